@@ -1,0 +1,72 @@
+# Build helpers shared by every folder: one way to declare a library, a test program
+# and a fuzz target, so that the Windows build and the native build stay in step.
+include_guard(GLOBAL)
+
+set(TARN_ROOT ${CMAKE_SOURCE_DIR})
+set(TARN_WARNINGS -Wall -Wextra -Werror)
+
+if(TARN_NATIVE)
+  set(TARN_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(${TARN_SANITIZE})
+  add_link_options(${TARN_SANITIZE})
+else()
+  # Everything statically linked: no runtime DLL beside the program.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX STRICT
+                          _WIN32_WINNT=0x0601 WINVER=0x0601 _WIN32_IE=0x0800)
+  # The precompiled Windows header, built once and reused by every Windows target.
+  add_library(tarn_pch STATIC ${TARN_ROOT}/platform/pch/WinPch.cpp)
+  target_precompile_headers(tarn_pch PRIVATE ${TARN_ROOT}/platform/pch/WinPch.h)
+  target_compile_options(tarn_pch PRIVATE ${TARN_WARNINGS})
+endif()
+
+# tarn_library(<name> [WINDOW_FREE] SOURCES ... [DEPENDS ...] [SYSTEM_LIBS ...])
+# A window-free library includes no <windows.h> and is also part of the native build;
+# the others exist only in the Windows build.
+function(tarn_library name)
+  cmake_parse_arguments(ARG "WINDOW_FREE" "" "SOURCES;DEPENDS;SYSTEM_LIBS" ${ARGN})
+  if(TARN_NATIVE AND NOT ARG_WINDOW_FREE)
+    return()
+  endif()
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${TARN_ROOT})
+  target_compile_options(${name} PRIVATE ${TARN_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  if(NOT TARN_NATIVE)
+    target_link_libraries(${name} PUBLIC ${ARG_SYSTEM_LIBS})
+    if(NOT ARG_WINDOW_FREE)
+      target_precompile_headers(${name} REUSE_FROM tarn_pch)
+    endif()
+  endif()
+endfunction()
+
+# tarn_test(<name> [WINDOW_FREE] SOURCES ... DEPENDS ...)
+# One GoogleTest program, run by ctest as one test (under Wine in the Windows build).
+function(tarn_test name)
+  cmake_parse_arguments(ARG "WINDOW_FREE" "" "SOURCES;DEPENDS" ${ARGN})
+  if(TARN_NATIVE AND NOT ARG_WINDOW_FREE)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${TARN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} tarn_test_support GTest::gmock)
+  if(NOT TARN_NATIVE AND NOT ARG_WINDOW_FREE)
+    target_precompile_headers(${name} REUSE_FROM tarn_pch)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  # A hung test program fails instead of stalling the whole run.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+endfunction()
+
+# tarn_fuzz(<name> SOURCES ... DEPENDS ...): a libFuzzer target of the native build.
+function(tarn_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  if(NOT TARN_NATIVE)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${TARN_WARNINGS} -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+  set_property(GLOBAL APPEND PROPERTY TARN_FUZZ_TARGETS ${name})
+endfunction()

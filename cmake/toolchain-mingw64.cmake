@@ -1,0 +1,17 @@
+# Cross build for 64-bit Windows with the POSIX thread model of MinGW-w64.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(TARN_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER   ${TARN_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${TARN_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER  ${TARN_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${TARN_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Test programs run under Wine; the wrapper sets the prefix and quiet debug output.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-exec)

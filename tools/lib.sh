@@ -1,0 +1,57 @@
+# Shared settings of the build, run and test scripts. Sourced, not run.
+TARN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+TARN_BUILD=${TARN_BUILD:-$TARN_ROOT/build}
+TARN_WIN_BUILD=$TARN_BUILD/win
+TARN_NATIVE_BUILD=$TARN_BUILD/native
+TARN_JOBS=${TARN_JOBS:-$(nproc)}
+
+export WINEPREFIX=${WINEPREFIX:-$TARN_BUILD/wineprefix}
+export WINEARCH=win64
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko download is ever attempted.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# Pins the code pages of the Windows side: ANSI 1252, OEM 437.
+export LC_ALL=C.UTF-8
+export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tarn-ccache}
+# The precompiled header and ccache agree only with these allowances.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+
+tarn_wine() {
+  if command -v wine64 >/dev/null 2>&1; then echo wine64
+  elif [ -x /usr/lib/wine/wine64 ]; then echo /usr/lib/wine/wine64
+  else echo wine
+  fi
+}
+
+tarn_log() { printf '\033[1m[tarn]\033[0m %s\n' "$*" >&2; }
+
+# Configures (once) and builds the Windows program and its tests.
+tarn_build_win() {
+  if [ ! -f "$TARN_WIN_BUILD/build.ninja" ]; then
+    cmake -S "$TARN_ROOT" -B "$TARN_WIN_BUILD" -G Ninja \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_TOOLCHAIN_FILE="$TARN_ROOT/cmake/toolchain-mingw64.cmake" \
+      -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
+  fi
+  cmake --build "$TARN_WIN_BUILD" -j "$TARN_JOBS" "$@"
+}
+
+# Configures (once) and builds the native sanitizer and fuzz build of the window-free code.
+tarn_build_native() {
+  if [ ! -f "$TARN_NATIVE_BUILD/build.ninja" ]; then
+    CC=clang CXX=clang++ cmake -S "$TARN_ROOT" -B "$TARN_NATIVE_BUILD" -G Ninja \
+      -DTARN_NATIVE=ON -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
+  fi
+  cmake --build "$TARN_NATIVE_BUILD" -j "$TARN_JOBS" "$@"
+}
+
+# Creates the Wine prefix inside the build tree on first use.
+tarn_wineprefix() {
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    tarn_log "creating the Wine prefix in $WINEPREFIX (once)"
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+  fi
+}
