@@ -70,3 +70,16 @@ function(tarn_fuzz name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
   set_property(GLOBAL APPEND PROPERTY TARN_FUZZ_TARGETS ${name})
 endfunction()
+
+# tarn_bench(<name> SOURCES ... DEPENDS ...): a benchmark program that prints its figures.
+# Built with the Windows build; run by hand (tools/bench), never by ctest.
+function(tarn_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  if(TARN_NATIVE)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${TARN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+  target_precompile_headers(${name} REUSE_FROM tarn_pch)
+endfunction()
