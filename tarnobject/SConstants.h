@@ -1,0 +1,72 @@
+// Object-message numbers and the records that carry them. An object message is a window
+// message above the application base ($8000): the numbers OM_First..OM_Last are broadcast
+// by the notification hub to every listener; the others go to one target.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/ObjectModel.h"
+
+class TTarnObject;
+
+constexpr uint32_t OM_Tick = 0x844D;
+constexpr uint32_t OM_Refresh = 0x844E;
+constexpr uint32_t OM_DeferredCall = 0x8451;
+constexpr uint32_t OM_ObjCommand = 0x8452;
+constexpr uint32_t OM_DeferredCallLong = 0x8454;
+constexpr uint32_t OM_Command = 0x8455;
+constexpr uint32_t OM_FormNotify = 0x8457;
+constexpr uint32_t OM_RefreshSkin = 0x845A;
+constexpr uint32_t OM_GetSelection = 0x845B;
+
+constexpr uint32_t OM_First = 0x84B1;
+constexpr uint32_t OM_IamInserted = 0x84B1;
+constexpr uint32_t OM_SobjDeleted = 0x84B2;
+constexpr uint32_t OM_DataChanged = 0x84B3;
+constexpr uint32_t OM_SobjToBeDeleted = 0x84B4;
+constexpr uint32_t OM_SObjNameChanged = 0x84B5;
+constexpr uint32_t OM_SobjSubsdirty = 0x84B6;
+constexpr uint32_t OM_SObjExchanged = 0x84B7;
+constexpr uint32_t OM_SobjStatusChanged = 0x84B8;
+constexpr uint32_t OM_StatusDirty = 0x84B9;
+constexpr uint32_t OM_FocusObject = 0x84BA;
+constexpr uint32_t OM_DataInc = 0x84BB;
+constexpr uint32_t OM_Activity = 0x84BC;
+constexpr uint32_t OM_SetObject = 0x84BD;
+constexpr uint32_t OM_StoreEdit = 0x84BE;
+constexpr uint32_t OM_Execute = 0x84BF;
+constexpr uint32_t OM_EndUpdate = 0x84C0;
+constexpr uint32_t OM_BeginUpdate = 0x84C1;
+constexpr uint32_t OM_Last = 0x8513;
+
+constexpr uint32_t OM_NewObject = 0x86A5;
+
+inline bool IsBroadcastObjMessage(uint32_t Msg) { return Msg >= OM_First && Msg <= OM_Last; }
+
+// The record dispatched to listeners: WParam, LParam and Result as the window message
+// had them, and the object the message is about.
+struct TObjMessage : TMessage {
+    TTarnObject* Obj = nullptr;
+};
+
+// A command to a channel collection, a window or its controls. Kind is 1 while the
+// command waits for a handler and 0 once handled (for OM_FormNotify: the form event).
+struct TCmdMessage : TMessage {
+    uint16_t Kind = 0;
+    uint16_t Code = 0;
+    int32_t Arg = 0;
+    TObject* Handler = nullptr;
+};
+
+void ClearObjMessage(TObjMessage& Msg);
+void ClearCmdMessage(TCmdMessage& Msg);
+void FillCmdMessage(TCmdMessage& Msg, uint32_t MsgNo, uint16_t Kind, uint16_t Code, int32_t Arg);
+// Fills the record and dispatches it to Target at once; a nil Target is a failed assertion.
+void SendCmdMessage(TCmdMessage& Msg, TObject* Target, uint32_t MsgNo, uint16_t Kind, uint16_t Code, int32_t Arg);
+void CommandHandled(TObject* Handler, TCmdMessage& Msg);
+void CommandDone(TCmdMessage& Msg, TObject* Handler);
+
+// Set once the object system shuts down; from then on the hub, the browser and the
+// listener component ignore object messages.
+extern std::atomic<bool> ObjSystemClosed;
