@@ -67,6 +67,14 @@ void SendCmdMessage(TCmdMessage& Msg, TObject* Target, uint32_t MsgNo, uint16_t 
 void CommandHandled(TObject* Handler, TCmdMessage& Msg);
 void CommandDone(TCmdMessage& Msg, TObject* Handler);
 
+// Messages posted about an object (from another thread, or deferred calls) reach it
+// only if it still exists when the main thread takes them: the poster notes the object,
+// the taker claims it, and the object's destructor forgets it.
+void NotePostedObject(TTarnObject* Obj);
+// Answers whether a noted posting of Obj was still waiting (and takes it).
+bool TakePostedObject(TTarnObject* Obj);
+void ForgetPostedObject(TTarnObject* Obj);
+
 // Set once the object system shuts down; from then on the hub, the browser and the
 // listener component ignore object messages.
 extern std::atomic<bool> ObjSystemClosed;

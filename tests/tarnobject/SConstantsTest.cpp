@@ -99,3 +99,18 @@ TEST(ObjectMessages, CommandDoneSetsTheHandlerLikeCommandHandled)
     EXPECT_EQ(Msg.Kind, 0);
     EXPECT_EQ(Msg.Handler, &Handler);
 }
+
+TEST(PostedObjects, APostingIsTakenOnceAndNotAfterTheObjectWasForgotten)
+{
+    auto* A = reinterpret_cast<TTarnObject*>(0x1000);
+    auto* B = reinterpret_cast<TTarnObject*>(0x2000);
+    NotePostedObject(A);
+    NotePostedObject(A);
+    NotePostedObject(B);
+    EXPECT_TRUE(TakePostedObject(A));
+    ForgetPostedObject(B);
+    EXPECT_TRUE(TakePostedObject(A));
+    EXPECT_FALSE(TakePostedObject(A));
+    EXPECT_FALSE(TakePostedObject(B));
+    ForgetPostedObject(A);
+}
