@@ -8,8 +8,9 @@ std::atomic<bool> ObjSystemClosed{false};
 namespace {
 struct TPostedObjects {
     std::mutex Lock;
-    std::unordered_map<TTarnObject*, int> Waiting;   // object -> postings not yet taken
-    std::atomic<int> Count{0};                       // lets destructors skip the lock
+    std::unordered_map<intptr_t, TTarnObject*> Waiting;   // token -> object
+    intptr_t LastToken = 1;
+    std::atomic<size_t> Count{0};   // lets destructors skip the lock
 };
 
 TPostedObjects& Posted()
@@ -19,25 +20,32 @@ TPostedObjects& Posted()
 }
 }
 
-void NotePostedObject(TTarnObject* Obj)
+intptr_t NotePostedObject(TTarnObject* Obj)
 {
     TPostedObjects& P = Posted();
     std::lock_guard<std::mutex> Hold(P.Lock);
-    ++P.Waiting[Obj];
-    ++P.Count;
+    P.LastToken += 2;
+    P.Waiting.emplace(P.LastToken, Obj);
+    P.Count = P.Waiting.size();
+    return P.LastToken;
 }
 
-bool TakePostedObject(TTarnObject* Obj)
+bool IsPostedToken(intptr_t Value)
+{
+    return (Value & 1) != 0;
+}
+
+TTarnObject* TakePostedObject(intptr_t Token)
 {
     TPostedObjects& P = Posted();
     std::lock_guard<std::mutex> Hold(P.Lock);
-    auto It = P.Waiting.find(Obj);
+    auto It = P.Waiting.find(Token);
     if (It == P.Waiting.end())
-        return false;
-    --P.Count;
-    if (--It->second == 0)
-        P.Waiting.erase(It);
-    return true;
+        return nullptr;
+    TTarnObject* Obj = It->second;
+    P.Waiting.erase(It);
+    P.Count = P.Waiting.size();
+    return Obj;
 }
 
 void ForgetPostedObject(TTarnObject* Obj)
@@ -46,11 +54,8 @@ void ForgetPostedObject(TTarnObject* Obj)
     if (P.Count.load() == 0)
         return;
     std::lock_guard<std::mutex> Hold(P.Lock);
-    auto It = P.Waiting.find(Obj);
-    if (It == P.Waiting.end())
-        return;
-    P.Count -= It->second;
-    P.Waiting.erase(It);
+    std::erase_if(P.Waiting, [Obj](const auto& Entry) { return Entry.second == Obj; });
+    P.Count = P.Waiting.size();
 }
 
 void ClearObjMessage(TObjMessage& Msg)

@@ -67,12 +67,14 @@ void SendCmdMessage(TCmdMessage& Msg, TObject* Target, uint32_t MsgNo, uint16_t 
 void CommandHandled(TObject* Handler, TCmdMessage& Msg);
 void CommandDone(TCmdMessage& Msg, TObject* Handler);
 
-// Messages posted about an object (from another thread, or deferred calls) reach it
-// only if it still exists when the main thread takes them: the poster notes the object,
-// the taker claims it, and the object's destructor forgets it.
-void NotePostedObject(TTarnObject* Obj);
-// Answers whether a noted posting of Obj was still waiting (and takes it).
-bool TakePostedObject(TTarnObject* Obj);
+// A message posted about an object (from another thread, or a deferred call) carries a
+// token in place of the object, and reaches the object only if it still exists when the
+// main thread takes the message: the object's destructor forgets its tokens. Tokens are
+// odd, object addresses even, so a taker can tell the two apart.
+intptr_t NotePostedObject(TTarnObject* Obj);
+bool IsPostedToken(intptr_t Value);
+// The object of the token, nil when it was destroyed meanwhile; the token is used up.
+TTarnObject* TakePostedObject(intptr_t Token);
 void ForgetPostedObject(TTarnObject* Obj);
 
 // Set once the object system shuts down; from then on the hub, the browser and the

@@ -100,17 +100,20 @@ TEST(ObjectMessages, CommandDoneSetsTheHandlerLikeCommandHandled)
     EXPECT_EQ(Msg.Handler, &Handler);
 }
 
-TEST(PostedObjects, APostingIsTakenOnceAndNotAfterTheObjectWasForgotten)
+TEST(PostedObjects, ATokenYieldsItsObjectOnceAndNothingAfterTheObjectWasForgotten)
 {
     auto* A = reinterpret_cast<TTarnObject*>(0x1000);
     auto* B = reinterpret_cast<TTarnObject*>(0x2000);
-    NotePostedObject(A);
-    NotePostedObject(A);
-    NotePostedObject(B);
-    EXPECT_TRUE(TakePostedObject(A));
-    ForgetPostedObject(B);
-    EXPECT_TRUE(TakePostedObject(A));
-    EXPECT_FALSE(TakePostedObject(A));
-    EXPECT_FALSE(TakePostedObject(B));
+    const intptr_t A1 = NotePostedObject(A);
+    const intptr_t A2 = NotePostedObject(A);
+    const intptr_t B1 = NotePostedObject(B);
+    EXPECT_TRUE(IsPostedToken(A1));
+    EXPECT_TRUE(IsPostedToken(B1));
+    EXPECT_FALSE(IsPostedToken(reinterpret_cast<intptr_t>(A)));
+    EXPECT_NE(A1, A2);
+    EXPECT_EQ(TakePostedObject(A1), A);
+    EXPECT_EQ(TakePostedObject(A1), nullptr);
     ForgetPostedObject(A);
+    EXPECT_EQ(TakePostedObject(A2), nullptr);
+    EXPECT_EQ(TakePostedObject(B1), B);
 }
