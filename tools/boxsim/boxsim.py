@@ -828,7 +828,7 @@ def main(argv=None):
     except UnsafeNetwork as error:
         print(f"boxsim: refusing to start: {error}", file=sys.stderr)
         return 2
-    except SimError as error:
+    except (SimError, ValueError) as error:
         print(f"boxsim: {error}", file=sys.stderr)
         return 2
     ready = "boxsim: ready"
