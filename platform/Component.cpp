@@ -1,17 +1,10 @@
 #include "platform/Component.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/SysUtils.h"
 
 namespace {
-bool SameName(const std::string& A, const std::string& B)
-{
-    return A.size() == B.size() &&
-           std::equal(A.begin(), A.end(), B.begin(), [](unsigned char X, unsigned char Y) {
-               return std::toupper(X) == std::toupper(Y);
-           });
-}
-
 void EraseOne(std::vector<TComponent*>& List, TComponent* Item)
 {
     auto It = std::find(List.begin(), List.end(), Item);
@@ -103,7 +96,7 @@ TComponent* TComponent::FindComponent(const std::string& AName) const
     if (AName.empty())
         return nullptr;
     for (TComponent* Child : FComponents)
-        if (SameName(Child->FName, AName))
+        if (SameText(Child->FName, AName))
             return Child;
     return nullptr;
 }
