@@ -1,0 +1,556 @@
+#include "platform/ImageList.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const char* const InvalidIndex = "Invalid ImageList Index";
+const char* const InvalidSize = "Invalid image size";
+
+void InitCommonControlsOnce()
+{
+    static const bool Done = [] {
+        INITCOMMONCONTROLSEX Init{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
+        return InitCommonControlsEx(&Init) != FALSE;
+    }();
+    (void)Done;
+}
+
+COLORREF ImageListColor(TColor Color)
+{
+    if (Color == clNone)
+        return CLR_NONE;
+    if (Color == clDefault)
+        return CLR_DEFAULT;
+    return ColorToRGB(Color);
+}
+
+using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
+
+TBitmapPtr NewBitmap(TPixelFormat Format, int Width, int Height)
+{
+    TBitmapPtr B(New<TBitmap>());
+    B->SetPixelFormat(Format);
+    B->SetSize(Width, Height);
+    return B;
+}
+
+uint32_t* Row32(TBitmap* B, int Y)
+{
+    return static_cast<uint32_t*>(B->ScanLine(Y));
+}
+
+// The image and mask pair that the platform list keeps for a masked image: the mask
+// white where the image has the key colour, the image black there.
+struct TMaskPair {
+    TBitmapPtr Image;
+    TBitmapPtr Mask;
+};
+
+TMaskPair MakeMaskPair(TBitmap* Source, TColor MaskColor)
+{
+    if (!Source || Source->Empty())
+        throw EInvalidOperation(InvalidSize);
+    if (MaskColor == clDefault)
+        MaskColor = Source->TransparentColor();
+    const uint32_t C = static_cast<uint32_t>(ColorToRGB(MaskColor));
+    const uint32_t Key = ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
+    TMaskPair Pair{TBitmapPtr(New<TBitmap>()), TBitmapPtr(New<TBitmap>())};
+    Pair.Image->Assign(Source);
+    Pair.Image->SetPixelFormat(pf32bit);
+    Pair.Mask->Assign(Source);
+    Pair.Mask->Mask(MaskColor);
+    for (int Y = 0; Y < Pair.Image->Height(); ++Y) {
+        uint32_t* Row = Row32(Pair.Image.get(), Y);
+        for (int X = 0; X < Pair.Image->Width(); ++X)
+            if ((Row[X] & 0xFFFFFF) == Key)
+                Row[X] = 0;
+    }
+    return Pair;
+}
+
+}  // namespace
+
+TChangeLink::~TChangeLink()
+{
+    if (FSender)
+        FSender->UnRegisterChanges(this);
+}
+
+void TChangeLink::Change()
+{
+    Fire(OnChange, FSender);
+}
+
+TCustomImageList::TCustomImageList(TComponent* AOwner) : TComponent(AOwner) {}
+
+TCustomImageList::~TCustomImageList()
+{
+    for (TChangeLink* Link : FClients)
+        Link->SetSender(nullptr);
+    if (FHandle && !FShareImages)
+        ImageList_Destroy(FHandle);
+}
+
+void TCustomImageList::Assign(TPersistent* Source)
+{
+    auto* L = dynamic_cast<TCustomImageList*>(Source);
+    if (!L) {
+        inherited::Assign(Source);
+        return;
+    }
+    if (L == this)
+        return;
+    FWidth = L->FWidth;
+    FHeight = L->FHeight;
+    FAllocBy = L->FAllocBy;
+    FMasked = L->FMasked;
+    FColorDepth = L->FColorDepth;
+    FBkColor = L->FBkColor;
+    FBlendColor = L->FBlendColor;
+    FDrawingStyle = L->FDrawingStyle;
+    FImageType = L->FImageType;
+    if (FHandle && !FShareImages)
+        ImageList_Destroy(FHandle);
+    FHandle = L->FHandle ? ImageList_Duplicate(L->FHandle) : nullptr;
+    FOverlays = L->FOverlays;
+    Change();
+}
+
+void TCustomImageList::Recreate()
+{
+    if (FHandle && !FShareImages)
+        ImageList_Destroy(FHandle);
+    FHandle = nullptr;
+    FOverlays.fill(-1);
+    Change();
+}
+
+void TCustomImageList::ReleaseImageHandle()
+{
+    Recreate();
+}
+
+void TCustomImageList::SetSize(int AWidth, int AHeight)
+{
+    if (AWidth == FWidth && AHeight == FHeight)
+        return;
+    FWidth = AWidth;
+    FHeight = AHeight;
+    Recreate();
+}
+
+void TCustomImageList::SetMasked(bool Value)
+{
+    if (Value == FMasked)
+        return;
+    FMasked = Value;
+    Recreate();
+}
+
+void TCustomImageList::SetColorDepth(TColorDepth Value)
+{
+    if (Value == FColorDepth)
+        return;
+    FColorDepth = Value;
+    Recreate();
+}
+
+void TCustomImageList::SetBkColor(TColor Value)
+{
+    if (Value == FBkColor)
+        return;
+    FBkColor = Value;
+    if (FHandle)
+        ImageList_SetBkColor(FHandle, ImageListColor(Value));
+    Change();
+}
+
+void TCustomImageList::SetBlendColor(TColor Value)
+{
+    if (Value == FBlendColor)
+        return;
+    FBlendColor = Value;
+    Change();
+}
+
+void TCustomImageList::SetDrawingStyle(TDrawingStyle Value)
+{
+    if (Value == FDrawingStyle)
+        return;
+    FDrawingStyle = Value;
+    Change();
+}
+
+void TCustomImageList::SetImageType(TImageType Value)
+{
+    if (Value == FImageType)
+        return;
+    FImageType = Value;
+    Change();
+}
+
+HIMAGELIST TCustomImageList::CreateImageHandle()
+{
+    static const UINT Depths[] = {ILC_COLORDDB, ILC_COLOR4, ILC_COLOR8, ILC_COLOR16, ILC_COLOR24, ILC_COLOR32};
+    InitCommonControlsOnce();
+    HIMAGELIST List = ImageList_Create(FWidth, FHeight, Depths[FColorDepth] | (FMasked ? ILC_MASK : 0), FAllocBy,
+                                       FAllocBy);
+    if (!List)
+        throw EOutOfResources("Out of system resources");
+    ImageList_SetBkColor(List, ImageListColor(FBkColor));
+    return List;
+}
+
+HIMAGELIST TCustomImageList::Handle()
+{
+    if (!FHandle)
+        FHandle = CreateImageHandle();
+    return FHandle;
+}
+
+void TCustomImageList::SetHandle(HIMAGELIST Value)
+{
+    if (Value == FHandle)
+        return;
+    if (FHandle && !FShareImages)
+        ImageList_Destroy(FHandle);
+    FHandle = Value;
+    FOverlays.fill(-1);
+    int W = 0;
+    int H = 0;
+    if (Value && ImageList_GetIconSize(Value, &W, &H)) {
+        FWidth = W;
+        FHeight = H;
+    }
+    Change();
+}
+
+int TCustomImageList::Count()
+{
+    return FHandle ? ImageList_GetImageCount(FHandle) : 0;
+}
+
+void TCustomImageList::CheckIndex(int Index)
+{
+    if (Index < 0 || Index >= Count())
+        throw EInvalidOperation(InvalidIndex);
+}
+
+int TCustomImageList::Add(TBitmap* Image, TBitmap* Mask)
+{
+    if (!Image || Image->Empty() || Image->Width() < FWidth)
+        throw EInvalidOperation(InvalidSize);
+    TBitmapPtr MonoMask;
+    if (Mask && !Mask->Empty()) {
+        MonoMask.reset(New<TBitmap>());
+        MonoMask->Assign(Mask);
+        MonoMask->SetMonochrome(true);
+    }
+    const int Index = ImageList_Add(Handle(), Image->Handle(), MonoMask ? MonoMask->Handle() : nullptr);
+    if (Index < 0)
+        throw EInvalidOperation("Unable to add image");
+    Change();
+    return Index;
+}
+
+int TCustomImageList::AddMasked(TBitmap* Image, TColor MaskColor)
+{
+    if (!Image || Image->Empty() || Image->Width() < FWidth)
+        throw EInvalidOperation(InvalidSize);
+    TMaskPair Pair = MakeMaskPair(Image, MaskColor);
+    return Add(Pair.Image.get(), Pair.Mask.get());
+}
+
+int TCustomImageList::AddIcon(TIcon* Image)
+{
+    if (!Image || Image->Empty())
+        throw EInvalidOperation(InvalidSize);
+    const int Index = ImageList_ReplaceIcon(Handle(), -1, Image->Handle());
+    if (Index < 0)
+        throw EInvalidOperation("Unable to add image");
+    Change();
+    return Index;
+}
+
+void TCustomImageList::Replace(int Index, TBitmap* Image, TBitmap* Mask)
+{
+    CheckIndex(Index);
+    if (!Image || Image->Empty())
+        throw EInvalidOperation(InvalidSize);
+    TBitmapPtr MonoMask;
+    if (Mask && !Mask->Empty()) {
+        MonoMask.reset(New<TBitmap>());
+        MonoMask->Assign(Mask);
+        MonoMask->SetMonochrome(true);
+    }
+    if (!ImageList_Replace(FHandle, Index, Image->Handle(), MonoMask ? MonoMask->Handle() : nullptr))
+        throw EInvalidOperation("Unable to Replace Image");
+    Change();
+}
+
+void TCustomImageList::ReplaceMasked(int Index, TBitmap* Image, TColor MaskColor)
+{
+    CheckIndex(Index);
+    TMaskPair Pair = MakeMaskPair(Image, MaskColor);
+    Replace(Index, Pair.Image.get(), Pair.Mask.get());
+}
+
+void TCustomImageList::ReplaceIcon(int Index, TIcon* Image)
+{
+    CheckIndex(Index);
+    if (!Image || Image->Empty())
+        throw EInvalidOperation(InvalidSize);
+    if (ImageList_ReplaceIcon(FHandle, Index, Image->Handle()) < 0)
+        throw EInvalidOperation("Unable to Replace Image");
+    Change();
+}
+
+void TCustomImageList::Delete(int Index)
+{
+    CheckIndex(Index);
+    ImageList_Remove(FHandle, Index);
+    Change();
+}
+
+void TCustomImageList::Clear()
+{
+    if (FHandle)
+        ImageList_Remove(FHandle, -1);
+    Change();
+}
+
+uint32_t TCustomImageList::StyleFlags(TDrawingStyle Style, TImageType Type) const
+{
+    static const uint32_t Styles[] = {ILD_FOCUS, ILD_SELECTED, ILD_NORMAL, ILD_TRANSPARENT};
+    return Styles[Style] | (Type == itMask ? ILD_MASK : 0);
+}
+
+void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, bool Enabled)
+{
+    Draw(Canvas, X, Y, Index, FDrawingStyle, FImageType, Enabled);
+}
+
+void TCustomImageList::Draw(TCanvas* Canvas, int X, int Y, int Index, TDrawingStyle Style, TImageType Type, bool Enabled)
+{
+    if (Index < 0 || Index >= Count())
+        return;
+    DoDraw(Index, Canvas, X, Y, StyleFlags(Style, Type), Enabled);
+}
+
+void TCustomImageList::DrawOverlay(TCanvas* Canvas, int X, int Y, int ImageIndex, TOverlay Overlay, bool Enabled)
+{
+    DrawOverlay(Canvas, X, Y, ImageIndex, Overlay, FDrawingStyle, FImageType, Enabled);
+}
+
+void TCustomImageList::DrawOverlay(TCanvas* Canvas, int X, int Y, int ImageIndex, TOverlay Overlay,
+                                   TDrawingStyle Style, TImageType Type, bool Enabled)
+{
+    if (ImageIndex < 0 || ImageIndex >= Count() || Overlay > 3)
+        return;
+    DoDraw(ImageIndex, Canvas, X, Y, StyleFlags(Style, Type) | INDEXTOOVERLAYMASK(Overlay + 1), Enabled);
+}
+
+bool TCustomImageList::Overlay(int ImageIndex, TOverlay Overlay)
+{
+    if (Overlay > 3 || ImageIndex < 0 || ImageIndex >= Count())
+        return false;
+    if (!ImageList_SetOverlayImage(FHandle, ImageIndex, Overlay + 1))
+        return false;
+    FOverlays[Overlay] = ImageIndex;
+    return true;
+}
+
+void TCustomImageList::DoDraw(int Index, TCanvas* Canvas, int X, int Y, uint32_t Style, bool Enabled)
+{
+    if (!FHandle)
+        return;
+    if (!Enabled) {
+        DrawDisabled(Index, Canvas, X, Y);
+        const uint32_t Slot = (Style & ILD_OVERLAYMASK) >> 8;
+        if (Slot >= 1 && Slot <= 4 && FOverlays[Slot - 1] >= 0)
+            DrawDisabled(FOverlays[Slot - 1], Canvas, X, Y);
+        return;
+    }
+    IMAGELISTDRAWPARAMS P{};
+    // The first version of the record: every version of the platform list takes it.
+    P.cbSize = IMAGELISTDRAWPARAMS_V3_SIZE;
+    P.himl = FHandle;
+    P.i = Index;
+    P.hdcDst = Canvas->Handle();
+    P.x = X;
+    P.y = Y;
+    P.rgbBk = CLR_DEFAULT;
+    P.rgbFg = ImageListColor(FBlendColor);
+    P.fStyle = Style;
+    ImageList_DrawIndirect(&P);
+}
+
+void TCustomImageList::DrawDisabled(int Index, TCanvas* Canvas, int X, int Y)
+{
+    if (Index < 0 || Index >= Count())
+        return;
+    // The image over white and over black: where the two agree the image is opaque, and
+    // the difference tells how far it covers (its alpha) where they do not.
+    TBitmapPtr OnWhite = NewBitmap(pf32bit, FWidth, FHeight);
+    TBitmapPtr OnBlack = NewBitmap(pf32bit, FWidth, FHeight);
+    OnWhite->Canvas()->Brush()->SetColor(clWhite);
+    OnWhite->Canvas()->FillRect(Rect(0, 0, FWidth, FHeight));
+    ImageList_Draw(FHandle, Index, OnWhite->Canvas()->Handle(), 0, 0, ILD_TRANSPARENT);
+    ImageList_Draw(FHandle, Index, OnBlack->Canvas()->Handle(), 0, 0, ILD_TRANSPARENT);
+    // The stencil: black where a covered pixel is dark, white elsewhere.
+    TBitmapPtr Stencil = NewBitmap(pf1bit, FWidth, FHeight);
+    for (int Yi = 0; Yi < FHeight; ++Yi) {
+        const uint32_t* White = Row32(OnWhite.get(), Yi);
+        const uint32_t* Black = Row32(OnBlack.get(), Yi);
+        auto* Out = static_cast<uint8_t*>(Stencil->ScanLine(Yi));
+        std::fill_n(Out, (FWidth + 7) / 8, uint8_t(0xFF));
+        for (int Xi = 0; Xi < FWidth; ++Xi) {
+            const int Alpha = 255 - std::max(0, int((White[Xi] >> 8) & 0xFF) - int((Black[Xi] >> 8) & 0xFF));
+            const uint32_t B = Black[Xi];
+            const int Luma = (int((B >> 16) & 0xFF) * 77 + int((B >> 8) & 0xFF) * 151 + int(B & 0xFF) * 28) >> 8;
+            if (Alpha >= 128 && Luma * 255 < 128 * Alpha)
+                Out[Xi / 8] &= uint8_t(~(0x80 >> (Xi % 8)));
+        }
+    }
+    HDC Dest = Canvas->Handle();
+    HDC Source = Stencil->Canvas()->Handle();
+    const COLORREF OldText = ::SetTextColor(Dest, RGB(0, 0, 0));
+    const COLORREF OldBack = ::SetBkColor(Dest, RGB(255, 255, 255));
+    // Where the stencil is black the brush paints, elsewhere the target stays.
+    constexpr DWORD PaintWhereSourceBlack = 0x00B8074A;
+    for (const auto& [Color, Offset] : {std::pair{clBtnHighlight, 1}, std::pair{clBtnShadow, 0}}) {
+        HBRUSH Brush = CreateSolidBrush(ColorToRGB(Color));
+        HGDIOBJ Old = SelectObject(Dest, Brush);
+        BitBlt(Dest, X + Offset, Y + Offset, FWidth, FHeight, Source, 0, 0, PaintWhereSourceBlack);
+        SelectObject(Dest, Old);
+        DeleteObject(Brush);
+    }
+    ::SetTextColor(Dest, OldText);
+    ::SetBkColor(Dest, OldBack);
+    // The canvas selects its own brush again at its next drawing call.
+    Canvas->Refresh();
+}
+
+bool TCustomImageList::GetBitmap(int Index, TBitmap* Image)
+{
+    if (!Image || Index < 0 || Index >= Count())
+        return false;
+    Image->SetSize(FWidth, FHeight);
+    ImageList_Draw(FHandle, Index, Image->Canvas()->Handle(), 0, 0, ILD_NORMAL);
+    return true;
+}
+
+void TCustomImageList::GetIcon(int Index, TIcon* Image)
+{
+    GetIcon(Index, Image, FDrawingStyle, FImageType);
+}
+
+void TCustomImageList::GetIcon(int Index, TIcon* Image, TDrawingStyle Style, TImageType Type)
+{
+    if (!Image || Index < 0 || Index >= Count())
+        return;
+    Image->SetHandle(ImageList_GetIcon(FHandle, Index, StyleFlags(Style, Type)));
+}
+
+void TCustomImageList::Change()
+{
+    const std::vector<TChangeLink*> Clients = FClients;
+    for (TChangeLink* Link : Clients)
+        Link->Change();
+    Fire(OnChange, this);
+}
+
+void TCustomImageList::RegisterChanges(TChangeLink* Value)
+{
+    if (!Value)
+        return;
+    Value->SetSender(this);
+    if (std::find(FClients.begin(), FClients.end(), Value) == FClients.end())
+        FClients.push_back(Value);
+}
+
+void TCustomImageList::UnRegisterChanges(TChangeLink* Value)
+{
+    auto It = std::find(FClients.begin(), FClients.end(), Value);
+    if (It == FClients.end())
+        return;
+    FClients.erase(It);
+    Value->SetSender(nullptr);
+}
+
+bool TCustomImageList::BeginDrag(HWND Window, int X, int Y)
+{
+    if (FDragging || FDragIndex < 0 || FDragIndex >= Count())
+        return false;
+    if (!ImageList_BeginDrag(FHandle, FDragIndex, FDragHotspot.X, FDragHotspot.Y))
+        return false;
+    FDragging = true;
+    DragLock(Window, X, Y);
+    return true;
+}
+
+bool TCustomImageList::DragEnter(HWND Window, int X, int Y)
+{
+    return ImageList_DragEnter(Window, X, Y) != FALSE;
+}
+
+bool TCustomImageList::DragLeave(HWND Window)
+{
+    return ImageList_DragLeave(Window) != FALSE;
+}
+
+bool TCustomImageList::DragLock(HWND Window, int XPos, int YPos)
+{
+    if (!FDragging)
+        return false;
+    if (FLockedWindow && FLockedWindow != Window)
+        DragUnlock();
+    FLockedWindow = Window;
+    return ImageList_DragEnter(Window, XPos, YPos) != FALSE;
+}
+
+void TCustomImageList::DragUnlock()
+{
+    if (!FLockedWindow)
+        return;
+    ImageList_DragLeave(FLockedWindow);
+    FLockedWindow = nullptr;
+}
+
+bool TCustomImageList::DragMove(int X, int Y)
+{
+    return FDragging && ImageList_DragMove(X, Y) != FALSE;
+}
+
+bool TCustomImageList::EndDrag()
+{
+    if (!FDragging)
+        return false;
+    DragUnlock();
+    ImageList_EndDrag();
+    FDragging = false;
+    return true;
+}
+
+bool TCustomImageList::SetDragImage(int Index, int HotSpotX, int HotSpotY)
+{
+    if (Index < 0 || Index >= Count())
+        return false;
+    FDragIndex = Index;
+    FDragHotspot = {HotSpotX, HotSpotY};
+    return true;
+}
+
+void TCustomImageList::ShowDragImage()
+{
+    if (FDragging)
+        ImageList_DragShowNolock(TRUE);
+}
+
+void TCustomImageList::HideDragImage()
+{
+    if (FDragging)
+        ImageList_DragShowNolock(FALSE);
+}
