@@ -1,7 +1,10 @@
 #include "platform/StringList.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
+#include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -286,6 +289,42 @@ void TStrings::SetText(const std::string& Value)
         if (P < N && Value[P] == '\n')
             ++P;
     }
+}
+
+void TStrings::LoadFromStream(TStream* Stream)
+{
+    const int64_t Size = std::max<int64_t>(Stream->Size() - Stream->Position(), 0);
+    std::string Buffer(static_cast<size_t>(Size), '\0');
+    // A single transfer moves at most 2 GB.
+    for (int64_t Done = 0; Done < Size;) {
+        const auto Part = static_cast<int32_t>(std::min<int64_t>(Size - Done, std::numeric_limits<int32_t>::max()));
+        Stream->ReadBuffer(Buffer.data() + Done, Part);
+        Done += Part;
+    }
+    SetText(Buffer);
+}
+
+void TStrings::SaveToStream(TStream* Stream) const
+{
+    const std::string Buffer = Text();
+    const auto Size = static_cast<int64_t>(Buffer.size());
+    for (int64_t Done = 0; Done < Size;) {
+        const auto Part = static_cast<int32_t>(std::min<int64_t>(Size - Done, std::numeric_limits<int32_t>::max()));
+        Stream->WriteBuffer(Buffer.data() + Done, Part);
+        Done += Part;
+    }
+}
+
+void TStrings::LoadFromFile(const std::string& FileName)
+{
+    TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
+    LoadFromStream(&Stream);
+}
+
+void TStrings::SaveToFile(const std::string& FileName) const
+{
+    TFileStream Stream(FileName, fmCreate);
+    SaveToStream(&Stream);
 }
 
 void TStrings::Assign(TPersistent* Source)

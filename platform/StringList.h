@@ -13,6 +13,8 @@
 // The base of every list of strings (string lists, the items of list controls). A
 // concrete list provides Get, GetCount, Insert, Delete and Clear; everything else is
 // built on them. A bad index raises EStringListError "List index out of bounds (<i>)".
+class TStream;
+
 class TStrings : public TPersistent {
     TARN_CLASS(TStrings, TPersistent)
 public:
@@ -66,6 +68,13 @@ public:
     // Each string followed by CR LF; reading splits at CR LF, CR or LF.
     virtual std::string Text() const;
     virtual void SetText(const std::string& Value);
+
+    // Text read from the stream's position to its end, or from a whole file; written as
+    // Text at the stream's position, or as a new file.
+    virtual void LoadFromStream(TStream* Stream);
+    virtual void SaveToStream(TStream* Stream) const;
+    void LoadFromFile(const std::string& FileName);
+    void SaveToFile(const std::string& FileName) const;
 
     // Copies the strings, objects and separators of another TStrings.
     void Assign(TPersistent* Source) override;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <vector>
 
+#include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -387,4 +389,46 @@ TEST(StringList, AssignCopiesStringsObjectsAndSeparators)
     } catch (const EConvertError& E) {
         EXPECT_EQ(E.Message(), "Cannot assign a TPersistent to a TStringList");
     }
+}
+
+TEST(StringList, StreamsCarryTheText)
+{
+    TStringList List;
+    Fill(List, {"a", "b"});
+    TMemoryStream Stream;
+    Stream.WriteBuffer("x\r\n", 3);
+    List.SaveToStream(&Stream);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(Stream.Memory()), static_cast<size_t>(Stream.Size())),
+              "x\r\na\r\nb\r\n");
+
+    // Reading starts at the stream's position.
+    Stream.SetPosition(3);
+    TStringList Back;
+    Back.LoadFromStream(&Stream);
+    EXPECT_EQ(Items(Back), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Stream.Position(), Stream.Size());
+    Back.LoadFromStream(&Stream);
+    EXPECT_EQ(Back.Count(), 0);
+}
+
+TEST(StringList, FilesCarryTheText)
+{
+    namespace fs = std::filesystem;
+    const fs::path Dir = fs::temp_directory_path() / "tarn_string_list_test";
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+    const std::string FileName = (Dir / "TarnBoxes.txt").string();
+
+    TStringList List;
+    Fill(List, {"[WanBoxes]", "Min1=1", "caf\xE9"});
+    List.SaveToFile(FileName);
+    TStringList Back;
+    Back.Add("old");
+    Back.LoadFromFile(FileName);
+    EXPECT_EQ(Items(Back), Items(List));
+    EXPECT_EQ(fs::file_size(FileName), 26u);
+
+    EXPECT_THROW(Back.LoadFromFile((Dir / "missing.txt").string()), EFOpenError);
+    EXPECT_EQ(Items(Back), Items(List)); // a failed load keeps the list
+    fs::remove_all(Dir);
 }
