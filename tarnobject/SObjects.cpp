@@ -602,8 +602,10 @@ void TSReader::LoadObject(TSobject* Obj)
     }
 }
 
-void TSReader::WrongClass(TSobject* Obj, TClass Expected)
+void TSReader::CheckClass(TSobject* Obj, TClass Expected)
 {
+    if (!Obj || Obj->InheritsFrom(Expected))
+        return;
     std::string Message = "Object stream holds a " + Obj->ClassName() + " where a " + Expected->Name + " belongs";
     Obj->Free();
     RaiseStreamError(Message);

@@ -359,7 +359,10 @@ public:
 
 private:
     void LoadObject(TSobject* Obj);
-    [[noreturn]] void WrongClass(TSobject* Obj, TClass Expected);
+    // Frees Obj and raises EObjectStreamError unless it is nil or of class Expected. (Not
+    // declared noreturn: inlined into a caller's try block, a noreturn call as the last
+    // instruction leaves a return address that the platform's unwinder misplaces.)
+    void CheckClass(TSobject* Obj, TClass Expected);
 
     int FDepth = 0;
 };
@@ -401,7 +404,6 @@ template <class T>
 T* TSReader::GetAs()
 {
     TSobject* Obj = Get();
-    if (Obj && !Is<T>(Obj))
-        WrongClass(Obj, T::StaticClass());
+    CheckClass(Obj, T::StaticClass());
     return static_cast<T*>(Obj);
 }
