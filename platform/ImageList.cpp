@@ -373,6 +373,10 @@ void TCustomImageList::DoDraw(int Index, TCanvas* Canvas, int X, int Y, uint32_t
             DrawDisabled(FOverlays[Slot - 1], Canvas, X, Y);
         return;
     }
+    if ((Style & (ILD_BLEND25 | ILD_BLEND50)) && !(Style & ILD_MASK)) {
+        DrawBlended(Index, Canvas, X, Y, Style);
+        return;
+    }
     IMAGELISTDRAWPARAMS P{};
     // The first version of the record: every version of the platform list takes it.
     P.cbSize = IMAGELISTDRAWPARAMS_V3_SIZE;
@@ -387,27 +391,73 @@ void TCustomImageList::DoDraw(int Index, TCanvas* Canvas, int X, int Y, uint32_t
     ImageList_DrawIndirect(&P);
 }
 
+TCustomImageList::TCoverage TCustomImageList::Coverage(int Index)
+{
+    // The image over white and over black: where the two agree the image is opaque, and
+    // the difference tells how far it covers (its alpha) where they do not.
+    TCoverage C{NewBitmap(pf32bit, FWidth, FHeight), NewBitmap(pf32bit, FWidth, FHeight)};
+    C.OnWhite->Canvas()->Brush()->SetColor(clWhite);
+    C.OnWhite->Canvas()->FillRect(Rect(0, 0, FWidth, FHeight));
+    ImageList_Draw(FHandle, Index, C.OnWhite->Canvas()->Handle(), 0, 0, ILD_TRANSPARENT);
+    ImageList_Draw(FHandle, Index, C.OnBlack->Canvas()->Handle(), 0, 0, ILD_TRANSPARENT);
+    return C;
+}
+
+int TCustomImageList::TCoverage::Alpha(int X, int Y)
+{
+    const uint32_t W = Row32(OnWhite.get(), Y)[X];
+    const uint32_t B = Row32(OnBlack.get(), Y)[X];
+    return 255 - std::max(0, int((W >> 8) & 0xFF) - int((B >> 8) & 0xFF));
+}
+
+void TCustomImageList::DrawBlended(int Index, TCanvas* Canvas, int X, int Y, uint32_t Style)
+{
+    const int A = (Style & ILD_BLEND50) ? 128 : 64;
+    const uint32_t Plain = Style & ~static_cast<uint32_t>(ILD_BLEND25 | ILD_BLEND50);
+    HDC Dest = Canvas->Handle();
+    TBitmapPtr Below = NewBitmap(pf32bit, FWidth, FHeight);
+    BitBlt(Below->Canvas()->Handle(), 0, 0, FWidth, FHeight, Dest, X, Y, SRCCOPY);
+    TBitmapPtr Work(New<TBitmap>());
+    Work->Assign(Below.get());
+    ImageList_Draw(FHandle, Index, Work->Canvas()->Handle(), 0, 0, Plain);
+    TCoverage Cover = Coverage(Index);
+    const bool WithBelow = FBlendColor == clNone;
+    const uint32_t Blend =
+        static_cast<uint32_t>(ColorToRGB(FBlendColor == clDefault ? clHighlight : WithBelow ? clBlack : FBlendColor));
+    for (int Yi = 0; Yi < FHeight; ++Yi) {
+        uint32_t* Out = Row32(Work.get(), Yi);
+        const uint32_t* Under = Row32(Below.get(), Yi);
+        for (int Xi = 0; Xi < FWidth; ++Xi) {
+            if (Cover.Alpha(Xi, Yi) < 128)
+                continue;
+            // The colour as a pixel ($00RRGGBB), or the pixel below the image.
+            const uint32_t C = WithBelow ? Under[Xi]
+                                         : ((Blend & 0xFF) << 16) | (Blend & 0xFF00) | ((Blend >> 16) & 0xFF);
+            uint32_t Mixed = 0;
+            for (int Shift : {0, 8, 16}) {
+                const uint32_t P = (Out[Xi] >> Shift) & 0xFF;
+                const uint32_t Q = (C >> Shift) & 0xFF;
+                Mixed |= ((Q * A + P * (256 - A)) >> 8) << Shift;
+            }
+            Out[Xi] = Mixed;
+        }
+    }
+    BitBlt(Dest, X, Y, FWidth, FHeight, Work->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
 void TCustomImageList::DrawDisabled(int Index, TCanvas* Canvas, int X, int Y)
 {
     if (Index < 0 || Index >= Count())
         return;
-    // The image over white and over black: where the two agree the image is opaque, and
-    // the difference tells how far it covers (its alpha) where they do not.
-    TBitmapPtr OnWhite = NewBitmap(pf32bit, FWidth, FHeight);
-    TBitmapPtr OnBlack = NewBitmap(pf32bit, FWidth, FHeight);
-    OnWhite->Canvas()->Brush()->SetColor(clWhite);
-    OnWhite->Canvas()->FillRect(Rect(0, 0, FWidth, FHeight));
-    ImageList_Draw(FHandle, Index, OnWhite->Canvas()->Handle(), 0, 0, ILD_TRANSPARENT);
-    ImageList_Draw(FHandle, Index, OnBlack->Canvas()->Handle(), 0, 0, ILD_TRANSPARENT);
+    TCoverage Cover = Coverage(Index);
     // The stencil: black where a covered pixel is dark, white elsewhere.
     TBitmapPtr Stencil = NewBitmap(pf1bit, FWidth, FHeight);
     for (int Yi = 0; Yi < FHeight; ++Yi) {
-        const uint32_t* White = Row32(OnWhite.get(), Yi);
-        const uint32_t* Black = Row32(OnBlack.get(), Yi);
+        const uint32_t* Black = Row32(Cover.OnBlack.get(), Yi);
         auto* Out = static_cast<uint8_t*>(Stencil->ScanLine(Yi));
         std::fill_n(Out, (FWidth + 7) / 8, uint8_t(0xFF));
         for (int Xi = 0; Xi < FWidth; ++Xi) {
-            const int Alpha = 255 - std::max(0, int((White[Xi] >> 8) & 0xFF) - int((Black[Xi] >> 8) & 0xFF));
+            const int Alpha = Cover.Alpha(Xi, Yi);
             const uint32_t B = Black[Xi];
             const int Luma = (int((B >> 16) & 0xFF) * 77 + int((B >> 8) & 0xFF) * 151 + int(B & 0xFF) * 28) >> 8;
             if (Alpha >= 128 && Luma * 255 < 128 * Alpha)

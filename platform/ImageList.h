@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/Component.h"
@@ -145,6 +146,19 @@ private:
     void Recreate();
     uint32_t StyleFlags(TDrawingStyle Style, TImageType Type) const;
     void DrawDisabled(int Index, TCanvas* Canvas, int X, int Y);
+    // Blending is done here, the same on every platform version: each channel of a
+    // covered pixel becomes (colour x a + image x (256 - a)) / 256, a = 64 (dsFocus) or
+    // 128 (dsSelected); clNone blends with what lies below, clDefault is clHighlight.
+    void DrawBlended(int Index, TCanvas* Canvas, int X, int Y, uint32_t Style);
+
+    // Image Index drawn over white and over black.
+    struct TCoverage {
+        std::unique_ptr<TBitmap, TObjectDeleter> OnWhite;
+        std::unique_ptr<TBitmap, TObjectDeleter> OnBlack;
+        // How far the image covers a pixel, 0..255.
+        int Alpha(int X, int Y);
+    };
+    TCoverage Coverage(int Index);
 
     HIMAGELIST FHandle = nullptr;
     int FWidth = 16;
