@@ -1,0 +1,892 @@
+#include "tarnnet/sockets/NetSocket.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/Application.h"
+#include "platform/Format.h"
+#include "platform/SysUtils.h"
+#include "platform/UtilWindow.h"
+
+namespace {
+
+const char SocketLibraryName[] = "ws2_32.dll";
+const WORD SocketVersion = MAKEWORD(2, 2);
+// A close the platform keeps refusing with "would block" is given up after this many
+// attempts instead of holding the caller forever.
+const int CloseAttempts = 10;
+const int DiscardChunk = 1024;
+
+HMODULE SocketLibrary = nullptr;
+int LiveSockets = 0;
+
+// The entry points of the socket library, each looked up on its first call.
+struct TSocketProcs {
+    decltype(&::WSAGetLastError) WSAGetLastError;
+    decltype(&::WSASetLastError) WSASetLastError;
+    decltype(&::WSAAsyncSelect) WSAAsyncSelect;
+    decltype(&::getservbyname) getservbyname;
+    decltype(&::getprotobyname) getprotobyname;
+    decltype(&::gethostbyname) gethostbyname;
+    decltype(&::socket) socket;
+    decltype(&::shutdown) shutdown;
+    decltype(&::sendto) sendto;
+    decltype(&::ntohs) ntohs;
+    decltype(&::listen) listen;
+    decltype(&::ioctlsocket) ioctlsocket;
+    decltype(&::inet_ntoa) inet_ntoa;
+    decltype(&::inet_addr) inet_addr;
+    decltype(&::htons) htons;
+    decltype(&::getsockname) getsockname;
+    decltype(&::closesocket) closesocket;
+    decltype(&::bind) bind;
+    decltype(&::recv) recv;
+    decltype(&::recvfrom) recvfrom;
+};
+TSocketProcs Procs{};
+
+std::string LastErrorText()
+{
+    return std::to_string(GetLastError());
+}
+
+void LoadSocketLibrary()
+{
+    HMODULE Module = LoadLibraryA(SocketLibraryName);
+    if (!Module)
+        throw ESocketException(std::string("Unable to load ") + SocketLibraryName + " Error #" + LastErrorText());
+    auto Startup = reinterpret_cast<decltype(&::WSAStartup)>(
+        reinterpret_cast<void (*)()>(GetProcAddress(Module, "WSAStartup")));
+    if (!Startup) {
+        std::string Code = LastErrorText();
+        FreeLibrary(Module);
+        throw ESocketException(std::string("Procedure WSAStartup not found in ") + SocketLibraryName + " Error #" +
+                               Code);
+    }
+    WSADATA Data{};
+    int Result = Startup(SocketVersion, &Data);
+    if (Result != 0) {
+        FreeLibrary(Module);
+        throw ESocketException(Format("%s: WSAStartup error #%d", {SocketLibraryName, Result}));
+    }
+    SocketLibrary = Module;
+}
+
+FARPROC GetSocketProc(const char* Name)
+{
+    if (!SocketLibrary)
+        LoadSocketLibrary();
+    FARPROC Proc = GetProcAddress(SocketLibrary, Name);
+    if (!Proc)
+        throw ESocketException(std::string("Procedure ") + Name + " not found in " + SocketLibraryName + " Error #" +
+                               LastErrorText());
+    return Proc;
+}
+
+template <class P>
+P Entry(P& Cell, const char* Name)
+{
+    if (!Cell)
+        Cell = reinterpret_cast<P>(reinterpret_cast<void (*)()>(GetSocketProc(Name)));
+    return Cell;
+}
+
+#define SOCKET_CALL(Name) Entry(Procs.Name, #Name)
+
+int PlatformError()
+{
+    return SOCKET_CALL(WSAGetLastError)();
+}
+
+void SetPlatformError(int Code)
+{
+    SOCKET_CALL(WSASetLastError)(Code);
+}
+
+// The library is released at program end whether sockets are still open or not.
+struct TSocketLibraryFinalization {
+    ~TSocketLibraryFinalization() { UnloadSocketLibrary(); }
+} SocketLibraryFinalization;
+
+bool IsBlank(char C)
+{
+    return C == ' ';
+}
+
+bool IsDigit(char C)
+{
+    return C >= '0' && C <= '9';
+}
+
+// Decimal digits after leading blanks, up to the first other character; no digits give
+// 0. Saturates rather than overflowing.
+int64_t ParseLeadingNumber(const std::string& Text)
+{
+    size_t I = 0;
+    while (I < Text.size() && IsBlank(Text[I]))
+        ++I;
+    int64_t Value = 0;
+    for (; I < Text.size() && IsDigit(Text[I]); ++I)
+        Value = std::min<int64_t>(Value * 10 + (Text[I] - '0'), INT_MAX);
+    return Value;
+}
+
+std::string ToDotted(uint32_t NetworkAddress)
+{
+    in_addr A{};
+    A.s_addr = NetworkAddress;
+    const char* Text = SOCKET_CALL(inet_ntoa)(A);
+    return Text ? Text : "";
+}
+
+} // namespace
+
+void UnloadSocketLibrary()
+{
+    if (SocketLibrary) {
+        auto Cleanup = reinterpret_cast<decltype(&::WSACleanup)>(
+            reinterpret_cast<void (*)()>(GetProcAddress(SocketLibrary, "WSACleanup")));
+        if (Cleanup)
+            Cleanup();
+        FreeLibrary(SocketLibrary);
+        SocketLibrary = nullptr;
+        Procs = {};
+    }
+    LiveSockets = 0;
+}
+
+bool IsDottedIp(const std::string& Text)
+{
+    size_t I = 0;
+    const size_t N = Text.size();
+    while (I < N && IsBlank(Text[I]))
+        ++I;
+    if (I < N && Text[I] == '.')
+        return false;
+    int Dots = 0;
+    int Value = 0;
+    for (; I < N; ++I) {
+        char C = Text[I];
+        if (IsDigit(C)) {
+            Value = std::min(Value * 10 + (C - '0'), 256);
+        } else if (C == '.') {
+            if (++Dots > 3 || Value >= 256 || I + 1 >= N || !IsDigit(Text[I + 1]))
+                return false;
+            Value = 0;
+        } else {
+            if (!std::all_of(Text.begin() + I, Text.end(), IsBlank))
+                return false;
+            break;
+        }
+    }
+    return Dots == 3 && Value < 256;
+}
+
+uint32_t NetSocketResolveHost(const std::string& Text)
+{
+    if (Text.empty() || Text.size() > 256)
+        throw ESocketException("NetSocketResolveHost: '" + Text + "' Invalid Hostname.");
+    if (IsDottedIp(Text)) {
+        std::string Dotted = Trim(Text);
+        uint32_t Address = SOCKET_CALL(inet_addr)(Dotted.c_str());
+        if (Address == INADDR_NONE && Dotted != "255.255.255.255")
+            throw ESocketException("NetSocketResolveHost: '" + Text + "' Invalid IP address.");
+        return Address;
+    }
+    const hostent* Host = SOCKET_CALL(gethostbyname)(Text.c_str());
+    if (!Host || Host->h_length != 4 || !Host->h_addr_list || !Host->h_addr_list[0])
+        throw ESocketException(
+            Format("NetSocketResolveHost: Cannot convert host address '%s', Error #%d", {Text, PlatformError()}));
+    uint32_t Address;
+    std::copy_n(Host->h_addr_list[0], sizeof Address, reinterpret_cast<char*>(&Address));
+    return Address;
+}
+
+uint16_t NetSocketResolvePort(const std::string& Port, const std::string& Proto)
+{
+    if (Port.empty() || Port.size() >= 32)
+        throw ESocketException("NetSocketResolvePort: Invalid Port.");
+    if (Proto.empty() || Proto.size() >= 32)
+        throw ESocketException("NetSocketResolvePort: Invalid Proto.");
+    if (IsDigit(Port[0])) {
+        // A number beyond the port range would otherwise wrap to another port.
+        int64_t Number = ParseLeadingNumber(Port);
+        if (Number > 0xFFFF)
+            throw ESocketException("NetSocketResolvePort: Invalid Port.");
+        return static_cast<uint16_t>(Number);
+    }
+    std::string Name = Trim(Port);
+    std::string Protocol = Trim(Proto);
+    const servent* Service = SOCKET_CALL(getservbyname)(Name.c_str(), Protocol.empty() ? nullptr : Protocol.c_str());
+    if (!Service)
+        throw ESocketException(
+            Format("NetSocketResolvePort: Cannot convert port '%s', Error #%d", {Port, PlatformError()}));
+    return SOCKET_CALL(ntohs)(static_cast<u_short>(Service->s_port));
+}
+
+int NetSocketResolveProto(const std::string& Proto)
+{
+    if (Proto.empty() || Proto.size() >= 32)
+        throw ESocketException("NetSocketResolveProto: Invalid Protocol.");
+    std::string Name = Trim(Proto);
+    if (!Name.empty() && IsDigit(Name[0]))
+        return static_cast<int>(ParseLeadingNumber(Name));
+    const protoent* Found = SOCKET_CALL(getprotobyname)(Name.c_str());
+    if (!Found)
+        throw ESocketException(
+            Format("NetSocketResolveProto: Cannot convert protocol '%s', Error #%d", {Name, PlatformError()}));
+    return Found->p_proto;
+}
+
+std::string SocketErrorText(int Code)
+{
+    switch (Code) {
+    case 0: return "No Error";
+    case WSAEINTR: return "Interrupted system call";
+    case WSAEBADF: return "Bad file number";
+    case WSAEACCES: return "Permission denied";
+    case WSAEFAULT: return "Bad address";
+    case WSAEINVAL: return "Invalid argument";
+    case WSAEMFILE: return "Too many open files";
+    case WSAEWOULDBLOCK: return "Operation would block";
+    case WSAEINPROGRESS: return "Operation now in progress";
+    case WSAEALREADY: return "Operation already in progress";
+    case WSAENOTSOCK: return "Socket operation on non-socket";
+    case WSAEDESTADDRREQ: return "Destination address required";
+    case WSAEMSGSIZE: return "Message too long";
+    case WSAEPROTOTYPE: return "Protocol wrong type for socket";
+    case WSAENOPROTOOPT: return "Protocol not available";
+    case WSAEPROTONOSUPPORT: return "Protocol not supported";
+    case WSAESOCKTNOSUPPORT: return "Socket type not supported";
+    case WSAEOPNOTSUPP: return "Operation not supported on socket";
+    case WSAEPFNOSUPPORT: return "Protocol family not supported";
+    case WSAEAFNOSUPPORT: return "Address family not supported by protocol family";
+    case WSAEADDRINUSE: return "Address already in use";
+    case WSAEADDRNOTAVAIL: return "Address not available";
+    case WSAENETDOWN: return "Network is down";
+    case WSAENETUNREACH: return "Network is unreachable";
+    case WSAENETRESET: return "Network dropped connection on reset";
+    case WSAECONNABORTED: return "Connection aborted";
+    case WSAECONNRESET: return "Connection reset by peer";
+    case WSAENOBUFS: return "No buffer space available";
+    case WSAEISCONN: return "Socket is already connected";
+    case WSAENOTCONN: return "Socket is not connected";
+    case WSAESHUTDOWN: return "Can't send after socket shutdown";
+    case WSAETOOMANYREFS: return "Too many references: can't splice";
+    case WSAETIMEDOUT: return "Connection timed out";
+    case WSAECONNREFUSED: return "Connection refused";
+    case WSAELOOP: return "Too many levels of symbolic links";
+    case WSAENAMETOOLONG: return "File name too long";
+    case WSAEHOSTDOWN: return "Host is down";
+    case WSAEHOSTUNREACH: return "No route to host";
+    case WSAENOTEMPTY: return "Directory not empty";
+    case WSAEPROCLIM: return "Too many processes";
+    case WSAEUSERS: return "Too many users";
+    case WSAEDQUOT: return "Disc quota exceeded";
+    case WSAESTALE: return "Stale NFS file handle";
+    case WSAEREMOTE: return "Too many levels of remote in path";
+    case WSASYSNOTREADY: return "Network sub-system is unusable";
+    case WSAVERNOTSUPPORTED: return "WinSock DLL cannot support this application";
+    case WSANOTINITIALISED: return "WinSock not initialized";
+    case WSAHOST_NOT_FOUND: return "Host not found";
+    case WSATRY_AGAIN: return "Non-authoritative host not found";
+    case WSANO_RECOVERY: return "Non-recoverable error";
+    case WSANO_DATA: return "No Data";
+    default: return "Not a WinSock error";
+    }
+}
+
+TCustomNetSocket::TCustomNetSocket(TComponent* AOwner) : TComponent(AOwner)
+{
+    CreateSocketWindow();
+    ResetDefaults();
+    ++LiveSockets;
+}
+
+TCustomNetSocket::~TCustomNetSocket()
+{
+    // Only a socket deleted without Free still holds its handle here.
+    if (FHSocket != INVALID_SOCKET) {
+        try {
+            SOCKET_CALL(closesocket)(FHSocket);
+        } catch (...) {
+        }
+    }
+    if (--LiveSockets <= 0)
+        UnloadSocketLibrary();
+    DestroySocketWindow();
+}
+
+void TCustomNetSocket::BeforeDestruction()
+{
+    inherited::BeforeDestruction();
+    if (FState == wsClosed)
+        return;
+    // A failing close must not keep the object alive.
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void TCustomNetSocket::CreateSocketWindow()
+{
+    // Without a window the socket still works for everything but readiness; Listen then
+    // reports the failed selection.
+    try {
+        FWindowHandle = AllocateHWnd([this](TMessage& Message) { WndProc(Message); });
+    } catch (const Exception&) {
+        FWindowHandle = nullptr;
+    }
+}
+
+void TCustomNetSocket::DestroySocketWindow()
+{
+    if (!FWindowHandle)
+        return;
+    DeallocateHWnd(FWindowHandle);
+    FWindowHandle = nullptr;
+}
+
+void TCustomNetSocket::ResetDefaults()
+{
+    FSin = {};
+    FSin.sin_family = AF_INET;
+    FAddrAssigned = false;
+    FAddrResolved = false;
+    FPortAssigned = false;
+    FPortResolved = false;
+    FProtoAssigned = true;
+    FProtoResolved = false;
+    FProtocol = IPPROTO_TCP;
+    FProtoStr = "tcp";
+    FSocketType = SOCK_STREAM;
+    FLocalPortStr = "0";
+    FLocalAddr = "0.0.0.0";
+    FHSocket = INVALID_SOCKET;
+    FSelectEvent = 0;
+    FState = wsClosed;
+    FAllSent = true;
+    FReadCount = 0;
+    FCloseReported = false;
+    FFlushTimeout = 60;
+}
+
+void TCustomNetSocket::SetAddr(const std::string& Value)
+{
+    if (FAddrAssigned && FAddrStr == Value)
+        return;
+    if (FState != wsClosed) {
+        ReportError("Cannot change Addr if not closed");
+        return;
+    }
+    FAddrStr = Trim(Value);
+    FAddrAssigned = !FAddrStr.empty();
+    FAddrResolved = false;
+}
+
+void TCustomNetSocket::SetPort(const std::string& Value)
+{
+    if (FPortAssigned && FPortStr == Value)
+        return;
+    if (FState != wsClosed) {
+        ReportError("Cannot change Port if not closed");
+        return;
+    }
+    FPortStr = Trim(Value);
+    FPortAssigned = !FPortStr.empty();
+    FPortResolved = false;
+}
+
+void TCustomNetSocket::SetProto(const std::string& Value)
+{
+    if (FProtoAssigned && FProtoStr == Value)
+        return;
+    if (FState != wsClosed) {
+        ReportError("Cannot change Proto if not closed");
+        return;
+    }
+    FProtoStr = Trim(Value);
+    FProtoAssigned = !FProtoStr.empty();
+    FProtoResolved = false;
+}
+
+void TCustomNetSocket::SetLocalPort(const std::string& Value)
+{
+    if (FState != wsClosed) {
+        ReportError("Cannot change LocalPort if not closed");
+        return;
+    }
+    FLocalPortStr = Value;
+}
+
+void TCustomNetSocket::SetLocalAddr(const std::string& Value)
+{
+    if (FState != wsClosed) {
+        ReportError("Cannot change LocalAddr if not closed");
+        return;
+    }
+    std::string Text = Value.empty() ? "0.0.0.0" : Value;
+    uint32_t Address = SOCKET_CALL(inet_addr)(Text.c_str());
+    if (Address == INADDR_NONE)
+        ReportError("SetLocalAddr(): Invalid IP address");
+    FLocalAddr = ToDotted(Address);
+}
+
+void TCustomNetSocket::SetSendFlags(TSocketSendFlags Value)
+{
+    switch (Value) {
+    case wsSendNormal: FSendFlagWord = 0; break;
+    case wsSendUrgent: FSendFlagWord = MSG_OOB; break;
+    default: ReportError("Invalid SendFlags");
+    }
+}
+
+void TCustomNetSocket::SetState(TSocketState NewState)
+{
+    TSocketState OldState = FState;
+    FState = NewState;
+    FireChangeState(OldState, NewState);
+}
+
+void TCustomNetSocket::WndProc(TMessage& Message)
+{
+    try {
+        Dispatch(Message);
+    } catch (const Exception& E) {
+        HandleEventException(E);
+    }
+}
+
+void TCustomNetSocket::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_NETSOCKET_SELECT:
+        HandleSelectEvent(Message);
+        break;
+    case WM_NETSOCKET_CLOSE:
+        Close();
+        break;
+    case WM_NETSOCKET_FREE:
+        // Nothing of this object may be touched after this.
+        Free();
+        break;
+    case WM_NETSOCKET_TEST_EXCEPTION:
+        throw ESocketException("Test exception in NetSocket");
+    case WM_NETSOCKET_ECHO:
+        PostMessageA(FWindowHandle, WM_NETSOCKET_ECHOED, 0, 0);
+        break;
+    default:
+        inherited::Dispatch(Message);
+    }
+}
+
+void TCustomNetSocket::DefaultHandler(TMessage& Message)
+{
+    if (FWindowHandle)
+        DefaultUtilWindowProc(FWindowHandle, Message);
+}
+
+void TCustomNetSocket::HandleEventException(const Exception& E)
+{
+    bool CanClose = true;
+    try {
+        Fire(OnBgException, this, E, CanClose);
+    } catch (...) {
+    }
+    if (!CanClose)
+        return;
+    try {
+        Abort();
+    } catch (...) {
+    }
+}
+
+void TCustomNetSocket::HandleSelectEvent(const TMessage& Message)
+{
+    if (static_cast<TSocket>(Message.WParam) != FHSocket)
+        return;
+    const uint16_t Events = WSAGETSELECTEVENT(Message.LParam);
+    const uint16_t Error = WSAGETSELECTERROR(Message.LParam);
+    if ((Events & FD_CONNECT) && FState != wsConnected) {
+        SetState(wsConnected);
+        FireSessionConnected(Error);
+        if (Error != 0 && FState != wsClosed)
+            Close();
+    }
+    if (Events & FD_READ) {
+        if (FState != wsConnected) {
+            SetState(wsConnected);
+            FireSessionConnected(Error);
+        }
+        DrainReceived(Error, FComponentOptions);
+    }
+    if ((Events & FD_WRITE) && FAllSent)
+        FireDataSent(Error);
+    if (Events & FD_ACCEPT)
+        FireSessionAvailable(Error);
+    if ((Events & FD_CLOSE) && FState != wsConnecting) {
+        DrainReceived(0, FComponentOptions - TNetSocketOptions{wsoNoReceiveLoop});
+        if (!FCloseReported) {
+            FCloseReported = true;
+            FireSessionClosed(Error);
+        }
+        if (FState != wsClosed)
+            Close();
+    }
+}
+
+// Hands queued data to OnDataAvailable for as long as some is queued. The handler must
+// take data on each call; without a handler the data are read and thrown away.
+void TCustomNetSocket::DrainReceived(uint16_t Error, TNetSocketOptions Options)
+{
+    try {
+        for (;;) {
+            FLastError = 0;
+            if (!FireDataAvailable(Error)) {
+                char Discard[DiscardChunk];
+                if (RecvRaw(Discard, sizeof Discard, 0) < 0) {
+                    FLastError = PlatformError();
+                    if (FLastError == WSAEWOULDBLOCK) {
+                        FLastError = 0;
+                        return;
+                    }
+                }
+            }
+            if (Options.Contains(wsoNoReceiveLoop) || FLastError != 0)
+                return;
+            u_long Queued = 0;
+            if (SOCKET_CALL(ioctlsocket)(FHSocket, FIONREAD, &Queued) == SOCKET_ERROR) {
+                FLastError = PlatformError();
+                return;
+            }
+            if (Queued == 0)
+                return;
+        }
+    } catch (...) {
+        // A failing handler ends this round; the next readiness message starts another.
+    }
+}
+
+bool TCustomNetSocket::ResolveListenAddress()
+{
+    try {
+        if (!FProtoResolved) {
+            FProtocol = NetSocketResolveProto(FProtoStr);
+            FSocketType = FProtocol == IPPROTO_UDP ? SOCK_DGRAM : SOCK_STREAM;
+            FProtoResolved = true;
+        }
+        if (!FPortResolved) {
+            FSin.sin_port = SOCKET_CALL(htons)(NetSocketResolvePort(FPortStr, FProtoStr));
+            FPortResolved = true;
+        }
+        if (!FAddrResolved) {
+            FSin.sin_addr.s_addr = NetSocketResolveHost(FAddrStr);
+            FAddrResolved = true;
+        }
+        return true;
+    } catch (const Exception& E) {
+        ReportError("listen: " + E.Message());
+        return false;
+    }
+}
+
+void TCustomNetSocket::Listen()
+{
+    const char* Missing = !FPortAssigned    ? "listen: port not assigned"
+                          : !FProtoAssigned ? "listen: protocol not assigned"
+                          : !FAddrAssigned  ? "listen: address not assigned"
+                                            : nullptr;
+    if (Missing) {
+        SetPlatformError(WSAEINVAL);
+        ReportSocketError(Missing);
+        return;
+    }
+    if (!ResolveListenAddress())
+        return;
+
+    TSocket Handle = SOCKET_CALL(socket)(AF_INET, FSocketType, FProtocol);
+    if (Handle == INVALID_SOCKET) {
+        ReportSocketError("socket");
+        return;
+    }
+    FHSocket = Handle;
+    const bool Datagram = FSocketType == SOCK_DGRAM;
+    if (Datagram && FReuseAddr) {
+        int Reuse = -1;
+        if (setsockopt(FHSocket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&Reuse), sizeof Reuse) ==
+            SOCKET_ERROR) {
+            AbandonSocket("setsockopt(SO_REUSEADDR)");
+            return;
+        }
+    }
+    if (SOCKET_CALL(bind)(FHSocket, reinterpret_cast<const sockaddr*>(&FSin), sizeof FSin) == SOCKET_ERROR) {
+        AbandonSocket("Bind");
+        return;
+    }
+    SetState(wsBound);
+    if (Datagram && FMultiCast) {
+        ip_mreq Group{};
+        Group.imr_multiaddr.s_addr = inet_addr(FMultiCastAddrStr.c_str());
+        Group.imr_interface.s_addr = FUseLocalHost ? inet_addr("127.0.0.1") : htonl(INADDR_ANY);
+        if (setsockopt(FHSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&Group),
+                       sizeof Group) == SOCKET_ERROR) {
+            AbandonSocket("setsockopt(IP MULTICAST)");
+            return;
+        }
+    }
+    if (!Datagram && SOCKET_CALL(listen)(FHSocket, 5) == SOCKET_ERROR) {
+        AbandonSocket("Listen");
+        return;
+    }
+    // Selected before the socket is announced, so that an owner never sees a socket
+    // reported open that will never hear anything.
+    FSelectEvent = FD_READ | FD_WRITE | FD_ACCEPT | FD_CLOSE;
+    if (!FWindowHandle) {
+        SetPlatformError(WSAEINVAL);
+        AbandonSocket("WSAASyncSelect");
+        return;
+    }
+    if (SOCKET_CALL(WSAAsyncSelect)(FHSocket, FWindowHandle, WM_NETSOCKET_SELECT, FSelectEvent) == SOCKET_ERROR) {
+        AbandonSocket("WSAASyncSelect");
+        return;
+    }
+    SetState(wsListening);
+    if (Datagram) {
+        SetState(wsConnected);
+        FireSessionConnected(0);
+    }
+}
+
+// A step of Listen failed after the socket was created: the socket is closed so that
+// nothing half-open is left, then the failure is reported with the step's own error.
+void TCustomNetSocket::AbandonSocket(const std::string& FunctionName)
+{
+    int Code = PlatformError();
+    CloseSocketHandle(FHSocket);
+    FHSocket = INVALID_SOCKET;
+    if (FState != wsClosed)
+        SetState(wsClosed);
+    SetPlatformError(Code);
+    ReportSocketError(FunctionName);
+}
+
+void TCustomNetSocket::Close()
+{
+    InternalClose(true, 0);
+}
+
+void TCustomNetSocket::Abort()
+{
+    InternalClose(false, 0);
+}
+
+void TCustomNetSocket::PostClose()
+{
+    if (FWindowHandle)
+        PostMessageA(FWindowHandle, WM_NETSOCKET_CLOSE, 0, 0);
+}
+
+void TCustomNetSocket::PostFree()
+{
+    if (FWindowHandle)
+        PostMessageA(FWindowHandle, WM_NETSOCKET_FREE, 0, 0);
+}
+
+void TCustomNetSocket::InternalClose(bool ShutdownFirst, uint16_t Error)
+{
+    if (FHSocket == INVALID_SOCKET) {
+        if (FState != wsClosed) {
+            SetState(wsClosed);
+            ResetDefaults();
+        }
+        return;
+    }
+    if (FState == wsClosed)
+        return;
+    if (ShutdownFirst)
+        Shutdown(SD_SEND);
+    if (!CloseHandleRetrying())
+        return;
+    SetState(wsClosed);
+    if (!ComponentState().Contains(csDestroying) && !FCloseReported) {
+        FCloseReported = true;
+        FireSessionClosed(Error);
+    }
+    try {
+        ResetDefaults();
+    } catch (...) {
+    }
+}
+
+// The handle is forgotten first: events run while messages are pumped between attempts
+// must not close it a second time.
+bool TCustomNetSocket::CloseHandleRetrying()
+{
+    TSocket Handle = FHSocket;
+    FHSocket = INVALID_SOCKET;
+    for (int Attempt = 1;; ++Attempt) {
+        if (CloseSocketHandle(Handle) == 0)
+            return true;
+        int Code = PlatformError();
+        if (Code == WSANOTINITIALISED)
+            return true;
+        if (Code != WSAEWOULDBLOCK || Attempt == CloseAttempts) {
+            ReportSocketError("Disconnect (closesocket)");
+            return false;
+        }
+        PumpMessages();
+    }
+}
+
+int TCustomNetSocket::CloseSocketHandle(TSocket Handle)
+{
+    return SOCKET_CALL(closesocket)(Handle);
+}
+
+void TCustomNetSocket::Shutdown(int How)
+{
+    if (FHSocket != INVALID_SOCKET)
+        SOCKET_CALL(shutdown)(FHSocket, How);
+}
+
+void TCustomNetSocket::ReportSocketError(const std::string& FunctionName)
+{
+    int Code = PlatformError();
+    std::string Msg = "Error " + std::to_string(Code) + " in function " + FunctionName + "\r\n" + SocketErrorText(Code);
+    if (Code == WSAECONNRESET || Code == WSAENOTCONN) {
+        if (FHSocket != INVALID_SOCKET)
+            CloseSocketHandle(FHSocket);
+        FHSocket = INVALID_SOCKET;
+        if (FState != wsClosed)
+            FireSessionClosed(static_cast<uint16_t>(Code));
+        SetState(wsClosed);
+    }
+    FLastError = Code;
+    ReportError(Msg);
+}
+
+void TCustomNetSocket::ReportError(const std::string& Msg)
+{
+    if (OnError) {
+        FireError();
+        return;
+    }
+    throw ESocketException(Msg);
+}
+
+int TCustomNetSocket::ReceiveFrom(void* Buffer, int BufferSize, sockaddr_in& From, int& FromLen)
+{
+    int Result = RecvFromRaw(FHSocket, Buffer, BufferSize, 0, From, FromLen);
+    if (Result < 0)
+        FLastError = PlatformError();
+    else
+        FReadCount += Result;
+    return Result;
+}
+
+int TCustomNetSocket::RecvFromRaw(TSocket Handle, void* Buffer, int Len, int Flags, sockaddr_in& From, int& FromLen)
+{
+    // The platform writes no more than the record it was given.
+    FromLen = std::min<int>(FromLen, sizeof From);
+    return SOCKET_CALL(recvfrom)(Handle, static_cast<char*>(Buffer), Len, Flags, reinterpret_cast<sockaddr*>(&From),
+                                &FromLen);
+}
+
+int TCustomNetSocket::RecvRaw(void* Buffer, int Len, int Flags)
+{
+    return SOCKET_CALL(recv)(FHSocket, static_cast<char*>(Buffer), Len, Flags);
+}
+
+int TCustomNetSocket::SendTo(const sockaddr_in& Dest, int DestLen, const void* Data, int Len)
+{
+    sockaddr_in To = Dest;
+    int Result = SOCKET_CALL(sendto)(FHSocket, static_cast<const char*>(Data), Len, FSendFlagWord,
+                                     reinterpret_cast<const sockaddr*>(&To), std::min<int>(DestLen, sizeof To));
+    if (Result > 0)
+        Fire(OnSendData, this, Result);
+    return Result;
+}
+
+std::string TCustomNetSocket::LocalBoundPort()
+{
+    if (FState != wsBound && FState != wsConnected && FState != wsListening)
+        return "error";
+    sockaddr_in Name{};
+    int NameLen = sizeof Name;
+    if (ReadLocalAddress(Name, NameLen) != 0)
+        return "error";
+    return std::to_string(SOCKET_CALL(ntohs)(Name.sin_port));
+}
+
+std::string TCustomNetSocket::LocalBoundAddr()
+{
+    if (FState != wsBound && FState != wsConnected && FState != wsListening)
+        return "error";
+    sockaddr_in Name{};
+    int NameLen = sizeof Name;
+    if (ReadLocalAddress(Name, NameLen) != 0)
+        return "error";
+    return ToDotted(Name.sin_addr.s_addr);
+}
+
+int TCustomNetSocket::ReadLocalAddress(sockaddr_in& Name, int& NameLen)
+{
+    NameLen = std::min<int>(NameLen, sizeof Name);
+    return SOCKET_CALL(getsockname)(FHSocket, reinterpret_cast<sockaddr*>(&Name), &NameLen);
+}
+
+void TCustomNetSocket::PumpMessages()
+{
+    if (!FMultiThreaded && Application) {
+        Application->ProcessMessages();
+        return;
+    }
+    MSG Msg;
+    while (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (Msg.message == WM_QUIT) {
+            FQuitSeen = true;
+            continue;
+        }
+        TranslateMessage(&Msg);
+        DispatchMessageA(&Msg);
+    }
+}
+
+bool TCustomNetSocket::FireDataAvailable(uint16_t Error)
+{
+    if (!OnDataAvailable)
+        return false;
+    OnDataAvailable(this, Error);
+    return true;
+}
+
+void TCustomNetSocket::FireSessionAvailable(uint16_t Error)
+{
+    Fire(OnSessionAvailable, this, Error);
+}
+
+void TCustomNetSocket::FireSessionConnected(uint16_t Error)
+{
+    Fire(OnSessionConnected, this, Error);
+}
+
+void TCustomNetSocket::FireSessionClosed(uint16_t Error)
+{
+    Fire(OnSessionClosed, this, Error);
+}
+
+void TCustomNetSocket::FireDataSent(uint16_t Error)
+{
+    Fire(OnDataSent, this, Error);
+}
+
+void TCustomNetSocket::FireChangeState(TSocketState OldState, TSocketState NewState)
+{
+    Fire(OnChangeState, this, OldState, NewState);
+}
+
+void TCustomNetSocket::FireError()
+{
+    Fire(OnError, this);
+}
