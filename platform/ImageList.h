@@ -39,8 +39,9 @@ private:
 };
 
 // Images are Width x Height pixels. The platform list is made on first use; changing the
-// size, the colour depth or masking empties the list. Colours clNone and clDefault of
-// BkColor and BlendColor mean the platform's "none" and "default".
+// size, the colour depth or masking empties the list. BkColor clNone draws masked images
+// transparent. dsFocus and dsSelected mix covered pixels with BlendColor (clNone: with
+// what lies below; clDefault: clHighlight).
 class TCustomImageList : public TComponent {
     TARN_CLASS(TCustomImageList, TComponent)
 public:
@@ -62,7 +63,6 @@ public:
     void SetColorDepth(TColorDepth Value);
     TColor BkColor() const { return FBkColor; }
     void SetBkColor(TColor Value);
-    // The colour that dsFocus and dsSelected blend the images with.
     TColor BlendColor() const { return FBlendColor; }
     void SetBlendColor(TColor Value);
     TDrawingStyle DrawingStyle() const { return FDrawingStyle; }
