@@ -7,6 +7,9 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "platform/Application.h"
+#include "tests/support/ScriptedDialogs.h"
+
 namespace {
 // An unhandled fault must end the test program with a message, never start a debugger.
 LONG WINAPI ReportFault(EXCEPTION_POINTERS* info)
@@ -16,6 +19,18 @@ LONG WINAPI ReportFault(EXCEPTION_POINTERS* info)
     std::fflush(stderr);
     ExitProcess(3);
 }
+
+// Every test starts with no dialog answers queued and no calls recorded, and fails when
+// it leaves an answer unused. Test-end events run in reverse order of the listeners, so
+// this failure is counted before the result is printed.
+class TDialogCheck : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { ScriptedDialogs().Reset(); }
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        if (size_t Left = ScriptedDialogs().PendingAnswers())
+            ADD_FAILURE() << Left << " queued dialog answer(s) were not used";
+    }
+};
 }
 #endif
 
@@ -26,5 +41,15 @@ int main(int argc, char** argv)
     SetUnhandledExceptionFilter(ReportFault);
 #endif
     testing::InitGoogleTest(&argc, argv);
+#ifdef _WIN32
+    // Tests run as the program does, with the global application, and never show a box.
+    SetDialogService(&ScriptedDialogs());
+    CreateApplication();
+    testing::UnitTest::GetInstance()->listeners().Append(new TDialogCheck);
+    int Result = RUN_ALL_TESTS();
+    DestroyApplication();
+    return Result;
+#else
     return RUN_ALL_TESTS();
+#endif
 }

@@ -1,0 +1,37 @@
+#include "platform/DialogService.h"
+
+#include <atomic>
+
+namespace {
+class TSystemDialogService : public TDialogService {
+public:
+    int MessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags) override
+    {
+        return MessageBoxA(GetActiveWindow(), Text.c_str(), Caption.c_str(), Flags);
+    }
+
+    void Beep(uint32_t Type) override { MessageBeep(Type); }
+
+    intptr_t ShellExecute(HWND Parent, const std::string& Operation, const std::string& File,
+                          const std::string& Parameters, const std::string& Directory, int ShowCmd) override
+    {
+        auto Text = [](const std::string& S) { return S.empty() ? nullptr : S.c_str(); };
+        return reinterpret_cast<intptr_t>(ShellExecuteA(Parent, Text(Operation), File.c_str(), Text(Parameters),
+                                                        Text(Directory), ShowCmd));
+    }
+};
+
+TSystemDialogService SystemService;
+std::atomic<TDialogService*> Installed{nullptr};
+}
+
+TDialogService& DialogService()
+{
+    TDialogService* Service = Installed.load();
+    return Service ? *Service : SystemService;
+}
+
+void SetDialogService(TDialogService* Service)
+{
+    Installed = Service;
+}

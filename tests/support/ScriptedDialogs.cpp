@@ -1,0 +1,76 @@
+#include "tests/support/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+void TScriptedDialogs::AnswerMessageBox(int Answer)
+{
+    std::lock_guard<std::mutex> Guard(FLock);
+    FBoxAnswers.push_back(Answer);
+}
+
+void TScriptedDialogs::AnswerShellExecute(intptr_t Result)
+{
+    std::lock_guard<std::mutex> Guard(FLock);
+    FShellAnswers.push_back(Result);
+}
+
+std::vector<TDialogCall> TScriptedDialogs::Calls() const
+{
+    std::lock_guard<std::mutex> Guard(FLock);
+    return FCalls;
+}
+
+size_t TScriptedDialogs::PendingAnswers() const
+{
+    std::lock_guard<std::mutex> Guard(FLock);
+    return FBoxAnswers.size() + FShellAnswers.size();
+}
+
+void TScriptedDialogs::Reset()
+{
+    std::lock_guard<std::mutex> Guard(FLock);
+    FBoxAnswers.clear();
+    FShellAnswers.clear();
+    FCalls.clear();
+}
+
+int TScriptedDialogs::MessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags)
+{
+    std::lock_guard<std::mutex> Guard(FLock);
+    FCalls.push_back({dkMessageBox, Text, Caption, Flags, {}, {}, nullptr});
+    if (FBoxAnswers.empty()) {
+        ADD_FAILURE() << "Unexpected message box \"" << Caption << "\": " << Text
+                      << " (no answer was queued with AnswerMessageBox)";
+        return 0;
+    }
+    int Answer = FBoxAnswers.front();
+    FBoxAnswers.pop_front();
+    return Answer;
+}
+
+void TScriptedDialogs::Beep(uint32_t Type)
+{
+    std::lock_guard<std::mutex> Guard(FLock);
+    FCalls.push_back({dkBeep, {}, {}, Type, {}, {}, nullptr});
+}
+
+intptr_t TScriptedDialogs::ShellExecute(HWND Parent, const std::string& Operation, const std::string& File,
+                                        const std::string& Parameters, const std::string& Directory, int ShowCmd)
+{
+    std::lock_guard<std::mutex> Guard(FLock);
+    FCalls.push_back({dkShellExecute, File, Operation, static_cast<uint32_t>(ShowCmd), Parameters, Directory, Parent});
+    if (FShellAnswers.empty()) {
+        ADD_FAILURE() << "Unexpected shell call \"" << Operation << "\" on " << File
+                      << " (no answer was queued with AnswerShellExecute)";
+        return 0;
+    }
+    intptr_t Answer = FShellAnswers.front();
+    FShellAnswers.pop_front();
+    return Answer;
+}
+
+TScriptedDialogs& ScriptedDialogs()
+{
+    static TScriptedDialogs Instance;
+    return Instance;
+}
