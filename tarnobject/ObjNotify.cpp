@@ -1,0 +1,240 @@
+#include "tarnobject/ObjNotify.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/Application.h"
+#include "platform/Thread.h"
+#include "platform/UtilWindow.h"
+#include "tarnobject/RealTime.h"
+#include "tarnobject/TarnImages.h"
+#include "tarnobject/TarnObject.h"
+
+HWND NotifyWnd = nullptr;
+std::atomic<bool> AppClosing{false};
+
+namespace {
+HWND OwnNotifyWindow = nullptr;
+
+bool BroadcastsStopped()
+{
+    return ObjSystemClosed || (Application && Application->Terminated());
+}
+
+bool Withheld(const TObjMessage& Message)
+{
+    return Message.Obj && (Message.Obj->Flags() & OF_Destroying) && Message.Msg != OM_SobjToBeDeleted;
+}
+
+// Lets the posting thread answer what was sent or posted to its own windows meanwhile.
+void ProcessThreadMessages()
+{
+    MSG Msg;
+    while (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (Msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(Msg.wParam));
+            return;
+        }
+        TranslateMessage(&Msg);
+        DispatchMessageA(&Msg);
+    }
+}
+
+void PostDeferred(TTarnObject* Obj, intptr_t LParam, uint32_t Msg)
+{
+    const HWND Wnd = NotifyWnd;
+    if (!Wnd)
+        return;
+    const intptr_t Token = NotePostedObject(Obj);
+    if (!PostMessageA(Wnd, Msg, static_cast<WPARAM>(Token), LParam))
+        TakePostedObject(Token);
+}
+
+void DeferredCallHookProc(uint16_t Code, int32_t Value, TTarnObject* Obj)
+{
+    PostDeferred(Obj, (static_cast<intptr_t>(Code) << 16) + (Value & 0xFFFF), OM_DeferredCall);
+}
+
+void DeferredCallLongHookProc(int32_t Value, TTarnObject* Obj)
+{
+    PostDeferred(Obj, Value, OM_DeferredCallLong);
+}
+
+void HandleDeferredCall(TMessage& Message)
+{
+    const auto Token = static_cast<intptr_t>(Message.WParam);
+    TTarnObject* Obj = IsPostedToken(Token) ? TakePostedObject(Token) : reinterpret_cast<TTarnObject*>(Token);
+    if (!Obj)
+        return;
+    Message.WParam = reinterpret_cast<uintptr_t>(Obj);
+    try {
+        Obj->Dispatch(Message);
+    } catch (...) {
+        // A deferred call that fails is dropped.
+    }
+}
+
+void HandleBroadcast(TMessage& Message)
+{
+    auto* Obj = reinterpret_cast<TTarnObject*>(Message.LParam);
+    intptr_t WParam = static_cast<intptr_t>(Message.WParam);
+    bool Deliver = true;
+    if (IsPostedToken(Message.LParam)) {
+        // Posted from another thread: the owner is taken as it is now.
+        Obj = TakePostedObject(Message.LParam);
+        Deliver = Obj != nullptr;
+        if (Obj)
+            WParam = reinterpret_cast<intptr_t>(Obj->Owner());
+    }
+    if (Deliver)
+        BroadcastObjMessage(Message.Msg, Obj, WParam);
+    if (Deliver && Obj && Message.Msg == OM_SobjSubsdirty)
+        Obj->ReleaseOldSubObjects();
+    Message.Msg = 0;
+    Message.Result = 1;
+}
+}
+
+void AddListener(TObject* Listener)
+{
+    if (!Imagedata || !Listener)
+        return;
+    for (TObject* Existing : Imagedata->Listeners)
+        if (Existing == Listener)
+            return;
+    Imagedata->Listeners.push_back(Listener);
+    ++Imagedata->ListChanges;
+}
+
+void RemoveListener(TObject* Listener)
+{
+    if (!Imagedata)
+        return;
+    auto& List = Imagedata->Listeners;
+    for (auto It = List.begin(); It != List.end(); ++It)
+        if (*It == Listener) {
+            List.erase(It);
+            ++Imagedata->ListChanges;
+            return;
+        }
+}
+
+void AddObjectListener(TTarnObject* Obj, TObject* Listener)
+{
+    if (Obj && Listener)
+        AddListener(Listener);
+}
+
+void RemoveObjectListener(TTarnObject*, TObject* Listener)
+{
+    RemoveListener(Listener);
+}
+
+void AddFieldListener(TTarnObject* Obj, TObject* Listener, uint8_t, int32_t, bool Force)
+{
+    if (Obj || Force)
+        AddListener(Listener);
+}
+
+void RemoveFieldListener(TTarnObject*, TObject* Listener, uint8_t, int32_t)
+{
+    RemoveListener(Listener);
+}
+
+void BroadcastObjMessage(uint32_t Msg, TTarnObject* Obj, intptr_t WParam)
+{
+    if (BroadcastsStopped() || !Imagedata)
+        return;
+    TObjMessage Message;
+    Message.Msg = Msg;
+    Message.WParam = static_cast<uintptr_t>(WParam);
+    Message.Obj = Obj;
+    // The data module and its list may go while a listener runs; the pass then ends.
+    TImagedata* const Data = Imagedata;
+    std::vector<TObject*> Served;
+    Served.reserve(Data->Listeners.size());
+    bool Restarted = false;
+    uint64_t Changes = Data->ListChanges;
+    for (size_t I = 0; I < Data->Listeners.size(); ++I) {
+        TObject* Listener = Data->Listeners[I];
+        if (Restarted && std::find(Served.begin(), Served.end(), Listener) != Served.end())
+            continue;
+        if (BroadcastsStopped() || Withheld(Message))
+            return;
+        Served.push_back(Listener);
+        try {
+            TGateGuard Gate;
+            Listener->Dispatch(Message);
+        } catch (...) {
+            // One failing listener must not keep the message from the others.
+        }
+        if (Imagedata != Data)
+            return;
+        if (Data->ListChanges != Changes) {
+            // The list changed under the pass: walk it again from the first listener,
+            // passing over those already served.
+            Changes = Data->ListChanges;
+            Restarted = true;
+            I = static_cast<size_t>(-1);
+        }
+    }
+}
+
+void PostOrSendObjMessage(uint32_t Msg, TTarnObject* Obj, intptr_t A, intptr_t)
+{
+    const HWND Wnd = NotifyWnd;
+    if (!Wnd)
+        return;
+    if (Msg == OM_IamInserted && !IsMainThread()) {
+        const intptr_t Token = NotePostedObject(Obj);
+        if (!PostMessageA(Wnd, Msg, static_cast<WPARAM>(A), Token))
+            TakePostedObject(Token);
+        ProcessThreadMessages();
+        return;
+    }
+    SendMessageA(Wnd, Msg, static_cast<WPARAM>(A), reinterpret_cast<LPARAM>(Obj));
+}
+
+void SetNotifyWindow(HWND Wnd)
+{
+    NotifyWnd = Wnd;
+    NotifyHook = PostOrSendObjMessage;
+    DeferredCallHook = DeferredCallHookProc;
+    DeferredCallLongHook = DeferredCallLongHookProc;
+}
+
+bool IsNotifyWindowMessage(uint32_t Msg)
+{
+    return Msg == OM_DeferredCall || Msg == OM_DeferredCallLong || IsBroadcastObjMessage(Msg);
+}
+
+void HandleObjMessage(TMessage& Message)
+{
+    if (Message.Msg == OM_DeferredCall || Message.Msg == OM_DeferredCallLong)
+        HandleDeferredCall(Message);
+    else if (IsBroadcastObjMessage(Message.Msg))
+        HandleBroadcast(Message);
+}
+
+HWND OpenNotifyWindow()
+{
+    if (!OwnNotifyWindow)
+        OwnNotifyWindow = AllocateHWnd([](TMessage& Message) {
+            if (IsNotifyWindowMessage(Message.Msg))
+                HandleObjMessage(Message);
+            else
+                DefaultUtilWindowProc(OwnNotifyWindow, Message);
+        });
+    SetNotifyWindow(OwnNotifyWindow);
+    return OwnNotifyWindow;
+}
+
+void CloseNotifyWindow()
+{
+    if (!OwnNotifyWindow)
+        return;
+    if (NotifyWnd == OwnNotifyWindow)
+        NotifyWnd = nullptr;
+    DeallocateHWnd(OwnNotifyWindow);
+    OwnNotifyWindow = nullptr;
+}

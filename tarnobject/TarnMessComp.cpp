@@ -1,0 +1,87 @@
+#include "tarnobject/TarnMessComp.h"
+
+#include "platform/Events.h"
+#include "tarnobject/ObjNotify.h"
+#include "tarnobject/TarnObject.h"
+
+TCustomTarnMess::TCustomTarnMess(TComponent* AOwner) : TComponent(AOwner) {}
+
+TCustomTarnMess::~TCustomTarnMess()
+{
+    SetActive(false);
+}
+
+void TCustomTarnMess::SetActive(bool Value)
+{
+    if (Value == FActive)
+        return;
+    FActive = Value;
+    if (ComponentState().Contains(csDesigning))
+        return;
+    if (Value)
+        AddListener(this);
+    else
+        RemoveListener(this);
+}
+
+void TCustomTarnMess::SetWatchedObject(TTarnObject* Obj)
+{
+    FWatchedObject = Obj;
+}
+
+void TCustomTarnMess::Exchanged(const TObjMessage& Message)
+{
+    auto* NewObj = reinterpret_cast<TTarnObject*>(Message.WParam);
+    Fire(FOnSObjExchanged, Message.Msg, Message.Obj);
+    Fire(FOnExchangeObject, NewObj, Message.Obj);
+    if (FWatchedObject && FWatchedObject == Message.Obj) {
+        FWatchedObject = NewObj;
+        Fire(FOnSetNewObject, 0u, NewObj);
+    }
+}
+
+void TCustomTarnMess::Dispatch(TMessage& Message)
+{
+    if (ObjSystemClosed)
+        return;
+    if (!IsBroadcastObjMessage(Message.Msg)) {
+        inherited::Dispatch(Message);
+        return;
+    }
+    const auto& Obj = static_cast<TObjMessage&>(Message);
+    switch (Message.Msg) {
+    case OM_DataChanged:
+        Fire(FOnDataChanged, Obj.Msg, Obj.Obj);
+        break;
+    case OM_DataInc:
+        Fire(FOnDataInc, Obj.Msg, Obj.Obj);
+        break;
+    case OM_IamInserted:
+        Fire(FOnIamInserted, Obj.Msg, Obj.Obj);
+        break;
+    case OM_SobjDeleted:
+        Fire(FOnSobjDeleted, Obj.Msg, Obj.Obj);
+        break;
+    case OM_SobjToBeDeleted:
+        Fire(FOnSobjToBeDeleted, Obj.Msg, Obj.Obj);
+        break;
+    case OM_SObjNameChanged:
+        Fire(FOnSObjNameChanged, Obj.Msg, Obj.Obj);
+        break;
+    case OM_SobjStatusChanged:
+        Fire(FOnSobjStatusChanged, Obj.Msg, Obj.Obj);
+        break;
+    case OM_SobjSubsdirty:
+        Fire(FOnSobjSubsdirty, Obj.Msg, Obj.Obj);
+        if (FWatchedObject)
+            SubObjectsChanged();
+        break;
+    case OM_SObjExchanged:
+        Exchanged(Obj);
+        break;
+    default:
+        if (Obj.Obj && Obj.Obj == FWatchedObject)
+            Fire(FOnGeneralMessage, Obj.Msg, Obj.Obj);
+        break;
+    }
+}

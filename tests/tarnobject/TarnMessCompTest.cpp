@@ -1,0 +1,147 @@
+#include "tarnobject/TarnMessComp.h"
+
+#include <string>
+
+#include "tests/tarnobject/NotifyTestSupport.h"
+
+namespace {
+using TarnMess = NotifyFixture;
+
+// Every event of the component, each writing "<event>:<message>:<object>" into the log.
+struct TEventLog {
+    std::vector<std::string> Lines;
+    std::vector<TObject*> Objects;
+
+    TSM_DataChanged Record(const std::string& Event)
+    {
+        return [this, Event](uint32_t Msg, TObject* Obj) {
+            Lines.push_back(Event + ":" + std::to_string(Msg));
+            Objects.push_back(Obj);
+        };
+    }
+    void Attach(TTarnMess& M)
+    {
+        M.SetOnSetNewObject(Record("SetNewObject"));
+        M.SetOnIamInserted(Record("IamInserted"));
+        M.SetOnSobjDeleted(Record("SobjDeleted"));
+        M.SetOnDataChanged(Record("DataChanged"));
+        M.SetOnSobjToBeDeleted(Record("SobjToBeDeleted"));
+        M.SetOnSObjNameChanged(Record("SObjNameChanged"));
+        M.SetOnSobjSubsdirty(Record("SobjSubsdirty"));
+        M.SetOnSObjExchanged(Record("SObjExchanged"));
+        M.SetOnSobjStatusChanged(Record("SobjStatusChanged"));
+        M.SetOnGeneralMessage(Record("GeneralMessage"));
+        M.SetOnDataInc(Record("DataInc"));
+        M.SetOnExchangeObject([this](TTarnObject* New, TTarnObject* Old) {
+            Lines.push_back("ExchangeObject");
+            Objects.push_back(New);
+            Objects.push_back(Old);
+        });
+    }
+};
+
+std::string Line(const char* Event, uint32_t Msg)
+{
+    return std::string(Event) + ":" + std::to_string(Msg);
+}
+}
+
+TEST_F(TarnMess, WithoutEventsTheComponentIsNotRegistered)
+{
+    TTarnMess M(nullptr);
+    M.SetOnSetNewObject([](uint32_t, TObject*) {});
+    EXPECT_FALSE(M.Active());
+    EXPECT_TRUE(Imagedata->Listeners.empty());
+}
+
+TEST_F(TarnMess, AssigningAnEventRegistersAndClearingItDoesNot)
+{
+    auto* M = New<TTarnMess>(nullptr);
+    int Calls = 0;
+    M->SetOnDataChanged([&Calls](uint32_t, TObject*) { ++Calls; });
+    EXPECT_TRUE(M->Active());
+    M->SetOnDataChanged(nullptr);
+    EXPECT_TRUE(M->Active());
+    EXPECT_EQ(Imagedata->Listeners.size(), 1u);
+    M->Free();
+    EXPECT_TRUE(Imagedata->Listeners.empty());
+}
+
+TEST_F(TarnMess, EachMessageReachesItsEvent)
+{
+    auto* Watched = New<TTarnObject>();
+    auto* Other = New<TTarnObject>();
+    struct Case {
+        uint32_t Msg;
+        TTarnObject* Obj;
+        const char* Event;   // nil: no event
+    };
+    const Case Cases[] = {
+        {OM_DataChanged, Other, "DataChanged"},
+        {OM_DataInc, Other, "DataInc"},
+        {OM_IamInserted, Other, "IamInserted"},
+        {OM_SobjDeleted, Other, "SobjDeleted"},
+        {OM_SobjToBeDeleted, Other, "SobjToBeDeleted"},
+        {OM_SObjNameChanged, Other, "SObjNameChanged"},
+        {OM_SobjStatusChanged, Other, "SobjStatusChanged"},
+        {OM_SobjSubsdirty, Other, "SobjSubsdirty"},
+        {OM_BeginUpdate, Watched, "GeneralMessage"},
+        {OM_Activity, Watched, "GeneralMessage"},
+        {OM_BeginUpdate, Other, nullptr},
+        {OM_EndUpdate, nullptr, nullptr},
+    };
+    for (const Case& C : Cases) {
+        TTarnMess M(nullptr);
+        TEventLog Log;
+        Log.Attach(M);
+        M.SetWatchedObject(Watched);
+        BroadcastObjMessage(C.Msg, C.Obj, 0);
+        if (!C.Event) {
+            EXPECT_TRUE(Log.Lines.empty()) << std::hex << C.Msg;
+            continue;
+        }
+        ASSERT_EQ(Log.Lines.size(), 1u) << C.Event;
+        EXPECT_EQ(Log.Lines[0], Line(C.Event, C.Msg));
+        EXPECT_EQ(Log.Objects[0], C.Obj);
+    }
+    Watched->Free();
+    Other->Free();
+}
+
+TEST_F(TarnMess, AnExchangedWatchedObjectIsFollowed)
+{
+    auto* A = New<TTarnObject>();
+    auto* B = New<TTarnObject>();
+    TTarnMess M(nullptr);
+    TEventLog Log;
+    Log.Attach(M);
+    M.SetWatchedObject(A);
+    BroadcastObjMessage(OM_SObjExchanged, A, reinterpret_cast<intptr_t>(B));
+    const std::vector<std::string> Expected = {Line("SObjExchanged", OM_SObjExchanged), "ExchangeObject",
+                                               Line("SetNewObject", 0)};
+    EXPECT_EQ(Log.Lines, Expected);
+    EXPECT_EQ(Log.Objects, (std::vector<TObject*>{A, B, A, B}));
+    EXPECT_EQ(M.WatchedObject(), B);
+
+    Log.Lines.clear();
+    BroadcastObjMessage(OM_SobjStatusChanged, B, 0);
+    BroadcastObjMessage(OM_BeginUpdate, B, 0);
+    BroadcastObjMessage(OM_BeginUpdate, A, 0);
+    EXPECT_EQ(Log.Lines, (std::vector<std::string>{Line("SobjStatusChanged", OM_SobjStatusChanged),
+                                                   Line("GeneralMessage", OM_BeginUpdate)}));
+    A->Free();
+    B->Free();
+}
+
+TEST_F(TarnMess, NothingIsReportedOnceTheObjectSystemClosed)
+{
+    TTarnMess M(nullptr);
+    TEventLog Log;
+    Log.Attach(M);
+    TObjMessage Message;
+    Message.Msg = OM_DataChanged;
+    ObjSystemClosed = true;
+    M.Dispatch(Message);
+    ObjSystemClosed = false;
+    EXPECT_TRUE(Log.Lines.empty());
+}
