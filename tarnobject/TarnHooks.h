@@ -1,0 +1,51 @@
+// The services of the object browser that the object framework calls: the delete
+// confirmation, the tracking window, the browser window, the output window of a DMX block,
+// the drag collection and the default property-frame class. The browser installs the hooks
+// at start; until then each service does nothing (a confirmation answers No).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "tarnobject/TarnObject.h"
+
+class TDataNode;
+class TDmxBlock;
+class TGeneralBrowser;
+class TOutputform;
+class TTarnBrowser;
+
+// Asks the user to confirm the deletion of Obj; False for a nil object or without a hook.
+extern std::function<bool(TTarnObject* Obj)> ConfirmDeleteHook;
+bool ConfirmDelete(TTarnObject* Obj);
+
+// Opens the tracking window of Obj (the objects referring to it) focused on Focus.
+extern std::function<void(TTarnObject* Obj, int32_t A, TTarnObject* Focus)> TrackObjectHook;
+void TrackObject(TTarnObject* Obj, int32_t A, TTarnObject* Focus);
+
+// Fills a browser node's children in place of the browser; the result is ignored.
+using TAddBrowserProc = std::function<bool(TTarnBrowser* Tree, TDataNode* Node, TTarnObject* S, bool Anyway)>;
+// Opens a browser window on Root: Flags bit 1 and bit 2 set the window's two options; with
+// bit 4, or while no modal window is open, the window is shown modeless and answered;
+// otherwise it is shown modally, freed afterwards, and nil is answered.
+extern std::function<TGeneralBrowser*(TTarnObject* Root, uint8_t Flags, TGetPdef OnGetPDef, TAddBrowserProc AddProc)>
+    BrowserWindowProc;
+
+// The open output window that shows Block; nil when there is none.
+extern std::function<TOutputform*(TDmxBlock* Block)> FindOutputFormHook;
+TOutputform* FindOutputForm(TDmxBlock* Block);
+
+// The frame class used when an object names none (the browser's TallPropsFrm).
+extern TClass DefaultPropsFrameClass;
+
+// A free-standing list of dragged or selected objects that does not own them (their
+// owners stay as they are). Drops free it after use.
+class TSDdragCollection : public TTarnObject {
+    TARN_CLASS(TSDdragCollection, TTarnObject)
+public:
+    TSDdragCollection();
+
+    void Add(TTarnObject* Obj);
+    // The object at index 0; nil when empty.
+    TTarnObject* First() const { return GetSubObject(0); }
+};
