@@ -4,6 +4,7 @@ std::function<bool(TTarnObject*)> ConfirmDeleteHook;
 std::function<void(TTarnObject*, int32_t, TTarnObject*)> TrackObjectHook;
 std::function<TGeneralBrowser*(TTarnObject*, uint8_t, TGetPdef, TAddBrowserProc)> BrowserWindowProc;
 std::function<TOutputform*(TDmxBlock*)> FindOutputFormHook;
+std::function<void(uint32_t, TObject*, intptr_t, intptr_t)> ViewMessageHook;
 TClass DefaultPropsFrameClass = nullptr;
 
 bool ConfirmDelete(TTarnObject* Obj)

@@ -35,6 +35,10 @@ extern std::function<TGeneralBrowser*(TTarnObject* Root, uint8_t Flags, TGetPdef
 extern std::function<TOutputform*(TDmxBlock* Block)> FindOutputFormHook;
 TOutputform* FindOutputForm(TDmxBlock* Block);
 
+// Passes a message about an object to the channel views (installed by the channel
+// collections; the framework itself does not call it).
+extern std::function<void(uint32_t Msg, TObject* Obj, intptr_t WParam, intptr_t LParam)> ViewMessageHook;
+
 // The frame class used when an object names none (the browser's TallPropsFrm).
 extern TClass DefaultPropsFrameClass;
 
