@@ -122,7 +122,6 @@ public:
 
 protected:
     void SetSorted(bool Value) { FSorted = Value; }
-    void SetDelta(int32_t Value) { FDelta = Value; }
 
 private:
     bool ValidIndex(int32_t Index) const { return Index >= 0 && Index < Count(); }
