@@ -1,8 +1,10 @@
 // TApplication: the program's message loop, its hidden window and its handler of
 // exceptions that no code caught. The global Application is created once at start-up.
 //
-// This is the non-visual half. The visual half (forms, main form, hints, dialog keys)
-// plugs in through the hooks below rather than through its own loop.
+// The non-visual half is defined in Application.cpp. The visual half (main form, modal
+// forms, hints, the control under the mouse, dialog keys) is defined in ApplicationUi.cpp
+// of the ui library and plugs into the loop through the hooks below, which it installs
+// when the first form is made.
 #pragma once
 
 #include <windows.h>
@@ -10,11 +12,21 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/Colors.h"
 #include "platform/Component.h"
+#include "platform/ControlMessages.h"
 #include "platform/DialogService.h"
+#include "platform/Events.h"
+#include "platform/Graphics.h"
+#include "platform/Types.h"
+
+class TControl;
+class TCustomForm;
+class THintWindow;
 
 using TExceptionEvent = std::function<void(TObject* Sender, const std::exception& E)>;
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
@@ -22,6 +34,8 @@ using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
 // Sees a message of the application's window first; answers true to keep it from the
 // window's own handling.
 using TWindowHook = std::function<bool(TMessage& Message)>;
+// Sees a hint before it shows; CanShow false keeps it hidden.
+using TShowHintEvent = std::function<void(std::string& HintStr, bool& CanShow, THintInfo& HintInfo)>;
 
 class TApplication : public TComponent {
     TARN_CLASS(TApplication, TComponent)
@@ -76,6 +90,64 @@ public:
     // Once at the start of Run, before the loop (the main form is shown there).
     std::function<void()> RunHook;
 
+    // ---- The visual half ----
+
+    // The first form made with CreateForm; Run shows it, and closing it ends Run.
+    TCustomForm* MainForm() const { return FMainForm; }
+    bool ShowMainForm() const { return FShowMainForm; }
+    void SetShowMainForm(bool Value) { FShowMainForm = Value; }
+    // Makes a form or data module owned by the application (the built instance goes to
+    // Reference); the first form becomes the main form.
+    template <class T>
+    void CreateForm(T*& Reference)
+    {
+        Reference = New<T>(this);
+        FormCreated(Reference);
+    }
+    // Installs the hooks of the visual half (once); forms call it when they are made.
+    void EnsureVisualHooks();
+
+    // Modal forms running now.
+    int ModalLevel() const { return FModalLevel; }
+    void ModalStarted();
+    void ModalFinished();
+    // A dialog window of the platform (not a form) whose keys the dialog manager handles.
+    HWND DialogHandle() const { return FDialogHandle; }
+    void SetDialogHandle(HWND Value) { FDialogHandle = Value; }
+    // A window of this thread is the active one.
+    bool Active() const;
+    TIcon* Icon();
+    void Minimize();
+    void Restore();
+
+    // Hints: after HintPause ms over a control with ShowHint its short hint shows, for
+    // HintHidePause ms; moving on to another control while one shows takes HintShortPause.
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool Value);
+    TColor HintColor() const { return FHintColor; }
+    void SetHintColor(TColor Value) { FHintColor = Value; }
+    int HintPause() const { return FHintPause; }
+    void SetHintPause(int Value) { FHintPause = Value; }
+    int HintShortPause() const { return FHintShortPause; }
+    void SetHintShortPause(int Value) { FHintShortPause = Value; }
+    int HintHidePause() const { return FHintHidePause; }
+    void SetHintHidePause(int Value) { FHintHidePause = Value; }
+    THintWindow* HintWindow() const { return FHintWindow; }
+    // Asks the control under a screen point for its hint (CM_HINTSHOW) and shows it.
+    void ActivateHint(TPoint CursorPos);
+    void HideHint();
+    void CancelHint();
+    // The long hint of the control the application last showed help for.
+    const std::string& Hint() const { return FHint; }
+    void SetHint(const std::string& Value);
+    // A control's mouse move: the hint follows the pointer from control to control.
+    void HintMouseMessage(TControl* Control, TMessage& Message);
+    // A control goes away; the application forgets it.
+    void ControlDestroyed(TControl* Control);
+
+    TShowHintEvent OnShowHint;
+    TNotifyEvent OnHint;
+
 private:
     bool ProcessMessage(MSG& Msg);
     void Idle();
@@ -86,6 +158,36 @@ private:
     bool FTerminated = false;
     std::vector<std::pair<int, TWindowHook>> FWindowHooks;
     int FLastHookCookie = 0;
+
+    // The visual half.
+    void FormCreated(TComponent* Instance);
+    void ShowMainFormAtRun();
+    bool PreTranslateVisual(MSG& Msg);
+    bool IsKeyMsg(MSG& Msg);
+    bool IsDlgMsg(MSG& Msg);
+    void VisualIdle();
+    void StartHintTimer(int Ms, bool ToShow);
+    void StopHintTimer();
+    bool HintTimerMessage(TMessage& Message);
+
+    bool FVisualHooked = false;
+    int FTimerHook = 0;
+    TCustomForm* FMainForm = nullptr;
+    bool FShowMainForm = true;
+    int FModalLevel = 0;
+    HWND FDialogHandle = nullptr;
+    std::unique_ptr<TIcon, TObjectDeleter> FIcon;
+    bool FShowHint = true;
+    TColor FHintColor = clInfoBk;
+    int FHintPause = 500;
+    int FHintShortPause = 50;
+    int FHintHidePause = 2500;
+    THintWindow* FHintWindow = nullptr;
+    TControl* FHintControl = nullptr;
+    TRect FHintCursorRect;
+    bool FHintActive = false;
+    std::string FHint;
+    TControl* FMouseControl = nullptr;
 };
 
 extern TApplication* Application;

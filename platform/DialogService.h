@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The platform headers map these two names to their ANSI or wide functions; here they
@@ -14,6 +15,8 @@
 // included above so that a later include cannot bring the mappings back.
 #undef MessageBox
 #undef ShellExecute
+
+class TObject;
 
 class TDialogService {
 public:
@@ -29,6 +32,9 @@ public:
     // answers the shell's result, above 32 on success.
     virtual intptr_t ShellExecute(HWND Parent, const std::string& Operation, const std::string& File,
                                   const std::string& Parameters, const std::string& Directory, int ShowCmd) = 0;
+    // Runs a modal form (Form is the TCustomForm, shown). RunModalLoop runs the form's own
+    // modal loop and answers its modal result; the platform's service just calls it.
+    virtual int ShowModal(TObject* /*Form*/, const std::function<int()>& RunModalLoop) { return RunModalLoop(); }
 };
 
 TDialogService& DialogService();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ObjectModel.h"
+
 void TScriptedDialogs::AnswerMessageBox(int Answer)
 {
     std::lock_guard<std::mutex> Guard(FLock);
@@ -14,6 +16,17 @@ void TScriptedDialogs::AnswerShellExecute(intptr_t Result)
     FShellAnswers.push_back(Result);
 }
 
+void TScriptedDialogs::AnswerShowModal(std::function<int(TObject* Form)> Answer)
+{
+    std::lock_guard<std::mutex> Guard(FLock);
+    FModalAnswers.push_back(std::move(Answer));
+}
+
+void TScriptedDialogs::AnswerShowModal(int ModalResult)
+{
+    AnswerShowModal([ModalResult](TObject*) { return ModalResult; });
+}
+
 std::vector<TDialogCall> TScriptedDialogs::Calls() const
 {
     std::lock_guard<std::mutex> Guard(FLock);
@@ -23,7 +36,7 @@ std::vector<TDialogCall> TScriptedDialogs::Calls() const
 size_t TScriptedDialogs::PendingAnswers() const
 {
     std::lock_guard<std::mutex> Guard(FLock);
-    return FBoxAnswers.size() + FShellAnswers.size();
+    return FBoxAnswers.size() + FShellAnswers.size() + FModalAnswers.size();
 }
 
 void TScriptedDialogs::Reset()
@@ -31,6 +44,7 @@ void TScriptedDialogs::Reset()
     std::lock_guard<std::mutex> Guard(FLock);
     FBoxAnswers.clear();
     FShellAnswers.clear();
+    FModalAnswers.clear();
     FCalls.clear();
 }
 
@@ -67,6 +81,24 @@ intptr_t TScriptedDialogs::ShellExecute(HWND Parent, const std::string& Operatio
     intptr_t Answer = FShellAnswers.front();
     FShellAnswers.pop_front();
     return Answer;
+}
+
+int TScriptedDialogs::ShowModal(TObject* Form, const std::function<int()>&)
+{
+    std::function<int(TObject*)> Answer;
+    {
+        std::lock_guard<std::mutex> Guard(FLock);
+        std::string Class = Form ? Form->ClassName() : std::string();
+        FCalls.push_back({dkShowModal, {}, Class, 0, {}, {}, nullptr});
+        if (FModalAnswers.empty()) {
+            ADD_FAILURE() << "Unexpected modal form " << Class << " (no answer was queued with AnswerShowModal)";
+            return 0;
+        }
+        Answer = std::move(FModalAnswers.front());
+        FModalAnswers.pop_front();
+    }
+    // The answer may show boxes of its own, so it runs outside the lock.
+    return Answer(Form);
 }
 
 TScriptedDialogs& ScriptedDialogs()

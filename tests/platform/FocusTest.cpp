@@ -1,0 +1,150 @@
+// Focus, tab order and the keyboard: keys go to the focused control, the form sees them
+// first with KeyPreview, and Tab and the arrows move the focus unless the control wants them.
+#include <gtest/gtest.h>
+
+#include "platform/Controls.h"
+#include "platform/Forms.h"
+#include "tests/platform/ControlsFixture.h"
+
+namespace {
+// A box that keeps the keys it hears, and wants Tab when asked to.
+class TKeyBox : public TTestBox {
+    TARN_CLASS(TKeyBox, TTestBox)
+public:
+    using TTestBox::TTestBox;
+
+    bool WantsTab = false;
+    std::vector<std::string> Keys;
+
+protected:
+    void Dispatch(TMessage& Message) override
+    {
+        if (Message.Msg == CM_WANTSPECIALKEY && WantsTab && Message.WParam == VK_TAB) {
+            Message.Result = 1;
+            return;
+        }
+        inherited::Dispatch(Message);
+    }
+    void KeyDown(uint16_t& Key, TShiftState Shift) override
+    {
+        Keys.push_back("down " + std::to_string(Key));
+        inherited::KeyDown(Key, Shift);
+    }
+    void KeyPress(char& Key) override
+    {
+        Keys.push_back(std::string("press ") + Key);
+        inherited::KeyPress(Key);
+    }
+};
+
+class FocusTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        TTestBox::SharedLog().clear();
+        Form = MakeForm(300, 100);
+        A = Place<TKeyBox>(Form, 10, 10, 40, 30, "A");
+        B = Place<TKeyBox>(Form, 60, 10, 40, 30, "B");
+        Hidden = Place<TKeyBox>(Form, 110, 10, 40, 30, "Hidden");
+        Hidden->Hide();
+        C = Place<TKeyBox>(Form, 160, 10, 40, 30, "C");
+        Form->Show();
+        Pump();
+        TTestBox::SharedLog().clear();
+    }
+    void TearDown() override { Form->Free(); }
+
+    // Presses a key as the keyboard does: the key goes down in the focused window and the
+    // message loop makes its character.
+    void PressKey(uint16_t Key)
+    {
+        HWND Focus = GetFocus();
+        ASSERT_NE(Focus, nullptr);
+        PostMessageA(Focus, WM_KEYDOWN, Key, 1);
+        Pump();
+    }
+
+    TForm* Form = nullptr;
+    TKeyBox* A = nullptr;
+    TKeyBox* B = nullptr;
+    TKeyBox* Hidden = nullptr;
+    TKeyBox* C = nullptr;
+};
+}
+
+TEST_F(FocusTest, TheFirstTabStopHasTheFocusWhenTheFormShows)
+{
+    EXPECT_TRUE(Form->Active());
+    EXPECT_EQ(Form->ActiveControl(), A);
+    EXPECT_TRUE(A->Focused());
+}
+
+TEST_F(FocusTest, SetFocusMovesTheFocusWithExitAndEnter)
+{
+    B->SetFocus();
+    EXPECT_TRUE(B->Focused());
+    EXPECT_EQ(Form->ActiveControl(), B);
+    EXPECT_EQ(Screen->ActiveControl(), B);
+    EXPECT_EQ(TTestBox::SharedLog(), (std::vector<std::string>{"A.Exit", "B.Enter"}));
+}
+
+TEST_F(FocusTest, TabFollowsTheTabOrderAndSkipsWhatCannotTakeTheFocus)
+{
+    B->SetTabOrder(3);   // after C
+    std::vector<TWinControl*> Order;
+    for (int I = 0; I < 4; ++I) {
+        PressKey(VK_TAB);
+        Order.push_back(Form->ActiveControl());
+    }
+    EXPECT_EQ(Order, (std::vector<TWinControl*>{C, B, A, C}));
+    EXPECT_EQ(C->TabOrder(), 2);
+    EXPECT_TRUE(A->Keys.empty());
+}
+
+TEST_F(FocusTest, AControlThatWantsTabGetsItAsAKey)
+{
+    A->WantsTab = true;
+    PressKey(VK_TAB);
+    EXPECT_TRUE(A->Focused());
+    EXPECT_EQ(A->Keys, (std::vector<std::string>{"down 9", "press \t"}));
+}
+
+TEST_F(FocusTest, ArrowsMoveTheFocusAmongTheSiblings)
+{
+    PressKey(VK_RIGHT);
+    EXPECT_EQ(Form->ActiveControl(), B);
+    PressKey(VK_LEFT);
+    EXPECT_EQ(Form->ActiveControl(), A);
+}
+
+TEST_F(FocusTest, KeysReachTheFocusedControlAndTheFormFirstWithKeyPreview)
+{
+    PressKey('Q');
+    EXPECT_EQ(A->Keys, (std::vector<std::string>{"down 81", "press q"}));
+
+    std::vector<std::string> FormKeys;
+    Form->SetKeyPreview(true);
+    Form->OnKeyDown = [&](TObject*, uint16_t& Key, TShiftState) {
+        FormKeys.push_back("form down " + std::to_string(Key));
+        if (Key == 'Z')
+            Key = 0;   // the form keeps it
+    };
+    A->Keys.clear();
+    PressKey('Z');
+    PressKey('W');
+    EXPECT_EQ(FormKeys, (std::vector<std::string>{"form down 90", "form down 87"}));
+    // The key the form kept still makes its character, which the control gets.
+    EXPECT_EQ(A->Keys, (std::vector<std::string>{"press z", "down 87", "press w"}));
+}
+
+TEST_F(FocusTest, HidingOrDisablingTheFocusedControlGivesTheFocusBackToTheForm)
+{
+    A->SetEnabled(false);
+    EXPECT_EQ(Form->ActiveControl(), nullptr);
+    EXPECT_FALSE(A->CanFocus());
+    EXPECT_THROW(Form->SetActiveControl(A), EInvalidOperation);
+    B->SetFocus();
+    B->Hide();
+    EXPECT_EQ(Form->ActiveControl(), nullptr);
+    EXPECT_EQ(GetFocus(), Form->Handle());
+}
