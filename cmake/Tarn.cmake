@@ -7,7 +7,9 @@ set(TARN_WARNINGS -Wall -Wextra -Werror)
 
 if(TARN_NATIVE)
   set(TARN_SANITIZE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_compile_options(${TARN_SANITIZE})
+  # Coverage instrumentation of every library, so the fuzzers are guided through the
+  # code they drive and not only through their own entry file.
+  add_compile_options(${TARN_SANITIZE} -fsanitize=fuzzer-no-link)
   add_link_options(${TARN_SANITIZE})
 else()
   # Everything statically linked: no runtime DLL beside the program.
