@@ -929,6 +929,9 @@ void TControl::DoDock(TWinControl* NewDockSite, TRect& ARect)
     FHostDockSite = NewDockSite;
     SetParent(NewDockSite);
     SetBoundsRect(ARect);
+    // A window that floats again is a window of its own, shown by nobody else.
+    if (auto* Windowed = dynamic_cast<TWinControl*>(this); Windowed && !NewDockSite)
+        Windowed->UpdateControlState();
 }
 
 void TControl::ManualDock(TWinControl* NewDockSite)
@@ -1366,6 +1369,14 @@ void TWinControl::Remove(TControl* AControl)
         std::erase(FControls, AControl);
     }
     AControl->FParent = nullptr;
+}
+
+void TWinControl::SetParent(TWinControl* AParent)
+{
+    // A top-level window and a child window differ in style: the window is made anew.
+    if (FHandle && !Parent() && AParent)
+        DestroyHandle();
+    inherited::SetParent(AParent);
 }
 
 void TWinControl::InsertControl(TControl* AControl)
@@ -2238,6 +2249,7 @@ void TWinControl::Dispatch(TMessage& Message)
     case WM_KEYUP:
     case WM_SYSKEYUP: WMKeyUp(Message); break;
     case WM_COMMAND: WMCommand(Message); break;
+    case WM_CONTEXTMENU: WMContextMenuWin(Message); break;
     case WM_NOTIFY: WMNotify(Message); break;
     case WM_DRAWITEM: WMDrawItem(Message); break;
     case WM_MEASUREITEM: WMMeasureItem(Message); break;
@@ -2332,6 +2344,24 @@ void TWinControl::DefaultHandler(TMessage& Message)
     default: break;
     }
     Message.Result = CallWindowProcA(FDefWndProc, FHandle, Message.Msg, Message.WParam, Message.LParam);
+}
+
+void TWinControl::WMContextMenuWin(TMessage& Message)
+{
+    // A windowless child under the pointer has the first say; what it leaves comes back
+    // here through its parent, and this control's own handling runs then.
+    TPoint Pos{static_cast<int16_t>(Message.LParam & 0xFFFF), static_cast<int16_t>((Message.LParam >> 16) & 0xFFFF)};
+    if (!FAskingChildForContext && Message.Result == 0 && !(Pos.X == -1 && Pos.Y == -1))
+        if (TControl* Child = ControlAtPos(ScreenToClient(Pos), false)) {
+            struct TReset {
+                bool& Flag;
+                ~TReset() { Flag = false; }
+            } Reset{FAskingChildForContext};
+            FAskingChildForContext = true;
+            Message.Result = Child->Perform(WM_CONTEXTMENU, Message.WParam, Message.LParam);
+            return;
+        }
+    inherited::Dispatch(Message);
 }
 
 void TWinControl::DoControlMsg(HWND ControlHandle, TMessage& Message)
@@ -2803,7 +2833,12 @@ void TWinControl::DockOver(TDragDockObject* Source, int X, int Y, TDragState Sta
 
 void TWinControl::DockDrop(TDragDockObject* Source, int X, int Y)
 {
-    Source->Control()->ManualDock(this);
+    // The control lands where it was dropped.
+    TControl* Control = Source->Control();
+    TRect R = Source->DockRect();
+    Control->IncludeControlState(csDocking);
+    Control->DoDock(this, R);
+    Control->ExcludeControlState(csDocking);
     if (OnDockDrop)
         OnDockDrop(this, Source, X, Y);
 }

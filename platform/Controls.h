@@ -486,6 +486,7 @@ public:
 
     void BeforeDestruction() override;
     void Loaded() override;
+    void SetParent(TWinControl* AParent) override;
 
     // The window, made on first use (with the windows of the parents).
     HWND Handle();
@@ -654,6 +655,7 @@ private:
     void WMChar(TMessage& Message);
     void WMKeyUp(TMessage& Message);
     void WMCommand(TMessage& Message);
+    void WMContextMenuWin(TMessage& Message);
     void WMNotify(TMessage& Message);
     void WMDrawItem(TMessage& Message);
     void WMMeasureItem(TMessage& Message);
@@ -686,6 +688,7 @@ private:
     bool FCtl3D = true;
     bool FParentCtl3D = true;
     bool FDockSite = false;
+    bool FAskingChildForContext = false;
     int FAlignLevel = 0;
     int FBorderWidth = 0;
     TBevelEdges FBevelEdges{beLeft, beTop, beRight, beBottom};

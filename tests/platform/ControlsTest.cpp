@@ -290,3 +290,68 @@ TEST(Controls, TextAndBoundsLiveWithoutAWindow)
     EXPECT_THROW(Box->Handle(), EInvalidOperation);
     Box->Free();
 }
+
+TEST(Controls, TheMouseOfAWindowGoesToTheWindowlessChildUnderIt)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Shape = Place<TTestShape>(Form, 20, 20, 40, 30);
+    Form->Show();
+    std::vector<std::string> Log;
+    auto At = [](TMouseButton, TShiftState, int X, int Y) { return std::to_string(X) + "," + std::to_string(Y); };
+    Shape->OnMouseDown = [&](TObject*, TMouseButton B, TShiftState S, int X, int Y) { Log.push_back("down " + At(B, S, X, Y)); };
+    Shape->OnMouseUp = [&](TObject*, TMouseButton B, TShiftState S, int X, int Y) { Log.push_back("up " + At(B, S, X, Y)); };
+    Shape->OnClick = [&](TObject*) { Log.push_back("click"); };
+    HWND Wnd = Form->Handle();
+
+    SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam({30, 25}));
+    EXPECT_TRUE(Shape->MouseCapture());
+    SendMessageA(Wnd, WM_LBUTTONUP, 0, PointToLParam({31, 26}));
+    // Pressed on the child and released outside it: the child still hears it, and no click.
+    SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam({30, 25}));
+    SendMessageA(Wnd, WM_LBUTTONUP, 0, PointToLParam({150, 100}));
+    EXPECT_FALSE(Shape->MouseCapture());
+
+    EXPECT_EQ(Log, (std::vector<std::string>{"down 10,5", "click", "up 11,6", "down 10,5", "up 130,80"}));
+    Form->Free();
+}
+
+TEST(Controls, AContextMenuRequestAsksTheControlUnderThePointerThenItsParents)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Shape = Place<TTestShape>(Form, 20, 20, 40, 30);
+    Form->Show();
+    std::vector<std::string> Log;
+    bool ShapeHandles = true;
+    Shape->OnContextPopup = [&](TObject*, TPoint P, bool& Handled) {
+        Log.push_back("shape " + std::to_string(P.X) + "," + std::to_string(P.Y));
+        Handled = ShapeHandles;
+    };
+    Form->OnContextPopup = [&](TObject*, TPoint P, bool&) {
+        Log.push_back("form " + std::to_string(P.X) + "," + std::to_string(P.Y));
+    };
+    TPoint OnShape = Shape->ClientToScreen({4, 3});
+    SendMessageA(Form->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Form->Handle()), PointToLParam(OnShape));
+    ShapeHandles = false;
+    SendMessageA(Form->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Form->Handle()), PointToLParam(OnShape));
+
+    EXPECT_EQ(Log, (std::vector<std::string>{"shape 4,3", "shape 4,3", "form 24,23"}));
+    Form->Free();
+}
+
+TEST(Controls, ADoubleBufferedControlPaintsTheSameOnTheScreen)
+{
+    TForm* Form = MakeForm(100, 80);
+    auto* Box = Place<TTestBox>(Form, 10, 10, 40, 30);
+    Box->SetColor(clRed);
+    Box->SetDoubleBuffered(true);
+    auto* Shape = Place<TTestShape>(Box, 5, 6, 10, 8);
+    Shape->SetColor(clBlue);
+    Form->Show();
+    Box->Repaint();
+
+    HDC DC = GetDC(Box->Handle());
+    EXPECT_EQ(GetPixel(DC, 1, 1), static_cast<COLORREF>(clRed));
+    EXPECT_EQ(GetPixel(DC, 7, 8), static_cast<COLORREF>(clBlue));
+    ReleaseDC(Box->Handle(), DC);
+    Form->Free();
+}

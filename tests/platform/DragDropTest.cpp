@@ -157,3 +157,50 @@ TEST_F(DragDropTest, AFormCannotBeDraggedAsAControl)
 {
     EXPECT_THROW(Form->BeginDrag(true), EInvalidOperation);
 }
+
+TEST(Docking, AFormDraggedOntoADockSiteDocksWhereItWasDroppedAndFloatsAgain)
+{
+    TForm* Host = MakeForm(300, 200, 40, 40);
+    auto* Site = Place<TTestBox>(Host, 10, 10, 200, 150, "Site");
+    Site->SetDockSite(true);
+    TForm* Tool = MakeForm(120, 80, 420, 40);
+    Tool->SetBorderStyle(bsToolWindow);
+    Tool->SetDragKind(dkDock);
+    std::vector<std::string> Log;
+    Site->OnDockOver = [&](TObject*, TDragDockObject*, int, int, TDragState State, bool& Accept) {
+        static const char* Names[] = {"enter", "leave", "move"};
+        Log.push_back(std::string("over ") + Names[State]);
+        Accept = true;
+    };
+    Site->OnDockDrop = [&](TObject*, TDragDockObject* Source, int, int) {
+        Log.push_back(Source->Control() == Tool ? "drop tool" : "drop ?");
+    };
+    Tool->OnEndDock = [&](TObject*, TObject* Target, int, int) { Log.push_back(Target == Site ? "end site" : "end nil"); };
+    Host->Show();
+    Tool->Show();
+    Pump();
+
+    Mouse->SetCursorPos(Tool->ClientToScreen({10, 10}));
+    Tool->BeginDrag(true);
+    DragTo(Site->ClientToScreen({50, 40}));
+    DragDone(true);
+
+    EXPECT_EQ(Log, (std::vector<std::string>{"over enter", "over move", "over leave", "drop tool", "end site"}));
+    EXPECT_EQ(Tool->Parent(), Site);
+    EXPECT_EQ(Tool->HostDockSite(), Site);
+    EXPECT_FALSE(Tool->Floating());
+    EXPECT_EQ(Tool->Left(), 40);
+    EXPECT_EQ(Tool->Top(), 30);
+    EXPECT_EQ(GetParent(Tool->Handle()), Site->Handle());
+    EXPECT_TRUE(GetWindowLongA(Tool->Handle(), GWL_STYLE) & WS_CHILD);
+    EXPECT_TRUE(IsWindowVisible(Tool->Handle()));
+
+    Tool->ManualFloat(Bounds(500, 300, Tool->Width(), Tool->Height()));
+    EXPECT_TRUE(Tool->Floating());
+    EXPECT_EQ(Tool->Parent(), nullptr);
+    EXPECT_FALSE(GetWindowLongA(Tool->Handle(), GWL_STYLE) & WS_CHILD);
+    EXPECT_TRUE(IsWindowVisible(Tool->Handle()));
+    EXPECT_EQ(Tool->Left(), 500);
+    Tool->Free();
+    Host->Free();
+}

@@ -148,3 +148,25 @@ TEST_F(FocusTest, HidingOrDisablingTheFocusedControlGivesTheFocusBackToTheForm)
     EXPECT_EQ(Form->ActiveControl(), nullptr);
     EXPECT_EQ(GetFocus(), Form->Handle());
 }
+
+TEST_F(FocusTest, TheWheelGoesToTheFocusedControlAndOnToItsParents)
+{
+    std::vector<std::string> Log;
+    Form->OnMouseWheel = [&](TObject*, TShiftState, int Delta, TPoint, bool& Handled) {
+        Log.push_back("form " + std::to_string(Delta));
+        Handled = true;
+    };
+    auto Turn = [&](int Delta) {
+        TPoint At = A->ClientToScreen({5, 5});
+        SendMessageA(GetFocus(), WM_MOUSEWHEEL, MouseWheelWParam({}, Delta) & 0xFFFF0000u, PointToLParam(At));
+    };
+    Turn(-120);
+    A->OnMouseWheelDown = [&](TObject*, TShiftState, TPoint, bool& Handled) {
+        Log.push_back("A down");
+        Handled = true;
+    };
+    // Half steps add up to one.
+    Turn(-60);
+    Turn(-60);
+    EXPECT_EQ(Log, (std::vector<std::string>{"form -120", "form -60", "A down"}));
+}

@@ -333,3 +333,30 @@ TEST(Forms, APictureOfALaidOutForm)
     Picture->Free();
     Form->Free();
 }
+
+TEST(Forms, AScrollingContainerScrollsToItsChildren)
+{
+    TForm* Form = MakeForm(300, 200);
+    auto* Frame = New<TFrame>(Form);
+    Frame->SetParent(Form);
+    Frame->SetBounds(10, 10, 120, 80);
+    auto* Near = Place<TTestBox>(Frame, 5, 5, 40, 20, "Near");
+    auto* Far = Place<TTestBox>(Frame, 5, 150, 40, 30, "Far");
+    Form->Show();
+
+    TControlScrollBar* Bar = Frame->VertScrollBar();
+    EXPECT_EQ(Bar->Range(), 180);
+    EXPECT_TRUE(Bar->IsScrollBarVisible());
+    EXPECT_FALSE(Frame->HorzScrollBar()->IsScrollBarVisible());
+    EXPECT_TRUE(GetWindowLongA(Frame->Handle(), GWL_STYLE) & WS_VSCROLL);
+
+    Frame->ScrollInView(Far);
+    EXPECT_EQ(Far->Top() + Far->Height(), Frame->ClientHeight());
+    EXPECT_EQ(Bar->Position(), 150 - Far->Top());
+    EXPECT_EQ(Near->Top(), 5 - Bar->Position());
+
+    Bar->SetPosition(0);
+    EXPECT_EQ(Far->Top(), 150);
+    EXPECT_EQ(Near->Top(), 5);
+    Form->Free();
+}
