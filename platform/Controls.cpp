@@ -155,7 +155,11 @@ LRESULT CALLBACK StdWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
     if (!Control)
         return DefWindowProcA(Wnd, Msg, WParam, LParam);
     TMessage Message{Msg, WParam, LParam, 0};
-    CallGuarded([&] { Control->WindowProc(Message); }, Control);
+    // A subclass may put the old procedure back while it runs; the running one is a copy.
+    CallGuarded([&] {
+        auto Proc = Control->WindowProc;
+        Proc(Message);
+    }, Control);
     if (Msg == WM_NCDESTROY) {
         RemovePropA(Wnd, ControlPropertyName());
         if (Control->FHandle == Wnd)
@@ -412,8 +416,7 @@ void TControl::BeforeDestruction()
     inherited::BeforeDestruction();
     if (CaptureControl == this)
         SetCaptureControl(nullptr);
-    if (DragControl() == this)
-        DragDone(false);
+    DragControlDestroyed(this);
     if (Application)
         Application->ControlDestroyed(this);
     if (FParent)
@@ -429,13 +432,14 @@ void TControl::Loaded()
 intptr_t TControl::Perform(uint32_t Msg, uintptr_t WParam, intptr_t LParam)
 {
     TMessage Message{Msg, WParam, LParam, 0};
-    WindowProc(Message);
-    return Message.Result;
+    return Perform(Message);
 }
 
 intptr_t TControl::Perform(TMessage& Message)
 {
-    WindowProc(Message);
+    // A subclass may put the old procedure back while it runs; the running one is a copy.
+    auto Proc = WindowProc;
+    Proc(Message);
     return Message.Result;
 }
 
@@ -1445,7 +1449,7 @@ TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWi
 void TWinControl::Broadcast(TMessage& Message)
 {
     for (int I = 0; I < ControlCount(); ++I) {
-        Controls(I)->WindowProc(Message);
+        Controls(I)->Perform(Message);
         if (Message.Result != 0)
             return;
     }

@@ -35,6 +35,7 @@ public:
     static void To(TPoint Pos);
     static void Done(bool Drop);
     static void Forget(TDragObject* Object);
+    static void ForgetTarget();
 
 private:
     static void Init(TDragObject* Object, bool Immediate, int Threshold);
@@ -232,6 +233,12 @@ void TDragMachine::Done(bool Drop)
         Object->Free();
 }
 
+void TDragMachine::ForgetTarget()
+{
+    Drag.Object->FDragTarget = nullptr;
+    Drag.Object->FDragHandle = nullptr;
+}
+
 void TDragMachine::Forget(TDragObject* Object)
 {
     if (Drag.Object != Object)
@@ -249,6 +256,16 @@ void TDragMachine::Forget(TDragObject* Object)
 void BeginControlDrag(TControl* Control, bool Immediate, int Threshold)
 {
     TDragMachine::Begin(Control, Immediate, Threshold);
+}
+
+void DragControlDestroyed(TControl* Control)
+{
+    if (Drag.Control == Control) {
+        DragDone(false);
+        return;
+    }
+    if (Drag.Object && Drag.Object->DragTarget() == Control)
+        TDragMachine::ForgetTarget();
 }
 
 TDragObject* ActiveDragObject()

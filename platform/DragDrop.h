@@ -144,6 +144,8 @@ protected:
 
 // Starts a drag of Control; TControl::BeginDrag calls it.
 void BeginControlDrag(TControl* Control, bool Immediate, int Threshold);
+// A control goes away: a drag it started is cancelled, a drag over it forgets it.
+void DragControlDestroyed(TControl* Control);
 // The running drag: nil when none runs.
 TDragObject* ActiveDragObject();
 // The control that started the running drag.

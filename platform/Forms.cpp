@@ -813,6 +813,8 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control)
 
 void TCustomForm::DefocusControl(TWinControl* Control, bool Removing)
 {
+    if (Screen && Control->ContainsControl(Screen->FActiveControl))
+        Screen->FActiveControl = nullptr;
     if (Removing && Control->ContainsControl(FFocusedControl))
         FFocusedControl = Control->Parent();
     if (Control->ContainsControl(FActiveControl)) {

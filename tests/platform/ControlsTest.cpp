@@ -355,3 +355,19 @@ TEST(Controls, ADoubleBufferedControlPaintsTheSameOnTheScreen)
     ReleaseDC(Box->Handle(), DC);
     Form->Free();
 }
+
+TEST(Controls, BevelsAndTheBorderWidthTakeTheirRoomFromTheClientArea)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Box = Place<TTestBox>(Form, 10, 10, 100, 60);
+    Box->SetBevelKind(bkFlat);
+    Box->SetBevelEdges({beLeft, beTop, beRight});
+    Box->SetBorderWidth(3);
+    // Inner and outer bevels are one pixel each; the bottom edge has none.
+    const TRect Expected = Rect(0, 0, 100 - 2 * (2 + 3), 60 - (2 + 3) - 3);
+    EXPECT_EQ(Box->ClientRect(), Expected);
+    Form->Show();
+    EXPECT_EQ(Box->ClientRect(), Expected);
+    EXPECT_EQ(Box->ClientOrigin(), Form->ClientToScreen({10 + 5, 10 + 5}));
+    Form->Free();
+}

@@ -204,3 +204,16 @@ TEST(Docking, AFormDraggedOntoADockSiteDocksWhereItWasDroppedAndFloatsAgain)
     Tool->Free();
     Host->Free();
 }
+
+TEST_F(DragDropTest, ATargetFreedDuringTheDragIsForgotten)
+{
+    TObject* EndedOn = Source;
+    Source->OnEndDrag = [&](TObject*, TObject* On, int, int) { EndedOn = On; };
+    Source->BeginDrag(true);
+    DragTo(CentreOnScreen(Target));
+    Target->Free();
+    Target = nullptr;
+    DragTo(Form->ClientToScreen({250, 100}));
+    DragDone(true);
+    EXPECT_EQ(EndedOn, nullptr);
+}

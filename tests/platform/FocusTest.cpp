@@ -170,3 +170,16 @@ TEST_F(FocusTest, TheWheelGoesToTheFocusedControlAndOnToItsParents)
     Turn(-60);
     EXPECT_EQ(Log, (std::vector<std::string>{"form -120", "form -60", "A down"}));
 }
+
+TEST_F(FocusTest, FreeingTheFocusedControlLeavesNoTraceOfIt)
+{
+    B->SetFocus();
+    ASSERT_EQ(Screen->ActiveControl(), B);
+    B->Free();
+    B = nullptr;
+    EXPECT_EQ(Form->ActiveControl(), nullptr);
+    // The focus went back to the form itself.
+    EXPECT_EQ(Screen->ActiveControl(), Form);
+    PressKey(VK_TAB);
+    EXPECT_NE(Form->ActiveControl(), nullptr);
+}
