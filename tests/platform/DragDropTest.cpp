@@ -217,3 +217,27 @@ TEST_F(DragDropTest, ATargetFreedDuringTheDragIsForgotten)
     DragDone(true);
     EXPECT_EQ(EndedOn, nullptr);
 }
+
+TEST_F(DragDropTest, TheDragImagesOfTheDragShowWhileItRuns)
+{
+    auto* Images = New<TDragImageList>(nullptr);
+    Images->SetSize(16, 16);
+    TBitmap* Picture = New<TBitmap>();
+    Picture->SetSize(16, 16);
+    Images->Add(Picture, nullptr);
+    Picture->Free();
+    struct TImageDrag : TDragControlObjectEx {
+        TImageDrag(TControl* Control, TDragImageList* List) : TDragControlObjectEx(Control), Images(List) {}
+        TDragImageList* GetDragImages() override { return Images; }
+        TDragImageList* Images;
+    };
+    Source->OnStartDrag = [&](TObject*, TDragObject*& Object) { Object = New<TImageDrag>(Source, Images); };
+    Source->BeginDrag(true);
+    DragTo(CentreOnScreen(Target));
+    EXPECT_TRUE(Images->Dragging());
+    DragDone(true);
+    EXPECT_FALSE(Images->Dragging());
+    // The drag freed its own drag object; the source still hears the end.
+    EXPECT_EQ(Log.back(), "end target 30,20");
+    Images->Free();
+}

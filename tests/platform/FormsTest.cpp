@@ -360,3 +360,23 @@ TEST(Forms, AScrollingContainerScrollsToItsChildren)
     EXPECT_EQ(Near->Top(), 5);
     Form->Free();
 }
+
+TEST(Forms, RunShowsTheMainFormAndEndsWhenItCloses)
+{
+    // A fresh application of its own, so that ending its loop leaves the tests' one alone.
+    TApplication* Saved = Application;
+    Application = New<TApplication>(nullptr);
+    TForm* Main = nullptr;
+    Application->CreateForm(Main);
+    std::vector<std::string> Log;
+    Main->OnShow = [&](TObject*) { Log.push_back("show"); };
+    Main->OnClose = [&](TObject*, TCloseAction&) { Log.push_back("close"); };
+    PostMessageA(Main->Handle(), WM_CLOSE, 0, 0);
+
+    Application->Run();
+
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(Log, (std::vector<std::string>{"show", "close"}));
+    FreeAndNil(Application);
+    Application = Saved;
+}
