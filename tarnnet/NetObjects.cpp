@@ -1,0 +1,195 @@
+#include "tarnnet/NetObjects.h"
+
+#include <algorithm>
+
+#include "platform/Streams.h"
+#include "tarnnet/UpdateRecords.h"
+#include "tarnobject/SConstants.h"
+#include "tarnobject/TarnImages.h"
+
+std::vector<TTarnnetObject*>* NetObjectList = nullptr;
+
+namespace {
+
+constexpr uint32_t TarnnetObjectClassId = 102;
+// Class ids of the device types that stand for a remote root.
+constexpr uint32_t RemoteRootClassIdA = 201;
+constexpr uint32_t RemoteRootClassIdB = 224;
+
+// The records are read in network mode; the stream stays the caller's.
+void PrepareUpdateReader(TSReader& Reader)
+{
+    Reader.SetKeepStream(true);
+    Reader.SetNetFlag(true);
+}
+
+} // namespace
+
+// ---- Construction and destruction ----
+
+TTarnnetObject::~TTarnnetObject()
+{
+    if (!NetObjectList)
+        return;
+    auto Found = std::find(NetObjectList->begin(), NetObjectList->end(), this);
+    if (Found != NetObjectList->end())
+        NetObjectList->erase(Found);
+}
+
+void TTarnnetObject::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    if (NetObjectList)
+        NetObjectList->push_back(this);
+}
+
+void TTarnnetObject::Dispatch(TMessage& Message)
+{
+    if (Message.Msg == OM_Refresh) {
+        PeriodicRefresh();
+        return;
+    }
+    inherited::Dispatch(Message);
+}
+
+// ---- Virtual operations ----
+
+void TTarnnetObject::PeriodicRefresh() {}
+
+void TTarnnetObject::ReadDataUpdates(TMemoryStream* Stream)
+{
+    TSReader Reader(Stream, FilerBufSize, UpdateRecord::DataSubVersion, StreamVersion);
+    PrepareUpdateReader(Reader);
+    WalkUpdateRecords(
+        Reader,
+        [this](const TUpdateRecordHeader& Header, TSReader& R) {
+            TTarnnetObject* Receiver = UpdateReceiver(Header.ClassId);
+            TTarnObject* Target = Receiver ? Receiver->FindObjectById(Header.TargetId, 0) : nullptr;
+            if (!Target)
+                return false;
+            Target->LoadFields(R);
+            Target->NotifyDataChanged(true, FK_Undefined, 0);
+            return true;
+        },
+        true);
+}
+
+void TTarnnetObject::ReadStatusUpdates(TMemoryStream* Stream)
+{
+    TSReader Reader(Stream, FilerBufSize, UpdateRecord::StatusSubVersion, StreamVersion);
+    PrepareUpdateReader(Reader);
+    WalkUpdateRecords(
+        Reader,
+        [this](const TUpdateRecordHeader& Header, TSReader& R) {
+            TTarnnetObject* Receiver = UpdateReceiver(Header.ClassId);
+            TTarnObject* Target = Receiver ? Receiver->FindObjectById(Header.TargetId, 0) : nullptr;
+            if (!Target)
+                return false;
+            Target->LoadState(R);
+            Receiver->PublishChanges();
+            return true;
+        },
+        false);
+}
+
+bool TTarnnetObject::WriteNetUpdate(std::span<uint8_t>, uint16_t&)
+{
+    return true;
+}
+
+uint16_t TTarnnetObject::ReadNetUpdate(std::span<const uint8_t>, uint16_t&)
+{
+    return 0;
+}
+
+void TTarnnetObject::LoadRegistry(TRegistry*) {}
+
+void TTarnnetObject::SaveRegistry(TRegistry*) {}
+
+void TTarnnetObject::NetChanged(int32_t, int32_t) {}
+
+void TTarnnetObject::NetCreated() {}
+
+std::string TTarnnetObject::GetNetName()
+{
+    return GetName();
+}
+
+// ---- Overrides ----
+
+int32_t TTarnnetObject::GetImageIndex(int32_t, int32_t)
+{
+    return TypeImageIndex(this, false);
+}
+
+void TTarnnetObject::FieldChanged(TSFieldKind FieldKind, uint32_t FieldId, bool Silent)
+{
+    inherited::FieldChanged(FieldKind, FieldId, Silent);
+    NetChanged(0, 0);
+}
+
+void TTarnnetObject::SubObjectAdded(TTarnObject* Child)
+{
+    inherited::SubObjectAdded(Child);
+    NetChanged(0, 0);
+}
+
+void TTarnnetObject::SubObjectRemoved(TTarnObject* Child)
+{
+    inherited::SubObjectRemoved(Child);
+    NetChanged(0, 0);
+}
+
+// ---- Plain operations ----
+
+bool TTarnnetObject::HasLocalRoot()
+{
+    TTarnObject* Root = GetRoot();
+    return !Root || (Root->ClassId() != RemoteRootClassIdA && Root->ClassId() != RemoteRootClassIdB);
+}
+
+bool TTarnnetObject::IsRemoteMirror()
+{
+    return !IsLocal() && !HasLocalRoot();
+}
+
+TTarnnetObject* TTarnnetObject::UpdateReceiver(int64_t ClassId)
+{
+    return IsWithinClass(ClassId) ? this : nullptr;
+}
+
+void TTarnnetObject::SendProperty(uint16_t PropId, const void* Data)
+{
+    ApplyProperty(0, PropId, Data);
+}
+
+bool TTarnnetObject::SendReference(uint16_t PropId, TTarnnetObject* Obj)
+{
+    if (IsLocal() || HasLocalRoot())
+        return false;
+    if (!Obj) {
+        const uint32_t None = 0;
+        SendProperty(PropId, &None);
+    } else if (Obj->GetRoot() == GetRoot()) {
+        const uint32_t Id = Obj->UniqueId();
+        SendProperty(PropId, &Id);
+    }
+    return true;
+}
+
+std::string TTarnnetObject::GetPathName()
+{
+    const std::string RootName = GetRootName();
+    return RootName.empty() ? GetName() : RootName + "\\" + GetName();
+}
+
+void InitNetObjects()
+{
+    static bool Done = false;
+    if (Done)
+        return;
+    Done = true;
+    InitDirty();
+    NetObjectList = new std::vector<TTarnnetObject*>();
+    RegisterSobjClass<TTarnnetObject>(TarnnetObjectClassId);
+}
