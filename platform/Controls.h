@@ -266,6 +266,8 @@ public:
     bool UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
     bool UseRightToLeftReading() const { return FBiDiMode != bdLeftToRight; }
     bool UseRightToLeftScrollBar() const { return FBiDiMode == bdRightToLeft || FBiDiMode == bdRightToLeftNoAlign; }
+    // The alignment the control shows its contents with (mirrored for right-to-left).
+    virtual TAlignment GetControlsAlignment() { return taLeftJustify; }
 
     // Caption and Text are one string: for a windowed control with a window, the window's text.
     std::string Text();
@@ -525,6 +527,9 @@ public:
     void Broadcast(TMessage& Message);
     void NotifyControls(uint32_t Msg);
     void PaintControls(HDC DC, TControl* First);
+    // A mouse message of the window that belongs to a windowless child (the one under
+    // the pointer, or the one holding the mouse) goes to it; true when it did.
+    bool IsControlMouseMsg(TMessage& Message);
 
     // Layout: aligned children fill the client area in turn; the anchors keep the
     // others' distances to the parent's edges.
@@ -641,7 +646,6 @@ private:
     void Remove(TControl* AControl);
     void DoAlign(TAlign AAlign, TControl* AControl, TRect& Rect);
     void AlignAnchored(const TRect& Rect);
-    bool IsControlMouseMsg(TMessage& Message);
     void DoControlMsg(HWND ControlHandle, TMessage& Message);
     void WMPaint(TMessage& Message);
     void WMEraseBkgnd(TMessage& Message);

@@ -300,6 +300,7 @@ TCustomForm::TCustomForm(TComponent* AOwner)
     : TScrollingWinControl(AOwner), FIcon(New<TIcon>()), FCanvas(New<TControlCanvas>())
 {
     BeginLoading();
+    IncludeControlState(csCreating);
     SetControlStyle({csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks});
     SetAutoScroll(false);
     SetVisible(false);
@@ -326,6 +327,7 @@ void TCustomForm::AfterConstruction()
 {
     inherited::AfterConstruction();
     FinishBuilding(this);
+    ExcludeControlState(csCreating);
     FFormState.Exclude(fsCreating);
     DoCreate();
     if (Visible())

@@ -50,6 +50,7 @@ class TFrameForm : public TForm {
 public:
     explicit TFrameForm(TComponent* AOwner) : TForm(AOwner)
     {
+        CreatingWhileBuilt = ControlState().Contains(csCreating);
         SetClientSize(300, 200);
         Frame = New<TDerivedFrame>(this);
         Frame->SetParent(this);
@@ -59,6 +60,7 @@ public:
 
     TDerivedFrame* Frame;
     int FrameLoadedAtCreate = -1;
+    bool CreatingWhileBuilt = false;
 };
 
 class TModule : public TDataModule {
@@ -95,6 +97,8 @@ TEST(Forms, AFrameBuiltInCodeInheritsItsBaseLayoutAndLoadsOnce)
     EXPECT_FALSE(Frame->ComponentState().Contains(csLoading));
     EXPECT_FALSE(Form->ComponentState().Contains(csLoading));
     EXPECT_FALSE(Form->FormState().Contains(fsCreating));
+    EXPECT_TRUE(Form->CreatingWhileBuilt);
+    EXPECT_FALSE(Form->ControlState().Contains(csCreating));
     EXPECT_EQ(Frame->FindComponent("Footer"), Frame->Footer);
 
     Form->Show();
