@@ -1,0 +1,597 @@
+// TBaseDataTree: the windowed tree and column list whose content is supplied on demand by
+// events. The tree keeps only node records (structure, sizes, states and a block of user
+// data per node); everything shown comes from the application when it is needed.
+//
+// The class is implemented across several sources, one concern each:
+//   BaseDataTree.cpp       construction, internal states, update lock, settings, messages
+//   DataTreeNodes.cpp      node storage, counters and heights; initialisation and validation
+//   DataTreeIteration.cpp  walking the nodes, expansion, visibility, animation
+//   DataTreeSort.cpp       sorting siblings; the position cache and the node at a position
+//   DataTreeSelection.cpp  selection, focus and change notification
+//   DataTreeChecks.cpp     check boxes, radio buttons and their propagation
+//   DataTreeGeometry.cpp   scroll offsets and bars, display rectangles, invalidation
+//   DataTreeEditing.cpp    ending and cancelling an in-place edit
+// Painting, keyboard and mouse input, in-place editing, drag and drop, hints, streams and
+// the clipboard add their own sources and reach the tree through the members below.
+//
+// Per-row column layout: every cell rectangle is asked of the header's columns with the
+// row's node (GetCellBounds, GetColumnAtX), so that a columns class can give each row a
+// layout of its own; a row without one answers the header's.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Components/DataTreeview/DataTreeOptions.h"
+#include "Components/DataTreeview/DataTreeTypes.h"
+#include "platform/Controls.h"
+#include "platform/Graphics.h"
+#include "platform/ImageList.h"
+#include "platform/Interfaces.h"
+
+class TBaseDataTree : public TCustomControl {
+    TARN_CLASS(TBaseDataTree, TCustomControl)
+public:
+    explicit TBaseDataTree(TComponent* AOwner);
+    ~TBaseDataTree() override;
+
+    // Makes what virtual class hooks decide (options, header) and the root node, once the
+    // most derived constructor has run.
+    void AfterConstruction() override;
+    void BeforeDestruction() override;
+    // Copies another tree's settings (not its nodes).
+    void Assign(TPersistent* Source) override;
+    void Loaded() override;
+
+    // --- internal states and the update lock (BaseDataTree.cpp) ---
+    TDataTreeStates TreeStates() const { return TDataTreeStates::FromBits(FStates.load()); }
+    bool HasState(TDataTreeState State) const { return TreeStates().Contains(State); }
+    // Enters the states of Enter, then leaves those of Leave (a state in both ends cleared).
+    virtual void DoStateChange(TDataTreeStates Enter, TDataTreeStates Leave = {});
+    void BeginUpdate();
+    void EndUpdate();
+    int UpdateCount() const { return FUpdateCount; }
+    bool IsDestroying() const { return ComponentState().Contains(csDestroying); }
+    bool IsLoading() const { return ComponentState().Contains(csLoading); }
+
+    // --- settings objects ---
+    TDTHeader* Header() const { return FHeader.get(); }
+    void SetHeader(TDTHeader* Value);
+    // Makes NewHeader the tree's header with the old header's settings; the old one is freed.
+    void ReplaceHeader(TDTHeader* NewHeader);
+    TCustomDataTreeOptions* TreeOptions() const { return FOptions.get(); }
+    void SetTreeOptions(TCustomDataTreeOptions* Value);
+    TDTColors* Colors() const { return FColors.get(); }
+    void SetColors(TDTColors* Value);
+    TScrollBarOptions* ScrollBarOptions() const { return FScrollBarOptions.get(); }
+    void SetScrollBarOptions(TScrollBarOptions* Value);
+    TPicture* Background() const { return FBackground.get(); }
+    void SetBackground(TPicture* Value);
+
+    // --- published settings ---
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    uint32_t AnimationDuration() const { return FAnimationDuration; }
+    void SetAnimationDuration(uint32_t Value);
+    uint32_t AutoExpandDelay() const { return FAutoExpandDelay; }
+    void SetAutoExpandDelay(uint32_t Value) { FAutoExpandDelay = Value; }
+    uint32_t AutoScrollDelay() const { return FAutoScrollDelay; }
+    void SetAutoScrollDelay(uint32_t Value) { FAutoScrollDelay = Value; }
+    uint32_t AutoScrollInterval() const { return FAutoScrollInterval; }
+    void SetAutoScrollInterval(uint32_t Value) { FAutoScrollInterval = Value; }
+    int BackgroundOffsetX() const { return FBackgroundOffsetX; }
+    void SetBackgroundOffsetX(int Value);
+    int BackgroundOffsetY() const { return FBackgroundOffsetY; }
+    void SetBackgroundOffsetY(int Value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    TDTButtonFillMode ButtonFillMode() const { return FButtonFillMode; }
+    void SetButtonFillMode(TDTButtonFillMode Value);
+    TDTButtonStyle ButtonStyle() const { return FButtonStyle; }
+    void SetButtonStyle(TDTButtonStyle Value);
+    uint32_t ChangeDelay() const { return FChangeDelay; }
+    void SetChangeDelay(uint32_t Value) { FChangeDelay = Value; }
+    TCheckImageKind CheckImageKind() const { return FCheckImageKind; }
+    void SetCheckImageKind(TCheckImageKind Value);
+    TCustomImageList* CustomCheckImages() const { return FCustomCheckImages; }
+    void SetCustomCheckImages(TCustomImageList* Value);
+    // The check image list in use (the shared list of CheckImageKind, or the custom one).
+    TCustomImageList* CheckImages() const { return FCheckImages; }
+    TDTNodeAttachMode DefaultPasteMode() const { return FDefaultPasteMode; }
+    void SetDefaultPasteMode(TDTNodeAttachMode Value) { FDefaultPasteMode = Value; }
+    int DragHeight() const { return FDragHeight; }
+    void SetDragHeight(int Value) { FDragHeight = Value; }
+    TDTDragImageKind DragImageKind() const { return FDragImageKind; }
+    void SetDragImageKind(TDTDragImageKind Value) { FDragImageKind = Value; }
+    TDTDragOperations DragOperations() const { return FDragOperations; }
+    void SetDragOperations(TDTDragOperations Value) { FDragOperations = Value; }
+    TDTDragType DragType() const { return FDragType; }
+    void SetDragType(TDTDragType Value) { FDragType = Value; }
+    int DragWidth() const { return FDragWidth; }
+    void SetDragWidth(int Value) { FDragWidth = Value; }
+    uint32_t EditDelay() const { return FEditDelay; }
+    void SetEditDelay(uint32_t Value) { FEditDelay = Value; }
+    TDTHintAnimationType HintAnimation() const { return FHintAnimation; }
+    void SetHintAnimation(TDTHintAnimationType Value) { FHintAnimation = Value; }
+    TDTHintMode HintMode() const { return FHintMode; }
+    void SetHintMode(TDTHintMode Value) { FHintMode = Value; }
+    TCursor HotCursor() const { return FHotCursor; }
+    void SetHotCursor(TCursor Value) { FHotCursor = Value; }
+    TCustomImageList* Images() const { return FImages; }
+    void SetImages(TCustomImageList* Value);
+    TCustomImageList* StateImages() const { return FStateImages; }
+    void SetStateImages(TCustomImageList* Value);
+    TDTIncrementalSearch IncrementalSearch() const { return FIncrementalSearch; }
+    void SetIncrementalSearch(TDTIncrementalSearch Value);
+    TDTSearchStart IncrementalSearchStart() const { return FIncrementalSearchStart; }
+    void SetIncrementalSearchStart(TDTSearchStart Value) { FIncrementalSearchStart = Value; }
+    uint32_t IncrementalSearchTimeout() const { return FIncrementalSearchTimeout; }
+    void SetIncrementalSearchTimeout(uint32_t Value) { FIncrementalSearchTimeout = Value; }
+    uint32_t Indent() const { return FIndent; }
+    void SetIndent(uint32_t Value);
+    TDTLineMode LineMode() const { return FLineMode; }
+    void SetLineMode(TDTLineMode Value);
+    TDTLineStyle LineStyle() const { return FLineStyle; }
+    void SetLineStyle(TDTLineStyle Value);
+    int Margin() const { return FMargin; }
+    void SetMargin(int Value);
+    TDTNodeAlignment NodeAlignment() const { return FNodeAlignment; }
+    void SetNodeAlignment(TDTNodeAlignment Value);
+    uint8_t SelectionBlendFactor() const { return FSelectionBlendFactor; }
+    void SetSelectionBlendFactor(uint8_t Value) { FSelectionBlendFactor = Value; }
+    uint32_t SelectionCurveRadius() const { return FSelectionCurveRadius; }
+    void SetSelectionCurveRadius(uint32_t Value);
+    int TextMargin() const { return FTextMargin; }
+    void SetTextMargin(int Value);
+
+    // --- node model (DataTreeNodes.cpp) ---
+    // The hidden root: its children are the top-level nodes. Events that would report it
+    // report nil.
+    PDataNode RootNode() const { return FRoot; }
+    // Address of the node's user data; nil for nil, the root, or no user data.
+    void* GetNodeData(PDataNode Node);
+    int NodeDataSize() const { return FNodeDataSize; }
+    void SetNodeDataSize(int Value);
+    // A new last child of Parent (nil: a top-level node) whose user data starts with
+    // UserData, a pointer-sized object reference; nil under toReadOnly.
+    PDataNode AddChild(PDataNode Parent, void* UserData = nullptr);
+    PDataNode InsertNode(PDataNode Node, TDTNodeAttachMode Mode, void* UserData = nullptr);
+    void DeleteNode(PDataNode Node, bool Reindex = true);
+    void DeleteChildren(PDataNode Node, bool ResetHasChildren = false);
+    virtual void Clear();
+    uint32_t RootNodeCount() const { return FRoot->ChildCount; }
+    void SetRootNodeCount(uint32_t Value);
+    uint32_t ChildCount(PDataNode Node) const;
+    void SetChildCount(PDataNode Node, uint32_t NewCount);
+    bool HasChildren(PDataNode Node) const;
+    void SetHasChildren(PDataNode Node, bool Value);
+    uint32_t NodeHeight(PDataNode Node);
+    void SetNodeHeight(PDataNode Node, uint32_t Value);
+    uint32_t DefaultNodeHeight() const { return FDefaultNodeHeight; }
+    void SetDefaultNodeHeight(uint32_t Value);
+    // The number of real nodes, after validating the whole tree.
+    uint32_t TotalCount();
+    // The nodes that are visible with every ancestor visible and expanded.
+    uint32_t VisibleCount() const { return FVisibleCount.load(std::memory_order_relaxed); }
+    uint32_t GetNodeLevel(PDataNode Node) const;
+    bool HasAsParent(PDataNode Node, PDataNode PotentialParent) const;
+
+    // --- initialisation and validation (DataTreeNodes.cpp) ---
+    void ValidateNode(PDataNode Node, bool Recursive);
+    void ValidateChildren(PDataNode Node, bool Recursive);
+    virtual void ReinitNode(PDataNode Node, bool Recursive);
+    virtual void ReinitChildren(PDataNode Node, bool Recursive);
+    virtual void ResetNode(PDataNode Node);
+
+    // --- iteration, expansion, visibility (DataTreeIteration.cpp) ---
+    // Forms without NoInit initialise every node they hand out; NoInit forms fire nothing.
+    PDataNode GetFirst();
+    PDataNode GetFirstNoInit() const;
+    PDataNode GetFirstChild(PDataNode Node);
+    PDataNode GetLastChild(PDataNode Node);
+    PDataNode GetLastChildNoInit(PDataNode Node) const;
+    PDataNode GetLast(PDataNode Node = nullptr);
+    PDataNode GetLastNoInit(PDataNode Node = nullptr) const;
+    PDataNode GetNext(PDataNode Node);
+    PDataNode GetNextNoInit(PDataNode Node) const;
+    PDataNode GetPrevious(PDataNode Node);
+    PDataNode GetPreviousNoInit(PDataNode Node) const;
+    PDataNode GetNextSibling(PDataNode Node);
+    PDataNode GetPreviousSibling(PDataNode Node);
+    PDataNode GetFirstVisible();
+    PDataNode GetFirstVisibleNoInit() const;
+    PDataNode GetFirstVisibleChild(PDataNode Node);
+    PDataNode GetNextVisible(PDataNode Node);
+    PDataNode GetNextVisibleNoInit(PDataNode Node) const;
+    PDataNode GetNextVisibleSibling(PDataNode Node);
+    PDataNode GetPreviousVisible(PDataNode Node);
+    PDataNode GetPreviousVisibleNoInit(PDataNode Node) const;
+    PDataNode GetPreviousVisibleSibling(PDataNode Node);
+    PDataNode GetPreviousVisibleSiblingNoInit(PDataNode Node) const;
+    PDataNode GetLastVisibleChild(PDataNode Node);
+    PDataNode GetLastVisibleChildNoInit(PDataNode Node) const;
+    PDataNode GetLastVisible(PDataNode Node = nullptr);
+    PDataNode GetLastVisibleNoInit(PDataNode Node = nullptr) const;
+    PDataNode GetFirstInitialized() const;
+    PDataNode GetNextInitialized(PDataNode Node) const;
+    PDataNode GetFirstSelected();
+    PDataNode GetNextSelected(PDataNode Node);
+    PDataNode GetFirstCutCopy();
+    PDataNode GetNextCutCopy(PDataNode Node);
+    PDataNode GetVisibleParent(PDataNode Node) const;
+    int CountLevelDifference(PDataNode Node1, PDataNode Node2) const;
+    // Tree order of two nodes: negative when Node1 comes first (an ancestor comes before
+    // its descendants), 0 for the same node.
+    int CompareNodePositions(PDataNode Node1, PDataNode Node2) const;
+    // Calls Callback for every node of Node's subtree (nil: the whole tree) in tree order
+    // whose states include Filter; answers the node at which Callback aborted.
+    PDataNode IterateSubtree(PDataNode Node, const TDTGetNodeProc& Callback, void* Data,
+                             TDataNodeStates Filter = {}, bool DoInit = false, bool ChildNodesOnly = false);
+    bool IsFirstVisibleChild(PDataNode Parent, PDataNode Node) const;
+    bool IsLastVisibleChild(PDataNode Parent, PDataNode Node) const;
+    bool HasVisibleNextSibling(PDataNode Node) const;
+    bool IsVisible(PDataNode Node);
+    void SetVisible(PDataNode Node, bool Value);
+    bool FullyVisible(PDataNode Node) const;
+    // The node visible, and with True every ancestor visible and expanded.
+    void SetFullyVisible(PDataNode Node, bool Value);
+    bool VisiblePath(PDataNode Node) const;
+    bool Expanded(PDataNode Node) const;
+    void SetExpanded(PDataNode Node, bool Value);
+    void ToggleNode(PDataNode Node);
+    virtual void FullExpand(PDataNode Node = nullptr);
+    virtual void FullCollapse(PDataNode Node = nullptr);
+    // Runs Callback in about Steps steps spread over Duration milliseconds.
+    void Animate(int Steps, int Duration, const TDTAnimationCallback& Callback, void* Data);
+
+    // --- selection and focus (DataTreeSelection.cpp) ---
+    bool Selected(PDataNode Node) const;
+    void SetSelected(PDataNode Node, bool Value);
+    uint32_t SelectedCount() const { return FSelectionCount; }
+    void AddToSelection(PDataNode Node);
+    void AddToSelection(const PDataNode* NewItems, int NewLength, bool ForceInsert = false);
+    void RemoveFromSelection(PDataNode Node);
+    void ClearSelection();
+    void SelectAll(bool VisibleOnly);
+    // The selected nodes in tree order; with Resolve the descendants of selected nodes
+    // are left out.
+    TNodeArray GetSortedSelection(bool Resolve) const;
+    void SelectNodes(PDataNode StartNode, PDataNode EndNode, bool AddOnly);
+    PDataNode RangeAnchor() const { return FRangeAnchor; }
+    void ResetRangeAnchor();
+    PDataNode FocusedNode() const { return FFocusedNode; }
+    void SetFocusedNode(PDataNode Value);
+    TColumnIndex FocusedColumn() const { return FFocusedColumn; }
+    void SetFocusedColumn(TColumnIndex Value);
+    void SetFocusedNodeAndColumn(PDataNode Node, TColumnIndex Column);
+
+    // --- check states (DataTreeChecks.cpp) ---
+    TCheckState CheckState(PDataNode Node) const;
+    void SetCheckState(PDataNode Node, TCheckState Value);
+    TCheckType CheckType(PDataNode Node) const;
+    void SetCheckType(PDataNode Node, TCheckType Value);
+    virtual TCheckState DetermineNextCheckState(TCheckType CheckType, TCheckState CheckState);
+    virtual int GetCheckImage(PDataNode Node);
+
+    // --- sorting and the position cache (DataTreeSort.cpp) ---
+    virtual void Sort(PDataNode Node, TColumnIndex Column, TSortDirection Direction, bool DoInit = true);
+    void SortTree(TColumnIndex Column, TSortDirection Direction, bool DoInit = true);
+    void InvalidateCache();
+    void ValidateCache();
+    // Stops a running cache build of this tree and waits until the worker let go of it.
+    void InterruptValidation();
+    PDataNode GetNodeAt(int X, int Y);
+    PDataNode GetNodeAt(int X, int Y, bool Relative, int& NodeTop);
+    PDataNode GetTopNode();
+
+    // --- geometry and scrolling (DataTreeGeometry.cpp) ---
+    int OffsetX() const { return FOffsetX; }
+    void SetOffsetX(int Value);
+    int OffsetY() const { return FOffsetY; }
+    void SetOffsetY(int Value);
+    // The width of the content: the header's columns, or the widest row on screen.
+    int RangeX() const { return FRangeX; }
+    int RangeY() const;
+    virtual void UpdateScrollBars(bool DoRepaint);
+    void UpdateHorizontalScrollBar(bool DoRepaint);
+    void UpdateVerticalScrollBar(bool DoRepaint);
+    bool ScrollIntoView(PDataNode Node, bool Center, bool Horizontally = false);
+    // The node's row (Column NoColumn) or cell, or with TextOnly its text, in client
+    // coordinates; empty when the node is not on a visible path.
+    TRect GetDisplayRect(PDataNode Node, TColumnIndex Column, bool TextOnly, bool Unclipped = false);
+    // The horizontal span of Column in the row of Node, in client coordinates; Node nil
+    // asks for the layout shared by all rows.
+    void GetCellBounds(PDataNode Node, TColumnIndex Column, int& Left, int& Right);
+    // The column under X in the row of Node, with its span; Left starts at OffsetX when
+    // Relative, else at 0.
+    TColumnIndex GetColumnAtX(PDataNode Node, int X, int& Left, int& Right, bool Relative);
+    int WidestVisibleExtent();
+    virtual TRect InvalidateNode(PDataNode Node);
+    void InvalidateToBottom(PDataNode Node);
+    void InvalidateColumn(TColumnIndex Column);
+    // The header strip's rectangle in window coordinates.
+    TRect HeaderRect() const { return FHeaderRect; }
+    void ComputeHeaderRect();
+    void StopTimer(UINT_PTR ID);
+
+    // --- in-place editing (DataTreeEditing.cpp) ---
+    bool IsEditing() const { return HasState(tsEditing); }
+    bool EndEditNode();
+    bool CancelEditNode();
+    TColumnIndex EditColumn() const { return FEditColumn; }
+
+    // --- nodes other parts of the tree point at ---
+    PDataNode HotNode() const { return FCurrentHotNode; }
+    PDataNode DropTargetNode() const { return FDropTargetNode; }
+
+    // Events.
+    TDTStateChangeEvent OnStateChange;
+    TDTUpdatingEvent OnUpdating;
+    TDTFreeNodeEvent OnFreeNode;
+    TDTGetNodeDataSizeEvent OnGetNodeDataSize;
+    TDTMeasureItemEvent OnMeasureItem;
+    TDTInitNodeEvent OnInitNode;
+    TDTInitChildrenEvent OnInitChildren;
+    TDTChangeEvent OnResetNode;
+    TDTChangingEvent OnExpanding;
+    TDTChangeEvent OnExpanded;
+    TDTChangingEvent OnCollapsing;
+    TDTChangeEvent OnCollapsed;
+    TDTChangeEvent OnChange;
+    TDTStructureChangeEvent OnStructureChange;
+    TDTFocusChangingEvent OnFocusChanging;
+    TDTFocusChangeEvent OnFocusChanged;
+    TDTCheckChangingEvent OnChecking;
+    TDTChangeEvent OnChecked;
+    TDTCompareEvent OnCompareNodes;
+    TDTScrollEvent OnScroll;
+    TDTGetImageEvent OnGetImageIndex;
+    TDTEditChangeEvent OnEdited;
+    TDTEditCancelEvent OnEditCancelled;
+    TDTHeaderClickEvent OnHeaderClick;
+    TDTHeaderClickEvent OnHeaderDblClick;
+    TDTHeaderMouseEvent OnHeaderMouseDown;
+    TDTHeaderMouseEvent OnHeaderMouseUp;
+    TDTHeaderMouseMoveEvent OnHeaderMouseMove;
+    TDTHeaderDraggingEvent OnHeaderDragging;
+    TDTHeaderDraggedEvent OnHeaderDragged;
+    TDTHeaderDraggedOutEvent OnHeaderDraggedOut;
+    TDTHeaderNotifyEvent OnColumnResize;
+    TDTGetHeaderCursorEvent OnGetHeaderCursor;
+
+    // --- hooks the header calls (BaseDataTree.cpp) ---
+    virtual void DoHeaderClick(TColumnIndex Column, TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void DoHeaderDblClick(TColumnIndex Column, TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void DoHeaderMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void DoHeaderMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void DoHeaderMouseMove(TShiftState Shift, int X, int Y);
+    virtual bool DoHeaderDragging(TColumnIndex Column);
+    virtual void DoHeaderDragged(TColumnIndex Column, int OldPosition);
+    virtual void DoHeaderDraggedOut(TColumnIndex Column, TPoint DropPosition);
+    virtual void DoGetHeaderCursor(HCURSOR& Cursor);
+    virtual void DoColumnResize(TColumnIndex Column);
+    // The main column changed: a running edit is cancelled.
+    virtual void MainColumnChanged();
+    // The classes of the header and of its column items, asked when they are made.
+    virtual TDTHeaderClass GetHeaderClass();
+    virtual TDataTreeColumnClass GetColumnClass();
+
+protected:
+    virtual TDTOptionsClass GetOptionsClass();
+    virtual void DoUpdating(TDTUpdateState State);
+    // Redraw switch of the update lock.
+    void SetUpdateState(bool Updating);
+    // The tree repaints unless it is being destroyed (image lists changed).
+    void ImagesChanged(TObject* Sender);
+
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void CreateParams(TCreateParams& Params) override;
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    void Dispatch(TMessage& Message) override;
+    void ChangeScale(int M, int D) override;
+
+    // Node storage.
+    // Reserves Size bytes in every node record for a descendant class; answers the offset
+    // of the area from the start of the record. Only before any node exists.
+    uint32_t AllocateInternalDataArea(uint32_t Size);
+    uint32_t TotalInternalDataSize() const { return FTotalInternalDataSize; }
+    PDataNode MakeNewNode();
+    void InternalConnectNode(PDataNode Node, PDataNode Destination, TDTNodeAttachMode Mode);
+    void InternalDisconnectNode(PDataNode Node, bool KeepFocus, bool Reindex = true);
+    void AdjustTotalCount(PDataNode Node, int64_t Value, bool Relative = false);
+    void AdjustTotalHeight(PDataNode Node, int64_t Value, bool Relative = false);
+    uint32_t CountVisibleChildren(PDataNode Node) const;
+    void DetermineHiddenChildrenFlag(PDataNode Node);
+    void DetermineHiddenChildrenFlagAllNodes();
+    void MeasureItemHeight(TCanvas* Canvas, PDataNode Node);
+    void InitNode(PDataNode Node);
+    void InitChildren(PDataNode Node);
+    virtual void DoFreeNode(PDataNode Node);
+    virtual void DoGetNodeDataSize(int& Size);
+    virtual void DoMeasureItem(TCanvas* TargetCanvas, PDataNode Node, int& Height);
+    virtual void DoInitNode(PDataNode Parent, PDataNode Node, TDataNodeInitStates& InitStates);
+    virtual void DoInitChildren(PDataNode Node, uint32_t& ChildCount);
+    virtual void DoReset(PDataNode Node);
+
+    // Expansion.
+    virtual bool DoExpanding(PDataNode Node);
+    virtual void DoExpanded(PDataNode Node);
+    virtual bool DoCollapsing(PDataNode Node);
+    virtual void DoCollapsed(PDataNode Node);
+
+    // Selection and change notification.
+    bool InternalAddToSelection(PDataNode Node, bool ForceInsert);
+    bool InternalAddToSelection(const PDataNode* NewItems, int NewLength, bool ForceInsert);
+    void InternalRemoveFromSelection(PDataNode Node);
+    void InternalClearSelection();
+    bool FindNodeInSelection(PDataNode Node, int& Index, int LowBound, int HighBound) const;
+    // Drops the entries marked for removal; -1 for an empty array, else the count kept.
+    static int PackArray(TNodeArray& Array, int Count);
+    void InternalCacheNode(PDataNode Node);
+    void ClearTempCache();
+    void HandleClickSelection(PDataNode LastFocused, PDataNode NewNode, TShiftState Shift, bool DragPending);
+    void ToggleSelection(PDataNode StartNode, PDataNode EndNode);
+    void Change(PDataNode Node);
+    void StructureChange(PDataNode Node, TChangeReason Reason);
+    virtual void DoChange(PDataNode Node);
+    virtual void DoStructureChange(PDataNode Node, TChangeReason Reason);
+    virtual bool DoFocusChanging(PDataNode OldNode, PDataNode NewNode, TColumnIndex OldColumn, TColumnIndex NewColumn);
+    virtual void DoFocusChange(PDataNode Node, TColumnIndex Column);
+    virtual void DoFocusNode(PDataNode Node, bool Ask);
+
+    // Check states.
+    bool ChangeCheckState(PDataNode Node, TCheckState Value);
+    bool CheckParentCheckState(PDataNode Node, TCheckState NewState);
+    virtual bool DoChecking(PDataNode Node, TCheckState& NewState);
+    virtual void DoCheckClick(PDataNode Node, TCheckState NewState);
+    virtual void DoChecked(PDataNode Node);
+
+    // Sorting and the position cache.
+    virtual int DoCompare(PDataNode Node1, PDataNode Node2, TColumnIndex Column);
+    // Builds the position cache; runs on the worker thread and reads nodes only.
+    bool DoValidateCache();
+    uint32_t GetCacheSize() const;
+    PDataNode FindInPositionCache(int Position, int& CurrentTop) const;
+    PDataNode FindInPositionCache(PDataNode Node, int& CurrentTop) const;
+
+    // Geometry and scrolling.
+    virtual bool DoSetOffsetXY(TPoint Value, TDTScrollUpdateOptions Options, const TRect* ClipRect = nullptr);
+    virtual void DoScroll(int DeltaX, int DeltaY);
+    virtual void VerticalScrollBarUpdated(bool DoRepaint);
+    virtual void HorizontalScrollBarUpdated(bool DoRepaint);
+    // The width of a cell's content; 0 here, the string tree measures its text.
+    virtual int DoGetNodeWidth(PDataNode Node, TColumnIndex Column, TCanvas* Canvas = nullptr);
+    virtual void DoGetImageIndex(PDataNode Node, TDTImageKind Kind, TColumnIndex Column, bool& Ghosted, int& Index);
+    int QueryImageIndex(PDataNode Node, TDTImageKind Kind, bool& Ghosted, TColumnIndex Column);
+
+    // In-place editing.
+    virtual bool DoEndEdit();
+    virtual bool DoCancelEdit();
+
+    // The fields of the tree that may point at a node; each is cleared when its node is
+    // freed, so no later code reads a freed record.
+    PDataNode FCurrentHotNode = nullptr;
+    PDataNode FDropTargetNode = nullptr;
+    PDataNode FLastSearchNode = nullptr;
+    std::string FSearchBuffer;            // the text typed for incremental search
+    PDataNode FCheckNode = nullptr;       // a check click pending for this node
+    TNodeArray FDragSelection;            // the nodes of a running drag
+    TInterfacePtr<IDTEditLink> FEditLink;
+    TColumnIndex FEditColumn = NoColumn;
+
+private:
+    friend class TWorkerThread;
+
+    // One position-cache entry: a visible node and the top of its row in tree coordinates.
+    struct TCacheEntry {
+        PDataNode Node;
+        uint32_t AbsoluteTop;
+    };
+
+    void InitRootNode(uint32_t OldSize);
+    void ReleaseNode(PDataNode Node);
+    uint32_t UserDataOffset() const;
+    void StoreInitialUserData(PDataNode Node, void* UserData);
+    void ForgetNode(PDataNode Node);
+    void DestroyTree();
+    bool IsReady() const;
+    void AddToSelectionArray(TNodeArray& Items);
+    void StartChangeTimer(UINT_PTR ID);
+    void WMChangeState(TMessage& Message);
+    void WMTimer(TMessage& Message);
+    bool SortChildren(PDataNode Node, TColumnIndex Column, TSortDirection Direction);
+    void CheckImageKindChanged();
+    void MoveImageLink(TCustomImageList*& Field, TCustomImageList* Value, TChangeLink* Link);
+    bool ToggleAnimationStep(int Step, int StepSize, const TRect& Band, bool Expanding);
+
+    std::atomic<uint64_t> FStates{0};
+    int FUpdateCount = 0;
+    bool FTornDown = false;
+
+    std::unique_ptr<TCustomDataTreeOptions, TObjectDeleter> FOptions;
+    std::unique_ptr<TDTHeader, TObjectDeleter> FHeader;
+    std::unique_ptr<TDTColors, TObjectDeleter> FColors;
+    std::unique_ptr<TScrollBarOptions, TObjectDeleter> FScrollBarOptions;
+    std::unique_ptr<TPicture, TObjectDeleter> FBackground;
+    std::unique_ptr<TChangeLink, TObjectDeleter> FImageChangeLink;
+    std::unique_ptr<TChangeLink, TObjectDeleter> FStateChangeLink;
+    std::unique_ptr<TChangeLink, TObjectDeleter> FCustomCheckChangeLink;
+    TCustomImageList* FImages = nullptr;
+    TCustomImageList* FStateImages = nullptr;
+    TCustomImageList* FCustomCheckImages = nullptr;
+    TCustomImageList* FCheckImages = nullptr;
+    // The window the worker thread sends its state changes to, readable from that thread.
+    std::atomic<HWND> FStateWindow{nullptr};
+
+    // Node storage.
+    PDataNode FRoot = nullptr;
+    uint32_t FTotalInternalDataSize = 0;
+    int FNodeDataSize = -1;
+    uint32_t FDefaultNodeHeight = 18;
+    std::atomic<uint32_t> FVisibleCount{0};
+    uint32_t FPendingRootCount = 0;
+
+    // Selection and focus.
+    TNodeArray FSelection;
+    uint32_t FSelectionCount = 0;
+    PDataNode FRangeAnchor = nullptr;
+    int FLastSelectionLevel = -1;
+    TNodeArray FTempNodeCache;
+    uint32_t FTempNodeCount = 0;
+    PDataNode FFocusedNode = nullptr;
+    TColumnIndex FFocusedColumn = NoColumn;
+    PDataNode FLastChangedNode = nullptr;
+    PDataNode FLastStructureChangeNode = nullptr;
+    TChangeReason FLastStructureChangeReason = crIgnore;
+    uint32_t FChangeDelay = 0;
+
+    // Position cache; written by the worker thread while it holds the tree.
+    std::vector<TCacheEntry> FPositionCache;
+    uint32_t FStartIndex = 0;
+
+    // Geometry.
+    int FOffsetX = 0;
+    int FOffsetY = 0;
+    int FRangeX = 0;
+    TRect FHeaderRect;
+
+    // Settings.
+    TAlignment FAlignment = taLeftJustify;
+    uint32_t FAnimationDuration = 200;
+    uint32_t FAutoExpandDelay = 1000;
+    uint32_t FAutoScrollDelay = 1000;
+    uint32_t FAutoScrollInterval = 1;
+    int FBackgroundOffsetX = 0;
+    int FBackgroundOffsetY = 0;
+    TBorderStyle FBorderStyle = bsSingle;
+    TDTButtonFillMode FButtonFillMode = fmTreeColor;
+    TDTButtonStyle FButtonStyle = bsRectangle;
+    TCheckImageKind FCheckImageKind = ckLightCheck;
+    TDTNodeAttachMode FDefaultPasteMode = amAddChildLast;
+    int FDragHeight = 350;
+    TDTDragImageKind FDragImageKind = diComplete;
+    TDTDragOperations FDragOperations{doCopy, doMove};
+    TDTDragType FDragType = dtOLE;
+    int FDragWidth = 200;
+    uint32_t FEditDelay = 1000;
+    TDTHintAnimationType FHintAnimation = hatSystemDefault;
+    TDTHintMode FHintMode = hmDefault;
+    TCursor FHotCursor = crDefault;
+    TDTIncrementalSearch FIncrementalSearch = isNone;
+    TDTSearchStart FIncrementalSearchStart = ssFocusedNode;
+    uint32_t FIncrementalSearchTimeout = 1000;
+    uint32_t FIndent = 18;
+    TDTLineMode FLineMode = lmNormal;
+    TDTLineStyle FLineStyle = lsDotted;
+    int FMargin = 4;
+    TDTNodeAlignment FNodeAlignment = naProportional;
+    uint8_t FSelectionBlendFactor = 128;
+    uint32_t FSelectionCurveRadius = 0;
+    int FTextMargin = 4;
+};
