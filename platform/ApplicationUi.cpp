@@ -209,7 +209,7 @@ bool TApplication::HintTimerMessage(TMessage& Message)
 
 void TApplication::HintMouseMessage(TControl* Control, TMessage& Message)
 {
-    if (!FShowHint)
+    if (!FShowHint || (!Control->Parent() && !dynamic_cast<TWinControl*>(Control)))
         return;
     TPoint Pos = Control->ClientToScreen(TWMMouse{Message}.Pos());
     TControl* NewHintControl = GetHintControl(FindDragTarget(Pos, true));

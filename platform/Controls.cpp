@@ -1747,7 +1747,9 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height())
         return;
     if (FHandle && !IsIconic(FHandle)) {
+        // The window reports its new bounds back (UpdateBounds, WM_SIZE) before this returns.
         SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+        RequestAlign();
         return;
     }
     bool Resized = AWidth != Width() || AHeight != Height();

@@ -108,9 +108,12 @@ TEST(Controls, AlignedControlsFillTheClientAreaInTurn)
                         {"Right", Bounds(440, 30, 60, 350)},
                         {"Client", Bounds(50, 30, 390, 350)}});
 
-    // A control that leaves the layout gives its place to the others.
+    // A control that leaves the layout gives its place to the others; one that grows
+    // takes it from them.
     dynamic_cast<TControl*>(Form->FindComponent("Left"))->Hide();
     ExpectLayout(Form, {{"Client", Bounds(0, 30, 440, 350)}});
+    dynamic_cast<TControl*>(Form->FindComponent("Top"))->SetHeight(50);
+    ExpectLayout(Form, {{"Top", Bounds(0, 0, 500, 50)}, {"Client", Bounds(0, 50, 440, 330)}});
     Form->Free();
 }
 
