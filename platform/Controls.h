@@ -667,11 +667,6 @@ private:
     void CNKeyDown(TMessage& Message);
     void CNChar(TMessage& Message);
     void CNCtlColor(TMessage& Message);
-    void CMDialogKey(TMessage& Message);
-    void CMDialogChar(TMessage& Message);
-    void CMEnter(TMessage& Message);
-    void CMExit(TMessage& Message);
-    void CMFocusChanged(TMessage& Message);
     void CMColorChanged(TMessage& Message);
     void CMFontChanged(TMessage& Message);
     void CMEnabledChanged(TMessage& Message);
