@@ -137,3 +137,28 @@ TEST_F(HintTest, MovingOverAControlAsksItForThePauseAndHintsCanBeSwitchedOff)
     EXPECT_FALSE(HintShowing());
     Application->SetShowHint(true);
 }
+
+TEST_F(HintTest, TheControlUnderTheMouseHearsItComeAndGoWhenTheApplicationIsIdle)
+{
+    std::vector<std::string> Log;
+    Box->OnMouseEnter = [&](TObject*) { Log.push_back("box enter"); };
+    Box->OnMouseLeave = [&](TObject*) { Log.push_back("box leave"); };
+    Plain->OnMouseEnter = [&](TObject*) { Log.push_back("plain enter"); };
+    // An idle pass that does not sleep afterwards.
+    int IdlePasses = 0;
+    Application->OnIdle = [&](TObject*, bool& Done) {
+        ++IdlePasses;
+        Done = false;
+    };
+    auto Idle = [&] {
+        Pump();
+        for (int Before = IdlePasses; IdlePasses == Before;)
+            Application->HandleMessage();
+    };
+    Mouse->SetCursorPos(Box->ClientToScreen({10, 10}));
+    Idle();
+    Mouse->SetCursorPos(Plain->ClientToScreen({10, 10}));
+    Idle();
+    Application->OnIdle = nullptr;
+    EXPECT_EQ(Log, (std::vector<std::string>{"box enter", "box leave", "plain enter"}));
+}
