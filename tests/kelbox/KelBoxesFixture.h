@@ -1,0 +1,117 @@
+// What the box tests share: a command socket that records what is sent instead of
+// sending it, a box root opened on it with a fake clock, a recorder of the notifications,
+// and helpers that let the root hear datagrams.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kelbox/KelBoxes.h"
+#include "kelbox/KelHooks.h"
+#include "platform/Clock.h"
+#include "platform/Timer.h"
+#include "tarnnet/sockets/NetSocket.h"
+#include "tarnobject/SConstants.h"
+#include "tests/kelbox/KelDatagrams.h"
+
+struct TSentDatagram {
+    uint32_t To;
+    uint16_t Port;
+    std::vector<uint8_t> Bytes;
+};
+
+// Opens without a platform socket (or fails to, when told) and keeps every datagram sent.
+class TCaptureSocket : public TNetSocket {
+    TARN_CLASS(TCaptureSocket, TNetSocket)
+public:
+    explicit TCaptureSocket(bool Opens = true) : TNetSocket(nullptr), FOpens(Opens) {}
+
+    std::vector<TSentDatagram> Sent;
+    int ListenCalls = 0;
+
+    void Listen() override
+    {
+        ++ListenCalls;
+        if (FOpens)
+            SetState(wsConnected);
+    }
+    int SendTo(const sockaddr_in& Dest, int, const void* Data, int Len) override
+    {
+        auto* Bytes = static_cast<const uint8_t*>(Data);
+        Sent.push_back({Dest.sin_addr.s_addr, ntohs(Dest.sin_port), std::vector<uint8_t>(Bytes, Bytes + Len)});
+        return Len;
+    }
+
+private:
+    bool FOpens;
+};
+
+struct TNotice {
+    uint32_t Msg;
+    TTarnObject* Obj;
+};
+
+class KelBoxesTest : public testing::Test {
+protected:
+    static constexpr uint32_t BoxAddress = IpOfOctets(127, 0, 0, 2);
+
+    void SetUp() override
+    {
+        InitKelBoxes();
+        SetClock(&FakeClock);
+        SavedHook = NotifyHook;
+        NotifyHook = [this](uint32_t Msg, TTarnObject* Obj, intptr_t, intptr_t) { Notices.push_back({Msg, Obj}); };
+        Root = CreateKelBoxes(false);
+        Socket = New<TCaptureSocket>();
+        Root->OpenSockets(Socket);
+        // Polls and ticks run when a test calls them, never on real time.
+        Root->PollTimerObject()->SetEnabled(false);
+    }
+
+    void TearDown() override
+    {
+        FreeObject(Root);
+        NotifyHook = SavedHook;
+        SetClock(nullptr);
+        CreateSetIpDialogHook = nullptr;
+        KelFrameHook = nullptr;
+        KelBoxesFrameHook = nullptr;
+        BrowserImagesHook = nullptr;
+    }
+
+    // The root hears a status reply (cut to Length bytes when given) from From.
+    TKelBox* Hear(const keltest::TReplyFields& F, uint16_t Opcode = KO_Status, uint32_t From = BoxAddress,
+                  size_t Length = 0)
+    {
+        auto D = keltest::StatusReply(Opcode, F);
+        if (Length)
+            D.resize(Length);
+        Root->HandleReply(D, From);
+        return dynamic_cast<TKelBox*>(Root->FindOrCreateBox(0, std::nullopt, false, F.Mac, From));
+    }
+
+    TKelBox* HearTwoPortBox() { return Hear(keltest::SampleReplyFields(2)); }
+
+    TKelBox* BoxAt(int32_t Index) { return dynamic_cast<TKelBox*>(Root->GetSubObject(Index)); }
+
+    std::vector<TSentDatagram>& Sent() { return Socket->Sent; }
+
+    std::string LastSentHex() { return Sent().empty() ? "" : keltest::Hex(Sent().back().Bytes); }
+
+    int Count(uint32_t Msg, TTarnObject* Obj) const
+    {
+        int N = 0;
+        for (const TNotice& Notice : Notices)
+            N += Notice.Msg == Msg && Notice.Obj == Obj;
+        return N;
+    }
+
+    TFakeClock FakeClock{5000000};
+    std::vector<TNotice> Notices;
+    TNotifyHook SavedHook;
+    TKelBoxes* Root = nullptr;
+    TCaptureSocket* Socket = nullptr;
+};
