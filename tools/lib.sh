@@ -46,12 +46,22 @@ tarn_build_native() {
   cmake --build "$TARN_NATIVE_BUILD" -j "$TARN_JOBS" "$@"
 }
 
-# Creates the Wine prefix inside the build tree on first use.
+# Creates the Wine prefix inside the build tree on first use, with the project's settings.
 tarn_wineprefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     tarn_log "creating the Wine prefix in $WINEPREFIX (once)"
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
+  fi
+  local settings="$WINEPREFIX/.tarn-settings-1"
+  if [ ! -f "$settings" ]; then
+    # Without a window manager (the virtual display of the tests) Wine waits two seconds
+    # whenever a managed window is hidden; test windows are left unmanaged. The program
+    # itself stays managed, so it behaves as usual on a desktop.
+    "$(tarn_wine)" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    "$(tarn_wine)" reg add 'HKCU\Software\Wine\AppDefaults\TarnBrowser.exe\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1
+    wineserver -w
+    touch "$settings"
   fi
 }
