@@ -31,10 +31,12 @@ bool Holds(std::span<const uint8_t> D, size_t At, size_t Size)
     return D.size() >= At + Size;
 }
 
+// The length byte counts the characters, at most 31 of them; a zero byte ends the name
+// early, as no name holds one.
 std::string ReadName(std::span<const uint8_t> D, size_t At)
 {
-    size_t Length = std::min<size_t>(D[At], MaxNameLength);
-    return std::string(reinterpret_cast<const char*>(D.data() + At + 1), Length);
+    auto Chars = D.subspan(At + 1, std::min<size_t>(D[At], MaxNameLength));
+    return std::string(Chars.begin(), std::find(Chars.begin(), Chars.end(), uint8_t(0)));
 }
 
 void ReadTail(std::span<const uint8_t> D, const TTailLayout& L, TKelStatusReply& R)

@@ -151,7 +151,8 @@ struct TKelStatusReply {
 };
 
 // Nullopt for a datagram that names no box: shorter than opcode and MAC, another
-// opcode than KO_Status and KO_Status8, or an all-zero MAC.
+// opcode than KO_Status and KO_Status8, or an all-zero MAC. A name takes at most 31
+// characters and ends at a zero byte.
 std::optional<TKelStatusReply> ParseStatusReply(std::span<const uint8_t> D);
 
 struct TKelAnnouncement {

@@ -211,6 +211,14 @@ TEST(KelProtocolTest, NameLengthByteIsLimitedTo31)
     }
 }
 
+TEST(KelProtocolTest, ReplyNameEndsAtAZeroByte)
+{
+    TReplyFields F = SampleReplyFields(2);
+    auto D = StatusReply(KO_Status, F);
+    D[130] = 200;
+    EXPECT_EQ(*ParseStatusReply(D)->Name, "Stage Left");
+}
+
 TEST(KelProtocolTest, Announcements)
 {
     const TKelMac Mac{0x02, 0x4B, 0x45, 0x20, 0x00, 0x07};
