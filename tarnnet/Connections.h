@@ -20,7 +20,9 @@ class TComponent;
 class TCustomForm;
 struct TMidiDataRecord;
 
-// Property ids of a connection (ApplyProperty; Flag 1 = Value holds a unique id).
+// Property ids of a connection (ApplyProperty). With Flag 0 a link's Value is the linked
+// TTarnObject* itself and a setting's Value points at the value; with Flag 1 a link's
+// Value points at the unique id of the object to link.
 constexpr uint16_t PR_MidiInPort = 301;
 constexpr uint16_t PR_MidiOutPort = 302;
 constexpr uint16_t PR_TimeCodeSource = 303;
