@@ -64,12 +64,6 @@ bool TActionLink::Update()
     return FAction && FAction->Update();
 }
 
-void TActionLink::Change()
-{
-    if (OnChange)
-        OnChange(FAction, false);
-}
-
 namespace {
 TCustomAction* CustomAction(TBasicAction* Action)
 {
@@ -170,9 +164,6 @@ void TBasicAction::UnRegisterChanges(TActionLink* Link)
 void TBasicAction::Change()
 {
     Fire(OnChange, this);
-    const std::vector<TActionLink*> Clients = FClients;
-    for (TActionLink* Link : Clients)
-        Link->Change();
 }
 
 void TBasicAction::Notification(TComponent* AComponent, TOperation Operation)
@@ -455,10 +446,8 @@ void SetClientAction(TComponent* Client, TActionLink*& Link, TBasicAction* Value
         Link = nullptr;
         return;
     }
-    if (!Link) {
+    if (!Link)
         Link = Create();
-        Link->OnChange = Change;
-    }
     Link->SetAction(Value);
     Client->FreeNotification(Value);
     Change(Value, Client->ComponentState().Contains(csLoading));

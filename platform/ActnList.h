@@ -41,9 +41,6 @@ public:
     bool Execute(TComponent* Target = nullptr);
     bool Update();
 
-    // The client's own reaction when the action was linked (CheckDefaults false) or changed.
-    std::function<void(TObject* Sender, bool CheckDefaults)> OnChange;
-
     virtual bool IsCaptionLinked() const { return FAction != nullptr; }
     virtual bool IsCheckedLinked() const { return FAction != nullptr; }
     virtual bool IsEnabledLinked() const { return FAction != nullptr; }
@@ -62,7 +59,6 @@ public:
 
 protected:
     friend class TBasicAction;
-    void Change();
 
     TBasicAction* FAction = nullptr;
 };
@@ -107,7 +103,7 @@ public:
     TNotifyEvent OnChange;
 
 protected:
-    // Tells every linked client that the action changed.
+    // Fires OnChange; the linked clients heard of each property through their links.
     virtual void Change();
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -240,8 +236,8 @@ public:
 void UpdateAllActions();
 
 // The Action property of a client: links Client to Value through Link (made by Create on
-// first use, freed when Value is nil) and calls Change (the client's ActionChange) with
-// CheckDefaults true while the client is loading.
+// first use, freed when Value is nil) and calls Change (the client's ActionChange, which
+// copies the action's properties) with CheckDefaults true while the client is loading.
 void SetClientAction(TComponent* Client, TActionLink*& Link, TBasicAction* Value,
                      const std::function<TActionLink*()>& Create,
                      const std::function<void(TObject* Sender, bool CheckDefaults)>& Change);

@@ -5,6 +5,28 @@
 #include "platform/ActnList.h"
 #include "platform/StdCtrls.h"
 
+namespace {
+// The link of a speed button: its down state follows the action's checked state.
+class TSpeedButtonActionLink : public TControlActionLink {
+public:
+    explicit TSpeedButtonActionLink(TSpeedButton* Client) : TControlActionLink(Client), FButton(Client) {}
+
+    bool IsCheckedLinked() const override
+    {
+        auto* A = dynamic_cast<TCustomAction*>(FAction);
+        return A && FButton->Down() == A->Checked();
+    }
+    void SetChecked(bool Value) override
+    {
+        if (IsCheckedLinked())
+            FButton->SetDown(Value);
+    }
+
+private:
+    TSpeedButton* FButton;
+};
+}
+
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner), FGlyph(New<TBitmap>())
 {
     SetControlStyle({csCaptureMouse, csDoubleClicks, csReplicatable});
@@ -137,7 +159,7 @@ TBasicAction* TSpeedButton::Action() const
 void TSpeedButton::SetAction(TBasicAction* Value)
 {
     SetClientAction(
-        this, FActionLink, Value, [this] { return new TControlActionLink(this); },
+        this, FActionLink, Value, [this] { return new TSpeedButtonActionLink(this); },
         [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); });
 }
 

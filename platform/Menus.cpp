@@ -133,17 +133,24 @@ std::string ShortCutToText(TShortCut Value)
 
 TShortCut TextToShortCut(const std::string& Text)
 {
+    static constexpr struct {
+        const char* Name;
+        TShortCut Flag;
+    } Names[] = {{"Shift", scShift}, {"Ctrl", scCtrl}, {"Alt", scAlt}};
     std::string Rest = Trim(Text);
     TShortCut Flags = 0;
     for (bool Found = true; Found;) {
         Found = false;
-        for (const auto& Modifier : Modifiers) {
-            const std::string Name = Modifier.Name;
-            if (Rest.size() > Name.size() && SameText(Rest.substr(0, Name.size()), Name)) {
-                Flags |= Modifier.Flag;
-                Rest = TrimLeft(Rest.substr(Name.size()));
-                Found = true;
-            }
+        for (const auto& Modifier : Names) {
+            const size_t Length = std::char_traits<char>::length(Modifier.Name);
+            if (Rest.size() <= Length || !SameText(Rest.substr(0, Length), Modifier.Name))
+                continue;
+            const std::string After = TrimLeft(Rest.substr(Length));
+            if (After.size() < 2 || After[0] != '+')
+                continue;
+            Flags |= Modifier.Flag;
+            Rest = TrimLeft(After.substr(1));
+            Found = true;
         }
     }
     if (Rest.empty())
@@ -520,15 +527,13 @@ void TMenuItem::AppendTo(HMENU Menu, bool Bar)
     bool HasSubItems = false;
     for (TMenuItem* Item : FItems)
         HasSubItems = HasSubItems || Item->FVisible;
-    if (HasSubItems) {
-        if (!FHandle)
-            FHandle = CreatePopupMenu();
+    // The submenu lives as long as the item: it may be open while its items change.
+    if (HasSubItems && !FHandle)
+        FHandle = CreatePopupMenu();
+    if (FHandle) {
         EmptyMenu(FHandle);
         for (TMenuItem* Item : FItems)
             Item->AppendTo(FHandle, false);
-    } else if (FHandle) {
-        DestroyMenu(FHandle);
-        FHandle = nullptr;
     }
     std::string Text = FCaption;
     if (FShortCut != scNone && !Bar)

@@ -115,6 +115,38 @@ void TToolWindow::Dispatch(TMessage& Message)
 // ---------------------------------------------------------------------------------------
 // TToolButton
 
+namespace {
+// The link of a tool button: its down state and image follow the action's too.
+class TToolButtonActionLink : public TControlActionLink {
+public:
+    explicit TToolButtonActionLink(TToolButton* Client) : TControlActionLink(Client), FButton(Client) {}
+
+    bool IsCheckedLinked() const override
+    {
+        auto* A = dynamic_cast<TCustomAction*>(FAction);
+        return A && FButton->Down() == A->Checked();
+    }
+    bool IsImageIndexLinked() const override
+    {
+        auto* A = dynamic_cast<TCustomAction*>(FAction);
+        return A && FButton->ImageIndex() == A->ImageIndex();
+    }
+    void SetChecked(bool Value) override
+    {
+        if (IsCheckedLinked())
+            FButton->SetDown(Value);
+    }
+    void SetImageIndex(int Value) override
+    {
+        if (IsImageIndexLinked())
+            FButton->SetImageIndex(Value);
+    }
+
+private:
+    TToolButton* FButton;
+};
+}
+
 TToolButton::TToolButton(TComponent* AOwner) : TGraphicControl(AOwner)
 {
     SetControlStyle({csCaptureMouse, csSetCaption, csClickEvents});
@@ -245,7 +277,7 @@ TBasicAction* TToolButton::Action() const
 void TToolButton::SetAction(TBasicAction* Value)
 {
     SetClientAction(
-        this, FActionLink, Value, [this] { return new TControlActionLink(this); },
+        this, FActionLink, Value, [this] { return new TToolButtonActionLink(this); },
         [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); });
 }
 
