@@ -62,6 +62,20 @@ bool KeyTakenByAnother(TTarnObject* Taker, TTarnObject* Copy, TTarnObject* Origi
     return false;
 }
 
+// A click handler is its code bound to an object, as a method is: the default click is
+// Obj's MenuItemClick; a handler of its own compares by the type of its callable, which
+// names the code that made it.
+bool SameClickHandler(const TTarnMenuItem& A, const TTarnMenuItem& B)
+{
+    if (A.DefaultClick != B.DefaultClick || A.Obj != B.Obj)
+        return false;
+    if (A.DefaultClick)
+        return true;
+    if (!A.OnClick || !B.OnClick)
+        return !A.OnClick && !B.OnClick;
+    return A.OnClick.target_type() == B.OnClick.target_type();
+}
+
 // ---- Showing ----
 
 UINT AppendEntries(HMENU Menu, TMenuEntry* Parent, UINT& NextId)
@@ -250,11 +264,12 @@ void RemoveDuplicateMenuItems(TMenuEntry* Menu)
         return;
     for (int I = Menu->Count() - 1; I > 0; --I) {
         auto* Item = dynamic_cast<TTarnMenuItem*>(Menu->Items(I));
-        if (!Item || Item->Count() > 0 || !Item->DefaultClick)
+        if (!Item || Item->Count() > 0)
             continue;
         for (int J = 0; J < I; ++J) {
             auto* Earlier = dynamic_cast<TTarnMenuItem*>(Menu->Items(J));
-            if (Earlier && Earlier->DefaultClick && Earlier->Command == Item->Command && Earlier->Target == Item->Target) {
+            if (Earlier && Earlier->Command == Item->Command && Earlier->Target == Item->Target &&
+                SameClickHandler(*Earlier, *Item)) {
                 Item->Free();
                 break;
             }

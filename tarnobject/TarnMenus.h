@@ -126,8 +126,9 @@ public:
     TObject* Owned = nullptr;        // freed with the item
     TTarnObject* Target = nullptr;   // what Edit, Explore and paste act on
     bool Cross = false;              // drawn with a cross over its image square
-    // The click runs the object's MenuItemClick rather than a handler of its own.
-    bool DefaultClick = true;
+    // The click runs Obj's MenuItemClick rather than a handler of its own (AddMenuItem
+    // without OnClick sets it).
+    bool DefaultClick = false;
 
     TClass ParamClass() const { return reinterpret_cast<TClass>(Param); }
 };
@@ -135,7 +136,11 @@ public:
 // Frees every TTarnMenuItem among the top-level entries of Menu.
 void RemoveObjectMenuItems(TMenuEntry* Menu);
 // Frees each top-level TTarnMenuItem without sub-entries that an earlier top-level item
-// repeats: the same command and target, both running their object's MenuItemClick.
+// repeats: the same command, target and click handler. A handler is its code bound to the
+// item's object: Obj's MenuItemClick, or a handler of its own made by the same code
+// (OnClick of the same callable type) for the same Obj; items without a handler share one.
+// So the menus of two objects merged into one keep each object's commands, while an owner
+// asked once through each of two children adds its own commands only once.
 void RemoveDuplicateMenuItems(TMenuEntry* Menu);
 
 // The cross of a crossed item: two black diagonals over the square at the item's left

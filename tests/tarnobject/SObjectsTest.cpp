@@ -153,6 +153,29 @@ TEST_F(SObjectsTest, CollectionIndexOperations)
     EXPECT_EQ(C->Limit(), 3 + 8);
 }
 
+TEST_F(SObjectsTest, DeletingLeavesItemsToTheCallerAndFreeingFreesThem)
+{
+    auto C = CollectionOf({1, 2, 3, 4});
+    auto* Two = static_cast<TTestItem*>(C->At(1));
+    C->Delete(Two);
+    EXPECT_EQ(ValuesOf(C.get()), (std::vector<int32_t>{1, 3, 4}));
+    EXPECT_EQ(TTestItem::Live, LiveBefore + 4) << "Delete frees nothing";
+    C->DeleteAndFree(C->At(0));
+    EXPECT_EQ(ValuesOf(C.get()), (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(TTestItem::Live, LiveBefore + 3);
+
+    auto* Three = static_cast<TTestItem*>(C->At(0));
+    auto* Four = static_cast<TTestItem*>(C->At(1));
+    C->DeleteAll();
+    EXPECT_EQ(C->Count(), 0);
+    EXPECT_EQ(TTestItem::Live, LiveBefore + 3) << "DeleteAll frees nothing";
+    for (TTestItem* Item : {Two, Three, Four})
+        C->Insert(Item);
+    C->FreeAll();
+    EXPECT_EQ(C->Count(), 0);
+    EXPECT_EQ(TTestItem::Live, LiveBefore);
+}
+
 TEST_F(SObjectsTest, IncludeAddsOnlyNewItems)
 {
     auto C = CollectionOf({1});

@@ -344,13 +344,106 @@ TEST_F(ObjectMenus, ObjectItemsAndRepeatedItemsAreRemovedFromTheTopLevel)
     Plain->SetCaption("Expand all");
     Menu->Add(Plain);
     A->AddMenuItem(nullptr, nullptr, MC_Edit, "Edit A", Menu, 0)->Target = A;
-    Root->AddMenuItem(nullptr, nullptr, MC_Edit, "Edit A again", Menu, 0)->Target = A;
+    A->AddMenuItem(nullptr, nullptr, MC_Edit, "Edit A twice", Menu, 0)->Target = A;
+    Root->AddMenuItem(nullptr, nullptr, MC_Edit, "Edit A from its owner", Menu, 0)->Target = A;
     A->AddMenuItem(nullptr, nullptr, MC_Edit, "Edit with own click", Menu, 0, [](TObject*) {})->Target = A;
     A->AddMenuItem(nullptr, nullptr, MC_Edit, "Edit Root", Menu, 0)->Target = Root;
     RemoveDuplicateMenuItems(Menu);
-    EXPECT_EQ(Render(Menu), "Expand all|Edit A|Edit with own click|Edit Root");
+    EXPECT_EQ(Render(Menu), "Expand all|Edit A|Edit A from its owner|Edit with own click|Edit Root");
     RemoveObjectMenuItems(Menu);
     EXPECT_EQ(Render(Menu), "Expand all");
+}
+
+TEST_F(ObjectMenus, ARepeatedItemHasTheSameCommandTargetAndClickHandlerBoundToTheSameObject)
+{
+    auto* A = Child<TLeaf>(Root, "A");
+    auto* B = Child<TLeaf>(Root, "B");
+    const auto OwnClick = [](TObject*) {};
+    const auto OtherClick = [](TObject*) {};
+    struct TItemSpec {
+        TTarnObject* Obj;
+        uint16_t Command;
+        TTarnObject* Target;
+        TNotifyEvent OnClick;
+    };
+    struct Case {
+        const char* Name;
+        TItemSpec Earlier;
+        TItemSpec Later;
+        bool LaterRemoved;
+    };
+    const Case Cases[] = {
+        {"the object's own click twice", {A, MC_Edit, A, {}}, {A, MC_Edit, A, {}}, true},
+        {"another object's click", {A, MC_Delete, nullptr, {}}, {B, MC_Delete, nullptr, {}}, false},
+        {"another target", {A, MC_Edit, A, {}}, {A, MC_Edit, B, {}}, false},
+        {"another command", {A, MC_Edit, A, {}}, {A, MC_Explore, A, {}}, false},
+        {"the same handler code", {A, 77, nullptr, OwnClick}, {A, 77, nullptr, OwnClick}, true},
+        {"other handler code", {A, 77, nullptr, OwnClick}, {A, 77, nullptr, OtherClick}, false},
+        {"the same code for another object", {A, 77, nullptr, OwnClick}, {B, 77, nullptr, OwnClick}, false},
+        {"own handler and the object's click", {A, MC_Edit, A, OwnClick}, {A, MC_Edit, A, {}}, false},
+    };
+    for (const Case& C : Cases) {
+        Menu->Clear();
+        for (const TItemSpec* Spec : {&C.Earlier, &C.Later})
+            Spec->Obj->AddMenuItem(nullptr, nullptr, Spec->Command, Spec == &C.Earlier ? "Earlier" : "Later", Menu, 0,
+                                   Spec->OnClick)
+                ->Target = Spec->Target;
+        RemoveDuplicateMenuItems(Menu);
+        EXPECT_EQ(Render(Menu), C.LaterRemoved ? "Earlier" : "Earlier|Later") << C.Name;
+    }
+
+    Menu->Clear();
+    for (const char* Caption : {"Earlier", "Later"})
+        Root->NewTarnMenuItem(nullptr, nullptr, MC_Edit, Caption, Menu, 0, {});
+    RemoveDuplicateMenuItems(Menu);
+    EXPECT_EQ(Render(Menu), "Earlier") << "items without any handler share one";
+
+    Menu->Clear();
+    A->AddMenuItem(nullptr, nullptr, MC_Edit, "Earlier", Menu, 0)->Target = A;
+    TTarnMenuItem* WithSubItems = A->AddMenuItem(nullptr, nullptr, MC_Edit, "Later", Menu, 0);
+    WithSubItems->Target = A;
+    A->AddMenuItem(nullptr, nullptr, MC_Edit, "Sub", WithSubItems, 0);
+    RemoveDuplicateMenuItems(Menu);
+    EXPECT_EQ(Render(Menu), "Earlier|Later[Sub]") << "an item with sub-items stays";
+}
+
+namespace {
+// Adds an owner-level command of its own to the menus of its children, as a box adds
+// "Identify" to the menus of the rows under it.
+class TIdentifyingFolder : public TFolder {
+    TARN_CLASS(TIdentifyingFolder, TFolder)
+public:
+    void BuildPopupMenu(TObject* Browser, uint8_t Mode, TMenuEntry* Items, TSFieldKind FieldKind, uint32_t FieldId,
+                        TTarnObject* Target, int32_t Depth, const TMenuContext& Context, intptr_t X) override
+    {
+        inherited::BuildPopupMenu(Browser, Mode, Items, FieldKind, FieldId, Target, Depth, Context, X);
+        if (Depth > 0)
+            AddMenuItem(Browser, nullptr, 77, "Identify", Items, 0, [this](TObject*) { ++Identified; });
+    }
+    int Identified = 0;
+};
+}
+
+TEST_F(ObjectMenus, MenusOfTwoObjectsMergedKeepEachObjectsCommandsAndTheOwnersOnce)
+{
+    auto* Owner = New<TIdentifyingFolder>();
+    Owner->SetName("Owner");
+    Root->AddSubObject(Owner, false);
+    auto* L1 = Child<TLeaf>(Owner, "L1");
+    auto* L2 = Child<TLeaf>(Owner, "L2");
+    TMenuContext Context;
+    ClearMenuContext(Context);
+    L1->BuildPopupMenu(Menu, 1, Menu, FK_Text, 0, L1, 0, Context, 0);
+    L2->BuildPopupMenu(Menu, 1, Menu, FK_Text, 0, L1, 0, Context, 0);
+    RemoveDuplicateMenuItems(Menu);
+    const std::string Sub = std::string("[") + TwoClasses + "]";
+    EXPECT_EQ(Render(Menu), "Edit L1|Insert" + Sub + "|Add" + Sub + "|Delete L1|Identify|Edit L2|Insert" + Sub + "|Add" +
+                                Sub + "|Delete L2");
+    FindItem(Menu, "Identify")->Click();
+    EXPECT_EQ(Owner->Identified, 1);
+    ConfirmDeleteHook = [](TTarnObject*) { return true; };
+    FindItem(Menu, "Delete L2")->Click();
+    EXPECT_EQ(Names(Owner), (std::vector<std::string>{"L1"}));
 }
 
 TEST_F(ObjectMenus, AnOwnedObjectIsFreedOnceWithTheItemsThatShareIt)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Component.h"
 #include "platform/StringList.h"
 #include "platform/Streams.h"
 #include "tarnobject/SConstants.h"
@@ -97,7 +98,10 @@ class TTestRoot : public TTarnObject {
 public:
     bool UniqueIds = false;
     uint16_t Veto = 0;
+    uint8_t RootState = 0;
     std::vector<uint16_t> Events;
+
+    uint8_t GetRootState() override { return RootState; }
 
     int32_t Query(uint8_t Code, TTarnObject* Obj, uint16_t W1, uint16_t W2) override
     {
@@ -109,6 +113,38 @@ public:
     {
         Events.push_back(Code);
         return Code == Veto;
+    }
+};
+
+// A part of a larger object: its changes are told as changes of the whole, and its field 1
+// of kind FK_UniqueId refers to another object.
+class TTestPart : public TTestNode {
+    TARN_CLASS(TTestPart, TTestNode)
+public:
+    TTarnObject* Whole = nullptr;
+    TTarnObject* Referenced = nullptr;
+
+    TTarnObject* NotifyTarget() override { return Whole ? Whole : this; }
+    TTarnObject* ResolveReference(TSFieldKind FieldKind, uint32_t FieldId) override
+    {
+        if (FieldKind == FK_UniqueId && FieldId == 1)
+            return Referenced;
+        return inherited::ResolveReference(FieldKind, FieldId);
+    }
+};
+
+// An object with a date field (FK_Date, 4).
+class TDated : public TTestNode {
+    TARN_CLASS(TDated, TTestNode)
+public:
+    double Date = 45000.5;
+    bool GetFieldPtr(TSFieldKind FieldKind, uint32_t FieldId, void*& P) override
+    {
+        if (FieldKind == FK_Date && FieldId == 4) {
+            P = &Date;
+            return true;
+        }
+        return inherited::GetFieldPtr(FieldKind, FieldId, P);
     }
 };
 
@@ -811,6 +847,84 @@ TEST_F(TarnObjectTest, TraverseModes)
     EXPECT_EQ(Match, A1);
     auto Raising = R->Traverse([](TTarnObject* Obj) -> bool { throw Exception(Obj->GetStoredName()); }, 6, true);
     EXPECT_EQ(Raising, nullptr) << "an exception counts as no match";
+}
+
+TEST_F(TarnObjectTest, DataNoticesNameTheNotifyTargetAndTheFieldKind)
+{
+    TOwned<TTestNode> Whole(Node("whole"));
+    Whole->SetFreeStanding(true);
+    TOwned<TTestPart> Part(New<TTestPart>());
+    Part->SetFreeStanding(true);
+    Notices.clear();
+
+    Part->NotifyDataChanged(false, FK_Undefined, 0);
+    Part->Whole = Whole.get();
+    Part->NotifyDataChanged(false, FK_Undefined, 0);
+    Part->NotifyFieldChanged(FK_Byte, 1, false);
+    Part->SetConstructing();
+    Part->NotifyDataChanged(false, FK_Byte, 1);
+    Part->NotifyFieldChanged(FK_Byte, 1, false);
+
+    std::vector<TNotice> Expected{{OM_DataChanged, Part.get(), FK_Undefined},
+                                  {OM_DataChanged, Whole.get(), FK_Undefined},
+                                  {OM_DataChanged, Whole.get(), FK_Byte}};
+    EXPECT_EQ(Notices, Expected) << "nothing while the object is being constructed";
+    EXPECT_EQ(Part->AsRealTime(), nullptr) << "a plain object has no real-time side";
+}
+
+TEST_F(TarnObjectTest, ReferencesAndTheirImages)
+{
+    auto SavedImages = ImageIndexHook;
+    TOwned<TTestNode> Other(Node("other"));
+    Other->SetFreeStanding(true);
+    ImageIndexHook = [&Other](TTarnObject* Obj, int32_t, int32_t) { return Obj == Other.get() ? 7 : 3; };
+    TOwned<TTestPart> Part(New<TTestPart>());
+    Part->SetFreeStanding(true);
+
+    EXPECT_EQ(Part->ResolveReference(FK_Byte, 1), Part.get()) << "every other kind names the object itself";
+    EXPECT_EQ(Other->ResolveReference(FK_UniqueId, 1), nullptr) << "no such field";
+    EXPECT_EQ(Part->ResolveReference(FK_UniqueId, 1), nullptr);
+    EXPECT_EQ(Part->GetRefImageIndex(FK_UniqueId, 1), -1) << "nothing referenced";
+    EXPECT_EQ(Part->GetRefImageIndex(FK_Byte, 1), -1) << "the object itself";
+    Part->Referenced = Other.get();
+    EXPECT_EQ(Part->GetRefImageIndex(FK_UniqueId, 1), 7);
+    Part->Referenced = Part.get();
+    EXPECT_EQ(Part->GetRefImageIndex(FK_UniqueId, 1), -1);
+    EXPECT_EQ(Part->GetImageIndex(0, 0), 3);
+    EXPECT_EQ(Part->GetStateIndex(), -1);
+    EXPECT_EQ(Part->FindReferrers(0, 0), nullptr);
+    ImageIndexHook = SavedImages;
+}
+
+TEST_F(TarnObjectTest, TheRootIsBusyInStatesTwoAndThree)
+{
+    auto R = Root();
+    auto A = R->AddSubObject(Node("a"), false);
+    const bool Busy[] = {false, false, true, true, false};
+    for (uint8_t State = 0; State < 5; ++State) {
+        R->RootState = State;
+        EXPECT_EQ(A->RootIsBusy(), Busy[State]) << int(State);
+    }
+}
+
+TEST_F(TarnObjectTest, DatesReadTheirFieldAndZeroWithoutOne)
+{
+    TOwned<TDated> N(New<TDated>());
+    N->SetFreeStanding(true);
+    EXPECT_EQ(N->GetFieldDate(4), 45000.5);
+    EXPECT_EQ(N->GetFieldDate(5), 0);
+}
+
+TEST_F(TarnObjectTest, APropertyFrameIsMadeOfItsClassForTheGivenOwner)
+{
+    TOwned<TTestNode> N(New<TTestNode>());
+    N->SetFreeStanding(true);
+    TOwned<TComponent> Form(New<TComponent>(nullptr));
+    EXPECT_EQ(N->CreatePropsFrame(Form.get(), nullptr), nullptr);
+    TComponent* Frame = N->CreatePropsFrame(Form.get(), TComponent::StaticClass());
+    ASSERT_NE(Frame, nullptr);
+    EXPECT_EQ(Frame->Owner(), Form.get());
+    EXPECT_EQ(N->GetPropsFrameClass(), nullptr);
 }
 
 // ---- Hooks ----
