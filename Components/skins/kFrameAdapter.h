@@ -1,0 +1,52 @@
+// The skin component that a frame carries. It owns the frame's skin state, takes over
+// the frame's WindowProc, answers the skin queries on the frame's behalf and passes every
+// other message on unchanged. While no skin is active (always, in this system) the frame
+// keeps its standard look; with an active skin the adapter also keeps the frame's state
+// and children informed of background changes.
+//
+// A frame creates it among its components; the frame frees it with itself:
+//
+//   kFrameAdapter1 = New<TkFrameAdapter>(this);            // section "GROUPBOX"
+//   kFrameAdapter1->SkinData()->SetSkinSection("BAR");     // a frame with another section
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "Components/skins/kCommonData.h"
+#include "platform/Component.h"
+#include "platform/Forms.h"
+
+class TkFrameAdapter : public TComponent {
+    TARN_CLASS(TkFrameAdapter, TComponent)
+public:
+    // An owner that is not a frame gets an error box; the adapter then hooks nothing.
+    explicit TkFrameAdapter(TComponent* AOwner);
+    // Gives a frame that lives on its previous WindowProc back.
+    ~TkFrameAdapter() override;
+
+    void AfterConstruction() override;
+    void Loaded() override;
+
+    TkCommonData* SkinData() const { return FSkinData.get(); }
+    // The owner when it is a frame, else nil.
+    TFrame* HandledFrame() const { return FHandledFrame; }
+
+    // The frame's window procedure while the adapter lives.
+    void NewWndProc(TMessage& Message);
+
+private:
+    bool AnswerWhateverTheSkin(TMessage& Message);
+    bool SkinActive() const;
+    void HandleSkinnedCommand(TMessage& Message);
+    void HandleSkinnedMessage(TMessage& Message);
+    void CallPrevWindowProc(TMessage& Message);
+    void BroadcastToChildren(TMessage& Message);
+    void RedrawFrame(UINT Flags);
+    bool ScrollingNeedsRedrawLock();
+    bool TakesThirdPartyControls() const;
+
+    std::unique_ptr<TkCommonData, TObjectDeleter> FSkinData;
+    TFrame* FHandledFrame = nullptr;
+    std::function<void(TMessage&)> FPrevWindowProc;
+};

@@ -1,0 +1,120 @@
+// Small controls for the skin tests: a skinned box that owns its skin state and lets it
+// see its messages first, a plain box, and forms placed at a fixed spot of the screen.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Components/skins/kCommonData.h"
+#include "Components/skins/kMessages.h"
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/Forms.h"
+
+// What a control heard of the skin command message.
+struct THeardCommand {
+    uint16_t Command;
+    uint16_t Low;
+    intptr_t LParam;
+    friend bool operator==(const THeardCommand&, const THeardCommand&) = default;
+    friend std::ostream& operator<<(std::ostream& Out, const THeardCommand& Heard)
+    {
+        return Out << "{" << Heard.Command << ", " << Heard.Low << ", " << Heard.LParam << "}";
+    }
+};
+
+// A windowed control that fills itself with its colour and logs the skin commands and
+// the other messages it hears.
+class TPlainBox : public TCustomControl {
+    TARN_CLASS(TPlainBox, TCustomControl)
+public:
+    explicit TPlainBox(TComponent* AOwner) : TCustomControl(AOwner)
+    {
+        SetBounds(0, 0, 40, 30);
+        SetParentColor(false);
+    }
+
+    std::vector<THeardCommand> Commands;
+    std::vector<uint32_t> Messages;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == SM_SKINCMD)
+            Commands.push_back({SkinCommandOf(Message.WParam), SkinCommandLow(Message.WParam), Message.LParam});
+        else
+            Messages.push_back(Message.Msg);
+        inherited::WndProc(Message);
+    }
+    void Paint() override
+    {
+        Canvas()->Brush()->SetColor(Color());
+        Canvas()->FillRect(ClientRect());
+    }
+};
+
+// The same box as a skinned control: its skin state sees every message first.
+class TSkinBox : public TPlainBox {
+    TARN_CLASS(TSkinBox, TPlainBox)
+public:
+    explicit TSkinBox(TComponent* AOwner) : TPlainBox(AOwner), FCommonData(New<TkCommonData>(this, true)) {}
+
+    void Loaded() override
+    {
+        inherited::Loaded();
+        FCommonData->Loaded();
+    }
+    TkCommonData* SkinData() const { return FCommonData.get(); }
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (!CommonWndProc(Message, FCommonData.get())) {
+            inherited::WndProc(Message);
+            return;
+        }
+        if (Message.Msg == SM_SKINCMD)
+            Commands.push_back({SkinCommandOf(Message.WParam), SkinCommandLow(Message.WParam), Message.LParam});
+    }
+
+private:
+    std::unique_ptr<TkCommonData, TObjectDeleter> FCommonData;
+};
+
+template <class T>
+T* Place(TWinControl* Parent, int Left, int Top, int Width, int Height)
+{
+    T* Control = New<T>(Parent);
+    Control->SetBounds(Left, Top, Width, Height);
+    Control->SetParent(Parent);
+    return Control;
+}
+
+// A form of the given client size at a fixed place of the screen.
+template <class F = TForm>
+F* MakeForm(int ClientWidth, int ClientHeight)
+{
+    F* Form = New<F>(Application);
+    Form->SetBorderStyle(bsSingle);
+    Form->SetLeft(40);
+    Form->SetTop(40);
+    Form->SetClientSize(ClientWidth, ClientHeight);
+    return Form;
+}
+
+// How often the box heard the command.
+inline int Heard(const TPlainBox* Box, uint16_t Command)
+{
+    int Count = 0;
+    for (const THeardCommand& Heard : Box->Commands)
+        Count += Heard.Command == Command ? 1 : 0;
+    return Count;
+}
+
+inline intptr_t SendCommand(TWinControl* Control, uint16_t Command, intptr_t LParam = 0, uint16_t Low = 0)
+{
+    return SendMessageA(Control->Handle(), SM_SKINCMD, SkinCommandWParam(Command, Low), LParam);
+}

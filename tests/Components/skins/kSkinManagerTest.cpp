@@ -1,0 +1,70 @@
+#include "Components/skins/kSkinManager.h"
+
+#include <gtest/gtest.h>
+
+#include "Components/skins/kMessages.h"
+#include "platform/Graphics.h"
+
+namespace {
+TkGeneralData Section(const std::string& Name, const std::string& ParentClass = {})
+{
+    TkGeneralData Data;
+    Data.ClassName = Name;
+    Data.ParentClass = ParentClass;
+    return Data;
+}
+
+TkMaskData Image(const std::string& Section, const std::string& Property, TskImgType Type = itisaBorder)
+{
+    TkMaskData Data;
+    Data.ClassName = Section;
+    Data.PropertyName = Property;
+    Data.ImgType = Type;
+    return Data;
+}
+}
+
+TEST(SkinManager, NoManagerExistsUntilOneIsCreatedAndTheFirstBecomesTheDefault)
+{
+    EXPECT_EQ(DefaultSkinManager, nullptr);
+    auto* First = New<TkSkinManager>(nullptr);
+    auto* Second = New<TkSkinManager>(nullptr);
+    EXPECT_EQ(DefaultSkinManager, First);
+    Second->Free();
+    EXPECT_EQ(DefaultSkinManager, First);
+    First->Free();
+    EXPECT_EQ(DefaultSkinManager, nullptr);
+}
+
+TEST(SkinManager, LookupsFollowTheParentClassChainAndStopWhenItLoops)
+{
+    auto* Manager = New<TkSkinManager>(nullptr);
+    Manager->Sections() = {Section("BUTTON"), Section("SPEEDBUTTON", "BUTTON"), Section("A", "B"), Section("B", "A"),
+                           Section("SELF", "SELF")};
+    Manager->Images() = {Image("BUTTON", "BORDERSMASK"), Image("BUTTON", "PATTERN", itisaTexture)};
+
+    EXPECT_EQ(Manager->GetSkinIndex("SPEEDBUTTON"), 1);
+    EXPECT_EQ(Manager->GetSkinIndex("speedbutton"), -1);
+    EXPECT_EQ(Manager->GetMaskIndex(1, "SPEEDBUTTON", "BORDERSMASK"), 0);
+    EXPECT_EQ(Manager->FindMaskIndex("SPEEDBUTTON", "BORDERSMASK"), -1);
+    EXPECT_EQ(Manager->GetTextureIndex(1, "SPEEDBUTTON", "PATTERN"), 1);
+    EXPECT_EQ(Manager->GetTextureIndex(1, "SPEEDBUTTON", "BORDERSMASK"), -1);
+    EXPECT_EQ(Manager->GetMaskIndex(2, "A", "BORDERSMASK"), -1);
+    EXPECT_EQ(Manager->GetMaskIndex(4, "SELF", "BORDERSMASK"), -1);
+    EXPECT_EQ(Manager->GetMaskIndex(-1, "BUTTON", "BORDERSMASK"), -1);
+    EXPECT_TRUE(Manager->IsValidSkinIndex(4));
+    EXPECT_FALSE(Manager->IsValidSkinIndex(5));
+    EXPECT_FALSE(Manager->IsValidImgIndex(2));
+    Manager->Free();
+}
+
+TEST(SkinManager, TheGlobalColourComesFromGlobalInfoElseTheButtonFace)
+{
+    auto* Manager = New<TkSkinManager>(nullptr);
+    EXPECT_EQ(Manager->GetGlobalColor(), ColorToRGB(clBtnFace));
+    TkGeneralData Global = Section("GLOBALINFO");
+    Global.Color = 0x123456;
+    Manager->Sections().push_back(Global);
+    EXPECT_EQ(Manager->GetGlobalColor(), 0x123456);
+    Manager->Free();
+}
