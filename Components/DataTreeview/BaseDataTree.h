@@ -40,6 +40,9 @@ public:
     explicit TBaseDataTree(TComponent* AOwner);
     ~TBaseDataTree() override;
 
+    // The control's own visibility, beside the nodes' SetVisible.
+    using TCustomControl::SetVisible;
+
     // Makes what virtual class hooks decide (options, header) and the root node, once the
     // most derived constructor has run.
     void AfterConstruction() override;
@@ -311,6 +314,8 @@ public:
     // Relative, else at 0.
     TColumnIndex GetColumnAtX(PDataNode Node, int X, int& Left, int& Right, bool Relative);
     int WidestVisibleExtent();
+    // The widest content of a column over the visible nodes (the header fits a column to it).
+    int MeasureColumnWidth(TColumnIndex Column);
     virtual TRect InvalidateNode(PDataNode Node);
     void InvalidateToBottom(PDataNode Node);
     void InvalidateColumn(TColumnIndex Column);
@@ -463,8 +468,6 @@ protected:
     // Geometry and scrolling.
     virtual bool DoSetOffsetXY(TPoint Value, TDTScrollUpdateOptions Options, const TRect* ClipRect = nullptr);
     virtual void DoScroll(int DeltaX, int DeltaY);
-    virtual void VerticalScrollBarUpdated(bool DoRepaint);
-    virtual void HorizontalScrollBarUpdated(bool DoRepaint);
     // The width of a cell's content; 0 here, the string tree measures its text.
     virtual int DoGetNodeWidth(PDataNode Node, TColumnIndex Column, TCanvas* Canvas = nullptr);
     virtual void DoGetImageIndex(PDataNode Node, TDTImageKind Kind, TColumnIndex Column, bool& Ghosted, int& Index);
@@ -485,30 +488,45 @@ protected:
     TInterfacePtr<IDTEditLink> FEditLink;
     TColumnIndex FEditColumn = NoColumn;
 
-private:
-    friend class TWorkerThread;
-
     // One position-cache entry: a visible node and the top of its row in tree coordinates.
     struct TCacheEntry {
         PDataNode Node;
         uint32_t AbsoluteTop;
     };
+    // Every 2000th visible node; written by the worker thread while it holds the tree,
+    // read only while tsUseCache is set.
+    std::vector<TCacheEntry> FPositionCache;
 
+private:
+    friend class TWorkerThread;
+    friend class TCustomDataTreeOptions;
+    friend class TCustomStringTreeOptions;
+    friend class TDTColors;
+    friend class TScrollBarOptions;
+
+    PDataNode OutermostHiddenNode(PDataNode Node) const;
     void InitRootNode(uint32_t OldSize);
-    void ReleaseNode(PDataNode Node);
+    static void ReleaseNode(PDataNode Node);
     uint32_t UserDataOffset() const;
+    // Raises the user-data error when UserData is given and the nodes have no room for
+    // it, before any node is made.
+    void CheckUserDataSpace(void* UserData);
     void StoreInitialUserData(PDataNode Node, void* UserData);
+    // Clears every field of the tree that points at Node, which is about to be freed.
     void ForgetNode(PDataNode Node);
+    void SetStateQuietly(TDataTreeState State, bool Value);
+    void PackSelection();
     void DestroyTree();
     bool IsReady() const;
     void AddToSelectionArray(TNodeArray& Items);
     void StartChangeTimer(UINT_PTR ID);
     void WMChangeState(TMessage& Message);
     void WMTimer(TMessage& Message);
-    bool SortChildren(PDataNode Node, TColumnIndex Column, TSortDirection Direction);
+    void SortChildren(PDataNode Node, TColumnIndex Column, TSortDirection Direction);
+    void SortSubtree(PDataNode Node, TColumnIndex Column, TSortDirection Direction, bool DoInit);
     void CheckImageKindChanged();
     void MoveImageLink(TCustomImageList*& Field, TCustomImageList* Value, TChangeLink* Link);
-    bool ToggleAnimationStep(int Step, int StepSize, const TRect& Band, bool Expanding);
+    bool ToggleAnimationStep(int StepSize, const TRect& Band, bool Expanding);
 
     std::atomic<uint64_t> FStates{0};
     int FUpdateCount = 0;
@@ -528,6 +546,10 @@ private:
     TCustomImageList* FCheckImages = nullptr;
     // The window the worker thread sends its state changes to, readable from that thread.
     std::atomic<HWND> FStateWindow{nullptr};
+    // Counts invalidations of the position cache; a build whose generation is no longer
+    // current is not taken into use.
+    std::atomic<uint32_t> FCacheGeneration{0};
+    std::atomic<uint32_t> FBuildGeneration{0};
 
     // Node storage.
     PDataNode FRoot = nullptr;
@@ -535,7 +557,6 @@ private:
     int FNodeDataSize = -1;
     uint32_t FDefaultNodeHeight = 18;
     std::atomic<uint32_t> FVisibleCount{0};
-    uint32_t FPendingRootCount = 0;
 
     // Selection and focus.
     TNodeArray FSelection;
@@ -551,8 +572,7 @@ private:
     TChangeReason FLastStructureChangeReason = crIgnore;
     uint32_t FChangeDelay = 0;
 
-    // Position cache; written by the worker thread while it holds the tree.
-    std::vector<TCacheEntry> FPositionCache;
+    // Where the next cache build may resume; 0 rebuilds from the start.
     uint32_t FStartIndex = 0;
 
     // Geometry.

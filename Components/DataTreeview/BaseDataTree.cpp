@@ -1,0 +1,730 @@
+#include "Components/DataTreeview/BaseDataTree.h"
+
+#include "Components/DataTreeview/DataTreeGlobals.h"
+#include "Components/DataTreeview/DataTreeHeader.h"
+#include "Components/DataTreeview/DataTreeWorker.h"
+#include "platform/Numbers.h"
+
+namespace {
+
+TDataTreeStates StatesFromBits(uint32_t Bits)
+{
+    TDataTreeStates States;
+    if (Bits & dtv::csbStopValidation)
+        States.Include(tsStopValidation);
+    if (Bits & dtv::csbUseCache)
+        States.Include(tsUseCache);
+    if (Bits & dtv::csbValidating)
+        States.Include(tsValidating);
+    if (Bits & dtv::csbValidationNeeded)
+        States.Include(tsValidationNeeded);
+    return States;
+}
+
+}
+
+TBaseDataTree::TBaseDataTree(TComponent* AOwner) : TCustomControl(AOwner)
+{
+    dtv::InitializeTreeGlobals();
+    // Made first: the geometry of a control without a window asks for its window style.
+    FScrollBarOptions.reset(New<TScrollBarOptions>(this));
+    FColors.reset(New<TDTColors>(this));
+    FBackground.reset(New<TPicture>());
+    TControlStyle Style = ControlStyle();
+    Style.Exclude(csSetCaption);
+    Style.Include({csCaptureMouse, csOpaque, csReplicatable, csDisplayDragImage, csReflector});
+    SetControlStyle(Style);
+    SetBounds(Left(), Top(), 200, 100);
+    SetTabStop(true);
+    SetParentColor(false);
+    for (auto* Link : {&FImageChangeLink, &FStateChangeLink, &FCustomCheckChangeLink}) {
+        Link->reset(New<TChangeLink>());
+        (*Link)->OnChange = [this](TObject* Sender) { ImagesChanged(Sender); };
+    }
+    FCheckImages = dtv::CheckImageList(FCheckImageKind);
+    AddThreadReference();
+}
+
+TBaseDataTree::~TBaseDataTree()
+{
+    if (!FTornDown) {
+        Destroying();
+        DestroyTree();
+    }
+    DestroyHandle();
+    FHeader.reset();
+    ReleaseNode(FRoot);
+    FRoot = nullptr;
+}
+
+void TBaseDataTree::AfterConstruction()
+{
+    // The class hooks are virtual, so they are asked once the most derived constructor ran.
+    FHeader.reset(GetHeaderClass()(this));
+    FOptions.reset(GetOptionsClass()(this));
+    if (!FRoot)
+        InitRootNode(0);
+    inherited::AfterConstruction();
+}
+
+void TBaseDataTree::BeforeDestruction()
+{
+    Destroying();
+    DestroyTree();
+    inherited::BeforeDestruction();
+}
+
+void TBaseDataTree::DestroyTree()
+{
+    if (FTornDown)
+        return;
+    FTornDown = true;
+    if (FOptions)
+        FOptions->SetMiscOptions(FOptions->MiscOptions() - TDTMiscOptions{toReadOnly});
+    InterruptValidation();
+    CancelEditNode();
+    FEditLink.Reset();
+    if (FRoot)
+        Clear();
+    MoveImageLink(FImages, nullptr, FImageChangeLink.get());
+    MoveImageLink(FStateImages, nullptr, FStateChangeLink.get());
+    MoveImageLink(FCustomCheckImages, nullptr, FCustomCheckChangeLink.get());
+    ReleaseThreadReference(this);
+}
+
+TDTOptionsClass TBaseDataTree::GetOptionsClass()
+{
+    return &MakeDataTreeOptions<TCustomDataTreeOptions>;
+}
+
+TDTHeaderClass TBaseDataTree::GetHeaderClass()
+{
+    return &MakeDTHeader<TDTHeader>;
+}
+
+TDataTreeColumnClass TBaseDataTree::GetColumnClass()
+{
+    return &MakeDataTreeColumn<TDataTreeColumn>;
+}
+
+// --- internal states ---
+
+void TBaseDataTree::DoStateChange(TDataTreeStates Enter, TDataTreeStates Leave)
+{
+    const TDataTreeStates Current = TreeStates();
+    if (OnStateChange && !((Enter - Current) + (Current * Leave)).Empty())
+        OnStateChange(this, Enter, Leave);
+    // Only this thread writes the states; the worker thread reads them.
+    FStates.store(((TreeStates() + Enter) - Leave).Bits());
+}
+
+void TBaseDataTree::SetStateQuietly(TDataTreeState State, bool Value)
+{
+    TDataTreeStates States = TreeStates();
+    if (Value)
+        States.Include(State);
+    else
+        States.Exclude(State);
+    FStates.store(States.Bits());
+}
+
+void TBaseDataTree::WMChangeState(TMessage& Message)
+{
+    TDataTreeStates Enter = StatesFromBits(static_cast<uint32_t>(Message.WParam));
+    TDataTreeStates Leave = StatesFromBits(static_cast<uint32_t>(Message.LParam));
+    // A build that finished after the cache was invalidated again describes old nodes.
+    if (Enter.Contains(tsUseCache) && FBuildGeneration.load() != FCacheGeneration.load()) {
+        Enter.Exclude(tsUseCache);
+        Leave.Exclude(tsValidationNeeded);
+    }
+    DoStateChange(Enter, Leave);
+}
+
+// --- update lock ---
+
+void TBaseDataTree::BeginUpdate()
+{
+    if (!IsDestroying()) {
+        if (FUpdateCount == 0) {
+            DoUpdating(usBegin);
+            SetUpdateState(true);
+        } else {
+            DoUpdating(usUpdate);
+        }
+    }
+    ++FUpdateCount;
+    DoStateChange({tsUpdating});
+}
+
+void TBaseDataTree::EndUpdate()
+{
+    if (FUpdateCount > 0)
+        --FUpdateCount;
+    if (IsDestroying())
+        return;
+    if (FUpdateCount == 0 && HasState(tsUpdating)) {
+        if (HasState(tsUpdateHiddenChildrenNeeded)) {
+            DetermineHiddenChildrenFlagAllNodes();
+            SetStateQuietly(tsUpdateHiddenChildrenNeeded, false);
+        }
+        DoStateChange({}, {tsUpdating});
+        PackSelection();
+        ValidateCache();
+        if (HandleAllocated())
+            UpdateScrollBars(true);
+        if (HasState(tsStructureChangePending))
+            DoStructureChange(FLastStructureChangeNode, FLastStructureChangeReason);
+        if (HasState(tsChangePending))
+            DoChange(FLastChangedNode);
+        if (FOptions->AutoOptions().Contains(toAutoSort))
+            SortTree(FHeader->SortColumn(), FHeader->SortDirection());
+        SetUpdateState(false);
+        if (HandleAllocated())
+            Invalidate();
+    }
+    DoUpdating(FUpdateCount == 0 ? usEnd : usUpdate);
+}
+
+void TBaseDataTree::DoUpdating(TDTUpdateState State)
+{
+    Fire(OnUpdating, this, State);
+}
+
+void TBaseDataTree::SetUpdateState(bool Updating)
+{
+    if (Visible() && HandleAllocated())
+        SendMessageA(Handle(), WM_SETREDRAW, Updating ? FALSE : TRUE, 0);
+}
+
+bool TBaseDataTree::IsReady() const
+{
+    return !IsLoading() && HandleAllocated();
+}
+
+// --- settings ---
+
+void TBaseDataTree::SetHeader(TDTHeader* Value)
+{
+    FHeader->Assign(Value);
+}
+
+void TBaseDataTree::ReplaceHeader(TDTHeader* NewHeader)
+{
+    NewHeader->Assign(FHeader.get());
+    FHeader.reset(NewHeader);
+}
+
+void TBaseDataTree::SetTreeOptions(TCustomDataTreeOptions* Value)
+{
+    FOptions->Assign(Value);
+}
+
+void TBaseDataTree::SetColors(TDTColors* Value)
+{
+    FColors->Assign(Value);
+}
+
+void TBaseDataTree::SetScrollBarOptions(TScrollBarOptions* Value)
+{
+    FScrollBarOptions->Assign(Value);
+}
+
+void TBaseDataTree::SetBackground(TPicture* Value)
+{
+    FBackground->Assign(Value);
+    Invalidate();
+}
+
+void TBaseDataTree::SetAlignment(TAlignment Value)
+{
+    if (Value == FAlignment)
+        return;
+    FAlignment = Value;
+    if (!IsLoading())
+        Invalidate();
+}
+
+void TBaseDataTree::SetAnimationDuration(uint32_t Value)
+{
+    FAnimationDuration = Value;
+    TDTAnimationOptions Options = FOptions->AnimationOptions();
+    if (Value != 0)
+        Options.Include(toAnimatedToggle);
+    else
+        Options.Exclude(toAnimatedToggle);
+    FOptions->SetAnimationOptions(Options);
+}
+
+void TBaseDataTree::SetBackgroundOffsetX(int Value)
+{
+    if (Value == FBackgroundOffsetX)
+        return;
+    FBackgroundOffsetX = Value;
+    Invalidate();
+}
+
+void TBaseDataTree::SetBackgroundOffsetY(int Value)
+{
+    if (Value == FBackgroundOffsetY)
+        return;
+    FBackgroundOffsetY = Value;
+    Invalidate();
+}
+
+void TBaseDataTree::SetBorderStyle(TBorderStyle Value)
+{
+    if (Value == FBorderStyle)
+        return;
+    FBorderStyle = Value;
+    RecreateWnd();
+}
+
+void TBaseDataTree::SetButtonFillMode(TDTButtonFillMode Value)
+{
+    if (Value == FButtonFillMode)
+        return;
+    FButtonFillMode = Value;
+    if (!IsLoading() && HandleAllocated())
+        Invalidate();
+}
+
+void TBaseDataTree::SetButtonStyle(TDTButtonStyle Value)
+{
+    if (Value == FButtonStyle)
+        return;
+    FButtonStyle = Value;
+    if (!IsLoading() && HandleAllocated())
+        Invalidate();
+}
+
+void TBaseDataTree::SetCheckImageKind(TCheckImageKind Value)
+{
+    if (Value == FCheckImageKind)
+        return;
+    FCheckImageKind = Value;
+    CheckImageKindChanged();
+    if (HandleAllocated() && FUpdateCount == 0 && !IsLoading())
+        Invalidate();
+}
+
+void TBaseDataTree::CheckImageKindChanged()
+{
+    FCheckImages = FCheckImageKind == ckCustom ? FCustomCheckImages : dtv::CheckImageList(FCheckImageKind);
+}
+
+void TBaseDataTree::SetCustomCheckImages(TCustomImageList* Value)
+{
+    if (Value == FCustomCheckImages)
+        return;
+    if (FCheckImages == FCustomCheckImages && FCustomCheckImages)
+        FCheckImages = nullptr;
+    MoveImageLink(FCustomCheckImages, Value, FCustomCheckChangeLink.get());
+    if (FCheckImageKind == ckCustom)
+        FCheckImages = FCustomCheckImages;
+    if (!IsLoading())
+        Invalidate();
+}
+
+void TBaseDataTree::MoveImageLink(TCustomImageList*& Field, TCustomImageList* Value, TChangeLink* Link)
+{
+    if (Field) {
+        Field->UnRegisterChanges(Link);
+        Field->RemoveFreeNotification(this);
+    }
+    Field = Value;
+    if (Field) {
+        Field->RegisterChanges(Link);
+        Field->FreeNotification(this);
+    }
+}
+
+void TBaseDataTree::SetImages(TCustomImageList* Value)
+{
+    if (Value == FImages)
+        return;
+    MoveImageLink(FImages, Value, FImageChangeLink.get());
+    if (!IsLoading())
+        Invalidate();
+}
+
+void TBaseDataTree::SetStateImages(TCustomImageList* Value)
+{
+    if (Value == FStateImages)
+        return;
+    MoveImageLink(FStateImages, Value, FStateChangeLink.get());
+    if (HandleAllocated() && !IsLoading())
+        Invalidate();
+}
+
+void TBaseDataTree::ImagesChanged(TObject*)
+{
+    if (!IsDestroying())
+        Invalidate();
+}
+
+void TBaseDataTree::SetIncrementalSearch(TDTIncrementalSearch Value)
+{
+    if (Value == FIncrementalSearch)
+        return;
+    FIncrementalSearch = Value;
+    if (Value == isNone) {
+        StopTimer(dtv::SearchTimer);
+        FSearchBuffer.clear();
+        FLastSearchNode = nullptr;
+    }
+}
+
+void TBaseDataTree::SetIndent(uint32_t Value)
+{
+    if (Value == FIndent)
+        return;
+    FIndent = Value;
+    if (!IsLoading() && FUpdateCount == 0 && HandleAllocated()) {
+        UpdateScrollBars(true);
+        Invalidate();
+    }
+}
+
+void TBaseDataTree::SetLineMode(TDTLineMode Value)
+{
+    if (Value == FLineMode)
+        return;
+    FLineMode = Value;
+    if (HandleAllocated() && !IsLoading())
+        Invalidate();
+}
+
+void TBaseDataTree::SetLineStyle(TDTLineStyle Value)
+{
+    if (Value == FLineStyle)
+        return;
+    FLineStyle = Value;
+    if (!IsLoading() && HandleAllocated())
+        Invalidate();
+}
+
+void TBaseDataTree::SetMargin(int Value)
+{
+    if (Value == FMargin)
+        return;
+    FMargin = Value;
+    if (HandleAllocated() && !IsLoading())
+        Invalidate();
+}
+
+void TBaseDataTree::SetNodeAlignment(TDTNodeAlignment Value)
+{
+    if (Value == FNodeAlignment)
+        return;
+    FNodeAlignment = Value;
+    if (HandleAllocated() && !ComponentState().Contains(csReading))
+        Invalidate();
+}
+
+void TBaseDataTree::SetSelectionCurveRadius(uint32_t Value)
+{
+    if (Value == FSelectionCurveRadius)
+        return;
+    FSelectionCurveRadius = Value;
+    if (HandleAllocated() && !IsLoading())
+        Invalidate();
+}
+
+void TBaseDataTree::SetTextMargin(int Value)
+{
+    if (Value == FTextMargin)
+        return;
+    FTextMargin = Value;
+    if (!IsLoading())
+        Invalidate();
+}
+
+void TBaseDataTree::Assign(TPersistent* Source)
+{
+    auto* Tree = dynamic_cast<TBaseDataTree*>(Source);
+    if (!Tree || FOptions->MiscOptions().Contains(toReadOnly)) {
+        inherited::Assign(Source);
+        return;
+    }
+    SetAlign(Tree->Align());
+    SetAnchors(Tree->Anchors());
+    SetAutoScrollDelay(Tree->AutoScrollDelay());
+    SetAutoScrollInterval(Tree->AutoScrollInterval());
+    SetAutoSize(Tree->AutoSize());
+    SetBackground(Tree->Background());
+    SetBevelEdges(Tree->BevelEdges());
+    SetBevelInner(Tree->BevelInner());
+    SetBevelKind(Tree->BevelKind());
+    SetBevelOuter(Tree->BevelOuter());
+    SetBevelWidth(Tree->BevelWidth());
+    SetBiDiMode(Tree->BiDiMode());
+    SetBorderStyle(Tree->BorderStyle());
+    SetBorderWidth(Tree->BorderWidth());
+    SetChangeDelay(Tree->ChangeDelay());
+    SetCheckImageKind(Tree->CheckImageKind());
+    SetColor(Tree->Color());
+    SetColors(Tree->Colors());
+    Constraints()->Assign(Tree->Constraints());
+    SetCtl3D(Tree->Ctl3D());
+    SetDefaultNodeHeight(Tree->DefaultNodeHeight());
+    SetDefaultPasteMode(Tree->DefaultPasteMode());
+    SetDragCursor(Tree->DragCursor());
+    SetDragImageKind(Tree->DragImageKind());
+    SetDragKind(Tree->DragKind());
+    SetDragMode(Tree->DragMode());
+    SetEnabled(Tree->Enabled());
+    SetFont(Tree->Font());
+    SetHeader(Tree->Header());
+    SetHintAnimation(Tree->HintAnimation());
+    SetHintMode(Tree->HintMode());
+    SetHotCursor(Tree->HotCursor());
+    SetImages(Tree->Images());
+    SetIndent(Tree->Indent());
+    SetMargin(Tree->Margin());
+    SetNodeAlignment(Tree->NodeAlignment());
+    SetNodeDataSize(Tree->NodeDataSize());
+    SetTreeOptions(Tree->TreeOptions());
+    SetParentBiDiMode(Tree->ParentBiDiMode());
+    SetParentColor(Tree->ParentColor());
+    SetParentCtl3D(Tree->ParentCtl3D());
+    SetParentFont(Tree->ParentFont());
+    SetParentShowHint(Tree->ParentShowHint());
+    SetPopupMenu(Tree->PopupMenu());
+    SetRootNodeCount(Tree->RootNodeCount());
+    SetScrollBarOptions(Tree->ScrollBarOptions());
+    SetShowHint(Tree->ShowHint());
+    SetStateImages(Tree->StateImages());
+    SetTabOrder(Tree->TabOrder());
+    SetTabStop(Tree->TabStop());
+    SetVisible(Tree->Visible());
+    SetSelectionCurveRadius(Tree->SelectionCurveRadius());
+    SetSelectionBlendFactor(Tree->SelectionBlendFactor());
+}
+
+void TBaseDataTree::Loaded()
+{
+    inherited::Loaded();
+    const uint32_t Count = FRoot->ChildCount;
+    if (HasState(tsNeedRootCountUpdate) && Count > 0) {
+        DoStateChange({}, {tsNeedRootCountUpdate});
+        const bool ReadOnly = FOptions->MiscOptions().Contains(toReadOnly);
+        FOptions->SetMiscOptions(FOptions->MiscOptions() - TDTMiscOptions{toReadOnly});
+        FRoot->ChildCount = 0;
+        BeginUpdate();
+        try {
+            SetChildCount(FRoot, Count);
+        } catch (...) {
+            EndUpdate();
+            throw;
+        }
+        EndUpdate();
+        if (ReadOnly)
+            FOptions->SetMiscOptions(FOptions->MiscOptions() + TDTMiscOptions{toReadOnly});
+    }
+    FHeader->Loaded();
+}
+
+void TBaseDataTree::Notification(TComponent* AComponent, TOperation Operation)
+{
+    if (Operation == opRemove) {
+        if (AComponent == FImages) {
+            FImages = nullptr;
+            if (!IsDestroying())
+                Invalidate();
+        }
+        if (AComponent == FStateImages) {
+            FStateImages = nullptr;
+            if (!IsDestroying())
+                Invalidate();
+        }
+        if (AComponent == FCustomCheckImages) {
+            FCustomCheckImages = nullptr;
+            FCheckImageKind = ckLightCheck;
+            CheckImageKindChanged();
+            if (!IsDestroying())
+                Invalidate();
+        }
+        if (FHeader)
+            FHeader->Notification(AComponent, Operation);
+    }
+    inherited::Notification(AComponent, Operation);
+}
+
+// --- window ---
+
+void TBaseDataTree::CreateParams(TCreateParams& Params)
+{
+    inherited::CreateParams(Params);
+    Params.Style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    switch (FScrollBarOptions->ScrollBars()) {
+    case ssHorizontal:
+        Params.Style |= WS_HSCROLL;
+        break;
+    case ssVertical:
+        Params.Style |= WS_VSCROLL;
+        break;
+    case ssBoth:
+        Params.Style |= WS_HSCROLL | WS_VSCROLL;
+        break;
+    case ssNone:
+        break;
+    }
+    if (FOptions && FOptions->MiscOptions().Contains(toFullRepaintOnResize))
+        Params.WindowClass.style |= CS_HREDRAW | CS_VREDRAW;
+    else
+        Params.WindowClass.style &= ~static_cast<UINT>(CS_HREDRAW | CS_VREDRAW);
+    Params.Style &= ~static_cast<uint32_t>(WS_BORDER);
+    Params.ExStyle &= ~static_cast<uint32_t>(WS_EX_CLIENTEDGE);
+    if (FBorderStyle == bsSingle) {
+        if (Ctl3D())
+            Params.ExStyle |= WS_EX_CLIENTEDGE;
+        else
+            Params.Style |= WS_BORDER;
+    }
+    if (UseRightToLeftScrollBar())
+        Params.ExStyle |= WS_EX_LEFTSCROLLBAR;
+}
+
+void TBaseDataTree::CreateWnd()
+{
+    DoStateChange({tsWindowCreating});
+    inherited::CreateWnd();
+    DoStateChange({}, {tsWindowCreating});
+    FStateWindow.store(Handle());
+    if (dtv::ThemeServicesEnabled() && FOptions->PaintOptions().Contains(toThemeAware))
+        DoStateChange({tsUseThemes});
+    else
+        DoStateChange({}, {tsUseThemes});
+    if (FHeader->Options().Contains(hoAutoResize))
+        FHeader->Columns()->AdjustAutoSize(InvalidColumn, true);
+    UpdateScrollBars(true);
+    ComputeHeaderRect();
+}
+
+void TBaseDataTree::DestroyWnd()
+{
+    InterruptValidation();
+    StopTimer(dtv::ChangeTimer);
+    StopTimer(dtv::StructureChangeTimer);
+    FStateWindow.store(nullptr);
+    inherited::DestroyWnd();
+}
+
+void TBaseDataTree::StopTimer(UINT_PTR ID)
+{
+    if (HandleAllocated())
+        KillTimer(Handle(), ID);
+}
+
+void TBaseDataTree::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case dtv::WM_CHANGESTATE:
+        WMChangeState(Message);
+        break;
+    case WM_TIMER:
+        WMTimer(Message);
+        break;
+    default:
+        inherited::Dispatch(Message);
+    }
+}
+
+void TBaseDataTree::WMTimer(TMessage& Message)
+{
+    switch (Message.WParam) {
+    case dtv::ChangeTimer:
+        DoChange(FLastChangedNode);
+        break;
+    case dtv::StructureChangeTimer:
+        DoStructureChange(FLastStructureChangeNode, FLastStructureChangeReason);
+        break;
+    default:
+        inherited::Dispatch(Message);
+    }
+}
+
+void TBaseDataTree::ChangeScale(int M, int D)
+{
+    inherited::ChangeScale(M, D);
+    if (M == D || !FOptions->AutoOptions().Contains(toAutoChangeScale))
+        return;
+    if (IsLoading() && !HasState(tsNeedScale))
+        return;
+    SetDefaultNodeHeight(static_cast<uint32_t>(MulDiv(static_cast<int>(FDefaultNodeHeight), M, D)));
+    FHeader->ChangeScale(M, D);
+}
+
+// --- header notifications ---
+
+void TBaseDataTree::DoHeaderClick(TColumnIndex Column, TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    Fire(OnHeaderClick, FHeader.get(), Column, Button, Shift, X, Y);
+}
+
+void TBaseDataTree::DoHeaderDblClick(TColumnIndex Column, TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    Fire(OnHeaderDblClick, FHeader.get(), Column, Button, Shift, X, Y);
+}
+
+void TBaseDataTree::DoHeaderMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    Fire(OnHeaderMouseDown, FHeader.get(), Button, Shift, X, Y);
+}
+
+void TBaseDataTree::DoHeaderMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    Fire(OnHeaderMouseUp, FHeader.get(), Button, Shift, X, Y);
+}
+
+void TBaseDataTree::DoHeaderMouseMove(TShiftState Shift, int X, int Y)
+{
+    Fire(OnHeaderMouseMove, FHeader.get(), Shift, X, Y);
+}
+
+bool TBaseDataTree::DoHeaderDragging(TColumnIndex Column)
+{
+    bool Allowed = true;
+    Fire(OnHeaderDragging, FHeader.get(), Column, Allowed);
+    return Allowed;
+}
+
+void TBaseDataTree::DoHeaderDragged(TColumnIndex Column, int OldPosition)
+{
+    Fire(OnHeaderDragged, FHeader.get(), Column, OldPosition);
+}
+
+void TBaseDataTree::DoHeaderDraggedOut(TColumnIndex Column, TPoint DropPosition)
+{
+    Fire(OnHeaderDraggedOut, FHeader.get(), Column, DropPosition);
+}
+
+void TBaseDataTree::DoGetHeaderCursor(HCURSOR& Cursor)
+{
+    Fire(OnGetHeaderCursor, FHeader.get(), Cursor);
+}
+
+void TBaseDataTree::DoColumnResize(TColumnIndex Column)
+{
+    if (IsLoading() || !HandleAllocated())
+        return;
+    for (PDataNode Node = GetFirstInitialized(); Node; Node = GetNextInitialized(Node))
+        if (Node->States.Contains(nsMultiline))
+            Node->States.Exclude(nsHeightMeasured);
+    UpdateHorizontalScrollBar(true);
+    TRect R = ClientRect();
+    if (!FOptions->AutoOptions().Contains(toAutoSpanColumns) && FHeader->Columns()->IsValidColumn(Column)) {
+        int Right = 0;
+        GetCellBounds(nullptr, Column, R.Left, Right);
+    }
+    InvalidateRect(Handle(), reinterpret_cast<const RECT*>(&R), FALSE);
+    FHeader->Invalidate(FHeader->Columns()->Items(Column));
+    if (FHeader->States().Contains(hsTracking))
+        UpdateWindow(Handle());
+    Fire(OnColumnResize, FHeader.get(), Column);
+}
+
+void TBaseDataTree::MainColumnChanged()
+{
+    DoCancelEdit();
+}

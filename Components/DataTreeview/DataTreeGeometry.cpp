@@ -1,0 +1,442 @@
+// Where things are: the scroll offsets and ranges with the scroll bars, a node's row,
+// cell and text rectangles, bringing a node into view, and invalidating rows.
+#include <algorithm>
+
+#include "Components/DataTreeview/BaseDataTree.h"
+#include "Components/DataTreeview/DataTreeHeader.h"
+#include "Components/DataTreeview/DataTreeUtils.h"
+#include "platform/Application.h"
+
+namespace {
+
+bool HasHorizontalBar(TScrollStyle Style)
+{
+    return Style == ssHorizontal || Style == ssBoth;
+}
+
+bool HasVerticalBar(TScrollStyle Style)
+{
+    return Style == ssVertical || Style == ssBoth;
+}
+
+}
+
+// --- offsets and scroll bars ---
+
+int TBaseDataTree::RangeY() const
+{
+    const int64_t Total = std::max<int64_t>(FRoot->TotalHeight, FDefaultNodeHeight);
+    return static_cast<int>(Total - FRoot->NodeHeight);
+}
+
+void TBaseDataTree::SetOffsetX(int Value)
+{
+    DoSetOffsetXY(TPoint{Value, FOffsetY}, DefaultScrollUpdateFlags);
+}
+
+void TBaseDataTree::SetOffsetY(int Value)
+{
+    DoSetOffsetXY(TPoint{FOffsetX, Value}, DefaultScrollUpdateFlags);
+}
+
+bool TBaseDataTree::DoSetOffsetXY(TPoint Value, TDTScrollUpdateOptions Options, const TRect* ClipRect)
+{
+    const int X = std::min(std::max(Value.X, ClientWidth() - FRangeX), 0);
+    const int Y = std::min(std::max(Value.Y, ClientHeight() - RangeY()), 0);
+    if (X == FOffsetX && Y == FOffsetY)
+        return false;
+    const int DeltaX = X - FOffsetX;
+    const int DeltaY = Y - FOffsetY;
+    FOffsetX = X;
+    FOffsetY = Y;
+    if (Application)
+        Application->CancelHint();
+    if (FUpdateCount == 0 && HandleAllocated()) {
+        if (Options.Contains(suScrollClientArea)) {
+            TGraphic* Graphic = FBackground->Graphic();
+            if (FOptions->PaintOptions().Contains(toShowBackground) && Is<TBitmap>(Graphic)) {
+                // The background stays in place: only the child windows move.
+                HDWP Positions = BeginDeferWindowPos(static_cast<int>(WinControls().size()));
+                for (TWinControl* Child : WinControls())
+                    if (Child->HandleAllocated() && Positions)
+                        Positions = DeferWindowPos(Positions, Child->Handle(), nullptr, Child->Left() + DeltaX,
+                                                   Child->Top() + DeltaY, 0, 0,
+                                                   SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+                if (Positions)
+                    EndDeferWindowPos(Positions);
+                InvalidateRect(Handle(), nullptr, FALSE);
+            } else {
+                RECT Clip{};
+                if (ClipRect)
+                    Clip = RECT{ClipRect->Left, ClipRect->Top, ClipRect->Right, ClipRect->Bottom};
+                ScrollWindow(Handle(), DeltaX, DeltaY, nullptr, ClipRect ? &Clip : nullptr);
+            }
+        }
+        if (Options.Contains(suUpdateNonClient)) {
+            const TDataTreeStates States = TreeStates();
+            const bool RepaintBars = Options.Contains(suRepaintScrollBars);
+            if (DeltaX != 0) {
+                if (Options.Contains(suRepaintHeader) && FHeader->Options().Contains(hoVisible))
+                    FHeader->Invalidate(nullptr);
+                if (!States.Contains(tsSizing) && HasHorizontalBar(FScrollBarOptions->ScrollBars()))
+                    UpdateHorizontalScrollBar(RepaintBars);
+            }
+            if (DeltaY != 0 && !States.Contains(tsSizing) && !States.Contains(tsThumbTracking)) {
+                UpdateVerticalScrollBar(RepaintBars);
+                if (!FHeader->UseColumns() && !States.Contains(tsDrawSelPending) &&
+                    !States.Contains(tsDrawSelecting))
+                    UpdateHorizontalScrollBar(RepaintBars);
+            }
+        }
+    }
+    DoScroll(DeltaX, DeltaY);
+    return true;
+}
+
+void TBaseDataTree::DoScroll(int DeltaX, int DeltaY)
+{
+    Fire(OnScroll, this, DeltaX, DeltaY);
+}
+
+void TBaseDataTree::UpdateScrollBars(bool DoRepaint)
+{
+    if (!HandleAllocated())
+        return;
+    UpdateVerticalScrollBar(DoRepaint);
+    UpdateHorizontalScrollBar(DoRepaint);
+}
+
+void TBaseDataTree::UpdateHorizontalScrollBar(bool DoRepaint)
+{
+    if (!HandleAllocated())
+        return;
+    FRangeX = FHeader->UseColumns() ? FHeader->Columns()->TotalWidth() : WidestVisibleExtent();
+    if (!HasHorizontalBar(FScrollBarOptions->ScrollBars())) {
+        ShowScrollBar(Handle(), SB_HORZ, FALSE);
+        SetOffsetX(FOffsetX);
+        return;
+    }
+    SCROLLINFO Info{};
+    Info.cbSize = sizeof(Info);
+    Info.fMask = SIF_ALL;
+    const bool Always = FScrollBarOptions->AlwaysVisible();
+    if (ClientWidth() < FRangeX || Always) {
+        Info.nMax = FRangeX;
+        Info.nPage = static_cast<UINT>(std::max(ClientWidth() + 1, 0));
+        Info.nPos = -FOffsetX;
+        if (Always)
+            Info.fMask |= SIF_DISABLENOSCROLL;
+        ShowScrollBar(Handle(), SB_HORZ, TRUE);
+        SetScrollInfo(Handle(), SB_HORZ, &Info, DoRepaint);
+    } else {
+        SetScrollInfo(Handle(), SB_HORZ, &Info, DoRepaint);
+        ShowScrollBar(Handle(), SB_HORZ, FALSE);
+    }
+    SetOffsetX(-GetScrollPos(Handle(), SB_HORZ));
+}
+
+void TBaseDataTree::UpdateVerticalScrollBar(bool DoRepaint)
+{
+    if (!HandleAllocated())
+        return;
+    if (!HasVerticalBar(FScrollBarOptions->ScrollBars())) {
+        ShowScrollBar(Handle(), SB_VERT, FALSE);
+        SetOffsetY(FOffsetY);
+        return;
+    }
+    SCROLLINFO Info{};
+    Info.cbSize = sizeof(Info);
+    Info.fMask = SIF_ALL;
+    const bool Always = FScrollBarOptions->AlwaysVisible();
+    const int Range = RangeY();
+    if (ClientHeight() < Range || Always) {
+        Info.nMax = Range;
+        Info.nPage = static_cast<UINT>(std::max(ClientHeight() + 1, 0));
+        Info.nPos = -FOffsetY;
+        if (Always)
+            Info.fMask |= SIF_DISABLENOSCROLL;
+        ShowScrollBar(Handle(), SB_VERT, TRUE);
+        SetScrollInfo(Handle(), SB_VERT, &Info, DoRepaint);
+    } else {
+        SetScrollInfo(Handle(), SB_VERT, &Info, DoRepaint);
+        ShowScrollBar(Handle(), SB_VERT, FALSE);
+    }
+    SetOffsetY(-GetScrollPos(Handle(), SB_VERT));
+}
+
+bool TBaseDataTree::ScrollIntoView(PDataNode Node, bool Center, bool Horizontally)
+{
+    if (!Node || Node == FRoot)
+        return false;
+    for (PDataNode Run = Node->Parent; Run && Run != FRoot; Run = Run->Parent)
+        if (!Run->States.Contains(nsExpanded))
+            ToggleNode(Run);
+    const TColumnIndex Column =
+        FHeader->UseColumns() && FHeader->Columns()->IsValidColumn(FFocusedColumn) ? FFocusedColumn : NoColumn;
+    const TRect R =
+        GetDisplayRect(Node, Column, !FOptions->MiscOptions().Contains(toGridExtensions), false);
+    bool Result = false;
+    const int Height = ClientHeight();
+    if (R.Top < 0) {
+        SetOffsetY(FOffsetY - R.Top + (Center ? Height / 2 : 0));
+        Result = true;
+    } else if (R.Bottom > Height || Center) {
+        int Offset = FOffsetY + (Center ? Height / 2 : Height) - R.Bottom;
+        const bool BarShown = HandleAllocated() && (GetWindowLongPtrA(Handle(), GWL_STYLE) & WS_HSCROLL) != 0;
+        if (!FHeader->UseColumns() && !BarShown && FRangeX > ClientWidth())
+            Offset -= GetSystemMetrics(SM_CYHSCROLL);
+        SetOffsetY(Offset);
+        Result = true;
+    }
+    if (Horizontally && (R.Right > ClientWidth() || R.Left < 0)) {
+        SetOffsetX(FOffsetX + ClientWidth() / 2 - (R.Left + R.Right) / 2);
+        Result = true;
+    }
+    return Result;
+}
+
+// --- rectangles ---
+
+void TBaseDataTree::GetCellBounds(PDataNode Node, TColumnIndex Column, int& Left, int& Right)
+{
+    FHeader->Columns()->GetColumnBounds(Node, Column, Left, Right);
+}
+
+TColumnIndex TBaseDataTree::GetColumnAtX(PDataNode Node, int X, int& Left, int& Right, bool Relative)
+{
+    return FHeader->Columns()->GetColumnAndBounds(Node, TPoint{X, 0}, Left, Right, Relative);
+}
+
+TRect TBaseDataTree::GetDisplayRect(PDataNode Node, TColumnIndex Column, bool TextOnly, bool Unclipped)
+{
+    Assert(Node != nullptr, "Node must not be nil.", DataTreesPath, __LINE__);
+    Assert(Node != FRoot, "Node must not be the hidden root node.", DataTreesPath, __LINE__);
+    const bool MainColumnHit = Column == NoColumn || Column == FHeader->MainColumn();
+    if (!Node->States.Contains(nsInitialized))
+        InitNode(Node);
+    if (!FullyVisible(Node))
+        return TRect{};
+    const int Indent = MainColumnHit ? static_cast<int>(GetNodeLevel(Node) * FIndent) : 0;
+
+    // The top from the nearest cached node before it, else from the first visible node.
+    int Top = 0;
+    PDataNode Run = nullptr;
+    if (HasState(tsUseCache) && !FPositionCache.empty())
+        Run = FindInPositionCache(Node, Top);
+    else
+        Run = GetFirstVisibleNoInit();
+    for (; Run && Run != Node; Run = GetNextVisibleNoInit(Run))
+        Top += static_cast<int>(NodeHeight(Run));
+
+    TRect R{0, Top, std::max(ClientWidth(), FRangeX), Top + static_cast<int>(NodeHeight(Node))};
+    if (Column == NoColumn) {
+        OffsetRect(R, FOffsetX, FOffsetY);
+    } else {
+        GetCellBounds(Node, Column, R.Left, R.Right);
+        --R.Right;
+        OffsetRect(R, 0, FOffsetY);
+    }
+    if (!TextOnly)
+        return R;
+
+    int Offset = FMargin + Indent;
+    if (MainColumnHit) {
+        if (FOptions->PaintOptions().Contains(toShowRoot))
+            Offset += static_cast<int>(FIndent);
+        if (FOptions->MiscOptions().Contains(toCheckSupport) && FCheckImages && Node->CheckType != ctNone)
+            Offset += FCheckImages->Width() + 2;
+    }
+    bool Ghosted = false;
+    if (FStateImages && QueryImageIndex(Node, ikState, Ghosted, Column) > -1)
+        Offset += FStateImages->Width() + 2;
+    if (FImages && QueryImageIndex(Node, ikNormal, Ghosted, Column) > -1)
+        Offset += FImages->Width() + 2;
+
+    TAlignment Alignment = FAlignment;
+    TBiDiMode BiDi = BiDiMode();
+    if (Column != NoColumn && FHeader->Columns()->IsValidColumn(Column)) {
+        TDataTreeColumn* Item = FHeader->Columns()->Items(Column);
+        Alignment = Item->Alignment();
+        BiDi = Item->BiDiMode();
+    }
+    const bool RightToLeft = BiDi != bdLeftToRight;
+    if (RightToLeft) {
+        R.Right -= Offset;
+        if (Alignment == taLeftJustify)
+            Alignment = taRightJustify;
+        else if (Alignment == taRightJustify)
+            Alignment = taLeftJustify;
+    } else {
+        R.Left += Offset;
+    }
+    const int TextWidth = DoGetNodeWidth(Node, Column);
+    if (Unclipped) {
+        if (R.Width() < TextWidth)
+            Alignment = RightToLeft ? taRightJustify : taLeftJustify;
+    } else if (TextWidth >= R.Width()) {
+        return R;
+    }
+    switch (Alignment) {
+    case taLeftJustify:
+        R.Right = R.Left + TextWidth;
+        break;
+    case taRightJustify:
+        R.Left = R.Right - TextWidth;
+        break;
+    case taCenter:
+        R.Left = (R.Left + R.Right - TextWidth) / 2;
+        R.Right = R.Left + TextWidth;
+        break;
+    }
+    return R;
+}
+
+int TBaseDataTree::WidestVisibleExtent()
+{
+    int NodeTop = 0;
+    PDataNode Run = GetNodeAt(0, 0, true, NodeTop);
+    int Widest = 0;
+    if (Run) {
+        const bool ShowRoot = FOptions->PaintOptions().Contains(toShowRoot);
+        int X = static_cast<int>((GetNodeLevel(Run) + (ShowRoot ? 1 : 0)) * FIndent);
+        if (FStateImages)
+            X += FStateImages->Width() + 2;
+        if (FImages)
+            X += FImages->Width() + 2;
+        const bool Checks = FOptions->MiscOptions().Contains(toCheckSupport) && FCheckImages;
+        for (int Bottom = NodeTop; Run && Bottom <= Height();) {
+            if (!Run->States.Contains(nsInitialized))
+                InitNode(Run);
+            const int CheckWidth = Checks && Run->CheckType != ctNone ? FCheckImages->Width() + 2 : 0;
+            Widest = std::max(Widest, X + CheckWidth + DoGetNodeWidth(Run, NoColumn));
+            Bottom += static_cast<int>(NodeHeight(Run));
+            PDataNode Next = GetNextVisible(Run);
+            if (Next)
+                X += CountLevelDifference(Run, Next) * static_cast<int>(FIndent);
+            Run = Next;
+        }
+    }
+    return Widest + 2 * FMargin;
+}
+
+int TBaseDataTree::MeasureColumnWidth(TColumnIndex Column)
+{
+    const int ImagesWidth = FImages ? FImages->Width() + 2 : 0;
+    const int StateWidth = FStateImages ? FStateImages->Width() + 2 : 0;
+    const int CheckWidth = FCheckImages ? FCheckImages->Width() + 2 : 0;
+    const bool Main = Column == FHeader->MainColumn();
+    const bool WithCheck = Main && FOptions->MiscOptions().Contains(toCheckSupport) && FCheckImages;
+    PDataNode Run = GetFirstVisible();
+    int Offset = 0;
+    if (Main && Run)
+        Offset = static_cast<int>((GetNodeLevel(Run) + (FOptions->PaintOptions().Contains(toShowRoot) ? 1 : 0)) *
+                                  FIndent);
+    Offset += 2 * FMargin;
+    int Widest = 0;
+    bool Ghosted = false;
+    while (Run) {
+        int Width = Offset;
+        if (WithCheck && Run->CheckType != ctNone)
+            Width += CheckWidth;
+        if (FImages && QueryImageIndex(Run, ikNormal, Ghosted, Column) >= 0)
+            Width += ImagesWidth;
+        if (FStateImages && QueryImageIndex(Run, ikState, Ghosted, Column) >= 0)
+            Width += StateWidth;
+        Widest = std::max(Widest, Width + DoGetNodeWidth(Run, Column, nullptr));
+        PDataNode Next = GetNextVisible(Run);
+        if (Main && Next)
+            Offset += CountLevelDifference(Run, Next) * static_cast<int>(FIndent);
+        Run = Next;
+    }
+    if (FOptions->PaintOptions().Contains(toShowVertGridLines))
+        ++Widest;
+    return Widest;
+}
+
+int TBaseDataTree::DoGetNodeWidth(PDataNode, TColumnIndex, TCanvas*)
+{
+    return 0;
+}
+
+int TBaseDataTree::QueryImageIndex(PDataNode Node, TDTImageKind Kind, bool& Ghosted, TColumnIndex Column)
+{
+    Ghosted = false;
+    int Index = -1;
+    DoGetImageIndex(Node, Kind, Column, Ghosted, Index);
+    return Index;
+}
+
+void TBaseDataTree::DoGetImageIndex(PDataNode Node, TDTImageKind Kind, TColumnIndex Column, bool& Ghosted, int& Index)
+{
+    Fire(OnGetImageIndex, this, Node, Kind, Column, Ghosted, Index);
+}
+
+// --- invalidation ---
+
+TRect TBaseDataTree::InvalidateNode(PDataNode Node)
+{
+    if (FUpdateCount > 0 || !HandleAllocated() || !Node || Node == FRoot)
+        return TRect{};
+    const TRect R = GetDisplayRect(Node, NoColumn, false);
+    RECT Area{R.Left, R.Top, R.Right, R.Bottom};
+    InvalidateRect(Handle(), &Area, FALSE);
+    return R;
+}
+
+void TBaseDataTree::InvalidateToBottom(PDataNode Node)
+{
+    if (FUpdateCount > 0 || !HandleAllocated())
+        return;
+    if (!Node || Node == FRoot) {
+        Invalidate();
+        return;
+    }
+    if (!Node->States.Contains(nsInitialized) || !FullyVisible(Node))
+        return;
+    const TRect R = GetDisplayRect(Node, NoColumn, false);
+    if (R.Top >= ClientHeight())
+        return;
+    RECT Area{0, R.Top, ClientWidth(), ClientHeight()};
+    InvalidateRect(Handle(), &Area, FALSE);
+}
+
+void TBaseDataTree::InvalidateColumn(TColumnIndex Column)
+{
+    if (FUpdateCount > 0 || !HandleAllocated() || !FHeader->Columns()->IsValidColumn(Column))
+        return;
+    int Left = 0;
+    int Right = 0;
+    GetCellBounds(nullptr, Column, Left, Right);
+    RECT Area{Left, 0, Right, ClientHeight()};
+    InvalidateRect(Handle(), &Area, FALSE);
+}
+
+void TBaseDataTree::ComputeHeaderRect()
+{
+    TRect R{0, 0, Width(), Height()};
+    if (HandleAllocated()) {
+        const LONG_PTR Style = GetWindowLongPtrA(Handle(), GWL_STYLE);
+        const LONG_PTR ExStyle = GetWindowLongPtrA(Handle(), GWL_EXSTYLE);
+        if (ExStyle & WS_EX_CLIENTEDGE)
+            InflateRect(R, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
+        else if (Style & WS_THICKFRAME)
+            InflateRect(R, -GetSystemMetrics(SM_CXDLGFRAME), -GetSystemMetrics(SM_CYDLGFRAME));
+        else if (Style & WS_BORDER)
+            InflateRect(R, -1, -1);
+    }
+    const int Bevel = BevelKind() == bkNone ? 0
+                                             : (BevelInner() != bvNone ? BevelWidth() : 0) +
+                                                   (BevelOuter() != bvNone ? BevelWidth() : 0);
+    const int Horizontal = BorderWidth() + (BevelEdges().Contains(beLeft) ? Bevel : 0);
+    const int Vertical = BorderWidth() + (BevelEdges().Contains(beTop) ? Bevel : 0);
+    R.Left += Horizontal;
+    R.Right -= Horizontal;
+    R.Top += Vertical;
+    if (!FHeader->Options().Contains(hoVisible))
+        R.Bottom = R.Top;
+    else if (R.Left <= R.Right)
+        R.Bottom = R.Top + FHeader->Height();
+    else
+        R = TRect{};
+    FHeaderRect = R;
+}

@@ -1,0 +1,899 @@
+// Walking the nodes in tree order, visibility and expansion, and the animation loop of
+// expanding and collapsing.
+#include <algorithm>
+#include <cmath>
+
+#include "Components/DataTreeview/BaseDataTree.h"
+#include "Components/DataTreeview/DataTreeUtils.h"
+#include "platform/Application.h"
+#include "platform/Clock.h"
+
+namespace {
+
+constexpr const char* RootNodeText = "Node must not be the hidden root node.";
+
+bool IsVisibleNode(PDataNode Node)
+{
+    return Node->States.Contains(nsVisible);
+}
+
+bool IsExpandedNode(PDataNode Node)
+{
+    return Node->States.Contains(nsExpanded);
+}
+
+}
+
+// For a node that is not displayed: the outermost ancestor-or-self that is not displayed
+// while its parent is (or is the root). When that node is visible its parent is collapsed.
+PDataNode TBaseDataTree::OutermostHiddenNode(PDataNode Node) const
+{
+    PDataNode Run = Node;
+    while (Run->Parent && Run->Parent != FRoot && !FullyVisible(Run->Parent))
+        Run = Run->Parent;
+    return Run;
+}
+
+// --- first, last, next, previous ---
+
+PDataNode TBaseDataTree::GetFirst()
+{
+    PDataNode Result = FRoot->FirstChild;
+    if (Result && !Result->States.Contains(nsInitialized))
+        InitNode(Result);
+    return Result;
+}
+
+PDataNode TBaseDataTree::GetFirstNoInit() const
+{
+    return FRoot->FirstChild;
+}
+
+PDataNode TBaseDataTree::GetFirstChild(PDataNode Node)
+{
+    PDataNode Result = nullptr;
+    if (!Node || Node == FRoot) {
+        Result = FRoot->FirstChild;
+    } else {
+        if (!Node->States.Contains(nsInitialized))
+            InitNode(Node);
+        if (Node->States.Contains(nsHasChildren)) {
+            if (Node->ChildCount == 0)
+                InitChildren(Node);
+            Result = Node->FirstChild;
+        }
+    }
+    if (Result && !Result->States.Contains(nsInitialized))
+        InitNode(Result);
+    return Result;
+}
+
+PDataNode TBaseDataTree::GetLastChild(PDataNode Node)
+{
+    PDataNode Result = nullptr;
+    if (!Node || Node == FRoot) {
+        Result = FRoot->LastChild;
+    } else {
+        if (!Node->States.Contains(nsInitialized))
+            InitNode(Node);
+        if (Node->States.Contains(nsHasChildren)) {
+            if (Node->ChildCount == 0)
+                InitChildren(Node);
+            Result = Node->LastChild;
+        }
+    }
+    if (Result && !Result->States.Contains(nsInitialized))
+        InitNode(Result);
+    return Result;
+}
+
+PDataNode TBaseDataTree::GetLastChildNoInit(PDataNode Node) const
+{
+    if (!Node || Node == FRoot)
+        return FRoot->LastChild;
+    return Node->States.Contains(nsHasChildren) ? Node->LastChild : nullptr;
+}
+
+PDataNode TBaseDataTree::GetLast(PDataNode Node)
+{
+    PDataNode Result = nullptr;
+    for (PDataNode Run = GetLastChild(Node); Run; Run = GetLastChild(Run))
+        Result = Run;
+    return Result;
+}
+
+PDataNode TBaseDataTree::GetLastNoInit(PDataNode Node) const
+{
+    PDataNode Result = nullptr;
+    for (PDataNode Run = GetLastChildNoInit(Node); Run; Run = GetLastChildNoInit(Run))
+        Result = Run;
+    return Result;
+}
+
+PDataNode TBaseDataTree::GetNext(PDataNode Node)
+{
+    Assert(Node != FRoot, RootNodeText, DataTreesPath, __LINE__);
+    if (!Node)
+        return nullptr;
+    if (Node->States.Contains(nsHasChildren) && Node->ChildCount == 0)
+        InitChildren(Node);
+    PDataNode Result = GetNextNoInit(Node);
+    if (Result && !Result->States.Contains(nsInitialized))
+        InitNode(Result);
+    return Result;
+}
+
+PDataNode TBaseDataTree::GetNextNoInit(PDataNode Node) const
+{
+    Assert(Node != FRoot, RootNodeText, DataTreesPath, __LINE__);
+    if (!Node)
+        return nullptr;
+    if (Node->FirstChild)
+        return Node->FirstChild;
+    PDataNode Run = Node;
+    while (Run && Run != FRoot && !Run->NextSibling)
+        Run = Run->Parent;
+    return Run && Run != FRoot ? Run->NextSibling : nullptr;
+}
+
+PDataNode TBaseDataTree::GetPrevious(PDataNode Node)
+{
+    Assert(Node != FRoot, RootNodeText, DataTreesPath, __LINE__);
+    if (!Node)
+        return nullptr;
+    Assert(Node->States.Contains(nsInitialized), "Node must already be initialized.", DataTreesPath, __LINE__);
+    PDataNode Result = nullptr;
+    if (Node->PrevSibling) {
+        Result = GetLast(Node->PrevSibling);
+        if (!Result)
+            Result = Node->PrevSibling;
+    } else if (Node->Parent != FRoot) {
+        Result = Node->Parent;
+    }
+    if (Result && !Result->States.Contains(nsInitialized))
+        InitNode(Result);
+    return Result;
+}
+
+PDataNode TBaseDataTree::GetPreviousNoInit(PDataNode Node) const
+{
+    Assert(Node != FRoot, RootNodeText, DataTreesPath, __LINE__);
+    if (!Node)
+        return nullptr;
+    if (Node->PrevSibling) {
+        PDataNode Result = GetLastNoInit(Node->PrevSibling);
+        return Result ? Result : Node->PrevSibling;
+    }
+    return Node->Parent != FRoot ? Node->Parent : nullptr;
+}
+
+PDataNode TBaseDataTree::GetNextSibling(PDataNode Node)
+{
+    Assert(Node != FRoot, RootNodeText, DataTreesPath, __LINE__);
+    if (!Node)
+        return nullptr;
+    PDataNode Result = Node->NextSibling;
+    if (Result && !Result->States.Contains(nsInitialized))
+        InitNode(Result);
+    return Result;
+}
+
+PDataNode TBaseDataTree::GetPreviousSibling(PDataNode Node)
+{
+    Assert(Node != FRoot, RootNodeText, DataTreesPath, __LINE__);
+    if (!Node)
+        return nullptr;
+    PDataNode Result = Node->PrevSibling;
+    if (Result && !Result->States.Contains(nsInitialized))
+        InitNode(Result);
+    return Result;
+}
+
+// --- visible nodes ---
+
+PDataNode TBaseDataTree::GetFirstVisible()
+{
+    for (PDataNode Run = FRoot->FirstChild; Run; Run = Run->NextSibling) {
+        if (!Run->States.Contains(nsInitialized))
+            InitNode(Run);
+        if (IsVisibleNode(Run))
+            return Run;
+    }
+    return nullptr;
+}
+
+PDataNode TBaseDataTree::GetFirstVisibleNoInit() const
+{
+    for (PDataNode Run = FRoot->FirstChild; Run; Run = Run->NextSibling)
+        if (IsVisibleNode(Run))
+            return Run;
+    return nullptr;
+}
+
+PDataNode TBaseDataTree::GetFirstVisibleChild(PDataNode Node)
+{
+    PDataNode Result = GetFirstChild(Node);
+    if (Result && !IsVisibleNode(Result))
+        Result = GetNextVisibleSibling(Result);
+    return Result;
+}
+
+PDataNode TBaseDataTree::GetNextVisible(PDataNode Node)
+{
+    Assert(Node != FRoot, RootNodeText, DataTreesPath, __LINE__);
+    if (!Node)
+        return nullptr;
+    PDataNode Run = Node;
+    if (!FullyVisible(Node)) {
+        // The walk goes on after the part of the tree the node is hidden in.
+        Run = OutermostHiddenNode(Node);
+        if (IsVisibleNode(Run))
+            Run = Run->Parent;
+    } else if (IsExpandedNode(Run)) {
+        if (Run->States.Contains(nsHasChildren) && Run->ChildCount == 0)
+            InitChildren(Run);
+        if (Run->FirstChild) {
+            Run = Run->FirstChild;
+            if (!Run->States.Contains(nsInitialized))
+                InitNode(Run);
+            if (IsVisibleNode(Run))
+                return Run;
+        }
+    }
+    for (;;) {
+        while (Run && Run != FRoot && !Run->NextSibling)
+            Run = Run->Parent;
+        if (!Run || Run == FRoot)
+            return nullptr;
+        Run = Run->NextSibling;
+        if (!Run->States.Contains(nsInitialized))
+            InitNode(Run);
+        if (IsVisibleNode(Run))
+            return Run;
+    }
+}
+
+PDataNode TBaseDataTree::GetNextVisibleNoInit(PDataNode Node) const
+{
+    Assert(Node != FRoot, RootNodeText, DataTreesPath, __LINE__);
+    if (!Node)
+        return nullptr;
+    PDataNode Run = Node;
+    if (!FullyVisible(Node)) {
+        Run = OutermostHiddenNode(Node);
+        if (IsVisibleNode(Run))
+            Run = Run->Parent;
+    } else if (IsExpandedNode(Run) && Run->FirstChild) {
+        Run = Run->FirstChild;
+        if (IsVisibleNode(Run))
+            return Run;
+    }
+    for (;;) {
+        while (Run && Run != FRoot && !Run->NextSibling)
+            Run = Run->Parent;
+        if (!Run || Run == FRoot)
+            return nullptr;
+        Run = Run->NextSibling;
+        if (IsVisibleNode(Run))
+            return Run;
+    }
+}
+
+PDataNode TBaseDataTree::GetNextVisibleSibling(PDataNode Node)
+{
+    Assert(Node && Node != FRoot, "Invalid parameter.", DataTreesPath, __LINE__);
+    PDataNode Run = Node->NextSibling;
+    for (; Run; Run = Run->NextSibling) {
+        if (!Run->States.Contains(nsInitialized))
+            InitNode(Run);
+        if (IsVisibleNode(Run))
+            break;
+    }
+    return Run;
+}
+
+PDataNode TBaseDataTree::GetPreviousVisibleSibling(PDataNode Node)
+{
+    Assert(Node && Node != FRoot, "Invalid parameter.", DataTreesPath, __LINE__);
+    PDataNode Run = Node->PrevSibling;
+    for (; Run; Run = Run->PrevSibling) {
+        if (!Run->States.Contains(nsInitialized))
+            InitNode(Run);
+        if (IsVisibleNode(Run))
+            break;
+    }
+    return Run;
+}
+
+PDataNode TBaseDataTree::GetPreviousVisibleSiblingNoInit(PDataNode Node) const
+{
+    Assert(Node && Node != FRoot, "Invalid parameter.", DataTreesPath, __LINE__);
+    PDataNode Run = Node->PrevSibling;
+    while (Run && !IsVisibleNode(Run))
+        Run = Run->PrevSibling;
+    return Run;
+}
+
+PDataNode TBaseDataTree::GetPreviousVisible(PDataNode Node)
+{
+    Assert(Node != FRoot, RootNodeText, DataTreesPath, __LINE__);
+    if (!Node)
+        return nullptr;
+    Assert(Node->States.Contains(nsInitialized), "Node must already be initialized.", DataTreesPath, __LINE__);
+    PDataNode Start = Node;
+    PDataNode Result = nullptr;
+    if (!FullyVisible(Node)) {
+        // Inside a collapsed parent the parent's row comes before; a hidden node is passed
+        // over as if it were shown.
+        Start = OutermostHiddenNode(Node);
+        if (IsVisibleNode(Start))
+            Result = Start->Parent;
+    }
+    if (!Result) {
+        if (PDataNode Sibling = Start->PrevSibling ? GetPreviousVisibleSibling(Start) : nullptr) {
+            Result = GetLastVisible(Sibling);
+            if (!Result)
+                Result = Sibling;
+        } else if (Start->Parent != FRoot) {
+            Result = Start->Parent;
+        }
+    }
+    if (Result && !Result->States.Contains(nsInitialized))
+        InitNode(Result);
+    return Result;
+}
+
+PDataNode TBaseDataTree::GetPreviousVisibleNoInit(PDataNode Node) const
+{
+    Assert(Node != FRoot, RootNodeText, DataTreesPath, __LINE__);
+    if (!Node)
+        return nullptr;
+    PDataNode Start = Node;
+    if (!FullyVisible(Node)) {
+        Start = OutermostHiddenNode(Node);
+        if (IsVisibleNode(Start))
+            return Start->Parent;
+    }
+    if (PDataNode Sibling = Start->PrevSibling ? GetPreviousVisibleSiblingNoInit(Start) : nullptr) {
+        PDataNode Result = GetLastVisibleNoInit(Sibling);
+        return Result ? Result : Sibling;
+    }
+    return Start->Parent != FRoot ? Start->Parent : nullptr;
+}
+
+PDataNode TBaseDataTree::GetLastVisibleChild(PDataNode Node)
+{
+    PDataNode Result = nullptr;
+    if (!Node || Node == FRoot)
+        Result = GetLastChild(nullptr);
+    else if (FullyVisible(Node) && IsExpandedNode(Node))
+        Result = GetLastChild(Node);
+    if (Result && !IsVisibleNode(Result))
+        Result = GetPreviousVisibleSibling(Result);
+    return Result;
+}
+
+PDataNode TBaseDataTree::GetLastVisibleChildNoInit(PDataNode Node) const
+{
+    PDataNode Result = nullptr;
+    if (!Node || Node == FRoot)
+        Result = GetLastChildNoInit(nullptr);
+    else if (FullyVisible(Node) && IsExpandedNode(Node))
+        Result = GetLastChildNoInit(Node);
+    if (Result && !IsVisibleNode(Result))
+        Result = GetPreviousVisibleSiblingNoInit(Result);
+    return Result;
+}
+
+PDataNode TBaseDataTree::GetLastVisible(PDataNode Node)
+{
+    PDataNode Result = nullptr;
+    for (PDataNode Run = GetLastVisibleChild(Node); Run; Run = GetLastVisibleChild(Run))
+        Result = Run;
+    return Result;
+}
+
+PDataNode TBaseDataTree::GetLastVisibleNoInit(PDataNode Node) const
+{
+    PDataNode Result = nullptr;
+    for (PDataNode Run = GetLastVisibleChildNoInit(Node); Run; Run = GetLastVisibleChildNoInit(Run))
+        Result = Run;
+    return Result;
+}
+
+// --- filtered walks ---
+
+PDataNode TBaseDataTree::GetFirstInitialized() const
+{
+    PDataNode Run = GetFirstNoInit();
+    if (Run && !Run->States.Contains(nsInitialized))
+        Run = GetNextInitialized(Run);
+    return Run;
+}
+
+PDataNode TBaseDataTree::GetNextInitialized(PDataNode Node) const
+{
+    PDataNode Run = GetNextNoInit(Node);
+    while (Run && !Run->States.Contains(nsInitialized))
+        Run = GetNextNoInit(Run);
+    return Run;
+}
+
+PDataNode TBaseDataTree::GetFirstSelected()
+{
+    if (FSelectionCount == 0)
+        return nullptr;
+    PDataNode Run = GetFirstNoInit();
+    if (Run && !Run->States.Contains(nsSelected))
+        Run = GetNextSelected(Run);
+    else if (Run && !Run->States.Contains(nsInitialized))
+        InitNode(Run);
+    return Run;
+}
+
+PDataNode TBaseDataTree::GetNextSelected(PDataNode Node)
+{
+    if (FSelectionCount == 0)
+        return nullptr;
+    PDataNode Run = GetNextNoInit(Node);
+    while (Run && !Run->States.Contains(nsSelected))
+        Run = GetNextNoInit(Run);
+    if (Run && !Run->States.Contains(nsInitialized))
+        InitNode(Run);
+    return Run;
+}
+
+PDataNode TBaseDataTree::GetFirstCutCopy()
+{
+    if (!HasState(tsCutPending) && !HasState(tsCopyPending))
+        return nullptr;
+    PDataNode Run = GetFirstNoInit();
+    if (Run && !Run->States.Contains(nsCutOrCopy))
+        Run = GetNextCutCopy(Run);
+    else if (Run && !Run->States.Contains(nsInitialized))
+        InitNode(Run);
+    return Run;
+}
+
+PDataNode TBaseDataTree::GetNextCutCopy(PDataNode Node)
+{
+    if (!HasState(tsCutPending) && !HasState(tsCopyPending))
+        return nullptr;
+    PDataNode Run = GetNextNoInit(Node);
+    while (Run && !Run->States.Contains(nsCutOrCopy))
+        Run = GetNextNoInit(Run);
+    if (Run && !Run->States.Contains(nsInitialized))
+        InitNode(Run);
+    return Run;
+}
+
+PDataNode TBaseDataTree::GetVisibleParent(PDataNode Node) const
+{
+    Assert(Node != nullptr, "Node must not be nil.", DataTreesPath, __LINE__);
+    PDataNode Run = Node->Parent;
+    while (Run && Run != FRoot && !(IsExpandedNode(Run) && FullyVisible(Run)))
+        Run = Run->Parent;
+    return Run ? Run : FRoot;
+}
+
+int TBaseDataTree::CountLevelDifference(PDataNode Node1, PDataNode Node2) const
+{
+    Assert(Node1 && Node2, "Both nodes must be Assigned.", DataTreesPath, __LINE__);
+    return static_cast<int>(GetNodeLevel(Node2)) - static_cast<int>(GetNodeLevel(Node1));
+}
+
+int TBaseDataTree::CompareNodePositions(PDataNode Node1, PDataNode Node2) const
+{
+    Assert(Node1 && Node2, "Nodes must never be nil.", DataTreesPath, __LINE__);
+    if (Node1 == Node2)
+        return 0;
+    // An ancestor comes before every node of its subtree.
+    if (HasAsParent(Node2, Node1))
+        return -1;
+    if (HasAsParent(Node1, Node2))
+        return 1;
+    uint32_t Level1 = GetNodeLevel(Node1);
+    uint32_t Level2 = GetNodeLevel(Node2);
+    for (; Level1 > Level2; --Level1)
+        Node1 = Node1->Parent;
+    for (; Level2 > Level1; --Level2)
+        Node2 = Node2->Parent;
+    while (Node1->Parent != Node2->Parent) {
+        Node1 = Node1->Parent;
+        Node2 = Node2->Parent;
+    }
+    const int64_t Difference = int64_t(Node1->Index) - int64_t(Node2->Index);
+    return static_cast<int>(std::clamp<int64_t>(Difference, INT32_MIN, INT32_MAX));
+}
+
+PDataNode TBaseDataTree::IterateSubtree(PDataNode Node, const TDTGetNodeProc& Callback, void* Data,
+                                        TDataNodeStates Filter, bool DoInit, bool ChildNodesOnly)
+{
+    Assert(Node != FRoot, RootNodeText, DataTreesPath, __LINE__);
+    const bool WasIterating = HasState(tsIterating);
+    DoStateChange({tsIterating});
+    auto Leave = [&] {
+        if (!WasIterating)
+            DoStateChange({}, {tsIterating});
+    };
+    try {
+        PDataNode Stop = nullptr;
+        PDataNode Run = nullptr;
+        if (Node) {
+            for (Stop = Node; Stop != FRoot && Stop && !Stop->NextSibling;)
+                Stop = Stop->Parent;
+            Stop = Stop && Stop != FRoot ? Stop->NextSibling : nullptr;
+            if (DoInit && !Node->States.Contains(nsInitialized))
+                InitNode(Node);
+            Run = Node;
+            if (ChildNodesOnly)
+                Run = DoInit ? GetNext(Node) : GetNextNoInit(Node);
+        } else {
+            Run = DoInit ? GetFirst() : GetFirstNoInit();
+        }
+        PDataNode Result = nullptr;
+        while (Run && Run != Stop) {
+            if (Filter.Empty() || Run->States.ContainsAll(Filter)) {
+                bool Abort = false;
+                Callback(this, Run, Data, Abort);
+                if (Abort) {
+                    Result = Run;
+                    break;
+                }
+            }
+            Run = DoInit ? GetNext(Run) : GetNextNoInit(Run);
+        }
+        Leave();
+        return Result;
+    } catch (...) {
+        Leave();
+        throw;
+    }
+}
+
+bool TBaseDataTree::IsFirstVisibleChild(PDataNode Parent, PDataNode Node) const
+{
+    PDataNode Run = (Parent ? Parent : FRoot)->FirstChild;
+    while (Run && !IsVisibleNode(Run))
+        Run = Run->NextSibling;
+    return Run && Run == Node;
+}
+
+bool TBaseDataTree::IsLastVisibleChild(PDataNode Parent, PDataNode Node) const
+{
+    PDataNode Run = (Parent ? Parent : FRoot)->LastChild;
+    while (Run && !IsVisibleNode(Run))
+        Run = Run->PrevSibling;
+    return Run && Run == Node;
+}
+
+bool TBaseDataTree::HasVisibleNextSibling(PDataNode Node) const
+{
+    for (PDataNode Run = Node->NextSibling; Run; Run = Run->NextSibling)
+        if (IsVisibleNode(Run))
+            return true;
+    return false;
+}
+
+// --- visibility ---
+
+bool TBaseDataTree::IsVisible(PDataNode Node)
+{
+    if (!Node)
+        Node = FRoot;
+    if (!Node->States.Contains(nsInitialized))
+        InitNode(Node);
+    return IsVisibleNode(Node);
+}
+
+void TBaseDataTree::SetVisible(PDataNode Node, bool Value)
+{
+    Assert(Node && Node != FRoot, "Invalid parameter.", DataTreesPath, __LINE__);
+    if (Value == IsVisibleNode(Node))
+        return;
+    InterruptValidation();
+    PDataNode Parent = Node->Parent;
+    const bool HasPath = VisiblePath(Node);
+    const int64_t Height = Node->TotalHeight;
+    if (Value) {
+        Node->States.Include(nsVisible);
+        if (IsExpandedNode(Parent))
+            AdjustTotalHeight(Parent, Height, true);
+        if (HasPath)
+            FVisibleCount.fetch_add(1 + CountVisibleChildren(Node));
+        Parent->States.Exclude(nsAllChildrenHidden);
+    } else {
+        Node->States.Exclude(nsVisible);
+        if (IsExpandedNode(Parent))
+            AdjustTotalHeight(Parent, -Height, true);
+        if (HasPath)
+            FVisibleCount.fetch_sub(1 + CountVisibleChildren(Node));
+        if (FUpdateCount > 0)
+            SetStateQuietly(tsUpdateHiddenChildrenNeeded, true);
+        else
+            DetermineHiddenChildrenFlag(Parent);
+    }
+    InvalidateCache();
+    if (HasPath && FUpdateCount == 0) {
+        ValidateCache();
+        UpdateScrollBars(true);
+        Invalidate();
+    }
+}
+
+bool TBaseDataTree::FullyVisible(PDataNode Node) const
+{
+    Assert(Node != nullptr, "Invalid parameter.", DataTreesPath, __LINE__);
+    if (Node == FRoot)
+        return true;
+    return IsVisibleNode(Node) && VisiblePath(Node);
+}
+
+void TBaseDataTree::SetFullyVisible(PDataNode Node, bool Value)
+{
+    Assert(Node && Node != FRoot, "Invalid parameter", DataTreesPath, __LINE__);
+    SetVisible(Node, Value);
+    if (!Value)
+        return;
+    for (PDataNode Run = Node->Parent; Run && Run != FRoot; Run = Run->Parent) {
+        if (!IsExpandedNode(Run))
+            ToggleNode(Run);
+        if (!IsVisibleNode(Run))
+            SetVisible(Run, true);
+    }
+}
+
+bool TBaseDataTree::VisiblePath(PDataNode Node) const
+{
+    Assert(Node && Node != FRoot, "Invalid parameters.", DataTreesPath, __LINE__);
+    for (PDataNode Run = Node->Parent; Run != FRoot; Run = Run->Parent)
+        if (!Run || !IsVisibleNode(Run) || !IsExpandedNode(Run))
+            return false;
+    return true;
+}
+
+// --- expansion ---
+
+bool TBaseDataTree::Expanded(PDataNode Node) const
+{
+    return Node && IsExpandedNode(Node);
+}
+
+void TBaseDataTree::SetExpanded(PDataNode Node, bool Value)
+{
+    if (!Node || Node == FRoot || Value == IsExpandedNode(Node))
+        return;
+    ToggleNode(Node);
+}
+
+void TBaseDataTree::ToggleNode(PDataNode Node)
+{
+    Assert(Node != nullptr, "Node must not be nil.", DataTreesPath, __LINE__);
+    if (Node->States.Contains(nsDeleting))
+        return;
+    PDataNode OldTop = FUpdateCount == 0 ? GetTopNode() : nullptr;
+    const bool Animated = FUpdateCount == 0 && HandleAllocated() &&
+                          FOptions->AnimationOptions().Contains(toAnimatedToggle);
+    if (IsExpandedNode(Node)) {
+        if (!DoCollapsing(Node))
+            return;
+        if (Animated && !HasState(tsCollapsing)) {
+            const TRect Row = GetDisplayRect(Node, NoColumn, false);
+            const int Steps = std::min<int64_t>(ClientHeight() - Row.Bottom + 1,
+                                                int64_t(Node->TotalHeight) - Node->NodeHeight);
+            if (Application)
+                Application->CancelHint();
+            Update();
+            if (Steps > 0) {
+                const TRect Band{0, Row.Bottom, ClientWidth(), ClientHeight()};
+                Animate(Steps, static_cast<int>(FAnimationDuration),
+                        [&](int, int StepSize, void*) { return ToggleAnimationStep(StepSize, Band, false); },
+                        nullptr);
+            }
+        }
+        InterruptValidation();
+        const uint32_t Hidden = FullyVisible(Node) ? CountVisibleChildren(Node) : 0;
+        AdjustTotalHeight(Node, Node->NodeHeight, false);
+        FVisibleCount.fetch_sub(Hidden);
+        Node->States.Exclude(nsExpanded);
+        DoCollapsed(Node);
+        if (FOptions->AutoOptions().Contains(toAutoFreeOnCollapse) && Node->FirstChild)
+            DeleteChildren(Node, false);
+    } else {
+        if (!DoExpanding(Node))
+            return;
+        if (!Node->States.Contains(nsInitialized))
+            InitNode(Node);
+        if (Node->FirstChild) {
+            int64_t Added = 0;
+            for (PDataNode Child = Node->FirstChild; Child; Child = Child->NextSibling)
+                if (IsVisibleNode(Child))
+                    Added += Child->TotalHeight;
+            if (Animated && !HasState(tsExpanding) && !HasState(tsPainting) && FullyVisible(Node) &&
+                GetNextVisibleNoInit(Node)) {
+                const TRect Row = GetDisplayRect(Node, NoColumn, false);
+                if (Row.Top >= 0 && Row.Top < ClientHeight()) {
+                    if (Application)
+                        Application->CancelHint();
+                    Update();
+                    if (Row.Bottom < ClientHeight()) {
+                        const int Steps = std::min<int64_t>(ClientHeight() - Row.Bottom + 1, Added);
+                        const TRect Band{0, Row.Bottom, ClientWidth(), ClientHeight()};
+                        Animate(Steps, static_cast<int>(FAnimationDuration),
+                                [&](int, int StepSize, void*) { return ToggleAnimationStep(StepSize, Band, true); },
+                                nullptr);
+                    }
+                }
+            }
+            InterruptValidation();
+            Node->States.Include(nsExpanded);
+            AdjustTotalHeight(Node, Added, true);
+            if (FullyVisible(Node))
+                FVisibleCount.fetch_add(CountVisibleChildren(Node));
+            DoExpanded(Node);
+        }
+    }
+    InvalidateCache();
+    if (FUpdateCount > 0)
+        return;
+    ValidateCache();
+    if (!Node->FirstChild) {
+        InvalidateNode(Node);
+        return;
+    }
+    UpdateScrollBars(true);
+    if (IsExpandedNode(Node) && FOptions->AutoOptions().Contains(toAutoScrollOnExpand)) {
+        if (int64_t(Node->TotalHeight) > ClientHeight()) {
+            ScrollIntoView(Node, false, false);
+            const TRect Row = GetDisplayRect(Node, NoColumn, false);
+            SetOffsetY(FOffsetY - Row.Top);
+        } else if (Node->LastChild) {
+            ScrollIntoView(Node->LastChild, FOptions->SelectionOptions().Contains(toCenterScrollIntoView), false);
+        }
+    }
+    if (GetTopNode() == OldTop)
+        InvalidateToBottom(Node);
+    else
+        Invalidate();
+}
+
+bool TBaseDataTree::ToggleAnimationStep(int StepSize, const TRect& Band, bool Expanding)
+{
+    if (StepSize <= 0)
+        return true;
+    HDC DC = GetDC(Handle());
+    RECT R{Band.Left, Band.Top, Band.Right, Band.Bottom};
+    ScrollDC(DC, 0, Expanding ? StepSize : -StepSize, &R, &R, nullptr, nullptr);
+    const TRect Strip = Expanding ? TRect{Band.Left, Band.Top, Band.Right, Band.Top + StepSize}
+                                  : TRect{Band.Left, Band.Bottom - StepSize, Band.Right, Band.Bottom};
+    HBRUSH Fill = CreateSolidBrush(ColorToRGB(Color()));
+    RECT S{Strip.Left, Strip.Top, Strip.Right, Strip.Bottom};
+    FillRect(DC, &S, Fill);
+    DeleteObject(Fill);
+    ReleaseDC(Handle(), DC);
+    return true;
+}
+
+void TBaseDataTree::FullExpand(PDataNode Node)
+{
+    if (!FRoot->FirstChild)
+        return;
+    PDataNode Stop = nullptr;
+    if (Node && Node != FRoot) {
+        for (Stop = Node; Stop != FRoot && Stop && !Stop->NextSibling;)
+            Stop = Stop->Parent;
+        Stop = Stop && Stop != FRoot ? Stop->NextSibling : nullptr;
+    } else {
+        Node = nullptr;
+    }
+    DoStateChange({tsExpanding});
+    BeginUpdate();
+    try {
+        PDataNode Run = Node ? Node : GetFirst();
+        if (Run && !Run->States.Contains(nsInitialized))
+            InitNode(Run);
+        while (Run && Run != Stop) {
+            if (!IsExpandedNode(Run))
+                ToggleNode(Run);
+            Run = GetNext(Run);
+        }
+    } catch (...) {
+        EndUpdate();
+        DoStateChange({}, {tsExpanding});
+        throw;
+    }
+    EndUpdate();
+    DoStateChange({}, {tsExpanding});
+}
+
+void TBaseDataTree::FullCollapse(PDataNode Node)
+{
+    if (!FRoot->FirstChild)
+        return;
+    if (Node == FRoot)
+        Node = nullptr;
+    DoStateChange({tsCollapsing});
+    BeginUpdate();
+    try {
+        for (PDataNode Run = GetLastVisibleNoInit(Node); Run && Run != Node; Run = GetPreviousNoInit(Run))
+            if (IsExpandedNode(Run) && Run->States.Contains(nsHasChildren))
+                ToggleNode(Run);
+        if (Node && IsExpandedNode(Node) && Node->States.Contains(nsHasChildren))
+            ToggleNode(Node);
+    } catch (...) {
+        EndUpdate();
+        DoStateChange({}, {tsCollapsing});
+        throw;
+    }
+    EndUpdate();
+    DoStateChange({}, {tsCollapsing});
+}
+
+void TBaseDataTree::Animate(int Steps, int Duration, const TDTAnimationCallback& Callback, void* Data)
+{
+    if (HasState(tsInAnimation) || Duration <= 0)
+        return;
+    DoStateChange({tsInAnimation});
+    auto Terminating = [] { return Application && Application->Terminated(); };
+    try {
+        int StepSize = std::max(1, static_cast<int>(std::nearbyint(double(Steps) / Duration)));
+        int RemainingSteps = Steps / StepSize;
+        int64_t RemainingTime = Duration;
+        int Step = 0;
+        while (RemainingSteps > 0 && RemainingTime > 0 && !Terminating()) {
+            const uint64_t Start = Clock().MonotonicMs();
+            if (!Callback(Step, StepSize, Data))
+                break;
+            // Sleeps out the rest of this step's share of the time instead of spinning.
+            const uint64_t Due = Start + RemainingTime / RemainingSteps;
+            const uint64_t Now = Clock().MonotonicMs();
+            if (Now < Due)
+                Sleep(static_cast<DWORD>(Due - Now));
+            const int64_t Elapsed = static_cast<int64_t>(Clock().MonotonicMs() - Start);
+            if (Elapsed >= RemainingTime) {
+                RemainingTime = 0;
+                RemainingSteps = 0;
+            } else {
+                RemainingTime -= Elapsed;
+                --RemainingSteps;
+            }
+            while (RemainingSteps > 0 && RemainingTime / RemainingSteps == 0) {
+                ++StepSize;
+                RemainingSteps = static_cast<int>(RemainingTime / StepSize);
+            }
+            Step = Steps - RemainingSteps;
+        }
+        if (!Terminating())
+            Callback(0, 0, Data);
+    } catch (...) {
+        DoStateChange({}, {tsCancelHintAnimation, tsInAnimation});
+        throw;
+    }
+    DoStateChange({}, {tsCancelHintAnimation, tsInAnimation});
+}
+
+// --- dispatchers ---
+
+bool TBaseDataTree::DoExpanding(PDataNode Node)
+{
+    bool Allowed = true;
+    Fire(OnExpanding, this, Node, Allowed);
+    return Allowed;
+}
+
+void TBaseDataTree::DoExpanded(PDataNode Node)
+{
+    Fire(OnExpanded, this, Node);
+}
+
+bool TBaseDataTree::DoCollapsing(PDataNode Node)
+{
+    bool Allowed = true;
+    Fire(OnCollapsing, this, Node, Allowed);
+    return Allowed;
+}
+
+void TBaseDataTree::DoCollapsed(PDataNode Node)
+{
+    Fire(OnCollapsed, this, Node);
+}

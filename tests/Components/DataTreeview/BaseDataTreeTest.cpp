@@ -1,0 +1,321 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Components/DataTreeview/DataTreeGlobals.h"
+#include "tests/Components/DataTreeview/DataTreeFixture.h"
+
+namespace {
+
+struct TDefaultCase {
+    const char* Name;
+    std::function<int64_t(TBaseDataTree*)> Read;
+    int64_t Expected;
+};
+
+class TreeDefaultsTest : public testing::TestWithParam<TDefaultCase> {};
+
+TEST_P(TreeDefaultsTest, ANewTreeStartsWithTheDefault)
+{
+    TTreePtr Tree(New<TTestTree>(nullptr));
+    EXPECT_EQ(GetParam().Read(Tree.get()), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, TreeDefaultsTest,
+    testing::Values(
+        TDefaultCase{"NodeDataSize", [](TBaseDataTree* T) { return T->NodeDataSize(); }, -1},
+        TDefaultCase{"Width", [](TBaseDataTree* T) { return T->Width(); }, 200},
+        TDefaultCase{"Height", [](TBaseDataTree* T) { return T->Height(); }, 100},
+        TDefaultCase{"TabStop", [](TBaseDataTree* T) { return T->TabStop(); }, 1},
+        TDefaultCase{"DefaultNodeHeight", [](TBaseDataTree* T) { return T->DefaultNodeHeight(); }, 18},
+        TDefaultCase{"Indent", [](TBaseDataTree* T) { return T->Indent(); }, 18},
+        TDefaultCase{"Margin", [](TBaseDataTree* T) { return T->Margin(); }, 4},
+        TDefaultCase{"TextMargin", [](TBaseDataTree* T) { return T->TextMargin(); }, 4},
+        TDefaultCase{"FocusedColumn", [](TBaseDataTree* T) { return T->FocusedColumn(); }, NoColumn},
+        TDefaultCase{"ChangeDelay", [](TBaseDataTree* T) { return T->ChangeDelay(); }, 0},
+        TDefaultCase{"AnimationDuration", [](TBaseDataTree* T) { return T->AnimationDuration(); }, 200},
+        TDefaultCase{"AutoExpandDelay", [](TBaseDataTree* T) { return T->AutoExpandDelay(); }, 1000},
+        TDefaultCase{"AutoScrollInterval", [](TBaseDataTree* T) { return T->AutoScrollInterval(); }, 1},
+        TDefaultCase{"DragHeight", [](TBaseDataTree* T) { return T->DragHeight(); }, 350},
+        TDefaultCase{"DragWidth", [](TBaseDataTree* T) { return T->DragWidth(); }, 200},
+        TDefaultCase{"SelectionBlendFactor", [](TBaseDataTree* T) { return T->SelectionBlendFactor(); }, 128},
+        TDefaultCase{"BorderStyle", [](TBaseDataTree* T) { return T->BorderStyle(); }, bsSingle},
+        TDefaultCase{"CheckImageKind", [](TBaseDataTree* T) { return T->CheckImageKind(); }, ckLightCheck},
+        TDefaultCase{"DefaultPasteMode", [](TBaseDataTree* T) { return T->DefaultPasteMode(); }, amAddChildLast},
+        TDefaultCase{"NodeAlignment", [](TBaseDataTree* T) { return T->NodeAlignment(); }, naProportional},
+        TDefaultCase{"LineStyle", [](TBaseDataTree* T) { return T->LineStyle(); }, lsDotted},
+        TDefaultCase{"IncrementalSearch", [](TBaseDataTree* T) { return T->IncrementalSearch(); }, isNone},
+        TDefaultCase{"PaintOptions", [](TBaseDataTree* T) { return T->TreeOptions()->PaintOptions().Bits(); }, 0x1B60},
+        TDefaultCase{"AutoOptions", [](TBaseDataTree* T) { return T->TreeOptions()->AutoOptions().Bits(); }, 0x149},
+        TDefaultCase{"MiscOptions", [](TBaseDataTree* T) { return T->TreeOptions()->MiscOptions().Bits(); }, 0x1A9},
+        TDefaultCase{"AnimationOptions", [](TBaseDataTree* T) { return T->TreeOptions()->AnimationOptions().Bits(); },
+                     0},
+        TDefaultCase{"SelectionOptions", [](TBaseDataTree* T) { return T->TreeOptions()->SelectionOptions().Bits(); },
+                     0},
+        TDefaultCase{"TreeLineColor", [](TBaseDataTree* T) { return T->Colors()->TreeLineColor(); }, clBtnShadow},
+        TDefaultCase{"HotColor", [](TBaseDataTree* T) { return T->Colors()->HotColor(); }, clWindowText},
+        TDefaultCase{"BorderColor", [](TBaseDataTree* T) { return T->Colors()->BorderColor(); }, clBtnFace},
+        TDefaultCase{"DropMarkColor", [](TBaseDataTree* T) { return T->Colors()->DropMarkColor(); }, clHighlight},
+        TDefaultCase{"HeaderHotColor", [](TBaseDataTree* T) { return T->Colors()->HeaderHotColor(); }, clBtnShadow},
+        TDefaultCase{"ScrollBars", [](TBaseDataTree* T) { return T->ScrollBarOptions()->ScrollBars(); }, ssBoth},
+        TDefaultCase{"VerticalIncrement", [](TBaseDataTree* T) { return T->ScrollBarOptions()->VerticalIncrement(); },
+                     20},
+        TDefaultCase{"TotalCount", [](TBaseDataTree* T) { return T->TotalCount(); }, 0},
+        TDefaultCase{"RootHeight", [](TBaseDataTree* T) { return T->RootNode()->TotalHeight; }, 18}),
+    [](const testing::TestParamInfo<TDefaultCase>& Info) { return std::string(Info.param.Name); });
+
+TEST(DataTreeCore, AStateInBothSetsEndsCleared)
+{
+    int Reports = 0;
+    TTreePtr Tree = MakeTree();
+    Tree->OnStateChange = [&](TBaseDataTree*, TDataTreeStates, TDataTreeStates) { ++Reports; };
+    Tree->DoStateChange({tsUpdating}, {tsUpdating});
+    EXPECT_FALSE(Tree->HasState(tsUpdating));
+    EXPECT_EQ(Reports, 1);
+    Reports = 0;
+    Tree->DoStateChange({}, {tsUpdating});
+    EXPECT_EQ(Reports, 0);
+    Tree->DoStateChange({tsHint});
+    Tree->DoStateChange({tsHint}, {tsHint});
+    EXPECT_EQ(Reports, 2);
+    EXPECT_FALSE(Tree->HasState(tsHint));
+}
+
+TEST(DataTreeCore, AnUnmatchedEndUpdateKeepsTheCountAtZero)
+{
+    TTreePtr Tree = MakeTree();
+    Tree->EndUpdate();
+    EXPECT_EQ(Tree->UpdateCount(), 0);
+    Tree->BeginUpdate();
+    EXPECT_TRUE(Tree->HasState(tsUpdating));
+    Tree->EndUpdate();
+    EXPECT_FALSE(Tree->HasState(tsUpdating));
+}
+
+TEST(DataTreeCore, AnimationDurationSwitchesToggleAnimation)
+{
+    TTreePtr Tree = MakeTree();
+    Tree->SetAnimationDuration(150);
+    EXPECT_TRUE(Tree->TreeOptions()->AnimationOptions().Contains(toAnimatedToggle));
+    Tree->SetAnimationDuration(0);
+    EXPECT_FALSE(Tree->TreeOptions()->AnimationOptions().Contains(toAnimatedToggle));
+}
+
+TEST(DataTreeCore, ChangingSelectionOptionsResetsTheSelection)
+{
+    TTreePtr Tree = MakeTree();
+    Tree->TreeOptions()->SetSelectionOptions({toMultiSelect});
+    std::vector<PDataNode> Nodes = AddChildren(Tree.get(), nullptr, 3, 1);
+    Tree->SetSelected(Nodes[0], true);
+    Tree->SetSelected(Nodes[2], true);
+    Tree->TreeOptions()->SetSelectionOptions({toMultiSelect, toCenterScrollIntoView});
+    EXPECT_EQ(Tree->SelectedCount(), 2u);
+    Tree->TreeOptions()->SetSelectionOptions({toMultiSelect, toSiblingSelectConstraint});
+    EXPECT_EQ(Tree->SelectedCount(), 0u);
+}
+
+TEST(DataTreeCore, WithoutExtendedFocusTheFocusedColumnIsTheMainColumn)
+{
+    TTreePtr Tree = MakeTree();
+    for (int I = 0; I < 3; ++I)
+        Tree->Header()->Columns()->Add();
+    Tree->TreeOptions()->SetSelectionOptions({toExtendedFocus});
+    Tree->SetFocusedColumn(2);
+    Tree->Header()->SetMainColumn(1);
+    Tree->TreeOptions()->SetSelectionOptions({});
+    EXPECT_EQ(Tree->FocusedColumn(), 1);
+}
+
+class TStringOptionsTree : public TTestTree {
+    TARN_CLASS(TStringOptionsTree, TTestTree)
+public:
+    using TTestTree::TTestTree;
+
+protected:
+    TDTOptionsClass GetOptionsClass() override { return &MakeDataTreeOptions<TStringTreeOptions>; }
+};
+
+TEST(DataTreeCore, AssigningOptionsGoesThroughTheSetters)
+{
+    std::unique_ptr<TStringOptionsTree, TTreeFree> Source(New<TStringOptionsTree>(nullptr));
+    std::unique_ptr<TStringOptionsTree, TTreeFree> Dest(New<TStringOptionsTree>(nullptr));
+    Dest->SetNodeDataSize(sizeof(void*));
+    Dest->TreeOptions()->SetSelectionOptions({toMultiSelect});
+    Dest->SetSelected(Dest->AddChild(nullptr), true);
+    auto* SourceOptions = As<TStringTreeOptions>(Source->TreeOptions());
+    SourceOptions->SetStringOptions({toShowStaticText});
+    SourceOptions->SetSelectionOptions({toLevelSelectConstraint});
+    SourceOptions->SetMiscOptions({toCheckSupport});
+    Dest->SetTreeOptions(SourceOptions);
+    auto* DestOptions = As<TStringTreeOptions>(Dest->TreeOptions());
+    EXPECT_EQ(DestOptions->StringOptions(), TDTStringOptions{toShowStaticText});
+    EXPECT_EQ(DestOptions->MiscOptions(), TDTMiscOptions{toCheckSupport});
+    EXPECT_EQ(Dest->SelectedCount(), 0u);
+    EXPECT_EQ(As<TStringTreeOptions>(Source->TreeOptions())->Owner(), Source.get());
+}
+
+TEST(DataTreeCore, ScrollIncrementsStayInRange)
+{
+    TTreePtr Tree = MakeTree();
+    TScrollBarOptions* Options = Tree->ScrollBarOptions();
+    Options->SetHorizontalIncrement(0);
+    Options->SetVerticalIncrement(20000);
+    EXPECT_EQ(Options->HorizontalIncrement(), 1);
+    EXPECT_EQ(Options->VerticalIncrement(), 10000);
+    TTreePtr Other = MakeTree();
+    Other->ScrollBarOptions()->Assign(Options);
+    EXPECT_EQ(Other->ScrollBarOptions()->HorizontalIncrement(), 1);
+    EXPECT_EQ(Other->ScrollBarOptions()->VerticalIncrement(), 10000);
+}
+
+TEST(DataTreeCore, RemovingTheCustomCheckImagesFallsBackToLightChecks)
+{
+    TTreePtr Tree = MakeTree();
+    auto* Custom = New<TImageList>(nullptr);
+    Tree->SetCustomCheckImages(Custom);
+    Tree->SetCheckImageKind(ckCustom);
+    EXPECT_EQ(Tree->CheckImages(), Custom);
+    Custom->Free();
+    EXPECT_EQ(Tree->CustomCheckImages(), nullptr);
+    EXPECT_EQ(Tree->CheckImageKind(), ckLightCheck);
+    EXPECT_EQ(Tree->CheckImages(), dtv::CheckImageList(ckLightCheck));
+}
+
+TEST(DataTreeCore, NodesCountedWhileLoadingAreMadeByLoaded)
+{
+    TTreePtr Tree = MakeTree();
+    Tree->BeginLoading();
+    Tree->TreeOptions()->SetMiscOptions(Tree->TreeOptions()->MiscOptions() + TDTMiscOptions{toReadOnly});
+    Tree->SetRootNodeCount(5);
+    EXPECT_EQ(Tree->GetFirstNoInit(), nullptr);
+    Tree->Loaded();
+    EXPECT_EQ(Tree->TotalCount(), 5u);
+    EXPECT_TRUE(Tree->TreeOptions()->MiscOptions().Contains(toReadOnly));
+    EXPECT_TRUE(TreeIsConsistent(Tree.get()));
+}
+
+class THeaderOfMyOwn : public TDTHeader {
+    TARN_CLASS(THeaderOfMyOwn, TDTHeader)
+public:
+    using TDTHeader::TDTHeader;
+};
+
+class TTreeWithOwnHeader : public TTestTree {
+    TARN_CLASS(TTreeWithOwnHeader, TTestTree)
+public:
+    using TTestTree::TTestTree;
+    TDTHeaderClass GetHeaderClass() override { return &MakeDTHeader<THeaderOfMyOwn>; }
+};
+
+TEST(DataTreeCore, TheHeaderClassHookMakesTheHeader)
+{
+    std::unique_ptr<TTreeWithOwnHeader, TTreeFree> Tree(New<TTreeWithOwnHeader>(nullptr));
+    EXPECT_TRUE(Is<THeaderOfMyOwn>(Tree->Header()));
+    EXPECT_EQ(Tree->Header()->Tree(), Tree.get());
+}
+
+TEST(DataTreeCore, ReplaceHeaderKeepsTheSettings)
+{
+    TTreePtr Tree = MakeTree();
+    Tree->Header()->SetHeight(25);
+    Tree->Header()->Columns()->Add();
+    auto* Replacement = New<THeaderOfMyOwn>(Tree.get());
+    Tree->ReplaceHeader(Replacement);
+    EXPECT_EQ(Tree->Header(), Replacement);
+    EXPECT_EQ(Tree->Header()->Height(), 25);
+    EXPECT_EQ(Tree->Header()->Columns()->Count(), 1);
+}
+
+TEST(DataTreeCore, AssignCopiesSettingsButNoNodes)
+{
+    TTreePtr Source = MakeTree();
+    Source->SetIndent(25);
+    Source->SetDefaultNodeHeight(22);
+    Source->SetChangeDelay(70);
+    Source->Colors()->SetGridLineColor(clRed);
+    AddChildren(Source.get(), nullptr, 3, 1);
+    TTreePtr Dest(New<TTestTree>(nullptr));
+    Dest->SetNodeDataSize(4);
+    Dest->SetRootNodeCount(5);
+    Dest->Assign(Source.get());
+    EXPECT_EQ(Dest->Indent(), 25u);
+    EXPECT_EQ(Dest->DefaultNodeHeight(), 22u);
+    EXPECT_EQ(Dest->ChangeDelay(), 70u);
+    EXPECT_EQ(Dest->Colors()->GridLineColor(), clRed);
+    EXPECT_EQ(Dest->NodeDataSize(), static_cast<int>(sizeof(void*)));
+    EXPECT_EQ(Dest->TotalCount(), 3u);
+    EXPECT_FALSE(Dest->GetFirstNoInit()->States.Contains(nsInitialUserData));
+    EXPECT_TRUE(TreeIsConsistent(Dest.get()));
+}
+
+TEST(DataTreeCore, AssigningFromSomethingElseFails)
+{
+    TTreePtr Tree = MakeTree();
+    TPicture Picture;
+    EXPECT_THROW(Tree->Assign(&Picture), Exception);
+}
+
+// --- the library's shared state ---
+
+TEST(DataTreeLibrary, CheckImageListsHoldTwentyFiveImages)
+{
+    TTreePtr Tree = MakeTree();
+    ASSERT_TRUE(dtv::GlobalsReady());
+    for (TCheckImageKind Kind : {ckLightCheck, ckDarkCheck, ckLightTick, ckDarkTick, ckFlat, ckXP, ckSystem,
+                                 ckSystemFlat}) {
+        TCustomImageList* List = dtv::CheckImageList(Kind);
+        ASSERT_NE(List, nullptr) << int(Kind);
+        EXPECT_EQ(List->Count(), 25) << int(Kind);
+    }
+    EXPECT_EQ(dtv::CheckImageList(ckCustom), nullptr);
+    EXPECT_EQ(dtv::UtilityImages()->Count(), 9);
+    EXPECT_EQ(dtv::CheckImageList(ckLightCheck)->Width(), 16);
+}
+
+// The images a list shows, drawn over white.
+std::vector<TColor> ImagePixels(TCustomImageList* List, int Index)
+{
+    TBitmap Bitmap;
+    Bitmap.SetPixelFormat(pf24bit);
+    Bitmap.SetSize(List->Width(), List->Height());
+    Bitmap.Canvas()->Brush()->SetColor(clWhite);
+    Bitmap.Canvas()->FillRect(TRect{0, 0, List->Width(), List->Height()});
+    List->Draw(Bitmap.Canvas(), 0, 0, Index);
+    std::vector<TColor> Pixels;
+    for (int Y = 0; Y < List->Height(); ++Y)
+        for (int X = 0; X < List->Width(); ++X)
+            Pixels.push_back(Bitmap.Canvas()->Pixels(X, Y));
+    return Pixels;
+}
+
+TEST(DataTreeLibrary, CheckImagesAreDistinct)
+{
+    TTreePtr Tree = MakeTree();
+    TCustomImageList* List = dtv::CheckImageList(ckLightCheck);
+    const std::vector<TColor> Empty = ImagePixels(List, 0);
+    for (int Index = 1; Index < 25; ++Index) {
+        const std::vector<TColor> Pixels = ImagePixels(List, Index);
+        EXPECT_NE(Pixels, Empty) << Index;
+        for (int Other = 1; Other < Index; ++Other)
+            EXPECT_NE(Pixels, ImagePixels(List, Other)) << Index << " and " << Other;
+    }
+    EXPECT_NE(ImagePixels(dtv::CheckImageList(ckLightCheck), 13), ImagePixels(dtv::CheckImageList(ckLightTick), 13));
+}
+
+TEST(DataTreeLibrary, AnUnknownImageStripFailsTheAssertion)
+{
+    TImageList List(nullptr);
+    EXPECT_TREE_ASSERTION(dtv::LoadTreeImages(&List, "DTV_NOTHING", true),
+                          "Internal image \"DTV_NOTHING\" is missing or corrupt.");
+}
+
+TEST(DataTreeLibrary, TheHeaderSplitCursorIsInstalled)
+{
+    TTreePtr Tree = MakeTree();
+    EXPECT_NE(CursorHandle(dtv::crHeaderSplit), CursorHandle(crArrow));
+}
+
+}
