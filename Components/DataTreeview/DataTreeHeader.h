@@ -156,7 +156,6 @@ public:
     int LastWidth() const { return FLastWidth; }
     // The fraction of a pixel carried between spring resizes.
     float SpringRest() const { return FSpringRest; }
-    void SetSpringRest(float Value) { FSpringRest = Value; }
 
 protected:
     // Tells the collection of a change of this column (AllItems: of all columns).
@@ -269,9 +268,6 @@ public:
     TColumnIndex DragIndex() const { return FDragIndex; }
     TColumnIndex DropTarget() const { return FDropTarget; }
     bool DropBefore() const { return FDropBefore; }
-
-protected:
-    TBitmap* HeaderBitmap() const { return FHeaderBitmap.get(); }
 
 private:
     friend class TDataTreeColumn;

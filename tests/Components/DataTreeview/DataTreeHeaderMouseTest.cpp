@@ -1,0 +1,295 @@
+// The header's mouse handling: resizing by the right edge, pressing and clicking buttons,
+// dragging columns to another position, the header cursor, hot tracking and double clicks.
+// Messages go to the header as the tree hands them on.
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Components/DataTreeview/DataTreeGlobals.h"
+#include "tests/Components/DataTreeview/HeaderFixture.h"
+
+namespace {
+
+class HeaderMouseTest : public HeaderTest {
+protected:
+    void SetUp() override
+    {
+        HeaderTest::SetUp();
+        Header->SetOptions(Header->Options() + TDTHeaderOptions{hoVisible});
+        AddColumns({40, 60, 80});
+        Tree->OnHeaderClick = [this](TDTHeader*, TColumnIndex Column, TMouseButton Button, TShiftState Shift, int,
+                                     int) { Clicks.push_back({Column, Button, Shift}); };
+        Tree->OnHeaderDragged = [this](TDTHeader*, TColumnIndex Column, int OldPosition) {
+            Dragged.push_back({Column, OldPosition});
+        };
+        Tree->OnHeaderDraggedOut = [this](TDTHeader*, TColumnIndex Column, TPoint) { DraggedOut.push_back(Column); };
+        Tree->OnHeaderMouseUp = [this](TDTHeader*, TMouseButton, TShiftState, int X, int Y) {
+            MouseUps.push_back({X, Y});
+        };
+        Resized.clear();
+    }
+
+    void TearDown() override { ReleaseCapture(); }
+
+    // Presses the left button on the header at X and moves the pointer to ToX (each
+    // move a message), as a user starting a drag does.
+    void PressAndMove(int X, std::initializer_list<int> ToX)
+    {
+        ASSERT_TRUE(Send(MouseMessage(WM_NCLBUTTONDOWN, HeaderPoint(X))));
+        for (int To : ToX)
+            Send(MouseMessage(WM_MOUSEMOVE, HeaderPoint(To), MK_LBUTTON));
+    }
+
+    struct TClick {
+        TColumnIndex Column;
+        TMouseButton Button;
+        TShiftState Shift;
+    };
+    std::vector<TClick> Clicks;
+    std::vector<std::pair<TColumnIndex, int>> Dragged;
+    std::vector<TColumnIndex> DraggedOut;
+    std::vector<TPoint> MouseUps;
+};
+
+TEST_F(HeaderMouseTest, DraggingTheRightEdgeResizesTheColumn)
+{
+    ASSERT_TRUE(Send(MouseMessage(WM_NCLBUTTONDOWN, HeaderPoint(41))));
+    EXPECT_TRUE(Header->States().Contains(hsTrackPending));
+    EXPECT_EQ(Columns->TrackIndex(), 0);
+    EXPECT_EQ(GetCapture(), Tree->Handle());
+
+    EXPECT_TRUE(Send(MouseMessage(WM_MOUSEMOVE, HeaderPoint(60), MK_LBUTTON)));
+    EXPECT_TRUE(Header->States().Contains(hsTracking));
+    EXPECT_EQ(Columns->Items(0)->Width(), 40) << "the first move only starts the resize";
+    EXPECT_TRUE(Send(MouseMessage(WM_MOUSEMOVE, HeaderPoint(70), MK_LBUTTON)));
+    EXPECT_EQ(Columns->Items(0)->Width(), 70);
+    EXPECT_EQ(Lefts(), (std::vector<int>{0, 70, 130}));
+    EXPECT_EQ(Resized, (std::vector<TColumnIndex>{0}));
+    EXPECT_TRUE(Send(MouseMessage(WM_MOUSEMOVE, HeaderPoint(2), MK_LBUTTON)));
+    EXPECT_EQ(Columns->Items(0)->Width(), 10) << "limited by the minimum width";
+
+    const TPoint Release = HeaderPoint(2);
+    EXPECT_TRUE(Send(MouseMessage(WM_LBUTTONUP, Release)));
+    EXPECT_TRUE(Header->States().Empty());
+    EXPECT_NE(GetCapture(), Tree->Handle());
+    EXPECT_EQ(Columns->TrackIndex(), NoColumn);
+    ASSERT_EQ(MouseUps.size(), 1u);
+    EXPECT_EQ(MouseUps[0], Release) << "after a resize the release reports client coordinates";
+    EXPECT_TRUE(Clicks.empty());
+}
+
+TEST_F(HeaderMouseTest, EscapeEndsAResize)
+{
+    PressAndMove(41, {60});
+    TMessage Escape{WM_KEYDOWN, VK_ESCAPE, 0, 0};
+    EXPECT_TRUE(Send(Escape));
+    EXPECT_TRUE(Header->States().Empty());
+    EXPECT_FALSE(Send(MouseMessage(WM_MOUSEMOVE, HeaderPoint(90))));
+    EXPECT_EQ(Columns->Items(0)->Width(), 40);
+}
+
+TEST_F(HeaderMouseTest, LosingTheFocusEndsAPendingDrag)
+{
+    PressAndMove(20, {});
+    ASSERT_TRUE(Header->States().Contains(hsDragPending));
+    TMessage KillFocus{WM_KILLFOCUS, 0, 0, 0};
+    EXPECT_TRUE(Send(KillFocus));
+    EXPECT_TRUE(Header->States().Empty());
+    EXPECT_FALSE(Send(MouseMessage(WM_MOUSEMOVE, HeaderPoint(150))));
+    EXPECT_TRUE(Header->States().Empty()) << "a plain move starts no column drag";
+}
+
+TEST_F(HeaderMouseTest, ReleaseBeforeTheThresholdIsAClick)
+{
+    PressAndMove(70, {72});
+    EXPECT_TRUE(Header->States().Contains(hsDragPending));
+    EXPECT_EQ(Columns->DownIndex(), 1);
+    EXPECT_TRUE(Send(MouseMessage(WM_LBUTTONUP, HeaderPoint(72))));
+    ASSERT_EQ(Clicks.size(), 1u);
+    EXPECT_EQ(Clicks[0].Column, 1);
+    EXPECT_EQ(Clicks[0].Button, mbLeft);
+    EXPECT_TRUE(Dragged.empty());
+    EXPECT_EQ(Order(), (std::vector<TColumnIndex>{0, 1, 2}));
+}
+
+TEST_F(HeaderMouseTest, ClickWithoutDraggingInTheNonClientArea)
+{
+    Header->SetOptions(Header->Options() - TDTHeaderOptions{hoDrag});
+    EXPECT_FALSE(Send(MouseMessage(WM_NCLBUTTONDOWN, HeaderPoint(150))));
+    EXPECT_EQ(Columns->DownIndex(), 2);
+    EXPECT_FALSE(Send(MouseMessage(WM_NCLBUTTONUP, HeaderPoint(150))));
+    ASSERT_EQ(Clicks.size(), 1u);
+    EXPECT_EQ(Clicks[0].Column, 2);
+    EXPECT_EQ(Columns->ClickIndex(), 2);
+    EXPECT_EQ(Columns->DownIndex(), NoColumn);
+    ASSERT_EQ(MouseUps.size(), 1u);
+    EXPECT_EQ(MouseUps[0], (TPoint{HeaderPoint(150).X, HeaderPoint(150).Y + Header->Height()}));
+}
+
+TEST_F(HeaderMouseTest, PressOnAFixedEdgeBecomesAButtonPress)
+{
+    Columns->Items(0)->SetOptions(Columns->Items(0)->Options() - TDTColumnOptions{coResizable});
+    ASSERT_TRUE(Send(MouseMessage(WM_NCLBUTTONDOWN, HeaderPoint(41))));
+    EXPECT_TRUE(Header->States().Contains(hsDragPending));
+    EXPECT_EQ(Columns->DownIndex(), 1);
+}
+
+TEST_F(HeaderMouseTest, PressOutsideTheStripIsLeftToTheTree)
+{
+    const TPoint Below{20, HeaderPoint(20).Y + Header->Height() + 20};
+    EXPECT_FALSE(Send(MouseMessage(WM_NCLBUTTONDOWN, Below)));
+    EXPECT_TRUE(Header->States().Empty());
+    EXPECT_FALSE(Send(MouseMessage(WM_MOUSEMOVE, Below)));
+}
+
+struct TDropCase {
+    const char* Name;
+    int From;   // x of the press
+    int To;     // x of the release
+    TColumnIndex Column;
+    int OldPosition;
+    std::vector<TColumnIndex> Order;
+};
+
+class HeaderDropTest : public HeaderMouseTest, public testing::WithParamInterface<TDropCase> {};
+
+TEST_P(HeaderDropTest, DropPlacesTheColumnBesideTheTarget)
+{
+    const TDropCase& C = GetParam();
+    PressAndMove(C.From, {C.From + 20, C.To});
+    EXPECT_TRUE(Header->States().Contains(hsDragging));
+    EXPECT_TRUE(Send(MouseMessage(WM_LBUTTONUP, HeaderPoint(C.To))));
+    EXPECT_TRUE(Header->States().Empty());
+    EXPECT_EQ(Order(), C.Order);
+    EXPECT_EQ(Dragged, (std::vector<std::pair<TColumnIndex, int>>{{C.Column, C.OldPosition}}));
+    EXPECT_TRUE(Clicks.empty());
+    EXPECT_EQ(Columns->DropTarget(), NoColumn);
+}
+
+// Columns 0..2 span 0-40, 40-100 and 100-180.
+INSTANTIATE_TEST_SUITE_P(Cases, HeaderDropTest,
+                         testing::Values(TDropCase{"RightHalfOfAColumnToTheRight", 20, 150, 0, 0, {1, 2, 0}},
+                                         TDropCase{"LeftHalfOfAColumnToTheRight", 20, 110, 0, 0, {1, 0, 2}},
+                                         TDropCase{"RightHalfOfAColumnToTheLeft", 150, 30, 2, 2, {0, 2, 1}},
+                                         TDropCase{"LeftHalfOfAColumnToTheLeft", 150, 5, 2, 2, {2, 0, 1}}),
+                         [](const testing::TestParamInfo<TDropCase>& Info) { return Info.param.Name; });
+
+TEST_F(HeaderMouseTest, DropOnItselfChangesNothing)
+{
+    PressAndMove(60, {80, 90});
+    EXPECT_TRUE(Send(MouseMessage(WM_LBUTTONUP, HeaderPoint(90))));
+    EXPECT_EQ(Order(), (std::vector<TColumnIndex>{0, 1, 2}));
+    EXPECT_TRUE(Dragged.empty());
+    EXPECT_TRUE(DraggedOut.empty());
+}
+
+TEST_F(HeaderMouseTest, DropOutsideTheTreeChangesNoPosition)
+{
+    PressAndMove(20, {40, 150});
+    const TPoint Outside{Tree->Width() + 200, Tree->Height() + 200};
+    EXPECT_TRUE(Send(MouseMessage(WM_LBUTTONUP, Outside)));
+    EXPECT_EQ(DraggedOut, (std::vector<TColumnIndex>{0}));
+    EXPECT_TRUE(Dragged.empty());
+    EXPECT_EQ(Order(), (std::vector<TColumnIndex>{0, 1, 2}));
+}
+
+TEST_F(HeaderMouseTest, SmallMovesOrARefusalStartNoDrag)
+{
+    std::vector<TColumnIndex> Asked;
+    bool Allow = false;
+    Tree->OnHeaderDragging = [&](TDTHeader*, TColumnIndex Column, bool& Allowed) {
+        Asked.push_back(Column);
+        Allowed = Allow;
+    };
+    ASSERT_TRUE(Send(MouseMessage(WM_NCLBUTTONDOWN, HeaderPoint(20))));
+    EXPECT_FALSE(Send(MouseMessage(WM_MOUSEMOVE, HeaderPoint(25), MK_LBUTTON)));
+    EXPECT_TRUE(Asked.empty()) << "within the threshold nobody is asked";
+    EXPECT_FALSE(Send(MouseMessage(WM_MOUSEMOVE, HeaderPoint(60), MK_LBUTTON)));
+    EXPECT_EQ(Asked, (std::vector<TColumnIndex>{0}));
+    EXPECT_TRUE(Header->States().Contains(hsDragPending));
+    Allow = true;
+    EXPECT_TRUE(Send(MouseMessage(WM_MOUSEMOVE, HeaderPoint(61), MK_LBUTTON)));
+    EXPECT_TRUE(Header->States().Contains(hsDragging));
+    EXPECT_EQ(Columns->DragIndex(), 0);
+}
+
+TEST_F(HeaderMouseTest, CursorOverAnEdgeIsTheSplitCursor)
+{
+    std::vector<HCURSOR> Offered;
+    Tree->OnGetHeaderCursor = [&](TDTHeader*, HCURSOR& Cursor) { Offered.push_back(Cursor); };
+    const TPoint Edge = Tree->ClientToScreen(HeaderPoint(99));
+    SetCursorPos(Edge.X, Edge.Y);
+    TMessage SetCursorMessage{WM_SETCURSOR, 0, 0, 0};
+    EXPECT_TRUE(Send(SetCursorMessage));
+    EXPECT_EQ(SetCursorMessage.Result, 1);
+    EXPECT_EQ(Columns->TrackIndex(), 1);
+
+    const TPoint Button = Tree->ClientToScreen(HeaderPoint(70));
+    SetCursorPos(Button.X, Button.Y);
+    TMessage Plain{WM_SETCURSOR, 0, 0, 0};
+    EXPECT_FALSE(Send(Plain)) << "the default cursor is left to the tree";
+    ASSERT_EQ(Offered.size(), 2u);
+    EXPECT_EQ(Offered[0], CursorHandle(dtv::crHeaderSplit));
+    EXPECT_EQ(Offered[1], CursorHandle(crDefault));
+}
+
+TEST_F(HeaderMouseTest, HotColumnFollowsThePointerAndEndsWhenItLeaves)
+{
+    const TPoint Inside = Tree->ClientToScreen(HeaderPoint(70));
+    SetCursorPos(Inside.X, Inside.Y);
+    Send(MouseMessage(WM_NCMOUSEMOVE, HeaderPoint(70)));
+    EXPECT_EQ(Columns->HoverIndex(), 1);
+    TMessage Timer{WM_TIMER, dtv::HeaderTimer, 0, 0};
+    EXPECT_FALSE(Send(Timer)) << "still over the header";
+    EXPECT_EQ(Columns->HoverIndex(), 1);
+
+    const TPoint Away = Tree->ClientToScreen(TPoint{Tree->Width() + 100, Tree->Height() + 100});
+    SetCursorPos(Away.X, Away.Y);
+    EXPECT_TRUE(Send(Timer));
+    EXPECT_EQ(Columns->HoverIndex(), NoColumn);
+}
+
+TEST_F(HeaderMouseTest, DoubleClickOnAnEdgeFitsTheColumn)
+{
+    Header->SetOptions(Header->Options() + TDTHeaderOptions{hoDblClickResize});
+    Columns->Items(1)->SetMinWidth(25);
+    // The cursor message before every button message finds the edge under the pointer.
+    const TPoint Edge = Tree->ClientToScreen(HeaderPoint(99));
+    SetCursorPos(Edge.X, Edge.Y);
+    TMessage SetCursorMessage{WM_SETCURSOR, 0, 0, 0};
+    Send(SetCursorMessage);
+    EXPECT_FALSE(Send(MouseMessage(WM_NCLBUTTONDBLCLK, HeaderPoint(99))));
+    EXPECT_EQ(Columns->Items(1)->Width(), std::max(25, Tree->MeasureColumnWidth(1)));
+    EXPECT_TRUE(Clicks.empty());
+}
+
+TEST_F(HeaderMouseTest, DoubleClickOnAButtonIsADoubleClick)
+{
+    std::vector<std::pair<TColumnIndex, TShiftState>> Doubles;
+    Tree->OnHeaderDblClick = [&](TDTHeader*, TColumnIndex Column, TMouseButton, TShiftState Shift, int, int) {
+        Doubles.push_back({Column, Shift});
+    };
+    EXPECT_FALSE(Send(MouseMessage(WM_NCLBUTTONDBLCLK, HeaderPoint(150))));
+    ASSERT_EQ(Clicks.size(), 1u);
+    EXPECT_TRUE(Clicks[0].Shift.Contains(ssDouble));
+    ASSERT_EQ(Doubles.size(), 1u);
+    EXPECT_EQ(Doubles[0].first, 2);
+    EXPECT_TRUE(Doubles[0].second.Contains(ssDouble));
+}
+
+TEST_F(HeaderMouseTest, RightAndMiddleReleasesClickTheButton)
+{
+    EXPECT_FALSE(Send(MouseMessage(WM_NCRBUTTONUP, HeaderPoint(20))));
+    EXPECT_FALSE(Send(MouseMessage(WM_NCMBUTTONUP, HeaderPoint(70))));
+    ASSERT_EQ(Clicks.size(), 2u);
+    EXPECT_EQ(Clicks[0].Column, 0);
+    EXPECT_EQ(Clicks[0].Button, mbRight);
+    EXPECT_EQ(Clicks[1].Column, 1);
+    EXPECT_EQ(Clicks[1].Button, mbMiddle);
+    EXPECT_EQ(MouseUps.size(), 2u);
+}
+
+}
