@@ -221,8 +221,9 @@ public:
     virtual TColumnIndex ColumnFromPosition(TPoint P, bool Relative = true);
     // The column shown at PositionIndex; NoColumn beyond the last position.
     virtual TColumnIndex ColumnFromPosition(TColumnPosition PositionIndex);
-    // Paints the part R of the header strip onto DC through the off-screen bitmap; HOffset
-    // is added to every button's left edge, VOffset to its top.
+    // Paints the part R of the header strip (R in the coordinates the strip is drawn in)
+    // onto DC through the off-screen bitmap: the strip's background. HOffset is the
+    // horizontal offset of the buttons (the tree passes OffsetX); VOffset is not used here.
     virtual void PaintHeader(HDC DC, const TRect& R, int HOffset, int VOffset);
 
     TColumnIndex GetFirstVisibleColumn() const;
