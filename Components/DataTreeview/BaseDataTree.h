@@ -550,6 +550,9 @@ private:
     // current is not taken into use.
     std::atomic<uint32_t> FCacheGeneration{0};
     std::atomic<uint32_t> FBuildGeneration{0};
+    // Set when the tree is handed to the worker, cleared once it was taken back; only this
+    // thread writes it, so a cleared flag means the worker cannot be holding the tree.
+    bool FHandedToWorker = false;
 
     // Node storage.
     PDataNode FRoot = nullptr;

@@ -304,7 +304,6 @@ void TBaseDataTree::InternalConnectNode(PDataNode Node, PDataNode Destination, T
 void TBaseDataTree::InternalDisconnectNode(PDataNode Node, bool KeepFocus, bool Reindex)
 {
     Assert(Node && Node != FRoot, "Node must neither be nil nor the root node.", DataTreesPath, __LINE__);
-    InterruptValidation();
     if (Node == FFocusedNode && !KeepFocus) {
         DoFocusNode(nullptr, false);
         DoFocusChange(FFocusedNode, FFocusedColumn);
@@ -314,8 +313,11 @@ void TBaseDataTree::InternalDisconnectNode(PDataNode Node, bool KeepFocus, bool 
     PDataNode Parent = Node->Parent;
     if (Parent != FRoot && !Parent->States.Contains(nsClearing))
         DetermineHiddenChildrenFlag(Parent);
+    // A node deleted with all its siblings is not unlinked; the deletion stopped the
+    // cache build already.
     if (Node->States.Contains(nsDeleting))
         return;
+    InterruptValidation();
     // Taken before the parent may lose its expanded state with its last child.
     const bool ParentExpanded = Parent->States.Contains(nsExpanded);
     const bool WasFullyVisible = FullyVisible(Node);

@@ -45,15 +45,9 @@ void TWorkerThread::AddTree(TBaseDataTree* Tree)
     Assert(Tree != nullptr, "Tree must not be nil.", DataTreesPath, __LINE__);
     Tree->DoStateChange({}, {tsStopValidation});
     std::lock_guard<TCriticalSection> Lock(FListLock);
+    Tree->FHandedToWorker = true;
     if (std::find(FWaiterList.begin(), FWaiterList.end(), Tree) == FWaiterList.end())
         FWaiterList.push_back(Tree);
-}
-
-void TWorkerThread::RemoveTree(TBaseDataTree* Tree)
-{
-    Assert(Tree != nullptr, "Tree must not be nil.", DataTreesPath, __LINE__);
-    std::lock_guard<TCriticalSection> Lock(FListLock);
-    FWaiterList.erase(std::remove(FWaiterList.begin(), FWaiterList.end(), Tree), FWaiterList.end());
 }
 
 void TWorkerThread::Signal()
@@ -63,6 +57,8 @@ void TWorkerThread::Signal()
 
 bool TWorkerThread::ReleaseTree(TBaseDataTree* Tree)
 {
+    if (!Tree->FHandedToWorker)
+        return false;
     bool Waited = false;
     for (;;) {
         {
@@ -73,6 +69,7 @@ bool TWorkerThread::ReleaseTree(TBaseDataTree* Tree)
                 if (FCurrentTree == Tree)
                     FCurrentTree = nullptr;
                 FWaiterList.erase(std::remove(FWaiterList.begin(), FWaiterList.end(), Tree), FWaiterList.end());
+                Tree->FHandedToWorker = false;
                 return Waited;
             }
         }

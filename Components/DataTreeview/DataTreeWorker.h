@@ -28,7 +28,6 @@ public:
 
     // Queues Tree (once) for a cache build; the caller wakes the worker with Signal.
     void AddTree(TBaseDataTree* Tree);
-    void RemoveTree(TBaseDataTree* Tree);
     void Signal();
     // Makes sure the worker does not hold Tree: waits while it builds Tree's cache, then
     // takes Tree off the queue. True when it had to wait for a build.
