@@ -317,6 +317,28 @@ TEST(DataTreeWorkerCache, WaitingForTheWorkerLeavesPostedInputAlone)
     EXPECT_TRUE(TreeIsConsistent(Tree));
 }
 
+TEST(DataTreeWorkerCache, TheWorkerNeverAsksTheApplication)
+{
+    TFormPtr Form = MakeHostForm();
+    TTestTree* Tree = PlaceTree(Form.get());
+    Tree->TreeOptions()->SetMiscOptions(Tree->TreeOptions()->MiscOptions() + TDTMiscOptions{toVariableNodeHeight});
+    const DWORD MainThread = GetCurrentThreadId();
+    int ElsewhereCalls = 0;
+    Tree->OnMeasureItem = [&](TBaseDataTree*, TCanvas*, PDataNode, int& Height) {
+        Height = 25;
+        ElsewhereCalls += GetCurrentThreadId() != MainThread;
+    };
+    // Inserted nodes are measured only when they are first needed.
+    Tree->BeginUpdate();
+    for (int I = 0; I < 5000; ++I)
+        Tree->InsertNode(nullptr, amAddChildLast);
+    Tree->EndUpdate();
+    ASSERT_FALSE(Tree->GetLastNoInit()->States.Contains(nsHeightMeasured));
+    ASSERT_TRUE(PumpUntil([&] { return CacheInUse(Tree); }));
+    EXPECT_EQ(ElsewhereCalls, 0);
+    Tree->OnMeasureItem = nullptr;
+}
+
 TEST(DataTreeWorker, TheLastTreeEndsTheWorker)
 {
     const uint32_t Before = ThreadReferenceCount();
