@@ -481,28 +481,22 @@ void TSplitter::UpdateControlSize()
 {
     if (!FControl || FNewSize == FOldSize)
         return;
-    TWinControl* Owner = Parent();
-    Owner->DisableAlign();
-    try {
-        switch (Align()) {
-        case alLeft: FControl->SetWidth(FNewSize); break;
-        case alTop: FControl->SetHeight(FNewSize); break;
-        case alRight:
-            FControl->SetBounds(FControl->Left() + FControl->Width() - FNewSize, FControl->Top(), FNewSize,
-                                FControl->Height());
-            break;
-        case alBottom:
-            FControl->SetBounds(FControl->Left(), FControl->Top() + FControl->Height() - FNewSize, FControl->Width(),
-                                FNewSize);
-            break;
-        default: break;
-        }
-    } catch (...) {
-        Owner->EnableAlign();
-        throw;
+    // One change of bounds, so that the parent lines the control up first among equals:
+    // a control of size 0 and the splitter share a position.
+    switch (Align()) {
+    case alLeft: FControl->SetWidth(FNewSize); break;
+    case alTop: FControl->SetHeight(FNewSize); break;
+    case alRight:
+        FControl->SetBounds(FControl->Left() + FControl->Width() - FNewSize, FControl->Top(), FNewSize,
+                            FControl->Height());
+        break;
+    case alBottom:
+        FControl->SetBounds(FControl->Left(), FControl->Top() + FControl->Height() - FNewSize, FControl->Width(),
+                            FNewSize);
+        break;
+    default: break;
     }
-    Owner->EnableAlign();
-    Owner->Update();
+    Parent()->Update();
     FOldSize = FNewSize;
 }
 

@@ -500,7 +500,7 @@ void TCustomGrid::UpdateScrollBars()
         return;
     SCROLLINFO Info{};
     Info.cbSize = sizeof(Info);
-    Info.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
+    Info.fMask = SIF_ALL;
     if (FScrollBars == ssVertical || FScrollBars == ssBoth) {
         Info.nMin = 0;
         Info.nMax = std::max(FRowCount - FFixedRows - 1, 0);

@@ -7,6 +7,7 @@
 #include "platform/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/platform/StdCtrlsFixture.h"
+#include "tests/platform/StdCtrlsShowcase.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -222,33 +223,39 @@ TEST(StdCtrls, TheFocusedButtonTakesTheDefaultLook)
 
 TEST(StdCtrls, ComboBoxItemsCarryObjectsInEveryStyle)
 {
-    for (TComboBoxStyle Style : {csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable}) {
-        TForm* Form = MakeForm(200, 160);
-        auto* Combo = Place<TComboBox>(Form, 8, 8, 150, 21);
+    const TComboBoxStyle Styles[] = {csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable};
+    TForm* Form = MakeForm(200, 400);
+    TTag Two(2);
+    TTag Six(6);
+    std::vector<TComboBox*> Combos;
+    for (TComboBoxStyle Style : Styles) {
+        auto* Combo = Place<TComboBox>(Form, 8, 8 + 70 * static_cast<int>(Combos.size()), 150, 21);
         Combo->SetStyle(Style);
-        TTag Two(2);
-        TTag Six(6);
         // Items and selection made before the window exist in it afterwards.
         Combo->Items()->AddObject("2 seconds", &Two);
         Combo->Items()->AddObject("6 seconds (2+4)", &Six);
         Combo->SetItemIndex(1);
-        Form->Show();
-        EXPECT_EQ(SendMessageA(Combo->Handle(), CB_GETCOUNT, 0, 0), 2) << int(Style);
-        EXPECT_EQ(Combo->ItemIndex(), 1) << int(Style);
-        EXPECT_EQ(Combo->Text(), "6 seconds (2+4)") << int(Style);
-        EXPECT_EQ(Combo->Items()->Objects(0), &Two) << int(Style);
+        Combos.push_back(Combo);
+    }
+    Form->Show();
+    for (TComboBox* Combo : Combos) {
+        const int Style = Combo->Style();
+        EXPECT_EQ(SendMessageA(Combo->Handle(), CB_GETCOUNT, 0, 0), 2) << Style;
+        EXPECT_EQ(Combo->ItemIndex(), 1) << Style;
+        EXPECT_EQ(Combo->Text(), "6 seconds (2+4)") << Style;
+        EXPECT_EQ(Combo->Items()->Objects(0), &Two) << Style;
 
         Combo->Items()->InsertObject(0, "No DHCP", nullptr);
-        EXPECT_EQ(Combo->ItemIndex(), 2) << int(Style);
-        EXPECT_EQ(Combo->Items()->IndexOfObject(&Six), 2) << int(Style);
+        EXPECT_EQ(Combo->ItemIndex(), 2) << Style;
+        EXPECT_EQ(Combo->Items()->IndexOfObject(&Six), 2) << Style;
         // The window is made again (a style change) with items and selection.
         Combo->RecreateWnd();
-        EXPECT_EQ(Combo->ItemIndex(), 2) << int(Style);
-        EXPECT_EQ(SendMessageA(Combo->Handle(), CB_GETCOUNT, 0, 0), 3) << int(Style);
+        EXPECT_EQ(Combo->ItemIndex(), 2) << Style;
+        EXPECT_EQ(SendMessageA(Combo->Handle(), CB_GETCOUNT, 0, 0), 3) << Style;
         Combo->SetItemIndex(7);
-        EXPECT_EQ(Combo->ItemIndex(), -1) << int(Style);
-        Form->Free();
+        EXPECT_EQ(Combo->ItemIndex(), -1) << Style;
     }
+    Form->Free();
 }
 
 TEST(StdCtrls, ComboBoxTellsTheUsersChoiceButNotChangesInCode)
@@ -488,4 +495,48 @@ TEST(StdCtrls, ButtonAndCheckBoxRunTheirAction)
     Toggle->Free();
     EXPECT_EQ(Button->Action(), nullptr);
     Form->Free();
+}
+
+TEST(StdCtrls, AFormWithTheStandardControlsLaysThemOutAndShowsThem)
+{
+    TShowcase Showcase;
+    TForm* Form = Showcase.Form;
+    Form->Show();
+    Pump();
+    EXPECT_EQ(Showcase.Tools->BoundsRect(), Bounds(0, 0, 560, Showcase.Tools->Height()));
+    EXPECT_EQ(Showcase.Status->BoundsRect(), Bounds(0, 370, 560, 30));
+    EXPECT_EQ(Showcase.Side->Left(), 0);
+    EXPECT_EQ(Showcase.Pages->Left(), 233);
+    EXPECT_EQ(Showcase.Pages->Width(), 560 - 233);
+    EXPECT_EQ(Showcase.Close->Left(), 560 - 8 - 75);
+
+    // The form grows: aligned controls stretch, anchored ones keep their distances.
+    Form->SetClientSize(640, 460);
+    EXPECT_EQ(Showcase.Status->BoundsRect(), Bounds(0, 430, 640, 30));
+    EXPECT_EQ(Showcase.Pages->Width(), 640 - 233);
+    EXPECT_EQ(Showcase.Side->Height(), 460 - Showcase.Tools->Height() - 30);
+    EXPECT_EQ(Showcase.Close->Left(), 640 - 8 - 75);
+    EXPECT_EQ(Showcase.Grid->Width(), Showcase.Pages->DisplayRect().Width());
+    Form->SetClientSize(560, 400);
+    Pump();
+    for (int I = 0; I < Showcase.Side->ControlCount(); ++I) {
+        auto* Windowed = dynamic_cast<TWinControl*>(Showcase.Side->Controls(I));
+        if (Windowed) {
+            EXPECT_TRUE(Windowed->Showing()) << Windowed->Name();
+        }
+    }
+
+    // A picture of the form for a person to look at.
+    const std::string Path = PictureFolder() + "stdctrls-form.bmp";
+    TBitmapPtr Picture = PrintForm(Form);
+    Picture->SaveToFile(Path);
+    EXPECT_TRUE(FileExists(Path));
+    // The picture shows the status panel's face and the grid's white cells.
+    const TPoint Status = Showcase.Status->ClientToScreen({20, 15});
+    const TRect Empty = Showcase.Grid->CellRect(3, 4);
+    const TPoint Cell = Showcase.Grid->ClientToScreen({Empty.Right - 3, Empty.Bottom - 3});
+    RECT Window;
+    GetWindowRect(Form->Handle(), &Window);
+    EXPECT_EQ(Picture->Canvas()->Pixels(Status.X - Window.left, Status.Y - Window.top), ColorToRGB(clBtnFace));
+    EXPECT_EQ(Picture->Canvas()->Pixels(Cell.X - Window.left, Cell.Y - Window.top), clWhite);
 }
