@@ -50,9 +50,8 @@ class TkSkinManager;
 // Bit of SkinStateFlags: the section needs no complex background, so children fill a
 // colour instead of copying the owner's image.
 constexpr uint16_t ssSimpleBg = 0x0001;
-// Bits of BgKindFlags: the section has an image; the gradient direction code.
+// Bit of BgKindFlags: the section has an image (bits 0-1 hold the gradient direction).
 constexpr uint16_t bkImage = 0x0004;
-constexpr uint16_t bkGradientMask = 0x0003;
 
 class TkCommonData : public TPersistent {
     TARN_CLASS(TkCommonData, TPersistent)
@@ -128,7 +127,7 @@ public:
     bool Focused = false;
     bool MouseAbove = false;
     uint16_t SkinStateFlags = 0;    // ssSimpleBg
-    uint16_t BgKindFlags = 0;       // bkImage, bkGradientMask
+    uint16_t BgKindFlags = 0;       // bkImage; gradient 2 vertical, 1 horizontal, 3 triangles
 
 private:
     friend bool HandleSkinCommand(TMessage& Message, TkCommonData* Data);

@@ -40,10 +40,8 @@ inline constexpr TkControlKinds FocusFrameKinds{{2, 18}, {41, 41}, {76, 84}, {96
 inline constexpr TkControlKinds NoGlowKinds{{51, 52}, {54, 54}, {56, 60},   {68, 68},   {73, 74}, {110, 110},
                                             {141, 141}, {143, 143}, {151, 151}, {161, 161}, {226, 226}};
 
-// Control kinds that the system's own classes set.
-constexpr int ckFormProvider = 224;
+// The control kind of a frame adapter's skin state.
 constexpr int ckFrameAdapter = 226;
-constexpr int ckAdaptedControl = 227;
 
 // The section a control of this kind takes when it names none; nil for a kind without
 // one (such a control takes its class name in upper case).

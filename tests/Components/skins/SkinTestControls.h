@@ -10,6 +10,7 @@
 
 #include "Components/skins/kCommonData.h"
 #include "Components/skins/kMessages.h"
+#include "Components/skins/kSkinManager.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
@@ -82,6 +83,24 @@ protected:
 
 private:
     std::unique_ptr<TkCommonData, TObjectDeleter> FCommonData;
+};
+
+// A skin manager (the default one while it lives) holding one section.
+struct TOneSectionSkin {
+    explicit TOneSectionSkin(const std::string& Name) : Manager(New<TkSkinManager>(nullptr))
+    {
+        TkGeneralData Data;
+        Data.ClassName = Name;
+        Manager->Sections().push_back(Data);
+    }
+    ~TOneSectionSkin() { Manager->Free(); }
+    TOneSectionSkin(const TOneSectionSkin&) = delete;
+    TOneSectionSkin& operator=(const TOneSectionSkin&) = delete;
+
+    TkGeneralData& Section() { return Manager->Sections().front(); }
+    intptr_t Param() const { return reinterpret_cast<intptr_t>(Manager); }
+
+    TkSkinManager* Manager;
 };
 
 template <class T>

@@ -31,20 +31,6 @@ struct TBoxOnForm {
     TSkinBox* Box;
 };
 
-// A skin manager holding one section, freed at the end of the test.
-struct TOneSectionSkin {
-    explicit TOneSectionSkin(const std::string& Name)
-    {
-        Manager = New<TkSkinManager>(nullptr);
-        TkGeneralData Section;
-        Section.ClassName = Name;
-        Manager->Sections().push_back(Section);
-    }
-    ~TOneSectionSkin() { Manager->Free(); }
-    TkGeneralData& Section() { return Manager->Sections().front(); }
-
-    TkSkinManager* Manager;
-};
 }
 
 TEST(CommonData, WithoutManagerEveryCommandIsAnsweredAsThePlainPathSays)

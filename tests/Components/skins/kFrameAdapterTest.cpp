@@ -243,28 +243,23 @@ TEST(FrameAdapter, TheFrameFillsOnlyABackgroundRecordThisProcessLent)
 
 TEST(FrameAdapter, WithAnActiveSkinTheFrameAnswersFromItsSection)
 {
-    auto* Manager = New<TkSkinManager>(nullptr);
-    TkGeneralData Section;
-    Section.ClassName = "GROUPBOX";
-    Section.Color = clLime;
-    Manager->Sections().push_back(Section);
-    const auto ManagerParam = reinterpret_cast<intptr_t>(Manager);
-    {
-        TFrameOnForm<TAdaptedFrame> Fixture;
-        auto Command = [&](uint16_t Code) { return Fixture.Send(SM_SKINCMD, SkinCommandWParam(Code)); };
-        Fixture.Send(SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN), ManagerParam);
-        EXPECT_EQ(Command(SMC_GETSKININDEX), 1);
-        EXPECT_EQ(Command(SMC_GETBGCOLOR), 0) << "a skin that is not active leaves the frame plain";
+    TOneSectionSkin Skin("GROUPBOX");
+    Skin.Section().Color = clLime;
+    TFrameOnForm<TAdaptedFrame> Fixture;
+    auto Command = [&](uint16_t Code) { return Fixture.Send(SM_SKINCMD, SkinCommandWParam(Code)); };
 
-        Manager->SkinData()->Active = true;
-        EXPECT_EQ(Command(SMC_GETBGCOLOR), clLime);
-        EXPECT_EQ(Command(SMC_HASCOMPLEXBG), 0);
-        Fixture.Frame->kFrameAdapter1->SkinData()->Updating = true;
-        EXPECT_EQ(Command(SMC_GETUPDATING), 0) << "a plain fill never waits for the parent";
+    Fixture.Send(SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN), Skin.Param());
+    EXPECT_EQ(Command(SMC_GETSKININDEX), 1);
+    EXPECT_EQ(Command(SMC_GETBGCOLOR), 0) << "a skin that is not active leaves the frame plain";
 
-        Manager->Sections().front().Transparency = 50;
-        Fixture.Send(SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN), ManagerParam);
-        EXPECT_EQ(Command(SMC_GETBGCOLOR), TransparentColor) << "a see-through frame has no plain colour";
-    }
-    Manager->Free();
+    Skin.Manager->SkinData()->Active = true;
+    EXPECT_EQ(Command(SMC_GETBGCOLOR), clLime);
+    EXPECT_EQ(Command(SMC_HASCOMPLEXBG), 0);
+    Fixture.Frame->kFrameAdapter1->SkinData()->Updating = true;
+    EXPECT_EQ(Command(SMC_GETUPDATING), 0) << "a plain fill never waits for the parent";
+
+    Skin.Section().Transparency = 50;
+    Fixture.Send(SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN), Skin.Param());
+    EXPECT_EQ(Command(SMC_GETBGCOLOR), TransparentColor) << "a see-through frame has no plain colour";
+    EXPECT_EQ(Command(SMC_GETUPDATING), 1);
 }

@@ -4,6 +4,7 @@
 
 #include "Components/skins/kMessages.h"
 #include "platform/Graphics.h"
+#include "tests/Components/skins/SkinTestControls.h"
 
 namespace {
 TkGeneralData Section(const std::string& Name, const std::string& ParentClass = {})
@@ -66,5 +67,22 @@ TEST(SkinManager, TheGlobalColourComesFromGlobalInfoElseTheButtonFace)
     Global.Color = 0x123456;
     Manager->Sections().push_back(Global);
     EXPECT_EQ(Manager->GetGlobalColor(), 0x123456);
+    Manager->Free();
+}
+
+TEST(SkinManager, TheWindowUnderTheMouseHearsItComeAndTheOneBeforeHearsItGo)
+{
+    auto* Manager = New<TkSkinManager>(nullptr);
+    const auto Self = reinterpret_cast<intptr_t>(Manager);
+    TForm* Form = MakeForm(200, 100);
+    auto* First = Place<TPlainBox>(Form, 0, 0, 20, 20);
+    auto* Second = Place<TPlainBox>(Form, 30, 0, 20, 20);
+
+    Manager->SetActiveControl(First->Handle());
+    Manager->SetActiveControl(First->Handle());
+    Manager->SetActiveControl(Second->Handle());
+    EXPECT_EQ(First->Commands, (std::vector<THeardCommand>{{SMC_MOUSEENTER, 0, Self}, {SMC_MOUSELEAVE, 0, Self}}));
+    EXPECT_EQ(Second->Commands, (std::vector<THeardCommand>{{SMC_MOUSEENTER, 0, Self}}));
+    Form->Free();
     Manager->Free();
 }
