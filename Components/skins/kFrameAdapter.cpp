@@ -177,8 +177,7 @@ void TkFrameAdapter::HandleSkinnedCommand(TMessage& Message)
     }
 }
 
-// Painting from the section waits for the section painters: until then a skinned frame
-// paints as the frame does.
+// Painting messages go on to the frame, which paints its own look.
 void TkFrameAdapter::HandleSkinnedMessage(TMessage& Message)
 {
     TkCommonData& Data = *FSkinData;
