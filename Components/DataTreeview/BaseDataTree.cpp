@@ -42,6 +42,11 @@ TBaseDataTree::TBaseDataTree(TComponent* AOwner) : TCustomControl(AOwner)
         (*Link)->OnChange = [this](TObject* Sender) { ImagesChanged(Sender); };
     }
     FCheckImages = dtv::CheckImageList(FCheckImageKind);
+    // Base kinds of option object and header, so that descendant constructors find a
+    // complete tree; AfterConstruction puts the kinds the class hooks ask for in place.
+    FOptions.reset(MakeDataTreeOptions<TCustomDataTreeOptions>(this));
+    FHeader.reset(MakeDTHeader<TDTHeader>(this));
+    InitRootNode(0);
     AddThreadReference();
 }
 
@@ -59,11 +64,17 @@ TBaseDataTree::~TBaseDataTree()
 
 void TBaseDataTree::AfterConstruction()
 {
-    // The class hooks are virtual, so they are asked once the most derived constructor ran.
-    FHeader.reset(GetHeaderClass()(this));
-    FOptions.reset(GetOptionsClass()(this));
-    if (!FRoot)
-        InitRootNode(0);
+    // The class hooks are virtual, so they are asked once the most derived constructor
+    // ran; settings made meanwhile are carried over.
+    const TDTOptionsClass OptionsClass = GetOptionsClass();
+    if (OptionsClass != &MakeDataTreeOptions<TCustomDataTreeOptions>) {
+        std::unique_ptr<TCustomDataTreeOptions, TObjectDeleter> Options(OptionsClass(this));
+        Options->Assign(FOptions.get());
+        FOptions = std::move(Options);
+    }
+    const TDTHeaderClass HeaderClass = GetHeaderClass();
+    if (HeaderClass != &MakeDTHeader<TDTHeader>)
+        ReplaceHeader(HeaderClass(this));
     inherited::AfterConstruction();
 }
 

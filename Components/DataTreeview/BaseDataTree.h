@@ -43,8 +43,8 @@ public:
     // The control's own visibility, beside the nodes' SetVisible.
     using TCustomControl::SetVisible;
 
-    // Makes what virtual class hooks decide (options, header) and the root node, once the
-    // most derived constructor has run.
+    // Makes the option object and the header of the classes the virtual class hooks
+    // answer, once the most derived constructor has run.
     void AfterConstruction() override;
     void BeforeDestruction() override;
     // Copies another tree's settings (not its nodes).

@@ -238,7 +238,6 @@ enum TDTHintMode : uint8_t { hmDefault, hmHint, hmHintAndDefault, hmTooltip };
 enum TDTHintAnimationType : uint8_t { hatNone, hatFade, hatSlide, hatSystemDefault };
 enum TDTIncrementalSearch : uint8_t { isAll, isNone, isInitializedOnly, isVisibleOnly };
 enum TDTSearchStart : uint8_t { ssAlwaysStartOver, ssLastHit, ssFocusedNode };
-enum TDTDropMode : uint8_t { dmNowhere, dmAbove, dmOnNode, dmBelow };
 
 // Scroll update options of DoSetOffsetXY.
 enum TDTScrollUpdateOption : uint8_t { suRepaintHeader, suRepaintScrollBars, suScrollClientArea, suUpdateNonClient };

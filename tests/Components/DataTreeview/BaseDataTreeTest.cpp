@@ -157,6 +157,28 @@ TEST(DataTreeCore, AssigningOptionsGoesThroughTheSetters)
     EXPECT_EQ(As<TStringTreeOptions>(Source->TreeOptions())->Owner(), Source.get());
 }
 
+// A descendant that sets itself up in its constructor, before its own option class is in place.
+class TSelfBuildingTree : public TStringOptionsTree {
+    TARN_CLASS(TSelfBuildingTree, TStringOptionsTree)
+public:
+    explicit TSelfBuildingTree(TComponent* AOwner) : TStringOptionsTree(AOwner)
+    {
+        SetNodeDataSize(sizeof(void*));
+        TreeOptions()->SetSelectionOptions({toMultiSelect});
+        Header()->SetHeight(30);
+        AddChild(nullptr, IdData(1));
+    }
+};
+
+TEST(DataTreeCore, SettingsMadeInAConstructorSurviveTheClassHooks)
+{
+    std::unique_ptr<TSelfBuildingTree, TTreeFree> Tree(New<TSelfBuildingTree>(nullptr));
+    EXPECT_TRUE(Is<TStringTreeOptions>(Tree->TreeOptions()));
+    EXPECT_EQ(Tree->TreeOptions()->SelectionOptions(), TDTSelectionOptions{toMultiSelect});
+    EXPECT_EQ(Tree->Header()->Height(), 30);
+    EXPECT_EQ(Tree->TotalCount(), 1u);
+}
+
 TEST(DataTreeCore, ScrollIncrementsStayInRange)
 {
     TTreePtr Tree = MakeTree();
