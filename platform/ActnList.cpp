@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Application.h"
+#include "platform/SysUtils.h"
 
 namespace {
 std::vector<TCustomActionList*>& ActionLists()
@@ -347,7 +348,7 @@ TCustomActionList::~TCustomActionList()
 TContainedAction* TCustomActionList::Actions(int Index) const
 {
     if (Index < 0 || Index >= ActionCount())
-        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+        throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
     return FActions[static_cast<size_t>(Index)];
 }
 

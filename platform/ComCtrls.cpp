@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/Forms.h"
+#include "platform/SysUtils.h"
 
 void InitCommonControl(uint32_t Classes)
 {
@@ -759,7 +760,7 @@ void TPageControl::BeforeDestruction()
 TTabSheet* TPageControl::Pages(int Index) const
 {
     if (Index < 0 || Index >= PageCount())
-        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+        throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
     return FPages[static_cast<size_t>(Index)];
 }
 

@@ -373,14 +373,6 @@ void TCustomGrid::MouseToCell(int X, int Y, int& ACol, int& ARow)
         ACol = ARow = -1;
 }
 
-TGridRect TCustomGrid::MouseCoord(int X, int Y)
-{
-    int C = 0;
-    int R = 0;
-    MouseToCell(X, Y, C, R);
-    return {C, R, C, R};
-}
-
 int TCustomGrid::VisibleRowCount()
 {
     int Y = FixedHeight();

@@ -127,7 +127,6 @@ public:
     TRect CellRect(int ACol, int ARow);
     // The cell under a client point; -1 and -1 outside the cells.
     void MouseToCell(int X, int Y, int& ACol, int& ARow);
-    TGridRect MouseCoord(int X, int Y);
 
     bool EditorMode() const { return FEditorMode; }
     void SetEditorMode(bool Value);
@@ -162,7 +161,6 @@ protected:
     virtual void TopLeftChanged();
     void InvalidateCell(int ACol, int ARow);
     void InvalidateRow(int ARow);
-    void InvalidateGrid() { Invalidate(); }
     void ShowEditor();
     void HideEditor();
     // Moves the current cell; false when OnSelectCell refused.

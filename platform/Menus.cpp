@@ -36,9 +36,9 @@ std::string KeyName(uint16_t Key)
     if ((Key >= 'A' && Key <= 'Z') || (Key >= '0' && Key <= '9'))
         return std::string(1, static_cast<char>(Key));
     if (Key >= VK_F1 && Key <= VK_F24)
-        return "F" + std::to_string(Key - VK_F1 + 1);
+        return "F" + IntToStr(Key - VK_F1 + 1);
     if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9)
-        return "Num " + std::to_string(Key - VK_NUMPAD0);
+        return "Num " + IntToStr(Key - VK_NUMPAD0);
     for (const TKeyName& Entry : KeyNames)
         if (Entry.Key == Key)
             return Entry.Name;

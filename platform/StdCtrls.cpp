@@ -476,9 +476,8 @@ void TCustomEdit::DestroyWnd()
     inherited::DestroyWnd();
 }
 
-bool TCustomEdit::CanAutoSize(int& NewWidth, int& NewHeight)
+bool TCustomEdit::CanAutoSize(int&, int& NewHeight)
 {
-    (void)NewWidth;
     int Height = FontHeight(Font());
     if (FBorderStyle == bsSingle)
         Height += Ctl3D() ? 8 : 6;
@@ -1527,9 +1526,8 @@ void TCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Com
     Message.Result = CallWindowProcA(ComboProc, ComboWnd, Message.Msg, Message.WParam, Message.LParam);
 }
 
-bool TCustomComboBox::CanAutoSize(int& NewWidth, int& NewHeight)
+bool TCustomComboBox::CanAutoSize(int&, int& NewHeight)
 {
-    (void)NewWidth;
     if (HandleAllocated()) {
         RECT R;
         GetWindowRect(FHandle, &R);
@@ -1952,7 +1950,7 @@ void TCustomListBox::SetExtendedSelect(bool Value)
 bool TCustomListBox::Selected(int Index)
 {
     if (Index < 0 || Index >= Count())
-        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+        throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
     if (!HandleAllocated()) {
         if (FMultiSelect)
             return std::find(FSavedSelection.begin(), FSavedSelection.end(), Index) != FSavedSelection.end();
@@ -1964,7 +1962,7 @@ bool TCustomListBox::Selected(int Index)
 void TCustomListBox::SetSelected(int Index, bool Value)
 {
     if (Index < 0 || Index >= Count())
-        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+        throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
     if (!FMultiSelect) {
         if (Value)
             SetItemIndex(Index);
@@ -2201,7 +2199,6 @@ TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner)
 void TCustomGroupBox::AdjustClientRect(TRect& Rect)
 {
     inherited::AdjustClientRect(Rect);
-    Canvas()->SetFont(Font());
     Rect.Top += FontHeight(Font());
     InflateRect(Rect, -2, -2);
 }

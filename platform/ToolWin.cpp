@@ -5,6 +5,7 @@
 #include "platform/ActnList.h"
 #include "platform/ComCtrls.h"
 #include "platform/Menus.h"
+#include "platform/SysUtils.h"
 
 // ---------------------------------------------------------------------------------------
 // TToolWindow
@@ -364,7 +365,7 @@ void TToolBar::BeforeDestruction()
 TToolButton* TToolBar::Buttons(int Index) const
 {
     if (Index < 0 || Index >= ButtonCount())
-        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+        throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
     return FButtons[static_cast<size_t>(Index)];
 }
 
@@ -509,9 +510,8 @@ void TToolBar::UpdateButtonBounds()
     }
 }
 
-bool TToolBar::CanAutoSize(int& NewWidth, int& NewHeight)
+bool TToolBar::CanAutoSize(int&, int& NewHeight)
 {
-    (void)NewWidth;
     int Bottom = FButtonHeight;
     for (TToolButton* Button : FButtons)
         if (Button->Visible())
@@ -908,7 +908,7 @@ TCoolBar::~TCoolBar() = default;
 TCoolBand* TCoolBar::Bands(int Index) const
 {
     if (Index < 0 || Index >= BandCount())
-        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+        throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
     return FBands[static_cast<size_t>(Index)].get();
 }
 

@@ -272,6 +272,24 @@ TEST(StdCtrls, ComboBoxTellsTheUsersChoiceButNotChangesInCode)
     ChooseItem(Combo, 2);
     EXPECT_EQ(Changes, std::vector<int>{2});
     EXPECT_EQ(Combo->Text(), "DMX In");
+
+    // The open list is DropDownCount items high.
+    std::vector<std::string> Log;
+    Combo->OnDropDown = [&](TObject*) { Log.push_back("drop down"); };
+    Combo->OnCloseUp = [&](TObject*) { Log.push_back("close up"); };
+    Combo->SetDropDownCount(2);
+    Combo->SetDroppedDown(true);
+    EXPECT_TRUE(Combo->DroppedDown());
+    COMBOBOXINFO Info{};
+    Info.cbSize = sizeof(Info);
+    GetComboBoxInfo(Combo->Handle(), &Info);
+    RECT List;
+    GetWindowRect(Info.hwndList, &List);
+    EXPECT_GE(List.bottom - List.top, 2 * Combo->ItemHeight());
+    EXPECT_LT(List.bottom - List.top, 3 * Combo->ItemHeight());
+    Combo->SetDroppedDown(false);
+    EXPECT_FALSE(Combo->DroppedDown());
+    EXPECT_EQ(Log, (std::vector<std::string>{"drop down", "close up"}));
     Form->Free();
 }
 
