@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kelbox/KelHooks.h"
+#include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/FilePaths.h"
@@ -28,6 +29,8 @@ constexpr uint16_t BoxTimeout = 10;
 constexpr uint64_t RangeRepeatMs = 4000;
 constexpr int ModalOk = 1;
 constexpr uint16_t IdentifyCommand = 1;
+// While a burst of datagrams is read, pending messages are handled after this many.
+constexpr int DatagramsPerTurn = 32;
 // A DHCP time-out list without the box's index selects this item.
 constexpr int DefaultDhcpItem = 2;
 
@@ -83,8 +86,8 @@ sockaddr_in CommandAddress(uint32_t Ip)
     return A;
 }
 
-// Replies for a box that arrive while one of its replies is processed (change
-// notification processes messages) only mark it open.
+// A reply for a box that is handed to the root while one of its replies is processed (from
+// a handler of its change) only marks it open.
 class TNestingGuard {
 public:
     explicit TNestingGuard(int& Depth) : FDepth(Depth) { ++FDepth; }
@@ -96,9 +99,27 @@ private:
     int& FDepth;
 };
 
+class TReadingGuard {
+public:
+    explicit TReadingGuard(bool& Reading) : FReading(Reading) { FReading = true; }
+    ~TReadingGuard() { FReading = false; }
+    TReadingGuard(const TReadingGuard&) = delete;
+    TReadingGuard& operator=(const TReadingGuard&) = delete;
+
+private:
+    bool& FReading;
+};
+
 bool Listening(TNetSocket* Socket)
 {
     return Socket->State() == wsConnected;
+}
+
+// The root reads every queued datagram itself: the socket calls it once per readiness
+// message.
+void ReadOnePerMessage(TNetSocket* Socket)
+{
+    Socket->SetComponentOptions(Socket->ComponentOptions() + TNetSocketOptions{wsoNoReceiveLoop});
 }
 
 } // namespace
@@ -727,7 +748,9 @@ bool TKelBox::TakeReply(const TKelStatusReply& R)
     if (Differs || FChanged) {
         Fire(OnChange, this);
         SetChanged(false);
-        NotifyDataChanged(true, FK_Undefined, 0);
+        // Pending messages are handled by the root's reading between datagrams, not here:
+        // one reply's handling never runs inside another's.
+        NotifyDataChanged(false, FK_Undefined, 0);
     }
     if (R.Complete())
         FConfigReceived = true;
@@ -1068,6 +1091,7 @@ void TKelBoxes::OpenCommandSocket(TNetSocket* Socket)
         FCmdSocket->SetMultiCastAddrStr(KelCommandGroupText);
         FCmdSocket->Listen();
     }
+    ReadOnePerMessage(FCmdSocket);
     // Listen reports bind, membership and selection failures only through the state.
     if (!Listening(FCmdSocket))
         FInitFailed = true;
@@ -1088,6 +1112,7 @@ void TKelBoxes::OpenAnnounceSocket()
     FAnnounceSocket->SetReuseAddr(true);
     FAnnounceSocket->OnError = [this](TObject* Sender) { SocketError(Sender); };
     FAnnounceSocket->OnDataAvailable = [this](TObject* Sender, uint16_t) { AnnounceReceived(Sender); };
+    ReadOnePerMessage(FAnnounceSocket);
     FAnnounceSocket->Listen();
     if (!Listening(FAnnounceSocket))
         FInitFailed = true;
@@ -1163,30 +1188,39 @@ TCustomKelBox* TKelBoxes::FindBoxByIp(uint32_t Ip)
 
 void TKelBoxes::ReplyReceived(TObject* Sender)
 {
-    auto* Socket = dynamic_cast<TNetSocket*>(Sender);
-    if (!Socket)
-        return;
-    std::array<uint8_t, KelDatagramBufferSize> Buffer{};
-    sockaddr_in From{};
-    int FromLen = sizeof From;
-    const int N = Socket->ReceiveFrom(Buffer.data(), static_cast<int>(Buffer.size()), From, FromLen);
-    if (N <= 0)
-        return;
-    HandleReply(std::span(Buffer.data(), static_cast<size_t>(N)), From.sin_addr.s_addr);
+    ReadDatagrams(Sender, FReadingReplies, [this](std::span<const uint8_t> D, uint32_t From) { HandleReply(D, From); });
 }
 
 void TKelBoxes::AnnounceReceived(TObject* Sender)
 {
+    ReadDatagrams(Sender, FReadingAnnouncements,
+                  [this](std::span<const uint8_t> D, uint32_t From) { HandleAnnouncement(D, From); });
+}
+
+// Reads until no datagram is queued. Change notification handles pending messages, and
+// with them further readiness messages of the same socket: those find the reading under
+// way and leave the datagrams to it, so that the handling of one reply never nests in
+// another's however fast they come. A long burst gives the message loop its turn now and
+// then.
+void TKelBoxes::ReadDatagrams(TObject* Sender, bool& Reading,
+                              const std::function<void(std::span<const uint8_t>, uint32_t)>& Handle)
+{
     auto* Socket = dynamic_cast<TNetSocket*>(Sender);
-    if (!Socket)
+    if (!Socket || Reading)
         return;
-    std::array<uint8_t, KelDatagramBufferSize> Buffer{};
-    sockaddr_in From{};
-    int FromLen = sizeof From;
-    const int N = Socket->ReceiveFrom(Buffer.data(), static_cast<int>(Buffer.size()), From, FromLen);
-    if (N <= 0)
-        return;
-    HandleAnnouncement(std::span(Buffer.data(), static_cast<size_t>(N)), From.sin_addr.s_addr);
+    TReadingGuard Guard(Reading);
+    for (int Count = 1;; ++Count) {
+        std::array<uint8_t, KelDatagramBufferSize> Buffer{};
+        sockaddr_in From{};
+        int FromLen = sizeof From;
+        const int N = Socket->ReceiveFrom(Buffer.data(), static_cast<int>(Buffer.size()), From, FromLen);
+        if (N < 0)
+            return;
+        if (N > 0)
+            Handle(std::span(Buffer.data(), static_cast<size_t>(N)), From.sin_addr.s_addr);
+        if (Count % DatagramsPerTurn == 0 && Application)
+            Application->ProcessMessages();
+    }
 }
 
 void TKelBoxes::SocketError(TObject*) {}

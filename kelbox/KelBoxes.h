@@ -317,7 +317,7 @@ public:
                                    const TKelMac& Mac, uint32_t Ip);
     TCustomKelBox* FindBoxByIp(uint32_t Ip);
 
-    // The sockets' handlers: each reads one datagram and hands it on.
+    // The sockets' handlers: each reads the queued datagrams and hands them on.
     void ReplyReceived(TObject* Sender);
     void AnnounceReceived(TObject* Sender);
     // Socket failures show only in the socket's state.
@@ -363,11 +363,15 @@ private:
     TCustomKelBox* Child(int32_t Index) const;
     void OpenCommandSocket(TNetSocket* Socket);
     void OpenAnnounceSocket();
+    void ReadDatagrams(TObject* Sender, bool& Reading,
+                       const std::function<void(std::span<const uint8_t>, uint32_t)>& Handle);
 
     TNetSocket* FCmdSocket = nullptr;
     TNetSocket* FAnnounceSocket = nullptr;
     TTimer* FPollTimer = nullptr;
     bool FInitFailed = false;
+    bool FReadingReplies = false;
+    bool FReadingAnnouncements = false;
     std::string FBoxesDefFolder;
 };
 

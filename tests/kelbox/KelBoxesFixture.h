@@ -3,8 +3,11 @@
 // and helpers that let the root hear datagrams.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,13 +26,15 @@ struct TSentDatagram {
     std::vector<uint8_t> Bytes;
 };
 
-// Opens without a platform socket (or fails to, when told) and keeps every datagram sent.
+// Opens without a platform socket (or fails to, when told), keeps every datagram sent, and
+// hands out the datagrams queued in Incoming.
 class TCaptureSocket : public TNetSocket {
     TARN_CLASS(TCaptureSocket, TNetSocket)
 public:
     explicit TCaptureSocket(bool Opens = true) : TNetSocket(nullptr), FOpens(Opens) {}
 
     std::vector<TSentDatagram> Sent;
+    std::deque<std::pair<std::vector<uint8_t>, uint32_t>> Incoming;
     int ListenCalls = 0;
 
     void Listen() override
@@ -37,6 +42,18 @@ public:
         ++ListenCalls;
         if (FOpens)
             SetState(wsConnected);
+    }
+    // Nothing queued reads as the platform's "would block".
+    int ReceiveFrom(void* Buffer, int BufferSize, sockaddr_in& From, int&) override
+    {
+        if (Incoming.empty())
+            return -1;
+        auto [Bytes, Ip] = Incoming.front();
+        Incoming.pop_front();
+        const int N = std::min(BufferSize, static_cast<int>(Bytes.size()));
+        std::copy_n(Bytes.begin(), N, static_cast<uint8_t*>(Buffer));
+        From.sin_addr.s_addr = Ip;
+        return N;
     }
     int SendTo(const sockaddr_in& Dest, int, const void* Data, int Len) override
     {

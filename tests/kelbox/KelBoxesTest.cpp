@@ -342,6 +342,27 @@ TEST_F(KelBoxesTest, ReplyArrivingWhileOneIsProcessedOnlyMarksTheBoxOpen)
     EXPECT_EQ(Box->GetStoredName(), "Nested");
 }
 
+TEST_F(KelBoxesTest, RootReadsEveryQueuedDatagramAndNeverOneInsideAnother)
+{
+    EXPECT_TRUE(Socket->ComponentOptions().Contains(wsoNoReceiveLoop));
+    TReplyFields F = SampleReplyFields(2);
+    for (uint8_t Box = 1; Box <= 3; ++Box) {
+        F.Mac[5] = Box;
+        Socket->Incoming.push_back({StatusReply(KO_Status, F), BoxAddress});
+        Socket->Incoming.push_back({{}, BoxAddress});
+    }
+    size_t ReadInside = 0;
+    Root->OnNewBox = [&](TCustomKelBox*) {
+        const size_t Before = Socket->Incoming.size();
+        Root->ReplyReceived(Socket);
+        ReadInside += Before - Socket->Incoming.size();
+    };
+    Root->ReplyReceived(Socket);
+    EXPECT_EQ(Root->GetSubCount(), 3);
+    EXPECT_EQ(ReadInside, 0u);
+    EXPECT_TRUE(Socket->Incoming.empty());
+}
+
 TEST_F(KelBoxesTest, PollTimerPollsPredefinedBoxesByUnicast)
 {
     HearTwoPortBox();

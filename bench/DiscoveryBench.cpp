@@ -1,0 +1,354 @@
+// Figures of box discovery. The boxes are played by sender threads of this program that
+// send status replies from loopback addresses to the root's port on 127.0.0.1 (run it in
+// the private network namespace, as tools/bench does):
+// - the cost of one status reply handed to the root, for new boxes, for known boxes that
+//   report nothing new and for known boxes that report a change;
+// - 10, 100 and 1,000 boxes replying once a second: the cost per datagram through the
+//   socket, the time until every box is listed, and whether a box was lost;
+// - a burst of 10,000 replies, as fast as they can be sent and spread over one second:
+//   how long the message loop was kept from other work (the latency of a probe message
+//   posted every 5 ms), and how many the socket's buffer let through.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kelbox/KelBoxes.h"
+#include "platform/Application.h"
+#include "platform/Timer.h"
+#include "platform/UtilWindow.h"
+#include "tarnnet/sockets/NetSocket.h"
+#include "tarnobject/Dirty.h"
+#include "tarnobject/ObjNotify.h"
+#include "tarnobject/TarnImages.h"
+
+namespace {
+
+using TSteady = std::chrono::steady_clock;
+
+constexpr size_t ReplySize = 237;
+constexpr int SenderSockets = 16;
+
+double MsSince(TSteady::time_point Start)
+{
+    return std::chrono::duration<double, std::milli>(TSteady::now() - Start).count();
+}
+
+TKelMac BoxMac(int Box)
+{
+    return {0x02, 0x4B, 0x45, 0x20, static_cast<uint8_t>(Box >> 8), static_cast<uint8_t>(Box)};
+}
+
+// A 2-port status reply of box Box; Variant changes the LED byte, so that a reply of
+// another variant is a change the list shows.
+std::vector<uint8_t> Reply(int Box, int Variant)
+{
+    std::vector<uint8_t> D(ReplySize, 0);
+    kelwire::WriteU16(D, kelwire::OpcodeAt, KO_Status);
+    const TKelMac Mac = BoxMac(Box);
+    std::copy(Mac.begin(), Mac.end(), D.begin() + kelwire::MacAt);
+    kelwire::WriteU32(D, kelwire::FirmwareAt, KelFirmware(1, 5, 8, 0));
+    for (size_t Port = 0; Port < 2; ++Port) {
+        TKelPortRecord R;
+        R.SetMode(KPM_DmxOut);
+        R.SetProtocol(KPP_TarnNetPool);
+        R.SetUniverse(static_cast<uint16_t>(Port));
+        R.SetSize(512);
+        std::copy(R.Bytes.begin(), R.Bytes.end(), D.begin() + kelwire::RecordsAt + Port * TKelPortRecord::Length);
+    }
+    const std::string Name = "Box " + std::to_string(Box);
+    D[130] = static_cast<uint8_t>(Name.size());
+    std::copy(Name.begin(), Name.end(), D.begin() + 131);
+    D[171] = static_cast<uint8_t>(Variant & 1);
+    return D;
+}
+
+// UDP sockets bound to 127.0.0.2 .. 127.0.0.17 that send to the root on 127.0.0.1.
+class TBoxSenders {
+public:
+    TBoxSenders()
+    {
+        for (int I = 0; I < SenderSockets; ++I) {
+            SOCKET S = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+            sockaddr_in From{};
+            From.sin_family = AF_INET;
+            From.sin_addr.s_addr = IpOfOctets(127, 0, 0, static_cast<uint8_t>(2 + I));
+            bind(S, reinterpret_cast<const sockaddr*>(&From), sizeof From);
+            FSockets.push_back(S);
+        }
+        FTo.sin_family = AF_INET;
+        FTo.sin_port = htons(KelCommandPort);
+        FTo.sin_addr.s_addr = IpOfOctets(127, 0, 0, 1);
+    }
+    ~TBoxSenders()
+    {
+        for (SOCKET S : FSockets)
+            closesocket(S);
+    }
+    void Send(int Box, const std::vector<uint8_t>& D)
+    {
+        sendto(FSockets[static_cast<size_t>(Box) % FSockets.size()], reinterpret_cast<const char*>(D.data()),
+               static_cast<int>(D.size()), 0, reinterpret_cast<const sockaddr*>(&FTo), sizeof FTo);
+        Sent.fetch_add(1);
+    }
+
+    std::atomic<int> Sent{0};
+
+private:
+    std::vector<SOCKET> FSockets;
+    sockaddr_in FTo{};
+};
+
+// Runs the message loop until Done answers true or LimitMs passed.
+void RunLoop(const std::function<bool()>& Done, double LimitMs)
+{
+    const auto Start = TSteady::now();
+    while (!Done() && MsSince(Start) < LimitMs) {
+        MSG Msg;
+        if (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&Msg);
+            DispatchMessageA(&Msg);
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        }
+    }
+}
+
+// Times the root's handling of what its command socket reads. A handler may run inside
+// another one (change notification handles messages): only the outermost one is timed.
+struct TSocketTiming {
+    TNetSocket* Socket = nullptr;
+    int Depth = 0;
+    double TotalMs = 0;
+    double LongestMs = 0;
+
+    void Wrap(TNetSocket* ASocket)
+    {
+        Socket = ASocket;
+        TDataAvailable Inner = Socket->OnDataAvailable;
+        Socket->OnDataAvailable = [this, Inner](TObject* Sender, uint16_t Error) {
+            const auto Start = TSteady::now();
+            ++Depth;
+            Inner(Sender, Error);
+            --Depth;
+            if (Depth > 0)
+                return;
+            const double Ms = MsSince(Start);
+            TotalMs += Ms;
+            LongestMs = std::max(LongestMs, Ms);
+        };
+    }
+    int Datagrams() const { return static_cast<int>(Socket->ReadCount() / static_cast<int64_t>(ReplySize)); }
+    double UsPerDatagram() const { return Datagrams() ? TotalMs * 1000 / Datagrams() : 0.0; }
+};
+
+TKelBoxes* OpenRoot()
+{
+    TKelBoxes* Root = CreateKelBoxes(false);
+    Root->OpenSockets(nullptr);
+    if (Root->InitFailed())
+        std::printf("the box sockets did not open: %s\n", Root->GetStoredName().c_str());
+    Root->PollTimerObject()->SetEnabled(false);
+    return Root;
+}
+
+int ConfiguredBoxes(TKelBoxes* Root)
+{
+    int N = 0;
+    for (int32_t I = 0; I < Root->GetSubCount(); ++I)
+        if (auto* Box = dynamic_cast<TKelBox*>(Root->GetSubObject(I)); Box && Box->ConfigReceived())
+            ++N;
+    return N;
+}
+
+void BenchProcessingCost(int Boxes)
+{
+    TKelBoxes* Root = CreateKelBoxes(false);
+    std::vector<std::vector<uint8_t>> First, Same, Changed;
+    for (int I = 0; I < Boxes; ++I) {
+        First.push_back(Reply(I, 0));
+        Changed.push_back(Reply(I, 1));
+    }
+    const uint32_t From = IpOfOctets(127, 0, 0, 2);
+    auto Run = [&](const std::vector<std::vector<uint8_t>>& Replies) {
+        const auto Start = TSteady::now();
+        for (const auto& D : Replies)
+            Root->HandleReply(D, From);
+        return MsSince(Start) * 1000 / static_cast<double>(Replies.size());
+    };
+    const double NewUs = Run(First);
+    const double SameUs = Run(First);
+    const double ChangedUs = Run(Changed);
+    std::printf("one status reply handed to the root (%d boxes): new box %.1f us, nothing new %.1f us, "
+                "a change %.1f us\n",
+                Boxes, NewUs, SameUs, ChangedUs);
+    FreeObject(Root);
+}
+
+void BenchDiscovery(int Boxes)
+{
+    constexpr int Rounds = 3;
+    TKelBoxes* Root = OpenRoot();
+    TSocketTiming Timing;
+    Timing.Wrap(Root->CmdSocket());
+    TBoxSenders Senders;
+    std::vector<std::vector<uint8_t>> Replies;
+    for (int I = 0; I < Boxes; ++I)
+        Replies.push_back(Reply(I, 0));
+
+    const auto Start = TSteady::now();
+    std::atomic<bool> Finished{false};
+    std::thread Sender([&] {
+        for (int Round = 0; Round < Rounds; ++Round)
+            for (int I = 0; I < Boxes; ++I) {
+                std::this_thread::sleep_until(Start + std::chrono::microseconds(1000000LL * Round +
+                                                                                1000000LL * I / Boxes));
+                Senders.Send(I, Replies[static_cast<size_t>(I)]);
+            }
+        Finished = true;
+    });
+    double AllListedMs = -1;
+    RunLoop(
+        [&] {
+            if (AllListedMs < 0 && Root->GetSubCount() == Boxes && ConfiguredBoxes(Root) == Boxes)
+                AllListedMs = MsSince(Start);
+            return Finished.load();
+        },
+        Rounds * 1000 + 5000);
+    Sender.join();
+    RunLoop([&] { return Timing.Datagrams() >= Senders.Sent.load(); }, 1000);
+    const int Listed = ConfiguredBoxes(Root);
+    std::printf("%5d boxes replying once a second: %.1f us per datagram, longest read %.2f ms, all listed after %.0f ms, "
+                "%d of %d datagrams handled, %d boxes listed, %s\n",
+                Boxes, Timing.UsPerDatagram(), Timing.LongestMs, AllListedMs, Timing.Datagrams(), Senders.Sent.load(),
+                Listed,
+                Listed == Boxes && Root->GetSubCount() == Boxes ? "none lost" : "BOXES LOST");
+    FreeObject(Root);
+}
+
+// Sends every box's first reply, paced over about a second, and waits until all are listed.
+bool ListAll(TKelBoxes* Root, TBoxSenders& Senders, const std::vector<std::vector<uint8_t>>& Replies, int Boxes)
+{
+    std::thread Sender([&] {
+        for (int I = 0; I < Boxes; ++I) {
+            Senders.Send(I, Replies[static_cast<size_t>(2 * I)]);
+            std::this_thread::sleep_for(std::chrono::microseconds(1000000 / Boxes));
+        }
+    });
+    RunLoop([&] { return Root->GetSubCount() == Boxes && ConfiguredBoxes(Root) == Boxes; }, 10000);
+    Sender.join();
+    return ConfiguredBoxes(Root) == Boxes;
+}
+
+// Datagrams replies of listed boxes, each a change; sent as fast as the sender can, or
+// spread over SpreadMs.
+void BenchBurst(int Datagrams, int Boxes, int SpreadMs)
+{
+    TKelBoxes* Root = OpenRoot();
+    TBoxSenders Senders;
+    std::vector<std::vector<uint8_t>> Replies;
+    for (int I = 0; I < Boxes; ++I) {
+        Replies.push_back(Reply(I, 0));
+        Replies.push_back(Reply(I, 1));
+    }
+    if (!ListAll(Root, Senders, Replies, Boxes))
+        std::printf("burst: only %d of %d boxes were listed first\n", ConfiguredBoxes(Root), Boxes);
+    TSocketTiming Timing;
+    Timing.Wrap(Root->CmdSocket());
+    const int64_t ReadBefore = Root->CmdSocket()->ReadCount();
+    auto Handled = [&] {
+        return static_cast<int>((Root->CmdSocket()->ReadCount() - ReadBefore) / static_cast<int64_t>(ReplySize));
+    };
+
+    // A probe message posted every 5 ms: its latency is how long the loop was kept busy.
+    double LongestLatencyMs = 0;
+    int Probes = 0;
+    constexpr UINT ProbeMessage = WM_APP + 7;
+    HWND Probe = AllocateHWnd([&](TMessage& M) {
+        if (M.Msg != ProbeMessage) {
+            M.Result = DefWindowProcA(nullptr, M.Msg, M.WParam, M.LParam);
+            return;
+        }
+        const auto Posted = TSteady::time_point(TSteady::duration(M.LParam));
+        LongestLatencyMs = std::max(LongestLatencyMs, MsSince(Posted));
+        ++Probes;
+    });
+    std::atomic<bool> Probing{true};
+    std::thread Prober([&] {
+        while (Probing) {
+            PostMessageA(Probe, ProbeMessage, 0, static_cast<LPARAM>(TSteady::now().time_since_epoch().count()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+
+    const int SentBefore = Senders.Sent.load();
+    const auto Start = TSteady::now();
+    std::thread Burst([&] {
+        for (int I = 0; I < Datagrams; ++I) {
+            if (SpreadMs)
+                std::this_thread::sleep_until(Start + std::chrono::microseconds(1000LL * SpreadMs * I / Datagrams));
+            // Every reply of a box turns its LEDs the other way: a change the list shows.
+            const int Box = I % Boxes;
+            Senders.Send(Box, Replies[static_cast<size_t>(2 * Box + (1 - (I / Boxes) % 2))]);
+        }
+    });
+    int LastCount = -1;
+    auto LastProgress = TSteady::now();
+    RunLoop(
+        [&] {
+            if (Handled() != LastCount) {
+                LastCount = Handled();
+                LastProgress = TSteady::now();
+            }
+            // Done once everything sent is handled, or nothing more arrived for 500 ms.
+            return Senders.Sent.load() - SentBefore == Datagrams &&
+                   (Handled() >= Datagrams || MsSince(LastProgress) > 500);
+        },
+        60000);
+    const double HandledMs = std::chrono::duration<double, std::milli>(LastProgress - Start).count();
+    Burst.join();
+    Probing = false;
+    Prober.join();
+    RunLoop([] { return false; }, 20);
+    DeallocateHWnd(Probe);
+    std::printf("burst of %d changes from %d listed boxes, %s: %d handled within %.0f ms (the rest dropped by "
+                "the socket's buffer), longest read %.1f ms, the loop kept busy for at most %.1f ms (%d probes), "
+                "%d boxes listed\n",
+                Datagrams, Boxes, SpreadMs ? "spread over a second" : "as fast as they can be sent", Handled(),
+                HandledMs, Timing.LongestMs, LongestLatencyMs, Probes, Root->GetSubCount());
+    FreeObject(Root);
+}
+
+} // namespace
+
+int main()
+{
+    CreateApplication();
+    InitKelBoxes();
+    InitDirty();
+    TimerDelivery = true;
+    New<TImagedata>(Application);
+    OpenNotifyWindow();
+    WSADATA Data;
+    WSAStartup(MAKEWORD(2, 2), &Data);
+
+    BenchProcessingCost(1000);
+    for (int Boxes : {10, 100, 1000})
+        BenchDiscovery(Boxes);
+    BenchBurst(10000, 1000, 0);
+    BenchBurst(10000, 1000, 1000);
+
+    WSACleanup();
+    CloseNotifyWindow();
+    FreeStatusList();
+    DestroyApplication();
+    return 0;
+}
