@@ -54,14 +54,15 @@ tarn_wineprefix() {
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
-  local settings="$WINEPREFIX/.tarn-settings-1"
-  if [ ! -f "$settings" ]; then
-    # Without a window manager (the virtual display of the tests) Wine waits two seconds
-    # whenever a managed window is hidden; test windows are left unmanaged. The program
-    # itself stays managed, so it behaves as usual on a desktop.
-    "$(tarn_wine)" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-    "$(tarn_wine)" reg add 'HKCU\Software\Wine\AppDefaults\TarnBrowser.exe\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1
-    wineserver -w
-    touch "$settings"
-  fi
+  grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null || { tarn_wine_settings; wineserver -w; }
+}
+
+# The project's Wine settings. Without a window manager (the virtual display of the tests)
+# Wine waits two seconds whenever a managed window is hidden, so test windows are left
+# unmanaged; the program itself stays managed and behaves as usual on a desktop. Applied
+# at every test run as well, because a wineserver that started before writes its own copy
+# of the registry back when it ends.
+tarn_wine_settings() {
+  "$(tarn_wine)" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  "$(tarn_wine)" reg add 'HKCU\Software\Wine\AppDefaults\TarnBrowser.exe\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1
 }
