@@ -47,6 +47,15 @@ TEST_F(KelBoxesTest, RootOpensItsSocketsAndTimer)
     EXPECT_EQ(Root->PollTimerObject()->Interval(), 1000u);
 }
 
+TEST_F(KelBoxesTest, BoxClassesAreRegistered)
+{
+    TKelBox* Box = HearTwoPortBox();
+    EXPECT_EQ(Box->ClassId(), 603u);
+    EXPECT_EQ(Root->ClassId(), 604u);
+    Root->HandleAnnouncement(Announcement(OtherMac, "New Box", 1, 44), BoxAddress);
+    EXPECT_EQ(Root->GetSubObject(1)->ClassId(), 0u);
+}
+
 TEST_F(KelBoxesTest, SocketThatDoesNotOpenRenamesTheRoot)
 {
     TKelBoxes* Other = CreateKelBoxes(false);
