@@ -282,6 +282,8 @@ TEST_F(NetSocketTest, ListenGoesThroughBoundAndListeningToConnected)
     EXPECT_EQ(S->LocalBoundAddr(), "0.0.0.0");
     EXPECT_EQ(S->LastError(), 0);
     EXPECT_EQ(S->Errors, 0);
+    // The socket outlives Seen and closes when the fixture frees it.
+    S->OnChangeState = nullptr;
 }
 
 TEST_F(NetSocketTest, CloseReturnsToClosedOnceWithDefaultsRestored)

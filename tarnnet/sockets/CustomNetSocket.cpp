@@ -1,10 +1,11 @@
-#include "tarnnet/sockets/NetSocket.h"
+#include "tarnnet/sockets/CustomNetSocket.h"
 
 #include <algorithm>
 #include <climits>
 
 #include "platform/Application.h"
 #include "platform/Format.h"
+#include "platform/StringList.h"
 #include "platform/SysUtils.h"
 #include "platform/UtilWindow.h"
 
@@ -16,6 +17,11 @@ const WORD SocketVersion = MAKEWORD(2, 2);
 // attempts instead of holding the caller forever.
 const int CloseAttempts = 10;
 const int DiscardChunk = 1024;
+// What the platform needs to hold the answer of a lookup.
+const int HostEntrySize = MAXGETHOSTSTRUCT;
+// Select events of a connecting socket and of an adopted connection.
+const long ConnectEvents = FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE;
+const long AdoptedEvents = FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE;
 
 HMODULE SocketLibrary = nullptr;
 int LiveSockets = 0;
@@ -25,12 +31,17 @@ struct TSocketProcs {
     decltype(&::WSAGetLastError) WSAGetLastError;
     decltype(&::WSASetLastError) WSASetLastError;
     decltype(&::WSAAsyncSelect) WSAAsyncSelect;
+    decltype(&::WSACancelAsyncRequest) WSACancelAsyncRequest;
+    decltype(&::WSAAsyncGetHostByName) WSAAsyncGetHostByName;
+    decltype(&::WSAAsyncGetHostByAddr) WSAAsyncGetHostByAddr;
     decltype(&::getservbyname) getservbyname;
     decltype(&::getprotobyname) getprotobyname;
     decltype(&::gethostbyname) gethostbyname;
     decltype(&::socket) socket;
     decltype(&::shutdown) shutdown;
     decltype(&::sendto) sendto;
+    decltype(&::send) send;
+    decltype(&::setsockopt) setsockopt;
     decltype(&::ntohs) ntohs;
     decltype(&::listen) listen;
     decltype(&::ioctlsocket) ioctlsocket;
@@ -38,6 +49,9 @@ struct TSocketProcs {
     decltype(&::inet_addr) inet_addr;
     decltype(&::htons) htons;
     decltype(&::getsockname) getsockname;
+    decltype(&::getpeername) getpeername;
+    decltype(&::connect) connect;
+    decltype(&::accept) accept;
     decltype(&::closesocket) closesocket;
     decltype(&::bind) bind;
     decltype(&::recv) recv;
@@ -296,7 +310,8 @@ std::string SocketErrorText(int Code)
     }
 }
 
-TCustomNetSocket::TCustomNetSocket(TComponent* AOwner) : TComponent(AOwner)
+TCustomNetSocket::TCustomNetSocket(TComponent* AOwner)
+    : TComponent(AOwner), FHostEntry(new char[HostEntrySize]), FDnsResultList(New<TStringList>())
 {
     CreateSocketWindow();
     ResetDefaults();
@@ -305,12 +320,14 @@ TCustomNetSocket::TCustomNetSocket(TComponent* AOwner) : TComponent(AOwner)
 
 TCustomNetSocket::~TCustomNetSocket()
 {
-    // Only a socket deleted without Free still holds its handle here.
-    if (FHSocket != INVALID_SOCKET) {
-        try {
+    // Only a socket deleted without Free still has a lookup or a handle here. The
+    // platform must not write into the host entry once it is gone.
+    try {
+        if (FDnsLookupHandle)
+            SOCKET_CALL(WSACancelAsyncRequest)(FDnsLookupHandle);
+        if (FHSocket != INVALID_SOCKET)
             SOCKET_CALL(closesocket)(FHSocket);
-        } catch (...) {
-        }
+    } catch (...) {
     }
     if (--LiveSockets <= 0)
         UnloadSocketLibrary();
@@ -320,13 +337,23 @@ TCustomNetSocket::~TCustomNetSocket()
 void TCustomNetSocket::BeforeDestruction()
 {
     inherited::BeforeDestruction();
-    if (FState == wsClosed)
-        return;
-    // A failing close must not keep the object alive.
+    // Neither a failing cancel nor a failing close may keep the object alive.
     try {
-        Close();
+        CancelDnsLookup();
     } catch (...) {
     }
+    if (FState != wsClosed) {
+        try {
+            Close();
+        } catch (...) {
+        }
+    }
+    DiscardSendBuffers();
+}
+
+TStrings* TCustomNetSocket::DnsResultList() const
+{
+    return FDnsResultList.get();
 }
 
 void TCustomNetSocket::CreateSocketWindow()
@@ -362,11 +389,15 @@ void TCustomNetSocket::ResetDefaults()
     FProtoStr = "tcp";
     FSocketType = SOCK_STREAM;
     FLocalPortStr = "0";
+    FLocalPortResolved = false;
     FLocalAddr = "0.0.0.0";
+    FLingerOnOff = wsLingerOn;
+    FLingerTimeout = 0;
     FHSocket = INVALID_SOCKET;
     FSelectEvent = 0;
     FState = wsClosed;
     FAllSent = true;
+    FPaused = false;
     FReadCount = 0;
     FCloseReported = false;
     FFlushTimeout = 60;
@@ -418,6 +449,7 @@ void TCustomNetSocket::SetLocalPort(const std::string& Value)
         return;
     }
     FLocalPortStr = Value;
+    FLocalPortResolved = false;
 }
 
 void TCustomNetSocket::SetLocalAddr(const std::string& Value)
@@ -464,6 +496,10 @@ void TCustomNetSocket::Dispatch(TMessage& Message)
     case WM_NETSOCKET_SELECT:
         HandleSelectEvent(Message);
         break;
+    case WM_NETSOCKET_HOST_BY_NAME:
+    case WM_NETSOCKET_HOST_BY_ADDR:
+        HandleLookupReply(Message, Message.Msg == WM_NETSOCKET_HOST_BY_ADDR);
+        break;
     case WM_NETSOCKET_CLOSE:
         Close();
         break;
@@ -504,7 +540,7 @@ void TCustomNetSocket::HandleEventException(const Exception& E)
 
 void TCustomNetSocket::HandleSelectEvent(const TMessage& Message)
 {
-    if (static_cast<TSocket>(Message.WParam) != FHSocket)
+    if (static_cast<TSocket>(Message.WParam) != FHSocket || FPaused)
         return;
     const uint16_t Events = WSAGETSELECTEVENT(Message.LParam);
     const uint16_t Error = WSAGETSELECTERROR(Message.LParam);
@@ -521,8 +557,11 @@ void TCustomNetSocket::HandleSelectEvent(const TMessage& Message)
         }
         DrainReceived(Error, FComponentOptions);
     }
-    if ((Events & FD_WRITE) && FAllSent)
-        FireDataSent(Error);
+    if (Events & FD_WRITE) {
+        TryToSend();
+        if (FAllSent)
+            FireDataSent(Error);
+    }
     if (Events & FD_ACCEPT)
         FireSessionAvailable(Error);
     if ((Events & FD_CLOSE) && FState != wsConnecting) {
@@ -604,6 +643,7 @@ void TCustomNetSocket::Listen()
     }
     if (!ResolveListenAddress())
         return;
+    DiscardSendBuffers();
 
     TSocket Handle = SOCKET_CALL(socket)(AF_INET, FSocketType, FProtocol);
     if (Handle == INVALID_SOCKET) {
@@ -658,17 +698,30 @@ void TCustomNetSocket::Listen()
     }
 }
 
-// A step of Listen failed after the socket was created: the socket is closed so that
-// nothing half-open is left, then the failure is reported with the step's own error.
+// A step of Listen or Connect failed after the socket was created: the socket is closed
+// so that nothing half-open is left, then the failure is reported with the step's own
+// error.
 void TCustomNetSocket::AbandonSocket(const std::string& FunctionName)
 {
     int Code = PlatformError();
+    DropHandle();
+    SetPlatformError(Code);
+    ReportSocketError(FunctionName);
+}
+
+void TCustomNetSocket::AbandonSocketWith(const std::string& Msg, int Code)
+{
+    DropHandle();
+    FLastError = Code;
+    ReportError(Msg);
+}
+
+void TCustomNetSocket::DropHandle()
+{
     CloseSocketHandle(FHSocket);
     FHSocket = INVALID_SOCKET;
     if (FState != wsClosed)
         SetState(wsClosed);
-    SetPlatformError(Code);
-    ReportSocketError(FunctionName);
 }
 
 void TCustomNetSocket::Close()
@@ -678,6 +731,12 @@ void TCustomNetSocket::Close()
 
 void TCustomNetSocket::Abort()
 {
+    CancelDnsLookup();
+    DiscardSendBuffers();
+    if (FHSocket != INVALID_SOCKET && FState == wsConnected && FProtocol == IPPROTO_TCP) {
+        FLingerOnOff = wsLingerOff;
+        ApplyLinger();
+    }
     InternalClose(false, 0);
 }
 
@@ -889,4 +948,554 @@ void TCustomNetSocket::FireChangeState(TSocketState OldState, TSocketState NewSt
 void TCustomNetSocket::FireError()
 {
     Fire(OnError, this);
+}
+
+void TCustomNetSocket::FireDnsLookupDone(uint16_t Error)
+{
+    Fire(OnDnsLookupDone, this, Error);
+}
+
+void TCustomNetSocket::TakePlatformError()
+{
+    FLastError = PlatformError();
+}
+
+void TCustomNetSocket::WaitForMessage(uint32_t TimeoutMs)
+{
+    MsgWaitForMultipleObjectsEx(0, nullptr, TimeoutMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+// ---- Connecting ----
+
+void TCustomNetSocket::UseRemoteAddress(uint32_t NetworkAddress, uint16_t NetworkPort)
+{
+    FSin.sin_family = AF_INET;
+    FSin.sin_addr.s_addr = NetworkAddress;
+    FSin.sin_port = NetworkPort;
+    FAddrResolved = true;
+    FPortResolved = true;
+}
+
+bool TCustomNetSocket::ResolveConnectAddress()
+{
+    try {
+        if (!FProtoResolved) {
+            FProtocol = NetSocketResolveProto(FProtoStr);
+            FSocketType = FProtocol == IPPROTO_UDP ? SOCK_DGRAM : SOCK_STREAM;
+            FProtoResolved = true;
+        }
+        if (!FPortResolved) {
+            FSin.sin_port = SOCKET_CALL(htons)(NetSocketResolvePort(FPortStr, FProtoStr));
+            FPortResolved = true;
+        }
+        if (!FLocalPortResolved) {
+            FLocalPortNum = NetSocketResolvePort(FLocalPortStr, FProtoStr);
+            FLocalPortResolved = true;
+        }
+        if (!FAddrResolved) {
+            FSin.sin_addr.s_addr = NetSocketResolveHost(FAddrStr);
+            FAddrResolved = true;
+        }
+        return true;
+    } catch (const Exception& E) {
+        ReportError("connect: " + E.Message());
+        return false;
+    }
+}
+
+bool TCustomNetSocket::SetOption(int Level, int Option, int Value, const char* FunctionName)
+{
+    if (SOCKET_CALL(setsockopt)(FHSocket, Level, Option, reinterpret_cast<const char*>(&Value), sizeof Value) !=
+        SOCKET_ERROR)
+        return true;
+    AbandonSocket(FunctionName);
+    return false;
+}
+
+bool TCustomNetSocket::PrepareDatagramSocket()
+{
+    if (FReuseAddr && !SetOption(SOL_SOCKET, SO_REUSEADDR, -1, "setsockopt(SO_REUSEADDR)"))
+        return false;
+    if (!BindLocal())
+        return false;
+    if (FUseLocalHost && !SetOption(IPPROTO_IP, IP_MULTICAST_LOOP, 1, "setsockopt(IP_MULTICAST_LOOP)"))
+        return false;
+    if (FMultiCast && FMultiCastIpTTL != 1 &&
+        !SetOption(IPPROTO_IP, IP_MULTICAST_TTL, FMultiCastIpTTL, "setsockopt(IP_MULTICAST_TTL)"))
+        return false;
+    if (FSin.sin_addr.s_addr == INADDR_BROADCAST && !SetOption(SOL_SOCKET, SO_BROADCAST, 1, "setsockopt(SO_BROADCAST)"))
+        return false;
+    return true;
+}
+
+bool TCustomNetSocket::PrepareStreamSocket()
+{
+    if (!SetOption(SOL_SOCKET, SO_REUSEADDR, -1, "setsockopt(SO_REUSEADDR)"))
+        return false;
+    if (FComponentOptions.Contains(wsoTcpNoDelay) &&
+        !SetOption(IPPROTO_TCP, TCP_NODELAY, -1, "setsockopt(IPPROTO_TCP, TCP_NODELAY)"))
+        return false;
+    if (FLingerOnOff != wsLingerNoSet && !SetLingerOption()) {
+        AbandonSocket("setsockopt(SO_LINGER)");
+        return false;
+    }
+    if (!SetOption(SOL_SOCKET, SO_KEEPALIVE, -1, "setsockopt(SO_KEEPALIVE)"))
+        return false;
+    if (FLocalPortNum != 0 || FLocalAddr != "0.0.0.0")
+        return BindLocal();
+    return true;
+}
+
+void TCustomNetSocket::Connect()
+{
+    const char* Refusal = FHSocket != INVALID_SOCKET && FState != wsClosed ? "Connect: Socket already in use"
+                          : !FPortAssigned                                 ? "Connect: No Port Specified"
+                          : !FAddrAssigned                                 ? "Connect: No IP Address Specified"
+                          : !FProtoAssigned                                ? "Connect: No Protocol Specified"
+                                                                           : nullptr;
+    if (Refusal) {
+        ReportError(Refusal);
+        return;
+    }
+    if (!ResolveConnectAddress())
+        return;
+    DiscardSendBuffers();
+
+    TSocket Handle = SOCKET_CALL(socket)(AF_INET, FSocketType, FProtocol);
+    if (Handle == INVALID_SOCKET) {
+        ReportSocketError("Connect (socket)");
+        return;
+    }
+    FHSocket = Handle;
+    SetState(wsOpened);
+    const bool Datagram = FSocketType == SOCK_DGRAM;
+    if (!(Datagram ? PrepareDatagramSocket() : PrepareStreamSocket()))
+        return;
+
+    FSelectEvent = ConnectEvents;
+    if (!FWindowHandle) {
+        SetPlatformError(WSAEINVAL);
+        AbandonSocket("WSAAsyncSelect");
+        return;
+    }
+    if (SOCKET_CALL(WSAAsyncSelect)(FHSocket, FWindowHandle, WM_NETSOCKET_SELECT, FSelectEvent) == SOCKET_ERROR) {
+        AbandonSocket("WSAAsyncSelect");
+        return;
+    }
+    if (Datagram) {
+        SetState(wsConnected);
+        FireSessionConnected(0);
+        return;
+    }
+    if (SOCKET_CALL(connect)(FHSocket, reinterpret_cast<const sockaddr*>(&FSin), sizeof FSin) == SOCKET_ERROR &&
+        PlatformError() != WSAEWOULDBLOCK) {
+        AbandonSocket("Connect");
+        return;
+    }
+    SetState(wsConnecting);
+}
+
+bool TCustomNetSocket::BindLocal()
+{
+    sockaddr_in Local{};
+    Local.sin_family = AF_INET;
+    Local.sin_port = SOCKET_CALL(htons)(FLocalPortNum);
+    try {
+        Local.sin_addr.s_addr = NetSocketResolveHost(FLocalAddr);
+    } catch (const Exception& E) {
+        AbandonSocketWith("connect: " + E.Message(), WSAEINVAL);
+        return false;
+    }
+    if (SOCKET_CALL(bind)(FHSocket, reinterpret_cast<const sockaddr*>(&Local), sizeof Local) == SOCKET_ERROR) {
+        const int Code = PlatformError();
+        AbandonSocketWith(Format("winsock.bind failed, error #%d", {Code}), Code);
+        return false;
+    }
+    sockaddr_in Bound{};
+    int BoundLen = sizeof Bound;
+    if (ReadLocalAddress(Bound, BoundLen) == SOCKET_ERROR) {
+        const int Code = PlatformError();
+        AbandonSocketWith(Format("winsock.getsockname failed, error #%d", {Code}), Code);
+        return false;
+    }
+    FLocalPortNum = SOCKET_CALL(ntohs)(Bound.sin_port);
+    FLocalPortStr = std::to_string(FLocalPortNum);
+    return true;
+}
+
+void TCustomNetSocket::ApplyLinger()
+{
+    if (FLingerOnOff == wsLingerNoSet)
+        return;
+    if (FHSocket == INVALID_SOCKET) {
+        ReportError("Cannot set linger option at this time");
+        return;
+    }
+    if (!SetLingerOption())
+        ReportSocketError("setsockopt(SO_LINGER)");
+}
+
+bool TCustomNetSocket::SetLingerOption()
+{
+    linger Linger{};
+    Linger.l_onoff = FLingerOnOff == wsLingerOn ? 1 : 0;
+    Linger.l_linger = static_cast<u_short>(FLingerTimeout);
+    return SOCKET_CALL(setsockopt)(FHSocket, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&Linger),
+                                   sizeof Linger) != SOCKET_ERROR;
+}
+
+// ---- Adopting connections ----
+
+TSocket TCustomNetSocket::Accept()
+{
+    if (FState != wsListening) {
+        SetPlatformError(WSAEINVAL);
+        ReportSocketError("not a listening socket");
+        return INVALID_SOCKET;
+    }
+    int Len = sizeof FSin;
+    TSocket Handle = SOCKET_CALL(accept)(FHSocket, reinterpret_cast<sockaddr*>(&FSin), &Len);
+    if (Handle == INVALID_SOCKET)
+        ReportSocketError("Accept");
+    return Handle;
+}
+
+void TCustomNetSocket::Dup(TSocket NewHandle)
+{
+    if (NewHandle == 0 || NewHandle == INVALID_SOCKET) {
+        SetPlatformError(WSAEINVAL);
+        ReportSocketError("Dup");
+        return;
+    }
+    if (FState != wsClosed) {
+        TSocket Old = FHSocket;
+        FHSocket = INVALID_SOCKET;
+        if (Old != INVALID_SOCKET && CloseSocketHandle(Old) != 0) {
+            ReportSocketError("Dup (closesocket)");
+            return;
+        }
+        SetState(wsClosed);
+    }
+    FHSocket = NewHandle;
+    ApplyLinger();
+    FSelectEvent = AdoptedEvents;
+    if (!FWindowHandle ||
+        SOCKET_CALL(WSAAsyncSelect)(FHSocket, FWindowHandle, WM_NETSOCKET_SELECT, FSelectEvent) == SOCKET_ERROR) {
+        if (!FWindowHandle)
+            SetPlatformError(WSAEINVAL);
+        ReportSocketError("WSAAsyncSelect");
+        return;
+    }
+    SetState(wsConnected);
+}
+
+void TCustomNetSocket::Pause()
+{
+    FPaused = true;
+    if (FHSocket != INVALID_SOCKET && FWindowHandle)
+        SOCKET_CALL(WSAAsyncSelect)(FHSocket, FWindowHandle, 0, 0);
+}
+
+void TCustomNetSocket::Resume()
+{
+    FPaused = false;
+    if (FHSocket != INVALID_SOCKET && FWindowHandle)
+        SOCKET_CALL(WSAAsyncSelect)(FHSocket, FWindowHandle, WM_NETSOCKET_SELECT, FSelectEvent);
+}
+
+// ---- Sending ----
+
+void TCustomNetSocket::QueueSendData(const void* Data, int Len)
+{
+    if (Len <= 0)
+        return;
+    if (FBufferList.empty())
+        FBufferList.emplace_back(New<TBuffer>(NetSocketChunkSize));
+    const auto* Bytes = static_cast<const uint8_t*>(Data);
+    for (;;) {
+        const int Written = FBufferList.back()->Write(Bytes, Len);
+        Bytes += Written;
+        Len -= Written;
+        if (Len <= 0)
+            return;
+        FBufferList.emplace_back(New<TBuffer>(NetSocketChunkSize));
+    }
+}
+
+int TCustomNetSocket::Send(const void* Data, int Len)
+{
+    if (FState != wsConnected) {
+        SetPlatformError(WSAENOTCONN);
+        ReportSocketError("Send");
+        return -1;
+    }
+    FAllSent = false;
+    if (Len > 0)
+        QueueSendData(Data, Len);
+    else
+        Len = 0;
+    TryToSend();
+    // OnDataSent follows from the message loop, as for data sent later.
+    if (FAllSent && FWindowHandle)
+        PostMessageA(FWindowHandle, WM_NETSOCKET_SELECT, FHSocket, WSAMAKESELECTREPLY(FD_WRITE, 0));
+    return Len;
+}
+
+int TCustomNetSocket::SendText(const std::string& Text)
+{
+    if (Text.empty())
+        return 0;
+    return Send(Text.data(), static_cast<int>(Text.size()));
+}
+
+void TCustomNetSocket::TryToSend()
+{
+    if (FHSocket == INVALID_SOCKET)
+        return;
+    // Nothing queued is everything sent, also after a Send of nothing.
+    if (FBufferList.empty()) {
+        FAllSent = true;
+        return;
+    }
+    for (;;) {
+        TBuffer* Chunk = FBufferList.front().get();
+        int Len = 0;
+        const uint8_t* Data = Chunk->Peek(Len);
+        if (Len == 0) {
+            if (FBufferList.size() == 1) {
+                FAllSent = true;
+                return;
+            }
+            FBufferList.pop_front();
+            continue;
+        }
+        const int Sent = TransmitChunk(Data, Len);
+        if (Sent == 0)
+            return;
+        if (Sent < 0) {
+            const int Code = PlatformError();
+            switch (Code) {
+            case WSAEINVAL:
+            case WSAENOTSOCK:
+            case WSAECONNABORTED:
+            case WSAECONNRESET:
+            case WSAENOTCONN:
+                FCloseReported = true;
+                Close();
+                FireSessionClosed(static_cast<uint16_t>(Code));
+                return;
+            case WSAEWOULDBLOCK: return;
+            default: ReportSocketError("TryToSend failed"); return;
+            }
+        }
+        // After a partial send the loop tries again: only a send refused with "would
+        // block" makes the platform announce the next write readiness.
+        Chunk->Remove(Sent);
+    }
+}
+
+int TCustomNetSocket::TransmitChunk(const void* Data, int Len)
+{
+    int Result;
+    if (FSocketType == SOCK_DGRAM)
+        Result = SOCKET_CALL(sendto)(FHSocket, static_cast<const char*>(Data), Len, FSendFlagWord,
+                                     reinterpret_cast<const sockaddr*>(&FSin), sizeof FSin);
+    else
+        Result = SOCKET_CALL(send)(FHSocket, static_cast<const char*>(Data), Len, FSendFlagWord);
+    if (Result > 0)
+        Fire(OnSendData, this, Result);
+    return Result;
+}
+
+void TCustomNetSocket::Flush()
+{
+    while (FHSocket != INVALID_SOCKET && !FAllSent) {
+        TryToSend();
+        PumpMessages();
+        if (FHSocket == INVALID_SOCKET || FAllSent)
+            return;
+        // The next write readiness arrives as a message.
+        WaitForMessage(INFINITE);
+    }
+}
+
+void TCustomNetSocket::DiscardSendBuffers()
+{
+    FBufferList.clear();
+}
+
+// ---- Receiving ----
+
+int TCustomNetSocket::Receive(void* Buffer, int Len)
+{
+    const int Result = RecvRaw(Buffer, Len, 0);
+    if (Result < 0)
+        TakePlatformError();
+    else
+        FReadCount += Result;
+    return Result;
+}
+
+std::string TCustomNetSocket::ReceiveText()
+{
+    int Count = RcvdCount();
+    if (Count < 0)
+        return std::string();
+    if (Count == 0)
+        Count = 255;
+    std::string Text(static_cast<size_t>(Count), '\0');
+    const int Got = Receive(Text.data(), Count);
+    Text.resize(static_cast<size_t>(std::max(Got, 0)));
+    return Text;
+}
+
+int TCustomNetSocket::RcvdCount()
+{
+    u_long Queued = 0;
+    if (SOCKET_CALL(ioctlsocket)(FHSocket, FIONREAD, &Queued) == SOCKET_ERROR) {
+        ReportSocketError("ioctlSocket");
+        return -1;
+    }
+    return static_cast<int>(std::min<u_long>(Queued, INT_MAX));
+}
+
+void TCustomNetSocket::WaitForClose()
+{
+    while (FHSocket != INVALID_SOCKET && FState != wsClosed) {
+        PumpMessages();
+        if (FHSocket == INVALID_SOCKET || FState == wsClosed)
+            return;
+        u_long Queued = 0;
+        if (SOCKET_CALL(ioctlsocket)(FHSocket, FIONREAD, &Queued) == SOCKET_ERROR)
+            return;
+        if (Queued > 0)
+            FireDataAvailable(0);
+        // The close and any further data arrive as messages.
+        WaitForMessage(INFINITE);
+    }
+}
+
+// ---- Peer ----
+
+std::string TCustomNetSocket::PeerAddr()
+{
+    if (FState != wsConnected)
+        return "error";
+    sockaddr_in Peer{};
+    int Len = sizeof Peer;
+    if (SOCKET_CALL(getpeername)(FHSocket, reinterpret_cast<sockaddr*>(&Peer), &Len) == SOCKET_ERROR) {
+        ReportSocketError("GetPeerName");
+        return "error";
+    }
+    return ToDotted(Peer.sin_addr.s_addr);
+}
+
+std::string TCustomNetSocket::PeerPort()
+{
+    if (FState != wsConnected)
+        return "error";
+    sockaddr_in Peer{};
+    int Len = sizeof Peer;
+    if (SOCKET_CALL(getpeername)(FHSocket, reinterpret_cast<sockaddr*>(&Peer), &Len) == SOCKET_ERROR) {
+        ReportSocketError("GetPeerPort");
+        return "error";
+    }
+    return std::to_string(SOCKET_CALL(ntohs)(Peer.sin_port));
+}
+
+int TCustomNetSocket::ReadPeerAddress(sockaddr_in& Name, int& NameLen)
+{
+    if (FState != wsConnected)
+        return -1;
+    NameLen = std::min<int>(NameLen, sizeof Name);
+    return SOCKET_CALL(getpeername)(FHSocket, reinterpret_cast<sockaddr*>(&Name), &NameLen);
+}
+
+// ---- Host-name lookups ----
+
+void TCustomNetSocket::DnsLookup(const std::string& HostName)
+{
+    if (HostName.empty()) {
+        ReportError("DNS lookup: invalid host name.");
+        FireDnsLookupDone(WSAEINVAL);
+        return;
+    }
+    CancelDnsLookup();
+    FDnsResult.clear();
+    FDnsResultList->Clear();
+    const uint32_t Address = SOCKET_CALL(inet_addr)(HostName.c_str());
+    if (Address != INADDR_NONE) {
+        FDnsResult = ToDotted(Address);
+        FireDnsLookupDone(0);
+        return;
+    }
+    StartLookup(SOCKET_CALL(WSAAsyncGetHostByName)(FWindowHandle, WM_NETSOCKET_HOST_BY_NAME, HostName.c_str(),
+                                                   FHostEntry.get(), HostEntrySize),
+                HostName);
+}
+
+void TCustomNetSocket::ReverseDnsLookup(const std::string& HostAddr)
+{
+    if (HostAddr.empty() || HostAddr.size() > 256) {
+        ReportError("ReverseDnsLookup: Invalid host name.");
+        FireDnsLookupDone(WSAEINVAL);
+        return;
+    }
+    CancelDnsLookup();
+    FDnsResult.clear();
+    FDnsResultList->Clear();
+    const uint32_t Address = SOCKET_CALL(inet_addr)(HostAddr.c_str());
+    StartLookup(SOCKET_CALL(WSAAsyncGetHostByAddr)(FWindowHandle, WM_NETSOCKET_HOST_BY_ADDR,
+                                                   reinterpret_cast<const char*>(&Address), sizeof Address,
+                                                   AF_INET, FHostEntry.get(), HostEntrySize),
+                HostAddr);
+}
+
+void TCustomNetSocket::StartLookup(HANDLE Request, const std::string& Text)
+{
+    if (!Request) {
+        ReportError(Format("%s: can't start DNS lookup, error #%d", {Text, PlatformError()}));
+        return;
+    }
+    FDnsLookupHandle = Request;
+}
+
+void TCustomNetSocket::HandleLookupReply(const TMessage& Message, bool ByAddress)
+{
+    // A reply to a request that was cancelled or replaced is not this lookup's.
+    if (!FDnsLookupHandle || reinterpret_cast<HANDLE>(Message.WParam) != FDnsLookupHandle)
+        return;
+    FDnsLookupHandle = nullptr;
+    const auto Error = static_cast<uint16_t>(WSAGETASYNCERROR(Message.LParam));
+    if (Error == 0) {
+        const auto* Host = reinterpret_cast<const hostent*>(FHostEntry.get());
+        if (ByAddress) {
+            if (Host->h_name)
+                FDnsResult = Host->h_name;
+            FDnsResultList->Add(FDnsResult);
+        } else if (Host->h_length == 4 && Host->h_addr_list) {
+            for (char** Entry = Host->h_addr_list; *Entry; ++Entry) {
+                uint32_t Address;
+                std::copy_n(*Entry, sizeof Address, reinterpret_cast<char*>(&Address));
+                FDnsResultList->Add(ToDotted(Address));
+            }
+            if (FDnsResultList->Count() > 0)
+                FDnsResult = FDnsResultList->Strings(0);
+        }
+    }
+    FireDnsLookupDone(Error);
+}
+
+void TCustomNetSocket::CancelDnsLookup()
+{
+    if (!FDnsLookupHandle)
+        return;
+    HANDLE Request = FDnsLookupHandle;
+    FDnsLookupHandle = nullptr;
+    if (SOCKET_CALL(WSACancelAsyncRequest)(Request) == SOCKET_ERROR) {
+        ReportSocketError("WSACancelAsyncRequest");
+        return;
+    }
+    if (!ComponentState().Contains(csDestroying))
+        FireDnsLookupDone(WSAEINTR);
 }

@@ -1,0 +1,38 @@
+#include "tarnnet/sockets/SyncNetSocket.h"
+
+#include <algorithm>
+
+#include "platform/Application.h"
+#include "platform/Clock.h"
+
+int TCustomSyncNetSocket::RunAndWait(uint8_t& Flag, const std::function<void()>& Proc)
+{
+    Flag = 0;
+    if (Proc)
+        Proc();
+    return WaitForFlag(Flag);
+}
+
+int TCustomSyncNetSocket::WaitForFlag(uint8_t& Flag)
+{
+    const uint64_t Deadline = Clock().MonotonicMs() + FTimeout;
+    const auto Abandoned = [&] {
+        return (FTimeout > 0 && Clock().MonotonicMs() > Deadline) || (Application && Application->Terminated()) ||
+               FQuitSeen;
+    };
+    for (;;) {
+        if (Flag != 0)
+            return 0;
+        if (Abandoned())
+            return SyncWaitAbandoned;
+        PumpMessages();
+        if (Flag != 0)
+            return 0;
+        if (Abandoned())
+            return SyncWaitAbandoned;
+        const uint64_t Now = Clock().MonotonicMs();
+        WaitForMessage(FTimeout > 0 ? static_cast<uint32_t>(std::min<uint64_t>(Deadline - std::min(Deadline, Now),
+                                                                               INFINITE - 1))
+                                    : INFINITE);
+    }
+}

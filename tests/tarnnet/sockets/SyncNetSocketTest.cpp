@@ -1,0 +1,90 @@
+// Synchronous waits: a flag set by a socket event ends the wait; the time-out runs on the
+// program's clock; the end of the program ends the wait.
+#include <gtest/gtest.h>
+
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/UtilWindow.h"
+#include "tests/tarnnet/sockets/SocketTestSupport.h"
+
+namespace {
+
+// A window of the test thread that runs Action when it gets a message.
+class TActionWindow {
+public:
+    explicit TActionWindow(std::function<void()> Action)
+        : FAction(std::move(Action)), FWnd(AllocateHWnd([this](TMessage& M) {
+              if (M.Msg == WM_USER)
+                  FAction();
+          }))
+    {
+    }
+    ~TActionWindow() { DeallocateHWnd(FWnd); }
+    void Post() { PostMessageA(FWnd, WM_USER, 0, 0); }
+
+private:
+    std::function<void()> FAction;
+    HWND FWnd;
+};
+
+using SyncWaitTest = StreamSocketTest;
+
+TEST_F(SyncWaitTest, RunAndWaitReturnsOnceTheEventSetTheFlag)
+{
+    TRecordingSocket* S = Client();
+    uint8_t Connected = 7;
+    S->OnSessionConnected = [&](TObject*, uint16_t Error) { Connected = Error == 0 ? 1 : 2; };
+    EXPECT_EQ(S->RunAndWait(Connected, [&] { S->Connect(); }), 0);
+    EXPECT_EQ(Connected, 1);
+    EXPECT_EQ(S->State(), wsConnected);
+
+    // A flag already set ends the wait at once.
+    EXPECT_EQ(S->WaitForFlag(Connected), 0);
+}
+
+TEST_F(SyncWaitTest, WaitEndsWithTheTimeOutOnTheProgramsClock)
+{
+    TFakeClock Fake(5000);
+    SetClock(&Fake);
+    TRecordingSocket* S = Client();
+    S->SetTimeout(2000);
+    int Ticks = 0;
+    TActionWindow Tick([&] {
+        ++Ticks;
+        Fake.Advance(1500);
+    });
+    // Two ticks of 1.5 s pass the 2 s time-out.
+    TActionWindow Second([&] { Tick.Post(); });
+    Tick.Post();
+    Second.Post();
+    uint8_t Never = 0;
+    EXPECT_EQ(S->WaitForFlag(Never), SyncWaitAbandoned);
+    EXPECT_EQ(Ticks, 2);
+    SetClock(nullptr);
+}
+
+TEST_F(SyncWaitTest, WaitEndsWhenTheApplicationTerminates)
+{
+    TApplication* Saved = Application;
+    Application = New<TApplication>(nullptr);
+    TRecordingSocket* S = Client();
+    TActionWindow Quit([] { Application->Terminate(); });
+    Quit.Post();
+    uint8_t Never = 0;
+    const int Result = S->WaitForFlag(Never);
+    Application->Free();
+    Application = Saved;
+    EXPECT_EQ(Result, SyncWaitAbandoned);
+}
+
+TEST_F(SyncWaitTest, OwnMessageLoopEndsTheWaitAtTheQuitMessage)
+{
+    TRecordingSocket* S = Client();
+    S->SetMultiThreaded(true);
+    PostQuitMessage(0);
+    uint8_t Never = 0;
+    EXPECT_EQ(S->WaitForFlag(Never), SyncWaitAbandoned);
+    // The quit was the wait's to see; the loop of the tests goes on.
+}
+
+} // namespace
