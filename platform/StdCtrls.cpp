@@ -1435,8 +1435,7 @@ void TCustomComboBox::CreateWnd()
         if (GetComboBoxInfo(FHandle, &Info)) {
             if (FStyle == csDropDown || FStyle == csSimple)
                 FEditHandle = Info.hwndItem;
-            if (FStyle == csSimple)
-                FListHandle = Info.hwndList;
+            FListHandle = Info.hwndList;
         }
         SubclassChild(FEditHandle);
         SubclassChild(FListHandle);

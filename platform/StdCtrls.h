@@ -437,7 +437,7 @@ public:
     // The focus is in the combo box, its edit part or its list.
     bool Focused();
 
-    // The edit part (csDropDown, csSimple) and the list part (csSimple), 0 otherwise.
+    // The edit part (csDropDown, csSimple; 0 otherwise) and the list, dropped down or not.
     HWND EditHandle() const { return FEditHandle; }
     HWND ListHandle() const { return FListHandle; }
     TCanvas* Canvas() const { return FCanvas.get(); }
