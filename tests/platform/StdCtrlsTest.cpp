@@ -430,6 +430,34 @@ TEST(StdCtrls, LabelSizesToItsTextAndFocusesItsControlByAccelerator)
     Form->Free();
 }
 
+TEST(StdCtrls, StaticTextAndGroupBox)
+{
+    TForm* Form = MakeForm(240, 160);
+    auto* Static = Place<TStaticText>(Form, 8, 8, 10, 10);
+    auto* Group = Place<TGroupBox>(Form, 8, 40, 200, 100);
+    auto* Inside = Place<TEdit>(Group, 0, 0, 10, 10);
+    Inside->SetAlign(alClient);
+    Group->SetCaption("Port 1");
+    Static->SetCaption("&Firmware 2.1");
+    Static->SetFocusControl(Inside);
+    // The static text takes its text's size; a sunken border adds to it.
+    const int Width = Static->Width();
+    EXPECT_GT(Width, 10);
+    Static->SetBorderStyle(sbsSunken);
+    EXPECT_GT(Static->Width(), Width);
+    Form->Show();
+    EXPECT_NE(GetWindowLongA(Static->Handle(), GWL_STYLE) & SS_SUNKEN, 0);
+    EXPECT_EQ(Static->Text(), "&Firmware 2.1");
+    EXPECT_EQ(Form->Perform(CM_DIALOGCHAR, 'F', 0), 1);
+    EXPECT_TRUE(Inside->Focused());
+    // The group box's children stay below its caption and inside its frame.
+    EXPECT_GT(Inside->Top(), 8);
+    EXPECT_GT(Inside->Left(), 0);
+    EXPECT_LT(Inside->Left() + Inside->Width(), Group->Width());
+    EXPECT_LT(Inside->Top() + Inside->Height(), Group->Height());
+    Form->Free();
+}
+
 TEST(StdCtrls, LabelPaintsItsTextInItsFontColour)
 {
     TForm* Form = MakeForm(120, 40);
