@@ -63,6 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
         TStructureCase{"GrowCollapsedParent", [](TSampleTree& S) { S.Tree->SetChildCount(S.N2, 5); }, 12, 7, 7 * 18},
         TStructureCase{"GrowLeaf", [](TSampleTree& S) { S.Tree->SetChildCount(S.N3, 4); }, 13, 7, 7 * 18},
         TStructureCase{"GrowExpandedParent", [](TSampleTree& S) { S.Tree->SetChildCount(S.N12, 4); }, 11, 9, 9 * 18},
+        TStructureCase{"RegrowAfterDeletingEveryChild",
+                       [](TSampleTree& S) {
+                           S.Tree->DeleteNode(S.N121);
+                           S.Tree->DeleteNode(S.N122);
+                           S.Tree->SetExpanded(S.N12, true);
+                           S.Tree->SetChildCount(S.N12, 2);
+                       },
+                       9, 5, 5 * 18},
         TStructureCase{"ShrinkExpandedParent", [](TSampleTree& S) { S.Tree->SetChildCount(S.N12, 1); }, 8, 6, 6 * 18},
         TStructureCase{"InsertBefore", [](TSampleTree& S) { S.Tree->InsertNode(S.N122, amInsertBefore, IdData(9)); },
                        10, 8, 8 * 18},

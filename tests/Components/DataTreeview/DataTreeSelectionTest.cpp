@@ -200,6 +200,15 @@ TEST(DataTreeSelection, CtrlClicksToggleSingleNodes)
     EXPECT_EQ(S.SelectedIds(), (std::vector<int>{11, 12, 121, 122, 13, 2, 3}));
 }
 
+TEST(DataTreeSelection, AForcedAddNeverListsANodeTwice)
+{
+    TSelectTree S;
+    S.N11->States.Include(nsDisabled);
+    EXPECT_TRUE(S.Tree->InternalAddToSelection(S.N11, true));
+    EXPECT_FALSE(S.Tree->InternalAddToSelection(S.N11, true));
+    EXPECT_EQ(S.Tree->SelectedCount(), 1u);
+}
+
 TEST(DataTreeSelection, PackArrayDropsMarkedEntries)
 {
     TSelectTree S;
@@ -315,6 +324,15 @@ TEST(DataTreeChangeNotification, ADelayedChangeWaitsForItsTimer)
     Tree->Perform(WM_TIMER, dtv::ChangeTimer, 0);
     EXPECT_EQ(Changes, std::vector<int>{3});
     EXPECT_FALSE(Tree->HasState(tsChangePending));
+}
+
+TEST(DataTreeChangeNotification, WithoutAWindowADelayedChangeIsReportedAtOnce)
+{
+    TSelectTree S;
+    S.Tree->SetChangeDelay(200);
+    S.Tree->SetSelected(S.N11, true);
+    EXPECT_EQ(S.Changes, std::vector<PDataNode>{S.N11});
+    EXPECT_FALSE(S.Tree->HasState(tsChangePending));
 }
 
 TEST(DataTreeChangeNotification, ARaisingChangeHandlerLeavesNothingPending)
