@@ -33,7 +33,8 @@ tarn_build_win() {
       -DCMAKE_TOOLCHAIN_FILE="$TARN_ROOT/cmake/toolchain-mingw64.cmake" \
       -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
   fi
-  cmake --build "$TARN_WIN_BUILD" -j "$TARN_JOBS" "$@"
+  # One build at a time per tree: two ninja processes in one folder corrupt its logs.
+  flock "$TARN_WIN_BUILD/.build-lock" cmake --build "$TARN_WIN_BUILD" -j "$TARN_JOBS" "$@"
 }
 
 # Configures (once) and builds the native sanitizer and fuzz build of the window-free code.
@@ -43,7 +44,7 @@ tarn_build_native() {
       -DTARN_NATIVE=ON -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
   fi
-  cmake --build "$TARN_NATIVE_BUILD" -j "$TARN_JOBS" "$@"
+  flock "$TARN_NATIVE_BUILD/.build-lock" cmake --build "$TARN_NATIVE_BUILD" -j "$TARN_JOBS" "$@"
 }
 
 # Creates the Wine prefix inside the build tree on first use, with the project's settings.
