@@ -229,6 +229,7 @@ inline TBitmapPtr PrintForm(TForm* Form)
     Picture->SetPixelFormat(pf24bit);
     Picture->SetSize(Window.right - Window.left, Window.bottom - Window.top);
     RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump();
     HDC Screen = GetDC(nullptr);
     BitBlt(Picture->Canvas()->Handle(), 0, 0, Picture->Width(), Picture->Height(), Screen, Window.left, Window.top, SRCCOPY);
     ReleaseDC(nullptr, Screen);
