@@ -19,7 +19,8 @@ const int CloseAttempts = 10;
 const int DiscardChunk = 1024;
 // What the platform needs to hold the answer of a lookup.
 const int HostEntrySize = MAXGETHOSTSTRUCT;
-// Select events of a connecting socket and of an adopted connection.
+// Select events of a listening socket, of a connecting socket and of an adopted connection.
+const long ListenEvents = FD_READ | FD_WRITE | FD_ACCEPT | FD_CLOSE;
 const long ConnectEvents = FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE;
 const long AdoptedEvents = FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE;
 
@@ -403,61 +404,53 @@ void TCustomNetSocket::ResetDefaults()
     FFlushTimeout = 60;
 }
 
+bool TCustomNetSocket::RefuseUnlessClosed(const char* Setting)
+{
+    if (FState == wsClosed)
+        return false;
+    ReportError(std::string("Cannot change ") + Setting + " if not closed");
+    return true;
+}
+
+void TCustomNetSocket::AssignRemoteText(std::string& Text, bool& Assigned, bool& Resolved, const char* Setting,
+                                        const std::string& Value)
+{
+    if (Assigned && Text == Value)
+        return;
+    if (RefuseUnlessClosed(Setting))
+        return;
+    Text = Trim(Value);
+    Assigned = !Text.empty();
+    Resolved = false;
+}
+
 void TCustomNetSocket::SetAddr(const std::string& Value)
 {
-    if (FAddrAssigned && FAddrStr == Value)
-        return;
-    if (FState != wsClosed) {
-        ReportError("Cannot change Addr if not closed");
-        return;
-    }
-    FAddrStr = Trim(Value);
-    FAddrAssigned = !FAddrStr.empty();
-    FAddrResolved = false;
+    AssignRemoteText(FAddrStr, FAddrAssigned, FAddrResolved, "Addr", Value);
 }
 
 void TCustomNetSocket::SetPort(const std::string& Value)
 {
-    if (FPortAssigned && FPortStr == Value)
-        return;
-    if (FState != wsClosed) {
-        ReportError("Cannot change Port if not closed");
-        return;
-    }
-    FPortStr = Trim(Value);
-    FPortAssigned = !FPortStr.empty();
-    FPortResolved = false;
+    AssignRemoteText(FPortStr, FPortAssigned, FPortResolved, "Port", Value);
 }
 
 void TCustomNetSocket::SetProto(const std::string& Value)
 {
-    if (FProtoAssigned && FProtoStr == Value)
-        return;
-    if (FState != wsClosed) {
-        ReportError("Cannot change Proto if not closed");
-        return;
-    }
-    FProtoStr = Trim(Value);
-    FProtoAssigned = !FProtoStr.empty();
-    FProtoResolved = false;
+    AssignRemoteText(FProtoStr, FProtoAssigned, FProtoResolved, "Proto", Value);
 }
 
 void TCustomNetSocket::SetLocalPort(const std::string& Value)
 {
-    if (FState != wsClosed) {
-        ReportError("Cannot change LocalPort if not closed");
+    if (RefuseUnlessClosed("LocalPort"))
         return;
-    }
     FLocalPortStr = Value;
     FLocalPortResolved = false;
 }
 
 void TCustomNetSocket::SetLocalAddr(const std::string& Value)
 {
-    if (FState != wsClosed) {
-        ReportError("Cannot change LocalAddr if not closed");
+    if (RefuseUnlessClosed("LocalAddr"))
         return;
-    }
     std::string Text = Value.empty() ? "0.0.0.0" : Value;
     uint32_t Address = SOCKET_CALL(inet_addr)(Text.c_str());
     if (Address == INADDR_NONE)
@@ -607,22 +600,32 @@ void TCustomNetSocket::DrainReceived(uint16_t Error, TNetSocketOptions Options)
     }
 }
 
+void TCustomNetSocket::ResolveProtoAndPort()
+{
+    if (!FProtoResolved) {
+        FProtocol = NetSocketResolveProto(FProtoStr);
+        FSocketType = FProtocol == IPPROTO_UDP ? SOCK_DGRAM : SOCK_STREAM;
+        FProtoResolved = true;
+    }
+    if (!FPortResolved) {
+        FSin.sin_port = SOCKET_CALL(htons)(NetSocketResolvePort(FPortStr, FProtoStr));
+        FPortResolved = true;
+    }
+}
+
+void TCustomNetSocket::ResolveAddr()
+{
+    if (!FAddrResolved) {
+        FSin.sin_addr.s_addr = NetSocketResolveHost(FAddrStr);
+        FAddrResolved = true;
+    }
+}
+
 bool TCustomNetSocket::ResolveListenAddress()
 {
     try {
-        if (!FProtoResolved) {
-            FProtocol = NetSocketResolveProto(FProtoStr);
-            FSocketType = FProtocol == IPPROTO_UDP ? SOCK_DGRAM : SOCK_STREAM;
-            FProtoResolved = true;
-        }
-        if (!FPortResolved) {
-            FSin.sin_port = SOCKET_CALL(htons)(NetSocketResolvePort(FPortStr, FProtoStr));
-            FPortResolved = true;
-        }
-        if (!FAddrResolved) {
-            FSin.sin_addr.s_addr = NetSocketResolveHost(FAddrStr);
-            FAddrResolved = true;
-        }
+        ResolveProtoAndPort();
+        ResolveAddr();
         return true;
     } catch (const Exception& E) {
         ReportError("listen: " + E.Message());
@@ -645,21 +648,11 @@ void TCustomNetSocket::Listen()
         return;
     DiscardSendBuffers();
 
-    TSocket Handle = SOCKET_CALL(socket)(AF_INET, FSocketType, FProtocol);
-    if (Handle == INVALID_SOCKET) {
-        ReportSocketError("socket");
+    if (!OpenHandle("socket"))
         return;
-    }
-    FHSocket = Handle;
     const bool Datagram = FSocketType == SOCK_DGRAM;
-    if (Datagram && FReuseAddr) {
-        int Reuse = -1;
-        if (setsockopt(FHSocket, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&Reuse), sizeof Reuse) ==
-            SOCKET_ERROR) {
-            AbandonSocket("setsockopt(SO_REUSEADDR)");
-            return;
-        }
-    }
+    if (Datagram && FReuseAddr && !SetOption(SOL_SOCKET, SO_REUSEADDR, -1, "setsockopt(SO_REUSEADDR)"))
+        return;
     if (SOCKET_CALL(bind)(FHSocket, reinterpret_cast<const sockaddr*>(&FSin), sizeof FSin) == SOCKET_ERROR) {
         AbandonSocket("Bind");
         return;
@@ -681,21 +674,24 @@ void TCustomNetSocket::Listen()
     }
     // Selected before the socket is announced, so that an owner never sees a socket
     // reported open that will never hear anything.
-    FSelectEvent = FD_READ | FD_WRITE | FD_ACCEPT | FD_CLOSE;
-    if (!FWindowHandle) {
-        SetPlatformError(WSAEINVAL);
-        AbandonSocket("WSAASyncSelect");
+    if (!SelectOrAbandon(ListenEvents, "WSAASyncSelect"))
         return;
-    }
-    if (SOCKET_CALL(WSAAsyncSelect)(FHSocket, FWindowHandle, WM_NETSOCKET_SELECT, FSelectEvent) == SOCKET_ERROR) {
-        AbandonSocket("WSAASyncSelect");
-        return;
-    }
     SetState(wsListening);
     if (Datagram) {
         SetState(wsConnected);
         FireSessionConnected(0);
     }
+}
+
+bool TCustomNetSocket::OpenHandle(const std::string& FunctionName)
+{
+    TSocket Handle = SOCKET_CALL(socket)(AF_INET, FSocketType, FProtocol);
+    if (Handle == INVALID_SOCKET) {
+        ReportSocketError(FunctionName);
+        return false;
+    }
+    FHSocket = Handle;
+    return true;
 }
 
 // A step of Listen or Connect failed after the socket was created: the socket is closed
@@ -707,6 +703,21 @@ void TCustomNetSocket::AbandonSocket(const std::string& FunctionName)
     DropHandle();
     SetPlatformError(Code);
     ReportSocketError(FunctionName);
+}
+
+bool TCustomNetSocket::SelectOrAbandon(long Events, const std::string& FunctionName)
+{
+    FSelectEvent = Events;
+    if (!FWindowHandle) {
+        SetPlatformError(WSAEINVAL);
+        AbandonSocket(FunctionName);
+        return false;
+    }
+    if (SOCKET_CALL(WSAAsyncSelect)(FHSocket, FWindowHandle, WM_NETSOCKET_SELECT, FSelectEvent) == SOCKET_ERROR) {
+        AbandonSocket(FunctionName);
+        return false;
+    }
+    return true;
 }
 
 void TCustomNetSocket::AbandonSocketWith(const std::string& Msg, int Code)
@@ -867,24 +878,26 @@ int TCustomNetSocket::SendTo(const sockaddr_in& Dest, int DestLen, const void* D
     return Result;
 }
 
-std::string TCustomNetSocket::LocalBoundPort()
+bool TCustomNetSocket::ReadBoundAddress(sockaddr_in& Name)
 {
     if (FState != wsBound && FState != wsConnected && FState != wsListening)
-        return "error";
-    sockaddr_in Name{};
+        return false;
     int NameLen = sizeof Name;
-    if (ReadLocalAddress(Name, NameLen) != 0)
+    return ReadLocalAddress(Name, NameLen) == 0;
+}
+
+std::string TCustomNetSocket::LocalBoundPort()
+{
+    sockaddr_in Name{};
+    if (!ReadBoundAddress(Name))
         return "error";
     return std::to_string(SOCKET_CALL(ntohs)(Name.sin_port));
 }
 
 std::string TCustomNetSocket::LocalBoundAddr()
 {
-    if (FState != wsBound && FState != wsConnected && FState != wsListening)
-        return "error";
     sockaddr_in Name{};
-    int NameLen = sizeof Name;
-    if (ReadLocalAddress(Name, NameLen) != 0)
+    if (!ReadBoundAddress(Name))
         return "error";
     return ToDotted(Name.sin_addr.s_addr);
 }
@@ -979,23 +992,12 @@ void TCustomNetSocket::UseRemoteAddress(uint32_t NetworkAddress, uint16_t Networ
 bool TCustomNetSocket::ResolveConnectAddress()
 {
     try {
-        if (!FProtoResolved) {
-            FProtocol = NetSocketResolveProto(FProtoStr);
-            FSocketType = FProtocol == IPPROTO_UDP ? SOCK_DGRAM : SOCK_STREAM;
-            FProtoResolved = true;
-        }
-        if (!FPortResolved) {
-            FSin.sin_port = SOCKET_CALL(htons)(NetSocketResolvePort(FPortStr, FProtoStr));
-            FPortResolved = true;
-        }
+        ResolveProtoAndPort();
         if (!FLocalPortResolved) {
             FLocalPortNum = NetSocketResolvePort(FLocalPortStr, FProtoStr);
             FLocalPortResolved = true;
         }
-        if (!FAddrResolved) {
-            FSin.sin_addr.s_addr = NetSocketResolveHost(FAddrStr);
-            FAddrResolved = true;
-        }
+        ResolveAddr();
         return true;
     } catch (const Exception& E) {
         ReportError("connect: " + E.Message());
@@ -1061,27 +1063,15 @@ void TCustomNetSocket::Connect()
         return;
     DiscardSendBuffers();
 
-    TSocket Handle = SOCKET_CALL(socket)(AF_INET, FSocketType, FProtocol);
-    if (Handle == INVALID_SOCKET) {
-        ReportSocketError("Connect (socket)");
+    if (!OpenHandle("Connect (socket)"))
         return;
-    }
-    FHSocket = Handle;
     SetState(wsOpened);
     const bool Datagram = FSocketType == SOCK_DGRAM;
     if (!(Datagram ? PrepareDatagramSocket() : PrepareStreamSocket()))
         return;
 
-    FSelectEvent = ConnectEvents;
-    if (!FWindowHandle) {
-        SetPlatformError(WSAEINVAL);
-        AbandonSocket("WSAAsyncSelect");
+    if (!SelectOrAbandon(ConnectEvents, "WSAAsyncSelect"))
         return;
-    }
-    if (SOCKET_CALL(WSAAsyncSelect)(FHSocket, FWindowHandle, WM_NETSOCKET_SELECT, FSelectEvent) == SOCKET_ERROR) {
-        AbandonSocket("WSAAsyncSelect");
-        return;
-    }
     if (Datagram) {
         SetState(wsConnected);
         FireSessionConnected(0);
@@ -1377,29 +1367,31 @@ void TCustomNetSocket::WaitForClose()
 
 // ---- Peer ----
 
-std::string TCustomNetSocket::PeerAddr()
+bool TCustomNetSocket::ReadConnectedPeer(sockaddr_in& Peer, const std::string& FunctionName)
 {
     if (FState != wsConnected)
-        return "error";
-    sockaddr_in Peer{};
+        return false;
     int Len = sizeof Peer;
     if (SOCKET_CALL(getpeername)(FHSocket, reinterpret_cast<sockaddr*>(&Peer), &Len) == SOCKET_ERROR) {
-        ReportSocketError("GetPeerName");
-        return "error";
+        ReportSocketError(FunctionName);
+        return false;
     }
+    return true;
+}
+
+std::string TCustomNetSocket::PeerAddr()
+{
+    sockaddr_in Peer{};
+    if (!ReadConnectedPeer(Peer, "GetPeerName"))
+        return "error";
     return ToDotted(Peer.sin_addr.s_addr);
 }
 
 std::string TCustomNetSocket::PeerPort()
 {
-    if (FState != wsConnected)
-        return "error";
     sockaddr_in Peer{};
-    int Len = sizeof Peer;
-    if (SOCKET_CALL(getpeername)(FHSocket, reinterpret_cast<sockaddr*>(&Peer), &Len) == SOCKET_ERROR) {
-        ReportSocketError("GetPeerPort");
+    if (!ReadConnectedPeer(Peer, "GetPeerPort"))
         return "error";
-    }
     return std::to_string(SOCKET_CALL(ntohs)(Peer.sin_port));
 }
 
@@ -1416,13 +1408,10 @@ int TCustomNetSocket::ReadPeerAddress(sockaddr_in& Name, int& NameLen)
 void TCustomNetSocket::DnsLookup(const std::string& HostName)
 {
     if (HostName.empty()) {
-        ReportError("DNS lookup: invalid host name.");
-        FireDnsLookupDone(WSAEINVAL);
+        RefuseLookup("DNS lookup: invalid host name.");
         return;
     }
-    CancelDnsLookup();
-    FDnsResult.clear();
-    FDnsResultList->Clear();
+    ForgetLookup();
     const uint32_t Address = SOCKET_CALL(inet_addr)(HostName.c_str());
     if (Address != INADDR_NONE) {
         FDnsResult = ToDotted(Address);
@@ -1437,18 +1426,28 @@ void TCustomNetSocket::DnsLookup(const std::string& HostName)
 void TCustomNetSocket::ReverseDnsLookup(const std::string& HostAddr)
 {
     if (HostAddr.empty() || HostAddr.size() > 256) {
-        ReportError("ReverseDnsLookup: Invalid host name.");
-        FireDnsLookupDone(WSAEINVAL);
+        RefuseLookup("ReverseDnsLookup: Invalid host name.");
         return;
     }
-    CancelDnsLookup();
-    FDnsResult.clear();
-    FDnsResultList->Clear();
+    ForgetLookup();
     const uint32_t Address = SOCKET_CALL(inet_addr)(HostAddr.c_str());
     StartLookup(SOCKET_CALL(WSAAsyncGetHostByAddr)(FWindowHandle, WM_NETSOCKET_HOST_BY_ADDR,
                                                    reinterpret_cast<const char*>(&Address), sizeof Address,
                                                    AF_INET, FHostEntry.get(), HostEntrySize),
                 HostAddr);
+}
+
+void TCustomNetSocket::RefuseLookup(const std::string& Msg)
+{
+    ReportError(Msg);
+    FireDnsLookupDone(WSAEINVAL);
+}
+
+void TCustomNetSocket::ForgetLookup()
+{
+    CancelDnsLookup();
+    FDnsResult.clear();
+    FDnsResultList->Clear();
 }
 
 void TCustomNetSocket::StartLookup(HANDLE Request, const std::string& Text)

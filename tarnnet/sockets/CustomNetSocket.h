@@ -299,17 +299,39 @@ private:
     void HandleSelectEvent(const TMessage& Message);
     void DrainReceived(uint16_t Error, TNetSocketOptions Options);
     bool CloseHandleRetrying();
+    // A new handle of the resolved type and protocol; a refusal is reported as
+    // FunctionName's.
+    bool OpenHandle(const std::string& FunctionName);
     void AbandonSocket(const std::string& FunctionName);
     void AbandonSocketWith(const std::string& Msg, int Code);
+    // Asks for readiness messages of Events; without them the socket is abandoned as a
+    // failure of FunctionName.
+    bool SelectOrAbandon(long Events, const std::string& FunctionName);
     void DropHandle();
     bool SetLingerOption();
+    // Reports a change of Setting on a socket that is not closed, and answers whether it did.
+    bool RefuseUnlessClosed(const char* Setting);
+    // Addr, Port and Proto: an unchanged text keeps what was resolved from it.
+    void AssignRemoteText(std::string& Text, bool& Assigned, bool& Resolved, const char* Setting,
+                          const std::string& Value);
+    // Each resolves what is not resolved yet and raises ESocketException on failure.
+    void ResolveProtoAndPort();
+    void ResolveAddr();
     bool ResolveListenAddress();
     bool ResolveConnectAddress();
     bool PrepareDatagramSocket();
     bool PrepareStreamSocket();
     bool SetOption(int Level, int Option, int Value, const char* FunctionName);
     void HandleLookupReply(const TMessage& Message, bool ByAddress);
+    // A refused lookup is reported and ends at once with WSAEINVAL.
+    void RefuseLookup(const std::string& Msg);
+    // Cancels a pending lookup and clears the results of the last one.
+    void ForgetLookup();
     void StartLookup(HANDLE Request, const std::string& Text);
+    // The bound address while bound, listening or connected.
+    bool ReadBoundAddress(sockaddr_in& Name);
+    // The peer while connected; a failing platform call is reported as FunctionName's.
+    bool ReadConnectedPeer(sockaddr_in& Peer, const std::string& FunctionName);
 
     std::deque<std::unique_ptr<TBuffer, TObjectDeleter>> FBufferList;
     // Filled by the platform while a lookup is pending.
