@@ -1,0 +1,37 @@
+#include "Components/skins/kSkinEngine.h"
+
+#include <windows.h>
+#include <ole2.h>
+
+#include "Components/skins/kStyleSimply.h"
+
+namespace {
+bool Initialized = false;
+// OLE refuses a thread already set up for another apartment; then there is nothing to undo.
+bool OleStarted = false;
+}
+
+void InitializeSkinEngine()
+{
+    if (Initialized)
+        return;
+    Initialized = true;
+    OleStarted = SUCCEEDED(OleInitialize(nullptr));
+    InitializeStyleSimply();
+}
+
+void FinalizeSkinEngine()
+{
+    if (!Initialized)
+        return;
+    Initialized = false;
+    FinalizeStyleSimply();
+    if (OleStarted)
+        OleUninitialize();
+    OleStarted = false;
+}
+
+bool SkinEngineInitialized()
+{
+    return Initialized;
+}

@@ -1,0 +1,20 @@
+// The skin engine's process-wide values. The program block prepares them once on the
+// main thread before it makes the first form, and releases them after the message loop
+// has ended:
+//
+//   InitializeSkinEngine();
+//   ... create the application's forms, run the message loop ...
+//   FinalizeSkinEngine();
+//
+// Start-up initialises OLE for the main thread (the trees' drag and drop needs it) and
+// loads the program file's icons; shut-down frees the icons, empties the list of
+// registered forms, forgets the section name of SMC_INVALIDATESECTION and uninitialises
+// OLE. The other values of the engine (SM_SKINCMD, TransparentColor, EmptyCacheInfo,
+// DefaultScrollWidth, the visual-styles entry point) hold from the program's load on.
+#pragma once
+
+// A second call before shut-down does nothing, so OLE is initialised once.
+void InitializeSkinEngine();
+// Nothing without a start-up; after it the engine can be started again.
+void FinalizeSkinEngine();
+bool SkinEngineInitialized();

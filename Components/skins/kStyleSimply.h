@@ -1,0 +1,39 @@
+// The forms that carry a form provider, the delivery of one message to every form and
+// its controls, and the program file's icons that form providers show in their titles.
+//
+// A form provider registers its form when it is made and unregisters it when it goes;
+// a form that is freed while registered leaves the list by itself, so that no broadcast
+// ever reaches a freed form.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Graphics.h"
+
+// Adds one entry for Form; a form registered twice needs two unregistrations.
+void RegisterSkinnedForm(TComponent* Form);
+// Removes one entry for Form; nothing when it has none.
+void UnregisterSkinnedForm(TComponent* Form);
+// The registered forms, one entry per registration in force, in no particular order.
+std::vector<TComponent*> SkinnedForms();
+
+// Sends Message to every form of the application that is not skin-aware (neither an MDI
+// child nor being loaded or destroyed) and to its controls, then to the registered forms
+// (BroadcastToSkinnedForms). A skin-aware form hears it only there, so no form hears it
+// twice. Message keeps its fields; its Result is the last answer.
+void BroadcastToForms(TMessage& Message);
+// Sends Message to every registered form that is not being destroyed and to its
+// controls. A form freed by an earlier receiver is not reached.
+void BroadcastToSkinnedForms(TMessage& Message);
+
+// The small and the large shell icon of the program file, nil before start-up, when the
+// shell gives none and after shut-down.
+extern std::unique_ptr<TIcon, TObjectDeleter> AppIconSmall;
+extern std::unique_ptr<TIcon, TObjectDeleter> AppIconLarge;
+
+// Start-up: loads the two icons. Shut-down: frees them, empties the list of registered
+// forms and forgets the section name of SMC_INVALIDATESECTION.
+void InitializeStyleSimply();
+void FinalizeStyleSimply();

@@ -1,0 +1,72 @@
+#include "Components/skins/kSkinEngine.h"
+
+#include <ole2.h>
+
+#include <gtest/gtest.h>
+
+#include "Components/skins/kCommonData.h"
+#include "Components/skins/kStyleSimply.h"
+#include "tests/Components/skins/SkinTestControls.h"
+
+namespace {
+// Whether OLE is set up for this thread: a further initialisation then answers S_FALSE.
+// The probe undoes its own initialisation.
+bool OleIsInitialized()
+{
+    HRESULT Result = OleInitialize(nullptr);
+    if (SUCCEEDED(Result))
+        OleUninitialize();
+    return Result == S_FALSE;
+}
+
+// Every test ends with the engine shut down, as the test program runs without it.
+struct SkinEngineTest : testing::Test {
+    ~SkinEngineTest() override { FinalizeSkinEngine(); }
+};
+}
+
+TEST_F(SkinEngineTest, StartUpInitialisesOleOnceAndShutDownUndoesIt)
+{
+    ASSERT_FALSE(OleIsInitialized());
+    InitializeSkinEngine();
+    InitializeSkinEngine();
+    EXPECT_TRUE(SkinEngineInitialized());
+    EXPECT_TRUE(OleIsInitialized());
+
+    FinalizeSkinEngine();
+    EXPECT_FALSE(SkinEngineInitialized());
+    EXPECT_FALSE(OleIsInitialized());
+    FinalizeSkinEngine();
+    EXPECT_FALSE(OleIsInitialized());
+}
+
+TEST_F(SkinEngineTest, StartUpLoadsTheProgramIconsAndShutDownFreesThem)
+{
+    EXPECT_EQ(AppIconSmall, nullptr);
+    InitializeSkinEngine();
+    ASSERT_NE(AppIconSmall, nullptr);
+    ASSERT_NE(AppIconLarge, nullptr);
+    EXPECT_TRUE(AppIconSmall->HandleAllocated());
+    EXPECT_TRUE(AppIconLarge->HandleAllocated());
+    FinalizeSkinEngine();
+    EXPECT_EQ(AppIconSmall, nullptr);
+    EXPECT_EQ(AppIconLarge, nullptr);
+}
+
+TEST_F(SkinEngineTest, ShutDownEmptiesTheFormListAndForgetsTheSectionToInvalidate)
+{
+    InitializeSkinEngine();
+    TForm* Form = MakeForm(10, 10);
+    RegisterSkinnedForm(Form);
+    InvalidateSectionName = "BUTTON";
+
+    FinalizeSkinEngine();
+    EXPECT_TRUE(SkinnedForms().empty());
+    EXPECT_TRUE(InvalidateSectionName.empty());
+    // The list no longer follows the form.
+    Form->Free();
+
+    InitializeSkinEngine();
+    EXPECT_TRUE(SkinEngineInitialized());
+    EXPECT_TRUE(OleIsInitialized());
+}
