@@ -6,9 +6,9 @@
 #include "platform/Registry.h"
 #include "platform/StringList.h"
 #include "tarnobject/TarnMenus.h"
-#include "tarnobject/UxAppStorage.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/tarnnet/TarnnetTestSupport.h"
+#include "tests/tarnobject/MapStorage.h"
 
 namespace {
 
@@ -69,33 +69,6 @@ public:
     TTarnObject* BoundObject() override { return Bound; }
     void SetOutputRoot(TTarnObject* Root) override { OutputRoot = Root; }
     void SetInputRoot(TTarnObject* Root) override { InputRoot = Root; }
-};
-
-// A settings store that keeps its values as texts in a map.
-class TMapStorage : public TAppStorage {
-    TARN_CLASS(TMapStorage, TAppStorage)
-public:
-    TMapStorage() : TAppStorage(nullptr) {}
-    std::map<std::string, std::string> Values;
-
-protected:
-    bool DoValueStored(const std::string& Path) override { return Values.count(Path) != 0; }
-    void DoDeleteValue(const std::string& Path) override { Values.erase(Path); }
-    int32_t DoReadInteger(const std::string& Path, int32_t Default) override
-    {
-        return Values.count(Path) ? std::stoi(Values[Path]) : Default;
-    }
-    void DoWriteInteger(const std::string& Path, int32_t Value) override { Values[Path] = std::to_string(Value); }
-    std::string DoReadString(const std::string& Path, const std::string& Default) override
-    {
-        return Values.count(Path) ? Values[Path] : Default;
-    }
-    void DoWriteString(const std::string& Path, const std::string& Value) override { Values[Path] = Value; }
-    bool DoReadBoolean(const std::string& Path, bool Default) override
-    {
-        return Values.count(Path) ? Values[Path] == "True" : Default;
-    }
-    void DoWriteBoolean(const std::string& Path, bool Value) override { Values[Path] = Value ? "True" : "False"; }
 };
 
 class EtherOutputsTest : public TarnnetTest {

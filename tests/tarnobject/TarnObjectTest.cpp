@@ -13,7 +13,7 @@
 #include "platform/Streams.h"
 #include "tarnobject/SConstants.h"
 #include "tarnobject/TarnHooks.h"
-#include "tarnobject/UxAppStorage.h"
+#include "tests/tarnobject/MapStorage.h"
 
 namespace {
 
@@ -589,30 +589,6 @@ INSTANTIATE_TEST_SUITE_P(
                                  LE32(2) + LE32(1) + LE32(1) + LE32(1) + LE32(2) + LE32(0) + LE32(0) + LE32(0), false},
                     TBadSubsCase{"NilChild", LE32(2) + LE32(1) + LE32(1) + LE32(1) + LE32(0), true}),
     [](const auto& Info) { return std::string(Info.param.Name); });
-
-// A storage that keeps its values in a map.
-class TMapStorage : public TAppStorage {
-    TARN_CLASS(TMapStorage, TAppStorage)
-public:
-    TMapStorage() : TAppStorage(nullptr) {}
-    std::map<std::string, std::string> Values;
-
-protected:
-    bool DoValueStored(const std::string& Path) override { return Values.count(Path) != 0; }
-    void DoDeleteValue(const std::string& Path) override { Values.erase(Path); }
-    int32_t DoReadInteger(const std::string& Path, int32_t Default) override
-    {
-        return Values.count(Path) ? std::stoi(Values[Path]) : Default;
-    }
-    void DoWriteInteger(const std::string& Path, int32_t Value) override { Values[Path] = std::to_string(Value); }
-    std::string DoReadString(const std::string& Path, const std::string& Default) override
-    {
-        return Values.count(Path) ? Values[Path] : Default;
-    }
-    void DoWriteString(const std::string& Path, const std::string& Value) override { Values[Path] = Value; }
-    bool DoReadBoolean(const std::string&, bool Default) override { return Default; }
-    void DoWriteBoolean(const std::string&, bool) override {}
-};
 
 TEST_F(TarnObjectTest, SettingsStorageKeepsClassAndName)
 {
