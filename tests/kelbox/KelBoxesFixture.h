@@ -19,6 +19,7 @@
 #include "tarnnet/sockets/NetSocket.h"
 #include "tarnobject/SConstants.h"
 #include "tests/kelbox/KelDatagrams.h"
+#include "tests/tarnobject/NoticeRecorder.h"
 
 struct TSentDatagram {
     uint32_t To;
@@ -66,12 +67,7 @@ private:
     bool FOpens;
 };
 
-struct TNotice {
-    uint32_t Msg;
-    TTarnObject* Obj;
-};
-
-class KelBoxesTest : public testing::Test {
+class KelBoxesTest : public testing::Test, protected TNoticeRecorder {
 protected:
     static constexpr uint32_t BoxAddress = IpOfOctets(127, 0, 0, 2);
 
@@ -79,8 +75,7 @@ protected:
     {
         InitKelBoxes();
         SetClock(&FakeClock);
-        SavedHook = NotifyHook;
-        NotifyHook = [this](uint32_t Msg, TTarnObject* Obj, intptr_t, intptr_t) { Notices.push_back({Msg, Obj}); };
+        InstallNoticeRecorder();
         Root = CreateKelBoxes(false);
         Socket = New<TCaptureSocket>();
         Root->OpenSockets(Socket);
@@ -91,7 +86,7 @@ protected:
     void TearDown() override
     {
         FreeObject(Root);
-        NotifyHook = SavedHook;
+        RestoreNotifyHook();
         SetClock(nullptr);
         CreateSetIpDialogHook = nullptr;
         KelFrameHook = nullptr;
@@ -118,17 +113,7 @@ protected:
 
     std::string LastSentHex() { return Sent().empty() ? "" : keltest::Hex(Sent().back().Bytes); }
 
-    int Count(uint32_t Msg, TTarnObject* Obj) const
-    {
-        int N = 0;
-        for (const TNotice& Notice : Notices)
-            N += Notice.Msg == Msg && Notice.Obj == Obj;
-        return N;
-    }
-
     TFakeClock FakeClock{5000000};
-    std::vector<TNotice> Notices;
-    TNotifyHook SavedHook;
     TKelBoxes* Root = nullptr;
     TCaptureSocket* Socket = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "tarnnet/DmxAreas.h"
 #include "tarnobject/SConstants.h"
 #include "tarnobject/TarnObject.h"
+#include "tests/tarnobject/NoticeRecorder.h"
 
 using TBytes = std::vector<uint8_t>;
 template <class T>
@@ -76,36 +77,19 @@ TOwned<T> ReadBack(const TBytes& Bytes)
     return TOwned<T>(Reader->GetAs<T>());
 }
 
-struct TNotice {
-    uint32_t Msg;
-    TTarnObject* Obj;
-    friend bool operator==(const TNotice&, const TNotice&) = default;
-};
-
-class TarnnetTest : public testing::Test {
+class TarnnetTest : public testing::Test, protected TNoticeRecorder {
 protected:
     void SetUp() override
     {
         InitDmx();
         SetClock(&FakeClock);
-        SavedHook = NotifyHook;
-        NotifyHook = [this](uint32_t Msg, TTarnObject* Obj, intptr_t, intptr_t) { Notices.push_back({Msg, Obj}); };
+        InstallNoticeRecorder();
     }
     void TearDown() override
     {
-        NotifyHook = SavedHook;
+        RestoreNotifyHook();
         SetClock(nullptr);
     }
 
-    int Count(uint32_t Msg, TTarnObject* Obj) const
-    {
-        int N = 0;
-        for (const TNotice& Notice : Notices)
-            N += Notice.Msg == Msg && Notice.Obj == Obj;
-        return N;
-    }
-
     TFakeClock FakeClock{1000000};
-    std::vector<TNotice> Notices;
-    TNotifyHook SavedHook;
 };
