@@ -5,24 +5,15 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "kelbox/KelProtocol.h"
+#include "tests/kelbox/HexText.h"
 
 namespace keltest {
 
-inline std::string Hex(std::span<const uint8_t> Bytes)
-{
-    static const char Digits[] = "0123456789abcdef";
-    std::string S;
-    for (uint8_t B : Bytes) {
-        S += Digits[B >> 4];
-        S += Digits[B & 15];
-    }
-    return S;
-}
+using hextext::Hex;
 
 // Everything a status reply carries, with a value in every field.
 struct TReplyFields {

@@ -4,24 +4,16 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
+
+#include "tests/kelbox/HexText.h"
 
 namespace pooltest {
 
 using TBytes = std::vector<uint8_t>;
 
-inline std::string Hex(std::span<const uint8_t> Bytes)
-{
-    static const char Digits[] = "0123456789abcdef";
-    std::string S;
-    for (uint8_t B : Bytes) {
-        S += Digits[B >> 4];
-        S += Digits[B & 15];
-    }
-    return S;
-}
+using hextext::Hex;
 
 inline TBytes Unhex(const std::string& Text)
 {
