@@ -1,5 +1,7 @@
 #include "Components/skins/kGraphUtils.h"
 
+#include <algorithm>
+
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSkinManager.h"
@@ -102,4 +104,27 @@ TskCacheInfo BgInfoToCacheInfo(const TskBackgroundInfo& Info)
     if (Info.BgType == bgCachedImage)
         return MakeCacheInfo(Info.Bmp, Info.OffsetX, Info.OffsetY);
     return {nullptr, 0, 0, ColorToRGB(Info.Color), false};
+}
+
+void MixBitmapsTo32(TBitmap* Target, TBitmap* A, TBitmap* B, int Level)
+{
+    if (!Target || !A || !B || A->PixelFormat() != pf24bit || B->PixelFormat() != pf24bit ||
+        Target->PixelFormat() != pf32bit)
+        return;
+    const int Width = A->Width();
+    const int Height = A->Height();
+    if (B->Width() != Width || B->Height() != Height || Target->Width() != Width || Target->Height() != Height)
+        return;
+    Level = std::clamp(Level, 0, 256);
+    for (int Y = 0; Y < Height; ++Y) {
+        const auto* RowA = static_cast<const uint8_t*>(A->ScanLine(Y));
+        const auto* RowB = static_cast<const uint8_t*>(B->ScanLine(Y));
+        auto* Out = static_cast<uint8_t*>(Target->ScanLine(Y));
+        for (int X = 0; X < Width; ++X)
+            for (int Channel = 0; Channel < 3; ++Channel) {
+                const int ValueA = RowA[3 * X + Channel];
+                const int ValueB = RowB[3 * X + Channel];
+                Out[4 * X + Channel] = static_cast<uint8_t>((Level * (ValueA - ValueB) + ValueB * 256) >> 8);
+            }
+    }
 }

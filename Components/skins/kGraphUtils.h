@@ -29,3 +29,9 @@ bool GetBgInfo(TskBackgroundInfo& Info, TControl* Control, bool PleaseDraw);
 bool GetBgInfoOfWnd(TskBackgroundInfo& Info, HWND Wnd, bool PleaseDraw);
 // A cached-image answer becomes a ready cache description; any other answer its colour.
 TskCacheInfo BgInfoToCacheInfo(const TskBackgroundInfo& Info);
+
+// Each colour channel of Target := (Level x (a - b) + b x 256) shr 8, a and b the pixels of
+// A and B at the same place: Level 256 gives A, 0 gives B. A and B have 24 bits per pixel,
+// Target 32 (its alpha bytes stay), all three one size; otherwise nothing happens. Level
+// is held to 0..256.
+void MixBitmapsTo32(TBitmap* Target, TBitmap* A, TBitmap* B, int Level);

@@ -84,3 +84,48 @@ TEST(SkinGraphUtils, AWindowThatDoesNotAnswerGivesTheButtonFaceWithoutManager)
     EXPECT_EQ(Info.Color, ColorToRGB(clBtnFace));
     Form->Free();
 }
+
+namespace {
+TBitmap* FilledBitmap(TPixelFormat Format, int Width, int Height, TColor Color)
+{
+    TBitmap* Bmp = New<TBitmap>();
+    Bmp->SetPixelFormat(Format);
+    Bmp->SetSize(Width, Height);
+    Bmp->Canvas()->Brush()->SetColor(Color);
+    Bmp->Canvas()->FillRect(TRect{0, 0, Width, Height});
+    return Bmp;
+}
+
+uint32_t Pixel32(TBitmap* Bmp, int X, int Y)
+{
+    return static_cast<const uint32_t*>(Bmp->ScanLine(Y))[X];
+}
+}
+
+TEST(SkinGraphUtils, MixingTakesLevelTwoHundredFiftySixthsOfTheFirstImage)
+{
+    TBitmap* A = FilledBitmap(pf24bit, 3, 2, static_cast<TColor>(0x0000C8));   // red 200
+    TBitmap* B = FilledBitmap(pf24bit, 3, 2, static_cast<TColor>(0x640000));   // blue 100
+    TBitmap* Out = FilledBitmap(pf32bit, 3, 2, clBlack);
+    static_cast<uint32_t*>(Out->ScanLine(1))[2] = 0xAB000000;
+
+    struct TCase {
+        int Level;
+        uint32_t Pixel;   // 0x00RRGGBB as the 32-bit rows hold it
+    };
+    // red (L x (200 - 0) + 0) >> 8, blue (L x (0 - 100) + 100 x 256) >> 8
+    const TCase Cases[] = {{256, 0xC80000}, {0, 0x000064}, {128, 0x640032}, {5, 0x030062}, {300, 0xC80000}};
+    for (const TCase& Case : Cases) {
+        MixBitmapsTo32(Out, A, B, Case.Level);
+        EXPECT_EQ(Pixel32(Out, 0, 0) & 0xFFFFFF, Case.Pixel) << Case.Level;
+        EXPECT_EQ(Pixel32(Out, 2, 1), 0xAB000000 | Case.Pixel) << Case.Level;
+    }
+
+    TBitmap* Small = FilledBitmap(pf24bit, 2, 2, clWhite);
+    MixBitmapsTo32(Out, Small, B, 0);
+    MixBitmapsTo32(Out, A, B, 0);
+    MixBitmapsTo32(Out, A, Small, 256);
+    EXPECT_EQ(Pixel32(Out, 0, 0) & 0xFFFFFF, 0x000064u);
+    for (TBitmap* Bmp : {A, B, Out, Small})
+        Bmp->Free();
+}
