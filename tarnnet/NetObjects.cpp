@@ -1,6 +1,7 @@
 #include "tarnnet/NetObjects.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/Streams.h"
 #include "tarnnet/UpdateRecords.h"
@@ -16,11 +17,28 @@ constexpr uint32_t TarnnetObjectClassId = 102;
 constexpr uint32_t RemoteRootClassIdA = 201;
 constexpr uint32_t RemoteRootClassIdB = 224;
 
-// The records are read in network mode; the stream stays the caller's.
-void PrepareUpdateReader(TSReader& Reader)
+using TUpdateApplier = std::function<void(TTarnnetObject& Receiver, TTarnObject& Target, TSReader& Reader)>;
+
+// Walks the update records of Stream, read in network mode (the stream stays the
+// caller's). A record is taken when a receiver under Owner bears its class and finds its
+// target; Apply then reads the record's body into the target.
+void WalkUpdateTargets(TTarnnetObject& Owner, TMemoryStream* Stream, uint8_t SubVersion, bool Guarded,
+                       const TUpdateApplier& Apply)
 {
+    TSReader Reader(Stream, FilerBufSize, SubVersion, StreamVersion);
     Reader.SetKeepStream(true);
     Reader.SetNetFlag(true);
+    WalkUpdateRecords(
+        Reader,
+        [&Owner, &Apply](const TUpdateRecordHeader& Header, TSReader& R) {
+            TTarnnetObject* Receiver = Owner.UpdateReceiver(Header.ClassId);
+            TTarnObject* Target = Receiver ? Receiver->FindObjectById(Header.TargetId, 0) : nullptr;
+            if (!Target)
+                return false;
+            Apply(*Receiver, *Target, R);
+            return true;
+        },
+        Guarded);
 }
 
 } // namespace
@@ -58,38 +76,20 @@ void TTarnnetObject::PeriodicRefresh() {}
 
 void TTarnnetObject::ReadDataUpdates(TMemoryStream* Stream)
 {
-    TSReader Reader(Stream, FilerBufSize, UpdateRecord::DataSubVersion, StreamVersion);
-    PrepareUpdateReader(Reader);
-    WalkUpdateRecords(
-        Reader,
-        [this](const TUpdateRecordHeader& Header, TSReader& R) {
-            TTarnnetObject* Receiver = UpdateReceiver(Header.ClassId);
-            TTarnObject* Target = Receiver ? Receiver->FindObjectById(Header.TargetId, 0) : nullptr;
-            if (!Target)
-                return false;
-            Target->LoadFields(R);
-            Target->NotifyDataChanged(true, FK_Undefined, 0);
-            return true;
-        },
-        true);
+    WalkUpdateTargets(*this, Stream, UpdateRecord::DataSubVersion, true,
+                      [](TTarnnetObject&, TTarnObject& Target, TSReader& Reader) {
+                          Target.LoadFields(Reader);
+                          Target.NotifyDataChanged(true, FK_Undefined, 0);
+                      });
 }
 
 void TTarnnetObject::ReadStatusUpdates(TMemoryStream* Stream)
 {
-    TSReader Reader(Stream, FilerBufSize, UpdateRecord::StatusSubVersion, StreamVersion);
-    PrepareUpdateReader(Reader);
-    WalkUpdateRecords(
-        Reader,
-        [this](const TUpdateRecordHeader& Header, TSReader& R) {
-            TTarnnetObject* Receiver = UpdateReceiver(Header.ClassId);
-            TTarnObject* Target = Receiver ? Receiver->FindObjectById(Header.TargetId, 0) : nullptr;
-            if (!Target)
-                return false;
-            Target->LoadState(R);
-            Receiver->PublishChanges();
-            return true;
-        },
-        false);
+    WalkUpdateTargets(*this, Stream, UpdateRecord::StatusSubVersion, false,
+                      [](TTarnnetObject& Receiver, TTarnObject& Target, TSReader& Reader) {
+                          Target.LoadState(Reader);
+                          Receiver.PublishChanges();
+                      });
 }
 
 bool TTarnnetObject::WriteNetUpdate(std::span<uint8_t>, uint16_t&)
