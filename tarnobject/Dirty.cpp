@@ -255,19 +255,15 @@ void TStatuslist::RemoveObject(TTarnObject* Obj)
 
 void TStatuslist::AddStatusChanges(TTarnObject* Obj, uint32_t Bits)
 {
-    TListLock Hold(*this);
-    const TSortKey Key = reinterpret_cast<TSortKey>(Obj);
-    int32_t Index = 0;
-    if (!Search(Key, Index))
-        return;
-    bool Pending = false;
-    for (; Index < Count() && KeyOf(At(Index)) == Key; ++Index)
-        Pending = Entry(Index)->AddStatus(Bits) || Pending;
-    if (Pending)
-        ChangesArrived();
+    AddChanges(Obj, Bits, &TStatusDirty::AddStatus);
 }
 
 void TStatuslist::AddDataChanges(TTarnObject* Obj, uint32_t Bits)
+{
+    AddChanges(Obj, Bits, &TStatusDirty::AddData);
+}
+
+void TStatuslist::AddChanges(TTarnObject* Obj, uint32_t Bits, bool (TStatusDirty::*Add)(uint32_t))
 {
     TListLock Hold(*this);
     const TSortKey Key = reinterpret_cast<TSortKey>(Obj);
@@ -276,7 +272,7 @@ void TStatuslist::AddDataChanges(TTarnObject* Obj, uint32_t Bits)
         return;
     bool Pending = false;
     for (; Index < Count() && KeyOf(At(Index)) == Key; ++Index)
-        Pending = Entry(Index)->AddData(Bits) || Pending;
+        Pending = (Entry(Index)->*Add)(Bits) || Pending;
     if (Pending)
         ChangesArrived();
 }

@@ -119,6 +119,9 @@ public:
 private:
     TStatusDirty* Entry(int32_t Index) { return static_cast<TStatusDirty*>(At(Index)); }
     void Inserted(TStatusDirty* Item);
+    // Hands Bits to every subscription to Obj through Add (AddStatus or AddData), then
+    // wakes the thread when something is pending.
+    void AddChanges(TTarnObject* Obj, uint32_t Bits, bool (TStatusDirty::*Add)(uint32_t));
     void ChangesArrived();
     TStatusDirty* TakeFirstOf(TObject* Listener);
 
