@@ -98,6 +98,20 @@ std::string OnOff(bool Value)
     return Value ? "On" : "Off";
 }
 
+// ClampStep for unsigned and signed values alike: the sum is taken in 64 bits.
+template <class T>
+bool ClampStepWithin(T Value, int32_t& Step, T Min, T Max)
+{
+    int64_t Sum = int64_t(Value) + Step;
+    if (Step >= 1 && Value < Max)
+        Step = static_cast<int32_t>(std::min<int64_t>(Sum, Max) - Value);
+    else if (Step < 0 && Value > Min)
+        Step = static_cast<int32_t>(std::max<int64_t>(Sum, Min) - Value);
+    else
+        Step = 0;
+    return Step != 0;
+}
+
 } // namespace
 
 void InitParamsOpt(TParamsOpt& Opt)
@@ -276,26 +290,12 @@ bool AssignFieldValue(TSFieldKind FieldKind, const void* Src, void* Dst)
 
 bool ClampStep(uint32_t Value, int32_t& Step, uint32_t Min, uint32_t Max)
 {
-    int64_t Sum = int64_t(Value) + Step;
-    if (Step >= 1 && Value < Max)
-        Step = static_cast<int32_t>(std::min<int64_t>(Sum, Max) - Value);
-    else if (Step < 0 && Value > Min)
-        Step = static_cast<int32_t>(std::max<int64_t>(Sum, Min) - Value);
-    else
-        Step = 0;
-    return Step != 0;
+    return ClampStepWithin(Value, Step, Min, Max);
 }
 
 bool ClampStepSigned(int32_t Value, int32_t& Step, int32_t Min, int32_t Max)
 {
-    int64_t Sum = int64_t(Value) + Step;
-    if (Step >= 1 && Value < Max)
-        Step = static_cast<int32_t>(std::min<int64_t>(Sum, Max) - Value);
-    else if (Step < 0 && Value > Min)
-        Step = static_cast<int32_t>(std::max<int64_t>(Sum, Min) - Value);
-    else
-        Step = 0;
-    return Step != 0;
+    return ClampStepWithin(Value, Step, Min, Max);
 }
 
 bool StepProsWord(uint16_t& Value, int32_t Steps)
