@@ -272,6 +272,16 @@ void TTarnObject::EnsureSubObjects()
         FSubObjects = New<TSCollection>(SubObjectsLimit, SubObjectsLimit);
 }
 
+bool TTarnObject::StoreSubObject(TTarnObject* Child, const std::function<bool()>& Store)
+{
+    TGateGuard Gate;
+    if (!Store())
+        return false;
+    Child->FOwner = this;
+    MarkStructureChanged();
+    return true;
+}
+
 TTarnObject* TTarnObject::InsertSubObject(TTarnObject* Child, int32_t Index, bool Notify)
 {
     if (!FSubObjects || !Child || Index < 0 || Index > GetSubCount())
@@ -281,16 +291,7 @@ TTarnObject* TTarnObject::InsertSubObject(TTarnObject* Child, int32_t Index, boo
     AssignFreeId(Child);
     bool AsInsert = true;
     PlaceNewChild(Index, Child, false, AsInsert);
-    bool Stored;
-    {
-        TGateGuard Gate;
-        Stored = FSubObjects->AtInsert(Index, Child);
-        if (Stored) {
-            Child->FOwner = this;
-            MarkStructureChanged();
-        }
-    }
-    if (!Stored)
+    if (!StoreSubObject(Child, [&] { return FSubObjects->AtInsert(Index, Child); }))
         return nullptr;
     SubObjectAdded(Child);
     BubbleEvent(this, EV_Inserted, FUniqueId, FK_Undefined, Index, &Child, 1);
@@ -307,16 +308,7 @@ TTarnObject* TTarnObject::AddSubObject(TTarnObject* Child, bool Notify)
     int32_t Index = -1;
     bool AsInsert = false;
     PlaceNewChild(Index, Child, false, AsInsert);
-    bool Stored;
-    {
-        TGateGuard Gate;
-        Stored = FSubObjects->Insert(Child);
-        if (Stored) {
-            Child->FOwner = this;
-            MarkStructureChanged();
-        }
-    }
-    if (!Stored)
+    if (!StoreSubObject(Child, [&] { return FSubObjects->Insert(Child); }))
         return nullptr;
     SubObjectAdded(Child);
     BubbleEvent(this, EV_Inserted, FUniqueId, FK_Undefined, IndexOfSub(Child), &Child, 1);

@@ -374,6 +374,8 @@ private:
     void MarkDestroying();
     void MarkAncestors(uint8_t Flag);
     void FixSubObjects();
+    // Stores Child through Store under the gate and, when it is stored, becomes its owner.
+    bool StoreSubObject(TTarnObject* Child, const std::function<bool()>& Store);
     bool ReSortInOwner(void* P, uint16_t NewValue);
     bool IsOwnersSortKey(const void* P) const;
     bool IdTakenUnder(TTarnObject* Child, uint16_t Id);
