@@ -77,15 +77,6 @@ uint8_t ModelOfKind(uint8_t Kind, const TKelMac& Mac)
     }
 }
 
-sockaddr_in CommandAddress(uint32_t Ip)
-{
-    sockaddr_in A{};
-    A.sin_family = AF_INET;
-    A.sin_port = htons(KelCommandPort);
-    A.sin_addr.s_addr = Ip;
-    return A;
-}
-
 // A reply for a box that is handed to the root while one of its replies is processed (from
 // a handler of its change) only marks it open.
 class TNestingGuard {
@@ -1262,7 +1253,7 @@ void TKelBoxes::PollTimer(TObject*)
             TCustomKelBox* Box = Child(I);
             if (!Box || !Box->Predefined() || Box->Ip() == 0)
                 continue;
-            const sockaddr_in To = CommandAddress(Box->Ip());
+            const sockaddr_in To = NetSocketAddress(Box->Ip(), KelCommandPort);
             FCmdSocket->SendTo(To, sizeof To, Poll.data(), static_cast<int>(Poll.size()));
         }
     }
@@ -1410,7 +1401,7 @@ int SendKelCommand(TCustomKelBox* Box, uint16_t Opcode, std::span<const uint8_t>
     // A predefined box is reached by its own address, which it has only once entered.
     if (Box->Predefined() && Box->Ip() == 0)
         return -1;
-    const sockaddr_in To = CommandAddress(Box->Predefined() ? Box->Ip() : KelCommandGroup);
+    const sockaddr_in To = NetSocketAddress(Box->Predefined() ? Box->Ip() : KelCommandGroup, KelCommandPort);
     const std::vector<uint8_t> D = KelCommand(Opcode, Box->Mac(), Payload);
     return Root->CmdSocket()->SendTo(To, sizeof To, D.data(), static_cast<int>(D.size()));
 }

@@ -11,15 +11,6 @@ namespace {
 
 const char* const RegOutputEnabled = "OutputEnabled";
 
-sockaddr_in PoolAddress(uint32_t Ip)
-{
-    sockaddr_in A{};
-    A.sin_family = AF_INET;
-    A.sin_port = htons(PoolPort);
-    A.sin_addr.s_addr = Ip;
-    return A;
-}
-
 } // namespace
 
 TTarnPoolProtocol::~TTarnPoolProtocol()
@@ -94,7 +85,7 @@ void TTarnPoolProtocol::Send(uint8_t Group, uint16_t Universe, uint16_t Start, T
     TNetSocket* Sender = FPoolSockets[0];
     if (Frame.empty() || !Sender || Sender->State() != wsConnected)
         return;
-    const sockaddr_in To = PoolAddress(Box ? Box->Ip() : PoolGroupAddress(PoolGroupIndex(Group)));
+    const sockaddr_in To = NetSocketAddress(Box ? Box->Ip() : PoolGroupAddress(PoolGroupIndex(Group)), PoolPort);
     Sender->SendTo(To, sizeof To, Frame.data(), static_cast<int>(Frame.size()));
 }
 

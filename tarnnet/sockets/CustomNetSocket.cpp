@@ -197,6 +197,15 @@ bool IsDottedIp(const std::string& Text)
     return Dots == 3 && Value < 256;
 }
 
+sockaddr_in NetSocketAddress(uint32_t Ip, uint16_t Port)
+{
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_port = htons(Port);
+    A.sin_addr.s_addr = Ip;
+    return A;
+}
+
 uint32_t NetSocketResolveHost(const std::string& Text)
 {
     if (Text.empty() || Text.size() > 256)

@@ -366,6 +366,8 @@ private:
     int FFlushTimeout = 60;
 };
 
+// The socket address of an IPv4 address in network order and a port in host order.
+sockaddr_in NetSocketAddress(uint32_t Ip, uint16_t Port);
 // Address in network order. Raises ESocketException for an empty, over-long or invalid
 // text, and for a name the platform cannot resolve.
 uint32_t NetSocketResolveHost(const std::string& Text);
