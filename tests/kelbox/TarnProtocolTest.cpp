@@ -21,6 +21,7 @@
 #include "tarnobject/SConstants.h"
 #include "tests/kelbox/PoolTestData.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RegistryKeyFixture.h"
 
 namespace {
 
@@ -417,22 +418,9 @@ TEST_F(TarnProtocolWithRoot, EitherSideGoingEndsTheLink)
 
 // ---- Registry ----
 
-class TarnProtocolRegistry : public TarnProtocolTest {
+class TarnProtocolRegistry : public RegistryKeyFixture<TarnProtocolTest> {
 protected:
-    static constexpr const char* Key = "\\Software\\TarnTestPool";
-    void SetUp() override
-    {
-        TarnProtocolTest::SetUp();
-        TRegistry().DeleteKey(Key);
-        ASSERT_TRUE(Reg.OpenKey(Key, true));
-    }
-    void TearDown() override
-    {
-        Reg.CloseKey();
-        TRegistry().DeleteKey(Key);
-        TarnProtocolTest::TearDown();
-    }
-    TRegistry Reg;
+    TarnProtocolRegistry() : RegistryKeyFixture("\\Software\\TarnTestPool") {}
 };
 
 TEST_F(TarnProtocolRegistry, EnabledOutputOpensTheSendingSocket)
@@ -447,9 +435,8 @@ TEST_F(TarnProtocolRegistry, EnabledOutputOpensTheSendingSocket)
     EXPECT_NE(Pool->PoolSocket(0), nullptr);
     EXPECT_EQ(Pool->PoolSocket(1), nullptr);
 
-    Reg.CloseKey();
-    TRegistry().DeleteKey(Key);
-    ASSERT_TRUE(Reg.OpenKey(Key, true));
+    DropKey();
+    ASSERT_TRUE(OpenFreshKey());
     Pool->SaveRegistry(&Reg);
     TOwned<TStringList> Names(New<TStringList>());
     Reg.GetValueNames(Names.get());

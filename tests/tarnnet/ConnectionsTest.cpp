@@ -7,6 +7,7 @@
 #include "platform/StringList.h"
 #include "tarnobject/TarnIcons.h"
 #include "tarnobject/TarnMenus.h"
+#include "tests/support/RegistryKeyFixture.h"
 #include "tests/tarnnet/TarnnetTestSupport.h"
 #include "tests/tarnobject/MapStorage.h"
 
@@ -539,21 +540,9 @@ TEST_F(ConnectionsTest, AStoreWithoutBlockCountsOrWithAHugeOneCreatesNoAreas)
 
 // ---- Registry ----
 
-class ConnectionRegistry : public ConnectionsTest {
+class ConnectionRegistry : public RegistryKeyFixture<ConnectionsTest> {
 protected:
-    static constexpr const char* Key = "\\Software\\TarnTestConnections";
-    void SetUp() override
-    {
-        ConnectionsTest::SetUp();
-        TRegistry().DeleteKey(Key);
-        ASSERT_TRUE(Reg.OpenKey(Key, true));
-    }
-    void TearDown() override
-    {
-        Reg.CloseKey();
-        TRegistry().DeleteKey(Key);
-        ConnectionsTest::TearDown();
-    }
+    ConnectionRegistry() : RegistryKeyFixture("\\Software\\TarnTestConnections") {}
     std::vector<std::string> ValueNames()
     {
         TOwned<TStringList> Names(New<TStringList>());
@@ -564,7 +553,6 @@ protected:
         std::sort(Result.begin(), Result.end());
         return Result;
     }
-    TRegistry Reg;
 };
 
 TEST_F(ConnectionRegistry, WithoutMidiOnlyDenyRemoteAdminIsWritten)
@@ -591,9 +579,8 @@ TEST_F(ConnectionRegistry, MidiSettingsRoundTripThroughTheRegistry)
     EXPECT_EQ(Conn->TcSourceName(), "Node\\Clock");
     EXPECT_TRUE(Conn->DenyRemoteAdmin());
 
-    Reg.CloseKey();
-    TRegistry().DeleteKey(Key);
-    ASSERT_TRUE(Reg.OpenKey(Key, true));
+    DropKey();
+    ASSERT_TRUE(OpenFreshKey());
     Conn->SaveRegistry(&Reg);
     EXPECT_EQ(ValueNames(), (std::vector<std::string>{"Deny Remote Admin", "Midi", "Midi In", "Midi Out", "TC Source",
                                                       "Time As Hour", "TimeCode"}));

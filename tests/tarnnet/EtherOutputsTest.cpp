@@ -6,6 +6,7 @@
 #include "platform/Registry.h"
 #include "platform/StringList.h"
 #include "tarnobject/TarnMenus.h"
+#include "tests/support/RegistryKeyFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/tarnnet/TarnnetTestSupport.h"
 #include "tests/tarnobject/MapStorage.h"
@@ -495,22 +496,9 @@ TEST_F(EtherOutputsTest, ContainerAndTargetsStreamOnlyTheBase)
 
 // ---- Registry and settings store ----
 
-class EtherOutputRegistry : public EtherOutputsTest {
+class EtherOutputRegistry : public RegistryKeyFixture<EtherOutputsTest> {
 protected:
-    static constexpr const char* Key = "\\Software\\TarnTestEtherOutputs";
-    void SetUp() override
-    {
-        EtherOutputsTest::SetUp();
-        TRegistry().DeleteKey(Key);
-        ASSERT_TRUE(Reg.OpenKey(Key, true));
-    }
-    void TearDown() override
-    {
-        Reg.CloseKey();
-        TRegistry().DeleteKey(Key);
-        EtherOutputsTest::TearDown();
-    }
-    TRegistry Reg;
+    EtherOutputRegistry() : RegistryKeyFixture("\\Software\\TarnTestEtherOutputs") {}
 };
 
 TEST_F(EtherOutputRegistry, SendStdOutputRoundTripsThroughTheRegistry)

@@ -9,6 +9,7 @@
 #include "platform/Registry.h"
 #include "platform/StringList.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RegistryKeyFixture.h"
 #include "tests/tarnnet/FakeMidiDevice.h"
 #include "tests/tarnnet/TarnnetTestSupport.h"
 
@@ -352,22 +353,9 @@ TEST_F(MidiInputTest, ClosedPortHearsNothingMore)
 
 // ---- Registry ----
 
-class MidiRegistryTest : public MidiPortTest {
+class MidiRegistryTest : public RegistryKeyFixture<MidiPortTest> {
 protected:
-    static constexpr const char* Key = "\\Software\\TarnTestMidiPorts";
-    void SetUp() override
-    {
-        MidiPortTest::SetUp();
-        TRegistry().DeleteKey(Key);
-        ASSERT_TRUE(Reg.OpenKey(Key, true));
-    }
-    void TearDown() override
-    {
-        Reg.CloseKey();
-        TRegistry().DeleteKey(Key);
-        MidiPortTest::TearDown();
-    }
-    TRegistry Reg;
+    MidiRegistryTest() : RegistryKeyFixture("\\Software\\TarnTestMidiPorts") {}
 };
 
 TEST_F(MidiRegistryTest, PortOpenIsSavedAndOpensThePortWhenLoaded)
