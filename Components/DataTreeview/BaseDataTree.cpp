@@ -1,5 +1,7 @@
 #include "Components/DataTreeview/BaseDataTree.h"
 
+#include <commctrl.h>
+
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeWorker.h"
@@ -636,6 +638,68 @@ void TBaseDataTree::Dispatch(TMessage& Message)
     case WM_TIMER:
         WMTimer(Message);
         break;
+    case WM_PAINT:
+        WMPaint(Message);
+        break;
+    case WM_PRINTCLIENT:
+        WMPrintClient(Message);
+        break;
+    case WM_PRINT:
+        WMPrint(Message);
+        break;
+    case WM_ERASEBKGND:
+        // Painting covers every pixel.
+        Message.Result = 1;
+        break;
+    case WM_NCPAINT:
+        WMNCPaint(Message);
+        break;
+    case WM_NCCALCSIZE:
+        WMNCCalcSize(Message);
+        break;
+    case WM_NCHITTEST:
+        WMNCHitTest(Message);
+        break;
+    case WM_NCDESTROY:
+        WMNCDestroy(Message);
+        break;
+    case WM_HSCROLL:
+        WMHScroll(Message);
+        break;
+    case WM_VSCROLL:
+        WMVScroll(Message);
+        break;
+    case WM_SIZE:
+        WMSize(Message);
+        break;
+    case CM_MOUSEWHEEL:
+        CMMouseWheel(Message);
+        break;
+    case WM_ENABLE:
+        WMEnable(Message);
+        break;
+    case WM_THEMECHANGED:
+        WMThemeChanged(Message);
+        break;
+    case WM_SYSCOLORCHANGE:
+        WMSysColorChange(Message);
+        break;
+    case CM_COLORCHANGED:
+    case CM_FONTCHANGED:
+        CMColorOrFontChanged(Message);
+        break;
+    case TVM_GETNEXTITEM:
+        TVMGetNextItem(Message);
+        break;
+    case TVM_GETITEMRECT:
+        TVMGetItemRect(Message);
+        break;
+    case TVM_GETITEMA:
+        TVMGetItem(Message);
+        break;
+    case dtv::TreeProbeMessage:
+        Message.Result = 1;
+        break;
     default:
         inherited::Dispatch(Message);
     }
@@ -644,6 +708,9 @@ void TBaseDataTree::Dispatch(TMessage& Message)
 void TBaseDataTree::WMTimer(TMessage& Message)
 {
     switch (Message.WParam) {
+    case dtv::ScrollTimer:
+        ScrollTimerFired();
+        break;
     case dtv::ChangeTimer:
         DoChange(FLastChangedNode);
         break;

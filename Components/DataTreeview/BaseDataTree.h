@@ -11,6 +11,11 @@
 //   DataTreeChecks.cpp     check boxes, radio buttons and their propagation
 //   DataTreeGeometry.cpp   scroll offsets and bars, display rectangles, invalidation
 //   DataTreeEditing.cpp    ending and cancelling an in-place edit
+//   DataTreePaint.cpp      painting rows and cells, the border, invalidation
+//   DataTreeLines.cpp      tree lines, expand buttons, check and node images
+//   DataTreeHitTest.cpp    what a point hits
+//   DataTreeScrolling.cpp  scroll messages, the wheel, auto scroll and wheel panning
+//   DataTreeMessages.cpp   message routing, the non-client header, timers, tree-view queries
 // Painting, keyboard and mouse input, in-place editing, drag and drop, hints, streams and
 // the clipboard add their own sources and reach the tree through the members below.
 //
@@ -29,6 +34,7 @@
 
 #include "Components/DataTreeview/DataTreeOptions.h"
 #include "Components/DataTreeview/DataTreeTypes.h"
+#include "Components/DataTreeview/DataTreeViewTypes.h"
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
 #include "platform/ImageList.h"
@@ -386,6 +392,64 @@ public:
     virtual TDTHeaderClass GetHeaderClass();
     virtual TDataTreeColumnClass GetColumnClass();
 
+    // ===== What the tree shows: painting, lines and images, hit testing, scrolling and the
+    // window messages (DataTreePaint, DataTreeLines, DataTreeHitTest, DataTreeScrolling,
+    // DataTreeMessages) =====
+
+    // Paints the part Window (tree coordinates) of the content onto TargetCanvas with
+    // Window's top left at the client point Target, row by row through a one-row buffer.
+    virtual void PaintTree(TCanvas* TargetCanvas, const TRect& Window, TPoint Target,
+                           TDTRowPaintOptions PaintOptions, TPixelFormat PixelFormat = pfDevice);
+    // Redraws the node's row at once.
+    void RepaintNode(PDataNode Node);
+    // While a cell's text is painted the canvas font's change handler also raises the
+    // font-changed flag, so that the string tree learns whether an event changed the font.
+    void RedirectFontChangeEvent(TCanvas* Canvas);
+    void RestoreFontChangeEvent(TCanvas* Canvas);
+    // Per painted cell the hook decides whether its column is shown in that row.
+    void SetOnGetCellVisible(TDTGetCellVisibleHook Hook) { FOnGetCellVisible = std::move(Hook); }
+    // Rebuilds the expand-button bitmaps and/or the line brush from the current settings.
+    void PrepareBitmaps(bool NeedButtons, bool NeedLines);
+    TDropMode LastDropMode() const { return FLastDropMode; }
+
+    // What the point (X, Y) hits: client coordinates when Relative, else tree coordinates.
+    // Every row's cells come from the node-aware column bounds.
+    void GetHitTestInfoAt(int X, int Y, bool Relative, THitInfo& HitInfo);
+
+    // Automatic scrolling at the edges while band-selecting, dragging or wheel panning.
+    virtual bool CanAutoScroll();
+    TDTScrollDirections AutoScrollDirections(int X, int Y);
+    // Mouse moves and drag-overs call it: starts the scroll timer or stops it.
+    virtual void DoAutoScroll(int X, int Y);
+    TDTScrollDirections ScrollDirections() const { return FScrollDirections; }
+    // Wheel panning from the middle button; Position in screen coordinates.
+    void BeginWheelPanning(TPoint Position);
+    void StopWheelPanning();
+
+    // Owner drawing of the header; the header's painting calls them.
+    virtual void DoHeaderDraw(TCanvas* Canvas, TDataTreeColumn* Column, const TRect& R, bool Hover, bool Pressed,
+                              TDTDropMarkMode DropMark);
+    virtual void DoHeaderDrawQueryElements(THeaderPaintInfo& PaintInfo, THeaderPaintElements& Elements);
+    virtual void DoAdvancedHeaderDraw(THeaderPaintInfo& PaintInfo, THeaderPaintElements Elements);
+
+    TAlignment GetControlsAlignment() override { return FAlignment; }
+
+    TDTPaintEvent OnBeforePaint;
+    TDTPaintEvent OnAfterPaint;
+    TDTBeforeItemPaintEvent OnBeforeItemPaint;
+    TDTAfterItemPaintEvent OnAfterItemPaint;
+    TDTBeforeItemEraseEvent OnBeforeItemErase;
+    TDTAfterItemEraseEvent OnAfterItemErase;
+    TDTCellPaintEvent OnBeforeCellPaint;
+    TDTCellPaintEvent OnAfterCellPaint;
+    TDTBackgroundPaintEvent OnPaintBackground;
+    TDTGetLineStyleEvent OnGetLineStyle;
+    TDTGetCellIsEmptyEvent OnGetCellIsEmpty;
+    TDTHeaderPaintEvent OnHeaderDraw;
+    TDTHeaderPaintQueryElementsEvent OnHeaderDrawQueryElements;
+    TDTAdvancedHeaderPaintEvent OnAdvancedHeaderDraw;
+    // ===== end of what the tree shows (public) =====
+
 protected:
     virtual TDTOptionsClass GetOptionsClass();
     virtual void DoUpdating(TDTUpdateState State);
@@ -496,6 +560,77 @@ protected:
     // Every 2000th visible node; written by the worker thread while it holds the tree,
     // read only while tsUseCache is set.
     std::vector<TCacheEntry> FPositionCache;
+
+    // ===== What the tree shows (protected) =====
+    void WndProc(TMessage& Message) override;
+    void Paint() override;
+
+    virtual void DoBeforePaint(TCanvas* Canvas);
+    virtual void DoAfterPaint(TCanvas* Canvas);
+    // True when the handler drew the whole row itself.
+    virtual bool DoBeforeItemPaint(TCanvas* Canvas, PDataNode Node, const TRect& ItemRect);
+    virtual void DoAfterItemPaint(TCanvas* Canvas, PDataNode Node, const TRect& ItemRect);
+    virtual void DoBeforeItemErase(TCanvas* Canvas, PDataNode Node, const TRect& ItemRect, TColor& Color,
+                                   TItemEraseAction& EraseAction);
+    virtual void DoAfterItemErase(TCanvas* Canvas, PDataNode Node, const TRect& ItemRect);
+    virtual void DoBeforeCellPaint(TCanvas* Canvas, PDataNode Node, TColumnIndex Column, const TRect& CellRect);
+    virtual void DoAfterCellPaint(TCanvas* Canvas, PDataNode Node, TColumnIndex Column, const TRect& CellRect);
+    // True when the handler painted the area below the last row.
+    virtual bool DoPaintBackground(TCanvas* Canvas, const TRect& R);
+    virtual void DoPaintDropMark(TCanvas* Canvas, PDataNode Node, const TRect& ItemRect);
+    // The cell's content; the base tree paints none.
+    virtual void DoPaintNode(TDTPaintInfo& PaintInfo);
+    // May widen the cell over the columns that follow; answers the next column to paint.
+    virtual void AdjustPaintCellRect(TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty);
+    virtual bool ColumnIsEmpty(PDataNode Node, TColumnIndex Column);
+    bool IsCellVisible(const TDTPaintInfo& PaintInfo);
+
+    // Tree lines, expand buttons, check and node images of a cell.
+    virtual void DoGetLineStyle(const void*& Bits);
+    virtual void PaintCheckImage(const TDTPaintInfo& PaintInfo);
+    virtual void PaintImage(TDTPaintInfo& PaintInfo, TDTImageInfoIndex ImageInfoIndex, bool DoOverlay,
+                            TCustomImageList* Images);
+    virtual void PaintNodeButton(TCanvas* Canvas, PDataNode Node, const TRect& CellRect, int ButtonX, int ButtonY,
+                                 TBiDiMode BidiMode);
+    virtual void PaintTreeLines(const TDTPaintInfo& PaintInfo, int VAlign, const TLineImage& LineImage);
+    void DrawLineShape(const TDTPaintInfo& PaintInfo, int X, int Y, int H, int VAlign, TDTLineType Style,
+                       bool Reverse);
+    void DrawHorzLine(const TDTPaintInfo& PaintInfo, int Left, int Top, int Right);
+    void DrawVertLine(const TDTPaintInfo& PaintInfo, int Top, int Left, int Bottom);
+    // Places an image of Images at R's edge (the far edge right to left) and takes its
+    // width and 2 pixels off R.
+    void PlaceImage(TCustomImageList* Images, TBiDiMode BidiMode, int VAlign, TRect& R, TDTImageInfo& ImageInfo);
+    void ShiftByIndent(TDTPaintInfo& PaintInfo, int Levels);
+    // The line types of each indent step of Node's row; answers the number of selected
+    // ancestors.
+    int BuildLineImages(PDataNode Node, TLineImage& LineImage);
+    // The row's visual middle, by NodeAlignment and the node's Align.
+    int RowVAlign(PDataNode Node);
+    // The indent steps in front of a row's main cell: its level, one more under toShowRoot.
+    int IndentLevels(PDataNode Node) const;
+
+    // The item part under X in a cell [0, Right) of the hit row.
+    virtual void DetermineHitPositionLTR(THitInfo& HitInfo, int X, int Right, TAlignment Alignment);
+    virtual void DetermineHitPositionRTL(THitInfo& HitInfo, int X, int Right, TAlignment Alignment);
+
+    // Scrolls on a tick of the scroll timer.
+    void TimerScroll();
+
+    // Set by drag and drop, read by painting: the drop mode of the last drag-over.
+    TDropMode FLastDropMode = dmNowhere;
+    // The band of a band selection in tree coordinates, as two corners; the mouse input
+    // sets it, painting and auto scroll read it.
+    TRect FNewSelRect;
+    // The client point of the last click; wheel panning scrolls relative to it.
+    TPoint FLastClickPos;
+    // Raised by the canvas font's change handler between RedirectFontChangeEvent and
+    // RestoreFontChangeEvent.
+    bool FFontChanged = false;
+    // Whether and when the pointer first entered an auto-scroll zone; the scrolling
+    // waits AutoScrollDelay from then. Drag and drop clears it when a drag enters.
+    bool FDragScrollStarted = false;
+    uint64_t FDragScrollStart = 0;
+    // ===== end of what the tree shows (protected) =====
 
 private:
     friend class TWorkerThread;
@@ -617,4 +752,78 @@ private:
     uint8_t FSelectionBlendFactor = 128;
     uint32_t FSelectionCurveRadius = 0;
     int FTextMargin = 4;
+
+    // ===== What the tree shows (private) =====
+    void WMPaint(TMessage& Message);
+    void WMPrintClient(TMessage& Message);
+    void WMNCPaint(TMessage& Message);
+    void WMNCCalcSize(TMessage& Message);
+    void WMNCHitTest(TMessage& Message);
+    void WMNCDestroy(TMessage& Message);
+    void WMPrint(TMessage& Message);
+    void WMHScroll(TMessage& Message);
+    void WMVScroll(TMessage& Message);
+    void WMSize(TMessage& Message);
+    void CMMouseWheel(TMessage& Message);
+    void WMEnable(TMessage& Message);
+    void WMThemeChanged(TMessage& Message);
+    void WMSysColorChange(TMessage& Message);
+    void CMColorOrFontChanged(TMessage& Message);
+    void TVMGetNextItem(TMessage& Message);
+    void TVMGetItemRect(TMessage& Message);
+    void TVMGetItem(TMessage& Message);
+    // Whether Node is one of this tree's own nodes (not the root).
+    bool OwnsNode(PDataNode Node) const;
+    void ScrollTimerFired();
+    // The item part under X, measured from the cell's start edge.
+    void HitPositionFromStart(THitInfo& HitInfo, int X, int Right, TAlignment Alignment);
+    void PaintBorder(HDC DC);
+    void PaintRows(TCanvas* TargetCanvas, TBitmap* Buffer, const TRect& Window, TPoint Target,
+                   TDTRowPaintOptions PaintOptions);
+    void EraseRow(TDTPaintInfo& PaintInfo, const TRect& ItemRect, int NodeTop);
+    void PaintCells(TDTPaintInfo& PaintInfo, const TRect& Window, const TRect& ItemRect, const TLineImage& LineImage);
+    // The cell's column, its position, alignment and rectangle from the row's own layout.
+    void CellFromColumn(TDTPaintInfo& PaintInfo, TColumnIndex Column, int RowHeight);
+    TDTRowPaintOptions CellPaintOptions(const TDTPaintInfo& PaintInfo, TDTRowPaintOptions RowOptions);
+    void PaintCell(TDTPaintInfo& PaintInfo, int VAlign, const TLineImage& LineImage);
+    // Column colour, selection fill and focus rectangle of a cell.
+    void PaintCellBackground(TDTPaintInfo& PaintInfo);
+    void PaintSelectionRectangle(const TDTPaintInfo& PaintInfo, const TRect& R, TColor Fill, TColor Border);
+    void PaintBelowLastRow(TCanvas* TargetCanvas, TBitmap* Buffer, const TRect& Window, const TRect& TargetRect,
+                           int AreaTop, TDTRowPaintOptions PaintOptions);
+    // Fills R with the background picture anchored to the client area; ClientPos is the
+    // client point of R's top left.
+    void TileBackground(TCanvas* Canvas, TBitmap* Picture, const TRect& R, TPoint ClientPos);
+    void DrawBandRectangle(TCanvas* Canvas, int WindowLeft, const TRect& BufferRect, const TRect& SelectionRect);
+
+    // The settings the expand buttons were drawn with; painting rebuilds the buttons
+    // and the line brush when they changed.
+    struct TButtonSettings {
+        TDTButtonStyle Style;
+        TDTButtonFillMode FillMode;
+        TColor LineColor;
+        TColor TreeColor;
+        TColor FontColor;
+        bool Themed;
+        bool operator==(const TButtonSettings&) const = default;
+    };
+    TButtonSettings CurrentButtonSettings();
+    void EnsureBitmaps();
+    // The x of the expand button within a row's main cell with Levels indent steps.
+    int ButtonOffset(int Levels) const;
+
+    TRect FUpdateRect;
+    TDTGetCellVisibleHook FOnGetCellVisible;
+    TNotifyEvent FOldFontChange;
+    // The expand buttons (plus for a collapsed node, minus for an expanded one), drawn
+    // transparent through their key colour, and the brush tree lines are filled with.
+    std::unique_ptr<TBitmap, TObjectDeleter> FPlusBM;
+    std::unique_ptr<TBitmap, TObjectDeleter> FMinusBM;
+    HBRUSH FDottedBrush = nullptr;
+    TButtonSettings FButtonSettings{};
+    TDTLineStyle FBrushLineStyle = lsDotted;
+    TDTScrollDirections FScrollDirections;
+    HWND FPanningWindow = nullptr;
+    std::unique_ptr<TBitmap, TObjectDeleter> FPanningImage;
+    // ===== end of what the tree shows (private) =====
 };

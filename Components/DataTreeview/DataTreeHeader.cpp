@@ -1,12 +1,18 @@
 #include "Components/DataTreeview/DataTreeHeader.h"
 
+#include <uxtheme.h>
+#include <vssym32.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numeric>
+#include <vector>
 
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataTreeGlobals.h"
+#include "Components/DataTreeview/DataTreeUtils.h"
 #include "platform/Application.h"
 #include "platform/Format.h"
 #include "platform/Numbers.h"
@@ -458,6 +464,166 @@ TRect TDataTreeColumn::GetRect() const
     return {Header.Left + FLeft, Header.Top, Header.Left + FLeft + FWidth, Header.Bottom};
 }
 
+void TDataTreeColumn::ComputeHeaderLayout(HDC DC, const TRect& Client, bool UseHeaderGlyph, bool UseSortGlyph,
+                                          TPoint& HeaderGlyphPos, TPoint& SortGlyphPos, TRect& TextBounds)
+{
+    const bool HasText = !FText.empty();
+    if (!HasText && !UseHeaderGlyph && !UseSortGlyph)
+        return;
+    const bool RightToLeft = FBiDiMode != bdLeftToRight;
+    TAlignment Alignment = FAlignment;
+    if (RightToLeft && Alignment != taCenter)
+        Alignment = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+    const int W = Client.Width();
+    const int H = Client.Height();
+    TCustomImageList* Images = Header()->Images();
+    TCustomImageList* Utilities = dtv::UtilityImages();
+    UseHeaderGlyph = UseHeaderGlyph && Images;
+    UseSortGlyph = UseSortGlyph && Utilities;
+    const TSize Glyph = UseHeaderGlyph ? TSize{Images->Width(), Images->Height()} : TSize{0, 0};
+    const TSize Sort = UseSortGlyph ? TSize{Utilities->Width(), Utilities->Height()} : TSize{0, 0};
+    if (UseSortGlyph)
+        SortGlyphPos.Y = (H - Sort.cy) / 2;
+    TSize Text{0, 0};
+    int TextSpacing = 0;
+    if (HasText) {
+        SIZE Extent{};
+        GetTextExtentPoint32W(DC, FText.c_str(), static_cast<int>(FText.size()), &Extent);
+        Text = TSize{Extent.cx + 2, Extent.cy};
+        TextBounds = TRect{0, 0, Text.cx, Text.cy};
+        TextSpacing = FSpacing;
+    }
+    const bool SideBySide = FLayout == blGlyphLeft || FLayout == blGlyphRight || !UseHeaderGlyph;
+    int TextX = 0;
+    int TextY = 0;
+    int MinLeft = 0;
+    int MaxRight = 0;
+    if (!HasText && !UseHeaderGlyph) {
+        SortGlyphPos = TPoint{(W - Sort.cx) / 2, (H - Sort.cy) / 2};
+    } else {
+        if (SideBySide) {
+            HeaderGlyphPos.Y = (H - Glyph.cy) / 2;
+            TextY = (H - Text.cy) / 2;
+        } else if (FLayout == blGlyphTop) {
+            HeaderGlyphPos.Y = (H - Glyph.cy - Text.cy - TextSpacing) / 2;
+            TextY = HeaderGlyphPos.Y + Glyph.cy + TextSpacing;
+        } else {
+            TextY = (H - Glyph.cy - Text.cy - TextSpacing) / 2;
+            HeaderGlyphPos.Y = TextY + Text.cy + TextSpacing;
+        }
+        switch (Alignment) {
+        case taLeftJustify:
+            MinLeft = FMargin;
+            if (RightToLeft && UseSortGlyph) {
+                SortGlyphPos.X = MinLeft;
+                MinLeft += Sort.cx + FSpacing;
+            }
+            if (SideBySide) {
+                if (UseHeaderGlyph && FLayout == blGlyphLeft) {
+                    HeaderGlyphPos.X = MinLeft;
+                    MinLeft += Glyph.cx + FSpacing;
+                }
+                TextX = MinLeft;
+                MaxRight = TextX + Text.cx + TextSpacing;
+                if (UseHeaderGlyph && FLayout == blGlyphRight) {
+                    HeaderGlyphPos.X = MaxRight;
+                    MaxRight += Glyph.cx + FSpacing;
+                }
+            } else {
+                TextX = MinLeft;
+                HeaderGlyphPos.X = std::max((W - Glyph.cx) / 2, MinLeft);
+                MaxRight = std::max(HeaderGlyphPos.X + Glyph.cx + FSpacing, TextX + Text.cx + TextSpacing);
+            }
+            if (!RightToLeft && UseSortGlyph)
+                SortGlyphPos.X = MaxRight;
+            break;
+        case taCenter:
+            if (SideBySide) {
+                int X = (W - Glyph.cx - TextSpacing - Text.cx) / 2;
+                if (UseHeaderGlyph && FLayout == blGlyphLeft) {
+                    HeaderGlyphPos.X = X;
+                    X += Glyph.cx + TextSpacing;
+                }
+                TextX = X;
+                if (UseHeaderGlyph && FLayout == blGlyphRight)
+                    HeaderGlyphPos.X = TextX + Text.cx + TextSpacing;
+            } else {
+                HeaderGlyphPos.X = (W - Glyph.cx) / 2;
+                TextX = (W - Text.cx) / 2 - (UseSortGlyph ? Sort.cx / 2 : 0);
+            }
+            MinLeft = TextX;
+            MaxRight = TextX + Text.cx;
+            if (UseHeaderGlyph) {
+                MinLeft = std::min(MinLeft, HeaderGlyphPos.X);
+                MaxRight = std::max(MaxRight, HeaderGlyphPos.X + Glyph.cx);
+            }
+            if (UseSortGlyph)
+                SortGlyphPos.X = RightToLeft ? MinLeft - FSpacing - Sort.cx : MaxRight + FSpacing;
+            break;
+        case taRightJustify:
+            MaxRight = W - FMargin;
+            if (!RightToLeft && UseSortGlyph) {
+                SortGlyphPos.X = MaxRight - Sort.cx;
+                MaxRight -= Sort.cx + FSpacing;
+            }
+            if (SideBySide) {
+                if (UseHeaderGlyph && FLayout == blGlyphRight) {
+                    HeaderGlyphPos.X = MaxRight - Glyph.cx;
+                    MaxRight -= Glyph.cx + FSpacing;
+                }
+                TextX = MaxRight - Text.cx;
+                MinLeft = TextX - TextSpacing;
+                if (UseHeaderGlyph && FLayout == blGlyphLeft) {
+                    HeaderGlyphPos.X = MinLeft - Glyph.cx;
+                    MinLeft -= Glyph.cx + FSpacing;
+                }
+            } else {
+                TextX = MaxRight - Text.cx;
+                HeaderGlyphPos.X = (W - Glyph.cx) / 2;
+                if (HeaderGlyphPos.X + Glyph.cx + FSpacing > MaxRight)
+                    HeaderGlyphPos.X = MaxRight - Glyph.cx - FSpacing;
+                MinLeft = std::min(HeaderGlyphPos.X - FSpacing, TextX - TextSpacing);
+            }
+            if (RightToLeft && UseSortGlyph)
+                SortGlyphPos.X = MinLeft - Sort.cx;
+            break;
+        }
+    }
+
+    // Everything is kept inside the button's margins; the text gives way first.
+    MinLeft = FMargin;
+    MaxRight = W - FMargin;
+    if (UseSortGlyph) {
+        if (!RightToLeft) {
+            if (SortGlyphPos.X + Sort.cx > MaxRight)
+                SortGlyphPos.X = MaxRight - Sort.cx;
+            MaxRight = SortGlyphPos.X - FSpacing;
+        }
+        if (SortGlyphPos.X < MinLeft)
+            SortGlyphPos.X = MinLeft;
+        if (RightToLeft)
+            MinLeft = SortGlyphPos.X + Sort.cx + FSpacing;
+        SortGlyphPos = TPoint{SortGlyphPos.X + Client.Left, SortGlyphPos.Y + Client.Top};
+    }
+    if (UseHeaderGlyph) {
+        if (HeaderGlyphPos.X + Glyph.cx > MaxRight)
+            HeaderGlyphPos.X = MaxRight - Glyph.cx;
+        if (FLayout == blGlyphRight)
+            MaxRight = HeaderGlyphPos.X - FSpacing;
+        if (HeaderGlyphPos.X < MinLeft)
+            HeaderGlyphPos.X = MinLeft;
+        if (FLayout == blGlyphLeft)
+            MinLeft = HeaderGlyphPos.X + Glyph.cx + FSpacing;
+        HeaderGlyphPos = TPoint{HeaderGlyphPos.X + Client.Left, HeaderGlyphPos.Y + Client.Top};
+    }
+    if (HasText) {
+        TextX = std::max(TextX, MinLeft);
+        TextBounds = TRect{TextX, TextY, TextX + Text.cx, TextY + Text.cy};
+        TextBounds.Right = std::min(TextBounds.Right, MaxRight);
+        OffsetRect(TextBounds, Client.Left, Client.Top);
+    }
+}
+
 // --- TDataTreeColumns ---
 
 TDataTreeColumns::TDataTreeColumns(TDTHeader* AHeader)
@@ -769,16 +935,286 @@ TColumnIndex TDataTreeColumns::ColumnFromPosition(TColumnPosition PositionIndex)
     return NoColumn;
 }
 
-void TDataTreeColumns::PaintHeader(HDC DC, const TRect& R, [[maybe_unused]] int HOffset,
-                                   [[maybe_unused]] int VOffset)
+void TDataTreeColumns::PaintHeader(HDC DC, const TRect& R, int HOffset, int)
 {
-    const TRect HeaderRect = Tree()->HeaderRect();
-    FHeaderBitmap->SetSize(std::max(R.Width(), HeaderRect.Right), HeaderRect.Bottom);
+    TBaseDataTree* Owner = Tree();
+    const TRect HeaderRect = Owner->HeaderRect();
+    const int BitmapWidth = std::max(R.Width(), HeaderRect.Right);
+    const int BitmapHeight = std::max(R.Bottom, HeaderRect.Bottom);
+    if (BitmapWidth <= 0 || BitmapHeight <= 0 || R.Left >= R.Right || R.Top >= R.Bottom)
+        return;
+    FHeaderBitmap->SetSize(BitmapWidth, BitmapHeight);
     TCanvas* Canvas = FHeaderBitmap->Canvas();
     Canvas->Font()->Assign(FHeader->Font());
-    Canvas->Brush()->SetColor(FHeader->Background());
-    Canvas->FillRect(R);
-    BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Canvas->Handle(), R.Left, R.Top, SRCCOPY);
+    HDC BitmapDC = Canvas->Handle();
+
+    const bool OwnerDraw =
+        FHeader->FOptions.Contains(hoOwnerDraw) && !Owner->ComponentState().Contains(csDesigning);
+    const bool AdvancedOwnerDraw = OwnerDraw && Owner->OnAdvancedHeaderDraw && Owner->OnHeaderDrawQueryElements;
+    const bool PlainOwnerDraw = OwnerDraw && Owner->OnHeaderDraw && !AdvancedOwnerDraw;
+    const bool Themed = Owner->HasState(tsUseThemes);
+    // Right to left, the vertical scroll bar stands left of the buttons.
+    if (Owner->BiDiMode() != bdLeftToRight && Owner->ClientHeight() < Owner->RangeY())
+        HOffset += GetSystemMetrics(SM_CXVSCROLL);
+
+    THeaderPaintInfo PaintInfo;
+    PaintInfo.TargetCanvas = Canvas;
+    PaintInfo.PaintRectangle = R;
+    THeaderPaintElements Elements;
+    if (AdvancedOwnerDraw)
+        Owner->DoHeaderDrawQueryElements(PaintInfo, Elements);
+    if (AdvancedOwnerDraw && Elements.Contains(hpeBackground)) {
+        Owner->DoAdvancedHeaderDraw(PaintInfo, THeaderPaintElements{hpeBackground});
+    } else if (HTHEME Theme = Themed ? OpenThemeData(Owner->Handle(), L"HEADER") : nullptr) {
+        const RECT Area{R.Left, R.Top, R.Right, R.Bottom};
+        DrawThemeBackground(Theme, BitmapDC, HP_HEADERITEMRIGHT, HIS_NORMAL, &Area, nullptr);
+        CloseThemeData(Theme);
+    } else if (FHeader->FStyle == hsXPStyle) {
+        DrawXPButton(BitmapDC, HeaderRect, false, false, false);
+    } else {
+        Canvas->Brush()->SetColor(FHeader->FBackground);
+        Canvas->FillRect(R);
+    }
+
+    const bool RightBorderAlways = FHeader->FStyle == hsThickButtons || !FHeader->FOptions.Contains(hoAutoResize) ||
+                                   Owner->BevelKind() == bkNone;
+    const TColumnIndex LastPosition = static_cast<TColumnIndex>(FPositionToIndex.size()) - 1;
+    int Run = R.Left + HOffset;
+    for (TColumnIndex Index : FPositionToIndex) {
+        TDataTreeColumn* Column = FItems[Index];
+        if (!Column->FOptions.Contains(coVisible))
+            continue;
+        const TRect Button{Run, R.Top, Run + Column->FWidth, R.Bottom};
+        Run = Button.Right;
+        if (Button.Right <= R.Left)
+            continue;
+        if (Button.Left >= R.Right)
+            break;
+        PaintInfo = THeaderPaintInfo{};
+        PaintInfo.TargetCanvas = Canvas;
+        PaintInfo.Column = Column;
+        PaintInfo.PaintRectangle = Button;
+        PaintInfo.IsHoverIndex =
+            Index == FHoverIndex && FHeader->FOptions.Contains(hoHotTrack) && Column->FOptions.Contains(coEnabled);
+        PaintInfo.IsDownIndex = Index == FDownIndex;
+        if (Column->FOptions.Contains(coShowDropMark) && Index == FDropTarget && Index != FDragIndex)
+            PaintInfo.DropMark = FDropBefore ? dmmLeft : dmmRight;
+        PaintInfo.IsEnabled = Column->FOptions.Contains(coEnabled) && Owner->Enabled();
+        PaintInfo.ShowHeaderGlyph =
+            FHeader->FOptions.Contains(hoShowImages) && FHeader->FImages && Column->FImageIndex > -1;
+        PaintInfo.ShowSortGlyph = Index == FHeader->FSortColumn && FHeader->FOptions.Contains(hoShowSortGlyphs);
+        PaintInfo.ShowRightBorder = RightBorderAlways || static_cast<TColumnIndex>(Column->FPosition) != LastPosition;
+        const bool OwnerDrawnColumn = Column->FStyle == nsOwnerDraw && PlainOwnerDraw;
+
+        Elements = THeaderPaintElements{};
+        if (!OwnerDrawnColumn) {
+            if (AdvancedOwnerDraw)
+                Owner->DoHeaderDrawQueryElements(PaintInfo, Elements);
+            if (AdvancedOwnerDraw && Elements.Contains(hpeBackground))
+                Owner->DoAdvancedHeaderDraw(PaintInfo, THeaderPaintElements{hpeBackground});
+            else
+                PaintButtonBackground(BitmapDC, PaintInfo, Themed);
+        }
+
+        const TRect Clip{std::max(Button.Left, R.Left), std::max(Button.Top, R.Top), std::min(Button.Right, R.Right),
+                         std::min(Button.Bottom, R.Bottom)};
+        HRGN ClipRegion = CreateRectRgn(Clip.Left, Clip.Top, Clip.Right, Clip.Bottom);
+        SelectClipRgn(BitmapDC, ClipRegion);
+        DeleteObject(ClipRegion);
+        PaintInfo.PaintRectangle = Button;
+        try {
+            if (OwnerDrawnColumn)
+                Owner->DoHeaderDraw(Canvas, Column, Button, PaintInfo.IsHoverIndex, PaintInfo.IsDownIndex,
+                                    PaintInfo.DropMark);
+            else
+                PaintButtonContent(Canvas, PaintInfo, Elements - THeaderPaintElements{hpeBackground}, Themed);
+        } catch (...) {
+            SelectClipRgn(Canvas->Handle(), nullptr);
+            throw;
+        }
+        BitmapDC = Canvas->Handle();
+        SelectClipRgn(BitmapDC, nullptr);
+    }
+    BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), BitmapDC, R.Left, R.Top, SRCCOPY);
+}
+
+void TDataTreeColumns::PaintButtonBackground(HDC DC, const THeaderPaintInfo& PaintInfo, bool Themed)
+{
+    const TRect& Button = PaintInfo.PaintRectangle;
+    if (HTHEME Theme = Themed ? OpenThemeData(Tree()->Handle(), L"HEADER") : nullptr) {
+        const int State = PaintInfo.IsDownIndex ? HIS_PRESSED : PaintInfo.IsHoverIndex ? HIS_HOT : HIS_NORMAL;
+        const RECT Area{Button.Left, Button.Top, Button.Right, Button.Bottom};
+        DrawThemeBackground(Theme, DC, HP_HEADERITEM, State, &Area, nullptr);
+        CloseThemeData(Theme);
+        return;
+    }
+    if (FHeader->FStyle == hsXPStyle) {
+        DrawXPButton(DC, Button, PaintInfo.ShowRightBorder, PaintInfo.IsDownIndex, PaintInfo.IsHoverIndex);
+        return;
+    }
+    UINT Edge = 0;
+    UINT Flags = 0;
+    const TDTColumnOptions Options = PaintInfo.Column->FOptions;
+    const bool PlateHot = FHeader->FStyle == hsPlates && PaintInfo.IsHoverIndex &&
+                          Options.ContainsAll({coAllowClick, coEnabled});
+    switch (FHeader->FStyle) {
+    case hsThickButtons:
+        Edge = EDGE_RAISED;
+        Flags = PaintInfo.IsDownIndex ? BF_RECT | BF_MIDDLE | BF_SOFT | BF_ADJUST | BF_FLAT
+                                      : BF_LEFT | BF_TOP | BF_BOTTOM | BF_MIDDLE | BF_SOFT | BF_ADJUST;
+        break;
+    case hsFlatButtons:
+        Edge = PaintInfo.IsDownIndex ? BDR_SUNKENOUTER : BDR_RAISEDINNER;
+        Flags = PaintInfo.IsDownIndex ? BF_RECT | BF_MIDDLE | BF_ADJUST
+                                      : BF_LEFT | BF_TOP | BF_BOTTOM | BF_MIDDLE | BF_ADJUST;
+        break;
+    default:
+        if (PaintInfo.IsDownIndex) {
+            Edge = BDR_SUNKENOUTER;
+            Flags = BF_RECT | BF_MIDDLE | BF_ADJUST;
+        } else if (PlateHot) {
+            Edge = BDR_RAISEDINNER;
+            Flags = BF_LEFT | BF_TOP | BF_BOTTOM | BF_MIDDLE | BF_ADJUST;
+        } else {
+            Edge = BDR_RAISEDINNER;
+            Flags = BF_RECT | BF_MIDDLE | BF_SOFT | BF_ADJUST;
+        }
+        break;
+    }
+    if (!PaintInfo.IsDownIndex && !PlateHot && PaintInfo.ShowRightBorder)
+        Flags |= BF_RIGHT;
+    RECT Area{Button.Left, Button.Top, Button.Right, Button.Bottom};
+    DrawEdge(DC, &Area, Edge, Flags);
+}
+
+void TDataTreeColumns::PaintButtonContent(TCanvas* Canvas, THeaderPaintInfo& PaintInfo, THeaderPaintElements Wanted,
+                                          bool Themed)
+{
+    TDataTreeColumn* Column = PaintInfo.Column;
+    const bool RightToLeft = Column->FBiDiMode != bdLeftToRight;
+    InflateRect(PaintInfo.PaintRectangle, -2, -2);
+    UINT Format = DT_LEFT | DT_TOP | DT_NOPREFIX;
+    if (RightToLeft)
+        Format |= DT_RTLREADING;
+    Column->ComputeHeaderLayout(Canvas->Handle(), PaintInfo.PaintRectangle, PaintInfo.ShowHeaderGlyph,
+                                PaintInfo.ShowSortGlyph, PaintInfo.GlyphPos, PaintInfo.SortGlyphPos,
+                                PaintInfo.TextRectangle);
+    if (PaintInfo.IsDownIndex) {
+        PaintInfo.GlyphPos = TPoint{PaintInfo.GlyphPos.X + 1, PaintInfo.GlyphPos.Y + 1};
+        PaintInfo.SortGlyphPos = TPoint{PaintInfo.SortGlyphPos.X + 1, PaintInfo.SortGlyphPos.Y + 1};
+        OffsetRect(PaintInfo.TextRectangle, 1, 1);
+    }
+    TCustomImageList* Utilities = dtv::UtilityImages();
+    TCustomImageList* Images = FHeader->FImages;
+    if (PaintInfo.ShowHeaderGlyph && !Wanted.Contains(hpeHeaderGlyph)) {
+        const bool Clear = !PaintInfo.ShowSortGlyph || RightToLeft ||
+                           PaintInfo.GlyphPos.X + Images->Width() <= PaintInfo.SortGlyphPos.X;
+        if (Clear)
+            Images->Draw(Canvas, PaintInfo.GlyphPos.X, PaintInfo.GlyphPos.Y, Column->FImageIndex, PaintInfo.IsEnabled);
+    }
+    if (!Column->FText.empty() && !Wanted.Contains(hpeText))
+        DrawButtonText(Canvas->Handle(), Column->FText, PaintInfo.TextRectangle, PaintInfo.IsEnabled,
+                       PaintInfo.IsHoverIndex && FHeader->FOptions.Contains(hoHotTrack) && !Themed, Format);
+    if (PaintInfo.ShowSortGlyph && !Wanted.Contains(hpeSortGlyph) && Utilities) {
+        const int Glyph = FHeader->FSortDirection == sdAscending ? (Themed ? 5 : 3) : (Themed ? 4 : 2);
+        Utilities->Draw(Canvas, PaintInfo.SortGlyphPos.X, PaintInfo.SortGlyphPos.Y, Glyph);
+    }
+    if (PaintInfo.DropMark != dmmNone && !Wanted.Contains(hpeDropMark) && Utilities) {
+        const TRect& P = PaintInfo.PaintRectangle;
+        const int Y = (P.Top + P.Bottom - Utilities->Height()) / 2;
+        if (PaintInfo.DropMark == dmmLeft)
+            Utilities->Draw(Canvas, P.Left, Y, 0);
+        else
+            Utilities->Draw(Canvas, P.Right - 16, Y, 1);
+    }
+    if (Wanted.Empty())
+        return;
+    // The application may change the canvas; what it changes does not reach later buttons.
+    std::unique_ptr<TFont, TObjectDeleter> Font(New<TFont>());
+    std::unique_ptr<TPen, TObjectDeleter> Pen(New<TPen>());
+    std::unique_ptr<TBrush, TObjectDeleter> Brush(New<TBrush>());
+    Font->Assign(Canvas->Font());
+    Pen->Assign(Canvas->Pen());
+    Brush->Assign(Canvas->Brush());
+    Tree()->DoAdvancedHeaderDraw(PaintInfo, Wanted);
+    Canvas->Font()->Assign(Font.get());
+    Canvas->Pen()->Assign(Pen.get());
+    Canvas->Brush()->Assign(Brush.get());
+}
+
+void TDataTreeColumns::DrawButtonText(HDC DC, const std::wstring& Caption, const TRect& Bounds, bool Enabled,
+                                      bool Hot, UINT DrawFormat)
+{
+    std::wstring Text = Caption;
+    SIZE Size{};
+    GetTextExtentPoint32W(DC, Caption.c_str(), static_cast<int>(Caption.size()), &Size);
+    if (Size.cx > Bounds.Width())
+        Text = ShortenWideText(DC, Caption, Bounds.Width(), (DrawFormat & DT_RTLREADING) != 0, 0);
+    const int OldMode = SetBkMode(DC, TRANSPARENT);
+    RECT R{Bounds.Left, Bounds.Top, Bounds.Right, Bounds.Bottom};
+    if (Enabled) {
+        const TColor Color = Hot ? Tree()->Colors()->HeaderHotColor() : FHeader->FFont->Color();
+        SetTextColor(DC, static_cast<COLORREF>(ColorToRGB(Color)));
+        DrawTextW(DC, Text.c_str(), static_cast<int>(Text.size()), &R, DrawFormat);
+    } else {
+        OffsetRect(&R, 1, 1);
+        SetTextColor(DC, static_cast<COLORREF>(ColorToRGB(clBtnHighlight)));
+        DrawTextW(DC, Text.c_str(), static_cast<int>(Text.size()), &R, DrawFormat);
+        OffsetRect(&R, -1, -1);
+        SetTextColor(DC, static_cast<COLORREF>(ColorToRGB(clBtnShadow)));
+        DrawTextW(DC, Text.c_str(), static_cast<int>(Text.size()), &R, DrawFormat);
+    }
+    SetBkMode(DC, OldMode);
+}
+
+void TDataTreeColumns::DrawXPButton(HDC DC, const TRect& Button, bool DrawSplitter, bool Down, bool Hover)
+{
+    std::unique_ptr<TCanvas, TObjectDeleter> Canvas(New<TCanvas>());
+    Canvas->SetHandle(DC);
+    const int L = Button.Left;
+    const int T = Button.Top;
+    const int R = Button.Right;
+    const int B = Button.Bottom;
+    auto Line = [&](std::initializer_list<TPoint> Points, TColor Color) {
+        Canvas->Pen()->SetColor(Color);
+        Canvas->Polyline(std::vector<TPoint>(Points));
+    };
+    Canvas->Brush()->SetColor(Down ? RGB(222, 223, 216) : Hover ? RGB(250, 248, 243) : RGB(235, 234, 219));
+    Canvas->FillRect(Button);
+    if (Down) {
+        Line({{L, T}, {L, B - 1}, {R - 1, B - 1}, {R - 1, T - 1}}, RGB(165, 165, 151));
+        Line({{L + 1, B - 2}, {L + 1, T}, {R - 1, T}}, RGB(193, 194, 184));
+        Line({{L + 2, B - 2}, {L + 2, T + 1}, {R - 1, T + 1}}, RGB(208, 209, 201));
+    } else if (Hover) {
+        TCustomImageList* Utilities = dtv::UtilityImages();
+        if (Utilities) {
+            const int Y = B - 3;
+            if (R - L > 32) {
+                Utilities->Draw(Canvas.get(), L, Y, 6);
+                for (int X = L + 16; X == L + 16 || X < R - 16; X += 16)
+                    Utilities->Draw(Canvas.get(), X, Y, 7);
+                Utilities->Draw(Canvas.get(), R - 16, Y, 8);
+            } else {
+                Utilities->Draw(Canvas.get(), R - 16, Y, 8);
+                HRGN Old = CreateRectRgn(0, 0, 0, 0);
+                const bool HadClip = GetClipRgn(DC, Old) == 1;
+                IntersectClipRect(DC, L, T, L + (R - L) / 2, B);
+                Utilities->Draw(Canvas.get(), L, Y, 6);
+                SelectClipRgn(DC, HadClip ? Old : nullptr);
+                DeleteObject(Old);
+            }
+        }
+    } else {
+        if (DrawSplitter) {
+            Line({{R - 2, T + 3}, {R - 2, B - 5}}, RGB(199, 197, 178));
+            Line({{R - 1, T + 3}, {R - 1, B - 5}}, RGB(255, 255, 255));
+        }
+        // Each line a third of the way further from the fill to the shading colour.
+        Line({{L, B - 3}, {R, B - 3}}, RGB(224, 222, 207));
+        Line({{L, B - 2}, {R, B - 2}}, RGB(213, 210, 195));
+        Line({{L, B - 1}, {R, B - 1}}, RGB(203, 199, 184));
+    }
+    Canvas->SetHandle(nullptr);
 }
 
 TColumnIndex TDataTreeColumns::GetFirstVisibleColumn() const

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "Components/DataTreeview/DataTreeTypes.h"
+#include "Components/DataTreeview/DataTreeViewTypes.h"
 #include "platform/Component.h"
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
@@ -109,6 +110,10 @@ public:
     virtual std::string GetDisplayName() const;
     // The button rectangle in the tree's window coordinates, without the scroll offset.
     virtual TRect GetRect() const;
+    // Lays out the button's content inside Client (the button less its edge): where the
+    // header glyph, the sort glyph and the caption go.
+    void ComputeHeaderLayout(HDC DC, const TRect& Client, bool UseHeaderGlyph, bool UseSortGlyph,
+                             TPoint& HeaderGlyphPos, TPoint& SortGlyphPos, TRect& TextBounds);
 
     TDataTreeColumns* Collection() const { return FCollection; }
     TDTHeader* Header() const;
@@ -222,9 +227,17 @@ public:
     // The column shown at PositionIndex; NoColumn beyond the last position.
     virtual TColumnIndex ColumnFromPosition(TColumnPosition PositionIndex);
     // Paints the part R of the header strip (R in the coordinates the strip is drawn in)
-    // onto DC through the off-screen bitmap: the strip's background. HOffset is the
-    // horizontal offset of the buttons (the tree passes OffsetX); VOffset is not used here.
+    // onto DC through the off-screen bitmap, in one copy: the background and the buttons in
+    // the header's style, themed, or drawn by the application through the tree's header
+    // drawing events. HOffset moves every button (the tree passes OffsetX); VOffset is not
+    // used here.
     virtual void PaintHeader(HDC DC, const TRect& R, int HOffset, int VOffset);
+    // A caption in Bounds, cut with an ellipsis when it does not fit; disabled captions
+    // are embossed.
+    void DrawButtonText(HDC DC, const std::wstring& Caption, const TRect& Bounds, bool Enabled, bool Hot,
+                        UINT DrawFormat);
+    // A button of the hsXPStyle look, drawn by hand.
+    void DrawXPButton(HDC DC, const TRect& Button, bool DrawSplitter, bool Down, bool Hover);
 
     TColumnIndex GetFirstVisibleColumn() const;
     TColumnIndex GetLastVisibleColumn() const;
@@ -280,6 +293,10 @@ private:
     void Changed();
     bool TreeLoading() const;
     void InvalidateButton(TColumnIndex Column);
+    void PaintButtonBackground(HDC DC, const THeaderPaintInfo& PaintInfo, bool Themed);
+    // Glyph, caption, sort glyph and drop mark; the parts in Wanted are left to the
+    // application's advanced header drawing.
+    void PaintButtonContent(TCanvas* Canvas, THeaderPaintInfo& PaintInfo, THeaderPaintElements Wanted, bool Themed);
 
     TDTHeader* FHeader;
     TDataTreeColumnClass FItemClass;

@@ -1,0 +1,420 @@
+// The tree as a window: the header gets the first word on every message, the header
+// lives in the non-client area above the client area, paint and print messages reach
+// the painting, and three queries of the platform's tree-view control are answered from
+// the tree's own nodes.
+#include <commctrl.h>
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "Components/DataTreeview/BaseDataTree.h"
+#include "Components/DataTreeview/DataTreeGlobals.h"
+#include "Components/DataTreeview/DataTreeHeader.h"
+#include "Components/DataTreeview/DataTreeUtils.h"
+
+namespace {
+
+constexpr THeaderStates HeaderMouseStates{hsDragging, hsDragPending, hsTracking, hsTrackPending};
+// The focused bit of a tree-view item's state, which the platform headers leave out.
+constexpr UINT ItemFocused = 0x0001;
+
+TPoint MessageScreenPoint(const TMessage& Message)
+{
+    return {static_cast<int16_t>(Message.LParam & 0xFFFF), static_cast<int16_t>((Message.LParam >> 16) & 0xFFFF)};
+}
+
+// The window rectangle (window coordinates) less the frame its style adds and the bevels.
+TRect InsideFrameAndBevel(TWinControl* Control, HWND Handle)
+{
+    RECT Window{};
+    GetWindowRect(Handle, &Window);
+    TRect R{0, 0, Window.right - Window.left, Window.bottom - Window.top};
+    const LONG_PTR Style = GetWindowLongPtrA(Handle, GWL_STYLE);
+    const LONG_PTR ExStyle = GetWindowLongPtrA(Handle, GWL_EXSTYLE);
+    if (ExStyle & WS_EX_CLIENTEDGE)
+        InflateRect(R, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
+    else if (Style & WS_THICKFRAME)
+        InflateRect(R, -GetSystemMetrics(SM_CXDLGFRAME), -GetSystemMetrics(SM_CYDLGFRAME));
+    else if (Style & WS_BORDER)
+        InflateRect(R, -1, -1);
+    if (Control->BevelKind() != bkNone) {
+        const int Width = (Control->BevelInner() != bvNone ? Control->BevelWidth() : 0) +
+                          (Control->BevelOuter() != bvNone ? Control->BevelWidth() : 0);
+        const TBevelEdges Edges = Control->BevelEdges();
+        if (Edges.Contains(beLeft))
+            R.Left += Width;
+        if (Edges.Contains(beTop))
+            R.Top += Width;
+        if (Edges.Contains(beRight))
+            R.Right -= Width;
+        if (Edges.Contains(beBottom))
+            R.Bottom -= Width;
+    }
+    return R;
+}
+
+// The overlay and state image indexes as the 4-bit parts of a tree-view item's state;
+// 0 is "none", an index that does not fit is left out.
+UINT ImagePart(int Index, int Shift)
+{
+    return Index >= 0 && Index < 15 ? static_cast<UINT>(Index + 1) << Shift : 0;
+}
+
+}
+
+// --- routing ---
+
+void TBaseDataTree::WndProc(TMessage& Message)
+{
+    bool HeaderAsked = false;
+    if (FHeader && FHeader->States().ContainsAny(HeaderMouseStates)) {
+        HeaderAsked = true;
+        if (FHeader->HandleMessage(Message))
+            return;
+    }
+    const bool LeftPress = Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK;
+    if (LeftPress && !ComponentState().Contains(csDesigning) && DragMode() == dmAutomatic && DragKind() == dkDrag) {
+        // The tree starts its drags itself, after its own threshold; the toolkit's
+        // automatic drag start is bypassed.
+        if (IsControlMouseMsg(Message))
+            return;
+        IncludeControlState(csLButtonDown);
+        Dispatch(Message);
+        return;
+    }
+    if (!HeaderAsked && FHeader && FHeader->HandleMessage(Message))
+        return;
+    const bool NonClientPress =
+        Message.Msg == WM_NCLBUTTONDOWN || Message.Msg == WM_NCRBUTTONDOWN || Message.Msg == WM_NCMBUTTONDOWN;
+    if (NonClientPress && !Focused() && CanFocus())
+        SetFocus();
+    inherited::WndProc(Message);
+}
+
+// --- paint and print ---
+
+void TBaseDataTree::WMPaint(TMessage& Message)
+{
+    const bool Dragging = HasState(tsKitDragging);
+    if (Dragging)
+        ImageList_DragShowNolock(FALSE);
+    if (Message.WParam != 0 || ControlState().Contains(csPaintCopy)) {
+        FUpdateRect = ClientRect();
+    } else {
+        RECT R{};
+        GetUpdateRect(Handle(), &R, FALSE);
+        FUpdateRect = TRect{R.left, R.top, R.right, R.bottom};
+    }
+    try {
+        inherited::Dispatch(Message);
+    } catch (...) {
+        if (Dragging)
+            ImageList_DragShowNolock(TRUE);
+        throw;
+    }
+    if (Dragging)
+        ImageList_DragShowNolock(TRUE);
+}
+
+void TBaseDataTree::WMPrintClient(TMessage& Message)
+{
+    if ((Message.LParam & PRF_CHECKVISIBLE) && !IsWindowVisible(Handle()))
+        return;
+    std::unique_ptr<TCanvas, TObjectDeleter> Target(New<TCanvas>());
+    Target->SetHandle(reinterpret_cast<HDC>(Message.WParam));
+    TRect Window = ClientRect();
+    OffsetRect(Window, -FOffsetX, -FOffsetY);
+    try {
+        PaintTree(Target.get(), Window, TPoint{0, 0}, DefaultRowPaintOptions, pfDevice);
+    } catch (...) {
+        Target->SetHandle(nullptr);
+        throw;
+    }
+    Target->SetHandle(nullptr);
+}
+
+void TBaseDataTree::WMPrint(TMessage& Message)
+{
+    const bool CheckVisible = (Message.LParam & PRF_CHECKVISIBLE) != 0;
+    inherited::Dispatch(Message);
+    // The default printing knows nothing of the header strip; it is painted over its
+    // part of the non-client area afterwards.
+    if ((Message.LParam & PRF_NONCLIENT) && FHeader->Options().Contains(hoVisible) &&
+        !(CheckVisible && !IsWindowVisible(Handle())))
+        FHeader->Columns()->PaintHeader(reinterpret_cast<HDC>(Message.WParam), FHeaderRect, FOffsetX, 0);
+}
+
+void TBaseDataTree::WMNCPaint(TMessage& Message)
+{
+    inherited::Dispatch(Message);
+    HDC DC = GetWindowDC(Handle());
+    try {
+        if (FHeader->Options().Contains(hoVisible))
+            FHeader->Columns()->PaintHeader(DC, FHeaderRect, FOffsetX, 0);
+        PaintBorder(DC);
+        if (HasState(tsUseThemes) && (GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) {
+            if (HTHEME Theme = OpenThemeData(Handle(), L"EDIT")) {
+                // Only the edge: the inside of the frame keeps the header and the client.
+                const int EdgeX = GetSystemMetrics(SM_CXEDGE);
+                const int EdgeY = GetSystemMetrics(SM_CYEDGE);
+                RECT Window{};
+                GetWindowRect(Handle(), &Window);
+                RECT R{0, 0, Window.right - Window.left, Window.bottom - Window.top};
+                const int Saved = SaveDC(DC);
+                ExcludeClipRect(DC, EdgeX, EdgeY, R.right - EdgeX, R.bottom - EdgeY);
+                DrawThemeBackground(Theme, DC, EP_EDITTEXT, ETS_NORMAL, &R, nullptr);
+                RestoreDC(DC, Saved);
+                CloseThemeData(Theme);
+            }
+        }
+    } catch (...) {
+        ReleaseDC(Handle(), DC);
+        throw;
+    }
+    ReleaseDC(Handle(), DC);
+}
+
+void TBaseDataTree::PaintBorder(HDC DC)
+{
+    if (BorderWidth() <= 0)
+        return;
+    const TRect Outer = InsideFrameAndBevel(this, Handle());
+    TRect Inner = Outer;
+    InflateRect(Inner, -BorderWidth(), -BorderWidth());
+    const int Saved = SaveDC(DC);
+    IntersectClipRect(DC, Outer.Left, Outer.Top, Outer.Right, Outer.Bottom);
+    ExcludeClipRect(DC, Inner.Left, Inner.Top, Inner.Right, Inner.Bottom);
+    HBRUSH Brush = CreateSolidBrush(static_cast<COLORREF>(ColorToRGB(FColors->BorderColor())));
+    const RECT Area{Outer.Left, Outer.Top, Outer.Right, Outer.Bottom};
+    FillRect(DC, &Area, Brush);
+    DeleteObject(Brush);
+    RestoreDC(DC, Saved);
+}
+
+// --- the non-client header ---
+
+void TBaseDataTree::WMNCCalcSize(TMessage& Message)
+{
+    inherited::Dispatch(Message);
+    if (!FHeader->Options().Contains(hoVisible))
+        return;
+    // The first rectangle of the calculation record stands at its start in both forms.
+    auto* R = reinterpret_cast<RECT*>(Message.LParam);
+    R->top = std::min<LONG>(R->top + FHeader->Height(), R->bottom);
+}
+
+void TBaseDataTree::WMNCHitTest(TMessage& Message)
+{
+    inherited::Dispatch(Message);
+    if (ComponentState().Contains(csDesigning) || !FHeader->Options().Contains(hoVisible))
+        return;
+    if (FHeader->InHeader(ScreenToClient(MessageScreenPoint(Message))))
+        Message.Result = HTBORDER;
+}
+
+void TBaseDataTree::WMNCDestroy(TMessage& Message)
+{
+    InterruptValidation();
+    StopTimer(dtv::ChangeTimer);
+    StopTimer(dtv::StructureChangeTimer);
+    StopWheelPanning();
+    if (FDottedBrush) {
+        DeleteObject(FDottedBrush);
+        FDottedBrush = nullptr;
+    }
+    inherited::Dispatch(Message);
+}
+
+// --- changes that only repaint ---
+
+void TBaseDataTree::WMEnable(TMessage& Message)
+{
+    inherited::Dispatch(Message);
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+}
+
+void TBaseDataTree::WMThemeChanged(TMessage& Message)
+{
+    inherited::Dispatch(Message);
+    if (dtv::ThemeServicesEnabled() && FOptions->PaintOptions().Contains(toThemeAware))
+        DoStateChange({tsUseThemes});
+    else
+        DoStateChange({}, {tsUseThemes});
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+}
+
+void TBaseDataTree::WMSysColorChange(TMessage& Message)
+{
+    const struct {
+        TCheckImageKind Kind;
+        const char* Name;
+    } Lists[] = {{ckLightCheck, "DTV_CHECK_LIGHT"},
+                 {ckDarkCheck, "DTV_CHECK_DARK"},
+                 {ckLightTick, "DTV_TICK_LIGHT"},
+                 {ckDarkTick, "DTV_TICK_DARK"},
+                 {ckFlat, "DTV_FLAT"}};
+    for (const auto& List : Lists)
+        if (TCustomImageList* Images = dtv::CheckImageList(List.Kind))
+            dtv::LoadTreeImages(Images, List.Name, true);
+    if (TCustomImageList* Utilities = dtv::UtilityImages())
+        dtv::LoadTreeImages(Utilities, "DTV_UTILITIES", true);
+    inherited::Dispatch(Message);
+}
+
+void TBaseDataTree::CMColorOrFontChanged(TMessage& Message)
+{
+    inherited::Dispatch(Message);
+    if (IsLoading())
+        return;
+    PrepareBitmaps(true, false);
+    Invalidate();
+}
+
+// --- tree-view queries ---
+
+bool TBaseDataTree::OwnsNode(PDataNode Node) const
+{
+    // A handle from outside is compared with the tree's nodes, never read before it
+    // was found among them.
+    if (!Node)
+        return false;
+    for (PDataNode Run = GetFirstNoInit(); Run; Run = GetNextNoInit(Run))
+        if (Run == Node)
+            return true;
+    return false;
+}
+
+void TBaseDataTree::TVMGetNextItem(TMessage& Message)
+{
+    Message.Result = 0;
+    auto Node = reinterpret_cast<PDataNode>(Message.LParam);
+    PDataNode Answer = nullptr;
+    switch (Message.WParam) {
+    case TVGN_ROOT:
+        Answer = GetFirst();
+        break;
+    case TVGN_FIRSTVISIBLE:
+        Answer = GetFirstVisible();
+        break;
+    case TVGN_DROPHILITE:
+        Answer = FDropTargetNode;
+        break;
+    case TVGN_CARET:
+        Answer = FFocusedNode;
+        break;
+    case TVGN_LASTVISIBLE:
+        Answer = GetLastVisible(nullptr);
+        break;
+    case TVGN_NEXT:
+    case TVGN_PREVIOUS:
+    case TVGN_PARENT:
+    case TVGN_CHILD:
+    case TVGN_NEXTVISIBLE:
+    case TVGN_PREVIOUSVISIBLE:
+        if (!OwnsNode(Node))
+            return;
+        switch (Message.WParam) {
+        case TVGN_NEXT:
+            Answer = GetNextSibling(Node);
+            break;
+        case TVGN_PREVIOUS:
+            Answer = GetPreviousSibling(Node);
+            break;
+        case TVGN_PARENT:
+            Answer = Node->Parent == FRoot ? nullptr : Node->Parent;
+            break;
+        case TVGN_CHILD:
+            Answer = GetFirstChild(Node);
+            break;
+        case TVGN_NEXTVISIBLE:
+            Answer = GetNextVisible(Node);
+            break;
+        default:
+            Answer = GetPreviousVisible(Node);
+            break;
+        }
+        break;
+    default:
+        return;
+    }
+    Message.Result = reinterpret_cast<intptr_t>(Answer == FRoot ? nullptr : Answer);
+}
+
+void TBaseDataTree::TVMGetItemRect(TMessage& Message)
+{
+    Message.Result = 0;
+    auto* R = reinterpret_cast<RECT*>(Message.LParam);
+    if (!R)
+        return;
+    // The item handle comes in the first bytes of the rectangle, pointer-sized.
+    PDataNode Node = nullptr;
+    std::memcpy(&Node, R, sizeof(Node));
+    if (!OwnsNode(Node) || !IsVisible(Node))
+        return;
+    const TRect Display = GetDisplayRect(Node, NoColumn, Message.WParam != 0, false);
+    *R = RECT{Display.Left, Display.Top, Display.Right, Display.Bottom};
+    Message.Result = 1;
+}
+
+void TBaseDataTree::TVMGetItem(TMessage& Message)
+{
+    Message.Result = 0;
+    auto* Item = reinterpret_cast<TVITEMA*>(Message.LParam);
+    if (!Item || !(Item->mask & TVIF_HANDLE) || !Item->hItem)
+        return;
+    auto Node = reinterpret_cast<PDataNode>(Item->hItem);
+    if (!OwnsNode(Node))
+        return;
+    Message.Result = 1;
+    bool Ghosted = false;
+    if (Item->mask & TVIF_CHILDREN)
+        Item->cChildren = static_cast<int>(ChildCount(Node));
+    if (Item->mask & TVIF_IMAGE) {
+        Item->iImage = -1;
+        DoGetImageIndex(Node, ikNormal, NoColumn, Ghosted, Item->iImage);
+    }
+    if (Item->mask & TVIF_SELECTEDIMAGE) {
+        Item->iSelectedImage = -1;
+        DoGetImageIndex(Node, ikSelected, NoColumn, Ghosted, Item->iSelectedImage);
+    }
+    if (Item->mask & TVIF_STATE) {
+        Item->stateMask = 0xFF2F;
+        UINT State = 0;
+        if (Node == FFocusedNode)
+            State |= ItemFocused;
+        if (Node->States.Contains(nsSelected))
+            State |= TVIS_SELECTED;
+        if (Node->States.Contains(nsCutOrCopy))
+            State |= TVIS_CUT;
+        if (Node == FDropTargetNode)
+            State |= TVIS_DROPHILITED;
+        if (Node->States.Contains(nsExpanded))
+            State |= TVIS_EXPANDED;
+        int StateIndex = -1;
+        int OverlayIndex = -1;
+        DoGetImageIndex(Node, ikState, NoColumn, Ghosted, StateIndex);
+        DoGetImageIndex(Node, ikOverlay, NoColumn, Ghosted, OverlayIndex);
+        Item->state = State | ImagePart(OverlayIndex, 8) | ImagePart(StateIndex, 12);
+    }
+}
+
+// --- header painting hooks ---
+
+void TBaseDataTree::DoHeaderDraw(TCanvas* Canvas, TDataTreeColumn* Column, const TRect& R, bool Hover, bool Pressed,
+                                 TDTDropMarkMode DropMark)
+{
+    Fire(OnHeaderDraw, FHeader.get(), Canvas, Column, R, Hover, Pressed, DropMark);
+}
+
+void TBaseDataTree::DoHeaderDrawQueryElements(THeaderPaintInfo& PaintInfo, THeaderPaintElements& Elements)
+{
+    Fire(OnHeaderDrawQueryElements, FHeader.get(), PaintInfo, Elements);
+}
+
+void TBaseDataTree::DoAdvancedHeaderDraw(THeaderPaintInfo& PaintInfo, THeaderPaintElements Elements)
+{
+    Fire(OnAdvancedHeaderDraw, FHeader.get(), PaintInfo, Elements);
+}

@@ -1,0 +1,697 @@
+// Painting the content: row by row into a one-row buffer that is copied to the target
+// whole, so no row flickers; within a row cell by cell, every cell's rectangle asked of
+// the node-aware column bounds, so each row may have a layout of its own.
+#include <commctrl.h>
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "Components/DataTreeview/BaseDataTree.h"
+#include "Components/DataTreeview/DataTreeGlobals.h"
+#include "Components/DataTreeview/DataTreeHeader.h"
+#include "Components/DataTreeview/DataTreeUtils.h"
+
+namespace {
+
+// The background picture, when it is painted.
+TBitmap* BackgroundBitmap(TPicture* Picture, TDTPaintOptions Options)
+{
+    if (!Options.Contains(toShowBackground))
+        return nullptr;
+    auto* Bitmap = dynamic_cast<TBitmap*>(Picture->Graphic());
+    return Bitmap && !Bitmap->Empty() ? Bitmap : nullptr;
+}
+
+COLORREF Rgb(TColor Color)
+{
+    return static_cast<COLORREF>(ColorToRGB(Color));
+}
+
+TAlignment Mirrored(TAlignment Alignment)
+{
+    if (Alignment == taLeftJustify)
+        return taRightJustify;
+    if (Alignment == taRightJustify)
+        return taLeftJustify;
+    return Alignment;
+}
+
+void FillSolid(HDC DC, const TRect& R, TColor Color)
+{
+    const COLORREF Old = SetBkColor(DC, Rgb(Color));
+    const RECT Area{R.Left, R.Top, R.Right, R.Bottom};
+    ExtTextOutW(DC, 0, 0, ETO_OPAQUE, &Area, nullptr, 0, nullptr);
+    SetBkColor(DC, Old);
+}
+
+// The dotted focus outline in white on black, whatever the canvas colours are.
+void DrawFocusOutline(HDC DC, const TRect& R)
+{
+    const COLORREF OldText = SetTextColor(DC, RGB(255, 255, 255));
+    const COLORREF OldBack = SetBkColor(DC, RGB(0, 0, 0));
+    const RECT Area{R.Left, R.Top, R.Right, R.Bottom};
+    DrawFocusRect(DC, &Area);
+    SetTextColor(DC, OldText);
+    SetBkColor(DC, OldBack);
+}
+
+TRect Intersection(const TRect& A, const TRect& B)
+{
+    TRect R{std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom)};
+    if (R.Left >= R.Right || R.Top >= R.Bottom)
+        return TRect{};
+    return R;
+}
+
+}
+
+// --- painting ---
+
+void TBaseDataTree::Paint()
+{
+    if (FUpdateRect.Left >= FUpdateRect.Right || FUpdateRect.Top >= FUpdateRect.Bottom)
+        return;
+    TRect Window = FUpdateRect;
+    OffsetRect(Window, -FOffsetX, -FOffsetY);
+    PaintTree(Canvas(), Window, TPoint{FUpdateRect.Left, FUpdateRect.Top}, DefaultRowPaintOptions, pfDevice);
+}
+
+void TBaseDataTree::PaintTree(TCanvas* TargetCanvas, const TRect& Window, TPoint Target,
+                              TDTRowPaintOptions PaintOptions, TPixelFormat PixelFormat)
+{
+    if (Window.Left >= Window.Right || Window.Top >= Window.Bottom)
+        return;
+    DoStateChange({tsPainting});
+    try {
+        DoBeforePaint(TargetCanvas);
+        EnsureBitmaps();
+        const TDTPaintOptions Options = FOptions->PaintOptions();
+        const bool Blending = HasState(tsUseThemes) || Options.Contains(toUseBlendedSelection);
+        std::unique_ptr<TBitmap, TObjectDeleter> Buffer(New<TBitmap>());
+        Buffer->SetPixelFormat(dtv::CpuHasMMX() && Blending ? pf32bit : PixelFormat);
+        Buffer->Canvas()->Lock();
+        try {
+            PaintRows(TargetCanvas, Buffer.get(), Window, Target, PaintOptions);
+        } catch (...) {
+            Buffer->Canvas()->Unlock();
+            throw;
+        }
+        Buffer->Canvas()->Unlock();
+        DoAfterPaint(TargetCanvas);
+    } catch (...) {
+        DoStateChange({}, {tsPainting});
+        throw;
+    }
+    DoStateChange({}, {tsPainting});
+}
+
+void TBaseDataTree::PaintRows(TCanvas* TargetCanvas, TBitmap* Buffer, const TRect& Window, TPoint Target,
+                              TDTRowPaintOptions PaintOptions)
+{
+    const TDTPaintOptions Options = FOptions->PaintOptions();
+    const int RowWidth = std::max(ClientWidth(), FRangeX);
+    if (Options.Contains(toAlwaysHideSelection) || (!Focused() && Options.Contains(toHideSelection)))
+        PaintOptions.Exclude(rpSelection);
+    if (Options.Contains(toHideFocusRect))
+        PaintOptions.Exclude(rpFocusRect);
+
+    int NodeTop = 0;
+    PDataNode Node = GetNodeAt(0, Window.Top, false, NodeTop);
+    const int Bottom = Target.Y + Window.Height();
+    TRect TargetRect{Target.X, Target.Y + NodeTop - Window.Top, Target.X + Window.Width(), 0};
+    HDC TargetDC = TargetCanvas->Handle();
+    TLineImage LineImage;
+    TDTPaintInfo PaintInfo;
+    PaintInfo.Canvas = Buffer->Canvas();
+
+    while (Node && TargetRect.Top < Bottom) {
+        if (!Node->States.Contains(nsInitialized))
+            InitNode(Node);
+        if (FOptions->MiscOptions().Contains(toVariableNodeHeight))
+            MeasureItemHeight(Buffer->Canvas(), Node);
+        const int SelectionLevel = BuildLineImages(Node, LineImage) + (Node->States.Contains(nsSelected) ? 1 : 0);
+        const int Height = static_cast<int>(NodeHeight(Node));
+        TargetRect.Bottom = TargetRect.Top + Height;
+        if (Height > 0 && (!PaintOptions.Contains(rpSelectedOnly) || SelectionLevel > 0)) {
+            if (Buffer->Width() != Window.Width() || Buffer->Height() != Height)
+                Buffer->SetSize(Window.Width(), Height);
+            HDC DC = Buffer->Canvas()->Handle();
+            SetMapMode(DC, GetMapMode(TargetDC));
+            SetWindowOrgEx(DC, Window.Left, 0, nullptr);
+            PaintInfo.Node = Node;
+            PaintInfo.PaintOptions = PaintOptions;
+            PaintInfo.BrushOrigin = TPoint{Window.Left & 1, NodeTop & 1};
+            SetBrushOrgEx(DC, PaintInfo.BrushOrigin.X, PaintInfo.BrushOrigin.Y, nullptr);
+            const TRect ItemRect{0, 0, RowWidth, Height};
+            if (!DoBeforeItemPaint(Buffer->Canvas(), Node, ItemRect)) {
+                EraseRow(PaintInfo, ItemRect, NodeTop);
+                PaintCells(PaintInfo, Window, ItemRect, LineImage);
+                DoAfterItemPaint(Buffer->Canvas(), Node, ItemRect);
+                if (Node == FDropTargetNode && Options.Contains(toShowDropmark) &&
+                    PaintOptions.Contains(rpDropMark))
+                    DoPaintDropMark(Buffer->Canvas(), Node, ItemRect);
+            }
+            if (HasState(tsDrawSelPending) || HasState(tsDrawSelecting)) {
+                TRect Band = NormalizeRect(FNewSelRect);
+                OffsetRect(Band, 0, -NodeTop);
+                DrawBandRectangle(Buffer->Canvas(), Window.Left, TRect{Window.Left, 0, Window.Right, Height}, Band);
+            }
+            BitBlt(TargetDC, TargetRect.Left, TargetRect.Top, Window.Width(), Height, DC, Window.Left, 0, SRCCOPY);
+        }
+        TargetRect.Top = TargetRect.Bottom;
+        NodeTop += Height;
+        Node = GetNextVisible(Node);
+    }
+    if (TargetRect.Top < Bottom)
+        PaintBelowLastRow(TargetCanvas, Buffer, Window, TRect{TargetRect.Left, TargetRect.Top, TargetRect.Right, Bottom},
+                          NodeTop, PaintOptions);
+}
+
+// --- rows ---
+
+void TBaseDataTree::EraseRow(TDTPaintInfo& PaintInfo, const TRect& ItemRect, int NodeTop)
+{
+    TCanvas* Canvas = PaintInfo.Canvas;
+    PDataNode Node = PaintInfo.Node;
+    TColor RowColor = Color();
+    TItemEraseAction Action = eaDefault;
+    DoBeforeItemErase(Canvas, Node, ItemRect, RowColor, Action);
+    HDC DC = Canvas->Handle();
+    switch (Action) {
+    case eaColor:
+        FillSolid(DC, ItemRect, RowColor);
+        break;
+    case eaNone:
+        break;
+    case eaDefault: {
+        const TDTPaintOptions Options = FOptions->PaintOptions();
+        TBitmap* Picture =
+            PaintInfo.PaintOptions.Contains(rpBackground) ? BackgroundBitmap(FBackground.get(), Options) : nullptr;
+        if (Picture) {
+            TileBackground(Canvas, Picture, ItemRect, TPoint{ItemRect.Left + FOffsetX, NodeTop + FOffsetY});
+            break;
+        }
+        FillSolid(DC, ItemRect, Color());
+        if (Node->States.Contains(nsSelected) && FOptions->SelectionOptions().Contains(toFullRowSelect) &&
+            PaintInfo.PaintOptions.Contains(rpSelection)) {
+            TRect R = ItemRect;
+            if (Options.Contains(toShowHorzGridLines))
+                --R.Bottom;
+            const bool Active = Focused() || Options.Contains(toPopupMode);
+            Canvas->Brush()->SetColor(Active ? FColors->FocusedSelectionColor() : FColors->UnfocusedSelectionColor());
+            Canvas->Pen()->SetColor(Active ? FColors->FocusedSelectionBorderColor()
+                                           : FColors->UnfocusedSelectionBorderColor());
+            const int Radius = static_cast<int>(FSelectionCurveRadius);
+            Canvas->RoundRect(R.Left, R.Top, R.Right, R.Bottom, Radius, Radius);
+        }
+        break;
+    }
+    }
+    DoAfterItemErase(Canvas, Node, ItemRect);
+}
+
+void TBaseDataTree::CellFromColumn(TDTPaintInfo& PaintInfo, TColumnIndex Column, int RowHeight)
+{
+    TDataTreeColumn* Item = FHeader->Columns()->Items(Column);
+    PaintInfo.Column = Column;
+    PaintInfo.Position = static_cast<int32_t>(Item->Position());
+    // The row's own layout, in client coordinates with the scroll offset; the buffer
+    // counts x in tree coordinates.
+    int Left = 0;
+    int Right = 0;
+    GetCellBounds(PaintInfo.Node, Column, Left, Right);
+    PaintInfo.CellRect = TRect{Left - FOffsetX, 0, Right - FOffsetX, RowHeight};
+    PaintInfo.BidiMode = Item->BiDiMode();
+    PaintInfo.Alignment = PaintInfo.BidiMode != bdLeftToRight ? Mirrored(Item->Alignment()) : Item->Alignment();
+}
+
+void TBaseDataTree::PaintCells(TDTPaintInfo& PaintInfo, const TRect& Window, const TRect& ItemRect,
+                               const TLineImage& LineImage)
+{
+    const TDTRowPaintOptions RowOptions = PaintInfo.PaintOptions;
+    const int VAlign = RowVAlign(PaintInfo.Node);
+    TDataTreeColumns* Columns = FHeader->Columns();
+    if (!FHeader->UseColumns()) {
+        PaintInfo.Column = NoColumn;
+        PaintInfo.Position = 0;
+        PaintInfo.CellRect = ItemRect;
+        PaintInfo.BidiMode = BiDiMode();
+        PaintInfo.Alignment = PaintInfo.BidiMode != bdLeftToRight ? Mirrored(FAlignment) : FAlignment;
+        PaintInfo.PaintOptions = CellPaintOptions(PaintInfo, RowOptions);
+        if (Window.Left < PaintInfo.CellRect.Right)
+            PaintCell(PaintInfo, VAlign, LineImage);
+        return;
+    }
+    const TColumnIndex Main = FHeader->MainColumn();
+    for (TColumnIndex Column = Columns->GetFirstVisibleColumn(); Columns->IsValidColumn(Column);) {
+        CellFromColumn(PaintInfo, Column, ItemRect.Height());
+        TColumnIndex Next = InvalidColumn;
+        AdjustPaintCellRect(PaintInfo, Next);
+        PaintInfo.PaintOptions = CellPaintOptions(PaintInfo, RowOptions);
+        const bool Shown = IsCellVisible(PaintInfo) && (!RowOptions.Contains(rpMainOnly) || Column == Main);
+        if (Shown && Window.Left < PaintInfo.CellRect.Right && PaintInfo.CellRect.Left < Window.Right) {
+            HDC DC = PaintInfo.Canvas->Handle();
+            IntersectClipRect(DC, PaintInfo.CellRect.Left, PaintInfo.CellRect.Top, PaintInfo.CellRect.Right,
+                              PaintInfo.CellRect.Bottom);
+            try {
+                PaintCell(PaintInfo, VAlign, LineImage);
+            } catch (...) {
+                SelectClipRgn(PaintInfo.Canvas->Handle(), nullptr);
+                throw;
+            }
+            SelectClipRgn(PaintInfo.Canvas->Handle(), nullptr);
+        }
+        Column = Next;
+    }
+    PaintInfo.PaintOptions = RowOptions;
+}
+
+TDTRowPaintOptions TBaseDataTree::CellPaintOptions(const TDTPaintInfo& PaintInfo, TDTRowPaintOptions RowOptions)
+{
+    TDTRowPaintOptions Options = RowOptions;
+    const bool UseColumns = FHeader->UseColumns();
+    if (HasState(tsEditing) && PaintInfo.Node == FFocusedNode && (!UseColumns || PaintInfo.Column == FEditColumn))
+        Options.Exclude(rpSelection);
+    if (!UseColumns) {
+        Options.Exclude(rpColumnColor);
+        return Options;
+    }
+    const bool FullRowSelected = PaintInfo.Node->States.Contains(nsSelected) &&
+                                 FOptions->SelectionOptions().Contains(toFullRowSelect) &&
+                                 Options.Contains(rpSelection);
+    TDataTreeColumn* Item = FHeader->Columns()->Items(PaintInfo.Column);
+    if (FullRowSelected || Item->Options().Contains(coParentColor))
+        Options.Exclude(rpColumnColor);
+    return Options;
+}
+
+bool TBaseDataTree::IsCellVisible(const TDTPaintInfo& PaintInfo)
+{
+    if (FOnGetCellVisible)
+        return FOnGetCellVisible(this, PaintInfo);
+    TDataTreeColumn* Item = FHeader->Columns()->Items(PaintInfo.Column);
+    return Item && Item->Options().Contains(coVisible);
+}
+
+void TBaseDataTree::AdjustPaintCellRect(TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty)
+{
+    NextNonEmpty = FHeader->Columns()->GetNextVisibleColumn(PaintInfo.Column);
+}
+
+bool TBaseDataTree::ColumnIsEmpty(PDataNode Node, TColumnIndex Column)
+{
+    bool IsEmpty = true;
+    Fire(OnGetCellIsEmpty, this, Node, Column, IsEmpty);
+    return IsEmpty;
+}
+
+// --- cells ---
+
+void TBaseDataTree::PaintCell(TDTPaintInfo& PaintInfo, int VAlign, const TLineImage& LineImage)
+{
+    PDataNode Node = PaintInfo.Node;
+    TCanvas* Canvas = PaintInfo.Canvas;
+    const TDTPaintOptions Options = FOptions->PaintOptions();
+    const bool UseColumns = FHeader->UseColumns();
+    const bool Main = !UseColumns || PaintInfo.Column == FHeader->MainColumn();
+    const bool RightToLeft = PaintInfo.BidiMode != bdLeftToRight;
+    const int Levels = Main ? IndentLevels(Node) : 0;
+
+    PaintInfo.NodeWidth = DoGetNodeWidth(Node, PaintInfo.Column, Canvas);
+    PaintInfo.ContentRect = PaintInfo.CellRect;
+    if (RightToLeft)
+        PaintInfo.ContentRect.Right -= FMargin;
+    else
+        PaintInfo.ContentRect.Left += FMargin;
+    for (TDTImageInfo& Info : PaintInfo.ImageInfo)
+        Info = TDTImageInfo{};
+    if (Main && FCheckImages && FOptions->MiscOptions().Contains(toCheckSupport)) {
+        TDTImageInfo& Info = PaintInfo.ImageInfo[iiCheck];
+        Info.Index = GetCheckImage(Node);
+        if (Info.Index >= 0)
+            PlaceImage(FCheckImages, PaintInfo.BidiMode, VAlign, PaintInfo.ContentRect, Info);
+    }
+    if (FStateImages) {
+        TDTImageInfo& Info = PaintInfo.ImageInfo[iiState];
+        Info.Index = QueryImageIndex(Node, ikState, Info.Ghosted, PaintInfo.Column);
+        if (Info.Index >= 0)
+            PlaceImage(FStateImages, PaintInfo.BidiMode, VAlign, PaintInfo.ContentRect, Info);
+    }
+    if (FImages) {
+        TDTImageInfo& Info = PaintInfo.ImageInfo[iiNormal];
+        const TDTImageKind Kind = Node->States.Contains(nsSelected) ? ikSelected : ikNormal;
+        Info.Index = QueryImageIndex(Node, Kind, Info.Ghosted, PaintInfo.Column);
+        if (Info.Index >= 0)
+            PlaceImage(FImages, PaintInfo.BidiMode, VAlign, PaintInfo.ContentRect, Info);
+    }
+    if (Main)
+        ShiftByIndent(PaintInfo, Levels);
+
+    HDC DC = Canvas->Handle();
+    const bool Grid = PaintInfo.PaintOptions.Contains(rpGridLines);
+    if (Grid && Options.Contains(toShowHorzGridLines)) {
+        int Left = PaintInfo.CellRect.Left;
+        int Right = PaintInfo.CellRect.Right - 1;
+        if (Main && FLineMode == lmBands) {
+            const int Indent = Levels * static_cast<int>(FIndent);
+            if (RightToLeft)
+                Right -= Indent;
+            else
+                Left += Indent;
+        }
+        const COLORREF OldText = SetTextColor(DC, Rgb(FColors->GridLineColor()));
+        const COLORREF OldBack = SetBkColor(DC, Rgb(Color()));
+        DrawHorzLine(PaintInfo, Left, PaintInfo.CellRect.Bottom - 1, Right);
+        SetTextColor(DC, OldText);
+        SetBkColor(DC, OldBack);
+        --PaintInfo.CellRect.Bottom;
+        --PaintInfo.ContentRect.Bottom;
+    }
+    if (UseColumns && Grid && Options.Contains(toShowVertGridLines) &&
+        !(FHeader->Options().Contains(hoAutoResize) &&
+          PaintInfo.Column == FHeader->Columns()->GetLastVisibleColumn())) {
+        if (!RightToLeft || !ColumnIsEmpty(Node, PaintInfo.Column)) {
+            const COLORREF OldText = SetTextColor(DC, Rgb(FColors->GridLineColor()));
+            const COLORREF OldBack = SetBkColor(DC, Rgb(Color()));
+            DrawVertLine(PaintInfo, PaintInfo.CellRect.Top, PaintInfo.CellRect.Right - 1,
+                         PaintInfo.CellRect.Bottom - 1);
+            SetTextColor(DC, OldText);
+            SetBkColor(DC, OldBack);
+        }
+        --PaintInfo.CellRect.Right;
+        --PaintInfo.ContentRect.Right;
+    }
+
+    PaintCellBackground(PaintInfo);
+
+    if (Main) {
+        if (Options.Contains(toShowTreeLines))
+            PaintTreeLines(PaintInfo, VAlign, LineImage);
+        const bool AllHidden = Node->States.Contains(nsAllChildrenHidden) &&
+                               FOptions->AutoOptions().Contains(toAutoHideButtons);
+        if (Options.Contains(toShowButtons) && Node->States.Contains(nsHasChildren) && !AllHidden && Levels > 0)
+            PaintNodeButton(Canvas, Node, PaintInfo.CellRect, ButtonOffset(Levels),
+                            VAlign - FPlusBM->Height() / 2, PaintInfo.BidiMode);
+        if (PaintInfo.ImageInfo[iiCheck].Index >= 0)
+            PaintCheckImage(PaintInfo);
+    }
+    if (PaintInfo.ImageInfo[iiState].Index >= 0)
+        PaintImage(PaintInfo, iiState, false, FStateImages);
+    if (PaintInfo.ImageInfo[iiNormal].Index >= 0)
+        PaintImage(PaintInfo, iiNormal, true, FImages);
+
+    const bool Edited = HasState(tsEditing) && Node == FFocusedNode && (!UseColumns || PaintInfo.Column == FEditColumn);
+    if (!Edited)
+        DoPaintNode(PaintInfo);
+    DoAfterCellPaint(Canvas, Node, PaintInfo.Column, PaintInfo.CellRect);
+}
+
+void TBaseDataTree::PaintCellBackground(TDTPaintInfo& PaintInfo)
+{
+    TCanvas* Canvas = PaintInfo.Canvas;
+    PDataNode Node = PaintInfo.Node;
+    const bool UseColumns = FHeader->UseColumns();
+    if (PaintInfo.PaintOptions.Contains(rpColumnColor))
+        FillSolid(Canvas->Handle(), PaintInfo.CellRect, FHeader->Columns()->Items(PaintInfo.Column)->Color());
+    DoBeforeCellPaint(Canvas, Node, PaintInfo.Column, PaintInfo.CellRect);
+
+    const TDTSelectionOptions Selection = FOptions->SelectionOptions();
+    const TDTMiscOptions Misc = FOptions->MiscOptions();
+    const bool FullRow = Selection.Contains(toFullRowSelect);
+    const bool FocusedColumn = !UseColumns || PaintInfo.Column == FFocusedColumn;
+    if (!FocusedColumn && !FullRow)
+        return;
+
+    TRect Inner = PaintInfo.ContentRect;
+    if (!Misc.Contains(toGridExtensions)) {
+        const int Width = std::min(PaintInfo.NodeWidth, Inner.Width());
+        switch (PaintInfo.Alignment) {
+        case taLeftJustify:
+            Inner.Right = Inner.Left + Width;
+            break;
+        case taRightJustify:
+            Inner.Left = Inner.Right - Width;
+            break;
+        case taCenter:
+            Inner.Left = (Inner.Left + Inner.Right - Width) / 2;
+            Inner.Right = Inner.Left + Width;
+            break;
+        }
+    }
+    const bool Active = Focused() || FOptions->PaintOptions().Contains(toPopupMode);
+    if (PaintInfo.PaintOptions.Contains(rpSelection)) {
+        const bool Selected = Node->States.Contains(nsSelected);
+        if (Node == FDropTargetNode) {
+            if (FLastDropMode == dmOnNode || Selected)
+                PaintSelectionRectangle(PaintInfo, Misc.Contains(toGridExtensions) || FullRow ? PaintInfo.CellRect : Inner,
+                                        FColors->DropTargetColor(), FColors->DropTargetBorderColor());
+        } else if (Selected) {
+            PaintSelectionRectangle(PaintInfo, FullRow ? PaintInfo.CellRect : Inner,
+                                    Active ? FColors->FocusedSelectionColor() : FColors->UnfocusedSelectionColor(),
+                                    Active ? FColors->FocusedSelectionBorderColor()
+                                           : FColors->UnfocusedSelectionBorderColor());
+        }
+    }
+    if (PaintInfo.PaintOptions.Contains(rpFocusRect) && FocusedColumn && Node == FFocusedNode && Active)
+        DrawFocusOutline(Canvas->Handle(), Misc.Contains(toGridExtensions) ? PaintInfo.CellRect : Inner);
+}
+
+void TBaseDataTree::PaintSelectionRectangle(const TDTPaintInfo& PaintInfo, const TRect& R, TColor Fill, TColor Border)
+{
+    if (R.Left >= R.Right || R.Top >= R.Bottom)
+        return;
+    TCanvas* Canvas = PaintInfo.Canvas;
+    if (FOptions->PaintOptions().Contains(toUseBlendedSelection)) {
+        // The blend writes the buffer's pixels directly, so it is kept to the row from
+        // x 0 and to the cell; the buffer's pixel x counts from the window's left edge.
+        TRect Blend = Intersection(Intersection(R, TRect{0, R.Top, R.Right, R.Bottom}), PaintInfo.CellRect);
+        POINT Origin{};
+        GetWindowOrgEx(Canvas->Handle(), &Origin);
+        OffsetRect(Blend, -Origin.x, -Origin.y);
+        AlphaBlendRect(nullptr, Canvas->Handle(), Blend, TPoint{Blend.Left, Blend.Top}, tbmColorWash,
+                       FSelectionBlendFactor, static_cast<int32_t>(ColorToRGB(Fill)));
+        return;
+    }
+    Canvas->Brush()->SetColor(Fill);
+    Canvas->Pen()->SetColor(Border);
+    const int Radius = static_cast<int>(FSelectionCurveRadius);
+    Canvas->RoundRect(R.Left, R.Top, R.Right, R.Bottom, Radius, Radius);
+}
+
+// --- below the last row ---
+
+void TBaseDataTree::PaintBelowLastRow(TCanvas* TargetCanvas, TBitmap* Buffer, const TRect& Window,
+                                      const TRect& TargetRect, int AreaTop, TDTRowPaintOptions PaintOptions)
+{
+    const int Width = TargetRect.Width();
+    const int Height = TargetRect.Height();
+    Buffer->SetPixelFormat(pf32bit);
+    Buffer->SetSize(Width + 1, Height + 1);
+    TCanvas* Canvas = Buffer->Canvas();
+    HDC DC = Canvas->Handle();
+    SetWindowOrgEx(DC, 0, 0, nullptr);
+    const TRect R{0, 0, Width, Height};
+    if (!DoPaintBackground(Canvas, R)) {
+        const TDTPaintOptions Options = FOptions->PaintOptions();
+        TBitmap* Picture = PaintOptions.Contains(rpBackground) ? BackgroundBitmap(FBackground.get(), Options) : nullptr;
+        if (Picture) {
+            TileBackground(Canvas, Picture, R, TPoint{Window.Left + FOffsetX, AreaTop + FOffsetY});
+        } else if (FHeader->UseColumns()) {
+            // The columns go on below the rows in their colours; x here counts from the
+            // window's left edge in tree coordinates.
+            TDataTreeColumns* Columns = FHeader->Columns();
+            const bool FullGrid = PaintOptions.Contains(rpGridLines) && Options.Contains(toShowVertGridLines) &&
+                                  Options.Contains(toFullVertGridLines);
+            int ColumnsRight = 0;
+            for (TColumnIndex Column = Columns->GetFirstVisibleColumn(); Columns->IsValidColumn(Column);
+                 Column = Columns->GetNextVisibleColumn(Column)) {
+                int Left = 0;
+                int Right = 0;
+                GetCellBounds(nullptr, Column, Left, Right);
+                const TRect Span{Left - FOffsetX - Window.Left, 0, Right - FOffsetX - Window.Left, Height};
+                ColumnsRight = std::max(ColumnsRight, Span.Right);
+                TDataTreeColumn* Item = Columns->Items(Column);
+                FillSolid(DC, Span, Item->Options().Contains(coParentColor) ? Color() : Item->Color());
+                if (FullGrid) {
+                    TDTPaintInfo Lines;
+                    Lines.Canvas = Canvas;
+                    const COLORREF OldText = SetTextColor(DC, Rgb(FColors->GridLineColor()));
+                    const COLORREF OldBack = SetBkColor(DC, Rgb(Color()));
+                    DrawVertLine(Lines, 0, Span.Right - 1, Height);
+                    SetTextColor(DC, OldText);
+                    SetBkColor(DC, OldBack);
+                }
+            }
+            const int Rest = ColumnsRight + (FullGrid && !FHeader->Options().Contains(hoAutoResize) ? 1 : 0);
+            if (Rest < Width + 1)
+                FillSolid(DC, TRect{std::max(Rest, 0), 0, Width + 1, Height + 1}, Color());
+        } else {
+            FillSolid(DC, TRect{0, 0, Width + 1, Height + 1}, Color());
+        }
+    }
+    if (HasState(tsDrawSelPending) || HasState(tsDrawSelecting)) {
+        TRect Band = NormalizeRect(FNewSelRect);
+        OffsetRect(Band, -Window.Left, -AreaTop);
+        DrawBandRectangle(Canvas, 0, R, Band);
+    }
+    BitBlt(TargetCanvas->Handle(), TargetRect.Left, TargetRect.Top, Width, Height, DC, 0, 0, SRCCOPY);
+}
+
+void TBaseDataTree::TileBackground(TCanvas* Canvas, TBitmap* Picture, const TRect& R, TPoint ClientPos)
+{
+    const int PictureWidth = Picture->Width();
+    const int PictureHeight = Picture->Height();
+    auto Wrap = [](int Value, int Size) {
+        const int Rest = Value % Size;
+        return Rest < 0 ? Rest + Size : Rest;
+    };
+    HDC Source = Picture->Canvas()->Handle();
+    HDC DC = Canvas->Handle();
+    for (int Y = R.Top; Y < R.Bottom;) {
+        const int SourceY = Wrap(ClientPos.Y + (Y - R.Top) + FBackgroundOffsetY, PictureHeight);
+        const int StripHeight = std::min(PictureHeight - SourceY, R.Bottom - Y);
+        for (int X = R.Left; X < R.Right;) {
+            const int SourceX = Wrap(ClientPos.X + (X - R.Left) + FBackgroundOffsetX, PictureWidth);
+            const int StripWidth = std::min(PictureWidth - SourceX, R.Right - X);
+            BitBlt(DC, X, Y, StripWidth, StripHeight, Source, SourceX, SourceY, SRCCOPY);
+            X += StripWidth;
+        }
+        Y += StripHeight;
+    }
+}
+
+void TBaseDataTree::DrawBandRectangle(TCanvas* Canvas, int WindowLeft, const TRect& BufferRect,
+                                      const TRect& SelectionRect)
+{
+    if (SelectionRect.Left >= SelectionRect.Right || SelectionRect.Top >= SelectionRect.Bottom)
+        return;
+    HDC DC = Canvas->Handle();
+    const bool Blended = FOptions->PaintOptions().Contains(toUseBlendedSelection) || HasState(tsUseThemes);
+    if (!Blended || !dtv::CpuHasMMX()) {
+        DrawFocusOutline(DC, SelectionRect);
+        return;
+    }
+    TRect Blend = Intersection(SelectionRect, BufferRect);
+    if (Blend.Left < Blend.Right) {
+        OffsetRect(Blend, -WindowLeft, 0);
+        AlphaBlendRect(nullptr, DC, Blend, TPoint{Blend.Left, Blend.Top}, tbmColorWash, FSelectionBlendFactor,
+                       static_cast<int32_t>(ColorToRGB(FColors->SelectionRectangleBlendColor())));
+    }
+    HBRUSH Frame = CreateSolidBrush(Rgb(FColors->SelectionRectangleBorderColor()));
+    const RECT Area{SelectionRect.Left, SelectionRect.Top, SelectionRect.Right, SelectionRect.Bottom};
+    FrameRect(DC, &Area, Frame);
+    DeleteObject(Frame);
+}
+
+// --- event dispatchers ---
+
+void TBaseDataTree::DoBeforePaint(TCanvas* Canvas)
+{
+    Fire(OnBeforePaint, this, Canvas);
+}
+
+void TBaseDataTree::DoAfterPaint(TCanvas* Canvas)
+{
+    Fire(OnAfterPaint, this, Canvas);
+}
+
+bool TBaseDataTree::DoBeforeItemPaint(TCanvas* Canvas, PDataNode Node, const TRect& ItemRect)
+{
+    bool CustomDraw = false;
+    Fire(OnBeforeItemPaint, this, Canvas, Node, ItemRect, CustomDraw);
+    return CustomDraw;
+}
+
+void TBaseDataTree::DoAfterItemPaint(TCanvas* Canvas, PDataNode Node, const TRect& ItemRect)
+{
+    Fire(OnAfterItemPaint, this, Canvas, Node, ItemRect);
+}
+
+void TBaseDataTree::DoBeforeItemErase(TCanvas* Canvas, PDataNode Node, const TRect& ItemRect, TColor& Color,
+                                      TItemEraseAction& EraseAction)
+{
+    Fire(OnBeforeItemErase, this, Canvas, Node, ItemRect, Color, EraseAction);
+}
+
+void TBaseDataTree::DoAfterItemErase(TCanvas* Canvas, PDataNode Node, const TRect& ItemRect)
+{
+    Fire(OnAfterItemErase, this, Canvas, Node, ItemRect);
+}
+
+void TBaseDataTree::DoBeforeCellPaint(TCanvas* Canvas, PDataNode Node, TColumnIndex Column, const TRect& CellRect)
+{
+    Fire(OnBeforeCellPaint, this, Canvas, Node, Column, CellRect);
+}
+
+void TBaseDataTree::DoAfterCellPaint(TCanvas* Canvas, PDataNode Node, TColumnIndex Column, const TRect& CellRect)
+{
+    Fire(OnAfterCellPaint, this, Canvas, Node, Column, CellRect);
+}
+
+bool TBaseDataTree::DoPaintBackground(TCanvas* Canvas, const TRect& R)
+{
+    bool Handled = false;
+    Fire(OnPaintBackground, this, Canvas, R, Handled);
+    return Handled;
+}
+
+void TBaseDataTree::DoPaintNode(TDTPaintInfo&)
+{
+}
+
+void TBaseDataTree::DoPaintDropMark(TCanvas* Canvas, PDataNode, const TRect& R)
+{
+    if (FLastDropMode != dmAbove && FLastDropMode != dmBelow)
+        return;
+    const TPenStyle OldStyle = Canvas->Pen()->Style();
+    const TColor OldColor = Canvas->Brush()->Color();
+    Canvas->Pen()->SetStyle(psClear);
+    Canvas->Brush()->SetColor(FColors->DropMarkColor());
+    if (FLastDropMode == dmAbove)
+        Canvas->Polygon({{R.Left + 2, R.Top},
+                         {R.Right - 2, R.Top},
+                         {R.Right - 2, R.Top + 6},
+                         {R.Right - 6, R.Top + 2},
+                         {R.Left + 6, R.Top + 2},
+                         {R.Left + 2, R.Top + 6}});
+    else
+        Canvas->Polygon({{R.Left + 2, R.Bottom - 1},
+                         {R.Right - 2, R.Bottom - 1},
+                         {R.Right - 2, R.Bottom - 8},
+                         {R.Right - 7, R.Bottom - 3},
+                         {R.Left + 7, R.Bottom - 3},
+                         {R.Left + 2, R.Bottom - 8}});
+    Canvas->Pen()->SetStyle(OldStyle);
+    Canvas->Brush()->SetColor(OldColor);
+}
+
+// --- font redirection ---
+
+void TBaseDataTree::RedirectFontChangeEvent(TCanvas* Canvas)
+{
+    FOldFontChange = Canvas->Font()->OnChange;
+    Canvas->Font()->OnChange = [this](TObject* Sender) {
+        FFontChanged = true;
+        if (FOldFontChange)
+            FOldFontChange(Sender);
+    };
+}
+
+void TBaseDataTree::RestoreFontChangeEvent(TCanvas* Canvas)
+{
+    Canvas->Font()->OnChange = FOldFontChange;
+    FOldFontChange = nullptr;
+}
+
+// --- immediate repaint ---
+
+void TBaseDataTree::RepaintNode(PDataNode Node)
+{
+    if (!Node || Node == FRoot || FUpdateCount > 0 || !HandleAllocated())
+        return;
+    const TRect R = GetDisplayRect(Node, NoColumn, false);
+    const RECT Area{R.Left, R.Top, R.Right, R.Bottom};
+    RedrawWindow(Handle(), &Area, nullptr, RDW_INVALIDATE | RDW_NOERASE | RDW_NOCHILDREN | RDW_UPDATENOW);
+}
