@@ -334,6 +334,11 @@ void TDmxBlock::SetFieldValue(TSFieldKind FieldKind, uint32_t FieldId, const voi
         SetId(*static_cast<const uint8_t*>(Data));
         return;
     }
+    if (FieldKind == FK_Text && FieldId == FI_Source) {
+        AddSourceByText(this, *static_cast<const std::string*>(Data));
+        NotifyFieldChanged(FK_Undefined, 0, true);
+        return;
+    }
     inherited::SetFieldValue(FieldKind, FieldId, Data, Notify);
     if (FieldKind == FK_Word && (FieldId == FI_Group || FieldId == FI_Universe) && OnAddressQuery)
         OnAddressQuery(this, false);
@@ -475,6 +480,31 @@ void TDmxBlock::BuildPopupMenu(TObject* Browser, uint8_t Mode, TMenuEntry* Items
                     if (Item && Item->Command == ShowContentCommand)
                         ShowContent();
                 });
+}
+
+TTarnObject* TDmxBlock::CanDrop(TTarnObject* Source, uint16_t& Actions, uint8_t, TDropInfo&)
+{
+    auto* Dragged = dynamic_cast<TDmxBlock*>(Source);
+    if (!Dragged || Dragged->IsOutputSide() == IsOutputSide())
+        return nullptr;
+    Actions = DA_FetchReference;
+    return this;
+}
+
+TTarnObject* TDmxBlock::DropObjects(TTarnObject* Source, TTarnObject* DropTarget, uint8_t Mode,
+                                    const TDropInfo& Info)
+{
+    auto* Dropped = dynamic_cast<TDmxBlock*>(Source);
+    if (!Dropped)
+        return inherited::DropObjects(Source, DropTarget, Mode, Info);
+    if (IsOutputSide() && !Dropped->IsOutputSide()) {
+        std::string Path = Dropped->GetPathName();
+        SetFieldChecked(true, FK_Text, FI_Source, &Path, 0, 0);
+    } else if (Dropped->IsOutputSide() && !IsOutputSide()) {
+        std::string Path = GetPathName();
+        Dropped->SetFieldChecked(true, FK_Text, FI_Source, &Path, 0, 0);
+    }
+    return this;
 }
 
 void TDmxBlock::ShowContent()
@@ -652,6 +682,7 @@ void TDmxArea::Load(TSReader& Reader)
 {
     inherited::Load(Reader);
     Reader.Read(FStreamBytes.data(), static_cast<int32_t>(FStreamBytes.size()));
+    ResolveDmxSources(this);
 }
 
 void TDmxArea::Store(TSWriter& Writer)

@@ -152,6 +152,11 @@ public:
     void LoadSubObjects(TSReader& Reader) override;
     void BuildPopupMenu(TObject* Browser, uint8_t Mode, TMenuEntry* Items, TSFieldKind FieldKind, uint32_t FieldId,
                         TTarnObject* Target, int32_t Depth, const TMenuContext& Context, intptr_t X) override;
+    // A block dragged from the other side is taken as a source: the output-side block of
+    // the two gets the input-side block's path as a source text.
+    TTarnObject* CanDrop(TTarnObject* Source, uint16_t& Actions, uint8_t State, TDropInfo& Info) override;
+    TTarnObject* DropObjects(TTarnObject* Source, TTarnObject* DropTarget, uint8_t Mode,
+                             const TDropInfo& Info) override;
     void DeferredCall(uint16_t Code, int32_t Value) override;
 
 private:
@@ -219,6 +224,7 @@ public:
     TDmxBlockEvent OnBlockChange;
     TCreateBlockEvent OnCreateBlock;
 
+    // A loaded area binds the source references that name its blocks or that its blocks hold.
     void Load(TSReader& Reader) override;
     void Store(TSWriter& Writer) override;
     void StoreFields(TSWriter& Writer) override;

@@ -3,6 +3,9 @@
 // by node name (the root name of the source block's tree) and source name (the block's
 // name) and is bound at run time, by ResolveDmxSources, to the input-side block that bears
 // those names; the binding itself is never stored.
+//
+// A list that holds a bound reference listens on the notification hub, so that a source
+// block about to be deleted takes the references bound to it along.
 #pragma once
 
 #include <cstdint>
@@ -41,13 +44,18 @@ public:
     uint16_t Start() const { return FStart; }
     TDateTime Timeout() const { return FTimeout; }
 
-    // Binds to Source (nil unbinds); the class id follows the source.
+    // Binds to Source (nil unbinds); the class id follows the source, and the owning list
+    // listens on the hub while any of its references is bound.
     void Bind(TTarnObject* Source);
 
     bool GetFieldPtr(TSFieldKind FieldKind, uint32_t FieldId, void*& P) override;
     std::string GetFieldText(TSFieldKind FieldKind, uint32_t FieldId, uint16_t Index, uint16_t Number) override;
     std::string GetDisplayName() override;
+    // "Source" and "Patch" first and "Node" last only for a block as source; without one
+    // the first column stays empty.
+    uint16_t GetParams(TLParamDef& Arr, TParamsOpt& Opt) override;
     void StoreFields(TSWriter& Writer) override;
+    // New names of a reference in a block's list are looked up at once in the block's area.
     void LoadFields(TSReader& Reader) override;
 
 private:
@@ -70,6 +78,10 @@ public:
     TAcnDevs() = default;
     // The list of Block, named after it; its collection starts with room for one item.
     static TAcnDevs* Create(TDmxBlock* Block);
+    // Leaves the hub's listeners.
+    ~TAcnDevs() override;
+    // OM_SobjToBeDeleted from the hub deletes every reference bound to that object.
+    void Dispatch(TMessage& Message) override;
 
     // The owning block; nil when the list has none.
     TDmxBlock* Block() const;
@@ -78,6 +90,11 @@ public:
     int32_t GetRefCount() const;
     // The first reference naming Source under Node (exact, case-sensitive); else nil.
     TDeviceRef* FindRef(const std::string& Source, const std::string& Node) const;
+    // A reference bound to Block (a dropped block): patch Patch, priority 0, 512 channels
+    // from 1, no time-out, and Block's name and root name, so it finds the block again
+    // after a reload. With Notify the owning block tells its source text changed. Nil when
+    // the list refused it.
+    TDeviceRef* AddSource(TDmxBlock* Block, uint16_t Patch, bool Notify);
     // Overwrites the names, class id and merge values of the reference at Index (its
     // time-out stays); without one there, adds a new reference with these values.
     void AddOrUpdateRef(int32_t Index, uint16_t Patch, TDateTime Timeout, uint8_t Priority, uint16_t Size,
@@ -85,7 +102,29 @@ public:
                         uint16_t SourceClassId);
 
     uint16_t GetSubClasses(TClassArr& Classes) override;
+    // References may always be deleted.
+    int32_t Query(uint8_t Code, TTarnObject* Obj, uint16_t W1, uint16_t W2) override;
+    // A dragged block may be added as a reference; nothing else is taken.
+    TTarnObject* CanDrop(TTarnObject* Source, uint16_t& Actions, uint8_t State, TDropInfo& Info) override;
+    TTarnObject* DropObjects(TTarnObject* Source, TTarnObject* DropTarget, uint8_t Mode,
+                             const TDropInfo& Info) override;
+    // Both tell the hub that the owning block's source text changed.
+    void SubObjectAdded(TTarnObject* Child) override;
+    void SubObjectRemoved(TTarnObject* Child) override;
+
+private:
+    friend class TDeviceRef;
+
+    // Listens on the hub exactly while a reference of the list is bound.
+    void UpdateListening();
+    void DeleteRefsBoundTo(TTarnObject* Source);
 };
+
+// What typing into a block's "Source" cell does: Text is the node name, "\" and the source
+// name, or the source name alone (empty node name). A new pair is added to the block's
+// list with the text time-out; a listed pair or an empty source name adds nothing. The
+// block's area is resolved afterwards.
+void AddSourceByText(TDmxBlock* Block, const std::string& Text);
 
 // Binds the references that name blocks of Area: for an input area, the references of
 // every output area whose node name is Area's root name, each to the block of Area that
@@ -93,5 +132,5 @@ public:
 // input area. Names compare exactly; references that match nothing keep their binding,
 // and of several matching blocks the last one visited stays bound.
 void ResolveDmxSources(TDmxArea* Area);
-// Unbinds every reference bound to Source.
+// Unbinds every reference bound to Source, wherever its list is.
 void ForgetDmxSource(TTarnObject* Source);
