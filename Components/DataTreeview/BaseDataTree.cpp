@@ -95,7 +95,8 @@ void TBaseDataTree::DestroyTree()
     if (FOptions)
         FOptions->SetMiscOptions(FOptions->MiscOptions() - TDTMiscOptions{toReadOnly});
     InterruptValidation();
-    CancelEditNode();
+    // Also when the window is already gone (the form went first): the editor is told.
+    DoCancelEdit();
     FEditLink.Reset();
     if (FRoot)
         Clear();
@@ -700,6 +701,12 @@ void TBaseDataTree::Dispatch(TMessage& Message)
     case dtv::TreeProbeMessage:
         Message.Result = 1;
         break;
+    case CM_HINTSHOW:
+        CMHintShow(Message);
+        break;
+    case CM_HINTSHOWPAUSE:
+        CMHintShowPause(Message);
+        break;
     default:
         inherited::Dispatch(Message);
     }
@@ -708,6 +715,9 @@ void TBaseDataTree::Dispatch(TMessage& Message)
 void TBaseDataTree::WMTimer(TMessage& Message)
 {
     switch (Message.WParam) {
+    case dtv::EditTimer:
+        DoEdit();
+        break;
     case dtv::ScrollTimer:
         ScrollTimerFired();
         break;
@@ -799,6 +809,7 @@ void TBaseDataTree::DoColumnResize(TColumnIndex Column)
     FHeader->Invalidate(FHeader->Columns()->Items(Column));
     if (FHeader->States().Contains(hsTracking))
         UpdateWindow(Handle());
+    UpdateEditBounds();
     Fire(OnColumnResize, FHeader.get(), Column);
 }
 

@@ -10,14 +10,17 @@
 //   DataTreeSelection.cpp  selection, focus and change notification
 //   DataTreeChecks.cpp     check boxes, radio buttons and their propagation
 //   DataTreeGeometry.cpp   scroll offsets and bars, display rectangles, invalidation
-//   DataTreeEditing.cpp    ending and cancelling an in-place edit
+//   DataTreeEditing.cpp    in-place editing: starting, placing, ending and cancelling
+//   DataTreeHints.cpp      which hint or tooltip shows for a point
 //   DataTreePaint.cpp      painting rows and cells, the border, invalidation
 //   DataTreeLines.cpp      tree lines, expand buttons, check and node images
 //   DataTreeHitTest.cpp    what a point hits
 //   DataTreeScrolling.cpp  scroll messages, the wheel, auto scroll and wheel panning
 //   DataTreeMessages.cpp   message routing, the non-client header, timers, tree-view queries
-// Painting, keyboard and mouse input, in-place editing, drag and drop, hints, streams and
-// the clipboard add their own sources and reach the tree through the members below.
+// Keyboard and mouse input, drag and drop, streams and the clipboard add their own
+// sources and reach the tree through the members below. The string tree and the draw
+// tree (DataStringTree.h) fill the cells; the default editor and the hint window have
+// units of their own (DataTreeEditLink.h, DataTreeHintWindow.h).
 //
 // Per-row column layout: every cell rectangle is asked of the header's columns with the
 // row's node (GetCellBounds, GetColumnAtX), so that a columns class can give each row a
@@ -335,6 +338,37 @@ public:
     bool EndEditNode();
     bool CancelEditNode();
     TColumnIndex EditColumn() const { return FEditColumn; }
+    // Focuses Node and opens an editor on its cell in Column; answers whether an edit runs.
+    virtual bool EditNode(PDataNode Node, TColumnIndex Column);
+    // toEditable, an enabled tree without toReadOnly, then OnEditing.
+    virtual bool CanEdit(PDataNode Node, TColumnIndex Column);
+    // Places a running editor over the focused cell again (after scrolling or resizing).
+    void UpdateEditBounds();
+    // The font, the text rectangle (client coordinates) and the text of a cell, as an
+    // editor shows them; AFont receives the cell's font.
+    virtual void GetTextInfo(PDataNode Node, TColumnIndex Column, TFont* AFont, TRect& R, std::wstring& Text);
+    TDTEditChangingEvent OnEditing;
+    TDTCreateEditorEvent OnCreateEditor;
+
+    // --- hints and tooltips (DataTreeHints.cpp) ---
+    // Asked just before the hint mode is read for a node hint; non-zero shows a
+    // single-line tooltip even when the text is not cut off.
+    virtual int PrepareHint(PDataNode Node, TColumnIndex Column);
+    virtual void DoGetHintSize(PDataNode Node, TColumnIndex Column, TRect& R);
+    virtual std::wstring DoGetNodeHint(PDataNode Node, TColumnIndex Column);
+    // The text of a tooltip; Replaced becomes true when the application changed it.
+    virtual std::wstring DoGetNodeTooltip(PDataNode Node, TColumnIndex Column, bool& Replaced);
+    // HintAnimation resolved from the system's tooltip settings and the processor.
+    virtual TDTHintAnimationType DoGetAnimationType();
+    // The cursor rectangle (client coordinates) of the tree hint last handed to the hint
+    // window; empty when none shows.
+    TRect LastHintRect() const { return FLastHintRect; }
+    void ClearLastHintRect() { FLastHintRect = TRect{}; }
+    // The answers to the toolkit's hint requests; the window-message dispatch routes
+    // CM_HINTSHOW and CM_HINTSHOWPAUSE here.
+    void CMHintShow(TMessage& Message);
+    void CMHintShowPause(TMessage& Message);
+    TDTGetHintSizeEvent OnGetHintSize;
 
     // --- nodes other parts of the tree point at ---
     PDataNode HotNode() const { return FCurrentHotNode; }
@@ -540,6 +574,13 @@ protected:
     // In-place editing.
     virtual bool DoEndEdit();
     virtual bool DoCancelEdit();
+    virtual bool DoCanEdit(PDataNode Node, TColumnIndex Column);
+    // The editor OnCreateEditor gives; nil without a handler.
+    virtual TInterfacePtr<IDTEditLink> DoCreateEditor(PDataNode Node, TColumnIndex Column);
+    // Opens the editor on the focused cell in the edit column (also the edit timer's action).
+    virtual void DoEdit();
+    // Fires OnCreateEditor; nil when there is no handler or it gave no editor.
+    TInterfacePtr<IDTEditLink> AskEditor(PDataNode Node, TColumnIndex Column);
 
     // The fields of the tree that may point at a node; each is cleared when its node is
     // freed, so no later code reads a freed record.
@@ -551,6 +592,9 @@ protected:
     TNodeArray FDragSelection;            // the nodes of a running drag
     TInterfacePtr<IDTEditLink> FEditLink;
     TColumnIndex FEditColumn = NoColumn;
+    // What the tree hands to its hint window, and the cursor rectangle of that hint.
+    TDTHintData FHintData;
+    TRect FLastHintRect;
 
     // One position-cache entry: a visible node and the top of its row in tree coordinates.
     struct TCacheEntry {

@@ -1,6 +1,130 @@
-// Ending and cancelling the in-place edit of a cell. The edit link does the editing; the
-// tree keeps the states and fires the events.
+// In-place editing of a cell. The edit link does the editing; the tree decides when an
+// edit may start, obtains the link, places it over the cell, keeps the states and fires
+// the events. A link is driven in this order: PrepareEdit, SetBounds, BeginEdit, SetBounds
+// again whenever the cell moves, and finally EndEdit or CancelEdit.
 #include "Components/DataTreeview/BaseDataTree.h"
+
+#include "Components/DataTreeview/DataTreeHeader.h"
+#include "Components/DataTreeview/DataTreeUtils.h"
+#include "platform/Application.h"
+
+namespace {
+// Help context of the error a handler raises by giving no editor.
+constexpr int hcEditLinkMissing = 2000;
+}
+
+bool TBaseDataTree::EditNode(PDataNode Node, TColumnIndex Column)
+{
+    Assert(Node != nullptr, "Node must not be nil.", DataTreesPath, __LINE__);
+    Assert(Column > InvalidColumn && Column < FHeader->Columns()->Count(),
+           "Column must be a valid column index (-1 if no header is shown).", DataTreesPath, __LINE__);
+    if (HasState(tsEditing) || FOptions->MiscOptions().Contains(toReadOnly))
+        return HasState(tsEditing);
+    SetFocusedNode(Node);
+    if (FFocusedNode != Node || !CanEdit(Node, Column))
+        return false;
+    FEditColumn = Column;
+    if (!Node->States.Contains(nsInitialized))
+        InitNode(Node);
+    DoEdit();
+    return HasState(tsEditing);
+}
+
+bool TBaseDataTree::CanEdit(PDataNode Node, TColumnIndex Column)
+{
+    const TDTMiscOptions Misc = FOptions->MiscOptions();
+    return Misc.Contains(toEditable) && Enabled() && !Misc.Contains(toReadOnly) && DoCanEdit(Node, Column);
+}
+
+bool TBaseDataTree::DoCanEdit(PDataNode Node, TColumnIndex Column)
+{
+    bool Allowed = true;
+    Fire(OnEditing, this, Node, Column, Allowed);
+    return Allowed;
+}
+
+TInterfacePtr<IDTEditLink> TBaseDataTree::AskEditor(PDataNode Node, TColumnIndex Column)
+{
+    TInterfacePtr<IDTEditLink> Link;
+    Fire(OnCreateEditor, this, Node, Column, Link);
+    return Link;
+}
+
+TInterfacePtr<IDTEditLink> TBaseDataTree::DoCreateEditor(PDataNode Node, TColumnIndex Column)
+{
+    TInterfacePtr<IDTEditLink> Link = AskEditor(Node, Column);
+    // This tree has no editor of its own to fall back on.
+    if (OnCreateEditor && !Link)
+        RaiseTreeError(L"Edit link must not be nil.", hcEditLinkMissing);
+    return Link;
+}
+
+void TBaseDataTree::DoEdit()
+{
+    if (Application)
+        Application->CancelHint();
+    StopTimer(dtv::ScrollTimer);
+    StopTimer(dtv::EditTimer);
+    DoStateChange({}, {tsEditPending});
+    if (!FFocusedNode || FFocusedNode->States.Contains(nsDisabled) ||
+        FOptions->MiscOptions().Contains(toReadOnly) || FEditLink)
+        return;
+    FEditLink = DoCreateEditor(FFocusedNode, FEditColumn);
+    if (!FEditLink)
+        return;
+    DoStateChange({tsEditing}, {tsToggleFocusedSelection, tsClearPending, tsDrawSelPending, tsDrawSelecting,
+                                tsMouseCheckPending, tsOLEDragging, tsOLEDragPending, tsScrolling, tsScrollPending,
+                                tsKitDragPending});
+    ScrollIntoView(FFocusedNode, FOptions->SelectionOptions().Contains(toCenterScrollIntoView), true);
+    // The link may end or cancel the edit from inside its own calls, which releases it;
+    // this reference keeps it alive until they return.
+    TInterfacePtr<IDTEditLink> Link = FEditLink;
+    if (Link->PrepareEdit(this, FFocusedNode, FEditColumn)) {
+        UpdateEditBounds();
+        InvalidateNode(FFocusedNode);
+        if (!Link->BeginEdit())
+            DoStateChange({}, {tsEditing});
+    } else {
+        DoStateChange({}, {tsEditing});
+    }
+    if (!HasState(tsEditing) && FEditLink == Link)
+        FEditLink.Reset();
+}
+
+void TBaseDataTree::UpdateEditBounds()
+{
+    if (!HasState(tsEditing) || !FEditLink || !FFocusedNode)
+        return;
+    const bool Multiline = FFocusedNode->States.Contains(nsMultiline);
+    TRect R = GetDisplayRect(FFocusedNode, FEditColumn, true, !Multiline);
+    if (FOptions->MiscOptions().Contains(toGridExtensions)) {
+        TAlignment Alignment = FAlignment;
+        TBiDiMode BiDi = BiDiMode();
+        if (FHeader->Columns()->IsValidColumn(FEditColumn)) {
+            TDataTreeColumn* Item = FHeader->Columns()->Items(FEditColumn);
+            Alignment = Item->Alignment();
+            BiDi = Item->BiDiMode();
+        }
+        if (BiDi != bdLeftToRight && Alignment != taCenter)
+            Alignment = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+        const TRect Cell = GetDisplayRect(FFocusedNode, FEditColumn, false);
+        if (Alignment == taLeftJustify)
+            R.Right = Cell.Right;
+        else
+            R.Left = Cell.Left;
+    }
+    if (FOptions->PaintOptions().Contains(toShowHorzGridLines))
+        --R.Bottom;
+    FEditLink->SetBounds(R);
+}
+
+void TBaseDataTree::GetTextInfo(PDataNode, TColumnIndex, TFont* AFont, TRect& R, std::wstring& Text)
+{
+    R = TRect{};
+    Text.clear();
+    if (AFont)
+        AFont->Assign(Font());
+}
 
 bool TBaseDataTree::EndEditNode()
 {
@@ -19,7 +143,9 @@ bool TBaseDataTree::CancelEditNode()
 bool TBaseDataTree::DoEndEdit()
 {
     bool Result = false;
-    if (HasState(tsEditing) && FEditLink && FEditLink->EndEdit()) {
+    // Kept alive across EndEdit, which may reach back into the tree.
+    TInterfacePtr<IDTEditLink> Link = FEditLink;
+    if (HasState(tsEditing) && Link && Link->EndEdit()) {
         DoStateChange({}, {tsEditing});
         FEditLink.Reset();
         Result = true;
@@ -33,7 +159,8 @@ bool TBaseDataTree::DoCancelEdit()
 {
     StopTimer(dtv::EditTimer);
     DoStateChange({}, {tsEditPending});
-    if (!HasState(tsEditing) || !FEditLink || !FEditLink->CancelEdit())
+    TInterfacePtr<IDTEditLink> Link = FEditLink;
+    if (!HasState(tsEditing) || !Link || !Link->CancelEdit())
         return false;
     DoStateChange({}, {tsEditing});
     Fire(OnEditCancelled, this, FEditColumn);

@@ -10,6 +10,7 @@
 #include "platform/Colors.h"
 #include "platform/Component.h"
 #include "platform/Sets.h"
+#include "platform/StdCtrls.h"  // TScrollStyle, shared with the standard controls
 
 enum TDTPaintOption : uint8_t {
     toHideFocusRect,
@@ -212,7 +213,6 @@ private:
     std::array<TColor, DTColorCount> FColors;
 };
 
-enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TScrollBarStyle : uint8_t { sbmRegular, sbmFlat, sbm3D };
 
 // Scroll increments are 1..10000 pixels; other values are brought into that range.

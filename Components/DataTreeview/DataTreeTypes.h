@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "Components/DataTreeview/DataTreeCore.h"
@@ -330,3 +331,24 @@ protected:
 
 using TDTEditChangeEvent = std::function<void(TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column)>;
 using TDTEditCancelEvent = std::function<void(TBaseDataTree* Sender, TColumnIndex Column)>;
+using TDTEditChangingEvent =
+    std::function<void(TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column, bool& Allowed)>;
+// EditLink starts as nil; a handler that leaves it nil gives no editor of its own.
+using TDTCreateEditorEvent = std::function<void(TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column,
+                                                TInterfacePtr<IDTEditLink>& EditLink)>;
+
+// Hints and tooltips.
+using TDTGetHintSizeEvent = std::function<void(TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column, TRect& R)>;
+
+// What a tree hands to its hint window for one hint. The tree fills Tree, Node, Column,
+// DefaultHint (and HintRect for an owner-drawn hint); the window fills the rest.
+struct TDTHintData {
+    TBaseDataTree* Tree = nullptr;
+    PDataNode Node = nullptr;     // nil for the tree's own hint and header hints
+    TColumnIndex Column = NoColumn;
+    TRect HintRect;
+    std::wstring DefaultHint;
+    std::wstring HintText;
+    TBiDiMode BidiMode = bdLeftToRight;
+    TAlignment Alignment = taLeftJustify;
+};

@@ -1,0 +1,316 @@
+#include "Components/DataTreeview/DataStringTree.h"
+
+#include <cstring>
+
+#include "Components/DataTreeview/DataTreeEditLink.h"
+#include "Components/DataTreeview/DataTreeHeader.h"
+#include "Components/DataTreeview/DataTreeUtils.h"
+
+namespace {
+
+// The extent of a wide text in the canvas's font; the canvas keeps its own selection.
+SIZE WideTextExtent(TCanvas* Canvas, std::wstring_view Text)
+{
+    HDC DC = Canvas->Handle();
+    HGDIOBJ Old = SelectObject(DC, Canvas->Font()->Handle());
+    SIZE Size{};
+    GetTextExtentPoint32W(DC, Text.data(), static_cast<int>(Text.size()), &Size);
+    SelectObject(DC, Old);
+    return Size;
+}
+
+int FontTextHeight(TCanvas* Canvas)
+{
+    HDC DC = Canvas->Handle();
+    HGDIOBJ Old = SelectObject(DC, Canvas->Font()->Handle());
+    TEXTMETRICW Metrics{};
+    GetTextMetricsW(DC, &Metrics);
+    SelectObject(DC, Old);
+    return Metrics.tmHeight;
+}
+
+}
+
+TCustomDataStringTree::TCustomDataStringTree(TComponent* AOwner) : TBaseDataTree(AOwner)
+{
+    FInternalDataOffset = AllocateInternalDataArea(sizeof(uint32_t));
+    FMeasuringDC = CreateCompatibleDC(nullptr);
+    FMeasuringCanvas.reset(New<TCanvas>());
+    FMeasuringCanvas->SetHandle(FMeasuringDC);
+    MeasureFont(Font()->Handle());
+}
+
+TCustomDataStringTree::~TCustomDataStringTree()
+{
+    FMeasuringCanvas.reset();
+    DeleteDC(FMeasuringDC);
+}
+
+TDTOptionsClass TCustomDataStringTree::GetOptionsClass()
+{
+    return &MakeDataTreeOptions<TCustomStringTreeOptions>;
+}
+
+TDTStringOptions TCustomDataStringTree::StringOptions() const
+{
+    if (auto* Options = dynamic_cast<TCustomStringTreeOptions*>(TBaseDataTree::TreeOptions()))
+        return Options->StringOptions();
+    return DefaultStringOptions;
+}
+
+TCanvas* TCustomDataStringTree::MeasuringCanvas()
+{
+    return HandleAllocated() ? Canvas() : FMeasuringCanvas.get();
+}
+
+// --- texts ---
+
+std::wstring TCustomDataStringTree::GetText(PDataNode Node, TColumnIndex Column)
+{
+    Assert(Node != nullptr, "Node must not be nil.", DataTreesPath, __LINE__);
+    if (Node != RootNode() && !Node->States.Contains(nsInitialized))
+        InitNode(Node);
+    std::wstring Text = FDefaultText;
+    DoGetText(Node, Column, ttNormal, Text);
+    return Text;
+}
+
+void TCustomDataStringTree::SetText(PDataNode Node, TColumnIndex Column, const std::wstring& Value)
+{
+    DoNewText(Node, Column, Value);
+    InvalidateNode(Node);
+}
+
+void TCustomDataStringTree::SetDefaultText(const std::wstring& Value)
+{
+    if (Value == FDefaultText)
+        return;
+    FDefaultText = Value;
+    if (!IsLoading())
+        Invalidate();
+}
+
+void TCustomDataStringTree::DoGetText(PDataNode Node, TColumnIndex Column, TDSTTextType TextType, std::wstring& Text)
+{
+    Fire(OnGetText, this, Node, Column, TextType, Text);
+}
+
+void TCustomDataStringTree::DoNewText(PDataNode Node, TColumnIndex Column, const std::wstring& Text)
+{
+    Fire(OnNewText, this, Node, Column, Text);
+}
+
+void TCustomDataStringTree::DoPaintText(PDataNode Node, TCanvas* Canvas, TColumnIndex Column, TDSTTextType TextType)
+{
+    Fire(OnPaintText, this, Canvas, Node, Column, TextType);
+}
+
+std::wstring TCustomDataStringTree::DoShortenString(TCanvas* Canvas, PDataNode Node, TColumnIndex Column,
+                                                    const std::wstring& S, int Width, bool RightToLeft,
+                                                    int EllipsisWidth)
+{
+    bool Done = false;
+    std::wstring Result;
+    Fire(OnShortenString, this, Canvas, Node, Column, S, Width, RightToLeft, Result, Done);
+    if (Done)
+        return Result;
+    HDC DC = Canvas->Handle();
+    HGDIOBJ Old = SelectObject(DC, Canvas->Font()->Handle());
+    Result = ShortenWideText(DC, S, Width, RightToLeft, EllipsisWidth);
+    SelectObject(DC, Old);
+    return Result;
+}
+
+// --- widths ---
+
+int TCustomDataStringTree::DoTextMeasuring(TCanvas* Canvas, PDataNode Node, TColumnIndex Column,
+                                           const std::wstring& Text)
+{
+    int Result = 2 * TextMargin();
+    if (!Text.empty()) {
+        Canvas->SetFont(Font());
+        DoPaintText(Node, Canvas, Column, ttNormal);
+        Result += WideTextExtent(Canvas, Text).cx;
+    }
+    return Result;
+}
+
+int TCustomDataStringTree::DoGetNodeWidth(PDataNode Node, TColumnIndex Column, TCanvas* Canvas)
+{
+    TDataTreeColumns* Columns = Header()->Columns();
+    if (Column >= 0 && Node->States.Contains(nsMultiline) && Columns->IsValidColumn(Column))
+        return Columns->Items(Column)->Width();
+    if (!Canvas)
+        Canvas = MeasuringCanvas();
+    if (Column != Header()->MainColumn() || Node == RootNode())
+        return DoTextMeasuring(Canvas, Node, Column, GetText(Node, Column));
+    uint32_t Width = CachedWidth(Node);
+    if (Width == 0) {
+        Width = static_cast<uint32_t>(DoTextMeasuring(Canvas, Node, Column, GetText(Node, Column)));
+        SetCachedWidth(Node, Width);
+    }
+    return static_cast<int>(Width);
+}
+
+uint32_t TCustomDataStringTree::CachedWidth(PDataNode Node) const
+{
+    uint32_t Width = 0;
+    std::memcpy(&Width, reinterpret_cast<const char*>(Node) + FInternalDataOffset, sizeof(Width));
+    return Width;
+}
+
+void TCustomDataStringTree::SetCachedWidth(PDataNode Node, uint32_t Width)
+{
+    std::memcpy(reinterpret_cast<char*>(Node) + FInternalDataOffset, &Width, sizeof(Width));
+}
+
+void TCustomDataStringTree::ClearCachedWidths()
+{
+    for (PDataNode Run = GetFirstNoInit(); Run; Run = GetNextNoInit(Run))
+        SetCachedWidth(Run, 0);
+}
+
+TRect TCustomDataStringTree::InvalidateNode(PDataNode Node)
+{
+    const TRect R = inherited::InvalidateNode(Node);
+    if (Node && Node != RootNode()) {
+        SetCachedWidth(Node, 0);
+        Node->States.Exclude(nsHeightMeasured);
+    }
+    return R;
+}
+
+void TCustomDataStringTree::ReinitNode(PDataNode Node, bool Recursive)
+{
+    inherited::ReinitNode(Node, Recursive);
+    if (Node && Node != RootNode()) {
+        SetCachedWidth(Node, 0);
+        Node->States.Exclude(nsHeightMeasured);
+    }
+}
+
+void TCustomDataStringTree::MainColumnChanged()
+{
+    inherited::MainColumnChanged();
+    ClearCachedWidths();
+}
+
+void TCustomDataStringTree::MeasureFont(HFONT Font)
+{
+    HGDIOBJ Old = SelectObject(FMeasuringDC, Font);
+    TEXTMETRICW Metrics{};
+    GetTextMetricsW(FMeasuringDC, &Metrics);
+    SIZE Size{};
+    GetTextExtentPoint32W(FMeasuringDC, L"...", 3, &Size);
+    SelectObject(FMeasuringDC, Old);
+    FTextHeight = Metrics.tmHeight;
+    FEllipsisWidth = Size.cx;
+}
+
+void TCustomDataStringTree::Dispatch(TMessage& Message)
+{
+    inherited::Dispatch(Message);
+    if (Message.Msg == WM_SETFONT) {
+        MeasureFont(reinterpret_cast<HFONT>(Message.WParam));
+        ClearCachedWidths();
+    }
+}
+
+// --- editing and hints ---
+
+TInterfacePtr<IDTEditLink> TCustomDataStringTree::DoCreateEditor(PDataNode Node, TColumnIndex Column)
+{
+    TInterfacePtr<IDTEditLink> Link = AskEditor(Node, Column);
+    if (!Link)
+        Link = New<TStringEditLink>();
+    return Link;
+}
+
+void TCustomDataStringTree::GetTextInfo(PDataNode Node, TColumnIndex Column, TFont* AFont, TRect& R,
+                                        std::wstring& Text)
+{
+    inherited::GetTextInfo(Node, Column, AFont, R, Text);
+    TCanvas* Canvas = MeasuringCanvas();
+    Canvas->SetFont(AFont ? AFont : Font());
+    // A handler of OnPaintText sets the cell's font on the canvas; the change is noticed
+    // through the font's change event.
+    bool FontChanged = false;
+    TFont* CanvasFont = Canvas->Font();
+    TNotifyEvent Saved = CanvasFont->OnChange;
+    CanvasFont->OnChange = [&FontChanged, &Saved](TObject* Sender) {
+        FontChanged = true;
+        Fire(Saved, Sender);
+    };
+    try {
+        DoPaintText(Node, Canvas, Column, ttNormal);
+    } catch (...) {
+        CanvasFont->OnChange = Saved;
+        throw;
+    }
+    CanvasFont->OnChange = Saved;
+    int Height = FTextHeight;
+    if (FontChanged) {
+        if (AFont)
+            AFont->Assign(CanvasFont);
+        Height = FontTextHeight(Canvas);
+    }
+    Text = GetText(Node, Column);
+    R = GetDisplayRect(Node, Column, true, !Node->States.Contains(nsMultiline));
+    if (TreeOptions()->PaintOptions().Contains(toShowHorzGridLines))
+        --R.Bottom;
+    InflateRect(R, 0, (R.Top + Height - R.Bottom) / 2);
+}
+
+std::wstring TCustomDataStringTree::DoGetNodeHint(PDataNode Node, TColumnIndex Column)
+{
+    std::wstring Result = inherited::DoGetNodeHint(Node, Column);
+    Fire(OnGetHint, this, Node, Column, ttNormal, Result);
+    return Result;
+}
+
+std::wstring TCustomDataStringTree::DoGetNodeTooltip(PDataNode Node, TColumnIndex Column, bool& Replaced)
+{
+    std::wstring Result = GetText(Node, Column);
+    if (OnGetToolHint) {
+        std::wstring Text = Result;
+        OnGetToolHint(this, Node, Column, ttNormal, Text);
+        if (Text != Result) {
+            Replaced = true;
+            Result = Text;
+        }
+    }
+    return Result;
+}
+
+// --- the published string tree ---
+
+TDTOptionsClass TDataStringTree::GetOptionsClass()
+{
+    return &MakeDataTreeOptions<TStringTreeOptions>;
+}
+
+TStringTreeOptions* TDataStringTree::TreeOptions() const
+{
+    return As<TStringTreeOptions>(TBaseDataTree::TreeOptions());
+}
+
+void TDataStringTree::SetTreeOptions(TStringTreeOptions* Value)
+{
+    TBaseDataTree::TreeOptions()->Assign(Value);
+}
+
+// --- the draw tree ---
+
+int TCustomDataDrawTree::DoGetNodeWidth(PDataNode Node, TColumnIndex Column, TCanvas* Canvas)
+{
+    int Width = 2 * TextMargin();
+    if (!Canvas && HandleAllocated())
+        Canvas = this->Canvas();
+    Fire(OnGetNodeWidth, this, Canvas, Node, Column, Width);
+    return Width;
+}
+
+void TCustomDataDrawTree::DoDrawHint(TCanvas* Canvas, PDataNode Node, const TRect& R, TColumnIndex Column)
+{
+    Fire(OnDrawHint, this, Canvas, Node, R, Column);
+}

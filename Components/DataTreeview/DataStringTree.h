@@ -1,0 +1,136 @@
+// The two trees that fill in the base tree's cells. TCustomDataStringTree shows texts
+// that it asks of the application every time (OnGetText; it stores none), caches the
+// width of each node's main-column text, shortens texts that do not fit, edits them in
+// place and answers hints from them. TCustomDataDrawTree leaves cell painting, node
+// widths and owner-drawn hints to application events.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Components/DataTreeview/BaseDataTree.h"
+#include "Components/DataTreeview/DataTreeOptions.h"
+
+enum TDSTTextType : uint8_t { ttNormal, ttStatic };
+
+using TDSTGetTextEvent = std::function<void(TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column,
+                                            TDSTTextType TextType, std::wstring& CellText)>;
+// The handler may change the canvas's font (and so the cell's text font).
+using TDTPaintText = std::function<void(TBaseDataTree* Sender, TCanvas* TargetCanvas, PDataNode Node,
+                                        TColumnIndex Column, TDSTTextType TextType)>;
+using TDSTNewTextEvent =
+    std::function<void(TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column, const std::wstring& NewText)>;
+// Done set by the handler means Result is the shortened text.
+using TDSTShortenStringEvent =
+    std::function<void(TBaseDataTree* Sender, TCanvas* TargetCanvas, PDataNode Node, TColumnIndex Column,
+                       const std::wstring& S, int TextSpace, bool RightToLeft, std::wstring& Result, bool& Done)>;
+
+class TCustomDataStringTree : public TBaseDataTree {
+    TARN_CLASS(TCustomDataStringTree, TBaseDataTree)
+public:
+    explicit TCustomDataStringTree(TComponent* AOwner);
+    ~TCustomDataStringTree() override;
+
+    // The cell's normal text: DefaultText unless OnGetText gives another. Asked anew
+    // every time.
+    std::wstring GetText(PDataNode Node, TColumnIndex Column);
+    // Hands a new text of a cell to the application (OnNewText) and repaints the node.
+    void SetText(PDataNode Node, TColumnIndex Column, const std::wstring& Value);
+    const std::wstring& DefaultText() const { return FDefaultText; }
+    void SetDefaultText(const std::wstring& Value);
+    // Line height and the width of "..." in the tree's font.
+    int TextHeight() const { return FTextHeight; }
+    int EllipsisWidth() const { return FEllipsisWidth; }
+
+    // Width of a cell's text with both text margins, in the cell's font.
+    virtual int DoTextMeasuring(TCanvas* Canvas, PDataNode Node, TColumnIndex Column, const std::wstring& Text);
+    virtual void DoGetText(PDataNode Node, TColumnIndex Column, TDSTTextType TextType, std::wstring& Text);
+    virtual void DoNewText(PDataNode Node, TColumnIndex Column, const std::wstring& Text);
+    virtual void DoPaintText(PDataNode Node, TCanvas* Canvas, TColumnIndex Column, TDSTTextType TextType);
+    // S cut to Width pixels with an ellipsis, unless OnShortenString does it.
+    virtual std::wstring DoShortenString(TCanvas* Canvas, PDataNode Node, TColumnIndex Column, const std::wstring& S,
+                                         int Width, bool RightToLeft, int EllipsisWidth);
+
+    TRect InvalidateNode(PDataNode Node) override;
+    void ReinitNode(PDataNode Node, bool Recursive) override;
+    void MainColumnChanged() override;
+    void GetTextInfo(PDataNode Node, TColumnIndex Column, TFont* AFont, TRect& R, std::wstring& Text) override;
+    std::wstring DoGetNodeHint(PDataNode Node, TColumnIndex Column) override;
+    std::wstring DoGetNodeTooltip(PDataNode Node, TColumnIndex Column, bool& Replaced) override;
+
+    TDTStringOptions StringOptions() const;
+
+    TDTPaintText OnPaintText;
+    TDSTGetTextEvent OnGetText;
+    TDSTGetTextEvent OnGetHint;
+    TDSTNewTextEvent OnNewText;
+    TDSTShortenStringEvent OnShortenString;
+    TDSTGetTextEvent OnGetToolHint;
+
+protected:
+    TDTOptionsClass GetOptionsClass() override;
+    TInterfacePtr<IDTEditLink> DoCreateEditor(PDataNode Node, TColumnIndex Column) override;
+    int DoGetNodeWidth(PDataNode Node, TColumnIndex Column, TCanvas* Canvas = nullptr) override;
+    void Dispatch(TMessage& Message) override;
+
+    // The canvas texts are measured on: the window's, or an off-screen one while the
+    // tree has no window.
+    TCanvas* MeasuringCanvas();
+
+private:
+    uint32_t CachedWidth(PDataNode Node) const;
+    void SetCachedWidth(PDataNode Node, uint32_t Width);
+    void ClearCachedWidths();
+    // Text height and ellipsis width of Font.
+    void MeasureFont(HFONT Font);
+
+    std::wstring FDefaultText = L"Node";
+    int FTextHeight = 0;
+    int FEllipsisWidth = 0;
+    uint32_t FInternalDataOffset = 0;  // where each node keeps its cached width
+    HDC FMeasuringDC = nullptr;
+    std::unique_ptr<TCanvas, TObjectDeleter> FMeasuringCanvas;
+};
+
+// The string tree of the program.
+class TDataStringTree : public TCustomDataStringTree {
+    TARN_CLASS(TDataStringTree, TCustomDataStringTree)
+public:
+    using TCustomDataStringTree::TCustomDataStringTree;
+
+    TStringTreeOptions* TreeOptions() const;
+    // Assigns Value's settings to the tree's own options.
+    void SetTreeOptions(TStringTreeOptions* Value);
+
+protected:
+    TDTOptionsClass GetOptionsClass() override;
+};
+
+// Canvas is nil while the tree has no window.
+using TDTGetNodeWidthEvent =
+    std::function<void(TBaseDataTree* Sender, TCanvas* Canvas, PDataNode Node, TColumnIndex Column, int& NodeWidth)>;
+using TDTDrawHintEvent = std::function<void(TBaseDataTree* Sender, TCanvas* Canvas, PDataNode Node, const TRect& R,
+                                            TColumnIndex Column)>;
+
+class TCustomDataDrawTree : public TBaseDataTree {
+    TARN_CLASS(TCustomDataDrawTree, TBaseDataTree)
+public:
+    using TBaseDataTree::TBaseDataTree;
+
+    // Paints an owner-drawn hint; the hint window calls it with its own canvas.
+    virtual void DoDrawHint(TCanvas* Canvas, PDataNode Node, const TRect& R, TColumnIndex Column);
+
+    TDTGetNodeWidthEvent OnGetNodeWidth;
+    TDTDrawHintEvent OnDrawHint;
+
+protected:
+    int DoGetNodeWidth(PDataNode Node, TColumnIndex Column, TCanvas* Canvas = nullptr) override;
+};
+
+class TDataDrawTree : public TCustomDataDrawTree {
+    TARN_CLASS(TDataDrawTree, TCustomDataDrawTree)
+public:
+    using TCustomDataDrawTree::TCustomDataDrawTree;
+};

@@ -1,0 +1,348 @@
+#include "Components/DataTreeview/DataTreeEditLink.h"
+
+#include <algorithm>
+
+#include "Components/DataTreeview/DataStringTree.h"
+#include "Components/DataTreeview/DataTreeHeader.h"
+#include "Components/DataTreeview/DataTreeUtils.h"
+#include "platform/Forms.h"
+
+namespace {
+
+// Posted by the edit to itself after a text change, so that it is resized once the edit
+// control has taken the new text.
+constexpr uint32_t WM_AUTOADJUST = WM_APP + 33;
+
+// Narrowest editor, so that a narrow cell can still be edited.
+constexpr int MinEditWidth = 30;
+
+// Focusing throws for a control whose form is hidden; an edit started from code on a
+// hidden form runs without the focus instead.
+bool CanTakeFocus(TWinControl* Control)
+{
+    TCustomForm* Form = GetParentForm(Control);
+    return Form && Form->Visible() && Form->Enabled() && Control->CanFocus();
+}
+
+bool Closing(TControl* Control)
+{
+    for (TControl* Run = Control; Run; Run = Run->Parent())
+        if (Run->ComponentState().Contains(csDestroying))
+            return true;
+    return false;
+}
+
+void FocusTree(TWinControl* Tree)
+{
+    if (CanTakeFocus(Tree))
+        Tree->SetFocus();
+}
+
+}
+
+// --- TDTEdit ---
+
+TDTEdit::TDTEdit(TStringEditLink* Link) : TCustomEdit(nullptr), FRefLink(Link), FLink(Link)
+{
+    SetShowHint(false);
+    SetParentShowHint(false);
+    SetParentFont(false);
+    SetAutoSize(false);
+    SetVisible(false);
+}
+
+void TDTEdit::BeforeDestruction()
+{
+    // An edit that goes while it still runs keeps what was typed, as leaving it would.
+    if (FLink && !FLink->FStopping && FLink->FTree && HandleAllocated() && Modified() &&
+        FLink->FTree->StringOptions().Contains(toAutoAcceptEditChange))
+        FLink->FTree->SetText(FLink->FNode, FLink->FColumn, AnsiToWide(Text()));
+    if (FLink)
+        FLink->FEdit = nullptr;
+    DropLink();
+    inherited::BeforeDestruction();
+}
+
+void TDTEdit::DropLink()
+{
+    FLink = nullptr;
+    FRefLink.Reset();
+}
+
+bool TDTEdit::MultilineNode() const
+{
+    return FLink && FLink->FNode && FLink->FNode->States.Contains(nsMultiline);
+}
+
+void TDTEdit::CreateParams(TCreateParams& Params)
+{
+    inherited::CreateParams(Params);
+    // Always multi-line, so that the formatting rectangle applies.
+    Params.Style |= ES_MULTILINE;
+    switch (FLink ? FLink->FAlignment : taLeftJustify) {
+    case taLeftJustify: break;
+    case taRightJustify: Params.Style |= ES_RIGHT; break;
+    case taCenter: Params.Style |= ES_CENTER; break;
+    }
+    if (MultilineNode()) {
+        Params.Style |= ES_AUTOVSCROLL | WS_VSCROLL;
+        Params.Style &= ~static_cast<uint32_t>(WS_HSCROLL | ES_AUTOHSCROLL);
+    }
+    if (FLink && FLink->FTree && FLink->FTree->HasState(tsUseThemes)) {
+        Params.ExStyle |= WS_EX_CLIENTEDGE;
+        Params.Style &= ~static_cast<uint32_t>(WS_BORDER);
+    } else {
+        Params.Style |= WS_BORDER;
+        Params.ExStyle &= ~static_cast<uint32_t>(WS_EX_CLIENTEDGE);
+    }
+}
+
+void TDTEdit::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_KEYDOWN: WMKeyDown(Message); break;
+    case WM_CHAR: WMChar(Message); break;
+    case WM_KILLFOCUS: WMKillFocus(Message); break;
+    case WM_GETDLGCODE: WMGetDlgCode(Message); break;
+    case CN_COMMAND: CNCommand(Message); break;
+    case WM_AUTOADJUST: AutoAdjustSize(); break;
+    case CM_RELEASE: Free(); break;
+    default: inherited::Dispatch(Message);
+    }
+}
+
+void TDTEdit::WMKeyDown(TMessage& Message)
+{
+    if (!FLink || !FLink->FTree) {
+        inherited::Dispatch(Message);
+        return;
+    }
+    const bool Multiline = MultilineNode();
+    const bool Ctrl = GetKeyState(VK_CONTROL) < 0;
+    switch (Message.WParam) {
+    case VK_RETURN:
+        if (Multiline && !Ctrl)
+            break;
+        {
+            // Ending lets go of the link, so the tree is taken first.
+            TCustomDataStringTree* Tree = FLink->FTree;
+            Tree->InvalidateNode(FLink->FNode);
+            Tree->EndEditNode();
+            FocusTree(Tree);
+        }
+        return;
+    case VK_ESCAPE: {
+        TCustomDataStringTree* Tree = FLink->FTree;
+        Tree->CancelEditNode();
+        FocusTree(Tree);
+        return;
+    }
+    case VK_UP:
+        if (!Multiline)
+            Message.WParam = VK_LEFT;
+        break;
+    case VK_DOWN:
+        if (!Multiline)
+            Message.WParam = VK_RIGHT;
+        break;
+    default: break;
+    }
+    inherited::Dispatch(Message);
+}
+
+void TDTEdit::WMChar(TMessage& Message)
+{
+    if (Message.WParam == VK_TAB || Message.WParam == VK_ESCAPE)
+        return;
+    inherited::Dispatch(Message);
+}
+
+void TDTEdit::WMKillFocus(TMessage& Message)
+{
+    inherited::Dispatch(Message);
+    // Windows going away with their form take the focus along; that is no decision of
+    // the user's, and the tree cancels the edit itself.
+    if (!FLink || FLink->FStopping || !FLink->FTree || Closing(this))
+        return;
+    TCustomDataStringTree* Tree = FLink->FTree;
+    if (Tree->StringOptions().Contains(toAutoAcceptEditChange))
+        Tree->EndEditNode();
+    else
+        Tree->CancelEditNode();
+}
+
+void TDTEdit::WMGetDlgCode(TMessage& Message)
+{
+    inherited::Dispatch(Message);
+    Message.Result |= DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS;
+}
+
+void TDTEdit::CNCommand(TMessage& Message)
+{
+    if (HIWORD(Message.WParam) == EN_UPDATE && FLink && FLink->FTree && !MultilineNode() &&
+        !FLink->FTree->TreeOptions()->MiscOptions().Contains(toGridExtensions) && HandleAllocated())
+        PostMessageA(Handle(), WM_AUTOADJUST, 0, 0);
+    inherited::Dispatch(Message);
+}
+
+void TDTEdit::AutoAdjustSize()
+{
+    if (!FLink || FLink->FStopping || !FLink->FTree || MultilineNode() || !HandleAllocated())
+        return;
+    SendMessageA(Handle(), WM_SETREDRAW, FALSE, 0);
+    try {
+        const std::string Current = Text();
+        HDC DC = GetDC(Handle());
+        HGDIOBJ Old = SelectObject(DC, Font()->Handle());
+        SIZE Size{};
+        GetTextExtentPoint32A(DC, Current.data(), static_cast<int>(Current.size()), &Size);
+        SelectObject(DC, Old);
+        ReleaseDC(Handle(), DC);
+        const int NewWidth = Size.cx + 2 * FLink->FTree->TextMargin();
+        if (NewWidth < Width())
+            FLink->FTree->InvalidateNode(FLink->FNode);
+        TRect R = BoundsRect();
+        if (FLink->FAlignment == taRightJustify)
+            R.Left = R.Right - NewWidth;
+        else
+            R.Right = R.Left + NewWidth;
+        FLink->SetBounds(R);
+    } catch (...) {
+        SendMessageA(Handle(), WM_SETREDRAW, TRUE, 0);
+        throw;
+    }
+    SendMessageA(Handle(), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+// --- TStringEditLink ---
+
+TStringEditLink::TStringEditLink() : FEdit(New<TDTEdit>(this))
+{
+    FEdit->SetBorderStyle(bsSingle);
+}
+
+TStringEditLink::~TStringEditLink()
+{
+    TDTEdit* Edit = FEdit;
+    if (!Edit)
+        return;
+    Edit->FLink = nullptr;
+    if (Edit->HandleAllocated())
+        PostMessageA(Edit->Handle(), CM_RELEASE, 0, 0);
+    else
+        Edit->Free();
+}
+
+bool TStringEditLink::PrepareEdit(TBaseDataTree* Tree, PDataNode Node, TColumnIndex Column)
+{
+    auto* StringTree = dynamic_cast<TCustomDataStringTree*>(Tree);
+    if (!StringTree || !FEdit) {
+        // The tree lets go of a link it cannot use; the edit must not keep it alive.
+        if (FEdit)
+            FEdit->DropLink();
+        return false;
+    }
+    FTree = StringTree;
+    FNode = Node;
+    FColumn = Column;
+    std::wstring Text;
+    FTree->GetTextInfo(Node, Column, FEdit->Font(), FTextBounds, Text);
+    FEdit->Font()->SetColor(clBlack);
+
+    TBiDiMode BiDi = Tree->BiDiMode();
+    FAlignment = Tree->Alignment();
+    TDataTreeColumns* Columns = Tree->Header()->Columns();
+    if (Column > NoColumn && Columns->IsValidColumn(Column)) {
+        BiDi = Columns->Items(Column)->BiDiMode();
+        FAlignment = Columns->Items(Column)->Alignment();
+    }
+    if (BiDi != bdLeftToRight && FAlignment != taCenter)
+        FAlignment = FAlignment == taLeftJustify ? taRightJustify : taLeftJustify;
+    FEdit->SetBiDiMode(BiDi);
+
+    FEdit->SetParent(Tree);
+    FEdit->RecreateWnd();
+    FEdit->HandleNeeded();
+    FEdit->SetText(WideToAnsi(Text));
+    FEdit->SetModified(false);
+    return true;
+}
+
+bool TStringEditLink::BeginEdit()
+{
+    if (FStopping || !FEdit)
+        return false;
+    FEdit->Show();
+    FEdit->SelectAll();
+    if (CanTakeFocus(FEdit))
+        FEdit->SetFocus();
+    return !FStopping;
+}
+
+bool TStringEditLink::EndEdit()
+{
+    if (FStopping || !FEdit)
+        return false;
+    // Dropping the edit's reference must not free this link while it still works.
+    TInterfacePtr<IDTEditLink> Self(this);
+    FStopping = true;
+    try {
+        if (FTree && FEdit->Modified())
+            FTree->SetText(FNode, FColumn, AnsiToWide(FEdit->Text()));
+        FEdit->Hide();
+    } catch (...) {
+        FStopping = false;
+        throw;
+    }
+    FEdit->DropLink();
+    return true;
+}
+
+bool TStringEditLink::CancelEdit()
+{
+    if (FStopping || !FEdit)
+        return false;
+    TInterfacePtr<IDTEditLink> Self(this);
+    FStopping = true;
+    FEdit->Hide();
+    if (FTree)
+        FTree->CancelEditNode();
+    if (FEdit)
+        FEdit->DropLink();
+    return true;
+}
+
+TRect TStringEditLink::GetBounds()
+{
+    return FEdit ? FEdit->BoundsRect() : TRect{};
+}
+
+void TStringEditLink::ProcessMessage(TMessage& Message)
+{
+    if (FEdit && FEdit->WindowProc)
+        FEdit->WindowProc(Message);
+}
+
+void TStringEditLink::SetBounds(TRect R)
+{
+    if (FStopping || !FEdit || !FTree)
+        return;
+    R.Left = std::max(R.Left, 0);
+    if (R.Width() < MinEditWidth) {
+        if (FAlignment == taRightJustify)
+            R.Left = R.Right - MinEditWidth;
+        else
+            R.Right = R.Left + MinEditWidth;
+    }
+    R.Right = std::min(R.Right, FTree->ClientWidth());
+    FEdit->SetBoundsRect(R);
+
+    const int Offset = FTree->HasState(tsUseThemes) ? 3 : 2;
+    TRect Format = FEdit->ClientRect();
+    InflateRect(Format, Offset - FTree->TextMargin(), Offset);
+    if (!FNode || !FNode->States.Contains(nsMultiline))
+        OffsetRect(Format, 0, FTextBounds.Top - FEdit->Top());
+    RECT Area{Format.Left, Format.Top, Format.Right, Format.Bottom};
+    SendMessageA(FEdit->Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Area));
+}

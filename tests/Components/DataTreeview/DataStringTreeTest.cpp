@@ -1,0 +1,304 @@
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/Components/DataTreeview/StringTreeFixture.h"
+
+namespace {
+
+TEST_F(StringTreeTest, CellsShowTheDefaultTextWithoutAHandler)
+{
+    Tree->OnGetText = nullptr;
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    EXPECT_EQ(Tree->GetText(Node, NoColumn), L"Node");
+    Tree->SetDefaultText(L"Item");
+    EXPECT_EQ(Tree->GetText(Node, 2), L"Item");
+    EXPECT_TREE_ASSERTION(Tree->GetText(nullptr, NoColumn), "Node must not be nil.");
+}
+
+TEST_F(StringTreeTest, EveryCellAsksTheHandlerForItsOwnText)
+{
+    AddColumns({80, 80, 80});
+    std::vector<PDataNode> Nodes = AddChildren(Tree, nullptr, 2, 1);
+    Texts = {{{1, 0}, L"One"}, {{1, 2}, L"One, third"}, {{2, 1}, L"Two, second"}};
+    struct TCase {
+        int Node;
+        TColumnIndex Column;
+        const wchar_t* Expected;
+    };
+    const TCase Cases[] = {
+        {1, 0, L"One"}, {1, 1, L"Node"}, {1, 2, L"One, third"}, {2, 0, L"Node"}, {2, 1, L"Two, second"},
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(Tree->GetText(Nodes[C.Node - 1], C.Column), C.Expected) << C.Node << "/" << C.Column;
+}
+
+TEST(DataStringTree, AnUninitialisedNodeIsInitialisedBeforeItsTextIsAsked)
+{
+    // Without a window nothing measures the node before the test asks.
+    std::unique_ptr<TTestStringTree, TTreeFree> Tree(New<TTestStringTree>(nullptr));
+    std::vector<std::string> Calls;
+    Tree->OnInitNode = [&](TBaseDataTree*, PDataNode, PDataNode, TDataNodeInitStates&) { Calls.push_back("init"); };
+    Tree->OnGetText = [&](TBaseDataTree*, PDataNode, TColumnIndex, TDSTTextType, std::wstring&) {
+        Calls.push_back("text");
+    };
+    Tree->SetRootNodeCount(1);
+    PDataNode Node = Tree->GetFirstNoInit();
+    ASSERT_FALSE(Node->States.Contains(nsInitialized));
+    Tree->GetText(Node, NoColumn);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"init", "text"}));
+    EXPECT_TRUE(Node->States.Contains(nsInitialized));
+}
+
+TEST_F(StringTreeTest, TheMainColumnWidthIsMeasuredOnceUntilTheTextChanges)
+{
+    Texts[{1, NoColumn}] = L"Alpha";
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    std::vector<std::wstring> NewTexts;
+    Tree->OnNewText = [&](TBaseDataTree*, PDataNode Changed, TColumnIndex Column, const std::wstring& Text) {
+        EXPECT_EQ(Changed, Node);
+        EXPECT_EQ(Column, NoColumn);
+        NewTexts.push_back(Text);
+        Texts[{1, NoColumn}] = Text;
+    };
+    const int Margins = 2 * Tree->TextMargin();
+    EXPECT_EQ(Tree->DoGetNodeWidth(Node, NoColumn), TextWidthIn(Tree->Font(), L"Alpha") + Margins);
+    const int Asked = TextsAsked;
+    EXPECT_EQ(Tree->DoGetNodeWidth(Node, NoColumn), TextWidthIn(Tree->Font(), L"Alpha") + Margins);
+    EXPECT_EQ(TextsAsked, Asked);
+
+    Tree->SetText(Node, NoColumn, L"A much longer caption");
+    EXPECT_EQ(NewTexts, std::vector<std::wstring>{L"A much longer caption"});
+    EXPECT_EQ(Tree->DoGetNodeWidth(Node, NoColumn), TextWidthIn(Tree->Font(), L"A much longer caption") + Margins);
+    EXPECT_EQ(TextsAsked, Asked + 1);
+}
+
+TEST_F(StringTreeTest, AnEmptyTextIsAsWideAsBothMargins)
+{
+    Texts[{1, NoColumn}] = L"";
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    EXPECT_EQ(Tree->DoGetNodeWidth(Node, NoColumn), 2 * Tree->TextMargin());
+}
+
+TEST_F(StringTreeTest, OtherColumnsAreMeasuredEveryTime)
+{
+    AddColumns({80, 80});
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    Texts[{1, 1}] = L"Second";
+    Tree->DoGetNodeWidth(Node, 1);
+    const int Asked = TextsAsked;
+    Tree->DoGetNodeWidth(Node, 1);
+    EXPECT_EQ(TextsAsked, Asked + 1);
+    Tree->DoGetNodeWidth(Node, 0);
+    Tree->DoGetNodeWidth(Node, 0);
+    EXPECT_EQ(TextsAsked, Asked + 2);
+}
+
+TEST_F(StringTreeTest, AMultilineNodeIsAsWideAsItsColumn)
+{
+    AddColumns({80, 120});
+    Tree->OnInitNode = [](TBaseDataTree*, PDataNode, PDataNode, TDataNodeInitStates& States) {
+        States.Include(ivsMultiline);
+    };
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    Tree->GetText(Node, 0);
+    ASSERT_TRUE(Node->States.Contains(nsMultiline));
+    EXPECT_EQ(Tree->DoGetNodeWidth(Node, 1), 120);
+}
+
+TEST_F(StringTreeTest, EveryWayOfInvalidatingANodeForgetsItsWidth)
+{
+    AddColumns({80, 80});
+    std::vector<PDataNode> Nodes = AddChildren(Tree, nullptr, 2, 1);
+    auto MeasureAll = [&] {
+        for (PDataNode Node : Nodes)
+            Tree->DoGetNodeWidth(Node, 0);
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Invalidate;
+        int Remeasured;
+    };
+    const TCase Cases[] = {
+        {"InvalidateNode", [&] { Tree->InvalidateNode(Nodes[0]); }, 1},
+        {"ReinitNode", [&] { Tree->ReinitNode(Nodes[1], false); }, 1},
+        {"main column", [&] { Tree->Header()->SetMainColumn(1); Tree->Header()->SetMainColumn(0); }, 2},
+        {"font", [&] { Tree->Font()->SetSize(Tree->Font()->Size() + 4); }, 2},
+    };
+    for (const TCase& C : Cases) {
+        MeasureAll();
+        const int Asked = TextsAsked;
+        C.Invalidate();
+        MeasureAll();
+        EXPECT_EQ(TextsAsked - Asked, C.Remeasured) << C.Name;
+    }
+}
+
+TEST_F(StringTreeTest, InvalidatingANodeAsksForItsHeightAgain)
+{
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    Node->States.Include(nsHeightMeasured);
+    Tree->InvalidateNode(Node);
+    EXPECT_FALSE(Node->States.Contains(nsHeightMeasured));
+}
+
+TEST_F(StringTreeTest, AFontChangeMeasuresEveryNodeAnewInTheNewFont)
+{
+    Texts[{1, NoColumn}] = L"Measured";
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    const int Before = Tree->DoGetNodeWidth(Node, NoColumn);
+    const int EllipsisBefore = Tree->EllipsisWidth();
+    const int HeightBefore = Tree->TextHeight();
+    Tree->Font()->SetSize(Tree->Font()->Size() * 2);
+    EXPECT_EQ(Tree->DoGetNodeWidth(Node, NoColumn), TextWidthIn(Tree->Font(), L"Measured") + 2 * Tree->TextMargin());
+    EXPECT_GT(Tree->DoGetNodeWidth(Node, NoColumn), Before);
+    EXPECT_EQ(Tree->EllipsisWidth(), TextWidthIn(Tree->Font(), L"..."));
+    EXPECT_GT(Tree->EllipsisWidth(), EllipsisBefore);
+    EXPECT_GT(Tree->TextHeight(), HeightBefore);
+}
+
+TEST_F(StringTreeTest, APaintTextHandlerThatChangesTheFontChangesTheWidth)
+{
+    Texts[{1, NoColumn}] = L"Wide and bold";
+    std::unique_ptr<TFont, TObjectDeleter> Bold(New<TFont>());
+    Bold->Assign(Tree->Font());
+    Bold->SetSize(Tree->Font()->Size() + 6);
+    Bold->SetStyle({fsBold});
+    Tree->OnPaintText = [&](TBaseDataTree*, TCanvas* Canvas, PDataNode, TColumnIndex, TDSTTextType TextType) {
+        EXPECT_EQ(TextType, ttNormal);
+        Canvas->SetFont(Bold.get());
+    };
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    EXPECT_EQ(Tree->DoGetNodeWidth(Node, NoColumn), TextWidthIn(Bold.get(), L"Wide and bold") + 2 * Tree->TextMargin());
+}
+
+TEST_F(StringTreeTest, ATreeWithoutAWindowStillMeasuresItsTexts)
+{
+    std::unique_ptr<TTestStringTree, TTreeFree> Loose(New<TTestStringTree>(nullptr));
+    Loose->SetNodeDataSize(sizeof(void*));
+    PDataNode Node = Loose->AddChild(nullptr, IdData(1));
+    EXPECT_FALSE(Loose->HandleAllocated());
+    EXPECT_EQ(Loose->DoGetNodeWidth(Node, NoColumn), TextWidthIn(Loose->Font(), L"Node") + 2 * Loose->TextMargin());
+    EXPECT_GT(Loose->TextHeight(), 0);
+    EXPECT_FALSE(Loose->HandleAllocated());
+}
+
+TEST_F(StringTreeTest, ShortenedTextsComeFromTheHandlerWhenItIsDone)
+{
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    const std::wstring Long = L"A caption that is much too long for its cell";
+    Tree->Canvas()->SetFont(Tree->Font());
+    const std::wstring Shortened =
+        Tree->DoShortenString(Tree->Canvas(), Node, NoColumn, Long, 60, false, Tree->EllipsisWidth());
+    ASSERT_GE(Shortened.size(), 3u);
+    EXPECT_EQ(Shortened.substr(Shortened.size() - 3), L"...");
+    EXPECT_LE(TextWidthIn(Tree->Font(), Shortened), 60);
+
+    Tree->OnShortenString = [](TBaseDataTree*, TCanvas*, PDataNode, TColumnIndex, const std::wstring& S, int Space,
+                               bool RightToLeft, std::wstring& Result, bool& Done) {
+        EXPECT_EQ(Space, 60);
+        EXPECT_FALSE(RightToLeft);
+        Result = S.substr(0, 3) + L"~";
+        Done = true;
+    };
+    EXPECT_EQ(Tree->DoShortenString(Tree->Canvas(), Node, NoColumn, Long, 60, false, Tree->EllipsisWidth()), L"A c~");
+}
+
+TEST_F(StringTreeTest, TheTextInfoIsTheCellTextCentredInItsFontHeight)
+{
+    AddColumns({120, 80});
+    std::vector<PDataNode> Nodes = AddChildren(Tree, nullptr, 2, 1);
+    Tree->SetNodeHeight(Nodes[1], 40);
+    Texts[{2, 0}] = L"Second";
+    std::unique_ptr<TFont, TObjectDeleter> Big(New<TFont>());
+    Big->Assign(Tree->Font());
+    Big->SetSize(Tree->Font()->Size() + 8);
+    Tree->OnPaintText = [&](TBaseDataTree*, TCanvas* Canvas, PDataNode Node, TColumnIndex, TDSTTextType) {
+        if (Node == Nodes[1])
+            Canvas->SetFont(Big.get());
+    };
+    std::unique_ptr<TFont, TObjectDeleter> CellFont(New<TFont>());
+    TRect R;
+    std::wstring Text;
+    Tree->GetTextInfo(Nodes[1], 0, CellFont.get(), R, Text);
+    EXPECT_EQ(Text, L"Second");
+    EXPECT_EQ(CellFont->Height(), Big->Height());
+    const TRect Cell = Tree->GetDisplayRect(Nodes[1], 0, true, true);
+    EXPECT_EQ(R.Left, Cell.Left);
+    EXPECT_EQ(R.Right, Cell.Right);
+    HDC DC = CreateCompatibleDC(nullptr);
+    HGDIOBJ Old = SelectObject(DC, Big->Handle());
+    TEXTMETRICW Metrics{};
+    GetTextMetricsW(DC, &Metrics);
+    SelectObject(DC, Old);
+    DeleteDC(DC);
+    EXPECT_LE(std::abs(R.Height() - Metrics.tmHeight), 1);
+    EXPECT_LE(std::abs((R.Top + R.Bottom) - (Cell.Top + Cell.Bottom)), 1);
+
+    // Without a font from the handler the tree's own text height applies.
+    Tree->GetTextInfo(Nodes[0], 0, CellFont.get(), R, Text);
+    EXPECT_EQ(Text, L"Node");
+    EXPECT_EQ(CellFont->Height(), Tree->Font()->Height());
+    EXPECT_LE(std::abs(R.Height() - Tree->TextHeight()), 1);
+}
+
+TEST_F(StringTreeTest, HintsAndTooltipsComeFromTheirHandlers)
+{
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    Texts[{1, NoColumn}] = L"Cell";
+    Tree->SetHint("Tree hint");
+    EXPECT_EQ(Tree->DoGetNodeHint(Node, NoColumn), L"Tree hint");
+    Tree->OnGetHint = [](TBaseDataTree*, PDataNode, TColumnIndex, TDSTTextType, std::wstring& Text) {
+        Text = L"Node hint";
+    };
+    EXPECT_EQ(Tree->DoGetNodeHint(Node, NoColumn), L"Node hint");
+
+    bool Replaced = false;
+    EXPECT_EQ(Tree->DoGetNodeTooltip(Node, NoColumn, Replaced), L"Cell");
+    EXPECT_FALSE(Replaced);
+    Tree->OnGetToolHint = [](TBaseDataTree*, PDataNode, TColumnIndex, TDSTTextType, std::wstring&) {};
+    EXPECT_EQ(Tree->DoGetNodeTooltip(Node, NoColumn, Replaced), L"Cell");
+    EXPECT_FALSE(Replaced);
+    Tree->OnGetToolHint = [](TBaseDataTree*, PDataNode, TColumnIndex, TDSTTextType, std::wstring& Text) {
+        Text += L" in full";
+    };
+    EXPECT_EQ(Tree->DoGetNodeTooltip(Node, NoColumn, Replaced), L"Cell in full");
+    EXPECT_TRUE(Replaced);
+}
+
+TEST(DataStringTree, ThePublishedTreeHasStringOptionsWithTheirDefaults)
+{
+    std::unique_ptr<TDataStringTree, TTreeFree> Tree(New<TDataStringTree>(nullptr));
+    ASSERT_NE(Tree->TreeOptions(), nullptr);
+    EXPECT_EQ(Tree->TreeOptions()->StringOptions(), (TDTStringOptions{toSaveCaptions, toAutoAcceptEditChange}));
+    std::unique_ptr<TStringTreeOptions, TObjectDeleter> Other(New<TStringTreeOptions>(Tree.get()));
+    Other->SetStringOptions({toShowStaticText});
+    Other->SetMiscOptions({toEditable});
+    Tree->SetTreeOptions(Other.get());
+    EXPECT_EQ(Tree->TreeOptions()->StringOptions(), TDTStringOptions{toShowStaticText});
+    EXPECT_EQ(Tree->TreeOptions()->MiscOptions(), TDTMiscOptions{toEditable});
+}
+
+TEST(DataDrawTree, NodeWidthsComeFromTheApplication)
+{
+    std::unique_ptr<TCustomDataDrawTree, TTreeFree> Tree(New<TDataDrawTree>(nullptr));
+    Tree->SetNodeDataSize(sizeof(void*));
+    Tree->SetTextMargin(3);
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    int Started = -1;
+    Tree->OnGetNodeWidth = [&](TBaseDataTree*, TCanvas*, PDataNode Asked, TColumnIndex Column, int& Width) {
+        EXPECT_EQ(Asked, Node);
+        EXPECT_EQ(Column, NoColumn);
+        Started = Width;
+        Width = 77;
+    };
+    const TRect R = Tree->GetDisplayRect(Node, NoColumn, true, true);
+    EXPECT_EQ(Started, 6);
+    EXPECT_EQ(R.Width(), 77);
+}
+
+}

@@ -1,0 +1,462 @@
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Components/DataTreeview/DataTreeEditLink.h"
+#include "tests/Components/DataTreeview/StringTreeFixture.h"
+
+namespace {
+
+// An editor that writes down how the tree drives it and answers as the test says.
+class TRecordingLink : public TInterfacedObject, public IDTEditLink {
+    TARN_CLASS(TRecordingLink, TInterfacedObject)
+public:
+    explicit TRecordingLink(std::vector<std::string>& Log) : FLog(Log) {}
+    ~TRecordingLink() override { FLog.push_back("freed"); }
+
+    int32_t QueryInterface(const TGUID& IID, void** Obj) override { return QueryInterfaces<IDTEditLink>(this, IID, Obj); }
+
+    bool BeginEdit() override { return Note("BeginEdit", BeginAnswer); }
+    bool CancelEdit() override { return Note("CancelEdit", CancelAnswer); }
+    bool EndEdit() override { return Note("EndEdit", EndAnswer); }
+    bool PrepareEdit(TBaseDataTree* Tree, PDataNode Node, TColumnIndex Column) override
+    {
+        Prepared = {Tree, Node, Column};
+        return Note("PrepareEdit", PrepareAnswer);
+    }
+    TRect GetBounds() override { return Bounds; }
+    void ProcessMessage(TMessage&) override {}
+    void SetBounds(TRect R) override
+    {
+        Bounds = R;
+        FLog.push_back("SetBounds");
+    }
+
+    bool BeginAnswer = true;
+    bool CancelAnswer = true;
+    bool EndAnswer = true;
+    bool PrepareAnswer = true;
+    struct {
+        TBaseDataTree* Tree = nullptr;
+        PDataNode Node = nullptr;
+        TColumnIndex Column = InvalidColumn;
+    } Prepared;
+    TRect Bounds;
+
+private:
+    bool Note(const char* What, bool Answer)
+    {
+        FLog.push_back(What);
+        return Answer;
+    }
+
+    std::vector<std::string>& FLog;
+};
+
+class EditingTest : public StringTreeTest {
+protected:
+    void SetUp() override
+    {
+        StringTreeTest::SetUp();
+        AddColumns({100, 120});
+        Nodes = AddChildren(Tree, nullptr, 3, 1);
+        Texts[{1, 0}] = L"Alpha";
+        Texts[{2, 1}] = L"Beta";
+        Tree->TreeOptions()->SetMiscOptions(Tree->TreeOptions()->MiscOptions() + TDTMiscOptions{toEditable});
+        Tree->OnNewText = [this](TBaseDataTree*, PDataNode Node, TColumnIndex Column, const std::wstring& Text) {
+            NewTexts.push_back(std::to_string(IdOf(Tree, Node)) + "/" + std::to_string(Column) + ":" +
+                               WideToAnsi(Text));
+        };
+        Tree->OnEdited = [this](TBaseDataTree*, PDataNode Node, TColumnIndex Column) {
+            Events.push_back("edited " + std::to_string(IdOf(Tree, Node)) + "/" + std::to_string(Column));
+        };
+        Tree->OnEditCancelled = [this](TBaseDataTree*, TColumnIndex Column) {
+            Events.push_back("cancelled " + std::to_string(Column));
+        };
+    }
+
+    // Hands out a recording link for the next edit; from then on the tree holds the only
+    // reference to it.
+    TRecordingLink* UseRecordingLink()
+    {
+        auto* Link = New<TRecordingLink>(Log);
+        Keep = Link;
+        Tree->OnCreateEditor = [this](TBaseDataTree*, PDataNode Node, TColumnIndex Column,
+                                      TInterfacePtr<IDTEditLink>& EditLink) {
+            Log.push_back("create " + std::to_string(IdOf(Tree, Node)) + "/" + std::to_string(Column));
+            EditLink = Keep;
+            Keep.Reset();
+        };
+        return Link;
+    }
+
+    TDTEdit* Edit() const
+    {
+        auto* Link = dynamic_cast<TStringEditLink*>(Tree->FEditLink.Get());
+        return Link ? Link->Edit() : nullptr;
+    }
+
+    // Keys reach the edit as the keyboard delivers them: key down, then its character.
+    void Type(TDTEdit* Target, const std::string& Text)
+    {
+        for (char C : Text)
+            SendMessageA(Target->Handle(), WM_CHAR, static_cast<uint8_t>(C), 1);
+    }
+    void PressKey(HWND Window, WPARAM Key) { SendMessageA(Window, WM_KEYDOWN, Key, 1); }
+
+    // Edits left behind are freed through their posted release messages.
+    int EditsOnTree()
+    {
+        int Count = 0;
+        for (int I = 0; I < Tree->ControlCount(); ++I)
+            Count += Is<TDTEdit>(Tree->Controls(I)) ? 1 : 0;
+        return Count;
+    }
+
+    std::vector<PDataNode> Nodes;
+    std::vector<std::string> Log;
+    std::vector<std::string> NewTexts;
+    std::vector<std::string> Events;
+    TInterfacePtr<IDTEditLink> Keep;
+};
+
+TEST_F(EditingTest, TheTreeDrivesAnEditorInItsOrder)
+{
+    TRecordingLink* Link = UseRecordingLink();
+    ASSERT_TRUE(Tree->EditNode(Nodes[1], 1));
+    EXPECT_TRUE(Tree->IsEditing());
+    EXPECT_EQ(Tree->FocusedNode(), Nodes[1]);
+    EXPECT_EQ(Tree->EditColumn(), 1);
+    EXPECT_EQ(Log, (std::vector<std::string>{"create 2/1", "PrepareEdit", "SetBounds", "BeginEdit"}));
+    EXPECT_EQ(Link->Prepared.Tree, Tree);
+    EXPECT_EQ(Link->Prepared.Node, Nodes[1]);
+    EXPECT_EQ(Link->Prepared.Column, 1);
+    const TRect Text = Tree->GetDisplayRect(Nodes[1], 1, true, true);
+    EXPECT_EQ(Link->Bounds, Text);
+
+    // The editor follows its cell.
+    Log.clear();
+    Tree->Header()->Columns()->Items(0)->SetWidth(140);
+    EXPECT_EQ(Log, std::vector<std::string>{"SetBounds"});
+    EXPECT_EQ(Link->Bounds, Tree->GetDisplayRect(Nodes[1], 1, true, true));
+
+    Log.clear();
+    EXPECT_TRUE(Tree->EndEditNode());
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(Log, (std::vector<std::string>{"EndEdit", "freed"}));
+    EXPECT_EQ(Events, std::vector<std::string>{"edited 2/1"});
+}
+
+TEST_F(EditingTest, AnEditorThatCannotStartIsReleasedAtOnce)
+{
+    struct TCase {
+        const char* Name;
+        bool Prepare;
+        bool Begin;
+        std::vector<std::string> Expected;
+    };
+    const TCase Cases[] = {
+        {"prepare fails", false, true, {"create 1/0", "PrepareEdit", "freed"}},
+        {"begin fails", true, false, {"create 1/0", "PrepareEdit", "SetBounds", "BeginEdit", "freed"}},
+    };
+    for (const TCase& C : Cases) {
+        Log.clear();
+        TRecordingLink* Link = UseRecordingLink();
+        Link->PrepareAnswer = C.Prepare;
+        Link->BeginAnswer = C.Begin;
+        EXPECT_FALSE(Tree->EditNode(Nodes[0], 0)) << C.Name;
+        EXPECT_FALSE(Tree->IsEditing()) << C.Name;
+        Tree->OnCreateEditor = nullptr;
+        EXPECT_EQ(Log, C.Expected) << C.Name;
+    }
+}
+
+TEST_F(EditingTest, AnEditorThatRefusesToEndKeepsTheEditRunning)
+{
+    TRecordingLink* Link = UseRecordingLink();
+    Link->EndAnswer = false;
+    ASSERT_TRUE(Tree->EditNode(Nodes[0], 0));
+    EXPECT_FALSE(Tree->EndEditNode());
+    EXPECT_TRUE(Tree->IsEditing());
+    EXPECT_TRUE(Events.empty());
+    // Another node cannot take the focus from it either.
+    Tree->SetFocusedNode(Nodes[2]);
+    EXPECT_EQ(Tree->FocusedNode(), Nodes[0]);
+
+    EXPECT_TRUE(Tree->CancelEditNode());
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(Events, std::vector<std::string>{"cancelled 0"});
+}
+
+TEST_F(EditingTest, AnEditStartsOnlyWhereTheTreeAllowsIt)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void()> Arrange;
+    };
+    const TCase Cases[] = {
+        {"not editable",
+         [&] { Tree->TreeOptions()->SetMiscOptions(Tree->TreeOptions()->MiscOptions() - TDTMiscOptions{toEditable}); }},
+        {"read-only",
+         [&] { Tree->TreeOptions()->SetMiscOptions(Tree->TreeOptions()->MiscOptions() + TDTMiscOptions{toReadOnly}); }},
+        {"disabled", [&] { Tree->SetEnabled(false); }},
+        {"refused by OnEditing",
+         [&] {
+             Tree->OnEditing = [](TBaseDataTree*, PDataNode, TColumnIndex Column, bool& Allowed) {
+                 Allowed = Column != 0;
+             };
+         }},
+        {"node refuses the focus",
+         [&] {
+             Tree->OnFocusChanging = [&](TBaseDataTree*, PDataNode, PDataNode NewNode, TColumnIndex, TColumnIndex,
+                                         bool& Allowed) { Allowed = NewNode != Nodes[0]; };
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SetUp();
+        UseRecordingLink();
+        C.Arrange();
+        EXPECT_FALSE(Tree->EditNode(Nodes[0], 0)) << C.Name;
+        EXPECT_FALSE(Tree->IsEditing()) << C.Name;
+        EXPECT_EQ(Log, std::vector<std::string>{}) << C.Name;
+        Keep.Reset();
+        Log.clear();
+    }
+}
+
+TEST_F(EditingTest, EditNodeChecksItsArguments)
+{
+    EXPECT_TREE_ASSERTION(Tree->EditNode(nullptr, 0), "Node must not be nil.");
+    EXPECT_TREE_ASSERTION(Tree->EditNode(Nodes[0], 2), "Column must be a valid column index (-1 if no header is shown).");
+    EXPECT_TREE_ASSERTION(Tree->EditNode(Nodes[0], InvalidColumn),
+                          "Column must be a valid column index (-1 if no header is shown).");
+}
+
+TEST_F(EditingTest, WithoutAnEditorFromTheHandlerTheStringTreeUsesItsOwn)
+{
+    int Asked = 0;
+    Tree->OnCreateEditor = [&](TBaseDataTree*, PDataNode, TColumnIndex, TInterfacePtr<IDTEditLink>&) { ++Asked; };
+    ASSERT_TRUE(Tree->EditNode(Nodes[0], 0));
+    EXPECT_EQ(Asked, 1);
+    ASSERT_NE(Edit(), nullptr);
+    EXPECT_TRUE(Edit()->Visible());
+    EXPECT_EQ(Edit()->Text(), "Alpha");
+    EXPECT_TRUE(Tree->CancelEditNode());
+}
+
+TEST(DataTreeEditing, AnotherTreeRaisesWhenTheHandlerGivesNoEditor)
+{
+    TFormPtr Form = MakeHostForm();
+    TTestTree* Tree = PlaceTree(Form.get());
+    Tree->TreeOptions()->SetMiscOptions(Tree->TreeOptions()->MiscOptions() + TDTMiscOptions{toEditable});
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    // Without a handler there is nothing to edit with, and that is no error.
+    EXPECT_FALSE(Tree->EditNode(Node, NoColumn));
+    Tree->OnCreateEditor = [](TBaseDataTree*, PDataNode, TColumnIndex, TInterfacePtr<IDTEditLink>&) {};
+    try {
+        Tree->EditNode(Node, NoColumn);
+        ADD_FAILURE() << "no error";
+    } catch (const EDataTreeError& E) {
+        EXPECT_EQ(E.Message(), "Edit link must not be nil.");
+        EXPECT_EQ(E.HelpContext(), 2000);
+    }
+    EXPECT_FALSE(Tree->IsEditing());
+}
+
+TEST_F(EditingTest, AHandlerThatFailsStopsTheEdit)
+{
+    Tree->OnCreateEditor = [](TBaseDataTree*, PDataNode, TColumnIndex, TInterfacePtr<IDTEditLink>&) {
+        throw EInvalidOperation("No editor for this cell");
+    };
+    EXPECT_THROW(Tree->EditNode(Nodes[0], 0), EInvalidOperation);
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(Tree->FEditLink.Get(), nullptr);
+}
+
+TEST_F(EditingTest, EnterStoresTheTypedTextThroughOnNewText)
+{
+    ASSERT_TRUE(Tree->EditNode(Nodes[0], 0));
+    TDTEdit* Target = Edit();
+    ASSERT_NE(Target, nullptr);
+    Type(Target, "Gamma");
+    EXPECT_TRUE(Tree->IsEditing());
+    PressKey(Target->Handle(), VK_RETURN);
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(NewTexts, std::vector<std::string>{"1/0:Gamma"});
+    EXPECT_EQ(Events, std::vector<std::string>{"edited 1/0"});
+    EXPECT_FALSE(Target->Visible());
+    Application->ProcessMessages();
+    EXPECT_EQ(EditsOnTree(), 0);
+}
+
+TEST_F(EditingTest, EnterWithoutTypingStoresNothing)
+{
+    ASSERT_TRUE(Tree->EditNode(Nodes[0], 0));
+    PressKey(Edit()->Handle(), VK_RETURN);
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_TRUE(NewTexts.empty());
+    EXPECT_EQ(Events, std::vector<std::string>{"edited 1/0"});
+}
+
+TEST_F(EditingTest, EscapeCancelsTheEdit)
+{
+    ASSERT_TRUE(Tree->EditNode(Nodes[1], 1));
+    TDTEdit* Target = Edit();
+    Type(Target, "Lost");
+    PressKey(Target->Handle(), VK_ESCAPE);
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_TRUE(NewTexts.empty());
+    EXPECT_EQ(Events, std::vector<std::string>{"cancelled 1"});
+    Application->ProcessMessages();
+    EXPECT_EQ(EditsOnTree(), 0);
+}
+
+TEST_F(EditingTest, LosingTheFocusEndsTheEditOrCancelsIt)
+{
+    struct TCase {
+        bool AutoAccept;
+        std::vector<std::string> Stored;
+        std::vector<std::string> Events;
+    };
+    const TCase Cases[] = {
+        {true, {"1/0:Kept"}, {"edited 1/0"}},
+        {false, {}, {"cancelled 0"}},
+    };
+    for (const TCase& C : Cases) {
+        TDTStringOptions Options = Tree->TreeOptions()->StringOptions();
+        if (C.AutoAccept)
+            Options.Include(toAutoAcceptEditChange);
+        else
+            Options.Exclude(toAutoAcceptEditChange);
+        Tree->TreeOptions()->SetStringOptions(Options);
+        NewTexts.clear();
+        Events.clear();
+        ASSERT_TRUE(Tree->EditNode(Nodes[0], 0));
+        TDTEdit* Target = Edit();
+        Type(Target, "Kept");
+        SendMessageA(Target->Handle(), WM_KILLFOCUS, 0, 0);
+        EXPECT_FALSE(Tree->IsEditing()) << C.AutoAccept;
+        EXPECT_EQ(NewTexts, C.Stored) << C.AutoAccept;
+        EXPECT_EQ(Events, C.Events) << C.AutoAccept;
+    }
+}
+
+TEST_F(EditingTest, UpAndDownMoveTheCaretInASingleLineEditor)
+{
+    ASSERT_TRUE(Tree->EditNode(Nodes[0], 0));
+    TDTEdit* Target = Edit();
+    Target->SetSelStart(2);
+    PressKey(Target->Handle(), VK_DOWN);
+    EXPECT_EQ(Target->SelStart(), 3);
+    PressKey(Target->Handle(), VK_UP);
+    PressKey(Target->Handle(), VK_UP);
+    EXPECT_EQ(Target->SelStart(), 1);
+    EXPECT_TRUE(Tree->IsEditing());
+    EXPECT_EQ(Tree->FocusedNode(), Nodes[0]);
+    Tree->CancelEditNode();
+}
+
+TEST_F(EditingTest, EnterBreaksTheLineOfAMultilineNodeAndCtrlEnterEnds)
+{
+    Tree->OnInitNode = [](TBaseDataTree*, PDataNode, PDataNode, TDataNodeInitStates& States) {
+        States.Include(ivsMultiline);
+    };
+    PDataNode Node = Tree->AddChild(nullptr, IdData(4));
+    Tree->SetNodeHeight(Node, 40);
+    ASSERT_TRUE(Tree->EditNode(Node, 0));
+    TDTEdit* Target = Edit();
+    ASSERT_TRUE(GetWindowLongPtrA(Target->Handle(), GWL_STYLE) & WS_VSCROLL);
+    Type(Target, "a");
+    PressKey(Target->Handle(), VK_RETURN);
+    SendMessageA(Target->Handle(), WM_CHAR, '\r', 1);
+    Type(Target, "b");
+    EXPECT_TRUE(Tree->IsEditing());
+
+    BYTE Keys[256] = {};
+    GetKeyboardState(Keys);
+    const BYTE Control = Keys[VK_CONTROL];
+    Keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(Keys);
+    PressKey(Target->Handle(), VK_RETURN);
+    Keys[VK_CONTROL] = Control;
+    SetKeyboardState(Keys);
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(NewTexts, std::vector<std::string>{"4/0:a\r\nb"});
+}
+
+TEST_F(EditingTest, TheEditorIsAtLeastThirtyPixelsWideAndStaysInTheTree)
+{
+    Tree->Header()->Columns()->Items(1)->SetAlignment(taRightJustify);
+    ASSERT_TRUE(Tree->EditNode(Nodes[0], 0));
+    TInterfacePtr<IDTEditLink> Link = Tree->FEditLink;
+    struct TCase {
+        TRect Given;
+        TRect Expected;
+    };
+    const TCase Cases[] = {
+        {{40, 2, 52, 20}, {40, 2, 70, 20}},
+        {{-10, 2, 60, 20}, {0, 2, 60, 20}},
+        {{250, 2, 400, 20}, {250, 2, 300, 20}},
+    };
+    for (const TCase& C : Cases) {
+        Link->SetBounds(C.Given);
+        EXPECT_EQ(Link->GetBounds(), C.Expected);
+    }
+    Tree->CancelEditNode();
+
+    // A right-aligned cell's editor grows to the left.
+    ASSERT_TRUE(Tree->EditNode(Nodes[0], 1));
+    Tree->FEditLink->SetBounds(TRect{240, 2, 252, 20});
+    EXPECT_EQ(Tree->FEditLink->GetBounds(), (TRect{222, 2, 252, 20}));
+    Tree->CancelEditNode();
+}
+
+TEST_F(EditingTest, TypingFitsTheEditorToItsText)
+{
+    ASSERT_TRUE(Tree->EditNode(Nodes[0], 0));
+    TDTEdit* Target = Edit();
+    Type(Target, "A far longer caption than before");
+    Application->ProcessMessages();
+    const int Expected = TextWidthIn(Target->Font(), L"A far longer caption than before") + 2 * Tree->TextMargin();
+    EXPECT_EQ(Target->Width(), std::min(Expected, Tree->ClientWidth() - Target->Left()));
+    SendMessageA(Target->Handle(), EM_SETSEL, 0, -1);
+    Type(Target, "A");
+    Application->ProcessMessages();
+    EXPECT_EQ(Target->Width(), 30);
+    Tree->CancelEditNode();
+}
+
+TEST_F(EditingTest, TheEditTimerStartsThePendingEdit)
+{
+    UseRecordingLink();
+    Tree->SetFocusedNode(Nodes[2]);
+    Tree->DoStateChange({tsEditPending});
+    SendMessageA(Tree->Handle(), WM_TIMER, dtv::EditTimer, 0);
+    EXPECT_FALSE(Tree->HasState(tsEditPending));
+    EXPECT_TRUE(Tree->IsEditing());
+    EXPECT_EQ(Log.front(), "create 3/-1");
+    Tree->CancelEditNode();
+}
+
+TEST_F(EditingTest, ARunningEditIsCancelledWhenTheTreeGoes)
+{
+    UseRecordingLink();
+    ASSERT_TRUE(Tree->EditNode(Nodes[0], 0));
+    Form.reset();
+    EXPECT_EQ(Log.back(), "freed");
+    EXPECT_NE(std::find(Log.begin(), Log.end(), "CancelEdit"), Log.end());
+}
+
+TEST_F(EditingTest, TheDefaultEditorGoesWithItsTree)
+{
+    ASSERT_TRUE(Tree->EditNode(Nodes[0], 0));
+    Type(Edit(), "Typed");
+    Form.reset();
+    Application->ProcessMessages();
+    EXPECT_TRUE(NewTexts.empty());
+}
+
+}
