@@ -58,6 +58,15 @@ tarn_wineprefix() {
   grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null || { tarn_wine_settings; wineserver -w; }
 }
 
+# Starts a persistent wineserver for this session with Wine's background services.
+# The services start with the first program of a session and keep its output open;
+# started here, they never hold a test's pipe (ctest would wait for them).
+tarn_wine_session() {
+  wineserver -p </dev/null >/dev/null 2>&1
+  "$(tarn_wine)" wineboot </dev/null >/dev/null 2>&1
+  tarn_wine_settings
+}
+
 # The project's Wine settings. Without a window manager (the virtual display of the tests)
 # Wine waits two seconds whenever a managed window is hidden, so test windows are left
 # unmanaged; the program itself stays managed and behaves as usual on a desktop. Applied

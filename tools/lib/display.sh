@@ -3,16 +3,23 @@
 TARN_XVFB_PID=
 
 tarn_display_start() {
-  local fdfile
+  local fdfile number=
   fdfile=$(mktemp)
   Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$fdfile" >/dev/null 2>&1 &
   TARN_XVFB_PID=$!
-  for _ in $(seq 100); do
-    [ -s "$fdfile" ] && break
-    sleep 0.05
+  # A loaded machine can take seconds to start the server; it writes its number when ready.
+  for _ in $(seq 600); do
+    number=$(head -n 1 "$fdfile")
+    [ -n "$number" ] && break
+    kill -0 "$TARN_XVFB_PID" 2>/dev/null || break
+    sleep 0.1
   done
-  export DISPLAY=":$(head -n 1 "$fdfile")"
   rm -f "$fdfile"
+  if [ -z "$number" ]; then
+    echo "tarn: the virtual display did not start" >&2
+    return 1
+  fi
+  export DISPLAY=":$number"
 }
 
 tarn_display_stop() {
