@@ -1,7 +1,3 @@
-// <windows.h> maps GetObject to a GDI function; here it names the item-object accessor
-// of TStrings, which the item lists of this unit override.
-#undef GetObject
-
 #include "platform/StdCtrls.h"
 
 #include <algorithm>

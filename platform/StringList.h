@@ -2,6 +2,12 @@
 // TStringList, the one that keeps its own items (optionally sorted).
 #pragma once
 
+// <windows.h> maps GetObject to GetObjectA; the string list's member keeps one name in
+// every unit, with or without that header.
+#ifdef GetObject
+#undef GetObject
+#endif
+
 #include <cstdint>
 #include <functional>
 #include <string>
