@@ -19,6 +19,34 @@ SIZE WideTextExtent(TCanvas* Canvas, std::wstring_view Text)
     return Size;
 }
 
+UINT AlignmentFlag(TAlignment Alignment)
+{
+    switch (Alignment) {
+    case taLeftJustify: break;
+    case taRightJustify: return DT_RIGHT;
+    case taCenter: return DT_CENTER;
+    }
+    return DT_LEFT;
+}
+
+// The canvas's text flags of this toolkit are its brush: a handler of OnPaintText that
+// wants the text on an opaque background sets a solid brush in that colour.
+void DrawCellText(TCanvas* Canvas, const std::wstring& Text, TRect R, UINT Format)
+{
+    HDC DC = Canvas->Handle();
+    HGDIOBJ Old = SelectObject(DC, Canvas->Font()->Handle());
+    const COLORREF OldText = SetTextColor(DC, static_cast<COLORREF>(ColorToRGB(Canvas->Font()->Color())));
+    const bool Opaque = Canvas->Brush()->Style() == bsSolid;
+    const int OldMode = SetBkMode(DC, Opaque ? OPAQUE : TRANSPARENT);
+    const COLORREF OldBack = SetBkColor(DC, static_cast<COLORREF>(ColorToRGB(Canvas->Brush()->Color())));
+    RECT Area{R.Left, R.Top, R.Right, R.Bottom};
+    DrawTextW(DC, Text.c_str(), static_cast<int>(Text.size()), &Area, Format);
+    SetBkColor(DC, OldBack);
+    SetBkMode(DC, OldMode);
+    SetTextColor(DC, OldText);
+    SelectObject(DC, Old);
+}
+
 int FontTextHeight(TCanvas* Canvas)
 {
     HDC DC = Canvas->Handle();
@@ -216,6 +244,145 @@ void TCustomDataStringTree::Dispatch(TMessage& Message)
     }
 }
 
+// --- painting ---
+
+void TCustomDataStringTree::DoPaintNode(TDTPaintInfo& PaintInfo)
+{
+    TCanvas* Canvas = PaintInfo.Canvas;
+    const TBrushStyle BrushStyle = Canvas->Brush()->Style();
+    const TColor BrushColor = Canvas->Brush()->Color();
+    RedirectFontChangeEvent(Canvas);
+    try {
+        std::wstring Text = GetText(PaintInfo.Node, PaintInfo.Column);
+        if (!Text.empty())
+            PaintNormalText(PaintInfo, std::move(Text));
+        if (Alignment() != taCenter && !PaintInfo.Node->States.Contains(nsMultiline) &&
+            StringOptions().Contains(toShowStaticText)) {
+            std::wstring Static;
+            DoGetText(PaintInfo.Node, PaintInfo.Column, ttStatic, Static);
+            if (!Static.empty())
+                PaintStaticText(PaintInfo, Static);
+        }
+    } catch (...) {
+        RestoreFontChangeEvent(Canvas);
+        Canvas->Brush()->SetStyle(BrushStyle);
+        Canvas->Brush()->SetColor(BrushColor);
+        throw;
+    }
+    RestoreFontChangeEvent(Canvas);
+    Canvas->Brush()->SetStyle(BrushStyle);
+    Canvas->Brush()->SetColor(BrushColor);
+}
+
+void TCustomDataStringTree::SelectionTextColor(const TDTPaintInfo& PaintInfo, TCanvas* Canvas)
+{
+    PDataNode Node = PaintInfo.Node;
+    const bool Selected = Node->States.Contains(nsSelected);
+    if (Node == FDropTargetNode) {
+        if (FLastDropMode == dmOnNode || Selected)
+            Canvas->Font()->SetColor(clBlack);
+    } else if (Selected && (Focused() || TreeOptions()->PaintOptions().Contains(toPopupMode))) {
+        Canvas->Font()->SetColor(clBlack);
+    }
+}
+
+void TCustomDataStringTree::DisabledTextColor(PDataNode Node, TCanvas* Canvas)
+{
+    if (Node->States.Contains(nsDisabled) || !Enabled())
+        Canvas->Font()->SetColor(Colors()->DisabledColor());
+}
+
+void TCustomDataStringTree::PaintNormalText(TDTPaintInfo& PaintInfo, std::wstring Text)
+{
+    TCanvas* Canvas = PaintInfo.Canvas;
+    PDataNode Node = PaintInfo.Node;
+    const TColumnIndex Column = PaintInfo.Column;
+    Canvas->SetFont(Font());
+    if (TreeOptions()->PaintOptions().Contains(toHotTrack) && Node == FCurrentHotNode) {
+        Canvas->Font()->SetStyle(Canvas->Font()->Style() + TFontStyles{fsUnderline});
+        Canvas->Font()->SetColor(Colors()->HotColor());
+    }
+    if (PaintInfo.PaintOptions.Contains(rpSelection) &&
+        (Column == FocusedColumn() || TreeOptions()->SelectionOptions().Contains(toFullRowSelect)))
+        SelectionTextColor(PaintInfo, Canvas);
+
+    TRect R = PaintInfo.ContentRect;
+    R.Left += TextMargin();
+    R.Right -= TextMargin();
+    Canvas->Brush()->SetStyle(bsClear);
+    const bool RightToLeft = PaintInfo.BidiMode != bdLeftToRight;
+    UINT Format = DT_NOPREFIX | (RightToLeft ? DT_RTLREADING : 0);
+    if (Node->States.Contains(nsMultiline)) {
+        DoPaintText(Node, Canvas, Column, ttNormal);
+        DisabledTextColor(Node, Canvas);
+        Format |= AlignmentFlag(PaintInfo.Alignment) | DT_WORDBREAK | DT_END_ELLIPSIS | DT_EDITCONTROL;
+    } else {
+        FFontChanged = false;
+        int Ellipsis = FEllipsisWidth;
+        DoPaintText(Node, Canvas, Column, ttNormal);
+        if (FFontChanged) {
+            // Shortening measures the ellipsis in the handler's font.
+            Ellipsis = 0;
+            PaintInfo.NodeWidth = WideTextExtent(Canvas, Text).cx + 2 * TextMargin();
+        }
+        DisabledTextColor(Node, Canvas);
+        Format |= DT_VCENTER | DT_SINGLELINE;
+        if (!Header()->UseColumns()) {
+            Format |= AlignmentFlag(PaintInfo.Alignment);
+        } else if (PaintInfo.NodeWidth - 2 * TextMargin() > R.Width()) {
+            Text = DoShortenString(Canvas, Node, Column, Text, R.Width(), RightToLeft, Ellipsis);
+            // A shortened centred text starts at the left.
+            if (PaintInfo.Alignment == taRightJustify)
+                Format |= DT_RIGHT;
+        } else {
+            Format |= AlignmentFlag(PaintInfo.Alignment);
+        }
+    }
+    DrawCellText(Canvas, Text, R, Format);
+}
+
+void TCustomDataStringTree::PaintStaticText(const TDTPaintInfo& PaintInfo, const std::wstring& Text)
+{
+    TCanvas* Canvas = PaintInfo.Canvas;
+    PDataNode Node = PaintInfo.Node;
+    Canvas->SetFont(Font());
+    if (TreeOptions()->SelectionOptions().Contains(toFullRowSelect))
+        SelectionTextColor(PaintInfo, Canvas);
+    Canvas->Brush()->SetStyle(bsClear);
+    DoPaintText(Node, Canvas, PaintInfo.Column, ttStatic);
+    DisabledTextColor(Node, Canvas);
+    // The static text follows the normal text.
+    TRect R = PaintInfo.ContentRect;
+    if (PaintInfo.Alignment == taRightJustify)
+        R.Right -= PaintInfo.NodeWidth + TextMargin();
+    else
+        R.Left += PaintInfo.NodeWidth + TextMargin();
+    DrawCellText(Canvas, Text, R, DT_NOPREFIX | DT_VCENTER | DT_SINGLELINE);
+}
+
+void TCustomDataStringTree::AdjustPaintCellRect(TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty)
+{
+    TDataTreeColumns* Columns = Header()->Columns();
+    if (!TreeOptions()->AutoOptions().Contains(toAutoSpanColumns) || !Header()->UseColumns() ||
+        PaintInfo.BidiMode != bdLeftToRight) {
+        inherited::AdjustPaintCellRect(PaintInfo, NextNonEmpty);
+        return;
+    }
+    NextNonEmpty = Columns->GetNextVisibleColumn(PaintInfo.Column);
+    while (Columns->IsValidColumn(NextNonEmpty) && Columns->Items(NextNonEmpty)->BiDiMode() == bdLeftToRight &&
+           ColumnIsEmpty(PaintInfo.Node, NextNonEmpty)) {
+        PaintInfo.CellRect.Right += Columns->Items(NextNonEmpty)->Width();
+        NextNonEmpty = Columns->GetNextVisibleColumn(NextNonEmpty);
+    }
+}
+
+bool TCustomDataStringTree::ColumnIsEmpty(PDataNode Node, TColumnIndex Column)
+{
+    if (!GetText(Node, Column).empty())
+        return false;
+    return inherited::ColumnIsEmpty(Node, Column);
+}
+
 // --- editing and hints ---
 
 TInterfacePtr<IDTEditLink> TCustomDataStringTree::DoCreateEditor(PDataNode Node, TColumnIndex Column)
@@ -232,28 +399,22 @@ void TCustomDataStringTree::GetTextInfo(PDataNode Node, TColumnIndex Column, TFo
     inherited::GetTextInfo(Node, Column, AFont, R, Text);
     TCanvas* Canvas = MeasuringCanvas();
     Canvas->SetFont(AFont ? AFont : Font());
-    // A handler of OnPaintText sets the cell's font on the canvas; the change is noticed
-    // through the font's change event.
-    bool FontChanged = false;
-    TFont* CanvasFont = Canvas->Font();
-    TNotifyEvent Saved = CanvasFont->OnChange;
-    CanvasFont->OnChange = [&FontChanged, &Saved](TObject* Sender) {
-        FontChanged = true;
-        Fire(Saved, Sender);
-    };
+    // A handler of OnPaintText sets the cell's font on the canvas.
+    FFontChanged = false;
+    RedirectFontChangeEvent(Canvas);
+    int Height = FTextHeight;
     try {
         DoPaintText(Node, Canvas, Column, ttNormal);
+        if (FFontChanged) {
+            if (AFont)
+                AFont->Assign(Canvas->Font());
+            Height = FontTextHeight(Canvas);
+        }
     } catch (...) {
-        CanvasFont->OnChange = Saved;
+        RestoreFontChangeEvent(Canvas);
         throw;
     }
-    CanvasFont->OnChange = Saved;
-    int Height = FTextHeight;
-    if (FontChanged) {
-        if (AFont)
-            AFont->Assign(CanvasFont);
-        Height = FontTextHeight(Canvas);
-    }
+    RestoreFontChangeEvent(Canvas);
     Text = GetText(Node, Column);
     R = GetDisplayRect(Node, Column, true, !Node->States.Contains(nsMultiline));
     if (TreeOptions()->PaintOptions().Contains(toShowHorzGridLines))
@@ -308,6 +469,11 @@ int TCustomDataDrawTree::DoGetNodeWidth(PDataNode Node, TColumnIndex Column, TCa
         Canvas = this->Canvas();
     Fire(OnGetNodeWidth, this, Canvas, Node, Column, Width);
     return Width;
+}
+
+void TCustomDataDrawTree::DoPaintNode(TDTPaintInfo& PaintInfo)
+{
+    Fire(OnDrawNode, this, PaintInfo);
 }
 
 void TCustomDataDrawTree::DoDrawHint(TCanvas* Canvas, PDataNode Node, const TRect& R, TColumnIndex Column)

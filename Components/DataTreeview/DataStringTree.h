@@ -74,12 +74,24 @@ protected:
     TInterfacePtr<IDTEditLink> DoCreateEditor(PDataNode Node, TColumnIndex Column) override;
     int DoGetNodeWidth(PDataNode Node, TColumnIndex Column, TCanvas* Canvas = nullptr) override;
     void Dispatch(TMessage& Message) override;
+    // The cell's text, then its static text after it.
+    void DoPaintNode(TDTPaintInfo& PaintInfo) override;
+    // With toAutoSpanColumns a text runs on over the empty cells that follow it.
+    void AdjustPaintCellRect(TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty) override;
+    // A cell with text is never empty.
+    bool ColumnIsEmpty(PDataNode Node, TColumnIndex Column) override;
 
     // The canvas texts are measured on: the window's, or an off-screen one while the
     // tree has no window.
     TCanvas* MeasuringCanvas();
 
 private:
+    void PaintNormalText(TDTPaintInfo& PaintInfo, std::wstring Text);
+    void PaintStaticText(const TDTPaintInfo& PaintInfo, const std::wstring& Text);
+    // The font colour of selected and drop-target cells.
+    void SelectionTextColor(const TDTPaintInfo& PaintInfo, TCanvas* Canvas);
+    void DisabledTextColor(PDataNode Node, TCanvas* Canvas);
+
     uint32_t CachedWidth(PDataNode Node) const;
     void SetCachedWidth(PDataNode Node, uint32_t Width);
     void ClearCachedWidths();
@@ -114,6 +126,8 @@ using TDTGetNodeWidthEvent =
 using TDTDrawHintEvent = std::function<void(TBaseDataTree* Sender, TCanvas* Canvas, PDataNode Node, const TRect& R,
                                             TColumnIndex Column)>;
 
+using TDTDrawNodeEvent = std::function<void(TBaseDataTree* Sender, const TDTPaintInfo& PaintInfo)>;
+
 class TCustomDataDrawTree : public TBaseDataTree {
     TARN_CLASS(TCustomDataDrawTree, TBaseDataTree)
 public:
@@ -122,10 +136,12 @@ public:
     // Paints an owner-drawn hint; the hint window calls it with its own canvas.
     virtual void DoDrawHint(TCanvas* Canvas, PDataNode Node, const TRect& R, TColumnIndex Column);
 
+    TDTDrawNodeEvent OnDrawNode;
     TDTGetNodeWidthEvent OnGetNodeWidth;
     TDTDrawHintEvent OnDrawHint;
 
 protected:
+    void DoPaintNode(TDTPaintInfo& PaintInfo) override;
     int DoGetNodeWidth(PDataNode Node, TColumnIndex Column, TCanvas* Canvas = nullptr) override;
 };
 

@@ -77,10 +77,12 @@ void TBaseDataTree::CMHintShow(TMessage& Message)
         return;
 
     TDataTreeColumns* Columns = FHeader->Columns();
-    PDataNode Node = P.Y >= 0 ? GetNodeAt(P.X, P.Y) : nullptr;
+    THitInfo HitInfo;
+    GetHitTestInfoAt(P.X, P.Y, true, HitInfo);
+    PDataNode Node = HitInfo.Node;
+    TColumnIndex Column = HitInfo.Column;
     int Left = 0;
     int Right = 0;
-    TColumnIndex Column = FHeader->UseColumns() ? GetColumnAtX(Node, P.X, Left, Right, true) : NoColumn;
 
     bool Allowed = false;
     if (HasState(tsEditing)) {
@@ -133,6 +135,15 @@ void TBaseDataTree::CMHintShow(TMessage& Message)
                 Right = ClientWidth();
             } else {
                 GetCellBounds(Node, Column, Left, Right);
+                if (FOptions->AutoOptions().Contains(toAutoSpanColumns)) {
+                    // The text runs on over the empty cells after it.
+                    for (TColumnIndex Next = Columns->GetNextVisibleColumn(Column);
+                         Columns->IsValidColumn(Next) && ColumnIsEmpty(Node, Next);
+                         Next = Columns->GetNextVisibleColumn(Next)) {
+                        int NextLeft = 0;
+                        GetCellBounds(Node, Next, NextLeft, Right);
+                    }
+                }
             }
             const int Force = PrepareHint(Node, Column);
             if (FHintMode == hmTooltip) {

@@ -302,3 +302,213 @@ TEST(DataDrawTree, NodeWidthsComeFromTheApplication)
 }
 
 }
+
+namespace {
+
+// Painting: the client area as the tree paints it, and the pixels of one colour in a part.
+using TPicturePtr = std::unique_ptr<TBitmap, TObjectDeleter>;
+
+TPicturePtr PaintClient(TBaseDataTree* Tree)
+{
+    TPicturePtr Picture(New<TBitmap>());
+    Picture->SetPixelFormat(pf32bit);
+    Picture->SetSize(Tree->ClientWidth(), Tree->ClientHeight());
+    TRect Window = Tree->ClientRect();
+    OffsetRect(Window, -Tree->OffsetX(), -Tree->OffsetY());
+    Tree->PaintTree(Picture->Canvas(), Window, TPoint{0, 0}, DefaultRowPaintOptions);
+    return Picture;
+}
+
+// The columns x of the pixels of Color within R, left to right.
+std::vector<int> ColumnsOf(TBitmap* Picture, const TRect& R, TColor Color)
+{
+    std::vector<int> Found;
+    for (int X = std::max(R.Left, 0); X < std::min(R.Right, Picture->Width()); ++X)
+        for (int Y = std::max(R.Top, 0); Y < std::min(R.Bottom, Picture->Height()); ++Y)
+            if (Picture->Canvas()->Pixels(X, Y) == Color) {
+                Found.push_back(X);
+                break;
+            }
+    return Found;
+}
+
+constexpr TColor TextColor = 0x0000C0;
+constexpr TColor StaticColor = 0x00A000;
+
+class StringTreePaintTest : public StringTreeTest {
+protected:
+    void SetUp() override
+    {
+        StringTreeTest::SetUp();
+        Tree->SetColor(clWhite);
+        Tree->Font()->SetColor(TextColor);
+        Tree->Font()->SetStyle({fsBold});
+        Tree->TreeOptions()->SetPaintOptions(Tree->TreeOptions()->PaintOptions() - TDTPaintOptions{toThemeAware});
+    }
+
+    TRect Cell(PDataNode Node, TColumnIndex Column) { return Tree->GetDisplayRect(Node, Column, false); }
+};
+
+TEST_F(StringTreePaintTest, EveryCellShowsItsOwnText)
+{
+    AddColumns({100, 100, 100});
+    Texts = {{{1, 0}, L"WWW"}, {{1, 1}, L""}, {{1, 2}, L"MMM"}};
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    TPicturePtr Picture = PaintClient(Tree);
+    EXPECT_FALSE(ColumnsOf(Picture.get(), Cell(Node, 0), TextColor).empty());
+    EXPECT_TRUE(ColumnsOf(Picture.get(), Cell(Node, 1), TextColor).empty());
+    const std::vector<int> Third = ColumnsOf(Picture.get(), Cell(Node, 2), TextColor);
+    ASSERT_FALSE(Third.empty());
+    // The first glyph may start a pixel or two into its cell.
+    EXPECT_NEAR(Third.front(), 200 + Tree->Margin() + Tree->TextMargin(), 2);
+}
+
+TEST_F(StringTreePaintTest, TheCellsTextColourFollowsItsState)
+{
+    Tree->TreeOptions()->SetPaintOptions(Tree->TreeOptions()->PaintOptions() +
+                                         TDTPaintOptions{toHotTrack, toPopupMode});
+    Tree->Colors()->SetHotColor(0xC000C0);
+    Tree->Colors()->SetDisabledColor(0x808080);
+    Tree->Colors()->SetFocusedSelectionColor(0xFFE0C0);
+    Tree->Colors()->SetFocusedSelectionBorderColor(0xFFE0C0);
+    Tree->OnInitNode = [](TBaseDataTree* Sender, PDataNode, PDataNode Node, TDataNodeInitStates& States) {
+        if (IdOf(Sender, Node) == 2)
+            States.Include(ivsDisabled);
+    };
+    Texts = {{{1, NoColumn}, L"WWW"}, {{2, NoColumn}, L"WWW"}, {{3, NoColumn}, L"WWW"}, {{4, NoColumn}, L"WWW"}};
+    std::vector<PDataNode> Nodes = AddChildren(Tree, nullptr, 4, 1);
+    Tree->FCurrentHotNode = Nodes[2];
+    Tree->SetSelected(Nodes[3], true);
+    TPicturePtr Picture = PaintClient(Tree);
+    const TColor Expected[] = {TextColor, 0x808080, 0xC000C0, clBlack};
+    for (int I = 0; I < 4; ++I)
+        EXPECT_FALSE(ColumnsOf(Picture.get(), Cell(Nodes[I], NoColumn), Expected[I]).empty()) << I + 1;
+}
+
+TEST_F(StringTreePaintTest, ATextTooWideForItsColumnIsShortened)
+{
+    AddColumns({90, 100});
+    Tree->Header()->Columns()->Items(1)->SetAlignment(taCenter);
+    Texts = {{{1, 0}, L"Short"},
+             {{2, 0}, L"A text much too wide for the column"},
+             {{1, 1}, L"WW"},
+             {{2, 1}, L"WWWWWWWWWWWWWWWWWWWW"}};
+    std::vector<PDataNode> Nodes = AddChildren(Tree, nullptr, 2, 1);
+    std::vector<std::string> Shortened;
+    Tree->OnShortenString = [&](TBaseDataTree* Sender, TCanvas*, PDataNode Node, TColumnIndex Column,
+                                const std::wstring&, int Space, bool, std::wstring&, bool&) {
+        Shortened.push_back(std::to_string(IdOf(Sender, Node)) + "/" + std::to_string(Column));
+        EXPECT_EQ(Space, Tree->Header()->Columns()->Items(Column)->Width() - (Column == 0 ? 18 : 0) -
+                             Tree->Margin() - 2 * Tree->TextMargin());
+    };
+    TPicturePtr Picture = PaintClient(Tree);
+    EXPECT_EQ(Shortened, (std::vector<std::string>{"2/0", "2/1"}));
+
+    // A centred text that fits stays centred; a shortened one starts at the left.
+    const std::vector<int> Centred = ColumnsOf(Picture.get(), Cell(Nodes[0], 1), TextColor);
+    const std::vector<int> Cut = ColumnsOf(Picture.get(), Cell(Nodes[1], 1), TextColor);
+    ASSERT_FALSE(Centred.empty());
+    ASSERT_FALSE(Cut.empty());
+    EXPECT_GT(Centred.front(), 90 + 30);
+    EXPECT_NEAR(Cut.front(), 90 + Tree->Margin() + Tree->TextMargin(), 2);
+}
+
+TEST_F(StringTreePaintTest, StaticTextFollowsTheNormalText)
+{
+    Tree->OnPaintText = [](TBaseDataTree*, TCanvas* Canvas, PDataNode, TColumnIndex, TDSTTextType TextType) {
+        if (TextType == ttStatic)
+            Canvas->Font()->SetColor(StaticColor);
+    };
+    auto GetText = Tree->OnGetText;
+    Tree->OnGetText = [GetText](TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column, TDSTTextType TextType,
+                                std::wstring& Text) {
+        if (TextType == ttStatic)
+            Text = L"(static)";
+        else
+            GetText(Sender, Node, Column, TextType, Text);
+    };
+    Tree->OnInitNode = [](TBaseDataTree* Sender, PDataNode, PDataNode Node, TDataNodeInitStates& States) {
+        if (IdOf(Sender, Node) == 2)
+            States.Include(ivsMultiline);
+    };
+    Texts = {{{1, NoColumn}, L"WWW"}, {{2, NoColumn}, L"WWW"}};
+    std::vector<PDataNode> Nodes = AddChildren(Tree, nullptr, 2, 1);
+    Tree->SetNodeHeight(Nodes[1], 36);
+    struct TCase {
+        const char* Name;
+        TDTStringOptions Options;
+        TAlignment Alignment;
+        bool ShownOnSingleLine;
+    };
+    const TCase Cases[] = {
+        {"off", {}, taLeftJustify, false},
+        {"on", {toShowStaticText}, taLeftJustify, true},
+        {"centred tree", {toShowStaticText}, taCenter, false},
+    };
+    for (const TCase& C : Cases) {
+        Tree->TreeOptions()->SetStringOptions(C.Options);
+        Tree->SetAlignment(C.Alignment);
+        TPicturePtr Picture = PaintClient(Tree);
+        const std::vector<int> Static = ColumnsOf(Picture.get(), Cell(Nodes[0], NoColumn), StaticColor);
+        EXPECT_EQ(!Static.empty(), C.ShownOnSingleLine) << C.Name;
+        EXPECT_TRUE(ColumnsOf(Picture.get(), Cell(Nodes[1], NoColumn), StaticColor).empty()) << C.Name;
+        if (!Static.empty()) {
+            const TRect Text = Tree->GetDisplayRect(Nodes[0], NoColumn, true, true);
+            EXPECT_GE(Static.front(), Text.Right) << C.Name;
+        }
+    }
+}
+
+TEST_F(StringTreePaintTest, AnOpaqueBrushFromTheHandlerPaintsBehindTheText)
+{
+    constexpr TColor Behind = 0x40C0FF;
+    Texts = {{{1, NoColumn}, L"Text"}};
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    EXPECT_TRUE(ColumnsOf(PaintClient(Tree).get(), Cell(Node, NoColumn), Behind).empty());
+    Tree->OnPaintText = [](TBaseDataTree*, TCanvas* Canvas, PDataNode, TColumnIndex, TDSTTextType) {
+        Canvas->Brush()->SetStyle(bsSolid);
+        Canvas->Brush()->SetColor(Behind);
+    };
+    EXPECT_FALSE(ColumnsOf(PaintClient(Tree).get(), Cell(Node, NoColumn), Behind).empty());
+}
+
+TEST_F(StringTreePaintTest, WithAutoSpanATextRunsOnOverEmptyCells)
+{
+    AddColumns({60, 80, 80});
+    Tree->TreeOptions()->SetAutoOptions(Tree->TreeOptions()->AutoOptions() + TDTAutoOptions{toAutoSpanColumns});
+    Texts = {{{1, 0}, L"WWWWWWW"}, {{1, 1}, L""}, {{1, 2}, L"x"}};
+    Tree->OnGetCellIsEmpty = [](TBaseDataTree*, PDataNode, TColumnIndex, bool& IsEmpty) { IsEmpty = true; };
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    ASSERT_GT(Tree->DoGetNodeWidth(Node, 0), 60);
+    ASSERT_LT(Tree->DoGetNodeWidth(Node, 0), 120);
+    EXPECT_FALSE(Tree->ColumnIsEmpty(Node, 0));
+    EXPECT_TRUE(Tree->ColumnIsEmpty(Node, 1));
+    bool Shortened = false;
+    Tree->OnShortenString = [&](TBaseDataTree*, TCanvas*, PDataNode, TColumnIndex, const std::wstring&, int, bool,
+                                std::wstring&, bool&) { Shortened = true; };
+    TPicturePtr Picture = PaintClient(Tree);
+    EXPECT_FALSE(Shortened);
+    EXPECT_FALSE(ColumnsOf(Picture.get(), TRect{60, 0, 140, Tree->ClientHeight()}, TextColor).empty());
+}
+
+TEST(DataDrawTree, TheApplicationDrawsEveryCell)
+{
+    TFormPtr Form = MakeHostForm();
+    auto* Tree = New<TDataDrawTree>(Form.get());
+    Tree->SetNodeDataSize(sizeof(void*));
+    Tree->SetBounds(0, 0, 300, 200);
+    Tree->SetParent(Form.get());
+    for (int Width : {100, 120})
+        Tree->Header()->Columns()->Add()->SetWidth(Width);
+    AddChildren(Tree, nullptr, 2, 1);
+    std::vector<std::string> Drawn;
+    Tree->OnDrawNode = [&](TBaseDataTree* Sender, const TDTPaintInfo& PaintInfo) {
+        EXPECT_NE(PaintInfo.Canvas, nullptr);
+        Drawn.push_back(std::to_string(IdOf(Sender, PaintInfo.Node)) + "/" + std::to_string(PaintInfo.Column) + " " +
+                        std::to_string(PaintInfo.CellRect.Left));
+    };
+    PaintClient(Tree);
+    EXPECT_EQ(Drawn, (std::vector<std::string>{"1/0 0", "1/1 100", "2/0 0", "2/1 100"}));
+}
+
+}

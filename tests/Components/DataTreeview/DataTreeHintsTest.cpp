@@ -127,6 +127,22 @@ TEST_F(HintsTest, ATextCutOffAtTheWindowEdgeGetsATooltip)
     EXPECT_EQ(Info.CursorRect, Text);
 }
 
+TEST_F(HintsTest, ATextRunningOnOverEmptyCellsNeedsNoTooltip)
+{
+    Texts[{1, 0}] = L"Wider than sixty";
+    Texts[{1, 1}] = L"";
+    Tree->InvalidateNode(Nodes[0]);
+    const TRect Text = Tree->GetDisplayRect(Nodes[0], 0, true, true);
+    ASSERT_GT(Text.Right, 60);
+    ASSERT_LT(Text.Right, 160);
+    const TPoint P{Text.Left + 5, Text.Top + 2};
+    THintInfo Info;
+    EXPECT_EQ(AskHint(P, Info), 0);
+    Tree->ClearLastHintRect();
+    Tree->TreeOptions()->SetAutoOptions(Tree->TreeOptions()->AutoOptions() + TDTAutoOptions{toAutoSpanColumns});
+    EXPECT_EQ(AskHint(P, Info), 1);
+}
+
 TEST_F(HintsTest, MovingInsideTheCurrentHintDoesNotAskAgain)
 {
     const TRect Text = Tree->GetDisplayRect(Nodes[0], 0, true, true);

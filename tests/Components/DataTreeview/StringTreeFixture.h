@@ -16,7 +16,9 @@ class TTestStringTree : public TDataStringTree {
 public:
     using TDataStringTree::TDataStringTree;
 
+    using TDataStringTree::ColumnIsEmpty;
     using TDataStringTree::DoGetNodeWidth;
+    using TDataStringTree::FCurrentHotNode;
     using TDataStringTree::FEditLink;
     using TDataStringTree::FHintData;
 
