@@ -199,6 +199,9 @@ void TBaseDataTree::WMSize(TMessage& Message)
         ComputeHeaderRect();
         FHeader->UpdateSpringColumns();
         UpdateScrollBars(true);
+        // Without columns the edited cell is as wide as the window.
+        if (IsEditing() && !FHeader->UseColumns())
+            UpdateEditBounds();
     } catch (...) {
         DoStateChange({}, {tsSizing});
         throw;

@@ -150,6 +150,20 @@ TEST_F(EditingTest, TheTreeDrivesAnEditorInItsOrder)
     EXPECT_EQ(Events, std::vector<std::string>{"edited 2/1"});
 }
 
+TEST_F(EditingTest, WithoutColumnsTheEditorFollowsTheTreesWidth)
+{
+    Tree->Header()->Columns()->Clear();
+    TRecordingLink* Link = UseRecordingLink();
+    Texts[{1, NoColumn}] = L"A caption wider than the narrowed tree";
+    Tree->InvalidateNode(Nodes[0]);
+    ASSERT_TRUE(Tree->EditNode(Nodes[0], NoColumn));
+    Log.clear();
+    Tree->SetBounds(0, 0, 120, Tree->Height());
+    EXPECT_EQ(Log, std::vector<std::string>{"SetBounds"});
+    EXPECT_EQ(Link->Bounds, Tree->GetDisplayRect(Nodes[0], NoColumn, true, true));
+    Tree->CancelEditNode();
+}
+
 TEST_F(EditingTest, AnEditorThatCannotStartIsReleasedAtOnce)
 {
     struct TCase {
