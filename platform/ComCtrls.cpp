@@ -584,21 +584,11 @@ void TCustomTabControl::CNNotify(TMessage& Message)
 void TCustomTabControl::CNDrawItem(TMessage& Message)
 {
     auto& Item = *TWMDrawItem{Message}.DrawItemStruct();
-    FCanvas->Lock();
-    FCanvas->FreeHandle();
-    FCanvas->SetHandle(Item.hDC);
-    try {
-        FCanvas->SetFont(Font());
-        FCanvas->Brush()->SetColor(Color());
-        DrawTab(static_cast<int>(Item.itemID), {Item.rcItem.left, Item.rcItem.top, Item.rcItem.right, Item.rcItem.bottom},
-                (Item.itemState & ODS_SELECTED) != 0);
-    } catch (...) {
-        FCanvas->SetHandle(nullptr);
-        FCanvas->Unlock();
-        throw;
-    }
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
+    TCanvasOnDC OnDC(FCanvas.get(), Item.hDC);
+    FCanvas->SetFont(Font());
+    FCanvas->Brush()->SetColor(Color());
+    DrawTab(static_cast<int>(Item.itemID), {Item.rcItem.left, Item.rcItem.top, Item.rcItem.right, Item.rcItem.bottom},
+            (Item.itemState & ODS_SELECTED) != 0);
     Message.Result = 1;
 }
 

@@ -2896,6 +2896,19 @@ void FreeDeviceContexts()
     }
 }
 
+TCanvasOnDC::TCanvasOnDC(TControlCanvas* Canvas, HDC DC) : FCanvas(Canvas)
+{
+    FCanvas->Lock();
+    FCanvas->FreeHandle();
+    FCanvas->SetHandle(DC);
+}
+
+TCanvasOnDC::~TCanvasOnDC()
+{
+    FCanvas->SetHandle(nullptr);
+    FCanvas->Unlock();
+}
+
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), FCanvas(New<TControlCanvas>())
 {
     FCanvas->SetControl(this);
@@ -2912,18 +2925,8 @@ void TGraphicControl::Dispatch(TMessage& Message)
     HDC DC = reinterpret_cast<HDC>(Message.WParam);
     if (!DC || ComponentState().Contains(csDestroying))
         return;
-    FCanvas->Lock();
-    FCanvas->FreeHandle();
-    FCanvas->SetHandle(DC);
-    try {
-        Paint();
-    } catch (...) {
-        FCanvas->SetHandle(nullptr);
-        FCanvas->Unlock();
-        throw;
-    }
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
+    TCanvasOnDC OnDC(FCanvas.get(), DC);
+    Paint();
 }
 
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(New<TControlCanvas>())
@@ -2951,18 +2954,8 @@ void TCustomControl::Dispatch(TMessage& Message)
 
 void TCustomControl::PaintWindow(HDC DC)
 {
-    FCanvas->Lock();
-    FCanvas->FreeHandle();
-    FCanvas->SetHandle(DC);
-    try {
-        Paint();
-    } catch (...) {
-        FCanvas->SetHandle(nullptr);
-        FCanvas->Unlock();
-        throw;
-    }
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
+    TCanvasOnDC OnDC(FCanvas.get(), DC);
+    Paint();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -723,6 +723,19 @@ private:
 // Gives every device context that control canvases took on demand back to the platform.
 void FreeDeviceContexts();
 
+// Lends a control canvas, locked, the device context that a paint or draw message hands
+// over, for as long as it lives; the canvas lets go of it also when painting throws.
+class TCanvasOnDC {
+public:
+    TCanvasOnDC(TControlCanvas* Canvas, HDC DC);
+    ~TCanvasOnDC();
+    TCanvasOnDC(const TCanvasOnDC&) = delete;
+    TCanvasOnDC& operator=(const TCanvasOnDC&) = delete;
+
+private:
+    TControlCanvas* FCanvas;
+};
+
 // A windowless control: its parent paints it (Paint, on Canvas) and passes it the mouse.
 class TGraphicControl : public TControl {
     TARN_CLASS(TGraphicControl, TControl)

@@ -669,18 +669,8 @@ void TCustomForm::CreateWnd()
 
 void TCustomForm::PaintWindow(HDC DC)
 {
-    FCanvas->Lock();
-    FCanvas->FreeHandle();
-    FCanvas->SetHandle(DC);
-    try {
-        Paint();
-    } catch (...) {
-        FCanvas->SetHandle(nullptr);
-        FCanvas->Unlock();
-        throw;
-    }
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
+    TCanvasOnDC OnDC(FCanvas.get(), DC);
+    Paint();
 }
 
 void TCustomForm::ApplyPosition()

@@ -30,22 +30,6 @@ int FontHeight(TFont* Font)
     return Metrics.tmHeight;
 }
 
-// Paints with a device context that a notification hands over, and gives it back.
-struct TCanvasOnDC {
-    TCanvasOnDC(TControlCanvas* ACanvas, HDC DC) : Canvas(ACanvas)
-    {
-        Canvas->Lock();
-        Canvas->FreeHandle();
-        Canvas->SetHandle(DC);
-    }
-    ~TCanvasOnDC()
-    {
-        Canvas->SetHandle(nullptr);
-        Canvas->Unlock();
-    }
-    TControlCanvas* Canvas;
-};
-
 void SetItemColors(TCanvas* Canvas, TWinControl* Control, TOwnerDrawState State)
 {
     Canvas->SetFont(Control->Font());

@@ -659,17 +659,7 @@ void TToolBar::CustomDraw(TMessage& Message)
     Message.Result = CDRF_DODEFAULT;
     if (!OnAdvancedCustomDraw && !OnAdvancedCustomDrawButton)
         return;
-    FCanvas->Lock();
-    FCanvas->FreeHandle();
-    FCanvas->SetHandle(Draw->nmcd.hdc);
-    struct TRelease {
-        TControlCanvas* Canvas;
-        ~TRelease()
-        {
-            Canvas->SetHandle(nullptr);
-            Canvas->Unlock();
-        }
-    } Release{FCanvas.get()};
+    TCanvasOnDC OnDC(FCanvas.get(), Draw->nmcd.hdc);
     FCanvas->SetFont(Font());
     FCanvas->Brush()->SetColor(Color());
     const TRect Rect{Draw->nmcd.rc.left, Draw->nmcd.rc.top, Draw->nmcd.rc.right, Draw->nmcd.rc.bottom};
