@@ -354,13 +354,8 @@ TContainedAction* TCustomActionList::Actions(int Index) const
 
 void TCustomActionList::SetImages(TCustomImageList* Value)
 {
-    if (FImages == Value)
+    if (!SetReference(FImages, Value))
         return;
-    if (FImages)
-        RemoveFreeNotification(FImages);
-    FImages = Value;
-    if (FImages)
-        FreeNotification(FImages);
     Fire(OnChange, this);
 }
 

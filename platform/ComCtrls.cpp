@@ -154,11 +154,7 @@ void TCustomUpDown::SetAssociate(TWinControl* Value)
             if (Other && Other != this && Other->Associate() == Value)
                 throw Exception(Value->Name() + " is already associated with " + Other->Name());
         }
-    if (FAssociate)
-        RemoveFreeNotification(FAssociate);
-    FAssociate = Value;
-    if (FAssociate)
-        FreeNotification(FAssociate);
+    SetReference(FAssociate, Value);
     if (!HandleAllocated())
         return;
     SendMessageA(FHandle, UDM_SETBUDDY, FAssociate ? reinterpret_cast<WPARAM>(FAssociate->Handle()) : 0, 0);
@@ -464,13 +460,8 @@ void TCustomTabControl::SetOwnerDraw(bool Value)
 
 void TCustomTabControl::SetImages(TCustomImageList* Value)
 {
-    if (FImages == Value)
+    if (!SetReference(FImages, Value))
         return;
-    if (FImages)
-        RemoveFreeNotification(FImages);
-    FImages = Value;
-    if (FImages)
-        FreeNotification(FImages);
     if (HandleAllocated()) {
         SendMessageA(FHandle, TCM_SETIMAGELIST, 0, FImages ? reinterpret_cast<LPARAM>(FImages->Handle()) : 0);
         UpdateTabs();

@@ -74,6 +74,19 @@ public:
 
 protected:
     virtual void Notification(TComponent* AComponent, TOperation Operation);
+    // Points Reference at Value and moves the free notification along with it, so that
+    // this component hears (Notification, opRemove) when the one it refers to is freed.
+    // False when Reference was Value already.
+    template <class T>
+    bool SetReference(T*& Reference, T* Value)
+    {
+        if (Reference == Value)
+            return false;
+        RemoveFreeNotification(Reference);
+        Reference = Value;
+        FreeNotification(Reference);
+        return true;
+    }
     void SetComponentState(TComponentState Value) { FComponentState = Value; }
     void IncludeState(TComponentStateItem Item) { FComponentState.Include(Item); }
     void ExcludeState(TComponentStateItem Item) { FComponentState.Exclude(Item); }

@@ -673,13 +673,8 @@ void TMenu::DestroyMenuHandle()
 
 void TMenu::SetImages(TCustomImageList* Value)
 {
-    if (FImages == Value)
+    if (!SetReference(FImages, Value))
         return;
-    if (FImages)
-        RemoveFreeNotification(FImages);
-    FImages = Value;
-    if (FImages)
-        FreeNotification(FImages);
     MenuChanged(nullptr);
 }
 
@@ -862,13 +857,7 @@ TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
 
 void TPopupMenu::SetPopupComponent(TComponent* Value)
 {
-    if (FPopupComponent == Value)
-        return;
-    if (FPopupComponent)
-        RemoveFreeNotification(FPopupComponent);
-    FPopupComponent = Value;
-    if (FPopupComponent)
-        FreeNotification(FPopupComponent);
+    SetReference(FPopupComponent, Value);
 }
 
 void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation)

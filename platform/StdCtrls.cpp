@@ -158,13 +158,7 @@ void TCustomLabel::SetEllipsisPosition(TEllipsisPosition Value)
 
 void TCustomLabel::SetFocusControl(TWinControl* Value)
 {
-    if (FFocusControl == Value)
-        return;
-    if (FFocusControl)
-        RemoveFreeNotification(FFocusControl);
-    FFocusControl = Value;
-    if (FFocusControl)
-        FreeNotification(FFocusControl);
+    SetReference(FFocusControl, Value);
 }
 
 void TCustomLabel::Notification(TComponent* AComponent, TOperation Operation)
@@ -351,13 +345,7 @@ void TCustomStaticText::SetShowAccelChar(bool Value)
 
 void TCustomStaticText::SetFocusControl(TWinControl* Value)
 {
-    if (FFocusControl == Value)
-        return;
-    if (FFocusControl)
-        RemoveFreeNotification(FFocusControl);
-    FFocusControl = Value;
-    if (FFocusControl)
-        FreeNotification(FFocusControl);
+    SetReference(FFocusControl, Value);
 }
 
 void TCustomStaticText::Notification(TComponent* AComponent, TOperation Operation)

@@ -252,13 +252,7 @@ void TToolButton::SetWrap(bool Value)
 
 void TToolButton::SetDropdownMenu(TPopupMenu* Value)
 {
-    if (FDropdownMenu == Value)
-        return;
-    if (FDropdownMenu)
-        RemoveFreeNotification(FDropdownMenu);
-    FDropdownMenu = Value;
-    if (FDropdownMenu)
-        FreeNotification(FDropdownMenu);
+    SetReference(FDropdownMenu, Value);
 }
 
 int TToolButton::Index() const
@@ -523,13 +517,8 @@ bool TToolBar::CanAutoSize(int&, int& NewHeight)
 
 void TToolBar::SetImageList(TCustomImageList*& Field, TCustomImageList* Value)
 {
-    if (Field == Value)
+    if (!SetReference(Field, Value))
         return;
-    if (Field)
-        RemoveFreeNotification(Field);
-    Field = Value;
-    if (Field)
-        FreeNotification(Field);
     ApplyImageLists();
     RecreateButtons();
 }
@@ -1022,13 +1011,8 @@ bool TCoolBar::CanAutoSize(int& NewWidth, int& NewHeight)
 
 void TCoolBar::SetImages(TCustomImageList* Value)
 {
-    if (FImages == Value)
+    if (!SetReference(FImages, Value))
         return;
-    if (FImages)
-        RemoveFreeNotification(FImages);
-    FImages = Value;
-    if (FImages)
-        FreeNotification(FImages);
     UpdateBands();
 }
 
