@@ -368,6 +368,8 @@ public:
     // CM_HINTSHOW and CM_HINTSHOWPAUSE here.
     void CMHintShow(TMessage& Message);
     void CMHintShowPause(TMessage& Message);
+    // The record handed to the hint window with the tree's hints.
+    TDTHintData& HintData() { return FHintData; }
     TDTGetHintSizeEvent OnGetHintSize;
 
     // --- nodes other parts of the tree point at ---
@@ -581,6 +583,9 @@ protected:
     virtual void DoEdit();
     // Fires OnCreateEditor; nil when there is no handler or it gave no editor.
     TInterfacePtr<IDTEditLink> AskEditor(PDataNode Node, TColumnIndex Column);
+    // The span of a hinted cell: its column, widened over the empty cells after it
+    // under toAutoSpanColumns; the whole width without columns.
+    void HintColumnSpan(PDataNode Node, TColumnIndex Column, int& Left, int& Right);
 
     // The fields of the tree that may point at a node; each is cleared when its node is
     // freed, so no later code reads a freed record.

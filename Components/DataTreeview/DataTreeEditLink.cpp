@@ -121,16 +121,15 @@ void TDTEdit::WMKeyDown(TMessage& Message)
     const bool Ctrl = GetKeyState(VK_CONTROL) < 0;
     switch (Message.WParam) {
     case VK_RETURN:
-        if (Multiline && !Ctrl)
-            break;
-        {
+        if (!Multiline || Ctrl) {
             // Ending lets go of the link, so the tree is taken first.
             TCustomDataStringTree* Tree = FLink->FTree;
             Tree->InvalidateNode(FLink->FNode);
             Tree->EndEditNode();
             FocusTree(Tree);
+            return;
         }
-        return;
+        break;
     case VK_ESCAPE: {
         TCustomDataStringTree* Tree = FLink->FTree;
         Tree->CancelEditNode();
@@ -180,7 +179,7 @@ void TDTEdit::WMGetDlgCode(TMessage& Message)
 void TDTEdit::CNCommand(TMessage& Message)
 {
     if (HIWORD(Message.WParam) == EN_UPDATE && FLink && FLink->FTree && !MultilineNode() &&
-        !FLink->FTree->TreeOptions()->MiscOptions().Contains(toGridExtensions) && HandleAllocated())
+        !FLink->FTree->TreeOptions()->MiscOptions().Contains(toGridExtensions))
         PostMessageA(Handle(), WM_AUTOADJUST, 0, 0);
     inherited::Dispatch(Message);
 }
@@ -265,7 +264,6 @@ bool TStringEditLink::PrepareEdit(TBaseDataTree* Tree, PDataNode Node, TColumnIn
     FEdit->RecreateWnd();
     FEdit->HandleNeeded();
     FEdit->SetText(WideToAnsi(Text));
-    FEdit->SetModified(false);
     return true;
 }
 

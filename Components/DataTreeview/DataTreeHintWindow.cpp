@@ -86,6 +86,9 @@ void TDataTreeHintWindow::CreateParams(TCreateParams& Params)
 void TDataTreeHintWindow::TakeHintData(const TDTHintData& Data)
 {
     if (FHintData.Tree != Data.Tree) {
+        // The other tree's hint is gone with this one.
+        if (FHintData.Tree)
+            FHintData.Tree->ClearLastHintRect();
         ReleaseHintData();
         if (Data.Tree)
             Data.Tree->FreeNotification(this);

@@ -16,9 +16,95 @@
 
 namespace {
 
-std::wstring ShortHint(const std::string& Hint)
+// The tree's answer to one hint request.
+struct THintAnswer {
+    bool Show;      // show a hint, or refuse the request
+    bool TreeHint;  // shown by the tree's hint window from the tree's hint data
+    PDataNode Node;
+    TColumnIndex Column;
+    std::wstring DefaultHint;
+};
+
+// No hint while the tree is busy with the mouse, or over the cell being edited.
+bool HintAllowed(TBaseDataTree* Tree, PDataNode Node)
 {
-    return AnsiToWide(GetShortHint(Hint));
+    bool Allowed = false;
+    if (Tree->IsEditing())
+        Allowed = Node != Tree->FocusedNode();
+    else if (TCustomForm* Form = GetParentForm(Tree))
+        Allowed = Form->Active() || (Application && Application->Active());
+    else
+        Allowed = Tree->HandleAllocated() && Tree->Focused();
+    const TDataTreeStates Busy{tsOLEDragPending, tsOLEDragging, tsKitDragPending, tsKitDragging,
+                               tsDrawSelPending, tsDrawSelecting, tsScrolling};
+    return Allowed && !GetCapture() && Tree->ShowHint() && (Tree->TreeStates() * Busy).Empty() &&
+           Tree->Header()->States().Empty();
+}
+
+// The hint of the column under the pointer in the header.
+void AnswerHeaderHint(TBaseDataTree* Tree, THintInfo& Info, THintAnswer& Answer)
+{
+    TDTHeader* Header = Tree->Header();
+    TRect CursorRect = Tree->HeaderRect();
+    OffsetRect(CursorRect, 0, -Header->Height());
+    Answer.Node = nullptr;
+    Answer.Column =
+        Header->Columns()->GetColumnAndBounds(nullptr, Info.CursorPos, CursorRect.Left, CursorRect.Right, true);
+    Info.CursorRect = CursorRect;
+    Info.HintPos.Y = std::max(Info.HintPos.Y, Tree->ClientToScreen(TPoint{0, CursorRect.Bottom}).Y);
+    if (Answer.Column < 0 || Tree->HasState(tsLeftButtonDown)) {
+        Answer.Show = false;
+        return;
+    }
+    Answer.DefaultHint = Header->Columns()->Items(Answer.Column)->Hint();
+    Answer.Show = !Answer.DefaultHint.empty();
+    Answer.TreeHint = true;
+}
+
+// A node's hint, or a tooltip over its text when that is cut off at the edge of its
+// column span (Left, Right) or of the window.
+void AnswerNodeHint(TBaseDataTree* Tree, THintInfo& Info, int Left, int Right, THintAnswer& Answer)
+{
+    PDataNode Node = Answer.Node;
+    const TColumnIndex Column = Answer.Column;
+    if (Is<TCustomDataDrawTree>(Tree)) {
+        TDTHintData& Data = Tree->HintData();
+        Data.HintRect = TRect{};
+        Tree->DoGetHintSize(Node, Column, Data.HintRect);
+        if (Data.HintRect.Width() <= 0 || Data.HintRect.Height() <= 0) {
+            Answer.Show = false;
+            return;
+        }
+    }
+    // Asked before the hint mode is read: it may change it.
+    const int Force = Tree->PrepareHint(Node, Column);
+    if (Tree->HintMode() != hmTooltip) {
+        TRect CursorRect = Tree->GetDisplayRect(Node, Column, false, false);
+        CursorRect.Left = Left;
+        CursorRect.Right = Right;
+        Info.CursorRect = CursorRect;
+        Info.HintPos.Y = std::max(Info.HintPos.Y, Tree->ClientToScreen(TPoint{CursorRect.Right, CursorRect.Bottom}).Y + 2);
+        Answer.TreeHint = true;
+        return;
+    }
+    const TPoint P = Info.CursorPos;
+    TRect R;
+    bool Show = true;
+    if (Node->States.Contains(nsMultiline)) {
+        // The hint window finds out whether all of the text shows.
+        R = Tree->GetDisplayRect(Node, Column, true, false);
+    } else {
+        R = Tree->GetDisplayRect(Node, Column, true, true);
+        const int ClientWidth = Tree->ClientWidth();
+        Show = PtInRect(R, P) && Left <= P.X && P.X <= Right &&
+               (Force != 0 || R.Right > std::min(Right, ClientWidth) || R.Left < std::max(Left, 0));
+    }
+    Answer.Show = Show;
+    if (!Show)
+        return;
+    Info.HintPos = Tree->ClientToScreen(TPoint{R.Left, R.Top});
+    Info.CursorRect = R;
+    Answer.TreeHint = true;
 }
 
 bool SystemSetting(UINT Action)
@@ -75,131 +161,70 @@ void TBaseDataTree::CMHintShow(TMessage& Message)
     const TPoint P = Info->CursorPos;
     if (PtInRect(FLastHintRect, P))
         return;
-
-    TDataTreeColumns* Columns = FHeader->Columns();
     THitInfo HitInfo;
     GetHitTestInfoAt(P.X, P.Y, true, HitInfo);
-    PDataNode Node = HitInfo.Node;
-    TColumnIndex Column = HitInfo.Column;
-    int Left = 0;
-    int Right = 0;
-
-    bool Allowed = false;
-    if (HasState(tsEditing)) {
-        Allowed = Node != FFocusedNode;
-    } else if (TCustomForm* Form = GetParentForm(this)) {
-        Allowed = Form->Active() || (Application && Application->Active());
-    } else {
-        Allowed = HandleAllocated() && Focused();
-    }
-    const TDataTreeStates Busy{tsOLEDragPending, tsOLEDragging, tsKitDragPending, tsKitDragging,
-                               tsDrawSelPending, tsDrawSelecting, tsScrolling};
-    if (GetCapture() || !ShowHint() || !(TreeStates() * Busy).Empty() || !FHeader->States().Empty() || !Allowed) {
+    if (!HintAllowed(this, HitInfo.Node)) {
         DoStateChange({}, {tsHint});
         FLastHintRect = TRect{};
         return;
     }
 
-    Message.Result = 0;
     Info->HintStr.assign(1, ' ');
-    bool TreeHint = false;
-    std::wstring DefaultHint;
+    THintAnswer Answer{true, false, HitInfo.Node, HitInfo.Column, {}};
     if (FHeader->UseColumns() && FHeader->Options().Contains(hoShowHint) && FHeader->InHeader(P)) {
-        TRect CursorRect = FHeaderRect;
-        OffsetRect(CursorRect, 0, -FHeader->Height());
-        Node = nullptr;
-        Column = Columns->GetColumnAndBounds(nullptr, P, CursorRect.Left, CursorRect.Right, true);
-        Info->CursorRect = CursorRect;
-        Info->HintPos.Y = std::max(Info->HintPos.Y, ClientToScreen(TPoint{0, CursorRect.Bottom}).Y);
-        if (Column < 0 || HasState(tsLeftButtonDown)) {
-            Message.Result = 1;
-        } else {
-            DefaultHint = Columns->Items(Column)->Hint();
-            if (DefaultHint.empty())
-                Message.Result = 1;
-            else
-                TreeHint = true;
-        }
+        AnswerHeaderHint(this, *Info, Answer);
     } else if (FHintMode == hmDefault) {
         Info->HintStr = GetShortHint(Hint());
-    } else if (Node && Column >= NoColumn) {
-        if (Is<TCustomDataDrawTree>(this)) {
-            FHintData.HintRect = TRect{};
-            DoGetHintSize(Node, Column, FHintData.HintRect);
-            if (FHintData.HintRect.Width() <= 0 || FHintData.HintRect.Height() <= 0)
-                Message.Result = 1;
-        }
-        if (Message.Result == 0) {
-            if (Column == NoColumn) {
-                Left = 0;
-                Right = ClientWidth();
-            } else {
-                GetCellBounds(Node, Column, Left, Right);
-                if (FOptions->AutoOptions().Contains(toAutoSpanColumns)) {
-                    // The text runs on over the empty cells after it.
-                    for (TColumnIndex Next = Columns->GetNextVisibleColumn(Column);
-                         Columns->IsValidColumn(Next) && ColumnIsEmpty(Node, Next);
-                         Next = Columns->GetNextVisibleColumn(Next)) {
-                        int NextLeft = 0;
-                        GetCellBounds(Node, Next, NextLeft, Right);
-                    }
-                }
-            }
-            const int Force = PrepareHint(Node, Column);
-            if (FHintMode == hmTooltip) {
-                TRect R;
-                bool Show = true;
-                if (Node->States.Contains(nsMultiline)) {
-                    R = GetDisplayRect(Node, Column, true, false);
-                } else {
-                    R = GetDisplayRect(Node, Column, true, true);
-                    Show = PtInRect(R, P) && Left <= P.X && P.X <= Right &&
-                           (Force != 0 || R.Right > std::min(Right, ClientWidth()) || R.Left < std::max(Left, 0));
-                }
-                if (Show) {
-                    Info->HintPos = ClientToScreen(TPoint{R.Left, R.Top});
-                    Info->CursorRect = R;
-                    TreeHint = true;
-                } else {
-                    Message.Result = 1;
-                }
-            } else {
-                TRect CursorRect = GetDisplayRect(Node, Column, false, false);
-                CursorRect.Left = Left;
-                CursorRect.Right = Right;
-                Info->CursorRect = CursorRect;
-                Info->HintPos.Y =
-                    std::max(Info->HintPos.Y, ClientToScreen(TPoint{CursorRect.Right, CursorRect.Bottom}).Y + 2);
-                TreeHint = true;
-            }
-        }
+    } else if (Answer.Node && Answer.Column >= NoColumn) {
+        int Left = 0;
+        int Right = 0;
+        HintColumnSpan(Answer.Node, Answer.Column, Left, Right);
+        AnswerNodeHint(this, *Info, Left, Right, Answer);
     } else if (FHintMode == hmHintAndDefault) {
-        Node = nullptr;
-        DefaultHint = ShortHint(Hint());
-        if (DefaultHint.empty())
-            Message.Result = 1;
-        else
-            TreeHint = true;
+        Answer.Node = nullptr;
+        Answer.DefaultHint = AnsiToWide(GetShortHint(Hint()));
+        Answer.Show = !Answer.DefaultHint.empty();
+        Answer.TreeHint = true;
     } else {
-        Message.Result = 1;
+        Answer.Show = false;
     }
 
-    if (TreeHint && Message.Result == 0) {
+    if (Answer.Show && Answer.TreeHint) {
         Info->HintWindowClass = TDataTreeHintWindow::StaticClass();
         FHintData.Tree = this;
-        FHintData.Node = Node;
-        FHintData.Column = Column;
-        FHintData.DefaultHint = DefaultHint;
+        FHintData.Node = Answer.Node;
+        FHintData.Column = Answer.Column;
+        FHintData.DefaultHint = Answer.DefaultHint;
         FHintData.HintText.clear();
         FLastHintRect = Info->CursorRect;
         Info->HintData = &FHintData;
     } else {
         FLastHintRect = TRect{};
     }
-    if (Message.Result == 0)
+    Message.Result = Answer.Show ? 0 : 1;
+    if (Answer.Show)
         DoStateChange({tsHint});
     else
         DoStateChange({}, {tsHint});
+}
+
+void TBaseDataTree::HintColumnSpan(PDataNode Node, TColumnIndex Column, int& Left, int& Right)
+{
+    if (Column == NoColumn) {
+        Left = 0;
+        Right = ClientWidth();
+        return;
+    }
+    GetCellBounds(Node, Column, Left, Right);
+    if (!FOptions->AutoOptions().Contains(toAutoSpanColumns))
+        return;
+    // The text runs on over the empty cells after it.
+    TDataTreeColumns* Columns = FHeader->Columns();
+    for (TColumnIndex Next = Columns->GetNextVisibleColumn(Column);
+         Columns->IsValidColumn(Next) && ColumnIsEmpty(Node, Next); Next = Columns->GetNextVisibleColumn(Next)) {
+        int NextLeft = 0;
+        GetCellBounds(Node, Next, NextLeft, Right);
+    }
 }
 
 void TBaseDataTree::CMHintShowPause(TMessage& Message)
