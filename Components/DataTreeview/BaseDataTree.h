@@ -17,10 +17,12 @@
 //   DataTreeHitTest.cpp    what a point hits
 //   DataTreeScrolling.cpp  scroll messages, the wheel, auto scroll and wheel panning
 //   DataTreeMessages.cpp   message routing, the non-client header, timers, tree-view queries
-// Keyboard and mouse input, drag and drop, streams and the clipboard add their own
-// sources and reach the tree through the members below. The string tree and the draw
-// tree (DataStringTree.h) fill the cells; the default editor and the hint window have
-// units of their own (DataTreeEditLink.h, DataTreeHintWindow.h).
+//   DataTreeStream.cpp     tree streams, the clipboard operations and moving nodes
+//   DataTreeClipboard.cpp  clipboard formats, the data object, the list of live trees
+// Keyboard and mouse input and drag and drop add their own sources and reach the tree
+// through the members below. The string tree and the draw tree (DataStringTree.h) fill
+// the cells; the default editor and the hint window have units of their own
+// (DataTreeEditLink.h, DataTreeHintWindow.h).
 //
 // Per-row column layout: every cell rectangle is asked of the header's columns with the
 // row's node (GetCellBounds, GetColumnAtX), so that a columns class can give each row a
@@ -35,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include "Components/DataTreeview/DataTreeChunks.h"
+#include "Components/DataTreeview/DataTreeClipboard.h"
 #include "Components/DataTreeview/DataTreeOptions.h"
 #include "Components/DataTreeview/DataTreeTypes.h"
 #include "Components/DataTreeview/DataTreeViewTypes.h"
@@ -486,6 +490,58 @@ public:
     TDTAdvancedHeaderPaintEvent OnAdvancedHeaderDraw;
     // ===== end of what the tree shows (public) =====
 
+    // ===== Streams and the clipboard (DataTreeStream.cpp, DataTreeClipboard.cpp) =====
+    // Writes the stream identifier, then the record of Node, or for nil the records of
+    // every top-level node.
+    virtual void SaveToStream(TStream* Stream, PDataNode Node = nullptr);
+    // Replaces the nodes with those of a tree stream; nothing under toReadOnly. A stream
+    // that fails midway leaves the nodes read so far.
+    virtual void LoadFromStream(TStream* Stream);
+    virtual void LoadFromFile(const std::string& FileName);
+    // Writes the record of Node with its subtree.
+    void WriteNode(TStream* Stream, PDataNode Node);
+    // Put the selected nodes on the clipboard, marked as copied or cut.
+    virtual void CopyToClipboard();
+    virtual void CutToClipboard();
+    // Inserts the clipboard's nodes at the focused node by DefaultPasteMode.
+    virtual bool PasteFromClipboard();
+    virtual void DeleteSelectedNodes();
+    void MarkCutCopyNodes();
+    void CancelCutOrCopy();
+    void DeleteCutNodes();
+    // The nodes marked for a cut or copy in tree order; with Resolve without the
+    // descendants of marked nodes.
+    TNodeArray GetSortedCutCopySet(bool Resolve);
+    // The registered formats of the tree's class that ClipboardFormats names, then the
+    // application's.
+    virtual void GetNativeClipboardFormats(TFormatEtcArray& Formats);
+    // Renders "Data Tree Data" of the cut or copy set (ForClipboard) or of the selection.
+    virtual HRESULT RenderOLEData(const FORMATETC& FormatEtcIn, STGMEDIUM& Medium, bool ForClipboard);
+    // The live tree of this process that DataObject's "Data Tree Reference" names; nil
+    // for any other data.
+    static TBaseDataTree* GetTreeFromDataObject(IDataObject* DataObject);
+    // Inserts the nodes of DataObject's "Data Tree Data" at TargetNode (nil: the root);
+    // Optimized moves Source's cut nodes instead.
+    bool ProcessOLEData(TBaseDataTree* Source, IDataObject* DataObject, PDataNode TargetNode,
+                        TDTNodeAttachMode Mode, bool Optimized);
+    // Moves Source (or its children) to Target, which may lie in another tree.
+    void MoveTo(PDataNode Source, PDataNode Target, TDTNodeAttachMode Mode, bool ChildrenOnly);
+    TClipboardFormats* ClipboardFormats() const { return FClipboardFormats.get(); }
+    // Clears the list and adds every name of Value.
+    void SetClipboardFormats(TStrings* Value);
+    // What tree references in clipboard and drag data carry.
+    uint64_t TreeSerial() const { return FTreeRegistration.Serial(); }
+
+    TDTSaveNodeEvent OnSaveNode;
+    TDTSaveNodeEvent OnLoadNode;
+    TDTNodeCopyingEvent OnNodeCopying;
+    TDTNodeCopiedEvent OnNodeCopied;
+    TDTNodeMovingEvent OnNodeMoving;
+    TDTNodeMovedEvent OnNodeMoved;
+    TDTRenderOLEDataEvent OnRenderOLEData;
+    TDTGetUserClipboardFormatsEvent OnGetUserClipboardFormats;
+    // ===== end of streams and the clipboard (public) =====
+
 protected:
     virtual TDTOptionsClass GetOptionsClass();
     virtual void DoUpdating(TDTUpdateState State);
@@ -681,6 +737,27 @@ protected:
     uint64_t FDragScrollStart = 0;
     // ===== end of what the tree shows (protected) =====
 
+    // ===== Streams and the clipboard (protected) =====
+    // The base chunk with the children's records, then the user data chunk.
+    virtual void WriteChunks(TStream* Stream, PDataNode Node);
+    void FinishChunkHeader(TStream* Stream, int64_t StartPos, int64_t EndPos);
+    // Fills the attached Node and its subtree from the record at the reader's position,
+    // then takes the selected ones into the selection.
+    void InternalAddFromStream(treestream::TChunkReader& Reader, PDataNode Node);
+    virtual void ReadNode(treestream::TChunkReader& Reader, PDataNode Node);
+    // One chunk of Node's record; answers whether it was the tree's to read.
+    virtual bool ReadChunk(treestream::TChunkReader& Reader, PDataNode Node, int32_t ChunkType, uint32_t ChunkSize);
+    virtual void SkipNode(treestream::TChunkReader& Reader);
+    virtual void DoSaveUserData(PDataNode Node, TStream* Stream);
+    virtual void DoLoadUserData(PDataNode Node, TStream* Stream);
+    virtual bool DoNodeCopying(PDataNode Node, PDataNode Target);
+    virtual void DoNodeCopied(PDataNode Node);
+    virtual bool DoNodeMoving(PDataNode Node, PDataNode Target);
+    virtual void DoNodeMoved(PDataNode Node);
+    virtual HRESULT DoRenderOLEData(const FORMATETC& FormatEtcIn, STGMEDIUM& Medium, bool ForClipboard);
+    virtual void DoGetUserClipboardFormats(TFormatEtcArray& Formats);
+    // ===== end of streams and the clipboard (protected) =====
+
 private:
     friend class TWorkerThread;
     friend class TCustomDataTreeOptions;
@@ -875,4 +952,25 @@ private:
     HWND FPanningWindow = nullptr;
     std::unique_ptr<TBitmap, TObjectDeleter> FPanningImage;
     // ===== end of what the tree shows (private) =====
+
+    // ===== Streams and the clipboard (private) =====
+    // Gives Node the states, height and checks of its record, keeping every counter.
+    void ApplyStoredBase(PDataNode Node, const treestream::TBaseChunkData& Data);
+    // Takes the nodes of Node's subtree that were loaded selected into the selection.
+    void SelectLoadedNodes(PDataNode Node);
+    // Reads the records that follow as new nodes at Target by Mode, in their order; a node
+    // Accept refuses is deleted again. Answers the nodes kept.
+    TNodeArray AddRecordsAt(treestream::TChunkReader& Reader, PDataNode Target, TDTNodeAttachMode Mode,
+                            const std::function<bool(PDataNode)>& Accept);
+    // The work of ProcessOLEData inside the update lock.
+    bool InsertOLEData(TBaseDataTree* Source, IDataObject* DataObject, PDataNode TargetNode, TDTNodeAttachMode Mode,
+                       bool Optimized);
+    bool PlaceOnClipboard();
+    void MoveWithinTree(PDataNode Source, PDataNode Target, TDTNodeAttachMode Mode, bool ChildrenOnly);
+    void MoveToTree(TBaseDataTree* TargetTree, PDataNode Source, PDataNode Target, TDTNodeAttachMode Mode,
+                    bool ChildrenOnly);
+
+    std::unique_ptr<TClipboardFormats, TObjectDeleter> FClipboardFormats{New<TClipboardFormats>(this)};
+    dtv::TTreeRegistration FTreeRegistration{this};
+    // ===== end of streams and the clipboard (private) =====
 };
