@@ -1,0 +1,223 @@
+#include "Components/skins/kComboBox.h"
+
+#include "Components/skins/kMessages.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+
+namespace {
+// Keys with which the platform's combo box moves or picks its selection: space, the page
+// keys, end, home and the arrows, the key code 57 and the letters.
+bool IsSelectionKey(uintptr_t WParam)
+{
+    const uint16_t Key = static_cast<uint16_t>(WParam & 0xFFFF);
+    return (Key >= 32 && Key <= 40) || Key == 57 || (Key >= 65 && Key <= 90);
+}
+
+// Alt+Up and Alt+Down open the list.
+bool IsListKey(uintptr_t WParam)
+{
+    const uint16_t Key = static_cast<uint16_t>(WParam & 0xFFFF);
+    return Key == VK_UP || Key == VK_DOWN;
+}
+}
+
+TkCustomComboBox::TkCustomComboBox(TComponent* AOwner)
+    : TCustomComboBox(AOwner),
+      FCommonData(New<TkCommonData>(this, true)),
+      FBoundLabel(New<TkBoundLabel>(FCommonData.get()))
+{
+    FCommonData->ControlKind = 3;
+    if (FCommonData->SkinSection().empty())
+        FCommonData->SetSkinSection("COMBOBOX");
+    SetDropDownCount(16);
+}
+
+TkCustomComboBox::~TkCustomComboBox() = default;
+
+void TkCustomComboBox::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    FCommonData->Loaded();
+}
+
+void TkCustomComboBox::Loaded()
+{
+    inherited::Loaded();
+    FCommonData->Loaded();
+    FBoundLabel->ControlLoaded();
+}
+
+void TkCustomComboBox::SetParent(TWinControl* AParent)
+{
+    inherited::SetParent(AParent);
+    FBoundLabel->ControlParentChanged();
+}
+
+void TkCustomComboBox::SetAlignment(TAlignment Value)
+{
+    if (FAlignment == Value)
+        return;
+    FAlignment = Value;
+    FCommonData->Invalidate();
+}
+
+void TkCustomComboBox::SetDisabledKind(TkDisabledKind Value)
+{
+    if (FDisabledKind == Value)
+        return;
+    FDisabledKind = Value;
+    FCommonData->Invalidate();
+}
+
+bool TkCustomComboBox::OwnerDrawWithEvent() const
+{
+    return (Style() == csOwnerDrawFixed || Style() == csOwnerDrawVariable) && OnDrawItem;
+}
+
+bool TkCustomComboBox::HandleOwnSkinCommand(TMessage& Message)
+{
+    const uint16_t Command = SkinCommandOf(Message.WParam);
+    switch (Command) {
+    case SMC_SETNEWSKIN:
+    case SMC_REMOVESKIN:
+    case SMC_REFRESH:
+        if (Message.LParam != reinterpret_cast<intptr_t>(FCommonData->GetSkinManager()))
+            return false;
+        CommonWndProc(Message, FCommonData.get());
+        if (Command == SMC_REMOVESKIN) {
+            if (!FCommonData->CustomColor())
+                SetColor(clWindow);
+            if (!FCommonData->CustomFont())
+                Font()->SetColor(clWindowText);
+            RecreateWnd();
+        } else if (Command == SMC_REFRESH) {
+            Repaint();
+        }
+        return true;
+    case SMC_PARENTPAINTED:
+        if (!FCommonData->IsUpdating())
+            return false;
+        FCommonData->Updating = false;
+        Repaint();
+        return true;
+    case SMC_ISSKINNED: Message.Result = 1; return true;
+    case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
+    default: return false;
+    }
+}
+
+void TkCustomComboBox::ReadOnlyWheel(TMessage& Message)
+{
+    // Form and parents still hear the wheel; only the platform's own stepping through the
+    // items is left out.
+    TWMMouseWheel Wheel{Message};
+    Message.WParam = MouseWheelWParam(KeysToShiftState(Wheel.Keys()), Wheel.WheelDelta());
+    MouseWheelHandler(Message);
+}
+
+bool TkCustomComboBox::DroppedWhileReadOnly(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_CHAR: return true;
+    case WM_KEYDOWN: return IsSelectionKey(Message.WParam) || Message.WParam == VK_F4;
+    case CN_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_SYSCHAR:
+    case CN_SYSKEYDOWN:
+    case CN_SYSCHAR: return IsSelectionKey(Message.WParam);
+    case WM_MOUSEWHEEL: ReadOnlyWheel(Message); return true;
+    default: return false;
+    }
+}
+
+void TkCustomComboBox::WndProc(TMessage& Message)
+{
+    if (Message.Msg == SM_SKINCMD) {
+        if (!HandleOwnSkinCommand(Message))
+            inherited::WndProc(Message);
+        return;
+    }
+    if (FReadOnly && DroppedWhileReadOnly(Message))
+        return;
+    inherited::WndProc(Message);
+    FBoundLabel->ControlMessage(Message);
+}
+
+void TkCustomComboBox::FocusOnly()
+{
+    if (CanFocus())
+        SetFocus();
+}
+
+void TkCustomComboBox::Dispatch(TMessage& Message)
+{
+    if (FReadOnly && (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK)) {
+        FocusOnly();
+        if (Message.Msg == WM_LBUTTONDBLCLK)
+            DblClick();
+        return;
+    }
+    inherited::Dispatch(Message);
+}
+
+void TkCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC ComboProc)
+{
+    if (FReadOnly) {
+        switch (Message.Msg) {
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_CHAR:
+        case WM_SYSKEYUP:
+        case WM_CUT:
+        case WM_PASTE:
+        case WM_CLEAR:
+        case WM_UNDO:
+        case CN_KEYDOWN:
+        case CN_CHAR:
+        case CN_SYSKEYDOWN:
+        case CN_SYSCHAR: return;
+        case WM_SYSKEYDOWN:
+            if (IsListKey(Message.WParam))
+                return;
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            // The list of a simple combo box is always open: a click there would pick.
+            if (ComboWnd == ListHandle() && Style() == csSimple) {
+                FocusOnly();
+                if (Message.Msg == WM_LBUTTONDBLCLK)
+                    DblClick();
+                return;
+            }
+            break;
+        default: break;
+        }
+    }
+    inherited::ComboWndProc(Message, ComboWnd, ComboProc);
+}
+
+void TkCustomComboBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State)
+{
+    TCanvas* C = Canvas();
+    C->SetFont(Font());
+    C->Brush()->SetStyle(bsSolid);
+    if (State.Contains(odSelected) || State.Contains(odFocused)) {
+        C->Font()->SetColor(clHighlightText);
+        C->Brush()->SetColor(clHighlight);
+        if (!OwnerDrawWithEvent())
+            C->FillRect(Rect);
+    } else {
+        C->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
+        C->Brush()->SetColor(Color());
+        C->FillRect(Rect);
+    }
+    if (OnDrawItem) {
+        OnDrawItem(this, Index, Rect, State);
+        return;
+    }
+    // Every item shows its text, whether or not anything is selected.
+    if (Index < 0 || Index >= Items()->Count())
+        return;
+    const int D = Style() == csDropDown ? 0 : 1;
+    C->TextRect(Rect, Rect.Left + D, Rect.Top + D, Items()->Strings(Index));
+}

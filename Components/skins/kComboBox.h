@@ -1,0 +1,65 @@
+// The skinned combo box: the platform's combo box with its skin state (kind 3, section
+// "COMBOBOX"), a bound caption label, a read-only mode and owner-drawn items in the
+// control's own colours. It keeps the platform combo box's look, with or without a skin
+// manager.
+//
+// A read-only combo box shows its selection but the user cannot change it: typing, the
+// selection keys, F4 and Alt+Up/Down, the wheel and clicks do nothing but focus it (a
+// double click still fires OnDblClick); changes in code work as usual.
+#pragma once
+
+#include <memory>
+
+#include "Components/skins/kBoundLabel.h"
+#include "Components/skins/kCommonData.h"
+#include "Components/skins/kConst.h"
+#include "platform/StdCtrls.h"
+
+class TkCustomComboBox : public TCustomComboBox {
+    TARN_CLASS(TkCustomComboBox, TCustomComboBox)
+public:
+    explicit TkCustomComboBox(TComponent* AOwner);
+    ~TkCustomComboBox() override;
+
+    void AfterConstruction() override;
+    void Loaded() override;
+    void SetParent(TWinControl* AParent) override;
+
+    TkCommonData* SkinData() const { return FCommonData.get(); }
+    TkBoundLabel* BoundLabel() const { return FBoundLabel.get(); }
+    // Alignment of the text in a skinned edit part.
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    TkDisabledKind DisabledKind() const { return FDisabledKind; }
+    void SetDisabledKind(TkDisabledKind Value);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value) { FReadOnly = Value; }
+
+protected:
+    void WndProc(TMessage& Message) override;
+    void Dispatch(TMessage& Message) override;
+    void ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC ComboProc) override;
+    // Item colours of the control (selected, normal, disabled), then OnDrawItem or the
+    // item's text.
+    void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;
+
+private:
+    bool HandleOwnSkinCommand(TMessage& Message);
+    bool DroppedWhileReadOnly(TMessage& Message);
+    void ReadOnlyWheel(TMessage& Message);
+    void FocusOnly();
+    bool OwnerDrawWithEvent() const;
+
+    // Declared first, freed last: the bound label goes before the skin state.
+    std::unique_ptr<TkCommonData, TObjectDeleter> FCommonData;
+    std::unique_ptr<TkBoundLabel, TObjectDeleter> FBoundLabel;
+    TAlignment FAlignment = taLeftJustify;
+    TkDisabledKind FDisabledKind{dkBlended};
+    bool FReadOnly = false;
+};
+
+class TkComboBox : public TkCustomComboBox {
+    TARN_CLASS(TkComboBox, TkCustomComboBox)
+public:
+    using TkCustomComboBox::TkCustomComboBox;
+};

@@ -1,0 +1,91 @@
+#include "Components/skins/kMaskEdit.h"
+
+#include "Components/skins/kMessages.h"
+#include "platform/Application.h"
+
+TkMaskEdit::TkMaskEdit(TComponent* AOwner)
+    : TMaskEdit(AOwner), FCommonData(New<TkCommonData>(this, true)), FBoundLabel(New<TkBoundLabel>(FCommonData.get()))
+{
+    FCommonData->ControlKind = 3;
+    if (FCommonData->SkinSection().empty())
+        FCommonData->SetSkinSection("EDIT");
+    // The edit's name is no text for it.
+    ExcludeControlStyle(csSetCaption);
+}
+
+TkMaskEdit::~TkMaskEdit() = default;
+
+void TkMaskEdit::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    FCommonData->Loaded();
+}
+
+void TkMaskEdit::Loaded()
+{
+    inherited::Loaded();
+    FCommonData->Loaded();
+    FBoundLabel->ControlLoaded();
+}
+
+void TkMaskEdit::SetParent(TWinControl* AParent)
+{
+    inherited::SetParent(AParent);
+    FBoundLabel->ControlParentChanged();
+}
+
+void TkMaskEdit::SetDisabledKind(TkDisabledKind Value)
+{
+    if (FDisabledKind == Value)
+        return;
+    FDisabledKind = Value;
+    FCommonData->Invalidate();
+}
+
+void TkMaskEdit::Change()
+{
+    if (ComponentState().Contains(csLoading))
+        return;
+    inherited::Change();
+}
+
+bool TkMaskEdit::HandleOwnSkinCommand(TMessage& Message)
+{
+    const uint16_t Command = SkinCommandOf(Message.WParam);
+    switch (Command) {
+    case SMC_SETNEWSKIN:
+    case SMC_REMOVESKIN:
+    case SMC_REFRESH:
+        // Another manager's broadcast is none of this edit's business.
+        if (Message.LParam != reinterpret_cast<intptr_t>(FCommonData->GetSkinManager()))
+            return false;
+        CommonWndProc(Message, FCommonData.get());
+        if (Command == SMC_REMOVESKIN)
+            Invalidate();
+        if (Command == SMC_REFRESH && HandleAllocated()) {
+            SendMessageA(Handle(), WM_NCPAINT, 1, 0);
+            Repaint();
+        }
+        return true;
+    case SMC_PARENTPAINTED:
+        if (!FCommonData->IsUpdating())
+            return false;
+        FCommonData->Updating = false;
+        if (HandleAllocated()) {
+            InvalidateRect(Handle(), nullptr, TRUE);
+            SendMessageA(Handle(), WM_NCPAINT, 1, 0);
+        }
+        return true;
+    case SMC_ISSKINNED: Message.Result = 1; return true;
+    case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
+    default: return false;
+    }
+}
+
+void TkMaskEdit::WndProc(TMessage& Message)
+{
+    if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
+        return;
+    inherited::WndProc(Message);
+    FBoundLabel->ControlMessage(Message);
+}

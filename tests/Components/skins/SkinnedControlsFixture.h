@@ -1,0 +1,135 @@
+// Helpers of the skinned-control tests: keys, characters, clicks and the wheel delivered
+// to a window as the user's input arrives (posted, then the message loop runs), and
+// pictures of windows.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/Graphics.h"
+#include "tests/Components/skins/SkinTestControls.h"
+
+using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
+
+// Handles the messages waiting for the thread.
+inline void Pump()
+{
+    Application->ProcessMessages();
+}
+
+inline void PressKey(HWND Wnd, uint16_t Key)
+{
+    PostMessageA(Wnd, WM_KEYDOWN, Key, 1);
+    PostMessageA(Wnd, WM_KEYUP, Key, static_cast<LPARAM>(0xC0000001));
+    Pump();
+}
+
+// The key with Alt held: the system-key messages with the context bit.
+inline void PressAltKey(HWND Wnd, uint16_t Key)
+{
+    PostMessageA(Wnd, WM_SYSKEYDOWN, Key, 0x20000001);
+    PostMessageA(Wnd, WM_SYSKEYUP, Key, static_cast<LPARAM>(0xE0000001));
+    Pump();
+}
+
+inline void TypeText(HWND Wnd, const std::string& Text)
+{
+    for (char C : Text)
+        PostMessageA(Wnd, WM_CHAR, static_cast<uint8_t>(C), 1);
+    Pump();
+}
+
+inline void Click(HWND Wnd, int X, int Y)
+{
+    PostMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X, Y));
+    PostMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(X, Y));
+    Pump();
+}
+
+inline void DoubleClick(HWND Wnd, int X, int Y)
+{
+    PostMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X, Y));
+    PostMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(X, Y));
+    PostMessageA(Wnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(X, Y));
+    PostMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(X, Y));
+    Pump();
+}
+
+// One notch of the wheel (Delta 120 away from the user, -120 towards), with the pointer
+// over the middle of the window.
+inline void Wheel(HWND Wnd, int Delta)
+{
+    RECT R;
+    GetWindowRect(Wnd, &R);
+    const int X = (R.left + R.right) / 2;
+    const int Y = (R.top + R.bottom) / 2;
+    PostMessageA(Wnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<int16_t>(Delta)), MAKELPARAM(X, Y));
+    Pump();
+}
+
+// The client area of a window as it paints itself (PrintWindow), children included;
+// pixel (x, y) is client point (x, y).
+inline TBitmapPtr PrintImage(HWND Wnd)
+{
+    RECT R;
+    GetClientRect(Wnd, &R);
+    TBitmapPtr Picture(New<TBitmap>());
+    Picture->SetPixelFormat(pf24bit);
+    Picture->SetSize(R.right - R.left, R.bottom - R.top);
+    Picture->Canvas()->Brush()->SetColor(clFuchsia);
+    Picture->Canvas()->FillRect({0, 0, Picture->Width(), Picture->Height()});
+    PrintWindow(Wnd, Picture->Canvas()->Handle(), PW_CLIENTONLY);
+    return Picture;
+}
+
+// The window as the screen shows it, frame included; pixel (x, y) is window point (x, y).
+// (Under Wine a printed window lacks its frames and its buttons, which clip themselves
+// away when a parent prints them.)
+inline TBitmapPtr ScreenImage(HWND Wnd)
+{
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump();
+    RECT R;
+    GetWindowRect(Wnd, &R);
+    TBitmapPtr Picture(New<TBitmap>());
+    Picture->SetPixelFormat(pf24bit);
+    Picture->SetSize(R.right - R.left, R.bottom - R.top);
+    HDC Screen = GetDC(nullptr);
+    BitBlt(Picture->Canvas()->Handle(), 0, 0, Picture->Width(), Picture->Height(), Screen, R.left, R.top, SRCCOPY);
+    ReleaseDC(nullptr, Screen);
+    return Picture;
+}
+
+// True when both pictures have the same size and the same pixels.
+inline bool SamePixels(TBitmap* A, TBitmap* B)
+{
+    if (A->Width() != B->Width() || A->Height() != B->Height())
+        return false;
+    for (int Y = 0; Y < A->Height(); ++Y)
+        for (int X = 0; X < A->Width(); ++X)
+            if (A->Canvas()->Pixels(X, Y) != B->Canvas()->Pixels(X, Y))
+                return false;
+    return true;
+}
+
+// How many pixels of the rectangle pass the test.
+inline int CountPixels(TBitmap* Picture, const TRect& R, const std::function<bool(TColor)>& Test)
+{
+    int Count = 0;
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+        for (int X = R.Left; X < R.Right; ++X)
+            Count += Test(Picture->Canvas()->Pixels(X, Y)) ? 1 : 0;
+    return Count;
+}
+
+// How many pixels of the rectangle have the colour.
+inline int CountColor(TBitmap* Picture, const TRect& R, TColor Color)
+{
+    return CountPixels(Picture, R, [Color](TColor C) { return C == Color; });
+}
