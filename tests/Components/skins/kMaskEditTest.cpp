@@ -52,6 +52,9 @@ TEST(kMaskEdit, OctetEditTakesUpToThreeDigits)
         Changes.push_back(Octet->Text());
     };
     Form->Show();
+    // Empty, it shows three blanks and its text is three spaces.
+    EXPECT_EQ(Octet->EditText(), "___");
+    EXPECT_EQ(Octet->Text(), "   ");
     Octet->SetFocus();
     Octet->SelectAll();
 
