@@ -226,26 +226,10 @@ void TCustomUpDown::Dispatch(TMessage& Message)
 // Tabs
 
 // The tab texts with an object each, kept by the control and shown in its window.
-class TTabStrings : public TStrings {
+class TTabStrings : public TItemStrings {
 public:
     explicit TTabStrings(TCustomTabControl* Control) : FControl(Control) {}
 
-    std::string Get(int Index) const override
-    {
-        CheckIndex(Index);
-        return FItems[static_cast<size_t>(Index)].S;
-    }
-    int GetCount() const override { return static_cast<int>(FItems.size()); }
-    TObject* GetObject(int Index) const override
-    {
-        CheckIndex(Index);
-        return FItems[static_cast<size_t>(Index)].Object;
-    }
-    void PutObject(int Index, TObject* AObject) override
-    {
-        CheckIndex(Index);
-        FItems[static_cast<size_t>(Index)].Object = AObject;
-    }
     void Put(int Index, const std::string& S) override
     {
         CheckIndex(Index);
@@ -256,12 +240,9 @@ public:
         }
         Changed();
     }
-    void Insert(int Index, const std::string& S) override { InsertObject(Index, S, nullptr); }
     void InsertObject(int Index, const std::string& S, TObject* AObject) override
     {
-        if (Index < 0 || Index > Count())
-            IndexError(Index);
-        FItems.insert(FItems.begin() + Index, TItem{S, AObject});
+        InsertItem(Index, S, AObject);
         if (FControl->HandleAllocated()) {
             TCITEMA Item = ItemOf(Index);
             SendMessageA(FControl->Handle(), TCM_INSERTITEMA, static_cast<WPARAM>(Index),
@@ -271,8 +252,7 @@ public:
     }
     void Delete(int Index) override
     {
-        CheckIndex(Index);
-        FItems.erase(FItems.begin() + Index);
+        DeleteItem(Index);
         if (FControl->HandleAllocated())
             SendMessageA(FControl->Handle(), TCM_DELETEITEM, static_cast<WPARAM>(Index), 0);
         Changed();
@@ -296,11 +276,6 @@ public:
     }
 
 private:
-    struct TItem {
-        std::string S;
-        TObject* Object;
-    };
-
     TCITEMA ItemOf(int Index)
     {
         TCITEMA Item{};
@@ -308,11 +283,6 @@ private:
         Item.pszText = FItems[static_cast<size_t>(Index)].S.data();
         Item.iImage = FControl->GetImageIndex(Index);
         return Item;
-    }
-    void CheckIndex(int Index) const
-    {
-        if (Index < 0 || Index >= Count())
-            IndexError(Index);
     }
     // The area inside the tabs may have changed with the number of rows.
     void Changed()
@@ -322,7 +292,6 @@ private:
     }
 
     TCustomTabControl* FControl;
-    std::vector<TItem> FItems;
 };
 
 TCustomTabControl::TCustomTabControl(TComponent* AOwner)

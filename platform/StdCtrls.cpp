@@ -1165,29 +1165,13 @@ struct TListMessages {
     UINT ResetContent;
 };
 
-class TListControlItems : public TStrings {
+class TListControlItems : public TItemStrings {
 public:
     TListControlItems(TWinControl* Control, TListMessages Messages, bool& Sorted, int& ItemIndex)
         : FControl(Control), FMessages(Messages), FSorted(Sorted), FItemIndex(ItemIndex)
     {
     }
 
-    std::string Get(int Index) const override
-    {
-        CheckIndex(Index);
-        return FItems[static_cast<size_t>(Index)].S;
-    }
-    int GetCount() const override { return static_cast<int>(FItems.size()); }
-    TObject* GetObject(int Index) const override
-    {
-        CheckIndex(Index);
-        return FItems[static_cast<size_t>(Index)].Object;
-    }
-    void PutObject(int Index, TObject* AObject) override
-    {
-        CheckIndex(Index);
-        FItems[static_cast<size_t>(Index)].Object = AObject;
-    }
     void Put(int Index, const std::string& S) override
     {
         CheckIndex(Index);
@@ -1209,12 +1193,9 @@ public:
         InsertObject(Index, S, AObject);
         return Index;
     }
-    void Insert(int Index, const std::string& S) override { InsertObject(Index, S, nullptr); }
     void InsertObject(int Index, const std::string& S, TObject* AObject) override
     {
-        if (Index < 0 || Index > static_cast<int>(FItems.size()))
-            IndexError(Index);
-        FItems.insert(FItems.begin() + Index, TItem{S, AObject});
+        InsertItem(Index, S, AObject);
         if (FControl->HandleAllocated())
             SendMessageA(FControl->Handle(), FMessages.InsertString, static_cast<WPARAM>(Index),
                          reinterpret_cast<LPARAM>(S.c_str()));
@@ -1223,8 +1204,7 @@ public:
     }
     void Delete(int Index) override
     {
-        CheckIndex(Index);
-        FItems.erase(FItems.begin() + Index);
+        DeleteItem(Index);
         if (FControl->HandleAllocated())
             SendMessageA(FControl->Handle(), FMessages.DeleteString, static_cast<WPARAM>(Index), 0);
         else if (FItemIndex == Index)
@@ -1289,22 +1269,10 @@ public:
     std::function<void(int)> SelectIndex;
 
 private:
-    struct TItem {
-        std::string S;
-        TObject* Object;
-    };
-
-    void CheckIndex(int Index) const
-    {
-        if (Index < 0 || Index >= static_cast<int>(FItems.size()))
-            IndexError(Index);
-    }
-
     TWinControl* FControl;
     TListMessages FMessages;
     bool& FSorted;
     int& FItemIndex;
-    std::vector<TItem> FItems;
 };
 
 namespace {

@@ -372,6 +372,45 @@ void TStrings::IndexError(int Index) const
     throw EStringListError("List index out of bounds (" + std::to_string(Index) + ")");
 }
 
+// ---- TItemStrings ----
+
+std::string TItemStrings::Get(int Index) const
+{
+    CheckIndex(Index);
+    return FItems[static_cast<size_t>(Index)].S;
+}
+
+TObject* TItemStrings::GetObject(int Index) const
+{
+    CheckIndex(Index);
+    return FItems[static_cast<size_t>(Index)].Object;
+}
+
+void TItemStrings::PutObject(int Index, TObject* AObject)
+{
+    CheckIndex(Index);
+    FItems[static_cast<size_t>(Index)].Object = AObject;
+}
+
+void TItemStrings::CheckIndex(int Index) const
+{
+    if (Index < 0 || Index >= GetCount())
+        IndexError(Index);
+}
+
+void TItemStrings::InsertItem(int Index, const std::string& S, TObject* AObject)
+{
+    if (Index < 0 || Index > GetCount())
+        IndexError(Index);
+    FItems.insert(FItems.begin() + Index, TItem{S, AObject});
+}
+
+void TItemStrings::DeleteItem(int Index)
+{
+    CheckIndex(Index);
+    FItems.erase(FItems.begin() + Index);
+}
+
 // ---- TStringList ----
 
 TStringList::~TStringList()

@@ -1,5 +1,6 @@
-// TStrings, the toolkit's list of strings each with an object beside it, and
-// TStringList, the one that keeps its own items (optionally sorted).
+// TStrings, the toolkit's list of strings each with an object beside it; TItemStrings,
+// the plain item store under the item lists of controls; and TStringList, the one that
+// keeps its own items (optionally sorted).
 #pragma once
 
 // <windows.h> maps GetObject to GetObjectA; the string list's member keeps one name in
@@ -104,6 +105,31 @@ private:
     char FNameValueSeparator = '=';
     char FDelimiter = ',';
     char FQuoteChar = '"';
+};
+
+// Strings kept as a plain list of items, a text and an object each: the base of the item
+// lists of controls, which add Put, InsertObject, Delete and Clear to show each change in
+// their window too.
+class TItemStrings : public TStrings {
+public:
+    std::string Get(int Index) const override;
+    int GetCount() const override { return static_cast<int>(FItems.size()); }
+    TObject* GetObject(int Index) const override;
+    void PutObject(int Index, TObject* AObject) override;
+    void Insert(int Index, const std::string& S) override { InsertObject(Index, S, nullptr); }
+
+protected:
+    struct TItem {
+        std::string S;
+        TObject* Object;
+    };
+
+    void CheckIndex(int Index) const;
+    // Index may be Count, for an item after the last.
+    void InsertItem(int Index, const std::string& S, TObject* AObject);
+    void DeleteItem(int Index);
+
+    std::vector<TItem> FItems;
 };
 
 enum TDuplicates : uint8_t { dupIgnore, dupAccept, dupError };

@@ -44,6 +44,41 @@ void ExpectListError(const std::function<void()>& Action, const std::string& Mes
         EXPECT_EQ(E.Message(), Message);
     }
 }
+
+// Item strings that show their items nowhere else.
+class TPlainItems : public TItemStrings {
+public:
+    void InsertObject(int Index, const std::string& S, TObject* AObject) override { InsertItem(Index, S, AObject); }
+    void Delete(int Index) override { DeleteItem(Index); }
+    void Clear() override { FItems.clear(); }
+};
+}
+
+TEST(StringList, ItemStringsKeepTextsWithTheirObjectsAndCheckIndexes)
+{
+    TPlainItems List;
+    TObject First;
+    TObject Second;
+    List.Insert(0, "b");
+    List.InsertObject(0, "a", &First);
+    List.Add("d");
+    List.Insert(2, "c");
+    EXPECT_EQ(Items(List), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(List.Objects(0), &First);
+    EXPECT_EQ(List.Objects(1), nullptr);
+    List.PutObject(3, &Second);
+    List.Put(3, "D");
+    EXPECT_EQ(List.Strings(3), "D");
+    EXPECT_EQ(List.Objects(3), &Second);
+    List.Delete(0);
+    EXPECT_EQ(Items(List), (std::vector<std::string>{"b", "c", "D"}));
+    ExpectListError([&] { List.Strings(3); }, "List index out of bounds (3)");
+    ExpectListError([&] { List.Objects(-1); }, "List index out of bounds (-1)");
+    ExpectListError([&] { List.PutObject(3, &First); }, "List index out of bounds (3)");
+    ExpectListError([&] { List.Insert(4, "e"); }, "List index out of bounds (4)");
+    ExpectListError([&] { List.Delete(3); }, "List index out of bounds (3)");
+    List.Clear();
+    EXPECT_EQ(List.Count(), 0);
 }
 
 TEST(StringList, AddInsertDeleteAndIndexErrors)
