@@ -1284,6 +1284,32 @@ TOwnerDrawState ItemState(const DRAWITEMSTRUCT& Item)
     return State;
 }
 
+// An owner-drawn item of a list or combo box: Draw paints it in the colours of its state
+// (a place without an item is only filled), then the focus rectangle goes round it.
+void PaintOwnerDrawnItem(TControlCanvas* Canvas, TWinControl* Control, const DRAWITEMSTRUCT& Item,
+                         const std::function<void(int Index, TRect Rect, TOwnerDrawState State)>& Draw)
+{
+    const TOwnerDrawState State = ItemState(Item);
+    TCanvasOnDC OnDC(Canvas, Item.hDC);
+    SetItemColors(Canvas, Control, State);
+    const TRect Rect{Item.rcItem.left, Item.rcItem.top, Item.rcItem.right, Item.rcItem.bottom};
+    const int Index = static_cast<int>(Item.itemID);
+    if (Index >= 0)
+        Draw(Index, Rect, State);
+    else
+        Canvas->FillRect(Rect);
+    if (State.Contains(odFocused) && !State.Contains(odNoFocusRect))
+        DrawFocusRect(Item.hDC, &Item.rcItem);
+}
+
+// The default look of an item of a list or combo box: its text on the background.
+void DrawItemText(TCanvas* Canvas, const TStrings* Items, int Index, const TRect& Rect)
+{
+    Canvas->FillRect(Rect);
+    if (Index >= 0 && Index < Items->Count())
+        Canvas->TextOut(Rect.Left + 2, Rect.Top, Items->Strings(Index));
+}
+
 // The edit and list parts of combo boxes, with the procedure each had.
 struct TComboChild {
     TCustomComboBox* Combo;
@@ -1623,9 +1649,7 @@ void TCustomComboBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State)
         OnDrawItem(this, Index, Rect, State);
         return;
     }
-    FCanvas->FillRect(Rect);
-    if (Index >= 0 && Index < FItems->Count())
-        FCanvas->TextOut(Rect.Left + 2, Rect.Top, FItems->Strings(Index));
+    DrawItemText(FCanvas.get(), FItems, Index, Rect);
 }
 
 void TCustomComboBox::MeasureItem(int Index, int& Height)
@@ -1686,18 +1710,8 @@ void TCustomComboBox::CNCommand(TMessage& Message)
 
 void TCustomComboBox::CNDrawItem(TMessage& Message)
 {
-    auto& Item = *TWMDrawItem{Message}.DrawItemStruct();
-    const TOwnerDrawState State = ItemState(Item);
-    TCanvasOnDC OnDC(FCanvas.get(), Item.hDC);
-    SetItemColors(FCanvas.get(), this, State);
-    const TRect Rect{Item.rcItem.left, Item.rcItem.top, Item.rcItem.right, Item.rcItem.bottom};
-    const int Index = static_cast<int>(Item.itemID);
-    if (Index >= 0)
-        DrawItem(Index, Rect, State);
-    else
-        FCanvas->FillRect(Rect);
-    if (State.Contains(odFocused) && !State.Contains(odNoFocusRect))
-        DrawFocusRect(Item.hDC, &Item.rcItem);
+    PaintOwnerDrawnItem(FCanvas.get(), this, *TWMDrawItem{Message}.DrawItemStruct(),
+                        [this](int Index, TRect Rect, TOwnerDrawState State) { DrawItem(Index, Rect, State); });
     Message.Result = 1;
 }
 
@@ -2063,9 +2077,7 @@ void TCustomListBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State)
         OnDrawItem(this, Index, Rect, State);
         return;
     }
-    FCanvas->FillRect(Rect);
-    if (Index >= 0 && Index < Count())
-        FCanvas->TextOut(Rect.Left + 2, Rect.Top, FItems->Strings(Index));
+    DrawItemText(FCanvas.get(), FItems, Index, Rect);
 }
 
 void TCustomListBox::MeasureItem(int Index, int& Height)
@@ -2087,18 +2099,8 @@ void TCustomListBox::CNCommand(TMessage& Message)
 
 void TCustomListBox::CNDrawItem(TMessage& Message)
 {
-    auto& Item = *TWMDrawItem{Message}.DrawItemStruct();
-    const TOwnerDrawState State = ItemState(Item);
-    TCanvasOnDC OnDC(FCanvas.get(), Item.hDC);
-    SetItemColors(FCanvas.get(), this, State);
-    const TRect Rect{Item.rcItem.left, Item.rcItem.top, Item.rcItem.right, Item.rcItem.bottom};
-    const int Index = static_cast<int>(Item.itemID);
-    if (Index >= 0)
-        DrawItem(Index, Rect, State);
-    else
-        FCanvas->FillRect(Rect);
-    if (State.Contains(odFocused) && !State.Contains(odNoFocusRect))
-        DrawFocusRect(Item.hDC, &Item.rcItem);
+    PaintOwnerDrawnItem(FCanvas.get(), this, *TWMDrawItem{Message}.DrawItemStruct(),
+                        [this](int Index, TRect Rect, TOwnerDrawState State) { DrawItem(Index, Rect, State); });
     Message.Result = 1;
 }
 
