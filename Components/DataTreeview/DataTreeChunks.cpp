@@ -247,6 +247,7 @@ void TChunkReader::ExpectNodeRecord() const
     }
     if (Header->ChunkType != AnchorChunk)
         RaiseAnchorMissing();
+    CheckFits(uint64_t(ChunkHeaderSize) + Header->ChunkSize, true);
 }
 
 TChunkHeader TChunkReader::ReadHeader()
@@ -258,7 +259,7 @@ TChunkHeader TChunkReader::ReadHeader()
     return GetChunkHeader(Bytes);
 }
 
-void TChunkReader::CheckFits(uint32_t Size, bool Anchor) const
+void TChunkReader::CheckFits(uint64_t Size, bool Anchor) const
 {
     if (static_cast<int64_t>(Size) <= Remaining())
         return;

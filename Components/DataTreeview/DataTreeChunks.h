@@ -129,8 +129,9 @@ public:
 
     // The next chunk header without moving on; none when fewer than 8 bytes remain.
     std::optional<TChunkHeader> PeekHeader() const;
-    // Raises unless a node record can start here: 2004 at the top level when data is
-    // missing, 2005 inside a chunk or when the next chunk is not an anchor.
+    // Raises unless a whole node record can start here: 2004 at the top level when data
+    // is missing, 2005 inside a chunk or when the next chunk is not an anchor, 2006 for
+    // an anchor reaching past the chunk around it.
     void ExpectNodeRecord() const;
 
     // Reads one node record: its anchor, then every chunk inside it, each handed to
@@ -147,7 +148,7 @@ public:
 private:
     TChunkHeader ReadHeader();
     // Raises when a chunk of Size bytes does not fit in what is left of the innermost chunk.
-    void CheckFits(uint32_t Size, bool Anchor) const;
+    void CheckFits(uint64_t Size, bool Anchor) const;
     void Enter(int64_t End);
     void Leave();
 

@@ -1,0 +1,52 @@
+// Helpers of the stream and clipboard tests: node ids carried as user data through
+// OnSaveNode and OnLoadNode, memory streams and their bytes, and children by id.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/Streams.h"
+#include "tests/Components/DataTreeview/DataTreeFixture.h"
+#include "tests/Components/DataTreeview/HexBytes.h"
+
+// User data travels as the node's id, four bytes.
+inline void StreamIds(TBaseDataTree* Tree)
+{
+    Tree->OnSaveNode = [](TBaseDataTree* Sender, PDataNode Node, TStream* Stream) {
+        const int32_t Id = IdOf(Sender, Node);
+        Stream->WriteBuffer(&Id, 4);
+    };
+    Tree->OnLoadNode = [](TBaseDataTree* Sender, PDataNode Node, TStream* Stream) {
+        int32_t Id = 0;
+        Stream->ReadBuffer(&Id, 4);
+        void* Value = IdData(Id);
+        std::memcpy(Sender->GetNodeData(Node), &Value, sizeof(Value));
+    };
+}
+
+using TStreamPtr = std::unique_ptr<TMemoryStream, TObjectDeleter>;
+
+inline TStreamPtr NewStream(const TBytes& Bytes = {})
+{
+    TStreamPtr Stream(New<TMemoryStream>());
+    if (!Bytes.empty())
+        Stream->WriteBuffer(Bytes.data(), static_cast<int32_t>(Bytes.size()));
+    Stream->SetPosition(0);
+    return Stream;
+}
+
+inline TBytes BytesOf(TMemoryStream* Stream)
+{
+    return TBytes(Stream->Memory(), Stream->Memory() + Stream->Size());
+}
+
+// The ids of Parent's children (nil: the top-level nodes).
+inline std::vector<int> ChildIds(TBaseDataTree* Tree, PDataNode Parent)
+{
+    std::vector<int> Ids;
+    for (PDataNode Run = (Parent ? Parent : Tree->RootNode())->FirstChild; Run; Run = Run->NextSibling)
+        Ids.push_back(IdOf(Tree, Run));
+    return Ids;
+}
