@@ -457,3 +457,26 @@ void ClientActionRemoved(TActionLink*& Link, TComponent* Removed)
     delete Link;
     Link = nullptr;
 }
+
+TBasicAction* LinkedAction(const TActionLink* Link)
+{
+    return Link ? Link->Action() : nullptr;
+}
+
+bool ExecuteLinkedAction(TActionLink* Link, TComponent* Client)
+{
+    if (!LinkedAction(Link))
+        return false;
+    Link->Execute(Client);
+    return true;
+}
+
+void TakeActionCaptionEnabledHint(TControl* Control, const TCustomAction* Action, bool CheckDefaults)
+{
+    if (!CheckDefaults || Control->Caption().empty())
+        Control->SetCaption(Action->Caption());
+    if (!CheckDefaults || Control->Enabled())
+        Control->SetEnabled(Action->Enabled());
+    if (!CheckDefaults || Control->Hint().empty())
+        Control->SetHint(Action->Hint());
+}

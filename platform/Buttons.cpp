@@ -153,7 +153,7 @@ void TSpeedButton::ButtonPressed(TMessage& Message)
 
 TBasicAction* TSpeedButton::Action() const
 {
-    return FActionLink ? FActionLink->Action() : nullptr;
+    return LinkedAction(FActionLink);
 }
 
 void TSpeedButton::SetAction(TBasicAction* Value)
@@ -168,12 +168,7 @@ void TSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults)
     auto* A = dynamic_cast<TCustomAction*>(Sender);
     if (!A)
         return;
-    if (!CheckDefaults || Caption().empty())
-        SetCaption(A->Caption());
-    if (!CheckDefaults || Enabled())
-        SetEnabled(A->Enabled());
-    if (!CheckDefaults || Hint().empty())
-        SetHint(A->Hint());
+    TakeActionCaptionEnabledHint(this, A, CheckDefaults);
     if (!CheckDefaults || Visible())
         SetVisible(A->Visible());
     if (!CheckDefaults || !FDown)
@@ -189,10 +184,8 @@ void TSpeedButton::Notification(TComponent* AComponent, TOperation Operation)
 
 void TSpeedButton::Click()
 {
-    if (FActionLink && FActionLink->Action()) {
-        FActionLink->Execute(this);
+    if (ExecuteLinkedAction(FActionLink, this))
         return;
-    }
     inherited::Click();
 }
 

@@ -370,7 +370,7 @@ void TMenuItem::SetShortCut(TShortCut Value)
 
 TBasicAction* TMenuItem::Action() const
 {
-    return FActionLink ? FActionLink->Action() : nullptr;
+    return LinkedAction(FActionLink);
 }
 
 void TMenuItem::SetAction(TBasicAction* Value)
@@ -502,13 +502,11 @@ void TMenuItem::Click()
 {
     if (!FEnabled)
         return;
-    auto* A = FActionLink ? dynamic_cast<TCustomAction*>(FActionLink->Action()) : nullptr;
+    auto* A = dynamic_cast<TCustomAction*>(LinkedAction(FActionLink));
     if (FAutoCheck && !(A && A->AutoCheck()))
         SetChecked(!FChecked);
-    if (FActionLink && FActionLink->Action()) {
-        FActionLink->Execute(this);
+    if (ExecuteLinkedAction(FActionLink, this))
         return;
-    }
     Fire(OnClick, this);
 }
 

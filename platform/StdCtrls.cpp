@@ -882,7 +882,7 @@ void TButtonControl::SetWordWrap(bool Value)
 
 TBasicAction* TButtonControl::Action() const
 {
-    return FActionLink ? FActionLink->Action() : nullptr;
+    return LinkedAction(FActionLink);
 }
 
 TActionLink* TButtonControl::CreateActionLink()
@@ -902,12 +902,7 @@ void TButtonControl::ActionChange(TObject* Sender, bool CheckDefaults)
     auto* A = dynamic_cast<TCustomAction*>(Sender);
     if (!A)
         return;
-    if (!CheckDefaults || Caption().empty())
-        SetCaption(A->Caption());
-    if (!CheckDefaults || Enabled())
-        SetEnabled(A->Enabled());
-    if (!CheckDefaults || Hint().empty())
-        SetHint(A->Hint());
+    TakeActionCaptionEnabledHint(this, A, CheckDefaults);
     if (!CheckDefaults || Visible())
         SetVisible(A->Visible());
 }
@@ -921,10 +916,8 @@ void TButtonControl::Notification(TComponent* AComponent, TOperation Operation)
 
 void TButtonControl::Click()
 {
-    if (FActionLink && FActionLink->Action()) {
-        FActionLink->Execute(this);
+    if (ExecuteLinkedAction(FActionLink, this))
         return;
-    }
     inherited::Click();
 }
 

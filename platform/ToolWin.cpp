@@ -266,7 +266,7 @@ int TToolButton::Index() const
 
 TBasicAction* TToolButton::Action() const
 {
-    return FActionLink ? FActionLink->Action() : nullptr;
+    return LinkedAction(FActionLink);
 }
 
 void TToolButton::SetAction(TBasicAction* Value)
@@ -281,12 +281,7 @@ void TToolButton::ActionChange(TObject* Sender, bool CheckDefaults)
     auto* A = dynamic_cast<TCustomAction*>(Sender);
     if (!A)
         return;
-    if (!CheckDefaults || Caption().empty())
-        SetCaption(A->Caption());
-    if (!CheckDefaults || Enabled())
-        SetEnabled(A->Enabled());
-    if (!CheckDefaults || Hint().empty())
-        SetHint(A->Hint());
+    TakeActionCaptionEnabledHint(this, A, CheckDefaults);
     if (!CheckDefaults || FImageIndex < 0)
         SetImageIndex(A->ImageIndex());
     if (!CheckDefaults || Visible())
@@ -315,10 +310,8 @@ void TToolButton::SetEnabled(bool Value)
 
 void TToolButton::Click()
 {
-    if (FActionLink && FActionLink->Action()) {
-        FActionLink->Execute(this);
+    if (ExecuteLinkedAction(FActionLink, this))
         return;
-    }
     inherited::Click();
 }
 

@@ -162,3 +162,42 @@ TEST(ActnList, ClientsLetGoOfAFreedAction)
     F.List->Free();
     EXPECT_EQ(Spare->ActionList(), nullptr);
 }
+
+TEST(ActnList, AControlKeepsItsOwnCaptionEnabledStateAndHintWhileCheckingDefaults)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Save = New<TAction>(Form);
+    Save->SetCaption("Save");
+    Save->SetHint("Saves the area");
+    auto* Plain = Place<TButton>(Form, 8, 8, 75, 25);
+    auto* Own = Place<TButton>(Form, 8, 40, 75, 25);
+    Own->SetCaption("Store");
+    Own->SetHint("Stores the area");
+    Own->SetEnabled(false);
+    TakeActionCaptionEnabledHint(Plain, Save, true);
+    TakeActionCaptionEnabledHint(Own, Save, true);
+    EXPECT_EQ(Plain->Caption(), "Save");
+    EXPECT_EQ(Plain->Hint(), "Saves the area");
+    EXPECT_TRUE(Plain->Enabled());
+    EXPECT_EQ(Own->Caption(), "Store");
+    EXPECT_EQ(Own->Hint(), "Stores the area");
+    EXPECT_FALSE(Own->Enabled());
+    Save->SetEnabled(false);
+    TakeActionCaptionEnabledHint(Plain, Save, true);
+    EXPECT_FALSE(Plain->Enabled());
+    // Without checking defaults every one of them is taken.
+    Save->SetEnabled(true);
+    TakeActionCaptionEnabledHint(Own, Save, false);
+    EXPECT_EQ(Own->Caption(), "Save");
+    EXPECT_EQ(Own->Hint(), "Saves the area");
+    EXPECT_TRUE(Own->Enabled());
+    Form->Free();
+}
+
+TEST(ActnList, AClientWithoutALinkHasNoActionToRun)
+{
+    TForm* Form = MakeForm(200, 80);
+    EXPECT_EQ(LinkedAction(nullptr), nullptr);
+    EXPECT_FALSE(ExecuteLinkedAction(nullptr, Form));
+    Form->Free();
+}
