@@ -484,10 +484,10 @@ TEST_F(ClipboardTest, ReferenceNamesTheLiveTreeOfThisProcess)
     Tree->DoStateChange({}, {tsClipboardFlushing});
 }
 
-// A data object that answers "Data Tree Reference" with bytes of its own.
-class TForgedReference : public IDataObject {
+// A data object that answers one format, in global memory, with bytes of its own.
+class TCannedData : public IDataObject {
 public:
-    explicit TForgedReference(TBytes Bytes) : FBytes(std::move(Bytes)) {}
+    TCannedData(CLIPFORMAT Format, TBytes Bytes) : FFormat(Format), FBytes(std::move(Bytes)) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** Object) override
     {
@@ -498,15 +498,19 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE GetData(FORMATETC* Format, STGMEDIUM* Medium) override
     {
-        if (Format->cfFormat != dtv::ReferenceFormat())
-            return DV_E_FORMATETC;
+        const HRESULT Result = QueryGetData(Format);
+        if (Result != S_OK)
+            return Result;
         *Medium = STGMEDIUM{};
         Medium->tymed = TYMED_HGLOBAL;
         Medium->hGlobal = GlobalOf(FBytes);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC*) override { return DV_E_FORMATETC; }
+    HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* Format) override
+    {
+        return Format->cfFormat == FFormat && (Format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+    }
     HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
@@ -515,6 +519,7 @@ public:
     HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
 
 private:
+    CLIPFORMAT FFormat;
     TBytes FBytes;
 };
 
@@ -534,15 +539,15 @@ TEST_F(ClipboardTest, ReferenceToNoLiveTreeIsRefused)
     const uint64_t Dead = Gone->TreeSerial();
     Gone.reset();
 
-    TForgedReference ToLive(ReferenceBytes(Process, Live));
+    TCannedData ToLive(dtv::ReferenceFormat(), ReferenceBytes(Process, Live));
     EXPECT_EQ(TBaseDataTree::GetTreeFromDataObject(&ToLive), Tree.get());
-    TForgedReference ToDead(ReferenceBytes(Process, Dead));
+    TCannedData ToDead(dtv::ReferenceFormat(), ReferenceBytes(Process, Dead));
     EXPECT_EQ(TBaseDataTree::GetTreeFromDataObject(&ToDead), nullptr);
-    TForgedReference ToAddress(ReferenceBytes(Process, reinterpret_cast<uintptr_t>(Tree.get())));
+    TCannedData ToAddress(dtv::ReferenceFormat(), ReferenceBytes(Process, reinterpret_cast<uintptr_t>(Tree.get())));
     EXPECT_EQ(TBaseDataTree::GetTreeFromDataObject(&ToAddress), nullptr);
-    TForgedReference OtherProcess(ReferenceBytes(Process + 1, Live));
+    TCannedData OtherProcess(dtv::ReferenceFormat(), ReferenceBytes(Process + 1, Live));
     EXPECT_EQ(TBaseDataTree::GetTreeFromDataObject(&OtherProcess), nullptr);
-    TForgedReference Short(TBytes(8, 0));
+    TCannedData Short(dtv::ReferenceFormat(), TBytes(8, 0));
     EXPECT_EQ(TBaseDataTree::GetTreeFromDataObject(&Short), nullptr);
 }
 
@@ -624,5 +629,55 @@ TEST_F(ClipboardTest, ReleasedClipboardObjectCancelsTheCut)
     EXPECT_FALSE(Node->States.Contains(nsCutOrCopy));
     EXPECT_EQ(Tree->GetFirstCutCopy(), nullptr);
 }
+
+struct TPayloadCase {
+    const char* Name;
+    TBytes Block;
+    bool Inserted;     // ProcessOLEData's answer when it answers
+    int HelpContext;   // the error it raises instead, 0 for none
+    uint32_t NodesAfter;
+};
+
+void PrintTo(const TPayloadCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+TBytes NodeRecord(uint32_t Id)
+{
+    return Join({Hex("01000000 25000000 02000000 11000000 00000000 12000000 8100 32 00 00 00000000"),
+                 Hex("04000000 04000000"), U32(Id)});
+}
+
+class DroppedPayloadTest : public ClipboardTest, public testing::WithParamInterface<TPayloadCase> {};
+
+// Tree data from another source is read within its block; a broken one raises the stream
+// error after the records before it, and leaves a consistent tree.
+TEST_P(DroppedPayloadTest, IsReadWithinItsBlock)
+{
+    TTreePtr Tree = NewTree();
+    Tree->AddChild(nullptr, IdData(1));
+    TCannedData Data(dtv::TreeDataFormat(), GetParam().Block);
+    try {
+        EXPECT_EQ(Tree->ProcessOLEData(nullptr, &Data, nullptr, amAddChildLast, false), GetParam().Inserted);
+        EXPECT_EQ(GetParam().HelpContext, 0);
+    } catch (const EDataTreeError& E) {
+        EXPECT_EQ(E.HelpContext(), GetParam().HelpContext);
+    }
+    EXPECT_EQ(Tree->RootNodeCount(), GetParam().NodesAfter);
+    EXPECT_EQ(Tree->UpdateCount(), 0);
+    EXPECT_TRUE(TreeIsConsistent(Tree.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DroppedPayloadTest,
+    testing::Values(
+        TPayloadCase{"TwoRecords", Join({U32(90), NodeRecord(5), NodeRecord(6)}), true, 0, 3},
+        TPayloadCase{"CountBeyondTheBlock", Join({U32(1000), NodeRecord(5)}), false, 0, 1},
+        TPayloadCase{"NoCount", Hex("0100"), false, 0, 1},
+        TPayloadCase{"NotARecord", Join({U32(8), Hex("02000000 00000000")}), false, dtv::hcCorruptStream1, 1},
+        TPayloadCase{"RecordCutShort", Join({U32(50), NodeRecord(5), Hex("01000000 25000000")}), false,
+                     dtv::hcStreamTooSmall, 2}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 }

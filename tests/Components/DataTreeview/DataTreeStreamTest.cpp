@@ -367,6 +367,20 @@ TEST(TreeStream, LoadFromFileReadsTheStream)
               (std::vector<int>{1, 2, 3}));
 }
 
+// The deepest nesting a stream may hold loads, and the trees of it go without trouble.
+TEST(TreeStream, DeepestNestingLoads)
+{
+    TTreePtr Tree = MakeTree();
+    PDataNode Run = nullptr;
+    for (int Level = 0; Level < treestream::MaxNodeDepth; ++Level)
+        Run = Tree->AddChild(Run, IdData(Level + 1));
+    TTreePtr Copy = MakeTree();
+    Load(Copy.get(), Saved(Tree.get()));
+    EXPECT_EQ(Copy->GetNodeLevel(Copy->GetLastNoInit()), uint32_t(treestream::MaxNodeDepth - 1));
+    Copy->Clear();
+    EXPECT_EQ(Copy->RootNodeCount(), 0u);
+}
+
 // --- moving nodes ---
 
 TEST(TreeMove, TargetInsideTheMovedNodeRaises)
