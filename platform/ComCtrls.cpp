@@ -509,10 +509,7 @@ int TCustomTabControl::RowCount()
 
 bool TCustomTabControl::CanChange()
 {
-    bool Allow = true;
-    if (OnChanging)
-        OnChanging(this, Allow);
-    return Allow;
+    return FireQuery(OnChanging, this);
 }
 
 void TCustomTabControl::Change()

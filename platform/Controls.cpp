@@ -486,10 +486,7 @@ bool TControl::CanResize(int& NewWidth, int& NewHeight)
     NewWidth = std::max(NewWidth, 0);
     NewHeight = std::max(NewHeight, 0);
     FConstraints->Apply(NewWidth, NewHeight);
-    bool Result = true;
-    if (OnCanResize)
-        OnCanResize(this, NewWidth, NewHeight, Result);
-    return Result;
+    return FireQuery(OnCanResize, this, NewWidth, NewHeight);
 }
 
 bool TControl::CanAutoSize(int&, int&)

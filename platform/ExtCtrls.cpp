@@ -453,9 +453,7 @@ int TSplitter::MaxControlSize() const
 
 bool TSplitter::DoCanResize(int& NewSize)
 {
-    bool Accept = true;
-    if (OnCanResize)
-        OnCanResize(this, NewSize, Accept);
+    const bool Accept = FireQuery(OnCanResize, this, NewSize);
     if (Accept && NewSize <= FMinSize && FAutoSnap)
         NewSize = 0;
     return Accept;

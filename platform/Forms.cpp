@@ -429,10 +429,7 @@ void TCustomForm::Release()
 
 bool TCustomForm::CloseQuery()
 {
-    bool CanClose = true;
-    if (OnCloseQuery)
-        OnCloseQuery(this, CanClose);
-    return CanClose;
+    return FireQuery(OnCloseQuery, this);
 }
 
 void TCustomForm::CloseModal()

@@ -546,10 +546,7 @@ void TCustomGrid::ScrollMessage(TMessage& Message, bool Vertical)
 
 bool TCustomGrid::SelectCell(int ACol, int ARow)
 {
-    bool CanSelect = true;
-    if (OnSelectCell)
-        OnSelectCell(this, ACol, ARow, CanSelect);
-    return CanSelect;
+    return FireQuery(OnSelectCell, this, ACol, ARow);
 }
 
 bool TCustomGrid::FocusCell(int ACol, int ARow, bool MoveAnchor)
