@@ -383,6 +383,27 @@ bool TCustomDataStringTree::ColumnIsEmpty(PDataNode Node, TColumnIndex Column)
     return inherited::ColumnIsEmpty(Node, Column);
 }
 
+// --- captions in tree streams ---
+
+void TCustomDataStringTree::WriteChunks(TStream* Stream, PDataNode Node)
+{
+    inherited::WriteChunks(Stream, Node);
+    if (!StringOptions().Contains(toSaveCaptions) || Node == RootNode() || !Node->States.Contains(nsInitialized))
+        return;
+    const std::wstring Caption = GetText(Node, Header()->MainColumn());
+    if (!Caption.empty())
+        treestream::WriteCaptionChunk(Stream, Caption);
+}
+
+bool TCustomDataStringTree::ReadChunk(treestream::TChunkReader& Reader, PDataNode Node, int32_t ChunkType,
+                                      uint32_t ChunkSize)
+{
+    if (ChunkType != treestream::CaptionChunk)
+        return inherited::ReadChunk(Reader, Node, ChunkType, ChunkSize);
+    SetText(Node, Header()->MainColumn(), Reader.ReadCaption(ChunkSize));
+    return true;
+}
+
 // --- editing and hints ---
 
 TInterfacePtr<IDTEditLink> TCustomDataStringTree::DoCreateEditor(PDataNode Node, TColumnIndex Column)

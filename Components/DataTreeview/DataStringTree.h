@@ -80,6 +80,10 @@ protected:
     void AdjustPaintCellRect(TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty) override;
     // A cell with text is never empty.
     bool ColumnIsEmpty(PDataNode Node, TColumnIndex Column) override;
+    // Under toSaveCaptions a node's record also holds its main-column text, which loading
+    // hands to the application through SetText.
+    void WriteChunks(TStream* Stream, PDataNode Node) override;
+    bool ReadChunk(treestream::TChunkReader& Reader, PDataNode Node, int32_t ChunkType, uint32_t ChunkSize) override;
 
     // The canvas texts are measured on: the window's, or an off-screen one while the
     // tree has no window.

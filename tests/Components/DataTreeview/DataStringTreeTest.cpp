@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -5,6 +6,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/Streams.h"
 
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
 
@@ -509,6 +512,66 @@ TEST(DataDrawTree, TheApplicationDrawsEveryCell)
     };
     PaintClient(Tree);
     EXPECT_EQ(Drawn, (std::vector<std::string>{"1/0 0", "1/1 100", "2/0 0", "2/1 100"}));
+}
+
+// Captions in tree streams: the caption chunk's bytes, type 3, the size in bytes, then
+// the UTF-16 characters without a terminator.
+std::vector<uint8_t> CaptionChunk(const std::wstring& Text)
+{
+    const uint32_t Size = static_cast<uint32_t>(2 * Text.size());
+    std::vector<uint8_t> Bytes{3, 0, 0, 0, uint8_t(Size), uint8_t(Size >> 8), uint8_t(Size >> 16), uint8_t(Size >> 24)};
+    for (wchar_t C : Text) {
+        Bytes.push_back(uint8_t(C));
+        Bytes.push_back(uint8_t(uint16_t(C) >> 8));
+    }
+    return Bytes;
+}
+
+int Occurrences(TMemoryStream* Stream, const std::vector<uint8_t>& Bytes)
+{
+    const uint8_t* Begin = Stream->Memory();
+    const uint8_t* End = Begin + Stream->Size();
+    int Count = 0;
+    for (const uint8_t* Run = Begin; (Run = std::search(Run, End, Bytes.begin(), Bytes.end())) != End; ++Run)
+        ++Count;
+    return Count;
+}
+
+TEST_F(StringTreeTest, CaptionsTravelWithTheirNodesInTreeStreams)
+{
+    Texts = {{{1, NoColumn}, L"Alpha"}, {{2, NoColumn}, L""}, {{3, NoColumn}, L"G\u00e4mma"}};
+    std::vector<PDataNode> Top = AddChildren(Tree, nullptr, 2, 1);
+    Tree->AddChild(Top[0], IdData(3));
+    Tree->SetExpanded(Top[0], true);
+    std::unique_ptr<TMemoryStream, TObjectDeleter> Stream(New<TMemoryStream>());
+    Tree->SaveToStream(Stream.get());
+    EXPECT_EQ(Occurrences(Stream.get(), CaptionChunk(L"Alpha")), 1);
+    EXPECT_EQ(Occurrences(Stream.get(), CaptionChunk(L"G\u00e4mma")), 1);
+    EXPECT_EQ(Occurrences(Stream.get(), CaptionChunk(L"")), 0) << "no caption for an empty text";
+
+    std::unique_ptr<TTestStringTree, TTreeFree> Loaded(New<TTestStringTree>(nullptr));
+    Loaded->SetNodeDataSize(sizeof(void*));
+    std::vector<std::wstring> Received;
+    Loaded->OnNewText = [&](TBaseDataTree*, PDataNode Node, TColumnIndex Column, const std::wstring& Text) {
+        EXPECT_EQ(Column, NoColumn);
+        EXPECT_NE(Node, nullptr);
+        Received.push_back(Text);
+    };
+    Stream->SetPosition(0);
+    Loaded->LoadFromStream(Stream.get());
+    // A node's caption follows the records of its children.
+    EXPECT_EQ(Received, (std::vector<std::wstring>{L"G\u00e4mma", L"Alpha"}));
+    EXPECT_EQ(Loaded->TotalCount(), 3u);
+}
+
+TEST_F(StringTreeTest, WithoutSaveCaptionsNoCaptionIsWritten)
+{
+    Texts = {{{1, NoColumn}, L"Alpha"}};
+    Tree->AddChild(nullptr, IdData(1));
+    Tree->TreeOptions()->SetStringOptions(Tree->TreeOptions()->StringOptions() - TDTStringOptions{toSaveCaptions});
+    std::unique_ptr<TMemoryStream, TObjectDeleter> Stream(New<TMemoryStream>());
+    Tree->SaveToStream(Stream.get());
+    EXPECT_EQ(Occurrences(Stream.get(), CaptionChunk(L"Alpha")), 0);
 }
 
 }
