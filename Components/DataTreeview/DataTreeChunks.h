@@ -123,9 +123,8 @@ public:
     // The end of the innermost chunk being read; outside any chunk, the stream's end.
     int64_t Limit() const { return FLimits.empty() ? FStreamEnd : FLimits.back(); }
     int64_t Remaining() const;
-    // Whether a chunk is being read, and how many node records are open.
+    // Whether a chunk is being read.
     bool InChunk() const { return !FLimits.empty(); }
-    int Depth() const { return FDepth; }
 
     // The next chunk header without moving on; none when fewer than 8 bytes remain.
     std::optional<TChunkHeader> PeekHeader() const;

@@ -254,6 +254,18 @@ TLiveTrees& Live()
     return Instance;
 }
 
+TBaseDataTree* TreeOfRoot(PDataNode Root)
+{
+    if (!Root)
+        return nullptr;
+    TLiveTrees& L = Live();
+    std::lock_guard<std::mutex> Guard(L.Lock);
+    for (const TLiveTree& T : L.Trees)
+        if (T.Tree->RootNode() == Root)
+            return T.Tree;
+    return nullptr;
+}
+
 }
 
 TTreeRegistration::TTreeRegistration(TBaseDataTree* Tree)
@@ -281,18 +293,6 @@ TBaseDataTree* LiveTree(uint64_t Serial)
     return nullptr;
 }
 
-TBaseDataTree* TreeOfRoot(PDataNode Root)
-{
-    if (!Root)
-        return nullptr;
-    TLiveTrees& L = Live();
-    std::lock_guard<std::mutex> Guard(L.Lock);
-    for (const TLiveTree& T : L.Trees)
-        if (T.Tree->RootNode() == Root)
-            return T.Tree;
-    return nullptr;
-}
-
 TBaseDataTree* TreeOfNode(PDataNode Node)
 {
     if (!Node)
@@ -307,8 +307,8 @@ TBaseDataTree* TreeOfNode(PDataNode Node)
 // --- format records ---
 
 namespace {
-// A device record holds at least its size and the four name offsets; anything larger
-// than this is no device record.
+// A device record holds at least its size and the four name offsets; one claiming more
+// than 64 KB is no device record.
 constexpr DWORD MinTargetDeviceSize = offsetof(DVTARGETDEVICE, tdData);
 constexpr DWORD MaxTargetDeviceSize = 0x10000;
 }

@@ -49,7 +49,6 @@ class TClipboardFormatList : public TObject {
 public:
     void Add(const std::string& Description, TClass TreeClass, int32_t Priority, const FORMATETC& FormatEtc);
     void Clear();
-    int Count() const { return static_cast<int>(FList.size()); }
     // The formats, in priority order, that TreeClass or one of its ancestors renders and,
     // when AllowedFormats is given, whose names it lists.
     void EnumerateFormats(TClass TreeClass, TFormatEtcArray& Formats, const TStrings* AllowedFormats = nullptr) const;
@@ -130,8 +129,6 @@ private:
 
 // The live tree of this process with that serial number; nil when there is none.
 TBaseDataTree* LiveTree(uint64_t Serial);
-// The live tree whose hidden root is Root; nil when there is none.
-TBaseDataTree* TreeOfRoot(PDataNode Root);
 // The tree a node belongs to: its root's tree (nil for a node of no live tree).
 TBaseDataTree* TreeOfNode(PDataNode Node);
 }
@@ -156,7 +153,6 @@ public:
     // The first record that matches Format (same id, device, aspect and index, and a
     // medium in common); -1 for none.
     int IndexOf(const FORMATETC& Format) const;
-    TFormatEtcArray Items() const { return FItems; }
 
 private:
     TFormatEtcArray FItems;
@@ -186,8 +182,6 @@ public:
     HRESULT STDMETHODCALLTYPE Reset() override;
     HRESULT STDMETHODCALLTYPE Clone(IEnumFORMATETC** Enum) override;
 
-    ULONG CurrentIndex() const { return FCurrentIndex; }
-
 private:
     TFormatEtcList FFormats;
     ULONG FCurrentIndex = 0;
@@ -207,7 +201,6 @@ public:
     // The tree, while it lives.
     TBaseDataTree* Owner() const;
     bool ForClipboard() const { return FForClipboard; }
-    const TFormatEtcList& Formats() const { return FFormats; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID Riid, void** Object) override;
     ULONG STDMETHODCALLTYPE AddRef() override;

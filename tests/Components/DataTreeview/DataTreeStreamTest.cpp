@@ -367,6 +367,24 @@ TEST(TreeStream, LoadFromFileReadsTheStream)
               (std::vector<int>{1, 2, 3}));
 }
 
+// A record may claim any states; a node takes only those a stored node can carry, so no
+// transient mark (deleting, clearing, cut) survives to upset later operations.
+TEST(TreeStream, OnlyStorableStatesAreTakenFromARecord)
+{
+    TTreePtr Tree = MakeTree();
+    Tree->TreeOptions()->SetSelectionOptions({toMultiSelect});
+    Load(Tree.get(), Join({Identifier, U32(2), Record(1, 0, 0xFFFF), Record(2, 0, 0x0081)}));
+    PDataNode First = Tree->GetFirstNoInit();
+    constexpr TDataNodeStates Expected{nsInitialized, nsDisabled, nsExpanded, nsHasChildren,
+                                       nsVisible,     nsSelected, nsMultiline};
+    EXPECT_EQ(First->States.Get(), Expected);
+    EXPECT_EQ(Tree->SelectedCount(), 1u);
+    Tree->DeleteNode(First);
+    EXPECT_EQ(ChildIds(Tree.get(), nullptr), std::vector<int>{0});
+    EXPECT_EQ(Tree->SelectedCount(), 0u);
+    EXPECT_TRUE(TreeIsConsistent(Tree.get()));
+}
+
 // The deepest nesting a stream may hold loads, and the trees of it go without trouble.
 TEST(TreeStream, DeepestNestingLoads)
 {
