@@ -280,6 +280,18 @@ TEST(DataTreeEditing, AnotherTreeRaisesWhenTheHandlerGivesNoEditor)
     EXPECT_FALSE(Tree->IsEditing());
 }
 
+TEST(DataTreeEditing, TheDefaultEditorRefusesAnotherTreeAndLetsGoOfItsLink)
+{
+    TFormPtr Form = MakeHostForm();
+    TTestTree* Tree = PlaceTree(Form.get());
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    auto* Link = New<TStringEditLink>();
+    TInterfacePtr<IDTEditLink> Held(Link);
+    EXPECT_EQ(Link->RefCount(), 2) << "the link and its edit";
+    EXPECT_FALSE(Link->PrepareEdit(Tree, Node, NoColumn));
+    EXPECT_EQ(Link->RefCount(), 1);
+}
+
 TEST_F(EditingTest, AHandlerThatFailsStopsTheEdit)
 {
     Tree->OnCreateEditor = [](TBaseDataTree*, PDataNode, TColumnIndex, TInterfacePtr<IDTEditLink>&) {

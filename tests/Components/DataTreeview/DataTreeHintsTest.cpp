@@ -102,6 +102,22 @@ TEST_F(HintsTest, ACellCutOffAtItsColumnEdgeGetsATooltipOverItsText)
     EXPECT_EQ(Hint->HintData().HintText, LongText);
 }
 
+TEST_F(HintsTest, ATooltipTextFromTheApplicationIsShownAndSizedInFull)
+{
+    const std::wstring Replaced = L"The whole story of this node, longer still than its caption";
+    Tree->OnGetToolHint = [&](TBaseDataTree*, PDataNode, TColumnIndex, TDSTTextType, std::wstring& Text) {
+        Text = Replaced;
+    };
+    const TRect Text = Tree->GetDisplayRect(Nodes[0], 0, true, true);
+    THintInfo Info;
+    ASSERT_EQ(AskHint({Text.Left + 10, Text.Top + 2}, Info), 0);
+    TDataTreeHintWindow* Hint = MakeWindow();
+    const TRect R = Hint->CalcHintRect(400, Info.HintStr, Info.HintData);
+    EXPECT_EQ(Hint->HintData().HintText, Replaced);
+    EXPECT_EQ(R.Width(), TextWidthIn(Tree->Font(), Replaced) + 2 * Tree->TextMargin() + 2);
+    EXPECT_EQ(R.Height(), Text.Height() + 2);
+}
+
 TEST_F(HintsTest, AFullyVisibleTextGetsNoTooltipUnlessTheTreeForcesOne)
 {
     const TRect Text = Tree->GetDisplayRect(Nodes[1], 0, true, true);
