@@ -320,6 +320,31 @@ TCustomForm* ValidParentForm(TControl* Control)
 // ---------------------------------------------------------------------------------------
 // TSizeConstraints
 
+namespace {
+// The bounds of one side of a size; 0 leaves a bound open. A minimum set above the
+// maximum carries the maximum along, and a maximum set below the minimum the minimum.
+// Both answer whether anything changed.
+bool SetMinimum(int& Min, int& Max, int Value)
+{
+    if (Value == Min)
+        return false;
+    Min = std::max(Value, 0);
+    if (Max > 0 && Min > Max)
+        Max = Min;
+    return true;
+}
+
+bool SetMaximum(int& Min, int& Max, int Value)
+{
+    if (Value == Max)
+        return false;
+    Max = std::max(Value, 0);
+    if (Max > 0 && Min > Max)
+        Min = Max;
+    return true;
+}
+}
+
 void TSizeConstraints::Assign(TPersistent* Source)
 {
     auto* Other = dynamic_cast<TSizeConstraints*>(Source);
@@ -336,42 +361,26 @@ void TSizeConstraints::Assign(TPersistent* Source)
 
 void TSizeConstraints::SetMinWidth(int Value)
 {
-    if (Value == FMinWidth)
-        return;
-    FMinWidth = std::max(Value, 0);
-    if (FMaxWidth > 0 && FMinWidth > FMaxWidth)
-        FMaxWidth = FMinWidth;
-    Change();
+    if (SetMinimum(FMinWidth, FMaxWidth, Value))
+        Change();
 }
 
 void TSizeConstraints::SetMaxWidth(int Value)
 {
-    if (Value == FMaxWidth)
-        return;
-    FMaxWidth = std::max(Value, 0);
-    if (FMaxWidth > 0 && FMinWidth > FMaxWidth)
-        FMinWidth = FMaxWidth;
-    Change();
+    if (SetMaximum(FMinWidth, FMaxWidth, Value))
+        Change();
 }
 
 void TSizeConstraints::SetMinHeight(int Value)
 {
-    if (Value == FMinHeight)
-        return;
-    FMinHeight = std::max(Value, 0);
-    if (FMaxHeight > 0 && FMinHeight > FMaxHeight)
-        FMaxHeight = FMinHeight;
-    Change();
+    if (SetMinimum(FMinHeight, FMaxHeight, Value))
+        Change();
 }
 
 void TSizeConstraints::SetMaxHeight(int Value)
 {
-    if (Value == FMaxHeight)
-        return;
-    FMaxHeight = std::max(Value, 0);
-    if (FMaxHeight > 0 && FMinHeight > FMaxHeight)
-        FMinHeight = FMaxHeight;
-    Change();
+    if (SetMaximum(FMinHeight, FMaxHeight, Value))
+        Change();
 }
 
 void TSizeConstraints::Apply(int& Width, int& Height) const
@@ -643,13 +652,34 @@ void TControl::SetEnabled(bool Value)
     Perform(CM_ENABLEDCHANGED, 0, 0);
 }
 
+namespace {
+// Font, colour, bidi mode, hints and 3D look: properties a control may take from its
+// parent. A value of its own stops it taking the parent's, and the control hears Changed.
+template <class T>
+void SetOwnValue(TControl* Control, T& Field, bool& TakesParents, T Value, uint32_t Changed)
+{
+    if (Field == Value)
+        return;
+    Field = Value;
+    TakesParents = false;
+    Control->Perform(Changed, 0, 0);
+}
+
+// Whether a control takes that property from its parent; inside a parent and outside
+// reading it hears ParentChanged, to take the parent's value at once.
+void SetTakesParents(TControl* Control, bool& TakesParents, bool Value, uint32_t ParentChanged)
+{
+    if (TakesParents == Value)
+        return;
+    TakesParents = Value;
+    if (Control->Parent() && !Control->ComponentState().Contains(csReading))
+        Control->Perform(ParentChanged, 0, 0);
+}
+}
+
 void TControl::SetParentFont(bool Value)
 {
-    if (FParentFont == Value)
-        return;
-    FParentFont = Value;
-    if (FParent && !ComponentState().Contains(csReading))
-        Perform(CM_PARENTFONTCHANGED, 0, 0);
+    SetTakesParents(this, FParentFont, Value, CM_PARENTFONTCHANGED);
 }
 
 void TControl::FontChange(TObject*)
@@ -665,38 +695,22 @@ void TControl::FontChanged()
 
 void TControl::SetColor(TColor Value)
 {
-    if (FColor == Value)
-        return;
-    FColor = Value;
-    FParentColor = false;
-    Perform(CM_COLORCHANGED, 0, 0);
+    SetOwnValue(this, FColor, FParentColor, Value, CM_COLORCHANGED);
 }
 
 void TControl::SetParentColor(bool Value)
 {
-    if (FParentColor == Value)
-        return;
-    FParentColor = Value;
-    if (FParent && !ComponentState().Contains(csReading))
-        Perform(CM_PARENTCOLORCHANGED, 0, 0);
+    SetTakesParents(this, FParentColor, Value, CM_PARENTCOLORCHANGED);
 }
 
 void TControl::SetBiDiMode(TBiDiMode Value)
 {
-    if (FBiDiMode == Value)
-        return;
-    FBiDiMode = Value;
-    FParentBiDiMode = false;
-    Perform(CM_BIDIMODECHANGED, 0, 0);
+    SetOwnValue(this, FBiDiMode, FParentBiDiMode, Value, CM_BIDIMODECHANGED);
 }
 
 void TControl::SetParentBiDiMode(bool Value)
 {
-    if (FParentBiDiMode == Value)
-        return;
-    FParentBiDiMode = Value;
-    if (FParent && !ComponentState().Contains(csReading))
-        Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
+    SetTakesParents(this, FParentBiDiMode, Value, CM_PARENTBIDIMODECHANGED);
 }
 
 std::string TControl::Text()
@@ -720,20 +734,12 @@ void TControl::SetText(const std::string& Value)
 
 void TControl::SetShowHint(bool Value)
 {
-    if (FShowHint == Value)
-        return;
-    FShowHint = Value;
-    FParentShowHint = false;
-    Perform(CM_SHOWHINTCHANGED, 0, 0);
+    SetOwnValue(this, FShowHint, FParentShowHint, Value, CM_SHOWHINTCHANGED);
 }
 
 void TControl::SetParentShowHint(bool Value)
 {
-    if (FParentShowHint == Value)
-        return;
-    FParentShowHint = Value;
-    if (FParent && !ComponentState().Contains(csReading))
-        Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
+    SetTakesParents(this, FParentShowHint, Value, CM_PARENTSHOWHINTCHANGED);
 }
 
 void TControl::SetPopupMenu(TPopupMenu* Value)
@@ -809,30 +815,33 @@ void TControl::Repaint()
     ReleaseDC(FParent->Handle(), DC);
 }
 
+namespace {
+// Takes Control out of the list of its parent's controls, to be put back in at the front
+// or the back; false when it is not in the list.
+bool TakeOutOfOrder(std::vector<TControl*>& Controls, TControl* Control)
+{
+    auto It = std::find(Controls.begin(), Controls.end(), Control);
+    if (It == Controls.end())
+        return false;
+    Controls.erase(It);
+    return true;
+}
+}
+
 void TControl::BringToFront()
 {
-    if (!FParent)
+    if (!FParent || !TakeOutOfOrder(FParent->FControls, this))
         return;
-    auto& List = FParent->FControls;
-    auto It = std::find(List.begin(), List.end(), this);
-    if (It != List.end()) {
-        List.erase(It);
-        List.push_back(this);
-        Invalidate();
-    }
+    FParent->FControls.push_back(this);
+    Invalidate();
 }
 
 void TControl::SendToBack()
 {
-    if (!FParent)
+    if (!FParent || !TakeOutOfOrder(FParent->FControls, this))
         return;
-    auto& List = FParent->FControls;
-    auto It = std::find(List.begin(), List.end(), this);
-    if (It != List.end()) {
-        List.erase(It);
-        List.insert(List.begin(), this);
-        Invalidate();
-    }
+    FParent->FControls.insert(FParent->FControls.begin(), this);
+    Invalidate();
 }
 
 void TControl::PaintTo(HDC DC, int X, int Y)
@@ -1945,6 +1954,28 @@ void TWinControl::DoAlign(TAlign AAlign, TControl* AControl, TRect& Rect)
     }
 }
 
+namespace {
+// Where a control lies along one axis of its parent: its start and its length.
+struct TSpan {
+    int Start;
+    int Length;
+};
+
+// Follows the parent's extent along one axis from Was to Now, by the span Kept when the
+// anchor rules were taken: anchored at both edges the control stretches, at the far edge
+// only it moves, at neither its centre keeps its proportion; at the near edge it stays.
+TSpan FollowAnchors(bool Near, bool Far, TSpan Kept, TSpan Current, int Was, int Now)
+{
+    if (Far && Near)
+        return {Kept.Start, Kept.Length + Now - Was};
+    if (Far)
+        return {Kept.Start + Now - Was, Current.Length};
+    if (!Near && Was > 0)
+        return {MulDiv(Kept.Start + Kept.Length / 2, Now, Was) - Current.Length / 2, Current.Length};
+    return Current;
+}
+}
+
 void TWinControl::AlignAnchored(const TRect& Area)
 {
     for (int I = 0; I < ControlCount(); ++I) {
@@ -1957,35 +1988,13 @@ void TWinControl::AlignAnchored(const TRect& Area)
         }
         const TRect& B = Control->FAnchorBounds;
         const TSize& Was = Control->FAnchorParentSize;
-        TAnchors A = Control->Anchors();
-        int L = Control->Left();
-        int T = Control->Top();
-        int W = Control->Width();
-        int H = Control->Height();
-        int DX = Area.Width() - Was.cx;
-        int DY = Area.Height() - Was.cy;
-        if (A.Contains(akRight)) {
-            if (A.Contains(akLeft)) {
-                L = B.Left;
-                W = B.Width() + DX;
-            } else {
-                L = B.Left + DX;
-            }
-        } else if (!A.Contains(akLeft) && Was.cx > 0) {
-            L = MulDiv(B.Left + B.Width() / 2, Area.Width(), Was.cx) - W / 2;
-        }
-        if (A.Contains(akBottom)) {
-            if (A.Contains(akTop)) {
-                T = B.Top;
-                H = B.Height() + DY;
-            } else {
-                T = B.Top + DY;
-            }
-        } else if (!A.Contains(akTop) && Was.cy > 0) {
-            T = MulDiv(B.Top + B.Height() / 2, Area.Height(), Was.cy) - H / 2;
-        }
+        const TAnchors A = Control->Anchors();
+        const TSpan X = FollowAnchors(A.Contains(akLeft), A.Contains(akRight), {B.Left, B.Width()},
+                                      {Control->Left(), Control->Width()}, Was.cx, Area.Width());
+        const TSpan Y = FollowAnchors(A.Contains(akTop), A.Contains(akBottom), {B.Top, B.Height()},
+                                      {Control->Top(), Control->Height()}, Was.cy, Area.Height());
         Control->FIsAligning = true;
-        Control->SetBounds(L, T, std::max(W, 0), std::max(H, 0));
+        Control->SetBounds(X.Start, Y.Start, std::max(X.Length, 0), std::max(Y.Length, 0));
         Control->FIsAligning = false;
     }
 }
@@ -2509,25 +2518,40 @@ bool TWinControl::IsMenuKey(TWMKey Message)
     return Form && Form->IsShortCut(Message);
 }
 
+namespace {
+// The form that sees the control's keys before the control does (KeyPreview); nil when
+// there is none.
+TCustomForm* KeyPreviewForm(TWinControl* Control)
+{
+    TCustomForm* Form = GetParentForm(Control);
+    if (Form && Form != static_cast<TControl*>(Control) && Form->KeyPreview())
+        return Form;
+    return nullptr;
+}
+
+// Hands a key down or up to the control's handler (KeyDown or KeyUp) unless the control
+// takes no standard events; true when the handler swallowed the key (set it to 0).
+bool HandleKey(TWinControl* Control, TWMKey Message, void (TWinControl::*Handler)(uint16_t& Key, TShiftState Shift))
+{
+    if (Control->ControlStyle().Contains(csNoStdEvents))
+        return false;
+    uint16_t Key = Message.CharCode();
+    (Control->*Handler)(Key, KeyDataToShiftState(Message.KeyData()));
+    Message.SetCharCode(Key);
+    return Key == 0;
+}
+}
+
 bool TWinControl::DoKeyDown(TWMKey Message)
 {
-    TCustomForm* Form = GetParentForm(this);
-    if (Form && Form != static_cast<TControl*>(this) && Form->KeyPreview() && Form->DoKeyDown(Message))
+    if (TCustomForm* Form = KeyPreviewForm(this); Form && Form->DoKeyDown(Message))
         return true;
-    if (!ControlStyle().Contains(csNoStdEvents)) {
-        uint16_t Key = Message.CharCode();
-        KeyDown(Key, KeyDataToShiftState(Message.KeyData()));
-        Message.SetCharCode(Key);
-        if (Key == 0)
-            return true;
-    }
-    return false;
+    return HandleKey(this, Message, &TWinControl::KeyDown);
 }
 
 bool TWinControl::DoKeyPress(TWMKey Message)
 {
-    TCustomForm* Form = GetParentForm(this);
-    if (Form && Form != static_cast<TControl*>(this) && Form->KeyPreview() && Form->DoKeyPress(Message))
+    if (TCustomForm* Form = KeyPreviewForm(this); Form && Form->DoKeyPress(Message))
         return true;
     if (!ControlStyle().Contains(csNoStdEvents)) {
         char Key = static_cast<char>(Message.CharCode());
@@ -2541,17 +2565,9 @@ bool TWinControl::DoKeyPress(TWMKey Message)
 
 bool TWinControl::DoKeyUp(TWMKey Message)
 {
-    TCustomForm* Form = GetParentForm(this);
-    if (Form && Form != static_cast<TControl*>(this) && Form->KeyPreview() && Form->DoKeyUp(Message))
+    if (TCustomForm* Form = KeyPreviewForm(this); Form && Form->DoKeyUp(Message))
         return true;
-    if (!ControlStyle().Contains(csNoStdEvents)) {
-        uint16_t Key = Message.CharCode();
-        KeyUp(Key, KeyDataToShiftState(Message.KeyData()));
-        Message.SetCharCode(Key);
-        if (Key == 0)
-            return true;
-    }
-    return false;
+    return HandleKey(this, Message, &TWinControl::KeyUp);
 }
 
 void TWinControl::WMKeyDown(TMessage& Message)
@@ -2744,11 +2760,7 @@ void TWinControl::CMVisibleChangedWin(TMessage& Message)
 
 void TWinControl::SetCtl3D(bool Value)
 {
-    if (FCtl3D == Value)
-        return;
-    FCtl3D = Value;
-    FParentCtl3D = false;
-    Perform(CM_CTL3DCHANGED, 0, 0);
+    SetOwnValue(this, FCtl3D, FParentCtl3D, Value, CM_CTL3DCHANGED);
 }
 
 void TWinControl::SetParentCtl3D(bool Value)

@@ -197,6 +197,118 @@ TEST(Controls, ParentFontAndColourReachTheChildrenUntilTheyHaveTheirOwn)
     Form->Free();
 }
 
+TEST(Controls, HintsBiDiModeAnd3DLookFollowTheParentUntilTheyHaveTheirOwn)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Box = Place<TTestBox>(Form, 0, 0, 100, 60);
+    auto* Shape = Place<TTestShape>(Box, 5, 5, 10, 10);
+    Form->SetShowHint(true);
+    Form->SetBiDiMode(bdRightToLeft);
+    Form->SetCtl3D(false);
+    EXPECT_TRUE(Box->ShowHint());
+    EXPECT_TRUE(Shape->ShowHint());
+    EXPECT_EQ(Box->BiDiMode(), bdRightToLeft);
+    EXPECT_EQ(Shape->BiDiMode(), bdRightToLeft);
+    EXPECT_FALSE(Box->Ctl3D());
+
+    // A value of its own ends following the parent, for the control but not for its children.
+    Box->SetShowHint(false);
+    Box->SetBiDiMode(bdLeftToRight);
+    Box->SetCtl3D(true);
+    EXPECT_FALSE(Box->ParentShowHint());
+    EXPECT_FALSE(Box->ParentBiDiMode());
+    EXPECT_FALSE(Box->ParentCtl3D());
+    EXPECT_FALSE(Shape->ShowHint());
+    EXPECT_EQ(Shape->BiDiMode(), bdLeftToRight);
+    EXPECT_TRUE(Shape->ParentShowHint());
+    Form->SetShowHint(false);
+    Form->SetShowHint(true);
+    Form->SetBiDiMode(bdRightToLeftReadingOnly);
+    Form->SetCtl3D(true);
+    Form->SetCtl3D(false);
+    EXPECT_FALSE(Box->ShowHint());
+    EXPECT_EQ(Box->BiDiMode(), bdLeftToRight);
+    EXPECT_TRUE(Box->Ctl3D());
+
+    // Following the parent again takes its value at once.
+    Box->SetParentShowHint(true);
+    Box->SetParentBiDiMode(true);
+    Box->SetParentCtl3D(true);
+    EXPECT_TRUE(Box->ShowHint());
+    EXPECT_TRUE(Shape->ShowHint());
+    EXPECT_EQ(Box->BiDiMode(), bdRightToLeftReadingOnly);
+    EXPECT_EQ(Shape->BiDiMode(), bdRightToLeftReadingOnly);
+    EXPECT_FALSE(Box->Ctl3D());
+
+    // Without a parent there is nothing to take.
+    auto* Loose = New<TTestShape>(Form);
+    Loose->SetShowHint(true);
+    Loose->SetParentShowHint(true);
+    EXPECT_TRUE(Loose->ShowHint());
+    EXPECT_TRUE(Loose->ParentShowHint());
+    Form->Free();
+}
+
+TEST(Controls, SizeConstraintsKeepTheirBoundsInOrderAndLimitTheSize)
+{
+    auto* Limits = New<TSizeConstraints>();
+    int Changes = 0;
+    Limits->OnChange = [&](TObject*) { ++Changes; };
+    // A maximum set below the minimum takes the minimum with it, and the other way round.
+    Limits->SetMinWidth(50);
+    Limits->SetMaxWidth(30);
+    EXPECT_EQ(Limits->MinWidth(), 30);
+    EXPECT_EQ(Limits->MaxWidth(), 30);
+    Limits->SetMinHeight(20);
+    Limits->SetMaxHeight(40);
+    Limits->SetMinHeight(60);
+    EXPECT_EQ(Limits->MinHeight(), 60);
+    EXPECT_EQ(Limits->MaxHeight(), 60);
+    // A negative bound is none (0), and without a maximum the minimum is free.
+    Limits->SetMaxWidth(-5);
+    Limits->SetMinWidth(80);
+    EXPECT_EQ(Limits->MaxWidth(), 0);
+    EXPECT_EQ(Limits->MinWidth(), 80);
+    EXPECT_EQ(Changes, 7);
+    // A bound set to what it is already is no change.
+    Limits->SetMinWidth(80);
+    Limits->SetMaxHeight(60);
+    EXPECT_EQ(Changes, 7);
+    Limits->Free();
+
+    TForm* Form = MakeForm(200, 100);
+    auto* Box = Place<TTestBox>(Form, 0, 0, 40, 30);
+    Box->Constraints()->SetMaxWidth(35);
+    Box->Constraints()->SetMinHeight(50);
+    EXPECT_EQ(Box->Width(), 35);
+    EXPECT_EQ(Box->Height(), 50);
+    Form->Free();
+}
+
+TEST(Controls, BringToFrontAndSendToBackReorderTheSiblings)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* First = Place<TTestShape>(Form, 0, 0, 10, 10);
+    auto* Second = Place<TTestShape>(Form, 20, 0, 10, 10);
+    auto* Third = Place<TTestShape>(Form, 40, 0, 10, 10);
+    auto Order = [&] {
+        std::vector<TControl*> Controls;
+        for (int I = 0; I < Form->ControlCount(); ++I)
+            Controls.push_back(Form->Controls(I));
+        return Controls;
+    };
+    First->BringToFront();
+    EXPECT_EQ(Order(), (std::vector<TControl*>{Second, Third, First}));
+    Third->SendToBack();
+    EXPECT_EQ(Order(), (std::vector<TControl*>{Third, Second, First}));
+    // A control without a parent has no siblings to pass.
+    auto* Loose = New<TTestShape>(Form);
+    Loose->BringToFront();
+    Loose->SendToBack();
+    EXPECT_EQ(Order(), (std::vector<TControl*>{Third, Second, First}));
+    Form->Free();
+}
+
 TEST(Controls, ACustomControlPaintsItselfAndItsWindowlessChildren)
 {
     TForm* Form = MakeForm(100, 80);
