@@ -419,7 +419,8 @@ public:
     void SetDropDownCount(int Value);
     bool DroppedDown();
     void SetDroppedDown(bool Value);
-    int ItemHeight();
+    // Virtual, so that a combo box whose list shows taller items can say so.
+    virtual int ItemHeight();
     void SetItemHeight(int Value);
     int MaxLength() const { return FMaxLength; }
     void SetMaxLength(int Value);

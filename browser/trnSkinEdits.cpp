@@ -1,0 +1,992 @@
+#include "browser/trnSkinEdits.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "browser/DialogHelpers.h"
+#include "platform/Application.h"
+#include "platform/DateTime.h"
+#include "platform/DialogService.h"
+#include "platform/Forms.h"
+#include "platform/SysUtils.h"
+#include "tarnobject/Dirty.h"
+#include "tarnobject/DmxText.h"
+#include "tarnobject/ObjNotify.h"
+#include "tarnobject/SConstants.h"
+
+namespace {
+
+constexpr int ImageItemHeight = 32;
+
+// Raised for the time of the control's own display changes, so that they are not taken
+// for the user's input.
+class TUpdating {
+public:
+    explicit TUpdating(int& Count) : FCount(Count) { ++FCount; }
+    ~TUpdating() { --FCount; }
+    TUpdating(const TUpdating&) = delete;
+    TUpdating& operator=(const TUpdating&) = delete;
+
+private:
+    int& FCount;
+};
+
+void ReleaseBinding(TTarnObject* Obj, TObject* Control, TSFieldKind Kind, uint32_t Id)
+{
+    RemoveFieldListener(Obj, Control, Kind, static_cast<int32_t>(Id));
+    // At shut-down the status list may be gone, or going, before the controls.
+    try {
+        if (TheStatusList)
+            TheStatusList->Unsubscribe(Control, false);
+    } catch (...) {
+    }
+}
+
+const TObjMessage& AsObjMessage(const TMessage& Message)
+{
+    return static_cast<const TObjMessage&>(Message);
+}
+
+// The value of an item's object slot.
+int32_t SlotValue(TObject* Slot)
+{
+    return static_cast<int32_t>(reinterpret_cast<intptr_t>(Slot));
+}
+
+// ---- Text to field value ----
+
+// A converted value, ready for a field write. Integers travel as 64-bit values: on this
+// little-endian target their first 1, 2 or 4 bytes are the value in the field kind's own
+// width, so a reader of the kind's layout and a reader of a 32-bit value agree.
+struct TEditValue {
+    std::string Text;
+    int64_t Integer = 0;
+    float Single = 0;
+    double Real = 0;
+    TGUID Guid{};
+    void* Data = nullptr;
+};
+
+enum TConversion : uint8_t {
+    cvDone,
+    cvStopped,      // nothing is written; the typed text stays
+    cvOutOfRange,   // the same, after the error box
+    cvNotATime,     // the same, after the error beep
+};
+
+struct TNumberRules {
+    bool ZeroAsOne;
+    bool DivBy10;
+    bool Percent;
+    bool Dmx;
+};
+
+enum TNumberRead : uint8_t { nrNone, nrRead, nrTooLarge };
+
+bool IsNumberDigit(char C, bool Hex)
+{
+    const auto U = static_cast<unsigned char>(C);
+    return Hex ? std::isxdigit(U) != 0 : std::isdigit(U) != 0;
+}
+
+// The integer a text begins with: a sign, then decimal digits, or hexadecimal ones after
+// "$", "x" or "0x", read by the platform's integer parse. End is where the number stops;
+// nrNone (Value 0) when there is no digit.
+TNumberRead LeadingInteger(const std::string& S, int64_t& Value, size_t& End)
+{
+    size_t I = 0;
+    if (I < S.size() && (S[I] == '-' || S[I] == '+'))
+        ++I;
+    bool Hex = false;
+    if (I < S.size() && (S[I] == '$' || S[I] == 'x' || S[I] == 'X')) {
+        Hex = true;
+        ++I;
+    } else if (I + 1 < S.size() && S[I] == '0' && (S[I + 1] == 'x' || S[I + 1] == 'X')) {
+        Hex = true;
+        I += 2;
+    }
+    const size_t FirstDigit = I;
+    while (I < S.size() && IsNumberDigit(S[I], Hex))
+        ++I;
+    End = I;
+    Value = 0;
+    if (I == FirstDigit)
+        return nrNone;
+    try {
+        Value = StrToInt64(S.substr(0, I));
+    } catch (const EConvertError&) {
+        return nrTooLarge;
+    }
+    return nrRead;
+}
+
+// The whole trimmed text must be the number.
+TConversion ReadWholeInteger(const std::string& Text, int64_t& Value)
+{
+    const std::string T = Trim(Text);
+    size_t End = 0;
+    const TNumberRead Read = LeadingInteger(T, Value, End);
+    if (Read == nrNone || End != T.size())
+        return cvStopped;
+    return Read == nrTooLarge ? cvOutOfRange : cvDone;
+}
+
+// As far as the trimmed text is a number; no number reads 0.
+TConversion ReadLeadingInteger(const std::string& Text, int64_t& Value)
+{
+    size_t End = 0;
+    return LeadingInteger(Trim(Text), Value, End) == nrTooLarge ? cvOutOfRange : cvDone;
+}
+
+TConversion InRange(int64_t Value, int64_t Min, int64_t Max)
+{
+    return Value >= Min && Value <= Max ? cvDone : cvOutOfRange;
+}
+
+// The digit after the first point of a text of tenths ("12.34" gives 3); 0 without one.
+int64_t TenthsDigit(const std::string& Text)
+{
+    const size_t Point = Text.find('.');
+    if (Point == std::string::npos || Point + 1 >= Text.size() || !IsNumberDigit(Text[Point + 1], false))
+        return 0;
+    return Text[Point + 1] - '0';
+}
+
+TConversion ByteOfText(const std::string& Text, const TNumberRules& Rules, int64_t& V)
+{
+    if (TConversion R = ReadWholeInteger(Text, V); R != cvDone)
+        return R;
+    if (Rules.ZeroAsOne && V > 0) {
+        --V;
+    } else if (Rules.Percent) {
+        if (V < 0 || V > 100)
+            return cvOutOfRange;
+        V = ByteOfPercent[static_cast<size_t>(V)];
+    }
+    return InRange(V, 0, 0xFF);
+}
+
+TConversion WordOfText(const std::string& Text, const TNumberRules& Rules, int64_t& V)
+{
+    if (Rules.Dmx) {
+        try {
+            V = TextToDmxAddress(Text);
+        } catch (const EConvertError&) {
+            return cvStopped;
+        }
+        return InRange(V, 0, 0xFFFF);
+    }
+    if (TConversion R = ReadLeadingInteger(Text, V); R != cvDone)
+        return R;
+    if (V < 0 || V > 0xFFFF)
+        return cvOutOfRange;
+    if (Rules.ZeroAsOne && V > 0)
+        --V;
+    if (Rules.DivBy10)
+        V = V * 10 + TenthsDigit(Text);
+    return InRange(V, 0, 0xFFFF);
+}
+
+TConversion SignedOfText(const std::string& Text, const TNumberRules& Rules, int64_t Min, int64_t Max, int64_t& V)
+{
+    if (TConversion R = ReadWholeInteger(Text, V); R != cvDone)
+        return R;
+    if (Rules.ZeroAsOne && V != 0)
+        --V;
+    return InRange(V, Min, Max);
+}
+
+TConversion LongWordOfText(const std::string& Text, const TNumberRules& Rules, int64_t& V)
+{
+    if (TConversion R = ReadLeadingInteger(Text, V); R != cvDone)
+        return R;
+    if (Rules.ZeroAsOne && V > 0)
+        --V;
+    return InRange(V, 0, 0xFFFFFFFF);
+}
+
+// "5" is 00:00:5, "1:05.5" is 00:1:05.500: missing hours and minutes are put in front and
+// the fraction is taken as milliseconds.
+std::string CompletedTime(const std::string& Text)
+{
+    std::string T = Trim(Text);
+    const auto Colons = std::count(T.begin(), T.end(), ':');
+    if (Colons == 0)
+        T = "00:00:" + T;
+    else if (Colons == 1)
+        T = "00:" + T;
+    const size_t Separator = T.find(DecimalSeparator());
+    if (Separator != std::string::npos)
+        while (T.size() - Separator - 1 < 3)
+            T += '0';
+    return T;
+}
+
+TConversion SingleOfText(const std::string& Text, float& Value)
+{
+    double D = 0;
+    if (!TryStrToFloat(Trim(Text), D))
+        return cvStopped;
+    if (std::fabs(D) > FLT_MAX)
+        return cvOutOfRange;
+    Value = static_cast<float>(D);
+    return cvDone;
+}
+
+bool HexDigits(const std::string& S, size_t At, size_t Count, uint64_t& Value)
+{
+    Value = 0;
+    for (size_t I = At; I < At + Count; ++I) {
+        if (!IsNumberDigit(S[I], true))
+            return false;
+        const char C = static_cast<char>(std::toupper(static_cast<unsigned char>(S[I])));
+        Value = Value * 16 + static_cast<uint64_t>(C <= '9' ? C - '0' : C - 'A' + 10);
+    }
+    return true;
+}
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"; anything else raises the conversion error.
+TGUID GuidOfText(const std::string& S)
+{
+    const std::string Invalid = "'" + S + "' is not a valid GUID value";
+    if (S.size() != 38 || S[0] != '{' || S[37] != '}' || S[9] != '-' || S[14] != '-' || S[19] != '-' ||
+        S[24] != '-')
+        throw EConvertError(Invalid);
+    TGUID G{};
+    uint64_t D1 = 0, D2 = 0, D3 = 0, D4 = 0, D5 = 0;
+    if (!HexDigits(S, 1, 8, D1) || !HexDigits(S, 10, 4, D2) || !HexDigits(S, 15, 4, D3) ||
+        !HexDigits(S, 20, 4, D4) || !HexDigits(S, 25, 12, D5))
+        throw EConvertError(Invalid);
+    G.D1 = static_cast<uint32_t>(D1);
+    G.D2 = static_cast<uint16_t>(D2);
+    G.D3 = static_cast<uint16_t>(D3);
+    G.D4[0] = static_cast<uint8_t>(D4 >> 8);
+    G.D4[1] = static_cast<uint8_t>(D4);
+    for (int I = 0; I < 6; ++I)
+        G.D4[2 + I] = static_cast<uint8_t>(D5 >> (8 * (5 - I)));
+    return G;
+}
+
+TConversion ConvertFieldText(TSFieldKind Kind, const TNumberRules& Rules, const std::string& Text, TEditValue& Value)
+{
+    Value.Data = &Value.Integer;
+    switch (Kind) {
+    case FK_Text:
+        Value.Text = Text;
+        Value.Data = &Value.Text;
+        return cvDone;
+    case FK_Byte: return ByteOfText(Text, Rules, Value.Integer);
+    case FK_Word:
+    case FK_CalibrateValue: return WordOfText(Text, Rules, Value.Integer);
+    case FK_SmallInt:
+        return SignedOfText(Text, Rules, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max(),
+                            Value.Integer);
+    case FK_Integer:
+        return SignedOfText(Text, Rules, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                            Value.Integer);
+    case FK_LongWord: return LongWordOfText(Text, Rules, Value.Integer);
+    case FK_TimeDate:
+        Value.Data = &Value.Real;
+        return TryStrToTime(CompletedTime(Text), Value.Real) ? cvDone : cvNotATime;
+    case FK_Single:
+        Value.Data = &Value.Single;
+        return SingleOfText(Text, Value.Single);
+    case FK_Pros1000:
+        Value.Real = DecimalTextToTime(Text);
+        Value.Data = &Value.Real;
+        return cvDone;
+    case FK_ProsWord: Value.Integer = DecimalTextToTenths(Text); return cvDone;
+    case FK_Guid:
+        Value.Guid = GuidOfText("{" + Trim(Text) + "}");
+        Value.Data = &Value.Guid;
+        return cvDone;
+    default: return cvStopped;
+    }
+}
+
+bool IsIntegerShown(TSFieldKind Kind)
+{
+    return Kind == FK_Byte || Kind == FK_Word || Kind == FK_SmallInt || Kind == FK_Integer || Kind == FK_LongWord;
+}
+
+}
+
+// ---------------------------------------------------------------------------------------
+// TkaEdit
+
+TkaEdit::TkaEdit(TComponent* AOwner) : TkMaskEdit(AOwner) {}
+
+void TkaEdit::BeforeDestruction()
+{
+    ReleaseBinding(FObj, this, FFieldKind, FFieldId);
+    if (FDragging)
+        EndDragIncrement();
+    FObj = nullptr;
+    inherited::BeforeDestruction();
+}
+
+void TkaEdit::SetFieldKind(TSFieldKind Value)
+{
+    FFieldKind = Value;
+    SetEditMask("");
+}
+
+void TkaEdit::SetMyLabel(TCustomLabel* Value)
+{
+    SetReference(FMyLabel, Value);
+}
+
+void TkaEdit::SetZeroAsOne(bool Value)
+{
+    if (FZeroAsOne == Value)
+        return;
+    FZeroAsOne = Value;
+    if (FObj)
+        ShowValue();
+}
+
+void TkaEdit::SetObject(TTarnObject* Obj)
+{
+    if (Obj == FObj)
+        return;
+    if (FObj)
+        RemoveFieldListener(FObj, this, FFieldKind, static_cast<int32_t>(FFieldId));
+    FObj = Obj;
+    AddFieldListener(Obj, this, FFieldKind, static_cast<int32_t>(FFieldId), false);
+    FindUpDown();
+    ShowValue();
+    Fire(OnDataChanged, this);
+}
+
+void TkaEdit::FindUpDown()
+{
+    TCustomUpDown* Found = nullptr;
+    if (TWinControl* P = Parent())
+        for (int I = 0; I < P->ControlCount() && !Found; ++I) {
+            auto* UpDown = dynamic_cast<TCustomUpDown*>(P->Controls(I));
+            if (UpDown && UpDown->Associate() == this)
+                Found = UpDown;
+        }
+    SetReference(FUpDown, Found);
+    if (FUpDown)
+        FUpDown->OnChangingEx = [this](TObject*, bool& AllowChange, int NewValue, TUpDownDirection) {
+            UpDownChangingEx(NewValue, AllowChange);
+        };
+}
+
+void TkaEdit::ShowValue()
+{
+    TUpdating Guard(FUpdateCount);
+    if (!FObj) {
+        SetText("");
+    } else if (IsIntegerShown(FFieldKind)) {
+        const int32_t Stored = FObj->GetFieldValue(FFieldKind, FFieldId, 0, 0);
+        // A long word's value is its 32 bits; the other kinds are within the integer range.
+        const int64_t V = FFieldKind == FK_LongWord ? int64_t(static_cast<uint32_t>(Stored)) : Stored;
+        const int64_t Shown = FZeroAsOne ? V + 1 : V;
+        if (FUpDown)
+            FUpDown->SetPosition(static_cast<int>(std::clamp<int64_t>(Shown, INT32_MIN, INT32_MAX)));
+        else if (FDmxStyle)
+            SetText(DmxAddressToText(static_cast<uint32_t>(Stored), true));
+        else if (FZeroAsOne)
+            SetText(IntToStr(Shown));
+        else
+            SetText(FObj->GetFieldText(FFieldKind, FFieldId, 0, 0));
+    } else {
+        SetText(FObj->GetFieldText(FFieldKind, FFieldId, 0, 0));
+    }
+    FShownText = Text();
+    if (Enabled() && FObj)
+        SelectAll();
+}
+
+void TkaEdit::Commit()
+{
+    if (!FObj || Text() == FShownText)
+        return;
+    const std::string Typed = Text();
+    TEditValue Value;
+    const TNumberRules Rules{FZeroAsOne, FDivBy10Kind, FProsKind, FDmxStyle};
+    switch (ConvertFieldText(FFieldKind, Rules, Typed, Value)) {
+    case cvDone: break;
+    case cvStopped: return;
+    case cvOutOfRange: ErrorBox("Number is out of range!", "Error", {mbOK}); return;
+    case cvNotATime: DialogService().Beep(MB_ICONHAND); return;
+    }
+    // Set before the write: the object's change notice then finds the text unedited and
+    // shows the value as the object keeps it.
+    FShownText = Typed;
+    TTarnObject* Obj = FObj;
+    const bool Taken = OnSetField ? OnSetField(this, Obj, FFieldKind, FFieldId, Value.Data)
+                                  : Obj->SetFieldChecked(true, FFieldKind, FFieldId, Value.Data, 0, FFieldParam2);
+    if (!Taken)
+        ShowValue();
+}
+
+void TkaEdit::Increment(int32_t IncX, int32_t IncY)
+{
+    if (FObj) {
+        const bool Changed = OnIncField ? OnIncField(this, FObj, FFieldKind, FFieldId, IncX, IncY)
+                                        : FObj->IncFieldChecked(true, FFieldKind, FFieldId, IncX, IncY);
+        if (Changed)
+            FIncremented = true;
+    }
+    // So that the step shows at once.
+    if (Application)
+        Application->ProcessMessages();
+}
+
+void TkaEdit::UpDownChangingEx(int NewValue, bool& AllowChange)
+{
+    if (FUpdateCount > 0)
+        return;
+    SetText(IntToStr(NewValue));
+    Commit();
+    // The edit and the up-down show the object's value now; the up-down's own step on
+    // top of it would show one step more than the object took.
+    AllowChange = false;
+}
+
+void TkaEdit::ShowUnlessTyping()
+{
+    if (!UserIsTyping())
+        ShowValue();
+}
+
+void TkaEdit::ObjectChanged(const TMessage& Message)
+{
+    const TObjMessage& M = AsObjMessage(Message);
+    const bool Matches = FObj && M.Obj == FObj;
+    switch (M.Msg) {
+    case OM_DataChanged:
+        if (!Matches)
+            return;
+        ShowUnlessTyping();
+        Fire(OnDataChanged, this);
+        break;
+    case OM_DataInc:
+        // The field was stepped (the wheel, a drag): the step shows whatever was typed.
+        if (!Matches)
+            return;
+        ShowValue();
+        Fire(OnDataChanged, this);
+        break;
+    case OM_SObjNameChanged:
+        if (Matches && FFieldKind == FK_Text && FFieldId == 0)
+            ShowUnlessTyping();
+        break;
+    case OM_StatusDirty: ShowUnlessTyping(); break;
+    default: break;
+    }
+}
+
+void TkaEdit::VisibleChanged()
+{
+    if (FMyLabel)
+        FMyLabel->SetVisible(Visible());
+    if (FUpDown)
+        FUpDown->SetVisible(Visible());
+}
+
+void TkaEdit::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    if (AComponent == FMyLabel)
+        FMyLabel = nullptr;
+    if (AComponent == FUpDown)
+        FUpDown = nullptr;
+}
+
+void TkaEdit::KeyDown(uint16_t& Key, TShiftState Shift)
+{
+    if (Key == VK_RETURN) {
+        Commit();
+        Key = 0;
+        return;
+    }
+    if (Key == VK_ESCAPE)
+        ShowValue();
+    inherited::KeyDown(Key, Shift);
+}
+
+void TkaEdit::KeyPress(char& Key)
+{
+    // Enter was taken at key-down; its character would only beep.
+    if (Key == '\r') {
+        Key = 0;
+        return;
+    }
+    inherited::KeyPress(Key);
+}
+
+void TkaEdit::DoEnter()
+{
+    inherited::DoEnter();
+    SelectAll();
+}
+
+void TkaEdit::DoExit()
+{
+    if (!FCancelled)
+        Commit();
+    inherited::DoExit();
+}
+
+void TkaEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    inherited::MouseDown(Button, Shift, X, Y);
+    if (Button != mbRight || !FWheelInc)
+        return;
+    if (CanFocus())
+        SetFocus();
+    SelectAll();
+    FRightDown = true;
+}
+
+void TkaEdit::MouseMove(TShiftState Shift, int X, int Y)
+{
+    if (!FRightDown || !FWheelInc) {
+        inherited::MouseMove(Shift, X, Y);
+        return;
+    }
+    if (FDragging)
+        DragIncrement();
+    else
+        BeginDragIncrement();
+}
+
+bool TkaEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos)
+{
+    if (!FWheelInc)
+        return inherited::DoMouseWheel(Shift, WheelDelta, MousePos);
+    // One step per wheel message, whatever its size.
+    Increment(0, (WheelDelta > 0) - (WheelDelta < 0));
+    return true;
+}
+
+void TkaEdit::RightButtonUp(TMessage& Message, bool NonClient)
+{
+    const bool WasDragging = FDragging;
+    // A drag does not end in the context menu.
+    if (NonClient || !WasDragging)
+        inherited::Dispatch(Message);
+    FRightDown = false;
+    if (WasDragging)
+        EndDragIncrement();
+}
+
+void TkaEdit::BeginDragIncrement()
+{
+    FDragging = true;
+    SetMouseCapture(true);
+    Screen->SetCursor(crNone);
+    FDragAnchor = Mouse->CursorPos();
+}
+
+void TkaEdit::DragIncrement()
+{
+    const TPoint P = Mouse->CursorPos();
+    const TPoint D{P.X - FDragAnchor.X, P.Y - FDragAnchor.Y};
+    if (D.X == 0 && D.Y == 0)
+        return;
+    // The pointer stays where the drag began, so the drag never runs into a screen edge.
+    Mouse->SetCursorPos(FDragAnchor);
+    if (D.Y != 0)
+        Increment(-D.X, -D.Y);
+}
+
+void TkaEdit::EndDragIncrement()
+{
+    SetMouseCapture(false);
+    Mouse->SetCursorPos(FDragAnchor);
+    FDragging = false;
+    Screen->SetCursor(Cursor());
+    if (FIncremented && FObj)
+        FObj->NotifyDataChanged(true, FK_Undefined, 0);
+    FIncremented = false;
+}
+
+void TkaEdit::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case OM_SetObject: SetObject(reinterpret_cast<TTarnObject*>(Message.LParam)); break;
+    case OM_StoreEdit: Commit(); break;
+    case OM_DataChanged:
+    case OM_DataInc:
+    case OM_SObjNameChanged:
+    case OM_StatusDirty: ObjectChanged(Message); break;
+    case WM_RBUTTONUP: RightButtonUp(Message, false); break;
+    case WM_NCRBUTTONUP: RightButtonUp(Message, true); break;
+    case CM_VISIBLECHANGED:
+        inherited::Dispatch(Message);
+        VisibleChanged();
+        break;
+    default:
+        // The hub's other notices are none of the edit's business.
+        if (!IsBroadcastObjMessage(Message.Msg))
+            inherited::Dispatch(Message);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// TkaComboBox
+
+TkaComboBox::TkaComboBox(TComponent* AOwner) : TkComboBox(AOwner)
+{
+    SetStyle(csDropDownList);
+}
+
+void TkaComboBox::BeforeDestruction()
+{
+    ReleaseBinding(FObj, this, FFieldKind, FFieldId);
+    FObj = nullptr;
+    inherited::BeforeDestruction();
+}
+
+void TkaComboBox::SetFieldKind(TSFieldKind Value)
+{
+    switch (Value) {
+    case FK_WordKind:
+    case FK_ByteKind:
+    case FK_IntegerKind:
+    case FK_Graphic:
+    case FK_PackedPalettes: FFieldKind = Value; break;
+    default: break;
+    }
+}
+
+void TkaComboBox::SetImageMode(bool On)
+{
+    FImageMode = On;
+    if (On) {
+        OnDrawItem = [this](TWinControl*, int Index, TRect Rect, TOwnerDrawState State) {
+            DrawImageItem(Index, Rect, State);
+        };
+        SetStyle(csOwnerDrawFixed);
+        SetDropDownCount(8);
+    } else {
+        OnDrawItem = nullptr;
+        OnMeasureItem = nullptr;
+        SetStyle(csDropDownList);
+        SetDropDownCount(16);
+    }
+}
+
+void TkaComboBox::SetObject(TTarnObject* Obj)
+{
+    if (Obj == FObj)
+        return;
+    if (FObj)
+        RemoveFieldListener(FObj, this, FFieldKind, static_cast<int32_t>(FFieldId));
+    FObj = Obj;
+    AddFieldListener(Obj, this, FFieldKind, static_cast<int32_t>(FFieldId), false);
+    if (!FObj)
+        Items()->Clear();
+    Reload();
+}
+
+int TkaComboBox::IndexOfValue(int32_t Value)
+{
+    for (int I = 0; I < Items()->Count(); ++I)
+        if (SlotValue(Items()->Objects(I)) == Value)
+            return I;
+    return -1;
+}
+
+void TkaComboBox::LoadItems()
+{
+    if (ComponentState().Contains(csDestroying) || !FObj)
+        return;
+    // A list the object cannot give leaves the box as it was.
+    try {
+        std::unique_ptr<TStringList, TObjectDeleter> Names(FObj->GetFieldStrings(FFieldKind, FFieldId));
+        if (Names)
+            Items()->Assign(Names.get());
+        else
+            Items()->Clear();
+        SetItemIndex(IndexOfValue(FObj->GetFieldValue(FFieldKind, FFieldId, 0, 0)));
+    } catch (...) {
+    }
+}
+
+void TkaComboBox::Reload()
+{
+    TUpdating Guard(FUpdateCount);
+    LoadItems();
+}
+
+void TkaComboBox::Reselect()
+{
+    // While the list is open the user is choosing: a status tick would move the choice.
+    if (FDropping || !FObj)
+        return;
+    TUpdating Guard(FUpdateCount);
+    try {
+        SetItemIndex(IndexOfValue(FObj->GetFieldValue(FFieldKind, FFieldId, 0, 0)));
+    } catch (...) {
+    }
+}
+
+void TkaComboBox::Commit()
+{
+    if (FUpdateCount > 0 || !FObj)
+        return;
+    const int Index = ItemIndex();
+    if (Index < 0 || Index >= Items()->Count())
+        return;
+    // As wide as the edit's integers (see TEditValue).
+    int64_t Value = SlotValue(Items()->Objects(Index));
+    TTarnObject* Obj = FObj;
+    if (OnSetField)
+        OnSetField(this, Obj, FFieldKind, FFieldId, &Value);
+    else
+        Obj->SetFieldChecked(true, FFieldKind, FFieldId, &Value, 0, FFieldParam2);
+    Reload();
+}
+
+int TkaComboBox::ItemHeight()
+{
+    const int Height = inherited::ItemHeight();
+    if (FImageMode && (FDropping || DroppedDown()))
+        return std::max(Height, ImageItemHeight);
+    return Height;
+}
+
+void TkaComboBox::MeasureItem(int Index, int& Height)
+{
+    inherited::MeasureItem(Index, Height);
+    if (FImageMode)
+        Height = std::max(Height, ImageItemHeight);
+}
+
+void TkaComboBox::DrawImageItem(int Index, TRect Rect, TOwnerDrawState State)
+{
+    const bool Exists = Index >= 0 && Index < Items()->Count();
+    const std::string Text = Exists ? Items()->Strings(Index) : std::string();
+    const intptr_t Other = Exists ? reinterpret_cast<intptr_t>(Items()->Objects(Index)) : 0;
+    // The slots hold values, not objects: without a bound object nothing paints a swatch.
+    DrawFieldItem(Canvas(), Rect, FObj, Other, true, State, Text, Index, FFieldId, FFieldKind);
+}
+
+void TkaComboBox::DropDown()
+{
+    FDropping = true;
+    FCancelled = false;
+    LoadItems();
+    inherited::DropDown();
+}
+
+void TkaComboBox::CloseUp()
+{
+    FDropping = false;
+    if (FCancelled)
+        Reload();
+    else
+        Commit();
+    FCancelled = true;
+    inherited::CloseUp();
+}
+
+void TkaComboBox::KeyDown(uint16_t& Key, TShiftState Shift)
+{
+    if (Key == VK_ESCAPE)
+        FCancelled = true;
+    inherited::KeyDown(Key, Shift);
+}
+
+void TkaComboBox::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case OM_SetObject: SetObject(reinterpret_cast<TTarnObject*>(Message.LParam)); break;
+    case OM_StoreEdit: Commit(); break;
+    case OM_DataChanged:
+        if (FObj && AsObjMessage(Message).Obj == FObj)
+            Reload();
+        break;
+    case OM_StatusDirty: Reselect(); break;
+    case CN_COMMAND:
+        if (TWMCommand{Message}.NotifyCode() == CBN_SELENDCANCEL)
+            FCancelled = true;
+        inherited::Dispatch(Message);
+        break;
+    case CB_SHOWDROPDOWN:
+        inherited::Dispatch(Message);
+        if (Message.WParam == 0)
+            Fire(OnNotDropped, this);
+        break;
+    case WM_CHAR:
+        // Typing does not pick items.
+        if (Style() != csDropDownList && Style() != csOwnerDrawFixed)
+            inherited::Dispatch(Message);
+        break;
+    default:
+        if (!IsBroadcastObjMessage(Message.Msg))
+            inherited::Dispatch(Message);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// TkaCheckBox
+
+TkaCheckBox::TkaCheckBox(TComponent* AOwner) : TkCheckBox(AOwner) {}
+
+void TkaCheckBox::BeforeDestruction()
+{
+    ReleaseBinding(FObj, this, FFieldKind, FFieldId);
+    FObj = nullptr;
+    inherited::BeforeDestruction();
+}
+
+void TkaCheckBox::SetObject(TTarnObject* Obj)
+{
+    if (Obj == FObj)
+        return;
+    if (FObj)
+        RemoveFieldListener(FObj, this, FFieldKind, static_cast<int32_t>(FFieldId));
+    FObj = Obj;
+    AddFieldListener(Obj, this, FFieldKind, static_cast<int32_t>(FFieldId), false);
+    TUpdating Guard(FUpdateCount);
+    ShowValue();
+    Fire(OnDataChanged, this);
+}
+
+void TkaCheckBox::ShowChecked(bool Value)
+{
+    // While the box is being built only its state can be set.
+    if (ComponentState().Contains(csLoading))
+        SetState(Value ? cbChecked : cbUnchecked);
+    else
+        SetChecked(Value);
+}
+
+void TkaCheckBox::ShowValue()
+{
+    if (!FObj)
+        return;
+    const auto V = static_cast<uint32_t>(FObj->GetFieldValue(FFieldKind, FFieldId, 0, 0));
+    TUpdating Guard(FUpdateCount);
+    ShowChecked(((V >> (FBitOffset % 32)) & 1) != 0);
+}
+
+void TkaCheckBox::WriteState(bool Checked)
+{
+    const uint32_t Mask = uint32_t(1) << (FBitOffset % 32);
+    switch (FFieldKind) {
+    case FK_Bool: {
+        int64_t Value = Checked ? 1 : 0;
+        FObj->SetFieldChecked(true, FK_Bool, FFieldId, &Value, 0, 0);
+        break;
+    }
+    case FK_Byte:
+    case FK_Word:
+    case FK_LongWord: {
+        const auto Old = static_cast<uint32_t>(FObj->GetFieldValue(FFieldKind, FFieldId, 0, 0));
+        int64_t Value = Checked ? (Old | Mask) : (Old & ~Mask);
+        FObj->SetFieldChecked(true, FFieldKind, FFieldId, &Value, 0, 0);
+        break;
+    }
+    case Fk_LongBits: {
+        // A bit-set field takes the bits to change, not a whole value.
+        TBitsChange Change{static_cast<uint8_t>(Checked ? 1 : 0), Mask};
+        FObj->SetFieldChecked(true, FFieldKind, FFieldId, &Change, 0, 0);
+        break;
+    }
+    default: break;
+    }
+}
+
+void TkaCheckBox::Click()
+{
+    if (FUpdateCount > 0)
+        return;
+    const bool NewState = Checked();
+    {
+        // The box shows the object's value, not the click: the object's notice sets it.
+        TUpdating Guard(FUpdateCount);
+        ShowChecked(!NewState);
+    }
+    if (FObj)
+        WriteState(NewState);
+    inherited::Click();
+}
+
+void TkaCheckBox::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case OM_DataChanged:
+        if (!FObj || AsObjMessage(Message).Obj != FObj)
+            break;
+        ShowValue();
+        Fire(OnDataChanged, this);
+        break;
+    case OM_StatusDirty:
+        ShowValue();
+        Fire(OnDataChanged, this);
+        break;
+    default:
+        if (!IsBroadcastObjMessage(Message.Msg))
+            inherited::Dispatch(Message);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+
+void BindTrnSkinControl(TControl* Control, TTarnObject* Obj)
+{
+    if (auto* Check = dynamic_cast<TkaCheckBox*>(Control))
+        Check->SetObject(Obj);
+    else if (auto* Combo = dynamic_cast<TkaComboBox*>(Control))
+        Combo->SetObject(Obj);
+    else if (auto* Edit = dynamic_cast<TkaEdit*>(Control))
+        Edit->SetObject(Obj);
+    else
+        return;
+    if (!Control->ComponentState().Contains(csDestroying) && Control->Enabled())
+        Control->SetEnabled(IsEditingAllowed());
+}
+
+bool DrawFieldItem(TCanvas* Canvas, TRect& Rect, TTarnObject* Painter, intptr_t Other, bool Fill,
+                   TOwnerDrawState State, const std::string& Text, int Index, uint32_t FieldId, TSFieldKind FieldKind)
+{
+    if (Fill)
+        Canvas->FillRect(Rect);
+    const TRect Swatch{Rect.Left + 1, Rect.Top + 1, Rect.Left + Rect.Height() - 1, Rect.Bottom - 1};
+    const TColor ItemColour = Canvas->Brush()->Color();
+    bool Painted = false;
+    TTarnObject* Target = Painter ? Painter->NotifyTarget() : nullptr;
+    if (Target && Target->PaintField(Canvas, Swatch, FieldKind, FieldId, Index + 1, static_cast<int32_t>(Other))) {
+        // The frame stands out against the colour the painter left in the brush.
+        const TColor SwatchBrush = Canvas->Brush()->Color();
+        Canvas->Brush()->SetColor(ContrastFrameColour(ColorToRGB(SwatchBrush), State));
+        Canvas->FrameRect({Swatch.Left - 1, Swatch.Top - 1, Swatch.Right + 1, Swatch.Bottom + 1});
+        // The text goes on the item's own background.
+        Canvas->Brush()->SetColor(ItemColour);
+        Rect.Left = Swatch.Right + (Fill ? 5 : 1);
+        Painted = true;
+    }
+    if (Fill) {
+        Canvas->Font()->SetSize(9);
+        const int Top = Rect.Top + (Rect.Height() - Canvas->TextHeight(Text)) / 2;
+        Canvas->TextRect(Rect, Rect.Left, Top, Text);
+    }
+    return Painted;
+}
+
+TColor ContrastFrameColour(TColor Colour, TOwnerDrawState State)
+{
+    const auto C = static_cast<uint32_t>(Colour);
+    if (GetRValue(C) > 192 || GetGValue(C) > 192 || GetBValue(C) > 192)
+        return clBlack;
+    if (State.Contains(odSelected))
+        return clWhite;
+    return Colour;
+}

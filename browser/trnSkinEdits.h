@@ -1,0 +1,265 @@
+// Field-bound skinned controls: an edit (text and numbers), a combo box (enumerated
+// values) and a check box (a Boolean field or one bit of an integer field), each bound to
+// one field of one TTarnObject. A bound control keeps no value of its own: it shows the
+// field, follows the changes the notification hub and the status list report, and writes
+// the user's input back only through the object's checked write. A refused write is
+// answered by showing the object's value again.
+//
+//   auto* Level = New<TkaEdit>(Frame);
+//   Level->SetParent(Frame);
+//   Level->SetFieldKind(FK_Byte);
+//   Level->SetFieldId(KF_Level);
+//   Level->SetObject(Box);                       // or BindTrnSkinControl(Level, Box)
+//   TheStatusList->Subscribe(Box, Level, 0, 1);  // when the host wants live updates
+//
+// Control messages: OM_SetObject (LParam = the object, 0 unbinds) and OM_StoreEdit (write
+// the edited value now) are answered synchronously, so a host may send both in a row.
+//
+// The field item painter DrawFieldItem draws an object's swatch for a field beside a text;
+// the combo box's image mode and the multi-purpose field controls use it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Components/skins/kCheckBox.h"
+#include "Components/skins/kComboBox.h"
+#include "Components/skins/kMaskEdit.h"
+#include "platform/ComCtrls.h"
+#include "tarnobject/FieldKinds.h"
+#include "tarnobject/TarnObject.h"
+
+class TCustomLabel;
+
+// An edit bound to a text or number field. The user's text is written when Enter is
+// pressed, when the edit is left (unless a descendant cancelled the edit) and on
+// OM_StoreEdit, and only when it differs from the text last shown. Numbers must fit the
+// field after every scaling: anything else shows "Number is out of range!" and keeps the
+// typed text.
+class TkaEdit : public TkMaskEdit {
+    TARN_CLASS(TkaEdit, TkMaskEdit)
+public:
+    explicit TkaEdit(TComponent* AOwner);
+
+    void BeforeDestruction() override;
+
+    TSFieldKind FieldKind() const { return FFieldKind; }
+    // Also clears the edit mask, so the edit takes free text.
+    void SetFieldKind(TSFieldKind Value);
+    uint32_t FieldId() const { return FFieldId; }
+    void SetFieldId(uint32_t Value) { FFieldId = Value; }
+    // The second extra word of the checked write.
+    uint16_t FieldParam2() const { return FFieldParam2; }
+    void SetFieldParam2(uint16_t Value) { FFieldParam2 = Value; }
+    // A label that is shown and hidden with the edit.
+    TCustomLabel* MyLabel() const { return FMyLabel; }
+    void SetMyLabel(TCustomLabel* Value);
+    // Integer fields are shown plus one and written minus one.
+    bool ZeroAsOne() const { return FZeroAsOne; }
+    void SetZeroAsOne(bool Value);
+    // The mouse wheel and a drag with the right button held step the field.
+    bool WheelInc() const { return FWheelInc; }
+    void SetWheelInc(bool Value) { FWheelInc = Value; }
+    // A word field holds tenths: the text n.d is written as n * 10 + d.
+    bool DivBy10Kind() const { return FDivBy10Kind; }
+    void SetDivBy10Kind(bool Value) { FDivBy10Kind = Value; }
+    // A byte field is typed as a percentage 0..100.
+    bool ProsKind() const { return FProsKind; }
+    void SetProsKind(bool Value) { FProsKind = Value; }
+    // A word field is shown and typed as a DMX address universe.channel.
+    bool DmxStyle() const { return FDmxStyle; }
+    void SetDmxStyle(bool Value) { FDmxStyle = Value; }
+    // Set by a descendant that ends the edit without taking the text (Escape): leaving
+    // the edit then writes nothing.
+    bool Cancelled() const { return FCancelled; }
+    void SetCancelled(bool Value) { FCancelled = Value; }
+
+    TTarnObject* BoundObject() const { return FObj; }
+    // Binds to Obj (nil unbinds) and shows its value; nothing when Obj is bound already.
+    void SetObject(TTarnObject* Obj);
+    // Shows the object's value (empty text when unbound).
+    void ShowValue();
+    // Writes the edited text, converted by the field kind.
+    void Commit();
+    // Steps the field through the increment hook or the checked increment.
+    void Increment(int32_t IncX, int32_t IncY);
+    // The text as last shown or written; a text equal to it counts as unedited.
+    const std::string& ShownText() const { return FShownText; }
+
+    // After the edit took over a new value from its object.
+    TNotifyEvent OnDataChanged;
+    // Replaces the checked write when assigned; Data holds the converted value.
+    TkaOnSetField OnSetField;
+    // Replaces the checked increment when assigned.
+    TkaInIncField OnIncField;
+
+protected:
+    void Dispatch(TMessage& Message) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    void KeyPress(char& Key) override;
+    void DoEnter() override;
+    void DoExit() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+
+private:
+    void FindUpDown();
+    void UpDownChangingEx(int NewValue, bool& AllowChange);
+    void ObjectChanged(const TMessage& Message);
+    bool UserIsTyping() { return Text() != FShownText; }
+    void ShowUnlessTyping();
+    void VisibleChanged();
+    void RightButtonUp(TMessage& Message, bool NonClient);
+    void BeginDragIncrement();
+    void DragIncrement();
+    void EndDragIncrement();
+
+    TSFieldKind FFieldKind = FK_Text;
+    uint32_t FFieldId = 0;
+    uint16_t FFieldParam2 = 0;
+    TCustomLabel* FMyLabel = nullptr;
+    TCustomUpDown* FUpDown = nullptr;
+    bool FZeroAsOne = false;
+    bool FWheelInc = false;
+    bool FDivBy10Kind = false;
+    bool FProsKind = false;
+    bool FDmxStyle = false;
+    TTarnObject* FObj = nullptr;
+    std::string FShownText;
+    int FUpdateCount = 0;
+    bool FCancelled = false;
+    bool FRightDown = false;
+    bool FDragging = false;
+    TPoint FDragAnchor;
+    bool FIncremented = false;
+};
+
+// A drop-down list bound to an enumerated field: the items are the field's value names,
+// each with its value in the item's object slot. A choice is written when the list
+// closes (not when it closes by Escape or a click elsewhere), and the list is reloaded
+// from the object after every write.
+class TkaComboBox : public TkComboBox {
+    TARN_CLASS(TkaComboBox, TkComboBox)
+public:
+    explicit TkaComboBox(TComponent* AOwner);
+
+    void BeforeDestruction() override;
+
+    TSFieldKind FieldKind() const { return FFieldKind; }
+    // Takes only FK_WordKind, FK_ByteKind, FK_IntegerKind, FK_Graphic and
+    // FK_PackedPalettes; any other kind leaves the property as it was.
+    void SetFieldKind(TSFieldKind Value);
+    uint32_t FieldId() const { return FFieldId; }
+    void SetFieldId(uint32_t Value) { FFieldId = Value; }
+    uint16_t FieldParam2() const { return FFieldParam2; }
+    void SetFieldParam2(uint16_t Value) { FFieldParam2 = Value; }
+    // Closing the list writes nothing while set; opening it clears it.
+    bool Cancelled() const { return FCancelled; }
+    void SetCancelled(bool Value) { FCancelled = Value; }
+    // Between opening the list and its closing.
+    bool Dropping() const { return FDropping; }
+    // Items drawn with the object's swatch of each value (DrawFieldItem), at least 32
+    // pixels high.
+    bool ImageMode() const { return FImageMode; }
+    void SetImageMode(bool On);
+
+    TTarnObject* BoundObject() const { return FObj; }
+    void SetObject(TTarnObject* Obj);
+    // Refills the items from the object and selects the field's value.
+    void CheckData() { Reload(); }
+    void Reload();
+    // Writes the selected item's value, then reloads.
+    void Commit();
+    // At least 32 in image mode while the list is open.
+    int ItemHeight() override;
+
+    // After a request to hide the list (CB_SHOWDROPDOWN with 0).
+    TNotifyEvent OnNotDropped;
+    TkaOnSetField OnSetField;
+
+protected:
+    void Dispatch(TMessage& Message) override;
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    void DropDown() override;
+    void CloseUp() override;
+    void MeasureItem(int Index, int& Height) override;
+
+private:
+    void LoadItems();
+    void Reselect();
+    int IndexOfValue(int32_t Value);
+    void DrawImageItem(int Index, TRect Rect, TOwnerDrawState State);
+
+    TSFieldKind FFieldKind = FK_ByteKind;
+    uint32_t FFieldId = 0;
+    uint16_t FFieldParam2 = 0;
+    TTarnObject* FObj = nullptr;
+    int FUpdateCount = 0;
+    bool FCancelled = false;
+    bool FDropping = false;
+    bool FImageMode = false;
+};
+
+// A check box bound to an FK_Bool field or to one bit of an FK_Byte, FK_Word,
+// FK_LongWord or Fk_LongBits field. A click does not change the box by itself: it asks
+// the object, and the box shows the new state only when the object's change notice
+// comes back.
+class TkaCheckBox : public TkCheckBox {
+    TARN_CLASS(TkaCheckBox, TkCheckBox)
+public:
+    explicit TkaCheckBox(TComponent* AOwner);
+
+    void BeforeDestruction() override;
+
+    TSFieldKind FieldKind() const { return FFieldKind; }
+    void SetFieldKind(TSFieldKind Value) { FFieldKind = Value; }
+    uint32_t FieldId() const { return FFieldId; }
+    void SetFieldId(uint32_t Value) { FFieldId = Value; }
+    // The bit of the field value the box shows (taken modulo 32).
+    uint8_t BitOffset() const { return FBitOffset; }
+    void SetBitOffset(uint8_t Value) { FBitOffset = Value; }
+    bool MultiLine() const { return WordWrap(); }
+    void SetMultiLine(bool Value) { SetWordWrap(Value); }
+
+    TTarnObject* BoundObject() const { return FObj; }
+    void SetObject(TTarnObject* Obj);
+    void ShowValue();
+    // The user's change: written to the object; the box itself stays as it was.
+    void Click() override;
+
+    TNotifyEvent OnDataChanged;
+
+protected:
+    void Dispatch(TMessage& Message) override;
+
+private:
+    void ShowChecked(bool Value);
+    void WriteState(bool Checked);
+
+    TSFieldKind FFieldKind = FK_Bool;
+    uint32_t FFieldId = 0;
+    uint8_t FBitOffset = 0;
+    TTarnObject* FObj = nullptr;
+    int FUpdateCount = 0;
+};
+
+// Binds a TkaCheckBox, TkaComboBox or TkaEdit (descendants included) to Obj; then, unless
+// the control is being destroyed, an enabled control is enabled only while editing is
+// allowed. Any other control is left alone.
+void BindTrnSkinControl(TControl* Control, TTarnObject* Obj);
+
+// Draws an item of a field list into Rect: with Fill the rectangle is filled with the
+// brush and Text drawn after the swatch, 9 points high and vertically centred. The
+// swatch is the square at Rect's left, 1 pixel in from every side, which the painter's
+// notification target paints for the field (PaintField with Index + 1 and Other); when it
+// did, the swatch gets a frame in ContrastFrameColour and Rect's left edge moves past it
+// (5 more pixels with Fill, 1 without). Answers whether the swatch was painted.
+bool DrawFieldItem(TCanvas* Canvas, TRect& Rect, TTarnObject* Painter, intptr_t Other, bool Fill,
+                   TOwnerDrawState State, const std::string& Text, int Index, uint32_t FieldId, TSFieldKind FieldKind);
+
+// The frame colour of a swatch on a background of Colour (RGB): black when any of the
+// colour's red, green or blue bytes is above 192, else white for a selected item, else
+// the colour itself.
+TColor ContrastFrameColour(TColor Colour, TOwnerDrawState State);
