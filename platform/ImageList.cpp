@@ -70,6 +70,17 @@ TMaskPair MakeMaskPair(TBitmap* Source, TColor MaskColor)
     return Pair;
 }
 
+// The platform list takes a mask as a monochrome bitmap; nil for no mask.
+TBitmapPtr MonochromeMask(TBitmap* Mask)
+{
+    if (!Mask || Mask->Empty())
+        return nullptr;
+    TBitmapPtr MonoMask(New<TBitmap>());
+    MonoMask->Assign(Mask);
+    MonoMask->SetMonochrome(true);
+    return MonoMask;
+}
+
 }  // namespace
 
 TChangeLink::~TChangeLink()
@@ -242,12 +253,7 @@ int TCustomImageList::Add(TBitmap* Image, TBitmap* Mask)
 {
     if (!Image || Image->Empty() || Image->Width() < FWidth)
         throw EInvalidOperation(InvalidSize);
-    TBitmapPtr MonoMask;
-    if (Mask && !Mask->Empty()) {
-        MonoMask.reset(New<TBitmap>());
-        MonoMask->Assign(Mask);
-        MonoMask->SetMonochrome(true);
-    }
+    const TBitmapPtr MonoMask = MonochromeMask(Mask);
     const int Index = ImageList_Add(Handle(), Image->Handle(), MonoMask ? MonoMask->Handle() : nullptr);
     if (Index < 0)
         throw EInvalidOperation("Unable to add image");
@@ -279,12 +285,7 @@ void TCustomImageList::Replace(int Index, TBitmap* Image, TBitmap* Mask)
     CheckIndex(Index);
     if (!Image || Image->Empty())
         throw EInvalidOperation(InvalidSize);
-    TBitmapPtr MonoMask;
-    if (Mask && !Mask->Empty()) {
-        MonoMask.reset(New<TBitmap>());
-        MonoMask->Assign(Mask);
-        MonoMask->SetMonochrome(true);
-    }
+    const TBitmapPtr MonoMask = MonochromeMask(Mask);
     if (!ImageList_Replace(FHandle, Index, Image->Handle(), MonoMask ? MonoMask->Handle() : nullptr))
         throw EInvalidOperation("Unable to Replace Image");
     Change();
