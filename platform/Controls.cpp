@@ -2191,17 +2191,21 @@ HDC TWinControl::GetDeviceContext(HWND& WindowHandle)
 
 // ---- messages ----
 
+bool TWinControl::FocusMessagePasses(const TMessage& Message)
+{
+    if (Message.Msg == WM_SETFOCUS) {
+        TCustomForm* Form = GetParentForm(this);
+        return !Form || Form->SetFocusedControl(this);
+    }
+    return Message.Msg != WM_KILLFOCUS || !ControlState().Contains(csFocusing);
+}
+
 void TWinControl::WndProc(TMessage& Message)
 {
     switch (Message.Msg) {
-    case WM_SETFOCUS: {
-        TCustomForm* Form = GetParentForm(this);
-        if (Form && !Form->SetFocusedControl(this))
-            return;
-        break;
-    }
+    case WM_SETFOCUS:
     case WM_KILLFOCUS:
-        if (ControlState().Contains(csFocusing))
+        if (!FocusMessagePasses(Message))
             return;
         break;
     case WM_CANCELMODE:

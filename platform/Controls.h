@@ -625,6 +625,10 @@ protected:
     virtual bool HasMenuBar() { return false; }
     // True when the key is a shortcut of a popup menu up the parents or of the form.
     bool IsMenuKey(TWMKey Message);
+    // False when a focus message of the window (WM_SETFOCUS, WM_KILLFOCUS) goes no further:
+    // the form refused the control the focus, or the control is being focused in code and
+    // loses the focus on the way.
+    bool FocusMessagePasses(const TMessage& Message);
     // Re-reads the bounds from the window.
     void UpdateBounds();
     // The window that comes before this control's in z-order among its siblings.

@@ -1449,11 +1449,8 @@ void TCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Com
 {
     switch (Message.Msg) {
     case WM_SETFOCUS:
-        if (TCustomForm* Form = GetParentForm(this); Form && !Form->SetFocusedControl(this))
-            return;
-        break;
     case WM_KILLFOCUS:
-        if (ControlState().Contains(csFocusing))
+        if (!FocusMessagePasses(Message))
             return;
         break;
     case WM_KEYDOWN:
