@@ -1,0 +1,632 @@
+#include "browser/Browser.h"
+#include "browser/BrowserGuards.h"
+
+#include "Components/DataTreeview/DataTreeCore.h"
+#include "Components/DataTreeview/DataTreeHeader.h"
+#include "Components/skins/kFrameAdapter.h"
+#include "browser/BrowserColumns.h"
+#include "browser/FrameFix.h"
+#include "browser/SkinnedTree.h"
+#include "browser/VisibleCells.h"
+#include "platform/ActnList.h"
+#include "platform/Numbers.h"
+#include "platform/SysUtils.h"
+#include "platform/Timer.h"
+#include "tarnobject/Dirty.h"
+#include "tarnobject/ObjNotify.h"
+#include "tarnobject/TarnMenus.h"
+
+namespace {
+
+// A box (class id 603) with settings it has not saved yet (its Boolean field 3) shows its
+// row in red, its status cell (special field 3) in bold as well.
+constexpr uint32_t BoxClassId = 603;
+constexpr uint32_t BoxUnsavedField = 3;
+constexpr uint32_t BoxStatusField = 3;
+constexpr TColor UnsavedColor = clRed;
+
+constexpr int BaseNodeHeight = 18;
+constexpr int BaseFontSize = 10;
+constexpr int BaseHeaderFontSize = 8;
+constexpr int MinZoom = 100;
+constexpr int MaxZoom = 200;
+
+}  // namespace
+
+// ---- construction and destruction ----
+
+TTarnBrowser::TTarnBrowser(TComponent* AOwner) : TFrame(AOwner)
+{
+    SetBounds(0, 0, 458, 276);
+    kFrameAdapter1 = New<TkFrameAdapter>(this);
+    CreateActions();
+    Timer1 = New<TTimer>(this);
+    Timer1->SetEnabled(false);
+    Timer1->SetInterval(50);
+    Timer1->OnTimer = [this](TObject* Sender) { Timer1Timer(Sender); };
+    FTreeEditAllowed = true;
+    FLocalHeaderSize = 16;
+    FAutoExpandRoot = true;
+    FVisibleCells.reset(New<TVisibleColl>());
+    FColumnSets.reset(New<TColumnColl>(this));
+    CreateTree();
+    SetWithColumns(false);
+    AddListener(this);
+}
+
+TTarnBrowser::~TTarnBrowser() = default;
+
+void TTarnBrowser::BeforeDestruction()
+{
+    RemoveListener(this);
+    Timer1->SetEnabled(false);
+    try {
+        if (TheStatusList)
+            TheStatusList->Unsubscribe(this, false);
+    } catch (...) {
+        // At shut-down the status list may already be gone.
+    }
+    // The tree goes first: while it is freed it must find the frame complete.
+    FreeAndNil(STreeView1);
+    inherited::BeforeDestruction();
+}
+
+void TTarnBrowser::Loaded()
+{
+    inherited::Loaded();
+    FZoom = 100;
+}
+
+void TTarnBrowser::CreateActions()
+{
+    ActionList1 = New<TActionList>(this);
+    auto MakeAction = [this](const std::string& Caption, int ImageIndex) {
+        auto* Action = New<TAction>(this);
+        Action->SetActionList(ActionList1);
+        Action->SetCaption(Caption);
+        Action->SetImageIndex(ImageIndex);
+        return Action;
+    };
+    Explore1 = MakeAction("Explore", 19);
+    Explore1->SetVisible(false);
+    Track1 = MakeAction("Track", 57);
+    ZoomAction = MakeAction("DoZoom", -1);
+}
+
+void TTarnBrowser::CreateTree()
+{
+    STreeView1 = New<SkinnedTree::TDataStringTree>(this);
+    STreeView1->SetParent(this);
+    STreeView1->SetAlign(alClient);
+    STreeView1->SetOnGetHeaderClass([] { return &MakeDTHeader<TMyHeader>; });
+    STreeView1->SetOnGetColumnClass([] { return &MakeDataTreeColumn<TMyColumn>; });
+    STreeView1->SetOnPrepareHint([this](PDataNode Node, TColumnIndex Column) { return PrepareHint(Node, Column); });
+    auto* Header = New<TMyHeader>(STreeView1);
+    STreeView1->ReplaceHeader(Header);
+    Header->MyColumns()->Browser = this;
+    STreeView1->SetNodeDataSize(sizeof(void*));
+    SetTreeSettings();
+    BindTreeEvents();
+}
+
+void TTarnBrowser::SetTreeSettings()
+{
+    TBaseDataTree* T = STreeView1;
+    T->SetBorderStyle(bsNone);
+    T->SetColor(clWhite);
+    T->Font()->SetName("Arial");
+    T->Font()->SetSize(BaseFontSize);
+    T->Font()->SetColor(clBlack);
+    TDTHeader* H = T->Header();
+    H->Font()->SetName("MS Sans Serif");
+    H->Font()->SetSize(BaseHeaderFontSize);
+    H->SetHeight(22);
+    H->SetStyle(hsPlates);
+    H->SetOptions({hoColumnResize, hoDrag, hoHotTrack, hoOwnerDraw, hoRestrictDrag, hoShowHint, hoShowImages,
+                   hoShowSortGlyphs, hoVisible, hoAutoSpring});
+    T->SetHintAnimation(hatFade);
+    T->SetHintMode(hmTooltip);
+    T->SetLineStyle(lsSolid);
+    T->SetMargin(2);
+    T->SetTextMargin(2);
+    T->SetSelectionCurveRadius(5);
+    T->SetCheckImageKind(ckXP);
+    T->SetDragMode(dmAutomatic);
+    T->SetDragType(dtKit);
+    TCustomDataTreeOptions* O = T->TreeOptions();
+    O->SetAutoOptions({toAutoScroll, toAutoScrollOnExpand, toAutoSort, toAutoTristateTracking, toAutoDeleteMovedNodes,
+                       toDisableAutoscrollOnFocus, toAutoFreeOnCollapse});
+    O->SetMiscOptions({toAcceptOLEDrop, toEditable, toFullRepaintOnResize, toGridExtensions, toInitOnSave,
+                       toWheelPanning, toFullRowDrag});
+    O->SetPaintOptions({toShowButtons, toShowDropmark, toShowTreeLines, toShowVertGridLines, toUseBlendedImages,
+                        toUseBlendedSelection});
+    O->SetSelectionOptions({toExtendedFocus, toMultiSelect, toSiblingSelectConstraint});
+    TDTColors* C = T->Colors();
+    for (TDTColorIndex Index :
+         {ciFocusedSelectionColor, ciUnfocusedSelectionColor, ciFocusedSelectionBorderColor,
+          ciUnfocusedSelectionBorderColor, ciSelectionRectangleBlendColor, ciSelectionRectangleBorderColor,
+          ciDropMarkColor, ciDropTargetColor, ciDropTargetBorderColor, ciGridLineColor, ciBorderColor})
+        C->SetColor(Index, clSilver);
+    C->SetDisabledColor(clGray);
+    C->SetTreeLineColor(clGray);
+    C->SetHotColor(clBlack);
+}
+
+void TTarnBrowser::BindTreeEvents()
+{
+    SkinnedTree::TDataStringTree* T = STreeView1;
+    using namespace std::placeholders;
+    T->OnGetText = std::bind(&TTarnBrowser::STreeView1GetText, this, _1, _2, _3, _4, _5);
+    T->OnGetImageIndex = std::bind(&TTarnBrowser::STreeView1GetImageIndex, this, _1, _2, _3, _4, _5, _6);
+    T->OnPaintText = std::bind(&TTarnBrowser::STreeView1PaintText, this, _1, _2, _3, _4, _5);
+    T->OnGetHint = std::bind(&TTarnBrowser::STreeView1GetHint, this, _1, _2, _3, _4, _5);
+    T->OnGetToolHint = T->OnGetHint;
+    T->OnGetNodeDataSize = std::bind(&TTarnBrowser::STreeView1GetNodeDataSize, this, _1, _2);
+    T->OnGetCellIsEmpty = [](TBaseDataTree*, PDataNode, TColumnIndex, bool& IsEmpty) { IsEmpty = false; };
+    T->OnMeasureItem = std::bind(&TTarnBrowser::STreeView1MeasureItem, this, _1, _2, _3, _4);
+    T->OnResize = [this](TObject*) {
+        RefreshFrameSkin(kFrameAdapter1->SkinData(), STreeView1->HandleAllocated() ? STreeView1->Handle() : nullptr);
+    };
+    T->OnExpanding = std::bind(&TTarnBrowser::STreeView1Expanding, this, _1, _2, _3);
+    T->OnCollapsing = std::bind(&TTarnBrowser::STreeView1Collapsing, this, _1, _2, _3);
+    T->OnCollapsed = std::bind(&TTarnBrowser::STreeView1Collapsed, this, _1, _2);
+    T->OnFocusChanging = std::bind(&TTarnBrowser::STreeView1FocusChanging, this, _1, _2, _3, _4, _5, _6);
+    T->OnFocusChanged = std::bind(&TTarnBrowser::STreeView1FocusChanged, this, _1, _2, _3);
+    T->OnColumnResize = std::bind(&TTarnBrowser::STreeView1ColumnResize, this, _1, _2);
+    T->OnHeaderClick = std::bind(&TTarnBrowser::STreeView1HeaderClick, this, _1, _2, _3, _4, _5, _6);
+    T->OnAfterPaint = std::bind(&TTarnBrowser::STreeView1AfterPaint, this, _1, _2);
+}
+
+// ---- building the tree ----
+
+void TTarnBrowser::SetRootObject(TTarnObject* Value)
+{
+    FRootObject = Value;
+    Rebuild(nullptr, Value, false);
+    Fire(OnRootChanged, this);
+}
+
+bool TTarnBrowser::AskSelectHook(TTarnObject* Obj, bool& Visible, uint8_t& CheckType)
+{
+    Visible = true;
+    CheckType = 0;
+    return !FSelectHook || FSelectHook(Obj, Visible, CheckType);
+}
+
+PDataNode TTarnBrowser::AddObjectNode(PDataNode ParentNode, TTarnObject* Obj, bool Visible, uint8_t CheckType)
+{
+    PDataNode Node = STreeView1->AddChild(ParentNode, Obj);
+    if (!Visible)
+        STreeView1->SetVisible(Node, false);
+    if (CheckType != 0)
+        STreeView1->SetCheckType(Node, static_cast<TCheckType>(CheckType));
+    return Node;
+}
+
+void TTarnBrowser::FillChildren(PDataNode Node, TTarnObject* Obj)
+{
+    for (int32_t I = 0; I < Obj->GetSubCount(); ++I)
+        Rebuild(Node, Obj->GetSubObject(I), false);
+}
+
+void TTarnBrowser::Rebuild(PDataNode ParentNode, TTarnObject* Obj, bool AddChildrenNow)
+{
+    {
+        TUpdateBracket Bracket(STreeView1);
+        if (!ParentNode) {
+            STreeView1->Clear();
+            FRootObject = Obj;
+            if (Obj && !ComponentState().Contains(csDestroying))
+                Obj->AttachBrowser(this);
+        }
+        bool Visible;
+        uint8_t CheckType;
+        if (!AskSelectHook(Obj, Visible, CheckType) || !Obj)
+            return;
+        const bool OwnRow = !FAsListView || ParentNode;
+        PDataNode Node = OwnRow ? AddObjectNode(ParentNode, Obj, Visible, CheckType) : STreeView1->RootNode();
+        if (AddProc)
+            AddProc(this, Node, Obj, AddChildrenNow);
+        else if (Obj->GetSubCount() < 1)
+            STreeView1->SetHasChildren(OwnRow ? Node : nullptr, false);
+        else if (AddChildrenNow || !OwnRow)
+            FillChildren(Node, Obj);
+        else
+            STreeView1->SetHasChildren(Node, true);
+        if (OnChange && STreeView1->FocusedNode())
+            STreeView1FocusChanged(STreeView1, STreeView1->FocusedNode(), 0);
+    }
+    if (!FAsListView && !ParentNode)
+        if (PDataNode Top = STreeView1->GetFirstNoInit())
+            STreeView1->SetExpanded(Top, true);
+}
+
+void TTarnBrowser::FillNode(PDataNode Node, TTarnObject* Obj, bool AddChildrenNow)
+{
+    TUpdateBracket Bracket(STreeView1);
+    if (!Node) {
+        STreeView1->Clear();
+        FRootObject = Obj;
+    }
+    bool Visible;
+    uint8_t CheckType;
+    if (!AskSelectHook(Obj, Visible, CheckType) || !Obj)
+        return;
+    if (AddProc) {
+        AddProc(this, Node, Obj, AddChildrenNow);
+    } else if (Obj->GetSubCount() < 1) {
+        STreeView1->SetHasChildren(Node, false);
+    } else if (!Node || AddChildrenNow) {
+        // Without a node the sub-objects become the top-level rows, never new roots.
+        FillChildren(Node ? Node : STreeView1->RootNode(), Obj);
+    } else {
+        STreeView1->SetHasChildren(Node, true);
+        if (Obj == FRootObject)
+            STreeView1->SetExpanded(Node, true);
+    }
+}
+
+// ---- nodes and objects ----
+
+TTarnObject* TTarnBrowser::NodeObject(PDataNode Node)
+{
+    void* Data = STreeView1->GetNodeData(Node);
+    return Data ? *static_cast<TTarnObject**>(Data) : nullptr;
+}
+
+PDataNode TTarnBrowser::FindNode(TTarnObject* Obj)
+{
+    if (!Obj)
+        return nullptr;
+    for (PDataNode Node = STreeView1->GetFirstNoInit(); Node; Node = STreeView1->GetNextNoInit(Node))
+        if (NodeObject(Node) == Obj)
+            return Node;
+    return nullptr;
+}
+
+PDataNode TTarnBrowser::ChildNodeOf(PDataNode Parent, TTarnObject* Obj)
+{
+    for (PDataNode Child = Parent->FirstChild; Child; Child = Child->NextSibling)
+        if (NodeObject(Child) == Obj)
+            return Child;
+    return nullptr;
+}
+
+TTarnObject* TTarnBrowser::FocusedObject()
+{
+    return NodeObject(STreeView1->FocusedNode());
+}
+
+TTarnObject* TTarnBrowser::CellObject()
+{
+    PDataNode Node = STreeView1->FocusedNode();
+    if (!Node)
+        return nullptr;
+    TColumnDef* D = ColumnDefOfCell(Node, STreeView1->FocusedColumn());
+    return D && D->Param.Obj ? D->Param.Obj : NodeObject(Node);
+}
+
+void TTarnBrowser::SelectNode(PDataNode Node)
+{
+    STreeView1->SetFocusedNode(Node);
+    STreeView1->ClearSelection();
+    if (Node)
+        STreeView1->SetSelected(Node, true);
+}
+
+void TTarnBrowser::ShowObject(TTarnObject* Obj, bool ExpandPath, TTarnObject* StartFrom, bool ExpandTarget)
+{
+    if (!Obj)
+        return;
+    if (PDataNode Node = FindNode(Obj)) {
+        SelectNode(Node);
+        return;
+    }
+    if (!ExpandPath)
+        return;
+    TTarnObject* Current = StartFrom ? StartFrom : Obj->Owner();
+    PDataNode Node = nullptr;
+    while (Current && !(Node = FindNode(Current)))
+        Current = Current->Owner();
+    if (!Node)
+        return;
+    STreeView1->SetExpanded(Node, true);
+    while (Current->GetSubCount() >= 0) {
+        TTarnObject* Next = nullptr;
+        for (int32_t I = 0; I < Current->GetSubCount() && !Next; ++I)
+            if (IsAncestorOrSelf(Obj, Current->GetSubObject(I)))
+                Next = Current->GetSubObject(I);
+        if (!Next)
+            return;
+        PDataNode NextNode = ChildNodeOf(Node, Next);
+        if (!NextNode)
+            return;
+        if (Next == Obj) {
+            SelectNode(NextNode);
+            if (ExpandTarget)
+                STreeView1->SetExpanded(NextNode, true);
+            return;
+        }
+        STreeView1->SetExpanded(NextNode, true);
+        Current = Next;
+        Node = NextNode;
+    }
+}
+
+void TTarnBrowser::GetSelectedObjects(TTarnObjPArray& Arr)
+{
+    Arr.clear();
+    for (PDataNode Node : STreeView1->GetSortedSelection(false))
+        Arr.push_back(NodeObject(Node));
+}
+
+void TTarnBrowser::RefreshVisibility()
+{
+    for (PDataNode Node = STreeView1->GetFirstNoInit(); Node; Node = STreeView1->GetNextNoInit(Node)) {
+        bool Visible;
+        uint8_t CheckType;
+        if (FSelectHook) {
+            AskSelectHook(NodeObject(Node), Visible, CheckType);
+            STreeView1->SetCheckType(Node, static_cast<TCheckType>(CheckType));
+        }
+        STreeView1->SetVisible(Node, Visible || !FSelectHook);
+    }
+}
+
+void TTarnBrowser::FilterChanged(TObject*)
+{
+    Fire(OnFilterChanged, this);
+    RefreshVisibility();
+    STreeView1->Invalidate();
+}
+
+void TTarnBrowser::InitReadOut(TParamsOpt& Opt)
+{
+    InitParamsOpt(Opt);
+}
+
+// ---- zoom and geometry ----
+
+int TTarnBrowser::ZoomValue(int N) const
+{
+    if (FZoom == 100)
+        return N;
+    return static_cast<int>(Round(static_cast<double>(static_cast<int64_t>(N) * FZoom) / 100));
+}
+
+int TTarnBrowser::UnzoomValue(int N) const
+{
+    if (FZoom == 100 || FZoom == 0)
+        return N;
+    return static_cast<int>(Round(static_cast<double>(static_cast<int64_t>(N) * 100) / FZoom));
+}
+
+int TTarnBrowser::NodeIndent(PDataNode Node)
+{
+    int Levels = static_cast<int>(STreeView1->GetNodeLevel(Node));
+    if (STreeView1->TreeOptions()->PaintOptions().Contains(toShowRoot))
+        ++Levels;
+    return Levels * static_cast<int>(STreeView1->Indent()) + STreeView1->Margin();
+}
+
+void TTarnBrowser::SetZoom(int Value)
+{
+    Value = std::clamp(Value, MinZoom, MaxZoom);
+    if (Value == FZoom)
+        return;
+    {
+        TUpdateBracket Bracket(STreeView1);
+        TCustomDataTreeOptions* O = STreeView1->TreeOptions();
+        O->SetMiscOptions(O->MiscOptions() + TDTMiscOptions{toVariableNodeHeight});
+        O->SetAutoOptions(O->AutoOptions() + TDTAutoOptions{toAutoChangeScale});
+        FZoom = Value;
+        STreeView1->Font()->SetSize(BaseFontSize * FZoom / 100);
+        STreeView1->Header()->Font()->SetSize(BaseHeaderFontSize * FZoom / 100);
+        STreeView1->SetDefaultNodeHeight(static_cast<uint32_t>(BaseNodeHeight * FZoom / 100));
+        for (PDataNode Node = STreeView1->GetFirstNoInit(); Node; Node = STreeView1->GetNextNoInit(Node))
+            STreeView1->SetNodeHeight(Node, STreeView1->DefaultNodeHeight());
+        STreeView1->ReinitNode(nullptr, true);
+    }
+    Fire(OnZoomed, this);
+}
+
+void TTarnBrowser::NotifyExpand(PDataNode Node, bool Expanded)
+{
+    if (TTarnObject* Obj = NodeObject(Node))
+        Obj->ExpandChanged(Expanded);
+}
+
+// ---- tree events ----
+
+void TTarnBrowser::STreeView1GetNodeDataSize(TBaseDataTree*, int& NodeDataSize)
+{
+    NodeDataSize = sizeof(void*);
+}
+
+void TTarnBrowser::STreeView1MeasureItem(TBaseDataTree*, TCanvas*, PDataNode, int& NodeHeight)
+{
+    NodeHeight = BaseNodeHeight * FZoom / 100;
+}
+
+void TTarnBrowser::STreeView1Expanding(TBaseDataTree*, PDataNode Node, bool&)
+{
+    if (!Node->FirstChild)
+        if (TTarnObject* Obj = NodeObject(Node))
+            FillNode(Node, Obj, true);
+    NotifyExpand(Node, true);
+}
+
+void TTarnBrowser::STreeView1Collapsing(TBaseDataTree*, PDataNode Node, bool& Allowed)
+{
+    // The root object's row stays open in tree mode.
+    Allowed = FAsListView || STreeView1->GetNodeLevel(Node) > 0;
+    if (Allowed)
+        NotifyExpand(Node, false);
+}
+
+void TTarnBrowser::STreeView1Collapsed(TBaseDataTree*, PDataNode Node)
+{
+    PDataNode Focused = STreeView1->FocusedNode();
+    if (Focused && STreeView1->HasAsParent(Focused, Node))
+        SelectNode(Node);
+}
+
+void TTarnBrowser::STreeView1FocusChanging(TBaseDataTree*, PDataNode OldNode, PDataNode NewNode,
+                                           TColumnIndex OldColumn, TColumnIndex NewColumn, bool&)
+{
+    // Moving within one parent and one column keeps a multi-selection.
+    if (NewNode != OldNode &&
+        (!NewNode || !OldNode || NewNode->Parent != OldNode->Parent || NewColumn != OldColumn))
+        STreeView1->ClearSelection();
+}
+
+void TTarnBrowser::STreeView1FocusChanged(TBaseDataTree*, PDataNode Node, TColumnIndex Column)
+{
+    TTarnObject* Obj = NodeObject(Node);
+    if (!Obj)
+        return;
+    if (OnChange)
+        OnChange(Obj, Column, ColumnDefOfCell(Node, Column), Node);
+    TTarnObject* Z = CellObject();
+    bool Tracks = false;
+    if (Z) {
+        TTarnObject* Referrers = Z->FindReferrers(0, 0);
+        Tracks = Referrers != nullptr;
+        FreeObject(Referrers);
+    }
+    Track1->SetEnabled(Tracks);
+    Track1->Update();
+    FInsertEnabled = Z && Z->Owner() && Z->Owner()->CountSubClasses() > 0;
+}
+
+// ---- cell texts, images, styles and hints ----
+
+std::wstring TTarnBrowser::CellText(PDataNode Node, TColumnIndex Column)
+{
+    TTarnObject* S = NodeObject(Node);
+    if (!S)
+        return std::wstring();
+    if ((!FWithColumns && !FOnGetPDef) ||
+        (!STreeView1->Header()->UseColumns() && FColumnSets->Count() == 0))
+        return AnsiToWide(S->GetDisplayName());
+    const bool Force = S != FColumnSets->LastObject() || STreeView1->TotalCount() <= 1;
+    TColumnDef* D = FColumnSets->GetColumnDef(Node->Index, S, Force, std::max(Column, 0));
+    if (!D)
+        return L"---";
+    const TLParam& P = D->Param;
+    TParamsOpt Opt;
+    InitReadOut(Opt);
+    std::string Text;
+    TTarnObject* R = P.Obj;
+    if (!R) {
+        Text = S->GetParamText(P, Opt);
+    } else if (P.ZeroAsOne && (P.FieldKind == FK_Byte || P.FieldKind == FK_Word || P.FieldKind == FK_Integer ||
+                                P.FieldKind == FK_LongWord)) {
+        Text = IntToStr(int64_t(R->GetFieldValue(P.FieldKind, P.FieldId, static_cast<uint16_t>(P.Index), 0)) + 1);
+    } else if (!P.ZeroAsOne && P.FieldKind == FK_Parameter) {
+        Text = S->GetParamText(P, Opt);
+    } else {
+        Text = R->GetParamText(P, Opt);
+    }
+    if (P.FieldKind == FK_Text && P.ShowId == 0 && Column == 0 && Text.empty())
+        Text = S->GetDisplayName();
+    return AnsiToWide(Text);
+}
+
+void TTarnBrowser::STreeView1GetText(TBaseDataTree*, PDataNode Node, TColumnIndex Column, TDSTTextType TextType,
+                                     std::wstring& CellText)
+{
+    if (TextType != ttNormal)
+        return;
+    try {
+        CellText = this->CellText(Node, Column);
+    } catch (...) {
+        // A cell whose object cannot give its text stays empty; painting goes on.
+        CellText.clear();
+    }
+}
+
+int32_t TTarnBrowser::CellImageIndex(PDataNode Node, TDTImageKind Kind, TColumnIndex Column)
+{
+    TTarnObject* Obj = NodeObject(Node);
+    if (!Obj)
+        return -1;
+    if (Column == STreeView1->Header()->MainColumn()) {
+        if (Kind == ikNormal || Kind == ikSelected)
+            return OnGetImageIndex ? OnGetImageIndex(Obj, Node) : Obj->GetImageIndex(STreeView1->Expanded(Node), 0);
+        return Kind == ikState ? Obj->GetStateIndex() : -1;
+    }
+    if (Kind != ikNormal && Kind != ikSelected)
+        return -1;
+    TColumnDef* D = NodeColumnDef(Node, Column);
+    if (!D || !(D->Param.Options & (LP_RefImage | LP_RefOrOwnImage)))
+        return -1;
+    TTarnObject* O = D->Param.Obj ? D->Param.Obj->NotifyTarget() : Obj;
+    int32_t Index = O->GetRefImageIndex(D->Param.FieldKind, D->Param.FieldId);
+    if (Index == -1 && (D->Param.Options & LP_RefOrOwnImage))
+        Index = O->GetImageIndex(false, 0);
+    return Index;
+}
+
+void TTarnBrowser::STreeView1GetImageIndex(TBaseDataTree*, PDataNode Node, TDTImageKind Kind, TColumnIndex Column,
+                                           bool&, int& ImageIndex)
+{
+    try {
+        ImageIndex = CellImageIndex(Node, Kind, Column);
+    } catch (...) {
+        ImageIndex = -1;
+    }
+}
+
+void TTarnBrowser::STreeView1PaintText(TBaseDataTree*, TCanvas* TargetCanvas, PDataNode Node, TColumnIndex Column,
+                                       TDSTTextType)
+{
+    if (Column < 0)
+        return;
+    TColumnDef* D = NodeColumnDef(Node, Column);
+    if (!D)
+        return;
+    TFontStyles Style;
+    if (D->Param.Options & LP_BoldText)
+        Style.Include(fsBold);
+    TTarnObject* Obj = D->Param.Obj;
+    if (Obj && Obj->ClassId() == BoxClassId && Obj->GetFieldValue(FK_Bool, BoxUnsavedField, 0, 0) != 0) {
+        TargetCanvas->Font()->SetColor(UnsavedColor);
+        if (D->Param.FieldKind == FK_Special && D->Param.FieldId == BoxStatusField)
+            Style.Include(fsBold);
+    }
+    TargetCanvas->Font()->SetStyle(Style);
+}
+
+void TTarnBrowser::STreeView1GetHint(TBaseDataTree*, PDataNode Node, TColumnIndex Column, TDSTTextType,
+                                     std::wstring& CellText)
+{
+    TColumnDef* D = NodeColumnDef(Node, Column);
+    if (D && (D->Param.Options & (LP_CheckImage | LP_TitleHint)))
+        CellText = AnsiToWide(D->Param.Title);
+}
+
+// ---- program-wide ----
+
+TTarnBrowser* BrowserOfTree(TBaseDataTree* Tree)
+{
+    return Tree ? dynamic_cast<TTarnBrowser*>(Tree->Parent()) : nullptr;
+}
+
+void AttachBrowserImages(TObject* Browser, TImageList* Images, TImageList* StateImages)
+{
+    auto* B = dynamic_cast<TTarnBrowser*>(Browser);
+    if (!B)
+        return;
+    B->STreeView1->SetImages(Images);
+    B->STreeView1->SetStateImages(StateImages);
+    B->STreeView1->Header()->SetImages(B->STreeView1->Images());
+}
+
+void InitBrowser()
+{
+    ControlWindowHook = [](TObject* Control) -> HWND {
+        auto* W = dynamic_cast<TWinControl*>(Control);
+        return W ? W->Handle() : nullptr;
+    };
+}

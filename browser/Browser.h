@@ -1,0 +1,319 @@
+// TTarnBrowser: the frame that shows any tree of TTarnObjects in the program's string
+// tree, as a tree (the root object is the one top-level row, children appear when a row
+// expands) or as a list (the root's sub-objects are the top-level rows), with or without
+// the objects' parameter columns. Every node carries one object reference; the frame owns
+// no object. It follows the object model only through the hub's object messages, and
+// repaints the cells of changed objects in batches.
+//
+// The frame is implemented across several sources, one concern each:
+//   Browser.cpp            construction, rebuilding the tree, texts, images, focus, zoom
+//   BrowserColumnSets.cpp  the header following the focused row, per-row cell geometry and
+//                          painting, column resizing and sorting state
+//   BrowserRepaint.cpp     the visible-cell list and the 50 ms repaint of changed cells
+//   BrowserMessages.cpp    the object messages: insertions, deletions, exchanges, focus
+//
+// A host sets, in this order, WithColumns, AsListView and RootObject:
+//
+//   Browser = New<TTarnBrowser>(Form);
+//   Browser->SetParent(Form);
+//   Browser->SetAlign(alClient);
+//   Browser->SetWithColumns(true);
+//   Browser->SetAsListView(true);
+//   Browser->SetRootObject(Root);
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Components/DataTreeview/DataStringTree.h"
+#include "platform/Events.h"
+#include "platform/Forms.h"
+#include "tarnobject/FieldKinds.h"
+#include "tarnobject/SConstants.h"
+#include "tarnobject/TarnHooks.h"
+#include "tarnobject/TarnObject.h"
+
+class TAction;
+class TActionList;
+class TCanvas;
+class TColumnColl;
+class TColumnDef;
+class TColumndefs;
+class TDTHeader;
+class TImageList;
+class TkFrameAdapter;
+class TTimer;
+class TVisibleColl;
+namespace SkinnedTree {
+class TDataStringTree;
+}
+
+class TTarnBrowser;
+
+// The events of the frame.
+using TTreeViewChange = std::function<void(TTarnObject* S, int32_t Column, TColumnDef* C, PDataNode Node)>;
+using TOnGetImageIndex = std::function<int32_t(TTarnObject* Sender, PDataNode Node)>;
+using TSBSelectionClick = std::function<void(TTarnBrowser* Tree, PDataNode ANode, TTarnObject* S)>;
+using TOnEdit = std::function<void(TTarnBrowser* Sender, bool& Allow, TTarnObject* S, TSFieldKind FK, uint32_t Fid,
+                                   TShiftState Shift)>;
+using TOnSPaintCell = std::function<void(TTarnBrowser* Tree, bool& Allow, TTarnObject* S, TSFieldKind FK,
+                                         uint32_t Fid, TDTPaintInfo& PaintInfo)>;
+using TOnBrowserDelete = std::function<void(TTarnObject* S, uint32_t NodeIndex, int32_t Column, bool& DoDefault)>;
+using TOnCompare = std::function<void(TTarnBrowser* Sender, TTarnObject* AOwner, PDataNode Node1, PDataNode Node2,
+                                      int32_t Column, int& Result)>;
+// Asked for every object the frame adds: False keeps it out of the tree; Visible and
+// CheckType (which start as True and 0) become the node's visibility and check type.
+using TBrowserSelectHook = std::function<bool(TTarnObject* Obj, bool& Visible, uint8_t& CheckType)>;
+using TTarnObjPArray = std::vector<TTarnObject*>;
+
+class TTarnBrowser : public TFrame {
+    TARN_CLASS(TTarnBrowser, TFrame)
+public:
+    explicit TTarnBrowser(TComponent* AOwner);
+    ~TTarnBrowser() override;
+
+    void BeforeDestruction() override;
+    void Loaded() override;
+
+    // ---- components ----
+    SkinnedTree::TDataStringTree* STreeView1 = nullptr;
+    TActionList* ActionList1 = nullptr;
+    TAction* Explore1 = nullptr;
+    TAction* Track1 = nullptr;
+    TAction* ZoomAction = nullptr;
+    // The one-shot repaint of changed cells, 50 ms after the first change.
+    TTimer* Timer1 = nullptr;
+    TkFrameAdapter* kFrameAdapter1 = nullptr;
+
+    // ---- properties ----
+    TTarnObject* RootObject() const { return FRootObject; }
+    // Rebuilds the tree for Value (held by reference, may be nil), then OnRootChanged.
+    void SetRootObject(TTarnObject* Value);
+    bool WithColumns() const { return FWithColumns; }
+    void SetWithColumns(bool Value);
+    // Read when the tree is next built.
+    bool AsListView() const { return FAsListView; }
+    void SetAsListView(bool Value) { FAsListView = Value; }
+    // An object inserted under a collapsed row opens that row.
+    bool AutoExpand() const { return FAutoExpand; }
+    void SetAutoExpand(bool Value) { FAutoExpand = Value; }
+    bool AutoExpandRoot() const { return FAutoExpandRoot; }
+    void SetAutoExpandRoot(bool Value) { FAutoExpandRoot = Value; }
+    // Gates Insert, Add, Delete and the context menu.
+    bool TreeEditAllowed() const { return FTreeEditAllowed; }
+    void SetTreeEditAllowed(bool Value) { FTreeEditAllowed = Value; }
+    // Percent, 100..200: fonts, row heights and column widths scale with it.
+    int Zoom() const { return FZoom; }
+    void SetZoom(int Value);
+    uint16_t LocalHeaderSize() const { return FLocalHeaderSize; }
+    void SetLocalHeaderSize(uint16_t Value) { FLocalHeaderSize = Value; }
+    bool DoNotSkinFont() const { return FDoNotSkinFont; }
+    void SetDoNotSkinFont(bool Value) { FDoNotSkinFont = Value; }
+    bool DoNotSkinColor() const { return FDoNotSkinColor; }
+    void SetDoNotSkinColor(bool Value) { FDoNotSkinColor = Value; }
+    // The parameter read-out that replaces the objects' own; it reaches every column set.
+    const TGetPdef& OnGetPDef() const { return FOnGetPDef; }
+    void SetOnGetPDef(TGetPdef Value);
+
+    // ---- events ----
+    // The focused row changed (also after a rebuild while a row is focused).
+    TTreeViewChange OnChange;
+    TNotifyEvent OnRootChanged;
+    // Fills a node's children in place of the frame; the result is ignored.
+    TAddBrowserProc AddProc;
+    // The main-column image of a row in place of the object's own.
+    TOnGetImageIndex OnGetImageIndex;
+    // A click on a row that has an object.
+    TSBSelectionClick OnSelectClick;
+    TSBSelectionClick OnSelectDblClick;
+    TOnEdit OnEdit;
+    TkaOnSetField OnSetField;
+    TkaInIncField OnIncField;
+    // Before a cell with columns is painted; clearing Allow leaves the cell to the handler.
+    TOnSPaintCell OnPaintCell;
+    TOnBrowserDelete OnAdd;
+    TOnBrowserDelete OnInsert;
+    TOnBrowserDelete OnDelete;
+    TOnCompare OnCompare;
+    // After each paint that rebuilt the list of visible cells.
+    TNotifyEvent OnVisibleChanged;
+    TNotifyEvent OnFilterChanged;
+    TNotifyEvent OnZoomed;
+
+    // ---- the tree and its objects ----
+    // Adds the node of Obj under ParentNode; ParentNode nil makes Obj the new root.
+    void Rebuild(PDataNode ParentNode, TTarnObject* Obj, bool AddChildrenNow);
+    // Fills or marks the children of an existing node; Node nil rebuilds from Obj.
+    void FillNode(PDataNode Node, TTarnObject* Obj, bool AddChildrenNow);
+    // The node carrying Obj among the existing nodes (none is initialised); nil when none.
+    PDataNode FindNode(TTarnObject* Obj);
+    // Nil for nil and for the hidden root.
+    TTarnObject* NodeObject(PDataNode Node);
+    TTarnObject* FocusedObject();
+    // The object of the focused cell: its column's object, else the focused row's.
+    TTarnObject* CellObject();
+    // Focuses Node, clears the selection and selects Node.
+    void SelectNode(PDataNode Node);
+    // Focuses the row of Obj; with ExpandPath the rows down to it are expanded first,
+    // starting from StartFrom (or Obj's owner) upward to the first object with a row.
+    void ShowObject(TTarnObject* Obj, bool ExpandPath, TTarnObject* StartFrom, bool ExpandTarget);
+    // The objects of the selected rows in tree order.
+    void GetSelectedObjects(TTarnObjPArray& Arr);
+    void SetSelectHook(TBrowserSelectHook Hook) { FSelectHook = std::move(Hook); }
+    // Asks the select hook again for every node (without one every node is shown).
+    void RefreshVisibility();
+    // The filter bar changed: OnFilterChanged, visibility asked again, repaint.
+    void FilterChanged(TObject* Sender);
+    // Insert is allowed on the focused cell's object (its owner can create sub-objects).
+    bool InsertEnabled() const { return FInsertEnabled; }
+
+    // N scaled to and from the zoom, rounded to the nearest integer.
+    int ZoomValue(int N) const;
+    int UnzoomValue(int N) const;
+    // Where the main cell of Node starts: its level's indent, the margin, and one indent
+    // more while the tree shows root lines.
+    int NodeIndent(PDataNode Node);
+    void NotifyExpand(PDataNode Node, bool Expanded);
+
+    // ---- column sets ----
+    TColumnColl* ColumnSets() const { return FColumnSets.get(); }
+    TColumndefs* NodeColumnSet(PDataNode Node);
+    TColumnDef* NodeColumnDef(PDataNode Node, int32_t Column);
+    TColumndefs* RefreshNodeColumnSet(PDataNode Node);
+    // The definition of (Node, or the focused node when nil; Column with columns, else 0).
+    TColumnDef* ColumnDefOfCell(PDataNode Node, int32_t Column);
+    // The header takes the column set of Node's object.
+    void ApplyColumnSetToHeader(PDataNode Node, TTarnObject* Obj);
+    // With TakeFirst the first set of ObjClass gives its sort column to the others;
+    // otherwise every set of the class takes Value. Answers the sort column.
+    int32_t SetClassSortColumn(TClass ObjClass, int32_t Value, bool TakeFirst);
+    // The field of the focused row's sort column; FK_Undefined without one.
+    TSFieldKind SortKind() const { return FSortKind; }
+    uint32_t SortId() const { return FSortId; }
+    // Hands a read-out its options as the frame's filter sets them.
+    void InitReadOut(TParamsOpt& Opt);
+
+    // ---- real-time repaint of changed cells ----
+    // Collects the cells of Obj that a change concerns (all of them unless Filtered);
+    // True when Obj has a visible cell.
+    bool InvalidateObjectCells(TTarnObject* Obj, uint32_t StatusBits, bool Filtered, uint32_t DataBits);
+    // The list of cells of the last completed paint.
+    TVisibleColl* VisibleCells() const { return FVisibleCells.get(); }
+    // The collected area that the timer repaints (client pixels); empty while none.
+    TRect PendingRect() const { return FPendingRect; }
+    bool RectEmpty() const { return FRectEmpty; }
+    void RegisterNodeCells(PDataNode Node);
+    void ForEachVisibleNode(const std::function<void(PDataNode Node)>& Proc);
+
+    // ---- handlers of the tree's and the timer's events ----
+    void STreeView1GetText(TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column, TDSTTextType TextType,
+                           std::wstring& CellText);
+    void STreeView1GetImageIndex(TBaseDataTree* Sender, PDataNode Node, TDTImageKind Kind, TColumnIndex Column,
+                                 bool& Ghosted, int& ImageIndex);
+    void STreeView1PaintText(TBaseDataTree* Sender, TCanvas* TargetCanvas, PDataNode Node, TColumnIndex Column,
+                             TDSTTextType TextType);
+    void STreeView1GetHint(TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column, TDSTTextType TextType,
+                           std::wstring& CellText);
+    void STreeView1GetNodeDataSize(TBaseDataTree* Sender, int& NodeDataSize);
+    void STreeView1MeasureItem(TBaseDataTree* Sender, TCanvas* TargetCanvas, PDataNode Node, int& NodeHeight);
+    void STreeView1Expanding(TBaseDataTree* Sender, PDataNode Node, bool& Allowed);
+    void STreeView1Collapsing(TBaseDataTree* Sender, PDataNode Node, bool& Allowed);
+    void STreeView1Collapsed(TBaseDataTree* Sender, PDataNode Node);
+    void STreeView1FocusChanging(TBaseDataTree* Sender, PDataNode OldNode, PDataNode NewNode,
+                                 TColumnIndex OldColumn, TColumnIndex NewColumn, bool& Allowed);
+    void STreeView1FocusChanged(TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column);
+    void STreeView1BeforeItemPaint(TBaseDataTree* Sender, TCanvas* TargetCanvas, PDataNode Node,
+                                   const TRect& ItemRect, bool& CustomDraw);
+    void STreeView1ColumnResize(TDTHeader* Sender, TColumnIndex Column);
+    void STreeView1HeaderClick(TDTHeader* Sender, TColumnIndex Column, TMouseButton Button, TShiftState Shift,
+                               int X, int Y);
+    void STreeView1AfterPaint(TBaseDataTree* Sender, TCanvas* TargetCanvas);
+    void Timer1Timer(TObject* Sender);
+
+protected:
+    void Dispatch(TMessage& Message) override;
+
+private:
+    // Construction.
+    void CreateTree();
+    void CreateActions();
+    void SetTreeSettings();
+    void BindTreeEvents();
+
+    // Nodes.
+    PDataNode AddObjectNode(PDataNode ParentNode, TTarnObject* Obj, bool Visible, uint8_t CheckType);
+    bool AskSelectHook(TTarnObject* Obj, bool& Visible, uint8_t& CheckType);
+    void FillChildren(PDataNode Node, TTarnObject* Obj);
+    PDataNode ChildNodeOf(PDataNode Parent, TTarnObject* Obj);
+    std::wstring CellText(PDataNode Node, TColumnIndex Column);
+    int32_t CellImageIndex(PDataNode Node, TDTImageKind Kind, TColumnIndex Column);
+
+    // Column sets (BrowserColumnSets.cpp).
+    void InstallColumnHooks();
+    void RemoveColumnHooks();
+    void ApplyDefinitionToColumn(int32_t Index, TColumnDef* D, PDataNode Node, TTarnObject* Obj);
+    void KeepFocusedColumnInHeader();
+    void PaintCell(TBaseDataTree* Sender, TDTPaintInfo& PaintInfo, bool& DefaultDraw);
+    void AdjustPaintCellRect(TBaseDataTree* Sender, TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty);
+    bool IsCellVisible(TBaseDataTree* Sender, const TDTPaintInfo& PaintInfo);
+    int PrepareHint(PDataNode Node, TColumnIndex Column);
+    void PaintCheckImage(TDTPaintInfo& PaintInfo, bool Checked);
+    void ShareColumnWidth(TColumndefs* Source, int32_t Column, int32_t Width, bool AllClasses);
+
+    // Object messages (BrowserMessages.cpp).
+    void ObjectMessage(TObjMessage& Message);
+    PDataNode OwnerNode(TTarnObject* Owner);
+    void ObjectInserted(TTarnObject* X);
+    void SubObjectDeleted(TTarnObject* Owner);
+    void ObjectToBeDeleted(TTarnObject* X);
+    void SubObjectsReplaced(TTarnObject* Owner);
+    void ObjectExchanged(TTarnObject* X, TTarnObject* Y);
+    void FocusObject(TTarnObject* X);
+    void AnswerSelection(TMessage& Message);
+    PDataNode InsertPlace(PDataNode Parent, TTarnObject* Owner, TTarnObject* X, TDTNodeAttachMode& Mode);
+    void DeleteNodeKeepingFocus(PDataNode Node);
+
+    // Real-time repaint (BrowserRepaint.cpp).
+    void ResetPendingRect();
+    void DropVisibleCells();
+
+    TTarnObject* FRootObject = nullptr;
+    bool FWithColumns = false;
+    bool FAsListView = false;
+    bool FAutoExpand = false;
+    bool FAutoExpandRoot = false;
+    bool FTreeEditAllowed = false;
+    int FZoom = 100;
+    uint16_t FLocalHeaderSize = 0;
+    bool FDoNotSkinFont = false;
+    bool FDoNotSkinColor = false;
+    TGetPdef FOnGetPDef;
+    TBrowserSelectHook FSelectHook;
+    bool FInsertEnabled = false;
+
+    std::unique_ptr<TColumnColl, TObjectDeleter> FColumnSets;
+    // Raised while the frame gives the header its columns: their resizes are not the user's.
+    int FHeaderUpdate = 0;
+    TSFieldKind FSortKind = FK_Undefined;
+    uint32_t FSortId = 0;
+
+    std::unique_ptr<TVisibleColl, TObjectDeleter> FVisibleCells;
+    TRect FPendingRect;
+    bool FRectEmpty = true;
+    // Keeps the list of visible cells from being rebuilt inside its own rebuild, the
+    // timer's repaint, or a change of a node's expand button.
+    int FBusy = 0;
+};
+
+// The frame of a browser tree, nil for any other control (the tree sits on the frame).
+TTarnBrowser* BrowserOfTree(TBaseDataTree* Tree);
+
+// For the boxes' image hook: a TTarnBrowser's tree takes Images and StateImages, and the
+// tree's header the tree's images; any other object is left alone.
+void AttachBrowserImages(TObject* Browser, TImageList* Images, TImageList* StateImages);
+
+// The start-up of the browser: the window that a menu command's new object is announced
+// to is the window of the control that showed the menu. Running it again does nothing.
+void InitBrowser();

@@ -1,0 +1,27 @@
+// Scope guards the frame's sources share: the tree's update bracket and the frame's busy
+// counter, each held for one step and released also when the step fails.
+#pragma once
+
+#include "Components/DataTreeview/BaseDataTree.h"
+
+class TUpdateBracket {
+public:
+    explicit TUpdateBracket(TBaseDataTree* Tree) : FTree(Tree) { FTree->BeginUpdate(); }
+    ~TUpdateBracket() { FTree->EndUpdate(); }
+    TUpdateBracket(const TUpdateBracket&) = delete;
+    TUpdateBracket& operator=(const TUpdateBracket&) = delete;
+
+private:
+    TBaseDataTree* FTree;
+};
+
+class TBusy {
+public:
+    explicit TBusy(int& Counter) : FCounter(Counter) { ++FCounter; }
+    ~TBusy() { --FCounter; }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+
+private:
+    int& FCounter;
+};

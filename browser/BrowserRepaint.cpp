@@ -1,0 +1,154 @@
+// Repainting changed cells: after each paint the frame notes which cells of which objects
+// are on the screen and subscribes those objects in the status list; a change collects the
+// rectangles of the cells it concerns, and the timer repaints their union once, 50 ms
+// after the first change.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "browser/Browser.h"
+#include "browser/BrowserGuards.h"
+#include "browser/BrowserColumns.h"
+#include "browser/SkinnedTree.h"
+#include "browser/VisibleCells.h"
+#include "platform/Timer.h"
+#include "tarnobject/Dirty.h"
+
+namespace {
+
+TRect Union(const TRect& A, const TRect& B)
+{
+    return TRect{std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+                 std::max(A.Bottom, B.Bottom)};
+}
+
+}  // namespace
+
+bool TTarnBrowser::InvalidateObjectCells(TTarnObject* Obj, uint32_t StatusBits, bool Filtered, uint32_t DataBits)
+{
+    int32_t Index = FVisibleCells->FirstOf(Obj);
+    if (Index < 0)
+        return false;
+    TBusy Busy(FBusy);
+    for (; Index < FVisibleCells->Count() && FVisibleCells->Item(Index)->Obj == Obj; ++Index) {
+        TVisibleItem* Item = FVisibleCells->Item(Index);
+        if (Filtered && !(Item->StatusMask & StatusBits) && !(Item->DataMask & DataBits))
+            continue;
+        FPendingRect = FRectEmpty ? Item->Rect : Union(FPendingRect, Item->Rect);
+        FRectEmpty = false;
+        if (!Timer1->Enabled())
+            Timer1->SetEnabled(true);
+    }
+    return true;
+}
+
+void TTarnBrowser::Timer1Timer(TObject*)
+{
+    if (ComponentState().ContainsAny({csLoading, csDestroying}))
+        return;
+    TBusy Busy(FBusy);
+    if (!FRectEmpty && STreeView1->HandleAllocated()) {
+        const RECT Area{FPendingRect.Left, FPendingRect.Top, FPendingRect.Right, FPendingRect.Bottom};
+        InvalidateRect(STreeView1->Handle(), &Area, FALSE);
+    }
+    ResetPendingRect();
+    Timer1->SetEnabled(false);
+}
+
+void TTarnBrowser::STreeView1AfterPaint(TBaseDataTree*, TCanvas*)
+{
+    if (FBusy != 0)
+        return;
+    TBusy Busy(FBusy);
+    DeliverToListener(this);
+    // Changes are waiting for the timer's repaint; the list is rebuilt after that paint.
+    // (The area collected before this paint is kept: this paint need not have covered it.)
+    if (!FRectEmpty)
+        return;
+    try {
+        if (TheStatusList)
+            TheStatusList->Unsubscribe(this, true);
+    } catch (...) {
+        // At shut-down the status list may already be gone.
+    }
+    DropVisibleCells();
+    ForEachVisibleNode([this](PDataNode Node) { RegisterNodeCells(Node); });
+    Fire(OnVisibleChanged, this);
+}
+
+void TTarnBrowser::ForEachVisibleNode(const std::function<void(PDataNode Node)>& Proc)
+{
+    const int ClientHeight = STreeView1->ClientHeight();
+    int Height = 0;
+    PDataNode Node = STreeView1->GetTopNode();
+    while (Node) {
+        if (STreeView1->IsVisible(Node)) {
+            Proc(Node);
+            Height += static_cast<int>(STreeView1->NodeHeight(Node));
+            if (Height > ClientHeight)
+                return;
+        }
+        if (Node->FirstChild && STreeView1->Expanded(Node)) {
+            Node = Node->FirstChild;
+            continue;
+        }
+        while (Node && Node != STreeView1->RootNode() && !Node->NextSibling)
+            Node = Node->Parent;
+        Node = Node && Node != STreeView1->RootNode() ? Node->NextSibling : nullptr;
+    }
+}
+
+void TTarnBrowser::RegisterNodeCells(PDataNode Node)
+{
+    TTarnObject* O = NodeObject(Node);
+    if (!O)
+        return;
+    const TRect Row = STreeView1->GetDisplayRect(Node, NoColumn, false);
+    if (!FWithColumns) {
+        // The row shows one text over its whole width.
+        FVisibleCells->Insert(New<TVisibleItem>(O, Node, Row, 0, 0));
+        return;
+    }
+    TColumndefs* Set = NodeColumnSet(Node);
+    if (!Set)
+        return;
+    const int Indent = NodeIndent(Node);
+    const int OffsetX = STreeView1->OffsetX();
+    const int ClientWidth = STreeView1->ClientWidth();
+    const TColumnIndex Main = STreeView1->Header()->MainColumn();
+    TRect Rest;
+    bool HasRest = false;
+    for (int32_t I = 0; I < Set->Count(); ++I) {
+        TColumnDef* D = Set->Def(I);
+        const bool IsMain = I == Main;
+        const int Left = ZoomValue(D->Position) + (IsMain ? 0 : Indent) + OffsetX;
+        const int Right = Left + ZoomValue(D->Param.Width) + (IsMain ? Indent : 0);
+        if (Right < 0)
+            continue;
+        if (Left > ClientWidth)
+            break;
+        const TRect Cell{Left, Row.Top, Right, Row.Bottom};
+        TTarnObject* Obj = D->Param.Obj;
+        if (!Obj) {
+            Rest = HasRest ? Union(Rest, Cell) : Cell;
+            HasRest = true;
+            continue;
+        }
+        FVisibleCells->Insert(New<TVisibleItem>(Obj, Node, Cell, D->Param.StatusMask, D->Param.DataMask));
+        if ((D->Param.StatusMask != 0 || D->Param.DataMask != 0) && TheStatusList)
+            TheStatusList->Subscribe(Obj, this, D->Param.StatusMask, D->Param.DataMask);
+    }
+    if (HasRest && Rest.Left != Rest.Right)
+        FVisibleCells->Insert(New<TVisibleItem>(O, Node, Rest, 0, 0));
+}
+
+void TTarnBrowser::ResetPendingRect()
+{
+    FPendingRect = TRect{};
+    FRectEmpty = true;
+}
+
+void TTarnBrowser::DropVisibleCells()
+{
+    FVisibleCells->FreeAll();
+}
