@@ -27,6 +27,11 @@ using TDSTShortenStringEvent =
     std::function<void(TBaseDataTree* Sender, TCanvas* TargetCanvas, PDataNode Node, TColumnIndex Column,
                        const std::wstring& S, int TextSpace, bool RightToLeft, std::wstring& Result, bool& Done)>;
 
+// ===== Text exports =====
+// Which nodes a text export shows.
+enum TDTExportSource : uint8_t { esAll, esInitialized, esSelected, esCutCopySet, esVisible };
+// ===== end of text exports =====
+
 class TCustomDataStringTree : public TBaseDataTree {
     TARN_CLASS(TCustomDataStringTree, TBaseDataTree)
 public:
@@ -69,6 +74,33 @@ public:
     TDSTShortenStringEvent OnShortenString;
     TDSTGetTextEvent OnGetToolHint;
 
+    // ===== Text exports (DataStringTreeExport.cpp) =====
+    // The nodes of Source as text for the clipboard and drag and drop, looking like the
+    // tree: the visible columns in display order under their captions, the main column
+    // indented by level, and in HTML and RTF every cell in the font OnPaintText gives it.
+    // Texts are asked of OnGetText anew.
+    struct TDTExportWalk {
+        PDataNode First;
+        std::function<PDataNode(PDataNode)> Next;
+    };
+    // The first node of Source and the step to the next.
+    TDTExportWalk GetExportStart(TDTExportSource Source);
+    // Global memory holding Format's rendering of Source with its terminator: CF_TEXT,
+    // CF_UNICODETEXT, "CSV", "HTML Format" and both RTF formats. 0 for any other format
+    // and for an empty rendering.
+    HGLOBAL RenderTextFormat(CLIPFORMAT Format, TDTExportSource Source);
+    // ANSI text; cells with the separator, a double quote or a line break are quoted.
+    std::string ExportText(TDTExportSource Source, char Separator);
+    // Unicode text; cells with the separator or a line break are quoted.
+    std::wstring ExportUnicode(TDTExportSource Source, wchar_t Separator);
+    // An HTML table in UTF-8; Caption becomes the table's caption attribute.
+    std::string ExportHTML(TDTExportSource Source, const std::wstring& Caption = {});
+    std::string ExportRTF(TDTExportSource Source);
+    // Tree data as the base tree renders it; when that fails, the text formats: of the
+    // cut or copy set for the clipboard, else of the selection (drag and drop).
+    HRESULT RenderOLEData(const FORMATETC& FormatEtcIn, STGMEDIUM& Medium, bool ForClipboard) override;
+    // ===== end of text exports (public) =====
+
 protected:
     TDTOptionsClass GetOptionsClass() override;
     TInterfacePtr<IDTEditLink> DoCreateEditor(PDataNode Node, TColumnIndex Column) override;
@@ -108,6 +140,14 @@ private:
     uint32_t FInternalDataOffset = 0;  // where each node keeps its cached width
     HDC FMeasuringDC = nullptr;
     std::unique_ptr<TCanvas, TObjectDeleter> FMeasuringCanvas;
+
+    // ===== Text exports (private) =====
+    // Runs Export with the font changes of Canvas reported as in painting.
+    void WithFontRedirected(TCanvas* Canvas, const std::function<void()>& Export);
+    // Gives Canvas the tree's font and lets OnPaintText change it for the cell; answers
+    // whether it did.
+    bool PaintTextFont(TCanvas* Canvas, PDataNode Node, TColumnIndex Column);
+    // ===== end of text exports (private) =====
 };
 
 // The string tree of the program.

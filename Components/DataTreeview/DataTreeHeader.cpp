@@ -947,6 +947,8 @@ void TDataTreeColumns::PaintHeader(HDC DC, const TRect& R, int HOffset, int)
     TCanvas* Canvas = FHeaderBitmap->Canvas();
     Canvas->Font()->Assign(FHeader->Font());
     HDC BitmapDC = Canvas->Handle();
+    // Captions are measured and drawn on the context directly: it needs the font now.
+    SelectObject(BitmapDC, Canvas->Font()->Handle());
 
     const bool OwnerDraw =
         FHeader->FOptions.Contains(hoOwnerDraw) && !Owner->ComponentState().Contains(csDesigning);

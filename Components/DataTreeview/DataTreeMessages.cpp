@@ -89,7 +89,9 @@ void TBaseDataTree::WndProc(TMessage& Message)
         return;
     const bool NonClientPress =
         Message.Msg == WM_NCLBUTTONDOWN || Message.Msg == WM_NCRBUTTONDOWN || Message.Msg == WM_NCMBUTTONDOWN;
-    if (NonClientPress && !Focused() && CanFocus())
+    // A window that is not shown (or sits on a hidden or disabled form) cannot take it.
+    if (NonClientPress && !Focused() && CanFocus() && IsWindowVisible(Handle()) &&
+        IsWindowEnabled(GetAncestor(Handle(), GA_ROOT)))
         SetFocus();
     inherited::WndProc(Message);
 }
@@ -138,13 +140,38 @@ void TBaseDataTree::WMPrintClient(TMessage& Message)
 
 void TBaseDataTree::WMPrint(TMessage& Message)
 {
-    const bool CheckVisible = (Message.LParam & PRF_CHECKVISIBLE) != 0;
+    if ((Message.LParam & PRF_CHECKVISIBLE) && !IsWindowVisible(Handle()))
+        return;
+    HDC DC = reinterpret_cast<HDC>(Message.WParam);
+    // The client area is printed here, at its place below the header: the platform's
+    // default printing does not everywhere move the context to the client area.
+    if (Message.LParam & PRF_CLIENT) {
+        RECT Window{};
+        GetWindowRect(Handle(), &Window);
+        const TPoint Origin = ClientOrigin();
+        const TPoint Offset{Origin.X - Window.left, Origin.Y - Window.top};
+        POINT OldOrigin{};
+        OffsetViewportOrgEx(DC, Offset.X, Offset.Y, &OldOrigin);
+        const int Saved = SaveDC(DC);
+        IntersectClipRect(DC, 0, 0, ClientWidth(), ClientHeight());
+        TMessage Client{WM_PRINTCLIENT, Message.WParam, Message.LParam & ~static_cast<intptr_t>(PRF_CHECKVISIBLE), 0};
+        try {
+            WMPrintClient(Client);
+        } catch (...) {
+            RestoreDC(DC, Saved);
+            SetViewportOrgEx(DC, OldOrigin.x, OldOrigin.y, nullptr);
+            throw;
+        }
+        RestoreDC(DC, Saved);
+        SetViewportOrgEx(DC, OldOrigin.x, OldOrigin.y, nullptr);
+    }
+    const intptr_t Flags = Message.LParam;
+    Message.LParam &= ~static_cast<intptr_t>(PRF_CLIENT | PRF_ERASEBKGND);
     inherited::Dispatch(Message);
-    // The default printing knows nothing of the header strip; it is painted over its
-    // part of the non-client area afterwards.
-    if ((Message.LParam & PRF_NONCLIENT) && FHeader->Options().Contains(hoVisible) &&
-        !(CheckVisible && !IsWindowVisible(Handle())))
-        FHeader->Columns()->PaintHeader(reinterpret_cast<HDC>(Message.WParam), FHeaderRect, FOffsetX, 0);
+    Message.LParam = Flags;
+    // The default printing knows nothing of the header strip in the non-client area.
+    if ((Flags & PRF_NONCLIENT) && FHeader->Options().Contains(hoVisible))
+        FHeader->Columns()->PaintHeader(DC, FHeaderRect, FOffsetX, 0);
 }
 
 void TBaseDataTree::WMNCPaint(TMessage& Message)

@@ -1,0 +1,220 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/Components/DataTreeview/PaintFixture.h"
+
+namespace {
+
+std::string Parts(TDTHitParts Positions)
+{
+    static const char* const Names[] = {"Above",   "Below",     "Nowhere",   "OnItem",   "OnItemButton",
+                                        "OnItemCheckbox", "OnItemIndent", "OnItemLabel", "OnItemLeft",
+                                        "OnItemRight",    "OnNormalIcon", "OnStateIcon", "ToLeft",
+                                        "ToRight"};
+    std::string Result;
+    for (int I = 0; I <= htToRight; ++I)
+        if (Positions.Contains(static_cast<TDTHitPart>(I)))
+            Result += std::string(Result.empty() ? "" : " ") + Names[I];
+    return Result;
+}
+
+// Node 1 has a child 11 with a check box, a state and a normal image; contents are 40
+// pixels wide. Node 11's row: indent 0..35, margin and check box 36..57, state image
+// 58..75, normal image 76..93, label 94..133.
+class HitTest : public PaintTest {
+protected:
+    void SetUp() override
+    {
+        PaintTest::SetUp();
+        Images = MakeImages();
+        Tree->SetImages(Images.get());
+        Tree->SetStateImages(Images.get());
+        Tree->OnGetImageIndex = [this](TBaseDataTree*, PDataNode Node, TDTImageKind, TColumnIndex, bool&,
+                                       int& Index) {
+            if (IdOf(Tree, Node) == 11)
+                Index = 0;
+        };
+        TCustomDataTreeOptions* Options = Tree->TreeOptions();
+        Options->SetMiscOptions(Options->MiscOptions() + TDTMiscOptions{toCheckSupport});
+        One = Tree->AddChild(nullptr, IdData(1));
+        Eleven = Tree->AddChild(One, IdData(11));
+        Tree->SetCheckType(Eleven, ctCheckBox);
+        Tree->SetExpanded(One, true);
+    }
+
+    THitInfo HitAt(int X, int Y)
+    {
+        THitInfo Info;
+        Tree->GetHitTestInfoAt(X, Y, true, Info);
+        return Info;
+    }
+
+    TImageListPtr Images;
+    PDataNode One = nullptr;
+    PDataNode Eleven = nullptr;
+};
+
+TEST_F(HitTest, ReportsThePartsOfARowAndThePlacesAroundTheTree)
+{
+    const struct {
+        int X;
+        int Y;
+        int Node;
+        const char* Expected;
+    } Cases[] = {
+        {5, 9, 1, "OnItem OnItemButton"},
+        {20, 9, 1, "OnItem OnItemCheckbox"},  // the margin of a row without a check box
+        {30, 9, 1, "OnItem OnItemLabel"},
+        {70, 9, 1, "OnItem OnItemRight"},
+        {5, 27, 11, "OnItem"},                // indent of the parent level
+        {25, 27, 11, "OnItem"},               // own indent step: no button without children
+        {45, 27, 11, "OnItem OnItemCheckbox"},
+        {57, 27, 11, "OnItem OnItemCheckbox"},
+        {58, 27, 11, "OnItem OnStateIcon"},
+        {80, 27, 11, "OnItem OnNormalIcon"},
+        {94, 27, 11, "OnItem OnItemLabel"},
+        {133, 27, 11, "OnItem OnItemLabel"},
+        {134, 27, 11, "OnItem OnItemRight"},
+        {150, 100, 0, "Nowhere"},
+        {-5, 9, 0, "ToLeft"},
+        {5, -3, 0, "Above"},
+        {301, 9, 0, "ToRight"},
+        {5, 201, 0, "Below"},
+        {-5, -5, 0, "Above ToLeft"},
+    };
+    for (const auto& Case : Cases) {
+        const THitInfo Info = HitAt(Case.X, Case.Y);
+        EXPECT_EQ(Parts(Info.Positions), Case.Expected) << Case.X << ", " << Case.Y;
+        EXPECT_EQ(IdOf(Tree, Info.Node), Case.Node) << Case.X << ", " << Case.Y;
+        EXPECT_EQ(Info.Column, NoColumn);
+    }
+}
+
+TEST_F(HitTest, TheLabelStandsWhereTheAlignmentPutsIt)
+{
+    const struct {
+        TAlignment Alignment;
+        int X;
+        const char* Expected;
+    } Cases[] = {
+        {taRightJustify, 259, "OnItem OnItemLeft"},
+        {taRightJustify, 260, "OnItem OnItemLabel"},
+        // Centred in 94..299: the label starts at (300 + 94 - 40) / 2 = 177.
+        {taCenter, 176, "OnItem OnItemLeft"},
+        {taCenter, 177, "OnItem OnItemLabel"},
+        {taCenter, 217, "OnItem OnItemRight"},
+    };
+    for (const auto& Case : Cases) {
+        Tree->SetAlignment(Case.Alignment);
+        EXPECT_EQ(Parts(HitAt(Case.X, 27).Positions), Case.Expected) << Case.X;
+    }
+}
+
+TEST_F(HitTest, FollowsTheScrollOffsets)
+{
+    for (int I = 0; I < 20; ++I)
+        Tree->AddChild(nullptr, IdData(50 + I));
+    Tree->SetOffsetY(-18);
+    EXPECT_EQ(IdOf(Tree, HitAt(100, 9).Node), 11);
+    THitInfo Absolute;
+    Tree->GetHitTestInfoAt(100, 27, false, Absolute);
+    EXPECT_EQ(IdOf(Tree, Absolute.Node), 11);
+}
+
+// Columns Name (main, 100), Kind (80) and Address (80): 260 pixels in a 300-pixel client.
+class ColumnHitTest : public HitTest {
+protected:
+    void SetUp() override
+    {
+        HitTest::SetUp();
+        AddColumn(L"Name", 100);
+        AddColumn(L"Kind", 80);
+        AddColumn(L"Address", 80);
+        Tree->Header()->SetMainColumn(0);
+        Reversed = Tree->AddChild(nullptr, IdData(ReversedRows));
+    }
+
+    PDataNode Reversed = nullptr;
+};
+
+TEST_F(ColumnHitTest, FindsTheColumnOfTheRowAtEveryBorder)
+{
+    const struct {
+        int X;
+        int Y;
+        TColumnIndex Column;
+        const char* Expected;
+    } Cases[] = {
+        {99, 9, 0, "OnItem OnItemRight"},
+        {100, 9, 1, "OnItem OnItemLabel"},
+        {179, 9, 1, "OnItem OnItemRight"},
+        {180, 9, 2, "OnItem OnItemLabel"},
+        {259, 9, 2, "OnItem OnItemRight"},
+        {260, 9, InvalidColumn, "Nowhere"},
+        // The row laid out in reverse: Address 0..79, Kind 80..159, Name 160..259.
+        {5, 45, 2, "OnItem OnItemLabel"},
+        {80, 45, 1, "OnItem OnItemLabel"},
+        {170, 45, 0, "OnItem"},
+        {185, 45, 0, "OnItem OnItemLabel"},
+    };
+    for (const auto& Case : Cases) {
+        const THitInfo Info = HitAt(Case.X, Case.Y);
+        EXPECT_EQ(Info.Column, Case.Column) << Case.X << ", " << Case.Y;
+        EXPECT_EQ(Parts(Info.Positions), Case.Expected) << Case.X << ", " << Case.Y;
+    }
+}
+
+TEST_F(ColumnHitTest, ReportModeKeepsOtherColumnsToTheWholeItem)
+{
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    Options->SetMiscOptions(Options->MiscOptions() + TDTMiscOptions{toReportMode});
+    EXPECT_EQ(Parts(HitAt(110, 9).Positions), "OnItem");
+    EXPECT_EQ(Parts(HitAt(30, 9).Positions), "OnItem OnItemLabel");
+}
+
+TEST_F(ColumnHitTest, ARightToLeftColumnIsMeasuredFromItsRightEdge)
+{
+    Tree->Header()->Columns()->Items(1)->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(Parts(HitAt(178, 9).Positions), "OnItem OnItemLabel");
+    EXPECT_EQ(Parts(HitAt(120, 9).Positions), "OnItem OnItemRight");
+}
+
+TEST_F(ColumnHitTest, AnEmptyCellBelongsToTheCellWhoseTextSpansIt)
+{
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    Options->SetAutoOptions(Options->AutoOptions() + TDTAutoOptions{toAutoSpanColumns});
+    Tree->OnGetCellIsEmpty = [](TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column, bool& IsEmpty) {
+        IsEmpty = IdOf(Sender, Node) == 1 && Column >= 1;
+    };
+    const THitInfo Info = HitAt(150, 9);
+    EXPECT_EQ(Info.Column, 0);
+    EXPECT_EQ(Parts(Info.Positions), "OnItem OnItemRight");
+    // The first column has nothing before it to span from.
+    Tree->OnGetCellIsEmpty = [](TBaseDataTree*, PDataNode, TColumnIndex, bool& IsEmpty) { IsEmpty = true; };
+    EXPECT_EQ(HitAt(30, 9).Column, 0);
+}
+
+TEST_F(ColumnHitTest, TheHeaderStripIsNonClientAndHitsNoRow)
+{
+    TDTHeader* Header = Tree->Header();
+    Header->SetOptions(Header->Options() + TDTHeaderOptions{hoVisible});
+    const TRect Strip = Tree->HeaderRect();
+    ASSERT_EQ(Strip.Height(), Header->Height());
+    RECT Window{};
+    GetWindowRect(Tree->Handle(), &Window);
+    const TPoint InStrip{Window.left + Strip.Left + 50, Window.top + Strip.Top + 5};
+    EXPECT_EQ(SendMessageA(Tree->Handle(), WM_NCHITTEST, 0, PointToLParam(InStrip)), HTBORDER);
+    // The client area starts below the strip.
+    const TPoint Client = Tree->ScreenToClient(InStrip);
+    EXPECT_LT(Client.Y, 0);
+    EXPECT_EQ(Parts(HitAt(Client.X, Client.Y).Positions), "Above");
+    EXPECT_EQ(Tree->ClientHeight(), 200 - Header->Height());
+
+    Header->SetOptions(Header->Options() - TDTHeaderOptions{hoVisible});
+    EXPECT_EQ(Tree->ClientHeight(), 200);
+    EXPECT_NE(SendMessageA(Tree->Handle(), WM_NCHITTEST, 0, PointToLParam(InStrip)), HTBORDER);
+}
+
+}

@@ -1,0 +1,363 @@
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/CommandLine.h"
+#include "tests/Components/DataTreeview/PaintFixture.h"
+
+namespace {
+
+TColor Rgb(TColor Color)
+{
+    return ColorToRGB(Color);
+}
+
+// A tree without columns: node 1 (expanded, children 11 and 12), node 2 (checked and
+// selected), node 3 (a collapsed child 31). Node 11 shows a state and a normal image.
+class PlainTreePaint : public PaintTest {
+protected:
+    void SetUp() override
+    {
+        PaintTest::SetUp();
+        Images = MakeImages();
+        Tree->SetImages(Images.get());
+        Tree->SetStateImages(Images.get());
+        Tree->OnGetImageIndex = [this](TBaseDataTree*, PDataNode Node, TDTImageKind Kind, TColumnIndex, bool&,
+                                       int& Index) {
+            if (IdOf(Tree, Node) != 11)
+                return;
+            if (Kind == ikState)
+                Index = 0;
+            else if (Kind == ikNormal || Kind == ikSelected)
+                Index = 1;
+        };
+        TCustomDataTreeOptions* Options = Tree->TreeOptions();
+        Options->SetMiscOptions(Options->MiscOptions() + TDTMiscOptions{toCheckSupport});
+        One = Tree->AddChild(nullptr, IdData(1));
+        AddChildren(Tree, One, 2, 11);
+        Two = Tree->AddChild(nullptr, IdData(2));
+        Three = Tree->AddChild(nullptr, IdData(3));
+        Tree->AddChild(Three, IdData(31));
+        Tree->SetExpanded(One, true);
+        Tree->SetCheckType(Two, ctCheckBox);
+        Tree->SetCheckState(Two, csCheckedNormal);
+        Tree->SetSelected(Two, true);
+        Tree->SetFocusedNode(Two);
+    }
+
+    TImageListPtr Images;
+    PDataNode One = nullptr;
+    PDataNode Two = nullptr;
+    PDataNode Three = nullptr;
+};
+
+TEST_F(PlainTreePaint, ShowsLinesButtonsImagesChecksAndTheSelectionAtTheirPlaces)
+{
+    TBitmapPtr Picture = PaintClient(Tree);
+    const struct {
+        const char* What;
+        int X;
+        int Y;
+        TColor Expected;
+    } Cases[] = {
+        // Row of node 1 (0..17): the expanded button at 4..12 x 5..13 over the line.
+        {"button frame", 4, 9, clRed},
+        {"inside of the button", 5, 6, clWhite},
+        {"minus stroke", 8, 9, Rgb(clWindowText)},
+        {"no plus stroke when expanded", 8, 7, clWhite},
+        {"line to the node", 15, 9, clRed},
+        {"line down to the next sibling", 9, 16, clRed},
+        // Row of node 11 (18..35): lines of both levels, then state and normal image.
+        {"line of the parent level", 9, 27, clRed},
+        {"line of the own level", 27, 20, clRed},
+        {"line to the child", 32, 27, clRed},
+        {"state image", 48, 27, StateImageColor},
+        {"normal image", 66, 27, NormalImageColor},
+        {"content after the images", 77, 27, MarkerColor(NoColumn)},
+        // Row of node 12 (36..53): the last child's line ends in its middle.
+        {"line into the last child", 27, 40, clRed},
+        {"no line below the last child", 27, 50, clWhite},
+        // Row of node 2 (54..71): check box at 22, selection from 40 on.
+        {"check box frame", 24, 57, Rgb(clBtnShadow)},
+        {"check mark", 27, 62, Rgb(clBtnText)},
+        {"selection fill", 60, 55, 0xE0A000},
+        {"right of the selection", 100, 60, clWhite},
+        // Row of node 3 (72..89): a collapsed node shows the plus.
+        {"plus stroke", 8, 79, Rgb(clWindowText)},
+        {"below the rows", 150, 150, clWhite},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(PixelAt(Picture.get(), Case.X, Case.Y), Case.Expected) << Case.What;
+    // The selection's border at its right edge, every other pixel under the dotted focus
+    // rectangle.
+    const TColor Border = 0x804000;
+    EXPECT_TRUE(PixelAt(Picture.get(), 79, 55) == Border || PixelAt(Picture.get(), 79, 56) == Border);
+}
+
+TEST_F(PlainTreePaint, TriangleButtonsAreBlackWhateverTheColours)
+{
+    Tree->SetButtonStyle(bsTriangle);
+    Tree->Colors()->SetTreeLineColor(clBlue);
+    TBitmapPtr Picture = PaintClient(Tree);
+    // Expanded: a triangle pointing down, its top edge at y 5 + 2 from x 4 to 12.
+    EXPECT_EQ(PixelAt(Picture.get(), 8, 7), clBlack);
+    EXPECT_EQ(PixelAt(Picture.get(), 8, 10), clBlack);
+    EXPECT_EQ(PixelAt(Picture.get(), 4, 12), clWhite);
+    // Collapsed: a triangle pointing right.
+    EXPECT_EQ(PixelAt(Picture.get(), 7, 72 + 9), clBlack);
+}
+
+TEST_F(PlainTreePaint, DottedLinesLeaveEveryOtherPixel)
+{
+    Tree->SetLineStyle(lsDotted);
+    TBitmapPtr Picture = PaintClient(Tree);
+    // The vertical line of the parent level in node 11's row, x 9: the dots alternate.
+    const TColor Upper = PixelAt(Picture.get(), 9, 26);
+    const TColor Lower = PixelAt(Picture.get(), 9, 27);
+    EXPECT_NE(Upper, Lower);
+    EXPECT_TRUE((Upper == clRed && Lower == clWhite) || (Upper == clWhite && Lower == clRed));
+    // The dots run on from row to row: the pattern counts in tree coordinates.
+    EXPECT_EQ(PixelAt(Picture.get(), 9, 36), PixelAt(Picture.get(), 9, 34));
+    EXPECT_NE(PixelAt(Picture.get(), 9, 36), PixelAt(Picture.get(), 9, 35));
+}
+
+TEST_F(PlainTreePaint, HiddenSelectionIsNotPainted)
+{
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    Options->SetPaintOptions(Options->PaintOptions() + TDTPaintOptions{toAlwaysHideSelection});
+    TBitmapPtr Picture = PaintClient(Tree);
+    EXPECT_EQ(PixelAt(Picture.get(), 60, 55), clWhite);
+}
+
+TEST_F(PlainTreePaint, AnEditedCellKeepsItsBackgroundButNotItsContent)
+{
+    Tree->EnterEditing();
+    Tree->PaintedCells.clear();
+    PaintClient(Tree);
+    for (const auto& Cell : Tree->PaintedCells)
+        EXPECT_NE(Cell.first, 2);
+    EXPECT_EQ(Tree->PaintedCells.size(), 4u);
+}
+
+TEST_F(PlainTreePaint, SelectedOnlyPaintsTheSelectedNodesAndTheirDescendants)
+{
+    Tree->SetSelected(Two, false);
+    Tree->SetSelected(One, true);
+    Tree->PaintedCells.clear();
+    TBitmapPtr Picture(New<TBitmap>());
+    Picture->SetPixelFormat(pf32bit);
+    Picture->SetSize(300, 200);
+    Picture->Canvas()->Brush()->SetColor(clLime);
+    Picture->Canvas()->FillRect(TRect{0, 0, 300, 200});
+    TDTRowPaintOptions Options = DefaultRowPaintOptions;
+    Options.Include(rpSelectedOnly);
+    Tree->PaintTree(Picture->Canvas(), TRect{0, 0, 300, 90}, TPoint{0, 0}, Options);
+    EXPECT_EQ(Tree->PaintedCells,
+              (std::vector<std::pair<int, TColumnIndex>>{{1, NoColumn}, {11, NoColumn}, {12, NoColumn}}));
+    // The rows in between are skipped, not blanked.
+    EXPECT_EQ(PixelAt(Picture.get(), 150, 60), clLime);
+}
+
+TEST_F(PlainTreePaint, RowEventsFireInOrderAndACustomDrawnRowIsLeftToTheHandler)
+{
+    std::vector<std::string> Calls;
+    Tree->OnBeforePaint = [&](TBaseDataTree*, TCanvas*) { Calls.push_back("before paint"); };
+    Tree->OnAfterPaint = [&](TBaseDataTree*, TCanvas*) { Calls.push_back("after paint"); };
+    Tree->OnBeforeItemPaint = [&](TBaseDataTree* Sender, TCanvas* Canvas, PDataNode Node, const TRect& R,
+                                  bool& Custom) {
+        Calls.push_back("item " + std::to_string(IdOf(Sender, Node)));
+        Custom = IdOf(Sender, Node) == 3;
+        if (Custom) {
+            Canvas->Brush()->SetColor(clAqua);
+            Canvas->FillRect(R);
+        }
+    };
+    Tree->OnBeforeItemErase = [](TBaseDataTree* Sender, TCanvas*, PDataNode Node, const TRect&, TColor& Color,
+                                 TItemEraseAction& Action) {
+        if (IdOf(Sender, Node) == 12) {
+            Color = clYellow;
+            Action = eaColor;
+        }
+    };
+    TBitmapPtr Picture = PaintClient(Tree);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"before paint", "item 1", "item 11", "item 12", "item 2", "item 3",
+                                               "after paint"}));
+    EXPECT_EQ(PixelAt(Picture.get(), 200, 80), clAqua);
+    EXPECT_EQ(PixelAt(Picture.get(), 200, 45), clYellow);
+    EXPECT_FALSE(Tree->HasState(tsPainting));
+}
+
+TEST_F(PlainTreePaint, ScrolledContentIsPaintedAtItsOffset)
+{
+    for (int I = 0; I < 20; ++I)
+        Tree->AddChild(nullptr, IdData(40 + I));
+    Tree->SetOffsetY(-18);
+    ASSERT_EQ(Tree->OffsetY(), -18);
+    TBitmapPtr Picture = PaintClient(Tree);
+    // Node 11's images now stand one row higher.
+    EXPECT_EQ(PixelAt(Picture.get(), 48, 9), StateImageColor);
+    EXPECT_EQ(PixelAt(Picture.get(), 66, 9), NormalImageColor);
+}
+
+// Three columns, the last one shown first; grid lines, full-row selection, no tree lines.
+class ColumnTreePaint : public PaintTest {
+protected:
+    void SetUp() override
+    {
+        PaintTest::SetUp();
+        AddColumn(L"Name", 100);
+        AddColumn(L"Kind", 80);
+        AddColumn(L"Address", 120)->SetPosition(0);
+        TDataTreeColumn* Kind = Tree->Header()->Columns()->Items(1);
+        Kind->SetOptions(Kind->Options() - TDTColumnOptions{coParentColor});
+        Kind->SetColor(clYellow);
+        Tree->Header()->SetMainColumn(0);
+        TCustomDataTreeOptions* Options = Tree->TreeOptions();
+        Options->SetPaintOptions((Options->PaintOptions() - TDTPaintOptions{toShowTreeLines}) +
+                                 TDTPaintOptions{toShowHorzGridLines, toShowVertGridLines});
+        Options->SetSelectionOptions(Options->SelectionOptions() + TDTSelectionOptions{toFullRowSelect});
+        Rows = AddChildren(Tree, nullptr, 3, 1);
+        Reversed = Tree->AddChild(nullptr, IdData(ReversedRows));
+        Tree->SetFocusedNodeAndColumn(Rows[0], 0);
+        Tree->SetSelected(Rows[1], true);
+    }
+
+    std::vector<PDataNode> Rows;
+    PDataNode Reversed = nullptr;
+};
+
+TEST_F(ColumnTreePaint, EveryRowShowsEachColumnsOwnContentInTheHeadersOrder)
+{
+    TBitmapPtr Picture = PaintClient(Tree);
+    // Display order: Address (2) at 0..119, Name (0) at 120..219, Kind (1) at 220..299.
+    // The main column is indented by one level.
+    for (int Row = 0; Row < 3; ++Row) {
+        const int Y = Row * 18 + 9;
+        EXPECT_EQ(PixelAt(Picture.get(), 5, Y), MarkerColor(2)) << "row " << Row;
+        EXPECT_EQ(PixelAt(Picture.get(), 143, Y), MarkerColor(0)) << "row " << Row;
+        EXPECT_EQ(PixelAt(Picture.get(), 225, Y), MarkerColor(1)) << "row " << Row;
+    }
+}
+
+TEST_F(ColumnTreePaint, ARowWithALayoutOfItsOwnIsPaintedByIt)
+{
+    TBitmapPtr Picture = PaintClient(Tree);
+    // The reversed row: Address (2) at 0..119, Kind (1) at 120..199, Name (0) at 200..299.
+    const int Y = 3 * 18 + 9;
+    EXPECT_EQ(PixelAt(Picture.get(), 5, Y), MarkerColor(2));
+    EXPECT_EQ(PixelAt(Picture.get(), 125, Y), MarkerColor(1));
+    EXPECT_EQ(PixelAt(Picture.get(), 223, Y), MarkerColor(0));
+    EXPECT_EQ(PixelAt(Picture.get(), 199, Y), Rgb(0x00C000));
+}
+
+TEST_F(ColumnTreePaint, GridLinesSelectionAndTheAreaBelowTheRows)
+{
+    TBitmapPtr Picture = PaintClient(Tree);
+    const struct {
+        const char* What;
+        int X;
+        int Y;
+        TColor Expected;
+    } Cases[] = {
+        {"horizontal grid line", 60, 17, 0x00C000},
+        {"vertical grid line", 119, 5, 0x00C000},
+        {"grid line of the last column", 299, 5, 0x00C000},
+        {"full-row selection in another column", 110, 20, 0xE0A000},
+        {"full-row selection in the last column", 290, 33, 0xE0A000},
+        {"unselected row", 110, 45, clWhite},
+        {"below the rows, a column with the tree colour", 50, 150, clWhite},
+        {"below the rows, a column of its own colour", 250, 150, clYellow},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(PixelAt(Picture.get(), Case.X, Case.Y), Rgb(Case.Expected)) << Case.What;
+}
+
+TEST_F(ColumnTreePaint, TheCellVisibilityHookHidesACellInItsRow)
+{
+    Tree->SetOnGetCellVisible([](TBaseDataTree* Sender, const TDTPaintInfo& PaintInfo) {
+        return !(IdOf(Sender, PaintInfo.Node) == 2 && PaintInfo.Column == 1);
+    });
+    Tree->PaintedCells.clear();
+    PaintClient(Tree);
+    int RowTwo = 0;
+    for (const auto& Cell : Tree->PaintedCells) {
+        EXPECT_FALSE(Cell.first == 2 && Cell.second == 1);
+        RowTwo += Cell.first == 2;
+    }
+    EXPECT_EQ(RowTwo, 2);
+}
+
+TEST_F(ColumnTreePaint, BlendedSelectionMixesTheSelectionColourIntoTheRow)
+{
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    Options->SetPaintOptions(Options->PaintOptions() + TDTPaintOptions{toUseBlendedSelection});
+    Options->SetSelectionOptions(Options->SelectionOptions() - TDTSelectionOptions{toFullRowSelect});
+    Tree->SetSelectionBlendFactor(128);
+    Tree->SetFocusedNodeAndColumn(Rows[1], 2);
+    TBitmapPtr Picture = PaintClient(Tree);
+    // Over white, every channel becomes (C x 128 + 255 x 128) / 256.
+    const TColor Selection = 0xE0A000;
+    auto Mix = [](int C) { return (C * 128 + 255 * 128) / 256; };
+    const TColor Expected = static_cast<TColor>(Mix(Selection & 0xFF) | Mix((Selection >> 8) & 0xFF) << 8 |
+                                                Mix((Selection >> 16) & 0xFF) << 16);
+    EXPECT_EQ(PixelAt(Picture.get(), 30, 18 + 2), Expected);
+}
+
+// --- a picture of a painted tree with a header, for a person to look at ---
+
+TEST(DataTreePicture, TreeWithColumnsLinesButtonsChecksAndHeader)
+{
+    TFormPtr Form = MakeHostForm(420, 220);
+    auto* Tree = New<TPaintTree>(Form.get());
+    Tree->SetNodeDataSize(sizeof(void*));
+    Tree->SetBounds(0, 0, 420, 220);
+    Tree->SetParent(Form.get());
+    Tree->HandleNeeded();
+    Tree->ContentWidth = 60;
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    Options->SetPaintOptions((Options->PaintOptions() + TDTPaintOptions{toPopupMode, toShowVertGridLines}) -
+                             TDTPaintOptions{toThemeAware});
+    Options->SetMiscOptions(Options->MiscOptions() + TDTMiscOptions{toCheckSupport});
+    Tree->SetColor(clWhite);
+    for (const auto& [Text, Width] : std::vector<std::pair<std::wstring, int>>{{L"Name", 170}, {L"Kind", 90},
+                                                                                {L"Address", 130}}) {
+        TDataTreeColumn* Column = Tree->Header()->Columns()->Add();
+        Column->SetText(Text);
+        Column->SetWidth(Width);
+    }
+    TDTHeader* Header = Tree->Header();
+    Header->SetSortColumn(1);
+    Header->SetOptions(Header->Options() + TDTHeaderOptions{hoVisible, hoShowSortGlyphs});
+    Header->SetMainColumn(0);
+    std::vector<PDataNode> Top = AddChildren(Tree, nullptr, 3, 1);
+    for (PDataNode Parent : Top)
+        for (PDataNode Child : AddChildren(Tree, Parent, 3, IdOf(Tree, Parent) * 10 + 1))
+            Tree->SetCheckType(Child, ctCheckBox);
+    Tree->SetExpanded(Top[0], true);
+    Tree->SetExpanded(Top[1], true);
+    Tree->SetCheckState(Tree->GetFirstChild(Top[0]), csCheckedNormal);
+    Tree->SetFocusedNodeAndColumn(Tree->GetFirstChild(Top[1]), 0);
+    Tree->SetSelected(Tree->GetFirstChild(Top[1]), true);
+    Form->Show();
+    Form->Update();
+
+    RECT Window{};
+    GetWindowRect(Tree->Handle(), &Window);
+    TBitmapPtr Picture(New<TBitmap>());
+    Picture->SetPixelFormat(pf24bit);
+    Picture->SetSize(Window.right - Window.left, Window.bottom - Window.top);
+    SendMessageA(Tree->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(Picture->Canvas()->Handle()),
+                 PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+    const std::filesystem::path Path = std::filesystem::path(ParamStr(0)).parent_path() / "painted-tree.bmp";
+    Picture->SaveToFile(Path.string());
+    EXPECT_TRUE(std::filesystem::exists(Path));
+    // The header strip shows its button face; the first row its main column's button.
+    const TRect Strip = Tree->HeaderRect();
+    EXPECT_EQ(PixelAt(Picture.get(), Strip.Left + 100, Strip.Top + 3), Rgb(clBtnFace));
+    Form->Hide();
+}
+
+}

@@ -1,0 +1,238 @@
+#include <algorithm>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Clock.h"
+#include "tests/Components/DataTreeview/PaintFixture.h"
+
+namespace {
+
+// Fifty rows of 18 pixels in a 300 x 200 client: a vertical range of 900.
+class ScrollTest : public PaintTest {
+protected:
+    void SetUp() override
+    {
+        PaintTest::SetUp();
+        Rows = AddChildren(Tree, nullptr, 50, 1);
+    }
+
+    void Scroll(uint32_t Msg, int Code) { Tree->Perform(Msg, static_cast<uintptr_t>(Code), 0); }
+
+    void Wheel(int Delta, TShiftState Shift = {})
+    {
+        Tree->Perform(CM_MOUSEWHEEL, MouseWheelWParam(Shift, Delta), PointToLParam(Tree->ClientToScreen({50, 50})));
+    }
+
+    bool InView(PDataNode Node)
+    {
+        const TRect R = Tree->GetDisplayRect(Node, NoColumn, false);
+        return R.Top >= 0 && R.Bottom <= Tree->ClientHeight();
+    }
+
+    std::vector<PDataNode> Rows;
+};
+
+TEST_F(ScrollTest, TheFocusedNodeIsScrolledIntoView)
+{
+    Tree->SetFocusedNode(Rows[40]);
+    EXPECT_TRUE(InView(Rows[40]));
+    EXPECT_LT(Tree->OffsetY(), 0);
+    Tree->SetFocusedNode(Rows[2]);
+    EXPECT_TRUE(InView(Rows[2]));
+    // A node inside a collapsed parent is brought out first.
+    PDataNode Child = Tree->AddChild(Rows[45], IdData(4501));
+    Tree->SetFocusedNode(Child);
+    EXPECT_TRUE(Tree->Expanded(Rows[45]));
+    EXPECT_TRUE(InView(Child));
+}
+
+TEST_F(ScrollTest, ScrollMessagesMoveByLinesPagesAndToTheEnds)
+{
+    const struct {
+        uint32_t Msg;
+        int Code;
+        int ExpectedY;
+    } Steps[] = {
+        {WM_VSCROLL, SB_LINEDOWN, -20},  {WM_VSCROLL, SB_PAGEDOWN, -220}, {WM_VSCROLL, SB_LINEUP, -200},
+        {WM_VSCROLL, SB_BOTTOM, -700},   {WM_VSCROLL, SB_LINEDOWN, -700}, {WM_VSCROLL, SB_PAGEUP, -500},
+        {WM_VSCROLL, SB_TOP, 0},         {WM_VSCROLL, SB_LINEUP, 0},      {WM_VSCROLL, SB_ENDSCROLL, 0},
+    };
+    for (const auto& Step : Steps) {
+        Scroll(Step.Msg, Step.Code);
+        EXPECT_EQ(Tree->OffsetY(), Step.ExpectedY) << "code " << Step.Code;
+    }
+    EXPECT_FALSE(Tree->HasState(tsThumbTracking));
+}
+
+TEST_F(ScrollTest, HorizontalScrollingStaysInsideTheColumns)
+{
+    AddColumn(L"A", 350);
+    AddColumn(L"B", 250);
+    // The vertical scroll bar takes its part of the width.
+    const int Width = Tree->ClientWidth();
+    const int Last = -(600 - Width);
+    const struct {
+        int Code;
+        int ExpectedX;
+    } Steps[] = {{SB_LINERIGHT, -20},
+                 {SB_PAGERIGHT, std::max(-20 - Width, Last)},
+                 {SB_LEFT, 0},
+                 {SB_RIGHT, Last},
+                 {SB_LINERIGHT, Last},
+                 {SB_LINELEFT, Last + 20}};
+    for (const auto& Step : Steps) {
+        Scroll(WM_HSCROLL, Step.Code);
+        EXPECT_EQ(Tree->OffsetX(), Step.ExpectedX) << "code " << Step.Code;
+    }
+}
+
+TEST_F(ScrollTest, OffsetsAreClampedToTheContent)
+{
+    Tree->SetOffsetY(10);
+    EXPECT_EQ(Tree->OffsetY(), 0);
+    Tree->SetOffsetY(-5000);
+    EXPECT_EQ(Tree->OffsetY(), -700);
+}
+
+TEST_F(ScrollTest, TheWheelScrollsWholeRowsAndWithCtrlWholePages)
+{
+    const int Lines = Mouse->WheelScrollLines();
+    Wheel(-120);
+    EXPECT_EQ(Tree->OffsetY(), -Lines * 18);
+    Wheel(120);
+    EXPECT_EQ(Tree->OffsetY(), 0);
+    Wheel(-120, TShiftState{ssCtrl});
+    EXPECT_EQ(Tree->OffsetY(), -(200 / 18) * 18);
+}
+
+TEST_F(ScrollTest, TheWheelScrollsSidewaysWhenTheRowsFit)
+{
+    while (Tree->RootNodeCount() > 5)
+        Tree->DeleteNode(Tree->GetLast());
+    AddColumn(L"A", 350);
+    AddColumn(L"B", 250);
+    Wheel(-120);
+    EXPECT_EQ(Tree->OffsetY(), 0);
+    EXPECT_EQ(Tree->OffsetX(), -18);
+}
+
+TEST_F(ScrollTest, TheWheelLeavesARunningEditAlone)
+{
+    Tree->EnterEditing();
+    Wheel(-120);
+    EXPECT_EQ(Tree->OffsetY(), 0);
+}
+
+// Auto scroll while a band selection runs, on the program's clock and the scroll timer's
+// sent ticks.
+class AutoScrollTest : public ScrollTest {
+protected:
+    void SetUp() override
+    {
+        ScrollTest::SetUp();
+        SetClock(&Fake);
+        TCustomDataTreeOptions* Options = Tree->TreeOptions();
+        Options->SetAutoOptions(Options->AutoOptions() + TDTAutoOptions{toAutoScroll});
+        Form->Show();
+        Form->Update();
+    }
+
+    void TearDown() override
+    {
+        SetClock(nullptr);
+        Form->Hide();
+    }
+
+    void PointAt(TPoint Client) { Mouse->SetCursorPos(Tree->ClientToScreen(Client)); }
+    void Tick() { Tree->Perform(WM_TIMER, dtv::ScrollTimer, 0); }
+
+    TFakeClock Fake{5000};
+};
+
+TEST_F(AutoScrollTest, StartsAfterTheDelayThenScrollsOnEveryTickToTheEnd)
+{
+    Tree->DoStateChange({tsDrawSelPending});
+    PointAt({100, 195});
+    Tree->DoAutoScroll(100, 195);
+    EXPECT_TRUE(Tree->ScrollDirections().Empty());
+    EXPECT_FALSE(Tree->HasState(tsScrollPending));
+
+    Fake.Advance(Tree->AutoScrollDelay());
+    Tree->DoAutoScroll(100, 195);
+    EXPECT_EQ(Tree->ScrollDirections(), TDTScrollDirections{adDown});
+    EXPECT_TRUE(Tree->HasState(tsScrollPending));
+
+    Tick();
+    EXPECT_TRUE(Tree->HasState(tsScrolling));
+    EXPECT_FALSE(Tree->HasState(tsScrollPending));
+    EXPECT_EQ(Tree->OffsetY(), -20);
+    Tick();
+    EXPECT_EQ(Tree->OffsetY(), -40);
+
+    Tree->SetOffsetY(-690);
+    Tick();
+    EXPECT_EQ(Tree->OffsetY(), -700);
+    EXPECT_TRUE(Tree->ScrollDirections().Empty());
+    EXPECT_FALSE(Tree->HasState(tsScrolling));
+}
+
+TEST_F(AutoScrollTest, LeavingTheZoneStopsTheScrolling)
+{
+    Tree->DoStateChange({tsDrawSelPending});
+    PointAt({100, 195});
+    Tree->DoAutoScroll(100, 195);
+    Fake.Advance(Tree->AutoScrollDelay());
+    Tree->DoAutoScroll(100, 195);
+    ASSERT_TRUE(Tree->HasState(tsScrollPending));
+    PointAt({100, 100});
+    Tree->DoAutoScroll(100, 100);
+    EXPECT_FALSE(Tree->HasState(tsScrollPending));
+    EXPECT_FALSE(Tree->HasState(tsScrolling));
+}
+
+TEST_F(AutoScrollTest, NothingScrollsWithoutABandSelectionOrADrag)
+{
+    PointAt({100, 195});
+    Fake.Advance(Tree->AutoScrollDelay());
+    Tree->DoAutoScroll(100, 195);
+    EXPECT_TRUE(Tree->ScrollDirections().Empty());
+    EXPECT_FALSE(Tree->HasState(tsScrollPending));
+}
+
+TEST_F(AutoScrollTest, WheelPanningFollowsThePointerAwayFromTheAnchor)
+{
+    Tree->FLastClickPos = TPoint{150, 100};
+    Tree->BeginWheelPanning(Tree->ClientToScreen(Tree->FLastClickPos));
+    EXPECT_TRUE(Tree->HasState(tsWheelPanning));
+    EXPECT_NE(FindWindowA("DTPanningWindow", nullptr), nullptr);
+
+    // Within 8 pixels of the anchor nothing moves.
+    PointAt({150, 105});
+    Tree->DoAutoScroll(150, 105);
+    EXPECT_TRUE(Tree->ScrollDirections().Empty());
+
+    PointAt({150, 150});
+    Tree->DoAutoScroll(150, 150);
+    EXPECT_EQ(Tree->ScrollDirections(), TDTScrollDirections{adDown});
+    Tick();
+    EXPECT_EQ(Tree->OffsetY(), 100 - 150 + 8);
+
+    // A turn of the wheel ends the panning.
+    Wheel(-120);
+    EXPECT_FALSE(Tree->HasState(tsWheelPanning));
+    EXPECT_FALSE(Tree->HasState(tsWheelScrolling));
+    EXPECT_EQ(FindWindowA("DTPanningWindow", nullptr), nullptr);
+}
+
+TEST_F(ScrollTest, ResizingKeepsTheHeaderAsWideAsTheTree)
+{
+    TDTHeader* Header = Tree->Header();
+    Header->SetOptions(Header->Options() + TDTHeaderOptions{hoVisible});
+    Tree->SetBounds(0, 0, 250, 150);
+    EXPECT_EQ(Tree->HeaderRect().Right, 250);
+    EXPECT_EQ(Tree->ClientHeight(), 150 - Header->Height());
+    EXPECT_FALSE(Tree->HasState(tsSizing));
+}
+
+}
