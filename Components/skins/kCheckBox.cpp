@@ -4,7 +4,6 @@
 
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
-#include "platform/Application.h"
 
 namespace {
 // The extent of Text in the font on the screen; 0 x 0 when it cannot be measured.
@@ -121,14 +120,7 @@ bool TkCheckBox::CanAutoSize(int& NewWidth, int& NewHeight)
 
 bool TkCheckBox::HandleOwnSkinCommand(TMessage& Message)
 {
-    const uint16_t Command = SkinCommandOf(Message.WParam);
-    switch (Command) {
-    case SMC_SETNEWSKIN:
-    case SMC_REMOVESKIN:
-    case SMC_REFRESH:
-        if (Message.LParam != reinterpret_cast<intptr_t>(FCommonData->GetSkinManager()))
-            return false;
-        CommonWndProc(Message, FCommonData.get());
+    return HandleSkinAwareCommand(Message, FCommonData.get(), [this](uint16_t Command) {
         if (Command == SMC_REMOVESKIN && HandleAllocated()) {
             // The platform's button paints the box again, in the application's visual style.
             SendMessageA(Handle(), BM_SETCHECK, State(), 0);
@@ -139,11 +131,7 @@ bool TkCheckBox::HandleOwnSkinCommand(TMessage& Message)
             AdjustSize();
         if (Command != SMC_SETNEWSKIN)
             Repaint();
-        return true;
-    case SMC_ISSKINNED: Message.Result = 1; return true;
-    case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
-    default: return false;
-    }
+    });
 }
 
 bool TkCheckBox::DroppedWhilePlain(TMessage& Message)

@@ -1,7 +1,6 @@
 #include "Components/skins/kComboBox.h"
 
 #include "Components/skins/kMessages.h"
-#include "platform/Application.h"
 #include "platform/ControlMessages.h"
 
 namespace {
@@ -76,34 +75,23 @@ bool TkCustomComboBox::OwnerDrawWithEvent() const
 
 bool TkCustomComboBox::HandleOwnSkinCommand(TMessage& Message)
 {
-    const uint16_t Command = SkinCommandOf(Message.WParam);
-    switch (Command) {
-    case SMC_SETNEWSKIN:
-    case SMC_REMOVESKIN:
-    case SMC_REFRESH:
-        if (Message.LParam != reinterpret_cast<intptr_t>(FCommonData->GetSkinManager()))
-            return false;
-        CommonWndProc(Message, FCommonData.get());
-        if (Command == SMC_REMOVESKIN) {
-            if (!FCommonData->CustomColor())
-                SetColor(clWindow);
-            if (!FCommonData->CustomFont())
-                Font()->SetColor(clWindowText);
-            RecreateWnd();
-        } else if (Command == SMC_REFRESH) {
-            Repaint();
-        }
-        return true;
-    case SMC_PARENTPAINTED:
-        if (!FCommonData->IsUpdating())
-            return false;
-        FCommonData->Updating = false;
-        Repaint();
-        return true;
-    case SMC_ISSKINNED: Message.Result = 1; return true;
-    case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
-    default: return false;
-    }
+    if (SkinCommandOf(Message.WParam) != SMC_PARENTPAINTED)
+        return HandleSkinAwareCommand(Message, FCommonData.get(), [this](uint16_t Command) {
+            if (Command == SMC_REMOVESKIN) {
+                if (!FCommonData->CustomColor())
+                    SetColor(clWindow);
+                if (!FCommonData->CustomFont())
+                    Font()->SetColor(clWindowText);
+                RecreateWnd();
+            } else if (Command == SMC_REFRESH) {
+                Repaint();
+            }
+        });
+    if (!FCommonData->IsUpdating())
+        return false;
+    FCommonData->Updating = false;
+    Repaint();
+    return true;
 }
 
 void TkCustomComboBox::ReadOnlyWheel(TMessage& Message)

@@ -720,6 +720,24 @@ bool HandleSkinCommand(TMessage& Message, TkCommonData* Data)
     }
 }
 
+bool HandleSkinAwareCommand(TMessage& Message, TkCommonData* Data, const std::function<void(uint16_t)>& Redraw)
+{
+    const uint16_t Command = SkinCommandOf(Message.WParam);
+    switch (Command) {
+    case SMC_SETNEWSKIN:
+    case SMC_REMOVESKIN:
+    case SMC_REFRESH:
+        if (!IsOwnManager(Data, Message.LParam))
+            return false;
+        CommonWndProc(Message, Data);
+        Redraw(Command);
+        return true;
+    case SMC_ISSKINNED: Message.Result = 1; return true;
+    case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
+    default: return false;
+    }
+}
+
 bool CommonWndProc(TMessage& Message, TkCommonData* Data)
 {
     if (!Data)

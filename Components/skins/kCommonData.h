@@ -35,6 +35,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -158,6 +159,12 @@ bool CommonWndProc(TMessage& Message, TkCommonData* Data);
 // taken only for this state's own manager (nil equals nil). SMC_GETBG is answered only
 // for a record a sender of this process lends.
 bool HandleSkinCommand(TMessage& Message, TkCommonData* Data);
+// The skin commands of a skin-aware control that keeps its platform look: a broadcast
+// of its own manager (SMC_SETNEWSKIN, SMC_REMOVESKIN, SMC_REFRESH) goes through
+// CommonWndProc and then to Redraw with the command, for the control's own way of
+// showing the change; SMC_ISSKINNED and SMC_GETAPPLICATION get their answers. False for
+// another manager's broadcast and every other command, which the control handles on.
+bool HandleSkinAwareCommand(TMessage& Message, TkCommonData* Data, const std::function<void(uint16_t)>& Redraw);
 
 // The answer of the owner's parent to SMC_HASCOMPLEXBG; false without a parent window.
 bool ParentHasComplexBg(const TkCommonData* Data);

@@ -1,7 +1,6 @@
 #include "Components/skins/kMaskEdit.h"
 
 #include "Components/skins/kMessages.h"
-#include "platform/Application.h"
 
 TkMaskEdit::TkMaskEdit(TComponent* AOwner)
     : TMaskEdit(AOwner), FCommonData(New<TkCommonData>(this, true)), FBoundLabel(New<TkBoundLabel>(FCommonData.get()))
@@ -51,35 +50,23 @@ void TkMaskEdit::Change()
 
 bool TkMaskEdit::HandleOwnSkinCommand(TMessage& Message)
 {
-    const uint16_t Command = SkinCommandOf(Message.WParam);
-    switch (Command) {
-    case SMC_SETNEWSKIN:
-    case SMC_REMOVESKIN:
-    case SMC_REFRESH:
-        // Another manager's broadcast is none of this edit's business.
-        if (Message.LParam != reinterpret_cast<intptr_t>(FCommonData->GetSkinManager()))
-            return false;
-        CommonWndProc(Message, FCommonData.get());
-        if (Command == SMC_REMOVESKIN)
-            Invalidate();
-        if (Command == SMC_REFRESH && HandleAllocated()) {
-            SendMessageA(Handle(), WM_NCPAINT, 1, 0);
-            Repaint();
-        }
-        return true;
-    case SMC_PARENTPAINTED:
-        if (!FCommonData->IsUpdating())
-            return false;
-        FCommonData->Updating = false;
-        if (HandleAllocated()) {
-            InvalidateRect(Handle(), nullptr, TRUE);
-            SendMessageA(Handle(), WM_NCPAINT, 1, 0);
-        }
-        return true;
-    case SMC_ISSKINNED: Message.Result = 1; return true;
-    case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
-    default: return false;
+    if (SkinCommandOf(Message.WParam) != SMC_PARENTPAINTED)
+        return HandleSkinAwareCommand(Message, FCommonData.get(), [this](uint16_t Command) {
+            if (Command == SMC_REMOVESKIN)
+                Invalidate();
+            if (Command == SMC_REFRESH && HandleAllocated()) {
+                SendMessageA(Handle(), WM_NCPAINT, 1, 0);
+                Repaint();
+            }
+        });
+    if (!FCommonData->IsUpdating())
+        return false;
+    FCommonData->Updating = false;
+    if (HandleAllocated()) {
+        InvalidateRect(Handle(), nullptr, TRUE);
+        SendMessageA(Handle(), WM_NCPAINT, 1, 0);
     }
+    return true;
 }
 
 void TkMaskEdit::WndProc(TMessage& Message)
