@@ -2,6 +2,7 @@
 // edges while a band selection, a drag or wheel panning runs, and the panning window.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
@@ -93,6 +94,45 @@ HRGN PanningRegion(TBitmap* Image)
     return Region;
 }
 
+// One axis of the tree as its scroll bar moves it. Offsets grow as the content moves
+// right or down, so a step towards the start adds.
+struct TScrollAxis {
+    int Offset;
+    int Line;   // the scroll bar's arrow step
+    int Page;   // the client's extent
+    int Extent; // the content's extent: the far end's offset is its negative
+    int Bar;    // SB_HORZ or SB_VERT
+};
+
+bool IsThumbCode(int Code)
+{
+    return Code == SB_THUMBPOSITION || Code == SB_THUMBTRACK;
+}
+
+// The offset a scroll-bar code moves the axis to; none for the codes that move nothing.
+// The codes for left and right are those for up and down.
+std::optional<int> ScrolledOffset(HWND Window, int Code, const TScrollAxis& Axis)
+{
+    switch (Code) {
+    case SB_LINEUP: return Axis.Offset + Axis.Line;
+    case SB_LINEDOWN: return Axis.Offset - Axis.Line;
+    case SB_PAGEUP: return Axis.Offset + Axis.Page;
+    case SB_PAGEDOWN: return Axis.Offset - Axis.Page;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: {
+        // The 32-bit track position: the message's own is only 16 bits wide.
+        SCROLLINFO Info{};
+        Info.cbSize = sizeof(Info);
+        Info.fMask = SIF_TRACKPOS;
+        GetScrollInfo(Window, Axis.Bar, &Info);
+        return -Info.nTrackPos;
+    }
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return -Axis.Extent;
+    default: return std::nullopt;
+    }
+}
+
 }
 
 // --- scroll bars, size and wheel ---
@@ -103,41 +143,15 @@ void TBaseDataTree::WMHScroll(TMessage& Message)
         inherited::Dispatch(Message);
         return;
     }
-    const TWMScroll Scroll{Message};
-    const int Increment = FScrollBarOptions->HorizontalIncrement();
-    switch (Scroll.ScrollCode()) {
-    case SB_LINELEFT:
-        SetOffsetX(FOffsetX + Increment);
-        break;
-    case SB_LINERIGHT:
-        SetOffsetX(FOffsetX - Increment);
-        break;
-    case SB_PAGELEFT:
-        SetOffsetX(FOffsetX + ClientWidth());
-        break;
-    case SB_PAGERIGHT:
-        SetOffsetX(FOffsetX - ClientWidth());
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: {
+    const int Code = TWMScroll{Message}.ScrollCode();
+    if (IsThumbCode(Code))
         DoStateChange({tsThumbTracking});
-        SCROLLINFO Info{};
-        Info.cbSize = sizeof(Info);
-        Info.fMask = SIF_TRACKPOS;
-        GetScrollInfo(Handle(), SB_HORZ, &Info);
-        SetOffsetX(-Info.nTrackPos);
-        break;
-    }
-    case SB_LEFT:
-        SetOffsetX(0);
-        break;
-    case SB_RIGHT:
-        SetOffsetX(-FRangeX);
-        break;
-    case SB_ENDSCROLL:
+    const TScrollAxis Axis{FOffsetX, FScrollBarOptions->HorizontalIncrement(), ClientWidth(), FRangeX, SB_HORZ};
+    if (const std::optional<int> Offset = ScrolledOffset(Handle(), Code, Axis))
+        SetOffsetX(*Offset);
+    if (Code == SB_ENDSCROLL) {
         DoStateChange({}, {tsThumbTracking});
         UpdateHorizontalScrollBar(false);
-        break;
     }
     Message.Result = 0;
 }
@@ -148,43 +162,17 @@ void TBaseDataTree::WMVScroll(TMessage& Message)
         inherited::Dispatch(Message);
         return;
     }
-    const TWMScroll Scroll{Message};
-    const int Increment = FScrollBarOptions->VerticalIncrement();
-    switch (Scroll.ScrollCode()) {
-    case SB_LINEUP:
-        SetOffsetY(FOffsetY + Increment);
-        break;
-    case SB_LINEDOWN:
-        SetOffsetY(FOffsetY - Increment);
-        break;
-    case SB_PAGEUP:
-        SetOffsetY(FOffsetY + ClientHeight());
-        break;
-    case SB_PAGEDOWN:
-        SetOffsetY(FOffsetY - ClientHeight());
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: {
+    const int Code = TWMScroll{Message}.ScrollCode();
+    if (IsThumbCode(Code))
         DoStateChange({tsThumbTracking});
-        // The 32-bit track position: the message's own is only 16 bits wide.
-        SCROLLINFO Info{};
-        Info.cbSize = sizeof(Info);
-        Info.fMask = SIF_TRACKPOS;
-        GetScrollInfo(Handle(), SB_VERT, &Info);
-        SetOffsetY(-Info.nTrackPos);
-        break;
-    }
-    case SB_TOP:
-        SetOffsetY(0);
-        break;
-    case SB_BOTTOM:
-        SetOffsetY(-static_cast<int>(std::min<uint32_t>(FRoot->TotalHeight, INT32_MAX)));
-        break;
-    case SB_ENDSCROLL:
+    const int Height = static_cast<int>(std::min<uint32_t>(FRoot->TotalHeight, INT32_MAX));
+    const TScrollAxis Axis{FOffsetY, FScrollBarOptions->VerticalIncrement(), ClientHeight(), Height, SB_VERT};
+    if (const std::optional<int> Offset = ScrolledOffset(Handle(), Code, Axis))
+        SetOffsetY(*Offset);
+    if (Code == SB_ENDSCROLL) {
         DoStateChange({}, {tsThumbTracking});
         UpdateScrollBars(true);
         RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
-        break;
     }
     Message.Result = 0;
 }
