@@ -276,19 +276,7 @@ TRect TBaseDataTree::GetDisplayRect(PDataNode Node, TColumnIndex Column, bool Te
     } else if (TextWidth >= R.Width()) {
         return R;
     }
-    switch (Alignment) {
-    case taLeftJustify:
-        R.Right = R.Left + TextWidth;
-        break;
-    case taRightJustify:
-        R.Left = R.Right - TextWidth;
-        break;
-    case taCenter:
-        R.Left = (R.Left + R.Right - TextWidth) / 2;
-        R.Right = R.Left + TextWidth;
-        break;
-    }
-    return R;
+    return AlignedSpan(R, TextWidth, Alignment);
 }
 
 int TBaseDataTree::WidestVisibleExtent()

@@ -214,15 +214,21 @@ void TBaseDataTree::EraseRow(TDTPaintInfo& PaintInfo, const TRect& ItemRect, int
 
 void TBaseDataTree::CellFromColumn(TDTPaintInfo& PaintInfo, TColumnIndex Column, int RowHeight)
 {
-    TDataTreeColumn* Item = FHeader->Columns()->Items(Column);
     PaintInfo.Column = Column;
-    PaintInfo.Position = static_cast<int32_t>(Item->Position());
     // The row's own layout, in client coordinates with the scroll offset; the buffer
     // counts x in tree coordinates.
     int Left = 0;
     int Right = 0;
     GetCellBounds(PaintInfo.Node, Column, Left, Right);
     PaintInfo.CellRect = TRect{Left - FOffsetX, 0, Right - FOffsetX, RowHeight};
+    // A cell beyond the header's columns (a row with a layout of its own) keeps the
+    // alignment and reading order of the cell before it.
+    if (!FHeader->Columns()->IsValidColumn(Column)) {
+        PaintInfo.Position = Column;
+        return;
+    }
+    TDataTreeColumn* Item = FHeader->Columns()->Items(Column);
+    PaintInfo.Position = static_cast<int32_t>(Item->Position());
     PaintInfo.BidiMode = Item->BiDiMode();
     PaintInfo.Alignment = PaintInfo.BidiMode != bdLeftToRight ? Mirrored(Item->Alignment()) : Item->Alignment();
 }
@@ -245,7 +251,11 @@ void TBaseDataTree::PaintCells(TDTPaintInfo& PaintInfo, const TRect& Window, con
         return;
     }
     const TColumnIndex Main = FHeader->MainColumn();
-    for (TColumnIndex Column = Columns->GetFirstVisibleColumn(); Columns->IsValidColumn(Column);) {
+    // The focused row shows the header's columns; any other row may have more or fewer
+    // of its own, so for those rows only the adjusted cells decide where the row ends.
+    const bool HeaderRow = PaintInfo.Node == FFocusedNode;
+    for (TColumnIndex Column = Columns->GetFirstVisibleColumn();
+         HeaderRow ? Columns->IsValidColumn(Column) : Column >= 0;) {
         CellFromColumn(PaintInfo, Column, ItemRect.Height());
         TColumnIndex Next = InvalidColumn;
         AdjustPaintCellRect(PaintInfo, Next);
@@ -281,8 +291,10 @@ TDTRowPaintOptions TBaseDataTree::CellPaintOptions(const TDTPaintInfo& PaintInfo
     const bool FullRowSelected = PaintInfo.Node->States.Contains(nsSelected) &&
                                  FOptions->SelectionOptions().Contains(toFullRowSelect) &&
                                  Options.Contains(rpSelection);
-    TDataTreeColumn* Item = FHeader->Columns()->Items(PaintInfo.Column);
-    if (FullRowSelected || Item->Options().Contains(coParentColor))
+    // A cell beyond the header's columns has no column colour.
+    TDataTreeColumn* Item =
+        FHeader->Columns()->IsValidColumn(PaintInfo.Column) ? FHeader->Columns()->Items(PaintInfo.Column) : nullptr;
+    if (FullRowSelected || !Item || Item->Options().Contains(coParentColor))
         Options.Exclude(rpColumnColor);
     return Options;
 }
@@ -291,8 +303,8 @@ bool TBaseDataTree::IsCellVisible(const TDTPaintInfo& PaintInfo)
 {
     if (FOnGetCellVisible)
         return FOnGetCellVisible(this, PaintInfo);
-    TDataTreeColumn* Item = FHeader->Columns()->Items(PaintInfo.Column);
-    return Item && Item->Options().Contains(coVisible);
+    return FHeader->Columns()->IsValidColumn(PaintInfo.Column) &&
+           FHeader->Columns()->Items(PaintInfo.Column)->Options().Contains(coVisible);
 }
 
 void TBaseDataTree::AdjustPaintCellRect(TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty)
@@ -425,21 +437,8 @@ void TBaseDataTree::PaintCellBackground(TDTPaintInfo& PaintInfo)
         return;
 
     TRect Inner = PaintInfo.ContentRect;
-    if (!Misc.Contains(toGridExtensions)) {
-        const int Width = std::min(PaintInfo.NodeWidth, Inner.Width());
-        switch (PaintInfo.Alignment) {
-        case taLeftJustify:
-            Inner.Right = Inner.Left + Width;
-            break;
-        case taRightJustify:
-            Inner.Left = Inner.Right - Width;
-            break;
-        case taCenter:
-            Inner.Left = (Inner.Left + Inner.Right - Width) / 2;
-            Inner.Right = Inner.Left + Width;
-            break;
-        }
-    }
+    if (!Misc.Contains(toGridExtensions))
+        Inner = AlignedSpan(Inner, std::min(PaintInfo.NodeWidth, Inner.Width()), PaintInfo.Alignment);
     const bool Active = Focused() || FOptions->PaintOptions().Contains(toPopupMode);
     if (PaintInfo.PaintOptions.Contains(rpSelection)) {
         const bool Selected = Node->States.Contains(nsSelected);

@@ -119,6 +119,23 @@ std::wstring ShortenWideText(HDC DC, std::wstring_view Text, int Width, bool Rig
                        [DC](std::wstring_view Part) { return LineWidth(DC, Part); });
 }
 
+TRect AlignedSpan(TRect R, int Width, TAlignment Alignment)
+{
+    switch (Alignment) {
+    case taLeftJustify:
+        R.Right = R.Left + Width;
+        break;
+    case taRightJustify:
+        R.Left = R.Right - Width;
+        break;
+    case taCenter:
+        R.Left = (R.Left + R.Right - Width) / 2;
+        R.Right = R.Left + Width;
+        break;
+    }
+    return R;
+}
+
 uint32_t ColorToImageListColor(TColor Color)
 {
     if (Color == clNone)

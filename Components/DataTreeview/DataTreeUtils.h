@@ -1,6 +1,6 @@
 // Drawing and text routines of the tree library on device contexts: alpha blending of
 // 32-bit bitmaps, drawing and measuring wide text, cutting a text to a pixel width with
-// an ellipsis, and image-list colours. The pixel arithmetic and the text layout they
+// an ellipsis, placing a text's span in a cell, and image-list colours. The pixel arithmetic and the text layout they
 // use are window-free (DataTreeBlend.h, DataTreeCore.h).
 #pragma once
 
@@ -13,6 +13,7 @@
 #include "Components/DataTreeview/DataTreeBlend.h"
 #include "Components/DataTreeview/DataTreeCore.h"
 #include "platform/Colors.h"
+#include "platform/Controls.h"
 #include "platform/Types.h"
 
 // The path that the library's assertion failures name.
@@ -37,6 +38,10 @@ void DrawWideText(HDC DC, const wchar_t* Text, int Count, TRect& R, UINT Format,
 
 // Text cut to Width pixels of DC's font with "..." (ShortenText in DataTreeCore.h).
 std::wstring ShortenWideText(HDC DC, std::wstring_view Text, int Width, bool RightToLeft, int EllipsisWidth);
+
+// R narrowed to Width pixels at its left edge, its right edge or its middle, as Alignment
+// places a text.
+TRect AlignedSpan(TRect R, int Width, TAlignment Alignment);
 
 // The colour as an image list takes it: clNone is "no colour", clDefault "default".
 uint32_t ColorToImageListColor(TColor Color);

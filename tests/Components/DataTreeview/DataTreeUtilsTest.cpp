@@ -219,6 +219,23 @@ TEST_F(WideTextTest, ShortensToTheFontsWidths)
     EXPECT_EQ(ShortenWideText(DC, Text, Extent(L"..."), false, 0), L"");
 }
 
+TEST(AlignedSpan, PlacesTheWidthAsTheAlignmentSays)
+{
+    const struct {
+        TAlignment Alignment;
+        int Width;
+        TRect Expected;
+    } Cases[] = {
+        {taLeftJustify, 30, {10, 2, 40, 20}},  {taRightJustify, 30, {81, 2, 111, 20}},
+        {taCenter, 30, {45, 2, 75, 20}},       {taCenter, 31, {45, 2, 76, 20}},
+        {taLeftJustify, 0, {10, 2, 10, 20}},   {taRightJustify, 120, {-9, 2, 111, 20}},
+    };
+    for (const auto& Case : Cases) {
+        const TRect R = AlignedSpan(TRect{10, 2, 111, 20}, Case.Width, Case.Alignment);
+        EXPECT_EQ(R, Case.Expected) << static_cast<int>(Case.Alignment) << " " << Case.Width;
+    }
+}
+
 TEST(ColorToImageListColor, MapsTheSpecialColours)
 {
     EXPECT_EQ(ColorToImageListColor(clNone), 0xFFFFFFFFu);
