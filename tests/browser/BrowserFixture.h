@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,18 +102,32 @@ public:
     }
 };
 
-// A real-time object: "Name", "Status" (status bit 1) and "Data" (data bit 2).
+// A real-time object: "Name", "Status" (status bit 1) and "Data" (data bit 2, with a
+// level bar).
 class TLiveItem : public TRealTime {
     TARN_CLASS(TLiveItem, TRealTime)
 public:
     static constexpr uint32_t StatusBit = 0x01;
     static constexpr uint32_t DataBit = 0x02;
 
+    uint16_t Status = 0;
+    uint16_t Data = 0;
+
+    bool GetFieldPtr(TSFieldKind FieldKind, uint32_t FieldId, void*& P) override
+    {
+        if (FieldKind == FK_Word && FieldId == 1)
+            P = &Status;
+        else if (FieldKind == FK_Word && FieldId == 2)
+            P = &Data;
+        else
+            return inherited::GetFieldPtr(FieldKind, FieldId, P);
+        return true;
+    }
     uint16_t GetParams(TLParamDef& Arr, TParamsOpt&) override
     {
         AddParam(Arr, 0, FK_Text, 0, "Name", 100, 0, 0, 0, nullptr);
         AddParam(Arr, 1, FK_Word, 1, "Status", 50, 0, StatusBit, 0, nullptr);
-        AddParam(Arr, 2, FK_Word, 2, "Data", 50, 0, 0, DataBit, nullptr);
+        AddParam(Arr, 2, FK_Word, 2, "Data", 50, LP_LevelBar, 0, DataBit, nullptr);
         return 3;
     }
 };
@@ -126,6 +141,8 @@ T* MakeItem(const std::string& Name, TTarnObject* Owner = nullptr)
         Owner->AddSubObject(Item, false);
     return Item;
 }
+
+using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
 
 class BrowserFixture : public testing::Test {
 protected:
@@ -209,6 +226,17 @@ protected:
         return Result;
     }
     void Focus(TTarnObject* Obj) { Browser->SelectNode(Browser->FindNode(Obj)); }
+    // The client area as the tree paints it, in a 32-bit bitmap.
+    TBitmapPtr PaintClient()
+    {
+        TBitmapPtr Picture(New<TBitmap>());
+        Picture->SetPixelFormat(pf32bit);
+        Picture->SetSize(Tree->ClientWidth(), Tree->ClientHeight());
+        TRect Window = Tree->ClientRect();
+        OffsetRect(Window, -Tree->OffsetX(), -Tree->OffsetY());
+        Tree->PaintTree(Picture->Canvas(), Window, TPoint{0, 0}, DefaultRowPaintOptions);
+        return Picture;
+    }
     // Sends an object message through the hub, as the framework does.
     void Broadcast(uint32_t Msg, TTarnObject* Obj, intptr_t WParam = 0) { BroadcastObjMessage(Msg, Obj, WParam); }
 

@@ -1,0 +1,362 @@
+#include "browser/BrowserColumns.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "tests/browser/BrowserFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace {
+
+class BrowserColumnsTest : public BrowserFixture {
+protected:
+    // Root with a plain item, a wide item and another plain item, listed with columns.
+    void BuildMixed()
+    {
+        Root = MakeItem("Root");
+        Narrow = MakeItem("Narrow", Root);
+        Wide = MakeItem<TWideItem>("Wide", Root);
+        Narrow2 = MakeItem("Narrow2", Root);
+        Narrow->Value = 7;
+        Wide->Value = 9;
+        ShowList(true);
+    }
+    std::pair<int, int> Bounds(TTarnObject* Obj, TColumnIndex Column)
+    {
+        int Left = 0;
+        int Right = 0;
+        Tree->Header()->Columns()->GetColumnBounds(Browser->FindNode(Obj), Column, Left, Right);
+        return {Left, Right};
+    }
+    TColumnIndex ColumnAt(TTarnObject* Obj, int X)
+    {
+        int Left = 0;
+        int Right = 0;
+        return Tree->Header()->Columns()->GetColumnAndBounds(Browser->FindNode(Obj), TPoint{X, 0}, Left, Right, true);
+    }
+    std::vector<int> HeaderWidths()
+    {
+        std::vector<int> Result;
+        TDataTreeColumns* Columns = Tree->Header()->Columns();
+        for (int I = 0; I < Columns->Count(); ++I)
+            Result.push_back(Columns->Items(I)->Width());
+        return Result;
+    }
+    // The indent of a top-level row: the tree's margin.
+    int Indent() { return Tree->Margin(); }
+
+    TTestItem* Narrow = nullptr;
+    TWideItem* Wide = nullptr;
+    TTestItem* Narrow2 = nullptr;
+};
+
+TEST_F(BrowserColumnsTest, CellsShowTheObjectsParameters)
+{
+    BuildMixed();
+    Narrow2->ZeroAsOne = 1;
+    Narrow2->Value = 4;
+    Narrow2->SetName("");
+    struct TCase {
+        TTarnObject* Obj;
+        TColumnIndex Column;
+        std::string Text;
+    };
+    for (const TCase& Case : {TCase{Narrow, 0, "Narrow"}, TCase{Narrow, 1, "7"}, TCase{Narrow, 2, "---"},
+                              TCase{Wide, 2, "0"}, TCase{Wide, 1, "9"}, TCase{Narrow2, 1, "5"},
+                              TCase{Narrow2, 0, Narrow2->GetDisplayName()}})
+        EXPECT_EQ(Text(Case.Obj, Case.Column), Case.Text) << Case.Obj->GetDisplayName() << " " << Case.Column;
+}
+
+TEST_F(BrowserColumnsTest, EachClassHasItsOwnColumnSet)
+{
+    BuildMixed();
+    TColumndefs* NarrowSet = Browser->NodeColumnSet(Browser->FindNode(Narrow));
+    TColumndefs* WideSet = Browser->NodeColumnSet(Browser->FindNode(Wide));
+    ASSERT_NE(NarrowSet, nullptr);
+    ASSERT_NE(WideSet, nullptr);
+    EXPECT_NE(NarrowSet, WideSet);
+    EXPECT_EQ(NarrowSet, Browser->NodeColumnSet(Browser->FindNode(Narrow2)));
+    EXPECT_EQ(NarrowSet->Count(), 2);
+    EXPECT_EQ(WideSet->Count(), 4);
+    EXPECT_EQ(WideSet->Def(2)->Position, 116 + 60);
+    EXPECT_EQ(Browser->ColumnSets()->Count(), 2);
+
+    // Another option word is another shape of the same class.
+    Narrow2->Shape = 5;
+    TColumndefs* Shaped = Browser->RefreshNodeColumnSet(Browser->FindNode(Narrow2));
+    EXPECT_NE(Shaped, NarrowSet);
+    EXPECT_EQ(Shaped->ObjClass(), NarrowSet->ObjClass());
+    EXPECT_EQ(Browser->ColumnSets()->Count(), 3);
+}
+
+TEST_F(BrowserColumnsTest, EveryRowIsLaidOutByItsOwnSet)
+{
+    BuildMixed();
+    Focus(Narrow);
+    const int I = Indent();
+    EXPECT_EQ(Bounds(Wide, 0), std::make_pair(0, 116 + I));
+    EXPECT_EQ(Bounds(Wide, 1), std::make_pair(116 + I, 176 + I));
+    EXPECT_EQ(Bounds(Wide, 3), std::make_pair(216 + I, 246 + I));
+    EXPECT_EQ(Bounds(Wide, NoColumn), std::make_pair(0, Tree->ClientWidth()));
+    EXPECT_EQ(ColumnAt(Wide, 230 + I), 3);
+    EXPECT_EQ(ColumnAt(Narrow2, 230 + I), InvalidColumn);
+    EXPECT_EQ(ColumnAt(Narrow2, 120 + I), 1);
+}
+
+TEST_F(BrowserColumnsTest, TheHeaderFollowsTheFocusedRow)
+{
+    BuildMixed();
+    Focus(Narrow);
+    Paint();
+    EXPECT_EQ(HeaderCaptions(), (std::vector<std::string>{"Name", "Value"}));
+    EXPECT_EQ(HeaderWidths(), (std::vector<int>{116 + Indent(), 60}));
+
+    Focus(Wide);
+    Paint();
+    EXPECT_EQ(HeaderCaptions(), (std::vector<std::string>{"Name", "Value", "Extra", "Flag"}));
+    EXPECT_EQ(HeaderWidths(), (std::vector<int>{116 + Indent(), 60, 40, 30}));
+    EXPECT_EQ(Tree->Header()->Columns()->Items(3)->Alignment(), taCenter);
+    EXPECT_EQ(WideToAnsi(Tree->Header()->Columns()->Items(3)->Hint()), "Flag title");
+
+    Tree->SetFocusedColumn(3);
+    Focus(Narrow2);
+    Paint();
+    EXPECT_EQ(HeaderCaptions(), (std::vector<std::string>{"Name", "Value"}));
+    EXPECT_EQ(Tree->FocusedColumn(), 1);
+}
+
+TEST_F(BrowserColumnsTest, CellsOutsideARowsSetAreNotPainted)
+{
+    BuildMixed();
+    Focus(Wide);
+    Paint();
+    std::set<std::pair<TTarnObject*, TColumnIndex>> Painted;
+    Browser->OnPaintCell = [&](TTarnBrowser*, bool&, TTarnObject* S, TSFieldKind, uint32_t, TDTPaintInfo& Info) {
+        Painted.insert({Browser->NodeObject(Info.Node), Info.Column});
+        EXPECT_EQ(S, Browser->NodeObject(Info.Node));
+    };
+    Paint();
+    for (TColumnIndex Column : {0, 1, 2, 3})
+        EXPECT_TRUE(Painted.count({Wide, Column})) << Column;
+    EXPECT_TRUE(Painted.count({Narrow, 1}));
+    EXPECT_FALSE(Painted.count({Narrow, 2}));
+    EXPECT_FALSE(Painted.count({Narrow, 3}));
+}
+
+TEST_F(BrowserColumnsTest, AColumnWidthIsSharedByTheSetsThatShowTheSameField)
+{
+    BuildMixed();
+    Narrow2->Shape = 5;
+    Focus(Narrow);
+    Paint();
+    TColumndefs* Shaped = Browser->NodeColumnSet(Browser->FindNode(Narrow2));
+    TColumndefs* WideSet = Browser->NodeColumnSet(Browser->FindNode(Wide));
+    Focus(Narrow);
+    Paint();
+    Tree->Header()->Columns()->Items(1)->SetWidth(90);
+    EXPECT_EQ(Browser->NodeColumnSet(Browser->FindNode(Narrow))->Def(1)->Param.Width, 90);
+    EXPECT_EQ(Shaped->Def(1)->Param.Width, 90);
+    // Another class keeps its own width of the column.
+    EXPECT_EQ(WideSet->Def(1)->Param.Width, 60);
+    EXPECT_EQ(WideSet->Def(2)->Position, 176);
+
+    // The main column's width spreads to every class.
+    Tree->Header()->Columns()->Items(0)->SetWidth(150 + Indent());
+    EXPECT_EQ(WideSet->Def(0)->Param.Width, 150);
+    EXPECT_EQ(WideSet->Def(2)->Position, 210);
+    EXPECT_EQ(Shaped->Def(0)->Param.Width, 150);
+}
+
+TEST_F(BrowserColumnsTest, TheMainColumnNeverKeepsLessThan16Pixels)
+{
+    BuildMixed();
+    Focus(Narrow);
+    Paint();
+    TDataTreeColumn* Main = Tree->Header()->Columns()->Items(0);
+    Main->SetMinWidth(0);
+    Main->SetWidth(Indent() + 3);
+    Browser->STreeView1ColumnResize(Tree->Header(), 0);
+    EXPECT_EQ(Browser->NodeColumnSet(Browser->FindNode(Narrow))->Def(0)->Param.Width, 16);
+}
+
+TEST_F(BrowserColumnsTest, WidthsAreKeptUnzoomed)
+{
+    BuildMixed();
+    Browser->SetZoom(150);
+    Focus(Narrow);
+    Paint();
+    EXPECT_EQ(HeaderWidths(), (std::vector<int>{174 + Indent(), 90}));
+    Tree->Header()->Columns()->Items(1)->SetWidth(300);
+    EXPECT_EQ(Browser->NodeColumnSet(Browser->FindNode(Narrow))->Def(1)->Param.Width, 200);
+    // A resize of the main column comes back unchanged when the header takes the set again.
+    Tree->Header()->Columns()->Items(0)->SetWidth(240 + Indent());
+    EXPECT_EQ(Browser->NodeColumnSet(Browser->FindNode(Narrow))->Def(0)->Param.Width, 160);
+    Paint();
+    EXPECT_EQ(HeaderWidths(), (std::vector<int>{240 + Indent(), 300}));
+    const int I = Indent();
+    EXPECT_EQ(Bounds(Narrow2, 1), std::make_pair(240 + I, 540 + I));
+}
+
+TEST_F(BrowserColumnsTest, AHeaderClickSortsOnlyBySortableColumns)
+{
+    BuildMixed();
+    Focus(Narrow);
+    Paint();
+    TDTHeader* Header = Tree->Header();
+    Browser->STreeView1HeaderClick(Header, 0, mbLeft, {}, 0, 0);
+    EXPECT_EQ(Header->SortColumn(), NoColumn);
+    EXPECT_EQ(Tree->FocusedColumn(), 0);
+    EXPECT_EQ(Browser->SortKind(), FK_Undefined);
+
+    Browser->STreeView1HeaderClick(Header, 1, mbLeft, {}, 0, 0);
+    EXPECT_EQ(Header->SortColumn(), 1);
+    EXPECT_EQ(Header->SortDirection(), sdAscending);
+    EXPECT_EQ(Tree->FocusedColumn(), 1);
+    EXPECT_EQ(Browser->NodeColumnSet(Browser->FindNode(Narrow))->SortColumn, 1);
+    Browser->STreeView1HeaderClick(Header, 1, mbLeft, {}, 0, 0);
+    EXPECT_EQ(Header->SortDirection(), sdDescending);
+    Browser->STreeView1HeaderClick(Header, 1, mbLeft, {ssShift}, 0, 0);
+    EXPECT_EQ(Header->SortDirection(), sdDescending);
+
+    // The rows keep their order; the focused row's sort field is known.
+    Paint();
+    EXPECT_EQ(Rows(), (std::vector<TTarnObject*>{Narrow, Wide, Narrow2}));
+    EXPECT_EQ(Browser->SortKind(), FK_Word);
+    EXPECT_EQ(Browser->SortId(), 1u);
+}
+
+TEST_F(BrowserColumnsTest, AFailedParameterQueryLeavesNoOtherObjectsSetInPlace)
+{
+    Root = MakeItem("Root");
+    Narrow = MakeItem("Narrow", Root);
+    auto* Faulty = MakeItem<TFaultyItem>("Faulty", Root);
+    Faulty->FailTexts = false;
+    Faulty->FailParams = true;
+    ShowList(true);
+    TColumnColl* Sets = Browser->ColumnSets();
+    EXPECT_NE(Sets->GetColumnSet(0, Narrow, false), nullptr);
+    EXPECT_EQ(Sets->GetColumnSet(1, Faulty, false), nullptr);
+    EXPECT_EQ(Sets->LastSet(), nullptr);
+    EXPECT_EQ(Sets->GetColumnSet(1, Faulty, false), nullptr);
+    EXPECT_EQ(Text(Faulty, 1), "---");
+    Paint();
+    EXPECT_TRUE(ScriptedDialogs().Calls().empty());
+}
+
+TEST_F(BrowserColumnsTest, CellsWhoseObjectCannotGiveTheirTextStayEmpty)
+{
+    Root = MakeItem("Root");
+    auto* Faulty = MakeItem<TFaultyItem>("Faulty", Root);
+    MakeItem("Fine", Root);
+    ShowList(true);
+    Focus(Faulty);
+    Paint();
+    Paint();
+    EXPECT_EQ(Text(Faulty, 0), "");
+    EXPECT_EQ(Text(Faulty, 1), "");
+    EXPECT_TRUE(ScriptedDialogs().Calls().empty());
+}
+
+TEST_F(BrowserColumnsTest, ACheckCellShowsItsTitleAsHintAndAnImageForItsValue)
+{
+    BuildMixed();
+    Focus(Narrow);
+    PDataNode Row = Browser->FindNode(Wide);
+    std::wstring Hint;
+    Browser->STreeView1GetHint(Tree, Row, 3, ttNormal, Hint);
+    EXPECT_EQ(WideToAnsi(Hint), "Flag title");
+    Hint.clear();
+    Browser->STreeView1GetHint(Tree, Row, 1, ttNormal, Hint);
+    EXPECT_EQ(Hint, L"");
+
+    const TRect Cell = Tree->GetDisplayRect(Row, 3, false);
+    auto CellPixels = [&] {
+        TBitmapPtr Picture = PaintClient();
+        std::vector<TColor> Pixels;
+        for (int Y = Cell.Top; Y < Cell.Bottom; ++Y)
+            for (int X = Cell.Left; X < Cell.Right - 1; ++X)
+                Pixels.push_back(Picture->Canvas()->Pixels(X, Y));
+        return Pixels;
+    };
+    const std::vector<TColor> Unchecked = CellPixels();
+    Wide->Flag = 1;
+    const std::vector<TColor> Checked = CellPixels();
+    EXPECT_NE(Unchecked, Checked);
+    EXPECT_TRUE(std::count(Unchecked.begin(), Unchecked.end(), clWhite) < int(Unchecked.size()));
+}
+
+TEST_F(BrowserColumnsTest, ALevelCellOfARealTimeObjectShowsARedBar)
+{
+    Root = MakeItem("Root");
+    auto* Live = MakeItem<TLiveItem>("Live", Root);
+    ShowList(true);
+    PDataNode Row = Browser->FindNode(Live);
+    const TRect Cell = Tree->GetDisplayRect(Row, 2, false);
+    auto RedInBottomRow = [&] {
+        TBitmapPtr Picture = PaintClient();
+        int Red = 0;
+        for (int X = Cell.Left; X < Cell.Right; ++X)
+            Red += Picture->Canvas()->Pixels(X, Cell.Bottom - 2) == clRed;
+        return Red;
+    };
+    EXPECT_EQ(RedInBottomRow(), 0);
+    Live->Data = 0xFFFF;
+    const int Full = RedInBottomRow();
+    EXPECT_GE(Full, Cell.Width() - 2);
+    Live->Data = 0x8000;
+    EXPECT_NEAR(RedInBottomRow(), Full / 2, 2);
+}
+
+TEST_F(BrowserColumnsTest, WithoutColumnsTheHeaderIsHiddenAndTheTreeNotEditable)
+{
+    BuildMixed();
+    EXPECT_TRUE(Tree->Header()->Options().Contains(hoVisible));
+    EXPECT_TRUE(Tree->TreeOptions()->MiscOptions().Contains(toEditable));
+    EXPECT_FALSE(Tree->TreeOptions()->AutoOptions().Contains(toDisableAutoscrollOnFocus));
+    Browser->SetWithColumns(false);
+    EXPECT_FALSE(Tree->Header()->Options().Contains(hoVisible));
+    EXPECT_FALSE(Tree->TreeOptions()->MiscOptions().Contains(toEditable));
+    EXPECT_TRUE(Tree->TreeOptions()->AutoOptions().Contains(toDisableAutoscrollOnFocus));
+    EXPECT_EQ(Tree->Header()->Columns()->Count(), 0);
+    EXPECT_EQ(Text(Wide, NoColumn), "Wide");
+}
+
+TEST_F(BrowserColumnsTest, TheParameterHookReachesEverySet)
+{
+    BuildMixed();
+    Browser->SetOnGetPDef([](TTarnObject* S, TLParamDef& Arr, TParamsOpt&, bool& DoDefault, uint32_t) -> uint16_t {
+        DoDefault = false;
+        AddParam(Arr, 0, FK_Text, 0, "Hooked", 80, 0, 0, 0, S);
+        return 1;
+    });
+    EXPECT_EQ(Text(Wide, 0), "Wide");
+    EXPECT_EQ(Text(Wide, 1), "---");
+    Focus(Wide);
+    Paint();
+    EXPECT_EQ(HeaderCaptions(), std::vector<std::string>{"Hooked"});
+}
+
+TEST_F(BrowserColumnsTest, AnUnsavedBoxPaintsRedWithABoldStatus)
+{
+    Root = MakeItem("Root");
+    auto* Box = MakeItem("Box", Root);
+    Box->SetClassId(603);
+    ShowList(true);
+    auto Style = [&](bool Unsaved, TSFieldKind Kind, uint32_t Id) {
+        Box->Flag = Unsaved ? 1 : 0;
+        TColumnDef* D = Browser->NodeColumnDef(Browser->FindNode(Box), 1);
+        D->Param.FieldKind = Kind;
+        D->Param.FieldId = Id;
+        TCanvas* Canvas = Form->Canvas();
+        Canvas->Font()->SetColor(clBlack);
+        Canvas->Font()->SetStyle({});
+        Browser->STreeView1PaintText(Tree, Canvas, Browser->FindNode(Box), 1, ttNormal);
+        return std::make_pair(Canvas->Font()->Color(), Canvas->Font()->Style().Contains(fsBold));
+    };
+    EXPECT_EQ(Style(false, FK_Special, 3), std::make_pair(TColor(clBlack), false));
+    EXPECT_EQ(Style(true, FK_Word, 1), std::make_pair(TColor(clRed), false));
+    EXPECT_EQ(Style(true, FK_Special, 3), std::make_pair(TColor(clRed), true));
+}
+
+}  // namespace
