@@ -1,8 +1,41 @@
 // The program block of Tarn Device Browser.
 #include <windows.h>
 
+#include "app/ProgramUnits.h"
+#include "Components/skins/kSkinEngine.h"
+#include "kelbox/KelAbout.h"
+#include "kelbox/KelBoxesMain.h"
+#include "platform/Application.h"
+#include "tarnobject/TarnImages.h"
+
+namespace {
+
+int ProgramMain()
+{
+    CreateApplication();
+    try {
+        InitializeUnits();
+        InitializeSkinEngine();
+        InstallScreenHooks();
+        Application->SetTitle("Tarn Device Browser");
+        // The data module first: it holds the listener list that the main window's
+        // browser joins.
+        Application->CreateForm(Imagedata);
+        Application->CreateForm(BasicTarnAppForm1);
+        Application->CreateForm(KelAboutForm);
+        Application->Run();
+    } catch (...) {
+        Application->HandleException(Application);
+    }
+    FinalizeUnits();
+    DestroyApplication();
+    FinalizeSkinEngine();
+    return 0;
+}
+
+}
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
-    MessageBoxA(nullptr, "The main window is not built yet.", "Tarn Device Browser", MB_OK | MB_ICONINFORMATION);
-    return 0;
+    return ProgramMain();
 }

@@ -1,0 +1,20 @@
+// The start and the end of the program around its message loop: the start-up of every
+// unit in its fixed order, the hooks through which the lower layers open the screens,
+// and the shut-down. The program block runs them; a test that runs the main window in
+// its own process starts the same way.
+#pragma once
+
+// Once the application object exists: the class registry with the base classes, the
+// status list with its "Update Dirty" thread, the browser, the class id of every object
+// class, and the version information (whose product name becomes the title until the
+// program sets its own). Running it again does nothing more.
+void InitializeUnits();
+
+// The delete confirmation, the "Set IP" dialog and the browser's image lists, which the
+// object framework and the boxes reach through hooks.
+void InstallScreenHooks();
+
+// After the message loop and before the forms go: the socket API is unloaded, the status
+// list stops its thread and is freed, and the object system closes, so that no object
+// message reaches a form being destroyed.
+void FinalizeUnits();
