@@ -47,16 +47,6 @@ void DrawCellText(TCanvas* Canvas, const std::wstring& Text, TRect R, UINT Forma
     SelectObject(DC, Old);
 }
 
-int FontTextHeight(TCanvas* Canvas)
-{
-    HDC DC = Canvas->Handle();
-    HGDIOBJ Old = SelectObject(DC, Canvas->Font()->Handle());
-    TEXTMETRICW Metrics{};
-    GetTextMetricsW(DC, &Metrics);
-    SelectObject(DC, Old);
-    return Metrics.tmHeight;
-}
-
 }
 
 TCustomDataStringTree::TCustomDataStringTree(TComponent* AOwner) : TBaseDataTree(AOwner)
@@ -429,7 +419,7 @@ void TCustomDataStringTree::GetTextInfo(PDataNode Node, TColumnIndex Column, TFo
         if (FFontChanged) {
             if (AFont)
                 AFont->Assign(Canvas->Font());
-            Height = FontTextHeight(Canvas);
+            Height = CanvasFontHeight(Canvas);
         }
     } catch (...) {
         RestoreFontChangeEvent(Canvas);

@@ -256,8 +256,8 @@ bool TStringEditLink::PrepareEdit(TBaseDataTree* Tree, PDataNode Node, TColumnIn
         BiDi = Columns->Items(Column)->BiDiMode();
         FAlignment = Columns->Items(Column)->Alignment();
     }
-    if (BiDi != bdLeftToRight && FAlignment != taCenter)
-        FAlignment = FAlignment == taLeftJustify ? taRightJustify : taLeftJustify;
+    if (BiDi != bdLeftToRight)
+        FAlignment = MirroredAlignment(FAlignment);
     FEdit->SetBiDiMode(BiDi);
 
     FEdit->SetParent(Tree);

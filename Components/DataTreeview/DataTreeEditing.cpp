@@ -105,8 +105,8 @@ void TBaseDataTree::UpdateEditBounds()
             Alignment = Item->Alignment();
             BiDi = Item->BiDiMode();
         }
-        if (BiDi != bdLeftToRight && Alignment != taCenter)
-            Alignment = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+        if (BiDi != bdLeftToRight)
+            Alignment = MirroredAlignment(Alignment);
         const TRect Cell = GetDisplayRect(FFocusedNode, FEditColumn, false);
         if (Alignment == taLeftJustify)
             R.Right = Cell.Right;

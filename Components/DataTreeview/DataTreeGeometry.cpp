@@ -262,10 +262,7 @@ TRect TBaseDataTree::GetDisplayRect(PDataNode Node, TColumnIndex Column, bool Te
     const bool RightToLeft = BiDi != bdLeftToRight;
     if (RightToLeft) {
         R.Right -= Offset;
-        if (Alignment == taLeftJustify)
-            Alignment = taRightJustify;
-        else if (Alignment == taRightJustify)
-            Alignment = taLeftJustify;
+        Alignment = MirroredAlignment(Alignment);
     } else {
         R.Left += Offset;
     }

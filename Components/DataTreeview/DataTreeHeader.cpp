@@ -471,9 +471,7 @@ void TDataTreeColumn::ComputeHeaderLayout(HDC DC, const TRect& Client, bool UseH
     if (!HasText && !UseHeaderGlyph && !UseSortGlyph)
         return;
     const bool RightToLeft = FBiDiMode != bdLeftToRight;
-    TAlignment Alignment = FAlignment;
-    if (RightToLeft && Alignment != taCenter)
-        Alignment = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+    const TAlignment Alignment = RightToLeft ? MirroredAlignment(FAlignment) : FAlignment;
     const int W = Client.Width();
     const int H = Client.Height();
     TCustomImageList* Images = Header()->Images();

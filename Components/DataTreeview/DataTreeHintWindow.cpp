@@ -24,26 +24,6 @@ TBitmap* MakeBuffer()
     return Buffer;
 }
 
-TAlignment Mirrored(TAlignment Alignment)
-{
-    switch (Alignment) {
-    case taLeftJustify: return taRightJustify;
-    case taRightJustify: return taLeftJustify;
-    case taCenter: break;
-    }
-    return Alignment;
-}
-
-int FontHeight(TCanvas* Canvas)
-{
-    HDC DC = Canvas->Handle();
-    HGDIOBJ Old = SelectObject(DC, Canvas->Font()->Handle());
-    TEXTMETRICW Metrics{};
-    GetTextMetricsW(DC, &Metrics);
-    SelectObject(DC, Old);
-    return Metrics.tmHeight;
-}
-
 // Measures or draws Text with the canvas's font and colour.
 void DrawCanvasText(TCanvas* Canvas, const std::wstring& Text, TRect& R, UINT Format)
 {
@@ -155,10 +135,10 @@ TRect TDataTreeHintWindow::CalcHintRect(int MaxWidth, const std::string&, void* 
         FHintData.Alignment = Columns->Items(FHintData.Column)->Alignment();
     }
     if (FHintData.BidiMode != bdLeftToRight)
-        FHintData.Alignment = Mirrored(FHintData.Alignment);
+        FHintData.Alignment = MirroredAlignment(FHintData.Alignment);
 
     SelectHintFont(Canvas());
-    FTextHeight = FontHeight(Canvas());
+    FTextHeight = CanvasFontHeight(Canvas());
 
     FTextReplaced = false;
     if (!FHintData.DefaultHint.empty())

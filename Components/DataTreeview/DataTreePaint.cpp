@@ -29,15 +29,6 @@ COLORREF Rgb(TColor Color)
     return static_cast<COLORREF>(ColorToRGB(Color));
 }
 
-TAlignment Mirrored(TAlignment Alignment)
-{
-    if (Alignment == taLeftJustify)
-        return taRightJustify;
-    if (Alignment == taRightJustify)
-        return taLeftJustify;
-    return Alignment;
-}
-
 void FillSolid(HDC DC, const TRect& R, TColor Color)
 {
     const COLORREF Old = SetBkColor(DC, Rgb(Color));
@@ -230,7 +221,7 @@ void TBaseDataTree::CellFromColumn(TDTPaintInfo& PaintInfo, TColumnIndex Column,
     TDataTreeColumn* Item = FHeader->Columns()->Items(Column);
     PaintInfo.Position = static_cast<int32_t>(Item->Position());
     PaintInfo.BidiMode = Item->BiDiMode();
-    PaintInfo.Alignment = PaintInfo.BidiMode != bdLeftToRight ? Mirrored(Item->Alignment()) : Item->Alignment();
+    PaintInfo.Alignment = PaintInfo.BidiMode != bdLeftToRight ? MirroredAlignment(Item->Alignment()) : Item->Alignment();
 }
 
 void TBaseDataTree::PaintCells(TDTPaintInfo& PaintInfo, const TRect& Window, const TRect& ItemRect,
@@ -244,7 +235,7 @@ void TBaseDataTree::PaintCells(TDTPaintInfo& PaintInfo, const TRect& Window, con
         PaintInfo.Position = 0;
         PaintInfo.CellRect = ItemRect;
         PaintInfo.BidiMode = BiDiMode();
-        PaintInfo.Alignment = PaintInfo.BidiMode != bdLeftToRight ? Mirrored(FAlignment) : FAlignment;
+        PaintInfo.Alignment = PaintInfo.BidiMode != bdLeftToRight ? MirroredAlignment(FAlignment) : FAlignment;
         PaintInfo.PaintOptions = CellPaintOptions(PaintInfo, RowOptions);
         if (Window.Left < PaintInfo.CellRect.Right)
             PaintCell(PaintInfo, VAlign, LineImage);

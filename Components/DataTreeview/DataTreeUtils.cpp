@@ -119,6 +119,26 @@ std::wstring ShortenWideText(HDC DC, std::wstring_view Text, int Width, bool Rig
                        [DC](std::wstring_view Part) { return LineWidth(DC, Part); });
 }
 
+int CanvasFontHeight(TCanvas* Canvas)
+{
+    HDC DC = Canvas->Handle();
+    HGDIOBJ Old = SelectObject(DC, Canvas->Font()->Handle());
+    TEXTMETRICW Metrics{};
+    GetTextMetricsW(DC, &Metrics);
+    SelectObject(DC, Old);
+    return Metrics.tmHeight;
+}
+
+TAlignment MirroredAlignment(TAlignment Alignment)
+{
+    switch (Alignment) {
+    case taLeftJustify: return taRightJustify;
+    case taRightJustify: return taLeftJustify;
+    case taCenter: break;
+    }
+    return Alignment;
+}
+
 TRect AlignedSpan(TRect R, int Width, TAlignment Alignment)
 {
     switch (Alignment) {

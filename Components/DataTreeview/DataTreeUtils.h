@@ -1,6 +1,6 @@
 // Drawing and text routines of the tree library on device contexts: alpha blending of
 // 32-bit bitmaps, drawing and measuring wide text, cutting a text to a pixel width with
-// an ellipsis, placing a text's span in a cell, and image-list colours. The pixel arithmetic and the text layout they
+// an ellipsis, font heights, placing a text's span in a cell, and image-list colours. The pixel arithmetic and the text layout they
 // use are window-free (DataTreeBlend.h, DataTreeCore.h).
 #pragma once
 
@@ -38,6 +38,12 @@ void DrawWideText(HDC DC, const wchar_t* Text, int Count, TRect& R, UINT Format,
 
 // Text cut to Width pixels of DC's font with "..." (ShortenText in DataTreeCore.h).
 std::wstring ShortenWideText(HDC DC, std::wstring_view Text, int Width, bool RightToLeft, int EllipsisWidth);
+
+// The height of a line in the canvas's font.
+int CanvasFontHeight(TCanvas* Canvas);
+
+// Left and right swapped, as right-to-left reading places a text; centred stays centred.
+TAlignment MirroredAlignment(TAlignment Alignment);
 
 // R narrowed to Width pixels at its left edge, its right edge or its middle, as Alignment
 // places a text.

@@ -219,6 +219,13 @@ TEST_F(WideTextTest, ShortensToTheFontsWidths)
     EXPECT_EQ(ShortenWideText(DC, Text, Extent(L"..."), false, 0), L"");
 }
 
+TEST(MirroredAlignment, SwapsLeftAndRightAndKeepsTheCentre)
+{
+    EXPECT_EQ(MirroredAlignment(taLeftJustify), taRightJustify);
+    EXPECT_EQ(MirroredAlignment(taRightJustify), taLeftJustify);
+    EXPECT_EQ(MirroredAlignment(taCenter), taCenter);
+}
+
 TEST(AlignedSpan, PlacesTheWidthAsTheAlignmentSays)
 {
     const struct {
