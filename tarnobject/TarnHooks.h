@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "tarnobject/TarnObject.h"
 
@@ -43,13 +45,31 @@ extern std::function<void(uint32_t Msg, TObject* Obj, intptr_t WParam, intptr_t 
 extern TClass DefaultPropsFrameClass;
 
 // A free-standing list of dragged or selected objects that does not own them (their
-// owners stay as they are). Drops free it after use.
+// owners stay as they are): the payload of a drag of several rows and of a multiple
+// delete. A drop frees it after use.
 class TSDdragCollection : public TTarnObject {
     TARN_CLASS(TSDdragCollection, TTarnObject)
 public:
     TSDdragCollection();
+    // Lists Objects in their order; nil entries are left out.
+    explicit TSDdragCollection(const std::vector<TTarnObject*>& Objects);
 
     void Add(TTarnObject* Obj);
     // The object at index 0; nil when empty.
     TTarnObject* First() const { return GetSubObject(0); }
+    // The class id of the first listed object, which the name speaks of.
+    uint32_t ItemClassId = 0;
+
+    // "Collection of <count> <class display name>s".
+    std::string GetDisplayName() override;
+    // (FK_Text, 0) is the display name; other fields as for any object.
+    std::string GetFieldText(TSFieldKind FieldKind, uint32_t FieldId, uint16_t Index, uint16_t Number) override;
+
+    // Every listed object has an owner that lets it be deleted.
+    bool CanDeleteAll();
+    // Deletes, in order, every listed object its owner lets go, with the deletion notices;
+    // more than ten deletions run inside one update bracket of the first object's owner.
+    // With Pause a worker thread rests 2 ms after each deletion; the user-interface
+    // thread never sleeps. Afterwards the list names freed objects and may only be freed.
+    void DeleteAll(bool Pause);
 };

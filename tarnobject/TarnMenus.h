@@ -64,9 +64,16 @@ void InitMenuContext(TMenuContext& C, uint8_t Flags, int32_t Value);
 bool MenuContextNoEdit(const TMenuContext& C);
 void SetMenuContextNoEdit(TMenuContext& C, bool Value);
 
-// Passed along a drop question; PassedUp is 2 once an object handed it to its owner.
+// Passed along a drop question. The first byte starts as the browser's drop mode (0
+// nowhere, 1 above, 2 on the row, 3 below) and is 2 once an object handed the question to
+// its owner. FieldKind and FieldId name the cell the drag started from (0 and 0 when the
+// dragged object is not the cell's own). An object whose CanDrop answers DA_DropDirect
+// names in DirectMode the drop mode the browser then uses.
 struct TDropInfo {
     uint8_t PassedUp = 0;
+    uint8_t FieldKind = 0;
+    uint8_t DirectMode = 0;
+    uint32_t FieldId = 0;
 };
 
 void ClearDropInfo(TDropInfo& Info);
