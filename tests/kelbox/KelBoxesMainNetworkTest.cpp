@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,87 @@ std::string MacOf(int Model, int Number)
     std::snprintf(Text, sizeof Text, "02:4b:45:%02x:00:%02x", Model, Number);
     return Text;
 }
+
+// A 24-bit picture as a PNG file for a person to open: the rows go into stored (not
+// compressed) deflate blocks, which every viewer reads.
+class TPngFile {
+public:
+    static bool Write(const std::string& Path, TBitmap* Picture)
+    {
+        const uint32_t Width = static_cast<uint32_t>(Picture->Width());
+        const uint32_t Height = static_cast<uint32_t>(Picture->Height());
+        std::vector<uint8_t> Raw;
+        Raw.reserve((Width * 3 + 1) * Height);
+        for (uint32_t Y = 0; Y < Height; ++Y) {
+            Raw.push_back(0);
+            const auto* Row = static_cast<const uint8_t*>(Picture->ScanLine(static_cast<int>(Y)));
+            for (uint32_t X = 0; X < Width; ++X)
+                Raw.insert(Raw.end(), {Row[X * 3 + 2], Row[X * 3 + 1], Row[X * 3]});
+        }
+        std::vector<uint8_t> Header;
+        Put32(Header, Width);
+        Put32(Header, Height);
+        Header.insert(Header.end(), {8, 2, 0, 0, 0});
+
+        std::vector<uint8_t> File = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        Chunk(File, "IHDR", Header);
+        Chunk(File, "IDAT", Stored(Raw));
+        Chunk(File, "IEND", {});
+        FILE* Out = std::fopen(Path.c_str(), "wb");
+        if (!Out)
+            return false;
+        const bool Written = std::fwrite(File.data(), 1, File.size(), Out) == File.size();
+        return std::fclose(Out) == 0 && Written;
+    }
+
+private:
+    static void Put32(std::vector<uint8_t>& To, uint32_t Value)
+    {
+        To.insert(To.end(), {static_cast<uint8_t>(Value >> 24), static_cast<uint8_t>(Value >> 16),
+                             static_cast<uint8_t>(Value >> 8), static_cast<uint8_t>(Value)});
+    }
+
+    static uint32_t Crc(const uint8_t* Data, size_t Size, uint32_t Crc = 0xFFFFFFFFu)
+    {
+        for (size_t I = 0; I < Size; ++I) {
+            Crc ^= Data[I];
+            for (int Bit = 0; Bit < 8; ++Bit)
+                Crc = (Crc >> 1) ^ (0xEDB88320u & (0u - (Crc & 1u)));
+        }
+        return Crc;
+    }
+
+    static void Chunk(std::vector<uint8_t>& File, const char* Type, const std::vector<uint8_t>& Data)
+    {
+        Put32(File, static_cast<uint32_t>(Data.size()));
+        const size_t TypeAt = File.size();
+        File.insert(File.end(), Type, Type + 4);
+        File.insert(File.end(), Data.begin(), Data.end());
+        Put32(File, ~Crc(File.data() + TypeAt, File.size() - TypeAt));
+    }
+
+    static std::vector<uint8_t> Stored(const std::vector<uint8_t>& Raw)
+    {
+        std::vector<uint8_t> Z = {0x78, 0x01};
+        size_t At = 0;
+        do {
+            const size_t Size = std::min<size_t>(Raw.size() - At, 65535);
+            const bool Last = At + Size == Raw.size();
+            Z.insert(Z.end(), {static_cast<uint8_t>(Last), static_cast<uint8_t>(Size), static_cast<uint8_t>(Size >> 8),
+                               static_cast<uint8_t>(~Size), static_cast<uint8_t>(~Size >> 8)});
+            Z.insert(Z.end(), Raw.begin() + static_cast<std::ptrdiff_t>(At),
+                     Raw.begin() + static_cast<std::ptrdiff_t>(At + Size));
+            At += Size;
+        } while (At < Raw.size());
+        uint32_t A = 1, B = 0;
+        for (uint8_t Byte : Raw) {
+            A = (A + Byte) % 65521;
+            B = (B + A) % 65521;
+        }
+        Put32(Z, (B << 16) | A);
+        return Z;
+    }
+};
 
 // The window as it shows on the screen, frame included.
 TBitmap* ScreenImage(HWND Wnd)
@@ -289,9 +372,9 @@ TEST_F(MainWindowWithTheBoxSimulator, PictureOfTheWindowWithTheSimulatorsBoxes)
 
     char Exe[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, Exe, MAX_PATH);
-    const std::string Path = ExtractFilePath(Exe) + "main-window.bmp";
+    const std::string Path = ExtractFilePath(Exe) + "main-window.png";
     TBitmap* Picture = ScreenImage(Form->Handle());
-    Picture->SaveToFile(Path);
+    EXPECT_TRUE(TPngFile::Write(Path, Picture));
     EXPECT_TRUE(FileExists(Path));
 
     // Dark text in the rows' area: the list shows what the boxes said.
