@@ -130,10 +130,7 @@ PDataNode TBaseDataTree::GetNextNoInit(PDataNode Node) const
         return nullptr;
     if (Node->FirstChild)
         return Node->FirstChild;
-    PDataNode Run = Node;
-    while (Run && Run != FRoot && !Run->NextSibling)
-        Run = Run->Parent;
-    return Run && Run != FRoot ? Run->NextSibling : nullptr;
+    return NextPastSubtree(Node, FRoot);
 }
 
 PDataNode TBaseDataTree::GetPrevious(PDataNode Node)
@@ -241,11 +238,9 @@ PDataNode TBaseDataTree::GetNextVisible(PDataNode Node)
         }
     }
     for (;;) {
-        while (Run && Run != FRoot && !Run->NextSibling)
-            Run = Run->Parent;
-        if (!Run || Run == FRoot)
+        Run = NextPastSubtree(Run, FRoot);
+        if (!Run)
             return nullptr;
-        Run = Run->NextSibling;
         if (!Run->States.Contains(nsInitialized))
             InitNode(Run);
         if (IsVisibleNode(Run))
@@ -269,11 +264,9 @@ PDataNode TBaseDataTree::GetNextVisibleNoInit(PDataNode Node) const
             return Run;
     }
     for (;;) {
-        while (Run && Run != FRoot && !Run->NextSibling)
-            Run = Run->Parent;
-        if (!Run || Run == FRoot)
+        Run = NextPastSubtree(Run, FRoot);
+        if (!Run)
             return nullptr;
-        Run = Run->NextSibling;
         if (IsVisibleNode(Run))
             return Run;
     }

@@ -193,12 +193,7 @@ uint32_t TBaseDataTree::CountVisibleChildren(PDataNode Node) const
                 continue;
             }
         }
-        while (!Run->NextSibling) {
-            Run = Run->Parent;
-            if (Run == Node)
-                return Count;
-        }
-        Run = Run->NextSibling;
+        Run = NextPastSubtree(Run, Node);
     }
     return Count;
 }

@@ -224,14 +224,8 @@ TNodeArray TBaseDataTree::GetSortedSelection(bool Resolve) const
             continue;
         }
         Result.push_back(Run);
-        if (!Resolve) {
-            Run = GetNextNoInit(Run);
-            continue;
-        }
-        // The rest of the selected node's subtree is left out.
-        while (Run && Run != FRoot && !Run->NextSibling)
-            Run = Run->Parent;
-        Run = Run && Run != FRoot ? Run->NextSibling : nullptr;
+        // Resolved, the rest of the selected node's subtree is left out.
+        Run = Resolve ? NextPastSubtree(Run, FRoot) : GetNextNoInit(Run);
     }
     return Result;
 }

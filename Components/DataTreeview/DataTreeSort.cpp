@@ -276,13 +276,7 @@ PDataNode TBaseDataTree::GetNodeAt(int, int Y, bool Relative, int& NodeTop)
         }
         if (Visible)
             CurrentTop += Run->TotalHeight;
-        while (Run && !Run->NextSibling) {
-            Run = Run->Parent;
-            if (Run == FRoot)
-                Run = nullptr;
-        }
-        if (Run)
-            Run = Run->NextSibling;
+        Run = NextPastSubtree(Run, FRoot);
     }
     return nullptr;
 }

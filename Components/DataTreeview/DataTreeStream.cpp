@@ -329,11 +329,9 @@ void TBaseDataTree::SelectLoadedNodes(PDataNode Node)
             Run = Run->FirstChild;
             continue;
         }
-        while (Run != Node && !Run->NextSibling)
-            Run = Run->Parent;
-        if (Run == Node)
+        Run = NextPastSubtree(Run, Node);
+        if (!Run)
             break;
-        Run = Run->NextSibling;
     }
     if (!Loaded.empty() && FOptions->SelectionOptions().Contains(toMultiSelect))
         AddToSelection(Loaded.data(), static_cast<int>(Loaded.size()), true);
@@ -484,13 +482,7 @@ TNodeArray TBaseDataTree::GetSortedCutCopySet(bool Resolve)
             continue;
         }
         Result.push_back(Run);
-        if (!Resolve) {
-            Run = GetNextNoInit(Run);
-            continue;
-        }
-        while (Run != FRoot && !Run->NextSibling)
-            Run = Run->Parent;
-        Run = Run != FRoot ? Run->NextSibling : nullptr;
+        Run = Resolve ? NextPastSubtree(Run, FRoot) : GetNextNoInit(Run);
     }
     return Result;
 }

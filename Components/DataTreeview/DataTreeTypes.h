@@ -153,6 +153,15 @@ struct TDataNode {
 using PDataNode = TDataNode*;
 using TNodeArray = std::vector<PDataNode>;
 
+// The node that follows Node's subtree in tree order, within Top's subtree (the hidden
+// root for the whole tree); nil when the walk reaches Top.
+inline PDataNode NextPastSubtree(PDataNode Node, PDataNode Top)
+{
+    while (Node && Node != Top && !Node->NextSibling)
+        Node = Node->Parent;
+    return Node && Node != Top ? Node->NextSibling : nullptr;
+}
+
 enum TDataNodeInitState : uint8_t { ivsDisabled, ivsExpanded, ivsHasChildren, ivsMultiline, ivsSelected };
 using TDataNodeInitStates = TSet<TDataNodeInitState>;
 
