@@ -31,6 +31,18 @@ constexpr int BaseHeaderFontSize = 8;
 constexpr int MinZoom = 100;
 constexpr int MaxZoom = 200;
 
+bool HasUnsavedSettings(TTarnObject* Obj)
+{
+    if (!Obj || Obj->ClassId() != BoxClassId)
+        return false;
+    try {
+        return Obj->GetFieldValue(FK_Bool, BoxUnsavedField, 0, 0) != 0;
+    } catch (...) {
+        // Asked on every paint of the row: a box that cannot answer paints as saved.
+        return false;
+    }
+}
+
 }  // namespace
 
 // ---- construction and destruction ----
@@ -589,8 +601,7 @@ void TTarnBrowser::STreeView1PaintText(TBaseDataTree*, TCanvas* TargetCanvas, PD
     TFontStyles Style;
     if (D->Param.Options & LP_BoldText)
         Style.Include(fsBold);
-    TTarnObject* Obj = D->Param.Obj;
-    if (Obj && Obj->ClassId() == BoxClassId && Obj->GetFieldValue(FK_Bool, BoxUnsavedField, 0, 0) != 0) {
+    if (HasUnsavedSettings(D->Param.Obj)) {
         TargetCanvas->Font()->SetColor(UnsavedColor);
         if (D->Param.FieldKind == FK_Special && D->Param.FieldId == BoxStatusField)
             Style.Include(fsBold);

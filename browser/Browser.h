@@ -256,6 +256,9 @@ private:
     void ApplyDefinitionToColumn(int32_t Index, TColumnDef* D, PDataNode Node, TTarnObject* Obj);
     void KeepFocusedColumnInHeader();
     void PaintCell(TBaseDataTree* Sender, TDTPaintInfo& PaintInfo, bool& DefaultDraw);
+    // The level bar, colour or check image of a cell, by the field's kind.
+    void PaintCellValue(TDTPaintInfo& PaintInfo, const TLParam& P, TTarnObject* Obj, bool& DefaultDraw);
+    int32_t HeaderImage(const TLParam& P, TTarnObject* Obj);
     void AdjustPaintCellRect(TBaseDataTree* Sender, TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty);
     bool IsCellVisible(TBaseDataTree* Sender, const TDTPaintInfo& PaintInfo);
     int PrepareHint(PDataNode Node, TColumnIndex Column);

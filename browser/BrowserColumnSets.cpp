@@ -27,6 +27,29 @@ TAlignment CellAlignment(uint8_t Alignment)
     return Alignment == 2 ? taCenter : taLeftJustify;
 }
 
+// The header of a row without a column set: one blank column, as when columns were
+// switched on, so that no other object's captions stand over the row.
+void ShowNoColumnSet(TDTHeader* Header)
+{
+    TDataTreeColumns* Columns = Header->Columns();
+    Columns->BeginUpdate();
+    try {
+        while (Columns->Count() > 1)
+            Columns->Delete(Columns->Count() - 1);
+        if (Columns->Count() == 0)
+            Columns->Add();
+        TDataTreeColumn* Column = Columns->Items(0);
+        Column->SetText(std::wstring());
+        Column->SetHint(std::wstring());
+        Column->SetImageIndex(-1);
+    } catch (...) {
+        Columns->EndUpdate();
+        throw;
+    }
+    Columns->EndUpdate();
+    Header->SetSortColumn(NoColumn);
+}
+
 }  // namespace
 
 void TTarnBrowser::SetOnGetPDef(TGetPdef Value)
@@ -170,9 +193,13 @@ void TTarnBrowser::ApplyColumnSetToHeader(PDataNode Node, TTarnObject* Obj)
             FSortKind = Sorted ? Sorted->Param.FieldKind : FK_Undefined;
             FSortId = Sorted ? Sorted->Param.FieldId : 0;
             Header->SetSortColumn(S->SortColumn);
-            Header->Invalidate(nullptr);
-            KeepFocusedColumnInHeader();
+        } else {
+            ShowNoColumnSet(STreeView1->Header());
+            FSortKind = FK_Undefined;
+            FSortId = 0;
         }
+        STreeView1->Header()->Invalidate(nullptr);
+        KeepFocusedColumnInHeader();
     } catch (...) {
         --FHeaderUpdate;
         throw;
@@ -196,17 +223,26 @@ void TTarnBrowser::ApplyDefinitionToColumn(int32_t Index, TColumnDef* D, PDataNo
     Column->SetText(AnsiToWide(P.Caption));
     Column->SetMargin(STreeView1->Margin());
     Column->SetHint(AnsiToWide(P.Title));
-    int32_t Image = -1;
-    if (!(P.Options & LP_NoHeaderImage)) {
-        TTarnObject* Target = P.Obj ? P.Obj->NotifyTarget() : Obj;
-        if (Target)
-            Image = Target->GetFieldValue(FK_FieldImage, P.FieldKind, static_cast<uint16_t>(P.FieldId),
-                                          Target == Obj ? 1 : 0);
-    }
-    Column->SetImageIndex(Image);
+    Column->SetImageIndex(HeaderImage(P, Obj));
     Column->SetOptions(Column->Options() + TDTColumnOptions{coVisible});
     if (P.FieldKind != FK_Text)
         Column->SetAlignment(taCenter);
+}
+
+int32_t TTarnBrowser::HeaderImage(const TLParam& P, TTarnObject* Obj)
+{
+    if (P.Options & LP_NoHeaderImage)
+        return -1;
+    TTarnObject* Target = P.Obj ? P.Obj->NotifyTarget() : Obj;
+    if (!Target)
+        return -1;
+    try {
+        return Target->GetFieldValue(FK_FieldImage, P.FieldKind, static_cast<uint16_t>(P.FieldId),
+                                     Target == Obj ? 1 : 0);
+    } catch (...) {
+        // The header follows the focused row on every paint; a failing object shows no image.
+        return -1;
+    }
 }
 
 void TTarnBrowser::KeepFocusedColumnInHeader()
@@ -260,6 +296,16 @@ void TTarnBrowser::PaintCell(TBaseDataTree*, TDTPaintInfo& PaintInfo, bool& Defa
         OnPaintCell(this, DefaultDraw, Obj, P.FieldKind, P.FieldId, PaintInfo);
     if (!DefaultDraw || !Obj)
         return;
+    try {
+        PaintCellValue(PaintInfo, P, Obj, DefaultDraw);
+    } catch (...) {
+        // An object that cannot give the value paints nothing of it; an error box here
+        // would come back with every repaint.
+    }
+}
+
+void TTarnBrowser::PaintCellValue(TDTPaintInfo& PaintInfo, const TLParam& P, TTarnObject* Obj, bool& DefaultDraw)
+{
     TCanvas* Canvas = PaintInfo.Canvas;
     const TRect& Cell = PaintInfo.CellRect;
     switch (P.FieldKind) {

@@ -244,6 +244,68 @@ TEST_F(BrowserColumnsTest, AFailedParameterQueryLeavesNoOtherObjectsSetInPlace)
     EXPECT_TRUE(ScriptedDialogs().Calls().empty());
 }
 
+TEST_F(BrowserColumnsTest, AFocusedRowWithoutColumnSetTakesNoOtherObjectsHeader)
+{
+    Root = MakeItem("Root");
+    Narrow = MakeItem("Narrow", Root);
+    auto* Faulty = MakeItem<TFaultyItem>("Faulty", Root);
+    Faulty->FailTexts = false;
+    Faulty->FailParams = true;
+    ShowList(true);
+    Focus(Narrow);
+    Paint();
+    Browser->STreeView1HeaderClick(Tree->Header(), 1, mbLeft, {}, 0, 0);
+    Paint();
+    ASSERT_EQ(HeaderCaptions(), (std::vector<std::string>{"Name", "Value"}));
+    ASSERT_EQ(Browser->SortKind(), FK_Word);
+
+    Focus(Faulty);
+    Paint();
+    EXPECT_EQ(HeaderCaptions(), std::vector<std::string>{""});
+    EXPECT_EQ(WideToAnsi(Tree->Header()->Columns()->Items(0)->Hint()), "");
+    EXPECT_EQ(Tree->Header()->SortColumn(), NoColumn);
+    EXPECT_EQ(Browser->SortKind(), FK_Undefined);
+    EXPECT_EQ(Browser->SortId(), 0u);
+    // A resize now concerns no set: the other class keeps its widths.
+    const int32_t NarrowWidth = Browser->NodeColumnSet(Browser->FindNode(Narrow))->Def(0)->Param.Width;
+    Tree->Header()->Columns()->Items(0)->SetWidth(300);
+    EXPECT_EQ(Browser->NodeColumnSet(Browser->FindNode(Narrow))->Def(0)->Param.Width, NarrowWidth);
+    EXPECT_TRUE(ScriptedDialogs().Calls().empty());
+}
+
+TEST_F(BrowserColumnsTest, AnObjectThatCannotGiveItsFieldsPaintsWithoutAnErrorBox)
+{
+    Root = MakeItem("Root");
+    auto* Faulty = MakeItem<TFaultyItem>("Faulty", Root);
+    Faulty->FailTexts = false;
+    Faulty->SetClassId(603);
+    MakeItem("Fine", Root);
+    // Every cell kind that reads a field while painting: level bar, colour, check image,
+    // and the box's unsaved flag behind every cell's style.
+    Browser->SetOnGetPDef([](TTarnObject* S, TLParamDef& Arr, TParamsOpt&, bool& DoDefault, uint32_t) -> uint16_t {
+        DoDefault = false;
+        AddParam(Arr, 0, FK_Text, 0, "Name", 80, 0, 0, 0, S);
+        AddParam(Arr, 1, FK_Word, 1, "Level", 60, LP_LevelBar, 0, 0, S);
+        AddParam(Arr, 2, FK_Color, 1, "Colour", 40, 0, 0, 0, S);
+        AddParam(Arr, 3, FK_Bool, 3, "Flag", 30, LP_CheckImage, 0, 0, S);
+        return 4;
+    });
+    ShowList(true);
+    Focus(Faulty);
+    Paint();
+    Faulty->FailFields = true;
+    for (int Repaint = 0; Repaint < 2; ++Repaint) {
+        Tree->Header()->Invalidate(nullptr);
+        Paint();
+        PaintClient();
+    }
+    EXPECT_EQ(HeaderCaptions(), (std::vector<std::string>{"Name", "Level", "Colour", "Flag"}));
+    for (TColumnIndex Column = 0; Column < 4; ++Column)
+        EXPECT_EQ(Tree->Header()->Columns()->Items(Column)->ImageIndex(), -1) << Column;
+    EXPECT_EQ(Text(Faulty, 0), "Faulty");
+    EXPECT_TRUE(ScriptedDialogs().Calls().empty());
+}
+
 TEST_F(BrowserColumnsTest, CellsWhoseObjectCannotGiveTheirTextStayEmpty)
 {
     Root = MakeItem("Root");

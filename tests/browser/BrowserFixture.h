@@ -75,12 +75,20 @@ public:
     }
 };
 
-// Fails on demand: its texts, its parameters, or both.
+// Fails on demand: its texts, its parameters, its field values, or several of them.
 class TFaultyItem : public TTestItem {
     TARN_CLASS(TFaultyItem, TTestItem)
 public:
     bool FailTexts = true;
     bool FailParams = false;
+    bool FailFields = false;
+
+    int32_t GetFieldValue(TSFieldKind FieldKind, uint32_t FieldId, uint16_t Index, uint16_t Number) override
+    {
+        if (FailFields)
+            throw Exception("no value");
+        return inherited::GetFieldValue(FieldKind, FieldId, Index, Number);
+    }
 
     std::string GetDisplayName() override
     {
