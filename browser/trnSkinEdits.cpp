@@ -46,6 +46,19 @@ void ReleaseBinding(TTarnObject* Obj, TObject* Control, TSFieldKind Kind, uint32
     }
 }
 
+// Moves Control's field listener from the object Bound holds onto Obj, which Bound then
+// holds; false, with nothing done, when Obj is bound already.
+bool Rebind(TTarnObject*& Bound, TTarnObject* Obj, TObject* Control, TSFieldKind Kind, uint32_t Id)
+{
+    if (Obj == Bound)
+        return false;
+    if (Bound)
+        RemoveFieldListener(Bound, Control, Kind, static_cast<int32_t>(Id));
+    Bound = Obj;
+    AddFieldListener(Obj, Control, Kind, static_cast<int32_t>(Id), false);
+    return true;
+}
+
 const TObjMessage& AsObjMessage(const TMessage& Message)
 {
     return static_cast<const TObjMessage&>(Message);
@@ -351,12 +364,8 @@ void TkaEdit::SetZeroAsOne(bool Value)
 
 void TkaEdit::SetObject(TTarnObject* Obj)
 {
-    if (Obj == FObj)
+    if (!Rebind(FObj, Obj, this, FFieldKind, FFieldId))
         return;
-    if (FObj)
-        RemoveFieldListener(FObj, this, FFieldKind, static_cast<int32_t>(FFieldId));
-    FObj = Obj;
-    AddFieldListener(Obj, this, FFieldKind, static_cast<int32_t>(FFieldId), false);
     FindUpDown();
     ShowValue();
     Fire(OnDataChanged, this);
@@ -681,12 +690,8 @@ void TkaComboBox::SetImageMode(bool On)
 
 void TkaComboBox::SetObject(TTarnObject* Obj)
 {
-    if (Obj == FObj)
+    if (!Rebind(FObj, Obj, this, FFieldKind, FFieldId))
         return;
-    if (FObj)
-        RemoveFieldListener(FObj, this, FFieldKind, static_cast<int32_t>(FFieldId));
-    FObj = Obj;
-    AddFieldListener(Obj, this, FFieldKind, static_cast<int32_t>(FFieldId), false);
     if (!FObj)
         Items()->Clear();
     Reload();
@@ -847,12 +852,8 @@ void TkaCheckBox::BeforeDestruction()
 
 void TkaCheckBox::SetObject(TTarnObject* Obj)
 {
-    if (Obj == FObj)
+    if (!Rebind(FObj, Obj, this, FFieldKind, FFieldId))
         return;
-    if (FObj)
-        RemoveFieldListener(FObj, this, FFieldKind, static_cast<int32_t>(FFieldId));
-    FObj = Obj;
-    AddFieldListener(Obj, this, FFieldKind, static_cast<int32_t>(FFieldId), false);
     TUpdating Guard(FUpdateCount);
     ShowValue();
     Fire(OnDataChanged, this);

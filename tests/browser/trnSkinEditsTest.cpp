@@ -16,6 +16,7 @@
 #include "tarnobject/TarnImages.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/tarnobject/NotifyTestSupport.h"
 
 namespace {
 
@@ -118,14 +119,11 @@ public:
     }
 };
 
-class TrnSkinEdits : public testing::Test {
+class TrnSkinEdits : public NotifyFixture {
 protected:
     void SetUp() override
     {
-        InitTarnObject();
-        ObjSystemClosed = false;
-        New<TImagedata>(nullptr);
-        OpenNotifyWindow();
+        NotifyFixture::SetUp();
         InitDirty();
         TimerDelivery = true;
         AppClosing = false;
@@ -141,8 +139,7 @@ protected:
         Form->Free();
         Obj->Free();
         TheStatusList->Deliver();
-        CloseNotifyWindow();
-        FreeObject(Imagedata);
+        NotifyFixture::TearDown();
     }
 
     TkaEdit* PlaceEdit(TSFieldKind Kind)
