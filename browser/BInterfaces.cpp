@@ -1,0 +1,492 @@
+#include "browser/BInterfaces.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "Components/DataTreeview/DataStringTree.h"
+#include "Components/DataTreeview/DataTreeHeader.h"
+#include "browser/Browser.h"
+#include "browser/BrowserColumns.h"
+#include "platform/Forms.h"
+#include "tarnobject/Dirty.h"
+#include "tarnobject/ObjNotify.h"
+
+namespace {
+
+// Narrowest editor, so that a narrow cell can still be edited.
+constexpr int MinEditWidth = 30;
+// A cell with a level bar keeps the bar visible below the editor.
+constexpr int LevelBarHeight = 2;
+// Room in a combo's list for the item's margins, and for the swatch in image mode.
+constexpr int ItemTextMargin = 16;
+constexpr int ItemImageWidth = 32;
+
+// Focusing throws for a control whose form is hidden; an edit started from code on a
+// hidden form runs without the focus instead.
+bool CanTakeFocus(TWinControl* Control)
+{
+    TCustomForm* Form = GetParentForm(Control);
+    return Form && Form->Visible() && Form->Enabled() && Control->CanFocus();
+}
+
+void FocusTree(TWinControl* Tree)
+{
+    if (Tree && CanTakeFocus(Tree))
+        Tree->SetFocus();
+}
+
+bool IsEditKind(TSFieldKind Kind)
+{
+    switch (Kind) {
+    case FK_Text:
+    case FK_Byte:
+    case FK_Word:
+    case FK_SmallInt:
+    case FK_Integer:
+    case FK_LongWord:
+    case FK_TimeDate:
+    case FK_Single:
+    case FK_Pros1000:
+    case FK_ProsWord:
+    case FK_CalibrateValue:
+    case FK_ShortInt:
+    // The bit sets and dates have no editor of their own yet: they show their text in
+    // the plain editor, which writes nothing it cannot convert.
+    case Fk_LongBits:
+    case FK_ByteBits:
+    case FK_WordBits:
+    case FK_Date: return true;
+    default: return false;
+    }
+}
+
+bool IsComboKind(TSFieldKind Kind)
+{
+    return Kind == FK_WordKind || Kind == FK_ByteKind || Kind == FK_IntegerKind || Kind == FK_PackedPalettes;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// TBEdit
+
+TBEdit::TBEdit(TCustomTarnEditLink* Link) : TkaEdit(nullptr), FRefLink(Link), FLink(Link)
+{
+    SetShowHint(false);
+    SetParentShowHint(false);
+    SetBorderStyle(bsSingle);
+    SetBevelKind(bkFlat);
+    SetCtl3D(false);
+    SetAutoSize(false);
+    SetVisible(false);
+}
+
+void TBEdit::BeforeDestruction()
+{
+    if (FLink)
+        FLink->FEdit = nullptr;
+    DropLink();
+    inherited::BeforeDestruction();
+}
+
+void TBEdit::DropLink()
+{
+    FLink = nullptr;
+    FRefLink.Reset();
+}
+
+void TBEdit::CreateParams(TCreateParams& Params)
+{
+    inherited::CreateParams(Params);
+    switch (FLink ? FLink->FAlignment : taLeftJustify) {
+    case taLeftJustify: break;
+    case taRightJustify: Params.Style |= ES_RIGHT; break;
+    case taCenter: Params.Style |= ES_CENTER; break;
+    }
+}
+
+void TBEdit::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_KEYDOWN: WMKeyDown(Message); break;
+    case WM_CHAR:
+        // Enter, Escape and Tab were taken at key-down (Ctrl+Enter comes as a line feed).
+        if (Message.WParam == VK_TAB || Message.WParam == VK_ESCAPE || Message.WParam == '\n')
+            return;
+        inherited::Dispatch(Message);
+        break;
+    case WM_GETDLGCODE:
+        inherited::Dispatch(Message);
+        Message.Result |= DLGC_WANTARROWS | DLGC_WANTALLKEYS;
+        break;
+    case WM_CONTEXTMENU: break;
+    case CM_RELEASE: Free(); break;
+    default: inherited::Dispatch(Message);
+    }
+}
+
+void TBEdit::WMKeyDown(TMessage& Message)
+{
+    if (!FLink || !FLink->FTree) {
+        inherited::Dispatch(Message);
+        return;
+    }
+    const bool Multiline = FLink->MultilineNode();
+    const bool Ctrl = GetKeyState(VK_CONTROL) < 0;
+    switch (Message.WParam) {
+    case VK_RETURN:
+        if (!Multiline || Ctrl) {
+            FLink->FinishFromEditor();
+            return;
+        }
+        break;
+    case VK_ESCAPE: FLink->CancelFromEditor(); return;
+    case VK_UP:
+        if (!Multiline)
+            Message.WParam = VK_LEFT;
+        break;
+    case VK_DOWN:
+        if (!Multiline)
+            Message.WParam = VK_RIGHT;
+        break;
+    default: break;
+    }
+    inherited::Dispatch(Message);
+}
+
+// ---------------------------------------------------------------------------------------
+// TBCombo
+
+TBCombo::TBCombo(TCustomTarnEditLink* Link) : TkaComboBox(nullptr), FRefLink(Link), FLink(Link)
+{
+    SetShowHint(false);
+    SetParentShowHint(false);
+    SetBevelKind(bkFlat);
+    SetCtl3D(false);
+    SetVisible(false);
+}
+
+void TBCombo::BeforeDestruction()
+{
+    if (FLink)
+        FLink->FEdit = nullptr;
+    DropLink();
+    inherited::BeforeDestruction();
+}
+
+void TBCombo::DropLink()
+{
+    FLink = nullptr;
+    FRefLink.Reset();
+}
+
+void TBCombo::Dispatch(TMessage& Message)
+{
+    if (Message.Msg == CM_RELEASE) {
+        Free();
+        return;
+    }
+    inherited::Dispatch(Message);
+}
+
+void TBCombo::DropDown()
+{
+    inherited::DropDown();
+    AdjustDropDown();
+}
+
+void TBCombo::AdjustDropDown()
+{
+    if (!HandleAllocated())
+        return;
+    Canvas()->Font()->Assign(Font());
+    int Widest = 0;
+    for (int I = 0; I < Items()->Count(); ++I)
+        Widest = std::max(Widest, Canvas()->TextWidth(Items()->Strings(I)) + ItemTextMargin);
+    if (ImageMode())
+        Widest += ItemImageWidth;
+    SendMessageA(Handle(), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(std::max(Widest, Width())), 0);
+}
+
+void TBCombo::CloseUp()
+{
+    inherited::CloseUp();
+    // However the list closed, the edit is over.
+    if (FLink && !ComponentState().Contains(csDestroying))
+        FLink->FinishFromEditor();
+}
+
+// ---------------------------------------------------------------------------------------
+// TCustomTarnEditLink
+
+TCustomTarnEditLink::TCustomTarnEditLink(TTarnBrowser* ABrowser, TkaInIncField OnIncField, TkaOnSetField OnSetField,
+                                         char AStartChar, const TLParam& AParam)
+    : FParam(AParam), FStartChar(AStartChar)
+{
+    if (FParam.Options & LP_KeypadEntry)
+        FBrowser = ABrowser;
+    FEdit = CreateEditor(OnIncField, OnSetField);
+}
+
+TWinControl* TCustomTarnEditLink::CreateEditor(const TkaInIncField& OnIncField, const TkaOnSetField& OnSetField)
+{
+    const TSFieldKind Kind = FParam.FieldKind;
+    if (IsEditKind(Kind)) {
+        auto* Edit = New<TBEdit>(this);
+        Edit->SetFieldKind(Kind);
+        Edit->SetFieldId(FParam.FieldId);
+        Edit->SetFieldParam2(static_cast<uint16_t>(FParam.Index));
+        Edit->SetProsKind((FParam.Options & LP_Percent) != 0);
+        Edit->SetDivBy10Kind((FParam.Options & LP_DivBy10) != 0);
+        Edit->SetWheelInc((FParam.Options & LP_WheelInc) != 0);
+        Edit->SetZeroAsOne(FParam.ZeroAsOne != 0);
+        Edit->SetDmxStyle((FParam.Options & LP_DmxAddress) != 0);
+        Edit->OnSetField = OnSetField;
+        Edit->OnIncField = OnIncField;
+        return Edit;
+    }
+    if (IsComboKind(Kind)) {
+        auto* Combo = New<TBCombo>(this);
+        Combo->SetFieldKind(Kind);
+        Combo->SetFieldId(FParam.FieldId);
+        Combo->SetFieldParam2(static_cast<uint16_t>(FParam.Index));
+        using namespace std::placeholders;
+        Combo->OnKeyDown = std::bind(&TCustomTarnEditLink::ComboKeyDown, this, _1, _2, _3);
+        Combo->SetImageMode((FParam.Options & LP_RefImage) != 0);
+        if (OnSetField)
+            Combo->OnSetField = OnSetField;
+        else if (FBrowser)
+            Combo->OnSetField = std::bind(&TTarnBrowser::SetFieldForSelection, FBrowser, _1, _2, _3, _4, _5);
+        Combo->SetSorted((FParam.Options & LP_SortedItems) != 0);
+        return Combo;
+    }
+    AssertionFailed("Unknown Fieldkind for editor in Browser", BInterfacesPath, UnknownEditorAssertLine);
+}
+
+TCustomTarnEditLink::~TCustomTarnEditLink()
+{
+    TWinControl* Edit = FEdit;
+    if (!Edit)
+        return;
+    if (auto* E = dynamic_cast<TBEdit*>(Edit))
+        E->FLink = nullptr;
+    else if (auto* C = dynamic_cast<TBCombo*>(Edit))
+        C->FLink = nullptr;
+    if (Edit->HandleAllocated())
+        PostMessageA(Edit->Handle(), CM_RELEASE, 0, 0);
+    else
+        Edit->Free();
+}
+
+bool TCustomTarnEditLink::MultilineNode() const
+{
+    return FNode && FNode->States.Contains(nsMultiline);
+}
+
+void TCustomTarnEditLink::DropEditorLink()
+{
+    if (auto* E = dynamic_cast<TBEdit*>(FEdit))
+        E->DropLink();
+    else if (auto* C = dynamic_cast<TBCombo*>(FEdit))
+        C->DropLink();
+}
+
+void TCustomTarnEditLink::MarkCancelled()
+{
+    if (auto* E = dynamic_cast<TBEdit*>(FEdit))
+        E->SetCancelled(true);
+    else if (auto* C = dynamic_cast<TBCombo*>(FEdit))
+        C->SetCancelled(true);
+}
+
+void TCustomTarnEditLink::FinishFromEditor()
+{
+    if (FStopped || !FTree)
+        return;
+    // Ending lets go of the link, which may be its last reference.
+    TInterfacePtr<IDTEditLink> Self(this);
+    TCustomDataStringTree* T = FTree;
+    T->InvalidateNode(FNode);
+    T->EndEditNode();
+    FocusTree(T);
+}
+
+void TCustomTarnEditLink::CancelFromEditor()
+{
+    TInterfacePtr<IDTEditLink> Self(this);
+    MarkCancelled();
+    TCustomDataStringTree* T = FTree;
+    if (!T)
+        return;
+    T->CancelEditNode();
+    FocusTree(T);
+}
+
+void TCustomTarnEditLink::ComboKeyDown(TObject*, uint16_t& Key, TShiftState Shift)
+{
+    if (Key == VK_RETURN) {
+        Key = 0;
+        if (MultilineNode() && !Shift.Contains(ssCtrl))
+            return;
+        TInterfacePtr<IDTEditLink> Self(this);
+        if (FEdit) {
+            FEdit->Perform(OM_StoreEdit, 0, 0);
+            FEdit->Perform(OM_SetObject, 0, 0);
+        }
+        FinishFromEditor();
+    } else if (Key == VK_ESCAPE) {
+        Key = 0;
+        CancelFromEditor();
+    }
+}
+
+bool TCustomTarnEditLink::PrepareEdit(TBaseDataTree* ATree, PDataNode ANode, TColumnIndex AColumn)
+{
+    auto* StringTree = dynamic_cast<TCustomDataStringTree*>(ATree);
+    if (!StringTree || !FEdit) {
+        // The tree lets go of a link it cannot use; the editor must not keep it alive.
+        DropEditorLink();
+        return false;
+    }
+    FTree = StringTree;
+    FNode = ANode;
+    FColumn = AColumn;
+    std::wstring Text;
+    FTree->GetTextInfo(ANode, AColumn, FEdit->Font(), FTextBounds, Text);
+
+    TBiDiMode BiDi = FTree->BiDiMode();
+    FAlignment = FTree->Alignment();
+    TDataTreeColumns* Columns = FTree->Header()->Columns();
+    if (AColumn > NoColumn && Columns->IsValidColumn(AColumn)) {
+        BiDi = Columns->Items(AColumn)->BiDiMode();
+        FAlignment = Columns->Items(AColumn)->Alignment();
+    }
+    if (BiDi != bdLeftToRight && FAlignment != taCenter)
+        FAlignment = FAlignment == taLeftJustify ? taRightJustify : taLeftJustify;
+    FEdit->SetBiDiMode(BiDi);
+    FEdit->SetParent(FTree);
+
+    if (auto* E = dynamic_cast<TBEdit*>(FEdit)) {
+        E->Font()->SetStyle({});
+        // The alignment is a style of the edit window.
+        E->RecreateWnd();
+        E->HandleNeeded();
+        E->SetObject(FParam.Obj);
+        if ((FParam.StatusMask != 0 || FParam.DataMask != 0) && TheStatusList)
+            TheStatusList->Subscribe(FParam.Obj, E, static_cast<uint32_t>(FParam.StatusMask),
+                                     static_cast<uint32_t>(FParam.DataMask));
+    } else if (auto* C = dynamic_cast<TBCombo*>(FEdit)) {
+        C->SetObject(FParam.Obj);
+    }
+    return true;
+}
+
+void TCustomTarnEditLink::SetBounds(TRect R)
+{
+    if (FStopped || !FEdit || !FTree)
+        return;
+    int Left = R.Left;
+    int Right = R.Right;
+    FTree->Header()->Columns()->GetColumnBounds(FTree->FocusedNode(), FTree->FocusedColumn(), Left, Right);
+    R.Left = Left;
+    R.Right = Right;
+    if (FColumn == FTree->Header()->MainColumn() && FNode)
+        R.Left += static_cast<int>(FTree->GetNodeLevel(FNode) * FTree->Indent()) + FTree->Margin();
+
+    R.Left = std::max(R.Left, 0);
+    if (R.Width() < MinEditWidth) {
+        if (FAlignment == taRightJustify)
+            R.Left = R.Right - MinEditWidth;
+        else
+            R.Right = R.Left + MinEditWidth;
+    }
+    R.Right = std::min(R.Right, FTree->ClientWidth());
+    if (FParam.Options & LP_LevelBar)
+        R.Bottom -= LevelBarHeight;
+    FEdit->SetBoundsRect(R);
+
+    if (!dynamic_cast<TBEdit*>(FEdit))
+        return;
+    const int Offset = FTree->HasState(tsUseThemes) ? 3 : 2;
+    TRect Format = FEdit->ClientRect();
+    InflateRect(Format, Offset - FTree->TextMargin(), Offset);
+    if (!MultilineNode())
+        OffsetRect(Format, 0, FTextBounds.Top - FEdit->Top());
+    RECT Area{Format.Left, Format.Top, Format.Right, Format.Bottom};
+    SendMessageA(FEdit->Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Area));
+}
+
+TRect TCustomTarnEditLink::GetBounds()
+{
+    return FEdit ? FEdit->BoundsRect() : TRect{};
+}
+
+void TCustomTarnEditLink::ProcessMessage(TMessage& Message)
+{
+    if (FEdit && FEdit->WindowProc)
+        FEdit->WindowProc(Message);
+}
+
+bool TCustomTarnEditLink::BeginEdit()
+{
+    if (FStopped || !FEdit)
+        return false;
+    TInterfacePtr<IDTEditLink> Self(this);
+    FEdit->Show();
+    if (CanTakeFocus(FEdit))
+        FEdit->SetFocus();
+    if (auto* E = dynamic_cast<TBEdit*>(FEdit)) {
+        if (FStartChar != 0) {
+            E->SetText(std::string(1, FStartChar));
+            E->SetSelStart(1);
+        }
+    } else if (auto* C = dynamic_cast<TBCombo*>(FEdit)) {
+        C->SetDroppedDown(true);
+    }
+    return !FStopped;
+}
+
+bool TCustomTarnEditLink::EndEdit()
+{
+    if (FStopped || !FEdit)
+        return false;
+    // Dropping the editor's reference must not free this link while it still works.
+    TInterfacePtr<IDTEditLink> Self(this);
+    FStopped = true;
+    try {
+        if (auto* E = dynamic_cast<TBEdit*>(FEdit)) {
+            // The typed value is taken here rather than only when the editor loses the
+            // focus, which it does not when the tree cannot take the focus.
+            if (!E->Cancelled())
+                E->Commit();
+        } else if (auto* C = dynamic_cast<TBCombo*>(FEdit)) {
+            if (C->DroppedDown())
+                C->SetDroppedDown(false);
+        }
+        if (FEdit)
+            FEdit->Hide();
+    } catch (...) {
+        FStopped = false;
+        throw;
+    }
+    DropEditorLink();
+    return true;
+}
+
+bool TCustomTarnEditLink::CancelEdit()
+{
+    MarkCancelled();
+    if (FStopped || !FEdit)
+        return false;
+    TInterfacePtr<IDTEditLink> Self(this);
+    FStopped = true;
+    if (auto* C = dynamic_cast<TBCombo*>(FEdit); C && C->DroppedDown())
+        C->SetDroppedDown(false);
+    if (FEdit)
+        FEdit->Hide();
+    if (FTree)
+        FTree->CancelEditNode();
+    DropEditorLink();
+    return true;
+}

@@ -1,0 +1,888 @@
+#include "browser/BInterfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Components/DataTreeview/DataTreeHeader.h"
+#include "browser/Browser.h"
+#include "browser/InputBox.h"
+#include "kelbox/KelBoxes.h"
+#include "kelbox/KelHooks.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "tarnobject/Dirty.h"
+#include "tests/browser/BrowserFixture.h"
+#include "tests/kelbox/KelBoxesFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace {
+
+// The cells of an editable item, one per way a cell is activated.
+enum TCell : int32_t {
+    cName,     // FK_Text: the name, editable
+    cLevel,    // FK_Byte, editable
+    cNarrow,   // FK_Word, editable, 12 pixels wide
+    cMode,     // FK_ByteKind, editable
+    cFlag,     // FK_Bool, not editable: activating toggles it
+    cBit,      // FK_Byte with bit number 2: activating toggles bit 1
+    cCommand,  // FK_Special with LP_FieldCommand: activating runs the command
+    cDate,     // FK_Date, editable
+    cBits,     // Fk_LongBits, editable
+    cChanLevel,  // FK_ChanLevel: a level from the keypad
+    cKeypad,   // FK_Word with LP_KeypadEntry, editable
+    cColour,   // FK_Color: nothing
+    cCellCount
+};
+
+constexpr uint32_t LiveStatusBit = 0x01;
+constexpr uint32_t LiveDataBit = 0x02;
+
+// An object with one field per cell (the cell's number is its id), a switch that
+// refuses writes, and a record of the commands and channel levels it was given.
+class TEditItem : public TRealTime {
+    TARN_CLASS(TEditItem, TRealTime)
+public:
+    TEditItem() { EnsureSubObjects(); }
+
+    uint8_t Level = 0;
+    uint16_t Narrow = 0;
+    uint8_t Mode = 0;
+    uint8_t Flag = 0;
+    uint8_t Bits8 = 0;
+    double Date = 0;
+    uint32_t Bits = 0;
+    uint16_t Keypad = 0;
+    uint8_t Colour[3] = {};
+    bool Refuse = false;
+    int Commands = 0;
+    int Checks = 0;
+    std::vector<int> ChanLevels;
+
+    bool GetFieldPtr(TSFieldKind FieldKind, uint32_t Id, void*& P) override
+    {
+        switch (Id) {
+        case cLevel: P = &Level; break;
+        case cNarrow: P = &Narrow; break;
+        case cMode: P = &Mode; break;
+        case cFlag: P = &Flag; break;
+        case cBit: P = &Bits8; break;
+        case cDate: P = &Date; break;
+        case cBits: P = &Bits; break;
+        case cKeypad: P = &Keypad; break;
+        case cColour: P = &Colour; break;
+        default: return inherited::GetFieldPtr(FieldKind, Id, P);
+        }
+        return true;
+    }
+    uint16_t GetParams(TLParamDef& Arr, TParamsOpt&) override
+    {
+        AddParam(Arr, cName, FK_Text, 0, "Name", 100, LP_Editable, 0, 0, nullptr);
+        AddParam(Arr, cLevel, FK_Byte, cLevel, "Level", 50, LP_Editable, LiveStatusBit, LiveDataBit, nullptr);
+        AddParam(Arr, cNarrow, FK_Word, cNarrow, "Narrow", 12, LP_Editable, 0, 0, nullptr);
+        AddParam(Arr, cMode, FK_ByteKind, cMode, "Mode", 60, LP_Editable | LP_KeypadEntry, 0, 0, nullptr);
+        AddParam(Arr, cFlag, FK_Bool, cFlag, "Flag", 30, 0, 0, 0, nullptr);
+        AddParam(Arr, cBit, FK_Byte, cBit, "Bit", 30, 0, 0, 0, nullptr);
+        Arr[cBit].Number = 2;
+        AddParam(Arr, cCommand, FK_Special, cCommand, "Command", 40, LP_FieldCommand, 0, 0, nullptr);
+        AddParam(Arr, cDate, FK_Date, cDate, "Date", 60, LP_Editable, 0, 0, nullptr);
+        AddParam(Arr, cBits, Fk_LongBits, cBits, "Bits", 60, LP_Editable, 0, 0, nullptr);
+        AddParam(Arr, cChanLevel, FK_ChanLevel, cChanLevel, "Channel", 40, LP_ChanLevelEntry, 0, 0, nullptr);
+        AddParam(Arr, cKeypad, FK_Word, cKeypad, "Keypad", 40, LP_Editable | LP_KeypadEntry, 0, 0, nullptr);
+        AddParam(Arr, cColour, FK_Color, cColour, "Colour", 40, LP_Editable, 0, 0, nullptr);
+        return cCellCount;
+    }
+    std::string GetEnumText(TSFieldKind FieldKind, uint32_t Id, int32_t Index, int32_t& Value) override
+    {
+        static const char* const Modes[] = {"Off", "Dim", "Full"};
+        if (FieldKind != FK_ByteKind || Id != cMode)
+            return inherited::GetEnumText(FieldKind, Id, Index, Value);
+        if (Index < 0)
+            return Value >= 0 && Value < 3 ? Modes[Value] : "??";
+        if (Index >= 3)
+            return {};
+        Value = Index;
+        return Modes[Index];
+    }
+    bool CanSetField(bool IsIncrement, TSFieldKind& FieldKind, void* Data, uint32_t& Id) override
+    {
+        ++Checks;
+        if (FieldKind == FK_Special && Id == cCommand) {
+            ++Commands;
+            return false;
+        }
+        return !Refuse && inherited::CanSetField(IsIncrement, FieldKind, Data, Id);
+    }
+    void SetFieldValue(TSFieldKind FieldKind, uint32_t Id, const void* Data, bool Notify) override
+    {
+        if (FieldKind == FK_ChanLevel) {
+            ChanLevels.push_back(*static_cast<const uint8_t*>(Data));
+            return;
+        }
+        inherited::SetFieldValue(FieldKind, Id, Data, Notify);
+    }
+};
+
+// Another class: its mode and flag cells edit other fields.
+class TOtherItem : public TEditItem {
+    TARN_CLASS(TOtherItem, TEditItem)
+public:
+    uint16_t GetParams(TLParamDef& Arr, TParamsOpt& Opt) override
+    {
+        inherited::GetParams(Arr, Opt);
+        AddParam(Arr, cMode, FK_ByteKind, cLevel, "Other mode", 60, LP_Editable | LP_KeypadEntry, 0, 0, nullptr);
+        AddParam(Arr, cFlag, FK_Bool, cBit, "Other flag", 30, 0, 0, 0, nullptr);
+        return cCellCount;
+    }
+};
+
+// Keeps the last link the browser gives its tree in Last (not counted: it is read only
+// while the edit runs).
+void WatchLinks(TBaseDataTree* Tree, TCustomTarnEditLink*& Last)
+{
+    TDTCreateEditorEvent Browsers = Tree->OnCreateEditor;
+    Tree->OnCreateEditor = [Browsers, &Last](TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column,
+                                             TInterfacePtr<IDTEditLink>& EditLink) {
+        Browsers(Sender, Node, Column, EditLink);
+        Last = dynamic_cast<TCustomTarnEditLink*>(EditLink.Get());
+    };
+}
+
+void Pump()
+{
+    Application->ProcessMessages();
+}
+
+void SendKey(TWinControl* Control, uint16_t Key)
+{
+    SendMessageA(Control->Handle(), WM_KEYDOWN, Key, 1);
+}
+
+// The user types Text over the editor's selected text.
+void Type(TWinControl* Control, const std::string& Text)
+{
+    for (char C : Text)
+        SendMessageA(Control->Handle(), WM_CHAR, static_cast<uint8_t>(C), 1);
+}
+
+class BInterfacesTest : public BrowserFixture {
+protected:
+    void SetUp() override
+    {
+        BrowserFixture::SetUp();
+        ActiveInputBox = nullptr;
+        Items = New<TEditItem>();
+        Items->SetName("Items");
+        First = MakeItem<TEditItem>("First", Items);
+        Second = MakeItem<TEditItem>("Second", Items);
+        Third = MakeItem<TEditItem>("Third", Items);
+        Other = MakeItem<TOtherItem>("Other", Items);
+        Browser->SetWithColumns(true);
+        Browser->SetAsListView(true);
+        Browser->SetRootObject(Items);
+        Form->Show();
+        Pump();
+        WatchLinks(Tree, LastLink);
+    }
+    void TearDown() override
+    {
+        ActiveInputBox = nullptr;
+        FreeObject(Form);
+        Form = nullptr;
+        Pump();
+        FreeObject(Items);
+        TheStatusList->Deliver();
+        BrowserFixture::TearDown();
+    }
+
+    // Focuses Obj's cell, as a click on it does.
+    void FocusCell(TTarnObject* Obj, int32_t Column)
+    {
+        Focus(Obj);
+        Tree->SetFocusedColumn(Column);
+        Browser->ApplyColumnSetToHeader(Tree->FocusedNode(), Obj);
+    }
+    // Obj's cell is activated as by Enter.
+    void Activate(TTarnObject* Obj, int32_t Column, TShiftState Shift = {})
+    {
+        FocusCell(Obj, Column);
+        Browser->EditCell(0, Shift);
+    }
+    // The link of the running edit.
+    TCustomTarnEditLink* Link() { return Tree->IsEditing() ? LastLink : nullptr; }
+    TWinControl* Editor() { return Link() ? Link()->Edit() : nullptr; }
+    void SelectAlso(TTarnObject* Obj) { Tree->SetSelected(Browser->FindNode(Obj), true); }
+
+    TCustomTarnEditLink* LastLink = nullptr;
+    TEditItem* Items = nullptr;
+    TEditItem* First = nullptr;
+    TEditItem* Second = nullptr;
+    TEditItem* Third = nullptr;
+    TOtherItem* Other = nullptr;
+};
+
+// ---- the link and its editors ----
+
+TEST(TCustomTarnEditLinkTest, TheFieldKindChoosesTheEditor)
+{
+    struct TCase {
+        TSFieldKind Kind;
+        TClass Editor;
+    };
+    const TCase Cases[] = {
+        {FK_Text, TBEdit::StaticClass()},       {FK_Byte, TBEdit::StaticClass()},
+        {FK_Word, TBEdit::StaticClass()},       {FK_SmallInt, TBEdit::StaticClass()},
+        {FK_Integer, TBEdit::StaticClass()},    {FK_LongWord, TBEdit::StaticClass()},
+        {FK_TimeDate, TBEdit::StaticClass()},   {FK_Single, TBEdit::StaticClass()},
+        {FK_Pros1000, TBEdit::StaticClass()},   {FK_ProsWord, TBEdit::StaticClass()},
+        {FK_CalibrateValue, TBEdit::StaticClass()}, {FK_ShortInt, TBEdit::StaticClass()},
+        {Fk_LongBits, TBEdit::StaticClass()},   {FK_ByteBits, TBEdit::StaticClass()},
+        {FK_WordBits, TBEdit::StaticClass()},   {FK_Date, TBEdit::StaticClass()},
+        {FK_WordKind, TBCombo::StaticClass()},  {FK_ByteKind, TBCombo::StaticClass()},
+        {FK_IntegerKind, TBCombo::StaticClass()}, {FK_PackedPalettes, TBCombo::StaticClass()},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(C.Kind));
+        TLParam Param;
+        Param.FieldKind = C.Kind;
+        Param.FieldId = 7;
+        auto* Link = New<TCustomTarnEditLink>(nullptr, nullptr, nullptr, '\0', Param);
+        TInterfacePtr<IDTEditLink> Ref(Link);
+        ASSERT_NE(Link->Edit(), nullptr);
+        EXPECT_EQ(Link->Edit()->ClassType(), C.Editor);
+        EXPECT_FALSE(Link->Edit()->Visible());
+        EXPECT_EQ(Link->Browser(), nullptr);
+        EXPECT_FALSE(Link->Stopped());
+    }
+}
+
+TEST(TCustomTarnEditLinkTest, AKindWithoutEditorFailsTheAssertion)
+{
+    for (TSFieldKind Kind : {FK_Bool, FK_Special, FK_Color, FK_Graphic, FK_Guid}) {
+        TLParam Param;
+        Param.FieldKind = Kind;
+        try {
+            New<TCustomTarnEditLink>(nullptr, nullptr, nullptr, '\0', Param);
+            ADD_FAILURE() << "no assertion for kind " << static_cast<int>(Kind);
+        } catch (const EAssertionFailed& E) {
+            EXPECT_EQ(E.Text(), "Unknown Fieldkind for editor in Browser");
+            EXPECT_EQ(E.Path(), BInterfacesPath);
+            EXPECT_EQ(E.Line(), UnknownEditorAssertLine);
+        }
+    }
+}
+
+TEST(TCustomTarnEditLinkTest, TheEditorTakesTheParametersDisplayOptions)
+{
+    TLParam Param;
+    Param.FieldKind = FK_Word;
+    Param.FieldId = 3;
+    Param.Index = 9;
+    Param.Options = LP_WheelInc | LP_DivBy10 | LP_Percent | LP_DmxAddress;
+    Param.ZeroAsOne = 1;
+    auto* Link = New<TCustomTarnEditLink>(nullptr, nullptr, nullptr, '\0', Param);
+    TInterfacePtr<IDTEditLink> Ref(Link);
+    auto* Edit = dynamic_cast<TBEdit*>(Link->Edit());
+    ASSERT_NE(Edit, nullptr);
+    EXPECT_EQ(Edit->FieldKind(), FK_Word);
+    EXPECT_EQ(Edit->FieldId(), 3u);
+    EXPECT_EQ(Edit->FieldParam2(), 9);
+    EXPECT_TRUE(Edit->WheelInc());
+    EXPECT_TRUE(Edit->DivBy10Kind());
+    EXPECT_TRUE(Edit->ProsKind());
+    EXPECT_TRUE(Edit->DmxStyle());
+    EXPECT_TRUE(Edit->ZeroAsOne());
+
+    Param.FieldKind = FK_ByteKind;
+    Param.Options = LP_RefImage | LP_SortedItems;
+    auto* ComboLink = New<TCustomTarnEditLink>(nullptr, nullptr, nullptr, '\0', Param);
+    TInterfacePtr<IDTEditLink> ComboRef(ComboLink);
+    auto* Combo = dynamic_cast<TBCombo*>(ComboLink->Edit());
+    ASSERT_NE(Combo, nullptr);
+    EXPECT_TRUE(Combo->ImageMode());
+    EXPECT_TRUE(Combo->Sorted());
+    EXPECT_EQ(Combo->FieldParam2(), 9);
+}
+
+TEST(TCustomTarnEditLinkTest, AnEditorThatGoesFirstLetsGoOfItsLink)
+{
+    TLParam Param;
+    Param.FieldKind = FK_Text;
+    auto* Link = New<TCustomTarnEditLink>(nullptr, nullptr, nullptr, '\0', Param);
+    TInterfacePtr<IDTEditLink> Ref(Link);
+    // The editor's reference and this one.
+    EXPECT_EQ(Link->RefCount(), 2);
+    // An editor that goes first lets go of the link, which then has nothing to free.
+    Link->Edit()->Free();
+    EXPECT_EQ(Link->Edit(), nullptr);
+    EXPECT_EQ(Link->RefCount(), 1);
+}
+
+// ---- activating a cell ----
+
+TEST_F(BInterfacesTest, ActivatingACellActsByItsFieldKind)
+{
+    struct TCase {
+        TCell Cell;
+        bool Edits;  // an editor opens
+        TClass Editor;
+    };
+    const TCase Cases[] = {
+        {cName, true, TBEdit::StaticClass()},    {cLevel, true, TBEdit::StaticClass()},
+        {cNarrow, true, TBEdit::StaticClass()},  {cMode, true, TBCombo::StaticClass()},
+        {cDate, true, TBEdit::StaticClass()},    {cBits, true, TBEdit::StaticClass()},
+        {cKeypad, true, TBEdit::StaticClass()},  {cFlag, false, nullptr},
+        {cBit, false, nullptr},                  {cCommand, false, nullptr},
+        {cChanLevel, false, nullptr},            {cColour, false, nullptr},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(C.Cell));
+        Activate(First, C.Cell);
+        EXPECT_EQ(Tree->IsEditing(), C.Edits);
+        if (C.Edits) {
+            ASSERT_NE(Editor(), nullptr);
+            EXPECT_EQ(Editor()->ClassType(), C.Editor);
+            EXPECT_TRUE(Editor()->Visible());
+            EXPECT_EQ(Editor()->Parent(), Tree);
+            Tree->CancelEditNode();
+        }
+        EXPECT_FALSE(Tree->IsEditing());
+    }
+    // Flag toggled, bit 1 toggled, the command ran, nothing else changed.
+    EXPECT_EQ(First->Flag, 1);
+    EXPECT_EQ(First->Bits8, 0x02);
+    EXPECT_EQ(First->Commands, 1);
+    EXPECT_TRUE(First->ChanLevels.empty());
+    EXPECT_EQ(First->Colour[0], 0);
+}
+
+TEST_F(BInterfacesTest, ActivatingTogglesAgainAndAgain)
+{
+    Activate(First, cFlag);
+    Activate(First, cFlag);
+    Activate(First, cBit);
+    Activate(First, cBit);
+    Activate(First, cBit);
+    EXPECT_EQ(First->Flag, 0);
+    EXPECT_EQ(First->Bits8, 0x02);
+    EXPECT_EQ(Second->Flag, 0);
+}
+
+TEST_F(BInterfacesTest, OnlyAnEditableCellOpensAnEditor)
+{
+    FocusCell(First, cFlag);
+    Browser->StartEdit(0);
+    EXPECT_FALSE(Tree->IsEditing());
+    FocusCell(First, cLevel);
+    Browser->StartEdit(0);
+    EXPECT_TRUE(Tree->IsEditing());
+    Tree->CancelEditNode();
+
+    // Without columns nothing is edited in place.
+    Browser->SetWithColumns(false);
+    Focus(First);
+    Browser->StartEdit(0);
+    EXPECT_FALSE(Tree->IsEditing());
+}
+
+TEST_F(BInterfacesTest, OnEditDecidesAndSeesTheCell)
+{
+    std::vector<std::pair<TTarnObject*, uint32_t>> Asked;
+    bool Allow = false;
+    Browser->OnEdit = [&](TTarnBrowser* Sender, bool& A, TTarnObject* S, TSFieldKind FK, uint32_t Fid, TShiftState) {
+        EXPECT_EQ(Sender, Browser);
+        EXPECT_EQ(FK, Fid == cFlag ? FK_Bool : FK_Text);
+        Asked.emplace_back(S, Fid);
+        A = Allow;
+    };
+    Activate(First, cFlag);
+    Activate(First, cName);
+    EXPECT_EQ(First->Flag, 0);
+    EXPECT_FALSE(Tree->IsEditing());
+    Allow = true;
+    Activate(First, cFlag);
+    EXPECT_EQ(First->Flag, 1);
+    EXPECT_EQ(Asked, (std::vector<std::pair<TTarnObject*, uint32_t>>{{First, cFlag}, {First, 0}, {First, cFlag}}));
+}
+
+TEST_F(BInterfacesTest, AStartCharacterActivatesNothingButOpensTheEditorWithIt)
+{
+    FocusCell(First, cFlag);
+    Browser->EditCell('x', {});
+    EXPECT_EQ(First->Flag, 0);
+
+    FocusCell(First, cName);
+    Browser->StartEdit('Q');
+    ASSERT_TRUE(Tree->IsEditing());
+    auto* Edit = dynamic_cast<TBEdit*>(Editor());
+    ASSERT_NE(Edit, nullptr);
+    EXPECT_EQ(Edit->Text(), "Q");
+    EXPECT_EQ(Edit->SelStart(), 1);
+    SendKey(Edit, VK_ESCAPE);
+    EXPECT_EQ(First->GetName(), "First");
+
+    // The next edit starts with the field's text.
+    Browser->StartEdit(0);
+    ASSERT_TRUE(Tree->IsEditing());
+    EXPECT_EQ(Editor()->Text(), "First");
+    Type(Editor(), "Q");
+    SendKey(Editor(), VK_RETURN);
+    EXPECT_EQ(First->GetName(), "Q");
+}
+
+TEST_F(BInterfacesTest, ABooleanWithSeveralRowsSelectedTakesTheFocusedRowsNegation)
+{
+    Second->Flag = 1;
+    FocusCell(First, cFlag);
+    SelectAlso(Second);
+    SelectAlso(Third);
+    SelectAlso(Other);
+    ASSERT_EQ(Tree->SelectedCount(), 4u);
+    Browser->EditCell(0, {});
+    EXPECT_EQ(First->Flag, 1);
+    EXPECT_EQ(Second->Flag, 1);
+    EXPECT_EQ(Third->Flag, 1);
+    // Its cell there is another field.
+    EXPECT_EQ(Other->Flag, 0);
+    EXPECT_EQ(Other->Bits8, 0);
+    EXPECT_EQ(Tree->SelectedCount(), 4u);
+}
+
+TEST_F(BInterfacesTest, OnSetFieldTakesTheBooleansNewValue)
+{
+    std::vector<int> Values;
+    Browser->OnSetField = [&](TObject* Sender, TTarnObject* Obj, TSFieldKind Kind, uint32_t Id, void* Data) {
+        EXPECT_EQ(Sender, Browser);
+        EXPECT_EQ(Obj, Second);
+        EXPECT_EQ(Kind, FK_Bool);
+        EXPECT_EQ(Id, static_cast<uint32_t>(cFlag));
+        Values.push_back(*static_cast<uint8_t*>(Data));
+        return true;
+    };
+    Activate(Second, cFlag);
+    Second->Flag = 1;
+    Activate(Second, cFlag);
+    EXPECT_EQ(Values, (std::vector<int>{1, 0}));
+}
+
+// ---- the keypad ----
+
+class BInterfacesKeypadTest : public BInterfacesTest {
+protected:
+    void Keypad(const std::string& Text, bool Live = true)
+    {
+        if (!Box) {
+            Box = New<TInpBox>(Form);
+            Box->SetParent(Form);
+        }
+        Box->SetText(Text, true);
+        if (!Live)
+            Box->Consume();
+        ActiveInputBox = Box;
+    }
+    TInpBox* Box = nullptr;
+};
+
+TEST_F(BInterfacesKeypadTest, AKeypadEntryIsStoredInsteadOfOpeningTheEditor)
+{
+    Keypad("300");
+    Activate(First, cKeypad);
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(First->Keypad, 300);
+    EXPECT_TRUE(Box->IsConsumed());
+
+    // A used entry opens the editor, unless Alt takes it again.
+    Activate(First, cKeypad);
+    EXPECT_TRUE(Tree->IsEditing());
+    Tree->CancelEditNode();
+    First->Keypad = 0;
+    Activate(First, cKeypad, {ssAlt});
+    EXPECT_EQ(First->Keypad, 300);
+}
+
+TEST_F(BInterfacesKeypadTest, AKeypadNumberBeyondTheFieldIsRefusedAndKept)
+{
+    std::string Message;
+    ScriptedDialogs().AnswerShowModal([&](TObject* F) {
+        if (auto* Box = dynamic_cast<TMessageForm*>(F))
+            Message = Box->Message()->Caption();
+        return mrOk;
+    });
+    Keypad("70000");
+    Activate(First, cKeypad);
+    EXPECT_EQ(First->Keypad, 0);
+    EXPECT_FALSE(Box->IsConsumed());
+    EXPECT_EQ(Message, "Number is out of range!");
+    EXPECT_FALSE(Tree->IsEditing());
+}
+
+TEST_F(BInterfacesKeypadTest, AKeypadEntryGoesToEverySelectedRowOfTheSameField)
+{
+    Keypad("12");
+    FocusCell(First, cKeypad);
+    SelectAlso(Third);
+    SelectAlso(Other);
+    Browser->EditCell(0, {});
+    EXPECT_EQ(First->Keypad, 12);
+    EXPECT_EQ(Second->Keypad, 0);
+    EXPECT_EQ(Third->Keypad, 12);
+    EXPECT_EQ(Other->Keypad, 12);
+}
+
+TEST_F(BInterfacesKeypadTest, AKeypadLevelIsAPercentage)
+{
+    struct TCase {
+        std::string Entry;
+        std::vector<int> Levels;
+    };
+    const TCase Cases[] = {{"0", {0}}, {"50", {128}}, {"100", {255}}, {"101", {}}, {"-5", {}}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Entry);
+        First->ChanLevels.clear();
+        Keypad(C.Entry);
+        Activate(First, cChanLevel);
+        EXPECT_EQ(First->ChanLevels, C.Levels);
+    }
+    // Without an entry nothing is stored.
+    First->ChanLevels.clear();
+    Keypad("40", false);
+    Activate(First, cChanLevel);
+    EXPECT_TRUE(First->ChanLevels.empty());
+}
+
+TEST_F(BInterfacesKeypadTest, AKeypadLevelForSeveralRowsIsACheckedWrite)
+{
+    Second->Refuse = true;
+    Keypad("100");
+    FocusCell(First, cChanLevel);
+    SelectAlso(Second);
+    SelectAlso(Third);
+    const int ChecksBefore = Second->Checks;
+    Browser->EditCell(0, {});
+    EXPECT_EQ(First->ChanLevels, std::vector<int>{255});
+    EXPECT_EQ(Third->ChanLevels, std::vector<int>{255});
+    // The refusing object was asked and kept its level.
+    EXPECT_GT(Second->Checks, ChecksBefore);
+    EXPECT_TRUE(Second->ChanLevels.empty());
+}
+
+// ---- editing through the browser ----
+
+TEST_F(BInterfacesTest, EnterStoresTheTypedTextInTheObject)
+{
+    Activate(Second, cName);
+    ASSERT_TRUE(Tree->IsEditing());
+    TWinControl* Edit = Editor();
+    EXPECT_EQ(Edit->Text(), "Second");
+    Type(Edit, "Renamed");
+    SendKey(Edit, VK_RETURN);
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(Second->GetName(), "Renamed");
+    EXPECT_EQ(Text(Second, cName), "Renamed");
+    EXPECT_FALSE(Edit->Visible());
+    Pump();
+}
+
+TEST_F(BInterfacesTest, EscapeLeavesTheObjectUnchanged)
+{
+    Activate(Second, cLevel);
+    TWinControl* Edit = Editor();
+    Type(Edit, "42");
+    SendKey(Edit, VK_ESCAPE);
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(Second->Level, 0);
+    EXPECT_FALSE(Edit->Visible());
+    // Nor does the focus leaving the cancelled editor write anything.
+    Tree->SetFocus();
+    Pump();
+    EXPECT_EQ(Second->Level, 0);
+}
+
+TEST_F(BInterfacesTest, ARefusedWriteShowsTheObjectsValueAgain)
+{
+    Second->Level = 9;
+    Second->Refuse = true;
+    Activate(Second, cLevel);
+    auto* Edit = dynamic_cast<TBEdit*>(Editor());
+    ASSERT_NE(Edit, nullptr);
+    Type(Edit, "42");
+    SendKey(Edit, VK_RETURN);
+    EXPECT_EQ(Second->Level, 9);
+    EXPECT_EQ(Edit->Text(), "9");
+}
+
+TEST_F(BInterfacesTest, AComboStoresTheChosenValueWithEnter)
+{
+    Activate(Second, cMode);
+    auto* Combo = dynamic_cast<TBCombo*>(Editor());
+    ASSERT_NE(Combo, nullptr);
+    EXPECT_EQ(Combo->Items()->Count(), 3);
+    // The list is never narrower than the combo.
+    EXPECT_GE(SendMessageA(Combo->Handle(), CB_GETDROPPEDWIDTH, 0, 0), Combo->Width());
+    Combo->SetItemIndex(2);
+    SendKey(Combo, VK_RETURN);
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(Second->Mode, 2);
+    EXPECT_EQ(Combo->BoundObject(), nullptr);
+}
+
+TEST_F(BInterfacesTest, AComboWritesEverySelectedRowOfTheSameField)
+{
+    FocusCell(First, cMode);
+    SelectAlso(Third);
+    SelectAlso(Other);
+    Browser->EditCell(0, {});
+    auto* Combo = dynamic_cast<TBCombo*>(Editor());
+    ASSERT_NE(Combo, nullptr);
+    Combo->SetItemIndex(2);
+    SendKey(Combo, VK_RETURN);
+    EXPECT_EQ(First->Mode, 2);
+    EXPECT_EQ(Second->Mode, 0);
+    EXPECT_EQ(Third->Mode, 2);
+    // Its cell there is another field.
+    EXPECT_EQ(Other->Mode, 0);
+    EXPECT_EQ(Other->Level, 0);
+}
+
+TEST_F(BInterfacesTest, EscapeInAComboStoresNothing)
+{
+    Activate(Second, cMode);
+    auto* Combo = dynamic_cast<TBCombo*>(Editor());
+    ASSERT_NE(Combo, nullptr);
+    Combo->SetItemIndex(1);
+    SendKey(Combo, VK_ESCAPE);
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(Second->Mode, 0);
+}
+
+TEST_F(BInterfacesTest, AnEditEndsOrCancelsOnlyOnce)
+{
+    Activate(Second, cName);
+    auto* L = Link();
+    ASSERT_NE(L, nullptr);
+    TInterfacePtr<IDTEditLink> Ref(L);
+    Type(L->Edit(), "Once");
+    EXPECT_TRUE(Tree->EndEditNode());
+    EXPECT_TRUE(L->Stopped());
+    Second->SetName("Second");
+    EXPECT_FALSE(L->EndEdit());
+    EXPECT_FALSE(L->CancelEdit());
+    EXPECT_FALSE(L->BeginEdit());
+    EXPECT_EQ(Second->GetName(), "Second");
+    // Nor is it placed again.
+    const TRect Before = L->GetBounds();
+    L->SetBounds(TRect{0, 0, 5, 5});
+    EXPECT_EQ(L->GetBounds(), Before);
+}
+
+TEST_F(BInterfacesTest, StatusUpdatesDoNotOverwriteTypedText)
+{
+    Activate(Second, cLevel);
+    auto* Edit = dynamic_cast<TBEdit*>(Editor());
+    ASSERT_NE(Edit, nullptr);
+    EXPECT_NE(TheStatusList->Find(Edit, Second), nullptr);
+
+    Second->Level = 5;
+    Second->AddDataChanges(LiveDataBit);
+    TheStatusList->Deliver();
+    EXPECT_EQ(Edit->Text(), "5");
+
+    Type(Edit, "77");
+    Second->Level = 6;
+    Second->AddDataChanges(LiveDataBit);
+    TheStatusList->Deliver();
+    EXPECT_EQ(Edit->Text(), "77");
+    SendKey(Edit, VK_RETURN);
+    EXPECT_EQ(Second->Level, 77);
+}
+
+TEST_F(BInterfacesTest, UpAndDownMoveTheCaretNotTheRow)
+{
+    Activate(Second, cName);
+    auto* Edit = dynamic_cast<TBEdit*>(Editor());
+    ASSERT_NE(Edit, nullptr);
+    Edit->SetSelStart(2);
+    Edit->SetSelLength(0);
+    SendKey(Edit, VK_DOWN);
+    EXPECT_EQ(Edit->SelStart(), 3);
+    SendKey(Edit, VK_UP);
+    EXPECT_EQ(Edit->SelStart(), 2);
+    EXPECT_EQ(Browser->FocusedObject(), Second);
+    EXPECT_TRUE(Tree->IsEditing());
+}
+
+// ---- placement ----
+
+TEST_F(BInterfacesTest, ANarrowCellGetsAThirtyPixelEditorOnTheSideOfItsAlignment)
+{
+    struct TCase {
+        TAlignment Alignment;
+        TBiDiMode BiDi;
+        TAlignment Shown;
+        bool GrowsLeft;
+    };
+    const TCase Cases[] = {
+        {taLeftJustify, bdLeftToRight, taLeftJustify, false},
+        {taRightJustify, bdLeftToRight, taRightJustify, true},
+        {taCenter, bdLeftToRight, taCenter, false},
+        {taLeftJustify, bdRightToLeft, taRightJustify, true},
+        {taRightJustify, bdRightToLeft, taLeftJustify, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(C.Alignment) * 10 + static_cast<int>(C.BiDi));
+        FocusCell(Second, cNarrow);
+        TDataTreeColumn* Column = Tree->Header()->Columns()->Items(cNarrow);
+        Column->SetAlignment(C.Alignment);
+        Column->SetBiDiMode(C.BiDi);
+        int Left = 0;
+        int Right = 0;
+        Tree->Header()->Columns()->GetColumnBounds(Tree->FocusedNode(), cNarrow, Left, Right);
+        ASSERT_LT(Right - Left, 30);
+        Browser->StartEdit(0);
+        ASSERT_TRUE(Tree->IsEditing());
+        EXPECT_EQ(Link()->Alignment(), C.Shown);
+        const TRect R = Link()->GetBounds();
+        EXPECT_EQ(R.Width(), 30);
+        EXPECT_EQ(C.GrowsLeft ? R.Right : R.Left, C.GrowsLeft ? Right : Left);
+        Tree->CancelEditNode();
+    }
+}
+
+TEST_F(BInterfacesTest, TheEditorStaysWithinTheTree)
+{
+    Form->SetClientSize(150, 300);
+    Pump();
+    FocusCell(Second, cLevel);
+    Browser->StartEdit(0);
+    ASSERT_TRUE(Tree->IsEditing());
+    const TRect R = Link()->GetBounds();
+    EXPECT_LE(R.Right, Tree->ClientWidth());
+    EXPECT_GE(R.Left, 0);
+    Tree->CancelEditNode();
+
+    // The main column starts at the row's indent.
+    FocusCell(Second, cName);
+    Browser->StartEdit(0);
+    int Left = 0;
+    int Right = 0;
+    Tree->Header()->Columns()->GetColumnBounds(Tree->FocusedNode(), cName, Left, Right);
+    EXPECT_EQ(Link()->GetBounds().Left,
+              Left + static_cast<int>(Tree->GetNodeLevel(Tree->FocusedNode()) * Tree->Indent()) + Tree->Margin());
+}
+
+// ---- the double click ----
+
+TEST_F(BInterfacesTest, ADoubleClickTakesOnlyTheQueuedMouseMessagesUpToTheRelease)
+{
+    FocusCell(First, cFlag);
+    const HWND Wnd = Tree->Handle();
+    PostMessageA(Wnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    PostMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    PostMessageA(Wnd, WM_MOUSEMOVE, 0, MAKELPARAM(7, 7));
+    Browser->DoubleClickCell({ssLeft, ssDouble});
+    EXPECT_EQ(First->Flag, 1);
+    MSG Msg{};
+    ASSERT_TRUE(PeekMessageA(&Msg, Wnd, WM_MOUSEFIRST, WM_MOUSEWHEEL, PM_REMOVE));
+    EXPECT_EQ(Msg.message, static_cast<UINT>(WM_MOUSEMOVE));
+    EXPECT_EQ(Msg.lParam, MAKELPARAM(7, 7));
+    EXPECT_FALSE(PeekMessageA(&Msg, Wnd, WM_MOUSEFIRST, WM_MOUSEWHEEL, PM_REMOVE));
+
+    // With nothing queued it does not wait; a right double click activates nothing.
+    Browser->DoubleClickCell({ssRight, ssDouble});
+    EXPECT_EQ(First->Flag, 1);
+    Browser->DoubleClickCell({ssLeft, ssDouble});
+    EXPECT_EQ(First->Flag, 0);
+}
+
+// ---- boxes ----
+
+class BInterfacesBoxTest : public BrowserFixture {
+protected:
+    void SetUp() override
+    {
+        BrowserFixture::SetUp();
+        InitKelBoxes();
+        SetClock(&FakeClock);
+        BoxRoot = CreateKelBoxes(false);
+        Socket = New<TCaptureSocket>();
+        BoxRoot->OpenSockets(Socket);
+        BoxRoot->PollTimerObject()->SetEnabled(false);
+        BoxRoot->HandleReply(keltest::StatusReply(KO_Status, keltest::SampleReplyFields(2)), BoxAddress);
+        ASSERT_EQ(BoxRoot->GetSubCount(), 1);
+        Box = dynamic_cast<TKelBox*>(BoxRoot->GetSubObject(0));
+        ASSERT_NE(Box, nullptr);
+        Browser->SetWithColumns(true);
+        Browser->SetAsListView(true);
+        Browser->SetRootObject(BoxRoot);
+        Form->Show();
+        Pump();
+        Socket->Sent.clear();
+        WatchLinks(Tree, LastLink);
+    }
+    void TearDown() override
+    {
+        FreeObject(Form);
+        Form = nullptr;
+        Pump();
+        FreeObject(BoxRoot);
+        SetClock(nullptr);
+        CreateSetIpDialogHook = nullptr;
+        BrowserFixture::TearDown();
+    }
+
+    static constexpr uint32_t BoxAddress = IpOfOctets(127, 0, 0, 2);
+    TFakeClock FakeClock{5000000};
+    TKelBoxes* BoxRoot = nullptr;
+    TCaptureSocket* Socket = nullptr;
+    TKelBox* Box = nullptr;
+    TCustomTarnEditLink* LastLink = nullptr;
+};
+
+TEST_F(BInterfacesBoxTest, EditingABoxsNameSendsItsNewName)
+{
+    Focus(Box);
+    Tree->SetFocusedColumn(0);
+    Browser->EditCell(0, {});
+    ASSERT_TRUE(Tree->IsEditing());
+    auto* Edit = dynamic_cast<TBEdit*>(LastLink->Edit());
+    ASSERT_NE(Edit, nullptr);
+    EXPECT_EQ(Edit->Text(), Box->GetStoredName());
+    Type(Edit, "Stage Right");
+    SendKey(Edit, VK_RETURN);
+    ASSERT_EQ(Socket->Sent.size(), 1u);
+    const std::vector<uint8_t>& D = Socket->Sent[0].Bytes;
+    EXPECT_EQ(Socket->Sent[0].Port, KelCommandPort);
+    const std::vector<uint8_t> Expected = KelCommand(KO_SetName, Box->Mac(), NamePayload("Stage Right"));
+    EXPECT_EQ(D, Expected);
+}
+
+TEST_F(BInterfacesBoxTest, EscapeSendsNoName)
+{
+    Focus(Box);
+    Tree->SetFocusedColumn(0);
+    Browser->EditCell(0, {});
+    ASSERT_TRUE(Tree->IsEditing());
+    TWinControl* Edit = LastLink->Edit();
+    Type(Edit, "Stage Right");
+    SendKey(Edit, VK_ESCAPE);
+    Tree->SetFocus();
+    Pump();
+    EXPECT_TRUE(Socket->Sent.empty());
+}
+
+TEST_F(BInterfacesBoxTest, ActivatingTheIpCellOpensSetIp)
+{
+    int Opened = 0;
+    CreateSetIpDialogHook = [&]() -> std::unique_ptr<TSetIpDialogLink> {
+        ++Opened;
+        return nullptr;
+    };
+    Focus(Box);
+    Tree->SetFocusedColumn(2);
+    Browser->EditCell(0, {});
+    EXPECT_EQ(Opened, 1);
+    EXPECT_FALSE(Tree->IsEditing());
+}
+
+}  // namespace
