@@ -168,6 +168,24 @@ TEST_F(BrowserTest, TheAddProcGetsItsArgumentsInTheirOrder)
     EXPECT_EQ(Calls[0].Obj, Root);
     EXPECT_FALSE(Calls[0].Anyway);
     EXPECT_EQ(Tree->RootNodeCount(), 0u);
+
+    // In a tree the root's row is made, then opened: the hook fills it "anyway".
+    Calls.clear();
+    Browser->AddProc = [&](TTarnBrowser* T, TDataNode* Node, TTarnObject* S, bool Anyway) {
+        Calls.push_back({T, Node, S, Anyway});
+        T->STreeView1->SetHasChildren(Node, !Anyway);
+        return true;
+    };
+    ShowTree(false);
+    PDataNode RootRow = Browser->FindNode(Root);
+    ASSERT_EQ(Calls.size(), 2u);
+    for (const TCall& Call : Calls) {
+        EXPECT_EQ(Call.Tree, Browser);
+        EXPECT_EQ(Call.Node, RootRow);
+        EXPECT_EQ(Call.Obj, Root);
+    }
+    EXPECT_FALSE(Calls[0].Anyway);
+    EXPECT_TRUE(Calls[1].Anyway);
 }
 
 TEST_F(BrowserTest, AFocusChangeReportsTheObjectAndWhetherInsertIsAllowed)
