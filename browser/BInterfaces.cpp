@@ -456,10 +456,12 @@ bool TCustomTarnEditLink::EndEdit()
     FStopped = true;
     try {
         if (auto* E = dynamic_cast<TBEdit*>(FEdit)) {
-            // The typed value is taken here rather than only when the editor loses the
-            // focus, which it does not when the tree cannot take the focus.
+            // The typed value is taken here rather than when the editor loses the focus,
+            // which it does not when the tree cannot take the focus; leaving it afterwards
+            // must not write (or refuse) the same text once more.
             if (!E->Cancelled())
                 E->Commit();
+            E->SetCancelled(true);
         } else if (auto* C = dynamic_cast<TBCombo*>(FEdit)) {
             if (C->DroppedDown())
                 C->SetDroppedDown(false);

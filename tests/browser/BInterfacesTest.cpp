@@ -612,6 +612,28 @@ TEST_F(BInterfacesTest, ARefusedWriteShowsTheObjectsValueAgain)
     EXPECT_EQ(Edit->Text(), "9");
 }
 
+TEST_F(BInterfacesTest, ANumberBeyondTheFieldIsRefusedOnce)
+{
+    int Boxes = 0;
+    ScriptedDialogs().AnswerShowModal([&](TObject* F) {
+        if (auto* Box = dynamic_cast<TMessageForm*>(F)) {
+            ++Boxes;
+            EXPECT_EQ(Box->Message()->Caption(), "Number is out of range!");
+        }
+        return mrOk;
+    });
+    Second->Level = 9;
+    Activate(Second, cLevel);
+    TWinControl* Edit = Editor();
+    Type(Edit, "300");
+    SendKey(Edit, VK_RETURN);
+    Tree->SetFocus();
+    Pump();
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(Second->Level, 9);
+    EXPECT_EQ(Boxes, 1);
+}
+
 TEST_F(BInterfacesTest, AComboStoresTheChosenValueWithEnter)
 {
     Activate(Second, cMode);
