@@ -308,20 +308,6 @@ TEST(DataDrawTree, NodeWidthsComeFromTheApplication)
 
 namespace {
 
-// Painting: the client area as the tree paints it, and the pixels of one colour in a part.
-using TPicturePtr = std::unique_ptr<TBitmap, TObjectDeleter>;
-
-TPicturePtr PaintClient(TBaseDataTree* Tree)
-{
-    TPicturePtr Picture(New<TBitmap>());
-    Picture->SetPixelFormat(pf32bit);
-    Picture->SetSize(Tree->ClientWidth(), Tree->ClientHeight());
-    TRect Window = Tree->ClientRect();
-    OffsetRect(Window, -Tree->OffsetX(), -Tree->OffsetY());
-    Tree->PaintTree(Picture->Canvas(), Window, TPoint{0, 0}, DefaultRowPaintOptions);
-    return Picture;
-}
-
 // The columns x of the pixels of Color within R, left to right.
 std::vector<int> ColumnsOf(TBitmap* Picture, const TRect& R, TColor Color)
 {
@@ -357,7 +343,7 @@ TEST_F(StringTreePaintTest, EveryCellShowsItsOwnText)
     AddColumns({100, 100, 100});
     Texts = {{{1, 0}, L"WWW"}, {{1, 1}, L""}, {{1, 2}, L"MMM"}};
     PDataNode Node = Tree->AddChild(nullptr, IdData(1));
-    TPicturePtr Picture = PaintClient(Tree);
+    TBitmapPtr Picture = PaintClient(Tree);
     EXPECT_FALSE(ColumnsOf(Picture.get(), Cell(Node, 0), TextColor).empty());
     EXPECT_TRUE(ColumnsOf(Picture.get(), Cell(Node, 1), TextColor).empty());
     const std::vector<int> Third = ColumnsOf(Picture.get(), Cell(Node, 2), TextColor);
@@ -382,7 +368,7 @@ TEST_F(StringTreePaintTest, TheCellsTextColourFollowsItsState)
     std::vector<PDataNode> Nodes = AddChildren(Tree, nullptr, 4, 1);
     Tree->FCurrentHotNode = Nodes[2];
     Tree->SetSelected(Nodes[3], true);
-    TPicturePtr Picture = PaintClient(Tree);
+    TBitmapPtr Picture = PaintClient(Tree);
     const TColor Expected[] = {TextColor, 0x808080, 0xC000C0, clBlack};
     for (int I = 0; I < 4; ++I)
         EXPECT_FALSE(ColumnsOf(Picture.get(), Cell(Nodes[I], NoColumn), Expected[I]).empty()) << I + 1;
@@ -404,7 +390,7 @@ TEST_F(StringTreePaintTest, ATextTooWideForItsColumnIsShortened)
         EXPECT_EQ(Space, Tree->Header()->Columns()->Items(Column)->Width() - (Column == 0 ? 18 : 0) -
                              Tree->Margin() - 2 * Tree->TextMargin());
     };
-    TPicturePtr Picture = PaintClient(Tree);
+    TBitmapPtr Picture = PaintClient(Tree);
     EXPECT_EQ(Shortened, (std::vector<std::string>{"2/0", "2/1"}));
 
     // A centred text that fits stays centred; a shortened one starts at the left.
@@ -451,7 +437,7 @@ TEST_F(StringTreePaintTest, StaticTextFollowsTheNormalText)
     for (const TCase& C : Cases) {
         Tree->TreeOptions()->SetStringOptions(C.Options);
         Tree->SetAlignment(C.Alignment);
-        TPicturePtr Picture = PaintClient(Tree);
+        TBitmapPtr Picture = PaintClient(Tree);
         const std::vector<int> Static = ColumnsOf(Picture.get(), Cell(Nodes[0], NoColumn), StaticColor);
         EXPECT_EQ(!Static.empty(), C.ShownOnSingleLine) << C.Name;
         EXPECT_TRUE(ColumnsOf(Picture.get(), Cell(Nodes[1], NoColumn), StaticColor).empty()) << C.Name;
@@ -489,7 +475,7 @@ TEST_F(StringTreePaintTest, WithAutoSpanATextRunsOnOverEmptyCells)
     bool Shortened = false;
     Tree->OnShortenString = [&](TBaseDataTree*, TCanvas*, PDataNode, TColumnIndex, const std::wstring&, int, bool,
                                 std::wstring&, bool&) { Shortened = true; };
-    TPicturePtr Picture = PaintClient(Tree);
+    TBitmapPtr Picture = PaintClient(Tree);
     EXPECT_FALSE(Shortened);
     EXPECT_FALSE(ColumnsOf(Picture.get(), TRect{60, 0, 140, Tree->ClientHeight()}, TextColor).empty());
 }

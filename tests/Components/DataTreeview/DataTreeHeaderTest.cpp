@@ -8,6 +8,7 @@
 
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "tests/Components/DataTreeview/HeaderFixture.h"
+#include "tests/Components/DataTreeview/ReversingColumns.h"
 
 namespace {
 
@@ -458,42 +459,14 @@ TEST_F(HeaderTest, PressBetweenTwoColumnsResizesTheLeftOneUnlessItIsFixed)
 
 // --- per-row layouts ---
 
-// Columns that lay out rows with a user-data value of 1 in reverse order and twice as
-// wide; every other row keeps the header's layout.
-class TReversedColumns : public TDataTreeColumns {
-    TARN_CLASS(TReversedColumns, TDataTreeColumns)
+// Rows with a user-data value of 1 show the columns in reverse order and twice as wide.
+class TReversedColumns : public TReversingColumns {
+    TARN_CLASS(TReversedColumns, TReversingColumns)
 public:
-    using TDataTreeColumns::TDataTreeColumns;
+    explicit TReversedColumns(TDTHeader* AHeader) : TReversingColumns(AHeader, 2) {}
 
-    TColumnIndex GetColumnAndBounds(PDataNode Node, TPoint P, int& Left, int& Right, bool Relative) override
-    {
-        if (!Reversed(Node))
-            return inherited::GetColumnAndBounds(Node, P, Left, Right, Relative);
-        Left = Relative ? Tree()->OffsetX() : 0;
-        for (int I = Count() - 1; I >= 0; --I) {
-            Right = Left + 2 * Items(I)->Width();
-            if (P.X < Right)
-                return I;
-            Left = Right;
-        }
-        Right = Left;
-        return InvalidColumn;
-    }
-
-    void GetColumnBounds(PDataNode Node, TColumnIndex Column, int& Left, int& Right) override
-    {
-        if (!Reversed(Node) || Column == NoColumn) {
-            inherited::GetColumnBounds(Node, Column, Left, Right);
-            return;
-        }
-        Left = Tree()->OffsetX();
-        for (int I = Count() - 1; I > Column; --I)
-            Left += 2 * Items(I)->Width();
-        Right = Left + 2 * Items(Column)->Width();
-    }
-
-private:
-    bool Reversed(PDataNode Node)
+protected:
+    bool Reversed(PDataNode Node) override
     {
         return Node && *static_cast<int*>(Tree()->GetNodeData(Node)) == 1;
     }

@@ -28,16 +28,7 @@ protected:
     void SetUp() override
     {
         PaintTest::SetUp();
-        Images = MakeImages();
-        Tree->SetImages(Images.get());
-        Tree->SetStateImages(Images.get());
-        Tree->OnGetImageIndex = [this](TBaseDataTree*, PDataNode Node, TDTImageKind, TColumnIndex, bool&,
-                                       int& Index) {
-            if (IdOf(Tree, Node) == 11)
-                Index = 0;
-        };
-        TCustomDataTreeOptions* Options = Tree->TreeOptions();
-        Options->SetMiscOptions(Options->MiscOptions() + TDTMiscOptions{toCheckSupport});
+        ShowChecksAndImages([this](PDataNode Node, TDTImageKind) { return IdOf(Tree, Node) == 11 ? 0 : -1; });
         One = Tree->AddChild(nullptr, IdData(1));
         Eleven = Tree->AddChild(One, IdData(11));
         Tree->SetCheckType(Eleven, ctCheckBox);
@@ -51,7 +42,6 @@ protected:
         return Info;
     }
 
-    TImageListPtr Images;
     PDataNode One = nullptr;
     PDataNode Eleven = nullptr;
 };

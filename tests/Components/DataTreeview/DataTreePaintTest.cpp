@@ -22,20 +22,13 @@ protected:
     void SetUp() override
     {
         PaintTest::SetUp();
-        Images = MakeImages();
-        Tree->SetImages(Images.get());
-        Tree->SetStateImages(Images.get());
-        Tree->OnGetImageIndex = [this](TBaseDataTree*, PDataNode Node, TDTImageKind Kind, TColumnIndex, bool&,
-                                       int& Index) {
+        ShowChecksAndImages([this](PDataNode Node, TDTImageKind Kind) {
             if (IdOf(Tree, Node) != 11)
-                return;
+                return -1;
             if (Kind == ikState)
-                Index = 0;
-            else if (Kind == ikNormal || Kind == ikSelected)
-                Index = 1;
-        };
-        TCustomDataTreeOptions* Options = Tree->TreeOptions();
-        Options->SetMiscOptions(Options->MiscOptions() + TDTMiscOptions{toCheckSupport});
+                return 0;
+            return Kind == ikNormal || Kind == ikSelected ? 1 : -1;
+        });
         One = Tree->AddChild(nullptr, IdData(1));
         AddChildren(Tree, One, 2, 11);
         Two = Tree->AddChild(nullptr, IdData(2));
@@ -48,7 +41,6 @@ protected:
         Tree->SetFocusedNode(Two);
     }
 
-    TImageListPtr Images;
     PDataNode One = nullptr;
     PDataNode Two = nullptr;
     PDataNode Three = nullptr;
@@ -57,16 +49,11 @@ protected:
 TEST_F(PlainTreePaint, ShowsLinesButtonsImagesChecksAndTheSelectionAtTheirPlaces)
 {
     TBitmapPtr Picture = PaintClient(Tree);
-    const struct {
-        const char* What;
-        int X;
-        int Y;
-        TColor Expected;
-    } Cases[] = {
+    const TPixelCase Cases[] = {
         // Row of node 1 (0..17): the expanded button at 4..12 x 5..13 over the line.
         {"button frame", 4, 9, clRed},
         {"inside of the button", 5, 6, clWhite},
-        {"minus stroke", 8, 9, Rgb(clWindowText)},
+        {"minus stroke", 8, 9, clWindowText},
         {"no plus stroke when expanded", 8, 7, clWhite},
         {"line to the node", 15, 9, clRed},
         {"line down to the next sibling", 9, 16, clRed},
@@ -81,16 +68,15 @@ TEST_F(PlainTreePaint, ShowsLinesButtonsImagesChecksAndTheSelectionAtTheirPlaces
         {"line into the last child", 27, 40, clRed},
         {"no line below the last child", 27, 50, clWhite},
         // Row of node 2 (54..71): check box at 22, selection from 40 on.
-        {"check box frame", 24, 57, Rgb(clBtnShadow)},
-        {"check mark", 27, 62, Rgb(clBtnText)},
+        {"check box frame", 24, 57, clBtnShadow},
+        {"check mark", 27, 62, clBtnText},
         {"selection fill", 60, 55, 0xE0A000},
         {"right of the selection", 100, 60, clWhite},
         // Row of node 3 (72..89): a collapsed node shows the plus.
-        {"plus stroke", 8, 79, Rgb(clWindowText)},
+        {"plus stroke", 8, 79, clWindowText},
         {"below the rows", 150, 150, clWhite},
     };
-    for (const auto& Case : Cases)
-        EXPECT_EQ(PixelAt(Picture.get(), Case.X, Case.Y), Case.Expected) << Case.What;
+    ExpectPixels(Picture.get(), Cases);
     // The selection's border at its right edge, every other pixel under the dotted focus
     // rectangle.
     const TColor Border = 0x804000;
@@ -256,12 +242,7 @@ TEST_F(ColumnTreePaint, ARowWithALayoutOfItsOwnIsPaintedByIt)
 TEST_F(ColumnTreePaint, GridLinesSelectionAndTheAreaBelowTheRows)
 {
     TBitmapPtr Picture = PaintClient(Tree);
-    const struct {
-        const char* What;
-        int X;
-        int Y;
-        TColor Expected;
-    } Cases[] = {
+    const TPixelCase Cases[] = {
         {"horizontal grid line", 60, 17, 0x00C000},
         {"vertical grid line", 119, 5, 0x00C000},
         {"grid line of the last column", 299, 5, 0x00C000},
@@ -271,8 +252,7 @@ TEST_F(ColumnTreePaint, GridLinesSelectionAndTheAreaBelowTheRows)
         {"below the rows, a column with the tree colour", 50, 150, clWhite},
         {"below the rows, a column of its own colour", 250, 150, clYellow},
     };
-    for (const auto& Case : Cases)
-        EXPECT_EQ(PixelAt(Picture.get(), Case.X, Case.Y), Rgb(Case.Expected)) << Case.What;
+    ExpectPixels(Picture.get(), Cases);
 }
 
 TEST_F(ColumnTreePaint, TheCellVisibilityHookHidesACellInItsRow)

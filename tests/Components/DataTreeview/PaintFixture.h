@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "platform/Forms.h"
 #include "platform/ImageList.h"
 #include "tests/Components/DataTreeview/DataTreeFixture.h"
+#include "tests/Components/DataTreeview/ReversingColumns.h"
 
 // The colour of the square a cell of Column starts with.
 inline TColor MarkerColor(TColumnIndex Column)
@@ -29,40 +32,13 @@ constexpr int MarkerSize = 4;
 constexpr int ReversedRows = 100;
 
 // Rows whose id is ReversedRows or more show the columns in reverse index order.
-class TPaintColumns : public TDataTreeColumns {
-    TARN_CLASS(TPaintColumns, TDataTreeColumns)
+class TPaintColumns : public TReversingColumns {
+    TARN_CLASS(TPaintColumns, TReversingColumns)
 public:
-    using TDataTreeColumns::TDataTreeColumns;
+    explicit TPaintColumns(TDTHeader* AHeader) : TReversingColumns(AHeader, 1) {}
 
-    TColumnIndex GetColumnAndBounds(PDataNode Node, TPoint P, int& Left, int& Right, bool Relative) override
-    {
-        if (!Reversed(Node))
-            return inherited::GetColumnAndBounds(Node, P, Left, Right, Relative);
-        Left = Relative ? Tree()->OffsetX() : 0;
-        for (int I = Count() - 1; I >= 0; --I) {
-            Right = Left + Items(I)->Width();
-            if (P.X < Right)
-                return I;
-            Left = Right;
-        }
-        Right = Left;
-        return InvalidColumn;
-    }
-
-    void GetColumnBounds(PDataNode Node, TColumnIndex Column, int& Left, int& Right) override
-    {
-        if (!Reversed(Node) || !IsValidColumn(Column)) {
-            inherited::GetColumnBounds(Node, Column, Left, Right);
-            return;
-        }
-        Left = Tree()->OffsetX();
-        for (int I = Count() - 1; I > Column; --I)
-            Left += Items(I)->Width();
-        Right = Left + Items(Column)->Width();
-    }
-
-private:
-    bool Reversed(PDataNode Node) { return Node && IdOf(Tree(), Node) >= ReversedRows; }
+protected:
+    bool Reversed(PDataNode Node) override { return Node && IdOf(Tree(), Node) >= ReversedRows; }
 };
 
 class TPaintHeader : public TDTHeader {
@@ -115,11 +91,7 @@ protected:
     }
 };
 
-struct TBitmapFree {
-    void operator()(TObject* Object) const { Object->Free(); }
-};
-using TBitmapPtr = std::unique_ptr<TBitmap, TBitmapFree>;
-using TImageListPtr = std::unique_ptr<TImageList, TBitmapFree>;
+using TImageListPtr = std::unique_ptr<TImageList, TObjectDeleter>;
 
 // Two 16 x 16 images: 0 orange, 1 purple, each with a transparent one-pixel edge.
 constexpr TColor StateImageColor = 0x0080FF;
@@ -143,21 +115,23 @@ inline TImageListPtr MakeImages()
     return Images;
 }
 
-// The client area as the tree paints it, in a 32-bit bitmap.
-inline TBitmapPtr PaintClient(TBaseDataTree* Tree)
-{
-    TBitmapPtr Picture(New<TBitmap>());
-    Picture->SetPixelFormat(pf32bit);
-    Picture->SetSize(Tree->ClientWidth(), Tree->ClientHeight());
-    TRect Window = Tree->ClientRect();
-    OffsetRect(Window, -Tree->OffsetX(), -Tree->OffsetY());
-    Tree->PaintTree(Picture->Canvas(), Window, TPoint{0, 0}, DefaultRowPaintOptions);
-    return Picture;
-}
-
 inline TColor PixelAt(TBitmap* Picture, int X, int Y)
 {
     return Picture->Canvas()->Pixels(X, Y);
+}
+
+// A pixel a test expects in a painted picture, and what it shows there.
+struct TPixelCase {
+    const char* What;
+    int X;
+    int Y;
+    TColor Expected;
+};
+
+inline void ExpectPixels(TBitmap* Picture, std::span<const TPixelCase> Cases)
+{
+    for (const TPixelCase& Case : Cases)
+        EXPECT_EQ(PixelAt(Picture, Case.X, Case.Y), ColorToRGB(Case.Expected)) << Case.What;
 }
 
 // A form with a paint tree filling its client area.
@@ -192,6 +166,23 @@ protected:
         return Column;
     }
 
+    // Check boxes, and the test images as the tree's normal and state images: ImageIndex
+    // answers a row's image of a kind, or -1 for none.
+    void ShowChecksAndImages(std::function<int(PDataNode, TDTImageKind)> ImageIndex)
+    {
+        Images = MakeImages();
+        Tree->SetImages(Images.get());
+        Tree->SetStateImages(Images.get());
+        Tree->OnGetImageIndex = [ImageIndex](TBaseDataTree*, PDataNode Node, TDTImageKind Kind, TColumnIndex, bool&,
+                                             int& Index) {
+            if (const int Image = ImageIndex(Node, Kind); Image >= 0)
+                Index = Image;
+        };
+        TCustomDataTreeOptions* Options = Tree->TreeOptions();
+        Options->SetMiscOptions(Options->MiscOptions() + TDTMiscOptions{toCheckSupport});
+    }
+
     TFormPtr Form;
     TPaintTree* Tree = nullptr;
+    TImageListPtr Images;
 };
