@@ -1,0 +1,169 @@
+#include "browser/Browser.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "browser/VisibleCells.h"
+#include "platform/Timer.h"
+#include "tests/browser/BrowserFixture.h"
+
+namespace {
+
+TRect Union(const TRect& A, const TRect& B)
+{
+    return TRect{std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+                 std::max(A.Bottom, B.Bottom)};
+}
+
+class BrowserRepaintTest : public BrowserFixture {
+protected:
+    // A list of real-time objects with columns, painted once.
+    void BuildLive(int Count)
+    {
+        Root = MakeItem("Root");
+        for (int I = 0; I < Count; ++I)
+            Lives.push_back(MakeItem<TLiveItem>("Live " + std::to_string(I), Root));
+        ShowList(true);
+        Paint();
+    }
+    // A cell as the tree lays it out (its display rectangle leaves out the last column).
+    TRect CellRect(TTarnObject* Obj, TColumnIndex Column)
+    {
+        TRect R = Tree->GetDisplayRect(Browser->FindNode(Obj), Column, false);
+        ++R.Right;
+        return R;
+    }
+    std::vector<TRect> ListedRects(TTarnObject* Obj)
+    {
+        std::vector<TRect> Result;
+        TVisibleColl* Cells = Browser->VisibleCells();
+        for (int32_t I = 0; I < Cells->Count(); ++I)
+            if (Cells->Item(I)->Obj == Obj)
+                Result.push_back(Cells->Item(I)->Rect);
+        std::sort(Result.begin(), Result.end(), [](const TRect& L, const TRect& R) { return L.Left < R.Left; });
+        return Result;
+    }
+    TRect UpdateRect()
+    {
+        RECT R{};
+        GetUpdateRect(Tree->Handle(), &R, FALSE);
+        return TRect{R.left, R.top, R.right, R.bottom};
+    }
+    void Deliver(TTarnObject* Obj, uint32_t StatusBits, uint32_t DataBits)
+    {
+        if (StatusBits)
+            TheStatusList->AddStatusChanges(Obj, StatusBits);
+        if (DataBits)
+            TheStatusList->AddDataChanges(Obj, DataBits);
+        DeliverToListener(Browser);
+    }
+
+    std::vector<TLiveItem*> Lives;
+};
+
+TEST_F(BrowserRepaintTest, AfterAPaintEveryShownCellIsListedAndItsObjectSubscribed)
+{
+    BuildLive(2);
+    for (int Zoom : {100, 150}) {
+        Browser->SetZoom(Zoom);
+        Paint();
+        for (TLiveItem* Live : Lives) {
+            EXPECT_EQ(ListedRects(Live),
+                      (std::vector<TRect>{CellRect(Live, 0), CellRect(Live, 1), CellRect(Live, 2)}))
+                << Zoom;
+            TStatusDirty* Entry = TheStatusList->Find(Browser, Live);
+            ASSERT_NE(Entry, nullptr);
+            EXPECT_EQ(Entry->StatusMask, TLiveItem::StatusBit);
+            EXPECT_EQ(Entry->DataMask, TLiveItem::DataBit);
+        }
+    }
+}
+
+TEST_F(BrowserRepaintTest, ChangesWithin50msAreRepaintedOnceAsTheirUnion)
+{
+    BuildLive(2);
+    TLiveItem* Live = Lives[1];
+    Deliver(Live, TLiveItem::StatusBit, 0);
+    EXPECT_EQ(Browser->PendingRect(), CellRect(Live, 1));
+    EXPECT_TRUE(Browser->Timer1->Enabled());
+    Deliver(Live, 0, TLiveItem::DataBit);
+    Deliver(Live, TLiveItem::StatusBit, 0);
+    const TRect Expected = Union(CellRect(Live, 1), CellRect(Live, 2));
+    EXPECT_EQ(Browser->PendingRect(), Expected);
+
+    ValidateRect(Tree->Handle(), nullptr);
+    Browser->Timer1Timer(Browser->Timer1);
+    EXPECT_FALSE(Browser->Timer1->Enabled());
+    EXPECT_TRUE(Browser->RectEmpty());
+    EXPECT_EQ(UpdateRect(), Expected);
+}
+
+TEST_F(BrowserRepaintTest, OnlyTheCellsAChangeConcernsAreRepainted)
+{
+    BuildLive(2);
+    TLiveItem* Live = Lives[0];
+    EXPECT_TRUE(Browser->InvalidateObjectCells(Live, 0x80, true, 0x80));
+    EXPECT_TRUE(Browser->RectEmpty());
+    EXPECT_FALSE(Browser->Timer1->Enabled());
+
+    Broadcast(OM_DataChanged, Live);
+    EXPECT_EQ(Browser->PendingRect(), Union(CellRect(Live, 0), CellRect(Live, 2)));
+}
+
+TEST_F(BrowserRepaintTest, RowsBelowTheWindowAreNeitherListedNorSubscribed)
+{
+    BuildLive(40);
+    TLiveItem* Hidden = Lives.back();
+    EXPECT_EQ(TheStatusList->Find(Browser, Hidden), nullptr);
+    EXPECT_NE(TheStatusList->Find(Browser, Lives.front()), nullptr);
+    EXPECT_LT(Browser->VisibleCells()->Count(), 3 * 40);
+    EXPECT_FALSE(Browser->InvalidateObjectCells(Hidden, 0, false, 0));
+    Broadcast(OM_DataChanged, Hidden);
+    EXPECT_TRUE(Browser->RectEmpty());
+}
+
+TEST_F(BrowserRepaintTest, APaintWithChangesWaitingKeepsTheListForTheNextPaint)
+{
+    BuildLive(2);
+    int Rebuilds = 0;
+    Browser->OnVisibleChanged = [&](TObject*) { ++Rebuilds; };
+    TheStatusList->AddStatusChanges(Lives[0], TLiveItem::StatusBit);
+    Paint();
+    EXPECT_EQ(Rebuilds, 0);
+    EXPECT_EQ(Browser->PendingRect(), CellRect(Lives[0], 1));
+    Browser->Timer1Timer(Browser->Timer1);
+    Paint();
+    EXPECT_EQ(Rebuilds, 1);
+}
+
+TEST_F(BrowserRepaintTest, CellsWithoutAnObjectOfTheirOwnAreOneAreaOfTheRow)
+{
+    Root = MakeItem("Root");
+    TTestItem* Item = MakeItem("Item", Root);
+    Browser->SetOnGetPDef([](TTarnObject*, TLParamDef& Arr, TParamsOpt&, bool& DoDefault, uint32_t) -> uint16_t {
+        DoDefault = false;
+        AddParam(Arr, 0, FK_Text, 0, "Name", 80, 0, 0, 0, nullptr);
+        AddParam(Arr, 1, FK_Word, 1, "Value", 60, 0, 0, 0, nullptr);
+        return 2;
+    });
+    ShowList(true);
+    Paint();
+    EXPECT_EQ(ListedRects(Item), std::vector<TRect>{Union(CellRect(Item, 0), CellRect(Item, 1))});
+
+    Browser->SetWithColumns(false);
+    Paint();
+    EXPECT_EQ(ListedRects(Item), std::vector<TRect>{Tree->GetDisplayRect(Browser->FindNode(Item), NoColumn, false)});
+}
+
+TEST_F(BrowserRepaintTest, NoSubscriptionOutlivesTheFrame)
+{
+    BuildLive(1);
+    ASSERT_NE(TheStatusList->Find(Browser, Lives[0]), nullptr);
+    TObject* Gone = Browser;
+    FreeObject(Form);
+    Form = nullptr;
+    EXPECT_EQ(TheStatusList->FindListener(Gone), nullptr);
+}
+
+}  // namespace
