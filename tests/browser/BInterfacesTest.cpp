@@ -634,6 +634,24 @@ TEST_F(BInterfacesTest, ANumberBeyondTheFieldIsRefusedOnce)
     EXPECT_EQ(Boxes, 1);
 }
 
+TEST_F(BInterfacesTest, BitSetsAndDatesShowTheirTextButWriteNothingTyped)
+{
+    for (TCell Cell : {cBits, cDate}) {
+        SCOPED_TRACE(static_cast<int>(Cell));
+        Second->Bits = 5;
+        Second->Date = 45000;
+        Activate(Second, Cell);
+        TWinControl* Edit = Editor();
+        ASSERT_NE(Edit, nullptr);
+        EXPECT_EQ(Edit->Text(), Second->GetFieldText(Cell == cBits ? Fk_LongBits : FK_Date, Cell, 0, 0));
+        Type(Edit, "12");
+        SendKey(Edit, VK_RETURN);
+        EXPECT_FALSE(Tree->IsEditing());
+        EXPECT_EQ(Second->Bits, 5u);
+        EXPECT_EQ(Second->Date, 45000);
+    }
+}
+
 TEST_F(BInterfacesTest, AComboStoresTheChosenValueWithEnter)
 {
     Activate(Second, cMode);
@@ -700,6 +718,11 @@ TEST_F(BInterfacesTest, AnEditEndsOrCancelsOnlyOnce)
 
 TEST_F(BInterfacesTest, StatusUpdatesDoNotOverwriteTypedText)
 {
+    // Only a cell with a status or data interest subscribes its editor.
+    Activate(Second, cName);
+    EXPECT_EQ(TheStatusList->Find(Editor(), Second), nullptr);
+    Tree->CancelEditNode();
+
     Activate(Second, cLevel);
     auto* Edit = dynamic_cast<TBEdit*>(Editor());
     ASSERT_NE(Edit, nullptr);
