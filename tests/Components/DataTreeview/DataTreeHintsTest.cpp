@@ -74,6 +74,34 @@ protected:
         return Window.get();
     }
 
+    struct TMeasuredHint {
+        TDataTreeHintWindow* Window;
+        TRect Rect;
+    };
+
+    // A fresh hint window and the rectangle it takes at the screen's origin for the hint
+    // Info describes, at most 400 pixels wide.
+    TMeasuredHint MeasureHint(const THintInfo& Info)
+    {
+        TDataTreeHintWindow* Hint = MakeWindow();
+        return {Hint, Hint->CalcHintRect(400, Info.HintStr, Info.HintData)};
+    }
+
+    // The point near the bottom left of the client area, in the last row's first cell.
+    TPoint BottomLeft() const { return {30, Tree->ClientHeight() - 5}; }
+
+    // The hint there, shown with its top left at (100, 100); nil when the tree gives none.
+    TDataTreeHintWindow* ShowBottomHint()
+    {
+        THintInfo Info;
+        if (AskHint(BottomLeft(), Info) != 0)
+            return nullptr;
+        auto [Hint, R] = MeasureHint(Info);
+        OffsetRect(R, 100, 100);
+        Hint->ActivateHint(R, Info.HintStr);
+        return Hint;
+    }
+
     std::vector<PDataNode> Nodes;
     std::unique_ptr<TDataTreeHintWindow, TObjectDeleter> Window;
 };
@@ -96,8 +124,7 @@ TEST_F(HintsTest, ACellCutOffAtItsColumnEdgeGetsATooltipOverItsText)
     EXPECT_TRUE(Tree->HasState(tsHint));
 
     // The window lies one pixel around the text and shows all of it.
-    TDataTreeHintWindow* Hint = MakeWindow();
-    const TRect R = Hint->CalcHintRect(400, Info.HintStr, Info.HintData);
+    const auto [Hint, R] = MeasureHint(Info);
     EXPECT_EQ(R, (TRect{-1, -1, Text.Width() + 1, Text.Height() + 1}));
     EXPECT_EQ(Hint->HintData().HintText, LongText);
 }
@@ -111,8 +138,7 @@ TEST_F(HintsTest, ATooltipTextFromTheApplicationIsShownAndSizedInFull)
     const TRect Text = Tree->GetDisplayRect(Nodes[0], 0, true, true);
     THintInfo Info;
     ASSERT_EQ(AskHint({Text.Left + 10, Text.Top + 2}, Info), 0);
-    TDataTreeHintWindow* Hint = MakeWindow();
-    const TRect R = Hint->CalcHintRect(400, Info.HintStr, Info.HintData);
+    const auto [Hint, R] = MeasureHint(Info);
     EXPECT_EQ(Hint->HintData().HintText, Replaced);
     EXPECT_EQ(R.Width(), TextWidthIn(Tree->Font(), Replaced) + 2 * Tree->TextMargin() + 2);
     EXPECT_EQ(R.Height(), Text.Height() + 2);
@@ -187,8 +213,7 @@ TEST_F(HintsTest, TheHeaderShowsTheHintOfTheColumnUnderThePointer)
     Expected.Right = 160;
     EXPECT_EQ(Info.CursorRect, Expected);
 
-    TDataTreeHintWindow* Hint = MakeWindow();
-    const TRect R = Hint->CalcHintRect(400, Info.HintStr, Info.HintData);
+    const auto [Hint, R] = MeasureHint(Info);
     EXPECT_EQ(Hint->HintData().HintText, L"Second column");
     EXPECT_EQ(R.Left, 0);
     EXPECT_EQ(R.Top, 0);
@@ -246,8 +271,7 @@ TEST_F(HintsTest, ANodeHintCoversTheCellBelowWhichItShows)
     EXPECT_EQ(Info.CursorRect, (TRect{60, Cell.Top, 160, Cell.Bottom}));
     EXPECT_GE(Info.HintPos.Y, Tree->ClientToScreen({0, Cell.Bottom}).Y + 2);
 
-    TDataTreeHintWindow* Hint = MakeWindow();
-    const TRect R = Hint->CalcHintRect(400, Info.HintStr, Info.HintData);
+    const auto [Hint, R] = MeasureHint(Info);
     EXPECT_EQ(Hint->HintData().HintText, L"Hint of 2/1");
     // One line of the hint font, with room for the frame.
     HDC DC = CreateCompatibleDC(nullptr);
@@ -351,9 +375,8 @@ TEST_F(HintsTest, AHintPartlyBelowTheDesktopMovesUp)
 {
     Tree->SetHintMode(hmHintAndDefault);
     THintInfo Info;
-    ASSERT_EQ(AskHint({30, Tree->ClientHeight() - 5}, Info), 0);
-    TDataTreeHintWindow* Hint = MakeWindow();
-    TRect R = Hint->CalcHintRect(400, Info.HintStr, Info.HintData);
+    ASSERT_EQ(AskHint(BottomLeft(), Info), 0);
+    auto [Hint, R] = MeasureHint(Info);
     const int Bottom = GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN);
     OffsetRect(R, 100, Bottom - R.Height() / 2);
     Hint->ActivateHint(R, Info.HintStr);
@@ -367,12 +390,8 @@ TEST_F(HintsTest, AHintPartlyBelowTheDesktopMovesUp)
 TEST_F(HintsTest, KeysAndNonClientMovesLeaveTheHintShowing)
 {
     Tree->SetHintMode(hmHintAndDefault);
-    THintInfo Info;
-    ASSERT_EQ(AskHint({30, Tree->ClientHeight() - 5}, Info), 0);
-    TDataTreeHintWindow* Hint = MakeWindow();
-    TRect R = Hint->CalcHintRect(400, Info.HintStr, Info.HintData);
-    OffsetRect(R, 100, 100);
-    Hint->ActivateHint(R, Info.HintStr);
+    TDataTreeHintWindow* Hint = ShowBottomHint();
+    ASSERT_NE(Hint, nullptr);
     struct TCase {
         UINT Message;
         bool Hides;
@@ -407,12 +426,8 @@ TEST_F(HintsTest, AnimationsStepWithTheWindowTimerAndTheProgramsClock)
         ASSERT_EQ(Tree->DoGetAnimationType(), C.Animation);
         Tree->SetHintMode(hmHintAndDefault);
         Tree->ClearLastHintRect();
-        THintInfo Info;
-        ASSERT_EQ(AskHint({30, Tree->ClientHeight() - 5}, Info), 0);
-        TDataTreeHintWindow* Hint = MakeWindow();
-        TRect R = Hint->CalcHintRect(400, Info.HintStr, Info.HintData);
-        OffsetRect(R, 100, 100);
-        Hint->ActivateHint(R, Info.HintStr);
+        TDataTreeHintWindow* Hint = ShowBottomHint();
+        ASSERT_NE(Hint, nullptr);
         EXPECT_TRUE(Hint->Animating()) << int(C.Animation);
         Fake.Advance(C.Duration / 2);
         SendMessageA(Hint->Handle(), WM_TIMER, dtv::HintAnimationTimer, 0);
@@ -428,12 +443,8 @@ TEST_F(HintsTest, HidingTheWindowStopsItsAnimation)
 {
     Tree->SetHintAnimation(hatSlide);
     Tree->SetHintMode(hmHintAndDefault);
-    THintInfo Info;
-    ASSERT_EQ(AskHint({30, Tree->ClientHeight() - 5}, Info), 0);
-    TDataTreeHintWindow* Hint = MakeWindow();
-    TRect R = Hint->CalcHintRect(400, Info.HintStr, Info.HintData);
-    OffsetRect(R, 100, 100);
-    Hint->ActivateHint(R, Info.HintStr);
+    TDataTreeHintWindow* Hint = ShowBottomHint();
+    ASSERT_NE(Hint, nullptr);
     ASSERT_TRUE(Hint->Animating());
     ShowWindow(Hint->Handle(), SW_HIDE);
     EXPECT_FALSE(Hint->Animating());
@@ -444,12 +455,8 @@ TEST_F(HintsTest, ATreeThatGoesTakesItsHintWithIt)
 {
     Tree->SetHintMode(hmHintAndDefault);
     Tree->SetHintAnimation(hatFade);
-    THintInfo Info;
-    ASSERT_EQ(AskHint({30, Tree->ClientHeight() - 5}, Info), 0);
-    TDataTreeHintWindow* Hint = MakeWindow();
-    TRect R = Hint->CalcHintRect(400, Info.HintStr, Info.HintData);
-    OffsetRect(R, 100, 100);
-    Hint->ActivateHint(R, Info.HintStr);
+    TDataTreeHintWindow* Hint = ShowBottomHint();
+    ASSERT_NE(Hint, nullptr);
     ASSERT_TRUE(IsWindowVisible(Hint->Handle()));
     Form.reset();
     EXPECT_EQ(Hint->HintData().Tree, nullptr);
