@@ -4,18 +4,12 @@
 // must cover what it reads.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 
+#include "fuzz/FuzzChecks.h"
 #include "platform/ImageFiles.h"
 
 namespace {
-void Check(bool Condition)
-{
-    if (!Condition)
-        std::abort();
-}
-
 void Bitmap(std::span<const uint8_t> Data)
 {
     try {

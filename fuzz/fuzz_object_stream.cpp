@@ -5,31 +5,13 @@
 // to its own size. What loads is written back and cloned.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
-#include <sanitizer/allocator_interface.h>
-
+#include "fuzz/FuzzChecks.h"
 #include "platform/Streams.h"
 #include "tarnobject/SObjects.h"
 
 namespace {
-
-// The largest single allocation the current input may cause.
-size_t AllocationLimit = SIZE_MAX;
-
-void Check(bool Condition)
-{
-    if (!Condition)
-        std::abort();
-}
-
-void CheckAllocation(const volatile void*, size_t Size)
-{
-    Check(Size <= AllocationLimit);
-}
-
-void IgnoreFree(const volatile void*) {}
 
 class TFuzzRecord : public TSobject {
     TARN_CLASS(TFuzzRecord, TSobject)
@@ -84,7 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     static const bool Started = [] {
         InitSObjects();
         RegisterSobjClass<TFuzzRecord>(FuzzRecordId);
-        __sanitizer_install_malloc_and_free_hooks(CheckAllocation, IgnoreFree);
         return true;
     }();
     (void)Started;
@@ -93,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     uint8_t Version = Versions[Data[0] & 3];
     bool NetFlag = (Data[0] & 4) != 0;
 
-    AllocationLimit = 64 * 1024 + 16 * Size;
+    const TAllocationBound Bound(Size);
     auto Stream = New<TMemoryStream>();
     Stream->WriteBuffer(Data + 1, static_cast<int32_t>(Size - 1));
     Stream->SetPosition(0);
@@ -114,6 +95,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         TOwned<TSobject> Copy(Obj->Clone());
         Check(Copy && Copy->ClassType() == Obj->ClassType());
     }
-    AllocationLimit = SIZE_MAX;
     return 0;
 }

@@ -5,19 +5,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 #include <vector>
 
+#include "fuzz/FuzzChecks.h"
 #include "kelbox/PoolFrames.h"
 
 namespace {
-
-void Check(bool Condition)
-{
-    if (!Condition)
-        std::abort();
-}
 
 void CheckRoundTrip(std::span<const uint8_t> Levels)
 {

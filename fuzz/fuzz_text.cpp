@@ -4,21 +4,15 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "fuzz/FuzzChecks.h"
 #include "platform/AnsiText.h"
 #include "platform/Format.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 
 namespace {
-void Check(bool Condition)
-{
-    if (!Condition)
-        std::abort();
-}
-
 void Numbers(const std::string& S)
 {
     int32_t Value = 0;

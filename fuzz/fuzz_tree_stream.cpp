@@ -5,32 +5,15 @@
 // the written stream loads again and writes back the same bytes.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <sanitizer/allocator_interface.h>
-
 #include "Components/DataTreeview/DataTreeChunks.h"
 #include "Components/DataTreeview/DataTreeCore.h"
+#include "fuzz/FuzzChecks.h"
 
 namespace {
-
-size_t AllocationLimit = SIZE_MAX;
-
-void Check(bool Condition)
-{
-    if (!Condition)
-        std::abort();
-}
-
-void CheckAllocation(const volatile void*, size_t Size)
-{
-    Check(Size <= AllocationLimit);
-}
-
-void IgnoreFree(const volatile void*) {}
 
 struct TModelNode {
     treestream::TBaseChunkData Base;
@@ -110,24 +93,16 @@ std::vector<uint8_t> Write(const std::vector<TModelNode>& Nodes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-    static const bool Started = [] {
-        __sanitizer_install_malloc_and_free_hooks(CheckAllocation, IgnoreFree);
-        return true;
-    }();
-    (void)Started;
-
-    AllocationLimit = 64 * 1024 + 16 * Size;
     std::vector<TModelNode> Nodes;
     {
+        const TAllocationBound Bound(Size);
         TReadOnlyMemoryStream Stream(std::span<const uint8_t>(Data, Size));
         try {
             Nodes = Load(&Stream);
         } catch (const Exception&) {
-            AllocationLimit = SIZE_MAX;
             return 0;
         }
     }
-    AllocationLimit = SIZE_MAX;
 
     const std::vector<uint8_t> Written = Write(Nodes);
     TReadOnlyMemoryStream Again(Written);
