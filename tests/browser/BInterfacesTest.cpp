@@ -149,6 +149,43 @@ void WatchLinks(TBaseDataTree* Tree, TCustomTarnEditLink*& Last)
     };
 }
 
+// Cells that take the keypad's entry in each of the ways it may be read.
+enum TKeypadCell : int32_t { kName, kTenths, kPercent, kDmx, kProsWord, kTime, kKeypadCellCount };
+
+class TKeypadItem : public TEditItem {
+    TARN_CLASS(TKeypadItem, TEditItem)
+public:
+    uint16_t Tenths = 0;
+    uint8_t Percent = 0;
+    uint16_t Dmx = 0;
+    uint16_t ProsWord = 0;
+    double Time = 0;
+
+    bool GetFieldPtr(TSFieldKind FieldKind, uint32_t Id, void*& P) override
+    {
+        switch (Id + 100) {
+        case kTenths + 100: P = &Tenths; break;
+        case kPercent + 100: P = &Percent; break;
+        case kDmx + 100: P = &Dmx; break;
+        case kProsWord + 100: P = &ProsWord; break;
+        case kTime + 100: P = &Time; break;
+        default: return inherited::GetFieldPtr(FieldKind, Id, P);
+        }
+        return true;
+    }
+    uint16_t GetParams(TLParamDef& Arr, TParamsOpt&) override
+    {
+        const int32_t K = LP_Editable | LP_KeypadEntry;
+        AddParam(Arr, kName, FK_Text, 0, "Name", 100, LP_Editable, 0, 0, nullptr);
+        AddParam(Arr, kTenths, FK_Word, kTenths, "Tenths", 40, K | LP_DivBy10, 0, 0, nullptr);
+        AddParam(Arr, kPercent, FK_Byte, kPercent, "Percent", 40, K | LP_Percent, 0, 0, nullptr);
+        AddParam(Arr, kDmx, FK_Word, kDmx, "Address", 40, K | LP_DmxAddress, 0, 0, nullptr);
+        AddParam(Arr, kProsWord, FK_ProsWord, kProsWord, "Fade", 40, K, 0, 0, nullptr);
+        AddParam(Arr, kTime, FK_TimeDate, kTime, "Time", 40, K, 0, 0, nullptr);
+        return kKeypadCellCount;
+    }
+};
+
 void Pump()
 {
     Application->ProcessMessages();
@@ -499,6 +536,39 @@ TEST_F(BInterfacesKeypadTest, AKeypadEntryIsStoredInsteadOfOpeningTheEditor)
     First->Keypad = 0;
     Activate(First, cKeypad, {ssAlt});
     EXPECT_EQ(First->Keypad, 300);
+}
+
+TEST_F(BInterfacesKeypadTest, KeypadEntriesAreReadAsTheirCellsShowThem)
+{
+    struct TCase {
+        TKeypadCell Cell;
+        std::string Entry;
+        bool Live;
+        double Stored;
+    };
+    const TCase Cases[] = {
+        {kTenths, "12.5", true, 125},    {kPercent, "50", true, 128},      {kPercent, "100", true, 255},
+        {kDmx, "2.1", true, 513},        {kProsWord, "1.5", true, 15},     {kTime, "1:30", true, 90.0 / 86400},
+        // With Alt a used entry is taken again, but tenths only from a live one.
+        {kTenths, "12.5", false, 1},     {kDmx, "7", false, 7},
+    };
+    auto* Keys = New<TEditItem>();
+    auto* Item = MakeItem<TKeypadItem>("Keys", Keys);
+    Browser->SetRootObject(Keys);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Entry + " in cell " + std::to_string(C.Cell));
+        Item->Tenths = Item->Dmx = Item->ProsWord = 1;
+        Item->Percent = 1;
+        Item->Time = 1;
+        Keypad(C.Entry, C.Live);
+        Activate(Item, C.Cell, {ssAlt});
+        const double Stored[] = {0, double(Item->Tenths), double(Item->Percent), double(Item->Dmx),
+                                 double(Item->ProsWord), Item->Time};
+        EXPECT_NEAR(Stored[C.Cell], C.Stored, 1e-9);
+        EXPECT_FALSE(Tree->IsEditing());
+    }
+    Browser->SetRootObject(Items);
+    FreeObject(Keys);
 }
 
 TEST_F(BInterfacesKeypadTest, AKeypadNumberBeyondTheFieldIsRefusedAndKept)
