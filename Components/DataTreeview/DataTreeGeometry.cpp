@@ -399,19 +399,9 @@ void TBaseDataTree::InvalidateColumn(TColumnIndex Column)
 void TBaseDataTree::ComputeHeaderRect()
 {
     TRect R{0, 0, Width(), Height()};
-    if (HandleAllocated()) {
-        const LONG_PTR Style = GetWindowLongPtrA(Handle(), GWL_STYLE);
-        const LONG_PTR ExStyle = GetWindowLongPtrA(Handle(), GWL_EXSTYLE);
-        if (ExStyle & WS_EX_CLIENTEDGE)
-            InflateRect(R, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
-        else if (Style & WS_THICKFRAME)
-            InflateRect(R, -GetSystemMetrics(SM_CXDLGFRAME), -GetSystemMetrics(SM_CYDLGFRAME));
-        else if (Style & WS_BORDER)
-            InflateRect(R, -1, -1);
-    }
-    const int Bevel = BevelKind() == bkNone ? 0
-                                             : (BevelInner() != bvNone ? BevelWidth() : 0) +
-                                                   (BevelOuter() != bvNone ? BevelWidth() : 0);
+    if (HandleAllocated())
+        R = InsideWindowFrame(R, Handle());
+    const int Bevel = BevelExtent(this);
     const int Horizontal = BorderWidth() + (BevelEdges().Contains(beLeft) ? Bevel : 0);
     const int Vertical = BorderWidth() + (BevelEdges().Contains(beTop) ? Bevel : 0);
     R.Left += Horizontal;

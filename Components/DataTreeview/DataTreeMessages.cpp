@@ -31,28 +31,17 @@ TRect InsideFrameAndBevel(TWinControl* Control, HWND Handle)
 {
     RECT Window{};
     GetWindowRect(Handle, &Window);
-    TRect R{0, 0, Window.right - Window.left, Window.bottom - Window.top};
-    const LONG_PTR Style = GetWindowLongPtrA(Handle, GWL_STYLE);
-    const LONG_PTR ExStyle = GetWindowLongPtrA(Handle, GWL_EXSTYLE);
-    if (ExStyle & WS_EX_CLIENTEDGE)
-        InflateRect(R, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
-    else if (Style & WS_THICKFRAME)
-        InflateRect(R, -GetSystemMetrics(SM_CXDLGFRAME), -GetSystemMetrics(SM_CYDLGFRAME));
-    else if (Style & WS_BORDER)
-        InflateRect(R, -1, -1);
-    if (Control->BevelKind() != bkNone) {
-        const int Width = (Control->BevelInner() != bvNone ? Control->BevelWidth() : 0) +
-                          (Control->BevelOuter() != bvNone ? Control->BevelWidth() : 0);
-        const TBevelEdges Edges = Control->BevelEdges();
-        if (Edges.Contains(beLeft))
-            R.Left += Width;
-        if (Edges.Contains(beTop))
-            R.Top += Width;
-        if (Edges.Contains(beRight))
-            R.Right -= Width;
-        if (Edges.Contains(beBottom))
-            R.Bottom -= Width;
-    }
+    TRect R = InsideWindowFrame({0, 0, Window.right - Window.left, Window.bottom - Window.top}, Handle);
+    const int Width = BevelExtent(Control);
+    const TBevelEdges Edges = Control->BevelEdges();
+    if (Edges.Contains(beLeft))
+        R.Left += Width;
+    if (Edges.Contains(beTop))
+        R.Top += Width;
+    if (Edges.Contains(beRight))
+        R.Right -= Width;
+    if (Edges.Contains(beBottom))
+        R.Bottom -= Width;
     return R;
 }
 

@@ -139,6 +139,27 @@ TAlignment MirroredAlignment(TAlignment Alignment)
     return Alignment;
 }
 
+TRect InsideWindowFrame(TRect R, HWND Wnd)
+{
+    const LONG_PTR Style = GetWindowLongPtrA(Wnd, GWL_STYLE);
+    const LONG_PTR ExStyle = GetWindowLongPtrA(Wnd, GWL_EXSTYLE);
+    if (ExStyle & WS_EX_CLIENTEDGE)
+        InflateRect(R, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
+    else if (Style & WS_THICKFRAME)
+        InflateRect(R, -GetSystemMetrics(SM_CXDLGFRAME), -GetSystemMetrics(SM_CYDLGFRAME));
+    else if (Style & WS_BORDER)
+        InflateRect(R, -1, -1);
+    return R;
+}
+
+int BevelExtent(TWinControl* Control)
+{
+    if (Control->BevelKind() == bkNone)
+        return 0;
+    return (Control->BevelInner() != bvNone ? Control->BevelWidth() : 0) +
+           (Control->BevelOuter() != bvNone ? Control->BevelWidth() : 0);
+}
+
 TRect AlignedSpan(TRect R, int Width, TAlignment Alignment)
 {
     switch (Alignment) {

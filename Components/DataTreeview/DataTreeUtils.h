@@ -1,6 +1,7 @@
 // Drawing and text routines of the tree library on device contexts: alpha blending of
 // 32-bit bitmaps, drawing and measuring wide text, cutting a text to a pixel width with
-// an ellipsis, font heights, placing a text's span in a cell, and image-list colours. The pixel arithmetic and the text layout they
+// an ellipsis, font heights, placing a text's span in a cell, window frames and bevels,
+// and image-list colours. The pixel arithmetic and the text layout they
 // use are window-free (DataTreeBlend.h, DataTreeCore.h).
 #pragma once
 
@@ -44,6 +45,13 @@ int CanvasFontHeight(TCanvas* Canvas);
 
 // Left and right swapped, as right-to-left reading places a text; centred stays centred.
 TAlignment MirroredAlignment(TAlignment Alignment);
+
+// R less the frame a window's styles add: the client edge, else a thick frame, else a
+// one-pixel border.
+TRect InsideWindowFrame(TRect R, HWND Wnd);
+
+// How wide a control's bevels are, the inner and the outer together; 0 without bevels.
+int BevelExtent(TWinControl* Control);
 
 // R narrowed to Width pixels at its left edge, its right edge or its middle, as Alignment
 // places a text.

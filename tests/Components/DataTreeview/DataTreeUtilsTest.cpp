@@ -219,6 +219,29 @@ TEST_F(WideTextTest, ShortensToTheFontsWidths)
     EXPECT_EQ(ShortenWideText(DC, Text, Extent(L"..."), false, 0), L"");
 }
 
+TEST(InsideWindowFrame, TakesOffTheFrameTheStylesAdd)
+{
+    const struct {
+        DWORD Style;
+        DWORD ExStyle;
+        int X;
+        int Y;
+    } Cases[] = {
+        {0, 0, 0, 0},
+        {WS_BORDER, 0, 1, 1},
+        {WS_THICKFRAME | WS_BORDER, 0, GetSystemMetrics(SM_CXDLGFRAME), GetSystemMetrics(SM_CYDLGFRAME)},
+        {WS_BORDER, WS_EX_CLIENTEDGE, GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE)},
+    };
+    for (const auto& Case : Cases) {
+        HWND Wnd = CreateWindowExA(Case.ExStyle, "STATIC", "", WS_POPUP | Case.Style, 0, 0, 50, 40, nullptr,
+                                   nullptr, nullptr, nullptr);
+        ASSERT_NE(Wnd, nullptr);
+        EXPECT_EQ(InsideWindowFrame(TRect{0, 0, 50, 40}, Wnd), (TRect{Case.X, Case.Y, 50 - Case.X, 40 - Case.Y}))
+            << Case.Style << " " << Case.ExStyle;
+        DestroyWindow(Wnd);
+    }
+}
+
 TEST(MirroredAlignment, SwapsLeftAndRightAndKeepsTheCentre)
 {
     EXPECT_EQ(MirroredAlignment(taLeftJustify), taRightJustify);
