@@ -138,12 +138,7 @@ HGLOBAL GlobalText(const std::basic_string<CharT>& Text)
     if (Text.empty())
         return nullptr;
     const size_t Size = (Text.size() + 1) * sizeof(CharT);
-    HGLOBAL Block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, Size);
-    if (!Block)
-        return nullptr;
-    std::memcpy(GlobalLock(Block), Text.c_str(), Size);
-    GlobalUnlock(Block);
-    return Block;
+    return SharedGlobalBlock(Size, [&](std::span<uint8_t> Bytes) { std::memcpy(Bytes.data(), Text.c_str(), Size); });
 }
 
 }
@@ -300,8 +295,6 @@ HRESULT TCustomDataStringTree::RenderOLEData(const FORMATETC& FormatEtcIn, STGME
     }
     if (!Data)
         return Result;
-    Medium.tymed = TYMED_HGLOBAL;
-    Medium.hGlobal = Data;
-    Medium.pUnkForRelease = nullptr;
+    GiveGlobalBlock(Medium, Data);
     return S_OK;
 }

@@ -458,6 +458,28 @@ HRESULT STDMETHODCALLTYPE TEnumFormatEtc::Clone(IEnumFORMATETC** Enum)
 
 // --- storage media ---
 
+HGLOBAL SharedGlobalBlock(size_t Size, const std::function<void(std::span<uint8_t> Bytes)>& Fill)
+{
+    HGLOBAL Block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, Size);
+    if (!Block)
+        return nullptr;
+    auto* Bytes = static_cast<uint8_t*>(GlobalLock(Block));
+    if (!Bytes) {
+        GlobalFree(Block);
+        return nullptr;
+    }
+    Fill(std::span<uint8_t>(Bytes, Size));
+    GlobalUnlock(Block);
+    return Block;
+}
+
+void GiveGlobalBlock(STGMEDIUM& Medium, HGLOBAL Block)
+{
+    Medium.tymed = TYMED_HGLOBAL;
+    Medium.hGlobal = Block;
+    Medium.pUnkForRelease = nullptr;
+}
+
 namespace {
 
 HGLOBAL DuplicateGlobal(HGLOBAL Source)
@@ -602,20 +624,13 @@ TDTDataObject::TStoredMedium* TDTDataObject::FindStored(CLIPFORMAT Format)
 
 HRESULT TDTDataObject::RenderReference(STGMEDIUM& Medium)
 {
-    HGLOBAL Block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, treestream::ReferenceSize);
+    HGLOBAL Block = SharedGlobalBlock(treestream::ReferenceSize, [this](std::span<uint8_t> Bytes) {
+        treestream::PutReference(Bytes.first<treestream::ReferenceSize>(),
+                                 {static_cast<uint32_t>(GetCurrentProcessId()), FOwnerSerial});
+    });
     if (!Block)
         return E_OUTOFMEMORY;
-    auto* Bytes = static_cast<uint8_t*>(GlobalLock(Block));
-    if (!Bytes) {
-        GlobalFree(Block);
-        return E_OUTOFMEMORY;
-    }
-    treestream::PutReference(std::span<uint8_t, treestream::ReferenceSize>(Bytes, treestream::ReferenceSize),
-                             {static_cast<uint32_t>(GetCurrentProcessId()), FOwnerSerial});
-    GlobalUnlock(Block);
-    Medium.tymed = TYMED_HGLOBAL;
-    Medium.hGlobal = Block;
-    Medium.pUnkForRelease = nullptr;
+    GiveGlobalBlock(Medium, Block);
     return S_OK;
 }
 

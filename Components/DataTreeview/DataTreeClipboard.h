@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,12 @@ public:
 private:
     TFormatEtcArray FItems;
 };
+
+// Movable, shareable global memory of Size bytes, zeroed, then written by Fill; nil when
+// none can be had.
+HGLOBAL SharedGlobalBlock(size_t Size, const std::function<void(std::span<uint8_t> Bytes)>& Fill);
+// Medium takes Block, which the receiver frees.
+void GiveGlobalBlock(STGMEDIUM& Medium, HGLOBAL Block);
 
 // Two target devices are the same when both are absent or their records are equal.
 bool SameTargetDevice(const DVTARGETDEVICE* A, const DVTARGETDEVICE* B);

@@ -536,19 +536,12 @@ HRESULT TBaseDataTree::RenderOLEData(const FORMATETC& FormatEtcIn, STGMEDIUM& Me
 
     if (Size == 0)
         return E_FAIL;
-    HGLOBAL Block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, Size + treestream::TreeDataCountSize);
+    HGLOBAL Block = SharedGlobalBlock(Size + treestream::TreeDataCountSize, [&](std::span<uint8_t> Bytes) {
+        treestream::PutTreeData(Bytes, std::span<const uint8_t>(Data->Memory(), Size));
+    });
     if (!Block)
         return E_OUTOFMEMORY;
-    auto* Bytes = static_cast<uint8_t*>(GlobalLock(Block));
-    if (!Bytes) {
-        GlobalFree(Block);
-        return E_OUTOFMEMORY;
-    }
-    treestream::PutTreeData(std::span<uint8_t>(Bytes, Size + treestream::TreeDataCountSize),
-                            std::span<const uint8_t>(Data->Memory(), Size));
-    GlobalUnlock(Block);
-    Medium.tymed = TYMED_HGLOBAL;
-    Medium.hGlobal = Block;
+    GiveGlobalBlock(Medium, Block);
     return S_OK;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,26 @@ INSTANTIATE_TEST_SUITE_P(
                     TPasteCase{"CutFirstInOther", true, true, First, {9}, {1, 3, 8}, {2}},
                     TPasteCase{"CutLastInOther", true, true, Last, {9}, {8, 1, 3}, {2}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(SharedGlobalBlock, IsZeroedThenFilledAndGoesToAMediumForTheReceiver)
+{
+    HGLOBAL Block = SharedGlobalBlock(6, [](std::span<uint8_t> Bytes) {
+        ASSERT_EQ(Bytes.size(), 6u);
+        EXPECT_EQ(Bytes[5], 0);
+        Bytes[1] = 0x2A;
+    });
+    ASSERT_NE(Block, nullptr);
+    STGMEDIUM Medium{};
+    Medium.pUnkForRelease = reinterpret_cast<IUnknown*>(1);
+    GiveGlobalBlock(Medium, Block);
+    EXPECT_EQ(Medium.tymed, static_cast<DWORD>(TYMED_HGLOBAL));
+    EXPECT_EQ(Medium.hGlobal, Block);
+    EXPECT_EQ(Medium.pUnkForRelease, nullptr);
+    const auto* Bytes = static_cast<const uint8_t*>(GlobalLock(Block));
+    EXPECT_EQ(std::vector<uint8_t>(Bytes, Bytes + 6), (std::vector<uint8_t>{0, 0x2A, 0, 0, 0, 0}));
+    GlobalUnlock(Block);
+    ReleaseStgMedium(&Medium);
+}
 
 TEST_F(ClipboardTest, CutAndPasteWithinTheTreeMovesTheSameRecords)
 {
