@@ -1,0 +1,107 @@
+#include "browser/SkinnedTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "Components/DataTreeview/DataTreeHeader.h"
+#include "platform/Application.h"
+#include "platform/Forms.h"
+#include "platform/Graphics.h"
+
+namespace {
+
+using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
+
+class SkinnedTreeTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Form = New<TForm>(Application);
+        Form->SetClientSize(200, 100);
+        Tree = New<SkinnedTree::TDataStringTree>(Form);
+        Tree->SetParent(Form);
+        Tree->SetAlign(alClient);
+        Tree->SetBorderStyle(bsNone);
+        Tree->OnGetText = [](TBaseDataTree*, PDataNode, TColumnIndex, TDSTTextType, std::wstring& Text) {
+            Text = L"WWWWWWWW";
+        };
+        Tree->SetRootNodeCount(1);
+        Form->Show();
+    }
+    void TearDown() override { Form->Free(); }
+
+    // Pixels of the first row in the given colour.
+    int RowPixels(TColor Colour)
+    {
+        TBitmapPtr Picture(New<TBitmap>());
+        Picture->SetPixelFormat(pf32bit);
+        Picture->SetSize(Tree->ClientWidth(), Tree->ClientHeight());
+        Tree->PaintTree(Picture->Canvas(), Tree->ClientRect(), TPoint{0, 0}, DefaultRowPaintOptions);
+        const int Height = static_cast<int>(Tree->NodeHeight(Tree->GetFirst()));
+        const uint32_t Wanted = static_cast<uint32_t>(ColorToRGB(Colour));
+        // Rows of a 32-bit bitmap hold blue, green, red and a spare byte per pixel.
+        const uint32_t Bgr = ((Wanted & 0xFF) << 16) | (Wanted & 0xFF00) | ((Wanted >> 16) & 0xFF);
+        int Count = 0;
+        for (int Y = 0; Y < Height; ++Y) {
+            const auto* Row = static_cast<const uint32_t*>(Picture->ScanLine(Y));
+            for (int X = 0; X < Tree->ClientWidth(); ++X)
+                Count += (Row[X] & 0xFFFFFF) == Bgr;
+        }
+        return Count;
+    }
+
+    TForm* Form = nullptr;
+    SkinnedTree::TDataStringTree* Tree = nullptr;
+};
+
+TEST_F(SkinnedTreeTest, APaintHookThatKeepsTheDefaultLeavesTheTextAndOneThatClearsItShowsOnlyItsOwn)
+{
+    const int Text = RowPixels(clBlack);
+    EXPECT_GT(Text, 0);
+
+    int Calls = 0;
+    Tree->SetOnPaintNode([&](TBaseDataTree* Sender, TDTPaintInfo& PaintInfo, bool& DefaultDraw) {
+        EXPECT_EQ(Sender, Tree);
+        EXPECT_TRUE(DefaultDraw);
+        ++Calls;
+        PaintInfo.Canvas->Brush()->SetColor(clBlue);
+        PaintInfo.Canvas->FillRect(TRect{PaintInfo.ContentRect.Left, 0, PaintInfo.ContentRect.Left + 4, 4});
+    });
+    EXPECT_EQ(RowPixels(clBlack), Text);
+    EXPECT_EQ(RowPixels(clBlue), 16);
+
+    Tree->SetOnPaintNode([&](TBaseDataTree*, TDTPaintInfo& PaintInfo, bool& DefaultDraw) {
+        DefaultDraw = false;
+        PaintInfo.Canvas->Brush()->SetColor(clBlue);
+        PaintInfo.Canvas->FillRect(TRect{PaintInfo.ContentRect.Left, 0, PaintInfo.ContentRect.Left + 4, 4});
+    });
+    EXPECT_EQ(RowPixels(clBlack), 0);
+    EXPECT_EQ(RowPixels(clBlue), 16);
+    EXPECT_EQ(Calls, 2);
+
+    Tree->SetOnPaintNode(nullptr);
+    EXPECT_EQ(RowPixels(clBlack), Text);
+}
+
+TEST_F(SkinnedTreeTest, TheCellRectangleAndHintHooksDecideWhenSet)
+{
+    Tree->Header()->Columns()->Add()->SetWidth(150);
+    Tree->Header()->SetOptions(Tree->Header()->Options() + TDTHeaderOptions{hoVisible});
+    const int Text = RowPixels(clBlack);
+    ASSERT_GT(Text, 0);
+    Tree->SetOnAdjustPaintCellRect([](TBaseDataTree*, TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty) {
+        PaintInfo.CellRect.Left = 0xFFFF;
+        NextNonEmpty = InvalidColumn;
+    });
+    EXPECT_EQ(RowPixels(clBlack), 0);
+    Tree->SetOnAdjustPaintCellRect(nullptr);
+    EXPECT_EQ(RowPixels(clBlack), Text);
+
+    EXPECT_EQ(Tree->PrepareHint(Tree->GetFirst(), 0), 0);
+    Tree->SetOnPrepareHint([](PDataNode, TColumnIndex Column) { return Column + 7; });
+    EXPECT_EQ(Tree->PrepareHint(Tree->GetFirst(), 0), 7);
+}
+
+}  // namespace
