@@ -75,6 +75,39 @@ dtexport::TExportColumn DescribeSingleCell(TCustomDataStringTree* Tree)
     return Cell;
 }
 
+// The cells of the exported rows: one per exported column, or the one cell of a row
+// when the tree shows no columns.
+struct TExportedCells {
+    std::vector<TDataTreeColumn*> Columns;
+    std::vector<dtexport::TExportColumn> Described;
+    dtexport::TExportColumn Single;
+
+    void ForEach(const std::function<void(const dtexport::TExportColumn& Cell, TColumnIndex Column)>& Write) const
+    {
+        if (Columns.empty())
+            Write(Single, NoColumn);
+        for (size_t I = 0; I < Columns.size(); ++I)
+            Write(Described[I], Columns[I]->Index());
+    }
+};
+
+TExportedCells ExportedCellsOf(TCustomDataStringTree* Tree)
+{
+    TExportedCells Cells;
+    Cells.Columns = ExportedColumns(Tree);
+    Cells.Described = DescribeColumns(Tree, Cells.Columns);
+    Cells.Single = DescribeSingleCell(Tree);
+    return Cells;
+}
+
+// Calls Visit for every node Source names, in the walk's order.
+void ForEachExportedNode(TCustomDataStringTree* Tree, TDTExportSource Source, const std::function<void(PDataNode)>& Visit)
+{
+    const TCustomDataStringTree::TDTExportWalk Walk = Tree->GetExportStart(Source);
+    for (PDataNode Node = Walk.First; Node; Node = Walk.Next(Node))
+        Visit(Node);
+}
+
 int MainPosition(TCustomDataStringTree* Tree, const std::vector<TDataTreeColumn*>& Columns)
 {
     for (size_t I = 0; I < Columns.size(); ++I)
@@ -92,9 +125,7 @@ int NodeLevel(TCustomDataStringTree* Tree, PDataNode Node)
 int ExportMaxLevel(TCustomDataStringTree* Tree, TDTExportSource Source)
 {
     int MaxLevel = 0;
-    const TCustomDataStringTree::TDTExportWalk Walk = Tree->GetExportStart(Source);
-    for (PDataNode Node = Walk.First; Node; Node = Walk.Next(Node))
-        MaxLevel = std::max(MaxLevel, NodeLevel(Tree, Node));
+    ForEachExportedNode(Tree, Source, [&](PDataNode Node) { MaxLevel = std::max(MaxLevel, NodeLevel(Tree, Node)); });
     return MaxLevel;
 }
 
@@ -104,10 +135,10 @@ std::basic_string<CharT> SeparatedText(TCustomDataStringTree* Tree, TDTExportSou
 {
     dtexport::TTextExport<CharT> Writer(Separator, ExportMaxLevel(Tree, Source), Quoting);
     const std::vector<TDataTreeColumn*> Columns = ExportedColumns(Tree);
-    const TCustomDataStringTree::TDTExportWalk Walk = Tree->GetExportStart(Source);
     if (Columns.empty()) {
-        for (PDataNode Node = Walk.First; Node; Node = Walk.Next(Node))
+        ForEachExportedNode(Tree, Source, [&](PDataNode Node) {
             Writer.WriteLine(NodeLevel(Tree, Node), ToText(Tree->GetText(Node, NoColumn)));
+        });
         return Writer.Text();
     }
     const int Main = MainPosition(Tree, Columns);
@@ -115,12 +146,12 @@ std::basic_string<CharT> SeparatedText(TCustomDataStringTree* Tree, TDTExportSou
     for (TDataTreeColumn* Column : Columns)
         Cells.push_back(ToText(Column->Text()));
     Writer.WriteCaptions(Cells, Main);
-    for (PDataNode Node = Walk.First; Node; Node = Walk.Next(Node)) {
+    ForEachExportedNode(Tree, Source, [&](PDataNode Node) {
         Cells.clear();
         for (TDataTreeColumn* Column : Columns)
             Cells.push_back(ToText(Tree->GetText(Node, Column->Index())));
         Writer.WriteRow(NodeLevel(Tree, Node), Cells, Main);
-    }
+    });
     return Writer.Text();
 }
 
@@ -206,29 +237,22 @@ std::string TCustomDataStringTree::ExportHTML(TDTExportSource Source, const std:
     Style.HeaderColor = ColorToRGB(clBtnFace);
     dtexport::THTMLExport Writer(Style, ExportMaxLevel(this, Source));
 
-    const std::vector<TDataTreeColumn*> Columns = ExportedColumns(this);
-    const std::vector<dtexport::TExportColumn> Described = DescribeColumns(this, Columns);
-    if (!Columns.empty())
-        Writer.WriteCaptions(Described);
-    const dtexport::TExportColumn SingleCell = DescribeSingleCell(this);
+    const TExportedCells Cells = ExportedCellsOf(this);
+    if (!Cells.Columns.empty())
+        Writer.WriteCaptions(Cells.Described);
     TCanvas* Canvas = MeasuringCanvas();
     WithFontRedirected(Canvas, [&] {
-        const TDTExportWalk Walk = GetExportStart(Source);
-        for (PDataNode Node = Walk.First; Node; Node = Walk.Next(Node)) {
+        ForEachExportedNode(this, Source, [&](PDataNode Node) {
             const int Level = NodeLevel(this, Node);
             const int Height = static_cast<int>(NodeHeight(Node));
-            auto WriteCell = [&](const dtexport::TExportColumn& Cell, TColumnIndex Column) {
+            Writer.BeginRow();
+            Cells.ForEach([&](const dtexport::TExportColumn& Cell, TColumnIndex Column) {
                 const bool Changed = PaintTextFont(Canvas, Node, Column);
                 const dtexport::TExportFont CellFont = ExportFontOf(Canvas->Font());
                 Writer.WriteCell(Cell, Level, Height, GetText(Node, Column), Changed ? &CellFont : nullptr);
-            };
-            Writer.BeginRow();
-            if (Columns.empty())
-                WriteCell(SingleCell, NoColumn);
-            for (size_t I = 0; I < Columns.size(); ++I)
-                WriteCell(Described[I], Columns[I]->Index());
+            });
             Writer.EndRow();
-        }
+        });
     });
     return Writer.Finish();
 }
@@ -236,33 +260,23 @@ std::string TCustomDataStringTree::ExportHTML(TDTExportSource Source, const std:
 std::string TCustomDataStringTree::ExportRTF(TDTExportSource Source)
 {
     dtexport::TRTFExport Writer;
-    const std::vector<TDataTreeColumn*> Columns = ExportedColumns(this);
-    const std::vector<dtexport::TExportColumn> Described = DescribeColumns(this, Columns);
-    const dtexport::TExportColumn SingleCell = DescribeSingleCell(this);
+    const TExportedCells Cells = ExportedCellsOf(this);
     std::vector<int> Widths;
-    for (const dtexport::TExportColumn& Column : Described)
-        Widths.push_back(Column.Width);
-    if (Columns.empty())
-        Widths.push_back(SingleCell.Width);
+    Cells.ForEach([&](const dtexport::TExportColumn& Cell, TColumnIndex) { Widths.push_back(Cell.Width); });
     Writer.WriteCellBoundaries(Widths, Screen->PixelsPerInch());
-    if (!Columns.empty())
-        Writer.WriteCaptions(Described, ExportFontOf(Header()->Font()));
+    if (!Cells.Columns.empty())
+        Writer.WriteCaptions(Cells.Described, ExportFontOf(Header()->Font()));
 
     TCanvas* Canvas = MeasuringCanvas();
     WithFontRedirected(Canvas, [&] {
-        const TDTExportWalk Walk = GetExportStart(Source);
-        for (PDataNode Node = Walk.First; Node; Node = Walk.Next(Node)) {
+        ForEachExportedNode(this, Source, [&](PDataNode Node) {
             const int Level = NodeLevel(this, Node);
-            auto WriteCell = [&](const dtexport::TExportColumn& Cell, TColumnIndex Column) {
+            Cells.ForEach([&](const dtexport::TExportColumn& Cell, TColumnIndex Column) {
                 PaintTextFont(Canvas, Node, Column);
                 Writer.WriteCell(Cell, Level, GetText(Node, Column), ExportFontOf(Canvas->Font()));
-            };
-            if (Columns.empty())
-                WriteCell(SingleCell, NoColumn);
-            for (size_t I = 0; I < Columns.size(); ++I)
-                WriteCell(Described[I], Columns[I]->Index());
+            });
             Writer.EndRow();
-        }
+        });
     });
     return Writer.Finish();
 }
