@@ -119,14 +119,11 @@ public:
     }
 };
 
-class TrnSkinEdits : public NotifyFixture {
+class TrnSkinEdits : public StatusListFixture {
 protected:
     void SetUp() override
     {
-        NotifyFixture::SetUp();
-        InitDirty();
-        TimerDelivery = true;
-        AppClosing = false;
+        StatusListFixture::SetUp();
         Obj = New<TFieldObject>();
         Form = MakeForm(300, 200);
         Other = Place<TEdit>(Form, 8, 160, 100, 21);
@@ -138,8 +135,7 @@ protected:
     {
         Form->Free();
         Obj->Free();
-        TheStatusList->Deliver();
-        NotifyFixture::TearDown();
+        StatusListFixture::TearDown();
     }
 
     TkaEdit* PlaceEdit(TSFieldKind Kind)

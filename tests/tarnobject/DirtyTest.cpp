@@ -33,22 +33,8 @@ public:
     }
 };
 
-class StatusList : public NotifyFixture {
+class StatusList : public StatusListFixture {
 protected:
-    void SetUp() override
-    {
-        NotifyFixture::SetUp();
-        InitDirty();
-        // The tests run each pass themselves; the thread only copies the pending flag.
-        TimerDelivery = true;
-        AppClosing = false;
-    }
-    void TearDown() override
-    {
-        TheStatusList->Deliver();
-        AppClosing = false;
-        NotifyFixture::TearDown();
-    }
     TRealTime* NewRealTime(uint32_t Flags = 0)
     {
         auto* Obj = New<TRealTime>();

@@ -1,5 +1,6 @@
 // What the hub, status-list and listener-component tests share: an image data module and
-// a notify window for the test's lifetime, and a listener that records what it gets.
+// a notify window for the test's lifetime, the status list delivering when the test makes
+// it, and a listener that records what it gets.
 #pragma once
 
 #include <functional>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tarnobject/Dirty.h"
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/RealTime.h"
 #include "tarnobject/SConstants.h"
@@ -62,5 +64,23 @@ protected:
         CloseNotifyWindow();
         FreeObject(Imagedata);
         ObjSystemClosed = false;
+    }
+};
+
+class StatusListFixture : public NotifyFixture {
+protected:
+    void SetUp() override
+    {
+        NotifyFixture::SetUp();
+        InitDirty();
+        // The tests run each pass themselves; the thread only copies the pending flag.
+        TimerDelivery = true;
+        AppClosing = false;
+    }
+    void TearDown() override
+    {
+        TheStatusList->Deliver();
+        AppClosing = false;
+        NotifyFixture::TearDown();
     }
 };
