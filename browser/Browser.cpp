@@ -52,6 +52,7 @@ TTarnBrowser::TTarnBrowser(TComponent* AOwner) : TFrame(AOwner)
     SetBounds(0, 0, 458, 276);
     kFrameAdapter1 = New<TkFrameAdapter>(this);
     CreateActions();
+    CreateMenus();
     Timer1 = New<TTimer>(this);
     Timer1->SetEnabled(false);
     Timer1->SetInterval(50);
@@ -87,6 +88,7 @@ void TTarnBrowser::Loaded()
 {
     inherited::Loaded();
     FZoom = 100;
+    AddExploreToHostMenu();
 }
 
 void TTarnBrowser::CreateActions()
@@ -187,6 +189,13 @@ void TTarnBrowser::BindTreeEvents()
     T->OnColumnResize = std::bind(&TTarnBrowser::STreeView1ColumnResize, this, _1, _2);
     T->OnHeaderClick = std::bind(&TTarnBrowser::STreeView1HeaderClick, this, _1, _2, _3, _4, _5, _6);
     T->OnAfterPaint = std::bind(&TTarnBrowser::STreeView1AfterPaint, this, _1, _2);
+    T->OnEditing = std::bind(&TTarnBrowser::STreeView1Editing, this, _1, _2, _3, _4);
+    T->OnCreateEditor = std::bind(&TTarnBrowser::STreeView1CreateEditor, this, _1, _2, _3, _4);
+    T->OnKeyDown = std::bind(&TTarnBrowser::STreeView1KeyDown, this, _1, _2, _3);
+    T->OnContextPopup = std::bind(&TTarnBrowser::STreeView1ContextPopup, this, _1, _2, _3);
+    T->OnMouseWheel = std::bind(&TTarnBrowser::STreeView1MouseWheel, this, _1, _2, _3, _4, _5);
+    T->OnStartDrag = std::bind(&TTarnBrowser::STreeView1StartDrag, this, _1, _2);
+    T->SetPopupMenu(PopupMenu2);
 }
 
 // ---- building the tree ----
@@ -227,6 +236,8 @@ void TTarnBrowser::Rebuild(PDataNode ParentNode, TTarnObject* Obj, bool AddChild
         TUpdateBracket Bracket(STreeView1);
         if (!ParentNode) {
             STreeView1->Clear();
+            // The objects of the old tree may go without a message to this frame.
+            FColumnSets->Forget();
             FRootObject = Obj;
             if (Obj && !ComponentState().Contains(csDestroying))
                 Obj->AttachBrowser(this);

@@ -11,6 +11,10 @@
 //                          painting, column resizing and sorting state
 //   BrowserRepaint.cpp     the visible-cell list and the 50 ms repaint of changed cells
 //   BrowserMessages.cpp    the object messages: insertions, deletions, exchanges, focus
+//   BrowserEditing.cpp     activating a cell: toggles, commands, keypad entries and the
+//                          in-place editors (BInterfaces.h)
+//   BrowserCommands.cpp    keys, wheel zoom, the context menu with the objects' own items,
+//                          Insert, Add and Delete, drag and drop with the drop menu
 //
 // A host sets, in this order, WithColumns, AsListView and RootObject:
 //
@@ -33,6 +37,7 @@
 #include "tarnobject/FieldKinds.h"
 #include "tarnobject/SConstants.h"
 #include "tarnobject/TarnHooks.h"
+#include "tarnobject/TarnMenus.h"
 #include "tarnobject/TarnObject.h"
 
 class TAction;
@@ -42,8 +47,12 @@ class TColumnColl;
 class TColumnDef;
 class TColumndefs;
 class TDTHeader;
+class TDragObject;
 class TImageList;
 class TkFrameAdapter;
+class TMenuEntry;
+class TMenuItem;
+class TPopupMenu;
 class TTimer;
 class TVisibleColl;
 namespace SkinnedTree {
@@ -86,6 +95,24 @@ public:
     // The one-shot repaint of changed cells, 50 ms after the first change.
     TTimer* Timer1 = nullptr;
     TkFrameAdapter* kFrameAdapter1 = nullptr;
+    // The tree's context menu: fixed items, then the clicked object's own items.
+    TPopupMenu* PopupMenu2 = nullptr;
+    TMenuItem* Explore = nullptr;
+    TMenuItem* CollapseAll1 = nullptr;
+    TMenuItem* Expandallfromthis1 = nullptr;
+    TMenuItem* FuncZoom = nullptr;
+    TMenuItem* Z100 = nullptr;
+    TMenuItem* Z150 = nullptr;
+    TMenuItem* Z200 = nullptr;
+    // The choices of a drop, then the drop target's own items.
+    TPopupMenu* DropMenu = nullptr;
+    TMenuItem* Cancel2 = nullptr;
+    TMenuItem* Copy1 = nullptr;
+    TMenuItem* Move1 = nullptr;
+    TMenuItem* SetReference1 = nullptr;
+    TMenuItem* AddReference1 = nullptr;
+    TMenuItem* DeleteRef1 = nullptr;
+    TMenuItem* ReplaceRef1 = nullptr;
 
     // ---- properties ----
     TTarnObject* RootObject() const { return FRootObject; }
@@ -207,6 +234,33 @@ public:
     void RegisterNodeCells(PDataNode Node);
     void ForEachVisibleNode(const std::function<void(PDataNode Node)>& Proc);
 
+    // ---- activating and editing cells (BrowserEditing.cpp) ----
+    // Enter or a double click on the focused cell: toggles a Boolean or a bit, runs the
+    // field's command, stores the keypad's entry or opens the cell's editor, by the
+    // field kind. Nothing unless StartChar is 0 and OnEdit allows it.
+    void EditCell(char StartChar, TShiftState Shift);
+    // Opens the editor of the focused cell; StartChar (0: none) becomes its first text.
+    void StartEdit(char StartChar);
+    // The object a cell's field writes go to: Obj's notification target, else the
+    // focused object.
+    TTarnObject* EditTarget(TTarnObject* Obj);
+    // A checked write of Kind and Id to every selected row whose cell in the focused
+    // column edits that field (rows below a selected row are left out).
+    void SetFieldOnSelection(TSFieldKind Kind, uint32_t Id, void* Data);
+    // The combo editor's write with several rows selected: to all of them; else to Obj.
+    bool SetFieldForSelection(TObject* Sender, TTarnObject* Obj, TSFieldKind Kind, uint32_t Id, void* Data);
+    // A value from the keypad: through OnSetField, to the selection, or to Target.
+    void StoreEditValue(TTarnObject* Target, TSFieldKind Kind, uint32_t Id, void* Data);
+    // The keypad's entry as a percentage (0..100) becomes a level 0..255.
+    void StoreKeypadLevel(TTarnObject* Obj, TSFieldKind Kind, uint32_t Id);
+    // After a double click on the focused cell with columns: the mouse messages already
+    // queued up to the button's release are taken (never waiting for more) and the last
+    // one handed to the tree, then a left double click activates the cell.
+    void DoubleClickCell(TShiftState Shift);
+    void STreeView1Editing(TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column, bool& Allowed);
+    void STreeView1CreateEditor(TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column,
+                                TInterfacePtr<IDTEditLink>& EditLink);
+
     // ---- handlers of the tree's and the timer's events ----
     void STreeView1GetText(TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column, TDSTTextType TextType,
                            std::wstring& CellText);
@@ -231,6 +285,43 @@ public:
                                int X, int Y);
     void STreeView1AfterPaint(TBaseDataTree* Sender, TCanvas* TargetCanvas);
     void Timer1Timer(TObject* Sender);
+
+    // ---- commands, menus and drop (BrowserCommands.cpp) ----
+    // The object of a context click at Pos (client; X <= 0: the menu key, the focused
+    // object). With SelectSingle and fewer than two rows selected the row is selected
+    // alone, else it is focused and added to the selection.
+    TTarnObject* PickObjectAt(TPoint Pos, bool SelectSingle);
+    void STreeView1KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void STreeView1ContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
+    void STreeView1MouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
+    void STreeView1StartDrag(TObject* Sender, TDragObject*& DragObject);
+    // The tree's drag events (Pt in client coordinates); they act on its drop target row.
+    void STreeView1DragOver(TBaseDataTree* Sender, TObject* Source, TShiftState Shift, TDragState State,
+                            const TPoint& Pt, TDropMode Mode, DWORD& Effect, bool& Accept);
+    void STreeView1DragDrop(TBaseDataTree* Sender, TObject* Source, IDataObject* DataObject,
+                            const std::vector<uint16_t>& Formats, TShiftState Shift, const TPoint& Pt, DWORD& Effect,
+                            TDropMode Mode);
+    // Whether Target's object takes a drag of Source: only the frame's own drag objects.
+    bool CanDropOnRow(TObject* Source, PDataNode Target, TShiftState Shift, TDropMode Mode);
+    // A drop of Source on Target at Pt: at once, or through DropMenu.
+    void DropOnRow(TObject* Source, PDataNode Target, TShiftState Shift, const TPoint& Pt, TDropMode Mode);
+    void Insert1Click(TObject* Sender);
+    void Add1Click(TObject* Sender);
+    void Delete1Click(TObject* Sender);
+    void CollapseAll1Click(TObject* Sender);
+    void Expandallfromthis1Click(TObject* Sender);
+    void Z50Click(TObject* Sender);
+    void ExploreClick(TObject* Sender);
+    void Copy1Click(TObject* Sender);
+    void Move1Click(TObject* Sender);
+    void SetReference1Click(TObject* Sender);
+    void AddReference1Click(TObject* Sender);
+    void DeleteRef1Click(TObject* Sender);
+    void ReplaceRef1Click(TObject* Sender);
+    // The drop the drop menu acts on (nil once one of them is about to be deleted).
+    TTarnObject* DropTarget() const { return FDropTarget; }
+    TTarnObject* DropSource() const { return FDropSource; }
+    TTarnObject* DropNodeObject() const { return FDropNodeObject; }
 
 protected:
     void Dispatch(TMessage& Message) override;
@@ -282,6 +373,46 @@ private:
     void ResetPendingRect();
     void DropVisibleCells();
 
+    // Editing (BrowserEditing.cpp).
+    void StoreKeypadNumber(const TLParam& P);
+    void TakeQueuedMouseMessages();
+
+    // Commands, menus and drop (BrowserCommands.cpp).
+    void CreateMenus();
+    void AddExploreToHostMenu();
+    void CMMouseWheel(TMessage& Message);
+    bool CNKeyDown(TMessage& Message);
+    bool ZoomByWheel(TShiftState Shift, int WheelDelta);
+    void InsertOrAdd(const TOnBrowserDelete& Handler, bool Append);
+    void DeleteSelected();
+    TMenuContext ContextMenuContext(TTarnObject* O, bool AtRoot, TColumnDef* D);
+    // DropObjects of the waiting drop in Mode; answers the object it placed.
+    TTarnObject* DropWithMode(uint8_t Mode);
+    void ShowDropMenu(TColumnDef* D, const TMenuContext& Context, const TPoint& ScreenPos);
+    void EndDrop();
+    // ConfirmDelete of Asked, answered True only when none of Objects went meanwhile
+    // (the dialog runs messages, and objects may be deleted while it is open).
+    bool ConfirmStillThere(TTarnObject* Asked, const TTarnObjPArray& Objects);
+    // O is about to be deleted: a drop waiting on its menu, or a deletion waiting on its
+    // confirmation, forgets what goes with O.
+    void ObjectGoing(TTarnObject* O);
+
+    // The objects' own items of the last context and drop menus.
+    TMenuEntry* FPopupEntries = nullptr;
+    TMenuEntry* FDropEntries = nullptr;
+    // The drop between its arrival and the click on the drop menu.
+    uint16_t FDropMask = 0;
+    TTarnObject* FDropTarget = nullptr;
+    TTarnObject* FDropSource = nullptr;
+    TTarnObject* FDropNodeObject = nullptr;
+    TDropInfo FDropInfo;
+    // A dragged list stays the drop's until an action hands it to the object model.
+    TSDdragCollection* FDropCollection = nullptr;
+    bool FDropActed = false;
+    // The objects a confirmation asks about, and whether one of them went meanwhile.
+    TTarnObjPArray FDeleteWatch;
+    bool FDeleteWatchLost = false;
+
     TTarnObject* FRootObject = nullptr;
     bool FWithColumns = false;
     bool FAsListView = false;
@@ -308,6 +439,9 @@ private:
     // Keeps the list of visible cells from being rebuilt inside its own rebuild, the
     // timer's repaint, or a change of a node's expand button.
     int FBusy = 0;
+
+    // The character that started the edit being opened.
+    char FStartChar = 0;
 };
 
 // The frame of a browser tree, nil for any other control (the tree sits on the frame).

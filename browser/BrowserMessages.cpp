@@ -10,6 +10,12 @@
 
 void TTarnBrowser::Dispatch(TMessage& Message)
 {
+    if (Message.Msg == CM_MOUSEWHEEL) {
+        CMMouseWheel(Message);
+        return;
+    }
+    if (Message.Msg == CN_KEYDOWN && CNKeyDown(Message))
+        return;
     const bool Ours = IsBroadcastObjMessage(Message.Msg) || Message.Msg == OM_GetSelection ||
                       Message.Msg == OM_NewObject || Message.Msg == OM_Command;
     if (!Ours || ObjSystemClosed) {
@@ -53,6 +59,7 @@ void TTarnBrowser::ObjectMessage(TObjMessage& Message)
         InvalidateObjectCells(Obj, 0, false, 0);
         break;
     case OM_SobjToBeDeleted:
+        ObjectGoing(Obj);
         ObjectToBeDeleted(Obj);
         break;
     case OM_SobjSubsdirty:

@@ -1,0 +1,849 @@
+#include "tests/browser/BrowserFixture.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "browser/DialogHelpers.h"
+#include "browser/Drag.h"
+#include "platform/ControlMessages.h"
+#include "platform/Dialogs.h"
+#include "platform/Menus.h"
+#include "tarnobject/TarnHooks.h"
+#include "tarnobject/TarnMenus.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace {
+
+constexpr uint32_t CommandItemClassId = 9402;
+
+struct TDropCall {
+    TTarnObject* Source = nullptr;
+    TTarnObject* Target = nullptr;
+    uint8_t Mode = 0;
+    TDropInfo Info;
+};
+
+// An object whose menu, structure and drops the tests watch: its menu adds "Identify",
+// it creates objects of its own class, may keep a child from deletion or itself from a
+// drag, and takes drops with the actions it is told.
+class TCommandItem : public TTestItem {
+    TARN_CLASS(TCommandItem, TTestItem)
+public:
+    int Identified = 0;
+    std::string Kept;
+    bool NoDrag = false;
+    uint8_t FixedValue = 0;
+    uint16_t DropMask = 0;
+    uint8_t DirectMode = 0;
+    TTarnObject* DropResult = nullptr;
+    std::vector<TDropCall>* Drops = nullptr;
+    int* DropQuestions = nullptr;
+
+    void BuildPopupMenu(TObject* Browser, uint8_t Mode, TMenuEntry* Items, TSFieldKind FieldKind, uint32_t FieldId,
+                        TTarnObject* Target, int32_t Depth, const TMenuContext& Context, intptr_t X) override
+    {
+        inherited::BuildPopupMenu(Browser, Mode, Items, FieldKind, FieldId, Target, Depth, Context, X);
+        if (Mode == 1 && Depth == 0 && Items)
+            AddMenuItem(Browser, dynamic_cast<TComponent*>(Browser), 1, "Identify", Items, 0,
+                        [this](TObject*) { ++Identified; });
+    }
+    uint16_t GetSubClasses(TClassArr& Classes) override
+    {
+        Classes = {TCommandItem::StaticClass()};
+        return 1;
+    }
+    int32_t Query(uint8_t Code, TTarnObject* Obj, uint16_t W1, uint16_t W2) override
+    {
+        if (Code == QC_NoDelete && Obj && !Kept.empty() && Obj->GetStoredName() == Kept)
+            return 1;
+        if (Code == QC_NoDrag && NoDrag)
+            return 1;
+        return inherited::Query(Code, Obj, W1, W2);
+    }
+    uint16_t GetParams(TLParamDef& Arr, TParamsOpt& Opt) override
+    {
+        const uint16_t Count = inherited::GetParams(Arr, Opt);
+        Arr[1].Fixed = FixedValue;
+        return Count;
+    }
+    TTarnObject* CanDrop(TTarnObject* Source, uint16_t& Actions, uint8_t State, TDropInfo& Info) override
+    {
+        if (DropQuestions)
+            ++*DropQuestions;
+        if (DropMask == 0)
+            return inherited::CanDrop(Source, Actions, State, Info);
+        Actions = DropMask;
+        Info.DirectMode = DirectMode;
+        return this;
+    }
+    TTarnObject* DropObjects(TTarnObject* Source, TTarnObject* DropTarget, uint8_t Mode, const TDropInfo& Info) override
+    {
+        if (Drops)
+            Drops->push_back({Source, DropTarget, Mode, Info});
+        return DropResult;
+    }
+};
+
+// Tells when it is freed.
+class TWatchedList : public TSDdragCollection {
+    TARN_CLASS(TWatchedList, TSDdragCollection)
+public:
+    using TSDdragCollection::TSDdragCollection;
+    ~TWatchedList() override
+    {
+        if (Freed)
+            *Freed = true;
+    }
+    bool* Freed = nullptr;
+};
+
+// What a popup menu offered when it was shown.
+struct TShownMenu {
+    int Shows = 0;
+    std::vector<std::string> Captions;
+};
+
+class BrowserCommandsTest : public BrowserFixture {
+protected:
+    void SetUp() override
+    {
+        BrowserFixture::SetUp();
+        static bool Registered = false;
+        if (!Registered)
+            RegisterSobjClass<TCommandItem>(CommandItemClassId, "Dimmer");
+        Registered = true;
+        SavedConfirm = ConfirmDeleteHook;
+        ConfirmDeleteHook = ConfirmDeleteDialog;
+        Items = MakeItem<TCommandItem>("Root");
+        Root = Items;
+        A = MakeItem<TCommandItem>("A", Root);
+        A1 = MakeItem<TCommandItem>("A1", A);
+        B = MakeItem<TCommandItem>("B", Root);
+        C = MakeItem<TCommandItem>("C", Root);
+        for (TCommandItem* Obj : {Items, A, A1, B, C}) {
+            Obj->Drops = &Drops;
+            Obj->DropQuestions = &DropQuestions;
+        }
+    }
+    void TearDown() override
+    {
+        SetPopupMenuTracker({});
+        ConfirmDeleteHook = SavedConfirm;
+        BrowserFixture::TearDown();
+    }
+
+    // The tracker of the next popups: notes what each offers and chooses the visible
+    // item whose caption begins with Choice (none for an empty choice).
+    void Choose(const std::string& Choice, std::function<void()> WhileOpen = {})
+    {
+        Shown = TShownMenu();
+        SetPopupMenuTracker([this, Choice, WhileOpen](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+            ++Shown.Shows;
+            Shown.Captions.clear();
+            TMenuItem* Chosen = nullptr;
+            std::function<void(TMenuItem*)> Walk = [&](TMenuItem* Parent) {
+                for (int I = 0; I < Parent->Count(); ++I) {
+                    TMenuItem* Item = Parent->Items(I);
+                    if (!Item->Visible())
+                        continue;
+                    if (Parent == Menu->Items())
+                        Shown.Captions.push_back(Item->Caption());
+                    if (!Chosen && !Choice.empty() && Item->Caption().rfind(Choice, 0) == 0)
+                        Chosen = Item;
+                    Walk(Item);
+                }
+            };
+            Walk(Menu->Items());
+            if (WhileOpen)
+                WhileOpen();
+            return Chosen;
+        });
+    }
+    // Answers the next delete confirmation with Result, noting its text, after During.
+    void Confirm(int Result, std::function<void()> During = {})
+    {
+        ScriptedDialogs().AnswerShowModal([this, Result, During](TObject* Form) {
+            if (auto* Dialog = dynamic_cast<TMessageForm*>(Form))
+                Asked = Dialog->Message()->Caption();
+            if (During)
+                During();
+            return Result;
+        });
+    }
+    TPoint RowPoint(TTarnObject* Obj)
+    {
+        TRect R = Tree->GetDisplayRect(Browser->FindNode(Obj), -1, false);
+        return {R.Left + 20, (R.Top + R.Bottom) / 2};
+    }
+    // A right click on the row of Obj, as the window gets it.
+    void RightClick(TTarnObject* Obj)
+    {
+        Paint();
+        TPoint Screen = Tree->ClientToScreen(RowPoint(Obj));
+        Tree->Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Tree->Handle()), PointToLParam(Screen));
+    }
+    void Select(std::initializer_list<TTarnObject*> Objects)
+    {
+        Focus(*Objects.begin());
+        for (TTarnObject* Obj : Objects)
+            Tree->SetSelected(Browser->FindNode(Obj), true);
+    }
+    void Drop(TObject* Source, TTarnObject* On, TShiftState Shift = {})
+    {
+        Paint();
+        Browser->DropOnRow(Source, Browser->FindNode(On), Shift, RowPoint(On), dmOnNode);
+    }
+    std::vector<std::string> Names(TTarnObject* Owner)
+    {
+        std::vector<std::string> Result;
+        for (int32_t I = 0; I < Owner->GetSubCount(); ++I)
+            Result.push_back(Owner->GetSubObject(I)->GetStoredName());
+        return Result;
+    }
+    intptr_t Wheel(TControl* Control, TShiftState Shift, int Delta)
+    {
+        return Control->Perform(CM_MOUSEWHEEL, MouseWheelWParam(Shift, Delta), 0);
+    }
+
+    std::function<bool(TTarnObject*)> SavedConfirm;
+    // The fixture's rows, of the watched class.
+    TCommandItem* Items = nullptr;
+    TCommandItem* A = nullptr;
+    TCommandItem* A1 = nullptr;
+    TCommandItem* B = nullptr;
+    TCommandItem* C = nullptr;
+    TShownMenu Shown;
+    std::string Asked;
+    std::vector<TDropCall> Drops;
+    int DropQuestions = 0;
+};
+
+// ---- the context menu ----
+
+TEST_F(BrowserCommandsTest, ContextMenuOffersTheFixedItemsThenTheObjectsOwn)
+{
+    ShowList(false);
+    Choose("");
+    RightClick(B);
+
+    ASSERT_EQ(Shown.Shows, 1);
+    ASSERT_GE(Shown.Captions.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(Shown.Captions.begin(), Shown.Captions.begin() + 3),
+              (std::vector<std::string>{"Collapse All", "Zoom (Shift MouseWheel)", "-"}));
+    EXPECT_EQ(std::count(Shown.Captions.begin(), Shown.Captions.end(), "Identify"), 1);
+    EXPECT_EQ(Browser->FocusedObject(), B);
+}
+
+TEST_F(BrowserCommandsTest, ExpandAllFromThisIsOfferedForObjectsWithSubObjects)
+{
+    ShowList(false);
+    Choose("");
+    RightClick(A);
+    EXPECT_EQ(Shown.Captions[1], "Expand all from this");
+    RightClick(C);
+    EXPECT_EQ(Shown.Captions[1], "Zoom (Shift MouseWheel)");
+}
+
+TEST_F(BrowserCommandsTest, ChoosingIdentifyRunsTheObjectsCommand)
+{
+    ShowList(false);
+    Choose("Identify");
+    RightClick(C);
+    EXPECT_EQ(C->Identified, 1);
+    EXPECT_EQ(B->Identified, 0);
+}
+
+TEST_F(BrowserCommandsTest, ObjectItemsOfTheLastMenuGoBeforeTheNext)
+{
+    ShowList(false);
+    Choose("");
+    RightClick(B);
+    const size_t First = Shown.Captions.size();
+    RightClick(C);
+    EXPECT_EQ(Shown.Captions.size(), First);
+}
+
+TEST_F(BrowserCommandsTest, SeveralSelectedRowsOfferToDeleteThemAll)
+{
+    ShowList(false);
+    Select({A, B, C});
+    Choose("Delete all selected items");
+    Confirm(mrYes);
+    RightClick(B);
+
+    EXPECT_NE(std::find(Shown.Captions.begin(), Shown.Captions.end(), "Delete all selected items"),
+              Shown.Captions.end());
+    EXPECT_EQ(Asked, "Confirm delete\rCollection of 3 Dimmers");
+    EXPECT_TRUE(Names(Root).empty());
+}
+
+TEST_F(BrowserCommandsTest, ContextClickSelectsOneRowOrAddsToSeveral)
+{
+    TTarnObject* D = MakeItem<TCommandItem>("D", Root);
+    ShowList(false);
+    Choose("");
+    Focus(A);
+    RightClick(C);
+    EXPECT_EQ(Tree->SelectedCount(), 1u);
+    EXPECT_EQ(Browser->FocusedObject(), C);
+
+    Select({A, B, C});
+    RightClick(D);
+    EXPECT_EQ(Tree->SelectedCount(), 4u);
+    EXPECT_EQ(Browser->FocusedObject(), D);
+}
+
+TEST_F(BrowserCommandsTest, NoMenuWhileTreeEditingIsOff)
+{
+    ShowList(false);
+    Browser->SetTreeEditAllowed(false);
+    Choose("");
+    RightClick(B);
+    EXPECT_EQ(Shown.Shows, 0);
+}
+
+TEST_F(BrowserCommandsTest, ClickBesideTheRowsShowsTheRootsMenu)
+{
+    ShowList(false);
+    Choose("");
+    Paint();
+    bool Handled = true;
+    Browser->STreeView1ContextPopup(Tree, TPoint{20, Tree->ClientHeight() - 5}, Handled);
+    EXPECT_FALSE(Handled);
+    Browser->SetRootObject(nullptr);
+    Browser->STreeView1ContextPopup(Tree, TPoint{20, Tree->ClientHeight() - 5}, Handled);
+    EXPECT_TRUE(Handled);
+}
+
+TEST_F(BrowserCommandsTest, ZoomItemsSetTheZoom)
+{
+    ShowList(false);
+    for (const char* Choice : {"150%", "200%", "100%"}) {
+        SCOPED_TRACE(Choice);
+        Choose(Choice);
+        RightClick(B);
+        EXPECT_EQ(Browser->Zoom(), std::stoi(Choice));
+    }
+}
+
+TEST_F(BrowserCommandsTest, CollapseAllAndExpandAllFromThis)
+{
+    MakeItem<TCommandItem>("A1a", A1);
+    ShowTree(false);
+    Focus(A);
+    Browser->Expandallfromthis1Click(nullptr);
+    ASSERT_TRUE(Browser->FindNode(A1));
+    EXPECT_TRUE(Tree->Expanded(Browser->FindNode(A)));
+    EXPECT_TRUE(Tree->Expanded(Browser->FindNode(A1)));
+
+    Browser->CollapseAll1Click(nullptr);
+    EXPECT_FALSE(Tree->Expanded(Browser->FindNode(A)));
+    EXPECT_TRUE(Tree->Expanded(Browser->FindNode(Root))) << "the root's row stays open";
+}
+
+// ---- wheel and keys ----
+
+TEST_F(BrowserCommandsTest, ShiftWheelZoomsInStepsOfFive)
+{
+    ShowList(false);
+    struct {
+        const char* Name;
+        TControl* Control;
+        TShiftState Shift;
+        int Delta;
+        int Zoom;
+    } Cases[] = {
+        {"frame, up", Browser, {ssShift}, 120, 105},
+        {"tree, up", Tree, {ssShift}, 120, 110},
+        {"frame, down", Browser, {ssShift}, -120, 105},
+        {"without Shift", Browser, {}, 120, 105},
+        {"with Ctrl", Tree, {ssCtrl}, -120, 105},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const intptr_t Result = Wheel(Case.Control, Case.Shift, Case.Delta);
+        EXPECT_EQ(Browser->Zoom(), Case.Zoom);
+        if (Case.Control == Browser) {
+            EXPECT_EQ(Result, Case.Shift.Contains(ssShift) ? 1 : 0);
+        }
+    }
+}
+
+TEST_F(BrowserCommandsTest, WheelWithoutShiftScrollsTheTree)
+{
+    for (int I = 0; I < 30; ++I)
+        MakeItem<TCommandItem>("Row " + std::to_string(I), Root);
+    ShowList(false);
+    Paint();
+    Wheel(Tree, {}, -120);
+    EXPECT_LT(Tree->OffsetY(), 0);
+    EXPECT_EQ(Browser->Zoom(), 100);
+}
+
+TEST_F(BrowserCommandsTest, KeysOfTheTree)
+{
+    ShowTree(false);
+    int DoubleClicks = 0;
+    Browser->OnSelectDblClick = [&](TTarnBrowser*, PDataNode, TTarnObject* S) { DoubleClicks += S == A; };
+    PDataNode NodeA = Browser->FindNode(A);
+    struct {
+        const char* Name;
+        uint16_t Key;
+        TShiftState Shift;
+        bool Consumed;
+        std::function<bool()> Done;
+    } Cases[] = {
+        {"Enter", VK_RETURN, {}, true, [&] { return DoubleClicks == 1; }},
+        {"Ctrl+Right expands", VK_RIGHT, {ssCtrl}, true, [&] { return Tree->Expanded(NodeA); }},
+        {"Ctrl+Left collapses", VK_LEFT, {ssCtrl}, true, [&] { return !Tree->Expanded(NodeA); }},
+        {"F9 toggles", VK_F9, {}, false, [&] { return Tree->Expanded(NodeA); }},
+        {"Ctrl+F9 collapses the subtree", VK_F9, {ssCtrl}, false, [&] { return !Tree->Expanded(NodeA); }},
+        {"Left is the tree's", VK_LEFT, {}, false, [&] { return !Tree->Expanded(NodeA); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Focus(A);
+        uint16_t Key = Case.Key;
+        Browser->STreeView1KeyDown(Tree, Key, Case.Shift);
+        EXPECT_EQ(Key == 0, Case.Consumed);
+        EXPECT_TRUE(Case.Done());
+    }
+}
+
+TEST_F(BrowserCommandsTest, EnterWithColumnsActivatesTheFocusedCell)
+{
+    ShowList(true);
+    Focus(B);
+    TTarnObject* Edited = nullptr;
+    Browser->OnEdit = [&](TTarnBrowser*, bool& Allow, TTarnObject* S, TSFieldKind, uint32_t, TShiftState) {
+        Edited = S;
+        Allow = false;
+    };
+    uint16_t Key = VK_RETURN;
+    Browser->STreeView1KeyDown(Tree, Key, {});
+    EXPECT_EQ(Key, 0);
+    EXPECT_EQ(Edited, B);
+}
+
+TEST_F(BrowserCommandsTest, CtrlLeftOnACollapsedRowSelectsItsParentBelowTheRoot)
+{
+    ShowTree(false);
+    Browser->ShowObject(A1, true, nullptr, false);
+    uint16_t Key = VK_LEFT;
+    Browser->STreeView1KeyDown(Tree, Key, {ssCtrl});
+    EXPECT_EQ(Browser->FocusedObject(), A);
+    Key = VK_LEFT;
+    Browser->STreeView1KeyDown(Tree, Key, {ssCtrl});
+    Key = VK_LEFT;
+    Browser->STreeView1KeyDown(Tree, Key, {ssCtrl});
+    EXPECT_EQ(Browser->FocusedObject(), A) << "the root's row is not selected";
+}
+
+TEST_F(BrowserCommandsTest, ArrowsWithoutAFocusedRowDoNothing)
+{
+    ShowList(false);
+    for (uint16_t Start : {VK_LEFT, VK_RIGHT}) {
+        uint16_t Key = Start;
+        Browser->STreeView1KeyDown(Tree, Key, {});
+        EXPECT_EQ(Key, 0);
+    }
+}
+
+TEST_F(BrowserCommandsTest, InsertAndDeleteKeysOfTreeAndFrame)
+{
+    ShowList(false);
+    Focus(B);
+    ASSERT_TRUE(Browser->InsertEnabled());
+    uint16_t Key = VK_INSERT;
+    Browser->STreeView1KeyDown(Tree, Key, {});
+    EXPECT_EQ(Key, 0);
+    EXPECT_EQ(Root->GetSubCount(), 4);
+    EXPECT_EQ(Names(Root)[1], "");
+
+    Focus(C);
+    Confirm(mrYes);
+    EXPECT_EQ(Browser->Perform(CN_KEYDOWN, VK_DELETE, 0), 1);
+    EXPECT_EQ(Names(Root), (std::vector<std::string>{"A", "", "B"}));
+    EXPECT_EQ(Browser->Perform(CN_KEYDOWN, VK_INSERT, 0), 1);
+    EXPECT_EQ(Root->GetSubCount(), 4);
+    EXPECT_EQ(Browser->Perform(CN_KEYDOWN, 'X', 0), 0);
+
+    Focus(B);
+    Confirm(mrNo);
+    Tree->Perform(WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(Asked, "Confirm delete\rB");
+}
+
+// ---- Insert, Add and Delete ----
+
+TEST_F(BrowserCommandsTest, InsertPlacesANewObjectAtTheRowAddAtTheEnd)
+{
+    ShowList(false);
+    Focus(B);
+    Browser->Insert1Click(nullptr);
+    Browser->Add1Click(nullptr);
+    const std::vector<std::string> Expected{"A", "", "B", "C", ""};
+    EXPECT_EQ(Names(Root), Expected);
+    Application->ProcessMessages();
+    EXPECT_EQ(Browser->FocusedObject(), Root->GetSubObject(4)) << "the new object is focused";
+}
+
+TEST_F(BrowserCommandsTest, HandlersDecideWhetherInsertAddAndDeleteGoOn)
+{
+    ShowList(false);
+    struct {
+        const char* Name;
+        TOnBrowserDelete TTarnBrowser::*Event;
+        void (TTarnBrowser::*Command)(TObject*);
+        bool DoDefault;
+        int Count;
+    } Cases[] = {
+        {"Insert, handled", &TTarnBrowser::OnInsert, &TTarnBrowser::Insert1Click, false, 3},
+        {"Add, handled", &TTarnBrowser::OnAdd, &TTarnBrowser::Add1Click, false, 3},
+        {"Delete, handled", &TTarnBrowser::OnDelete, &TTarnBrowser::Delete1Click, false, 3},
+        {"Insert, default", &TTarnBrowser::OnInsert, &TTarnBrowser::Insert1Click, true, 4},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Focus(B);
+        TTarnObject* Asked = nullptr;
+        uint32_t Index = 99;
+        (Browser->*Case.Event) = [&](TTarnObject* S, uint32_t NodeIndex, int32_t, bool& DoDefault) {
+            Asked = S;
+            Index = NodeIndex;
+            DoDefault = Case.DoDefault;
+        };
+        (Browser->*Case.Command)(nullptr);
+        (Browser->*Case.Event) = nullptr;
+        EXPECT_EQ(Asked, B);
+        EXPECT_EQ(Index, 1u);
+        EXPECT_EQ(Root->GetSubCount(), Case.Count);
+        Browser->Rebuild(nullptr, Root, false);
+    }
+}
+
+TEST_F(BrowserCommandsTest, DeletingOneRowAsksFirst)
+{
+    ShowList(false);
+    struct {
+        const char* Name;
+        std::string Kept;
+        bool Asks;
+        int Answer;
+        std::vector<std::string> Left;
+    } Cases[] = {
+        {"No", "", true, mrNo, {"A", "B", "C"}},
+        {"kept by its owner", "B", false, 0, {"A", "B", "C"}},
+        {"Yes", "", true, mrYes, {"A", "C"}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Items->Kept = Case.Kept;
+        Focus(B);
+        Asked.clear();
+        if (Case.Asks)
+            Confirm(Case.Answer);
+        Browser->Delete1Click(nullptr);
+        EXPECT_EQ(Asked, Case.Asks ? "Confirm delete\rB" : "");
+        EXPECT_EQ(Names(Root), Case.Left);
+    }
+}
+
+TEST_F(BrowserCommandsTest, DeletingSeveralRowsWhenOneIsKeptDeletesNothing)
+{
+    ShowList(false);
+    Items->Kept = "B";
+    Select({A, B, C});
+    ScriptedDialogs().AnswerShowModal([this](TObject* Form) {
+        auto* Dialog = dynamic_cast<TMessageForm*>(Form);
+        Asked = Dialog ? Dialog->Caption() + ": " + Dialog->Message()->Caption() : "";
+        return mrOk;
+    });
+    Browser->Delete1Click(nullptr);
+    EXPECT_EQ(Asked, "Error: Some items can not be deleted!");
+    EXPECT_EQ(Names(Root), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST_F(BrowserCommandsTest, ObjectsDeletedWhileTheConfirmationIsOpenAreLeftAlone)
+{
+    ShowList(false);
+    for (bool Several : {false, true}) {
+        SCOPED_TRACE(Several ? "several rows" : "one row");
+        if (Several)
+            Select({A, C});
+        else
+            Focus(C);
+        // The box went away (another program deleted it) while the user read the question.
+        Confirm(mrYes, [this] { Root->DeleteChild(C, true); });
+        Browser->Delete1Click(nullptr);
+        EXPECT_EQ(Names(Root), (std::vector<std::string>{"A", "B"}));
+        C = MakeItem<TCommandItem>("C", Root);
+        Browser->Rebuild(nullptr, Root, false);
+    }
+}
+
+// ---- dragging ----
+
+TEST_F(BrowserCommandsTest, DragOfOneRowCarriesItsObjectAndTheFocusedCellsField)
+{
+    ShowList(true);
+    struct {
+        const char* Name;
+        TColumnIndex Column;
+        TSFieldKind Kind;
+        uint32_t Id;
+    } Cases[] = {{"name cell", 0, FK_Text, 0}, {"value cell", 1, FK_Word, 1}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Focus(B);
+        Tree->SetFocusedColumn(Case.Column);
+        TDragObject* Started = nullptr;
+        Browser->STreeView1StartDrag(Tree, Started);
+        std::unique_ptr<TSDrag, TObjectDeleter> Drag(dynamic_cast<TSDrag*>(Started));
+        ASSERT_TRUE(Drag);
+        EXPECT_EQ(Drag->Payload(), B);
+        EXPECT_EQ(Drag->FieldKind(), Case.Kind);
+        EXPECT_EQ(Drag->FieldId(), Case.Id);
+    }
+}
+
+TEST_F(BrowserCommandsTest, DragOfSeveralRowsCarriesTheirList)
+{
+    ShowList(false);
+    Select({A, C});
+    TDragObject* Started = nullptr;
+    Browser->STreeView1StartDrag(Tree, Started);
+    auto* Drag = dynamic_cast<TSDrag*>(Started);
+    ASSERT_TRUE(Drag);
+    auto* List = dynamic_cast<TSDdragCollection*>(Drag->Payload());
+    ASSERT_TRUE(List);
+    EXPECT_EQ(List->GetDisplayName(), "Collection of 2 Dimmers");
+    EXPECT_EQ(List->First(), A);
+    Drag->Finished(nullptr, 0, 0, false);
+}
+
+TEST_F(BrowserCommandsTest, RowsThatMayNotBeDraggedStartNoDrag)
+{
+    B->NoDrag = true;
+    C->FixedValue = 1;
+    ShowList(true);
+    struct {
+        const char* Name;
+        TTarnObject* Row;
+        TColumnIndex Column;
+        bool Drags;
+    } Cases[] = {
+        {"refused by the object", B, 0, false},
+        {"fixed cell", C, 1, false},
+        {"another cell of the row", C, 0, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Focus(Case.Row);
+        Tree->SetFocusedColumn(Case.Column);
+        TDragObject* Started = nullptr;
+        Browser->STreeView1StartDrag(Tree, Started);
+        EXPECT_EQ(Started != nullptr, Case.Drags);
+        FreeObject(Started);
+    }
+}
+
+// ---- dropping ----
+
+TEST_F(BrowserCommandsTest, DropMenuItemsDropInTheirModes)
+{
+    ShowList(false);
+    B->DropMask = DA_Copy | DA_Move | DA_FetchReference | DA_AddReference | DA_DeleteReference | DA_ReplaceReference;
+    struct {
+        const char* Choice;
+        int Mode;
+    } Cases[] = {{"Cancel", -1},         {"Copy", 0},         {"Move", 1},          {"Fetch Reference", 2},
+                 {"Add Reference", 4}, {"Delete Reference", 5}, {"Replace reference", 6}, {"", -1}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Choice);
+        Drops.clear();
+        Choose(Case.Choice);
+        std::unique_ptr<TSDrag, TObjectDeleter> Drag(New<TSDrag>(A, 0, FK_Text));
+        Drop(Drag.get(), B);
+        EXPECT_EQ(Shown.Shows, 1);
+        if (Case.Mode < 0) {
+            EXPECT_TRUE(Drops.empty());
+            continue;
+        }
+        ASSERT_EQ(Drops.size(), 1u);
+        EXPECT_EQ(Drops[0].Source, A);
+        EXPECT_EQ(Drops[0].Target, B);
+        EXPECT_EQ(Drops[0].Mode, Case.Mode);
+        EXPECT_EQ(Drops[0].Info.PassedUp, dmOnNode);
+    }
+}
+
+TEST_F(BrowserCommandsTest, DropMenuShowsTheAllowedActionsNamingWhatGoesWhere)
+{
+    ShowList(false);
+    B->DropMask = DA_Move | DA_AddReference;
+    Choose("");
+    std::unique_ptr<TSDrag, TObjectDeleter> Drag(New<TSDrag>(New<TSDdragCollection>(std::vector<TTarnObject*>{A, C})));
+    Drop(Drag.get(), B);
+    ASSERT_GE(Shown.Captions.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(Shown.Captions.begin(), Shown.Captions.begin() + 3),
+              (std::vector<std::string>{"Cancel", "Move Collection of 2 Dimmers to B", "Add Reference"}));
+}
+
+TEST_F(BrowserCommandsTest, DirectDropDropsAtOnceInTheModeTheTargetNamed)
+{
+    ShowList(false);
+    B->DropMask = DA_DropDirect;
+    B->DirectMode = 4;
+    Choose("Copy");
+    std::unique_ptr<TSDrag, TObjectDeleter> Drag(New<TSDrag>(A, 0, FK_Text));
+    Drop(Drag.get(), B);
+    EXPECT_EQ(Shown.Shows, 0);
+    ASSERT_EQ(Drops.size(), 1u);
+    EXPECT_EQ(Drops[0].Mode, 4);
+}
+
+TEST_F(BrowserCommandsTest, CopiedAndMovedObjectsAreShown)
+{
+    ShowList(false);
+    B->DropMask = DA_Copy | DA_Move;
+    B->DropResult = C;
+    for (const char* Choice : {"Copy", "Move"}) {
+        SCOPED_TRACE(Choice);
+        Focus(A);
+        Choose(Choice);
+        std::unique_ptr<TSDrag, TObjectDeleter> Drag(New<TSDrag>(A, 0, FK_Text));
+        Drop(Drag.get(), B);
+        EXPECT_EQ(Browser->FocusedObject(), C);
+    }
+}
+
+TEST_F(BrowserCommandsTest, DraggedListIsFreedWhenTheDropMenuClosesWithoutAction)
+{
+    ShowList(false);
+    B->DropMask = DA_Copy;
+    struct {
+        const char* Choice;
+        bool Freed;
+    } Cases[] = {{"Cancel", true}, {"", true}, {"Copy", false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Choice);
+        bool Freed = false;
+        auto* List = New<TWatchedList>(std::vector<TTarnObject*>{A, C});
+        List->Freed = &Freed;
+        auto* Drag = New<TSDrag>(List);
+        Choose(Case.Choice);
+        Drop(Drag, B);
+        Drag->Finished(Tree, 0, 0, true);
+        EXPECT_EQ(Freed, Case.Freed);
+        EXPECT_EQ(Names(Root), (std::vector<std::string>{"A", "B", "C"}));
+        if (!Freed)
+            List->Free();
+    }
+}
+
+TEST_F(BrowserCommandsTest, DropThatNoObjectTakesShowsNoMenuAndFreesTheList)
+{
+    ShowList(false);
+    bool Freed = false;
+    auto* List = New<TWatchedList>(std::vector<TTarnObject*>{A, C});
+    List->Freed = &Freed;
+    auto* Drag = New<TSDrag>(List);
+    Choose("Copy");
+    Drop(Drag, B);
+    Drag->Finished(Tree, 0, 0, true);
+    EXPECT_EQ(Shown.Shows, 0);
+    EXPECT_TRUE(Freed);
+}
+
+TEST_F(BrowserCommandsTest, DropForgetsObjectsDeletedWhileItsMenuIsOpen)
+{
+    enum TGone { Taker, Dragged, Listed, Unrelated };
+    struct {
+        const char* Name;
+        TGone Gone;
+        bool AsList;
+        bool Forgotten;
+    } Cases[] = {
+        {"the target", Taker, false, true},
+        {"the dragged object", Dragged, false, true},
+        {"an object of the dragged list", Listed, true, true},
+        {"another object", Unrelated, true, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Root->ClearSubObjects();
+        auto* T = MakeItem<TCommandItem>("Taker", Root);
+        auto* X = MakeItem<TCommandItem>("X", Root);
+        auto* Y = MakeItem<TCommandItem>("Y", Root);
+        auto* Other = MakeItem<TCommandItem>("Other", Root);
+        T->DropMask = DA_Copy;
+        T->Drops = &Drops;
+        Browser->Rebuild(nullptr, Root, false);
+        Drops.clear();
+        bool Freed = false;
+        TSDrag* Drag = nullptr;
+        if (Case.AsList) {
+            auto* List = New<TWatchedList>(std::vector<TTarnObject*>{X, Y});
+            List->Freed = &Freed;
+            Drag = New<TSDrag>(List);
+        } else {
+            Drag = New<TSDrag>(X, 0, FK_Text);
+        }
+        TTarnObject* Gone[] = {T, X, Y, Other};
+        bool Cleared = false;
+        Choose("Copy", [&] {
+            Root->DeleteChild(Gone[Case.Gone], true);
+            Cleared = !Browser->DropTarget() && !Browser->DropSource() && !Browser->DropNodeObject();
+        });
+        Drop(Drag, T);
+        Drag->Finished(Tree, 0, 0, true);
+        EXPECT_EQ(Cleared, Case.Forgotten);
+        EXPECT_EQ(Drops.empty(), Case.Forgotten);
+        if (Case.AsList && Case.Forgotten) {
+            EXPECT_TRUE(Freed) << "no action took the list";
+        }
+        if (Case.AsList && !Case.Forgotten && !Drops.empty()) {
+            EXPECT_FALSE(Freed) << "the list went to the object model";
+            Drops.front().Source->Free();
+        }
+    }
+}
+
+TEST_F(BrowserCommandsTest, TreeTakesOnlyTheBrowsersOwnDragObjects)
+{
+    ShowList(false);
+    B->DropMask = DA_Copy;
+    std::unique_ptr<TDragControlObject, TObjectDeleter> Foreign(New<TDragControlObject>(Tree));
+    std::unique_ptr<TSDrag, TObjectDeleter> Own(New<TSDrag>(A, 0, FK_Text));
+    Choose("Copy");
+    EXPECT_FALSE(Browser->CanDropOnRow(Foreign.get(), Browser->FindNode(B), {}, dmOnNode));
+    EXPECT_FALSE(Browser->CanDropOnRow(nullptr, Browser->FindNode(B), {}, dmOnNode));
+    EXPECT_EQ(DropQuestions, 0);
+    EXPECT_TRUE(Browser->CanDropOnRow(Own.get(), Browser->FindNode(B), {}, dmOnNode));
+    EXPECT_FALSE(Browser->CanDropOnRow(Own.get(), nullptr, {}, dmOnNode));
+
+    Drop(Foreign.get(), B);
+    EXPECT_EQ(Shown.Shows, 0);
+    EXPECT_TRUE(Drops.empty());
+
+    bool Accept = true;
+    DWORD Effect = DROPEFFECT_COPY;
+    Browser->STreeView1DragOver(Tree, Foreign.get(), {}, dsDragMove, TPoint{5, 5}, dmOnNode, Effect, Accept);
+    EXPECT_FALSE(Accept);
+    std::vector<uint16_t> Formats;
+    Browser->STreeView1DragDrop(Tree, Foreign.get(), nullptr, Formats, {}, TPoint{5, 5}, Effect, dmOnNode);
+    EXPECT_TRUE(Drops.empty());
+}
+
+TEST_F(BrowserCommandsTest, RowsWhoseObjectsRefuseTheDragDoNotAcceptIt)
+{
+    ShowList(false);
+    std::unique_ptr<TSDrag, TObjectDeleter> Own(New<TSDrag>(A, 0, FK_Text));
+    EXPECT_FALSE(Browser->CanDropOnRow(Own.get(), Browser->FindNode(C), {}, dmOnNode));
+    EXPECT_GT(DropQuestions, 0);
+}
+
+}  // namespace
