@@ -306,6 +306,16 @@ TEST_F(BrowserColumnsTest, AnObjectThatCannotGiveItsFieldsPaintsWithoutAnErrorBo
     EXPECT_TRUE(ScriptedDialogs().Calls().empty());
 }
 
+TEST_F(BrowserColumnsTest, ANewRootForgetsTheObjectAskedLast)
+{
+    BuildMixed();
+    Text(Wide, 1);
+    ASSERT_EQ(Browser->ColumnSets()->LastObject(), Wide);
+    Browser->SetRootObject(Narrow);
+    EXPECT_EQ(Browser->ColumnSets()->LastObject(), nullptr);
+    EXPECT_EQ(Browser->ColumnSets()->LastSet(), nullptr);
+}
+
 TEST_F(BrowserColumnsTest, CellsWhoseObjectCannotGiveTheirTextStayEmpty)
 {
     Root = MakeItem("Root");
@@ -331,6 +341,11 @@ TEST_F(BrowserColumnsTest, ACheckCellShowsItsTitleAsHintAndAnImageForItsValue)
     Hint.clear();
     Browser->STreeView1GetHint(Tree, Row, 1, ttNormal, Hint);
     EXPECT_EQ(Hint, L"");
+    // A titled cell shows its hint as a hint, any other its text as a tooltip.
+    Tree->PrepareHint(Row, 3);
+    EXPECT_EQ(Tree->HintMode(), hmHint);
+    Tree->PrepareHint(Row, 1);
+    EXPECT_EQ(Tree->HintMode(), hmTooltip);
 
     const TRect Cell = Tree->GetDisplayRect(Row, 3, false);
     auto CellPixels = [&] {
