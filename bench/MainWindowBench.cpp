@@ -1,0 +1,320 @@
+// Figures of the main window under load: 50, 250 and 1,000 boxes, each replying once a
+// second with a new name, listed in the program's main window at its own size. The boxes
+// are played by sender threads of this program that send status replies from loopback
+// addresses to the root's port on 127.0.0.1 (run it in the private network namespace, as
+// tools/bench does). For each number of boxes:
+// - the time from a box's datagram to the painted cell that shows what it said, over the
+//   rows the window shows (median, 95th percentile, longest);
+// - the list's repaints per second;
+// - the share of one processor that the user-interface thread used, and the longest time
+//   it was kept from other work (the latency of a probe message posted every 5 ms).
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Components/skins/kSkinEngine.h"
+#include "app/ProgramUnits.h"
+#include "browser/Browser.h"
+#include "browser/SkinnedTree.h"
+#include "kelbox/KelAbout.h"
+#include "kelbox/KelBoxes.h"
+#include "kelbox/KelBoxesMain.h"
+#include "platform/Application.h"
+#include "platform/UtilWindow.h"
+#include "tarnobject/Dirty.h"
+#include "tarnobject/ObjNotify.h"
+#include "tarnobject/SConstants.h"
+#include "tarnobject/TarnImages.h"
+
+namespace {
+
+using TSteady = std::chrono::steady_clock;
+
+constexpr size_t ReplySize = 237;
+constexpr int SenderSockets = 16;
+constexpr int Rounds = 6;
+
+double MsSince(TSteady::time_point Start)
+{
+    return std::chrono::duration<double, std::milli>(TSteady::now() - Start).count();
+}
+
+int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(TSteady::now().time_since_epoch()).count();
+}
+
+std::string BoxName(int Box, int Round)
+{
+    return "Box " + std::to_string(Box) + " #" + std::to_string(Round);
+}
+
+// A 2-port status reply of box Box in round Round: its name carries the round, so every
+// reply is a change that the list shows.
+std::vector<uint8_t> Reply(int Box, int Round)
+{
+    std::vector<uint8_t> D(ReplySize, 0);
+    kelwire::WriteU16(D, kelwire::OpcodeAt, KO_Status);
+    const TKelMac Mac = {0x02, 0x4B, 0x45, 0x20, static_cast<uint8_t>(Box >> 8), static_cast<uint8_t>(Box)};
+    std::copy(Mac.begin(), Mac.end(), D.begin() + kelwire::MacAt);
+    kelwire::WriteU32(D, kelwire::FirmwareAt, KelFirmware(1, 5, 8, 0));
+    for (size_t Port = 0; Port < 2; ++Port) {
+        TKelPortRecord R;
+        R.SetMode(KPM_DmxOut);
+        R.SetProtocol(KPP_TarnNetPool);
+        R.SetUniverse(static_cast<uint16_t>(Port));
+        R.SetSize(512);
+        std::copy(R.Bytes.begin(), R.Bytes.end(), D.begin() + kelwire::RecordsAt + Port * TKelPortRecord::Length);
+    }
+    const std::string Name = BoxName(Box, Round);
+    D[130] = static_cast<uint8_t>(Name.size());
+    std::copy(Name.begin(), Name.end(), D.begin() + 131);
+    return D;
+}
+
+// UDP sockets bound to 127.0.0.2 .. 127.0.0.17 that send to the root on 127.0.0.1.
+class TBoxSenders {
+public:
+    TBoxSenders()
+    {
+        for (int I = 0; I < SenderSockets; ++I) {
+            SOCKET S = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+            sockaddr_in From{};
+            From.sin_family = AF_INET;
+            From.sin_addr.s_addr = IpOfOctets(127, 0, 0, static_cast<uint8_t>(2 + I));
+            bind(S, reinterpret_cast<const sockaddr*>(&From), sizeof From);
+            FSockets.push_back(S);
+        }
+        FTo.sin_family = AF_INET;
+        FTo.sin_port = htons(KelCommandPort);
+        FTo.sin_addr.s_addr = IpOfOctets(127, 0, 0, 1);
+    }
+    ~TBoxSenders()
+    {
+        for (SOCKET S : FSockets)
+            closesocket(S);
+    }
+    void Send(int Box, const std::vector<uint8_t>& D)
+    {
+        sendto(FSockets[static_cast<size_t>(Box) % FSockets.size()], reinterpret_cast<const char*>(D.data()),
+               static_cast<int>(D.size()), 0, reinterpret_cast<const sockaddr*>(&FTo), sizeof FTo);
+    }
+
+private:
+    std::vector<SOCKET> FSockets;
+    sockaddr_in FTo{};
+};
+
+// Runs the message loop until Done answers true or LimitMs passed.
+void RunLoop(const std::function<bool()>& Done, double LimitMs)
+{
+    const auto Start = TSteady::now();
+    while (!Done() && MsSince(Start) < LimitMs) {
+        MSG Msg;
+        if (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&Msg);
+            DispatchMessageA(&Msg);
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        }
+    }
+}
+
+double ThreadCpuMs()
+{
+    FILETIME Created, Exited, Kernel, User;
+    GetThreadTimes(GetCurrentThread(), &Created, &Exited, &Kernel, &User);
+    auto Ms = [](const FILETIME& T) {
+        return static_cast<double>((static_cast<uint64_t>(T.dwHighDateTime) << 32) | T.dwLowDateTime) / 10000.0;
+    };
+    return Ms(Kernel) + Ms(User);
+}
+
+int ListedBoxes(TKelBoxes* Root, int Round)
+{
+    int N = 0;
+    for (int32_t I = 0; I < Root->GetSubCount(); ++I) {
+        auto* Box = dynamic_cast<TKelBox*>(Root->GetSubObject(I));
+        int B, R;
+        if (Box && Box->ConfigReceived() && std::sscanf(Box->GetStoredName().c_str(), "Box %d #%d", &B, &R) == 2 &&
+            R == Round)
+            ++N;
+    }
+    return N;
+}
+
+double Percentile(std::vector<double> Values, double P)
+{
+    if (Values.empty())
+        return 0;
+    std::sort(Values.begin(), Values.end());
+    return Values[std::min(Values.size() - 1, static_cast<size_t>(P * static_cast<double>(Values.size())))];
+}
+
+void BenchBoxes(int Boxes)
+{
+    auto* Form = New<TBasicTarnAppForm1>(nullptr);
+    auto* Root = dynamic_cast<TKelBoxes*>(Form->TarnBrowser1->RootObject());
+    if (!Root || Root->InitFailed()) {
+        std::printf("%5d boxes: the box sockets did not open\n", Boxes);
+        FreeObject(Form);
+        FreeObject(Root);
+        return;
+    }
+    Form->Show();
+    TTarnBrowser* Browser = Form->TarnBrowser1;
+    auto* Tree = Browser->STreeView1;
+
+    // Each reply's send time, by box and round; the first paint of a name tells the latency.
+    std::unique_ptr<std::atomic<int64_t>[]> SentNs(new std::atomic<int64_t>[static_cast<size_t>(Boxes * Rounds)]());
+    std::vector<char> Seen(static_cast<size_t>(Boxes * Rounds), 0);
+    std::vector<double> LatencyMs;
+    bool Measuring = false;
+    int Repaints = 0;
+    auto InnerText = Tree->OnPaintText;
+    Tree->OnPaintText = [&, InnerText](TBaseDataTree* Sender, TCanvas* Canvas, PDataNode Node, TColumnIndex Column,
+                                       TDSTTextType TextType) {
+        if (InnerText)
+            InnerText(Sender, Canvas, Node, Column, TextType);
+        auto* Box = dynamic_cast<TKelBox*>(Browser->NodeObject(Node));
+        int B, R;
+        if (!Measuring || Column != 0 || !Box ||
+            std::sscanf(Box->GetStoredName().c_str(), "Box %d #%d", &B, &R) != 2 || B < 0 || B >= Boxes || R < 1 ||
+            R >= Rounds)
+            return;
+        const size_t At = static_cast<size_t>(B * Rounds + R);
+        const int64_t Sent = SentNs[At].load();
+        if (Seen[At] || !Sent)
+            return;
+        Seen[At] = 1;
+        LatencyMs.push_back(static_cast<double>(NowNs() - Sent) / 1e6);
+    };
+    auto InnerAfter = Tree->OnAfterPaint;
+    Tree->OnAfterPaint = [&, InnerAfter](TBaseDataTree* Sender, TCanvas* Canvas) {
+        if (InnerAfter)
+            InnerAfter(Sender, Canvas);
+        Repaints += Measuring;
+    };
+
+    TBoxSenders Senders;
+    std::vector<std::vector<uint8_t>> Replies;
+    for (int Round = 0; Round < Rounds; ++Round)
+        for (int I = 0; I < Boxes; ++I)
+            Replies.push_back(Reply(I, Round));
+    auto SendRound = [&](int Round, TSteady::time_point Start) {
+        for (int I = 0; I < Boxes; ++I) {
+            std::this_thread::sleep_until(Start + std::chrono::microseconds(1000000LL * I / Boxes));
+            SentNs[static_cast<size_t>(I * Rounds + Round)] = NowNs();
+            Senders.Send(I, Replies[static_cast<size_t>(Round * Boxes + I)]);
+        }
+    };
+
+    // Round 0 lists every box, sent again (as boxes do every second) until all are listed;
+    // the rounds after it are measured.
+    int Listed = 0;
+    for (int Try = 0; Try < 10 && Listed < Boxes; ++Try) {
+        std::thread First([&] { SendRound(0, TSteady::now()); });
+        auto Checked = TSteady::now();
+        RunLoop(
+            [&] {
+                if (MsSince(Checked) < 50)
+                    return false;
+                Checked = TSteady::now();
+                return ListedBoxes(Root, 0) == Boxes;
+            },
+            1500);
+        First.join();
+        Listed = ListedBoxes(Root, 0);
+    }
+    RunLoop([] { return false; }, 300);
+
+    // A probe message posted every 5 ms: its latency is how long the loop was kept busy.
+    constexpr UINT ProbeMessage = WM_APP + 7;
+    double LongestStallMs = 0;
+    HWND Probe = AllocateHWnd([&](TMessage& M) {
+        if (M.Msg != ProbeMessage) {
+            M.Result = DefWindowProcA(nullptr, M.Msg, M.WParam, M.LParam);
+            return;
+        }
+        LongestStallMs = std::max(LongestStallMs, static_cast<double>(NowNs() - static_cast<int64_t>(M.LParam)) / 1e6);
+    });
+    std::atomic<bool> Probing{true};
+    std::thread Prober([&] {
+        while (Probing) {
+            PostMessageA(Probe, ProbeMessage, 0, static_cast<LPARAM>(NowNs()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+
+    Measuring = true;
+    const double CpuBefore = ThreadCpuMs();
+    const auto Start = TSteady::now();
+    std::atomic<bool> Finished{false};
+    std::thread Sender([&] {
+        for (int Round = 1; Round < Rounds; ++Round)
+            SendRound(Round, Start + std::chrono::seconds(Round - 1));
+        Finished = true;
+    });
+    RunLoop([&] { return Finished.load(); }, Rounds * 1000 + 5000);
+    Sender.join();
+    const double SendMs = MsSince(Start);
+    // The last replies are painted within the list's repaint delay.
+    RunLoop([] { return false; }, 200);
+    const double WallMs = MsSince(Start);
+    const double CpuMs = ThreadCpuMs() - CpuBefore;
+    Measuring = false;
+    Probing = false;
+    Prober.join();
+    RunLoop([] { return false; }, 20);
+    DeallocateHWnd(Probe);
+
+    const int Shown = static_cast<int>(Tree->ClientHeight() / std::max<uint32_t>(1, Tree->DefaultNodeHeight()));
+    std::printf("%5d boxes replying once a second (%d listed, about %d rows shown): datagram to painted cell "
+                "median %.1f ms, 95%% %.1f ms, longest %.1f ms (%zu cells); %.1f repaints per second; "
+                "user-interface thread %.1f%% of a processor, kept busy for at most %.0f ms; %d boxes show their "
+                "last name\n",
+                Boxes, Listed, Shown, Percentile(LatencyMs, 0.5), Percentile(LatencyMs, 0.95),
+                LatencyMs.empty() ? 0.0 : *std::max_element(LatencyMs.begin(), LatencyMs.end()), LatencyMs.size(),
+                Repaints * 1000.0 / SendMs, 100.0 * CpuMs / WallMs, LongestStallMs, ListedBoxes(Root, Rounds - 1));
+    std::fflush(stdout);
+
+    Tree->OnPaintText = InnerText;
+    Tree->OnAfterPaint = InnerAfter;
+    FreeObject(Form);
+    FreeObject(Root);
+    AppClosing = false;
+}
+
+} // namespace
+
+int main()
+{
+    CreateApplication();
+    InitializeUnits();
+    InitializeSkinEngine();
+    InstallScreenHooks();
+    Application->SetTitle("Tarn Device Browser");
+    New<TImagedata>(Application);
+    KelAboutForm = New<TKelAboutForm>(Application);
+    WSADATA Data;
+    WSAStartup(MAKEWORD(2, 2), &Data);
+
+    for (int Boxes : {50, 250, 1000})
+        BenchBoxes(Boxes);
+
+    WSACleanup();
+    FinalizeUnits();
+    DestroyApplication();
+    FinalizeSkinEngine();
+    return 0;
+}
