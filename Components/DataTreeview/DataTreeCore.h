@@ -1,6 +1,7 @@
 // The window-free routines of the tree library: its exception, growing text buffers for
 // the text exports, the line breaking and ellipsis shortening behind the wide text
-// routines (measuring is left to the caller), and small geometry and array helpers.
+// routines (measuring is left to the caller), small geometry and array helpers, and work
+// inside an update lock.
 #pragma once
 
 #include <algorithm>
@@ -97,6 +98,21 @@ std::wstring ShortenText(std::wstring_view Text, int Width, bool RightToLeft, in
 
 // R with Left <= Right and Top <= Bottom.
 TRect NormalizeRect(const TRect& R);
+
+// Runs Work between Target's BeginUpdate and EndUpdate; the lock is released also when
+// Work fails.
+template <class TTarget, class TWork>
+void Updating(TTarget* Target, TWork&& Work)
+{
+    Target->BeginUpdate();
+    try {
+        Work();
+    } catch (...) {
+        Target->EndUpdate();
+        throw;
+    }
+    Target->EndUpdate();
+}
 
 // Sorts the slice L..R of an array of node references ascending by address.
 template <class T>

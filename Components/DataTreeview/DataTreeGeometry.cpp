@@ -19,6 +19,29 @@ bool HasVerticalBar(TScrollStyle Style)
     return Style == ssVertical || Style == ssBoth;
 }
 
+// Sets the scroll bar Bar of Wnd for content of Range pixels shown Page pixels at a time
+// from Offset: shown while the content does not fit, or always (then disabled while it
+// fits), else hidden. Answers the offset the bar's position then gives.
+int ApplyScrollBar(HWND Wnd, int Bar, int Range, int Page, int Offset, bool Always, bool DoRepaint)
+{
+    SCROLLINFO Info{};
+    Info.cbSize = sizeof(Info);
+    Info.fMask = SIF_ALL;
+    if (Page < Range || Always) {
+        Info.nMax = Range;
+        Info.nPage = static_cast<UINT>(std::max(Page + 1, 0));
+        Info.nPos = -Offset;
+        if (Always)
+            Info.fMask |= SIF_DISABLENOSCROLL;
+        ShowScrollBar(Wnd, Bar, TRUE);
+        SetScrollInfo(Wnd, Bar, &Info, DoRepaint);
+    } else {
+        SetScrollInfo(Wnd, Bar, &Info, DoRepaint);
+        ShowScrollBar(Wnd, Bar, FALSE);
+    }
+    return -GetScrollPos(Wnd, Bar);
+}
+
 }
 
 // --- offsets and scroll bars ---
@@ -116,23 +139,8 @@ void TBaseDataTree::UpdateHorizontalScrollBar(bool DoRepaint)
         SetOffsetX(FOffsetX);
         return;
     }
-    SCROLLINFO Info{};
-    Info.cbSize = sizeof(Info);
-    Info.fMask = SIF_ALL;
-    const bool Always = FScrollBarOptions->AlwaysVisible();
-    if (ClientWidth() < FRangeX || Always) {
-        Info.nMax = FRangeX;
-        Info.nPage = static_cast<UINT>(std::max(ClientWidth() + 1, 0));
-        Info.nPos = -FOffsetX;
-        if (Always)
-            Info.fMask |= SIF_DISABLENOSCROLL;
-        ShowScrollBar(Handle(), SB_HORZ, TRUE);
-        SetScrollInfo(Handle(), SB_HORZ, &Info, DoRepaint);
-    } else {
-        SetScrollInfo(Handle(), SB_HORZ, &Info, DoRepaint);
-        ShowScrollBar(Handle(), SB_HORZ, FALSE);
-    }
-    SetOffsetX(-GetScrollPos(Handle(), SB_HORZ));
+    SetOffsetX(ApplyScrollBar(Handle(), SB_HORZ, FRangeX, ClientWidth(), FOffsetX, FScrollBarOptions->AlwaysVisible(),
+                              DoRepaint));
 }
 
 void TBaseDataTree::UpdateVerticalScrollBar(bool DoRepaint)
@@ -144,24 +152,8 @@ void TBaseDataTree::UpdateVerticalScrollBar(bool DoRepaint)
         SetOffsetY(FOffsetY);
         return;
     }
-    SCROLLINFO Info{};
-    Info.cbSize = sizeof(Info);
-    Info.fMask = SIF_ALL;
-    const bool Always = FScrollBarOptions->AlwaysVisible();
-    const int Range = RangeY();
-    if (ClientHeight() < Range || Always) {
-        Info.nMax = Range;
-        Info.nPage = static_cast<UINT>(std::max(ClientHeight() + 1, 0));
-        Info.nPos = -FOffsetY;
-        if (Always)
-            Info.fMask |= SIF_DISABLENOSCROLL;
-        ShowScrollBar(Handle(), SB_VERT, TRUE);
-        SetScrollInfo(Handle(), SB_VERT, &Info, DoRepaint);
-    } else {
-        SetScrollInfo(Handle(), SB_VERT, &Info, DoRepaint);
-        ShowScrollBar(Handle(), SB_VERT, FALSE);
-    }
-    SetOffsetY(-GetScrollPos(Handle(), SB_VERT));
+    SetOffsetY(ApplyScrollBar(Handle(), SB_VERT, RangeY(), ClientHeight(), FOffsetY, FScrollBarOptions->AlwaysVisible(),
+                              DoRepaint));
 }
 
 bool TBaseDataTree::ScrollIntoView(PDataNode Node, bool Center, bool Horizontally)

@@ -674,17 +674,11 @@ void TDataTreeColumns::Clear()
             FHeader->FMainColumn = NoColumn;
             FHeader->FSortColumn = NoColumn;
         }
-        if (!FItems.empty()) {
-            BeginUpdate();
-            try {
+        if (!FItems.empty())
+            Updating(this, [&] {
                 while (!FItems.empty())
                     FItems.back()->Free();
-            } catch (...) {
-                EndUpdate();
-                throw;
-            }
-            EndUpdate();
-        }
+            });
     } catch (...) {
         FClearing = false;
         throw;
@@ -755,16 +749,11 @@ void TDataTreeColumns::Assign(TPersistent* Source)
         inherited::Assign(Source);
         return;
     }
-    BeginUpdate();
-    try {
+    Updating(this, [&] {
         Clear();
         for (TDataTreeColumn* Item : Other->FItems)
             Add()->Assign(Item);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
     if (Other->FPositionToIndex.size() == FItems.size()) {
         FPositionToIndex = Other->FPositionToIndex;
         UpdatePositions(true);
@@ -1288,8 +1277,7 @@ void TDataTreeColumns::LoadFromStream(TStream* Stream, int Version)
         return;
     if (Wanted * (headerstream::RecordSize(Version) + 4) > headerstream::Remaining(Stream))
         headerstream::NotEnoughData();
-    BeginUpdate();
-    try {
+    Updating(this, [&] {
         for (int32_t I = 0; I < Wanted; ++I) {
             const headerstream::TColumnRecord R = headerstream::ReadColumnRecord(Stream, Version);
             TDataTreeColumn* Column = Add();
@@ -1326,11 +1314,7 @@ void TDataTreeColumns::LoadFromStream(TStream* Stream, int Version)
             headerstream::WrongFormat();
         FPositionToIndex = std::move(Positions);
         UpdatePositions(true);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 void TDataTreeColumns::SaveToStream(TStream* Stream)

@@ -513,9 +513,7 @@ PDataNode TBaseDataTree::IterateSubtree(PDataNode Node, const TDTGetNodeProc& Ca
         PDataNode Stop = nullptr;
         PDataNode Run = nullptr;
         if (Node) {
-            for (Stop = Node; Stop != FRoot && Stop && !Stop->NextSibling;)
-                Stop = Stop->Parent;
-            Stop = Stop && Stop != FRoot ? Stop->NextSibling : nullptr;
+            Stop = NextPastSubtree(Node, FRoot);
             if (DoInit && !Node->States.Contains(nsInitialized))
                 InitNode(Node);
             Run = Node;
@@ -773,9 +771,7 @@ void TBaseDataTree::FullExpand(PDataNode Node)
         return;
     PDataNode Stop = nullptr;
     if (Node && Node != FRoot) {
-        for (Stop = Node; Stop != FRoot && Stop && !Stop->NextSibling;)
-            Stop = Stop->Parent;
-        Stop = Stop && Stop != FRoot ? Stop->NextSibling : nullptr;
+        Stop = NextPastSubtree(Node, FRoot);
     } else {
         Node = nullptr;
     }

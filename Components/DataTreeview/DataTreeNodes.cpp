@@ -622,8 +622,7 @@ void TBaseDataTree::Clear()
 {
     if (FOptions->MiscOptions().Contains(toReadOnly) && !IsDestroying())
         return;
-    BeginUpdate();
-    try {
+    Updating(this, [&] {
         InterruptValidation();
         CancelEditNode();
         if (HasState(tsCutPending) || HasState(tsCopyPending)) {
@@ -638,11 +637,7 @@ void TBaseDataTree::Clear()
         FVisibleCount.store(0);
         FOffsetX = 0;
         FOffsetY = 0;
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 // --- counts and heights ---
@@ -656,15 +651,10 @@ void TBaseDataTree::SetRootNodeCount(uint32_t Value)
     }
     if (Value == FRoot->ChildCount)
         return;
-    BeginUpdate();
-    try {
+    Updating(this, [&] {
         InterruptValidation();
         SetChildCount(FRoot, Value);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    });
 }
 
 uint32_t TBaseDataTree::ChildCount(PDataNode Node) const

@@ -34,20 +34,6 @@ constexpr TDataNodeStates LoadedStates{nsInitialized, nsDisabled, nsExpanded, ns
 
 constexpr uint16_t MaxNodeHeight = 0xFFFF;
 
-// Runs Work inside the tree's update lock, which is released also when Work fails.
-template <class TWork>
-void Updating(TBaseDataTree* Tree, TWork&& Work)
-{
-    Tree->BeginUpdate();
-    try {
-        Work();
-    } catch (...) {
-        Tree->EndUpdate();
-        throw;
-    }
-    Tree->EndUpdate();
-}
-
 // A storage medium released when the scope ends.
 struct TMedium {
     STGMEDIUM Medium{};
