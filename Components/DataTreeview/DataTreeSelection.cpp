@@ -215,19 +215,7 @@ void TBaseDataTree::SelectAll(bool VisibleOnly)
 
 TNodeArray TBaseDataTree::GetSortedSelection(bool Resolve) const
 {
-    TNodeArray Result;
-    Result.reserve(FSelectionCount);
-    PDataNode Run = GetFirstNoInit();
-    while (Run && Result.size() < FSelectionCount) {
-        if (!Run->States.Contains(nsSelected)) {
-            Run = GetNextNoInit(Run);
-            continue;
-        }
-        Result.push_back(Run);
-        // Resolved, the rest of the selected node's subtree is left out.
-        Run = Resolve ? NextPastSubtree(Run, FRoot) : GetNextNoInit(Run);
-    }
-    return Result;
+    return SortedNodesWith(FRoot, nsSelected, Resolve, FSelectionCount);
 }
 
 bool TBaseDataTree::Selected(PDataNode Node) const

@@ -460,17 +460,7 @@ void TBaseDataTree::DeleteCutNodes()
 
 TNodeArray TBaseDataTree::GetSortedCutCopySet(bool Resolve)
 {
-    TNodeArray Result;
-    PDataNode Run = GetFirstNoInit();
-    while (Run) {
-        if (!Run->States.Contains(nsCutOrCopy)) {
-            Run = GetNextNoInit(Run);
-            continue;
-        }
-        Result.push_back(Run);
-        Run = Resolve ? NextPastSubtree(Run, FRoot) : GetNextNoInit(Run);
-    }
-    return Result;
+    return SortedNodesWith(FRoot, nsCutOrCopy, Resolve);
 }
 
 void TBaseDataTree::DeleteSelectedNodes()

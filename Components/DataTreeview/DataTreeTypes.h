@@ -162,6 +162,21 @@ inline PDataNode NextPastSubtree(PDataNode Node, PDataNode Top)
     return Node && Node != Top ? Node->NextSibling : nullptr;
 }
 
+// Root's descendants in tree order that carry State, at most Limit of them; Resolved,
+// a node's descendants are left out.
+inline TNodeArray SortedNodesWith(PDataNode Root, TDataNodeState State, bool Resolved, size_t Limit = SIZE_MAX)
+{
+    TNodeArray Result;
+    PDataNode Run = Root->FirstChild;
+    while (Run && Result.size() < Limit) {
+        const bool Taken = Run->States.Contains(State);
+        if (Taken)
+            Result.push_back(Run);
+        Run = Run->FirstChild && !(Taken && Resolved) ? Run->FirstChild : NextPastSubtree(Run, Root);
+    }
+    return Result;
+}
+
 enum TDataNodeInitState : uint8_t { ivsDisabled, ivsExpanded, ivsHasChildren, ivsMultiline, ivsSelected };
 using TDataNodeInitStates = TSet<TDataNodeInitState>;
 
