@@ -7,11 +7,16 @@
 
 #include "browser/DialogHelpers.h"
 #include "browser/Drag.h"
+#include "kelbox/KelBoxes.h"
+#include "kelbox/KelHooks.h"
+#include "kelbox/KelProtocol.h"
+#include "platform/Clock.h"
 #include "platform/ControlMessages.h"
 #include "platform/Dialogs.h"
 #include "platform/Menus.h"
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnMenus.h"
+#include "tests/kelbox/KelBoxesFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -844,6 +849,71 @@ TEST_F(BrowserCommandsTest, RowsWhoseObjectsRefuseTheDragDoNotAcceptIt)
     std::unique_ptr<TSDrag, TObjectDeleter> Own(New<TSDrag>(A, 0, FK_Text));
     EXPECT_FALSE(Browser->CanDropOnRow(Own.get(), Browser->FindNode(C), {}, dmOnNode));
     EXPECT_GT(DropQuestions, 0);
+}
+
+// ---- a box ----
+
+// The box root with one box heard at 127.0.0.2, its command socket recording what is sent.
+class BrowserCommandsBoxTest : public BrowserFixture {
+protected:
+    void SetUp() override
+    {
+        BrowserFixture::SetUp();
+        InitKelBoxes();
+        SetClock(&FakeClock);
+        BoxRoot = CreateKelBoxes(false);
+        Socket = New<TCaptureSocket>();
+        BoxRoot->OpenSockets(Socket);
+        BoxRoot->PollTimerObject()->SetEnabled(false);
+        BoxRoot->HandleReply(keltest::StatusReply(KO_Status, keltest::SampleReplyFields(2)), BoxAddress);
+        ASSERT_EQ(BoxRoot->GetSubCount(), 1);
+        Box = dynamic_cast<TKelBox*>(BoxRoot->GetSubObject(0));
+        ASSERT_NE(Box, nullptr);
+        Browser->SetWithColumns(true);
+        Browser->SetAsListView(true);
+        Browser->SetRootObject(BoxRoot);
+        Form->Show();
+        Application->ProcessMessages();
+        Socket->Sent.clear();
+    }
+    void TearDown() override
+    {
+        SetPopupMenuTracker({});
+        FreeObject(Form);
+        Form = nullptr;
+        Application->ProcessMessages();
+        FreeObject(BoxRoot);
+        SetClock(nullptr);
+        BrowserFixture::TearDown();
+    }
+
+    static constexpr uint32_t BoxAddress = IpOfOctets(127, 0, 0, 2);
+    TFakeClock FakeClock{5000000};
+    TKelBoxes* BoxRoot = nullptr;
+    TCaptureSocket* Socket = nullptr;
+    TKelBox* Box = nullptr;
+};
+
+TEST_F(BrowserCommandsBoxTest, IdentifyInABoxsMenuSendsIdentify)
+{
+    int Offered = 0;
+    SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+        for (int I = 0; I < Menu->Items()->Count(); ++I)
+            if (Menu->Items()->Items(I)->Caption() == "Identify") {
+                ++Offered;
+                return Menu->Items()->Items(I);
+            }
+        return nullptr;
+    });
+    Focus(Box);
+    TRect R = Tree->GetDisplayRect(Browser->FindNode(Box), -1, false);
+    TPoint Screen = Tree->ClientToScreen({R.Left + 20, (R.Top + R.Bottom) / 2});
+    Tree->Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Tree->Handle()), PointToLParam(Screen));
+
+    EXPECT_EQ(Offered, 1);
+    ASSERT_EQ(Socket->Sent.size(), 1u);
+    EXPECT_EQ(Socket->Sent[0].Port, KelCommandPort);
+    EXPECT_EQ(Socket->Sent[0].Bytes, KelCommand(KO_Identify, Box->Mac(), {}));
 }
 
 }  // namespace
