@@ -654,6 +654,21 @@ TEST_F(BInterfacesTest, EnterStoresTheTypedTextInTheObject)
     Pump();
 }
 
+TEST_F(BInterfacesTest, EnterOnTheTreeOpensTheEditorAndEnterInItEndsTheEdit)
+{
+    FocusCell(Third, cLevel);
+    Tree->SetFocus();
+    SendKey(Tree, VK_RETURN);
+    ASSERT_TRUE(Tree->IsEditing());
+    TWinControl* Edit = Editor();
+    EXPECT_TRUE(Edit->Focused());
+    Type(Edit, "12");
+    SendKey(Edit, VK_RETURN);
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(Third->Level, 12);
+    EXPECT_TRUE(Tree->Focused());
+}
+
 TEST_F(BInterfacesTest, EscapeLeavesTheObjectUnchanged)
 {
     Activate(Second, cLevel);
