@@ -916,4 +916,27 @@ TEST_F(BrowserCommandsBoxTest, IdentifyInABoxsMenuSendsIdentify)
     EXPECT_EQ(Socket->Sent[0].Bytes, KelCommand(KO_Identify, Box->Mac(), {}));
 }
 
+TEST_F(BrowserCommandsBoxTest, BoxesCannotBeDeletedFromTheirRoot)
+{
+    for (uint8_t N = 3; N <= 6; ++N) {
+        keltest::TReplyFields F = keltest::SampleReplyFields(2);
+        F.Mac[5] = N;
+        BoxRoot->HandleReply(keltest::StatusReply(KO_Status, F), IpOfOctets(127, 0, 0, N));
+    }
+    ASSERT_EQ(BoxRoot->GetSubCount(), 5);
+    Focus(BoxRoot->GetSubObject(0));
+    for (int32_t I = 1; I < 5; ++I)
+        Tree->SetSelected(Browser->FindNode(BoxRoot->GetSubObject(I)), true);
+    ASSERT_EQ(Tree->SelectedCount(), 5u);
+    std::string Shown;
+    ScriptedDialogs().AnswerShowModal([&](TObject* Form) {
+        if (auto* Dialog = dynamic_cast<TMessageForm*>(Form))
+            Shown = Dialog->Message()->Caption();
+        return mrOk;
+    });
+    Browser->Delete1Click(nullptr);
+    EXPECT_EQ(Shown, "Some items can not be deleted!");
+    EXPECT_EQ(BoxRoot->GetSubCount(), 5);
+}
+
 }  // namespace
