@@ -241,6 +241,42 @@ TEST_F(BrowserCommandsTest, ContextMenuOffersTheFixedItemsThenTheObjectsOwn)
     EXPECT_EQ(Browser->FocusedObject(), B);
 }
 
+TEST_F(BrowserCommandsTest, StructureItemsFollowWhereTheRowIsShown)
+{
+    auto Offers = [this](const std::string& Prefix) {
+        return std::any_of(Shown.Captions.begin(), Shown.Captions.end(),
+                           [&](const std::string& Caption) { return Caption.rfind(Prefix, 0) == 0; });
+    };
+    struct {
+        const char* Name;
+        bool AsList;
+        bool WithColumns;
+        uint8_t Fixed;
+        bool Inserts;
+        bool Deletes;
+    } Cases[] = {
+        {"under its owner", false, false, 0, true, true},
+        {"a fixed cell", false, true, 1, false, false},
+        {"a row of the list", true, false, 0, false, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        A1->FixedValue = Case.Fixed;
+        B->FixedValue = Case.Fixed;
+        TTarnObject* Row = Case.AsList ? static_cast<TTarnObject*>(B) : A1;
+        Browser->SetWithColumns(Case.WithColumns);
+        Browser->SetAsListView(Case.AsList);
+        Browser->SetRootObject(Root);
+        Browser->ShowObject(Row, true, nullptr, false);
+        Tree->SetFocusedColumn(Case.WithColumns ? 1 : 0);
+        Choose("");
+        RightClick(Row);
+        EXPECT_EQ(Offers("Insert: "), Case.Inserts);
+        EXPECT_EQ(Offers("Add: "), Case.Inserts);
+        EXPECT_EQ(Offers("Delete "), Case.Deletes);
+    }
+}
+
 TEST_F(BrowserCommandsTest, ExpandAllFromThisIsOfferedForObjectsWithSubObjects)
 {
     ShowList(false);
