@@ -669,6 +669,17 @@ TEST_F(BInterfacesTest, EnterOnTheTreeOpensTheEditorAndEnterInItEndsTheEdit)
     EXPECT_TRUE(Tree->Focused());
 }
 
+TEST_F(BInterfacesTest, LeavingTheEditorStoresTheTypedValue)
+{
+    Activate(Third, cLevel);
+    TWinControl* Edit = Editor();
+    ASSERT_TRUE(Edit->Focused());
+    Type(Edit, "33");
+    Tree->SetFocus();
+    Pump();
+    EXPECT_EQ(Third->Level, 33);
+}
+
 TEST_F(BInterfacesTest, EscapeLeavesTheObjectUnchanged)
 {
     Activate(Second, cLevel);
