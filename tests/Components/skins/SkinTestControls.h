@@ -1,5 +1,5 @@
 // Small controls for the skin tests: a skinned box that owns its skin state and lets it
-// see its messages first, a plain box, and forms placed at a fixed spot of the screen.
+// see its messages first, and a plain box; forms and placing come from the controls fixture.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
+#include "tests/platform/ControlsFixture.h"
 
 // What a control heard of the skin command message.
 struct THeardCommand {
@@ -102,27 +103,6 @@ struct TOneSectionSkin {
 
     TkSkinManager* Manager;
 };
-
-template <class T>
-T* Place(TWinControl* Parent, int Left, int Top, int Width, int Height)
-{
-    T* Control = New<T>(Parent);
-    Control->SetBounds(Left, Top, Width, Height);
-    Control->SetParent(Parent);
-    return Control;
-}
-
-// A form of the given client size at a fixed place of the screen.
-template <class F = TForm>
-F* MakeForm(int ClientWidth, int ClientHeight)
-{
-    F* Form = New<F>(Application);
-    Form->SetBorderStyle(bsSingle);
-    Form->SetLeft(40);
-    Form->SetTop(40);
-    Form->SetClientSize(ClientWidth, ClientHeight);
-    return Form;
-}
 
 // How often the box heard the command.
 inline int Heard(const TPlainBox* Box, uint16_t Command)

@@ -17,12 +17,6 @@
 
 using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
 
-// Handles the messages waiting for the thread.
-inline void Pump()
-{
-    Application->ProcessMessages();
-}
-
 inline void PressKey(HWND Wnd, uint16_t Key)
 {
     PostMessageA(Wnd, WM_KEYDOWN, Key, 1);
