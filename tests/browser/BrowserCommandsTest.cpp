@@ -11,6 +11,7 @@
 #include "kelbox/KelHooks.h"
 #include "kelbox/KelProtocol.h"
 #include "platform/Clock.h"
+#include "platform/ActnList.h"
 #include "platform/ControlMessages.h"
 #include "platform/Dialogs.h"
 #include "platform/Menus.h"
@@ -382,6 +383,37 @@ TEST_F(BrowserCommandsTest, CollapseAllAndExpandAllFromThis)
     Browser->CollapseAll1Click(nullptr);
     EXPECT_FALSE(Tree->Expanded(Browser->FindNode(A)));
     EXPECT_TRUE(Tree->Expanded(Browser->FindNode(Root))) << "the root's row stays open";
+}
+
+TEST_F(BrowserCommandsTest, AHostsOwnMenuGetsExploreAppended)
+{
+    auto* Host = New<TPopupMenu>(Form);
+    auto* Own = New<TMenuItem>(Form);
+    Own->SetCaption("Refresh");
+    Host->Items()->Add(Own);
+    Tree->SetPopupMenu(Host);
+    Browser->Loaded();
+    ASSERT_EQ(Host->Items()->Count(), 3);
+    EXPECT_TRUE(Host->Items()->Items(1)->IsLine());
+    EXPECT_EQ(Host->Items()->Items(2)->Action(), Browser->Explore1);
+    EXPECT_EQ(Host->Items()->Items(2)->Caption(), "Explore");
+}
+
+TEST_F(BrowserCommandsTest, ExploreOpensABrowserWindowOnTheFocusedObject)
+{
+    ShowList(false);
+    auto Saved = BrowserWindowProc;
+    TTarnObject* Opened = nullptr;
+    BrowserWindowProc = [&](TTarnObject* Obj, uint8_t, TGetPdef, TAddBrowserProc) -> TGeneralBrowser* {
+        Opened = Obj;
+        return nullptr;
+    };
+    Browser->Explore1->Execute();
+    EXPECT_EQ(Opened, nullptr) << "nothing focused";
+    Focus(C);
+    Browser->Explore1->Execute();
+    BrowserWindowProc = Saved;
+    EXPECT_EQ(Opened, C);
 }
 
 // ---- wheel and keys ----
