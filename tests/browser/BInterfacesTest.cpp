@@ -56,6 +56,7 @@ public:
     uint16_t Keypad = 0;
     uint8_t Colour[3] = {};
     bool Refuse = false;
+    bool FailWrites = false;
     int Commands = 0;
     int Checks = 0;
     std::vector<int> ChanLevels;
@@ -120,6 +121,8 @@ public:
             ChanLevels.push_back(*static_cast<const uint8_t*>(Data));
             return;
         }
+        if (FailWrites)
+            throw Exception("The box is gone");
         inherited::SetFieldValue(FieldKind, Id, Data, Notify);
     }
 };
@@ -692,6 +695,29 @@ TEST_F(BInterfacesTest, EscapeLeavesTheObjectUnchanged)
     // Nor does the focus leaving the cancelled editor write anything.
     Tree->SetFocus();
     Pump();
+    EXPECT_EQ(Second->Level, 0);
+}
+
+TEST_F(BInterfacesTest, AWriteThatFailsLeavesTheEditRunning)
+{
+    ScriptedDialogs().AnswerMessageBox(IDOK);
+    Second->FailWrites = true;
+    Activate(Second, cLevel);
+    TCustomTarnEditLink* L = Link();
+    TWinControl* Edit = Editor();
+    Type(Edit, "42");
+    SendKey(Edit, VK_RETURN);
+    std::vector<std::string> Boxes;
+    for (const TDialogCall& Call : ScriptedDialogs().Calls())
+        if (Call.Kind == dkMessageBox)
+            Boxes.push_back(Call.Text);
+    EXPECT_EQ(Boxes, std::vector<std::string>{"The box is gone."});
+    ASSERT_TRUE(Tree->IsEditing());
+    EXPECT_EQ(Link(), L);
+    EXPECT_FALSE(L->Stopped());
+    EXPECT_TRUE(Edit->Visible());
+    SendKey(Edit, VK_ESCAPE);
+    EXPECT_FALSE(Tree->IsEditing());
     EXPECT_EQ(Second->Level, 0);
 }
 
