@@ -23,7 +23,7 @@ namespace {
 enum TCell : int32_t {
     cName,     // FK_Text: the name, editable
     cLevel,    // FK_Byte, editable
-    cNarrow,   // FK_Word, editable, 12 pixels wide
+    cNarrow,   // FK_Word, editable, narrower than any editor
     cMode,     // FK_ByteKind, editable
     cFlag,     // FK_Bool, not editable: activating toggles it
     cBit,      // FK_Byte with bit number 2: activating toggles bit 1
