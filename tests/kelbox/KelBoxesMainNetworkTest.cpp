@@ -16,7 +16,6 @@
 #include "platform/Clock.h"
 #include "platform/FilePaths.h"
 #include "platform/Graphics.h"
-#include "platform/Timer.h"
 #include "tests/kelbox/BoxSimControl.h"
 #include "tests/kelbox/MainWindowFixture.h"
 #include "tests/support/MessagePump.h"
@@ -384,8 +383,7 @@ TEST_F(MainWindowWithTheBoxSimulator, PictureOfTheWindowWithTheSimulatorsBoxes)
     const int Top = Client.Y - Window.top + 30;
     int Dark = 0;
     for (int Y = Top; Y < Top + 80 && Y < Picture->Height(); ++Y)
-        for (int X = 0; X < Picture->Width(); ++X)
-        {
+        for (int X = 0; X < Picture->Width(); ++X) {
             const TColor C = Picture->Canvas()->Pixels(X, Y);
             Dark += (C & 0xFF) + ((C >> 8) & 0xFF) + ((C >> 16) & 0xFF) < 200;
         }
