@@ -611,6 +611,7 @@ void TBaseDataTree::CreateWnd()
         DoStateChange({}, {tsUseThemes});
     if (FHeader->Options().Contains(hoAutoResize))
         FHeader->Columns()->AdjustAutoSize(InvalidColumn, true);
+    UpdateOLEDropTarget();
     UpdateScrollBars(true);
     ComputeHeaderRect();
 }
@@ -707,6 +708,70 @@ void TBaseDataTree::Dispatch(TMessage& Message)
     case CM_HINTSHOWPAUSE:
         CMHintShowPause(Message);
         break;
+    // keyboard, mouse and drag and drop
+    case WM_KEYDOWN:
+        WMKeyDown(Message);
+        break;
+    case WM_KEYUP:
+        WMKeyUp(Message);
+        break;
+    case WM_CHAR:
+        WMChar(Message);
+        break;
+    case WM_GETDLGCODE:
+        WMGetDlgCode(Message);
+        break;
+    case WM_SETFOCUS:
+        WMSetFocus(Message);
+        break;
+    case WM_KILLFOCUS:
+        WMKillFocus(Message);
+        break;
+    case WM_CONTEXTMENU:
+        WMContextMenu(Message);
+        break;
+    case WM_LBUTTONDOWN:
+        WMLButtonDown(Message);
+        break;
+    case WM_LBUTTONUP:
+        WMLButtonUp(Message);
+        break;
+    case WM_LBUTTONDBLCLK:
+        WMLButtonDblClk(Message);
+        break;
+    case WM_RBUTTONDOWN:
+        WMRButtonDown(Message);
+        break;
+    case WM_RBUTTONUP:
+        WMRButtonUp(Message);
+        break;
+    case WM_RBUTTONDBLCLK:
+        WMRButtonDblClk(Message);
+        break;
+    case WM_MBUTTONDOWN:
+        WMMButtonDown(Message);
+        break;
+    case WM_MBUTTONUP:
+        WMMButtonUp(Message);
+        break;
+    case WM_MBUTTONDBLCLK:
+        WMMButtonDblClk(Message);
+        break;
+    case WM_SETCURSOR:
+        WMSetCursor(Message);
+        break;
+    case WM_CANCELMODE:
+        WMCancelMode(Message);
+        break;
+    case CM_MOUSELEAVE:
+        CMMouseLeave(Message);
+        break;
+    case CM_DRAG:
+        CMDrag(Message);
+        break;
+    case WM_DESTROY:
+        WMDestroy(Message);
+        break;
     default:
         inherited::Dispatch(Message);
     }
@@ -726,6 +791,12 @@ void TBaseDataTree::WMTimer(TMessage& Message)
         break;
     case dtv::StructureChangeTimer:
         DoStructureChange(FLastStructureChangeNode, FLastStructureChangeReason);
+        break;
+    case dtv::ExpandTimer:
+        ExpandDropTarget();
+        break;
+    case dtv::SearchTimer:
+        SearchTimerFired();
         break;
     default:
         inherited::Dispatch(Message);

@@ -19,8 +19,10 @@
 //   DataTreeMessages.cpp   message routing, the non-client header, timers, tree-view queries
 //   DataTreeStream.cpp     tree streams, the clipboard operations and moving nodes
 //   DataTreeClipboard.cpp  clipboard formats, the data object, the list of live trees
-// Keyboard and mouse input and drag and drop add their own sources and reach the tree
-// through the members below. The string tree and the draw tree (DataStringTree.h) fill
+//   DataTreeKeyboard.cpp   keys, incremental search, focus messages and node popup menus
+//   DataTreeMouse.cpp      clicks, hot tracking, band selection and the panning cursor
+//   DataTreeDragDrop.cpp   drag and drop: the OLE drag, the drop target and the toolkit's drag
+// The drag manager and the drag image have a unit of their own (DataTreeDragManager.h). The string tree and the draw tree (DataStringTree.h) fill
 // the cells; the default editor and the hint window have units of their own
 // (DataTreeEditLink.h, DataTreeHintWindow.h).
 //
@@ -39,6 +41,8 @@
 
 #include "Components/DataTreeview/DataTreeChunks.h"
 #include "Components/DataTreeview/DataTreeClipboard.h"
+#include "Components/DataTreeview/DataTreeDragManager.h"
+#include "Components/DataTreeview/DataTreeInputTypes.h"
 #include "Components/DataTreeview/DataTreeOptions.h"
 #include "Components/DataTreeview/DataTreeTypes.h"
 #include "Components/DataTreeview/DataTreeViewTypes.h"
@@ -542,6 +546,47 @@ public:
     TDTGetUserClipboardFormatsEvent OnGetUserClipboardFormats;
     // ===== end of streams and the clipboard (public) =====
 
+    // ===== Keyboard and mouse input, drag and drop (DataTreeKeyboard.cpp, DataTreeMouse.cpp,
+    // DataTreeDragDrop.cpp) =====
+    TDTSearchDirection IncrementalSearchDirection() const { return FIncrementalSearchDirection; }
+    void SetIncrementalSearchDirection(TDTSearchDirection Value) { FIncrementalSearchDirection = Value; }
+    // The text found so far by a running incremental search.
+    const std::wstring& SearchText() const { return FSearchBuffer; }
+    // With WantTabs the tree takes the Tab key instead of the dialog.
+    bool WantTabs() const { return FWantTabs; }
+    void SetWantTabs(bool Value) { FWantTabs = Value; }
+    // The hook called with the node when a press and release on it started no drag.
+    void SetOnNodeClick(TDTNodeClickHook Hook) { FOnNodeClick = std::move(Hook); }
+    bool CanFocus() override;
+
+    // Starts a drag of the kind DragType says, at once or once the pointer moved Threshold
+    // pixels from the press (the mouse's drag threshold when negative).
+    void BeginDrag(bool Immediate, int Threshold = -1);
+    bool DragInProgress() const;
+    // The tree's drag manager, made on first use unless OnCreateDragManager supplies one.
+    IDTDragManager* GetDragManager();
+    TDTDragImage* DragImage() const { return FDragImage.get(); }
+    // An OLE drag over the tree, from its drag manager; points in screen coordinates. A
+    // toolkit drag reaches DragOver too, with its drag object or control as Source.
+    virtual HRESULT DragDrop(IDataObject* DataObject, DWORD KeyState, TPoint Pt, DWORD& Effect);
+    virtual HRESULT DragEnter(DWORD KeyState, TPoint Pt, DWORD& Effect);
+    virtual void DragLeave();
+    virtual HRESULT DragOver(TObject* Source, DWORD KeyState, TDragState DragState, TPoint Pt, DWORD& Effect);
+
+    TDTKeyActionEvent OnKeyAction;
+    TDTPopupEvent OnGetPopupMenu;
+    TDTIncrementalSearchEvent OnIncrementalSearch;
+    TDTHotNodeChangeEvent OnHotChange;
+    TDTGetCursorEvent OnGetCursor;
+    TDTColumnClickEvent OnColumnClick;
+    TDTColumnDblClickEvent OnColumnDblClick;
+    TDTDragAllowedEvent OnDragAllowed;
+    TDTDragOverEvent OnDragOver;
+    TDTDragDropEvent OnDragDrop;
+    TDTCreateDataObjectEvent OnCreateDataObject;
+    TDTCreateDragManagerEvent OnCreateDragManager;
+    // ===== end of input and drag and drop (public) =====
+
 protected:
     virtual TDTOptionsClass GetOptionsClass();
     virtual void DoUpdating(TDTUpdateState State);
@@ -648,7 +693,7 @@ protected:
     PDataNode FCurrentHotNode = nullptr;
     PDataNode FDropTargetNode = nullptr;
     PDataNode FLastSearchNode = nullptr;
-    std::string FSearchBuffer;            // the text typed for incremental search
+    std::wstring FSearchBuffer;           // the text typed for incremental search
     PDataNode FCheckNode = nullptr;       // a check click pending for this node
     TNodeArray FDragSelection;            // the nodes of a running drag
     TInterfacePtr<IDTEditLink> FEditLink;
@@ -757,6 +802,68 @@ protected:
     virtual HRESULT DoRenderOLEData(const FORMATETC& FormatEtcIn, STGMEDIUM& Medium, bool ForClipboard);
     virtual void DoGetUserClipboardFormats(TFormatEtcArray& Formats);
     // ===== end of streams and the clipboard (protected) =====
+
+    // ===== Keyboard and mouse input, drag and drop (protected) =====
+    // False leaves the key to the OnKeyAction handler alone.
+    virtual bool DoKeyAction(uint16_t& CharCode, TShiftState& Shift);
+    // The popup menu of a node (P in client coordinates), asked of OnGetPopupMenu.
+    virtual TPopupMenu* DoGetPopupMenu(PDataNode Node, TColumnIndex Column, TPoint P);
+    virtual void DoPopupMenu(PDataNode Node, TColumnIndex Column, TPoint P);
+    virtual bool HasPopupMenu(PDataNode Node, TColumnIndex Column, TPoint P);
+    // One typed character of an incremental search; Backspace shortens the text.
+    void IncrementalSearchStep(uint16_t CharCode);
+    // 0 when Node matches Text.
+    virtual int DoIncrementalSearch(PDataNode Node, const std::wstring& Text);
+
+    void HandleMouseDown(TMessage& Message, THitInfo& HitInfo);
+    void HandleMouseUp(TMessage& Message, const THitInfo& HitInfo);
+    void HandleMouseDblClick(TMessage& Message, const THitInfo& HitInfo);
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void UpdateHotNode(int X, int Y);
+    virtual void DoHotChange(PDataNode OldNode, PDataNode NewNode);
+    virtual void DoGetCursor(TCursor& Cursor);
+    virtual void DoColumnClick(TColumnIndex Column, TShiftState Shift);
+    virtual void DoColumnDblClick(TColumnIndex Column, TShiftState Shift, const THitInfo& HitInfo);
+    // The band of a band selection follows the pointer (client coordinates); true when it
+    // changed.
+    bool UpdateBandRect(int X, int Y);
+    // Selects what the band covers; true when the selection changed.
+    bool ApplyBandSelection(int X, int Y);
+    // The nodes the band takes or gives up between OldRect and NewRect (tree coordinates)
+    // are cached for selection or marked for removal; true when any changed.
+    bool CollectBandNodesLTR(TColumnIndex MainColumn, int MainColumnLeft, const TRect& NewRect, const TRect& OldRect,
+                             TAlignment Alignment, int MaxRight);
+    bool CollectBandNodesRTL(TColumnIndex MainColumn, int MainColumnLeft, const TRect& NewRect, const TRect& OldRect,
+                             TAlignment Alignment, int MaxRight);
+
+    virtual bool DoBeforeDrag(PDataNode Node, TColumnIndex Column);
+    virtual bool CanShowDragImage();
+    // The caller owns the reference answered; nil without an OnCreateDataObject handler.
+    virtual IDataObject* DoCreateDataObject();
+    virtual IDTDragManager* DoCreateDragManager();
+    virtual bool DoDragOver(TObject* Source, TShiftState Shift, TDragState State, TPoint Pt, TDropMode Mode,
+                            DWORD& Effect);
+    virtual void DoDragDrop(TObject* Source, IDataObject* DataObject, const TFormatArray& Formats, TShiftState Shift,
+                            TPoint Pt, DWORD& Effect, TDropMode Mode);
+    virtual DWORD SuggestDropEffect(TObject* Source, TShiftState Shift, TPoint Pt, DWORD AllowedEffects);
+    // Runs this tree's OLE drag from the client point HotSpot: BeginOLEDrag, the
+    // platform's modal drag loop, then EndOLEDrag with the effect it ended with.
+    void ExecuteOLEDrag(TPoint HotSpot);
+    // Answers the data object of the drag (the caller owns the reference).
+    IDataObject* BeginOLEDrag(TPoint HotSpot);
+    DWORD AllowedDragEffects() const;
+    void EndOLEDrag(DWORD Effect);
+    void BuildDragImage(TPoint HotSpot, IDataObject* DataObject);
+    void RedrawAroundDragImage(TBaseDataTree* SourceTree, const TRect& TreeRect, bool UpdateNCArea,
+                               bool ReshowDragImage);
+    // Expands the node a drag hovers over (the expand timer's action).
+    void ExpandDropTarget();
+    void DoStartDrag(TDragObject*& DragObject) override;
+    void DoEndDrag(TObject* Target, int X, int Y) override;
+    void DragCanceled() override;
+    // Hands the tree the button release that the toolkit's drag took.
+    void SendMissingButtonUp();
+    // ===== end of input and drag and drop (protected) =====
 
 private:
     friend class TWorkerThread;
@@ -973,4 +1080,95 @@ private:
     std::unique_ptr<TClipboardFormats, TObjectDeleter> FClipboardFormats{New<TClipboardFormats>(this)};
     dtv::TTreeRegistration FTreeRegistration{this};
     // ===== end of streams and the clipboard (private) =====
+
+    // ===== Keyboard and mouse input, drag and drop (private) =====
+    friend class TDTDragManager;
+
+    void WMKeyDown(TMessage& Message);
+    void WMKeyUp(TMessage& Message);
+    void WMChar(TMessage& Message);
+    void WMGetDlgCode(TMessage& Message);
+    void WMSetFocus(TMessage& Message);
+    void WMKillFocus(TMessage& Message);
+    void WMContextMenu(TMessage& Message);
+    void HandleNavigationKey(uint16_t CharCode, TShiftState Shift);
+    void PageFocus(bool Down);
+    void HomeOrEnd(bool End, TShiftState Shift);
+    // Answers whether the move extends the selection as a range.
+    bool KeyLeft(bool NoModifier, bool ExtendedSelection);
+    void KeyRight(bool NoModifier, bool ExtendedSelection);
+    void KeyUpOrDown(bool Down, bool ExtendedSelection);
+    void TabToCell(bool Forward);
+    void BeginKeyCheck();
+    void CancelKeyCheck();
+    void PopupAtFocusedCell();
+    void SearchFor(wchar_t Typed, bool Back);
+    void StartSearchTimer();
+    void SearchTimerFired();
+    void EndIncrementalSearch();
+    // Whether Delay ms have passed on the program's clock since Started; if not, the
+    // window timer ID is set for the rest.
+    bool TimerDue(UINT_PTR ID, uint64_t Started, uint32_t Delay);
+    bool Ghosted() const;
+
+    void WMLButtonDown(TMessage& Message);
+    void WMLButtonUp(TMessage& Message);
+    void WMLButtonDblClk(TMessage& Message);
+    void WMRButtonDown(TMessage& Message);
+    void WMRButtonUp(TMessage& Message);
+    void WMRButtonDblClk(TMessage& Message);
+    void WMMButtonDown(TMessage& Message);
+    void WMMButtonUp(TMessage& Message);
+    void WMMButtonDblClk(TMessage& Message);
+    void WMSetCursor(TMessage& Message);
+    void WMCancelMode(TMessage& Message);
+    void CMMouseLeave(TMessage& Message);
+    bool HeaderBusy() const;
+    THitInfo HitAt(const TMessage& Message);
+    void BeginMouseCheck(PDataNode Node);
+    // Clears the selection; a selected Node stays the only selected one.
+    void ClearSelectionExcept(PDataNode Node);
+    void StartKitDrag();
+    void UpdatePanningCursor(int X, int Y);
+    // Margin, indent and images in front of a node's main-column text.
+    int BandTextIndent(PDataNode Node);
+    bool CollectBandNodes(TColumnIndex MainColumn, int MainColumnLeft, const TRect& NewRect, const TRect& OldRect,
+                          TAlignment Alignment, int MaxRight, bool RightToLeft);
+
+    void CMDrag(TMessage& Message);
+    void WMDestroy(TMessage& Message);
+    // Registers the window as OLE drop target or revokes it, as toAcceptOLEDrop says.
+    void UpdateOLEDropTarget();
+    bool IsOLEDropTarget() const;
+    TBaseDataTree* DragSourceTree();
+    bool DropTargetHelperUsed();
+    // Scrolls by one step towards the edge P is near during a drag-over; true when it did.
+    bool DragAutoScroll(TPoint P, TDTScrollUpdateOptions Options);
+    static bool ReadFormats(IDataObject* DataObject, TFormatArray& Formats);
+    // After a move drag: deletes the dragged nodes that are still where they were.
+    void DeleteMovedNodes();
+    // A node connected again while this tree's drag runs was moved; the drag must not
+    // delete it.
+    void KeepMovedNode(PDataNode Node);
+    static TDTDragImage* MakeDragImage(TBaseDataTree* Tree);
+
+    TDTSearchDirection FIncrementalSearchDirection = sdForward;
+    bool FWantTabs = false;
+    TCheckState FPendingCheckState = csUncheckedNormal;
+    // When the search and the expand timers were started, on the program's clock.
+    uint64_t FSearchStarted = 0;
+    uint64_t FExpandStarted = 0;
+    int FDragThreshold = 0;
+    // The band before the last move, in tree coordinates.
+    TRect FLastSelRect;
+    TShiftState FDrawSelShiftState;
+    std::string FPanningCursorName;
+    TDTNodeClickHook FOnNodeClick;
+    // The drop target and effect of the toolkit's last drag message, for its drop.
+    PDataNode FKitDropTarget = nullptr;
+    DWORD FKitDragEffect = 0;
+    TOleRef<IDTDragManager> FDragManager;
+    bool FDropTargetRegistered = false;
+    std::unique_ptr<TDTDragImage, TObjectDeleter> FDragImage{MakeDragImage(this)};
+    // ===== end of input and drag and drop (private) =====
 };

@@ -373,6 +373,14 @@ bool TCustomDataStringTree::ColumnIsEmpty(PDataNode Node, TColumnIndex Column)
     return inherited::ColumnIsEmpty(Node, Column);
 }
 
+int TCustomDataStringTree::DoIncrementalSearch(PDataNode Node, const std::wstring& Text)
+{
+    if (OnIncrementalSearch)
+        return inherited::DoIncrementalSearch(Node, Text);
+    const std::wstring Cell = GetText(Node, FocusedColumn());
+    return Cell.compare(0, Text.size(), Text);
+}
+
 // --- captions in tree streams ---
 
 void TCustomDataStringTree::WriteChunks(TStream* Stream, PDataNode Node)

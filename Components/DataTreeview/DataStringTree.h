@@ -112,6 +112,9 @@ protected:
     void AdjustPaintCellRect(TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty) override;
     // A cell with text is never empty.
     bool ColumnIsEmpty(PDataNode Node, TColumnIndex Column) override;
+    // Without an OnIncrementalSearch handler a node matches when its text in the focused
+    // column begins with the search text (case-sensitive).
+    int DoIncrementalSearch(PDataNode Node, const std::wstring& Text) override;
     // Under toSaveCaptions a node's record also holds its main-column text, which loading
     // hands to the application through SetText.
     void WriteChunks(TStream* Stream, PDataNode Node) override;

@@ -279,6 +279,8 @@ public:
     TColumnIndex DownIndex() const { return FDownIndex; }
     TColumnIndex TrackIndex() const { return FTrackIndex; }
     TColumnIndex ClickIndex() const { return FClickIndex; }
+    // The tree's clicks on a row name the column they hit.
+    void SetClickIndex(TColumnIndex Value) { FClickIndex = Value; }
     TColumnIndex DragIndex() const { return FDragIndex; }
     TColumnIndex DropTarget() const { return FDropTarget; }
     bool DropBefore() const { return FDropBefore; }

@@ -219,6 +219,9 @@ void TBaseDataTree::DetermineHiddenChildrenFlagAllNodes()
 void TBaseDataTree::InternalConnectNode(PDataNode Node, PDataNode Destination, TDTNodeAttachMode Mode)
 {
     InterruptValidation();
+    // A dragged node that is connected again was moved by the drop; its drag must not
+    // delete it at the end.
+    KeepMovedNode(Node);
     PDataNode Parent = nullptr;
     switch (Mode) {
     case amNoWhere:
@@ -612,7 +615,7 @@ void TBaseDataTree::ForgetNode(PDataNode Node)
         FFocusedNode = nullptr;
     }
     for (PDataNode* Field : {&FCurrentHotNode, &FRangeAnchor, &FLastChangedNode, &FLastStructureChangeNode,
-                             &FDropTargetNode, &FLastSearchNode, &FCheckNode})
+                             &FDropTargetNode, &FLastSearchNode, &FCheckNode, &FKitDropTarget})
         if (*Field == Node)
             *Field = nullptr;
     FDragSelection.erase(std::remove(FDragSelection.begin(), FDragSelection.end(), Node), FDragSelection.end());

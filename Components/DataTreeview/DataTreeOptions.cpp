@@ -60,6 +60,8 @@ void TCustomDataTreeOptions::SetMiscOptions(TDTMiscOptions Value)
         FOwner->Invalidate();
     if (FOwner->ComponentState().Contains(csDesigning))
         return;
+    if (Changed.Contains(toAcceptOLEDrop))
+        FOwner->UpdateOLEDropTarget();
     if (Changed.Contains(toFullRepaintOnResize))
         FOwner->RecreateWnd();
 }

@@ -231,7 +231,8 @@ bool TBaseDataTree::CanAutoScroll()
         return false;
     if (!FHeader->States().Empty())
         return false;
-    return HasState(tsDrawSelPending) || HasState(tsDrawSelecting) || HasState(tsKitDragging) || Panning;
+    return HasState(tsDrawSelPending) || HasState(tsDrawSelecting) || IsOLEDropTarget() || HasState(tsKitDragging) ||
+           Panning;
 }
 
 TDTScrollDirections TBaseDataTree::AutoScrollDirections(int X, int Y)
@@ -274,7 +275,7 @@ TDTScrollDirections TBaseDataTree::AutoScrollDirections(int X, int Y)
 void TBaseDataTree::DoAutoScroll(int X, int Y)
 {
     FScrollDirections = AutoScrollDirections(X, Y);
-    if (HasState(tsWheelPanning))
+    if (HasState(tsWheelPanning) || HasState(tsWheelScrolling))
         return;
     const bool Running = HasState(tsScrolling) || HasState(tsScrollPending);
     if (FScrollDirections.Empty()) {
@@ -308,7 +309,7 @@ void TBaseDataTree::TimerScroll()
     const TRect Client = ClientRect();
     const bool Inside = P.X >= Client.Left && P.X < Client.Right && P.Y >= Client.Top && P.Y < Client.Bottom;
     const bool Band = HasState(tsDrawSelPending) || HasState(tsDrawSelecting);
-    const bool Panning = HasState(tsWheelPanning);
+    const bool Panning = HasState(tsWheelPanning) || HasState(tsWheelScrolling);
     if (!Inside && !Band && !Panning)
         return;
 

@@ -1,0 +1,809 @@
+// The tree under the mouse: clicks focus and select nodes, toggle expand buttons and check
+// boxes, begin edits (a second click on a selected node) and drags; a press on empty space
+// starts a band selection; the node under the pointer is the hot node; double clicks
+// toggle nodes; the right button selects and opens a node's popup menu; the middle button
+// pans. Every button message makes a hit test and hands it to HandleMouseDown,
+// HandleMouseUp or HandleMouseDblClick.
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "Components/DataTreeview/BaseDataTree.h"
+#include "Components/DataTreeview/DataTreeHeader.h"
+#include "platform/Application.h"
+#include "platform/DialogService.h"
+#include "platform/Forms.h"
+
+namespace {
+
+constexpr int PanningCursorSize = 32;
+// Within this distance of the anchor the panning cursor shows the directions the tree
+// can scroll, farther away the direction it scrolls in.
+constexpr int PanningNearZone = 7;
+constexpr int PanningAxisZone = 8;
+
+TShiftState ButtonShift(const TMessage& Message)
+{
+    return KeysToShiftState(TWMMouse{const_cast<TMessage&>(Message)}.Keys()) * TShiftState{ssShift, ssCtrl};
+}
+
+TPoint MessagePos(const TMessage& Message)
+{
+    return TWMMouse{const_cast<TMessage&>(Message)}.Pos();
+}
+
+TCheckState PressedForm(TCheckState State)
+{
+    return static_cast<TCheckState>(State | 1);
+}
+
+TCheckState NormalForm(TCheckState State)
+{
+    return static_cast<TCheckState>(State & ~1);
+}
+
+bool Overlaps(int Left, int Right, int OtherLeft, int OtherRight)
+{
+    return Left < OtherRight && OtherLeft < Right;
+}
+
+// The panning cursors, drawn in code: a dot with arrows towards the named directions.
+HCURSOR MakePanningCursor(const std::string& Name)
+{
+    const std::string Directions = Name.substr(8);  // after "DTV_MOVE"
+    bool North = false, South = false, East = false, West = false;
+    if (Directions == "ALL") {
+        North = South = East = West = true;
+    } else if (Directions == "EW") {
+        East = West = true;
+    } else if (Directions == "NS") {
+        North = South = true;
+    } else {
+        North = Directions.find('N') != std::string::npos;
+        South = Directions.find('S') != std::string::npos;
+        East = Directions.find('E') != std::string::npos;
+        West = Directions.find('W') != std::string::npos;
+    }
+    constexpr int Size = PanningCursorSize;
+    constexpr int Mid = Size / 2;
+    uint8_t AndMask[Size * Size / 8];
+    uint8_t XorMask[Size * Size / 8];
+    std::fill(std::begin(AndMask), std::end(AndMask), 0xFF);
+    std::fill(std::begin(XorMask), std::end(XorMask), 0x00);
+    auto Set = [&](int X, int Y, bool White) {
+        if (X < 0 || Y < 0 || X >= Size || Y >= Size)
+            return;
+        const int Bit = Y * Size + X;
+        AndMask[Bit / 8] &= static_cast<uint8_t>(~(0x80 >> (Bit % 8)));
+        if (White)
+            XorMask[Bit / 8] |= static_cast<uint8_t>(0x80 >> (Bit % 8));
+        else
+            XorMask[Bit / 8] &= static_cast<uint8_t>(~(0x80 >> (Bit % 8)));
+    };
+    // An arrow head pointing away from the centre along (DX, DY): rows that widen
+    // towards the centre, black edges around white.
+    auto Arrow = [&](int DX, int DY) {
+        for (int Step = 0; Step < 6; ++Step) {
+            const int Distance = 12 - Step;
+            for (int Side = -Step; Side <= Step; ++Side) {
+                const int X = Mid + DX * Distance + (DX == 0 ? Side : 0);
+                const int Y = Mid + DY * Distance + (DY == 0 ? Side : 0);
+                Set(X, Y, Side != -Step && Side != Step);
+            }
+        }
+    };
+    for (int Y = Mid - 2; Y <= Mid + 2; ++Y)
+        for (int X = Mid - 2; X <= Mid + 2; ++X)
+            Set(X, Y, std::abs(X - Mid) < 2 && std::abs(Y - Mid) < 2);
+    if (North)
+        Arrow(0, -1);
+    if (South)
+        Arrow(0, 1);
+    if (East)
+        Arrow(1, 0);
+    if (West)
+        Arrow(-1, 0);
+    return CreateCursor(GetModuleHandleA(nullptr), Mid, Mid, Size, Size, AndMask, XorMask);
+}
+
+// The cursors live as long as the program; each is made on first use.
+HCURSOR PanningCursor(const std::string& Name)
+{
+    static std::map<std::string, HCURSOR> Cursors;
+    HCURSOR& Cursor = Cursors[Name];
+    if (!Cursor)
+        Cursor = MakePanningCursor(Name);
+    return Cursor;
+}
+
+}
+
+// --- button messages ---
+
+bool TBaseDataTree::HeaderBusy() const
+{
+    return !FHeader->States().Empty();
+}
+
+THitInfo TBaseDataTree::HitAt(const TMessage& Message)
+{
+    THitInfo HitInfo;
+    const TPoint P = MessagePos(Message);
+    GetHitTestInfoAt(P.X, P.Y, true, HitInfo);
+    return HitInfo;
+}
+
+void TBaseDataTree::WMLButtonDown(TMessage& Message)
+{
+    DoStateChange({tsLeftButtonDown});
+    inherited::Dispatch(Message);
+    THitInfo HitInfo = HitAt(Message);
+    HandleMouseDown(Message, HitInfo);
+}
+
+void TBaseDataTree::WMLButtonUp(TMessage& Message)
+{
+    DoStateChange({}, {tsLeftButtonDown});
+    HandleMouseUp(Message, HitAt(Message));
+    inherited::Dispatch(Message);
+}
+
+void TBaseDataTree::WMLButtonDblClk(TMessage& Message)
+{
+    inherited::Dispatch(Message);
+    HandleMouseDblClick(Message, HitAt(Message));
+}
+
+void TBaseDataTree::WMRButtonDown(TMessage& Message)
+{
+    DoStateChange({tsRightButtonDown});
+    if (HeaderBusy())
+        return;
+    inherited::Dispatch(Message);
+    if (FOptions->SelectionOptions().Contains(toRightClickSelect)) {
+        THitInfo HitInfo = HitAt(Message);
+        HandleMouseDown(Message, HitInfo);
+    }
+}
+
+void TBaseDataTree::WMRButtonUp(TMessage& Message)
+{
+    DoStateChange({}, {tsRightButtonDown, tsPopupMenuShown});
+    if (!HeaderBusy()) {
+        if (Application)
+            Application->CancelHint();
+        if ((HasState(tsDrawSelPending) || HasState(tsDrawSelecting)) && PopupMenu()) {
+            DoStateChange({}, {tsDrawSelPending, tsDrawSelecting});
+            Invalidate();
+        }
+        const THitInfo HitInfo = HitAt(Message);
+        if (FOptions->SelectionOptions().Contains(toRightClickSelect))
+            HandleMouseUp(Message, HitInfo);
+        if (!PopupMenu())
+            DoPopupMenu(HitInfo.Node, HitInfo.Column, MessagePos(Message));
+    }
+    inherited::Dispatch(Message);
+}
+
+void TBaseDataTree::WMRButtonDblClk(TMessage& Message)
+{
+    inherited::Dispatch(Message);
+    if (FOptions->SelectionOptions().Contains(toRightClickSelect))
+        HandleMouseDblClick(Message, HitAt(Message));
+}
+
+void TBaseDataTree::WMMButtonDown(TMessage& Message)
+{
+    DoStateChange({tsMiddleButtonDown});
+    if (HeaderBusy())
+        return;
+    inherited::Dispatch(Message);
+    const bool Panning = HasState(tsWheelPanning) || HasState(tsWheelScrolling);
+    const bool Exceeds = FRangeX > ClientWidth() || RangeY() > ClientHeight();
+    if (FOptions->MiscOptions().Contains(toWheelPanning) && !Panning && Exceeds) {
+        FLastClickPos = MessagePos(Message);
+        BeginWheelPanning(ClientToScreen(FLastClickPos));
+        return;
+    }
+    StopWheelPanning();
+    if (FOptions->SelectionOptions().Contains(toMiddleClickSelect)) {
+        THitInfo HitInfo = HitAt(Message);
+        HandleMouseDown(Message, HitInfo);
+    }
+}
+
+void TBaseDataTree::WMMButtonUp(TMessage& Message)
+{
+    DoStateChange({}, {tsMiddleButtonDown});
+    if (HasState(tsWheelPanning)) {
+        // A click without movement leaves the tree scrolling by the pointer's distance
+        // until the next click; a drag with the button held ends with the release.
+        if (HasState(tsWheelScrolling))
+            DoStateChange({}, {tsWheelPanning});
+        else
+            StopWheelPanning();
+        return;
+    }
+    if (HeaderBusy())
+        return;
+    inherited::Dispatch(Message);
+    if (FOptions->SelectionOptions().Contains(toMiddleClickSelect))
+        HandleMouseUp(Message, HitAt(Message));
+}
+
+void TBaseDataTree::WMMButtonDblClk(TMessage& Message)
+{
+    inherited::Dispatch(Message);
+    if (FOptions->SelectionOptions().Contains(toMiddleClickSelect))
+        HandleMouseDblClick(Message, HitAt(Message));
+}
+
+// --- press, release, double click ---
+
+void TBaseDataTree::HandleMouseDown(TMessage& Message, THitInfo& HitInfo)
+{
+    if (HasState(tsWheelPanning) || HasState(tsWheelScrolling)) {
+        StopWheelPanning();
+        return;
+    }
+    if (HasState(tsEditPending)) {
+        StopTimer(dtv::EditTimer);
+        DoStateChange({}, {tsEditPending});
+    }
+    if (HasState(tsEditing) && !DoEndEdit())
+        return;
+    if (!Focused() && CanFocus())
+        SetFocus();
+
+    const TDTSelectionOptions Selection = FOptions->SelectionOptions();
+    const TDTMiscOptions Misc = FOptions->MiscOptions();
+    TDataTreeColumns* Columns = FHeader->Columns();
+    Columns->SetClickIndex(HitInfo.Column);
+
+    const bool OnLabel = HitInfo.Positions.Contains(htOnItemLabel);
+    bool ColumnChange = false;
+    TColumnIndex NewColumn = FFocusedColumn;
+    if ((OnLabel || Selection.Contains(toFullRowSelect) || Misc.Contains(toGridExtensions)) &&
+        HitInfo.Column != InvalidColumn) {
+        ColumnChange = HitInfo.Column != FFocusedColumn;
+        NewColumn = Selection.Contains(toExtendedFocus) ? HitInfo.Column : FHeader->MainColumn();
+    }
+
+    const TShiftState Shift = ButtonShift(Message);
+    PDataNode Node = HitInfo.Node;
+    const bool LabelHit = OnLabel || HitInfo.Positions.Contains(htOnNormalIcon);
+    const bool CellHit = !LabelHit && Node && !HitInfo.Positions.Contains(htOnItemButton) &&
+                         !HitInfo.Positions.Contains(htOnItemCheckbox) &&
+                         (Selection.Contains(toFullRowSelect) || Misc.Contains(toGridExtensions));
+    const bool AnyHit = LabelHit || CellHit;
+    const bool MultiSelect = Selection.Contains(toMultiSelect);
+    const bool NoShift = Shift.Empty();
+    const bool NodeSelected = AnyHit && Node && Node->States.Contains(nsSelected);
+    const bool FullRowDrag = Misc.Contains(toFullRowDrag);
+
+    bool DragAllowed = (DragMode() == dmAutomatic || DragInProgress()) && (!CellHit || FullRowDrag);
+    if (Node && DragMode() == dmManual && !DragAllowed && !CellHit)
+        DragAllowed = DoBeforeDrag(Node, HitInfo.Column);
+
+    if (Node && HitInfo.Positions.Contains(htOnItemButton) && HasChildren(Node)) {
+        ToggleNode(Node);
+        return;
+    }
+    if (Node && HitInfo.Positions.Contains(htOnItemCheckbox)) {
+        BeginMouseCheck(Node);
+        return;
+    }
+
+    if ((FRoot->ChildCount > 0 && NoShift) || FSelectionCount == 0) {
+        PDataNode LevelNode = Node ? Node : GetLastVisibleNoInit();
+        FLastSelectionLevel = LevelNode ? static_cast<int>(GetNodeLevel(LevelNode)) : -1;
+    }
+    if (MultiSelect && NoShift && LabelHit && DragAllowed && NodeSelected)
+        DoStateChange({tsClearPending});
+
+    const TPoint Click = MessagePos(Message);
+    if (MultiSelect && NoShift && !AnyHit && !FullRowDrag) {
+        ClearSelection();
+    } else if (AnyHit && (NoShift || !MultiSelect)) {
+        const bool PopupPossible = Message.Msg == WM_RBUTTONDOWN && HasPopupMenu(Node, HitInfo.Column, Click);
+        if (!NodeSelected || (!DragAllowed && !PopupPossible))
+            ClearSelectionExcept(Node);
+    }
+
+    const bool ItemHit = OnLabel || (Misc.Contains(toGridExtensions) && HitInfo.Positions.Contains(htOnItem));
+    if (Focused() && ItemHit && Node && Node->States.Contains(nsSelected) && !ColumnChange && NoShift)
+        DoStateChange({tsEditPending});
+
+    if (!Selection.Contains(toDisableDrawSelection) && !LabelHit && !FullRowDrag && MultiSelect) {
+        SetMouseCapture(true);
+        DoStateChange({tsDrawSelPending});
+        FDrawSelShiftState = Shift;
+        FNewSelRect = TRect{Click.X - FOffsetX, Click.Y - FOffsetY, Click.X - FOffsetX, Click.Y - FOffsetY};
+        FLastSelRect = TRect{};
+        if (!CellHit)
+            return;
+    }
+    FLastClickPos = Click;
+
+    if (AnyHit && DoFocusChanging(FFocusedNode, Node, FFocusedColumn, NewColumn)) {
+        if (ColumnChange) {
+            InvalidateColumn(FFocusedColumn);
+            InvalidateColumn(NewColumn);
+            FFocusedColumn = NewColumn;
+        }
+        if (DragKind() == dkDock) {
+            StopTimer(dtv::ScrollTimer);
+            DoStateChange({}, {tsScrolling, tsScrollPending});
+        }
+        PDataNode LastFocused = FFocusedNode;
+        DoFocusNode(Node, false);
+        if (MultiSelect && !NoShift) {
+            HandleClickSelection(LastFocused, Node, Shift, DragAllowed);
+        } else {
+            if (NoShift)
+                FRangeAnchor = Node;
+            if (!Node->States.Contains(nsSelected)) {
+                AddToSelection(Node);
+                InvalidateNode(Node);
+            }
+        }
+        DoFocusChange(FFocusedNode, FFocusedColumn);
+    }
+
+    const bool ButtonDown = HasState(tsLeftButtonDown) || HasState(tsMiddleButtonDown) || HasState(tsRightButtonDown);
+    if (DragAllowed && ButtonDown)
+        BeginDrag(false, -1);
+}
+
+void TBaseDataTree::HandleMouseUp(TMessage& Message, const THitInfo& HitInfo)
+{
+    SetMouseCapture(false);
+    if (HasState(tsKitDragPending)) {
+        DoStateChange({}, {tsKitDragPending});
+        if (FOnNodeClick && HitInfo.Node)
+            FOnNodeClick(this, HitInfo.Node);
+        return;
+    }
+    if (HasState(tsDrawSelPending) || HasState(tsDrawSelecting)) {
+        DoStateChange({}, {tsToggleFocusedSelection, tsDrawSelPending, tsDrawSelecting});
+        Invalidate();
+    }
+    if (HasState(tsClearPending)) {
+        const bool WasSelected = FFocusedNode && FFocusedNode->States.Contains(nsSelected);
+        ClearSelection();
+        if (WasSelected)
+            AddToSelection(FFocusedNode);
+    }
+    if (HasState(tsToggleFocusedSelection) && FFocusedNode) {
+        if (FFocusedNode->States.Contains(nsSelected))
+            RemoveFromSelection(FFocusedNode);
+        else
+            AddToSelection(FFocusedNode);
+        InvalidateNode(FFocusedNode);
+    }
+    DoStateChange({}, {tsToggleFocusedSelection, tsClearPending, tsDrawSelPending, tsOLEDragging, tsOLEDragPending,
+                       tsScrolling, tsScrollPending});
+    StopTimer(dtv::ScrollTimer);
+
+    if (HasState(tsMouseCheckPending)) {
+        DoStateChange({}, {tsMouseCheckPending});
+        if (PDataNode Node = std::exchange(FCheckNode, nullptr)) {
+            // Released anywhere on the pressed node's row, the box takes its new state.
+            if (HitInfo.Node == Node && HitInfo.Positions.Contains(htOnItem))
+                DoCheckClick(Node, FPendingCheckState);
+            else
+                Node->CheckState = NormalForm(Node->CheckState);
+            InvalidateNode(Node);
+        }
+    }
+
+    const TColumnIndex ClickIndex = FHeader->Columns()->ClickIndex();
+    if (FHeader->Columns()->IsValidColumn(ClickIndex) && ClickIndex == HitInfo.Column)
+        DoColumnClick(ClickIndex, ButtonShift(Message));
+
+    if (HasState(tsEditPending)) {
+        if (FFocusedNode && HitInfo.Node == FFocusedNode && CanEdit(FFocusedNode, HitInfo.Column)) {
+            FEditColumn = FFocusedColumn;
+            if (HandleAllocated())
+                SetTimer(Handle(), dtv::EditTimer, FEditDelay, nullptr);
+        } else {
+            DoStateChange({}, {tsEditPending});
+        }
+    }
+}
+
+void TBaseDataTree::HandleMouseDblClick(TMessage& Message, const THitInfo& HitInfo)
+{
+    if (HasState(tsEditPending)) {
+        StopTimer(dtv::EditTimer);
+        DoStateChange({}, {tsEditPending});
+    }
+    if (HasState(tsEditing) && !DoEndEdit())
+        return;
+    if (HitInfo.Column == FHeader->Columns()->ClickIndex())
+        DoColumnDblClick(HitInfo.Column, ButtonShift(Message), HitInfo);
+    PDataNode Node = HitInfo.Node;
+    if (!Node)
+        return;
+    if (HitInfo.Positions.Contains(htOnItemCheckbox)) {
+        BeginMouseCheck(Node);
+        return;
+    }
+    const TDTHitParts Parts = HitInfo.Positions;
+    bool Toggle = Parts.Contains(htOnItemButton);
+    if (FOptions->MiscOptions().Contains(toToggleOnDblClick))
+        Toggle = Toggle || Parts.ContainsAny({htOnItemLabel, htOnNormalIcon, htOnStateIcon}) ||
+                 FOptions->SelectionOptions().Contains(toFullRowSelect);
+    if (Toggle)
+        ToggleNode(Node);
+}
+
+void TBaseDataTree::BeginMouseCheck(PDataNode Node)
+{
+    if (HasState(tsKeyCheckPending) || HasState(tsMouseCheckPending) || Node->States.Contains(nsDisabled))
+        return;
+    TCheckState NewState = DetermineNextCheckState(Node->CheckType, Node->CheckState);
+    if (!DoChecking(Node, NewState))
+        return;
+    DoStateChange({tsMouseCheckPending});
+    FCheckNode = Node;
+    FPendingCheckState = NewState;
+    Node->CheckState = PressedForm(Node->CheckState);
+    InvalidateNode(Node);
+}
+
+void TBaseDataTree::ClearSelectionExcept(PDataNode Node)
+{
+    if (!Node || !Node->States.Contains(nsSelected)) {
+        ClearSelection();
+        return;
+    }
+    if (FSelectionCount <= 1)
+        return;
+    for (PDataNode Selected : GetSortedSelection(false))
+        if (Selected != Node)
+            InternalRemoveFromSelection(Selected);
+    PackSelection();
+    Invalidate();
+    Change(nullptr);
+}
+
+// --- moves ---
+
+void TBaseDataTree::MouseMove(TShiftState Shift, int X, int Y)
+{
+    const int Threshold = Mouse ? Mouse->DragThreshold() : 5;
+    if (HasState(tsDrawSelPending)) {
+        if (UpdateBandRect(X, Y)) {
+            TRect Band = NormalizeRect(FNewSelRect);
+            OffsetRect(Band, FOffsetX, FOffsetY);
+            const RECT Area{Band.Left, Band.Top, Band.Right + 1, Band.Bottom + 1};
+            InvalidateRect(Handle(), &Area, FALSE);
+            UpdateWindow(Handle());
+        }
+        const TRect Band = NormalizeRect(FNewSelRect);
+        if (Band.Width() > Threshold || Band.Height() > Threshold) {
+            if (HasState(tsClearPending)) {
+                DoStateChange({}, {tsClearPending});
+                ClearSelection();
+            }
+            DoStateChange({tsDrawSelecting}, {tsDrawSelPending});
+            FFocusedColumn = FHeader->MainColumn();
+            if (ApplyBandSelection(X, Y))
+                Invalidate();
+        }
+        return;
+    }
+
+    const bool Moved = std::abs(X - FLastClickPos.X) >= FDragThreshold || std::abs(Y - FLastClickPos.Y) >= FDragThreshold;
+    if (HasState(tsWheelPanning) && HasState(tsWheelScrolling) &&
+        (std::abs(X - FLastClickPos.X) >= Threshold || std::abs(Y - FLastClickPos.Y) >= Threshold))
+        DoStateChange({}, {tsWheelScrolling});
+    if (HasState(tsKitDragPending) && Moved) {
+        StartKitDrag();
+        return;
+    }
+    if (HasState(tsOLEDragPending) && Moved) {
+        ExecuteOLEDrag(FLastClickPos);
+        return;
+    }
+    if (CanAutoScroll())
+        DoAutoScroll(X, Y);
+    if (HasState(tsWheelPanning) || HasState(tsWheelScrolling))
+        UpdatePanningCursor(X, Y);
+    if (HasState(tsDrawSelecting)) {
+        if (HasState(tsScrolling))
+            return;
+        if (UpdateBandRect(X, Y)) {
+            if (ApplyBandSelection(X, Y)) {
+                Invalidate();
+            } else {
+                TRect Union;
+                UnionRect(Union, NormalizeRect(FLastSelRect), NormalizeRect(FNewSelRect));
+                OffsetRect(Union, FOffsetX, FOffsetY);
+                const RECT Area{Union.Left, Union.Top, Union.Right + 1, Union.Bottom + 1};
+                InvalidateRect(Handle(), &Area, FALSE);
+            }
+            UpdateWindow(Handle());
+        }
+        return;
+    }
+    UpdateHotNode(X, Y);
+    inherited::MouseMove(Shift, X, Y);
+}
+
+void TBaseDataTree::StartKitDrag()
+{
+    // The tree's own release ends the drag (SendMissingButtonUp); the toolkit must not
+    // fake one in the middle of it.
+    ExcludeControlState(csLButtonDown);
+    TControl::BeginDrag(true, FDragThreshold);
+}
+
+void TBaseDataTree::UpdatePanningCursor(int X, int Y)
+{
+    const int DX = X - FLastClickPos.X;
+    const int DY = Y - FLastClickPos.Y;
+    const bool Horizontal = FRangeX > ClientWidth();
+    const bool Vertical = RangeY() > ClientHeight();
+    std::string Name;
+    if (std::abs(DX) > PanningNearZone || std::abs(DY) > PanningNearZone) {
+        if (Horizontal && Vertical) {
+            const char* Column = DX < -PanningAxisZone ? "W" : DX > PanningAxisZone ? "E" : "";
+            const char* Row = DY < -PanningAxisZone ? "N" : DY > PanningAxisZone ? "S" : "";
+            // Straight above or below the anchor the cursor points up or down.
+            if (*Column == '\0')
+                Row = DY < 0 ? "N" : "S";
+            Name = std::string("DTV_MOVE") + Row + Column;
+        } else if (Horizontal) {
+            Name = DX < 0 ? "DTV_MOVEW" : "DTV_MOVEE";
+        } else {
+            Name = DY < 0 ? "DTV_MOVEN" : "DTV_MOVES";
+        }
+    } else {
+        Name = !Horizontal ? "DTV_MOVENS" : Vertical ? "DTV_MOVEALL" : "DTV_MOVEEW";
+    }
+    if (Name == FPanningCursorName)
+        return;
+    FPanningCursorName = Name;
+    ::SetCursor(PanningCursor(Name));
+}
+
+// --- hot tracking, cursor, leave and cancel ---
+
+void TBaseDataTree::UpdateHotNode(int X, int Y)
+{
+    THitInfo HitInfo;
+    GetHitTestInfoAt(X, Y, true, HitInfo);
+    PDataNode Candidate = nullptr;
+    if (HitInfo.Node && (HitInfo.Positions.ContainsAny({htOnItemCheckbox, htOnItemLabel}) ||
+                         FOptions->SelectionOptions().Contains(toFullRowSelect)))
+        Candidate = HitInfo.Node;
+    if (Candidate == FCurrentHotNode)
+        return;
+    DoHotChange(FCurrentHotNode, Candidate);
+    if (FOptions->PaintOptions().Contains(toHotTrack) || FOptions->MiscOptions().Contains(toCheckSupport)) {
+        InvalidateNode(FCurrentHotNode);
+        InvalidateNode(Candidate);
+    }
+    FCurrentHotNode = Candidate;
+}
+
+void TBaseDataTree::DoHotChange(PDataNode OldNode, PDataNode NewNode)
+{
+    Fire(OnHotChange, this, OldNode, NewNode);
+}
+
+void TBaseDataTree::DoGetCursor(TCursor& Cursor)
+{
+    Fire(OnGetCursor, this, Cursor);
+}
+
+void TBaseDataTree::DoColumnClick(TColumnIndex Column, TShiftState Shift)
+{
+    Fire(OnColumnClick, this, Column, Shift);
+}
+
+void TBaseDataTree::DoColumnDblClick(TColumnIndex Column, TShiftState Shift, const THitInfo& HitInfo)
+{
+    Fire(OnColumnDblClick, this, Column, Shift, HitInfo);
+}
+
+void TBaseDataTree::WMSetCursor(TMessage& Message)
+{
+    const bool Own = reinterpret_cast<HWND>(Message.WParam) == Handle() && LOWORD(Message.LParam) == HTCLIENT;
+    if (!Own || ComponentState().Contains(csDesigning)) {
+        inherited::Dispatch(Message);
+        return;
+    }
+    if (HasState(tsWheelPanning) || HasState(tsWheelScrolling)) {
+        DialogService().Beep(MB_OK);
+        Message.Result = 1;
+        return;
+    }
+    if (Screen && Screen->Cursor() != crDefault) {
+        inherited::Dispatch(Message);
+        return;
+    }
+    TCursor Shape = FOptions->PaintOptions().Contains(toHotTrack) && FCurrentHotNode ? FHotCursor : Cursor();
+    DoGetCursor(Shape);
+    ::SetCursor(CursorHandle(Shape));
+    Message.Result = 1;
+}
+
+void TBaseDataTree::CMMouseLeave(TMessage& Message)
+{
+    DoStateChange({}, {tsHint});
+    if (!HasState(tsWheelPanning) && !HasState(tsWheelScrolling)) {
+        StopTimer(dtv::ScrollTimer);
+        DoStateChange({}, {tsScrolling, tsScrollPending});
+    }
+    if (PDataNode Hot = FCurrentHotNode) {
+        DoHotChange(Hot, nullptr);
+        InvalidateNode(Hot);
+        FCurrentHotNode = nullptr;
+    }
+    inherited::Dispatch(Message);
+}
+
+void TBaseDataTree::WMCancelMode(TMessage& Message)
+{
+    for (UINT_PTR Timer : {dtv::ExpandTimer, dtv::EditTimer, dtv::HeaderTimer, dtv::ScrollTimer, dtv::SearchTimer})
+        StopTimer(Timer);
+    FSearchBuffer.clear();
+    FLastSearchNode = nullptr;
+    DoStateChange({}, {tsClearPending, tsDrawSelPending, tsDrawSelecting, tsEditPending, tsIncrementalSearching,
+                       tsOLEDragPending, tsKitDragPending});
+    inherited::Dispatch(Message);
+}
+
+// --- band selection ---
+
+bool TBaseDataTree::UpdateBandRect(int X, int Y)
+{
+    if (HasState(tsDrawSelecting))
+        FLastSelRect = FNewSelRect;
+    FNewSelRect.Right = std::clamp(X - FOffsetX, 0, std::max(ClientWidth(), FRangeX));
+    FNewSelRect.Bottom = std::clamp(Y - FOffsetY, 0, std::max(ClientHeight(), RangeY()));
+    return FLastSelRect != FNewSelRect;
+}
+
+bool TBaseDataTree::ApplyBandSelection(int, int)
+{
+    if (FRoot->ChildCount == 0 || !HasState(tsDrawSelecting))
+        return false;
+    ClearTempCache();
+    TDataTreeColumns* Columns = FHeader->Columns();
+    const TColumnIndex Main = FHeader->MainColumn();
+    TAlignment Alignment = FAlignment;
+    TBiDiMode BidiMode = BiDiMode();
+    int Left = 0;
+    int Right = ClientWidth();
+    if (FHeader->UseColumns() && Columns->IsValidColumn(Main)) {
+        TDataTreeColumn* Column = Columns->Items(Main);
+        Alignment = Column->Alignment();
+        BidiMode = Column->BiDiMode();
+        GetCellBounds(nullptr, Main, Left, Right);
+        Left -= FOffsetX;
+        Right = Left + Column->Width();
+    }
+    const TRect NewRect = NormalizeRect(FNewSelRect);
+    const TRect OldRect = NormalizeRect(FLastSelRect);
+    const bool Changed = BidiMode == bdLeftToRight
+                             ? CollectBandNodesLTR(Main, Left, NewRect, OldRect, Alignment, Right)
+                             : CollectBandNodesRTL(Main, Left, NewRect, OldRect, Alignment, Right);
+    if (!Changed)
+        return false;
+    PackSelection();
+    InternalAddToSelection(FTempNodeCache.data(), static_cast<int>(FTempNodeCount), false);
+    ClearTempCache();
+    Change(nullptr);
+    return true;
+}
+
+bool TBaseDataTree::CollectBandNodesLTR(TColumnIndex MainColumn, int MainColumnLeft, const TRect& NewRect,
+                                        const TRect& OldRect, TAlignment Alignment, int MaxRight)
+{
+    return CollectBandNodes(MainColumn, MainColumnLeft, NewRect, OldRect, Alignment, MaxRight, false);
+}
+
+bool TBaseDataTree::CollectBandNodesRTL(TColumnIndex MainColumn, int MainColumnLeft, const TRect& NewRect,
+                                        const TRect& OldRect, TAlignment Alignment, int MaxRight)
+{
+    return CollectBandNodes(MainColumn, MainColumnLeft, NewRect, OldRect, Alignment, MaxRight, true);
+}
+
+int TBaseDataTree::BandTextIndent(PDataNode Node)
+{
+    int Indent = FMargin + IndentLevels(Node) * static_cast<int>(FIndent);
+    if (FOptions->MiscOptions().Contains(toCheckSupport) && FCheckImages && Node->CheckType != ctNone)
+        Indent += FCheckImages->Width() + 2;
+    bool Ghosted = false;
+    if (FImages && QueryImageIndex(Node, ikNormal, Ghosted, FHeader->MainColumn()) >= 0)
+        Indent += FImages->Width() + 2;
+    if (FStateImages && QueryImageIndex(Node, ikState, Ghosted, FHeader->MainColumn()) >= 0)
+        Indent += FStateImages->Width() + 2;
+    return Indent;
+}
+
+bool TBaseDataTree::CollectBandNodes(TColumnIndex MainColumn, int MainColumnLeft, const TRect& NewRect,
+                                     const TRect& OldRect, TAlignment Alignment, int MaxRight, bool RightToLeft)
+{
+    TDataTreeColumns* Columns = FHeader->Columns();
+    const bool Simple = FOptions->SelectionOptions().Contains(toSimpleDrawSelection);
+    const bool Ctrl = FDrawSelShiftState.Contains(ssCtrl);
+    // Right to left, every horizontal measure is taken from the column's right edge: the
+    // rectangles are mirrored into the column and the text is laid out as left to right.
+    auto Mirror = [&](const TRect& R) {
+        return RightToLeft ? TRect{MainColumnLeft + MaxRight - R.Right, R.Top, MainColumnLeft + MaxRight - R.Left, R.Bottom}
+                           : R;
+    };
+    const TRect New = Mirror(NewRect);
+    // At the band's first move the previous band is empty and covers no node, so all
+    // that the new band covers is taken at once.
+    const TRect Old = Mirror(OldRect);
+    if (RightToLeft && Alignment != taCenter)
+        Alignment = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
+
+    int RightEdge = MaxRight;
+    if (!RightToLeft && FHeader->UseColumns() && FOptions->AutoOptions().Contains(toAutoSpanColumns))
+        for (TColumnIndex Next = Columns->GetNextVisibleColumn(MainColumn); Columns->IsValidColumn(Next);
+             Next = Columns->GetNextVisibleColumn(Next))
+            RightEdge += Columns->Items(Next)->Width();
+
+    const int Top = std::min(New.Top, Old.Top);
+    const int Bottom = std::max(New.Bottom, Old.Bottom);
+    int NodeTop = 0;
+    bool Changed = false;
+    for (PDataNode Node = GetNodeAt(0, Top, false, NodeTop); Node && NodeTop < Bottom; Node = GetNextVisible(Node)) {
+        const int Height = static_cast<int>(NodeHeight(Node));
+        const int TextStart = MainColumnLeft + BandTextIndent(Node);
+        int NodeRight = RightEdge;
+        if (!RightToLeft && FHeader->UseColumns() && FOptions->AutoOptions().Contains(toAutoSpanColumns)) {
+            // Only empty cells after the main column carry its text on.
+            NodeRight = MaxRight;
+            for (TColumnIndex Next = Columns->GetNextVisibleColumn(MainColumn);
+                 Columns->IsValidColumn(Next) && ColumnIsEmpty(Node, Next); Next = Columns->GetNextVisibleColumn(Next))
+                NodeRight += Columns->Items(Next)->Width();
+        }
+        int SpanLeft = TextStart;
+        int SpanRight = NodeRight;
+        if (!Simple && (TextStart < New.Left || TextStart < Old.Left || Alignment != taLeftJustify)) {
+            const int Space = NodeRight - TextStart;
+            const int Width = DoGetNodeWidth(Node, MainColumn);
+            if (Width < Space) {
+                if (Alignment == taRightJustify)
+                    SpanLeft = NodeRight - Width;
+                else if (Alignment == taCenter)
+                    SpanLeft = TextStart + (Space - Width) / 2;
+                SpanRight = SpanLeft + Width;
+            }
+        }
+        auto Inside = [&](const TRect& R) {
+            if (!Overlaps(NodeTop, NodeTop + Height, R.Top, R.Bottom))
+                return false;
+            return Simple || Overlaps(SpanLeft, SpanRight, R.Left, R.Right);
+        };
+        const bool InNew = Inside(New);
+        const bool InOld = Inside(Old);
+        if (InNew != InOld) {
+            const bool Selected = Node->States.Contains(nsSelected);
+            if (Ctrl || InOld) {
+                // Ctrl inverts what the band passes over; a plain band gives up what it left.
+                if (Selected) {
+                    InternalRemoveFromSelection(Node);
+                    Changed = true;
+                } else if (Ctrl) {
+                    InternalCacheNode(Node);
+                    Changed = true;
+                }
+            } else if (!Selected) {
+                InternalCacheNode(Node);
+                Changed = true;
+            }
+        }
+        NodeTop += Height;
+    }
+    return Changed;
+}

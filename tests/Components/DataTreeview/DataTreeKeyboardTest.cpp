@@ -1,0 +1,270 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Clock.h"
+#include "tests/Components/DataTreeview/InputFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace {
+
+// Alpha, Beta (with the children Delta and Echo), Bravo, Charlie.
+class KeyboardTest : public InputTest {
+protected:
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        Top = AddChildren(Tree, nullptr, 4, 1);
+        Children = AddChildren(Tree, Top[1], 2, 5);
+        const wchar_t* Names[] = {L"Alpha", L"Beta", L"Bravo", L"Charlie", L"Delta", L"Echo"};
+        for (int Id = 1; Id <= 6; ++Id)
+            Texts[{Id, NoColumn}] = Names[Id - 1];
+    }
+
+    void FocusAndSelect(int Id)
+    {
+        Tree->ClearSelection();
+        Tree->SetFocusedNode(NodeOf(Id));
+        Tree->SetSelected(NodeOf(Id), true);
+    }
+
+    int Beeps()
+    {
+        int Count = 0;
+        for (const TDialogCall& Call : ScriptedDialogs().Calls())
+            Count += Call.Kind == dkBeep ? 1 : 0;
+        return Count;
+    }
+
+    std::vector<PDataNode> Top;
+    std::vector<PDataNode> Children;
+};
+
+struct TKeyPress {
+    WPARAM Key;
+    std::vector<int> Held;
+};
+
+struct TNavigationCase {
+    const char* Name;
+    int Focused;
+    bool BetaExpanded;
+    std::vector<TKeyPress> Keys;
+    int ExpectedFocus;
+    std::vector<int> ExpectedSelection;
+    bool BetaExpandedAfter;
+};
+
+TEST_F(KeyboardTest, NavigationKeysMoveTheFocusAndTheSelection)
+{
+    const int Shift = VK_SHIFT;
+    const int Ctrl = VK_CONTROL;
+    const TNavigationCase Cases[] = {
+        {"down", 1, false, {{VK_DOWN, {}}}, 2, {2}, false},
+        {"up", 3, false, {{VK_UP, {}}}, 2, {2}, false},
+        {"down on the last node stays", 4, false, {{VK_DOWN, {}}}, 4, {4}, false},
+        {"home", 3, false, {{VK_HOME, {}}}, 1, {1}, false},
+        {"end", 1, false, {{VK_END, {}}}, 4, {4}, false},
+        {"page down", 1, true, {{VK_NEXT, {}}}, 4, {4}, true},
+        {"page up", 4, true, {{VK_PRIOR, {}}}, 1, {1}, true},
+        {"right expands", 2, false, {{VK_RIGHT, {}}}, 2, {2}, true},
+        {"right on an expanded node enters it", 2, true, {{VK_RIGHT, {}}}, 5, {5}, true},
+        {"left on a child goes to its parent", 6, true, {{VK_LEFT, {}}}, 2, {2}, true},
+        {"left collapses", 2, true, {{VK_LEFT, {}}}, 2, {2}, false},
+        {"left at the top level stays", 1, false, {{VK_LEFT, {}}}, 1, {1}, false},
+        {"shift+down extends", 1, false, {{VK_DOWN, {Shift}}}, 2, {1, 2}, false},
+        {"shift+down, shift+up gives the node back", 1, false, {{VK_DOWN, {Shift}}, {VK_UP, {Shift}}}, 1, {1}, false},
+        {"shift+end selects the range", 1, false, {{VK_END, {Shift}}}, 4, {1, 2, 3, 4}, false},
+        {"shift+page down selects what it passes", 1, true, {{VK_NEXT, {Shift}}}, 4, {1, 2, 5, 6, 3, 4}, true},
+        {"ctrl+down scrolls and keeps the focus", 1, false, {{VK_DOWN, {Ctrl}}}, 1, {1}, false},
+        {"backspace goes to the parent", 5, true, {{VK_BACK, {}}}, 2, {2}, true},
+        {"plus is no expand key", 2, false, {{VK_ADD, {}}}, 2, {2}, false},
+    };
+    for (const TNavigationCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Tree->SetExpanded(Top[1], C.BetaExpanded);
+        FocusAndSelect(C.Focused);
+        for (const TKeyPress& K : C.Keys) {
+            THeldKeys Keys(K.Held);
+            KeyDown(K.Key);
+            KeyUp(K.Key);
+        }
+        EXPECT_EQ(FocusedId(), C.ExpectedFocus);
+        EXPECT_EQ(SelectedIds(), C.ExpectedSelection);
+        EXPECT_EQ(Tree->Expanded(Top[1]), C.BetaExpandedAfter);
+    }
+}
+
+TEST_F(KeyboardTest, CtrlHomeScrollsToTheTopLeftWithoutMovingTheFocus)
+{
+    AddChildren(Tree, nullptr, 30, 10);
+    FocusAndSelect(4);
+    Tree->SetOffsetY(-300);
+    ASSERT_EQ(Tree->OffsetY(), -300);
+    Press(VK_HOME, {VK_CONTROL});
+    EXPECT_EQ(Tree->OffsetY(), 0);
+    EXPECT_EQ(FocusedId(), 4);
+    EXPECT_EQ(SelectedIds(), std::vector<int>{4});
+}
+
+TEST_F(KeyboardTest, OnlyCtrlAndTheLetterASelectAll)
+{
+    struct TCase {
+        const char* Name;
+        WPARAM Key;
+        bool Ctrl;
+        std::vector<int> Expected;
+    };
+    const TCase Cases[] = {
+        {"ctrl+A", 'A', true, {1, 2, 3, 4}},
+        {"ctrl with numeric keypad 1", VK_NUMPAD1, true, {3}},
+        {"A alone", 'A', false, {3}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        FocusAndSelect(3);
+        if (C.Ctrl)
+            Press(C.Key, {VK_CONTROL});
+        else
+            Press(C.Key);
+        EXPECT_EQ(SelectedIds(), C.Expected);
+    }
+}
+
+TEST_F(KeyboardTest, SpaceChecksTheFocusedNodeWhenItIsReleased)
+{
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    Options->SetMiscOptions(Options->MiscOptions() + TDTMiscOptions{toCheckSupport});
+    Tree->SetCheckType(Top[0], ctCheckBox);
+    FocusAndSelect(1);
+
+    KeyDown(VK_SPACE);
+    EXPECT_EQ(Tree->CheckState(Top[0]), csUncheckedPressed);
+    EXPECT_TRUE(Tree->HasState(tsKeyCheckPending));
+    KeyUp(VK_SPACE);
+    EXPECT_EQ(Tree->CheckState(Top[0]), csCheckedNormal);
+    EXPECT_FALSE(Tree->HasState(tsKeyCheckPending));
+
+    // Another key while Space is held cancels the check.
+    KeyDown(VK_SPACE);
+    EXPECT_EQ(Tree->CheckState(Top[0]), csCheckedPressed);
+    KeyDown(VK_DOWN);
+    EXPECT_EQ(Tree->CheckState(Top[0]), csCheckedNormal);
+    KeyUp(VK_SPACE);
+    EXPECT_EQ(Tree->CheckState(Top[0]), csCheckedNormal);
+
+    // Released while another node has the focus, nothing is checked.
+    FocusAndSelect(1);
+    KeyDown(VK_SPACE);
+    Tree->SetFocusedNode(Top[2]);
+    KeyUp(VK_SPACE);
+    EXPECT_EQ(Tree->CheckState(Top[0]), csCheckedNormal);
+}
+
+TEST_F(KeyboardTest, AKeyActionHandlerThatSaysNoStopsEveryKey)
+{
+    Tree->SetIncrementalSearch(isAll);
+    Tree->OnKeyAction = [](TBaseDataTree*, uint16_t&, TShiftState&, bool& DoDefault) { DoDefault = false; };
+    FocusAndSelect(1);
+    Press(VK_DOWN);
+    Type('B');
+    EXPECT_EQ(FocusedId(), 1);
+    EXPECT_TRUE(Tree->SearchText().empty());
+}
+
+class SearchTest : public KeyboardTest {
+protected:
+    void SetUp() override
+    {
+        KeyboardTest::SetUp();
+        SetClock(&Fake);
+        Tree->SetIncrementalSearch(isAll);
+        FocusAndSelect(1);
+    }
+    void TearDown() override { SetClock(nullptr); }
+
+    void SearchTimer() { Tree->Perform(WM_TIMER, dtv::SearchTimer, 0); }
+
+    TFakeClock Fake{1000};
+};
+
+TEST_F(SearchTest, TypingFindsAndSelectsTheNextNodeThatBeginsWithTheText)
+{
+    TypeText("Br");
+    EXPECT_EQ(FocusedId(), 3);
+    EXPECT_EQ(SelectedIds(), std::vector<int>{3});
+    EXPECT_EQ(Tree->SearchText(), L"Br");
+}
+
+TEST_F(SearchTest, TheSameLetterAgainCyclesThroughTheNodesWithIt)
+{
+    const int Expected[] = {2, 3, 2};
+    for (int Id : Expected) {
+        Type('B');
+        EXPECT_EQ(FocusedId(), Id);
+        EXPECT_EQ(Tree->SearchText(), L"B");
+    }
+}
+
+TEST_F(SearchTest, BackspaceShortensTheSearchText)
+{
+    TypeText("Br");
+    ASSERT_EQ(FocusedId(), 3);
+    Type('\b', VK_BACK);
+    EXPECT_EQ(Tree->SearchText(), L"B");
+    EXPECT_EQ(FocusedId(), 2);
+    Type('\b', VK_BACK);
+    EXPECT_TRUE(Tree->SearchText().empty());
+}
+
+TEST_F(SearchTest, CharacterTwoFiftyFiveIsAnOrdinaryCharacter)
+{
+    Texts[{4, NoColumn}] = L"\u00FFpsilon";
+    TypeText("B");
+    Type(0xFF, 0xFF);
+    EXPECT_EQ(FocusedId(), 2);
+    EXPECT_EQ(Tree->SearchText(), L"B");
+    EXPECT_EQ(Beeps(), 1);
+
+    Fake.Advance(Tree->IncrementalSearchTimeout());
+    SearchTimer();
+    Type(0xFF, 0xFF);
+    EXPECT_EQ(FocusedId(), 4);
+    EXPECT_EQ(Tree->SearchText(), L"\u00FF");
+}
+
+TEST_F(SearchTest, AFailedSearchBeepsAndKeepsTheText)
+{
+    Type('B');
+    Type('Z');
+    EXPECT_EQ(Beeps(), 1);
+    EXPECT_EQ(Tree->SearchText(), L"B");
+    EXPECT_EQ(FocusedId(), 2);
+}
+
+TEST_F(SearchTest, TheSearchStartsOverOnlyAfterTheTimeout)
+{
+    Type('B');
+    Fake.Advance(Tree->IncrementalSearchTimeout() - 1);
+    SearchTimer();
+    EXPECT_EQ(Tree->SearchText(), L"B");
+    EXPECT_TRUE(Tree->HasState(tsIncrementalSearching));
+
+    Fake.Advance(1);
+    SearchTimer();
+    EXPECT_TRUE(Tree->SearchText().empty());
+    EXPECT_FALSE(Tree->HasState(tsIncrementalSearching));
+    Type('C');
+    EXPECT_EQ(FocusedId(), 4);
+}
+
+TEST_F(SearchTest, LosingTheFocusEndsTheSearch)
+{
+    Type('B');
+    Tree->Perform(WM_KILLFOCUS, 0, 0);
+    EXPECT_TRUE(Tree->SearchText().empty());
+    EXPECT_FALSE(Tree->HasState(tsIncrementalSearching));
+}
+
+}

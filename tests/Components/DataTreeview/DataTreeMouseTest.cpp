@@ -1,0 +1,236 @@
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/DragDrop.h"
+#include "tests/Components/DataTreeview/InputFixture.h"
+
+namespace {
+
+// Alpha, Beta (with the children Delta and Echo), Bravo, Charlie on a shown form.
+class MouseTest : public InputTest {
+protected:
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        Top = AddChildren(Tree, nullptr, 4, 1);
+        Children = AddChildren(Tree, Top[1], 2, 5);
+        const wchar_t* Names[] = {L"Alpha", L"Beta", L"Bravo", L"Charlie", L"Delta", L"Echo"};
+        for (int Id = 1; Id <= 6; ++Id)
+            Texts[{Id, NoColumn}] = Names[Id - 1];
+        ShowForm();
+    }
+
+    void AddOptions(TDTMiscOptions Misc, TDTPaintOptions Paint = {})
+    {
+        TCustomDataTreeOptions* Options = Tree->TreeOptions();
+        Options->SetMiscOptions(Options->MiscOptions() + Misc);
+        Options->SetPaintOptions(Options->PaintOptions() + Paint);
+    }
+
+    void Move(TPoint P, WPARAM Keys = 0) { Mouse(WM_MOUSEMOVE, P, Keys); }
+    // Below the last row: no node is there.
+    TPoint Empty(int X = 150) { return {X, 150}; }
+
+    std::vector<PDataNode> Top;
+    std::vector<PDataNode> Children;
+};
+
+TEST_F(MouseTest, ClicksSelectShiftClicksExtendAndCtrlClicksToggle)
+{
+    struct TClick {
+        int Id;
+        WPARAM Keys;
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<TClick> Clicks;
+        std::vector<int> Selected;
+        int Focused;
+    };
+    const TCase Cases[] = {
+        {"click", {{1, 0}}, {1}, 1},
+        {"shift-click", {{1, 0}, {3, MK_SHIFT}}, {1, 2, 3}, 3},
+        {"ctrl-click", {{1, 0}, {3, MK_CONTROL}}, {1, 3}, 3},
+        {"ctrl-click again", {{1, 0}, {3, MK_CONTROL}, {1, MK_CONTROL}}, {3}, 1},
+        {"click after ctrl-click", {{1, 0}, {3, MK_CONTROL}, {2, 0}}, {2}, 2},
+        {"click on a selected node of several", {{1, 0}, {4, MK_SHIFT}, {2, 0}}, {2}, 2},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Tree->ClearSelection();
+        Tree->SetFocusedNode(nullptr);
+        for (const TClick& K : C.Clicks)
+            Click(OnLabel(NodeOf(K.Id)), K.Keys);
+        EXPECT_EQ(SelectedIds(), C.Selected);
+        EXPECT_EQ(FocusedId(), C.Focused);
+        EXPECT_FALSE(Tree->HasState(tsLeftButtonDown));
+    }
+}
+
+TEST_F(MouseTest, TheExpandButtonTogglesWithoutMovingFocusOrSelection)
+{
+    Click(OnLabel(Top[0]));
+    Click(OnPart(Top[1], htOnItemButton));
+    EXPECT_TRUE(Tree->Expanded(Top[1]));
+    EXPECT_EQ(FocusedId(), 1);
+    EXPECT_EQ(SelectedIds(), std::vector<int>{1});
+    Click(OnPart(Top[1], htOnItemButton));
+    EXPECT_FALSE(Tree->Expanded(Top[1]));
+}
+
+TEST_F(MouseTest, ACheckBoxTakesItsNewStateOnlyWhenReleasedOnItsRow)
+{
+    AddOptions({toCheckSupport});
+    Tree->SetCheckType(Top[0], ctCheckBox);
+    const TPoint Box = OnPart(Top[0], htOnItemCheckbox);
+
+    Mouse(WM_LBUTTONDOWN, Box, MK_LBUTTON);
+    EXPECT_EQ(Tree->CheckState(Top[0]), csUncheckedPressed);
+    Mouse(WM_LBUTTONUP, OnLabel(Top[0]));
+    EXPECT_EQ(Tree->CheckState(Top[0]), csCheckedNormal);
+
+    Mouse(WM_LBUTTONDOWN, Box, MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, OnLabel(Top[2]));
+    EXPECT_EQ(Tree->CheckState(Top[0]), csCheckedNormal);
+    EXPECT_FALSE(Tree->HasState(tsMouseCheckPending));
+}
+
+TEST_F(MouseTest, AClickOnEmptySpaceClearsTheSelection)
+{
+    Click(OnLabel(Top[0]));
+    Click(OnLabel(Top[2]), MK_CONTROL);
+    ASSERT_EQ(SelectedIds(), (std::vector<int>{1, 3}));
+    Click(Empty());
+    EXPECT_TRUE(SelectedIds().empty());
+    EXPECT_FALSE(Tree->HasState(tsDrawSelPending));
+}
+
+TEST_F(MouseTest, ABandSelectsTheRowsItCoversFromItsFirstMove)
+{
+    Mouse(WM_LBUTTONDOWN, Empty(), MK_LBUTTON);
+    EXPECT_TRUE(Tree->HasState(tsDrawSelPending));
+    Move({150, 148}, MK_LBUTTON);
+    EXPECT_TRUE(Tree->HasState(tsDrawSelPending)) << "still within the drag threshold";
+
+    Move({10, 5}, MK_LBUTTON);
+    EXPECT_TRUE(Tree->HasState(tsDrawSelecting));
+    EXPECT_EQ(SelectedIds(), (std::vector<int>{1, 2, 3, 4}));
+
+    // Shrunk to the last row, the band gives the others back.
+    const TRect Last = Tree->GetDisplayRect(Top[3], NoColumn, false);
+    Move({10, Last.Top + 2}, MK_LBUTTON);
+    EXPECT_EQ(SelectedIds(), std::vector<int>{4});
+
+    Mouse(WM_LBUTTONUP, {10, Last.Top + 2});
+    EXPECT_FALSE(Tree->HasState(tsDrawSelecting));
+    EXPECT_EQ(SelectedIds(), std::vector<int>{4});
+}
+
+TEST_F(MouseTest, ACtrlBandInvertsWhatItPassesAndRestoresItWhenItShrinks)
+{
+    Click(OnLabel(Top[0]));
+    Click(OnLabel(Top[2]), MK_CONTROL);
+    ASSERT_EQ(SelectedIds(), (std::vector<int>{1, 3}));
+
+    Mouse(WM_LBUTTONDOWN, Empty(), MK_LBUTTON | MK_CONTROL);
+    Move({10, 5}, MK_LBUTTON | MK_CONTROL);
+    EXPECT_EQ(SelectedIds(), (std::vector<int>{2, 4}));
+
+    const TRect Last = Tree->GetDisplayRect(Top[3], NoColumn, false);
+    Move({10, Last.Top + 2}, MK_LBUTTON | MK_CONTROL);
+    EXPECT_EQ(SelectedIds(), (std::vector<int>{1, 3, 4}));
+    Mouse(WM_LBUTTONUP, {10, Last.Top + 2}, MK_CONTROL);
+}
+
+TEST_F(MouseTest, TheHotNodeFollowsThePointerAndGoesWhenItLeaves)
+{
+    AddOptions({}, {toHotTrack});
+    std::vector<std::pair<int, int>> Changes;
+    Tree->OnHotChange = [&](TBaseDataTree* Sender, PDataNode Old, PDataNode New) {
+        Changes.emplace_back(IdOf(Sender, Old), IdOf(Sender, New));
+    };
+    Move(OnLabel(Top[1]));
+    Move(OnLabel(Top[1]));
+    Move(OnLabel(Top[2]));
+    Move(Empty());
+    Move(OnLabel(Top[3]));
+    Tree->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(Changes, (std::vector<std::pair<int, int>>{{0, 2}, {2, 3}, {3, 0}, {0, 4}, {4, 0}}));
+    EXPECT_EQ(Tree->FCurrentHotNode, nullptr);
+}
+
+TEST_F(MouseTest, AKitDragPressReleasedInPlaceIsANodeClick)
+{
+    Tree->SetDragType(dtKit);
+    Tree->SetDragMode(dmAutomatic);
+    std::vector<int> Clicked;
+    Tree->SetOnNodeClick([&](TBaseDataTree* Sender, PDataNode Node) { Clicked.push_back(IdOf(Sender, Node)); });
+    Mouse(WM_LBUTTONDOWN, OnLabel(Top[2]), MK_LBUTTON);
+    EXPECT_TRUE(Tree->HasState(tsKitDragPending));
+    Mouse(WM_LBUTTONUP, OnLabel(Top[2]));
+    EXPECT_EQ(Clicked, std::vector<int>{3});
+    EXPECT_FALSE(Tree->HasState(tsKitDragPending));
+    EXPECT_EQ(ActiveDragObject(), nullptr);
+}
+
+// Wheel panning over a tree taller than its window; the scroll timer's ticks are sent.
+class PanningTest : public MouseTest {
+protected:
+    void SetUp() override
+    {
+        MouseTest::SetUp();
+        AddChildren(Tree, nullptr, 40, 10);
+        AddOptions({toWheelPanning});
+    }
+    void TearDown() override { ::Mouse->SetCursorPos({0, 0}); }
+
+    void PointAt(TPoint Client)
+    {
+        ::Mouse->SetCursorPos(Tree->ClientToScreen(Client));
+        Move(Client);
+    }
+    void Tick() { Tree->Perform(WM_TIMER, dtv::ScrollTimer, 0); }
+    bool Panning() { return Tree->HasState(tsWheelPanning) || Tree->HasState(tsWheelScrolling); }
+
+    const TPoint Anchor{150, 100};
+};
+
+TEST_F(PanningTest, AMiddleClickScrollsByThePointersDistanceOnEachTickUntilTheNextClick)
+{
+    Mouse(WM_MBUTTONDOWN, Anchor, MK_MBUTTON);
+    Mouse(WM_MBUTTONUP, Anchor);
+    EXPECT_TRUE(Tree->HasState(tsWheelScrolling));
+    EXPECT_FALSE(Tree->HasState(tsWheelPanning));
+    EXPECT_NE(FindWindowA("DTPanningWindow", nullptr), nullptr);
+
+    PointAt({150, 150});
+    EXPECT_EQ(Tree->OffsetY(), 0) << "nothing scrolls between ticks";
+    Tick();
+    EXPECT_EQ(Tree->OffsetY(), 100 - 150 + 8);
+    Tick();
+    EXPECT_EQ(Tree->OffsetY(), 2 * (100 - 150 + 8));
+
+    Click(Anchor);
+    EXPECT_FALSE(Panning());
+    EXPECT_EQ(FindWindowA("DTPanningWindow", nullptr), nullptr);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(PanningTest, PanningWithTheButtonHeldEndsWithItsRelease)
+{
+    Mouse(WM_MBUTTONDOWN, Anchor, MK_MBUTTON);
+    ::Mouse->SetCursorPos(Tree->ClientToScreen({150, 60}));
+    Move({150, 60}, MK_MBUTTON);
+    EXPECT_TRUE(Tree->HasState(tsWheelPanning));
+    EXPECT_FALSE(Tree->HasState(tsWheelScrolling));
+    Tree->SetOffsetY(-200);
+    Tick();
+    EXPECT_EQ(Tree->OffsetY(), -200 + 100 - 60 - 8);
+    Mouse(WM_MBUTTONUP, {150, 60});
+    EXPECT_FALSE(Panning());
+}
+
+}
