@@ -1,0 +1,402 @@
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Clock.h"
+#include "platform/DragDrop.h"
+#include "tests/Components/DataTreeview/StringTreeFixture.h"
+#include "tests/Components/DataTreeview/TreeStreamFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace {
+
+class TDragTree : public TTestStringTree {
+    TARN_CLASS(TDragTree, TTestStringTree)
+public:
+    using TTestStringTree::TTestStringTree;
+    using TTestStringTree::FDragSelection;
+};
+
+// Two string trees side by side on a shown form: A on the left with the nodes 1 to 4,
+// B on the right with 11 to 14; every node's text is "Node <id>".
+class DragTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Form = MakeHostForm(400, 200);
+        A = Place(0);
+        B = Place(200);
+        NodesA = AddChildren(A, nullptr, 4, 1);
+        NodesB = AddChildren(B, nullptr, 4, 11);
+        Form->Show();
+        SetForegroundWindow(Form->Handle());
+        Application->ProcessMessages();
+    }
+
+    TDragTree* Place(int Left)
+    {
+        auto* Tree = New<TDragTree>(Form.get());
+        Tree->SetNodeDataSize(sizeof(void*));
+        Tree->SetBorderStyle(bsNone);
+        Tree->SetBounds(Left, 0, 200, Form->ClientHeight());
+        Tree->SetParent(Form.get());
+        Tree->HandleNeeded();
+        Tree->ClipboardFormats()->Add("Data Tree Data");
+        StreamIds(Tree);
+        Tree->OnGetText = [](TBaseDataTree* Sender, PDataNode Node, TColumnIndex, TDSTTextType, std::wstring& Text) {
+            Text = L"Node " + std::to_wstring(IdOf(Sender, Node));
+        };
+        return Tree;
+    }
+
+    static TPoint OnLabel(TBaseDataTree* Tree, PDataNode Node)
+    {
+        const TRect R = Tree->GetDisplayRect(Node, NoColumn, true);
+        return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    }
+    static POINTL Screen(TBaseDataTree* Tree, TPoint Client)
+    {
+        const TPoint P = Tree->ClientToScreen(Client);
+        return {P.X, P.Y};
+    }
+    static TOleRef<IDropTarget> TargetOf(TBaseDataTree* Tree)
+    {
+        IDropTarget* Target = nullptr;
+        Tree->GetDragManager()->QueryInterface(IID_IDropTarget, reinterpret_cast<void**>(&Target));
+        return TOleRef<IDropTarget>(Target);
+    }
+    static TOleRef<IDataObject> DataOf(TBaseDataTree* Tree)
+    {
+        return TOleRef<IDataObject>(Tree->GetDragManager()->QueryDataObject());
+    }
+    static void Accept(TBaseDataTree* Tree)
+    {
+        Tree->OnDragOver = [](TBaseDataTree*, TObject*, TShiftState, TDragState, const TPoint&, TDropMode, DWORD&,
+                              bool& Accepted) { Accepted = true; };
+    }
+    static std::vector<int> ChildIds(TBaseDataTree* Tree, PDataNode Parent)
+    {
+        std::vector<int> Ids;
+        for (PDataNode Node = Tree->GetFirstChild(Parent); Node; Node = Tree->GetNextSibling(Node))
+            Ids.push_back(IdOf(Tree, Node));
+        return Ids;
+    }
+
+    TFormPtr Form;
+    TDragTree* A = nullptr;
+    TDragTree* B = nullptr;
+    std::vector<PDataNode> NodesA;
+    std::vector<PDataNode> NodesB;
+};
+
+TEST_F(DragTest, AToolkitDragDropsOnTheNodeUnderThePointerInTheOtherTree)
+{
+    A->SetDragType(dtKit);
+    A->SetDragMode(dmAutomatic);
+    std::vector<TDragState> States;
+    B->OnDragOver = [&](TBaseDataTree*, TObject* Source, TShiftState, TDragState State, const TPoint&, TDropMode,
+                        DWORD&, bool& Accepted) {
+        EXPECT_EQ(Source, A);
+        States.push_back(State);
+        Accepted = true;
+    };
+    int Drops = 0;
+    B->OnDragDrop = [&](TBaseDataTree* Sender, TObject* Source, IDataObject* DataObject, const TFormatArray& Formats,
+                        TShiftState, const TPoint& Pt, DWORD& Effect, TDropMode Mode) {
+        ++Drops;
+        EXPECT_EQ(Source, A);
+        EXPECT_EQ(DataObject, nullptr);
+        EXPECT_TRUE(Formats.empty());
+        EXPECT_EQ(IdOf(Sender, Sender->DropTargetNode()), 12);
+        EXPECT_EQ(Mode, dmOnNode);
+        EXPECT_EQ(Effect, static_cast<DWORD>(DROPEFFECT_COPY));
+        EXPECT_EQ(Pt, OnLabel(B, NodesB[1]));
+    };
+
+    const TPoint Press = OnLabel(A, NodesA[1]);
+    A->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(Press));
+    ASSERT_TRUE(A->HasState(tsKitDragPending));
+    A->Perform(WM_MOUSEMOVE, MK_LBUTTON, PointToLParam({Press.X + 20, Press.Y}));
+    ASSERT_NE(ActiveDragObject(), nullptr);
+
+    const POINTL Over = Screen(B, OnLabel(B, NodesB[1]));
+    DragTo({Over.x, Over.y});
+    EXPECT_TRUE(B->HasState(tsKitDragging));
+    EXPECT_EQ(IdOf(B, B->DropTargetNode()), 12);
+    DragDone(true);
+
+    EXPECT_EQ(Drops, 1);
+    EXPECT_EQ(States, (std::vector<TDragState>{dsDragEnter, dsDragMove, dsDragLeave}));
+    EXPECT_EQ(B->DropTargetNode(), nullptr);
+    EXPECT_FALSE(B->HasState(tsKitDragging));
+    EXPECT_EQ(ActiveDragObject(), nullptr);
+    // The release the drag took reached the tree that started it.
+    EXPECT_FALSE(A->HasState(tsLeftButtonDown));
+    EXPECT_FALSE(A->HasState(tsKitDragging));
+    EXPECT_FALSE(A->HasState(tsKitDragPending));
+}
+
+TEST_F(DragTest, AnOLEDropOnAnotherTreeNamesTheSourceTreeAndItsFormats)
+{
+    A->SetSelected(NodesA[1], true);
+    Accept(B);
+    std::vector<TObject*> Sources;
+    B->OnDragDrop = [&](TBaseDataTree* Sender, TObject* Source, IDataObject* DataObject, const TFormatArray& Formats,
+                        TShiftState, const TPoint&, DWORD&, TDropMode Mode) {
+        Sources.push_back(Source);
+        const UINT TreeData = RegisterClipboardFormatA("Data Tree Data");
+        EXPECT_NE(std::find(Formats.begin(), Formats.end(), TreeData), Formats.end());
+        EXPECT_EQ(Mode, dmOnNode);
+        Sender->ProcessOLEData(static_cast<TBaseDataTree*>(Source), DataObject, Sender->DropTargetNode(),
+                               amInsertAfter, false);
+    };
+
+    TOleRef<IDataObject> Data = DataOf(A);
+    TOleRef<IDropTarget> Target = TargetOf(B);
+    const POINTL Over = Screen(B, OnLabel(B, NodesB[1]));
+    DWORD Effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    EXPECT_EQ(Target->DragEnter(Data.Get(), 0, Over, &Effect), S_OK);
+    EXPECT_EQ(Effect, static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(B->GetDragManager()->SourceTree(), A);
+    EXPECT_TRUE(B->GetDragManager()->IsDropTargetNow());
+    Effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    EXPECT_EQ(Target->DragOver(0, Over, &Effect), S_OK);
+    EXPECT_EQ(IdOf(B, B->DropTargetNode()), 12);
+    Effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    EXPECT_EQ(Target->Drop(Data.Get(), 0, Over, &Effect), S_OK);
+
+    EXPECT_EQ(Sources, std::vector<TObject*>{A});
+    EXPECT_EQ(ChildIds(B, nullptr), (std::vector<int>{11, 12, 2, 13, 14}));
+    EXPECT_EQ(ChildIds(A, nullptr), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(B->DropTargetNode(), nullptr);
+    EXPECT_FALSE(B->GetDragManager()->IsDropTargetNow());
+}
+
+TEST_F(DragTest, WithoutAnOnDragOverHandlerEveryDropIsRefused)
+{
+    int Drops = 0;
+    B->OnDragDrop = [&](TBaseDataTree*, TObject*, IDataObject*, const TFormatArray&, TShiftState, const TPoint&,
+                        DWORD&, TDropMode) { ++Drops; };
+    TOleRef<IDataObject> Data = DataOf(A);
+    TOleRef<IDropTarget> Target = TargetOf(B);
+    const POINTL Over = Screen(B, OnLabel(B, NodesB[0]));
+    DWORD Effect = DROPEFFECT_COPY;
+    EXPECT_EQ(Target->DragEnter(Data.Get(), 0, Over, &Effect), S_OK);
+    EXPECT_EQ(Effect, static_cast<DWORD>(DROPEFFECT_NONE));
+    Effect = DROPEFFECT_COPY;
+    EXPECT_EQ(Target->Drop(Data.Get(), 0, Over, &Effect), E_FAIL);
+    EXPECT_EQ(Drops, 0);
+    EXPECT_EQ(B->DropTargetNode(), nullptr);
+}
+
+TEST_F(DragTest, TheKeysChooseTheEffect)
+{
+    struct TCase {
+        const char* Name;
+        bool SameTree;
+        DWORD Keys;
+        DWORD Allowed;
+        DWORD Expected;
+    };
+    const DWORD All = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK;
+    const DWORD CopyMove = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    const TCase Cases[] = {
+        {"inside, no key", true, 0, CopyMove, DROPEFFECT_MOVE},
+        {"inside, ctrl", true, MK_CONTROL, CopyMove, DROPEFFECT_COPY},
+        {"inside, shift", true, MK_SHIFT, CopyMove, DROPEFFECT_MOVE},
+        {"inside, ctrl+shift", true, MK_CONTROL | MK_SHIFT, All, DROPEFFECT_LINK},
+        {"inside, ctrl+shift, no link offered", true, MK_CONTROL | MK_SHIFT, CopyMove, DROPEFFECT_MOVE},
+        {"inside, alt", true, MK_ALT, All, DROPEFFECT_LINK},
+        {"other tree, no key", false, 0, CopyMove, DROPEFFECT_COPY},
+        {"other tree, shift", false, MK_SHIFT, CopyMove, DROPEFFECT_MOVE},
+        {"move only", false, 0, DROPEFFECT_MOVE, DROPEFFECT_MOVE},
+    };
+    Accept(A);
+    TOleRef<IDataObject> Data = DataOf(B);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TBaseDataTree* Source = C.SameTree ? static_cast<TBaseDataTree*>(A) : B;
+        TOleRef<IDataObject> Dragged = C.SameTree ? DataOf(A) : Data;
+        TOleRef<IDropTarget> Target = TargetOf(A);
+        const POINTL Over = Screen(A, OnLabel(A, NodesA[2]));
+        DWORD Effect = C.Allowed;
+        ASSERT_EQ(Target->DragEnter(Dragged.Get(), C.Keys, Over, &Effect), S_OK);
+        EXPECT_EQ(A->GetDragManager()->SourceTree(), Source);
+        Effect = C.Allowed;
+        ASSERT_EQ(Target->DragOver(C.Keys, Over, &Effect), S_OK);
+        EXPECT_EQ(Effect, C.Expected);
+        EXPECT_EQ(Target->DragLeave(), S_OK);
+        EXPECT_EQ(A->DropTargetNode(), nullptr);
+    }
+}
+
+TEST_F(DragTest, TheDropModeFollowsThePointerOverTheRow)
+{
+    struct TCase {
+        const char* Name;
+        bool Dropmark;
+        int Row;
+        int X;       // -1: the label's middle
+        int YInRow;  // from the row's top
+        TDropMode Expected;
+        int Target;
+    };
+    const TCase Cases[] = {
+        {"on the label", true, 1, -1, 9, dmOnNode, 12},
+        {"right of the label, upper half", true, 1, 190, 3, dmAbove, 12},
+        {"right of the label, lower half", true, 1, 190, 15, dmBelow, 12},
+        {"without the drop mark", false, 1, 190, 3, dmOnNode, 12},
+        {"below every row", true, 5, 100, 9, dmNowhere, 0},
+    };
+    std::vector<TDropMode> Modes;
+    B->OnDragOver = [&](TBaseDataTree*, TObject*, TShiftState, TDragState State, const TPoint&, TDropMode Mode, DWORD&,
+                        bool& Accepted) {
+        if (State == dsDragMove)
+            Modes.push_back(Mode);
+        Accepted = true;
+    };
+    TOleRef<IDataObject> Data = DataOf(A);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TCustomDataTreeOptions* Options = B->TreeOptions();
+        TDTPaintOptions Paint = Options->PaintOptions();
+        if (C.Dropmark)
+            Paint.Include(toShowDropmark);
+        else
+            Paint.Exclude(toShowDropmark);
+        Options->SetPaintOptions(Paint);
+        const int RowTop = C.Row * static_cast<int>(B->DefaultNodeHeight());
+        const int X = C.X < 0 ? OnLabel(B, NodesB[1]).X : C.X;
+        const POINTL Over = Screen(B, {X, RowTop + C.YInRow});
+        TOleRef<IDropTarget> Target = TargetOf(B);
+        Modes.clear();
+        DWORD Effect = DROPEFFECT_COPY;
+        ASSERT_EQ(Target->DragEnter(Data.Get(), 0, Over, &Effect), S_OK);
+        Effect = DROPEFFECT_COPY;
+        ASSERT_EQ(Target->DragOver(0, Over, &Effect), S_OK);
+        EXPECT_EQ(Modes, std::vector<TDropMode>{C.Expected});
+        EXPECT_EQ(IdOf(B, B->DropTargetNode()), C.Target);
+        Target->DragLeave();
+    }
+}
+
+TEST_F(DragTest, AHoveredCollapsedNodeExpandsAfterTheDelay)
+{
+    TFakeClock Clock{1000};
+    SetClock(&Clock);
+    B->AddChild(NodesB[1], IdData(15));
+    Accept(B);
+    TOleRef<IDataObject> Data = DataOf(A);
+    TOleRef<IDropTarget> Target = TargetOf(B);
+    const POINTL Over = Screen(B, OnLabel(B, NodesB[1]));
+    DWORD Effect = DROPEFFECT_COPY;
+    Target->DragEnter(Data.Get(), 0, Screen(B, OnLabel(B, NodesB[0])), &Effect);
+    Effect = DROPEFFECT_COPY;
+    Target->DragOver(0, Over, &Effect);
+    ASSERT_EQ(IdOf(B, B->DropTargetNode()), 12);
+
+    Clock.Advance(B->AutoExpandDelay() - 1);
+    B->Perform(WM_TIMER, dtv::ExpandTimer, 0);
+    EXPECT_FALSE(B->Expanded(NodesB[1]));
+    Clock.Advance(1);
+    B->Perform(WM_TIMER, dtv::ExpandTimer, 0);
+    EXPECT_TRUE(B->Expanded(NodesB[1]));
+
+    // A drag that leaves before the delay expands nothing.
+    const POINTL OverNext = Screen(B, OnLabel(B, NodesB[3]));
+    B->AddChild(NodesB[3], IdData(16));
+    Effect = DROPEFFECT_COPY;
+    Target->DragOver(0, OverNext, &Effect);
+    Target->DragLeave();
+    Clock.Advance(B->AutoExpandDelay());
+    B->Perform(WM_TIMER, dtv::ExpandTimer, 0);
+    EXPECT_FALSE(B->Expanded(NodesB[3]));
+    SetClock(nullptr);
+}
+
+// An OLE drag of the nodes 1, 2 and 3 of A, dropped on node 4 of A itself: the drop moves
+// node 1 under node 4 and deletes node 2; the drag loop answers Effect.
+struct TMoveCase {
+    const char* Name;
+    DWORD Effect;
+    bool AutoDelete;
+    std::vector<int> TopLevel;
+};
+
+class OLEMoveTest : public DragTest, public testing::WithParamInterface<TMoveCase> {};
+
+TEST_P(OLEMoveTest, OnlyNodesTheDropLeftInPlaceAreDeletedAfterAMove)
+{
+    const TMoveCase& Case = GetParam();
+    TCustomDataTreeOptions* Options = A->TreeOptions();
+    TDTAutoOptions Auto = Options->AutoOptions();
+    if (Case.AutoDelete)
+        Auto.Include(toAutoDeleteMovedNodes);
+    else
+        Auto.Exclude(toAutoDeleteMovedNodes);
+    Options->SetAutoOptions(Auto);
+    Options->SetSelectionOptions(Options->SelectionOptions() + TDTSelectionOptions{toMultiSelect});
+    A->SetDragMode(dmAutomatic);
+    for (int I = 0; I < 3; ++I)
+        A->SetSelected(NodesA[I], true);
+    A->SetFocusedNode(NodesA[0]);
+    Accept(A);
+    A->OnDragDrop = [&](TBaseDataTree* Sender, TObject* Source, IDataObject*, const TFormatArray&, TShiftState,
+                        const TPoint&, DWORD& Effect, TDropMode) {
+        EXPECT_EQ(Source, A);
+        Sender->MoveTo(NodesA[0], Sender->DropTargetNode(), amAddChildLast, false);
+        Sender->DeleteNode(NodesA[1]);
+        Effect = Case.Effect;
+    };
+
+    ScriptedDialogs().AnswerShowModal([&](TObject* Form) {
+        EXPECT_EQ(Form, A);
+        EXPECT_TRUE(A->HasState(tsOLEDragging));
+        EXPECT_EQ(A->FDragSelection.size(), 3u);
+        IDropSource* Source = nullptr;
+        A->GetDragManager()->QueryInterface(IID_IDropSource, reinterpret_cast<void**>(&Source));
+        TOleRef<IDropSource> Held(Source);
+        EXPECT_EQ(Held->QueryContinueDrag(FALSE, MK_LBUTTON), S_OK);
+
+        TOleRef<IDataObject> Data = DataOf(A);
+        TOleRef<IDropTarget> Target = TargetOf(A);
+        const POINTL Over = Screen(A, OnLabel(A, NodesA[3]));
+        DWORD Effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        Target->DragEnter(Data.Get(), MK_LBUTTON, Over, &Effect);
+        Effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        Target->DragOver(MK_LBUTTON, Over, &Effect);
+        EXPECT_EQ(Held->QueryContinueDrag(FALSE, 0), DRAGDROP_S_DROP);
+        Effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        EXPECT_EQ(Target->Drop(Data.Get(), 0, Over, &Effect), S_OK);
+        return static_cast<int>(Case.Effect);
+    });
+    const TPoint Press = OnLabel(A, NodesA[0]);
+    A->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(Press));
+    ASSERT_TRUE(A->HasState(tsOLEDragPending));
+    A->Perform(WM_MOUSEMOVE, MK_LBUTTON, PointToLParam({Press.X, Press.Y + 30}));
+
+    EXPECT_EQ(ScriptedDialogs().PendingAnswers(), 0u);
+    EXPECT_EQ(ChildIds(A, nullptr), Case.TopLevel);
+    EXPECT_EQ(ChildIds(A, NodesA[3]), std::vector<int>{1});
+    EXPECT_TRUE(TreeIsConsistent(A));
+    EXPECT_FALSE(A->HasState(tsOLEDragging));
+    EXPECT_FALSE(A->HasState(tsLeftButtonDown));
+    EXPECT_TRUE(A->FDragSelection.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, OLEMoveTest,
+                         testing::Values(TMoveCase{"move", DROPEFFECT_MOVE, true, {4}},
+                                         TMoveCase{"move without auto delete", DROPEFFECT_MOVE, false, {3, 4}},
+                                         TMoveCase{"copy", DROPEFFECT_COPY, true, {3, 4}}),
+                         [](const testing::TestParamInfo<TMoveCase>& Info) {
+                             std::string Name = Info.param.Name;
+                             for (char& C : Name)
+                                 if (!std::isalnum(static_cast<unsigned char>(C)))
+                                     C = '_';
+                             return Name;
+                         });
+
+}

@@ -1,0 +1,189 @@
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Components/DataTreeview/DataTreeGlobals.h"
+#include "tests/Components/DataTreeview/DataTreeFixture.h"
+
+namespace {
+
+TOleRef<IDropSource> SourceOf(TBaseDataTree* Tree)
+{
+    IDropSource* Source = nullptr;
+    Tree->GetDragManager()->QueryInterface(IID_IDropSource, reinterpret_cast<void**>(&Source));
+    return TOleRef<IDropSource>(Source);
+}
+
+TEST(DragManager, EscapeOrBothButtonsCancelAndReleasingTheButtonsDrops)
+{
+    TTreePtr Tree = MakeTree();
+    TOleRef<IDropSource> Source = SourceOf(Tree.get());
+    ASSERT_TRUE(Source);
+    struct TCase {
+        BOOL Escape;
+        DWORD Keys;
+        HRESULT Expected;
+    };
+    const TCase Cases[] = {
+        {TRUE, MK_LBUTTON, DRAGDROP_S_CANCEL},
+        {FALSE, MK_LBUTTON | MK_RBUTTON, DRAGDROP_S_CANCEL},
+        {FALSE, 0, DRAGDROP_S_DROP},
+        {FALSE, MK_SHIFT, DRAGDROP_S_DROP},
+        {FALSE, MK_LBUTTON, S_OK},
+        {FALSE, MK_RBUTTON | MK_CONTROL, S_OK},
+    };
+    for (const TCase& C : Cases)
+        EXPECT_EQ(Source->QueryContinueDrag(C.Escape, C.Keys), C.Expected) << C.Escape << " " << C.Keys;
+    EXPECT_EQ(Source->GiveFeedback(DROPEFFECT_MOVE), DRAGDROP_S_USEDEFAULTCURSORS);
+}
+
+TEST(DragManager, AnswersItsThreeInterfacesAndNoOther)
+{
+    TTreePtr Tree = MakeTree();
+    IDTDragManager* Manager = Tree->GetDragManager();
+    EXPECT_EQ(Tree->GetDragManager(), Manager) << "one manager per tree";
+    for (const IID* Wanted : {&IID_IUnknown, &IID_IDropTarget, &IID_IDropSource, &IDTDragManager::IID}) {
+        IUnknown* Face = nullptr;
+        EXPECT_EQ(Manager->QueryInterface(*Wanted, reinterpret_cast<void**>(&Face)), S_OK);
+        ASSERT_NE(Face, nullptr);
+        Face->Release();
+    }
+    void* Other = nullptr;
+    EXPECT_EQ(Manager->QueryInterface(IID_IDataObject, &Other), E_NOINTERFACE);
+    EXPECT_EQ(Other, nullptr);
+    EXPECT_FALSE(Manager->IsDropTargetNow());
+    EXPECT_EQ(Manager->SourceTree(), nullptr);
+}
+
+TEST(DragManager, ADropTargetHeldAfterItsTreeWentAnswersWithoutTouchingIt)
+{
+    TTreePtr Tree = MakeTree();
+    IDropTarget* Target = nullptr;
+    Tree->GetDragManager()->QueryInterface(IID_IDropTarget, reinterpret_cast<void**>(&Target));
+    TOleRef<IDropTarget> Held(Target);
+    Tree.reset();
+    DWORD Effect = DROPEFFECT_COPY;
+    EXPECT_EQ(Held->DragOver(0, POINTL{0, 0}, &Effect), E_UNEXPECTED);
+    EXPECT_EQ(Effect, static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(Held->DragLeave(), S_OK);
+}
+
+TEST(DragStrips, AMoveRestoresTheStripsTheImageLeavesAndSamplesTheOnesItEnters)
+{
+    struct TCase {
+        const char* Name;
+        TPoint Delta;  // old position minus new
+        std::vector<TRect> Restore;
+        std::vector<TRect> Sample;
+    };
+    const TCase Cases[] = {
+        {"right by 3", {-3, 0}, {{0, 0, 3, 20}}, {{37, 0, 40, 20}}},
+        {"left by 5", {5, 0}, {{35, 0, 40, 20}}, {{0, 0, 5, 20}}},
+        {"down by 4", {0, -4}, {{0, 0, 40, 4}}, {{0, 16, 40, 20}}},
+        {"up by 2", {0, 2}, {{0, 18, 40, 20}}, {{0, 0, 40, 2}}},
+        {"right 3 and down 4", {-3, -4}, {{0, 0, 3, 20}, {3, 0, 40, 4}}, {{37, 0, 40, 20}, {0, 16, 37, 20}}},
+        {"left 5 and up 2", {5, 2}, {{35, 0, 40, 20}, {0, 18, 35, 20}}, {{0, 0, 5, 20}, {5, 0, 40, 2}}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const dtv::TDragStrips Strips = dtv::SplitDragRectangles(40, 20, C.Delta);
+        EXPECT_EQ(std::vector<TRect>(Strips.Restore, Strips.Restore + Strips.RestoreCount), C.Restore);
+        EXPECT_EQ(std::vector<TRect>(Strips.Sample, Strips.Sample + Strips.SampleCount), C.Sample);
+    }
+}
+
+// The library's own drag image over a shown form.
+class DragImageTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!dtv::CpuHasMMX())
+            GTEST_SKIP() << "without MMX the library draws no drag image";
+        Form = MakeHostForm(300, 200);
+        Tree = PlaceTree(Form.get());
+        Form->Show();
+        Form->Update();
+        Image.reset(New<TDTDragImage>(Tree));
+        Bitmap.reset(New<TBitmap>());
+        Bitmap->SetPixelFormat(pf32bit);
+        Bitmap->SetSize(40, 30);
+        Bitmap->Canvas()->Brush()->SetColor(clRed);
+        Bitmap->Canvas()->FillRect(TRect{0, 0, 40, 30});
+    }
+
+    uint8_t AlphaAt(int X, int Y) { return static_cast<uint8_t*>(Image->Image()->ScanLine(Y))[4 * X + 3]; }
+
+    TFormPtr Form;
+    TTestTree* Tree = nullptr;
+    std::unique_ptr<TDTDragImage, TObjectDeleter> Image;
+    std::unique_ptr<TBitmap, TObjectDeleter> Bitmap;
+};
+
+TEST_F(DragImageTest, APreparedImageFadesFromItsCentreAndShowsOnlyWhenAsked)
+{
+    const TPoint At = Tree->ClientToScreen({50, 50});
+    Image->PrepareDrag(Bitmap.get(), At, {At.X + 20, At.Y + 15}, nullptr);
+    EXPECT_EQ(Image->States(), (TDragImageStates{isHidden, isDragging, isPrepared}));
+    EXPECT_FALSE(Image->Visible());
+    EXPECT_EQ(Image->GetDragImageRect(), TRect{});
+    EXPECT_EQ(AlphaAt(20, 15), 255);
+    EXPECT_LT(AlphaAt(0, 0), AlphaAt(10, 8));
+    EXPECT_LT(AlphaAt(10, 8), AlphaAt(20, 15));
+
+    Image->ShowDragImage();
+    EXPECT_TRUE(Image->Visible());
+    EXPECT_EQ(Image->GetDragImageRect(), Bounds(At.X, At.Y, 40, 30));
+    Image->HideDragImage();
+    EXPECT_FALSE(Image->Visible());
+    Image->EndDrag();
+    EXPECT_TRUE(Image->States().Empty());
+    EXPECT_EQ(Image->Image(), nullptr);
+}
+
+TEST_F(DragImageTest, PixelsOfTheColourKeyAreFullyTransparent)
+{
+    Image->SetColorKey(clRed);
+    Image->PrepareDrag(Bitmap.get(), {0, 0}, {20, 15}, nullptr);
+    for (int Y = 0; Y < 30; ++Y)
+        for (int X = 0; X < 40; ++X)
+            ASSERT_EQ(AlphaAt(X, Y), 0) << X << "," << Y;
+}
+
+TEST_F(DragImageTest, TheImageMovesWithThePointerWithinItsRestriction)
+{
+    const TPoint At = Tree->ClientToScreen({50, 50});
+    const TPoint Hot{At.X + 20, At.Y + 15};
+    Image->SetRestriction(mlHorizontalOnly);
+    Image->PrepareDrag(Bitmap.get(), At, Hot, nullptr);
+    Image->ShowDragImage();
+
+    EXPECT_FALSE(Image->WillMove({Hot.X, Hot.Y + 10}));
+    EXPECT_FALSE(Image->DragTo({Hot.X, Hot.Y + 10}, false));
+    EXPECT_EQ(Image->ImagePosition(), At);
+
+    EXPECT_TRUE(Image->WillMove({Hot.X + 5, Hot.Y}));
+    EXPECT_TRUE(Image->DragTo({Hot.X + 5, Hot.Y + 10}, false));
+    EXPECT_EQ(Image->ImagePosition(), (TPoint{At.X + 5, At.Y}));
+    EXPECT_TRUE(Image->DragTo({Hot.X + 100, Hot.Y}, false));
+    EXPECT_EQ(Image->ImagePosition(), (TPoint{At.X + 100, At.Y}));
+    EXPECT_TRUE(Image->DragTo({Hot.X + 100, Hot.Y}, true)) << "a forced repaint counts as a move";
+    Image->EndDrag();
+}
+
+TEST_F(DragImageTest, HidingTheImageGivesTheScreenBackItsPixels)
+{
+    const TPoint At = Tree->ClientToScreen({50, 50});
+    HDC Screen = GetDC(nullptr);
+    const COLORREF Before = GetPixel(Screen, At.X + 20, At.Y + 15);
+    Image->PrepareDrag(Bitmap.get(), At, {At.X + 20, At.Y + 15}, nullptr);
+    Image->ShowDragImage();
+    const COLORREF Shown = GetPixel(Screen, At.X + 20, At.Y + 15);
+    Image->HideDragImage();
+    const COLORREF After = GetPixel(Screen, At.X + 20, At.Y + 15);
+    ReleaseDC(nullptr, Screen);
+    EXPECT_NE(Shown, Before);
+    EXPECT_EQ(After, Before);
+}
+
+}
