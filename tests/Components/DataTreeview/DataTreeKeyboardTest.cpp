@@ -96,6 +96,38 @@ TEST_F(KeyboardTest, NavigationKeysMoveTheFocusAndTheSelection)
     }
 }
 
+TEST_F(KeyboardTest, TabWalksTheCellsRowByRowWithExtendedFocus)
+{
+    AddColumns({60, 60, 60});
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    Options->SetSelectionOptions(Options->SelectionOptions() + TDTSelectionOptions{toExtendedFocus});
+    Tree->SetFocusedNodeAndColumn(Top[0], 0);
+    struct TStep {
+        bool Shift;
+        int Node;
+        TColumnIndex Column;
+    };
+    const TStep Steps[] = {{false, 1, 1}, {false, 1, 2}, {false, 2, 0}, {true, 1, 2}, {true, 1, 1}};
+    for (const TStep& S : Steps) {
+        Press(VK_TAB, S.Shift ? std::vector<int>{VK_SHIFT} : std::vector<int>{});
+        EXPECT_EQ(FocusedId(), S.Node);
+        EXPECT_EQ(Tree->FocusedColumn(), S.Column);
+    }
+}
+
+TEST_F(KeyboardTest, AKeyTakenByOnKeyDownIsNotHandledAgain)
+{
+    Tree->OnKeyDown = [](TObject*, uint16_t& Key, TShiftState) {
+        if (Key == VK_DOWN)
+            Key = 0;
+    };
+    FocusAndSelect(1);
+    Press(VK_DOWN);
+    EXPECT_EQ(FocusedId(), 1);
+    Press(VK_END);
+    EXPECT_EQ(FocusedId(), 4);
+}
+
 TEST_F(KeyboardTest, CtrlHomeScrollsToTheTopLeftWithoutMovingTheFocus)
 {
     AddChildren(Tree, nullptr, 30, 10);

@@ -98,6 +98,38 @@ TEST_F(MouseTest, ACheckBoxTakesItsNewStateOnlyWhenReleasedOnItsRow)
     EXPECT_FALSE(Tree->HasState(tsMouseCheckPending));
 }
 
+TEST_F(MouseTest, ASecondClickWaitsToEditAndADoubleClickCancelsTheEdit)
+{
+    AddOptions({toEditable});
+    Click(OnLabel(Top[0]));
+    ASSERT_TRUE(Tree->Focused());
+    EXPECT_FALSE(Tree->HasState(tsEditPending)) << "the first click only selects";
+    Click(OnLabel(Top[0]));
+    EXPECT_TRUE(Tree->HasState(tsEditPending));
+    Mouse(WM_LBUTTONDBLCLK, OnLabel(Top[0]), MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, OnLabel(Top[0]));
+    EXPECT_FALSE(Tree->HasState(tsEditPending));
+    EXPECT_FALSE(Tree->IsEditing());
+}
+
+TEST_F(MouseTest, ADoubleClickOnTheLabelTogglesOnlyWithToggleOnDoubleClick)
+{
+    for (bool Toggle : {true, false}) {
+        SCOPED_TRACE(Toggle);
+        TCustomDataTreeOptions* Options = Tree->TreeOptions();
+        TDTMiscOptions Misc = Options->MiscOptions();
+        if (Toggle)
+            Misc.Include(toToggleOnDblClick);
+        else
+            Misc.Exclude(toToggleOnDblClick);
+        Options->SetMiscOptions(Misc);
+        Tree->SetExpanded(Top[1], false);
+        Mouse(WM_LBUTTONDBLCLK, OnLabel(Top[1]), MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, OnLabel(Top[1]));
+        EXPECT_EQ(Tree->Expanded(Top[1]), Toggle);
+    }
+}
+
 TEST_F(MouseTest, AClickOnEmptySpaceClearsTheSelection)
 {
     Click(OnLabel(Top[0]));
