@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -46,6 +47,24 @@ void Send(std::vector<INPUT> Inputs)
     SendInput(static_cast<UINT>(Inputs.size()), Inputs.data(), sizeof(INPUT));
 }
 
+INPUT KeyInput(WORD Vk, bool Up)
+{
+    INPUT In{};
+    In.type = INPUT_KEYBOARD;
+    In.ki.wVk = Vk;
+    In.ki.wScan = static_cast<WORD>(MapVirtualKeyA(Vk, MAPVK_VK_TO_VSC));
+    In.ki.dwFlags = Up ? KEYEVENTF_KEYUP : 0;
+    switch (Vk) {
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_HOME: case VK_END:
+    case VK_PRIOR: case VK_NEXT: case VK_INSERT: case VK_DELETE: case VK_APPS:
+        In.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+        break;
+    default:
+        break;
+    }
+    return In;
+}
+
 INPUT MouseInput(DWORD Flags, POINT Screen = {})
 {
     INPUT In{};
@@ -69,7 +88,15 @@ void MoveAndPress(HWND Wnd, POINT ClientPoint, DWORD Down, DWORD Up, int Times)
 {
     POINT Screen = ClientPoint;
     ClientToScreen(Wnd, &Screen);
-    std::vector<INPUT> Inputs{MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, Screen)};
+    // The pointer comes to rest where the buttons are pressed, as a hand brings it there.
+    Send({MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, Screen)});
+    WaitFor([&] {
+        POINT At{};
+        GetCursorPos(&At);
+        return At.x == Screen.x && At.y == Screen.y;
+    }, 2000);
+    LetTheProgramTakeIt();
+    std::vector<INPUT> Inputs;
     for (int I = 0; I < Times; ++I) {
         Inputs.push_back(MouseInput(Down));
         Inputs.push_back(MouseInput(Up));
@@ -124,7 +151,9 @@ bool TProgram::Start()
                                [](HWND Wnd) { return WindowText(Wnd).rfind("Tarn Device Browser", 0) == 0; });
         return FMain != nullptr;
     });
-    if (!Shown)
+    // The window shows while the program still makes its forms; a test acts once the
+    // program waits for input, as a user starts once the program is ready.
+    if (!Shown || WaitForInputIdle(FProcess.hProcess, 15000) != 0)
         return false;
     const std::vector<HWND> Trees = ChildWindows(FMain, "TDataStringTree");
     FTree = Trees.empty() ? nullptr : Trees.front();
@@ -139,6 +168,11 @@ bool TProgram::Running() const
 HWND TProgram::VisibleWindow(const std::string& Caption) const
 {
     return TopLevelWindow(FProcess.dwProcessId, [&](HWND Wnd) { return WindowText(Wnd) == Caption; });
+}
+
+HWND TProgram::VisibleWindowOfClass(const std::string& ClassName) const
+{
+    return TopLevelWindow(FProcess.dwProcessId, [&](HWND Wnd) { return WindowClass(Wnd) == ClassName; });
 }
 
 bool TProgram::Close(DWORD& ExitCode)
@@ -218,4 +252,34 @@ bool BringToFront(HWND Wnd)
 void ClickAt(HWND Wnd, POINT ClientPoint)
 {
     MoveAndPress(Wnd, ClientPoint, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 1);
+}
+
+void RightClickAt(HWND Wnd, POINT ClientPoint)
+{
+    MoveAndPress(Wnd, ClientPoint, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 1);
+}
+
+void PressKey(WORD Vk, std::initializer_list<WORD> Held)
+{
+    std::vector<INPUT> Inputs;
+    for (WORD Modifier : Held)
+        Inputs.push_back(KeyInput(Modifier, false));
+    Inputs.push_back(KeyInput(Vk, false));
+    Inputs.push_back(KeyInput(Vk, true));
+    for (auto It = std::rbegin(Held); It != std::rend(Held); ++It)
+        Inputs.push_back(KeyInput(*It, true));
+    Send(Inputs);
+    LetTheProgramTakeIt();
+}
+
+void TypeText(const std::string& Text)
+{
+    for (char C : Text) {
+        const SHORT Key = VkKeyScanA(C);
+        const WORD Vk = LOBYTE(Key);
+        if (HIBYTE(Key) & 1)
+            PressKey(Vk, {VK_SHIFT});
+        else
+            PressKey(Vk);
+    }
 }

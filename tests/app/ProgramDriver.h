@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ public:
     bool Running() const;
     // A visible top-level window of the program with exactly this caption; nullptr when none.
     HWND VisibleWindow(const std::string& Caption) const;
+    // A visible top-level window of the program of a window class; nullptr when none.
+    HWND VisibleWindowOfClass(const std::string& ClassName) const;
+    // The popup menu the program shows now; nullptr when none.
+    HWND OpenPopupMenu() const { return VisibleWindowOfClass("#32768"); }
     // Closes the main window as its close box does and waits for the program to end. A
     // program that does not end is terminated; the answer is then false.
     bool Close(DWORD& ExitCode);
@@ -53,3 +58,8 @@ POINT ClientCentre(HWND Wnd);
 bool BringToFront(HWND Wnd);
 // The mouse moved to a point of a window's client area and its buttons pressed there.
 void ClickAt(HWND Wnd, POINT ClientPoint);
+void RightClickAt(HWND Wnd, POINT ClientPoint);
+// A key pressed and released, with the modifier keys of Held held down around it.
+void PressKey(WORD Vk, std::initializer_list<WORD> Held = {});
+// The keys that type Text on the keyboard's layout.
+void TypeText(const std::string& Text);

@@ -80,6 +80,58 @@ protected:
 
     TScreenImage List() const { return TScreenImage::OfClient(Program.Tree()); }
 
+    // The place in the list where Text shows, once and only once.
+    bool PlaceInList(const std::string& Text, POINT& At)
+    {
+        std::vector<POINT> Places;
+        WaitFor([&] { return (Places = List().Find(Text, RowFont())).size() == 1; });
+        if (Places.size() != 1)
+            return false;
+        At = Places[0];
+        return true;
+    }
+
+    // The editor open in a cell of the list; nullptr when none.
+    HWND OpenEditor(const std::string& ClassName) const
+    {
+        for (HWND Editor : ChildWindows(Program.Tree(), ClassName))
+            if (IsWindowVisible(Editor))
+                return Editor;
+        return nullptr;
+    }
+
+    // Makes the row that shows Name the focused one, as a right click does.
+    bool FocusRow(const std::string& Name)
+    {
+        POINT Row;
+        if (!PlaceInList(Name, Row) || !BringToFront(Program.MainWindow()))
+            return false;
+        RightClickAt(Program.Tree(), {Row.x + 4, Row.y + 4});
+        if (!WaitFor([&] { return Program.OpenPopupMenu() != nullptr; }))
+            return false;
+        PressKey(VK_ESCAPE);
+        return WaitFor([&] { return !Program.OpenPopupMenu(); });
+    }
+
+    // Right-clicks the row that shows Name and clicks Item in the menu that opens.
+    bool ChooseFromContextMenu(const std::string& Name, const std::string& Item)
+    {
+        POINT Row;
+        if (!PlaceInList(Name, Row) || !BringToFront(Program.MainWindow()))
+            return false;
+        RightClickAt(Program.Tree(), {Row.x + 4, Row.y + 4});
+        HWND Menu = nullptr;
+        std::vector<POINT> Places;
+        WaitFor([&] {
+            Menu = Program.OpenPopupMenu();
+            return Menu && (Places = TScreenImage::OfClient(Menu).Find(Item, MenuFont())).size() == 1;
+        });
+        if (Places.size() != 1)
+            return false;
+        ClickAt(Menu, {Places[0].x + 4, Places[0].y + 4});
+        return WaitFor([&] { return !Program.OpenPopupMenu(); });
+    }
+
     // Waits until every name shows in a row of its own.
     bool ListShows(const std::vector<std::string>& Names)
     {
@@ -146,4 +198,50 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, AboutInTheMenuBarShowsTheAboutBoxUntilO
     ClickAt(Ok[0], ClientCentre(Ok[0]));
     EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(About); }));
     EXPECT_TRUE(Program.Running());
+}
+
+TEST_F(TarnBrowserBesideTheBoxSimulator, IdentifyFromTheContextMenuSendsKoIdentifyWithTheBoxesMac)
+{
+    const std::string Mac = MacOf(0x10, 0x11);
+    ASSERT_TRUE(AddBox(Mac, "kel2-10,name=Stage Left"));
+    ASSERT_TRUE(AddBox(MacOf(0x80, 0x12), "kel8,name=Dimmer Rack"));
+    ASSERT_TRUE(Program.Start());
+    ASSERT_TRUE(ListShows({"Stage Left", "Dimmer Rack"}));
+    const int Since = Control.NextLogIndex();
+
+    ASSERT_TRUE(ChooseFromContextMenu("Stage Left", "Identify"));
+    // Opcode 5 and the MAC, nothing more; a box found by multicast is told through the group.
+    EXPECT_EQ(Control.WaitHex(1, "KO_Identify", "", Since), (std::vector<std::string>{"0500024b45100011"}));
+    EXPECT_EQ(Control.LoggedDestinations("KO_Identify", Since), (std::vector<std::string>{"237.1.1.1:37895"}));
+}
+
+TEST_F(TarnBrowserBesideTheBoxSimulator, NameTypedIntoItsCellReachesTheBoxAsKoSetName)
+{
+    const std::string Mac = MacOf(0x10, 0x21);
+    ASSERT_TRUE(AddBox(Mac, "kel2-10,name=Stage Left"));
+    ASSERT_TRUE(Program.Start());
+    ASSERT_TRUE(ListShows({"Stage Left"}));
+    const int Since = Control.NextLogIndex();
+    ASSERT_TRUE(FocusRow("Stage Left"));
+
+    // Escape leaves the name as it was.
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return OpenEditor("TBEdit") != nullptr; }));
+    TypeText("Nothing");
+    PressKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitFor([&] { return !OpenEditor("TBEdit"); }));
+
+    // The editor opens with the whole name selected, so typing replaces it.
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return OpenEditor("TBEdit") != nullptr; }));
+    TypeText("Front Truss");
+    PressKey(VK_RETURN);
+    // Opcode 4, the MAC, the length and the characters, the rest of the 32 bytes zero.
+    EXPECT_EQ(Control.WaitHex(1, "KO_SetName", "", Since),
+              (std::vector<std::string>{"0400024b45100021" "0b" "46726f6e74205472757373" + std::string(40, '0')}));
+    // The box takes the name and reports it; the row shows what the box reports.
+    EXPECT_TRUE(ListShows({"Front Truss"}));
+    EXPECT_TRUE(List().Find("Stage Left", RowFont()).empty());
+    // The edit left with Escape sent nothing.
+    EXPECT_EQ(Control.LoggedDestinations("KO_SetName", Since).size(), 1u);
 }

@@ -106,6 +106,15 @@ TTemplate RenderText(const std::string& Text, const TScreenFont& Font)
     return T;
 }
 
+// A LOGFONT height for a size in points on this screen.
+int PointsToPixels(int Points)
+{
+    HDC Screen = GetDC(nullptr);
+    const int Height = -MulDiv(Points, GetDeviceCaps(Screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, Screen);
+    return Height;
+}
+
 int Distance(uint32_t A, uint32_t B)
 {
     return std::abs(int(A & 0xFF) - int(B & 0xFF)) + std::abs(int((A >> 8) & 0xFF) - int((B >> 8) & 0xFF)) +
@@ -116,23 +125,34 @@ int Distance(uint32_t A, uint32_t B)
 
 TScreenFont RowFont()
 {
-    HDC Screen = GetDC(nullptr);
-    const int Height = -MulDiv(10, GetDeviceCaps(Screen, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, Screen);
-    return {"Arial", Height};
+    return {"Arial", PointsToPixels(10)};
+}
+
+TScreenFont MenuFont()
+{
+    NONCLIENTMETRICSA Metrics{};
+    Metrics.cbSize = sizeof Metrics;
+    SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof Metrics, &Metrics, 0);
+    return {Metrics.lfMenuFont.lfFaceName, static_cast<int>(Metrics.lfMenuFont.lfHeight),
+            Metrics.lfMenuFont.lfWeight >= FW_BOLD};
 }
 
 TScreenImage TScreenImage::OfClient(HWND Wnd)
 {
-    TScreenImage Image;
     RECT Client{};
-    if (!GetClientRect(Wnd, &Client))
+    GetClientRect(Wnd, &Client);
+    return Of(Wnd, Client);
+}
+
+TScreenImage TScreenImage::Of(HWND Wnd, const RECT& R)
+{
+    TScreenImage Image;
+    POINT Origin{R.left, R.top};
+    if (!ClientToScreen(Wnd, &Origin))
         return Image;
-    POINT Origin{0, 0};
-    ClientToScreen(Wnd, &Origin);
     HDC Screen = GetDC(nullptr);
-    Image.FWidth = Client.right;
-    Image.FHeight = Client.bottom;
+    Image.FWidth = R.right - R.left;
+    Image.FHeight = R.bottom - R.top;
     Image.FPixels = Capture(Screen, Origin.x, Origin.y, Image.FWidth, Image.FHeight);
     ReleaseDC(nullptr, Screen);
     return Image;

@@ -17,11 +17,16 @@ struct TScreenFont {
 
 // The font the browser draws its rows in, Arial 10 pt.
 TScreenFont RowFont();
+// The system's menu font, which the program's owner-drawn menus use.
+TScreenFont MenuFont();
 
 // A picture of a window's client area as it is on the screen now.
 class TScreenImage {
 public:
     static TScreenImage OfClient(HWND Wnd);
+    // The screen inside R, given in the window's client coordinates; it may reach beyond
+    // the client area into the window's frame.
+    static TScreenImage Of(HWND Wnd, const RECT& R);
 
     int Width() const { return FWidth; }
     int Height() const { return FHeight; }
