@@ -21,27 +21,27 @@ LONG WINAPI ReportFault(EXCEPTION_POINTERS* info)
     ExitProcess(3);
 }
 
-// Every test starts with no dialog answers queued and no calls recorded, and fails when
-// it leaves an answer unused. Test-end events run in reverse order of the listeners, so
-// this failure is counted before the result is printed.
-// The first window of a fresh Wine session waits for Wine's desktop; on a heavily loaded
-// machine that wait can run out and the window is refused without an error code. The
-// desktop is there a moment later, so the application's window is asked for again.
-void CreateApplicationWithRetries()
+// Exit code of a test program whose Wine session could not give it a window:
+// tools/wine-exec then runs it again in a fresh session.
+constexpr int SessionUnusable = 75;
+
+// The first window of a fresh Wine session needs Wine's desktop. On a heavily loaded
+// machine a session can fail to provide it, and then every window is refused without an
+// error code; that says nothing about the code under test.
+bool CreateApplicationInSession()
 {
-    for (int Attempt = 1;; ++Attempt) {
-        try {
-            CreateApplication();
-            return;
-        } catch (const EOSError& E) {
-            if (Attempt == 5)
-                throw;
-            std::fprintf(stderr, "the application window was refused (%s); asking again\n", E.what());
-            Sleep(2000);
-        }
+    try {
+        CreateApplication();
+        return true;
+    } catch (const EOSError& E) {
+        std::fprintf(stderr, "the Wine session refused the application's window (%s)\n", E.what());
+        return false;
     }
 }
 
+// Every test starts with no dialog answers queued and no calls recorded, and fails when
+// it leaves an answer unused. Test-end events run in reverse order of the listeners, so
+// this failure is counted before the result is printed.
 class TDialogCheck : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override { ScriptedDialogs().Reset(); }
     void OnTestEnd(const testing::TestInfo&) override
@@ -63,7 +63,8 @@ int main(int argc, char** argv)
 #ifdef _WIN32
     // Tests run as the program does, with the global application, and never show a box.
     SetDialogService(&ScriptedDialogs());
-    CreateApplicationWithRetries();
+    if (!CreateApplicationInSession())
+        return SessionUnusable;
     testing::UnitTest::GetInstance()->listeners().Append(new TDialogCheck);
     int Result = RUN_ALL_TESTS();
     DestroyApplication();
