@@ -195,7 +195,17 @@ void TTarnBrowser::BindTreeEvents()
     T->OnContextPopup = std::bind(&TTarnBrowser::STreeView1ContextPopup, this, _1, _2, _3);
     T->OnMouseWheel = std::bind(&TTarnBrowser::STreeView1MouseWheel, this, _1, _2, _3, _4, _5);
     T->OnStartDrag = std::bind(&TTarnBrowser::STreeView1StartDrag, this, _1, _2);
+    T->OnDragOver = std::bind(&TTarnBrowser::STreeView1DragOver, this, _1, _2, _3, _4, _5, _6, _7, _8);
+    T->OnDragDrop = std::bind(&TTarnBrowser::STreeView1DragDrop, this, _1, _2, _3, _4, _5, _6, _7, _8);
+    T->SetOnNodeClick(std::bind(&TTarnBrowser::STreeView1NodeClick, this, _1, _2));
     T->SetPopupMenu(PopupMenu2);
+}
+
+void TTarnBrowser::STreeView1NodeClick(TBaseDataTree*, PDataNode Node)
+{
+    TTarnObject* Obj = NodeObject(Node);
+    if (OnSelectClick && Obj)
+        OnSelectClick(this, Node, Obj);
 }
 
 // ---- building the tree ----

@@ -284,6 +284,8 @@ public:
     void STreeView1HeaderClick(TDTHeader* Sender, TColumnIndex Column, TMouseButton Button, TShiftState Shift,
                                int X, int Y);
     void STreeView1AfterPaint(TBaseDataTree* Sender, TCanvas* TargetCanvas);
+    // A click on a row that started no drag: OnSelectClick when the row has an object.
+    void STreeView1NodeClick(TBaseDataTree* Sender, PDataNode Node);
     void Timer1Timer(TObject* Sender);
 
     // ---- commands, menus and drop (BrowserCommands.cpp) ----
@@ -292,6 +294,10 @@ public:
     // alone, else it is focused and added to the selection.
     TTarnObject* PickObjectAt(TPoint Pos, bool SelectSingle);
     void STreeView1KeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    // A double click on the focused cell's label, beside it or on its image: with columns
+    // the cell is activated (DoubleClickCell), without them OnSelectDblClick.
+    void STreeView1ColumnDblClick(TBaseDataTree* Sender, TColumnIndex Column, TShiftState Shift,
+                                  const THitInfo& HitInfo);
     void STreeView1ContextPopup(TObject* Sender, TPoint MousePos, bool& Handled);
     void STreeView1MouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
     void STreeView1StartDrag(TObject* Sender, TDragObject*& DragObject);

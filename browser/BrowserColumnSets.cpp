@@ -110,6 +110,9 @@ void TTarnBrowser::SetWithColumns(bool Value)
     TCustomDataTreeOptions* O = STreeView1->TreeOptions();
     TDTMiscOptions Misc = O->MiscOptions();
     TDTAutoOptions Auto = O->AutoOptions();
+    using namespace std::placeholders;
+    // One handler for both: it tells a cell's double click from a row's.
+    STreeView1->OnColumnDblClick = std::bind(&TTarnBrowser::STreeView1ColumnDblClick, this, _1, _2, _3, _4);
     if (Value) {
         if (Header->Columns()->Count() == 0)
             Header->Columns()->Add();

@@ -35,6 +35,23 @@ uint8_t ShiftByte(TShiftState Shift)
     return static_cast<uint8_t>(Shift.Bits() & 0xFF);
 }
 
+// A double click activates a cell when it is on the row's label, beside it, or on its image.
+constexpr TDTHitParts CellHitParts{htOnItemLabel, htOnItemLeft, htOnItemRight, htOnNormalIcon};
+
+// The tree reports a double click with its modifier keys only; the buttons held are those
+// the thread's input state shows for the message being handled.
+TShiftState HeldButtons()
+{
+    TShiftState Buttons;
+    if (GetKeyState(VK_LBUTTON) < 0)
+        Buttons.Include(ssLeft);
+    if (GetKeyState(VK_RBUTTON) < 0)
+        Buttons.Include(ssRight);
+    if (GetKeyState(VK_MBUTTON) < 0)
+        Buttons.Include(ssMiddle);
+    return Buttons;
+}
+
 void AddSeparator(TComponent* Owner, TMenuEntry* Items)
 {
     auto* Line = New<TMenuEntry>(Owner);
@@ -256,6 +273,8 @@ void TTarnBrowser::STreeView1KeyDown(TObject*, uint16_t& Key, TShiftState Shift)
         Key = 0;
         break;
     case VK_F9:
+        // The frame's key: left to the tree it would begin an incremental search.
+        Key = 0;
         if (!Focused)
             break;
         if (!Ctrl)
@@ -266,6 +285,20 @@ void TTarnBrowser::STreeView1KeyDown(TObject*, uint16_t& Key, TShiftState Shift)
     default:
         break;
     }
+}
+
+void TTarnBrowser::STreeView1ColumnDblClick(TBaseDataTree* Sender, TColumnIndex Column, TShiftState Shift,
+                                            const THitInfo& HitInfo)
+{
+    if (Column != Sender->FocusedColumn() || !HitInfo.Positions.ContainsAny(CellHitParts))
+        return;
+    if (FWithColumns) {
+        DoubleClickCell(Shift + HeldButtons());
+        return;
+    }
+    TTarnObject* Obj = NodeObject(HitInfo.Node);
+    if (OnSelectDblClick && Obj)
+        OnSelectDblClick(this, HitInfo.Node, Obj);
 }
 
 bool TTarnBrowser::CNKeyDown(TMessage& Message)

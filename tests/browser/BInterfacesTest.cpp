@@ -962,6 +962,76 @@ TEST_F(BInterfacesTest, ADoubleClickTakesOnlyTheQueuedMouseMessagesUpToTheReleas
     EXPECT_EQ(First->Flag, 0);
 }
 
+// Holds the left mouse button down in the thread's input state, as it is while the
+// press of a double click is handled.
+class THeldLeftButton {
+public:
+    THeldLeftButton()
+    {
+        GetKeyboardState(FSaved);
+        BYTE State[256];
+        GetKeyboardState(State);
+        State[VK_LBUTTON] = 0x80;
+        SetKeyboardState(State);
+    }
+    ~THeldLeftButton() { SetKeyboardState(FSaved); }
+    THeldLeftButton(const THeldLeftButton&) = delete;
+    THeldLeftButton& operator=(const THeldLeftButton&) = delete;
+
+private:
+    BYTE FSaved[256];
+};
+
+TEST_F(BInterfacesTest, EnterOrADoubleClickOnTheTreeActivatesTheCell)
+{
+    const HWND Wnd = Tree->Handle();
+    auto DoubleClick = [&](TPoint P) {
+        const LPARAM At = PointToLParam(P);
+        SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, At);
+        SendMessageA(Wnd, WM_LBUTTONUP, 0, At);
+        // The release of the second press is still queued while the press is handled.
+        PostMessageA(Wnd, WM_LBUTTONUP, 0, At);
+        THeldLeftButton Held;
+        SendMessageA(Wnd, WM_LBUTTONDBLCLK, MK_LBUTTON, At);
+    };
+    struct {
+        const char* Name;
+        bool ByMouse;
+        TCell Cell;
+        bool Edits;
+    } Cases[] = {
+        {"Enter on a text", false, cName, true},
+        {"Enter on a Boolean", false, cFlag, false},
+        {"double click on a text", true, cName, true},
+        {"double click on a Boolean", true, cFlag, false},
+        {"double click on a number", true, cLevel, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        FocusCell(Second, cName);
+        Tree->SetFocus();
+        FocusCell(First, Case.Cell);
+        const uint8_t Flag = First->Flag;
+        if (Case.ByMouse) {
+            const TRect R = Tree->GetDisplayRect(Browser->FindNode(First), Case.Cell, true);
+            DoubleClick({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+        } else {
+            SendKey(Tree, VK_RETURN);
+        }
+        EXPECT_EQ(Browser->FocusedObject(), First);
+        EXPECT_EQ(Tree->FocusedColumn(), Case.Cell);
+        ASSERT_EQ(Tree->IsEditing(), Case.Edits);
+        EXPECT_EQ(First->Flag, Case.Edits ? Flag : Flag ^ 1);
+        if (Case.Edits) {
+            EXPECT_EQ(Editor()->ClassType(), TBEdit::StaticClass());
+            EXPECT_TRUE(Editor()->Focused());
+            SendKey(Editor(), VK_ESCAPE);
+        }
+        MSG Msg{};
+        EXPECT_FALSE(PeekMessageA(&Msg, Wnd, WM_MOUSEFIRST, WM_MOUSEWHEEL, PM_REMOVE)) << "the release was taken";
+    }
+}
+
 // ---- boxes ----
 
 class BInterfacesBoxTest : public BrowserFixture {

@@ -44,6 +44,8 @@ public:
     uint16_t DropMask = 0;
     uint8_t DirectMode = 0;
     TTarnObject* DropResult = nullptr;
+    // Drops are placed by the object model (copied or moved under this object).
+    bool ModelDrops = false;
     std::vector<TDropCall>* Drops = nullptr;
     int* DropQuestions = nullptr;
 
@@ -88,7 +90,7 @@ public:
     {
         if (Drops)
             Drops->push_back({Source, DropTarget, Mode, Info});
-        return DropResult;
+        return ModelDrops ? inherited::DropObjects(Source, DropTarget, Mode, Info) : DropResult;
     }
 };
 
@@ -189,6 +191,61 @@ protected:
         Paint();
         TPoint Screen = Tree->ClientToScreen(RowPoint(Obj));
         Tree->Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Tree->Handle()), PointToLParam(Screen));
+    }
+    // The middle of the text of Obj's row.
+    TPoint LabelPoint(TTarnObject* Obj)
+    {
+        const TRect R = Tree->GetDisplayRect(Browser->FindNode(Obj), Tree->FocusedColumn(), true);
+        return {(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+    }
+    // A button message to the tree's window at a client point; Keys are MK_ flags.
+    void Send(UINT Msg, TPoint P, WPARAM Keys = 0) { SendMessageA(Tree->Handle(), Msg, Keys, PointToLParam(P)); }
+    // Two clicks as the window gets them: the second press comes as a double click.
+    void DoubleClick(TPoint P)
+    {
+        Send(WM_LBUTTONDOWN, P, MK_LBUTTON);
+        Send(WM_LBUTTONUP, P);
+        Send(WM_LBUTTONDBLCLK, P, MK_LBUTTON);
+        Send(WM_LBUTTONUP, P);
+    }
+    // The toolkit's drag from From's row onto To's row: the press and a move beyond the
+    // drag threshold reach the tree, the move onto To and the release reach the window
+    // that holds the mouse while the drag runs.
+    void DragRow(TTarnObject* From, TTarnObject* To)
+    {
+        Paint();
+        const TPoint Press = LabelPoint(From);
+        ::Mouse->SetCursorPos(Tree->ClientToScreen(Press));
+        Send(WM_LBUTTONDOWN, Press, MK_LBUTTON);
+        Send(WM_MOUSEMOVE, {Press.X + 2 * ::Mouse->DragThreshold(), Press.Y}, MK_LBUTTON);
+        const HWND Capture = GetCapture();
+        ASSERT_NE(ActiveDragObject(), nullptr);
+        ASSERT_NE(Capture, Tree->Handle());
+        const TPoint Over = Tree->ClientToScreen(LabelPoint(To));
+        POINT P{Over.X, Over.Y};
+        ScreenToClient(Capture, &P);
+        SendMessageA(Capture, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(P.x, P.y));
+        SendMessageA(Capture, WM_LBUTTONUP, 0, MAKELPARAM(P.x, P.y));
+    }
+    // The browser's drags of several rows carry a list that tells Freed when it goes.
+    void WatchDraggedLists(bool& Freed)
+    {
+        TStartDragEvent Browsers = Tree->OnStartDrag;
+        Tree->OnStartDrag = [Browsers, &Freed](TObject* Sender, TDragObject*& DragObject) {
+            Browsers(Sender, DragObject);
+            auto* Drag = dynamic_cast<TSDrag*>(DragObject);
+            auto* List = Drag ? dynamic_cast<TSDdragCollection*>(Drag->Payload()) : nullptr;
+            if (!List)
+                return;
+            std::vector<TTarnObject*> Objects;
+            for (int32_t I = 0; I < List->GetSubCount(); ++I)
+                Objects.push_back(List->GetSubObject(I));
+            auto* Watched = New<TWatchedList>(Objects);
+            Watched->Freed = &Freed;
+            List->Free();
+            DragObject->Free();
+            DragObject = New<TSDrag>(Watched);
+        };
     }
     void Select(std::initializer_list<TTarnObject*> Objects)
     {
@@ -471,8 +528,8 @@ TEST_F(BrowserCommandsTest, KeysOfTheTree)
         {"Enter", VK_RETURN, {}, true, [&] { return DoubleClicks == 1; }},
         {"Ctrl+Right expands", VK_RIGHT, {ssCtrl}, true, [&] { return Tree->Expanded(NodeA); }},
         {"Ctrl+Left collapses", VK_LEFT, {ssCtrl}, true, [&] { return !Tree->Expanded(NodeA); }},
-        {"F9 toggles", VK_F9, {}, false, [&] { return Tree->Expanded(NodeA); }},
-        {"Ctrl+F9 collapses the subtree", VK_F9, {ssCtrl}, false, [&] { return !Tree->Expanded(NodeA); }},
+        {"F9 toggles", VK_F9, {}, true, [&] { return Tree->Expanded(NodeA); }},
+        {"Ctrl+F9 collapses the subtree", VK_F9, {ssCtrl}, true, [&] { return !Tree->Expanded(NodeA); }},
         {"Left is the tree's", VK_LEFT, {}, false, [&] { return !Tree->Expanded(NodeA); }},
     };
     for (const auto& Case : Cases) {
@@ -482,6 +539,69 @@ TEST_F(BrowserCommandsTest, KeysOfTheTree)
         Browser->STreeView1KeyDown(Tree, Key, Case.Shift);
         EXPECT_EQ(Key == 0, Case.Consumed);
         EXPECT_TRUE(Case.Done());
+    }
+}
+
+TEST_F(BrowserCommandsTest, KeysTheFrameTakesStayThereAndTheOthersReachTheTree)
+{
+    ShowTree(false);
+    Paint();
+    Focus(A);
+    Tree->SetFocus();
+    PDataNode NodeA = Browser->FindNode(A);
+    auto Press = [this](WPARAM Key) {
+        SendMessageA(Tree->Handle(), WM_KEYDOWN, Key, 1);
+        SendMessageA(Tree->Handle(), WM_KEYUP, Key, 0xC0000001);
+    };
+    Press(VK_F9);
+    EXPECT_TRUE(Tree->Expanded(NodeA));
+    EXPECT_FALSE(Tree->HasState(tsIncrementalSearchPending)) << "the tree took F9 as well";
+    Press(VK_DOWN);
+    EXPECT_EQ(Browser->FocusedObject(), A1);
+    SendMessageA(Tree->Handle(), WM_KEYDOWN, 'C', 1);
+    EXPECT_TRUE(Tree->HasState(tsIncrementalSearchPending)) << "a letter is the tree's";
+}
+
+TEST_F(BrowserCommandsTest, ClicksOnARowWithoutColumnsReachTheSelectHooks)
+{
+    ShowList(false);
+    Paint();
+    std::vector<TTarnObject*> Clicked;
+    std::vector<TTarnObject*> DoubleClicked;
+    Browser->OnSelectClick = [&](TTarnBrowser* Sender, PDataNode Node, TTarnObject* S) {
+        EXPECT_EQ(Sender, Browser);
+        EXPECT_EQ(Browser->NodeObject(Node), S);
+        Clicked.push_back(S);
+    };
+    Browser->OnSelectDblClick = [&](TTarnBrowser* Sender, PDataNode Node, TTarnObject* S) {
+        EXPECT_EQ(Sender, Browser);
+        EXPECT_EQ(Browser->NodeObject(Node), S);
+        DoubleClicked.push_back(S);
+    };
+    const TPoint BelowTheRows{20, Tree->ClientHeight() - 5};
+    struct {
+        const char* Name;
+        std::function<void()> Act;
+        std::vector<TTarnObject*> Clicked;
+        std::vector<TTarnObject*> DoubleClicked;
+    } Cases[] = {
+        {"click on B",
+         [&] {
+             Send(WM_LBUTTONDOWN, LabelPoint(B), MK_LBUTTON);
+             Send(WM_LBUTTONUP, LabelPoint(B));
+         },
+         {B},
+         {}},
+        {"double click on C", [&] { DoubleClick(LabelPoint(C)); }, {C}, {C}},
+        {"double click below the rows", [&] { DoubleClick(BelowTheRows); }, {}, {}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Clicked.clear();
+        DoubleClicked.clear();
+        Case.Act();
+        EXPECT_EQ(Clicked, Case.Clicked);
+        EXPECT_EQ(DoubleClicked, Case.DoubleClicked);
     }
 }
 
@@ -882,6 +1002,50 @@ TEST_F(BrowserCommandsTest, DropForgetsObjectsDeletedWhileItsMenuIsOpen)
             EXPECT_FALSE(Freed) << "the list went to the object model";
             Drops.front().Source->Free();
         }
+    }
+}
+
+TEST_F(BrowserCommandsTest, RowsDraggedOntoARowAreDroppedByTheChoiceOfTheDropMenu)
+{
+    struct {
+        const char* Name;
+        bool Both;
+        const char* Choice;
+        const char* Offered;
+        std::vector<std::string> LeftInRoot;
+        std::vector<std::string> UnderB;
+    } Cases[] = {
+        {"one row, Copy", false, "Copy", "Copy A to B", {"A", "B", "C"}, {"Copy of A"}},
+        {"one row, Move", false, "Move", "Move A to B", {"B", "C"}, {"A"}},
+        {"two rows, Move", true, "Move", "Move Collection of 2 Dimmers to B", {"B"}, {"A", "C"}},
+        {"two rows, Cancel", true, "Cancel", "Copy Collection of 2 Dimmers to B", {"A", "B", "C"}, {}},
+    };
+    bool Freed = false;
+    WatchDraggedLists(Freed);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Root->ClearSubObjects();
+        A = MakeItem<TCommandItem>("A", Root);
+        B = MakeItem<TCommandItem>("B", Root);
+        C = MakeItem<TCommandItem>("C", Root);
+        B->DropMask = DA_Copy | DA_Move;
+        B->ModelDrops = true;
+        ShowList(false);
+        if (Case.Both)
+            Select({A, C});
+        else
+            Focus(A);
+        Freed = false;
+        Choose(Case.Choice);
+        DragRow(A, B);
+
+        EXPECT_EQ(Shown.Shows, 1);
+        EXPECT_NE(std::find(Shown.Captions.begin(), Shown.Captions.end(), Case.Offered), Shown.Captions.end());
+        EXPECT_EQ(Names(Root), Case.LeftInRoot);
+        EXPECT_EQ(Names(B), Case.UnderB);
+        EXPECT_EQ(Freed, Case.Both) << "a dragged list goes with the drop";
+        EXPECT_EQ(ActiveDragObject(), nullptr);
+        EXPECT_FALSE(Tree->HasState(tsKitDragging));
     }
 }
 
