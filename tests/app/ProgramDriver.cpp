@@ -205,9 +205,13 @@ std::string TProgram::ProductVersion()
 
 std::string WindowText(HWND Wnd)
 {
+    // Asked of the window itself: the system keeps no text of another program's controls.
     char Text[512] = {};
-    GetWindowTextA(Wnd, Text, sizeof Text);
-    return Text;
+    DWORD_PTR Length = 0;
+    if (!SendMessageTimeoutA(Wnd, WM_GETTEXT, sizeof Text, reinterpret_cast<LPARAM>(Text), SMTO_ABORTIFHUNG, 5000,
+                             &Length))
+        return "";
+    return std::string(Text, std::min<size_t>(Length, sizeof Text - 1));
 }
 
 std::string WindowClass(HWND Wnd)

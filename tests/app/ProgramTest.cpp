@@ -5,7 +5,9 @@
 // simulator (tests/kelbox/beside_boxsim.py).
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,52 @@ int ShownRows(const TScreenImage& List)
             break;
     }
     return Rows;
+}
+
+// The controls of a class in a dialog, top row first, each row from the left.
+std::vector<HWND> ControlsInReadingOrder(HWND Dialog, const std::string& ClassName)
+{
+    std::vector<HWND> Controls = ChildWindows(Dialog, ClassName);
+    auto Place = [](HWND Wnd) {
+        RECT R{};
+        GetWindowRect(Wnd, &R);
+        return std::pair{R.top, R.left};
+    };
+    std::sort(Controls.begin(), Controls.end(), [&](HWND A, HWND B) { return Place(A) < Place(B); });
+    return Controls;
+}
+
+// The child window of a class with a caption; nullptr unless there is exactly one.
+HWND ControlCaptioned(HWND Dialog, const std::string& ClassName, const std::string& Caption)
+{
+    std::vector<HWND> Found;
+    for (HWND Wnd : ChildWindows(Dialog, ClassName))
+        if (WindowText(Wnd) == Caption)
+            Found.push_back(Wnd);
+    return Found.size() == 1 ? Found[0] : nullptr;
+}
+
+// Clicks into an edit, selects what it holds and types Text over it.
+void TypeInto(HWND Edit, const std::string& Text)
+{
+    ClickAt(Edit, ClientCentre(Edit));
+    PressKey(VK_HOME);
+    PressKey(VK_END, {VK_SHIFT});
+    TypeText(Text);
+}
+
+// The texts of the "Set IP" dialog's octet edits, address first, trimmed as the dialog
+// trims them.
+std::vector<std::string> OctetTexts(const std::vector<HWND>& Octets)
+{
+    std::vector<std::string> Texts;
+    for (HWND Octet : Octets) {
+        std::string Text = WindowText(Octet);
+        Text.erase(0, Text.find_first_not_of(' '));
+        Text.erase(Text.find_last_not_of(' ') + 1);
+        Texts.push_back(Text);
+    }
+    return Texts;
 }
 
 // The rows that show Text, each once.
@@ -91,6 +139,45 @@ protected:
         return true;
     }
 
+    // The left edge, in the list's client coordinates, of the header's caption Caption.
+    // The header sits in the list window's frame, above the rows.
+    bool ColumnInHeader(const std::string& Caption, int& Left)
+    {
+        RECT Window{};
+        GetWindowRect(Program.Tree(), &Window);
+        POINT Client{0, 0};
+        ClientToScreen(Program.Tree(), &Client);
+        const RECT Header{Window.left - Client.x, Window.top - Client.y, Window.right - Client.x, 0};
+        std::vector<POINT> Places;
+        WaitFor([&] {
+            Places = TScreenImage::Of(Program.Tree(), Header).Find(Caption, HeaderFont());
+            return Places.size() == 1;
+        });
+        if (Places.size() != 1)
+            return false;
+        Left = Header.left + Places[0].x;
+        return true;
+    }
+
+    // Focuses the cell of the row that shows Name in the column captioned Column with
+    // clicks, as a user does: the first, on the name, focuses the row, whose columns the
+    // header then shows; a second clicks the cell unless it is the name's own. Answers the
+    // middle of the cell.
+    bool ClickCell(const std::string& Name, const std::string& Column, POINT& Cell)
+    {
+        POINT Row;
+        if (!PlaceInList(Name, Row) || !BringToFront(Program.MainWindow()))
+            return false;
+        ClickAt(Program.Tree(), {Row.x + 4, Row.y + 4});
+        int Left;
+        if (!ColumnInHeader(Column, Left))
+            return false;
+        Cell = {Left + 4, (Row.y / RowHeight) * RowHeight + RowHeight / 2};
+        if (Column != "Name")
+            ClickAt(Program.Tree(), Cell);
+        return true;
+    }
+
     // The editor open in a cell of the list; nullptr when none.
     HWND OpenEditor(const std::string& ClassName) const
     {
@@ -98,19 +185,6 @@ protected:
             if (IsWindowVisible(Editor))
                 return Editor;
         return nullptr;
-    }
-
-    // Makes the row that shows Name the focused one, as a right click does.
-    bool FocusRow(const std::string& Name)
-    {
-        POINT Row;
-        if (!PlaceInList(Name, Row) || !BringToFront(Program.MainWindow()))
-            return false;
-        RightClickAt(Program.Tree(), {Row.x + 4, Row.y + 4});
-        if (!WaitFor([&] { return Program.OpenPopupMenu() != nullptr; }))
-            return false;
-        PressKey(VK_ESCAPE);
-        return WaitFor([&] { return !Program.OpenPopupMenu(); });
     }
 
     // Right-clicks the row that shows Name and clicks Item in the menu that opens.
@@ -144,6 +218,14 @@ protected:
         });
     }
 
+    // The top-level window of the program captioned Caption, once it shows.
+    HWND Shown(const std::string& Caption)
+    {
+        HWND Wnd = nullptr;
+        WaitFor([&] { return (Wnd = Program.VisibleWindow(Caption)) != nullptr; });
+        return Wnd;
+    }
+
     TBoxSimControl Control;
     TProgram Program;
     std::vector<std::string> Added;
@@ -166,6 +248,7 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, StartsWithItsCaptionAndListsTheSimulato
     ASSERT_TRUE(ListShows({"Stage Left", "Dimmer Rack", "New Box"}));
     EXPECT_EQ(ShownRows(List()), 3);
     EXPECT_TRUE(List().Shows("Alive", RowFont()));
+    EXPECT_FALSE(List().Shows("Not Alive", RowFont()));
 
     // A box that starts speaking while the program runs gets a row of its own.
     ASSERT_TRUE(AddBox(MacOf(0x10, 0x04), "kel2-10,name=Late Comer"));
@@ -222,7 +305,8 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, NameTypedIntoItsCellReachesTheBoxAsKoSe
     ASSERT_TRUE(Program.Start());
     ASSERT_TRUE(ListShows({"Stage Left"}));
     const int Since = Control.NextLogIndex();
-    ASSERT_TRUE(FocusRow("Stage Left"));
+    POINT Name;
+    ASSERT_TRUE(ClickCell("Stage Left", "Name", Name));
 
     // Escape leaves the name as it was.
     PressKey(VK_RETURN);
@@ -244,4 +328,121 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, NameTypedIntoItsCellReachesTheBoxAsKoSe
     EXPECT_TRUE(List().Find("Stage Left", RowFont()).empty());
     // The edit left with Escape sent nothing.
     EXPECT_EQ(Control.LoggedDestinations("KO_SetName", Since).size(), 1u);
+}
+
+TEST_F(TarnBrowserBesideTheBoxSimulator, PortModeChosenInItsCellReachesTheBoxAsKoSetPorts)
+{
+    const std::string Mac = MacOf(0x10, 0x41);
+    ASSERT_TRUE(AddBox(Mac, "kel2-10,name=Stage Left"));
+    ASSERT_TRUE(Program.Start());
+    ASSERT_TRUE(ListShows({"Stage Left"}));
+    EXPECT_EQ(List().Find("DMX Out", RowFont()).size(), 2u);
+    const int Since = Control.NextLogIndex();
+
+    POINT Mode;
+    ASSERT_TRUE(ClickCell("Stage Left", "1:Mode", Mode));
+    PressKey(VK_RETURN);
+    // The cell's editor drops its list down; the user clicks the mode wanted.
+    HWND Choices = nullptr;
+    std::vector<POINT> DmxIn;
+    ASSERT_TRUE(WaitFor([&] {
+        Choices = Program.VisibleWindowOfClass("ComboLBox");
+        return Choices && (DmxIn = TScreenImage::OfClient(Choices).Find("DMX In", RowFont())).size() == 1;
+    }));
+    ClickAt(Choices, {DmxIn[0].x + 4, DmxIn[0].y + 4});
+
+    // Opcode 2, the MAC, four zero bytes, then both ports' records as the box reported
+    // them (protocol 2, terminated, universes 0 and 1, 512 channels, time-out 3) but for
+    // the first port's mode: 2, "DMX In".
+    const std::string Rest(86, '0');
+    EXPECT_EQ(Control.WaitHex(1, "KO_SetPorts", "", Since),
+              (std::vector<std::string>{"0200024b45100041" "00000000"
+                                        "0202010000" "0000" "00" "00000000" "00" "0002" "03" + Rest +
+                                        "0201010000" "0100" "00" "00000000" "00" "0002" "03" + Rest}));
+    // The box takes the records and reports them: the first port shows its new mode.
+    EXPECT_TRUE(WaitFor([&] { return List().Find("DMX In", RowFont()).size() == 1; }));
+    EXPECT_EQ(List().Find("DMX Out", RowFont()).size(), 1u);
+}
+
+TEST_F(TarnBrowserBesideTheBoxSimulator, IpCellOpensSetIpWhoseOkSendsKoSetIpAndTheRowFollowsTheNewAddress)
+{
+    const std::string Mac = MacOf(0x10, 0x51);
+    ASSERT_TRUE(AddBox(Mac, "kel2-10,name=Stage Left,addr=127.0.0.51"));
+    ASSERT_TRUE(Program.Start());
+    ASSERT_TRUE(ListShows({"Stage Left", "127.0.0.51"}));
+    const int Since = Control.NextLogIndex();
+
+    POINT Ip;
+    ASSERT_TRUE(ClickCell("Stage Left", "IP", Ip));
+    PressKey(VK_RETURN);
+    HWND SetIp = Shown("Set IP");
+    ASSERT_NE(SetIp, nullptr);
+    // The dialog shows the box's address and netmask, one octet in each edit.
+    const std::vector<HWND> Octets = ControlsInReadingOrder(SetIp, "TkMaskEdit");
+    ASSERT_EQ(Octets.size(), 8u);
+    EXPECT_EQ(OctetTexts(Octets), (std::vector<std::string>{"127", "0", "0", "51", "255", "255", "255", "0"}));
+
+    const std::vector<std::string> Entered{"127", "0", "0", "77", "255", "255", "0", "0"};
+    for (size_t I = 0; I < Octets.size(); ++I)
+        TypeInto(Octets[I], Entered[I]);
+    HWND Dhcp = ControlCaptioned(SetIp, "TCheckBox", "Use DHCP");
+    ASSERT_NE(Dhcp, nullptr);
+    ClickAt(Dhcp, ClientCentre(Dhcp));
+    HWND Ok = ControlCaptioned(SetIp, "TButton", "Ok");
+    ASSERT_NE(Ok, nullptr);
+    ClickAt(Ok, ClientCentre(Ok));
+    EXPECT_TRUE(WaitFor([&] { return !Program.VisibleWindow("Set IP"); }));
+
+    // Opcode 6, the MAC, the address, the netmask 255.255.0.0 (a little-endian word whose
+    // top byte is the first octet) and DHCP index 2, the time-out that checking "Use
+    // DHCP" chooses.
+    EXPECT_EQ(Control.WaitHex(1, "KO_SetIp", "", Since),
+              (std::vector<std::string>{"0600024b45100051" "7f00004d" "0000ffff" "02"}));
+    // The box restarts with the new settings and answers from its new address.
+    EXPECT_TRUE(ListShows({"Alive", "127.0.0.77"}));
+    EXPECT_TRUE(List().Find("Not Alive", RowFont()).empty());
+    EXPECT_TRUE(List().Find("127.0.0.51", RowFont()).empty());
+}
+
+TEST_F(TarnBrowserBesideTheBoxSimulator, InvalidSetIpEntryKeepsTheDialogOpenAndSendsNothing)
+{
+    ASSERT_TRUE(AddBox(MacOf(0x10, 0x61), "kel2-10,name=Stage Left,addr=127.0.0.61"));
+    ASSERT_TRUE(Program.Start());
+    ASSERT_TRUE(ListShows({"Stage Left", "127.0.0.61"}));
+    const int Since = Control.NextLogIndex();
+
+    POINT Ip;
+    ASSERT_TRUE(ClickCell("Stage Left", "IP", Ip));
+    PressKey(VK_RETURN);
+    HWND SetIp = Shown("Set IP");
+    ASSERT_NE(SetIp, nullptr);
+    const std::vector<HWND> Octets = ControlsInReadingOrder(SetIp, "TkMaskEdit");
+    ASSERT_EQ(Octets.size(), 8u);
+    HWND Ok = ControlCaptioned(SetIp, "TButton", "Ok");
+    ASSERT_NE(Ok, nullptr);
+
+    // A first octet beyond 223, an empty octet, a netmask octet beyond 255: Ok is refused
+    // each time and the dialog keeps what was typed.
+    const struct {
+        size_t Octet;
+        std::string Typed;
+    } Refused[] = {{0, "224"}, {2, " "}, {7, "256"}};
+    for (const auto& Entry : Refused) {
+        const std::vector<std::string> Before = OctetTexts(Octets);
+        TypeInto(Octets[Entry.Octet], Entry.Typed);
+        ClickAt(Ok, ClientCentre(Ok));
+        EXPECT_FALSE(WaitFor([&] { return !IsWindowVisible(SetIp); }, 1000)) << Entry.Typed;
+        std::vector<std::string> Expected = Before;
+        Expected[Entry.Octet] = Entry.Typed == " " ? "" : Entry.Typed;
+        EXPECT_EQ(OctetTexts(Octets), Expected) << Entry.Typed;
+        TypeInto(Octets[Entry.Octet], Before[Entry.Octet]);
+    }
+
+    // Leaving the dialog through its close box (Alt+F4) sends nothing either.
+    BringToFront(SetIp);
+    PressKey(VK_F4, {VK_MENU});
+    EXPECT_TRUE(WaitFor([&] { return !Program.VisibleWindow("Set IP"); }));
+    EXPECT_TRUE(Control.LoggedDestinations("KO_SetIp", Since).empty());
+    EXPECT_TRUE(ListShows({"127.0.0.61", "Alive"}));
+    EXPECT_TRUE(List().Find("Not Alive", RowFont()).empty());
 }

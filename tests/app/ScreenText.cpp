@@ -128,6 +128,11 @@ TScreenFont RowFont()
     return {"Arial", PointsToPixels(10)};
 }
 
+TScreenFont HeaderFont()
+{
+    return {"MS Sans Serif", PointsToPixels(8)};
+}
+
 TScreenFont MenuFont()
 {
     NONCLIENTMETRICSA Metrics{};

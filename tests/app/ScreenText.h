@@ -17,6 +17,8 @@ struct TScreenFont {
 
 // The font the browser draws its rows in, Arial 10 pt.
 TScreenFont RowFont();
+// The font of the browser's header, MS Sans Serif 8 pt.
+TScreenFont HeaderFont();
 // The system's menu font, which the program's owner-drawn menus use.
 TScreenFont MenuFont();
 
