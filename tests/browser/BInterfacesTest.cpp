@@ -994,17 +994,19 @@ TEST_F(BInterfacesTest, EnterOrADoubleClickOnTheTreeActivatesTheCell)
         THeldLeftButton Held;
         SendMessageA(Wnd, WM_LBUTTONDBLCLK, MK_LBUTTON, At);
     };
+    enum TWay { Enter, OnText, BesideText };
     struct {
         const char* Name;
-        bool ByMouse;
+        TWay Way;
         TCell Cell;
         bool Edits;
     } Cases[] = {
-        {"Enter on a text", false, cName, true},
-        {"Enter on a Boolean", false, cFlag, false},
-        {"double click on a text", true, cName, true},
-        {"double click on a Boolean", true, cFlag, false},
-        {"double click on a number", true, cLevel, true},
+        {"Enter on a text", Enter, cName, true},
+        {"Enter on a Boolean", Enter, cFlag, false},
+        {"double click on a text", OnText, cName, true},
+        {"double click beside a text", BesideText, cName, true},
+        {"double click on a Boolean", OnText, cFlag, false},
+        {"double click on a number", OnText, cLevel, true},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -1012,12 +1014,17 @@ TEST_F(BInterfacesTest, EnterOrADoubleClickOnTheTreeActivatesTheCell)
         Tree->SetFocus();
         FocusCell(First, Case.Cell);
         const uint8_t Flag = First->Flag;
-        if (Case.ByMouse) {
-            const TRect R = Tree->GetDisplayRect(Browser->FindNode(First), Case.Cell, true);
-            DoubleClick({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
-        } else {
-            SendKey(Tree, VK_RETURN);
+        const TRect R = Tree->GetDisplayRect(Browser->FindNode(First), Case.Cell, Case.Way == OnText);
+        const TPoint P{Case.Way == OnText ? (R.Left + R.Right) / 2 : R.Right - 3, (R.Top + R.Bottom) / 2};
+        if (Case.Way == BesideText) {
+            THitInfo Hit;
+            Tree->GetHitTestInfoAt(P.X, P.Y, true, Hit);
+            ASSERT_TRUE(Hit.Positions.Contains(htOnItemRight));
         }
+        if (Case.Way == Enter)
+            SendKey(Tree, VK_RETURN);
+        else
+            DoubleClick(P);
         EXPECT_EQ(Browser->FocusedObject(), First);
         EXPECT_EQ(Tree->FocusedColumn(), Case.Cell);
         ASSERT_EQ(Tree->IsEditing(), Case.Edits);
