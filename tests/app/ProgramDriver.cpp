@@ -258,6 +258,11 @@ void ClickAt(HWND Wnd, POINT ClientPoint)
     MoveAndPress(Wnd, ClientPoint, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 1);
 }
 
+void DoubleClickAt(HWND Wnd, POINT ClientPoint)
+{
+    MoveAndPress(Wnd, ClientPoint, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 2);
+}
+
 void RightClickAt(HWND Wnd, POINT ClientPoint)
 {
     MoveAndPress(Wnd, ClientPoint, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 1);

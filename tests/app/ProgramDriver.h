@@ -58,6 +58,7 @@ POINT ClientCentre(HWND Wnd);
 bool BringToFront(HWND Wnd);
 // The mouse moved to a point of a window's client area and its buttons pressed there.
 void ClickAt(HWND Wnd, POINT ClientPoint);
+void DoubleClickAt(HWND Wnd, POINT ClientPoint);
 void RightClickAt(HWND Wnd, POINT ClientPoint);
 // A key pressed and released, with the modifier keys of Held held down around it.
 void PressKey(WORD Vk, std::initializer_list<WORD> Held = {});

@@ -411,9 +411,10 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, InvalidSetIpEntryKeepsTheDialogOpenAndS
     ASSERT_TRUE(ListShows({"Stage Left", "127.0.0.61"}));
     const int Since = Control.NextLogIndex();
 
+    // A double click on the IP cell opens the dialog as Enter does.
     POINT Ip;
     ASSERT_TRUE(ClickCell("Stage Left", "IP", Ip));
-    PressKey(VK_RETURN);
+    DoubleClickAt(Program.Tree(), Ip);
     HWND SetIp = Shown("Set IP");
     ASSERT_NE(SetIp, nullptr);
     const std::vector<HWND> Octets = ControlsInReadingOrder(SetIp, "TkMaskEdit");
