@@ -38,20 +38,6 @@ uint8_t ShiftByte(TShiftState Shift)
 // A double click activates a cell when it is on the row's label, beside it, or on its image.
 constexpr TDTHitParts CellHitParts{htOnItemLabel, htOnItemLeft, htOnItemRight, htOnNormalIcon};
 
-// The tree reports a double click with its modifier keys only; the buttons held are those
-// the thread's input state shows for the message being handled.
-TShiftState HeldButtons()
-{
-    TShiftState Buttons;
-    if (GetKeyState(VK_LBUTTON) < 0)
-        Buttons.Include(ssLeft);
-    if (GetKeyState(VK_RBUTTON) < 0)
-        Buttons.Include(ssRight);
-    if (GetKeyState(VK_MBUTTON) < 0)
-        Buttons.Include(ssMiddle);
-    return Buttons;
-}
-
 void AddSeparator(TComponent* Owner, TMenuEntry* Items)
 {
     auto* Line = New<TMenuEntry>(Owner);
@@ -293,7 +279,7 @@ void TTarnBrowser::STreeView1ColumnDblClick(TBaseDataTree* Sender, TColumnIndex 
     if (Column != Sender->FocusedColumn() || !HitInfo.Positions.ContainsAny(CellHitParts))
         return;
     if (FWithColumns) {
-        DoubleClickCell(Shift + HeldButtons());
+        DoubleClickCell(Shift);
         return;
     }
     TTarnObject* Obj = NodeObject(HitInfo.Node);

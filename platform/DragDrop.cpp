@@ -228,7 +228,12 @@ void TDragMachine::Done(bool Drop)
     Drag.Started = false;
     Drag.Docking = false;
     bool FreeIt = Object->FreedByDrag();
+    // A control's own drag object tells its control through Finished; the control that
+    // started a drag with an application's object hears of the end here.
+    const bool ControlObject = Is<TBaseDragControlObject>(Object);
     Object->Finished(Accepted ? Target : nullptr, TargetPos.X, TargetPos.Y, Accepted);
+    if (!ControlObject && Control)
+        Control->DoEndDrag(Accepted ? Target : nullptr, TargetPos.X, TargetPos.Y);
     if (FreeIt)
         Object->Free();
 }

@@ -422,7 +422,9 @@ void TBaseDataTree::HandleMouseDblClick(TMessage& Message, const THitInfo& HitIn
     if (HasState(tsEditing) && !DoEndEdit())
         return;
     if (HitInfo.Column == FHeader->Columns()->ClickIndex())
-        DoColumnDblClick(HitInfo.Column, ButtonShift(Message), HitInfo);
+        // The handler hears the buttons too: a double click of the left button is told
+        // from one of the others by them.
+        DoColumnDblClick(HitInfo.Column, KeysToShiftState(TWMMouse{Message}.Keys()), HitInfo);
     PDataNode Node = HitInfo.Node;
     if (!Node)
         return;

@@ -962,26 +962,6 @@ TEST_F(BInterfacesTest, ADoubleClickTakesOnlyTheQueuedMouseMessagesUpToTheReleas
     EXPECT_EQ(First->Flag, 0);
 }
 
-// Holds the left mouse button down in the thread's input state, as it is while the
-// press of a double click is handled.
-class THeldLeftButton {
-public:
-    THeldLeftButton()
-    {
-        GetKeyboardState(FSaved);
-        BYTE State[256];
-        GetKeyboardState(State);
-        State[VK_LBUTTON] = 0x80;
-        SetKeyboardState(State);
-    }
-    ~THeldLeftButton() { SetKeyboardState(FSaved); }
-    THeldLeftButton(const THeldLeftButton&) = delete;
-    THeldLeftButton& operator=(const THeldLeftButton&) = delete;
-
-private:
-    BYTE FSaved[256];
-};
-
 TEST_F(BInterfacesTest, EnterOrADoubleClickOnTheTreeActivatesTheCell)
 {
     const HWND Wnd = Tree->Handle();
@@ -991,7 +971,6 @@ TEST_F(BInterfacesTest, EnterOrADoubleClickOnTheTreeActivatesTheCell)
         SendMessageA(Wnd, WM_LBUTTONUP, 0, At);
         // The release of the second press is still queued while the press is handled.
         PostMessageA(Wnd, WM_LBUTTONUP, 0, At);
-        THeldLeftButton Held;
         SendMessageA(Wnd, WM_LBUTTONDBLCLK, MK_LBUTTON, At);
     };
     enum TWay { Enter, OnText, BesideText };

@@ -134,7 +134,10 @@ TEST_F(DragDropTest, ADragObjectOfTheApplicationTravelsAsItselfAndEndsItself)
     DragDone(true);
 
     EXPECT_NE(std::find(Log.begin(), Log.end(), "drop payload 30,20"), Log.end());
-    EXPECT_EQ(Log.back(), "finished on target accepted");
+    // The object ends itself, and the control that started the drag hears the end too.
+    ASSERT_GE(Log.size(), 2u);
+    EXPECT_EQ(Log[Log.size() - 2], "finished on target accepted");
+    EXPECT_EQ(Log.back(), "end target 30,20");
 }
 
 TEST_F(DragDropTest, ThePointerAndEscapeDriveTheDragThroughItsCaptureWindow)
