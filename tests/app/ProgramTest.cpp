@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -91,10 +91,10 @@ std::vector<std::string> OctetTexts(const std::vector<HWND>& Octets)
 }
 
 // The rows that show Text, each once.
-std::vector<int> RowsShowing(const TScreenImage& List, const std::string& Text, const TScreenFont& Font = RowFont())
+std::vector<int> RowsShowing(const TScreenImage& List, const std::string& Text)
 {
     std::vector<int> Rows;
-    for (POINT At : List.Find(Text, Font))
+    for (POINT At : List.Find(Text, RowFont()))
         if (const int Row = At.y / RowHeight; Rows.empty() || Rows.back() != Row)
             Rows.push_back(Row);
     return Rows;
