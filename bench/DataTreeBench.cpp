@@ -12,18 +12,14 @@
 #include <random>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
 
 namespace {
-using TClockType = std::chrono::steady_clock;
-
-double SecondsSince(TClockType::time_point Start)
-{
-    return std::chrono::duration<double>(TClockType::now() - Start).count();
-}
+using namespace bench;
 
 size_t PrivateBytes()
 {
@@ -50,14 +46,14 @@ void BenchAddAndClear(int Count)
     auto* Tree = New<TBaseDataTree>(nullptr);
     Tree->SetNodeDataSize(sizeof(void*));
     const size_t Before = PrivateBytes();
-    auto Start = TClockType::now();
+    auto Start = TBenchClock::now();
     Tree->BeginUpdate();
     for (int I = 0; I < Count; ++I)
         Tree->AddChild(nullptr, KeyData(static_cast<uint32_t>(I)));
     Tree->EndUpdate();
     const double Adding = SecondsSince(Start);
     const size_t After = PrivateBytes();
-    Start = TClockType::now();
+    Start = TBenchClock::now();
     Tree->Clear();
     const double Clearing = SecondsSince(Start);
     std::printf("%9d nodes in one update: added in %8.2f ms (%6.1f ns/node), cleared in %8.2f ms (%6.1f ns/node), "
@@ -89,7 +85,7 @@ void BenchPositions()
     Tree->BeginUpdate();
     Tree->SetRootNodeCount(Rows);
     Tree->EndUpdate();
-    auto Start = TClockType::now();
+    auto Start = TBenchClock::now();
     WaitForCache(Tree);
     std::printf("%d rows: position cache built in %.2f ms\n", Rows, SecondsSince(Start) * 1000);
 
@@ -104,11 +100,11 @@ void BenchPositions()
     auto Measure = [&](int Queries, const char* What) {
         int Top = 0;
         volatile uintptr_t Sink = 0;
-        auto T = TClockType::now();
+        auto T = TBenchClock::now();
         for (int I = 0; I < Queries; ++I)
             Sink = Sink + reinterpret_cast<uintptr_t>(Tree->GetNodeAt(0, AnyY(Random), false, Top));
         const double NodeAt = SecondsSince(T);
-        T = TClockType::now();
+        T = TBenchClock::now();
         for (int I = 0; I < Queries; ++I)
             Sink = Sink + static_cast<uintptr_t>(Tree->GetDisplayRect(Nodes[AnyNode(Random)], NoColumn, false).Top);
         const double Rects = SecondsSince(T);
@@ -136,7 +132,7 @@ void BenchAutoSortedInsertion()
         Result = KeyA < KeyB ? -1 : KeyA > KeyB ? 1 : 0;
     };
     std::mt19937 Random(11);
-    auto Start = TClockType::now();
+    auto Start = TBenchClock::now();
     for (int I = 0; I < Count; ++I)
         Tree->AddChild(nullptr, KeyData(Random() % 100000));
     const double Seconds = SecondsSince(Start);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "BenchSupport.h"
 #include "Components/DataTreeview/DataStringTree.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "platform/Application.h"
@@ -14,17 +15,12 @@
 
 namespace {
 
-using TClockType = std::chrono::steady_clock;
+using namespace bench;
 
 constexpr int Rows = 10000;
 constexpr int ColumnCount = 10;
 constexpr int ColumnWidth = 80;
 constexpr int Runs = 3;
-
-double SecondsSince(TClockType::time_point Start)
-{
-    return std::chrono::duration<double>(TClockType::now() - Start).count();
-}
 
 TDataStringTree* MakeTree(TForm* Form, bool BoldRows)
 {
@@ -56,7 +52,7 @@ void Measure(const char* Name, const std::function<std::string()>& Export)
     double Best = 0;
     size_t Size = 0;
     for (int Run = 0; Run < Runs; ++Run) {
-        const auto Start = TClockType::now();
+        const auto Start = TBenchClock::now();
         const std::string Output = Export();
         const double Seconds = SecondsSince(Start);
         if (Run == 0 || Seconds < Best)

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "BenchSupport.h"
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "platform/Application.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-using TClockType = std::chrono::steady_clock;
+using namespace bench;
 
 constexpr int ClientWidth = 1000;
 constexpr int ClientHeight = 800;
@@ -27,11 +28,6 @@ constexpr int ColumnCount = 40;
 constexpr int ColumnWidth = 80;
 constexpr int Repaints = 20;
 constexpr int WheelFrames = 200;
-
-double SecondsSince(TClockType::time_point Start)
-{
-    return std::chrono::duration<double>(TClockType::now() - Start).count();
-}
 
 int CellText(uint32_t Row, int Column, wchar_t* Buffer, size_t Size)
 {
@@ -123,7 +119,7 @@ void WaitForCache(TBaseDataTree* Tree)
 // Milliseconds per full repaint of the window, frame and children included.
 double RepaintMs(HWND Window)
 {
-    const auto Start = TClockType::now();
+    const auto Start = TBenchClock::now();
     for (int I = 0; I < Repaints; ++I)
         RedrawWindow(Window, nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -134,7 +130,7 @@ double RepaintMs(HWND Window)
 template <class Turn>
 double WheelFramesPerSecond(HWND Window, Turn TurnWheel)
 {
-    const auto Start = TClockType::now();
+    const auto Start = TBenchClock::now();
     for (int I = 0; I < WheelFrames; ++I) {
         TurnWheel();
         UpdateWindow(Window);

@@ -7,21 +7,17 @@
 #include <cstring>
 #include <memory>
 
+#include "BenchSupport.h"
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "platform/Application.h"
 #include "platform/Streams.h"
 
 namespace {
-using TClockType = std::chrono::steady_clock;
+using namespace bench;
 
 constexpr int Parents = 1000;
 constexpr int ChildrenEach = 99;
 constexpr int Nodes = Parents * (ChildrenEach + 1);
-
-double SecondsSince(TClockType::time_point Start)
-{
-    return std::chrono::duration<double>(TClockType::now() - Start).count();
-}
 
 struct TTreeFree {
     void operator()(TBaseDataTree* Tree) const { Tree->Free(); }
@@ -68,13 +64,13 @@ void Bench(bool WithUserData)
     Fill(Source.get());
     std::unique_ptr<TMemoryStream, TObjectDeleter> Stream(New<TMemoryStream>());
 
-    auto Start = TClockType::now();
+    auto Start = TBenchClock::now();
     Source->SaveToStream(Stream.get());
     const double Saving = SecondsSince(Start);
 
     TTreePtr Target = NewTree(WithUserData);
     Stream->SetPosition(0);
-    Start = TClockType::now();
+    Start = TBenchClock::now();
     Target->LoadFromStream(Stream.get());
     const double Loading = SecondsSince(Start);
 

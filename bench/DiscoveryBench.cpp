@@ -9,22 +9,21 @@
 //   how long the message loop was kept from other work (the latency of a probe message
 //   posted every 5 ms), and how many the socket's buffer let through.
 #include <winsock2.h>
-#include <ws2tcpip.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
+#include "BoxSenders.h"
 #include "kelbox/KelBoxes.h"
 #include "platform/Application.h"
 #include "platform/Timer.h"
-#include "platform/UtilWindow.h"
 #include "tarnnet/sockets/NetSocket.h"
 #include "tarnobject/Dirty.h"
 #include "tarnobject/ObjNotify.h"
@@ -32,94 +31,15 @@
 
 namespace {
 
-using TSteady = std::chrono::steady_clock;
+using namespace bench;
 
-constexpr size_t ReplySize = 237;
-constexpr int SenderSockets = 16;
-
-double MsSince(TSteady::time_point Start)
-{
-    return std::chrono::duration<double, std::milli>(TSteady::now() - Start).count();
-}
-
-TKelMac BoxMac(int Box)
-{
-    return {0x02, 0x4B, 0x45, 0x20, static_cast<uint8_t>(Box >> 8), static_cast<uint8_t>(Box)};
-}
-
-// A 2-port status reply of box Box; Variant changes the LED byte, so that a reply of
-// another variant is a change the list shows.
+// A status reply of box Box; Variant changes the LED byte, so that a reply of another
+// variant is a change the list shows.
 std::vector<uint8_t> Reply(int Box, int Variant)
 {
-    std::vector<uint8_t> D(ReplySize, 0);
-    kelwire::WriteU16(D, kelwire::OpcodeAt, KO_Status);
-    const TKelMac Mac = BoxMac(Box);
-    std::copy(Mac.begin(), Mac.end(), D.begin() + kelwire::MacAt);
-    kelwire::WriteU32(D, kelwire::FirmwareAt, KelFirmware(1, 5, 8, 0));
-    for (size_t Port = 0; Port < 2; ++Port) {
-        TKelPortRecord R;
-        R.SetMode(KPM_DmxOut);
-        R.SetProtocol(KPP_TarnNetPool);
-        R.SetUniverse(static_cast<uint16_t>(Port));
-        R.SetSize(512);
-        std::copy(R.Bytes.begin(), R.Bytes.end(), D.begin() + kelwire::RecordsAt + Port * TKelPortRecord::Length);
-    }
-    const std::string Name = "Box " + std::to_string(Box);
-    D[130] = static_cast<uint8_t>(Name.size());
-    std::copy(Name.begin(), Name.end(), D.begin() + 131);
-    D[171] = static_cast<uint8_t>(Variant & 1);
+    std::vector<uint8_t> D = StatusReply(Box, "Box " + std::to_string(Box));
+    SetReplyLeds(D, static_cast<uint8_t>(Variant & 1));
     return D;
-}
-
-// UDP sockets bound to 127.0.0.2 .. 127.0.0.17 that send to the root on 127.0.0.1.
-class TBoxSenders {
-public:
-    TBoxSenders()
-    {
-        for (int I = 0; I < SenderSockets; ++I) {
-            SOCKET S = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-            sockaddr_in From{};
-            From.sin_family = AF_INET;
-            From.sin_addr.s_addr = IpOfOctets(127, 0, 0, static_cast<uint8_t>(2 + I));
-            bind(S, reinterpret_cast<const sockaddr*>(&From), sizeof From);
-            FSockets.push_back(S);
-        }
-        FTo.sin_family = AF_INET;
-        FTo.sin_port = htons(KelCommandPort);
-        FTo.sin_addr.s_addr = IpOfOctets(127, 0, 0, 1);
-    }
-    ~TBoxSenders()
-    {
-        for (SOCKET S : FSockets)
-            closesocket(S);
-    }
-    void Send(int Box, const std::vector<uint8_t>& D)
-    {
-        sendto(FSockets[static_cast<size_t>(Box) % FSockets.size()], reinterpret_cast<const char*>(D.data()),
-               static_cast<int>(D.size()), 0, reinterpret_cast<const sockaddr*>(&FTo), sizeof FTo);
-        Sent.fetch_add(1);
-    }
-
-    std::atomic<int> Sent{0};
-
-private:
-    std::vector<SOCKET> FSockets;
-    sockaddr_in FTo{};
-};
-
-// Runs the message loop until Done answers true or LimitMs passed.
-void RunLoop(const std::function<bool()>& Done, double LimitMs)
-{
-    const auto Start = TSteady::now();
-    while (!Done() && MsSince(Start) < LimitMs) {
-        MSG Msg;
-        if (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&Msg);
-            DispatchMessageA(&Msg);
-        } else {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        }
-    }
 }
 
 // Times the root's handling of what its command socket reads. A handler may run inside
@@ -135,7 +55,7 @@ struct TSocketTiming {
         Socket = ASocket;
         TDataAvailable Inner = Socket->OnDataAvailable;
         Socket->OnDataAvailable = [this, Inner](TObject* Sender, uint16_t Error) {
-            const auto Start = TSteady::now();
+            const auto Start = TBenchClock::now();
             ++Depth;
             Inner(Sender, Error);
             --Depth;
@@ -179,7 +99,7 @@ void BenchProcessingCost(int Boxes)
     }
     const uint32_t From = IpOfOctets(127, 0, 0, 2);
     auto Run = [&](const std::vector<std::vector<uint8_t>>& Replies) {
-        const auto Start = TSteady::now();
+        const auto Start = TBenchClock::now();
         for (const auto& D : Replies)
             Root->HandleReply(D, From);
         return MsSince(Start) * 1000 / static_cast<double>(Replies.size());
@@ -204,7 +124,7 @@ void BenchDiscovery(int Boxes)
     for (int I = 0; I < Boxes; ++I)
         Replies.push_back(Reply(I, 0));
 
-    const auto Start = TSteady::now();
+    const auto Start = TBenchClock::now();
     std::atomic<bool> Finished{false};
     std::thread Sender([&] {
         for (int Round = 0; Round < Rounds; ++Round)
@@ -268,29 +188,10 @@ void BenchBurst(int Datagrams, int Boxes, int SpreadMs)
         return static_cast<int>((Root->CmdSocket()->ReadCount() - ReadBefore) / static_cast<int64_t>(ReplySize));
     };
 
-    // A probe message posted every 5 ms: its latency is how long the loop was kept busy.
-    double LongestLatencyMs = 0;
-    int Probes = 0;
-    constexpr UINT ProbeMessage = WM_APP + 7;
-    HWND Probe = AllocateHWnd([&](TMessage& M) {
-        if (M.Msg != ProbeMessage) {
-            M.Result = DefWindowProcA(nullptr, M.Msg, M.WParam, M.LParam);
-            return;
-        }
-        const auto Posted = TSteady::time_point(TSteady::duration(M.LParam));
-        LongestLatencyMs = std::max(LongestLatencyMs, MsSince(Posted));
-        ++Probes;
-    });
-    std::atomic<bool> Probing{true};
-    std::thread Prober([&] {
-        while (Probing) {
-            PostMessageA(Probe, ProbeMessage, 0, static_cast<LPARAM>(TSteady::now().time_since_epoch().count()));
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
+    TStallProbe Probe;
 
     const int SentBefore = Senders.Sent.load();
-    const auto Start = TSteady::now();
+    const auto Start = TBenchClock::now();
     std::thread Burst([&] {
         for (int I = 0; I < Datagrams; ++I) {
             if (SpreadMs)
@@ -301,12 +202,12 @@ void BenchBurst(int Datagrams, int Boxes, int SpreadMs)
         }
     });
     int LastCount = -1;
-    auto LastProgress = TSteady::now();
+    auto LastProgress = TBenchClock::now();
     RunLoop(
         [&] {
             if (Handled() != LastCount) {
                 LastCount = Handled();
-                LastProgress = TSteady::now();
+                LastProgress = TBenchClock::now();
             }
             // Done once everything sent is handled, or nothing more arrived for 500 ms.
             return Senders.Sent.load() - SentBefore == Datagrams &&
@@ -315,15 +216,12 @@ void BenchBurst(int Datagrams, int Boxes, int SpreadMs)
         60000);
     const double HandledMs = std::chrono::duration<double, std::milli>(LastProgress - Start).count();
     Burst.join();
-    Probing = false;
-    Prober.join();
-    RunLoop([] { return false; }, 20);
-    DeallocateHWnd(Probe);
+    Probe.Stop();
     std::printf("burst of %d changes from %d listed boxes, %s: %d handled within %.0f ms (the rest dropped by "
                 "the socket's buffer), longest read %.1f ms, the loop kept busy for at most %.1f ms (%d probes), "
                 "%d boxes listed\n",
                 Datagrams, Boxes, SpreadMs ? "spread over a second" : "as fast as they can be sent", Handled(),
-                HandledMs, Timing.LongestMs, LongestLatencyMs, Probes, Root->GetSubCount());
+                HandledMs, Timing.LongestMs, Probe.LongestMs(), Probe.Probes(), Root->GetSubCount());
     FreeObject(Root);
 }
 

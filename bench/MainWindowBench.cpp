@@ -9,19 +9,19 @@
 // - the share of one processor that the user-interface thread used, and the longest time
 //   it was kept from other work (the latency of a probe message posted every 5 ms).
 #include <winsock2.h>
-#include <ws2tcpip.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
+#include "BoxSenders.h"
 #include "Components/skins/kSkinEngine.h"
 #include "app/ProgramUnits.h"
 #include "browser/Browser.h"
@@ -30,7 +30,6 @@
 #include "kelbox/KelBoxes.h"
 #include "kelbox/KelBoxesMain.h"
 #include "platform/Application.h"
-#include "platform/UtilWindow.h"
 #include "tarnobject/Dirty.h"
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/SConstants.h"
@@ -38,20 +37,13 @@
 
 namespace {
 
-using TSteady = std::chrono::steady_clock;
+using namespace bench;
 
-constexpr size_t ReplySize = 237;
-constexpr int SenderSockets = 16;
 constexpr int Rounds = 6;
-
-double MsSince(TSteady::time_point Start)
-{
-    return std::chrono::duration<double, std::milli>(TSteady::now() - Start).count();
-}
 
 int64_t NowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(TSteady::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(TBenchClock::now().time_since_epoch()).count();
 }
 
 std::string BoxName(int Box, int Round)
@@ -59,75 +51,11 @@ std::string BoxName(int Box, int Round)
     return "Box " + std::to_string(Box) + " #" + std::to_string(Round);
 }
 
-// A 2-port status reply of box Box in round Round: its name carries the round, so every
-// reply is a change that the list shows.
+// A status reply of box Box in round Round: its name carries the round, so every reply is
+// a change that the list shows.
 std::vector<uint8_t> Reply(int Box, int Round)
 {
-    std::vector<uint8_t> D(ReplySize, 0);
-    kelwire::WriteU16(D, kelwire::OpcodeAt, KO_Status);
-    const TKelMac Mac = {0x02, 0x4B, 0x45, 0x20, static_cast<uint8_t>(Box >> 8), static_cast<uint8_t>(Box)};
-    std::copy(Mac.begin(), Mac.end(), D.begin() + kelwire::MacAt);
-    kelwire::WriteU32(D, kelwire::FirmwareAt, KelFirmware(1, 5, 8, 0));
-    for (size_t Port = 0; Port < 2; ++Port) {
-        TKelPortRecord R;
-        R.SetMode(KPM_DmxOut);
-        R.SetProtocol(KPP_TarnNetPool);
-        R.SetUniverse(static_cast<uint16_t>(Port));
-        R.SetSize(512);
-        std::copy(R.Bytes.begin(), R.Bytes.end(), D.begin() + kelwire::RecordsAt + Port * TKelPortRecord::Length);
-    }
-    const std::string Name = BoxName(Box, Round);
-    D[130] = static_cast<uint8_t>(Name.size());
-    std::copy(Name.begin(), Name.end(), D.begin() + 131);
-    return D;
-}
-
-// UDP sockets bound to 127.0.0.2 .. 127.0.0.17 that send to the root on 127.0.0.1.
-class TBoxSenders {
-public:
-    TBoxSenders()
-    {
-        for (int I = 0; I < SenderSockets; ++I) {
-            SOCKET S = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-            sockaddr_in From{};
-            From.sin_family = AF_INET;
-            From.sin_addr.s_addr = IpOfOctets(127, 0, 0, static_cast<uint8_t>(2 + I));
-            bind(S, reinterpret_cast<const sockaddr*>(&From), sizeof From);
-            FSockets.push_back(S);
-        }
-        FTo.sin_family = AF_INET;
-        FTo.sin_port = htons(KelCommandPort);
-        FTo.sin_addr.s_addr = IpOfOctets(127, 0, 0, 1);
-    }
-    ~TBoxSenders()
-    {
-        for (SOCKET S : FSockets)
-            closesocket(S);
-    }
-    void Send(int Box, const std::vector<uint8_t>& D)
-    {
-        sendto(FSockets[static_cast<size_t>(Box) % FSockets.size()], reinterpret_cast<const char*>(D.data()),
-               static_cast<int>(D.size()), 0, reinterpret_cast<const sockaddr*>(&FTo), sizeof FTo);
-    }
-
-private:
-    std::vector<SOCKET> FSockets;
-    sockaddr_in FTo{};
-};
-
-// Runs the message loop until Done answers true or LimitMs passed.
-void RunLoop(const std::function<bool()>& Done, double LimitMs)
-{
-    const auto Start = TSteady::now();
-    while (!Done() && MsSince(Start) < LimitMs) {
-        MSG Msg;
-        if (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&Msg);
-            DispatchMessageA(&Msg);
-        } else {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        }
-    }
+    return StatusReply(Box, BoxName(Box, Round));
 }
 
 double ThreadCpuMs()
@@ -211,7 +139,7 @@ void BenchBoxes(int Boxes)
     for (int Round = 0; Round < Rounds; ++Round)
         for (int I = 0; I < Boxes; ++I)
             Replies.push_back(Reply(I, Round));
-    auto SendRound = [&](int Round, TSteady::time_point Start) {
+    auto SendRound = [&](int Round, TBenchClock::time_point Start) {
         for (int I = 0; I < Boxes; ++I) {
             std::this_thread::sleep_until(Start + std::chrono::microseconds(1000000LL * I / Boxes));
             SentNs[static_cast<size_t>(I * Rounds + Round)] = NowNs();
@@ -223,13 +151,13 @@ void BenchBoxes(int Boxes)
     // the rounds after it are measured.
     int Listed = 0;
     for (int Try = 0; Try < 10 && Listed < Boxes; ++Try) {
-        std::thread First([&] { SendRound(0, TSteady::now()); });
-        auto Checked = TSteady::now();
+        std::thread First([&] { SendRound(0, TBenchClock::now()); });
+        auto Checked = TBenchClock::now();
         RunLoop(
             [&] {
                 if (MsSince(Checked) < 50)
                     return false;
-                Checked = TSteady::now();
+                Checked = TBenchClock::now();
                 return ListedBoxes(Root, 0) == Boxes;
             },
             1500);
@@ -238,27 +166,11 @@ void BenchBoxes(int Boxes)
     }
     RunLoop([] { return false; }, 300);
 
-    // A probe message posted every 5 ms: its latency is how long the loop was kept busy.
-    constexpr UINT ProbeMessage = WM_APP + 7;
-    double LongestStallMs = 0;
-    HWND Probe = AllocateHWnd([&](TMessage& M) {
-        if (M.Msg != ProbeMessage) {
-            M.Result = DefWindowProcA(nullptr, M.Msg, M.WParam, M.LParam);
-            return;
-        }
-        LongestStallMs = std::max(LongestStallMs, static_cast<double>(NowNs() - static_cast<int64_t>(M.LParam)) / 1e6);
-    });
-    std::atomic<bool> Probing{true};
-    std::thread Prober([&] {
-        while (Probing) {
-            PostMessageA(Probe, ProbeMessage, 0, static_cast<LPARAM>(NowNs()));
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
+    TStallProbe Probe;
 
     Measuring = true;
     const double CpuBefore = ThreadCpuMs();
-    const auto Start = TSteady::now();
+    const auto Start = TBenchClock::now();
     std::atomic<bool> Finished{false};
     std::thread Sender([&] {
         for (int Round = 1; Round < Rounds; ++Round)
@@ -273,10 +185,7 @@ void BenchBoxes(int Boxes)
     const double WallMs = MsSince(Start);
     const double CpuMs = ThreadCpuMs() - CpuBefore;
     Measuring = false;
-    Probing = false;
-    Prober.join();
-    RunLoop([] { return false; }, 20);
-    DeallocateHWnd(Probe);
+    Probe.Stop();
 
     const int Shown = static_cast<int>(Tree->ClientHeight() / std::max<uint32_t>(1, Tree->DefaultNodeHeight()));
     std::printf("%5d boxes replying once a second (%d listed, about %d rows shown): datagram to painted cell "
@@ -285,7 +194,7 @@ void BenchBoxes(int Boxes)
                 "last name\n",
                 Boxes, Listed, Shown, Percentile(LatencyMs, 0.5), Percentile(LatencyMs, 0.95),
                 LatencyMs.empty() ? 0.0 : *std::max_element(LatencyMs.begin(), LatencyMs.end()), LatencyMs.size(),
-                Repaints * 1000.0 / SendMs, 100.0 * CpuMs / WallMs, LongestStallMs, ListedBoxes(Root, Rounds - 1));
+                Repaints * 1000.0 / SendMs, 100.0 * CpuMs / WallMs, Probe.LongestMs(), ListedBoxes(Root, Rounds - 1));
     std::fflush(stdout);
 
     Tree->OnPaintText = InnerText;

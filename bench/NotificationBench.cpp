@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/Application.h"
 #include "tarnobject/Dirty.h"
 #include "tarnobject/ObjNotify.h"
@@ -12,7 +13,7 @@
 #include "tarnobject/TarnObject.h"
 
 namespace {
-using TClockType = std::chrono::steady_clock;
+using namespace bench;
 
 class TCountingListener : public TObject {
 public:
@@ -20,22 +21,17 @@ public:
     void Dispatch(TMessage&) override { ++Count; }
 };
 
-double SecondsSince(TClockType::time_point Start)
-{
-    return std::chrono::duration<double>(TClockType::now() - Start).count();
-}
-
 void BenchBroadcasts(int ListenerCount, TTarnObject* Obj)
 {
     std::vector<TCountingListener> Listeners(static_cast<size_t>(ListenerCount));
     for (TCountingListener& L : Listeners)
         AddListener(&L);
     constexpr int Broadcasts = 100000;
-    auto Start = TClockType::now();
+    auto Start = TBenchClock::now();
     for (int I = 0; I < Broadcasts; ++I)
         BroadcastObjMessage(OM_DataChanged, Obj, FK_Undefined);
     const double Direct = SecondsSince(Start);
-    Start = TClockType::now();
+    Start = TBenchClock::now();
     for (int I = 0; I < Broadcasts; ++I)
         PostOrSendObjMessage(OM_DataChanged, Obj, FK_Undefined, 0);
     const double Sent = SecondsSince(Start);
@@ -56,11 +52,11 @@ void BenchStatusDelivery()
         for (TCountingListener& L : Listeners)
             TheStatusList->Subscribe(RealTimes.back(), &L, 0xFFFFFFFF, 0xFFFFFFFF);
     }
-    auto Start = TClockType::now();
+    auto Start = TBenchClock::now();
     for (TRealTime* R : RealTimes)
         R->AddDataChanges(0x01);
     const double Adding = SecondsSince(Start);
-    Start = TClockType::now();
+    Start = TBenchClock::now();
     TheStatusList->Deliver();
     const double Delivery = SecondsSince(Start);
     uint64_t Delivered = 0;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "kelbox/PoolFrames.h"
 #include "kelbox/TarnProtocol.h"
 #include "platform/Application.h"
@@ -23,17 +24,12 @@
 
 namespace {
 
-using TSteady = std::chrono::steady_clock;
+using namespace bench;
 using TBlock = std::array<uint8_t, PoolLevelCount>;
 
 constexpr int Universes = 16;
 constexpr int FramesPerSecond = 44;
 constexpr int Seconds = 10;
-
-double SecondsSince(TSteady::time_point Start)
-{
-    return std::chrono::duration<double>(TSteady::now() - Start).count();
-}
 
 // ---- Coding ----
 
@@ -60,20 +56,20 @@ void BenchCoding(const char* Kind)
     uint16_t C = 0;
     volatile uint32_t Sink = 0;
 
-    auto Start = TSteady::now();
+    auto Start = TBenchClock::now();
     for (int I = 0; I < Rounds; ++I) {
         PoolRleEncode(In, Coded, C, PoolLevelCount);
         Sink = Sink + Coded[I % 4];
     }
     const double Encode = SecondsSince(Start);
     const std::span<const uint8_t> Tokens(Coded.data(), C);
-    Start = TSteady::now();
+    Start = TBenchClock::now();
     for (int I = 0; I < Rounds; ++I) {
         PoolRleDecode(Tokens, Out);
         Sink = Sink + Out[I % 512];
     }
     const double Decode = SecondsSince(Start);
-    Start = TSteady::now();
+    Start = TBenchClock::now();
     for (int I = 0; I < Rounds; ++I) {
         std::memcpy(Out.data(), In.data(), In.size());
         Sink = Sink + Out[I % 512];
@@ -117,7 +113,7 @@ void SendFrames(bool Compress, std::atomic<bool>& Done, int& Sent)
     SOCKET S = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     TBlock Scene = Levels("scene");
     const auto Period = std::chrono::microseconds(1000000 / FramesPerSecond);
-    auto Next = TSteady::now();
+    auto Next = TBenchClock::now();
     for (int Seq = 0; Seq < FramesPerSecond * Seconds; ++Seq) {
         std::this_thread::sleep_until(Next);
         Next += Period;
@@ -149,7 +145,7 @@ double ThreadSeconds()
 
 void PumpFor(double SecondsToRun)
 {
-    const auto Start = TSteady::now();
+    const auto Start = TBenchClock::now();
     while (SecondsSince(Start) < SecondsToRun) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
         Application->ProcessMessages();
@@ -175,7 +171,7 @@ void BenchFrameProcessing(bool Compress)
         for (int U = 0; U < Universes; ++U)
             Frames.push_back(PoolFrame(static_cast<uint8_t>(U), static_cast<uint16_t>(U), 0, Scene, Compress));
     }
-    const auto Start = TSteady::now();
+    const auto Start = TBenchClock::now();
     for (int I = 0; I < Rounds; ++I)
         Pool->FrameReceived(Frames[static_cast<size_t>(I) % Frames.size()], 0);
     const double Elapsed = SecondsSince(Start);
