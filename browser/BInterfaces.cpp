@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Components/DataTreeview/DataStringTree.h"
+#include "Components/DataTreeview/DataTreeEditLink.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "browser/Browser.h"
 #include "browser/BrowserColumns.h"
@@ -14,27 +15,11 @@
 
 namespace {
 
-// Narrowest editor, so that a narrow cell can still be edited.
-constexpr int MinEditWidth = 30;
 // A cell with a level bar keeps the bar visible below the editor.
 constexpr int LevelBarHeight = 2;
 // Room in a combo's list for the item's margins, and for the swatch in image mode.
 constexpr int ItemTextMargin = 16;
 constexpr int ItemImageWidth = 32;
-
-// Focusing throws for a control whose form is hidden; an edit started from code on a
-// hidden form runs without the focus instead.
-bool CanTakeFocus(TWinControl* Control)
-{
-    TCustomForm* Form = GetParentForm(Control);
-    return Form && Form->Visible() && Form->Enabled() && Control->CanFocus();
-}
-
-void FocusTree(TWinControl* Tree)
-{
-    if (Tree && CanTakeFocus(Tree))
-        Tree->SetFocus();
-}
 
 bool IsEditKind(TSFieldKind Kind)
 {
@@ -67,6 +52,8 @@ bool IsComboKind(TSFieldKind Kind)
 }
 
 }  // namespace
+
+using namespace dtedit;
 
 // ---------------------------------------------------------------------------------------
 // TBEdit
@@ -132,25 +119,10 @@ void TBEdit::WMKeyDown(TMessage& Message)
         inherited::Dispatch(Message);
         return;
     }
-    const bool Multiline = FLink->MultilineNode();
-    const bool Ctrl = GetKeyState(VK_CONTROL) < 0;
-    switch (Message.WParam) {
-    case VK_RETURN:
-        if (!Multiline || Ctrl) {
-            FLink->FinishFromEditor();
-            return;
-        }
-        break;
-    case VK_ESCAPE: FLink->CancelFromEditor(); return;
-    case VK_UP:
-        if (!Multiline)
-            Message.WParam = VK_LEFT;
-        break;
-    case VK_DOWN:
-        if (!Multiline)
-            Message.WParam = VK_RIGHT;
-        break;
-    default: break;
+    switch (EditorKeyDown(Message.WParam, FLink->MultilineNode())) {
+    case TEditorKey::End: FLink->FinishFromEditor(); return;
+    case TEditorKey::Cancel: FLink->CancelFromEditor(); return;
+    case TEditorKey::Pass: break;
     }
     inherited::Dispatch(Message);
 }
@@ -273,10 +245,7 @@ TCustomTarnEditLink::~TCustomTarnEditLink()
         E->FLink = nullptr;
     else if (auto* C = dynamic_cast<TBCombo*>(Edit))
         C->FLink = nullptr;
-    if (Edit->HandleAllocated())
-        PostMessageA(Edit->Handle(), CM_RELEASE, 0, 0);
-    else
-        Edit->Free();
+    ReleaseEditor(Edit);
 }
 
 bool TCustomTarnEditLink::MultilineNode() const
@@ -355,15 +324,8 @@ bool TCustomTarnEditLink::PrepareEdit(TBaseDataTree* ATree, PDataNode ANode, TCo
     std::wstring Text;
     FTree->GetTextInfo(ANode, AColumn, FEdit->Font(), FTextBounds, Text);
 
-    TBiDiMode BiDi = FTree->BiDiMode();
-    FAlignment = FTree->Alignment();
-    TDataTreeColumns* Columns = FTree->Header()->Columns();
-    if (AColumn > NoColumn && Columns->IsValidColumn(AColumn)) {
-        BiDi = Columns->Items(AColumn)->BiDiMode();
-        FAlignment = Columns->Items(AColumn)->Alignment();
-    }
-    if (BiDi != bdLeftToRight && FAlignment != taCenter)
-        FAlignment = FAlignment == taLeftJustify ? taRightJustify : taLeftJustify;
+    TBiDiMode BiDi = bdLeftToRight;
+    CellAlignment(FTree, AColumn, BiDi, FAlignment);
     FEdit->SetBiDiMode(BiDi);
     FEdit->SetParent(FTree);
 
@@ -394,27 +356,12 @@ void TCustomTarnEditLink::SetBounds(TRect R)
     if (FColumn == FTree->Header()->MainColumn() && FNode)
         R.Left += static_cast<int>(FTree->GetNodeLevel(FNode) * FTree->Indent()) + FTree->Margin();
 
-    R.Left = std::max(R.Left, 0);
-    if (R.Width() < MinEditWidth) {
-        if (FAlignment == taRightJustify)
-            R.Left = R.Right - MinEditWidth;
-        else
-            R.Right = R.Left + MinEditWidth;
-    }
-    R.Right = std::min(R.Right, FTree->ClientWidth());
+    R = FitEditorBounds(R, FAlignment, FTree->ClientWidth());
     if (FParam.Options & LP_LevelBar)
         R.Bottom -= LevelBarHeight;
     FEdit->SetBoundsRect(R);
-
-    if (!dynamic_cast<TBEdit*>(FEdit))
-        return;
-    const int Offset = FTree->HasState(tsUseThemes) ? 3 : 2;
-    TRect Format = FEdit->ClientRect();
-    InflateRect(Format, Offset - FTree->TextMargin(), Offset);
-    if (!MultilineNode())
-        OffsetRect(Format, 0, FTextBounds.Top - FEdit->Top());
-    RECT Area{Format.Left, Format.Top, Format.Right, Format.Bottom};
-    SendMessageA(FEdit->Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Area));
+    if (dynamic_cast<TBEdit*>(FEdit))
+        AlignEditText(FTree, FEdit, FTextBounds, MultilineNode());
 }
 
 TRect TCustomTarnEditLink::GetBounds()

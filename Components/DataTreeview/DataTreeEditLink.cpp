@@ -16,14 +16,6 @@ constexpr uint32_t WM_AUTOADJUST = WM_APP + 33;
 // Narrowest editor, so that a narrow cell can still be edited.
 constexpr int MinEditWidth = 30;
 
-// Focusing throws for a control whose form is hidden; an edit started from code on a
-// hidden form runs without the focus instead.
-bool CanTakeFocus(TWinControl* Control)
-{
-    TCustomForm* Form = GetParentForm(Control);
-    return Form && Form->Visible() && Form->Enabled() && Control->CanFocus();
-}
-
 bool Closing(TControl* Control)
 {
     for (TControl* Run = Control; Run; Run = Run->Parent())
@@ -32,13 +24,91 @@ bool Closing(TControl* Control)
     return false;
 }
 
+}
+
+namespace dtedit {
+
+TEditorKey EditorKeyDown(uintptr_t& Key, bool Multiline)
+{
+    switch (Key) {
+    case VK_RETURN:
+        if (!Multiline || GetKeyState(VK_CONTROL) < 0)
+            return TEditorKey::End;
+        break;
+    case VK_ESCAPE: return TEditorKey::Cancel;
+    case VK_UP:
+        if (!Multiline)
+            Key = VK_LEFT;
+        break;
+    case VK_DOWN:
+        if (!Multiline)
+            Key = VK_RIGHT;
+        break;
+    default: break;
+    }
+    return TEditorKey::Pass;
+}
+
+bool CanTakeFocus(TWinControl* Control)
+{
+    TCustomForm* Form = GetParentForm(Control);
+    return Form && Form->Visible() && Form->Enabled() && Control->CanFocus();
+}
+
 void FocusTree(TWinControl* Tree)
 {
-    if (CanTakeFocus(Tree))
+    if (Tree && CanTakeFocus(Tree))
         Tree->SetFocus();
 }
 
+void CellAlignment(TBaseDataTree* Tree, TColumnIndex Column, TBiDiMode& BiDi, TAlignment& Alignment)
+{
+    BiDi = Tree->BiDiMode();
+    Alignment = Tree->Alignment();
+    TDataTreeColumns* Columns = Tree->Header()->Columns();
+    if (Column > NoColumn && Columns->IsValidColumn(Column)) {
+        BiDi = Columns->Items(Column)->BiDiMode();
+        Alignment = Columns->Items(Column)->Alignment();
+    }
+    if (BiDi != bdLeftToRight)
+        Alignment = MirroredAlignment(Alignment);
 }
+
+TRect FitEditorBounds(TRect R, TAlignment Alignment, int ClientWidth)
+{
+    R.Left = std::max(R.Left, 0);
+    if (R.Width() < MinEditWidth) {
+        if (Alignment == taRightJustify)
+            R.Left = R.Right - MinEditWidth;
+        else
+            R.Right = R.Left + MinEditWidth;
+    }
+    R.Right = std::min(R.Right, ClientWidth);
+    return R;
+}
+
+void AlignEditText(TCustomDataStringTree* Tree, TWinControl* Edit, const TRect& TextBounds, bool Multiline)
+{
+    const int Offset = Tree->HasState(tsUseThemes) ? 3 : 2;
+    TRect Format = Edit->ClientRect();
+    InflateRect(Format, Offset - Tree->TextMargin(), Offset);
+    if (!Multiline)
+        OffsetRect(Format, 0, TextBounds.Top - Edit->Top());
+    RECT Area{Format.Left, Format.Top, Format.Right, Format.Bottom};
+    SendMessageA(Edit->Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Area));
+}
+
+void ReleaseEditor(TWinControl* Edit)
+{
+    if (Edit->HandleAllocated())
+        PostMessageA(Edit->Handle(), CM_RELEASE, 0, 0);
+    else
+        Edit->Free();
+}
+
+} // namespace dtedit
+
+using namespace dtedit;
 
 // --- TDTEdit ---
 
@@ -117,34 +187,22 @@ void TDTEdit::WMKeyDown(TMessage& Message)
         inherited::Dispatch(Message);
         return;
     }
-    const bool Multiline = MultilineNode();
-    const bool Ctrl = GetKeyState(VK_CONTROL) < 0;
-    switch (Message.WParam) {
-    case VK_RETURN:
-        if (!Multiline || Ctrl) {
-            // Ending lets go of the link, so the tree is taken first.
-            TCustomDataStringTree* Tree = FLink->FTree;
-            Tree->InvalidateNode(FLink->FNode);
-            Tree->EndEditNode();
-            FocusTree(Tree);
-            return;
-        }
-        break;
-    case VK_ESCAPE: {
+    switch (EditorKeyDown(Message.WParam, MultilineNode())) {
+    case TEditorKey::End: {
+        // Ending lets go of the link, so the tree is taken first.
+        TCustomDataStringTree* Tree = FLink->FTree;
+        Tree->InvalidateNode(FLink->FNode);
+        Tree->EndEditNode();
+        FocusTree(Tree);
+        return;
+    }
+    case TEditorKey::Cancel: {
         TCustomDataStringTree* Tree = FLink->FTree;
         Tree->CancelEditNode();
         FocusTree(Tree);
         return;
     }
-    case VK_UP:
-        if (!Multiline)
-            Message.WParam = VK_LEFT;
-        break;
-    case VK_DOWN:
-        if (!Multiline)
-            Message.WParam = VK_RIGHT;
-        break;
-    default: break;
+    case TEditorKey::Pass: break;
     }
     inherited::Dispatch(Message);
 }
@@ -227,10 +285,7 @@ TStringEditLink::~TStringEditLink()
     if (!Edit)
         return;
     Edit->FLink = nullptr;
-    if (Edit->HandleAllocated())
-        PostMessageA(Edit->Handle(), CM_RELEASE, 0, 0);
-    else
-        Edit->Free();
+    ReleaseEditor(Edit);
 }
 
 bool TStringEditLink::PrepareEdit(TBaseDataTree* Tree, PDataNode Node, TColumnIndex Column)
@@ -249,15 +304,8 @@ bool TStringEditLink::PrepareEdit(TBaseDataTree* Tree, PDataNode Node, TColumnIn
     FTree->GetTextInfo(Node, Column, FEdit->Font(), FTextBounds, Text);
     FEdit->Font()->SetColor(clBlack);
 
-    TBiDiMode BiDi = Tree->BiDiMode();
-    FAlignment = Tree->Alignment();
-    TDataTreeColumns* Columns = Tree->Header()->Columns();
-    if (Column > NoColumn && Columns->IsValidColumn(Column)) {
-        BiDi = Columns->Items(Column)->BiDiMode();
-        FAlignment = Columns->Items(Column)->Alignment();
-    }
-    if (BiDi != bdLeftToRight)
-        FAlignment = MirroredAlignment(FAlignment);
+    TBiDiMode BiDi = bdLeftToRight;
+    CellAlignment(Tree, Column, BiDi, FAlignment);
     FEdit->SetBiDiMode(BiDi);
 
     FEdit->SetParent(Tree);
@@ -326,21 +374,6 @@ void TStringEditLink::SetBounds(TRect R)
 {
     if (FStopping || !FEdit || !FTree)
         return;
-    R.Left = std::max(R.Left, 0);
-    if (R.Width() < MinEditWidth) {
-        if (FAlignment == taRightJustify)
-            R.Left = R.Right - MinEditWidth;
-        else
-            R.Right = R.Left + MinEditWidth;
-    }
-    R.Right = std::min(R.Right, FTree->ClientWidth());
-    FEdit->SetBoundsRect(R);
-
-    const int Offset = FTree->HasState(tsUseThemes) ? 3 : 2;
-    TRect Format = FEdit->ClientRect();
-    InflateRect(Format, Offset - FTree->TextMargin(), Offset);
-    if (!FNode || !FNode->States.Contains(nsMultiline))
-        OffsetRect(Format, 0, FTextBounds.Top - FEdit->Top());
-    RECT Area{Format.Left, Format.Top, Format.Right, Format.Bottom};
-    SendMessageA(FEdit->Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&Area));
+    FEdit->SetBoundsRect(FitEditorBounds(R, FAlignment, FTree->ClientWidth()));
+    AlignEditText(FTree, FEdit, FTextBounds, FNode && FNode->States.Contains(nsMultiline));
 }

@@ -17,6 +17,39 @@
 class TCustomDataStringTree;
 class TStringEditLink;
 
+// What every in-place editor over a tree's cell does alike, the tree's own and those of
+// the trees' users.
+namespace dtedit {
+
+enum class TEditorKey { Pass, End, Cancel };
+
+// What an editor's key-down does: Enter ends the edit (in a multi-line node only with
+// Ctrl), Escape cancels it; in a single line Up and Down turn into Left and Right, so
+// they move the caret rather than leave the editor.
+TEditorKey EditorKeyDown(uintptr_t& Key, bool Multiline);
+
+// Focusing throws for a control whose form is hidden; an edit started from code on a
+// hidden form runs without the focus instead.
+bool CanTakeFocus(TWinControl* Control);
+void FocusTree(TWinControl* Tree);
+
+// The reading order and alignment of an editor over Column: the column's, else the
+// tree's; right to left mirrors the alignment.
+void CellAlignment(TBaseDataTree* Tree, TColumnIndex Column, TBiDiMode& BiDi, TAlignment& Alignment);
+
+// R at least 30 pixels wide, grown away from the aligned side, and within ClientWidth.
+TRect FitEditorBounds(TRect R, TAlignment Alignment, int ClientWidth);
+
+// Puts an edit's formatting rectangle where the tree paints the cell's text (TextBounds),
+// so that the text does not move when the editor opens.
+void AlignEditText(TCustomDataStringTree* Tree, TWinControl* Edit, const TRect& TextBounds, bool Multiline);
+
+// Frees an editor whose link has gone: through a posted release message once it has a
+// window, since the link may be freed from inside the editor's own message handling.
+void ReleaseEditor(TWinControl* Edit);
+
+} // namespace dtedit
+
 class TDTEdit : public TCustomEdit {
     TARN_CLASS(TDTEdit, TCustomEdit)
 public:
