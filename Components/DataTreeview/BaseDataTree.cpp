@@ -92,6 +92,9 @@ void TBaseDataTree::DestroyTree()
     if (FTornDown)
         return;
     FTornDown = true;
+    // From here on the clipboard's or a drag's objects no longer find the tree: they may
+    // be called while it frees its parts or waits for the worker serving sent messages.
+    FTreeRegistration.Withdraw();
     if (FOptions)
         FOptions->SetMiscOptions(FOptions->MiscOptions() - TDTMiscOptions{toReadOnly});
     InterruptValidation();

@@ -278,6 +278,11 @@ TTreeRegistration::TTreeRegistration(TBaseDataTree* Tree)
 
 TTreeRegistration::~TTreeRegistration()
 {
+    Withdraw();
+}
+
+void TTreeRegistration::Withdraw()
+{
     TLiveTrees& L = Live();
     std::lock_guard<std::mutex> Guard(L.Lock);
     std::erase_if(L.Trees, [this](const TLiveTree& T) { return T.Serial == FSerial; });

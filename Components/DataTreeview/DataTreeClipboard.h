@@ -113,8 +113,8 @@ private:
 // --- live trees ---
 
 namespace dtv {
-// A tree's place in the list of live trees, held for the whole of the tree's life; its
-// serial number is what tree references in clipboard and drag data carry.
+// A tree's place in the list of live trees, held until the tree starts to go; its serial
+// number is what tree references in clipboard and drag data carry.
 class TTreeRegistration {
 public:
     explicit TTreeRegistration(TBaseDataTree* Tree);
@@ -123,6 +123,8 @@ public:
     TTreeRegistration& operator=(const TTreeRegistration&) = delete;
 
     uint64_t Serial() const { return FSerial; }
+    // Takes the tree off the list (again: nothing); the serial number stays.
+    void Withdraw();
 
 private:
     uint64_t FSerial;

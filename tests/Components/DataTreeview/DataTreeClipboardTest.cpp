@@ -262,6 +262,9 @@ TEST_F(ClipboardTest, ReadOnlyTreeNeitherCutsNorPastes)
 
 TEST_F(ClipboardTest, DeletingTheSelectionDeletesAParentWithItsSelectedChildOnce)
 {
+    // The tree frees its last node through the handler when it goes, so the list the
+    // handler writes to must outlive the tree.
+    std::vector<int> Freed;
     TTreePtr Tree = NewTree();
     PDataNode Parent = Tree->AddChild(nullptr, IdData(1));
     PDataNode Child = Tree->AddChild(Parent, IdData(11));
@@ -269,7 +272,6 @@ TEST_F(ClipboardTest, DeletingTheSelectionDeletesAParentWithItsSelectedChildOnce
     Tree->AddChild(nullptr, IdData(3));
     for (PDataNode Node : {Parent, Child, Other})
         Tree->SetSelected(Node, true);
-    std::vector<int> Freed;
     Tree->OnFreeNode = [&](TBaseDataTree* Sender, PDataNode Node) { Freed.push_back(IdOf(Sender, Node)); };
     Tree->DeleteSelectedNodes();
     EXPECT_EQ(ChildIds(Tree.get(), nullptr), std::vector<int>{3});
@@ -298,6 +300,51 @@ TEST_F(ClipboardTest, ClipboardObjectOutlivesItsTree)
     EXPECT_FALSE(Other->PasteFromClipboard());
     EXPECT_TRUE(SUCCEEDED(OleSetClipboard(nullptr)));
     EXPECT_EQ(Other->RootNodeCount(), 0u);
+}
+
+// A cut pasted within its own tree leaves the tree's data object on the clipboard. While
+// the tree is being freed (its last node goes through OnFreeNode) the object names no
+// tree and renders nothing; once the tree is gone the clipboard is read and flushed
+// without reaching it.
+TEST_F(ClipboardTest, ClipboardObjectLetsGoOfATreeBeingFreed)
+{
+    int ReadWhileFreed = 0;
+    bool NamedWhileFreed = false;
+    bool RenderedWhileFreed = false;
+    TTreePtr Tree = NewTree();
+    std::vector<PDataNode> Nodes = AddChildren(Tree.get(), nullptr, 2, 1);
+    Tree->SetSelected(Nodes[0], true);
+    Tree->CutToClipboard();
+    Tree->SetFocusedNode(Nodes[1]);
+    ASSERT_TRUE(Tree->PasteFromClipboard());
+    Tree->OnFreeNode = [&](TBaseDataTree*, PDataNode) {
+        IDataObject* Clipboard = nullptr;
+        if (FAILED(OleGetClipboard(&Clipboard)) || !Clipboard)
+            return;
+        TComPtr<IDataObject> Held(Clipboard);
+        ++ReadWhileFreed;
+        NamedWhileFreed = NamedWhileFreed || TBaseDataTree::GetTreeFromDataObject(Clipboard);
+        FORMATETC Format = TreeData();
+        STGMEDIUM Medium{};
+        if (SUCCEEDED(Clipboard->GetData(&Format, &Medium))) {
+            RenderedWhileFreed = true;
+            ReleaseStgMedium(&Medium);
+        }
+    };
+    Tree.reset();
+    EXPECT_EQ(ReadWhileFreed, 2);
+    EXPECT_FALSE(NamedWhileFreed);
+    EXPECT_FALSE(RenderedWhileFreed);
+
+    IDataObject* Clipboard = nullptr;
+    ASSERT_TRUE(SUCCEEDED(OleGetClipboard(&Clipboard)));
+    TComPtr<IDataObject> Held(Clipboard);
+    FORMATETC Format = TreeData();
+    STGMEDIUM Medium{};
+    EXPECT_TRUE(FAILED(Clipboard->GetData(&Format, &Medium)));
+    EXPECT_EQ(TBaseDataTree::GetTreeFromDataObject(Clipboard), nullptr);
+    EXPECT_TRUE(SUCCEEDED(OleFlushClipboard()));
+    EXPECT_TRUE(SUCCEEDED(OleSetClipboard(nullptr)));
 }
 
 // --- formats ---
