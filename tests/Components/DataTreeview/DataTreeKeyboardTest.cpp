@@ -15,11 +15,7 @@ protected:
     void SetUp() override
     {
         InputTest::SetUp();
-        Top = AddChildren(Tree, nullptr, 4, 1);
-        Children = AddChildren(Tree, Top[1], 2, 5);
-        const wchar_t* Names[] = {L"Alpha", L"Beta", L"Bravo", L"Charlie", L"Delta", L"Echo"};
-        for (int Id = 1; Id <= 6; ++Id)
-            Texts[{Id, NoColumn}] = Names[Id - 1];
+        AddNamedNodes();
     }
 
     void FocusAndSelect(int Id)
@@ -36,9 +32,6 @@ protected:
             Count += Call.Kind == dkBeep ? 1 : 0;
         return Count;
     }
-
-    std::vector<PDataNode> Top;
-    std::vector<PDataNode> Children;
 };
 
 struct TKeyPress {

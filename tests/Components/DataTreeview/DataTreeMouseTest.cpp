@@ -15,11 +15,7 @@ protected:
     void SetUp() override
     {
         InputTest::SetUp();
-        Top = AddChildren(Tree, nullptr, 4, 1);
-        Children = AddChildren(Tree, Top[1], 2, 5);
-        const wchar_t* Names[] = {L"Alpha", L"Beta", L"Bravo", L"Charlie", L"Delta", L"Echo"};
-        for (int Id = 1; Id <= 6; ++Id)
-            Texts[{Id, NoColumn}] = Names[Id - 1];
+        AddNamedNodes();
         ShowForm();
     }
 
@@ -33,9 +29,6 @@ protected:
     void Move(TPoint P, WPARAM Keys = 0) { Mouse(WM_MOUSEMOVE, P, Keys); }
     // Below the last row: no node is there.
     TPoint Empty(int X = 150) { return {X, 150}; }
-
-    std::vector<PDataNode> Top;
-    std::vector<PDataNode> Children;
 };
 
 TEST_F(MouseTest, ClicksSelectShiftClicksExtendAndCtrlClicksToggle)

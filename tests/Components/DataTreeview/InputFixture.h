@@ -98,6 +98,17 @@ protected:
         return {0, Y};
     }
 
+    // Alpha, Beta (with the children Delta and Echo), Bravo, Charlie, with the ids 1 to 6
+    // in that order of adding.
+    void AddNamedNodes()
+    {
+        Top = AddChildren(Tree, nullptr, 4, 1);
+        Children = AddChildren(Tree, Top[1], 2, 5);
+        const wchar_t* Names[] = {L"Alpha", L"Beta", L"Bravo", L"Charlie", L"Delta", L"Echo"};
+        for (int Id = 1; Id <= 6; ++Id)
+            Texts[{Id, NoColumn}] = Names[Id - 1];
+    }
+
     std::vector<int> SelectedIds()
     {
         std::vector<int> Ids;
@@ -113,4 +124,8 @@ protected:
                 return Node;
         return nullptr;
     }
+
+    // The nodes AddNamedNodes added.
+    std::vector<PDataNode> Top;
+    std::vector<PDataNode> Children;
 };
