@@ -21,6 +21,7 @@
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/TarnImages.h"
 #include "tarnobject/TarnObject.h"
+#include "tests/Components/DataTreeview/TreePicture.h"
 
 // An object with a name and a word value: columns "Name" (100 wide, 116 with the main
 // column's share) and "Value" (60), by which a header click may sort.
@@ -150,8 +151,6 @@ T* MakeItem(const std::string& Name, TTarnObject* Owner = nullptr)
     return Item;
 }
 
-using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
-
 class BrowserFixture : public testing::Test {
 protected:
     void SetUp() override
@@ -235,16 +234,7 @@ protected:
     }
     void Focus(TTarnObject* Obj) { Browser->SelectNode(Browser->FindNode(Obj)); }
     // The client area as the tree paints it, in a 32-bit bitmap.
-    TBitmapPtr PaintClient()
-    {
-        TBitmapPtr Picture(New<TBitmap>());
-        Picture->SetPixelFormat(pf32bit);
-        Picture->SetSize(Tree->ClientWidth(), Tree->ClientHeight());
-        TRect Window = Tree->ClientRect();
-        OffsetRect(Window, -Tree->OffsetX(), -Tree->OffsetY());
-        Tree->PaintTree(Picture->Canvas(), Window, TPoint{0, 0}, DefaultRowPaintOptions);
-        return Picture;
-    }
+    TBitmapPtr PaintClient() { return ::PaintClient(Tree); }
     // Sends an object message through the hub, as the framework does.
     void Broadcast(uint32_t Msg, TTarnObject* Obj, intptr_t WParam = 0) { BroadcastObjMessage(Msg, Obj, WParam); }
 

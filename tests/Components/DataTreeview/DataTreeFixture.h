@@ -16,6 +16,7 @@
 #include "Components/DataTreeview/DataTreeUtils.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
+#include "tests/Components/DataTreeview/TreePicture.h"
 
 class TTestTree : public TBaseDataTree {
     TARN_CLASS(TTestTree, TBaseDataTree)
@@ -180,20 +181,6 @@ inline TTestTree* PlaceTree(TForm* Form)
     Tree->SetParent(Form);
     Tree->HandleNeeded();
     return Tree;
-}
-
-using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
-
-// The client area as the tree paints it, in a 32-bit bitmap.
-inline TBitmapPtr PaintClient(TBaseDataTree* Tree)
-{
-    TBitmapPtr Picture(New<TBitmap>());
-    Picture->SetPixelFormat(pf32bit);
-    Picture->SetSize(Tree->ClientWidth(), Tree->ClientHeight());
-    TRect Window = Tree->ClientRect();
-    OffsetRect(Window, -Tree->OffsetX(), -Tree->OffsetY());
-    Tree->PaintTree(Picture->Canvas(), Window, TPoint{0, 0}, DefaultRowPaintOptions);
-    return Picture;
 }
 
 // Expectations on an assertion failure: its text and the unit's path.
