@@ -22,6 +22,17 @@ protected:
         Wide->Value = 9;
         ShowList(true);
     }
+    // Root with a plain item and an item whose parameter query fails, listed with columns.
+    TFaultyItem* BuildWithParamlessItem()
+    {
+        Root = MakeItem("Root");
+        Narrow = MakeItem("Narrow", Root);
+        auto* Faulty = MakeItem<TFaultyItem>("Faulty", Root);
+        Faulty->FailTexts = false;
+        Faulty->FailParams = true;
+        ShowList(true);
+        return Faulty;
+    }
     std::pair<int, int> Bounds(TTarnObject* Obj, TColumnIndex Column)
     {
         int Left = 0;
@@ -228,12 +239,7 @@ TEST_F(BrowserColumnsTest, AHeaderClickSortsOnlyBySortableColumns)
 
 TEST_F(BrowserColumnsTest, AFailedParameterQueryLeavesNoOtherObjectsSetInPlace)
 {
-    Root = MakeItem("Root");
-    Narrow = MakeItem("Narrow", Root);
-    auto* Faulty = MakeItem<TFaultyItem>("Faulty", Root);
-    Faulty->FailTexts = false;
-    Faulty->FailParams = true;
-    ShowList(true);
+    TFaultyItem* Faulty = BuildWithParamlessItem();
     TColumnColl* Sets = Browser->ColumnSets();
     EXPECT_NE(Sets->GetColumnSet(0, Narrow, false), nullptr);
     EXPECT_EQ(Sets->GetColumnSet(1, Faulty, false), nullptr);
@@ -246,12 +252,7 @@ TEST_F(BrowserColumnsTest, AFailedParameterQueryLeavesNoOtherObjectsSetInPlace)
 
 TEST_F(BrowserColumnsTest, AFocusedRowWithoutColumnSetTakesNoOtherObjectsHeader)
 {
-    Root = MakeItem("Root");
-    Narrow = MakeItem("Narrow", Root);
-    auto* Faulty = MakeItem<TFaultyItem>("Faulty", Root);
-    Faulty->FailTexts = false;
-    Faulty->FailParams = true;
-    ShowList(true);
+    TFaultyItem* Faulty = BuildWithParamlessItem();
     Focus(Narrow);
     Paint();
     Browser->STreeView1HeaderClick(Tree->Header(), 1, mbLeft, {}, 0, 0);

@@ -19,6 +19,7 @@
 #include "tarnobject/TarnMenus.h"
 #include "tests/kelbox/KelBoxesFixture.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/browser/WatchedList.h"
 
 namespace {
 
@@ -92,19 +93,6 @@ public:
             Drops->push_back({Source, DropTarget, Mode, Info});
         return ModelDrops ? inherited::DropObjects(Source, DropTarget, Mode, Info) : DropResult;
     }
-};
-
-// Tells when it is freed.
-class TWatchedList : public TSDdragCollection {
-    TARN_CLASS(TWatchedList, TSDdragCollection)
-public:
-    using TSDdragCollection::TSDdragCollection;
-    ~TWatchedList() override
-    {
-        if (Freed)
-            *Freed = true;
-    }
-    bool* Freed = nullptr;
 };
 
 // What a popup menu offered when it was shown.

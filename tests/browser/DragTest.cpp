@@ -11,6 +11,7 @@
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/TarnImages.h"
 #include "tarnobject/TarnObject.h"
+#include "tests/browser/WatchedList.h"
 
 namespace {
 
@@ -54,19 +55,6 @@ public:
         ++Ends;
         inherited::EndUpdate();
     }
-};
-
-// Tells when it is freed.
-class TWatchedList : public TSDdragCollection {
-    TARN_CLASS(TWatchedList, TSDdragCollection)
-public:
-    using TSDdragCollection::TSDdragCollection;
-    ~TWatchedList() override
-    {
-        if (Freed)
-            *Freed = true;
-    }
-    bool* Freed = nullptr;
 };
 
 class DragTest : public testing::Test {
