@@ -633,12 +633,21 @@ void TKelBox::ShowSetIpDialog()
     Dialog->SetDhcpChecked(DhcpIndex() != 0);
     Dialog->SetDhcpTimeoutIndex(DhcpIndex() < Dialog->DhcpTimeoutCount() ? DhcpIndex() : DefaultDhcpItem);
     if (Dialog->ShowModal() == ModalOk)
-        SetIp(Dialog->IpText(), Dialog->MaskText(), static_cast<uint8_t>(std::max(0, Dialog->DhcpTimeoutIndex())));
+        SendSetIp(Dialog->IpText(), Dialog->MaskText(), static_cast<uint8_t>(std::max(0, Dialog->DhcpTimeoutIndex())));
 }
 
 void TKelBox::ResendSetIp()
 {
-    SetIp(IpText(ConfiguredIp()), IpText(NetMask()), DhcpIndex());
+    SendSetIp(IpText(ConfiguredIp()), IpText(NetMask()), DhcpIndex());
+}
+
+void TKelBox::SendSetIp(const std::string& IpText, const std::string& MaskText, uint8_t DhcpIndex)
+{
+    // Replies the box sent before the command may still wait unread (closing the dialog can
+    // hold the message loop for seconds); read after it, they would end the reboot at once.
+    if (auto* Root = dynamic_cast<TKelBoxes*>(Owner()))
+        Root->TakeQueuedDatagrams();
+    SetIp(IpText, MaskText, DhcpIndex);
 }
 
 bool TKelBox::SupportsCompressedPool() const
@@ -1186,6 +1195,12 @@ void TKelBoxes::AnnounceReceived(TObject* Sender)
 {
     ReadDatagrams(Sender, FReadingAnnouncements,
                   [this](std::span<const uint8_t> D, uint32_t From) { HandleAnnouncement(D, From); });
+}
+
+void TKelBoxes::TakeQueuedDatagrams()
+{
+    ReplyReceived(FCmdSocket);
+    AnnounceReceived(FAnnounceSocket);
 }
 
 // Reads until no datagram is queued. Change notification handles pending messages, and

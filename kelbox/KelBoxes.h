@@ -221,6 +221,8 @@ public:
 
     // "Rebooting", "Save Changes", "Alive" or "Not Alive".
     std::string GetStatusText() const;
+    // Ok sends the settings entered. Both this and ResendSetIp first read the replies
+    // already waiting, so that only a reply sent after the command ends the reboot.
     void ShowSetIpDialog();
     // Sends the reported network settings again, which makes the box save them.
     void ResendSetIp();
@@ -257,6 +259,8 @@ public:
 private:
     friend class TKelBoxes;
 
+    // SetIp once the root has taken the datagrams already waiting in its sockets.
+    void SendSetIp(const std::string& IpText, const std::string& MaskText, uint8_t DhcpIndex);
     TKelPortEntry* Entry(int Port);
     const TKelPortEntry* Entry(int Port) const;
     void AllocatePorts(uint8_t N);
@@ -320,6 +324,9 @@ public:
     // The sockets' handlers: each reads the queued datagrams and hands them on.
     void ReplyReceived(TObject* Sender);
     void AnnounceReceived(TObject* Sender);
+    // Both handlers at once, without waiting for the sockets' messages; nothing while a
+    // reading is under way.
+    void TakeQueuedDatagrams();
     // Socket failures show only in the socket's state.
     void SocketError(TObject* Sender);
     // Polls the predefined boxes, then ticks every box, so that silent ones close.

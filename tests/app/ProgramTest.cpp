@@ -364,10 +364,11 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, PortModeChosenInItsCellReachesTheBoxAsK
     EXPECT_EQ(List().Find("DMX Out", RowFont()).size(), 1u);
 }
 
-TEST_F(TarnBrowserBesideTheBoxSimulator, IpCellOpensSetIpWhoseOkSendsKoSetIpAndTheRowFollowsTheNewAddress)
+TEST_F(TarnBrowserBesideTheBoxSimulator, IpCellOpensSetIpWhoseOkSendsKoSetIpAndTheBoxRebootsUntilItAnswers)
 {
     const std::string Mac = MacOf(0x10, 0x51);
-    ASSERT_TRUE(AddBox(Mac, "kel2-10,name=Stage Left,addr=127.0.0.51"));
+    // A reboot long enough to be seen on the screen.
+    ASSERT_TRUE(AddBox(Mac, "kel2-10,name=Stage Left,addr=127.0.0.51,reboot=2"));
     ASSERT_TRUE(Program.Start());
     ASSERT_TRUE(ListShows({"Stage Left", "127.0.0.51"}));
     const int Since = Control.NextLogIndex();
@@ -398,6 +399,8 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, IpCellOpensSetIpWhoseOkSendsKoSetIpAndT
     // DHCP" chooses.
     EXPECT_EQ(Control.WaitHex(1, "KO_SetIp", "", Since),
               (std::vector<std::string>{"0600024b45100051" "7f00004d" "0000ffff" "02"}));
+    // The box is silent while it restarts, and its row says so.
+    EXPECT_TRUE(ListShows({"Rebooting"}));
     // The box restarts with the new settings and answers from its new address.
     EXPECT_TRUE(ListShows({"Alive", "127.0.0.77"}));
     EXPECT_TRUE(List().Find("Not Alive", RowFont()).empty());

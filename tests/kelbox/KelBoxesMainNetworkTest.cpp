@@ -1,21 +1,24 @@
 // The main window beside the box simulator, in the private network namespace: the boxes
 // the simulator announces and reports become rows with their columns, the list follows
-// renames, silence, deletions and replacements, and a picture of the window is left in
-// the build tree for a person to look at. The tests skip unless they run beside the
-// simulator (tests/kelbox/beside_boxsim.py).
+// renames, silence, a reboot after Set IP, deletions and replacements, and a picture of
+// the window is left in the build tree for a person to look at. The tests skip unless
+// they run beside the simulator (tests/kelbox/beside_boxsim.py).
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "kelbox/KelHooks.h"
 #include "platform/Clock.h"
 #include "platform/FilePaths.h"
 #include "platform/Graphics.h"
+#include "tarnnet/sockets/NetSocket.h"
 #include "tests/kelbox/BoxSimControl.h"
 #include "tests/kelbox/MainWindowFixture.h"
 #include "tests/support/MessagePump.h"
@@ -309,6 +312,71 @@ TEST_F(MainWindowWithTheBoxSimulator, SilentBoxShowsNotAlive)
     EXPECT_EQ(CellText(RowOf(Box), Status), "Not Alive");
     Painted.clear();
     EXPECT_TRUE(PumpUntil([&] { return WasPainted(RowOf(Box), Status, "Not Alive"); }));
+}
+
+// A "Set IP" dialog answered with Ok whose closing holds the message loop until the root's
+// socket holds a datagram, as hiding a window can take seconds on a busy display.
+class TSlowClosingSetIpDialog : public TSetIpDialogLink {
+public:
+    TSlowClosingSetIpDialog(TNetSocket* Socket, std::string NewIp) : FSocket(Socket), FNewIp(std::move(NewIp)) {}
+
+    void SetIpText(const std::string&) override {}
+    void SetMaskText(const std::string& Text) override { FMask = Text; }
+    void SetDhcpChecked(bool) override {}
+    int DhcpTimeoutCount() override { return 10; }
+    int DhcpTimeoutIndex() override { return 0; }
+    void SetDhcpTimeoutIndex(int) override {}
+    int ShowModal() override
+    {
+        // The thread is held as the closing holds it: nothing is handled meanwhile.
+        const DWORD Start = GetTickCount();
+        while (FSocket->RcvdCount() <= 0 && GetTickCount() - Start < 5000)
+            Sleep(20);
+        return 1;
+    }
+    std::string IpText() override { return FNewIp; }
+    std::string MaskText() override { return FMask; }
+
+private:
+    TNetSocket* FSocket;
+    std::string FNewIp;
+    std::string FMask;
+};
+
+TEST_F(MainWindowWithTheBoxSimulator, RepliesQueuedWhileSetIpClosesDoNotEndTheReboot)
+{
+    const std::string Mac = MacOf(0x10, 0x66);
+    ASSERT_TRUE(AddBox(Mac, "kel2-10,name=Renumbered,addr=127.0.0.66,reboot=2"));
+    ASSERT_TRUE(PumpUntil([&] { return Configured("Renumbered") != nullptr; }));
+    TKelBox* Box = Configured("Renumbered");
+    ShowWithFocusOn(Box);
+    const int Status = ColumnOf("Status");
+    ASSERT_NE(Status, -1);
+    EXPECT_EQ(CellText(RowOf(Box), Status), "Alive");
+    const int Since = Control.NextLogIndex();
+
+    struct TInstalledDialog {
+        decltype(CreateSetIpDialogHook) Saved = CreateSetIpDialogHook;
+        ~TInstalledDialog() { CreateSetIpDialogHook = Saved; }
+    } Restore;
+    CreateSetIpDialogHook = [this] {
+        return std::make_unique<TSlowClosingSetIpDialog>(Root->CmdSocket(), "127.0.0.86");
+    };
+    Tree()->SetFocusedColumn(ColumnOf("IP"));
+    Browser->EditCell(0, {});
+    ASSERT_EQ(Control.WaitHex(1, "KO_SetIp", "", Since).size(), 1u);
+
+    // What the box said before the command is no answer from the restarted box.
+    PaintNow();
+    EXPECT_EQ(CellText(RowOf(Box), Status), "Rebooting");
+    Painted.clear();
+    PaintNow();
+    EXPECT_TRUE(WasPainted(RowOf(Box), Status, "Rebooting"));
+
+    // Its first reply from the new address ends the reboot.
+    EXPECT_TRUE(PumpUntil([&] { return Box->GetIpText() == "127.0.0.86" && !Box->Rebooting(); }));
+    PaintNow();
+    EXPECT_EQ(CellText(RowOf(Box), Status), "Alive");
 }
 
 TEST_F(MainWindowWithTheBoxSimulator, DeletedAndReplacedBoxesKeepTheFocusedRowAndTheScrollPosition)

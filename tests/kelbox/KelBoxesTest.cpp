@@ -1029,6 +1029,35 @@ TEST_F(KelBoxesTest, SetIpDialogPreselectsItem2WithoutTheBoxesIndexAndCancelSend
     EXPECT_TRUE(Sent().empty());
 }
 
+TEST_F(KelBoxesTest, RepliesWaitingWhenSetIpIsSentDoNotEndTheReboot)
+{
+    TReplyFields Saved = SampleReplyFields(2);
+    Saved.SaveChangesPending = 0;
+    TKelBox* Box = Hear(Saved);
+    TFakeSetIpDialog::TState State;
+    CreateSetIpDialogHook = [&] { return std::make_unique<TFakeSetIpDialog>(State); };
+    // The box spoke while the dialog was closing; the socket's message comes after Ok.
+    Socket->Incoming.push_back({StatusReply(KO_Status, Saved), BoxAddress});
+    Box->ShowSetIpDialog();
+    EXPECT_EQ(LastSentHex(), "0600024b451000017f00001e0000ffff04");
+    Root->ReplyReceived(Socket);
+    EXPECT_TRUE(Socket->Incoming.empty());
+    EXPECT_EQ(Box->GetStatusText(), "Rebooting");
+
+    // Resending unsaved settings is the same command.
+    Hear(Saved);
+    Box->SetSaveChangesFlag(1);
+    Socket->Incoming.push_back({StatusReply(KO_Status, Saved), BoxAddress});
+    uint8_t Dummy = 0;
+    Box->SetFieldChecked(true, FK_Special, KF_Status, &Dummy, 0, 0);
+    Root->ReplyReceived(Socket);
+    EXPECT_EQ(Box->GetStatusText(), "Rebooting");
+
+    // A reply read after the command is the restarted box.
+    Hear(Saved);
+    EXPECT_EQ(Box->GetStatusText(), "Alive");
+}
+
 TEST_F(KelBoxesTest, StatusCellResendsUnsavedSettings)
 {
     TKelBox* Box = HearTwoPortBox();
