@@ -1099,6 +1099,10 @@ private:
     void KeyRight(bool NoModifier, bool ExtendedSelection);
     void KeyUpOrDown(bool Down, bool ExtendedSelection);
     void TabToCell(bool Forward);
+    // Presses Node's check box for a key or a mouse check (Pending): the box shows pressed
+    // and its next state waits for the release. False while a check is pending, for a
+    // disabled node, or when the tree refuses the change; the caller repaints.
+    bool PressCheck(PDataNode Node, TDataTreeState Pending);
     void BeginKeyCheck();
     void CancelKeyCheck();
     void PopupAtFocusedCell();

@@ -167,6 +167,20 @@ bool TBaseDataTree::CheckParentCheckState(PDataNode Node, TCheckState NewState)
     return Result;
 }
 
+bool TBaseDataTree::PressCheck(PDataNode Node, TDataTreeState Pending)
+{
+    if (HasState(tsKeyCheckPending) || HasState(tsMouseCheckPending) || Node->States.Contains(nsDisabled))
+        return false;
+    TCheckState NewState = DetermineNextCheckState(Node->CheckType, Node->CheckState);
+    if (!DoChecking(Node, NewState))
+        return false;
+    DoStateChange({Pending});
+    FCheckNode = Node;
+    FPendingCheckState = NewState;
+    Node->CheckState = PressedForm(Node->CheckState);
+    return true;
+}
+
 TCheckState TBaseDataTree::DetermineNextCheckState(TCheckType CheckType, TCheckState CheckState)
 {
     switch (CheckType) {

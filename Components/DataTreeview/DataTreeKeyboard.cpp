@@ -36,16 +36,6 @@ bool IsNavigationKey(uint16_t Key)
     }
 }
 
-TCheckState PressedForm(TCheckState State)
-{
-    return static_cast<TCheckState>(State | 1);
-}
-
-TCheckState NormalForm(TCheckState State)
-{
-    return static_cast<TCheckState>(State & ~1);
-}
-
 // The code page of the current keyboard layout's language, for typed characters.
 UINT KeyboardCodePage()
 {
@@ -418,17 +408,8 @@ void TBaseDataTree::TabToCell(bool Forward)
 
 void TBaseDataTree::BeginKeyCheck()
 {
-    PDataNode Node = FFocusedNode;
-    if (HasState(tsKeyCheckPending) || HasState(tsMouseCheckPending) || Node->States.Contains(nsDisabled))
-        return;
-    TCheckState NewState = DetermineNextCheckState(Node->CheckType, Node->CheckState);
-    if (!DoChecking(Node, NewState))
-        return;
-    DoStateChange({tsKeyCheckPending});
-    FCheckNode = Node;
-    FPendingCheckState = NewState;
-    Node->CheckState = PressedForm(Node->CheckState);
-    RepaintNode(Node);
+    if (PressCheck(FFocusedNode, tsKeyCheckPending))
+        RepaintNode(FFocusedNode);
 }
 
 void TBaseDataTree::CancelKeyCheck()

@@ -33,16 +33,6 @@ TPoint MessagePos(const TMessage& Message)
     return TWMMouse{const_cast<TMessage&>(Message)}.Pos();
 }
 
-TCheckState PressedForm(TCheckState State)
-{
-    return static_cast<TCheckState>(State | 1);
-}
-
-TCheckState NormalForm(TCheckState State)
-{
-    return static_cast<TCheckState>(State & ~1);
-}
-
 bool Overlaps(int Left, int Right, int OtherLeft, int OtherRight)
 {
     return Left < OtherRight && OtherLeft < Right;
@@ -443,16 +433,8 @@ void TBaseDataTree::HandleMouseDblClick(TMessage& Message, const THitInfo& HitIn
 
 void TBaseDataTree::BeginMouseCheck(PDataNode Node)
 {
-    if (HasState(tsKeyCheckPending) || HasState(tsMouseCheckPending) || Node->States.Contains(nsDisabled))
-        return;
-    TCheckState NewState = DetermineNextCheckState(Node->CheckType, Node->CheckState);
-    if (!DoChecking(Node, NewState))
-        return;
-    DoStateChange({tsMouseCheckPending});
-    FCheckNode = Node;
-    FPendingCheckState = NewState;
-    Node->CheckState = PressedForm(Node->CheckState);
-    InvalidateNode(Node);
+    if (PressCheck(Node, tsMouseCheckPending))
+        InvalidateNode(Node);
 }
 
 void TBaseDataTree::ClearSelectionExcept(PDataNode Node)

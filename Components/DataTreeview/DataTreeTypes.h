@@ -116,6 +116,16 @@ enum TCheckState : uint8_t {
     csMixedPressed,
 };
 
+// Each state's pressed form follows its normal form.
+constexpr TCheckState PressedForm(TCheckState State)
+{
+    return static_cast<TCheckState>(State | 1);
+}
+constexpr TCheckState NormalForm(TCheckState State)
+{
+    return static_cast<TCheckState>(State & ~1);
+}
+
 enum TCheckType : uint8_t { ctNone, ctTriStateCheckBox, ctCheckBox, ctRadioButton, ctButton };
 
 enum TCheckImageKind : uint8_t {
