@@ -8,8 +8,8 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "TreeColumns.h"
 #include "Components/DataTreeview/DataStringTree.h"
-#include "Components/DataTreeview/DataTreeHeader.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
 
@@ -26,14 +26,7 @@ TDataStringTree* MakeTree(TForm* Form, bool BoldRows)
 {
     auto* Tree = New<TDataStringTree>(Form);
     Tree->SetParent(Form);
-    for (int Column = 0; Column < ColumnCount; ++Column) {
-        TDataTreeColumn* Item = Tree->Header()->Columns()->Add();
-        Item->SetText(L"Column " + std::to_wstring(Column));
-        Item->SetWidth(ColumnWidth);
-    }
-    TDTHeader* Header = Tree->Header();
-    Header->SetOptions(Header->Options() + TDTHeaderOptions{hoVisible});
-    Header->SetMainColumn(0);
+    AddColumns(Tree, ColumnCount, ColumnWidth);
     Tree->OnGetText = [](TBaseDataTree*, PDataNode Node, TColumnIndex Column, TDSTTextType, std::wstring& Text) {
         Text = std::to_wstring(Node->Index) + L"/" + std::to_wstring(Column);
     };

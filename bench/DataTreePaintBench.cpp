@@ -12,6 +12,7 @@
 #include <cwchar>
 
 #include "BenchSupport.h"
+#include "TreeColumns.h"
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "platform/Application.h"
@@ -145,14 +146,8 @@ void BenchRows(int Rows)
     auto* Tree = New<TBenchTree>(Form);
     Tree->SetBorderStyle(bsNone);
     Tree->SetParent(Form);
-    for (int Column = 0; Column < ColumnCount; ++Column) {
-        TDataTreeColumn* Item = Tree->Header()->Columns()->Add();
-        Item->SetText(L"Column " + std::to_wstring(Column));
-        Item->SetWidth(ColumnWidth);
-    }
+    AddColumns(Tree, ColumnCount, ColumnWidth);
     TDTHeader* Header = Tree->Header();
-    Header->SetOptions(Header->Options() + TDTHeaderOptions{hoVisible});
-    Header->SetMainColumn(0);
     Tree->SetBounds(0, 0, ClientWidth, ClientHeight + Header->Height());
     Form->SetClientSize(ClientWidth, ClientHeight + Header->Height());
     // The worker reports the finished position cache to the tree's window.
