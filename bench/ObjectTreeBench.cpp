@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/Streams.h"
 #include "tarnobject/TarnObject.h"
 
@@ -61,9 +62,9 @@ double PeakMegabytes()
 template <class F>
 double Milliseconds(F&& Work)
 {
-    auto Start = std::chrono::steady_clock::now();
+    const auto Start = bench::TBenchClock::now();
     Work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+    return bench::MsSince(Start);
 }
 
 void Report(const char* What, int Count, double Ms, int Copied)

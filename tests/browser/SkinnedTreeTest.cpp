@@ -3,16 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "tests/Components/DataTreeview/TreePicture.h"
 
 namespace {
-
-using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
 
 class SkinnedTreeTest : public testing::Test {
 protected:
@@ -35,10 +33,7 @@ protected:
     // Pixels of the first row in the given colour.
     int RowPixels(TColor Colour)
     {
-        TBitmapPtr Picture(New<TBitmap>());
-        Picture->SetPixelFormat(pf32bit);
-        Picture->SetSize(Tree->ClientWidth(), Tree->ClientHeight());
-        Tree->PaintTree(Picture->Canvas(), Tree->ClientRect(), TPoint{0, 0}, DefaultRowPaintOptions);
+        TBitmapPtr Picture = PaintClient(Tree);
         const int Height = static_cast<int>(Tree->NodeHeight(Tree->GetFirst()));
         const uint32_t Wanted = static_cast<uint32_t>(ColorToRGB(Colour));
         // Rows of a 32-bit bitmap hold blue, green, red and a spare byte per pixel.
