@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "tarnobject/Dirty.h"
+#include "tests/browser/BoxBrowserFixture.h"
 #include "tests/browser/BrowserFixture.h"
 #include "tests/kelbox/KelBoxesFixture.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -1020,45 +1021,14 @@ TEST_F(BInterfacesTest, EnterOrADoubleClickOnTheTreeActivatesTheCell)
 
 // ---- boxes ----
 
-class BInterfacesBoxTest : public BrowserFixture {
+class BInterfacesBoxTest : public BoxBrowserFixture {
 protected:
     void SetUp() override
     {
-        BrowserFixture::SetUp();
-        InitKelBoxes();
-        SetClock(&FakeClock);
-        BoxRoot = CreateKelBoxes(false);
-        Socket = New<TCaptureSocket>();
-        BoxRoot->OpenSockets(Socket);
-        BoxRoot->PollTimerObject()->SetEnabled(false);
-        BoxRoot->HandleReply(keltest::StatusReply(KO_Status, keltest::SampleReplyFields(2)), BoxAddress);
-        ASSERT_EQ(BoxRoot->GetSubCount(), 1);
-        Box = dynamic_cast<TKelBox*>(BoxRoot->GetSubObject(0));
-        ASSERT_NE(Box, nullptr);
-        Browser->SetWithColumns(true);
-        Browser->SetAsListView(true);
-        Browser->SetRootObject(BoxRoot);
-        Form->Show();
-        Pump();
-        Socket->Sent.clear();
+        BoxBrowserFixture::SetUp();
         WatchLinks(Tree, LastLink);
     }
-    void TearDown() override
-    {
-        FreeObject(Form);
-        Form = nullptr;
-        Pump();
-        FreeObject(BoxRoot);
-        SetClock(nullptr);
-        CreateSetIpDialogHook = nullptr;
-        BrowserFixture::TearDown();
-    }
 
-    static constexpr uint32_t BoxAddress = IpOfOctets(127, 0, 0, 2);
-    TFakeClock FakeClock{5000000};
-    TKelBoxes* BoxRoot = nullptr;
-    TCaptureSocket* Socket = nullptr;
-    TKelBox* Box = nullptr;
     TCustomTarnEditLink* LastLink = nullptr;
 };
 

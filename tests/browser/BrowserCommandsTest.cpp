@@ -1,3 +1,4 @@
+#include "tests/browser/BoxBrowserFixture.h"
 #include "tests/browser/BrowserFixture.h"
 
 #include <algorithm>
@@ -1073,45 +1074,13 @@ TEST_F(BrowserCommandsTest, RowsWhoseObjectsRefuseTheDragDoNotAcceptIt)
 
 // ---- a box ----
 
-// The box root with one box heard at 127.0.0.2, its command socket recording what is sent.
-class BrowserCommandsBoxTest : public BrowserFixture {
+class BrowserCommandsBoxTest : public BoxBrowserFixture {
 protected:
-    void SetUp() override
-    {
-        BrowserFixture::SetUp();
-        InitKelBoxes();
-        SetClock(&FakeClock);
-        BoxRoot = CreateKelBoxes(false);
-        Socket = New<TCaptureSocket>();
-        BoxRoot->OpenSockets(Socket);
-        BoxRoot->PollTimerObject()->SetEnabled(false);
-        BoxRoot->HandleReply(keltest::StatusReply(KO_Status, keltest::SampleReplyFields(2)), BoxAddress);
-        ASSERT_EQ(BoxRoot->GetSubCount(), 1);
-        Box = dynamic_cast<TKelBox*>(BoxRoot->GetSubObject(0));
-        ASSERT_NE(Box, nullptr);
-        Browser->SetWithColumns(true);
-        Browser->SetAsListView(true);
-        Browser->SetRootObject(BoxRoot);
-        Form->Show();
-        Application->ProcessMessages();
-        Socket->Sent.clear();
-    }
     void TearDown() override
     {
         SetPopupMenuTracker({});
-        FreeObject(Form);
-        Form = nullptr;
-        Application->ProcessMessages();
-        FreeObject(BoxRoot);
-        SetClock(nullptr);
-        BrowserFixture::TearDown();
+        BoxBrowserFixture::TearDown();
     }
-
-    static constexpr uint32_t BoxAddress = IpOfOctets(127, 0, 0, 2);
-    TFakeClock FakeClock{5000000};
-    TKelBoxes* BoxRoot = nullptr;
-    TCaptureSocket* Socket = nullptr;
-    TKelBox* Box = nullptr;
 };
 
 TEST_F(BrowserCommandsBoxTest, IdentifyInABoxsMenuSendsIdentify)
