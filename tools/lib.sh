@@ -25,6 +25,26 @@ tarn_wine() {
 
 tarn_log() { printf '\033[1m[tarn]\033[0m %s\n' "$*" >&2; }
 
+# tarn_phase NAME COMMAND...: runs the command and adds its seconds to the phase NAME in
+# $TARN_PHASES (when set), so tools/test can end with one line of time per phase.
+tarn_phase() {
+  local name=$1 start=$EPOCHREALTIME rc=0
+  shift
+  "$@" || rc=$?
+  if [ -n "${TARN_PHASES:-}" ]; then
+    awk -v n="$name" -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%s\t%.1f\n", n, b - a }' >>"$TARN_PHASES"
+  fi
+  return $rc
+}
+
+# One line: the seconds of every phase in the order they first ran, and the total.
+tarn_phase_summary() {
+  [ -s "${TARN_PHASES:-}" ] || return 0
+  awk -F'\t' '!($1 in s) { order[++n] = $1 } { s[$1] += $2; t += $2 }
+    END { line = "[tarn] seconds:"; for (i = 1; i <= n; i++) line = line sprintf(" %s %.0f,", order[i], s[order[i]]);
+          printf "%s total %.0f\n", line, t }' "$TARN_PHASES"
+}
+
 # Configures (once) and builds the Windows program and its tests.
 tarn_build_win() {
   if [ ! -f "$TARN_WIN_BUILD/build.ninja" ]; then
@@ -52,7 +72,11 @@ tarn_wineprefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     tarn_log "creating the Wine prefix in $WINEPREFIX (once)"
     mkdir -p "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1 || true
+    if ! wineboot -i >"$TARN_BUILD/wineboot.log" 2>&1; then
+      tarn_log "wineboot could not create the Wine prefix; its output:"
+      cat "$TARN_BUILD/wineboot.log" >&2
+      return 1
+    fi
     wineserver -w
   fi
   grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null || { tarn_wine_settings; wineserver -w; }
