@@ -15,8 +15,6 @@
 
 namespace {
 
-// A cell with a level bar keeps the bar visible below the editor.
-constexpr int LevelBarHeight = 2;
 // Room in a combo's list for the item's margins, and for the swatch in image mode.
 constexpr int ItemTextMargin = 16;
 constexpr int ItemImageWidth = 32;

@@ -19,8 +19,6 @@ constexpr int MinColumnWidth = 16;
 // The images of the check-image set that a Boolean check cell shows.
 constexpr int CheckedImage = 13;
 constexpr int UncheckedImage = 9;
-// A level bar's height at the cell's bottom.
-constexpr int LevelBarHeight = 2;
 
 TAlignment CellAlignment(uint8_t Alignment)
 {

@@ -27,6 +27,9 @@ constexpr int32_t LP_BoldText = 0x0200;
 constexpr int32_t LP_NoHeaderImage = 0x0800;
 constexpr int32_t LP_RefOrOwnImage = 0x2000;  // the referenced object's image, else the object's own
 constexpr int32_t LP_TitleHint = 0x10000;     // the title is the cell's hint
+// The height of an LP_LevelBar cell's bar at its bottom, which an editor of the cell
+// leaves visible.
+constexpr int LevelBarHeight = 2;
 
 // One column: a full copy of one parameter.
 class TColumnDef : public TSobject {

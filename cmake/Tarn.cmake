@@ -22,6 +22,15 @@ else()
   target_compile_options(tarn_pch PRIVATE ${TARN_WARNINGS})
 endif()
 
+# Sources compile in batches (unity builds, see the top CMakeLists.txt). tarn_compile_alone
+# names, in the folder of their target, the sources that must compile on their own; the
+# reason stands beside the call.
+function(tarn_compile_alone)
+  if(ARGN)
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
 # tarn_library(<name> [WINDOW_FREE] SOURCES ... [DEPENDS ...] [SYSTEM_LIBS ...])
 # A window-free library includes no <windows.h> and is also part of the native build;
 # the others exist only in the Windows build.
@@ -51,6 +60,11 @@ function(tarn_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${TARN_WARNINGS})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A fixture in an unnamed namespace is the tests' idiom; batched with other sources its
+    # tests look to GCC like types of a header deriving from it.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} tarn_test_support GTest::gmock)
   if(NOT TARN_NATIVE AND NOT ARG_WINDOW_FREE)
     target_precompile_headers(${name} REUSE_FROM tarn_pch)

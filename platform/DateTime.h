@@ -11,6 +11,7 @@ constexpr int HoursPerDay = 24;
 constexpr int MinsPerDay = HoursPerDay * 60;
 constexpr int SecsPerDay = MinsPerDay * 60;
 constexpr int MSecsPerDay = SecsPerDay * 1000;
+constexpr int TenthsPerDay = SecsPerDay * 10;
 
 bool IsLeapYear(int Year);
 // 28..31; 0 for a month outside 1..12.

@@ -38,7 +38,6 @@ constexpr uint32_t FI_Content = 1;        // FK_Graphic
 
 constexpr uint16_t ShowContentCommand = 1;
 // The "Source" column's own option bit (the browser reads it).
-constexpr int32_t SourceColumnOptions = 0x8000;
 // The level graph's bars.
 constexpr TColor ContentBackground = clBlack;
 constexpr TColor ContentBar = clYellow;

@@ -19,8 +19,6 @@ constexpr uint32_t FI_Timeout = 1;    // FK_TimeDate
 constexpr uint32_t FI_NodeText = 2;   // FK_Text
 constexpr uint32_t FI_SourceText = 1; // FK_Special
 
-// The "Source" column's own option bit (the browser reads it).
-constexpr int32_t SourceColumnOptions = 0x8000;
 constexpr int32_t EditableColumn = LP_Editable + LP_WheelInc;
 // The drop mode of the add-reference action.
 constexpr uint8_t DM_AddReference = 4;

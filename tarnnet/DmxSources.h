@@ -20,6 +20,9 @@ class TDmxBlock;
 constexpr uint16_t DmxBlockClassId = 401;
 // The time-out of a reference added by text: 6 seconds.
 constexpr TDateTime TextSourceTimeout = 6.0 / 86400.0;
+// The "Source" column's own option bit (the browser reads it), in the columns of sources
+// and of the areas that refer to them.
+constexpr int32_t SourceColumnOptions = 0x8000;
 
 class TAcnDevs;
 

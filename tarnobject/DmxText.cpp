@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int64_t MaxTenths = 65535;
-constexpr int64_t TenthsPerDay = 864000;
 // Digits beyond this many cannot make a time the 16-bit tenths can hold.
 constexpr size_t MaxTimeDigits = 9;
 

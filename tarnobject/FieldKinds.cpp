@@ -15,7 +15,6 @@ namespace {
 
 // A time of less than a hundredth of a second is stored as none.
 constexpr double MinStoredTime = 1.0 / 8640000.0;
-constexpr double TenthsPerDay = 864000.0;
 
 template <class T>
 T Stored(const void* P)
@@ -197,7 +196,7 @@ std::string FieldToText(const void* P, TSFieldKind FieldKind, uint16_t BitNumber
         return Value == 0 || !std::isfinite(Value) ? std::string() : DateToStr(Value);
     }
     case FK_Pros1000: {
-        double Tenths = Stored<double>(P) * TenthsPerDay;
+        double Tenths = Stored<double>(P) * double(TenthsPerDay);
         double Clamped = std::isnan(Tenths) ? 0 : std::clamp<double>(Tenths, 0, std::numeric_limits<uint32_t>::max());
         return PermilleToText(static_cast<uint32_t>(Round(Clamped)));
     }
@@ -314,8 +313,8 @@ bool StepProsWord(uint16_t& Value, int32_t Steps)
 
 bool StepPros1000(double& Value, int32_t Steps)
 {
-    double D = Value + Steps / TenthsPerDay;
-    if (D * TenthsPerDay > 1000)
+    double D = Value + Steps / double(TenthsPerDay);
+    if (D * double(TenthsPerDay) > 1000)
         D = Value + 10.0 * Steps / TenthsPerDay;
     if (D < 0)
         D = 0;

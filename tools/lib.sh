@@ -49,7 +49,7 @@ tarn_phase_summary() {
 tarn_build_win() {
   if [ ! -f "$TARN_WIN_BUILD/build.ninja" ]; then
     cmake -S "$TARN_ROOT" -B "$TARN_WIN_BUILD" -G Ninja \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$TARN_ROOT/cmake/toolchain-mingw64.cmake" \
       -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
   fi
