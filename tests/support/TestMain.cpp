@@ -9,6 +9,7 @@
 
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
+#include "tests/support/ScreenFonts.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     if (!CreateApplicationInSession())
         return SessionUnusable;
     testing::UnitTest::GetInstance()->listeners().Append(new TDialogCheck);
+    testing::AddGlobalTestEnvironment(new TScreenFontCheck);
     int Result = RUN_ALL_TESTS();
     DestroyApplication();
     return Result;
