@@ -177,6 +177,9 @@ void TBCombo::AdjustDropDown()
     if (ImageMode())
         Widest += ItemImageWidth;
     SendMessageA(Handle(), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(std::max(Widest, Width())), 0);
+    // The open list is as tall as the drop-down count, so the count becomes the number
+    // of rows. An edit's list keeps its length: the lowered count still bounds a later drop.
+    SetDropDownCount(std::clamp(Items()->Count(), 1, DropDownCount()));
 }
 
 void TBCombo::CloseUp()

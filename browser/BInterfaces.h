@@ -80,7 +80,7 @@ private:
     void DropLink();
     void WMKeyDown(TMessage& Message);
     // Sizes the open list to its items: as wide as the widest one, never narrower than
-    // the combo, as many rows as items up to the drop-down count.
+    // the combo, as many rows as items (at least one) up to the drop-down count.
     void AdjustDropDown();
 
     TInterfacePtr<IDTEditLink> FRefLink;

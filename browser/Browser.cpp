@@ -549,18 +549,7 @@ std::wstring TTarnBrowser::CellText(PDataNode Node, TColumnIndex Column)
     const TLParam& P = D->Param;
     TParamsOpt Opt;
     InitReadOut(Opt);
-    std::string Text;
-    TTarnObject* R = P.Obj;
-    if (!R) {
-        Text = S->GetParamText(P, Opt);
-    } else if (P.ZeroAsOne && (P.FieldKind == FK_Byte || P.FieldKind == FK_Word || P.FieldKind == FK_Integer ||
-                                P.FieldKind == FK_LongWord)) {
-        Text = IntToStr(int64_t(R->GetFieldValue(P.FieldKind, P.FieldId, static_cast<uint16_t>(P.Index), 0)) + 1);
-    } else if (!P.ZeroAsOne && P.FieldKind == FK_Parameter) {
-        Text = S->GetParamText(P, Opt);
-    } else {
-        Text = R->GetParamText(P, Opt);
-    }
+    std::string Text = ParamCellText(S, P, Opt);
     if (P.FieldKind == FK_Text && P.ShowId == 0 && Column == 0 && Text.empty())
         Text = S->GetDisplayName();
     return AnsiToWide(Text);

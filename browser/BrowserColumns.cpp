@@ -5,6 +5,27 @@
 
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "browser/Browser.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+bool IsPlusOneKind(TSFieldKind Kind)
+{
+    return Kind == FK_Byte || Kind == FK_Word || Kind == FK_Integer || Kind == FK_LongWord;
+}
+
+}  // namespace
+
+std::string ParamCellText(TTarnObject* S, const TLParam& P, const TParamsOpt& Opt)
+{
+    TTarnObject* R = P.Obj;
+    if (!R || (!P.ZeroAsOne && P.FieldKind == FK_Parameter))
+        return S->GetParamText(P, Opt);
+    std::string Text = R->GetParamText(P, Opt);
+    if (P.ZeroAsOne && IsPlusOneKind(P.FieldKind) && !Text.empty())
+        Text = IntToStr(int64_t(R->GetFieldValue(P.FieldKind, P.FieldId, static_cast<uint16_t>(P.Index), 0)) + 1);
+    return Text;
+}
 
 // ---- TColumndefs ----
 

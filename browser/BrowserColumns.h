@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Components/DataTreeview/DataTreeHeader.h"
@@ -30,6 +31,11 @@ constexpr int32_t LP_TitleHint = 0x10000;     // the title is the cell's hint
 // The height of an LP_LevelBar cell's bar at its bottom, which an editor of the cell
 // leaves visible.
 constexpr int LevelBarHeight = 2;
+
+// The text parameter P shows in the row of object S: the parameter's own object gives it
+// when it has one. A value shown plus one reads the field's value, but only where the
+// object has a text for the cell at all: a cell it leaves empty stays empty.
+std::string ParamCellText(TTarnObject* S, const TLParam& P, const TParamsOpt& Opt);
 
 // One column: a full copy of one parameter.
 class TColumnDef : public TSobject {

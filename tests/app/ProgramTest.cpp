@@ -349,6 +349,12 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, PortModeChosenInItsCellReachesTheBoxAsK
         Choices = Program.VisibleWindowOfClass("ComboLBox");
         return Choices && (DmxIn = TScreenImage::OfClient(Choices).Find("DMX In", RowFont())).size() == 1;
     }));
+    // The list is as tall as its four modes, with no empty rows below them.
+    RECT Dropped{};
+    GetClientRect(Choices, &Dropped);
+    const int ItemHeight = static_cast<int>(SendMessageA(Choices, LB_GETITEMHEIGHT, 0, 0));
+    EXPECT_GE(Dropped.bottom, 4 * ItemHeight - 2);
+    EXPECT_LT(Dropped.bottom, 5 * ItemHeight);
     ClickAt(Choices, {DmxIn[0].x + 4, DmxIn[0].y + 4});
 
     // Opcode 2, the MAC, four zero bytes, then both ports' records as the box reported

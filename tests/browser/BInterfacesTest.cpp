@@ -1064,6 +1064,27 @@ TEST_F(BInterfacesBoxTest, EscapeSendsNoName)
     EXPECT_TRUE(Socket->Sent.empty());
 }
 
+TEST_F(BInterfacesBoxTest, APortsModeListDropsDownAsTallAsItsFourModes)
+{
+    Focus(Box);
+    Tree->SetFocusedColumn(5);
+    Browser->ApplyColumnSetToHeader(Tree->FocusedNode(), Box);
+    ASSERT_EQ(WideToAnsi(Tree->Header()->Columns()->Items(5)->Text()), "1:Mode");
+    Browser->EditCell(0, {});
+    ASSERT_TRUE(Tree->IsEditing());
+    auto* Combo = dynamic_cast<TBCombo*>(LastLink->Edit());
+    ASSERT_NE(Combo, nullptr);
+    ASSERT_EQ(Combo->Items()->Count(), 4);
+    EXPECT_EQ(Combo->DropDownCount(), 4);
+    ASSERT_TRUE(Combo->DroppedDown());
+    RECT List{};
+    ASSERT_TRUE(GetWindowRect(Combo->ListHandle(), &List));
+    // Four rows and the list's border, not the sixteen rows of a combo's default.
+    EXPECT_GE(List.bottom - List.top, 4 * Combo->ItemHeight());
+    EXPECT_LT(List.bottom - List.top, 5 * Combo->ItemHeight());
+    SendKey(Combo, VK_ESCAPE);
+}
+
 TEST_F(BInterfacesBoxTest, ActivatingTheIpCellOpensSetIp)
 {
     int Opened = 0;

@@ -79,6 +79,53 @@ TEST_F(BrowserColumnsTest, CellsShowTheObjectsParameters)
         EXPECT_EQ(Text(Case.Obj, Case.Column), Case.Text) << Case.Obj->GetDisplayName() << " " << Case.Column;
 }
 
+// An item that leaves its "Extra" cell empty, as a box leaves the settings of a port
+// that carries no DMX.
+class TBlankExtraItem : public TTestItem {
+    TARN_CLASS(TBlankExtraItem, TTestItem)
+public:
+    std::string GetFieldText(TSFieldKind FieldKind, uint32_t FieldId, uint16_t Index, uint16_t Number) override
+    {
+        if (FieldKind == FK_Word && FieldId == 2)
+            return {};
+        return inherited::GetFieldText(FieldKind, FieldId, Index, Number);
+    }
+};
+
+TEST_F(BrowserColumnsTest, AValuePlusOneShowsOnlyWhereTheObjectHasAText)
+{
+    Root = MakeItem("Root");
+    TTestItem* Row = MakeItem("Row", Root);
+    auto* Own = MakeItem<TBlankExtraItem>("Own", Root);
+    Row->Value = 7;
+    Own->Value = 4;
+    Own->Extra = 9;
+    struct TCase {
+        const char* Name;
+        TSFieldKind Kind;
+        uint32_t Id;
+        bool OwnObject;
+        uint8_t ZeroAsOne;
+        std::string Text;
+    };
+    const TCase Cases[] = {
+        {"a value as it is", FK_Word, 1, true, 0, "4"},
+        {"a value plus one", FK_Word, 1, true, 1, "5"},
+        {"an empty cell plus one stays empty", FK_Word, 2, true, 1, ""},
+        {"an empty cell stays empty", FK_Word, 2, true, 0, ""},
+        {"a text is not counted", FK_Text, 0, true, 1, "Own"},
+        {"without an object of its own the row's object answers", FK_Word, 1, false, 1, "7"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TLParamDef Arr;
+        AddParam(Arr, 0, C.Kind, C.Id, "Cell", 50, 0, 0, 0, C.OwnObject ? Own : nullptr);
+        Arr[0].ZeroAsOne = C.ZeroAsOne;
+        TParamsOpt Opt;
+        EXPECT_EQ(ParamCellText(Row, Arr[0], Opt), C.Text);
+    }
+}
+
 TEST_F(BrowserColumnsTest, EachClassHasItsOwnColumnSet)
 {
     BuildMixed();

@@ -8,10 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
+#include "browser/BrowserColumns.h"
 #include "kelbox/KelHooks.h"
 #include "platform/Exceptions.h"
 #include "platform/Menus.h"
 #include "tarnobject/AppInfo.h"
+#include "tests/app/ScreenText.h"
+#include "tests/kelbox/KelDatagrams.h"
 #include "tests/kelbox/MainWindowFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -79,6 +86,77 @@ TEST_F(MainWindow, DummyRowsFollowTheTestSwitch)
         EXPECT_EQ(CellText(RowOf(Box), 0), Box->GetStoredName());
         EXPECT_NE(Box->GetStoredName(), Box->GetDisplayName());
     }
+}
+
+TEST_F(MainWindow, AUniverseCellPaintsItsNumberOnlyForAPortThatCarriesDmx)
+{
+    // "Stage Left" sends DMX on its first port from universe 1, shown one-based;
+    // "Stage Right" has its first port, set to Compulite with its one-based VC, disabled.
+    keltest::TReplyFields Left = keltest::SampleReplyFields(2);
+    keltest::TReplyFields Right = Left;
+    Right.Mac[5] = 0x02;
+    Right.Name = "Stage Right";
+    Right.Ports[0].SetMode(KPM_Disabled);
+    Right.Ports[0].SetProtocol(KPP_Compulite);
+    Root->HandleReply(keltest::StatusReply(KO_Status, Left), IpOfOctets(127, 0, 0, 2));
+    Root->HandleReply(keltest::StatusReply(KO_Status, Right), IpOfOctets(127, 0, 0, 3));
+    struct TCell {
+        TKelBox* Box;
+        std::string Caption;
+        std::string Shown;  // empty: nothing at all is painted in the cell
+    };
+    std::vector<TCell> Cells;
+    for (TTarnObject* Row : RowObjects()) {
+        auto* Box = dynamic_cast<TKelBox*>(Row);
+        ASSERT_NE(Box, nullptr);
+        if (Box->GetStoredName() == "Stage Left") {
+            Cells.push_back({Box, "1:Universe", "2"});
+        } else if (Box->GetStoredName() == "Stage Right") {
+            Cells.push_back({Box, "1:VC", ""});
+            Cells.push_back({Box, "1:Universe", ""});
+        } else {
+            // The dummy boxes' ports are all disabled.
+            ASSERT_TRUE(Box->Dummy());
+            for (int Port = 0; Port < Box->PortCount(); ++Port)
+                Cells.push_back({Box, std::to_string(Port + 1) + ":Universe", ""});
+        }
+    }
+    ASSERT_EQ(Cells.size(), HasSwitch("/TEST") ? 3u + 2u + 8u : 3u);
+    Form->Show();
+    Application->ProcessMessages();
+    Tree()->Update();
+
+    std::set<TKelBox*> Seen;
+    for (const TCell& Cell : Cells) {
+        SCOPED_TRACE(Cell.Box->GetStoredName() + " " + Cell.Caption);
+        PDataNode Row = RowOf(Cell.Box);
+        TColumndefs* Set = Browser->NodeColumnSet(Row);
+        ASSERT_NE(Set, nullptr);
+        int Column = -1;
+        for (int I = 0; I < Set->Count(); ++I)
+            if (Set->Def(I)->Param.Caption == Cell.Caption)
+                Column = I;
+        ASSERT_GE(Column, 0);
+        const TRect R = Tree()->GetDisplayRect(Row, Column, false);
+        // A dummy's later ports lie beyond the window's right edge.
+        if (Cell.Box->Dummy() && R.Right > Tree()->ClientWidth())
+            continue;
+        ASSERT_LE(R.Right, Tree()->ClientWidth());
+        Seen.insert(Cell.Box);
+        // The cell a pixel in from its edges, as the screen shows it.
+        const TScreenImage Image =
+            TScreenImage::Of(Tree()->Handle(), RECT{R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1});
+        if (!Cell.Shown.empty()) {
+            EXPECT_EQ(Image.Find(Cell.Shown, RowFont()).size(), 1u);
+            continue;
+        }
+        int Inked = 0;
+        for (int Y = 0; Y < Image.Height(); ++Y)
+            for (int X = 0; X < Image.Width(); ++X)
+                Inked += Image.Pixel(X, Y) != Image.Pixel(0, 0);
+        EXPECT_EQ(Inked, 0);
+    }
+    EXPECT_EQ(Seen.size(), RowObjects().size());
 }
 
 TEST_F(MainWindow, MenuHoldsOnlyAbout)
