@@ -204,8 +204,8 @@ void TTarnBrowser::BindTreeEvents()
 void TTarnBrowser::STreeView1NodeClick(TBaseDataTree*, PDataNode Node)
 {
     TTarnObject* Obj = NodeObject(Node);
-    if (OnSelectClick && Obj)
-        OnSelectClick(this, Node, Obj);
+    if (Obj)
+        Fire(OnSelectClick, this, Node, Obj);
 }
 
 // ---- building the tree ----
@@ -518,6 +518,7 @@ void TTarnBrowser::STreeView1FocusChanged(TBaseDataTree*, PDataNode Node, TColum
     TTarnObject* Obj = NodeObject(Node);
     if (!Obj)
         return;
+    // Looked up only for a handler: finding the column definition may build a column set.
     if (OnChange)
         OnChange(Obj, Column, ColumnDefOfCell(Node, Column), Node);
     TTarnObject* Z = CellObject();
@@ -586,7 +587,8 @@ int32_t TTarnBrowser::CellImageIndex(PDataNode Node, TDTImageKind Kind, TColumnI
         return -1;
     if (Column == STreeView1->Header()->MainColumn()) {
         if (Kind == ikNormal || Kind == ikSelected)
-            return OnGetImageIndex ? OnGetImageIndex(Obj, Node) : Obj->GetImageIndex(STreeView1->Expanded(Node), 0);
+            return FireOrElse(
+                OnGetImageIndex, [&] { return Obj->GetImageIndex(STreeView1->Expanded(Node), 0); }, Obj, Node);
         return Kind == ikState ? Obj->GetStateIndex() : -1;
     }
     if (Kind != ikNormal && Kind != ikSelected)

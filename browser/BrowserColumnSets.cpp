@@ -295,8 +295,7 @@ void TTarnBrowser::PaintCell(TBaseDataTree*, TDTPaintInfo& PaintInfo, bool& Defa
         return;
     const TLParam& P = D->Param;
     TTarnObject* Obj = P.Obj ? P.Obj : NodeObject(PaintInfo.Node);
-    if (OnPaintCell)
-        OnPaintCell(this, DefaultDraw, Obj, P.FieldKind, P.FieldId, PaintInfo);
+    Fire(OnPaintCell, this, DefaultDraw, Obj, P.FieldKind, P.FieldId, PaintInfo);
     if (!DefaultDraw || !Obj)
         return;
     try {

@@ -226,8 +226,8 @@ void TTarnBrowser::STreeView1KeyDown(TObject*, uint16_t& Key, TShiftState Shift)
     case VK_RETURN:
         if (FWithColumns)
             EditCell(0, Shift);
-        else if (OnSelectDblClick && Focused)
-            OnSelectDblClick(this, Focused, NodeObject(Focused));
+        else if (Focused)
+            Fire(OnSelectDblClick, this, Focused, NodeObject(Focused));
         Key = 0;
         break;
     case VK_LEFT:
@@ -283,8 +283,8 @@ void TTarnBrowser::STreeView1ColumnDblClick(TBaseDataTree* Sender, TColumnIndex 
         return;
     }
     TTarnObject* Obj = NodeObject(HitInfo.Node);
-    if (OnSelectDblClick && Obj)
-        OnSelectDblClick(this, HitInfo.Node, Obj);
+    if (Obj)
+        Fire(OnSelectDblClick, this, HitInfo.Node, Obj);
 }
 
 bool TTarnBrowser::CNKeyDown(TMessage& Message)
@@ -334,15 +334,12 @@ void TTarnBrowser::InsertOrAdd(const TOnBrowserDelete& Handler, bool Append)
     if (!FTreeEditAllowed)
         return;
     TTarnObject* O = FocusedObject();
-    if (Handler) {
-        if (!O)
-            return;
-        bool DoDefault = false;
-        Handler(O, STreeView1->FocusedNode()->Index, STreeView1->FocusedColumn(), DoDefault);
-        if (!DoDefault)
-            return;
-    }
-    if (!O || !O->Owner())
+    if (!O)
+        return;
+    // A handler does the work itself unless it asks for the default.
+    bool DoDefault = !Handler;
+    Fire(Handler, O, STreeView1->FocusedNode()->Index, STreeView1->FocusedColumn(), DoDefault);
+    if (!DoDefault || !O->Owner())
         return;
     TTarnObject* Owner = O->Owner();
     // The new object is focused once its OM_NewObject reaches the frame's window.
@@ -394,12 +391,11 @@ void TTarnBrowser::Delete1Click(TObject*)
     TTarnObject* O = FocusedObject();
     if (!O)
         return;
-    if (OnDelete) {
-        bool DoDefault = false;
-        OnDelete(O, STreeView1->FocusedNode()->Index, STreeView1->FocusedColumn(), DoDefault);
-        if (!DoDefault)
-            return;
-    }
+    // A handler does the work itself unless it asks for the default.
+    bool DoDefault = !OnDelete;
+    Fire(OnDelete, O, STreeView1->FocusedNode()->Index, STreeView1->FocusedColumn(), DoDefault);
+    if (!DoDefault)
+        return;
     if (STreeView1->SelectedCount() >= 2) {
         DeleteSelected();
         return;

@@ -651,8 +651,7 @@ void TToolBar::CustomDraw(TMessage& Message)
                                       : Stage == CDDS_POSTPAINT ? cdPostPaint
                                       : Stage == CDDS_PREERASE  ? cdPreErase
                                                                 : cdPostErase;
-        if (OnAdvancedCustomDraw)
-            OnAdvancedCustomDraw(this, Rect, Step, DefaultDraw);
+        Fire(OnAdvancedCustomDraw, this, Rect, Step, DefaultDraw);
         if (Stage == CDDS_PREPAINT && OnAdvancedCustomDrawButton)
             Message.Result = CDRF_NOTIFYITEMDRAW;
         if (!DefaultDraw)

@@ -181,7 +181,7 @@ void TDmxBlock::SetEnabled(bool On)
 {
     if (On == Enabled())
         return;
-    if (On && OnEnable && !OnEnable(this, true))
+    if (On && !FireOr(OnEnable, true, this, true))
         return;
     if (On) {
         TDmxArea* MyArea = Area();
@@ -204,8 +204,7 @@ void TDmxBlock::SetEnabled(bool On)
         MarkChanged(0);
         SetReceiveState(0);
     }
-    if (OnEnable)
-        OnEnable(this, false);
+    Fire(OnEnable, this, false);
     NotifyFieldChanged(FK_Undefined, 0, true);
 }
 
@@ -267,7 +266,7 @@ void TDmxBlock::SetGroup(uint16_t Value)
 {
     if (Value == FG)
         return;
-    if (!OnAddressQuery || OnAddressQuery(this, false))
+    if (FireOr(OnAddressQuery, true, this, false))
         FG = Value;
     NotifyFieldChanged(FK_Undefined, 0, true);
 }
@@ -276,7 +275,7 @@ void TDmxBlock::SetUniverse(uint16_t Value)
 {
     if (Value == FU)
         return;
-    if (!OnAddressQuery || OnAddressQuery(this, false))
+    if (FireOr(OnAddressQuery, true, this, false))
         FU = Value;
     NotifyFieldChanged(FK_Undefined, 0, true);
 }
@@ -340,8 +339,8 @@ void TDmxBlock::SetFieldValue(TSFieldKind FieldKind, uint32_t FieldId, const voi
         return;
     }
     inherited::SetFieldValue(FieldKind, FieldId, Data, Notify);
-    if (FieldKind == FK_Word && (FieldId == FI_Group || FieldId == FI_Universe) && OnAddressQuery)
-        OnAddressQuery(this, false);
+    if (FieldKind == FK_Word && (FieldId == FI_Group || FieldId == FI_Universe))
+        Fire(OnAddressQuery, this, false);
 }
 
 std::string TDmxBlock::GetFieldText(TSFieldKind FieldKind, uint32_t FieldId, uint16_t Index, uint16_t Number)
@@ -623,9 +622,7 @@ void TDmxArea::SetBlockMark(bool Value)
 
 TDmxBlock* TDmxArea::CreateBlock()
 {
-    if (OnCreateBlock)
-        return OnCreateBlock();
-    return TDmxBlock::Create(IsOutputSide());
+    return FireOrElse(OnCreateBlock, [this] { return TDmxBlock::Create(IsOutputSide()); });
 }
 
 std::string TDmxArea::BlockName(int32_t Number)
