@@ -51,7 +51,6 @@ void AddSeparator(TComponent* Owner, TMenuEntry* Items)
 
 void TTarnBrowser::CreateMenus()
 {
-    using namespace std::placeholders;
     auto AddItem = [this](TMenuItem* Parent, const std::string& Caption, TNotifyEvent OnClick) {
         auto* Item = New<TMenuItem>(this);
         Item->SetCaption(Caption);
@@ -62,13 +61,13 @@ void TTarnBrowser::CreateMenus()
     PopupMenu2 = New<TPopupMenu>(this);
     PopupMenu2->SetOwnerDraw(true);
     Explore = AddItem(PopupMenu2->Items(), "Explore", {});
-    Explore1->OnExecute = std::bind(&TTarnBrowser::ExploreClick, this, _1);
+    Explore1->OnExecute = [this](TObject* Sender) { ExploreClick(Sender); };
     Explore->SetAction(Explore1);
-    CollapseAll1 = AddItem(PopupMenu2->Items(), "Collapse All", std::bind(&TTarnBrowser::CollapseAll1Click, this, _1));
+    CollapseAll1 = AddItem(PopupMenu2->Items(), "Collapse All", [this](TObject* Sender) { CollapseAll1Click(Sender); });
     Expandallfromthis1 = AddItem(PopupMenu2->Items(), "Expand all from this",
-                                 std::bind(&TTarnBrowser::Expandallfromthis1Click, this, _1));
+                                 [this](TObject* Sender) { Expandallfromthis1Click(Sender); });
     FuncZoom = AddItem(PopupMenu2->Items(), "Zoom (Shift MouseWheel)", {});
-    const TNotifyEvent ZoomClick = std::bind(&TTarnBrowser::Z50Click, this, _1);
+    const TNotifyEvent ZoomClick = [this](TObject* Sender) { Z50Click(Sender); };
     Z100 = AddItem(FuncZoom, "100%", ZoomClick);
     Z100->SetTag(100);
     Z150 = AddItem(FuncZoom, "150%", ZoomClick);
@@ -79,14 +78,15 @@ void TTarnBrowser::CreateMenus()
     DropMenu = New<TPopupMenu>(this);
     DropMenu->SetOwnerDraw(true);
     Cancel2 = AddItem(DropMenu->Items(), "Cancel", {});
-    Copy1 = AddItem(DropMenu->Items(), "Copy", std::bind(&TTarnBrowser::Copy1Click, this, _1));
-    Move1 = AddItem(DropMenu->Items(), "Move", std::bind(&TTarnBrowser::Move1Click, this, _1));
+    Copy1 = AddItem(DropMenu->Items(), "Copy", [this](TObject* Sender) { Copy1Click(Sender); });
+    Move1 = AddItem(DropMenu->Items(), "Move", [this](TObject* Sender) { Move1Click(Sender); });
     SetReference1 =
-        AddItem(DropMenu->Items(), "Fetch Reference", std::bind(&TTarnBrowser::SetReference1Click, this, _1));
-    AddReference1 = AddItem(DropMenu->Items(), "Add Reference", std::bind(&TTarnBrowser::AddReference1Click, this, _1));
-    DeleteRef1 = AddItem(DropMenu->Items(), "Delete Reference", std::bind(&TTarnBrowser::DeleteRef1Click, this, _1));
+        AddItem(DropMenu->Items(), "Fetch Reference", [this](TObject* Sender) { SetReference1Click(Sender); });
+    AddReference1 =
+        AddItem(DropMenu->Items(), "Add Reference", [this](TObject* Sender) { AddReference1Click(Sender); });
+    DeleteRef1 = AddItem(DropMenu->Items(), "Delete Reference", [this](TObject* Sender) { DeleteRef1Click(Sender); });
     ReplaceRef1 =
-        AddItem(DropMenu->Items(), "Replace reference", std::bind(&TTarnBrowser::ReplaceRef1Click, this, _1));
+        AddItem(DropMenu->Items(), "Replace reference", [this](TObject* Sender) { ReplaceRef1Click(Sender); });
 
     // Actions keep the state they are given; the list never enables or disables them.
     ActionList1->OnUpdate = [](TBasicAction*, bool& Handled) { Handled = true; };
