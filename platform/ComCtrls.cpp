@@ -190,10 +190,10 @@ void TCustomUpDown::Click(TUDBtnType Button)
 
 void TCustomUpDown::CNNotify(TMessage& Message)
 {
-    auto* Header = TWMNotify{Message}.NMHdr();
-    if (Header->code != static_cast<UINT>(UDN_DELTAPOS))
+    TWMNotify Notify{Message};
+    if (Notify.NMHdr()->code != static_cast<UINT>(UDN_DELTAPOS))
         return;
-    auto* Change = reinterpret_cast<NMUPDOWN*>(Header);
+    auto* Change = Notify.Record<NMUPDOWN>();
     Message.Result = CanChange(Change->iPos + Change->iDelta, Change->iDelta) ? 0 : 1;
 }
 

@@ -1167,10 +1167,11 @@ void TControl::CMMouseWheel(TMessage& Message)
 
 void TControl::WMContextMenu(TMessage& Message)
 {
-    if (Message.Result != 0 || ComponentState().Contains(csDesigning))
+    TWMContextMenu Menu{Message};
+    if (Menu.Result() != 0 || ComponentState().Contains(csDesigning))
         return;
-    TPoint Pos{static_cast<int16_t>(Message.LParam & 0xFFFF), static_cast<int16_t>((Message.LParam >> 16) & 0xFFFF)};
-    bool FromKeyboard = Pos.X == -1 && Pos.Y == -1;
+    TPoint Pos = Menu.Pos();
+    const bool FromKeyboard = Menu.FromKeyboard();
     TPoint ClientPos{-1, -1};
     if (!FromKeyboard) {
         ClientPos = ScreenToClient(Pos);
@@ -1181,7 +1182,7 @@ void TControl::WMContextMenu(TMessage& Message)
     }
     bool Handled = false;
     DoContextPopup(ClientPos, Handled);
-    Message.Result = Handled ? 1 : 0;
+    Menu.SetResult(Handled ? 1 : 0);
     if (Handled)
         return;
     if (FPopupMenu && PopupMenuSupport().Popup) {
@@ -1189,7 +1190,7 @@ void TControl::WMContextMenu(TMessage& Message)
         if (FromKeyboard)
             Pos = ClientToScreen({0, 0});
         PopupMenuSupport().Popup(FPopupMenu, this, Pos);
-        Message.Result = 1;
+        Menu.SetResult(1);
         return;
     }
     DefaultHandler(Message);
@@ -2352,9 +2353,9 @@ void TWinControl::WMContextMenuWin(TMessage& Message)
 {
     // A windowless child under the pointer has the first say; what it leaves comes back
     // here through its parent, and this control's own handling runs then.
-    TPoint Pos{static_cast<int16_t>(Message.LParam & 0xFFFF), static_cast<int16_t>((Message.LParam >> 16) & 0xFFFF)};
-    if (!FAskingChildForContext && Message.Result == 0 && !(Pos.X == -1 && Pos.Y == -1))
-        if (TControl* Child = ControlAtPos(ScreenToClient(Pos), false)) {
+    TWMContextMenu Menu{Message};
+    if (!FAskingChildForContext && Menu.Result() == 0 && !Menu.FromKeyboard())
+        if (TControl* Child = ControlAtPos(ScreenToClient(Menu.Pos()), false)) {
             struct TReset {
                 bool& Flag;
                 ~TReset() { Flag = false; }
@@ -2385,7 +2386,7 @@ void TWinControl::WMCommand(TMessage& Message)
 
 void TWinControl::WMNotify(TMessage& Message)
 {
-    auto* Header = reinterpret_cast<NMHDR*>(Message.LParam);
+    NMHDR* Header = TWMNotify{Message}.NMHdr();
     if (Header)
         DoControlMsg(Header->hwndFrom, Message);
     else
@@ -2403,7 +2404,7 @@ void TWinControl::WMItemMessage(TMessage& Message, UINT CtlId, HWND Item)
 
 void TWinControl::WMDrawItem(TMessage& Message)
 {
-    auto* Item = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
+    DRAWITEMSTRUCT* Item = TWMDrawItem{Message}.DrawItemStruct();
     if (Item->CtlType == ODT_MENU) {
         DefaultHandler(Message);
         return;
@@ -2413,7 +2414,7 @@ void TWinControl::WMDrawItem(TMessage& Message)
 
 void TWinControl::WMMeasureItem(TMessage& Message)
 {
-    auto* Item = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
+    MEASUREITEMSTRUCT* Item = TWMMeasureItem{Message}.MeasureItemStruct();
     if (Item->CtlType == ODT_MENU) {
         DefaultHandler(Message);
         return;

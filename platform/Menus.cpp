@@ -887,10 +887,10 @@ TMenuItem* TrackWithPlatform(TPopupMenu* Menu, TPoint Pos)
             Menu->DispatchPopup(reinterpret_cast<HMENU>(Message.WParam));
             break;
         case WM_DRAWITEM:
-            Message.Result = Menu->DrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam)) ? TRUE : FALSE;
+            Message.Result = Menu->DrawItem(*TWMDrawItem{Message}.DrawItemStruct()) ? TRUE : FALSE;
             break;
         case WM_MEASUREITEM:
-            Message.Result = Menu->MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam)) ? TRUE : FALSE;
+            Message.Result = Menu->MeasureItem(*TWMMeasureItem{Message}.MeasureItemStruct()) ? TRUE : FALSE;
             break;
         default: DefaultUtilWindowProc(Owner, Message);
         }
