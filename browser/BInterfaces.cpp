@@ -1,7 +1,6 @@
 #include "browser/BInterfaces.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 
 #include "Components/DataTreeview/DataStringTree.h"
@@ -224,13 +223,17 @@ TWinControl* TCustomTarnEditLink::CreateEditor(const TkaInIncField& OnIncField, 
         Combo->SetFieldKind(Kind);
         Combo->SetFieldId(FParam.FieldId);
         Combo->SetFieldParam2(static_cast<uint16_t>(FParam.Index));
-        using namespace std::placeholders;
-        Combo->OnKeyDown = std::bind(&TCustomTarnEditLink::ComboKeyDown, this, _1, _2, _3);
+        Combo->OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) {
+            ComboKeyDown(Sender, Key, Shift);
+        };
         Combo->SetImageMode((FParam.Options & LP_RefImage) != 0);
         if (OnSetField)
             Combo->OnSetField = OnSetField;
         else if (FBrowser)
-            Combo->OnSetField = std::bind(&TTarnBrowser::SetFieldForSelection, FBrowser, _1, _2, _3, _4, _5);
+            Combo->OnSetField = [Browser = FBrowser](TObject* Sender, TTarnObject* Obj, TSFieldKind Kind, uint32_t Id,
+                                                     void* Data) {
+                return Browser->SetFieldForSelection(Sender, Obj, Kind, Id, Data);
+            };
         Combo->SetSorted((FParam.Options & LP_SortedItems) != 0);
         return Combo;
     }

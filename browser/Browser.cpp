@@ -169,43 +169,82 @@ void TTarnBrowser::SetTreeSettings()
 void TTarnBrowser::BindTreeEvents()
 {
     SkinnedTree::TDataStringTree* T = STreeView1;
-    using namespace std::placeholders;
-    T->OnGetText = std::bind(&TTarnBrowser::STreeView1GetText, this, _1, _2, _3, _4, _5);
-    T->OnGetImageIndex = std::bind(&TTarnBrowser::STreeView1GetImageIndex, this, _1, _2, _3, _4, _5, _6);
-    T->OnPaintText = std::bind(&TTarnBrowser::STreeView1PaintText, this, _1, _2, _3, _4, _5);
-    T->OnGetHint = std::bind(&TTarnBrowser::STreeView1GetHint, this, _1, _2, _3, _4, _5);
+    T->OnGetText = [this](TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column, TDSTTextType TextType,
+                          std::wstring& CellText) { STreeView1GetText(Sender, Node, Column, TextType, CellText); };
+    T->OnGetImageIndex = [this](TBaseDataTree* Sender, PDataNode Node, TDTImageKind Kind, TColumnIndex Column,
+                                bool& Ghosted, int& ImageIndex) {
+        STreeView1GetImageIndex(Sender, Node, Kind, Column, Ghosted, ImageIndex);
+    };
+    T->OnPaintText = [this](TBaseDataTree* Sender, TCanvas* TargetCanvas, PDataNode Node, TColumnIndex Column,
+                            TDSTTextType TextType) {
+        STreeView1PaintText(Sender, TargetCanvas, Node, Column, TextType);
+    };
+    T->OnGetHint = [this](TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column, TDSTTextType TextType,
+                          std::wstring& CellText) { STreeView1GetHint(Sender, Node, Column, TextType, CellText); };
     T->OnGetToolHint = T->OnGetHint;
-    T->OnGetNodeDataSize = std::bind(&TTarnBrowser::STreeView1GetNodeDataSize, this, _1, _2);
+    T->OnGetNodeDataSize = [this](TBaseDataTree* Sender, int& NodeDataSize) {
+        STreeView1GetNodeDataSize(Sender, NodeDataSize);
+    };
     T->OnGetCellIsEmpty = [](TBaseDataTree*, PDataNode, TColumnIndex, bool& IsEmpty) { IsEmpty = false; };
-    T->OnMeasureItem = std::bind(&TTarnBrowser::STreeView1MeasureItem, this, _1, _2, _3, _4);
+    T->OnMeasureItem = [this](TBaseDataTree* Sender, TCanvas* TargetCanvas, PDataNode Node, int& NodeHeight) {
+        STreeView1MeasureItem(Sender, TargetCanvas, Node, NodeHeight);
+    };
     T->OnResize = [this](TObject*) {
         RefreshFrameSkin(kFrameAdapter1->SkinData(), STreeView1->HandleAllocated() ? STreeView1->Handle() : nullptr);
     };
-    T->OnExpanding = std::bind(&TTarnBrowser::STreeView1Expanding, this, _1, _2, _3);
-    T->OnCollapsing = std::bind(&TTarnBrowser::STreeView1Collapsing, this, _1, _2, _3);
-    T->OnCollapsed = std::bind(&TTarnBrowser::STreeView1Collapsed, this, _1, _2);
-    T->OnFocusChanging = std::bind(&TTarnBrowser::STreeView1FocusChanging, this, _1, _2, _3, _4, _5, _6);
-    T->OnFocusChanged = std::bind(&TTarnBrowser::STreeView1FocusChanged, this, _1, _2, _3);
-    T->OnColumnResize = std::bind(&TTarnBrowser::STreeView1ColumnResize, this, _1, _2);
-    T->OnHeaderClick = std::bind(&TTarnBrowser::STreeView1HeaderClick, this, _1, _2, _3, _4, _5, _6);
-    T->OnAfterPaint = std::bind(&TTarnBrowser::STreeView1AfterPaint, this, _1, _2);
-    T->OnEditing = std::bind(&TTarnBrowser::STreeView1Editing, this, _1, _2, _3, _4);
-    T->OnCreateEditor = std::bind(&TTarnBrowser::STreeView1CreateEditor, this, _1, _2, _3, _4);
-    T->OnKeyDown = std::bind(&TTarnBrowser::STreeView1KeyDown, this, _1, _2, _3);
-    T->OnContextPopup = std::bind(&TTarnBrowser::STreeView1ContextPopup, this, _1, _2, _3);
-    T->OnMouseWheel = std::bind(&TTarnBrowser::STreeView1MouseWheel, this, _1, _2, _3, _4, _5);
-    T->OnStartDrag = std::bind(&TTarnBrowser::STreeView1StartDrag, this, _1, _2);
-    T->OnDragOver = std::bind(&TTarnBrowser::STreeView1DragOver, this, _1, _2, _3, _4, _5, _6, _7, _8);
-    T->OnDragDrop = std::bind(&TTarnBrowser::STreeView1DragDrop, this, _1, _2, _3, _4, _5, _6, _7, _8);
-    T->SetOnNodeClick(std::bind(&TTarnBrowser::STreeView1NodeClick, this, _1, _2));
+    T->OnExpanding = [this](TBaseDataTree* Sender, PDataNode Node, bool& Allowed) {
+        STreeView1Expanding(Sender, Node, Allowed);
+    };
+    T->OnCollapsing = [this](TBaseDataTree* Sender, PDataNode Node, bool& Allowed) {
+        STreeView1Collapsing(Sender, Node, Allowed);
+    };
+    T->OnCollapsed = [this](TBaseDataTree* Sender, PDataNode Node) { STreeView1Collapsed(Sender, Node); };
+    T->OnFocusChanging = [this](TBaseDataTree* Sender, PDataNode OldNode, PDataNode NewNode, TColumnIndex OldColumn,
+                                TColumnIndex NewColumn, bool& Allowed) {
+        STreeView1FocusChanging(Sender, OldNode, NewNode, OldColumn, NewColumn, Allowed);
+    };
+    T->OnFocusChanged = [this](TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column) {
+        STreeView1FocusChanged(Sender, Node, Column);
+    };
+    T->OnColumnResize = [this](TDTHeader* Sender, TColumnIndex Column) { STreeView1ColumnResize(Sender, Column); };
+    T->OnHeaderClick = [this](TDTHeader* Sender, TColumnIndex Column, TMouseButton Button, TShiftState Shift, int X,
+                              int Y) { STreeView1HeaderClick(Sender, Column, Button, Shift, X, Y); };
+    T->OnAfterPaint = [this](TBaseDataTree* Sender, TCanvas* TargetCanvas) {
+        STreeView1AfterPaint(Sender, TargetCanvas);
+    };
+    T->OnEditing = [this](TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column, bool& Allowed) {
+        STreeView1Editing(Sender, Node, Column, Allowed);
+    };
+    T->OnCreateEditor = [this](TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column,
+                               TInterfacePtr<IDTEditLink>& EditLink) {
+        STreeView1CreateEditor(Sender, Node, Column, EditLink);
+    };
+    T->OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) { STreeView1KeyDown(Sender, Key, Shift); };
+    T->OnContextPopup = [this](TObject* Sender, TPoint MousePos, bool& Handled) {
+        STreeView1ContextPopup(Sender, MousePos, Handled);
+    };
+    T->OnMouseWheel = [this](TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled) {
+        STreeView1MouseWheel(Sender, Shift, WheelDelta, MousePos, Handled);
+    };
+    T->OnStartDrag = [this](TObject* Sender, TDragObject*& DragObject) { STreeView1StartDrag(Sender, DragObject); };
+    T->OnDragOver = [this](TBaseDataTree* Sender, TObject* Source, TShiftState Shift, TDragState State,
+                           const TPoint& Pt, TDropMode Mode, DWORD& Effect, bool& Accept) {
+        STreeView1DragOver(Sender, Source, Shift, State, Pt, Mode, Effect, Accept);
+    };
+    T->OnDragDrop = [this](TBaseDataTree* Sender, TObject* Source, IDataObject* DataObject,
+                           const std::vector<uint16_t>& Formats, TShiftState Shift, const TPoint& Pt, DWORD& Effect,
+                           TDropMode Mode) {
+        STreeView1DragDrop(Sender, Source, DataObject, Formats, Shift, Pt, Effect, Mode);
+    };
+    T->SetOnNodeClick([this](TBaseDataTree* Sender, PDataNode Node) { STreeView1NodeClick(Sender, Node); });
     T->SetPopupMenu(PopupMenu2);
 }
 
 void TTarnBrowser::STreeView1NodeClick(TBaseDataTree*, PDataNode Node)
 {
     TTarnObject* Obj = NodeObject(Node);
-    if (OnSelectClick && Obj)
-        OnSelectClick(this, Node, Obj);
+    if (Obj)
+        Fire(OnSelectClick, this, Node, Obj);
 }
 
 // ---- building the tree ----
@@ -518,6 +557,7 @@ void TTarnBrowser::STreeView1FocusChanged(TBaseDataTree*, PDataNode Node, TColum
     TTarnObject* Obj = NodeObject(Node);
     if (!Obj)
         return;
+    // Looked up only for a handler: finding the column definition may build a column set.
     if (OnChange)
         OnChange(Obj, Column, ColumnDefOfCell(Node, Column), Node);
     TTarnObject* Z = CellObject();
@@ -575,7 +615,8 @@ int32_t TTarnBrowser::CellImageIndex(PDataNode Node, TDTImageKind Kind, TColumnI
         return -1;
     if (Column == STreeView1->Header()->MainColumn()) {
         if (Kind == ikNormal || Kind == ikSelected)
-            return OnGetImageIndex ? OnGetImageIndex(Obj, Node) : Obj->GetImageIndex(STreeView1->Expanded(Node), 0);
+            return FireOrElse(
+                OnGetImageIndex, [&] { return Obj->GetImageIndex(STreeView1->Expanded(Node), 0); }, Obj, Node);
         return Kind == ikState ? Obj->GetStateIndex() : -1;
     }
     if (Kind != ikNormal && Kind != ikSelected)

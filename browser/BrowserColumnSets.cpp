@@ -108,9 +108,11 @@ void TTarnBrowser::SetWithColumns(bool Value)
     TCustomDataTreeOptions* O = STreeView1->TreeOptions();
     TDTMiscOptions Misc = O->MiscOptions();
     TDTAutoOptions Auto = O->AutoOptions();
-    using namespace std::placeholders;
     // One handler for both: it tells a cell's double click from a row's.
-    STreeView1->OnColumnDblClick = std::bind(&TTarnBrowser::STreeView1ColumnDblClick, this, _1, _2, _3, _4);
+    STreeView1->OnColumnDblClick = [this](TBaseDataTree* Sender, TColumnIndex Column, TShiftState Shift,
+                                          const THitInfo& HitInfo) {
+        STreeView1ColumnDblClick(Sender, Column, Shift, HitInfo);
+    };
     if (Value) {
         if (Header->Columns()->Count() == 0)
             Header->Columns()->Add();
@@ -132,11 +134,19 @@ void TTarnBrowser::SetWithColumns(bool Value)
 
 void TTarnBrowser::InstallColumnHooks()
 {
-    using namespace std::placeholders;
-    STreeView1->SetOnAdjustPaintCellRect(std::bind(&TTarnBrowser::AdjustPaintCellRect, this, _1, _2, _3));
-    STreeView1->OnBeforeItemPaint = std::bind(&TTarnBrowser::STreeView1BeforeItemPaint, this, _1, _2, _3, _4, _5);
-    STreeView1->SetOnPaintNode(std::bind(&TTarnBrowser::PaintCell, this, _1, _2, _3));
-    STreeView1->SetOnGetCellVisible(std::bind(&TTarnBrowser::IsCellVisible, this, _1, _2));
+    STreeView1->SetOnAdjustPaintCellRect(
+        [this](TBaseDataTree* Sender, TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty) {
+            AdjustPaintCellRect(Sender, PaintInfo, NextNonEmpty);
+        });
+    STreeView1->OnBeforeItemPaint = [this](TBaseDataTree* Sender, TCanvas* TargetCanvas, PDataNode Node,
+                                           const TRect& ItemRect, bool& CustomDraw) {
+        STreeView1BeforeItemPaint(Sender, TargetCanvas, Node, ItemRect, CustomDraw);
+    };
+    STreeView1->SetOnPaintNode([this](TBaseDataTree* Sender, TDTPaintInfo& PaintInfo, bool& DefaultDraw) {
+        PaintCell(Sender, PaintInfo, DefaultDraw);
+    });
+    STreeView1->SetOnGetCellVisible(
+        [this](TBaseDataTree* Sender, const TDTPaintInfo& PaintInfo) { return IsCellVisible(Sender, PaintInfo); });
 }
 
 void TTarnBrowser::RemoveColumnHooks()
@@ -293,8 +303,7 @@ void TTarnBrowser::PaintCell(TBaseDataTree*, TDTPaintInfo& PaintInfo, bool& Defa
         return;
     const TLParam& P = D->Param;
     TTarnObject* Obj = P.Obj ? P.Obj : NodeObject(PaintInfo.Node);
-    if (OnPaintCell)
-        OnPaintCell(this, DefaultDraw, Obj, P.FieldKind, P.FieldId, PaintInfo);
+    Fire(OnPaintCell, this, DefaultDraw, Obj, P.FieldKind, P.FieldId, PaintInfo);
     if (!DefaultDraw || !Obj)
         return;
     try {

@@ -110,9 +110,7 @@ TColumndefs* TColumnColl::GetColumnSet(uint32_t NodeIndex, TTarnObject* Obj, boo
         TParamsOpt Opt;
         Browser->InitReadOut(Opt);
         bool DoDefault = true;
-        uint16_t Count = 0;
-        if (Browser->OnGetPDef())
-            Count = Browser->OnGetPDef()(Obj, Arr, Opt, DoDefault, NodeIndex);
+        uint16_t Count = FireOr(Browser->OnGetPDef(), uint16_t{0}, Obj, Arr, Opt, DoDefault, NodeIndex);
         if (DoDefault)
             Count = Obj->GetParams(Arr, Opt);
         Count = static_cast<uint16_t>(std::min<size_t>(Count, Arr.size()));

@@ -51,7 +51,6 @@ void AddSeparator(TComponent* Owner, TMenuEntry* Items)
 
 void TTarnBrowser::CreateMenus()
 {
-    using namespace std::placeholders;
     auto AddItem = [this](TMenuItem* Parent, const std::string& Caption, TNotifyEvent OnClick) {
         auto* Item = New<TMenuItem>(this);
         Item->SetCaption(Caption);
@@ -62,13 +61,13 @@ void TTarnBrowser::CreateMenus()
     PopupMenu2 = New<TPopupMenu>(this);
     PopupMenu2->SetOwnerDraw(true);
     Explore = AddItem(PopupMenu2->Items(), "Explore", {});
-    Explore1->OnExecute = std::bind(&TTarnBrowser::ExploreClick, this, _1);
+    Explore1->OnExecute = [this](TObject* Sender) { ExploreClick(Sender); };
     Explore->SetAction(Explore1);
-    CollapseAll1 = AddItem(PopupMenu2->Items(), "Collapse All", std::bind(&TTarnBrowser::CollapseAll1Click, this, _1));
+    CollapseAll1 = AddItem(PopupMenu2->Items(), "Collapse All", [this](TObject* Sender) { CollapseAll1Click(Sender); });
     Expandallfromthis1 = AddItem(PopupMenu2->Items(), "Expand all from this",
-                                 std::bind(&TTarnBrowser::Expandallfromthis1Click, this, _1));
+                                 [this](TObject* Sender) { Expandallfromthis1Click(Sender); });
     FuncZoom = AddItem(PopupMenu2->Items(), "Zoom (Shift MouseWheel)", {});
-    const TNotifyEvent ZoomClick = std::bind(&TTarnBrowser::Z50Click, this, _1);
+    const TNotifyEvent ZoomClick = [this](TObject* Sender) { Z50Click(Sender); };
     Z100 = AddItem(FuncZoom, "100%", ZoomClick);
     Z100->SetTag(100);
     Z150 = AddItem(FuncZoom, "150%", ZoomClick);
@@ -79,14 +78,15 @@ void TTarnBrowser::CreateMenus()
     DropMenu = New<TPopupMenu>(this);
     DropMenu->SetOwnerDraw(true);
     Cancel2 = AddItem(DropMenu->Items(), "Cancel", {});
-    Copy1 = AddItem(DropMenu->Items(), "Copy", std::bind(&TTarnBrowser::Copy1Click, this, _1));
-    Move1 = AddItem(DropMenu->Items(), "Move", std::bind(&TTarnBrowser::Move1Click, this, _1));
+    Copy1 = AddItem(DropMenu->Items(), "Copy", [this](TObject* Sender) { Copy1Click(Sender); });
+    Move1 = AddItem(DropMenu->Items(), "Move", [this](TObject* Sender) { Move1Click(Sender); });
     SetReference1 =
-        AddItem(DropMenu->Items(), "Fetch Reference", std::bind(&TTarnBrowser::SetReference1Click, this, _1));
-    AddReference1 = AddItem(DropMenu->Items(), "Add Reference", std::bind(&TTarnBrowser::AddReference1Click, this, _1));
-    DeleteRef1 = AddItem(DropMenu->Items(), "Delete Reference", std::bind(&TTarnBrowser::DeleteRef1Click, this, _1));
+        AddItem(DropMenu->Items(), "Fetch Reference", [this](TObject* Sender) { SetReference1Click(Sender); });
+    AddReference1 =
+        AddItem(DropMenu->Items(), "Add Reference", [this](TObject* Sender) { AddReference1Click(Sender); });
+    DeleteRef1 = AddItem(DropMenu->Items(), "Delete Reference", [this](TObject* Sender) { DeleteRef1Click(Sender); });
     ReplaceRef1 =
-        AddItem(DropMenu->Items(), "Replace reference", std::bind(&TTarnBrowser::ReplaceRef1Click, this, _1));
+        AddItem(DropMenu->Items(), "Replace reference", [this](TObject* Sender) { ReplaceRef1Click(Sender); });
 
     // Actions keep the state they are given; the list never enables or disables them.
     ActionList1->OnUpdate = [](TBasicAction*, bool& Handled) { Handled = true; };
@@ -226,8 +226,8 @@ void TTarnBrowser::STreeView1KeyDown(TObject*, uint16_t& Key, TShiftState Shift)
     case VK_RETURN:
         if (FWithColumns)
             EditCell(0, Shift);
-        else if (OnSelectDblClick && Focused)
-            OnSelectDblClick(this, Focused, NodeObject(Focused));
+        else if (Focused)
+            Fire(OnSelectDblClick, this, Focused, NodeObject(Focused));
         Key = 0;
         break;
     case VK_LEFT:
@@ -283,8 +283,8 @@ void TTarnBrowser::STreeView1ColumnDblClick(TBaseDataTree* Sender, TColumnIndex 
         return;
     }
     TTarnObject* Obj = NodeObject(HitInfo.Node);
-    if (OnSelectDblClick && Obj)
-        OnSelectDblClick(this, HitInfo.Node, Obj);
+    if (Obj)
+        Fire(OnSelectDblClick, this, HitInfo.Node, Obj);
 }
 
 bool TTarnBrowser::CNKeyDown(TMessage& Message)
@@ -334,15 +334,12 @@ void TTarnBrowser::InsertOrAdd(const TOnBrowserDelete& Handler, bool Append)
     if (!FTreeEditAllowed)
         return;
     TTarnObject* O = FocusedObject();
-    if (Handler) {
-        if (!O)
-            return;
-        bool DoDefault = false;
-        Handler(O, STreeView1->FocusedNode()->Index, STreeView1->FocusedColumn(), DoDefault);
-        if (!DoDefault)
-            return;
-    }
-    if (!O || !O->Owner())
+    if (!O)
+        return;
+    // A handler does the work itself unless it asks for the default.
+    bool DoDefault = !Handler;
+    Fire(Handler, O, STreeView1->FocusedNode()->Index, STreeView1->FocusedColumn(), DoDefault);
+    if (!DoDefault || !O->Owner())
         return;
     TTarnObject* Owner = O->Owner();
     // The new object is focused once its OM_NewObject reaches the frame's window.
@@ -394,12 +391,11 @@ void TTarnBrowser::Delete1Click(TObject*)
     TTarnObject* O = FocusedObject();
     if (!O)
         return;
-    if (OnDelete) {
-        bool DoDefault = false;
-        OnDelete(O, STreeView1->FocusedNode()->Index, STreeView1->FocusedColumn(), DoDefault);
-        if (!DoDefault)
-            return;
-    }
+    // A handler does the work itself unless it asks for the default.
+    bool DoDefault = !OnDelete;
+    Fire(OnDelete, O, STreeView1->FocusedNode()->Index, STreeView1->FocusedColumn(), DoDefault);
+    if (!DoDefault)
+        return;
     if (STreeView1->SelectedCount() >= 2) {
         DeleteSelected();
         return;

@@ -101,8 +101,7 @@ void TTarnBrowser::EditCell(char StartChar, TShiftState Shift)
     // A copy: the writes below may refresh the column set.
     const TLParam P = D->Param;
     bool Allow = true;
-    if (OnEdit)
-        OnEdit(this, Allow, EditTarget(P.Obj), P.FieldKind, P.FieldId, Shift);
+    Fire(OnEdit, this, Allow, EditTarget(P.Obj), P.FieldKind, P.FieldId, Shift);
     if (!Allow || StartChar != 0 || !P.Obj)
         return;
 
@@ -161,9 +160,7 @@ void TTarnBrowser::EditCell(char StartChar, TShiftState Shift)
         int64_t NewValue = Target->GetFieldValue(FK_Bool, P.FieldId, 0, 0) == 0 ? 1 : 0;
         if (STreeView1->SelectedCount() >= 2)
             SetFieldOnSelection(FK_Bool, P.FieldId, &NewValue);
-        else if (OnSetField)
-            OnSetField(this, Target, FK_Bool, P.FieldId, &NewValue);
-        else
+        else if (!TryFire(OnSetField, this, Target, FK_Bool, P.FieldId, &NewValue))
             Target->ToggleBoolField(true, P.FieldId);
         break;
     }
@@ -220,9 +217,9 @@ void TTarnBrowser::StoreKeypadNumber(const TLParam& P)
 
 void TTarnBrowser::StoreEditValue(TTarnObject* Target, TSFieldKind Kind, uint32_t Id, void* Data)
 {
-    if (OnSetField)
-        OnSetField(this, Target, Kind, Id, Data);
-    else if (STreeView1->SelectedCount() >= 2)
+    if (TryFire(OnSetField, this, Target, Kind, Id, Data))
+        return;
+    if (STreeView1->SelectedCount() >= 2)
         SetFieldOnSelection(Kind, Id, Data);
     else if (Target)
         Target->SetFieldChecked(true, Kind, Id, Data, 0, 0);

@@ -4,17 +4,17 @@ namespace SkinnedTree {
 
 TDTHeaderClass TDataStringTree::GetHeaderClass()
 {
-    return FOnGetHeaderClass ? FOnGetHeaderClass() : inherited::GetHeaderClass();
+    return FireOrElse(FOnGetHeaderClass, [this] { return inherited::GetHeaderClass(); });
 }
 
 TDataTreeColumnClass TDataStringTree::GetColumnClass()
 {
-    return FOnGetColumnClass ? FOnGetColumnClass() : inherited::GetColumnClass();
+    return FireOrElse(FOnGetColumnClass, [this] { return inherited::GetColumnClass(); });
 }
 
 int TDataStringTree::PrepareHint(PDataNode Node, TColumnIndex Column)
 {
-    return FOnPrepareHint ? FOnPrepareHint(Node, Column) : 0;
+    return FireOr(FOnPrepareHint, 0, Node, Column);
 }
 
 bool TDataStringTree::PasteFromClipboard()
@@ -42,9 +42,7 @@ void TDataStringTree::DoPaintNode(TDTPaintInfo& PaintInfo)
 
 void TDataStringTree::AdjustPaintCellRect(TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty)
 {
-    if (FOnAdjustPaintCellRect)
-        FOnAdjustPaintCellRect(this, PaintInfo, NextNonEmpty);
-    else
+    if (!TryFire(FOnAdjustPaintCellRect, this, PaintInfo, NextNonEmpty))
         inherited::AdjustPaintCellRect(PaintInfo, NextNonEmpty);
 }
 

@@ -430,8 +430,9 @@ void TkaEdit::Commit()
     // shows the value as the object keeps it.
     FShownText = Typed;
     TTarnObject* Obj = FObj;
-    const bool Taken = OnSetField ? OnSetField(this, Obj, FFieldKind, FFieldId, Value.Data)
-                                  : Obj->SetFieldChecked(true, FFieldKind, FFieldId, Value.Data, 0, FFieldParam2);
+    const bool Taken = FireOrElse(
+        OnSetField, [&] { return Obj->SetFieldChecked(true, FFieldKind, FFieldId, Value.Data, 0, FFieldParam2); }, this,
+        Obj, FFieldKind, FFieldId, Value.Data);
     if (!Taken)
         ShowValue();
 }
@@ -439,8 +440,9 @@ void TkaEdit::Commit()
 void TkaEdit::Increment(int32_t IncX, int32_t IncY)
 {
     if (FObj) {
-        const bool Changed = OnIncField ? OnIncField(this, FObj, FFieldKind, FFieldId, IncX, IncY)
-                                        : FObj->IncFieldChecked(true, FFieldKind, FFieldId, IncX, IncY);
+        const bool Changed = FireOrElse(
+            OnIncField, [&] { return FObj->IncFieldChecked(true, FFieldKind, FFieldId, IncX, IncY); }, this, FObj,
+            FFieldKind, FFieldId, IncX, IncY);
         if (Changed)
             FIncremented = true;
     }
@@ -749,9 +751,7 @@ void TkaComboBox::Commit()
     // As wide as the edit's integers (see TEditValue).
     int64_t Value = SlotValue(Items()->Objects(Index));
     TTarnObject* Obj = FObj;
-    if (OnSetField)
-        OnSetField(this, Obj, FFieldKind, FFieldId, &Value);
-    else
+    if (!TryFire(OnSetField, this, Obj, FFieldKind, FFieldId, &Value))
         Obj->SetFieldChecked(true, FFieldKind, FFieldId, &Value, 0, FFieldParam2);
     Reload();
 }

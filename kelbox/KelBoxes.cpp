@@ -136,7 +136,7 @@ void TCustomKelBox::InitBox(uint8_t Kind, const std::string& MacText)
     FMacText = MacText;
     SetName(GetModelName() + "-" + MacText);
     SetTimeout(BoxTimeout);
-    SetOptions(Options() | CO_TickActivity);
+    SetOptions(Options() + TConnectionOptions{CO_TickActivity});
     NetCreated();
 }
 

@@ -137,18 +137,12 @@ TBasicAction::~TBasicAction()
 
 bool TBasicAction::Execute()
 {
-    if (!OnExecute)
-        return false;
-    OnExecute(this);
-    return true;
+    return TryFire(OnExecute, this);
 }
 
 bool TBasicAction::Update()
 {
-    if (!OnUpdate)
-        return false;
-    OnUpdate(this);
-    return true;
+    return TryFire(OnUpdate, this);
 }
 
 void TBasicAction::RegisterChanges(TActionLink* Link)
@@ -383,16 +377,14 @@ void TCustomActionList::Notification(TComponent* AComponent, TOperation Operatio
 bool TCustomActionList::ExecuteAction(TBasicAction* Action)
 {
     bool Handled = false;
-    if (OnExecute)
-        OnExecute(Action, Handled);
+    Fire(OnExecute, Action, Handled);
     return Handled;
 }
 
 bool TCustomActionList::UpdateAction(TBasicAction* Action)
 {
     bool Handled = false;
-    if (OnUpdate)
-        OnUpdate(Action, Handled);
+    Fire(OnUpdate, Action, Handled);
     return Handled;
 }
 

@@ -83,8 +83,7 @@ bool TApplication::ProcessMessage(MSG& Msg)
         return true;
     }
     bool Handled = false;
-    if (OnMessage)
-        OnMessage(Msg, Handled);
+    Fire(OnMessage, Msg, Handled);
     if (!Handled && PreTranslateHook)
         Handled = PreTranslateHook(Msg);
     if (!Handled) {
@@ -99,8 +98,7 @@ void TApplication::Idle()
     bool Done = true;
     try {
         Fire(IdleHook);
-        if (OnIdle)
-            OnIdle(this, Done);
+        Fire(OnIdle, this, Done);
     } catch (...) {
         HandleException(this);
     }
@@ -119,15 +117,11 @@ void TApplication::HandleException(TObject* Sender)
         std::rethrow_exception(Current);
     } catch (const EAbort&) {
     } catch (const std::exception& E) {
-        if (OnException)
-            OnException(Sender, E);
-        else
+        if (!TryFire(OnException, Sender, E))
             ShowException(E);
     } catch (...) {
         const Exception Unknown("Unknown exception");
-        if (OnException)
-            OnException(Sender, Unknown);
-        else
+        if (!TryFire(OnException, Sender, Unknown))
             ShowException(Unknown);
     }
 }

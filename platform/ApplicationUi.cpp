@@ -249,8 +249,8 @@ void TApplication::ActivateHint(TPoint CursorPos)
     Info.HideTimeout = FHintHidePause;
     Info.HintWindowClass = HintWindowClass;
     bool CanShow = Control->Perform(CM_HINTSHOW, 0, reinterpret_cast<intptr_t>(&Info)) == 0;
-    if (CanShow && OnShowHint)
-        OnShowHint(Info.HintStr, CanShow, Info);
+    if (CanShow)
+        Fire(OnShowHint, Info.HintStr, CanShow, Info);
     FHintActive = CanShow && !Info.HintStr.empty();
     if (!FHintActive) {
         HideHint();

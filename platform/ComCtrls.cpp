@@ -178,25 +178,22 @@ bool TCustomUpDown::CanChange(int NewValue, int Delta)
     const bool Beyond = (NewValue < FMin && Delta < 0) || (NewValue > FMax && Delta > 0);
     if (!Beyond && Delta != 0)
         Direction = Delta < 0 ? updDown : updUp;
-    if (OnChanging)
-        OnChanging(this, Allow);
-    if (OnChangingEx)
-        OnChangingEx(this, Allow, NewValue, Direction);
+    Fire(OnChanging, this, Allow);
+    Fire(OnChangingEx, this, Allow, NewValue, Direction);
     return Allow;
 }
 
 void TCustomUpDown::Click(TUDBtnType Button)
 {
-    if (OnClick)
-        OnClick(this, Button);
+    Fire(OnClick, this, Button);
 }
 
 void TCustomUpDown::CNNotify(TMessage& Message)
 {
-    auto* Header = TWMNotify{Message}.NMHdr();
-    if (Header->code != static_cast<UINT>(UDN_DELTAPOS))
+    TWMNotify Notify{Message};
+    if (Notify.NMHdr()->code != static_cast<UINT>(UDN_DELTAPOS))
         return;
-    auto* Change = reinterpret_cast<NMUPDOWN*>(Header);
+    auto* Change = Notify.Record<NMUPDOWN>();
     Message.Result = CanChange(Change->iPos + Change->iDelta, Change->iDelta) ? 0 : 1;
 }
 
@@ -520,10 +517,8 @@ void TCustomTabControl::Change()
 
 void TCustomTabControl::DrawTab(int Index, const TRect& Rect, bool Active)
 {
-    if (OnDrawTab) {
-        OnDrawTab(this, Index, Rect, Active);
+    if (TryFire(OnDrawTab, this, Index, Rect, Active))
         return;
-    }
     FCanvas->FillRect(Rect);
     if (Index >= 0 && Index < FTabs->Count())
         FCanvas->TextOut(Rect.Left + 4, Rect.Top + 2, FTabs->Strings(Index));

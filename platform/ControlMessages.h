@@ -133,6 +133,18 @@ struct TWMMouse {
     void SetResult(intptr_t Value) { Message.Result = Value; }
 };
 
+// WM_CONTEXTMENU: the pointer in screen coordinates; a menu key sends (-1, -1) instead.
+struct TWMContextMenu {
+    TMessage& Message;
+    TPoint Pos() const
+    {
+        return {static_cast<int16_t>(Message.LParam & 0xFFFF), static_cast<int16_t>((Message.LParam >> 16) & 0xFFFF)};
+    }
+    bool FromKeyboard() const { return Pos() == TPoint{-1, -1}; }
+    intptr_t Result() const { return Message.Result; }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+
 // A point packed as the mouse messages pack it: X in the low, Y in the high 16 bits.
 inline intptr_t PointToLParam(TPoint P)
 {
@@ -253,6 +265,10 @@ struct TCMHintShowPause {
 struct TWMNotify {
     TMessage& Message;
     NMHDR* NMHdr() const { return reinterpret_cast<NMHDR*>(Message.LParam); }
+    // The whole record of a notification whose record begins with the NMHDR, such as
+    // NMUPDOWN or NMTBCUSTOMDRAW; the code tells which one it is.
+    template <class T>
+    T* Record() const { return reinterpret_cast<T*>(Message.LParam); }
     void SetResult(intptr_t Value) { Message.Result = Value; }
 };
 

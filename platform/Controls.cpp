@@ -893,41 +893,34 @@ void TControl::BeginAutoDrag()
 
 void TControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept)
 {
-    Accept = false;
-    if (OnDragOver) {
-        Accept = true;
-        OnDragOver(this, Source, X, Y, State, Accept);
-    }
+    // Only a control with a handler takes drops; the handler starts from yes.
+    Accept = static_cast<bool>(OnDragOver);
+    Fire(OnDragOver, this, Source, X, Y, State, Accept);
 }
 
 void TControl::DragDrop(TObject* Source, int X, int Y)
 {
-    if (OnDragDrop)
-        OnDragDrop(this, Source, X, Y);
+    Fire(OnDragDrop, this, Source, X, Y);
 }
 
 void TControl::DoStartDrag(TDragObject*& DragObject)
 {
-    if (OnStartDrag)
-        OnStartDrag(this, DragObject);
+    Fire(OnStartDrag, this, DragObject);
 }
 
 void TControl::DoEndDrag(TObject* Target, int X, int Y)
 {
-    if (OnEndDrag)
-        OnEndDrag(this, Target, X, Y);
+    Fire(OnEndDrag, this, Target, X, Y);
 }
 
 void TControl::DoStartDock(TDragDockObject*& DragObject)
 {
-    if (OnStartDock)
-        OnStartDock(this, DragObject);
+    Fire(OnStartDock, this, DragObject);
 }
 
 void TControl::DoEndDock(TObject* Target, int X, int Y)
 {
-    if (OnEndDock)
-        OnEndDock(this, Target, X, Y);
+    Fire(OnEndDock, this, Target, X, Y);
 }
 
 void TControl::DoDock(TWinControl* NewDockSite, TRect& ARect)
@@ -976,27 +969,23 @@ void TControl::DblClick()
 
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
-    if (OnMouseDown)
-        OnMouseDown(this, Button, Shift, X, Y);
+    Fire(OnMouseDown, this, Button, Shift, X, Y);
 }
 
 void TControl::MouseMove(TShiftState Shift, int X, int Y)
 {
-    if (OnMouseMove)
-        OnMouseMove(this, Shift, X, Y);
+    Fire(OnMouseMove, this, Shift, X, Y);
 }
 
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
-    if (OnMouseUp)
-        OnMouseUp(this, Button, Shift, X, Y);
+    Fire(OnMouseUp, this, Button, Shift, X, Y);
 }
 
 bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos)
 {
     bool Handled = false;
-    if (OnMouseWheel)
-        OnMouseWheel(this, Shift, WheelDelta, MousePos, Handled);
+    Fire(OnMouseWheel, this, Shift, WheelDelta, MousePos, Handled);
     if (Handled)
         return true;
     // Wheels with finer steps send small deltas; a step counts once they add up.
@@ -1012,16 +1001,14 @@ bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos)
 bool TControl::DoMouseWheelDown(TShiftState Shift, TPoint MousePos)
 {
     bool Handled = false;
-    if (OnMouseWheelDown)
-        OnMouseWheelDown(this, Shift, MousePos, Handled);
+    Fire(OnMouseWheelDown, this, Shift, MousePos, Handled);
     return Handled;
 }
 
 bool TControl::DoMouseWheelUp(TShiftState Shift, TPoint MousePos)
 {
     bool Handled = false;
-    if (OnMouseWheelUp)
-        OnMouseWheelUp(this, Shift, MousePos, Handled);
+    Fire(OnMouseWheelUp, this, Shift, MousePos, Handled);
     return Handled;
 }
 
@@ -1036,8 +1023,7 @@ void TControl::MouseWheelHandler(TMessage& Message)
 
 void TControl::DoContextPopup(TPoint MousePos, bool& Handled)
 {
-    if (OnContextPopup)
-        OnContextPopup(this, MousePos, Handled);
+    Fire(OnContextPopup, this, MousePos, Handled);
 }
 
 void TControl::WndProc(TMessage& Message)
@@ -1181,10 +1167,11 @@ void TControl::CMMouseWheel(TMessage& Message)
 
 void TControl::WMContextMenu(TMessage& Message)
 {
-    if (Message.Result != 0 || ComponentState().Contains(csDesigning))
+    TWMContextMenu Menu{Message};
+    if (Menu.Result() != 0 || ComponentState().Contains(csDesigning))
         return;
-    TPoint Pos{static_cast<int16_t>(Message.LParam & 0xFFFF), static_cast<int16_t>((Message.LParam >> 16) & 0xFFFF)};
-    bool FromKeyboard = Pos.X == -1 && Pos.Y == -1;
+    TPoint Pos = Menu.Pos();
+    const bool FromKeyboard = Menu.FromKeyboard();
     TPoint ClientPos{-1, -1};
     if (!FromKeyboard) {
         ClientPos = ScreenToClient(Pos);
@@ -1195,7 +1182,7 @@ void TControl::WMContextMenu(TMessage& Message)
     }
     bool Handled = false;
     DoContextPopup(ClientPos, Handled);
-    Message.Result = Handled ? 1 : 0;
+    Menu.SetResult(Handled ? 1 : 0);
     if (Handled)
         return;
     if (FPopupMenu && PopupMenuSupport().Popup) {
@@ -1203,7 +1190,7 @@ void TControl::WMContextMenu(TMessage& Message)
         if (FromKeyboard)
             Pos = ClientToScreen({0, 0});
         PopupMenuSupport().Popup(FPopupMenu, this, Pos);
-        Message.Result = 1;
+        Menu.SetResult(1);
         return;
     }
     DefaultHandler(Message);
@@ -2366,9 +2353,9 @@ void TWinControl::WMContextMenuWin(TMessage& Message)
 {
     // A windowless child under the pointer has the first say; what it leaves comes back
     // here through its parent, and this control's own handling runs then.
-    TPoint Pos{static_cast<int16_t>(Message.LParam & 0xFFFF), static_cast<int16_t>((Message.LParam >> 16) & 0xFFFF)};
-    if (!FAskingChildForContext && Message.Result == 0 && !(Pos.X == -1 && Pos.Y == -1))
-        if (TControl* Child = ControlAtPos(ScreenToClient(Pos), false)) {
+    TWMContextMenu Menu{Message};
+    if (!FAskingChildForContext && Menu.Result() == 0 && !Menu.FromKeyboard())
+        if (TControl* Child = ControlAtPos(ScreenToClient(Menu.Pos()), false)) {
             struct TReset {
                 bool& Flag;
                 ~TReset() { Flag = false; }
@@ -2399,7 +2386,7 @@ void TWinControl::WMCommand(TMessage& Message)
 
 void TWinControl::WMNotify(TMessage& Message)
 {
-    auto* Header = reinterpret_cast<NMHDR*>(Message.LParam);
+    NMHDR* Header = TWMNotify{Message}.NMHdr();
     if (Header)
         DoControlMsg(Header->hwndFrom, Message);
     else
@@ -2417,7 +2404,7 @@ void TWinControl::WMItemMessage(TMessage& Message, UINT CtlId, HWND Item)
 
 void TWinControl::WMDrawItem(TMessage& Message)
 {
-    auto* Item = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
+    DRAWITEMSTRUCT* Item = TWMDrawItem{Message}.DrawItemStruct();
     if (Item->CtlType == ODT_MENU) {
         DefaultHandler(Message);
         return;
@@ -2427,7 +2414,7 @@ void TWinControl::WMDrawItem(TMessage& Message)
 
 void TWinControl::WMMeasureItem(TMessage& Message)
 {
-    auto* Item = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
+    MEASUREITEMSTRUCT* Item = TWMMeasureItem{Message}.MeasureItemStruct();
     if (Item->CtlType == ODT_MENU) {
         DefaultHandler(Message);
         return;
@@ -2594,20 +2581,17 @@ void TWinControl::WMKeyUp(TMessage& Message)
 
 void TWinControl::KeyDown(uint16_t& Key, TShiftState Shift)
 {
-    if (OnKeyDown)
-        OnKeyDown(this, Key, Shift);
+    Fire(OnKeyDown, this, Key, Shift);
 }
 
 void TWinControl::KeyPress(char& Key)
 {
-    if (OnKeyPress)
-        OnKeyPress(this, Key);
+    Fire(OnKeyPress, this, Key);
 }
 
 void TWinControl::KeyUp(uint16_t& Key, TShiftState Shift)
 {
-    if (OnKeyUp)
-        OnKeyUp(this, Key, Shift);
+    Fire(OnKeyUp, this, Key, Shift);
 }
 
 // ---- focus ----
@@ -2846,8 +2830,7 @@ void TWinControl::ChangeScale(int M, int D)
 
 void TWinControl::DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept)
 {
-    if (OnDockOver)
-        OnDockOver(this, Source, X, Y, State, Accept);
+    Fire(OnDockOver, this, Source, X, Y, State, Accept);
 }
 
 void TWinControl::DockDrop(TDragDockObject* Source, int X, int Y)
@@ -2858,8 +2841,7 @@ void TWinControl::DockDrop(TDragDockObject* Source, int X, int Y)
     Control->IncludeControlState(csDocking);
     Control->DoDock(this, R);
     Control->ExcludeControlState(csDocking);
-    if (OnDockDrop)
-        OnDockDrop(this, Source, X, Y);
+    Fire(OnDockDrop, this, Source, X, Y);
 }
 
 // ---------------------------------------------------------------------------------------

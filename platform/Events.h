@@ -1,6 +1,7 @@
 // Events: a public std::function member named On..., fired through Fire(), which does
 // nothing while the event is unassigned, or through FireQuery() when its handler answers
-// whether something may happen.
+// whether something may happen. TryFire() serves an event whose handler replaces a default
+// behaviour; FireOr() and FireOrElse() an event whose handler returns the answer.
 #pragma once
 
 #include <functional>
@@ -26,4 +27,35 @@ bool FireQuery(const Event& Handler, Args&&... args)
     if (Handler)
         Handler(std::forward<Args>(args)..., Allowed);
     return Allowed;
+}
+
+// Fires the event when a handler is set and tells whether one was, so that the caller
+// does its default work only when nobody took the event over.
+template <class Event, class... Args>
+bool TryFire(const Event& Handler, Args&&... args)
+{
+    if (!Handler)
+        return false;
+    Handler(std::forward<Args>(args)...);
+    return true;
+}
+
+// Fires an event whose handler returns the answer; Default answers while none is set.
+template <class Event, class T, class... Args>
+auto FireOr(const Event& Handler, T&& Default, Args&&... args) -> decltype(Handler(std::forward<Args>(args)...))
+{
+    if (!Handler)
+        return std::forward<T>(Default);
+    return Handler(std::forward<Args>(args)...);
+}
+
+// As FireOr, for a default that costs something or has effects: MakeDefault() runs only
+// while no handler is set.
+template <class Event, class MakeDefault, class... Args>
+auto FireOrElse(const Event& Handler, MakeDefault&& Otherwise, Args&&... args)
+    -> decltype(Handler(std::forward<Args>(args)...))
+{
+    if (!Handler)
+        return std::forward<MakeDefault>(Otherwise)();
+    return Handler(std::forward<Args>(args)...);
 }

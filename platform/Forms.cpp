@@ -367,8 +367,7 @@ void TCustomForm::DoHide()
 
 void TCustomForm::DoClose(TCloseAction& Action)
 {
-    if (OnClose)
-        OnClose(this, Action);
+    Fire(OnClose, this, Action);
 }
 
 void TCustomForm::Activate()
@@ -822,8 +821,7 @@ void TCustomForm::SendCancelMode(TControl* Sender)
 bool TCustomForm::IsShortCut(TWMKey Message)
 {
     bool Handled = false;
-    if (OnShortCut)
-        OnShortCut(Message, Handled);
+    Fire(OnShortCut, Message, Handled);
     if (Handled)
         return true;
     const TMainMenuSupport& Support = MainMenuSupport();

@@ -636,15 +636,13 @@ bool TCustomGrid::CanEditShow()
 std::string TCustomGrid::GetEditText(int ACol, int ARow)
 {
     std::string Value;
-    if (OnGetEditText)
-        OnGetEditText(this, ACol, ARow, Value);
+    Fire(OnGetEditText, this, ACol, ARow, Value);
     return Value;
 }
 
 void TCustomGrid::SetEditText(int ACol, int ARow, const std::string& Value)
 {
-    if (OnSetEditText)
-        OnSetEditText(this, ACol, ARow, Value);
+    Fire(OnSetEditText, this, ACol, ARow, Value);
 }
 
 void TCustomGrid::SetEditorMode(bool Value)
@@ -721,8 +719,7 @@ void TCustomGrid::DoExit()
 
 void TCustomGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState)
 {
-    if (OnDrawCell)
-        OnDrawCell(this, ACol, ARow, ARect, AState);
+    Fire(OnDrawCell, this, ACol, ARow, ARect, AState);
 }
 
 void TCustomGrid::Paint()
@@ -1101,8 +1098,7 @@ void TStringGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AStat
 std::string TStringGrid::GetEditText(int ACol, int ARow)
 {
     std::string Value = Cells(ACol, ARow);
-    if (OnGetEditText)
-        OnGetEditText(this, ACol, ARow, Value);
+    Fire(OnGetEditText, this, ACol, ARow, Value);
     return Value;
 }
 

@@ -568,10 +568,8 @@ void TMenuItem::AppendTo(HMENU Menu, bool Bar)
 
 void TMenuItem::DrawItem(TCanvas* ACanvas, TRect ARect, bool Selected)
 {
-    if (OnDrawItem) {
-        OnDrawItem(this, ACanvas, ARect, Selected);
+    if (TryFire(OnDrawItem, this, ACanvas, ARect, Selected))
         return;
-    }
     ACanvas->Brush()->SetStyle(bsSolid);
     ACanvas->Brush()->SetColor(Selected ? clHighlight : clMenu);
     ACanvas->FillRect(ARect);
@@ -603,8 +601,7 @@ void TMenuItem::DrawItem(TCanvas* ACanvas, TRect ARect, bool Selected)
 
 void TMenuItem::MeasureItem(TCanvas* ACanvas, int& Width, int& Height)
 {
-    if (OnMeasureItem)
-        OnMeasureItem(this, ACanvas, Width, Height);
+    Fire(OnMeasureItem, this, ACanvas, Width, Height);
 }
 
 void TMenuItem::DrawMenuItem(DRAWITEMSTRUCT& Item)
@@ -890,10 +887,10 @@ TMenuItem* TrackWithPlatform(TPopupMenu* Menu, TPoint Pos)
             Menu->DispatchPopup(reinterpret_cast<HMENU>(Message.WParam));
             break;
         case WM_DRAWITEM:
-            Message.Result = Menu->DrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam)) ? TRUE : FALSE;
+            Message.Result = Menu->DrawItem(*TWMDrawItem{Message}.DrawItemStruct()) ? TRUE : FALSE;
             break;
         case WM_MEASUREITEM:
-            Message.Result = Menu->MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam)) ? TRUE : FALSE;
+            Message.Result = Menu->MeasureItem(*TWMMeasureItem{Message}.MeasureItemStruct()) ? TRUE : FALSE;
             break;
         default: DefaultUtilWindowProc(Owner, Message);
         }

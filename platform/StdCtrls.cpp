@@ -1635,17 +1635,14 @@ bool TCustomComboBox::Focused()
 
 void TCustomComboBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State)
 {
-    if (OnDrawItem) {
-        OnDrawItem(this, Index, Rect, State);
+    if (TryFire(OnDrawItem, this, Index, Rect, State))
         return;
-    }
     DrawItemText(FCanvas.get(), FItems, Index, Rect);
 }
 
 void TCustomComboBox::MeasureItem(int Index, int& Height)
 {
-    if (OnMeasureItem)
-        OnMeasureItem(this, Index, Height);
+    Fire(OnMeasureItem, this, Index, Height);
 }
 
 void TCustomComboBox::Change()
@@ -2063,17 +2060,14 @@ void TCustomListBox::AddItem(const std::string& Item, TObject* AObject)
 
 void TCustomListBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State)
 {
-    if (OnDrawItem) {
-        OnDrawItem(this, Index, Rect, State);
+    if (TryFire(OnDrawItem, this, Index, Rect, State))
         return;
-    }
     DrawItemText(FCanvas.get(), FItems, Index, Rect);
 }
 
 void TCustomListBox::MeasureItem(int Index, int& Height)
 {
-    if (OnMeasureItem)
-        OnMeasureItem(this, Index, Height);
+    Fire(OnMeasureItem, this, Index, Height);
 }
 
 void TCustomListBox::CNCommand(TMessage& Message)
@@ -2265,8 +2259,7 @@ void TScrollBar::Change()
 
 void TScrollBar::Scroll(TScrollCode ScrollCode, int& ScrollPos)
 {
-    if (OnScroll)
-        OnScroll(this, ScrollCode, ScrollPos);
+    Fire(OnScroll, this, ScrollCode, ScrollPos);
 }
 
 void TScrollBar::DoScroll(TMessage& Message)

@@ -202,8 +202,10 @@ uint32_t TThread::WaitFor()
 
 void TThread::DoTerminate()
 {
+    // Only a set handler is worth the trip to the main thread; it is fired there, where it
+    // may have been cleared meanwhile.
     if (OnTerminate)
-        Synchronize([this] { OnTerminate(this); });
+        Synchronize([this] { Fire(OnTerminate, this); });
 }
 
 unsigned __stdcall TThread::ThreadProc(void* Param)

@@ -636,7 +636,7 @@ void TToolBar::ButtonClicked(TToolButton* Button)
 
 void TToolBar::CustomDraw(TMessage& Message)
 {
-    auto* Draw = reinterpret_cast<NMTBCUSTOMDRAW*>(Message.LParam);
+    auto* Draw = TWMNotify{Message}.Record<NMTBCUSTOMDRAW>();
     const DWORD Stage = Draw->nmcd.dwDrawStage;
     Message.Result = CDRF_DODEFAULT;
     if (!OnAdvancedCustomDraw && !OnAdvancedCustomDrawButton)
@@ -651,8 +651,7 @@ void TToolBar::CustomDraw(TMessage& Message)
                                       : Stage == CDDS_POSTPAINT ? cdPostPaint
                                       : Stage == CDDS_PREERASE  ? cdPreErase
                                                                 : cdPostErase;
-        if (OnAdvancedCustomDraw)
-            OnAdvancedCustomDraw(this, Rect, Step, DefaultDraw);
+        Fire(OnAdvancedCustomDraw, this, Rect, Step, DefaultDraw);
         if (Stage == CDDS_PREPAINT && OnAdvancedCustomDrawButton)
             Message.Result = CDRF_NOTIFYITEMDRAW;
         if (!DefaultDraw)
@@ -694,10 +693,10 @@ void TToolBar::CustomDraw(TMessage& Message)
 
 void TToolBar::CNNotify(TMessage& Message)
 {
-    auto* Header = TWMNotify{Message}.NMHdr();
-    switch (Header->code) {
+    TWMNotify Notify{Message};
+    switch (Notify.NMHdr()->code) {
     case static_cast<UINT>(TBN_DROPDOWN): {
-        auto* Info = reinterpret_cast<NMTOOLBARA*>(Header);
+        auto* Info = Notify.Record<NMTOOLBARA>();
         TToolButton* Button = ButtonOfCommand(Info->iItem);
         Message.Result = TBDDRET_DEFAULT;
         if (!Button || !Button->DropdownMenu())

@@ -103,7 +103,7 @@ void TConnection::Dispatch(TMessage& Message)
     case OM_Tick:
         inherited::Dispatch(Message);
         CheckTimeout();
-        if ((FOptions & CO_TickActivity) && FOpen)
+        if (FOptions.Contains(CO_TickActivity) && FOpen)
             PostChange(OM_Activity, this, 0, 0);
         return;
     case OM_ObjCommand:

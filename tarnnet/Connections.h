@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/Events.h"
+#include "platform/Sets.h"
 #include "tarnnet/DmxAreas.h"
 
 class TComponent;
@@ -35,8 +36,11 @@ constexpr uint32_t FI_TimeCodeRate = 101;     // FK_Byte
 constexpr uint32_t FI_TimeAsHour = 1101;      // FK_Bool
 constexpr uint32_t FI_DenyRemoteAdmin = 1102; // FK_Bool
 
-// Options bit: raise OM_Activity on every tick while open.
-constexpr uint8_t CO_TickActivity = 0x01;
+// Options of a connection.
+enum TConnectionOption : uint8_t {
+    CO_TickActivity,   // raise OM_Activity on every tick while open
+};
+using TConnectionOptions = TSet<TConnectionOption>;
 
 // Opens (True) or closes (False) a linked MIDI port; the MIDI ports install it. Until then
 // linking a port opens nothing.
@@ -57,7 +61,7 @@ public:
     bool DenyRemoteAdmin() const { return FDenyRemoteAdmin != 0; }
     bool Linked() const { return FLinked; }
     uint16_t Timeout() const { return FTimeout; }
-    uint8_t Options() const { return FOptions; }
+    TConnectionOptions Options() const { return FOptions; }
     uint8_t StatusIcon() const { return FStatusIcon; }
     uint16_t NetUpdateCount() const { return FNetUpdateCount; }
     // Monotonic milliseconds (the program's clock) of the last open and the last activity.
@@ -122,7 +126,7 @@ public:
     // stale activity.
     void CheckTimeout();
     void SetTimeout(uint16_t Seconds) { FTimeout = Seconds; }
-    void SetOptions(uint8_t Bits) { FOptions = Bits; }
+    void SetOptions(TConnectionOptions Value) { FOptions = Value; }
     void SetStatusIcon(uint8_t Index);
     // Creates the area when missing (output kind 1, input kind 2), then sets its block
     // count and its BlockUseCheck (output) or BlockMark (input).
@@ -188,7 +192,7 @@ private:
     std::string FTcSourceName;
     TCustomForm* FForm = nullptr;
     uint16_t FNetUpdateCount = 0;
-    uint8_t FOptions = 0;
+    TConnectionOptions FOptions;
     uint8_t FStatusIcon = 0;
 };
 

@@ -180,7 +180,7 @@ void TDmxBlock::SetEnabled(bool On)
 {
     if (On == Enabled())
         return;
-    if (On && OnEnable && !OnEnable(this, true))
+    if (On && !FireOr(OnEnable, true, this, true))
         return;
     if (On) {
         TDmxArea* MyArea = Area();
@@ -203,8 +203,7 @@ void TDmxBlock::SetEnabled(bool On)
         MarkChanged(0);
         SetReceiveState(0);
     }
-    if (OnEnable)
-        OnEnable(this, false);
+    Fire(OnEnable, this, false);
     NotifyFieldChanged(FK_Undefined, 0, true);
 }
 
@@ -266,7 +265,7 @@ void TDmxBlock::SetGroup(uint16_t Value)
 {
     if (Value == FG)
         return;
-    if (!OnAddressQuery || OnAddressQuery(this, false))
+    if (FireOr(OnAddressQuery, true, this, false))
         FG = Value;
     NotifyFieldChanged(FK_Undefined, 0, true);
 }
@@ -275,7 +274,7 @@ void TDmxBlock::SetUniverse(uint16_t Value)
 {
     if (Value == FU)
         return;
-    if (!OnAddressQuery || OnAddressQuery(this, false))
+    if (FireOr(OnAddressQuery, true, this, false))
         FU = Value;
     NotifyFieldChanged(FK_Undefined, 0, true);
 }
@@ -339,8 +338,8 @@ void TDmxBlock::SetFieldValue(TSFieldKind FieldKind, uint32_t FieldId, const voi
         return;
     }
     inherited::SetFieldValue(FieldKind, FieldId, Data, Notify);
-    if (FieldKind == FK_Word && (FieldId == FI_Group || FieldId == FI_Universe) && OnAddressQuery)
-        OnAddressQuery(this, false);
+    if (FieldKind == FK_Word && (FieldId == FI_Group || FieldId == FI_Universe))
+        Fire(OnAddressQuery, this, false);
 }
 
 std::string TDmxBlock::GetFieldText(TSFieldKind FieldKind, uint32_t FieldId, uint16_t Index, uint16_t Number)
@@ -622,9 +621,7 @@ void TDmxArea::SetBlockMark(bool Value)
 
 TDmxBlock* TDmxArea::CreateBlock()
 {
-    if (OnCreateBlock)
-        return OnCreateBlock();
-    return TDmxBlock::Create(IsOutputSide());
+    return FireOrElse(OnCreateBlock, [this] { return TDmxBlock::Create(IsOutputSide()); });
 }
 
 std::string TDmxArea::BlockName(int32_t Number)

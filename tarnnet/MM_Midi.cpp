@@ -206,8 +206,7 @@ private:
         if (Msg != MIM_DATA)
             return;
         auto* Self = reinterpret_cast<TWinMidiIn*>(Instance);
-        if (Self->OnShortMessage)
-            Self->OnShortMessage(static_cast<uint32_t>(Param1));
+        Fire(Self->OnShortMessage, static_cast<uint32_t>(Param1));
     }
 
     HMIDIIN FHandle = nullptr;
@@ -351,8 +350,7 @@ void tCustomMidiPort::DecodeMidiInput(const uint8_t* Data, uint16_t Len)
             }
         }
     }
-    if (OnMidiData)
-        OnMidiData(this, Data, Len);
+    Fire(OnMidiData, this, Data, Len);
 }
 
 void tCustomMidiPort::SetTimeCodeRate(uint8_t Value)

@@ -129,8 +129,8 @@ TDataTreeColumnClass TBaseDataTree::GetColumnClass()
 void TBaseDataTree::DoStateChange(TDataTreeStates Enter, TDataTreeStates Leave)
 {
     const TDataTreeStates Current = TreeStates();
-    if (OnStateChange && !((Enter - Current) + (Current * Leave)).Empty())
-        OnStateChange(this, Enter, Leave);
+    if (!((Enter - Current) + (Current * Leave)).Empty())
+        Fire(OnStateChange, this, Enter, Leave);
     // Only this thread writes the states; the worker thread reads them.
     FStates.store(((TreeStates() + Enter) - Leave).Bits());
 }

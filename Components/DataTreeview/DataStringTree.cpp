@@ -451,13 +451,11 @@ std::wstring TCustomDataStringTree::DoGetNodeHint(PDataNode Node, TColumnIndex C
 std::wstring TCustomDataStringTree::DoGetNodeTooltip(PDataNode Node, TColumnIndex Column, bool& Replaced)
 {
     std::wstring Result = GetText(Node, Column);
-    if (OnGetToolHint) {
-        std::wstring Text = Result;
-        OnGetToolHint(this, Node, Column, ttNormal, Text);
-        if (Text != Result) {
-            Replaced = true;
-            Result = Text;
-        }
+    std::wstring Text = Result;
+    Fire(OnGetToolHint, this, Node, Column, ttNormal, Text);
+    if (Text != Result) {
+        Replaced = true;
+        Result = Text;
     }
     return Result;
 }

@@ -604,16 +604,14 @@ void TBaseDataTree::WMContextMenu(TMessage& Message)
 
 TPopupMenu* TBaseDataTree::DoGetPopupMenu(PDataNode Node, TColumnIndex Column, TPoint P)
 {
-    if (!OnGetPopupMenu)
-        return nullptr;
     TPopupMenu* Menu = nullptr;
     bool AskParent = true;
     if (!Node) {
-        OnGetPopupMenu(this, nullptr, NoColumn, P, AskParent, Menu);
+        Fire(OnGetPopupMenu, this, nullptr, NoColumn, P, AskParent, Menu);
         return Menu;
     }
     for (PDataNode Run = Node; Run && Run != FRoot && AskParent && !Menu; Run = Run->Parent)
-        OnGetPopupMenu(this, Run, Column, P, AskParent, Menu);
+        Fire(OnGetPopupMenu, this, Run, Column, P, AskParent, Menu);
     return Menu;
 }
 

@@ -351,8 +351,8 @@ void TBaseDataTree::HandleMouseUp(TMessage& Message, const THitInfo& HitInfo)
     SetMouseCapture(false);
     if (HasState(tsKitDragPending)) {
         DoStateChange({}, {tsKitDragPending});
-        if (FOnNodeClick && HitInfo.Node)
-            FOnNodeClick(this, HitInfo.Node);
+        if (HitInfo.Node)
+            Fire(FOnNodeClick, this, HitInfo.Node);
         return;
     }
     if (HasState(tsDrawSelPending) || HasState(tsDrawSelecting)) {

@@ -292,10 +292,13 @@ TDTRowPaintOptions TBaseDataTree::CellPaintOptions(const TDTPaintInfo& PaintInfo
 
 bool TBaseDataTree::IsCellVisible(const TDTPaintInfo& PaintInfo)
 {
-    if (FOnGetCellVisible)
-        return FOnGetCellVisible(this, PaintInfo);
-    return FHeader->Columns()->IsValidColumn(PaintInfo.Column) &&
-           FHeader->Columns()->Items(PaintInfo.Column)->Options().Contains(coVisible);
+    return FireOrElse(
+        FOnGetCellVisible,
+        [&] {
+            return FHeader->Columns()->IsValidColumn(PaintInfo.Column) &&
+                   FHeader->Columns()->Items(PaintInfo.Column)->Options().Contains(coVisible);
+        },
+        this, PaintInfo);
 }
 
 void TBaseDataTree::AdjustPaintCellRect(TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty)

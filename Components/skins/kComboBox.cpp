@@ -199,10 +199,8 @@ void TkCustomComboBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State)
         C->Brush()->SetColor(Color());
         C->FillRect(Rect);
     }
-    if (OnDrawItem) {
-        OnDrawItem(this, Index, Rect, State);
+    if (TryFire(OnDrawItem, this, Index, Rect, State))
         return;
-    }
     // Every item shows its text, whether or not anything is selected.
     if (Index < 0 || Index >= Items()->Count())
         return;

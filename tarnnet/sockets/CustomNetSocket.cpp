@@ -936,10 +936,7 @@ void TCustomNetSocket::PumpMessages()
 
 bool TCustomNetSocket::FireDataAvailable(uint16_t Error)
 {
-    if (!OnDataAvailable)
-        return false;
-    OnDataAvailable(this, Error);
-    return true;
+    return TryFire(OnDataAvailable, this, Error);
 }
 
 void TCustomNetSocket::FireSessionAvailable(uint16_t Error)

@@ -195,6 +195,5 @@ void TCustomLineNetSocket::FireSessionClosed(uint16_t Error)
 
 void TCustomLineNetSocket::FireLineLimitExceeded(int RcvdLength, bool& ClearData)
 {
-    if (OnLineLimitExceeded)
-        OnLineLimitExceeded(this, RcvdLength, ClearData);
+    Fire(OnLineLimitExceeded, this, RcvdLength, ClearData);
 }

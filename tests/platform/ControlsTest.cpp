@@ -453,6 +453,37 @@ TEST(Controls, AContextMenuRequestAsksTheControlUnderThePointerThenItsParents)
     Form->Free();
 }
 
+TEST(Controls, AMenuKeyRequestAsksTheWindowItselfWithNoPosition)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Shape = Place<TTestShape>(Form, 0, 0, 200, 120);
+    Form->Show();
+    std::vector<std::string> Log;
+    Shape->OnContextPopup = [&](TObject*, TPoint, bool&) { Log.push_back("shape"); };
+    Form->OnContextPopup = [&](TObject*, TPoint P, bool&) {
+        Log.push_back("form " + std::to_string(P.X) + "," + std::to_string(P.Y));
+    };
+    SendMessageA(Form->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Form->Handle()), PointToLParam({-1, -1}));
+
+    EXPECT_EQ(Log, (std::vector<std::string>{"form -1,-1"}));
+    Form->Free();
+}
+
+TEST(Controls, AContextMenuViewReadsSignedScreenPositions)
+{
+    const struct {
+        TPoint Pos;
+        bool FromKeyboard;
+    } Cases[] = {{{-5, 10}, false}, {{300, -2}, false}, {{-1, -1}, true}, {{-1, 0}, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::to_string(Case.Pos.X) + "," + std::to_string(Case.Pos.Y));
+        TMessage Message{WM_CONTEXTMENU, 0, PointToLParam(Case.Pos), 0};
+        TWMContextMenu Menu{Message};
+        EXPECT_EQ(Menu.Pos(), Case.Pos);
+        EXPECT_EQ(Menu.FromKeyboard(), Case.FromKeyboard);
+    }
+}
+
 TEST(Controls, ADoubleBufferedControlPaintsTheSameOnTheScreen)
 {
     TForm* Form = MakeForm(100, 80);

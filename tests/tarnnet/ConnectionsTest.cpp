@@ -168,7 +168,7 @@ TEST_F(ConnectionsTest, WithATimeoutActivityEndsWhenTheConnectionCloses)
 
 TEST_F(ConnectionsTest, AnOpenConnectionAskingForItReportsActivityOnEveryTick)
 {
-    Conn->SetOptions(CO_TickActivity);
+    Conn->SetOptions({CO_TickActivity});
     Send(Conn.get(), OM_Tick);
     EXPECT_EQ(Count(OM_Activity, Conn.get()), 0) << "closed";
     Conn->SetOpen(true);
