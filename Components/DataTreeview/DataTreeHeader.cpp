@@ -119,7 +119,7 @@ struct TColumnRecord {
     int32_t MaxWidth = 0;
     TDataTreeColumnStyle Style = nsText;
     int32_t ImageIndex = 0;
-    TDTHeaderColumnLayout Layout = blGlyphLeft;
+    TDTHeaderColumnLayout Layout = TDTHeaderColumnLayout::blGlyphLeft;
     int32_t Margin = 0;
     int32_t Spacing = 0;
     TBiDiMode BiDiMode = bdLeftToRight;
@@ -139,7 +139,7 @@ TColumnRecord ReadColumnRecord(TStream* Stream, int Version)
     R.MaxWidth = ReadInt(Stream);
     R.Style = ReadEnum(ReadInt(Stream) & 0xFF, nsOwnerDraw);
     R.ImageIndex = ReadInt(Stream);
-    R.Layout = ReadEnum(ReadInt(Stream) & 0xFF, blGlyphBottom);
+    R.Layout = ReadEnum(ReadInt(Stream) & 0xFF, TDTHeaderColumnLayout::blGlyphBottom);
     R.Margin = ReadInt(Stream);
     R.Spacing = ReadInt(Stream);
     R.BiDiMode = ReadEnum(ReadInt(Stream) & 0xFF, bdRightToLeftReadingOnly);
@@ -467,6 +467,7 @@ TRect TDataTreeColumn::GetRect() const
 void TDataTreeColumn::ComputeHeaderLayout(HDC DC, const TRect& Client, bool UseHeaderGlyph, bool UseSortGlyph,
                                           TPoint& HeaderGlyphPos, TPoint& SortGlyphPos, TRect& TextBounds)
 {
+    using enum TDTHeaderColumnLayout;
     const bool HasText = !FText.empty();
     if (!HasText && !UseHeaderGlyph && !UseSortGlyph)
         return;
@@ -1330,7 +1331,7 @@ void TDataTreeColumns::SaveToStream(TStream* Stream)
         headerstream::WriteInt(Stream, Column->FMaxWidth);
         headerstream::WriteInt(Stream, Column->FStyle);
         headerstream::WriteInt(Stream, Column->FImageIndex);
-        headerstream::WriteInt(Stream, Column->FLayout);
+        headerstream::WriteInt(Stream, static_cast<int32_t>(Column->FLayout));
         headerstream::WriteInt(Stream, Column->FMargin);
         headerstream::WriteInt(Stream, Column->FSpacing);
         headerstream::WriteInt(Stream, Column->FBiDiMode);
