@@ -2,17 +2,17 @@
 // counter, each held for one step and released also when the step fails.
 #pragma once
 
-#include "Components/DataTreeview/BaseDataTree.h"
-
+// Takes any tree with BeginUpdate and EndUpdate, so that this header needs no tree's header.
+template <class TTree>
 class TUpdateBracket {
 public:
-    explicit TUpdateBracket(TBaseDataTree* Tree) : FTree(Tree) { FTree->BeginUpdate(); }
+    explicit TUpdateBracket(TTree* Tree) : FTree(Tree) { FTree->BeginUpdate(); }
     ~TUpdateBracket() { FTree->EndUpdate(); }
     TUpdateBracket(const TUpdateBracket&) = delete;
     TUpdateBracket& operator=(const TUpdateBracket&) = delete;
 
 private:
-    TBaseDataTree* FTree;
+    TTree* FTree;
 };
 
 class TBusy {

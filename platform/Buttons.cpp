@@ -251,7 +251,7 @@ void TSpeedButton::CalcLayout(const TRect& Client, TPoint& GlyphPos, TRect& Text
         Canvas()->DrawText(Text, Measured, DT_CALCRECT | DT_SINGLELINE);
         TextSize = {Measured.Width(), Measured.Height()};
     }
-    const bool Across = FLayout == blGlyphLeft || FLayout == blGlyphRight;
+    const bool Across = FLayout == TButtonLayout::blGlyphLeft || FLayout == TButtonLayout::blGlyphRight;
     const int Extent = Across ? Client.Width() : Client.Height();
     const int GlyphExtent = Across ? GlyphSize.cx : GlyphSize.cy;
     const int TextExtent = Across ? TextSize.cx : TextSize.cy;
@@ -259,7 +259,7 @@ void TSpeedButton::CalcLayout(const TRect& Client, TPoint& GlyphPos, TRect& Text
     const int Margin = FMargin >= 0 ? FMargin : (Extent - (GlyphExtent + Space + TextExtent) + 1) / 2;
     int GlyphAt = Margin;
     int TextAt = Margin + GlyphExtent + Space;
-    if (FLayout == blGlyphRight || FLayout == blGlyphBottom) {
+    if (FLayout == TButtonLayout::blGlyphRight || FLayout == TButtonLayout::blGlyphBottom) {
         GlyphAt = Extent - Margin - GlyphExtent;
         TextAt = GlyphAt - Space - TextExtent;
     }

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "platform/Controls.h"
+#include "platform/UiTypes.h"
 
 class TBasicAction;
 class TActionLink;
 
-enum TButtonLayout : uint8_t { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 enum TButtonState : uint8_t { bsUp, bsDisabled, bsDown, bsExclusive };
 
 // Buttons with the same GroupIndex (above 0) under one parent are exclusive: pressing one
@@ -79,7 +79,7 @@ private:
     bool FFlat = false;
     std::unique_ptr<TBitmap, TObjectDeleter> FGlyph;
     int FNumGlyphs = 1;
-    TButtonLayout FLayout = blGlyphLeft;
+    TButtonLayout FLayout = TButtonLayout::blGlyphLeft;
     int FMargin = -1;
     int FSpacing = 4;
     bool FTransparent = true;

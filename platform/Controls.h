@@ -42,15 +42,16 @@
 #include "platform/ControlMessages.h"
 #include "platform/Events.h"
 #include "platform/Graphics.h"
-#include "platform/ImageList.h"
 #include "platform/Sets.h"
 #include "platform/Types.h"
+#include "platform/UiTypes.h"
 
 class TControl;
 class TWinControl;
 class TCustomForm;
 class TDragObject;
 class TDragDockObject;
+class TDragImageList;
 class TPopupMenu;
 
 // Cursors: the built-in ones are negative, crDefault leaves the choice to the control.
@@ -82,19 +83,11 @@ constexpr TCursor crSizeAll = -22;
 enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind : uint8_t { akLeft, akTop, akRight, akBottom };
 using TAnchors = TSet<TAnchorKind>;
-enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 enum TBiDiMode : uint8_t { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
 enum TDragMode : uint8_t { dmManual, dmAutomatic };
 enum TDragKind : uint8_t { dkDrag, dkDock };
 enum TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
-// Controls use bsNone and bsSingle; forms use them all.
-enum TFormBorderStyle : uint8_t { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
-using TBorderStyle = TFormBorderStyle;
-enum TBevelCut : uint8_t { bvNone, bvLowered, bvRaised, bvSpace };
-enum TBevelEdge : uint8_t { beLeft, beTop, beRight, beBottom };
-using TBevelEdges = TSet<TBevelEdge>;
-enum TBevelKind : uint8_t { bkNone, bkTile, bkSoft, bkFlat };
 
 enum TControlStyleItem : uint8_t {
     csAcceptsControls,

@@ -4,6 +4,7 @@
 
 #include "platform/Application.h"
 #include "platform/ExtCtrls.h"
+#include "platform/Menus.h"
 #include "platform/StdCtrls.h"
 
 namespace {

@@ -6,6 +6,10 @@
 #include "platform/DialogService.h"
 #include "platform/DragDrop.h"
 
+// The modal results are declared without the platform's headers; they must stay its ids.
+static_assert(mrOk == IDOK && mrCancel == IDCANCEL && mrAbort == IDABORT && mrRetry == IDRETRY &&
+              mrIgnore == IDIGNORE && mrYes == IDYES && mrNo == IDNO);
+
 TScreen* Screen = nullptr;
 
 namespace {

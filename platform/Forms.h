@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "platform/Controls.h"
+#include "platform/UiTypes.h"
 
 class TMainMenu;
 
@@ -52,8 +53,6 @@ TMainMenuSupport& MainMenuSupport();
 
 // ---------------------------------------------------------------------------------------
 // Scrolling containers
-
-enum TScrollBarKind : uint8_t { sbHorizontal, sbVertical };
 
 class TScrollingWinControl;
 
@@ -148,19 +147,6 @@ enum TWindowState : uint8_t { wsNormal, wsMinimized, wsMaximized };
 enum TFormStateItem : uint8_t { fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated };
 using TFormState = TSet<TFormStateItem>;
 enum TCloseAction : uint8_t { caNone, caHide, caFree, caMinimize };
-
-using TModalResult = int;
-constexpr TModalResult mrNone = 0;
-constexpr TModalResult mrOk = IDOK;
-constexpr TModalResult mrCancel = IDCANCEL;
-constexpr TModalResult mrAbort = IDABORT;
-constexpr TModalResult mrRetry = IDRETRY;
-constexpr TModalResult mrIgnore = IDIGNORE;
-constexpr TModalResult mrYes = IDYES;
-constexpr TModalResult mrNo = IDNO;
-constexpr TModalResult mrAll = mrNo + 1;
-constexpr TModalResult mrNoToAll = mrAll + 1;
-constexpr TModalResult mrYesToAll = mrNoToAll + 1;
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;

@@ -25,6 +25,7 @@
 
 #include "platform/Controls.h"
 #include "platform/ImageList.h"
+#include "platform/UiTypes.h"
 
 class TBasicAction;
 class TActionLink;
@@ -46,23 +47,6 @@ TShortCut TextToShortCut(const std::string& Text);
 // The caption without its accelerator marks ("&&" stays as one "&").
 std::string StripHotkey(const std::string& Caption);
 
-// States of an owner-drawn item (menus, list boxes, combo boxes).
-enum TOwnerDrawStateItem : uint8_t {
-    odSelected,
-    odGrayed,
-    odDisabled,
-    odChecked,
-    odFocused,
-    odDefault,
-    odHotLight,
-    odInactive,
-    odNoAccel,
-    odNoFocusRect,
-    odReserved1,
-    odReserved2,
-    odComboBoxEdit,
-};
-using TOwnerDrawState = TSet<TOwnerDrawStateItem>;
 // From the ODS_ flags of a DRAWITEMSTRUCT.
 TOwnerDrawState OwnerDrawStateOf(UINT ItemState);
 

@@ -5,6 +5,7 @@
 
 #include "platform/ActnList.h"
 #include "platform/AnsiText.h"
+#include "platform/Forms.h"
 #include "platform/SysUtils.h"
 #include "platform/UtilWindow.h"
 

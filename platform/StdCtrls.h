@@ -20,9 +20,8 @@
 #include <string>
 
 #include "platform/Controls.h"
-#include "platform/Forms.h"
-#include "platform/Menus.h"
 #include "platform/StringList.h"
+#include "platform/UiTypes.h"
 
 class TBasicAction;
 class TActionLink;
@@ -209,8 +208,6 @@ class TEdit : public TCustomEdit {
 public:
     using TCustomEdit::TCustomEdit;
 };
-
-enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 // A multi-line edit; Lines are its text, line by line.
 class TCustomMemo : public TCustomEdit {

@@ -42,7 +42,7 @@ class TBaseDataTree;
 class TDTHeader;
 
 enum TDataTreeColumnStyle : uint8_t { nsText, nsOwnerDraw };
-enum TDTHeaderColumnLayout : uint8_t { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+enum class TDTHeaderColumnLayout : uint8_t { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 
 enum TDTColumnOption : uint8_t {
     coAllowClick,      // the button can be pressed and clicked
@@ -181,7 +181,7 @@ private:
     TDataTreeColumnStyle FStyle = nsText;
     int FImageIndex = -1;
     TBiDiMode FBiDiMode = bdLeftToRight;
-    TDTHeaderColumnLayout FLayout = blGlyphLeft;
+    TDTHeaderColumnLayout FLayout = TDTHeaderColumnLayout::blGlyphLeft;
     int FMargin = 4;
     int FSpacing = 4;
     TDTColumnOptions FOptions = DefaultColumnOptions;

@@ -10,7 +10,7 @@
 #include "platform/Colors.h"
 #include "platform/Component.h"
 #include "platform/Sets.h"
-#include "platform/StdCtrls.h"  // TScrollStyle, shared with the standard controls
+#include "platform/UiTypes.h"
 
 enum TDTPaintOption : uint8_t {
     toHideFocusRect,

@@ -152,6 +152,14 @@ TRect InsideWindowFrame(TRect R, HWND Wnd)
     return R;
 }
 
+TPoint ClientOffset(TWinControl* Control)
+{
+    RECT Window{};
+    GetWindowRect(Control->Handle(), &Window);
+    const TPoint Origin = Control->ClientOrigin();
+    return {Origin.X - Window.left, Origin.Y - Window.top};
+}
+
 int BevelExtent(TWinControl* Control)
 {
     if (Control->BevelKind() == bkNone)

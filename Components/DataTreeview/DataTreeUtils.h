@@ -49,6 +49,8 @@ TAlignment MirroredAlignment(TAlignment Alignment);
 // R less the frame a window's styles add: the client edge, else a thick frame, else a
 // one-pixel border.
 TRect InsideWindowFrame(TRect R, HWND Wnd);
+// The offset of the control's client origin in its window coordinates.
+TPoint ClientOffset(TWinControl* Control);
 
 // How wide a control's bevels are, the inner and the outer together; 0 without bevels.
 int BevelExtent(TWinControl* Control);

@@ -16,6 +16,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/Dialogs.h"
 #include "platform/Menus.h"
+#include "platform/StdCtrls.h"
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnMenus.h"
 #include "tests/kelbox/KelBoxesFixture.h"

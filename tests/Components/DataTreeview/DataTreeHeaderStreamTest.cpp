@@ -47,7 +47,7 @@ struct TRecord {
     int32_t MaxWidth = 10000;
     int32_t Style = nsText;
     int32_t ImageIndex = -1;
-    int32_t Layout = blGlyphLeft;
+    int32_t Layout = static_cast<int32_t>(TDTHeaderColumnLayout::blGlyphLeft);
     int32_t Margin = 4;
     int32_t Spacing = 4;
     int32_t BiDiMode = bdLeftToRight;
@@ -192,7 +192,7 @@ TEST_F(HeaderStreamTest, RoundTripRestoresColumnsPositionsAndHeaderFields)
     Third->SetHint(L"Hinweis");
     Third->SetStyle(nsOwnerDraw);
     Third->SetImageIndex(3);
-    Third->SetLayout(blGlyphTop);
+    Third->SetLayout(TDTHeaderColumnLayout::blGlyphTop);
     Third->SetMargin(6);
     Third->SetSpacing(2);
     Third->SetBiDiMode(bdRightToLeft);

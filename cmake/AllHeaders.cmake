@@ -1,0 +1,33 @@
+# all_headers: every public header compiled alone in a translation unit of its own (it
+# includes what it uses) and all of them together in one (no two clash). The headers are
+# globbed when the build is configured, so a new header is checked without listing it.
+include_guard(GLOBAL)
+
+function(tarn_all_headers)
+  set(folders platform tarnobject tarnnet kelbox browser Components)
+  set(patterns)
+  foreach(folder IN LISTS folders)
+    list(APPEND patterns ${TARN_ROOT}/${folder}/*.h)
+  endforeach()
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${TARN_ROOT} ${patterns})
+  list(SORT headers)
+
+  set(out ${CMAKE_BINARY_DIR}/all_headers)
+  set(sources)
+  set(together "")
+  foreach(header IN LISTS headers)
+    string(REGEX REPLACE "\\.h$" ".cpp" source ${out}/alone/${header})
+    # CONFIGURE rewrites a file only when its text changes, so a new configure rebuilds nothing.
+    file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\n")
+    list(APPEND sources ${source})
+    string(APPEND together "#include \"${header}\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${out}/Together.cpp CONTENT "${together}")
+  list(APPEND sources ${out}/Together.cpp)
+
+  # No precompiled header: it would supply <windows.h> to a header that forgot it.
+  add_library(all_headers OBJECT ${sources})
+  target_include_directories(all_headers PRIVATE ${TARN_ROOT})
+  # Only the compiler's checks matter here, not the code: no optimiser, no debug info.
+  target_compile_options(all_headers PRIVATE ${TARN_WARNINGS} -O0 -g0)
+endfunction()
