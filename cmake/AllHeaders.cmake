@@ -27,6 +27,8 @@ function(tarn_all_headers)
 
   # No precompiled header: it would supply <windows.h> to a header that forgot it.
   add_library(all_headers OBJECT ${sources})
+  # Batched, the headers would no longer be checked one by one.
+  set_target_properties(all_headers PROPERTIES UNITY_BUILD OFF)
   target_include_directories(all_headers PRIVATE ${TARN_ROOT})
   # Only the compiler's checks matter here, not the code: no optimiser, no debug info.
   target_compile_options(all_headers PRIVATE ${TARN_WARNINGS} -O0 -g0)
