@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Components/DataTreeview/BaseDataTree.h"
+#include "platform/CounterGuard.h"
 
 class TUpdateBracket {
 public:
@@ -15,13 +16,5 @@ private:
     TBaseDataTree* FTree;
 };
 
-class TBusy {
-public:
-    explicit TBusy(int& Counter) : FCounter(Counter) { ++FCounter; }
-    ~TBusy() { --FCounter; }
-    TBusy(const TBusy&) = delete;
-    TBusy& operator=(const TBusy&) = delete;
-
-private:
-    int& FCounter;
-};
+// The frame's busy counter.
+using TBusy = TCounterGuard;

@@ -9,6 +9,7 @@
 
 #include "browser/DialogHelpers.h"
 #include "platform/Application.h"
+#include "platform/CounterGuard.h"
 #include "platform/DateTime.h"
 #include "platform/DialogService.h"
 #include "platform/Forms.h"
@@ -21,19 +22,6 @@
 namespace {
 
 constexpr int ImageItemHeight = 32;
-
-// Raised for the time of the control's own display changes, so that they are not taken
-// for the user's input.
-class TUpdating {
-public:
-    explicit TUpdating(int& Count) : FCount(Count) { ++FCount; }
-    ~TUpdating() { --FCount; }
-    TUpdating(const TUpdating&) = delete;
-    TUpdating& operator=(const TUpdating&) = delete;
-
-private:
-    int& FCount;
-};
 
 void ReleaseBinding(TTarnObject* Obj, TObject* Control, TSFieldKind Kind, uint32_t Id)
 {
@@ -389,7 +377,7 @@ void TkaEdit::FindUpDown()
 
 void TkaEdit::ShowValue()
 {
-    TUpdating Guard(FUpdateCount);
+    TCounterGuard Guard(FUpdateCount);
     if (!FObj) {
         SetText("");
     } else if (IsIntegerShown(FFieldKind)) {
@@ -723,7 +711,7 @@ void TkaComboBox::LoadItems()
 
 void TkaComboBox::Reload()
 {
-    TUpdating Guard(FUpdateCount);
+    TCounterGuard Guard(FUpdateCount);
     LoadItems();
 }
 
@@ -732,7 +720,7 @@ void TkaComboBox::Reselect()
     // While the list is open the user is choosing: a status tick would move the choice.
     if (FDropping || !FObj)
         return;
-    TUpdating Guard(FUpdateCount);
+    TCounterGuard Guard(FUpdateCount);
     try {
         SetItemIndex(IndexOfValue(FObj->GetFieldValue(FFieldKind, FFieldId, 0, 0)));
     } catch (...) {
@@ -854,7 +842,7 @@ void TkaCheckBox::SetObject(TTarnObject* Obj)
 {
     if (!Rebind(FObj, Obj, this, FFieldKind, FFieldId))
         return;
-    TUpdating Guard(FUpdateCount);
+    TCounterGuard Guard(FUpdateCount);
     ShowValue();
     Fire(OnDataChanged, this);
 }
@@ -873,7 +861,7 @@ void TkaCheckBox::ShowValue()
     if (!FObj)
         return;
     const auto V = static_cast<uint32_t>(FObj->GetFieldValue(FFieldKind, FFieldId, 0, 0));
-    TUpdating Guard(FUpdateCount);
+    TCounterGuard Guard(FUpdateCount);
     ShowChecked(((V >> (FBitOffset % 32)) & 1) != 0);
 }
 
@@ -911,7 +899,7 @@ void TkaCheckBox::Click()
     const bool NewState = Checked();
     {
         // The box shows the object's value, not the click: the object's notice sets it.
-        TUpdating Guard(FUpdateCount);
+        TCounterGuard Guard(FUpdateCount);
         ShowChecked(!NewState);
     }
     if (FObj)
