@@ -14,6 +14,7 @@
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
 #include "platform/Application.h"
+#include "platform/ByteOrder.h"
 #include "platform/Format.h"
 #include "platform/Numbers.h"
 
@@ -31,14 +32,13 @@ int32_t ReadInt(TStream* Stream)
 {
     uint8_t Bytes[4];
     Stream->ReadBuffer(Bytes, 4);
-    return static_cast<int32_t>(uint32_t(Bytes[0]) | uint32_t(Bytes[1]) << 8 | uint32_t(Bytes[2]) << 16 |
-                                uint32_t(Bytes[3]) << 24);
+    return static_cast<int32_t>(ReadLE32(Bytes));
 }
 
 void WriteInt(TStream* Stream, int32_t Value)
 {
-    const uint32_t U = static_cast<uint32_t>(Value);
-    const uint8_t Bytes[4] = {uint8_t(U), uint8_t(U >> 8), uint8_t(U >> 16), uint8_t(U >> 24)};
+    uint8_t Bytes[4];
+    WriteLE32(Bytes, 0, static_cast<uint32_t>(Value));
     Stream->WriteBuffer(Bytes, 4);
 }
 
@@ -75,7 +75,7 @@ std::wstring ReadWide(TStream* Stream)
     for (wchar_t& C : Text) {
         uint8_t Bytes[2];
         Stream->ReadBuffer(Bytes, 2);
-        C = static_cast<wchar_t>(Bytes[0] | Bytes[1] << 8);
+        C = static_cast<wchar_t>(ReadLE16(Bytes));
     }
     return Text;
 }
@@ -84,7 +84,8 @@ void WriteWide(TStream* Stream, const std::wstring& Text)
 {
     WriteInt(Stream, static_cast<int32_t>(Text.size()));
     for (wchar_t C : Text) {
-        const uint8_t Bytes[2] = {uint8_t(C), uint8_t(C >> 8)};
+        uint8_t Bytes[2];
+        WriteLE16(Bytes, 0, static_cast<uint16_t>(C));
         Stream->WriteBuffer(Bytes, 2);
     }
 }
