@@ -4,6 +4,7 @@
 
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
+#include "Components/skins/kSectionRules.h"
 
 namespace {
 // The extent of Text in the font on the screen; 0 x 0 when it cannot be measured.
@@ -25,7 +26,7 @@ TSize TextExtentForFont(HFONT Font, const std::string& Text)
 
 TkCheckBox::TkCheckBox(TComponent* AOwner) : TCustomCheckBox(AOwner), FCommonData(New<TkCommonData>(this, false))
 {
-    FCommonData->ControlKind = 32;
+    FCommonData->ControlKind = ckCheckBox;
     SetWordWrap(false);
     SetAutoSize(true);
 }

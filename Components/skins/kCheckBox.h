@@ -1,6 +1,6 @@
-// The skinned check box: the platform's check box with its skin state (kind 32, section
-// "CHECKBOX"), auto size on by default and a read-only mode. It keeps the platform check
-// box's look, with or without a skin manager.
+// The skinned check box: the platform's check box with its skin state (kind ckCheckBox,
+// section "CHECKBOX"), auto size on by default and a read-only mode. It keeps the
+// platform check box's look, with or without a skin manager.
 //
 // A read-only box shows its state but the user cannot change it: neither a click, the
 // space bar nor its accelerator toggles it, and it shows no pressed look; changes in code

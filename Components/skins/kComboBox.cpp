@@ -1,6 +1,7 @@
 #include "Components/skins/kComboBox.h"
 
 #include "Components/skins/kMessages.h"
+#include "Components/skins/kSectionRules.h"
 #include "platform/ControlMessages.h"
 
 namespace {
@@ -25,7 +26,7 @@ TkCustomComboBox::TkCustomComboBox(TComponent* AOwner)
       FCommonData(New<TkCommonData>(this, true)),
       FBoundLabel(New<TkBoundLabel>(FCommonData.get()))
 {
-    FCommonData->ControlKind = 3;
+    FCommonData->ControlKind = ckEdit;
     if (FCommonData->SkinSection().empty())
         FCommonData->SetSkinSection("COMBOBOX");
     SetDropDownCount(16);

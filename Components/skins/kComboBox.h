@@ -1,7 +1,7 @@
-// The skinned combo box: the platform's combo box with its skin state (kind 3, section
-// "COMBOBOX"), a bound caption label, a read-only mode and owner-drawn items in the
-// control's own colours. It keeps the platform combo box's look, with or without a skin
-// manager.
+// The skinned combo box: the platform's combo box with its skin state (kind ckEdit,
+// section "COMBOBOX"), a bound caption label, a read-only mode and owner-drawn items in
+// the control's own colours. It keeps the platform combo box's look, with or without a
+// skin manager.
 //
 // A read-only combo box shows its selection but the user cannot change it: typing, the
 // selection keys, F4 and Alt+Up/Down, the wheel and clicks do nothing but focus it (a

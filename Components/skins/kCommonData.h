@@ -13,7 +13,7 @@
 //   public:
 //       explicit TkPanel(TComponent* AOwner) : TPanel(AOwner), FCommonData(New<TkCommonData>(this, true))
 //       {
-//           FCommonData->ControlKind = 51;
+//           FCommonData->ControlKind = ckPanel;
 //       }
 //       void Loaded() override
 //       {

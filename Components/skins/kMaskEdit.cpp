@@ -1,11 +1,12 @@
 #include "Components/skins/kMaskEdit.h"
 
 #include "Components/skins/kMessages.h"
+#include "Components/skins/kSectionRules.h"
 
 TkMaskEdit::TkMaskEdit(TComponent* AOwner)
     : TMaskEdit(AOwner), FCommonData(New<TkCommonData>(this, true)), FBoundLabel(New<TkBoundLabel>(FCommonData.get()))
 {
-    FCommonData->ControlKind = 3;
+    FCommonData->ControlKind = ckEdit;
     if (FCommonData->SkinSection().empty())
         FCommonData->SetSkinSection("EDIT");
     // The edit's name is no text for it.

@@ -1,4 +1,4 @@
-// The skinned masked edit: the platform's masked edit with its skin state (kind 3,
+// The skinned masked edit: the platform's masked edit with its skin state (kind ckEdit,
 // section "EDIT") and a bound caption label. It answers the skin commands of its own
 // skin manager and tells every sender that it is skin-aware; it keeps the platform
 // edit's look, with or without a skin manager.
