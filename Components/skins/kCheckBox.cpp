@@ -24,9 +24,8 @@ TSize TextExtentForFont(HFONT Font, const std::string& Text)
 }
 }
 
-TkCheckBox::TkCheckBox(TComponent* AOwner) : TCustomCheckBox(AOwner), FCommonData(New<TkCommonData>(this, false))
+TkCheckBox::TkCheckBox(TComponent* AOwner) : TCustomCheckBox(AOwner), FSkin(this, {.Kind = ckCheckBox})
 {
-    FCommonData->ControlKind = ckCheckBox;
     SetWordWrap(false);
     SetAutoSize(true);
 }
@@ -36,13 +35,13 @@ TkCheckBox::~TkCheckBox() = default;
 void TkCheckBox::AfterConstruction()
 {
     inherited::AfterConstruction();
-    FCommonData->Loaded();
+    FSkin.AfterConstruction();
 }
 
 void TkCheckBox::Loaded()
 {
     inherited::Loaded();
-    FCommonData->Loaded();
+    FSkin.Loaded();
     AdjustSize();
 }
 
@@ -51,15 +50,15 @@ void TkCheckBox::SetChecked(bool Value)
     if (ComponentState().Contains(csLoading))
         return;
     if (Value != Checked())
-        FCommonData->BGChanged = true;
+        SkinData()->BGChanged = true;
     inherited::SetChecked(Value);
-    if (FCommonData->BGChanged)
+    if (SkinData()->BGChanged)
         Invalidate();
 }
 
 void TkCheckBox::ActionChange(TObject* Sender, bool CheckDefaults)
 {
-    FCommonData->BGChanged = true;
+    SkinData()->BGChanged = true;
     inherited::ActionChange(Sender, CheckDefaults);
     Invalidate();
 }
@@ -75,14 +74,6 @@ void TkCheckBox::LookChanged()
 {
     AdjustSize();
     Invalidate();
-}
-
-void TkCheckBox::SetDisabledKind(TkDisabledKind Value)
-{
-    if (FDisabledKind == Value)
-        return;
-    FDisabledKind = Value;
-    FCommonData->Invalidate();
 }
 
 void TkCheckBox::SetTextIndent(int Value)
@@ -121,7 +112,7 @@ bool TkCheckBox::CanAutoSize(int& NewWidth, int& NewHeight)
 
 bool TkCheckBox::HandleOwnSkinCommand(TMessage& Message)
 {
-    return HandleSkinAwareCommand(Message, FCommonData.get(), [this](uint16_t Command) {
+    return FSkin.SkinAwareCommand(Message, [this](uint16_t Command) {
         if (Command == SMC_REMOVESKIN && HandleAllocated()) {
             // The platform's button paints the box again, in the application's visual style.
             SendMessageA(Handle(), BM_SETCHECK, State(), 0);
@@ -157,7 +148,7 @@ void TkCheckBox::WndProc(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
         return;
-    if (ControlIsReady(this) && CommonWndProc(Message, FCommonData.get()))
+    if (ControlIsReady(this) && CommonWndProc(Message, SkinData()))
         return;
     if (DroppedWhilePlain(Message))
         return;
