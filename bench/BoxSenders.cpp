@@ -30,10 +30,10 @@ int64_t NowNs()
 std::vector<uint8_t> StatusReply(int Box, const std::string& Name)
 {
     std::vector<uint8_t> D(ReplySize, 0);
-    kelwire::WriteU16(D, kelwire::OpcodeAt, KO_Status);
+    WriteLE16(D, kelwire::OpcodeAt, KO_Status);
     const TKelMac Mac = {0x02, 0x4B, 0x45, 0x20, static_cast<uint8_t>(Box >> 8), static_cast<uint8_t>(Box)};
     std::copy(Mac.begin(), Mac.end(), D.begin() + kelwire::MacAt);
-    kelwire::WriteU32(D, kelwire::FirmwareAt, KelFirmware(1, 5, 8, 0));
+    WriteLE32(D, kelwire::FirmwareAt, KelFirmware(1, 5, 8, 0));
     for (size_t Port = 0; Port < 2; ++Port) {
         TKelPortRecord R;
         R.SetMode(KPM_DmxOut);

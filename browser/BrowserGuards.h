@@ -2,6 +2,8 @@
 // counter, each held for one step and released also when the step fails.
 #pragma once
 
+#include "platform/CounterGuard.h"
+
 // Takes any tree with BeginUpdate and EndUpdate, so that this header needs no tree's header.
 template <class TTree>
 class TUpdateBracket {
@@ -15,13 +17,5 @@ private:
     TTree* FTree;
 };
 
-class TBusy {
-public:
-    explicit TBusy(int& Counter) : FCounter(Counter) { ++FCounter; }
-    ~TBusy() { --FCounter; }
-    TBusy(const TBusy&) = delete;
-    TBusy& operator=(const TBusy&) = delete;
-
-private:
-    int& FCounter;
-};
+// The frame's busy counter.
+using TBusy = TCounterGuard;

@@ -9,6 +9,7 @@
 
 #include "browser/DialogHelpers.h"
 #include "platform/Application.h"
+#include "platform/CounterGuard.h"
 #include "platform/DateTime.h"
 #include "platform/DialogService.h"
 #include "platform/Forms.h"
@@ -21,48 +22,6 @@
 namespace {
 
 constexpr int ImageItemHeight = 32;
-
-// Raised for the time of the control's own display changes, so that they are not taken
-// for the user's input.
-class TUpdating {
-public:
-    explicit TUpdating(int& Count) : FCount(Count) { ++FCount; }
-    ~TUpdating() { --FCount; }
-    TUpdating(const TUpdating&) = delete;
-    TUpdating& operator=(const TUpdating&) = delete;
-
-private:
-    int& FCount;
-};
-
-void ReleaseBinding(TTarnObject* Obj, TObject* Control, TSFieldKind Kind, uint32_t Id)
-{
-    RemoveFieldListener(Obj, Control, Kind, static_cast<int32_t>(Id));
-    // At shut-down the status list may be gone, or going, before the controls.
-    try {
-        if (TheStatusList)
-            TheStatusList->Unsubscribe(Control, false);
-    } catch (...) {
-    }
-}
-
-// Moves Control's field listener from the object Bound holds onto Obj, which Bound then
-// holds; false, with nothing done, when Obj is bound already.
-bool Rebind(TTarnObject*& Bound, TTarnObject* Obj, TObject* Control, TSFieldKind Kind, uint32_t Id)
-{
-    if (Obj == Bound)
-        return false;
-    if (Bound)
-        RemoveFieldListener(Bound, Control, Kind, static_cast<int32_t>(Id));
-    Bound = Obj;
-    AddFieldListener(Obj, Control, Kind, static_cast<int32_t>(Id), false);
-    return true;
-}
-
-const TObjMessage& AsObjMessage(const TMessage& Message)
-{
-    return static_cast<const TObjMessage&>(Message);
-}
 
 // The value of an item's object slot.
 int32_t SlotValue(TObject* Slot)
@@ -331,20 +290,21 @@ bool IsIntegerShown(TSFieldKind Kind)
 // ---------------------------------------------------------------------------------------
 // TkaEdit
 
-TkaEdit::TkaEdit(TComponent* AOwner) : TkMaskEdit(AOwner) {}
+TkaEdit::TkaEdit(TComponent* AOwner) : TkMaskEdit(AOwner), FBinding(this, FK_Text) {}
 
 void TkaEdit::BeforeDestruction()
 {
-    ReleaseBinding(FObj, this, FFieldKind, FFieldId);
+    // A drag under way still announces its steps, to an object the edit no longer hears.
+    TTarnObject* Obj = FBinding.Object();
+    FBinding.Release();
     if (FDragging)
-        EndDragIncrement();
-    FObj = nullptr;
+        EndDragIncrement(Obj);
     inherited::BeforeDestruction();
 }
 
 void TkaEdit::SetFieldKind(TSFieldKind Value)
 {
-    FFieldKind = Value;
+    FBinding.SetKind(Value);
     SetEditMask("");
 }
 
@@ -358,13 +318,13 @@ void TkaEdit::SetZeroAsOne(bool Value)
     if (FZeroAsOne == Value)
         return;
     FZeroAsOne = Value;
-    if (FObj)
+    if (FBinding.Object())
         ShowValue();
 }
 
 void TkaEdit::SetObject(TTarnObject* Obj)
 {
-    if (!Rebind(FObj, Obj, this, FFieldKind, FFieldId))
+    if (!FBinding.Bind(Obj))
         return;
     FindUpDown();
     ShowValue();
@@ -389,13 +349,13 @@ void TkaEdit::FindUpDown()
 
 void TkaEdit::ShowValue()
 {
-    TUpdating Guard(FUpdateCount);
-    if (!FObj) {
+    const TCounterGuard Guard = FBinding.Showing();
+    if (!FBinding.Object()) {
         SetText("");
-    } else if (IsIntegerShown(FFieldKind)) {
-        const int32_t Stored = FObj->GetFieldValue(FFieldKind, FFieldId, 0, 0);
+    } else if (IsIntegerShown(FBinding.Kind())) {
+        const int32_t Stored = FBinding.Value();
         // A long word's value is its 32 bits; the other kinds are within the integer range.
-        const int64_t V = FFieldKind == FK_LongWord ? int64_t(static_cast<uint32_t>(Stored)) : Stored;
+        const int64_t V = FBinding.Kind() == FK_LongWord ? int64_t(static_cast<uint32_t>(Stored)) : Stored;
         const int64_t Shown = FZeroAsOne ? V + 1 : V;
         if (FUpDown)
             FUpDown->SetPosition(static_cast<int>(std::clamp<int64_t>(Shown, INT32_MIN, INT32_MAX)));
@@ -404,23 +364,23 @@ void TkaEdit::ShowValue()
         else if (FZeroAsOne)
             SetText(IntToStr(Shown));
         else
-            SetText(FObj->GetFieldText(FFieldKind, FFieldId, 0, 0));
+            SetText(FBinding.Text());
     } else {
-        SetText(FObj->GetFieldText(FFieldKind, FFieldId, 0, 0));
+        SetText(FBinding.Text());
     }
     FShownText = Text();
-    if (Enabled() && FObj)
+    if (Enabled() && FBinding.Object())
         SelectAll();
 }
 
 void TkaEdit::Commit()
 {
-    if (!FObj || Text() == FShownText)
+    if (!FBinding.Object() || Text() == FShownText)
         return;
     const std::string Typed = Text();
     TEditValue Value;
     const TNumberRules Rules{FZeroAsOne, FDivBy10Kind, FProsKind, FDmxStyle};
-    switch (ConvertFieldText(FFieldKind, Rules, Typed, Value)) {
+    switch (ConvertFieldText(FBinding.Kind(), Rules, Typed, Value)) {
     case cvDone: break;
     case cvStopped: return;
     case cvOutOfRange: ErrorBox("Number is out of range!", "Error", {mbOK}); return;
@@ -429,20 +389,16 @@ void TkaEdit::Commit()
     // Set before the write: the object's change notice then finds the text unedited and
     // shows the value as the object keeps it.
     FShownText = Typed;
-    TTarnObject* Obj = FObj;
-    const bool Taken = FireOrElse(
-        OnSetField, [&] { return Obj->SetFieldChecked(true, FFieldKind, FFieldId, Value.Data, 0, FFieldParam2); }, this,
-        Obj, FFieldKind, FFieldId, Value.Data);
-    if (!Taken)
+    if (!FBinding.Write(Value.Data, OnSetField))
         ShowValue();
 }
 
 void TkaEdit::Increment(int32_t IncX, int32_t IncY)
 {
-    if (FObj) {
+    if (TTarnObject* Obj = FBinding.Object()) {
         const bool Changed = FireOrElse(
-            OnIncField, [&] { return FObj->IncFieldChecked(true, FFieldKind, FFieldId, IncX, IncY); }, this, FObj,
-            FFieldKind, FFieldId, IncX, IncY);
+            OnIncField, [&] { return Obj->IncFieldChecked(true, FBinding.Kind(), FBinding.Id(), IncX, IncY); }, this,
+            Obj, FBinding.Kind(), FBinding.Id(), IncX, IncY);
         if (Changed)
             FIncremented = true;
     }
@@ -453,7 +409,7 @@ void TkaEdit::Increment(int32_t IncX, int32_t IncY)
 
 void TkaEdit::UpDownChangingEx(int NewValue, bool& AllowChange)
 {
-    if (FUpdateCount > 0)
+    if (FBinding.IsShowing())
         return;
     SetText(IntToStr(NewValue));
     Commit();
@@ -470,9 +426,8 @@ void TkaEdit::ShowUnlessTyping()
 
 void TkaEdit::ObjectChanged(const TMessage& Message)
 {
-    const TObjMessage& M = AsObjMessage(Message);
-    const bool Matches = FObj && M.Obj == FObj;
-    switch (M.Msg) {
+    const bool Matches = FBinding.Concerns(Message);
+    switch (Message.Msg) {
     case OM_DataChanged:
         if (!Matches)
             return;
@@ -487,7 +442,7 @@ void TkaEdit::ObjectChanged(const TMessage& Message)
         Fire(OnDataChanged, this);
         break;
     case OM_SObjNameChanged:
-        if (Matches && FFieldKind == FK_Text && FFieldId == 0)
+        if (Matches && FBinding.Kind() == FK_Text && FBinding.Id() == 0)
             ShowUnlessTyping();
         break;
     case OM_StatusDirty: ShowUnlessTyping(); break;
@@ -589,7 +544,7 @@ void TkaEdit::RightButtonUp(TMessage& Message, bool NonClient)
         inherited::Dispatch(Message);
     FRightDown = false;
     if (WasDragging)
-        EndDragIncrement();
+        EndDragIncrement(FBinding.Object());
 }
 
 void TkaEdit::BeginDragIncrement()
@@ -612,14 +567,14 @@ void TkaEdit::DragIncrement()
         Increment(-D.X, -D.Y);
 }
 
-void TkaEdit::EndDragIncrement()
+void TkaEdit::EndDragIncrement(TTarnObject* Obj)
 {
     SetMouseCapture(false);
     Mouse->SetCursorPos(FDragAnchor);
     FDragging = false;
     Screen->SetCursor(Cursor());
-    if (FIncremented && FObj)
-        FObj->NotifyDataChanged(true, FK_Undefined, 0);
+    if (FIncremented && Obj)
+        Obj->NotifyDataChanged(true, FK_Undefined, 0);
     FIncremented = false;
 }
 
@@ -649,15 +604,14 @@ void TkaEdit::Dispatch(TMessage& Message)
 // ---------------------------------------------------------------------------------------
 // TkaComboBox
 
-TkaComboBox::TkaComboBox(TComponent* AOwner) : TkComboBox(AOwner)
+TkaComboBox::TkaComboBox(TComponent* AOwner) : TkComboBox(AOwner), FBinding(this, FK_ByteKind)
 {
     SetStyle(csDropDownList);
 }
 
 void TkaComboBox::BeforeDestruction()
 {
-    ReleaseBinding(FObj, this, FFieldKind, FFieldId);
-    FObj = nullptr;
+    FBinding.Release();
     inherited::BeforeDestruction();
 }
 
@@ -668,7 +622,7 @@ void TkaComboBox::SetFieldKind(TSFieldKind Value)
     case FK_ByteKind:
     case FK_IntegerKind:
     case FK_Graphic:
-    case FK_PackedPalettes: FFieldKind = Value; break;
+    case FK_PackedPalettes: FBinding.SetKind(Value); break;
     default: break;
     }
 }
@@ -692,9 +646,9 @@ void TkaComboBox::SetImageMode(bool On)
 
 void TkaComboBox::SetObject(TTarnObject* Obj)
 {
-    if (!Rebind(FObj, Obj, this, FFieldKind, FFieldId))
+    if (!FBinding.Bind(Obj))
         return;
-    if (!FObj)
+    if (!FBinding.Object())
         Items()->Clear();
     Reload();
 }
@@ -709,50 +663,49 @@ int TkaComboBox::IndexOfValue(int32_t Value)
 
 void TkaComboBox::LoadItems()
 {
-    if (ComponentState().Contains(csDestroying) || !FObj)
+    if (ComponentState().Contains(csDestroying) || !FBinding.Object())
         return;
     // A list the object cannot give leaves the box as it was.
     try {
-        std::unique_ptr<TStringList, TObjectDeleter> Names(FObj->GetFieldStrings(FFieldKind, FFieldId));
+        TTarnObject* Obj = FBinding.Object();
+        std::unique_ptr<TStringList, TObjectDeleter> Names(Obj->GetFieldStrings(FBinding.Kind(), FBinding.Id()));
         if (Names)
             Items()->Assign(Names.get());
         else
             Items()->Clear();
-        SetItemIndex(IndexOfValue(FObj->GetFieldValue(FFieldKind, FFieldId, 0, 0)));
+        SetItemIndex(IndexOfValue(FBinding.Value()));
     } catch (...) {
     }
 }
 
 void TkaComboBox::Reload()
 {
-    TUpdating Guard(FUpdateCount);
+    const TCounterGuard Guard = FBinding.Showing();
     LoadItems();
 }
 
 void TkaComboBox::Reselect()
 {
     // While the list is open the user is choosing: a status tick would move the choice.
-    if (FDropping || !FObj)
+    if (FDropping || !FBinding.Object())
         return;
-    TUpdating Guard(FUpdateCount);
+    const TCounterGuard Guard = FBinding.Showing();
     try {
-        SetItemIndex(IndexOfValue(FObj->GetFieldValue(FFieldKind, FFieldId, 0, 0)));
+        SetItemIndex(IndexOfValue(FBinding.Value()));
     } catch (...) {
     }
 }
 
 void TkaComboBox::Commit()
 {
-    if (FUpdateCount > 0 || !FObj)
+    if (FBinding.IsShowing() || !FBinding.Object())
         return;
     const int Index = ItemIndex();
     if (Index < 0 || Index >= Items()->Count())
         return;
     // As wide as the edit's integers (see TEditValue).
     int64_t Value = SlotValue(Items()->Objects(Index));
-    TTarnObject* Obj = FObj;
-    if (!TryFire(OnSetField, this, Obj, FFieldKind, FFieldId, &Value))
-        Obj->SetFieldChecked(true, FFieldKind, FFieldId, &Value, 0, FFieldParam2);
+    FBinding.Write(&Value, OnSetField);
     Reload();
 }
 
@@ -777,7 +730,7 @@ void TkaComboBox::DrawImageItem(int Index, TRect Rect, TOwnerDrawState State)
     const std::string Text = Exists ? Items()->Strings(Index) : std::string();
     const intptr_t Other = Exists ? reinterpret_cast<intptr_t>(Items()->Objects(Index)) : 0;
     // The slots hold values, not objects: without a bound object nothing paints a swatch.
-    DrawFieldItem(Canvas(), Rect, FObj, Other, true, State, Text, Index, FFieldId, FFieldKind);
+    DrawFieldItem(Canvas(), Rect, FBinding.Object(), Other, true, State, Text, Index, FBinding.Id(), FBinding.Kind());
 }
 
 void TkaComboBox::DropDown()
@@ -812,7 +765,7 @@ void TkaComboBox::Dispatch(TMessage& Message)
     case OM_SetObject: SetObject(reinterpret_cast<TTarnObject*>(Message.LParam)); break;
     case OM_StoreEdit: Commit(); break;
     case OM_DataChanged:
-        if (FObj && AsObjMessage(Message).Obj == FObj)
+        if (FBinding.Concerns(Message))
             Reload();
         break;
     case OM_StatusDirty: Reselect(); break;
@@ -841,20 +794,19 @@ void TkaComboBox::Dispatch(TMessage& Message)
 // ---------------------------------------------------------------------------------------
 // TkaCheckBox
 
-TkaCheckBox::TkaCheckBox(TComponent* AOwner) : TkCheckBox(AOwner) {}
+TkaCheckBox::TkaCheckBox(TComponent* AOwner) : TkCheckBox(AOwner), FBinding(this, FK_Bool) {}
 
 void TkaCheckBox::BeforeDestruction()
 {
-    ReleaseBinding(FObj, this, FFieldKind, FFieldId);
-    FObj = nullptr;
+    FBinding.Release();
     inherited::BeforeDestruction();
 }
 
 void TkaCheckBox::SetObject(TTarnObject* Obj)
 {
-    if (!Rebind(FObj, Obj, this, FFieldKind, FFieldId))
+    if (!FBinding.Bind(Obj))
         return;
-    TUpdating Guard(FUpdateCount);
+    const TCounterGuard Guard = FBinding.Showing();
     ShowValue();
     Fire(OnDataChanged, this);
 }
@@ -870,34 +822,34 @@ void TkaCheckBox::ShowChecked(bool Value)
 
 void TkaCheckBox::ShowValue()
 {
-    if (!FObj)
+    if (!FBinding.Object())
         return;
-    const auto V = static_cast<uint32_t>(FObj->GetFieldValue(FFieldKind, FFieldId, 0, 0));
-    TUpdating Guard(FUpdateCount);
+    const auto V = static_cast<uint32_t>(FBinding.Value());
+    const TCounterGuard Guard = FBinding.Showing();
     ShowChecked(((V >> (FBitOffset % 32)) & 1) != 0);
 }
 
 void TkaCheckBox::WriteState(bool Checked)
 {
     const uint32_t Mask = uint32_t(1) << (FBitOffset % 32);
-    switch (FFieldKind) {
+    switch (FBinding.Kind()) {
     case FK_Bool: {
         int64_t Value = Checked ? 1 : 0;
-        FObj->SetFieldChecked(true, FK_Bool, FFieldId, &Value, 0, 0);
+        FBinding.Write(&Value);
         break;
     }
     case FK_Byte:
     case FK_Word:
     case FK_LongWord: {
-        const auto Old = static_cast<uint32_t>(FObj->GetFieldValue(FFieldKind, FFieldId, 0, 0));
+        const auto Old = static_cast<uint32_t>(FBinding.Value());
         int64_t Value = Checked ? (Old | Mask) : (Old & ~Mask);
-        FObj->SetFieldChecked(true, FFieldKind, FFieldId, &Value, 0, 0);
+        FBinding.Write(&Value);
         break;
     }
     case Fk_LongBits: {
         // A bit-set field takes the bits to change, not a whole value.
         TBitsChange Change{static_cast<uint8_t>(Checked ? 1 : 0), Mask};
-        FObj->SetFieldChecked(true, FFieldKind, FFieldId, &Change, 0, 0);
+        FBinding.Write(&Change);
         break;
     }
     default: break;
@@ -906,15 +858,15 @@ void TkaCheckBox::WriteState(bool Checked)
 
 void TkaCheckBox::Click()
 {
-    if (FUpdateCount > 0)
+    if (FBinding.IsShowing())
         return;
     const bool NewState = Checked();
     {
         // The box shows the object's value, not the click: the object's notice sets it.
-        TUpdating Guard(FUpdateCount);
+        const TCounterGuard Guard = FBinding.Showing();
         ShowChecked(!NewState);
     }
-    if (FObj)
+    if (FBinding.Object())
         WriteState(NewState);
     inherited::Click();
 }
@@ -923,7 +875,7 @@ void TkaCheckBox::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
     case OM_DataChanged:
-        if (!FObj || AsObjMessage(Message).Obj != FObj)
+        if (!FBinding.Concerns(Message))
             break;
         ShowValue();
         Fire(OnDataChanged, this);

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "Components/skins/kCheckBox.h"
+#include "browser/FieldBinding.h"
 #include "Components/skins/kComboBox.h"
 #include "Components/skins/kMaskEdit.h"
 #include "platform/ComCtrls.h"
@@ -43,14 +44,14 @@ public:
 
     void BeforeDestruction() override;
 
-    TSFieldKind FieldKind() const { return FFieldKind; }
+    TSFieldKind FieldKind() const { return FBinding.Kind(); }
     // Also clears the edit mask, so the edit takes free text.
     void SetFieldKind(TSFieldKind Value);
-    uint32_t FieldId() const { return FFieldId; }
-    void SetFieldId(uint32_t Value) { FFieldId = Value; }
+    uint32_t FieldId() const { return FBinding.Id(); }
+    void SetFieldId(uint32_t Value) { FBinding.SetId(Value); }
     // The second extra word of the checked write.
-    uint16_t FieldParam2() const { return FFieldParam2; }
-    void SetFieldParam2(uint16_t Value) { FFieldParam2 = Value; }
+    uint16_t FieldParam2() const { return FBinding.Param2(); }
+    void SetFieldParam2(uint16_t Value) { FBinding.SetParam2(Value); }
     // A label that is shown and hidden with the edit.
     TCustomLabel* MyLabel() const { return FMyLabel; }
     void SetMyLabel(TCustomLabel* Value);
@@ -74,7 +75,7 @@ public:
     bool Cancelled() const { return FCancelled; }
     void SetCancelled(bool Value) { FCancelled = Value; }
 
-    TTarnObject* BoundObject() const { return FObj; }
+    TTarnObject* BoundObject() const { return FBinding.Object(); }
     // Binds to Obj (nil unbinds) and shows its value; nothing when Obj is bound already.
     void SetObject(TTarnObject* Obj);
     // Shows the object's value (empty text when unbound).
@@ -114,11 +115,10 @@ private:
     void RightButtonUp(TMessage& Message, bool NonClient);
     void BeginDragIncrement();
     void DragIncrement();
-    void EndDragIncrement();
+    // The steps of the drag are announced to Obj.
+    void EndDragIncrement(TTarnObject* Obj);
 
-    TSFieldKind FFieldKind = FK_Text;
-    uint32_t FFieldId = 0;
-    uint16_t FFieldParam2 = 0;
+    TFieldBinding FBinding;
     TCustomLabel* FMyLabel = nullptr;
     TCustomUpDown* FUpDown = nullptr;
     bool FZeroAsOne = false;
@@ -126,9 +126,7 @@ private:
     bool FDivBy10Kind = false;
     bool FProsKind = false;
     bool FDmxStyle = false;
-    TTarnObject* FObj = nullptr;
     std::string FShownText;
-    int FUpdateCount = 0;
     bool FCancelled = false;
     bool FRightDown = false;
     bool FDragging = false;
@@ -147,14 +145,14 @@ public:
 
     void BeforeDestruction() override;
 
-    TSFieldKind FieldKind() const { return FFieldKind; }
+    TSFieldKind FieldKind() const { return FBinding.Kind(); }
     // Takes only FK_WordKind, FK_ByteKind, FK_IntegerKind, FK_Graphic and
     // FK_PackedPalettes; any other kind leaves the property as it was.
     void SetFieldKind(TSFieldKind Value);
-    uint32_t FieldId() const { return FFieldId; }
-    void SetFieldId(uint32_t Value) { FFieldId = Value; }
-    uint16_t FieldParam2() const { return FFieldParam2; }
-    void SetFieldParam2(uint16_t Value) { FFieldParam2 = Value; }
+    uint32_t FieldId() const { return FBinding.Id(); }
+    void SetFieldId(uint32_t Value) { FBinding.SetId(Value); }
+    uint16_t FieldParam2() const { return FBinding.Param2(); }
+    void SetFieldParam2(uint16_t Value) { FBinding.SetParam2(Value); }
     // Closing the list writes nothing while set; opening it clears it.
     bool Cancelled() const { return FCancelled; }
     void SetCancelled(bool Value) { FCancelled = Value; }
@@ -165,7 +163,7 @@ public:
     bool ImageMode() const { return FImageMode; }
     void SetImageMode(bool On);
 
-    TTarnObject* BoundObject() const { return FObj; }
+    TTarnObject* BoundObject() const { return FBinding.Object(); }
     void SetObject(TTarnObject* Obj);
     // Refills the items from the object and selects the field's value.
     void CheckData() { Reload(); }
@@ -192,11 +190,7 @@ private:
     int IndexOfValue(int32_t Value);
     void DrawImageItem(int Index, TRect Rect, TOwnerDrawState State);
 
-    TSFieldKind FFieldKind = FK_ByteKind;
-    uint32_t FFieldId = 0;
-    uint16_t FFieldParam2 = 0;
-    TTarnObject* FObj = nullptr;
-    int FUpdateCount = 0;
+    TFieldBinding FBinding;
     bool FCancelled = false;
     bool FDropping = false;
     bool FImageMode = false;
@@ -213,17 +207,17 @@ public:
 
     void BeforeDestruction() override;
 
-    TSFieldKind FieldKind() const { return FFieldKind; }
-    void SetFieldKind(TSFieldKind Value) { FFieldKind = Value; }
-    uint32_t FieldId() const { return FFieldId; }
-    void SetFieldId(uint32_t Value) { FFieldId = Value; }
+    TSFieldKind FieldKind() const { return FBinding.Kind(); }
+    void SetFieldKind(TSFieldKind Value) { FBinding.SetKind(Value); }
+    uint32_t FieldId() const { return FBinding.Id(); }
+    void SetFieldId(uint32_t Value) { FBinding.SetId(Value); }
     // The bit of the field value the box shows (taken modulo 32).
     uint8_t BitOffset() const { return FBitOffset; }
     void SetBitOffset(uint8_t Value) { FBitOffset = Value; }
     bool MultiLine() const { return WordWrap(); }
     void SetMultiLine(bool Value) { SetWordWrap(Value); }
 
-    TTarnObject* BoundObject() const { return FObj; }
+    TTarnObject* BoundObject() const { return FBinding.Object(); }
     void SetObject(TTarnObject* Obj);
     void ShowValue();
     // The user's change: written to the object; the box itself stays as it was.
@@ -238,11 +232,8 @@ private:
     void ShowChecked(bool Value);
     void WriteState(bool Checked);
 
-    TSFieldKind FFieldKind = FK_Bool;
-    uint32_t FFieldId = 0;
+    TFieldBinding FBinding;
     uint8_t FBitOffset = 0;
-    TTarnObject* FObj = nullptr;
-    int FUpdateCount = 0;
 };
 
 // Binds a TkaCheckBox, TkaComboBox or TkaEdit (descendants included) to Obj; then, unless

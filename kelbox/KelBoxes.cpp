@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
+#include "platform/CounterGuard.h"
 #include "platform/FilePaths.h"
 #include "platform/IniFile.h"
 #include "platform/StringList.h"
@@ -76,30 +77,6 @@ uint8_t ModelOfKind(uint8_t Kind, const TKelMac& Mac)
     default: return KM_Uninitialized;
     }
 }
-
-// A reply for a box that is handed to the root while one of its replies is processed (from
-// a handler of its change) only marks it open.
-class TNestingGuard {
-public:
-    explicit TNestingGuard(int& Depth) : FDepth(Depth) { ++FDepth; }
-    ~TNestingGuard() { --FDepth; }
-    TNestingGuard(const TNestingGuard&) = delete;
-    TNestingGuard& operator=(const TNestingGuard&) = delete;
-
-private:
-    int& FDepth;
-};
-
-class TReadingGuard {
-public:
-    explicit TReadingGuard(bool& Reading) : FReading(Reading) { FReading = true; }
-    ~TReadingGuard() { FReading = false; }
-    TReadingGuard(const TReadingGuard&) = delete;
-    TReadingGuard& operator=(const TReadingGuard&) = delete;
-
-private:
-    bool& FReading;
-};
 
 bool Listening(TNetSocket* Socket)
 {
@@ -1214,7 +1191,7 @@ void TKelBoxes::ReadDatagrams(TObject* Sender, bool& Reading,
     auto* Socket = dynamic_cast<TNetSocket*>(Sender);
     if (!Socket || Reading)
         return;
-    TReadingGuard Guard(Reading);
+    TFlagGuard Guard(Reading);
     for (int Count = 1;; ++Count) {
         std::array<uint8_t, KelDatagramBufferSize> Buffer{};
         sockaddr_in From{};
@@ -1241,9 +1218,11 @@ void TKelBoxes::HandleReply(std::span<const uint8_t> D, uint32_t From)
         return;
     Box->SetOpen(true);
     auto* KelBox = dynamic_cast<TKelBox*>(Box);
+    // A reply for a box that is handed to the root while one of its replies is processed (from
+    // a handler of its change) only marks it open.
     if (!KelBox || KelBox->FReplyNesting != 0)
         return;
-    TNestingGuard Guard(KelBox->FReplyNesting);
+    TCounterGuard Guard(KelBox->FReplyNesting);
     KelBox->SetHeardIp(From);
     if (!R->Firmware)
         return;

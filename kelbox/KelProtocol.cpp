@@ -58,43 +58,21 @@ void ReadTail(std::span<const uint8_t> D, const TTailLayout& L, TKelStatusReply&
     if (L.SaveChangesAt && Holds(D, *L.SaveChangesAt, 1))
         R.SaveChangesPending = D[*L.SaveChangesAt];
     if (Holds(D, L.DebugAt, 2))
-        R.DebugValue = ReadU16(D, L.DebugAt);
+        R.DebugValue = ReadLE16(D, L.DebugAt);
 }
 
 } // namespace
 
 namespace kelwire {
 
-uint16_t ReadU16(std::span<const uint8_t> D, size_t At)
-{
-    return static_cast<uint16_t>(D[At] | (D[At + 1] << 8));
-}
-
-uint32_t ReadU32(std::span<const uint8_t> D, size_t At)
-{
-    return uint32_t(D[At]) | (uint32_t(D[At + 1]) << 8) | (uint32_t(D[At + 2]) << 16) | (uint32_t(D[At + 3]) << 24);
-}
-
-void WriteU16(std::span<uint8_t> D, size_t At, uint16_t Value)
-{
-    D[At] = static_cast<uint8_t>(Value);
-    D[At + 1] = static_cast<uint8_t>(Value >> 8);
-}
-
-void WriteU32(std::span<uint8_t> D, size_t At, uint32_t Value)
-{
-    for (size_t I = 0; I < 4; ++I)
-        D[At + I] = static_cast<uint8_t>(Value >> (8 * I));
-}
-
 uint32_t ReadIp(std::span<const uint8_t> D, size_t At)
 {
-    return ReadU32(D, At);
+    return ReadLE32(D, At);
 }
 
 void WriteIp(std::span<uint8_t> D, size_t At, uint32_t Ip)
 {
-    WriteU32(D, At, Ip);
+    WriteLE32(D, At, Ip);
 }
 
 uint32_t ReadNetMask(std::span<const uint8_t> D, size_t At)
@@ -122,7 +100,7 @@ std::optional<TKelStatusReply> ParseStatusReply(std::span<const uint8_t> D)
     if (D.size() < HeaderSize)
         return std::nullopt;
     TKelStatusReply R;
-    R.Opcode = ReadU16(D, OpcodeAt);
+    R.Opcode = ReadLE16(D, OpcodeAt);
     if (R.Opcode != KO_Status && R.Opcode != KO_Status8)
         return std::nullopt;
     R.Mac = ReadMac(D, MacAt);
@@ -131,7 +109,7 @@ std::optional<TKelStatusReply> ParseStatusReply(std::span<const uint8_t> D)
     R.PortCount = R.Opcode == KO_Status ? 2 : 8;
     if (D.size() < MinStatusSize)
         return R;
-    R.Firmware = ReadU32(D, FirmwareAt);
+    R.Firmware = ReadLE32(D, FirmwareAt);
     if (Holds(D, RecordsAt, R.PortCount * TKelPortRecord::Length)) {
         R.Ports.resize(R.PortCount);
         for (size_t P = 0; P < R.PortCount; ++P)
@@ -144,7 +122,7 @@ std::optional<TKelStatusReply> ParseStatusReply(std::span<const uint8_t> D)
 
 std::optional<TKelAnnouncement> ParseAnnouncement(std::span<const uint8_t> D)
 {
-    if (D.size() < MinAnnounceSize || ReadU16(D, AnnounceKindAt) != AnnounceKind)
+    if (D.size() < MinAnnounceSize || ReadLE16(D, AnnounceKindAt) != AnnounceKind)
         return std::nullopt;
     TKelAnnouncement A;
     A.Mac = ReadMac(D, AnnounceMacAt);
@@ -159,7 +137,7 @@ std::optional<TKelAnnouncement> ParseAnnouncement(std::span<const uint8_t> D)
 std::vector<uint8_t> KelCommand(uint16_t Opcode, const TKelMac& Mac, std::span<const uint8_t> Payload)
 {
     std::vector<uint8_t> D(HeaderSize + Payload.size());
-    WriteU16(D, OpcodeAt, Opcode);
+    WriteLE16(D, OpcodeAt, Opcode);
     std::copy(Mac.begin(), Mac.end(), D.begin() + MacAt);
     std::copy(Payload.begin(), Payload.end(), D.begin() + HeaderSize);
     return D;
@@ -168,7 +146,7 @@ std::vector<uint8_t> KelCommand(uint16_t Opcode, const TKelMac& Mac, std::span<c
 std::array<uint8_t, PollSize> KelPollDatagram()
 {
     std::array<uint8_t, PollSize> D{};
-    WriteU16(D, OpcodeAt, KO_Poll);
+    WriteLE16(D, OpcodeAt, KO_Poll);
     return D;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kelbox/KelModel.h"
+#include "platform/ByteOrder.h"
 
 // Commands, polls and status replies.
 constexpr uint16_t KelCommandPort = 37895;
@@ -75,10 +76,6 @@ constexpr size_t AnnounceNameSize = 32;
 constexpr size_t MinAnnounceSize = 12;
 constexpr uint16_t AnnounceKind = 1;
 
-uint16_t ReadU16(std::span<const uint8_t> D, size_t At);
-uint32_t ReadU32(std::span<const uint8_t> D, size_t At);
-void WriteU16(std::span<uint8_t> D, size_t At, uint16_t Value);
-void WriteU32(std::span<uint8_t> D, size_t At, uint32_t Value);
 // Addresses in network order, as the program keeps them.
 uint32_t ReadIp(std::span<const uint8_t> D, size_t At);
 void WriteIp(std::span<uint8_t> D, size_t At, uint32_t Ip);
@@ -112,16 +109,16 @@ struct TKelPortRecord {
     void SetTermination(uint8_t Value) { Bytes[TerminationAt] = Value; }
     uint8_t Subnet() const { return Bytes[SubnetAt]; }
     void SetSubnet(uint8_t Value) { Bytes[SubnetAt] = Value; }
-    uint16_t Universe() const { return kelwire::ReadU16(Bytes, UniverseAt); }
-    void SetUniverse(uint16_t Value) { kelwire::WriteU16(Bytes, UniverseAt, Value); }
+    uint16_t Universe() const { return ReadLE16(Bytes, UniverseAt); }
+    void SetUniverse(uint16_t Value) { WriteLE16(Bytes, UniverseAt, Value); }
     uint8_t OffsetMode() const { return Bytes[OffsetModeAt]; }
     void SetOffsetMode(uint8_t Value) { Bytes[OffsetModeAt] = Value; }
     uint32_t UnicastIp() const { return kelwire::ReadIp(Bytes, UnicastIpAt); }
     void SetUnicastIp(uint32_t Ip) { kelwire::WriteIp(Bytes, UnicastIpAt, Ip); }
     uint8_t Unicast() const { return Bytes[UnicastAt]; }
     void SetUnicast(uint8_t Value) { Bytes[UnicastAt] = Value; }
-    uint16_t Size() const { return kelwire::ReadU16(Bytes, SizeAt); }
-    void SetSize(uint16_t Value) { kelwire::WriteU16(Bytes, SizeAt, Value); }
+    uint16_t Size() const { return ReadLE16(Bytes, SizeAt); }
+    void SetSize(uint16_t Value) { WriteLE16(Bytes, SizeAt, Value); }
     uint8_t Timeout() const { return Bytes[TimeoutAt]; }
     void SetTimeout(uint8_t Value) { Bytes[TimeoutAt] = Value; }
 

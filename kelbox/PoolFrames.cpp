@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ByteOrder.h"
+
 namespace {
 
 constexpr uint8_t RleCountMask = 0x7F;
@@ -23,20 +25,6 @@ std::string PoolGroupText(uint8_t Index)
     return "237.1.2." + std::to_string(PoolGroupIndex(Index) + 1);
 }
 
-namespace poolwire {
-
-uint16_t ReadU16(std::span<const uint8_t> D, size_t At)
-{
-    return static_cast<uint16_t>(D[At] | (D[At + 1] << 8));
-}
-
-void WriteU16(std::span<uint8_t> D, size_t At, uint16_t Value)
-{
-    D[At] = static_cast<uint8_t>(Value);
-    D[At + 1] = static_cast<uint8_t>(Value >> 8);
-}
-
-} // namespace poolwire
 
 int PoolRleRunLength(std::span<const uint8_t> Data)
 {
@@ -125,12 +113,12 @@ std::vector<uint8_t> PoolFrame(uint8_t Group, uint16_t Universe, uint16_t Start,
         return {};
     if (Levels.size() != PoolLevelCount) {
         std::vector<uint8_t> Frame(PartialLevelsAt + Levels.size(), 0);
-        WriteU16(Frame, OpcodeAt, PO_Partial);
+        WriteLE16(Frame, OpcodeAt, PO_Partial);
         Frame[GroupAt] = Group;
         Frame[UniverseAt] = static_cast<uint8_t>(Universe);
         Frame[KindAt] = PartialKind;
-        WriteU16(Frame, StartAt, Start);
-        WriteU16(Frame, LengthAt, static_cast<uint16_t>(Levels.size()));
+        WriteLE16(Frame, StartAt, Start);
+        WriteLE16(Frame, LengthAt, static_cast<uint16_t>(Levels.size()));
         std::copy(Levels.begin(), Levels.end(), Frame.begin() + PartialLevelsAt);
         return Frame;
     }
@@ -139,19 +127,19 @@ std::vector<uint8_t> PoolFrame(uint8_t Group, uint16_t Universe, uint16_t Start,
         uint16_t C = 0;
         if (PoolRleEncode(Levels, Coded, C, MaxCodedBlock)) {
             std::vector<uint8_t> Frame(RleDataAt + C, 0);
-            WriteU16(Frame, OpcodeAt, PO_Rle);
+            WriteLE16(Frame, OpcodeAt, PO_Rle);
             Frame[GroupAt] = Group;
             Frame[UniverseAt] = static_cast<uint8_t>(Universe);
             Frame[KindAt] = RleKind;
-            WriteU16(Frame, StartAt, Start);
-            WriteU16(Frame, LengthAt, PoolLevelCount);
-            WriteU16(Frame, CompressedAt, C);
+            WriteLE16(Frame, StartAt, Start);
+            WriteLE16(Frame, LengthAt, PoolLevelCount);
+            WriteLE16(Frame, CompressedAt, C);
             std::copy_n(Coded.begin(), C, Frame.begin() + RleDataAt);
             return Frame;
         }
     }
     std::vector<uint8_t> Frame(FullSize, 0);
-    WriteU16(Frame, OpcodeAt, PO_Full);
+    WriteLE16(Frame, OpcodeAt, PO_Full);
     Frame[GroupAt] = Group;
     Frame[UniverseAt] = static_cast<uint8_t>(Universe);
     std::copy(Levels.begin(), Levels.end(), Frame.begin() + FullLevelsAt);
@@ -164,7 +152,7 @@ std::optional<TPoolFrame> ParsePoolFrame(std::span<const uint8_t> D)
     if (D.size() < RleDataAt)
         return std::nullopt;
     TPoolFrame F;
-    F.Opcode = ReadU16(D, OpcodeAt);
+    F.Opcode = ReadLE16(D, OpcodeAt);
     F.Group = D[GroupAt];
     F.Universe = D[UniverseAt];
     if (F.Opcode == PO_Full) {
@@ -174,7 +162,7 @@ std::optional<TPoolFrame> ParsePoolFrame(std::span<const uint8_t> D)
         return F;
     }
     if (F.Opcode == PO_Rle) {
-        const size_t C = ReadU16(D, CompressedAt);
+        const size_t C = ReadLE16(D, CompressedAt);
         if (C > D.size() - RleDataAt)
             return std::nullopt;
         PoolRleDecode(D.subspan(RleDataAt, C), F.Levels);

@@ -57,8 +57,6 @@ constexpr size_t PartialLevelsAt = 10;
 // The coder never writes more than twice its input.
 constexpr size_t RleBufferSize = 2 * PoolLevelCount;
 
-uint16_t ReadU16(std::span<const uint8_t> D, size_t At);
-void WriteU16(std::span<uint8_t> D, size_t At, uint16_t Value);
 } // namespace poolwire
 
 // Run-length coding of the pool: a control byte with bit 7 set is a run (the next byte

@@ -420,49 +420,6 @@ void UpdateAllActions()
             List->UpdateActions();
 }
 
-void SetClientAction(TComponent* Client, TActionLink*& Link, TBasicAction* Value,
-                     const std::function<TActionLink*()>& Create,
-                     const std::function<void(TObject* Sender, bool CheckDefaults)>& Change)
-{
-    TBasicAction* Old = Link ? Link->Action() : nullptr;
-    if (Old == Value)
-        return;
-    if (Old)
-        Client->RemoveFreeNotification(Old);
-    if (!Value) {
-        delete Link;
-        Link = nullptr;
-        return;
-    }
-    if (!Link)
-        Link = Create();
-    Link->SetAction(Value);
-    Client->FreeNotification(Value);
-    Change(Value, Client->ComponentState().Contains(csLoading));
-}
-
-void ClientActionRemoved(TActionLink*& Link, TComponent* Removed)
-{
-    // A link whose action already went has nothing left to follow either.
-    if (!Link || (Link->Action() && Link->Action() != Removed))
-        return;
-    delete Link;
-    Link = nullptr;
-}
-
-TBasicAction* LinkedAction(const TActionLink* Link)
-{
-    return Link ? Link->Action() : nullptr;
-}
-
-bool ExecuteLinkedAction(TActionLink* Link, TComponent* Client)
-{
-    if (!LinkedAction(Link))
-        return false;
-    Link->Execute(Client);
-    return true;
-}
-
 void TakeActionCaptionEnabledHint(TControl* Control, const TCustomAction* Action, bool CheckDefaults)
 {
     if (!CheckDefaults || Control->Caption().empty())

@@ -235,19 +235,6 @@ public:
 // Updates the actions of every action list; the application's idle handling calls it.
 void UpdateAllActions();
 
-// The Action property of a client: links Client to Value through Link (made by Create on
-// first use, freed when Value is nil) and calls Change (the client's ActionChange, which
-// copies the action's properties) with CheckDefaults true while the client is loading.
-void SetClientAction(TComponent* Client, TActionLink*& Link, TBasicAction* Value,
-                     const std::function<TActionLink*()>& Create,
-                     const std::function<void(TObject* Sender, bool CheckDefaults)>& Change);
-// A client's Notification: when Removed is the linked action, the link goes.
-void ClientActionRemoved(TActionLink*& Link, TComponent* Removed);
-// A client's Action: the action Link follows, nil without a link.
-TBasicAction* LinkedAction(const TActionLink* Link);
-// A client's Click: a linked action runs in the click's place, with Client as the
-// component that started it. False when there is none, for the client's own click.
-bool ExecuteLinkedAction(TActionLink* Link, TComponent* Client);
 // The start of a control client's ActionChange: Control takes the action's caption,
 // enabled state and hint, with CheckDefaults each only where Control still has its default.
 void TakeActionCaptionEnabledHint(TControl* Control, const TCustomAction* Action, bool CheckDefaults);

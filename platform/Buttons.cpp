@@ -27,7 +27,11 @@ private:
 };
 }
 
-TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner), FGlyph(New<TBitmap>())
+TSpeedButton::TSpeedButton(TComponent* AOwner)
+    : TGraphicControl(AOwner),
+      FGlyph(New<TBitmap>()),
+      FActionClient(this, [this] { return new TSpeedButtonActionLink(this); },
+                    [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); })
 {
     SetControlStyle({csCaptureMouse, csDoubleClicks, csReplicatable});
     SetBounds(0, 0, 23, 22);
@@ -37,7 +41,6 @@ TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner), FGlyph
 TSpeedButton::~TSpeedButton()
 {
     FGlyph->OnChange = nullptr;
-    delete FActionLink;
 }
 
 void TSpeedButton::GlyphChanged(TObject*)
@@ -153,14 +156,12 @@ void TSpeedButton::ButtonPressed(TMessage& Message)
 
 TBasicAction* TSpeedButton::Action() const
 {
-    return LinkedAction(FActionLink);
+    return FActionClient.Action();
 }
 
 void TSpeedButton::SetAction(TBasicAction* Value)
 {
-    SetClientAction(
-        this, FActionLink, Value, [this] { return new TSpeedButtonActionLink(this); },
-        [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); });
+    FActionClient.SetAction(Value);
 }
 
 void TSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults)
@@ -178,13 +179,12 @@ void TSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults)
 void TSpeedButton::Notification(TComponent* AComponent, TOperation Operation)
 {
     inherited::Notification(AComponent, Operation);
-    if (Operation == opRemove)
-        ClientActionRemoved(FActionLink, AComponent);
+    FActionClient.Notification(AComponent, Operation);
 }
 
 void TSpeedButton::Click()
 {
-    if (ExecuteLinkedAction(FActionLink, this))
+    if (FActionClient.Execute())
         return;
     inherited::Click();
 }

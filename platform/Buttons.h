@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ActionClient.h"
 #include "platform/Controls.h"
 #include "platform/UiTypes.h"
 
@@ -85,5 +86,5 @@ private:
     bool FTransparent = true;
     bool FMouseInControl = false;
     bool FDragging = false;
-    TActionLink* FActionLink = nullptr;
+    TActionClient FActionClient;
 };

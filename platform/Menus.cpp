@@ -255,12 +255,16 @@ private:
 // ---------------------------------------------------------------------------------------
 // TMenuItem
 
-TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FCommand(AllocateCommand()) {}
+TMenuItem::TMenuItem(TComponent* AOwner)
+    : TComponent(AOwner),
+      FCommand(AllocateCommand()),
+      FActionClient(this, [this] { return new TMenuActionLink(this); },
+                    [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); })
+{
+}
 
 TMenuItem::~TMenuItem()
 {
-    delete FActionLink;
-    FActionLink = nullptr;
     Clear();
     if (FParent)
         FParent->Remove(this);
@@ -290,8 +294,8 @@ void TMenuItem::TurnSiblingsOff()
     for (TMenuItem* Sibling : FParent->FItems)
         if (Sibling != this && Sibling->FRadioItem && Sibling->FGroupIndex == FGroupIndex && Sibling->FChecked) {
             Sibling->FChecked = false;
-            if (Sibling->FActionLink)
-                Sibling->FActionLink->SetChecked(false);
+            if (TActionLink* Link = Sibling->FActionClient.Link())
+                Link->SetChecked(false);
         }
 }
 
@@ -370,14 +374,12 @@ void TMenuItem::SetShortCut(TShortCut Value)
 
 TBasicAction* TMenuItem::Action() const
 {
-    return LinkedAction(FActionLink);
+    return FActionClient.Action();
 }
 
 void TMenuItem::SetAction(TBasicAction* Value)
 {
-    SetClientAction(
-        this, FActionLink, Value, [this] { return new TMenuActionLink(this); },
-        [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); });
+    FActionClient.SetAction(Value);
 }
 
 void TMenuItem::ActionChange(TObject* Sender, bool CheckDefaults)
@@ -404,8 +406,7 @@ void TMenuItem::ActionChange(TObject* Sender, bool CheckDefaults)
 void TMenuItem::Notification(TComponent* AComponent, TOperation Operation)
 {
     inherited::Notification(AComponent, Operation);
-    if (Operation == opRemove)
-        ClientActionRemoved(FActionLink, AComponent);
+    FActionClient.Notification(AComponent, Operation);
 }
 
 TMenuItem* TMenuItem::Items(int Index) const
@@ -494,18 +495,17 @@ TMenu* TMenuItem::GetParentMenu() const
 
 void TMenuItem::InitiateAction()
 {
-    if (FActionLink)
-        FActionLink->Update();
+    FActionClient.Update();
 }
 
 void TMenuItem::Click()
 {
     if (!FEnabled)
         return;
-    auto* A = dynamic_cast<TCustomAction*>(LinkedAction(FActionLink));
+    auto* A = dynamic_cast<TCustomAction*>(FActionClient.Action());
     if (FAutoCheck && !(A && A->AutoCheck()))
         SetChecked(!FChecked);
-    if (ExecuteLinkedAction(FActionLink, this))
+    if (FActionClient.Execute())
         return;
     Fire(OnClick, this);
 }

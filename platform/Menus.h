@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ActionClient.h"
 #include "platform/Controls.h"
 #include "platform/ImageList.h"
 #include "platform/UiTypes.h"
@@ -164,7 +165,7 @@ private:
     TMenu* FMenu = nullptr;   // set on the root item of a menu
     HMENU FHandle = nullptr;  // the submenu made for this item's sub-items
     std::vector<TMenuItem*> FItems;
-    TActionLink* FActionLink = nullptr;
+    TActionClient FActionClient;
 };
 
 TARN_DECLARE_EXCEPTION(EMenuError, Exception);

@@ -858,12 +858,14 @@ private:
     TButtonControl* FButton;
 };
 
-TButtonControl::TButtonControl(TComponent* AOwner) : TWinControl(AOwner) {}
-
-TButtonControl::~TButtonControl()
+TButtonControl::TButtonControl(TComponent* AOwner)
+    : TWinControl(AOwner),
+      FActionClient(this, [this] { return CreateActionLink(); },
+                    [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); })
 {
-    delete FActionLink;
 }
+
+TButtonControl::~TButtonControl() = default;
 
 void TButtonControl::CreateParams(TCreateParams& Params)
 {
@@ -883,7 +885,7 @@ void TButtonControl::SetWordWrap(bool Value)
 
 TBasicAction* TButtonControl::Action() const
 {
-    return LinkedAction(FActionLink);
+    return FActionClient.Action();
 }
 
 TActionLink* TButtonControl::CreateActionLink()
@@ -893,9 +895,7 @@ TActionLink* TButtonControl::CreateActionLink()
 
 void TButtonControl::SetAction(TBasicAction* Value)
 {
-    SetClientAction(
-        this, FActionLink, Value, [this] { return CreateActionLink(); },
-        [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); });
+    FActionClient.SetAction(Value);
 }
 
 void TButtonControl::ActionChange(TObject* Sender, bool CheckDefaults)
@@ -911,13 +911,12 @@ void TButtonControl::ActionChange(TObject* Sender, bool CheckDefaults)
 void TButtonControl::Notification(TComponent* AComponent, TOperation Operation)
 {
     inherited::Notification(AComponent, Operation);
-    if (Operation == opRemove)
-        ClientActionRemoved(FActionLink, AComponent);
+    FActionClient.Notification(AComponent, Operation);
 }
 
 void TButtonControl::Click()
 {
-    if (ExecuteLinkedAction(FActionLink, this))
+    if (FActionClient.Execute())
         return;
     inherited::Click();
 }

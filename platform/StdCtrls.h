@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/ActionClient.h"
 #include "platform/Controls.h"
 #include "platform/StringList.h"
 #include "platform/UiTypes.h"
@@ -277,7 +278,7 @@ protected:
     // The linked action changed (or was linked, CheckDefaults false).
     virtual void ActionChange(TObject* Sender, bool CheckDefaults);
     virtual TActionLink* CreateActionLink();
-    TActionLink* ActionLink() const { return FActionLink; }
+    TActionLink* ActionLink() const { return FActionClient.Link(); }
     // Tells the parent that the control changed (CM_CHANGED).
     void Changed();
 
@@ -287,7 +288,7 @@ protected:
 private:
     friend class TButtonActionLink;
 
-    TActionLink* FActionLink = nullptr;
+    TActionClient FActionClient;
     bool FWordWrap = false;
 };
 

@@ -148,16 +148,16 @@ private:
 };
 }
 
-TToolButton::TToolButton(TComponent* AOwner) : TGraphicControl(AOwner)
+TToolButton::TToolButton(TComponent* AOwner)
+    : TGraphicControl(AOwner),
+      FActionClient(this, [this] { return new TToolButtonActionLink(this); },
+                    [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); })
 {
     SetControlStyle({csCaptureMouse, csSetCaption, csClickEvents});
     SetBounds(0, 0, 23, 22);
 }
 
-TToolButton::~TToolButton()
-{
-    delete FActionLink;
-}
+TToolButton::~TToolButton() = default;
 
 void TToolButton::Changed(bool Structure)
 {
@@ -266,14 +266,12 @@ int TToolButton::Index() const
 
 TBasicAction* TToolButton::Action() const
 {
-    return LinkedAction(FActionLink);
+    return FActionClient.Action();
 }
 
 void TToolButton::SetAction(TBasicAction* Value)
 {
-    SetClientAction(
-        this, FActionLink, Value, [this] { return new TToolButtonActionLink(this); },
-        [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); });
+    FActionClient.SetAction(Value);
 }
 
 void TToolButton::ActionChange(TObject* Sender, bool CheckDefaults)
@@ -293,9 +291,9 @@ void TToolButton::ActionChange(TObject* Sender, bool CheckDefaults)
 void TToolButton::Notification(TComponent* AComponent, TOperation Operation)
 {
     inherited::Notification(AComponent, Operation);
+    FActionClient.Notification(AComponent, Operation);
     if (Operation != opRemove)
         return;
-    ClientActionRemoved(FActionLink, AComponent);
     if (AComponent == FDropdownMenu)
         FDropdownMenu = nullptr;
 }
@@ -310,7 +308,7 @@ void TToolButton::SetEnabled(bool Value)
 
 void TToolButton::Click()
 {
-    if (ExecuteLinkedAction(FActionLink, this))
+    if (FActionClient.Execute())
         return;
     inherited::Click();
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ActionClient.h"
 #include "platform/Controls.h"
 #include "platform/ImageList.h"
 
@@ -124,7 +125,7 @@ private:
     bool FMarked = false;
     bool FWrap = false;
     TPopupMenu* FDropdownMenu = nullptr;
-    TActionLink* FActionLink = nullptr;
+    TActionClient FActionClient;
 };
 
 enum TCustomDrawStage : uint8_t { cdPrePaint, cdPostPaint, cdPreErase, cdPostErase };

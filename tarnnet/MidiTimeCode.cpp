@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/ByteOrder.h"
+
 namespace {
 
 constexpr uint8_t RateMask = 0x03;
@@ -25,17 +27,6 @@ uint32_t RoundedQuotient(uint32_t Numerator, uint32_t Denominator)
 void SetNibble(uint8_t& Value, bool High, uint8_t Nibble)
 {
     Value = High ? static_cast<uint8_t>((Value & 0x0F) | Nibble << 4) : static_cast<uint8_t>((Value & 0xF0) | Nibble);
-}
-
-uint16_t ReadLE16(const uint8_t* P)
-{
-    return static_cast<uint16_t>(P[0] | P[1] << 8);
-}
-
-void WriteLE16(uint8_t* P, uint16_t Value)
-{
-    P[0] = static_cast<uint8_t>(Value);
-    P[1] = static_cast<uint8_t>(Value >> 8);
 }
 
 } // namespace
@@ -137,7 +128,7 @@ namespace midirecord {
 
 uint16_t Kind(const TMidiDataRecord& Rec)
 {
-    return ReadLE16(Rec.Bytes + KindAt);
+    return ReadLE16(Rec.Bytes, KindAt);
 }
 
 std::string PortName(const TMidiDataRecord& Rec)
@@ -148,19 +139,19 @@ std::string PortName(const TMidiDataRecord& Rec)
 
 std::span<const uint8_t> Data(const TMidiDataRecord& Rec)
 {
-    const size_t Length = std::min<size_t>(ReadLE16(Rec.Bytes + LengthAt), MaxDataLength);
+    const size_t Length = std::min<size_t>(ReadLE16(Rec.Bytes, LengthAt), MaxDataLength);
     return {Rec.Bytes + DataAt, Length};
 }
 
 TMidiDataRecord Make(uint16_t Kind, const std::string& PortName, std::span<const uint8_t> Data)
 {
     TMidiDataRecord Rec{};
-    WriteLE16(Rec.Bytes + KindAt, Kind);
+    WriteLE16(Rec.Bytes, KindAt, Kind);
     const size_t NameLength = std::min(PortName.size(), MaxNameLength);
     Rec.Bytes[NameAt] = static_cast<uint8_t>(NameLength);
     std::copy_n(PortName.begin(), NameLength, Rec.Bytes + NameAt + 1);
     const size_t DataLength = std::min(Data.size(), MaxDataLength);
-    WriteLE16(Rec.Bytes + LengthAt, static_cast<uint16_t>(DataLength));
+    WriteLE16(Rec.Bytes, LengthAt, static_cast<uint16_t>(DataLength));
     std::copy_n(Data.begin(), DataLength, Rec.Bytes + DataAt);
     return Rec;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/AnsiText.h"
+#include "platform/CounterGuard.h"
 #include "platform/Streams.h"
 
 TSobjcoll* SobjRegistry = nullptr;
@@ -29,24 +30,6 @@ int32_t ClampLimit(int64_t Value, int32_t Count)
 {
     throw EObjectStreamError(Message);
 }
-
-// The depth of nested Get calls, counted for the lifetime of one call.
-class TNestingGuard {
-public:
-    explicit TNestingGuard(int& Depth) : FDepth(Depth)
-    {
-        if (++FDepth > TSReader::MaxNesting) {
-            --FDepth;
-            RaiseStreamError("Object stream nested too deeply");
-        }
-    }
-    ~TNestingGuard() { --FDepth; }
-    TNestingGuard(const TNestingGuard&) = delete;
-    TNestingGuard& operator=(const TNestingGuard&) = delete;
-
-private:
-    int& FDepth;
-};
 
 } // namespace
 
@@ -585,7 +568,10 @@ TSobject* TSReader::Get()
     const TSobjRegister* Entry = SobjRegistry ? SobjRegistry->EntryOf(Id) : nullptr;
     if (!Entry || !Entry->Factory)
         RaiseStreamError("Unknown class id " + std::to_string(Id) + " in object stream");
-    TNestingGuard Nesting(FDepth);
+    // The depth of nested Get calls, counted for the lifetime of one call.
+    TCounterGuard Nesting(FDepth);
+    if (FDepth > TSReader::MaxNesting)
+        RaiseStreamError("Object stream nested too deeply");
     TSobject* Obj = Entry->Factory();
     LoadObject(Obj);
     return Obj;

@@ -1,6 +1,7 @@
 #include "Components/DataTreeview/DataTreeHeaderStream.h"
 
 #include "Components/DataTreeview/DataTreeTypes.h"
+#include "platform/ByteOrder.h"
 
 namespace headerstream {
 
@@ -24,14 +25,13 @@ int32_t ReadInt(TStream* Stream)
 {
     uint8_t Bytes[4];
     Stream->ReadBuffer(Bytes, 4);
-    return static_cast<int32_t>(uint32_t(Bytes[0]) | uint32_t(Bytes[1]) << 8 | uint32_t(Bytes[2]) << 16 |
-                                uint32_t(Bytes[3]) << 24);
+    return static_cast<int32_t>(ReadLE32(Bytes));
 }
 
 void WriteInt(TStream* Stream, int32_t Value)
 {
-    const uint32_t U = static_cast<uint32_t>(Value);
-    const uint8_t Bytes[4] = {uint8_t(U), uint8_t(U >> 8), uint8_t(U >> 16), uint8_t(U >> 24)};
+    uint8_t Bytes[4];
+    WriteLE32(Bytes, 0, static_cast<uint32_t>(Value));
     Stream->WriteBuffer(Bytes, 4);
 }
 
@@ -67,7 +67,7 @@ std::wstring ReadWide(TStream* Stream)
     for (wchar_t& C : Text) {
         uint8_t Bytes[2];
         Stream->ReadBuffer(Bytes, 2);
-        C = static_cast<wchar_t>(Bytes[0] | Bytes[1] << 8);
+        C = static_cast<wchar_t>(ReadLE16(Bytes));
     }
     return Text;
 }
@@ -76,7 +76,8 @@ void WriteWide(TStream* Stream, const std::wstring& Text)
 {
     WriteInt(Stream, static_cast<int32_t>(Text.size()));
     for (wchar_t C : Text) {
-        const uint8_t Bytes[2] = {uint8_t(C), uint8_t(C >> 8)};
+        uint8_t Bytes[2];
+        WriteLE16(Bytes, 0, static_cast<uint16_t>(C));
         Stream->WriteBuffer(Bytes, 2);
     }
 }

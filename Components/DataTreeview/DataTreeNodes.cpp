@@ -11,21 +11,9 @@
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
 #include "platform/Application.h"
+#include "platform/CounterGuard.h"
 
 namespace {
-
-// Holds the update count raised for the duration of a step, without the work of
-// BeginUpdate and EndUpdate.
-class TUpdateCountGuard {
-public:
-    explicit TUpdateCountGuard(int& Count) : FCount(Count) { ++FCount; }
-    ~TUpdateCountGuard() { --FCount; }
-    TUpdateCountGuard(const TUpdateCountGuard&) = delete;
-    TUpdateCountGuard& operator=(const TUpdateCountGuard&) = delete;
-
-private:
-    int& FCount;
-};
 
 uint16_t ClampHeight(int64_t Value)
 {
@@ -426,7 +414,7 @@ PDataNode TBaseDataTree::AddChild(PDataNode Parent, void* UserData)
         InitNode(Parent);
     CheckUserDataSpace(UserData);
     {
-        TUpdateCountGuard Guard(FUpdateCount);
+        TCounterGuard Guard(FUpdateCount);
         SetChildCount(Parent, Parent->ChildCount + 1);
         Parent->States.Exclude(nsAllChildrenHidden);
     }
@@ -541,7 +529,7 @@ void TBaseDataTree::DeleteChildren(PDataNode Node, bool ResetHasChildren)
     const int OldOffsetX = FOffsetX;
     const int OldOffsetY = FOffsetY;
     {
-        TUpdateCountGuard Guard(FUpdateCount);
+        TCounterGuard Guard(FUpdateCount);
         InterruptValidation();
         const bool CountVisible = Node == FRoot || (FullyVisible(Node) && Node->States.Contains(nsExpanded));
         Node->States.Include(nsClearing);
@@ -748,7 +736,7 @@ void TBaseDataTree::SetDefaultNodeHeight(uint32_t Value)
 uint32_t TBaseDataTree::TotalCount()
 {
     {
-        TUpdateCountGuard Guard(FUpdateCount);
+        TCounterGuard Guard(FUpdateCount);
         ValidateNode(nullptr, true);
     }
     return FRoot->TotalCount - 1;

@@ -4,6 +4,7 @@
 
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
+#include "Components/skins/kSectionRules.h"
 
 namespace {
 // The extent of Text in the font on the screen; 0 x 0 when it cannot be measured.
@@ -23,9 +24,8 @@ TSize TextExtentForFont(HFONT Font, const std::string& Text)
 }
 }
 
-TkCheckBox::TkCheckBox(TComponent* AOwner) : TCustomCheckBox(AOwner), FCommonData(New<TkCommonData>(this, false))
+TkCheckBox::TkCheckBox(TComponent* AOwner) : TCustomCheckBox(AOwner), FSkin(this, {.Kind = ckCheckBox})
 {
-    FCommonData->ControlKind = 32;
     SetWordWrap(false);
     SetAutoSize(true);
 }
@@ -35,13 +35,13 @@ TkCheckBox::~TkCheckBox() = default;
 void TkCheckBox::AfterConstruction()
 {
     inherited::AfterConstruction();
-    FCommonData->Loaded();
+    FSkin.AfterConstruction();
 }
 
 void TkCheckBox::Loaded()
 {
     inherited::Loaded();
-    FCommonData->Loaded();
+    FSkin.Loaded();
     AdjustSize();
 }
 
@@ -50,15 +50,15 @@ void TkCheckBox::SetChecked(bool Value)
     if (ComponentState().Contains(csLoading))
         return;
     if (Value != Checked())
-        FCommonData->BGChanged = true;
+        SkinData()->BGChanged = true;
     inherited::SetChecked(Value);
-    if (FCommonData->BGChanged)
+    if (SkinData()->BGChanged)
         Invalidate();
 }
 
 void TkCheckBox::ActionChange(TObject* Sender, bool CheckDefaults)
 {
-    FCommonData->BGChanged = true;
+    SkinData()->BGChanged = true;
     inherited::ActionChange(Sender, CheckDefaults);
     Invalidate();
 }
@@ -74,14 +74,6 @@ void TkCheckBox::LookChanged()
 {
     AdjustSize();
     Invalidate();
-}
-
-void TkCheckBox::SetDisabledKind(TkDisabledKind Value)
-{
-    if (FDisabledKind == Value)
-        return;
-    FDisabledKind = Value;
-    FCommonData->Invalidate();
 }
 
 void TkCheckBox::SetTextIndent(int Value)
@@ -120,7 +112,7 @@ bool TkCheckBox::CanAutoSize(int& NewWidth, int& NewHeight)
 
 bool TkCheckBox::HandleOwnSkinCommand(TMessage& Message)
 {
-    return HandleSkinAwareCommand(Message, FCommonData.get(), [this](uint16_t Command) {
+    return FSkin.SkinAwareCommand(Message, [this](uint16_t Command) {
         if (Command == SMC_REMOVESKIN && HandleAllocated()) {
             // The platform's button paints the box again, in the application's visual style.
             SendMessageA(Handle(), BM_SETCHECK, State(), 0);
@@ -156,7 +148,7 @@ void TkCheckBox::WndProc(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
         return;
-    if (ControlIsReady(this) && CommonWndProc(Message, FCommonData.get()))
+    if (ControlIsReady(this) && CommonWndProc(Message, SkinData()))
         return;
     if (DroppedWhilePlain(Message))
         return;

@@ -1,6 +1,6 @@
-// The skinned check box: the platform's check box with its skin state (kind 32, section
-// "CHECKBOX"), auto size on by default and a read-only mode. It keeps the platform check
-// box's look, with or without a skin manager.
+// The skinned check box: the platform's check box with its skin state (kind ckCheckBox,
+// section "CHECKBOX"), auto size on by default and a read-only mode. It keeps the
+// platform check box's look, with or without a skin manager.
 //
 // A read-only box shows its state but the user cannot change it: neither a click, the
 // space bar nor its accelerator toggles it, and it shows no pressed look; changes in code
@@ -8,10 +8,7 @@
 // State).
 #pragma once
 
-#include <memory>
-
-#include "Components/skins/kCommonData.h"
-#include "Components/skins/kConst.h"
+#include "Components/skins/kSkinnedControlState.h"
 #include "platform/StdCtrls.h"
 
 class TkCheckBox : public TCustomCheckBox {
@@ -24,9 +21,9 @@ public:
     void Loaded() override;
     void SetChecked(bool Value) override;
 
-    TkCommonData* SkinData() const { return FCommonData.get(); }
-    TkDisabledKind DisabledKind() const { return FDisabledKind; }
-    void SetDisabledKind(TkDisabledKind Value);
+    TkCommonData* SkinData() const { return FSkin.SkinData(); }
+    TkDisabledKind DisabledKind() const { return FSkin.DisabledKind(); }
+    void SetDisabledKind(TkDisabledKind Value) { FSkin.SetDisabledKind(Value); }
     // Extra space between the box and the caption of a skinned box.
     int TextIndent() const { return FTextIndent; }
     void SetTextIndent(int Value);
@@ -54,8 +51,7 @@ private:
     bool DroppedWhilePlain(TMessage& Message);
     void LookChanged();
 
-    std::unique_ptr<TkCommonData, TObjectDeleter> FCommonData;
-    TkDisabledKind FDisabledKind{dkBlended};
+    TkSkinnedControlState FSkin;
     int FTextIndent = 0;
     bool FShowFocus = true;
     int FMargin = 2;

@@ -1,6 +1,7 @@
 #include "Components/skins/kComboBox.h"
 
 #include "Components/skins/kMessages.h"
+#include "Components/skins/kSectionRules.h"
 #include "platform/ControlMessages.h"
 
 namespace {
@@ -22,12 +23,8 @@ bool IsListKey(uintptr_t WParam)
 
 TkCustomComboBox::TkCustomComboBox(TComponent* AOwner)
     : TCustomComboBox(AOwner),
-      FCommonData(New<TkCommonData>(this, true)),
-      FBoundLabel(New<TkBoundLabel>(FCommonData.get()))
+      FSkin(this, {.Kind = ckEdit, .Section = "COMBOBOX", .CacheBmp = true, .BoundLabel = true})
 {
-    FCommonData->ControlKind = 3;
-    if (FCommonData->SkinSection().empty())
-        FCommonData->SetSkinSection("COMBOBOX");
     SetDropDownCount(16);
 }
 
@@ -36,20 +33,19 @@ TkCustomComboBox::~TkCustomComboBox() = default;
 void TkCustomComboBox::AfterConstruction()
 {
     inherited::AfterConstruction();
-    FCommonData->Loaded();
+    FSkin.AfterConstruction();
 }
 
 void TkCustomComboBox::Loaded()
 {
     inherited::Loaded();
-    FCommonData->Loaded();
-    FBoundLabel->ControlLoaded();
+    FSkin.Loaded();
 }
 
 void TkCustomComboBox::SetParent(TWinControl* AParent)
 {
     inherited::SetParent(AParent);
-    FBoundLabel->ControlParentChanged();
+    FSkin.ParentChanged();
 }
 
 void TkCustomComboBox::SetAlignment(TAlignment Value)
@@ -57,15 +53,7 @@ void TkCustomComboBox::SetAlignment(TAlignment Value)
     if (FAlignment == Value)
         return;
     FAlignment = Value;
-    FCommonData->Invalidate();
-}
-
-void TkCustomComboBox::SetDisabledKind(TkDisabledKind Value)
-{
-    if (FDisabledKind == Value)
-        return;
-    FDisabledKind = Value;
-    FCommonData->Invalidate();
+    SkinData()->Invalidate();
 }
 
 bool TkCustomComboBox::OwnerDrawWithEvent() const
@@ -75,23 +63,21 @@ bool TkCustomComboBox::OwnerDrawWithEvent() const
 
 bool TkCustomComboBox::HandleOwnSkinCommand(TMessage& Message)
 {
-    if (SkinCommandOf(Message.WParam) != SMC_PARENTPAINTED)
-        return HandleSkinAwareCommand(Message, FCommonData.get(), [this](uint16_t Command) {
-            if (Command == SMC_REMOVESKIN) {
-                if (!FCommonData->CustomColor())
-                    SetColor(clWindow);
-                if (!FCommonData->CustomFont())
-                    Font()->SetColor(clWindowText);
-                RecreateWnd();
-            } else if (Command == SMC_REFRESH) {
-                Repaint();
-            }
-        });
-    if (!FCommonData->IsUpdating())
-        return false;
-    FCommonData->Updating = false;
-    Repaint();
-    return true;
+    if (FSkin.EndsParentUpdate(Message)) {
+        Repaint();
+        return true;
+    }
+    return FSkin.SkinAwareCommand(Message, [this](uint16_t Command) {
+        if (Command == SMC_REMOVESKIN) {
+            if (!SkinData()->CustomColor())
+                SetColor(clWindow);
+            if (!SkinData()->CustomFont())
+                Font()->SetColor(clWindowText);
+            RecreateWnd();
+        } else if (Command == SMC_REFRESH) {
+            Repaint();
+        }
+    });
 }
 
 void TkCustomComboBox::ReadOnlyWheel(TMessage& Message)
@@ -128,7 +114,7 @@ void TkCustomComboBox::WndProc(TMessage& Message)
     if (FReadOnly && DroppedWhileReadOnly(Message))
         return;
     inherited::WndProc(Message);
-    FBoundLabel->ControlMessage(Message);
+    FSkin.MessageHandled(Message);
 }
 
 void TkCustomComboBox::FocusOnly()

@@ -1,18 +1,14 @@
-// The skinned combo box: the platform's combo box with its skin state (kind 3, section
-// "COMBOBOX"), a bound caption label, a read-only mode and owner-drawn items in the
-// control's own colours. It keeps the platform combo box's look, with or without a skin
-// manager.
+// The skinned combo box: the platform's combo box with its skin state (kind ckEdit,
+// section "COMBOBOX"), a bound caption label, a read-only mode and owner-drawn items in
+// the control's own colours. It keeps the platform combo box's look, with or without a
+// skin manager.
 //
 // A read-only combo box shows its selection but the user cannot change it: typing, the
 // selection keys, F4 and Alt+Up/Down, the wheel and clicks do nothing but focus it (a
 // double click still fires OnDblClick); changes in code work as usual.
 #pragma once
 
-#include <memory>
-
-#include "Components/skins/kBoundLabel.h"
-#include "Components/skins/kCommonData.h"
-#include "Components/skins/kConst.h"
+#include "Components/skins/kSkinnedControlState.h"
 #include "platform/StdCtrls.h"
 
 class TkCustomComboBox : public TCustomComboBox {
@@ -25,13 +21,13 @@ public:
     void Loaded() override;
     void SetParent(TWinControl* AParent) override;
 
-    TkCommonData* SkinData() const { return FCommonData.get(); }
-    TkBoundLabel* BoundLabel() const { return FBoundLabel.get(); }
+    TkCommonData* SkinData() const { return FSkin.SkinData(); }
+    TkBoundLabel* BoundLabel() const { return FSkin.BoundLabel(); }
     // Alignment of the text in a skinned edit part.
     TAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TAlignment Value);
-    TkDisabledKind DisabledKind() const { return FDisabledKind; }
-    void SetDisabledKind(TkDisabledKind Value);
+    TkDisabledKind DisabledKind() const { return FSkin.DisabledKind(); }
+    void SetDisabledKind(TkDisabledKind Value) { FSkin.SetDisabledKind(Value); }
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value) { FReadOnly = Value; }
 
@@ -50,11 +46,8 @@ private:
     void FocusOnly();
     bool OwnerDrawWithEvent() const;
 
-    // Declared first, freed last: the bound label goes before the skin state.
-    std::unique_ptr<TkCommonData, TObjectDeleter> FCommonData;
-    std::unique_ptr<TkBoundLabel, TObjectDeleter> FBoundLabel;
+    TkSkinnedControlState FSkin;
     TAlignment FAlignment = taLeftJustify;
-    TkDisabledKind FDisabledKind{dkBlended};
     bool FReadOnly = false;
 };
 

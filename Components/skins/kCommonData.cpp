@@ -253,7 +253,7 @@ void TkCommonData::Loaded()
         return;
     if (Is<TWinControl>(OwnerControl))
         AddToAdapter(OwnerControl);
-    if (IsEdit(OwnerControl) || ControlKind == 97)
+    if (IsEdit(OwnerControl) || ControlKind == ckSectionColoured)
         ApplySectionColors();
 }
 

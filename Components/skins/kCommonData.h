@@ -6,29 +6,27 @@
 // With no skin manager (as in this system) every test here finds the owner unskinned,
 // background answers give the owner's own colour, and the owner paints its plain look.
 //
-// A skinned control owns one and lets it see its messages first:
+// A skinned control holds one through TkSkinnedControlState (kSkinnedControlState.h) and
+// lets it see its messages first:
 //
 //   class TkPanel : public TPanel {
 //       TARN_CLASS(TkPanel, TPanel)
 //   public:
-//       explicit TkPanel(TComponent* AOwner) : TPanel(AOwner), FCommonData(New<TkCommonData>(this, true))
-//       {
-//           FCommonData->ControlKind = 51;
-//       }
+//       explicit TkPanel(TComponent* AOwner) : TPanel(AOwner), FSkin(this, {.Kind = ckPanel, .CacheBmp = true}) {}
 //       void Loaded() override
 //       {
 //           inherited::Loaded();
-//           FCommonData->Loaded();
+//           FSkin.Loaded();
 //       }
-//       TkCommonData* SkinData() const { return FCommonData.get(); }
+//       TkCommonData* SkinData() const { return FSkin.SkinData(); }
 //   protected:
 //       void WndProc(TMessage& Message) override
 //       {
-//           if (!CommonWndProc(Message, FCommonData.get()))
+//           if (!CommonWndProc(Message, SkinData()))
 //               inherited::WndProc(Message);
 //       }
 //   private:
-//       std::unique_ptr<TkCommonData, TObjectDeleter> FCommonData;
+//       TkSkinnedControlState FSkin;
 //   };
 #pragma once
 

@@ -1,13 +1,11 @@
 #include "Components/skins/kMaskEdit.h"
 
 #include "Components/skins/kMessages.h"
+#include "Components/skins/kSectionRules.h"
 
 TkMaskEdit::TkMaskEdit(TComponent* AOwner)
-    : TMaskEdit(AOwner), FCommonData(New<TkCommonData>(this, true)), FBoundLabel(New<TkBoundLabel>(FCommonData.get()))
+    : TMaskEdit(AOwner), FSkin(this, {.Kind = ckEdit, .Section = "EDIT", .CacheBmp = true, .BoundLabel = true})
 {
-    FCommonData->ControlKind = 3;
-    if (FCommonData->SkinSection().empty())
-        FCommonData->SetSkinSection("EDIT");
     // The edit's name is no text for it.
     ExcludeControlStyle(csSetCaption);
 }
@@ -17,28 +15,19 @@ TkMaskEdit::~TkMaskEdit() = default;
 void TkMaskEdit::AfterConstruction()
 {
     inherited::AfterConstruction();
-    FCommonData->Loaded();
+    FSkin.AfterConstruction();
 }
 
 void TkMaskEdit::Loaded()
 {
     inherited::Loaded();
-    FCommonData->Loaded();
-    FBoundLabel->ControlLoaded();
+    FSkin.Loaded();
 }
 
 void TkMaskEdit::SetParent(TWinControl* AParent)
 {
     inherited::SetParent(AParent);
-    FBoundLabel->ControlParentChanged();
-}
-
-void TkMaskEdit::SetDisabledKind(TkDisabledKind Value)
-{
-    if (FDisabledKind == Value)
-        return;
-    FDisabledKind = Value;
-    FCommonData->Invalidate();
+    FSkin.ParentChanged();
 }
 
 void TkMaskEdit::Change()
@@ -50,23 +39,21 @@ void TkMaskEdit::Change()
 
 bool TkMaskEdit::HandleOwnSkinCommand(TMessage& Message)
 {
-    if (SkinCommandOf(Message.WParam) != SMC_PARENTPAINTED)
-        return HandleSkinAwareCommand(Message, FCommonData.get(), [this](uint16_t Command) {
-            if (Command == SMC_REMOVESKIN)
-                Invalidate();
-            if (Command == SMC_REFRESH && HandleAllocated()) {
-                SendMessageA(Handle(), WM_NCPAINT, 1, 0);
-                Repaint();
-            }
-        });
-    if (!FCommonData->IsUpdating())
-        return false;
-    FCommonData->Updating = false;
-    if (HandleAllocated()) {
-        InvalidateRect(Handle(), nullptr, TRUE);
-        SendMessageA(Handle(), WM_NCPAINT, 1, 0);
+    if (FSkin.EndsParentUpdate(Message)) {
+        if (HandleAllocated()) {
+            InvalidateRect(Handle(), nullptr, TRUE);
+            SendMessageA(Handle(), WM_NCPAINT, 1, 0);
+        }
+        return true;
     }
-    return true;
+    return FSkin.SkinAwareCommand(Message, [this](uint16_t Command) {
+        if (Command == SMC_REMOVESKIN)
+            Invalidate();
+        if (Command == SMC_REFRESH && HandleAllocated()) {
+            SendMessageA(Handle(), WM_NCPAINT, 1, 0);
+            Repaint();
+        }
+    });
 }
 
 void TkMaskEdit::WndProc(TMessage& Message)
@@ -74,5 +61,5 @@ void TkMaskEdit::WndProc(TMessage& Message)
     if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
         return;
     inherited::WndProc(Message);
-    FBoundLabel->ControlMessage(Message);
+    FSkin.MessageHandled(Message);
 }

@@ -1,4 +1,4 @@
-// The skinned masked edit: the platform's masked edit with its skin state (kind 3,
+// The skinned masked edit: the platform's masked edit with its skin state (kind ckEdit,
 // section "EDIT") and a bound caption label. It answers the skin commands of its own
 // skin manager and tells every sender that it is skin-aware; it keeps the platform
 // edit's look, with or without a skin manager.
@@ -11,11 +11,7 @@
 //   Octet->SetMaxLength(3);
 #pragma once
 
-#include <memory>
-
-#include "Components/skins/kBoundLabel.h"
-#include "Components/skins/kCommonData.h"
-#include "Components/skins/kConst.h"
+#include "Components/skins/kSkinnedControlState.h"
 #include "platform/Mask.h"
 
 class TkMaskEdit : public TMaskEdit {
@@ -28,11 +24,11 @@ public:
     void Loaded() override;
     void SetParent(TWinControl* AParent) override;
 
-    TkCommonData* SkinData() const { return FCommonData.get(); }
-    TkBoundLabel* BoundLabel() const { return FBoundLabel.get(); }
+    TkCommonData* SkinData() const { return FSkin.SkinData(); }
+    TkBoundLabel* BoundLabel() const { return FSkin.BoundLabel(); }
     // How a skinned image shows that the edit is disabled.
-    TkDisabledKind DisabledKind() const { return FDisabledKind; }
-    void SetDisabledKind(TkDisabledKind Value);
+    TkDisabledKind DisabledKind() const { return FSkin.DisabledKind(); }
+    void SetDisabledKind(TkDisabledKind Value) { FSkin.SetDisabledKind(Value); }
 
 protected:
     void WndProc(TMessage& Message) override;
@@ -42,8 +38,5 @@ protected:
 private:
     bool HandleOwnSkinCommand(TMessage& Message);
 
-    // Declared first, freed last: the bound label goes before the skin state.
-    std::unique_ptr<TkCommonData, TObjectDeleter> FCommonData;
-    std::unique_ptr<TkBoundLabel, TObjectDeleter> FBoundLabel;
-    TkDisabledKind FDisabledKind{dkBlended};
+    TkSkinnedControlState FSkin;
 };

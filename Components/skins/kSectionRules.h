@@ -40,8 +40,23 @@ inline constexpr TkControlKinds FocusFrameKinds{{2, 18}, {41, 41}, {76, 84}, {96
 inline constexpr TkControlKinds NoGlowKinds{{51, 52}, {54, 54}, {56, 60},   {68, 68},   {73, 74}, {110, 110},
                                             {141, 141}, {143, 143}, {151, 151}, {161, 161}, {226, 226}};
 
-// The control kind of a frame adapter's skin state.
+// The control kinds (TkCommonData::ControlKind) that this system's skinned classes set;
+// the default sections above follow from them.
+constexpr int ckEdit = 3;              // skinned edit and combo box
+constexpr int ckCheckBox = 32;
+constexpr int ckPanel = 51;
+constexpr int ckCoolBar = 53;
+constexpr int ckToolBar = 54;
+constexpr int ckScrollBox = 58;
+constexpr int ckSplitter = 75;
+constexpr int ckSpeedButton = 92;
+constexpr int ckSectionColoured = 97;  // takes its section's colours as an edit does
+constexpr int ckComboEdit = 138;
+constexpr int ckPageControl = 141;
+constexpr int ckScrollBar = 142;
+constexpr int ckFormProvider = 224;
 constexpr int ckFrameAdapter = 226;
+constexpr int ckAdaptedControl = 227;  // a control adapted by a form provider
 
 // The section a control of this kind takes when it names none; nil for a kind without
 // one (such a control takes its class name in upper case).

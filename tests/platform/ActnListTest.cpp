@@ -193,11 +193,3 @@ TEST(ActnList, AControlKeepsItsOwnCaptionEnabledStateAndHintWhileCheckingDefault
     EXPECT_TRUE(Own->Enabled());
     Form->Free();
 }
-
-TEST(ActnList, AClientWithoutALinkHasNoActionToRun)
-{
-    TForm* Form = MakeForm(200, 80);
-    EXPECT_EQ(LinkedAction(nullptr), nullptr);
-    EXPECT_FALSE(ExecuteLinkedAction(nullptr, Form));
-    Form->Free();
-}

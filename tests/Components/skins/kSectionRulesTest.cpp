@@ -28,6 +28,25 @@ TEST(SectionRules, EachControlKindHasItsDefaultSection)
     }
 }
 
+TEST(SectionRules, TheNamedKindsTakeTheSectionsOfTheirControls)
+{
+    struct TCase {
+        int Kind;
+        const char* Section;
+    };
+    const TCase Cases[] = {
+        {ckEdit, "EDIT"},         {ckCheckBox, "CHECKBOX"},        {ckPanel, "PANEL"},
+        {ckCoolBar, "TOOLBAR"},   {ckToolBar, "TOOLBAR"},          {ckScrollBox, "PANEL_LOW"},
+        {ckSplitter, "SPLITTER"}, {ckSpeedButton, "SPEEDBUTTON"},  {ckSectionColoured, "EDIT"},
+        {ckComboEdit, nullptr},   {ckPageControl, "PAGECONTROL"},  {ckScrollBar, nullptr},
+        {ckFormProvider, nullptr}, {ckFrameAdapter, "GROUPBOX"},   {ckAdaptedControl, "EDIT"},
+    };
+    for (const TCase& Case : Cases) {
+        const char* Section = DefaultSectionOfKind(Case.Kind);
+        EXPECT_EQ(std::string(Section ? Section : "(none)"), Case.Section ? Case.Section : "(none)") << Case.Kind;
+    }
+}
+
 TEST(SectionRules, KindSetsHoldTheirRangesAndNothingBeyondTwoHundredFiftyFive)
 {
     EXPECT_TRUE(NoHotStateKinds.Contains(19));
