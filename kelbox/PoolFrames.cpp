@@ -113,7 +113,7 @@ std::vector<uint8_t> PoolFrame(uint8_t Group, uint16_t Universe, uint16_t Start,
         return {};
     if (Levels.size() != PoolLevelCount) {
         std::vector<uint8_t> Frame(PartialLevelsAt + Levels.size(), 0);
-        WriteLE16(Frame, OpcodeAt, PO_Partial);
+        WriteLE16(Frame, poolwire::OpcodeAt, PO_Partial);
         Frame[GroupAt] = Group;
         Frame[UniverseAt] = static_cast<uint8_t>(Universe);
         Frame[KindAt] = PartialKind;
@@ -127,7 +127,7 @@ std::vector<uint8_t> PoolFrame(uint8_t Group, uint16_t Universe, uint16_t Start,
         uint16_t C = 0;
         if (PoolRleEncode(Levels, Coded, C, MaxCodedBlock)) {
             std::vector<uint8_t> Frame(RleDataAt + C, 0);
-            WriteLE16(Frame, OpcodeAt, PO_Rle);
+            WriteLE16(Frame, poolwire::OpcodeAt, PO_Rle);
             Frame[GroupAt] = Group;
             Frame[UniverseAt] = static_cast<uint8_t>(Universe);
             Frame[KindAt] = RleKind;
@@ -139,7 +139,7 @@ std::vector<uint8_t> PoolFrame(uint8_t Group, uint16_t Universe, uint16_t Start,
         }
     }
     std::vector<uint8_t> Frame(FullSize, 0);
-    WriteLE16(Frame, OpcodeAt, PO_Full);
+    WriteLE16(Frame, poolwire::OpcodeAt, PO_Full);
     Frame[GroupAt] = Group;
     Frame[UniverseAt] = static_cast<uint8_t>(Universe);
     std::copy(Levels.begin(), Levels.end(), Frame.begin() + FullLevelsAt);
@@ -152,7 +152,7 @@ std::optional<TPoolFrame> ParsePoolFrame(std::span<const uint8_t> D)
     if (D.size() < RleDataAt)
         return std::nullopt;
     TPoolFrame F;
-    F.Opcode = ReadLE16(D, OpcodeAt);
+    F.Opcode = ReadLE16(D, poolwire::OpcodeAt);
     F.Group = D[GroupAt];
     F.Universe = D[UniverseAt];
     if (F.Opcode == PO_Full) {

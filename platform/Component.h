@@ -104,3 +104,15 @@ private:
     std::vector<TComponent*> FComponents;
     std::vector<TComponent*> FFreeNotifies;
 };
+
+// Whether Component is in the state Item; nil is in none.
+inline bool HasState(const TComponent* Component, TComponentStateItem Item)
+{
+    return Component && Component->ComponentState().Contains(Item);
+}
+
+// Whether Component is being destroyed; nil is not.
+inline bool IsDestroying(const TComponent* Component)
+{
+    return HasState(Component, csDestroying);
+}

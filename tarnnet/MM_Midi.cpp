@@ -6,6 +6,7 @@
 #include <cstring>
 #include <list>
 
+#include "platform/ByteOrder.h"
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
 #include "platform/UtilWindow.h"
@@ -39,12 +40,6 @@ std::string OpenErrorText(int32_t Code)
     case MidiNotAbleToOpen: return " Err: Not able to open port";
     default: return " Err: " + std::to_string(Code);
     }
-}
-
-void WriteLE32(uint8_t* P, uint32_t Value)
-{
-    for (int I = 0; I < 4; ++I)
-        P[I] = static_cast<uint8_t>(Value >> 8 * I);
 }
 
 // ---- The platform's devices ----
@@ -422,7 +417,7 @@ bool tCustomMidiPort::WriteNetUpdate(std::span<uint8_t> Buffer, uint16_t& Pos)
     if (NetUpdateCount() == 0 || Pos + NetUpdateSize >= Buffer.size())
         return false;
     DecNetUpdates();
-    WriteLE32(Buffer.data() + Pos, UniqueId());
+    WriteLE32(Buffer, Pos, UniqueId());
     std::memcpy(Buffer.data() + Pos + 4, &FTimeRecord, sizeof FTimeRecord);
     Pos = static_cast<uint16_t>(Pos + NetUpdateSize);
     return true;

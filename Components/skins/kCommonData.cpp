@@ -31,15 +31,6 @@ bool IsEdit(const TControl* Control)
     return DescendsFrom(Control, "TCustomEdit");
 }
 
-bool HasState(const TComponent* Component, TComponentStateItem Item)
-{
-    return Component && Component->ComponentState().Contains(Item);
-}
-
-bool IsDestroying(const TComponent* Component)
-{
-    return HasState(Component, csDestroying);
-}
 
 // Neither loading, reading nor being destroyed: the control can take commands.
 bool TakesCommands(const TControl* Control)

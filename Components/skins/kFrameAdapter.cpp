@@ -7,18 +7,6 @@
 #include "platform/Application.h"
 #include "platform/DialogService.h"
 
-namespace {
-bool HasState(const TComponent* Component, TComponentStateItem Item)
-{
-    return Component && Component->ComponentState().Contains(Item);
-}
-
-bool IsDestroying(const TComponent* Component)
-{
-    return HasState(Component, csDestroying);
-}
-}
-
 TkFrameAdapter::TkFrameAdapter(TComponent* AOwner) : TComponent(AOwner), FSkinData(New<TkCommonData>(this, true))
 {
     if (FSkinData->SkinSection().empty() || FSkinData->SkinSection() == ClassName())

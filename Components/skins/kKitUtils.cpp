@@ -47,10 +47,6 @@ TThemeLibrary& ThemeLibrary()
     return Library;
 }
 
-bool IsDestroying(const TComponent* Component)
-{
-    return Component->ComponentState().Contains(csDestroying);
-}
 }
 
 intptr_t SendSkinCommandToWnd(HWND Wnd, uint16_t Command, intptr_t LParam, uint16_t Low)

@@ -45,10 +45,6 @@ TColor MixColors(TColor A, TColor B, double Factor)
     return Result;
 }
 
-bool IsDestroying(const TComponent* Component)
-{
-    return Component->ComponentState().Contains(csDestroying);
-}
 
 bool IsCommand(const TMessage& Message, uint16_t Command)
 {

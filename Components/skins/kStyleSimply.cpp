@@ -64,10 +64,6 @@ TkFormRegistry& Registry()
     return *Instance;
 }
 
-bool IsDestroying(const TComponent* Component)
-{
-    return Component->ComponentState().Contains(csDestroying);
-}
 
 // The form hears the message, then its controls do.
 void DeliverToForm(TCustomForm* Form, TMessage& Message)
