@@ -401,6 +401,8 @@ TEST_F(MainWindowWithTheBoxSimulator, DeletedAndReplacedBoxesKeepTheFocusedRowAn
     // A box that is gone from the network is deleted from the list below the focus.
     TCustomKelBox* Gone = Listed("Box 22");
     ASSERT_TRUE(Control.Remove(MacOf(0x10, 0x70 + 12)));
+    // A reply the box sent before it went is read now, so it cannot bring the box back.
+    Root->TakeQueuedDatagrams();
     Root->DeleteChild(Gone, true);
     PaintNow();
     EXPECT_EQ(RowObjects().size(), static_cast<size_t>(Boxes - 1));
