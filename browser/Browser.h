@@ -453,10 +453,11 @@ private:
 // The frame of a browser tree, nil for any other control (the tree sits on the frame).
 TTarnBrowser* BrowserOfTree(TBaseDataTree* Tree);
 
-// For the boxes' image hook: a TTarnBrowser's tree takes Images and StateImages, and the
+// For the box screens: a TTarnBrowser's tree takes Images and StateImages, and the
 // tree's header the tree's images; any other object is left alone.
 void AttachBrowserImages(TObject* Browser, TImageList* Images, TImageList* StateImages);
 
-// The start-up of the browser: the window that a menu command's new object is announced
-// to is the window of the control that showed the menu. Running it again does nothing.
+// The start-up of the browser: installs its object-browser service, which asks the delete
+// confirmation (ConfirmDeleteDialog) and announces a menu command's new object to the
+// window of the control that showed the menu. Running it again does nothing more.
 void InitBrowser();

@@ -135,17 +135,17 @@ void TTarnBrowser::SetWithColumns(bool Value)
 void TTarnBrowser::InstallColumnHooks()
 {
     using namespace std::placeholders;
-    STreeView1->SetOnAdjustPaintCellRect(std::bind(&TTarnBrowser::AdjustPaintCellRect, this, _1, _2, _3));
+    STreeView1->OnAdjustPaintCellRect = std::bind(&TTarnBrowser::AdjustPaintCellRect, this, _1, _2, _3);
     STreeView1->OnBeforeItemPaint = std::bind(&TTarnBrowser::STreeView1BeforeItemPaint, this, _1, _2, _3, _4, _5);
-    STreeView1->SetOnPaintNode(std::bind(&TTarnBrowser::PaintCell, this, _1, _2, _3));
+    STreeView1->OnPaintNode = std::bind(&TTarnBrowser::PaintCell, this, _1, _2, _3);
     STreeView1->SetOnGetCellVisible(std::bind(&TTarnBrowser::IsCellVisible, this, _1, _2));
 }
 
 void TTarnBrowser::RemoveColumnHooks()
 {
-    STreeView1->SetOnAdjustPaintCellRect(nullptr);
+    STreeView1->OnAdjustPaintCellRect = nullptr;
     STreeView1->OnBeforeItemPaint = nullptr;
-    STreeView1->SetOnPaintNode(nullptr);
+    STreeView1->OnPaintNode = nullptr;
 }
 
 // ---- the header follows the focused row ----

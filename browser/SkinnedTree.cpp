@@ -4,17 +4,17 @@ namespace SkinnedTree {
 
 TDTHeaderClass TDataStringTree::GetHeaderClass()
 {
-    return FOnGetHeaderClass ? FOnGetHeaderClass() : inherited::GetHeaderClass();
+    return OnGetHeaderClass ? OnGetHeaderClass() : inherited::GetHeaderClass();
 }
 
 TDataTreeColumnClass TDataStringTree::GetColumnClass()
 {
-    return FOnGetColumnClass ? FOnGetColumnClass() : inherited::GetColumnClass();
+    return OnGetColumnClass ? OnGetColumnClass() : inherited::GetColumnClass();
 }
 
 int TDataStringTree::PrepareHint(PDataNode Node, TColumnIndex Column)
 {
-    return FOnPrepareHint ? FOnPrepareHint(Node, Column) : 0;
+    return OnPrepareHint ? OnPrepareHint(Node, Column) : 0;
 }
 
 bool TDataStringTree::PasteFromClipboard()
@@ -25,11 +25,11 @@ bool TDataStringTree::PasteFromClipboard()
 void TDataStringTree::DoPaintNode(TDTPaintInfo& PaintInfo)
 {
     bool DefaultDraw = true;
-    if (FOnPaintNode) {
-        // The hook may change the canvas font; the text painting must see that change.
+    if (OnPaintNode) {
+        // The handler may change the canvas font; the text painting must see that change.
         RedirectFontChangeEvent(PaintInfo.Canvas);
         try {
-            FOnPaintNode(this, PaintInfo, DefaultDraw);
+            OnPaintNode(this, PaintInfo, DefaultDraw);
         } catch (...) {
             RestoreFontChangeEvent(PaintInfo.Canvas);
             throw;
@@ -42,8 +42,8 @@ void TDataStringTree::DoPaintNode(TDTPaintInfo& PaintInfo)
 
 void TDataStringTree::AdjustPaintCellRect(TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty)
 {
-    if (FOnAdjustPaintCellRect)
-        FOnAdjustPaintCellRect(this, PaintInfo, NextNonEmpty);
+    if (OnAdjustPaintCellRect)
+        OnAdjustPaintCellRect(this, PaintInfo, NextNonEmpty);
     else
         inherited::AdjustPaintCellRect(PaintInfo, NextNonEmpty);
 }

@@ -623,9 +623,7 @@ std::string TKelBox::GetStatusText() const
 
 void TKelBox::ShowSetIpDialog()
 {
-    if (!CreateSetIpDialogHook)
-        return;
-    std::unique_ptr<TSetIpDialogLink> Dialog = CreateSetIpDialogHook();
+    std::unique_ptr<TSetIpDialogLink> Dialog = BoxScreenService().NewSetIpDialog();
     if (!Dialog)
         return;
     Dialog->SetIpText(IpText(ConfiguredIp()));
@@ -787,14 +785,14 @@ void TKelBox::BuildPopupMenu(TObject* Browser, uint8_t Mode, TMenuEntry* Items, 
 
 TComponent* TKelBox::CreateSetupFrame(TComponent* AOwner)
 {
-    return KelFrameHook ? KelFrameHook(AOwner, this) : nullptr;
+    return BoxScreenService().NewKelFrame(AOwner, this);
 }
 
 void TKelBox::AttachBrowser(TObject* Browser)
 {
     inherited::AttachBrowser(Browser);
-    if (BrowserImagesHook && Imagedata)
-        BrowserImagesHook(Browser, Imagedata->TarnNetImages, Imagedata->StateImages);
+    if (Imagedata)
+        BoxScreenService().AttachBrowserImages(Browser, Imagedata->TarnNetImages, Imagedata->StateImages);
 }
 
 uint16_t TKelBox::GetParams(TLParamDef& Arr, TParamsOpt&)
@@ -1378,13 +1376,13 @@ int32_t TKelBoxes::Query(uint8_t Code, TTarnObject* Obj, uint16_t W1, uint16_t W
 void TKelBoxes::AttachBrowser(TObject* Browser)
 {
     inherited::AttachBrowser(Browser);
-    if (BrowserImagesHook && Imagedata)
-        BrowserImagesHook(Browser, Imagedata->TarnNetImages, Imagedata->StateImages);
+    if (Imagedata)
+        BoxScreenService().AttachBrowserImages(Browser, Imagedata->TarnNetImages, Imagedata->StateImages);
 }
 
 TComponent* TKelBoxes::CreateSetupFrame(TComponent* AOwner)
 {
-    return KelBoxesFrameHook ? KelBoxesFrameHook(AOwner, this) : nullptr;
+    return BoxScreenService().NewKelBoxesFrame(AOwner, this);
 }
 
 bool TKelBoxes::GetNumberRange(bool Flag, uint16_t Value, uint16_t& Min, uint16_t& Max, bool& Out)

@@ -11,7 +11,7 @@
 //   TKelBoxes* Root = CreateKelBoxes(HasSwitch("/TEST"));
 //   Root->OpenSockets(nullptr);
 // and hands it to the browser as its root object. The screens the boxes open are reached
-// through the hooks of KelHooks.h.
+// through the box screen service of KelHooks.h.
 #pragma once
 
 #include <array>

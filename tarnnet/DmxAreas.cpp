@@ -509,7 +509,7 @@ TTarnObject* TDmxBlock::DropObjects(TTarnObject* Source, TTarnObject* DropTarget
 
 void TDmxBlock::ShowContent()
 {
-    ShowOutputForm(FindOutputForm(this), FSources == nullptr, this);
+    ShowOutputForm(ObjectBrowserService().FindOutputForm(this), FSources == nullptr, this);
 }
 
 void TDmxBlock::DeferredCall(uint16_t Code, int32_t Value)

@@ -1066,11 +1066,16 @@ TEST_F(BInterfacesBoxTest, EscapeSendsNoName)
 
 TEST_F(BInterfacesBoxTest, ActivatingTheIpCellOpensSetIp)
 {
-    int Opened = 0;
-    CreateSetIpDialogHook = [&]() -> std::unique_ptr<TSetIpDialogLink> {
-        ++Opened;
-        return nullptr;
-    };
+    struct TCountingScreens : TBoxScreenService {
+        int Opened = 0;
+        std::unique_ptr<TSetIpDialogLink> NewSetIpDialog() override
+        {
+            ++Opened;
+            return nullptr;
+        }
+    } Screens;
+    SetBoxScreenService(&Screens);
+    const int& Opened = Screens.Opened;
     Focus(Box);
     Tree->SetFocusedColumn(2);
     Browser->EditCell(0, {});

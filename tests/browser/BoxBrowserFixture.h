@@ -38,7 +38,7 @@ protected:
         Application->ProcessMessages();
         FreeObject(BoxRoot);
         SetClock(nullptr);
-        CreateSetIpDialogHook = nullptr;
+        SetBoxScreenService(nullptr);
         BrowserFixture::TearDown();
     }
 

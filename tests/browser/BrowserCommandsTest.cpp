@@ -111,8 +111,8 @@ protected:
         if (!Registered)
             RegisterSobjClass<TCommandItem>(CommandItemClassId, "Dimmer");
         Registered = true;
-        SavedConfirm = ConfirmDeleteHook;
-        ConfirmDeleteHook = ConfirmDeleteDialog;
+        SavedService = &ObjectBrowserService();
+        SetObjectBrowserService(&Confirmation);
         Items = MakeItem<TCommandItem>("Root");
         Root = Items;
         A = MakeItem<TCommandItem>("A", Root);
@@ -127,7 +127,7 @@ protected:
     void TearDown() override
     {
         SetPopupMenuTracker({});
-        ConfirmDeleteHook = SavedConfirm;
+        SetObjectBrowserService(SavedService);
         BrowserFixture::TearDown();
     }
 
@@ -259,7 +259,11 @@ protected:
         return Control->Perform(CM_MOUSEWHEEL, MouseWheelWParam(Shift, Delta), 0);
     }
 
-    std::function<bool(TTarnObject*)> SavedConfirm;
+    // Deletions are confirmed through the real dialog, which the scripted dialogs answer.
+    struct TDialogConfirmation : TObjectBrowserService {
+        bool ConfirmDelete(TTarnObject* Obj) override { return ConfirmDeleteDialog(Obj); }
+    } Confirmation;
+    TObjectBrowserService* SavedService = nullptr;
     // The fixture's rows, of the watched class.
     TCommandItem* Items = nullptr;
     TCommandItem* A = nullptr;
@@ -448,17 +452,21 @@ TEST_F(BrowserCommandsTest, AHostsOwnMenuGetsExploreAppended)
 TEST_F(BrowserCommandsTest, ExploreOpensABrowserWindowOnTheFocusedObject)
 {
     ShowList(false);
-    auto Saved = BrowserWindowProc;
-    TTarnObject* Opened = nullptr;
-    BrowserWindowProc = [&](TTarnObject* Obj, uint8_t, TGetPdef, TAddBrowserProc) -> TGeneralBrowser* {
-        Opened = Obj;
-        return nullptr;
-    };
+    struct TExplorer : TObjectBrowserService {
+        TTarnObject* Opened = nullptr;
+        TGeneralBrowser* OpenBrowser(TTarnObject* Obj, uint8_t, TGetPdef, TAddBrowserProc) override
+        {
+            Opened = Obj;
+            return nullptr;
+        }
+    } Explorer;
+    SetObjectBrowserService(&Explorer);
+    TTarnObject*& Opened = Explorer.Opened;
     Browser->Explore1->Execute();
     EXPECT_EQ(Opened, nullptr) << "nothing focused";
     Focus(C);
     Browser->Explore1->Execute();
-    BrowserWindowProc = Saved;
+    SetObjectBrowserService(&Confirmation);
     EXPECT_EQ(Opened, C);
 }
 

@@ -86,12 +86,9 @@ protected:
     void TearDown() override
     {
         FreeObject(Root);
-        RestoreNotifyHook();
+        RestoreNotifyService();
         SetClock(nullptr);
-        CreateSetIpDialogHook = nullptr;
-        KelFrameHook = nullptr;
-        KelBoxesFrameHook = nullptr;
-        BrowserImagesHook = nullptr;
+        SetBoxScreenService(nullptr);
     }
 
     // The root hears a status reply (cut to Length bytes when given) from From.

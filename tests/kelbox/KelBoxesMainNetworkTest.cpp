@@ -355,13 +355,18 @@ TEST_F(MainWindowWithTheBoxSimulator, RepliesQueuedWhileSetIpClosesDoNotEndTheRe
     EXPECT_EQ(CellText(RowOf(Box), Status), "Alive");
     const int Since = Control.NextLogIndex();
 
-    struct TInstalledDialog {
-        decltype(CreateSetIpDialogHook) Saved = CreateSetIpDialogHook;
-        ~TInstalledDialog() { CreateSetIpDialogHook = Saved; }
-    } Restore;
-    CreateSetIpDialogHook = [this] {
-        return std::make_unique<TSlowClosingSetIpDialog>(Root->CmdSocket(), "127.0.0.86");
-    };
+    // Installed for this test only; the program's screens come back however it ends.
+    struct TSlowScreens : TBoxScreenService {
+        TKelBoxes* Root = nullptr;
+        TBoxScreenService* Saved = &BoxScreenService();
+        ~TSlowScreens() override { SetBoxScreenService(Saved); }
+        std::unique_ptr<TSetIpDialogLink> NewSetIpDialog() override
+        {
+            return std::make_unique<TSlowClosingSetIpDialog>(Root->CmdSocket(), "127.0.0.86");
+        }
+    } SlowScreens;
+    SlowScreens.Root = Root;
+    SetBoxScreenService(&SlowScreens);
     Tree()->SetFocusedColumn(ColumnOf("IP"));
     Browser->EditCell(0, {});
     ASSERT_EQ(Control.WaitHex(1, "KO_SetIp", "", Since).size(), 1u);

@@ -1000,11 +1000,19 @@ private:
     TState& FState;
 };
 
+// Opens a fake dialog on the state it is given.
+struct TFakeSetIpScreens : TBoxScreenService {
+    explicit TFakeSetIpScreens(TFakeSetIpDialog::TState& S) : State(S) {}
+    std::unique_ptr<TSetIpDialogLink> NewSetIpDialog() override { return std::make_unique<TFakeSetIpDialog>(State); }
+    TFakeSetIpDialog::TState& State;
+};
+
 TEST_F(KelBoxesTest, IpCellOpensTheSetIpDialog)
 {
     TKelBox* Box = HearTwoPortBox();
     TFakeSetIpDialog::TState State;
-    CreateSetIpDialogHook = [&] { return std::make_unique<TFakeSetIpDialog>(State); };
+    TFakeSetIpScreens Screens(State);
+    SetBoxScreenService(&Screens);
     uint8_t Dummy = 0;
     EXPECT_FALSE(Box->SetFieldChecked(true, FK_Special, KF_Ip, &Dummy, 0, 0));
     EXPECT_EQ(State.Shown, 1);
@@ -1023,7 +1031,8 @@ TEST_F(KelBoxesTest, SetIpDialogPreselectsItem2WithoutTheBoxesIndexAndCancelSend
     TKelBox* Box = Hear(F);
     TFakeSetIpDialog::TState State;
     State.Answer = 2;
-    CreateSetIpDialogHook = [&] { return std::make_unique<TFakeSetIpDialog>(State); };
+    TFakeSetIpScreens Screens(State);
+    SetBoxScreenService(&Screens);
     Box->ShowSetIpDialog();
     EXPECT_EQ(State.Index, 2);
     EXPECT_TRUE(Sent().empty());
@@ -1035,7 +1044,8 @@ TEST_F(KelBoxesTest, RepliesWaitingWhenSetIpIsSentDoNotEndTheReboot)
     Saved.SaveChangesPending = 0;
     TKelBox* Box = Hear(Saved);
     TFakeSetIpDialog::TState State;
-    CreateSetIpDialogHook = [&] { return std::make_unique<TFakeSetIpDialog>(State); };
+    TFakeSetIpScreens Screens(State);
+    SetBoxScreenService(&Screens);
     // The box spoke while the dialog was closing; the socket's message comes after Ok.
     Socket->Incoming.push_back({StatusReply(KO_Status, Saved), BoxAddress});
     Box->ShowSetIpDialog();
@@ -1079,27 +1089,34 @@ TEST_F(KelBoxesTest, SetupFramesAndBrowserImagesComeFromTheScreens)
     EXPECT_TRUE(Box->HasSetupFrame());
     EXPECT_TRUE(Root->HasSetupFrame());
     EXPECT_EQ(Box->CreateSetupFrame(nullptr), nullptr);
-    TKelBox* FrameBox = nullptr;
-    TKelBoxes* FrameRoot = nullptr;
-    KelFrameHook = [&](TComponent*, TKelBox* B) -> TComponent* {
-        FrameBox = B;
-        return nullptr;
-    };
-    KelBoxesFrameHook = [&](TComponent*, TKelBoxes* R) -> TComponent* {
-        FrameRoot = R;
-        return nullptr;
-    };
+    struct TNotingScreens : TBoxScreenService {
+        TKelBox* FrameBox = nullptr;
+        TKelBoxes* FrameRoot = nullptr;
+        std::vector<TImageList*> Given;
+        TComponent* NewKelFrame(TComponent*, TKelBox* B) override
+        {
+            FrameBox = B;
+            return nullptr;
+        }
+        TComponent* NewKelBoxesFrame(TComponent*, TKelBoxes* R) override
+        {
+            FrameRoot = R;
+            return nullptr;
+        }
+        void AttachBrowserImages(TObject*, TImageList* Images, TImageList* States) override
+        {
+            Given.push_back(Images);
+            Given.push_back(States);
+        }
+    } Screens;
+    SetBoxScreenService(&Screens);
     Box->CreateSetupFrame(nullptr);
     Root->CreateSetupFrame(nullptr);
-    EXPECT_EQ(FrameBox, Box);
-    EXPECT_EQ(FrameRoot, Root);
+    EXPECT_EQ(Screens.FrameBox, Box);
+    EXPECT_EQ(Screens.FrameRoot, Root);
 
     New<TImagedata>(nullptr);
-    std::vector<TImageList*> Given;
-    BrowserImagesHook = [&](TObject*, TImageList* Images, TImageList* States) {
-        Given.push_back(Images);
-        Given.push_back(States);
-    };
+    std::vector<TImageList*>& Given = Screens.Given;
     Box->AttachBrowser(nullptr);
     Root->AttachBrowser(nullptr);
     EXPECT_EQ(Given, (std::vector<TImageList*>{Imagedata->TarnNetImages, Imagedata->StateImages,
