@@ -711,7 +711,7 @@ void TkaComboBox::LoadItems()
         return;
     // A list the object cannot give leaves the box as it was.
     try {
-        std::unique_ptr<TStringList, TObjectDeleter> Names(FObj->GetFieldStrings(FFieldKind, FFieldId));
+        std::unique_ptr<TStringList, TObjectDeleter> Names = FObj->GetFieldStrings(FFieldKind, FFieldId);
         if (Names)
             Items()->Assign(Names.get());
         else

@@ -993,11 +993,11 @@ bool TKelBox::CanSetField(bool IsIncrement, TSFieldKind& FieldKind, void* Data, 
     return inherited::CanSetField(IsIncrement, FieldKind, Data, FieldId);
 }
 
-TStringList* TKelBox::GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId)
+std::unique_ptr<TStringList, TObjectDeleter> TKelBox::GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId)
 {
     int Port;
     if (FieldKind == FK_ByteKind && PortField(FieldId, KF_PortMode, Port)) {
-        auto List = New<TStringList>();
+        std::unique_ptr<TStringList, TObjectDeleter> List(New<TStringList>());
         for (int Mode = 0;; ++Mode) {
             std::string Name = GetKelPortModeName(static_cast<uint8_t>(Mode));
             if (Name.empty())
@@ -1009,7 +1009,7 @@ TStringList* TKelBox::GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId)
     }
     if (FieldKind == FK_ByteKind && PortField(FieldId, KF_PortProtocol, Port)) {
         const bool ForOutput = GetPortMode(Port) == KPM_DmxOut;
-        auto List = New<TStringList>();
+        std::unique_ptr<TStringList, TObjectDeleter> List(New<TStringList>());
         for (int Protocol = 0;; ++Protocol) {
             std::string Name = GetProtocolName(ForOutput, Protocol);
             if (Name.empty())
@@ -1053,10 +1053,10 @@ void TKelBoxes::AddDummyBoxes()
     }
 }
 
-void TKelBoxes::OpenSockets(TNetSocket* Socket)
+void TKelBoxes::OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter> Socket)
 {
     try {
-        OpenCommandSocket(Socket);
+        OpenCommandSocket(std::move(Socket));
         OpenAnnounceSocket();
         FreeAndNil(FPollTimer);
         FPollTimer = New<TTimer>(nullptr);
@@ -1071,11 +1071,10 @@ void TKelBoxes::OpenSockets(TNetSocket* Socket)
     }
 }
 
-void TKelBoxes::OpenCommandSocket(TNetSocket* Socket)
+void TKelBoxes::OpenCommandSocket(std::unique_ptr<TNetSocket, TObjectDeleter> Socket)
 {
-    if (FCmdSocket != Socket)
-        FreeAndNil(FCmdSocket);
-    FCmdSocket = Socket ? Socket : New<TNetSocket>(nullptr);
+    FreeAndNil(FCmdSocket);
+    FCmdSocket = Socket ? Socket.release() : New<TNetSocket>(nullptr);
     if (!Listening(FCmdSocket)) {
         FCmdSocket->OnDataAvailable = [this](TObject* Sender, uint16_t) { ReplyReceived(Sender); };
         FCmdSocket->OnError = [this](TObject* Sender) { SocketError(Sender); };

@@ -988,11 +988,11 @@ std::string TTarnObject::GetEnumText(TSFieldKind, uint32_t, int32_t, int32_t&)
     return std::string();
 }
 
-TStringList* TTarnObject::GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId)
+std::unique_ptr<TStringList, TObjectDeleter> TTarnObject::GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId)
 {
     if (FieldKind == FK_Integer && FieldId == FI_SubList)
         return ListSubObjects(FK_Word, 0, false, false, false, false);
-    auto List = New<TStringList>();
+    std::unique_ptr<TStringList, TObjectDeleter> List(New<TStringList>());
     for (int32_t I = 0; I < MaxEnumNames; ++I) {
         int32_t Value = 0;
         std::string S = GetEnumText(FieldKind, FieldId, I, Value);
@@ -1003,9 +1003,10 @@ TStringList* TTarnObject::GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldI
     return List;
 }
 
-TStringList* TTarnObject::ListFromTextFunc(const std::function<std::string(int32_t)>& Func, int32_t MaxIndex)
+std::unique_ptr<TStringList, TObjectDeleter> TTarnObject::ListFromTextFunc(
+    const std::function<std::string(int32_t)>& Func, int32_t MaxIndex)
 {
-    auto List = New<TStringList>();
+    std::unique_ptr<TStringList, TObjectDeleter> List(New<TStringList>());
     for (int32_t I = 0; I <= MaxIndex; ++I) {
         std::string S = Func(I);
         if (S.empty() || S[0] == '?')
@@ -1015,10 +1016,11 @@ TStringList* TTarnObject::ListFromTextFunc(const std::function<std::string(int32
     return List;
 }
 
-TStringList* TTarnObject::ListSubObjects(TSFieldKind FieldKind, uint32_t FieldId, bool Extended, bool WithNone,
-                                         bool OneBased, bool AsObjects)
+std::unique_ptr<TStringList, TObjectDeleter> TTarnObject::ListSubObjects(TSFieldKind FieldKind, uint32_t FieldId,
+                                                                          bool Extended, bool WithNone, bool OneBased,
+                                                                          bool AsObjects)
 {
-    auto List = New<TStringList>();
+    std::unique_ptr<TStringList, TObjectDeleter> List(New<TStringList>());
     if (WithNone)
         List->AddObject("----", nullptr);
     for (int32_t I = 0; I < GetSubCount(); ++I) {

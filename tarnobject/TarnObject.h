@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -299,12 +300,13 @@ public:
     // Index -1: the text of Value; Index >= 0: the Index-th value name, its value in Value;
     // empty when there is none.
     virtual std::string GetEnumText(TSFieldKind FieldKind, uint32_t FieldId, int32_t Index, int32_t& Value);
-    // A new list the caller frees: the sub-objects for (FK_Integer, FI_SubList), else the
+    // A new list, the caller's: the sub-objects for (FK_Integer, FI_SubList), else the
     // value names of an enumerated field, each with its value in the object slot.
-    virtual TStringList* GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId);
-    TStringList* ListFromTextFunc(const std::function<std::string(int32_t)>& Func, int32_t MaxIndex);
-    TStringList* ListSubObjects(TSFieldKind FieldKind, uint32_t FieldId, bool Extended, bool WithNone, bool OneBased,
-                                bool AsObjects);
+    virtual std::unique_ptr<TStringList, TObjectDeleter> GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId);
+    std::unique_ptr<TStringList, TObjectDeleter> ListFromTextFunc(const std::function<std::string(int32_t)>& Func,
+                                                                  int32_t MaxIndex);
+    std::unique_ptr<TStringList, TObjectDeleter> ListSubObjects(TSFieldKind FieldKind, uint32_t FieldId, bool Extended,
+                                                                bool WithNone, bool OneBased, bool AsObjects);
     virtual int CompareField(TTarnObject* Other, TSFieldKind FieldKind, uint32_t FieldId);
 
     // Data points at a value in the kind's storage form (a std::string for FK_Text, a

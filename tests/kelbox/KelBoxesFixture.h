@@ -78,7 +78,7 @@ protected:
         InstallNoticeRecorder();
         Root = CreateKelBoxes(false);
         Socket = New<TCaptureSocket>();
-        Root->OpenSockets(Socket);
+        Root->OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter>(Socket));
         // Polls and ticks run when a test calls them, never on real time.
         Root->PollTimerObject()->SetEnabled(false);
     }

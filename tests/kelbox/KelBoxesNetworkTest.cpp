@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Timer.h"
+#include "tarnnet/sockets/NetSocket.h"
 #include "tests/kelbox/BoxSimControl.h"
 #include "tests/kelbox/KelDatagrams.h"
 #include "tests/support/MessagePump.h"

@@ -59,7 +59,7 @@ TEST_F(KelBoxesTest, BoxClassesAreRegistered)
 TEST_F(KelBoxesTest, SocketThatDoesNotOpenRenamesTheRoot)
 {
     TKelBoxes* Other = CreateKelBoxes(false);
-    Other->OpenSockets(New<TCaptureSocket>(false));
+    Other->OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter>(New<TCaptureSocket>(false)));
     EXPECT_TRUE(Other->InitFailed());
     EXPECT_EQ(Other->GetStoredName(), "Ethernet Tarnboxes, initialization failed");
     FreeObject(Other);
@@ -70,7 +70,7 @@ TEST_F(KelBoxesTest, AnOpenSocketIsUsedAsItIs)
     TKelBoxes* Other = CreateKelBoxes(false);
     auto* Open = New<TCaptureSocket>();
     Open->Listen();
-    Other->OpenSockets(Open);
+    Other->OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter>(Open));
     EXPECT_EQ(Open->ListenCalls, 1);
     EXPECT_NE(Open->LocalPort(), "37895");
     EXPECT_FALSE(Open->OnDataAvailable);
@@ -81,7 +81,7 @@ TEST_F(KelBoxesTest, TestSwitchAddsTwoDummyBoxesThatNeverSendPorts)
 {
     TKelBoxes* Test = CreateKelBoxes(true);
     auto* Sending = New<TCaptureSocket>();
-    Test->OpenSockets(Sending);
+    Test->OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter>(Sending));
     Test->PollTimerObject()->SetEnabled(false);
     ASSERT_EQ(Test->GetSubCount(), 2);
     auto* Two = dynamic_cast<TKelBox*>(Test->GetSubObject(0));
@@ -673,7 +673,7 @@ TEST_F(KelBoxesTest, PortSetters)
             C.Reported(F.Ports[0]);
         TKelBoxes* Fresh = CreateKelBoxes(false);
         auto* Sending = New<TCaptureSocket>();
-        Fresh->OpenSockets(Sending);
+        Fresh->OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter>(Sending));
         Fresh->PollTimerObject()->SetEnabled(false);
         Fresh->HandleReply(StatusReply(KO_Status, F), BoxAddress);
         auto* Box = dynamic_cast<TKelBox*>(Fresh->GetSubObject(0));
@@ -943,12 +943,11 @@ TEST_F(KelBoxesTest, IdentifyMenuItemSendsIdentify)
     FreeObject(Other);
 }
 
-std::vector<std::pair<std::string, intptr_t>> Entries(TStringList* List)
+std::vector<std::pair<std::string, intptr_t>> Entries(std::unique_ptr<TStringList, TObjectDeleter> List)
 {
     std::vector<std::pair<std::string, intptr_t>> Result;
     for (int I = 0; I < List->Count(); ++I)
         Result.push_back({List->Strings(I), reinterpret_cast<intptr_t>(List->Objects(I))});
-    FreeObject(List);
     return Result;
 }
 
