@@ -108,7 +108,7 @@ protected:
 
     std::vector<TSentDatagram>& Sent() { return Socket->Sent; }
 
-    std::string LastSentHex() { return Sent().empty() ? "" : keltest::Hex(Sent().back().Bytes); }
+    std::string LastSentHex() { return Sent().empty() ? "" : keltest::HexText(Sent().back().Bytes); }
 
     TFakeClock FakeClock{5000000};
     TKelBoxes* Root = nullptr;

@@ -20,9 +20,9 @@ using namespace keltest;
 
 constexpr TKelMac OtherMac{0x02, 0x4B, 0x45, 0x20, 0x00, 0x07};
 
-std::string HexText(const std::string& S)
+std::string HexOfChars(const std::string& S)
 {
-    return Hex(std::span(reinterpret_cast<const uint8_t*>(S.data()), S.size()));
+    return HexText(std::span(reinterpret_cast<const uint8_t*>(S.data()), S.size()));
 }
 
 // ---- The root ----
@@ -382,7 +382,7 @@ TEST_F(KelBoxesTest, PollTimerPollsPredefinedBoxesByUnicast)
     ASSERT_EQ(Sent().size(), 1u);
     EXPECT_EQ(Sent()[0].To, IpOfOctets(127, 0, 0, 7));
     EXPECT_EQ(Sent()[0].Port, 37895);
-    EXPECT_EQ(Hex(Sent()[0].Bytes), "00000000");
+    EXPECT_EQ(HexText(Sent()[0].Bytes), "00000000");
 }
 
 TEST_F(KelBoxesTest, SilentBoxTurnsNotAliveAtTheEleventhSecond)
@@ -433,16 +433,16 @@ TEST_F(KelBoxesTest, CommandsHaveTheirGoldenBytes)
         {"web admin off", [&] { Box->SetWebAdminDisabled(true); }, "0b00" + Head + "01"},
         {"web admin on", [&] { Box->SetWebAdminDisabled(false); }, "0b00" + Head + "00"},
         {"name", [&] { Box->SendName("  Stage Left  "); },
-         "0400" + Head + "0a" + HexText("Stage Left") + std::string(21 * 2, '0')},
+         "0400" + Head + "0a" + HexOfChars("Stage Left") + std::string(21 * 2, '0')},
         {"long name", [&] { Box->SendName(std::string(40, 'A')); },
-         "0400" + Head + "1f" + HexText(std::string(31, 'A'))},
+         "0400" + Head + "1f" + HexOfChars(std::string(31, 'A'))},
         {"set ip", [&] { Box->SetIp("10.0.0.8", "255.255.0.0", 3); }, "0600" + Head + "0a000008" + "0000ffff" + "03"},
     };
     for (const auto& C : Cases) {
         Sent().clear();
         C.Send();
         ASSERT_EQ(Sent().size(), 1u) << C.What;
-        EXPECT_EQ(Hex(Sent()[0].Bytes), C.Hex) << C.What;
+        EXPECT_EQ(HexText(Sent()[0].Bytes), C.Hex) << C.What;
         EXPECT_EQ(Sent()[0].To, KelCommandGroup) << C.What;
         EXPECT_EQ(Sent()[0].Port, 37895) << C.What;
     }
@@ -457,14 +457,14 @@ TEST_F(KelBoxesTest, PredefinedBoxesAreReachedByTheirAddress)
     Predefined->Identify();
     ASSERT_EQ(Sent().size(), 1u);
     EXPECT_EQ(Sent()[0].To, IpOfOctets(127, 0, 0, 5));
-    EXPECT_EQ(Hex(Sent()[0].Bytes), "0500024b45100001");
+    EXPECT_EQ(HexText(Sent()[0].Bytes), "0500024b45100001");
 
     TReplyFields Other = SampleReplyFields(2);
     Other.Mac = OtherMac;
     Hear(Other, KO_Status, IpOfOctets(127, 0, 0, 6))->Identify();
     ASSERT_EQ(Sent().size(), 2u);
     EXPECT_EQ(Sent()[1].To, KelCommandGroup);
-    EXPECT_EQ(Hex(Sent()[1].Bytes), "0500" + Hex(OtherMac));
+    EXPECT_EQ(HexText(Sent()[1].Bytes), "0500" + HexText(OtherMac));
 }
 
 TEST_F(KelBoxesTest, PayloadBeyond1024BytesFailsTheAssertion)
@@ -540,7 +540,7 @@ TEST_F(KelBoxesTest, PortEditSendsEveryEditedRecord)
     Box->SetPortMode(1, KPM_DmxIn);
     TKelPortRecord Edited = F.Ports[1];
     Edited.SetMode(KPM_DmxIn);
-    EXPECT_EQ(LastSentHex(), "0200024b45100001" "00000000" + Hex(F.Ports[0].Bytes) + Hex(Edited.Bytes));
+    EXPECT_EQ(LastSentHex(), "0200024b45100001" "00000000" + HexText(F.Ports[0].Bytes) + HexText(Edited.Bytes));
     EXPECT_EQ(Sent().back().Bytes.size(), 130u);
     EXPECT_EQ(Box->GetPortMode(1), KPM_DmxOut);
     EXPECT_TRUE(Box->PortEditsPending());
@@ -562,11 +562,11 @@ TEST_F(KelBoxesTest, EightPortEditSendsSetPorts8)
     ASSERT_EQ(Sent().size(), 1u);
     const auto& D = Sent()[0].Bytes;
     ASSERT_EQ(D.size(), 484u);
-    EXPECT_EQ(Hex(std::span(D).first(12)), "6600024b4580000100000000");
+    EXPECT_EQ(HexText(std::span(D).first(12)), "6600024b4580000100000000");
     TKelPortRecord Edited = F.Ports[7];
     Edited.SetTimeout(9);
-    EXPECT_EQ(Hex(std::span(D).subspan(12 + 7 * 59)), Hex(Edited.Bytes));
-    EXPECT_EQ(Hex(std::span(D).subspan(12, 59)), Hex(F.Ports[0].Bytes));
+    EXPECT_EQ(HexText(std::span(D).subspan(12 + 7 * 59)), HexText(Edited.Bytes));
+    EXPECT_EQ(HexText(std::span(D).subspan(12, 59)), HexText(F.Ports[0].Bytes));
 }
 
 TEST_F(KelBoxesTest, EditsBeforeTheConfigurationArrivedSendNothing)

@@ -227,7 +227,7 @@ TEST_P(PoolSends, OneDatagramToTheGroupFromSocket0)
     ASSERT_EQ(Pool->Sent.size(), 1u);
     EXPECT_EQ(Pool->Sent[0].To, Case.To);
     EXPECT_EQ(Pool->Sent[0].Port, 37900);
-    EXPECT_EQ(Hex(Pool->Sent[0].Bytes), Hex(Case.Datagram));
+    EXPECT_EQ(HexText(Pool->Sent[0].Bytes), HexText(Case.Datagram));
 }
 
 INSTANTIATE_TEST_SUITE_P(
