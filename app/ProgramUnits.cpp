@@ -1,10 +1,8 @@
 #include "app/ProgramUnits.h"
 
 #include "browser/Browser.h"
-#include "browser/DialogHelpers.h"
+#include "kelbox/BoxScreens.h"
 #include "kelbox/KelBoxes.h"
-#include "kelbox/KelHooks.h"
-#include "kelbox/SetIp.h"
 #include "kelbox/TarnProtocol.h"
 #include "tarnnet/EtherOutputs.h"
 #include "tarnnet/MM_Midi.h"
@@ -12,7 +10,6 @@
 #include "tarnobject/AppInfo.h"
 #include "tarnobject/Dirty.h"
 #include "tarnobject/SConstants.h"
-#include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnObject.h"
 
 void InitializeUnits()
@@ -27,11 +24,9 @@ void InitializeUnits()
     ReadVersionInfo();
 }
 
-void InstallScreenHooks()
+void InstallScreenServices()
 {
-    ConfirmDeleteHook = ConfirmDeleteDialog;
-    InstallSetIpDialog();
-    BrowserImagesHook = AttachBrowserImages;
+    InstallBoxScreens();
 }
 
 void FinalizeUnits()

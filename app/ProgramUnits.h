@@ -1,5 +1,5 @@
 // The start and the end of the program around its message loop: the start-up of every
-// unit in its fixed order, the hooks through which the lower layers open the screens,
+// unit in its fixed order, the services through which the lower layers open the screens,
 // and the shut-down. The program block runs them; a test that runs the main window in
 // its own process starts the same way.
 #pragma once
@@ -10,9 +10,9 @@
 // program sets its own). Running it again does nothing more.
 void InitializeUnits();
 
-// The delete confirmation, the "Set IP" dialog and the browser's image lists, which the
-// object framework and the boxes reach through hooks.
-void InstallScreenHooks();
+// The screens that the boxes reach through their service: the "Set IP" dialog and the
+// browser's image lists. (The browser's own service comes with InitializeUnits.)
+void InstallScreenServices();
 
 // After the message loop and before the forms go: the socket API is unloaded, the status
 // list stops its thread and is freed, and the object system closes, so that no object

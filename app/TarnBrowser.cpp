@@ -16,7 +16,7 @@ int ProgramMain()
     try {
         InitializeUnits();
         InitializeSkinEngine();
-        InstallScreenHooks();
+        InstallScreenServices();
         Application->SetTitle("Tarn Device Browser");
         // The data module first: it holds the listener list that the main window's
         // browser joins.

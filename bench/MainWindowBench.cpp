@@ -211,7 +211,7 @@ int main()
     CreateApplication();
     InitializeUnits();
     InitializeSkinEngine();
-    InstallScreenHooks();
+    InstallScreenServices();
     Application->SetTitle("Tarn Device Browser");
     New<TImagedata>(Application);
     KelAboutForm = New<TKelAboutForm>(Application);

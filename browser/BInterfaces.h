@@ -78,7 +78,6 @@ private:
     friend class TCustomTarnEditLink;
 
     void DropLink();
-    void WMKeyDown(TMessage& Message);
     // Sizes the open list to its items: as wide as the widest one, never narrower than
     // the combo, as many rows as items (at least one) up to the drop-down count.
     void AdjustDropDown();

@@ -5,6 +5,7 @@
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/skins/kFrameAdapter.h"
 #include "browser/BrowserColumns.h"
+#include "browser/DialogHelpers.h"
 #include "browser/FrameFix.h"
 #include "browser/SkinnedTree.h"
 #include "browser/VisibleCells.h"
@@ -14,6 +15,7 @@
 #include "platform/Timer.h"
 #include "tarnobject/Dirty.h"
 #include "tarnobject/ObjNotify.h"
+#include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnMenus.h"
 
 namespace {
@@ -112,9 +114,9 @@ void TTarnBrowser::CreateTree()
     STreeView1 = New<SkinnedTree::TDataStringTree>(this);
     STreeView1->SetParent(this);
     STreeView1->SetAlign(alClient);
-    STreeView1->SetOnGetHeaderClass([] { return &MakeDTHeader<TMyHeader>; });
-    STreeView1->SetOnGetColumnClass([] { return &MakeDataTreeColumn<TMyColumn>; });
-    STreeView1->SetOnPrepareHint([this](PDataNode Node, TColumnIndex Column) { return PrepareHint(Node, Column); });
+    STreeView1->OnGetHeaderClass = [] { return &MakeDTHeader<TMyHeader>; };
+    STreeView1->OnGetColumnClass = [] { return &MakeDataTreeColumn<TMyColumn>; };
+    STreeView1->OnPrepareHint = [this](PDataNode Node, TColumnIndex Column) { return PrepareHint(Node, Column); };
     auto* Header = New<TMyHeader>(STreeView1);
     STreeView1->ReplaceHeader(Header);
     Header->MyColumns()->Browser = this;
@@ -685,10 +687,23 @@ void AttachBrowserImages(TObject* Browser, TImageList* Images, TImageList* State
     B->STreeView1->Header()->SetImages(B->STreeView1->Images());
 }
 
-void InitBrowser()
-{
-    ControlWindowHook = [](TObject* Control) -> HWND {
+namespace {
+
+class TBrowserObjectService : public TObjectBrowserService {
+public:
+    bool ConfirmDelete(TTarnObject* Obj) override { return ConfirmDeleteDialog(Obj); }
+    HWND ControlWindow(TObject* Control) override
+    {
         auto* W = dynamic_cast<TWinControl*>(Control);
         return W ? W->Handle() : nullptr;
-    };
+    }
+};
+
+TBrowserObjectService BrowserObjectService;
+
+}  // namespace
+
+void InitBrowser()
+{
+    SetObjectBrowserService(&BrowserObjectService);
 }

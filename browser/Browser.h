@@ -239,6 +239,17 @@ public:
     // field's command, stores the keypad's entry or opens the cell's editor, by the
     // field kind. Nothing unless StartChar is 0 and OnEdit allows it.
     void EditCell(char StartChar, TShiftState Shift);
+    // The combo editor's write with several rows selected: to all of them; else to Obj.
+    bool SetFieldForSelection(TObject* Sender, TTarnObject* Obj, TSFieldKind Kind, uint32_t Id, void* Data);
+
+protected:
+    void Dispatch(TMessage& Message) override;
+
+private:
+    // The tests call the handlers below through this class (tests/browser/BrowserTestAccess.h).
+    friend class TBrowserTestAccess;
+
+    // ---- editing cells (BrowserEditing.cpp) ----
     // Opens the editor of the focused cell; StartChar (0: none) becomes its first text.
     void StartEdit(char StartChar);
     // The object a cell's field writes go to: Obj's notification target, else the
@@ -247,8 +258,6 @@ public:
     // A checked write of Kind and Id to every selected row whose cell in the focused
     // column edits that field (rows below a selected row are left out).
     void SetFieldOnSelection(TSFieldKind Kind, uint32_t Id, void* Data);
-    // The combo editor's write with several rows selected: to all of them; else to Obj.
-    bool SetFieldForSelection(TObject* Sender, TTarnObject* Obj, TSFieldKind Kind, uint32_t Id, void* Data);
     // A value from the keypad: through OnSetField, to the selection, or to Target.
     void StoreEditValue(TTarnObject* Target, TSFieldKind Kind, uint32_t Id, void* Data);
     // The keypad's entry as a percentage (0..100) becomes a level 0..255.
@@ -329,10 +338,6 @@ public:
     TTarnObject* DropSource() const { return FDropSource; }
     TTarnObject* DropNodeObject() const { return FDropNodeObject; }
 
-protected:
-    void Dispatch(TMessage& Message) override;
-
-private:
     // Construction.
     void CreateTree();
     void CreateActions();
@@ -453,10 +458,11 @@ private:
 // The frame of a browser tree, nil for any other control (the tree sits on the frame).
 TTarnBrowser* BrowserOfTree(TBaseDataTree* Tree);
 
-// For the boxes' image hook: a TTarnBrowser's tree takes Images and StateImages, and the
+// For the box screens: a TTarnBrowser's tree takes Images and StateImages, and the
 // tree's header the tree's images; any other object is left alone.
 void AttachBrowserImages(TObject* Browser, TImageList* Images, TImageList* StateImages);
 
-// The start-up of the browser: the window that a menu command's new object is announced
-// to is the window of the control that showed the menu. Running it again does nothing.
+// The start-up of the browser: installs its object-browser service, which asks the delete
+// confirmation (ConfirmDeleteDialog) and announces a menu command's new object to the
+// window of the control that showed the menu. Running it again does nothing more.
 void InitBrowser();

@@ -134,26 +134,26 @@ void TTarnBrowser::SetWithColumns(bool Value)
 
 void TTarnBrowser::InstallColumnHooks()
 {
-    STreeView1->SetOnAdjustPaintCellRect(
-        [this](TBaseDataTree* Sender, TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty) {
-            AdjustPaintCellRect(Sender, PaintInfo, NextNonEmpty);
-        });
+    STreeView1->OnAdjustPaintCellRect = [this](TBaseDataTree* Sender, TDTPaintInfo& PaintInfo,
+                                               TColumnIndex& NextNonEmpty) {
+        AdjustPaintCellRect(Sender, PaintInfo, NextNonEmpty);
+    };
     STreeView1->OnBeforeItemPaint = [this](TBaseDataTree* Sender, TCanvas* TargetCanvas, PDataNode Node,
                                            const TRect& ItemRect, bool& CustomDraw) {
         STreeView1BeforeItemPaint(Sender, TargetCanvas, Node, ItemRect, CustomDraw);
     };
-    STreeView1->SetOnPaintNode([this](TBaseDataTree* Sender, TDTPaintInfo& PaintInfo, bool& DefaultDraw) {
+    STreeView1->OnPaintNode = [this](TBaseDataTree* Sender, TDTPaintInfo& PaintInfo, bool& DefaultDraw) {
         PaintCell(Sender, PaintInfo, DefaultDraw);
-    });
+    };
     STreeView1->SetOnGetCellVisible(
         [this](TBaseDataTree* Sender, const TDTPaintInfo& PaintInfo) { return IsCellVisible(Sender, PaintInfo); });
 }
 
 void TTarnBrowser::RemoveColumnHooks()
 {
-    STreeView1->SetOnAdjustPaintCellRect(nullptr);
+    STreeView1->OnAdjustPaintCellRect = nullptr;
     STreeView1->OnBeforeItemPaint = nullptr;
-    STreeView1->SetOnPaintNode(nullptr);
+    STreeView1->OnPaintNode = nullptr;
 }
 
 // ---- the header follows the focused row ----

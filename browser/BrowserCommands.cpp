@@ -212,8 +212,8 @@ void TTarnBrowser::Z50Click(TObject* Sender)
 void TTarnBrowser::ExploreClick(TObject*)
 {
     TTarnObject* Obj = FocusedObject();
-    if (Obj && BrowserWindowProc)
-        BrowserWindowProc(Obj, 0, nullptr, nullptr);
+    if (Obj)
+        ObjectBrowserService().OpenBrowser(Obj, 0, nullptr, nullptr);
 }
 
 // ---- keys and the wheel ----

@@ -5,9 +5,7 @@
 //   ErrorBox("Some items can not be deleted!", "Error", {mbOK});
 //
 // The delete confirmation reaches everyone through the object framework's ConfirmDelete
-// (tarnobject/TarnHooks.h), once the program has installed it at start:
-//
-//   ConfirmDeleteHook = ConfirmDeleteDialog;
+// (tarnobject/TarnHooks.h), once InitBrowser has installed the browser's service.
 #pragma once
 
 #include <string>

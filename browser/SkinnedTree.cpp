@@ -4,17 +4,17 @@ namespace SkinnedTree {
 
 TDTHeaderClass TDataStringTree::GetHeaderClass()
 {
-    return FireOrElse(FOnGetHeaderClass, [this] { return inherited::GetHeaderClass(); });
+    return FireOrElse(OnGetHeaderClass, [this] { return inherited::GetHeaderClass(); });
 }
 
 TDataTreeColumnClass TDataStringTree::GetColumnClass()
 {
-    return FireOrElse(FOnGetColumnClass, [this] { return inherited::GetColumnClass(); });
+    return FireOrElse(OnGetColumnClass, [this] { return inherited::GetColumnClass(); });
 }
 
 int TDataStringTree::PrepareHint(PDataNode Node, TColumnIndex Column)
 {
-    return FireOr(FOnPrepareHint, 0, Node, Column);
+    return FireOr(OnPrepareHint, 0, Node, Column);
 }
 
 bool TDataStringTree::PasteFromClipboard()
@@ -25,11 +25,11 @@ bool TDataStringTree::PasteFromClipboard()
 void TDataStringTree::DoPaintNode(TDTPaintInfo& PaintInfo)
 {
     bool DefaultDraw = true;
-    if (FOnPaintNode) {
-        // The hook may change the canvas font; the text painting must see that change.
+    if (OnPaintNode) {
+        // The handler may change the canvas font; the text painting must see that change.
         RedirectFontChangeEvent(PaintInfo.Canvas);
         try {
-            FOnPaintNode(this, PaintInfo, DefaultDraw);
+            OnPaintNode(this, PaintInfo, DefaultDraw);
         } catch (...) {
             RestoreFontChangeEvent(PaintInfo.Canvas);
             throw;
@@ -42,7 +42,7 @@ void TDataStringTree::DoPaintNode(TDTPaintInfo& PaintInfo)
 
 void TDataStringTree::AdjustPaintCellRect(TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty)
 {
-    if (!TryFire(FOnAdjustPaintCellRect, this, PaintInfo, NextNonEmpty))
+    if (!TryFire(OnAdjustPaintCellRect, this, PaintInfo, NextNonEmpty))
         inherited::AdjustPaintCellRect(PaintInfo, NextNonEmpty);
 }
 

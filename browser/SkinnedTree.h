@@ -1,7 +1,7 @@
-// The program's own string tree, the tree of every browser frame. Five hooks let the
+// The program's own string tree, the tree of every browser frame. Five events let the
 // frame, not the tree, decide the classes of the header and its columns, the rectangle
 // of each painted cell, what a cell paints besides its text, and the hint mode of a cell;
-// an unset hook leaves the tree library's behaviour. The tree takes no nodes from the
+// an unset event leaves the tree library's behaviour. The tree takes no nodes from the
 // clipboard: its nodes carry object references, which no clipboard data can bring.
 #pragma once
 
@@ -11,23 +11,28 @@
 
 namespace SkinnedTree {
 
-using TPaintNodeHook = std::function<void(TBaseDataTree* Sender, TDTPaintInfo& PaintInfo, bool& DefaultDraw)>;
-using TAdjustPaintCellRectHook =
+using TPaintNodeEvent = std::function<void(TBaseDataTree* Sender, TDTPaintInfo& PaintInfo, bool& DefaultDraw)>;
+using TAdjustPaintCellRectEvent =
     std::function<void(TBaseDataTree* Sender, TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty)>;
-using THeaderClassHook = std::function<TDTHeaderClass()>;
-using TColumnClassHook = std::function<TDataTreeColumnClass()>;
-using TPrepareHintHook = std::function<int(PDataNode Node, TColumnIndex Column)>;
+using THeaderClassEvent = std::function<TDTHeaderClass()>;
+using TColumnClassEvent = std::function<TDataTreeColumnClass()>;
+using TPrepareHintEvent = std::function<int(PDataNode Node, TColumnIndex Column)>;
 
 class TDataStringTree : public ::TDataStringTree {
     TARN_CLASS(TDataStringTree, ::TDataStringTree)
 public:
     using ::TDataStringTree::TDataStringTree;
 
-    void SetOnPaintNode(TPaintNodeHook Hook) { FOnPaintNode = std::move(Hook); }
-    void SetOnAdjustPaintCellRect(TAdjustPaintCellRectHook Hook) { FOnAdjustPaintCellRect = std::move(Hook); }
-    void SetOnGetHeaderClass(THeaderClassHook Hook) { FOnGetHeaderClass = std::move(Hook); }
-    void SetOnGetColumnClass(TColumnClassHook Hook) { FOnGetColumnClass = std::move(Hook); }
-    void SetOnPrepareHint(TPrepareHintHook Hook) { FOnPrepareHint = std::move(Hook); }
+    // Paints a node before (or, clearing DefaultDraw, instead of) the tree; the canvas font
+    // it sets is the one the text is painted with.
+    TPaintNodeEvent OnPaintNode;
+    // Answers the rectangle of each painted cell in place of the tree.
+    TAdjustPaintCellRectEvent OnAdjustPaintCellRect;
+    // The classes of the header and of its columns.
+    THeaderClassEvent OnGetHeaderClass;
+    TColumnClassEvent OnGetColumnClass;
+    // The hint mode of a cell; 0 without a handler.
+    TPrepareHintEvent OnPrepareHint;
 
     TDTHeaderClass GetHeaderClass() override;
     TDataTreeColumnClass GetColumnClass() override;
@@ -39,13 +44,6 @@ public:
 protected:
     void DoPaintNode(TDTPaintInfo& PaintInfo) override;
     void AdjustPaintCellRect(TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty) override;
-
-private:
-    TPaintNodeHook FOnPaintNode;
-    TAdjustPaintCellRectHook FOnAdjustPaintCellRect;
-    THeaderClassHook FOnGetHeaderClass;
-    TColumnClassHook FOnGetColumnClass;
-    TPrepareHintHook FOnPrepareHint;
 };
 
 }  // namespace SkinnedTree

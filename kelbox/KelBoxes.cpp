@@ -600,9 +600,7 @@ std::string TKelBox::GetStatusText() const
 
 void TKelBox::ShowSetIpDialog()
 {
-    if (!CreateSetIpDialogHook)
-        return;
-    std::unique_ptr<TSetIpDialogLink> Dialog = CreateSetIpDialogHook();
+    std::unique_ptr<TSetIpDialogLink> Dialog = BoxScreenService().NewSetIpDialog();
     if (!Dialog)
         return;
     Dialog->SetIpText(IpText(ConfiguredIp()));
@@ -764,14 +762,14 @@ void TKelBox::BuildPopupMenu(TObject* Browser, uint8_t Mode, TMenuEntry* Items, 
 
 TComponent* TKelBox::CreateSetupFrame(TComponent* AOwner)
 {
-    return KelFrameHook ? KelFrameHook(AOwner, this) : nullptr;
+    return BoxScreenService().NewKelFrame(AOwner, this);
 }
 
 void TKelBox::AttachBrowser(TObject* Browser)
 {
     inherited::AttachBrowser(Browser);
-    if (BrowserImagesHook && Imagedata)
-        BrowserImagesHook(Browser, Imagedata->TarnNetImages, Imagedata->StateImages);
+    if (Imagedata)
+        BoxScreenService().AttachBrowserImages(Browser, Imagedata->TarnNetImages, Imagedata->StateImages);
 }
 
 uint16_t TKelBox::GetParams(TLParamDef& Arr, TParamsOpt&)
@@ -972,11 +970,11 @@ bool TKelBox::CanSetField(bool IsIncrement, TSFieldKind& FieldKind, void* Data, 
     return inherited::CanSetField(IsIncrement, FieldKind, Data, FieldId);
 }
 
-TStringList* TKelBox::GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId)
+std::unique_ptr<TStringList, TObjectDeleter> TKelBox::GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId)
 {
     int Port;
     if (FieldKind == FK_ByteKind && PortField(FieldId, KF_PortMode, Port)) {
-        auto List = New<TStringList>();
+        std::unique_ptr<TStringList, TObjectDeleter> List(New<TStringList>());
         for (int Mode = 0;; ++Mode) {
             std::string Name = GetKelPortModeName(static_cast<uint8_t>(Mode));
             if (Name.empty())
@@ -988,7 +986,7 @@ TStringList* TKelBox::GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId)
     }
     if (FieldKind == FK_ByteKind && PortField(FieldId, KF_PortProtocol, Port)) {
         const bool ForOutput = GetPortMode(Port) == KPM_DmxOut;
-        auto List = New<TStringList>();
+        std::unique_ptr<TStringList, TObjectDeleter> List(New<TStringList>());
         for (int Protocol = 0;; ++Protocol) {
             std::string Name = GetProtocolName(ForOutput, Protocol);
             if (Name.empty())
@@ -1032,10 +1030,10 @@ void TKelBoxes::AddDummyBoxes()
     }
 }
 
-void TKelBoxes::OpenSockets(TNetSocket* Socket)
+void TKelBoxes::OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter> Socket)
 {
     try {
-        OpenCommandSocket(Socket);
+        OpenCommandSocket(std::move(Socket));
         OpenAnnounceSocket();
         FreeAndNil(FPollTimer);
         FPollTimer = New<TTimer>(nullptr);
@@ -1050,11 +1048,10 @@ void TKelBoxes::OpenSockets(TNetSocket* Socket)
     }
 }
 
-void TKelBoxes::OpenCommandSocket(TNetSocket* Socket)
+void TKelBoxes::OpenCommandSocket(std::unique_ptr<TNetSocket, TObjectDeleter> Socket)
 {
-    if (FCmdSocket != Socket)
-        FreeAndNil(FCmdSocket);
-    FCmdSocket = Socket ? Socket : New<TNetSocket>(nullptr);
+    FreeAndNil(FCmdSocket);
+    FCmdSocket = Socket ? Socket.release() : New<TNetSocket>(nullptr);
     if (!Listening(FCmdSocket)) {
         FCmdSocket->OnDataAvailable = [this](TObject* Sender, uint16_t) { ReplyReceived(Sender); };
         FCmdSocket->OnError = [this](TObject* Sender) { SocketError(Sender); };
@@ -1357,13 +1354,13 @@ int32_t TKelBoxes::Query(uint8_t Code, TTarnObject* Obj, uint16_t W1, uint16_t W
 void TKelBoxes::AttachBrowser(TObject* Browser)
 {
     inherited::AttachBrowser(Browser);
-    if (BrowserImagesHook && Imagedata)
-        BrowserImagesHook(Browser, Imagedata->TarnNetImages, Imagedata->StateImages);
+    if (Imagedata)
+        BoxScreenService().AttachBrowserImages(Browser, Imagedata->TarnNetImages, Imagedata->StateImages);
 }
 
 TComponent* TKelBoxes::CreateSetupFrame(TComponent* AOwner)
 {
-    return KelBoxesFrameHook ? KelBoxesFrameHook(AOwner, this) : nullptr;
+    return BoxScreenService().NewKelBoxesFrame(AOwner, this);
 }
 
 bool TKelBoxes::GetNumberRange(bool Flag, uint16_t Value, uint16_t& Min, uint16_t& Max, bool& Out)

@@ -11,12 +11,13 @@
 //   TKelBoxes* Root = CreateKelBoxes(HasSwitch("/TEST"));
 //   Root->OpenSockets(nullptr);
 // and hands it to the browser as its root object. The screens the boxes open are reached
-// through the hooks of KelHooks.h.
+// through the box screen service of KelHooks.h.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -254,7 +255,7 @@ public:
     int32_t GetFieldValue(TSFieldKind FieldKind, uint32_t FieldId, uint16_t Index, uint16_t Number) override;
     void SetFieldValue(TSFieldKind FieldKind, uint32_t FieldId, const void* Data, bool Notify) override;
     bool CanSetField(bool IsIncrement, TSFieldKind& FieldKind, void* Data, uint32_t& FieldId) override;
-    TStringList* GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId) override;
+    std::unique_ptr<TStringList, TObjectDeleter> GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId) override;
 
 private:
     friend class TKelBoxes;
@@ -310,10 +311,11 @@ public:
 
     // Two test boxes that never send port settings: KEL2-10-00:00:00 and KEL8-00:00:00.
     void AddDummyBoxes();
-    // Opens the command socket (Socket, or a new one for nil; an open one is used as it
-    // is), the announcement socket and the 1000 ms poll timer. A socket that does not
-    // open renames the root "Ethernet Tarnboxes, initialization failed"; nothing is raised.
-    void OpenSockets(TNetSocket* Socket);
+    // Opens the command socket (Socket, which the root takes over, or a new one for nil;
+    // an open one is used as it is), the announcement socket and the 1000 ms poll timer.
+    // A socket that does not open renames the root "Ethernet Tarnboxes, initialization
+    // failed"; nothing is raised.
+    void OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter> Socket);
 
     // Kind 0: a 2-port status reply, 1: an 8-port one, 2: an announcement. Finds the box by
     // MAC, else the predefined box with this address; with Create, makes or identifies it.
@@ -368,7 +370,7 @@ private:
     TCustomKelBox* ReplaceAnnouncedBox(TCustomKelBox* Box, uint8_t Kind, const std::optional<std::string>& Name,
                                        const TKelMac& Mac, uint32_t Ip);
     TCustomKelBox* Child(int32_t Index) const;
-    void OpenCommandSocket(TNetSocket* Socket);
+    void OpenCommandSocket(std::unique_ptr<TNetSocket, TObjectDeleter> Socket);
     void OpenAnnounceSocket();
     void ReadDatagrams(TObject* Sender, bool& Reading,
                        const std::function<void(std::span<const uint8_t>, uint32_t)>& Handle);

@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/Menus.h"
 #include "platform/UtilWindow.h"
+#include "tarnnet/sockets/NetSocket.h"
 #include "tarnobject/AppInfo.h"
 
 TBasicTarnAppForm1* BasicTarnAppForm1 = nullptr;

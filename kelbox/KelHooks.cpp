@@ -1,6 +1,21 @@
 #include "kelbox/KelHooks.h"
 
-std::function<std::unique_ptr<TSetIpDialogLink>()> CreateSetIpDialogHook;
-std::function<TComponent*(TComponent* AOwner, TKelBox* Box)> KelFrameHook;
-std::function<TComponent*(TComponent* AOwner, TKelBoxes* Root)> KelBoxesFrameHook;
-std::function<void(TObject* Browser, TImageList* Images, TImageList* StateImages)> BrowserImagesHook;
+#include <atomic>
+
+namespace {
+
+TBoxScreenService NoBoxScreens;
+std::atomic<TBoxScreenService*> InstalledBoxScreens{nullptr};
+
+}  // namespace
+
+TBoxScreenService& BoxScreenService()
+{
+    TBoxScreenService* Service = InstalledBoxScreens.load();
+    return Service ? *Service : NoBoxScreens;
+}
+
+void SetBoxScreenService(TBoxScreenService* Service)
+{
+    InstalledBoxScreens = Service;
+}

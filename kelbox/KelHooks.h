@@ -1,10 +1,10 @@
 // The screens the boxes open: the "Set IP" dialog, the box settings frame, the
 // predefined-boxes editor, and the images of the browser that shows them. They sit above
-// the box objects, so the boxes reach them through hooks that the screens install at
-// start; until then the dialog does not open, no frame is made and no image is set.
+// the box objects, so the boxes reach them through a service that the program installs at
+// start (InstallBoxScreens). Each operation's body here is what happens while none is
+// installed: the dialog does not open, no frame is made and no image is set.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,16 +34,21 @@ public:
     virtual std::string MaskText() = 0;
 };
 
-// A new "Set IP" dialog owned by the application; freeing the link frees the dialog.
-extern std::function<std::unique_ptr<TSetIpDialogLink>()> CreateSetIpDialogHook;
+class TBoxScreenService {
+public:
+    virtual ~TBoxScreenService() = default;
+    // A new "Set IP" dialog owned by the application; freeing the link frees the dialog.
+    virtual std::unique_ptr<TSetIpDialogLink> NewSetIpDialog() { return nullptr; }
+    // A new box settings frame (TKelFrame) owned by AOwner and bound to Box (TKelFrame.SetBox).
+    virtual TComponent* NewKelFrame(TComponent* /*AOwner*/, TKelBox* /*Box*/) { return nullptr; }
+    // A new predefined-boxes editor (TKelBoxesFrame) owned by AOwner and bound to Root
+    // (TPropsFrame.SetObject).
+    virtual TComponent* NewKelBoxesFrame(TComponent* /*AOwner*/, TKelBoxes* /*Root*/) { return nullptr; }
+    // When Browser is the browser frame (TTarnBrowser): its tree takes Images and
+    // StateImages, and the tree's header the tree's images.
+    virtual void AttachBrowserImages(TObject* /*Browser*/, TImageList* /*Images*/, TImageList* /*StateImages*/) {}
+};
 
-// A new box settings frame (TKelFrame) owned by AOwner and bound to Box (TKelFrame.SetBox).
-extern std::function<TComponent*(TComponent* AOwner, TKelBox* Box)> KelFrameHook;
-
-// A new predefined-boxes editor (TKelBoxesFrame) owned by AOwner and bound to Root
-// (TPropsFrame.SetObject).
-extern std::function<TComponent*(TComponent* AOwner, TKelBoxes* Root)> KelBoxesFrameHook;
-
-// When Browser is the browser frame (TTarnBrowser): its tree takes Images and
-// StateImages, and the tree's header the tree's images.
-extern std::function<void(TObject* Browser, TImageList* Images, TImageList* StateImages)> BrowserImagesHook;
+TBoxScreenService& BoxScreenService();
+// Installs Service (not owned) for every later call; nullptr restores the default.
+void SetBoxScreenService(TBoxScreenService* Service);

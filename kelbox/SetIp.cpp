@@ -223,7 +223,7 @@ void TSetIpCheck::ComboBox1Change(TObject*)
         DHCP->SetChecked(On);
 }
 
-void InstallSetIpDialog()
+std::unique_ptr<TSetIpDialogLink> NewSetIpDialog()
 {
-    CreateSetIpDialogHook = [] { return std::make_unique<TSetIpCheckLink>(New<TSetIpCheck>(Application)); };
+    return std::make_unique<TSetIpCheckLink>(New<TSetIpCheck>(Application));
 }

@@ -15,11 +15,14 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "Components/skins/kMaskEdit.h"
 #include "platform/Forms.h"
 #include "platform/StdCtrls.h"
+
+class TSetIpDialogLink;
 
 class TSetIpCheck : public TForm {
     TARN_CLASS(TSetIpCheck, TForm)
@@ -70,5 +73,6 @@ private:
     std::string FMaskText;
 };
 
-// Makes the boxes open this dialog (CreateSetIpDialogHook); the program calls it at start.
-void InstallSetIpDialog();
+// A new dialog owned by the application, driven through the link that the boxes use
+// (TBoxScreenService::NewSetIpDialog); freeing the link frees the dialog.
+std::unique_ptr<TSetIpDialogLink> NewSetIpDialog();

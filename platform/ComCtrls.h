@@ -77,7 +77,6 @@ protected:
 private:
     void CNNotify(TMessage& Message);
     void CNScroll(TMessage& Message);
-    void ShowInAssociate();
 
     int FMin = 0;
     int FMax = 100;

@@ -7,6 +7,7 @@
 #include "platform/DateTime.h"
 #include "platform/Graphics.h"
 #include "platform/Numbers.h"
+#include "platform/StringList.h"
 #include "tarnnet/Connections.h"
 #include "tarnnet/DmxSources.h"
 #include "tarnobject/RealTime.h"
@@ -380,7 +381,7 @@ std::string TDmxBlock::SourceText()
     return Ref->GetFieldText(FK_Text, FI_RootName, 0, 0) + "\\" + Ref->GetFieldText(FK_Special, FI_Source, 0, 0);
 }
 
-TStringList* TDmxBlock::GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId)
+std::unique_ptr<TStringList, TObjectDeleter> TDmxBlock::GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId)
 {
     if (FieldKind == FK_ByteKind && FieldId == FI_SourceKind)
         return ListFromTextFunc([](int32_t Index) { return SourceKindName(static_cast<uint8_t>(Index)); }, 0xFF);
@@ -507,7 +508,7 @@ TTarnObject* TDmxBlock::DropObjects(TTarnObject* Source, TTarnObject* DropTarget
 
 void TDmxBlock::ShowContent()
 {
-    ShowOutputForm(FindOutputForm(this), FSources == nullptr, this);
+    ShowOutputForm(ObjectBrowserService().FindOutputForm(this), FSources == nullptr, this);
 }
 
 void TDmxBlock::DeferredCall(uint16_t Code, int32_t Value)

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -139,7 +140,7 @@ public:
     bool GetFieldPtr(TSFieldKind FieldKind, uint32_t FieldId, void*& P) override;
     void SetFieldValue(TSFieldKind FieldKind, uint32_t FieldId, const void* Data, bool Notify) override;
     std::string GetFieldText(TSFieldKind FieldKind, uint32_t FieldId, uint16_t Index, uint16_t Number) override;
-    TStringList* GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId) override;
+    std::unique_ptr<TStringList, TObjectDeleter> GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId) override;
     uint16_t GetParams(TLParamDef& Arr, TParamsOpt& Opt) override;
     // The level graph of the "Content" column, whatever field is asked.
     bool PaintField(TCanvas* Canvas, const TRect& Rect, TSFieldKind FieldKind, uint32_t FieldId, int32_t Index,

@@ -470,11 +470,11 @@ std::string TDmxTarget::GetFieldText(TSFieldKind FieldKind, uint32_t FieldId, ui
     return inherited::GetFieldText(FieldKind, FieldId, Index, Number);
 }
 
-TStringList* TDmxTarget::GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId)
+std::unique_ptr<TStringList, TObjectDeleter> TDmxTarget::GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId)
 {
     if (FieldKind != FK_ByteKind || FieldId != FI_TargetSource)
         return inherited::GetFieldStrings(FieldKind, FieldId);
-    auto* List = New<TStringList>();
+    std::unique_ptr<TStringList, TObjectDeleter> List(New<TStringList>());
     if (TDmxArea* Area = SourceArea()) {
         for (int32_t I = 0; I < Area->GetBlockCount(); ++I) {
             if (TDmxBlock* Block = Area->GetBlock(I))

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "tarnnet/Connections.h"
@@ -177,7 +178,7 @@ public:
     void SetFieldValue(TSFieldKind FieldKind, uint32_t FieldId, const void* Data, bool Notify) override;
     std::string GetFieldText(TSFieldKind FieldKind, uint32_t FieldId, uint16_t Index, uint16_t Number) override;
     // The blocks of the owner's output area, each with its index; empty without one.
-    TStringList* GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId) override;
+    std::unique_ptr<TStringList, TObjectDeleter> GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId) override;
 
 private:
     TDmxArea* SourceArea() const;

@@ -50,15 +50,26 @@ void PostDeferred(TTarnObject* Obj, intptr_t LParam, uint32_t Msg)
         TakePostedObject(Token);
 }
 
-void DeferredCallHookProc(uint16_t Code, int32_t Value, TTarnObject* Obj)
-{
-    PostDeferred(Obj, (static_cast<intptr_t>(Code) << 16) + (Value & 0xFFFF), OM_DeferredCall);
-}
+class THubNotifyService : public TObjectNotifyService {
+public:
+    void Notify(uint32_t Msg, TTarnObject* Obj, intptr_t A, intptr_t B) override
+    {
+        PostOrSendObjMessage(Msg, Obj, A, B);
+    }
+    // Once the hub is installed a deferred call counts as posted, even before a window exists.
+    bool PostDeferredCall(uint16_t Code, int32_t Value, TTarnObject* Obj) override
+    {
+        PostDeferred(Obj, (static_cast<intptr_t>(Code) << 16) + (Value & 0xFFFF), OM_DeferredCall);
+        return true;
+    }
+    bool PostDeferredCallLong(int32_t Value, TTarnObject* Obj) override
+    {
+        PostDeferred(Obj, Value, OM_DeferredCallLong);
+        return true;
+    }
+};
 
-void DeferredCallLongHookProc(int32_t Value, TTarnObject* Obj)
-{
-    PostDeferred(Obj, Value, OM_DeferredCallLong);
-}
+THubNotifyService HubNotifyService;
 
 void HandleDeferredCall(TMessage& Message)
 {
@@ -198,9 +209,7 @@ void PostOrSendObjMessage(uint32_t Msg, TTarnObject* Obj, intptr_t A, intptr_t)
 void SetNotifyWindow(HWND Wnd)
 {
     NotifyWnd = Wnd;
-    NotifyHook = PostOrSendObjMessage;
-    DeferredCallHook = DeferredCallHookProc;
-    DeferredCallLongHook = DeferredCallLongHookProc;
+    SetObjectNotifyService(&HubNotifyService);
 }
 
 bool IsNotifyWindowMessage(uint32_t Msg)

@@ -1,5 +1,5 @@
 // The notification hub. Every change of a TTarnObject reaches every view through it: the
-// object hands an object message to the notify hook (PostOrSendObjMessage), which sends it
+// object hands an object message to the notification service (PostOrSendObjMessage), which sends it
 // to the notify window of the main thread; that window passes it to HandleObjMessage,
 // which dispatches it as a TObjMessage to every registered listener in turn, each call
 // inside the notification gate.
@@ -40,13 +40,13 @@ void RemoveFieldListener(TTarnObject* Obj, TObject* Listener, uint8_t FieldKind,
 // terminates, nor for an object being destroyed, except OM_SobjToBeDeleted.
 void BroadcastObjMessage(uint32_t Msg, TTarnObject* Obj, intptr_t WParam);
 
-// The notify hook: sends (Msg, WParam = A, LParam = Obj) to the notify window and returns
+// What the hub's notification service does: sends (Msg, WParam = A, LParam = Obj) to the notify window and returns
 // once every listener was called. From another thread OM_IamInserted is posted instead,
 // so the inserting thread does not wait; it reaches the listeners only if the object still
 // exists then. B is not delivered. Nothing happens without a notify window.
 void PostOrSendObjMessage(uint32_t Msg, TTarnObject* Obj, intptr_t A, intptr_t B);
 
-// Makes Wnd the target of object messages and installs the notify and deferred-call hooks.
+// Makes Wnd the target of object messages and installs the hub's notification service.
 void SetNotifyWindow(HWND Wnd);
 
 // The numbers a notify window hands to HandleObjMessage: the deferred calls and the

@@ -3,31 +3,38 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
 #include "platform/Thread.h"
 
-std::function<bool(TTarnObject*)> ConfirmDeleteHook;
-std::function<void(TTarnObject*, int32_t, TTarnObject*)> TrackObjectHook;
-std::function<TGeneralBrowser*(TTarnObject*, uint8_t, TGetPdef, TAddBrowserProc)> BrowserWindowProc;
-std::function<TOutputform*(TDmxBlock*)> FindOutputFormHook;
-std::function<void(uint32_t, TObject*, intptr_t, intptr_t)> ViewMessageHook;
-TClass DefaultPropsFrameClass = nullptr;
+namespace {
+
+TObjectBrowserService NoBrowserService;
+std::atomic<TObjectBrowserService*> InstalledBrowserService{nullptr};
+
+}  // namespace
+
+TObjectBrowserService& ObjectBrowserService()
+{
+    TObjectBrowserService* Service = InstalledBrowserService.load();
+    return Service ? *Service : NoBrowserService;
+}
+
+void SetObjectBrowserService(TObjectBrowserService* Service)
+{
+    InstalledBrowserService = Service;
+}
 
 bool ConfirmDelete(TTarnObject* Obj)
 {
-    return Obj && ConfirmDeleteHook && ConfirmDeleteHook(Obj);
+    return Obj && ObjectBrowserService().ConfirmDelete(Obj);
 }
 
 void TrackObject(TTarnObject* Obj, int32_t A, TTarnObject* Focus)
 {
-    if (Obj && TrackObjectHook)
-        TrackObjectHook(Obj, A, Focus);
-}
-
-TOutputform* FindOutputForm(TDmxBlock* Block)
-{
-    return FindOutputFormHook ? FindOutputFormHook(Block) : nullptr;
+    if (Obj)
+        ObjectBrowserService().TrackObject(Obj, A, Focus);
 }
 
 namespace {

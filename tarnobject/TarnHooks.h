@@ -1,7 +1,9 @@
 // The services of the object browser that the object framework calls: the delete
 // confirmation, the tracking window, the browser window, the output window of a DMX block,
-// the drag collection and the default property-frame class. The browser installs the hooks
-// at start; until then each service does nothing (a confirmation answers No).
+// the channel views, the default property-frame class and the window of a menu's control;
+// and the drag collection. The browser installs its service at start (InitBrowser). Each
+// operation's body here is what happens while none is installed: nothing opens, nothing is
+// found, and a confirmation answers No.
 #pragma once
 
 #include <cstdint>
@@ -17,32 +19,44 @@ class TGeneralBrowser;
 class TOutputform;
 class TTarnBrowser;
 
-// Asks the user to confirm the deletion of Obj; False for a nil object or without a hook.
-extern std::function<bool(TTarnObject* Obj)> ConfirmDeleteHook;
-bool ConfirmDelete(TTarnObject* Obj);
-
-// Opens the tracking window of Obj (the objects referring to it) focused on Focus.
-extern std::function<void(TTarnObject* Obj, int32_t A, TTarnObject* Focus)> TrackObjectHook;
-void TrackObject(TTarnObject* Obj, int32_t A, TTarnObject* Focus);
-
 // Fills a browser node's children in place of the browser; the result is ignored.
 using TAddBrowserProc = std::function<bool(TTarnBrowser* Tree, TDataNode* Node, TTarnObject* S, bool Anyway)>;
-// Opens a browser window on Root: Flags bit 1 and bit 2 set the window's two options; with
-// bit 4, or while no modal window is open, the window is shown modeless and answered;
-// otherwise it is shown modally, freed afterwards, and nil is answered.
-extern std::function<TGeneralBrowser*(TTarnObject* Root, uint8_t Flags, TGetPdef OnGetPDef, TAddBrowserProc AddProc)>
-    BrowserWindowProc;
 
-// The open output window that shows Block; nil when there is none.
-extern std::function<TOutputform*(TDmxBlock* Block)> FindOutputFormHook;
-TOutputform* FindOutputForm(TDmxBlock* Block);
+class TObjectBrowserService {
+public:
+    virtual ~TObjectBrowserService() = default;
+    // Asks the user to confirm the deletion of Obj (never nil); True for Yes.
+    virtual bool ConfirmDelete(TTarnObject* /*Obj*/) { return false; }
+    // Opens the tracking window of Obj (never nil: the objects referring to it) focused on Focus.
+    virtual void TrackObject(TTarnObject* /*Obj*/, int32_t /*A*/, TTarnObject* /*Focus*/) {}
+    // Opens a browser window on Root: Flags bit 1 and bit 2 set the window's two options;
+    // with bit 4, or while no modal window is open, the window is shown modeless and
+    // answered; otherwise it is shown modally, freed afterwards, and nil is answered.
+    virtual TGeneralBrowser* OpenBrowser(TTarnObject* /*Root*/, uint8_t /*Flags*/, TGetPdef /*OnGetPDef*/,
+                                         TAddBrowserProc /*AddProc*/)
+    {
+        return nullptr;
+    }
+    // The open output window that shows Block; nil when there is none.
+    virtual TOutputform* FindOutputForm(TDmxBlock* /*Block*/) { return nullptr; }
+    // Passes a message about an object to the channel views, which the channel collections
+    // keep; the framework itself does not call it.
+    virtual void ViewMessage(uint32_t /*Msg*/, TObject* /*Obj*/, intptr_t /*WParam*/, intptr_t /*LParam*/) {}
+    // The frame class used when an object names none (the browser's TallPropsFrm).
+    virtual TClass DefaultPropsFrameClass() { return nullptr; }
+    // The window of a menu's control (never nil), which receives OM_NewObject after a menu
+    // command made an object.
+    virtual HWND__* ControlWindow(TObject* /*Control*/) { return nullptr; }
+};
 
-// Passes a message about an object to the channel views (installed by the channel
-// collections; the framework itself does not call it).
-extern std::function<void(uint32_t Msg, TObject* Obj, intptr_t WParam, intptr_t LParam)> ViewMessageHook;
+TObjectBrowserService& ObjectBrowserService();
+// Installs Service (not owned) for every later call; nullptr restores the default.
+void SetObjectBrowserService(TObjectBrowserService* Service);
 
-// The frame class used when an object names none (the browser's TallPropsFrm).
-extern TClass DefaultPropsFrameClass;
+// The framework asks through these two, which keep a nil object from the service: the
+// confirmation answers False and no tracking window opens.
+bool ConfirmDelete(TTarnObject* Obj);
+void TrackObject(TTarnObject* Obj, int32_t A, TTarnObject* Focus);
 
 // A free-standing list of dragged or selected objects that does not own them (their
 // owners stay as they are): the payload of a drag of several rows and of a multiple

@@ -30,7 +30,7 @@ public:
 
 HWND WindowOf(TObject* Control)
 {
-    return Control && ControlWindowHook ? ControlWindowHook(Control) : nullptr;
+    return Control ? ObjectBrowserService().ControlWindow(Control) : nullptr;
 }
 
 bool InOwnersCollection(TTarnObject* Obj)
@@ -149,8 +149,6 @@ void DrawCrossedItem(DRAWITEMSTRUCT& Draw)
     DrawMenuCross(Draw.hDC, Draw.rcItem);
 }
 }
-
-std::function<HWND(TObject* Control)> ControlWindowHook;
 
 // ---- Menu context and drop information ----
 
@@ -418,8 +416,7 @@ TComponent* TTarnObject::CreatePropsFrame(TComponent* AOwner, TClass FrameClass)
 
 void TTarnObject::EditProperties(TObject*)
 {
-    if (BrowserWindowProc)
-        BrowserWindowProc(this, Query(QC_FrameMode, this, 0, 0) > 0 ? 2 : 0, nullptr, nullptr);
+    ObjectBrowserService().OpenBrowser(this, Query(QC_FrameMode, this, 0, 0) > 0 ? 2 : 0, nullptr, nullptr);
 }
 
 bool TTarnObject::ActivateWindow(bool)
@@ -570,8 +567,8 @@ void TTarnObject::MenuItemClick(TTarnMenuItem* Item)
         TrackObject(this, 0, nullptr);
         break;
     case MC_Explore:
-        if (Item->Target && BrowserWindowProc)
-            BrowserWindowProc(Item->Target, 0, nullptr, nullptr);
+        if (Item->Target)
+            ObjectBrowserService().OpenBrowser(Item->Target, 0, nullptr, nullptr);
         break;
     case MC_PasteCopy:
     case MC_PasteMove:

@@ -19,11 +19,6 @@
 
 class TTarnObject;
 
-// The window of a menu's control, which receives OM_NewObject after a menu command made an
-// object. The browser installs it (the controls sit above this framework); until then no
-// window is told.
-extern std::function<HWND(TObject* Control)> ControlWindowHook;
-
 // Menu commands.
 constexpr uint16_t MC_InsertSub = 1;   // a new sub-object of class Param at the end of Obj
 constexpr uint16_t MC_Insert = 2;      // a new sibling of class Param at Obj's position

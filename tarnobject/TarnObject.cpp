@@ -1,5 +1,6 @@
 #include "tarnobject/TarnObject.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -12,16 +13,16 @@
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/UxAppStorage.h"
 
-TNotifyHook NotifyHook;
-std::function<void(uint16_t, int32_t, TTarnObject*)> DeferredCallHook;
-std::function<void(int32_t, TTarnObject*)> DeferredCallLongHook;
-std::function<int32_t(TTarnObject*, int32_t, int32_t)> ImageIndexHook;
-std::function<bool(TTarnObject*, TCanvas*, const TRect&, int32_t, int32_t)> FieldPaintHook;
-TClass FrameClassHook = nullptr;
 bool IsChannelEditAllowed = true;
 bool DebugMode = false;
 
 namespace {
+
+TObjectNotifyService NoNotifyService;
+// Objects notify from worker threads too; the service is swapped only at start and in tests.
+std::atomic<TObjectNotifyService*> InstalledNotifyService{nullptr};
+TObjectLookService PlainLookService;
+std::atomic<TObjectLookService*> InstalledLookService{nullptr};
 
 constexpr bool EditingAllowed = true;
 constexpr uint32_t TarnObjectClassId = 101;
@@ -73,6 +74,28 @@ T StoredValue(const void* P)
 }
 
 } // namespace
+
+TObjectNotifyService& ObjectNotifyService()
+{
+    TObjectNotifyService* Service = InstalledNotifyService.load();
+    return Service ? *Service : NoNotifyService;
+}
+
+void SetObjectNotifyService(TObjectNotifyService* Service)
+{
+    InstalledNotifyService = Service;
+}
+
+TObjectLookService& ObjectLookService()
+{
+    TObjectLookService* Service = InstalledLookService.load();
+    return Service ? *Service : PlainLookService;
+}
+
+void SetObjectLookService(TObjectLookService* Service)
+{
+    InstalledLookService = Service;
+}
 
 bool IsEditingAllowed()
 {
@@ -611,8 +634,7 @@ TTarnObject* TTarnObject::NotifyTarget()
 
 void TTarnObject::PostChange(uint32_t Msg, TTarnObject* Obj, intptr_t A, intptr_t B)
 {
-    if (NotifyHook)
-        NotifyHook(Msg, Obj, A, B);
+    ObjectNotifyService().Notify(Msg, Obj, A, B);
 }
 
 void TTarnObject::NotifyInserted()
@@ -697,24 +719,14 @@ void TTarnObject::EndUpdate()
 
 bool TTarnObject::PostDeferredCall(uint16_t Code, int32_t Value)
 {
-    if (Code == 0xFFFF) {
-        if (!DeferredCallLongHook)
-            return false;
-        DeferredCallLongHook(Value, this);
-        return true;
-    }
-    if (!DeferredCallHook)
-        return false;
-    DeferredCallHook(Code, Value, this);
-    return true;
+    if (Code == 0xFFFF)
+        return ObjectNotifyService().PostDeferredCallLong(Value, this);
+    return ObjectNotifyService().PostDeferredCall(Code, Value, this);
 }
 
 bool TTarnObject::PostDeferredCallLong(int32_t Value, int32_t)
 {
-    if (!DeferredCallLongHook)
-        return false;
-    DeferredCallLongHook(Value, this);
-    return true;
+    return ObjectNotifyService().PostDeferredCallLong(Value, this);
 }
 
 void TTarnObject::DeferredCall(uint16_t, int32_t) {}
@@ -827,7 +839,7 @@ void TTarnObject::AfterCreate() {}
 
 int32_t TTarnObject::GetImageIndex(int32_t A, int32_t B)
 {
-    return ImageIndexHook ? ImageIndexHook(this, A, B) : -1;
+    return ObjectLookService().ImageIndex(this, A, B);
 }
 
 int32_t TTarnObject::GetStateIndex()
@@ -837,8 +849,8 @@ int32_t TTarnObject::GetStateIndex()
 
 TClass TTarnObject::GetPropsFrameClass()
 {
-    if (FrameClassHook)
-        return FrameClassHook;
+    if (TClass Forced = ObjectLookService().PropsFrameClass())
+        return Forced;
     TTarnObject* Target = NotifyTarget();
     return Target == this ? nullptr : Target->GetPropsFrameClass();
 }
@@ -854,7 +866,7 @@ int32_t TTarnObject::Query(uint8_t Code, TTarnObject*, uint16_t, uint16_t W2)
     case QC_NoDelete: return IsEditingAllowed() ? 0 : 1;
     case QC_FirstId: return 1;
     case QC_FrameMode: {
-        if (GetPropsFrameClass() != DefaultPropsFrameClass)
+        if (GetPropsFrameClass() != ObjectBrowserService().DefaultPropsFrameClass())
             return 1;
         TTarnObject* First = GetSubObject(0);
         if (W2 > 1 || !First)
@@ -976,11 +988,11 @@ std::string TTarnObject::GetEnumText(TSFieldKind, uint32_t, int32_t, int32_t&)
     return std::string();
 }
 
-TStringList* TTarnObject::GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId)
+std::unique_ptr<TStringList, TObjectDeleter> TTarnObject::GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId)
 {
     if (FieldKind == FK_Integer && FieldId == FI_SubList)
         return ListSubObjects(FK_Word, 0, false, false, false, false);
-    auto List = New<TStringList>();
+    std::unique_ptr<TStringList, TObjectDeleter> List(New<TStringList>());
     for (int32_t I = 0; I < MaxEnumNames; ++I) {
         int32_t Value = 0;
         std::string S = GetEnumText(FieldKind, FieldId, I, Value);
@@ -991,9 +1003,10 @@ TStringList* TTarnObject::GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldI
     return List;
 }
 
-TStringList* TTarnObject::ListFromTextFunc(const std::function<std::string(int32_t)>& Func, int32_t MaxIndex)
+std::unique_ptr<TStringList, TObjectDeleter> TTarnObject::ListFromTextFunc(
+    const std::function<std::string(int32_t)>& Func, int32_t MaxIndex)
 {
-    auto List = New<TStringList>();
+    std::unique_ptr<TStringList, TObjectDeleter> List(New<TStringList>());
     for (int32_t I = 0; I <= MaxIndex; ++I) {
         std::string S = Func(I);
         if (S.empty() || S[0] == '?')
@@ -1003,10 +1016,11 @@ TStringList* TTarnObject::ListFromTextFunc(const std::function<std::string(int32
     return List;
 }
 
-TStringList* TTarnObject::ListSubObjects(TSFieldKind FieldKind, uint32_t FieldId, bool Extended, bool WithNone,
-                                         bool OneBased, bool AsObjects)
+std::unique_ptr<TStringList, TObjectDeleter> TTarnObject::ListSubObjects(TSFieldKind FieldKind, uint32_t FieldId,
+                                                                          bool Extended, bool WithNone, bool OneBased,
+                                                                          bool AsObjects)
 {
-    auto List = New<TStringList>();
+    std::unique_ptr<TStringList, TObjectDeleter> List(New<TStringList>());
     if (WithNone)
         List->AddObject("----", nullptr);
     for (int32_t I = 0; I < GetSubCount(); ++I) {
@@ -1259,7 +1273,7 @@ bool TTarnObject::PaintField(TCanvas* Canvas, const TRect& Rect, TSFieldKind Fie
     if (Other && Other != this)
         return Other->PaintField(Canvas, Rect, FK_Graphic, 0, Index, X);
     if (FieldKind == FK_Graphic && FieldId == 0)
-        return FieldPaintHook && FieldPaintHook(this, Canvas, Rect, Index, X);
+        return ObjectLookService().PaintGraphic(this, Canvas, Rect, Index, X);
     return false;
 }
 
@@ -1365,8 +1379,6 @@ void InitTarnObject()
         return;
     Done = true;
     InitSObjects();
-    ImageIndexHook = [](TTarnObject*, int32_t, int32_t) { return -1; };
-    FieldPaintHook = [](TTarnObject*, TCanvas*, const TRect&, int32_t, int32_t) { return false; };
     DebugMode = HasSwitch("/DEBUG");
     RegisterSobjClass<TTarnObject>(TarnObjectClassId);
     RegisterSobjClass<TWordIdColl>(WordIdCollClassId);

@@ -2,7 +2,7 @@
 // an ordered list of sub-objects that it owns, state flags and change bits, a network
 // identity, a stream layout, the field-description protocol through which views read and
 // write its values without knowing its class, and the notifications that reach every view
-// through the notification hook.
+// through the notification service.
 //
 // Subclasses:
 // - register their class id in their unit's start-up: RegisterSobjClass<TMyObject>(Id, Name);
@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,21 +70,44 @@ constexpr uint8_t QC_NoAdd = 10;
 
 class TTarnObject;
 
-// Where PostChange hands every notification: (message, object, A, B). The notification hub
-// installs it; while it is empty nothing is sent.
-using TNotifyHook = std::function<void(uint32_t Msg, TTarnObject* Obj, intptr_t A, intptr_t B)>;
-extern TNotifyHook NotifyHook;
-// The deferred calls post to the main thread through these (installed with NotifyHook).
-extern std::function<void(uint16_t Code, int32_t Value, TTarnObject* Obj)> DeferredCallHook;
-extern std::function<void(int32_t Value, TTarnObject* Obj)> DeferredCallLongHook;
-// The image index of an object that names none of its own (InitTarnObject: -1).
-extern std::function<int32_t(TTarnObject* Obj, int32_t A, int32_t B)> ImageIndexHook;
-// Draws the (FK_Graphic, 0) field of an object; answers whether it painted
-// (InitTarnObject: paints nothing).
-extern std::function<bool(TTarnObject* Obj, TCanvas* Canvas, const TRect& Rect, int32_t Index, int32_t X)>
-    FieldPaintHook;
-// A property-frame class every object answers, when set.
-extern TClass FrameClassHook;
+// Where objects send their notifications and post their deferred calls. The notification
+// hub installs its service with its window (SetNotifyWindow). Each operation's body here
+// is what happens while none is installed: nothing is sent and no call is posted.
+class TObjectNotifyService {
+public:
+    virtual ~TObjectNotifyService() = default;
+    // Hands (message, object, A, B) to the views.
+    virtual void Notify(uint32_t /*Msg*/, TTarnObject* /*Obj*/, intptr_t /*A*/, intptr_t /*B*/) {}
+    // Posts Obj->DeferredCall(Code, Value) to the main thread; False when nothing posts.
+    virtual bool PostDeferredCall(uint16_t /*Code*/, int32_t /*Value*/, TTarnObject* /*Obj*/) { return false; }
+    // The same for DeferredCall(0xFFFF, Value), which keeps all 32 bits of Value.
+    virtual bool PostDeferredCallLong(int32_t /*Value*/, TTarnObject* /*Obj*/) { return false; }
+};
+
+TObjectNotifyService& ObjectNotifyService();
+// Installs Service (not owned) for every later call; nullptr restores the default.
+void SetObjectNotifyService(TObjectNotifyService* Service);
+
+// How objects that say nothing of their own look in the views. Each operation's body is
+// what happens while none is installed.
+class TObjectLookService {
+public:
+    virtual ~TObjectLookService() = default;
+    // The image index of an object that names none of its own.
+    virtual int32_t ImageIndex(TTarnObject* /*Obj*/, int32_t /*A*/, int32_t /*B*/) { return -1; }
+    // Draws the (FK_Graphic, 0) field of Obj; answers whether it painted.
+    virtual bool PaintGraphic(TTarnObject* /*Obj*/, TCanvas* /*Canvas*/, const TRect& /*Rect*/, int32_t /*Index*/,
+                              int32_t /*X*/)
+    {
+        return false;
+    }
+    // A property-frame class that every object answers in place of its own, when not nil.
+    virtual TClass PropsFrameClass() { return nullptr; }
+};
+
+TObjectLookService& ObjectLookService();
+// Installs Service (not owned) for every later call; nullptr restores the default.
+void SetObjectLookService(TObjectLookService* Service);
 
 // The program-wide editing switch (always True); gates checked writes and structure
 // commands.
@@ -215,7 +239,7 @@ public:
     // The object named in field notifications and asked for the property frame.
     virtual TTarnObject* NotifyTarget();
 
-    // Hands (message, object, A, B) to NotifyHook.
+    // Hands (message, object, A, B) to the notification service.
     static void PostChange(uint32_t Msg, TTarnObject* Obj, intptr_t A, intptr_t B);
     void NotifyInserted();
     void NotifyDeleted();
@@ -232,8 +256,8 @@ public:
     virtual void BeginUpdate();
     virtual void EndUpdate();
 
-    // Deferred calls reach the object on the main thread through the hub; False while no
-    // hook is installed. Code $FFFF takes the long form.
+    // Deferred calls reach the object on the main thread through the notification
+    // service; False while none is installed. Code $FFFF takes the long form.
     virtual bool PostDeferredCall(uint16_t Code, int32_t Value);
     virtual bool PostDeferredCallLong(int32_t Value, int32_t B);
     virtual void DeferredCall(uint16_t Code, int32_t Value);
@@ -276,12 +300,13 @@ public:
     // Index -1: the text of Value; Index >= 0: the Index-th value name, its value in Value;
     // empty when there is none.
     virtual std::string GetEnumText(TSFieldKind FieldKind, uint32_t FieldId, int32_t Index, int32_t& Value);
-    // A new list the caller frees: the sub-objects for (FK_Integer, FI_SubList), else the
+    // A new list, the caller's: the sub-objects for (FK_Integer, FI_SubList), else the
     // value names of an enumerated field, each with its value in the object slot.
-    virtual TStringList* GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId);
-    TStringList* ListFromTextFunc(const std::function<std::string(int32_t)>& Func, int32_t MaxIndex);
-    TStringList* ListSubObjects(TSFieldKind FieldKind, uint32_t FieldId, bool Extended, bool WithNone, bool OneBased,
-                                bool AsObjects);
+    virtual std::unique_ptr<TStringList, TObjectDeleter> GetFieldStrings(TSFieldKind FieldKind, uint32_t FieldId);
+    std::unique_ptr<TStringList, TObjectDeleter> ListFromTextFunc(const std::function<std::string(int32_t)>& Func,
+                                                                  int32_t MaxIndex);
+    std::unique_ptr<TStringList, TObjectDeleter> ListSubObjects(TSFieldKind FieldKind, uint32_t FieldId, bool Extended,
+                                                                bool WithNone, bool OneBased, bool AsObjects);
     virtual int CompareField(TTarnObject* Other, TSFieldKind FieldKind, uint32_t FieldId);
 
     // Data points at a value in the kind's storage form (a std::string for FK_Text, a
@@ -411,6 +436,6 @@ TTarnObject* UniqueRefObject(const TUniqueRef& Ref, TTarnObject* Obj);
 // number; else empty.
 std::string UniqueRefText(const TUniqueRef& Ref, TTarnObject* Obj);
 
-// The start-up of this unit: the class registry, class ids 101 and 4, the default image
-// and field-paint hooks, DebugMode. Running it again does nothing.
+// The start-up of this unit: the class registry, class ids 101 and 4, DebugMode. Running
+// it again does nothing.
 void InitTarnObject();

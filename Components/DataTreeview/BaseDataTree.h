@@ -886,7 +886,6 @@ private:
     void PackSelection();
     void DestroyTree();
     bool IsReady() const;
-    void AddToSelectionArray(TNodeArray& Items);
     void StartChangeTimer(UINT_PTR ID);
     void WMChangeState(TMessage& Message);
     void WMTimer(TMessage& Message);

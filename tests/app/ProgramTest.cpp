@@ -104,10 +104,9 @@ class TarnBrowserBesideTheBoxSimulator : public testing::Test {
 protected:
     void SetUp() override
     {
-        const int Port = TBoxSimControl::PortFromEnvironment();
-        if (!Port)
+        if (!TBoxSimSession::Available())
             GTEST_SKIP() << "needs the box simulator";
-        ASSERT_TRUE(Control.Connect(Port));
+        ASSERT_TRUE(Control.Open());
     }
 
     void TearDown() override
@@ -116,14 +115,6 @@ protected:
             DWORD ExitCode = 0;
             Program.Close(ExitCode);
         }
-        for (const std::string& Mac : Added)
-            Control.Remove(Mac);
-    }
-
-    bool AddBox(const std::string& Mac, const std::string& Spec, bool Unconfigured = false)
-    {
-        Added.push_back(Mac);
-        return Control.Add(Spec + ",mac=" + Mac, Unconfigured);
     }
 
     TScreenImage List() const { return TScreenImage::OfClient(Program.Tree()); }
@@ -226,18 +217,17 @@ protected:
         return Wnd;
     }
 
-    TBoxSimControl Control;
+    TBoxSimSession Control;
     TProgram Program;
-    std::vector<std::string> Added;
 };
 
 }  // namespace
 
 TEST_F(TarnBrowserBesideTheBoxSimulator, StartsWithItsCaptionAndListsTheSimulatorsBoxes)
 {
-    ASSERT_TRUE(AddBox(MacOf(0x10, 0x01), "kel2-10,name=Stage Left"));
-    ASSERT_TRUE(AddBox(MacOf(0x80, 0x02), "kel8,name=Dimmer Rack"));
-    ASSERT_TRUE(AddBox(MacOf(0x20, 0x03), "kel2-10/100,name=New Box", true));
+    ASSERT_TRUE(Control.AddBox(MacOf(0x10, 0x01), "kel2-10,name=Stage Left"));
+    ASSERT_TRUE(Control.AddBox(MacOf(0x80, 0x02), "kel8,name=Dimmer Rack"));
+    ASSERT_TRUE(Control.AddBox(MacOf(0x20, 0x03), "kel2-10/100,name=New Box", true));
     ASSERT_TRUE(Program.Start());
 
     ASSERT_FALSE(TProgram::ProductVersion().empty());
@@ -251,7 +241,7 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, StartsWithItsCaptionAndListsTheSimulato
     EXPECT_FALSE(List().Shows("Not Alive", RowFont()));
 
     // A box that starts speaking while the program runs gets a row of its own.
-    ASSERT_TRUE(AddBox(MacOf(0x10, 0x04), "kel2-10,name=Late Comer"));
+    ASSERT_TRUE(Control.AddBox(MacOf(0x10, 0x04), "kel2-10,name=Late Comer"));
     ASSERT_TRUE(ListShows({"Stage Left", "Dimmer Rack", "New Box", "Late Comer"}));
     EXPECT_EQ(ShownRows(List()), 4);
 }
@@ -286,8 +276,8 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, AboutInTheMenuBarShowsTheAboutBoxUntilO
 TEST_F(TarnBrowserBesideTheBoxSimulator, IdentifyFromTheContextMenuSendsKoIdentifyWithTheBoxesMac)
 {
     const std::string Mac = MacOf(0x10, 0x11);
-    ASSERT_TRUE(AddBox(Mac, "kel2-10,name=Stage Left"));
-    ASSERT_TRUE(AddBox(MacOf(0x80, 0x12), "kel8,name=Dimmer Rack"));
+    ASSERT_TRUE(Control.AddBox(Mac, "kel2-10,name=Stage Left"));
+    ASSERT_TRUE(Control.AddBox(MacOf(0x80, 0x12), "kel8,name=Dimmer Rack"));
     ASSERT_TRUE(Program.Start());
     ASSERT_TRUE(ListShows({"Stage Left", "Dimmer Rack"}));
     const int Since = Control.NextLogIndex();
@@ -301,7 +291,7 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, IdentifyFromTheContextMenuSendsKoIdenti
 TEST_F(TarnBrowserBesideTheBoxSimulator, NameTypedIntoItsCellReachesTheBoxAsKoSetName)
 {
     const std::string Mac = MacOf(0x10, 0x21);
-    ASSERT_TRUE(AddBox(Mac, "kel2-10,name=Stage Left"));
+    ASSERT_TRUE(Control.AddBox(Mac, "kel2-10,name=Stage Left"));
     ASSERT_TRUE(Program.Start());
     ASSERT_TRUE(ListShows({"Stage Left"}));
     const int Since = Control.NextLogIndex();
@@ -333,7 +323,7 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, NameTypedIntoItsCellReachesTheBoxAsKoSe
 TEST_F(TarnBrowserBesideTheBoxSimulator, PortModeChosenInItsCellReachesTheBoxAsKoSetPorts)
 {
     const std::string Mac = MacOf(0x10, 0x41);
-    ASSERT_TRUE(AddBox(Mac, "kel2-10,name=Stage Left"));
+    ASSERT_TRUE(Control.AddBox(Mac, "kel2-10,name=Stage Left"));
     ASSERT_TRUE(Program.Start());
     ASSERT_TRUE(ListShows({"Stage Left"}));
     EXPECT_EQ(List().Find("DMX Out", RowFont()).size(), 2u);
@@ -374,7 +364,7 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, IpCellOpensSetIpWhoseOkSendsKoSetIpAndT
 {
     const std::string Mac = MacOf(0x10, 0x51);
     // A reboot long enough to be seen on the screen.
-    ASSERT_TRUE(AddBox(Mac, "kel2-10,name=Stage Left,addr=127.0.0.51,reboot=2"));
+    ASSERT_TRUE(Control.AddBox(Mac, "kel2-10,name=Stage Left,addr=127.0.0.51,reboot=2"));
     ASSERT_TRUE(Program.Start());
     ASSERT_TRUE(ListShows({"Stage Left", "127.0.0.51"}));
     const int Since = Control.NextLogIndex();
@@ -415,7 +405,7 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, IpCellOpensSetIpWhoseOkSendsKoSetIpAndT
 
 TEST_F(TarnBrowserBesideTheBoxSimulator, InvalidSetIpEntryKeepsTheDialogOpenAndSendsNothing)
 {
-    ASSERT_TRUE(AddBox(MacOf(0x10, 0x61), "kel2-10,name=Stage Left,addr=127.0.0.61"));
+    ASSERT_TRUE(Control.AddBox(MacOf(0x10, 0x61), "kel2-10,name=Stage Left,addr=127.0.0.61"));
     ASSERT_TRUE(Program.Start());
     ASSERT_TRUE(ListShows({"Stage Left", "127.0.0.61"}));
     const int Since = Control.NextLogIndex();

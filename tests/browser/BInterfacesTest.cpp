@@ -15,6 +15,7 @@
 #include "tarnobject/Dirty.h"
 #include "tests/browser/BoxBrowserFixture.h"
 #include "tests/browser/BrowserFixture.h"
+#include "tests/browser/BrowserTestAccess.h"
 #include "tests/kelbox/KelBoxesFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -413,17 +414,17 @@ TEST_F(BInterfacesTest, ActivatingTogglesAgainAndAgain)
 TEST_F(BInterfacesTest, OnlyAnEditableCellOpensAnEditor)
 {
     FocusCell(First, cFlag);
-    Browser->StartEdit(0);
+    TBrowserTestAccess::StartEdit(Browser, 0);
     EXPECT_FALSE(Tree->IsEditing());
     FocusCell(First, cLevel);
-    Browser->StartEdit(0);
+    TBrowserTestAccess::StartEdit(Browser, 0);
     EXPECT_TRUE(Tree->IsEditing());
     Tree->CancelEditNode();
 
     // Without columns nothing is edited in place.
     Browser->SetWithColumns(false);
     Focus(First);
-    Browser->StartEdit(0);
+    TBrowserTestAccess::StartEdit(Browser, 0);
     EXPECT_FALSE(Tree->IsEditing());
 }
 
@@ -454,7 +455,7 @@ TEST_F(BInterfacesTest, AStartCharacterActivatesNothingButOpensTheEditorWithIt)
     EXPECT_EQ(First->Flag, 0);
 
     FocusCell(First, cName);
-    Browser->StartEdit('Q');
+    TBrowserTestAccess::StartEdit(Browser, 'Q');
     ASSERT_TRUE(Tree->IsEditing());
     auto* Edit = dynamic_cast<TBEdit*>(Editor());
     ASSERT_NE(Edit, nullptr);
@@ -464,7 +465,7 @@ TEST_F(BInterfacesTest, AStartCharacterActivatesNothingButOpensTheEditorWithIt)
     EXPECT_EQ(First->GetName(), "First");
 
     // The next edit starts with the field's text.
-    Browser->StartEdit(0);
+    TBrowserTestAccess::StartEdit(Browser, 0);
     ASSERT_TRUE(Tree->IsEditing());
     EXPECT_EQ(Editor()->Text(), "First");
     Type(Editor(), "Q");
@@ -907,7 +908,7 @@ TEST_F(BInterfacesTest, ANarrowCellGetsAThirtyPixelEditorOnTheSideOfItsAlignment
         int Right = 0;
         Tree->Header()->Columns()->GetColumnBounds(Tree->FocusedNode(), cNarrow, Left, Right);
         ASSERT_LT(Right - Left, 30);
-        Browser->StartEdit(0);
+        TBrowserTestAccess::StartEdit(Browser, 0);
         ASSERT_TRUE(Tree->IsEditing());
         EXPECT_EQ(Link()->Alignment(), C.Shown);
         const TRect R = Link()->GetBounds();
@@ -922,7 +923,7 @@ TEST_F(BInterfacesTest, TheEditorStaysWithinTheTree)
     Form->SetClientSize(150, 300);
     Pump();
     FocusCell(Second, cLevel);
-    Browser->StartEdit(0);
+    TBrowserTestAccess::StartEdit(Browser, 0);
     ASSERT_TRUE(Tree->IsEditing());
     const TRect R = Link()->GetBounds();
     EXPECT_LE(R.Right, Tree->ClientWidth());
@@ -931,7 +932,7 @@ TEST_F(BInterfacesTest, TheEditorStaysWithinTheTree)
 
     // The main column starts at the row's indent.
     FocusCell(Second, cName);
-    Browser->StartEdit(0);
+    TBrowserTestAccess::StartEdit(Browser, 0);
     int Left = 0;
     int Right = 0;
     Tree->Header()->Columns()->GetColumnBounds(Tree->FocusedNode(), cName, Left, Right);
@@ -948,7 +949,7 @@ TEST_F(BInterfacesTest, ADoubleClickTakesOnlyTheQueuedMouseMessagesUpToTheReleas
     PostMessageA(Wnd, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
     PostMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     PostMessageA(Wnd, WM_MOUSEMOVE, 0, MAKELPARAM(7, 7));
-    Browser->DoubleClickCell({ssLeft, ssDouble});
+    TBrowserTestAccess::DoubleClickCell(Browser, {ssLeft, ssDouble});
     EXPECT_EQ(First->Flag, 1);
     MSG Msg{};
     ASSERT_TRUE(PeekMessageA(&Msg, Wnd, WM_MOUSEFIRST, WM_MOUSEWHEEL, PM_REMOVE));
@@ -957,9 +958,9 @@ TEST_F(BInterfacesTest, ADoubleClickTakesOnlyTheQueuedMouseMessagesUpToTheReleas
     EXPECT_FALSE(PeekMessageA(&Msg, Wnd, WM_MOUSEFIRST, WM_MOUSEWHEEL, PM_REMOVE));
 
     // With nothing queued it does not wait; a right double click activates nothing.
-    Browser->DoubleClickCell({ssRight, ssDouble});
+    TBrowserTestAccess::DoubleClickCell(Browser, {ssRight, ssDouble});
     EXPECT_EQ(First->Flag, 1);
-    Browser->DoubleClickCell({ssLeft, ssDouble});
+    TBrowserTestAccess::DoubleClickCell(Browser, {ssLeft, ssDouble});
     EXPECT_EQ(First->Flag, 0);
 }
 
@@ -1087,11 +1088,16 @@ TEST_F(BInterfacesBoxTest, APortsModeListDropsDownAsTallAsItsFourModes)
 
 TEST_F(BInterfacesBoxTest, ActivatingTheIpCellOpensSetIp)
 {
-    int Opened = 0;
-    CreateSetIpDialogHook = [&]() -> std::unique_ptr<TSetIpDialogLink> {
-        ++Opened;
-        return nullptr;
-    };
+    struct TCountingScreens : TBoxScreenService {
+        int Opened = 0;
+        std::unique_ptr<TSetIpDialogLink> NewSetIpDialog() override
+        {
+            ++Opened;
+            return nullptr;
+        }
+    } Screens;
+    SetBoxScreenService(&Screens);
+    const int& Opened = Screens.Opened;
     Focus(Box);
     Tree->SetFocusedColumn(2);
     Browser->EditCell(0, {});

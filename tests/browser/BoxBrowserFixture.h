@@ -18,7 +18,7 @@ protected:
         SetClock(&FakeClock);
         BoxRoot = CreateKelBoxes(false);
         Socket = New<TCaptureSocket>();
-        BoxRoot->OpenSockets(Socket);
+        BoxRoot->OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter>(Socket));
         BoxRoot->PollTimerObject()->SetEnabled(false);
         BoxRoot->HandleReply(keltest::StatusReply(KO_Status, keltest::SampleReplyFields(2)), BoxAddress);
         ASSERT_EQ(BoxRoot->GetSubCount(), 1);
@@ -38,7 +38,7 @@ protected:
         Application->ProcessMessages();
         FreeObject(BoxRoot);
         SetClock(nullptr);
-        CreateSetIpDialogHook = nullptr;
+        SetBoxScreenService(nullptr);
         BrowserFixture::TearDown();
     }
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "tests/browser/BrowserFixture.h"
+#include "tests/browser/BrowserTestAccess.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -234,7 +235,7 @@ TEST_F(BrowserColumnsTest, TheMainColumnNeverKeepsLessThan16Pixels)
     TDataTreeColumn* Main = Tree->Header()->Columns()->Items(0);
     Main->SetMinWidth(0);
     Main->SetWidth(Indent() + 3);
-    Browser->STreeView1ColumnResize(Tree->Header(), 0);
+    TBrowserTestAccess::STreeView1ColumnResize(Browser, Tree->Header(), 0);
     EXPECT_EQ(Browser->NodeColumnSet(Browser->FindNode(Narrow))->Def(0)->Param.Width, 16);
 }
 
@@ -262,19 +263,19 @@ TEST_F(BrowserColumnsTest, AHeaderClickSortsOnlyBySortableColumns)
     Focus(Narrow);
     Paint();
     TDTHeader* Header = Tree->Header();
-    Browser->STreeView1HeaderClick(Header, 0, mbLeft, {}, 0, 0);
+    TBrowserTestAccess::STreeView1HeaderClick(Browser, Header, 0, mbLeft, {}, 0, 0);
     EXPECT_EQ(Header->SortColumn(), NoColumn);
     EXPECT_EQ(Tree->FocusedColumn(), 0);
     EXPECT_EQ(Browser->SortKind(), FK_Undefined);
 
-    Browser->STreeView1HeaderClick(Header, 1, mbLeft, {}, 0, 0);
+    TBrowserTestAccess::STreeView1HeaderClick(Browser, Header, 1, mbLeft, {}, 0, 0);
     EXPECT_EQ(Header->SortColumn(), 1);
     EXPECT_EQ(Header->SortDirection(), sdAscending);
     EXPECT_EQ(Tree->FocusedColumn(), 1);
     EXPECT_EQ(Browser->NodeColumnSet(Browser->FindNode(Narrow))->SortColumn, 1);
-    Browser->STreeView1HeaderClick(Header, 1, mbLeft, {}, 0, 0);
+    TBrowserTestAccess::STreeView1HeaderClick(Browser, Header, 1, mbLeft, {}, 0, 0);
     EXPECT_EQ(Header->SortDirection(), sdDescending);
-    Browser->STreeView1HeaderClick(Header, 1, mbLeft, {ssShift}, 0, 0);
+    TBrowserTestAccess::STreeView1HeaderClick(Browser, Header, 1, mbLeft, {ssShift}, 0, 0);
     EXPECT_EQ(Header->SortDirection(), sdDescending);
 
     // The rows keep their order; the focused row's sort field is known.
@@ -302,7 +303,7 @@ TEST_F(BrowserColumnsTest, AFocusedRowWithoutColumnSetTakesNoOtherObjectsHeader)
     TFaultyItem* Faulty = BuildWithParamlessItem();
     Focus(Narrow);
     Paint();
-    Browser->STreeView1HeaderClick(Tree->Header(), 1, mbLeft, {}, 0, 0);
+    TBrowserTestAccess::STreeView1HeaderClick(Browser, Tree->Header(), 1, mbLeft, {}, 0, 0);
     Paint();
     ASSERT_EQ(HeaderCaptions(), (std::vector<std::string>{"Name", "Value"}));
     ASSERT_EQ(Browser->SortKind(), FK_Word);
@@ -384,10 +385,10 @@ TEST_F(BrowserColumnsTest, ACheckCellShowsItsTitleAsHintAndAnImageForItsValue)
     Focus(Narrow);
     PDataNode Row = Browser->FindNode(Wide);
     std::wstring Hint;
-    Browser->STreeView1GetHint(Tree, Row, 3, ttNormal, Hint);
+    TBrowserTestAccess::STreeView1GetHint(Browser, Tree, Row, 3, ttNormal, Hint);
     EXPECT_EQ(WideToAnsi(Hint), "Flag title");
     Hint.clear();
-    Browser->STreeView1GetHint(Tree, Row, 1, ttNormal, Hint);
+    TBrowserTestAccess::STreeView1GetHint(Browser, Tree, Row, 1, ttNormal, Hint);
     EXPECT_EQ(Hint, L"");
     // A titled cell shows its hint as a hint, any other its text as a tooltip.
     Tree->PrepareHint(Row, 3);
@@ -476,7 +477,7 @@ TEST_F(BrowserColumnsTest, AnUnsavedBoxPaintsRedWithABoldStatus)
         TCanvas* Canvas = Form->Canvas();
         Canvas->Font()->SetColor(clBlack);
         Canvas->Font()->SetStyle({});
-        Browser->STreeView1PaintText(Tree, Canvas, Browser->FindNode(Box), 1, ttNormal);
+        TBrowserTestAccess::STreeView1PaintText(Browser, Tree, Canvas, Browser->FindNode(Box), 1, ttNormal);
         return std::make_pair(Canvas->Font()->Color(), Canvas->Font()->Style().Contains(fsBold));
     };
     EXPECT_EQ(Style(false, FK_Special, 3), std::make_pair(TColor(clBlack), false));

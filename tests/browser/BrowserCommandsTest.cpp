@@ -1,5 +1,6 @@
 #include "tests/browser/BoxBrowserFixture.h"
 #include "tests/browser/BrowserFixture.h"
+#include "tests/browser/BrowserTestAccess.h"
 
 #include <algorithm>
 #include <functional>
@@ -112,8 +113,8 @@ protected:
         if (!Registered)
             RegisterSobjClass<TCommandItem>(CommandItemClassId, "Dimmer");
         Registered = true;
-        SavedConfirm = ConfirmDeleteHook;
-        ConfirmDeleteHook = ConfirmDeleteDialog;
+        SavedService = &ObjectBrowserService();
+        SetObjectBrowserService(&Confirmation);
         Items = MakeItem<TCommandItem>("Root");
         Root = Items;
         A = MakeItem<TCommandItem>("A", Root);
@@ -128,7 +129,7 @@ protected:
     void TearDown() override
     {
         SetPopupMenuTracker({});
-        ConfirmDeleteHook = SavedConfirm;
+        SetObjectBrowserService(SavedService);
         BrowserFixture::TearDown();
     }
 
@@ -246,7 +247,7 @@ protected:
     void Drop(TObject* Source, TTarnObject* On, TShiftState Shift = {})
     {
         Paint();
-        Browser->DropOnRow(Source, Browser->FindNode(On), Shift, RowPoint(On), dmOnNode);
+        TBrowserTestAccess::DropOnRow(Browser, Source, Browser->FindNode(On), Shift, RowPoint(On), dmOnNode);
     }
     std::vector<std::string> Names(TTarnObject* Owner)
     {
@@ -260,7 +261,11 @@ protected:
         return Control->Perform(CM_MOUSEWHEEL, MouseWheelWParam(Shift, Delta), 0);
     }
 
-    std::function<bool(TTarnObject*)> SavedConfirm;
+    // Deletions are confirmed through the real dialog, which the scripted dialogs answer.
+    struct TDialogConfirmation : TObjectBrowserService {
+        bool ConfirmDelete(TTarnObject* Obj) override { return ConfirmDeleteDialog(Obj); }
+    } Confirmation;
+    TObjectBrowserService* SavedService = nullptr;
     // The fixture's rows, of the watched class.
     TCommandItem* Items = nullptr;
     TCommandItem* A = nullptr;
@@ -399,10 +404,10 @@ TEST_F(BrowserCommandsTest, ClickBesideTheRowsShowsTheRootsMenu)
     Choose("");
     Paint();
     bool Handled = true;
-    Browser->STreeView1ContextPopup(Tree, TPoint{20, Tree->ClientHeight() - 5}, Handled);
+    TBrowserTestAccess::STreeView1ContextPopup(Browser, Tree, TPoint{20, Tree->ClientHeight() - 5}, Handled);
     EXPECT_FALSE(Handled);
     Browser->SetRootObject(nullptr);
-    Browser->STreeView1ContextPopup(Tree, TPoint{20, Tree->ClientHeight() - 5}, Handled);
+    TBrowserTestAccess::STreeView1ContextPopup(Browser, Tree, TPoint{20, Tree->ClientHeight() - 5}, Handled);
     EXPECT_TRUE(Handled);
 }
 
@@ -422,12 +427,12 @@ TEST_F(BrowserCommandsTest, CollapseAllAndExpandAllFromThis)
     MakeItem<TCommandItem>("A1a", A1);
     ShowTree(false);
     Focus(A);
-    Browser->Expandallfromthis1Click(nullptr);
+    TBrowserTestAccess::Expandallfromthis1Click(Browser, nullptr);
     ASSERT_TRUE(Browser->FindNode(A1));
     EXPECT_TRUE(Tree->Expanded(Browser->FindNode(A)));
     EXPECT_TRUE(Tree->Expanded(Browser->FindNode(A1)));
 
-    Browser->CollapseAll1Click(nullptr);
+    TBrowserTestAccess::CollapseAll1Click(Browser, nullptr);
     EXPECT_FALSE(Tree->Expanded(Browser->FindNode(A)));
     EXPECT_TRUE(Tree->Expanded(Browser->FindNode(Root))) << "the root's row stays open";
 }
@@ -449,17 +454,21 @@ TEST_F(BrowserCommandsTest, AHostsOwnMenuGetsExploreAppended)
 TEST_F(BrowserCommandsTest, ExploreOpensABrowserWindowOnTheFocusedObject)
 {
     ShowList(false);
-    auto Saved = BrowserWindowProc;
-    TTarnObject* Opened = nullptr;
-    BrowserWindowProc = [&](TTarnObject* Obj, uint8_t, TGetPdef, TAddBrowserProc) -> TGeneralBrowser* {
-        Opened = Obj;
-        return nullptr;
-    };
+    struct TExplorer : TObjectBrowserService {
+        TTarnObject* Opened = nullptr;
+        TGeneralBrowser* OpenBrowser(TTarnObject* Obj, uint8_t, TGetPdef, TAddBrowserProc) override
+        {
+            Opened = Obj;
+            return nullptr;
+        }
+    } Explorer;
+    SetObjectBrowserService(&Explorer);
+    TTarnObject*& Opened = Explorer.Opened;
     Browser->Explore1->Execute();
     EXPECT_EQ(Opened, nullptr) << "nothing focused";
     Focus(C);
     Browser->Explore1->Execute();
-    BrowserWindowProc = Saved;
+    SetObjectBrowserService(&Confirmation);
     EXPECT_EQ(Opened, C);
 }
 
@@ -526,7 +535,7 @@ TEST_F(BrowserCommandsTest, KeysOfTheTree)
         SCOPED_TRACE(Case.Name);
         Focus(A);
         uint16_t Key = Case.Key;
-        Browser->STreeView1KeyDown(Tree, Key, Case.Shift);
+        TBrowserTestAccess::STreeView1KeyDown(Browser, Tree, Key, Case.Shift);
         EXPECT_EQ(Key == 0, Case.Consumed);
         EXPECT_TRUE(Case.Done());
     }
@@ -605,7 +614,7 @@ TEST_F(BrowserCommandsTest, EnterWithColumnsActivatesTheFocusedCell)
         Allow = false;
     };
     uint16_t Key = VK_RETURN;
-    Browser->STreeView1KeyDown(Tree, Key, {});
+    TBrowserTestAccess::STreeView1KeyDown(Browser, Tree, Key, {});
     EXPECT_EQ(Key, 0);
     EXPECT_EQ(Edited, B);
 }
@@ -615,12 +624,12 @@ TEST_F(BrowserCommandsTest, CtrlLeftOnACollapsedRowSelectsItsParentBelowTheRoot)
     ShowTree(false);
     Browser->ShowObject(A1, true, nullptr, false);
     uint16_t Key = VK_LEFT;
-    Browser->STreeView1KeyDown(Tree, Key, {ssCtrl});
+    TBrowserTestAccess::STreeView1KeyDown(Browser, Tree, Key, {ssCtrl});
     EXPECT_EQ(Browser->FocusedObject(), A);
     Key = VK_LEFT;
-    Browser->STreeView1KeyDown(Tree, Key, {ssCtrl});
+    TBrowserTestAccess::STreeView1KeyDown(Browser, Tree, Key, {ssCtrl});
     Key = VK_LEFT;
-    Browser->STreeView1KeyDown(Tree, Key, {ssCtrl});
+    TBrowserTestAccess::STreeView1KeyDown(Browser, Tree, Key, {ssCtrl});
     EXPECT_EQ(Browser->FocusedObject(), A) << "the root's row is not selected";
 }
 
@@ -629,7 +638,7 @@ TEST_F(BrowserCommandsTest, ArrowsWithoutAFocusedRowDoNothing)
     ShowList(false);
     for (uint16_t Start : {VK_LEFT, VK_RIGHT}) {
         uint16_t Key = Start;
-        Browser->STreeView1KeyDown(Tree, Key, {});
+        TBrowserTestAccess::STreeView1KeyDown(Browser, Tree, Key, {});
         EXPECT_EQ(Key, 0);
     }
 }
@@ -640,7 +649,7 @@ TEST_F(BrowserCommandsTest, InsertAndDeleteKeysOfTreeAndFrame)
     Focus(B);
     ASSERT_TRUE(Browser->InsertEnabled());
     uint16_t Key = VK_INSERT;
-    Browser->STreeView1KeyDown(Tree, Key, {});
+    TBrowserTestAccess::STreeView1KeyDown(Browser, Tree, Key, {});
     EXPECT_EQ(Key, 0);
     EXPECT_EQ(Root->GetSubCount(), 4);
     EXPECT_EQ(Names(Root)[1], "");
@@ -665,8 +674,8 @@ TEST_F(BrowserCommandsTest, InsertPlacesANewObjectAtTheRowAddAtTheEnd)
 {
     ShowList(false);
     Focus(B);
-    Browser->Insert1Click(nullptr);
-    Browser->Add1Click(nullptr);
+    TBrowserTestAccess::Insert1Click(Browser, nullptr);
+    TBrowserTestAccess::Add1Click(Browser, nullptr);
     const std::vector<std::string> Expected{"A", "", "B", "C", ""};
     EXPECT_EQ(Names(Root), Expected);
     Application->ProcessMessages();
@@ -679,14 +688,14 @@ TEST_F(BrowserCommandsTest, HandlersDecideWhetherInsertAddAndDeleteGoOn)
     struct {
         const char* Name;
         TOnBrowserDelete TTarnBrowser::*Event;
-        void (TTarnBrowser::*Command)(TObject*);
+        void (*Command)(TTarnBrowser*, TObject*);
         bool DoDefault;
         int Count;
     } Cases[] = {
-        {"Insert, handled", &TTarnBrowser::OnInsert, &TTarnBrowser::Insert1Click, false, 3},
-        {"Add, handled", &TTarnBrowser::OnAdd, &TTarnBrowser::Add1Click, false, 3},
-        {"Delete, handled", &TTarnBrowser::OnDelete, &TTarnBrowser::Delete1Click, false, 3},
-        {"Insert, default", &TTarnBrowser::OnInsert, &TTarnBrowser::Insert1Click, true, 4},
+        {"Insert, handled", &TTarnBrowser::OnInsert, &TBrowserTestAccess::Insert1Click, false, 3},
+        {"Add, handled", &TTarnBrowser::OnAdd, &TBrowserTestAccess::Add1Click, false, 3},
+        {"Delete, handled", &TTarnBrowser::OnDelete, &TBrowserTestAccess::Delete1Click, false, 3},
+        {"Insert, default", &TTarnBrowser::OnInsert, &TBrowserTestAccess::Insert1Click, true, 4},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -698,7 +707,7 @@ TEST_F(BrowserCommandsTest, HandlersDecideWhetherInsertAddAndDeleteGoOn)
             Index = NodeIndex;
             DoDefault = Case.DoDefault;
         };
-        (Browser->*Case.Command)(nullptr);
+        Case.Command(Browser, nullptr);
         (Browser->*Case.Event) = nullptr;
         EXPECT_EQ(Asked, B);
         EXPECT_EQ(Index, 1u);
@@ -728,7 +737,7 @@ TEST_F(BrowserCommandsTest, DeletingOneRowAsksFirst)
         Asked.clear();
         if (Case.Asks)
             Confirm(Case.Answer);
-        Browser->Delete1Click(nullptr);
+        TBrowserTestAccess::Delete1Click(Browser, nullptr);
         EXPECT_EQ(Asked, Case.Asks ? "Confirm delete\rB" : "");
         EXPECT_EQ(Names(Root), Case.Left);
     }
@@ -744,7 +753,7 @@ TEST_F(BrowserCommandsTest, DeletingSeveralRowsWhenOneIsKeptDeletesNothing)
         Asked = Dialog ? Dialog->Caption() + ": " + Dialog->Message()->Caption() : "";
         return mrOk;
     });
-    Browser->Delete1Click(nullptr);
+    TBrowserTestAccess::Delete1Click(Browser, nullptr);
     EXPECT_EQ(Asked, "Error: Some items can not be deleted!");
     EXPECT_EQ(Names(Root), (std::vector<std::string>{"A", "B", "C"}));
 }
@@ -760,7 +769,7 @@ TEST_F(BrowserCommandsTest, ObjectsDeletedWhileTheConfirmationIsOpenAreLeftAlone
             Focus(C);
         // The box went away (another program deleted it) while the user read the question.
         Confirm(mrYes, [this] { Root->DeleteChild(C, true); });
-        Browser->Delete1Click(nullptr);
+        TBrowserTestAccess::Delete1Click(Browser, nullptr);
         EXPECT_EQ(Names(Root), (std::vector<std::string>{"A", "B"}));
         C = MakeItem<TCommandItem>("C", Root);
         Browser->Rebuild(nullptr, Root, false);
@@ -783,7 +792,7 @@ TEST_F(BrowserCommandsTest, DragOfOneRowCarriesItsObjectAndTheFocusedCellsField)
         Focus(B);
         Tree->SetFocusedColumn(Case.Column);
         TDragObject* Started = nullptr;
-        Browser->STreeView1StartDrag(Tree, Started);
+        TBrowserTestAccess::STreeView1StartDrag(Browser, Tree, Started);
         std::unique_ptr<TSDrag, TObjectDeleter> Drag(dynamic_cast<TSDrag*>(Started));
         ASSERT_TRUE(Drag);
         EXPECT_EQ(Drag->Payload(), B);
@@ -797,7 +806,7 @@ TEST_F(BrowserCommandsTest, DragOfSeveralRowsCarriesTheirList)
     ShowList(false);
     Select({A, C});
     TDragObject* Started = nullptr;
-    Browser->STreeView1StartDrag(Tree, Started);
+    TBrowserTestAccess::STreeView1StartDrag(Browser, Tree, Started);
     auto* Drag = dynamic_cast<TSDrag*>(Started);
     ASSERT_TRUE(Drag);
     auto* List = dynamic_cast<TSDdragCollection*>(Drag->Payload());
@@ -827,7 +836,7 @@ TEST_F(BrowserCommandsTest, RowsThatMayNotBeDraggedStartNoDrag)
         Focus(Case.Row);
         Tree->SetFocusedColumn(Case.Column);
         TDragObject* Started = nullptr;
-        Browser->STreeView1StartDrag(Tree, Started);
+        TBrowserTestAccess::STreeView1StartDrag(Browser, Tree, Started);
         EXPECT_EQ(Started != nullptr, Case.Drags);
         FreeObject(Started);
     }
@@ -979,7 +988,8 @@ TEST_F(BrowserCommandsTest, DropForgetsObjectsDeletedWhileItsMenuIsOpen)
         bool Cleared = false;
         Choose("Copy", [&] {
             Root->DeleteChild(Gone[Case.Gone], true);
-            Cleared = !Browser->DropTarget() && !Browser->DropSource() && !Browser->DropNodeObject();
+            Cleared = !TBrowserTestAccess::DropTarget(Browser) && !TBrowserTestAccess::DropSource(Browser) &&
+                      !TBrowserTestAccess::DropNodeObject(Browser);
         });
         Drop(Drag, T);
         Drag->Finished(Tree, 0, 0, true);
@@ -1046,11 +1056,11 @@ TEST_F(BrowserCommandsTest, TreeTakesOnlyTheBrowsersOwnDragObjects)
     std::unique_ptr<TDragControlObject, TObjectDeleter> Foreign(New<TDragControlObject>(Tree));
     std::unique_ptr<TSDrag, TObjectDeleter> Own(New<TSDrag>(A, 0, FK_Text));
     Choose("Copy");
-    EXPECT_FALSE(Browser->CanDropOnRow(Foreign.get(), Browser->FindNode(B), {}, dmOnNode));
-    EXPECT_FALSE(Browser->CanDropOnRow(nullptr, Browser->FindNode(B), {}, dmOnNode));
+    EXPECT_FALSE(TBrowserTestAccess::CanDropOnRow(Browser, Foreign.get(), Browser->FindNode(B), {}, dmOnNode));
+    EXPECT_FALSE(TBrowserTestAccess::CanDropOnRow(Browser, nullptr, Browser->FindNode(B), {}, dmOnNode));
     EXPECT_EQ(DropQuestions, 0);
-    EXPECT_TRUE(Browser->CanDropOnRow(Own.get(), Browser->FindNode(B), {}, dmOnNode));
-    EXPECT_FALSE(Browser->CanDropOnRow(Own.get(), nullptr, {}, dmOnNode));
+    EXPECT_TRUE(TBrowserTestAccess::CanDropOnRow(Browser, Own.get(), Browser->FindNode(B), {}, dmOnNode));
+    EXPECT_FALSE(TBrowserTestAccess::CanDropOnRow(Browser, Own.get(), nullptr, {}, dmOnNode));
 
     Drop(Foreign.get(), B);
     EXPECT_EQ(Shown.Shows, 0);
@@ -1058,10 +1068,12 @@ TEST_F(BrowserCommandsTest, TreeTakesOnlyTheBrowsersOwnDragObjects)
 
     bool Accept = true;
     DWORD Effect = DROPEFFECT_COPY;
-    Browser->STreeView1DragOver(Tree, Foreign.get(), {}, dsDragMove, TPoint{5, 5}, dmOnNode, Effect, Accept);
+    TBrowserTestAccess::STreeView1DragOver(Browser, Tree, Foreign.get(), {}, dsDragMove, TPoint{5, 5}, dmOnNode, Effect,
+                                           Accept);
     EXPECT_FALSE(Accept);
     std::vector<uint16_t> Formats;
-    Browser->STreeView1DragDrop(Tree, Foreign.get(), nullptr, Formats, {}, TPoint{5, 5}, Effect, dmOnNode);
+    TBrowserTestAccess::STreeView1DragDrop(Browser, Tree, Foreign.get(), nullptr, Formats, {}, TPoint{5, 5}, Effect,
+                                           dmOnNode);
     EXPECT_TRUE(Drops.empty());
 }
 
@@ -1069,7 +1081,7 @@ TEST_F(BrowserCommandsTest, RowsWhoseObjectsRefuseTheDragDoNotAcceptIt)
 {
     ShowList(false);
     std::unique_ptr<TSDrag, TObjectDeleter> Own(New<TSDrag>(A, 0, FK_Text));
-    EXPECT_FALSE(Browser->CanDropOnRow(Own.get(), Browser->FindNode(C), {}, dmOnNode));
+    EXPECT_FALSE(TBrowserTestAccess::CanDropOnRow(Browser, Own.get(), Browser->FindNode(C), {}, dmOnNode));
     EXPECT_GT(DropQuestions, 0);
 }
 
@@ -1124,7 +1136,7 @@ TEST_F(BrowserCommandsBoxTest, BoxesCannotBeDeletedFromTheirRoot)
             Shown = Dialog->Message()->Caption();
         return mrOk;
     });
-    Browser->Delete1Click(nullptr);
+    TBrowserTestAccess::Delete1Click(Browser, nullptr);
     EXPECT_EQ(Shown, "Some items can not be deleted!");
     EXPECT_EQ(BoxRoot->GetSubCount(), 5);
 }

@@ -7,6 +7,7 @@
 #include "browser/VisibleCells.h"
 #include "platform/Timer.h"
 #include "tests/browser/BrowserFixture.h"
+#include "tests/browser/BrowserTestAccess.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(BrowserRepaintTest, ChangesWithin50msAreRepaintedOnceAsTheirUnion)
     EXPECT_EQ(Browser->PendingRect(), Expected);
 
     ValidateRect(Tree->Handle(), nullptr);
-    Browser->Timer1Timer(Browser->Timer1);
+    TBrowserTestAccess::Timer1Timer(Browser, Browser->Timer1);
     EXPECT_FALSE(Browser->Timer1->Enabled());
     EXPECT_TRUE(Browser->RectEmpty());
     EXPECT_EQ(UpdateRect(), Expected);
@@ -132,7 +133,7 @@ TEST_F(BrowserRepaintTest, APaintWithChangesWaitingKeepsTheListForTheNextPaint)
     Paint();
     EXPECT_EQ(Rebuilds, 0);
     EXPECT_EQ(Browser->PendingRect(), CellRect(Lives[0], 1));
-    Browser->Timer1Timer(Browser->Timer1);
+    TBrowserTestAccess::Timer1Timer(Browser, Browser->Timer1);
     Paint();
     EXPECT_EQ(Rebuilds, 1);
 }

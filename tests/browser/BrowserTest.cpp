@@ -4,6 +4,7 @@
 
 #include "platform/ActnList.h"
 #include "tests/browser/BrowserFixture.h"
+#include "tests/browser/BrowserTestAccess.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -246,7 +247,7 @@ TEST_F(BrowserTest, NodeDataHoldsAPointerSizedObjectReference)
     ShowList(false);
     EXPECT_EQ(Tree->NodeDataSize(), int(sizeof(void*)));
     int Size = 0;
-    Browser->STreeView1GetNodeDataSize(Tree, Size);
+    TBrowserTestAccess::STreeView1GetNodeDataSize(Browser, Tree, Size);
     EXPECT_EQ(Size, int(sizeof(void*)));
     EXPECT_EQ(*static_cast<TTarnObject**>(Tree->GetNodeData(Browser->FindNode(C))), C);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "browser/Browser.h"
 #include "platform/Application.h"
 #include "platform/StdCtrls.h"
 #include "tarnobject/TarnHooks.h"
@@ -149,15 +150,15 @@ TEST_F(DialogHelpersTest, ConfirmDeleteClosedWithoutAnswerIsNo)
 
 TEST_F(DialogHelpersTest, InstalledConfirmationAnswersTheObjectFramework)
 {
-    auto Saved = ConfirmDeleteHook;
-    ConfirmDeleteHook = ConfirmDeleteDialog;
+    TObjectBrowserService* Saved = &ObjectBrowserService();
+    InitBrowser();
     TOwned<TTarnObject> Box = Named("Dimmer rack");
     TShownDialog Shown;
     Press(mbYes, Shown);
 
     EXPECT_TRUE(ConfirmDelete(Box.get()));
     EXPECT_EQ(Shown.Text, "Confirm delete\rDimmer rack");
-    ConfirmDeleteHook = Saved;
+    SetObjectBrowserService(Saved);
 }
 
 TEST_F(DialogHelpersTest, ErrorBoxBeepsAndShowsAnErrorWhateverTheTitle)

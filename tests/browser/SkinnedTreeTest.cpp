@@ -51,51 +51,51 @@ protected:
     SkinnedTree::TDataStringTree* Tree = nullptr;
 };
 
-TEST_F(SkinnedTreeTest, APaintHookThatKeepsTheDefaultLeavesTheTextAndOneThatClearsItShowsOnlyItsOwn)
+TEST_F(SkinnedTreeTest, APaintHandlerThatKeepsTheDefaultLeavesTheTextAndOneThatClearsItShowsOnlyItsOwn)
 {
     const int Text = RowPixels(clBlack);
     EXPECT_GT(Text, 0);
 
     int Calls = 0;
-    Tree->SetOnPaintNode([&](TBaseDataTree* Sender, TDTPaintInfo& PaintInfo, bool& DefaultDraw) {
+    Tree->OnPaintNode = [&](TBaseDataTree* Sender, TDTPaintInfo& PaintInfo, bool& DefaultDraw) {
         EXPECT_EQ(Sender, Tree);
         EXPECT_TRUE(DefaultDraw);
         ++Calls;
         PaintInfo.Canvas->Brush()->SetColor(clBlue);
         PaintInfo.Canvas->FillRect(TRect{PaintInfo.ContentRect.Left, 0, PaintInfo.ContentRect.Left + 4, 4});
-    });
+    };
     EXPECT_EQ(RowPixels(clBlack), Text);
     EXPECT_EQ(RowPixels(clBlue), 16);
 
-    Tree->SetOnPaintNode([&](TBaseDataTree*, TDTPaintInfo& PaintInfo, bool& DefaultDraw) {
+    Tree->OnPaintNode = [&](TBaseDataTree*, TDTPaintInfo& PaintInfo, bool& DefaultDraw) {
         DefaultDraw = false;
         PaintInfo.Canvas->Brush()->SetColor(clBlue);
         PaintInfo.Canvas->FillRect(TRect{PaintInfo.ContentRect.Left, 0, PaintInfo.ContentRect.Left + 4, 4});
-    });
+    };
     EXPECT_EQ(RowPixels(clBlack), 0);
     EXPECT_EQ(RowPixels(clBlue), 16);
     EXPECT_EQ(Calls, 2);
 
-    Tree->SetOnPaintNode(nullptr);
+    Tree->OnPaintNode = nullptr;
     EXPECT_EQ(RowPixels(clBlack), Text);
 }
 
-TEST_F(SkinnedTreeTest, TheCellRectangleAndHintHooksDecideWhenSet)
+TEST_F(SkinnedTreeTest, TheCellRectangleAndHintHandlersDecideWhenSet)
 {
     Tree->Header()->Columns()->Add()->SetWidth(150);
     Tree->Header()->SetOptions(Tree->Header()->Options() + TDTHeaderOptions{hoVisible});
     const int Text = RowPixels(clBlack);
     ASSERT_GT(Text, 0);
-    Tree->SetOnAdjustPaintCellRect([](TBaseDataTree*, TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty) {
+    Tree->OnAdjustPaintCellRect = [](TBaseDataTree*, TDTPaintInfo& PaintInfo, TColumnIndex& NextNonEmpty) {
         PaintInfo.CellRect.Left = 0xFFFF;
         NextNonEmpty = InvalidColumn;
-    });
+    };
     EXPECT_EQ(RowPixels(clBlack), 0);
-    Tree->SetOnAdjustPaintCellRect(nullptr);
+    Tree->OnAdjustPaintCellRect = nullptr;
     EXPECT_EQ(RowPixels(clBlack), Text);
 
     EXPECT_EQ(Tree->PrepareHint(Tree->GetFirst(), 0), 0);
-    Tree->SetOnPrepareHint([](PDataNode, TColumnIndex Column) { return Column + 7; });
+    Tree->OnPrepareHint = [](PDataNode, TColumnIndex Column) { return Column + 7; };
     EXPECT_EQ(Tree->PrepareHint(Tree->GetFirst(), 0), 7);
 }
 

@@ -92,6 +92,18 @@ bool TBoxSimControl::Add(const std::string& Spec, bool Unconfigured)
                           ", \"unconfigured\": " + (Unconfigured ? "true" : "false") + "}"));
 }
 
+TBoxSimSession::~TBoxSimSession()
+{
+    for (const std::string& Mac : FAdded)
+        Remove(Mac);
+}
+
+bool TBoxSimSession::AddBox(const std::string& Mac, const std::string& Description, bool Unconfigured)
+{
+    FAdded.push_back(Mac);
+    return Add(Description + ",mac=" + Mac, Unconfigured);
+}
+
 bool TBoxSimControl::Remove(const std::string& Mac)
 {
     return JsonOk(Request("{\"op\": \"remove\", \"mac\": " + Quoted(Mac) + "}"));

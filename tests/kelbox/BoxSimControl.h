@@ -41,6 +41,28 @@ private:
     std::string FPending;
 };
 
+// A test's session with the simulator, shared by every fixture that runs beside it: the
+// control channel that the environment names, and every box added through AddBox
+// removed again when the session ends.
+//
+//   if (!TBoxSimSession::Available())
+//       GTEST_SKIP() << "needs the box simulator";
+//   ASSERT_TRUE(Control.Open());
+class TBoxSimSession : public TBoxSimControl {
+public:
+    ~TBoxSimSession();
+
+    // The test runs beside the simulator.
+    static bool Available() { return PortFromEnvironment() != 0; }
+    bool Open() { return Connect(PortFromEnvironment()); }
+    // Adds the box that Description names ("kel8,name=Dimmer Rack") with the MAC Mac
+    // ("02:4b:45:80:00:02"), as Add does.
+    bool AddBox(const std::string& Mac, const std::string& Description, bool Unconfigured = false);
+
+private:
+    std::vector<std::string> FAdded;
+};
+
 // Every string value of "Key" in a JSON text, in order.
 std::vector<std::string> JsonStrings(const std::string& Json, const std::string& Key);
 bool JsonOk(const std::string& Json);

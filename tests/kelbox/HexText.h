@@ -7,7 +7,7 @@
 
 namespace hextext {
 
-inline std::string Hex(std::span<const uint8_t> Bytes)
+inline std::string HexText(std::span<const uint8_t> Bytes)
 {
     static const char Digits[] = "0123456789abcdef";
     std::string S;

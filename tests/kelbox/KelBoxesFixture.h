@@ -78,7 +78,7 @@ protected:
         InstallNoticeRecorder();
         Root = CreateKelBoxes(false);
         Socket = New<TCaptureSocket>();
-        Root->OpenSockets(Socket);
+        Root->OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter>(Socket));
         // Polls and ticks run when a test calls them, never on real time.
         Root->PollTimerObject()->SetEnabled(false);
     }
@@ -86,12 +86,9 @@ protected:
     void TearDown() override
     {
         FreeObject(Root);
-        RestoreNotifyHook();
+        RestoreNotifyService();
         SetClock(nullptr);
-        CreateSetIpDialogHook = nullptr;
-        KelFrameHook = nullptr;
-        KelBoxesFrameHook = nullptr;
-        BrowserImagesHook = nullptr;
+        SetBoxScreenService(nullptr);
     }
 
     // The root hears a status reply (cut to Length bytes when given) from From.
@@ -111,7 +108,7 @@ protected:
 
     std::vector<TSentDatagram>& Sent() { return Socket->Sent; }
 
-    std::string LastSentHex() { return Sent().empty() ? "" : keltest::Hex(Sent().back().Bytes); }
+    std::string LastSentHex() { return Sent().empty() ? "" : keltest::HexText(Sent().back().Bytes); }
 
     TFakeClock FakeClock{5000000};
     TKelBoxes* Root = nullptr;

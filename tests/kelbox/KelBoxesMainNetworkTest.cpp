@@ -29,10 +29,9 @@ class MainWindowWithTheBoxSimulator : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        const int Port = TBoxSimControl::PortFromEnvironment();
-        if (!Port)
+        if (!TBoxSimSession::Available())
             GTEST_SKIP() << "needs the box simulator";
-        ASSERT_TRUE(Control.Connect(Port));
+        ASSERT_TRUE(Control.Open());
         SetClock(&FakeClock);
         MainWindowFixture::SetUp();
         ASSERT_FALSE(Root->InitFailed());
@@ -50,16 +49,8 @@ protected:
     {
         if (!Form)
             return;
-        for (const std::string& Mac : Added)
-            Control.Remove(Mac);
         MainWindowFixture::TearDown();
         SetClock(nullptr);
-    }
-
-    bool AddBox(const std::string& Mac, const std::string& Spec, bool Unconfigured = false)
-    {
-        Added.push_back(Mac);
-        return Control.Add(Spec + ",mac=" + Mac, Unconfigured);
     }
 
     TCustomKelBox* Listed(const std::string& Name) const
@@ -126,8 +117,7 @@ protected:
     };
 
     TFakeClock FakeClock{9000000};
-    TBoxSimControl Control;
-    std::vector<std::string> Added;
+    TBoxSimSession Control;
     std::vector<TPaint> Painted;
 };
 
@@ -239,9 +229,9 @@ TBitmap* ScreenImage(HWND Wnd)
 
 TEST_F(MainWindowWithTheBoxSimulator, AnnouncedAndReportingBoxesBecomeRowsWithTheirColumns)
 {
-    ASSERT_TRUE(AddBox(MacOf(0x10, 0x61), "kel2-10,name=Stage,firmware=1.5.8.0"));
-    ASSERT_TRUE(AddBox(MacOf(0x80, 0x62), "kel8,name=Rack"));
-    ASSERT_TRUE(AddBox(MacOf(0x20, 0x63), "kel2-10/100,name=Fresh", true));
+    ASSERT_TRUE(Control.AddBox(MacOf(0x10, 0x61), "kel2-10,name=Stage,firmware=1.5.8.0"));
+    ASSERT_TRUE(Control.AddBox(MacOf(0x80, 0x62), "kel8,name=Rack"));
+    ASSERT_TRUE(Control.AddBox(MacOf(0x20, 0x63), "kel2-10/100,name=Fresh", true));
     ASSERT_TRUE(PumpUntil([&] { return Configured("Stage") && Configured("Rack") && Listed("Fresh"); }));
     EXPECT_EQ(RowObjects().size(), 3u);
 
@@ -278,7 +268,7 @@ TEST_F(MainWindowWithTheBoxSimulator, AnnouncedAndReportingBoxesBecomeRowsWithTh
 
 TEST_F(MainWindowWithTheBoxSimulator, RenameInTheSimulatorIsRepaintedAtOnce)
 {
-    ASSERT_TRUE(AddBox(MacOf(0x10, 0x64), "kel2-10,name=Before"));
+    ASSERT_TRUE(Control.AddBox(MacOf(0x10, 0x64), "kel2-10,name=Before"));
     ASSERT_TRUE(PumpUntil([&] { return Configured("Before") != nullptr; }));
     TKelBox* Box = Configured("Before");
     ShowWithFocusOn(Box);
@@ -296,7 +286,7 @@ TEST_F(MainWindowWithTheBoxSimulator, RenameInTheSimulatorIsRepaintedAtOnce)
 
 TEST_F(MainWindowWithTheBoxSimulator, SilentBoxShowsNotAlive)
 {
-    ASSERT_TRUE(AddBox(MacOf(0x80, 0x65), "kel8,name=Quiet"));
+    ASSERT_TRUE(Control.AddBox(MacOf(0x80, 0x65), "kel8,name=Quiet"));
     ASSERT_TRUE(PumpUntil([&] { return Configured("Quiet") != nullptr; }));
     TKelBox* Box = Configured("Quiet");
     ShowWithFocusOn(Box);
@@ -346,7 +336,7 @@ private:
 TEST_F(MainWindowWithTheBoxSimulator, RepliesQueuedWhileSetIpClosesDoNotEndTheReboot)
 {
     const std::string Mac = MacOf(0x10, 0x66);
-    ASSERT_TRUE(AddBox(Mac, "kel2-10,name=Renumbered,addr=127.0.0.66,reboot=2"));
+    ASSERT_TRUE(Control.AddBox(Mac, "kel2-10,name=Renumbered,addr=127.0.0.66,reboot=2"));
     ASSERT_TRUE(PumpUntil([&] { return Configured("Renumbered") != nullptr; }));
     TKelBox* Box = Configured("Renumbered");
     ShowWithFocusOn(Box);
@@ -355,13 +345,18 @@ TEST_F(MainWindowWithTheBoxSimulator, RepliesQueuedWhileSetIpClosesDoNotEndTheRe
     EXPECT_EQ(CellText(RowOf(Box), Status), "Alive");
     const int Since = Control.NextLogIndex();
 
-    struct TInstalledDialog {
-        decltype(CreateSetIpDialogHook) Saved = CreateSetIpDialogHook;
-        ~TInstalledDialog() { CreateSetIpDialogHook = Saved; }
-    } Restore;
-    CreateSetIpDialogHook = [this] {
-        return std::make_unique<TSlowClosingSetIpDialog>(Root->CmdSocket(), "127.0.0.86");
-    };
+    // Installed for this test only; the program's screens come back however it ends.
+    struct TSlowScreens : TBoxScreenService {
+        TKelBoxes* Root = nullptr;
+        TBoxScreenService* Saved = &BoxScreenService();
+        ~TSlowScreens() override { SetBoxScreenService(Saved); }
+        std::unique_ptr<TSetIpDialogLink> NewSetIpDialog() override
+        {
+            return std::make_unique<TSlowClosingSetIpDialog>(Root->CmdSocket(), "127.0.0.86");
+        }
+    } SlowScreens;
+    SlowScreens.Root = Root;
+    SetBoxScreenService(&SlowScreens);
     Tree()->SetFocusedColumn(ColumnOf("IP"));
     Browser->EditCell(0, {});
     ASSERT_EQ(Control.WaitHex(1, "KO_SetIp", "", Since).size(), 1u);
@@ -386,8 +381,8 @@ TEST_F(MainWindowWithTheBoxSimulator, DeletedAndReplacedBoxesKeepTheFocusedRowAn
     constexpr int Announced = 9;
     for (int I = 0; I < Boxes; ++I) {
         const std::string Name = "Box " + std::to_string(10 + I);
-        ASSERT_TRUE(I == Announced ? AddBox(MacOf(0x20, 0x70 + I), "kel2-10/100,name=" + Name, true)
-                                   : AddBox(MacOf(0x10, 0x70 + I), "kel2-10,name=" + Name));
+        ASSERT_TRUE(I == Announced ? Control.AddBox(MacOf(0x20, 0x70 + I), "kel2-10/100,name=" + Name, true)
+                                   : Control.AddBox(MacOf(0x10, 0x70 + I), "kel2-10,name=" + Name));
         ASSERT_TRUE(PumpUntil([&] { return Listed(Name) != nullptr; }));
     }
     ASSERT_EQ(RowObjects().size(), static_cast<size_t>(Boxes));
@@ -428,11 +423,11 @@ TEST_F(MainWindowWithTheBoxSimulator, DeletedAndReplacedBoxesKeepTheFocusedRowAn
 
 TEST_F(MainWindowWithTheBoxSimulator, PictureOfTheWindowWithTheSimulatorsBoxes)
 {
-    ASSERT_TRUE(AddBox(MacOf(0x10, 0x81), "kel2-10,name=Stage Left"));
-    ASSERT_TRUE(AddBox(MacOf(0x20, 0x82), "kel2-10/100,name=Stage Right,unsaved=1"));
-    ASSERT_TRUE(AddBox(MacOf(0x80, 0x83), "kel8,name=Dimmer Rack,leds=255"));
-    ASSERT_TRUE(AddBox(MacOf(0x80, 0x84), "kel8,name=Front of House,firmware=1.0.4.0"));
-    ASSERT_TRUE(AddBox(MacOf(0x20, 0x85), "kel2-10/100,name=New Box", true));
+    ASSERT_TRUE(Control.AddBox(MacOf(0x10, 0x81), "kel2-10,name=Stage Left"));
+    ASSERT_TRUE(Control.AddBox(MacOf(0x20, 0x82), "kel2-10/100,name=Stage Right,unsaved=1"));
+    ASSERT_TRUE(Control.AddBox(MacOf(0x80, 0x83), "kel8,name=Dimmer Rack,leds=255"));
+    ASSERT_TRUE(Control.AddBox(MacOf(0x80, 0x84), "kel8,name=Front of House,firmware=1.0.4.0"));
+    ASSERT_TRUE(Control.AddBox(MacOf(0x20, 0x85), "kel2-10/100,name=New Box", true));
     ASSERT_TRUE(PumpUntil([&] {
         return Configured("Stage Left") && Configured("Stage Right") && Configured("Dimmer Rack") &&
                Configured("Front of House") && Listed("New Box");

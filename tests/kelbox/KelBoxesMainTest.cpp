@@ -33,11 +33,18 @@ protected:
     void SetUp() override
     {
         ScriptedDialogs().AnswerMessageBox(IDOK);
-        auto Installed = BrowserImagesHook;
-        BrowserImagesHook = [](TObject*, TImageList*, TImageList*) { throw Exception("No images for the list"); };
+        TBoxScreenService* Installed = &BoxScreenService();
+        SetBoxScreenService(&NoImages);
         MainWindowFixture::SetUp();
-        BrowserImagesHook = Installed;
+        SetBoxScreenService(Installed);
     }
+
+    struct TNoImages : TBoxScreenService {
+        void AttachBrowserImages(TObject*, TImageList*, TImageList*) override
+        {
+            throw Exception("No images for the list");
+        }
+    } NoImages;
 };
 
 }

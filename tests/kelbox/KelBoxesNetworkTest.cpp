@@ -13,22 +13,22 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Timer.h"
+#include "tarnnet/sockets/NetSocket.h"
 #include "tests/kelbox/BoxSimControl.h"
 #include "tests/kelbox/KelDatagrams.h"
 #include "tests/support/MessagePump.h"
 
 namespace {
 
-using keltest::Hex;
+using keltest::HexText;
 
 class KelBoxesWithTheBoxSimulator : public testing::Test {
 protected:
     void SetUp() override
     {
-        const int Port = TBoxSimControl::PortFromEnvironment();
-        if (!Port)
+        if (!TBoxSimSession::Available())
             GTEST_SKIP() << "needs the box simulator";
-        ASSERT_TRUE(Control.Connect(Port));
+        ASSERT_TRUE(Control.Open());
         InitKelBoxes();
         SetClock(&FakeClock);
         Root = CreateKelBoxes(false);
@@ -40,16 +40,8 @@ protected:
 
     void TearDown() override
     {
-        for (const std::string& Mac : Added)
-            Control.Remove(Mac);
         FreeObject(Root);
         SetClock(nullptr);
-    }
-
-    bool AddBox(const std::string& Mac, const std::string& Spec, bool Unconfigured = false)
-    {
-        Added.push_back(Mac);
-        return Control.Add(Spec + ",mac=" + Mac, Unconfigured);
     }
 
     TCustomKelBox* Listed(const TKelMac& Mac)
@@ -67,18 +59,17 @@ protected:
     }
 
     TFakeClock FakeClock{7000000};
-    TBoxSimControl Control;
+    TBoxSimSession Control;
     TKelBoxes* Root = nullptr;
-    std::vector<std::string> Added;
 };
 
 TEST_F(KelBoxesWithTheBoxSimulator, AnnouncedBoxIsReplacedInPlaceOnceConfigured)
 {
     const TKelMac Stage{0x02, 0x4B, 0x45, 0x10, 0x00, 0x41};
     const TKelMac Fresh{0x02, 0x4B, 0x45, 0x20, 0x00, 0x42};
-    ASSERT_TRUE(AddBox("02:4b:45:10:00:41", "kel2-10,name=Stage"));
+    ASSERT_TRUE(Control.AddBox("02:4b:45:10:00:41", "kel2-10,name=Stage"));
     ASSERT_TRUE(PumpUntil([&] { return Configured(Stage) != nullptr; }));
-    ASSERT_TRUE(AddBox("02:4b:45:20:00:42", "kel2-10/100,name=Fresh", true));
+    ASSERT_TRUE(Control.AddBox("02:4b:45:20:00:42", "kel2-10/100,name=Fresh", true));
     ASSERT_TRUE(PumpUntil([&] { return Listed(Fresh) != nullptr; }));
 
     TCustomKelBox* Announced = Listed(Fresh);
@@ -110,7 +101,7 @@ TEST_F(KelBoxesWithTheBoxSimulator, AnnouncedBoxIsReplacedInPlaceOnceConfigured)
 TEST_F(KelBoxesWithTheBoxSimulator, ModeEditReachesTheBoxAsSetPorts)
 {
     const TKelMac Mac{0x02, 0x4B, 0x45, 0x10, 0x00, 0x43};
-    ASSERT_TRUE(AddBox("02:4b:45:10:00:43", "kel2-10,name=Edit Me"));
+    ASSERT_TRUE(Control.AddBox("02:4b:45:10:00:43", "kel2-10,name=Edit Me"));
     ASSERT_TRUE(PumpUntil([&] { return Configured(Mac) != nullptr; }));
     TKelBox* Box = Configured(Mac);
     const TKelPortRecord Port0 = Box->PortEntry(0)->Reported;
@@ -123,7 +114,7 @@ TEST_F(KelBoxesWithTheBoxSimulator, ModeEditReachesTheBoxAsSetPorts)
     const auto SetPorts = Control.WaitHex(1, "KO_SetPorts", "02:4b:45:10:00:43", Since);
     ASSERT_EQ(SetPorts.size(), 1u);
     Port1.SetMode(KPM_DmxIn);
-    EXPECT_EQ(SetPorts[0], "0200024b45100043" "00000000" + Hex(Port0.Bytes) + Hex(Port1.Bytes));
+    EXPECT_EQ(SetPorts[0], "0200024b45100043" "00000000" + HexText(Port0.Bytes) + HexText(Port1.Bytes));
 
     ASSERT_TRUE(PumpUntil([&] { return Box->GetPortMode(1) == KPM_DmxIn; }));
     EXPECT_FALSE(Box->PortEditsPending());
@@ -133,7 +124,7 @@ TEST_F(KelBoxesWithTheBoxSimulator, ModeEditReachesTheBoxAsSetPorts)
 TEST_F(KelBoxesWithTheBoxSimulator, SilentBoxTurnsNotAliveAtTheEleventhSecond)
 {
     const TKelMac Mac{0x02, 0x4B, 0x45, 0x80, 0x00, 0x44};
-    ASSERT_TRUE(AddBox("02:4b:45:80:00:44", "kel8,name=Quiet"));
+    ASSERT_TRUE(Control.AddBox("02:4b:45:80:00:44", "kel8,name=Quiet"));
     ASSERT_TRUE(PumpUntil([&] { return Configured(Mac) != nullptr; }));
     TKelBox* Box = Configured(Mac);
     ASSERT_TRUE(Control.Silence("02:4b:45:80:00:44"));
@@ -154,7 +145,7 @@ TEST_F(KelBoxesWithTheBoxSimulator, PredefinedBoxIsPolledByUnicastAndWrittenToTh
     TKelBox* Predefined = Root->AddPredefinedBox();
     Root->SetBoxIp(Predefined, "127.0.0.45");
     Root->SetBoxRanges(Predefined, 1, 100, 1, 512);
-    ASSERT_TRUE(AddBox("02:4b:45:80:00:45", "kel8,addr=127.0.0.45,name=Far Away"));
+    ASSERT_TRUE(Control.AddBox("02:4b:45:80:00:45", "kel8,addr=127.0.0.45,name=Far Away"));
 
     const int Since = Control.NextLogIndex();
     Root->PollTimer(nullptr);
@@ -194,7 +185,7 @@ TEST_F(KelBoxesWithTheBoxSimulator, MalformedDatagramsListNoPhantomBox)
 {
     const TKelMac Mac{0x02, 0x4B, 0x45, 0x10, 0x00, 0x46};
     const std::string MacText = "\"mac\": \"02:4b:45:10:00:46\"";
-    ASSERT_TRUE(AddBox("02:4b:45:10:00:46", "kel2-10,name=Odd"));
+    ASSERT_TRUE(Control.AddBox("02:4b:45:10:00:46", "kel2-10,name=Odd"));
     ASSERT_TRUE(PumpUntil([&] { return Configured(Mac) != nullptr; }));
     TKelBox* Box = Configured(Mac);
     ASSERT_TRUE(Control.Silence("02:4b:45:10:00:46"));

@@ -20,9 +20,9 @@ using namespace keltest;
 
 constexpr TKelMac OtherMac{0x02, 0x4B, 0x45, 0x20, 0x00, 0x07};
 
-std::string HexText(const std::string& S)
+std::string HexOfChars(const std::string& S)
 {
-    return Hex(std::span(reinterpret_cast<const uint8_t*>(S.data()), S.size()));
+    return HexText(std::span(reinterpret_cast<const uint8_t*>(S.data()), S.size()));
 }
 
 // ---- The root ----
@@ -59,7 +59,7 @@ TEST_F(KelBoxesTest, BoxClassesAreRegistered)
 TEST_F(KelBoxesTest, SocketThatDoesNotOpenRenamesTheRoot)
 {
     TKelBoxes* Other = CreateKelBoxes(false);
-    Other->OpenSockets(New<TCaptureSocket>(false));
+    Other->OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter>(New<TCaptureSocket>(false)));
     EXPECT_TRUE(Other->InitFailed());
     EXPECT_EQ(Other->GetStoredName(), "Ethernet Tarnboxes, initialization failed");
     FreeObject(Other);
@@ -70,7 +70,7 @@ TEST_F(KelBoxesTest, AnOpenSocketIsUsedAsItIs)
     TKelBoxes* Other = CreateKelBoxes(false);
     auto* Open = New<TCaptureSocket>();
     Open->Listen();
-    Other->OpenSockets(Open);
+    Other->OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter>(Open));
     EXPECT_EQ(Open->ListenCalls, 1);
     EXPECT_NE(Open->LocalPort(), "37895");
     EXPECT_FALSE(Open->OnDataAvailable);
@@ -81,7 +81,7 @@ TEST_F(KelBoxesTest, TestSwitchAddsTwoDummyBoxesThatNeverSendPorts)
 {
     TKelBoxes* Test = CreateKelBoxes(true);
     auto* Sending = New<TCaptureSocket>();
-    Test->OpenSockets(Sending);
+    Test->OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter>(Sending));
     Test->PollTimerObject()->SetEnabled(false);
     ASSERT_EQ(Test->GetSubCount(), 2);
     auto* Two = dynamic_cast<TKelBox*>(Test->GetSubObject(0));
@@ -382,7 +382,7 @@ TEST_F(KelBoxesTest, PollTimerPollsPredefinedBoxesByUnicast)
     ASSERT_EQ(Sent().size(), 1u);
     EXPECT_EQ(Sent()[0].To, IpOfOctets(127, 0, 0, 7));
     EXPECT_EQ(Sent()[0].Port, 37895);
-    EXPECT_EQ(Hex(Sent()[0].Bytes), "00000000");
+    EXPECT_EQ(HexText(Sent()[0].Bytes), "00000000");
 }
 
 TEST_F(KelBoxesTest, SilentBoxTurnsNotAliveAtTheEleventhSecond)
@@ -433,16 +433,16 @@ TEST_F(KelBoxesTest, CommandsHaveTheirGoldenBytes)
         {"web admin off", [&] { Box->SetWebAdminDisabled(true); }, "0b00" + Head + "01"},
         {"web admin on", [&] { Box->SetWebAdminDisabled(false); }, "0b00" + Head + "00"},
         {"name", [&] { Box->SendName("  Stage Left  "); },
-         "0400" + Head + "0a" + HexText("Stage Left") + std::string(21 * 2, '0')},
+         "0400" + Head + "0a" + HexOfChars("Stage Left") + std::string(21 * 2, '0')},
         {"long name", [&] { Box->SendName(std::string(40, 'A')); },
-         "0400" + Head + "1f" + HexText(std::string(31, 'A'))},
+         "0400" + Head + "1f" + HexOfChars(std::string(31, 'A'))},
         {"set ip", [&] { Box->SetIp("10.0.0.8", "255.255.0.0", 3); }, "0600" + Head + "0a000008" + "0000ffff" + "03"},
     };
     for (const auto& C : Cases) {
         Sent().clear();
         C.Send();
         ASSERT_EQ(Sent().size(), 1u) << C.What;
-        EXPECT_EQ(Hex(Sent()[0].Bytes), C.Hex) << C.What;
+        EXPECT_EQ(HexText(Sent()[0].Bytes), C.Hex) << C.What;
         EXPECT_EQ(Sent()[0].To, KelCommandGroup) << C.What;
         EXPECT_EQ(Sent()[0].Port, 37895) << C.What;
     }
@@ -457,14 +457,14 @@ TEST_F(KelBoxesTest, PredefinedBoxesAreReachedByTheirAddress)
     Predefined->Identify();
     ASSERT_EQ(Sent().size(), 1u);
     EXPECT_EQ(Sent()[0].To, IpOfOctets(127, 0, 0, 5));
-    EXPECT_EQ(Hex(Sent()[0].Bytes), "0500024b45100001");
+    EXPECT_EQ(HexText(Sent()[0].Bytes), "0500024b45100001");
 
     TReplyFields Other = SampleReplyFields(2);
     Other.Mac = OtherMac;
     Hear(Other, KO_Status, IpOfOctets(127, 0, 0, 6))->Identify();
     ASSERT_EQ(Sent().size(), 2u);
     EXPECT_EQ(Sent()[1].To, KelCommandGroup);
-    EXPECT_EQ(Hex(Sent()[1].Bytes), "0500" + Hex(OtherMac));
+    EXPECT_EQ(HexText(Sent()[1].Bytes), "0500" + HexText(OtherMac));
 }
 
 TEST_F(KelBoxesTest, PayloadBeyond1024BytesFailsTheAssertion)
@@ -540,7 +540,7 @@ TEST_F(KelBoxesTest, PortEditSendsEveryEditedRecord)
     Box->SetPortMode(1, KPM_DmxIn);
     TKelPortRecord Edited = F.Ports[1];
     Edited.SetMode(KPM_DmxIn);
-    EXPECT_EQ(LastSentHex(), "0200024b45100001" "00000000" + Hex(F.Ports[0].Bytes) + Hex(Edited.Bytes));
+    EXPECT_EQ(LastSentHex(), "0200024b45100001" "00000000" + HexText(F.Ports[0].Bytes) + HexText(Edited.Bytes));
     EXPECT_EQ(Sent().back().Bytes.size(), 130u);
     EXPECT_EQ(Box->GetPortMode(1), KPM_DmxOut);
     EXPECT_TRUE(Box->PortEditsPending());
@@ -562,11 +562,11 @@ TEST_F(KelBoxesTest, EightPortEditSendsSetPorts8)
     ASSERT_EQ(Sent().size(), 1u);
     const auto& D = Sent()[0].Bytes;
     ASSERT_EQ(D.size(), 484u);
-    EXPECT_EQ(Hex(std::span(D).first(12)), "6600024b4580000100000000");
+    EXPECT_EQ(HexText(std::span(D).first(12)), "6600024b4580000100000000");
     TKelPortRecord Edited = F.Ports[7];
     Edited.SetTimeout(9);
-    EXPECT_EQ(Hex(std::span(D).subspan(12 + 7 * 59)), Hex(Edited.Bytes));
-    EXPECT_EQ(Hex(std::span(D).subspan(12, 59)), Hex(F.Ports[0].Bytes));
+    EXPECT_EQ(HexText(std::span(D).subspan(12 + 7 * 59)), HexText(Edited.Bytes));
+    EXPECT_EQ(HexText(std::span(D).subspan(12, 59)), HexText(F.Ports[0].Bytes));
 }
 
 TEST_F(KelBoxesTest, EditsBeforeTheConfigurationArrivedSendNothing)
@@ -673,7 +673,7 @@ TEST_F(KelBoxesTest, PortSetters)
             C.Reported(F.Ports[0]);
         TKelBoxes* Fresh = CreateKelBoxes(false);
         auto* Sending = New<TCaptureSocket>();
-        Fresh->OpenSockets(Sending);
+        Fresh->OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter>(Sending));
         Fresh->PollTimerObject()->SetEnabled(false);
         Fresh->HandleReply(StatusReply(KO_Status, F), BoxAddress);
         auto* Box = dynamic_cast<TKelBox*>(Fresh->GetSubObject(0));
@@ -943,12 +943,11 @@ TEST_F(KelBoxesTest, IdentifyMenuItemSendsIdentify)
     FreeObject(Other);
 }
 
-std::vector<std::pair<std::string, intptr_t>> Entries(TStringList* List)
+std::vector<std::pair<std::string, intptr_t>> Entries(std::unique_ptr<TStringList, TObjectDeleter> List)
 {
     std::vector<std::pair<std::string, intptr_t>> Result;
     for (int I = 0; I < List->Count(); ++I)
         Result.push_back({List->Strings(I), reinterpret_cast<intptr_t>(List->Objects(I))});
-    FreeObject(List);
     return Result;
 }
 
@@ -1000,11 +999,19 @@ private:
     TState& FState;
 };
 
+// Opens a fake dialog on the state it is given.
+struct TFakeSetIpScreens : TBoxScreenService {
+    explicit TFakeSetIpScreens(TFakeSetIpDialog::TState& S) : State(S) {}
+    std::unique_ptr<TSetIpDialogLink> NewSetIpDialog() override { return std::make_unique<TFakeSetIpDialog>(State); }
+    TFakeSetIpDialog::TState& State;
+};
+
 TEST_F(KelBoxesTest, IpCellOpensTheSetIpDialog)
 {
     TKelBox* Box = HearTwoPortBox();
     TFakeSetIpDialog::TState State;
-    CreateSetIpDialogHook = [&] { return std::make_unique<TFakeSetIpDialog>(State); };
+    TFakeSetIpScreens Screens(State);
+    SetBoxScreenService(&Screens);
     uint8_t Dummy = 0;
     EXPECT_FALSE(Box->SetFieldChecked(true, FK_Special, KF_Ip, &Dummy, 0, 0));
     EXPECT_EQ(State.Shown, 1);
@@ -1023,7 +1030,8 @@ TEST_F(KelBoxesTest, SetIpDialogPreselectsItem2WithoutTheBoxesIndexAndCancelSend
     TKelBox* Box = Hear(F);
     TFakeSetIpDialog::TState State;
     State.Answer = 2;
-    CreateSetIpDialogHook = [&] { return std::make_unique<TFakeSetIpDialog>(State); };
+    TFakeSetIpScreens Screens(State);
+    SetBoxScreenService(&Screens);
     Box->ShowSetIpDialog();
     EXPECT_EQ(State.Index, 2);
     EXPECT_TRUE(Sent().empty());
@@ -1035,7 +1043,8 @@ TEST_F(KelBoxesTest, RepliesWaitingWhenSetIpIsSentDoNotEndTheReboot)
     Saved.SaveChangesPending = 0;
     TKelBox* Box = Hear(Saved);
     TFakeSetIpDialog::TState State;
-    CreateSetIpDialogHook = [&] { return std::make_unique<TFakeSetIpDialog>(State); };
+    TFakeSetIpScreens Screens(State);
+    SetBoxScreenService(&Screens);
     // The box spoke while the dialog was closing; the socket's message comes after Ok.
     Socket->Incoming.push_back({StatusReply(KO_Status, Saved), BoxAddress});
     Box->ShowSetIpDialog();
@@ -1079,27 +1088,34 @@ TEST_F(KelBoxesTest, SetupFramesAndBrowserImagesComeFromTheScreens)
     EXPECT_TRUE(Box->HasSetupFrame());
     EXPECT_TRUE(Root->HasSetupFrame());
     EXPECT_EQ(Box->CreateSetupFrame(nullptr), nullptr);
-    TKelBox* FrameBox = nullptr;
-    TKelBoxes* FrameRoot = nullptr;
-    KelFrameHook = [&](TComponent*, TKelBox* B) -> TComponent* {
-        FrameBox = B;
-        return nullptr;
-    };
-    KelBoxesFrameHook = [&](TComponent*, TKelBoxes* R) -> TComponent* {
-        FrameRoot = R;
-        return nullptr;
-    };
+    struct TNotingScreens : TBoxScreenService {
+        TKelBox* FrameBox = nullptr;
+        TKelBoxes* FrameRoot = nullptr;
+        std::vector<TImageList*> Given;
+        TComponent* NewKelFrame(TComponent*, TKelBox* B) override
+        {
+            FrameBox = B;
+            return nullptr;
+        }
+        TComponent* NewKelBoxesFrame(TComponent*, TKelBoxes* R) override
+        {
+            FrameRoot = R;
+            return nullptr;
+        }
+        void AttachBrowserImages(TObject*, TImageList* Images, TImageList* States) override
+        {
+            Given.push_back(Images);
+            Given.push_back(States);
+        }
+    } Screens;
+    SetBoxScreenService(&Screens);
     Box->CreateSetupFrame(nullptr);
     Root->CreateSetupFrame(nullptr);
-    EXPECT_EQ(FrameBox, Box);
-    EXPECT_EQ(FrameRoot, Root);
+    EXPECT_EQ(Screens.FrameBox, Box);
+    EXPECT_EQ(Screens.FrameRoot, Root);
 
     New<TImagedata>(nullptr);
-    std::vector<TImageList*> Given;
-    BrowserImagesHook = [&](TObject*, TImageList* Images, TImageList* States) {
-        Given.push_back(Images);
-        Given.push_back(States);
-    };
+    std::vector<TImageList*>& Given = Screens.Given;
     Box->AttachBrowser(nullptr);
     Root->AttachBrowser(nullptr);
     EXPECT_EQ(Given, (std::vector<TImageList*>{Imagedata->TarnNetImages, Imagedata->StateImages,

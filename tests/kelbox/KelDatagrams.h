@@ -13,7 +13,7 @@
 
 namespace keltest {
 
-using hextext::Hex;
+using hextext::HexText;
 
 // Everything a status reply carries, with a value in every field.
 struct TReplyFields {

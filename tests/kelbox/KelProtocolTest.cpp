@@ -24,7 +24,7 @@ TEST(KelProtocolTest, PortRecordFields)
     R.SetUnicast(1);
     R.SetSize(512);
     R.SetTimeout(3);
-    EXPECT_EQ(Hex(R.Bytes).substr(0, 32), "07010100093412010a00000901000203");
+    EXPECT_EQ(HexText(R.Bytes).substr(0, 32), "07010100093412010a00000901000203");
     EXPECT_EQ(R.Universe(), 0x1234);
     EXPECT_EQ(R.UnicastIp(), IpOfOctets(10, 0, 0, 9));
     EXPECT_EQ(R.Size(), 512);
@@ -32,25 +32,25 @@ TEST(KelProtocolTest, PortRecordFields)
 
 TEST(KelProtocolTest, PollIsFourZeroBytes)
 {
-    EXPECT_EQ(Hex(KelPollDatagram()), "00000000");
+    EXPECT_EQ(HexText(KelPollDatagram()), "00000000");
 }
 
 TEST(KelProtocolTest, CommandsCarryOpcodeMacAndPayload)
 {
     const TKelMac Mac{0x02, 0x4B, 0x45, 0x10, 0x00, 0x01};
     auto Identify = KelCommand(KO_Identify, Mac, {});
-    EXPECT_EQ(Hex(Identify), "0500024b45100001");
+    EXPECT_EQ(HexText(Identify), "0500024b45100001");
     uint8_t On = 255;
-    EXPECT_EQ(Hex(KelCommand(KO_SetLeds, Mac, {&On, 1})), "0700024b45100001ff");
+    EXPECT_EQ(HexText(KelCommand(KO_SetLeds, Mac, {&On, 1})), "0700024b45100001ff");
     uint8_t Disable = 1;
-    EXPECT_EQ(Hex(KelCommand(KO_DisableWebAdmin, Mac, {&Disable, 1})), "0b00024b4510000101");
+    EXPECT_EQ(HexText(KelCommand(KO_DisableWebAdmin, Mac, {&Disable, 1})), "0b00024b4510000101");
 }
 
 TEST(KelProtocolTest, SetIpPayloadSendsTheNetmaskLowOctetFirst)
 {
     auto P = SetIpPayload(IpOfOctets(10, 0, 0, 8), IpOfOctets(255, 255, 0, 0), 3);
-    EXPECT_EQ(Hex(P), "0a0000080000ffff03");
-    EXPECT_EQ(Hex(SetIpPayload(IpOfOctets(192, 168, 1, 2), IpOfOctets(255, 255, 255, 0), 0)), "c0a8010200ffffff00");
+    EXPECT_EQ(HexText(P), "0a0000080000ffff03");
+    EXPECT_EQ(HexText(SetIpPayload(IpOfOctets(192, 168, 1, 2), IpOfOctets(255, 255, 255, 0), 0)), "c0a8010200ffffff00");
 }
 
 TEST(KelProtocolTest, NamePayloadTrimsAndCuts)
@@ -67,7 +67,7 @@ TEST(KelProtocolTest, NamePayloadTrimsAndCuts)
         std::vector<uint8_t> Expected(32, 0);
         Expected[0] = static_cast<uint8_t>(C.Sent.size());
         std::copy(C.Sent.begin(), C.Sent.end(), Expected.begin() + 1);
-        EXPECT_EQ(Hex(P), Hex(Expected)) << C.Name;
+        EXPECT_EQ(HexText(P), HexText(Expected)) << C.Name;
     }
 }
 
@@ -78,7 +78,7 @@ TEST(KelProtocolTest, PortsPayloadLeadsWithFourZeros)
     Records[1].Bytes.fill(0x22);
     auto P = PortsPayload(Records);
     ASSERT_EQ(P.size(), 122u);
-    EXPECT_EQ(Hex(std::span(P).first(6)), "000000001111");
+    EXPECT_EQ(HexText(std::span(P).first(6)), "000000001111");
     EXPECT_EQ(P[4 + 59], 0x22);
     EXPECT_EQ(P[121], 0x22);
 }
@@ -175,7 +175,7 @@ TEST(KelProtocolTest, ReplyNetmaskTravelsLowOctetFirst)
     TReplyFields F = SampleReplyFields(2);
     F.NetMask = IpOfOctets(255, 255, 255, 0);
     auto D = StatusReply(KO_Status, F);
-    EXPECT_EQ(Hex(std::span(D).subspan(166, 4)), "00ffffff");
+    EXPECT_EQ(HexText(std::span(D).subspan(166, 4)), "00ffffff");
     EXPECT_EQ(*ParseStatusReply(D)->NetMask, IpOfOctets(255, 255, 255, 0));
 }
 
@@ -239,7 +239,7 @@ TEST(KelProtocolTest, Announcements)
     };
     for (const auto& C : Cases) {
         auto A = ParseAnnouncement(C.Datagram);
-        ASSERT_EQ(A.has_value(), C.Parsed) << Hex(C.Datagram);
+        ASSERT_EQ(A.has_value(), C.Parsed) << HexText(C.Datagram);
         if (A) {
             EXPECT_EQ(A->Mac, Mac);
             EXPECT_EQ(A->Name, C.Name);

@@ -1,5 +1,5 @@
 // The program's main window in a test's own process, started as the program starts it:
-// the units and the screens' hooks once, then the image data module, the about box and
+// the units and the screens' services once, then the image data module, the about box and
 // the main window for each test. The main window's box root opens the box ports, so its
 // tests hold the box network.
 #pragma once
@@ -29,7 +29,7 @@ protected:
     static void SetUpTestSuite()
     {
         InitializeUnits();
-        InstallScreenHooks();
+        InstallScreenServices();
     }
 
     void SetUp() override

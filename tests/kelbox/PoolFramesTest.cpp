@@ -39,7 +39,7 @@ TEST_P(PoolRleCoding, CodesToGoldenBytesAndDecodesBack)
     const TBytes Coded = Encoded(Case.Levels, 512, &Fits);
     EXPECT_EQ(Coded.size(), Case.C);
     EXPECT_EQ(Fits, Case.C <= 512);
-    EXPECT_EQ(Hex(Coded).substr(0, Case.Head.size()), Case.Head);
+    EXPECT_EQ(HexText(Coded).substr(0, Case.Head.size()), Case.Head);
 
     std::array<uint8_t, 512> Back{};
     PoolRleDecode(Coded, Back);
@@ -67,7 +67,7 @@ TEST(PoolFramesTest, LiteralsOfNoEqualNeighboursAreCutAt127)
     EXPECT_EQ(Coded[256], 127);
     EXPECT_EQ(Coded[384], 127);
     EXPECT_EQ(Coded[512], 4);
-    EXPECT_EQ(Hex(TBytes(Coded.begin() + 512, Coded.end())), "04fcfdfeff");
+    EXPECT_EQ(HexText(TBytes(Coded.begin() + 512, Coded.end())), "04fcfdfeff");
 }
 
 TEST(PoolFramesTest, ScansStopAt127AndAtTheEnd)
@@ -88,7 +88,7 @@ TEST(PoolFramesTest, EncoderNeverWritesPastItsOutput)
     EXPECT_FALSE(PoolRleEncode(Ramp(20), Small, C, 512));
     EXPECT_EQ(C, 0) << "the literal of 20 levels does not fit";
     EXPECT_FALSE(PoolRleEncode(Pairs(20), Small, C, 512));
-    EXPECT_EQ(Hex(TBytes(Small.begin(), Small.begin() + C)), "8100010081010101");
+    EXPECT_EQ(HexText(TBytes(Small.begin(), Small.begin() + C)), "8100010081010101");
 }
 
 struct TDecodeCase {
@@ -105,7 +105,7 @@ TEST_P(PoolRleDecoding, TokensAreBoundedByInputAndOutput)
     const TDecodeCase& Case = GetParam();
     TBytes Out(Case.OutSize, 0xEE);
     PoolRleDecode(Unhex(Case.Data), Out);
-    EXPECT_EQ(Hex(Out), Case.Levels);
+    EXPECT_EQ(HexText(Out), Case.Levels);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -132,7 +132,7 @@ TEST(PoolFramesTest, DataOf512BytesArePlainLevels)
 TEST(PoolFramesTest, EqualLevelsGoAsA24ByteCodedFrame)
 {
     const TBytes Frame = PoolFrame(0x21, 0x1305, 0, Equal(512, 0x2A), true);
-    EXPECT_EQ(Hex(Frame), "0a002105000000000002" "0c00" "ff2aff2aff2aff2a832a012a");
+    EXPECT_EQ(HexText(Frame), "0a002105000000000002" "0c00" "ff2aff2aff2aff2a832a012a");
 }
 
 struct TFullCase {
@@ -159,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Table, PoolFullFrames,
 
 TEST(PoolFramesTest, AnyOtherCountGoesAsAPartialFrame)
 {
-    EXPECT_EQ(Hex(PoolFrame(3, 4, 10, TBytes{9, 8, 7}, true)), "090003040001" "0a00" "0300" "090807");
-    EXPECT_EQ(Hex(PoolFrame(3, 4, 0, TBytes{}, true)), "09000304000100000000");
+    EXPECT_EQ(HexText(PoolFrame(3, 4, 10, TBytes{9, 8, 7}, true)), "090003040001" "0a00" "0300" "090807");
+    EXPECT_EQ(HexText(PoolFrame(3, 4, 0, TBytes{}, true)), "09000304000100000000");
     EXPECT_EQ(PoolFrame(3, 4, 1, Ramp(511), false), PartialFrame(3, 4, 1, Ramp(511)));
 }
 

@@ -13,7 +13,7 @@ namespace pooltest {
 
 using TBytes = std::vector<uint8_t>;
 
-using hextext::Hex;
+using hextext::HexText;
 
 inline TBytes Unhex(const std::string& Text)
 {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kelbox/BoxScreens.h"
 #include "kelbox/KelHooks.h"
 #include "platform/Application.h"
 #include "platform/SysUtils.h"
@@ -258,7 +259,7 @@ protected:
     void SetUp() override
     {
         KelBoxesTest::SetUp();
-        InstallSetIpDialog();
+        InstallBoxScreens();
     }
     // No dialog outlives its use.
     static int OpenDialogs()

@@ -88,14 +88,15 @@ protected:
     {
         InitTarnProtocol();
         SetClock(&FakeClock);
-        SavedHook = NotifyHook;
-        NotifyHook = [](uint32_t, TTarnObject*, intptr_t, intptr_t) {};
+        SavedService = &ObjectNotifyService();
+        Silent.Saved = SavedService;
+        SetObjectNotifyService(&Silent);
         Pool.reset(New<TCapturePool>());
     }
     void TearDown() override
     {
         Pool.reset();
-        NotifyHook = SavedHook;
+        SetObjectNotifyService(SavedService);
         SetClock(nullptr);
     }
 
@@ -112,7 +113,19 @@ protected:
     static TBytes LevelsOf(TDmxBlock* Block) { return TBytes(Block->Levels().begin(), Block->Levels().end()); }
 
     TFakeClock FakeClock{9000000};
-    TNotifyHook SavedHook;
+    // Notifications go nowhere; deferred calls still reach the service installed before.
+    struct TSilent : TObjectNotifyService {
+        TObjectNotifyService* Saved = nullptr;
+        bool PostDeferredCall(uint16_t Code, int32_t Value, TTarnObject* Obj) override
+        {
+            return Saved->PostDeferredCall(Code, Value, Obj);
+        }
+        bool PostDeferredCallLong(int32_t Value, TTarnObject* Obj) override
+        {
+            return Saved->PostDeferredCallLong(Value, Obj);
+        }
+    } Silent;
+    TObjectNotifyService* SavedService = nullptr;
     TOwned<TCapturePool> Pool;
 };
 
@@ -214,7 +227,7 @@ TEST_P(PoolSends, OneDatagramToTheGroupFromSocket0)
     ASSERT_EQ(Pool->Sent.size(), 1u);
     EXPECT_EQ(Pool->Sent[0].To, Case.To);
     EXPECT_EQ(Pool->Sent[0].Port, 37900);
-    EXPECT_EQ(Hex(Pool->Sent[0].Bytes), Hex(Case.Datagram));
+    EXPECT_EQ(HexText(Pool->Sent[0].Bytes), HexText(Case.Datagram));
 }
 
 INSTANTIATE_TEST_SUITE_P(

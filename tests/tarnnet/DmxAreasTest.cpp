@@ -19,7 +19,7 @@ class DmxAreasTest : public TarnnetTest {
 protected:
     void TearDown() override
     {
-        FindOutputFormHook = nullptr;
+        SetObjectBrowserService(nullptr);
         CreateOutputFormHook = nullptr;
         ShowOutputFormHook = nullptr;
         TarnnetTest::TearDown();
@@ -543,7 +543,14 @@ TEST_F(DmxAreasTest, ShowBlockContentOpensANewWindowOrShowsTheOpenOne)
     EXPECT_EQ(Creations, (std::vector<std::pair<bool, TTarnObject*>>{{true, Block}}));
     EXPECT_EQ(Shown, std::vector<TOutputform*>{Created});
 
-    FindOutputFormHook = [&](TDmxBlock* Asked) { return Asked == Block ? Existing : nullptr; };
+    struct TOpenForms : TObjectBrowserService {
+        TDmxBlock* Block = nullptr;
+        TOutputform* Existing = nullptr;
+        TOutputform* FindOutputForm(TDmxBlock* Asked) override { return Asked == Block ? Existing : nullptr; }
+    } OpenForms;
+    OpenForms.Block = Block;
+    OpenForms.Existing = Existing;
+    SetObjectBrowserService(&OpenForms);
     Item->Click();
     EXPECT_EQ(Creations.size(), 1u);
     EXPECT_EQ(Shown, (std::vector<TOutputform*>{Created, Existing}));

@@ -87,7 +87,7 @@ protected:
     }
     void TearDown() override
     {
-        RestoreNotifyHook();
+        RestoreNotifyService();
         SetClock(nullptr);
     }
 

@@ -1,5 +1,5 @@
-// Keeps the notifications objects send through NotifyHook, for the fixtures of the object
-// tests.
+// Keeps the notifications objects send through the notification service, for the
+// fixtures of the object tests.
 #pragma once
 
 #include <cstdint>
@@ -13,16 +13,17 @@ struct TNotice {
     friend bool operator==(const TNotice&, const TNotice&) = default;
 };
 
-// Takes NotifyHook over between InstallNoticeRecorder and RestoreNotifyHook, which a
-// fixture calls where its set-up and tear-down want the recording to begin and end.
-class TNoticeRecorder {
+// Takes the notifications over between InstallNoticeRecorder and RestoreNotifyService,
+// which a fixture calls where its set-up and tear-down want the recording to begin and
+// end. Deferred calls still go to the service installed before.
+class TNoticeRecorder : private TObjectNotifyService {
 protected:
     void InstallNoticeRecorder()
     {
-        FSavedHook = NotifyHook;
-        NotifyHook = [this](uint32_t Msg, TTarnObject* Obj, intptr_t, intptr_t) { Notices.push_back({Msg, Obj}); };
+        FSaved = &ObjectNotifyService();
+        SetObjectNotifyService(this);
     }
-    void RestoreNotifyHook() { NotifyHook = FSavedHook; }
+    void RestoreNotifyService() { SetObjectNotifyService(FSaved); }
 
     int Count(uint32_t Msg, TTarnObject* Obj) const
     {
@@ -35,5 +36,15 @@ protected:
     std::vector<TNotice> Notices;
 
 private:
-    TNotifyHook FSavedHook;
+    void Notify(uint32_t Msg, TTarnObject* Obj, intptr_t, intptr_t) override { Notices.push_back({Msg, Obj}); }
+    bool PostDeferredCall(uint16_t Code, int32_t Value, TTarnObject* Obj) override
+    {
+        return FSaved->PostDeferredCall(Code, Value, Obj);
+    }
+    bool PostDeferredCallLong(int32_t Value, TTarnObject* Obj) override
+    {
+        return FSaved->PostDeferredCallLong(Value, Obj);
+    }
+
+    TObjectNotifyService* FSaved = nullptr;
 };

@@ -163,9 +163,7 @@ TEST_F(ObjNotify, AnObjectBeingDestroyedIsAnnouncedButNothingElseAboutItIsDelive
 TEST_F(ObjNotify, WithoutNotifyWindowChangesAndDeferredCallsGoNowhere)
 {
     CloseNotifyWindow();
-    NotifyHook = nullptr;
-    DeferredCallHook = nullptr;
-    DeferredCallLongHook = nullptr;
+    SetObjectNotifyService(nullptr);
     TRecordingListener A;
     AddListener(&A);
     auto* Obj = New<TDeferredObject>();

@@ -144,17 +144,12 @@ protected:
             else
                 DefaultUtilWindowProc(NewObjectWindow, M);
         });
-        ControlWindowHook = [this](TObject*) { return NewObjectWindow; };
-        BrowserWindowProc = [this](TTarnObject* Obj, uint8_t Flags, TGetPdef, TAddBrowserProc) -> TGeneralBrowser* {
-            Opened.emplace_back(Obj, Flags);
-            return nullptr;
-        };
+        Browser.Window = NewObjectWindow;
+        SetObjectBrowserService(&Browser);
     }
     void TearDown() override
     {
-        ControlWindowHook = nullptr;
-        BrowserWindowProc = nullptr;
-        ConfirmDeleteHook = nullptr;
+        SetObjectBrowserService(nullptr);
         DeallocateHWnd(NewObjectWindow);
         Menu->Free();
         Root->Free();
@@ -175,11 +170,27 @@ protected:
         Item->Click();
     }
 
+    // Answers the delete confirmation with ConfirmAnswer, names NewObjectWindow as every
+    // control's window and notes the browser windows opened.
+    struct TScriptedBrowser : TObjectBrowserService {
+        bool ConfirmAnswer = false;
+        HWND Window = nullptr;
+        std::vector<std::pair<TTarnObject*, uint8_t>> Opened;
+        bool ConfirmDelete(TTarnObject*) override { return ConfirmAnswer; }
+        HWND ControlWindow(TObject*) override { return Window; }
+        TGeneralBrowser* OpenBrowser(TTarnObject* Obj, uint8_t Flags, TGetPdef, TAddBrowserProc) override
+        {
+            Opened.emplace_back(Obj, Flags);
+            return nullptr;
+        }
+    };
+
     TFolder* Root = nullptr;
     TMenuEntry* Menu = nullptr;
     HWND NewObjectWindow = nullptr;
     std::vector<TTarnObject*> NewObjects;
-    std::vector<std::pair<TTarnObject*, uint8_t>> Opened;
+    TScriptedBrowser Browser;
+    std::vector<std::pair<TTarnObject*, uint8_t>>& Opened = Browser.Opened;
 };
 
 constexpr const char* TwoClasses = "Folder|Standard Subobject";
@@ -261,7 +272,7 @@ TEST_F(ObjectMenus, DeleteNeedsTheConfirmation)
 {
     Child<TLeaf>(Root, "A");
     for (bool Answer : {false, true}) {
-        ConfirmDeleteHook = [Answer](TTarnObject*) { return Answer; };
+        Browser.ConfirmAnswer = Answer;
         Click(Root->GetSubObject(0), "Delete A");
         EXPECT_EQ(Root->GetSubCount(), Answer ? 0 : 1);
     }
@@ -441,7 +452,7 @@ TEST_F(ObjectMenus, MenusOfTwoObjectsMergedKeepEachObjectsCommandsAndTheOwnersOn
                                 Sub + "|Delete L2");
     FindItem(Menu, "Identify")->Click();
     EXPECT_EQ(Owner->Identified, 1);
-    ConfirmDeleteHook = [](TTarnObject*) { return true; };
+    Browser.ConfirmAnswer = true;
     FindItem(Menu, "Delete L2")->Click();
     EXPECT_EQ(Names(Owner), (std::vector<std::string>{"L1"}));
 }

@@ -169,6 +169,32 @@ std::ostream& operator<<(std::ostream& Out, const TNotice& N)
     return Out << std::hex << "{$" << N.Msg << ", " << N.Obj << ", " << N.A << "}";
 }
 
+// Keeps every notification; deferred calls go to the service installed before.
+class TNoticeKeeper : public TObjectNotifyService {
+public:
+    explicit TNoticeKeeper(std::vector<TNotice>& Notices) : FNotices(Notices) {}
+    void Install()
+    {
+        FSaved = &ObjectNotifyService();
+        SetObjectNotifyService(this);
+    }
+    void Restore() { SetObjectNotifyService(FSaved); }
+
+    void Notify(uint32_t Msg, TTarnObject* Obj, intptr_t A, intptr_t) override { FNotices.push_back({Msg, Obj, A}); }
+    bool PostDeferredCall(uint16_t Code, int32_t Value, TTarnObject* Obj) override
+    {
+        return FSaved->PostDeferredCall(Code, Value, Obj);
+    }
+    bool PostDeferredCallLong(int32_t Value, TTarnObject* Obj) override
+    {
+        return FSaved->PostDeferredCallLong(Value, Obj);
+    }
+
+private:
+    std::vector<TNotice>& FNotices;
+    TObjectNotifyService* FSaved = nullptr;
+};
+
 class TarnObjectTest : public testing::Test {
 protected:
     void SetUp() override
@@ -176,10 +202,9 @@ protected:
         InitTarnObject();
         RegisterSobjClass<TTestNode>(TestNodeId, "Test Node");
         RegisterSobjClass<TTestRoot>(TestRootId);
-        SavedHook = NotifyHook;
-        NotifyHook = [this](uint32_t Msg, TTarnObject* Obj, intptr_t A, intptr_t) { Notices.push_back({Msg, Obj, A}); };
+        Keeper.Install();
     }
-    void TearDown() override { NotifyHook = SavedHook; }
+    void TearDown() override { Keeper.Restore(); }
 
     TTestNode* Node(const std::string& Name, uint16_t Id = 0)
     {
@@ -202,7 +227,7 @@ protected:
     }
 
     std::vector<TNotice> Notices;
-    TNotifyHook SavedHook;
+    TNoticeKeeper Keeper{Notices};
 };
 
 TBytes Written(uint8_t Version, bool NetFlag, TSobject* Obj)
@@ -412,10 +437,11 @@ TEST_F(TarnObjectTest, RootAnnouncesItsDestructionUnlessFreeStanding)
 
 TEST_F(TarnObjectTest, DestructionMarksTheOwnedTree)
 {
+    TObjectNotifyService Silent;
     auto R = Root();
     auto A = R->AddSubObject(Node("a"), false);
     std::vector<uint8_t> FlagsSeen;
-    NotifyHook = [&](uint32_t, TTarnObject*, intptr_t, intptr_t) {};
+    SetObjectNotifyService(&Silent);
     struct TWatcher : TTestNode {
         std::vector<uint8_t>* Seen = nullptr;
         TTarnObject* Parent = nullptr;
@@ -850,10 +876,14 @@ TEST_F(TarnObjectTest, DataNoticesNameTheNotifyTargetAndTheFieldKind)
 
 TEST_F(TarnObjectTest, ReferencesAndTheirImages)
 {
-    auto SavedImages = ImageIndexHook;
     TOwned<TTestNode> Other(Node("other"));
     Other->SetFreeStanding(true);
-    ImageIndexHook = [&Other](TTarnObject* Obj, int32_t, int32_t) { return Obj == Other.get() ? 7 : 3; };
+    struct TImages : TObjectLookService {
+        TTarnObject* Other = nullptr;
+        int32_t ImageIndex(TTarnObject* Obj, int32_t, int32_t) override { return Obj == Other ? 7 : 3; }
+    } Images;
+    Images.Other = Other.get();
+    SetObjectLookService(&Images);
     TOwned<TTestPart> Part(New<TTestPart>());
     Part->SetFreeStanding(true);
 
@@ -869,7 +899,7 @@ TEST_F(TarnObjectTest, ReferencesAndTheirImages)
     EXPECT_EQ(Part->GetImageIndex(0, 0), 3);
     EXPECT_EQ(Part->GetStateIndex(), -1);
     EXPECT_EQ(Part->FindReferrers(0, 0), nullptr);
-    ImageIndexHook = SavedImages;
+    SetObjectLookService(nullptr);
 }
 
 TEST_F(TarnObjectTest, TheRootIsBusyInStatesTwoAndThree)
@@ -903,18 +933,21 @@ TEST_F(TarnObjectTest, APropertyFrameIsMadeOfItsClassForTheGivenOwner)
     EXPECT_EQ(N->GetPropsFrameClass(), nullptr);
 }
 
-// ---- Hooks ----
+// ---- Services ----
 
-TEST_F(TarnObjectTest, BrowserHooksAnswerNothingUntilInstalled)
+TEST_F(TarnObjectTest, BrowserServicesAnswerNothingUntilInstalled)
 {
     TOwned<TTestNode> N(New<TTestNode>());
     N->SetFreeStanding(true);
     EXPECT_FALSE(ConfirmDelete(N.get()));
-    ConfirmDeleteHook = [](TTarnObject*) { return true; };
+    struct TSayYes : TObjectBrowserService {
+        bool ConfirmDelete(TTarnObject*) override { return true; }
+    } SayYes;
+    SetObjectBrowserService(&SayYes);
     EXPECT_TRUE(ConfirmDelete(N.get()));
     EXPECT_FALSE(ConfirmDelete(nullptr));
-    ConfirmDeleteHook = nullptr;
-    EXPECT_EQ(FindOutputForm(nullptr), nullptr);
+    SetObjectBrowserService(nullptr);
+    EXPECT_EQ(ObjectBrowserService().FindOutputForm(nullptr), nullptr);
 
     auto R = Root();
     auto A = R->AddSubObject(Node("a"), false);
@@ -947,31 +980,41 @@ TEST_F(TarnObjectTest, ParametersAndFrameMode)
     EXPECT_EQ(N->GetParamText(Arr[1], Opt), "77");
 
     EXPECT_EQ(N->Query(QC_FrameMode, N.get(), 0, 0), 0) << "no frame class and no children";
-    TClass Saved = DefaultPropsFrameClass;
-    DefaultPropsFrameClass = TComponent::StaticClass();
+    struct TComponentFrames : TObjectBrowserService {
+        TClass DefaultPropsFrameClass() override { return TComponent::StaticClass(); }
+    } ComponentFrames;
+    SetObjectBrowserService(&ComponentFrames);
     EXPECT_EQ(N->Query(QC_FrameMode, N.get(), 0, 0), 1);
-    DefaultPropsFrameClass = Saved;
+    SetObjectBrowserService(nullptr);
     EXPECT_EQ(N->Query(QC_NoDelete, nullptr, 0, 0), 0);
     EXPECT_EQ(N->Query(QC_FirstId, nullptr, 0, 0), 1);
     EXPECT_FALSE(N->PaintField(nullptr, TRect{}, FK_Graphic, 0, 0, 0));
 }
 
-TEST_F(TarnObjectTest, DeferredCallsGoThroughTheHooks)
+TEST_F(TarnObjectTest, DeferredCallsGoThroughTheNotificationService)
 {
-    auto SavedShort = DeferredCallHook;
-    auto SavedLong = DeferredCallLongHook;
-    DeferredCallHook = nullptr;
-    DeferredCallLongHook = nullptr;
+    struct TPoster : TObjectNotifyService {
+        std::vector<std::string> Posted;
+        bool PostDeferredCall(uint16_t Code, int32_t Value, TTarnObject*) override
+        {
+            Posted.push_back("short " + std::to_string(Code) + " " + std::to_string(Value));
+            return true;
+        }
+        bool PostDeferredCallLong(int32_t Value, TTarnObject*) override
+        {
+            Posted.push_back("long " + std::to_string(Value));
+            return true;
+        }
+    } Poster;
+    TObjectNotifyService Nothing;
+    SetObjectNotifyService(&Nothing);
     TOwned<TTestNode> N(New<TTestNode>());
     N->SetFreeStanding(true);
     EXPECT_FALSE(N->PostDeferredCall(1, 2));
     EXPECT_FALSE(N->PostDeferredCallLong(3, 0));
 
-    std::vector<std::string> Posted;
-    DeferredCallHook = [&](uint16_t Code, int32_t Value, TTarnObject*) {
-        Posted.push_back("short " + std::to_string(Code) + " " + std::to_string(Value));
-    };
-    DeferredCallLongHook = [&](int32_t Value, TTarnObject*) { Posted.push_back("long " + std::to_string(Value)); };
+    SetObjectNotifyService(&Poster);
+    std::vector<std::string>& Posted = Poster.Posted;
     EXPECT_TRUE(N->PostDeferredCall(1, 2));
     EXPECT_TRUE(N->PostDeferredCall(0xFFFF, 70000));
     EXPECT_TRUE(N->PostDeferredCallLong(-5, 0));
@@ -982,8 +1025,7 @@ TEST_F(TarnObjectTest, DeferredCallsGoThroughTheHooks)
     TMessage Long{OM_DeferredCallLong, 0, 100000, 0};
     N->Dispatch(Long);
     EXPECT_EQ(N->Calls, (std::vector<std::pair<uint16_t, int32_t>>{{7, 0x1234}, {0xFFFF, 100000}}));
-    DeferredCallHook = SavedShort;
-    DeferredCallLongHook = SavedLong;
+    SetObjectNotifyService(&Keeper);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ TBytes Record(const std::vector<TBytes>& Children = {}, const TBytes& Extra = {}
 
 TBytes StreamOf(const std::vector<TBytes>& Records, uint32_t Count)
 {
-    TBytes Result = Hex("4520 5600 5400 0200 2000 4620");
+    TBytes Result = BytesFromHex("4520 5600 5400 0200 2000 4620");
     Result = Join({Result, U32(Count)});
     for (const TBytes& R : Records)
         Result = Join({Result, R});
@@ -101,7 +101,7 @@ TEST(TreeStreamLayout, IdentifierNamesItsVersion)
 {
     uint8_t Bytes[treestream::IdentifierSize];
     treestream::PutIdentifier(Bytes, 2);
-    EXPECT_EQ(TBytes(Bytes, Bytes + 12), Hex("4520 5600 5400 0200 2000 4620"));
+    EXPECT_EQ(TBytes(Bytes, Bytes + 12), BytesFromHex("4520 5600 5400 0200 2000 4620"));
     EXPECT_EQ(treestream::IdentifierVersion(Bytes), 2);
 }
 
@@ -110,7 +110,7 @@ TEST(TreeStreamLayout, BaseChunkBodyKeepsOnlyTheStoredStates)
     treestream::TBaseChunkData Data{3, 0x12345, 0xFFFF, 50, 2, 4};
     uint8_t Bytes[treestream::BaseChunkBodySize];
     treestream::PutBaseChunk(Bytes, Data);
-    EXPECT_EQ(TBytes(Bytes, Bytes + 17), Hex("03000000 45230100 E9DD 32 02 04 00000000"));
+    EXPECT_EQ(TBytes(Bytes, Bytes + 17), BytesFromHex("03000000 45230100 E9DD 32 02 04 00000000"));
 }
 
 struct TVersion1Case {
@@ -139,7 +139,8 @@ TEST(TreeStreamLayout, CaptionChunkIsUtf16WithoutTerminator)
 {
     TMemoryStream Stream;
     treestream::WriteCaptionChunk(&Stream, L"Ab\u20AC");
-    EXPECT_EQ(TBytes(Stream.Memory(), Stream.Memory() + Stream.Size()), Hex("03000000 06000000 4100 6200 AC20"));
+    EXPECT_EQ(TBytes(Stream.Memory(), Stream.Memory() + Stream.Size()),
+              BytesFromHex("03000000 06000000 4100 6200 AC20"));
 }
 
 TEST(TreeStreamLayout, AnEmptyUserChunkIsTakenBack)
@@ -154,14 +155,15 @@ TEST(TreeStreamLayout, AnEmptyUserChunkIsTakenBack)
     const int64_t Again = treestream::BeginChunk(&Stream, treestream::UserDataChunk);
     treestream::WriteUInt32(&Stream, 9);
     treestream::FinishOrDropChunk(&Stream, Again);
-    EXPECT_EQ(TBytes(Stream.Memory(), Stream.Memory() + Stream.Size()), Hex("07000000 04000000 04000000 09000000"));
+    EXPECT_EQ(TBytes(Stream.Memory(), Stream.Memory() + Stream.Size()),
+              BytesFromHex("07000000 04000000 04000000 09000000"));
 }
 
 TEST(TreeStreamReader, LoadsNestedRecordsCaptionsAndUserData)
 {
-    const TBytes Caption = Chunk(treestream::CaptionChunk, Hex("4E00 6F00"));
-    const TBytes User = Chunk(treestream::UserDataChunk, Hex("AABBCCDD"));
-    const TBytes Unknown = Chunk(77, Hex("0102"));
+    const TBytes Caption = Chunk(treestream::CaptionChunk, BytesFromHex("4E00 6F00"));
+    const TBytes User = Chunk(treestream::UserDataChunk, BytesFromHex("AABBCCDD"));
+    const TBytes Unknown = Chunk(77, BytesFromHex("0102"));
     const TBytes Bytes = StreamOf({Record({Record({}, User)}, Join({Unknown, Caption})), Record()}, 2);
 
     const std::vector<TLoadedNode> Nodes = Load(Bytes, 2);
@@ -169,13 +171,13 @@ TEST(TreeStreamReader, LoadsNestedRecordsCaptionsAndUserData)
     EXPECT_EQ(Nodes[0].Caption, L"No");
     ASSERT_EQ(Nodes[0].Children.size(), 1u);
     // Reading stopped halfway through the user data; the next record was still found.
-    EXPECT_EQ(Nodes[0].Children[0].UserData, Hex("AABB"));
+    EXPECT_EQ(Nodes[0].Children[0].UserData, BytesFromHex("AABB"));
     EXPECT_TRUE(Nodes[1].Children.empty());
 }
 
 TEST(TreeStreamReader, DataReadBeyondAChunkIsGivenBack)
 {
-    const TBytes User = Chunk(treestream::UserDataChunk, Hex("AABB"));
+    const TBytes User = Chunk(treestream::UserDataChunk, BytesFromHex("AABB"));
     const TBytes Bytes = StreamOf({Record({}, User), Record()}, 2);
     const std::vector<TLoadedNode> Nodes = Load(Bytes, 12);
     ASSERT_EQ(Nodes.size(), 2u);
@@ -186,7 +188,7 @@ TEST(TreeStreamReader, Version1LoadsUntilTheDataEnds)
 {
     const TBytes Base1 = Join({U32(0), U32(18), {0x80, 50, 0, 0}});
     const TBytes Node = Chunk(treestream::AnchorChunk, Chunk(treestream::BaseChunk, Base1));
-    const TBytes Bytes = Join({Hex("4520 5600 5400 0100 2000 4620"), Node, Node, Node});
+    const TBytes Bytes = Join({BytesFromHex("4520 5600 5400 0100 2000 4620"), Node, Node, Node});
     const std::vector<TLoadedNode> Nodes = Load(Bytes);
     ASSERT_EQ(Nodes.size(), 3u);
     EXPECT_EQ(Nodes[2].Base.States, 0x180);
@@ -213,27 +215,30 @@ TBytes DeepRecord(int Depth)
     return Node;
 }
 
-const TBytes Id2 = Hex("4520 5600 5400 0200 2000 4620");
+const TBytes Id2 = BytesFromHex("4520 5600 5400 0200 2000 4620");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileTreeStreamTest,
     testing::Values(
-        THostileCase{"TooShort", Hex("4520 5600 5400 0200 2000"), treestream::hcNotEnoughData},
+        THostileCase{"TooShort", BytesFromHex("4520 5600 5400 0200 2000"), treestream::hcNotEnoughData},
         THostileCase{"NoCount", Id2, treestream::hcNotEnoughData},
-        THostileCase{"WrongFirstValue", Hex("4420 5600 5400 0200 2000 4620 00000000"), treestream::hcWrongFormat},
-        THostileCase{"WrongThirdValue", Hex("4520 5600 5500 0200 2000 4620 00000000"), treestream::hcWrongFormat},
-        THostileCase{"WrongFifthValue", Hex("4520 5600 5400 0200 2100 4620 00000000"), treestream::hcWrongFormat},
-        THostileCase{"SixthValueIsNotChecked", Hex("4520 5600 5400 0200 2000 0000 00000000"), 0},
-        THostileCase{"Version3", Hex("4520 5600 5400 0300 2000 4620 00000000"), treestream::hcWrongVersion},
+        THostileCase{"WrongFirstValue", BytesFromHex("4420 5600 5400 0200 2000 4620 00000000"),
+                     treestream::hcWrongFormat},
+        THostileCase{"WrongThirdValue", BytesFromHex("4520 5600 5500 0200 2000 4620 00000000"),
+                     treestream::hcWrongFormat},
+        THostileCase{"WrongFifthValue", BytesFromHex("4520 5600 5400 0200 2100 4620 00000000"),
+                     treestream::hcWrongFormat},
+        THostileCase{"SixthValueIsNotChecked", BytesFromHex("4520 5600 5400 0200 2000 0000 00000000"), 0},
+        THostileCase{"Version3", BytesFromHex("4520 5600 5400 0300 2000 4620 00000000"), treestream::hcWrongVersion},
         THostileCase{"FirstChunkNotAnAnchor", StreamOf({Chunk(treestream::BaseChunk, BaseBody(0))}, 1),
                      treestream::hcAnchorMissing},
         THostileCase{"AnchorBeyondTheStream", Join({StreamOf({}, 1), U32(1), U32(1000), BaseBody(0)}),
                      treestream::hcNotEnoughData},
-        THostileCase{"RecordCutShort", Join({StreamOf({}, 1), Hex("010000")}), treestream::hcNotEnoughData},
+        THostileCase{"RecordCutShort", Join({StreamOf({}, 1), BytesFromHex("010000")}), treestream::hcNotEnoughData},
         THostileCase{"ChunkBeyondItsAnchor",
-                     StreamOf({Chunk(treestream::AnchorChunk, Join({U32(4), U32(100), Hex("00")}))}, 1),
+                     StreamOf({Chunk(treestream::AnchorChunk, Join({U32(4), U32(100), BytesFromHex("00")}))}, 1),
                      treestream::hcDataAfterEnd},
-        THostileCase{"HeaderCutByItsAnchor", StreamOf({Chunk(treestream::AnchorChunk, Hex("020000"))}, 1),
+        THostileCase{"HeaderCutByItsAnchor", StreamOf({Chunk(treestream::AnchorChunk, BytesFromHex("020000"))}, 1),
                      treestream::hcDataAfterEnd},
         THostileCase{"AnnouncedChildMissing",
                      StreamOf({Chunk(treestream::AnchorChunk, Chunk(treestream::BaseChunk, BaseBody(1)))}, 1),
@@ -265,10 +270,11 @@ INSTANTIATE_TEST_SUITE_P(
                      StreamOf({Chunk(treestream::AnchorChunk, Chunk(treestream::BaseChunk, BaseBody(0, 0x80, 0, 5)))},
                               1),
                      treestream::hcWrongFormat},
-        THostileCase{"OddCaption", StreamOf({Record({}, Chunk(treestream::CaptionChunk, Hex("410042")))}, 1),
+        THostileCase{"OddCaption", StreamOf({Record({}, Chunk(treestream::CaptionChunk, BytesFromHex("410042")))}, 1),
                      treestream::hcWrongFormat},
         THostileCase{"CaptionBeyondItsAnchor",
-                     StreamOf({Chunk(treestream::AnchorChunk, Join({U32(treestream::CaptionChunk), U32(8), Hex("4100")}))},
+                     StreamOf({Chunk(treestream::AnchorChunk,
+                                     Join({U32(treestream::CaptionChunk), U32(8), BytesFromHex("4100")}))},
                               1),
                      treestream::hcDataAfterEnd},
         THostileCase{"NestedTooDeeply", StreamOf({DeepRecord(treestream::MaxNodeDepth + 1)}, 1),
@@ -279,33 +285,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TreeClipboardPayloads, TreeDataIsCountedAndBounded)
 {
-    const TBytes Records = Hex("0102030405");
+    const TBytes Records = BytesFromHex("0102030405");
     TBytes Block(12, 0xEE);
     treestream::PutTreeData(Block, Records);
-    EXPECT_EQ(TBytes(Block.begin(), Block.begin() + 9), Hex("05000000 0102030405"));
+    EXPECT_EQ(TBytes(Block.begin(), Block.begin() + 9), BytesFromHex("05000000 0102030405"));
 
     const auto Read = treestream::TreeDataRecords(Block);
     ASSERT_TRUE(Read);
     EXPECT_EQ(TBytes(Read->begin(), Read->end()), Records);
-    EXPECT_FALSE(treestream::TreeDataRecords(Hex("09000000 0102030405")));
-    EXPECT_FALSE(treestream::TreeDataRecords(Hex("0000")));
+    EXPECT_FALSE(treestream::TreeDataRecords(BytesFromHex("09000000 0102030405")));
+    EXPECT_FALSE(treestream::TreeDataRecords(BytesFromHex("0000")));
 }
 
 TEST(TreeClipboardPayloads, ReferenceHoldsProcessAndPointerSizedTree)
 {
     uint8_t Block[treestream::ReferenceSize];
     treestream::PutReference(Block, {0x1234, 0x0102030405060708ull});
-    EXPECT_EQ(TBytes(Block, Block + 16), Hex("34120000 00000000 0807060504030201"));
+    EXPECT_EQ(TBytes(Block, Block + 16), BytesFromHex("34120000 00000000 0807060504030201"));
     const auto Reference = treestream::GetReference(TBytes(Block, Block + 16));
     ASSERT_TRUE(Reference);
     EXPECT_EQ(Reference->ProcessId, 0x1234u);
     EXPECT_EQ(Reference->Tree, 0x0102030405060708ull);
-    EXPECT_FALSE(treestream::GetReference(Hex("34120000 00000000")));
+    EXPECT_FALSE(treestream::GetReference(BytesFromHex("34120000 00000000")));
 }
 
 TEST(ReadOnlyMemoryStream, ReadsAndRefusesWrites)
 {
-    const TBytes Data = Hex("0102030405");
+    const TBytes Data = BytesFromHex("0102030405");
     TReadOnlyMemoryStream Stream(Data);
     uint8_t Buffer[8] = {};
     Stream.Seek(3, soBeginning);

@@ -638,7 +638,7 @@ TEST_F(ClipboardTest, SetDataKeepsItsOwnCopyOfTheDeviceRecord)
                      TYMED_HGLOBAL};
     STGMEDIUM Medium{};
     Medium.tymed = TYMED_HGLOBAL;
-    Medium.hGlobal = GlobalOf(Hex("616263"));
+    Medium.hGlobal = GlobalOf(BytesFromHex("616263"));
     ASSERT_EQ(Object->SetData(&Format, &Medium, FALSE), S_OK);
     ReleaseStgMedium(&Medium);
     Device = DeviceRecord(0xEE);
@@ -661,7 +661,7 @@ TEST_F(ClipboardTest, SetDataKeepsItsOwnCopyOfTheDeviceRecord)
     STGMEDIUM Stored{};
     ASSERT_EQ(Object->GetData(&Request, &Stored), S_OK);
     EXPECT_EQ(Stored.pUnkForRelease, static_cast<IUnknown*>(Object.Ptr));
-    EXPECT_EQ(GlobalBytes(Stored.hGlobal, 3), Hex("616263"));
+    EXPECT_EQ(GlobalBytes(Stored.hGlobal, 3), BytesFromHex("616263"));
     ReleaseStgMedium(&Stored);
 }
 
@@ -713,8 +713,8 @@ void PrintTo(const TPayloadCase& Case, std::ostream* Out)
 
 TBytes NodeRecord(uint32_t Id)
 {
-    return Join({Hex("01000000 25000000 02000000 11000000 00000000 12000000 8100 32 00 00 00000000"),
-                 Hex("04000000 04000000"), U32(Id)});
+    return Join({BytesFromHex("01000000 25000000 02000000 11000000 00000000 12000000 8100 32 00 00 00000000"),
+                 BytesFromHex("04000000 04000000"), U32(Id)});
 }
 
 class DroppedPayloadTest : public ClipboardTest, public testing::WithParamInterface<TPayloadCase> {};
@@ -742,9 +742,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TPayloadCase{"TwoRecords", Join({U32(90), NodeRecord(5), NodeRecord(6)}), true, 0, 3},
         TPayloadCase{"CountBeyondTheBlock", Join({U32(1000), NodeRecord(5)}), false, 0, 1},
-        TPayloadCase{"NoCount", Hex("0100"), false, 0, 1},
-        TPayloadCase{"NotARecord", Join({U32(8), Hex("02000000 00000000")}), false, dtv::hcCorruptStream1, 1},
-        TPayloadCase{"RecordCutShort", Join({U32(50), NodeRecord(5), Hex("01000000 25000000")}), false,
+        TPayloadCase{"NoCount", BytesFromHex("0100"), false, 0, 1},
+        TPayloadCase{"NotARecord", Join({U32(8), BytesFromHex("02000000 00000000")}), false, dtv::hcCorruptStream1, 1},
+        TPayloadCase{"RecordCutShort", Join({U32(50), NodeRecord(5), BytesFromHex("01000000 25000000")}), false,
                      dtv::hcStreamTooSmall, 2}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 

@@ -43,7 +43,7 @@ std::vector<std::string> Describe(TBaseDataTree* Tree)
     return Lines;
 }
 
-const TBytes Identifier = Hex("4520 5600 5400 0200 2000 4620");
+const TBytes Identifier = BytesFromHex("4520 5600 5400 0200 2000 4620");
 
 TEST(TreeStream, SmallTreeHasItsGoldenBytesAndLoadsBack)
 {
@@ -59,15 +59,15 @@ TEST(TreeStream, SmallTreeHasItsGoldenBytesAndLoadsBack)
 
     const TBytes Expected = Join({
         Identifier, U32(2),
-        Hex("01000000 52000000"),                                                  // node 1
-        Hex("02000000 3E000000 01000000 12000000 E100 32 00 00 00000000"),         // its base chunk
-        Hex("01000000 25000000"),                                                  // node 2
-        Hex("02000000 11000000 00000000 12000000 8100 32 02 02 00000000"),
-        Hex("04000000 04000000 02000000"),
-        Hex("04000000 04000000 01000000"),                                         // node 1's user data
-        Hex("01000000 25000000"),                                                  // node 3, hidden
-        Hex("02000000 11000000 00000000 12000000 0100 32 00 00 00000000"),
-        Hex("04000000 04000000 03000000"),
+        BytesFromHex("01000000 52000000"),                                                  // node 1
+        BytesFromHex("02000000 3E000000 01000000 12000000 E100 32 00 00 00000000"),         // its base chunk
+        BytesFromHex("01000000 25000000"),                                                  // node 2
+        BytesFromHex("02000000 11000000 00000000 12000000 8100 32 02 02 00000000"),
+        BytesFromHex("04000000 04000000 02000000"),
+        BytesFromHex("04000000 04000000 01000000"),                                         // node 1's user data
+        BytesFromHex("01000000 25000000"),                                                  // node 3, hidden
+        BytesFromHex("02000000 11000000 00000000 12000000 0100 32 00 00 00000000"),
+        BytesFromHex("04000000 04000000 03000000"),
     });
     EXPECT_EQ(Saved(Tree.get()), Expected);
 
@@ -240,11 +240,11 @@ TEST(TreeStream, InitOnSaveInitialisesNodesAndTheirExpandedChildren)
 
 TEST(TreeStream, Version1LoadsEveryNodeVisibleAndBit7Selected)
 {
-    const TBytes Plain = Hex("01000000 14000000 02000000 0C000000 00000000 12000000 01 32 00 00");
-    const TBytes Marked = Hex("01000000 14000000 02000000 0C000000 00000000 12000000 81 32 00 00");
+    const TBytes Plain = BytesFromHex("01000000 14000000 02000000 0C000000 00000000 12000000 01 32 00 00");
+    const TBytes Marked = BytesFromHex("01000000 14000000 02000000 0C000000 00000000 12000000 81 32 00 00");
     TTreePtr Tree = MakeTree();
     Tree->TreeOptions()->SetSelectionOptions({toMultiSelect});
-    Load(Tree.get(), Join({Hex("4520 5600 5400 0100 2000 4620"), Plain, Marked, Plain}));
+    Load(Tree.get(), Join({BytesFromHex("4520 5600 5400 0100 2000 4620"), Plain, Marked, Plain}));
     EXPECT_EQ(Tree->RootNodeCount(), 3u);
     EXPECT_EQ(Tree->VisibleCount(), 3u);
     EXPECT_EQ(Tree->SelectedCount(), 1u);
@@ -288,8 +288,9 @@ class BadTreeStreamTest : public testing::TestWithParam<TBadStreamCase> {};
 
 TBytes Record(uint32_t Id, uint32_t ChildCount = 0, uint16_t States = 0x0181)
 {
-    return Join({Hex("01000000 25000000 02000000 11000000"), U32(ChildCount), U32(18),
-                 {uint8_t(States), uint8_t(States >> 8), 50, 0, 0}, U32(0), Hex("04000000 04000000"), U32(Id)});
+    return Join({BytesFromHex("01000000 25000000 02000000 11000000"), U32(ChildCount), U32(18),
+                 {uint8_t(States), uint8_t(States >> 8), 50, 0, 0}, U32(0), BytesFromHex("04000000 04000000"),
+                 U32(Id)});
 }
 
 // The nodes read before the fault stay, consistent and with a matching selection.
@@ -314,17 +315,18 @@ TEST_P(BadTreeStreamTest, RaisesItsErrorAndLeavesAConsistentTree)
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadTreeStreamTest,
     testing::Values(
-        TBadStreamCase{"TooShort", Hex("4520 5600 5400"), dtv::hcStreamTooSmall, 0},
-        TBadStreamCase{"WrongFormat", Hex("4520 5600 5500 0200 2000 4620 00000000"), dtv::hcWrongStreamFormat, 0},
-        TBadStreamCase{"UnknownVersion", Hex("4520 5600 5400 0300 2000 4620 00000000"), dtv::hcWrongStreamVersion,
-                       0},
-        TBadStreamCase{"AnchorMissing", Join({Identifier, U32(2), Record(1), Hex("02000000 00000000")}),
+        TBadStreamCase{"TooShort", BytesFromHex("4520 5600 5400"), dtv::hcStreamTooSmall, 0},
+        TBadStreamCase{"WrongFormat", BytesFromHex("4520 5600 5500 0200 2000 4620 00000000"),
+                       dtv::hcWrongStreamFormat, 0},
+        TBadStreamCase{"UnknownVersion", BytesFromHex("4520 5600 5400 0300 2000 4620 00000000"),
+                       dtv::hcWrongStreamVersion, 0},
+        TBadStreamCase{"AnchorMissing", Join({Identifier, U32(2), Record(1), BytesFromHex("02000000 00000000")}),
                        dtv::hcCorruptStream1, 1},
         TBadStreamCase{"ChildMissing", Join({Identifier, U32(3), Record(1), Record(2, 1)}), dtv::hcCorruptStream1, 2},
         TBadStreamCase{"ChunkBeyondItsNode",
-                       Join({Identifier, U32(2), Record(1), Hex("01000000 09000000 04000000 40000000 00")}),
+                       Join({Identifier, U32(2), Record(1), BytesFromHex("01000000 09000000 04000000 40000000 00")}),
                        dtv::hcCorruptStream2, 2},
-        TBadStreamCase{"RecordCutShort", Join({Identifier, U32(2), Record(1), Hex("01000000 25000000 0200")}),
+        TBadStreamCase{"RecordCutShort", Join({Identifier, U32(2), Record(1), BytesFromHex("01000000 25000000 0200")}),
                        dtv::hcStreamTooSmall, 1}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 

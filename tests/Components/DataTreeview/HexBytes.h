@@ -9,7 +9,7 @@
 
 using TBytes = std::vector<uint8_t>;
 
-inline TBytes Hex(const std::string& Text)
+inline TBytes BytesFromHex(const std::string& Text)
 {
     TBytes Bytes;
     std::string Digits;
