@@ -5,6 +5,7 @@
 
 #include "platform/Registry.h"
 #include "platform/StringList.h"
+#include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnIcons.h"
 #include "tarnobject/TarnMenus.h"
 #include "tests/support/RegistryKeyFixture.h"
@@ -64,8 +65,7 @@ protected:
     {
         Conn.reset();
         MidiPortSwitchHook = nullptr;
-        CreateOutputFormHook = nullptr;
-        ShowOutputFormHook = nullptr;
+        SetObjectBrowserService(nullptr);
         TarnnetTest::TearDown();
     }
 
@@ -297,14 +297,19 @@ TEST_F(ConnectionsTest, TraversalWalksTheAreasLikeChildren)
 
 TEST_F(ConnectionsTest, ShowOutputAndShowInputOpenWindowsOnTheAreas)
 {
-    std::vector<std::pair<bool, TTarnObject*>> Creations;
-    int Marker = 0;
-    CreateOutputFormHook = [&](bool NoSources, TTarnObject* Obj) {
-        Creations.push_back({NoSources, Obj});
-        return reinterpret_cast<TOutputform*>(&Marker);
-    };
-    int Shown = 0;
-    ShowOutputFormHook = [&](TOutputform*) { ++Shown; };
+    // Every window it creates is one marker; counts the windows shown.
+    struct TOutputForms : TObjectBrowserService {
+        std::vector<std::pair<bool, TTarnObject*>> Creations;
+        int Marker = 0;
+        int Shown = 0;
+        TOutputform* CreateOutputForm(bool NoSources, TTarnObject* Obj) override
+        {
+            Creations.push_back({NoSources, Obj});
+            return reinterpret_cast<TOutputform*>(&Marker);
+        }
+        void ShowOutputForm(TOutputform*) override { ++Shown; }
+    } Forms;
+    SetObjectBrowserService(&Forms);
     TOwned<TMenuEntry> Menu(New<TMenuEntry>(nullptr));
     Conn->BuildPopupMenu(nullptr, 1, Menu.get(), FK_Text, 0, nullptr, 0, TMenuContext{}, 0);
     EXPECT_EQ(Menu->Count(), 0) << "no areas, no items";
@@ -317,9 +322,9 @@ TEST_F(ConnectionsTest, ShowOutputAndShowInputOpenWindowsOnTheAreas)
     EXPECT_EQ(Menu->Items(1)->Caption(), "Show Input");
     Menu->Items(0)->Click();
     Menu->Items(1)->Click();
-    EXPECT_EQ(Creations, (std::vector<std::pair<bool, TTarnObject*>>{{true, Conn->GetOutputArea()},
-                                                                      {false, Conn->GetInputArea()}}));
-    EXPECT_EQ(Shown, 2);
+    EXPECT_EQ(Forms.Creations, (std::vector<std::pair<bool, TTarnObject*>>{{true, Conn->GetOutputArea()},
+                                                                            {false, Conn->GetInputArea()}}));
+    EXPECT_EQ(Forms.Shown, 2);
 }
 
 // ---- Links and properties ----
