@@ -64,7 +64,7 @@ protected:
     void TearDown() override
     {
         Conn.reset();
-        MidiPortSwitchHook = nullptr;
+        SetMidiPortService(SavedMidiPorts);
         SetObjectBrowserService(nullptr);
         TarnnetTest::TearDown();
     }
@@ -78,6 +78,8 @@ protected:
     }
 
     TOwned<TTestConnection> Conn;
+    // The MIDI ports' service when another test of the program installed it.
+    TMidiPortService* const SavedMidiPorts = &MidiPortService();
     int Changes = 0;
 };
 
@@ -346,8 +348,11 @@ TEST_F(ConnectionsTest, TimeCodePropertiesAreAppliedAsCheckedFieldWrites)
 
 TEST_F(ConnectionsTest, LinkingAPortClosesTheOldOneOpensTheNewAndKeepsItsPathName)
 {
-    std::vector<std::pair<TTarnObject*, bool>> Switches;
-    MidiPortSwitchHook = [&](TTarnObject* Port, bool Open) { Switches.push_back({Port, Open}); };
+    struct TSwitchLog : TMidiPortService {
+        std::vector<std::pair<TTarnObject*, bool>> Switches;
+        void SwitchPort(TTarnObject* Port, bool Open) override { Switches.push_back({Port, Open}); }
+    } Log;
+    SetMidiPortService(&Log);
     TOwned<TTestPort> First(New<TTestPort>());
     First->SetName("Port A");
     TOwned<TTestPort> Second(New<TTestPort>());
@@ -357,14 +362,14 @@ TEST_F(ConnectionsTest, LinkingAPortClosesTheOldOneOpensTheNewAndKeepsItsPathNam
     Conn->ApplyProperty(0, PR_MidiInPort, static_cast<TTarnObject*>(Second.get()));
     EXPECT_EQ(Conn->MidiInPort(), Second.get());
     EXPECT_EQ(Conn->MidiInName(), "Port B");
-    EXPECT_EQ(Switches, (std::vector<std::pair<TTarnObject*, bool>>{
-                            {First.get(), true}, {First.get(), false}, {Second.get(), true}}));
+    EXPECT_EQ(Log.Switches, (std::vector<std::pair<TTarnObject*, bool>>{
+                                {First.get(), true}, {First.get(), false}, {Second.get(), true}}));
 
     // A name cannot be resolved to a port: the link is dropped and the port closed.
     Conn->SetMidiInName("Elsewhere\\Port C");
     EXPECT_EQ(Conn->MidiInPort(), nullptr);
     EXPECT_EQ(Conn->MidiInName(), "Elsewhere\\Port C");
-    EXPECT_EQ(Switches.back(), std::make_pair(static_cast<TTarnObject*>(Second.get()), false));
+    EXPECT_EQ(Log.Switches.back(), std::make_pair(static_cast<TTarnObject*>(Second.get()), false));
 
     Conn->SetTimeCodeSource(First.get());
     EXPECT_EQ(Conn->TimeCodeSource(), First.get());
