@@ -238,7 +238,7 @@ void TTarnBrowser::BindTreeEvents()
                            TDropMode Mode) {
         STreeView1DragDrop(Sender, Source, DataObject, Formats, Shift, Pt, Effect, Mode);
     };
-    T->SetOnNodeClick([this](TBaseDataTree* Sender, PDataNode Node) { STreeView1NodeClick(Sender, Node); });
+    T->OnNodeClick = [this](TBaseDataTree* Sender, PDataNode Node) { STreeView1NodeClick(Sender, Node); };
     T->SetPopupMenu(PopupMenu2);
 }
 
