@@ -238,7 +238,7 @@ void TTarnBrowser::BindTreeEvents()
                            TDropMode Mode) {
         STreeView1DragDrop(Sender, Source, DataObject, Formats, Shift, Pt, Effect, Mode);
     };
-    T->SetOnNodeClick([this](TBaseDataTree* Sender, PDataNode Node) { STreeView1NodeClick(Sender, Node); });
+    T->OnNodeClick = [this](TBaseDataTree* Sender, PDataNode Node) { STreeView1NodeClick(Sender, Node); };
     T->SetPopupMenu(PopupMenu2);
 }
 
@@ -258,11 +258,11 @@ void TTarnBrowser::SetRootObject(TTarnObject* Value)
     Fire(OnRootChanged, this);
 }
 
-bool TTarnBrowser::AskSelectHook(TTarnObject* Obj, bool& Visible, uint8_t& CheckType)
+bool TTarnBrowser::AskSelectObject(TTarnObject* Obj, bool& Visible, uint8_t& CheckType)
 {
     Visible = true;
     CheckType = 0;
-    return !FSelectHook || FSelectHook(Obj, Visible, CheckType);
+    return FireOr(OnSelectObject, true, Obj, Visible, CheckType);
 }
 
 PDataNode TTarnBrowser::AddObjectNode(PDataNode ParentNode, TTarnObject* Obj, bool Visible, uint8_t CheckType)
@@ -295,7 +295,7 @@ void TTarnBrowser::Rebuild(PDataNode ParentNode, TTarnObject* Obj, bool AddChild
         }
         bool Visible;
         uint8_t CheckType;
-        if (!AskSelectHook(Obj, Visible, CheckType) || !Obj)
+        if (!AskSelectObject(Obj, Visible, CheckType) || !Obj)
             return;
         const bool OwnRow = !FAsListView || ParentNode;
         PDataNode Node = OwnRow ? AddObjectNode(ParentNode, Obj, Visible, CheckType) : STreeView1->RootNode();
@@ -324,7 +324,7 @@ void TTarnBrowser::FillNode(PDataNode Node, TTarnObject* Obj, bool AddChildrenNo
     }
     bool Visible;
     uint8_t CheckType;
-    if (!AskSelectHook(Obj, Visible, CheckType) || !Obj)
+    if (!AskSelectObject(Obj, Visible, CheckType) || !Obj)
         return;
     if (AddProc) {
         AddProc(this, Node, Obj, AddChildrenNow);
@@ -439,11 +439,11 @@ void TTarnBrowser::RefreshVisibility()
     for (PDataNode Node = STreeView1->GetFirstNoInit(); Node; Node = STreeView1->GetNextNoInit(Node)) {
         bool Visible;
         uint8_t CheckType;
-        if (FSelectHook) {
-            AskSelectHook(NodeObject(Node), Visible, CheckType);
+        if (OnSelectObject) {
+            AskSelectObject(NodeObject(Node), Visible, CheckType);
             STreeView1->SetCheckType(Node, static_cast<TCheckType>(CheckType));
         }
-        STreeView1->SetVisible(Node, Visible || !FSelectHook);
+        STreeView1->SetVisible(Node, Visible || !OnSelectObject);
     }
 }
 

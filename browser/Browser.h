@@ -72,9 +72,7 @@ using TOnSPaintCell = std::function<void(TTarnBrowser* Tree, bool& Allow, TTarnO
 using TOnBrowserDelete = std::function<void(TTarnObject* S, uint32_t NodeIndex, int32_t Column, bool& DoDefault)>;
 using TOnCompare = std::function<void(TTarnBrowser* Sender, TTarnObject* AOwner, PDataNode Node1, PDataNode Node2,
                                       int32_t Column, int& Result)>;
-// Asked for every object the frame adds: False keeps it out of the tree; Visible and
-// CheckType (which start as True and 0) become the node's visibility and check type.
-using TBrowserSelectHook = std::function<bool(TTarnObject* Obj, bool& Visible, uint8_t& CheckType)>;
+using TBrowserSelectEvent = std::function<bool(TTarnObject* Obj, bool& Visible, uint8_t& CheckType)>;
 using TTarnObjPArray = std::vector<TTarnObject*>;
 
 class TTarnBrowser : public TFrame {
@@ -164,6 +162,9 @@ public:
     TOnBrowserDelete OnInsert;
     TOnBrowserDelete OnDelete;
     TOnCompare OnCompare;
+    // Asked for every object the frame adds: False keeps it out of the tree; Visible and
+    // CheckType (which start as True and 0) become the node's visibility and check type.
+    TBrowserSelectEvent OnSelectObject;
     // After each paint that rebuilt the list of visible cells.
     TNotifyEvent OnVisibleChanged;
     TNotifyEvent OnFilterChanged;
@@ -188,8 +189,7 @@ public:
     void ShowObject(TTarnObject* Obj, bool ExpandPath, TTarnObject* StartFrom, bool ExpandTarget);
     // The objects of the selected rows in tree order.
     void GetSelectedObjects(TTarnObjPArray& Arr);
-    void SetSelectHook(TBrowserSelectHook Hook) { FSelectHook = std::move(Hook); }
-    // Asks the select hook again for every node (without one every node is shown).
+    // Asks OnSelectObject again for every node (without a handler every node is shown).
     void RefreshVisibility();
     // The filter bar changed: OnFilterChanged, visibility asked again, repaint.
     void FilterChanged(TObject* Sender);
@@ -346,7 +346,7 @@ private:
 
     // Nodes.
     PDataNode AddObjectNode(PDataNode ParentNode, TTarnObject* Obj, bool Visible, uint8_t CheckType);
-    bool AskSelectHook(TTarnObject* Obj, bool& Visible, uint8_t& CheckType);
+    bool AskSelectObject(TTarnObject* Obj, bool& Visible, uint8_t& CheckType);
     void FillChildren(PDataNode Node, TTarnObject* Obj);
     PDataNode ChildNodeOf(PDataNode Parent, TTarnObject* Obj);
     std::wstring CellText(PDataNode Node, TColumnIndex Column);
@@ -435,7 +435,6 @@ private:
     bool FDoNotSkinFont = false;
     bool FDoNotSkinColor = false;
     TGetPdef FOnGetPDef;
-    TBrowserSelectHook FSelectHook;
     bool FInsertEnabled = false;
 
     std::unique_ptr<TColumnColl, TObjectDeleter> FColumnSets;

@@ -145,8 +145,9 @@ void TTarnBrowser::InstallColumnHooks()
     STreeView1->OnPaintNode = [this](TBaseDataTree* Sender, TDTPaintInfo& PaintInfo, bool& DefaultDraw) {
         PaintCell(Sender, PaintInfo, DefaultDraw);
     };
-    STreeView1->SetOnGetCellVisible(
-        [this](TBaseDataTree* Sender, const TDTPaintInfo& PaintInfo) { return IsCellVisible(Sender, PaintInfo); });
+    STreeView1->OnGetCellVisible = [this](TBaseDataTree* Sender, const TDTPaintInfo& PaintInfo) {
+        return IsCellVisible(Sender, PaintInfo);
+    };
 }
 
 void TTarnBrowser::RemoveColumnHooks()

@@ -102,7 +102,7 @@ void TTarnBrowser::ObjectInserted(TTarnObject* X)
     try {
         bool Visible;
         uint8_t CheckType;
-        if (!AskSelectHook(X, Visible, CheckType))
+        if (!AskSelectObject(X, Visible, CheckType))
             return;
         TTarnObject* O = X->Owner();
         PDataNode N = OwnerNode(O);
@@ -136,7 +136,7 @@ void TTarnBrowser::ObjectInserted(TTarnObject* X)
 }
 
 // The node X goes after: the node of the nearest sub-object before X that has one (objects
-// the select hook keeps out have none), else the first place under Parent.
+// OnSelectObject keeps out have none), else the first place under Parent.
 PDataNode TTarnBrowser::InsertPlace(PDataNode Parent, TTarnObject* Owner, TTarnObject* X, TDTNodeAttachMode& Mode)
 {
     for (int32_t I = Owner->IndexOfSub(X) - 1; I >= 0; --I)

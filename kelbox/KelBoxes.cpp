@@ -1012,7 +1012,7 @@ TKelBoxes::~TKelBoxes()
     FreeAndNil(FPollTimer);
     FreeAndNil(FCmdSocket);
     FreeAndNil(FAnnounceSocket);
-    Fire(DestroyHook, this);
+    Fire(OnDestroy, this);
 }
 
 TCustomKelBox* TKelBoxes::Child(int32_t Index) const

@@ -294,7 +294,7 @@ class TKelBoxes : public TDmxAdapter {
 public:
     // "Ethernet Tarnboxes", without boxes.
     TKelBoxes();
-    // Frees the timer and both sockets, then calls DestroyHook.
+    // Frees the timer and both sockets, then fires OnDestroy.
     ~TKelBoxes() override;
 
     TNetSocket* CmdSocket() const { return FCmdSocket; }
@@ -307,7 +307,8 @@ public:
     std::function<void(TCustomKelBox* Box)> OnNewBox;
     // Where the DMX ranges of predefined boxes go; nothing sets it in this program.
     TKelPoolSend PoolLink;
-    std::function<void(TKelBoxes* Root)> DestroyHook;
+    // Fired by the destructor once the timer and the sockets are freed.
+    std::function<void(TKelBoxes* Root)> OnDestroy;
 
     // Two test boxes that never send port settings: KEL2-10-00:00:00 and KEL8-00:00:00.
     void AddDummyBoxes();

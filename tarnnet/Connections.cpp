@@ -1,6 +1,7 @@
 #include "tarnnet/Connections.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -13,7 +14,23 @@
 #include "tarnobject/TarnMenus.h"
 #include "tarnobject/UxAppStorage.h"
 
-std::function<void(TTarnObject*, bool)> MidiPortSwitchHook;
+namespace {
+
+TMidiPortService NoMidiPorts;
+std::atomic<TMidiPortService*> InstalledMidiPorts{nullptr};
+
+}  // namespace
+
+TMidiPortService& MidiPortService()
+{
+    TMidiPortService* Service = InstalledMidiPorts.load();
+    return Service ? *Service : NoMidiPorts;
+}
+
+void SetMidiPortService(TMidiPortService* Service)
+{
+    InstalledMidiPorts = Service;
+}
 
 namespace {
 
@@ -43,8 +60,8 @@ const char* const InputAreaName = "Out";
 void SwitchPort(TTarnObject* Port, bool Open)
 {
     auto* NetPort = dynamic_cast<TTarnnetObject*>(Port);
-    if (NetPort && NetPort->IsLocal() && MidiPortSwitchHook)
-        MidiPortSwitchHook(Port, Open);
+    if (NetPort && NetPort->IsLocal())
+        MidiPortService().SwitchPort(Port, Open);
 }
 
 std::string PathNameOf(TTarnObject* Obj)

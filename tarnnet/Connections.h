@@ -42,9 +42,19 @@ enum TConnectionOption : uint8_t {
 };
 using TConnectionOptions = TSet<TConnectionOption>;
 
-// Opens (True) or closes (False) a linked MIDI port; the MIDI ports install it. Until then
-// linking a port opens nothing.
-extern std::function<void(TTarnObject* Port, bool Open)> MidiPortSwitchHook;
+// Opens and closes the MIDI ports that connections link. The ports sit above the
+// connections, so they install their service (InitMidi); the body here is what happens
+// while none is installed: linking a port opens nothing.
+class TMidiPortService {
+public:
+    virtual ~TMidiPortService() = default;
+    // Opens (True) or closes (False) Port, a local object a connection links or lets go.
+    virtual void SwitchPort(TTarnObject* /*Port*/, bool /*Open*/) {}
+};
+
+TMidiPortService& MidiPortService();
+// Installs Service (not owned) for every later call; nullptr restores the default.
+void SetMidiPortService(TMidiPortService* Service);
 
 class TConnection : public TTarnnetObject {
     TARN_CLASS(TConnection, TTarnnetObject)

@@ -15,8 +15,6 @@
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnMenus.h"
 
-std::function<TOutputform*(bool, TTarnObject*)> CreateOutputFormHook;
-std::function<void(TOutputform*)> ShowOutputFormHook;
 std::vector<TDmxArea*>* DmxAreaList = nullptr;
 
 namespace {
@@ -57,10 +55,10 @@ std::string SourceKindName(uint8_t Kind)
 
 void ShowOutputForm(TOutputform* Form, bool NoSources, TTarnObject* Obj)
 {
-    if (!Form && CreateOutputFormHook)
-        Form = CreateOutputFormHook(NoSources, Obj);
-    if (Form && ShowOutputFormHook)
-        ShowOutputFormHook(Form);
+    if (!Form)
+        Form = ObjectBrowserService().CreateOutputForm(NoSources, Obj);
+    if (Form)
+        ObjectBrowserService().ShowOutputForm(Form);
 }
 
 // ---- TDmxBlock ----

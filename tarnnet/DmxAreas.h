@@ -44,12 +44,9 @@ constexpr uint16_t DC_Unmark = 1004;
 // "Any", "Lightboard", "DMX Recorder"; "??" for any other kind.
 std::string SourceKindName(uint8_t Kind);
 
-// The output windows of the browser (TOutputform) for a DMX area or block: the creation
-// hook makes one owned by the application without showing it, the show hook shows it.
-// The browser installs both; until then no window opens.
-extern std::function<TOutputform*(bool NoSources, TTarnObject* Obj)> CreateOutputFormHook;
-extern std::function<void(TOutputform* Form)> ShowOutputFormHook;
-// Shows Form, or a new output window of Obj when Form is nil.
+// Shows Form, or a new output window of Obj when Form is nil; the object browser service
+// (tarnobject/TarnHooks.h) makes and shows the windows, and until the browser installs
+// it no window opens.
 void ShowOutputForm(TOutputform* Form, bool NoSources, TTarnObject* Obj);
 
 using TDmxBlockEvent = std::function<void(TDmxBlock* Sender)>;

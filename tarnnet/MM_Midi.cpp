@@ -211,16 +211,21 @@ private:
 };
 
 // Lets a connection open and close the ports it links.
-void SwitchMidiPort(TTarnObject* Port, bool Open)
-{
-    auto* MidiPort = dynamic_cast<tCustomMidiPort*>(Port);
-    if (!MidiPort)
-        return;
-    if (Open)
-        MidiPort->OpenPort();
-    else
-        MidiPort->ClosePort();
-}
+class TMidiPortSwitch : public TMidiPortService {
+public:
+    void SwitchPort(TTarnObject* Port, bool Open) override
+    {
+        auto* MidiPort = dynamic_cast<tCustomMidiPort*>(Port);
+        if (!MidiPort)
+            return;
+        if (Open)
+            MidiPort->OpenPort();
+        else
+            MidiPort->ClosePort();
+    }
+};
+
+TMidiPortSwitch MidiPortSwitch;
 
 } // namespace
 
@@ -616,5 +621,5 @@ void InitMidi()
     RegisterSobjClass<TMidiInPorts>(MidiInPortsClassId);
     RegisterSobjClass<tMidiInPort>(MidiInPortClassId);
     RegisterSobjClass<TMidiOutPorts>(MidiOutPortsClassId);
-    MidiPortSwitchHook = SwitchMidiPort;
+    SetMidiPortService(&MidiPortSwitch);
 }

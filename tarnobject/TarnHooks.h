@@ -1,6 +1,6 @@
 // The services of the object browser that the object framework calls: the delete
-// confirmation, the tracking window, the browser window, the output window of a DMX block,
-// the channel views, the default property-frame class and the window of a menu's control;
+// confirmation, the tracking window, the browser window, the output windows of DMX areas
+// and blocks, the channel views, the default property-frame class and the window of a menu's control;
 // and the drag collection. The browser installs its service at start (InitBrowser). Each
 // operation's body here is what happens while none is installed: nothing opens, nothing is
 // found, and a confirmation answers No.
@@ -39,6 +39,11 @@ public:
     }
     // The open output window that shows Block; nil when there is none.
     virtual TOutputform* FindOutputForm(TDmxBlock* /*Block*/) { return nullptr; }
+    // A new output window of Obj (a DMX area or block), owned by the application and not
+    // yet shown; NoSources leaves out the source lists. Nil when none opens.
+    virtual TOutputform* CreateOutputForm(bool /*NoSources*/, TTarnObject* /*Obj*/) { return nullptr; }
+    // Shows Form (never nil).
+    virtual void ShowOutputForm(TOutputform* /*Form*/) {}
     // Passes a message about an object to the channel views, which the channel collections
     // keep; the framework itself does not call it.
     virtual void ViewMessage(uint32_t /*Msg*/, TObject* /*Obj*/, intptr_t /*WParam*/, intptr_t /*LParam*/) {}

@@ -450,8 +450,6 @@ public:
     // font-changed flag, so that the string tree learns whether an event changed the font.
     void RedirectFontChangeEvent(TCanvas* Canvas);
     void RestoreFontChangeEvent(TCanvas* Canvas);
-    // Per painted cell the hook decides whether its column is shown in that row.
-    void SetOnGetCellVisible(TDTGetCellVisibleHook Hook) { FOnGetCellVisible = std::move(Hook); }
     // Rebuilds the expand-button bitmaps and/or the line brush from the current settings.
     void PrepareBitmaps(bool NeedButtons, bool NeedLines);
     TDropMode LastDropMode() const { return FLastDropMode; }
@@ -489,6 +487,9 @@ public:
     TDTBackgroundPaintEvent OnPaintBackground;
     TDTGetLineStyleEvent OnGetLineStyle;
     TDTGetCellIsEmptyEvent OnGetCellIsEmpty;
+    // Per painted cell: whether its column is shown in that row, in place of the column's
+    // own visibility.
+    TDTGetCellVisibleEvent OnGetCellVisible;
     TDTHeaderPaintEvent OnHeaderDraw;
     TDTHeaderPaintQueryElementsEvent OnHeaderDrawQueryElements;
     TDTAdvancedHeaderPaintEvent OnAdvancedHeaderDraw;
@@ -555,8 +556,6 @@ public:
     // With WantTabs the tree takes the Tab key instead of the dialog.
     bool WantTabs() const { return FWantTabs; }
     void SetWantTabs(bool Value) { FWantTabs = Value; }
-    // The hook called with the node when a press and release on it started no drag.
-    void SetOnNodeClick(TDTNodeClickHook Hook) { FOnNodeClick = std::move(Hook); }
     bool CanFocus() override;
 
     // Starts a drag of the kind DragType says, at once or once the pointer moved Threshold
@@ -585,6 +584,8 @@ public:
     TDTDragDropEvent OnDragDrop;
     TDTCreateDataObjectEvent OnCreateDataObject;
     TDTCreateDragManagerEvent OnCreateDragManager;
+    // A press and release on a node that started no drag.
+    TDTNodeClickEvent OnNodeClick;
     // ===== end of input and drag and drop (public) =====
 
 protected:
@@ -1045,7 +1046,6 @@ private:
     int ButtonOffset(int Levels) const;
 
     TRect FUpdateRect;
-    TDTGetCellVisibleHook FOnGetCellVisible;
     TNotifyEvent FOldFontChange;
     // The expand buttons (plus for a collapsed node, minus for an expanded one), drawn
     // transparent through their key colour, and the brush tree lines are filled with.
@@ -1166,7 +1166,6 @@ private:
     TRect FLastSelRect;
     TShiftState FDrawSelShiftState;
     std::string FPanningCursorName;
-    TDTNodeClickHook FOnNodeClick;
     // The drop target and effect of the toolkit's last drag message, for its drop.
     PDataNode FKitDropTarget = nullptr;
     DWORD FKitDragEffect = 0;

@@ -37,7 +37,7 @@ using TDTColumnClickEvent = std::function<void(TBaseDataTree* Sender, TColumnInd
 using TDTColumnDblClickEvent =
     std::function<void(TBaseDataTree* Sender, TColumnIndex Column, TShiftState Shift, const THitInfo& HitInfo)>;
 // Called on a mouse release over a node that started no drag.
-using TDTNodeClickHook = std::function<void(TBaseDataTree* Sender, PDataNode Node)>;
+using TDTNodeClickEvent = std::function<void(TBaseDataTree* Sender, PDataNode Node)>;
 
 // Allowed starts false.
 using TDTDragAllowedEvent =

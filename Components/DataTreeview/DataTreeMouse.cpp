@@ -352,7 +352,7 @@ void TBaseDataTree::HandleMouseUp(TMessage& Message, const THitInfo& HitInfo)
     if (HasState(tsKitDragPending)) {
         DoStateChange({}, {tsKitDragPending});
         if (HitInfo.Node)
-            Fire(FOnNodeClick, this, HitInfo.Node);
+            Fire(OnNodeClick, this, HitInfo.Node);
         return;
     }
     if (HasState(tsDrawSelPending) || HasState(tsDrawSelecting)) {

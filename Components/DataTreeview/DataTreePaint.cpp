@@ -293,7 +293,7 @@ TDTRowPaintOptions TBaseDataTree::CellPaintOptions(const TDTPaintInfo& PaintInfo
 bool TBaseDataTree::IsCellVisible(const TDTPaintInfo& PaintInfo)
 {
     return FireOrElse(
-        FOnGetCellVisible,
+        OnGetCellVisible,
         [&] {
             return FHeader->Columns()->IsValidColumn(PaintInfo.Column) &&
                    FHeader->Columns()->Items(PaintInfo.Column)->Options().Contains(coVisible);

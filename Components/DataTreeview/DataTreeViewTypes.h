@@ -158,7 +158,7 @@ using TDTGetLineStyleEvent = std::function<void(TBaseDataTree* Sender, const voi
 using TDTGetCellIsEmptyEvent =
     std::function<void(TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column, bool& IsEmpty)>;
 // Whether a cell is shown in its row; asked for every painted cell.
-using TDTGetCellVisibleHook = std::function<bool(TBaseDataTree* Sender, const TDTPaintInfo& PaintInfo)>;
+using TDTGetCellVisibleEvent = std::function<bool(TBaseDataTree* Sender, const TDTPaintInfo& PaintInfo)>;
 
 using TDTHeaderPaintEvent =
     std::function<void(TDTHeader* Sender, TCanvas* HeaderCanvas, TDataTreeColumn* Column, const TRect& R,

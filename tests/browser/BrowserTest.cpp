@@ -128,22 +128,22 @@ TEST_F(BrowserTest, TheRootIsAnnouncedAndAttached)
     EXPECT_EQ(Browser->RootObject(), nullptr);
 }
 
-TEST_F(BrowserTest, TheSelectHookKeepsObjectsOutOrHidesThem)
+TEST_F(BrowserTest, OnSelectObjectKeepsObjectsOutOrHidesThem)
 {
     BuildTree();
-    Browser->SetSelectHook([this](TTarnObject* Obj, bool& Visible, uint8_t& CheckType) {
+    Browser->OnSelectObject = [this](TTarnObject* Obj, bool& Visible, uint8_t& CheckType) {
         if (Obj == B)
             return false;
         Visible = Obj != C;
         CheckType = Obj == A ? ctCheckBox : ctNone;
         return true;
-    });
+    };
     ShowList(false);
     EXPECT_EQ(Rows(), (std::vector<TTarnObject*>{A, C}));
     EXPECT_FALSE(Tree->IsVisible(Browser->FindNode(C)));
     EXPECT_EQ(Tree->CheckType(Browser->FindNode(A)), ctCheckBox);
 
-    Browser->SetSelectHook({});
+    Browser->OnSelectObject = nullptr;
     Browser->RefreshVisibility();
     EXPECT_TRUE(Tree->IsVisible(Browser->FindNode(C)));
 }

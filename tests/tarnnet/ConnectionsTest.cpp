@@ -5,6 +5,7 @@
 
 #include "platform/Registry.h"
 #include "platform/StringList.h"
+#include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnIcons.h"
 #include "tarnobject/TarnMenus.h"
 #include "tests/support/RegistryKeyFixture.h"
@@ -63,9 +64,8 @@ protected:
     void TearDown() override
     {
         Conn.reset();
-        MidiPortSwitchHook = nullptr;
-        CreateOutputFormHook = nullptr;
-        ShowOutputFormHook = nullptr;
+        SetMidiPortService(SavedMidiPorts);
+        SetObjectBrowserService(nullptr);
         TarnnetTest::TearDown();
     }
 
@@ -78,6 +78,8 @@ protected:
     }
 
     TOwned<TTestConnection> Conn;
+    // The MIDI ports' service when another test of the program installed it.
+    TMidiPortService* const SavedMidiPorts = &MidiPortService();
     int Changes = 0;
 };
 
@@ -297,14 +299,19 @@ TEST_F(ConnectionsTest, TraversalWalksTheAreasLikeChildren)
 
 TEST_F(ConnectionsTest, ShowOutputAndShowInputOpenWindowsOnTheAreas)
 {
-    std::vector<std::pair<bool, TTarnObject*>> Creations;
-    int Marker = 0;
-    CreateOutputFormHook = [&](bool NoSources, TTarnObject* Obj) {
-        Creations.push_back({NoSources, Obj});
-        return reinterpret_cast<TOutputform*>(&Marker);
-    };
-    int Shown = 0;
-    ShowOutputFormHook = [&](TOutputform*) { ++Shown; };
+    // Every window it creates is one marker; counts the windows shown.
+    struct TOutputForms : TObjectBrowserService {
+        std::vector<std::pair<bool, TTarnObject*>> Creations;
+        int Marker = 0;
+        int Shown = 0;
+        TOutputform* CreateOutputForm(bool NoSources, TTarnObject* Obj) override
+        {
+            Creations.push_back({NoSources, Obj});
+            return reinterpret_cast<TOutputform*>(&Marker);
+        }
+        void ShowOutputForm(TOutputform*) override { ++Shown; }
+    } Forms;
+    SetObjectBrowserService(&Forms);
     TOwned<TMenuEntry> Menu(New<TMenuEntry>(nullptr));
     Conn->BuildPopupMenu(nullptr, 1, Menu.get(), FK_Text, 0, nullptr, 0, TMenuContext{}, 0);
     EXPECT_EQ(Menu->Count(), 0) << "no areas, no items";
@@ -317,9 +324,9 @@ TEST_F(ConnectionsTest, ShowOutputAndShowInputOpenWindowsOnTheAreas)
     EXPECT_EQ(Menu->Items(1)->Caption(), "Show Input");
     Menu->Items(0)->Click();
     Menu->Items(1)->Click();
-    EXPECT_EQ(Creations, (std::vector<std::pair<bool, TTarnObject*>>{{true, Conn->GetOutputArea()},
-                                                                      {false, Conn->GetInputArea()}}));
-    EXPECT_EQ(Shown, 2);
+    EXPECT_EQ(Forms.Creations, (std::vector<std::pair<bool, TTarnObject*>>{{true, Conn->GetOutputArea()},
+                                                                            {false, Conn->GetInputArea()}}));
+    EXPECT_EQ(Forms.Shown, 2);
 }
 
 // ---- Links and properties ----
@@ -341,8 +348,11 @@ TEST_F(ConnectionsTest, TimeCodePropertiesAreAppliedAsCheckedFieldWrites)
 
 TEST_F(ConnectionsTest, LinkingAPortClosesTheOldOneOpensTheNewAndKeepsItsPathName)
 {
-    std::vector<std::pair<TTarnObject*, bool>> Switches;
-    MidiPortSwitchHook = [&](TTarnObject* Port, bool Open) { Switches.push_back({Port, Open}); };
+    struct TSwitchLog : TMidiPortService {
+        std::vector<std::pair<TTarnObject*, bool>> Switches;
+        void SwitchPort(TTarnObject* Port, bool Open) override { Switches.push_back({Port, Open}); }
+    } Log;
+    SetMidiPortService(&Log);
     TOwned<TTestPort> First(New<TTestPort>());
     First->SetName("Port A");
     TOwned<TTestPort> Second(New<TTestPort>());
@@ -352,14 +362,14 @@ TEST_F(ConnectionsTest, LinkingAPortClosesTheOldOneOpensTheNewAndKeepsItsPathNam
     Conn->ApplyProperty(0, PR_MidiInPort, static_cast<TTarnObject*>(Second.get()));
     EXPECT_EQ(Conn->MidiInPort(), Second.get());
     EXPECT_EQ(Conn->MidiInName(), "Port B");
-    EXPECT_EQ(Switches, (std::vector<std::pair<TTarnObject*, bool>>{
-                            {First.get(), true}, {First.get(), false}, {Second.get(), true}}));
+    EXPECT_EQ(Log.Switches, (std::vector<std::pair<TTarnObject*, bool>>{
+                                {First.get(), true}, {First.get(), false}, {Second.get(), true}}));
 
     // A name cannot be resolved to a port: the link is dropped and the port closed.
     Conn->SetMidiInName("Elsewhere\\Port C");
     EXPECT_EQ(Conn->MidiInPort(), nullptr);
     EXPECT_EQ(Conn->MidiInName(), "Elsewhere\\Port C");
-    EXPECT_EQ(Switches.back(), std::make_pair(static_cast<TTarnObject*>(Second.get()), false));
+    EXPECT_EQ(Log.Switches.back(), std::make_pair(static_cast<TTarnObject*>(Second.get()), false));
 
     Conn->SetTimeCodeSource(First.get());
     EXPECT_EQ(Conn->TimeCodeSource(), First.get());

@@ -20,8 +20,6 @@ protected:
     void TearDown() override
     {
         SetObjectBrowserService(nullptr);
-        CreateOutputFormHook = nullptr;
-        ShowOutputFormHook = nullptr;
         TarnnetTest::TearDown();
     }
 
@@ -523,13 +521,24 @@ TEST_F(DmxAreasTest, ShowBlockContentOpensANewWindowOrShowsTheOpenOne)
     int Marker = 0;
     auto* Existing = reinterpret_cast<TOutputform*>(&Marker);
     auto* Created = reinterpret_cast<TOutputform*>(&Marker + 1);
-    std::vector<std::pair<bool, TTarnObject*>> Creations;
-    std::vector<TOutputform*> Shown;
-    CreateOutputFormHook = [&](bool NoSources, TTarnObject* Obj) {
-        Creations.push_back({NoSources, Obj});
-        return Created;
-    };
-    ShowOutputFormHook = [&](TOutputform* Form) { Shown.push_back(Form); };
+    // Finds Open as the window of Block once it is set, creates Created.
+    struct TOutputForms : TObjectBrowserService {
+        TDmxBlock* Block = nullptr;
+        TOutputform* Open = nullptr;
+        TOutputform* Created = nullptr;
+        std::vector<std::pair<bool, TTarnObject*>> Creations;
+        std::vector<TOutputform*> Shown;
+        TOutputform* FindOutputForm(TDmxBlock* Asked) override { return Asked == Block ? Open : nullptr; }
+        TOutputform* CreateOutputForm(bool NoSources, TTarnObject* Obj) override
+        {
+            Creations.push_back({NoSources, Obj});
+            return Created;
+        }
+        void ShowOutputForm(TOutputform* Form) override { Shown.push_back(Form); }
+    } Forms;
+    Forms.Block = Block;
+    Forms.Created = Created;
+    SetObjectBrowserService(&Forms);
 
     TOwned<TMenuEntry> Menu(New<TMenuEntry>(nullptr));
     Block->BuildPopupMenu(nullptr, 2, Menu.get(), FK_Text, 0, nullptr, 0, TMenuContext{}, 0);
@@ -540,20 +549,13 @@ TEST_F(DmxAreasTest, ShowBlockContentOpensANewWindowOrShowsTheOpenOne)
     EXPECT_EQ(Item->Command, 1);
 
     Item->Click();
-    EXPECT_EQ(Creations, (std::vector<std::pair<bool, TTarnObject*>>{{true, Block}}));
-    EXPECT_EQ(Shown, std::vector<TOutputform*>{Created});
+    EXPECT_EQ(Forms.Creations, (std::vector<std::pair<bool, TTarnObject*>>{{true, Block}}));
+    EXPECT_EQ(Forms.Shown, std::vector<TOutputform*>{Created});
 
-    struct TOpenForms : TObjectBrowserService {
-        TDmxBlock* Block = nullptr;
-        TOutputform* Existing = nullptr;
-        TOutputform* FindOutputForm(TDmxBlock* Asked) override { return Asked == Block ? Existing : nullptr; }
-    } OpenForms;
-    OpenForms.Block = Block;
-    OpenForms.Existing = Existing;
-    SetObjectBrowserService(&OpenForms);
+    Forms.Open = Existing;
     Item->Click();
-    EXPECT_EQ(Creations.size(), 1u);
-    EXPECT_EQ(Shown, (std::vector<TOutputform*>{Created, Existing}));
+    EXPECT_EQ(Forms.Creations.size(), 1u);
+    EXPECT_EQ(Forms.Shown, (std::vector<TOutputform*>{Created, Existing}));
 }
 
 TEST_F(DmxAreasTest, DeferredCallsStampCommandAndMarkTimes)

@@ -160,13 +160,16 @@ TEST_F(MidiPortTest, AnOpenThatKeepsRaisingBecomesAnAssertionFailure)
     EXPECT_TRUE(Out->IsOpen());
 }
 
-TEST_F(MidiPortTest, ALinkingConnectionOpensAndClosesThePortThroughTheHook)
+TEST_F(MidiPortTest, ALinkingConnectionOpensAndClosesThePortThroughTheService)
 {
     auto In = Port<tMidiInPort>("In");
-    ASSERT_TRUE(MidiPortSwitchHook);
-    MidiPortSwitchHook(In.get(), true);
+    TMidiPortService& Installed = MidiPortService();
+    SetMidiPortService(nullptr);
+    ASSERT_NE(&Installed, &MidiPortService()) << "InitMidi installs the ports' service";
+    SetMidiPortService(&Installed);
+    MidiPortService().SwitchPort(In.get(), true);
     EXPECT_TRUE(In->IsOpen());
-    MidiPortSwitchHook(In.get(), false);
+    MidiPortService().SwitchPort(In.get(), false);
     EXPECT_FALSE(In->IsOpen());
 }
 

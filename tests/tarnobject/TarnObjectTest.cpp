@@ -948,6 +948,7 @@ TEST_F(TarnObjectTest, BrowserServicesAnswerNothingUntilInstalled)
     EXPECT_FALSE(ConfirmDelete(nullptr));
     SetObjectBrowserService(nullptr);
     EXPECT_EQ(ObjectBrowserService().FindOutputForm(nullptr), nullptr);
+    EXPECT_EQ(ObjectBrowserService().CreateOutputForm(true, N.get()), nullptr);
 
     auto R = Root();
     auto A = R->AddSubObject(Node("a"), false);

@@ -192,7 +192,7 @@ TEST_F(MouseTest, AKitDragPressReleasedInPlaceIsANodeClick)
     Tree->SetDragType(dtKit);
     Tree->SetDragMode(dmAutomatic);
     std::vector<int> Clicked;
-    Tree->SetOnNodeClick([&](TBaseDataTree* Sender, PDataNode Node) { Clicked.push_back(IdOf(Sender, Node)); });
+    Tree->OnNodeClick = [&](TBaseDataTree* Sender, PDataNode Node) { Clicked.push_back(IdOf(Sender, Node)); };
     Mouse(WM_LBUTTONDOWN, OnLabel(Top[2]), MK_LBUTTON);
     EXPECT_TRUE(Tree->HasState(tsKitDragPending));
     Mouse(WM_LBUTTONUP, OnLabel(Top[2]));

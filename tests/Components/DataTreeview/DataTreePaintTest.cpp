@@ -255,11 +255,11 @@ TEST_F(ColumnTreePaint, GridLinesSelectionAndTheAreaBelowTheRows)
     ExpectPixels(Picture.get(), Cases);
 }
 
-TEST_F(ColumnTreePaint, TheCellVisibilityHookHidesACellInItsRow)
+TEST_F(ColumnTreePaint, OnGetCellVisibleHidesACellInItsRow)
 {
-    Tree->SetOnGetCellVisible([](TBaseDataTree* Sender, const TDTPaintInfo& PaintInfo) {
+    Tree->OnGetCellVisible = [](TBaseDataTree* Sender, const TDTPaintInfo& PaintInfo) {
         return !(IdOf(Sender, PaintInfo.Node) == 2 && PaintInfo.Column == 1);
-    });
+    };
     Tree->PaintedCells.clear();
     PaintClient(Tree);
     int RowTwo = 0;
