@@ -13,6 +13,9 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 # Pins the code pages of the Windows side: ANSI 1252, OEM 437.
 export LC_ALL=C.UTF-8
 export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tarn-ccache}
+# Paths inside the checkout are hashed relative to it, so another clone of the same code
+# finds the compilations of this one.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$TARN_ROOT}
 # The precompiled header and ccache agree only with these allowances.
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 
