@@ -11,6 +11,8 @@
 #include "Components/ucl/UclSysInfo.h"
 #include "Components/ucl/UclUnitVersioning.h"
 #include "Components/ucl/UclUnits.h"
+#include "platform/Controls.h"
+#include "platform/Forms.h"
 
 TEST(ProgramUnits, UtilityUnitsRecordTheirVersionsWhileTheProgramRunsAndNoneAfter)
 {
@@ -32,6 +34,10 @@ TEST(ProgramUnits, UtilityUnitsRecordTheirVersionsWhileTheProgramRunsAndNoneAfte
     EXPECT_GT(UclSysInfo.PageSize, 0u);
     EXPECT_TRUE(AnsiCharTables.Loaded);
     EXPECT_TRUE(StringCharTables.Loaded);
+    // The component library's drag cursor ids.
+    EXPECT_EQ(Screen->Cursors(368), Screen->Cursors(crMultiDrag));
+    EXPECT_EQ(Screen->Cursors(369), Screen->Cursors(crDrag));
+    EXPECT_EQ(Screen->Cursors(371), Screen->Cursors(crMultiDrag));
 
     FinalizeUnits();
     EXPECT_EQ(UnitVersionRegistry(), nullptr);
