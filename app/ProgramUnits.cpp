@@ -1,5 +1,6 @@
 #include "app/ProgramUnits.h"
 
+#include "Components/ucl/UclUnits.h"
 #include "browser/Browser.h"
 #include "kelbox/BoxScreens.h"
 #include "kelbox/KelBoxes.h"
@@ -14,6 +15,7 @@
 
 void InitializeUnits()
 {
+    InitializeUclUnits();
     InitTarnObject();
     InitDirty();
     InitBrowser();
@@ -34,4 +36,5 @@ void FinalizeUnits()
     UnloadSocketLibrary();
     FreeStatusList();
     ObjSystemClosed = true;
+    FinalizeUclUnits();
 }

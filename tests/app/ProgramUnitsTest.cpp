@@ -1,0 +1,46 @@
+#include "app/ProgramUnits.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Components/ucl/UclAnsiStrings.h"
+#include "Components/ucl/UclBase.h"
+#include "Components/ucl/UclSysInfo.h"
+#include "Components/ucl/UclUnitVersioning.h"
+#include "Components/ucl/UclUnits.h"
+#include "platform/Controls.h"
+#include "platform/Forms.h"
+
+TEST(ProgramUnits, UtilityUnitsRecordTheirVersionsWhileTheProgramRunsAndNoneAfter)
+{
+    InitializeUnits();
+    TUnitVersioning* Registry = UnitVersionRegistry();
+    ASSERT_NE(Registry, nullptr);
+    const TUnitVersioningModule* Module =
+        Registry->FindModule(reinterpret_cast<TModuleInstance>(GetModuleHandleA(nullptr)));
+    ASSERT_NE(Module, nullptr);
+    ASSERT_EQ(Module->Count(), static_cast<int>(UclUnits.size()));
+    for (int I = 0; I < Module->Count(); ++I)
+        EXPECT_EQ(Module->Items(I), &UclUnits[static_cast<size_t>(I)].Version) << UclUnits[static_cast<size_t>(I)].Name;
+    EXPECT_EQ(std::string(UclUnits.front().Name), "UclResources");
+
+    // What the units' start-up gathered. The tests pin ANSI code page 1252.
+    EXPECT_EQ(AnsiDefaultChar, '?');
+    EXPECT_EQ(UclSysInfo.Version, OsVersion(PlatformOsVersionInputs()));
+    EXPECT_EQ(UclSysInfo.Flags.Bits(), OsFlagsOf(UclSysInfo.Version).Bits());
+    EXPECT_GT(UclSysInfo.PageSize, 0u);
+    EXPECT_TRUE(AnsiCharTables.Loaded);
+    EXPECT_TRUE(StringCharTables.Loaded);
+    // The component library's drag cursor ids.
+    EXPECT_EQ(Screen->Cursors(368), Screen->Cursors(crMultiDrag));
+    EXPECT_EQ(Screen->Cursors(369), Screen->Cursors(crDrag));
+    EXPECT_EQ(Screen->Cursors(371), Screen->Cursors(crMultiDrag));
+
+    FinalizeUnits();
+    EXPECT_EQ(UnitVersionRegistry(), nullptr);
+    const std::string BlockName = "ShmUCL_UnitVersions_" + std::to_string(GetCurrentProcessId());
+    EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, BlockName.c_str()), nullptr);
+}
