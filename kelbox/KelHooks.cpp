@@ -1,21 +1,17 @@
 #include "kelbox/KelHooks.h"
 
-#include <atomic>
+#include "platform/ServiceSlot.h"
 
 namespace {
-
-TBoxScreenService NoBoxScreens;
-std::atomic<TBoxScreenService*> InstalledBoxScreens{nullptr};
-
-}  // namespace
+TServiceSlot<TBoxScreenService> BoxScreens;
+}
 
 TBoxScreenService& BoxScreenService()
 {
-    TBoxScreenService* Service = InstalledBoxScreens.load();
-    return Service ? *Service : NoBoxScreens;
+    return BoxScreens.Get();
 }
 
 void SetBoxScreenService(TBoxScreenService* Service)
 {
-    InstalledBoxScreens = Service;
+    BoxScreens.Set(Service);
 }

@@ -1,6 +1,6 @@
 #include "platform/DialogService.h"
 
-#include <atomic>
+#include "platform/ServiceSlot.h"
 
 namespace {
 class TSystemDialogService : public TDialogService {
@@ -21,17 +21,15 @@ public:
     }
 };
 
-TSystemDialogService SystemService;
-std::atomic<TDialogService*> Installed{nullptr};
+TServiceSlot<TDialogService, TSystemDialogService> Dialogs;
 }
 
 TDialogService& DialogService()
 {
-    TDialogService* Service = Installed.load();
-    return Service ? *Service : SystemService;
+    return Dialogs.Get();
 }
 
 void SetDialogService(TDialogService* Service)
 {
-    Installed = Service;
+    Dialogs.Set(Service);
 }

@@ -2,8 +2,7 @@
 
 #include "platform/Thread.h"
 
-namespace {
-std::string SystemErrorText(DWORD Code)
+std::string SystemErrorText(unsigned long Code)
 {
     char* Buffer = nullptr;
     DWORD Length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -14,7 +13,6 @@ std::string SystemErrorText(DWORD Code)
     while (!Text.empty() && static_cast<unsigned char>(Text.back()) <= ' ')
         Text.pop_back();
     return Text;
-}
 }
 
 void RaiseLastOSError()

@@ -11,6 +11,8 @@
 
 // Raises EOSError with the calling thread's last platform error and its text.
 [[noreturn]] void RaiseLastOSError();
+// The system's text for an error code, without its line break; empty when it has none.
+std::string SystemErrorText(unsigned long Code);
 
 class TCriticalSection : public TObject {
     TARN_CLASS(TCriticalSection, TObject)

@@ -1,13 +1,13 @@
 #include "tarnnet/Connections.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Forms.h"
 #include "platform/Numbers.h"
 #include "platform/Registry.h"
+#include "platform/ServiceSlot.h"
 #include "tarnobject/SConstants.h"
 #include "tarnobject/TarnIcons.h"
 #include "tarnobject/TarnImages.h"
@@ -15,21 +15,17 @@
 #include "tarnobject/UxAppStorage.h"
 
 namespace {
-
-TMidiPortService NoMidiPorts;
-std::atomic<TMidiPortService*> InstalledMidiPorts{nullptr};
-
-}  // namespace
+TServiceSlot<TMidiPortService> MidiPorts;
+}
 
 TMidiPortService& MidiPortService()
 {
-    TMidiPortService* Service = InstalledMidiPorts.load();
-    return Service ? *Service : NoMidiPorts;
+    return MidiPorts.Get();
 }
 
 void SetMidiPortService(TMidiPortService* Service)
 {
-    InstalledMidiPorts = Service;
+    MidiPorts.Set(Service);
 }
 
 namespace {

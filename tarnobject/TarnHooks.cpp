@@ -3,27 +3,23 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <unordered_set>
 
+#include "platform/ServiceSlot.h"
 #include "platform/Thread.h"
 
 namespace {
-
-TObjectBrowserService NoBrowserService;
-std::atomic<TObjectBrowserService*> InstalledBrowserService{nullptr};
-
-}  // namespace
+TServiceSlot<TObjectBrowserService> BrowserServices;
+}
 
 TObjectBrowserService& ObjectBrowserService()
 {
-    TObjectBrowserService* Service = InstalledBrowserService.load();
-    return Service ? *Service : NoBrowserService;
+    return BrowserServices.Get();
 }
 
 void SetObjectBrowserService(TObjectBrowserService* Service)
 {
-    InstalledBrowserService = Service;
+    BrowserServices.Set(Service);
 }
 
 bool ConfirmDelete(TTarnObject* Obj)

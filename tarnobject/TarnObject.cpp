@@ -1,10 +1,10 @@
 #include "tarnobject/TarnObject.h"
 
-#include <atomic>
 #include <cstring>
 #include <memory>
 
 #include "platform/Application.h"
+#include "platform/ServiceSlot.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 #include "tarnobject/AppInfo.h"
@@ -18,11 +18,8 @@ bool DebugMode = false;
 
 namespace {
 
-TObjectNotifyService NoNotifyService;
-// Objects notify from worker threads too; the service is swapped only at start and in tests.
-std::atomic<TObjectNotifyService*> InstalledNotifyService{nullptr};
-TObjectLookService PlainLookService;
-std::atomic<TObjectLookService*> InstalledLookService{nullptr};
+TServiceSlot<TObjectNotifyService> NotifyServices;
+TServiceSlot<TObjectLookService> LookServices;
 
 constexpr bool EditingAllowed = true;
 constexpr uint32_t TarnObjectClassId = 101;
@@ -77,24 +74,22 @@ T StoredValue(const void* P)
 
 TObjectNotifyService& ObjectNotifyService()
 {
-    TObjectNotifyService* Service = InstalledNotifyService.load();
-    return Service ? *Service : NoNotifyService;
+    return NotifyServices.Get();
 }
 
 void SetObjectNotifyService(TObjectNotifyService* Service)
 {
-    InstalledNotifyService = Service;
+    NotifyServices.Set(Service);
 }
 
 TObjectLookService& ObjectLookService()
 {
-    TObjectLookService* Service = InstalledLookService.load();
-    return Service ? *Service : PlainLookService;
+    return LookServices.Get();
 }
 
 void SetObjectLookService(TObjectLookService* Service)
 {
-    InstalledLookService = Service;
+    LookServices.Set(Service);
 }
 
 bool IsEditingAllowed()

@@ -1,17 +1,11 @@
 #include "Components/ucl/UclSynch.h"
 
+#include "platform/SyncObjects.h"
+
 TWin32ErrorInfo LastWin32Error()
 {
     DWORD Code = GetLastError();
-    char* Buffer = nullptr;
-    DWORD Length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
-                                  nullptr, Code, 0, reinterpret_cast<char*>(&Buffer), 0, nullptr);
-    std::string Text(Buffer ? Buffer : "", Length);
-    LocalFree(Buffer);
-    while (!Text.empty() && static_cast<unsigned char>(Text.back()) <= ' ')
-        Text.pop_back();
-    return {Code, Text};
+    return {Code, SystemErrorText(Code)};
 }
 
 TUclDispatcherObject::~TUclDispatcherObject()
