@@ -70,12 +70,12 @@ extern const TBlendLine ModeBlendSpan[2];
 extern const TBlendLineEx ModeBlendSpanMaster[2];
 
 // Entry (x, y) at index x + 256 y: Round(x y / 255), and Round(255 x / y) cut to its low
-// byte (0 for y 0); halves round to even. Built by InitRast32Blend.
+// byte (0 for y 0); halves round to even.
 using TByteTable = std::array<uint8_t, 256 * 256>;
 extern TByteTable ProductTable;
 extern TByteTable QuotientTable;
 
-// Builds the tables the merge reads; the library's start-up calls it before any merge.
+// Builds the two tables; the merge reads them, so this runs at start-up before any merge.
 void InitRast32Blend();
 
 // The vector forms would have to leave their register state here before floating-point

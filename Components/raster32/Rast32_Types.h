@@ -1,6 +1,7 @@
 // The value types and rectangle helpers of the raster library that need no window: pixel
 // colours, 16.16 fixed point, float rectangles, and the modes the bitmap passes to the
-// pixel arithmetic and the samplers. The bitmap itself (Rast32.h) builds on them.
+// pixel arithmetic and the samplers. The bitmap's own unit (Rast32.h) builds on them;
+// IsRectEmpty is the platform's (Types.h).
 #pragma once
 
 #include <cstdint>
