@@ -74,6 +74,10 @@ function(tarn_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
 
+# Runs a test's command in a loopback-only network of its own, shared with the peers the
+# command starts (a box simulator); the Windows test programs get one from tools/wine-exec.
+set(TARN_OWN_NETWORK ${TARN_ROOT}/tools/lib/own-network)
+
 # tarn_fuzz(<name> SOURCES ... DEPENDS ...): a libFuzzer target of the native build.
 function(tarn_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})

@@ -2,10 +2,13 @@
 # Sourced, not run.
 TARN_XVFB_PID=
 
+# tarn_display_start [NUMBER]: the display NUMBER, or the first free one. Servers in
+# different network namespaces do not see each other's sockets and would all take the
+# first number, and with it one another's keymap files: test programs name their own.
 tarn_display_start() {
   local fdfile number=
   fdfile=$(mktemp)
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$fdfile" >/dev/null 2>&1 &
+  Xvfb ${1:+":$1"} -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$fdfile" >/dev/null 2>&1 &
   TARN_XVFB_PID=$!
   # A loaded machine can take seconds to start the server; it writes its number when ready.
   for _ in $(seq 600); do
