@@ -1,5 +1,6 @@
 #include "app/ProgramUnits.h"
 
+#include "Components/png/PngPicture.h"
 #include "Components/ucl/UclUnits.h"
 #include "browser/Browser.h"
 #include "kelbox/BoxScreens.h"
@@ -16,6 +17,7 @@
 void InitializeUnits()
 {
     InitializeUclUnits();
+    RegisterPngPicture();
     InitTarnObject();
     InitDirty();
     InitBrowser();

@@ -5,8 +5,8 @@
 #pragma once
 
 // Once the application object exists: the utility units (which record their versions
-// in the process's unit-version registry), the class registry with the base classes, the
-// status list with its "Update Dirty" thread, the browser, the class id of every object
+// in the process's unit-version registry), the PNG picture's file format, the class
+// registry with the base classes, the status list with its "Update Dirty" thread, the browser, the class id of every object
 // class, and the version information (whose product name becomes the title until the
 // program sets its own). Running it again does nothing more.
 void InitializeUnits();

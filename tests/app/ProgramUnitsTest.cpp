@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/png/PngPicture.h"
 #include "Components/ucl/UclAnsiStrings.h"
 #include "Components/ucl/UclBase.h"
 #include "Components/ucl/UclSysInfo.h"
@@ -13,6 +14,13 @@
 #include "Components/ucl/UclUnits.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
+#include "platform/Graphics.h"
+
+TEST(ProgramUnits, PicturesLoadPngFiles)
+{
+    InitializeUnits();
+    EXPECT_EQ(TPicture::FileFormatClass("png"), TPngPicture::StaticClass());
+}
 
 TEST(ProgramUnits, UtilityUnitsRecordTheirVersionsWhileTheProgramRunsAndNoneAfter)
 {

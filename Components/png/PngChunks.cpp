@@ -1,0 +1,425 @@
+#include "Components/png/PngChunks.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "Components/png/PngErrors.h"
+#include "Components/png/PngImage.h"
+#include "Components/png/PngImageData.h"
+#include "platform/Streams.h"
+
+namespace {
+// The PNG standard's colour type and bit depth pairs.
+bool AllowedDepth(uint8_t ColorType, uint8_t BitDepth)
+{
+    switch (ColorType) {
+    case 0:
+        return BitDepth == 1 || BitDepth == 2 || BitDepth == 4 || BitDepth == 8 || BitDepth == 16;
+    case 3:
+        return BitDepth == 1 || BitDepth == 2 || BitDepth == 4 || BitDepth == 8;
+    case 2:
+    case 4:
+    case 6:
+        return BitDepth == 8 || BitDepth == 16;
+    default:
+        return false;
+    }
+}
+
+// Stored bits per pixel: packed depths stay (2 becomes 4), 16-bit keeps the high byte, RGB
+// is 24 bits.
+uint16_t StoredBitCount(uint8_t ColorType, uint8_t BitDepth)
+{
+    if (ColorType == 2 || ColorType == 6)
+        return 24;
+    if (BitDepth == 2)
+        return 4;
+    return BitDepth == 16 ? 8 : BitDepth;
+}
+
+constexpr uint64_t MaxPixels = uint64_t(1) << 28;
+constexpr size_t MaxInflatedText = size_t(16) << 20;
+constexpr uint32_t MaxChunkLength = 0x7FFFFFFF;
+
+using TChunkRegistry = std::vector<std::pair<TChunkType, TChunkMaker>>;
+
+template <class T>
+void AddStandardClass(TChunkRegistry& Registry)
+{
+    Registry.emplace_back(T(nullptr).ChunkTypeName(),
+                          [](TPngImage* Owner) { return std::make_unique<T>(Owner); });
+}
+
+TChunkRegistry& ChunkRegistry()
+{
+    static TChunkRegistry Registry = [] {
+        TChunkRegistry Standard;
+        AddStandardClass<TChunkIEND>(Standard);
+        AddStandardClass<TChunkIHDR>(Standard);
+        AddStandardClass<TChunkIDAT>(Standard);
+        AddStandardClass<TChunkPLTE>(Standard);
+        AddStandardClass<TChunkgAMA>(Standard);
+        AddStandardClass<TChunktRNS>(Standard);
+        AddStandardClass<TChunkpHYs>(Standard);
+        AddStandardClass<TChunktIME>(Standard);
+        AddStandardClass<TChunktEXt>(Standard);
+        AddStandardClass<TChunkzTXt>(Standard);
+        return Standard;
+    }();
+    return Registry;
+}
+
+constexpr std::array<uint32_t, 256> CrcTable = [] {
+    std::array<uint32_t, 256> Table{};
+    for (uint32_t N = 0; N < 256; ++N) {
+        uint32_t C = N;
+        for (int K = 0; K < 8; ++K)
+            C = (C & 1) ? 0xEDB88320u ^ (C >> 1) : C >> 1;
+        Table[N] = C;
+    }
+    return Table;
+}();
+
+constexpr uint32_t DefaultGamma = 45455;
+}  // namespace
+
+void ReadChunkBytes(TStream* Stream, void* Buffer, size_t Count)
+{
+    if (Count > 0 && Stream->Read(Buffer, int32_t(Count)) != int32_t(Count))
+        throw EPngUnexpectedEnd();
+}
+
+uint32_t ReadChunkBE32(TStream* Stream)
+{
+    uint8_t Bytes[4];
+    ReadChunkBytes(Stream, Bytes, 4);
+    return BigEndian32(Bytes);
+}
+
+void CheckChunkLength(TStream* Stream, uint32_t Length)
+{
+    if (Length > MaxChunkLength || int64_t(Length) + 4 > Stream->Size() - Stream->Position())
+        throw EPngUnexpectedEnd();
+}
+
+uint32_t Crc32Update(uint32_t Crc, std::span<const uint8_t> Bytes)
+{
+    for (const uint8_t B : Bytes)
+        Crc = CrcTable[(Crc ^ B) & 0xFF] ^ (Crc >> 8);
+    return Crc;
+}
+
+uint32_t Crc32Update(uint32_t Crc, const TChunkType& Type)
+{
+    return Crc32Update(Crc, std::span(reinterpret_cast<const uint8_t*>(Type.data()), Type.size()));
+}
+
+bool InflateBuffer(std::span<const uint8_t> Input, std::vector<uint8_t>& Output, std::string& ErrorText)
+{
+    Output.clear();
+    z_stream Z{};
+    Z.next_in = const_cast<Bytef*>(Input.data());
+    Z.avail_in = uInt(Input.size());
+    int Result = inflateInit(&Z);
+    if (Result != Z_OK) {
+        ErrorText = ZlibResultText(Result);
+        return false;
+    }
+    uint8_t Buffer[256];
+    for (;;) {
+        Z.next_out = Buffer;
+        Z.avail_out = sizeof Buffer;
+        const uInt InBefore = Z.avail_in;
+        Result = inflate(&Z, Z_NO_FLUSH);
+        const size_t Produced = sizeof Buffer - Z.avail_out;
+        if (Result == Z_OK && Produced == 0 && Z.avail_in == InBefore)
+            Result = Z_BUF_ERROR;
+        if (Result != Z_OK && Result != Z_STREAM_END)
+            break;
+        Output.insert(Output.end(), Buffer, Buffer + Produced);
+        if (Output.size() > MaxInflatedText) {
+            Result = Z_MEM_ERROR;
+            break;
+        }
+        if (Result == Z_STREAM_END) {
+            inflateEnd(&Z);
+            return true;
+        }
+    }
+    ErrorText = Z.msg ? Z.msg : ZlibResultText(Result);
+    inflateEnd(&Z);
+    Output.clear();
+    return false;
+}
+
+std::vector<TPngColor> GreyRamp(const uint8_t* Gamma, uint32_t Entries)
+{
+    std::vector<TPngColor> Ramp;
+    for (uint32_t I = 0; I < Entries; ++I) {
+        const uint8_t Level = Gamma[(I * 255 + (Entries - 1) / 2) / (Entries - 1)];
+        Ramp.push_back(PngRgb(Level, Level, Level));
+    }
+    return Ramp;
+}
+
+void RegisterChunkClass(TChunkType Type, TChunkMaker Maker)
+{
+    ChunkRegistry().emplace_back(std::move(Type), std::move(Maker));
+}
+
+std::unique_ptr<TChunk> NewChunkForType(TPngImage* Image, const TChunkType& Type)
+{
+    std::unique_ptr<TChunk> Chunk;
+    for (const auto& [Name, Maker] : ChunkRegistry())
+        if (Name == Type) {
+            Chunk = Maker(Image);
+            break;
+        }
+    if (!Chunk)
+        Chunk = std::make_unique<TChunk>(Image);
+    Chunk->SetTypeCode(Type);
+    return Chunk;
+}
+
+TChunk::TChunk(TPngImage* Owner) : FOwner(Owner) {}
+
+bool TChunk::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length)
+{
+    ResizeBody(Length);
+    ReadChunkBytes(Stream, FBody.data(), Length);
+    const uint32_t Crc = ReadChunkBE32(Stream);
+    if (Crc != ~Crc32Update(Crc32Update(0xFFFFFFFF, Type), FBody))
+        throw EPngInvalidCRC();
+    return true;
+}
+
+bool TChunkIHDR::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length)
+{
+    if (!TChunk::ReadBody(Stream, Type, Length))
+        return false;
+    if (BodySize() < 13)
+        throw EPngInvalidIHDR();
+    FWidth = BigEndian32(&FBody[0]);
+    FHeight = BigEndian32(&FBody[4]);
+    FBitDepth = FBody[8];
+    FColorType = FBody[9];
+    FCompressionMethod = FBody[10];
+    FFilterMethod = FBody[11];
+    FInterlaceMethod = FBody[12];
+    if (FWidth == 0 || FHeight == 0)
+        throw EPngInvalidIHDR();
+    if (FWidth > 65535 || FHeight > 65535)
+        throw EPNGSizeExceeds();
+    if (FCompressionMethod != 0)
+        throw EPNGUnknownCompression();
+    if (FInterlaceMethod > 1)
+        throw EPNGUnknownInterlace();
+    if (!AllowedDepth(FColorType, FBitDepth))
+        throw EPngInvalidIHDR();
+    OwnerImage()->InterlaceKind = FInterlaceMethod;
+    PrepareImageData();
+    return true;
+}
+
+void TChunkIHDR::FreeImageData()
+{
+    FStore.reset();
+    FPixels = nullptr;
+    FAlpha = {};
+    FLowBytes = {};
+}
+
+void TChunkIHDR::PrepareImageData()
+{
+    FDibInfo = TPngDibInfo{};
+    FreeImageData();
+    FIndexed = FColorType == 0 || FColorType == 3 || FColorType == 4;
+    FDibInfo.BitCount = StoredBitCount(FColorType, FBitDepth);
+    FDibInfo.Width = int32_t(FWidth);
+    FDibInfo.Height = int32_t(FHeight);
+    const uint64_t Stride = (uint64_t(FDibInfo.BitCount) * FWidth + 31) / 32 * 4;
+    FRowStride = uint32_t(Stride);
+    const uint64_t Pixels = uint64_t(FWidth) * FHeight;
+    if (Pixels > MaxPixels)
+        throw EPNGOutMemory();
+    try {
+        if (FColorType == 4 || FColorType == 6)
+            FAlpha.assign(size_t(Pixels), 0);
+        if (FBitDepth == 16)
+            FLowBytes.assign(size_t(Stride * FHeight), 0);
+    } catch (const std::bad_alloc&) {
+        throw EPNGOutMemory();
+    }
+    FStore = OwnerImage()->NewStore();
+    std::vector<TPngColor> Colors;
+    if (FIndexed) {
+        const uint32_t Entries = uint32_t(1) << FDibInfo.BitCount;
+        if (FColorType == 3) {
+            Colors = FStore->StartPalette(Entries);
+        } else {
+            Colors = GreyRamp(OwnerImage()->DecodeGamma, Entries);
+        }
+        FDibInfo.ColorsUsed = uint32_t(Colors.size());
+        std::copy(Colors.begin(), Colors.end(), FDibInfo.Colors);
+    }
+    FPixels = FStore->Create(FDibInfo, Stride);
+    if (!FPixels)
+        throw EPNGOutMemory();
+    if (FIndexed)
+        FStore->SelectPalette(Colors);
+}
+
+void TChunkIHDR::ReplacePalette(std::span<const TPngColor> Entries, bool UpdateColors)
+{
+    if (!FIndexed || !FStore)
+        return;
+    if (UpdateColors) {
+        const size_t Count = std::min<size_t>(Entries.size(), 256);
+        // An index beyond the palette shows black.
+        std::fill(std::copy_n(Entries.begin(), Count, FDibInfo.Colors), std::end(FDibInfo.Colors), 0);
+        FDibInfo.ColorsUsed = uint32_t(Count);
+    }
+    FStore->SelectPalette(Entries);
+}
+
+bool TChunkPLTE::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length)
+{
+    if (!TChunk::ReadBody(Stream, Type, Length))
+        return false;
+    if (Length % 3 != 0 || Length / 3 > 256)
+        throw EPNGInvalidPalette();
+    FEntryCount = Length / 3;
+    const uint8_t* Gamma = OwnerImage()->DecodeGamma;
+    std::vector<TPngColor> Entries;
+    for (uint32_t I = 0; I < FEntryCount; ++I)
+        Entries.push_back(PngRgb(Gamma[FBody[3 * I]], Gamma[FBody[3 * I + 1]], Gamma[FBody[3 * I + 2]]));
+    OwnerImage()->SetPalette(Entries);
+    return true;
+}
+
+TPngColor TChunkPLTE::EntryAt(uint32_t Index) const
+{
+    if (Index >= FEntryCount)
+        throw EPngError(pngtext::NoSuchPaletteEntry);
+    return OwnerImage()->HeaderChunk()->DibInfo().Colors[Index] & 0xFFFFFF;
+}
+
+bool TChunktRNS::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length)
+{
+    if (!TChunk::ReadBody(Stream, Type, Length))
+        return false;
+    if (Length > 256)
+        throw EPNGInvalidPalette();
+    std::fill(std::begin(FAlphaValues), std::end(FAlphaValues), 255);
+    std::copy(FBody.begin(), FBody.end(), FAlphaValues);
+    switch (OwnerImage()->HeaderChunk()->ColorType()) {
+    case 0:
+    case 2:
+        FSingleTransparent = true;
+        break;
+    case 3:
+        // One colour only: exactly one given entry clear, all the others opaque.
+        FSingleTransparent = std::count(FBody.begin(), FBody.end(), 0) == 1 &&
+                             std::count(FBody.begin(), FBody.end(), 255) == std::ptrdiff_t(Length) - 1;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+TChunkgAMA::TChunkgAMA(TPngImage* Owner) : TChunk(Owner)
+{
+    FBody = {0, 0, DefaultGamma >> 8, DefaultGamma & 0xFF};
+}
+
+uint32_t TChunkgAMA::Gamma() const
+{
+    return BodySize() == 4 ? BigEndian32(FBody.data()) : DefaultGamma;
+}
+
+bool TChunkgAMA::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length)
+{
+    if (!TChunk::ReadBody(Stream, Type, Length))
+        return false;
+    if (BodySize() != 4) {
+        FBody = {0, 0, DefaultGamma >> 8, DefaultGamma & 0xFF};
+        return true;
+    }
+    const uint32_t G = Gamma();
+    if (G == 0)
+        return true;
+    TPngImage* Image = OwnerImage();
+    const double Exponent = 1.0 / (G / 100000.0 * 2.2);
+    for (int I = 0; I < 256; ++I) {
+        const uint8_t Value = uint8_t(std::nearbyint(255.0 * std::pow(I / 255.0, Exponent)));
+        Image->DecodeGamma[I] = Value;
+        Image->EncodeGamma[Value] = uint8_t(I);
+    }
+    return true;
+}
+
+bool TChunkpHYs::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length)
+{
+    if (!TChunk::ReadBody(Stream, Type, Length))
+        return false;
+    if (Length == 9) {
+        PixelsPerUnitX = BigEndian32(&FBody[0]);
+        PixelsPerUnitY = BigEndian32(&FBody[4]);
+        UnitKind = FBody[8];
+    }
+    return true;
+}
+
+bool TChunktIME::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length)
+{
+    if (!TChunk::ReadBody(Stream, Type, Length))
+        return false;
+    if (Length == 7) {
+        Year = uint16_t(FBody[0] << 8 | FBody[1]);
+        Month = FBody[2];
+        Day = FBody[3];
+        Hour = FBody[4];
+        Minute = FBody[5];
+        Second = FBody[6];
+    }
+    return true;
+}
+
+bool TChunktEXt::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length)
+{
+    if (!TChunk::ReadBody(Stream, Type, Length))
+        return false;
+    if (Length > 2) {
+        // Without a zero byte the whole body is the keyword.
+        const auto Zero = std::find(FBody.begin(), FBody.end(), 0);
+        Keyword.assign(FBody.begin(), Zero);
+        Text.assign(Zero == FBody.end() ? Zero : Zero + 1, FBody.end());
+    }
+    return true;
+}
+
+bool TChunkzTXt::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length)
+{
+    if (!TChunktEXt::ReadBody(Stream, Type, Length))
+        return false;
+    if (Length > 3) {
+        const auto Zero = std::find(FBody.begin(), FBody.end(), 0);
+        Keyword.assign(FBody.begin(), Zero);
+        Text.clear();
+        // The method byte follows the keyword's zero byte; without it the text stays empty.
+        if (FBody.end() - Zero >= 2 && Zero[1] == 0) {
+            std::vector<uint8_t> Inflated;
+            std::string ErrorText;
+            if (InflateBuffer(std::span(Zero + 2, FBody.end()), Inflated, ErrorText))
+                Text.assign(Inflated.begin(), Inflated.end());
+        }
+    }
+    return true;
+}

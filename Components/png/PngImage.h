@@ -1,0 +1,75 @@
+// A PNG image without a window: its chunks in stream order, the gamma tables, the writer's
+// settings, and the reader that fills them from a stream. The header chunk (always the
+// first) owns the stored pixels, which it keeps in a store this image makes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "Components/png/PngChunks.h"
+#include "Components/png/PngStore.h"
+
+class TStream;
+
+using TPngStoreMaker = std::function<std::unique_ptr<TPngStore>()>;
+
+class TPngImage {
+public:
+    // Without a maker the pixels live in a plain buffer.
+    explicit TPngImage(TPngStoreMaker MakeStore = nullptr);
+    ~TPngImage();
+    TPngImage(const TPngImage&) = delete;
+    TPngImage& operator=(const TPngImage&) = delete;
+
+    // Reads one PNG image at the stream's position. On a failure the chunks read up to it,
+    // the failing one included, stay in the list.
+    void LoadFromStream(TStream* Stream);
+    // Identity gamma tables and no chunks.
+    void ClearChunks();
+
+    bool Empty() const { return FChunks.empty(); }
+    bool HasHeader() const;
+    // EPNGHeaderNotPresent without one.
+    TChunkIHDR* HeaderChunk() const;
+    uint32_t Width() const { return HasHeader() ? HeaderChunk()->Width() : 0; }
+    uint32_t Height() const { return HasHeader() ? HeaderChunk()->Height() : 0; }
+
+    const std::vector<std::unique_ptr<TChunk>>& Chunks() const { return FChunks; }
+    // The first chunk of class T (or of a class derived from it), nullptr when none.
+    template <class T>
+    T* FindChunk() const
+    {
+        for (const auto& Chunk : FChunks)
+            if (auto* Found = dynamic_cast<T*>(Chunk.get()))
+                return Found;
+        return nullptr;
+    }
+
+    // Bytes of a PNG row of Pixels pixels, without its filter byte.
+    static uint64_t RowBytesFor(uint64_t Pixels, uint8_t ColorType, uint8_t BitDepth);
+    // The header's row length and the bytes of one whole pixel (0 and 0 without a header).
+    void RowGeometry(uint64_t& RowBytes, uint32_t& PixelStep) const;
+
+    // The palette handed to an indexed header, copied into its colour table.
+    void SetPalette(std::span<const TPngColor> Entries);
+
+    uint8_t DecodeGamma[256] = {};
+    uint8_t EncodeGamma[256] = {};
+
+    uint8_t InterlaceKind = 0;
+    uint32_t IdatLimit() const { return FIdatLimit; }
+    // Values below 65535 become 65535; no IDAT chunk may exceed 2^31 - 1 bytes.
+    void SetIdatLimit(uint32_t Value);
+
+    std::unique_ptr<TPngStore> NewStore() const;
+
+private:
+    void ReadChunks(TStream* Stream);
+
+    std::vector<std::unique_ptr<TChunk>> FChunks;
+    TPngStoreMaker FMakeStore;
+    uint32_t FIdatLimit = 65535;
+};
