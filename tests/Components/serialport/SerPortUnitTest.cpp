@@ -252,6 +252,21 @@ TEST_F(SerPortFixture, PurgeFailuresNeitherStopClosingNorFreeing)
     Port = nullptr;
 }
 
+TEST_F(SerPortFixture, AFailingCloseHandlerStillStopsTheThreadAndClosesTheHandle)
+{
+    Port->OpenPort();
+    ASSERT_TRUE(Fake->WaitUntil([&] { return Fake->WaitCount() > 0; }));
+    bool AfterClose = false;
+    Port->OnBeforeClose = [](TObject*) { throw Exception("handler failed"); };
+    Port->OnAfterClose = [&](TObject*) { AfterClose = true; };
+    EXPECT_THROW(Port->ClosePort(), Exception);
+    EXPECT_FALSE(Port->Connected());
+    EXPECT_FALSE(Port->ThreadCreated());
+    EXPECT_TRUE(Noted("PurgeComm clear"));
+    EXPECT_EQ(Fake->Calls().back(), "Close");
+    EXPECT_FALSE(AfterClose);
+}
+
 TEST_F(SerPortFixture, ReadingTheLinesAndErrorsReportsFailures)
 {
     Port->OpenPort();
