@@ -1,0 +1,291 @@
+#include "Components/serialport/SerPortUnit.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/Components/serialport/SerPortTestSupport.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+using namespace commbits;
+
+TEST_F(SerPortFixture, OpeningAppliesTheSettingsThenReportsTheLines)
+{
+    NoteEvents();
+    TSerLink Link;
+    NoteLink(Link);
+    Port->AttachLink(&Link);
+    Port->SetPort("com3");
+    Fake->SetModemStatus(MsCtsOn | MsRlsdOn);
+    Port->OpenPort();
+    EXPECT_EQ(Fake->Calls(), (Calls{"BeforeOpen", "Open COM3", "SetupComm 1024 1024", "SetCommState",
+                                    "SetCommTimeouts", "SetCommMask 1535", "link Conn on", "AfterOpen",
+                                    "link CTS on", "CTS on", "link DSR off", "DSR off", "link RLSD on", "RLSD on"}));
+    EXPECT_TRUE(Port->Connected());
+    EXPECT_TRUE(Port->ThreadCreated());
+    EXPECT_EQ(Fake->Timeouts.ReadInterval, 0xFFFFFFFFu);
+    EXPECT_EQ(Fake->Timeouts.WriteTotalMultiplier, 100u);
+    EXPECT_EQ(Fake->Timeouts.WriteTotalConstant, 1000u);
+    Port->DetachLink(&Link);
+}
+
+TEST_F(SerPortFixture, ClosingReportsTheLinesOffFirstAndTheConnectionLast)
+{
+    Port->OpenPort();
+    // The thread waits for events; closing now runs its whole way out.
+    ASSERT_TRUE(Fake->WaitUntil([&] { return Fake->WaitCount() > 0; }));
+    NoteEvents();
+    TSerLink Link;
+    NoteLink(Link);
+    Port->AttachLink(&Link);
+    const size_t Before = Fake->Calls().size();
+    Port->ClosePort();
+    EXPECT_EQ(CallsFrom(Before),
+              (Calls{"link CTS off", "link DSR off", "link RLSD off", "CTS off", "DSR off", "RLSD off", "BeforeClose",
+                     "PurgeComm abort", "SetCommMask 0", "PurgeComm clear", "Close", "link Conn off", "AfterClose"}));
+    EXPECT_FALSE(Port->Connected());
+    EXPECT_FALSE(Port->ThreadCreated());
+    Port->DetachLink(&Link);
+}
+
+TEST_F(SerPortFixture, AFailingSettingOnOpenReleasesTheHandle)
+{
+    Fake->Failures["SetCommState"] = ERROR_INVALID_PARAMETER;
+    try {
+        Port->OpenPort();
+        FAIL() << "no exception";
+    } catch (const ESerPort& E) {
+        EXPECT_EQ(E.PortError(), spSetState);
+        EXPECT_EQ(E.Message(), "SetCommState function failed (win error code: 87)");
+    }
+    EXPECT_EQ(Fake->Calls(), (Calls{"Open COM1", "SetupComm 1024 1024", "SetCommState", "Close"}));
+    EXPECT_FALSE(Port->Connected());
+    EXPECT_FALSE(Port->ThreadCreated());
+}
+
+TEST_F(SerPortFixture, AnUnopenablePortRaisesWithTheSystemError)
+{
+    Fake->Failures["Open"] = ERROR_FILE_NOT_FOUND;
+    try {
+        Port->OpenPort();
+        FAIL() << "no exception";
+    } catch (const ESerPort& E) {
+        EXPECT_EQ(E.Message(), "Unable to open com port (win error code: 2)");
+    }
+    EXPECT_FALSE(Port->Connected());
+}
+
+TEST_F(SerPortFixture, WithoutEventsNoThreadAndNoWindowAreMade)
+{
+    Port->SetEvents({});
+    Port->SetSyncMethod(smWindowSync);
+    std::atomic<int> RxChars{0};
+    Port->OnRxChar = [&](TObject*, int) { ++RxChars; };
+    Port->OpenPort();
+    EXPECT_FALSE(Port->ThreadCreated());
+    EXPECT_EQ(Port->NotifyWindow(), nullptr);
+    EXPECT_FALSE(Noted("SetCommMask 1535"));
+    Fake->Receive("abc");
+    Fake->RaiseEvents(EvRxChar);
+    Port->ClosePort();
+    EXPECT_EQ(RxChars, 0);
+}
+
+TEST_F(SerPortFixture, SettingsOfAnOpenPortAreAppliedAtOnce)
+{
+    Port->OpenPort();
+    Port->Buffer()->SetInputSize(1025);
+    EXPECT_EQ(Port->Buffer()->InputSize(), 1024);
+    Port->Buffer()->SetInputSize(4097);
+    EXPECT_EQ(Fake->Calls().back(), "SetupComm 4096 1024");
+    Port->SetBaudRate(br57600);
+    EXPECT_EQ(Fake->State.BaudRate, 57600u);
+    Port->Buffer()->SetInputSize(1025);
+    Port->SetEventChar('x');
+    EXPECT_EQ(Fake->State.XonLim, 256);
+    EXPECT_EQ(Fake->State.XoffLim, 256);
+    EXPECT_EQ(Fake->State.EvtChar, 'x');
+    Port->Timeouts()->SetReadTotalConstant(50);
+    EXPECT_EQ(Fake->Timeouts.ReadTotalConstant, 50u);
+}
+
+TEST_F(SerPortFixture, FlowControlIsReadAndWrittenThroughItsSwitches)
+{
+    TSerFlowControl* F = Port->FlowControl();
+    EXPECT_EQ(F->FlowControl(), fcNone);
+    F->SetFlowControl(fcHardware);
+    EXPECT_EQ(F->FlowControl(), fcHardware);
+    EXPECT_EQ(F->ControlRTS(), rtsHandshake);
+    EXPECT_TRUE(F->OutCTSFlow());
+    F->SetXonXoffIn(true);
+    EXPECT_EQ(F->FlowControl(), fcCustom);
+    F->SetFlowControl(fcCustom);
+    EXPECT_TRUE(F->XonXoffIn());
+    EXPECT_TRUE(F->OutCTSFlow());
+    F->SetFlowControl(fcSoftware);
+    EXPECT_EQ(F->FlowControl(), fcSoftware);
+    EXPECT_EQ(F->ControlRTS(), rtsDisable);
+    EXPECT_FALSE(F->OutCTSFlow());
+    F->SetFlowControl(fcNone);
+    EXPECT_EQ(F->FlowControl(), fcNone);
+    EXPECT_FALSE(F->XonXoffOut());
+}
+
+TEST_F(SerPortFixture, ChangingThePortNameReopensAnOpenPort)
+{
+    Port->OpenPort();
+    Port->SetPort("COM1");
+    const size_t Before = Fake->Calls().size();
+    Port->SetPort("com4");
+    const Calls After = CallsFrom(Before);
+    EXPECT_EQ(After.front(), "PurgeComm abort");
+    EXPECT_NE(std::find(After.begin(), After.end(), "Open COM4"), After.end());
+    EXPECT_TRUE(Port->Connected());
+    try {
+        Port->SetSyncMethod(smNone);
+        FAIL() << "no exception";
+    } catch (const ESerPort& E) {
+        EXPECT_EQ(E.Message(), "Cannot set SyncMethod while connected");
+    }
+}
+
+TEST_F(SerPortFixture, ALinkAttachesOnce)
+{
+    TSerLink Link;
+    Port->AttachLink(&Link);
+    EXPECT_THROW(
+        try { Port->AttachLink(&Link); } catch (const ESerPort& E) {
+            EXPECT_EQ(E.Message(), "Link (un)registration failed");
+            throw;
+        },
+        ESerPort);
+    Port->DetachLink(&Link);
+    EXPECT_THROW(Port->DetachLink(&Link), ESerPort);
+}
+
+class SerPortSyncTest : public SerPortFixture, public testing::WithParamInterface<TSyncMethod> {};
+
+TEST_P(SerPortSyncTest, EventsArriveInTheirFixedOrder)
+{
+    Port->SetSyncMethod(GetParam());
+    NoteEvents();
+    Port->OpenPort();
+    const size_t Before = Fake->Calls().size();
+    Fake->SetCommErrors(CeFrame);
+    Fake->SetModemStatus(MsDsrOn);
+    Fake->Receive("xyz");
+    Fake->RaiseEvents(EvRxChar | EvRxFlag | EvTxEmpty | EvCts | EvDsr | EvRlsd | EvBreak | EvErr | EvRing | EvRx80Full);
+    ASSERT_TRUE(WaitForNote("Rx80Full"));
+    EXPECT_EQ(CallsFrom(Before), (Calls{"Error 1", "RxChar 3", "TxEmpty", "Break", "Ring", "CTS off", "DSR on",
+                                        "RxFlag", "RLSD off", "Rx80Full"}));
+    EXPECT_EQ(Fake->Queued(), 3u);
+    Port->ClosePort();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSyncMethod, SerPortSyncTest, testing::Values(smThreadSync, smWindowSync, smNone));
+
+TEST_F(SerPortFixture, ReceivedBytesGoToTheDataLinksInsteadOfRxChar)
+{
+    NoteEvents();
+    TSerLink Link;
+    NoteLink(Link);
+    std::string Taken;
+    Link.RxBufHandler = [&](TObject*, const uint8_t* B, int N) { Taken.assign(reinterpret_cast<const char*>(B), size_t(N)); };
+    Port->AttachLink(&Link);
+    Port->OpenPort();
+    const size_t Before = Fake->Calls().size();
+    Fake->Receive("data");
+    Fake->RaiseEvents(EvRxChar);
+    ASSERT_TRUE(WaitForNote("RxBuf data"));
+    EXPECT_EQ(CallsFrom(Before), (Calls{"link Rx on", "link Rx off", "RxBuf data"}));
+    EXPECT_EQ(Taken, "data");
+    EXPECT_EQ(Fake->Queued(), 0u);
+    Port->ClosePort();
+    Port->DetachLink(&Link);
+}
+
+TEST_F(SerPortFixture, ARemovedDeviceEndsTheEventThread)
+{
+    Port->OpenPort();
+    Fake->Remove();
+    ASSERT_TRUE(WaitForNote("PurgeComm clear"));
+    const int Waits = Fake->WaitCount();
+    EXPECT_LE(Waits, 2);
+    Port->ClosePort();
+    EXPECT_EQ(Fake->WaitCount(), Waits);
+    EXPECT_FALSE(Port->Connected());
+    EXPECT_EQ(Fake->Calls().back(), "Close");
+}
+
+class SerPortCloseTest : public SerPortFixture, public testing::WithParamInterface<TSyncMethod> {};
+
+TEST_P(SerPortCloseTest, ClosingWhileTheThreadDeliversDoesNotDeadlock)
+{
+    Port->SetSyncMethod(GetParam());
+    int Breaks = 0;
+    Port->OnBreak = [&](TObject*) { ++Breaks; };
+    Port->OpenPort();
+    Fake->RaiseEvents(EvBreak);
+    // The thread has the event and now waits for the main thread, which closes.
+    ASSERT_EQ(WaitForSingleObject(Fake->EventTaken(), 10000), WAIT_OBJECT_0);
+    Port->ClosePort();
+    EXPECT_FALSE(Port->Connected());
+    EXPECT_EQ(Breaks, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockingSyncMethods, SerPortCloseTest, testing::Values(smThreadSync, smWindowSync));
+
+TEST_F(SerPortFixture, PurgeFailuresNeitherStopClosingNorFreeing)
+{
+    Port->OpenPort();
+    Fake->Failures["PurgeComm"] = ERROR_GEN_FAILURE;
+    Port->ClosePort();
+    EXPECT_FALSE(Port->Connected());
+    EXPECT_EQ(Fake->Calls().back(), "Close");
+    Port->OpenPort();
+    Port->Free();
+    Port = nullptr;
+}
+
+TEST_F(SerPortFixture, AFailingCloseHandlerStillStopsTheThreadAndClosesTheHandle)
+{
+    Port->OpenPort();
+    ASSERT_TRUE(Fake->WaitUntil([&] { return Fake->WaitCount() > 0; }));
+    bool AfterClose = false;
+    Port->OnBeforeClose = [](TObject*) { throw Exception("handler failed"); };
+    Port->OnAfterClose = [&](TObject*) { AfterClose = true; };
+    EXPECT_THROW(Port->ClosePort(), Exception);
+    EXPECT_FALSE(Port->Connected());
+    EXPECT_FALSE(Port->ThreadCreated());
+    EXPECT_TRUE(Noted("PurgeComm clear"));
+    EXPECT_EQ(Fake->Calls().back(), "Close");
+    EXPECT_FALSE(AfterClose);
+}
+
+TEST_F(SerPortFixture, ReadingTheLinesAndErrorsReportsFailures)
+{
+    Port->OpenPort();
+    Fake->SetModemStatus(MsRingOn | MsDsrOn);
+    EXPECT_EQ(Port->ReadSignals(), (TSerSignals{ssDSR, ssRing}));
+    Fake->Failures["ClearCommError"] = ERROR_ACCESS_DENIED;
+    try {
+        Port->BytesWaiting();
+        FAIL() << "no exception";
+    } catch (const ESerPort& E) {
+        EXPECT_EQ(E.PortError(), spClearComm);
+        EXPECT_EQ(E.OsError(), 5);
+    }
+    Fake->Failures.clear();
+    Fake->SetCommErrors(CeRxParity | CeOverrun);
+    EXPECT_EQ(Port->ReadErrors(), (TSerErrors{ceOverrun}));
+    Port->Parity()->SetCheck(true);
+    Fake->SetCommErrors(CeRxParity);
+    EXPECT_EQ(Port->ReadErrors(), (TSerErrors{ceRxParity}));
+}
+
+}
