@@ -1,5 +1,6 @@
 #include "app/ProgramUnits.h"
 
+#include "Components/raster32/Rast32Units.h"
 #include "Components/ucl/UclUnits.h"
 #include "browser/Browser.h"
 #include "kelbox/BoxScreens.h"
@@ -16,6 +17,7 @@
 void InitializeUnits()
 {
     InitializeUclUnits();
+    InitializeRast32Units();
     InitTarnObject();
     InitDirty();
     InitBrowser();
@@ -36,5 +38,6 @@ void FinalizeUnits()
     UnloadSocketLibrary();
     FreeStatusList();
     ObjSystemClosed = true;
+    FinalizeRast32Units();
     FinalizeUclUnits();
 }
