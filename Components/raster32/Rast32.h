@@ -67,9 +67,6 @@ public:
     void Unlock();
     int LockCount() const { return FLockCount; }
 
-protected:
-    TCriticalSection* LockObject() { return FLock.get(); }
-
 private:
     std::unique_ptr<TCriticalSection, TObjectDeleter> FLock{New<TCriticalSection>()};
     std::atomic<int> FLockCount = 0;
