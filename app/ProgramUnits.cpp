@@ -1,6 +1,7 @@
 #include "app/ProgramUnits.h"
 
 #include "Components/png/PngPicture.h"
+#include "Components/raster32/Rast32Units.h"
 #include "Components/ucl/UclUnits.h"
 #include "browser/Browser.h"
 #include "kelbox/BoxScreens.h"
@@ -17,6 +18,7 @@
 void InitializeUnits()
 {
     InitializeUclUnits();
+    InitializeRast32Units();
     RegisterPngPicture();
     InitTarnObject();
     InitDirty();
@@ -38,5 +40,6 @@ void FinalizeUnits()
     UnloadSocketLibrary();
     FreeStatusList();
     ObjSystemClosed = true;
+    FinalizeRast32Units();
     FinalizeUclUnits();
 }

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "Components/png/PngPicture.h"
+#include "Components/raster32/Rast32.h"
+#include "Components/raster32/Rast32_Blend.h"
+#include "Components/raster32/Rast32_Resamplers.h"
+#include "Components/raster32/Rast32_System.h"
 #include "Components/ucl/UclAnsiStrings.h"
 #include "Components/ucl/UclBase.h"
 #include "Components/ucl/UclSysInfo.h"
@@ -46,8 +50,17 @@ TEST(ProgramUnits, UtilityUnitsRecordTheirVersionsWhileTheProgramRunsAndNoneAfte
     EXPECT_EQ(Screen->Cursors(368), Screen->Cursors(crMultiDrag));
     EXPECT_EQ(Screen->Cursors(369), Screen->Cursors(crDrag));
     EXPECT_EQ(Screen->Cursors(371), Screen->Cursors(crMultiDrag));
+    // The raster library's timer, blend tables, resampler registry and gamma table.
+    EXPECT_NE(GlobalPerfTimer, nullptr);
+    EXPECT_EQ(ProductTable[255 + 256 * 255], 255);
+    ASSERT_NE(ResamplerList(), nullptr);
+    EXPECT_EQ(ResamplerList()->Find("TNearestResampler"), TNearestResampler::StaticClass());
+    EXPECT_EQ(GammaTable[255], 255);
+    EXPECT_EQ(GammaTable[128], 157);
 
     FinalizeUnits();
+    EXPECT_EQ(GlobalPerfTimer, nullptr);
+    EXPECT_EQ(ResamplerList(), nullptr);
     EXPECT_EQ(UnitVersionRegistry(), nullptr);
     const std::string BlockName = "ShmUCL_UnitVersions_" + std::to_string(GetCurrentProcessId());
     EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, BlockName.c_str()), nullptr);
