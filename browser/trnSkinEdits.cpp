@@ -667,7 +667,8 @@ void TkaComboBox::LoadItems()
         return;
     // A list the object cannot give leaves the box as it was.
     try {
-        std::unique_ptr<TStringList, TObjectDeleter> Names = FBinding.Object()->GetFieldStrings(FBinding.Kind(), FBinding.Id());
+        std::unique_ptr<TStringList, TObjectDeleter> Names =
+            FBinding.Object()->GetFieldStrings(FBinding.Kind(), FBinding.Id());
         if (Names)
             Items()->Assign(Names.get());
         else

@@ -23,9 +23,9 @@
 #include <string>
 
 #include "Components/skins/kCheckBox.h"
-#include "browser/FieldBinding.h"
 #include "Components/skins/kComboBox.h"
 #include "Components/skins/kMaskEdit.h"
+#include "browser/FieldBinding.h"
 #include "platform/ComCtrls.h"
 #include "tarnobject/FieldKinds.h"
 #include "tarnobject/TarnObject.h"

@@ -25,7 +25,6 @@ std::string PoolGroupText(uint8_t Index)
     return "237.1.2." + std::to_string(PoolGroupIndex(Index) + 1);
 }
 
-
 int PoolRleRunLength(std::span<const uint8_t> Data)
 {
     const size_t Reach = std::min<size_t>(Data.size(), PoolRleMaxToken);

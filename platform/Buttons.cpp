@@ -30,8 +30,9 @@ private:
 TSpeedButton::TSpeedButton(TComponent* AOwner)
     : TGraphicControl(AOwner),
       FGlyph(New<TBitmap>()),
-      FActionClient(this, [this] { return new TSpeedButtonActionLink(this); },
-                    [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); })
+      FActionClient(
+          this, [this] { return new TSpeedButtonActionLink(this); },
+          [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); })
 {
     SetControlStyle({csCaptureMouse, csDoubleClicks, csReplicatable});
     SetBounds(0, 0, 23, 22);

@@ -268,7 +268,10 @@ struct TWMNotify {
     // The whole record of a notification whose record begins with the NMHDR, such as
     // NMUPDOWN or NMTBCUSTOMDRAW; the code tells which one it is.
     template <class T>
-    T* Record() const { return reinterpret_cast<T*>(Message.LParam); }
+    T* Record() const
+    {
+        return reinterpret_cast<T*>(Message.LParam);
+    }
     void SetResult(intptr_t Value) { Message.Result = Value; }
 };
 

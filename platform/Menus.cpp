@@ -258,8 +258,9 @@ private:
 TMenuItem::TMenuItem(TComponent* AOwner)
     : TComponent(AOwner),
       FCommand(AllocateCommand()),
-      FActionClient(this, [this] { return new TMenuActionLink(this); },
-                    [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); })
+      FActionClient(
+          this, [this] { return new TMenuActionLink(this); },
+          [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); })
 {
 }
 
@@ -886,9 +887,7 @@ TMenuItem* TrackWithPlatform(TPopupMenu* Menu, TPoint Pos)
         case WM_INITMENUPOPUP:
             Menu->DispatchPopup(reinterpret_cast<HMENU>(Message.WParam));
             break;
-        case WM_DRAWITEM:
-            Message.Result = Menu->DrawItem(*TWMDrawItem{Message}.DrawItemStruct()) ? TRUE : FALSE;
-            break;
+        case WM_DRAWITEM: Message.Result = Menu->DrawItem(*TWMDrawItem{Message}.DrawItemStruct()) ? TRUE : FALSE; break;
         case WM_MEASUREITEM:
             Message.Result = Menu->MeasureItem(*TWMMeasureItem{Message}.MeasureItemStruct()) ? TRUE : FALSE;
             break;

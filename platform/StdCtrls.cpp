@@ -860,8 +860,9 @@ private:
 
 TButtonControl::TButtonControl(TComponent* AOwner)
     : TWinControl(AOwner),
-      FActionClient(this, [this] { return CreateActionLink(); },
-                    [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); })
+      FActionClient(
+          this, [this] { return CreateActionLink(); },
+          [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); })
 {
 }
 

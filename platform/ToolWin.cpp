@@ -150,8 +150,9 @@ private:
 
 TToolButton::TToolButton(TComponent* AOwner)
     : TGraphicControl(AOwner),
-      FActionClient(this, [this] { return new TToolButtonActionLink(this); },
-                    [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); })
+      FActionClient(
+          this, [this] { return new TToolButtonActionLink(this); },
+          [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); })
 {
     SetControlStyle({csCaptureMouse, csSetCaption, csClickEvents});
     SetBounds(0, 0, 23, 22);

@@ -38,7 +38,7 @@ constexpr uint32_t FI_DenyRemoteAdmin = 1102; // FK_Bool
 
 // Options of a connection.
 enum TConnectionOption : uint8_t {
-    CO_TickActivity,   // raise OM_Activity on every tick while open
+    CO_TickActivity,  // raise OM_Activity on every tick while open
 };
 using TConnectionOptions = TSet<TConnectionOption>;
 

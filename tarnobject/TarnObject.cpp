@@ -998,8 +998,8 @@ std::unique_ptr<TStringList, TObjectDeleter> TTarnObject::GetFieldStrings(TSFiel
     return List;
 }
 
-std::unique_ptr<TStringList, TObjectDeleter> TTarnObject::ListFromTextFunc(
-    const std::function<std::string(int32_t)>& Func, int32_t MaxIndex)
+std::unique_ptr<TStringList, TObjectDeleter>
+TTarnObject::ListFromTextFunc(const std::function<std::string(int32_t)>& Func, int32_t MaxIndex)
 {
     std::unique_ptr<TStringList, TObjectDeleter> List(New<TStringList>());
     for (int32_t I = 0; I <= MaxIndex; ++I) {
@@ -1012,8 +1012,8 @@ std::unique_ptr<TStringList, TObjectDeleter> TTarnObject::ListFromTextFunc(
 }
 
 std::unique_ptr<TStringList, TObjectDeleter> TTarnObject::ListSubObjects(TSFieldKind FieldKind, uint32_t FieldId,
-                                                                          bool Extended, bool WithNone, bool OneBased,
-                                                                          bool AsObjects)
+                                                                         bool Extended, bool WithNone, bool OneBased,
+                                                                         bool AsObjects)
 {
     std::unique_ptr<TStringList, TObjectDeleter> List(New<TStringList>());
     if (WithNone)

@@ -259,10 +259,10 @@ void TDataTreeColumn::Assign(TPersistent* Source)
 
 bool TDataTreeColumn::Equals(TDataTreeColumn* Other) const
 {
-    return Other && FBiDiMode == Other->FBiDiMode && FImageIndex == Other->FImageIndex &&
-           FLayout == Other->FLayout && FMargin == Other->FMargin && FMaxWidth == Other->FMaxWidth &&
-           FMinWidth == Other->FMinWidth && FPosition == Other->FPosition && FSpacing == Other->FSpacing &&
-           FStyle == Other->FStyle && FText == Other->FText && FHint == Other->FHint && FWidth == Other->FWidth &&
+    return Other && FBiDiMode == Other->FBiDiMode && FImageIndex == Other->FImageIndex && FLayout == Other->FLayout &&
+           FMargin == Other->FMargin && FMaxWidth == Other->FMaxWidth && FMinWidth == Other->FMinWidth &&
+           FPosition == Other->FPosition && FSpacing == Other->FSpacing && FStyle == Other->FStyle &&
+           FText == Other->FText && FHint == Other->FHint && FWidth == Other->FWidth &&
            FAlignment == Other->FAlignment && FColor == Other->FColor && FTag == Other->FTag &&
            FOptions == Other->FOptions;
 }

@@ -14,8 +14,7 @@
 #include "Components/DataTreeview/DataTreeUtils.h"
 #include "platform/Format.h"
 
-TDataTreeColumns::TDataTreeColumns(TDTHeader* AHeader)
-    : FHeader(AHeader), FHeaderBitmap(New<TBitmap>())
+TDataTreeColumns::TDataTreeColumns(TDTHeader* AHeader) : FHeader(AHeader), FHeaderBitmap(New<TBitmap>())
 {
     FHeaderBitmap->SetPixelFormat(pf32bit);
 }
@@ -327,8 +326,7 @@ void TDataTreeColumns::PaintHeader(HDC DC, const TRect& R, int HOffset, int)
     // Captions are measured and drawn on the context directly: it needs the font now.
     SelectObject(BitmapDC, Canvas->Font()->Handle());
 
-    const bool OwnerDraw =
-        FHeader->FOptions.Contains(hoOwnerDraw) && !Owner->ComponentState().Contains(csDesigning);
+    const bool OwnerDraw = FHeader->FOptions.Contains(hoOwnerDraw) && !Owner->ComponentState().Contains(csDesigning);
     const bool AdvancedOwnerDraw = OwnerDraw && Owner->OnAdvancedHeaderDraw && Owner->OnHeaderDrawQueryElements;
     const bool PlainOwnerDraw = OwnerDraw && Owner->OnHeaderDraw && !AdvancedOwnerDraw;
     const bool Themed = Owner->HasState(tsUseThemes);
@@ -355,8 +353,8 @@ void TDataTreeColumns::PaintHeader(HDC DC, const TRect& R, int HOffset, int)
         Canvas->FillRect(R);
     }
 
-    const bool RightBorderAlways = FHeader->FStyle == hsThickButtons || !FHeader->FOptions.Contains(hoAutoResize) ||
-                                   Owner->BevelKind() == bkNone;
+    const bool RightBorderAlways =
+        FHeader->FStyle == hsThickButtons || !FHeader->FOptions.Contains(hoAutoResize) || Owner->BevelKind() == bkNone;
     const TColumnIndex LastPosition = static_cast<TColumnIndex>(FPositionToIndex.size()) - 1;
     int Run = R.Left + HOffset;
     for (TColumnIndex Index : FPositionToIndex) {
@@ -434,8 +432,8 @@ void TDataTreeColumns::PaintButtonBackground(HDC DC, const THeaderPaintInfo& Pai
     UINT Edge = 0;
     UINT Flags = 0;
     const TDTColumnOptions Options = PaintInfo.Column->FOptions;
-    const bool PlateHot = FHeader->FStyle == hsPlates && PaintInfo.IsHoverIndex &&
-                          Options.ContainsAll({coAllowClick, coEnabled});
+    const bool PlateHot =
+        FHeader->FStyle == hsPlates && PaintInfo.IsHoverIndex && Options.ContainsAll({coAllowClick, coEnabled});
     switch (FHeader->FStyle) {
     case hsThickButtons:
         Edge = EDGE_RAISED;
@@ -521,8 +519,8 @@ void TDataTreeColumns::PaintButtonContent(TCanvas* Canvas, THeaderPaintInfo& Pai
     Canvas->Brush()->Assign(Brush.get());
 }
 
-void TDataTreeColumns::DrawButtonText(HDC DC, const std::wstring& Caption, const TRect& Bounds, bool Enabled,
-                                      bool Hot, UINT DrawFormat)
+void TDataTreeColumns::DrawButtonText(HDC DC, const std::wstring& Caption, const TRect& Bounds, bool Enabled, bool Hot,
+                                      UINT DrawFormat)
 {
     std::wstring Text = Caption;
     SIZE Size{};

@@ -19,7 +19,6 @@ TPoint MessagePoint(const TMessage& Message)
 {
     return {static_cast<int16_t>(Message.LParam & 0xFFFF), static_cast<int16_t>((Message.LParam >> 16) & 0xFFFF)};
 }
-
 }
 
 TDTHeader::TDTHeader(TBaseDataTree* AOwner)

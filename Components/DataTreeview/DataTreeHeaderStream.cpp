@@ -122,4 +122,4 @@ bool IsPermutation(const std::vector<TColumnIndex>& Entries)
     return true;
 }
 
-} // namespace headerstream
+}  // namespace headerstream

@@ -59,4 +59,4 @@ TColumnRecord ReadColumnRecord(TStream* Stream, int Version);
 int64_t RecordSize(int Version);
 // True when Entries holds every index from 0 to its size - 1 once.
 bool IsPermutation(const std::vector<TColumnIndex>& Entries);
-} // namespace headerstream
+}  // namespace headerstream

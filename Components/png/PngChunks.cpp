@@ -19,16 +19,12 @@ namespace {
 bool AllowedDepth(uint8_t ColorType, uint8_t BitDepth)
 {
     switch (ColorType) {
-    case 0:
-        return BitDepth == 1 || BitDepth == 2 || BitDepth == 4 || BitDepth == 8 || BitDepth == 16;
-    case 3:
-        return BitDepth == 1 || BitDepth == 2 || BitDepth == 4 || BitDepth == 8;
+    case 0: return BitDepth == 1 || BitDepth == 2 || BitDepth == 4 || BitDepth == 8 || BitDepth == 16;
+    case 3: return BitDepth == 1 || BitDepth == 2 || BitDepth == 4 || BitDepth == 8;
     case 2:
     case 4:
-    case 6:
-        return BitDepth == 8 || BitDepth == 16;
-    default:
-        return false;
+    case 6: return BitDepth == 8 || BitDepth == 16;
+    default: return false;
     }
 }
 
@@ -52,8 +48,7 @@ using TChunkRegistry = std::vector<std::pair<TChunkType, TChunkMaker>>;
 template <class T>
 void AddStandardClass(TChunkRegistry& Registry)
 {
-    Registry.emplace_back(T(nullptr).ChunkTypeName(),
-                          [](TPngImage* Owner) { return std::make_unique<T>(Owner); });
+    Registry.emplace_back(T(nullptr).ChunkTypeName(), [](TPngImage* Owner) { return std::make_unique<T>(Owner); });
 }
 
 TChunkRegistry& ChunkRegistry()
@@ -320,16 +315,13 @@ bool TChunktRNS::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Leng
     std::copy(FBody.begin(), FBody.end(), FAlphaValues);
     switch (OwnerImage()->HeaderChunk()->ColorType()) {
     case 0:
-    case 2:
-        FSingleTransparent = true;
-        break;
+    case 2: FSingleTransparent = true; break;
     case 3:
         // One colour only: exactly one given entry clear, all the others opaque.
         FSingleTransparent = std::count(FBody.begin(), FBody.end(), 0) == 1 &&
                              std::count(FBody.begin(), FBody.end(), 255) == std::ptrdiff_t(Length) - 1;
         break;
-    default:
-        break;
+    default: break;
     }
     return true;
 }

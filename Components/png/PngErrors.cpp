@@ -2,7 +2,7 @@
 
 #include <array>
 
-#define TARN_PNG_MESSAGE(Name, Text) \
+#define TARN_PNG_MESSAGE(Name, Text)                                                                                   \
     Name::Name() : Exception(Text) {}
 
 TARN_PNG_MESSAGE(EPNGInvalidFileHeader,
@@ -52,9 +52,15 @@ const char* const NoSuchPaletteEntry = "There is no such palette entry.";
 std::string ZlibResultText(int ZlibResult)
 {
     static constexpr std::array<const char*, 9> Texts = {
-        "incompatible version (-6)", "buffer error (-5)", "insufficient memory (-4)",
-        "data error (-3)",           "stream error (-2)", "file error (-1)",
-        "(0)",                       "stream end (1)",    "need dictionary (2)",
+        "incompatible version (-6)",
+        "buffer error (-5)",
+        "insufficient memory (-4)",
+        "data error (-3)",
+        "stream error (-2)",
+        "file error (-1)",
+        "(0)",
+        "stream end (1)",
+        "need dictionary (2)",
     };
     if (ZlibResult < -6 || ZlibResult > 2)
         return {};

@@ -5,10 +5,10 @@
 
 #include "platform/Exceptions.h"
 
-#define TARN_PNG_EXCEPTION(Name)  \
-    class Name : public Exception { \
-    public:                         \
-        Name();                     \
+#define TARN_PNG_EXCEPTION(Name)                                                                                       \
+    class Name : public Exception {                                                                                    \
+    public:                                                                                                            \
+        Name();                                                                                                        \
     }
 
 TARN_PNG_EXCEPTION(EPNGInvalidFileHeader);

@@ -55,16 +55,11 @@ uint64_t TPngImage::RowBytesFor(uint64_t Pixels, uint8_t ColorType, uint8_t BitD
     const uint64_t Bits = Pixels * BitDepth;
     switch (ColorType) {
     case 0:
-    case 3:
-        return (Bits + 7) / 8;
-    case 2:
-        return Bits * 3 / 8;
-    case 4:
-        return Bits * 2 / 8;
-    case 6:
-        return Bits * 4 / 8;
-    default:
-        return 0;
+    case 3: return (Bits + 7) / 8;
+    case 2: return Bits * 3 / 8;
+    case 4: return Bits * 2 / 8;
+    case 6: return Bits * 4 / 8;
+    default: return 0;
     }
 }
 
@@ -78,23 +73,12 @@ void TPngImage::RowGeometry(uint64_t& RowBytes, uint32_t& PixelStep) const
     const uint8_t Depth = Header->BitDepth();
     RowBytes = RowBytesFor(Header->Width(), Header->ColorType(), Depth);
     switch (Header->ColorType()) {
-    case 0:
-        PixelStep = Depth == 16 ? 2 : 1;
-        break;
-    case 3:
-        PixelStep = 1;
-        break;
-    case 2:
-        PixelStep = Depth * 3 / 8;
-        break;
-    case 4:
-        PixelStep = Depth / 4;
-        break;
-    case 6:
-        PixelStep = Depth / 2;
-        break;
-    default:
-        break;
+    case 0: PixelStep = Depth == 16 ? 2 : 1; break;
+    case 3: PixelStep = 1; break;
+    case 2: PixelStep = Depth * 3 / 8; break;
+    case 4: PixelStep = Depth / 4; break;
+    case 6: PixelStep = Depth / 2; break;
+    default: break;
     }
 }
 

@@ -20,7 +20,9 @@ constexpr int64_t IdatInputBlock = 65535;
 class TIdatInflater {
 public:
     TIdatInflater(TStream* Stream, const TChunkType& Type, uint32_t Length)
-        : FStream(Stream), FInput(IdatInputBlock), FCrc(Crc32Update(0xFFFFFFFF, Type)),
+        : FStream(Stream),
+          FInput(IdatInputBlock),
+          FCrc(Crc32Update(0xFFFFFFFF, Type)),
           FChunkEnd(Stream->Position() + Length)
     {
         const int Result = inflateInit(&FZ);
@@ -53,7 +55,8 @@ public:
     void Finish()
     {
         while (FStream->Position() < FChunkEnd) {
-            const int32_t Got = FStream->Read(FInput.data(), int32_t(std::min(IdatInputBlock, FChunkEnd - FStream->Position())));
+            const int32_t Got =
+                FStream->Read(FInput.data(), int32_t(std::min(IdatInputBlock, FChunkEnd - FStream->Position())));
             if (Got <= 0)
                 throw EPngUnexpectedEnd();
             FCrc = Crc32Update(FCrc, std::span(FInput.data(), size_t(Got)));
@@ -66,7 +69,8 @@ private:
     {
         while (FStream->Position() >= FChunkEnd)
             NextChunk();
-        const int32_t Got = FStream->Read(FInput.data(), int32_t(std::min(IdatInputBlock, FChunkEnd - FStream->Position())));
+        const int32_t Got =
+            FStream->Read(FInput.data(), int32_t(std::min(IdatInputBlock, FChunkEnd - FStream->Position())));
         if (Got <= 0)
             return false;
         FCrc = Crc32Update(FCrc, std::span(FInput.data(), size_t(Got)));
@@ -136,8 +140,7 @@ void Unfilter(uint8_t* Row, const uint8_t* Prior, size_t Length, size_t Step)
         for (size_t I = 0; I < Length; ++I)
             D[I] = uint8_t(D[I] + (I >= Step ? PaethPredictor(D[I - Step], P[I], P[I - Step]) : P[I]));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -234,8 +237,7 @@ public:
                 Alpha[X] = P[6];
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
 

@@ -20,7 +20,7 @@ constexpr TPngColor PngRgb(uint8_t Red, uint8_t Green, uint8_t Blue)
 // The description of the stored image.
 struct TPngDibInfo {
     int32_t Width = 0;
-    int32_t Height = 0;                // positive: bottom-up
+    int32_t Height = 0;  // positive: bottom-up
     uint16_t BitCount = 0;
     uint32_t ColorsUsed = 0;
     TPngColor Colors[256] = {};

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-
 namespace {
 
 // Colours of the standard 16-colour table, so that the 4-bit glyph keeps them exactly.
@@ -27,14 +26,14 @@ constexpr TColor LedWhite = 0xFFFFFF;
 constexpr TColor LedBackground = LedTeal;
 
 struct TLedLook {
-    const char* Name;    // without the "ON" / "OFF" ending
+    const char* Name;  // without the "ON" / "OFF" ending
     TColor On;
     TColor Off;
 };
 
 constexpr TLedLook LedLooks[] = {
-    {"LEDRED", LedRed, LedMaroon},       {"LEDGREEN", LedLime, LedGreen},     {"LEDBLUE", LedBlue, LedNavy},
-    {"LEDYELLOW", LedYellow, LedOlive},  {"LEDPURPLE", LedFuchsia, LedPurple}, {"LEDBULB", LedYellow, LedSilver},
+    {"LEDRED", LedRed, LedMaroon},      {"LEDGREEN", LedLime, LedGreen},      {"LEDBLUE", LedBlue, LedNavy},
+    {"LEDYELLOW", LedYellow, LedOlive}, {"LEDPURPLE", LedFuchsia, LedPurple}, {"LEDBULB", LedYellow, LedSilver},
 };
 
 class TLedCanvas {

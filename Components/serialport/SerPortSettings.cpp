@@ -10,17 +10,30 @@ namespace {
 using namespace commbits;
 
 constexpr std::array<std::pair<TSerEvent, uint32_t>, 10> SerEventBits{{
-    {evRxChar, EvRxChar}, {evRxFlag, EvRxFlag}, {evTxEmpty, EvTxEmpty}, {evCTS, EvCts}, {evDSR, EvDsr},
-    {evRLSD, EvRlsd}, {evBreak, EvBreak}, {evError, EvErr}, {evRing, EvRing}, {evRx80Full, EvRx80Full},
+    {evRxChar, EvRxChar},
+    {evRxFlag, EvRxFlag},
+    {evTxEmpty, EvTxEmpty},
+    {evCTS, EvCts},
+    {evDSR, EvDsr},
+    {evRLSD, EvRlsd},
+    {evBreak, EvBreak},
+    {evError, EvErr},
+    {evRing, EvRing},
+    {evRx80Full, EvRx80Full},
 }};
 
 constexpr std::array<std::pair<TSerError, uint32_t>, 7> SerErrorBits{{
-    {ceFrame, CeFrame}, {ceOverrun, CeOverrun}, {ceRxOver, CeRxOver}, {ceTxFull, CeTxFull},
-    {ceBreak, CeBreak}, {ceIO, CeIoe}, {ceMode, CeMode},
+    {ceFrame, CeFrame},
+    {ceOverrun, CeOverrun},
+    {ceRxOver, CeRxOver},
+    {ceTxFull, CeTxFull},
+    {ceBreak, CeBreak},
+    {ceIO, CeIoe},
+    {ceMode, CeMode},
 }};
 
-constexpr std::array<uint32_t, 16> BaudRates{0, 110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200,
-                                             38400, 56000, 57600, 115200, 128000, 256000};
+constexpr std::array<uint32_t, 16> BaudRates{0,     110,   300,   600,   1200,  2400,   4800,   9600,
+                                             14400, 19200, 38400, 56000, 57600, 115200, 128000, 256000};
 
 constexpr std::array<const char*, 22> SerPortMessageTexts{
     "Unable to open com port",
@@ -129,9 +142,14 @@ TCommState BuildCommState(const TLineSettings& S)
     D.StopBits = S.StopBits;
     D.Flags = Binary | (uint32_t(S.ControlDTR) << DtrControlShift) | (uint32_t(S.ControlRTS) << RtsControlShift);
     const std::pair<bool, uint32_t> Switches[] = {
-        {S.DiscardNull, Null},           {S.OutCTSFlow, OutxCtsFlow}, {S.OutDSRFlow, OutxDsrFlow},
-        {S.XonXoffOut, OutX},            {S.XonXoffIn, InX},          {S.DSRSensitivity, DsrSensitivity},
-        {S.TxContinueOnXoff, TxContinueOnXoff}, {S.ParityCheck, Parity},
+        {S.DiscardNull, Null},
+        {S.OutCTSFlow, OutxCtsFlow},
+        {S.OutDSRFlow, OutxDsrFlow},
+        {S.XonXoffOut, OutX},
+        {S.XonXoffIn, InX},
+        {S.DSRSensitivity, DsrSensitivity},
+        {S.TxContinueOnXoff, TxContinueOnXoff},
+        {S.ParityCheck, Parity},
     };
     for (const auto& [On, Bit] : Switches)
         if (On)

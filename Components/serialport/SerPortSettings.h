@@ -10,8 +10,22 @@
 #include "platform/Sets.h"
 
 enum TBaudRate : uint8_t {
-    brCustom, br110, br300, br600, br1200, br2400, br4800, br9600, br14400, br19200,
-    br38400, br56000, br57600, br115200, br128000, br256000,
+    brCustom,
+    br110,
+    br300,
+    br600,
+    br1200,
+    br2400,
+    br4800,
+    br9600,
+    br14400,
+    br19200,
+    br38400,
+    br56000,
+    br57600,
+    br115200,
+    br128000,
+    br256000,
 };
 enum TStopBits : uint8_t { sbOneStopBit, sbOne5StopBits, sbTwoStopBits };
 enum TDataBits : uint8_t { dbFive, dbSix, dbSeven, dbEight };
@@ -28,14 +42,15 @@ enum TSyncMethod : uint8_t { smThreadSync, smWindowSync, smNone };
 enum TSerSignal : uint8_t { ssCTS, ssDSR, ssRing, ssRLSD };
 using TSerSignals = TSet<TSerSignal>;
 
-constexpr TSerEvents AllSerEvents{evRxChar, evTxEmpty, evRxFlag, evRing, evBreak, evCTS, evDSR, evError, evRLSD, evRx80Full};
+constexpr TSerEvents AllSerEvents{evRxChar, evTxEmpty, evRxFlag, evRing, evBreak,
+                                  evCTS,    evDSR,     evError,  evRLSD, evRx80Full};
 
 // The platform's comm event mask bits, comm error flags and modem status bits.
 namespace commbits {
 constexpr uint32_t EvRxChar = 0x1, EvRxFlag = 0x2, EvTxEmpty = 0x4, EvCts = 0x8, EvDsr = 0x10, EvRlsd = 0x20,
                    EvBreak = 0x40, EvErr = 0x80, EvRing = 0x100, EvRx80Full = 0x400;
-constexpr uint32_t CeRxOver = 0x1, CeOverrun = 0x2, CeRxParity = 0x4, CeFrame = 0x8, CeBreak = 0x10,
-                   CeTxFull = 0x100, CeIoe = 0x400, CeMode = 0x8000;
+constexpr uint32_t CeRxOver = 0x1, CeOverrun = 0x2, CeRxParity = 0x4, CeFrame = 0x8, CeBreak = 0x10, CeTxFull = 0x100,
+                   CeIoe = 0x400, CeMode = 0x8000;
 constexpr uint32_t MsCtsOn = 0x10, MsDsrOn = 0x20, MsRingOn = 0x40, MsRlsdOn = 0x80;
 }
 
@@ -109,9 +124,28 @@ TCommState BuildCommState(const TLineSettings& S);
 
 // The component's failure codes.
 enum TSerPortError : int32_t {
-    spOpen = 1, spWrite, spRead, spAsyncParam, spPurge, spAsyncStatus, spSetState, spSetTimeouts,
-    spSetupComm, spClearComm, spModemStatus, spEscape, spTransmitChar, spSyncMethod, spEnumPorts,
-    spStoreSettings, spLoadSettings, spLink, spLedState, spWaitThread, spWaitEvent, spRxBufLink,
+    spOpen = 1,
+    spWrite,
+    spRead,
+    spAsyncParam,
+    spPurge,
+    spAsyncStatus,
+    spSetState,
+    spSetTimeouts,
+    spSetupComm,
+    spClearComm,
+    spModemStatus,
+    spEscape,
+    spTransmitChar,
+    spSyncMethod,
+    spEnumPorts,
+    spStoreSettings,
+    spLoadSettings,
+    spLink,
+    spLedState,
+    spWaitThread,
+    spWaitEvent,
+    spRxBufLink,
 };
 
 // The text of Code, followed by " (win error code: n)" when OsError is not -1.
@@ -120,7 +154,9 @@ std::string SerPortMessage(int32_t Code, int32_t OsError);
 class ESerPort : public Exception {
 public:
     explicit ESerPort(int32_t Code, int32_t OsError = -1)
-        : Exception(SerPortMessage(Code, OsError)), FOsError(OsError), FPortError(Code) {}
+        : Exception(SerPortMessage(Code, OsError)), FOsError(OsError), FPortError(Code)
+    {
+    }
     int32_t OsError() const { return FOsError; }
     int32_t PortError() const { return FPortError; }
 

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr std::array<const char*, 16> BaudRateNames{"Custom", "110",   "300",   "600",    "1200",   "2400",
-                                                    "4800",   "9600",  "14400", "19200",  "38400",  "56000",
+constexpr std::array<const char*, 16> BaudRateNames{"Custom", "110",    "300",    "600",   "1200",  "2400",
+                                                    "4800",   "9600",   "14400",  "19200", "38400", "56000",
                                                     "57600",  "115200", "128000", "256000"};
 constexpr std::array<const char*, 3> StopBitsNames{"1", "1.5", "2"};
 constexpr std::array<const char*, 4> DataBitsNames{"5", "6", "7", "8"};
@@ -29,20 +29,62 @@ E ValueOfName(std::span<const char* const> Names, const std::string& Text, E Fal
 
 }
 
-std::string BaudRateText(TBaudRate Value) { return BaudRateNames[Value]; }
-TBaudRate TextToBaudRate(const std::string& Text) { return ValueOfName(BaudRateNames, Text, br9600); }
-std::string StopBitsText(TStopBits Value) { return StopBitsNames[Value]; }
-TStopBits TextToStopBits(const std::string& Text) { return ValueOfName(StopBitsNames, Text, sbOneStopBit); }
-std::string DataBitsText(TDataBits Value) { return DataBitsNames[Value]; }
-TDataBits TextToDataBits(const std::string& Text) { return ValueOfName(DataBitsNames, Text, dbEight); }
-std::string ParityText(TParityBits Value) { return ParityNames[Value]; }
-TParityBits TextToParity(const std::string& Text) { return ValueOfName(ParityNames, Text, prNone); }
-std::string FlowControlText(TFlowControl Value) { return FlowControlNames[Value]; }
-TFlowControl TextToFlowControl(const std::string& Text) { return ValueOfName(FlowControlNames, Text, fcCustom); }
-std::string RtsControlText(TRTSFlowControl Value) { return RtsControlNames[Value]; }
-TRTSFlowControl TextToRtsControl(const std::string& Text) { return ValueOfName(RtsControlNames, Text, rtsDisable); }
-std::string DtrControlText(TDTRFlowControl Value) { return DtrControlNames[Value]; }
-TDTRFlowControl TextToDtrControl(const std::string& Text) { return ValueOfName(DtrControlNames, Text, dtrDisable); }
+std::string BaudRateText(TBaudRate Value)
+{
+    return BaudRateNames[Value];
+}
+TBaudRate TextToBaudRate(const std::string& Text)
+{
+    return ValueOfName(BaudRateNames, Text, br9600);
+}
+std::string StopBitsText(TStopBits Value)
+{
+    return StopBitsNames[Value];
+}
+TStopBits TextToStopBits(const std::string& Text)
+{
+    return ValueOfName(StopBitsNames, Text, sbOneStopBit);
+}
+std::string DataBitsText(TDataBits Value)
+{
+    return DataBitsNames[Value];
+}
+TDataBits TextToDataBits(const std::string& Text)
+{
+    return ValueOfName(DataBitsNames, Text, dbEight);
+}
+std::string ParityText(TParityBits Value)
+{
+    return ParityNames[Value];
+}
+TParityBits TextToParity(const std::string& Text)
+{
+    return ValueOfName(ParityNames, Text, prNone);
+}
+std::string FlowControlText(TFlowControl Value)
+{
+    return FlowControlNames[Value];
+}
+TFlowControl TextToFlowControl(const std::string& Text)
+{
+    return ValueOfName(FlowControlNames, Text, fcCustom);
+}
+std::string RtsControlText(TRTSFlowControl Value)
+{
+    return RtsControlNames[Value];
+}
+TRTSFlowControl TextToRtsControl(const std::string& Text)
+{
+    return ValueOfName(RtsControlNames, Text, rtsDisable);
+}
+std::string DtrControlText(TDTRFlowControl Value)
+{
+    return DtrControlNames[Value];
+}
+TDTRFlowControl TextToDtrControl(const std::string& Text)
+{
+    return ValueOfName(DtrControlNames, Text, dtrDisable);
+}
 
 std::string YesNoText(bool Value)
 {

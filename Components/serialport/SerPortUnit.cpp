@@ -15,8 +15,8 @@ constexpr uint32_t CM_SERPORTEVENT = WM_USER + 1;
 
 // The order in which the events of one wake-up are handled.
 constexpr uint32_t SerEventOrder[] = {
-    commbits::EvErr,  commbits::EvRxChar, commbits::EvTxEmpty, commbits::EvBreak, commbits::EvRing,
-    commbits::EvCts,  commbits::EvDsr,    commbits::EvRxFlag,  commbits::EvRlsd,  commbits::EvRx80Full,
+    commbits::EvErr, commbits::EvRxChar, commbits::EvTxEmpty, commbits::EvBreak, commbits::EvRing,
+    commbits::EvCts, commbits::EvDsr,    commbits::EvRxFlag,  commbits::EvRlsd,  commbits::EvRx80Full,
 };
 
 int32_t LastSystemError()
@@ -218,17 +218,13 @@ void TSerThread::Deliver()
                 Port->HandleEvent(Flag);
     };
     switch (Port->SyncMethod()) {
-    case smThreadSync:
-        Synchronize(HandleAll);
-        break;
+    case smThreadSync: Synchronize(HandleAll); break;
     case smWindowSync:
         for (uint32_t Flag : SerEventOrder)
             if (Events.ContainsAny(MaskToEvents(Flag)))
                 SendMessageA(Port->NotifyWindow(), CM_SERPORTEVENT, Flag, 0);
         break;
-    case smNone:
-        HandleAll();
-        break;
+    case smNone: HandleAll(); break;
     }
 }
 
@@ -713,21 +709,66 @@ void TCustomSerPort::SetFlowControl(TSerFlowControl* Value)
 
 // Events
 
-void TCustomSerPort::EmitAfterClose() { Fire(OnAfterClose, this); }
-void TCustomSerPort::EmitAfterOpen() { Fire(OnAfterOpen, this); }
-void TCustomSerPort::EmitBeforeClose() { Fire(OnBeforeClose, this); }
-void TCustomSerPort::EmitBeforeOpen() { Fire(OnBeforeOpen, this); }
-void TCustomSerPort::EmitRxChar(int Count) { Fire(OnRxChar, this, Count); }
-void TCustomSerPort::EmitRxBuf(const uint8_t* Buffer, int Count) { Fire(OnRxBuf, this, Buffer, Count); }
-void TCustomSerPort::EmitTxEmpty() { Fire(OnTxEmpty, this); }
-void TCustomSerPort::EmitBreak() { Fire(OnBreak, this); }
-void TCustomSerPort::EmitRing() { Fire(OnRing, this); }
-void TCustomSerPort::EmitRxFlag() { Fire(OnRxFlag, this); }
-void TCustomSerPort::EmitCTSChange(bool OnOff) { Fire(OnCTSChange, this, OnOff); }
-void TCustomSerPort::EmitDSRChange(bool OnOff) { Fire(OnDSRChange, this, OnOff); }
-void TCustomSerPort::EmitError(TSerErrors Errors) { Fire(OnError, this, Errors); }
-void TCustomSerPort::EmitRLSDChange(bool OnOff) { Fire(OnRLSDChange, this, OnOff); }
-void TCustomSerPort::EmitRx80Full() { Fire(OnRx80Full, this); }
+void TCustomSerPort::EmitAfterClose()
+{
+    Fire(OnAfterClose, this);
+}
+void TCustomSerPort::EmitAfterOpen()
+{
+    Fire(OnAfterOpen, this);
+}
+void TCustomSerPort::EmitBeforeClose()
+{
+    Fire(OnBeforeClose, this);
+}
+void TCustomSerPort::EmitBeforeOpen()
+{
+    Fire(OnBeforeOpen, this);
+}
+void TCustomSerPort::EmitRxChar(int Count)
+{
+    Fire(OnRxChar, this, Count);
+}
+void TCustomSerPort::EmitRxBuf(const uint8_t* Buffer, int Count)
+{
+    Fire(OnRxBuf, this, Buffer, Count);
+}
+void TCustomSerPort::EmitTxEmpty()
+{
+    Fire(OnTxEmpty, this);
+}
+void TCustomSerPort::EmitBreak()
+{
+    Fire(OnBreak, this);
+}
+void TCustomSerPort::EmitRing()
+{
+    Fire(OnRing, this);
+}
+void TCustomSerPort::EmitRxFlag()
+{
+    Fire(OnRxFlag, this);
+}
+void TCustomSerPort::EmitCTSChange(bool OnOff)
+{
+    Fire(OnCTSChange, this, OnOff);
+}
+void TCustomSerPort::EmitDSRChange(bool OnOff)
+{
+    Fire(OnDSRChange, this, OnOff);
+}
+void TCustomSerPort::EmitError(TSerErrors Errors)
+{
+    Fire(OnError, this, Errors);
+}
+void TCustomSerPort::EmitRLSDChange(bool OnOff)
+{
+    Fire(OnRLSDChange, this, OnOff);
+}
+void TCustomSerPort::EmitRx80Full()
+{
+    Fire(OnRx80Full, this);
+}
 
 // Storage: the values of each selected group, in the order of the groups.
 

@@ -34,7 +34,15 @@ using TStoredGroups = TSet<TStoredGroup>;
 
 // What the links hear, by number: signals (with on or off) and events.
 enum TSerLinkCode : uint8_t {
-    lcConn = 0, lcCTS = 1, lcDSR = 2, lcRLSD = 3, lcRing = 4, lcRx = 5, lcTx = 6, lcTxEmpty = 7, lcRxFlag = 8,
+    lcConn = 0,
+    lcCTS = 1,
+    lcDSR = 2,
+    lcRLSD = 3,
+    lcRing = 4,
+    lcRx = 5,
+    lcTx = 6,
+    lcTxEmpty = 7,
+    lcRxFlag = 8,
 };
 
 // Through a link an attached component hears the port; unset handlers are skipped.
@@ -199,7 +207,7 @@ struct TAsyncRequest {
 
     OVERLAPPED Overlapped{};
     TAsyncKind Kind = akRead;
-    std::vector<uint8_t> Data;    // a copy of written data
+    std::vector<uint8_t> Data;  // a copy of written data
 };
 
 // Watches the port's device for events until stopped or until the device fails.

@@ -31,7 +31,6 @@ bool IsEdit(const TControl* Control)
     return DescendsFrom(Control, "TCustomEdit");
 }
 
-
 // Neither loading, reading nor being destroyed: the control can take commands.
 bool TakesCommands(const TControl* Control)
 {

@@ -46,7 +46,6 @@ TThemeLibrary& ThemeLibrary()
     static TThemeLibrary Library;
     return Library;
 }
-
 }
 
 intptr_t SendSkinCommandToWnd(HWND Wnd, uint16_t Command, intptr_t LParam, uint16_t Low)

@@ -45,7 +45,6 @@ TColor MixColors(TColor A, TColor B, double Factor)
     return Result;
 }
 
-
 bool IsCommand(const TMessage& Message, uint16_t Command)
 {
     return Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == Command;

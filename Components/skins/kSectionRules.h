@@ -42,7 +42,7 @@ inline constexpr TkControlKinds NoGlowKinds{{51, 52}, {54, 54}, {56, 60},   {68,
 
 // The control kinds (TkCommonData::ControlKind) that this system's skinned classes set;
 // the default sections above follow from them.
-constexpr int ckEdit = 3;              // skinned edit and combo box
+constexpr int ckEdit = 3;  // skinned edit and combo box
 constexpr int ckCheckBox = 32;
 constexpr int ckPanel = 51;
 constexpr int ckCoolBar = 53;

@@ -26,10 +26,10 @@
 #include "Components/skins/kConst.h"
 
 struct TkSkinSetup {
-    int Kind = 0;                     // ckEdit, ckCheckBox, ...
-    const char* Section = nullptr;    // taken while the control names no section; nil: by kind
-    bool CacheBmp = false;            // the state keeps a cached image of the control
-    bool BoundLabel = false;          // the control can show a caption label
+    int Kind = 0;                   // ckEdit, ckCheckBox, ...
+    const char* Section = nullptr;  // taken while the control names no section; nil: by kind
+    bool CacheBmp = false;          // the state keeps a cached image of the control
+    bool BoundLabel = false;        // the control can show a caption label
 };
 
 class TkSkinnedControlState {

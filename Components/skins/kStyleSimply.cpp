@@ -64,7 +64,6 @@ TkFormRegistry& Registry()
     return *Instance;
 }
 
-
 // The form hears the message, then its controls do.
 void DeliverToForm(TCustomForm* Form, TMessage& Message)
 {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 struct TUclCharTables {
-    std::array<uint16_t, 256> Types{};   // CT_CTYPE1 class bits of each byte
+    std::array<uint16_t, 256> Types{};  // CT_CTYPE1 class bits of each byte
     std::array<uint8_t, 256> Lower{};
     std::array<uint8_t, 256> Upper{};
     std::array<uint8_t, 256> Reflected{};

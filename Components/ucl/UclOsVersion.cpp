@@ -36,8 +36,7 @@ TOsVersion WindowsNtVersion(const TOsVersionInputs& In)
         case 51: return osWinNT351;
         }
         return osUnknown;
-    case 4:
-        return osWinNT4;
+    case 4: return osWinNT4;
     case 5:
         switch (In.Minor) {
         case 0: return osWin2000;

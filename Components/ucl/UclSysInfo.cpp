@@ -42,7 +42,7 @@ TOsVersionInputs PlatformOsVersionInputs()
     }
     In.Platform = Version.dwPlatformId == VER_PLATFORM_WIN32_NT        ? opWindowsNT
                   : Version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS ? opWindows9x
-                                                                        : opWin32s;
+                                                                       : opWin32s;
     In.Major = Version.dwMajorVersion;
     In.Minor = Version.dwMinorVersion;
     In.ServicePack = Version.szCSDVersion;
@@ -69,4 +69,3 @@ void InitUclSysInfo()
     UclSysInfo.Version = OsVersion(In);
     UclSysInfo.Flags = OsFlagsOf(UclSysInfo.Version);
 }
-

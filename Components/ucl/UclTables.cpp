@@ -1,8 +1,8 @@
 #include "Components/ucl/UclTables.h"
 
 const std::array<std::string_view, 12> VersionInfoKeyNames = {
-    "Comments", "CompanyName", "FileDescription", "FileVersion", "InternalName", "LegalCopyright",
-    "LegalTradeMarks", "OriginalFilename", "ProductName", "ProductVersion", "SpecialBuild", "PrivateBuild",
+    "Comments",        "CompanyName",      "FileDescription", "FileVersion",    "InternalName", "LegalCopyright",
+    "LegalTradeMarks", "OriginalFilename", "ProductName",     "ProductVersion", "SpecialBuild", "PrivateBuild",
 };
 
 const std::array<TUclRootKey, 14> RootKeyNames = {{
@@ -23,9 +23,20 @@ const std::array<TUclRootKey, 14> RootKeyNames = {{
 }};
 
 const std::array<TUclRootKey, 14> RootKeyDefaultNames = {{
-    {0x80000000, ""}, {0x80000001, ""}, {0x80000002, ""}, {0x80000003, ""}, {0x80000004, ""},
-    {0x80000005, ""}, {0x80000006, ""}, {0x80000000, ""}, {0x80000001, ""}, {0x80000002, ""},
-    {0x80000003, ""}, {0x80000004, ""}, {0x80000005, ""}, {0x80000006, ""},
+    {0x80000000, ""},
+    {0x80000001, ""},
+    {0x80000002, ""},
+    {0x80000003, ""},
+    {0x80000004, ""},
+    {0x80000005, ""},
+    {0x80000006, ""},
+    {0x80000000, ""},
+    {0x80000001, ""},
+    {0x80000002, ""},
+    {0x80000003, ""},
+    {0x80000004, ""},
+    {0x80000005, ""},
+    {0x80000006, ""},
 }};
 
 const std::array<TUclCharsetInfo, 7> CharsetInfos = {{

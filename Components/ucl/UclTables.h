@@ -28,9 +28,9 @@ extern const std::array<TUclCharsetInfo, 7> CharsetInfos;
 enum TCacheKind : uint8_t { ckNone, ckInstructionTlb, ckDataTlb, ckL1Instruction, ckL1Data, ckL2, ckL3, ckTrace };
 
 struct TCacheInfo {
-    uint8_t Descriptor;     // the processor's cache descriptor byte
+    uint8_t Descriptor;  // the processor's cache descriptor byte
     TCacheKind Kind;
-    uint32_t Size;          // KBytes for caches, entries for TLBs
+    uint32_t Size;  // KBytes for caches, entries for TLBs
     uint8_t WaysOfAssoc;
     uint8_t LineSize;
     std::string_view Description;

@@ -57,4 +57,3 @@ void InitUclUnicode()
 {
     LocaleCompare = UclSysInfo.OsIsNT ? CompareWide : CompareThroughCodePage;
 }
-

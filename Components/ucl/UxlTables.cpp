@@ -118,10 +118,24 @@ const std::string_view UrlSafeChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789$-_@.
 const std::string_view HexDigits = "0123456789ABCDEF";
 
 const std::array<std::string_view, 18> IgnoredPropertyNames = {
-    "AboutUXL", "AppStorage", "AppStoragePath", "AutoLoad", "ClearBeforeLoad", "Name", "Tag", "Enabled",
-    "ReadOnly", "DeleteBeforeStore", "IgnoreLastLoadTime", "IgnoreProperties", "OnBeforeLoadProperties",
-    "OnAfterLoadProperties", "OnBeforeStoreProperties", "OnAfterStoreProperties",
-    "SynchronizeLoadProperties", "SynchronizeStoreProperties",
+    "AboutUXL",
+    "AppStorage",
+    "AppStoragePath",
+    "AutoLoad",
+    "ClearBeforeLoad",
+    "Name",
+    "Tag",
+    "Enabled",
+    "ReadOnly",
+    "DeleteBeforeStore",
+    "IgnoreLastLoadTime",
+    "IgnoreProperties",
+    "OnBeforeLoadProperties",
+    "OnAfterLoadProperties",
+    "OnBeforeStoreProperties",
+    "OnAfterStoreProperties",
+    "SynchronizeLoadProperties",
+    "SynchronizeStoreProperties",
 };
 
 const std::array<std::string_view, 5> TrueBooleanWords = {"True", "t", "y", "yes", "1"};

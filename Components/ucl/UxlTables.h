@@ -20,7 +20,7 @@ extern const std::array<std::string_view, 11> DialogButtonNames;
 
 struct THtmlCode {
     std::string_view Html;
-    std::string_view Text;   // UTF-8
+    std::string_view Text;  // UTF-8
 };
 extern const std::array<THtmlCode, 7> HtmlCodes;
 

@@ -12,17 +12,17 @@
 #include "kelbox/KelBoxes.h"
 #include "kelbox/KelHooks.h"
 #include "kelbox/KelProtocol.h"
-#include "platform/Clock.h"
 #include "platform/ActnList.h"
+#include "platform/Clock.h"
 #include "platform/ControlMessages.h"
 #include "platform/Dialogs.h"
 #include "platform/Menus.h"
 #include "platform/StdCtrls.h"
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnMenus.h"
+#include "tests/browser/WatchedList.h"
 #include "tests/kelbox/KelBoxesFixture.h"
 #include "tests/support/ScriptedDialogs.h"
-#include "tests/browser/WatchedList.h"
 
 namespace {
 

@@ -114,7 +114,9 @@ TEST_F(KelBoxesWithTheBoxSimulator, ModeEditReachesTheBoxAsSetPorts)
     const auto SetPorts = Control.WaitHex(1, "KO_SetPorts", "02:4b:45:10:00:43", Since);
     ASSERT_EQ(SetPorts.size(), 1u);
     Port1.SetMode(KPM_DmxIn);
-    EXPECT_EQ(SetPorts[0], "0200024b45100043" "00000000" + HexText(Port0.Bytes) + HexText(Port1.Bytes));
+    EXPECT_EQ(SetPorts[0], "0200024b45100043"
+                           "00000000" +
+                               HexText(Port0.Bytes) + HexText(Port1.Bytes));
 
     ASSERT_TRUE(PumpUntil([&] { return Box->GetPortMode(1) == KPM_DmxIn; }));
     EXPECT_FALSE(Box->PortEditsPending());

@@ -540,7 +540,9 @@ TEST_F(KelBoxesTest, PortEditSendsEveryEditedRecord)
     Box->SetPortMode(1, KPM_DmxIn);
     TKelPortRecord Edited = F.Ports[1];
     Edited.SetMode(KPM_DmxIn);
-    EXPECT_EQ(LastSentHex(), "0200024b45100001" "00000000" + HexText(F.Ports[0].Bytes) + HexText(Edited.Bytes));
+    EXPECT_EQ(LastSentHex(), "0200024b45100001"
+                             "00000000" +
+                                 HexText(F.Ports[0].Bytes) + HexText(Edited.Bytes));
     EXPECT_EQ(Sent().back().Bytes.size(), 130u);
     EXPECT_EQ(Box->GetPortMode(1), KPM_DmxOut);
     EXPECT_TRUE(Box->PortEditsPending());

@@ -132,7 +132,9 @@ TEST(PoolFramesTest, DataOf512BytesArePlainLevels)
 TEST(PoolFramesTest, EqualLevelsGoAsA24ByteCodedFrame)
 {
     const TBytes Frame = PoolFrame(0x21, 0x1305, 0, Equal(512, 0x2A), true);
-    EXPECT_EQ(HexText(Frame), "0a002105000000000002" "0c00" "ff2aff2aff2aff2a832a012a");
+    EXPECT_EQ(HexText(Frame), "0a002105000000000002"
+                              "0c00"
+                              "ff2aff2aff2aff2a832a012a");
 }
 
 struct TFullCase {
@@ -159,7 +161,10 @@ INSTANTIATE_TEST_SUITE_P(Table, PoolFullFrames,
 
 TEST(PoolFramesTest, AnyOtherCountGoesAsAPartialFrame)
 {
-    EXPECT_EQ(HexText(PoolFrame(3, 4, 10, TBytes{9, 8, 7}, true)), "090003040001" "0a00" "0300" "090807");
+    EXPECT_EQ(HexText(PoolFrame(3, 4, 10, TBytes{9, 8, 7}, true)), "090003040001"
+                                                                   "0a00"
+                                                                   "0300"
+                                                                   "090807");
     EXPECT_EQ(HexText(PoolFrame(3, 4, 0, TBytes{}, true)), "09000304000100000000");
     EXPECT_EQ(PoolFrame(3, 4, 1, Ramp(511), false), PartialFrame(3, 4, 1, Ramp(511)));
 }

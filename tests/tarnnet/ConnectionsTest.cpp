@@ -325,7 +325,7 @@ TEST_F(ConnectionsTest, ShowOutputAndShowInputOpenWindowsOnTheAreas)
     Menu->Items(0)->Click();
     Menu->Items(1)->Click();
     EXPECT_EQ(Forms.Creations, (std::vector<std::pair<bool, TTarnObject*>>{{true, Conn->GetOutputArea()},
-                                                                            {false, Conn->GetInputArea()}}));
+                                                                           {false, Conn->GetInputArea()}}));
     EXPECT_EQ(Forms.Shown, 2);
 }
 
@@ -362,8 +362,9 @@ TEST_F(ConnectionsTest, LinkingAPortClosesTheOldOneOpensTheNewAndKeepsItsPathNam
     Conn->ApplyProperty(0, PR_MidiInPort, static_cast<TTarnObject*>(Second.get()));
     EXPECT_EQ(Conn->MidiInPort(), Second.get());
     EXPECT_EQ(Conn->MidiInName(), "Port B");
-    EXPECT_EQ(Log.Switches, (std::vector<std::pair<TTarnObject*, bool>>{
-                                {First.get(), true}, {First.get(), false}, {Second.get(), true}}));
+    EXPECT_EQ(Log.Switches, (std::vector<std::pair<TTarnObject*, bool>>{{First.get(), true},
+                                                                        {First.get(), false},
+                                                                        {Second.get(), true}}));
 
     // A name cannot be resolved to a port: the link is dropped and the port closed.
     Conn->SetMidiInName("Elsewhere\\Port C");

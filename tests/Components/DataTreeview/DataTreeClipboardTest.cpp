@@ -739,13 +739,12 @@ TEST_P(DroppedPayloadTest, IsReadWithinItsBlock)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DroppedPayloadTest,
-    testing::Values(
-        TPayloadCase{"TwoRecords", Join({U32(90), NodeRecord(5), NodeRecord(6)}), true, 0, 3},
-        TPayloadCase{"CountBeyondTheBlock", Join({U32(1000), NodeRecord(5)}), false, 0, 1},
-        TPayloadCase{"NoCount", BytesFromHex("0100"), false, 0, 1},
-        TPayloadCase{"NotARecord", Join({U32(8), BytesFromHex("02000000 00000000")}), false, dtv::hcCorruptStream1, 1},
-        TPayloadCase{"RecordCutShort", Join({U32(50), NodeRecord(5), BytesFromHex("01000000 25000000")}), false,
-                     dtv::hcStreamTooSmall, 2}),
+    testing::Values(TPayloadCase{"TwoRecords", Join({U32(90), NodeRecord(5), NodeRecord(6)}), true, 0, 3},
+                    TPayloadCase{"CountBeyondTheBlock", Join({U32(1000), NodeRecord(5)}), false, 0, 1},
+                    TPayloadCase{"NoCount", BytesFromHex("0100"), false, 0, 1},
+                    TPayloadCase{"NotARecord", Join({U32(8), BytesFromHex("02000000 00000000")}), false,
+                                 dtv::hcCorruptStream1, 1},
+                    TPayloadCase{"RecordCutShort", Join({U32(50), NodeRecord(5), BytesFromHex("01000000 25000000")}),
+                                 false, dtv::hcStreamTooSmall, 2}),
     [](const auto& Info) { return std::string(Info.param.Name); });
-
 }

@@ -58,14 +58,15 @@ TEST(TreeStream, SmallTreeHasItsGoldenBytesAndLoadsBack)
     Tree->SetVisible(Three, false);
 
     const TBytes Expected = Join({
-        Identifier, U32(2),
-        BytesFromHex("01000000 52000000"),                                                  // node 1
-        BytesFromHex("02000000 3E000000 01000000 12000000 E100 32 00 00 00000000"),         // its base chunk
-        BytesFromHex("01000000 25000000"),                                                  // node 2
+        Identifier,
+        U32(2),
+        BytesFromHex("01000000 52000000"),                                           // node 1
+        BytesFromHex("02000000 3E000000 01000000 12000000 E100 32 00 00 00000000"),  // its base chunk
+        BytesFromHex("01000000 25000000"),                                           // node 2
         BytesFromHex("02000000 11000000 00000000 12000000 8100 32 02 02 00000000"),
         BytesFromHex("04000000 04000000 02000000"),
-        BytesFromHex("04000000 04000000 01000000"),                                         // node 1's user data
-        BytesFromHex("01000000 25000000"),                                                  // node 3, hidden
+        BytesFromHex("04000000 04000000 01000000"),  // node 1's user data
+        BytesFromHex("01000000 25000000"),           // node 3, hidden
         BytesFromHex("02000000 11000000 00000000 12000000 0100 32 00 00 00000000"),
         BytesFromHex("04000000 04000000 03000000"),
     });
@@ -288,8 +289,12 @@ class BadTreeStreamTest : public testing::TestWithParam<TBadStreamCase> {};
 
 TBytes Record(uint32_t Id, uint32_t ChildCount = 0, uint16_t States = 0x0181)
 {
-    return Join({BytesFromHex("01000000 25000000 02000000 11000000"), U32(ChildCount), U32(18),
-                 {uint8_t(States), uint8_t(States >> 8), 50, 0, 0}, U32(0), BytesFromHex("04000000 04000000"),
+    return Join({BytesFromHex("01000000 25000000 02000000 11000000"),
+                 U32(ChildCount),
+                 U32(18),
+                 {uint8_t(States), uint8_t(States >> 8), 50, 0, 0},
+                 U32(0),
+                 BytesFromHex("04000000 04000000"),
                  U32(Id)});
 }
 
@@ -316,8 +321,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadTreeStreamTest,
     testing::Values(
         TBadStreamCase{"TooShort", BytesFromHex("4520 5600 5400"), dtv::hcStreamTooSmall, 0},
-        TBadStreamCase{"WrongFormat", BytesFromHex("4520 5600 5500 0200 2000 4620 00000000"),
-                       dtv::hcWrongStreamFormat, 0},
+        TBadStreamCase{"WrongFormat", BytesFromHex("4520 5600 5500 0200 2000 4620 00000000"), dtv::hcWrongStreamFormat,
+                       0},
         TBadStreamCase{"UnknownVersion", BytesFromHex("4520 5600 5400 0300 2000 4620 00000000"),
                        dtv::hcWrongStreamVersion, 0},
         TBadStreamCase{"AnchorMissing", Join({Identifier, U32(2), Record(1), BytesFromHex("02000000 00000000")}),

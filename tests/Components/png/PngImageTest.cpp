@@ -105,7 +105,11 @@ void FilterRow(TBytes& Out, const TBytes& Row, const TBytes& Prior, uint8_t Filt
     for (size_t I = 0; I < Row.size(); ++I) {
         const int A = I >= Step ? Row[I - Step] : 0, B = Prior.empty() ? 0 : Prior[I],
                   C = I >= Step && !Prior.empty() ? Prior[I - Step] : 0;
-        const int Predicted = Filter == 1 ? A : Filter == 2 ? B : Filter == 3 ? (A + B) / 2 : Filter == 4 ? PaethOf(A, B, C) : 0;
+        const int Predicted = Filter == 1   ? A
+                              : Filter == 2 ? B
+                              : Filter == 3 ? (A + B) / 2
+                              : Filter == 4 ? PaethOf(A, B, C)
+                                            : 0;
         Out.push_back(uint8_t(Row[I] - Predicted));
     }
 }
@@ -114,9 +118,11 @@ void FilterRow(TBytes& Out, const TBytes& Row, const TBytes& Prior, uint8_t Filt
 TBytes ImageData(uint32_t W, uint32_t H, uint8_t Depth, uint8_t Type, bool Adam7)
 {
     const size_t Step = std::max(1, Channels(Type) * Depth / 8);
-    struct TPass { uint32_t R0, C0, DR, DC; };
+    struct TPass {
+        uint32_t R0, C0, DR, DC;
+    };
     const std::vector<TPass> Passes = Adam7 ? std::vector<TPass>{{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
-                                                                  {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}}
+                                                                 {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}}
                                             : std::vector<TPass>{{0, 0, 1, 1}};
     TBytes Raw;
     uint8_t Filter = 0;
@@ -208,7 +214,7 @@ struct TFormatCase {
     uint16_t StoredBits;
 };
 const TFormatCase FormatCases[] = {
-    {0, 1, 1}, {0, 2, 4}, {0, 4, 4}, {0, 8, 8}, {0, 16, 8}, {3, 1, 1}, {3, 2, 4}, {3, 4, 4},
+    {0, 1, 1}, {0, 2, 4},  {0, 4, 4},   {0, 8, 8}, {0, 16, 8}, {3, 1, 1},  {3, 2, 4},   {3, 4, 4},
     {3, 8, 8}, {2, 8, 24}, {2, 16, 24}, {4, 8, 8}, {4, 16, 8}, {6, 8, 24}, {6, 16, 24},
 };
 }  // namespace
@@ -218,8 +224,8 @@ TEST(PngImage, EveryColourTypeAndDepthDecodesPlainAndInterlacedWithEveryFilter)
     for (const TFormatCase& F : FormatCases)
         for (const uint8_t Interlace : {0, 1})
             for (const uint32_t Width : {1u, 5u, 9u}) {
-                SCOPED_TRACE(::testing::Message() << "type " << int(F.Type) << " depth " << int(F.Depth) << " interlace "
-                                                  << int(Interlace) << " width " << Width);
+                SCOPED_TRACE(::testing::Message() << "type " << int(F.Type) << " depth " << int(F.Depth)
+                                                  << " interlace " << int(Interlace) << " width " << Width);
                 const uint32_t Height = 11;
                 std::vector<std::pair<std::string, TBytes>> Chunks;
                 if (F.Type == 3)
@@ -237,8 +243,11 @@ TEST(PngImage, ChunkListKeepsHeaderAncillariesOneImageDataAndEnd)
 {
     const TBytes Data = Deflate(ImageData(3, 3, 8, 2, false));
     TPngImage Image;
-    Load(Image, PngFile(Ihdr(3, 3, 8, 2), {{"cHRM", TBytes(32, 1)}, {"bKGD", {0, 1, 0, 2, 0, 3}}, {"IDAT", TBytes(Data.begin(), Data.begin() + 5)},
-                                           {"IDAT", TBytes(Data.begin() + 5, Data.end())}, {"IDAT", {}}}));
+    Load(Image, PngFile(Ihdr(3, 3, 8, 2), {{"cHRM", TBytes(32, 1)},
+                                           {"bKGD", {0, 1, 0, 2, 0, 3}},
+                                           {"IDAT", TBytes(Data.begin(), Data.begin() + 5)},
+                                           {"IDAT", TBytes(Data.begin() + 5, Data.end())},
+                                           {"IDAT", {}}}));
     std::vector<std::string> Types;
     for (const auto& C : Image.Chunks())
         Types.push_back(C->TypeCode());
@@ -323,7 +332,10 @@ TEST(PngImage, GammaChunkSetsTheTablesOnlyForAFourByteNonZeroValue)
         TBytes Body;
         uint8_t Decoded128;
         uint32_t Gamma;
-    } Cases[] = {{{0, 0, 0xB1, 0x8F}, 128, 45455}, {{0, 1, 0x86, 0xA0}, 186, 100000}, {{0, 0, 0, 0}, 128, 0}, {{0, 1, 0x86}, 128, 45455}};
+    } Cases[] = {{{0, 0, 0xB1, 0x8F}, 128, 45455},
+                 {{0, 1, 0x86, 0xA0}, 186, 100000},
+                 {{0, 0, 0, 0}, 128, 0},
+                 {{0, 1, 0x86}, 128, 45455}};
     for (const auto& C : Cases) {
         TPngImage Image;
         Load(Image, PngFile(Ihdr(1, 1, 8, 2), {{"gAMA", C.Body}, {"IDAT", Deflate({0, 128, 128, 128})}}));
@@ -348,10 +360,8 @@ TEST(PngImage, TextChunksTakeKeywordAndText)
         TBytes Body;
         std::string Keyword, Text;
     } Cases[] = {
-        {"tEXt", {'T', 'i', 0, 'a', 'b'}, "Ti", "ab"},
-        {"tEXt", {'N', 'o', 'Z', 'e', 'r', 'o'}, "NoZero", ""},
-        {"zTXt", Compressed, "K", std::string(300, 'x')},
-        {"zTXt", {'K', 'e', 'y', 0}, "Key", ""},
+        {"tEXt", {'T', 'i', 0, 'a', 'b'}, "Ti", "ab"},       {"tEXt", {'N', 'o', 'Z', 'e', 'r', 'o'}, "NoZero", ""},
+        {"zTXt", Compressed, "K", std::string(300, 'x')},    {"zTXt", {'K', 'e', 'y', 0}, "Key", ""},
         {"zTXt", {'K', 'e', 'y', 0, 0, 1, 2, 3}, "Key", ""},
     };
     for (const auto& C : Cases) {
@@ -395,7 +405,8 @@ TEST(PngImage, IdatLimitStaysBetween65535AndTheLargestChunk)
 {
     const struct {
         uint32_t Given, Kept;
-    } Cases[] = {{0, 65535}, {65534, 65535}, {65535, 65535}, {100000, 100000}, {0x7FFFFFFF, 0x7FFFFFFF}, {0xFFFFFFFF, 0x7FFFFFFF}};
+    } Cases[] = {{0, 65535},       {65534, 65535},           {65535, 65535},
+                 {100000, 100000}, {0x7FFFFFFF, 0x7FFFFFFF}, {0xFFFFFFFF, 0x7FFFFFFF}};
     TPngImage Image;
     for (const auto& C : Cases) {
         Image.SetIdatLimit(C.Given);
@@ -433,7 +444,8 @@ TEST(PngImage, BrokenFilesRaiseTheirException)
         {"length past the end", PastEnd, EPngUnexpectedEnd().Message()},
         {"IHDR not first", NotFirst, EPNGIHDRNotFirst().Message()},
         {"second IHDR", PngFile(Header, {{"IHDR", Header}, {"IDAT", Data}}), EPngInvalidIHDR().Message()},
-        {"short IHDR", PngFile(TBytes(Header.begin(), Header.end() - 1), {{"IDAT", Data}}), EPngInvalidIHDR().Message()},
+        {"short IHDR", PngFile(TBytes(Header.begin(), Header.end() - 1), {{"IDAT", Data}}),
+         EPngInvalidIHDR().Message()},
         {"width 0", PngFile(Ihdr(0, 2, 8, 0), {{"IDAT", Data}}), EPngInvalidIHDR().Message()},
         {"height 0", PngFile(Ihdr(2, 0, 8, 0), {{"IDAT", Data}}), EPngInvalidIHDR().Message()},
         {"RGB at depth 4", PngFile(Ihdr(2, 2, 4, 2), {{"IDAT", Data}}), EPngInvalidIHDR().Message()},
@@ -445,12 +457,15 @@ TEST(PngImage, BrokenFilesRaiseTheirException)
         {"interlace 2", PngFile(Ihdr(2, 2, 8, 0, 2), {{"IDAT", Data}}), EPNGUnknownInterlace().Message()},
         {"header CRC", BadCrc, EPngInvalidCRC().Message()},
         {"image data CRC", BadIdatCrc, EPngInvalidCRC().Message()},
-        {"unknown critical chunk", PngFile(Header, {{"XYZW", {1}}, {"IDAT", Data}}), EPNGUnknownCriticalChunk().Message()},
+        {"unknown critical chunk", PngFile(Header, {{"XYZW", {1}}, {"IDAT", Data}}),
+         EPNGUnknownCriticalChunk().Message()},
         {"palette of 4 bytes", PngFile(Ihdr(2, 2, 8, 3), {{"PLTE", {1, 2, 3, 4}}}), EPNGInvalidPalette().Message()},
         {"palette of 257 entries", PngFile(Ihdr(2, 2, 8, 3), {{"PLTE", Palette(257)}}), EPNGInvalidPalette().Message()},
         {"tRNS of 257 bytes", PngFile(Ihdr(2, 2, 8, 3), {{"tRNS", TBytes(257, 1)}}), EPNGInvalidPalette().Message()},
-        {"data cut by another chunk", PngFile(Header, {{"IDAT", TBytes(Data.begin(), Data.begin() + 4)}, {"tEXt", {'a', 0}},
-                                                       {"IDAT", TBytes(Data.begin() + 4, Data.end())}}),
+        {"data cut by another chunk",
+         PngFile(Header, {{"IDAT", TBytes(Data.begin(), Data.begin() + 4)},
+                          {"tEXt", {'a', 0}},
+                          {"IDAT", TBytes(Data.begin() + 4, Data.end())}}),
          EPNGMissingMultipleIDAT().Message()},
         {"bad compressed data", PngFile(Header, {{"IDAT", Garbage}}), EPNGZLIBError(Z_DATA_ERROR).Message()},
         {"no image data", PngFile(Header, {}), EPNGNoImageData().Message()},
@@ -465,8 +480,9 @@ TEST(PngImage, BrokenFilesRaiseTheirException)
             EXPECT_EQ(E.Message(), C.Message);
         }
     }
-    EXPECT_EQ(EPNGZLIBError(Z_DATA_ERROR).Message(),
-              "Could not decompress the image because it contains invalid compressed data.\r\n Description: data error (-3)");
+    EXPECT_EQ(
+        EPNGZLIBError(Z_DATA_ERROR).Message(),
+        "Could not decompress the image because it contains invalid compressed data.\r\n Description: data error (-3)");
 }
 
 TEST(PngImage, FailedReadKeepsTheChunksUpToTheFailure)

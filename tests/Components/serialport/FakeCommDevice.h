@@ -19,7 +19,8 @@
 class TFakeCommDevice : public TCommDevice {
 public:
     TFakeCommDevice()
-        : FEventTaken(CreateEventA(nullptr, FALSE, FALSE, nullptr)), FChanged(CreateEventA(nullptr, FALSE, FALSE, nullptr))
+        : FEventTaken(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
+          FChanged(CreateEventA(nullptr, FALSE, FALSE, nullptr))
     {
     }
     ~TFakeCommDevice() override
@@ -271,10 +272,8 @@ public:
     {
         auto Device = std::make_unique<TFakeCommDevice>();
         Fake = Device.get();
-        CommDeviceFactory = [D = std::shared_ptr<std::unique_ptr<TFakeCommDevice>>(
-                                 new std::unique_ptr<TFakeCommDevice>(std::move(Device)))]() -> std::unique_ptr<TCommDevice> {
-            return std::move(*D);
-        };
+        CommDeviceFactory = [D = std::shared_ptr<std::unique_ptr<TFakeCommDevice>>(new std::unique_ptr<TFakeCommDevice>(
+                                 std::move(Device)))]() -> std::unique_ptr<TCommDevice> { return std::move(*D); };
     }
     ~TFakeCommInstall() { CommDeviceFactory = CreateWinCommDevice; }
     TFakeCommInstall(const TFakeCommInstall&) = delete;

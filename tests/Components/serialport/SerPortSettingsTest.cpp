@@ -36,7 +36,11 @@ TEST(SerPortSettings, TheDeviceControlBlockFollowsEverySetting)
         {"defaults", [](TLineSettings&) {}, [](TCommState&) {}},
         {"named rate", [](TLineSettings& S) { S.BaudRate = br115200; }, [](TCommState& D) { D.BaudRate = 115200; }},
         {"lowest rate", [](TLineSettings& S) { S.BaudRate = br110; }, [](TCommState& D) { D.BaudRate = 110; }},
-        {"custom rate", [](TLineSettings& S) { S.BaudRate = brCustom; S.CustomBaudRate = 31250; },
+        {"custom rate",
+         [](TLineSettings& S) {
+             S.BaudRate = brCustom;
+             S.CustomBaudRate = 31250;
+         },
          [](TCommState& D) { D.BaudRate = 31250; }},
         {"custom value unused", [](TLineSettings& S) { S.CustomBaudRate = 31250; }, [](TCommState&) {}},
         {"five data bits", [](TLineSettings& S) { S.DataBits = dbFive; }, [](TCommState& D) { D.ByteSize = 5; }},
@@ -64,7 +68,11 @@ TEST(SerPortSettings, TheDeviceControlBlockFollowsEverySetting)
         {"continue on Xoff", [](TLineSettings& S) { S.TxContinueOnXoff = true; },
          [](TCommState& D) { D.Flags |= TxContinueOnXoff; }},
         {"parity check", [](TLineSettings& S) { S.ParityCheck = true; }, [](TCommState& D) { D.Flags |= Parity; }},
-        {"replace without check", [](TLineSettings& S) { S.ParityReplace = true; S.ReplaceChar = '?'; },
+        {"replace without check",
+         [](TLineSettings& S) {
+             S.ParityReplace = true;
+             S.ReplaceChar = '?';
+         },
          [](TCommState&) {}},
         {"replace with check",
          [](TLineSettings& S) {
@@ -76,8 +84,15 @@ TEST(SerPortSettings, TheDeviceControlBlockFollowsEverySetting)
              D.Flags |= Parity | ErrorChar;
              D.ErrorChar = '?';
          }},
-        {"Xon and Xoff characters", [](TLineSettings& S) { S.XonChar = 'Q'; S.XoffChar = 'S'; },
-         [](TCommState& D) { D.XonChar = 'Q'; D.XoffChar = 'S'; }},
+        {"Xon and Xoff characters",
+         [](TLineSettings& S) {
+             S.XonChar = 'Q';
+             S.XoffChar = 'S';
+         },
+         [](TCommState& D) {
+             D.XonChar = 'Q';
+             D.XoffChar = 'S';
+         }},
         {"limits from the input size", [](TLineSettings& S) { S.InputSize = 4096; },
          [](TCommState& D) { D.XonLim = D.XoffLim = 1024; }},
         {"event character", [](TLineSettings& S) { S.EventChar = 13; }, [](TCommState& D) { D.EvtChar = 13; }},
@@ -95,8 +110,8 @@ TEST(SerPortSettings, TheDeviceControlBlockFollowsEverySetting)
 TEST(SerPortSettings, PortNamesAreNormalised)
 {
     const std::pair<const char*, const char*> Cases[] = {
-        {"com7", "COM7"}, {"COM0", "COM1"}, {"COM97", "COM1"}, {"abc", "COM1"},
-        {"COM96", "COM96"}, {"3", "COM3"}, {"", "COM1"},
+        {"com7", "COM7"},   {"COM0", "COM1"}, {"COM97", "COM1"}, {"abc", "COM1"},
+        {"COM96", "COM96"}, {"3", "COM3"},    {"", "COM1"},
     };
     for (const auto& [Given, Expected] : Cases)
         EXPECT_EQ(NormalisePortName(Given), Expected) << Given;

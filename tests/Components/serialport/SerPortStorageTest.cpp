@@ -123,7 +123,8 @@ protected:
 TEST_F(SerPortIniTest, TheBasicGroupAtANamedRateStoresNoCustomRate)
 {
     Port->SaveToIniFile(Ini.get());
-    EXPECT_EQ(Section(), (std::vector<std::string>{"Port", "BaudRate", "StopBits", "DataBits", "Parity", "FlowControl"}));
+    EXPECT_EQ(Section(),
+              (std::vector<std::string>{"Port", "BaudRate", "StopBits", "DataBits", "Parity", "FlowControl"}));
     EXPECT_EQ(Ini->ReadString("Line", "BaudRate", ""), "9600");
     EXPECT_EQ(Ini->ReadString("Line", "FlowControl", ""), "None");
 }

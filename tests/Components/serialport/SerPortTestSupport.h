@@ -75,7 +75,10 @@ protected:
         const std::vector<std::string> All = Fake->Calls();
         return {All.begin() + static_cast<ptrdiff_t>(std::min(Index, All.size())), All.end()};
     }
-    bool WaitForNote(const std::string& Text) { return Fake->WaitUntil([&] { return Noted(Text); }); }
+    bool WaitForNote(const std::string& Text)
+    {
+        return Fake->WaitUntil([&] { return Noted(Text); });
+    }
     bool Noted(const std::string& Text)
     {
         const std::vector<std::string> All = Fake->Calls();

@@ -23,9 +23,9 @@ TEST_F(SerPortFixture, OpeningAppliesTheSettingsThenReportsTheLines)
     Port->SetPort("com3");
     Fake->SetModemStatus(MsCtsOn | MsRlsdOn);
     Port->OpenPort();
-    EXPECT_EQ(Fake->Calls(), (Calls{"BeforeOpen", "Open COM3", "SetupComm 1024 1024", "SetCommState",
-                                    "SetCommTimeouts", "SetCommMask 1535", "link Conn on", "AfterOpen",
-                                    "link CTS on", "CTS on", "link DSR off", "DSR off", "link RLSD on", "RLSD on"}));
+    EXPECT_EQ(Fake->Calls(), (Calls{"BeforeOpen", "Open COM3", "SetupComm 1024 1024", "SetCommState", "SetCommTimeouts",
+                                    "SetCommMask 1535", "link Conn on", "AfterOpen", "link CTS on", "CTS on",
+                                    "link DSR off", "DSR off", "link RLSD on", "RLSD on"}));
     EXPECT_TRUE(Port->Connected());
     EXPECT_TRUE(Port->ThreadCreated());
     EXPECT_EQ(Fake->Timeouts.ReadInterval, 0xFFFFFFFFu);
@@ -195,7 +195,9 @@ TEST_F(SerPortFixture, ReceivedBytesGoToTheDataLinksInsteadOfRxChar)
     TSerLink Link;
     NoteLink(Link);
     std::string Taken;
-    Link.RxBufHandler = [&](TObject*, const uint8_t* B, int N) { Taken.assign(reinterpret_cast<const char*>(B), size_t(N)); };
+    Link.RxBufHandler = [&](TObject*, const uint8_t* B, int N) {
+        Taken.assign(reinterpret_cast<const char*>(B), size_t(N));
+    };
     Port->AttachLink(&Link);
     Port->OpenPort();
     const size_t Before = Fake->Calls().size();

@@ -35,10 +35,10 @@ TEST(SectionRules, TheNamedKindsTakeTheSectionsOfTheirControls)
         const char* Section;
     };
     const TCase Cases[] = {
-        {ckEdit, "EDIT"},         {ckCheckBox, "CHECKBOX"},        {ckPanel, "PANEL"},
-        {ckCoolBar, "TOOLBAR"},   {ckToolBar, "TOOLBAR"},          {ckScrollBox, "PANEL_LOW"},
-        {ckSplitter, "SPLITTER"}, {ckSpeedButton, "SPEEDBUTTON"},  {ckSectionColoured, "EDIT"},
-        {ckComboEdit, nullptr},   {ckPageControl, "PAGECONTROL"},  {ckScrollBar, nullptr},
+        {ckEdit, "EDIT"},          {ckCheckBox, "CHECKBOX"},       {ckPanel, "PANEL"},
+        {ckCoolBar, "TOOLBAR"},    {ckToolBar, "TOOLBAR"},         {ckScrollBox, "PANEL_LOW"},
+        {ckSplitter, "SPLITTER"},  {ckSpeedButton, "SPEEDBUTTON"}, {ckSectionColoured, "EDIT"},
+        {ckComboEdit, nullptr},    {ckPageControl, "PAGECONTROL"}, {ckScrollBar, nullptr},
         {ckFormProvider, nullptr}, {ckFrameAdapter, "GROUPBOX"},   {ckAdaptedControl, "EDIT"},
     };
     for (const TCase& Case : Cases) {

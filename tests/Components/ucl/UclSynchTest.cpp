@@ -18,8 +18,8 @@ TEST(TUclMutex, WaitSignalMapsThePlatformsOutcomes)
     EXPECT_FALSE(Mutex.Release());
     HANDLE Thread = CreateThread(
         nullptr, 0,
-        [](void* M) -> DWORD { return static_cast<TUclMutex*>(M)->WaitSignal(INFINITE) == woSignaled ? 0 : 1; },
-        &Mutex, 0, nullptr);
+        [](void* M) -> DWORD { return static_cast<TUclMutex*>(M)->WaitSignal(INFINITE) == woSignaled ? 0 : 1; }, &Mutex,
+        0, nullptr);
     WaitForSingleObject(Thread, INFINITE);
     CloseHandle(Thread);
     // The thread ended holding the mutex.
@@ -31,8 +31,7 @@ TEST(TUclMutex, WaitOnAMutexHeldElsewhereTimesOut)
 {
     TUclMutex Mutex(nullptr, true, "");
     HANDLE Thread = CreateThread(
-        nullptr, 0,
-        [](void* M) -> DWORD { return static_cast<TUclMutex*>(M)->WaitSignal(10); }, &Mutex, 0, nullptr);
+        nullptr, 0, [](void* M) -> DWORD { return static_cast<TUclMutex*>(M)->WaitSignal(10); }, &Mutex, 0, nullptr);
     WaitForSingleObject(Thread, INFINITE);
     DWORD Outcome = 0;
     GetExitCodeThread(Thread, &Outcome);

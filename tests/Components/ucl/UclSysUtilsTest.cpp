@@ -53,8 +53,8 @@ TEST(OpenSharedBlock, SecondOpenSharesTheBlockUntilClosedTwice)
 TEST(OpenSharedBlock, BlockMadeOutsideTheTableIsOpenedButNotCreatedHere)
 {
     OsVersionOverride Version(osWin7);
-    HANDLE Planted = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8,
-                                        BlockName("TarnTestPlanted_").c_str());
+    HANDLE Planted =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8, BlockName("TarnTestPlanted_").c_str());
     void* Address = nullptr;
     EXPECT_EQ(OpenSharedBlock(Address, BlockName("TarnTestPlanted_"), 8, FILE_MAP_ALL_ACCESS), 183);
     EXPECT_FALSE(SharedBlockCreatedHere(Address));
@@ -83,12 +83,9 @@ TEST(OpenSharedBlock, NamesWithBackslashOrEmptyAreRefusedOnNt4AndOlder)
         bool Refused;
     };
     const Case Cases[] = {
-        {osWinNT4, "Local\\TarnTestSlash", true},
-        {osWinNT4, "", true},
-        {osUnknown, "Local\\TarnTestSlash", true},
-        {osWin95, "Local\\TarnTestSlash", true},
-        {osWin2000, "Local\\TarnTestSlash", false},
-        {osWin7, "Local\\TarnTestSlash", false},
+        {osWinNT4, "Local\\TarnTestSlash", true},   {osWinNT4, "", true},
+        {osUnknown, "Local\\TarnTestSlash", true},  {osWin95, "Local\\TarnTestSlash", true},
+        {osWin2000, "Local\\TarnTestSlash", false}, {osWin7, "Local\\TarnTestSlash", false},
     };
     for (const Case& C : Cases) {
         SCOPED_TRACE(testing::Message() << int(C.Version) << " \"" << C.Name << "\"");
