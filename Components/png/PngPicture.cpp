@@ -4,6 +4,22 @@
 #include <vector>
 
 namespace {
+// The bitmap header and colour table of the stored image, as a BITMAPINFO's bytes.
+std::vector<uint8_t> BitmapInfoOf(const TPngDibInfo& Info)
+{
+    std::vector<uint8_t> Bytes(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    auto* Bmi = reinterpret_cast<BITMAPINFO*>(Bytes.data());
+    Bmi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    Bmi->bmiHeader.biWidth = Info.Width;
+    Bmi->bmiHeader.biHeight = Info.Height;
+    Bmi->bmiHeader.biPlanes = 1;
+    Bmi->bmiHeader.biBitCount = Info.BitCount;
+    Bmi->bmiHeader.biCompression = BI_RGB;
+    Bmi->bmiHeader.biClrUsed = Info.ColorsUsed;
+    std::memcpy(Bmi->bmiColors, Info.Colors, sizeof Info.Colors);
+    return Bytes;
+}
+
 // The stored image as a DIB section selected into a memory device context, with the
 // image's logical palette selected and realised there.
 class TPngDibStore : public TPngStore {
@@ -31,16 +47,8 @@ public:
         FDC = CreateCompatibleDC(nullptr);
         if (!FDC)
             return nullptr;
-        std::vector<uint8_t> Header(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+        std::vector<uint8_t> Header = BitmapInfoOf(Info);
         auto* Bmi = reinterpret_cast<BITMAPINFO*>(Header.data());
-        Bmi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        Bmi->bmiHeader.biWidth = Info.Width;
-        Bmi->bmiHeader.biHeight = Info.Height;
-        Bmi->bmiHeader.biPlanes = 1;
-        Bmi->bmiHeader.biBitCount = Info.BitCount;
-        Bmi->bmiHeader.biCompression = BI_RGB;
-        Bmi->bmiHeader.biClrUsed = Info.ColorsUsed;
-        std::memcpy(Bmi->bmiColors, Info.Colors, sizeof Info.Colors);
         void* Bits = nullptr;
         FBitmap = CreateDIBSection(FDC, Bmi, DIB_RGB_COLORS, &Bits, nullptr, 0);
         if (!FBitmap || !Bits)
@@ -126,16 +134,8 @@ void TPngPicture::Draw(TCanvas* Canvas, const TRect& R)
         return;
     const TChunkIHDR* Header = FImage.HeaderChunk();
     const TPngDibInfo& Info = Header->DibInfo();
-    std::vector<uint8_t> Buffer(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    std::vector<uint8_t> Buffer = BitmapInfoOf(Info);
     auto* Bmi = reinterpret_cast<BITMAPINFO*>(Buffer.data());
-    Bmi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    Bmi->bmiHeader.biWidth = Info.Width;
-    Bmi->bmiHeader.biHeight = Info.Height;
-    Bmi->bmiHeader.biPlanes = 1;
-    Bmi->bmiHeader.biBitCount = Info.BitCount;
-    Bmi->bmiHeader.biCompression = BI_RGB;
-    Bmi->bmiHeader.biClrUsed = Info.ColorsUsed;
-    std::memcpy(Bmi->bmiColors, Info.Colors, sizeof Info.Colors);
     HDC DC = Canvas->Handle();
     const int OldMode = SetStretchBltMode(DC, COLORONCOLOR);
     StretchDIBits(DC, R.Left, R.Top, R.Width(), R.Height(), 0, 0, Info.Width, Info.Height,

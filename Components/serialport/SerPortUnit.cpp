@@ -62,7 +62,7 @@ void TSerFlowControl::SetFlowControl(TFlowControl Value)
     Reapply();
 }
 
-void TSerFlowControl::Reapply()
+void TSerLineSettings::Reapply()
 {
     if (FPort)
         FPort->ApplyLineSettings();
@@ -84,12 +84,6 @@ void TSerFlowControl::AssignTo(TPersistent* Dest)
         return;
     }
     inherited::AssignTo(Dest);
-}
-
-void TSerParity::Reapply()
-{
-    if (FPort)
-        FPort->ApplyLineSettings();
 }
 
 void TSerParity::AssignTo(TPersistent* Dest)

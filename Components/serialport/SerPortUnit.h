@@ -87,10 +87,31 @@ private:
     int32_t FValues[5] = {-1, 0, 0, 100, 1000};
 };
 
-class TSerFlowControl : public TPersistent {
-    TARN_CLASS(TSerFlowControl, TPersistent)
+// A group of the line settings (flow control, parity): a changed value has the port apply
+// the line settings again.
+class TSerLineSettings : public TPersistent {
+    TARN_CLASS(TSerLineSettings, TPersistent)
 public:
-    explicit TSerFlowControl(TCustomSerPort* Port = nullptr) : FPort(Port) {}
+    explicit TSerLineSettings(TCustomSerPort* Port = nullptr) : FPort(Port) {}
+
+protected:
+    template <class T>
+    void Set(T& Field, T Value)
+    {
+        if (Field == Value)
+            return;
+        Field = Value;
+        Reapply();
+    }
+    void Reapply();
+
+    TCustomSerPort* FPort;
+};
+
+class TSerFlowControl : public TSerLineSettings {
+    TARN_CLASS(TSerFlowControl, TSerLineSettings)
+public:
+    explicit TSerFlowControl(TCustomSerPort* Port = nullptr) : TSerLineSettings(Port) {}
     TFlowControl FlowControl() const;
     void SetFlowControl(TFlowControl Value);
     bool OutCTSFlow() const { return FOutCTSFlow; }
@@ -118,17 +139,6 @@ protected:
     void AssignTo(TPersistent* Dest) override;
 
 private:
-    template <class T>
-    void Set(T& Field, T Value)
-    {
-        if (Field == Value)
-            return;
-        Field = Value;
-        Reapply();
-    }
-    void Reapply();
-
-    TCustomSerPort* FPort;
     bool FOutCTSFlow = false;
     bool FOutDSRFlow = false;
     TDTRFlowControl FControlDTR = dtrDisable;
@@ -141,10 +151,10 @@ private:
     uint8_t FXoffChar = 19;
 };
 
-class TSerParity : public TPersistent {
-    TARN_CLASS(TSerParity, TPersistent)
+class TSerParity : public TSerLineSettings {
+    TARN_CLASS(TSerParity, TSerLineSettings)
 public:
-    explicit TSerParity(TCustomSerPort* Port = nullptr) : FPort(Port) {}
+    explicit TSerParity(TCustomSerPort* Port = nullptr) : TSerLineSettings(Port) {}
     TParityBits Bits() const { return FBits; }
     void SetBits(TParityBits Value) { Set(FBits, Value); }
     bool Check() const { return FCheck; }
@@ -158,17 +168,6 @@ protected:
     void AssignTo(TPersistent* Dest) override;
 
 private:
-    template <class T>
-    void Set(T& Field, T Value)
-    {
-        if (Field == Value)
-            return;
-        Field = Value;
-        Reapply();
-    }
-    void Reapply();
-
-    TCustomSerPort* FPort;
     TParityBits FBits = prNone;
     bool FCheck = false;
     bool FReplace = false;
