@@ -1,11 +1,15 @@
 #include "Components/ucl/UclUnicode.h"
 
 #include <cstdlib>
+#include <memory>
 
+#include "Components/ucl/UclSynch.h"
 #include "Components/ucl/UclSysInfo.h"
 #include "platform/SyncObjects.h"
 
 namespace {
+std::unique_ptr<TUclCriticalSection> UnicodeLock;
+
 int CompareWide(const std::wstring& S1, const std::wstring& S2, LCID Locale)
 {
     return CompareStringW(Locale, NORM_IGNORECASE, S1.c_str(), static_cast<int>(S1.size()), S2.c_str(),
@@ -56,4 +60,15 @@ uint16_t CodePageOfLocale(LCID Locale)
 void InitUclUnicode()
 {
     LocaleCompare = UclSysInfo.OsIsNT ? CompareWide : CompareThroughCodePage;
+    UnicodeLock = std::make_unique<TUclCriticalSection>();
+}
+
+void DoneUclUnicode()
+{
+    UnicodeLock.reset();
+}
+
+TUclCriticalSection* UclUnicodeLock()
+{
+    return UnicodeLock.get();
 }

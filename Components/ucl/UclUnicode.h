@@ -14,6 +14,13 @@ int LocaleCompareText(const std::wstring& S1, const std::wstring& S2, LCID Local
 // The locale's default ANSI code page, or the system's when the locale does not name one.
 uint16_t CodePageOfLocale(LCID Locale);
 
+class TUclCriticalSection;
+
 // Chooses the comparison for the platform: wide on NT, through the locale's code page on
-// 95/98/ME.
+// 95/98/ME, and creates the unit's lock. Its per-plane character tables stay empty: they
+// would be filled on demand by operations the program does not call.
 void InitUclUnicode();
+// Frees the unit's lock.
+void DoneUclUnicode();
+// The unit's lock between its start-up and shut-down; nil before and after.
+TUclCriticalSection* UclUnicodeLock();

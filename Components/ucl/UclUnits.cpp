@@ -6,6 +6,7 @@
 #include "Components/ucl/UclBase.h"
 #include "Components/ucl/UclSysInfo.h"
 #include "Components/ucl/UclSysUtils.h"
+#include "Components/ucl/UclRTTI.h"
 #include "Components/ucl/UclUnicode.h"
 #include "Components/ucl/UclUnitVersioning.h"
 #include "platform/Forms.h"
@@ -172,7 +173,7 @@ const std::array<TUclUnit, 27> UclUnits = {{
      {"$URL: svn://tarn/ucl/trunk/source/common/UclUnicode $", UnitRevision, UnitDate, "UCL\\source\\common", "",
       nullptr},
      InitUclUnicode,
-     nullptr},
+     DoneUclUnicode},
     {"UclStrings",
      {"$URL: svn://tarn/ucl/trunk/source/common/UclStrings $", UnitRevision, UnitDate, "UCL\\source\\common", "",
       nullptr},
@@ -185,8 +186,8 @@ const std::array<TUclUnit, 27> UclUnits = {{
      CloseUnitVersionRegistry},
     {"UclRTTI",
      {"$URL: svn://tarn/ucl/trunk/source/common/UclRTTI $", UnitRevision, UnitDate, "UCL\\source\\common", "", nullptr},
-     nullptr,
-     nullptr},
+     InitUclRtti,
+     DoneUclRtti},
 }};
 
 void InitializeUclUnits()

@@ -13,7 +13,9 @@
 #include "Components/raster32/Rast32_System.h"
 #include "Components/ucl/UclAnsiStrings.h"
 #include "Components/ucl/UclBase.h"
+#include "Components/ucl/UclRTTI.h"
 #include "Components/ucl/UclSysInfo.h"
+#include "Components/ucl/UclUnicode.h"
 #include "Components/ucl/UclUnitVersioning.h"
 #include "Components/ucl/UclUnits.h"
 #include "platform/Controls.h"
@@ -46,6 +48,9 @@ TEST(ProgramUnits, UtilityUnitsRecordTheirVersionsWhileTheProgramRunsAndNoneAfte
     EXPECT_GT(UclSysInfo.PageSize, 0u);
     EXPECT_TRUE(AnsiCharTables.Loaded);
     EXPECT_TRUE(StringCharTables.Loaded);
+    EXPECT_NE(UclUnicodeLock(), nullptr);
+    ASSERT_NE(UclRttiList(), nullptr);
+    EXPECT_EQ(UclRttiList()->Count(), 0u);
     // The component library's drag cursor ids.
     EXPECT_EQ(Screen->Cursors(368), Screen->Cursors(crMultiDrag));
     EXPECT_EQ(Screen->Cursors(369), Screen->Cursors(crDrag));
@@ -62,6 +67,8 @@ TEST(ProgramUnits, UtilityUnitsRecordTheirVersionsWhileTheProgramRunsAndNoneAfte
     EXPECT_EQ(GlobalPerfTimer, nullptr);
     EXPECT_EQ(ResamplerList(), nullptr);
     EXPECT_EQ(UnitVersionRegistry(), nullptr);
+    EXPECT_EQ(UclUnicodeLock(), nullptr);
+    EXPECT_EQ(UclRttiList(), nullptr);
     const std::string BlockName = "ShmUCL_UnitVersions_" + std::to_string(GetCurrentProcessId());
     EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, BlockName.c_str()), nullptr);
 }
