@@ -949,6 +949,16 @@ void TGraphic::SaveToFile(const std::string& FileName)
     SaveToStream(Stream.get());
 }
 
+void TGraphic::LoadFromClipboardFormat(uint16_t, HANDLE)
+{
+    throw EInvalidGraphic("Unsupported clipboard format");
+}
+
+void TGraphic::SaveToClipboardFormat(uint16_t&, HANDLE&)
+{
+    throw EInvalidGraphic("Unsupported clipboard format");
+}
+
 // The canvas of a bitmap: a memory context made on demand with the bitmap selected;
 // every drawing through it counts as a change of the bitmap.
 class TBitmapCanvas : public TCanvas {
@@ -1296,6 +1306,47 @@ void TBitmap::SaveToStream(TStream* Stream)
 {
     if (!Empty())
         WriteBytes(Stream, bmpfile::WriteFile(SaveDib()));
+}
+
+void TBitmap::LoadFromClipboardFormat(uint16_t Format, HANDLE Data)
+{
+    if (Format == CF_BITMAP) {
+        // SetHandle deletes what it converts, and the clipboard keeps its own bitmap.
+        auto* Copy = static_cast<HBITMAP>(CopyImage(Data, IMAGE_BITMAP, 0, 0, 0));
+        if (!Copy)
+            throw EInvalidGraphic("Invalid bitmap handle");
+        try {
+            SetHandle(Copy);
+        } catch (...) {
+            DeleteObject(Copy);
+            throw;
+        }
+        return;
+    }
+    if (Format != CF_DIB)
+        inherited::LoadFromClipboardFormat(Format, Data);
+    const auto* Packed = static_cast<const uint8_t*>(GlobalLock(Data));
+    if (!Packed)
+        throw EInvalidGraphic("Bitmap image is not valid");
+    struct TUnlock {
+        HANDLE Data;
+        ~TUnlock() { GlobalUnlock(Data); }
+    } Unlock{Data};
+    LoadDib(bmpfile::ReadResource({Packed, GlobalSize(Data)}));
+}
+
+void TBitmap::SaveToClipboardFormat(uint16_t& Format, HANDLE& Data)
+{
+    // A packed DIB is the file without its file header.
+    const std::vector<uint8_t> File = bmpfile::WriteFile(SaveDib());
+    const size_t Size = File.size() - bmpfile::FileHeaderSize;
+    HGLOBAL Memory = GlobalAlloc(GMEM_MOVEABLE, Size);
+    if (!Memory)
+        throw EOutOfResources(OutOfResources);
+    std::memcpy(GlobalLock(Memory), File.data() + bmpfile::FileHeaderSize, Size);
+    GlobalUnlock(Memory);
+    Format = CF_DIB;
+    Data = Memory;
 }
 
 void TBitmap::Draw(TCanvas* ACanvas, const TRect& R)

@@ -328,6 +328,13 @@ public:
     void LoadFromFile(const std::string& FileName);
     void SaveToFile(const std::string& FileName);
 
+    // The platform clipboard's forms of the graphic (CF_ values). Loading copies Data,
+    // which stays the clipboard's; saving makes a new handle for SetClipboardData to
+    // own. A form the graphic cannot take raises EInvalidGraphic "Unsupported clipboard
+    // format".
+    virtual void LoadFromClipboardFormat(uint16_t Format, HANDLE Data);
+    virtual void SaveToClipboardFormat(uint16_t& Format, HANDLE& Data);
+
     // Draws the graphic stretched to R; the canvas's Draw and StretchDraw call it.
     virtual void Draw(TCanvas* Canvas, const TRect& R) = 0;
 
@@ -402,6 +409,9 @@ public:
     // BMP files: 1, 4, 8, 16, 24 and 32 bits per pixel, uncompressed or with bit fields.
     void LoadFromStream(TStream* Stream) override;
     void SaveToStream(TStream* Stream) override;
+    // CF_BITMAP and CF_DIB load; saving gives a CF_DIB.
+    void LoadFromClipboardFormat(uint16_t Format, HANDLE Data) override;
+    void SaveToClipboardFormat(uint16_t& Format, HANDLE& Data) override;
 
     void Draw(TCanvas* ACanvas, const TRect& R) override;
 

@@ -10,7 +10,9 @@
 #include "Components/raster32/Rast32_Math.h"
 #include "Components/raster32/Rast32_Resamplers.h"
 #include "platform/ByteOrder.h"
+#include "platform/Clipboard.h"
 #include "platform/Graphics.h"
+#include "platform/Metafile.h"
 #include "platform/Streams.h"
 
 namespace {
@@ -753,6 +755,16 @@ void TRaster32::AssignWithMask(TPersistent* Graphic)
     KeepAgreeingPixels(FBits, OnBlue->Bits(), static_cast<size_t>(Width()) * static_cast<size_t>(Height()));
 }
 
+void TRaster32::AssignFromClipboard(TClipboard* Source)
+{
+    std::unique_ptr<TPicture, TObjectDeleter> Picture(New<TPicture>());
+    Picture->Assign(Source);
+    SetSize(Picture->Width(), Picture->Height());
+    if (!Empty())
+        DrawGraphicOn(this, Picture->Graphic());
+    SetAlphaAll(255);
+}
+
 void TRaster32::Assign(TPersistent* Source)
 {
     BeginUpdate();
@@ -775,7 +787,7 @@ void TRaster32::Assign(TPersistent* Source)
         TGraphic* G = P->Graphic();
         if (auto* PB = dynamic_cast<TBitmap*>(G))
             AssignFromBitmap(PB);
-        else if (Is<TIcon>(G))
+        else if (Is<TIcon>(G) || Is<TMetafile>(G))
             AssignWithMask(G);
         else if (G)
             AssignFromGraphic(G);
@@ -783,6 +795,8 @@ void TRaster32::Assign(TPersistent* Source)
             SetSize(0, 0);
     } else if (Is<TGraphic>(Source)) {
         AssignFromGraphic(Source);
+    } else if (auto* C = dynamic_cast<TClipboard*>(Source)) {
+        AssignFromClipboard(C);
     } else {
         inherited::Assign(Source);
     }
@@ -796,12 +810,21 @@ void TRaster32::FillBitmap(TBitmap* Dest) const
     DrawTo(Dest->Canvas()->Handle(), 0, 0);
 }
 
+void TRaster32::CopyToClipboard(TClipboard* Dest) const
+{
+    std::unique_ptr<TBitmap, TObjectDeleter> Bitmap(New<TBitmap>());
+    FillBitmap(Bitmap.get());
+    Dest->Assign(Bitmap.get());
+}
+
 void TRaster32::AssignTo(TPersistent* Dest)
 {
     if (auto* P = dynamic_cast<TPicture*>(Dest))
         FillBitmap(P->Bitmap());
     else if (auto* B = dynamic_cast<TBitmap*>(Dest))
         FillBitmap(B);
+    else if (auto* C = dynamic_cast<TClipboard*>(Dest))
+        CopyToClipboard(C);
     else
         inherited::AssignTo(Dest);
 }

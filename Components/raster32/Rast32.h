@@ -24,6 +24,7 @@
 class TFont;
 class TStream;
 class TBitmap;
+class TClipboard;
 class TRaster32;
 class TCustomResampler;
 
@@ -252,7 +253,9 @@ private:
     void AssignFromBitmap(TBitmap* Source);
     void AssignFromGraphic(TPersistent* Graphic);
     void AssignWithMask(TPersistent* Graphic);
+    void AssignFromClipboard(TClipboard* Source);
     void FillBitmap(TBitmap* Dest) const;
+    void CopyToClipboard(TClipboard* Dest) const;
 
     TColor32* FBits = nullptr;
     HBITMAP FBitmapHandle = nullptr;

@@ -9,7 +9,9 @@
 
 #include "Components/raster32/Rast32Units.h"
 #include "Components/raster32/Rast32_Blend.h"
+#include "platform/Clipboard.h"
 #include "platform/Graphics.h"
+#include "platform/Metafile.h"
 #include "platform/Streams.h"
 
 namespace {
@@ -493,6 +495,75 @@ TEST_F(Raster32, AssignToABitmapAndBackKeepsEveryPixel)
     L.Events.clear();
     EXPECT_THROW(L.Bitmap->Assign(NotAGraphic.get()), EConvertError);
     EXPECT_EQ(L.Events, (std::vector<std::string>{"area 0,0,1,1", "change"}));
+}
+
+// A 16 x 8 metafile in screen pixels whose left half is red; the right half is not drawn.
+HENHMETAFILE HalfRedMetafile()
+{
+    HDC Screen = GetDC(nullptr);
+    const RECT Frame{0, 0, MulDiv(16, GetDeviceCaps(Screen, HORZSIZE) * 100, GetDeviceCaps(Screen, HORZRES)),
+                     MulDiv(8, GetDeviceCaps(Screen, VERTSIZE) * 100, GetDeviceCaps(Screen, VERTRES))};
+    HDC Recorder = CreateEnhMetaFileA(Screen, nullptr, &Frame, nullptr);
+    ReleaseDC(nullptr, Screen);
+    HBRUSH Red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT Left{0, 0, 8, 8};
+    FillRect(Recorder, &Left, Red);
+    DeleteObject(Red);
+    return CloseEnhMetaFile(Recorder);
+}
+
+TEST_F(Raster32, AssignFromAMetafileDrawsItOpaqueAloneAndMaskedFromAPicture)
+{
+    std::unique_ptr<TMetafile, TObjectDeleter> Metafile(New<TMetafile>());
+    Metafile->SetHandle(HalfRedMetafile());
+    TRasterPtr B(New<TRaster32>());
+    B->Assign(Metafile.get());
+    ASSERT_EQ(B->Width(), 16);
+    ASSERT_EQ(B->Height(), 8);
+    EXPECT_EQ(PixelOf(*B, 2, 4), 0xFFFF0000u);
+    EXPECT_EQ(PixelOf(*B, 13, 4) >> 24, 0xFFu);
+
+    // Through a picture, what the metafile does not draw lets the background through.
+    std::unique_ptr<TPicture, TObjectDeleter> Picture(New<TPicture>());
+    Picture->SetGraphic(Metafile.get());
+    B->Assign(Picture.get());
+    ASSERT_EQ(B->Width(), 16);
+    EXPECT_EQ(PixelOf(*B, 2, 4), 0xFFFF0000u);
+    EXPECT_EQ(PixelOf(*B, 13, 4) >> 24, 0u);
+}
+
+TEST_F(Raster32, AssignToTheClipboardAndBackKeepsEveryPixelOpaque)
+{
+    TRasterPtr B(New<TRaster32>());
+    B->SetSize(5, 3);
+    for (int I = 0; I < 15; ++I)
+        B->Bits()[I] = 0xFF000000u | 0x00070B0Du * static_cast<uint32_t>(I + 1);
+    B->Bits()[7] = 0x40123456u;
+    std::unique_ptr<TClipboard, TObjectDeleter> Clipboard(New<TClipboard>());
+    Clipboard->Assign(B.get());
+    EXPECT_TRUE(Clipboard->HasFormat(CF_DIB));
+
+    TLoggedRaster L(0, 0);
+    L.Events.clear();
+    L.Bitmap->Assign(Clipboard.get());
+    EXPECT_EQ(L.Events, (std::vector<std::string>{"handle", "resize", "area 0,0,5,3", "change"}));
+    ASSERT_EQ(L.Bitmap->Width(), 5);
+    ASSERT_EQ(L.Bitmap->Height(), 3);
+    for (int I = 0; I < 15; ++I)
+        EXPECT_EQ(L.Bitmap->Bits()[I], B->Bits()[I] | 0xFF000000u) << I;
+}
+
+TEST_F(Raster32, AssignFromAClipboardWithoutAPictureRaisesAndKeepsThePixels)
+{
+    std::unique_ptr<TClipboard, TObjectDeleter> Clipboard(New<TClipboard>());
+    Clipboard->Clear();
+    TLoggedRaster L(2, 2);
+    L.Bitmap->Clear(0xFF112233);
+    L.Events.clear();
+    EXPECT_THROW(L.Bitmap->Assign(Clipboard.get()), EInvalidGraphic);
+    EXPECT_EQ(L.Events, (std::vector<std::string>{"area 0,0,2,2", "change"}));
+    EXPECT_EQ(L.Bitmap->Width(), 2);
+    EXPECT_EQ(PixelOf(*L.Bitmap, 1, 1), 0xFF112233u);
 }
 
 TEST_F(Raster32, AssignFromAnotherBitmapCopiesPixelsAndSettings)
