@@ -33,7 +33,8 @@ TBitmap* SharedTextBitmap = nullptr;
 uint32_t MixChannel(uint32_t A, uint32_t B, uint32_t W)
 {
     return static_cast<uint32_t>((static_cast<int32_t>(A) - static_cast<int32_t>(B)) * static_cast<int32_t>(W) +
-                                 static_cast<int32_t>(B) * 256) >> 8;
+                                 static_cast<int32_t>(B) * 256) >>
+           8;
 }
 
 // P0, P1 of the upper row and Q0, Q1 below them; WX weighs the left pixels, WY the upper row.
@@ -72,7 +73,7 @@ void DrawGraphicOn(TRaster32* Target, TGraphic* Graphic)
     Canvas->SetHandle(nullptr);
 }
 
-} // namespace
+}  // namespace
 
 std::array<uint8_t, 256> GammaTable{};
 
@@ -152,7 +153,8 @@ void TCustomMap::Resized()
 
 TColor32 TCustomSampler::SampleAtInt(int32_t X, int32_t Y)
 {
-    return SampleAtFixed(static_cast<TFixed>(static_cast<uint32_t>(X) << 16), static_cast<TFixed>(static_cast<uint32_t>(Y) << 16));
+    return SampleAtFixed(static_cast<TFixed>(static_cast<uint32_t>(X) << 16),
+                         static_cast<TFixed>(static_cast<uint32_t>(Y) << 16));
 }
 
 TColor32 TCustomSampler::SampleAtFixed(TFixed X, TFixed Y)
@@ -162,7 +164,8 @@ TColor32 TCustomSampler::SampleAtFixed(TFixed X, TFixed Y)
 
 TColor32 TCustomSampler::SampleAtFloat(float X, float Y)
 {
-    return SampleAtFixed(static_cast<TFixed>(std::nearbyint(X * 65536.0)), static_cast<TFixed>(std::nearbyint(Y * 65536.0)));
+    return SampleAtFixed(static_cast<TFixed>(std::nearbyint(X * 65536.0)),
+                         static_cast<TFixed>(std::nearbyint(Y * 65536.0)));
 }
 
 TRect TCustomSampler::SampleBounds() const
@@ -268,7 +271,8 @@ void TRaster32::HandleChanged()
 void TRaster32::SetClipRect(const TRect& Value)
 {
     IntersectRects(FClipRect, Value, BoundsRect());
-    FFixedClipRect = TRect{FClipRect.Left * 65536, FClipRect.Top * 65536, FClipRect.Right * 65536, FClipRect.Bottom * 65536};
+    FFixedClipRect =
+        TRect{FClipRect.Left * 65536, FClipRect.Top * 65536, FClipRect.Right * 65536, FClipRect.Bottom * 65536};
     FFixed8ClipRect = TRect{FClipRect.Left * 256, FClipRect.Top * 256, FClipRect.Right * 256, FClipRect.Bottom * 256};
     FClipping = !(FClipRect == BoundsRect());
 }
@@ -346,8 +350,8 @@ TColor32 TRaster32::SampleFixed8(int32_t X, int32_t Y) const
 {
     const TColor32* P = FBits + (X >> 8) + static_cast<ptrdiff_t>(Y >> 8) * Width();
     const TColor32* Q = P + Width();
-    return MixPixels(GammaTable[static_cast<size_t>(255 - (X & 255))], GammaTable[static_cast<size_t>(255 - (Y & 255))], P[0],
-                     P[1], Q[0], Q[1]);
+    return MixPixels(GammaTable[static_cast<size_t>(255 - (X & 255))], GammaTable[static_cast<size_t>(255 - (Y & 255))],
+                     P[0], P[1], Q[0], Q[1]);
 }
 
 TColor32 TRaster32::SampleFixed8Safe(int32_t X, int32_t Y) const
@@ -411,7 +415,7 @@ void TRaster32::Clear(TColor32 FillColor)
 void TRaster32::SetAlphaAll(uint8_t Alpha)
 {
     const TColor32 A = static_cast<TColor32>(Alpha) << 24;
-    for (TColor32* P = FBits, *End = FBits + static_cast<ptrdiff_t>(Width()) * Height(); P < End; ++P)
+    for (TColor32 *P = FBits, *End = FBits + static_cast<ptrdiff_t>(Width()) * Height(); P < End; ++P)
         *P = (*P & 0x00FFFFFF) | A;
     Changed();
 }
@@ -425,7 +429,8 @@ void TRaster32::FillRect(int X1, int Y1, int X2, int Y2, TColor32 Value)
 
 void TRaster32::FillRectClipped(int X1, int Y1, int X2, int Y2, TColor32 Value)
 {
-    if (X1 < X2 && Y1 < Y2 && X1 < FClipRect.Right && Y1 < FClipRect.Bottom && X2 > FClipRect.Left && Y2 > FClipRect.Top) {
+    if (X1 < X2 && Y1 < Y2 && X1 < FClipRect.Right && Y1 < FClipRect.Bottom && X2 > FClipRect.Left &&
+        Y2 > FClipRect.Top) {
         X1 = std::max(X1, FClipRect.Left);
         Y1 = std::max(Y1, FClipRect.Top);
         X2 = std::min(X2, FClipRect.Right);
@@ -722,7 +727,7 @@ void TRaster32::AssignFromBitmap(TBitmap* Source)
         SetAlphaAll(255);
     if (Source->Transparent()) {
         const TColor32 Key = ColorToColor32(Source->TransparentColor()) & 0x00FFFFFF;
-        for (TColor32* P = FBits, *End = FBits + static_cast<ptrdiff_t>(Width()) * Height(); P < End; ++P)
+        for (TColor32 *P = FBits, *End = FBits + static_cast<ptrdiff_t>(Width()) * Height(); P < End; ++P)
             if ((*P & 0x00FFFFFF) == Key)
                 *P &= 0x00FFFFFF;
     }

@@ -186,7 +186,10 @@ public:
     // Reports the drawn rectangle twice (once from FillRect), or the rectangle as given
     // when nothing of it is visible.
     void FillRectClipped(int X1, int Y1, int X2, int Y2, TColor32 Value);
-    void FillRectClippedRect(const TRect& R, TColor32 Value) { FillRectClipped(R.Left, R.Top, R.Right, R.Bottom, Value); }
+    void FillRectClippedRect(const TRect& R, TColor32 Value)
+    {
+        FillRectClipped(R.Left, R.Top, R.Right, R.Bottom, Value);
+    }
     // Both ends inclusive, unclipped, nothing reported.
     void HorzLine(int X1, int Y, int X2, TColor32 Value);
     void VertLine(int X, int Y1, int Y2, TColor32 Value);
@@ -194,7 +197,10 @@ public:
     void HorzLineClipped(int X1, int Y, int X2, TColor32 Value);
     void VertLineClipped(int X, int Y1, int Y2, TColor32 Value);
     void FrameRectClipped(int X1, int Y1, int X2, int Y2, TColor32 Value);
-    void FrameRectClippedRect(const TRect& R, TColor32 Value) { FrameRectClipped(R.Left, R.Top, R.Right, R.Bottom, Value); }
+    void FrameRectClippedRect(const TRect& R, TColor32 Value)
+    {
+        FrameRectClipped(R.Left, R.Top, R.Right, R.Bottom, Value);
+    }
 
     // The pattern is copied and the counter starts again at 0.
     void SetStipple(const TArrayOfColor32& Colors);

@@ -214,7 +214,7 @@ TColor32 ChannelScalePortable(TColor32 C, TColor32 W)
     return EachChannel(C, 0, [W](int32_t A, int32_t) { return static_cast<int32_t>((A * W) >> 8); });
 }
 
-} // namespace
+}  // namespace
 
 TCombineReg CombinePixels = CombinePixelsPortable;
 TCombineMem CombinePixelInPlace = CombinePixelInPlacePortable;

@@ -50,10 +50,10 @@ extern TBlendLine MergeSpan;
 extern TBlendLineEx MergeSpanMaster;
 
 // Per channel, alpha included.
-extern TChannelOp ChannelAdd;         // min(255, c1 + c2)
-extern TChannelOp ChannelSubtract;    // max(0, c1 - c2)
-extern TChannelOp ChannelDivide;      // 255 for c1 0, else min(255, c2 * 256 div c1)
-extern TChannelOp ChannelMultiply;    // (c1 c2) shr 8
+extern TChannelOp ChannelAdd;       // min(255, c1 + c2)
+extern TChannelOp ChannelSubtract;  // max(0, c1 - c2)
+extern TChannelOp ChannelDivide;    // 255 for c1 0, else min(255, c2 * 256 div c1)
+extern TChannelOp ChannelMultiply;  // (c1 c2) shr 8
 extern TChannelOp ChannelMax;
 extern TChannelOp ChannelMin;
 extern TChannelOp ChannelDifference;  // |c1 - c2|

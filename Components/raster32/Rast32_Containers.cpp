@@ -25,7 +25,7 @@ const TPublishedProperty* FindPublishedProperty(TClass Class, const std::string&
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 int TClassList::Add(TClass AClass)
 {

@@ -10,8 +10,8 @@ void FillWordsPortable(uint32_t* Dest, int32_t Count, uint32_t Value)
 
 // The folding works in 64 bits: far-off values and wide ranges cannot overflow.
 struct TFolded {
-    int64_t Turns;      // truncated count of whole ranges away from the edge
-    int64_t Position;   // the value folded into Min..Max
+    int64_t Turns;     // truncated count of whole ranges away from the edge
+    int64_t Position;  // the value folded into Min..Max
 };
 
 TFolded FoldCoord(int32_t Value, int32_t Min, int32_t Max)
@@ -22,7 +22,7 @@ TFolded FoldCoord(int32_t Value, int32_t Min, int32_t Max)
     return {From / Span, From % Span + Edge};
 }
 
-} // namespace
+}  // namespace
 
 TFillWordsProc FillWords = FillWordsPortable;
 

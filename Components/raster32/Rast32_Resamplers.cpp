@@ -19,9 +19,7 @@ void DrawResampledSpan(const TColor32* Src, TColor32* Dst, int Count, const TRas
                        const TPixelCombineEvent& Callback)
 {
     switch (Mode) {
-    case dmOpaque:
-        MoveWords(Src, Dst, Count);
-        break;
+    case dmOpaque: MoveWords(Src, Dst, Count); break;
     case dmBlend:
         if (Source->MasterAlpha() >= 255)
             ModeBlendSpan[Source->CombineMode()](Src, Dst, Count);
@@ -68,7 +66,7 @@ void CheckNearestMap(const std::vector<int>& Map, int SrcLo, int SrcHi)
     Assert(Map.back() < SrcHi, "", ResamplersPath, 1237);
 }
 
-} // namespace
+}  // namespace
 
 bool StretchFullEdge = true;
 
@@ -129,12 +127,9 @@ void TNearestResampler::BeginSampling()
 TColor32 TNearestResampler::SampleAtInt(int32_t X, int32_t Y)
 {
     switch (FGetterMode) {
-    case pamUnsafe:
-        return Bitmap()->PixelAt(X, Y);
-    case pamWrap:
-        return Bitmap()->PixelWrapped(X, Y);
-    case pamSafe:
-        break;
+    case pamUnsafe: return Bitmap()->PixelAt(X, Y);
+    case pamWrap: return Bitmap()->PixelWrapped(X, Y);
+    case pamSafe: break;
     }
     return Bitmap()->PixelAtClipped(X, Y);
 }
@@ -171,7 +166,8 @@ void TNearestResampler::ResampleTo(TRaster32* Dst, const TRect& DstRect, const T
     const std::vector<int> Columns =
         NearestMap(SrcRect.Left, SrcRect.Right, DstRect.Left, DstRect.Right, Clip.Left, Clip.Right);
     CheckNearestMap(Columns, SrcRect.Left, SrcRect.Right);
-    const std::vector<int> Rows = NearestMap(SrcRect.Top, SrcRect.Bottom, DstRect.Top, DstRect.Bottom, Clip.Top, Clip.Bottom);
+    const std::vector<int> Rows =
+        NearestMap(SrcRect.Top, SrcRect.Bottom, DstRect.Top, DstRect.Bottom, Clip.Top, Clip.Bottom);
     CheckNearestMap(Rows, SrcRect.Top, SrcRect.Bottom);
     std::vector<TColor32> Gathered(static_cast<size_t>(Count));
     int PreviousRow = -1;
@@ -218,7 +214,8 @@ void InitRast32Resamplers()
     RegisterPublishedProperties(TRaster32Resampler::StaticClass(),
                                 {{"PixelAccessMode", tkEnumeration,
                                   [](const TObject* R) -> TPropertyValue {
-                                      return static_cast<int64_t>(static_cast<const TRaster32Resampler*>(R)->PixelAccessMode());
+                                      return static_cast<int64_t>(
+                                          static_cast<const TRaster32Resampler*>(R)->PixelAccessMode());
                                   },
                                   [](TObject* R, const TPropertyValue& V) {
                                       static_cast<TRaster32Resampler*>(R)->SetPixelAccessMode(

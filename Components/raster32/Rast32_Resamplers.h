@@ -49,8 +49,8 @@ public:
     TColor32 SampleAtFixed(TFixed X, TFixed Y) override;
     TColor32 SampleAtFloat(float X, float Y) override;
     float KernelWidth() const override { return 1; }
-    void ResampleTo(TRaster32* Dst, const TRect& DstRect, const TRect& DstClip, TRaster32* Src,
-                    const TRect& SrcRect, TDrawMode Mode, const TPixelCombineEvent& Callback) override;
+    void ResampleTo(TRaster32* Dst, const TRect& DstRect, const TRect& DstClip, TRaster32* Src, const TRect& SrcRect,
+                    TDrawMode Mode, const TPixelCombineEvent& Callback) override;
 
 private:
     TPixelAccessMode FGetterMode = pamSafe;

@@ -21,7 +21,7 @@ uint32_t FeatureMask(TCpuFeature Feature)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 TCpuIdentification ReadCpuIdentification()
 {
@@ -51,13 +51,10 @@ bool HasCpuFeature(TCpuFeature Feature, const TCpuIdentification& Cpu)
         return false;
     const bool Extended = Cpu.CpuExtendedAvailable && (Cpu.CpuExtendedFeatures & FeatureMask(Feature)) != 0;
     switch (Feature) {
-    case cfExtendedMMX:
-        return (Cpu.CpuFeatures & FeatureMask(cfSSE)) != 0 || Extended;
+    case cfExtendedMMX: return (Cpu.CpuFeatures & FeatureMask(cfSSE)) != 0 || Extended;
     case cf3DNow:
-    case cf3DNowExtended:
-        return Extended;
-    default:
-        return (Cpu.CpuFeatures & FeatureMask(Feature)) != 0;
+    case cf3DNowExtended: return Extended;
+    default: return (Cpu.CpuFeatures & FeatureMask(Feature)) != 0;
     }
 }
 

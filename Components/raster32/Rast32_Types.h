@@ -29,9 +29,9 @@ enum TWrapMode : uint8_t { wmClamp = 0, wmRepeat, wmMirror };
 
 // How FloatRectToRect turns edges into integers.
 enum TRectRounding : uint8_t {
-    rrNearest = 0,   // each edge to the nearest integer, halves to even
-    rrEnclosing,     // the smallest integer rectangle around the float one
-    rrCeiling,       // every edge up, then right and bottom raised to left and top
+    rrNearest = 0,  // each edge to the nearest integer, halves to even
+    rrEnclosing,    // the smallest integer rectangle around the float one
+    rrCeiling,      // every edge up, then right and bottom raised to left and top
 };
 
 TRect MakeRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);

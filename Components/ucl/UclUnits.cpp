@@ -4,9 +4,9 @@
 
 #include "Components/ucl/UclAnsiStrings.h"
 #include "Components/ucl/UclBase.h"
+#include "Components/ucl/UclRTTI.h"
 #include "Components/ucl/UclSysInfo.h"
 #include "Components/ucl/UclSysUtils.h"
-#include "Components/ucl/UclRTTI.h"
 #include "Components/ucl/UclUnicode.h"
 #include "Components/ucl/UclUnitVersioning.h"
 #include "platform/Forms.h"

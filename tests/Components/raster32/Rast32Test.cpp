@@ -22,7 +22,10 @@ TEST(ColorConversion, SwapsRedAndBlueAndMakesThePixelOpaque)
         TColor Color;
         TColor32 Pixel;
     } Cases[] = {
-        {0x000000FF, 0xFFFF0000}, {0x00FF0000, 0xFF0000FF}, {0x00123456, 0xFF563412}, {0x00000000, 0xFF000000},
+        {0x000000FF, 0xFFFF0000},
+        {0x00FF0000, 0xFF0000FF},
+        {0x00123456, 0xFF563412},
+        {0x00000000, 0xFF000000},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Color);
@@ -92,40 +95,91 @@ TEST_F(Raster32, DrawingOperationsDrawAndReportTheirAreasOutsideAnUpdateAndNothi
         std::vector<std::string> Events;
     } Cases[] = {
         {"Clear", false, [](TRaster32& B) { B.Clear(C); }, {{0, 0, 8, 6}}, {"area 0,0,8,6", "change"}},
-        {"Clear clipped", true, [](TRaster32& B) { B.Clear(C); }, {Clip},
+        {"Clear clipped",
+         true,
+         [](TRaster32& B) { B.Clear(C); },
+         {Clip},
          {"area 2,1,6,5", "change", "area 0,0,8,6", "change"}},
-        {"FillRect", false, [](TRaster32& B) { B.FillRect(1, 1, 3, 2, C); }, {{1, 1, 3, 2}}, {"area 1,1,3,2", "change"}},
+        {"FillRect",
+         false,
+         [](TRaster32& B) { B.FillRect(1, 1, 3, 2, C); },
+         {{1, 1, 3, 2}},
+         {"area 1,1,3,2", "change"}},
         {"FillRect crossed", false, [](TRaster32& B) { B.FillRect(3, 1, 1, 2, C); }, {}, {"area 3,1,1,2", "change"}},
-        {"FillRectClipped", false, [](TRaster32& B) { B.FillRectClipped(1, 1, 3, 2, C); }, {{1, 1, 3, 2}},
+        {"FillRectClipped",
+         false,
+         [](TRaster32& B) { B.FillRectClipped(1, 1, 3, 2, C); },
+         {{1, 1, 3, 2}},
          {"area 1,1,3,2", "change", "area 1,1,3,2", "change"}},
-        {"FillRectClipped clipped", true, [](TRaster32& B) { B.FillRectClippedRect(TRect{0, 0, 3, 3}, C); },
-         {{2, 1, 3, 3}}, {"area 2,1,3,3", "change", "area 2,1,3,3", "change"}},
-        {"FillRectClipped outside", true, [](TRaster32& B) { B.FillRectClipped(7, 0, 8, 1, C); }, {},
+        {"FillRectClipped clipped",
+         true,
+         [](TRaster32& B) {
+             B.FillRectClippedRect(TRect{0, 0, 3, 3}, C);
+         },
+         {{2, 1, 3, 3}},
+         {"area 2,1,3,3", "change", "area 2,1,3,3", "change"}},
+        {"FillRectClipped outside",
+         true,
+         [](TRaster32& B) { B.FillRectClipped(7, 0, 8, 1, C); },
+         {},
          {"area 7,0,8,1", "change"}},
-        {"HorzLineClipped", false, [](TRaster32& B) { B.HorzLineClipped(4, 2, 1, C); }, {{1, 2, 5, 3}},
+        {"HorzLineClipped",
+         false,
+         [](TRaster32& B) { B.HorzLineClipped(4, 2, 1, C); },
+         {{1, 2, 5, 3}},
          {"area 1,2,5,3", "change"}},
-        {"HorzLineClipped clipped", true, [](TRaster32& B) { B.HorzLineClipped(0, 2, 9, C); }, {{2, 2, 6, 3}},
+        {"HorzLineClipped clipped",
+         true,
+         [](TRaster32& B) { B.HorzLineClipped(0, 2, 9, C); },
+         {{2, 2, 6, 3}},
          {"area 2,2,6,3", "change"}},
         {"HorzLineClipped outside", true, [](TRaster32& B) { B.HorzLineClipped(0, 0, 9, C); }, {}, {}},
-        {"VertLineClipped", false, [](TRaster32& B) { B.VertLineClipped(2, 1, 3, C); }, {{2, 1, 3, 4}},
+        {"VertLineClipped",
+         false,
+         [](TRaster32& B) { B.VertLineClipped(2, 1, 3, C); },
+         {{2, 1, 3, 4}},
          {"area 2,1,3,4", "change"}},
-        {"VertLineClipped clipped", true, [](TRaster32& B) { B.VertLineClipped(3, 9, 0, C); }, {{3, 1, 4, 5}},
+        {"VertLineClipped clipped",
+         true,
+         [](TRaster32& B) { B.VertLineClipped(3, 9, 0, C); },
+         {{3, 1, 4, 5}},
          {"area 3,1,4,5", "change"}},
-        {"FrameRectClipped", false, [](TRaster32& B) { B.FrameRectClipped(1, 1, 4, 4, C); },
+        {"FrameRectClipped",
+         false,
+         [](TRaster32& B) { B.FrameRectClipped(1, 1, 4, 4, C); },
          {{1, 1, 4, 2}, {1, 3, 4, 4}, {1, 2, 2, 3}, {3, 2, 4, 3}},
          {"area 1,1,4,2", "change", "area 1,3,4,4", "change", "area 1,2,2,3", "change", "area 3,2,4,3", "change"}},
-        {"FrameRectClipped 2x2", false, [](TRaster32& B) { B.FrameRectClippedRect(TRect{0, 0, 2, 2}, C); },
-         {{0, 0, 2, 2}}, {"area 0,0,2,1", "change", "area 0,1,2,2", "change"}},
-        {"FrameRectClipped clipped", true, [](TRaster32& B) { B.FrameRectClipped(0, 0, 4, 4, C); },
+        {"FrameRectClipped 2x2",
+         false,
+         [](TRaster32& B) {
+             B.FrameRectClippedRect(TRect{0, 0, 2, 2}, C);
+         },
+         {{0, 0, 2, 2}},
+         {"area 0,0,2,1", "change", "area 0,1,2,2", "change"}},
+        {"FrameRectClipped clipped",
+         true,
+         [](TRaster32& B) { B.FrameRectClipped(0, 0, 4, 4, C); },
          {{2, 3, 4, 4}, {3, 1, 4, 3}},
          {"area 2,3,4,4", "change", "area 3,1,4,3", "change"}},
-        {"HorzLineStippled", false, [](TRaster32& B) { B.HorzLineStippled(4, 0, 1); }, {{1, 0, 5, 1}},
+        {"HorzLineStippled",
+         false,
+         [](TRaster32& B) { B.HorzLineStippled(4, 0, 1); },
+         {{1, 0, 5, 1}},
          {"area 1,0,5,1", "change"}},
-        {"HorzLineStippled clipped", true, [](TRaster32& B) { B.HorzLineStippled(7, 2, 0); }, {{2, 2, 6, 3}},
+        {"HorzLineStippled clipped",
+         true,
+         [](TRaster32& B) { B.HorzLineStippled(7, 2, 0); },
+         {{2, 2, 6, 3}},
          {"area 2,2,6,3", "change"}},
-        {"VertLineStippled clipped", true, [](TRaster32& B) { B.VertLineStippled(5, 0, 7); }, {{5, 1, 6, 5}},
+        {"VertLineStippled clipped",
+         true,
+         [](TRaster32& B) { B.VertLineStippled(5, 0, 7); },
+         {{5, 1, 6, 5}},
          {"area 5,1,6,5", "change"}},
-        {"FrameRectStippled pixel", false, [](TRaster32& B) { B.FrameRectStippled(7, 5, 8, 6); }, {{7, 5, 8, 6}},
+        {"FrameRectStippled pixel",
+         false,
+         [](TRaster32& B) { B.FrameRectStippled(7, 5, 8, 6); },
+         {{7, 5, 8, 6}},
          {"area 7,5,8,6", "change"}},
     };
     for (bool InUpdate : {false, true})
@@ -229,8 +283,10 @@ TEST_F(Raster32, StippledFrameRunsClockwiseAndKeepsItsPhaseWhenClipped)
         const char* Name;
         TArrayOfColor32 Pattern;
         int ClipLeft;
-    } Cases[] = {{"ten colours", Distinct, 0}, {"ten colours, left clipped", Distinct, 1},
-                 {"black and C", {0xFF000000, C}, 0}, {"black and C, left clipped", {0xFF000000, C}, 1}};
+    } Cases[] = {{"ten colours", Distinct, 0},
+                 {"ten colours, left clipped", Distinct, 1},
+                 {"black and C", {0xFF000000, C}, 0},
+                 {"black and C, left clipped", {0xFF000000, C}, 1}};
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TRasterPtr B(New<TRaster32>());
@@ -282,9 +338,14 @@ TEST_F(Raster32, SafeSamplingAnswersTheEdgePixelsAndOuterColorBeyond)
         int32_t X, Y;
         TColor32 Expected;
     } Cases[] = {
-        {3 * 256, 0, B->PixelAt(3, 0)},     {3 * 256, 256, B->PixelAt(3, 1)}, {3 * 256 + 1, 0, 0x12345678},
-        {256, 2 * 256, B->PixelAt(1, 2)},   {256, 2 * 256 + 1, 0x12345678},   {-1, 0, 0x12345678},
-        {0, -1, 0x12345678},                {256, 256, B->SampleFixed8(256, 256)},
+        {3 * 256, 0, B->PixelAt(3, 0)},
+        {3 * 256, 256, B->PixelAt(3, 1)},
+        {3 * 256 + 1, 0, 0x12345678},
+        {256, 2 * 256, B->PixelAt(1, 2)},
+        {256, 2 * 256 + 1, 0x12345678},
+        {-1, 0, 0x12345678},
+        {0, -1, 0x12345678},
+        {256, 256, B->SampleFixed8(256, 256)},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(std::to_string(C.X) + "," + std::to_string(C.Y));
@@ -322,8 +383,8 @@ TEST_F(Raster32, TextIsMeasuredWithTheFontAndDrawnInsideTheClipRectangle)
     L.Bitmap->SetClipRect(TRect{10, 5, 30, 15});
     L.Events.clear();
     L.Bitmap->TextOut(2, 2, Text);
-    EXPECT_EQ(L.Events, (std::vector<std::string>{AreaText(TRect{2, 2, 2 + Measured.cx + 1, 2 + Measured.cy + 1}),
-                                                  "change"}));
+    EXPECT_EQ(L.Events,
+              (std::vector<std::string>{AreaText(TRect{2, 2, 2 + Measured.cx + 1, 2 + Measured.cy + 1}), "change"}));
     for (int Y = 0; Y < 40; ++Y)
         for (int X = 0; X < 120; ++X) {
             if (X < 10 || X >= 30 || Y < 5 || Y >= 15) {
@@ -588,4 +649,4 @@ TEST_F(Raster32, AssignFromAnotherBitmapCopiesPixelsAndSettings)
     EXPECT_EQ(Dst->Font()->Name(), "Arial");
 }
 
-} // namespace
+}  // namespace

@@ -53,8 +53,8 @@ TEST_F(BlendTest, CombineIsTheVectorMixOnEveryChannel)
             const TColor32 CX = Pixel(X, Y, 255 - X, 255 - Y);
             const TColor32 CY = Pixel(Y, X, 255 - Y, 255 - X);
             for (uint32_t W = 0; W < 256; ++W) {
-                const TColor32 Expected = Pixel(VectorMix(X, Y, W), VectorMix(Y, X, W),
-                                                VectorMix(255 - X, 255 - Y, W), VectorMix(255 - Y, 255 - X, W));
+                const TColor32 Expected = Pixel(VectorMix(X, Y, W), VectorMix(Y, X, W), VectorMix(255 - X, 255 - Y, W),
+                                                VectorMix(255 - Y, 255 - X, W));
                 if (CombinePixels(CX, CY, W) != Expected)
                     FAIL() << X << " " << Y << " " << W;
             }
@@ -68,8 +68,8 @@ TEST_F(BlendTest, BlendIsTheVectorMixByTheForegroundAlpha)
             for (uint32_t W = 0; W < 256; ++W) {
                 const TColor32 F = Pixel(W, X, Y, 255 - X);
                 const TColor32 B = Pixel(X, Y, X, 255 - Y);
-                const TColor32 Expected = Pixel(VectorMix(W, X, W), VectorMix(X, Y, W), VectorMix(Y, X, W),
-                                                VectorMix(255 - X, 255 - Y, W));
+                const TColor32 Expected =
+                    Pixel(VectorMix(W, X, W), VectorMix(X, Y, W), VectorMix(Y, X, W), VectorMix(255 - X, 255 - Y, W));
                 if (BlendPixels(F, B) != Expected)
                     FAIL() << X << " " << Y << " " << W;
             }
@@ -114,10 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
         TPixelCase{"BlendOpaqueStillMixes", [] { return BlendPixels(0xFF102030, 0x00FFFFFF); }, 0xFE112131},
         TPixelCase{"BlendInPlaceOpaqueStores", [] { return InPlace(BlendPixelInPlace, 0xFF102030, 0x00FFFFFF); },
                    0xFF102030},
-        TPixelCase{"BlendInPlaceTransparentLeaves",
-                   [] { return InPlace(BlendPixelInPlace, 0x00102030, 0x00FFFFFF); }, 0x00FFFFFF},
-        TPixelCase{"BlendInPlaceHalf", [] { return InPlace(BlendPixelInPlace, 0x80FF0000, 0xFF0000FF); },
-                   0xC0800080},
+        TPixelCase{"BlendInPlaceTransparentLeaves", [] { return InPlace(BlendPixelInPlace, 0x00102030, 0x00FFFFFF); },
+                   0x00FFFFFF},
+        TPixelCase{"BlendInPlaceHalf", [] { return InPlace(BlendPixelInPlace, 0x80FF0000, 0xFF0000FF); }, 0xC0800080},
         TPixelCase{"MasterKeepsAlpha", [] { return BlendPixelsMaster(0x80FF0000, 0xFF0000FF, 128); }, 0xDF4000BF},
         TPixelCase{"MasterZeroGivesBackground", [] { return BlendPixelsMaster(0xFFFF0000, 0x120000FF, 0); },
                    0x120000FF},
@@ -156,10 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
         TPixelCase{"MergeInPlace", [] { return InPlace(MergePixelInPlace, 0x80FF0000, 0x800000FF); }, 0xC0AA0055},
         TPixelCase{"MergeSpanMaster", [] { return SpanOfOne(MergeSpanMaster, 0xFFFF0000, 0x800000FF, 128); },
                    0xC0AA0055},
-        TPixelCase{"ModeMergeInPlace",
-                   [] { return InPlace(ModeBlendPixelInPlace[cmMerge], 0x80FF0000, 0x800000FF); }, 0xC0AA0055},
-        TPixelCase{"ModeBlendInPlace",
-                   [] { return InPlace(ModeBlendPixelInPlace[cmBlend], 0x80FF0000, 0x800000FF); }, 0x80800080},
+        TPixelCase{"ModeMergeInPlace", [] { return InPlace(ModeBlendPixelInPlace[cmMerge], 0x80FF0000, 0x800000FF); },
+                   0xC0AA0055},
+        TPixelCase{"ModeBlendInPlace", [] { return InPlace(ModeBlendPixelInPlace[cmBlend], 0x80FF0000, 0x800000FF); },
+                   0x80800080},
         TPixelCase{"Add", [] { return ChannelAdd(0x80FF1020, 0x90022030); }, 0xFFFF3050},
         TPixelCase{"Subtract", [] { return ChannelSubtract(0x80FF1020, 0x90022030); }, 0x00FD0000},
         TPixelCase{"DivideByZeroChannels", [] { return ChannelDivide(0x00000000, 0x12345678); }, 0xFFFFFFFF},
@@ -249,4 +248,4 @@ TEST_F(BlendTest, ModeArraysHoldTheBlendAndTheMerge)
     EXPECT_EQ(B, 0xDF4000BFu);
 }
 
-} // namespace
+}  // namespace

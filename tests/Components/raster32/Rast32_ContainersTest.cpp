@@ -164,4 +164,4 @@ TEST(ClassList, FindsAClassByItsExactName)
     EXPECT_EQ(List.Find("TPropInner"), nullptr);
 }
 
-} // namespace
+}  // namespace

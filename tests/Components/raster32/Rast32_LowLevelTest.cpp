@@ -36,12 +36,8 @@ TEST(SpanClipping, OrdersClampsAndAnswersWhetherAnythingIsLeft)
         bool Result;
         int32_t ExpectedA, ExpectedB;
     } Cases[] = {
-        {12, -3, 0, 10, true, 0, 9},
-        {15, 20, 0, 10, false, 15, 9},
-        {-20, -5, 0, 10, false, 0, -5},
-        {3, 3, 0, 10, true, 3, 3},
-        {9, 10, 0, 10, true, 9, 9},
-        {INT_MIN, INT_MAX, -5, 5, true, -5, 4},
+        {12, -3, 0, 10, true, 0, 9}, {15, 20, 0, 10, false, 15, 9}, {-20, -5, 0, 10, false, 0, -5},
+        {3, 3, 0, 10, true, 3, 3},   {9, 10, 0, 10, true, 9, 9},    {INT_MIN, INT_MAX, -5, 5, true, -5, 4},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.A << ".." << C.B);
@@ -59,20 +55,19 @@ TEST(CoordinateFunctions, FoldValuesIntoTheRangeByWrapMode)
         int32_t Value, Min, Max, Expected;
     } Cases[] = {
         {wmClamp, -5, 0, 9, 0},       {wmClamp, 15, 0, 9, 9},       {wmClamp, 4, 0, 9, 4},
-        {wmClamp, INT_MIN, 0, 9, 0},  {wmClamp, INT_MAX, 0, 9, 9},
-        {wmRepeat, -1, 0, 9, 9},      {wmRepeat, -3, 0, 9, 7},      {wmRepeat, 10, 0, 9, 0},
-        {wmRepeat, 25, 0, 9, 5},      {wmRepeat, 3, 5, 8, 7},       {wmRepeat, 4, 5, 8, 8},
-        {wmRepeat, 123, 4, 4, 4},     {wmRepeat, INT_MIN, 0, 9, 2}, {wmRepeat, INT_MAX, 0, 9, 7},
-        {wmRepeat, 0, INT_MIN, INT_MAX, 0},                          {wmRepeat, 5, 9, 0, 9},
-        {wmMirror, -1, 0, 9, 0},      {wmMirror, -2, 0, 9, 1},      {wmMirror, 10, 0, 9, 9},
-        {wmMirror, 11, 0, 9, 8},      {wmMirror, 20, 0, 9, 0},      {wmMirror, -11, 0, 9, 9},
-        {wmMirror, -21, 0, 9, 0},     {wmMirror, 9, 5, 8, 8},       {wmMirror, 4, 5, 8, 5},
-        {wmMirror, INT_MIN, 0, 9, 7}, {wmMirror, INT_MAX, 0, 9, 7}, {wmMirror, 5, 9, 0, 9},
-        {wmMirror, -100, 3, 3, 3},
+        {wmClamp, INT_MIN, 0, 9, 0},  {wmClamp, INT_MAX, 0, 9, 9},  {wmRepeat, -1, 0, 9, 9},
+        {wmRepeat, -3, 0, 9, 7},      {wmRepeat, 10, 0, 9, 0},      {wmRepeat, 25, 0, 9, 5},
+        {wmRepeat, 3, 5, 8, 7},       {wmRepeat, 4, 5, 8, 8},       {wmRepeat, 123, 4, 4, 4},
+        {wmRepeat, INT_MIN, 0, 9, 2}, {wmRepeat, INT_MAX, 0, 9, 7}, {wmRepeat, 0, INT_MIN, INT_MAX, 0},
+        {wmRepeat, 5, 9, 0, 9},       {wmMirror, -1, 0, 9, 0},      {wmMirror, -2, 0, 9, 1},
+        {wmMirror, 10, 0, 9, 9},      {wmMirror, 11, 0, 9, 8},      {wmMirror, 20, 0, 9, 0},
+        {wmMirror, -11, 0, 9, 9},     {wmMirror, -21, 0, 9, 0},     {wmMirror, 9, 5, 8, 8},
+        {wmMirror, 4, 5, 8, 5},       {wmMirror, INT_MIN, 0, 9, 7}, {wmMirror, INT_MAX, 0, 9, 7},
+        {wmMirror, 5, 9, 0, 9},       {wmMirror, -100, 3, 3, 3},
     };
     for (const auto& C : Cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << int(C.Mode) << " value " << C.Value << " in " << C.Min
-                                        << ".." << C.Max);
+        SCOPED_TRACE(testing::Message() << "mode " << int(C.Mode) << " value " << C.Value << " in " << C.Min << ".."
+                                        << C.Max);
         EXPECT_EQ(CoordFunctions[C.Mode](C.Value, C.Min, C.Max), C.Expected);
     }
 }
@@ -82,8 +77,13 @@ TEST(IntegerDivision, GivesTruncatingQuotientAndRemainder)
     const struct {
         int32_t Dividend, Divisor, Quotient, Remainder;
     } Cases[] = {
-        {7, 2, 3, 1}, {-7, 2, -3, -1}, {7, -2, -3, 1}, {-7, -2, 3, -1}, {INT_MIN, 1, INT_MIN, 0},
-        {INT_MIN, 10, -214748364, -8}, {INT_MIN, -1, INT_MIN, 0},
+        {7, 2, 3, 1},
+        {-7, 2, -3, -1},
+        {7, -2, -3, 1},
+        {-7, -2, 3, -1},
+        {INT_MIN, 1, INT_MIN, 0},
+        {INT_MIN, 10, -214748364, -8},
+        {INT_MIN, -1, INT_MIN, 0},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(testing::Message() << C.Dividend << " / " << C.Divisor);
@@ -100,4 +100,4 @@ TEST(IntegerDivision, ByZeroRaisesTheDivisionError)
     EXPECT_EQ(Remainder, 99);
 }
 
-} // namespace
+}  // namespace

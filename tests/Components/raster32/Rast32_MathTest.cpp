@@ -12,8 +12,7 @@ TEST(FixedPoint, RoundsHalvesDown)
         TFixed Value;
         int32_t Expected;
     } Cases[] = {
-        {0x18000, 1}, {0x18001, 2}, {0x17FFF, 1}, {-0x8000, -1}, {-0x7FFF, 0},
-        {INT_MAX, 32768}, {INT_MIN, -32768},
+        {0x18000, 1}, {0x18001, 2}, {0x17FFF, 1}, {-0x8000, -1}, {-0x7FFF, 0}, {INT_MAX, 32768}, {INT_MIN, -32768},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Value);
@@ -35,4 +34,4 @@ TEST(FixedPoint, FromFloatRoundsHalvesToEven)
     }
 }
 
-} // namespace
+}  // namespace

@@ -96,7 +96,7 @@ TEST_F(Resamplers, NearestSamplingReadsByPixelAccessMode)
         int X, Y;
         TColor32 Expected;
     } Cases[] = {
-        {pamSafe, 1, 1, 0xFF000011}, {pamSafe, 2, 0, 0x0BADBEEF}, {pamSafe, -1, 0, 0x0BADBEEF},
+        {pamSafe, 1, 1, 0xFF000011},   {pamSafe, 2, 0, 0x0BADBEEF}, {pamSafe, -1, 0, 0x0BADBEEF},
         {pamUnsafe, 2, 1, 0xFF000012}, {pamWrap, 2, 0, 0xFF000000}, {pamWrap, -1, 3, 0xFF000011},
     };
     for (const auto& C : Cases) {
@@ -123,8 +123,8 @@ TEST_F(Resamplers, NearestStretchMapsColumnsByTheEdgeRule)
         bool FullEdge;
         std::vector<int> Columns;
     } Cases[] = {
-        {2, 4, true, {0, 0, 1, 1}},       {3, 5, true, {0, 0, 1, 1, 2}}, {3, 5, false, {0, 0, 1, 2, 2}},
-        {4, 2, true, {0, 2}},             {4, 2, false, {0, 3}},         {5, 1, true, {2}},
+        {2, 4, true, {0, 0, 1, 1}}, {3, 5, true, {0, 0, 1, 1, 2}}, {3, 5, false, {0, 0, 1, 2, 2}},
+        {4, 2, true, {0, 2}},       {4, 2, false, {0, 3}},         {5, 1, true, {2}},
         {4, 1, false, {1}},
     };
     for (const auto& C : Cases) {
@@ -185,8 +185,8 @@ TEST_F(Resamplers, StretchHonoursTheClipAndRefusesSourcesOutsideTheBitmap)
     TRasterPtr Src = Row(4);
     TRasterPtr Dst(New<TRaster32>());
     Dst->SetSize(4, 1);
-    Src->Resampler()->ResampleTo(Dst.get(), TRect{0, 0, 4, 1}, TRect{1, 0, 3, 1}, Src.get(), TRect{2, 0, 4, 1}, dmOpaque,
-                                 nullptr);
+    Src->Resampler()->ResampleTo(Dst.get(), TRect{0, 0, 4, 1}, TRect{1, 0, 3, 1}, Src.get(), TRect{2, 0, 4, 1},
+                                 dmOpaque, nullptr);
     EXPECT_EQ(Dst->PixelAt(0, 0), 0u);
     EXPECT_EQ(Dst->PixelAt(1, 0), Src->PixelAt(2, 0));
     EXPECT_EQ(Dst->PixelAt(2, 0), Src->PixelAt(3, 0));
@@ -194,7 +194,8 @@ TEST_F(Resamplers, StretchHonoursTheClipAndRefusesSourcesOutsideTheBitmap)
 
     for (const TRect& Bad : {TRect{-1, 0, 2, 1}, TRect{0, 0, 5, 1}, TRect{0, 0, 2, 2}}) {
         try {
-            Src->Resampler()->ResampleTo(Dst.get(), Dst->BoundsRect(), Dst->BoundsRect(), Src.get(), Bad, dmOpaque, nullptr);
+            Src->Resampler()->ResampleTo(Dst.get(), Dst->BoundsRect(), Dst->BoundsRect(), Src.get(), Bad, dmOpaque,
+                                         nullptr);
             ADD_FAILURE() << "no exception";
         } catch (const Exception& E) {
             EXPECT_STREQ(E.what(), "Invalid SrcRect");
@@ -213,4 +214,4 @@ TEST_F(Resamplers, StretchHonoursTheClipAndRefusesSourcesOutsideTheBitmap)
     }
 }
 
-} // namespace
+}  // namespace

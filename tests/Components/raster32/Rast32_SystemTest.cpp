@@ -36,10 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
         TFeatureCase{"SSE2Bit", {true, Family6, 0x04000000, false, 0}, cfSSE2, true},
         TFeatureCase{"SSEImpliesExtendedMMX", {true, Family6, 0x02000000, false, 0}, cfExtendedMMX, true},
         TFeatureCase{"ExtendedMMXFromExtendedWord", {true, Family6, 0, true, 0x00400000}, cfExtendedMMX, true},
-        TFeatureCase{"ExtendedWordIgnoredWhenUnavailable", {true, Family6, 0, false, 0x00400000}, cfExtendedMMX,
-                     false},
-        TFeatureCase{"ExtendedMMXBitOfTheStandardWordIsNotEnough", {true, Family6, 0x00400000, true, 0},
-                     cfExtendedMMX, false},
+        TFeatureCase{"ExtendedWordIgnoredWhenUnavailable", {true, Family6, 0, false, 0x00400000}, cfExtendedMMX, false},
+        TFeatureCase{
+            "ExtendedMMXBitOfTheStandardWordIsNotEnough", {true, Family6, 0x00400000, true, 0}, cfExtendedMMX, false},
         TFeatureCase{"ThreeDNowBit", {true, Family6, 0, true, 0x80000000}, cf3DNow, true},
         TFeatureCase{"ThreeDNowExtendedBit", {true, Family6, 0, true, 0x40000000}, cf3DNowExtended, true},
         TFeatureCase{"ThreeDNowOnlyInTheExtendedWord", {true, Family6, 0x80000000, true, 0}, cf3DNow, false},
@@ -73,4 +72,4 @@ TEST(PerfTimer, StartUpCreatesTheTimerAndShutDownFreesIt)
     SetClock(nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -60,4 +60,4 @@ TEST(RectHelpers, UnionKeepsAnEmptyFirstRect)
     }
 }
 
-} // namespace
+}  // namespace
