@@ -12,6 +12,30 @@ namespace {
 constexpr const char* ResamplersPath = "Rast32_Resamplers";
 
 TClassList* ResamplerRegistry = nullptr;
+TClassList* KernelRegistry = nullptr;
+
+constexpr float Pi = 3.1415926535897932385f;
+
+float SinC(float Value)
+{
+    if (Value == 0)
+        return 1;
+    return std::sin(Pi * Value) / (Pi * Value);
+}
+
+// A published Single property of a kernel, read and written through its accessors.
+template <class K, float (K::*Get)() const, void (K::*Set)(float)>
+TPublishedProperty FloatProperty(const char* Name)
+{
+    return {Name, tkFloat,
+            [](const TObject* Kernel) -> TPropertyValue {
+                return static_cast<double>((static_cast<const K*>(Kernel)->*Get)());
+            },
+            [](TObject* Kernel, const TPropertyValue& Value) {
+                (static_cast<K*>(Kernel)->*Set)(static_cast<float>(std::get<double>(Value)));
+            },
+            nullptr};
+}
 
 // Draws Count gathered source pixels onto a destination row by the draw mode, with the
 // source bitmap's master alpha, combine mode and outer colour.
@@ -185,6 +209,191 @@ void TNearestResampler::ResampleTo(TRaster32* Dst, const TRect& DstRect, const T
     }
 }
 
+// ---- kernels ----
+
+void TCustomKernel::Changed()
+{
+    if (FObserver)
+        FObserver->Changed();
+}
+
+void TCustomKernel::AssignTo(TPersistent* Dest)
+{
+    if (Is<TCustomKernel>(Dest))
+        CopyPublishedProperties(this, Dest, TTypeKinds{tkInteger, tkEnumeration, tkFloat, tkString, tkSet, tkClass});
+    else
+        inherited::AssignTo(Dest);
+}
+
+float TBoxKernel::Evaluate(float Value)
+{
+    return Value >= -0.5f && Value <= 0.5f ? 1.0f : 0.0f;
+}
+
+float TLinearKernel::Evaluate(float Value)
+{
+    const float A = std::fabs(Value);
+    return A < 1 ? 1 - A : 0.0f;
+}
+
+float TCosineKernel::Evaluate(float Value)
+{
+    return std::fabs(Value) < 1 ? (std::cos(Pi * Value) + 1) / 2 : 0.0f;
+}
+
+float TSplineKernel::Evaluate(float Value)
+{
+    const float A = std::fabs(Value);
+    if (A < 1)
+        return A * A * A / 2 - Value * Value + 2.0f / 3;
+    if (A < 2) {
+        const float B = 2 - A;
+        return B * B * B / 6;
+    }
+    return 0;
+}
+
+float TMitchellKernel::Evaluate(float Value)
+{
+    const float A = std::fabs(Value);
+    const float X2 = Value * Value;
+    if (A < 1)
+        return (7 * A * X2 - 12 * X2 + 16.0f / 3) / 6;
+    if (A < 2)
+        return (-(7.0f / 3) * A * X2 + 12 * X2 - 20 * A + 32.0f / 3) / 6;
+    return 0;
+}
+
+float TCubicKernel::Evaluate(float Value)
+{
+    const float A = std::fabs(Value);
+    const float X2 = Value * Value;
+    if (A < 1)
+        return (FCoeff + 2) * A * X2 - (FCoeff + 3) * X2 + 1;
+    if (A < 2)
+        return FCoeff * (A * X2 - 5 * X2 + 8 * A - 4);
+    return 0;
+}
+
+void TCubicKernel::SetCoeff(float Value)
+{
+    if (Value == FCoeff)
+        return;
+    FCoeff = Value;
+    Changed();
+}
+
+float THermiteKernel::Evaluate(float Value)
+{
+    const float A = std::floor(Value);
+    const float T = std::fabs(A - Value);
+    const float T2 = T * T;
+    const float T3 = T2 * T;
+    const float H = 3 * T2 - 2 * T3;
+    const float F = (1 - FTension) / 2;
+    const float G = F * (1 - FBias);
+    const float FB = F * (1 + FBias);
+    const float P = T + T3 - 2 * T2;
+    const float D = T3 - T2;
+    if (A == 0)
+        return P * (FB - G) + (1 - H) - D * FB;
+    if (A == 1)
+        return -P * FB;
+    if (A == -2)
+        return G * D;
+    if (A == -1)
+        return H + G * P + D * (FB - G);
+    return 0;
+}
+
+void THermiteKernel::SetBias(float Value)
+{
+    if (Value == FBias)
+        return;
+    FBias = Value;
+    Changed();
+}
+
+void THermiteKernel::SetTension(float Value)
+{
+    if (Value == FTension)
+        return;
+    FTension = Value;
+    Changed();
+}
+
+float TWindowedSincKernel::Evaluate(float Value)
+{
+    const float A = std::fabs(Value);
+    if (A >= FWidth)
+        return 0;
+    return SinC(A) * WindowAt(A);
+}
+
+void TWindowedSincKernel::SetWidth(float Value)
+{
+    if (Value == FWidth)
+        return;
+    FWidth = Value;
+    Changed();
+}
+
+float TLanczosKernel::WindowAt(float Value)
+{
+    return SinC(Value / Width());
+}
+
+float TGaussianKernel::WindowAt(float Value)
+{
+    return std::exp2(-Value * Value / FSigma);
+}
+
+void TGaussianKernel::SetSigma(float Value)
+{
+    if (Value == FSigma || Value == 0)
+        return;
+    FSigma = Value;
+    Changed();
+}
+
+float TBlackmanKernel::WindowAt(float Value)
+{
+    return 0.42f + 0.5f * std::cos(Pi * Value / Width()) + 0.08f * std::cos(2 * Pi * Value / Width());
+}
+
+float THannKernel::WindowAt(float Value)
+{
+    return 0.5f + 0.5f * std::cos(Pi * Value / Width());
+}
+
+float THammingKernel::WindowAt(float Value)
+{
+    return 0.54f + 0.46f * std::cos(Pi * Value / Width());
+}
+
+float TSinshKernel::Evaluate(float Value)
+{
+    if (Value == 0)
+        return 1;
+    return std::sin(Pi * Value) * FCoeff / std::sinh(Pi * FCoeff * Value);
+}
+
+void TSinshKernel::SetWidth(float Value)
+{
+    if (Value == FWidth)
+        return;
+    FWidth = Value;
+    Changed();
+}
+
+void TSinshKernel::SetCoeff(float Value)
+{
+    if (Value == FCoeff || Value == 0)
+        return;
+    FCoeff = Value;
+    Changed();
+}
+
 // ---- registry ----
 
 void AddResamplerClass(TClass ResamplerClass)
@@ -209,6 +418,18 @@ TRaster32Resampler* CreateResampler(const std::string& ClassName, TRaster32* ABi
     return Resampler;
 }
 
+void AddKernelClass(TClass KernelClass)
+{
+    if (!KernelRegistry)
+        KernelRegistry = New<TClassList>();
+    KernelRegistry->Add(KernelClass);
+}
+
+TClassList* KernelList()
+{
+    return KernelRegistry;
+}
+
 void InitRast32Resamplers()
 {
     RegisterPublishedProperties(TRaster32Resampler::StaticClass(),
@@ -222,11 +443,34 @@ void InitRast32Resamplers()
                                           static_cast<TPixelAccessMode>(std::get<int64_t>(V)));
                                   },
                                   nullptr}});
+    RegisterPublishedProperties(TCubicKernel::StaticClass(),
+                                {FloatProperty<TCubicKernel, &TCubicKernel::Coeff, &TCubicKernel::SetCoeff>("Coeff")});
+    RegisterPublishedProperties(THermiteKernel::StaticClass(),
+                                {FloatProperty<THermiteKernel, &THermiteKernel::Bias, &THermiteKernel::SetBias>("Bias"),
+                                 FloatProperty<THermiteKernel, &THermiteKernel::Tension, &THermiteKernel::SetTension>(
+                                     "Tension")});
+    RegisterPublishedProperties(
+        TWindowedSincKernel::StaticClass(),
+        {FloatProperty<TWindowedSincKernel, &TWindowedSincKernel::Width, &TWindowedSincKernel::SetWidth>("Width")});
+    RegisterPublishedProperties(TGaussianKernel::StaticClass(),
+                                {FloatProperty<TGaussianKernel, &TGaussianKernel::Sigma, &TGaussianKernel::SetSigma>(
+                                    "Sigma")});
+    RegisterPublishedProperties(TSinshKernel::StaticClass(),
+                                {FloatProperty<TSinshKernel, &TSinshKernel::Width, &TSinshKernel::SetWidth>("Width"),
+                                 FloatProperty<TSinshKernel, &TSinshKernel::Coeff, &TSinshKernel::SetCoeff>("Coeff")});
     if (!ResamplerRegistry)
         AddResamplerClass(TNearestResampler::StaticClass());
+    if (!KernelRegistry)
+        for (TClass Kernel : {TBoxKernel::StaticClass(), TLinearKernel::StaticClass(), TCosineKernel::StaticClass(),
+                              TSplineKernel::StaticClass(), TCubicKernel::StaticClass(), TMitchellKernel::StaticClass(),
+                              TLanczosKernel::StaticClass(), TGaussianKernel::StaticClass(),
+                              TBlackmanKernel::StaticClass(), THannKernel::StaticClass(), THammingKernel::StaticClass(),
+                              TSinshKernel::StaticClass(), THermiteKernel::StaticClass()})
+            AddKernelClass(Kernel);
 }
 
 void DoneRast32Resamplers()
 {
     FreeAndNil(ResamplerRegistry);
+    FreeAndNil(KernelRegistry);
 }

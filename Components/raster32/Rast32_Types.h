@@ -12,6 +12,7 @@
 // A pixel: alpha in bits 24-31, red 16-23, green 8-15, blue 0-7 (in memory blue first).
 using TColor32 = uint32_t;
 using TArrayOfColor32 = std::vector<TColor32>;
+using TArrayOfInteger = std::vector<int32_t>;
 
 // A signed 16.16 fixed-point number (value x 65536).
 using TFixed = int32_t;

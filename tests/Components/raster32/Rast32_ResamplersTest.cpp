@@ -214,4 +214,166 @@ TEST_F(Resamplers, StretchHonoursTheClipAndRefusesSourcesOutsideTheBitmap)
     }
 }
 
+using TKernelPtr = std::unique_ptr<TCustomKernel, TObjectDeleter>;
+
+// A new kernel of the registered class of that name.
+TKernelPtr NewKernel(const std::string& ClassName)
+{
+    const TClass Class = KernelList()->Find(ClassName);
+    if (!Class)
+        return nullptr;
+    return TKernelPtr(As<TCustomKernel>(Class->NewObject()));
+}
+
+TEST_F(Resamplers, KernelsAreRegisteredByExactClassNameWithTheirWidthAndClamping)
+{
+    struct TCase {
+        const char* Name;
+        float Width;
+        bool NeedsClamping;
+    };
+    const TCase Cases[] = {
+        {"TBoxKernel", 1, false},    {"TLinearKernel", 1, false},  {"TCosineKernel", 1, false},
+        {"TSplineKernel", 2, true},  {"TCubicKernel", 2, true},    {"TMitchellKernel", 2, true},
+        {"TLanczosKernel", 3, true}, {"TGaussianKernel", 3, true}, {"TBlackmanKernel", 3, true},
+        {"THannKernel", 3, true},    {"THammingKernel", 3, true},  {"TSinshKernel", 3, true},
+        {"THermiteKernel", 2, true},
+    };
+    ASSERT_EQ(KernelList()->Count(), static_cast<int>(std::size(Cases)));
+    for (int I = 0; I < KernelList()->Count(); ++I) {
+        SCOPED_TRACE(Cases[I].Name);
+        EXPECT_EQ(KernelList()->Items(I)->Name, std::string(Cases[I].Name));
+        const TKernelPtr Kernel = NewKernel(Cases[I].Name);
+        ASSERT_NE(Kernel, nullptr);
+        EXPECT_EQ(Kernel->ClassType()->Name, std::string(Cases[I].Name));
+        EXPECT_EQ(Kernel->KernelWidth(), Cases[I].Width);
+        EXPECT_EQ(Kernel->NeedsClamping(), Cases[I].NeedsClamping);
+    }
+    for (const char* Unknown : {"tboxkernel", "TBox", "TCustomKernel", "TWindowedSincKernel", ""}) {
+        SCOPED_TRACE(Unknown);
+        EXPECT_EQ(KernelList()->Find(Unknown), nullptr);
+    }
+}
+
+TEST_F(Resamplers, KernelsEvaluateTheirFormulasInSinglePrecision)
+{
+    struct TCase {
+        const char* Name;
+        float X;
+        float Expected;
+    };
+    const TCase Cases[] = {
+        {"TBoxKernel", 0, 1},
+        {"TBoxKernel", 0.5f, 1},
+        {"TBoxKernel", -0.5f, 1},
+        {"TBoxKernel", 0.51f, 0},
+        {"TLinearKernel", 0, 1},
+        {"TLinearKernel", 0.25f, 0.75f},
+        {"TLinearKernel", -0.75f, 0.25f},
+        {"TLinearKernel", 1, 0},
+        {"TCosineKernel", 0, 1},
+        {"TCosineKernel", 0.25f, 0.853553391f},
+        {"TCosineKernel", -0.5f, 0.5f},
+        {"TCosineKernel", 1, 0},
+        {"TSplineKernel", 0, 0.666666667f},
+        {"TSplineKernel", 0.5f, 0.479166667f},
+        {"TSplineKernel", -1.5f, 0.0208333333f},
+        {"TSplineKernel", 2, 0},
+        {"TMitchellKernel", 0, 0.888888889f},
+        {"TMitchellKernel", 0.5f, 0.534722222f},
+        {"TMitchellKernel", -1.5f, -0.0347222222f},
+        {"TMitchellKernel", 2, 0},
+        {"TCubicKernel", 0, 1},
+        {"TCubicKernel", 0.5f, 0.5625f},
+        {"TCubicKernel", -1.5f, -0.0625f},
+        {"TCubicKernel", 2, 0},
+        {"THermiteKernel", 0, 1},
+        {"THermiteKernel", 0.25f, 0.8671875f},
+        {"THermiteKernel", 1.5f, -0.0625f},
+        {"THermiteKernel", -0.5f, 0.5625f},
+        {"THermiteKernel", -1.5f, -0.0625f},
+        {"THermiteKernel", 2, 0},
+        {"TLanczosKernel", 0, 1},
+        {"TLanczosKernel", 0.5f, 0.607927102f},
+        {"TLanczosKernel", -1.5f, -0.135094912f},
+        {"TLanczosKernel", 3, 0},
+        {"TGaussianKernel", 0, 1},
+        {"TGaussianKernel", 0.5f, 0.558850363f},
+        {"TGaussianKernel", -1.5f, -0.0656897482f},
+        {"TGaussianKernel", 3, 0},
+        {"TBlackmanKernel", 0, 1},
+        {"TBlackmanKernel", 0.5f, 0.568509543f},
+        {"TBlackmanKernel", -1.5f, -0.0721502409f},
+        {"TBlackmanKernel", 3, 0},
+        {"THannKernel", 0, 1},
+        {"THannKernel", 0.5f, 0.593974334f},
+        {"THannKernel", -1.5f, -0.106103295f},
+        {"THannKernel", 3, 0},
+        {"THammingKernel", 0, 1},
+        {"THammingKernel", 0.5f, 0.597385969f},
+        {"THammingKernel", -1.5f, -0.114591559f},
+        {"THammingKernel", 3, 0},
+        {"TSinshKernel", 0, 1},
+        {"TSinshKernel", 0.5f, 0.575591935f},
+        {"TSinshKernel", -1.5f, -0.0956393812f},
+        {"TSinshKernel", 3, 0},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Name) + " at " + std::to_string(Case.X));
+        const TKernelPtr Kernel = NewKernel(Case.Name);
+        ASSERT_NE(Kernel, nullptr);
+        EXPECT_NEAR(Kernel->Evaluate(Case.X), Case.Expected, 1e-6f);
+    }
+}
+
+TEST_F(Resamplers, KernelSettersReportChangesAndIgnoreZeroDivisors)
+{
+    std::unique_ptr<TNotifiablePersistent, TObjectDeleter> Observer(New<TNotifiablePersistent>());
+    int Reports = 0;
+    Observer->OnChange = [&Reports](TObject*) { ++Reports; };
+
+    std::unique_ptr<TGaussianKernel, TObjectDeleter> Gaussian(New<TGaussianKernel>());
+    Gaussian->SetObserver(Observer.get());
+    EXPECT_FLOAT_EQ(Gaussian->Sigma(), 1.33f);
+    Gaussian->SetSigma(0);
+    Gaussian->SetSigma(1.33f);
+    EXPECT_FLOAT_EQ(Gaussian->Sigma(), 1.33f);
+    EXPECT_EQ(Reports, 0);
+    Gaussian->SetSigma(2);
+    Gaussian->SetWidth(4);
+    EXPECT_EQ(Reports, 2);
+    EXPECT_FLOAT_EQ(Gaussian->KernelWidth(), 4);
+    EXPECT_NE(Gaussian->Evaluate(3.5f), 0);
+    EXPECT_EQ(Gaussian->Evaluate(4), 0);
+
+    std::unique_ptr<TSinshKernel, TObjectDeleter> Sinsh(New<TSinshKernel>());
+    Sinsh->SetObserver(Observer.get());
+    Sinsh->SetCoeff(0);
+    EXPECT_FLOAT_EQ(Sinsh->Coeff(), 0.5f);
+    EXPECT_EQ(Reports, 2);
+    Sinsh->SetCoeff(1);
+    EXPECT_EQ(Reports, 3);
+}
+
+TEST_F(Resamplers, AKernelAssignsItsPublishedPropertiesToAnotherKernel)
+{
+    std::unique_ptr<THermiteKernel, TObjectDeleter> Source(New<THermiteKernel>());
+    Source->SetBias(0.25f);
+    Source->SetTension(-0.5f);
+    std::unique_ptr<THermiteKernel, TObjectDeleter> Dest(New<THermiteKernel>());
+    Dest->Assign(Source.get());
+    EXPECT_FLOAT_EQ(Dest->Bias(), 0.25f);
+    EXPECT_FLOAT_EQ(Dest->Tension(), -0.5f);
+    EXPECT_FLOAT_EQ(Dest->Evaluate(0.25f), Source->Evaluate(0.25f));
+
+    std::unique_ptr<TLanczosKernel, TObjectDeleter> Lanczos(New<TLanczosKernel>());
+    Lanczos->SetWidth(2);
+    std::unique_ptr<THannKernel, TObjectDeleter> Hann(New<THannKernel>());
+    Hann->Assign(Lanczos.get());
+    EXPECT_FLOAT_EQ(Hann->Width(), 2);
+
+    std::unique_ptr<TNotifiablePersistent, TObjectDeleter> NotAKernel(New<TNotifiablePersistent>());
+    EXPECT_THROW(NotAKernel->Assign(Source.get()), EConvertError);
+}
+
 }  // namespace
