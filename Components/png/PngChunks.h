@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Components/png/PngStore.h"
+#include "platform/Colors.h"
 
 class TPngImage;
 class TStream;
@@ -30,6 +31,8 @@ public:
     virtual TChunkType ChunkTypeName() const { return {}; }
     // Reads Length body bytes and the CRC that follows; answers False to end the reading.
     virtual bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length);
+    // Takes over what Source holds; the plain chunk takes its type and body.
+    virtual void CopyFrom(const TChunk& Source);
 
     const TChunkType& TypeCode() const { return FTypeCode; }
     void SetTypeCode(const TChunkType& Value) { FTypeCode = Value; }
@@ -81,6 +84,25 @@ public:
     // image's palette. Only an indexed image has one.
     void ReplacePalette(std::span<const TPngColor> Entries, bool UpdateColors);
 
+    // Drawing, pixel access and conversions.
+
+    // Another header's fields and stored image: pixels, alpha and low bytes, colour table and
+    // palette. EPngError for a chunk of another class.
+    void CopyFrom(const TChunk& Source) override;
+    // A new image of this size and format (no interlace) with its zeroed stored image.
+    void DefineImage(uint32_t Width, uint32_t Height, uint8_t BitDepth, uint8_t ColorType);
+    // The image's palette, as ReplacePalette last made it.
+    const std::vector<TPngColor>& Palette() const { return FPalette; }
+    // The stored index or grey value of pixel (X, Y) of an image of at most 8 stored bits.
+    uint8_t StoredIndex(uint32_t X, uint32_t Y) const;
+    void PutStoredIndex(uint32_t X, uint32_t Y, uint8_t Value);
+    // Grey becomes grey with alpha (a packed grey image at depth 8, its levels kept), RGB
+    // becomes RGB with alpha; the new alpha is opaque.
+    void AddAlphaPlane();
+    // Changes the canvas size: the old pixels stay at the top left, new pixels are zero
+    // with opaque alpha, the palette stays.
+    void ResizeCanvas(uint32_t Width, uint32_t Height);
+
 private:
     void FreeImageData();
 
@@ -98,6 +120,7 @@ private:
     uint8_t FFilterMethod = 0;
     uint8_t FInterlaceMethod = 0;
     uint32_t FRowStride = 0;
+    std::vector<TPngColor> FPalette;
 };
 
 class TChunkPLTE : public TChunk {
@@ -110,6 +133,9 @@ public:
     uint32_t EntryCount() const { return FEntryCount; }
     // The colour table entry Index; EPngError for an Index beyond the palette.
     TPngColor EntryAt(uint32_t Index) const;
+
+    void CopyFrom(const TChunk& Source) override;
+    void SetEntryCount(uint32_t Value) { FEntryCount = Value; }
 
 private:
     uint32_t FEntryCount = 0;
@@ -125,6 +151,16 @@ public:
     bool SingleTransparent() const { return FSingleTransparent; }
     const uint8_t* AlphaValues() const { return FAlphaValues; }
 
+    void CopyFrom(const TChunk& Source) override;
+    // The transparent colour (red in the low byte), taken from the key in its stored form:
+    // grey through the colour table, RGB through the gamma table, for a palette the colour
+    // of the first clear entry; 0 when there is none.
+    TColor KeyColor() const;
+    // Makes Colour the one transparent colour. A palette without that colour stays opaque.
+    void MakeColorTransparent(TColor Colour);
+    // Every one of the first Entries palette entries opaque, none single-colour transparent.
+    void MakeOpaque(uint32_t Entries);
+
 private:
     bool FSingleTransparent = false;
     uint8_t FAlphaValues[256] = {};
@@ -137,6 +173,7 @@ public:
 
     TChunkType ChunkTypeName() const override { return "gAMA"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
+    void CopyFrom(const TChunk& Source) override;
 
     uint32_t Gamma() const;
 };
@@ -147,6 +184,7 @@ public:
 
     TChunkType ChunkTypeName() const override { return "pHYs"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
+    void CopyFrom(const TChunk& Source) override;
 
     uint32_t PixelsPerUnitX = 0;
     uint32_t PixelsPerUnitY = 0;
@@ -159,6 +197,7 @@ public:
 
     TChunkType ChunkTypeName() const override { return "tIME"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
+    void CopyFrom(const TChunk& Source) override;
 
     uint16_t Year = 0;
     uint8_t Month = 0;
@@ -174,6 +213,7 @@ public:
 
     TChunkType ChunkTypeName() const override { return "tEXt"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
+    void CopyFrom(const TChunk& Source) override;
 
     std::string Keyword;
     std::string Text;
