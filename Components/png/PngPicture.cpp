@@ -170,6 +170,13 @@ private:
     HGDIOBJ FOldBitmap = nullptr;
 };
 
+// A drawing surface of W × H 32-bit pixels, sized in 64 bits: beyond 2 GiB it cannot be made.
+void CheckSurfaceSize(int W, int H)
+{
+    if (uint64_t(W) * uint64_t(H) * 4 > uint64_t(INT32_MAX))
+        throw EPNGOutMemory();
+}
+
 // Draws the image of Bits and Info stretched onto R of DC, leaving out its pixels of
 // KeyColour: a mask keeps the destination there, and the image with those pixels made
 // black is added over it.
@@ -179,6 +186,7 @@ void DrawMaskedDib(HDC DC, const void* Bits, const BITMAPINFO* Info, COLORREF Ke
     const int H = R.Height();
     if (W <= 0 || H <= 0)
         return;
+    CheckSurfaceSize(W, H);
     const int SW = std::abs(Info->bmiHeader.biWidth);
     const int SH = std::abs(Info->bmiHeader.biHeight);
     // A screen bitmap, so that the key colour is looked for in full colour also when DC
@@ -220,8 +228,7 @@ void DrawPartialTransparent(const TPngImage& Image, HDC DC, TRect R)
         std::swap(R.Top, R.Bottom);
     const int W = R.Width();
     const int H = R.Height();
-    if (uint64_t(W) * uint64_t(H) * 4 > uint64_t(INT32_MAX))
-        throw EPNGOutMemory();
+    CheckSurfaceSize(W, H);
     TChunkIHDR* Header = Image.HeaderChunk();
     const uint32_t SW = Header->Width();
     const uint32_t SH = Header->Height();

@@ -208,6 +208,17 @@ TEST(PngPicture, AnEmptyPictureOrRectangleDrawsNothing)
             EXPECT_EQ(Surface.Pixel(X, Y), TSurface::Background(X, Y));
 }
 
+TEST(PngPicture, ASurfaceTooLargeToMakeRaisesOutOfMemory)
+{
+    for (const size_t Case : {size_t(3), size_t(6)}) {
+        SCOPED_TRACE(DrawCases()[Case].Name);
+        auto Png = LoadedPicture(DrawCases()[Case].File);
+        TSurface Surface(2, 2);
+        EXPECT_THROW(Png->Draw(Surface.Canvas(), TRect{0, 0, 40000, 40000}), EPNGOutMemory);
+        EXPECT_EQ(Surface.Pixel(1, 1), TSurface::Background(1, 1));
+    }
+}
+
 namespace {
 // A 3 × 2 bitmap of the given format holding colours its format keeps exactly.
 Owned<TBitmap> BitmapOf(TPixelFormat Format, const std::vector<TColor>& Colours)
