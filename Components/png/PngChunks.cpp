@@ -433,6 +433,8 @@ void TChunkIHDR::CopyFrom(const TChunk& Source)
     const auto* Header = dynamic_cast<const TChunkIHDR*>(&Source);
     if (!Header)
         throw EPngError(pngtext::ChunksNotCompatible);
+    if (Header == this)
+        return;
     FWidth = Header->FWidth;
     FHeight = Header->FHeight;
     FBitDepth = Header->FBitDepth;

@@ -916,7 +916,7 @@ TEST(PngImage, CopyImageCopiesEveryChunkAndTheStoredImage)
 TEST(PngImage, ChunksOfAnotherClassAreNotCompatible)
 {
     TPngImage Image;
-    Load(Image, OneRowFile(1, 8, 3, {0}, {{"PLTE", Palette(2)}, {"gAMA", Gamma100000}}));
+    Load(Image, OneRowFile(1, 8, 3, {1}, {{"PLTE", Palette(2)}, {"gAMA", Gamma100000}}));
     TChunk* Header = Image.Chunks()[0].get();
     TChunk* Palette = Image.FindChunk<TChunkPLTE>();
     TChunk* Gamma = Image.FindChunk<TChunkgAMA>();
@@ -930,4 +930,6 @@ TEST(PngImage, ChunksOfAnotherClassAreNotCompatible)
             EXPECT_EQ(E.Message(), "The chunks must be compatible to be assigned.");
         }
     }
+    Header->CopyFrom(*Header);
+    EXPECT_EQ(Image.ReadPixel(0, 0), 0x07FE03);
 }
