@@ -49,7 +49,7 @@ TEST_F(Resamplers, ABitmapStartsNearestAndSwapsOnlyToRegisteredNames)
     B->OnChange = [&](TObject*) { ++Changes; };
     TCustomResampler* First = B->Resampler();
 
-    for (const char* Unknown : {"", "TNearestResampler", "tswapresampler", "TKernelResampler", "TRaster32"}) {
+    for (const char* Unknown : {"", "TNearestResampler", "tswapresampler", "TBoxKernel", "TRaster32"}) {
         SCOPED_TRACE(Unknown);
         B->SetResamplerClassName(Unknown);
         EXPECT_EQ(B->Resampler(), First);
