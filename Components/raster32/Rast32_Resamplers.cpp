@@ -150,7 +150,8 @@ void AddWeighted(int32_t* Sums, TColor32 C, int32_t Weight)
     Sums[3] += Weight * static_cast<int32_t>(C & 0xFF);
 }
 
-// The vector code's stretch leaves its register state behind on every way out.
+// The kernel resample hands the vector registers back on every way out, a raising
+// callback included.
 struct TEndMMXOnExit {
     ~TEndMMXOnExit() { EndMMX(); }
 };
@@ -259,7 +260,6 @@ TColor32 InterpolatePixels(uint32_t WX, uint32_t WY, const TColor32* Upper, cons
 void LinearStretch(TRaster32* Dst, const TRect& DstRect, const TRect& Clip, TRaster32* Src, const TRect& SrcRect,
                    TDrawMode Mode, const TPixelCombineEvent& Callback)
 {
-    const TEndMMXOnExit EndOnExit;
     const std::vector<TLinearEntry> Columns =
         LinearEntries(SrcRect.Left, SrcRect.Right, Src->Width(), DstRect.Left, DstRect.Right, Clip.Left, Clip.Right);
     const std::vector<TLinearEntry> Rows =
@@ -312,7 +312,6 @@ TBlockSpan BlockSpan(int64_t Step, int SrcLo, int I)
 void DraftResample(TRaster32* Dst, const TRect& DstRect, const TRect& Clip, TRaster32* Src, const TRect& SrcRect,
                    TDrawMode Mode, const TPixelCombineEvent& Callback)
 {
-    const TEndMMXOnExit EndOnExit;
     const auto StepX = static_cast<int64_t>(static_cast<double>(SrcRect.Width()) / DstRect.Width() * 65536);
     const auto StepY = static_cast<int64_t>(static_cast<double>(SrcRect.Height()) / DstRect.Height() * 65536);
     for (int Y = Clip.Top; Y < Clip.Bottom; ++Y) {
