@@ -4,16 +4,12 @@
 #include <cmath>
 #include <memory>
 
+#include "Components/xc/XcStrUtils.h"
+#include "Components/xc/XcSysIn.h"
 #include "platform/Graphics.h"
 #include "platform/Numbers.h"
+#include "platform/StringList.h"
 #include "platform/SysUtils.h"
-
-std::function<int()> ScreenColorDepth = [] {
-    HDC DC = GetDC(nullptr);
-    const int Bits = GetDeviceCaps(DC, BITSPIXEL) * GetDeviceCaps(DC, PLANES);
-    ReleaseDC(nullptr, DC);
-    return Bits;
-};
 
 namespace {
 using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
@@ -518,7 +514,7 @@ HPALETTE CreateRampPalette(const TXcColorRamp* List)
 
 bool PaletteRealizeSuppressed()
 {
-    return ScreenColorDepth() <= 8;
+    return GetScreenColorDepth() <= 8;
 }
 
 void FillGradient(TCanvas* Canvas, const TRect& R, TXcGradientStyle Style, const TXcColorRamp* Ramp,
@@ -764,24 +760,17 @@ std::string FontToString(TFont* Font)
 
 void StringToFont(const std::string& Text, TFont* Font)
 {
-    std::vector<std::string> Fields;
-    size_t Start = 0;
-    for (;;) {
-        const size_t Comma = Text.find(',', Start);
-        Fields.push_back(Text.substr(Start, Comma - Start));
-        if (Comma == std::string::npos)
-            break;
-        Start = Comma + 1;
-    }
-    if (Fields.size() != 7)
+    std::unique_ptr<TStringList, TObjectDeleter> Fields(New<TStringList>());
+    SplitBySeparator(Text, ',', Fields.get());
+    if (Fields->Count() != 7)
         return;
-    Font->SetName(Fields[0]);
-    Font->SetSize(StrToIntDef(Fields[1], 10));
-    Font->SetColor(StringToColor(Fields[2]));
+    Font->SetName(Fields->Strings(0));
+    Font->SetSize(StrToIntDef(Fields->Strings(1), 10));
+    Font->SetColor(StringToColor(Fields->Strings(2)));
     TFontStyles Style;
     const TFontStyle Order[] = {fsBold, fsItalic, fsUnderline, fsStrikeOut};
     for (int I = 0; I < 4; ++I)
-        if (StrToInt(Fields[3 + I]) != 0)
+        if (StrToInt(Fields->Strings(3 + I)) != 0)
             Style.Include(Order[I]);
     Font->SetStyle(Style);
 }

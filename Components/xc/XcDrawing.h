@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -149,10 +148,8 @@ void FillTwoColorGradient(TCanvas* Canvas, const TRect& R, TColor StartColor, TC
                           TXcGradientStyle Style, TXcDrawFlags Flags, uint32_t ClipShift);
 
 // Whether palettes are left alone: the application asks so and the screen has 256
-// colours or fewer. The screen's depth is read through ScreenColorDepth, which tests
-// replace.
+// colours or fewer.
 bool PaletteRealizeSuppressed();
-extern std::function<int()> ScreenColorDepth;
 
 TRect AlignRectIn(TXcAlignment Alignment, const TRect& Item, const TRect& Container);
 TRect FitRectKeepAspect(const TRect& SourceRect, const TRect& DestRect);
