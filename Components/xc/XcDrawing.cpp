@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Components/xc/XcClass.h"
 #include "Components/xc/XcStrUtils.h"
 #include "Components/xc/XcSysIn.h"
 #include "platform/Graphics.h"
@@ -514,7 +515,7 @@ HPALETTE CreateRampPalette(const TXcColorRamp* List)
 
 bool PaletteRealizeSuppressed()
 {
-    return GetScreenColorDepth() <= 8;
+    return xc::LibraryApplication && (xc::LibraryApplication->Options() & 0x01) && GetScreenColorDepth() <= 8;
 }
 
 void FillGradient(TCanvas* Canvas, const TRect& R, TXcGradientStyle Style, const TXcColorRamp* Ramp,
@@ -761,7 +762,7 @@ std::string FontToString(TFont* Font)
 void StringToFont(const std::string& Text, TFont* Font)
 {
     std::unique_ptr<TStringList, TObjectDeleter> Fields(New<TStringList>());
-    SplitBySeparator(Text, ',', Fields.get());
+    xcstr::SplitBySeparator(Text, ',', Fields.get());
     if (Fields->Count() != 7)
         return;
     Font->SetName(Fields->Strings(0));

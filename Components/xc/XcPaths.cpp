@@ -54,5 +54,5 @@ std::string GetPrefixPath(TXcPathPrefix Prefix, bool WithSlash)
     case ppFixed:
         return {};
     }
-    return WithSlash ? AddSlash(Path) : RemoveSlash(Path);
+    return WithSlash ? xcstr::AddSlash(Path) : xcstr::RemoveSlash(Path);
 }

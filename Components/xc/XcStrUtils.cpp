@@ -4,6 +4,8 @@
 
 #include "platform/StringList.h"
 
+namespace xcstr {
+
 bool IsBlank(const std::string& Text)
 {
     return std::all_of(Text.begin(), Text.end(), [](char C) { return C == ' '; });
@@ -106,3 +108,5 @@ int IncAndGet(int& Value)
 {
     return ++Value;
 }
+
+}  // namespace xcstr

@@ -1,4 +1,6 @@
-// String helpers of the library, on 8-bit (ANSI) strings. Positions are 1-based.
+// String helpers of the library, on 8-bit (ANSI) strings. Positions are 1-based. They live
+// in a namespace of their own: the skin engine has helpers of the same names with other
+// rules, and both libraries go into one program.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +8,8 @@
 #include <string>
 
 class TStrings;
+
+namespace xcstr {
 
 // Empty or only spaces.
 bool IsBlank(const std::string& Text);
@@ -34,3 +38,5 @@ std::string RemoveSlash(const std::string& Path);
 // 1 for an Exponent of 0 or below.
 int64_t IntPower(int64_t Base, int Exponent);
 int IncAndGet(int& Value);
+
+}  // namespace xcstr

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "Components/xc/XcClass.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
 #include "platform/ServiceSlot.h"
@@ -47,6 +48,11 @@ int Metric(int Index)
 int Along(int A, int B, int I, int Count)
 {
     return A + static_cast<int>(std::nearbyint(double(I) * (B - A) / Count));
+}
+
+int EffectDelay()
+{
+    return xc::LibraryApplication ? xc::LibraryApplication->EffectDelay() : 1;
 }
 
 int StepsOr40(int Steps)
@@ -433,4 +439,14 @@ void ExplodeRectExt(const TRect& Target, TPoint Start, int Steps, int Delay)
                       Along(ExplodeExtWidth, Target.Width(), I, Steps),
                       Along(ExplodeExtHeight, Target.Height(), I, Steps));
     });
+}
+
+void ExplodeWindow(TCustomForm* Form)
+{
+    ExplodeRect(Form->BoundsRect(), Point(-1, 0), DefaultExplodeSteps, EffectDelay());
+}
+
+void ExplodeWindowExt(TCustomForm* Form)
+{
+    ExplodeRectExt(Form->BoundsRect(), Point(-1, 0), DefaultExplodeSteps, EffectDelay());
 }

@@ -125,3 +125,7 @@ void ExplodeRect(const TRect& Target, TPoint Start, int Steps, int Delay);
 // A small rectangle first travels from Start to halfway towards the target's left at its
 // bottom, then grows from there into the target.
 void ExplodeRectExt(const TRect& Target, TPoint Start, int Steps, int Delay);
+// The two animations from the cursor to the form, 40 steps, each waiting the library
+// application's effect delay.
+void ExplodeWindow(TCustomForm* Form);
+void ExplodeWindowExt(TCustomForm* Form);

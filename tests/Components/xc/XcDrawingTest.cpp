@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/xc/XcClass.h"
+#include "Components/xc/XcSysIn.h"
+#include "Components/xc/XcUnits.h"
 #include "platform/Graphics.h"
 #include "platform/Numbers.h"
 
@@ -284,6 +287,44 @@ TEST(XcGradientFill, EmptyRampOrRectangleDrawsNothing)
     FillTwoColorGradient(B->Canvas(), Rect(0, 0, 4, 4), clRed, clBlue, 2, gstVertical, xdPalette, 0);
     EXPECT_EQ(PixelAt(B.get(), 0, 0), clRed);
     EXPECT_EQ(PixelAt(B.get(), 3, 3), clBlue);
+}
+
+class TDepthSystem : public TXcSystemService {
+public:
+    int ScreenColorDepth() override { return Depth; }
+    int Depth = 32;
+};
+
+TEST(XcGradientFill, PaletteIsLeftAloneOnSmallScreensWhenTheApplicationAsks)
+{
+    InitializeXcUnits();
+    TDepthSystem System;
+    SetXcSystemService(&System);
+    const uint8_t Options = xc::LibraryApplication->Options();
+    const struct {
+        int Depth;
+        uint8_t Options;
+        bool Selected;
+    } Cases[] = {{32, 0x37, true}, {8, 0x37, false}, {8, 0x36, true}, {4, 0x01, false}};
+    const TXcColorRamp Ramp{clRed, clBlue};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Depth * 1000 + C.Options);
+        System.Depth = C.Depth;
+        xc::LibraryApplication->SetOptions(C.Options);
+        EXPECT_EQ(PaletteRealizeSuppressed(), !C.Selected);
+        HPALETTE Palette = CreateRampPalette(&Ramp);
+        auto B = PaintArea(4, 4);
+        HDC DC = B->Canvas()->Handle();
+        FillGradient(B->Canvas(), Rect(0, 0, 4, 4), gstVertical, &Ramp, Palette, xdPalette, 0);
+        EXPECT_EQ(GetCurrentObject(DC, OBJ_PAL) == Palette, C.Selected);
+        EXPECT_EQ(PixelAt(B.get(), 0, 0), clRed);
+        EXPECT_EQ(PixelAt(B.get(), 3, 3), clBlue);
+        SelectPalette(DC, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+        DeleteObject(Palette);
+    }
+    xc::LibraryApplication->SetOptions(Options);
+    SetXcSystemService(nullptr);
+    FinalizeXcUnits();
 }
 
 TEST(XcRectangles, AlignRectInPlacesTheItemsSize)

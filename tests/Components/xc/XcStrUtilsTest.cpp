@@ -7,6 +7,8 @@
 
 #include "platform/StringList.h"
 
+using namespace xcstr;
+
 namespace {
 
 TEST(XcStrUtils, TextRoutinesGiveTheseResults)
