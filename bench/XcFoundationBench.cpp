@@ -1,5 +1,6 @@
 // Figures of the extended control library's foundation: packing and unpacking of the
 // library's packed streams (MB/s and size ratio) beside zlib at level 1 on the same data;
+// a gradient of 236 colours over a full-HD bitmap beside the platform's GradientFill;
 // and the timer pool's dispatch of one tick to 250 items, and 250 items running on the
 // pool for a few seconds beside 250 platform timers at the same interval (firings and
 // the main thread's processor time).
@@ -14,9 +15,11 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "Components/xc/XcDrawing.h"
 #include "Components/xc/XcPack.h"
 #include "Components/xc/XcTimerPool.h"
 #include "platform/Application.h"
+#include "platform/Graphics.h"
 #include "platform/Streams.h"
 #include "platform/Timer.h"
 
@@ -103,6 +106,52 @@ void BenchPacking(const char* Kind, const TBytes& Data)
                 double(ZSize) / Data.size());
 }
 
+// ---- Gradients ----
+
+constexpr int GradientWidth = 1920;
+constexpr int GradientHeight = 1080;
+constexpr int GradientColors = 236;
+constexpr int GradientRounds = 20;
+
+void PrintGradient(const char* What, double Seconds)
+{
+    const double Ms = Seconds * 1000 / GradientRounds;
+    std::printf("%-44s %8.2f ms per fill, %7.1f Mpixel/s\n", What, Ms,
+                GradientWidth * double(GradientHeight) / 1e6 / (Ms / 1000));
+}
+
+void BenchGradients()
+{
+    std::unique_ptr<TBitmap, TObjectDeleter> Bitmap(New<TBitmap>());
+    Bitmap->SetSize(GradientWidth, GradientHeight);
+    const TRect Whole = Rect(0, 0, GradientWidth, GradientHeight);
+    TXcColorRamp Ramp;
+    BuildColorRamp(clBlue, clYellow, GradientColors, &Ramp, true);
+    const struct {
+        const char* What;
+        TXcGradientStyle Style;
+        TXcDrawFlags Flags;
+    } Cases[] = {
+        {"FillGradient vertical, 236 colours:", gstVertical, 0},
+        {"FillGradient vertical, off-screen bitmap:", gstVertical, xdOffscreen},
+        {"FillGradient elliptic, 236 colours:", gstElliptic, 0},
+    };
+    for (const auto& C : Cases) {
+        const auto Start = TBenchClock::now();
+        for (int I = 0; I < GradientRounds; ++I)
+            FillGradient(Bitmap->Canvas(), Whole, C.Style, &Ramp, nullptr, C.Flags, 0);
+        GdiFlush();
+        PrintGradient(C.What, SecondsSince(Start));
+    }
+    TRIVERTEX Corners[2] = {{0, 0, 0, 0, 0xFF00, 0}, {GradientWidth, GradientHeight, 0xFF00, 0xFF00, 0, 0}};
+    GRADIENT_RECT Span = {0, 1};
+    const auto Start = TBenchClock::now();
+    for (int I = 0; I < GradientRounds; ++I)
+        GradientFill(Bitmap->Canvas()->Handle(), Corners, 2, &Span, 1, GRADIENT_FILL_RECT_V);
+    GdiFlush();
+    PrintGradient("platform GradientFill vertical (anchor):", SecondsSince(Start));
+}
+
 // ---- Timers ----
 
 double MainThreadCpuSeconds()
@@ -172,8 +221,7 @@ int main()
     BenchPacking("text", TextData());
     BenchPacking("picture", PictureData());
     BenchPacking("random", RandomData());
-    // The drawing routines add their figure here: FillGradient with 236 colours on
-    // 1920 x 1080 beside the platform's GradientFill.
+    BenchGradients();
     BenchPoolTick();
     BenchRunningTimers();
     DestroyApplication();

@@ -11,11 +11,11 @@
 
 namespace {
 template <class T>
-using TOwned = std::unique_ptr<T, TObjectDeleter>;
+using TAlphaOwned = std::unique_ptr<T, TObjectDeleter>;
 
 TEST(XcAlphaObject, StrengthIsClampedAndStoredUnlessDefault)
 {
-    TOwned<TXcAlphaObject> Alpha(New<TXcAlphaObject>());
+    TAlphaOwned<TXcAlphaObject> Alpha(New<TXcAlphaObject>());
     EXPECT_FLOAT_EQ(Alpha->Strength(), 0.6);
     EXPECT_FALSE(Alpha->StoresStrength());
     int Changes = 0;
@@ -33,7 +33,7 @@ TEST(XcAlphaObject, StrengthIsClampedAndStoredUnlessDefault)
 
 TEST(XcAlphaObject, ActiveWithAFillBelowFullStrength)
 {
-    TOwned<TXcAlphaObject> Alpha(New<TXcAlphaObject>());
+    TAlphaOwned<TXcAlphaObject> Alpha(New<TXcAlphaObject>());
     EXPECT_FALSE(Alpha->IsActive());
     EXPECT_EQ(Alpha->GetSummaryText(), "{Disabled}");
     Alpha->FillObject()->SetStyle(sfBrush);
@@ -56,15 +56,15 @@ TEST(XcAlphaObject, ActiveWithAFillBelowFullStrength)
 
 TEST(XcAlphaObject, PictureComesFromTheImageListAndFollowsItsChanges)
 {
-    TOwned<TXcImageList> List(New<TXcImageList>(nullptr));
+    TAlphaOwned<TXcImageList> List(New<TXcImageList>(nullptr));
     List->AddItem(nullptr);
-    TOwned<TBitmap> Image(New<TBitmap>());
+    TAlphaOwned<TBitmap> Image(New<TBitmap>());
     Image->SetSize(16, 16);
     Image->Canvas()->Brush()->SetColor(clRed);
     Image->Canvas()->FillRect(Rect(0, 0, 16, 16));
     List->Strips(0)->AddImage(Image.get(), nullptr);
 
-    TOwned<TXcAlphaObject> Alpha(New<TXcAlphaObject>());
+    TAlphaOwned<TXcAlphaObject> Alpha(New<TXcAlphaObject>());
     int Changes = 0;
     Alpha->OnChange = [&](TObject*) { ++Changes; };
     Alpha->SetImageList(List.get());
@@ -87,14 +87,14 @@ TEST(XcAlphaObject, PictureComesFromTheImageListAndFollowsItsChanges)
 
 TEST(XcAlphaObject, AssignCopiesQuietlyWithoutMovingTheLink)
 {
-    TOwned<TXcImageList> List(New<TXcImageList>(nullptr));
-    TOwned<TXcAlphaObject> Source(New<TXcAlphaObject>());
+    TAlphaOwned<TXcImageList> List(New<TXcImageList>(nullptr));
+    TAlphaOwned<TXcAlphaObject> Source(New<TXcAlphaObject>());
     Source->SetImageList(List.get());
     Source->SetStrength(0.25);
     Source->SetListIndex(2);
     Source->SetImageIndex(3);
     Source->FillObject()->SetStyle(sfGradient);
-    TOwned<TXcAlphaObject> Target(New<TXcAlphaObject>());
+    TAlphaOwned<TXcAlphaObject> Target(New<TXcAlphaObject>());
     int Changes = 0;
     Target->OnChange = [&](TObject*) { ++Changes; };
     Target->Assign(Source.get());
@@ -110,8 +110,8 @@ TEST(XcAlphaObject, AssignCopiesQuietlyWithoutMovingTheLink)
 
 TEST(XcAlphaObject, ApplyAlphaBlendsWithTheFill)
 {
-    TOwned<TXcAlphaObject> Alpha(New<TXcAlphaObject>());
-    TOwned<TBitmap> B(New<TBitmap>());
+    TAlphaOwned<TXcAlphaObject> Alpha(New<TXcAlphaObject>());
+    TAlphaOwned<TBitmap> B(New<TBitmap>());
     B->SetPixelFormat(pf32bit);
     B->SetSize(2, 2);
     B->Canvas()->Brush()->SetColor(0x00C8C8C8);

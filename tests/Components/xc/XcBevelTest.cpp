@@ -9,16 +9,16 @@
 
 namespace {
 template <class T>
-using TOwned = std::unique_ptr<T, TObjectDeleter>;
+using TBevelOwned = std::unique_ptr<T, TObjectDeleter>;
 
-TOwned<TXcBevel> NewBevel()
+TBevelOwned<TXcBevel> NewBevel()
 {
-    return TOwned<TXcBevel>(New<TXcBevel>());
+    return TBevelOwned<TXcBevel>(New<TXcBevel>());
 }
 
-TOwned<TBitmap> BevelArea(TColor Brush = clRed)
+TBevelOwned<TBitmap> BevelArea(TColor Brush = clRed)
 {
-    TOwned<TBitmap> B(New<TBitmap>());
+    TBevelOwned<TBitmap> B(New<TBitmap>());
     B->SetPixelFormat(pf24bit);
     B->SetSize(20, 20);
     B->Canvas()->Brush()->SetColor(clWhite);

@@ -10,11 +10,11 @@
 
 namespace {
 template <class T>
-using TOwned = std::unique_ptr<T, TObjectDeleter>;
+using TEffectOwned = std::unique_ptr<T, TObjectDeleter>;
 
-TOwned<TBitmap> EffectArea(int Width, int Height, TColor Color)
+TEffectOwned<TBitmap> EffectArea(int Width, int Height, TColor Color)
 {
-    TOwned<TBitmap> B(New<TBitmap>());
+    TEffectOwned<TBitmap> B(New<TBitmap>());
     B->SetPixelFormat(pf24bit);
     B->SetSize(Width, Height);
     B->Canvas()->Brush()->SetColor(Color);
@@ -55,19 +55,19 @@ TEST(XcBitmapEffectObject, ActivityAndSummaryByEffect)
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
-        TOwned<TXcBitmapEffectObject> Effect(New<TXcBitmapEffectObject>());
+        TEffectOwned<TXcBitmapEffectObject> Effect(New<TXcBitmapEffectObject>());
         C.Setup(Effect.get());
         EXPECT_EQ(Effect->IsActive(), C.Active);
         EXPECT_EQ(Effect->GetSummaryText(), C.Summary);
     }
-    TOwned<TXcBitmapEffectObject> Effect(New<TXcBitmapEffectObject>());
+    TEffectOwned<TXcBitmapEffectObject> Effect(New<TXcBitmapEffectObject>());
     Effect->SetBrightness(-300);
     EXPECT_EQ(Effect->Brightness(), -255);
 }
 
 TEST(XcBitmapEffectObject, BufferLivesWhileBufferedAndChangesInvalidateIt)
 {
-    TOwned<TXcBitmapEffectObject> Effect(New<TXcBitmapEffectObject>());
+    TEffectOwned<TXcBitmapEffectObject> Effect(New<TXcBitmapEffectObject>());
     int Changes = 0;
     Effect->OnChange = [&](TObject*) { ++Changes; };
     EXPECT_EQ(Effect->Buffer(), nullptr);
@@ -94,7 +94,7 @@ TEST(XcBitmapEffectObject, BufferLivesWhileBufferedAndChangesInvalidateIt)
 
 TEST(XcBitmapEffectObject, AssignCopiesAllButMonochrome)
 {
-    TOwned<TXcBitmapEffectObject> Source(New<TXcBitmapEffectObject>());
+    TEffectOwned<TXcBitmapEffectObject> Source(New<TXcBitmapEffectObject>());
     Source->SetFlipVertical(true);
     Source->SetFlipHorizontal(true);
     Source->SetGrayScale(true);
@@ -103,7 +103,7 @@ TEST(XcBitmapEffectObject, AssignCopiesAllButMonochrome)
     Source->SetBuffered(true);
     Source->SetMonochrome(true);
     Source->AlphaBlend()->SetStrength(0.3);
-    TOwned<TXcBitmapEffectObject> Target(New<TXcBitmapEffectObject>());
+    TEffectOwned<TXcBitmapEffectObject> Target(New<TXcBitmapEffectObject>());
     int Changes = 0;
     Target->OnChange = [&](TObject*) { ++Changes; };
     Target->Assign(Source.get());
@@ -121,7 +121,7 @@ TEST(XcBitmapEffectObject, AssignCopiesAllButMonochrome)
 
 TEST(XcBitmapEffectObject, WholeBitmapEffectsInTheirOrder)
 {
-    TOwned<TXcBitmapEffectObject> Effect(New<TXcBitmapEffectObject>());
+    TEffectOwned<TXcBitmapEffectObject> Effect(New<TXcBitmapEffectObject>());
     Effect->SetFlipHorizontal(true);
     Effect->SetGrayScale(true);
     Effect->SetBrightness(10);
@@ -140,7 +140,7 @@ TEST(XcBitmapEffectObject, WholeBitmapEffectsInTheirOrder)
 
 TEST(XcBitmapEffectObject, PartOfABackgroundIsCopiedThenChanged)
 {
-    TOwned<TXcBitmapEffectObject> Effect(New<TXcBitmapEffectObject>());
+    TEffectOwned<TXcBitmapEffectObject> Effect(New<TXcBitmapEffectObject>());
     auto Source = EffectArea(6, 6, clBlack);
     Source->Canvas()->SetPixels(2, 2, clRed);
     auto Target = EffectArea(3, 3, clLime);

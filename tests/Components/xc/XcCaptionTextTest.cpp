@@ -14,7 +14,7 @@
 
 namespace {
 template <class T>
-using TOwned = std::unique_ptr<T, TObjectDeleter>;
+using TCaptionOwned = std::unique_ptr<T, TObjectDeleter>;
 
 class XcCaptionLayout : public testing::Test {
 protected:
@@ -38,8 +38,8 @@ protected:
         return R;
     }
 
-    TOwned<TFont> Font{New<TFont>()};
-    TOwned<TBitmap> Area{New<TBitmap>()};
+    TCaptionOwned<TFont> Font{New<TFont>()};
+    TCaptionOwned<TBitmap> Area{New<TBitmap>()};
     std::string Measured;
     uint32_t MeasuredFormat = 0;
     int MeasuredWidth = 0;
@@ -58,7 +58,7 @@ TEST_F(XcCaptionLayout, MeasuringAddsMarginsDepthAndMeasuresBlanksAsASpace)
     EXPECT_EQ(Measured, "&");
     EXPECT_EQ(Measure("ab", nullptr, false, true, 2), Rect(0, 0, 18, 16));
 
-    TOwned<TXc3DCaption> Caption(New<TXc3DCaption>());
+    TCaptionOwned<TXc3DCaption> Caption(New<TXc3DCaption>());
     Caption->SetStyle(tdRaisedShadow);
     Caption->SetShadowDepth(2);
     EXPECT_EQ(Measure("ab", Caption.get()), Rect(0, 0, 17, 15));
@@ -84,7 +84,7 @@ TEST_F(XcCaptionLayout, MeasuringFormatFollowsLinesAndAccelerators)
 
 TEST_F(XcCaptionLayout, MeasuringPositionsFxCaptions)
 {
-    TOwned<TXcFxCaption> Caption(New<TXcFxCaption>());
+    TCaptionOwned<TXcFxCaption> Caption(New<TXcFxCaption>());
     Caption->SetPos(5, 5);
     Measure("abcde", Caption.get());
     EXPECT_EQ(Caption->PosX(), 0);
@@ -125,7 +125,7 @@ TEST_F(XcCaptionLayout, GlyphAndTextArrangements)
         {taTop, {1, 1, 21, 13}, {2, 14, 18, 22}},      {taTopLeft, {1, 1, 21, 13}, {0, 14, 16, 22}},
         {taBottom, {1, 11, 21, 23}, {2, 0, 18, 8}},    {taBottomLeft, {1, 11, 21, 23}, {0, 0, 16, 8}},
     };
-    TOwned<TXcGlyphTextLayout> Layout(New<TXcGlyphTextLayout>());
+    TCaptionOwned<TXcGlyphTextLayout> Layout(New<TXcGlyphTextLayout>());
     for (const auto& C : Cases) {
         SCOPED_TRACE(int(C.Arrange));
         Layout->SetAlignText2Glyph(C.Arrange);
@@ -145,7 +145,7 @@ TEST_F(XcCaptionLayout, GlyphAndTextArrangements)
 
 TEST_F(XcCaptionLayout, PlacementOffsetsArrowsAndLimits)
 {
-    TOwned<TXcButtonLayout> Layout(New<TXcButtonLayout>());
+    TCaptionOwned<TXcButtonLayout> Layout(New<TXcButtonLayout>());
     Layout->SetAlignText2Glyph(taRight);
     struct TCase {
         const char* Name;
@@ -195,7 +195,7 @@ TEST_F(XcCaptionLayout, PlacementOffsetsArrowsAndLimits)
 
 TEST_F(XcCaptionLayout, FocusRectangleByFlags)
 {
-    TOwned<TXcGlyphTextLayout> Layout(New<TXcGlyphTextLayout>());
+    TCaptionOwned<TXcGlyphTextLayout> Layout(New<TXcGlyphTextLayout>());
     Area->SetSize(100, 50);
     // Text (19, 1, 39, 13), glyph (0, 2, 16, 10).
     const struct {
@@ -240,9 +240,9 @@ int CountCaptionPixels(TBitmap* B, TColor Color, const TRect& Area)
     return Count;
 }
 
-TOwned<TBitmap> CaptionArea()
+TCaptionOwned<TBitmap> CaptionArea()
 {
-    TOwned<TBitmap> B(New<TBitmap>());
+    TCaptionOwned<TBitmap> B(New<TBitmap>());
     B->SetPixelFormat(pf24bit);
     B->SetSize(60, 40);
     B->Canvas()->Brush()->SetColor(clWhite);
@@ -256,7 +256,7 @@ TOwned<TBitmap> CaptionArea()
 
 TEST(XcThreeDText, LayersByStateAndDisabledStyle)
 {
-    TOwned<TXc3DCaption> Caption(New<TXc3DCaption>());
+    TCaptionOwned<TXc3DCaption> Caption(New<TXc3DCaption>());
     Caption->SetLightColor(clRed);
     const struct {
         TXcDisabledStyle Disabled;
@@ -285,7 +285,7 @@ TEST(XcThreeDText, LayersByStateAndDisabledStyle)
 
 TEST(XcThreeDText, ClipKeepsEveryLayerInside)
 {
-    TOwned<TXc3DCaption> Caption(New<TXc3DCaption>());
+    TCaptionOwned<TXc3DCaption> Caption(New<TXc3DCaption>());
     Caption->SetStyle(tdShadow);
     Caption->SetShadowDepth(3);
     Caption->SetShadowColor(clRed);

@@ -30,7 +30,7 @@ public:
 };
 
 template <class T>
-using TOwned = std::unique_ptr<T, TObjectDeleter>;
+using TContainerOwned = std::unique_ptr<T, TObjectDeleter>;
 
 std::vector<uint8_t> ContainerBytes(TMemoryStream& S)
 {
@@ -48,7 +48,7 @@ TMemoryStream* ContainerInput(TMemoryStream& S, const std::vector<uint8_t>& Byte
 
 TEST(XcListItem, HeaderHoldsOnlyWhatIsSet)
 {
-    TOwned<TTestListItem> Item(New<TTestListItem>(nullptr));
+    TContainerOwned<TTestListItem> Item(New<TTestListItem>(nullptr));
     TMemoryStream S;
     Item->WriteHeader(&S);
     EXPECT_EQ(ContainerBytes(S), (std::vector<uint8_t>{0x00}));
@@ -60,7 +60,7 @@ TEST(XcListItem, HeaderHoldsOnlyWhatIsSet)
     Item->WriteHeader(&S);
     EXPECT_EQ(ContainerBytes(S), (std::vector<uint8_t>{0x07, 0x02, 'A', 'b', 0xFE, 0xFF, 0xFF, 0xFF}));
 
-    TOwned<TTestListItem> Back(New<TTestListItem>(nullptr));
+    TContainerOwned<TTestListItem> Back(New<TTestListItem>(nullptr));
     S.SetPosition(0);
     EXPECT_EQ(Back->ReadHeader(&S), 0x07);
     EXPECT_TRUE(Back->Compressed());
@@ -70,7 +70,7 @@ TEST(XcListItem, HeaderHoldsOnlyWhatIsSet)
 
 TEST(XcCustomContainer, AddedItemsAreOwnedAndAnnounced)
 {
-    TOwned<TTestContainer> Container(New<TTestContainer>(nullptr));
+    TContainerOwned<TTestContainer> Container(New<TTestContainer>(nullptr));
     std::vector<TObject*> Senders;
     Container->OnChange = [&](TObject* Sender) { Senders.push_back(Sender); };
     EXPECT_EQ(Container->AddItem(nullptr), 0);
@@ -96,7 +96,7 @@ TEST(XcCustomContainer, AddedItemsAreOwnedAndAnnounced)
 
 TEST(XcCustomContainer, ItemsTravelWithTheirOffsets)
 {
-    TOwned<TTestContainer> Source(New<TTestContainer>(nullptr));
+    TContainerOwned<TTestContainer> Source(New<TTestContainer>(nullptr));
     for (const char* Text : {"one", "", "three"})
         static_cast<TXcListItem*>(Source->GetItem(Source->AddItem(nullptr)))->SetDescription(Text);
     TMemoryStream S;
@@ -109,7 +109,7 @@ TEST(XcCustomContainer, ItemsTravelWithTheirOffsets)
     EXPECT_EQ(S.Position(), S.Size());
 
     int Changes = 0;
-    TOwned<TTestContainer> Target(New<TTestContainer>(nullptr));
+    TContainerOwned<TTestContainer> Target(New<TTestContainer>(nullptr));
     Target->AddItem(nullptr);
     Target->OnChange = [&](TObject*) { ++Changes; };
     S.SetPosition(4);
@@ -130,23 +130,23 @@ TEST(XcCustomContainer, CountsBeyondTheBytesLeftAreRefused)
     };
     for (const auto& Bytes : Bad) {
         SCOPED_TRACE(Bytes.size());
-        TOwned<TTestContainer> Target(New<TTestContainer>(nullptr));
+        TContainerOwned<TTestContainer> Target(New<TTestContainer>(nullptr));
         TMemoryStream S;
         EXPECT_THROW(Target->LoadItems(ContainerInput(S, Bytes), false), EReadError);
         EXPECT_EQ(Target->Count(), 0);
         EXPECT_FALSE(Target->UpdateLocked());
     }
-    TOwned<TTestContainer> Target(New<TTestContainer>(nullptr));
+    TContainerOwned<TTestContainer> Target(New<TTestContainer>(nullptr));
     TMemoryStream S;
     EXPECT_THROW(Target->LoadItems(ContainerInput(S, {0x01, 0, 0, 0, 0x00}), true), EReadError);
 }
 
 TEST(XcCustomContainer, AssignCopiesItemsFromTheSameKindOfContainer)
 {
-    TOwned<TTestContainer> Source(New<TTestContainer>(nullptr));
+    TContainerOwned<TTestContainer> Source(New<TTestContainer>(nullptr));
     Source->SetDefaultCompressed(true);
     static_cast<TXcListItem*>(Source->GetItem(Source->AddItem(nullptr)))->SetIdent(9);
-    TOwned<TTestContainer> Target(New<TTestContainer>(nullptr));
+    TContainerOwned<TTestContainer> Target(New<TTestContainer>(nullptr));
     Target->AddItem(nullptr);
     Target->AddItem(nullptr);
     int Changes = 0;
@@ -158,7 +158,7 @@ TEST(XcCustomContainer, AssignCopiesItemsFromTheSameKindOfContainer)
     EXPECT_EQ(Target->GetItem(0)->Ident(), 9);
     EXPECT_NE(Target->GetItem(0), Source->GetItem(0));
 
-    TOwned<TXcListItem> Other(New<TXcListItem>(nullptr));
+    TContainerOwned<TXcListItem> Other(New<TXcListItem>(nullptr));
     EXPECT_THROW(Target->Assign(Other.get()), EConvertError);
 }
 

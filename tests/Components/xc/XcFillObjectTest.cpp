@@ -8,11 +8,11 @@
 
 namespace {
 template <class T>
-using TOwned = std::unique_ptr<T, TObjectDeleter>;
+using TFillOwned = std::unique_ptr<T, TObjectDeleter>;
 
-TOwned<TBitmap> FillArea()
+TFillOwned<TBitmap> FillArea()
 {
-    TOwned<TBitmap> B(New<TBitmap>());
+    TFillOwned<TBitmap> B(New<TBitmap>());
     B->SetPixelFormat(pf24bit);
     B->SetSize(20, 20);
     B->Canvas()->Brush()->SetColor(clWhite);
@@ -25,9 +25,9 @@ TColor FillPixel(TBitmap* B, int X, int Y)
     return B->Canvas()->Pixels(X, Y);
 }
 
-TOwned<TXcFillObject> BitmapFill(TXcTileMode Mode)
+TFillOwned<TXcFillObject> BitmapFill(TXcTileMode Mode)
 {
-    TOwned<TXcFillObject> Fill(New<TXcFillObject>());
+    TFillOwned<TXcFillObject> Fill(New<TXcFillObject>());
     Fill->Bitmap()->SetPixelFormat(pf24bit);
     Fill->Bitmap()->SetSize(4, 4);
     Fill->Bitmap()->Canvas()->Brush()->SetColor(clRed);
@@ -39,7 +39,7 @@ TOwned<TXcFillObject> BitmapFill(TXcTileMode Mode)
 
 TEST(XcFillObject, NewFillPaintsNothing)
 {
-    TOwned<TXcFillObject> Fill(New<TXcFillObject>());
+    TFillOwned<TXcFillObject> Fill(New<TXcFillObject>());
     EXPECT_EQ(Fill->Style(), sfNone);
     EXPECT_EQ(Fill->Alignment(), agTopLeft);
     EXPECT_EQ(Fill->Options(), (TXcFillOptions{foFillInner, foGrUseBitmap}));
@@ -53,7 +53,7 @@ TEST(XcFillObject, EmptyBitmapFillsBehindOnlyWithFillInner)
 {
     for (bool Inner : {true, false}) {
         SCOPED_TRACE(Inner);
-        TOwned<TXcFillObject> Fill(New<TXcFillObject>());
+        TFillOwned<TXcFillObject> Fill(New<TXcFillObject>());
         Fill->SetStyle(sfBitmap);
         if (!Inner)
             Fill->SetOptions({foGrUseBitmap});
@@ -124,7 +124,7 @@ TEST(XcFillObject, PlacementChangesAnnounceOnlyWhenTheyShow)
 
 TEST(XcFillObject, BrushStylesAndPatterns)
 {
-    TOwned<TXcFillObject> Fill(New<TXcFillObject>());
+    TFillOwned<TXcFillObject> Fill(New<TXcFillObject>());
     Fill->SetStyle(sfBrush);
     Fill->Brush()->SetColor(clBlue);
     auto B = FillArea();
@@ -149,7 +149,7 @@ TEST(XcFillObject, GradientFillWithOrWithoutTheOffscreenBitmap)
 {
     for (bool Offscreen : {true, false}) {
         SCOPED_TRACE(Offscreen);
-        TOwned<TXcFillObject> Fill(New<TXcFillObject>());
+        TFillOwned<TXcFillObject> Fill(New<TXcFillObject>());
         Fill->SetStyle(sfGradient);
         Fill->Gradient()->SetColor(clRed);
         Fill->Gradient()->SetEndColor(clBlue);
@@ -171,7 +171,7 @@ TEST(XcFillObject, GradientFillWithOrWithoutTheOffscreenBitmap)
 TEST(XcFillObject, SummaryByStyle)
 {
     const char* Texts[] = {"{Disabled}", "{BitmapBrush}", "{Brush}", "{Bitmap}", "{BitmapList}", "{Gradient}"};
-    TOwned<TXcFillObject> Fill(New<TXcFillObject>());
+    TFillOwned<TXcFillObject> Fill(New<TXcFillObject>());
     for (int Style = sfNone; Style <= sfGradient; ++Style) {
         Fill->SetStyle(static_cast<TXcFillStyle>(Style));
         EXPECT_EQ(Fill->GetSummaryText(), Texts[Style]);
@@ -187,7 +187,7 @@ TEST(XcFillObject, AssignCopiesEverySettingWithPlacementOnce)
     Source->SetOptions({foQuickDraw});
     Source->Brush()->SetColor(clNavy);
     Source->Gradient()->SetStyle(gstSquare);
-    TOwned<TXcFillObject> Target(New<TXcFillObject>());
+    TFillOwned<TXcFillObject> Target(New<TXcFillObject>());
     int Changes = 0;
     Target->OnChange = [&](TObject*) { ++Changes; };
     Target->Assign(Source.get());
@@ -202,7 +202,7 @@ TEST(XcFillObject, AssignCopiesEverySettingWithPlacementOnce)
     EXPECT_EQ(Target->Gradient()->Style(), gstSquare);
     EXPECT_EQ(Target->Bitmap()->Width(), 4);
 
-    TOwned<TXcShapeFill> Shape(New<TXcShapeFill>());
+    TFillOwned<TXcShapeFill> Shape(New<TXcShapeFill>());
     Shape->SetStyle(sfGradient);
     Target->Assign(Shape.get());
     EXPECT_EQ(Target->Style(), sfGradient);

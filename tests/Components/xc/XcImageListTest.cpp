@@ -14,11 +14,11 @@
 
 namespace {
 template <class T>
-using TOwned = std::unique_ptr<T, TObjectDeleter>;
+using TImageOwned = std::unique_ptr<T, TObjectDeleter>;
 
-TOwned<TBitmap> ImageOf(int Width, int Height, TColor Color)
+TImageOwned<TBitmap> ImageOf(int Width, int Height, TColor Color)
 {
-    TOwned<TBitmap> B(New<TBitmap>());
+    TImageOwned<TBitmap> B(New<TBitmap>());
     B->SetPixelFormat(pf24bit);
     B->SetSize(Width, Height);
     B->Canvas()->Brush()->SetColor(Color);
@@ -27,7 +27,7 @@ TOwned<TBitmap> ImageOf(int Width, int Height, TColor Color)
 }
 
 // A 16 x 16 image: blue with a red square at (4, 4, 12, 12).
-TOwned<TBitmap> SquareImage()
+TImageOwned<TBitmap> SquareImage()
 {
     auto B = ImageOf(16, 16, clBlue);
     B->Canvas()->Brush()->SetColor(clRed);
@@ -35,9 +35,9 @@ TOwned<TBitmap> SquareImage()
     return B;
 }
 
-TOwned<TXcImageListItem> NewItem(int Width = 16, int Height = 16)
+TImageOwned<TXcImageListItem> NewItem(int Width = 16, int Height = 16)
 {
-    return TOwned<TXcImageListItem>(New<TXcImageListItem>(nullptr, Width, Height));
+    return TImageOwned<TXcImageListItem>(New<TXcImageListItem>(nullptr, Width, Height));
 }
 
 TEST(XcImageListItem, StripGrowsByAllocByImages)
@@ -268,7 +268,7 @@ TEST(XcImageListItem, LoaderRefusesImpossibleSizesAndKeepsTheItem)
 
 TEST(XcImageList, QueriesOutsideTheItems)
 {
-    TOwned<TXcImageList> List(New<TXcImageList>(nullptr));
+    TImageOwned<TXcImageList> List(New<TXcImageList>(nullptr));
     List->AddItem(nullptr);
     auto Image = ImageOf(16, 16, clRed);
     List->Strips(0)->AddImage(Image.get(), nullptr);
@@ -289,7 +289,7 @@ TEST(XcImageList, QueriesOutsideTheItems)
         EXPECT_EQ(List->GetImageCanvas(Bad), nullptr);
     }
     EXPECT_FALSE(List->IsValidIndex(0, 1));
-    TOwned<TBitmap> Copy(New<TBitmap>());
+    TImageOwned<TBitmap> Copy(New<TBitmap>());
     List->GetBitmap(0, 0, Copy.get());
     EXPECT_EQ(Copy->Width(), 16);
     EXPECT_EQ(Copy->Canvas()->Pixels(3, 3), clRed);
@@ -297,7 +297,7 @@ TEST(XcImageList, QueriesOutsideTheItems)
 
 TEST(XcImageList, DrawInRectLeavesTheMaskedBackground)
 {
-    TOwned<TXcImageList> List(New<TXcImageList>(nullptr));
+    TImageOwned<TXcImageList> List(New<TXcImageList>(nullptr));
     List->AddItem(nullptr);
     List->Strips(0)->SetMasked(true);
     List->Strips(0)->AddImage(nullptr, nullptr);
@@ -313,12 +313,12 @@ TEST(XcImageList, DrawInRectLeavesTheMaskedBackground)
 
 TEST(XcImageList, AssignCopiesStripsAndDefaults)
 {
-    TOwned<TXcImageList> Source(New<TXcImageList>(nullptr));
+    TImageOwned<TXcImageList> Source(New<TXcImageList>(nullptr));
     Source->SetDefaultPixelFormat(spf8bit);
     Source->AddItem(nullptr);
     auto Image = ImageOf(16, 16, clRed);
     Source->Strips(0)->AddImage(Image.get(), nullptr);
-    TOwned<TXcImageList> Target(New<TXcImageList>(nullptr));
+    TImageOwned<TXcImageList> Target(New<TXcImageList>(nullptr));
     Target->SetCurrentIndex(3);
     Target->Assign(Source.get());
     EXPECT_EQ(Target->DefaultPixelFormat(), spf8bit);
@@ -344,7 +344,7 @@ protected:
 
 TEST_F(XcImageListFile, ItemsLoadByTheirOffsets)
 {
-    TOwned<TXcImageList> List(New<TXcImageList>(nullptr));
+    TImageOwned<TXcImageList> List(New<TXcImageList>(nullptr));
     for (TColor Color : {clRed, clBlue}) {
         auto Item = static_cast<TXcImageListItem*>(List->GetItem(List->AddItem(nullptr)));
         auto Image = ImageOf(16, 16, Color);
@@ -364,7 +364,7 @@ TEST_F(XcImageListFile, ItemsLoadByTheirOffsets)
     LoadContainerItemFromFile(FileName, ckImageList, &Offsets, 0, Item.get());
     EXPECT_EQ(Item->PixelOf({1, 1}, 0), clRed);
 
-    TOwned<TXcImageList> Back(New<TXcImageList>(nullptr));
+    TImageOwned<TXcImageList> Back(New<TXcImageList>(nullptr));
     TFileStream File(FileName, fmOpenRead);
     File.SetPosition(9);
     Back->LoadItems(&File, true);
@@ -374,7 +374,7 @@ TEST_F(XcImageListFile, ItemsLoadByTheirOffsets)
 
 TEST_F(XcImageListFile, AFileOfAnotherKindCannotBeOpened)
 {
-    TOwned<TXcImageList> List(New<TXcImageList>(nullptr));
+    TImageOwned<TXcImageList> List(New<TXcImageList>(nullptr));
     WriteList(ckBitmapList, List.get());
     auto Item = NewItem();
     try {

@@ -7,11 +7,11 @@
 
 namespace {
 template <class T>
-using TOwned = std::unique_ptr<T, TObjectDeleter>;
+using TShapeOwned = std::unique_ptr<T, TObjectDeleter>;
 
 TEST(XcShapeFill, DefaultsAndNestedChanges)
 {
-    TOwned<TXcShapeFill> Fill(New<TXcShapeFill>());
+    TShapeOwned<TXcShapeFill> Fill(New<TXcShapeFill>());
     EXPECT_EQ(Fill->Style(), sfBrush);
     EXPECT_EQ(Fill->TileMode(), tmTile);
     EXPECT_TRUE(Fill->Bitmap()->Empty());
@@ -34,13 +34,13 @@ TEST(XcShapeFill, DefaultsAndNestedChanges)
 
 TEST(XcShapeFill, AssignCopiesSourcesAndSettingsOnce)
 {
-    TOwned<TXcShapeFill> Source(New<TXcShapeFill>());
+    TShapeOwned<TXcShapeFill> Source(New<TXcShapeFill>());
     Source->Bitmap()->SetSize(4, 5);
     Source->ListBitmap()->SetSize(6, 7);
     Source->Gradient()->SetColorCount(40);
     Source->SetStyle(sfGradient);
     Source->SetTileMode(tmStretch);
-    TOwned<TXcShapeFill> Target(New<TXcShapeFill>());
+    TShapeOwned<TXcShapeFill> Target(New<TXcShapeFill>());
     int Changes = 0;
     Target->OnChange = [&](TObject*) { ++Changes; };
     Target->Assign(Source.get());
