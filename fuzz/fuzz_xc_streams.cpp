@@ -1,5 +1,6 @@
 // Feeds one input to the extended control library's stream readers: the first byte picks
-// the packed-stream reader or the printable-text reader, the rest is their input. Bad data
+// the packed-stream reader, the printable-text reader or the container reader (header,
+// offset table and items), the rest is their input. Bad data
 // may raise the read or conversion error; nothing may crash, read or write out of bounds,
 // or allocate beyond the bound for the input's size. What reads back must pack (or print)
 // and read back to the same bytes.
@@ -7,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "Components/xc/XcCustomContainer.h"
 #include "Components/xc/XcPack.h"
 #include "Components/xc/XcScramble.h"
 #include "fuzz/FuzzChecks.h"
@@ -74,15 +77,60 @@ void PrintableOne(const uint8_t* Data, size_t Size)
     Check(PrintableToText(TextToPrintable(Bytes)) == Bytes);
 }
 
+// An item whose stream form is its header, as every item's begins.
+class TFuzzListItem : public TXcListItem {
+    TARN_CLASS(TFuzzListItem, TXcListItem)
+public:
+    explicit TFuzzListItem(TComponent* AOwner) : TXcListItem(AOwner) {}
+    void LoadFromStream(TStream* Stream) override { ReadHeader(Stream); }
+    void SaveToStream(TStream* Stream) override { WriteHeader(Stream); }
+};
+
+class TFuzzContainer : public TXcCustomContainer {
+    TARN_CLASS(TFuzzContainer, TXcCustomContainer)
+public:
+    explicit TFuzzContainer(TComponent* AOwner) : TXcCustomContainer(AOwner)
+    {
+        FItemClass = TFuzzListItem::StaticClass();
+    }
+};
+
+void ContainerOne(const uint8_t* Data, size_t Size)
+{
+    TMemoryStream Input;
+    FillFrom(Input, Data, Size);
+    TFuzzContainer Container(nullptr);
+    try {
+        TAllocationBound Bound(Size);
+        int Count = 0;
+        std::vector<int32_t> Offsets;
+        if (ReadContainerHeader(&Input, Count, &Offsets) == ckUnknown)
+            return;
+        Check(Offsets.size() == size_t(Count));
+        Input.SetPosition(9);
+        Container.LoadItems(&Input, true);
+    } catch (const EReadError&) {
+        Check(!Container.UpdateLocked());
+        return;
+    }
+    TMemoryStream Saved;
+    Container.SaveItems(&Saved, true);
+    Saved.SetPosition(0);
+    TFuzzContainer Back(nullptr);
+    Back.LoadItems(&Saved, true);
+    Check(Back.Count() == Container.Count());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     if (Size == 0)
         return 0;
-    if (Data[0] % 2 == 0)
-        UnpackOne(Data + 1, Size - 1);
-    else
-        PrintableOne(Data + 1, Size - 1);
+    switch (Data[0] % 3) {
+    case 0: UnpackOne(Data + 1, Size - 1); break;
+    case 1: PrintableOne(Data + 1, Size - 1); break;
+    default: ContainerOne(Data + 1, Size - 1); break;
+    }
     return 0;
 }
