@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/xc/XcClass.h"
+#include "Components/xc/XcUnits.h"
+#include "platform/Forms.h"
+
 namespace {
 
 // Metrics with distinct values, a locale that names the item asked for, a failing user
@@ -253,6 +257,25 @@ TEST_F(XcSysIn, ExplodeExtTravelsToTheTargetsBottomThenGrowsIntoIt)
     EXPECT_EQ(System.Frames[79], Target);
     EXPECT_EQ(System.Frames[80], System.Frames[0]);
     EXPECT_EQ(System.Waits, std::vector<int>(160, 3));
+}
+
+TEST_F(XcSysIn, FormsExplodeFromTheCursorWaitingTheApplicationsEffectDelay)
+{
+    InitializeXcUnits();
+    xc::LibraryApplication->SetEffectDelay(5);
+    TForm* Form = New<TForm>(nullptr);
+    Form->SetBoundsRect(Rect(100, 100, 300, 200));
+    ExplodeWindow(Form);
+    ASSERT_EQ(System.Frames.size(), size_t(80));
+    EXPECT_EQ(System.Frames[0], Rect(685, 490, 690, 492));
+    EXPECT_EQ(System.Frames[39], Rect(100, 100, 300, 200));
+    EXPECT_EQ(System.Waits, std::vector<int>(80, 5));
+    System.Frames.clear();
+    ExplodeWindowExt(Form);
+    ASSERT_EQ(System.Frames.size(), size_t(160));
+    EXPECT_EQ(System.Frames[79], Rect(100, 100, 300, 200));
+    Form->Free();
+    FinalizeXcUnits();
 }
 
 }  // namespace
