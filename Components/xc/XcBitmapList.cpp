@@ -86,12 +86,8 @@ void TXcBitmapListItem::LoadFromSource(TXcCustomContainer* Container)
         LoadBitmapFromContainerFile(GetPrefixPath(Container->PathPrefix(), true) + Container->FileName(), Ident(),
                                     FBitmap.get());
         break;
-    case bsResources:
-        FBitmap->LoadFromResourceID(GetModuleHandleA(nullptr), Ident());
-        break;
-    case bsSeparateFiles:
-        FBitmap->LoadFromFile(SeparateBitmapFile(Container, Ident()));
-        break;
+    case bsResources: FBitmap->LoadFromResourceID(GetModuleHandleA(nullptr), Ident()); break;
+    case bsSeparateFiles: FBitmap->LoadFromFile(SeparateBitmapFile(Container, Ident())); break;
     default:
         // Stored with the form, or a resource library: a module named by stored data is
         // never loaded, so no code of it runs.
@@ -222,15 +218,14 @@ void TXcBitmapList::Draw(TCanvas* Canvas, int X, int Y, int ListIndex, int)
     DrawBitmapRect(Canvas, Bounds(X, Y, Bitmap->Width(), Bitmap->Height()), Bitmap, 0, clNone, Drawn);
 }
 
-void TXcBitmapList::DrawInRect(TCanvas* Canvas, const TRect& R, TXcDrawFlags Flags, int ListIndex, int,
-                               TRect& Drawn)
+void TXcBitmapList::DrawInRect(TCanvas* Canvas, const TRect& R, TXcDrawFlags Flags, int ListIndex, int, TRect& Drawn)
 {
     TBitmap* Bitmap = GetListItem(ListIndex)->GetBitmap();
     DrawBitmapRect(Canvas, R, Bitmap, Flags, Bitmap->TransparentColor(), Drawn);
 }
 
-void TXcBitmapList::DrawClipped(TCanvas* Canvas, const TRect& R, TXcDrawFlags Flags, uint32_t ClipShift,
-                                TColor Color, int ListIndex, int)
+void TXcBitmapList::DrawClipped(TCanvas* Canvas, const TRect& R, TXcDrawFlags Flags, uint32_t ClipShift, TColor Color,
+                                int ListIndex, int)
 {
     DrawBitmapClipped(Canvas, R, GetListItem(ListIndex)->GetBitmap(), Flags, ClipShift, Color);
 }

@@ -1,7 +1,7 @@
 #include "Components/xc/XcWave.h"
 
-#include <windows.h>
 #include <mmsystem.h>
+#include <windows.h>
 
 #include <cstring>
 

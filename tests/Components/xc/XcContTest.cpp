@@ -47,8 +47,8 @@ TEST_F(XcContTest, GlobalListsAreStoredByTheirFixedNames)
     WriteGlobalListRef(&Stream, Other.BitmapList());
     WriteGlobalListRef(&Stream, Global()->ImageList());
     WriteShortText(&Stream, "XcSLL30");
-    EXPECT_EQ(StreamBytes(Stream), (TBytes{7, 'X', 'c', 'B', 'M', 'L', '3', '0', 7, 'X', 'c', 'I', 'M', 'L', '3', '0',
-                                           7,   'X', 'c', 'S', 'L', 'L', '3', '0'}));
+    EXPECT_EQ(StreamBytes(Stream), (TBytes{7,   'X', 'c', 'B', 'M', 'L', '3', '0', 7,   'X', 'c', 'I',
+                                           'M', 'L', '3', '0', 7,   'X', 'c', 'S', 'L', 'L', '3', '0'}));
     Stream.SetPosition(0);
     EXPECT_EQ(ReadGlobalListRef(&Stream), Global()->BitmapList());
     EXPECT_EQ(ReadGlobalListRef(&Stream), Global()->ImageList());

@@ -38,8 +38,8 @@ TEST(XcStringListItem, StringsFollowTheHeaderPlainOrPacked)
         TBytes Bytes = StreamBytes(Stream);
         EXPECT_EQ(Bytes[0], 0x08 | 0x04 | (Packed ? 0x01 : 0));
         if (!Packed) {
-            EXPECT_EQ(Bytes, (TBytes{0x0C, 7, 0, 0, 0, 13, 0, 0, 0, 'a', 'l', 'p', 'h', 'a', 13, 10, 'b', 'e', 't', 'a',
-                                     13, 10}));
+            EXPECT_EQ(Bytes, (TBytes{0x0C, 7,   0,   0,  0,  13,  0,   0,   0,   'a', 'l',
+                                     'p',  'h', 'a', 13, 10, 'b', 'e', 't', 'a', 13,  10}));
         }
         Stream.SetPosition(0);
         TXcStringListItem Back(nullptr);

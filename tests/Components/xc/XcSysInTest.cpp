@@ -17,9 +17,9 @@ namespace {
 class TFakeSystem : public TXcSystemService {
 public:
     std::map<int, int> Metrics = {
-        {SM_CXBORDER, 1},  {SM_CYBORDER, 2},  {SM_CXFRAME, 4},   {SM_CYFRAME, 5},    {SM_CXDLGFRAME, 3},
+        {SM_CXBORDER, 1},   {SM_CYBORDER, 2},   {SM_CXFRAME, 4},      {SM_CYFRAME, 5}, {SM_CXDLGFRAME, 3},
         {SM_CYDLGFRAME, 6}, {SM_CYCAPTION, 20}, {SM_CYSMCAPTION, 15}, {SM_CXSIZE, 18}, {SM_CXSMSIZE, 12},
-        {SM_CXSMICON, 16}, {SM_CXSCREEN, 800}, {SM_CYSCREEN, 600},
+        {SM_CXSMICON, 16},  {SM_CXSCREEN, 800}, {SM_CYSCREEN, 600},
     };
     bool NewStyle = true;
     std::string UserName;
@@ -85,7 +85,11 @@ TEST(XcVersionFlags, FollowThePlatformAndVersion)
         {{5, 0, 2, 2}, {.HasWindowsExtension = true, .IsWinNT = true, .IsWin2000 = true, .IsWin2000Suite2 = true}},
         {{5, 1, 2, 3}, {.HasWindowsExtension = true, .IsWinNT = true, .IsWinXP = true, .IsWinXPSuite3 = true}},
         {{5, 1, 2, 2},
-         {.HasWindowsExtension = true, .IsWinNT = true, .IsWinXP = true, .IsWinXPOtherSuite = true, .IsWinXPSuite2 = true}},
+         {.HasWindowsExtension = true,
+          .IsWinNT = true,
+          .IsWinXP = true,
+          .IsWinXPOtherSuite = true,
+          .IsWinXPSuite2 = true}},
         {{6, 1, 2, 0}, {.HasWindowsExtension = true, .IsWinNT = true}},
     };
     for (const auto& C : Cases) {

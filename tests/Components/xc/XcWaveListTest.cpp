@@ -9,8 +9,8 @@ namespace {
 
 TBytes WaveHeaderBytes()
 {
-    return {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0,  0,   0,   1,   0,
-            1,   0,   0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
+    return {'R', 'I', 'F',  'F',  36, 0, 0,    0,    'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16,  0,   0, 0, 1, 0,
+            1,   0,   0x40, 0x1F, 0,  0, 0x40, 0x1F, 0,   0,   1,   0,   8,   0,   'd', 'a', 't', 'a', 0, 0, 0, 0};
 }
 
 TEST(XcWaveListItem, AnItemWithoutWaveWritesOnlyItsHeaderAndTheNextItemFollowsIt)
