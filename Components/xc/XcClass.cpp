@@ -65,6 +65,13 @@ TXcApplication::TXcApplication(TComponent* AOwner) : TComponent(AOwner)
 
 TXcApplication::~TXcApplication()
 {
+    // The slot table outlives the application: the slots of timers still in its pool are
+    // free again.
+    for (int I = 0; I < FTimerPool->ItemCount(); ++I) {
+        const uint16_t Ident = FTimerPool->Items(I)->Ident();
+        if (Ident > XcGlobalTimerBase && Ident <= XcGlobalTimerBase + XcGlobalTimerSlots)
+            GlobalTimerSlots[Ident - XcGlobalTimerBase - 1] = false;
+    }
     FIniCtrl.reset();
     FPatternBitmap.reset();
     FCheckBitmap.reset();

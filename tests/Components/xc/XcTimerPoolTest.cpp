@@ -140,6 +140,19 @@ TEST_F(XcTimerPoolTest, AddTimerErrorsPassThroughAndLeaveTheSlotFree)
     EXPECT_FALSE(Pool()->Active());
 }
 
+TEST_F(XcTimerPoolTest, TheSlotsOfAFreedApplicationsTimersAreFreeAgain)
+{
+    std::unique_ptr<TXcApplication, TObjectDeleter> Other(New<TXcApplication>(nullptr));
+    EXPECT_EQ(Other->AddGlobalTimer(50, nullptr), XcGlobalTimerBase + 1);
+    EXPECT_EQ(Other->AddGlobalTimer(50, nullptr), XcGlobalTimerBase + 2);
+    EXPECT_EQ(xc::LibraryApplication->AddGlobalTimer(50, nullptr), XcGlobalTimerBase + 3);
+    Other.reset();
+    EXPECT_EQ(xc::LibraryApplication->AddGlobalTimer(50, nullptr), XcGlobalTimerBase + 1);
+    FinalizeXcUnits();
+    InitializeXcUnits();
+    EXPECT_EQ(xc::LibraryApplication->AddGlobalTimer(50, nullptr), XcGlobalTimerBase + 1);
+}
+
 TEST_F(XcTimerPoolTest, TheMinimumIntervalChangesOnlyWhileLoading)
 {
     TXcTimerPool Pool(nullptr);
