@@ -38,7 +38,7 @@ constexpr int RunSeconds = 3;
 TBytes TextData()
 {
     static const char* const Words[] = {"device ", "browser ", "universe ", "port ", "kel ", "box ", "\r\n",
-                                        "Tarn ",   "level ",   "channel ",  "17 ",   "255 ", "= ",  "[Split]\r\n"};
+                                        "Tarn ",   "level ",   "channel ",  "17 ",   "255 ", "= ",   "[Split]\r\n"};
     std::mt19937 Random(1);
     TBytes Bytes;
     while (Bytes.size() < DataSize) {
@@ -85,8 +85,7 @@ void BenchPacking(const char* Kind, const TBytes& Data)
     Start = TBenchClock::now();
     UnpackStream(&Packed, &Unpacked);
     const double UnpackSeconds = SecondsSince(Start);
-    const bool Same = Unpacked.Size() == Source.Size() &&
-                      std::equal(Data.begin(), Data.end(), Unpacked.Memory());
+    const bool Same = Unpacked.Size() == Source.Size() && std::equal(Data.begin(), Data.end(), Unpacked.Memory());
 
     uLongf ZSize = compressBound(static_cast<uLong>(Data.size()));
     TBytes Z(ZSize), Back(Data.size());

@@ -10,13 +10,13 @@
 class TWinControl;
 
 // Value ranges of the library's settings (inclusive).
-using TXcAngle = uint16_t;           // 0..360
-using TXcDDArrowSize = uint8_t;      // 2..10
-using TXcBevelWidth = uint8_t;       // 0..50
-using TXcBorderWidth = uint8_t;      // 0..255
-using TXcColorCount = uint8_t;       // 2..236
-using TXcPercent = uint8_t;          // 0..100
-using TXcTimerInterval = uint16_t;   // 1..65535 ms
+using TXcAngle = uint16_t;          // 0..360
+using TXcDDArrowSize = uint8_t;     // 2..10
+using TXcBevelWidth = uint8_t;      // 0..50
+using TXcBorderWidth = uint8_t;     // 0..255
+using TXcColorCount = uint8_t;      // 2..236
+using TXcPercent = uint8_t;         // 0..100
+using TXcTimerInterval = uint16_t;  // 1..65535 ms
 
 class TXcCollection;
 

@@ -10,6 +10,7 @@
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/SysUtils.h"
+#include "platform/Themes.h"
 #include "platform/Timer.h"
 
 TXcApplication* xc::LibraryApplication = nullptr;
@@ -23,10 +24,24 @@ constexpr int CheckGlyphsInStrip = 6;
 // Which pool identifiers of the application are taken, for the whole process.
 std::array<bool, XcGlobalTimerSlots> GlobalTimerSlots{};
 
+// WM_THEMECHANGED to every windowed descendant that has a window, the deepest first.
+void SendThemeChangedToChildren(TWinControl* Parent)
+{
+    for (int I = 0; I < Parent->ControlCount(); ++I) {
+        auto* Child = dynamic_cast<TWinControl*>(Parent->Controls(I));
+        if (!Child)
+            continue;
+        SendThemeChangedToChildren(Child);
+        if (Child->HandleAllocated())
+            SendMessageA(Child->Handle(), WM_THEMECHANGED, 0, 0);
+    }
+}
+
 }  // namespace
 
 TXcApplication::TXcApplication(TComponent* AOwner) : TComponent(AOwner)
 {
+    FThemeLibrary = ThemeService().Available();
     SetLogFileName("");
     if (!HasState(this, csDesigning)) {
         const std::string MutexName = AnsiUpperCase(ExtractFileName(GetProgramFileName()));
@@ -50,12 +65,56 @@ TXcApplication::TXcApplication(TComponent* AOwner) : TComponent(AOwner)
 
 TXcApplication::~TXcApplication()
 {
+    // The slot table outlives the application: the slots of timers still in its pool are
+    // free again.
+    for (int I = 0; I < FTimerPool->ItemCount(); ++I) {
+        const uint16_t Ident = FTimerPool->Items(I)->Ident();
+        if (Ident > XcGlobalTimerBase && Ident <= XcGlobalTimerBase + XcGlobalTimerSlots)
+            GlobalTimerSlots[Ident - XcGlobalTimerBase - 1] = false;
+    }
     FIniCtrl.reset();
     FPatternBitmap.reset();
     FCheckBitmap.reset();
     FTimerPool.reset();
     if (FMutex)
         CloseHandle(FMutex);
+}
+
+bool TXcApplication::ThemesAvailable() const
+{
+    return FThemeLibrary && ThemeService().IsAppThemed();
+}
+
+void TXcApplication::SetUseThemes(bool Value)
+{
+    if (Value == FUseThemes || (Value && !ThemesAvailable()))
+        return;
+    FUseThemes = Value;
+    if (HasState(this, csDesigning) || !FThemeLibrary)
+        return;
+    if (Application)
+        SendMessageA(Application->Handle(), WM_THEMECHANGED, 0, 0);
+    if (Value)
+        ThemeService().SetThemeAppProperties(STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS);
+    else if (!FLibraryOnlyTheming)
+        ThemeService().SetThemeAppProperties(0);
+    BroadcastThemeChange();
+}
+
+void TXcApplication::BroadcastThemeChange()
+{
+    if (!Screen)
+        return;
+    for (int I = 0; I < Screen->CustomFormCount(); ++I) {
+        TCustomForm* Form = Screen->CustomForms(I);
+        if (!Form->Visible())
+            continue;
+        TMessage Message{CM_XcTHEMECHANGED, 0, 0, 0};
+        Form->Broadcast(Message);
+        SendThemeChangedToChildren(Form);
+        if (!FLibraryOnlyTheming && Form->HandleAllocated())
+            SendMessageA(Form->Handle(), WM_THEMECHANGED, 0, 0);
+    }
 }
 
 void TXcApplication::SetSharedEditState(uint8_t State)

@@ -35,11 +35,30 @@ constexpr uint8_t esAlt = 0x08;
 // 8 bits per pixel or fewer.
 constexpr uint8_t aoNoPaletteRealizing = 0x01;
 
+// The library's component message telling controls that the theme use changed.
+constexpr uint32_t CM_XcTHEMECHANGED = 0xB0D6;
+
 class TXcApplication : public TComponent {
     TARN_CLASS(TXcApplication, TComponent)
 public:
     explicit TXcApplication(TComponent* AOwner);
     ~TXcApplication() override;
+
+    // The theme library was there at start-up and the program is themed.
+    bool ThemesAvailable() const;
+    // False while themes are not available, whatever was set.
+    bool UseThemes() const { return FUseThemes && ThemesAvailable(); }
+    // Switching themes on needs them available. Unless designing or without the theme
+    // library, the program's theme properties follow and every visible form hears it
+    // (BroadcastThemeChange).
+    void SetUseThemes(bool Value);
+    void InitThemeUse() { FUseThemes = ThemesAvailable(); }
+    // Theme changes reach the library's controls only, not the forms themselves.
+    bool LibraryOnlyTheming() const { return FLibraryOnlyTheming; }
+    void SetLibraryOnlyTheming(bool Value) { FLibraryOnlyTheming = Value; }
+    // For every visible form: CM_XcTHEMECHANGED to its controls, WM_THEMECHANGED to each
+    // windowed descendant with a window (depth first) and, unless library-only, to the form.
+    void BroadcastThemeChange();
 
     uint8_t Options() const { return FOptions; }
     void SetOptions(uint8_t Value) { FOptions = Value; }
@@ -109,6 +128,9 @@ private:
     int FCheckHeight = 0;
     HANDLE FMutex = nullptr;
     bool FPrevInstance = false;
+    bool FThemeLibrary = false;
+    bool FLibraryOnlyTheming = false;
+    bool FUseThemes = true;
 };
 
 // Made at start-up, freed at shut-down (XcUnits.h). In a namespace: the platform's OLE

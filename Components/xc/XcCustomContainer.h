@@ -17,6 +17,8 @@ class TStream;
 constexpr uint8_t ihCompressed = 0x01;
 constexpr uint8_t ihDescription = 0x02;
 constexpr uint8_t ihIdent = 0x04;
+// String, wave and bitmap items: the item's data follows the header.
+constexpr uint8_t ihHasData = 0x08;
 
 class TXcListItem : public TXcCustomComponent {
     TARN_CLASS(TXcListItem, TXcCustomComponent)

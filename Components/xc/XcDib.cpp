@@ -23,15 +23,9 @@ int DibBitCount(HBITMAP Bitmap, int Depth)
         Bits = Info.bmPlanes * Info.bmBitsPixel;
         break;
     }
-    case 2:
-        Bits = 1;
-        break;
-    case 16:
-        Bits = 4;
-        break;
-    case 256:
-        Bits = 8;
-        break;
+    case 2: Bits = 1; break;
+    case 16: Bits = 4; break;
+    case 256: Bits = 8; break;
     }
     return Bits == 16 || Bits == 32 ? 24 : Bits;
 }

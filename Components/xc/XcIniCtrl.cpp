@@ -142,12 +142,9 @@ std::string TXcIniCtrl::GetLogonUserName()
 std::string TXcIniCtrl::EncodeString(const std::string& Value)
 {
     switch (FCryptMode) {
-    case icmKey:
-        return ScrambleText(Value, FEncKey);
-    case icmTextKey:
-        return TextToPrintable(ScrambleText(Value, FEncKey));
-    case icmCustom:
-        break;
+    case icmKey: return ScrambleText(Value, FEncKey);
+    case icmTextKey: return TextToPrintable(ScrambleText(Value, FEncKey));
+    case icmCustom: break;
     }
     std::string Result = Value;
     Fire(OnEncodeString, this, Result);
@@ -157,12 +154,9 @@ std::string TXcIniCtrl::EncodeString(const std::string& Value)
 std::string TXcIniCtrl::DecodeString(const std::string& Value)
 {
     switch (FCryptMode) {
-    case icmKey:
-        return UnscrambleText(Value, FEncKey);
-    case icmTextKey:
-        return UnscrambleText(PrintableToText(Value), FEncKey);
-    case icmCustom:
-        break;
+    case icmKey: return UnscrambleText(Value, FEncKey);
+    case icmTextKey: return UnscrambleText(PrintableToText(Value), FEncKey);
+    case icmCustom: break;
     }
     std::string Result = Value;
     Fire(OnDecodeString, this, Result);
@@ -171,7 +165,7 @@ std::string TXcIniCtrl::DecodeString(const std::string& Value)
 
 HKEY TXcIniCtrl::RootKey() const
 {
-    static const HKEY Roots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE,
+    static const HKEY Roots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER,   HKEY_LOCAL_MACHINE,
                                  HKEY_USERS,        HKEY_CURRENT_CONFIG, HKEY_DYN_DATA};
     return Roots[FRegRoot];
 }

@@ -211,8 +211,8 @@ void UnpackStream(TStream* Source, TStream* Dest)
     std::vector<uint8_t> Output(XcMaxBlockInput);
     while (Total > 0) {
         int32_t Length = ReadInt32(Source);
-        if (Length < 1 || Length > XcMaxBlockLength || Length + 4 > Total
-            || Length > Source->Size() - Source->Position())
+        if (Length < 1 || Length > XcMaxBlockLength || Length + 4 > Total ||
+            Length > Source->Size() - Source->Position())
             RaiseCorrupt();
         Block.resize(static_cast<size_t>(Length));
         Source->ReadBuffer(Block.data(), Length);

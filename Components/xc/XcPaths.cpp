@@ -42,17 +42,10 @@ std::string GetPrefixPath(TXcPathPrefix Prefix, bool WithSlash)
 {
     std::string Path;
     switch (Prefix) {
-    case ppWindows:
-        Path = GetWindowsDir();
-        break;
-    case ppSystem:
-        Path = GetSystemDir();
-        break;
-    case ppProgram:
-        Path = GetProgramDir();
-        break;
-    case ppFixed:
-        return {};
+    case ppWindows: Path = GetWindowsDir(); break;
+    case ppSystem: Path = GetSystemDir(); break;
+    case ppProgram: Path = GetProgramDir(); break;
+    case ppFixed: return {};
     }
     return WithSlash ? xcstr::AddSlash(Path) : xcstr::RemoveSlash(Path);
 }

@@ -22,7 +22,8 @@ constexpr char PrintableLast = 'o';
 
 size_t PrintableLength(const std::string& Digits)
 {
-    bool Decimal = !Digits.empty() && std::all_of(Digits.begin(), Digits.end(), [](char C) { return C >= '0' && C <= '9'; });
+    bool Decimal =
+        !Digits.empty() && std::all_of(Digits.begin(), Digits.end(), [](char C) { return C >= '0' && C <= '9'; });
     if (!Decimal)
         throw EConvertError("'" + Digits + "' is not a valid integer value");
     return static_cast<size_t>(StrToInt(Digits));
@@ -61,7 +62,8 @@ std::string TextToPrintable(const std::string& Bytes)
         Padded.append((3 - Padded.size() % 3) % 3, ' ');
     std::string Result = IntToStr(static_cast<int64_t>(Bytes.size())) + ":";
     for (size_t I = 0; I < Padded.size(); I += 3) {
-        uint32_t Group = uint32_t(uint8_t(Padded[I])) << 16 | uint32_t(uint8_t(Padded[I + 1])) << 8 | uint8_t(Padded[I + 2]);
+        uint32_t Group =
+            uint32_t(uint8_t(Padded[I])) << 16 | uint32_t(uint8_t(Padded[I + 1])) << 8 | uint8_t(Padded[I + 2]);
         for (int Shift = 18; Shift >= 0; Shift -= 6)
             Result += static_cast<char>(PrintableBase + ((Group >> Shift) & 63));
     }

@@ -14,12 +14,16 @@ namespace {
 TServiceSlot<TXcSystemService> SystemServiceSlot;
 
 constexpr LCTYPE LocaleItems[] = {
-    LOCALE_ICALENDARTYPE, LOCALE_ICURRDIGITS,   LOCALE_ICURRENCY,    LOCALE_IDIGITS,         LOCALE_IFIRSTDAYOFWEEK,
-    LOCALE_IFIRSTWEEKOFYEAR, LOCALE_ILZERO,     LOCALE_IMEASURE,     LOCALE_INEGCURR,        LOCALE_INEGNUMBER,
-    LOCALE_ITIME,         LOCALE_S1159,         LOCALE_S2359,        LOCALE_SCURRENCY,       LOCALE_SDATE,
-    LOCALE_SDECIMAL,      LOCALE_SGROUPING,     LOCALE_SLIST,        LOCALE_SLONGDATE,       LOCALE_SMONDECIMALSEP,
-    LOCALE_SMONGROUPING,  LOCALE_SMONTHOUSANDSEP, LOCALE_SNEGATIVESIGN, LOCALE_SPOSITIVESIGN, LOCALE_SSHORTDATE,
-    LOCALE_STHOUSAND,     LOCALE_STIME,         LOCALE_STIMEFORMAT,
+    LOCALE_ICALENDARTYPE,   LOCALE_ICURRDIGITS,     LOCALE_ICURRENCY,
+    LOCALE_IDIGITS,         LOCALE_IFIRSTDAYOFWEEK, LOCALE_IFIRSTWEEKOFYEAR,
+    LOCALE_ILZERO,          LOCALE_IMEASURE,        LOCALE_INEGCURR,
+    LOCALE_INEGNUMBER,      LOCALE_ITIME,           LOCALE_S1159,
+    LOCALE_S2359,           LOCALE_SCURRENCY,       LOCALE_SDATE,
+    LOCALE_SDECIMAL,        LOCALE_SGROUPING,       LOCALE_SLIST,
+    LOCALE_SLONGDATE,       LOCALE_SMONDECIMALSEP,  LOCALE_SMONGROUPING,
+    LOCALE_SMONTHOUSANDSEP, LOCALE_SNEGATIVESIGN,   LOCALE_SPOSITIVESIGN,
+    LOCALE_SSHORTDATE,      LOCALE_STHOUSAND,       LOCALE_STIME,
+    LOCALE_STIMEFORMAT,
 };
 
 constexpr int DefaultExplodeSteps = 40;
@@ -170,8 +174,9 @@ TXcVersionFlags VersionFlagsOf(const TXcOSVersion& Version, bool (*WindowsExtens
 
 const TXcVersionFlags& XcVersionFlags()
 {
-    static const TXcVersionFlags Flags = VersionFlagsOf(
-        {GetOSVersionField(0), GetOSVersionField(1), GetOSVersionField(2), GetOSSuiteMask()}, WindowsExtensionAnswer);
+    static const TXcVersionFlags Flags =
+        VersionFlagsOf({GetOSVersionField(0), GetOSVersionField(1), GetOSVersionField(2), GetOSSuiteMask()},
+                       WindowsExtensionAnswer);
     return Flags;
 }
 
@@ -186,24 +191,15 @@ uint32_t GetOSVersionField(int Which)
     if (!QueryVersion(Info))
         return 0;
     switch (Which) {
-    case 0:
-        return Info.dwMajorVersion;
-    case 1:
-        return Info.dwMinorVersion;
-    case 2:
-        return Info.dwPlatformId;
-    case 3:
-        return Info.dwBuildNumber;
-    case 4:
-        return Info.wServicePackMajor;
-    case 5:
-        return Info.wServicePackMinor;
-    case 6:
-        return Info.wSuiteMask;
-    case 7:
-        return Info.wProductType;
-    default:
-        return 0;
+    case 0: return Info.dwMajorVersion;
+    case 1: return Info.dwMinorVersion;
+    case 2: return Info.dwPlatformId;
+    case 3: return Info.dwBuildNumber;
+    case 4: return Info.wServicePackMajor;
+    case 5: return Info.wServicePackMinor;
+    case 6: return Info.wSuiteMask;
+    case 7: return Info.wProductType;
+    default: return 0;
     }
 }
 
@@ -240,14 +236,38 @@ std::string GetLocaleText(int Which)
     return XcSystemService().LocaleText(Known ? LocaleItems[Which] : 0);
 }
 
-int CaptionButtonWidth() { return Metric(SM_CXSIZE); }
-int CaptionHeight() { return Metric(SM_CYCAPTION); }
-int DialogFrameWidth() { return Metric(SM_CXDLGFRAME); }
-int DialogFrameHeight() { return Metric(SM_CYDLGFRAME); }
-int BorderWidth() { return Metric(SM_CXBORDER); }
-int BorderHeight() { return Metric(SM_CYBORDER); }
-int FrameWidth() { return Metric(SM_CXFRAME); }
-int FrameHeight() { return Metric(SM_CYFRAME); }
+int CaptionButtonWidth()
+{
+    return Metric(SM_CXSIZE);
+}
+int CaptionHeight()
+{
+    return Metric(SM_CYCAPTION);
+}
+int DialogFrameWidth()
+{
+    return Metric(SM_CXDLGFRAME);
+}
+int DialogFrameHeight()
+{
+    return Metric(SM_CYDLGFRAME);
+}
+int BorderWidth()
+{
+    return Metric(SM_CXBORDER);
+}
+int BorderHeight()
+{
+    return Metric(SM_CYBORDER);
+}
+int FrameWidth()
+{
+    return Metric(SM_CXFRAME);
+}
+int FrameHeight()
+{
+    return Metric(SM_CYFRAME);
+}
 
 int SmallCaptionHeight()
 {
@@ -314,8 +334,7 @@ void GetCaptionRects(HWND Window, TRect& CaptionRect, TRect& TextRect, uint16_t&
             else if (!Iconic)
                 T.Right -= Button + 3 * XB;
         }
-        const bool OldStyleIconArea =
-            !NewStyle && (((Style & WS_POPUP) && (Style & WS_BORDER) && SysMenu) || Tool);
+        const bool OldStyleIconArea = !NewStyle && (((Style & WS_POPUP) && (Style & WS_BORDER) && SysMenu) || Tool);
         if ((Sizing && !(Flags & cfToolWindow)) || (Flags & cfTreatAsIconArea) || OldStyleIconArea) {
             Flags |= cfHasIconArea;
             if (NewStyle)
@@ -362,30 +381,20 @@ void PlaceWindow(HWND Window, const TRect& Area, TXcDlgPosition Position)
     switch (Position) {
     case bpTopCenter:
     case bpCenter:
-    case bpBottomCenter:
-        X = Area.Left + (Area.Width() - W) / 2;
-        break;
+    case bpBottomCenter: X = Area.Left + (Area.Width() - W) / 2; break;
     case bpTopRight:
     case bpCenterRight:
-    case bpBottomRight:
-        X = Area.Right - W;
-        break;
-    default:
-        break;
+    case bpBottomRight: X = Area.Right - W; break;
+    default: break;
     }
     switch (Position) {
     case bpCenterLeft:
     case bpCenter:
-    case bpCenterRight:
-        Y = Area.Top + (Area.Height() - H) / 2;
-        break;
+    case bpCenterRight: Y = Area.Top + (Area.Height() - H) / 2; break;
     case bpBottomLeft:
     case bpBottomCenter:
-    case bpBottomRight:
-        Y = Area.Bottom - H;
-        break;
-    default:
-        break;
+    case bpBottomRight: Y = Area.Bottom - H; break;
+    default: break;
     }
     Y = std::max(std::min(Y, Metric(SM_CYSCREEN) - H), 0);
     X = std::max(std::min(X, Metric(SM_CXSCREEN) - W), 0);
@@ -401,16 +410,10 @@ TRect GetPositionBase(TXcDlgPosRel Relation)
 {
     TCustomForm* Form = nullptr;
     switch (Relation) {
-    case brScreen:
-        break;
-    case brScreenWorkArea:
-        return XcSystemService().WorkArea();
-    case brMainForm:
-        Form = Application ? Application->MainForm() : nullptr;
-        break;
-    case brActiveWindow:
-        Form = Screen ? Screen->ActiveForm() : nullptr;
-        break;
+    case brScreen: break;
+    case brScreenWorkArea: return XcSystemService().WorkArea();
+    case brMainForm: Form = Application ? Application->MainForm() : nullptr; break;
+    case brActiveWindow: Form = Screen ? Screen->ActiveForm() : nullptr; break;
     }
     return Form ? Form->BoundsRect() : GetScreenRect();
 }

@@ -73,25 +73,25 @@ std::string GetLogonUserName();
 // for item 0.
 std::string GetLocaleText(int Which);
 
-int CaptionButtonWidth();     // SM_CXSIZE
-int CaptionHeight();          // SM_CYCAPTION
-int DialogFrameWidth();       // SM_CXDLGFRAME
-int DialogFrameHeight();      // SM_CYDLGFRAME
-int BorderWidth();            // SM_CXBORDER
-int BorderHeight();           // SM_CYBORDER
-int FrameWidth();             // SM_CXFRAME
-int FrameHeight();            // SM_CYFRAME
+int CaptionButtonWidth();  // SM_CXSIZE
+int CaptionHeight();       // SM_CYCAPTION
+int DialogFrameWidth();    // SM_CXDLGFRAME
+int DialogFrameHeight();   // SM_CYDLGFRAME
+int BorderWidth();         // SM_CXBORDER
+int BorderHeight();        // SM_CYBORDER
+int FrameWidth();          // SM_CXFRAME
+int FrameHeight();         // SM_CYFRAME
 int SmallCaptionHeight();
 int SmallButtonWidth();
 int SmallIconWidth();
 
 // Caption flags, passed in and out of GetCaptionRects.
-constexpr uint16_t cfRightFromText = 0x0001;   // the caption ends where the text does
-constexpr uint16_t cfIconAreaAlways = 0x0002;  // the icon area counts with new-style controls too
-constexpr uint16_t cfToolWindow = 0x0004;      // set: a small caption
-constexpr uint16_t cfHasIconArea = 0x0008;     // set
-constexpr uint16_t cfIconic = 0x0010;          // set
-constexpr uint16_t cfTreatAsIconArea = 0x0020; // the window is taken to have an icon area
+constexpr uint16_t cfRightFromText = 0x0001;    // the caption ends where the text does
+constexpr uint16_t cfIconAreaAlways = 0x0002;   // the icon area counts with new-style controls too
+constexpr uint16_t cfToolWindow = 0x0004;       // set: a small caption
+constexpr uint16_t cfHasIconArea = 0x0008;      // set
+constexpr uint16_t cfIconic = 0x0010;           // set
+constexpr uint16_t cfTreatAsIconArea = 0x0020;  // the window is taken to have an icon area
 
 // The caption bar and its title text, in window coordinates.
 void GetCaptionRects(HWND Window, TRect& CaptionRect, TRect& TextRect, uint16_t& Flags);

@@ -2,14 +2,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Components/xc/XcIniCtrl.h"
 #include "Components/xc/XcPaths.h"
 #include "platform/Application.h"
+#include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/Themes.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 
 namespace {
@@ -130,6 +133,116 @@ TEST_F(XcClassTest, LogFilesLieInThePrefixDirectoryWithLogAsTheirDefaultExtensio
         xc::LibraryApplication->SetLogFileName(C.Name);
         EXPECT_EQ(xc::LibraryApplication->LogFileName(), C.File);
     }
+}
+
+// A theme library whose answers the test sets, recording the program's theme properties.
+class TFakeThemes : public TThemeService {
+public:
+    bool Loaded = true;
+    bool Themed = true;
+    std::vector<uint32_t> Properties;
+
+    bool Available() override { return Loaded; }
+    bool IsThemeActive() override { return Themed; }
+    bool IsAppThemed() override { return Themed; }
+    HTHEME OpenThemeData(HWND, const std::string&) override { return nullptr; }
+    void CloseThemeData(HTHEME) override {}
+    bool DrawThemeBackground(HTHEME, HDC, int, int, const TRect&, const TRect*) override { return false; }
+    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return false; }
+    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
+    TSize ThemePartSize(HTHEME, HDC, int, int) override { return {}; }
+    void SetThemeAppProperties(uint32_t Flags) override { Properties.push_back(Flags); }
+};
+
+// Records the theme messages a control hears.
+template <class Base>
+class TThemeListener : public Base {
+public:
+    using Base::Base;
+    std::string* Log = nullptr;
+    char Mark = '?';
+    void Dispatch(TMessage& Message) override
+    {
+        if (Log && Message.Msg == CM_XcTHEMECHANGED)
+            *Log += std::string(1, Mark) + "c ";
+        if (Log && Message.Msg == WM_THEMECHANGED)
+            *Log += std::string(1, Mark) + "w ";
+        Base::Dispatch(Message);
+    }
+};
+
+class XcThemeUse : public XcApplicationFixture {
+protected:
+    void SetUp() override
+    {
+        XcApplicationFixture::SetUp();
+        SetThemeService(&Themes);
+    }
+    void TearDown() override
+    {
+        SetThemeService(nullptr);
+        XcApplicationFixture::TearDown();
+    }
+
+    std::unique_ptr<TXcApplication, TObjectDeleter> MakeApplication()
+    {
+        return std::unique_ptr<TXcApplication, TObjectDeleter>(New<TXcApplication>(nullptr));
+    }
+
+    TFakeThemes Themes;
+};
+
+TEST_F(XcThemeUse, ThemesNeedTheLibraryAtStartAndAThemedProgram)
+{
+    auto App = MakeApplication();
+    EXPECT_TRUE(App->ThemesAvailable());
+    EXPECT_TRUE(App->UseThemes());
+    Themes.Themed = false;
+    EXPECT_FALSE(App->ThemesAvailable());
+    EXPECT_FALSE(App->UseThemes());
+    App->SetUseThemes(true);
+    App->InitThemeUse();
+    Themes.Themed = true;
+    EXPECT_FALSE(App->UseThemes());
+    App->SetUseThemes(true);
+    EXPECT_TRUE(App->UseThemes());
+
+    Themes.Loaded = false;
+    auto Unthemed = MakeApplication();
+    EXPECT_FALSE(Unthemed->ThemesAvailable());
+    EXPECT_FALSE(Unthemed->UseThemes());
+}
+
+TEST_F(XcThemeUse, SwitchingThemesTellsThePlatformAndEveryVisibleForm)
+{
+    std::string Log;
+    auto* Form = New<TThemeListener<TForm>>(nullptr);
+    Form->Log = &Log;
+    Form->Mark = 'f';
+    auto* Panel = New<TThemeListener<TPanel>>(Form);
+    Panel->Log = &Log;
+    Panel->Mark = 'p';
+    Panel->SetParent(Form);
+    Form->Show();
+    auto App = MakeApplication();
+
+    App->SetUseThemes(false);
+    EXPECT_EQ(Themes.Properties, std::vector<uint32_t>{0});
+    EXPECT_EQ(Log, "pc pw fw ");
+
+    Log.clear();
+    App->SetLibraryOnlyTheming(true);
+    App->SetUseThemes(true);
+    EXPECT_EQ(Themes.Properties, (std::vector<uint32_t>{0, STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS}));
+    EXPECT_EQ(Log, "pc pw ");
+    App->SetUseThemes(false);
+    EXPECT_EQ(Themes.Properties.size(), 2u);
+
+    Log.clear();
+    Form->Hide();
+    App->BroadcastThemeChange();
+    EXPECT_EQ(Log, "");
+    Form->Free();
 }
 
 TEST(XcOneInstance, FormsMayHoldOneInstance)

@@ -34,7 +34,7 @@ TEST(WriteDIBFile, HeadersFollowTheDepth)
         int Depth;
         int Bits;
     } Cases[] = {
-        {pf24bit, 0, 24}, {pf32bit, 0, 24}, {pf8bit, 0, 8}, {pf24bit, 2, 1},  {pf24bit, 16, 4},
+        {pf24bit, 0, 24},  {pf32bit, 0, 24},     {pf8bit, 0, 8}, {pf24bit, 2, 1}, {pf24bit, 16, 4},
         {pf24bit, 256, 8}, {pf24bit, 65536, 24}, {pf4bit, 0, 4}, {pf1bit, 0, 1},
     };
     for (const auto& C : Cases) {

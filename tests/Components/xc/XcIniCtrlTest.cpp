@@ -61,7 +61,8 @@ protected:
     static std::string RawIni(const std::string& Section, const std::string& Ident)
     {
         char Buffer[256] = {};
-        GetPrivateProfileStringA(Section.c_str(), Ident.c_str(), "(none)", Buffer, sizeof(Buffer), TestIniFile().c_str());
+        GetPrivateProfileStringA(Section.c_str(), Ident.c_str(), "(none)", Buffer, sizeof(Buffer),
+                                 TestIniFile().c_str());
         return Buffer;
     }
     static std::string RawRegistry(const std::string& Key, const std::string& Ident)
@@ -158,8 +159,8 @@ TEST_F(XcIniCtrlTest, TheNetUserIsTheLogonName)
 TEST_F(XcIniCtrlTest, IniFilesGetTheirExtensionAndLieInThePrefixDirectory)
 {
     TXcIniCtrl Ini(nullptr);
-    EXPECT_EQ(Ini.IniFilePath(), GetPrefixPath(ppWindows, true) +
-                                     ChangeFileExt(ExtractFileName(GetProgramFileName()), ".INI"));
+    EXPECT_EQ(Ini.IniFilePath(),
+              GetPrefixPath(ppWindows, true) + ChangeFileExt(ExtractFileName(GetProgramFileName()), ".INI"));
     Ini.SetIniFile("C:\\settings\\panes");
     EXPECT_EQ(Ini.IniFile(), "C:\\settings\\panes.INI");
     Ini.SetIniPrefix(ppProgram);
@@ -187,10 +188,10 @@ TEST_F(XcIniCtrlTest, AScrambledValueHoldingALineBreakOrZeroIsRefused)
         TXcIniTarget Target;
         const char* Value;
     } Cases[] = {
-        {itIniFile, "j"},          // 'j' scrambles to a zero byte with the default key
+        {itIniFile, "j"},  // 'j' scrambles to a zero byte with the default key
         {itRegistry, "j"},
-        {itIniFile, "\x67"},       // ... and 'g' to CR
-        {itRegistry, "\x60"},      // ... and '`' to LF
+        {itIniFile, "\x67"},   // ... and 'g' to CR
+        {itRegistry, "\x60"},  // ... and '`' to LF
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Value);

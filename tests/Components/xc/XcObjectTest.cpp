@@ -23,7 +23,8 @@ struct TAnnounced {
 };
 
 template <class T>
-class XcChangeAnnouncement : public ::testing::Test {};
+class XcChangeAnnouncement : public ::testing::Test {
+};
 
 struct TObjectKind {
     using Type = TXcObject;

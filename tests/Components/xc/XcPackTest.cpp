@@ -12,7 +12,6 @@
 
 namespace {
 
-
 TBytes Packed(const TBytes& Input)
 {
     TMemoryStream Source, Dest;
@@ -99,7 +98,9 @@ TEST(PackedStream, SmallInputsPackToTheseBytes)
          TBytes(4096, 0x61),
          {12, 0, 0, 0, 8, 0, 0, 0, 0x40, 0x80, 0x00, 0x00, 0x0F, 0xEF, 0x61, 0x61}},
         // Too short to gain: stored.
-        {"a repeated triple", {'a', 'b', 'c', 'a', 'b', 'c'}, {11, 0, 0, 0, 7, 0, 0, 0, 0x80, 'a', 'b', 'c', 'a', 'b', 'c'}},
+        {"a repeated triple",
+         {'a', 'b', 'c', 'a', 'b', 'c'},
+         {11, 0, 0, 0, 7, 0, 0, 0, 0x80, 'a', 'b', 'c', 'a', 'b', 'c'}},
         // Three literals, then an overlapping copy of 9 bytes from 3 back.
         {"a triple four times",
          {'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c'},

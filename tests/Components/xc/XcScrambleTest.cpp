@@ -51,11 +51,7 @@ TEST(TextToPrintable, GivesTheLengthAndFourCharactersPerThreeBytes)
         std::string Bytes;
         const char* Printable;
     } Cases[] = {
-        {"", "0:8200"},
-        {"A", "1:@B0P"},
-        {"AB", "2:@D8P"},
-        {"ABC", "3:@D93"},
-        {"\xFF\xFF\xFF", "3:oooo"},
+        {"", "0:8200"},         {"A", "1:@B0P"}, {"AB", "2:@D8P"}, {"ABC", "3:@D93"}, {"\xFF\xFF\xFF", "3:oooo"},
         {"Tarn", "4:E65bKR0P"},
     };
     for (const auto& C : Cases) {
@@ -73,8 +69,8 @@ TEST(TextToPrintable, GivesTheLengthAndFourCharactersPerThreeBytes)
 TEST(PrintableToText, BadTextsRaiseTheConversionError)
 {
     const char* const Cases[] = {
-        "no colon", ":8200", "x:8200", "-1:8200", "$3:@D93", "99999999999:@D93",
-        "3:@D9", "3:@D93@", "3:@D9p", "3:@D9/", "4:@D93", "1:",
+        "no colon", ":8200",   "x:8200", "-1:8200", "$3:@D93", "99999999999:@D93",
+        "3:@D9",    "3:@D93@", "3:@D9p", "3:@D9/",  "4:@D93",  "1:",
     };
     for (const char* C : Cases) {
         SCOPED_TRACE(C);

@@ -7,12 +7,10 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
-#include "tests/Components/xc/XcTestBytes.h"
 #include "platform/StringList.h"
+#include "tests/Components/xc/XcTestBytes.h"
 
 namespace {
-
-
 
 TEST(XcStreams, TypedValuesAreLittleEndianAndShortTextsCarryOneLengthByte)
 {

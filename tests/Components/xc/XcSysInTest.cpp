@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/xc/XcClass.h"
+#include "Components/xc/XcUnits.h"
+#include "platform/Forms.h"
+
 namespace {
 
 // Metrics with distinct values, a locale that names the item asked for, a failing user
@@ -13,9 +17,9 @@ namespace {
 class TFakeSystem : public TXcSystemService {
 public:
     std::map<int, int> Metrics = {
-        {SM_CXBORDER, 1},  {SM_CYBORDER, 2},  {SM_CXFRAME, 4},   {SM_CYFRAME, 5},    {SM_CXDLGFRAME, 3},
+        {SM_CXBORDER, 1},   {SM_CYBORDER, 2},   {SM_CXFRAME, 4},      {SM_CYFRAME, 5}, {SM_CXDLGFRAME, 3},
         {SM_CYDLGFRAME, 6}, {SM_CYCAPTION, 20}, {SM_CYSMCAPTION, 15}, {SM_CXSIZE, 18}, {SM_CXSMSIZE, 12},
-        {SM_CXSMICON, 16}, {SM_CXSCREEN, 800}, {SM_CYSCREEN, 600},
+        {SM_CXSMICON, 16},  {SM_CXSCREEN, 800}, {SM_CYSCREEN, 600},
     };
     bool NewStyle = true;
     std::string UserName;
@@ -81,7 +85,11 @@ TEST(XcVersionFlags, FollowThePlatformAndVersion)
         {{5, 0, 2, 2}, {.HasWindowsExtension = true, .IsWinNT = true, .IsWin2000 = true, .IsWin2000Suite2 = true}},
         {{5, 1, 2, 3}, {.HasWindowsExtension = true, .IsWinNT = true, .IsWinXP = true, .IsWinXPSuite3 = true}},
         {{5, 1, 2, 2},
-         {.HasWindowsExtension = true, .IsWinNT = true, .IsWinXP = true, .IsWinXPOtherSuite = true, .IsWinXPSuite2 = true}},
+         {.HasWindowsExtension = true,
+          .IsWinNT = true,
+          .IsWinXP = true,
+          .IsWinXPOtherSuite = true,
+          .IsWinXPSuite2 = true}},
         {{6, 1, 2, 0}, {.HasWindowsExtension = true, .IsWinNT = true}},
     };
     for (const auto& C : Cases) {
@@ -253,6 +261,25 @@ TEST_F(XcSysIn, ExplodeExtTravelsToTheTargetsBottomThenGrowsIntoIt)
     EXPECT_EQ(System.Frames[79], Target);
     EXPECT_EQ(System.Frames[80], System.Frames[0]);
     EXPECT_EQ(System.Waits, std::vector<int>(160, 3));
+}
+
+TEST_F(XcSysIn, FormsExplodeFromTheCursorWaitingTheApplicationsEffectDelay)
+{
+    InitializeXcUnits();
+    xc::LibraryApplication->SetEffectDelay(5);
+    TForm* Form = New<TForm>(nullptr);
+    Form->SetBoundsRect(Rect(100, 100, 300, 200));
+    ExplodeWindow(Form);
+    ASSERT_EQ(System.Frames.size(), size_t(80));
+    EXPECT_EQ(System.Frames[0], Rect(685, 490, 690, 492));
+    EXPECT_EQ(System.Frames[39], Rect(100, 100, 300, 200));
+    EXPECT_EQ(System.Waits, std::vector<int>(80, 5));
+    System.Frames.clear();
+    ExplodeWindowExt(Form);
+    ASSERT_EQ(System.Frames.size(), size_t(160));
+    EXPECT_EQ(System.Frames[79], Rect(100, 100, 300, 200));
+    Form->Free();
+    FinalizeXcUnits();
 }
 
 }  // namespace

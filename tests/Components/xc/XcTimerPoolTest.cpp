@@ -27,11 +27,15 @@ std::string MessageOf(const std::function<void()>& Run)
 TEST_F(XcTimerPoolTest, PoolTimersRunOnMultiplesOfTheMinimumInterval)
 {
     int Fired100 = 0, Fired120 = 0;
-    TXcTimer Timer100(100, [&](TObject* Sender) {
-        EXPECT_EQ(Sender, &Timer100);
+    TXcTimer* Timer100Of = nullptr;
+    auto Count100 = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, Timer100Of);
         ++Fired100;
-    }, true, true);
-    TXcTimer Timer120(120, [&](TObject*) { ++Fired120; }, true, true);
+    };
+    auto Count120 = [&](TObject*) { ++Fired120; };
+    TXcTimer Timer100(100, Count100, true, true);
+    Timer100Of = &Timer100;
+    TXcTimer Timer120(120, Count120, true, true);
     EXPECT_TRUE(Pool()->Active());
     EXPECT_EQ(xc::LibraryApplication->FindTimerItem(Timer100.PoolIdent())->Ticks(), 2);
     EXPECT_EQ(xc::LibraryApplication->FindTimerItem(Timer120.PoolIdent())->Interval(), 150);
@@ -48,7 +52,8 @@ TEST_F(XcTimerPoolTest, PoolTimersRunOnMultiplesOfTheMinimumInterval)
 TEST_F(XcTimerPoolTest, ANewIntervalOfATimerRunsRoundedUp)
 {
     int Fired = 0;
-    TXcTimer Timer(100, [&](TObject*) { ++Fired; }, true, true);
+    auto Count = [&](TObject*) { ++Fired; };
+    TXcTimer Timer(100, Count, true, true);
     Timer.SetInterval(120);
     EXPECT_EQ(Timer.Interval(), 120);
     TXcTimerItem* Item = xc::LibraryApplication->FindTimerItem(Timer.PoolIdent());
@@ -98,8 +103,10 @@ TEST_F(XcTimerPoolTest, ARaisingHandlerGoesToTheApplicationAndTheOtherTimersKeep
     std::vector<std::string> Reported;
     Application->OnException = [&](TObject*, const std::exception& E) { Reported.push_back(E.what()); };
     int Fired = 0;
-    TXcTimer Raising(50, [](TObject*) { throw Exception("handler failed"); }, true, true);
-    TXcTimer Counting(50, [&](TObject*) { ++Fired; }, true, true);
+    auto Raise = [](TObject*) { throw Exception("handler failed"); };
+    auto Count = [&](TObject*) { ++Fired; };
+    TXcTimer Raising(50, Raise, true, true);
+    TXcTimer Counting(50, Count, true, true);
     Ticks(3);
     Application->OnException = nullptr;
     EXPECT_EQ(Reported, std::vector<std::string>(3, "handler failed"));
@@ -131,6 +138,19 @@ TEST_F(XcTimerPoolTest, AddTimerErrorsPassThroughAndLeaveTheSlotFree)
     xc::LibraryApplication->RemoveGlobalTimer(Ident);
     EXPECT_EQ(Pool()->ItemCount(), 0);
     EXPECT_FALSE(Pool()->Active());
+}
+
+TEST_F(XcTimerPoolTest, TheSlotsOfAFreedApplicationsTimersAreFreeAgain)
+{
+    std::unique_ptr<TXcApplication, TObjectDeleter> Other(New<TXcApplication>(nullptr));
+    EXPECT_EQ(Other->AddGlobalTimer(50, nullptr), XcGlobalTimerBase + 1);
+    EXPECT_EQ(Other->AddGlobalTimer(50, nullptr), XcGlobalTimerBase + 2);
+    EXPECT_EQ(xc::LibraryApplication->AddGlobalTimer(50, nullptr), XcGlobalTimerBase + 3);
+    Other.reset();
+    EXPECT_EQ(xc::LibraryApplication->AddGlobalTimer(50, nullptr), XcGlobalTimerBase + 1);
+    FinalizeXcUnits();
+    InitializeXcUnits();
+    EXPECT_EQ(xc::LibraryApplication->AddGlobalTimer(50, nullptr), XcGlobalTimerBase + 1);
 }
 
 TEST_F(XcTimerPoolTest, TheMinimumIntervalChangesOnlyWhileLoading)
