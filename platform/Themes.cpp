@@ -28,15 +28,17 @@ public:
           FIsAppThemed(ThemeEntry<BOOL(WINAPI*)()>(FModule, "IsAppThemed")),
           FOpenThemeData(ThemeEntry<HTHEME(WINAPI*)(HWND, LPCWSTR)>(FModule, "OpenThemeData")),
           FCloseThemeData(ThemeEntry<HRESULT(WINAPI*)(HTHEME)>(FModule, "CloseThemeData")),
-          FDrawThemeBackground(ThemeEntry<HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, const RECT*)>(
-              FModule, "DrawThemeBackground")),
-          FDrawThemeParentBackground(ThemeEntry<HRESULT(WINAPI*)(HWND, HDC, const RECT*)>(
-              FModule, "DrawThemeParentBackground")),
+          FDrawThemeBackground(
+              ThemeEntry<HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, const RECT*)>(FModule,
+                                                                                            "DrawThemeBackground")),
+          FDrawThemeParentBackground(
+              ThemeEntry<HRESULT(WINAPI*)(HWND, HDC, const RECT*)>(FModule, "DrawThemeParentBackground")),
           FGetThemeBackgroundContentRect(
-              ThemeEntry<HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, RECT*)>(
-                  FModule, "GetThemeBackgroundContentRect")),
-          FGetThemePartSize(ThemeEntry<HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, THEMESIZE, SIZE*)>(
-              FModule, "GetThemePartSize")),
+              ThemeEntry<HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, RECT*)>(FModule,
+                                                                                      "GetThemeBackgroundContentRect")),
+          FGetThemePartSize(
+              ThemeEntry<HRESULT(WINAPI*)(HTHEME, HDC, int, int, const RECT*, THEMESIZE, SIZE*)>(FModule,
+                                                                                                 "GetThemePartSize")),
           FSetThemeAppProperties(ThemeEntry<void(WINAPI*)(DWORD)>(FModule, "SetThemeAppProperties"))
     {
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <uxtheme.h>
 
 #include <string>
@@ -26,8 +27,7 @@ public:
     virtual void CloseThemeData(HTHEME Theme) = 0;
     // Paints Part in State over R, clipped to Clip when one is given; False when the
     // theme could not paint.
-    virtual bool DrawThemeBackground(HTHEME Theme, HDC DC, int Part, int State, const TRect& R,
-                                     const TRect* Clip) = 0;
+    virtual bool DrawThemeBackground(HTHEME Theme, HDC DC, int Part, int State, const TRect& R, const TRect* Clip) = 0;
     // Paints the parent's themed background under Wnd; False when it could not.
     virtual bool DrawThemeParentBackground(HWND Wnd, HDC DC, const TRect* R) = 0;
     // The content area of Part inside R; R itself when the theme gives none.

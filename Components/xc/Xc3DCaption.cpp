@@ -1,9 +1,9 @@
 #include "Components/xc/Xc3DCaption.h"
 
 namespace {
-const char* const CaptionStyleTexts[] = {"Disabled",     "sunken", "raised",  "sunken shadow", "raised shadow",
-                                         "PColor sunken", "",       "shadow",  "outline",       "extrude",
-                                         "extrude enh"};
+const char* const CaptionStyleTexts[] = {"Disabled",      "sunken",        "raised",     "sunken shadow",
+                                         "raised shadow", "PColor sunken", "",           "shadow",
+                                         "outline",       "extrude",       "extrude enh"};
 
 template <class T>
 bool StoreCaptionValue(T& Field, T Value)

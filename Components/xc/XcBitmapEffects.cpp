@@ -183,8 +183,8 @@ void FlipBitmapHorizontal(TBitmap* Source, const TRect& R, TBitmap* Target, TPoi
     }
 }
 
-void BlendBitmaps(TBitmap* Source1, TBitmap* Source2, const TRect& R, TPoint Source2Pos, TBitmap* Target,
-                  double Factor, TPoint TargetPos)
+void BlendBitmaps(TBitmap* Source1, TBitmap* Source2, const TRect& R, TPoint Source2Pos, TBitmap* Target, double Factor,
+                  TPoint TargetPos)
 {
     CheckEffectPixelFormat(Source1, "Source 1");
     CheckEffectPixelFormat(Source2, "Source 2");

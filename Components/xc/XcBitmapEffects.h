@@ -26,5 +26,5 @@ void InvertBitmap(TBitmap* Source, const TRect& R, TBitmap* Target, TPoint P);
 // Delta is added to every colour byte, the result kept within 0..255.
 void BrightenBitmap(TBitmap* Source, const TRect& R, TBitmap* Target, TPoint P, int Delta);
 // Each colour byte moves from Source2's towards Source1's by Factor (0..1).
-void BlendBitmaps(TBitmap* Source1, TBitmap* Source2, const TRect& R, TPoint Source2Pos, TBitmap* Target,
-                  double Factor, TPoint TargetPos);
+void BlendBitmaps(TBitmap* Source1, TBitmap* Source2, const TRect& R, TPoint Source2Pos, TBitmap* Target, double Factor,
+                  TPoint TargetPos);

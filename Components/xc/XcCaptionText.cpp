@@ -112,8 +112,8 @@ TXcGlyphTextFlags FocusStyleToFlags(TXcGlyphTextFocusStyle Style)
     }
 }
 
-void Draw3DText(TCanvas* Canvas, const std::string& Text, TXc3DCaption* Caption, TRect TextRect,
-                uint32_t TextFormat, TXcGlyphTextFlags Flags, const TRect* ClipRect)
+void Draw3DText(TCanvas* Canvas, const std::string& Text, TXc3DCaption* Caption, TRect TextRect, uint32_t TextFormat,
+                TXcGlyphTextFlags Flags, const TRect* ClipRect)
 {
     if (Text.empty() || IsRectEmpty(TextRect))
         return;
@@ -274,8 +274,8 @@ void MeasureCaptionText(const std::string& Text, TXc3DCaption* Caption, TRect& R
     R.Bottom += 2 * (Margin + 1);
 }
 
-TRect GetAlignedCaptionRect(TXcAlignment Alignment, const std::string& Text, TXc3DCaption* Caption,
-                            const TRect& Target, TFont* Font, bool MultiLine, bool ShowAccelChar, uint32_t TextFormat)
+TRect GetAlignedCaptionRect(TXcAlignment Alignment, const std::string& Text, TXc3DCaption* Caption, const TRect& Target,
+                            TFont* Font, bool MultiLine, bool ShowAccelChar, uint32_t TextFormat)
 {
     TRect R = Rect(0, 0, Target.Width() - 1, 0);
     MeasureCaptionText(Text, Caption, R, Font, MultiLine, ShowAccelChar, 0, TextFormat);
@@ -379,8 +379,8 @@ void DrawGlyphTextLayout(TCanvas* Canvas, const std::string& Text, TXc3DCaption*
     const bool Enabled = Flags & gtEnabled;
     auto DrawArrow = [&](int X, const TRect& Beside) {
         if (Draws)
-            DrawArrowGlyph(Canvas, X, Beside.Top + Beside.Height() / 2 - ArrowSize / 2, ArrowSize,
-                           Button->ArrowColor(), true, Enabled);
+            DrawArrowGlyph(Canvas, X, Beside.Top + Beside.Height() / 2 - ArrowSize / 2, ArrowSize, Button->ArrowColor(),
+                           true, Enabled);
     };
     if (Arrow) {
         if (ArrowAt == apLeftText)
@@ -428,9 +428,9 @@ void DrawGlyphTextLayout(TCanvas* Canvas, const std::string& Text, TXc3DCaption*
     GlyphRect = Focus;
 }
 
-void DrawGlyphText(TCanvas* Canvas, const std::string& Text, TXc3DCaption* Caption, const TRect& Target,
-                   TBitmap* Glyph, TBitmap* Mask, TXcGlyphTextLayout* Layout, bool MultiLine, bool ShowAccelChar,
-                   bool Transparent, TXcGlyphTextFlags Flags, uint32_t TextFormat)
+void DrawGlyphText(TCanvas* Canvas, const std::string& Text, TXc3DCaption* Caption, const TRect& Target, TBitmap* Glyph,
+                   TBitmap* Mask, TXcGlyphTextLayout* Layout, bool MultiLine, bool ShowAccelChar, bool Transparent,
+                   TXcGlyphTextFlags Flags, uint32_t TextFormat)
 {
     const bool HasGlyph = Glyph && !Glyph->Empty();
     TRect GlyphRect = HasGlyph ? Rect(0, 0, Glyph->Width(), Glyph->Height()) : TRect{};

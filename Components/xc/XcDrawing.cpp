@@ -369,8 +369,8 @@ void BuildMaskPair(TCanvas* Source, const TRect& SourceRect, TBitmap* MaskOut, T
     auto Copy = NewDrawingBitmap();
     Copy->SetPixelFormat(pf24bit);
     Copy->SetSize(SourceRect.Width(), SourceRect.Height());
-    BitBlt(Copy->Canvas()->Handle(), 0, 0, SourceRect.Width(), SourceRect.Height(), Source->Handle(),
-           SourceRect.Left, SourceRect.Top, SRCCOPY);
+    BitBlt(Copy->Canvas()->Handle(), 0, 0, SourceRect.Width(), SourceRect.Height(), Source->Handle(), SourceRect.Left,
+           SourceRect.Top, SRCCOPY);
     BuildMaskPair(Copy.get(), MaskOut, ImageOut, TransparentColor);
 }
 
@@ -518,8 +518,8 @@ bool PaletteRealizeSuppressed()
     return xc::LibraryApplication && (xc::LibraryApplication->Options() & 0x01) && GetScreenColorDepth() <= 8;
 }
 
-void FillGradient(TCanvas* Canvas, const TRect& R, TXcGradientStyle Style, const TXcColorRamp* Ramp,
-                  HPALETTE Palette, TXcDrawFlags Flags, uint32_t ClipShift)
+void FillGradient(TCanvas* Canvas, const TRect& R, TXcGradientStyle Style, const TXcColorRamp* Ramp, HPALETTE Palette,
+                  TXcDrawFlags Flags, uint32_t ClipShift)
 {
     if (!Ramp || Ramp->empty() || IsRectEmpty(R))
         return;
@@ -575,7 +575,9 @@ void FillGradient(TCanvas* Canvas, const TRect& R, TXcGradientStyle Style, const
             const int Rw = MulDiv(K + 1, H, N);
             switch (Style) {
             case gstVertical: Target->FillRect(Shift(Rect(0, MulDiv(K, H, N), W, MulDiv(K + 1, H, N)))); break;
-            case gstSquare: Target->Rectangle(Shift(Rect(CX - C / 2, CY - Rw / 2, CX + C / 2 + 2, CY + Rw / 2 + 2))); break;
+            case gstSquare:
+                Target->Rectangle(Shift(Rect(CX - C / 2, CY - Rw / 2, CX + C / 2 + 2, CY + Rw / 2 + 2)));
+                break;
             case gstElliptic: {
                 const int A = int(Round(C / 1.4));
                 const int B = int(Round(Rw / 1.4));

@@ -39,7 +39,16 @@ enum TXcBorderStyle : uint8_t {
     lsDoubleRaised,
     lsDoubleLowered,
 };
-enum TXcEdgeStyle : uint8_t { etRaisedInner, etRaisedOuter, etSunkenInner, etSunkenOuter, etBump, etEtched, etRaised, etSunken };
+enum TXcEdgeStyle : uint8_t {
+    etRaisedInner,
+    etRaisedOuter,
+    etSunkenInner,
+    etSunkenOuter,
+    etBump,
+    etEtched,
+    etRaised,
+    etSunken
+};
 enum TXcFillStyle : uint8_t { sfNone, sfBrushBitmap, sfBrush, sfBitmap, sfBitmapList, sfGradient };
 enum TXcTileMode : uint8_t { tmNone, tmCenter, tmStretch, tmTile };
 enum TXcGradientStyle : uint8_t {
@@ -69,17 +78,17 @@ enum TXcAlignment : uint8_t {
 
 // Image-drawing flags of DrawImageRect and its wrappers, and of the gradient fill.
 using TXcDrawFlags = uint16_t;
-constexpr TXcDrawFlags xdClip = 0x0001;          // clip to the (shifted) target rectangle
-constexpr TXcDrawFlags xdOffscreen = 0x0004;     // gradient: paint into a bitmap first
+constexpr TXcDrawFlags xdClip = 0x0001;       // clip to the (shifted) target rectangle
+constexpr TXcDrawFlags xdOffscreen = 0x0004;  // gradient: paint into a bitmap first
 constexpr TXcDrawFlags xdCenter = 0x0008;
 constexpr TXcDrawFlags xdStretch = 0x0010;
 constexpr TXcDrawFlags xdTile = 0x0020;
-constexpr TXcDrawFlags xdMaskByColor = 0x0040;   // transparent: mask built from the colour given
-constexpr TXcDrawFlags xdBrushCopy = 0x0080;     // transparent: the bitmap's colour painted with the brush
-constexpr TXcDrawFlags xdMask = 0x0100;          // transparent: a monochrome mask is given
-constexpr TXcDrawFlags xdHeightDecides = 0x0200; // with xdStretch: keep proportions
-constexpr TXcDrawFlags xdWidthDecides = 0x0400;  // with xdStretch: keep proportions
-constexpr TXcDrawFlags xdPalette = 0x1000;       // select and realise the palette first
+constexpr TXcDrawFlags xdMaskByColor = 0x0040;    // transparent: mask built from the colour given
+constexpr TXcDrawFlags xdBrushCopy = 0x0080;      // transparent: the bitmap's colour painted with the brush
+constexpr TXcDrawFlags xdMask = 0x0100;           // transparent: a monochrome mask is given
+constexpr TXcDrawFlags xdHeightDecides = 0x0200;  // with xdStretch: keep proportions
+constexpr TXcDrawFlags xdWidthDecides = 0x0400;   // with xdStretch: keep proportions
+constexpr TXcDrawFlags xdPalette = 0x1000;        // select and realise the palette first
 
 // Frame sides of the edge mode.
 enum TXcFrameSide : uint8_t { fsBottom, fsLeft, fsRight, fsTop };
@@ -142,8 +151,8 @@ void BuildColorRamp(TColor StartColor, TColor EndColor, int Count, TXcColorRamp*
 // The caller deletes the palette; nullptr for an empty ramp.
 HPALETTE CreateRampPalette(const TXcColorRamp* List);
 // One filled shape per ramp colour.
-void FillGradient(TCanvas* Canvas, const TRect& R, TXcGradientStyle Style, const TXcColorRamp* Ramp,
-                  HPALETTE Palette, TXcDrawFlags Flags, uint32_t ClipShift);
+void FillGradient(TCanvas* Canvas, const TRect& R, TXcGradientStyle Style, const TXcColorRamp* Ramp, HPALETTE Palette,
+                  TXcDrawFlags Flags, uint32_t ClipShift);
 void FillTwoColorGradient(TCanvas* Canvas, const TRect& R, TColor StartColor, TColor EndColor, int Count,
                           TXcGradientStyle Style, TXcDrawFlags Flags, uint32_t ClipShift);
 

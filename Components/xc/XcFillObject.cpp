@@ -3,7 +3,8 @@
 #include "Components/xc/XcSysIn.h"
 
 namespace {
-const char* const FillStyleTexts[] = {"{Disabled}", "{BitmapBrush}", "{Brush}", "{Bitmap}", "{BitmapList}", "{Gradient}"};
+const char* const FillStyleTexts[] = {"{Disabled}", "{BitmapBrush}", "{Brush}",
+                                      "{Bitmap}",   "{BitmapList}",  "{Gradient}"};
 }
 
 TXcFillObject::TXcFillObject() : FBrush(New<TBrush>())

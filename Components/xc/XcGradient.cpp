@@ -27,8 +27,9 @@ int32_t ReadGradientValue(TStream* Stream)
     return Value;
 }
 
-const char* const GradientStyleTexts[] = {"horizontal", "vertical",     "square",       "elliptic",      "top left",
-                                          "top right",  "bottom left", "bottom right", "top left diag", "top right diag"};
+const char* const GradientStyleTexts[] = {"horizontal",    "vertical",      "square",      "elliptic",
+                                          "top left",      "top right",     "bottom left", "bottom right",
+                                          "top left diag", "top right diag"};
 }
 
 TXcGradient::TXcGradient()

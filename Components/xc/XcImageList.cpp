@@ -28,7 +28,7 @@ int StripDepth(TXcSavePixelFormat Format)
     case spfMono: return 2;
     case spf4bit: return 16;
     case spf8bit: return 256;
-    case spf16bit: return 65536;   // written at 24 bits
+    case spf16bit: return 65536;  // written at 24 bits
     case spfDefault: break;
     }
     return -1;
@@ -469,8 +469,8 @@ void TXcImageList::DrawInRect(TCanvas* Canvas, const TRect& R, TXcDrawFlags Flag
         DrawImageRect(Canvas, R, Item->Strip()->Canvas(), Source, Flags | xdMask, clNone, nullptr, Item->MaskStrip(),
                       Drawn);
     else
-        DrawImageRect(Canvas, R, Item->Strip()->Canvas(), Source, Flags, Item->TransparentColorOf(ImageIndex),
-                      nullptr, nullptr, Drawn);
+        DrawImageRect(Canvas, R, Item->Strip()->Canvas(), Source, Flags, Item->TransparentColorOf(ImageIndex), nullptr,
+                      nullptr, Drawn);
 }
 
 void TXcImageList::DrawClipped(TCanvas* Canvas, const TRect& R, TXcDrawFlags Flags, uint32_t ClipShift, TColor Color,

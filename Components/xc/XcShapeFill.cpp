@@ -1,7 +1,6 @@
 #include "Components/xc/XcShapeFill.h"
 
-TXcShapeFill::TXcShapeFill()
-    : FBitmap(New<TBitmap>()), FGradient(New<TXcGradient>()), FListBitmap(New<TBitmap>())
+TXcShapeFill::TXcShapeFill() : FBitmap(New<TBitmap>()), FGradient(New<TXcGradient>()), FListBitmap(New<TBitmap>())
 {
     FBitmap->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };
     FGradient->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };

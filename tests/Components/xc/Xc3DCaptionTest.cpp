@@ -61,13 +61,18 @@ TEST(Xc3DCaption, SummaryAndDepthByStyle)
     const struct {
         TXcThreeDStyle Style;
         const char* Text;
-        int Depth;   // light depth 2, shadow depth 5
+        int Depth;  // light depth 2, shadow depth 5
     } Cases[] = {
-        {tdNone, "{Disabled}", 0},           {tdSunken, "{sunken}", 2},
-        {tdRaised, "{raised}", 2},           {tdSunkenShadow, "{sunken shadow}", 7},
-        {tdRaisedShadow, "{raised shadow}", 7}, {tdPColorSunken, "{PColor sunken}", 7},
-        {tdPColorRaised, "{}", 7},           {tdShadow, "{shadow}", 5},
-        {tdOutline, "{outline}", 5},         {tdExtrude, "{extrude}", 5},
+        {tdNone, "{Disabled}", 0},
+        {tdSunken, "{sunken}", 2},
+        {tdRaised, "{raised}", 2},
+        {tdSunkenShadow, "{sunken shadow}", 7},
+        {tdRaisedShadow, "{raised shadow}", 7},
+        {tdPColorSunken, "{PColor sunken}", 7},
+        {tdPColorRaised, "{}", 7},
+        {tdShadow, "{shadow}", 5},
+        {tdOutline, "{outline}", 5},
+        {tdExtrude, "{extrude}", 5},
         {tdExtrudeEnh, "{extrude enh}", 5},
     };
     TCaptionHolder C(New<TXc3DCaption>());

@@ -268,9 +268,10 @@ TEST(XcBevel, WindowsShadowAndStandardFrames)
              B->SetBorderInnerWidth(2);
              B->SetMode(bmWindows);
          },
-         {0, 0, 20, 20}, {0, 10}, clWhite},
-        {"standard", [](TXcBevel* B) { B->SetMode(bmStandard); }, {1, 1, 19, 19}, {19, 10},
-         ColorToRGB(clBtnHighlight)},
+         {0, 0, 20, 20},
+         {0, 10},
+         clWhite},
+        {"standard", [](TXcBevel* B) { B->SetMode(bmStandard); }, {1, 1, 19, 19}, {19, 10}, ColorToRGB(clBtnHighlight)},
         {"shadow",
          [](TXcBevel* B) {
              B->SetLightColor(clYellow);
@@ -279,7 +280,9 @@ TEST(XcBevel, WindowsShadowAndStandardFrames)
              B->SetStyleOuter(TXcBevelStyle::bvShadow);
              B->SetWidthOuter(2);
          },
-         {1, 1, 17, 17}, {19, 10}, clNavy},
+         {1, 1, 17, 17},
+         {19, 10},
+         clNavy},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

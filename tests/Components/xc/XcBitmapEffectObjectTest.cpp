@@ -33,20 +33,22 @@ TEST(XcBitmapEffectObject, ActivityAndSummaryByEffect)
     const TCase Cases[] = {
         {"nothing", [](TXcBitmapEffectObject*) {}, false, "{Disabled}"},
         {"monochrome only", [](TXcBitmapEffectObject* E) { E->SetMonochrome(true); }, false, "{Disabled}"},
-        {"flips", [](TXcBitmapEffectObject* E) {
+        {"flips",
+         [](TXcBitmapEffectObject* E) {
              E->SetFlipVertical(true);
              E->SetFlipHorizontal(true);
          },
          true, "{FV,FH}"},
-        {"grey and inverse", [](TXcBitmapEffectObject* E) {
+        {"grey and inverse",
+         [](TXcBitmapEffectObject* E) {
              E->SetGrayScale(true);
              E->SetInvert(true);
          },
          true, "{GS,INV}"},
         {"brightness", [](TXcBitmapEffectObject* E) { E->SetBrightness(-300); }, true, "{B}"},
-        {"alpha", [](TXcBitmapEffectObject* E) { E->AlphaBlend()->FillObject()->SetStyle(sfBrush); }, true,
-         "{alpha}"},
-        {"alpha at full strength", [](TXcBitmapEffectObject* E) {
+        {"alpha", [](TXcBitmapEffectObject* E) { E->AlphaBlend()->FillObject()->SetStyle(sfBrush); }, true, "{alpha}"},
+        {"alpha at full strength",
+         [](TXcBitmapEffectObject* E) {
              E->AlphaBlend()->FillObject()->SetStyle(sfBrush);
              E->AlphaBlend()->SetStrength(1.0);
              E->SetInvert(true);

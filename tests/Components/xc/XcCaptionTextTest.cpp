@@ -120,10 +120,10 @@ TEST_F(XcCaptionLayout, GlyphAndTextArrangements)
         TRect Text;
         TRect Glyph;
     } Cases[] = {
-        {taLeft, {1, 1, 21, 13}, {22, 2, 38, 10}},     {taLeftTop, {1, 1, 21, 13}, {22, 0, 38, 8}},
-        {taRight, {19, 1, 39, 13}, {0, 2, 16, 10}},    {taRightTop, {19, 1, 39, 13}, {0, 1, 16, 9}},
-        {taTop, {1, 1, 21, 13}, {2, 14, 18, 22}},      {taTopLeft, {1, 1, 21, 13}, {0, 14, 16, 22}},
-        {taBottom, {1, 11, 21, 23}, {2, 0, 18, 8}},    {taBottomLeft, {1, 11, 21, 23}, {0, 0, 16, 8}},
+        {taLeft, {1, 1, 21, 13}, {22, 2, 38, 10}},  {taLeftTop, {1, 1, 21, 13}, {22, 0, 38, 8}},
+        {taRight, {19, 1, 39, 13}, {0, 2, 16, 10}}, {taRightTop, {19, 1, 39, 13}, {0, 1, 16, 9}},
+        {taTop, {1, 1, 21, 13}, {2, 14, 18, 22}},   {taTopLeft, {1, 1, 21, 13}, {0, 14, 16, 22}},
+        {taBottom, {1, 11, 21, 23}, {2, 0, 18, 8}}, {taBottomLeft, {1, 11, 21, 23}, {0, 0, 16, 8}},
     };
     TCaptionOwned<TXcGlyphTextLayout> Layout(New<TXcGlyphTextLayout>());
     for (const auto& C : Cases) {
@@ -157,28 +157,61 @@ TEST_F(XcCaptionLayout, PlacementOffsetsArrowsAndLimits)
         TRect Glyph;
     };
     const TCase Cases[] = {
-        {"centred", [&] { Layout->SetAlignment(agCenter); }, {0, 0, 100, 50}, 0, {0, 0, 16, 8}, {50, 20, 70, 32},
+        {"centred",
+         [&] { Layout->SetAlignment(agCenter); },
+         {0, 0, 100, 50},
+         0,
+         {0, 0, 16, 8},
+         {50, 20, 70, 32},
          {31, 21, 47, 29}},
         {"offset",
          [&] {
              Layout->SetOffsetX(5);
              Layout->SetOffsetY(-3);
-         }, {0, 0, 100, 50}, 0, {0, 0, 16, 8},
-         {55, 17, 75, 29}, {36, 18, 52, 26}},
+         },
+         {0, 0, 100, 50},
+         0,
+         {0, 0, 16, 8},
+         {55, 17, 75, 29},
+         {36, 18, 52, 26}},
         {"relative",
          [&] {
              Layout->SetOffsetX(0);
              Layout->SetOffsetY(0);
-         }, {0, 0, 100, 50}, gtRelative,
-         {0, 0, 16, 8}, {18, 0, 38, 12}, {0, 2, 16, 10}},
+         },
+         {0, 0, 100, 50},
+         gtRelative,
+         {0, 0, 16, 8},
+         {18, 0, 38, 12},
+         {0, 2, 16, 10}},
         {"no glyph", [&] { Layout->SetAlignment(agTopLeft); }, {0, 0, 100, 50}, 0, {}, {1, 1, 21, 13}, {0, 6, 0, 6}},
-        {"arrow right of text", [&] { Layout->SetArrow(true); }, {0, 0, 100, 50}, 0, {0, 0, 16, 8},
-         {19, 1, 47, 13}, {0, 2, 16, 10}},
-        {"arrow left of text", [&] { Layout->SetArrowPosition(apLeftText); }, {0, 0, 100, 50}, 0, {0, 0, 16, 8},
-         {27, 1, 55, 13}, {0, 2, 16, 10}},
-        {"arrow right of glyph", [&] { Layout->SetArrowPosition(apRightGlyph); }, {0, 0, 100, 50}, 0,
-         {0, 0, 16, 8}, {27, 1, 47, 13}, {0, 2, 24, 10}},
-        {"limited", [&] { Layout->SetArrow(false); }, {0, 0, 30, 50}, gtLimitText, {0, 0, 16, 8}, {19, 1, 30, 13},
+        {"arrow right of text",
+         [&] { Layout->SetArrow(true); },
+         {0, 0, 100, 50},
+         0,
+         {0, 0, 16, 8},
+         {19, 1, 47, 13},
+         {0, 2, 16, 10}},
+        {"arrow left of text",
+         [&] { Layout->SetArrowPosition(apLeftText); },
+         {0, 0, 100, 50},
+         0,
+         {0, 0, 16, 8},
+         {27, 1, 55, 13},
+         {0, 2, 16, 10}},
+        {"arrow right of glyph",
+         [&] { Layout->SetArrowPosition(apRightGlyph); },
+         {0, 0, 100, 50},
+         0,
+         {0, 0, 16, 8},
+         {27, 1, 47, 13},
+         {0, 2, 24, 10}},
+        {"limited",
+         [&] { Layout->SetArrow(false); },
+         {0, 0, 30, 50},
+         gtLimitText,
+         {0, 0, 16, 8},
+         {19, 1, 30, 13},
          {0, 2, 16, 10}},
     };
     for (const TCase& C : Cases) {
@@ -186,8 +219,8 @@ TEST_F(XcCaptionLayout, PlacementOffsetsArrowsAndLimits)
         C.Setup();
         TRect GlyphRect = C.GlyphSource;
         TXcGlyphTextParts Parts;
-        DrawGlyphTextLayout(Area->Canvas(), "abc", nullptr, C.Target, nullptr, GlyphRect, nullptr, clNone,
-                            Layout.get(), false, true, false, gtMeasureOnly | gtReserveGlyph | C.Flags, 0, Parts);
+        DrawGlyphTextLayout(Area->Canvas(), "abc", nullptr, C.Target, nullptr, GlyphRect, nullptr, clNone, Layout.get(),
+                            false, true, false, gtMeasureOnly | gtReserveGlyph | C.Flags, 0, Parts);
         EXPECT_EQ(Parts.Text, C.Text);
         EXPECT_EQ(Parts.Glyph, C.Glyph);
     }

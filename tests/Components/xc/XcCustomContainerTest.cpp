@@ -103,8 +103,9 @@ TEST(XcCustomContainer, ItemsTravelWithTheirOffsets)
     WriteInt32(&S, 0x11223344);
     Source->SaveItems(&S, true);
     // After the count: three offsets, then items of 5, 1 and 7 bytes.
-    const std::vector<uint8_t> Golden = {0x44, 0x33, 0x22, 0x11, 3, 0, 0, 0, 20, 0, 0, 0, 25, 0, 0, 0, 26, 0, 0, 0,
-                                         0x02, 3, 'o', 'n', 'e', 0x00, 0x02, 5, 't', 'h', 'r', 'e', 'e'};
+    const std::vector<uint8_t> Golden = {0x44, 0x33, 0x22, 0x11, 3,    0,  0,   0,   20,  0,    0,
+                                         0,    25,   0,    0,    0,    26, 0,   0,   0,   0x02, 3,
+                                         'o',  'n',  'e',  0x00, 0x02, 5,  't', 'h', 'r', 'e',  'e'};
     EXPECT_EQ(ContainerBytes(S), Golden);
     EXPECT_EQ(S.Position(), S.Size());
 
@@ -211,10 +212,12 @@ TEST(XcContainerFile, UnknownSignaturesAndImpossibleCounts)
     }
     TMemoryStream S;
     int Count = 0;
-    EXPECT_THROW(ReadContainerHeader(ContainerInput(S, {8, 'X', 'c', 'I', 'M', 'L', '3', '0', 0, 2, 0, 0, 0, 1, 0, 0, 0}),
+    EXPECT_THROW(ReadContainerHeader(ContainerInput(S,
+                                                    {8, 'X', 'c', 'I', 'M', 'L', '3', '0', 0, 2, 0, 0, 0, 1, 0, 0, 0}),
                                      Count, nullptr),
                  EReadError);
-    EXPECT_THROW(ReadContainerHeader(ContainerInput(S, {8, 'X', 'c', 'I', 'M', 'L', '3', '0', 0, 0xFF, 0xFF, 0xFF, 0xFF}),
+    EXPECT_THROW(ReadContainerHeader(ContainerInput(S,
+                                                    {8, 'X', 'c', 'I', 'M', 'L', '3', '0', 0, 0xFF, 0xFF, 0xFF, 0xFF}),
                                      Count, nullptr),
                  EReadError);
     std::vector<int32_t> None;

@@ -52,8 +52,8 @@ TEST(XcBevelFrame, ShrinksByWhatItDrawsAndColoursTheSides)
         TXcBevelStyle Style;
         int Width;
         TRect Inner;
-        TColor Upper;      // at (0, 5)
-        TColor Lower;      // at (9, 5)
+        TColor Upper;  // at (0, 5)
+        TColor Lower;  // at (9, 5)
     } Cases[] = {
         {TXcBevelStyle::bvRaised, 2, {2, 2, 8, 8}, Light, Dark},
         {TXcBevelStyle::bvLowered, 2, {2, 2, 8, 8}, Dark, Light},
@@ -118,14 +118,11 @@ TEST(XcBorderStyle, WidthsAndAdjustedRectangles)
         int Width;
         TRect Inner;
     } Cases[] = {
-        {lsNone, 0, {0, 0, 20, 20}},          {lsSingle, 1, {1, 1, 20, 20}},
-        {lsLowered, 2, {2, 2, 18, 18}},       {lsRaised, 2, {2, 2, 18, 18}},
-        {lsRaisedspb, 2, {1, 1, 18, 18}},     {lsLoweredspb, 2, {2, 2, 19, 19}},
-        {lsRaisedExt, 2, {2, 2, 18, 18}},     {lsLoweredExt, 2, {2, 2, 18, 18}},
-        {lsFrameInset, 2, {2, 2, 18, 18}},    {lsFrameOffset, 2, {2, 2, 18, 18}},
-        {lsWindowBorder, 2, {2, 2, 18, 18}},  {lsSingleRaised, 1, {1, 1, 19, 19}},
-        {lsSingleLowered, 1, {1, 1, 19, 19}}, {lsDoubleRaised, 2, {2, 2, 18, 18}},
-        {lsDoubleLowered, 2, {2, 2, 18, 18}},
+        {lsNone, 0, {0, 0, 20, 20}},          {lsSingle, 1, {1, 1, 20, 20}},       {lsLowered, 2, {2, 2, 18, 18}},
+        {lsRaised, 2, {2, 2, 18, 18}},        {lsRaisedspb, 2, {1, 1, 18, 18}},    {lsLoweredspb, 2, {2, 2, 19, 19}},
+        {lsRaisedExt, 2, {2, 2, 18, 18}},     {lsLoweredExt, 2, {2, 2, 18, 18}},   {lsFrameInset, 2, {2, 2, 18, 18}},
+        {lsFrameOffset, 2, {2, 2, 18, 18}},   {lsWindowBorder, 2, {2, 2, 18, 18}}, {lsSingleRaised, 1, {1, 1, 19, 19}},
+        {lsSingleLowered, 1, {1, 1, 19, 19}}, {lsDoubleRaised, 2, {2, 2, 18, 18}}, {lsDoubleLowered, 2, {2, 2, 18, 18}},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(int(C.Style));
@@ -233,7 +230,7 @@ TEST(XcGradientFill, EdgesTakeTheFirstAndLastRampColours)
         TPoint First;
         TPoint Last;
     } Cases[] = {
-        {gstHorizontal, {0, 3}, {11, 3}}, {gstVertical, {5, 0}, {5, 8}},   {gstTopLeft, {0, 0}, {11, 8}},
+        {gstHorizontal, {0, 3}, {11, 3}}, {gstVertical, {5, 0}, {5, 8}},    {gstTopLeft, {0, 0}, {11, 8}},
         {gstTopRight, {11, 0}, {0, 8}},   {gstBottomLeft, {0, 8}, {11, 0}}, {gstBottomRight, {11, 8}, {0, 0}},
         {gstSquare, {6, 4}, {0, 0}},      {gstElliptic, {6, 4}, {0, 0}},
     };
@@ -335,8 +332,8 @@ TEST(XcRectangles, AlignRectInPlacesTheItemsSize)
         TXcAlignment Alignment;
         TPoint At;
     } Cases[] = {
-        {agTopLeft, {10, 20}},    {agTopCenter, {13, 20}}, {agTopRight, {17, 20}},
-        {agCenterLeft, {10, 22}}, {agCenter, {13, 22}},    {agCenterRight, {17, 22}},
+        {agTopLeft, {10, 20}},    {agTopCenter, {13, 20}},    {agTopRight, {17, 20}},
+        {agCenterLeft, {10, 22}}, {agCenter, {13, 22}},       {agCenterRight, {17, 22}},
         {agBottomLeft, {10, 25}}, {agBottomCenter, {13, 25}}, {agBottomRight, {17, 25}},
     };
     for (const auto& C : Cases) {
@@ -375,8 +372,7 @@ TEST(XcRectangles, FitRotateAndSides)
 TEST(XcRectangles, RowItemsByGroupAndKey)
 {
     std::vector<TXcRowItem> Items = {
-        {0, 2, {0, 0, 5, 3}}, {2, 1, {0, 0, 4, 3}}, {0, 1, {0, 0, 3, 3}},
-        {1, 0, {0, 0, 6, 3}}, {2, 0, {0, 0, 2, 3}},
+        {0, 2, {0, 0, 5, 3}}, {2, 1, {0, 0, 4, 3}}, {0, 1, {0, 0, 3, 3}}, {1, 0, {0, 0, 6, 3}}, {2, 0, {0, 0, 2, 3}},
     };
     ArrangeRowItems(Rect(10, 0, 50, 3), Items);
     const int Lefts[] = {13, 46, 10, 27, 44};
@@ -448,9 +444,9 @@ TEST(XcImageRect, TransparencyByColourByMaskAndByBrush)
     Mask->SetMonochrome(true);
     const struct {
         TXcDrawFlags Flags;
-        TColor Below;      // the image's bottom row
+        TColor Below;  // the image's bottom row
         TColor Color;
-        TColor Bottom;     // what the target shows there
+        TColor Bottom;  // what the target shows there
     } Cases[] = {
         {xdMaskByColor, clBlue, clBlue, clLime},
         {xdMask, clBlack, clNone, clLime},

@@ -141,8 +141,8 @@ TEST(XcGradient, ColorListTravelsAsAListOfIntegers)
     ASSERT_TRUE(Source->StoresColorList());
     TMemoryStream Stream;
     Source->WriteColorList(&Stream);
-    const std::vector<uint8_t> Golden = {0x01, 0x02, 0x05, 0x03, 0x2C, 0x01, 0x04, 0x00,
-                                         0x00, 0xFF, 0x00, 0x02, 0xFE, 0x00};
+    const std::vector<uint8_t> Golden = {0x01, 0x02, 0x05, 0x03, 0x2C, 0x01, 0x04,
+                                         0x00, 0x00, 0xFF, 0x00, 0x02, 0xFE, 0x00};
     EXPECT_EQ(BytesOf(Stream), Golden);
 
     int Changes = 0;

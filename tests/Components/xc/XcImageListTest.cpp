@@ -143,10 +143,10 @@ TEST(XcImageListItem, DrawingStylesOfAMaskedImage)
         TDrawingStyle Style;
         TColor Background;
         TColor Blend;
-        TColor Corner;    // at (50, 50), inside the image but outside the square
-        TColor Centre;    // at (57, 57), in the square
-        TColor Odd;       // at (51, 50)
-        TColor EvenOdd;   // at (50, 51): even x
+        TColor Corner;   // at (50, 50), inside the image but outside the square
+        TColor Centre;   // at (57, 57), in the square
+        TColor Odd;      // at (51, 50)
+        TColor EvenOdd;  // at (50, 51): even x
     } Cases[] = {
         {dsNormal, clYellow, clNone, clYellow, clRed, clYellow, clYellow},
         {dsNormal, clNone, clNone, clLime, clRed, clLime, clLime},
