@@ -3,6 +3,7 @@
 #include "Components/png/PngPicture.h"
 #include "Components/raster32/Rast32Units.h"
 #include "Components/ucl/UclUnits.h"
+#include "Components/xc/XcUnits.h"
 #include "browser/Browser.h"
 #include "kelbox/BoxScreens.h"
 #include "kelbox/KelBoxes.h"
@@ -20,6 +21,7 @@ void InitializeUnits()
     InitializeUclUnits();
     InitializeRast32Units();
     RegisterPngPicture();
+    InitializeXcUnits();
     InitTarnObject();
     InitDirty();
     InitBrowser();
@@ -40,6 +42,7 @@ void FinalizeUnits()
     UnloadSocketLibrary();
     FreeStatusList();
     ObjSystemClosed = true;
+    FinalizeXcUnits();
     FinalizeRast32Units();
     FinalizeUclUnits();
 }

@@ -18,6 +18,8 @@
 #include "Components/ucl/UclUnicode.h"
 #include "Components/ucl/UclUnitVersioning.h"
 #include "Components/ucl/UclUnits.h"
+#include "Components/xc/XcClass.h"
+#include "Components/xc/XcCont.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
@@ -62,8 +64,16 @@ TEST(ProgramUnits, UtilityUnitsRecordTheirVersionsWhileTheProgramRunsAndNoneAfte
     EXPECT_EQ(ResamplerList()->Find("TNearestResampler"), TNearestResampler::StaticClass());
     EXPECT_EQ(GammaTable[255], 255);
     EXPECT_EQ(GammaTable[128], 157);
+    // The extended control library's application object with its timer pool, and the
+    // global container.
+    ASSERT_NE(xc::LibraryApplication, nullptr);
+    EXPECT_EQ(xc::LibraryApplication->TimerPool()->MinInterval(), 50);
+    ASSERT_NE(xc::GlobalContainer, nullptr);
+    EXPECT_NE(xc::GlobalContainer->BitmapList(), nullptr);
 
     FinalizeUnits();
+    EXPECT_EQ(xc::LibraryApplication, nullptr);
+    EXPECT_EQ(xc::GlobalContainer, nullptr);
     EXPECT_EQ(GlobalPerfTimer, nullptr);
     EXPECT_EQ(ResamplerList(), nullptr);
     EXPECT_EQ(UnitVersionRegistry(), nullptr);

@@ -1,0 +1,117 @@
+#include "Components/xc/XcAlphaObject.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Components/xc/XcBitmapEffects.h"
+#include "Components/xc/XcCustomImageList.h"
+#include "platform/Graphics.h"
+#include "platform/Numbers.h"
+
+TXcAlphaObject::TXcAlphaObject() : FFillObject(New<TXcFillObject>()), FImageLink(New<TXcChangeLink>())
+{
+    FFillObject->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };
+    FImageLink->OnChange = [this](TObject*) { RefreshImage(); };
+}
+
+void TXcAlphaObject::Assign(TPersistent* Source)
+{
+    auto* Other = dynamic_cast<TXcAlphaObject*>(Source);
+    if (!Other) {
+        inherited::Assign(Source);
+        return;
+    }
+    LockUpdate();
+    FFillObject->Assign(Other->FFillObject.get());
+    UnlockUpdate(false);
+    FStrength = Other->FStrength;
+    FImageIndex = Other->FImageIndex;
+    FListIndex = Other->FListIndex;
+    FImageList = Other->FImageList;
+}
+
+std::string TXcAlphaObject::GetSummaryText() const
+{
+    const TXcFillStyle Style = FFillObject->Style();
+    if (Style == sfNone)
+        return "{Disabled}";
+    const char* Kind = "";
+    if (Style == sfBrush)
+        Kind = "brush";
+    else if (Style == sfBitmap || Style == sfBitmapList)
+        Kind = "bmp";
+    else if (Style == sfGradient)
+        Kind = "grad";
+    char Strength[32];
+    std::snprintf(Strength, sizeof(Strength), "%.3f", double(FStrength));
+    return std::string("{Enabled (") + Kind + "), strength: " + Strength + "}";
+}
+
+void TXcAlphaObject::SetImageList(TXcCustomImageList* Value)
+{
+    if (FImageList)
+        FImageList->RemoveChangeLink(FImageLink.get());
+    FImageList = Value;
+    if (FImageList)
+        FImageList->AddChangeLink(FImageLink.get());
+    RefreshImage();
+}
+
+void TXcAlphaObject::SetImageIndex(int Value)
+{
+    FImageIndex = Value;
+    RefreshImage();
+}
+
+void TXcAlphaObject::SetListIndex(int Value)
+{
+    FListIndex = Value;
+    RefreshImage();
+}
+
+void TXcAlphaObject::SetStrength(double Value)
+{
+    const float Clamped = static_cast<float>(std::clamp(Value, 0.0, 1.0));
+    if (Clamped == FStrength)
+        return;
+    FStrength = Clamped;
+    Changed();
+}
+
+bool TXcAlphaObject::StoresStrength() const
+{
+    return Round(double(FStrength) * 1000000) != 600000;
+}
+
+void TXcAlphaObject::RefreshImage()
+{
+    TBitmap* Picture = FFillObject->ListBitmap();
+    if (FImageList && FImageList->IsValidIndex(FListIndex, FImageIndex)) {
+        FImageList->GetBitmap(FListIndex, FImageIndex, Picture);
+    } else {
+        std::unique_ptr<TBitmap, TObjectDeleter> Empty(New<TBitmap>());
+        Picture->Assign(Empty.get());
+    }
+    SubObjectChanged(FFillObject.get());
+}
+
+bool TXcAlphaObject::IsActive() const
+{
+    return FFillObject->Style() != sfNone && FStrength != 1.0f;
+}
+
+void ApplyAlpha(TXcAlphaObject* Alpha, TBitmap* Bitmap)
+{
+    TXcFillObject* Fill = Alpha->FillObject();
+    if (Fill->Style() == sfNone)
+        return;
+    std::unique_ptr<TBitmap, TObjectDeleter> Layer(New<TBitmap>());
+    Layer->SetPixelFormat(pf24bit);
+    Layer->SetSize(Bitmap->Width(), Bitmap->Height());
+    Fill->FillRect(Layer->Canvas(), Rect(0, 0, Bitmap->Width(), Bitmap->Height()), clWhite);
+    if (!Fill->Bitmap()->Empty())
+        Layer->SetTransparentColor(Fill->Bitmap()->TransparentColor());
+    Bitmap->SetPixelFormat(pf24bit);
+    BlendBitmaps(Bitmap, Layer.get(), Rect(0, 0, Bitmap->Width(), Bitmap->Height()), {0, 0}, Bitmap, Alpha->Strength(),
+                 {0, 0});
+}

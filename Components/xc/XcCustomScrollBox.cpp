@@ -1,0 +1,7 @@
+#include "Components/xc/XcCustomScrollBox.h"
+
+TXcScrollBoxBevel::TXcScrollBoxBevel()
+{
+    SetOwnerDrawsFrame(true);
+    SetMode(bmWindows);
+}

@@ -1,0 +1,17 @@
+// The directories the library's files lie in: Windows, system and program directories.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum TXcPathPrefix : uint8_t { ppWindows, ppSystem, ppProgram, ppFixed };
+
+std::string GetWindowsDir();
+std::string GetSystemDir();
+// The program file's directory with its trailing "\".
+std::string GetProgramDir();
+// The program file's full path.
+std::string GetProgramFileName();
+// The directory the prefix names, with or without its trailing "\"; ppFixed answers an
+// empty text.
+std::string GetPrefixPath(TXcPathPrefix Prefix, bool WithSlash);

@@ -1,0 +1,18 @@
+#include "Components/xc/XcUnits.h"
+
+#include "Components/xc/XcClass.h"
+#include "Components/xc/XcCont.h"
+
+void InitializeXcUnits()
+{
+    if (!xc::LibraryApplication)
+        xc::LibraryApplication = New<TXcApplication>(nullptr);
+    if (!xc::GlobalContainer)
+        xc::GlobalContainer = New<TXcContainer>(nullptr);
+}
+
+void FinalizeXcUnits()
+{
+    FreeAndNil(xc::GlobalContainer);
+    FreeAndNil(xc::LibraryApplication);
+}

@@ -1,0 +1,8 @@
+// The start-up and shut-down of the extended control library: the application object and
+// the global container are made and freed here.
+#pragma once
+
+// Makes xc::LibraryApplication, then xc::GlobalContainer; running it again does nothing more.
+void InitializeXcUnits();
+// Frees what InitializeXcUnits made.
+void FinalizeXcUnits();
