@@ -102,6 +102,13 @@ void TPngImage::LoadFromStream(TStream* Stream)
     ReadChunks(Stream);
 }
 
+void TPngImage::SaveToStream(TStream* Stream)
+{
+    Stream->WriteBuffer(PngSignature, 8);
+    for (const auto& Chunk : FChunks)
+        Chunk->WriteChunk(Stream);
+}
+
 void TPngImage::ReadChunks(TStream* Stream)
 {
     bool HasImageData = false;

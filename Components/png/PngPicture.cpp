@@ -117,9 +117,9 @@ void TPngPicture::SetSize(int, int)
     throw EInvalidGraphicOperation("Cannot change the size of a PNG image");
 }
 
-void TPngPicture::SaveToStream(TStream*)
+void TPngPicture::SaveToStream(TStream* Stream)
 {
-    throw EInvalidGraphicOperation("Cannot write a PNG image");
+    FImage.SaveToStream(Stream);
 }
 
 void TPngPicture::LoadFromStream(TStream* Stream)

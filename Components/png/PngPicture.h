@@ -16,9 +16,9 @@ public:
     bool Empty() const override { return FImage.Empty(); }
     int Width() const override { return int(FImage.Width()); }
     int Height() const override { return int(FImage.Height()); }
-    // Resizing and writing come with the conversions and the encoder; until then both
-    // raise EInvalidGraphicOperation.
+    // Resizing comes with the conversions; until then it raises EInvalidGraphicOperation.
     void SetSize(int AWidth, int AHeight) override;
+    // Writes the image's chunks with the image's writer settings.
     void SaveToStream(TStream* Stream) override;
     // A failed read raises the codec's exception for it.
     void LoadFromStream(TStream* Stream) override;
