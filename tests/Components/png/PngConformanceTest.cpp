@@ -1,6 +1,6 @@
 // The generated conformance images: each valid one loads with the pixels, alpha, palette,
-// transparency, text and chunk list its index gives; each broken one raises its exception
-// with its message.
+// transparency, text and chunk list its index gives and writes back to the same image;
+// each broken one raises its exception with its message.
 #include <algorithm>
 #include <map>
 #include <string>
@@ -147,6 +147,11 @@ void ExpectAsIndexed(TPngImage& Image, const TSetImage& E)
         EXPECT_EQ(Text->Text, E.Text);
     }
 }
+
+bool IsUnknownChunk(const TChunk& Chunk)
+{
+    return Chunk.ChunkTypeName().empty();
+}
 }  // namespace
 
 TEST(PngConformance, EveryValidImageLoadsAsItsIndexGives)
@@ -177,4 +182,46 @@ TEST(PngConformance, EveryBrokenFileRaisesItsExceptionWithItsText)
             EXPECT_EQ(X.Message(), E.Message);
         }
     }
+}
+
+TEST(PngConformance, EveryValidImageWrittenWithSubOrAllFiltersReadsBackTheSame)
+{
+    const TPngFilters Sets[] = {{pfSub}, {pfNone, pfSub, pfUp, pfAverage, pfPaeth}};
+    for (const TSetImage& E : ConformanceSet().Valid)
+        for (const TPngFilters Filters : Sets) {
+            SCOPED_TRACE(::testing::Message() << E.Name << " filters " << Filters.Bits());
+            const TBytes File = E.File();
+            TPngImage Image;
+            Load(Image, File);
+            Image.FilterSet = Filters;
+            const TBytes Written = Save(Image);
+            TPngImage Again;
+            Load(Again, Written);
+            ExpectSameImage(Image, Again);
+            EXPECT_EQ(ChunkTypes(Again), ChunkTypes(Image));
+            EXPECT_EQ(Again.InterlaceKind, Image.InterlaceKind);
+
+            const std::vector<TFileChunk> Before = ChunksOf(File);
+            const std::vector<TFileChunk> After = ChunksOf(Written);
+            std::vector<size_t> IdatSizes;
+            for (const TFileChunk& C : After)
+                if (C.Type == "IDAT")
+                    IdatSizes.push_back(C.Body.size());
+            ASSERT_FALSE(IdatSizes.empty());
+            for (size_t I = 0; I + 1 < IdatSizes.size(); ++I)
+                EXPECT_EQ(IdatSizes[I], Image.IdatLimit());
+            EXPECT_LE(IdatSizes.back(), Image.IdatLimit());
+            for (const auto& Chunk : Image.Chunks()) {
+                if (!IsUnknownChunk(*Chunk))
+                    continue;
+                for (const TFileChunk& C : After)
+                    if (C.Type == Chunk->TypeCode()) {
+                        EXPECT_EQ(C.Body, Chunk->Body()) << C.Type;
+                    }
+                for (const TFileChunk& C : Before)
+                    if (C.Type == Chunk->TypeCode()) {
+                        EXPECT_EQ(C.Body, Chunk->Body()) << C.Type;
+                    }
+            }
+        }
 }
