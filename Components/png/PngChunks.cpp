@@ -376,6 +376,9 @@ bool TChunkPLTE::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Leng
 bool TChunkPLTE::WriteChunk(TStream* Stream)
 {
     const TChunkIHDR* Header = OwnerImage()->HeaderChunk();
+    // A colour image keeps no palette of its own: its suggested palette goes out as read.
+    if (!Header->Indexed())
+        return WriteRaw(Stream);
     if (FEntryCount == 0)
         FEntryCount = Header->DibInfo().ColorsUsed;
     const uint8_t* Gamma = OwnerImage()->EncodeGamma;

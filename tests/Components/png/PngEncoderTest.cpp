@@ -139,6 +139,16 @@ TEST(PngEncoder, ChunksKeepTheirOrderAndUnknownOnesTheirBytes)
     EXPECT_TRUE(Written[10].Body.empty());
 }
 
+TEST(PngEncoder, SuggestedPaletteOfAColourImageIsWrittenAsRead)
+{
+    const TBytes Suggested = {1, 2, 3, 4, 5, 6};
+    TPngImage Image;
+    Load(Image, PngFile(Ihdr(1, 1, 8, 2), {{"PLTE", Suggested}, {"IDAT", Deflate({0, 9, 8, 7})}}));
+    const std::vector<TFileChunk> Written = ChunksOf(Save(Image));
+    ASSERT_EQ(TypesOf(Written), (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+    EXPECT_EQ(Written[1].Body, Suggested);
+}
+
 TEST(PngEncoder, TwoBitImagesAreWrittenAtFourBitsWithTheGreyKeyWidened)
 {
     const TBytes Rows = {0, 0b00011011, 0, 0b11100100};

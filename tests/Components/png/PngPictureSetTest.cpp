@@ -4,12 +4,12 @@
 #include <initguid.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Components/png/PngErrors.h"
 #include "Components/png/PngImageData.h"
 #include "Components/png/PngPicture.h"
 #include "tests/Components/png/PngConformanceSet.h"
