@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -70,17 +69,6 @@ TChunkRegistry& ChunkRegistry()
     return Registry;
 }
 
-constexpr std::array<uint32_t, 256> CrcTable = [] {
-    std::array<uint32_t, 256> Table{};
-    for (uint32_t N = 0; N < 256; ++N) {
-        uint32_t C = N;
-        for (int K = 0; K < 8; ++K)
-            C = (C & 1) ? 0xEDB88320u ^ (C >> 1) : C >> 1;
-        Table[N] = C;
-    }
-    return Table;
-}();
-
 constexpr uint32_t DefaultGamma = 45455;
 
 void PutBigEndian32(uint8_t* Bytes, uint32_t Value)
@@ -120,9 +108,11 @@ void WriteChunkBE32(TStream* Stream, uint32_t Value)
 
 uint32_t Crc32Update(uint32_t Crc, std::span<const uint8_t> Bytes)
 {
-    for (const uint8_t B : Bytes)
-        Crc = CrcTable[(Crc ^ B) & 0xFF] ^ (Crc >> 8);
-    return Crc;
+    // zlib's CRC-32 is PNG's, several bytes a step; it takes and answers the inverted
+    // register, and answers its start value for no buffer at all.
+    if (Bytes.empty())
+        return Crc;
+    return ~uint32_t(crc32(~Crc, Bytes.data(), uInt(Bytes.size())));
 }
 
 uint32_t Crc32Update(uint32_t Crc, const TChunkType& Type)
