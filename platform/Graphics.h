@@ -317,7 +317,8 @@ public:
     virtual void SetWidth(int Value) { SetSize(Value, Height()); }
     virtual void SetHeight(int Value) { SetSize(Width(), Value); }
     virtual void SetSize(int AWidth, int AHeight) = 0;
-    bool Transparent() const { return FTransparent; }
+    // A graphic whose own data says where it is transparent answers from that data.
+    virtual bool Transparent() const { return FTransparent; }
     virtual void SetTransparent(bool Value);
     bool Modified() const { return FModified; }
     void SetModified(bool Value) { FModified = Value; }

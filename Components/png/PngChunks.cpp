@@ -293,6 +293,7 @@ void TChunkIHDR::FreeImageData()
     FPixels = nullptr;
     FAlpha = {};
     FLowBytes = {};
+    FPalette = {};
 }
 
 void TChunkIHDR::PrepareImageData()
@@ -331,8 +332,10 @@ void TChunkIHDR::PrepareImageData()
     FPixels = FStore->Create(FDibInfo, Stride);
     if (!FPixels)
         throw EPNGOutMemory();
-    if (FIndexed)
+    if (FIndexed) {
         FStore->SelectPalette(Colors);
+        FPalette = std::move(Colors);
+    }
 }
 
 void TChunkIHDR::ReplacePalette(std::span<const TPngColor> Entries, bool UpdateColors)
@@ -346,6 +349,7 @@ void TChunkIHDR::ReplacePalette(std::span<const TPngColor> Entries, bool UpdateC
         FDibInfo.ColorsUsed = uint32_t(Count);
     }
     FStore->SelectPalette(Entries);
+    FPalette.assign(Entries.begin(), Entries.begin() + std::ptrdiff_t(std::min<size_t>(Entries.size(), 256)));
 }
 
 bool TChunkPLTE::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length)
@@ -549,4 +553,272 @@ bool TChunkzTXt::WriteChunk(TStream* Stream)
     FBody.insert(FBody.end(), {0, 0});
     FBody.insert(FBody.end(), Compressed.begin(), Compressed.end());
     return WriteRaw(Stream);
+}
+
+// ---- drawing, pixel access and conversions ----
+
+void TChunk::CopyFrom(const TChunk& Source)
+{
+    FTypeCode = Source.FTypeCode;
+    FBody = Source.FBody;
+}
+
+void TChunkIHDR::CopyFrom(const TChunk& Source)
+{
+    const auto* Header = dynamic_cast<const TChunkIHDR*>(&Source);
+    if (!Header)
+        throw EPngError(pngtext::ChunksNotCompatible);
+    if (Header == this)
+        return;
+    FWidth = Header->FWidth;
+    FHeight = Header->FHeight;
+    FBitDepth = Header->FBitDepth;
+    FColorType = Header->FColorType;
+    FCompressionMethod = Header->FCompressionMethod;
+    FFilterMethod = Header->FFilterMethod;
+    FInterlaceMethod = Header->FInterlaceMethod;
+    PrepareImageData();
+    std::memcpy(FPixels, Header->FPixels, size_t(FRowStride) * FHeight);
+    FAlpha = Header->FAlpha;
+    FLowBytes = Header->FLowBytes;
+    std::copy(std::begin(Header->FDibInfo.Colors), std::end(Header->FDibInfo.Colors), FDibInfo.Colors);
+    FDibInfo.ColorsUsed = Header->FDibInfo.ColorsUsed;
+    if (FIndexed)
+        ReplacePalette(Header->FPalette, false);
+}
+
+void TChunkIHDR::DefineImage(uint32_t Width, uint32_t Height, uint8_t BitDepth, uint8_t ColorType)
+{
+    FWidth = Width;
+    FHeight = Height;
+    FBitDepth = BitDepth;
+    FColorType = ColorType;
+    FCompressionMethod = 0;
+    FFilterMethod = 0;
+    FInterlaceMethod = 0;
+    PrepareImageData();
+}
+
+uint8_t TChunkIHDR::StoredIndex(uint32_t X, uint32_t Y) const
+{
+    const unsigned Bits = FDibInfo.BitCount;
+    const unsigned PerByte = 8 / Bits;
+    const unsigned Shift = 8 - Bits - Bits * (X % PerByte);
+    return uint8_t(PixelRow(Y)[X / PerByte] >> Shift & ((1u << Bits) - 1));
+}
+
+void TChunkIHDR::PutStoredIndex(uint32_t X, uint32_t Y, uint8_t Value)
+{
+    const unsigned Bits = FDibInfo.BitCount;
+    const unsigned PerByte = 8 / Bits;
+    const unsigned Shift = 8 - Bits - Bits * (X % PerByte);
+    const uint8_t Mask = uint8_t(((1u << Bits) - 1) << Shift);
+    uint8_t& Byte = PixelRow(Y)[X / PerByte];
+    Byte = uint8_t((Byte & ~Mask) | (Value << Shift & Mask));
+}
+
+void TChunkIHDR::AddAlphaPlane()
+{
+    if (FColorType == 0 && FDibInfo.BitCount < 8) {
+        // Grey with alpha has no packed form: each level moves to its place on the
+        // 256-level ramp.
+        const unsigned Top = (1u << FDibInfo.BitCount) - 1;
+        std::vector<uint8_t> Levels;
+        Levels.reserve(size_t(FWidth) * FHeight);
+        for (uint32_t Y = 0; Y < FHeight; ++Y)
+            for (uint32_t X = 0; X < FWidth; ++X)
+                Levels.push_back(uint8_t(StoredIndex(X, Y) * 255 / Top));
+        FBitDepth = 8;
+        FColorType = 4;
+        PrepareImageData();
+        for (uint32_t Y = 0; Y < FHeight; ++Y)
+            std::copy_n(&Levels[size_t(FWidth) * Y], FWidth, PixelRow(Y));
+        std::fill(FAlpha.begin(), FAlpha.end(), 255);
+        return;
+    }
+    if (FColorType == 0)
+        FColorType = 4;
+    else if (FColorType == 2)
+        FColorType = 6;
+    else
+        return;
+    try {
+        FAlpha.assign(size_t(FWidth) * FHeight, 255);
+    } catch (const std::bad_alloc&) {
+        throw EPNGOutMemory();
+    }
+}
+
+void TChunkIHDR::ResizeCanvas(uint32_t Width, uint32_t Height)
+{
+    if (uint64_t(Width) * Height > MaxPixels)
+        throw EPNGOutMemory();
+    TPngDibInfo Info = FDibInfo;
+    Info.Width = int32_t(Width);
+    Info.Height = int32_t(Height);
+    const uint64_t Stride = (uint64_t(Info.BitCount) * Width + 31) / 32 * 4;
+    std::unique_ptr<TPngStore> Store = OwnerImage()->NewStore();
+    uint8_t* Pixels = Store->Create(Info, Stride);
+    if (!Pixels)
+        throw EPNGOutMemory();
+    if (FIndexed)
+        Store->SelectPalette(FPalette);
+    const uint32_t Rows = std::min(Height, FHeight);
+    const size_t RowBytes = size_t(std::min<uint64_t>(Stride, FRowStride));
+    // Both images keep their rows bottom-up.
+    auto NewRow = [&](uint8_t* Start, uint32_t Y) { return Start + size_t(Stride) * (Height - 1 - Y); };
+    for (uint32_t Y = 0; Y < Rows; ++Y)
+        std::memcpy(NewRow(Pixels, Y), PixelRow(Y), RowBytes);
+    std::vector<uint8_t> Alpha;
+    std::vector<uint8_t> LowBytes;
+    try {
+        if (!FAlpha.empty()) {
+            Alpha.assign(size_t(Width) * Height, 255);
+            for (uint32_t Y = 0; Y < Rows; ++Y)
+                std::memcpy(&Alpha[size_t(Width) * Y], AlphaRow(Y), std::min(Width, FWidth));
+        }
+        if (!FLowBytes.empty()) {
+            LowBytes.assign(size_t(Stride * Height), 0);
+            for (uint32_t Y = 0; Y < Rows; ++Y)
+                std::memcpy(NewRow(LowBytes.data(), Y), LowByteRow(Y), RowBytes);
+        }
+    } catch (const std::bad_alloc&) {
+        throw EPNGOutMemory();
+    }
+    FStore = std::move(Store);
+    FPixels = Pixels;
+    FAlpha = std::move(Alpha);
+    FLowBytes = std::move(LowBytes);
+    FDibInfo = Info;
+    FRowStride = uint32_t(Stride);
+    FWidth = Width;
+    FHeight = Height;
+}
+
+void TChunkPLTE::CopyFrom(const TChunk& Source)
+{
+    const auto* Palette = dynamic_cast<const TChunkPLTE*>(&Source);
+    if (!Palette)
+        throw EPngError(pngtext::ChunksNotCompatible);
+    TChunk::CopyFrom(Source);
+    FEntryCount = Palette->FEntryCount;
+}
+
+void TChunktRNS::CopyFrom(const TChunk& Source)
+{
+    if (const auto* Transparency = dynamic_cast<const TChunktRNS*>(&Source)) {
+        std::copy(std::begin(Transparency->FAlphaValues), std::end(Transparency->FAlphaValues), FAlphaValues);
+        FSingleTransparent = Transparency->FSingleTransparent;
+    }
+    TChunk::CopyFrom(Source);
+}
+
+TColor TChunktRNS::KeyColor() const
+{
+    const TPngImage* Image = OwnerImage();
+    const TChunkIHDR* Header = Image->HeaderChunk();
+    // The key sample I as the image stores it: the high byte at depth 16, 5 × s for 2-bit grey.
+    auto Stored = [&](size_t I) -> uint8_t {
+        const uint16_t Sample = 2 * I + 1 < FBody.size() ? uint16_t(FBody[2 * I] << 8 | FBody[2 * I + 1]) : 0;
+        if (Header->BitDepth() == 16)
+            return uint8_t(Sample >> 8);
+        if (Header->BitDepth() == 2)
+            return uint8_t(5 * (Sample & 3));
+        return uint8_t(Sample);
+    };
+    switch (Header->ColorType()) {
+    case 0: {
+        const uint32_t Red = Header->DibInfo().Colors[Stored(0)] >> 16 & 0xFF;
+        return TColor(Red * 0x010101u);
+    }
+    case 2: {
+        const uint8_t* Gamma = Image->DecodeGamma;
+        return TColor(uint32_t(Gamma[Stored(0)]) | uint32_t(Gamma[Stored(1)]) << 8 | uint32_t(Gamma[Stored(2)]) << 16);
+    }
+    case 3:
+        for (uint32_t I = 0; I < BodySize(); ++I)
+            if (FAlphaValues[I] == 0)
+                return TColor(SwapRedBlue(Image->PaletteEntry(I)));
+        return 0;
+    default: return 0;
+    }
+}
+
+void TChunktRNS::MakeColorTransparent(TColor Colour)
+{
+    const TChunkIHDR* Header = OwnerImage()->HeaderChunk();
+    const uint32_t C = uint32_t(Colour);
+    const uint8_t Red = uint8_t(C);
+    const uint8_t Green = uint8_t(C >> 8);
+    const uint8_t Blue = uint8_t(C >> 16);
+    std::fill(std::begin(FAlphaValues), std::end(FAlphaValues), 0);
+    FSingleTransparent = true;
+    switch (Header->ColorType()) {
+    case 0: FBody = {0, Red}; break;
+    case 2: FBody = {0, Red, 0, Green, 0, Blue}; break;
+    case 3: {
+        const TPngDibInfo& Info = Header->DibInfo();
+        const TPngColor* End = Info.Colors + std::min<uint32_t>(Info.ColorsUsed, 256);
+        const TPngColor* Found = std::find_if(Info.Colors, End, [&](TPngColor Entry) {
+            return (Entry & 0xFFFFFF) == PngRgb(Red, Green, Blue);
+        });
+        if (Found == End) {
+            MakeOpaque(0);
+            break;
+        }
+        // That entry alone is clear; the body ends with it.
+        const size_t Index = size_t(Found - Info.Colors);
+        std::fill(std::begin(FAlphaValues), std::end(FAlphaValues), 255);
+        FAlphaValues[Index] = 0;
+        FBody.assign(FAlphaValues, FAlphaValues + Index + 1);
+        break;
+    }
+    default: break;
+    }
+}
+
+void TChunktRNS::MakeOpaque(uint32_t Entries)
+{
+    FBody.assign(std::min<uint32_t>(Entries, 256), 255);
+    std::fill(std::begin(FAlphaValues), std::end(FAlphaValues), 255);
+    FSingleTransparent = false;
+}
+
+void TChunkgAMA::CopyFrom(const TChunk& Source)
+{
+    if (!dynamic_cast<const TChunkgAMA*>(&Source))
+        throw EPngError(pngtext::ChunksNotCompatible);
+    TChunk::CopyFrom(Source);
+}
+
+void TChunkpHYs::CopyFrom(const TChunk& Source)
+{
+    TChunk::CopyFrom(Source);
+    if (const auto* Physical = dynamic_cast<const TChunkpHYs*>(&Source)) {
+        PixelsPerUnitX = Physical->PixelsPerUnitX;
+        PixelsPerUnitY = Physical->PixelsPerUnitY;
+        UnitKind = Physical->UnitKind;
+    }
+}
+
+void TChunktIME::CopyFrom(const TChunk& Source)
+{
+    TChunk::CopyFrom(Source);
+    if (const auto* Time = dynamic_cast<const TChunktIME*>(&Source)) {
+        Year = Time->Year;
+        Month = Time->Month;
+        Day = Time->Day;
+        Hour = Time->Hour;
+        Minute = Time->Minute;
+        Second = Time->Second;
+    }
+}
+
+void TChunktEXt::CopyFrom(const TChunk& Source)
+{
+    TChunk::CopyFrom(Source);
+    if (const auto* Other = dynamic_cast<const TChunktEXt*>(&Source)) {
+        Keyword = Other->Keyword;
+        Text = Other->Text;
+    }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Components/png/PngStore.h"
+#include "platform/Colors.h"
 
 class TPngImage;
 class TStream;
@@ -35,6 +36,8 @@ public:
     virtual bool WriteChunk(TStream* Stream);
     // Writes length, type, body and CRC as they stand.
     bool WriteRaw(TStream* Stream);
+    // Takes over what Source holds; the plain chunk takes its type and body.
+    virtual void CopyFrom(const TChunk& Source);
 
     const TChunkType& TypeCode() const { return FTypeCode; }
     void SetTypeCode(const TChunkType& Value) { FTypeCode = Value; }
@@ -87,6 +90,25 @@ public:
     // image's palette. Only an indexed image has one.
     void ReplacePalette(std::span<const TPngColor> Entries, bool UpdateColors);
 
+    // Drawing, pixel access and conversions.
+
+    // Another header's fields and stored image: pixels, alpha and low bytes, colour table and
+    // palette. EPngError for a chunk of another class.
+    void CopyFrom(const TChunk& Source) override;
+    // A new image of this size and format (no interlace) with its zeroed stored image.
+    void DefineImage(uint32_t Width, uint32_t Height, uint8_t BitDepth, uint8_t ColorType);
+    // The image's palette, as ReplacePalette last made it.
+    const std::vector<TPngColor>& Palette() const { return FPalette; }
+    // The stored index or grey value of pixel (X, Y) of an image of at most 8 stored bits.
+    uint8_t StoredIndex(uint32_t X, uint32_t Y) const;
+    void PutStoredIndex(uint32_t X, uint32_t Y, uint8_t Value);
+    // Grey becomes grey with alpha (a packed grey image at depth 8, its levels kept), RGB
+    // becomes RGB with alpha; the new alpha is opaque.
+    void AddAlphaPlane();
+    // Changes the canvas size: the old pixels stay at the top left, new pixels are zero
+    // with opaque alpha, the palette stays.
+    void ResizeCanvas(uint32_t Width, uint32_t Height);
+
 private:
     void FreeImageData();
 
@@ -104,6 +126,7 @@ private:
     uint8_t FFilterMethod = 0;
     uint8_t FInterlaceMethod = 0;
     uint32_t FRowStride = 0;
+    std::vector<TPngColor> FPalette;
 };
 
 class TChunkPLTE : public TChunk {
@@ -117,6 +140,9 @@ public:
     uint32_t EntryCount() const { return FEntryCount; }
     // The colour table entry Index; EPngError for an Index beyond the palette.
     TPngColor EntryAt(uint32_t Index) const;
+
+    void CopyFrom(const TChunk& Source) override;
+    void SetEntryCount(uint32_t Value) { FEntryCount = Value; }
 
 private:
     uint32_t FEntryCount = 0;
@@ -135,6 +161,16 @@ public:
     // The grey key of a 2-bit image in the 4-bit form of its stored rows: s becomes 5 × s.
     void WidenGreyKey();
 
+    void CopyFrom(const TChunk& Source) override;
+    // The transparent colour (red in the low byte), taken from the key in its stored form:
+    // grey through the colour table, RGB through the gamma table, for a palette the colour
+    // of the first clear entry; 0 when there is none.
+    TColor KeyColor() const;
+    // Makes Colour the one transparent colour. A palette without that colour stays opaque.
+    void MakeColorTransparent(TColor Colour);
+    // Every one of the first Entries palette entries opaque, none single-colour transparent.
+    void MakeOpaque(uint32_t Entries);
+
 private:
     bool FSingleTransparent = false;
     uint8_t FAlphaValues[256] = {};
@@ -147,6 +183,7 @@ public:
 
     TChunkType ChunkTypeName() const override { return "gAMA"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
+    void CopyFrom(const TChunk& Source) override;
 
     uint32_t Gamma() const;
 };
@@ -158,6 +195,7 @@ public:
     TChunkType ChunkTypeName() const override { return "pHYs"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
     bool WriteChunk(TStream* Stream) override;
+    void CopyFrom(const TChunk& Source) override;
 
     uint32_t PixelsPerUnitX = 0;
     uint32_t PixelsPerUnitY = 0;
@@ -171,6 +209,7 @@ public:
     TChunkType ChunkTypeName() const override { return "tIME"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
     bool WriteChunk(TStream* Stream) override;
+    void CopyFrom(const TChunk& Source) override;
 
     uint16_t Year = 0;
     uint8_t Month = 0;
@@ -187,6 +226,7 @@ public:
     TChunkType ChunkTypeName() const override { return "tEXt"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
     bool WriteChunk(TStream* Stream) override;
+    void CopyFrom(const TChunk& Source) override;
 
     std::string Keyword;
     std::string Text;

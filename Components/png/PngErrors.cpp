@@ -47,6 +47,10 @@ TARN_PNG_MESSAGE(EPNGInvalidNewSize, "The new size provided for image resizing i
 
 namespace pngtext {
 const char* const NoSuchPaletteEntry = "There is no such palette entry.";
+const char* const ChunksNotCompatible = "The chunks must be compatible to be assigned.";
+const char* const ChunkAlreadyThere =
+    "The program tried to add a existent critical chunk to the current image which is not allowed.";
+const char* const ImageInvalidForChunk = "It's not allowed to add a new chunk because the current image is invalid.";
 }  // namespace pngtext
 
 std::string ZlibResultText(int ZlibResult)

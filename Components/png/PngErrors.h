@@ -34,6 +34,9 @@ TARN_DECLARE_EXCEPTION(EPngError, Exception);
 
 namespace pngtext {
 extern const char* const NoSuchPaletteEntry;
+extern const char* const ChunksNotCompatible;
+extern const char* const ChunkAlreadyThere;
+extern const char* const ImageInvalidForChunk;
 }  // namespace pngtext
 
 // A negative (or unexpected) zlib result; the message ends with zlib's text for the code.

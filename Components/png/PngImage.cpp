@@ -139,3 +139,171 @@ void TPngImage::ReadChunks(TStream* Stream)
     if (!HasImageData)
         throw EPNGNoImageData();
 }
+
+// ---- drawing, pixel access and conversions ----
+
+namespace {
+bool IsCriticalType(const TChunkType& Type)
+{
+    return Type == "IHDR" || Type == "IDAT" || Type == "PLTE" || Type == "IEND";
+}
+
+TColor ColorOfRgb(uint8_t Red, uint8_t Green, uint8_t Blue)
+{
+    return TColor(uint32_t(Red) | uint32_t(Green) << 8 | uint32_t(Blue) << 16);
+}
+
+// The first palette entry at the least squared distance from Colour.
+uint8_t NearestEntry(const std::vector<TPngColor>& Palette, TColor Colour)
+{
+    const uint32_t C = uint32_t(Colour);
+    uint32_t Best = 0;
+    uint32_t BestDistance = UINT32_MAX;
+    for (uint32_t I = 0; I < Palette.size(); ++I) {
+        const TPngColor E = Palette[I];
+        const int DR = int(E >> 16 & 0xFF) - int(C & 0xFF);
+        const int DG = int(E >> 8 & 0xFF) - int(C >> 8 & 0xFF);
+        const int DB = int(E & 0xFF) - int(C >> 16 & 0xFF);
+        const uint32_t Distance = uint32_t(DR * DR + DG * DG + DB * DB);
+        if (Distance < BestDistance) {
+            Best = I;
+            BestDistance = Distance;
+        }
+    }
+    return uint8_t(Best);
+}
+}  // namespace
+
+TPngTransparency TPngImage::TransparencyMode() const
+{
+    if (!HasHeader())
+        return ptNone;
+    const TChunktRNS* Transparency = FindChunk<TChunktRNS>();
+    switch (HeaderChunk()->ColorType()) {
+    case 0:
+    case 2: return Transparency ? ptBit : ptNone;
+    case 3:
+        if (!Transparency)
+            return ptNone;
+        return Transparency->SingleTransparent() ? ptBit : ptPartial;
+    case 4:
+    case 6: return ptPartial;
+    default: return ptNone;
+    }
+}
+
+TColor TPngImage::TransparentColor() const
+{
+    const TChunktRNS* Transparency = FindChunk<TChunktRNS>();
+    return Transparency ? Transparency->KeyColor() : 0;
+}
+
+TPngColor TPngImage::PaletteEntry(uint32_t Index) const
+{
+    const TChunkPLTE* Palette = FindChunk<TChunkPLTE>();
+    return Palette && Index < Palette->EntryCount() ? Palette->EntryAt(Index) : 0;
+}
+
+TColor TPngImage::ReadPixel(int X, int Y) const
+{
+    const TChunkIHDR* Header = HeaderChunk();
+    if (X < 0 || Y < 0 || uint32_t(X) >= Header->Width() || uint32_t(Y) >= Header->Height())
+        return 0;
+    const uint8_t* Row = Header->PixelRow(uint32_t(Y));
+    switch (Header->ColorType()) {
+    case 0: {
+        const unsigned Bits = Header->DibInfo().BitCount;
+        const unsigned Value = Header->StoredIndex(uint32_t(X), uint32_t(Y));
+        const uint8_t Level = Bits == 1 && Value ? DecodeGamma[255] : DecodeGamma[Value * ((1u << Bits) + 1) % 256];
+        return ColorOfRgb(Level, Level, Level);
+    }
+    case 3: return TColor(SwapRedBlue(PaletteEntry(Header->StoredIndex(uint32_t(X), uint32_t(Y)))));
+    case 4: return ColorOfRgb(Row[X], Row[X], Row[X]);
+    default: return ColorOfRgb(Row[3 * X + 2], Row[3 * X + 1], Row[3 * X]);
+    }
+}
+
+void TPngImage::WritePixel(int X, int Y, TColor Colour)
+{
+    TChunkIHDR* Header = HeaderChunk();
+    if (X < 0 || Y < 0 || uint32_t(X) >= Header->Width() || uint32_t(Y) >= Header->Height())
+        return;
+    uint8_t* Row = Header->PixelRow(uint32_t(Y));
+    const uint32_t C = uint32_t(Colour);
+    switch (Header->ColorType()) {
+    case 0:
+    case 3: Header->PutStoredIndex(uint32_t(X), uint32_t(Y), NearestEntry(Header->Palette(), Colour)); break;
+    case 4: Row[X] = uint8_t(C); break;
+    default:
+        Row[3 * X] = uint8_t(C >> 16);
+        Row[3 * X + 1] = uint8_t(C >> 8);
+        Row[3 * X + 2] = uint8_t(C);
+        break;
+    }
+}
+
+void TPngImage::CopyImage(const TPngImage& Source)
+{
+    if (&Source == this)
+        return;
+    InterlaceKind = Source.InterlaceKind;
+    FilterSet = Source.FilterSet;
+    DeflateLevel = Source.DeflateLevel;
+    SetIdatLimit(Source.IdatLimit());
+    ClearChunks();
+    for (const auto& Chunk : Source.Chunks())
+        AppendChunk(NewChunkForType(this, Chunk->TypeCode()))->CopyFrom(*Chunk);
+}
+
+void TPngImage::AddAlphaChannel()
+{
+    TChunkIHDR* Header = HeaderChunk();
+    if (Header->ColorType() != 3) {
+        Header->AddAlphaPlane();
+        return;
+    }
+    TChunktRNS* Transparency = FindChunk<TChunktRNS>();
+    if (!Transparency)
+        Transparency = AddAncillary<TChunktRNS>();
+    Transparency->MakeOpaque(uint32_t(1) << Header->BitDepth());
+}
+
+void TPngImage::ResizeImage(int Width, int Height)
+{
+    if (Width < 1 || Height < 1)
+        throw EPNGInvalidNewSize();
+    HeaderChunk()->ResizeCanvas(uint32_t(Width), uint32_t(Height));
+}
+
+TChunk* TPngImage::AddAncillary(std::unique_ptr<TChunk> Chunk)
+{
+    const TChunkType Type = Chunk->ChunkTypeName();
+    auto IndexOf = [this](const char* Wanted) -> std::ptrdiff_t {
+        const auto It = std::find_if(FChunks.begin(), FChunks.end(),
+                                     [&](const std::unique_ptr<TChunk>& C) { return C->TypeCode() == Wanted; });
+        return It == FChunks.end() ? -1 : It - FChunks.begin();
+    };
+    const bool OnlyOnce = Type == "gAMA" || Type == "tRNS" || Type == "pHYs";
+    if (IsCriticalType(Type) || (OnlyOnce && IndexOf(Type.c_str()) >= 0))
+        throw EPngError(pngtext::ChunkAlreadyThere);
+    const std::ptrdiff_t Header = IndexOf("IHDR");
+    const std::ptrdiff_t End = IndexOf("IEND");
+    if (Header < 0 || End < 0)
+        throw EPngError(pngtext::ImageInvalidForChunk);
+    std::ptrdiff_t At = End;
+    if (Type == "gAMA" || Type == "pHYs") {
+        At = Header + 1;
+    } else if (Type == "tRNS") {
+        const std::ptrdiff_t Palette = IndexOf("PLTE");
+        const std::ptrdiff_t Data = IndexOf("IDAT");
+        At = Palette >= 0 ? Palette + 1 : Data >= 0 ? Data : Header + 1;
+    }
+    Chunk->SetTypeCode(Type);
+    return FChunks.insert(FChunks.begin() + At, std::move(Chunk))->get();
+}
+
+TChunk* TPngImage::AppendChunk(std::unique_ptr<TChunk> Chunk)
+{
+    FChunks.push_back(std::move(Chunk));
+    return FChunks.back().get();
+}

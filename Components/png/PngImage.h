@@ -12,8 +12,12 @@
 #include "Components/png/PngChunks.h"
 #include "Components/png/PngFilters.h"
 #include "Components/png/PngStore.h"
+#include "platform/Colors.h"
 
 class TStream;
+
+// How an image is transparent: not at all, in one colour, or per pixel or palette entry.
+enum TPngTransparency : uint8_t { ptNone = 0, ptBit = 1, ptPartial = 2 };
 
 using TPngStoreMaker = std::function<std::unique_ptr<TPngStore>()>;
 
@@ -72,6 +76,37 @@ public:
     void SetIdatLimit(uint32_t Value);
 
     std::unique_ptr<TPngStore> NewStore() const;
+
+    // Drawing, pixel access and conversions. Colours are values with red in the low byte.
+
+    // ptNone without a header.
+    TPngTransparency TransparencyMode() const;
+    // The transparency chunk's key colour, 0 without one.
+    TColor TransparentColor() const;
+    // Palette entry Index through the palette chunk; black beyond the palette.
+    TPngColor PaletteEntry(uint32_t Index) const;
+    // 0 outside the image.
+    TColor ReadPixel(int X, int Y) const;
+    // Ignored outside the image; a grey or palette image takes its palette's nearest entry.
+    void WritePixel(int X, int Y, TColor Colour);
+    // Source's settings and a copy of each of its chunks; the gamma tables become identity.
+    void CopyImage(const TPngImage& Source);
+    // Grey and RGB images get an opaque alpha plane; a palette image an opaque entry for
+    // every index.
+    void AddAlphaChannel();
+    // A new canvas size (EPNGInvalidNewSize below 1): see TChunkIHDR::ResizeCanvas.
+    void ResizeImage(int Width, int Height);
+    // Adds Chunk at its place: gAMA and pHYs after the header, tRNS after the palette (else
+    // before the image data, else after the header), others before the end. EPngError for a
+    // critical chunk, a second gAMA, tRNS or pHYs, or an image without header or end.
+    TChunk* AddAncillary(std::unique_ptr<TChunk> Chunk);
+    template <class T>
+    T* AddAncillary()
+    {
+        return static_cast<T*>(AddAncillary(std::make_unique<T>(this)));
+    }
+    // Appends Chunk at the end of the list.
+    TChunk* AppendChunk(std::unique_ptr<TChunk> Chunk);
 
 private:
     void ReadChunks(TStream* Stream);

@@ -1,7 +1,12 @@
 #include "Components/png/PngPicture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#include "Components/png/PngErrors.h"
 
 namespace {
 // The bitmap header and colour table of the stored image, as a BITMAPINFO's bytes.
@@ -101,6 +106,22 @@ public:
             SetDIBColorTable(FDC, 0, UINT(Count), Table.data());
     }
 
+    HPALETTE PaletteHandle() const { return FPalette; }
+
+    // Makes Palette, whose colours the image already holds, the one selected and kept.
+    void AdoptPalette(HPALETTE Palette)
+    {
+        if (Palette == FPalette)
+            return;
+        HPALETTE Old = ::SelectPalette(FDC, Palette, FALSE);
+        if (!FOldPalette)
+            FOldPalette = Old;
+        RealizePalette(FDC);
+        if (FPalette)
+            DeleteObject(FPalette);
+        FPalette = Palette;
+    }
+
 private:
     HDC FDC = nullptr;
     HBITMAP FBitmap = nullptr;
@@ -108,13 +129,171 @@ private:
     HPALETTE FPalette = nullptr;
     HPALETTE FOldPalette = nullptr;
 };
+
+// Every image of a PNG picture keeps its pixels in a DIB store.
+TPngDibStore* DibStoreOf(const TChunkIHDR* Header)
+{
+    return static_cast<TPngDibStore*>(Header->Store());
+}
+
+// A memory device context with a bitmap of its own selected; both go when it goes.
+// EPNGOutMemory when either cannot be made.
+class TPngScratchSurface {
+public:
+    TPngScratchSurface(HDC Like, HBITMAP Bitmap) : FDC(Bitmap ? CreateCompatibleDC(Like) : nullptr), FBitmap(Bitmap)
+    {
+        if (!FDC) {
+            if (FBitmap)
+                DeleteObject(FBitmap);
+            throw EPNGOutMemory();
+        }
+        FOldBitmap = SelectObject(FDC, FBitmap);
+        SetStretchBltMode(FDC, COLORONCOLOR);
+        // Monochrome pixels blit onto colour as white (set) and black (clear).
+        SetBkColor(FDC, RGB(255, 255, 255));
+        SetTextColor(FDC, RGB(0, 0, 0));
+    }
+    ~TPngScratchSurface()
+    {
+        SelectObject(FDC, FOldBitmap);
+        DeleteDC(FDC);
+        DeleteObject(FBitmap);
+    }
+    TPngScratchSurface(const TPngScratchSurface&) = delete;
+    TPngScratchSurface& operator=(const TPngScratchSurface&) = delete;
+
+    HDC DC() const { return FDC; }
+
+private:
+    HDC FDC;
+    HBITMAP FBitmap;
+    HGDIOBJ FOldBitmap = nullptr;
+};
+
+// A drawing surface of W × H 32-bit pixels, sized in 64 bits: beyond 2 GiB it cannot be made.
+void CheckSurfaceSize(int W, int H)
+{
+    if (uint64_t(W) * uint64_t(H) * 4 > uint64_t(INT32_MAX))
+        throw EPNGOutMemory();
+}
+
+// Draws the image of Bits and Info stretched onto R of DC, leaving out its pixels of
+// KeyColour: a mask keeps the destination there, and the image with those pixels made
+// black is added over it.
+void DrawMaskedDib(HDC DC, const void* Bits, const BITMAPINFO* Info, COLORREF KeyColour, const TRect& R)
+{
+    const int W = R.Width();
+    const int H = R.Height();
+    if (W <= 0 || H <= 0)
+        return;
+    CheckSurfaceSize(W, H);
+    const int SW = std::abs(Info->bmiHeader.biWidth);
+    const int SH = std::abs(Info->bmiHeader.biHeight);
+    // A screen bitmap, so that the key colour is looked for in full colour also when DC
+    // holds fewer colours.
+    HDC Screen = GetDC(nullptr);
+    HBITMAP Device = CreateDIBitmap(Screen, &Info->bmiHeader, CBM_INIT, Bits, Info, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, Screen);
+    TPngScratchSurface Source(DC, Device);
+    TPngScratchSurface Mask(DC, CreateBitmap(W, H, 1, 1, nullptr));
+    TPngScratchSurface Inverted(DC, CreateBitmap(W, H, 1, 1, nullptr));
+    TPngScratchSurface Result(DC, CreateCompatibleBitmap(DC, W, H));
+    // Colour to monochrome: white exactly where the source has its background colour.
+    const COLORREF OldBack = SetBkColor(Source.DC(), KeyColour);
+    StretchBlt(Mask.DC(), 0, 0, W, H, Source.DC(), 0, 0, SW, SH, SRCCOPY);
+    SetBkColor(Source.DC(), OldBack);
+    BitBlt(Inverted.DC(), 0, 0, W, H, Mask.DC(), 0, 0, NOTSRCCOPY);
+    BitBlt(Result.DC(), 0, 0, W, H, DC, R.Left, R.Top, SRCCOPY);
+    BitBlt(Result.DC(), 0, 0, W, H, Mask.DC(), 0, 0, SRCAND);
+    StretchBlt(Source.DC(), 0, 0, SW, SH, Inverted.DC(), 0, 0, W, H, SRCAND);
+    StretchBlt(Result.DC(), 0, 0, W, H, Source.DC(), 0, 0, SW, SH, SRCPAINT);
+    BitBlt(DC, R.Left, R.Top, W, H, Result.DC(), 0, 0, SRCCOPY);
+}
+
+// D := (S × A + (255 - A) × D + 255) div 256.
+void BlendChannel(uint8_t& Destination, uint8_t Source, uint8_t Alpha)
+{
+    Destination = uint8_t((Source * Alpha + (255 - Alpha) * Destination + 255) >> 8);
+}
+
+// Blends the image by its alpha (plane or palette entries) over R of DC, each destination
+// pixel taking the nearest source pixel when R has another size than the image.
+void DrawPartialTransparent(const TPngImage& Image, HDC DC, TRect R)
+{
+    if (R.Width() == 0 || R.Height() == 0)
+        return;
+    if (R.Left > R.Right)
+        std::swap(R.Left, R.Right);
+    if (R.Top > R.Bottom)
+        std::swap(R.Top, R.Bottom);
+    const int W = R.Width();
+    const int H = R.Height();
+    CheckSurfaceSize(W, H);
+    TChunkIHDR* Header = Image.HeaderChunk();
+    const uint32_t SW = Header->Width();
+    const uint32_t SH = Header->Height();
+    const bool Stretch = uint32_t(W) != SW || uint32_t(H) != SH;
+    const double RX = double(W) / SW;
+    const double RY = double(H) / SH;
+
+    BITMAPINFO Bmi{};
+    Bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    Bmi.bmiHeader.biWidth = W;
+    Bmi.bmiHeader.biHeight = -H;
+    Bmi.bmiHeader.biPlanes = 1;
+    Bmi.bmiHeader.biBitCount = 32;
+    Bmi.bmiHeader.biCompression = BI_RGB;
+    void* Bits = nullptr;
+    TPngScratchSurface Surface(DC, CreateDIBSection(DC, &Bmi, DIB_RGB_COLORS, &Bits, nullptr, 0));
+    BitBlt(Surface.DC(), 0, 0, W, H, DC, R.Left, R.Top, SRCCOPY);
+    GdiFlush();
+
+    const uint8_t ColorType = Header->ColorType();
+    const TChunktRNS* Transparency = Image.FindChunk<TChunktRNS>();
+    TPngColor Entries[256] = {};
+    if (ColorType == 3)
+        for (uint32_t I = 0; I < 256; ++I)
+            Entries[I] = Image.PaletteEntry(I);
+    auto* Pixel = static_cast<uint8_t*>(Bits);
+    for (int Y = 0; Y < H; ++Y) {
+        const uint32_t SY = Stretch ? std::min(uint32_t(std::trunc(Y / RY)), SH - 1) : uint32_t(Y);
+        const uint8_t* Row = Header->PixelRow(SY);
+        const uint8_t* Alpha = Header->AlphaRow(SY);
+        for (int X = 0; X < W; ++X, Pixel += 4) {
+            const uint32_t SX = Stretch ? std::min(uint32_t(std::trunc(X / RX)), SW - 1) : uint32_t(X);
+            if (ColorType == 3) {
+                const uint8_t Index = Header->StoredIndex(SX, SY);
+                const uint8_t A = Transparency ? Transparency->AlphaValues()[Index] : 255;
+                const TPngColor C = Entries[Index];
+                BlendChannel(Pixel[0], uint8_t(C), A);
+                BlendChannel(Pixel[1], uint8_t(C >> 8), A);
+                BlendChannel(Pixel[2], uint8_t(C >> 16), A);
+            } else if (ColorType == 4) {
+                for (int C = 0; C < 3; ++C)
+                    BlendChannel(Pixel[C], Row[SX], Alpha[SX]);
+            } else {
+                const uint8_t A = Alpha[SX];
+                if (A == 0)
+                    continue;
+                for (int C = 0; C < 3; ++C) {
+                    if (A == 255)
+                        Pixel[C] = Row[3 * SX + C];
+                    else
+                        BlendChannel(Pixel[C], Row[3 * SX + C], A);
+                }
+            }
+        }
+    }
+    BitBlt(DC, R.Left, R.Top, W, H, Surface.DC(), 0, 0, SRCCOPY);
+}
 }  // namespace
 
 TPngPicture::TPngPicture() : FImage([] { return std::make_unique<TPngDibStore>(); }) {}
 
-void TPngPicture::SetSize(int, int)
+void TPngPicture::SetSize(int AWidth, int AHeight)
 {
-    throw EInvalidGraphicOperation("Cannot change the size of a PNG image");
+    FImage.ResizeImage(AWidth, AHeight);
+    Changed();
 }
 
 void TPngPicture::SaveToStream(TStream* Stream)
@@ -137,10 +316,174 @@ void TPngPicture::Draw(TCanvas* Canvas, const TRect& R)
     std::vector<uint8_t> Buffer = BitmapInfoOf(Info);
     auto* Bmi = reinterpret_cast<BITMAPINFO*>(Buffer.data());
     HDC DC = Canvas->Handle();
-    const int OldMode = SetStretchBltMode(DC, COLORONCOLOR);
-    StretchDIBits(DC, R.Left, R.Top, R.Width(), R.Height(), 0, 0, Info.Width, Info.Height,
-                  Header->PixelRow(Header->Height() - 1), Bmi, DIB_RGB_COLORS, SRCCOPY);
-    SetStretchBltMode(DC, OldMode);
+    const uint8_t* Bits = Header->PixelRow(Header->Height() - 1);
+    switch (FImage.TransparencyMode()) {
+    case ptNone: {
+        const int OldMode = SetStretchBltMode(DC, COLORONCOLOR);
+        StretchDIBits(DC, R.Left, R.Top, R.Width(), R.Height(), 0, 0, Info.Width, Info.Height, Bits, Bmi,
+                      DIB_RGB_COLORS, SRCCOPY);
+        SetStretchBltMode(DC, OldMode);
+        break;
+    }
+    case ptBit: DrawMaskedDib(DC, Bits, Bmi, COLORREF(FImage.TransparentColor()), R); break;
+    case ptPartial: DrawPartialTransparent(FImage, DC, R); break;
+    }
+}
+
+// ---- transparency, pixels and conversions ----
+
+void TPngPicture::Assign(TPersistent* Source)
+{
+    if (!Source) {
+        FImage.ClearChunks();
+        Changed();
+        return;
+    }
+    if (auto* Png = dynamic_cast<TPngPicture*>(Source)) {
+        FImage.CopyImage(Png->FImage);
+        Changed();
+        return;
+    }
+    if (auto* Bitmap = dynamic_cast<TBitmap*>(Source)) {
+        if (Bitmap->Empty()) {
+            Assign(nullptr);
+            return;
+        }
+        CopyFromBitmapHandle(Bitmap->Handle(), Bitmap->Transparent(), ColorToRGB(Bitmap->TransparentColor()));
+        return;
+    }
+    inherited::Assign(Source);
+}
+
+void TPngPicture::AssignTo(TPersistent* Dest)
+{
+    if (auto* Png = dynamic_cast<TPngPicture*>(Dest)) {
+        Png->FImage.CopyImage(FImage);
+        Png->Changed();
+        return;
+    }
+    auto* Bitmap = dynamic_cast<TBitmap*>(Dest);
+    if (!Bitmap || !FImage.HasHeader()) {
+        inherited::AssignTo(Dest);
+        return;
+    }
+    Bitmap->SetPixelFormat(BitmapPixelFormat());
+    Bitmap->SetSize(Width(), Height());
+    Draw(Bitmap->Canvas(), TRect{0, 0, Width(), Height()});
+    if (FImage.TransparencyMode() == ptBit) {
+        Bitmap->SetTransparentColor(FImage.TransparentColor());
+        Bitmap->SetTransparent(true);
+    }
+}
+
+bool TPngPicture::Transparent() const
+{
+    return FImage.TransparencyMode() != ptNone;
+}
+
+void TPngPicture::LoadFromClipboardFormat(uint16_t Format, HANDLE Data)
+{
+    std::unique_ptr<TBitmap, TObjectDeleter> Bitmap(New<TBitmap>());
+    Bitmap->LoadFromClipboardFormat(Format, Data);
+    CopyFromBitmapHandle(Bitmap->Handle(), false, 0);
+}
+
+void TPngPicture::SaveToClipboardFormat(uint16_t& Format, HANDLE& Data)
+{
+    std::unique_ptr<TBitmap, TObjectDeleter> Bitmap(New<TBitmap>());
+    Bitmap->SetSize(Width(), Height());
+    Draw(Bitmap->Canvas(), TRect{0, 0, Width(), Height()});
+    Bitmap->SaveToClipboardFormat(Format, Data);
+}
+
+HPALETTE TPngPicture::Palette() const
+{
+    return DibStoreOf(FImage.HeaderChunk())->PaletteHandle();
+}
+
+void TPngPicture::SetPalette(HPALETTE Handle)
+{
+    TChunkIHDR* Header = FImage.HeaderChunk();
+    if (!Header->Indexed())
+        return;
+    const UINT Count = std::min<UINT>(GetPaletteEntries(Handle, 0, 0, nullptr), 256);
+    std::vector<PALETTEENTRY> Entries(Count);
+    GetPaletteEntries(Handle, 0, Count, Entries.data());
+    std::vector<TPngColor> Colors;
+    for (const PALETTEENTRY& E : Entries)
+        Colors.push_back(PngRgb(E.peRed, E.peGreen, E.peBlue));
+    Header->ReplacePalette(Colors, true);
+    DibStoreOf(Header)->AdoptPalette(Handle);
+    Changed();
+}
+
+TColor TPngPicture::ReadPixel(int X, int Y) const
+{
+    return FImage.ReadPixel(X, Y);
+}
+
+void TPngPicture::WritePixel(int X, int Y, TColor Colour)
+{
+    FImage.WritePixel(X, Y, Colour);
+    Changed();
+}
+
+void TPngPicture::CopyFromBitmapHandle(HBITMAP Handle, bool Transparent, TColor Colour)
+{
+    BITMAP Description{};
+    if (!Handle || GetObjectA(Handle, sizeof Description, &Description) == 0)
+        throw EInvalidGraphic("Invalid bitmap handle");
+    FImage.ClearChunks();
+    const unsigned BitsPerPixel = Description.bmBitsPixel;
+    const bool Indexed = BitsPerPixel < 16;
+    const uint8_t Depth = !Indexed ? 8 : BitsPerPixel <= 1 ? 1 : BitsPerPixel <= 4 ? 4 : 8;
+    auto* Header = static_cast<TChunkIHDR*>(FImage.AppendChunk(NewChunkForType(&FImage, "IHDR")));
+    Header->DefineImage(uint32_t(std::abs(Description.bmWidth)), uint32_t(std::abs(Description.bmHeight)), Depth,
+                        Indexed ? 3 : 2);
+    std::vector<uint8_t> Buffer = BitmapInfoOf(Header->DibInfo());
+    auto* Bmi = reinterpret_cast<BITMAPINFO*>(Buffer.data());
+    HDC Screen = GetDC(nullptr);
+    const int Rows = GetDIBits(Screen, Handle, 0, UINT(Header->Height()), Header->PixelRow(Header->Height() - 1), Bmi,
+                               DIB_RGB_COLORS);
+    ReleaseDC(nullptr, Screen);
+    if (Rows == 0)
+        throw EInvalidGraphic("Invalid bitmap handle");
+    if (Indexed) {
+        const uint32_t Count = uint32_t(1) << Depth;
+        std::vector<TPngColor> Colors;
+        for (uint32_t I = 0; I < Count; ++I)
+            Colors.push_back(PngRgb(Bmi->bmiColors[I].rgbRed, Bmi->bmiColors[I].rgbGreen, Bmi->bmiColors[I].rgbBlue));
+        Header->ReplacePalette(Colors, true);
+        static_cast<TChunkPLTE*>(FImage.AppendChunk(NewChunkForType(&FImage, "PLTE")))->SetEntryCount(Count);
+    }
+    TChunktRNS* Transparency =
+        Transparent ? static_cast<TChunktRNS*>(FImage.AppendChunk(NewChunkForType(&FImage, "tRNS"))) : nullptr;
+    FImage.AppendChunk(NewChunkForType(&FImage, "IDAT"));
+    FImage.AppendChunk(NewChunkForType(&FImage, "IEND"));
+    if (Transparency)
+        Transparency->MakeColorTransparent(Colour);
+    Changed();
+}
+
+TPixelFormat TPngPicture::BitmapPixelFormat() const
+{
+    if (FImage.TransparencyMode() == ptPartial)
+        return pf24bit;
+    const TChunkIHDR* Header = FImage.HeaderChunk();
+    switch (Header->BitDepth()) {
+    case 1: return pf1bit;
+    case 2:
+    case 4: return pf4bit;
+    case 8:
+    case 16:
+        if (Header->ColorType() == 0 || Header->ColorType() == 2)
+            return pf24bit;
+        if (Header->ColorType() == 3)
+            return pf8bit;
+        break;
+    default: break;
+    }
+    throw Exception("");
 }
 
 void RegisterPngPicture()

@@ -17,6 +17,13 @@ constexpr TPngColor PngRgb(uint8_t Red, uint8_t Green, uint8_t Blue)
     return TPngColor(Blue) | TPngColor(Green) << 8 | TPngColor(Red) << 16;
 }
 
+// Between the colour table's form and a colour value with red in the low byte: the same
+// exchange of the outer bytes both ways.
+constexpr uint32_t SwapRedBlue(uint32_t Color)
+{
+    return (Color & 0xFF00) | (Color >> 16 & 0xFF) | (Color & 0xFF) << 16;
+}
+
 // The description of the stored image.
 struct TPngDibInfo {
     int32_t Width = 0;

@@ -1,13 +1,18 @@
 // The resamplers a TRaster32 owns, with their registry by class name: the bitmap's own
-// resampler base and the nearest-neighbour resampler every bitmap starts with, whose
-// ResampleTo is the block transfer (same size) or the nearest stretch. Also the filter
-// kernels a kernel resampler weighs with, in single precision, and their registry.
+// resampler base, the nearest-neighbour resampler every bitmap starts with, the linear,
+// draft and kernel resamplers, and the filter kernels a kernel resampler weighs with, in
+// single precision, with their registry. Also the samplers that wrap another one: the
+// nested sampler and the transformer that samples through a TTransformation.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Components/raster32/Rast32.h"
 #include "Components/raster32/Rast32_Containers.h"
+#include "Components/raster32/Rast32_OrdinalMaps.h"
+#include "Components/raster32/Rast32_Transforms.h"
 
 enum TPixelAccessMode : uint8_t { pamUnsafe = 0, pamSafe, pamWrap };
 
@@ -28,12 +33,15 @@ public:
 
     TPixelAccessMode PixelAccessMode() const { return FPixelAccessMode; }
     void SetPixelAccessMode(TPixelAccessMode Value);
+    // The transformer class that samples this resampler through a transformation.
+    TClass TransformerClass() const { return FTransformerClass; }
 
 protected:
     // Copies the published properties onto another resampler of the bitmap family.
     void AssignTo(TPersistent* Dest) override;
 
     TRect FClipRect;
+    TClass FTransformerClass;
 
 private:
     TRaster32* FBitmap = nullptr;
@@ -43,7 +51,7 @@ private:
 class TNearestResampler : public TRaster32Resampler {
     TARN_CLASS(TNearestResampler, TRaster32Resampler)
 public:
-    explicit TNearestResampler(TRaster32* ABitmap = nullptr) : TRaster32Resampler(ABitmap) {}
+    explicit TNearestResampler(TRaster32* ABitmap = nullptr);
 
     void BeginSampling() override;
     TColor32 SampleAtInt(int32_t X, int32_t Y) override;
@@ -214,6 +222,159 @@ public:
 private:
     float FWidth = 3;
     float FCoeff = 0.5f;
+};
+
+// Samples bilinearly through the bitmap's 16.16 samplers. ResampleTo is the linear
+// stretch when the destination is larger both ways and the source more than one pixel
+// each way, otherwise the kernel resample with the resampler's own linear kernel.
+class TLinearResampler : public TRaster32Resampler {
+    TARN_CLASS(TLinearResampler, TRaster32Resampler)
+public:
+    explicit TLinearResampler(TRaster32* ABitmap = nullptr);
+
+    void BeginSampling() override;
+    TColor32 SampleAtFixed(TFixed X, TFixed Y) override;
+    TColor32 SampleAtFloat(float X, float Y) override;
+    float KernelWidth() const override { return 1; }
+    void ResampleTo(TRaster32* Dst, const TRect& DstRect, const TRect& DstClip, TRaster32* Src, const TRect& SrcRect,
+                    TDrawMode Mode, const TPixelCombineEvent& Callback) override;
+
+protected:
+    TLinearKernel* LinearKernel() const { return FLinearKernel.get(); }
+
+private:
+    std::unique_ptr<TLinearKernel, TObjectDeleter> FLinearKernel;
+    TPixelAccessMode FGetterMode = pamSafe;
+};
+
+// Shrinks by averaging the block of source pixels under each destination pixel; enlarges
+// as the linear resampler does.
+class TDraftResampler : public TLinearResampler {
+    TARN_CLASS(TDraftResampler, TLinearResampler)
+public:
+    explicit TDraftResampler(TRaster32* ABitmap = nullptr) : TLinearResampler(ABitmap) {}
+
+    void ResampleTo(TRaster32* Dst, const TRect& DstRect, const TRect& DstClip, TRaster32* Src, const TRect& SrcRect,
+                    TDrawMode Mode, const TPixelCombineEvent& Callback) override;
+};
+
+enum TKernelMode : uint8_t { kmDynamic = 0, kmTableNearest, kmTableLinear };
+
+// Weighs the pixels around a sample by its kernel (a box kernel at first). The weight
+// table and scratch arrays exist only between BeginSampling and EndSampling.
+class TKernelResampler : public TRaster32Resampler {
+    TARN_CLASS(TKernelResampler, TRaster32Resampler)
+public:
+    explicit TKernelResampler(TRaster32* ABitmap = nullptr);
+
+    TCustomKernel* Kernel() const { return FKernel.get(); }
+    // Takes ownership; nil or the current kernel is ignored.
+    void SetKernel(TCustomKernel* Value);
+    std::string KernelClassName() const;
+    // Unknown names are ignored.
+    void SetKernelClassName(const std::string& Value);
+    TKernelMode KernelMode() const { return FKernelMode; }
+    void SetKernelMode(TKernelMode Value);
+    int TableSize() const { return FTableSize; }
+    // Values below 2 become 2: the table rows are spaced by 1 / (TableSize - 1).
+    void SetTableSize(int Value);
+
+    float KernelWidth() const override { return FKernel->KernelWidth(); }
+    void BeginSampling() override;
+    void EndSampling() override;
+    TColor32 SampleAtFloat(float X, float Y) override;
+    void ResampleTo(TRaster32* Dst, const TRect& DstRect, const TRect& DstClip, TRaster32* Src, const TRect& SrcRect,
+                    TDrawMode Mode, const TPixelCombineEvent& Callback) override;
+
+private:
+    // The 2R + 1 weights of a sample whose fraction (its ceiling minus itself) is Frac.
+    const int32_t* WeightsAt(float Frac, TArrayOfInteger& Scratch);
+
+    std::unique_ptr<TCustomKernel, TObjectDeleter> FKernel;
+    TKernelMode FKernelMode = kmDynamic;
+    int FTableSize = 32;
+    std::unique_ptr<TIntegerMap, TObjectDeleter> FWeightTable;
+    TArrayOfInteger FWrapColumns;
+    TArrayOfInteger FVertWeights;
+    TArrayOfInteger FHorzWeights;
+    TColor32 FOuterColor = 0;
+};
+
+// The source pixels that make one destination column (or row), weights scaled by 256.
+struct TClusterEntry {
+    int32_t Pos = 0;
+    int32_t Weight = 0;
+};
+using TCluster = std::vector<TClusterEntry>;
+// One cluster per destination column (or row) in the clip range.
+using TMappingTable = std::vector<TCluster>;
+
+// The clusters of destinations ClipLo..ClipHi - 1 when SrcLo..SrcHi - 1 is stretched onto
+// DstLo..DstHi - 1 through Kernel; every cluster sums to 256 and every position lies in
+// the source range.
+TMappingTable BuildClusterTable(int SrcLo, int SrcHi, int DstLo, int DstHi, int ClipLo, int ClipHi,
+                                TCustomKernel* Kernel);
+
+// Passes every sample on to another sampler (not owned). Sampling needs one: the
+// bracket's BeginSampling raises ENestedException without it.
+class TNestedSampler : public TCustomSampler {
+    TARN_CLASS(TNestedSampler, TCustomSampler)
+public:
+    explicit TNestedSampler(TCustomSampler* ASampler = nullptr) : FSampler(ASampler) {}
+
+    TCustomSampler* Sampler() const { return FSampler; }
+    void SetSampler(TCustomSampler* Value) { FSampler = Value; }
+
+    TColor32 SampleAtInt(int32_t X, int32_t Y) override { return FSampler->SampleAtInt(X, Y); }
+    TColor32 SampleAtFixed(TFixed X, TFixed Y) override { return FSampler->SampleAtFixed(X, Y); }
+    TColor32 SampleAtFloat(float X, float Y) override { return FSampler->SampleAtFloat(X, Y); }
+    void BeginSampling() override;
+    void EndSampling() override;
+    bool HasSampleBounds() const override;
+    TRect SampleBounds() const override;
+
+protected:
+    // Copies the published properties onto another nested sampler.
+    void AssignTo(TPersistent* Dest) override;
+    TCustomSampler* NestedSampler() const;
+
+private:
+    TCustomSampler* FSampler;
+};
+
+// Samples the nested sampler where the transformation (not owned, needed while sampling)
+// maps each position back to.
+class TTransformer : public TNestedSampler {
+    TARN_CLASS(TTransformer, TNestedSampler)
+public:
+    explicit TTransformer(TCustomSampler* ASampler = nullptr, TTransformation* ATransformation = nullptr)
+        : TNestedSampler(ASampler), FTransformation(ATransformation)
+    {
+    }
+
+    TTransformation* Transformation() const { return FTransformation; }
+    void SetTransformation(TTransformation* Value) { FTransformation = Value; }
+
+    TColor32 SampleAtInt(int32_t X, int32_t Y) override;
+    TColor32 SampleAtFixed(TFixed X, TFixed Y) override;
+    TColor32 SampleAtFloat(float X, float Y) override;
+    void BeginSampling() override;
+    bool HasSampleBounds() const override;
+    TRect SampleBounds() const override;
+
+private:
+    TTransformation* FTransformation;
+};
+
+// Reads the nested sampler at whole pixels only.
+class TNearestTransformer : public TTransformer {
+    TARN_CLASS(TNearestTransformer, TTransformer)
+public:
+    using TTransformer::TTransformer;
+
+    TColor32 SampleAtInt(int32_t X, int32_t Y) override;
+    TColor32 SampleAtFixed(TFixed X, TFixed Y) override;
+    TColor32 SampleAtFloat(float X, float Y) override;
 };
 
 // Appends to the registry, making it first when needed. Lookup is by exact class name.

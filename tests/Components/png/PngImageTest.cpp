@@ -2,8 +2,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,14 +111,6 @@ TBytes ImageData(uint32_t W, uint32_t H, uint8_t Depth, uint8_t Type, bool Adam7
         }
     }
     return Raw;
-}
-
-TBytes Palette(int Entries)
-{
-    TBytes P;
-    for (int I = 0; I < Entries; ++I)
-        P.insert(P.end(), {uint8_t(I * 3), uint8_t(255 - I), uint8_t(I * 7)});
-    return P;
 }
 
 // The stored form of pixel (X, Y) as the image layout gives it: packed index or grey
@@ -446,4 +440,500 @@ TEST(PngImage, FailedReadKeepsTheChunksUpToTheFailure)
     EXPECT_THROW(Load(Critical, PngFile(Ihdr(1, 1, 8, 0), {{"XYZW", {1}}})), EPNGUnknownCriticalChunk);
     ASSERT_EQ(Critical.Chunks().size(), 2u);
     EXPECT_EQ(Critical.Chunks()[1]->TypeCode(), "XYZW");
+}
+
+namespace {
+// Unfiltered image data of the given PNG rows.
+TBytes Rows(const std::vector<TBytes>& Rows)
+{
+    TBytes Raw;
+    for (const TBytes& Row : Rows) {
+        Raw.push_back(0);
+        Raw.insert(Raw.end(), Row.begin(), Row.end());
+    }
+    return Deflate(Raw);
+}
+
+// One image row of the given format, with chunks before the image data.
+TBytes OneRowFile(uint32_t Width, uint8_t Depth, uint8_t Type, const TBytes& Row,
+                  std::vector<std::pair<std::string, TBytes>> Before = {})
+{
+    Before.push_back({"IDAT", Rows({Row})});
+    return PngFile(Ihdr(Width, 1, Depth, Type), Before);
+}
+
+const TBytes Gamma100000 = {0, 1, 0x86, 0xA0};
+
+std::vector<std::string> ChunkTypes(const TPngImage& Image)
+{
+    std::vector<std::string> Types;
+    for (const auto& C : Image.Chunks())
+        Types.push_back(C->TypeCode());
+    return Types;
+}
+
+std::vector<TColor> AllPixels(const TPngImage& Image)
+{
+    std::vector<TColor> Colors;
+    for (uint32_t Y = 0; Y < Image.Height(); ++Y)
+        for (uint32_t X = 0; X < Image.Width(); ++X)
+            Colors.push_back(Image.ReadPixel(int(X), int(Y)));
+    return Colors;
+}
+}  // namespace
+
+TEST(PngImage, ReadPixelGivesTheColourOfEveryFormatWithGammaOnce)
+{
+    // Palette(4) entry 1 is (3, 254, 7), entry 2 (6, 253, 14).
+    const struct {
+        const char* Name;
+        TBytes File;
+        std::vector<TColor> Expected;
+    } Cases[] = {
+        {"grey 1", OneRowFile(3, 1, 0, {0b10100000}), {0xFFFFFF, 0, 0xFFFFFF}},
+        {"grey 2", OneRowFile(2, 2, 0, {0b11010000}), {0xFFFFFF, 0x555555}},
+        {"grey 4", OneRowFile(2, 4, 0, {0x5F}), {0x555555, 0xFFFFFF}},
+        {"grey 8", OneRowFile(1, 8, 0, {200}), {0xC8C8C8}},
+        {"grey 16", OneRowFile(1, 16, 0, {0x12, 0x34}), {0x121212}},
+        {"grey 8 with gamma", OneRowFile(1, 8, 0, {128}, {{"gAMA", Gamma100000}}), {0xBABABA}},
+        {"palette 1", OneRowFile(2, 1, 3, {0b01000000}, {{"PLTE", Palette(2)}}), {0x00FF00, 0x07FE03}},
+        {"palette 2", OneRowFile(2, 2, 3, {0b10010000}, {{"PLTE", Palette(4)}}), {0x0EFD06, 0x07FE03}},
+        {"palette 4", OneRowFile(2, 4, 3, {0x21}, {{"PLTE", Palette(4)}}), {0x0EFD06, 0x07FE03}},
+        {"palette 8 with gamma",
+         OneRowFile(1, 8, 3, {0}, {{"gAMA", Gamma100000}, {"PLTE", {128, 0, 255}}}),
+         {0xFF00BA}},
+        {"palette index beyond the entries", OneRowFile(2, 8, 3, {1, 9}, {{"PLTE", Palette(2)}}), {0x07FE03, 0}},
+        {"RGB 8", OneRowFile(1, 8, 2, {10, 20, 30}), {0x1E140A}},
+        {"RGB 8 with gamma", OneRowFile(1, 8, 2, {128, 0, 255}, {{"gAMA", Gamma100000}}), {0xFF00BA}},
+        {"RGB 16", OneRowFile(1, 16, 2, {10, 1, 20, 2, 30, 3}), {0x1E140A}},
+        {"grey alpha 8", OneRowFile(1, 8, 4, {77, 5}), {0x4D4D4D}},
+        {"RGB alpha 16", OneRowFile(1, 16, 6, {10, 1, 20, 2, 30, 3, 40, 4}), {0x1E140A}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPngImage Image;
+        Load(Image, C.File);
+        EXPECT_EQ(AllPixels(Image), C.Expected);
+        EXPECT_EQ(Image.ReadPixel(int(Image.Width()), 0), 0);
+        EXPECT_EQ(Image.ReadPixel(-1, 0), 0);
+        EXPECT_EQ(Image.ReadPixel(0, 1), 0);
+    }
+    EXPECT_THROW(TPngImage().ReadPixel(0, 0), EPNGHeaderNotPresent);
+}
+
+TEST(PngImage, WritePixelStoresTheColourOrTheNearestPaletteEntry)
+{
+    const struct {
+        const char* Name;
+        TBytes File;
+        int X;
+        TColor Written;
+        std::vector<TColor> Expected;
+    } Cases[] = {
+        {"grey 1 keeps its neighbours", OneRowFile(3, 1, 0, {0b10100000}), 1, 0xF0E0F0, {0xFFFFFF, 0xFFFFFF, 0xFFFFFF}},
+        {"grey 1 to black", OneRowFile(3, 1, 0, {0b11100000}), 2, 0x202020, {0xFFFFFF, 0xFFFFFF, 0}},
+        {"grey 2 on its 16 levels", OneRowFile(2, 2, 0, {0b11010000}), 0, 0xAAAAAA, {0xAAAAAA, 0x555555}},
+        {"grey 8", OneRowFile(2, 8, 0, {1, 2}), 1, 0x8090A0, {0x010101, 0x909090}},
+        {"palette 4", OneRowFile(2, 4, 3, {0x21}, {{"PLTE", Palette(4)}}), 1, 0x0CFD06, {0x0EFD06, 0x0EFD06}},
+        {"palette 1",
+         OneRowFile(9, 1, 3, {0xFF, 0x80}, {{"PLTE", Palette(2)}}),
+         8,
+         0x00F000,
+         {0x07FE03, 0x07FE03, 0x07FE03, 0x07FE03, 0x07FE03, 0x07FE03, 0x07FE03, 0x07FE03, 0x00FF00}},
+        {"grey alpha takes red", OneRowFile(1, 8, 4, {77, 5}), 0, 0x302010, {0x101010}},
+        {"RGB", OneRowFile(2, 8, 2, {1, 2, 3, 4, 5, 6}), 0, 0x332211, {0x332211, 0x060504}},
+        {"RGB alpha", OneRowFile(1, 8, 6, {1, 2, 3, 4}), 0, 0x332211, {0x332211}},
+        {"outside", OneRowFile(2, 8, 2, {1, 2, 3, 4, 5, 6}), 2, 0x332211, {0x030201, 0x060504}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPngImage Image;
+        Load(Image, C.File);
+        const uint8_t Alpha = Image.HeaderChunk()->AlphaRow(0) ? Image.HeaderChunk()->AlphaRow(0)[0] : 0;
+        Image.WritePixel(C.X, 0, C.Written);
+        Image.WritePixel(-1, 0, C.Written);
+        Image.WritePixel(0, 1, C.Written);
+        EXPECT_EQ(AllPixels(Image), C.Expected);
+        if (Image.HeaderChunk()->AlphaRow(0)) {
+            EXPECT_EQ(Image.HeaderChunk()->AlphaRow(0)[0], Alpha);
+        }
+    }
+}
+
+TEST(PngImage, TransparencyModeAndKeyColourFollowTheTransparencyChunk)
+{
+    const TBytes Plte = Palette(4);
+    const struct {
+        const char* Name;
+        TBytes File;
+        TPngTransparency Mode;
+        TColor Key;
+    } Cases[] = {
+        {"grey without key", OneRowFile(1, 8, 0, {0}), ptNone, 0},
+        {"grey 8", OneRowFile(1, 8, 0, {0}, {{"tRNS", {0, 77}}}), ptBit, 0x4D4D4D},
+        {"grey 16 keys its high byte", OneRowFile(1, 16, 0, {0, 0}, {{"tRNS", {0x12, 0x34}}}), ptBit, 0x121212},
+        {"grey 2 keys 5 x s", OneRowFile(1, 2, 0, {0}, {{"tRNS", {0, 2}}}), ptBit, 0xAAAAAA},
+        {"RGB 8", OneRowFile(1, 8, 2, {0, 0, 0}, {{"tRNS", {0, 10, 0, 20, 0, 30}}}), ptBit, 0x1E140A},
+        {"RGB 16 keys its high bytes", OneRowFile(1, 16, 2, TBytes(6), {{"tRNS", {10, 0xFF, 20, 0xFF, 30, 0xFF}}}),
+         ptBit, 0x1E140A},
+        {"RGB key through gamma",
+         OneRowFile(1, 8, 2, {0, 0, 0}, {{"gAMA", Gamma100000}, {"tRNS", {0, 128, 0, 0, 0, 255}}}), ptBit, 0xFF00BA},
+        {"palette without transparency", OneRowFile(1, 8, 3, {0}, {{"PLTE", Plte}}), ptNone, 0},
+        {"palette with one clear entry", OneRowFile(1, 8, 3, {0}, {{"PLTE", Plte}, {"tRNS", {255, 0, 255}}}), ptBit,
+         0x07FE03},
+        {"palette with partial entries", OneRowFile(1, 8, 3, {0}, {{"PLTE", Plte}, {"tRNS", {255, 128}}}), ptPartial,
+         0},
+        {"grey alpha", OneRowFile(1, 8, 4, {0, 0}), ptPartial, 0},
+        {"RGB alpha", OneRowFile(1, 8, 6, {0, 0, 0, 0}), ptPartial, 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPngImage Image;
+        Load(Image, C.File);
+        EXPECT_EQ(Image.TransparencyMode(), C.Mode);
+        EXPECT_EQ(Image.TransparentColor(), C.Key);
+    }
+    EXPECT_EQ(TPngImage().TransparencyMode(), ptNone);
+}
+
+TEST(PngImage, MakeColorTransparentKeepsTheKeyInTheChunk)
+{
+    const TBytes Plte = Palette(4);
+    const struct {
+        const char* Name;
+        TBytes File;
+        TColor Colour;
+        TBytes Body;
+        TPngTransparency Mode;
+        TColor Key;
+    } Cases[] = {
+        {"grey", OneRowFile(1, 8, 0, {0}), 0x4D4D4D, {0, 0x4D}, ptBit, 0x4D4D4D},
+        {"RGB", OneRowFile(1, 8, 2, {0, 0, 0}), 0x1E140A, {0, 10, 0, 20, 0, 30}, ptBit, 0x1E140A},
+        {"palette entry 2", OneRowFile(1, 8, 3, {0}, {{"PLTE", Plte}}), 0x0EFD06, {255, 255, 0}, ptBit, 0x0EFD06},
+        {"palette without the colour", OneRowFile(1, 8, 3, {0}, {{"PLTE", Plte}}), 0x123456, {}, ptPartial, 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPngImage Image;
+        Load(Image, C.File);
+        TChunktRNS* Transparency = Image.AddAncillary<TChunktRNS>();
+        Transparency->MakeColorTransparent(C.Colour);
+        EXPECT_EQ(Transparency->Body(), C.Body);
+        EXPECT_EQ(Image.TransparencyMode(), C.Mode);
+        EXPECT_EQ(Image.TransparentColor(), C.Key);
+        if (Image.HeaderChunk()->ColorType() == 3) {
+            const uint8_t* Alpha = Transparency->AlphaValues();
+            EXPECT_EQ(std::count(Alpha, Alpha + 256, 0), C.Mode == ptBit ? 1 : 0);
+        }
+    }
+}
+
+TEST(PngImage, AddAlphaChannelKeepsTheColoursAndMakesThemOpaque)
+{
+    const struct {
+        const char* Name;
+        TBytes File;
+        uint8_t ColorType;
+        uint8_t BitDepth;
+    } Cases[] = {
+        {"grey 1", OneRowFile(3, 1, 0, {0b10100000}), 4, 8},
+        {"grey 2", OneRowFile(2, 2, 0, {0b11010000}), 4, 8},
+        {"grey 4", OneRowFile(2, 4, 0, {0x5F}), 4, 8},
+        {"grey 8", OneRowFile(2, 8, 0, {7, 200}), 4, 8},
+        {"grey 16", OneRowFile(1, 16, 0, {0x12, 0x34}), 4, 16},
+        {"RGB", OneRowFile(2, 8, 2, {1, 2, 3, 4, 5, 6}), 6, 8},
+        {"RGB alpha stays", OneRowFile(1, 8, 6, {1, 2, 3, 4}), 6, 8},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPngImage Image;
+        Load(Image, C.File);
+        const std::vector<TColor> Before = AllPixels(Image);
+        const uint8_t FirstAlpha = C.ColorType == Image.HeaderChunk()->ColorType() ? 4 : 255;
+        Image.AddAlphaChannel();
+        TChunkIHDR* H = Image.HeaderChunk();
+        EXPECT_EQ(H->ColorType(), C.ColorType);
+        EXPECT_EQ(H->BitDepth(), C.BitDepth);
+        EXPECT_EQ(AllPixels(Image), Before);
+        ASSERT_NE(H->AlphaRow(0), nullptr);
+        EXPECT_EQ(H->AlphaRow(0)[0], FirstAlpha);
+        EXPECT_EQ(std::count(H->AlphaRow(0), H->AlphaRow(0) + H->Width(), FirstAlpha), std::ptrdiff_t(H->Width()));
+        EXPECT_EQ(Image.TransparencyMode(), ptPartial);
+    }
+}
+
+TEST(PngImage, AddAlphaChannelGivesAPaletteAnOpaqueEntryForEveryIndex)
+{
+    const struct {
+        const char* Name;
+        TBytes File;
+        std::vector<std::string> Types;
+        size_t BodySize;
+    } Cases[] = {
+        {"depth 4 without transparency",
+         OneRowFile(1, 4, 3, {0}, {{"PLTE", Palette(4)}}),
+         {"IHDR", "PLTE", "tRNS", "IDAT", "IEND"},
+         16},
+        {"depth 8 with one clear entry",
+         OneRowFile(1, 8, 3, {0}, {{"PLTE", Palette(4)}, {"tRNS", {0}}}),
+         {"IHDR", "PLTE", "tRNS", "IDAT", "IEND"},
+         256},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPngImage Image;
+        Load(Image, C.File);
+        Image.AddAlphaChannel();
+        EXPECT_EQ(ChunkTypes(Image), C.Types);
+        const TChunktRNS* T = Image.FindChunk<TChunktRNS>();
+        EXPECT_EQ(T->Body(), TBytes(C.BodySize, 255));
+        EXPECT_FALSE(T->SingleTransparent());
+        EXPECT_EQ(std::count(T->AlphaValues(), T->AlphaValues() + 256, 255), 256);
+        EXPECT_EQ(Image.TransparencyMode(), ptPartial);
+    }
+}
+
+TEST(PngImage, ResizeImageKeepsTheOldPixelsTopLeftAndFillsTheRest)
+{
+    // 2 × 2 images; resized to 3 × 3 and to 1 × 1.
+    const struct {
+        const char* Name;
+        TBytes File;
+    } Cases[] = {
+        {"RGB", PngFile(Ihdr(2, 2, 8, 2), {{"IDAT", Rows({{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}})}})},
+        {"RGB alpha 16",
+         PngFile(Ihdr(2, 2, 16, 6), {{"IDAT", Rows({{1, 11, 2, 12, 3, 13, 50, 0, 4, 14, 5, 15, 6, 16, 60, 0},
+                                                    {7, 17, 8, 18, 9, 19, 70, 0, 10, 20, 11, 21, 12, 22, 80, 0}})}})},
+        {"palette 4", PngFile(Ihdr(2, 2, 4, 3), {{"PLTE", Palette(4)}, {"IDAT", Rows({{0x12}, {0x30}})}})},
+        {"grey alpha", PngFile(Ihdr(2, 2, 8, 4), {{"IDAT", Rows({{1, 50, 2, 60}, {3, 70, 4, 80}})}})},
+    };
+    for (const auto& C : Cases) {
+        for (const int Size : {3, 1}) {
+            SCOPED_TRACE(::testing::Message() << C.Name << " to " << Size);
+            TPngImage Image;
+            Load(Image, C.File);
+            TChunkIHDR* H = Image.HeaderChunk();
+            const std::vector<TColor> Before = AllPixels(Image);
+            const TPngDibInfo OldInfo = H->DibInfo();
+            const std::vector<TPngColor> OldPalette = H->Palette();
+            std::vector<uint8_t> OldAlpha;
+            if (H->AlphaRow(0))
+                OldAlpha.assign(H->AlphaRow(0), H->AlphaRow(0) + 4);
+            std::vector<uint8_t> OldLow;
+            if (H->HasLowBytes())
+                for (uint32_t Y = 0; Y < 2; ++Y)
+                    OldLow.insert(OldLow.end(), H->LowByteRow(Y), H->LowByteRow(Y) + 6);
+
+            Image.ResizeImage(Size, Size);
+            EXPECT_EQ(Image.Width(), uint32_t(Size));
+            EXPECT_EQ(Image.Height(), uint32_t(Size));
+            EXPECT_EQ(H->RowStride(), (OldInfo.BitCount * uint32_t(Size) + 31) / 32 * 4);
+            EXPECT_EQ(H->Palette(), OldPalette);
+            EXPECT_TRUE(std::equal(std::begin(OldInfo.Colors), std::end(OldInfo.Colors), H->DibInfo().Colors));
+            for (int Y = 0; Y < Size; ++Y)
+                for (int X = 0; X < Size; ++X) {
+                    SCOPED_TRACE(::testing::Message() << "pixel " << X << "," << Y);
+                    const bool Old = X < 2 && Y < 2;
+                    const TColor Zero = H->ColorType() == 3 ? Image.PaletteEntry(0) : 0;
+                    EXPECT_EQ(Image.ReadPixel(X, Y), Old ? Before[size_t(Y * 2 + X)] : TColor(SwapRedBlue(Zero)));
+                    if (!OldAlpha.empty()) {
+                        EXPECT_EQ(H->AlphaRow(uint32_t(Y))[X], Old ? OldAlpha[size_t(Y * 2 + X)] : 255);
+                    }
+                    if (!OldLow.empty()) {
+                        for (int B = 0; B < 3; ++B)
+                            EXPECT_EQ(H->LowByteRow(uint32_t(Y))[3 * X + B],
+                                      Old ? OldLow[size_t(Y * 6 + 3 * X + B)] : 0);
+                    }
+                }
+        }
+    }
+    TPngImage Image;
+    Load(Image, Cases[0].File);
+    for (const auto& [W, H] : std::vector<std::pair<int, int>>{{0, 1}, {1, 0}, {-1, 5}})
+        EXPECT_THROW(Image.ResizeImage(W, H), EPNGInvalidNewSize);
+    EXPECT_THROW(Image.ResizeImage(65536, 65536), EPNGOutMemory);
+    EXPECT_EQ(Image.Width(), 2u);
+    EXPECT_THROW(TPngImage().ResizeImage(1, 1), EPNGHeaderNotPresent);
+}
+
+TEST(PngImage, AddAncillaryPutsEachChunkInItsPlace)
+{
+    const TBytes PaletteFile = OneRowFile(1, 8, 3, {0}, {{"PLTE", Palette(2)}, {"tEXt", {'a', 0, 'b'}}});
+    const TBytes TextFile = OneRowFile(1, 8, 2, {0, 0, 0}, {{"tEXt", {'a', 0, 'b'}}});
+    const TBytes NoData = [] {
+        TBytes F = {137, 80, 78, 71, 13, 10, 26, 10};
+        AddChunk(F, "IHDR", Ihdr(1, 1, 8, 2));
+        AddChunk(F, "IEND", {});
+        return F;
+    }();
+    const std::function<TChunk*(TPngImage&)> AddGamma = [](TPngImage& I) { return I.AddAncillary<TChunkgAMA>(); };
+    const std::function<TChunk*(TPngImage&)> AddPhys = [](TPngImage& I) { return I.AddAncillary<TChunkpHYs>(); };
+    const std::function<TChunk*(TPngImage&)> AddTrns = [](TPngImage& I) { return I.AddAncillary<TChunktRNS>(); };
+    const std::function<TChunk*(TPngImage&)> AddTime = [](TPngImage& I) { return I.AddAncillary<TChunktIME>(); };
+    const struct {
+        const char* Name;
+        TBytes File;
+        std::function<TChunk*(TPngImage&)> Add;
+        std::vector<std::string> Types;
+        size_t At;
+    } Cases[] = {
+        {"gAMA after the header", TextFile, AddGamma, {"IHDR", "gAMA", "tEXt", "IDAT", "IEND"}, 1},
+        {"pHYs after the header", TextFile, AddPhys, {"IHDR", "pHYs", "tEXt", "IDAT", "IEND"}, 1},
+        {"tRNS after the palette", PaletteFile, AddTrns, {"IHDR", "PLTE", "tRNS", "tEXt", "IDAT", "IEND"}, 2},
+        {"tRNS before the image data", TextFile, AddTrns, {"IHDR", "tEXt", "tRNS", "IDAT", "IEND"}, 2},
+        {"tRNS after the header", NoData, AddTrns, {"IHDR", "tRNS", "IEND"}, 1},
+        {"others before the end", TextFile, AddTime, {"IHDR", "tEXt", "IDAT", "tIME", "IEND"}, 3},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPngImage Image;
+        if (C.File == NoData)
+            EXPECT_THROW(Load(Image, C.File), EPNGNoImageData);
+        else
+            Load(Image, C.File);
+        TChunk* Added = C.Add(Image);
+        EXPECT_EQ(ChunkTypes(Image), C.Types);
+        EXPECT_EQ(Image.Chunks()[C.At].get(), Added);
+        EXPECT_EQ(Added->OwnerImage(), &Image);
+    }
+}
+
+TEST(PngImage, AddAncillaryRefusesCriticalAndRepeatedChunksAndBrokenImages)
+{
+    const std::string Existent = "The program tried to add a existent critical chunk to the current image which is "
+                                 "not allowed.";
+    const std::string Invalid = "It's not allowed to add a new chunk because the current image is invalid.";
+    const TBytes File =
+        OneRowFile(1, 8, 2, {0, 0, 0}, {{"gAMA", Gamma100000}, {"tRNS", TBytes(6)}, {"pHYs", TBytes(9)}});
+    const struct {
+        const char* Name;
+        bool Loaded;
+        std::function<void(TPngImage&)> Add;
+        std::string Message;
+    } Cases[] = {
+        {"IHDR", true, [](TPngImage& I) { I.AddAncillary<TChunkIHDR>(); }, Existent},
+        {"IDAT", true, [](TPngImage& I) { I.AddAncillary<TChunkIDAT>(); }, Existent},
+        {"PLTE", true, [](TPngImage& I) { I.AddAncillary<TChunkPLTE>(); }, Existent},
+        {"IEND", true, [](TPngImage& I) { I.AddAncillary<TChunkIEND>(); }, Existent},
+        {"second gAMA", true, [](TPngImage& I) { I.AddAncillary<TChunkgAMA>(); }, Existent},
+        {"second tRNS", true, [](TPngImage& I) { I.AddAncillary<TChunktRNS>(); }, Existent},
+        {"second pHYs", true, [](TPngImage& I) { I.AddAncillary<TChunkpHYs>(); }, Existent},
+        {"empty image", false, [](TPngImage& I) { I.AddAncillary<TChunktEXt>(); }, Invalid},
+        {"header without end", false,
+         [](TPngImage& I) {
+             I.ClearChunks();
+             static_cast<TChunkIHDR*>(I.AppendChunk(NewChunkForType(&I, "IHDR")))->DefineImage(1, 1, 8, 2);
+             I.AddAncillary<TChunktEXt>();
+         },
+         Invalid},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPngImage Image;
+        if (C.Loaded)
+            Load(Image, File);
+        const size_t Count = Image.Chunks().size();
+        try {
+            C.Add(Image);
+            ADD_FAILURE() << "no exception";
+        } catch (const EPngError& E) {
+            EXPECT_EQ(E.Message(), C.Message);
+        }
+        if (C.Loaded) {
+            EXPECT_EQ(Image.Chunks().size(), Count);
+        }
+    }
+}
+
+TEST(PngImage, CopyImageCopiesEveryChunkAndTheStoredImage)
+{
+    const TBytes Files[] = {
+        PngFile(Ihdr(3, 2, 4, 3, 1), {{"gAMA", Gamma100000},
+                                      {"PLTE", Palette(5)},
+                                      {"tRNS", {255, 0, 128}},
+                                      {"tEXt", {'K', 0, 'v'}},
+                                      {"zTXt", {'Z', 0, 0, 0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}},
+                                      {"tIME", {0x07, 0xEA, 12, 12, 17, 30, 5}},
+                                      {"pHYs", {0, 0, 0x0B, 0x13, 0, 0, 0x0B, 0x13, 1}},
+                                      {"bKGD", {3}},
+                                      {"IDAT", Deflate(ImageData(3, 2, 4, 3, true))}}),
+        PngFile(Ihdr(3, 2, 16, 6), {{"IDAT", Deflate(ImageData(3, 2, 16, 6, false))}}),
+        PngFile(Ihdr(3, 2, 16, 0), {{"tRNS", {1, 2}}, {"IDAT", Deflate(ImageData(3, 2, 16, 0, false))}}),
+    };
+    for (const TBytes& File : Files) {
+        TPngImage Source;
+        Load(Source, File);
+        Source.SetIdatLimit(100000);
+        Source.FilterSet = TPngFilters{pfNone, pfPaeth};
+        Source.DeflateLevel = 9;
+        TPngImage Copy;
+        Copy.CopyImage(Source);
+        SCOPED_TRACE(::testing::Message() << "colour type " << int(Source.HeaderChunk()->ColorType()));
+        EXPECT_EQ(ChunkTypes(Copy), ChunkTypes(Source));
+        EXPECT_EQ(Copy.InterlaceKind, Source.InterlaceKind);
+        EXPECT_EQ(Copy.IdatLimit(), 100000u);
+        EXPECT_EQ(Copy.FilterSet, Source.FilterSet);
+        EXPECT_EQ(Copy.DeflateLevel, 9);
+        for (int I = 0; I < 256; ++I) {
+            EXPECT_EQ(Copy.DecodeGamma[I], I);
+            EXPECT_EQ(Copy.EncodeGamma[I], I);
+        }
+        TChunkIHDR* S = Source.HeaderChunk();
+        TChunkIHDR* C = Copy.HeaderChunk();
+        EXPECT_EQ(C->Width(), S->Width());
+        EXPECT_EQ(C->BitDepth(), S->BitDepth());
+        EXPECT_EQ(C->ColorType(), S->ColorType());
+        EXPECT_EQ(C->InterlaceMethod(), S->InterlaceMethod());
+        EXPECT_TRUE(std::equal(S->PixelRow(1), S->PixelRow(1) + S->RowStride() * 2, C->PixelRow(1)));
+        if (S->AlphaRow(0)) {
+            EXPECT_TRUE(std::equal(S->AlphaRow(0), S->AlphaRow(0) + 6, C->AlphaRow(0)));
+        }
+        EXPECT_EQ(C->HasLowBytes(), S->HasLowBytes());
+        if (S->HasLowBytes()) {
+            EXPECT_TRUE(std::equal(S->LowByteRow(1), S->LowByteRow(1) + S->RowStride() * 2, C->LowByteRow(1)));
+        }
+        EXPECT_TRUE(std::equal(std::begin(S->DibInfo().Colors), std::end(S->DibInfo().Colors), C->DibInfo().Colors));
+        EXPECT_EQ(C->Palette(), S->Palette());
+        EXPECT_EQ(AllPixels(Copy), AllPixels(Source));
+        EXPECT_EQ(Copy.TransparencyMode(), Source.TransparencyMode());
+        EXPECT_EQ(Copy.TransparentColor(), Source.TransparentColor());
+        for (size_t I = 1; I < Source.Chunks().size(); ++I) {
+            EXPECT_EQ(Copy.Chunks()[I]->Body(), Source.Chunks()[I]->Body()) << Source.Chunks()[I]->TypeCode();
+            EXPECT_EQ(Copy.Chunks()[I]->OwnerImage(), &Copy);
+        }
+        if (const TChunkPLTE* P = Source.FindChunk<TChunkPLTE>()) {
+            EXPECT_EQ(Copy.FindChunk<TChunkPLTE>()->EntryCount(), P->EntryCount());
+            const TChunktRNS* T = Copy.FindChunk<TChunktRNS>();
+            EXPECT_TRUE(
+                std::equal(T->AlphaValues(), T->AlphaValues() + 256, Source.FindChunk<TChunktRNS>()->AlphaValues()));
+            EXPECT_EQ(Copy.FindChunk<TChunkzTXt>()->Keyword, "Z");
+            EXPECT_EQ(Copy.FindChunk<TChunktEXt>()->Text, "v");
+            EXPECT_EQ(Copy.FindChunk<TChunktIME>()->Year, 2026);
+            EXPECT_EQ(Copy.FindChunk<TChunktIME>()->Second, 5);
+            EXPECT_EQ(Copy.FindChunk<TChunkpHYs>()->PixelsPerUnitY, 2835u);
+            EXPECT_EQ(Copy.FindChunk<TChunkpHYs>()->UnitKind, 1);
+            EXPECT_EQ(Copy.FindChunk<TChunkgAMA>()->Gamma(), 100000u);
+        }
+    }
+}
+
+TEST(PngImage, ChunksOfAnotherClassAreNotCompatible)
+{
+    TPngImage Image;
+    Load(Image, OneRowFile(1, 8, 3, {1}, {{"PLTE", Palette(2)}, {"gAMA", Gamma100000}}));
+    TChunk* Header = Image.Chunks()[0].get();
+    TChunk* Palette = Image.FindChunk<TChunkPLTE>();
+    TChunk* Gamma = Image.FindChunk<TChunkgAMA>();
+    const std::pair<TChunk*, TChunk*> Cases[] = {{Header, Palette}, {Palette, Gamma}, {Gamma, Header}};
+    for (const auto& [Target, Source] : Cases) {
+        SCOPED_TRACE(Target->TypeCode());
+        try {
+            Target->CopyFrom(*Source);
+            ADD_FAILURE() << "no exception";
+        } catch (const EPngError& E) {
+            EXPECT_EQ(E.Message(), "The chunks must be compatible to be assigned.");
+        }
+    }
+    Header->CopyFrom(*Header);
+    EXPECT_EQ(Image.ReadPixel(0, 0), 0x07FE03);
 }

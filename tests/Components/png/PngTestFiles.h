@@ -1,6 +1,6 @@
-// Small PNG streams built in code for the codec's tests: chunks with their CRC, deflated
-// image data, a header body, the load and save of an image through a memory stream, and
-// the comparison of two images' stored pixels.
+// PNG files built in code for the codec's tests: chunks with their CRC, deflated image
+// data, a header body, a palette, the load and save of an image or picture through a
+// memory stream, and the comparison of two images' stored pixels.
 #pragma once
 
 #include <zlib.h>
@@ -62,7 +62,17 @@ inline TBytes PngFile(const TBytes& Header, const std::vector<std::pair<std::str
     return F;
 }
 
-inline void Load(TPngImage& Image, const TBytes& File)
+inline TBytes Palette(int Entries)
+{
+    TBytes P;
+    for (int I = 0; I < Entries; ++I)
+        P.insert(P.end(), {uint8_t(I * 3), uint8_t(255 - I), uint8_t(I * 7)});
+    return P;
+}
+
+// Anything that reads a PNG stream: the image or the picture.
+template <class TReader>
+void Load(TReader& Image, const TBytes& File)
 {
     TMemoryStream Stream;
     Stream.Write(File.data(), int32_t(File.size()));
