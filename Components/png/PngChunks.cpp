@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -70,18 +69,15 @@ TChunkRegistry& ChunkRegistry()
     return Registry;
 }
 
-constexpr std::array<uint32_t, 256> CrcTable = [] {
-    std::array<uint32_t, 256> Table{};
-    for (uint32_t N = 0; N < 256; ++N) {
-        uint32_t C = N;
-        for (int K = 0; K < 8; ++K)
-            C = (C & 1) ? 0xEDB88320u ^ (C >> 1) : C >> 1;
-        Table[N] = C;
-    }
-    return Table;
-}();
-
 constexpr uint32_t DefaultGamma = 45455;
+
+void PutBigEndian32(uint8_t* Bytes, uint32_t Value)
+{
+    Bytes[0] = uint8_t(Value >> 24);
+    Bytes[1] = uint8_t(Value >> 16);
+    Bytes[2] = uint8_t(Value >> 8);
+    Bytes[3] = uint8_t(Value);
+}
 }  // namespace
 
 void ReadChunkBytes(TStream* Stream, void* Buffer, size_t Count)
@@ -103,11 +99,20 @@ void CheckChunkLength(TStream* Stream, uint32_t Length)
         throw EPngUnexpectedEnd();
 }
 
+void WriteChunkBE32(TStream* Stream, uint32_t Value)
+{
+    uint8_t Bytes[4];
+    PutBigEndian32(Bytes, Value);
+    Stream->WriteBuffer(Bytes, 4);
+}
+
 uint32_t Crc32Update(uint32_t Crc, std::span<const uint8_t> Bytes)
 {
-    for (const uint8_t B : Bytes)
-        Crc = CrcTable[(Crc ^ B) & 0xFF] ^ (Crc >> 8);
-    return Crc;
+    // zlib's CRC-32 is PNG's, several bytes a step; it takes and answers the inverted
+    // register, and answers its start value for no buffer at all.
+    if (Bytes.empty())
+        return Crc;
+    return ~uint32_t(crc32(~Crc, Bytes.data(), uInt(Bytes.size())));
 }
 
 uint32_t Crc32Update(uint32_t Crc, const TChunkType& Type)
@@ -153,6 +158,30 @@ bool InflateBuffer(std::span<const uint8_t> Input, std::vector<uint8_t>& Output,
     return false;
 }
 
+std::vector<uint8_t> DeflateBuffer(std::span<const uint8_t> Input, int Level)
+{
+    z_stream Z{};
+    int Result = deflateInit(&Z, Level);
+    if (Result != Z_OK)
+        throw EPNGZLIBError(Result);
+    Z.next_in = const_cast<Bytef*>(Input.data());
+    Z.avail_in = uInt(Input.size());
+    std::vector<uint8_t> Output;
+    uint8_t Buffer[256];
+    do {
+        Z.next_out = Buffer;
+        Z.avail_out = sizeof Buffer;
+        Result = deflate(&Z, Z_FINISH);
+        if (Result < 0) {
+            deflateEnd(&Z);
+            throw EPNGZLIBError(Result);
+        }
+        Output.insert(Output.end(), Buffer, Buffer + (sizeof Buffer - Z.avail_out));
+    } while (Result != Z_STREAM_END);
+    deflateEnd(&Z);
+    return Output;
+}
+
 std::vector<TPngColor> GreyRamp(const uint8_t* Gamma, uint32_t Entries)
 {
     std::vector<TPngColor> Ramp;
@@ -194,6 +223,21 @@ bool TChunk::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length)
     return true;
 }
 
+bool TChunk::WriteChunk(TStream* Stream)
+{
+    return WriteRaw(Stream);
+}
+
+bool TChunk::WriteRaw(TStream* Stream)
+{
+    WriteChunkBE32(Stream, BodySize());
+    Stream->WriteBuffer(FTypeCode.data(), 4);
+    if (!FBody.empty())
+        Stream->WriteBuffer(FBody.data(), int32_t(FBody.size()));
+    WriteChunkBE32(Stream, ~Crc32Update(Crc32Update(0xFFFFFFFF, FTypeCode), FBody));
+    return true;
+}
+
 bool TChunkIHDR::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length)
 {
     if (!TChunk::ReadBody(Stream, Type, Length))
@@ -220,6 +264,27 @@ bool TChunkIHDR::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Leng
     OwnerImage()->InterlaceKind = FInterlaceMethod;
     PrepareImageData();
     return true;
+}
+
+bool TChunkIHDR::WriteChunk(TStream* Stream)
+{
+    if (FBitDepth == 2) {
+        // The rows are stored at 4 bits; the image is written, and from now on described,
+        // as the 4-bit image it holds.
+        FBitDepth = 4;
+        if (FColorType == 0)
+            if (auto* Transparency = OwnerImage()->FindChunk<TChunktRNS>())
+                Transparency->WidenGreyKey();
+    }
+    FBody.assign(13, 0);
+    PutBigEndian32(&FBody[0], FWidth);
+    PutBigEndian32(&FBody[4], FHeight);
+    FBody[8] = FBitDepth;
+    FBody[9] = FColorType;
+    FBody[10] = FCompressionMethod;
+    FBody[11] = FFilterMethod;
+    FBody[12] = OwnerImage()->InterlaceKind;
+    return WriteRaw(Stream);
 }
 
 void TChunkIHDR::FreeImageData()
@@ -302,6 +367,23 @@ bool TChunkPLTE::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Leng
     return true;
 }
 
+bool TChunkPLTE::WriteChunk(TStream* Stream)
+{
+    const TChunkIHDR* Header = OwnerImage()->HeaderChunk();
+    // A colour image keeps no palette of its own: its suggested palette goes out as read.
+    if (!Header->Indexed())
+        return WriteRaw(Stream);
+    if (FEntryCount == 0)
+        FEntryCount = Header->DibInfo().ColorsUsed;
+    const uint8_t* Gamma = OwnerImage()->EncodeGamma;
+    FBody.clear();
+    for (uint32_t I = 0; I < FEntryCount && I < 256; ++I) {
+        const TPngColor C = Header->DibInfo().Colors[I];
+        FBody.insert(FBody.end(), {Gamma[uint8_t(C >> 16)], Gamma[uint8_t(C >> 8)], Gamma[uint8_t(C)]});
+    }
+    return WriteRaw(Stream);
+}
+
 TPngColor TChunkPLTE::EntryAt(uint32_t Index) const
 {
     if (Index >= FEntryCount)
@@ -328,6 +410,23 @@ bool TChunktRNS::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Leng
     default: break;
     }
     return true;
+}
+
+bool TChunktRNS::WriteChunk(TStream* Stream)
+{
+    // A grey or RGB key is its body; a palette's alpha values are the entries given.
+    const uint8_t ColorType = OwnerImage()->HeaderChunk()->ColorType();
+    if (ColorType != 0 && ColorType != 2 && BodySize() <= 256)
+        FBody.assign(FAlphaValues, FAlphaValues + BodySize());
+    return WriteRaw(Stream);
+}
+
+void TChunktRNS::WidenGreyKey()
+{
+    if (BodySize() != 2)
+        return;
+    const uint32_t Key = std::min<uint32_t>(5 * (uint32_t(FBody[0]) << 8 | FBody[1]), 0xFFFF);
+    FBody = {uint8_t(Key >> 8), uint8_t(Key)};
 }
 
 TChunkgAMA::TChunkgAMA(TPngImage* Owner) : TChunk(Owner)
@@ -373,6 +472,15 @@ bool TChunkpHYs::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Leng
     return true;
 }
 
+bool TChunkpHYs::WriteChunk(TStream* Stream)
+{
+    FBody.assign(9, 0);
+    PutBigEndian32(&FBody[0], PixelsPerUnitX);
+    PutBigEndian32(&FBody[4], PixelsPerUnitY);
+    FBody[8] = UnitKind;
+    return WriteRaw(Stream);
+}
+
 bool TChunktIME::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length)
 {
     if (!TChunk::ReadBody(Stream, Type, Length))
@@ -388,6 +496,12 @@ bool TChunktIME::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Leng
     return true;
 }
 
+bool TChunktIME::WriteChunk(TStream* Stream)
+{
+    FBody = {uint8_t(Year >> 8), uint8_t(Year), Month, Day, Hour, Minute, Second};
+    return WriteRaw(Stream);
+}
+
 bool TChunktEXt::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length)
 {
     if (!TChunk::ReadBody(Stream, Type, Length))
@@ -399,6 +513,14 @@ bool TChunktEXt::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Leng
         Text.assign(Zero == FBody.end() ? Zero : Zero + 1, FBody.end());
     }
     return true;
+}
+
+bool TChunktEXt::WriteChunk(TStream* Stream)
+{
+    FBody.assign(Keyword.begin(), Keyword.end());
+    FBody.push_back(0);
+    FBody.insert(FBody.end(), Text.begin(), Text.end());
+    return WriteRaw(Stream);
 }
 
 bool TChunkzTXt::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length)
@@ -418,6 +540,19 @@ bool TChunkzTXt::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Leng
         }
     }
     return true;
+}
+
+bool TChunkzTXt::WriteChunk(TStream* Stream)
+{
+    if (Text.empty())
+        Text = " ";
+    const std::vector<uint8_t> Compressed =
+        DeflateBuffer(std::span(reinterpret_cast<const uint8_t*>(Text.data()), Text.size()),
+                      OwnerImage()->DeflateLevel);
+    FBody.assign(Keyword.begin(), Keyword.end());
+    FBody.insert(FBody.end(), {0, 0});
+    FBody.insert(FBody.end(), Compressed.begin(), Compressed.end());
+    return WriteRaw(Stream);
 }
 
 // ---- drawing, pixel access and conversions ----

@@ -31,6 +31,11 @@ public:
     virtual TChunkType ChunkTypeName() const { return {}; }
     // Reads Length body bytes and the CRC that follows; answers False to end the reading.
     virtual bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length);
+    // Writes the chunk, its body made from its fields first; the plain chunk writes its
+    // body as it is.
+    virtual bool WriteChunk(TStream* Stream);
+    // Writes length, type, body and CRC as they stand.
+    bool WriteRaw(TStream* Stream);
     // Takes over what Source holds; the plain chunk takes its type and body.
     virtual void CopyFrom(const TChunk& Source);
 
@@ -57,6 +62,7 @@ public:
 
     TChunkType ChunkTypeName() const override { return "IHDR"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
+    bool WriteChunk(TStream* Stream) override;
 
     // Builds the zeroed stored image for the header fields (frees the one before).
     void PrepareImageData();
@@ -129,6 +135,7 @@ public:
 
     TChunkType ChunkTypeName() const override { return "PLTE"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
+    bool WriteChunk(TStream* Stream) override;
 
     uint32_t EntryCount() const { return FEntryCount; }
     // The colour table entry Index; EPngError for an Index beyond the palette.
@@ -147,9 +154,12 @@ public:
 
     TChunkType ChunkTypeName() const override { return "tRNS"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
+    bool WriteChunk(TStream* Stream) override;
 
     bool SingleTransparent() const { return FSingleTransparent; }
     const uint8_t* AlphaValues() const { return FAlphaValues; }
+    // The grey key of a 2-bit image in the 4-bit form of its stored rows: s becomes 5 × s.
+    void WidenGreyKey();
 
     void CopyFrom(const TChunk& Source) override;
     // The transparent colour (red in the low byte), taken from the key in its stored form:
@@ -184,6 +194,7 @@ public:
 
     TChunkType ChunkTypeName() const override { return "pHYs"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
+    bool WriteChunk(TStream* Stream) override;
     void CopyFrom(const TChunk& Source) override;
 
     uint32_t PixelsPerUnitX = 0;
@@ -197,6 +208,7 @@ public:
 
     TChunkType ChunkTypeName() const override { return "tIME"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
+    bool WriteChunk(TStream* Stream) override;
     void CopyFrom(const TChunk& Source) override;
 
     uint16_t Year = 0;
@@ -213,6 +225,7 @@ public:
 
     TChunkType ChunkTypeName() const override { return "tEXt"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
+    bool WriteChunk(TStream* Stream) override;
     void CopyFrom(const TChunk& Source) override;
 
     std::string Keyword;
@@ -225,6 +238,7 @@ public:
 
     TChunkType ChunkTypeName() const override { return "zTXt"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
+    bool WriteChunk(TStream* Stream) override;
 };
 
 class TChunkIEND : public TChunk {
@@ -249,6 +263,8 @@ std::unique_ptr<TChunk> NewChunkForType(TPngImage* Image, const TChunkType& Type
 // Reading the stream: every read must deliver all its bytes, else EPngUnexpectedEnd.
 void ReadChunkBytes(TStream* Stream, void* Buffer, size_t Count);
 uint32_t ReadChunkBE32(TStream* Stream);
+// A big-endian 32-bit value; a short write raises the stream's write error.
+void WriteChunkBE32(TStream* Stream, uint32_t Value);
 // A chunk's length is at most 2^31 - 1 and its data and CRC lie inside the stream; checked
 // before anything is allocated for it (EPngUnexpectedEnd).
 void CheckChunkLength(TStream* Stream, uint32_t Length);
@@ -267,3 +283,5 @@ uint32_t Crc32Update(uint32_t Crc, const TChunkType& Type);
 // Inflates a whole zlib stream. Fails on a zlib error, a dictionary request, a call that
 // makes no progress or an output beyond 16 MiB; ErrorText then holds zlib's text.
 bool InflateBuffer(std::span<const uint8_t> Input, std::vector<uint8_t>& Output, std::string& ErrorText);
+// Deflates Input at Level into one zlib stream; a negative zlib result raises EPNGZLIBError.
+std::vector<uint8_t> DeflateBuffer(std::span<const uint8_t> Input, int Level);

@@ -102,6 +102,13 @@ void TPngImage::LoadFromStream(TStream* Stream)
     ReadChunks(Stream);
 }
 
+void TPngImage::SaveToStream(TStream* Stream)
+{
+    Stream->WriteBuffer(PngSignature, 8);
+    for (const auto& Chunk : FChunks)
+        Chunk->WriteChunk(Stream);
+}
+
 void TPngImage::ReadChunks(TStream* Stream)
 {
     bool HasImageData = false;
@@ -240,6 +247,8 @@ void TPngImage::CopyImage(const TPngImage& Source)
     if (&Source == this)
         return;
     InterlaceKind = Source.InterlaceKind;
+    FilterSet = Source.FilterSet;
+    DeflateLevel = Source.DeflateLevel;
     SetIdatLimit(Source.IdatLimit());
     ClearChunks();
     for (const auto& Chunk : Source.Chunks())

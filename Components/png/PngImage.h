@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Components/png/PngChunks.h"
+#include "Components/png/PngFilters.h"
 #include "Components/png/PngStore.h"
 #include "platform/Colors.h"
 
@@ -31,6 +32,9 @@ public:
     // Reads one PNG image at the stream's position. On a failure the chunks read up to it,
     // the failing one included, stay in the list.
     void LoadFromStream(TStream* Stream);
+    // Writes the signature and every chunk in list order, the image data converted,
+    // filtered and deflated with the settings below.
+    void SaveToStream(TStream* Stream);
     // Identity gamma tables and no chunks.
     void ClearChunks();
 
@@ -64,6 +68,9 @@ public:
     uint8_t EncodeGamma[256] = {};
 
     uint8_t InterlaceKind = 0;
+    // The filters the writer may choose from per row, and the zlib level it deflates at.
+    TPngFilters FilterSet{pfSub};
+    uint8_t DeflateLevel = 7;
     uint32_t IdatLimit() const { return FIdatLimit; }
     // Values below 65535 become 65535; no IDAT chunk may exceed 2^31 - 1 bytes.
     void SetIdatLimit(uint32_t Value);

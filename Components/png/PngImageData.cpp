@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Components/png/PngEncoder.h"
 #include "Components/png/PngErrors.h"
 #include "Components/png/PngImage.h"
 #include "platform/Streams.h"
@@ -324,5 +325,11 @@ bool TChunkIDAT::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Leng
         }
     }
     Inflater.Finish();
+    return true;
+}
+
+bool TChunkIDAT::WriteChunk(TStream* Stream)
+{
+    WriteImageData(*OwnerImage(), Stream);
     return true;
 }

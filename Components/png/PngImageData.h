@@ -12,4 +12,6 @@ public:
     // Decodes the whole image, reading on through the IDAT chunks that follow; leaves the
     // stream after the CRC of the last chunk it needed.
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
+    // Encodes the stored image as one or more IDAT chunks.
+    bool WriteChunk(TStream* Stream) override;
 };

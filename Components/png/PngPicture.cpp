@@ -296,9 +296,9 @@ void TPngPicture::SetSize(int AWidth, int AHeight)
     Changed();
 }
 
-void TPngPicture::SaveToStream(TStream*)
+void TPngPicture::SaveToStream(TStream* Stream)
 {
-    throw EInvalidGraphicOperation("Cannot write a PNG image");
+    FImage.SaveToStream(Stream);
 }
 
 void TPngPicture::LoadFromStream(TStream* Stream)

@@ -16,9 +16,9 @@ public:
     bool Empty() const override { return FImage.Empty(); }
     int Width() const override { return int(FImage.Width()); }
     int Height() const override { return int(FImage.Height()); }
-    // A new canvas size: see TPngImage::ResizeImage. Writing comes with the encoder; until
-    // then it raises EInvalidGraphicOperation.
+    // A new canvas size: see TPngImage::ResizeImage.
     void SetSize(int AWidth, int AHeight) override;
+    // Writes the image's chunks with the image's writer settings.
     void SaveToStream(TStream* Stream) override;
     // A failed read raises the codec's exception for it.
     void LoadFromStream(TStream* Stream) override;

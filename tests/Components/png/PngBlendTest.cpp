@@ -11,7 +11,7 @@
 #include "tests/Components/png/PngTestFiles.h"
 
 namespace {
-using namespace pngfiles;
+using namespace pngtest;
 
 TBytes OneRow(uint32_t Width, uint8_t Depth, uint8_t Type, const TBytes& Row,
               std::vector<std::pair<std::string, TBytes>> Before = {})

@@ -17,7 +17,7 @@
 #include "tests/Components/png/PngTestFiles.h"
 
 namespace {
-using namespace pngfiles;
+using namespace pngtest;
 
 int Channels(uint8_t Type)
 {
@@ -864,12 +864,16 @@ TEST(PngImage, CopyImageCopiesEveryChunkAndTheStoredImage)
         TPngImage Source;
         Load(Source, File);
         Source.SetIdatLimit(100000);
+        Source.FilterSet = TPngFilters{pfNone, pfPaeth};
+        Source.DeflateLevel = 9;
         TPngImage Copy;
         Copy.CopyImage(Source);
         SCOPED_TRACE(::testing::Message() << "colour type " << int(Source.HeaderChunk()->ColorType()));
         EXPECT_EQ(ChunkTypes(Copy), ChunkTypes(Source));
         EXPECT_EQ(Copy.InterlaceKind, Source.InterlaceKind);
         EXPECT_EQ(Copy.IdatLimit(), 100000u);
+        EXPECT_EQ(Copy.FilterSet, Source.FilterSet);
+        EXPECT_EQ(Copy.DeflateLevel, 9);
         for (int I = 0; I < 256; ++I) {
             EXPECT_EQ(Copy.DecodeGamma[I], I);
             EXPECT_EQ(Copy.EncodeGamma[I], I);

@@ -15,7 +15,7 @@
 #include "tests/Components/png/PngTestFiles.h"
 
 namespace {
-using namespace pngfiles;
+using namespace pngtest;
 
 template <class T>
 using Owned = std::unique_ptr<T, TObjectDeleter>;

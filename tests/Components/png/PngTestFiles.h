@@ -1,5 +1,6 @@
 // PNG files built in code for the codec's tests: chunks with their CRC, deflated image
-// data, a header body, a palette, and loading them from memory.
+// data, a header body, a palette, the load and save of an image or picture through a
+// memory stream, and the comparison of two images' stored pixels.
 #pragma once
 
 #include <zlib.h>
@@ -9,9 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "Components/png/PngImage.h"
 #include "platform/Streams.h"
 
-namespace pngfiles {
+namespace pngtest {
 using TBytes = std::vector<uint8_t>;
 
 inline void PutBE32(TBytes& Out, uint32_t V)
@@ -47,6 +51,7 @@ inline TBytes Ihdr(uint32_t W, uint32_t H, uint8_t Depth, uint8_t Type, uint8_t 
     return B;
 }
 
+// Signature, IHDR, the chunks given, IEND.
 inline TBytes PngFile(const TBytes& Header, const std::vector<std::pair<std::string, TBytes>>& Chunks)
 {
     TBytes F = {137, 80, 78, 71, 13, 10, 26, 10};
@@ -74,4 +79,94 @@ void Load(TReader& Image, const TBytes& File)
     Stream.SetPosition(0);
     Image.LoadFromStream(&Stream);
 }
-}  // namespace pngfiles
+
+inline TBytes Save(TPngImage& Image)
+{
+    TMemoryStream Stream;
+    Image.SaveToStream(&Stream);
+    return TBytes(Stream.Memory(), Stream.Memory() + Stream.Size());
+}
+
+struct TFileChunk {
+    std::string Type;
+    TBytes Body;
+};
+
+// The chunks of a PNG stream after its signature, in order; the CRCs are checked.
+inline std::vector<TFileChunk> ChunksOf(const TBytes& File)
+{
+    std::vector<TFileChunk> Chunks;
+    size_t At = 8;
+    while (At + 12 <= File.size()) {
+        const uint32_t Length =
+            uint32_t(File[At]) << 24 | uint32_t(File[At + 1]) << 16 | uint32_t(File[At + 2]) << 8 | File[At + 3];
+        if (At + 12 + Length > File.size())
+            break;
+        TFileChunk C{std::string(File.begin() + long(At) + 4, File.begin() + long(At) + 8),
+                     TBytes(File.begin() + long(At) + 8, File.begin() + long(At + 8 + Length))};
+        const uint8_t* Crc = &File[At + 8 + Length];
+        const uint32_t Stored = uint32_t(Crc[0]) << 24 | uint32_t(Crc[1]) << 16 | uint32_t(Crc[2]) << 8 | Crc[3];
+        if (Stored != uint32_t(crc32(0, &File[At + 4], uInt(4 + Length))))
+            C.Type = "bad CRC";
+        Chunks.push_back(std::move(C));
+        At += 12 + Length;
+    }
+    return Chunks;
+}
+
+// The image data of a PNG stream: its IDAT chunks joined and inflated.
+inline TBytes InflatedData(const TBytes& File)
+{
+    TBytes Joined;
+    for (const TFileChunk& C : ChunksOf(File))
+        if (C.Type == "IDAT")
+            Joined.insert(Joined.end(), C.Body.begin(), C.Body.end());
+    z_stream Z{};
+    inflateInit(&Z);
+    TBytes Out;
+    uint8_t Buffer[4096];
+    Z.next_in = Joined.data();
+    Z.avail_in = uInt(Joined.size());
+    int Result = Z_OK;
+    while (Result == Z_OK) {
+        Z.next_out = Buffer;
+        Z.avail_out = sizeof Buffer;
+        Result = inflate(&Z, Z_NO_FLUSH);
+        Out.insert(Out.end(), Buffer, Buffer + (sizeof Buffer - Z.avail_out));
+    }
+    inflateEnd(&Z);
+    return Out;
+}
+
+// Same size, stored rows, alpha plane, low bytes and colour table.
+inline void ExpectSameImage(TPngImage& A, TPngImage& B)
+{
+    TChunkIHDR* HA = A.HeaderChunk();
+    TChunkIHDR* HB = B.HeaderChunk();
+    ASSERT_EQ(HA->Width(), HB->Width());
+    ASSERT_EQ(HA->Height(), HB->Height());
+    ASSERT_EQ(HA->RowStride(), HB->RowStride());
+    ASSERT_EQ(HA->HasLowBytes(), HB->HasLowBytes());
+    const uint32_t Stride = HA->RowStride();
+    for (uint32_t Y = 0; Y < HA->Height(); ++Y) {
+        EXPECT_EQ(TBytes(HA->PixelRow(Y), HA->PixelRow(Y) + Stride), TBytes(HB->PixelRow(Y), HB->PixelRow(Y) + Stride))
+            << "row " << Y;
+        if (HA->HasLowBytes()) {
+            EXPECT_EQ(TBytes(HA->LowByteRow(Y), HA->LowByteRow(Y) + Stride),
+                      TBytes(HB->LowByteRow(Y), HB->LowByteRow(Y) + Stride))
+                << "low bytes of row " << Y;
+        }
+        ASSERT_EQ(HA->AlphaRow(Y) == nullptr, HB->AlphaRow(Y) == nullptr);
+        if (HA->AlphaRow(Y)) {
+            EXPECT_EQ(TBytes(HA->AlphaRow(Y), HA->AlphaRow(Y) + HA->Width()),
+                      TBytes(HB->AlphaRow(Y), HB->AlphaRow(Y) + HB->Width()))
+                << "alpha of row " << Y;
+        }
+    }
+    const TPngDibInfo& IA = HA->DibInfo();
+    const TPngDibInfo& IB = HB->DibInfo();
+    EXPECT_EQ(IA.ColorsUsed, IB.ColorsUsed);
+    EXPECT_EQ(std::vector<TPngColor>(IA.Colors, IA.Colors + IA.ColorsUsed),
+              std::vector<TPngColor>(IB.Colors, IB.Colors + IB.ColorsUsed));
+}
+}  // namespace pngtest
