@@ -4,6 +4,7 @@
 #include <ole2.h>
 
 #include "Components/skins/kStyleSimply.h"
+#include "Components/skins/skShellCtrls.h"
 
 namespace {
 bool Initialized = false;
@@ -18,6 +19,7 @@ void InitializeSkinEngine()
     Initialized = true;
     OleStarted = SUCCEEDED(OleInitialize(nullptr));
     InitializeStyleSimply();
+    InitializeShellFolders();
 }
 
 void FinalizeSkinEngine()
@@ -25,6 +27,7 @@ void FinalizeSkinEngine()
     if (!Initialized)
         return;
     Initialized = false;
+    FinalizeShellFolders();
     FinalizeStyleSimply();
     if (OleStarted)
         OleUninitialize();

@@ -6,11 +6,12 @@
 //   ... create the application's forms, run the message loop ...
 //   FinalizeSkinEngine();
 //
-// Start-up initialises OLE for the main thread (the trees' drag and drop needs it) and
-// loads the program file's icons; shut-down frees the icons, empties the list of
-// registered forms, forgets the section name of SMC_INVALIDATESECTION and uninitialises
-// OLE. The other values of the engine (SM_SKINCMD, TransparentColor, EmptyCacheInfo,
-// DefaultScrollWidth, the visual-styles entry point) hold from the program's load on.
+// Start-up initialises OLE for the main thread (the trees' drag and drop needs it), loads
+// the program file's icons and makes the shell's desktop folder; shut-down frees the
+// desktop folder and the icons, empties the list of registered forms, forgets the section
+// name of SMC_INVALIDATESECTION and uninitialises OLE. The other values of the engine
+// (SM_SKINCMD, TransparentColor, EmptyCacheInfo, DefaultScrollWidth, the visual-styles
+// entry point) hold from the program's load on.
 #pragma once
 
 // A second call before shut-down does nothing, so OLE is initialised once.

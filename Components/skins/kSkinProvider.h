@@ -1,0 +1,156 @@
+// The skin component that a form carries. It owns the form's skin state, takes over the
+// form's WindowProc when it is made, answers the skin queries on the form's behalf and
+// gives every other message to the form's own procedure unchanged, so the form keeps its
+// standard look. When it goes, the form gets its previous WindowProc back before anything
+// else is freed.
+//
+// A form creates it among its components, once; the form frees it with itself:
+//
+//   kSkinProvider1 = New<TkSkinProvider>(this);              // section "FORM"
+//   kSkinProvider1->SkinData()->SetSkinSection("DIALOG");    // a dialog-like form
+//   kSkinProvider1->SetCaptionAlignment(taCenter);
+//
+// A provider placed on a frame warns once and serves the frame's form. A provider with no
+// form up its owner chain, and a second provider on the same form, stay inert: they hook
+// nothing and register nothing.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Components/skins/kCommonData.h"
+#include "platform/Component.h"
+#include "platform/Forms.h"
+#include "platform/UiTypes.h"
+
+enum TkGripMode : uint8_t { gmNone, gmRightBottom };
+enum TkResizeMode : uint8_t { rmStandard, rmBorder };
+
+// Asked by the form's control adapter for each control it considers: whether the control
+// may be taken, and with which section.
+using TAddItemEvent = std::function<void(TComponent* Item, bool& CanBeAdded, std::string& SkinSection)>;
+// Told by the adapter after it took a control, with the control's new skin state.
+using TSetSkinPropsEvent = std::function<void(TComponent* Item, TkCommonData* Data)>;
+
+class TkSkinProvider : public TComponent {
+    TARN_CLASS(TkSkinProvider, TComponent)
+public:
+    explicit TkSkinProvider(TComponent* AOwner);
+    // Gives a form that lives on its previous WindowProc back first.
+    ~TkSkinProvider() override;
+
+    // The section "FORM" unless set otherwise; the form is its owner control.
+    TkCommonData* SkinData() const { return FSkinData.get(); }
+    // The served form: the first form up the owner chain; nil for an inert provider.
+    TCustomForm* Form() const { return FForm; }
+
+    // The setters of the caption's alignment, its icon and its section mark the window
+    // image stale and repaint a visible form's frame.
+    TAlignment CaptionAlignment() const { return FCaptionAlignment; }
+    void SetCaptionAlignment(TAlignment Value);
+    bool ShowAppIcon() const { return FShowAppIcon; }
+    void SetShowAppIcon(bool Value);
+    // The caption bar's section; TitleSection is "FORMTITLE" while it is empty.
+    const std::string& TitleSkin() const { return FTitleSkin; }
+    void SetTitleSkin(const std::string& Value);
+    std::string TitleSection() const;
+    // The main-menu line's section, "MENULINE" while empty.
+    const std::string& MenuLineSkin() const { return FMenuLineSkin; }
+    void SetMenuLineSkin(const std::string& Value) { FMenuLineSkin = Value; }
+    bool DrawNonClientArea() const { return FDrawNonClientArea; }
+    TkGripMode GripMode() const { return FGripMode; }
+    void SetGripMode(TkGripMode Value) { FGripMode = Value; }
+    bool MakeSkinMenu() const { return FMakeSkinMenu; }
+    void SetMakeSkinMenu(bool Value) { FMakeSkinMenu = Value; }
+    TkResizeMode ResizeMode() const { return FResizeMode; }
+    void SetResizeMode(TkResizeMode Value) { FResizeMode = Value; }
+    bool ScreenSnap() const { return FScreenSnap; }
+    void SetScreenSnap(bool Value) { FScreenSnap = Value; }
+    int SnapBuffer() const { return FSnapBuffer; }
+    void SetSnapBuffer(int Value) { FSnapBuffer = Value; }
+    // The form takes the skin's global colour while skinned, clBtnFace otherwise; a form
+    // whose SkinData keeps its custom colour is told clBtnFace all the same.
+    bool UseGlobalColor() const { return FUseGlobalColor; }
+    void SetUseGlobalColor(bool Value);
+
+    TAddItemEvent OnSkinItem;
+    TSetSkinPropsEvent OnSetSkinPropsEvent;
+
+    // The form's window procedure while the provider lives.
+    void FormWindowProc(TMessage& Message);
+
+    // Geometry of the form's window, in pixels. Horizontal sizes come from the X frame
+    // metrics and vertical sizes from the Y ones.
+    int FormWidth() const;
+    bool HasFrame() const;
+    int TitleBarHeight() const;
+    int FrameThicknessX() const;
+    int FrameThicknessY() const;
+    int FullFrameX() const;
+    int FullFrameY() const;
+    // The client area's top-left corner inside the window.
+    int ClientOffsetX() const;
+    int ClientOffsetY() const;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    bool AnswerInEveryState(TMessage& Message);
+    void AnswerBackground(TMessage& Message);
+    void RemoveOwnSkin(TMessage& Message);
+    void RedrawAfterSkinRemoved();
+    void PassUnskinned(TMessage& Message);
+    void TakeNewSkin();
+    void CaptionLookChanged();
+    bool IsOwnManager(intptr_t LParam) const;
+    bool FormIsIconic() const;
+    bool HasDialogFrame() const;
+    uint32_t FormStyleBits() const;
+
+    std::unique_ptr<TkCommonData, TObjectDeleter> FSkinData;
+    TCustomForm* FForm = nullptr;
+    std::function<void(TMessage&)> FSavedWndProc;
+
+    TAlignment FCaptionAlignment = taLeftJustify;
+    bool FDrawNonClientArea = true;
+    TkGripMode FGripMode = gmNone;
+    bool FMakeSkinMenu = true;
+    std::string FMenuLineSkin;
+    TkResizeMode FResizeMode = rmStandard;
+    bool FScreenSnap = false;
+    int FSnapBuffer = 10;
+    bool FShowAppIcon = true;
+    std::string FTitleSkin;
+    bool FUseGlobalColor = true;
+
+    // The cached count of main-menu lines; -1 makes the next paint count again.
+    int FMenuLineCount = -1;
+    // The caption is drawn in its active look.
+    bool FFormActive = true;
+    // The form's menu loop runs; the window region is left alone meanwhile.
+    bool FInMenuLoop = false;
+};
+
+// GetSystemMetrics unless tests put another source in place; nil brings it back.
+using TSystemMetricProc = int (*)(int Index);
+void SetSystemMetricProc(TSystemMetricProc Proc);
+
+// Desktop composition: on when the system's major version is 6 or above and
+// DwmIsCompositionEnabled reports it. The entry point is looked up in "DWMAPI.DLL" on
+// first need; without the library or the entry point composition counts as off.
+bool DwmCompositionOn();
+
+using TDwmIsCompositionEnabledProc = HRESULT(WINAPI*)(BOOL* Enabled);
+struct TDwmSupport {
+    int MajorVersion = 0;
+    TDwmIsCompositionEnabledProc IsCompositionEnabled = nullptr;  // nil when missing
+};
+// What DwmCompositionOn reads: the system's own facts, or those tests put in place.
+// ResetDwmSupport brings the system's own back.
+void SetDwmSupport(const TDwmSupport& Support);
+void ResetDwmSupport();
