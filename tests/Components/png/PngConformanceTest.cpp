@@ -41,14 +41,6 @@ const std::map<std::string, TClassCheck> ExceptionClasses = {
     {"EPNGOutMemory", IsA<EPNGOutMemory>},
 };
 
-std::vector<std::string> ChunkTypes(const TPngImage& Image)
-{
-    std::vector<std::string> Types;
-    for (const auto& C : Image.Chunks())
-        Types.push_back(C->TypeCode());
-    return Types;
-}
-
 uint8_t StoredPacked(const uint8_t* Row, uint32_t X, unsigned Bits)
 {
     const unsigned Bit = X * Bits;

@@ -464,14 +464,6 @@ TBytes OneRowFile(uint32_t Width, uint8_t Depth, uint8_t Type, const TBytes& Row
 
 const TBytes Gamma100000 = {0, 1, 0x86, 0xA0};
 
-std::vector<std::string> ChunkTypes(const TPngImage& Image)
-{
-    std::vector<std::string> Types;
-    for (const auto& C : Image.Chunks())
-        Types.push_back(C->TypeCode());
-    return Types;
-}
-
 std::vector<TColor> AllPixels(const TPngImage& Image)
 {
     std::vector<TColor> Colors;

@@ -138,6 +138,15 @@ inline TBytes InflatedData(const TBytes& File)
     return Out;
 }
 
+// The chunk types of an image, in order.
+inline std::vector<std::string> ChunkTypes(const TPngImage& Image)
+{
+    std::vector<std::string> Types;
+    for (const auto& C : Image.Chunks())
+        Types.push_back(C->TypeCode());
+    return Types;
+}
+
 // Same size, stored rows, alpha plane, low bytes and colour table.
 inline void ExpectSameImage(TPngImage& A, TPngImage& B)
 {
