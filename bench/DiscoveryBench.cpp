@@ -7,7 +7,10 @@
 //   socket, the time until every box is listed, and whether a box was lost;
 // - a burst of 10,000 replies, as fast as they can be sent and spread over one second:
 //   how long the message loop was kept from other work (the latency of a probe message
-//   posted every 5 ms), and how many the socket's buffer let through.
+//   posted every 5 ms), and how many the socket's buffer let through;
+// - the floor (DatagramFloor.h) under the same 1,000 boxes and the same spread burst: the
+//   user-interface thread's processor time per datagram of the root beside the floor's,
+//   as a ratio.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -21,6 +24,7 @@
 
 #include "BenchSupport.h"
 #include "BoxSenders.h"
+#include "DatagramFloor.h"
 #include "kelbox/KelBoxes.h"
 #include "platform/Application.h"
 #include "platform/Timer.h"
@@ -113,21 +117,18 @@ void BenchProcessingCost(int Boxes)
     FreeObject(Root);
 }
 
-void BenchDiscovery(int Boxes)
-{
-    constexpr int Rounds = 3;
-    TKelBoxes* Root = OpenRoot();
-    TSocketTiming Timing;
-    Timing.Wrap(Root->CmdSocket());
-    TBoxSenders Senders;
-    std::vector<std::vector<uint8_t>> Replies;
-    for (int I = 0; I < Boxes; ++I)
-        Replies.push_back(Reply(I, 0));
+constexpr int DiscoveryRounds = 3;
+// The floor's sockets keep the platform's receive buffer, as the root's do.
+constexpr int FloorReceiveBuffer = 0;
 
-    const auto Start = TBenchClock::now();
-    std::atomic<bool> Finished{false};
-    std::thread Sender([&] {
-        for (int Round = 0; Round < Rounds; ++Round)
+// Every box replies once a second, the boxes spread evenly over the second.
+std::thread SendRounds(TBoxSenders& Senders, const std::vector<std::vector<uint8_t>>& Replies,
+                       std::atomic<bool>& Finished)
+{
+    return std::thread([&Senders, &Replies, &Finished] {
+        const auto Start = TBenchClock::now();
+        const int Boxes = static_cast<int>(Replies.size());
+        for (int Round = 0; Round < DiscoveryRounds; ++Round)
             for (int I = 0; I < Boxes; ++I) {
                 std::this_thread::sleep_until(Start + std::chrono::microseconds(1000000LL * Round +
                                                                                 1000000LL * I / Boxes));
@@ -135,6 +136,67 @@ void BenchDiscovery(int Boxes)
             }
         Finished = true;
     });
+}
+
+std::vector<std::vector<uint8_t>> FirstReplies(int Boxes)
+{
+    std::vector<std::vector<uint8_t>> Replies;
+    for (int I = 0; I < Boxes; ++I)
+        Replies.push_back(Reply(I, 0));
+    return Replies;
+}
+
+// The floor under the boxes replying once a second: answers the asynchronous-selection
+// floor's processor time per datagram.
+double BenchDiscoveryFloor(int Boxes)
+{
+    const auto Replies = FirstReplies(Boxes);
+    const std::vector<uint32_t> Groups{KelCommandGroup};
+    double SelectUs = 0;
+    {
+        TSelectFloor Floor(KelCommandPort, Groups, FloorReceiveBuffer);
+        TBoxSenders Senders;
+        std::atomic<bool> Finished{false};
+        const double CpuBefore = ThreadCpuMs();
+        std::thread Sender = SendRounds(Senders, Replies, Finished);
+        RunLoop([&] { return Finished.load(); }, DiscoveryRounds * 1000 + 5000);
+        Sender.join();
+        RunLoop([&] { return Floor.Datagrams() >= Senders.Sent.load(); }, 1000);
+        const double CpuMs = ThreadCpuMs() - CpuBefore;
+        SelectUs = CpuMs * 1000 / static_cast<double>(std::max<int64_t>(1, Floor.Datagrams()));
+        std::printf("%5d boxes, floor by asynchronous selection: %.1f us of the thread per datagram, %.2f messages "
+                    "per datagram, longest read %.2f ms, %lld of %d datagrams read\n",
+                    Boxes, SelectUs, static_cast<double>(Floor.Messages()) / std::max<int64_t>(1, Floor.Datagrams()),
+                    Floor.LongestMs(), static_cast<long long>(Floor.Datagrams()), Senders.Sent.load());
+    }
+    {
+        TThreadFloor Floor(KelCommandPort, Groups, FloorReceiveBuffer);
+        TBoxSenders Senders;
+        std::atomic<bool> Finished{false};
+        std::thread Sender = SendRounds(Senders, Replies, Finished);
+        Sender.join();
+        RunLoop([&] { return Floor.Datagrams() >= Senders.Sent.load(); }, 1000);
+        std::printf("%5d boxes, floor by a reading thread (blocking recvfrom): %.1f us of the thread per datagram, "
+                    "%lld of %d datagrams read\n",
+                    Boxes, Floor.CpuMs() * 1000 / static_cast<double>(std::max<int64_t>(1, Floor.Datagrams())),
+                    static_cast<long long>(Floor.Datagrams()), Senders.Sent.load());
+    }
+    return SelectUs;
+}
+
+// FloorUs: the floor's processor time per datagram, 0 when it was not measured.
+void BenchDiscovery(int Boxes, double FloorUs)
+{
+    TKelBoxes* Root = OpenRoot();
+    TSocketTiming Timing;
+    Timing.Wrap(Root->CmdSocket());
+    TBoxSenders Senders;
+    const auto Replies = FirstReplies(Boxes);
+
+    const auto Start = TBenchClock::now();
+    const double CpuBefore = ThreadCpuMs();
+    std::atomic<bool> Finished{false};
+    std::thread Sender = SendRounds(Senders, Replies, Finished);
     double AllListedMs = -1;
     RunLoop(
         [&] {
@@ -142,14 +204,17 @@ void BenchDiscovery(int Boxes)
                 AllListedMs = MsSince(Start);
             return Finished.load();
         },
-        Rounds * 1000 + 5000);
+        DiscoveryRounds * 1000 + 5000);
     Sender.join();
     RunLoop([&] { return Timing.Datagrams() >= Senders.Sent.load(); }, 1000);
+    const double ThreadUs = (ThreadCpuMs() - CpuBefore) * 1000 / std::max(1, Timing.Datagrams());
     const int Listed = ConfiguredBoxes(Root);
-    std::printf("%5d boxes replying once a second: %.1f us per datagram, longest read %.2f ms, all listed after %.0f ms, "
-                "%d of %d datagrams handled, %d boxes listed, %s\n",
-                Boxes, Timing.UsPerDatagram(), Timing.LongestMs, AllListedMs, Timing.Datagrams(), Senders.Sent.load(),
-                Listed,
+    std::printf("%5d boxes replying once a second: %.1f us per datagram in the handler, %.1f us of the thread",
+                Boxes, Timing.UsPerDatagram(), ThreadUs);
+    if (FloorUs > 0)
+        std::printf(" (%.2f x the floor)", ThreadUs / FloorUs);
+    std::printf(", longest read %.2f ms, all listed after %.0f ms, %d of %d datagrams handled, %d boxes listed, %s\n",
+                Timing.LongestMs, AllListedMs, Timing.Datagrams(), Senders.Sent.load(), Listed,
                 Listed == Boxes && Root->GetSubCount() == Boxes ? "none lost" : "BOXES LOST");
     FreeObject(Root);
 }
@@ -225,6 +290,52 @@ void BenchBurst(int Datagrams, int Boxes, int SpreadMs)
     FreeObject(Root);
 }
 
+// The spread burst received by the floor: how many datagrams the platform's buffer lets
+// through to a reader that does nothing else.
+void BenchBurstFloor(int Datagrams, int Boxes)
+{
+    std::vector<std::vector<uint8_t>> Replies;
+    for (int I = 0; I < Boxes; ++I)
+        Replies.push_back(Reply(I, 1));
+    auto Spread = [&](TBoxSenders& Senders) {
+        return std::thread([&] {
+            const auto Start = TBenchClock::now();
+            for (int I = 0; I < Datagrams; ++I) {
+                std::this_thread::sleep_until(Start + std::chrono::microseconds(1000000LL * I / Datagrams));
+                Senders.Send(I % Boxes, Replies[static_cast<size_t>(I % Boxes)]);
+            }
+        });
+    };
+    const std::vector<uint32_t> Groups{KelCommandGroup};
+    {
+        TSelectFloor Floor(KelCommandPort, Groups, FloorReceiveBuffer);
+        TBoxSenders Senders;
+        const double CpuBefore = ThreadCpuMs();
+        std::thread Sender = Spread(Senders);
+        RunLoop([&] { return Senders.Sent.load() == Datagrams && Floor.Datagrams() >= Datagrams; }, 2000);
+        Sender.join();
+        RunLoop([&] { return Floor.Datagrams() >= Datagrams; }, 300);
+        const double CpuMs = ThreadCpuMs() - CpuBefore;
+        std::printf("burst of %d spread over a second, floor by asynchronous selection: %lld read, %lld lost, "
+                    "%.1f us of the thread per datagram, longest read %.1f ms\n",
+                    Datagrams, static_cast<long long>(Floor.Datagrams()),
+                    static_cast<long long>(Datagrams - Floor.Datagrams()),
+                    CpuMs * 1000 / static_cast<double>(std::max<int64_t>(1, Floor.Datagrams())), Floor.LongestMs());
+    }
+    {
+        TThreadFloor Floor(KelCommandPort, Groups, FloorReceiveBuffer);
+        TBoxSenders Senders;
+        std::thread Sender = Spread(Senders);
+        Sender.join();
+        RunLoop([&] { return Floor.Datagrams() >= Datagrams; }, 300);
+        std::printf("burst of %d spread over a second, floor by a reading thread: %lld read, %lld lost, %.1f us of "
+                    "the thread per datagram\n",
+                    Datagrams, static_cast<long long>(Floor.Datagrams()),
+                    static_cast<long long>(Datagrams - Floor.Datagrams()),
+                    Floor.CpuMs() * 1000 / static_cast<double>(std::max<int64_t>(1, Floor.Datagrams())));
+    }
+}
+
 } // namespace
 
 int main()
@@ -239,8 +350,10 @@ int main()
     WSAStartup(MAKEWORD(2, 2), &Data);
 
     BenchProcessingCost(1000);
+    const double FloorUs = BenchDiscoveryFloor(1000);
     for (int Boxes : {10, 100, 1000})
-        BenchDiscovery(Boxes);
+        BenchDiscovery(Boxes, Boxes == 1000 ? FloorUs : 0);
+    BenchBurstFloor(10000, 1000);
     BenchBurst(10000, 1000, 0);
     BenchBurst(10000, 1000, 1000);
 

@@ -1,12 +1,14 @@
 // Figures of the DMX pool: run-length coding and decoding of a 512-level block against a
 // plain copy of the same bytes, for levels that code well and badly; and 16 universes
 // received at 44 frames a second each, sustained, by a pool protocol with its 16 sockets
-// open: frames lost and the main thread's processor time per frame. A sender thread sends
-// the frames from a plain socket on loopback.
+// open: frames lost and the main thread's processor time per frame, beside the floor
+// (DatagramFloor.h) receiving the same frames on 16 sockets joined to the same groups. A
+// sender thread sends the frames from a plain socket on loopback.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "DatagramFloor.h"
 #include "kelbox/PoolFrames.h"
 #include "kelbox/TarnProtocol.h"
 #include "platform/Application.h"
@@ -30,6 +33,8 @@ using TBlock = std::array<uint8_t, PoolLevelCount>;
 constexpr int Universes = 16;
 constexpr int FramesPerSecond = 44;
 constexpr int Seconds = 10;
+// The floor's sockets keep the platform's receive buffer, as the pool's do.
+constexpr int FloorReceiveBuffer = 0;
 
 // ---- Coding ----
 
@@ -135,14 +140,6 @@ void SendFrames(bool Compress, std::atomic<bool>& Done, int& Sent)
     Done = true;
 }
 
-double ThreadSeconds()
-{
-    FILETIME Creation, Exit, Kernel, User;
-    GetThreadTimes(GetCurrentThread(), &Creation, &Exit, &Kernel, &User);
-    auto Value = [](const FILETIME& T) { return (uint64_t(T.dwHighDateTime) << 32 | T.dwLowDateTime) / 1e7; };
-    return Value(Kernel) + Value(User);
-}
-
 void PumpFor(double SecondsToRun)
 {
     const auto Start = TBenchClock::now();
@@ -180,7 +177,54 @@ void BenchFrameProcessing(bool Compress)
     Pool->Free();
 }
 
-void BenchReceiving(bool Compress)
+std::vector<uint32_t> PoolGroups()
+{
+    std::vector<uint32_t> Groups;
+    for (int U = 0; U < Universes; ++U)
+        Groups.push_back(PoolGroupAddress(static_cast<uint8_t>(U)));
+    return Groups;
+}
+
+// The floor under the same frames: answers the main thread's processor time per frame sent
+// of the asynchronous-selection floor.
+double BenchReceivingFloor()
+{
+    double SelectUs = 0;
+    {
+        TSelectFloor Floor(PoolPort, PoolGroups(), FloorReceiveBuffer);
+        std::atomic<bool> Done = false;
+        int Sent = 0;
+        const auto Start = TBenchClock::now();
+        const double CpuBefore = ThreadCpuMs();
+        std::thread Sender(SendFrames, true, std::ref(Done), std::ref(Sent));
+        while (!Done)
+            PumpFor(0.1);
+        Sender.join();
+        PumpFor(0.5);
+        const double Cpu = (ThreadCpuMs() - CpuBefore) / 1000;
+        SelectUs = Cpu / std::max(1, Sent) * 1e6;
+        std::printf("receiving coded frames, floor by asynchronous selection: %d sent, %.1f datagrams read per frame, "
+                    "%.2f messages per frame; main thread %.2f s (%.1f%% of a processor), %.0f us per frame\n",
+                    Sent, static_cast<double>(Floor.Datagrams()) / std::max(1, Sent),
+                    static_cast<double>(Floor.Messages()) / std::max(1, Sent), Cpu, 100 * Cpu / SecondsSince(Start),
+                    SelectUs);
+    }
+    {
+        TThreadFloor Floor(PoolPort, PoolGroups(), FloorReceiveBuffer);
+        std::atomic<bool> Done = false;
+        int Sent = 0;
+        SendFrames(true, Done, Sent);
+        PumpFor(0.5);
+        std::printf("receiving coded frames, floor by reading threads (blocking recvfrom): %.1f datagrams read per "
+                    "frame, reading threads %.2f s, %.0f us per frame\n",
+                    static_cast<double>(Floor.Datagrams()) / std::max(1, Sent), Floor.CpuMs() / 1000,
+                    Floor.CpuMs() * 1000 / std::max(1, Sent));
+    }
+    return SelectUs;
+}
+
+// FloorUs: the floor's processor time per frame sent.
+void BenchReceiving(bool Compress, double FloorUs)
 {
     auto* Pool = New<TBenchPool>();
     Pool->Open();
@@ -197,13 +241,14 @@ void BenchReceiving(bool Compress)
     TCountingSocket::Reads = 0;
     std::atomic<bool> Done = false;
     int Sent = 0;
-    const double CpuBefore = ThreadSeconds();
+    const auto Start = TBenchClock::now();
+    const double CpuBefore = ThreadCpuMs() / 1000;
     std::thread Sender(SendFrames, Compress, std::ref(Done), std::ref(Sent));
     while (!Done)
         PumpFor(0.1);
     Sender.join();
     PumpFor(0.5);
-    const double Cpu = ThreadSeconds() - CpuBefore;
+    const double Cpu = ThreadCpuMs() / 1000 - CpuBefore;
 
     int Received = 0;
     for (const auto& Set : Heard)
@@ -211,10 +256,12 @@ void BenchReceiving(bool Compress)
     // A group's datagram may reach several of the pool's sockets, all on the same port;
     // the copies change no level and mark nothing.
     std::printf("receiving %s frames, %d universes x %d frames/s for %d s: %d sent, %d received, %d lost; "
-                "%.1f datagrams read per frame; main thread %.2f s, %.0f us per frame\n",
+                "%.1f datagrams read per frame; main thread %.2f s (%.1f%% of a processor), %.0f us per frame, "
+                "%.2f x the floor\n",
                 Compress ? "coded" : "plain", Universes, FramesPerSecond, Seconds, Sent, Received, Sent - Received,
                 static_cast<double>(TCountingSocket::Reads) / (Received ? Received : 1), Cpu,
-                Cpu / (Received ? Received : 1) * 1e6);
+                100 * Cpu / SecondsSince(Start), Cpu / (Received ? Received : 1) * 1e6,
+                Cpu / std::max(1, Sent) * 1e6 / FloorUs);
     Pool->Free();
 }
 
@@ -230,8 +277,9 @@ int main()
         BenchCoding(Kind);
     BenchFrameProcessing(true);
     BenchFrameProcessing(false);
-    BenchReceiving(true);
-    BenchReceiving(false);
+    const double FloorUs = BenchReceivingFloor();
+    BenchReceiving(true, FloorUs);
+    BenchReceiving(false, FloorUs);
     WSACleanup();
     DestroyApplication();
     return 0;
