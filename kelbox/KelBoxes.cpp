@@ -30,8 +30,9 @@ constexpr uint16_t BoxTimeout = 10;
 constexpr uint64_t RangeRepeatMs = 4000;
 constexpr int ModalOk = 1;
 constexpr uint16_t IdentifyCommand = 1;
-// While a burst of datagrams is read, pending messages are handled after this many.
-constexpr int DatagramsPerTurn = 32;
+// While a burst of datagrams is read, pending messages are handled after this long, so
+// that the message loop is never held much longer.
+constexpr uint64_t ReadingTurnMs = 4;
 // A DHCP time-out list without the box's index selects this item.
 constexpr int DefaultDhcpItem = 2;
 
@@ -131,6 +132,8 @@ void TCustomKelBox::SetPortCount(uint8_t N)
 
 void TCustomKelBox::SetIdentity(const std::optional<std::string>& Name, uint32_t Ip, const TKelMac& Mac)
 {
+    if (auto* Root = dynamic_cast<TKelBoxes*>(Owner()); Root && Mac != FMac)
+        Root->ForgetMacIndex();
     FMac = Mac;
     FIp = Ip;
     FMacText = ShortMacText(Mac);
@@ -1092,13 +1095,53 @@ void TKelBoxes::OpenAnnounceSocket()
         FInitFailed = true;
 }
 
+TCustomKelBox* TKelBoxes::FindByMac(const TKelMac& Mac)
+{
+    auto Key = [](const TKelMac& M) {
+        uint64_t K = 0;
+        for (uint8_t Octet : M)
+            K = K << 8 | Octet;
+        return K;
+    };
+    if (FMacIndexCount != GetSubCount()) {
+        FMacIndex.clear();
+        for (int32_t I = 0; I < GetSubCount(); ++I)
+            if (TCustomKelBox* C = Child(I))
+                FMacIndex.emplace(Key(C->Mac()), C);
+        FMacIndexCount = GetSubCount();
+    }
+    const auto Found = FMacIndex.find(Key(Mac));
+    return Found == FMacIndex.end() ? nullptr : Found->second;
+}
+
+void TKelBoxes::SubObjectAdded(TTarnObject* Child)
+{
+    ForgetMacIndex();
+    inherited::SubObjectAdded(Child);
+}
+
+void TKelBoxes::SubObjectRemoved(TTarnObject* Child)
+{
+    ForgetMacIndex();
+    inherited::SubObjectRemoved(Child);
+}
+
+void TKelBoxes::SetSubObjects(TSCollection* Coll)
+{
+    ForgetMacIndex();
+    inherited::SetSubObjects(Coll);
+}
+
+void TKelBoxes::ClearSubObjects()
+{
+    ForgetMacIndex();
+    inherited::ClearSubObjects();
+}
+
 TCustomKelBox* TKelBoxes::FindOrCreateBox(uint8_t Kind, const std::optional<std::string>& Name, bool Create,
                                           const TKelMac& Mac, uint32_t Ip)
 {
-    TCustomKelBox* Box = nullptr;
-    for (int32_t I = 0; I < GetSubCount() && !Box; ++I)
-        if (TCustomKelBox* C = Child(I); C && C->Mac() == Mac)
-            Box = C;
+    TCustomKelBox* Box = FindByMac(Mac);
     for (int32_t I = 0; I < GetSubCount() && !Box; ++I)
         if (TCustomKelBox* C = Child(I); C && C->Predefined() && C->Ip() == Ip)
             Box = C;
@@ -1177,11 +1220,14 @@ void TKelBoxes::TakeQueuedDatagrams()
     AnnounceReceived(FAnnounceSocket);
 }
 
-// Reads until no datagram is queued. Change notification handles pending messages, and
-// with them further readiness messages of the same socket: those find the reading under
-// way and leave the datagrams to it, so that the handling of one reply never nests in
-// another's however fast they come. A long burst gives the message loop its turn now and
-// then.
+// Reads until no datagram is queued. Handling pending messages (the turn a long burst
+// gives the message loop) runs further readiness messages of the same socket: those find
+// the reading under way and leave the datagrams to it, so that the handling of one reply
+// never nests in another's however fast they come.
+//
+// Most readiness messages find one datagram: after the first, the queue length tells
+// whether another waits, which costs the platform less than a read that finds the queue
+// empty. Within a burst the reads go on until one finds it empty.
 void TKelBoxes::ReadDatagrams(TObject* Sender, bool& Reading,
                               const std::function<void(std::span<const uint8_t>, uint32_t)>& Handle)
 {
@@ -1189,8 +1235,9 @@ void TKelBoxes::ReadDatagrams(TObject* Sender, bool& Reading,
     if (!Socket || Reading)
         return;
     TFlagGuard Guard(Reading);
-    for (int Count = 1;; ++Count) {
-        std::array<uint8_t, KelDatagramBufferSize> Buffer{};
+    std::array<uint8_t, KelDatagramBufferSize> Buffer{};
+    uint64_t TurnStart = Clock().MonotonicMs();
+    for (bool First = true;; First = false) {
         sockaddr_in From{};
         int FromLen = sizeof From;
         const int N = Socket->ReceiveFrom(Buffer.data(), static_cast<int>(Buffer.size()), From, FromLen);
@@ -1198,8 +1245,12 @@ void TKelBoxes::ReadDatagrams(TObject* Sender, bool& Reading,
             return;
         if (N > 0)
             Handle(std::span(Buffer.data(), static_cast<size_t>(N)), From.sin_addr.s_addr);
-        if (Count % DatagramsPerTurn == 0 && Application)
+        if (First && !Socket->MayHoldData())
+            return;
+        if (Application && Clock().MonotonicMs() - TurnStart >= ReadingTurnMs) {
             Application->ProcessMessages();
+            TurnStart = Clock().MonotonicMs();
+        }
     }
 }
 

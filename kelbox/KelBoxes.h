@@ -21,6 +21,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kelbox/KelProtocol.h"
@@ -364,8 +365,18 @@ public:
     bool HasSetupFrame() override { return true; }
     bool GetNumberRange(bool Flag, uint16_t Value, uint16_t& Min, uint16_t& Max, bool& Out) override;
     void Dispatch(TMessage& Message) override;
+    void SubObjectAdded(TTarnObject* Child) override;
+    void SubObjectRemoved(TTarnObject* Child) override;
+    void SetSubObjects(TSCollection* Coll) override;
+    void ClearSubObjects() override;
 
 private:
+    friend class TCustomKelBox;
+
+    // The first child with Mac, through the index of the children by MAC.
+    TCustomKelBox* FindByMac(const TKelMac& Mac);
+    // The children or a child's MAC changed: the index is built again when next asked.
+    void ForgetMacIndex() { FMacIndexCount = -1; }
     TCustomKelBox* IdentifyBox(TCustomKelBox* Box, uint8_t Kind, const std::optional<std::string>& Name,
                                const TKelMac& Mac, uint32_t Ip);
     TCustomKelBox* ReplaceAnnouncedBox(TCustomKelBox* Box, uint8_t Kind, const std::optional<std::string>& Name,
@@ -383,6 +394,10 @@ private:
     bool FReadingReplies = false;
     bool FReadingAnnouncements = false;
     std::string FBoxesDefFolder;
+    // Every reply looks its box up by MAC: the first child of each MAC, valid while the
+    // children are as counted when it was built (-1: build it again).
+    std::unordered_map<uint64_t, TCustomKelBox*> FMacIndex;
+    int32_t FMacIndexCount = -1;
 };
 
 // Builds the command (opcode, the box's MAC, Payload) and sends it with the command socket

@@ -1355,6 +1355,12 @@ int TCustomNetSocket::RcvdCount()
     return static_cast<int>(std::min<u_long>(Queued, INT_MAX));
 }
 
+bool TCustomNetSocket::MayHoldData()
+{
+    u_long Queued = 0;
+    return SOCKET_CALL(ioctlsocket)(FHSocket, FIONREAD, &Queued) == SOCKET_ERROR || Queued > 0;
+}
+
 void TCustomNetSocket::WaitForClose()
 {
     while (FHSocket != INVALID_SOCKET && FState != wsClosed) {

@@ -186,6 +186,11 @@ public:
     virtual std::string ReceiveText();
     // Bytes waiting to be read, or -1.
     virtual int RcvdCount();
+    // False only when the platform tells that nothing waits to be read; nothing is reported.
+    // For a datagram socket some platforms count only the next datagram's bytes, so a
+    // queued empty datagram answers false: the read before the question left it queued,
+    // and such a read brings another readiness message.
+    virtual bool MayHoldData();
     // Queues Len bytes and sends what the platform takes at once; answers Len (the bytes
     // accepted), or -1 when the socket is not connected.
     virtual int Send(const void* Data, int Len);
