@@ -118,8 +118,8 @@ void BenchProcessingCost(int Boxes)
 }
 
 constexpr int DiscoveryRounds = 3;
-// The floor's sockets keep the platform's receive buffer, as the root's do.
-constexpr int FloorReceiveBuffer = 0;
+// The floor's sockets take the receive buffer of the root's.
+constexpr int FloorReceiveBuffer = KelSocketReceiveBuffer;
 
 // Every box replies once a second, the boxes spread evenly over the second.
 std::thread SendRounds(TBoxSenders& Senders, const std::vector<std::vector<uint8_t>>& Replies,
@@ -282,11 +282,12 @@ void BenchBurst(int Datagrams, int Boxes, int SpreadMs)
     const double HandledMs = std::chrono::duration<double, std::milli>(LastProgress - Start).count();
     Burst.join();
     Probe.Stop();
-    std::printf("burst of %d changes from %d listed boxes, %s: %d handled within %.0f ms (the rest dropped by "
+    std::printf("burst of %d changes from %d listed boxes, %s: %d handled within %.0f ms, %d lost (dropped by "
                 "the socket's buffer), longest read %.1f ms, the loop kept busy for at most %.1f ms (%d probes), "
                 "%d boxes listed\n",
                 Datagrams, Boxes, SpreadMs ? "spread over a second" : "as fast as they can be sent", Handled(),
-                HandledMs, Timing.LongestMs, Probe.LongestMs(), Probe.Probes(), Root->GetSubCount());
+                HandledMs, Datagrams - Handled(), Timing.LongestMs, Probe.LongestMs(), Probe.Probes(),
+                Root->GetSubCount());
     FreeObject(Root);
 }
 

@@ -82,8 +82,8 @@ double Percentile(std::vector<double> Values, double P)
     return Values[std::min(Values.size() - 1, static_cast<size_t>(P * static_cast<double>(Values.size())))];
 }
 
-// The floor's sockets keep the platform's receive buffer, as the root's do.
-constexpr int FloorReceiveBuffer = 0;
+// The floor's sockets take the receive buffer of the root's.
+constexpr int FloorReceiveBuffer = KelSocketReceiveBuffer;
 
 // Sends the replies of rounds 1 and on, one round a second, the boxes spread evenly over it.
 std::thread SendMeasuredRounds(TBoxSenders& Senders, const std::vector<std::vector<uint8_t>>& Replies, int Boxes,

@@ -1064,6 +1064,7 @@ void TKelBoxes::OpenCommandSocket(std::unique_ptr<TNetSocket, TObjectDeleter> So
         FCmdSocket->SetMultiCastIpTTL(128);
         FCmdSocket->SetAddr("0.0.0.0");
         FCmdSocket->SetReuseAddr(true);
+        FCmdSocket->SetReceiveBufferSize(KelSocketReceiveBuffer);
         FCmdSocket->SetMultiCast(true);
         FCmdSocket->SetMultiCastAddrStr(KelCommandGroupText);
         FCmdSocket->Listen();
@@ -1087,6 +1088,7 @@ void TKelBoxes::OpenAnnounceSocket()
     FAnnounceSocket->SetMultiCastIpTTL(128);
     FAnnounceSocket->SetAddr("0.0.0.0");
     FAnnounceSocket->SetReuseAddr(true);
+    FAnnounceSocket->SetReceiveBufferSize(KelSocketReceiveBuffer);
     FAnnounceSocket->OnError = [this](TObject* Sender) { SocketError(Sender); };
     FAnnounceSocket->OnDataAvailable = [this](TObject* Sender, uint16_t) { AnnounceReceived(Sender); };
     ReadOnePerMessage(FAnnounceSocket);

@@ -31,6 +31,10 @@ class TNetSocket;
 class TTimer;
 class TKelBoxes;
 
+// The receive buffer of the root's sockets: a second of a thousand boxes that all change
+// (10 000 status replies) waits there while the program catches up.
+constexpr int KelSocketReceiveBuffer = 4 * 1024 * 1024;
+
 // The source path that the command-size assertion carries.
 inline constexpr const char* KelBoxesPath = "kelbox\\KelBoxes";
 constexpr int CommandSizeAssertLine = 2613;

@@ -47,6 +47,8 @@ TEST_F(KelBoxesTest, RootOpensItsSocketsAndTimer)
     EXPECT_EQ(Root->AnnounceSocket()->MultiCastAddrStr(), "237.1.1.2");
     EXPECT_EQ(Root->AnnounceSocket()->State(), wsConnected);
     EXPECT_EQ(Root->PollTimerObject()->Interval(), 1000u);
+    EXPECT_EQ(Socket->ReceiveBufferSize(), KelSocketReceiveBuffer);
+    EXPECT_EQ(Root->AnnounceSocket()->ReceiveBufferSize(), KelSocketReceiveBuffer);
 }
 
 TEST_F(KelBoxesTest, BoxClassesAreRegistered)

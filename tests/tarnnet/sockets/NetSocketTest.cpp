@@ -428,6 +428,25 @@ TEST_F(NetSocketTest, NoReceiveLoopTakesOneDatagramPerReadinessMessage)
     EXPECT_LT(Receiver->Received[1].ReadMessage, Receiver->Received[2].ReadMessage);
 }
 
+TEST_F(NetSocketTest, ListenAsksThePlatformForTheReceiveBufferSize)
+{
+    auto PlatformSize = [](TProbeSocket* S) {
+        int Size = 0;
+        int Len = sizeof Size;
+        getsockopt(S->Handle(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&Size), &Len);
+        return Size;
+    };
+    TProbeSocket* Default = Listening(47140);
+    TProbeSocket* Sized = Udp(47141);
+    Sized->SetReceiveBufferSize(1 << 20);
+    Sized->Listen();
+    ASSERT_EQ(Sized->State(), wsConnected);
+    EXPECT_EQ(Default->ReceiveBufferSize(), 0);
+    EXPECT_LT(PlatformSize(Default), 1 << 20);
+    EXPECT_GE(PlatformSize(Sized), 1 << 20);
+    EXPECT_EQ(Sized->Errors, 0);
+}
+
 TEST_F(NetSocketTest, MayHoldDataIsFalseOnlyWhenThePlatformTellsNothingWaits)
 {
     TProbeSocket* Closed = Udp(47142);
