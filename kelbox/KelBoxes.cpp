@@ -79,6 +79,14 @@ uint8_t ModelOfKind(uint8_t Kind, const TKelMac& Mac)
     }
 }
 
+uint64_t MacKey(const TKelMac& Mac)
+{
+    uint64_t Key = 0;
+    for (uint8_t Octet : Mac)
+        Key = Key << 8 | Octet;
+    return Key;
+}
+
 bool Listening(TNetSocket* Socket)
 {
     return Socket->State() == wsConnected;
@@ -133,7 +141,7 @@ void TCustomKelBox::SetPortCount(uint8_t N)
 void TCustomKelBox::SetIdentity(const std::optional<std::string>& Name, uint32_t Ip, const TKelMac& Mac)
 {
     if (auto* Root = dynamic_cast<TKelBoxes*>(Owner()); Root && Mac != FMac)
-        Root->ForgetMacIndex();
+        Root->ForgetIndex();
     FMac = Mac;
     FIp = Ip;
     FMacText = ShortMacText(Mac);
@@ -152,6 +160,8 @@ void TCustomKelBox::SetHeardIp(uint32_t Ip)
 
 void TCustomKelBox::SetPredefined(bool On)
 {
+    if (auto* Root = dynamic_cast<TKelBoxes*>(Owner()); Root && On != FPredefined)
+        Root->ForgetIndex();
     FPredefined = On;
     if (On)
         SetOutputBlockCount(FPortCount, 1);
@@ -1097,46 +1107,69 @@ void TKelBoxes::OpenAnnounceSocket()
         FInitFailed = true;
 }
 
+void TKelBoxes::IndexBox(TCustomKelBox* Box)
+{
+    FMacIndex.emplace(MacKey(Box->Mac()), Box);
+    if (Box->Predefined())
+        FPredefinedBoxes.push_back(Box);
+}
+
+void TKelBoxes::IndexChildren()
+{
+    if (FIndexedCount == GetSubCount())
+        return;
+    FMacIndex.clear();
+    FPredefinedBoxes.clear();
+    for (int32_t I = 0; I < GetSubCount(); ++I)
+        if (TCustomKelBox* C = Child(I))
+            IndexBox(C);
+    FIndexedCount = GetSubCount();
+}
+
 TCustomKelBox* TKelBoxes::FindByMac(const TKelMac& Mac)
 {
-    auto Key = [](const TKelMac& M) {
-        uint64_t K = 0;
-        for (uint8_t Octet : M)
-            K = K << 8 | Octet;
-        return K;
-    };
-    if (FMacIndexCount != GetSubCount()) {
-        FMacIndex.clear();
-        for (int32_t I = 0; I < GetSubCount(); ++I)
-            if (TCustomKelBox* C = Child(I))
-                FMacIndex.emplace(Key(C->Mac()), C);
-        FMacIndexCount = GetSubCount();
-    }
-    const auto Found = FMacIndex.find(Key(Mac));
+    IndexChildren();
+    const auto Found = FMacIndex.find(MacKey(Mac));
     return Found == FMacIndex.end() ? nullptr : Found->second;
 }
 
+TCustomKelBox* TKelBoxes::FindPredefinedByIp(uint32_t Ip)
+{
+    IndexChildren();
+    for (TCustomKelBox* Box : FPredefinedBoxes)
+        if (Box->Ip() == Ip)
+            return Box;
+    return nullptr;
+}
+
+// A box appended to the list joins the index; any other change has it built again.
 void TKelBoxes::SubObjectAdded(TTarnObject* Child)
 {
-    ForgetMacIndex();
+    auto* Box = dynamic_cast<TCustomKelBox*>(Child);
+    if (Box && FIndexedCount >= 0 && FIndexedCount + 1 == GetSubCount() && GetSubObject(FIndexedCount) == Child) {
+        IndexBox(Box);
+        FIndexedCount = GetSubCount();
+    } else {
+        ForgetIndex();
+    }
     inherited::SubObjectAdded(Child);
 }
 
 void TKelBoxes::SubObjectRemoved(TTarnObject* Child)
 {
-    ForgetMacIndex();
+    ForgetIndex();
     inherited::SubObjectRemoved(Child);
 }
 
 void TKelBoxes::SetSubObjects(TSCollection* Coll)
 {
-    ForgetMacIndex();
+    ForgetIndex();
     inherited::SetSubObjects(Coll);
 }
 
 void TKelBoxes::ClearSubObjects()
 {
-    ForgetMacIndex();
+    ForgetIndex();
     inherited::ClearSubObjects();
 }
 
@@ -1144,9 +1177,8 @@ TCustomKelBox* TKelBoxes::FindOrCreateBox(uint8_t Kind, const std::optional<std:
                                           const TKelMac& Mac, uint32_t Ip)
 {
     TCustomKelBox* Box = FindByMac(Mac);
-    for (int32_t I = 0; I < GetSubCount() && !Box; ++I)
-        if (TCustomKelBox* C = Child(I); C && C->Predefined() && C->Ip() == Ip)
-            Box = C;
+    if (!Box)
+        Box = FindPredefinedByIp(Ip);
     if (!Create)
         return Box;
 

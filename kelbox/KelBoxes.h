@@ -377,10 +377,14 @@ public:
 private:
     friend class TCustomKelBox;
 
-    // The first child with Mac, through the index of the children by MAC.
+    // The first child with Mac; the first predefined child with the address Ip.
     TCustomKelBox* FindByMac(const TKelMac& Mac);
-    // The children or a child's MAC changed: the index is built again when next asked.
-    void ForgetMacIndex() { FMacIndexCount = -1; }
+    TCustomKelBox* FindPredefinedByIp(uint32_t Ip);
+    // Builds the index of the children when the children changed since.
+    void IndexChildren();
+    void IndexBox(TCustomKelBox* Box);
+    // A change the index cannot follow: it is built again when next asked.
+    void ForgetIndex() { FIndexedCount = -1; }
     TCustomKelBox* IdentifyBox(TCustomKelBox* Box, uint8_t Kind, const std::optional<std::string>& Name,
                                const TKelMac& Mac, uint32_t Ip);
     TCustomKelBox* ReplaceAnnouncedBox(TCustomKelBox* Box, uint8_t Kind, const std::optional<std::string>& Name,
@@ -398,10 +402,12 @@ private:
     bool FReadingReplies = false;
     bool FReadingAnnouncements = false;
     std::string FBoxesDefFolder;
-    // Every reply looks its box up by MAC: the first child of each MAC, valid while the
-    // children are as counted when it was built (-1: build it again).
+    // Every reply looks its box up by MAC, and a reply of a new box looks for a predefined
+    // one: the first child of each MAC and the predefined children in order, valid while
+    // the children are as counted when they were indexed (-1: index them again).
     std::unordered_map<uint64_t, TCustomKelBox*> FMacIndex;
-    int32_t FMacIndexCount = -1;
+    std::vector<TCustomKelBox*> FPredefinedBoxes;
+    int32_t FIndexedCount = -1;
 };
 
 // Builds the command (opcode, the box's MAC, Payload) and sends it with the command socket

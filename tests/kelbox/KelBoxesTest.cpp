@@ -451,8 +451,14 @@ TEST_F(KelBoxesTest, EveryBoxIsFoundByItsMacAsTheListChanges)
     TReplyFields OfPredefined = SampleReplyFields(2);
     OfPredefined.Mac[4] = 0x99;
     EXPECT_EQ(Hear(OfPredefined, KO_Status, IpOfOctets(127, 0, 0, 9)), Predefined);
+    // A box entered after the others were heard is found by its address all the same.
+    TKelBox* Later = Root->AddPredefinedBox();
+    Root->SetBoxIp(Later, "127.0.0.11");
+    TReplyFields OfLater = SampleReplyFields(2);
+    OfLater.Mac[4] = 0x98;
+    EXPECT_EQ(Hear(OfLater, KO_Status, IpOfOctets(127, 0, 0, 11)), Later);
 
-    EXPECT_EQ(Root->GetSubCount(), 42);
+    EXPECT_EQ(Root->GetSubCount(), 43);
     ASSERT_TRUE(Replacement);
     EXPECT_EQ(Replacement, Root->GetSubObject(1));
     // Heard again from another address, the predefined box is found by the MAC it took.
@@ -462,7 +468,7 @@ TEST_F(KelBoxesTest, EveryBoxIsFoundByItsMacAsTheListChanges)
         ASSERT_TRUE(Box);
         EXPECT_EQ(Box->Mac(), Mac);
     }
-    EXPECT_EQ(Root->GetSubCount(), 42);
+    EXPECT_EQ(Root->GetSubCount(), 43);
 }
 
 TEST_F(KelBoxesTest, PollTimerPollsPredefinedBoxesByUnicast)
