@@ -15,8 +15,9 @@ std::atomic<bool> AppClosing{false};
 
 namespace {
 HWND OwnNotifyWindow = nullptr;
-// The thread of the notify window, which handles its object messages itself.
-DWORD NotifyThread = 0;
+// The thread of the notify window, which handles its object messages itself; read by the
+// threads that notify.
+std::atomic<DWORD> NotifyThread{0};
 
 bool BroadcastsStopped()
 {
