@@ -10,7 +10,8 @@
 //   posted every 5 ms), and how many the socket's buffer let through;
 // - the floor (DatagramFloor.h) under the same 1,000 boxes and the same spread burst: the
 //   user-interface thread's processor time per datagram of the root beside the floor's,
-//   as a ratio.
+//   as a ratio. Other work on the machine only adds to a run's figure, so the floor and
+//   the root run in turn, twice, and the ratio takes the lowest figure of each.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -118,6 +119,8 @@ void BenchProcessingCost(int Boxes)
 }
 
 constexpr int DiscoveryRounds = 3;
+// The floor and the root run in turn this many times.
+constexpr int ComparedRuns = 2;
 // The floor's sockets take the receive buffer of the root's.
 constexpr int FloorReceiveBuffer = KelSocketReceiveBuffer;
 
@@ -184,8 +187,9 @@ double BenchDiscoveryFloor(int Boxes)
     return SelectUs;
 }
 
-// FloorUs: the floor's processor time per datagram, 0 when it was not measured.
-void BenchDiscovery(int Boxes, double FloorUs)
+// FloorUs: the floor's processor time per datagram, 0 when it was not measured. Answers
+// the thread's processor time per datagram.
+double BenchDiscovery(int Boxes, double FloorUs)
 {
     TKelBoxes* Root = OpenRoot();
     TSocketTiming Timing;
@@ -217,6 +221,7 @@ void BenchDiscovery(int Boxes, double FloorUs)
                 Timing.LongestMs, AllListedMs, Timing.Datagrams(), Senders.Sent.load(), Listed,
                 Listed == Boxes && Root->GetSubCount() == Boxes ? "none lost" : "BOXES LOST");
     FreeObject(Root);
+    return ThreadUs;
 }
 
 // Sends every box's first reply, paced over about a second, and waits until all are listed.
@@ -351,9 +356,20 @@ int main()
     WSAStartup(MAKEWORD(2, 2), &Data);
 
     BenchProcessingCost(1000);
-    const double FloorUs = BenchDiscoveryFloor(1000);
-    for (int Boxes : {10, 100, 1000})
-        BenchDiscovery(Boxes, Boxes == 1000 ? FloorUs : 0);
+    for (int Boxes : {10, 100})
+        BenchDiscovery(Boxes, 0);
+    constexpr int ComparedBoxes = 1000;
+    double FloorUs = 0;
+    double RootUs = 0;
+    for (int Run = 0; Run < ComparedRuns; ++Run) {
+        const double Floor = BenchDiscoveryFloor(ComparedBoxes);
+        const double Root = BenchDiscovery(ComparedBoxes, Floor);
+        FloorUs = Run ? std::min(FloorUs, Floor) : Floor;
+        RootUs = Run ? std::min(RootUs, Root) : Root;
+    }
+    std::printf("%5d boxes replying once a second, the lowest of %d runs in turn: the root %.1f us of the thread per "
+                "datagram, the floor %.1f us: %.2f x the floor\n",
+                ComparedBoxes, ComparedRuns, RootUs, FloorUs, RootUs / FloorUs);
     BenchBurstFloor(10000, 1000);
     BenchBurst(10000, 1000, 0);
     BenchBurst(10000, 1000, 1000);

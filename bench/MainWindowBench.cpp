@@ -9,7 +9,9 @@
 // - the share of one processor that the user-interface thread used, and the longest time
 //   it was kept from other work (the latency of a probe message posted every 5 ms);
 // - the same for the floor (DatagramFloor.h) under the same replies, and the thread's
-//   processor time per datagram beside the floor's, as a ratio.
+//   processor time per datagram beside the floor's, as a ratio. Other work on the machine
+//   only adds to a run's figure, so the floor and the window run in turn, twice, and the
+//   ratio takes the lowest figure of each.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -146,7 +148,8 @@ TFloorFigures BenchFloor(int Boxes)
     return Figures;
 }
 
-void BenchBoxes(int Boxes, const TFloorFigures& Floor)
+// Answers the thread's processor time per datagram, 0 when the sockets did not open.
+double BenchBoxes(int Boxes, const TFloorFigures& Floor)
 {
     auto* Form = New<TBasicTarnAppForm1>(nullptr);
     auto* Root = dynamic_cast<TKelBoxes*>(Form->TarnBrowser1->RootObject());
@@ -154,7 +157,7 @@ void BenchBoxes(int Boxes, const TFloorFigures& Floor)
         std::printf("%5d boxes: the box sockets did not open\n", Boxes);
         FreeObject(Form);
         FreeObject(Root);
-        return;
+        return 0;
     }
     Form->Show();
     TTarnBrowser* Browser = Form->TarnBrowser1;
@@ -255,6 +258,7 @@ void BenchBoxes(int Boxes, const TFloorFigures& Floor)
     FreeObject(Form);
     FreeObject(Root);
     AppClosing = false;
+    return UsPerDatagram;
 }
 
 } // namespace
@@ -271,8 +275,21 @@ int main()
     WSADATA Data;
     WSAStartup(MAKEWORD(2, 2), &Data);
 
-    for (int Boxes : {50, 250, 1000})
-        BenchBoxes(Boxes, BenchFloor(Boxes));
+    constexpr int ComparedRuns = 2;
+    for (int Boxes : {50, 250, 1000}) {
+        double FloorUs = 0;
+        double WindowUs = 0;
+        for (int Run = 0; Run < ComparedRuns; ++Run) {
+            const TFloorFigures Floor = BenchFloor(Boxes);
+            const double Window = BenchBoxes(Boxes, Floor);
+            FloorUs = Run ? std::min(FloorUs, Floor.UsPerDatagram) : Floor.UsPerDatagram;
+            WindowUs = Run ? std::min(WindowUs, Window) : Window;
+        }
+        std::printf("%5d boxes, the lowest of %d runs in turn: the window's thread %.1f us per datagram, the floor "
+                    "%.1f us: %.2f x the floor\n",
+                    Boxes, ComparedRuns, WindowUs, FloorUs, WindowUs / FloorUs);
+        std::fflush(stdout);
+    }
 
     WSACleanup();
     FinalizeUnits();

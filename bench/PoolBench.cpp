@@ -3,7 +3,9 @@
 // received at 44 frames a second each, sustained, by a pool protocol with its 16 sockets
 // open: frames lost and the main thread's processor time per frame, beside the floor
 // (DatagramFloor.h) receiving the same frames on 16 sockets joined to the same groups. A
-// sender thread sends the frames from a plain socket on loopback.
+// sender thread sends the frames from a plain socket on loopback. Other work on the
+// machine only adds to a run's figure, so the floor and the pool run in turn, twice, and
+// the ratios take the lowest figure of each.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -186,8 +188,8 @@ std::vector<uint32_t> PoolGroups()
 }
 
 // The floor under the same frames: answers the main thread's processor time per frame sent
-// of the asynchronous-selection floor.
-double BenchReceivingFloor()
+// of the asynchronous-selection floor. WithThreads adds the floor of reading threads.
+double BenchReceivingFloor(bool WithThreads)
 {
     double SelectUs = 0;
     {
@@ -209,7 +211,7 @@ double BenchReceivingFloor()
                     static_cast<double>(Floor.Messages()) / std::max(1, Sent), Cpu, 100 * Cpu / SecondsSince(Start),
                     SelectUs);
     }
-    {
+    if (WithThreads) {
         TThreadFloor Floor(PoolPort, PoolGroups(), FloorReceiveBuffer);
         std::atomic<bool> Done = false;
         int Sent = 0;
@@ -223,8 +225,8 @@ double BenchReceivingFloor()
     return SelectUs;
 }
 
-// FloorUs: the floor's processor time per frame sent.
-void BenchReceiving(bool Compress, double FloorUs)
+// FloorUs: the floor's processor time per frame sent. Answers the pool's.
+double BenchReceiving(bool Compress, double FloorUs)
 {
     auto* Pool = New<TBenchPool>();
     Pool->Open();
@@ -263,6 +265,7 @@ void BenchReceiving(bool Compress, double FloorUs)
                 100 * Cpu / SecondsSince(Start), Cpu / (Received ? Received : 1) * 1e6,
                 Cpu / std::max(1, Sent) * 1e6 / FloorUs);
     Pool->Free();
+    return Cpu / std::max(1, Sent) * 1e6;
 }
 
 } // namespace
@@ -277,9 +280,21 @@ int main()
         BenchCoding(Kind);
     BenchFrameProcessing(true);
     BenchFrameProcessing(false);
-    const double FloorUs = BenchReceivingFloor();
-    BenchReceiving(true, FloorUs);
-    BenchReceiving(false, FloorUs);
+    constexpr int ComparedRuns = 2;
+    double FloorUs = 0;
+    double CodedUs = 0;
+    double PlainUs = 0;
+    for (int Run = 0; Run < ComparedRuns; ++Run) {
+        const double Floor = BenchReceivingFloor(Run == 0);
+        const double Coded = BenchReceiving(true, Floor);
+        const double Plain = BenchReceiving(false, Floor);
+        FloorUs = Run ? std::min(FloorUs, Floor) : Floor;
+        CodedUs = Run ? std::min(CodedUs, Coded) : Coded;
+        PlainUs = Run ? std::min(PlainUs, Plain) : Plain;
+    }
+    std::printf("the lowest of %d runs in turn, main thread per frame sent: coded frames %.0f us (%.2f x the floor), "
+                "plain frames %.0f us (%.2f x the floor), the floor %.0f us\n",
+                ComparedRuns, CodedUs, CodedUs / FloorUs, PlainUs, PlainUs / FloorUs, FloorUs);
     WSACleanup();
     DestroyApplication();
     return 0;
