@@ -187,8 +187,15 @@ std::vector<uint32_t> PoolGroups()
     return Groups;
 }
 
-// The floor under the same frames: answers the main thread's processor time per frame sent
-// of the asynchronous-selection floor. WithThreads adds the floor of reading threads.
+// The figures compare per datagram read: a socket whose buffer ran full while the main
+// thread was kept from it reads fewer of the copies of a frame.
+double UsPerRead(double CpuSeconds, int64_t Reads)
+{
+    return CpuSeconds * 1e6 / static_cast<double>(std::max<int64_t>(1, Reads));
+}
+
+// The floor under the same frames: answers the main thread's processor time per datagram
+// read of the asynchronous-selection floor. WithThreads adds the floor of reading threads.
 double BenchReceivingFloor(bool WithThreads)
 {
     double SelectUs = 0;
@@ -204,12 +211,13 @@ double BenchReceivingFloor(bool WithThreads)
         Sender.join();
         PumpFor(0.5);
         const double Cpu = (ThreadCpuMs() - CpuBefore) / 1000;
-        SelectUs = Cpu / std::max(1, Sent) * 1e6;
+        SelectUs = UsPerRead(Cpu, Floor.Datagrams());
         std::printf("receiving coded frames, floor by asynchronous selection: %d sent, %.1f datagrams read per frame, "
-                    "%.2f messages per frame; main thread %.2f s (%.1f%% of a processor), %.0f us per frame\n",
+                    "%.2f messages per frame; main thread %.2f s (%.1f%% of a processor), %.0f us per frame, %.1f us "
+                    "per datagram read\n",
                     Sent, static_cast<double>(Floor.Datagrams()) / std::max(1, Sent),
                     static_cast<double>(Floor.Messages()) / std::max(1, Sent), Cpu, 100 * Cpu / SecondsSince(Start),
-                    SelectUs);
+                    Cpu / std::max(1, Sent) * 1e6, SelectUs);
     }
     if (WithThreads) {
         TThreadFloor Floor(PoolPort, PoolGroups(), FloorReceiveBuffer);
@@ -218,14 +226,14 @@ double BenchReceivingFloor(bool WithThreads)
         SendFrames(true, Done, Sent);
         PumpFor(0.5);
         std::printf("receiving coded frames, floor by reading threads (blocking recvfrom): %.1f datagrams read per "
-                    "frame, reading threads %.2f s, %.0f us per frame\n",
+                    "frame, reading threads %.2f s, %.0f us per frame, %.1f us per datagram read\n",
                     static_cast<double>(Floor.Datagrams()) / std::max(1, Sent), Floor.CpuMs() / 1000,
-                    Floor.CpuMs() * 1000 / std::max(1, Sent));
+                    Floor.CpuMs() * 1000 / std::max(1, Sent), UsPerRead(Floor.CpuMs() / 1000, Floor.Datagrams()));
     }
     return SelectUs;
 }
 
-// FloorUs: the floor's processor time per frame sent. Answers the pool's.
+// FloorUs: the floor's processor time per datagram read. Answers the pool's.
 double BenchReceiving(bool Compress, double FloorUs)
 {
     auto* Pool = New<TBenchPool>();
@@ -257,15 +265,15 @@ double BenchReceiving(bool Compress, double FloorUs)
         Received += static_cast<int>(Set.size());
     // A group's datagram may reach several of the pool's sockets, all on the same port;
     // the copies change no level and mark nothing.
+    const double PoolUs = UsPerRead(Cpu, static_cast<int64_t>(TCountingSocket::Reads));
     std::printf("receiving %s frames, %d universes x %d frames/s for %d s: %d sent, %d received, %d lost; "
                 "%.1f datagrams read per frame; main thread %.2f s (%.1f%% of a processor), %.0f us per frame, "
-                "%.2f x the floor\n",
+                "%.1f us per datagram read, %.2f x the floor\n",
                 Compress ? "coded" : "plain", Universes, FramesPerSecond, Seconds, Sent, Received, Sent - Received,
                 static_cast<double>(TCountingSocket::Reads) / (Received ? Received : 1), Cpu,
-                100 * Cpu / SecondsSince(Start), Cpu / (Received ? Received : 1) * 1e6,
-                Cpu / std::max(1, Sent) * 1e6 / FloorUs);
+                100 * Cpu / SecondsSince(Start), Cpu / (Received ? Received : 1) * 1e6, PoolUs, PoolUs / FloorUs);
     Pool->Free();
-    return Cpu / std::max(1, Sent) * 1e6;
+    return PoolUs;
 }
 
 } // namespace
@@ -292,8 +300,8 @@ int main()
         CodedUs = Run ? std::min(CodedUs, Coded) : Coded;
         PlainUs = Run ? std::min(PlainUs, Plain) : Plain;
     }
-    std::printf("the lowest of %d runs in turn, main thread per frame sent: coded frames %.0f us (%.2f x the floor), "
-                "plain frames %.0f us (%.2f x the floor), the floor %.0f us\n",
+    std::printf("the lowest of %d runs in turn, main thread per datagram read: coded frames %.1f us (%.2f x the "
+                "floor), plain frames %.1f us (%.2f x the floor), the floor %.1f us\n",
                 ComparedRuns, CodedUs, CodedUs / FloorUs, PlainUs, PlainUs / FloorUs, FloorUs);
     WSACleanup();
     DestroyApplication();
