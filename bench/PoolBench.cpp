@@ -35,8 +35,8 @@ using TBlock = std::array<uint8_t, PoolLevelCount>;
 constexpr int Universes = 16;
 constexpr int FramesPerSecond = 44;
 constexpr int Seconds = 10;
-// The floor's sockets keep the platform's receive buffer, as the pool's do.
-constexpr int FloorReceiveBuffer = 0;
+// The floor's sockets take the receive buffer of the pool's.
+constexpr int FloorReceiveBuffer = PoolSocketReceiveBuffer;
 
 // ---- Coding ----
 
