@@ -7,7 +7,11 @@
 //   socket, the time until every box is listed, and whether a box was lost;
 // - a burst of 10,000 replies, as fast as they can be sent and spread over one second:
 //   how long the message loop was kept from other work (the latency of a probe message
-//   posted every 5 ms), and how many the socket's buffer let through.
+//   posted every 5 ms), and how many the socket's buffer let through;
+// - the floor (DatagramFloor.h) under the same 1,000 boxes and the same spread burst: the
+//   user-interface thread's processor time per datagram of the root beside the floor's,
+//   as a ratio. Other work on the machine only adds to a run's figure, so the floor and
+//   the root run in turn, twice, and the ratio takes the lowest figure of each.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -21,6 +25,7 @@
 
 #include "BenchSupport.h"
 #include "BoxSenders.h"
+#include "DatagramFloor.h"
 #include "kelbox/KelBoxes.h"
 #include "platform/Application.h"
 #include "platform/Timer.h"
@@ -113,21 +118,20 @@ void BenchProcessingCost(int Boxes)
     FreeObject(Root);
 }
 
-void BenchDiscovery(int Boxes)
-{
-    constexpr int Rounds = 3;
-    TKelBoxes* Root = OpenRoot();
-    TSocketTiming Timing;
-    Timing.Wrap(Root->CmdSocket());
-    TBoxSenders Senders;
-    std::vector<std::vector<uint8_t>> Replies;
-    for (int I = 0; I < Boxes; ++I)
-        Replies.push_back(Reply(I, 0));
+constexpr int DiscoveryRounds = 3;
+// The floor and the root run in turn this many times.
+constexpr int ComparedRuns = 2;
+// The floor's sockets take the receive buffer of the root's.
+constexpr int FloorReceiveBuffer = KelSocketReceiveBuffer;
 
-    const auto Start = TBenchClock::now();
-    std::atomic<bool> Finished{false};
-    std::thread Sender([&] {
-        for (int Round = 0; Round < Rounds; ++Round)
+// Every box replies once a second, the boxes spread evenly over the second.
+std::thread SendRounds(TBoxSenders& Senders, const std::vector<std::vector<uint8_t>>& Replies,
+                       std::atomic<bool>& Finished)
+{
+    return std::thread([&Senders, &Replies, &Finished] {
+        const auto Start = TBenchClock::now();
+        const int Boxes = static_cast<int>(Replies.size());
+        for (int Round = 0; Round < DiscoveryRounds; ++Round)
             for (int I = 0; I < Boxes; ++I) {
                 std::this_thread::sleep_until(Start + std::chrono::microseconds(1000000LL * Round +
                                                                                 1000000LL * I / Boxes));
@@ -135,6 +139,68 @@ void BenchDiscovery(int Boxes)
             }
         Finished = true;
     });
+}
+
+std::vector<std::vector<uint8_t>> FirstReplies(int Boxes)
+{
+    std::vector<std::vector<uint8_t>> Replies;
+    for (int I = 0; I < Boxes; ++I)
+        Replies.push_back(Reply(I, 0));
+    return Replies;
+}
+
+// The floor under the boxes replying once a second: answers the asynchronous-selection
+// floor's processor time per datagram.
+double BenchDiscoveryFloor(int Boxes)
+{
+    const auto Replies = FirstReplies(Boxes);
+    const std::vector<uint32_t> Groups{KelCommandGroup};
+    double SelectUs = 0;
+    {
+        TSelectFloor Floor(KelCommandPort, Groups, FloorReceiveBuffer);
+        TBoxSenders Senders;
+        std::atomic<bool> Finished{false};
+        const double CpuBefore = ThreadCpuMs();
+        std::thread Sender = SendRounds(Senders, Replies, Finished);
+        RunLoop([&] { return Finished.load(); }, DiscoveryRounds * 1000 + 5000);
+        Sender.join();
+        RunLoop([&] { return Floor.Datagrams() >= Senders.Sent.load(); }, 1000);
+        const double CpuMs = ThreadCpuMs() - CpuBefore;
+        SelectUs = CpuMs * 1000 / static_cast<double>(std::max<int64_t>(1, Floor.Datagrams()));
+        std::printf("%5d boxes, floor by asynchronous selection: %.1f us of the thread per datagram, %.2f messages "
+                    "per datagram, longest read %.2f ms, %lld of %d datagrams read\n",
+                    Boxes, SelectUs, static_cast<double>(Floor.Messages()) / std::max<int64_t>(1, Floor.Datagrams()),
+                    Floor.LongestMs(), static_cast<long long>(Floor.Datagrams()), Senders.Sent.load());
+    }
+    {
+        TThreadFloor Floor(KelCommandPort, Groups, FloorReceiveBuffer);
+        TBoxSenders Senders;
+        std::atomic<bool> Finished{false};
+        std::thread Sender = SendRounds(Senders, Replies, Finished);
+        Sender.join();
+        RunLoop([&] { return Floor.Datagrams() >= Senders.Sent.load(); }, 1000);
+        std::printf("%5d boxes, floor by a reading thread (blocking recvfrom): %.1f us of the thread per datagram, "
+                    "%lld of %d datagrams read\n",
+                    Boxes, Floor.CpuMs() * 1000 / static_cast<double>(std::max<int64_t>(1, Floor.Datagrams())),
+                    static_cast<long long>(Floor.Datagrams()), Senders.Sent.load());
+    }
+    return SelectUs;
+}
+
+// FloorUs: the floor's processor time per datagram, 0 when it was not measured. Answers
+// the thread's processor time per datagram.
+double BenchDiscovery(int Boxes, double FloorUs)
+{
+    TKelBoxes* Root = OpenRoot();
+    TSocketTiming Timing;
+    Timing.Wrap(Root->CmdSocket());
+    TBoxSenders Senders;
+    const auto Replies = FirstReplies(Boxes);
+
+    const auto Start = TBenchClock::now();
+    const double CpuBefore = ThreadCpuMs();
+    std::atomic<bool> Finished{false};
+    std::thread Sender = SendRounds(Senders, Replies, Finished);
     double AllListedMs = -1;
     RunLoop(
         [&] {
@@ -142,16 +208,20 @@ void BenchDiscovery(int Boxes)
                 AllListedMs = MsSince(Start);
             return Finished.load();
         },
-        Rounds * 1000 + 5000);
+        DiscoveryRounds * 1000 + 5000);
     Sender.join();
     RunLoop([&] { return Timing.Datagrams() >= Senders.Sent.load(); }, 1000);
+    const double ThreadUs = (ThreadCpuMs() - CpuBefore) * 1000 / std::max(1, Timing.Datagrams());
     const int Listed = ConfiguredBoxes(Root);
-    std::printf("%5d boxes replying once a second: %.1f us per datagram, longest read %.2f ms, all listed after %.0f ms, "
-                "%d of %d datagrams handled, %d boxes listed, %s\n",
-                Boxes, Timing.UsPerDatagram(), Timing.LongestMs, AllListedMs, Timing.Datagrams(), Senders.Sent.load(),
-                Listed,
+    std::printf("%5d boxes replying once a second: %.1f us per datagram in the handler, %.1f us of the thread",
+                Boxes, Timing.UsPerDatagram(), ThreadUs);
+    if (FloorUs > 0)
+        std::printf(" (%.2f x the floor)", ThreadUs / FloorUs);
+    std::printf(", longest read %.2f ms, all listed after %.0f ms, %d of %d datagrams handled, %d boxes listed, %s\n",
+                Timing.LongestMs, AllListedMs, Timing.Datagrams(), Senders.Sent.load(), Listed,
                 Listed == Boxes && Root->GetSubCount() == Boxes ? "none lost" : "BOXES LOST");
     FreeObject(Root);
+    return ThreadUs;
 }
 
 // Sends every box's first reply, paced over about a second, and waits until all are listed.
@@ -217,12 +287,59 @@ void BenchBurst(int Datagrams, int Boxes, int SpreadMs)
     const double HandledMs = std::chrono::duration<double, std::milli>(LastProgress - Start).count();
     Burst.join();
     Probe.Stop();
-    std::printf("burst of %d changes from %d listed boxes, %s: %d handled within %.0f ms (the rest dropped by "
+    std::printf("burst of %d changes from %d listed boxes, %s: %d handled within %.0f ms, %d lost (dropped by "
                 "the socket's buffer), longest read %.1f ms, the loop kept busy for at most %.1f ms (%d probes), "
                 "%d boxes listed\n",
                 Datagrams, Boxes, SpreadMs ? "spread over a second" : "as fast as they can be sent", Handled(),
-                HandledMs, Timing.LongestMs, Probe.LongestMs(), Probe.Probes(), Root->GetSubCount());
+                HandledMs, Datagrams - Handled(), Timing.LongestMs, Probe.LongestMs(), Probe.Probes(),
+                Root->GetSubCount());
     FreeObject(Root);
+}
+
+// The spread burst received by the floor: how many datagrams the platform's buffer lets
+// through to a reader that does nothing else.
+void BenchBurstFloor(int Datagrams, int Boxes)
+{
+    std::vector<std::vector<uint8_t>> Replies;
+    for (int I = 0; I < Boxes; ++I)
+        Replies.push_back(Reply(I, 1));
+    auto Spread = [&](TBoxSenders& Senders) {
+        return std::thread([&] {
+            const auto Start = TBenchClock::now();
+            for (int I = 0; I < Datagrams; ++I) {
+                std::this_thread::sleep_until(Start + std::chrono::microseconds(1000000LL * I / Datagrams));
+                Senders.Send(I % Boxes, Replies[static_cast<size_t>(I % Boxes)]);
+            }
+        });
+    };
+    const std::vector<uint32_t> Groups{KelCommandGroup};
+    {
+        TSelectFloor Floor(KelCommandPort, Groups, FloorReceiveBuffer);
+        TBoxSenders Senders;
+        const double CpuBefore = ThreadCpuMs();
+        std::thread Sender = Spread(Senders);
+        RunLoop([&] { return Senders.Sent.load() == Datagrams && Floor.Datagrams() >= Datagrams; }, 2000);
+        Sender.join();
+        RunLoop([&] { return Floor.Datagrams() >= Datagrams; }, 300);
+        const double CpuMs = ThreadCpuMs() - CpuBefore;
+        std::printf("burst of %d spread over a second, floor by asynchronous selection: %lld read, %lld lost, "
+                    "%.1f us of the thread per datagram, longest read %.1f ms\n",
+                    Datagrams, static_cast<long long>(Floor.Datagrams()),
+                    static_cast<long long>(Datagrams - Floor.Datagrams()),
+                    CpuMs * 1000 / static_cast<double>(std::max<int64_t>(1, Floor.Datagrams())), Floor.LongestMs());
+    }
+    {
+        TThreadFloor Floor(KelCommandPort, Groups, FloorReceiveBuffer);
+        TBoxSenders Senders;
+        std::thread Sender = Spread(Senders);
+        Sender.join();
+        RunLoop([&] { return Floor.Datagrams() >= Datagrams; }, 300);
+        std::printf("burst of %d spread over a second, floor by a reading thread: %lld read, %lld lost, %.1f us of "
+                    "the thread per datagram\n",
+                    Datagrams, static_cast<long long>(Floor.Datagrams()),
+                    static_cast<long long>(Datagrams - Floor.Datagrams()),
+                    Floor.CpuMs() * 1000 / static_cast<double>(std::max<int64_t>(1, Floor.Datagrams())));
+    }
 }
 
 } // namespace
@@ -239,8 +356,21 @@ int main()
     WSAStartup(MAKEWORD(2, 2), &Data);
 
     BenchProcessingCost(1000);
-    for (int Boxes : {10, 100, 1000})
-        BenchDiscovery(Boxes);
+    for (int Boxes : {10, 100})
+        BenchDiscovery(Boxes, 0);
+    constexpr int ComparedBoxes = 1000;
+    double FloorUs = 0;
+    double RootUs = 0;
+    for (int Run = 0; Run < ComparedRuns; ++Run) {
+        const double Floor = BenchDiscoveryFloor(ComparedBoxes);
+        const double Root = BenchDiscovery(ComparedBoxes, Floor);
+        FloorUs = Run ? std::min(FloorUs, Floor) : Floor;
+        RootUs = Run ? std::min(RootUs, Root) : Root;
+    }
+    std::printf("%5d boxes replying once a second, the lowest of %d runs in turn: the root %.1f us of the thread per "
+                "datagram, the floor %.1f us: %.2f x the floor\n",
+                ComparedBoxes, ComparedRuns, RootUs, FloorUs, RootUs / FloorUs);
+    BenchBurstFloor(10000, 1000);
     BenchBurst(10000, 1000, 0);
     BenchBurst(10000, 1000, 1000);
 

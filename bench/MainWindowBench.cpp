@@ -7,7 +7,11 @@
 //   rows the window shows (median, 95th percentile, longest);
 // - the list's repaints per second;
 // - the share of one processor that the user-interface thread used, and the longest time
-//   it was kept from other work (the latency of a probe message posted every 5 ms).
+//   it was kept from other work (the latency of a probe message posted every 5 ms);
+// - the same for the floor (DatagramFloor.h) under the same replies, and the thread's
+//   processor time per datagram beside the floor's, as a ratio. Other work on the machine
+//   only adds to a run's figure, so the floor and the window run in turn, twice, and the
+//   ratio takes the lowest figure of each.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -22,6 +26,7 @@
 
 #include "BenchSupport.h"
 #include "BoxSenders.h"
+#include "DatagramFloor.h"
 #include "Components/skins/kSkinEngine.h"
 #include "app/ProgramUnits.h"
 #include "browser/Browser.h"
@@ -58,16 +63,6 @@ std::vector<uint8_t> Reply(int Box, int Round)
     return StatusReply(Box, BoxName(Box, Round));
 }
 
-double ThreadCpuMs()
-{
-    FILETIME Created, Exited, Kernel, User;
-    GetThreadTimes(GetCurrentThread(), &Created, &Exited, &Kernel, &User);
-    auto Ms = [](const FILETIME& T) {
-        return static_cast<double>((static_cast<uint64_t>(T.dwHighDateTime) << 32) | T.dwLowDateTime) / 10000.0;
-    };
-    return Ms(Kernel) + Ms(User);
-}
-
 int ListedBoxes(TKelBoxes* Root, int Round)
 {
     int N = 0;
@@ -89,7 +84,72 @@ double Percentile(std::vector<double> Values, double P)
     return Values[std::min(Values.size() - 1, static_cast<size_t>(P * static_cast<double>(Values.size())))];
 }
 
-void BenchBoxes(int Boxes)
+// The floor's sockets take the receive buffer of the root's.
+constexpr int FloorReceiveBuffer = KelSocketReceiveBuffer;
+
+// Sends the replies of rounds 1 and on, one round a second, the boxes spread evenly over it.
+std::thread SendMeasuredRounds(TBoxSenders& Senders, const std::vector<std::vector<uint8_t>>& Replies, int Boxes,
+                               TBenchClock::time_point Start, std::atomic<bool>& Finished,
+                               std::atomic<int64_t>* SentNs)
+{
+    return std::thread([&Senders, &Replies, Boxes, Start, &Finished, SentNs] {
+        for (int Round = 1; Round < Rounds; ++Round) {
+            const auto RoundStart = Start + std::chrono::seconds(Round - 1);
+            for (int I = 0; I < Boxes; ++I) {
+                std::this_thread::sleep_until(RoundStart + std::chrono::microseconds(1000000LL * I / Boxes));
+                if (SentNs)
+                    SentNs[static_cast<size_t>(I * Rounds + Round)] = NowNs();
+                Senders.Send(I, Replies[static_cast<size_t>(Round * Boxes + I)]);
+            }
+        }
+        Finished = true;
+    });
+}
+
+std::vector<std::vector<uint8_t>> AllReplies(int Boxes)
+{
+    std::vector<std::vector<uint8_t>> Replies;
+    for (int Round = 0; Round < Rounds; ++Round)
+        for (int I = 0; I < Boxes; ++I)
+            Replies.push_back(Reply(I, Round));
+    return Replies;
+}
+
+struct TFloorFigures {
+    double UsPerDatagram = 0;
+    double Share = 0;
+};
+
+// The asynchronous-selection floor under the measured rounds, run as the window's are.
+TFloorFigures BenchFloor(int Boxes)
+{
+    const auto Replies = AllReplies(Boxes);
+    TSelectFloor Floor(KelCommandPort, {KelCommandGroup}, FloorReceiveBuffer);
+    TBoxSenders Senders;
+    TStallProbe Probe;
+    const double CpuBefore = ThreadCpuMs();
+    const auto Start = TBenchClock::now();
+    std::atomic<bool> Finished{false};
+    std::thread Sender = SendMeasuredRounds(Senders, Replies, Boxes, Start, Finished, nullptr);
+    RunLoop([&] { return Finished.load(); }, Rounds * 1000 + 5000);
+    Sender.join();
+    RunLoop([] { return false; }, 200);
+    const double WallMs = MsSince(Start);
+    const double CpuMs = ThreadCpuMs() - CpuBefore;
+    Probe.Stop();
+    TFloorFigures Figures;
+    Figures.UsPerDatagram = CpuMs * 1000 / static_cast<double>(std::max<int64_t>(1, Floor.Datagrams()));
+    Figures.Share = 100.0 * CpuMs / WallMs;
+    std::printf("%5d boxes, floor by asynchronous selection: thread %.1f%% of a processor, %.1f us per datagram, "
+                "kept busy for at most %.0f ms, %lld of %d datagrams read\n",
+                Boxes, Figures.Share, Figures.UsPerDatagram, Probe.LongestMs(),
+                static_cast<long long>(Floor.Datagrams()), Senders.Sent.load());
+    std::fflush(stdout);
+    return Figures;
+}
+
+// Answers the thread's processor time per datagram, 0 when the sockets did not open.
+double BenchBoxes(int Boxes, const TFloorFigures& Floor)
 {
     auto* Form = New<TBasicTarnAppForm1>(nullptr);
     auto* Root = dynamic_cast<TKelBoxes*>(Form->TarnBrowser1->RootObject());
@@ -97,7 +157,7 @@ void BenchBoxes(int Boxes)
         std::printf("%5d boxes: the box sockets did not open\n", Boxes);
         FreeObject(Form);
         FreeObject(Root);
-        return;
+        return 0;
     }
     Form->Show();
     TTarnBrowser* Browser = Form->TarnBrowser1;
@@ -135,10 +195,7 @@ void BenchBoxes(int Boxes)
     };
 
     TBoxSenders Senders;
-    std::vector<std::vector<uint8_t>> Replies;
-    for (int Round = 0; Round < Rounds; ++Round)
-        for (int I = 0; I < Boxes; ++I)
-            Replies.push_back(Reply(I, Round));
+    const auto Replies = AllReplies(Boxes);
     auto SendRound = [&](int Round, TBenchClock::time_point Start) {
         for (int I = 0; I < Boxes; ++I) {
             std::this_thread::sleep_until(Start + std::chrono::microseconds(1000000LL * I / Boxes));
@@ -172,11 +229,8 @@ void BenchBoxes(int Boxes)
     const double CpuBefore = ThreadCpuMs();
     const auto Start = TBenchClock::now();
     std::atomic<bool> Finished{false};
-    std::thread Sender([&] {
-        for (int Round = 1; Round < Rounds; ++Round)
-            SendRound(Round, Start + std::chrono::seconds(Round - 1));
-        Finished = true;
-    });
+    const int SentBefore = Senders.Sent.load();
+    std::thread Sender = SendMeasuredRounds(Senders, Replies, Boxes, Start, Finished, SentNs.get());
     RunLoop([&] { return Finished.load(); }, Rounds * 1000 + 5000);
     Sender.join();
     const double SendMs = MsSince(Start);
@@ -188,13 +242,15 @@ void BenchBoxes(int Boxes)
     Probe.Stop();
 
     const int Shown = static_cast<int>(Tree->ClientHeight() / std::max<uint32_t>(1, Tree->DefaultNodeHeight()));
+    const double UsPerDatagram = CpuMs * 1000 / std::max(1, Senders.Sent.load() - SentBefore);
     std::printf("%5d boxes replying once a second (%d listed, about %d rows shown): datagram to painted cell "
                 "median %.1f ms, 95%% %.1f ms, longest %.1f ms (%zu cells); %.1f repaints per second; "
-                "user-interface thread %.1f%% of a processor, kept busy for at most %.0f ms; %d boxes show their "
-                "last name\n",
+                "user-interface thread %.1f%% of a processor (floor %.1f%%), %.1f us per datagram (%.2f x the floor), "
+                "kept busy for at most %.0f ms; %d boxes show their last name\n",
                 Boxes, Listed, Shown, Percentile(LatencyMs, 0.5), Percentile(LatencyMs, 0.95),
                 LatencyMs.empty() ? 0.0 : *std::max_element(LatencyMs.begin(), LatencyMs.end()), LatencyMs.size(),
-                Repaints * 1000.0 / SendMs, 100.0 * CpuMs / WallMs, Probe.LongestMs(), ListedBoxes(Root, Rounds - 1));
+                Repaints * 1000.0 / SendMs, 100.0 * CpuMs / WallMs, Floor.Share, UsPerDatagram,
+                UsPerDatagram / Floor.UsPerDatagram, Probe.LongestMs(), ListedBoxes(Root, Rounds - 1));
     std::fflush(stdout);
 
     Tree->OnPaintText = InnerText;
@@ -202,6 +258,7 @@ void BenchBoxes(int Boxes)
     FreeObject(Form);
     FreeObject(Root);
     AppClosing = false;
+    return UsPerDatagram;
 }
 
 } // namespace
@@ -218,8 +275,21 @@ int main()
     WSADATA Data;
     WSAStartup(MAKEWORD(2, 2), &Data);
 
-    for (int Boxes : {50, 250, 1000})
-        BenchBoxes(Boxes);
+    constexpr int ComparedRuns = 2;
+    for (int Boxes : {50, 250, 1000}) {
+        double FloorUs = 0;
+        double WindowUs = 0;
+        for (int Run = 0; Run < ComparedRuns; ++Run) {
+            const TFloorFigures Floor = BenchFloor(Boxes);
+            const double Window = BenchBoxes(Boxes, Floor);
+            FloorUs = Run ? std::min(FloorUs, Floor.UsPerDatagram) : Floor.UsPerDatagram;
+            WindowUs = Run ? std::min(WindowUs, Window) : Window;
+        }
+        std::printf("%5d boxes, the lowest of %d runs in turn: the window's thread %.1f us per datagram, the floor "
+                    "%.1f us: %.2f x the floor\n",
+                    Boxes, ComparedRuns, WindowUs, FloorUs, WindowUs / FloorUs);
+        std::fflush(stdout);
+    }
 
     WSACleanup();
     FinalizeUnits();

@@ -1,12 +1,16 @@
 // Figures of the DMX pool: run-length coding and decoding of a 512-level block against a
 // plain copy of the same bytes, for levels that code well and badly; and 16 universes
 // received at 44 frames a second each, sustained, by a pool protocol with its 16 sockets
-// open: frames lost and the main thread's processor time per frame. A sender thread sends
-// the frames from a plain socket on loopback.
+// open: frames lost and the main thread's processor time per frame, beside the floor
+// (DatagramFloor.h) receiving the same frames on 16 sockets joined to the same groups. A
+// sender thread sends the frames from a plain socket on loopback. Other work on the
+// machine only adds to a run's figure, so the floor and the pool run in turn, twice, and
+// the ratios take the lowest figure of each.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "DatagramFloor.h"
 #include "kelbox/PoolFrames.h"
 #include "kelbox/TarnProtocol.h"
 #include "platform/Application.h"
@@ -30,6 +35,8 @@ using TBlock = std::array<uint8_t, PoolLevelCount>;
 constexpr int Universes = 16;
 constexpr int FramesPerSecond = 44;
 constexpr int Seconds = 10;
+// The floor's sockets take the receive buffer of the pool's.
+constexpr int FloorReceiveBuffer = PoolSocketReceiveBuffer;
 
 // ---- Coding ----
 
@@ -135,14 +142,6 @@ void SendFrames(bool Compress, std::atomic<bool>& Done, int& Sent)
     Done = true;
 }
 
-double ThreadSeconds()
-{
-    FILETIME Creation, Exit, Kernel, User;
-    GetThreadTimes(GetCurrentThread(), &Creation, &Exit, &Kernel, &User);
-    auto Value = [](const FILETIME& T) { return (uint64_t(T.dwHighDateTime) << 32 | T.dwLowDateTime) / 1e7; };
-    return Value(Kernel) + Value(User);
-}
-
 void PumpFor(double SecondsToRun)
 {
     const auto Start = TBenchClock::now();
@@ -180,7 +179,62 @@ void BenchFrameProcessing(bool Compress)
     Pool->Free();
 }
 
-void BenchReceiving(bool Compress)
+std::vector<uint32_t> PoolGroups()
+{
+    std::vector<uint32_t> Groups;
+    for (int U = 0; U < Universes; ++U)
+        Groups.push_back(PoolGroupAddress(static_cast<uint8_t>(U)));
+    return Groups;
+}
+
+// The figures compare per datagram read: a socket whose buffer ran full while the main
+// thread was kept from it reads fewer of the copies of a frame.
+double UsPerRead(double CpuSeconds, int64_t Reads)
+{
+    return CpuSeconds * 1e6 / static_cast<double>(std::max<int64_t>(1, Reads));
+}
+
+// The floor under the same frames: answers the main thread's processor time per datagram
+// read of the asynchronous-selection floor. WithThreads adds the floor of reading threads.
+double BenchReceivingFloor(bool WithThreads)
+{
+    double SelectUs = 0;
+    {
+        TSelectFloor Floor(PoolPort, PoolGroups(), FloorReceiveBuffer);
+        std::atomic<bool> Done = false;
+        int Sent = 0;
+        const auto Start = TBenchClock::now();
+        const double CpuBefore = ThreadCpuMs();
+        std::thread Sender(SendFrames, true, std::ref(Done), std::ref(Sent));
+        while (!Done)
+            PumpFor(0.1);
+        Sender.join();
+        PumpFor(0.5);
+        const double Cpu = (ThreadCpuMs() - CpuBefore) / 1000;
+        SelectUs = UsPerRead(Cpu, Floor.Datagrams());
+        std::printf("receiving coded frames, floor by asynchronous selection: %d sent, %.1f datagrams read per frame, "
+                    "%.2f messages per frame; main thread %.2f s (%.1f%% of a processor), %.0f us per frame, %.1f us "
+                    "per datagram read\n",
+                    Sent, static_cast<double>(Floor.Datagrams()) / std::max(1, Sent),
+                    static_cast<double>(Floor.Messages()) / std::max(1, Sent), Cpu, 100 * Cpu / SecondsSince(Start),
+                    Cpu / std::max(1, Sent) * 1e6, SelectUs);
+    }
+    if (WithThreads) {
+        TThreadFloor Floor(PoolPort, PoolGroups(), FloorReceiveBuffer);
+        std::atomic<bool> Done = false;
+        int Sent = 0;
+        SendFrames(true, Done, Sent);
+        PumpFor(0.5);
+        std::printf("receiving coded frames, floor by reading threads (blocking recvfrom): %.1f datagrams read per "
+                    "frame, reading threads %.2f s, %.0f us per frame, %.1f us per datagram read\n",
+                    static_cast<double>(Floor.Datagrams()) / std::max(1, Sent), Floor.CpuMs() / 1000,
+                    Floor.CpuMs() * 1000 / std::max(1, Sent), UsPerRead(Floor.CpuMs() / 1000, Floor.Datagrams()));
+    }
+    return SelectUs;
+}
+
+// FloorUs: the floor's processor time per datagram read. Answers the pool's.
+double BenchReceiving(bool Compress, double FloorUs)
 {
     auto* Pool = New<TBenchPool>();
     Pool->Open();
@@ -197,25 +251,29 @@ void BenchReceiving(bool Compress)
     TCountingSocket::Reads = 0;
     std::atomic<bool> Done = false;
     int Sent = 0;
-    const double CpuBefore = ThreadSeconds();
+    const auto Start = TBenchClock::now();
+    const double CpuBefore = ThreadCpuMs() / 1000;
     std::thread Sender(SendFrames, Compress, std::ref(Done), std::ref(Sent));
     while (!Done)
         PumpFor(0.1);
     Sender.join();
     PumpFor(0.5);
-    const double Cpu = ThreadSeconds() - CpuBefore;
+    const double Cpu = ThreadCpuMs() / 1000 - CpuBefore;
 
     int Received = 0;
     for (const auto& Set : Heard)
         Received += static_cast<int>(Set.size());
     // A group's datagram may reach several of the pool's sockets, all on the same port;
     // the copies change no level and mark nothing.
+    const double PoolUs = UsPerRead(Cpu, static_cast<int64_t>(TCountingSocket::Reads));
     std::printf("receiving %s frames, %d universes x %d frames/s for %d s: %d sent, %d received, %d lost; "
-                "%.1f datagrams read per frame; main thread %.2f s, %.0f us per frame\n",
+                "%.1f datagrams read per frame; main thread %.2f s (%.1f%% of a processor), %.0f us per frame, "
+                "%.1f us per datagram read, %.2f x the floor\n",
                 Compress ? "coded" : "plain", Universes, FramesPerSecond, Seconds, Sent, Received, Sent - Received,
                 static_cast<double>(TCountingSocket::Reads) / (Received ? Received : 1), Cpu,
-                Cpu / (Received ? Received : 1) * 1e6);
+                100 * Cpu / SecondsSince(Start), Cpu / (Received ? Received : 1) * 1e6, PoolUs, PoolUs / FloorUs);
     Pool->Free();
+    return PoolUs;
 }
 
 } // namespace
@@ -230,8 +288,21 @@ int main()
         BenchCoding(Kind);
     BenchFrameProcessing(true);
     BenchFrameProcessing(false);
-    BenchReceiving(true);
-    BenchReceiving(false);
+    constexpr int ComparedRuns = 2;
+    double FloorUs = 0;
+    double CodedUs = 0;
+    double PlainUs = 0;
+    for (int Run = 0; Run < ComparedRuns; ++Run) {
+        const double Floor = BenchReceivingFloor(Run == 0);
+        const double Coded = BenchReceiving(true, Floor);
+        const double Plain = BenchReceiving(false, Floor);
+        FloorUs = Run ? std::min(FloorUs, Floor) : Floor;
+        CodedUs = Run ? std::min(CodedUs, Coded) : Coded;
+        PlainUs = Run ? std::min(PlainUs, Plain) : Plain;
+    }
+    std::printf("the lowest of %d runs in turn, main thread per datagram read: coded frames %.1f us (%.2f x the "
+                "floor), plain frames %.1f us (%.2f x the floor), the floor %.1f us\n",
+                ComparedRuns, CodedUs, CodedUs / FloorUs, PlainUs, PlainUs / FloorUs, FloorUs);
     WSACleanup();
     DestroyApplication();
     return 0;

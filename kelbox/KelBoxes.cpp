@@ -30,8 +30,9 @@ constexpr uint16_t BoxTimeout = 10;
 constexpr uint64_t RangeRepeatMs = 4000;
 constexpr int ModalOk = 1;
 constexpr uint16_t IdentifyCommand = 1;
-// While a burst of datagrams is read, pending messages are handled after this many.
-constexpr int DatagramsPerTurn = 32;
+// While a burst of datagrams is read, pending messages are handled after this long, so
+// that the message loop is never held much longer.
+constexpr uint64_t ReadingTurnMs = 4;
 // A DHCP time-out list without the box's index selects this item.
 constexpr int DefaultDhcpItem = 2;
 
@@ -76,6 +77,14 @@ uint8_t ModelOfKind(uint8_t Kind, const TKelMac& Mac)
     case 1: return KM_Kel8;
     default: return KM_Uninitialized;
     }
+}
+
+uint64_t MacKey(const TKelMac& Mac)
+{
+    uint64_t Key = 0;
+    for (uint8_t Octet : Mac)
+        Key = Key << 8 | Octet;
+    return Key;
 }
 
 bool Listening(TNetSocket* Socket)
@@ -131,6 +140,8 @@ void TCustomKelBox::SetPortCount(uint8_t N)
 
 void TCustomKelBox::SetIdentity(const std::optional<std::string>& Name, uint32_t Ip, const TKelMac& Mac)
 {
+    if (auto* Root = dynamic_cast<TKelBoxes*>(Owner()); Root && Mac != FMac)
+        Root->ForgetIndex();
     FMac = Mac;
     FIp = Ip;
     FMacText = ShortMacText(Mac);
@@ -149,6 +160,8 @@ void TCustomKelBox::SetHeardIp(uint32_t Ip)
 
 void TCustomKelBox::SetPredefined(bool On)
 {
+    if (auto* Root = dynamic_cast<TKelBoxes*>(Owner()); Root && On != FPredefined)
+        Root->ForgetIndex();
     FPredefined = On;
     if (On)
         SetOutputBlockCount(FPortCount, 1);
@@ -1061,6 +1074,7 @@ void TKelBoxes::OpenCommandSocket(std::unique_ptr<TNetSocket, TObjectDeleter> So
         FCmdSocket->SetMultiCastIpTTL(128);
         FCmdSocket->SetAddr("0.0.0.0");
         FCmdSocket->SetReuseAddr(true);
+        FCmdSocket->SetReceiveBufferSize(KelSocketReceiveBuffer);
         FCmdSocket->SetMultiCast(true);
         FCmdSocket->SetMultiCastAddrStr(KelCommandGroupText);
         FCmdSocket->Listen();
@@ -1084,6 +1098,7 @@ void TKelBoxes::OpenAnnounceSocket()
     FAnnounceSocket->SetMultiCastIpTTL(128);
     FAnnounceSocket->SetAddr("0.0.0.0");
     FAnnounceSocket->SetReuseAddr(true);
+    FAnnounceSocket->SetReceiveBufferSize(KelSocketReceiveBuffer);
     FAnnounceSocket->OnError = [this](TObject* Sender) { SocketError(Sender); };
     FAnnounceSocket->OnDataAvailable = [this](TObject* Sender, uint16_t) { AnnounceReceived(Sender); };
     ReadOnePerMessage(FAnnounceSocket);
@@ -1092,16 +1107,78 @@ void TKelBoxes::OpenAnnounceSocket()
         FInitFailed = true;
 }
 
+void TKelBoxes::IndexBox(TCustomKelBox* Box)
+{
+    FMacIndex.emplace(MacKey(Box->Mac()), Box);
+    if (Box->Predefined())
+        FPredefinedBoxes.push_back(Box);
+}
+
+void TKelBoxes::IndexChildren()
+{
+    if (FIndexedCount == GetSubCount())
+        return;
+    FMacIndex.clear();
+    FPredefinedBoxes.clear();
+    for (int32_t I = 0; I < GetSubCount(); ++I)
+        if (TCustomKelBox* C = Child(I))
+            IndexBox(C);
+    FIndexedCount = GetSubCount();
+}
+
+TCustomKelBox* TKelBoxes::FindByMac(const TKelMac& Mac)
+{
+    IndexChildren();
+    const auto Found = FMacIndex.find(MacKey(Mac));
+    return Found == FMacIndex.end() ? nullptr : Found->second;
+}
+
+TCustomKelBox* TKelBoxes::FindPredefinedByIp(uint32_t Ip)
+{
+    IndexChildren();
+    for (TCustomKelBox* Box : FPredefinedBoxes)
+        if (Box->Ip() == Ip)
+            return Box;
+    return nullptr;
+}
+
+// A box appended to the list joins the index; any other change has it built again.
+void TKelBoxes::SubObjectAdded(TTarnObject* Child)
+{
+    auto* Box = dynamic_cast<TCustomKelBox*>(Child);
+    if (Box && FIndexedCount >= 0 && FIndexedCount + 1 == GetSubCount() && GetSubObject(FIndexedCount) == Child) {
+        IndexBox(Box);
+        FIndexedCount = GetSubCount();
+    } else {
+        ForgetIndex();
+    }
+    inherited::SubObjectAdded(Child);
+}
+
+void TKelBoxes::SubObjectRemoved(TTarnObject* Child)
+{
+    ForgetIndex();
+    inherited::SubObjectRemoved(Child);
+}
+
+void TKelBoxes::SetSubObjects(TSCollection* Coll)
+{
+    ForgetIndex();
+    inherited::SetSubObjects(Coll);
+}
+
+void TKelBoxes::ClearSubObjects()
+{
+    ForgetIndex();
+    inherited::ClearSubObjects();
+}
+
 TCustomKelBox* TKelBoxes::FindOrCreateBox(uint8_t Kind, const std::optional<std::string>& Name, bool Create,
                                           const TKelMac& Mac, uint32_t Ip)
 {
-    TCustomKelBox* Box = nullptr;
-    for (int32_t I = 0; I < GetSubCount() && !Box; ++I)
-        if (TCustomKelBox* C = Child(I); C && C->Mac() == Mac)
-            Box = C;
-    for (int32_t I = 0; I < GetSubCount() && !Box; ++I)
-        if (TCustomKelBox* C = Child(I); C && C->Predefined() && C->Ip() == Ip)
-            Box = C;
+    TCustomKelBox* Box = FindByMac(Mac);
+    if (!Box)
+        Box = FindPredefinedByIp(Ip);
     if (!Create)
         return Box;
 
@@ -1177,11 +1254,14 @@ void TKelBoxes::TakeQueuedDatagrams()
     AnnounceReceived(FAnnounceSocket);
 }
 
-// Reads until no datagram is queued. Change notification handles pending messages, and
-// with them further readiness messages of the same socket: those find the reading under
-// way and leave the datagrams to it, so that the handling of one reply never nests in
-// another's however fast they come. A long burst gives the message loop its turn now and
-// then.
+// Reads until no datagram is queued. Handling pending messages (the turn a long burst
+// gives the message loop) runs further readiness messages of the same socket: those find
+// the reading under way and leave the datagrams to it, so that the handling of one reply
+// never nests in another's however fast they come.
+//
+// Most readiness messages find one datagram: after the first, the queue length tells
+// whether another waits, which costs the platform less than a read that finds the queue
+// empty. Within a burst the reads go on until one finds it empty.
 void TKelBoxes::ReadDatagrams(TObject* Sender, bool& Reading,
                               const std::function<void(std::span<const uint8_t>, uint32_t)>& Handle)
 {
@@ -1189,8 +1269,9 @@ void TKelBoxes::ReadDatagrams(TObject* Sender, bool& Reading,
     if (!Socket || Reading)
         return;
     TFlagGuard Guard(Reading);
-    for (int Count = 1;; ++Count) {
-        std::array<uint8_t, KelDatagramBufferSize> Buffer{};
+    std::array<uint8_t, KelDatagramBufferSize> Buffer{};
+    uint64_t TurnStart = Clock().MonotonicMs();
+    for (bool First = true;; First = false) {
         sockaddr_in From{};
         int FromLen = sizeof From;
         const int N = Socket->ReceiveFrom(Buffer.data(), static_cast<int>(Buffer.size()), From, FromLen);
@@ -1198,8 +1279,12 @@ void TKelBoxes::ReadDatagrams(TObject* Sender, bool& Reading,
             return;
         if (N > 0)
             Handle(std::span(Buffer.data(), static_cast<size_t>(N)), From.sin_addr.s_addr);
-        if (Count % DatagramsPerTurn == 0 && Application)
+        if (First && !Socket->MayHoldData())
+            return;
+        if (Application && Clock().MonotonicMs() - TurnStart >= ReadingTurnMs) {
             Application->ProcessMessages();
+            TurnStart = Clock().MonotonicMs();
+        }
     }
 }
 

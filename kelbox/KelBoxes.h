@@ -21,6 +21,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kelbox/KelProtocol.h"
@@ -29,6 +30,10 @@
 class TNetSocket;
 class TTimer;
 class TKelBoxes;
+
+// The receive buffer of the root's sockets: a second of a thousand boxes that all change
+// (10 000 status replies) waits there while the program catches up.
+constexpr int KelSocketReceiveBuffer = 4 * 1024 * 1024;
 
 // The source path that the command-size assertion carries.
 inline constexpr const char* KelBoxesPath = "kelbox\\KelBoxes";
@@ -364,8 +369,22 @@ public:
     bool HasSetupFrame() override { return true; }
     bool GetNumberRange(bool Flag, uint16_t Value, uint16_t& Min, uint16_t& Max, bool& Out) override;
     void Dispatch(TMessage& Message) override;
+    void SubObjectAdded(TTarnObject* Child) override;
+    void SubObjectRemoved(TTarnObject* Child) override;
+    void SetSubObjects(TSCollection* Coll) override;
+    void ClearSubObjects() override;
 
 private:
+    friend class TCustomKelBox;
+
+    // The first child with Mac; the first predefined child with the address Ip.
+    TCustomKelBox* FindByMac(const TKelMac& Mac);
+    TCustomKelBox* FindPredefinedByIp(uint32_t Ip);
+    // Builds the index of the children when the children changed since.
+    void IndexChildren();
+    void IndexBox(TCustomKelBox* Box);
+    // A change the index cannot follow: it is built again when next asked.
+    void ForgetIndex() { FIndexedCount = -1; }
     TCustomKelBox* IdentifyBox(TCustomKelBox* Box, uint8_t Kind, const std::optional<std::string>& Name,
                                const TKelMac& Mac, uint32_t Ip);
     TCustomKelBox* ReplaceAnnouncedBox(TCustomKelBox* Box, uint8_t Kind, const std::optional<std::string>& Name,
@@ -383,6 +402,12 @@ private:
     bool FReadingReplies = false;
     bool FReadingAnnouncements = false;
     std::string FBoxesDefFolder;
+    // Every reply looks its box up by MAC, and a reply of a new box looks for a predefined
+    // one: the first child of each MAC and the predefined children in order, valid while
+    // the children are as counted when they were indexed (-1: index them again).
+    std::unordered_map<uint64_t, TCustomKelBox*> FMacIndex;
+    std::vector<TCustomKelBox*> FPredefinedBoxes;
+    int32_t FIndexedCount = -1;
 };
 
 // Builds the command (opcode, the box's MAC, Payload) and sends it with the command socket

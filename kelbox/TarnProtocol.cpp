@@ -72,6 +72,7 @@ void TTarnPoolProtocol::OpenSocket(uint8_t Index)
     Socket->SetAddr("0.0.0.0");
     Socket->SetMultiCast(true);
     Socket->SetReuseAddr(true);
+    Socket->SetReceiveBufferSize(PoolSocketReceiveBuffer);
     Socket->SetMultiCastAddrStr(PoolGroupText(Index));
     Socket->Listen();
 }

@@ -25,6 +25,11 @@ class TCustomKelBox;
 class TKelBoxes;
 class TNetSocket;
 
+// The receive buffer of each pool socket: a second of frames of 16 universes at 44 Hz
+// (about 360 KB), which a platform that hands every socket on the port the frames of every
+// group gives each of them, waits there while the program catches up.
+constexpr int PoolSocketReceiveBuffer = 512 * 1024;
+
 // The source path and line that the block-size assertion of OutputBlock carries.
 inline constexpr const char* TarnProtocolPath = "kelbox\\TarnProtocol";
 constexpr int BlockSizeAssertLine = 497;

@@ -15,6 +15,9 @@ std::atomic<bool> AppClosing{false};
 
 namespace {
 HWND OwnNotifyWindow = nullptr;
+// The thread of the notify window, which handles its object messages itself; read by the
+// threads that notify.
+std::atomic<DWORD> NotifyThread{0};
 
 bool BroadcastsStopped()
 {
@@ -203,12 +206,24 @@ void PostOrSendObjMessage(uint32_t Msg, TTarnObject* Obj, intptr_t A, intptr_t)
         ProcessThreadMessages();
         return;
     }
-    SendMessageA(Wnd, Msg, static_cast<WPARAM>(A), reinterpret_cast<LPARAM>(Obj));
+    if (NotifyThread != GetCurrentThreadId()) {
+        SendMessageA(Wnd, Msg, static_cast<WPARAM>(A), reinterpret_cast<LPARAM>(Obj));
+        return;
+    }
+    // The notify window would only hand the message to HandleObjMessage: on its own thread
+    // the hub does that itself, since a send through the platform's window procedures costs
+    // several times the broadcast (every change of every box passes here).
+    TMessage Message;
+    Message.Msg = Msg;
+    Message.WParam = static_cast<uintptr_t>(A);
+    Message.LParam = reinterpret_cast<intptr_t>(Obj);
+    CallGuarded([&] { HandleObjMessage(Message); });
 }
 
 void SetNotifyWindow(HWND Wnd)
 {
     NotifyWnd = Wnd;
+    NotifyThread = Wnd ? GetWindowThreadProcessId(Wnd, nullptr) : 0;
     SetObjectNotifyService(&HubNotifyService);
 }
 

@@ -41,9 +41,10 @@ void RemoveFieldListener(TTarnObject* Obj, TObject* Listener, uint8_t FieldKind,
 void BroadcastObjMessage(uint32_t Msg, TTarnObject* Obj, intptr_t WParam);
 
 // What the hub's notification service does: sends (Msg, WParam = A, LParam = Obj) to the notify window and returns
-// once every listener was called. From another thread OM_IamInserted is posted instead,
-// so the inserting thread does not wait; it reaches the listeners only if the object still
-// exists then. B is not delivered. Nothing happens without a notify window.
+// once every listener was called; on the window's own thread the hub hands the message to
+// HandleObjMessage itself, as the window would. From another thread OM_IamInserted is
+// posted instead, so the inserting thread does not wait; it reaches the listeners only if
+// the object still exists then. B is not delivered. Nothing happens without a notify window.
 void PostOrSendObjMessage(uint32_t Msg, TTarnObject* Obj, intptr_t A, intptr_t B);
 
 // Makes Wnd the target of object messages and installs the hub's notification service.

@@ -662,6 +662,9 @@ void TCustomNetSocket::Listen()
     const bool Datagram = FSocketType == SOCK_DGRAM;
     if (Datagram && FReuseAddr && !SetOption(SOL_SOCKET, SO_REUSEADDR, -1, "setsockopt(SO_REUSEADDR)"))
         return;
+    if (Datagram && FReceiveBufferSize > 0)
+        SOCKET_CALL(setsockopt)(FHSocket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&FReceiveBufferSize),
+                                sizeof FReceiveBufferSize);
     if (SOCKET_CALL(bind)(FHSocket, reinterpret_cast<const sockaddr*>(&FSin), sizeof FSin) == SOCKET_ERROR) {
         AbandonSocket("Bind");
         return;
@@ -1353,6 +1356,12 @@ int TCustomNetSocket::RcvdCount()
         return -1;
     }
     return static_cast<int>(std::min<u_long>(Queued, INT_MAX));
+}
+
+bool TCustomNetSocket::MayHoldData()
+{
+    u_long Queued = 0;
+    return SOCKET_CALL(ioctlsocket)(FHSocket, FIONREAD, &Queued) == SOCKET_ERROR || Queued > 0;
 }
 
 void TCustomNetSocket::WaitForClose()

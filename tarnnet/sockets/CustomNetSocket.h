@@ -140,6 +140,12 @@ public:
     // Datagram sockets share their port with others that allow it.
     bool ReuseAddr() const { return FReuseAddr; }
     void SetReuseAddr(bool Value) { FReuseAddr = Value; }
+    // Bytes of the platform's receive buffer that Listen asks for a datagram socket; 0
+    // leaves the platform's size, and so does a size the platform refuses. What arrives
+    // while the buffer is full is dropped by the platform, so the buffer decides how long
+    // the program may fall behind its senders.
+    int ReceiveBufferSize() const { return FReceiveBufferSize; }
+    void SetReceiveBufferSize(int Value) { FReceiveBufferSize = Value; }
     TNetSocketOptions ComponentOptions() const { return FComponentOptions; }
     void SetComponentOptions(TNetSocketOptions Value) { FComponentOptions = Value; }
     TSocketSendFlags SendFlags() const { return FSendFlagWord == MSG_OOB ? wsSendUrgent : wsSendNormal; }
@@ -186,6 +192,11 @@ public:
     virtual std::string ReceiveText();
     // Bytes waiting to be read, or -1.
     virtual int RcvdCount();
+    // False only when the platform tells that nothing waits to be read; nothing is reported.
+    // For a datagram socket some platforms count only the next datagram's bytes, so a
+    // queued empty datagram answers false: the read before the question left it queued,
+    // and such a read brings another readiness message.
+    virtual bool MayHoldData();
     // Queues Len bytes and sends what the platform takes at once; answers Len (the bytes
     // accepted), or -1 when the socket is not connected.
     virtual int Send(const void* Data, int Len);
@@ -362,6 +373,7 @@ private:
     int FMultiCastIpTTL = 1;
     bool FUseLocalHost = false;
     bool FReuseAddr = false;
+    int FReceiveBufferSize = 0;
     TNetSocketOptions FComponentOptions;
     int FFlushTimeout = 60;
 };

@@ -37,6 +37,7 @@ public:
     std::vector<TSentDatagram> Sent;
     std::deque<std::pair<std::vector<uint8_t>, uint32_t>> Incoming;
     int ListenCalls = 0;
+    int Reads = 0;
 
     void Listen() override
     {
@@ -47,6 +48,7 @@ public:
     // Nothing queued reads as the platform's "would block".
     int ReceiveFrom(void* Buffer, int BufferSize, sockaddr_in& From, int&) override
     {
+        ++Reads;
         if (Incoming.empty())
             return -1;
         auto [Bytes, Ip] = Incoming.front();
@@ -56,6 +58,7 @@ public:
         From.sin_addr.s_addr = Ip;
         return N;
     }
+    bool MayHoldData() override { return !Incoming.empty(); }
     int SendTo(const sockaddr_in& Dest, int, const void* Data, int Len) override
     {
         auto* Bytes = static_cast<const uint8_t*>(Data);

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Application.h"
 #include "platform/CommandLine.h"
 #include "platform/FilePaths.h"
 #include "platform/IniFile.h"
 #include "platform/StringList.h"
+#include "platform/UtilWindow.h"
 #include "tarnobject/TarnImages.h"
 #include "tarnobject/TarnMenus.h"
 #include "tests/kelbox/KelBoxesFixture.h"
@@ -45,6 +47,8 @@ TEST_F(KelBoxesTest, RootOpensItsSocketsAndTimer)
     EXPECT_EQ(Root->AnnounceSocket()->MultiCastAddrStr(), "237.1.1.2");
     EXPECT_EQ(Root->AnnounceSocket()->State(), wsConnected);
     EXPECT_EQ(Root->PollTimerObject()->Interval(), 1000u);
+    EXPECT_EQ(Socket->ReceiveBufferSize(), KelSocketReceiveBuffer);
+    EXPECT_EQ(Root->AnnounceSocket()->ReceiveBufferSize(), KelSocketReceiveBuffer);
 }
 
 TEST_F(KelBoxesTest, BoxClassesAreRegistered)
@@ -370,6 +374,101 @@ TEST_F(KelBoxesTest, RootReadsEveryQueuedDatagramAndNeverOneInsideAnother)
     EXPECT_EQ(Root->GetSubCount(), 3);
     EXPECT_EQ(ReadInside, 0u);
     EXPECT_TRUE(Socket->Incoming.empty());
+}
+
+TEST_F(KelBoxesTest, ReadingThatFindsNothingMoreQueuedAfterOneDatagramTriesNoOtherRead)
+{
+    Socket->Incoming.push_back({StatusReply(KO_Status, SampleReplyFields(2)), BoxAddress});
+    Root->ReplyReceived(Socket);
+    EXPECT_EQ(Root->GetSubCount(), 1);
+    EXPECT_EQ(Socket->Reads, 1);
+}
+
+// A reading that has held the message loop for its turn lets the pending messages through,
+// then goes on where it stopped: nothing is left unread and the boxes come in the order
+// they sent.
+TEST_F(KelBoxesTest, LongReadingGivesTheMessageLoopItsTurnAndKeepsTheOrder)
+{
+    struct Case {
+        uint64_t MsPerReply;
+        std::vector<bool> ProbeHandledBefore;
+    };
+    const Case Cases[] = {{0, {false, false, false}}, {4, {false, true, true}}};
+    uint8_t NextBox = 1;
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.MsPerReply);
+        bool ProbeHandled = false;
+        HWND Probe = AllocateHWnd([&](TMessage& M) {
+            if (M.Msg == WM_APP)
+                ProbeHandled = true;
+            else
+                DefaultUtilWindowProc(Probe, M);
+        });
+        PostMessageA(Probe, WM_APP, 0, 0);
+        std::vector<uint8_t> Expected;
+        TReplyFields F = SampleReplyFields(2);
+        // A pending save is a change whose notification handles messages itself.
+        F.SaveChangesPending = 0;
+        for (int I = 0; I < 3; ++I) {
+            F.Mac[5] = NextBox++;
+            Expected.push_back(F.Mac[5]);
+            Socket->Incoming.push_back({StatusReply(KO_Status, F), BoxAddress});
+        }
+        std::vector<bool> Handled;
+        std::vector<uint8_t> Heard;
+        Root->OnNewBox = [&](TCustomKelBox* Box) {
+            Handled.push_back(ProbeHandled);
+            Heard.push_back(Box->Mac()[5]);
+            FakeClock.Advance(C.MsPerReply);
+        };
+        Root->ReplyReceived(Socket);
+        EXPECT_EQ(Handled, C.ProbeHandledBefore);
+        EXPECT_EQ(Heard, Expected);
+        EXPECT_TRUE(Socket->Incoming.empty());
+        Root->OnNewBox = nullptr;
+        Application->ProcessMessages();
+        DeallocateHWnd(Probe);
+    }
+}
+
+// Every reply looks its box up by MAC; the lookup follows the list as boxes are added,
+// replaced and identified.
+TEST_F(KelBoxesTest, EveryBoxIsFoundByItsMacAsTheListChanges)
+{
+    TKelBox* Predefined = Root->AddPredefinedBox();
+    Root->SetBoxIp(Predefined, "127.0.0.9");
+    Root->HandleAnnouncement(Announcement(OtherMac, "New Box", 1, 44), BoxAddress);
+    TReplyFields F = SampleReplyFields(2);
+    std::vector<TKelMac> Macs;
+    for (uint8_t I = 1; I <= 40; ++I) {
+        F.Mac[4] = I;
+        Macs.push_back(F.Mac);
+        Hear(F);
+    }
+    TReplyFields Announced = SampleReplyFields(2);
+    Announced.Mac = OtherMac;
+    TKelBox* Replacement = Hear(Announced);
+    TReplyFields OfPredefined = SampleReplyFields(2);
+    OfPredefined.Mac[4] = 0x99;
+    EXPECT_EQ(Hear(OfPredefined, KO_Status, IpOfOctets(127, 0, 0, 9)), Predefined);
+    // A box entered after the others were heard is found by its address all the same.
+    TKelBox* Later = Root->AddPredefinedBox();
+    Root->SetBoxIp(Later, "127.0.0.11");
+    TReplyFields OfLater = SampleReplyFields(2);
+    OfLater.Mac[4] = 0x98;
+    EXPECT_EQ(Hear(OfLater, KO_Status, IpOfOctets(127, 0, 0, 11)), Later);
+
+    EXPECT_EQ(Root->GetSubCount(), 43);
+    ASSERT_TRUE(Replacement);
+    EXPECT_EQ(Replacement, Root->GetSubObject(1));
+    // Heard again from another address, the predefined box is found by the MAC it took.
+    EXPECT_EQ(Hear(OfPredefined, KO_Status, IpOfOctets(127, 0, 0, 10)), Predefined);
+    for (const TKelMac& Mac : Macs) {
+        auto* Box = dynamic_cast<TCustomKelBox*>(Root->FindOrCreateBox(0, std::nullopt, false, Mac, BoxAddress));
+        ASSERT_TRUE(Box);
+        EXPECT_EQ(Box->Mac(), Mac);
+    }
+    EXPECT_EQ(Root->GetSubCount(), 43);
 }
 
 TEST_F(KelBoxesTest, PollTimerPollsPredefinedBoxesByUnicast)

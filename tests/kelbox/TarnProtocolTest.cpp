@@ -192,6 +192,7 @@ TEST_F(TarnProtocolTest, EachSocketListensOnThePoolPortInItsGroup)
         EXPECT_TRUE(S->MultiCast());
         EXPECT_TRUE(S->ReuseAddr());
         EXPECT_EQ(S->MultiCastAddrStr(), "237.1.2." + std::to_string(I + 1));
+        EXPECT_EQ(S->ReceiveBufferSize(), PoolSocketReceiveBuffer);
         EXPECT_EQ(S->ListenCalls, 1);
         EXPECT_TRUE(S->OnError);
     }

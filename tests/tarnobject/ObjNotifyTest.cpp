@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/SyncObjects.h"
 #include "platform/Thread.h"
+#include "platform/UtilWindow.h"
 #include "tests/tarnobject/NotifyTestSupport.h"
 
 namespace {
@@ -179,6 +180,29 @@ TEST_F(ObjNotify, WithoutNotifyWindowChangesAndDeferredCallsGoNowhere)
     Application->ProcessMessages();
     EXPECT_EQ(Obj->Calls.size(), 1u);
     RemoveListener(&A);
+    Obj->Free();
+}
+
+// A notify window only hands object messages to the hub: on the window's own thread the hub
+// does that itself, and a change reaches the listeners without the window's procedure.
+TEST_F(ObjNotify, OnTheWindowsThreadAChangeReachesTheListenersWithoutPassingThroughTheWindow)
+{
+    int WindowGot = 0;
+    HWND Wnd = AllocateHWnd([&](TMessage& M) {
+        WindowGot += IsNotifyWindowMessage(M.Msg);
+        DefaultUtilWindowProc(Wnd, M);
+    });
+    SetNotifyWindow(Wnd);
+    TRecordingListener A;
+    AddListener(&A);
+    auto* Obj = New<TTarnObject>();
+    Obj->NotifyStatusChanged();
+    Obj->NotifyFieldChanged(FK_Word, 3, false);
+    EXPECT_EQ(A.Seen, (std::vector<TSeenMessage>{{OM_SobjStatusChanged, Obj, 0, 0}, {OM_DataChanged, Obj, FK_Word, 0}}));
+    EXPECT_EQ(WindowGot, 0);
+    RemoveListener(&A);
+    OpenNotifyWindow();
+    DeallocateHWnd(Wnd);
     Obj->Free();
 }
 

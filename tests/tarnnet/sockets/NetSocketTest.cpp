@@ -428,6 +428,39 @@ TEST_F(NetSocketTest, NoReceiveLoopTakesOneDatagramPerReadinessMessage)
     EXPECT_LT(Receiver->Received[1].ReadMessage, Receiver->Received[2].ReadMessage);
 }
 
+TEST_F(NetSocketTest, ListenAsksThePlatformForTheReceiveBufferSize)
+{
+    auto PlatformSize = [](TProbeSocket* S) {
+        int Size = 0;
+        int Len = sizeof Size;
+        getsockopt(S->Handle(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&Size), &Len);
+        return Size;
+    };
+    TProbeSocket* Default = Listening(47140);
+    TProbeSocket* Sized = Udp(47141);
+    Sized->SetReceiveBufferSize(1 << 20);
+    Sized->Listen();
+    ASSERT_EQ(Sized->State(), wsConnected);
+    EXPECT_EQ(Default->ReceiveBufferSize(), 0);
+    EXPECT_LT(PlatformSize(Default), 1 << 20);
+    EXPECT_GE(PlatformSize(Sized), 1 << 20);
+    EXPECT_EQ(Sized->Errors, 0);
+}
+
+TEST_F(NetSocketTest, MayHoldDataIsFalseOnlyWhenThePlatformTellsNothingWaits)
+{
+    TProbeSocket* Closed = Udp(47142);
+    EXPECT_TRUE(Closed->MayHoldData());
+    // Without handler and without the message loop the datagram stays queued.
+    TProbeSocket* Receiver = Udp(47143);
+    Receiver->Listen();
+    EXPECT_FALSE(Receiver->MayHoldData());
+    TProbeSocket* Sender = Listening(47144);
+    SendText(*Sender, "127.0.0.1", 47143, "waiting");
+    EXPECT_TRUE(Receiver->MayHoldData());
+    EXPECT_EQ(Closed->Errors + Receiver->Errors, 0);
+}
+
 TEST_F(NetSocketTest, DatagramLargerThanTheBufferFailsItsReadAndLaterOnesArrive)
 {
     TProbeSocket* Receiver = Listening(47114);
