@@ -1,12 +1,83 @@
 #include "Components/skins/kGraphUtils.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
 
+#include "Components/skins/kBlendGraph.h"
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSkinManager.h"
 
 namespace {
+HMODULE User32Module = nullptr;
+TUpdateLayeredWindow UpdateLayeredWindowEntry = nullptr;
+
+int RoundHalfEven(double Value)
+{
+    return static_cast<int>(std::nearbyint(Value));
+}
+
+uint8_t ClampByte(int Value)
+{
+    return static_cast<uint8_t>(std::clamp(Value, 0, 255));
+}
+
+uint8_t ChannelOf(TColor Color, int Shift)
+{
+    return static_cast<uint8_t>(static_cast<uint32_t>(Color) >> Shift);
+}
+
+TColor RgbColor(int R, int G, int B)
+{
+    return static_cast<TColor>(R | (G << 8) | (B << 16));
+}
+
+bool Is24(const TBitmap* Bmp)
+{
+    return Bmp && !Bmp->Empty() && Bmp->PixelFormat() == pf24bit;
+}
+
+uint8_t* PixelRow(TBitmap* Bmp, int Y)
+{
+    return static_cast<uint8_t*>(Bmp->ScanLine(Y));
+}
+
+// A 24-bit pixel (blue, green, red in memory) against a colour's three channels.
+bool PixelIsColor(const uint8_t* P, TColor Color)
+{
+    return P[0] == ChannelOf(Color, 16) && P[1] == ChannelOf(Color, 8) && P[2] == ChannelOf(Color, 0);
+}
+
+// Calls Pixel for each 24-bit pixel of the bitmap with a pointer to its blue byte.
+template <class TPixel>
+void ForEachPixel24(TBitmap* Bmp, TPixel Pixel)
+{
+    if (!Is24(Bmp))
+        return;
+    for (int Y = 0; Y < Bmp->Height(); ++Y) {
+        uint8_t* Row = PixelRow(Bmp, Y);
+        for (int X = 0; X < Bmp->Width(); ++X)
+            Pixel(Row + 3 * X);
+    }
+}
+
+// Classes of units built on this one are known by name.
+bool ClassDescendsFrom(const TObject* Object, const char* ClassName)
+{
+    for (TClass Class = Object->ClassType(); Class; Class = Class->Parent)
+        if (std::string(Class->Name) == ClassName)
+            return true;
+    return false;
+}
+
+void SetGrey(uint8_t* P)
+{
+    const auto Grey = static_cast<uint8_t>((P[0] + P[1] + P[2]) / 3);
+    P[0] = P[1] = P[2] = Grey;
+}
+
 intptr_t SendGetBg(TskBackgroundInfo& Info, HWND Wnd, TControl* Control)
 {
     TkLentRecord Lent(SMC_GETBG, &Info);
@@ -33,12 +104,117 @@ void PaintInstead(TskBackgroundInfo& Info, TPaint Paint)
 }
 }
 
+TColor ChangeSaturation(TColor Color, int Amount)
+{
+    if (Amount == 0)
+        return Color;
+    const int Channels[3] = {ChannelOf(Color, 0), ChannelOf(Color, 8), ChannelOf(Color, 16)};
+    const double Average = (Channels[0] + Channels[1] + Channels[2]) / 3.0;
+    int Result[3];
+    for (int I = 0; I < 3; ++I)
+        Result[I] = ClampByte(RoundHalfEven(Channels[I] + Amount * (Average - Channels[I]) / 100));
+    return RgbColor(Result[0], Result[1], Result[2]);
+}
+
+TColor ChangeHue(int Delta, TColor Color)
+{
+    const TColor C = ColorToRGB(Color);
+    const int R = ChannelOf(C, 0);
+    const int G = ChannelOf(C, 8);
+    const int B = ChannelOf(C, 16);
+    const double V = std::max({R, G, B});
+    const double Spread = V - std::min({R, G, B});
+    const double S = V == 0 ? 0 : Spread / V;
+    if (S == 0)
+        return C;
+    double H;
+    if (R == V)
+        H = 60 * (G - B) / Spread;
+    else if (G == V)
+        H = 120 + 60 * (B - R) / Spread;
+    else
+        H = 240 + 60 * (R - G) / Spread;
+    if (H < 0)
+        H += 360;
+    int H2 = RoundHalfEven(H + Delta) % 360;
+    if (H2 < 0)
+        H2 += 360;
+    const int Sector = H2 / 60;
+    const double F = H2 / 60.0 - Sector;
+    const double P = std::clamp(V * (1 - S), 0.0, 255.0);
+    const double Q = std::clamp(V * (1 - F * S), 0.0, 255.0);
+    const double T = std::clamp(V * (1 - (1 - F) * S), 0.0, 255.0);
+    const double Sectors[6][3] = {{V, T, P}, {Q, V, P}, {P, V, T}, {P, Q, V}, {T, P, V}, {V, P, Q}};
+    const double* Rgb = Sectors[Sector];
+    return RgbColor(RoundHalfEven(Rgb[0]), RoundHalfEven(Rgb[1]), RoundHalfEven(Rgb[2]));
+}
+
+TColor BlendColors(TColor Color1, TColor Color2, double Factor)
+{
+    uint32_t Result = static_cast<uint32_t>(Color1) & 0xFF000000u;
+    for (int Shift = 0; Shift < 24; Shift += 8) {
+        const double Mixed = Factor * ChannelOf(Color1, Shift) + (1 - Factor) * ChannelOf(Color2, Shift);
+        Result |= static_cast<uint32_t>(ClampByte(RoundHalfEven(Mixed))) << Shift;
+    }
+    return static_cast<TColor>(Result);
+}
+
+TColor ColorWithoutAlpha(TColor Color)
+{
+    return static_cast<TColor>(static_cast<uint32_t>(Color) & 0x00FFFFFFu);
+}
+
+void LookUpLayeredWindows()
+{
+    if (User32Module)
+        return;
+    User32Module = LoadLibraryA("user32.dll");
+    if (User32Module)
+        UpdateLayeredWindowEntry =
+            reinterpret_cast<TUpdateLayeredWindow>(
+            reinterpret_cast<void*>(GetProcAddress(User32Module, "UpdateLayeredWindow")));
+}
+
+void ReleaseLayeredWindows()
+{
+    UpdateLayeredWindowEntry = nullptr;
+    if (User32Module)
+        FreeLibrary(User32Module);
+    User32Module = nullptr;
+}
+
+bool LayeredWindowsAvailable()
+{
+    return UpdateLayeredWindowEntry != nullptr;
+}
+
+TUpdateLayeredWindow UpdateLayeredWindowProc()
+{
+    return UpdateLayeredWindowEntry;
+}
+
 TBitmap* CreateBmp24(int Width, int Height)
 {
     auto* Bmp = New<TBitmap>();
     Bmp->SetPixelFormat(pf24bit);
     Bmp->SetSize(Width, Height);
     return Bmp;
+}
+
+TBitmap* CreateBmp32(int Width, int Height)
+{
+    auto* Bmp = New<TBitmap>();
+    Bmp->SetPixelFormat(pf32bit);
+    Bmp->SetSize(Width, Height);
+    return Bmp;
+}
+
+TBitmap* CreateBmpLike(TBitmap* Bmp)
+{
+    auto* Like = New<TBitmap>();
+    Like->SetPixelFormat(Bmp->PixelFormat());
+    Like->SetSize(Bmp->Width(), Bmp->Height());
+    return Like;
 }
 
 void FillDC(HDC DC, const TRect& R, TColor Color)
@@ -49,6 +225,299 @@ void FillDC(HDC DC, const TRect& R, TColor Color)
     RECT Area{R.Left, R.Top, R.Right, R.Bottom};
     FillRect(DC, &Area, Brush);
     DeleteObject(Brush);
+}
+
+void FillDCBorder(HDC DC, const TRect& R, int LeftWidth, int TopWidth, int RightWidth, int BottomWidth, TColor Color)
+{
+    if (!DC)
+        return;
+    HBRUSH Brush = CreateSolidBrush(static_cast<COLORREF>(ColorToRGB(Color)));
+    const RECT Strips[4] = {
+        {R.Left, R.Top, R.Right, R.Top + TopWidth},
+        {R.Left, R.Top + TopWidth, R.Left + LeftWidth, R.Bottom},
+        {R.Left + LeftWidth, R.Bottom - BottomWidth, R.Right, R.Bottom},
+        {R.Right - RightWidth, R.Top + TopWidth, R.Right, R.Bottom - BottomWidth},
+    };
+    for (const RECT& Strip : Strips)
+        FillRect(DC, &Strip, Brush);
+    DeleteObject(Brush);
+}
+
+void BitBltBorderStrips(HDC DstDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX, int SrcY, int BorderWidth)
+{
+    const int W = std::min(BorderWidth, Width);
+    const int H = std::min(BorderWidth, Height);
+    if (W <= 0 || H <= 0)
+        return;
+    BitBlt(DstDC, X, Y, W, Height, SrcDC, SrcX, SrcY, SRCCOPY);
+    BitBlt(DstDC, X, Y, Width, H, SrcDC, SrcX, SrcY, SRCCOPY);
+    BitBlt(DstDC, X + Width - W, Y, W, Height, SrcDC, SrcX + Width - W, SrcY, SRCCOPY);
+    BitBlt(DstDC, X, Y + Height - H, Width, H, SrcDC, SrcX, SrcY + Height - H, SRCCOPY);
+}
+
+void Draw3DFrameLines(HDC DC, TRect& R, TColor TopLeftColor, TColor BottomRightColor, int& Width)
+{
+    R.Right -= 1;
+    R.Bottom -= 1;
+    HGDIOBJ OldBrush = SelectObject(DC, GetStockObject(NULL_BRUSH));
+    HGDIOBJ OldPen = GetCurrentObject(DC, OBJ_PEN);
+    for (; Width > 0; --Width) {
+        HPEN Light = CreatePen(PS_SOLID, 1, static_cast<COLORREF>(ColorToRGB(TopLeftColor)));
+        SelectObject(DC, Light);
+        const POINT TopLeft[3] = {{R.Left, R.Bottom}, {R.Left, R.Top}, {R.Right, R.Top}};
+        Polyline(DC, TopLeft, 3);
+        HPEN Dark = CreatePen(PS_SOLID, 1, static_cast<COLORREF>(BottomRightColor));
+        SelectObject(DC, Dark);
+        const POINT BottomRight[3] = {{R.Right, R.Top}, {R.Right, R.Bottom}, {R.Left - 1, R.Bottom}};
+        Polyline(DC, BottomRight, 3);
+        SelectObject(DC, OldPen);
+        DeleteObject(Light);
+        DeleteObject(Dark);
+        InflateRect(R, -1, -1);
+    }
+    SelectObject(DC, OldBrush);
+    R.Right += 1;
+    R.Bottom += 1;
+}
+
+void DrawDottedFocusRect(TCanvas* Canvas, const TRect& R)
+{
+    for (int I = 0; I <= R.Width() / 3; ++I) {
+        const int X = R.Left + 3 * I;
+        Canvas->SetPixels(X, R.Top, clBlack);
+        Canvas->SetPixels(X, R.Bottom, clBlack);
+        Canvas->SetPixels(X - 1, R.Top - 1, clWhite);
+        Canvas->SetPixels(X - 1, R.Bottom - 1, clWhite);
+    }
+    for (int J = 0; J <= R.Height() / 3; ++J) {
+        const int Y = R.Top + 3 * J;
+        Canvas->SetPixels(R.Left, Y, clBlack);
+        Canvas->SetPixels(R.Right, Y, clBlack);
+        Canvas->SetPixels(R.Left - 1, Y - 1, clWhite);
+        Canvas->SetPixels(R.Right - 1, Y - 1, clWhite);
+    }
+}
+
+void ExcludeGraphicChildren(HDC DC, TWinControl* Container, int OffsetY, int OffsetX)
+{
+    if (!DC || !Container)
+        return;
+    for (int I = 0; I < Container->ControlCount(); ++I) {
+        TControl* Child = Container->Controls(I);
+        // Splitters live in a unit built on this one and are known by name.
+        if (!Child->Visible() || !dynamic_cast<TGraphicControl*>(Child) || ClassDescendsFrom(Child, "TkSplitter"))
+            continue;
+        const TRect B = Child->BoundsRect();
+        ExcludeClipRect(DC, B.Left + OffsetX, B.Top + OffsetY, B.Right + OffsetX, B.Bottom + OffsetY);
+    }
+}
+
+void GrayscaleBitmap(TBitmap* Bmp)
+{
+    ForEachPixel24(Bmp, SetGrey);
+}
+
+void GrayscaleExceptColor(TBitmap* Bmp, TColor Color)
+{
+    ForEachPixel24(Bmp, [Color](uint8_t* P) {
+        if (!PixelIsColor(P, Color))
+            SetGrey(P);
+    });
+}
+
+void BlendBitmapWithColor(TBitmap* Bmp, TColor Color, TColor TransColor, double Factor)
+{
+    const int C[3] = {ChannelOf(Color, 16), ChannelOf(Color, 8), ChannelOf(Color, 0)};
+    ForEachPixel24(Bmp, [&](uint8_t* P) {
+        if (PixelIsColor(P, TransColor))
+            return;
+        for (int I = 0; I < 3; ++I)
+            P[I] = ClampByte(RoundHalfEven(Factor * (P[I] - C[I]) + C[I]));
+    });
+}
+
+void BlendColorByMask(TBitmap* Bmp, TBitmap* Mask, TColor Color)
+{
+    if (!Is24(Bmp) || !Is24(Mask) || Bmp->Width() != Mask->Width() || Bmp->Height() != Mask->Height())
+        return;
+    const int CR = ChannelOf(Color, 0);
+    const int CG = ChannelOf(Color, 8);
+    const int CB = ChannelOf(Color, 16);
+    for (int Y = 0; Y < Bmp->Height(); ++Y) {
+        uint8_t* P = PixelRow(Bmp, Y);
+        const uint8_t* M = PixelRow(Mask, Y);
+        for (int X = 0; X < Bmp->Width(); ++X, P += 3, M += 3) {
+            P[2] = ClampByte(CR - ((M[2] * (CR - P[2]) + 255) >> 8));
+            P[1] = ClampByte((CG * 256 + (P[1] - CG) * M[1]) >> 8);
+            P[0] = ClampByte((CB * 256 + (P[0] - CB) * M[0]) >> 8);
+        }
+    }
+}
+
+void PaintBlendedRoundRect(TBitmap* Bmp, const TRect& R, int Percent, TColor Color, int EdgeWidth, int Radius)
+{
+    const int W = R.Width();
+    const int H = R.Height();
+    if (!Is24(Bmp) || W <= 0 || H <= 0)
+        return;
+    std::unique_ptr<TBitmap, TObjectDeleter> Work(CreateBmp24(W, H));
+    std::unique_ptr<TBitmap, TObjectDeleter> Mask(CreateBmp24(W, H));
+    HDC WorkDC = Work->Canvas()->Handle();
+    BitBlt(WorkDC, 0, 0, W, H, Bmp->Canvas()->Handle(), R.Left, R.Top, SRCCOPY);
+    const int Rad = std::min({W / 2, H / 2, Radius});
+    const int Edge = std::min({W / 2, H / 2, EdgeWidth});
+    const int Level = Percent * 255 / 100;
+    HDC MaskDC = Mask->Canvas()->Handle();
+    HGDIOBJ OldPen = SelectObject(MaskDC, GetStockObject(NULL_PEN));
+    int Grey = 255;
+    auto FillRound = [&](int Inset, int Corner) {
+        HBRUSH Brush = CreateSolidBrush(RGB(Grey, Grey, Grey));
+        HGDIOBJ OldBrush = SelectObject(MaskDC, Brush);
+        // A null pen leaves the right and bottom edge out; one more pixel covers them.
+        RoundRect(MaskDC, Inset, Inset, W - Inset + 1, H - Inset + 1, Corner, Corner);
+        SelectObject(MaskDC, OldBrush);
+        DeleteObject(Brush);
+    };
+    for (int U = 0; U <= Edge; ++U) {
+        FillRound(U, Rad);
+        Grey = Level + RoundHalfEven(static_cast<double>(255 - Level) / (Edge + 1) * (Edge - U));
+    }
+    FillRound(Edge, Edge);
+    SelectObject(MaskDC, OldPen);
+    BlendColorByMask(Work.get(), Mask.get(), Color);
+    BitBlt(Bmp->Canvas()->Handle(), R.Left, R.Top, W, H, Work->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+void BlendTransRect(TBitmap* Dst, int X, int Y, TBitmap* Src, const TRect& SrcRect, double Factor, TColor TransColor)
+{
+    if (!Is24(Dst) || !Is24(Src))
+        return;
+    const bool Every = static_cast<uint32_t>(TransColor) >= 0xFF000000u;
+    const int Left = std::max(SrcRect.Left, 0);
+    const int Top = std::max(SrcRect.Top, 0);
+    const int Right = std::min(SrcRect.Right, Src->Width() - 1);
+    const int Bottom = std::min(SrcRect.Bottom, Src->Height() - 1);
+    for (int SY = Top; SY <= Bottom; ++SY) {
+        const int DY = Y + SY - SrcRect.Top;
+        if (DY < 0 || DY >= Dst->Height())
+            continue;
+        const uint8_t* S = PixelRow(Src, SY);
+        uint8_t* D = PixelRow(Dst, DY);
+        for (int SX = Left; SX <= Right; ++SX) {
+            const int DX = X + SX - SrcRect.Left;
+            if (DX < 0 || DX >= Dst->Width())
+                continue;
+            const uint8_t* SP = S + 3 * SX;
+            if (!Every && PixelIsColor(SP, TransColor))
+                continue;
+            uint8_t* DP = D + 3 * DX;
+            for (int I = 0; I < 3; ++I)
+                DP[I] = ClampByte(RoundHalfEven(SP[I] - Factor * (SP[I] - DP[I])));
+        }
+    }
+}
+
+void CopyTransBitmap(TBitmap* Dst, TBitmap* Src, int X, int Y, TColor TransColor)
+{
+    if (!Is24(Dst) || !Is24(Src))
+        return;
+    for (int SY = 0; SY < Src->Height(); ++SY) {
+        const int DY = Y + SY;
+        if (DY < 0 || DY >= Dst->Height())
+            continue;
+        const uint8_t* S = PixelRow(Src, SY);
+        uint8_t* D = PixelRow(Dst, DY);
+        for (int SX = 0; SX < Src->Width(); ++SX) {
+            const int DX = X + SX;
+            if (DX >= 0 && DX < Dst->Width() && !PixelIsColor(S + 3 * SX, TransColor))
+                std::copy_n(S + 3 * SX, 3, D + 3 * DX);
+        }
+    }
+}
+
+void SumBitmaps(TBitmap* Dst, TBitmap* Src, uint8_t Alpha)
+{
+    if (!Is24(Dst) || !Is24(Src) || Dst->Width() != Src->Width() || Dst->Height() != Src->Height())
+        return;
+    SumBitmapRect(Dst, Src, Alpha, Rect(0, 0, Src->Width(), Src->Height()), Point(0, 0));
+}
+
+void SumBitmapRect(TBitmap* Dst, TBitmap* Src, uint8_t Alpha, const TRect& SrcRect, TPoint P)
+{
+    if (!Is24(Dst) || !Is24(Src))
+        return;
+    TRect S = SrcRect;
+    if (P.X < 0) {
+        S.Left -= P.X;
+        P.X = 0;
+    }
+    if (P.Y < 0) {
+        S.Top -= P.Y;
+        P.Y = 0;
+    }
+    if (S.Left < 0) {
+        P.X -= S.Left;
+        S.Left = 0;
+    }
+    if (S.Top < 0) {
+        P.Y -= S.Top;
+        S.Top = 0;
+    }
+    S.Right = std::min({S.Right, Src->Width(), S.Left + Dst->Width() - P.X});
+    S.Bottom = std::min({S.Bottom, Src->Height(), S.Top + Dst->Height() - P.Y});
+    if (S.Right <= S.Left || S.Bottom <= S.Top)
+        return;
+    TskFastSum24& Sum = SharedFastSum24();
+    if (!Sum.Attach(Src, Dst))
+        return;
+    Sum.Alpha = Alpha;
+    Sum.SrcX1 = S.Left, Sum.SrcY1 = S.Top, Sum.SrcX2 = S.Right, Sum.SrcY2 = S.Bottom;
+    Sum.DstX1 = P.X, Sum.DstY1 = P.Y, Sum.DstX2 = P.X + S.Width(), Sum.DstY2 = P.Y + S.Height();
+    Sum.BlendRect();
+}
+
+void CopyBitmapChannel(TBitmap* Bmp32, TBitmap* Bmp8, int Channel, bool ToBmp8)
+{
+    if (!Bmp32 || !Bmp8 || Bmp32->PixelFormat() != pf32bit || Bmp8->PixelFormat() != pf8bit || Channel < 0 ||
+        Channel > 3)
+        return;
+    const int Width = std::min(Bmp32->Width(), Bmp8->Width());
+    const int Height = std::min(Bmp32->Height(), Bmp8->Height());
+    for (int Y = 0; Y < Height; ++Y) {
+        uint8_t* Wide = PixelRow(Bmp32, Y) + Channel;
+        uint8_t* Narrow = PixelRow(Bmp8, Y);
+        for (int X = 0; X < Width; ++X) {
+            if (ToBmp8)
+                Narrow[X] = Wide[4 * X];
+            else
+                Wide[4 * X] = Narrow[X];
+        }
+    }
+}
+
+void TileGraphic(TCanvas* Canvas, const TRect& R, TGraphic* Graphic)
+{
+    if (!Canvas || !Graphic || Graphic->Empty() || Graphic->Width() <= 0 || Graphic->Height() <= 0)
+        return;
+    const int W = Graphic->Width();
+    const int H = Graphic->Height();
+    if (auto* Bmp = dynamic_cast<TBitmap*>(Graphic)) {
+        HDC SrcDC = Bmp->Canvas()->Handle();
+        HDC DC = Canvas->Handle();
+        for (int Y = R.Top; Y < R.Bottom; Y += H)
+            for (int X = R.Left; X < R.Right; X += W)
+                BitBlt(DC, X, Y, std::min(W, R.Right - X), std::min(H, R.Bottom - Y), SrcDC, 0, 0, SRCCOPY);
+        return;
+    }
+    HDC DC = Canvas->Handle();
+    HRGN Saved = CreateRectRgn(0, 0, 0, 0);
+    const bool HadClip = GetClipRgn(DC, Saved) == 1;
+    IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+    for (int Row = 0; Row <= R.Height() / H; ++Row)
+        for (int Column = 0; Column <= R.Width() / W; ++Column)
+            Canvas->Draw(R.Left + Column * W, R.Top + Row * H, Graphic);
+    SelectClipRgn(DC, HadClip ? Saved : nullptr);
+    DeleteObject(Saved);
 }
 
 bool GetBgInfo(TskBackgroundInfo& Info, TControl* Control, bool PleaseDraw)
@@ -104,6 +573,34 @@ TskCacheInfo BgInfoToCacheInfo(const TskBackgroundInfo& Info)
     if (Info.BgType == bgCachedImage)
         return MakeCacheInfo(Info.Bmp, Info.OffsetX, Info.OffsetY);
     return {nullptr, 0, 0, ColorToRGB(Info.Color), false};
+}
+
+namespace {
+bool SameSizeForMix(TBitmap* Target, TBitmap* A, TBitmap* B)
+{
+    if (!Target || !A || !B || A->PixelFormat() != pf24bit || B->PixelFormat() != pf24bit ||
+        Target->PixelFormat() != pf32bit)
+        return false;
+    return B->Width() == A->Width() && B->Height() == A->Height() && Target->Width() == A->Width() &&
+           Target->Height() == A->Height();
+}
+}
+
+void MixBitmapsTo32(TBitmap* Target, TBitmap* A, TBitmap* B, TBitmap* Mask)
+{
+    if (!SameSizeForMix(Target, A, B) || !Is24(Mask) || Mask->Width() != A->Width() || Mask->Height() != A->Height())
+        return;
+    for (int Y = 0; Y < A->Height(); ++Y) {
+        const uint8_t* RowA = PixelRow(A, Y);
+        const uint8_t* RowB = PixelRow(B, Y);
+        const uint8_t* RowM = PixelRow(Mask, Y);
+        uint8_t* Out = PixelRow(Target, Y);
+        for (int X = 0; X < A->Width(); ++X)
+            for (int Channel = 0; Channel < 3; ++Channel) {
+                const int I = 3 * X + Channel;
+                Out[4 * X + Channel] = static_cast<uint8_t>(((RowA[I] - RowB[I]) * RowM[I] + RowB[I] * 256) >> 8);
+            }
+    }
 }
 
 void MixBitmapsTo32(TBitmap* Target, TBitmap* A, TBitmap* B, int Level)

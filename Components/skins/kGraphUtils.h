@@ -1,8 +1,12 @@
-// Graphic helpers of the skin engine: work bitmaps, solid fills, and the background
-// queries a child sends its parent (SMC_GETBG) with their fall-backs.
+// Graphic helpers of the skin engine: colour arithmetic, work bitmaps, solid fills and
+// frames, pixel operations on 24-bit DIBs, and the background queries a child sends its
+// parent (SMC_GETBG) with their fall-backs. Colours are TColor values with red in the low
+// byte; 24-bit pixels lie in memory as blue, green, red, 32-bit ones with alpha after.
 #pragma once
 
 #include <windows.h>
+
+#include <cstdint>
 
 #include "Components/skins/kConst.h"
 #include "platform/Colors.h"
@@ -10,12 +14,75 @@
 #include "platform/Graphics.h"
 #include "platform/Types.h"
 
+// Colour arithmetic. Real-valued results round half to even.
+// Amount per cent towards the grey of the channels' average (negative: away from it); the
+// raw bytes are used, and Amount 0 returns Color as it is.
+TColor ChangeSaturation(TColor Color, int Amount);
+// The colour with its hue turned by Delta degrees; greys stay as they are.
+TColor ChangeHue(int Delta, TColor Color);
+// Factor of Color1 and the rest of Color2 per raw channel; the top byte is Color1's.
+TColor BlendColors(TColor Color1, TColor Color2, double Factor);
+TColor ColorWithoutAlpha(TColor Color);
+
+// UpdateLayeredWindow of user32, looked up by name at the skin engine's start-up.
+using TUpdateLayeredWindow = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
+void LookUpLayeredWindows();
+void ReleaseLayeredWindows();
+bool LayeredWindowsAvailable();
+TUpdateLayeredWindow UpdateLayeredWindowProc();
+
 // A new 24-bit bitmap of that size; the caller owns it.
 TBitmap* CreateBmp24(int Width, int Height);
+// The same with 32 bits per pixel.
+TBitmap* CreateBmp32(int Width, int Height);
+// An empty bitmap of Bmp's size and pixel format.
+TBitmap* CreateBmpLike(TBitmap* Bmp);
 
 // Fills R with a solid brush of the colour (system colours resolved); the DC keeps its
 // selected brush.
 void FillDC(HDC DC, const TRect& R, TColor Color);
+
+// Four strips of R in one colour: top, left, bottom and right, each of its own width.
+void FillDCBorder(HDC DC, const TRect& R, int LeftWidth, int TopWidth, int RightWidth, int BottomWidth, TColor Color);
+// Copies the four strips, BorderWidth wide, of the rectangle (X, Y, Width, Height) from
+// SrcDC at the same offsets from (SrcX, SrcY).
+void BitBltBorderStrips(HDC DstDC, int X, int Y, int Width, int Height, HDC SrcDC, int SrcX, int SrcY, int BorderWidth);
+// Width nested one-pixel frames, light at the top and left; R comes back inset by the
+// old Width and Width comes back 0.
+void Draw3DFrameLines(HDC DC, TRect& R, TColor TopLeftColor, TColor BottomRightColor, int& Width);
+// Every third pixel of R's edges black, with a white pixel beside it.
+void DrawDottedFocusRect(TCanvas* Canvas, const TRect& R);
+// Takes the visible graphic children of Container (splitters aside), shifted by the
+// offsets, out of the DC's clip region.
+void ExcludeGraphicChildren(HDC DC, TWinControl* Container, int OffsetY, int OffsetX);
+
+// Pixel operations on 24-bit bitmaps; other formats are left alone.
+void GrayscaleBitmap(TBitmap* Bmp);
+// Every pixel but those of exactly Color.
+void GrayscaleExceptColor(TBitmap* Bmp, TColor Color);
+// Factor of each pixel and the rest of Color, pixels of TransColor left out.
+void BlendBitmapWithColor(TBitmap* Bmp, TColor Color, TColor TransColor, double Factor);
+// Mask value 0 gives Color, 255 almost the pixel; Bmp and Mask of one size.
+void BlendColorByMask(TBitmap* Bmp, TBitmap* Mask, TColor Color);
+// Blends Color into R through a soft-edged, rounded mask; Percent of the pixel stays.
+void PaintBlendedRoundRect(TBitmap* Bmp, const TRect& R, int Percent, TColor Color, int EdgeWidth, int Radius);
+// SrcRect of Src (its right column and bottom row included) onto Dst at (X, Y): Factor of
+// the old destination, the rest of the source. TransColor $FF000000 or above blends
+// every pixel, another colour leaves its pixels out.
+void BlendTransRect(TBitmap* Dst, int X, int Y, TBitmap* Src, const TRect& SrcRect, double Factor, TColor TransColor);
+// Every pixel of Src not of TransColor, at (X + column, Y + row) of Dst.
+void CopyTransBitmap(TBitmap* Dst, TBitmap* Src, int X, int Y, TColor TransColor);
+// Each byte D := (D x Alpha + S x (255 - Alpha) + 127) div 255, for two bitmaps of one
+// size of at least 2 x 2; Alpha 255 keeps Dst, 0 gives Src.
+void SumBitmaps(TBitmap* Dst, TBitmap* Src, uint8_t Alpha);
+// The same blend of SrcRect of Src placed at P in Dst, cut to both bitmaps.
+void SumBitmapRect(TBitmap* Dst, TBitmap* Src, uint8_t Alpha, const TRect& SrcRect, TPoint P);
+// Byte Channel (0 blue .. 3 alpha) of each 32-bit pixel into the 8-bit image, or back.
+void CopyBitmapChannel(TBitmap* Bmp32, TBitmap* Bmp8, int Channel, bool ToBmp8);
+// Covers R exactly with copies of Graphic from R's top-left corner. A bitmap is copied
+// tile by tile; any other graphic draws itself with the clip limited to R, and the
+// canvas's clip region is restored afterwards.
+void TileGraphic(TCanvas* Canvas, const TRect& R, TGraphic* Graphic);
 
 // Asks Control for the background under the asker (SMC_GETBG with Info lent for the
 // send). True when the control answered. Otherwise, when the incoming request asked for
@@ -35,3 +102,5 @@ TskCacheInfo BgInfoToCacheInfo(const TskBackgroundInfo& Info);
 // Target 32 (its alpha bytes stay), all three one size; otherwise nothing happens. Level
 // is held to 0..256.
 void MixBitmapsTo32(TBitmap* Target, TBitmap* A, TBitmap* B, int Level);
+// With a 24-bit Mask of the same size the level of each channel is the mask's channel.
+void MixBitmapsTo32(TBitmap* Target, TBitmap* A, TBitmap* B, TBitmap* Mask);

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include "Components/skins/kBlendGraph.h"
+#include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kStyleSimply.h"
 
 namespace {
@@ -18,6 +20,8 @@ void InitializeSkinEngine()
     Initialized = true;
     OleStarted = SUCCEEDED(OleInitialize(nullptr));
     InitializeStyleSimply();
+    CreateSharedAccessors();
+    LookUpLayeredWindows();
 }
 
 void FinalizeSkinEngine()
@@ -25,6 +29,8 @@ void FinalizeSkinEngine()
     if (!Initialized)
         return;
     Initialized = false;
+    ReleaseLayeredWindows();
+    FreeSharedAccessors();
     FinalizeStyleSimply();
     if (OleStarted)
         OleUninitialize();

@@ -1,0 +1,86 @@
+// Direct pixel access for the skin painters. Reading a pixel through a canvas costs a
+// system call; these accessors bind once to a DIB and then address its pixels through the
+// first scan line and the distance between two scan lines. One instance of each is shared
+// by every painter (SharedFast24 and its siblings); every caller binds again before use,
+// and a painter keeps no binding across a call to another painter.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Colors.h"
+#include "platform/ObjectModel.h"
+
+class TBitmap;
+
+// The source path the accessors' assertions name.
+inline constexpr const char* BlendGraphPath = "Components/skins/kBlendGraph.cpp";
+
+// A pf24bit bitmap. GetPixel makes no range check: callers keep X and Y inside.
+class TskFast24 : public TObject {
+    TARN_CLASS(TskFast24, TObject)
+public:
+    // False, with Width 0, for nil or a bitmap narrower or lower than 2 pixels; another
+    // pixel format fails the assertion "Bitmap format is not supported".
+    bool Attach(TBitmap* Bmp);
+    // Red in the low byte.
+    TColor GetPixel(int X, int Y) const;
+
+    TBitmap* Bitmap = nullptr;
+    int Width = 0;              // 0 while not bound
+    int Height = 0;
+    uint8_t* Start = nullptr;   // scan line 0
+    intptr_t Delta = 0;         // scan line 1 minus scan line 0; negative for bottom-up images
+};
+
+// A pf32bit bitmap: colours with red in the low byte and the alpha byte on top.
+class TskFast32 : public TObject {
+    TARN_CLASS(TskFast32, TObject)
+public:
+    bool Attach(TBitmap* Bmp);
+    TColor GetPixel(int X, int Y) const;
+    void SetPixel(int X, int Y, TColor Color);
+
+    TBitmap* Bitmap = nullptr;
+    int Width = 0;
+    int Height = 0;
+    uint8_t* Start = nullptr;
+    intptr_t Delta = 0;
+};
+
+// Blends a rectangle of one pf24bit bitmap into another, byte by byte.
+class TskFastSum24 : public TObject {
+    TARN_CLASS(TskFastSum24, TObject)
+public:
+    // False when either bitmap is smaller than 2 x 2.
+    bool Attach(TBitmap* ASrc, TBitmap* ADst);
+    // D := (D x Alpha + S x (255 - Alpha) + 127) div 255 over the destination rectangle,
+    // the source rectangle aligned with it at its right and bottom edges. Rows and columns
+    // outside either bitmap are left out.
+    void BlendRect();
+
+    TBitmap* Src = nullptr;
+    TBitmap* Dst = nullptr;
+    int Width = 0;              // the smaller width of the two
+    int Height = 0;
+    uint8_t* SrcStart = nullptr;
+    uint8_t* DstStart = nullptr;
+    intptr_t SrcDelta = 0;
+    intptr_t DstDelta = 0;
+    uint8_t Alpha = 0;          // weight of the destination
+    int DstX1 = 0, DstY1 = 0, DstX2 = 0, DstY2 = 0;   // X2 and Y2 exclusive
+    int SrcX1 = 0, SrcY1 = 0, SrcX2 = 0, SrcY2 = 0;
+};
+
+// The blend of one byte by an alpha byte: Alpha 255 keeps D, Alpha 0 gives S.
+inline uint8_t BlendByte(uint8_t D, uint8_t S, uint8_t Alpha)
+{
+    return static_cast<uint8_t>((D * Alpha + S * (255 - Alpha) + 127) / 255);
+}
+
+// The instances every painter shares: made at the skin engine's start-up (or at first use
+// without one) and freed at its shut-down.
+void CreateSharedAccessors();
+void FreeSharedAccessors();
+TskFast24& SharedFast24();
+TskFast32& SharedFast32();
+TskFastSum24& SharedFastSum24();
