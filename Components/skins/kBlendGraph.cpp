@@ -120,6 +120,110 @@ void TskFastSum24::BlendRect()
     }
 }
 
+bool TskCopyArea::Clip(int DstWidth, int DstHeight, int SrcWidth, int SrcHeight)
+{
+    if (DstX < 0) {
+        SrcX -= DstX;
+        Width += DstX;
+        DstX = 0;
+    }
+    if (DstY < 0) {
+        SrcY -= DstY;
+        Height += DstY;
+        DstY = 0;
+    }
+    if (SrcX < 0) {
+        DstX -= SrcX;
+        Width += SrcX;
+        SrcX = 0;
+    }
+    if (SrcY < 0) {
+        DstY -= SrcY;
+        Height += SrcY;
+        SrcY = 0;
+    }
+    Width = std::min({Width, DstWidth - DstX, SrcWidth - SrcX});
+    Height = std::min({Height, DstHeight - DstY, SrcHeight - SrcY});
+    return Width > 0 && Height > 0;
+}
+
+bool TskCacheReader::Bind(const TskCacheInfo& CI)
+{
+    FBitmap = nullptr;
+    if (!CI.Ready || !CI.Bmp)
+        return false;
+    FX = CI.X;
+    FY = CI.Y;
+    if (CI.Bmp->PixelFormat() == pf24bit) {
+        FWide = false;
+        if (!SharedFast24().Attach(CI.Bmp))
+            return false;
+    } else if (CI.Bmp->PixelFormat() == pf32bit) {
+        FWide = true;
+        if (!SharedFast32().Attach(CI.Bmp))
+            return false;
+    } else {
+        return false;
+    }
+    FBitmap = CI.Bmp;
+    return true;
+}
+
+bool TskCacheReader::Read(int X, int Y, uint8_t* Bgr) const
+{
+    X += FX;
+    Y += FY;
+    if (!FBitmap || X < 0 || Y < 0 || X >= FBitmap->Width() || Y >= FBitmap->Height())
+        return false;
+    const TskFast24& Fast24 = SharedFast24();
+    const TskFast32& Fast32 = SharedFast32();
+    const uint8_t* P = FWide ? Fast32.Start + Y * Fast32.Delta + 4 * X : Fast24.Start + Y * Fast24.Delta + 3 * X;
+    std::copy_n(P, 3, Bgr);
+    return true;
+}
+
+void CopyMaskedPiece(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Src, const TskCacheInfo& CI,
+                     bool UpdateCorners, const TkMaskData& Mask)
+{
+    if (!Dst || !Src || Src->PixelFormat() != pf24bit ||
+        (Dst->PixelFormat() != pf24bit && Dst->PixelFormat() != pf32bit))
+        return;
+    const int MaskShift = (Mask.R.Bottom - Mask.R.Top) / 2;
+    TskCopyArea Area{DstRect.Left, DstRect.Top, SrcRect.Left, SrcRect.Top,
+                     std::min(DstRect.Width(), SrcRect.Width()), std::min(DstRect.Height(), SrcRect.Height())};
+    // Rows whose mask row lies beyond the source are left out.
+    if (!Area.Clip(Dst->Width(), Dst->Height(), Src->Width(), Src->Height() - MaskShift))
+        return;
+    TskCacheReader Background;
+    const bool CacheReady = CI.Ready;
+    if (CacheReady && UpdateCorners)
+        Background.Bind(CI);
+    const uint8_t Fill[3] = {static_cast<uint8_t>(static_cast<uint32_t>(CI.FillColor) >> 16),
+                             static_cast<uint8_t>(static_cast<uint32_t>(CI.FillColor) >> 8),
+                             static_cast<uint8_t>(CI.FillColor)};
+    const int Step = Dst->PixelFormat() == pf32bit ? 4 : 3;
+    for (int Row = 0; Row < Area.Height; ++Row) {
+        const uint8_t* S = static_cast<const uint8_t*>(Src->ScanLine(Area.SrcY + Row)) + 3 * Area.SrcX;
+        const uint8_t* M = static_cast<const uint8_t*>(Src->ScanLine(Area.SrcY + Row + MaskShift)) + 3 * Area.SrcX;
+        uint8_t* D = static_cast<uint8_t*>(Dst->ScanLine(Area.DstY + Row)) + Step * Area.DstX;
+        for (int Column = 0; Column < Area.Width; ++Column, S += 3, M += 3, D += Step) {
+            if (IsKeyPixel24(S) && (UpdateCorners || !CacheReady)) {
+                if (CacheReady)
+                    Background.Read(Area.DstX + Column, Area.DstY + Row, D);
+                else if (UpdateCorners)
+                    std::copy_n(Fill, 3, D);
+                continue;
+            }
+            D[2] = static_cast<uint8_t>(((D[2] - S[2]) * M[2] + S[2] * 256) >> 8);
+            D[1] = static_cast<uint8_t>(((D[1] - S[1]) * M[1] + S[1] * 256) >> 8);
+            D[0] = static_cast<uint8_t>(S[0] - ((M[0] * (S[0] - D[0]) + 255) >> 8));
+            // A 32-bit target takes the source as opaque: the mask gives its alpha too.
+            if (Step == 4)
+                D[3] = static_cast<uint8_t>(((D[3] - 255) * M[1] + 255 * 256) >> 8);
+        }
+    }
+}
+
 void CreateSharedAccessors()
 {
     Fast24Instance.reset(New<TskFast24>());

@@ -625,3 +625,379 @@ void MixBitmapsTo32(TBitmap* Target, TBitmap* A, TBitmap* B, int Level)
             }
     }
 }
+
+namespace {
+void PutColorBgr(uint8_t* D, TColor Color)
+{
+    D[0] = ChannelOf(Color, 16);
+    D[1] = ChannelOf(Color, 8);
+    D[2] = ChannelOf(Color, 0);
+}
+
+int BytesPerPixel(const TBitmap* Bmp)
+{
+    return Bmp->PixelFormat() == pf32bit ? 4 : 3;
+}
+
+bool Is24Or32(const TBitmap* Bmp)
+{
+    return Bmp && !Bmp->Empty() && (Bmp->PixelFormat() == pf24bit || Bmp->PixelFormat() == pf32bit);
+}
+
+// The area of an inclusive source rectangle copied to (X, Y).
+TskCopyArea InclusiveArea(int X, int Y, const TRect& SrcRect)
+{
+    return {X, Y, SrcRect.Left, SrcRect.Top, SrcRect.Right - SrcRect.Left + 1, SrcRect.Bottom - SrcRect.Top + 1};
+}
+
+TskCopyArea PairArea(const TRect& DstRect, const TRect& SrcRect)
+{
+    return {DstRect.Left,
+            DstRect.Top,
+            SrcRect.Left,
+            SrcRect.Top,
+            std::min(DstRect.Width(), SrcRect.Width()),
+            std::min(DstRect.Height(), SrcRect.Height())};
+}
+
+// Calls Pixel(source pixel, destination pixel, destination column, destination row) for
+// each pixel of a clipped area.
+template <class TPixel>
+void ForEachCopied(TBitmap* Dst, TBitmap* Src, const TskCopyArea& Area, TPixel Pixel)
+{
+    const int SrcStep = BytesPerPixel(Src);
+    const int DstStep = BytesPerPixel(Dst);
+    for (int Row = 0; Row < Area.Height; ++Row) {
+        const uint8_t* S = PixelRow(Src, Area.SrcY + Row) + SrcStep * Area.SrcX;
+        uint8_t* D = PixelRow(Dst, Area.DstY + Row) + DstStep * Area.DstX;
+        for (int Column = 0; Column < Area.Width; ++Column, S += SrcStep, D += DstStep)
+            Pixel(S, D, Area.DstX + Column, Area.DstY + Row);
+    }
+}
+
+bool IsKeyOf(const uint8_t* P, int Step)
+{
+    return Step == 4 ? IsKeyPixel32(P) : IsKeyPixel24(P);
+}
+
+void TintPixels(TBitmap* Bmp32, const TRect& R, TColor Tint)
+{
+    const int Channels[3] = {ChannelOf(Tint, 16), ChannelOf(Tint, 8), ChannelOf(Tint, 0)};
+    const int Top = std::max(R.Top, 0);
+    const int Bottom = std::min(R.Bottom, Bmp32->Height());
+    const int Left = std::max(R.Left, 0);
+    const int Right = std::min(R.Right, Bmp32->Width());
+    for (int Y = Top; Y < Bottom; ++Y) {
+        uint8_t* P = PixelRow(Bmp32, Y) + 4 * Left;
+        for (int X = Left; X < Right; ++X, P += 4) {
+            if (IsKeyPixel32(P))
+                continue;
+            const int Grey = (P[0] + P[1] + P[2]) / 3;
+            for (int I = 0; I < 3; ++I)
+                P[I] = static_cast<uint8_t>(std::min(255, RoundHalfEven(Grey * Channels[I] / 255.0)));
+        }
+    }
+}
+
+void MirrorUnder(const TskCopyArea& Area, const TRect& SrcRect, TBitmap* Dst, TBitmap* Src, int Blend)
+{
+    const int Rows = Src->Height() / 2;
+    if (Rows < 1)
+        return;
+    const int Drop = 255 / Rows;
+    int Level = 255;
+    for (int K = 1; K <= Rows; ++K, Level -= Drop) {
+        const int DY = Area.DstY + Area.Height - 1 + K;
+        const int SY = SrcRect.Bottom - K - 1;
+        if (DY >= Dst->Height() || Level <= 0)
+            break;
+        if (SY < 0 || SY >= Src->Height())
+            continue;
+        const uint8_t* S = PixelRow(Src, SY) + 4 * Area.SrcX;
+        uint8_t* D = PixelRow(Dst, DY) + 3 * Area.DstX;
+        for (int Column = 0; Column < Area.Width; ++Column, S += 4, D += 3) {
+            if (IsKeyPixel32(S))
+                continue;
+            const int A = S[3];
+            const int H = Blend > 0 ? (100 - Blend) * A / 300 * Level / 255 : Level * (A / 3) / 255;
+            for (int I = 0; I < 3; ++I)
+                D[I] = static_cast<uint8_t>(D[I] + ((H * (S[I] - D[I])) >> 8));
+        }
+    }
+}
+
+// A tiled fill of Area from the cell (SX, SY, CW, CH) of SrcDC, cut at its right and bottom.
+void TileCell(HDC DC, const TRect& Area, HDC SrcDC, int SX, int SY, int CW, int CH)
+{
+    for (int Y = Area.Top; Y < Area.Bottom; Y += CH)
+        for (int X = Area.Left; X < Area.Right; X += CW)
+            BitBlt(DC, X, Y, std::min(CW, Area.Right - X), std::min(CH, Area.Bottom - Y), SrcDC, SX, SY, SRCCOPY);
+}
+
+void StretchCell(HDC DC, const TRect& Area, HDC SrcDC, int SX, int SY, int CW, int CH)
+{
+    if (Area.Width() <= 0 || Area.Height() <= 0)
+        return;
+    SetStretchBltMode(DC, COLORONCOLOR);
+    StretchBlt(DC, Area.Left, Area.Top, Area.Width(), Area.Height(), SrcDC, SX, SY, CW, CH, SRCCOPY);
+}
+
+TRect Unpainted(const TRect& R)
+{
+    return R.Width() > 0 && R.Height() > 0 ? R : NothingLeft;
+}
+}
+
+TBitmap* ImageSource(const TkMaskData& Mask)
+{
+    if (Mask.Bmp)
+        return Mask.Bmp;
+    return Mask.Manager ? Mask.Manager->MasterBitmap() : nullptr;
+}
+
+bool PaintableImage(const TkMaskData& Mask)
+{
+    return Mask.ImageCount >= 1 && (Mask.MaskType == 0 || Mask.MaskType == 1) && ImageSource(Mask);
+}
+
+void CopyMaskedRect(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Src, const TskCacheInfo& CI,
+                    bool UpdateCorners)
+{
+    if (!Is24(Dst) || !Is24Or32(Src))
+        return;
+    const bool Wide = Src->PixelFormat() == pf32bit;
+    const int MaskShift = Wide ? 0 : Src->Height() / 2;
+    TskCopyArea Area = PairArea(DstRect, SrcRect);
+    if (!Area.Clip(Dst->Width(), Dst->Height(), Src->Width(), Src->Height() - MaskShift))
+        return;
+    TskCacheReader Background;
+    if (CI.Ready && UpdateCorners)
+        Background.Bind(CI);
+    const int Step = Wide ? 4 : 3;
+    for (int Row = 0; Row < Area.Height; ++Row) {
+        const uint8_t* S = PixelRow(Src, Area.SrcY + Row) + Step * Area.SrcX;
+        const uint8_t* M = PixelRow(Src, Area.SrcY + Row + MaskShift) + Step * Area.SrcX;
+        uint8_t* D = PixelRow(Dst, Area.DstY + Row) + 3 * Area.DstX;
+        for (int Column = 0; Column < Area.Width; ++Column, S += Step, M += Step, D += 3) {
+            if (CI.Ready && IsKeyOf(S, Step)) {
+                if (UpdateCorners)
+                    Background.Read(Area.DstX + Column, Area.DstY + Row, D);
+                continue;
+            }
+            for (int I = 0; I < 3; ++I)
+                D[I] = Wide ? static_cast<uint8_t>(((S[I] - D[I]) * S[3] + D[I] * 256) >> 8)
+                            : static_cast<uint8_t>(((D[I] - S[I]) * M[I] + S[I] * 256) >> 8);
+        }
+    }
+}
+
+void CopyTransRectWithBg(TBitmap* Dst, TBitmap* Src, int X, int Y, const TRect& SrcRect, TColor KeyColor,
+                         const TskCacheInfo& CI, bool UpdateCorners)
+{
+    if (!Is24Or32(Dst) || !Is24Or32(Src) || Dst->PixelFormat() != Src->PixelFormat())
+        return;
+    TskCopyArea Area = InclusiveArea(X, Y, SrcRect);
+    if (!Area.Clip(Dst->Width(), Dst->Height(), Src->Width(), Src->Height()))
+        return;
+    const int Step = BytesPerPixel(Src);
+    auto IsKey = [Step, KeyColor](const uint8_t* P) {
+        return PixelIsColor(P, KeyColor) && (Step == 3 || P[3] == 0);
+    };
+    if (UpdateCorners && CI.Ready && CI.Bmp) {
+        if (!Is24(CI.Bmp))
+            return;
+        TskCacheReader Background;
+        Background.Bind(CI);
+        const bool OwnImage = CI.Bmp == Dst;
+        ForEachCopied(Dst, Src, Area, [&](const uint8_t* S, uint8_t* D, int Column, int Row) {
+            if (!IsKey(S))
+                std::copy_n(S, Step, D);
+            else if (!OwnImage && Background.Read(Column, Row, D) && Step == 4)
+                D[3] = 255;
+        });
+        return;
+    }
+    ForEachCopied(Dst, Src, Area, [&](const uint8_t* S, uint8_t* D, int, int) {
+        if (!IsKey(S))
+            std::copy_n(S, Step, D);
+        else if (!CI.Ready)
+            PutColorBgr(D, CI.FillColor);
+    });
+}
+
+void CopyTransRect(TBitmap* Dst, TBitmap* Src, int X, int Y, const TRect& SrcRect, TColor TransColor,
+                   const TskCacheInfo&)
+{
+    if (!Is24Or32(Dst) || !Is24Or32(Src) || Dst->PixelFormat() != Src->PixelFormat())
+        return;
+    TskCopyArea Area = InclusiveArea(X, Y, SrcRect);
+    if (!Area.Clip(Dst->Width(), Dst->Height(), Src->Width(), Src->Height()))
+        return;
+    const int Step = BytesPerPixel(Src);
+    ForEachCopied(Dst, Src, Area, [&](const uint8_t* S, uint8_t* D, int, int) {
+        if (!PixelIsColor(S, TransColor))
+            std::copy_n(S, Step, D);
+    });
+}
+
+void BlendAlphaRect(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Src, const TskCacheInfo& CI,
+                    bool UseBackground, TColor TintColor, int Blend, bool Reflected)
+{
+    if (!Is24(Dst) || !Src || Src->Empty())
+        return;
+    std::unique_ptr<TBitmap, TObjectDeleter> Copy(New<TBitmap>());
+    Copy->Assign(Src);
+    Copy->SetPixelFormat(pf32bit);
+    if (TintColor != clNone)
+        TintPixels(Copy.get(), SrcRect, TintColor);
+    TskCopyArea Area = PairArea(DstRect, SrcRect);
+    if (!Area.Clip(Dst->Width(), Dst->Height(), Copy->Width(), Copy->Height()))
+        return;
+    TskCacheReader Background;
+    if (UseBackground)
+        Background.Bind(CI);
+    ForEachCopied(Dst, Copy.get(), Area, [&](const uint8_t* S, uint8_t* D, int Column, int Row) {
+        if (IsKeyPixel32(S)) {
+            if (UseBackground)
+                Background.Read(Column, Row, D);
+            return;
+        }
+        const int A = Blend > 0 ? (100 - Blend) * S[3] / 100 : S[3];
+        for (int I = 0; I < 3; ++I)
+            D[I] = static_cast<uint8_t>(D[I] + (((S[I] - D[I]) * A) >> 8));
+    });
+    if (Reflected)
+        MirrorUnder(Area, SrcRect, Dst, Copy.get(), Blend);
+}
+
+void DrawMaskedTexturePiece(const TRect& DstRect, const TRect& CellRect, TBitmap* Dst, const TskCacheInfo& CI,
+                            const TkMaskData& Mask)
+{
+    TBitmap* Src = ImageSource(Mask);
+    if (!Is24(Dst) || !Is24(Src))
+        return;
+    const int MaskShift = CellRect.Height() / 2;
+    TskCopyArea Area = PairArea(DstRect, CellRect);
+    Area.Height = std::min(Area.Height, MaskShift);
+    if (!Area.Clip(Dst->Width(), Dst->Height(), Src->Width(), Src->Height() - MaskShift))
+        return;
+    TskCacheReader Background;
+    if (CI.Ready && !Background.Bind(CI) && CI.Bmp)
+        return;
+    for (int Row = 0; Row < Area.Height; ++Row) {
+        const uint8_t* S = PixelRow(Src, Area.SrcY + Row) + 3 * Area.SrcX;
+        const uint8_t* M = PixelRow(Src, Area.SrcY + Row + MaskShift) + 3 * Area.SrcX;
+        uint8_t* D = PixelRow(Dst, Area.DstY + Row) + 3 * Area.DstX;
+        for (int Column = 0; Column < Area.Width; ++Column, S += 3, M += 3, D += 3) {
+            if (!IsKeyPixel24(S)) {
+                for (int I = 0; I < 3; ++I)
+                    D[I] = static_cast<uint8_t>(((D[I] - S[I]) * M[I] + S[I] * 256) >> 8);
+            } else if (CI.Ready) {
+                Background.Read(Area.DstX + Column, Area.DstY + Row, D);
+            } else if (CI.FillColor != TransparentColor) {
+                PutColorBgr(D, CI.FillColor);
+            }
+        }
+    }
+}
+
+void PaintTexture(TCanvas* Canvas, TRect& R, TBitmap* Texture, const TkMaskData& Mask, uint8_t FillMode)
+{
+    if (!Canvas)
+        return;
+    if (Texture && !Texture->Empty()) {
+        TileGraphic(Canvas, R, Texture);
+        R = NothingLeft;
+        return;
+    }
+    if (!PaintableImage(Mask))
+        return;
+    const int CW = MaskCellWidth(Mask);
+    const int CH = MaskCellHeight(Mask);
+    if (CW <= 0 || CH <= 0)
+        return;
+    HDC DC = Canvas->Handle();
+    HDC SrcDC = ImageSource(Mask)->Canvas()->Handle();
+    const int SX = Mask.R.Left;
+    const int SY = Mask.R.Top;
+    const int RowBottom = std::min(R.Bottom, R.Top + CH);
+    const int ColumnRight = std::min(R.Right, R.Left + CW);
+    switch (FillMode) {
+    case 0:
+        TileCell(DC, R, SrcDC, SX, SY, CW, CH);
+        R = NothingLeft;
+        break;
+    case 1:
+        StretchCell(DC, R, SrcDC, SX, SY, CW, CH);
+        R = NothingLeft;
+        break;
+    case 2:
+        TileCell(DC, Rect(R.Left, R.Top, R.Right, RowBottom), SrcDC, SX, SY, CW, CH);
+        R = Unpainted(Rect(R.Left, RowBottom, R.Right, R.Bottom));
+        break;
+    case 3:
+        TileCell(DC, Rect(R.Left, R.Top, ColumnRight, R.Bottom), SrcDC, SX, SY, CW, CH);
+        R = Unpainted(Rect(ColumnRight, R.Top, R.Right, R.Bottom));
+        break;
+    case 4:
+        StretchCell(DC, Rect(R.Left, R.Top, R.Right, RowBottom), SrcDC, SX, SY, CW, CH);
+        R = Unpainted(Rect(R.Left, RowBottom, R.Right, R.Bottom));
+        break;
+    case 5:
+        StretchCell(DC, Rect(R.Left, R.Top, ColumnRight, R.Bottom), SrcDC, SX, SY, CW, CH);
+        R = Unpainted(Rect(ColumnRight, R.Top, R.Right, R.Bottom));
+        break;
+    case 6: {
+        const int RowTop = std::max(R.Top, R.Bottom - CH);
+        TileCell(DC, Rect(R.Left, RowTop, R.Right, R.Bottom), SrcDC, SX, SY, CW, CH);
+        R = Unpainted(Rect(R.Left, R.Top, R.Right, RowTop));
+        break;
+    }
+    case 7: {
+        const int ColumnLeft = std::max(R.Left, R.Right - CW);
+        TileCell(DC, Rect(ColumnLeft, R.Top, R.Right, R.Bottom), SrcDC, SX, SY, CW, CH);
+        R = Unpainted(Rect(R.Left, R.Top, ColumnLeft, R.Bottom));
+        break;
+    }
+    case 10: {
+        const int WholeBottom = R.Top + R.Height() / CH * CH;
+        TileCell(DC, Rect(R.Left, R.Top, R.Right, WholeBottom), SrcDC, SX, SY, CW, CH);
+        R = NothingLeft;
+        break;
+    }
+    default:
+        TileCell(DC, R, SrcDC, SX, SY, CW, CH);
+        R = Unpainted(Rect(std::max(R.Left, R.Right - CW), R.Top, R.Right, R.Bottom));
+        break;
+    }
+}
+
+void PaintTextureMasked(TBitmap* Bmp, TRect& R, const TskCacheInfo& CI, const TkMaskData& Mask, uint8_t FillMode)
+{
+    if (!Is24(Bmp) || !PaintableImage(Mask) || (FillMode != 0 && FillMode != 10))
+        return;
+    const int CW = MaskCellWidth(Mask);
+    const int CH = (Mask.R.Bottom - Mask.R.Top) / 2;
+    if (CW <= 0 || CH <= 0)
+        return;
+    const TRect Cell = Bounds(Mask.R.Left, Mask.R.Top, CW, 2 * CH);
+    const bool Whole = FillMode == 10;
+    const int Right = Whole ? R.Left + R.Width() / CW * CW : R.Right;
+    const int Bottom = Whole ? R.Top + R.Height() / CH * CH : R.Bottom;
+    for (int Y = R.Top; Y < Bottom; Y += CH)
+        for (int X = R.Left; X < Right; X += CW)
+            DrawMaskedTexturePiece(Rect(X, Y, std::min(X + CW, Right), std::min(Y + CH, Bottom)), Cell, Bmp, CI, Mask);
+    if (Whole) {
+        const TRect Rest[2] = {Rect(Right, R.Top, R.Right, R.Bottom), Rect(R.Left, Bottom, Right, R.Bottom)};
+        for (const TRect& Part : Rest) {
+            if (Part.Width() <= 0 || Part.Height() <= 0)
+                continue;
+            if (CI.Ready && CI.Bmp)
+                BitBlt(Bmp->Canvas()->Handle(), Part.Left, Part.Top, Part.Width(), Part.Height(),
+                       CI.Bmp->Canvas()->Handle(), Part.Left + CI.X, Part.Top + CI.Y, SRCCOPY);
+            else
+                FillDC(Bmp->Canvas()->Handle(), Part, CI.FillColor);
+        }
+    }
+    R = NothingLeft;
+}

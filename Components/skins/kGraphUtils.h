@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Components/skins/kConst.h"
+#include "Components/skins/kMaskData.h"
 #include "platform/Colors.h"
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
@@ -83,6 +84,53 @@ void CopyBitmapChannel(TBitmap* Bmp32, TBitmap* Bmp8, int Channel, bool ToBmp8);
 // tile by tile; any other graphic draws itself with the clip limited to R, and the
 // canvas's clip region is restored afterwards.
 void TileGraphic(TCanvas* Canvas, const TRect& R, TGraphic* Graphic);
+
+// Copiers of skin images into 24-bit images. Where a pixel is transparent they let the
+// control's background show: CI's pixel under it or CI's fill colour. Sizes are cut to
+// both bitmaps; a negative target position moves the source instead.
+
+// SrcRect of Src into Dst at DstRect, the smaller size of the two. A 24-bit source is
+// mixed through its mask rows (half of Src's height lower); a 32-bit one through its
+// alpha. With CI ready a key-colour pixel is not mixed: with UpdateCorners it shows CI's
+// pixel under it, else it stays.
+void CopyMaskedRect(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Src, const TskCacheInfo& CI,
+                    bool UpdateCorners);
+// SrcRect (right column and bottom row included) of Src to (X, Y) of Dst. Key pixels
+// show CI's background (UpdateCorners with a ready 24-bit CI; left alone when Dst is CI's
+// image, nothing at all copied for a CI image of another format), stay (CI ready) or get
+// CI's fill colour. 32-bit images are compared by whole pixels.
+void CopyTransRectWithBg(TBitmap* Dst, TBitmap* Src, int X, int Y, const TRect& SrcRect, TColor KeyColor,
+                         const TskCacheInfo& CI, bool UpdateCorners);
+// The pixels of SrcRect (inclusive) whose channels differ from TransColor, to (X, Y).
+void CopyTransRect(TBitmap* Dst, TBitmap* Src, int X, int Y, const TRect& SrcRect, TColor TransColor,
+                   const TskCacheInfo& CI);
+// A 32-bit image with per-pixel alpha, its alpha scaled by (100 - Blend) per cent, tinted
+// grey-to-TintColor unless that is clNone, into a 24-bit destination; key pixels show CI's
+// background with UseBackground. Reflected adds a fading mirror image under DstRect.
+// Src itself never changes: conversion and tint work on a copy.
+void BlendAlphaRect(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Src, const TskCacheInfo& CI,
+                    bool UseBackground, TColor TintColor, int Blend, bool Reflected);
+// The cell CellRect (picture and mask rows) of a masked texture into Dst at DstRect. Key
+// pixels show CI's background, else CI's fill colour unless that is the key colour.
+void DrawMaskedTexturePiece(const TRect& DstRect, const TRect& CellRect, TBitmap* Dst, const TskCacheInfo& CI,
+                            const TkMaskData& Mask);
+
+// The unpainted part answered when nothing is left.
+inline constexpr TRect NothingLeft{-1, -1, -1, -1};
+// Fills R from a texture: Texture tiled when given, else the first cell of Mask's image by
+// FillMode (0 tile, 1 stretch, 2/6 a tiled row at the top/bottom, 3/7 a tiled column at
+// the left/right, 4/5 a stretched row/column, 10 whole cells, the band below them left
+// as it was). R comes back as the part left unpainted, or NothingLeft.
+void PaintTexture(TCanvas* Canvas, TRect& R, TBitmap* Texture, const TkMaskData& Mask, uint8_t FillMode);
+// A texture with mask rows: mode 0 tiles cells over R, mode 10 only whole cells with the
+// rest of R from CI's background (or its fill colour); R comes back NothingLeft. Other
+// modes paint nothing.
+void PaintTextureMasked(TBitmap* Bmp, TRect& R, const TskCacheInfo& CI, const TkMaskData& Mask, uint8_t FillMode);
+
+// The bitmap an image's pixels lie in: its own, else its manager's master bitmap.
+TBitmap* ImageSource(const TkMaskData& Mask);
+// ImageCount at least 1 and MaskType 0 or 1: anything else paints nothing.
+bool PaintableImage(const TkMaskData& Mask);
 
 // Asks Control for the background under the asker (SMC_GETBG with Info lent for the
 // send). True when the control answered. Otherwise, when the incoming request asked for
