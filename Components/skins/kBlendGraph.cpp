@@ -1,8 +1,14 @@
 #include "Components/skins/kBlendGraph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "Components/skins/kCommonData.h"
+#include "Components/skins/kGraphUtils.h"
+#include "Components/skins/kKitUtils.h"
+#include "Components/skins/kSkinManager.h"
+#include "platform/Controls.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 
@@ -257,4 +263,297 @@ TskFastSum24& SharedFastSum24()
     if (!FastSum24Instance)
         FastSum24Instance.reset(New<TskFastSum24>());
     return *FastSum24Instance;
+}
+
+namespace {
+// Margins that do not fit into Size lose half the excess each; the far one what is left.
+void ShrinkMargins(int Size, int& Near, int& Far)
+{
+    if (Size >= Near + Far)
+        return;
+    const int Excess = (Near + Far - Size) / 2;
+    Near = std::max(0, std::min(Near - Excess, Size));
+    Far = Size - Near;
+}
+
+// Calls Piece(position, length) for full pieces from Start while they fit before End, then
+// for one piece cut to what is left.
+template <class TPiece>
+void TileRun(int Start, int End, int Size, TPiece Piece)
+{
+    if (Size <= 0)
+        return;
+    int Position = Start;
+    for (; Position < End - Size; Position += Size)
+        Piece(Position, Size);
+    if (Position < End)
+        Piece(Position, End - Position);
+}
+
+struct TNinePartPainter {
+    TBitmap* Bmp;
+    TBitmap* Src;
+    const TkMaskData& Mask;
+    const TskCacheInfo& CI;
+    bool UpdateCorners;
+    bool Masked;
+    bool Stretch;
+
+    void Corner(int SX, int SY, int W, int H, int X, int Y) const
+    {
+        if (W <= 0 || H <= 0)
+            return;
+        if (Masked)
+            CopyMaskedPiece(Bounds(X, Y, W, H), Bounds(SX, SY, W, H), Bmp, Src, CI, UpdateCorners, Mask);
+        else
+            CopyTransRectWithBg(Bmp, Src, X, Y, Rect(SX, SY, SX + W - 1, SY + H - 1), TransparentColor, CI,
+                                UpdateCorners);
+    }
+
+    // The piece (SX, SY, W, H) over the area (X1, Y1) to (X2, Y2), tiled or stretched.
+    void Fill(int SX, int SY, int W, int H, int X1, int Y1, int X2, int Y2) const
+    {
+        if (W <= 0 || H <= 0 || X2 <= X1 || Y2 <= Y1)
+            return;
+        if (!Masked && Stretch) {
+            HDC DC = Bmp->Canvas()->Handle();
+            SetStretchBltMode(DC, HALFTONE);
+            StretchBlt(DC, X1, Y1, X2 - X1, Y2 - Y1, Src->Canvas()->Handle(), SX, SY, W, H, SRCCOPY);
+            return;
+        }
+        HDC DC = Masked ? nullptr : Bmp->Canvas()->Handle();
+        HDC SrcDC = Masked ? nullptr : Src->Canvas()->Handle();
+        TileRun(Y1, Y2, H, [&](int Y, int PieceH) {
+            TileRun(X1, X2, W, [&](int X, int PieceW) {
+                if (Masked)
+                    CopyMaskedPiece(Bounds(X, Y, PieceW, PieceH), Bounds(SX, SY, PieceW, PieceH), Bmp, Src,
+                                    EmptyCacheInfo, false, Mask);
+                else
+                    BitBlt(DC, X, Y, PieceW, PieceH, SrcDC, SX, SY, SRCCOPY);
+            });
+        });
+    }
+};
+
+// The mix of a masked glyph, lightened to a semi-transparent look outside Mode 1.
+void DrawMaskedGlyphRect(TBitmap* Dst, TPoint At, TBitmap* Src, const TRect& SrcRect, int CellHeight, int Mode)
+{
+    if (!Dst || Dst->PixelFormat() != pf24bit || Src->PixelFormat() != pf24bit)
+        return;
+    TskCopyArea Area{At.X, At.Y, SrcRect.Left, SrcRect.Top, SrcRect.Width(), SrcRect.Height()};
+    if (!Area.Clip(Dst->Width(), Dst->Height(), Src->Width(), Src->Height() - CellHeight))
+        return;
+    for (int Row = 0; Row < Area.Height; ++Row) {
+        const uint8_t* S = static_cast<const uint8_t*>(Src->ScanLine(Area.SrcY + Row)) + 3 * Area.SrcX;
+        const uint8_t* M = static_cast<const uint8_t*>(Src->ScanLine(Area.SrcY + Row + CellHeight)) + 3 * Area.SrcX;
+        uint8_t* D = static_cast<uint8_t*>(Dst->ScanLine(Area.DstY + Row)) + 3 * Area.DstX;
+        for (int Column = 0; Column < Area.Width; ++Column, S += 3, M += 3, D += 3) {
+            if (IsKeyPixel24(S))
+                continue;
+            for (int I = 0; I < 3; ++I) {
+                const int Level = Mode == 1 ? M[I] : std::min(M[I] + 100, 255);
+                D[I] = static_cast<uint8_t>(std::clamp(((D[I] - S[I]) * Level + S[I] * 256) >> 8, 0, 255));
+            }
+        }
+    }
+}
+
+uint8_t* CachePixel(TBitmap* Bmp, int X, int Y)
+{
+    return static_cast<uint8_t*>(Bmp->ScanLine(Y)) + 3 * X;
+}
+}
+
+void PaintSkinMask(TBitmap* Bmp, const TRect& R, bool FillCenter, const TskCacheInfo& CI, const TkMaskData& Mask,
+                   int State, bool UpdateCorners)
+{
+    if ((State == 0 && (Mask.DrawMode & dmHotStatesOnly)) || R.Width() < 2 || R.Height() < 2 || !Mask.Manager)
+        return;
+    if (!Bmp || !PaintableImage(Mask))
+        return;
+    TBitmap* Src = ImageSource(Mask);
+    const bool Masked = Mask.MaskType == 1;
+    if (Src->PixelFormat() != pf24bit || (Bmp->PixelFormat() != pf24bit && !(Masked && Bmp->PixelFormat() == pf32bit)))
+        return;
+    int L = Mask.WL, Rt = Mask.WR, T = Mask.WT, B = Mask.WB;
+    ShrinkMargins(R.Width(), L, Rt);
+    ShrinkMargins(R.Height(), T, B);
+    const int CellIndex = std::clamp(State, 0, Mask.ImageCount - 1);
+    const int CW = MaskCellWidth(Mask);
+    const int CH = MaskCellHeight(Mask);
+    const int CCW = std::max(0, CW - L - Rt);
+    const int CCH = std::max(0, CH - T - B);
+    const int SX = Mask.R.Left + CellIndex * CW;
+    const int SY = Mask.R.Top;
+    const TNinePartPainter Paint{Bmp, Src, Mask, CI, UpdateCorners, Masked, (Mask.DrawMode & 1) != 0};
+    const int RightX = SX + L + CCW;
+    const int BottomY = SY + CH - B;
+    Paint.Corner(SX, SY, L, T, R.Left, R.Top);
+    Paint.Fill(SX, SY + T, L, CCH, R.Left, R.Top + T, R.Left + L, R.Bottom - B);
+    Paint.Fill(SX + L, SY, CCW, T, R.Left + L, R.Top, R.Right - Rt, R.Top + T);
+    Paint.Corner(SX, BottomY, L, B, R.Left, R.Bottom - B);
+    Paint.Fill(SX + L, BottomY, CCW, B, R.Left + L, R.Bottom - B, R.Right - Rt, R.Bottom);
+    Paint.Corner(RightX, BottomY, Rt, B, R.Right - Rt, R.Bottom - B);
+    Paint.Corner(RightX, SY, Rt, T, R.Right - Rt, R.Top);
+    Paint.Fill(RightX, SY + T, Rt, CCH, R.Right - Rt, R.Top + T, R.Right, R.Bottom - B);
+    if (FillCenter && (Mask.DrawMode & 4))
+        Paint.Fill(SX + L, SY + T, CCW, CCH, R.Left + L, R.Top + T, R.Right - Rt, R.Bottom - B);
+}
+
+void PaintGlyphMask(TBitmap* Bmp, TPoint P, int State, int Mode, const TkMaskData& Mask, const TskCacheInfo& CI)
+{
+    if (!Bmp || !PaintableImage(Mask))
+        return;
+    const int CW = MaskCellWidth(Mask);
+    const int CH = MaskCellHeight(Mask);
+    const int Offset = CW * std::clamp(State, 0, Mask.ImageCount - 1);
+    const int DX = P.X < 0 ? -P.X : 0;
+    const int DY = P.Y < 0 ? -P.Y : 0;
+    const TRect SrcRect = Bounds(Mask.R.Left + Offset + DX, Mask.R.Top + DY, CW - DX, CH - DY);
+    const TPoint At = Point(P.X + DX, P.Y + DY);
+    if (Mask.Bmp) {
+        if (Mask.Bmp->Width() < Mask.R.Right || Mask.Bmp->Height() < Mask.R.Bottom)
+            return;
+        if (Mask.MaskType > 0)
+            DrawMaskedGlyphRect(Bmp, At, Mask.Bmp, SrcRect, CH, Mode);
+        else
+            CopyTransRect(Bmp, Mask.Bmp, At.X, At.Y, Rect(SrcRect.Left, SrcRect.Top, SrcRect.Right - 1, SrcRect.Bottom - 1),
+                          TransparentColor, CI);
+        return;
+    }
+    if (!Mask.Manager)
+        return;
+    TBitmap* Src = ImageSource(Mask);
+    const TRect Inclusive = Rect(SrcRect.Left, SrcRect.Top, SrcRect.Right - 1, SrcRect.Bottom - 1);
+    if (Mask.MaskType > 0)
+        DrawMaskedGlyphRect(Bmp, At, Src, SrcRect, CH, Mode);
+    else if (Mode == 1)
+        CopyTransRectWithBg(Bmp, Src, At.X, At.Y, Inclusive, TransparentColor, CI, true);
+    else
+        BlendTransRect(Bmp, At.X, At.Y, Src, Inclusive, 0.5, TransparentColor);
+}
+
+void FillCorners(TkCommonData* SkinData, int State, uint8_t Corners)
+{
+    TkSkinManager* Manager = SkinData ? SkinData->GetSkinManager() : nullptr;
+    if (!Manager || !Manager->IsValidImgIndex(SkinData->BorderIndex) || !SkinData->CacheBmp)
+        return;
+    TControl* Control = SkinData->OwnerControl;
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    if (!Control || Control->Width() < 2 || Control->Height() < 2 || !Control->Parent() ||
+        Cache->PixelFormat() != pf24bit)
+        return;
+    TskBackgroundInfo Info;
+    GetBgInfo(Info, Control->Parent(), false);
+    const bool FromImage = Info.BgType == bgCachedImage && Info.Bmp;
+    if (FromImage) {
+        Info.OffsetX += Control->Left();
+        Info.OffsetY += Control->Top();
+    }
+    TkMaskData Image = Manager->Images()[static_cast<size_t>(SkinData->BorderIndex)];
+    if (Image.Bmp && Image.ImageCount == 0) {
+        Image.ImageCount = 3;
+        Image.MaskType = 1;
+        Image.R = Rect(0, 0, Image.Bmp->Width(), Image.Bmp->Height());
+    }
+    TBitmap* Src = ImageSource(Image);
+    if (!PaintableImage(Image) || Src->PixelFormat() != pf24bit)
+        return;
+    const bool Masked = Image.MaskType == 1;
+    const bool Wide = FromImage && Info.Bmp->PixelFormat() == pf32bit;
+    if (FromImage && (Masked && Wide))
+        return;
+    if (FromImage && !(Wide ? SharedFast32().Attach(Info.Bmp) : SharedFast24().Attach(Info.Bmp)))
+        return;
+    if (!FromImage && !Masked && ColorToRGB(Info.Color) == TransparentColor)
+        return;
+    const TColor Color = ColorToRGB(Info.Color);
+    const int CW = MaskCellWidth(Image);
+    const int Offset = std::clamp(State, 0, Image.ImageCount - 1) * (Image.R.Right - Image.R.Left) / Image.ImageCount;
+    const int CH = MaskCellHeight(Image);
+    const int CCW = CW - Image.WL - Image.WR;
+    const int W = Control->Width();
+    const int H = Control->Height();
+    struct TCornerPlace {
+        uint8_t Bit;
+        int SX, SY, Width, Height, X, Y;
+    };
+    const TCornerPlace Places[4] = {
+        {cbTopLeft, Offset, 0, Image.WL, Image.WT, 0, 0},
+        {cbBottomLeft, Offset, CH - Image.WB, Image.WL, Image.WB, 0, H - Image.WB},
+        {cbTopRight, Offset + Image.WL + CCW, 0, Image.WR, Image.WT, W - Image.WR, 0},
+        {cbBottomRight, Offset + Image.WL + CCW, CH - Image.WB, Image.WR, Image.WB, W - Image.WR, H - Image.WB},
+    };
+    for (const TCornerPlace& Place : Places) {
+        if (!(Corners & Place.Bit))
+            continue;
+        for (int Row = 0; Row < Place.Height; ++Row) {
+            const int SrcY = Image.R.Top + Place.SY + Row;
+            const int Y = Place.Y + Row;
+            if (SrcY < 0 || SrcY >= Src->Height() || Y < 0 || Y >= Cache->Height())
+                continue;
+            const auto* S = static_cast<const uint8_t*>(Src->ScanLine(SrcY));
+            for (int Column = 0; Column < Place.Width; ++Column) {
+                const int SrcX = Image.R.Left + Place.SX + Column;
+                const int X = Place.X + Column;
+                if (SrcX < 0 || SrcX >= Src->Width() || X < 0 || X >= Cache->Width() || !IsKeyPixel24(S + 3 * SrcX))
+                    continue;
+                uint8_t* D = CachePixel(Cache, X, Y);
+                TColor Under = Color;
+                if (FromImage) {
+                    const int PX = X + Info.OffsetX;
+                    const int PY = Y + Info.OffsetY;
+                    if (PX < 0 || PY < 0 || PX >= Info.Bmp->Width() || PY >= Info.Bmp->Height())
+                        continue;
+                    Under = Wide ? SharedFast32().GetPixel(PX, PY) : SharedFast24().GetPixel(PX, PY);
+                }
+                D[0] = static_cast<uint8_t>(static_cast<uint32_t>(Under) >> 16);
+                D[1] = static_cast<uint8_t>(static_cast<uint32_t>(Under) >> 8);
+                D[2] = static_cast<uint8_t>(Under);
+            }
+        }
+    }
+}
+
+void FillAllCorners(TkCommonData* SkinData, int State)
+{
+    FillCorners(SkinData, State, cbTopLeft | cbBottomLeft | cbTopRight | cbBottomRight);
+}
+
+void BlendRectWithColor(TBitmap* Bmp, const TRect& R, uint8_t Percent, TColor Color)
+{
+    if (!Bmp || Bmp->PixelFormat() != pf24bit)
+        return;
+    const TColor C = ColorToRGB(Color);
+    const double F = Percent / 100.0;
+    const int Channels[3] = {static_cast<uint8_t>(static_cast<uint32_t>(C) >> 16),
+                             static_cast<uint8_t>(static_cast<uint32_t>(C) >> 8), static_cast<uint8_t>(C)};
+    const int Left = std::max(R.Left, 0);
+    const int Right = std::min(R.Right, Bmp->Width());
+    for (int Y = std::max(R.Top, 0); Y < std::min(R.Bottom, Bmp->Height()); ++Y) {
+        uint8_t* P = CachePixel(Bmp, 0, Y);
+        for (int X = Left; X < Right; ++X)
+            for (int I = 0; I < 3; ++I)
+                P[3 * X + I] = static_cast<uint8_t>(
+                    std::clamp(std::nearbyint(F * P[3 * X + I] + (1 - F) * Channels[I]), 0.0, 255.0));
+    }
+}
+
+void PaintDisabledLook(TBitmap* Bmp, TkDisabledKind Kind, TWinControl* Parent, const TskCacheInfo& CI, TPoint Offset)
+{
+    if (!Bmp)
+        return;
+    if (Kind.Contains(dkGrayed))
+        GrayscaleBitmap(Bmp);
+    if (!Kind.Contains(dkBlended))
+        return;
+    if (CI.Ready && CI.Bmp) {
+        const int X = CI.X + Offset.X;
+        const int Y = CI.Y + Offset.Y;
+        BlendTransRect(Bmp, 0, 0, CI.Bmp, Rect(X, Y, X + Bmp->Width() - 1, Y + Bmp->Height() - 1), 0.4,
+                       static_cast<TColor>(0xFFFFFFFF));
+        return;
+    }
+    const TColor Color = CI.FillColor != TransparentColor ? CI.FillColor : GetControlColor(Parent);
+    BlendRectWithColor(Bmp, Rect(0, 0, Bmp->Width(), Bmp->Height()), 50, Color);
 }

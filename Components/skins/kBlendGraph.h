@@ -14,6 +14,8 @@
 #include "platform/Types.h"
 
 class TBitmap;
+class TkCommonData;
+class TWinControl;
 
 // The source path the accessors' assertions name.
 inline constexpr const char* BlendGraphPath = "Components/skins/kBlendGraph.cpp";
@@ -123,6 +125,34 @@ private:
 // CI ready), CI's fill colour (UpdateCorners without), the mix (CI ready only) or stay.
 void CopyMaskedPiece(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Src, const TskCacheInfo& CI,
                      bool UpdateCorners, const TkMaskData& Mask);
+
+// The nine-part painters. A state picks the cell min(State, ImageCount - 1); images with
+// ImageCount below 1, a MaskType other than 0 or 1 or no manager paint nothing, and
+// nothing is read or written outside a bitmap.
+
+// Paints Mask into R of a 24-bit bitmap (32-bit for masked images): corners at R's corners,
+// edges and, with FillCenter and DrawMode flag 4, the centre tiled between them (stretched
+// with flag 1 for plain images). Margins too wide for R shrink so that they add up to its
+// width (and height). Corner pixels of the key colour show CI's background with
+// UpdateCorners. Flag 2 paints nothing in state 0.
+void PaintSkinMask(TBitmap* Bmp, const TRect& R, bool FillCenter, const TskCacheInfo& CI, const TkMaskData& Mask,
+                   int State, bool UpdateCorners);
+// The state cell of a glyph image with its top-left corner at P. Mode 1 lets key pixels
+// show CI's background (plain images) or draws masked images opaque; other modes draw the
+// glyph half transparent.
+void PaintGlyphMask(TBitmap* Bmp, TPoint P, int State, int Mode, const TkMaskData& Mask, const TskCacheInfo& CI);
+
+enum TkCornerBit : uint8_t { cbTopLeft = 1, cbBottomLeft = 2, cbTopRight = 4, cbBottomRight = 8 };
+// Where the control's border image is transparent in the chosen corners, its cached image
+// takes the parent's background: its image (a 32-bit one wins over a colour) or colour.
+void FillCorners(TkCommonData* SkinData, int State, uint8_t Corners);
+void FillAllCorners(TkCommonData* SkinData, int State);
+
+// Each pixel of R (cut to the bitmap) keeps Percent of itself and takes the rest from Color.
+void BlendRectWithColor(TBitmap* Bmp, const TRect& R, uint8_t Percent, TColor Color);
+// A disabled control's look: grey (dkGrayed), then 60 % of the background under it from
+// CI at Offset, or half the background colour without a ready CI (dkBlended).
+void PaintDisabledLook(TBitmap* Bmp, TkDisabledKind Kind, TWinControl* Parent, const TskCacheInfo& CI, TPoint Offset);
 
 // The instances every painter shares: made at the skin engine's start-up (or at first use
 // without one) and freed at its shut-down.
