@@ -6,6 +6,8 @@
 #include <string>
 
 #include "Components/skins/kBlendGraph.h"
+#include "Components/skins/kCommonData.h"
+#include "Components/skins/kGradient.h"
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSkinManager.h"
@@ -1000,4 +1002,362 @@ void PaintTextureMasked(TBitmap* Bmp, TRect& R, const TskCacheInfo& CI, const Tk
         }
     }
     R = NothingLeft;
+}
+
+namespace {
+// The values of a section that a background paints, normal or hot.
+struct TSectionLook {
+    TColor Color = 0;
+    int Transparency = 0;
+    int ImagePercent = 0;
+    int GradientPercent = 0;
+    const std::string* GradientText = nullptr;
+    const TkGradArray* Gradient = nullptr;
+    int ImageIndex = -1;      // a texture of the image list
+    int PatternIndex = -1;    // else a picture texture
+};
+
+int Percent(int Value)
+{
+    return std::clamp(Value, 0, 100);
+}
+
+TSectionLook LookOf(const TkGeneralData& Section, int State)
+{
+    TSectionLook Look;
+    const bool Hot = State != 0;
+    Look.Color = Hot ? Section.HotColor : Section.Color;
+    Look.Transparency = Percent(Hot ? Section.HotTransparency : Section.Transparency);
+    Look.ImagePercent = Percent(Hot ? Section.HotImagePercent : Section.ImagePercent);
+    Look.GradientPercent = Percent(Hot ? Section.HotGradientPercent : Section.GradientPercent);
+    Look.GradientText = Hot ? &Section.HotGradientData : &Section.GradientData;
+    Look.Gradient = Hot ? &Section.HotGradientArray : &Section.GradientArray;
+    if (Look.Transparency == 100)
+        Look.ImagePercent = Look.GradientPercent = 0;
+    return Look;
+}
+
+bool HasMaskRows(const TkSkinManager* Manager, int Index)
+{
+    return Manager->IsValidImgIndex(Index) && Manager->Images()[static_cast<size_t>(Index)].MaskType == 1;
+}
+
+void FillArea(TBitmap* Bmp, const TRect& R, TColor Color)
+{
+    FillDC(Bmp->Canvas()->Handle(), R, Color);
+}
+
+// The section's own background into T of Bmp. A texture and gradient share above a hundred
+// keeps what they painted, or (KeepOverHundred false) is covered by the colour.
+void PaintOwnBackground(TBitmap* Bmp, const TRect& T, const TSectionLook& Look, const TskCacheInfo& CI,
+                        TkSkinManager* Manager, bool KeepOverHundred)
+{
+    bool Textured = false;
+    if (Look.ImagePercent > 0) {
+        if (Manager->IsValidImgIndex(Look.ImageIndex)) {
+            const TkMaskData& Texture = Manager->Images()[static_cast<size_t>(Look.ImageIndex)];
+            TRect Left = T;
+            if (Texture.MaskType == 1)
+                PaintTextureMasked(Bmp, Left, CI, Texture, static_cast<uint8_t>(Texture.DrawMode));
+            else
+                PaintTexture(Bmp->Canvas(), Left, nullptr, Texture, static_cast<uint8_t>(Texture.DrawMode));
+            if (Left != NothingLeft)
+                FillArea(Bmp, Left, Look.Color);
+            Textured = true;
+        } else if (Look.PatternIndex >= 0) {
+            TileGraphic(Bmp->Canvas(), T, Manager->Patterns()[static_cast<size_t>(Look.PatternIndex)].Img);
+            Textured = true;
+        }
+    }
+    if (Look.GradientPercent > 0) {
+        auto PaintGradient = [&](TBitmap* Target, const TRect& Area) {
+            if (Look.GradientText->empty())
+                FillArea(Target, Area, Look.Color);
+            else
+                PaintGrad(Target, Area, *Look.Gradient, 0);
+        };
+        if (Textured) {
+            std::unique_ptr<TBitmap, TObjectDeleter> Work(CreateBmp24(T.Width(), T.Height()));
+            PaintGradient(Work.get(), Rect(0, 0, T.Width(), T.Height()));
+            const auto A = static_cast<uint8_t>(std::min(255, Look.ImagePercent * 255 / 100));
+            SumBitmapRect(Bmp, Work.get(), A, Rect(0, 0, T.Width(), T.Height()), T.TopLeft());
+        } else {
+            PaintGradient(Bmp, T);
+        }
+    }
+    const int Sum = Look.GradientPercent + Look.ImagePercent;
+    if (Sum == 0 || (!KeepOverHundred && Sum > 100)) {
+        // A fully transparent section painted without its parent's image shows the parent's
+        // colour; a partly transparent one paints its own colour, which is then blended.
+        const bool UseFill = !KeepOverHundred && !CI.Ready && Look.Transparency == 100;
+        FillArea(Bmp, T, UseFill ? CI.FillColor : Look.Color);
+    } else if (Sum < 100) {
+        BlendRectWithColor(Bmp, T, static_cast<uint8_t>(Sum), Look.Color);
+    }
+}
+
+// The parent's background under R: CI's image, or its fill colour.
+void PaintParentUnder(TBitmap* Bmp, const TRect& R, const TskCacheInfo& CI, TPoint Offset)
+{
+    if (!CI.Ready) {
+        FillArea(Bmp, R, CI.FillColor);
+        return;
+    }
+    if (!CI.Bmp || CI.Bmp == Bmp)
+        return;
+    BitBlt(Bmp->Canvas()->Handle(), R.Left, R.Top, R.Width(), R.Height(), CI.Bmp->Canvas()->Handle(),
+           CI.X + Offset.X, CI.Y + Offset.Y, SRCCOPY);
+}
+
+void PaintBlendedOverParent(TBitmap* Bmp, const TRect& R, const TSectionLook& Look, const TskCacheInfo& CI,
+                            TPoint Offset, TkSkinManager* Manager, bool KeepOverHundred)
+{
+    std::unique_ptr<TBitmap, TObjectDeleter> Work(CreateBmp24(R.Width(), R.Height()));
+    PaintOwnBackground(Work.get(), Rect(0, 0, R.Width(), R.Height()), Look, CI, Manager, KeepOverHundred);
+    PaintParentUnder(Bmp, R, CI, Offset);
+    const auto A = static_cast<uint8_t>(std::min(255, Look.Transparency * 255 / 100));
+    SumBitmapRect(Bmp, Work.get(), A, Rect(0, 0, R.Width(), R.Height()), R.TopLeft());
+}
+
+TkSkinManager* ManagerOr(TkSkinManager* Manager)
+{
+    return Manager ? Manager : DefaultSkinManager;
+}
+
+bool FitsInside(const TBitmap* Bmp, const TRect& R)
+{
+    return Bmp && R.Width() > 0 && R.Height() > 0 && R.Left >= 0 && R.Top >= 0 && R.Right <= Bmp->Width() &&
+           R.Bottom <= Bmp->Height();
+}
+
+void PaintCornerImages(TBitmap* Bmp, const TRect& R, const TkGeneralData& Section, TkSkinManager* Manager, int State)
+{
+    const int Indexes[4] = {Section.ImgTL, Section.ImgTR, Section.ImgBL, Section.ImgBR};
+    for (int Corner = 0; Corner < 4; ++Corner) {
+        if (!Manager->IsValidImgIndex(Indexes[Corner]))
+            continue;
+        const TkMaskData& Image = Manager->Images()[static_cast<size_t>(Indexes[Corner])];
+        if (!PaintableImage(Image))
+            continue;
+        const int X = Corner % 2 == 0 ? R.Left : R.Right - MaskCellWidth(Image);
+        const int Y = Corner < 2 ? R.Top : R.Bottom - MaskCellHeight(Image);
+        PaintGlyphMask(Bmp, Point(X, Y), State, 1, Image, MakeCacheInfo(Bmp, 0, 0));
+    }
+}
+
+TskCacheInfo MovedBy(TskCacheInfo CI, TPoint Offset)
+{
+    CI.X += Offset.X;
+    CI.Y += Offset.Y;
+    return CI;
+}
+
+void PaintBorderImage(TBitmap* Bmp, const TRect& R, bool FillCenter, const TskCacheInfo& CI, TkSkinManager* Manager,
+                      int Index, int State, bool UpdateCorners)
+{
+    if (Manager->IsValidImgIndex(Index))
+        PaintSkinMask(Bmp, R, FillCenter, CI, Manager->Images()[static_cast<size_t>(Index)], State, UpdateCorners);
+}
+
+bool MaskedTenAt(const TkSkinManager* Manager, int Index)
+{
+    return HasMaskRows(Manager, Index) && Manager->Images()[static_cast<size_t>(Index)].DrawMode == 10;
+}
+}
+
+void PaintSectionBg(int SkinIndex, const std::string& SectionName, const TskCacheInfo& CI, int State, const TRect& R,
+                    TPoint Offset, TBitmap* Bmp, TkSkinManager* Manager, int TextureIndex, int HotTextureIndex,
+                    TColor CustomColor)
+{
+    Manager = ManagerOr(Manager);
+    if (!Manager || !Manager->IsValidSkinIndex(SkinIndex) || !Is24(Bmp) || R.Width() <= 0 || R.Height() <= 0)
+        return;
+    const TkGeneralData& Section = Manager->Sections()[static_cast<size_t>(SkinIndex)];
+    TSectionLook Look;
+    if (CustomColor != TransparentColor) {
+        Look.Color = CustomColor;
+    } else {
+        Look = LookOf(Section, State);
+        if (Look.ImagePercent > 0) {
+            int Index = State != 0 ? HotTextureIndex : TextureIndex;
+            if (Index < 0)
+                Index = Manager->GetMaskIndex(SkinIndex, SectionName, State != 0 ? "HOTPATTERN" : "PATTERN");
+            else if (HasMaskRows(Manager, Index))
+                Index = -1;
+            Look.ImageIndex = Manager->IsValidImgIndex(Index) ? Index : -1;
+            if (Look.ImageIndex < 0)
+                Look.PatternIndex =
+                    Manager->GetPatternIndex(SkinIndex, SectionName, State != 0 ? "HOTPATTERN" : "PATTERN");
+        }
+    }
+    if (!CI.Ready && CI.FillColor == TransparentColor) {
+        PaintOwnBackground(Bmp, R, Look, CI, Manager, true);
+    } else if (Look.Transparency == 0) {
+        PaintOwnBackground(Bmp, R, Look, CI, Manager, true);
+    } else if (Look.Transparency == 100) {
+        PaintParentUnder(Bmp, R, CI, Offset);
+    } else {
+        PaintBlendedOverParent(Bmp, R, Look, CI, Offset, Manager, true);
+    }
+    if (State != 0 || CustomColor != TransparentColor)
+        return;
+    const int Overlay = MaskedTenAt(Manager, TextureIndex) ? TextureIndex
+                        : MaskedTenAt(Manager, HotTextureIndex) ? HotTextureIndex
+                                                                 : -1;
+    if (Overlay >= 0) {
+        TRect Area = R;
+        PaintTextureMasked(Bmp, Area, MovedBy(CI, Offset), Manager->Images()[static_cast<size_t>(Overlay)], 10);
+    }
+}
+
+void PaintControlBg(TkCommonData* SkinData, const TskCacheInfo& CI, int State, const TRect& R, TPoint Offset,
+                    TBitmap* Bmp)
+{
+    if (!SkinData)
+        return;
+    TColor Custom = TransparentColor;
+    if (SkinData->CustomColor() && SkinData->OwnerControl)
+        Custom = ColorToRGB(SkinData->OwnerControl->Color());
+    PaintSectionBg(SkinData->SkinIndex, SkinData->SkinSection(), CI, State, R, Offset, Bmp, SkinData->GetSkinManager(),
+                   SkinData->TextureIndex, SkinData->HotTextureIndex, Custom);
+}
+
+void PaintSectionBgEx(int SkinIndex, int TextureIndex, int HotTextureIndex, const std::string&, const TskCacheInfo& CI,
+                      int State, const TRect& R, TPoint Offset, TBitmap* Bmp, TkSkinManager* Manager)
+{
+    Manager = ManagerOr(Manager);
+    if (!Manager || !Manager->IsValidSkinIndex(SkinIndex) || !Is24(Bmp) || R.Width() <= 0 || R.Height() <= 0)
+        return;
+    TSectionLook Look = LookOf(Manager->Sections()[static_cast<size_t>(SkinIndex)], State);
+    const int Index = State != 0 ? HotTextureIndex : TextureIndex;
+    Look.ImageIndex = Manager->IsValidImgIndex(Index) ? Index : -1;
+    if (!CI.Ready || Look.Transparency == 0)
+        PaintOwnBackground(Bmp, R, Look, CI, Manager, false);
+    else if (Look.Transparency == 100)
+        PaintParentUnder(Bmp, R, CI, Offset);
+    else
+        PaintBlendedOverParent(Bmp, R, Look, CI, Offset, Manager, false);
+}
+
+void PaintSkinItem(int SkinIndex, const std::string& SectionName, const TskCacheInfo& CI, bool FillCenter, int State,
+                   const TRect& R, TPoint Offset, TBitmap* Bmp, TkSkinManager* Manager, int TextureIndex,
+                   int HotTextureIndex)
+{
+    Manager = ManagerOr(Manager);
+    if (!FitsInside(Bmp, R) || !Manager || !Manager->IsValidSkinIndex(SkinIndex))
+        return;
+    const TkGeneralData& Section = Manager->Sections()[static_cast<size_t>(SkinIndex)];
+    PaintSectionBg(SkinIndex, SectionName, CI, State, R, Offset, Bmp, Manager, TextureIndex, HotTextureIndex,
+                   TransparentColor);
+    PaintCornerImages(Bmp, R, Section, Manager, State);
+    PaintBorderImage(Bmp, R, FillCenter, MovedBy(CI, Offset), Manager, Section.BorderIndex, State, true);
+}
+
+void PaintSkinItemToDC(int SkinIndex, const std::string& SectionName, const TskCacheInfo& CI, bool FillCenter,
+                       int State, const TRect& R, TPoint Offset, HDC DC, TkSkinManager* Manager)
+{
+    if (!DC || R.Left < 0 || R.Top < 0 || R.Width() <= 0 || R.Height() <= 0)
+        return;
+    std::unique_ptr<TBitmap, TObjectDeleter> Work(CreateBmp24(R.Width(), R.Height()));
+    PaintSkinItem(SkinIndex, SectionName, CI, FillCenter, State, Rect(0, 0, R.Width(), R.Height()), Offset, Work.get(),
+                  Manager, -1, -1);
+    const int Saved = SaveDC(DC);
+    BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Work->Canvas()->Handle(), 0, 0, SRCCOPY);
+    RestoreDC(DC, Saved);
+}
+
+void PaintSkinItemEx(int SkinIndex, int BorderIndex, int TextureIndex, int HotTextureIndex,
+                     const std::string& SectionName, TskCacheInfo& CI, bool FillCenter, int State, const TRect& R,
+                     TPoint Offset, TBitmap* Bmp, TkSkinManager* Manager)
+{
+    Manager = ManagerOr(Manager);
+    if (!FitsInside(Bmp, R) || !Manager || !Manager->IsValidSkinIndex(SkinIndex))
+        return;
+    PaintSectionBgEx(SkinIndex, TextureIndex, HotTextureIndex, SectionName, CI, State, R, Offset, Bmp, Manager);
+    PaintBorderImage(Bmp, R, FillCenter, MovedBy(CI, Offset), Manager, BorderIndex, State, true);
+}
+
+int PaintSectionByName(TBitmap* Bmp, const std::string& SectionName, const std::string& FallbackName, int State,
+                       TkSkinManager* Manager, TPoint P, TColor FillColor, HDC SrcDC)
+{
+    Manager = ManagerOr(Manager);
+    if (!Manager)
+        return -1;
+    std::string Name = SectionName;
+    int Index = Manager->GetSkinIndex(Name);
+    if (!Manager->IsValidSkinIndex(Index)) {
+        Name = FallbackName;
+        Index = Manager->GetSkinIndex(Name);
+    }
+    if (!Manager->IsValidSkinIndex(Index) || !Bmp)
+        return Index;
+    TskCacheInfo CI{nullptr, 0, 0, FillColor, false};
+    if (SrcDC) {
+        BitBlt(Bmp->Canvas()->Handle(), 0, 0, Bmp->Width(), Bmp->Height(), SrcDC, P.X, P.Y, SRCCOPY);
+        CI = MakeCacheInfo(Bmp, 0, 0);
+    }
+    PaintSkinItem(Index, Name, CI, true, State, Rect(0, 0, Bmp->Width(), Bmp->Height()), Point(0, 0), Bmp, Manager, -1,
+                  -1);
+    return Index;
+}
+
+void PaintControlItem(TkCommonData* SkinData, TskCacheInfo& CI, bool FillCenter, int State, const TRect& R,
+                      TPoint Offset, TBitmap* Bmp, bool UpdateCorners)
+{
+    TkSkinManager* Manager = SkinData ? SkinData->GetSkinManager() : nullptr;
+    if (!FitsInside(Bmp, R) || !Manager || !Manager->IsValidSkinIndex(SkinData->SkinIndex))
+        return;
+    PaintControlBg(SkinData, CI, State, R, Offset, Bmp);
+    if (Manager->IsValidImgIndex(SkinData->BorderIndex)) {
+        const TkMaskData& Border = Manager->Images()[static_cast<size_t>(SkinData->BorderIndex)];
+        if (State != 0 || !(Border.DrawMode & dmHotStatesOnly))
+            PaintSkinMask(Bmp, R, FillCenter, MovedBy(CI, Offset), Border, State, UpdateCorners);
+    }
+    PaintCornerImages(Bmp, R, Manager->Sections()[static_cast<size_t>(SkinData->SkinIndex)], Manager, State);
+}
+
+void PaintControlItemOnParent(TkCommonData* SkinData, TWinControl* Parent, bool FillCenter, int State, const TRect& R,
+                              TPoint Offset, TBitmap* Bmp, bool UpdateCorners)
+{
+    TskBackgroundInfo Info;
+    GetBgInfo(Info, Parent, false);
+    TskCacheInfo CI = BgInfoToCacheInfo(Info);
+    PaintControlItem(SkinData, CI, FillCenter, State, R, Offset, Bmp, UpdateCorners);
+}
+
+void AddMaskRegionParts(TAOR& Rects, int Width, const TkMaskData& Mask, int Y, bool Bottom)
+{
+    TBitmap* Src = ImageSource(Mask);
+    if (!Mask.Manager || !PaintableImage(Mask) || !Is24(Src))
+        return;
+    const int CW = MaskCellWidth(Mask);
+    const int CH = MaskCellHeight(Mask);
+    const int FirstRow = Bottom ? CH - Mask.WB : 0;
+    const int Rows = Bottom ? Mask.WB : Mask.WT;
+    if (FirstRow < 0 || Rows > CH)
+        return;
+    auto ScanRuns = [&](const uint8_t* Line, int Row, int From, int To, int Shift) {
+        int Run = -1;
+        for (int X = From; X <= To; ++X) {
+            const bool Key = X < To && IsKeyPixel24(Line + 3 * (Mask.R.Left + X));
+            if (Key && Run < 0)
+                Run = X;
+            if (!Key && Run >= 0) {
+                Rects.push_back(Rect(Run + Shift, Y + Row, X + Shift, Y + Row + 1));
+                Run = -1;
+            }
+        }
+    };
+    for (int Row = 0; Row < Rows; ++Row) {
+        const int SrcY = Mask.R.Top + FirstRow + Row;
+        if (SrcY < 0 || SrcY >= Src->Height())
+            return;
+        const uint8_t* Line = PixelRow(Src, SrcY);
+        const int Left = std::clamp<int>(Mask.WL, 0, CW);
+        const int RightFrom = std::clamp<int>(CW - Mask.WR, 0, CW);
+        if (Mask.R.Left < 0 || Mask.R.Left + CW > Src->Width())
+            return;
+        ScanRuns(Line, Row, 0, Left, 0);
+        ScanRuns(Line, Row, RightFrom, CW, Width - CW);
+    }
 }

@@ -7,6 +7,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "Components/skins/kConst.h"
 #include "Components/skins/kMaskData.h"
@@ -131,6 +133,56 @@ void PaintTextureMasked(TBitmap* Bmp, TRect& R, const TskCacheInfo& CI, const Tk
 TBitmap* ImageSource(const TkMaskData& Mask);
 // ImageCount at least 1 and MaskType 0 or 1: anything else paints nothing.
 bool PaintableImage(const TkMaskData& Mask);
+
+class TkCommonData;
+class TkSkinManager;
+
+// Skin items: a section's background (colour, gradient, texture, more or less transparent
+// over the parent described by CI), its border image and corner images. State 0 paints
+// the normal values, any other state the hot ones. Painters without a manager (the given
+// one, else the default one) or a valid section paint nothing.
+
+// The background of a section into R of Bmp; Offset is R's origin in CI's image. A
+// CustomColor other than the key colour paints a plain fill of it.
+void PaintSectionBg(int SkinIndex, const std::string& SectionName, const TskCacheInfo& CI, int State, const TRect& R,
+                    TPoint Offset, TBitmap* Bmp, TkSkinManager* Manager, int TextureIndex, int HotTextureIndex,
+                    TColor CustomColor);
+// PaintSectionBg for a control: its section, textures and manager, and its own colour
+// when it keeps a custom colour.
+void PaintControlBg(TkCommonData* SkinData, const TskCacheInfo& CI, int State, const TRect& R, TPoint Offset,
+                    TBitmap* Bmp);
+// The variant without custom colour and texture look-ups; the parent shows only when CI
+// is ready.
+void PaintSectionBgEx(int SkinIndex, int TextureIndex, int HotTextureIndex, const std::string& SectionName,
+                      const TskCacheInfo& CI, int State, const TRect& R, TPoint Offset, TBitmap* Bmp,
+                      TkSkinManager* Manager);
+// Background, corner images, then the border image; R must lie inside Bmp.
+void PaintSkinItem(int SkinIndex, const std::string& SectionName, const TskCacheInfo& CI, bool FillCenter, int State,
+                   const TRect& R, TPoint Offset, TBitmap* Bmp, TkSkinManager* Manager, int TextureIndex,
+                   int HotTextureIndex);
+// PaintSkinItem through a work bitmap of R's size, copied to DC at R's top-left corner.
+void PaintSkinItemToDC(int SkinIndex, const std::string& SectionName, const TskCacheInfo& CI, bool FillCenter,
+                       int State, const TRect& R, TPoint Offset, HDC DC, TkSkinManager* Manager);
+// PaintSectionBgEx and the image BorderIndex; no corner images.
+void PaintSkinItemEx(int SkinIndex, int BorderIndex, int TextureIndex, int HotTextureIndex,
+                     const std::string& SectionName, TskCacheInfo& CI, bool FillCenter, int State, const TRect& R,
+                     TPoint Offset, TBitmap* Bmp, TkSkinManager* Manager);
+// The whole Bmp as the item of SectionName (else FallbackName), over what SrcDC shows at P
+// when given, else over FillColor. Answers the section index used (-1 when none).
+int PaintSectionByName(TBitmap* Bmp, const std::string& SectionName, const std::string& FallbackName, int State,
+                       TkSkinManager* Manager, TPoint P, TColor FillColor, HDC SrcDC);
+// A control's item: its background, its border image (not in state 0 for hot-only
+// images), then the corner images.
+void PaintControlItem(TkCommonData* SkinData, TskCacheInfo& CI, bool FillCenter, int State, const TRect& R,
+                      TPoint Offset, TBitmap* Bmp, bool UpdateCorners);
+// The same over the background Parent answers.
+void PaintControlItemOnParent(TkCommonData* SkinData, TWinControl* Parent, bool FillCenter, int State, const TRect& R,
+                              TPoint Offset, TBitmap* Bmp, bool UpdateCorners);
+
+// One-pixel-high rectangles of the key-colour runs in the corners of a border image's first
+// cell (its top rows, or with Bottom its bottom rows), placed for a window Width wide.
+using TAOR = std::vector<TRect>;
+void AddMaskRegionParts(TAOR& Rects, int Width, const TkMaskData& Mask, int Y, bool Bottom);
 
 // Asks Control for the background under the asker (SMC_GETBG with Info lent for the
 // send). True when the control answered. Otherwise, when the incoming request asked for

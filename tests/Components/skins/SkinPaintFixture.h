@@ -72,6 +72,11 @@ inline uint8_t AlphaOf(int X, int Y)
     return static_cast<uint8_t>(X == 3 && Y == 3 ? 0 : 64 * X + 16 * Y + 15);
 }
 
+inline TColor At(TBitmap* Bmp, int X, int Y)
+{
+    return Bmp->Canvas()->Pixels(X, Y);
+}
+
 inline void FillPixels(TBitmap* Bmp, const TRect& R, TColor Color)
 {
     Bmp->Canvas()->Brush()->SetColor(Color);

@@ -186,11 +186,6 @@ TBitmap* BgImage(int Width, int Height)
     return Bmp;
 }
 
-TColor At(TBitmap* Bmp, int X, int Y)
-{
-    return Bmp->Canvas()->Pixels(X, Y);
-}
-
 // A parent that answers the background query with its image.
 class TImageParent : public TPlainBox {
     TARN_CLASS(TImageParent, TPlainBox)
