@@ -1361,3 +1361,51 @@ void AddMaskRegionParts(TAOR& Rects, int Width, const TkMaskData& Mask, int Y, b
         ScanRuns(Line, Row, RightFrom, CW, Width - CW);
     }
 }
+
+void PaintControlBorder(HDC DC, const TRect& R, int BorderWidth, TkCommonData* SkinData, int State, TRect& InnerR)
+{
+    if (!SkinData)
+        return;
+    const TColor Colour = SkinData->GetBgColor(State, nullptr);
+    TControl* Control = SkinData->OwnerControl;
+    TskBackgroundInfo Info;
+    if (Control && Control->Parent()) {
+        GetBgInfo(Info, Control->Parent(), false);
+        Info.OffsetX += Control->Left();
+        Info.OffsetY += Control->Top();
+    }
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    if (!Manager || !Manager->IsValidImgIndex(SkinData->BorderIndex)) {
+        if (BorderWidth > 0)
+            FillDCBorder(DC, R, BorderWidth, BorderWidth, BorderWidth, BorderWidth, Colour);
+        return;
+    }
+    const TkMaskData& Image = Manager->Images()[static_cast<size_t>(SkinData->BorderIndex)];
+    InitCacheBmpOf(SkinData);
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    HDC CacheDC = Cache->Canvas()->Handle();
+    if (Image.MaskType == 1) {
+        if (Info.BgType == bgCachedImage && Info.Bmp)
+            BitBlt(CacheDC, R.Left, R.Top, R.Width(), R.Height(), Info.Bmp->Canvas()->Handle(), Info.OffsetX + R.Left,
+                   Info.OffsetY + R.Top, SRCCOPY);
+        else
+            FillDCBorder(CacheDC, R, Image.WL, Image.WT, Image.WR, Image.WB, Colour);
+    }
+    PaintSkinMask(Cache, R, false, BgInfoToCacheInfo(Info), Image, State, true);
+    InnerR = Rect(R.Left + Image.WL, R.Top + Image.WT, R.Right - Image.WR, R.Bottom - Image.WB);
+    if (BorderWidth <= 0)
+        return;
+    const int W = R.Width();
+    const int H = R.Height();
+    const int Left = std::max(0, std::min(BorderWidth, W - Image.WR) - Image.WL);
+    const int Top = std::max(0, std::min(BorderWidth, H - Image.WB) - Image.WT);
+    const int Right = std::max(0, std::min(BorderWidth, W - Image.WL) - Image.WR);
+    const int Bottom = std::max(0, std::min(BorderWidth, H - Image.WT) - Image.WB);
+    FillDCBorder(Cache->Canvas()->Handle(), InnerR, Left, Top, Right, Bottom, Colour);
+    InnerR = Rect(R.Left + BorderWidth, R.Top + BorderWidth, R.Right - BorderWidth, R.Bottom - BorderWidth);
+    InnerR.Right = std::max(InnerR.Right, InnerR.Left);
+    InnerR.Bottom = std::max(InnerR.Bottom, InnerR.Top);
+    CacheDC = Cache->Canvas()->Handle();
+    if (DC != CacheDC)
+        BitBltBorderStrips(DC, R.Left, R.Top, W, H, CacheDC, R.Left, R.Top, BorderWidth);
+}

@@ -179,6 +179,13 @@ void PaintControlItem(TkCommonData* SkinData, TskCacheInfo& CI, bool FillCenter,
 void PaintControlItemOnParent(TkCommonData* SkinData, TWinControl* Parent, bool FillCenter, int State, const TRect& R,
                               TPoint Offset, TBitmap* Bmp, bool UpdateCorners);
 
+// Paints a container's border from its section's border image into its cached image over
+// R (the control's rectangle there), keeps a band BorderWidth wide inside it in the
+// background colour children use, and copies the border strips to DC when DC is not the
+// cache's own. InnerR becomes the client rectangle left inside, never of negative size;
+// without a border image only the band is filled on DC and InnerR stays.
+void PaintControlBorder(HDC DC, const TRect& R, int BorderWidth, TkCommonData* SkinData, int State, TRect& InnerR);
+
 // One-pixel-high rectangles of the key-colour runs in the corners of a border image's first
 // cell (its top rows, or with Bottom its bottom rows), placed for a window Width wide.
 using TAOR = std::vector<TRect>;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "Components/skins/kBlendGraph.h"
+#include "Components/skins/kCommonData.h"
 #include "tests/Components/skins/SkinPaintFixture.h"
+#include "tests/Components/skins/SkinTestControls.h"
 
 using namespace skinfixture;
 
@@ -150,4 +152,71 @@ TEST_F(TSectionPainterTest, RegionPartsAreTheKeyRunsOfTheCornersPlacedForTheWind
     AddMaskRegionParts(Rects, 100, Image(fiPlainBorder), 50, true);
     const TAOR Expected = {Rect(0, 0, 1, 1), Rect(99, 0, 100, 1), Rect(0, 53, 1, 54), Rect(99, 53, 100, 54)};
     EXPECT_EQ(Rects, Expected);
+}
+
+TEST_F(TSectionPainterTest, ABorderKeepsABandOfTheBackgroundColourAndAnswersTheClientArea)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Parent = Place<TPlainBox>(Form, 0, 0, 100, 60);
+    const TColor Own = Manager->Sections()[1].Color;
+    struct TCase {
+        int Width, BorderWidth;
+        TRect Inner;
+        int BandColumns;   // columns right of the left margin in the background colour
+    };
+    const TCase Cases[] = {
+        {20, 0, Rect(4, 4, 16, 12), 0},
+        {20, 3, Rect(3, 3, 17, 13), 0},
+        {20, 6, Rect(6, 6, 14, 10), 2},
+        {10, 8, Rect(8, 8, 8, 8), 1},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Width << " wide, border " << Case.BorderWidth);
+        auto* Box = New<TSkinBox>(Parent);
+        Box->SetParent(Parent);
+        Box->SetBounds(3, 4, Case.Width, 16);
+        TkCommonData* Data = Box->SkinData();
+        Data->SkinIndex = 1;
+        Data->BorderIndex = fiPlainBorder;
+        Data->InitCacheBmp();
+        FillPixels(Data->CacheBmp.get(), Rect(0, 0, Case.Width, 16), Blank);
+        TBmpHolder Screen(FilledBmp(40, 40, Blank));
+        TRect Inner = Rect(-5, -5, -5, -5);
+        PaintControlBorder(Screen->Canvas()->Handle(), Rect(0, 0, Case.Width, 16), Case.BorderWidth, Data, 0, Inner);
+        EXPECT_EQ(Inner, Case.Inner);
+        TBitmap* Cache = Data->CacheBmp.get();
+        EXPECT_EQ(At(Cache, 1, 5), BorderPixel(0, 1, 5, false));
+        for (int Band = 0; Band < Case.BandColumns; ++Band)
+            EXPECT_EQ(At(Cache, 4 + Band, 7), Own) << "band column " << Band;
+        if (Case.Width == 20) {
+            EXPECT_EQ(At(Cache, 4 + Case.BandColumns, 7), Blank);
+            EXPECT_EQ(At(Screen.get(), 10, 8), Blank);
+        }
+        // Only the strips of the border width reach the screen.
+        if (Case.BorderWidth > 0) {
+            EXPECT_EQ(At(Screen.get(), 1, 5), At(Cache, 1, 5));
+        } else {
+            EXPECT_EQ(At(Screen.get(), 1, 5), Blank);
+        }
+        Box->Free();
+    }
+    Form->Free();
+}
+
+TEST_F(TSectionPainterTest, WithoutABorderImageOnlyTheBandIsFilledOnTheDc)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Box = Place<TSkinBox>(Form, 0, 0, 20, 16);
+    TkCommonData* Data = Box->SkinData();
+    Data->SkinIndex = 1;
+    for (int BorderWidth : {0, 2}) {
+        SCOPED_TRACE(BorderWidth);
+        TBmpHolder Screen(FilledBmp(30, 30, Blank));
+        TRect Inner = Rect(7, 7, 9, 9);
+        PaintControlBorder(Screen->Canvas()->Handle(), Rect(0, 0, 20, 16), BorderWidth, Data, 0, Inner);
+        EXPECT_EQ(Inner, Rect(7, 7, 9, 9));
+        EXPECT_EQ(At(Screen.get(), 1, 8), BorderWidth > 0 ? Manager->Sections()[1].Color : Blank);
+        EXPECT_EQ(At(Screen.get(), 2, 8), Blank);
+    }
+    Form->Free();
 }
