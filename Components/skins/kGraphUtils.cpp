@@ -1,6 +1,7 @@
 #include "Components/skins/kGraphUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -1408,4 +1409,310 @@ void PaintControlBorder(HDC DC, const TRect& R, int BorderWidth, TkCommonData* S
     CacheDC = Cache->Canvas()->Handle();
     if (DC != CacheDC)
         BitBltBorderStrips(DC, R.Left, R.Top, W, H, CacheDC, R.Left, R.Top, BorderWidth);
+}
+
+namespace {
+void DrawCanvasText(TCanvas* Canvas, const std::string& Text, TRect R, uint32_t Flags, TColor Color)
+{
+    Canvas->Font()->SetColor(Color);
+    Canvas->DrawText(Text, R, Flags);
+}
+
+// The contour copies in the order left, top, right, bottom, then the text.
+void DrawContouredText(TCanvas* Canvas, const std::string& Text, const TRect& R, uint32_t Flags,
+                       const std::array<TColor, 5>& Colors)
+{
+    const TPoint Shifts[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
+    for (int I = 0; I < 4; ++I) {
+        if (Colors[static_cast<size_t>(I + 1)] == -1)
+            continue;
+        TRect Shifted = R;
+        OffsetRect(Shifted, Shifts[I].X, Shifts[I].Y);
+        DrawCanvasText(Canvas, Text, Shifted, Flags, Colors[static_cast<size_t>(I + 1)]);
+    }
+    DrawCanvasText(Canvas, Text, R, Flags, Colors[0]);
+}
+
+const TkGeneralData* ValidSection(TkSkinManager* Manager, int Index)
+{
+    return Manager && Manager->IsValidSkinIndex(Index) ? &Manager->Sections()[static_cast<size_t>(Index)] : nullptr;
+}
+
+constexpr int ckCheckBoxKind = 32;
+constexpr int ckRadioButtonKind = 33;
+constexpr int ckOwnFontKind = 74;
+
+// The section whose colours a control's caption takes.
+int CaptionSectionOf(TkCommonData* SkinData, TkSkinManager* Manager, int State)
+{
+    const int Own = SkinData->SkinIndex;
+    const TkGeneralData* Section = ValidSection(Manager, Own);
+    TControl* Control = SkinData->OwnerControl;
+    if (!Section || !Control)
+        return Own;
+    const bool Graphic = dynamic_cast<TGraphicControl*>(Control) && Control->ParentFont() && Control->Parent();
+    const int Kind = SkinData->ControlKind;
+    if (Kind != ckCheckBoxKind && Kind != ckRadioButtonKind && Kind != ckOwnFontKind && !Graphic)
+        return Own;
+    const int Transparency = State != 0 ? Section->HotTransparency : Section->Transparency;
+    return Transparency >= 1 ? GetFontIndexFromParent(Control, Own, Manager) : Own;
+}
+}
+
+void WriteSectionTextEx(TCanvas* Canvas, const std::string& Text, bool Enabled, TRect R, uint32_t Flags, int SkinIndex,
+                        int State, TkSkinManager* Manager)
+{
+    if (!DefaultSkinManager || !Canvas || Text.empty())
+        return;
+    const TkGeneralData* Section = ValidSection(ManagerOr(Manager), SkinIndex);
+    if (!Section)
+        return;
+    Canvas->Brush()->SetStyle(bsClear);
+    if (!Enabled) {
+        DrawCanvasText(Canvas, Text, R, Flags, BlendColors(Section->FontColor[0], Section->Color, 0.4));
+        return;
+    }
+    DrawContouredText(Canvas, Text, R, Flags, State != 0 ? Section->HotFontColor : Section->FontColor);
+}
+
+void WriteSectionText(TCanvas* Canvas, const std::string& Text, bool Enabled, TRect R, uint32_t Flags, int SkinIndex,
+                      int State, TkSkinManager* Manager)
+{
+    WriteSectionTextEx(Canvas, Text, Enabled, R, Flags, SkinIndex, State, Manager);
+}
+
+void WriteControlTextEx(TCanvas* Canvas, const std::string& Text, bool Enabled, TRect R, uint32_t Flags,
+                        TkCommonData* SkinData, int State)
+{
+    if (!Canvas || !SkinData)
+        return;
+    if (SkinData->OwnerControl)
+        Canvas->Font()->Assign(SkinData->OwnerControl->Font());
+    if (State != 0 && SkinData->SkinSection() == "WEBBUTTON") {
+        TFontStyles Style = Canvas->Font()->Style();
+        Canvas->Font()->SetStyle(Style.Include(fsUnderline));
+    }
+    HDC DC = Canvas->Handle();
+    const int Saved = SaveDC(DC);
+    IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+    if (!Text.empty()) {
+        TkSkinManager* Manager = SkinData->GetSkinManager();
+        const TkGeneralData* Section = ValidSection(Manager, CaptionSectionOf(SkinData, Manager, State));
+        Canvas->Brush()->SetStyle(bsClear);
+        const TColor Current = Canvas->Font()->Color();
+        if (Enabled) {
+            if (Section && !SkinData->CustomFont())
+                DrawContouredText(Canvas, Text, R, Flags | DT_NOCLIP,
+                                  State != 0 ? Section->HotFontColor : Section->FontColor);
+            else
+                DrawCanvasText(Canvas, Text, R, Flags | DT_NOCLIP, Current);
+        } else {
+            const TColor Color =
+                Section ? BlendColors(Section->FontColor[0], Manager->GetGlobalColor(), 0.4) : Current;
+            // A failing draw of a disabled caption leaves the caption out; painting goes on.
+            try {
+                DrawCanvasText(Canvas, Text, R, Flags, Color);
+            } catch (const Exception&) {
+            }
+        }
+    }
+    RestoreDC(Canvas->Handle(), Saved);
+}
+
+void WriteControlText(TCanvas* Canvas, const std::string& Text, bool Enabled, TRect R, uint32_t Flags,
+                      TkCommonData* SkinData, int State)
+{
+    WriteControlTextEx(Canvas, Text, Enabled, R, Flags, SkinData, State);
+}
+
+std::string CutTextToWidth(const std::function<int(const std::string&)>& Measure, const std::string& Text,
+                           int MaxWidth)
+{
+    std::string Result = MaxWidth > 0 ? Text : std::string();
+    if (Result.empty() || Measure(Result) <= MaxWidth)
+        return Result;
+    while (!Result.empty() && Measure(Result + "...") > MaxWidth)
+        Result.pop_back();
+    return Result.empty() ? Result : Result + "...";
+}
+
+void CutTextToWidth(TCanvas* Canvas, const std::string& Text, int MaxWidth, std::string& Result)
+{
+    Result = CutTextToWidth([Canvas](const std::string& S) { return Canvas->TextWidth(S); }, Text, MaxWidth);
+}
+
+void PaintDCText(HDC DC, const std::string& Text, TRect R, uint32_t Flags)
+{
+    RECT Area{R.Left, R.Top, R.Right, R.Bottom};
+    DrawTextA(DC, Text.c_str(), static_cast<int>(Text.size()), &Area, Flags);
+}
+
+int CanvasTextWidth(TCanvas* Canvas, const std::string& Text)
+{
+    return Canvas->TextWidth(Text);
+}
+
+int CanvasTextHeight(TCanvas* Canvas, const std::string& Text)
+{
+    return Canvas->TextHeight(Text);
+}
+
+TSize CanvasTextExtent(TCanvas* Canvas, const std::string& Text)
+{
+    return Canvas->TextExtent(Text);
+}
+
+void CanvasTextRect(TCanvas* Canvas, const TRect& R, int X, const std::string& Text, int Y)
+{
+    Canvas->TextRect(R, X, Y, Text);
+}
+
+void TextExtentForFont(HFONT Font, const std::string& Text, TSize& Size)
+{
+    Size = {0, 0};
+    HDC DC = GetDC(nullptr);
+    if (!DC)
+        return;
+    HGDIOBJ Old = SelectObject(DC, Font);
+    SIZE Extent{};
+    if (GetTextExtentPoint32A(DC, Text.c_str(), static_cast<int>(Text.size()), &Extent))
+        Size = {Extent.cx, Extent.cy};
+    SelectObject(DC, Old);
+    ReleaseDC(nullptr, DC);
+}
+
+namespace {
+TColor BottomLeftOf(TBitmap* Bmp, int X)
+{
+    const uint8_t* P = PixelRow(Bmp, Bmp->Height() - 1) + 3 * X;
+    return RgbColor(P[2], P[1], P[0]);
+}
+
+int GlyphNumber(int NumGlyphs, bool Enabled, int State, bool Down)
+{
+    if (!Enabled)
+        return 1;
+    switch (State) {
+    case 1:
+        return NumGlyphs >= 5 ? 4 : 0;
+    case 2:
+        if (Down && NumGlyphs >= 4)
+            return 3;
+        return NumGlyphs >= 3 ? 2 : 0;
+    default:
+        return 0;
+    }
+}
+}
+
+void PaintGlyphBitmap(TBitmap* Glyph, TBitmap* Dst, const TRect& R, int NumGlyphs, bool Enabled,
+                      TkDisabledGlyphKind DisabledKind, int State, int Blend, bool Down)
+{
+    if (!Glyph || Glyph->Empty() || !Is24(Dst) || Glyph->Width() < 1 || Glyph->Height() < 1)
+        return;
+    std::unique_ptr<TBitmap, TObjectDeleter> Work(New<TBitmap>());
+    Work->Assign(Glyph);
+    Work->SetPixelFormat(pf24bit);
+    const TRect Whole = Rect(0, 0, Work->Width() - 1, Work->Height() - 1);
+    if (NumGlyphs <= 1) {
+        if (Enabled) {
+            const TColor Trans = BottomLeftOf(Work.get(), 0);
+            if (State == 0 && Blend > 0)
+                BlendTransRect(Dst, R.Left, R.Top, Work.get(), Whole, Blend / 100.0, Trans);
+            else
+                CopyTransBitmap(Dst, Work.get(), R.Left, R.Top, Trans);
+            return;
+        }
+        if (DisabledKind.Contains(dgGrayed))
+            GrayscaleBitmap(Work.get());
+        const TColor Trans = BottomLeftOf(Work.get(), 0);
+        if (DisabledKind.Contains(dgBlended))
+            BlendTransRect(Dst, R.Left, R.Top, Work.get(), Whole, 0.5, Trans);
+        else
+            CopyTransBitmap(Dst, Work.get(), R.Left, R.Top, Trans);
+        return;
+    }
+    const int Width = Work->Width() / NumGlyphs;
+    const int Number = std::min(GlyphNumber(NumGlyphs, Enabled, State, Down), NumGlyphs - 1);
+    if (Width <= 0)
+        return;
+    const TRect Cell = Rect(Number * Width, 0, (Number + 1) * Width - 1, Work->Height() - 1);
+    const TColor Trans = BottomLeftOf(Work.get(), Enabled ? Cell.Left : 0);
+    if (!Enabled && State == 0 && Blend > 0)
+        BlendTransRect(Dst, R.Left, R.Top, Work.get(), Cell, Blend / 100.0, Trans);
+    else
+        CopyTransRect(Dst, Work.get(), R.Left, R.Top, Cell, Trans, EmptyCacheInfo);
+}
+
+void CalcButtonLayout(const TRect& Client, TPoint GlyphSize, TPoint TextSize, int Layout, int Alignment, int Margin,
+                      int Spacing, TPoint& GlyphPos, TRect& TextBounds, int BiDiFlags)
+{
+    if ((BiDiFlags & 2) && Layout <= 1)
+        Layout = 1 - Layout;
+    const int CW = Client.Width();
+    const int CH = Client.Height();
+    TextBounds = Rect(0, 0, TextSize.X, TextSize.Y);
+    GlyphPos = Point(0, 0);
+    int TextX = 0;
+    int TextY = 0;
+    const bool Across = Layout <= 1;
+    if (Across) {
+        GlyphPos.Y = (CH - GlyphSize.Y + 1) / 2;
+        TextY = (CH - TextSize.Y + 1) / 2;
+    } else {
+        GlyphPos.X = (CW - GlyphSize.X + 1) / 2;
+        TextX = (CW - TextSize.X + 1) / 2;
+    }
+    if (TextSize.X == 0 || GlyphSize.X == 0)
+        Spacing = 0;
+    const int Room = Across ? CW : CH;
+    const int Glyph = Across ? GlyphSize.X : GlyphSize.Y;
+    const int Caption = Across ? TextSize.X : TextSize.Y;
+    if (Margin == -1 && Spacing == -1) {
+        Margin = (Room - Glyph - Caption) / 3;
+        Spacing = Margin;
+    } else if (Margin == -1) {
+        Margin = Alignment == 2 ? (Room - (Glyph + Spacing + Caption) + 1) / 2 : 2;
+    } else if (Spacing == -1) {
+        Spacing = (Room - Margin - Glyph - Caption) / 2;
+    }
+    switch (Layout) {
+    case 0:
+        if (Alignment == 0) {
+            GlyphPos.X = Margin;
+            TextX = Margin + GlyphSize.X + Spacing;
+        } else if (Alignment == 1) {
+            TextX = CW - Margin - TextSize.X;
+            GlyphPos.X = TextX - Spacing - GlyphSize.X;
+        } else {
+            GlyphPos.X = (CW - TextSize.X - Spacing - GlyphSize.X) / 2;
+            TextX = GlyphPos.X + Spacing + GlyphSize.X;
+        }
+        break;
+    case 1:
+        if (Alignment == 0) {
+            GlyphPos.X = Margin + TextSize.X + Spacing;
+            TextX = Margin;
+        } else if (Alignment == 1) {
+            GlyphPos.X = CW - Margin - GlyphSize.X;
+            TextX = GlyphPos.X - Spacing - TextSize.X;
+        } else {
+            TextX = (CW - TextSize.X - Spacing - GlyphSize.X) / 2;
+            GlyphPos.X = TextX + Spacing + TextSize.X;
+        }
+        break;
+    case 2:
+        GlyphPos.Y = (CH - GlyphSize.Y - Spacing - TextSize.Y) / 2;
+        TextY = GlyphPos.Y + GlyphSize.Y + Spacing;
+        break;
+    default: {
+        const int T = (CH - GlyphSize.Y - Spacing - TextSize.Y) / 2;
+        GlyphPos.Y = CH - GlyphSize.Y - T;
+        TextY = GlyphPos.Y - Spacing - TextSize.Y;
+        break;
+    }
+    }
+    GlyphPos.X += Client.Left;
+    GlyphPos.Y += Client.Top;
+    OffsetRect(TextBounds, Client.Left + TextX, Client.Top + TextY);
 }

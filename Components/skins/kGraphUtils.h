@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,47 @@ void PaintControlItemOnParent(TkCommonData* SkinData, TWinControl* Parent, bool 
 // cache's own. InnerR becomes the client rectangle left inside, never of negative size;
 // without a border image only the band is filled on DC and InnerR stays.
 void PaintControlBorder(HDC DC, const TRect& R, int BorderWidth, TkCommonData* SkinData, int State, TRect& InnerR);
+
+// Text in skin colours, drawn with a clear brush: up to four one-pixel-shifted copies in
+// the section's contour colours (left, top, right, bottom; -1 none), then the text in its
+// font colour, the hot colours in a state other than 0. Disabled text is drawn once in 40 %
+// of the font colour over the section's (or the skin's global) colour.
+void WriteSectionTextEx(TCanvas* Canvas, const std::string& Text, bool Enabled, TRect R, uint32_t Flags, int SkinIndex,
+                        int State, TkSkinManager* Manager);
+void WriteSectionText(TCanvas* Canvas, const std::string& Text, bool Enabled, TRect R, uint32_t Flags, int SkinIndex,
+                      int State, TkSkinManager* Manager);
+// A control's caption in its font, clipped to R; controls that show their parent through
+// take the colours of the parent section that gives its font. A custom font keeps the
+// control's colour and draws no contour.
+void WriteControlTextEx(TCanvas* Canvas, const std::string& Text, bool Enabled, TRect R, uint32_t Flags,
+                        TkCommonData* SkinData, int State);
+void WriteControlText(TCanvas* Canvas, const std::string& Text, bool Enabled, TRect R, uint32_t Flags,
+                      TkCommonData* SkinData, int State);
+
+// Text, or its longest beginning that fits MaxWidth together with "..." followed by "...";
+// empty for MaxWidth 0 or when not even one character fits. Measure answers a width.
+std::string CutTextToWidth(const std::function<int(const std::string&)>& Measure, const std::string& Text,
+                           int MaxWidth);
+void CutTextToWidth(TCanvas* Canvas, const std::string& Text, int MaxWidth, std::string& Result);
+void PaintDCText(HDC DC, const std::string& Text, TRect R, uint32_t Flags);
+int CanvasTextWidth(TCanvas* Canvas, const std::string& Text);
+int CanvasTextHeight(TCanvas* Canvas, const std::string& Text);
+TSize CanvasTextExtent(TCanvas* Canvas, const std::string& Text);
+void CanvasTextRect(TCanvas* Canvas, const TRect& R, int X, const std::string& Text, int Y);
+// The extent of Text in Font on the screen; 0 x 0 when the system cannot tell.
+void TextExtentForFont(HFONT Font, const std::string& Text, TSize& Size);
+
+// A speed button's glyph from its strip of NumGlyphs glyphs at R's top-left corner of Dst,
+// the bottom-left pixel of the glyph giving the transparent colour. Disabled glyphs are
+// the second one, or a single glyph greyed or blended by DisabledKind.
+void PaintGlyphBitmap(TBitmap* Glyph, TBitmap* Dst, const TRect& R, int NumGlyphs, bool Enabled,
+                      TkDisabledGlyphKind DisabledKind, int State, int Blend, bool Down);
+
+// Places a glyph and a caption in Client. Layout 0 glyph left, 1 right, 2 top, 3 bottom;
+// Alignment 0 left, 1 right, 2 centre; Margin and Spacing -1 are computed. BiDiFlags bit 2
+// swaps left and right.
+void CalcButtonLayout(const TRect& Client, TPoint GlyphSize, TPoint TextSize, int Layout, int Alignment, int Margin,
+                      int Spacing, TPoint& GlyphPos, TRect& TextBounds, int BiDiFlags);
 
 // One-pixel-high rectangles of the key-colour runs in the corners of a border image's first
 // cell (its top rows, or with Bottom its bottom rows), placed for a window Width wide.
