@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "Components/skins/kGlow.h"
 #include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
@@ -588,6 +589,81 @@ void TkCommonData::InitCacheBmp()
         CacheBmp->SetPixelFormat(pf24bit);
     if (OwnerControl && (CacheBmp->Width() != OwnerControl->Width() || CacheBmp->Height() != OwnerControl->Height()))
         CacheBmp->SetSize(OwnerControl->Width(), OwnerControl->Height());
+}
+
+namespace {
+// The screen rectangle of a control and the part of it that is visible, in its own
+// coordinates.
+void VisibleGeometry(TControl* Control, TRect& R, TRect& Visible)
+{
+    if (auto* Windowed = dynamic_cast<TWinControl*>(Control)) {
+        HWND Wnd = Windowed->Handle();
+        RECT Window;
+        GetWindowRect(Wnd, &Window);
+        R = Rect(Window.left, Window.top, Window.right, Window.bottom);
+        HDC DC = GetWindowDC(Wnd);
+        RECT Clip;
+        GetClipBox(DC, &Clip);
+        ReleaseDC(Wnd, DC);
+        Visible = Rect(Clip.left, Clip.top, Clip.right, Clip.bottom);
+        return;
+    }
+    const TPoint Origin = Control->ClientOrigin();
+    R = Bounds(Origin.X, Origin.Y, Control->Width(), Control->Height());
+    Visible = Rect(0, 0, Control->Width(), Control->Height());
+    TWinControl* Parent = Control->Parent();
+    if (!Parent || !Parent->HandleAllocated())
+        return;
+    HDC DC = GetDC(Parent->Handle());
+    RECT Clip;
+    GetClipBox(DC, &Clip);
+    ReleaseDC(Parent->Handle(), DC);
+    TRect Inside;
+    TRect Shown = Rect(Clip.left, Clip.top, Clip.right, Clip.bottom);
+    OffsetRect(Shown, -Control->Left(), -Control->Top());
+    if (IntersectRect(Inside, Visible, Shown))
+        Visible = Inside;
+}
+}
+
+void TkCommonData::UpdateGlow(bool HideOnly, HWND Wnd)
+{
+    TkSkinManager* Manager = GetSkinManager();
+    if (!Manager || !Manager->AllowGlowing() || !Manager->IsValidSkinIndex(SkinIndex) ||
+        Manager->Sections()[static_cast<size_t>(SkinIndex)].Glow < 1)
+        return;
+    const TkGeneralData& Data = Manager->Sections()[static_cast<size_t>(SkinIndex)];
+    TRect R;
+    TRect Visible;
+    HWND ParentWnd = nullptr;
+    if (OwnerControl) {
+        const bool ButtonDown = (GetKeyState(VK_LBUTTON) & 0x8000) != 0;
+        if (!MouseAbove || ButtonDown || (HideOnly && GlowIndex >= 0)) {
+            HideGlow(GlowIndex);
+            GlowIndex = -1;
+            return;
+        }
+        TCustomForm* Form = GetParentForm(OwnerControl);
+        if (!Form)
+            return;
+        VisibleGeometry(OwnerControl, R, Visible);
+        ParentWnd = Form->Handle();
+    } else {
+        if (!Wnd)
+            return;
+        RECT Window;
+        GetWindowRect(Wnd, &Window);
+        R = Rect(Window.left, Window.top, Window.right, Window.bottom);
+        HDC DC = GetWindowDC(Wnd);
+        RECT Clip;
+        GetClipBox(DC, &Clip);
+        ReleaseDC(Wnd, DC);
+        Visible = Rect(Clip.left, Clip.top, Clip.right, Clip.bottom);
+        ParentWnd = GetAncestor(Wnd, GA_ROOT);
+    }
+    // A control shows one glow at a time.
+    HideGlow(GlowIndex);
+    GlowIndex = ShowGlow(R, Visible, FSkinSection, "GLOW", Data.GlowMargin, ParentWnd, Manager);
 }
 
 void TkCommonData::RemoveSkin()

@@ -108,6 +108,11 @@ public:
     void SetUpdating(bool Value) { Updating = Value; }
     // Makes the cache bitmap exist: 24 bits per pixel, the owner control's size.
     void InitCacheBmp();
+    // Shows the section's glow around the owner (or around Wnd without an owner control)
+    // while the mouse is above it, or hides it: when the mouse left, the left button is
+    // down, or HideOnly is set. Nothing without a manager that allows glowing or a section
+    // with a GLOW of at least 1.
+    void UpdateGlow(bool HideOnly, HWND Wnd);
 
     // State that owners and the engine read and write directly.
     int GlowIndex = -1;

@@ -4,6 +4,7 @@
 #include <ole2.h>
 
 #include "Components/skins/kBlendGraph.h"
+#include "Components/skins/kGlow.h"
 #include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kStyleSimply.h"
 
@@ -29,6 +30,7 @@ void FinalizeSkinEngine()
     if (!Initialized)
         return;
     Initialized = false;
+    HideAllGlows();
     ReleaseLayeredWindows();
     FreeSharedAccessors();
     FinalizeStyleSimply();

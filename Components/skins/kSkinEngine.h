@@ -8,9 +8,9 @@
 //
 // Start-up initialises OLE for the main thread (the trees' drag and drop needs it), loads
 // the program file's icons, makes the painters' shared pixel accessors and looks up
-// UpdateLayeredWindow; shut-down releases those two, frees the icons, empties the list of
-// registered forms, forgets the section name of SMC_INVALIDATESECTION and uninitialises
-// OLE. The other values of the engine (SM_SKINCMD, TransparentColor, EmptyCacheInfo,
+// UpdateLayeredWindow; shut-down hides every glow, releases those two, frees the icons,
+// empties the list of registered forms, forgets the section name of SMC_INVALIDATESECTION
+// and uninitialises OLE. The other values of the engine (SM_SKINCMD, TransparentColor, EmptyCacheInfo,
 // DefaultScrollWidth, the visual-styles entry point) hold from the program's load on.
 #pragma once
 
