@@ -5,6 +5,7 @@
 
 TkSkinManager* DefaultSkinManager = nullptr;
 bool SkinChangeInProgress = false;
+bool SkinLoading = false;
 
 TkSkinManager::TkSkinManager(TComponent* AOwner) : TComponent(AOwner), FSkinData(New<TkSkinData>())
 {

@@ -50,6 +50,10 @@ public:
     TBitmap* MasterBitmap() const { return FMasterBitmap; }
     void SetMasterBitmap(TBitmap* Value);
 
+    // The button events that animate for controls that follow the global setting.
+    TskBtnEvents ButtonAnimEvents() const { return FButtonAnimEvents; }
+    void SetButtonAnimEvents(TskBtnEvents Value) { FButtonAnimEvents = Value; }
+
     // Glows are shown around hot controls.
     bool AllowGlowing() const { return FAllowGlowing; }
     void SetAllowGlowing(bool Value) { FAllowGlowing = Value; }
@@ -97,6 +101,7 @@ private:
     TkPatternArray FPatterns;
     TBitmap* FMasterBitmap = nullptr;
     bool FAllowGlowing = true;
+    TskBtnEvents FButtonAnimEvents;
     HWND FActiveControl = nullptr;
 };
 
@@ -105,3 +110,5 @@ extern TkSkinManager* DefaultSkinManager;
 // True while a manager announces a new skin; every skin state that takes the new skin
 // clears it.
 extern bool SkinChangeInProgress;
+// True while a manager loads a skin or applies a new hue or saturation; no fade starts then.
+extern bool SkinLoading;
