@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "Components/skins/kBlendGraph.h"
 #include "Components/skins/kGlow.h"
 #include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kKitUtils.h"
@@ -897,4 +898,86 @@ void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info)
     TskBackgroundInfo Background;
     GetBgInfoOfWnd(Background, Parent, false);
     Info = BgInfoToCacheInfo(Background);
+}
+
+namespace {
+void CopyCacheInto(TkCommonData* Data, const TRect& SrcRect, HDC DC, const TRect& DstRect)
+{
+    BitBlt(DC, DstRect.Left, DstRect.Top, DstRect.Width(), DstRect.Height(), Data->CacheBmp->Canvas()->Handle(),
+           SrcRect.Left, SrcRect.Top, SRCCOPY);
+}
+
+void ExcludeShifted(HDC DC, TRect R, int DX, int DY)
+{
+    OffsetRect(R, DX, DY);
+    ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+}
+
+// A group box is left out along its frame only: the caption strip and the margins of the
+// skin's group box border.
+void ExcludeGroupBoxFrame(HDC DC, HWND Child, const TRect& R)
+{
+    TkSkinManager* Manager = DefaultSkinManager;
+    const int Border = Manager->GetMaskIndex(Manager->GetSkinIndex("GROUPBOX"), "GROUPBOX", "BORDERSMASK");
+    const auto Caption = static_cast<int>(SendMessageA(Child, SM_SKINCMD, SkinCommandWParam(SMC_GETSKINMANAGER), 0));
+    const int Left = Manager->MaskMarginLeft(Border);
+    const int Right = Manager->MaskMarginRight(Border);
+    const int Bottom = Manager->MaskMarginBottom(Border);
+    ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Top + Caption);
+    ExcludeClipRect(DC, R.Left, R.Top, R.Left + Left, R.Bottom);
+    ExcludeClipRect(DC, R.Right - Right, R.Top, R.Right, R.Bottom);
+    ExcludeClipRect(DC, R.Left, R.Bottom - Bottom, R.Right, R.Bottom);
+}
+}
+
+void CopyCacheExcludingChildren(TWinControl* Control, TkCommonData* Data, const TRect& SrcRect, int OffsetX,
+                                int OffsetY, bool FillCorners, HDC DC, const TRect& DstRect)
+{
+    if (!Data || !Data->CacheBmp || !DC)
+        return;
+    if (FillCorners)
+        FillAllCorners(Data, 0);
+    const int Saved = SaveDC(DC);
+    IntersectClipRect(DC, DstRect.Left, DstRect.Top, DstRect.Right, DstRect.Bottom);
+    for (int I = 0; Control && I < Control->ControlCount(); ++I) {
+        TControl* Child = Control->Controls(I);
+        TRect Overlap;
+        if (!Child->Visible() || DescendsFrom(Child, "TkSplitter") ||
+            !IntersectRect(Overlap, Child->BoundsRect(), DstRect))
+            continue;
+        if (dynamic_cast<TGraphicControl*>(Child) || Child->ControlStyle().Contains(csOpaque) ||
+            HasState(Child, csDesigning))
+            ExcludeShifted(DC, Child->BoundsRect(), OffsetX, OffsetY);
+    }
+    CopyCacheInto(Data, SrcRect, DC, DstRect);
+    RestoreDC(DC, Saved);
+}
+
+void CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcRect, int OffsetX, int OffsetY,
+                                 bool FillCorners, HDC DC, const TRect& DstRect)
+{
+    if (!Data || !Data->CacheBmp || !DC)
+        return;
+    if (FillCorners)
+        FillAllCorners(Data, 0);
+    const int Saved = SaveDC(DC);
+    IntersectClipRect(DC, DstRect.Left, DstRect.Top, DstRect.Right, DstRect.Bottom);
+    RECT Own;
+    GetWindowRect(Wnd, &Own);
+    for (HWND Child = GetWindow(Wnd, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(Child))
+            continue;
+        RECT Window;
+        GetWindowRect(Child, &Window);
+        TRect R = Rect(Window.left - Own.left, Window.top - Own.top, Window.right - Own.left, Window.bottom - Own.top);
+        OffsetRect(R, -OffsetX, -OffsetY);
+        const auto Style = GetWindowLongPtrA(Child, GWL_STYLE);
+        const auto ExStyle = GetWindowLongPtrA(Child, GWL_EXSTYLE);
+        if ((Style & 7) == BS_GROUPBOX && !(ExStyle & WS_EX_CLIENTEDGE) && DefaultSkinManager)
+            ExcludeGroupBoxFrame(DC, Child, R);
+        else
+            ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+    }
+    CopyCacheInto(Data, SrcRect, DC, DstRect);
+    RestoreDC(DC, Saved);
 }
