@@ -195,6 +195,8 @@ void CopyMaskedPiece(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, T
         (Dst->PixelFormat() != pf24bit && Dst->PixelFormat() != pf32bit))
         return;
     const int MaskShift = (Mask.R.Bottom - Mask.R.Top) / 2;
+    if (MaskShift <= 0)
+        return;
     TskCopyArea Area{DstRect.Left, DstRect.Top, SrcRect.Left, SrcRect.Top,
                      std::min(DstRect.Width(), SrcRect.Width()), std::min(DstRect.Height(), SrcRect.Height())};
     // Rows whose mask row lies beyond the source are left out.
@@ -338,7 +340,7 @@ struct TNinePartPainter {
 // The mix of a masked glyph, lightened to a semi-transparent look outside Mode 1.
 void DrawMaskedGlyphRect(TBitmap* Dst, TPoint At, TBitmap* Src, const TRect& SrcRect, int CellHeight, int Mode)
 {
-    if (!Dst || Dst->PixelFormat() != pf24bit || Src->PixelFormat() != pf24bit)
+    if (!Dst || Dst->PixelFormat() != pf24bit || Src->PixelFormat() != pf24bit || CellHeight <= 0)
         return;
     TskCopyArea Area{At.X, At.Y, SrcRect.Left, SrcRect.Top, SrcRect.Width(), SrcRect.Height()};
     if (!Area.Clip(Dst->Width(), Dst->Height(), Src->Width(), Src->Height() - CellHeight))

@@ -760,7 +760,8 @@ TBitmap* ImageSource(const TkMaskData& Mask)
 
 bool PaintableImage(const TkMaskData& Mask)
 {
-    return Mask.ImageCount >= 1 && (Mask.MaskType == 0 || Mask.MaskType == 1) && ImageSource(Mask);
+    return Mask.ImageCount >= 1 && (Mask.MaskType == 0 || Mask.MaskType == 1) && Mask.R.Right > Mask.R.Left &&
+           Mask.R.Bottom > Mask.R.Top && ImageSource(Mask);
 }
 
 void CopyMaskedRect(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Src, const TskCacheInfo& CI,
@@ -880,6 +881,8 @@ void DrawMaskedTexturePiece(const TRect& DstRect, const TRect& CellRect, TBitmap
     if (!Is24(Dst) || !Is24(Src))
         return;
     const int MaskShift = CellRect.Height() / 2;
+    if (MaskShift <= 0)
+        return;
     TskCopyArea Area = PairArea(DstRect, CellRect);
     Area.Height = std::min(Area.Height, MaskShift);
     if (!Area.Clip(Dst->Width(), Dst->Height(), Src->Width(), Src->Height() - MaskShift))

@@ -132,7 +132,8 @@ void PaintTextureMasked(TBitmap* Bmp, TRect& R, const TskCacheInfo& CI, const Tk
 
 // The bitmap an image's pixels lie in: its own, else its manager's master bitmap.
 TBitmap* ImageSource(const TkMaskData& Mask);
-// ImageCount at least 1 and MaskType 0 or 1: anything else paints nothing.
+// ImageCount at least 1, MaskType 0 or 1 and a rectangle that is not empty: anything else
+// paints nothing.
 bool PaintableImage(const TkMaskData& Mask);
 
 class TkCommonData;

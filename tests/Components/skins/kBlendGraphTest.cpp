@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -431,4 +432,40 @@ TEST_F(TMaskPainterTest, CornersTakeTheParentsColourOrItsImage)
         Box->Free();
     }
     Form->Free();
+}
+
+TEST_F(TMaskPainterTest, RandomSkinDataNeverPaintsOutsideTheRectangleOrRaises)
+{
+    std::mt19937 Random(6120);
+    auto Any = [&Random](int Low, int High) { return std::uniform_int_distribution<int>(Low, High)(Random); };
+    TBmpHolder Bg(BgImage(16, 16));
+    for (int Round = 0; Round < 400; ++Round) {
+        SCOPED_TRACE(testing::Message() << "round " << Round);
+        TkMaskData Mask = Image(Any(0, 1) ? fiMaskedBorder : fiPlainBorder);
+        Mask.WL = static_cast<int16_t>(Any(0, 14));
+        Mask.WT = static_cast<int16_t>(Any(0, 14));
+        Mask.WR = static_cast<int16_t>(Any(0, 14));
+        Mask.WB = static_cast<int16_t>(Any(0, 14));
+        Mask.ImageCount = static_cast<int16_t>(Any(-1, 4));
+        Mask.DrawMode = static_cast<int16_t>(Any(0, 7));
+        Mask.R = Rect(Any(-8, 40), Any(-8, 40), Any(-8, 70), Any(-8, 50));
+        const TRect R = Rect(Any(-20, 20), Any(-20, 20), Any(-20, 40), Any(-20, 40));
+        const TskCacheInfo CI{Bg.get(), Any(-20, 20), Any(-20, 20), RGB(9, 9, 9), Any(0, 1) == 1};
+        TBmpHolder Bmp(FilledBmp(16, 16, Untouched));
+        ASSERT_NO_THROW({
+            PaintSkinMask(Bmp.get(), R, Any(0, 1) == 1, CI, Mask, Any(-2, 5), Any(0, 1) == 1);
+            PaintGlyphMask(Bmp.get(), Point(R.Left, R.Top), Any(-2, 5), Any(0, 1), Mask, CI);
+        });
+        const TRect GlyphArea = Mask.ImageCount > 0 ? Bounds(R.Left, R.Top, MaskCellWidth(Mask), MaskCellHeight(Mask))
+                                                    : Rect(0, 0, 0, 0);
+        for (int Y = 0; Y < 16; ++Y)
+            for (int X = 0; X < 16; ++X) {
+                const bool InR = X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
+                const bool InGlyph = X >= GlyphArea.Left && X < GlyphArea.Right && Y >= GlyphArea.Top &&
+                                     Y < GlyphArea.Bottom;
+                if (!InR && !InGlyph) {
+                    ASSERT_EQ(At(Bmp.get(), X, Y), Untouched) << X << ", " << Y;
+                }
+            }
+    }
 }
