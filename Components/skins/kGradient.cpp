@@ -72,8 +72,11 @@ void PaintVertical(TBitmap* Bmp, const TRect& R, const TkGradArray& Data, int Of
                 if (Row < 0 || Row >= Bmp->Height())
                     continue;
                 auto* Line = static_cast<uint8_t*>(Bmp->ScanLine(Row));
+                // One colour per row: rounded once, then repeated.
+                uint8_t Pixel[3];
+                PutGradPixel(Pixel, 0, Color);
                 for (int X = R.Left; X < R.Right; ++X)
-                    PutGradPixel(Line, X, Color);
+                    std::copy_n(Pixel, 3, Line + 3 * X);
             }
         }
         Y = End;
@@ -82,8 +85,14 @@ void PaintVertical(TBitmap* Bmp, const TRect& R, const TkGradArray& Data, int Of
 
 void PaintHorizontal(TBitmap* Bmp, const TRect& R, const TkGradArray& Data)
 {
+    // Every row is the same: the first is computed, the others copied from it.
+    const auto* First = static_cast<const uint8_t*>(Bmp->ScanLine(R.Top));
     for (int Row = R.Top; Row < R.Bottom; ++Row) {
         auto* Line = static_cast<uint8_t*>(Bmp->ScanLine(Row));
+        if (Row > R.Top) {
+            std::copy_n(First + 3 * R.Left, 3 * R.Width(), Line + 3 * R.Left);
+            continue;
+        }
         int X = R.Left;
         for (size_t I = 0; I < Data.size(); ++I) {
             const TkGradBand& Band = Data[I];
