@@ -419,8 +419,8 @@ void PaintGlyphMask(TBitmap* Bmp, TPoint P, int State, int Mode, const TkMaskDat
         if (Mask.MaskType > 0)
             DrawMaskedGlyphRect(Bmp, At, Mask.Bmp, SrcRect, CH, Mode);
         else
-            CopyTransRect(Bmp, Mask.Bmp, At.X, At.Y, Rect(SrcRect.Left, SrcRect.Top, SrcRect.Right - 1, SrcRect.Bottom - 1),
-                          TransparentColor, CI);
+            CopyTransRect(Bmp, Mask.Bmp, At.X, At.Y,
+                          Rect(SrcRect.Left, SrcRect.Top, SrcRect.Right - 1, SrcRect.Bottom - 1), TransparentColor, CI);
         return;
     }
     if (!Mask.Manager)

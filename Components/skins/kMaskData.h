@@ -1,6 +1,7 @@
 // The records of a loaded skin: one per section (TkGeneralData), one per image
-// (TkMaskData) and one per picture texture (TkPatternData). The skin manager owns the arrays and the images' bitmaps; painters and
-// controls receive records or indexes and free nothing.
+// (TkMaskData) and one per picture texture (TkPatternData). The skin manager owns the
+// arrays and the images' bitmaps; painters and controls receive records or indexes and
+// free nothing.
 #pragma once
 
 #include <array>

@@ -268,7 +268,9 @@ TEST_F(TMaskPainterTest, StatesPickCellsAndHotOnlyImagesWaitForAState)
         int16_t DrawMode;
         int Cell;   // -1: nothing painted
     };
-    const TCase Cases[] = {{0, 0, 0}, {1, 0, 1}, {5, 0, 2}, {-2, 0, 0}, {0, dmHotStatesOnly, -1}, {1, dmHotStatesOnly, 1}};
+    const TCase Cases[] = {
+        {0, 0, 0}, {1, 0, 1}, {5, 0, 2}, {-2, 0, 0}, {0, dmHotStatesOnly, -1}, {1, dmHotStatesOnly, 1},
+    };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(testing::Message() << "state " << Case.State << " mode " << Case.DrawMode);
         TkMaskData Mask = Image(fiMaskedBorder);

@@ -75,9 +75,10 @@ TEST_F(TGlowTest, ClicksOnTheGlowFallThrough)
 
 TEST_F(TGlowTest, HiddenGlowsLeaveSlotsSoEarlierIndexesStayValid)
 {
-    for (int I = 0; I < 3; ++I)
-        EXPECT_EQ(ShowGlow(Bounds(300, 200 + 50 * I, 100, 30), Rect(0, 0, 100, 30), "BUTTON", "GLOW", 2, nullptr, Manager),
-                  I);
+    for (int I = 0; I < 3; ++I) {
+        const TRect R = Bounds(300, 200 + 50 * I, 100, 30);
+        EXPECT_EQ(ShowGlow(R, Rect(0, 0, 100, 30), "BUTTON", "GLOW", 2, nullptr, Manager), I);
+    }
     EXPECT_EQ(ShowGlow(Bounds(0, 0, 10, 10), Rect(0, 0, 10, 10), "BUTTON", "NONE", 2, nullptr, Manager), -1);
     EXPECT_EQ(ShowGlow(Bounds(0, 0, 10, 10), Rect(0, 0, 10, 10), "OTHER", "GLOW", 2, nullptr, Manager), -1);
     ASSERT_EQ(GlowList().size(), 3u);

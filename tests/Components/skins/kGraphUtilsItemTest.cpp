@@ -69,9 +69,11 @@ TEST_F(TSectionPainterTest, TransparencyLetsThatShareOfTheParentShowThrough)
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(testing::Message() << Case.Transparency << (Case.Image ? " over an image" : " over a colour"));
         Panel().Transparency = Case.Transparency;
-        TskCacheInfo CI = Case.Image ? MakeCacheInfo(Parent.get(), 4, 6) : TskCacheInfo{nullptr, 0, 0, ParentColour, false};
+        const TskCacheInfo CI =
+            Case.Image ? MakeCacheInfo(Parent.get(), 4, 6) : TskCacheInfo{nullptr, 0, 0, ParentColour, false};
         TBmpHolder Bmp(FilledBmp(20, 20, Blank));
-        PaintSectionBg(0, "PANEL", CI, 0, Rect(2, 3, 12, 11), Point(1, 1), Bmp.get(), Manager, -1, -1, TransparentColor);
+        PaintSectionBg(0, "PANEL", CI, 0, Rect(2, 3, 12, 11), Point(1, 1), Bmp.get(), Manager, -1, -1,
+                       TransparentColor);
         EXPECT_EQ(At(Bmp.get(), 2 + 5, 3 + 4), Case.Expected);
         EXPECT_EQ(At(Bmp.get(), 12, 11), Blank);
         EXPECT_EQ(At(Bmp.get(), 1, 3), Blank);
@@ -219,4 +221,59 @@ TEST_F(TSectionPainterTest, WithoutABorderImageOnlyTheBandIsFilledOnTheDc)
         EXPECT_EQ(At(Screen.get(), 2, 8), Blank);
     }
     Form->Free();
+}
+
+TEST_F(TSectionPainterTest, ItemVariantsPaintTheirPartsWhereTheySay)
+{
+    Panel().ImgTL = fiGlyph;
+    Panel().BorderIndex = -1;
+    // Into a DC: through a bitmap of R's size, placed at R's top-left corner.
+    TBmpHolder Screen(FilledBmp(40, 40, Blank));
+    PaintSkinItemToDC(0, "PANEL", EmptyCacheInfo, true, 0, Rect(10, 12, 30, 32), Point(0, 0),
+                      Screen->Canvas()->Handle(), Manager);
+    EXPECT_EQ(At(Screen.get(), 10 + 2, 12 + 3), GlyphPixel(0, 2, 3));
+    EXPECT_EQ(At(Screen.get(), 29, 31), Panel().Color);
+    EXPECT_EQ(At(Screen.get(), 30, 32), Blank);
+
+    // The Ex variant: the given border image, no corner images.
+    TBmpHolder Ex(FilledBmp(20, 20, Blank));
+    TskCacheInfo CI = EmptyCacheInfo;
+    PaintSkinItemEx(0, fiPlainBorder, -1, -1, "PANEL", CI, false, 0, Rect(0, 0, 20, 20), Point(3, 3), Ex.get(), Manager);
+    EXPECT_EQ(At(Ex.get(), 2, 3), BorderPixel(0, 2, 3, false));
+    EXPECT_EQ(At(Ex.get(), 8, 8), Panel().Color);
+    EXPECT_EQ(CI.X, EmptyCacheInfo.X);   // moved for the call and back
+
+    // A control's item leaves out a border image meant for hot states in state 0.
+    Panel().HotColor = Panel().Color;
+    Image(fiPlainBorder).DrawMode = dmHotStatesOnly;
+    TForm* Form = MakeForm(100, 60);
+    auto* Box = Place<TSkinBox>(Form, 0, 0, 20, 20);
+    TkCommonData* Data = Box->SkinData();
+    Data->SkinIndex = 0;
+    Data->BorderIndex = fiPlainBorder;
+    for (int State : {0, 1}) {
+        SCOPED_TRACE(State);
+        TBmpHolder Item(FilledBmp(20, 20, Blank));
+        TskCacheInfo Under = EmptyCacheInfo;
+        PaintControlItem(Data, Under, false, State, Rect(0, 0, 20, 20), Point(0, 0), Item.get(), true);
+        EXPECT_EQ(At(Item.get(), 12, 1), State == 0 ? Panel().Color : RegionColor(1, 1, false));
+        EXPECT_EQ(At(Item.get(), 2, 3), GlyphPixel(State, 2, 3));   // corner images come last
+    }
+    Form->Free();
+}
+
+TEST_F(TSectionPainterTest, AMaskedTextureOfModeTenLiesOverTheNormalLook)
+{
+    Image(fiMaskedTexture).DrawMode = 10;
+    TBmpHolder Parent(ParentImage());
+    TBmpHolder Bmp(FilledBmp(20, 20, Blank));
+    PaintSectionBg(0, "PANEL", MakeCacheInfo(Parent.get(), 1, 1), 0, Rect(2, 2, 12, 9), Point(2, 2), Bmp.get(),
+                   Manager, fiMaskedTexture, -1, TransparentColor);
+    EXPECT_EQ(At(Bmp.get(), 2, 2), MaskedTexturePixel(0, 0));
+    EXPECT_EQ(At(Bmp.get(), 2 + 3, 2), ParentAt(1 + 2 + 3 + 2, 1 + 2 + 2));   // the key pixel
+    EXPECT_EQ(At(Bmp.get(), 11, 8), ParentAt(1 + 11 + 2, 1 + 8 + 2));         // the rest of R
+    TBmpHolder Hot(FilledBmp(20, 20, Blank));
+    PaintSectionBg(0, "PANEL", MakeCacheInfo(Parent.get(), 1, 1), 1, Rect(2, 2, 12, 9), Point(2, 2), Hot.get(),
+                   Manager, fiMaskedTexture, -1, TransparentColor);
+    EXPECT_EQ(At(Hot.get(), 2, 2), Panel().HotColor);
 }
