@@ -126,110 +126,58 @@ void TskFastSum24::BlendRect()
     }
 }
 
-bool TskCopyArea::Clip(int DstWidth, int DstHeight, int SrcWidth, int SrcHeight)
+TskPixelView PixelViewOf(TBitmap* Bmp)
 {
-    if (DstX < 0) {
-        SrcX -= DstX;
-        Width += DstX;
-        DstX = 0;
-    }
-    if (DstY < 0) {
-        SrcY -= DstY;
-        Height += DstY;
-        DstY = 0;
-    }
-    if (SrcX < 0) {
-        DstX -= SrcX;
-        Width += SrcX;
-        SrcX = 0;
-    }
-    if (SrcY < 0) {
-        DstY -= SrcY;
-        Height += SrcY;
-        SrcY = 0;
-    }
-    Width = std::min({Width, DstWidth - DstX, SrcWidth - SrcX});
-    Height = std::min({Height, DstHeight - DstY, SrcHeight - SrcY});
-    return Width > 0 && Height > 0;
+    TskPixelView View;
+    if (!Bmp || Bmp->Empty() || (Bmp->PixelFormat() != pf24bit && Bmp->PixelFormat() != pf32bit))
+        return View;
+    View.Start = FirstLine(Bmp);
+    View.Delta = Bmp->Height() > 1 ? LineDelta(Bmp) : 0;
+    View.Width = Bmp->Width();
+    View.Height = Bmp->Height();
+    View.Step = Bmp->PixelFormat() == pf32bit ? 4 : 3;
+    return View;
 }
 
 bool TskCacheReader::Bind(const TskCacheInfo& CI)
 {
-    FBitmap = nullptr;
+    FBackdrop = TskBackdrop();
+    FBackdrop.Fill[0] = static_cast<uint8_t>(static_cast<uint32_t>(CI.FillColor) >> 16);
+    FBackdrop.Fill[1] = static_cast<uint8_t>(static_cast<uint32_t>(CI.FillColor) >> 8);
+    FBackdrop.Fill[2] = static_cast<uint8_t>(CI.FillColor);
     if (!CI.Ready || !CI.Bmp)
         return false;
-    FX = CI.X;
-    FY = CI.Y;
+    TskPixelView& View = FBackdrop.Image;
     if (CI.Bmp->PixelFormat() == pf24bit) {
-        FWide = false;
-        if (!SharedFast24().Attach(CI.Bmp))
+        TskFast24& Fast = SharedFast24();
+        if (!Fast.Attach(CI.Bmp))
             return false;
+        View = {Fast.Start, Fast.Delta, Fast.Width, Fast.Height, 3};
     } else if (CI.Bmp->PixelFormat() == pf32bit) {
-        FWide = true;
-        if (!SharedFast32().Attach(CI.Bmp))
+        TskFast32& Fast = SharedFast32();
+        if (!Fast.Attach(CI.Bmp))
             return false;
+        View = {Fast.Start, Fast.Delta, Fast.Width, Fast.Height, 4};
     } else {
         return false;
     }
-    FBitmap = CI.Bmp;
-    return true;
-}
-
-bool TskCacheReader::Read(int X, int Y, uint8_t* Bgr) const
-{
-    X += FX;
-    Y += FY;
-    if (!FBitmap || X < 0 || Y < 0 || X >= FBitmap->Width() || Y >= FBitmap->Height())
-        return false;
-    const TskFast24& Fast24 = SharedFast24();
-    const TskFast32& Fast32 = SharedFast32();
-    const uint8_t* P = FWide ? Fast32.Start + Y * Fast32.Delta + 4 * X : Fast24.Start + Y * Fast24.Delta + 3 * X;
-    std::copy_n(P, 3, Bgr);
+    FBackdrop.X = CI.X;
+    FBackdrop.Y = CI.Y;
+    FBackdrop.Ready = true;
     return true;
 }
 
 void CopyMaskedPiece(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Src, const TskCacheInfo& CI,
                      bool UpdateCorners, const TkMaskData& Mask)
 {
-    if (!Dst || !Src || Src->PixelFormat() != pf24bit ||
-        (Dst->PixelFormat() != pf24bit && Dst->PixelFormat() != pf32bit))
-        return;
-    const int MaskShift = (Mask.R.Bottom - Mask.R.Top) / 2;
-    if (MaskShift <= 0)
-        return;
-    TskCopyArea Area{DstRect.Left, DstRect.Top, SrcRect.Left, SrcRect.Top,
-                     std::min(DstRect.Width(), SrcRect.Width()), std::min(DstRect.Height(), SrcRect.Height())};
-    // Rows whose mask row lies beyond the source are left out.
-    if (!Area.Clip(Dst->Width(), Dst->Height(), Src->Width(), Src->Height() - MaskShift))
+    if (!Src || Src->PixelFormat() != pf24bit)
         return;
     TskCacheReader Background;
-    const bool CacheReady = CI.Ready;
-    if (CacheReady && UpdateCorners)
-        Background.Bind(CI);
-    const uint8_t Fill[3] = {static_cast<uint8_t>(static_cast<uint32_t>(CI.FillColor) >> 16),
-                             static_cast<uint8_t>(static_cast<uint32_t>(CI.FillColor) >> 8),
-                             static_cast<uint8_t>(CI.FillColor)};
-    const int Step = Dst->PixelFormat() == pf32bit ? 4 : 3;
-    for (int Row = 0; Row < Area.Height; ++Row) {
-        const uint8_t* S = static_cast<const uint8_t*>(Src->ScanLine(Area.SrcY + Row)) + 3 * Area.SrcX;
-        const uint8_t* M = static_cast<const uint8_t*>(Src->ScanLine(Area.SrcY + Row + MaskShift)) + 3 * Area.SrcX;
-        uint8_t* D = static_cast<uint8_t*>(Dst->ScanLine(Area.DstY + Row)) + Step * Area.DstX;
-        for (int Column = 0; Column < Area.Width; ++Column, S += 3, M += 3, D += Step) {
-            if (IsKeyPixel24(S) && (UpdateCorners || !CacheReady)) {
-                if (CacheReady)
-                    Background.Read(Area.DstX + Column, Area.DstY + Row, D);
-                else if (UpdateCorners)
-                    std::copy_n(Fill, 3, D);
-                continue;
-            }
-            D[2] = static_cast<uint8_t>(((D[2] - S[2]) * M[2] + S[2] * 256) >> 8);
-            D[1] = static_cast<uint8_t>(((D[1] - S[1]) * M[1] + S[1] * 256) >> 8);
-            D[0] = static_cast<uint8_t>(S[0] - ((M[0] * (S[0] - D[0]) + 255) >> 8));
-            // A 32-bit target takes the source as opaque: the mask gives its alpha too.
-            if (Step == 4)
-                D[3] = static_cast<uint8_t>(((D[3] - 255) * M[1] + 255 * 256) >> 8);
-        }
-    }
+    Background.Bind(CI);
+    const TskCopyArea Area{DstRect.Left, DstRect.Top, SrcRect.Left, SrcRect.Top,
+                           std::min(DstRect.Width(), SrcRect.Width()), std::min(DstRect.Height(), SrcRect.Height())};
+    MixMaskedPiece(PixelViewOf(Dst), PixelViewOf(Src), Area, (Mask.R.Bottom - Mask.R.Top) / 2,
+                   Background.Backdrop(), CI.Ready, UpdateCorners);
 }
 
 void CreateSharedAccessors()
@@ -268,74 +216,35 @@ TskFastSum24& SharedFastSum24()
 }
 
 namespace {
-// Margins that do not fit into Size lose half the excess each; the far one what is left.
-void ShrinkMargins(int Size, int& Near, int& Far)
+// The plain image's pieces: corners with their key pixels showing the background, edges
+// and centre copied by the system, tiled or stretched.
+void PaintPlainNinePart(TBitmap* Bmp, TBitmap* Src, const TskNinePart& Layout, const TskCacheInfo& CI,
+                        bool UpdateCorners, bool Stretch)
 {
-    if (Size >= Near + Far)
-        return;
-    const int Excess = (Near + Far - Size) / 2;
-    Near = std::max(0, std::min(Near - Excess, Size));
-    Far = Size - Near;
-}
-
-// Calls Piece(position, length) for full pieces from Start while they fit before End, then
-// for one piece cut to what is left.
-template <class TPiece>
-void TileRun(int Start, int End, int Size, TPiece Piece)
-{
-    if (Size <= 0)
-        return;
-    int Position = Start;
-    for (; Position < End - Size; Position += Size)
-        Piece(Position, Size);
-    if (Position < End)
-        Piece(Position, End - Position);
-}
-
-struct TNinePartPainter {
-    TBitmap* Bmp;
-    TBitmap* Src;
-    const TkMaskData& Mask;
-    const TskCacheInfo& CI;
-    bool UpdateCorners;
-    bool Masked;
-    bool Stretch;
-
-    void Corner(int SX, int SY, int W, int H, int X, int Y) const
-    {
-        if (W <= 0 || H <= 0)
-            return;
-        if (Masked)
-            CopyMaskedPiece(Bounds(X, Y, W, H), Bounds(SX, SY, W, H), Bmp, Src, CI, UpdateCorners, Mask);
-        else
-            CopyTransRectWithBg(Bmp, Src, X, Y, Rect(SX, SY, SX + W - 1, SY + H - 1), TransparentColor, CI,
-                                UpdateCorners);
-    }
-
-    // The piece (SX, SY, W, H) over the area (X1, Y1) to (X2, Y2), tiled or stretched.
-    void Fill(int SX, int SY, int W, int H, int X1, int Y1, int X2, int Y2) const
-    {
-        if (W <= 0 || H <= 0 || X2 <= X1 || Y2 <= Y1)
-            return;
-        if (!Masked && Stretch) {
-            HDC DC = Bmp->Canvas()->Handle();
-            SetStretchBltMode(DC, HALFTONE);
-            StretchBlt(DC, X1, Y1, X2 - X1, Y2 - Y1, Src->Canvas()->Handle(), SX, SY, W, H, SRCCOPY);
-            return;
+    for (int I = 0; I < Layout.Count; ++I) {
+        const TskNinePart::TPiece& Piece = Layout.Pieces[I];
+        const TRect& S = Piece.Src;
+        const TRect& T = Piece.Target;
+        if (S.Width() <= 0 || S.Height() <= 0 || T.Width() <= 0 || T.Height() <= 0)
+            continue;
+        if (Piece.Corner) {
+            CopyTransRectWithBg(Bmp, Src, T.Left, T.Top, Rect(S.Left, S.Top, S.Right - 1, S.Bottom - 1),
+                                TransparentColor, CI, UpdateCorners);
+            continue;
         }
-        HDC DC = Masked ? nullptr : Bmp->Canvas()->Handle();
-        HDC SrcDC = Masked ? nullptr : Src->Canvas()->Handle();
-        TileRun(Y1, Y2, H, [&](int Y, int PieceH) {
-            TileRun(X1, X2, W, [&](int X, int PieceW) {
-                if (Masked)
-                    CopyMaskedPiece(Bounds(X, Y, PieceW, PieceH), Bounds(SX, SY, PieceW, PieceH), Bmp, Src,
-                                    EmptyCacheInfo, false, Mask);
-                else
-                    BitBlt(DC, X, Y, PieceW, PieceH, SrcDC, SX, SY, SRCCOPY);
-            });
+        HDC DC = Bmp->Canvas()->Handle();
+        HDC SrcDC = Src->Canvas()->Handle();
+        if (Stretch) {
+            SetStretchBltMode(DC, HALFTONE);
+            StretchBlt(DC, T.Left, T.Top, T.Width(), T.Height(), SrcDC, S.Left, S.Top, S.Width(), S.Height(), SRCCOPY);
+            continue;
+        }
+        TileRun(T.Top, T.Bottom, S.Height(), [&](int Y, int PieceH) {
+            TileRun(T.Left, T.Right, S.Width(),
+                    [&](int X, int PieceW) { BitBlt(DC, X, Y, PieceW, PieceH, SrcDC, S.Left, S.Top, SRCCOPY); });
         });
     }
-};
+}
 
 // The mix of a masked glyph, lightened to a semi-transparent look outside Mode 1.
 void DrawMaskedGlyphRect(TBitmap* Dst, TPoint At, TBitmap* Src, const TRect& SrcRect, int CellHeight, int Mode)
@@ -377,29 +286,18 @@ void PaintSkinMask(TBitmap* Bmp, const TRect& R, bool FillCenter, const TskCache
     const bool Masked = Mask.MaskType == 1;
     if (Src->PixelFormat() != pf24bit || (Bmp->PixelFormat() != pf24bit && !(Masked && Bmp->PixelFormat() == pf32bit)))
         return;
-    int L = Mask.WL, Rt = Mask.WR, T = Mask.WT, B = Mask.WB;
-    ShrinkMargins(R.Width(), L, Rt);
-    ShrinkMargins(R.Height(), T, B);
     const int CellIndex = std::clamp(State, 0, Mask.ImageCount - 1);
     const int CW = MaskCellWidth(Mask);
-    const int CH = MaskCellHeight(Mask);
-    const int CCW = std::max(0, CW - L - Rt);
-    const int CCH = std::max(0, CH - T - B);
-    const int SX = Mask.R.Left + CellIndex * CW;
-    const int SY = Mask.R.Top;
-    const TNinePartPainter Paint{Bmp, Src, Mask, CI, UpdateCorners, Masked, (Mask.DrawMode & 1) != 0};
-    const int RightX = SX + L + CCW;
-    const int BottomY = SY + CH - B;
-    Paint.Corner(SX, SY, L, T, R.Left, R.Top);
-    Paint.Fill(SX, SY + T, L, CCH, R.Left, R.Top + T, R.Left + L, R.Bottom - B);
-    Paint.Fill(SX + L, SY, CCW, T, R.Left + L, R.Top, R.Right - Rt, R.Top + T);
-    Paint.Corner(SX, BottomY, L, B, R.Left, R.Bottom - B);
-    Paint.Fill(SX + L, BottomY, CCW, B, R.Left + L, R.Bottom - B, R.Right - Rt, R.Bottom);
-    Paint.Corner(RightX, BottomY, Rt, B, R.Right - Rt, R.Bottom - B);
-    Paint.Corner(RightX, SY, Rt, T, R.Right - Rt, R.Top);
-    Paint.Fill(RightX, SY + T, Rt, CCH, R.Right - Rt, R.Top + T, R.Right, R.Bottom - B);
-    if (FillCenter && (Mask.DrawMode & 4))
-        Paint.Fill(SX + L, SY + T, CCW, CCH, R.Left + L, R.Top + T, R.Right - Rt, R.Bottom - B);
+    const TskNinePart Layout = NinePartLayout(R, Mask.WL, Mask.WT, Mask.WR, Mask.WB, Mask.R.Left + CellIndex * CW,
+                                              Mask.R.Top, CW, MaskCellHeight(Mask), FillCenter && (Mask.DrawMode & 4));
+    if (!Masked) {
+        PaintPlainNinePart(Bmp, Src, Layout, CI, UpdateCorners, (Mask.DrawMode & 1) != 0);
+        return;
+    }
+    TskCacheReader Background;
+    Background.Bind(CI);
+    PaintMaskedNinePart(PixelViewOf(Bmp), PixelViewOf(Src), Layout, (Mask.R.Bottom - Mask.R.Top) / 2,
+                        Background.Backdrop(), CI.Ready, UpdateCorners);
 }
 
 void PaintGlyphMask(TBitmap* Bmp, TPoint P, int State, int Mode, const TkMaskData& Mask, const TskCacheInfo& CI)

@@ -9,6 +9,7 @@
 
 #include "Components/skins/kConst.h"
 #include "Components/skins/kMaskData.h"
+#include "Components/skins/kPixelCopy.h"
 #include "platform/Colors.h"
 #include "platform/ObjectModel.h"
 #include "platform/Types.h"
@@ -82,42 +83,24 @@ inline uint8_t BlendByte(uint8_t D, uint8_t S, uint8_t Alpha)
     return static_cast<uint8_t>((D * Alpha + S * (255 - Alpha) + 127) / 255);
 }
 
-// A pixel of the key colour: three channels for 24-bit pixels; 32-bit ones need alpha 0 too.
-inline bool IsKeyPixel24(const uint8_t* P)
-{
-    return P[0] == 0xFF && P[1] == 0 && P[2] == 0xFF;
-}
-inline bool IsKeyPixel32(const uint8_t* P)
-{
-    return IsKeyPixel24(P) && P[3] == 0;
-}
-
-// A copy of Width x Height pixels from (SrcX, SrcY) to (DstX, DstY). Clip moves a
-// negative position of either side into the other, then cuts the size to the room both
-// bitmaps leave; false when nothing is left.
-struct TskCopyArea {
-    int DstX = 0, DstY = 0;
-    int SrcX = 0, SrcY = 0;
-    int Width = 0, Height = 0;
-
-    bool Clip(int DstWidth, int DstHeight, int SrcWidth, int SrcHeight);
-};
-
-// Reads the background a cache description holds (24- or 32-bit) through the shared
-// accessors; bound once per painter call. Places outside the image read nothing.
+// The backdrop of a cache description: its image (24- or 32-bit, read through the shared
+// accessors, bound once per painter call) and its fill colour. Places outside the image
+// read nothing.
 class TskCacheReader {
 public:
-    // False when CI is not ready or its image is missing, under 2 x 2 or of another format.
+    // Takes CI's fill colour; false, with no image, when CI is not ready or its image is
+    // missing, under 2 x 2 or of another format.
     bool Bind(const TskCacheInfo& CI);
     // The pixel under (X, Y) of the control, as blue, green, red; false outside the image.
-    bool Read(int X, int Y, uint8_t* Bgr) const;
-    TBitmap* Bitmap() const { return FBitmap; }
+    bool Read(int X, int Y, uint8_t* Bgr) const { return FBackdrop.Read(X, Y, Bgr); }
+    const TskBackdrop& Backdrop() const { return FBackdrop; }
 
 private:
-    TBitmap* FBitmap = nullptr;
-    int FX = 0, FY = 0;
-    bool FWide = false;
+    TskBackdrop FBackdrop;
 };
+
+// The rows of a 24- or 32-bit bitmap as a view (an empty view for other formats).
+TskPixelView PixelViewOf(TBitmap* Bmp);
 
 // Copies DstRect's size (the smaller of the two rectangles) from SrcRect of a nine-part
 // image (Src, its mask rows Height(Mask.R) div 2 lower) into Dst, 24- or 32-bit, mixing
