@@ -798,50 +798,31 @@ void CopyMaskedRect(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TB
 void CopyTransRectWithBg(TBitmap* Dst, TBitmap* Src, int X, int Y, const TRect& SrcRect, TColor KeyColor,
                          const TskCacheInfo& CI, bool UpdateCorners)
 {
-    if (!Is24Or32(Dst) || !Is24Or32(Src) || Dst->PixelFormat() != Src->PixelFormat())
+    if (!Is24Or32(Dst) || !Is24Or32(Src))
         return;
-    TskCopyArea Area = InclusiveArea(X, Y, SrcRect);
-    if (!Area.Clip(Dst->Width(), Dst->Height(), Src->Width(), Src->Height()))
-        return;
-    const int Step = BytesPerPixel(Src);
-    auto IsKey = [Step, KeyColor](const uint8_t* P) {
-        return PixelIsColor(P, KeyColor) && (Step == 3 || P[3] == 0);
-    };
+    TskCacheReader Background;
+    TskKeyShow Show = CI.Ready ? ksKeep : ksFill;
     if (UpdateCorners && CI.Ready && CI.Bmp) {
         if (!Is24(CI.Bmp))
             return;
-        TskCacheReader Background;
         Background.Bind(CI);
-        const bool OwnImage = CI.Bmp == Dst;
-        ForEachCopied(Dst, Src, Area, [&](const uint8_t* S, uint8_t* D, int Column, int Row) {
-            if (!IsKey(S))
-                std::copy_n(S, Step, D);
-            else if (!OwnImage && Background.Read(Column, Row, D) && Step == 4)
-                D[3] = 255;
-        });
-        return;
+        Show = CI.Bmp == Dst ? ksKeep : ksBackdrop;
+    } else {
+        Background.Bind(TskCacheInfo{nullptr, 0, 0, CI.FillColor, false});
     }
-    ForEachCopied(Dst, Src, Area, [&](const uint8_t* S, uint8_t* D, int, int) {
-        if (!IsKey(S))
-            std::copy_n(S, Step, D);
-        else if (!CI.Ready)
-            PutColorBgr(D, CI.FillColor);
-    });
+    uint8_t Key[3];
+    PutColorBgr(Key, KeyColor);
+    CopyKeyedPixels(PixelViewOf(Dst), PixelViewOf(Src), InclusiveArea(X, Y, SrcRect), Key, true, Show,
+                    Background.Backdrop());
 }
 
 void CopyTransRect(TBitmap* Dst, TBitmap* Src, int X, int Y, const TRect& SrcRect, TColor TransColor,
                    const TskCacheInfo&)
 {
-    if (!Is24Or32(Dst) || !Is24Or32(Src) || Dst->PixelFormat() != Src->PixelFormat())
-        return;
-    TskCopyArea Area = InclusiveArea(X, Y, SrcRect);
-    if (!Area.Clip(Dst->Width(), Dst->Height(), Src->Width(), Src->Height()))
-        return;
-    const int Step = BytesPerPixel(Src);
-    ForEachCopied(Dst, Src, Area, [&](const uint8_t* S, uint8_t* D, int, int) {
-        if (!PixelIsColor(S, TransColor))
-            std::copy_n(S, Step, D);
-    });
+    uint8_t Key[3];
+    PutColorBgr(Key, TransColor);
+    CopyKeyedPixels(PixelViewOf(Dst), PixelViewOf(Src), InclusiveArea(X, Y, SrcRect), Key, false, ksKeep,
+                    TskBackdrop());
 }
 
 void BlendAlphaRect(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Src, const TskCacheInfo& CI,

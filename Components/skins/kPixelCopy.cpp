@@ -68,6 +68,30 @@ void MixMaskedPiece(const TskPixelView& Dst, const TskPixelView& Src, TskCopyAre
     }
 }
 
+void CopyKeyedPixels(const TskPixelView& Dst, const TskPixelView& Src, TskCopyArea Area, const uint8_t* KeyBgr,
+                     bool WholePixels, TskKeyShow Show, const TskBackdrop& Backdrop)
+{
+    if (!Dst.Start || !Src.Start || Dst.Step != Src.Step || (Src.Step != 3 && Src.Step != 4))
+        return;
+    if (!Area.Clip(Dst.Width, Dst.Height, Src.Width, Src.Height))
+        return;
+    const int Step = Src.Step;
+    for (int Row = 0; Row < Area.Height; ++Row) {
+        const uint8_t* S = Src.Pixel(Area.SrcX, Area.SrcY + Row);
+        uint8_t* D = Dst.Pixel(Area.DstX, Area.DstY + Row);
+        for (int Column = 0; Column < Area.Width; ++Column, S += Step, D += Step) {
+            const bool Key = S[0] == KeyBgr[0] && S[1] == KeyBgr[1] && S[2] == KeyBgr[2] &&
+                             (!WholePixels || Step == 3 || S[3] == 0);
+            if (!Key)
+                std::copy_n(S, Step, D);
+            else if (Show == ksFill)
+                std::copy_n(Backdrop.Fill, 3, D);
+            else if (Show == ksBackdrop && Backdrop.Read(Area.DstX + Column, Area.DstY + Row, D) && Step == 4)
+                D[3] = 255;
+        }
+    }
+}
+
 void ShrinkMargins(int Size, int& Near, int& Far)
 {
     if (Size >= Near + Far)

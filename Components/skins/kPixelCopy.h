@@ -62,6 +62,14 @@ struct TskBackdrop {
 void MixMaskedPiece(const TskPixelView& Dst, const TskPixelView& Src, TskCopyArea Area, int MaskShift,
                     const TskBackdrop& Backdrop, bool CacheReady, bool UpdateCorners);
 
+// What a key pixel of a keyed copy shows: the target as it was, the backdrop, its fill.
+enum TskKeyShow : uint8_t { ksKeep, ksBackdrop, ksFill };
+// Copies Area of Src into Dst of the same pixel size. A pixel of the key colour (KeyBgr:
+// blue, green, red; with WholePixels a 32-bit one needs alpha 0 too) is not copied but
+// shows what Show says; a backdrop pixel in a 32-bit target is opaque.
+void CopyKeyedPixels(const TskPixelView& Dst, const TskPixelView& Src, TskCopyArea Area, const uint8_t* KeyBgr,
+                     bool WholePixels, TskKeyShow Show, const TskBackdrop& Backdrop);
+
 // The nine-part layout: margins shrunk to fit R (they always add up to its size), and
 // each piece's source rectangle (in the cell at SX, SY of CW x CH) with its target area.
 struct TskNinePart {

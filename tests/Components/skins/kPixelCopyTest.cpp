@@ -82,6 +82,38 @@ TEST(SkinPixelCopy, KeyPixelsOfAMaskedPieceFollowTheBackdrop)
     }
 }
 
+TEST(SkinPixelCopy, KeyPixelsOfAKeyedCopyKeepShowTheBackdropOrFill)
+{
+    struct TCase {
+        TskKeyShow Show;
+        bool WholePixels;
+        uint8_t Alpha;
+        uint8_t Expected;   // the red byte under the key pixel
+    };
+    // The target holds 7, the backdrop 40, the fill 90, the source's other pixel 200.
+    const TCase Cases[] = {
+        {ksKeep, true, 0, 7}, {ksBackdrop, true, 0, 40}, {ksFill, true, 0, 90},
+        {ksBackdrop, true, 9, 0xFF},   // alpha 9: not the key colour as a whole pixel
+        {ksKeep, false, 9, 7},         // compared by channels only
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(Case.Show) << Case.WholePixels << int(Case.Alpha));
+        TTestImage Src(2, 1, 4, true, 200);
+        uint8_t* K = Src.View.Pixel(1, 0);
+        K[0] = 0xFF, K[1] = 0, K[2] = 0xFF, K[3] = Case.Alpha;
+        TTestImage Dst(2, 1, 4, false, 7);
+        TTestImage Under(3, 3, 3, false, 40);
+        TskBackdrop Backdrop;
+        Backdrop.Image = Under.View;
+        Backdrop.Ready = true;
+        std::fill_n(Backdrop.Fill, 3, 90);
+        const uint8_t Key[3] = {0xFF, 0, 0xFF};
+        CopyKeyedPixels(Dst.View, Src.View, {0, 0, 0, 0, 2, 1}, Key, Case.WholePixels, Case.Show, Backdrop);
+        EXPECT_EQ(Dst.View.Pixel(0, 0)[2], 200);
+        EXPECT_EQ(Dst.View.Pixel(1, 0)[2], Case.Expected);
+    }
+}
+
 TEST(SkinPixelCopy, RandomNinePartPaintingStaysInsideItsRectangleAndBothImages)
 {
     std::mt19937 Random(25);
@@ -112,6 +144,20 @@ TEST(SkinPixelCopy, RandomNinePartPaintingStaysInsideItsRectangleAndBothImages)
         PaintMaskedNinePart(Dst.View, Src.View, Layout, Cells, Backdrop, Backdrop.Ready, Any(0, 1) == 1);
         const TskCopyArea Piece{Any(-30, 30), Any(-30, 30), Any(-30, 50), Any(-30, 30), Any(-5, 40), Any(-5, 40)};
         MixMaskedPiece(Dst.View, Src.View, Piece, Any(-3, Cells + 3), Backdrop, Backdrop.Ready, Any(0, 1) == 1);
+        TTestImage Copy(Dst.View.Width, Dst.View.Height, Step, !BottomUp, Sentinel);
+        TTestImage Picture(Any(1, 30), Any(1, 30), Step, Any(0, 1) == 1, 0xFF);
+        const TskCopyArea Keyed{Any(-30, 30), Any(-30, 30), Any(-30, 40), Any(-30, 40), Any(-5, 40), Any(-5, 40)};
+        const uint8_t Key[3] = {0xFF, 0xFF, 0xFF};
+        CopyKeyedPixels(Copy.View, Picture.View, Keyed, Key, Any(0, 1) == 1, static_cast<TskKeyShow>(Any(0, 2)),
+                        Backdrop);
+        for (int Y = 0; Y < Copy.View.Height; ++Y)
+            for (int X = 0; X < Copy.View.Width; ++X) {
+                const bool InArea = X >= Keyed.DstX && X < Keyed.DstX + Keyed.Width && Y >= Keyed.DstY &&
+                                    Y < Keyed.DstY + Keyed.Height;
+                if (!InArea) {
+                    ASSERT_EQ(Copy.View.Pixel(X, Y)[0], Sentinel) << X << ", " << Y;
+                }
+            }
         for (int Y = 0; Y < Dst.View.Height; ++Y)
             for (int X = 0; X < Dst.View.Width; ++X) {
                 const bool InR = X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
