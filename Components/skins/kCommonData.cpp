@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "Components/skins/kBlendGraph.h"
+#include "Components/skins/kGlow.h"
 #include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
@@ -590,6 +592,81 @@ void TkCommonData::InitCacheBmp()
         CacheBmp->SetSize(OwnerControl->Width(), OwnerControl->Height());
 }
 
+namespace {
+// The screen rectangle of a control and the part of it that is visible, in its own
+// coordinates.
+void VisibleGeometry(TControl* Control, TRect& R, TRect& Visible)
+{
+    if (auto* Windowed = dynamic_cast<TWinControl*>(Control)) {
+        HWND Wnd = Windowed->Handle();
+        RECT Window;
+        GetWindowRect(Wnd, &Window);
+        R = Rect(Window.left, Window.top, Window.right, Window.bottom);
+        HDC DC = GetWindowDC(Wnd);
+        RECT Clip;
+        GetClipBox(DC, &Clip);
+        ReleaseDC(Wnd, DC);
+        Visible = Rect(Clip.left, Clip.top, Clip.right, Clip.bottom);
+        return;
+    }
+    const TPoint Origin = Control->ClientOrigin();
+    R = Bounds(Origin.X, Origin.Y, Control->Width(), Control->Height());
+    Visible = Rect(0, 0, Control->Width(), Control->Height());
+    TWinControl* Parent = Control->Parent();
+    if (!Parent || !Parent->HandleAllocated())
+        return;
+    HDC DC = GetDC(Parent->Handle());
+    RECT Clip;
+    GetClipBox(DC, &Clip);
+    ReleaseDC(Parent->Handle(), DC);
+    TRect Inside;
+    TRect Shown = Rect(Clip.left, Clip.top, Clip.right, Clip.bottom);
+    OffsetRect(Shown, -Control->Left(), -Control->Top());
+    if (IntersectRect(Inside, Visible, Shown))
+        Visible = Inside;
+}
+}
+
+void TkCommonData::UpdateGlow(bool HideOnly, HWND Wnd)
+{
+    TkSkinManager* Manager = GetSkinManager();
+    if (!Manager || !Manager->AllowGlowing() || !Manager->IsValidSkinIndex(SkinIndex) ||
+        Manager->Sections()[static_cast<size_t>(SkinIndex)].Glow < 1)
+        return;
+    const TkGeneralData& Data = Manager->Sections()[static_cast<size_t>(SkinIndex)];
+    TRect R;
+    TRect Visible;
+    HWND ParentWnd = nullptr;
+    if (OwnerControl) {
+        const bool ButtonDown = (GetKeyState(VK_LBUTTON) & 0x8000) != 0;
+        if (!MouseAbove || ButtonDown || (HideOnly && GlowIndex >= 0)) {
+            HideGlow(GlowIndex);
+            GlowIndex = -1;
+            return;
+        }
+        TCustomForm* Form = GetParentForm(OwnerControl);
+        if (!Form)
+            return;
+        VisibleGeometry(OwnerControl, R, Visible);
+        ParentWnd = Form->Handle();
+    } else {
+        if (!Wnd)
+            return;
+        RECT Window;
+        GetWindowRect(Wnd, &Window);
+        R = Rect(Window.left, Window.top, Window.right, Window.bottom);
+        HDC DC = GetWindowDC(Wnd);
+        RECT Clip;
+        GetClipBox(DC, &Clip);
+        ReleaseDC(Wnd, DC);
+        Visible = Rect(Clip.left, Clip.top, Clip.right, Clip.bottom);
+        ParentWnd = GetAncestor(Wnd, GA_ROOT);
+    }
+    // A control shows one glow at a time.
+    HideGlow(GlowIndex);
+    GlowIndex = ShowGlow(R, Visible, FSkinSection, "GLOW", Data.GlowMargin, ParentWnd, Manager);
+}
+
 void TkCommonData::RemoveSkin()
 {
     if (FSkinManager && IsDestroying(FSkinManager))
@@ -821,4 +898,86 @@ void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info)
     TskBackgroundInfo Background;
     GetBgInfoOfWnd(Background, Parent, false);
     Info = BgInfoToCacheInfo(Background);
+}
+
+namespace {
+void CopyCacheInto(TkCommonData* Data, const TRect& SrcRect, HDC DC, const TRect& DstRect)
+{
+    BitBlt(DC, DstRect.Left, DstRect.Top, DstRect.Width(), DstRect.Height(), Data->CacheBmp->Canvas()->Handle(),
+           SrcRect.Left, SrcRect.Top, SRCCOPY);
+}
+
+void ExcludeShifted(HDC DC, TRect R, int DX, int DY)
+{
+    OffsetRect(R, DX, DY);
+    ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+}
+
+// A group box is left out along its frame only: the caption strip and the margins of the
+// skin's group box border.
+void ExcludeGroupBoxFrame(HDC DC, HWND Child, const TRect& R)
+{
+    TkSkinManager* Manager = DefaultSkinManager;
+    const int Border = Manager->GetMaskIndex(Manager->GetSkinIndex("GROUPBOX"), "GROUPBOX", "BORDERSMASK");
+    const auto Caption = static_cast<int>(SendMessageA(Child, SM_SKINCMD, SkinCommandWParam(SMC_GETSKINMANAGER), 0));
+    const int Left = Manager->MaskMarginLeft(Border);
+    const int Right = Manager->MaskMarginRight(Border);
+    const int Bottom = Manager->MaskMarginBottom(Border);
+    ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Top + Caption);
+    ExcludeClipRect(DC, R.Left, R.Top, R.Left + Left, R.Bottom);
+    ExcludeClipRect(DC, R.Right - Right, R.Top, R.Right, R.Bottom);
+    ExcludeClipRect(DC, R.Left, R.Bottom - Bottom, R.Right, R.Bottom);
+}
+}
+
+void CopyCacheExcludingChildren(TWinControl* Control, TkCommonData* Data, const TRect& SrcRect, int OffsetX,
+                                int OffsetY, bool FillCorners, HDC DC, const TRect& DstRect)
+{
+    if (!Data || !Data->CacheBmp || !DC)
+        return;
+    if (FillCorners)
+        FillAllCorners(Data, 0);
+    const int Saved = SaveDC(DC);
+    IntersectClipRect(DC, DstRect.Left, DstRect.Top, DstRect.Right, DstRect.Bottom);
+    for (int I = 0; Control && I < Control->ControlCount(); ++I) {
+        TControl* Child = Control->Controls(I);
+        TRect Overlap;
+        if (!Child->Visible() || DescendsFrom(Child, "TkSplitter") ||
+            !IntersectRect(Overlap, Child->BoundsRect(), DstRect))
+            continue;
+        if (dynamic_cast<TGraphicControl*>(Child) || Child->ControlStyle().Contains(csOpaque) ||
+            HasState(Child, csDesigning))
+            ExcludeShifted(DC, Child->BoundsRect(), OffsetX, OffsetY);
+    }
+    CopyCacheInto(Data, SrcRect, DC, DstRect);
+    RestoreDC(DC, Saved);
+}
+
+void CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcRect, int OffsetX, int OffsetY,
+                                 bool FillCorners, HDC DC, const TRect& DstRect)
+{
+    if (!Data || !Data->CacheBmp || !DC)
+        return;
+    if (FillCorners)
+        FillAllCorners(Data, 0);
+    const int Saved = SaveDC(DC);
+    IntersectClipRect(DC, DstRect.Left, DstRect.Top, DstRect.Right, DstRect.Bottom);
+    RECT Own;
+    GetWindowRect(Wnd, &Own);
+    for (HWND Child = GetWindow(Wnd, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(Child))
+            continue;
+        RECT Window;
+        GetWindowRect(Child, &Window);
+        TRect R = Rect(Window.left - Own.left, Window.top - Own.top, Window.right - Own.left, Window.bottom - Own.top);
+        OffsetRect(R, -OffsetX, -OffsetY);
+        const auto Style = GetWindowLongPtrA(Child, GWL_STYLE);
+        const auto ExStyle = GetWindowLongPtrA(Child, GWL_EXSTYLE);
+        if ((Style & 7) == BS_GROUPBOX && !(ExStyle & WS_EX_CLIENTEDGE) && DefaultSkinManager)
+            ExcludeGroupBoxFrame(DC, Child, R);
+        else
+            ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+    }
+    CopyCacheInto(Data, SrcRect, DC, DstRect);
+    RestoreDC(DC, Saved);
 }

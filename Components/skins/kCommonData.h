@@ -108,6 +108,11 @@ public:
     void SetUpdating(bool Value) { Updating = Value; }
     // Makes the cache bitmap exist: 24 bits per pixel, the owner control's size.
     void InitCacheBmp();
+    // Shows the section's glow around the owner (or around Wnd without an owner control)
+    // while the mouse is above it, or hides it: when the mouse left, the left button is
+    // down, or HideOnly is set. Nothing without a manager that allows glowing or a section
+    // with a GLOW of at least 1.
+    void UpdateGlow(bool HideOnly, HWND Wnd);
 
     // State that owners and the engine read and write directly.
     int GlowIndex = -1;
@@ -170,5 +175,15 @@ bool ParentHasComplexBg(const TkCommonData* Data);
 // than half transparent, the first that gives its own font; else DefaultIndex.
 int GetFontIndexFromParent(TControl* Control, int DefaultIndex, TkSkinManager* Manager);
 void InitCacheBmpOf(TkCommonData* Data);
+// Copies the owner's cached image from SrcRect's top-left corner to DstRect of DC, leaving
+// out its visible graphic, opaque or designed child controls that overlap DstRect (their
+// bounds moved by the offsets). With FillCorners the corners of the cache are refilled
+// from the parent first. Nothing without a cached image.
+void CopyCacheExcludingChildren(TWinControl* Control, TkCommonData* Data, const TRect& SrcRect, int OffsetX,
+                                int OffsetY, bool FillCorners, HDC DC, const TRect& DstRect);
+// The same for a plain window, leaving out its visible child windows; a group box keeps
+// its inside and is left out only along its frame while a skin manager exists.
+void CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcRect, int OffsetX, int OffsetY,
+                                 bool FillCorners, HDC DC, const TRect& DstRect);
 // The background of Wnd's parent window at Wnd's place.
 void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info);

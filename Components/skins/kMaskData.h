@@ -1,6 +1,7 @@
-// The records of a loaded skin: one per section (TkGeneralData) and one per image
-// (TkMaskData). The skin manager owns the arrays and the images' bitmaps; painters and
-// controls receive records or indexes and free nothing.
+// The records of a loaded skin: one per section (TkGeneralData), one per image
+// (TkMaskData) and one per picture texture (TkPatternData). The skin manager owns the
+// arrays and the images' bitmaps; painters and controls receive records or indexes and
+// free nothing.
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@
 #include "platform/Types.h"
 
 class TBitmap;
+class TGraphic;
 class TkSkinManager;
 
 // One skin image. Border images carry DrawMode flags; textures a fill mode.
@@ -69,5 +71,25 @@ struct TkGeneralData {
     int32_t ImgBR = -1;
 };
 
+// A texture kept as a picture of its own (PATTERN or HOTPATTERN of a section).
+struct TkPatternData {
+    TGraphic* Img = nullptr;    // owned by the manager
+    std::string ClassName;
+    std::string PropertyName;
+};
+
 using TkMaskArray = std::vector<TkMaskData>;
 using TkGeneralDataArray = std::vector<TkGeneralData>;
+using TkPatternArray = std::vector<TkPatternData>;
+
+// The geometry of an image's state cells; the remainders of the divisions are never used.
+// ImageCount 0 must not be passed: painters check it first.
+inline int MaskCellWidth(const TkMaskData& Mask)
+{
+    return (Mask.R.Right - Mask.R.Left) / Mask.ImageCount;
+}
+// The picture rows of a cell; with mask rows they lie this many rows lower.
+inline int MaskCellHeight(const TkMaskData& Mask)
+{
+    return (Mask.R.Bottom - Mask.R.Top) / (Mask.MaskType + 1);
+}

@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include "Components/skins/kBlendGraph.h"
+#include "Components/skins/kGlow.h"
+#include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kStyleSimply.h"
 #include "Components/skins/skShellCtrls.h"
 
@@ -20,6 +23,8 @@ void InitializeSkinEngine()
     OleStarted = SUCCEEDED(OleInitialize(nullptr));
     InitializeStyleSimply();
     InitializeShellFolders();
+    CreateSharedAccessors();
+    LookUpLayeredWindows();
 }
 
 void FinalizeSkinEngine()
@@ -27,6 +32,9 @@ void FinalizeSkinEngine()
     if (!Initialized)
         return;
     Initialized = false;
+    HideAllGlows();
+    ReleaseLayeredWindows();
+    FreeSharedAccessors();
     FinalizeShellFolders();
     FinalizeStyleSimply();
     if (OleStarted)

@@ -5,6 +5,7 @@
 
 TkSkinManager* DefaultSkinManager = nullptr;
 bool SkinChangeInProgress = false;
+bool SkinLoading = false;
 
 TkSkinManager::TkSkinManager(TComponent* AOwner) : TComponent(AOwner), FSkinData(New<TkSkinData>())
 {
@@ -16,6 +17,9 @@ TkSkinManager::~TkSkinManager()
 {
     for (TkMaskData& Image : FImages)
         FreeAndNil(Image.Bmp);
+    for (TkPatternData& Pattern : FPatterns)
+        FreeAndNil(Pattern.Img);
+    FreeAndNil(FMasterBitmap);
     if (DefaultSkinManager == this)
         DefaultSkinManager = nullptr;
 }
@@ -28,8 +32,8 @@ int TkSkinManager::GetSkinIndex(const std::string& SectionName) const
     return -1;
 }
 
-int TkSkinManager::SearchImage(int SectionIndex, const std::string& Section, const std::string& PropertyName,
-                               bool TexturesOnly) const
+template <class TFind>
+int TkSkinManager::SearchParents(int SectionIndex, const std::string& Section, TFind Find) const
 {
     if (SectionIndex < 0 || Section.empty())
         return -1;
@@ -37,13 +41,9 @@ int TkSkinManager::SearchImage(int SectionIndex, const std::string& Section, con
     std::string Name = Section;
     // A PARENTCLASS chain may loop; no chain is longer than the section array.
     for (size_t Step = 0; Step <= FSections.size(); ++Step) {
-        for (size_t I = 0; I < FImages.size(); ++I) {
-            const TkMaskData& Image = FImages[I];
-            if (TexturesOnly && Image.ImgType != itisaTexture)
-                continue;
-            if (Image.ClassName == Name && Image.PropertyName == PropertyName)
-                return static_cast<int>(I);
-        }
+        int Found = Find(Name);
+        if (Found >= 0)
+            return Found;
         if (!IsValidSkinIndex(Index))
             return -1;
         const std::string& Parent = FSections[static_cast<size_t>(Index)].ParentClass;
@@ -55,6 +55,31 @@ int TkSkinManager::SearchImage(int SectionIndex, const std::string& Section, con
         Name = Parent;
     }
     return -1;
+}
+
+int TkSkinManager::SearchImage(int SectionIndex, const std::string& Section, const std::string& PropertyName,
+                               bool TexturesOnly) const
+{
+    return SearchParents(SectionIndex, Section, [&](const std::string& Name) {
+        for (size_t I = 0; I < FImages.size(); ++I) {
+            const TkMaskData& Image = FImages[I];
+            if (TexturesOnly && Image.ImgType != itisaTexture)
+                continue;
+            if (Image.ClassName == Name && Image.PropertyName == PropertyName)
+                return static_cast<int>(I);
+        }
+        return -1;
+    });
+}
+
+int TkSkinManager::GetPatternIndex(int SectionIndex, const std::string& Section, const std::string& PropertyName) const
+{
+    return SearchParents(SectionIndex, Section, [&](const std::string& Name) {
+        for (size_t I = 0; I < FPatterns.size(); ++I)
+            if (FPatterns[I].ClassName == Name && FPatterns[I].PropertyName == PropertyName)
+                return static_cast<int>(I);
+        return -1;
+    });
 }
 
 int TkSkinManager::GetMaskIndex(int SectionIndex, const std::string& Section, const std::string& PropertyName) const
@@ -83,6 +108,47 @@ bool TkSkinManager::IsValidSkinIndex(int Index) const
 bool TkSkinManager::IsValidImgIndex(int Index) const
 {
     return Index >= 0 && static_cast<size_t>(Index) < FImages.size();
+}
+
+void TkSkinManager::SetMasterBitmap(TBitmap* Value)
+{
+    if (Value != FMasterBitmap)
+        FreeAndNil(FMasterBitmap);
+    FMasterBitmap = Value;
+}
+
+int TkSkinManager::MaskMargin(int ImageIndex, int16_t TkMaskData::* Margin, bool Across) const
+{
+    if (!IsValidImgIndex(ImageIndex))
+        return 0;
+    const TkMaskData& Image = FImages[static_cast<size_t>(ImageIndex)];
+    if (Image.*Margin > 0)
+        return Image.*Margin;
+    if (Image.BorderWidth > 0)
+        return Image.BorderWidth;
+    if (Across)
+        return Image.ImageCount > 0 ? MaskCellWidth(Image) / 3 : 0;
+    return MaskCellHeight(Image) / 3;
+}
+
+int TkSkinManager::MaskMarginLeft(int ImageIndex) const
+{
+    return MaskMargin(ImageIndex, &TkMaskData::WL, true);
+}
+
+int TkSkinManager::MaskMarginTop(int ImageIndex) const
+{
+    return MaskMargin(ImageIndex, &TkMaskData::WT, false);
+}
+
+int TkSkinManager::MaskMarginRight(int ImageIndex) const
+{
+    return MaskMargin(ImageIndex, &TkMaskData::WR, true);
+}
+
+int TkSkinManager::MaskMarginBottom(int ImageIndex) const
+{
+    return MaskMargin(ImageIndex, &TkMaskData::WB, false);
 }
 
 TColor TkSkinManager::GetGlobalColor() const

@@ -43,6 +43,20 @@ public:
     const TkGeneralDataArray& Sections() const { return FSections; }
     TkMaskArray& Images() { return FImages; }
     const TkMaskArray& Images() const { return FImages; }
+    // The picture textures; the manager frees their images.
+    TkPatternArray& Patterns() { return FPatterns; }
+    const TkPatternArray& Patterns() const { return FPatterns; }
+    // Holds every image without a bitmap of its own; the manager owns it (nil when none).
+    TBitmap* MasterBitmap() const { return FMasterBitmap; }
+    void SetMasterBitmap(TBitmap* Value);
+
+    // The button events that animate for controls that follow the global setting.
+    TskBtnEvents ButtonAnimEvents() const { return FButtonAnimEvents; }
+    void SetButtonAnimEvents(TskBtnEvents Value) { FButtonAnimEvents = Value; }
+
+    // Glows are shown around hot controls.
+    bool AllowGlowing() const { return FAllowGlowing; }
+    void SetAllowGlowing(bool Value) { FAllowGlowing = Value; }
 
     // Lookups answer -1 when nothing is found. Names are compared exactly.
     int GetSkinIndex(const std::string& SectionName) const;
@@ -52,8 +66,17 @@ public:
     int FindMaskIndex(const std::string& Section, const std::string& PropertyName) const;
     // As GetMaskIndex, counting only texture images.
     int GetTextureIndex(int SectionIndex, const std::string& Section, const std::string& PropertyName) const;
+    // As GetMaskIndex, in the picture textures; -1 for a negative SectionIndex.
+    int GetPatternIndex(int SectionIndex, const std::string& Section, const std::string& PropertyName) const;
     bool IsValidSkinIndex(int Index) const;
     bool IsValidImgIndex(int Index) const;
+
+    // An image's margin: WL (WT, WR, WB) when above 0, else its BorderWidth when above 0,
+    // else a third of a cell's width or height; 0 for an index that is not valid.
+    int MaskMarginLeft(int ImageIndex) const;
+    int MaskMarginTop(int ImageIndex) const;
+    int MaskMarginRight(int ImageIndex) const;
+    int MaskMarginBottom(int ImageIndex) const;
 
     // COLOR of the GLOBALINFO section, clBtnFace when the skin has none; as RGB.
     TColor GetGlobalColor() const;
@@ -65,11 +88,20 @@ public:
 private:
     int SearchImage(int SectionIndex, const std::string& Section, const std::string& PropertyName,
                     bool TexturesOnly) const;
+    // Calls Find with the section's name and then each PARENTCLASS name until it answers
+    // an index.
+    template <class TFind>
+    int SearchParents(int SectionIndex, const std::string& Section, TFind Find) const;
+    int MaskMargin(int ImageIndex, int16_t TkMaskData::* Margin, bool Across) const;
 
     TskSkinningRules FSkinningRules{srStdForms, srStdDialogs, srThirdParty};
     std::unique_ptr<TkSkinData, TObjectDeleter> FSkinData;
     TkGeneralDataArray FSections;
     TkMaskArray FImages;
+    TkPatternArray FPatterns;
+    TBitmap* FMasterBitmap = nullptr;
+    bool FAllowGlowing = true;
+    TskBtnEvents FButtonAnimEvents;
     HWND FActiveControl = nullptr;
 };
 
@@ -78,3 +110,5 @@ extern TkSkinManager* DefaultSkinManager;
 // True while a manager announces a new skin; every skin state that takes the new skin
 // clears it.
 extern bool SkinChangeInProgress;
+// True while a manager loads a skin or applies a new hue or saturation; no fade starts then.
+extern bool SkinLoading;

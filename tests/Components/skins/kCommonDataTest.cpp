@@ -336,3 +336,60 @@ TEST(CommonData, AStateFollowsTheDefaultManagerAndRefreshesWhenItIsNamed)
     EXPECT_EQ(Fixture.Box->Commands, (std::vector<THeardCommand>{{SMC_REFRESH, 0, Manager}}));
     EXPECT_EQ(Data->GetSkinManager(), Skin.Manager);
 }
+
+namespace {
+TBitmap* CacheOfColour(TkCommonData* Data, int Width, int Height, TColor Color)
+{
+    Data->CacheBmp.reset(CreateBmp24(Width, Height));
+    Data->CacheBmp->Canvas()->Brush()->SetColor(Color);
+    Data->CacheBmp->Canvas()->FillRect(Rect(0, 0, Width, Height));
+    return Data->CacheBmp.get();
+}
+
+TBitmap* ScreenOfColour(int Width, int Height, TColor Color)
+{
+    TBitmap* Bmp = CreateBmp24(Width, Height);
+    Bmp->Canvas()->Brush()->SetColor(Color);
+    Bmp->Canvas()->FillRect(Rect(0, 0, Width, Height));
+    return Bmp;
+}
+}
+
+TEST(CommonData, TheCacheIsCopiedAroundGraphicChildren)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Box = Place<TSkinBox>(Form, 0, 0, 60, 40);
+    auto* Shape = New<TTestShape>(Box);
+    Shape->SetParent(Box);
+    Shape->SetBounds(10, 10, 10, 10);
+    auto* Inner = Place<TPlainBox>(Box, 30, 10, 10, 10);
+    CacheOfColour(Box->SkinData(), 60, 40, clRed);
+    TBitmap* Screen = ScreenOfColour(60, 40, clBlack);
+    CopyCacheExcludingChildren(Box, Box->SkinData(), Rect(0, 0, 60, 40), 0, 0, false, Screen->Canvas()->Handle(),
+                               Rect(0, 0, 50, 40));
+    EXPECT_EQ(Screen->Canvas()->Pixels(5, 5), clRed);
+    EXPECT_EQ(Screen->Canvas()->Pixels(15, 15), clBlack);   // the graphic child
+    EXPECT_EQ(Screen->Canvas()->Pixels(35, 15), clRed);     // a windowed child clips itself
+    EXPECT_EQ(Screen->Canvas()->Pixels(55, 15), clBlack);   // outside the target rectangle
+    Inner->Free();
+    Screen->Free();
+    Form->Free();
+}
+
+TEST(CommonData, TheCacheOfAWindowIsCopiedAroundItsChildWindows)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Box = Place<TSkinBox>(Form, 0, 0, 60, 40);
+    auto* Inner = Place<TPlainBox>(Box, 30, 10, 10, 10);
+    Inner->HandleNeeded();
+    Form->Show();
+    CacheOfColour(Box->SkinData(), 60, 40, clRed);
+    TBitmap* Screen = ScreenOfColour(60, 40, clBlack);
+    CopyCacheExcludingChildWnds(Box->Handle(), Box->SkinData(), Rect(0, 0, 60, 40), 0, 0, false,
+                                Screen->Canvas()->Handle(), Rect(0, 0, 60, 40));
+    EXPECT_EQ(Screen->Canvas()->Pixels(5, 5), clRed);
+    EXPECT_EQ(Screen->Canvas()->Pixels(35, 15), clBlack);
+    EXPECT_EQ(Screen->Canvas()->Pixels(45, 15), clRed);
+    Screen->Free();
+    Form->Free();
+}

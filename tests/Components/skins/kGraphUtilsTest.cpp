@@ -129,3 +129,244 @@ TEST(SkinGraphUtils, MixingTakesLevelTwoHundredFiftySixthsOfTheFirstImage)
     for (TBitmap* Bmp : {A, B, Out, Small})
         Bmp->Free();
 }
+
+namespace {
+// A graphic that is not a bitmap: it fills whatever it is drawn into with one colour.
+class TSolidGraphic : public TGraphic {
+    TARN_CLASS(TSolidGraphic, TGraphic)
+public:
+    bool Empty() const override { return false; }
+    int Width() const override { return 4; }
+    int Height() const override { return 3; }
+    void SetSize(int, int) override {}
+    void LoadFromStream(TStream*) override {}
+    void SaveToStream(TStream*) override {}
+    void Draw(TCanvas* Canvas, const TRect& R) override
+    {
+        ++Draws;
+        FillDC(Canvas->Handle(), R, clLime);
+    }
+    int Draws = 0;
+};
+
+TBitmap* FilledBmp24(int Width, int Height, TColor Color)
+{
+    TBitmap* Bmp = CreateBmp24(Width, Height);
+    Bmp->Canvas()->Brush()->SetColor(Color);
+    Bmp->Canvas()->FillRect(Rect(0, 0, Width, Height));
+    return Bmp;
+}
+}
+
+TEST(SkinGraphUtils, HueTurnsAroundTheColourCircleAndLeavesGreys)
+{
+    struct TCase {
+        int Delta;
+        TColor Color, Expected;
+    };
+    const TCase Cases[] = {
+        {0, RGB(200, 100, 50), RGB(200, 100, 50)},
+        {-30, RGB(255, 0, 0), RGB(255, 0, 128)},   // hue 330: red and less blue
+        {120, RGB(255, 0, 0), RGB(0, 255, 0)},
+        {240, RGB(255, 0, 0), RGB(0, 0, 255)},
+        {75, RGB(128, 128, 128), RGB(128, 128, 128)},
+        {-200, RGB(0, 0, 0), RGB(0, 0, 0)},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Delta << " on " << std::hex << Case.Color);
+        EXPECT_EQ(ChangeHue(Case.Delta, Case.Color), Case.Expected);
+    }
+}
+
+TEST(SkinGraphUtils, SaturationMovesTowardsTheAverageGrey)
+{
+    struct TCase {
+        TColor Color;
+        int Amount;
+        TColor Expected;
+    };
+    const TCase Cases[] = {
+        {RGB(200, 100, 0), 100, RGB(100, 100, 100)},
+        {RGB(200, 100, 0), 50, RGB(150, 100, 50)},
+        {RGB(200, 100, 0), -50, RGB(250, 100, 0)},
+        {RGB(200, 100, 0), 0, RGB(200, 100, 0)},
+        {clBtnFace, 0, clBtnFace},   // a system colour is returned as it is
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << Case.Color << std::dec << " by " << Case.Amount);
+        EXPECT_EQ(ChangeSaturation(Case.Color, Case.Amount), Case.Expected);
+    }
+}
+
+TEST(SkinGraphUtils, BlendColorsMixesRawChannelsAndKeepsTheFirstTopByte)
+{
+    struct TCase {
+        TColor Color1, Color2;
+        double Factor;
+        TColor Expected;
+    };
+    const TCase Cases[] = {
+        {RGB(255, 0, 100), RGB(0, 255, 0), 1.0, RGB(255, 0, 100)},
+        {RGB(255, 0, 100), RGB(0, 255, 0), 0.0, RGB(0, 255, 0)},
+        {RGB(255, 0, 100), RGB(0, 255, 0), 0.4, RGB(102, 153, 40)},
+        {RGB(1, 3, 5), RGB(0, 0, 0), 0.5, RGB(0, 2, 2)},   // halves round to even
+        {static_cast<TColor>(0xFF00000F), RGB(0, 0, 0), 1.0, static_cast<TColor>(0xFF00000F)},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Factor);
+        EXPECT_EQ(BlendColors(Case.Color1, Case.Color2, Case.Factor), Case.Expected);
+    }
+}
+
+TEST(SkinGraphUtils, SumBitmapsWeighsTheDestinationWithExactEnds)
+{
+    struct TCase {
+        uint8_t Alpha;
+        TColor Expected;
+    };
+    const TCase Cases[] = {{255, RGB(200, 0, 1)}, {0, RGB(10, 254, 128)}, {128, RGB(105, 127, 64)}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(static_cast<int>(Case.Alpha));
+        TBitmap* Dst = FilledBmp24(3, 3, RGB(200, 0, 1));
+        TBitmap* Src = FilledBmp24(3, 3, RGB(10, 254, 128));
+        SumBitmaps(Dst, Src, Case.Alpha);
+        EXPECT_EQ(Dst->Canvas()->Pixels(2, 2), Case.Expected);
+        Dst->Free();
+        Src->Free();
+    }
+    TBitmap* Dst = FilledBmp24(3, 3, clRed);
+    TBitmap* Other = FilledBmp24(3, 4, clBlue);
+    SumBitmaps(Dst, Other, 0);
+    EXPECT_EQ(Dst->Canvas()->Pixels(1, 1), clRed);
+    Dst->Free();
+    Other->Free();
+}
+
+TEST(SkinGraphUtils, SumBitmapRectMovesTheSourceForANegativePlaceAndCutsToBoth)
+{
+    TBitmap* Dst = FilledBmp24(6, 6, clBlack);
+    TBitmap* Src = FilledBmp24(4, 4, clWhite);
+    Src->Canvas()->SetPixels(2, 1, clRed);
+    SumBitmapRect(Dst, Src, 0, Rect(0, 0, 4, 4), Point(-2, -1));
+    EXPECT_EQ(Dst->Canvas()->Pixels(0, 0), clRed);
+    EXPECT_EQ(Dst->Canvas()->Pixels(1, 2), clWhite);
+    EXPECT_EQ(Dst->Canvas()->Pixels(2, 0), clBlack);
+    EXPECT_EQ(Dst->Canvas()->Pixels(0, 3), clBlack);
+    SumBitmapRect(Dst, Src, 0, Rect(0, 0, 4, 4), Point(4, 4));
+    EXPECT_EQ(Dst->Canvas()->Pixels(5, 5), clWhite);
+    Dst->Free();
+    Src->Free();
+}
+
+TEST(SkinGraphUtils, TransparentCopiesLeaveTheKeyColourAndStayInside)
+{
+    TBitmap* Src = FilledBmp24(5, 2, clRed);
+    Src->Canvas()->SetPixels(4, 0, TransparentColor);
+    TBitmap* Dst = FilledBmp24(4, 4, clBlack);
+    CopyTransBitmap(Dst, Src, -2, 1, TransparentColor);
+    EXPECT_EQ(Dst->Canvas()->Pixels(0, 1), clRed);     // source column 2
+    EXPECT_EQ(Dst->Canvas()->Pixels(2, 1), clBlack);   // the key pixel
+    EXPECT_EQ(Dst->Canvas()->Pixels(3, 1), clBlack);
+    EXPECT_EQ(Dst->Canvas()->Pixels(0, 0), clBlack);
+
+    TBitmap* Half = FilledBmp24(4, 4, RGB(100, 0, 0));
+    BlendTransRect(Half, 1, 1, Src, Rect(0, 0, 4, 1), 0.5, TransparentColor);
+    EXPECT_EQ(Half->Canvas()->Pixels(1, 1), RGB(178, 0, 0));   // 255 - 0.5 x 155 rounds to even
+    EXPECT_EQ(Half->Canvas()->Pixels(3, 2), RGB(178, 0, 0));   // the bottom row is included
+    EXPECT_EQ(Half->Canvas()->Pixels(0, 0), RGB(100, 0, 0));
+    Src->Free();
+    Dst->Free();
+    Half->Free();
+}
+
+TEST(SkinGraphUtils, GreyAndColourMasksWorkOnEveryPixel)
+{
+    TBitmap* Bmp = FilledBmp24(2, 2, RGB(30, 60, 91));
+    Bmp->Canvas()->SetPixels(1, 1, TransparentColor);
+    GrayscaleExceptColor(Bmp, TransparentColor);
+    EXPECT_EQ(Bmp->Canvas()->Pixels(0, 0), RGB(60, 60, 60));
+    EXPECT_EQ(Bmp->Canvas()->Pixels(1, 1), TransparentColor);
+    GrayscaleBitmap(Bmp);
+    EXPECT_EQ(Bmp->Canvas()->Pixels(1, 1), RGB(170, 170, 170));
+
+    TBitmap* Mask = FilledBmp24(2, 2, RGB(0, 0, 0));
+    Mask->Canvas()->SetPixels(1, 0, RGB(255, 255, 255));
+    TBitmap* Target = FilledBmp24(2, 2, RGB(200, 100, 0));
+    BlendColorByMask(Target, Mask, RGB(0, 0, 255));
+    EXPECT_EQ(Target->Canvas()->Pixels(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(Target->Canvas()->Pixels(1, 0), RGB(199, 99, 0));
+    Bmp->Free();
+    Mask->Free();
+    Target->Free();
+}
+
+TEST(SkinGraphUtils, MixingThroughAMaskTakesEachChannelsLevelFromIt)
+{
+    TBitmap* A = FilledBmp24(2, 2, RGB(200, 200, 200));
+    TBitmap* B = FilledBmp24(2, 2, RGB(0, 0, 0));
+    TBitmap* Mask = FilledBmp24(2, 2, RGB(0, 128, 255));
+    TBitmap* Target = CreateBmp32(2, 2);
+    MixBitmapsTo32(Target, A, B, Mask);
+    const auto* Row = static_cast<const uint8_t*>(Target->ScanLine(0));
+    EXPECT_EQ(Row[0], 199);   // blue: mask 255
+    EXPECT_EQ(Row[1], 100);   // green: mask 128
+    EXPECT_EQ(Row[2], 0);     // red: mask 0
+    A->Free();
+    B->Free();
+    Mask->Free();
+    Target->Free();
+}
+
+TEST(SkinGraphUtils, FrameLinesOfWidthZeroDrawNothing)
+{
+    TBitmap* Bmp = FilledBmp24(10, 10, clBlack);
+    TRect R = Rect(1, 1, 9, 9);
+    int Width = 0;
+    Draw3DFrameLines(Bmp->Canvas()->Handle(), R, clWhite, clGray, Width);
+    EXPECT_EQ(R, Rect(1, 1, 9, 9));
+    EXPECT_EQ(Bmp->Canvas()->Pixels(1, 1), clBlack);
+    Width = 2;
+    Draw3DFrameLines(Bmp->Canvas()->Handle(), R, clWhite, clGray, Width);
+    EXPECT_EQ(R, Rect(3, 3, 7, 7));
+    EXPECT_EQ(Width, 0);
+    EXPECT_EQ(Bmp->Canvas()->Pixels(1, 1), clWhite);
+    EXPECT_EQ(Bmp->Canvas()->Pixels(8, 8), clGray);
+    EXPECT_EQ(Bmp->Canvas()->Pixels(2, 6), clWhite);
+    EXPECT_EQ(Bmp->Canvas()->Pixels(3, 3), clBlack);
+    Bmp->Free();
+}
+
+TEST(SkinGraphUtils, TileGraphicCoversTheRectangleExactly)
+{
+    TBitmap* Tile = FilledBmp24(4, 3, clRed);
+    Tile->Canvas()->SetPixels(0, 0, clBlue);
+    TBitmap* Bmp = FilledBmp24(12, 10, clBlack);
+    TileGraphic(Bmp->Canvas(), Rect(1, 1, 3, 3), Tile);   // smaller than one tile
+    EXPECT_EQ(Bmp->Canvas()->Pixels(1, 1), clBlue);
+    EXPECT_EQ(Bmp->Canvas()->Pixels(2, 2), clRed);
+    EXPECT_EQ(Bmp->Canvas()->Pixels(3, 3), clBlack);
+    TileGraphic(Bmp->Canvas(), Rect(2, 2, 11, 9), Tile);
+    EXPECT_EQ(Bmp->Canvas()->Pixels(6, 5), clBlue);
+    EXPECT_EQ(Bmp->Canvas()->Pixels(10, 8), clBlue);   // the partial corner tile
+    EXPECT_EQ(Bmp->Canvas()->Pixels(11, 9), clBlack);
+    Tile->Free();
+    Bmp->Free();
+}
+
+TEST(SkinGraphUtils, TileGraphicDrawsOtherGraphicsInAGridAndRestoresTheClip)
+{
+    TBitmap* Bmp = FilledBmp24(20, 20, clBlack);
+    auto* Graphic = New<TSolidGraphic>();
+    HDC DC = Bmp->Canvas()->Handle();
+    IntersectClipRect(DC, 0, 0, 18, 18);
+    TileGraphic(Bmp->Canvas(), Rect(2, 2, 11, 9), Graphic);
+    EXPECT_EQ(Graphic->Draws, (9 / 4 + 1) * (7 / 3 + 1));
+    EXPECT_EQ(Bmp->Canvas()->Pixels(10, 8), clLime);
+    EXPECT_EQ(Bmp->Canvas()->Pixels(11, 8), clBlack);   // the last tile is clipped to R
+    RECT Clip;
+    GetClipBox(Bmp->Canvas()->Handle(), &Clip);
+    EXPECT_EQ(Clip.right, 18);
+    EXPECT_EQ(Clip.left, 0);
+    Graphic->Free();
+    Bmp->Free();
+}

@@ -86,3 +86,43 @@ TEST(SkinManager, TheWindowUnderTheMouseHearsItComeAndTheOneBeforeHearsItGo)
     Form->Free();
     Manager->Free();
 }
+
+TEST(SkinManager, PictureTexturesFollowTheParentChainAndNeedASectionIndex)
+{
+    auto* Manager = New<TkSkinManager>(nullptr);
+    Manager->Sections() = {Section("BUTTON", "PANEL"), Section("PANEL")};
+    Manager->Patterns().push_back({New<TBitmap>(), "PANEL", "PATTERN"});
+    Manager->Patterns().push_back({nullptr, "BUTTON", "HOTPATTERN"});
+    EXPECT_EQ(Manager->GetPatternIndex(0, "BUTTON", "PATTERN"), 0);
+    EXPECT_EQ(Manager->GetPatternIndex(0, "BUTTON", "HOTPATTERN"), 1);
+    EXPECT_EQ(Manager->GetPatternIndex(1, "PANEL", "HOTPATTERN"), -1);
+    EXPECT_EQ(Manager->GetPatternIndex(-1, "BUTTON", "PATTERN"), -1);
+    Manager->Free();
+}
+
+TEST(SkinManager, MarginsComeFromTheImageItsBorderWidthOrAThirdOfACell)
+{
+    auto* Manager = New<TkSkinManager>(nullptr);
+    TkMaskData Margins = Image("BUTTON", "BORDERSMASK");
+    Margins.WL = 3, Margins.WT = 4, Margins.WR = 5, Margins.WB = 6;
+    Margins.BorderWidth = 9;
+    TkMaskData Uniform = Image("BUTTON", "GLOW0");
+    Uniform.BorderWidth = 7;
+    TkMaskData Thirds = Image("BUTTON", "GLOW1");
+    Thirds.R = Bounds(0, 0, 90, 40);
+    Thirds.ImageCount = 3;
+    Thirds.MaskType = 1;
+    Manager->Images() = {Margins, Uniform, Thirds};
+    struct TCase {
+        int Index, Left, Top, Right, Bottom;
+    };
+    const TCase Cases[] = {{0, 3, 4, 5, 6}, {1, 7, 7, 7, 7}, {2, 10, 6, 10, 6}, {3, 0, 0, 0, 0}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Index);
+        EXPECT_EQ(Manager->MaskMarginLeft(Case.Index), Case.Left);
+        EXPECT_EQ(Manager->MaskMarginTop(Case.Index), Case.Top);
+        EXPECT_EQ(Manager->MaskMarginRight(Case.Index), Case.Right);
+        EXPECT_EQ(Manager->MaskMarginBottom(Case.Index), Case.Bottom);
+    }
+    Manager->Free();
+}
