@@ -4,6 +4,7 @@
 #include "Components/raster32/Rast32Units.h"
 #include "Components/ucl/UclUnits.h"
 #include "browser/Browser.h"
+#include "browser/channels/ChanHooks.h"
 #include "kelbox/BoxScreens.h"
 #include "kelbox/KelBoxes.h"
 #include "kelbox/TarnProtocol.h"
@@ -23,6 +24,7 @@ void InitializeUnits()
     InitTarnObject();
     InitDirty();
     InitBrowser();
+    InitChannelViews();
     InitEtherOutputs();
     InitMidi();
     InitKelBoxes();
