@@ -95,7 +95,6 @@ public:
     void SetLevelData(std::span<uint8_t> Levels);
     void SetLevelReader(std::function<uint8_t(uint16_t)> Reader);
     void SetLevelWriter(std::function<void(uint16_t, uint8_t)> Writer);
-    void SetOnLayoutChanged(TNotifyEvent Handler) { OnLayoutChanged = std::move(Handler); }
     void SetChannelFilter(TChannelFilter Filter) { FChannelFilter = std::move(Filter); }
     void SetCursorSource(TCursorSource* Source);
     void SetUserCells(TVChannelcoll* Coll);

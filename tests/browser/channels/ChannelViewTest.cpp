@@ -328,6 +328,43 @@ TEST_F(ChannelViewTest, MoveSelectionByHandle)
     }
 }
 
+TEST_F(ChannelViewTest, EditSelectionHandlesAndFrameContents)
+{
+    Make(64, 300, 300);
+    View->SetUserCells(New<TVChannelcoll>(16, true, false, 16));
+    View->SetLayout(1);
+    View->SetLayoutEdit(true);
+    TEdChanColl* Selection = View->EditSelection();
+    TVChannel* A = View->AddCellAt(1, 10, 10);
+    EXPECT_TRUE(A->ShowHandles);
+    TVChannel* B = View->AddCellAt(2, 100, 10);
+    EXPECT_FALSE(A->ShowHandles);
+    EXPECT_FALSE(B->ShowHandles);
+    Selection->Exclude(B, false);
+    EXPECT_FALSE(A->ShowHandles);
+    EXPECT_FALSE(B->Selected);
+    Selection->Include(A, false);
+    EXPECT_TRUE(A->ShowHandles);
+
+    TVGraphic* G = View->AddFrameAt(1, 0, 0);
+    EXPECT_FALSE(A->Selected);
+    G->W16 = 16 * 80;
+    G->H16 = 16 * 80;
+    G->SetZoom(View->Zoom());
+    Selection->Exclude(G, false);
+    Selection->Include(G, true);
+    EXPECT_EQ(Selection->Count(), 2);
+    EXPECT_TRUE(A->Selected);
+    EXPECT_FALSE(B->Selected);
+
+    View->DragKind = HT_Body;
+    View->MoveSelection(5, 0);
+    EXPECT_EQ(G->Left, 5);
+    EXPECT_EQ(A->Left, 15);
+    EXPECT_EQ(B->Left, 100);
+    EXPECT_EQ(View->ObjectAtPoint(20, 20), A);
+}
+
 TEST_F(ChannelViewTest, CtrlDragOnNothingDrawsANewFrame)
 {
     Make(64, 200, 300);
