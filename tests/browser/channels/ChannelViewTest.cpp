@@ -8,6 +8,7 @@
 
 #include "Components/raster32/Rast32.h"
 #include "Components/raster32/Rast32Units.h"
+#include "browser/InputBox.h"
 #include "browser/channels/ChanColl.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
@@ -363,6 +364,45 @@ TEST_F(ChannelViewTest, EditSelectionHandlesAndFrameContents)
     EXPECT_EQ(A->Left, 15);
     EXPECT_EQ(B->Left, 100);
     EXPECT_EQ(View->ObjectAtPoint(20, 20), A);
+}
+
+TEST_F(ChannelViewTest, KeypadNumberPlacesAndRenumbersCellsOnDoubleClicks)
+{
+    Make(64, 300, 300);
+    View->SetUserCells(New<TVChannelcoll>(16, true, false, 16));
+    View->SetLayout(1);
+    View->SetLayoutEdit(true);
+    auto* Box = New<TInpBox>(Form);
+    Box->SetParent(Form);
+    Box->HandleNeeded();
+    Box->InputView->HandleNeeded();
+    Box->SetText("7", true);
+    ActiveInputBox = Box;
+    TVChannelcoll* Cells = View->CurrentCells();
+
+    View->MouseDownAt(mbLeft, TShiftState{ssLeft, ssDouble}, 50, 50);
+    ASSERT_EQ(Cells->Count(), 1);
+    const auto* Placed = static_cast<TVChannel*>(Cells->At(0));
+    EXPECT_EQ(Placed->Channel, 7);
+    EXPECT_EQ(Placed->Left, 50);
+    EXPECT_FALSE(Box->HasEntry());
+    EXPECT_EQ(InputText(false), "8");
+
+    View->MouseDownAt(mbLeft, TShiftState{ssLeft, ssDouble}, 150, 50);
+    EXPECT_EQ(Cells->Count(), 1);  // the shown 8 is not live
+    View->MouseDownAt(mbLeft, TShiftState{ssLeft, ssDouble, ssAlt}, 150, 50);
+    ASSERT_EQ(Cells->Count(), 2);
+    EXPECT_NE(Cells->NumberIndex->CellOf(8), nullptr);
+
+    View->MouseDownAt(mbLeft, TShiftState{ssLeft, ssDouble, ssAlt}, 60, 60);
+    EXPECT_EQ(Placed->Channel, 9);
+    EXPECT_EQ(Cells->NumberIndex->CellOf(9), Placed);
+    EXPECT_EQ(Cells->NumberIndex->CellOf(7), nullptr);
+
+    Box->SetText("99", true);
+    View->MouseDownAt(mbLeft, TShiftState{ssLeft, ssDouble}, 200, 150);
+    EXPECT_EQ(Cells->Count(), 2);  // beyond the 64 channels
+    ActiveInputBox = nullptr;
 }
 
 TEST_F(ChannelViewTest, CtrlDragOnNothingDrawsANewFrame)
