@@ -11,6 +11,7 @@
 #include "browser/InputBox.h"
 #include "browser/channels/ChanColl.h"
 #include "platform/Application.h"
+#include "platform/ControlMessages.h"
 #include "platform/Forms.h"
 #include "platform/StdCtrls.h"
 
@@ -267,6 +268,34 @@ TEST_F(ChannelViewTest, WheelScrollsByARowOnlyOverTheView)
     EXPECT_EQ(View->ScrollY(), 50);
     EXPECT_TRUE(View->MouseWheel(TShiftState{}, 120, Inside));
     EXPECT_EQ(View->ScrollY(), 0);
+}
+
+TEST_F(ChannelViewTest, KeysScrollByPageRowOrPixel)
+{
+    Make(512, 200, 300);
+    const struct {
+        const char* Name;
+        uint16_t Key;
+        TShiftState Shift;
+        int ScrollY;
+    } Cases[] = {
+        {"PageDown", VK_NEXT, {}, 300},
+        {"RowDown", VK_DOWN, {}, 350},
+        {"PixelDown", VK_DOWN, {ssShift}, 351},
+        {"RowUp", VK_UP, {}, 301},
+        {"PageUp", VK_PRIOR, {}, 1},
+        {"LeftWithoutHorizontalBar", VK_LEFT, {}, 1},
+    };
+    HBar->SetVisible(false);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        uint16_t Key = C.Key;
+        View->KeyDown(Key, C.Shift);
+        EXPECT_EQ(View->ScrollY(), C.ScrollY);
+    }
+    for (uint16_t Key : {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN})
+        EXPECT_EQ(View->Perform(CM_WANTSPECIALKEY, Key, 0), 1);
+    EXPECT_EQ(View->Perform(CM_WANTSPECIALKEY, VK_NEXT, 0), 0);
 }
 
 TEST_F(ChannelViewTest, ActivationBringsTheCurrentRowToTheMiddle)
