@@ -5,6 +5,7 @@
 #include "Components/ucl/UclUnits.h"
 #include "Components/xc/XcUnits.h"
 #include "browser/Browser.h"
+#include "browser/channels/ChanHooks.h"
 #include "kelbox/BoxScreens.h"
 #include "kelbox/KelBoxes.h"
 #include "kelbox/TarnProtocol.h"
@@ -25,6 +26,7 @@ void InitializeUnits()
     InitTarnObject();
     InitDirty();
     InitBrowser();
+    InitChannelViews();
     InitEtherOutputs();
     InitMidi();
     InitKelBoxes();

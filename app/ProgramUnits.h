@@ -8,8 +8,9 @@
 // in the process's unit-version registry), the raster library's units, the PNG picture's
 // file format, the extended control library's application object and global container,
 // the class registry with the base classes, the status list with its "Update Dirty"
-// thread, the browser, the class id of every object class, and the version information
-// (whose product name becomes the title until the program sets its own).
+// thread, the browser, the channel views' message list, the class id of every object
+// class, and the version information (whose product name becomes the title until the
+// program sets its own).
 // Running it again does nothing more.
 void InitializeUnits();
 

@@ -1,0 +1,52 @@
+#include "browser/channels/ChanHooks.h"
+
+#include "browser/InputBox.h"
+#include "browser/channels/ChanColl.h"
+#include "tarnobject/TarnHooks.h"
+
+namespace {
+
+// The browser's service with the view-message hook set: every other request goes on to
+// the service that was installed before.
+class TChanViewService : public TObjectBrowserService {
+public:
+    explicit TChanViewService(TObjectBrowserService& Next) : FNext(Next) {}
+
+    bool ConfirmDelete(TTarnObject* Obj) override { return FNext.ConfirmDelete(Obj); }
+    void TrackObject(TTarnObject* Obj, int32_t A, TTarnObject* Focus) override { FNext.TrackObject(Obj, A, Focus); }
+    TGeneralBrowser* OpenBrowser(TTarnObject* Root, uint8_t Flags, TGetPdef OnGetPDef, TAddBrowserProc AddProc) override
+    {
+        return FNext.OpenBrowser(Root, Flags, std::move(OnGetPDef), std::move(AddProc));
+    }
+    TOutputform* FindOutputForm(TDmxBlock* Block) override { return FNext.FindOutputForm(Block); }
+    TOutputform* CreateOutputForm(bool NoSources, TTarnObject* Obj) override
+    {
+        return FNext.CreateOutputForm(NoSources, Obj);
+    }
+    void ShowOutputForm(TOutputform* Form) override { FNext.ShowOutputForm(Form); }
+    void ViewMessage(uint32_t Msg, TObject* Obj, intptr_t WParam, intptr_t LParam) override
+    {
+        PostViewMessage(Msg, Obj, WParam, LParam);
+    }
+    TClass DefaultPropsFrameClass() override { return FNext.DefaultPropsFrameClass(); }
+    HWND__* ControlWindow(TObject* Control) override { return FNext.ControlWindow(Control); }
+
+private:
+    TObjectBrowserService& FNext;
+};
+
+}  // namespace
+
+void InitChannelViews()
+{
+    if (ViewSubscriptions)
+        return;
+    InitChanColl();
+    static TChanViewService Service(ObjectBrowserService());
+    SetObjectBrowserService(&Service);
+    ChanViewMessageHook = [](uint32_t Msg, TObject* Obj, intptr_t WParam, intptr_t LParam) {
+        ObjectBrowserService().ViewMessage(Msg, Obj, WParam, LParam);
+    };
+    ChanKeypad().HasEntry = [](bool Consume) { return InputHasEntry(Consume); };
+    ChanKeypad().AsInteger = [](bool Consume) { return InputAsInteger(Consume); };
+}
