@@ -41,7 +41,7 @@ const std::map<std::string, TClassCheck> ExceptionClasses = {
     {"EPNGOutMemory", IsA<EPNGOutMemory>},
 };
 
-std::vector<std::string> ChunkTypes(const TPngImage& Image)
+std::vector<std::string> ConformanceChunkTypes(const TPngImage& Image)
 {
     std::vector<std::string> Types;
     for (const auto& C : Image.Chunks())
@@ -116,7 +116,7 @@ void ExpectAsIndexed(TPngImage& Image, const TSetImage& E)
     EXPECT_EQ(H->ColorType(), E.ColorType);
     EXPECT_EQ(H->BitDepth(), E.Depth);
     EXPECT_EQ(Image.InterlaceKind, E.Interlace);
-    EXPECT_EQ(ChunkTypes(Image), E.Chunks);
+    EXPECT_EQ(ConformanceChunkTypes(Image), E.Chunks);
     ExpectStoredSamples(Image, E);
     if (!E.Palette.empty()) {
         const TPngDibInfo& Info = H->DibInfo();
@@ -198,7 +198,7 @@ TEST(PngConformance, EveryValidImageWrittenWithSubOrAllFiltersReadsBackTheSame)
             TPngImage Again;
             Load(Again, Written);
             ExpectSameImage(Image, Again);
-            EXPECT_EQ(ChunkTypes(Again), ChunkTypes(Image));
+            EXPECT_EQ(ConformanceChunkTypes(Again), ConformanceChunkTypes(Image));
             EXPECT_EQ(Again.InterlaceKind, Image.InterlaceKind);
 
             const std::vector<TFileChunk> Before = ChunksOf(File);
