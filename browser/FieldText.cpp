@@ -135,23 +135,6 @@ TConversion LongWordOfText(const std::string& Text, const TNumberRules& Rules, i
     return InRange(V, 0, 0xFFFFFFFF);
 }
 
-// "5" is 00:00:5, "1:05.5" is 00:1:05.500: missing hours and minutes are put in front and
-// the fraction is taken as milliseconds.
-std::string CompletedTime(const std::string& Text)
-{
-    std::string T = Trim(Text);
-    const auto Colons = std::count(T.begin(), T.end(), ':');
-    if (Colons == 0)
-        T = "00:00:" + T;
-    else if (Colons == 1)
-        T = "00:" + T;
-    const size_t Separator = T.find(DecimalSeparator());
-    if (Separator != std::string::npos)
-        while (T.size() - Separator - 1 < 3)
-            T += '0';
-    return T;
-}
-
 TConversion SingleOfText(const std::string& Text, float& Value)
 {
     double D = 0;
@@ -234,4 +217,19 @@ TConversion ConvertFieldText(TSFieldKind Kind, const TNumberRules& Rules, const 
         return cvDone;
     default: return cvStopped;
     }
+}
+
+std::string CompletedTime(const std::string& Text)
+{
+    std::string T = Trim(Text);
+    const auto Colons = std::count(T.begin(), T.end(), ':');
+    if (Colons == 0)
+        T = "00:00:" + T;
+    else if (Colons == 1)
+        T = "00:" + T;
+    const size_t Separator = T.find(DecimalSeparator());
+    if (Separator != std::string::npos)
+        while (T.size() - Separator - 1 < 3)
+            T += '0';
+    return T;
 }

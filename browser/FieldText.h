@@ -39,6 +39,10 @@ struct TNumberRules {
     bool Dmx;         // a word is typed as a DMX address universe.channel
 };
 
+// A time text completed for the time parse: "5" is 00:00:5, "1:05.5" is 00:1:05.500 (missing
+// hours and minutes put in front, the fraction taken as milliseconds).
+std::string CompletedTime(const std::string& Text);
+
 // Converts Text for a field of Kind; Value.Data points at the converted value when the
 // result is cvDone. An invalid GUID text raises the platform's conversion error.
 TConversion ConvertFieldText(TSFieldKind Kind, const TNumberRules& Rules, const std::string& Text, TEditValue& Value);
