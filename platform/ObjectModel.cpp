@@ -1,5 +1,27 @@
 #include "platform/ObjectModel.h"
 
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace {
+
+std::vector<TClass>& NamedClasses()
+{
+    static std::vector<TClass> Classes;
+    return Classes;
+}
+
+bool SameClassName(const std::string& A, const char* B)
+{
+    const std::string Other = B;
+    return A.size() == Other.size() && std::equal(A.begin(), A.end(), Other.begin(), [](char X, char Y) {
+               return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
+           });
+}
+
+}
+
 bool TClassInfo::InheritsFrom(const TClassInfo* Other) const
 {
     for (const TClassInfo* Class = this; Class; Class = Class->Parent)
@@ -23,4 +45,18 @@ void TObject::Free()
 void InvalidCast()
 {
     throw EInvalidCast("Invalid class typecast");
+}
+
+void RegisterClassByName(TClass Class)
+{
+    if (Class && !FindClassByName(Class->Name))
+        NamedClasses().push_back(Class);
+}
+
+TClass FindClassByName(const std::string& Name)
+{
+    for (TClass Class : NamedClasses())
+        if (SameClassName(Name, Class->Name))
+            return Class;
+    return nullptr;
 }

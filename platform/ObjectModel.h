@@ -115,6 +115,13 @@ T* As(U* Obj)
     return Result;
 }
 
+// The registry of classes by name, for what is created from a class name in a text (frame
+// descriptions, stored layouts). Classes are registered at start, on the main thread; a
+// name is taken by the first class registered under it.
+void RegisterClassByName(TClass Class);
+// The registered class of that name, compared without regard to case; nil when none is.
+TClass FindClassByName(const std::string& Name);
+
 template <class T>
 TClassInfo TClassInfo::Of(const char* Name, const TClassInfo* Parent)
 {

@@ -107,3 +107,23 @@ TEST(ObjectModel, FreeAndNilClearsTheReference)
     EXPECT_EQ(Animal, nullptr);
     EXPECT_EQ(Journal.back(), "before TDog");
 }
+
+TEST(ObjectModel, RegisteredClassesAreFoundByNameAndUnknownNamesAnswerNil)
+{
+    EXPECT_EQ(FindClassByName("TDog"), nullptr) << "not registered yet";
+    RegisterClassByName(TDog::StaticClass());
+    RegisterClassByName(TDog::StaticClass());
+    RegisterClassByName(TAnimal::StaticClass());
+    EXPECT_EQ(FindClassByName("TDog"), TDog::StaticClass());
+    EXPECT_EQ(FindClassByName("tdog"), TDog::StaticClass());
+    EXPECT_EQ(FindClassByName("TAnimal"), TAnimal::StaticClass());
+    EXPECT_EQ(FindClassByName("TCat"), nullptr);
+    EXPECT_EQ(FindClassByName(""), nullptr);
+
+    // A class found by name builds its objects like its reference does.
+    Journal.clear();
+    TObject* Dog = FindClassByName("TDog")->NewObject();
+    EXPECT_EQ(Dog->ClassName(), "TDog");
+    Dog->Free();
+    EXPECT_EQ(Journal, (std::vector<std::string>{"after TDog", "before TDog"}));
+}
