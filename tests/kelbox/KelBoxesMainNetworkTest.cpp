@@ -295,6 +295,9 @@ TEST_F(MainWindowWithTheBoxSimulator, SilentBoxShowsNotAlive)
     EXPECT_EQ(CellText(RowOf(Box), Status), "Alive");
 
     ASSERT_TRUE(Control.Silence(MacOf(0x80, 0x65)));
+    // A reply the box sent before it fell silent is already queued at the socket: let it be
+    // handled now, or it would bring the box back to life after the ageing below.
+    PumpUntil([] { return false; }, 300);
     // The fake clock stands still while messages are handled; the ageing is the poll
     // timer's, run here once the clock has moved past ten seconds.
     FakeClock.Advance(10600);
