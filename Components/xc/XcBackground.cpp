@@ -11,7 +11,7 @@ TCustomForm* ParentForm(TControl* Control)
     return Control ? dynamic_cast<TCustomForm*>(Control->Parent()) : nullptr;
 }
 
-} // namespace
+}  // namespace
 
 TInterfacePtr<IXcBackground> FindFormBackgroundProvider(TCustomForm* Form)
 {

@@ -160,7 +160,8 @@ void DrawFaceBorder(TCanvas* Canvas, TRect R, TXcUserButtonStyle Style, TFaceFam
             FrameInColor(Canvas, R, FaceGrey);
         } else {
             FrameInColor(Canvas, R, clBlack);
-            FaceLine(Canvas, clBtnFace, {{R.Right - 2, R.Top + 1}, {R.Left + 1, R.Top + 1}, {R.Left + 1, R.Bottom - 1}});
+            FaceLine(Canvas, clBtnFace,
+                     {{R.Right - 2, R.Top + 1}, {R.Left + 1, R.Top + 1}, {R.Left + 1, R.Bottom - 1}});
             FrameInColor(Canvas, TRect{R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1}, clWhite);
             FaceLine(Canvas, FaceGrey, {{R.Right - 2, R.Top + 1}, {R.Right - 2, R.Bottom - 2}, {R.Left, R.Bottom - 2}});
         }
@@ -263,7 +264,7 @@ void DrawCheckCell(TCanvas* Canvas, int Left, const TCheckCell& Look)
     }
 }
 
-} // namespace
+}  // namespace
 
 bool DrawThemedButtonFace(TControl*, TCanvas* Canvas, bool Hot, TRect& R, TXcUserButtonStyle Style, int State,
                           uint16_t Flags, TColor Color, HTHEME Theme)
@@ -378,16 +379,17 @@ bool IsFlatButtonStyle(TXcUserButtonStyle Style)
 bool ReadButtonStyleIdent(const std::string& Name, TXcUserButtonStyle& Style, bool& Themed)
 {
     static const std::array<const char*, 14> Names{
-        "ubsWin31",     "ubsWin40",           "ubsIde",        "ubsIdeFlat", "ubsFlat",
-        "ubsFlatUnColored", "ubsNavigator",   "ubsExplorer",   "ubsExplorerColored", "ubsIntegrated",
-        "ubsCombo",     "ubsOffice",          "ubsOfficeTransp", "ubsWin40Ext",
+        "ubsWin31",         "ubsWin40",     "ubsIde",          "ubsIdeFlat",         "ubsFlat",
+        "ubsFlatUnColored", "ubsNavigator", "ubsExplorer",     "ubsExplorerColored", "ubsIntegrated",
+        "ubsCombo",         "ubsOffice",    "ubsOfficeTransp", "ubsWin40Ext",
     };
     struct TOlderName {
         const char* Name;
         TXcUserButtonStyle Style;
     };
-    static const TOlderName Older[] = {
-        {"ubsWinXP", ubsWin40}, {"ubsWinXPCombo", ubsCombo}, {"ubsWinXPTool", ubsExplorer}};
+    static const TOlderName Older[] = {{"ubsWinXP", ubsWin40},
+                                       {"ubsWinXPCombo", ubsCombo},
+                                       {"ubsWinXPTool", ubsExplorer}};
     Themed = false;
     for (const TOlderName& Entry : Older)
         if (Name == Entry.Name) {

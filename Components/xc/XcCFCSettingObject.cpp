@@ -77,14 +77,9 @@ namespace {
 const std::array<TClass, 8>& SettingClasses()
 {
     static const std::array<TClass, 8> Classes{
-        TXcBevel::StaticClass(),
-        TXc3DCaption::StaticClass(),
-        TXcFxCaption::StaticClass(),
-        TXcFillObject::StaticClass(),
-        TFont::StaticClass(),
-        TXcBitmapEffectObject::StaticClass(),
-        TXcColorObject::StaticClass(),
-        TXcCtlSettings::StaticClass(),
+        TXcBevel::StaticClass(),       TXc3DCaption::StaticClass(),   TXcFxCaption::StaticClass(),
+        TXcFillObject::StaticClass(),  TFont::StaticClass(),          TXcBitmapEffectObject::StaticClass(),
+        TXcColorObject::StaticClass(), TXcCtlSettings::StaticClass(),
     };
     return Classes;
 }
@@ -119,8 +114,7 @@ TSettingProperty NumberProperty(const char* Name)
 template <class T, auto Getter, auto Setter>
 TSettingProperty SetProperty(const char* Name)
 {
-    return {Name,
-            [](TObject* Object) { return std::to_string((static_cast<T*>(Object)->*Getter)().Bits()); },
+    return {Name, [](TObject* Object) { return std::to_string((static_cast<T*>(Object)->*Getter)().Bits()); },
             [](TObject* Object, int64_t Value) {
                 using TValue = std::invoke_result_t<decltype(Getter), T*>;
                 (static_cast<T*>(Object)->*Setter)(TValue::FromBits(static_cast<uint64_t>(Value)));
@@ -210,7 +204,7 @@ void ReadSettingProperties(TStream* Stream, TObject* Object)
     }
 }
 
-} // namespace
+}  // namespace
 
 TClass FindSettingClass(const std::string& Name)
 {
@@ -228,10 +222,7 @@ TObject* CreateSettingObject(TClass Class)
     return nullptr;
 }
 
-TXcCFCSettingObjects::TXcCFCSettingObjects(TComponent* AOwner)
-    : TComponent(AOwner), FItems(New<TStringList>())
-{
-}
+TXcCFCSettingObjects::TXcCFCSettingObjects(TComponent* AOwner) : TComponent(AOwner), FItems(New<TStringList>()) {}
 
 TXcCFCSettingObjects::~TXcCFCSettingObjects()
 {

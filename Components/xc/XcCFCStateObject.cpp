@@ -25,7 +25,7 @@ const std::array<TXcNamedState, 8>& XcStateTable()
 const TXcStateKey& FindState(const TXcStateFlags& Flags)
 {
     auto Byte = [](bool Flag) -> uint8_t { return Flag ? 1 : 2; };
-    const TXcStateKey Wanted{Byte(Flags.Focused), Byte(Flags.Hot),      Byte(Flags.Pressed), Byte(Flags.Modified),
+    const TXcStateKey Wanted{Byte(Flags.Focused),  Byte(Flags.Hot),   Byte(Flags.Pressed), Byte(Flags.Modified),
                              Byte(Flags.ReadOnly), Byte(Flags.Error), Byte(Flags.Disabled)};
     for (const TXcNamedState& State : XcStateTable()) {
         bool Matches = true;

@@ -123,10 +123,7 @@ void TXcControl::Dispatch(TMessage& Message)
             DoMouseExit();
         return;
     case CM_XcTHEMECHANGED:
-    case WM_THEMECHANGED:
-        ThemeChanged();
-        return;
-    default:
-        TGraphicControl::Dispatch(Message);
+    case WM_THEMECHANGED: ThemeChanged(); return;
+    default: TGraphicControl::Dispatch(Message);
     }
 }

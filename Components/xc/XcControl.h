@@ -16,10 +16,7 @@ constexpr uint8_t bcPosition = 0x04;
 
 using TXcBoundsChangeEvent = std::function<void(TObject* Sender, uint8_t Changes)>;
 
-class TXcControl : public TGraphicControl,
-                   public TXcUncountedInterfaces,
-                   public IXcCtlXPControl,
-                   public IXcBackground {
+class TXcControl : public TGraphicControl, public TXcUncountedInterfaces, public IXcCtlXPControl, public IXcBackground {
     TARN_CLASS(TXcControl, TGraphicControl)
 public:
     explicit TXcControl(TComponent* AOwner);

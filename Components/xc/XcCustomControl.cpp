@@ -321,7 +321,8 @@ void TXcCustomControl::ThemeChanged()
 
 void TXcCustomControl::OpenThemes()
 {
-    FThemeHandle = IsThemed() && HandleAllocated() ? ThemeService().OpenThemeData(Handle(), GetThemeClassName()) : nullptr;
+    FThemeHandle =
+        IsThemed() && HandleAllocated() ? ThemeService().OpenThemeData(Handle(), GetThemeClassName()) : nullptr;
 }
 
 void TXcCustomControl::CloseThemes()
@@ -518,7 +519,8 @@ void TXcCustomControl::HitTest(TMessage& Message)
     TCustomControl::Dispatch(Message);
     if (FMoveSizeLocked || HasState(this, csDesigning))
         return;
-    TPoint P = ScreenToClient(TPoint{static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam))});
+    TPoint P = ScreenToClient(
+        TPoint{static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam))});
     auto ToTop = [this] {
         if (FTopOnMoveSize && HandleAllocated())
             SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -561,12 +563,8 @@ void TXcCustomControl::EraseBackground(TMessage& Message)
 void TXcCustomControl::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
-    case WM_NCHITTEST:
-        HitTest(Message);
-        return;
-    case WM_ERASEBKGND:
-        EraseBackground(Message);
-        return;
+    case WM_NCHITTEST: HitTest(Message); return;
+    case WM_ERASEBKGND: EraseBackground(Message); return;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         TCustomControl::Dispatch(Message);
@@ -605,9 +603,7 @@ void TXcCustomControl::Dispatch(TMessage& Message)
         TCustomControl::Dispatch(Message);
         ThemeChanged();
         return;
-    case CM_XcTHEMECHANGED:
-        ThemeChanged();
-        return;
+    case CM_XcTHEMECHANGED: ThemeChanged(); return;
     case CM_MOUSEENTER:
         TCustomControl::Dispatch(Message);
         DoMouseEnter();
@@ -625,17 +621,12 @@ void TXcCustomControl::Dispatch(TMessage& Message)
         if (Visible() && HandleAllocated())
             RecreateWnd();
         return;
-    case CM_XcAFTERENTER:
-        Fire(OnAfterEnter, this);
-        return;
-    case CM_XcAFTEREXIT:
-        Fire(OnAfterExit, this);
-        return;
+    case CM_XcAFTERENTER: Fire(OnAfterEnter, this); return;
+    case CM_XcAFTEREXIT: Fire(OnAfterExit, this); return;
     case CM_XcPARENTSCROLLED:
         if (ShowsParentBackground())
             NotifyControls(CM_XcBACKGROUNDCHANGED);
         return;
-    default:
-        TCustomControl::Dispatch(Message);
+    default: TCustomControl::Dispatch(Message);
     }
 }

@@ -7,8 +7,8 @@
 
 TXcCustomPanel::TXcCustomPanel(TComponent* AOwner) : TXcCustomControl(AOwner)
 {
-    SetControlStyle(TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csOpaque, csDoubleClicks,
-                                  csReplicatable});
+    SetControlStyle(
+        TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csOpaque, csDoubleClicks, csReplicatable});
     SetColor(clBtnFace);
 }
 
@@ -50,7 +50,8 @@ bool TXcCustomPanel::DrawBackgroundPart(TCanvas* Target, const TRect& R, uint16_
     TXcBitmapEffectObject* Effects = GetFaceBackFX();
     if (!Effects || !Effects->IsActive()) {
         const TPoint Shift{Origin.X + Area.Left, Origin.Y + Area.Top};
-        Target->CopyRect(R, Image->Canvas(), TRect{R.Left + Shift.X, R.Top + Shift.Y, R.Right + Shift.X, R.Bottom + Shift.Y});
+        Target->CopyRect(R, Image->Canvas(),
+                         TRect{R.Left + Shift.X, R.Top + Shift.Y, R.Right + Shift.X, R.Bottom + Shift.Y});
         return true;
     }
     const TRect Source{R.Left + Origin.X, R.Top + Origin.Y, R.Right + Origin.X, R.Bottom + Origin.Y};
@@ -80,13 +81,11 @@ void TXcCustomPanel::Dispatch(TMessage& Message)
         if (ShowsParentBackground())
             RefreshBackground();
         return;
-    default:
-        TXcCustomControl::Dispatch(Message);
+    default: TXcCustomControl::Dispatch(Message);
     }
 }
 
-TXcCustomBevelPanel::TXcCustomBevelPanel(TComponent* AOwner)
-    : TXcCustomPanel(AOwner), FBevel(New<TXcBevel>())
+TXcCustomBevelPanel::TXcCustomBevelPanel(TComponent* AOwner) : TXcCustomPanel(AOwner), FBevel(New<TXcBevel>())
 {
     FBevel->SetOwnerDrawsFrame(true);
     FBevel->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };
@@ -263,7 +262,6 @@ void TXcCustomBevelPanel::Dispatch(TMessage& Message)
         if (FBevel->OwnerDrawsFrame() && HandleAllocated())
             RecreateWnd();
         return;
-    default:
-        TXcCustomPanel::Dispatch(Message);
+    default: TXcCustomPanel::Dispatch(Message);
     }
 }

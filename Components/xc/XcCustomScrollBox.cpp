@@ -268,7 +268,8 @@ void TXcCustomScrollBox::ReleaseHiddenHandles()
         if (!Child)
             continue;
         const TRect B = Child->BoundsRect();
-        const bool Shown = B.Left < Client.Right && B.Right > Client.Left && B.Top < Client.Bottom && B.Bottom > Client.Top;
+        const bool Shown =
+            B.Left < Client.Right && B.Right > Client.Left && B.Top < Client.Bottom && B.Bottom > Client.Top;
         if (Shown && !Child->HandleAllocated())
             Child->HandleNeeded();
         else if (!Shown && Child->HandleAllocated())
@@ -331,12 +332,8 @@ void TXcCustomScrollBox::Scroll(TMessage& Message)
 void TXcCustomScrollBox::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
-    case WM_NCCALCSIZE:
-        CalcNonClient(Message);
-        return;
-    case WM_NCPAINT:
-        PaintNonClient(Message);
-        return;
+    case WM_NCCALCSIZE: CalcNonClient(Message); return;
+    case WM_NCPAINT: PaintNonClient(Message); return;
     case CM_CTL3DCHANGED:
         if (FBevel->Mode() == bmWindows && HandleAllocated())
             RecreateWnd();
@@ -390,11 +387,8 @@ void TXcCustomScrollBox::Dispatch(TMessage& Message)
             RefreshBackground();
         return;
     case WM_HSCROLL:
-    case WM_VSCROLL:
-        Scroll(Message);
-        return;
-    default:
-        TScrollBox::Dispatch(Message);
+    case WM_VSCROLL: Scroll(Message); return;
+    default: TScrollBox::Dispatch(Message);
     }
 }
 

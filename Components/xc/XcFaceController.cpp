@@ -11,9 +11,7 @@
 #include "platform/StringList.h"
 
 TXcFaceController::TXcFaceController(TComponent* AOwner)
-    : TXcCustomComponent(AOwner),
-      FPool(New<TXcCFCSettingObjects>(this)),
-      FStates(New<TXcCFCStateObjects>(this, FPool))
+    : TXcCustomComponent(AOwner), FPool(New<TXcCFCSettingObjects>(this)), FStates(New<TXcCFCStateObjects>(this, FPool))
 {
     FPool->OnSettingRemoving = [this](const std::string& Name) { FStates->ForgetSetting(Name); };
 }

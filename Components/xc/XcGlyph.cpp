@@ -16,7 +16,7 @@ TXcGlyphCache& NeededGlyphCache()
     return *xc::GlyphCache;
 }
 
-} // namespace
+}  // namespace
 
 TXcGlyphList::TXcGlyphList(int AWidth, int AHeight) : TXcImageListItem(nullptr, AWidth, AHeight)
 {
@@ -199,8 +199,8 @@ void TXcGlyph::DrawWithCaption(TCanvas* Canvas, const std::string& Text, TXc3DCa
     TXcGlyphTextParts Parts;
     if (Slot < 0) {
         TRect None{};
-        DrawGlyphTextLayout(Canvas, Text, Caption, Target, nullptr, None, nullptr, clNone, Layout, MultiLine, true, true,
-                            Flags, TextFormat, Parts);
+        DrawGlyphTextLayout(Canvas, Text, Caption, Target, nullptr, None, nullptr, clNone, Layout, MultiLine, true,
+                            true, Flags, TextFormat, Parts);
         return;
     }
     TRect GlyphRect = FGlyphList->ImageRect(Slot);

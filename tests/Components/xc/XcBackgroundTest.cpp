@@ -138,4 +138,4 @@ TEST(XcBackground, OnAFormTheFormsBackgroundComponentAnswers)
     EXPECT_EQ(Q, (TPoint{8, 11}));
 }
 
-} // namespace
+}  // namespace

@@ -38,10 +38,10 @@ TEST(XcButtonBase, StylesKnowTheirBorderWidthAndFlatness)
         bool Flat;
     };
     const TCase Cases[] = {
-        {ubsWin31, 3, false},      {ubsWin40, 2, false},          {ubsIde, 2, true},
-        {ubsIdeFlat, 2, true},     {ubsFlat, 1, true},            {ubsFlatUnColored, 1, false},
-        {ubsNavigator, 2, true},   {ubsExplorer, 1, true},        {ubsExplorerColored, 1, true},
-        {ubsIntegrated, 2, false}, {ubsCombo, 1, false},          {ubsOffice, 1, true},
+        {ubsWin31, 3, false},       {ubsWin40, 2, false},    {ubsIde, 2, true},
+        {ubsIdeFlat, 2, true},      {ubsFlat, 1, true},      {ubsFlatUnColored, 1, false},
+        {ubsNavigator, 2, true},    {ubsExplorer, 1, true},  {ubsExplorerColored, 1, true},
+        {ubsIntegrated, 2, false},  {ubsCombo, 1, false},    {ubsOffice, 1, true},
         {ubsOfficeTransp, 1, true}, {ubsWin40Ext, 2, false},
     };
     for (const TCase& Case : Cases) {
@@ -60,9 +60,12 @@ TEST(XcButtonBase, OlderStyleNamesLoadAsThemedStyles)
         bool Themed;
     };
     const TCase Cases[] = {
-        {"ubsWinXP", true, ubsWin40, true},         {"ubsWinXPCombo", true, ubsCombo, true},
-        {"ubsWinXPTool", true, ubsExplorer, true},  {"ubsWin40Ext", true, ubsWin40Ext, false},
-        {"ubsOfficeTransp", true, ubsOfficeTransp, false}, {"ubsWinVista", false, ubsWin31, false},
+        {"ubsWinXP", true, ubsWin40, true},
+        {"ubsWinXPCombo", true, ubsCombo, true},
+        {"ubsWinXPTool", true, ubsExplorer, true},
+        {"ubsWin40Ext", true, ubsWin40Ext, false},
+        {"ubsOfficeTransp", true, ubsOfficeTransp, false},
+        {"ubsWinVista", false, ubsWin31, false},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -130,10 +133,8 @@ TEST_F(XcButtonFaceTest, FacesLeaveTheirContentRectangle)
         TRect Content;
     };
     const TCase Cases[] = {
-        {ubsWin40, 0, 0, {3, 3, 21, 17}},
-        {ubsWin40, 4, 0, {4, 4, 22, 18}},
-        {ubsWin40, 0, bffDefault, {4, 4, 20, 16}},
-        {ubsWin40, 4, bffDefault, {4, 4, 22, 18}},
+        {ubsWin40, 0, 0, {3, 3, 21, 17}},          {ubsWin40, 4, 0, {4, 4, 22, 18}},
+        {ubsWin40, 0, bffDefault, {4, 4, 20, 16}}, {ubsWin40, 4, bffDefault, {4, 4, 22, 18}},
         {ubsFlat, 3, bffFocused, {4, 4, 22, 18}},
     };
     for (const TCase& Case : Cases) {
@@ -170,18 +171,16 @@ TEST_F(XcButtonFaceTest, OfficeFacesFillByStateAndTheTransparentOneDrawsNothingP
         TColor Edge;
     };
     const TCase Cases[] = {
-        {ubsOfficeTransp, 0, false, clLime, clLime},
-        {ubsOffice, 0, false, clSilver, clSilver},
-        {ubsOffice, 4, false, 0x00F7DFD6, 0x00C66931},
-        {ubsOfficeTransp, 0, true, 0x00EFD3C6, 0x00C66931},
+        {ubsOfficeTransp, 0, false, clLime, clLime},        {ubsOffice, 0, false, clSilver, clSilver},
+        {ubsOffice, 4, false, 0x00F7DFD6, 0x00C66931},      {ubsOfficeTransp, 0, true, 0x00EFD3C6, 0x00C66931},
         {ubsOfficeTransp, 3, true, 0x00E0A88D, 0x00C66931},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(std::to_string(Case.Style) + "/" + std::to_string(Case.State));
         auto Bitmap = FaceBitmap(clLime);
         TRect R{0, 0, 24, 20};
-        EXPECT_FALSE(DrawThemedButtonFace(nullptr, Bitmap->Canvas(), Case.Hot, R, Case.Style, Case.State, 0, clSilver,
-                                          nullptr));
+        EXPECT_FALSE(
+            DrawThemedButtonFace(nullptr, Bitmap->Canvas(), Case.Hot, R, Case.Style, Case.State, 0, clSilver, nullptr));
         EXPECT_EQ(Bitmap->Canvas()->Pixels(12, 10), Case.Centre);
         EXPECT_EQ(Bitmap->Canvas()->Pixels(0, 10), Case.Edge);
     }
@@ -247,4 +246,4 @@ TEST_F(XcButtonFaceTest, ThemedFacesPickPartAndStateAndInflateOnlyPushButtons)
     SetThemeService(nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -50,14 +50,10 @@ TEST(XcCFCSettingObject, OnlyTheEightSettingsClassesAreMadeAndFound)
         bool Made;
     };
     const TCase Cases[] = {
-        {TXcBevel::StaticClass(), true},
-        {TXc3DCaption::StaticClass(), true},
-        {TXcFxCaption::StaticClass(), true},
-        {TFont::StaticClass(), true},
-        {TXcColorObject::StaticClass(), true},
-        {TXcCtlSettings::StaticClass(), true},
-        {TXcScrollBoxBevel::StaticClass(), false},
-        {TStringList::StaticClass(), false},
+        {TXcBevel::StaticClass(), true},           {TXc3DCaption::StaticClass(), true},
+        {TXcFxCaption::StaticClass(), true},       {TFont::StaticClass(), true},
+        {TXcColorObject::StaticClass(), true},     {TXcCtlSettings::StaticClass(), true},
+        {TXcScrollBoxBevel::StaticClass(), false}, {TStringList::StaticClass(), false},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Class->Name);
@@ -214,4 +210,4 @@ TEST(XcCFCSettingObject, ACorruptSettingsStreamRaisesTheReadError)
     }
 }
 
-} // namespace
+}  // namespace

@@ -62,11 +62,7 @@ TEST_F(XcStateObjectTest, KindRoundTripsAndOtherListsReadAsNormal)
     EXPECT_EQ(StateName(Read->Kind()), "ReadOnly");
 
     const std::vector<std::vector<int32_t>> Lists = {
-        {2, 1, 0, 0, 2, 2},
-        {2, 1, 0, 0, 2, 2, 2, 0},
-        {1, 1, 1, 1, 1, 1, 1},
-        {},
-        {0, 0, 0, 0, 0, 0, 258},
+        {2, 1, 0, 0, 2, 2}, {2, 1, 0, 0, 2, 2, 2, 0}, {1, 1, 1, 1, 1, 1, 1}, {}, {0, 0, 0, 0, 0, 0, 258},
     };
     for (const auto& List : Lists) {
         SCOPED_TRACE(List.size());
@@ -122,4 +118,4 @@ TEST_F(XcStateObjectTest, AssignCopiesKindAndResolvesInItsOwnPool)
     EXPECT_EQ(States.State(0)->Settings()->Objects(0), Mine);
 }
 
-} // namespace
+}  // namespace

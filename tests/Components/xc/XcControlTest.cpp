@@ -15,8 +15,8 @@ namespace {
 
 class TTestGraphic : public TXcControl {
 public:
-    using TXcControl::TXcControl;
     using TXcControl::Dispatch;
+    using TXcControl::TXcControl;
     bool ThemeSupported() override { return Themeable; }
     bool IsSeeThrough() override { return SeeThrough; }
     void Invalidate() override
@@ -176,4 +176,4 @@ TEST_F(XcControlTest, OnAParentWithAnImageThePartUnderTheControlIsCopied)
     EXPECT_EQ(Target.Canvas()->Pixels(0, 0), clRed);
 }
 
-} // namespace
+}  // namespace

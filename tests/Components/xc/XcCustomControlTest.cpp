@@ -23,8 +23,8 @@ namespace {
 // The control with its protected painting and hooks opened for the tests.
 class TTestControl : public TXcCustomControl {
 public:
-    using TXcCustomControl::TXcCustomControl;
     using TXcCustomControl::Paint;
+    using TXcCustomControl::TXcCustomControl;
     bool ThemeSupported() override { return Themeable; }
     void SubObjectChanged(TObject* Sender) override
     {
@@ -121,10 +121,10 @@ TEST(XcCustomControlGeometry, TheSizingBorderAnswersItsHitCodes)
     };
     const TRect Client{0, 0, 100, 60};
     const TCase Cases[] = {
-        {{2, 30}, HTLEFT},          {{97, 30}, HTRIGHT},       {{50, 1}, HTTOP},     {{50, 58}, HTBOTTOM},
-        {{1, 1}, HTTOPLEFT},        {{98, 2}, HTTOPRIGHT},     {{0, 59}, HTBOTTOMLEFT},
-        {{99, 59}, HTBOTTOMRIGHT},  {{4, 4}, 0},               {{95, 55}, 0},        {{50, 30}, 0},
-        {{96, 30}, HTRIGHT},        {{50, 56}, HTBOTTOM},
+        {{2, 30}, HTLEFT},    {{97, 30}, HTRIGHT},   {{50, 1}, HTTOP},        {{50, 58}, HTBOTTOM},
+        {{1, 1}, HTTOPLEFT},  {{98, 2}, HTTOPRIGHT}, {{0, 59}, HTBOTTOMLEFT}, {{99, 59}, HTBOTTOMRIGHT},
+        {{4, 4}, 0},          {{95, 55}, 0},         {{50, 30}, 0},           {{96, 30}, HTRIGHT},
+        {{50, 56}, HTBOTTOM},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(std::to_string(Case.P.X) + "," + std::to_string(Case.P.Y));
@@ -338,4 +338,4 @@ TEST_F(XcThemedControlTest, AThemedControlOpensItsClassAndDrawsTheFrameByState)
     EXPECT_FALSE(Control->IsThemed());
 }
 
-} // namespace
+}  // namespace

@@ -14,9 +14,9 @@ namespace {
 
 class TTestPanel : public TXcCustomBevelPanel {
 public:
-    using TXcCustomBevelPanel::TXcCustomBevelPanel;
     using TXcCustomBevelPanel::Paint;
     using TXcCustomBevelPanel::ShowDesignFrame;
+    using TXcCustomBevelPanel::TXcCustomBevelPanel;
     void Design() { IncludeState(csDesigning); }
 
     // Paints the panel's client area into a 24-bit bitmap of its size.
@@ -84,7 +84,8 @@ TEST_F(XcCustomPanelTest, AlignedChildrenStayInsideTheBevel)
         Bevel->SetBorderWidth(Case.BorderWidth);
         Bevel->UnlockUpdate(true);
         const TRect Client = Panel->ClientRect();
-        EXPECT_EQ(Child->BoundsRect(), (TRect{Case.Inset, Case.Inset, Client.Right - Case.Inset, Client.Bottom - Case.Inset}));
+        EXPECT_EQ(Child->BoundsRect(),
+                  (TRect{Case.Inset, Case.Inset, Client.Right - Case.Inset, Client.Bottom - Case.Inset}));
         EXPECT_EQ(Panel->GetBevelFrameSize(), 2 * Case.Inset);
         EXPECT_EQ(Panel->GetBevelClientRect(), Child->BoundsRect());
     }
@@ -177,4 +178,4 @@ TEST_F(XcCustomPanelTest, APanelIsAContainerOfTheLibrary)
     EXPECT_EQ(Panel->Color(), clBtnFace);
 }
 
-} // namespace
+}  // namespace

@@ -277,4 +277,3 @@ TEST_F(XcThemedScrollBoxTest, AThemedBorderIsOnePixelWide)
     EXPECT_EQ(State, 4);
 }
 }
-

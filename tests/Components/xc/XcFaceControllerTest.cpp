@@ -208,4 +208,4 @@ TEST_F(XcFaceControllerTest, ClientsAreListedOnceAddedAndGoneWhenRemoved)
     EXPECT_EQ(Controller.Clients()[0], &B);
 }
 
-} // namespace
+}  // namespace

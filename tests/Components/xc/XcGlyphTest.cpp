@@ -144,4 +144,4 @@ TEST(XcGlyph, FreedSlotsAreReusedAndCounted)
     EXPECT_EQ(List.Count(), 3);
 }
 
-} // namespace
+}  // namespace
