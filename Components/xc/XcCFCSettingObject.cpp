@@ -121,6 +121,8 @@ TSettingProperty SetProperty(const char* Name)
             }};
 }
 
+// The scalar properties of each class; nested pictures (a fill's bitmaps, gradient and
+// brush, an effect's alpha blend) are not carried and keep their defaults.
 const std::vector<TSettingProperty>& StoredProperties(TClass Class)
 {
     static const std::vector<TSettingProperty> None;
@@ -163,6 +165,32 @@ const std::vector<TSettingProperty>& StoredProperties(TClass Class)
         NumberProperty<TXc3DCaption, &TXc3DCaption::Orientation, &TXc3DCaption::SetOrientation>("Orientation"),
         NumberProperty<TXc3DCaption, &TXc3DCaption::Tracing, &TXc3DCaption::SetTracing>("Tracing"),
     };
+    static const std::vector<TSettingProperty> EffectProperties{
+        NumberProperty<TXcBitmapEffectObject, &TXcBitmapEffectObject::FlipVertical,
+                       &TXcBitmapEffectObject::SetFlipVertical>("FlipVertical"),
+        NumberProperty<TXcBitmapEffectObject, &TXcBitmapEffectObject::FlipHorizontal,
+                       &TXcBitmapEffectObject::SetFlipHorizontal>("FlipHorizontal"),
+        NumberProperty<TXcBitmapEffectObject, &TXcBitmapEffectObject::GrayScale, &TXcBitmapEffectObject::SetGrayScale>(
+            "GrayScale"),
+        NumberProperty<TXcBitmapEffectObject, &TXcBitmapEffectObject::Invert, &TXcBitmapEffectObject::SetInvert>(
+            "Invert"),
+        NumberProperty<TXcBitmapEffectObject, &TXcBitmapEffectObject::Buffered, &TXcBitmapEffectObject::SetBuffered>(
+            "Buffered"),
+        NumberProperty<TXcBitmapEffectObject, &TXcBitmapEffectObject::Brightness,
+                       &TXcBitmapEffectObject::SetBrightness>("Brightness"),
+    };
+    static const std::vector<TSettingProperty> FillProperties{
+        NumberProperty<TXcFillObject, &TXcFillObject::Style, &TXcFillObject::SetStyle>("Style"),
+        NumberProperty<TXcFillObject, &TXcFillObject::TileMode, &TXcFillObject::SetTileMode>("TileMode"),
+        NumberProperty<TXcFillObject, &TXcFillObject::Alignment, &TXcFillObject::SetAlignment>("Alignment"),
+        NumberProperty<TXcFillObject, &TXcFillObject::OffsetX, &TXcFillObject::SetOffsetX>("OffsetX"),
+        NumberProperty<TXcFillObject, &TXcFillObject::OffsetY, &TXcFillObject::SetOffsetY>("OffsetY"),
+        SetProperty<TXcFillObject, &TXcFillObject::Options, &TXcFillObject::SetOptions>("Options"),
+    };
+    if (Class == TXcBitmapEffectObject::StaticClass())
+        return EffectProperties;
+    if (Class == TXcFillObject::StaticClass())
+        return FillProperties;
     if (Class->InheritsFrom(TXc3DCaption::StaticClass()))
         return CaptionProperties;
     if (Class == TXcColorObject::StaticClass())

@@ -4,8 +4,10 @@
 
 #include "Components/xc/Xc3DCaption.h"
 #include "Components/xc/XcBevel.h"
+#include "Components/xc/XcBitmapEffectObject.h"
 #include "Components/xc/XcCustomScrollBox.h"
 #include "Components/xc/XcFXCaption.h"
+#include "Components/xc/XcFillObject.h"
 #include "Components/xc/XcStreams.h"
 #include "platform/Graphics.h"
 #include "platform/Streams.h"
@@ -129,6 +131,15 @@ TEST(XcCFCSettingObject, SettingsStreamRoundTripsClassesNamesAndProperties)
     auto* Caption = New<TXcFxCaption>();
     Caption->SetShadowDepth(4);
     Source.AddSetting(Caption, "Caption");
+    auto* Effects = New<TXcBitmapEffectObject>();
+    Effects->SetFlipVertical(true);
+    Effects->SetBrightness(-40);
+    Source.AddSetting(Effects, "Effects");
+    auto* Fill = New<TXcFillObject>();
+    Fill->SetStyle(sfGradient);
+    Fill->SetOffsetY(7);
+    Fill->SetOptions(TXcFillOptions{foQuickDraw});
+    Source.AddSetting(Fill, "Fill");
 
     TMemoryStream Stream;
     Source.WriteSettings(&Stream);
@@ -137,7 +148,7 @@ TEST(XcCFCSettingObject, SettingsStreamRoundTripsClassesNamesAndProperties)
     Target.ReadSettings(&Stream);
     EXPECT_EQ(Stream.Position(), Stream.Size());
 
-    ASSERT_EQ(Target.Items()->Count(), 4);
+    ASSERT_EQ(Target.Items()->Count(), 6);
     auto* ReadBevel = dynamic_cast<TXcBevel*>(Target.FindSettingObject("Frame"));
     ASSERT_NE(ReadBevel, nullptr);
     EXPECT_EQ(ReadBevel->StyleOuter(), TXcBevelStyle::bvRaised);
@@ -156,6 +167,16 @@ TEST(XcCFCSettingObject, SettingsStreamRoundTripsClassesNamesAndProperties)
     auto* ReadCaption = dynamic_cast<TXcFxCaption*>(Target.FindSettingObject("Caption"));
     ASSERT_NE(ReadCaption, nullptr);
     EXPECT_EQ(ReadCaption->ShadowDepth(), 4);
+    auto* ReadEffects = dynamic_cast<TXcBitmapEffectObject*>(Target.FindSettingObject("Effects"));
+    ASSERT_NE(ReadEffects, nullptr);
+    EXPECT_TRUE(ReadEffects->FlipVertical());
+    EXPECT_FALSE(ReadEffects->FlipHorizontal());
+    EXPECT_EQ(ReadEffects->Brightness(), -40);
+    auto* ReadFill = dynamic_cast<TXcFillObject*>(Target.FindSettingObject("Fill"));
+    ASSERT_NE(ReadFill, nullptr);
+    EXPECT_EQ(ReadFill->Style(), sfGradient);
+    EXPECT_EQ(ReadFill->OffsetY(), 7);
+    EXPECT_EQ(ReadFill->Options(), TXcFillOptions{foQuickDraw});
 }
 
 TEST(XcCFCSettingObject, AnEntryOfAnotherClassIsSkipped)
