@@ -58,7 +58,7 @@ TXcCustomControl::~TXcCustomControl()
 
 int32_t TXcCustomControl::QueryInterface(const TGUID& IID, void** Obj)
 {
-    return QueryInterfaces<IXcCtlXPControl, IXcFaceClient, IXcBackground>(this, IID, Obj);
+    return QueryInterfaces<IXcCtlXPControl, IXcFaceClient, IXcBackground, IXcMoveSizeControl>(this, IID, Obj);
 }
 
 void TXcCustomControl::Loaded()

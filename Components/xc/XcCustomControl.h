@@ -40,11 +40,31 @@ constexpr uint32_t CM_XcPLACELABEL = 0xB0D9;
 // or 0 when it lies inside the border.
 int SizingHitCode(const TRect& Client, int BorderWidth, TPoint P);
 
+// Moving and sizing by the user, switched through the interface by other controls.
+class IXcMoveSizeControl : public virtual IInterface {
+public:
+    static constexpr TGUID IID{0x48C2E7A5, 0x9D1B, 0x4F36, {0xA7, 0xE0, 0x5B, 0x3F, 0x8C, 0x1D, 0x9E, 0x62}};
+
+    virtual bool GetMovable() = 0;
+    virtual void SetMovable(bool Value) = 0;
+    virtual bool GetSizable() = 0;
+    virtual void SetSizable(bool Value) = 0;
+    virtual bool GetMoveSizeLocked() = 0;
+    virtual void SetMoveSizeLocked(bool Value) = 0;
+    virtual void GetMoveRect(TRect& R) = 0;
+    virtual void SetOnMoved(const TNotifyEvent& Handler) = 0;
+    virtual TNotifyEvent GetOnMoved() = 0;
+
+protected:
+    ~IXcMoveSizeControl() = default;
+};
+
 class TXcCustomControl : public TCustomControl,
                          public TXcUncountedInterfaces,
                          public IXcCtlXPControl,
                          public IXcFaceClient,
-                         public IXcBackground {
+                         public IXcBackground,
+                         public IXcMoveSizeControl {
     TARN_CLASS(TXcCustomControl, TCustomControl)
 public:
     explicit TXcCustomControl(TComponent* AOwner);
@@ -92,12 +112,15 @@ public:
     TXcBitmapEffectObject* BackFX() const { return FBackFX.get(); }
     void SetBackFX(TXcBitmapEffectObject* Value);
 
-    bool Movable() const { return FMovable; }
-    void SetMovable(bool Value) { FMovable = Value; }
-    bool Sizable() const { return FSizable; }
-    void SetSizable(bool Value) { FSizable = Value; }
-    bool MoveSizeLocked() const { return FMoveSizeLocked; }
-    void SetMoveSizeLocked(bool Value) { FMoveSizeLocked = Value; }
+    // IXcMoveSizeControl.
+    bool GetMovable() override { return FMovable; }
+    void SetMovable(bool Value) override { FMovable = Value; }
+    bool GetSizable() override { return FSizable; }
+    void SetSizable(bool Value) override { FSizable = Value; }
+    bool GetMoveSizeLocked() override { return FMoveSizeLocked; }
+    void SetMoveSizeLocked(bool Value) override { FMoveSizeLocked = Value; }
+    void SetOnMoved(const TNotifyEvent& Handler) override { OnMoved = Handler; }
+    TNotifyEvent GetOnMoved() override { return OnMoved; }
     bool Moving() const { return FMoving; }
     uint8_t SizeBorderWidth() const { return FSizeBorderWidth; }
     void SetSizeBorderWidth(uint8_t Value) { FSizeBorderWidth = Value; }
@@ -155,7 +178,7 @@ public:
     // "EDIT", part 1, and the state: 1 normal, 5 focused, 2 hot, 6 read-only, 4 disabled
     // (later ones win).
     virtual void GetThemePartState(std::string& ClassName, int& Part, int& State);
-    virtual void GetMoveRect(TRect& R) { R = ClientRect(); }
+    void GetMoveRect(TRect& R) override { R = ClientRect(); }
     virtual void GetSizeGripRect(TRect& R) { R = ClientRect(); }
 
     TNotifyEvent OnAfterEnter;

@@ -178,4 +178,51 @@ TEST_F(XcCustomPanelTest, APanelIsAContainerOfTheLibrary)
     EXPECT_EQ(Panel->Color(), clBtnFace);
 }
 
+// A parent that offers its children an image.
+class TPictureParent : public TWinControl, public TXcUncountedInterfaces, public IXcBackground {
+public:
+    explicit TPictureParent(TComponent* AOwner) : TWinControl(AOwner) {}
+    int32_t QueryInterface(const TGUID& IID, void** Obj) override
+    {
+        return QueryInterfaces<IXcBackground>(this, IID, Obj);
+    }
+    TBitmap* GetBackgroundImage() override { return &Image; }
+    bool HasBackgroundImage() override { return true; }
+    bool DrawBackgroundPart(TCanvas*, const TRect&, uint16_t, TPoint) override { return false; }
+    bool IsSeeThrough() override { return false; }
+    void MapToBackground(TPoint P, TPoint& Q) override { Q = P; }
+    HPALETTE GetBackgroundPalette() override { return nullptr; }
+    void RefreshBackground() override {}
+    TControl* GetChildAt(int Index) override { return Controls(Index); }
+    int GetChildCount() override { return ControlCount(); }
+
+    TBitmap Image;
+};
+
+TEST_F(XcCustomPanelTest, ATransparentPanelCopiesTheImageUnderItsClientArea)
+{
+    auto* Parent = New<TPictureParent>(Form.get());
+    Parent->SetParent(Form.get());
+    Parent->SetBounds(0, 0, 200, 200);
+    Parent->Image.SetPixelFormat(pf24bit);
+    Parent->Image.SetSize(200, 200);
+    Panel->SetParent(Parent);
+    Panel->SetBounds(10, 20, 100, 60);
+    Panel->Bevel()->SetMode(bmWindows);
+    Panel->HandleNeeded();
+    EXPECT_FALSE(Panel->HasBackgroundImage());
+    Panel->SetTransparent(true);
+    EXPECT_TRUE(Panel->HasBackgroundImage());
+
+    TPoint Q;
+    Panel->MapToBackground(TPoint{1, 1}, Q);
+    EXPECT_EQ(Q, (TPoint{13, 23}));
+    Parent->Image.Canvas()->SetPixels(14, 25, clRed);
+    TBitmap Target;
+    Target.SetPixelFormat(pf24bit);
+    Target.SetSize(4, 4);
+    EXPECT_TRUE(Panel->DrawBackgroundPart(Target.Canvas(), TRect{0, 0, 4, 4}, 0, TPoint{2, 3}));
+    EXPECT_EQ(Target.Canvas()->Pixels(0, 0), clRed);
+}
+
 }  // namespace
