@@ -350,4 +350,21 @@ TEST_F(XcThemedControlTest, AThemedControlOpensItsClassAndDrawsTheFrameByState)
     EXPECT_FALSE(Control->IsThemed());
 }
 
+TEST_F(XcThemedControlTest, ATransparentThemedControlErasesWithTheParentsThemedBackground)
+{
+    auto Erase = [this] {
+        Control->HandleNeeded();
+        HDC DC = GetDC(Control->Handle());
+        intptr_t Result = Control->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
+        ReleaseDC(Control->Handle(), DC);
+        return Result;
+    };
+    Erase();
+    EXPECT_FALSE(Control->ThemeBackgroundDrawn());
+    Control->SetTransparent(true);
+    EXPECT_TRUE(Control->UsesThemeParentBackground());
+    EXPECT_EQ(Erase(), 1);
+    EXPECT_TRUE(Control->ThemeBackgroundDrawn());
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/xc/XcButtonLayout.h"
 #include "platform/Graphics.h"
 
 namespace {
@@ -142,6 +143,32 @@ TEST(XcGlyph, FreedSlotsAreReusedAndCounted)
     EXPECT_EQ(List.AllocSlot(), 0);
     EXPECT_EQ(List.AllocSlot(), 2);
     EXPECT_EQ(List.Count(), 3);
+}
+
+TEST(XcGlyph, DrawnWithoutTextTheStatesImageSitsInTheMiddle)
+{
+    TXcGlyph Glyph;
+    auto Bitmap = Strip(32, 16, {clBlue, clRed});
+    Glyph.SetGlyph(Bitmap.get());
+    TXcButtonLayout Layout;
+    struct TCase {
+        int State;
+        TColor Middle;
+    };
+    const TCase Cases[] = {{0, clBlue}, {1, clRed}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.State);
+        std::unique_ptr<TBitmap, TObjectDeleter> Target(New<TBitmap>());
+        Target->SetPixelFormat(pf24bit);
+        Target->SetSize(40, 30);
+        Target->Canvas()->Brush()->SetColor(clLime);
+        Target->Canvas()->FillRect(TRect{0, 0, 40, 30});
+        Glyph.DrawWithCaption(Target->Canvas(), "", nullptr, TRect{0, 0, 40, 30}, Case.State, &Layout, gtEnabled, false,
+                              0);
+        EXPECT_EQ(Target->Canvas()->Pixels(20, 15), Case.Middle);
+        EXPECT_EQ(Target->Canvas()->Pixels(13, 8), clLime);
+        EXPECT_EQ(Target->Canvas()->Pixels(1, 1), clLime);
+    }
 }
 
 }  // namespace
