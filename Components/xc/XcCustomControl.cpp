@@ -49,7 +49,6 @@ TXcCustomControl::TXcCustomControl(TComponent* AOwner)
 TXcCustomControl::~TXcCustomControl()
 {
     SetFaceController(nullptr);
-    SetImageList(nullptr);
     FBackFX->OnChange = nullptr;
     FBackFX.reset();
     FImageLink->OnChange = nullptr;
