@@ -206,6 +206,19 @@ TEST_F(XcDateFormat, NamedFieldsAndPositionsBetweenFields)
     EXPECT_EQ(Joined->FieldStartAt(6, "07052024"), 5);
 }
 
+TEST_F(XcDateFormat, OnlyTheFirst24FieldsAreExamined)
+{
+    std::string Format = "d", Text = "1";
+    for (int I = 1; I < 25; ++I) {
+        Format += ".d";
+        Text += ".1";
+    }
+    const auto F = Custom(Format);
+    EXPECT_EQ(F->FieldAt(47, Text), 24);
+    EXPECT_EQ(F->FieldAt(49, Text), -1);
+    EXPECT_EQ(F->NextFieldStart(47, Text), 47);
+}
+
 TEST_F(XcDateFormat, FormatChangesAreAnnouncedAndAssignCopiesQuietly)
 {
     std::vector<std::string> Events;
