@@ -1,11 +1,16 @@
-// The scroll box's bevel.
+// The scroll box and its bevel.
 #include "Components/xc/XcCustomScrollBox.h"
 
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "Components/xc/XcCustomControl.h"
+#include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/Themes.h"
+#include "tests/Components/xc/XcApplicationFixture.h"
 
 namespace {
 TEST(XcScrollBoxBevel, WindowsFrameDrawnByTheBox)
@@ -24,5 +29,251 @@ TEST(XcScrollBoxBevel, WindowsFrameDrawnByTheBox)
     Bevel->SetMode(bmCustom);
     Bevel->SetMode(bmWindows);
     EXPECT_EQ(Bevel->InsetLeftTop(), 5);
+}
+
+// A window that offers its children a background image (as a form-fill would).
+class TBackdrop : public TWinControl, public TXcUncountedInterfaces, public IXcBackground {
+public:
+    explicit TBackdrop(TComponent* AOwner) : TWinControl(AOwner) {}
+    int32_t QueryInterface(const TGUID& IID, void** Obj) override
+    {
+        return QueryInterfaces<IXcBackground>(this, IID, Obj);
+    }
+    TBitmap* GetBackgroundImage() override { return &Image; }
+    bool HasBackgroundImage() override { return true; }
+    bool DrawBackgroundPart(TCanvas*, const TRect&, uint16_t, TPoint) override { return false; }
+    bool IsSeeThrough() override { return false; }
+    void MapToBackground(TPoint P, TPoint& Q) override { Q = P; }
+    HPALETTE GetBackgroundPalette() override { return nullptr; }
+    void RefreshBackground() override {}
+    TControl* GetChildAt(int Index) override { return Controls(Index); }
+    int GetChildCount() override { return ControlCount(); }
+
+    TBitmap Image;
+};
+
+// A child that counts the scroll notices of its parent.
+class TScrollListener : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    void Dispatch(TMessage& Message) override
+    {
+        if (Message.Msg == CM_XcPARENTSCROLLED)
+            ++Notices;
+        TWinControl::Dispatch(Message);
+    }
+    int Notices = 0;
+};
+
+// A theme library that is there, or not, as the test says.
+class TThemedLibrary : public TThemeService {
+public:
+    bool Available() override { return Themed; }
+    bool IsThemeActive() override { return Themed; }
+    bool IsAppThemed() override { return Themed; }
+    HTHEME OpenThemeData(HWND, const std::string&) override { return reinterpret_cast<HTHEME>(1); }
+    void CloseThemeData(HTHEME) override {}
+    bool DrawThemeBackground(HTHEME, HDC, int, int, const TRect&, const TRect*) override { return true; }
+    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return true; }
+    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
+    TSize ThemePartSize(HTHEME, HDC, int, int) override { return {}; }
+    void SetThemeAppProperties(uint32_t) override {}
+
+    bool Themed = false;
+};
+
+class XcScrollBoxTest : public XcApplicationFixture {
+protected:
+    void SetUp() override
+    {
+        // The classic look unless the test's theme library answers.
+        SetThemeService(&Themes);
+        XcApplicationFixture::SetUp();
+        Form.reset(New<TForm>(nullptr));
+        Backdrop = New<TBackdrop>(Form.get());
+        Backdrop->SetParent(Form.get());
+        Backdrop->SetBounds(0, 0, 400, 400);
+        Backdrop->Image.SetPixelFormat(pf24bit);
+        Backdrop->Image.SetSize(400, 400);
+        Box = New<TXcScrollBox>(Form.get());
+        Box->SetParent(Backdrop);
+        Box->SetBounds(20, 30, 185, 100);
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        XcApplicationFixture::TearDown();
+        SetThemeService(nullptr);
+    }
+    int Frame() { return Box->Width() - Box->ClientWidth(); }
+
+    TThemedLibrary Themes;
+    std::unique_ptr<TForm, TObjectDeleter> Form;
+    TBackdrop* Backdrop = nullptr;
+    TXcScrollBox* Box = nullptr;
+};
+
+TEST_F(XcScrollBoxTest, ANewBoxShowsItsFrameAsAClientEdge)
+{
+    TXcScrollBox Fresh(nullptr);
+    EXPECT_EQ(Fresh.Width(), 185);
+    EXPECT_EQ(Fresh.Height(), 41);
+    EXPECT_EQ(Fresh.BorderStyle(), bsNone);
+    EXPECT_FALSE(Fresh.ControlStyle().Contains(csOpaque));
+    Box->HandleNeeded();
+    EXPECT_TRUE(GetWindowLongA(Box->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    EXPECT_EQ(Box->Bevel()->InsetLeftTop(), 0);
+    EXPECT_EQ(Frame(), 4);
+    Box->SetCtl3D(false);
+    EXPECT_TRUE(GetWindowLongA(Box->Handle(), GWL_STYLE) & WS_BORDER);
+    EXPECT_EQ(Frame(), 2);
+}
+
+TEST_F(XcScrollBoxTest, ABevelOfItsOwnTakesTheNonClientArea)
+{
+    struct TCase {
+        const char* Name;
+        TXcBevelMode Mode;
+        int WidthOuter;
+        int BorderWidth;
+        int Frame;
+    };
+    const TCase Cases[] = {
+        {"raised 2", bmCustom, 2, 0, 4},
+        {"raised 2, band 3", bmCustom, 2, 3, 10},
+        {"windows", bmWindows, 1, 0, 4},
+    };
+    Box->HandleNeeded();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        HWND Before = Box->Handle();
+        TXcBevel* Bevel = Box->Bevel();
+        Bevel->LockUpdate();
+        Bevel->SetStyleOuter(TXcBevelStyle::bvRaised);
+        Bevel->SetWidthOuter(Case.WidthOuter);
+        Bevel->SetBorderWidth(Case.BorderWidth);
+        Bevel->SetMode(Case.Mode);
+        Bevel->UnlockUpdate(true);
+        EXPECT_NE(Box->Handle(), Before);
+        EXPECT_EQ(Frame(), Case.Frame);
+        EXPECT_EQ(Box->Height() - Box->ClientHeight(), Case.Frame);
+    }
+}
+
+TEST_F(XcScrollBoxTest, AnAssignedBevelLeavesTheWindowBorderTheOnlyFrame)
+{
+    TXcScrollBoxBevel Source;
+    Source.SetOwnerDrawsFrame(false);
+    Source.SetBorderInnerWidth(3);
+    Source.Changed();
+    ASSERT_GT(Source.InsetLeftTop(), 0);
+    Box->HandleNeeded();
+    Box->SetBevel(&Source);
+    EXPECT_TRUE(Box->Bevel()->OwnerDrawsFrame());
+    EXPECT_EQ(Box->Bevel()->InsetLeftTop(), 0);
+    EXPECT_EQ(Frame(), 4);
+}
+
+TEST_F(XcScrollBoxTest, ATransparentBoxMapsItsChildrenPastItsBorder)
+{
+    TPoint Q;
+    Box->MapToBackground(TPoint{1, 1}, Q);
+    EXPECT_EQ(Q, (TPoint{1, 1}));
+    Box->SetTransparent(true);
+    EXPECT_TRUE(Box->ShowsParentBackground());
+    Box->MapToBackground(TPoint{1, 1}, Q);
+    EXPECT_EQ(Q, (TPoint{23, 33}));
+    Box->SetCtl3D(false);
+    Box->MapToBackground(TPoint{1, 1}, Q);
+    EXPECT_EQ(Q, (TPoint{22, 32}));
+    Box->Bevel()->SetMode(bmCustom);
+    Box->Bevel()->SetStyleOuter(TXcBevelStyle::bvRaised);
+    Box->Bevel()->SetWidthOuter(3);
+    Box->MapToBackground(TPoint{1, 1}, Q);
+    EXPECT_EQ(Q, (TPoint{24, 34}));
+
+    Backdrop->Image.Canvas()->SetPixels(24, 34, clRed);
+    TBitmap Target;
+    Target.SetPixelFormat(pf24bit);
+    Target.SetSize(4, 4);
+    EXPECT_TRUE(Box->DrawBackgroundPart(Target.Canvas(), TRect{0, 0, 4, 4}, 0, TPoint{1, 1}));
+    EXPECT_EQ(Target.Canvas()->Pixels(0, 0), clRed);
+}
+
+TEST_F(XcScrollBoxTest, WithoutInstantUpdateATransparentBoxRepaintsWhenTheDragEnds)
+{
+    auto* Child = New<TScrollListener>(Form.get());
+    Child->SetParent(Box);
+    Child->SetBounds(0, 0, 50, 400);
+    Box->SetTransparent(true);
+    Box->SetInstantUpdate(false);
+    Box->HandleNeeded();
+    int Scrolls = 0;
+    Box->OnScroll = [&](TObject*) { ++Scrolls; };
+    Box->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 40), 0);
+    EXPECT_EQ(Child->Notices, 0);
+    EXPECT_EQ(Scrolls, 0);
+    Box->Perform(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 40), 0);
+    EXPECT_EQ(Child->Notices, 0);
+    Box->Perform(WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    EXPECT_EQ(Child->Notices, 1);
+
+    Box->SetInstantUpdate(true);
+    Box->Perform(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    EXPECT_EQ(Child->Notices, 2);
+    EXPECT_EQ(Scrolls, 1);
+}
+
+TEST_F(XcScrollBoxTest, HiddenChildrenLoseTheirHandlesWithoutRemakingTheBox)
+{
+    auto* Near = New<TWinControl>(Form.get());
+    Near->SetParent(Box);
+    Near->SetBounds(0, 0, 40, 20);
+    auto* Far = New<TWinControl>(Form.get());
+    Far->SetParent(Box);
+    Far->SetBounds(0, 300, 40, 20);
+    Near->HandleNeeded();
+    Far->HandleNeeded();
+    HWND BoxWindow = Box->Handle();
+
+    Box->SetSaveResources(true);
+    EXPECT_TRUE(Near->HandleAllocated());
+    EXPECT_FALSE(Far->HandleAllocated());
+
+    // Where a scroll down by 280 pixels puts them.
+    Near->SetBounds(0, -280, 40, 20);
+    Far->SetBounds(0, 20, 40, 20);
+    Box->ReleaseHiddenHandles();
+    EXPECT_TRUE(Far->HandleAllocated());
+    EXPECT_FALSE(Near->HandleAllocated());
+    EXPECT_EQ(Box->Handle(), BoxWindow);
+    EXPECT_EQ(Box->VertScrollBar()->Position(), 0);
+}
+
+class XcThemedScrollBoxTest : public XcScrollBoxTest {
+protected:
+    void SetUp() override
+    {
+        Themes.Themed = true;
+        XcScrollBoxTest::SetUp();
+    }
+};
+
+TEST_F(XcThemedScrollBoxTest, AThemedBorderIsOnePixelWide)
+{
+    Box->HandleNeeded();
+    EXPECT_TRUE(Box->IsThemed());
+    EXPECT_NE(Box->ThemeHandle(), nullptr);
+    EXPECT_EQ(Frame(), 2);
+    Box->SetCtlXP(false);
+    EXPECT_FALSE(Box->IsThemed());
+    EXPECT_EQ(Box->ThemeHandle(), nullptr);
+    EXPECT_EQ(Frame(), 4);
+    std::string ClassName;
+    int Part = 0, State = 0;
+    Box->SetEnabled(false);
+    Box->GetThemePartState(ClassName, Part, State);
+    EXPECT_EQ(ClassName, "EDIT");
+    EXPECT_EQ(State, 4);
 }
 }

@@ -1,0 +1,141 @@
+#include "Components/xc/XcCaret.h"
+
+#include "Components/xc/XcDrawing.h"
+#include "platform/Controls.h"
+#include "platform/Graphics.h"
+#include "platform/ServiceSlot.h"
+
+namespace {
+TServiceSlot<TXcCaretService> CaretServiceSlot;
+}
+
+void TXcCaretService::CreateCaret(HWND Window, HBITMAP Bitmap, int Width, int Height)
+{
+    ::CreateCaret(Window, Bitmap, Width, Height);
+}
+
+void TXcCaretService::ShowCaret(HWND Window)
+{
+    ::ShowCaret(Window);
+}
+
+void TXcCaretService::HideCaret(HWND Window)
+{
+    ::HideCaret(Window);
+}
+
+void TXcCaretService::DestroyCaret()
+{
+    ::DestroyCaret();
+}
+
+void TXcCaretService::SetCaretBlinkTime(unsigned Milliseconds)
+{
+    ::SetCaretBlinkTime(Milliseconds);
+}
+
+unsigned TXcCaretService::GetCaretBlinkTime()
+{
+    return ::GetCaretBlinkTime();
+}
+
+TXcCaretService& XcCaretService()
+{
+    return CaretServiceSlot.Get();
+}
+
+void SetXcCaretService(TXcCaretService* Service)
+{
+    CaretServiceSlot.Set(Service);
+}
+
+TXcCaret::TXcCaret(TWinControl* AOwner)
+    : FOwner(AOwner),
+      FBitmap(New<TBitmap>()),
+      FSystemBlinkRate(static_cast<uint16_t>(XcCaretService().GetCaretBlinkTime())),
+      FBlinkRate(FSystemBlinkRate)
+{
+}
+
+TXcCaret::~TXcCaret()
+{
+    DestroyShape();
+    XcCaretService().SetCaretBlinkTime(FSystemBlinkRate);
+}
+
+void TXcCaret::Assign(TPersistent* Source)
+{
+    auto* Other = dynamic_cast<TXcCaret*>(Source);
+    if (!Other || Other == this)
+        return;
+    FBlinkRate = Other->FBlinkRate;
+    FWidth = Other->FWidth;
+    FHeight = Other->FHeight;
+    FStyle = Other->FStyle;
+}
+
+void TXcCaret::SetBitmap(TBitmap* Value)
+{
+    if (!FBitmap)
+        FBitmap.reset(New<TBitmap>());
+    FBitmap->Assign(Value);
+}
+
+HBITMAP TXcCaret::MadeBitmapHandle()
+{
+    DestroyShape();
+    FMadeBitmap.reset(New<TBitmap>());
+    FMadeBitmap->SetSize(FWidth, FHeight);
+    TRect Drawn;
+    DrawBitmapRect(FMadeBitmap->Canvas(), Rect(0, 0, FWidth, FHeight), FBitmap.get(),
+                   FCaretBmpMode == cbTile ? xdTile : xdStretch, clNone, Drawn);
+    return FMadeBitmap->Handle();
+}
+
+void TXcCaret::CreateShape()
+{
+    TXcCaretService& Service = XcCaretService();
+    HWND Window = FOwner->Handle();
+    switch (FStyle) {
+    case csDefault: Service.CreateCaret(Window, nullptr, 1, FLineHeight); break;
+    case csBlock:
+    case csUnderBlock: Service.CreateCaret(Window, nullptr, FWidth, FHeight); break;
+    case csUnder:
+    case csOver: Service.CreateCaret(Window, nullptr, FWidth, 1); break;
+    case csBitmap:
+        if (FCaretBmpMode == cbBmpSize)
+            Service.CreateCaret(Window, FBitmap->Handle(), 0, 0);
+        else
+            Service.CreateCaret(Window, MadeBitmapHandle(), 0, 0);
+        break;
+    }
+    Service.SetCaretBlinkTime(FBlinkRate);
+}
+
+void TXcCaret::Show()
+{
+    if (HasState(FOwner, csDesigning))
+        return;
+    FShown = true;
+    if (!FMade) {
+        FMade = true;
+        CreateShape();
+    }
+    XcCaretService().SetCaretBlinkTime(FBlinkRate);
+    XcCaretService().ShowCaret(FOwner->Handle());
+}
+
+void TXcCaret::Hide()
+{
+    FShown = false;
+    XcCaretService().HideCaret(FOwner->Handle());
+    XcCaretService().SetCaretBlinkTime(FSystemBlinkRate);
+}
+
+void TXcCaret::DestroyShape()
+{
+    if (!FOwner->HandleAllocated())
+        return;
+    XcCaretService().SetCaretBlinkTime(FSystemBlinkRate);
+    XcCaretService().DestroyCaret();
+}

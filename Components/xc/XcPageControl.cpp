@@ -1,0 +1,23 @@
+#include "Components/xc/XcPageControl.h"
+
+#include "Components/xc/XcClass.h"
+#include "platform/Themes.h"
+
+void TXcTabSheet::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_ERASEBKGND:
+        if (xc::LibraryApplication && xc::LibraryApplication->UseThemes()) {
+            ThemeService().DrawThemeParentBackground(Handle(), reinterpret_cast<HDC>(Message.WParam), nullptr);
+            Message.Result = 1;
+            return;
+        }
+        inherited::Dispatch(Message);
+        break;
+    case WM_THEMECHANGED:
+        inherited::Dispatch(Message);
+        Invalidate();
+        break;
+    default: inherited::Dispatch(Message);
+    }
+}

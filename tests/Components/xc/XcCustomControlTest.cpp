@@ -1,0 +1,370 @@
+#include "Components/xc/XcCustomControl.h"
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Components/xc/XcBevel.h"
+#include "Components/xc/XcBitmapList.h"
+#include "Components/xc/XcCont.h"
+#include "Components/xc/XcImageList.h"
+#include "Components/xc/XcStreams.h"
+#include "platform/Application.h"
+#include "platform/Forms.h"
+#include "platform/Graphics.h"
+#include "platform/Streams.h"
+#include "platform/StringList.h"
+#include "platform/Themes.h"
+#include "tests/Components/xc/XcApplicationFixture.h"
+
+namespace {
+
+// The control with its protected painting and hooks opened for the tests.
+class TTestControl : public TXcCustomControl {
+public:
+    using TXcCustomControl::Paint;
+    using TXcCustomControl::TXcCustomControl;
+    bool ThemeSupported() override { return Themeable; }
+    void SubObjectChanged(TObject* Sender) override
+    {
+        ++Changes;
+        TXcCustomControl::SubObjectChanged(Sender);
+    }
+    void Dispatch(TMessage& Message) override
+    {
+        if (Message.Msg == CM_XcTHEMECHANGED)
+            ++ThemeMessages;
+        TXcCustomControl::Dispatch(Message);
+    }
+    void Design() { IncludeState(csDesigning); }
+
+    bool Themeable = false;
+    int Changes = 0;
+    int ThemeMessages = 0;
+};
+
+// A theme library that paints its frames in one colour and counts the theme data.
+class TFakeThemes : public TThemeService {
+public:
+    bool Available() override { return true; }
+    bool IsThemeActive() override { return true; }
+    bool IsAppThemed() override { return true; }
+    HTHEME OpenThemeData(HWND, const std::string& ClassList) override
+    {
+        Opened += ClassList + ";";
+        return reinterpret_cast<HTHEME>(++Handles);
+    }
+    void CloseThemeData(HTHEME) override { ++Closed; }
+    bool DrawThemeBackground(HTHEME, HDC, int Part, int State, const TRect&, const TRect*) override
+    {
+        Drawn += std::to_string(Part) + "/" + std::to_string(State) + ";";
+        return true;
+    }
+    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return true; }
+    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
+    TSize ThemePartSize(HTHEME, HDC, int, int) override { return {}; }
+    void SetThemeAppProperties(uint32_t) override {}
+
+    std::string Opened;
+    std::string Drawn;
+    intptr_t Handles = 0;
+    int Closed = 0;
+};
+
+class XcCustomControlTest : public XcApplicationFixture {
+protected:
+    void SetUp() override
+    {
+        XcApplicationFixture::SetUp();
+        Form.reset(New<TForm>(nullptr));
+        Form->SetBounds(0, 0, 300, 300);
+        Control = New<TTestControl>(Form.get());
+        Control->SetParent(Form.get());
+        Control->SetBounds(10, 10, 60, 40);
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        XcApplicationFixture::TearDown();
+    }
+
+    std::unique_ptr<TForm, TObjectDeleter> Form;
+    TTestControl* Control = nullptr;
+};
+
+TEST_F(XcCustomControlTest, ANewControlHasItsDefaults)
+{
+    TTestControl Fresh(nullptr);
+    EXPECT_EQ(Fresh.Width(), 100);
+    EXPECT_EQ(Fresh.Height(), 40);
+    EXPECT_FALSE(Fresh.TabStop());
+    EXPECT_TRUE(Fresh.GetCtlXP());
+    EXPECT_TRUE(Fresh.TopOnMoveSize());
+    EXPECT_TRUE(Fresh.InvalidateOnChange());
+    EXPECT_EQ(Fresh.SizeBorderWidth(), 4);
+    EXPECT_NE(Fresh.BackFX(), nullptr);
+    EXPECT_EQ(Fresh.GetFaceBackFX(), Fresh.BackFX());
+    EXPECT_EQ(Fresh.GetFaceFont(), Fresh.Font());
+    EXPECT_EQ(Fresh.GetFaceColor(), Fresh.Color());
+    EXPECT_EQ(Fresh.GetFaceBevel(), nullptr);
+    EXPECT_TRUE(SupportsInterface<IXcBackground>(&Fresh));
+    EXPECT_TRUE(SupportsInterface<IXcFaceClient>(&Fresh));
+    EXPECT_TRUE(SupportsInterface<IXcCtlXPControl>(&Fresh));
+}
+
+TEST(XcCustomControlGeometry, TheSizingBorderAnswersItsHitCodes)
+{
+    struct TCase {
+        TPoint P;
+        int Code;
+    };
+    const TRect Client{0, 0, 100, 60};
+    const TCase Cases[] = {
+        {{2, 30}, HTLEFT},    {{97, 30}, HTRIGHT},   {{50, 1}, HTTOP},        {{50, 58}, HTBOTTOM},
+        {{1, 1}, HTTOPLEFT},  {{98, 2}, HTTOPRIGHT}, {{0, 59}, HTBOTTOMLEFT}, {{99, 59}, HTBOTTOMRIGHT},
+        {{4, 4}, 0},          {{95, 55}, 0},         {{50, 30}, 0},           {{96, 30}, HTRIGHT},
+        {{50, 56}, HTBOTTOM},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(std::to_string(Case.P.X) + "," + std::to_string(Case.P.Y));
+        EXPECT_EQ(SizingHitCode(Client, 4, Case.P), Case.Code);
+    }
+}
+
+TEST_F(XcCustomControlTest, TheUserSizesAnyControlButMovesOnlyAnUnalignedOne)
+{
+    Control->HandleNeeded();
+    auto HitAt = [&](int X, int Y) {
+        TPoint Screen = Control->ClientToScreen(TPoint{X, Y});
+        return Control->Perform(WM_NCHITTEST, 0, MAKELPARAM(Screen.X, Screen.Y));
+    };
+    EXPECT_EQ(HitAt(2, 20), HTCLIENT);
+    auto MoveSize = SupportsInterface<IXcMoveSizeControl>(Control);
+    ASSERT_TRUE(MoveSize);
+    MoveSize->SetSizable(true);
+    EXPECT_EQ(HitAt(2, 20), HTLEFT);
+    EXPECT_EQ(HitAt(58, 38), HTBOTTOMRIGHT);
+    EXPECT_EQ(HitAt(30, 20), HTCLIENT);
+    MoveSize->SetMovable(true);
+    EXPECT_EQ(HitAt(30, 20), HTCAPTION);
+    EXPECT_TRUE(Control->Moving());
+    int Moves = 0;
+    MoveSize->SetOnMoved([&](TObject* Sender) {
+        EXPECT_EQ(Sender, Control);
+        ++Moves;
+    });
+    Control->SetBounds(Control->Left() + 5, Control->Top(), Control->Width(), Control->Height());
+    EXPECT_EQ(Moves, 1);
+    EXPECT_FALSE(Control->Moving());
+    MoveSize->SetMoveSizeLocked(true);
+    EXPECT_EQ(HitAt(2, 20), HTCLIENT);
+    MoveSize->SetMoveSizeLocked(false);
+    EXPECT_TRUE(MoveSize->GetSizable());
+    EXPECT_TRUE(MoveSize->GetMovable());
+    Control->SetAlign(alTop);
+    EXPECT_EQ(HitAt(Control->Width() / 2, 20), HTCLIENT);
+    EXPECT_EQ(HitAt(2, 20), HTLEFT);
+    Control->Design();
+    EXPECT_EQ(HitAt(2, 20), HTCLIENT);
+}
+
+TEST_F(XcCustomControlTest, EndUpdateStopsAtZeroAndRepaintsAtTheOutermostCall)
+{
+    Control->BeginUpdate();
+    Control->BeginUpdate();
+    Control->EndUpdate(true);
+    EXPECT_EQ(Control->Changes, 0);
+    EXPECT_TRUE(Control->IsUpdating());
+    Control->EndUpdate(true);
+    EXPECT_EQ(Control->Changes, 1);
+    Control->EndUpdate(true);
+    EXPECT_EQ(Control->UpdateCount(), 0);
+    EXPECT_EQ(Control->Changes, 2);
+    Control->EndUpdate(false);
+    EXPECT_EQ(Control->Changes, 2);
+}
+
+TEST_F(XcCustomControlTest, ImageIndicesIgnoreNegativeValuesAndTellOnlyWithAList)
+{
+    Control->SetImageIndex(3);
+    EXPECT_EQ(Control->ImageIndex(), 3);
+    EXPECT_EQ(Control->Changes, 0);
+    Control->SetImageIndex(-1);
+    EXPECT_EQ(Control->ImageIndex(), 3);
+    EXPECT_TRUE(Control->ImageMissing());
+
+    auto* List = New<TXcImageList>(Form.get());
+    Control->SetImageList(List);
+    EXPECT_EQ(Control->Changes, 1);
+    Control->SetListIndex(1);
+    EXPECT_EQ(Control->Changes, 2);
+    EXPECT_TRUE(Control->ImageMissing());
+    EXPECT_TRUE(Control->StoresImageList());
+    EXPECT_FALSE(Control->StoresInternal());
+    List->Free();
+    EXPECT_EQ(Control->ImageList(), nullptr);
+}
+
+TEST_F(XcCustomControlTest, TheInternalPropertyNamesAGlobalListAndRoundTrips)
+{
+    Control->SetImageList(xc::GlobalContainer->BitmapList());
+    EXPECT_TRUE(Control->StoresInternal());
+    EXPECT_FALSE(Control->StoresImageList());
+    TMemoryStream Stream;
+    Control->WriteInternal(&Stream);
+    Stream.SetPosition(0);
+    EXPECT_EQ(ReadShortText(&Stream), "XcBML30");
+
+    Stream.SetPosition(0);
+    TTestControl Read(nullptr);
+    Read.ReadInternal(&Stream);
+    EXPECT_EQ(Read.ImageList(), xc::GlobalContainer->BitmapList());
+}
+
+TEST_F(XcCustomControlTest, CtlXPChangesReopenThemesAndTellTheChildren)
+{
+    auto* Child = New<TTestControl>(Form.get());
+    Child->SetParent(Control);
+    Control->SetCtlXP(true);
+    EXPECT_EQ(Child->ThemeMessages, 0);
+    Control->SetCtlXP(false);
+    EXPECT_EQ(Child->ThemeMessages, 1);
+    EXPECT_TRUE(Child->GetCtlXP());
+    EXPECT_FALSE(Control->GetFaceCtlXP());
+}
+
+TEST_F(XcCustomControlTest, AFaceControllerReplacesColourAndTransparencyByState)
+{
+    TXcFaceController Controller(nullptr);
+    auto* Hot = New<TXcColorObject>();
+    Hot->SetColor(clRed);
+    Controller.Pool()->AddSetting(Hot, "HotColor");
+    TXcCFCStateObject* State = Controller.States()->AddState();
+    State->SetKind(StateKeyOf("Hot"));
+    State->Settings()->Add("HotColor");
+    State->ResolveSettings();
+
+    Control->SetColor(clBlue);
+    Control->SetFaceController(&Controller);
+    ASSERT_EQ(Controller.Clients().size(), 1u);
+    EXPECT_EQ(Control->GetFaceColor(), clBlue);
+    Control->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_TRUE(Control->MouseInside());
+    EXPECT_TRUE(Control->FaceHot());
+    EXPECT_EQ(Control->GetFaceColor(), clRed);
+    EXPECT_FALSE(Control->GetFaceTransparent());
+
+    TBitmap Bitmap;
+    Bitmap.SetPixelFormat(pf24bit);
+    Bitmap.SetSize(60, 40);
+    {
+        TCanvasOnDC OnDC(static_cast<TControlCanvas*>(Control->Canvas()), Bitmap.Canvas()->Handle());
+        Control->Paint();
+    }
+    EXPECT_EQ(Bitmap.Canvas()->Pixels(0, 0), clRed);
+    EXPECT_EQ(Bitmap.Canvas()->Pixels(59, 39), clRed);
+
+    Control->SetFaceController(nullptr);
+    EXPECT_TRUE(Controller.Clients().empty());
+    EXPECT_EQ(Control->GetFaceColor(), clBlue);
+}
+
+TEST_F(XcCustomControlTest, AtDesignTimeThePaintingShowsTheDashedOutline)
+{
+    Control->SetColor(clWhite);
+    Control->Design();
+    TBitmap Bitmap;
+    Bitmap.SetPixelFormat(pf24bit);
+    Bitmap.SetSize(60, 40);
+    {
+        TCanvasOnDC OnDC(static_cast<TControlCanvas*>(Control->Canvas()), Bitmap.Canvas()->Handle());
+        Control->Paint();
+    }
+    EXPECT_EQ(Bitmap.Canvas()->Pixels(0, 0), clBlack);
+    EXPECT_EQ(Bitmap.Canvas()->Pixels(30, 20), clWhite);
+}
+
+TEST_F(XcCustomControlTest, AfterEnterAndExitArriveOnlyOnceTheFocusChangeIsDone)
+{
+    std::string Log;
+    Control->OnAfterEnter = [&](TObject*) { Log += "enter;"; };
+    Control->OnAfterExit = [&](TObject*) { Log += "exit;"; };
+    Control->HandleNeeded();
+    Control->Perform(WM_SETFOCUS, 0, 0);
+    Control->Perform(WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(Log, "");
+    Application->ProcessMessages();
+    EXPECT_EQ(Log, "enter;exit;");
+}
+
+TEST_F(XcCustomControlTest, TransparencyDropsOpaquenessAndRecreatesAShownWindow)
+{
+    Control->HandleNeeded();
+    HWND Before = Control->Handle();
+    Control->SetTransparent(true);
+    EXPECT_FALSE(Control->ControlStyle().Contains(csOpaque));
+    EXPECT_TRUE(Control->IsSeeThrough());
+    EXPECT_FALSE(Control->HasBackgroundImage());
+    EXPECT_NE(Control->Handle(), Before);
+    Control->SetTransparent(false);
+    EXPECT_TRUE(Control->ControlStyle().Contains(csOpaque));
+}
+
+class XcThemedControlTest : public XcCustomControlTest {
+protected:
+    void SetUp() override
+    {
+        SetThemeService(&Themes);
+        XcCustomControlTest::SetUp();
+    }
+    void TearDown() override
+    {
+        XcCustomControlTest::TearDown();
+        SetThemeService(nullptr);
+    }
+
+    TFakeThemes Themes;
+};
+
+TEST_F(XcThemedControlTest, AThemedControlOpensItsClassAndDrawsTheFrameByState)
+{
+    Control->Themeable = true;
+    EXPECT_TRUE(Control->IsThemed());
+    Control->HandleNeeded();
+    EXPECT_EQ(Themes.Opened, "EDIT;");
+    EXPECT_NE(Control->ThemeHandle(), nullptr);
+
+    Control->SetFlat(true);
+    EXPECT_EQ(Themes.Drawn, "1/1;");
+    Control->SetEnabled(false);
+    Control->SetFlat(false);
+    EXPECT_EQ(Themes.Drawn, "1/1;1/4;");
+
+    Control->SetCtlXP(false);
+    EXPECT_FALSE(Control->IsThemed());
+    EXPECT_EQ(Control->ThemeHandle(), nullptr);
+    EXPECT_EQ(Themes.Closed, 1);
+    xc::LibraryApplication->SetUseThemes(false);
+    Control->SetCtlXP(true);
+    EXPECT_FALSE(Control->IsThemed());
+}
+
+TEST_F(XcThemedControlTest, ATransparentThemedControlErasesWithTheParentsThemedBackground)
+{
+    auto Erase = [this] {
+        Control->HandleNeeded();
+        HDC DC = GetDC(Control->Handle());
+        intptr_t Result = Control->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
+        ReleaseDC(Control->Handle(), DC);
+        return Result;
+    };
+    Erase();
+    EXPECT_FALSE(Control->ThemeBackgroundDrawn());
+    Control->SetTransparent(true);
+    EXPECT_TRUE(Control->UsesThemeParentBackground());
+    EXPECT_EQ(Erase(), 1);
+    EXPECT_TRUE(Control->ThemeBackgroundDrawn());
+}
+
+}  // namespace
