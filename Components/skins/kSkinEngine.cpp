@@ -3,9 +3,18 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include "Components/skins/kSkinSystem.h"
 #include "Components/skins/kStyleSimply.h"
+#include "Components/skins/skSkinPack.h"
 
 namespace {
+// The packed skin reader's warning as the engine shows it.
+class TSkinPackWarningBox : public TSkinPackWarnings {
+public:
+    void Warn(const std::string& Text) override { ShowWarningBox(Text); }
+};
+TSkinPackWarningBox PackWarningBox;
+
 bool Initialized = false;
 // OLE refuses a thread already set up for another apartment; then there is nothing to undo.
 bool OleStarted = false;
@@ -18,6 +27,7 @@ void InitializeSkinEngine()
     Initialized = true;
     OleStarted = SUCCEEDED(OleInitialize(nullptr));
     InitializeStyleSimply();
+    SetSkinPackWarnings(&PackWarningBox);
 }
 
 void FinalizeSkinEngine()
@@ -25,6 +35,7 @@ void FinalizeSkinEngine()
     if (!Initialized)
         return;
     Initialized = false;
+    SetSkinPackWarnings(nullptr);
     FinalizeStyleSimply();
     if (OleStarted)
         OleUninitialize();

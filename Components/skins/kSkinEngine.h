@@ -6,8 +6,9 @@
 //   ... create the application's forms, run the message loop ...
 //   FinalizeSkinEngine();
 //
-// Start-up initialises OLE for the main thread (the trees' drag and drop needs it) and
-// loads the program file's icons; shut-down frees the icons, empties the list of
+// Start-up initialises OLE for the main thread (the trees' drag and drop needs it),
+// loads the program file's icons and lets the packed skin reader's warning show as a
+// message box; shut-down silences the reader again, frees the icons, empties the list of
 // registered forms, forgets the section name of SMC_INVALIDATESECTION and uninitialises
 // OLE. The other values of the engine (SM_SKINCMD, TransparentColor, EmptyCacheInfo,
 // DefaultScrollWidth, the visual-styles entry point) hold from the program's load on.
