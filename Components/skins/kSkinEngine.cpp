@@ -5,6 +5,7 @@
 
 #include "Components/skins/kSkinSystem.h"
 #include "Components/skins/kStyleSimply.h"
+#include "Components/skins/skPNG.h"
 #include "Components/skins/skSkinPack.h"
 
 namespace {
@@ -28,6 +29,7 @@ void InitializeSkinEngine()
     OleStarted = SUCCEEDED(OleInitialize(nullptr));
     InitializeStyleSimply();
     SetSkinPackWarnings(&PackWarningBox);
+    RegisterSkinPng();
 }
 
 void FinalizeSkinEngine()
@@ -35,6 +37,7 @@ void FinalizeSkinEngine()
     if (!Initialized)
         return;
     Initialized = false;
+    UnregisterSkinPng();
     SetSkinPackWarnings(nullptr);
     FinalizeStyleSimply();
     if (OleStarted)

@@ -7,10 +7,11 @@
 //   FinalizeSkinEngine();
 //
 // Start-up initialises OLE for the main thread (the trees' drag and drop needs it),
-// loads the program file's icons and lets the packed skin reader's warning show as a
-// message box; shut-down silences the reader again, frees the icons, empties the list of
-// registered forms, forgets the section name of SMC_INVALIDATESECTION and uninitialises
-// OLE. The other values of the engine (SM_SKINCMD, TransparentColor, EmptyCacheInfo,
+// loads the program file's icons, lets the packed skin reader's warning show as a message
+// box and registers the skin's PNG picture as "png" (after the PNG codec's "PNG", so it
+// wins while the engine runs); shut-down unregisters the picture, silences the reader
+// again, frees the icons, empties the list of registered forms, forgets the section name
+// of SMC_INVALIDATESECTION and uninitialises OLE. The other values of the engine (SM_SKINCMD, TransparentColor, EmptyCacheInfo,
 // DefaultScrollWidth, the visual-styles entry point) hold from the program's load on.
 #pragma once
 
