@@ -7,8 +7,8 @@ constexpr int32_t DiscardChunk = 8192;
 
 const char* ZlibMessage(int Code)
 {
-    static const char* const Messages[] = {"need dictionary", "stream end",   "ok",
-                                           "file error",      "stream error", "data error",
+    static const char* const Messages[] = {"need dictionary",     "stream end",   "ok",
+                                           "file error",          "stream error", "data error",
                                            "insufficient memory", "buffer error", "incompatible version"};
     const int Index = 2 - Code;
     if (Index < 0 || Index >= int(std::size(Messages)))
@@ -38,8 +38,7 @@ int CheckZResult(int Code)
 
 TCustomZStream::TCustomZStream(TStream* Source) : FSource(Source), FSourcePosition(Source->Position()) {}
 
-TZDecompressionStream::TZDecompressionStream(TStream* Source)
-    : TCustomZStream(Source), FStartPosition(FSourcePosition)
+TZDecompressionStream::TZDecompressionStream(TStream* Source) : TCustomZStream(Source), FStartPosition(FSourcePosition)
 {
     FZ.next_in = FInput.data();
     FZ.avail_in = 0;

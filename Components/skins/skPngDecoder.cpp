@@ -371,20 +371,13 @@ void TColorManager::ConvertRow(std::span<const void* const> Sources, void* Targe
         PrepareConversion();
     uint8_t* Row = static_cast<uint8_t*>(Target);
     switch (FConverter) {
-    case rcIndexed:
-        RowIndexed(Sources, Row, Count, Mask);
-        break;
-    case rcGray:
-        RowGray(Sources, Row, Count, Mask);
-        break;
+    case rcIndexed: RowIndexed(Sources, Row, Count, Mask); break;
+    case rcGray: RowGray(Sources, Row, Count, Mask); break;
     case rcRGB:
     case rcCMYK:
     case rcLab:
-    case rcYCbCr:
-        RowColor(Sources, Row, Count, Mask);
-        break;
-    case rcNone:
-        throw EColorConversionError("Color conversion failed. Could not find a proper method.");
+    case rcYCbCr: RowColor(Sources, Row, Count, Mask); break;
+    case rcNone: throw EColorConversionError("Color conversion failed. Could not find a proper method.");
     }
 }
 
@@ -501,8 +494,7 @@ void TColorManager::RowColor(std::span<const void* const> Sources, uint8_t* Targ
             Green = ClampByte(Y + FCrToGreen[Cr] + FCbToGreen[Cb]);
             break;
         }
-        default:
-            break;
+        default: break;
         }
         if (Gamma) {
             Red = FGammaTable[size_t(Red)];
@@ -539,8 +531,8 @@ std::vector<uint32_t> TColorManager::MakeColorPalette(std::span<const void* cons
                                                       int ColorCount, bool BGROrder) const
 {
     const bool Wide = Format >= pfInterlaced16Triple;
-    const bool Planar = Format == pfPlane8Triple || Format == pfPlane8Quad || Format == pfPlane16Triple ||
-                        Format == pfPlane16Quad;
+    const bool Planar =
+        Format == pfPlane8Triple || Format == pfPlane8Quad || Format == pfPlane16Triple || Format == pfPlane16Quad;
     const bool Quad = Format == pfInterlaced8Quad || Format == pfPlane8Quad || Format == pfInterlaced16Quad ||
                       Format == pfPlane16Quad;
     if (Planar && Sources.size() < 3)
@@ -645,8 +637,7 @@ void Unfilter(uint8_t Filter, uint8_t* Row, const uint8_t* Previous, size_t Coun
             Row[I] = uint8_t(Row[I] + PaethPredictor(Left, Previous[I], UpLeft));
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -861,8 +852,7 @@ void TSkinPngDecoder::ChooseTargetFormat()
         Color(csRGBA, csBGRA, 4);
         FTargetChosen = true;
         return;
-    default:
-        break;
+    default: break;
     }
     throw EInvalidGraphic("Invalid color format in PNG file.");
 }
@@ -968,8 +958,7 @@ void TSkinPngDecoder::ReadBackground()
             FBackgroundColor = (Entry >> 16 & 0xFF) | (Entry & 0xFF00) | (Entry & 0xFF) << 16;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -1,4 +1,4 @@
-// The window-free half of the skin's PNG reader: zlib inflation in pieces of any size,
+// The window-free half of the skin's PNG reader: zlib inflation in portions of any size,
 // the colour manager that turns one decoded row of samples into one scan line of a
 // bitmap, and the decoder that reads a PNG file into a device-independent bitmap.
 //
@@ -24,8 +24,8 @@ class TStream;
 TARN_DECLARE_EXCEPTION(EColorConversionError, Exception);
 TARN_DECLARE_EXCEPTION(EGraphicCompression, Exception);
 
-// Feeds compressed bytes to zlib's inflate in pieces. A stream that ended or failed stays
-// so: later calls change nothing and LastResult keeps its result.
+// Feeds compressed bytes to zlib's inflate in portions of any size. A stream that ended
+// or failed stays so: later calls change nothing and LastResult keeps its result.
 class TLZ77Decoder {
 public:
     TLZ77Decoder(int FlushMode, bool AutoReset);
@@ -68,10 +68,10 @@ enum TColorScheme : uint8_t {
 };
 
 enum TConvertOption : uint8_t {
-    coAlpha = 0,             // the side carries alpha (set from the scheme)
-    coApplyGamma = 1,        // target: colour samples go through the gamma table
-    coNeedByteSwap = 2,      // source: 16-bit samples are big-endian
-    coLabByteRange = 4,      // source: L*a*b* a and b are stored with an offset of 128
+    coAlpha = 0,         // the side carries alpha (set from the scheme)
+    coApplyGamma = 1,    // target: colour samples go through the gamma table
+    coNeedByteSwap = 2,  // source: 16-bit samples are big-endian
+    coLabByteRange = 4,  // source: L*a*b* a and b are stored with an offset of 128
 };
 using TConvertOptions = TSet<TConvertOption>;
 
@@ -179,7 +179,7 @@ uint32_t UpdateCrc(uint32_t Crc, std::span<const uint8_t> Bytes);
 
 // What the IHDR (and gAMA) chunk of a file says.
 struct TSkinPngProperties {
-    bool FromHeader = false;     // read from an IHDR
+    bool FromHeader = false;  // read from an IHDR
     bool GammaApplied = false;
     uint32_t Width = 0;
     uint32_t Height = 0;
@@ -188,7 +188,7 @@ struct TSkinPngProperties {
     uint8_t SamplesPerPixel = 0;
     uint8_t BitsPerPixel = 0;
     uint8_t ColorType = 0;
-    uint8_t Compression = 0;     // 2 for the deflate method of the standard
+    uint8_t Compression = 0;  // 2 for the deflate method of the standard
     float FileGamma = 1.0f;
     bool Interlaced = false;
     bool HasAlpha = false;

@@ -36,9 +36,9 @@ TSkinPackWarnings& SkinPackWarnings();
 void SetSkinPackWarnings(TSkinPackWarnings* Warnings);
 
 struct TskImageItem {
-    std::string Name;                                        // as stored
-    bool IsBitmap = false;                                   // the extension is ".bmp"
-    std::unique_ptr<TMemoryStream, TObjectDeleter> Data;     // the unpacked bytes
+    std::string Name;                                     // as stored
+    bool IsBitmap = false;                                // the extension is ".bmp"
+    std::unique_ptr<TMemoryStream, TObjectDeleter> Data;  // the unpacked bytes
 };
 
 class TskSkinConvertor : public TPersistent {

@@ -73,8 +73,8 @@ struct TImage {
     uint32_t Height = 0;
     uint8_t Depth = 8;
     uint8_t ColorType = 0;
-    std::vector<uint16_t> Samples;   // row by row, pixel by pixel, channel by channel
-    TBytes Palette;                  // PLTE data of indexed images
+    std::vector<uint16_t> Samples;  // row by row, pixel by pixel, channel by channel
+    TBytes Palette;                 // PLTE data of indexed images
 
     uint16_t Sample(uint32_t X, uint32_t Y, int C) const
     {
@@ -166,8 +166,9 @@ inline TBytes ImageData(const TImage& Image, bool Interlaced)
         uint32_t X0, DX, Y0, DY;
     };
     const std::vector<TPass> Passes = Interlaced
-        ? std::vector<TPass>{{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4}, {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}}
-        : std::vector<TPass>{{0, 1, 0, 1}};
+                                          ? std::vector<TPass>{{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4},
+                                                               {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}}
+                                          : std::vector<TPass>{{0, 1, 0, 1}};
     TBytes Raw;
     uint8_t Filter = 0;
     for (const TPass& P : Passes) {
@@ -188,12 +189,12 @@ inline TBytes ImageData(const TImage& Image, bool Interlaced)
     return Raw;
 }
 
-// The IDAT chunks of Compressed: pieces of Piece bytes, with an empty chunk after the first.
-inline TBytes IdatChunks(const TBytes& Compressed, size_t Piece = 37)
+// The IDAT chunks of Compressed: parts of PartSize bytes, with an empty chunk after the first.
+inline TBytes IdatChunks(const TBytes& Compressed, size_t PartSize = 37)
 {
     TBytes Out;
-    for (size_t At = 0; At < Compressed.size(); At += Piece) {
-        const size_t End = std::min(Compressed.size(), At + Piece);
+    for (size_t At = 0; At < Compressed.size(); At += PartSize) {
+        const size_t End = std::min(Compressed.size(), At + PartSize);
         const TBytes Part(Compressed.begin() + long(At), Compressed.begin() + long(End));
         const TBytes C = Chunk("IDAT", Part);
         Out.insert(Out.end(), C.begin(), C.end());

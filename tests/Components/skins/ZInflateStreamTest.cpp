@@ -183,9 +183,15 @@ TEST(ZInflateStream, ErrorsOfEveryCodeCarryZlibsName)
     const struct {
         int Code;
         const char* Message;
-    } Cases[] = {{2, "need dictionary"}, {1, "stream end"},     {0, "ok"},
-                 {-1, "file error"},     {-2, "stream error"},  {-3, "data error"},
-                 {-4, "insufficient memory"}, {-5, "buffer error"}, {-6, "incompatible version"},
+    } Cases[] = {{2, "need dictionary"},
+                 {1, "stream end"},
+                 {0, "ok"},
+                 {-1, "file error"},
+                 {-2, "stream error"},
+                 {-3, "data error"},
+                 {-4, "insufficient memory"},
+                 {-5, "buffer error"},
+                 {-6, "incompatible version"},
                  {-7, ""}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Code);

@@ -71,8 +71,8 @@ TEST_F(SkinPng, FormatsFollowTheColourTypeAndDepth)
         TPixelFormat Format;
     };
     const TCase Cases[] = {
-        {0, 1, pf1bit}, {0, 2, pf4bit}, {0, 8, pf8bit}, {0, 16, pf8bit}, {2, 16, pf24bit},
-        {3, 4, pf4bit}, {4, 16, pf8bit}, {6, 16, pf32bit},
+        {0, 1, pf1bit},   {0, 2, pf4bit}, {0, 8, pf8bit},  {0, 16, pf8bit},
+        {2, 16, pf24bit}, {3, 4, pf4bit}, {4, 16, pf8bit}, {6, 16, pf32bit},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(testing::Message() << int(C.ColorType) << "/" << int(C.Depth));
@@ -88,7 +88,8 @@ TEST_F(SkinPng, FormatsFollowTheColourTypeAndDepth)
 
 TEST_F(SkinPng, ATransparencyChunkMakesTheBitmapTransparentInItsColour)
 {
-    TPngPtr Png = LoadPng(testpng::File(testpng::Pattern(3, 3, 8, 2), false, testpng::Chunk("tRNS", {0, 1, 0, 2, 0, 3})));
+    TPngPtr Png =
+        LoadPng(testpng::File(testpng::Pattern(3, 3, 8, 2), false, testpng::Chunk("tRNS", {0, 1, 0, 2, 0, 3})));
     EXPECT_TRUE(Png->Transparent());
     EXPECT_EQ(Png->TransparentColor(), TColor(0x030201));
     EXPECT_FALSE(LoadPng(testpng::File(testpng::Pattern(3, 3, 8, 2), false))->Transparent());

@@ -53,14 +53,10 @@ uint32_t Expected(const testpng::TImage& Image, uint32_t X, uint32_t Y)
         if (Image.Depth == 2)
             return S(0) * 5u;
         return To8(Image, S(0));
-    case 2:
-        return To8(Image, S(2)) | To8(Image, S(1)) << 8 | To8(Image, S(0)) << 16;
-    case 4:
-        return To8(Image, S(0));
-    case 6:
-        return To8(Image, S(2)) | To8(Image, S(1)) << 8 | To8(Image, S(0)) << 16 | To8(Image, S(3)) << 24;
-    default:
-        return S(0);
+    case 2: return To8(Image, S(2)) | To8(Image, S(1)) << 8 | To8(Image, S(0)) << 16;
+    case 4: return To8(Image, S(0));
+    case 6: return To8(Image, S(2)) | To8(Image, S(1)) << 8 | To8(Image, S(0)) << 16 | To8(Image, S(3)) << 24;
+    default: return S(0);
     }
 }
 
@@ -92,9 +88,9 @@ TEST(SkinPngDecoder, EveryColourTypeAndDepthDecodesAndItsInterlacedTwinIsEqual)
         size_t PaletteSize;
     };
     const TCase Cases[] = {
-        {0, 1, 1, 2},  {0, 2, 4, 16}, {0, 4, 4, 16}, {0, 8, 8, 256}, {0, 16, 8, 256}, {2, 8, 24, 0},
-        {2, 16, 24, 0}, {3, 1, 1, 2}, {3, 2, 4, 16},  {3, 4, 4, 16},  {3, 8, 8, 256},  {4, 8, 8, 256},
-        {4, 16, 8, 256}, {6, 8, 32, 0}, {6, 16, 32, 0},
+        {0, 1, 1, 2},   {0, 2, 4, 16},  {0, 4, 4, 16},   {0, 8, 8, 256}, {0, 16, 8, 256},
+        {2, 8, 24, 0},  {2, 16, 24, 0}, {3, 1, 1, 2},    {3, 2, 4, 16},  {3, 4, 4, 16},
+        {3, 8, 8, 256}, {4, 8, 8, 256}, {4, 16, 8, 256}, {6, 8, 32, 0},  {6, 16, 32, 0},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(testing::Message() << "colour type " << int(C.ColorType) << ", depth " << int(C.Depth));
@@ -140,7 +136,8 @@ TEST(SkinPngDecoder, ImagesOfTheSmallestSizesAndOddWidthsDecodeInEveryPass)
             Plain.Load(testpng::File(Image, false));
             Interlaced.Load(testpng::File(Image, true));
             EXPECT_EQ(Interlaced.Decoder.Dib().Bits, Plain.Decoder.Dib().Bits);
-            EXPECT_EQ(Pixel(Plain.Decoder.Dib(), int(Width - 1), int(Height - 1)), Expected(Image, Width - 1, Height - 1));
+            EXPECT_EQ(Pixel(Plain.Decoder.Dib(), int(Width - 1), int(Height - 1)),
+                      Expected(Image, Width - 1, Height - 1));
         }
     }
 }
@@ -211,7 +208,8 @@ TEST(SkinPngDecoder, BadFilesRaiseTheirGraphicError)
         {"IDAT chunks ending before the last row", StreamEndsEarly, CompressionError},
         {"bytes after the compressed data", ExtraData, "Cannot load image. Extra compressed data found in PNG file."},
         {"RGB of 4 bits", Header16, "Invalid color format in PNG file."},
-        {"unknown compression method", Method1, "Cannot load image. The compression scheme is not supported for PNG files."},
+        {"unknown compression method", Method1,
+         "Cannot load image. The compression scheme is not supported for PNG files."},
         {"no signature", NoSignature, InvalidFormat},
     };
     for (const TCase& C : Cases) {
@@ -345,7 +343,7 @@ TEST(SkinPngDecoder, TheCrcIsTheStandardOne)
     EXPECT_EQ(Crc, 0xCBF43926u);
 }
 
-TEST(LZ77Decoder, InflatesInPiecesOfAnySizeAndStaysEnded)
+TEST(LZ77Decoder, InflatesInPortionsOfAnySizeAndStaysEnded)
 {
     TBytes Raw;
     for (int I = 0; I < 5000; ++I)
@@ -394,8 +392,8 @@ std::vector<uint8_t> Convert(TColorManager& CM, const std::vector<uint8_t>& Sour
     return Target;
 }
 
-void Configure(TColorManager& CM, TColorScheme Source, TColorScheme Target, uint8_t SourceSamples, uint8_t TargetSamples,
-           uint8_t SourceBits, uint8_t TargetBits)
+void Configure(TColorManager& CM, TColorScheme Source, TColorScheme Target, uint8_t SourceSamples,
+               uint8_t TargetSamples, uint8_t SourceBits, uint8_t TargetBits)
 {
     CM.SetSourceColorScheme(Source);
     CM.SetTargetColorScheme(Target);
@@ -453,7 +451,7 @@ TEST(ColorManager, EverySchemeConvertsToBGR)
         uint8_t Samples, Bits;
         TConvertOptions Options;
         std::vector<uint8_t> Source;
-        std::vector<uint8_t> Target;   // B, G, R
+        std::vector<uint8_t> Target;  // B, G, R
     };
     const TCase Cases[] = {
         {"RGB", csRGB, 3, 8, {}, {10, 20, 30}, {30, 20, 10}},
@@ -510,8 +508,7 @@ TEST(ColorManager, TheMaskPlacesPixelsAndLeavesTheOthers)
               (std::vector<uint8_t>{1, 0xEE, 2, 0xEE, 3, 0xEE, 4, 0xEE, 5}));
     EXPECT_EQ(Convert(CM, {1, 2}, 9, 9, 0x08, 0xEE),
               (std::vector<uint8_t>{0xEE, 0xEE, 0xEE, 0xEE, 1, 0xEE, 0xEE, 0xEE, 0xEE}));
-    EXPECT_EQ(Convert(CM, {7, 8, 9, 10}, 8, 8, 0x55, 0),
-              (std::vector<uint8_t>{0, 7, 0, 8, 0, 9, 0, 10}));
+    EXPECT_EQ(Convert(CM, {7, 8, 9, 10}, 8, 8, 0x55, 0), (std::vector<uint8_t>{0, 7, 0, 8, 0, 9, 0, 10}));
 }
 
 TEST(ColorManager, GrayLevelsAreScaledAndPaletteIndexesKept)

@@ -128,7 +128,7 @@ TEST_F(SkinPack, ThePackersFileStartsWithTheMagicCountAndFirstItem)
     TMemoryStream File;
     File.LoadFromFile(PackPath("valid.skz"));
     const std::vector<uint8_t> Start(File.Memory(), File.Memory() + 24);
-    const std::vector<uint8_t> Expected{'S', 'K', 'z', 'f', 3,   0,   0,   0,   8,   0,   0, 0,
+    const std::vector<uint8_t> Expected{'S', 'K', 'z', 'f', 3,   0,   0,   0,   8,  0, 0, 0,
                                         'F', 'a', 'c', 'e', '.', 'b', 'm', 'p', 70, 0, 0, 0};
     EXPECT_EQ(Start, Expected);
 }
