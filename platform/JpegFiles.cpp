@@ -38,12 +38,13 @@ struct TJpegOutcome {
     bool TooLarge = false;
 };
 
-// Fills Dib; everything libjpeg allocates is released before the return. Every object
-// with a destructor lives from before the setjmp, so the jump skips none.
-TJpegOutcome DecodeJpegInto(std::span<const uint8_t> File, uint64_t PixelLimit, bmpfile::TDib& Dib, TJpegErrors& Errors)
+// Fills Dib, using Samples for rows of CMYK samples; everything libjpeg allocates is
+// released before the return. The objects with destructors live in the caller's frame,
+// so the jump back to this one skips none.
+TJpegOutcome DecodeJpegInto(std::span<const uint8_t> File, uint64_t PixelLimit, bmpfile::TDib& Dib,
+                            std::vector<uint8_t>& Samples, TJpegErrors& Errors)
 {
     jpeg_decompress_struct Info{};
-    std::vector<uint8_t> Samples;
     Info.err = jpeg_std_error(&Errors.Manager);
     Errors.Manager.error_exit = JpegErrorExit;
     Errors.Manager.emit_message = JpegEmitMessage;
@@ -90,8 +91,9 @@ TJpegOutcome DecodeJpegInto(std::span<const uint8_t> File, uint64_t PixelLimit, 
 bmpfile::TDib jpegfile::Decode(std::span<const uint8_t> File, uint64_t PixelLimit)
 {
     bmpfile::TDib Dib;
+    std::vector<uint8_t> Samples;
     TJpegErrors Errors{};
-    const TJpegOutcome Outcome = DecodeJpegInto(File, PixelLimit, Dib, Errors);
+    const TJpegOutcome Outcome = DecodeJpegInto(File, PixelLimit, Dib, Samples, Errors);
     if (Outcome.TooLarge)
         throw EInvalidGraphic("JPEG image is too large");
     if (Outcome.Failed)
