@@ -2,6 +2,7 @@
 
 #include "Components/png/PngPicture.h"
 #include "Components/raster32/Rast32Units.h"
+#include "Components/skins/kGlyphUtils.h"
 #include "Components/ucl/UclUnits.h"
 #include "Components/xc/XcUnits.h"
 #include "browser/Browser.h"
@@ -21,6 +22,7 @@ void InitializeUnits()
     InitializeUclUnits();
     InitializeRast32Units();
     RegisterPngPicture();
+    CreateDefaultEditGlyphs();
     InitializeXcUnits();
     InitTarnObject();
     InitDirty();
@@ -43,6 +45,7 @@ void FinalizeUnits()
     FreeStatusList();
     ObjSystemClosed = true;
     FinalizeXcUnits();
+    FreeDefaultEditGlyphs();
     FinalizeRast32Units();
     FinalizeUclUnits();
 }
