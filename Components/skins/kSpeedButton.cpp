@@ -257,6 +257,12 @@ void TkSpeedButton::Repaint()
     Invalidate();
 }
 
+void TkSpeedButton::RepaintGlyph()
+{
+    if (!(SkinData()->SkinStateFlags & ssGlyphQuiet))
+        Repaint();
+}
+
 void TkSpeedButton::SetDisabledGlyphKind(TkDisabledGlyphKind Value)
 {
     if (FDisabledGlyphKind == Value)
@@ -270,7 +276,7 @@ void TkSpeedButton::SetGrayed(bool Value)
     if (FGrayed == Value)
         return;
     FGrayed = Value;
-    Repaint();
+    RepaintGlyph();
 }
 
 void TkSpeedButton::SetBlend(int Value)
@@ -279,7 +285,7 @@ void TkSpeedButton::SetBlend(int Value)
     if (FBlend == Value)
         return;
     FBlend = Value;
-    Repaint();
+    RepaintGlyph();
 }
 
 void TkSpeedButton::SetTextOffset(int Value)
@@ -295,7 +301,7 @@ void TkSpeedButton::SetImageIndex(int Value)
     if (FImageIndex == Value)
         return;
     FImageIndex = Value;
-    Repaint();
+    RepaintGlyph();
 }
 
 void TkSpeedButton::SetImages(TCustomImageList* Value)
@@ -307,7 +313,7 @@ void TkSpeedButton::SetImages(TCustomImageList* Value)
     FImages = Value;
     if (FImages)
         FImages->FreeNotification(this);
-    Repaint();
+    RepaintGlyph();
 }
 
 void TkSpeedButton::SetShowCaption(bool Value)

@@ -39,6 +39,10 @@ struct TkButtonLayoutInput {
 TRect ButtonGlyphRect(const TkButtonLayoutInput& In);
 TRect ButtonCaptionRect(const TkButtonLayoutInput& In);
 
+// Bit of SkinStateFlags: the glyph setters (Blend, Grayed, ImageIndex, Images) store
+// without repainting, while a combo edit lends its glyph to its button.
+constexpr uint16_t ssGlyphQuiet = 0x0800;
+
 class TkSpeedButton : public TSpeedButton {
     TARN_CLASS(TkSpeedButton, TSpeedButton)
 public:
@@ -116,6 +120,7 @@ protected:
 private:
     TkButtonLayoutInput LayoutInput();
     void Repaint();
+    void RepaintGlyph();
     void UpdateCaption();
     void DropDown();
     void GiveHintsBack();
