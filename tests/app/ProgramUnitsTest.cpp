@@ -49,7 +49,7 @@ std::vector<uint32_t> GlyphCell(int Image, int Cell)
 }
 }
 
-TEST(ProgramUnits, TheEditGlyphsAreDrawnAtStartAndFreedAtTheEnd)
+TEST(ProgramUnits, TheEditGlyphsAreDrawnAtStart)
 {
     InitializeUnits();
     TkAlphaImageList* Glyphs = DefaultEditGlyphs();
@@ -72,8 +72,6 @@ TEST(ProgramUnits, TheEditGlyphsAreDrawnAtStartAndFreedAtTheEnd)
     const bool HotExtra[] = {true, true, false, false, false};
     for (int Image = 0; Image < 5; ++Image)
         EXPECT_EQ(GlyphCell(Image, 1) != GlyphCell(Image, 0), HotExtra[Image]) << DefaultEditGlyphNames[Image];
-    FinalizeUnits();
-    EXPECT_EQ(DefaultEditGlyphs(), nullptr);
 }
 
 TEST(ProgramUnits, UtilityUnitsRecordTheirVersionsWhileTheProgramRunsAndNoneAfter)
@@ -118,6 +116,7 @@ TEST(ProgramUnits, UtilityUnitsRecordTheirVersionsWhileTheProgramRunsAndNoneAfte
     EXPECT_NE(xc::GlobalContainer->BitmapList(), nullptr);
 
     FinalizeUnits();
+    EXPECT_EQ(DefaultEditGlyphs(), nullptr);
     EXPECT_EQ(xc::LibraryApplication, nullptr);
     EXPECT_EQ(xc::GlobalContainer, nullptr);
     EXPECT_EQ(GlobalPerfTimer, nullptr);
