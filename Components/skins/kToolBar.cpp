@@ -6,6 +6,9 @@
 #include "Components/skins/kCommonData.h"
 #include "Components/skins/kConst.h"
 #include "Components/skins/kGraphUtils.h"
+#include "Components/skins/kKitUtils.h"
+#include "Components/skins/kMessages.h"
+#include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSpeedButton.h"
 #include "Components/skins/skAlphaImageList.h"
@@ -167,4 +170,176 @@ void skSkinChangedNoOp() {}
 bool skAlwaysFalse(TControl*)
 {
     return false;
+}
+
+TkToolBar::TkToolBar(TComponent* AOwner) : TToolBar(AOwner), FSkin(this, {.Kind = ckToolBar, .CacheBmp = true})
+{
+    SetFlat(true);
+}
+
+TkToolBar::~TkToolBar() = default;
+
+void TkToolBar::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    FSkin.AfterConstruction();
+    UpdateCustomDrawHooks();
+}
+
+void TkToolBar::Loaded()
+{
+    inherited::Loaded();
+    FSkin.Loaded();
+    UpdateCustomDrawHooks();
+}
+
+void TkToolBar::SetBtnDisabledKind(TkDisabledKind Value)
+{
+    if (FBtnDisabledKind == Value)
+        return;
+    FBtnDisabledKind = Value;
+    Invalidate();
+}
+
+void TkToolBar::UpdateCustomDrawHooks()
+{
+    const bool Skinned = SkinData()->Skinned();
+    if (Skinned == FSkinHooksOn)
+        return;
+    FSkinHooksOn = Skinned;
+    if (Skinned) {
+        FProgramDraw = std::move(OnAdvancedCustomDraw);
+        OnAdvancedCustomDraw = [this](TToolBar* Sender, const TRect& R, TCustomDrawStage Stage, bool& DefaultDraw) {
+            SkinCustomDraw(Sender, R, Stage, DefaultDraw);
+        };
+        if (!HasState(this, csDesigning)) {
+            FProgramDrawButton = std::move(OnAdvancedCustomDrawButton);
+            OnAdvancedCustomDrawButton = nullptr;
+        }
+        return;
+    }
+    OnAdvancedCustomDraw = std::move(FProgramDraw);
+    FProgramDraw = nullptr;
+    if (!HasState(this, csDesigning)) {
+        OnAdvancedCustomDrawButton = std::move(FProgramDrawButton);
+        FProgramDrawButton = nullptr;
+    }
+}
+
+TRect TkToolBar::GetButtonRect(int Index)
+{
+    RECT R{};
+    if (HandleAllocated())
+        SendMessageA(Handle(), TB_GETITEMRECT, WPARAM(Index), reinterpret_cast<LPARAM>(&R));
+    return Rect(R.left, R.top, R.right, R.bottom);
+}
+
+int TkToolBar::ButtonAtPos(TPoint P)
+{
+    for (int I = 0; I < ButtonCount(); ++I) {
+        if (!PtInRect(GetButtonRect(I), P))
+            continue;
+        const TToolButtonStyle Style = Buttons(I)->Style();
+        return Style == tbsButton || Style == tbsCheck || Style == tbsDropDown ? I : -1;
+    }
+    return -1;
+}
+
+void TkToolBar::PrepareCache()
+{
+    TkCommonData* Data = SkinData();
+    Data->InitCacheBmp();
+    TskCacheInfo CI;
+    Data->GetParentCacheInfo(CI);
+    PaintControlItem(Data, CI, true, 0, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Data->CacheBmp.get(),
+                     false);
+    Data->BGChanged = false;
+}
+
+// The bar's background from its cached skin image; the buttons paint themselves over it.
+void TkToolBar::SkinCustomDraw(TToolBar*, const TRect& ARect, TCustomDrawStage Stage, bool& DefaultDraw)
+{
+    TkCommonData* Data = SkinData();
+    if (!Data->Skinned()) {
+        DefaultDraw = true;
+        return;
+    }
+    Data->Updating = Data->IsUpdating();
+    if (Stage != cdPrePaint) {
+        DefaultDraw = false;
+        return;
+    }
+    if (Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
+        PrepareCache();
+    FillAllCorners(Data, 0);
+    const TRect Client = GetClientRectInWindow(Handle());
+    HDC DC = Canvas()->Handle();
+    const int Saved = SaveDC(DC);
+    IntersectClipRect(DC, ARect.Left, ARect.Top, ARect.Right, ARect.Bottom);
+    BitBlt(DC, ARect.Left, ARect.Top, ARect.Right - ARect.Left, ARect.Bottom - ARect.Top,
+           Data->CacheBmp->Canvas()->Handle(), Client.Left + ARect.Left, Client.Top + ARect.Top, SRCCOPY);
+    RestoreDC(DC, Saved);
+}
+
+bool TkToolBar::HandleOwnSkinCommand(TMessage& Message)
+{
+    const bool Own = reinterpret_cast<TkSkinManager*>(Message.LParam) == SkinData()->GetSkinManager();
+    switch (SkinCommandOf(Message.WParam)) {
+    case SMC_SETNEWSKIN:
+        if (!Own)
+            return false;
+        if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc(); SetWindowTheme && HandleAllocated())
+            SetWindowTheme(Handle(), L" ", L" ");
+        BroadcastToChildControls(this, Message);
+        CommonWndProc(Message, SkinData());
+        UpdateCustomDrawHooks();
+        return true;
+    case SMC_REMOVESKIN:
+    case SMC_REFRESH:
+        if (!Own)
+            return false;
+        FDroppedButton = nullptr;
+        CommonWndProc(Message, SkinData());
+        if (SkinCommandOf(Message.WParam) == SMC_REMOVESKIN)
+            if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc(); SetWindowTheme && HandleAllocated())
+                SetWindowTheme(Handle(), nullptr, nullptr);
+        BroadcastToChildControls(this, Message);
+        UpdateCustomDrawHooks();
+        Repaint();
+        if (HandleAllocated())
+            SendMessageA(Handle(), WM_NCPAINT, 1, 0);
+        return true;
+    case SMC_PARENTPAINTED:
+        if (!SkinData()->IsUpdating())
+            return false;
+        SkinData()->SetUpdating(false);
+        SkinData()->BGChanged = true;
+        if (HandleAllocated())
+            RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+        return true;
+    case SMC_ISSKINNED:
+    case SMC_GETAPPLICATION:
+        return CommonWndProc(Message, SkinData());
+    }
+    return false;
+}
+
+void TkToolBar::WndProc(TMessage& Message)
+{
+    if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
+        return;
+    if (!ControlIsReady(this) || !SkinData()->Skinned()) {
+        inherited::WndProc(Message);
+        return;
+    }
+    switch (Message.Msg) {
+    case WM_SIZE: SkinData()->BGChanged = true; break;
+    case WM_ERASEBKGND:
+        SkinData()->Updating = SkinData()->IsUpdating();
+        Message.Result = 1;
+        return;
+    }
+    if (CommonWndProc(Message, SkinData()))
+        return;
+    inherited::WndProc(Message);
 }

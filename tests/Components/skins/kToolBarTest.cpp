@@ -9,6 +9,9 @@
 #include "Components/skins/kBlendGraph.h"
 #include "Components/skins/kConst.h"
 #include "Components/skins/kGraphUtils.h"
+#include "Components/skins/kMessages.h"
+#include "Components/skins/kSectionRules.h"
+#include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSpeedButton.h"
 #include "Components/skins/skAlphaImageList.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
@@ -192,4 +195,125 @@ TEST(kToolBar, EngineStubsDoNothing)
     EXPECT_FALSE(skAlwaysFalse(Button));
     EXPECT_FALSE(skAlwaysFalse(nullptr));
     Button->Free();
+}
+
+namespace {
+TToolButton* AddToolButton(TToolBar* Bar, TToolButtonStyle Style)
+{
+    auto* Button = New<TToolButton>(Bar->Owner());
+    Button->SetStyle(Style);
+    Button->SetParent(Bar);
+    return Button;
+}
+
+struct TBarOnForm {
+    TBarOnForm()
+    {
+        Form = MakeForm(300, 100);
+        Bar = Place<TkToolBar>(Form, 0, 0, 300, 29);
+        AddToolButton(Bar, tbsButton);
+        AddToolButton(Bar, tbsSeparator);
+        AddToolButton(Bar, tbsDropDown);
+        Form->Show();
+        Pump();
+    }
+    ~TBarOnForm() { Form->Free(); }
+    TForm* Form;
+    TkToolBar* Bar;
+};
+
+TPoint Middle(const TRect& R)
+{
+    return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+}
+}
+
+TEST(kToolBar, ACodeMadeBarIsFlatAndCarriesItsSkinState)
+{
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    EXPECT_TRUE(Bar->Flat());
+    EXPECT_EQ(Bar->SkinData()->ControlKind, ckToolBar);
+    EXPECT_EQ(Bar->SkinData()->SkinSection(), "TOOLBAR");
+    EXPECT_EQ(Bar->BtnDisabledKind(), TkDisabledKind{dkBlended});
+    EXPECT_EQ(Bar->HotButtonIndex(), -1);
+    EXPECT_EQ(Bar->DroppedButton(), nullptr);
+}
+
+TEST(kToolBar, ButtonAtPosAnswersButtonsButNotSeparators)
+{
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    EXPECT_EQ(Bar->ButtonAtPos(Middle(Bar->GetButtonRect(0))), 0);
+    EXPECT_EQ(Bar->ButtonAtPos(Middle(Bar->GetButtonRect(1))), -1);
+    EXPECT_EQ(Bar->ButtonAtPos(Middle(Bar->GetButtonRect(2))), 2);
+    EXPECT_EQ(Bar->ButtonAtPos(TPoint{Bar->Width() - 2, 5}), -1);
+}
+
+TEST(kToolBar, TheProgramsCustomDrawRunsWithoutASkin)
+{
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    int BarDraws = 0;
+    int ButtonDraws = 0;
+    Bar->OnAdvancedCustomDraw = [&BarDraws](TToolBar*, const TRect&, TCustomDrawStage, bool&) { ++BarDraws; };
+    Bar->OnAdvancedCustomDrawButton = [&ButtonDraws](TToolBar*, TToolButton*, TCustomDrawState, TCustomDrawStage,
+                                                     TTBCustomDrawFlags&, bool&) { ++ButtonDraws; };
+    Bar->Loaded();
+    SendMessageA(Bar->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REFRESH), 0);
+    ASSERT_TRUE(Bar->OnAdvancedCustomDraw);
+    ASSERT_TRUE(Bar->OnAdvancedCustomDrawButton);
+    Bar->Repaint();
+    EXPECT_GT(BarDraws, 0);
+    EXPECT_GT(ButtonDraws, 0);
+}
+
+TEST(kToolBar, ASkinsHandlersStandInOnlyWhileItIsOn)
+{
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    int BarDraws = 0;
+    Bar->OnAdvancedCustomDraw = [&BarDraws](TToolBar*, const TRect&, TCustomDrawStage, bool&) { ++BarDraws; };
+    {
+        TOneSectionSkin Skin("TOOLBAR");
+        SendMessageA(Bar->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN), Skin.Param());
+        ASSERT_TRUE(Bar->SkinData()->Skinned());
+        ASSERT_TRUE(Bar->OnAdvancedCustomDraw);
+        bool DefaultDraw = true;
+        Bar->OnAdvancedCustomDraw(Bar, Rect(0, 0, 10, 10), cdPostPaint, DefaultDraw);
+        EXPECT_EQ(BarDraws, 0);
+        EXPECT_FALSE(DefaultDraw);
+        EXPECT_FALSE(Bar->OnAdvancedCustomDrawButton);
+        SendMessageA(Bar->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), Skin.Param());
+    }
+    // The removal repainted the bar through the program's handler again.
+    ASSERT_TRUE(Bar->OnAdvancedCustomDraw);
+    EXPECT_GT(BarDraws, 0);
+    const int Before = BarDraws;
+    bool DefaultDraw = true;
+    Bar->OnAdvancedCustomDraw(Bar, Rect(0, 0, 10, 10), cdPrePaint, DefaultDraw);
+    EXPECT_EQ(BarDraws, Before + 1);
+}
+
+TEST(kToolBar, AnswersTheSkinCommandsOnItsPlainPath)
+{
+    struct TCase {
+        const char* Name;
+        intptr_t Manager;
+    };
+    const TCase Cases[] = {{"own manager (none)", 0}, {"another manager", 1}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TBarOnForm Fixture;
+        TkToolBar* Bar = Fixture.Bar;
+        EXPECT_EQ(SendCommand(Bar, SMC_ISSKINNED, C.Manager), 1);
+        EXPECT_EQ(SendCommand(Bar, SMC_GETAPPLICATION, C.Manager), reinterpret_cast<intptr_t>(Application));
+        for (const uint16_t Command : {SMC_SETNEWSKIN, SMC_REMOVESKIN, SMC_REFRESH}) {
+            Bar->SkinData()->BGChanged = false;
+            SendCommand(Bar, Command, C.Manager);
+            // Another manager's broadcasts are not taken.
+            EXPECT_EQ(Bar->SkinData()->BGChanged, C.Manager == 0 && Command != SMC_REMOVESKIN) << Command;
+        }
+        EXPECT_FALSE(Bar->SkinData()->Skinned());
+    }
 }
