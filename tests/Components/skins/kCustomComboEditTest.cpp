@@ -9,6 +9,7 @@
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
 #include "platform/StdCtrls.h"
+#include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 
 namespace {
@@ -229,23 +230,19 @@ TEST(kCustomComboEdit, GlyphModeImagesReplaceTheDefaultGlyphs)
 
 TEST(kCustomComboEdit, AnswersTheSkinCommandsOnItsPlainPath)
 {
-    struct TCase {
-        const char* Name;
-        intptr_t Manager;
-    };
-    const TCase Cases[] = {{"own manager (none)", 0}, {"another manager", 1}};
-    for (const TCase& C : Cases) {
+    TSkinCommandSenders Senders;
+    for (const TSkinCommandSender& C : Senders.All()) {
         SCOPED_TRACE(C.Name);
         TComboOnForm Fixture;
         TkComboEdit* Combo = Fixture.Combo;
-        EXPECT_EQ(SendCommand(Combo, SMC_ISSKINNED, C.Manager), 1);
-        EXPECT_EQ(SendCommand(Combo, SMC_GETAPPLICATION, C.Manager), reinterpret_cast<intptr_t>(Application));
-        EXPECT_EQ(SendCommand(Combo, SMC_GETUPDATING, C.Manager), 0);
+        EXPECT_EQ(SendCommand(Combo, SMC_ISSKINNED, C.Param), 1);
+        EXPECT_EQ(SendCommand(Combo, SMC_GETAPPLICATION, C.Param), reinterpret_cast<intptr_t>(Application));
+        EXPECT_EQ(SendCommand(Combo, SMC_GETUPDATING, C.Param), 0);
         for (const uint16_t Command : {SMC_SETNEWSKIN, SMC_REMOVESKIN, SMC_REFRESH}) {
             // Its own manager's broadcasts reach the button too.
             Combo->Button()->SkinData()->BGChanged = false;
-            SendCommand(Combo, Command, C.Manager);
-            EXPECT_EQ(Combo->Button()->SkinData()->BGChanged, C.Manager == 0) << Command;
+            SendCommand(Combo, Command, C.Param);
+            EXPECT_EQ(Combo->Button()->SkinData()->BGChanged, C.Own) << Command;
         }
         EXPECT_FALSE(Combo->SkinData()->Skinned());
     }

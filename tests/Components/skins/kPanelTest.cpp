@@ -5,6 +5,7 @@
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
 #include "platform/ControlMessages.h"
+#include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 
 namespace {
@@ -85,19 +86,15 @@ TEST(kPanel, FiresMouseEnterAndLeave)
 
 TEST(kPanel, AnswersTheSkinCommandsAndPassesThemOn)
 {
-    struct TCase {
-        const char* Name;
-        intptr_t Manager;
-    };
-    const TCase Cases[] = {{"own manager (none)", 0}, {"another manager", 1}};
-    for (const TCase& C : Cases) {
+    TSkinCommandSenders Senders;
+    for (const TSkinCommandSender& C : Senders.All()) {
         SCOPED_TRACE(C.Name);
         TPanelOnForm Fixture;
-        EXPECT_EQ(SendCommand(Fixture.Panel, SMC_ISSKINNED, C.Manager), 1);
-        EXPECT_EQ(SendCommand(Fixture.Panel, SMC_GETAPPLICATION, C.Manager), reinterpret_cast<intptr_t>(Application));
+        EXPECT_EQ(SendCommand(Fixture.Panel, SMC_ISSKINNED, C.Param), 1);
+        EXPECT_EQ(SendCommand(Fixture.Panel, SMC_GETAPPLICATION, C.Param), reinterpret_cast<intptr_t>(Application));
         // Every broadcast goes on to the children, whichever manager sent it.
         for (const uint16_t Command : {SMC_SETNEWSKIN, SMC_REMOVESKIN, SMC_REFRESH}) {
-            SendCommand(Fixture.Panel, Command, C.Manager);
+            SendCommand(Fixture.Panel, Command, C.Param);
             EXPECT_EQ(Heard(Fixture.Child, Command), 1) << Command;
         }
         EXPECT_FALSE(Fixture.Panel->SkinData()->Skinned());

@@ -4,6 +4,7 @@
 
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
+#include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 
 TEST(kScrollBox, ACodeMadeBoxScrollsAutomaticallyInASunkenEdge)
@@ -39,21 +40,17 @@ TEST(kScrollBox, ScrollCommandsFireTheirEvents)
 
 TEST(kScrollBox, AnswersTheSkinCommandsAndPassesThemOn)
 {
-    struct TCase {
-        const char* Name;
-        intptr_t Manager;
-    };
-    const TCase Cases[] = {{"own manager (none)", 0}, {"another manager", 1}};
-    for (const TCase& C : Cases) {
+    TSkinCommandSenders Senders;
+    for (const TSkinCommandSender& C : Senders.All()) {
         SCOPED_TRACE(C.Name);
         TForm* Form = MakeForm(300, 200);
         auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 80);
         auto* Child = Place<TSkinBox>(Box, 4, 4, 40, 40);
-        EXPECT_EQ(SendCommand(Box, SMC_ISSKINNED, C.Manager), 1);
-        EXPECT_EQ(SendCommand(Box, SMC_GETAPPLICATION, C.Manager), reinterpret_cast<intptr_t>(Application));
+        EXPECT_EQ(SendCommand(Box, SMC_ISSKINNED, C.Param), 1);
+        EXPECT_EQ(SendCommand(Box, SMC_GETAPPLICATION, C.Param), reinterpret_cast<intptr_t>(Application));
         // Every broadcast goes on to the children, whichever manager sent it.
         for (const uint16_t Command : {SMC_SETNEWSKIN, SMC_REMOVESKIN, SMC_REFRESH}) {
-            SendCommand(Box, Command, C.Manager);
+            SendCommand(Box, Command, C.Param);
             EXPECT_EQ(Heard(Child, Command), 1) << Command;
         }
         Form->Free();

@@ -11,6 +11,7 @@
 #include "Components/skins/kSectionRules.h"
 #include "platform/Application.h"
 #include "platform/Themes.h"
+#include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 
 namespace {
@@ -455,25 +456,21 @@ TEST(kSpeedButton, PaintsThemedElementsWithVisualStyles)
 
 TEST(kSpeedButton, AnswersTheSkinCommandsOnItsPlainPath)
 {
-    struct TCase {
-        const char* Name;
-        intptr_t Manager;
-    };
-    const TCase Cases[] = {{"own manager (none)", 0}, {"another manager", 1}};
-    for (const TCase& C : Cases) {
+    TSkinCommandSenders Senders;
+    for (const TSkinCommandSender& C : Senders.All()) {
         SCOPED_TRACE(C.Name);
         TButtonOnForm Fixture;
         TkSpeedButton* Button = Fixture.Button;
         auto Send = [Button](uint16_t Command, intptr_t LParam) {
             return Button->Perform(SM_SKINCMD, SkinCommandWParam(Command, 0), LParam);
         };
-        EXPECT_EQ(Send(SMC_ISSKINNED, C.Manager), 1);
-        EXPECT_EQ(Send(SMC_GETAPPLICATION, C.Manager), reinterpret_cast<intptr_t>(Application));
+        EXPECT_EQ(Send(SMC_ISSKINNED, C.Param), 1);
+        EXPECT_EQ(Send(SMC_GETAPPLICATION, C.Param), reinterpret_cast<intptr_t>(Application));
         for (const uint16_t Command : {SMC_SETNEWSKIN, SMC_REMOVESKIN, SMC_REFRESH}) {
             Button->SkinData()->BGChanged = false;
-            Send(Command, C.Manager);
+            Send(Command, C.Param);
             // Its own manager's broadcasts mark the image stale; another's are ignored.
-            EXPECT_EQ(Button->SkinData()->BGChanged, C.Manager == 0) << Command;
+            EXPECT_EQ(Button->SkinData()->BGChanged, C.Own) << Command;
         }
         EXPECT_FALSE(Button->SkinData()->Skinned());
     }

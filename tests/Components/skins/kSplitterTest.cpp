@@ -7,6 +7,7 @@
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSpeedButton.h"
+#include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 
 namespace {
@@ -83,24 +84,20 @@ TEST(kSplitter, APressBringsACollapsedSiblingToItsEdge)
 
 TEST(kSplitter, AnswersTheSkinCommandsOnItsPlainPath)
 {
-    struct TCase {
-        const char* Name;
-        intptr_t Manager;
-    };
-    const TCase Cases[] = {{"own manager (none)", 0}, {"another manager", 1}};
-    for (const TCase& C : Cases) {
+    TSkinCommandSenders Senders;
+    for (const TSkinCommandSender& C : Senders.All()) {
         SCOPED_TRACE(C.Name);
         TSplitterOnForm Fixture;
         auto Send = [&Fixture](uint16_t Command, intptr_t LParam) {
             return Fixture.Splitter->Perform(SM_SKINCMD, SkinCommandWParam(Command, 0), LParam);
         };
-        EXPECT_EQ(Send(SMC_ISSKINNED, C.Manager), 1);
-        EXPECT_EQ(Send(SMC_GETAPPLICATION, C.Manager), reinterpret_cast<intptr_t>(Application));
+        EXPECT_EQ(Send(SMC_ISSKINNED, C.Param), 1);
+        EXPECT_EQ(Send(SMC_GETAPPLICATION, C.Param), reinterpret_cast<intptr_t>(Application));
         for (const uint16_t Command : {SMC_SETNEWSKIN, SMC_REMOVESKIN, SMC_REFRESH}) {
             Fixture.Splitter->SkinData()->BGChanged = false;
-            Send(Command, C.Manager);
+            Send(Command, C.Param);
             // Its own manager's new skin and refresh mark the image stale; another's are ignored.
-            EXPECT_EQ(Fixture.Splitter->SkinData()->BGChanged, C.Manager == 0 && Command != SMC_REMOVESKIN) << Command;
+            EXPECT_EQ(Fixture.Splitter->SkinData()->BGChanged, C.Own && Command != SMC_REMOVESKIN) << Command;
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSpeedButton.h"
 #include "Components/skins/skAlphaImageList.h"
+#include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 
 namespace {
@@ -297,22 +298,18 @@ TEST(kToolBar, ASkinsHandlersStandInOnlyWhileItIsOn)
 
 TEST(kToolBar, AnswersTheSkinCommandsOnItsPlainPath)
 {
-    struct TCase {
-        const char* Name;
-        intptr_t Manager;
-    };
-    const TCase Cases[] = {{"own manager (none)", 0}, {"another manager", 1}};
-    for (const TCase& C : Cases) {
+    TSkinCommandSenders Senders;
+    for (const TSkinCommandSender& C : Senders.All()) {
         SCOPED_TRACE(C.Name);
         TBarOnForm Fixture;
         TkToolBar* Bar = Fixture.Bar;
-        EXPECT_EQ(SendCommand(Bar, SMC_ISSKINNED, C.Manager), 1);
-        EXPECT_EQ(SendCommand(Bar, SMC_GETAPPLICATION, C.Manager), reinterpret_cast<intptr_t>(Application));
+        EXPECT_EQ(SendCommand(Bar, SMC_ISSKINNED, C.Param), 1);
+        EXPECT_EQ(SendCommand(Bar, SMC_GETAPPLICATION, C.Param), reinterpret_cast<intptr_t>(Application));
         for (const uint16_t Command : {SMC_SETNEWSKIN, SMC_REMOVESKIN, SMC_REFRESH}) {
             Bar->SkinData()->BGChanged = false;
-            SendCommand(Bar, Command, C.Manager);
+            SendCommand(Bar, Command, C.Param);
             // Another manager's broadcasts are not taken.
-            EXPECT_EQ(Bar->SkinData()->BGChanged, C.Manager == 0 && Command != SMC_REMOVESKIN) << Command;
+            EXPECT_EQ(Bar->SkinData()->BGChanged, C.Own && Command != SMC_REMOVESKIN) << Command;
         }
         EXPECT_FALSE(Bar->SkinData()->Skinned());
     }
