@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "Components/skins/kBlendGraph.h"
+#include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
@@ -413,12 +415,63 @@ void TkSpeedButton::ActionChange(TObject* Sender, bool CheckDefaults)
         Invalidate();
 }
 
-// The skinned look waits for skins that can be loaded; every button paints plain meanwhile.
 void TkSpeedButton::Paint()
 {
+    TkCommonData* Data = SkinData();
+    TkSkinManager* Manager = Data->GetSkinManager();
+    if (Manager && Data->SkinIndex <= 0)
+        Data->UpdateIndexes();
     if (Width() <= 0 || Height() <= 0)
         return;
-    PaintPlain(true);
+    if (!Data->Skinned()) {
+        PaintPlain(true);
+        return;
+    }
+    if (CurrentState() > 0 || Down() != FLastDown || Data->PartlyPainted)
+        Data->BGChanged = true;
+    FLastDown = Down();
+    Data->PartlyPainted = Data->PositionDependent();
+    if (NumGlyphs() != FLastNumGlyphs || Spacing() != FLastSpacing)
+        Data->BGChanged = true;
+    FLastNumGlyphs = NumGlyphs();
+    FLastSpacing = Spacing();
+    if ((Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty()) && !Data->KeepCache)
+        PrepareCache();
+    FillAllCorners(Data, CurrentState());
+    BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+void TkSpeedButton::PrepareCache()
+{
+    TkCommonData* Data = SkinData();
+    Data->InitCacheBmp();
+    TBitmap* Cache = Data->CacheBmp.get();
+    Cache->Canvas()->SetFont(Font());
+    TskCacheInfo CI;
+    Data->GetParentCacheInfo(CI);
+    const TPoint Offset{Left(), Top()};
+    if (FButtonStyle == tbsSeparator || FButtonStyle == tbsDivider) {
+        if (CI.Ready && CI.Bmp)
+            BitBlt(Cache->Canvas()->Handle(), 0, 0, Width(), Height(), CI.Bmp->Canvas()->Handle(), CI.X + Left(),
+                   CI.Y + Top(), SRCCOPY);
+        else
+            FillDC(Cache->Canvas()->Handle(), Rect(0, 0, Width(), Height()), CI.FillColor);
+        Data->BGChanged = false;
+        return;
+    }
+    const TRect Body = Rect(0, 0, Width() - ArrowWidth(), Height());
+    PaintControlItem(Data, CI, true, CurrentState(), Body, Offset, Cache, true);
+    FillAllCorners(Data, CurrentState());
+    PaintCaption();
+    PaintGlyph();
+    if (FButtonStyle == tbsDropDown) {
+        const int ArrowState = FMenuShowing || Down() || FState == bsDown ? 2 : Data->ControlIsActive() ? 1 : 0;
+        PaintControlItem(Data, CI, true, ArrowState, Rect(Body.Right, 0, Width(), Height()),
+                         TPoint{Left() + Body.Right, Top()}, Cache, true);
+    }
+    if (!Enabled())
+        PaintDisabledLook(Cache, DisabledKind(), Parent(), CI, Offset);
+    Data->BGChanged = false;
 }
 
 void TkSpeedButton::PaintPlain(bool DrawFace)
@@ -506,10 +559,9 @@ void TkSpeedButton::PaintCaption()
 {
     if (!FShowCaption)
         return;
-    Canvas()->SetFont(Font());
-    if (Font()->Color() != Canvas()->Font()->Color())
-        Canvas()->Font()->SetColor(Font()->Color());
-    Canvas()->Brush()->SetStyle(bsClear);
+    TCanvas* C = SkinData()->Skinned() ? SkinData()->CacheBmp->Canvas() : Canvas();
+    C->SetFont(Font());
+    C->Brush()->SetStyle(bsClear);
     DrawCaption(CaptionRect(), DrawTextFlagsFor(this, FTextAlignment) | DT_EXPANDTABS | DT_WORDBREAK);
 }
 
@@ -517,6 +569,10 @@ void TkSpeedButton::DrawCaption(TRect R, uint32_t Flags)
 {
     Flags &= ~uint32_t(DT_SINGLELINE);
     const std::string Text = Caption();
+    if (SkinData()->Skinned()) {
+        WriteControlText(SkinData()->CacheBmp->Canvas(), Text, true, R, Flags, SkinData(), CurrentState() != 0 ? 1 : 0);
+        return;
+    }
     TCanvas* C = Canvas();
     C->Brush()->SetStyle(bsClear);
     if (!Enabled()) {
@@ -531,7 +587,7 @@ void TkSpeedButton::DrawCaption(TRect R, uint32_t Flags)
 
 void TkSpeedButton::PaintGlyph()
 {
-    PaintButtonGlyph(this, Canvas());
+    PaintButtonGlyph(this, SkinData()->Skinned() ? nullptr : Canvas());
 }
 
 void TkSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)

@@ -112,6 +112,9 @@ protected:
     void ActionChange(TObject* Sender, bool CheckDefaults) override;
 
     virtual void PaintPlain(bool DrawFace);
+    // The skinned look into the cached image: the section's item in the current state over
+    // the parent's background, the caption, the glyph, the arrow part, the disabled look.
+    virtual void PrepareCache();
     virtual void PaintCaption();
     virtual void PaintGlyph();
     virtual void DrawCaption(TRect R, uint32_t Flags);
@@ -143,6 +146,10 @@ private:
     bool FReflected = false;
     bool FMenuShowing = false;
     bool FHoldsHints = false;
+    // What the cached image was last painted with.
+    bool FLastDown = false;
+    int FLastNumGlyphs = 1;
+    int FLastSpacing = 4;
     std::string FSavedCaption;
 };
 

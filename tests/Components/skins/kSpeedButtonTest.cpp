@@ -4,6 +4,7 @@
 
 #include <vssym32.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,12 @@ public:
     };
     std::vector<std::string> Classes;
     std::vector<TDrawn> Drawn;
+};
+
+// Puts a theme service in place for one test and the platform's back after it.
+struct TThemesInPlace {
+    explicit TThemesInPlace(TThemeService* Service) { SetThemeService(Service); }
+    ~TThemesInPlace() { SetThemeService(nullptr); }
 };
 
 struct TButtonOnForm {
@@ -386,7 +393,7 @@ TEST(kSpeedButton, PaintsTheClassicFaceWithoutVisualStyles)
     TkSpeedButton* Button = Fixture.Button;
     TRecordingThemes NoStyles;
     NoStyles.Active = false;
-    SetThemeService(&NoStyles);
+    TThemesInPlace Themes(&NoStyles);
     // A point of the button painted into a bitmap.
     auto Shown = [Button](int X, int Y) {
         TBitmapPtr Picture(New<TBitmap>());
@@ -406,7 +413,6 @@ TEST(kSpeedButton, PaintsTheClassicFaceWithoutVisualStyles)
     Button->SetFlat(false);
     EXPECT_EQ(Shown(10, 10), ColorToRGB(clBtnFace));
     EXPECT_NE(Shown(Button->Width() - 1, 10), ColorToRGB(clBtnFace));
-    SetThemeService(nullptr);
     EXPECT_TRUE(NoStyles.Drawn.empty());
 }
 
@@ -437,10 +443,11 @@ TEST(kSpeedButton, PaintsThemedElementsWithVisualStyles)
         Button->SetButtonStyle(C.DropDown ? tbsDropDown : tbsButton);
         Button->SetEnabled(C.Enabled);
         TRecordingThemes Themes;
-        SetThemeService(&Themes);
-        Fixture.Form->Invalidate();
-        Pump();
-        SetThemeService(nullptr);
+        {
+            TThemesInPlace InPlace(&Themes);
+            Fixture.Form->Invalidate();
+            Pump();
+        }
         ASSERT_FALSE(Themes.Drawn.empty());
         EXPECT_EQ(Themes.Classes.back(), C.Class);
         ASSERT_GE(Themes.Drawn.size(), C.Parts);
@@ -474,4 +481,38 @@ TEST(kSpeedButton, AnswersTheSkinCommandsOnItsPlainPath)
         }
         EXPECT_FALSE(Button->SkinData()->Skinned());
     }
+}
+
+TEST(kSpeedButton, ASkinPaintsTheSectionAndItsRemovalTheFace)
+{
+    TRecordingThemes NoStyles;
+    NoStyles.Active = false;
+    TThemesInPlace Themes(&NoStyles);
+    // Made before the button, so that the button follows it.
+    auto Skin = std::make_unique<TOneSectionSkin>("SPEEDBUTTON");
+    Skin->Section().Color = RGB(10, 120, 30);
+    Skin->Section().HotColor = RGB(200, 40, 90);
+    TButtonOnForm Fixture;
+    TkSpeedButton* Button = Fixture.Button;
+    Button->SetCaption("");
+    auto Shown = [Button](int X, int Y) {
+        TBitmapPtr Picture(New<TBitmap>());
+        Picture->SetPixelFormat(pf24bit);
+        Picture->SetSize(Button->Width(), Button->Height());
+        Button->PaintTo(Picture->Canvas()->Handle(), 0, 0);
+        return Picture->Canvas()->Pixels(X, Y);
+    };
+    ASSERT_TRUE(Button->SkinData()->Skinned());
+    EXPECT_EQ(Shown(10, 10), RGB(10, 120, 30));
+    // Pressed, the hot colours.
+    Fixture.Press(WM_LBUTTONDOWN, 5, 5);
+    EXPECT_EQ(Button->CurrentState(), 2);
+    EXPECT_EQ(Shown(10, 10), RGB(200, 40, 90));
+    Fixture.Release(WM_LBUTTONUP, 5, 5);
+
+    Button->Perform(SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), Skin->Param());
+    Skin.reset();
+    EXPECT_FALSE(Button->SkinData()->Skinned());
+    Button->SetFlat(false);
+    EXPECT_EQ(Shown(10, 10), ColorToRGB(clBtnFace));
 }
