@@ -1,4 +1,4 @@
-// The skinned tool bar, and pieces of it that other controls use: the glyph painter of the
+// The skinned tool bar, and what other controls use of its unit: the glyph painter of the
 // skinned speed buttons (and so of the combo edits' buttons and the page control's close
 // button), the image count of a list, the alpha of a key-coloured glyph, and the two entry
 // points the skin engine calls after skin changes.
