@@ -2,6 +2,7 @@
 
 #include "Components/png/PngPicture.h"
 #include "Components/raster32/Rast32Units.h"
+#include "Components/skins/kGlyphUtils.h"
 #include "Components/ucl/UclUnits.h"
 #include "Components/xc/XcUnits.h"
 #include "browser/Browser.h"
@@ -22,6 +23,7 @@ void InitializeUnits()
     InitializeUclUnits();
     InitializeRast32Units();
     RegisterPngPicture();
+    CreateDefaultEditGlyphs();
     InitializeXcUnits();
     InitTarnObject();
     InitDirty();
@@ -45,6 +47,7 @@ void FinalizeUnits()
     FreeStatusList();
     ObjSystemClosed = true;
     FinalizeXcUnits();
+    FreeDefaultEditGlyphs();
     FinalizeRast32Units();
     FinalizeUclUnits();
 }

@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,8 @@
 #include "Components/raster32/Rast32_Blend.h"
 #include "Components/raster32/Rast32_Resamplers.h"
 #include "Components/raster32/Rast32_System.h"
+#include "Components/skins/kGlyphUtils.h"
+#include "Components/skins/kGraphUtils.h"
 #include "Components/ucl/UclAnsiStrings.h"
 #include "Components/ucl/UclBase.h"
 #include "Components/ucl/UclRTTI.h"
@@ -28,6 +33,45 @@ TEST(ProgramUnits, PicturesLoadPngFiles)
 {
     InitializeUnits();
     EXPECT_EQ(TPicture::FileFormatClass("png"), TPngPicture::StaticClass());
+}
+
+namespace {
+// The 32-bit pixels of one 16 x 16 cell of an edit glyph.
+std::vector<uint32_t> GlyphCell(int Image, int Cell)
+{
+    std::unique_ptr<TBitmap, TObjectDeleter> Bmp(CreateBmp32(48, 16));
+    EXPECT_TRUE(DefaultEditGlyphs()->GetRaster32(Image, Bmp.get()));
+    std::vector<uint32_t> Pixels;
+    for (int Y = 0; Y < 16; ++Y)
+        for (int X = 0; X < 16; ++X)
+            Pixels.push_back(static_cast<uint32_t*>(Bmp->ScanLine(Y))[Cell * 16 + X]);
+    return Pixels;
+}
+}
+
+TEST(ProgramUnits, TheEditGlyphsAreDrawnAtStart)
+{
+    InitializeUnits();
+    TkAlphaImageList* Glyphs = DefaultEditGlyphs();
+    ASSERT_NE(Glyphs, nullptr);
+    EXPECT_EQ(Glyphs->Width(), 48);
+    EXPECT_EQ(Glyphs->Height(), 16);
+    ASSERT_EQ(Glyphs->Count(), 5);
+    for (int Image = 0; Image < 5; ++Image) {
+        SCOPED_TRACE(DefaultEditGlyphNames[Image]);
+        const std::vector<uint32_t> Normal = GlyphCell(Image, 0);
+        // Every picture has see-through and opaque pixels and differs from the others.
+        EXPECT_TRUE(std::any_of(Normal.begin(), Normal.end(), [](uint32_t P) { return (P >> 24) == 0; }));
+        EXPECT_TRUE(std::any_of(Normal.begin(), Normal.end(), [](uint32_t P) { return (P >> 24) == 255; }));
+        for (int Other = 0; Other < Image; ++Other)
+            EXPECT_NE(Normal, GlyphCell(Other, 0)) << DefaultEditGlyphNames[Other];
+        // The pressed cell sits one pixel lower and right of the hot one.
+        EXPECT_NE(GlyphCell(Image, 2), GlyphCell(Image, 1));
+    }
+    // The document and the folder change when hot; the others do not.
+    const bool HotExtra[] = {true, true, false, false, false};
+    for (int Image = 0; Image < 5; ++Image)
+        EXPECT_EQ(GlyphCell(Image, 1) != GlyphCell(Image, 0), HotExtra[Image]) << DefaultEditGlyphNames[Image];
 }
 
 TEST(ProgramUnits, UtilityUnitsRecordTheirVersionsWhileTheProgramRunsAndNoneAfter)
@@ -72,6 +116,7 @@ TEST(ProgramUnits, UtilityUnitsRecordTheirVersionsWhileTheProgramRunsAndNoneAfte
     EXPECT_NE(xc::GlobalContainer->BitmapList(), nullptr);
 
     FinalizeUnits();
+    EXPECT_EQ(DefaultEditGlyphs(), nullptr);
     EXPECT_EQ(xc::LibraryApplication, nullptr);
     EXPECT_EQ(xc::GlobalContainer, nullptr);
     EXPECT_EQ(GlobalPerfTimer, nullptr);

@@ -1,0 +1,34 @@
+// The skinned splitter: the platform's splitter with its skin state (kind ckSplitter,
+// section "SPLITTER"), 6 pixels wide. Hints are held back from a press until the release,
+// the loss of the capture or the splitter's end; with AutoSnap a press first brings a
+// collapsed (zero-size) sibling to the splitter's edge.
+#pragma once
+
+#include "Components/skins/kSkinnedControlState.h"
+#include "platform/ExtCtrls.h"
+
+class TkSplitter : public TSplitter {
+    TARN_CLASS(TkSplitter, TSplitter)
+public:
+    explicit TkSplitter(TComponent* AOwner);
+    ~TkSplitter() override;
+
+    void AfterConstruction() override;
+    void Loaded() override;
+
+    TkCommonData* SkinData() const { return FSkin.SkinData(); }
+    bool SplitterPressed() const { return FSplitterPressed; }
+
+protected:
+    void Dispatch(TMessage& Message) override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+private:
+    void SnapCollapsedSiblings();
+    void GiveHintsBack();
+
+    TkSkinnedControlState FSkin;
+    bool FSplitterPressed = false;
+    bool FHoldsHints = false;
+};
