@@ -172,40 +172,42 @@ public:
     // Nil for a port the box does not have.
     const TKelPortEntry* PortEntry(int Port) const;
 
+    // What the port screens read and write is virtual, so that they can be tried against a
+    // box that records their calls.
     // Port getters read the settings as reported; a port the box does not have reads 0.
     // Below firmware 1.0.5.0 a "DMX In" port reports the pool protocol.
-    uint8_t GetPortProtocol(int Port) const;
-    uint8_t GetPortMode(int Port) const;
-    uint8_t GetPortSubnet(int Port) const;
-    uint16_t GetPortUniverse(int Port) const;
-    uint8_t GetPortTermination(int Port) const;
+    virtual uint8_t GetPortProtocol(int Port) const;
+    virtual uint8_t GetPortMode(int Port) const;
+    virtual uint8_t GetPortSubnet(int Port) const;
+    virtual uint16_t GetPortUniverse(int Port) const;
+    virtual uint8_t GetPortTermination(int Port) const;
     uint8_t GetPortTimeout(int Port) const;
     uint16_t GetPortSize(int Port) const;
     uint8_t GetPortOffsetMode(int Port) const;
     // The unicast flag; IpText takes the unicast address (empty for an absent port).
-    bool GetPortUnicast(int Port, std::string& IpText) const;
+    virtual bool GetPortUnicast(int Port, std::string& IpText) const;
 
     // Port setters change the edited settings and apply them (ApplyPortEdits); a port the
     // box does not have is ignored. Values beyond the limits of the port's edited protocol
     // and protocols that cannot be chosen are refused with SetChanged(true), so that an
     // open screen shows the old value again.
-    void SetPortMode(int Port, uint8_t Mode);
-    void SetPortProtocol(int Port, uint8_t Protocol);
-    void SetPortSubnet(int Port, uint8_t Value);
-    void SetPortUniverse(int Port, uint16_t Value);
+    virtual void SetPortMode(int Port, uint8_t Mode);
+    virtual void SetPortProtocol(int Port, uint8_t Protocol);
+    virtual void SetPortSubnet(int Port, uint8_t Value);
+    virtual void SetPortUniverse(int Port, uint16_t Value);
     void SetPortSize(int Port, uint16_t Value);
     // Switching on is refused when universe x 512 would not fit in 16 bits.
     void SetPortOffsetMode(int Port, bool On);
-    void SetPortTermination(int Port, uint8_t Value);
+    virtual void SetPortTermination(int Port, uint8_t Value);
     void SetPortTimeout(int Port, uint8_t Value);
     // A text that is no dotted address is ignored.
-    void SetPortUnicast(int Port, uint8_t Flag, const std::string& IpText);
+    virtual void SetPortUnicast(int Port, uint8_t Flag, const std::string& IpText);
 
-    uint16_t GetSubnetMax(int Port, int Protocol) const;
+    virtual uint16_t GetSubnetMax(int Port, int Protocol) const;
     // For AVAB IPX the limit depends on the port's edited offset mode.
-    uint16_t GetUniverseMax(int Port, int Protocol) const;
+    virtual uint16_t GetUniverseMax(int Port, int Protocol) const;
     static bool IsSelectableProtocol(int Protocol);
-    std::string GetProtocolName(bool ForOutput, int Protocol) const;
+    virtual std::string GetProtocolName(bool ForOutput, int Protocol) const;
     // The subnet caption of the port's reported protocol and mode (empty: no such column).
     std::string GetSubnetCaption(int Port, uint8_t& ZeroAsOne) const;
     // "Offset" in offset mode, else "Universe" (zero-based only for Art-Net).
@@ -234,7 +236,7 @@ public:
     void ResendSetIp();
 
     bool SupportsCompressedPool() const;
-    bool SupportsUnicast() const;
+    virtual bool SupportsUnicast() const;
 
     // Sends the DMX ranges of a predefined box through the root's pool link, when their
     // levels changed or when 4 seconds have passed since the last send.
