@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Jpeg.h"
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
@@ -253,6 +254,8 @@ std::vector<TFileFormat>& FileFormats()
     static std::vector<TFileFormat> Formats{
         {"bmp", "Bitmaps", TBitmap::StaticClass()},
         {"ico", "Icons", TIcon::StaticClass()},
+        {"jpg", "JPEG Image File", TJPEGImage::StaticClass()},
+        {"jpeg", "JPEG Image File", TJPEGImage::StaticClass()},
     };
     return Formats;
 }

@@ -505,7 +505,8 @@ public:
     void SaveToFile(const std::string& FileName);
 
     // Extensions are compared without case and without the dot; the latest registration
-    // of an extension wins. "bmp" (TBitmap) and "ico" (TIcon) are registered from the start.
+    // of an extension wins. "bmp" (TBitmap), "ico" (TIcon), "jpg" and "jpeg" (TJPEGImage)
+    // are registered from the start.
     static void RegisterFileFormat(const std::string& Extension, const std::string& Description, TClass GraphicClass);
     static void UnregisterGraphicClass(TClass GraphicClass);
     // The class registered for an extension, nil when there is none.

@@ -18,6 +18,9 @@ export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tarn-ccache}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$TARN_ROOT}
 # The precompiled header and ccache agree only with these allowances.
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# libjpeg cross-built for Windows by tools/setup: beside ccache's folder, outside every
+# checkout, so all clones and build trees share the one build.
+export TARN_LIBJPEG_WIN=${TARN_LIBJPEG_WIN:-${XDG_CACHE_HOME:-$HOME/.cache}/tarn-libjpeg-mingw}
 
 tarn_wine() {
   if command -v wine64 >/dev/null 2>&1; then echo wine64

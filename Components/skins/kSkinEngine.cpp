@@ -6,10 +6,20 @@
 #include "Components/skins/kBlendGraph.h"
 #include "Components/skins/kGlow.h"
 #include "Components/skins/kGraphUtils.h"
+#include "Components/skins/kSkinSystem.h"
 #include "Components/skins/kStyleSimply.h"
+#include "Components/skins/skPNG.h"
 #include "Components/skins/skShellCtrls.h"
+#include "Components/skins/skSkinPack.h"
 
 namespace {
+// The packed skin reader's warning as the engine shows it.
+class TSkinPackWarningBox : public TSkinPackWarnings {
+public:
+    void Warn(const std::string& Text) override { ShowWarningBox(Text); }
+};
+TSkinPackWarningBox PackWarningBox;
+
 bool Initialized = false;
 // OLE refuses a thread already set up for another apartment; then there is nothing to undo.
 bool OleStarted = false;
@@ -25,6 +35,8 @@ void InitializeSkinEngine()
     InitializeShellFolders();
     CreateSharedAccessors();
     LookUpLayeredWindows();
+    SetSkinPackWarnings(&PackWarningBox);
+    RegisterSkinPng();
 }
 
 void FinalizeSkinEngine()
@@ -32,6 +44,8 @@ void FinalizeSkinEngine()
     if (!Initialized)
         return;
     Initialized = false;
+    UnregisterSkinPng();
+    SetSkinPackWarnings(nullptr);
     HideAllGlows();
     ReleaseLayeredWindows();
     FreeSharedAccessors();

@@ -2,11 +2,16 @@
 
 #include <ole2.h>
 
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "Components/skins/kCommonData.h"
 #include "Components/skins/kStyleSimply.h"
+#include "Components/skins/skSkinPack.h"
 #include "tests/Components/skins/SkinTestControls.h"
+#include "tests/support/ScriptedDialogs.h"
 
 namespace {
 // Whether OLE is set up for this thread: a further initialisation then answers S_FALSE.
@@ -69,4 +74,24 @@ TEST_F(SkinEngineTest, ShutDownEmptiesTheFormListAndForgetsTheSectionToInvalidat
     InitializeSkinEngine();
     EXPECT_TRUE(SkinEngineInitialized());
     EXPECT_TRUE(OleIsInitialized());
+}
+
+TEST_F(SkinEngineTest, APackedSkinsWrongMagicShowsOneWarningBoxWhileTheEngineRuns)
+{
+    TMemoryStream NotPacked;
+    NotPacked.WriteBuffer("SKZF\1\0\0\0", 8);
+    std::unique_ptr<TskSkinConvertor, TObjectDeleter> Convertor(New<TskSkinConvertor>());
+    Convertor->SetPackedData(&NotPacked);
+    Convertor->Load();
+    EXPECT_TRUE(ScriptedDialogs().Calls().empty());
+
+    InitializeSkinEngine();
+    ScriptedDialogs().AnswerMessageBox(IDOK);
+    Convertor->SetPackedData(&NotPacked);
+    Convertor->Load();
+    const std::vector<TDialogCall> Calls = ScriptedDialogs().Calls();
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].Text, "Loaded data is not packed skin file");
+    EXPECT_EQ(Calls[0].Caption, "Warning");
+    EXPECT_EQ(Calls[0].Flags & MB_ICONMASK, UINT(MB_ICONWARNING));
 }
