@@ -1,8 +1,14 @@
 // The skin manager: the component that holds one loaded skin (its sections and images)
 // and that every skinned control follows. The first manager created becomes the default
 // one, which controls without an explicit manager follow. This system creates none, so
-// DefaultSkinManager stays nil and every control keeps its plain look; loading skins and
-// announcing them to the forms are not part of this unit.
+// DefaultSkinManager stays nil and every control keeps its plain look.
+//
+// A skin is found by name under the skin folder: a packed file "<name>.skz" first, then a
+// folder "<name>" holding "Options.dat", then a skin stored in the manager (the first
+// stored one when none has that name). Its description gives the image array (rectangles
+// of a master bitmap or files of their own), the picture textures (JPEG files) and the
+// section array; hue and saturation are applied once, and every form hears of the new
+// skin with one repaint each.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +17,9 @@
 #include <memory>
 #include <string>
 
+#include "Components/skins/kSkinDescription.h"
+#include "Components/skins/kStoredSkins.h"
+
 #include "Components/skins/kMaskData.h"
 #include "platform/Component.h"
 #include "platform/Sets.h"
@@ -18,12 +27,39 @@
 enum TskSkinningRule : uint8_t { srStdForms, srStdDialogs, srThirdParty };
 using TskSkinningRules = TSet<TskSkinningRule>;
 
-// The state of the loaded skin.
+class TskSkinConvertor;
+class TStream;
+class TMemoryStream;
+class TStringList;
+
+// The state of the loaded skin and the values of its GLOBALINFO section.
 class TkSkinData : public TObject {
     TARN_CLASS(TkSkinData, TObject)
 public:
     // A skin is loaded and announced.
     bool Active = false;
+    // The folder of the skin's files with a final backslash.
+    std::string SkinPath;
+    double Version = 0;
+    std::string Author;
+    std::string Description;
+    TColor Shadow1Color = 0;
+    int Shadow1Offset = 0;
+    int Shadow1Blur = -1;
+    int Shadow1Transparency = 0;
+    TColor BorderColor = 0;
+    // The title-bar buttons: spacing, vertical alignment, margins, and the glow count and
+    // margin of the close, maximise and minimise buttons.
+    int BISpacing = 0;
+    int BIVAlign = 0;
+    int BIRightMargin = 0;
+    int BILeftMargin = 0;
+    int BICloseGlowCount = 0;
+    int BICloseGlowMargin = 0;
+    int BIMaxGlowCount = 0;
+    int BIMaxGlowMargin = 0;
+    int BIMinGlowCount = 0;
+    int BIMinGlowMargin = 0;
 };
 
 class TkSkinManager : public TComponent {
@@ -81,11 +117,80 @@ public:
     // COLOR of the GLOBALINFO section, clBtnFace when the skin has none; as RGB.
     TColor GetGlobalColor() const;
 
+    // The folder of skins; relative names count from the program's folder.
+    const std::string& SkinDirectory() const { return FSkinDirectory; }
+    void SetSkinDirectory(const std::string& Value);
+    // SkinDirectory resolved against the program's folder (ResolveSkinDirectory).
+    std::string GetFullSkinDirectory() const;
+    // Storing a name while Active loads that skin and announces it (or removes the old
+    // one when nothing is found). A load that fails leaves the manager without a skin
+    // and raises its error to the caller.
+    const std::string& SkinName() const { return FSkinName; }
+    void SetSkinName(const std::string& Value);
+    // A skin is wanted; False removes the loaded one.
+    bool Active() const { return FActive; }
+    void SetActive(bool Value);
+    // Applied to the bitmaps and colours once per load; a change reloads the skin.
+    int HueOffset() const { return FHueOffset; }
+    void SetHueOffset(int Value);
+    int Saturation() const { return FSaturation; }
+    void SetSaturation(int Value);
+    // The skins under the skin folder, sorted: with SkinTypes 0 or 2 the folders holding
+    // "Options.dat", with 1 or 2 the ".skz" files without their extension. FirstName is
+    // the first one found, empty when none.
+    void GetSkinNames(TStringList* List, int SkinTypes, std::string& FirstName) const;
+    // The skins stored in the manager.
+    TkStoredSkins& InternalSkins() { return *FInternalSkins; }
+    // The loaded skin's VERSION with "." as decimal separator; "N/A" without a skin.
+    std::string SkinInfo() const;
+
+    // Broadcasts SMC_SETNEWSKIN to every form (with Repaint: one repaint each, redraw
+    // switched off meanwhile) or SMC_REMOVESKIN and empties the arrays.
+    void SendNewSkin(bool Repaint);
+    void SendRemoveSkin();
+    // SMC_STOPFADING, then SMC_REFRESH with the forms' redraw switched off around it.
+    void RepaintForms();
+
+    // The readers of the open description, or of the stored skin being loaded. Each
+    // empties its array first.
+    void LoadAllMasks();
+    void LoadAllPatterns();
+    void LoadAllGeneralData();
+    void FreeMasks();
+    void FreePatterns();
+    void UpdateSectionImageIndexes();
+    // Changes every pixel that is neither grey nor the key colour, and the sections' and
+    // skin's colours; nothing for 0.
+    void ApplyHueOffset(int Delta);
+    void ApplySaturation(int Amount);
+
     // Remembers the window under the mouse; the window it left hears SMC_MOUSELEAVE and
     // the new one SMC_MOUSEENTER.
     void SetActiveControl(HWND Wnd);
 
 private:
+    // Empties the arrays and reads the named skin, packed before folder; no description
+    // is left when nothing is found. True when a skin was read.
+    bool LoadSkin();
+    void LoadPackedSkin(const std::string& FileName);
+    void LoadFolderSkin(const std::string& OptionsFile);
+    // The stored skin of SkinName, else the first one (SkinName then takes its name).
+    void LoadStoredSkin();
+    void LoadStoredMasks(const TkStoredSkin& Skin);
+    void LoadStoredPatterns(const TkStoredSkin& Skin);
+    void LoadStoredGeneralData(const TkStoredSkin& Skin);
+    void FinishSections();
+    void ReadSkin();
+    // A file of the skin (or item of the packed skin) rewound; nil when missing. A file is
+    // read into Owned.
+    TStream* OpenSkinFile(const std::string& Name, std::unique_ptr<TMemoryStream, TObjectDeleter>& Owned) const;
+    TBitmap* LoadImageFile(const std::string& Name, bool Png, bool Keep32) const;
+    void AddImage(const std::string& Section, const std::string& Key, const std::string& Value);
+    template <class TChange>
+    void ChangeColors(TChange Change);
+    // After a failed load: no description, no reader, no flags, the skin removed.
+    void ClearSkin();
+
     int SearchImage(int SectionIndex, const std::string& Section, const std::string& PropertyName,
                     bool TexturesOnly) const;
     // Calls Find with the section's name and then each PARENTCLASS name until it answers
@@ -95,6 +200,16 @@ private:
     int MaskMargin(int ImageIndex, int16_t TkMaskData::* Margin, bool Across) const;
 
     TskSkinningRules FSkinningRules{srStdForms, srStdDialogs, srThirdParty};
+    std::string FSkinDirectory = "c:\\Skins";
+    std::string FSkinName;
+    bool FActive = true;
+    int FHueOffset = 0;
+    int FSaturation = 0;
+    // Present only while a skin is read.
+    std::unique_ptr<TkSkinDescription> FDescription;
+    std::unique_ptr<TskSkinConvertor, TObjectDeleter> FConvertor;
+    const TkStoredSkin* FStoredSkin = nullptr;
+    std::unique_ptr<TkStoredSkins, TObjectDeleter> FInternalSkins{New<TkStoredSkins>()};
     std::unique_ptr<TkSkinData, TObjectDeleter> FSkinData;
     TkGeneralDataArray FSections;
     TkMaskArray FImages;
@@ -112,3 +227,5 @@ extern TkSkinManager* DefaultSkinManager;
 extern bool SkinChangeInProgress;
 // True while a manager loads a skin or applies a new hue or saturation; no fade starts then.
 extern bool SkinLoading;
+// True while a manager broadcasts SMC_REMOVESKIN.
+extern bool SkinRemovalInProgress;

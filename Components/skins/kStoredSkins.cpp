@@ -1,0 +1,15 @@
+#include "Components/skins/kStoredSkins.h"
+
+TkStoredSkin* TkStoredSkins::Add()
+{
+    FItems.emplace_back(New<TkStoredSkin>());
+    return FItems.back().get();
+}
+
+int TkStoredSkins::IndexOfName(const std::string& Name) const
+{
+    for (size_t I = 0; I < FItems.size(); ++I)
+        if (FItems[I]->Name == Name)
+            return static_cast<int>(I);
+    return -1;
+}
