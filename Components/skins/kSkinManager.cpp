@@ -64,7 +64,8 @@ void ChangeBitmapPixels(TBitmap* Bmp, TChange Change)
 }
 }  // namespace
 
-TkSkinManager::TkSkinManager(TComponent* AOwner) : TComponent(AOwner), FSkinData(New<TkSkinData>())
+TkSkinManager::TkSkinManager(TComponent* AOwner)
+    : TComponent(AOwner), FCommonSections(New<TStringList>()), FSkinData(New<TkSkinData>())
 {
     if (!DefaultSkinManager)
         DefaultSkinManager = this;
@@ -518,6 +519,7 @@ void TkSkinManager::LoadAllMasks()
     if (!FDescription) {
         if (FStoredSkin)
             LoadStoredMasks(*FStoredSkin);
+        AddCommonImages();
         return;
     }
     std::unique_ptr<TBitmap, TObjectDeleter> Master(New<TBitmap>());
@@ -540,6 +542,7 @@ void TkSkinManager::LoadAllMasks()
         for (const auto& [Key, Value] : *FDescription->Keys(Section))
             if (!Value.empty() && IsImageKey(Section, Key))
                 AddImage(Section, Key, Value);
+    AddCommonImages();
 }
 
 void TkSkinManager::LoadAllPatterns()
@@ -548,6 +551,7 @@ void TkSkinManager::LoadAllPatterns()
     if (!FDescription) {
         if (FStoredSkin)
             LoadStoredPatterns(*FStoredSkin);
+        AddCommonPatterns();
         return;
     }
     for (const std::string& Section : FDescription->SectionNames())
@@ -581,6 +585,7 @@ void TkSkinManager::LoadAllPatterns()
             Image.Manager = this;
             FImages.push_back(Image);
         }
+    AddCommonPatterns();
 }
 
 void TkSkinManager::LoadAllGeneralData()
@@ -659,6 +664,7 @@ void TkSkinManager::LoadAllGeneralData()
 
 void TkSkinManager::FinishSections()
 {
+    AddCommonSections();
     ApplyHueOffset(FHueOffset);
     ApplySaturation(FSaturation);
     UpdateSectionImageIndexes();
@@ -908,4 +914,178 @@ void TkSkinManager::RepaintForms()
     LockFormsRedraw(this);
     BroadcastSkinCommand(SMC_REFRESH, this);
     UnlockFormsRedraw(this, true);
+}
+
+void TkSkinManager::SetCommonSections(const TStrings* Value)
+{
+    std::string Text;
+    for (int I = 0; I < Value->Count(); ++I) {
+        const std::string& Line = Value->Strings(I);
+        Text += Line.empty() || Line[0] == ';' ? Line : DeleteChars(Line, ' ');
+        Text += "\r\n";
+    }
+    FCommonSections->SetText(Text);
+    SetSkinName(FSkinName);
+}
+
+namespace {
+// A value of the common text into Value: "-1" and "?" count as missing and leave it.
+bool CommonValue(const TkSkinDescription& Common, const std::string& Section, const char* Key, std::string& Value)
+{
+    const std::string Given = Common.ReadString(Section, Key, "?");
+    if (Given == "?" || Given == "-1")
+        return false;
+    Value = Given;
+    return true;
+}
+
+bool CommonInteger(const TkSkinDescription& Common, const std::string& Section, const char* Key, int32_t& Value)
+{
+    std::string Text;
+    if (!CommonValue(Common, Section, Key, Text))
+        return false;
+    if (Text.size() >= 3 && Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X'))
+        Text = "$" + Text.substr(2);
+    return TryStrToInt(Text, Value);
+}
+}  // namespace
+
+void TkSkinManager::AddCommonSections()
+{
+    if (FCommonSections->Count() == 0)
+        return;
+    TkSkinDescription Common;
+    Common.SetText(FCommonSections->Text());
+    for (const std::string& Name : Common.SectionNames()) {
+        if (GetSkinIndex(Name) >= 0)
+            continue;
+        std::string ParentName = "-1";
+        CommonValue(Common, Name, "PARENTCLASS", ParentName);
+        ParentName = UpperCase(ParentName);
+        TkGeneralData Section;
+        Section.Color = 0xFFFFFF;
+        Section.HotColor = 0xFFFFFF;
+        Section.FadingIterations = 5;
+        Section.GradientData = " ";
+        for (const TkGeneralData& Each : FSections)
+            if (UpperCase(Each.ClassName) == ParentName) {
+                Section = Each;
+                break;
+            }
+        Section.ClassName = Name;
+        Section.ParentClass = ParentName;
+        Section.BorderIndex = Section.ImgTL = Section.ImgTR = Section.ImgBL = Section.ImgBR = -1;
+        auto Int = [&](const char* Key, int32_t& Field) { CommonInteger(Common, Name, Key, Field); };
+        auto Bool = [&](const char* Key, bool& Field) {
+            std::string Text;
+            if (CommonValue(Common, Name, Key, Text))
+                Field = UpperCase(Text) == "TRUE";
+        };
+        auto Gradient = [&](const char* Key, std::string& Text, TkGradArray& Bands) {
+            if (!CommonValue(Common, Name, Key, Text))
+                return;
+            Bands.clear();
+            if (Text != " ")
+                PrepareGradArray(Text, Bands);
+        };
+        Int("COLOR", Section.Color);
+        Bool("RESERVEDBOOLEAN", Section.ReservedBoolean);
+        Bool("GIVEOWNFONT", Section.GiveOwnFont);
+        Int("GLOW", Section.Glow);
+        Int("GLOWMARGIN", Section.GlowMargin);
+        const char* const FontKeys[] = {"FONTCOLOR", "TCLEFT", "TCTOP", "TCRIGHT", "TCBOTTOM"};
+        const char* const HotFontKeys[] = {"HOTFONTCOLOR", "HOTTCLEFT", "HOTTCTOP", "HOTTCRIGHT", "HOTTCBOTTOM"};
+        for (size_t I = 0; I < Section.FontColor.size(); ++I) {
+            Int(FontKeys[I], Section.FontColor[I]);
+            Int(HotFontKeys[I], Section.HotFontColor[I]);
+        }
+        Int("TRANSPARENCY", Section.Transparency);
+        Int("GRADIENTPERCENT", Section.GradientPercent);
+        Gradient("GRADIENTDATA", Section.GradientData, Section.GradientArray);
+        Int("IMAGEPERCENT", Section.ImagePercent);
+        Bool("SHOWFOCUS", Section.ShowFocus);
+        Bool("FADINGENABLED", Section.FadingEnabled);
+        Int("FADINGITERATIONS", Section.FadingIterations);
+        Int("HOTCOLOR", Section.HotColor);
+        Int("HOTTRANSPARENCY", Section.HotTransparency);
+        Int("HOTGRADIENTPERCENT", Section.HotGradientPercent);
+        Gradient("HOTGRADIENTDATA", Section.HotGradientData, Section.HotGradientArray);
+        Int("HOTIMAGEPERCENT", Section.HotImagePercent);
+        FSections.push_back(std::move(Section));
+    }
+}
+
+void TkSkinManager::AddCommonImages()
+{
+    if (FCommonSections->Count() == 0)
+        return;
+    TkSkinDescription Common;
+    Common.SetText(FCommonSections->Text());
+    for (const std::string& Section : Common.SectionNames()) {
+        if (SameText(Section, "GLOBALINFO"))
+            continue;
+        for (const auto& [Key, Value] : *Common.Keys(Section)) {
+            if (!FMasterBitmap || Value.find('#') == std::string::npos) {
+                if (!ContainsText(Value, ".BMP"))
+                    continue;
+                const std::string Path = Value.find(':') != std::string::npos ? Value : FSkinData->SkinPath + Value;
+                if (!FileExists(Path))
+                    continue;
+                std::unique_ptr<TBitmap, TObjectDeleter> Bmp(New<TBitmap>());
+                try {
+                    Bmp->LoadFromFile(Path);
+                } catch (const Exception&) {
+                    continue;
+                }
+                if (Bmp->Width() < 1)
+                    continue;
+                Bmp->SetPixelFormat(pf24bit);
+                TkImageDescriptor Descriptor;
+                Descriptor.R = {0, 0, Bmp->Width(), Bmp->Height()};
+                Descriptor.ImageCount = 3;
+                Descriptor.MaskType = 1;
+                Descriptor.ComputeMargins = true;
+                CompleteMargins(Descriptor);
+                TkMaskData Image;
+                Image.Bmp = Bmp.release();
+                Image.ClassName = UpperCase(Section);
+                Image.PropertyName = UpperCase(Key);
+                Image.R = Descriptor.R;
+                Image.ImageCount = 3;
+                Image.MaskType = 1;
+                Image.Manager = this;
+                Image.WL = static_cast<int16_t>(Descriptor.WL);
+                Image.WT = static_cast<int16_t>(Descriptor.WT);
+                Image.WR = static_cast<int16_t>(Descriptor.WR);
+                Image.WB = static_cast<int16_t>(Descriptor.WB);
+                FImages.push_back(Image);
+            } else if (Value != "#") {
+                AddImage(Section, Key, Value);
+            }
+        }
+    }
+}
+
+void TkSkinManager::AddCommonPatterns()
+{
+    if (FCommonSections->Count() == 0)
+        return;
+    TkSkinDescription Common;
+    Common.SetText(FCommonSections->Text());
+    for (const std::string& Section : Common.SectionNames())
+        for (const auto& [Key, Value] : *Common.Keys(Section)) {
+            if (!ContainsText(Value, ".JPG") && !ContainsText(Value, ".JPEG"))
+                continue;
+            const std::string Path = Value.find(':') != std::string::npos ? Value : FSkinData->SkinPath + Value;
+            if (!FileExists(Path))
+                continue;
+            std::unique_ptr<TJPEGImage, TObjectDeleter> Jpeg(New<TJPEGImage>());
+            try {
+                Jpeg->LoadFromFile(Path);
+            } catch (const Exception&) {
+                continue;
+            }
+            if (Jpeg->Width() > 0)
+                FPatterns.push_back({Jpeg.release(), UpperCase(Section), UpperCase(Key)});
+        }
 }

@@ -31,6 +31,7 @@ class TskSkinConvertor;
 class TStream;
 class TMemoryStream;
 class TStringList;
+class TStrings;
 
 // The state of the loaded skin and the values of its GLOBALINFO section.
 class TkSkinData : public TObject {
@@ -139,6 +140,12 @@ public:
     // "Options.dat", with 1 or 2 the ".skz" files without their extension. FirstName is
     // the first one found, empty when none.
     void GetSkinNames(TStringList* List, int SkinTypes, std::string& FirstName) const;
+    // Extra sections added to every skin loaded: sections the skin lacks (taking the
+    // values of their PARENTCLASS section of the skin for keys they do not give), images in
+    // the "#" form or ".BMP" files, and ".JPG" textures. Setting them removes the blanks of
+    // every line but comments and reloads the skin.
+    const TStringList* CommonSections() const { return FCommonSections.get(); }
+    void SetCommonSections(const TStrings* Value);
     // The skins stored in the manager.
     TkStoredSkins& InternalSkins() { return *FInternalSkins; }
     // The loaded skin's VERSION with "." as decimal separator; "N/A" without a skin.
@@ -180,6 +187,9 @@ private:
     void LoadStoredPatterns(const TkStoredSkin& Skin);
     void LoadStoredGeneralData(const TkStoredSkin& Skin);
     void FinishSections();
+    void AddCommonSections();
+    void AddCommonImages();
+    void AddCommonPatterns();
     void ReadSkin();
     // A file of the skin (or item of the packed skin) rewound; nil when missing. A file is
     // read into Owned.
@@ -210,6 +220,7 @@ private:
     std::unique_ptr<TskSkinConvertor, TObjectDeleter> FConvertor;
     const TkStoredSkin* FStoredSkin = nullptr;
     std::unique_ptr<TkStoredSkins, TObjectDeleter> FInternalSkins{New<TkStoredSkins>()};
+    std::unique_ptr<TStringList, TObjectDeleter> FCommonSections;
     std::unique_ptr<TkSkinData, TObjectDeleter> FSkinData;
     TkGeneralDataArray FSections;
     TkMaskArray FImages;

@@ -386,6 +386,49 @@ TEST_F(TSkinLoadFixture, SectionsInheritThroughParentsAndStopAtLoops)
               (std::array<int, 4>{1, 3, 0, 0}));
 }
 
+TEST_F(TSkinLoadFixture, CommonSectionsAddWhatTheSkinLacks)
+{
+    AddTarnFolder();
+    Manager->SetSkinName("Tarn");
+    std::unique_ptr<TStringList, TObjectDeleter> Common(New<TStringList>());
+    Common->SetText("[PANEL]\nCOLOR=1\n"
+                    "[NEWSEC]\nPARENTCLASS = button\nGLOW=0x10\nFONTCOLOR=-1\nHOTCOLOR=?\nTCTOP=7\n"
+                    "; SHOWFOCUS=TRUE\n"
+                    "[LONE]\nSHOWFOCUS=true\n"
+                    "[EXTRA]\nBORDERSMASK=X # (0,0,36,24) (3,1,0)\nFACE=Face.bmp\nTEX=Big.jpg\nNONE=#\n");
+    Manager->SetCommonSections(Common.get());
+    ASSERT_TRUE(Manager->SkinData()->Active);
+    EXPECT_EQ(Manager->CommonSections()->Strings(3), "PARENTCLASS=button");
+    EXPECT_EQ(Manager->CommonSections()->Strings(8), "; SHOWFOCUS=TRUE");
+    EXPECT_EQ(Section("PANEL").Color, 255);
+    const TkGeneralData& Added = Section("NEWSEC");
+    EXPECT_EQ(Added.ParentClass, "BUTTON");
+    EXPECT_EQ(Added.Glow, 16);
+    EXPECT_EQ(Added.Color, 255);
+    EXPECT_EQ(Added.FontColor, (std::array<TColor, 5>{255, 16711680, 7, -1, -1}));
+    EXPECT_EQ(Added.HotColor, 32768);
+    EXPECT_TRUE(Added.ShowFocus);  // the parent's, inherited from PANEL
+    EXPECT_EQ(Added.BorderIndex, Section("BUTTON").BorderIndex);
+    const TkGeneralData& Lone = Section("LONE");
+    EXPECT_EQ(Lone.ParentClass, "-1");
+    EXPECT_EQ(Lone.Color, 0xFFFFFF);
+    EXPECT_EQ(Lone.FadingIterations, 5);
+    EXPECT_TRUE(Lone.ShowFocus);
+    EXPECT_EQ(Lone.GradientData, " ");
+
+    const TkMaskData* Border = Image("EXTRA", "BORDERSMASK");
+    ASSERT_NE(Border, nullptr);
+    EXPECT_EQ(Border->R, (TRect{0, 0, 36, 24}));
+    const TkMaskData* Face = Image("EXTRA", "FACE");
+    ASSERT_NE(Face, nullptr);
+    ASSERT_NE(Face->Bmp, nullptr);
+    EXPECT_EQ((std::array<int, 3>{Face->Bmp->Width(), Face->ImageCount, Face->MaskType}), (std::array<int, 3>{30, 3, 1}));
+    EXPECT_EQ(Image("EXTRA", "NONE"), nullptr);
+    ASSERT_EQ(Manager->Patterns().size(), 2u);
+    EXPECT_EQ(Manager->Patterns()[1].ClassName, "EXTRA");
+    EXPECT_EQ(Manager->Patterns()[1].PropertyName, "TEX");
+}
+
 TEST_F(TSkinLoadFixture, HueAndSaturationChangeColouredPixelsAndSectionColours)
 {
     AddTarnFolder();
