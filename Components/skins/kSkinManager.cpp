@@ -67,6 +67,9 @@ void ChangeBitmapPixels(TBitmap* Bmp, TChange Change)
 TkSkinManager::TkSkinManager(TComponent* AOwner)
     : TComponent(AOwner), FCommonSections(New<TStringList>()), FSkinData(New<TkSkinData>())
 {
+    for (auto& Names : FThirdPartyNames)
+        Names.reset(New<TStringList>());
+    LoadThirdParty(false);
     if (!DefaultSkinManager)
         DefaultSkinManager = this;
 }
@@ -1088,4 +1091,19 @@ void TkSkinManager::AddCommonPatterns()
             if (Jpeg->Width() > 0)
                 FPatterns.push_back({Jpeg.release(), UpperCase(Section), UpperCase(Key)});
         }
+}
+
+void TkSkinManager::LoadThirdParty(bool Reset)
+{
+    for (int I = 0; I < ThirdPartyCategoryCount; ++I) {
+        if (Reset || FThirdParty->GetByIndex(I).empty())
+            FThirdParty->SetByIndex(I, ThirdPartyDefaults[static_cast<size_t>(I)]);
+        FThirdPartyNames[static_cast<size_t>(I)]->SetText(FThirdParty->GetByIndex(I));
+    }
+}
+
+void TkSkinManager::SaveThirdParty()
+{
+    for (int I = 0; I < ThirdPartyCategoryCount; ++I)
+        FThirdParty->SetByIndex(I, FThirdPartyNames[static_cast<size_t>(I)]->Text());
 }

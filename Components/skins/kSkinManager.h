@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -146,6 +147,16 @@ public:
     // every line but comments and reloads the skin.
     const TStringList* CommonSections() const { return FCommonSections.get(); }
     void SetCommonSections(const TStrings* Value);
+    // The forms' animations.
+    TskAnimEffects& AnimEffects() { return FAnimEffects; }
+    // The texts of the class-name lists, and the lists the adapters read (one per
+    // category of kThirdParty). LoadThirdParty fills the lists from the texts, an empty
+    // text (every text with Reset) taking its default first; SaveThirdParty writes the
+    // lists back. The manager loads them when it is made.
+    ThirdPartyList& ThirdParty() { return *FThirdParty; }
+    TStringList* ThirdPartyNames(int Index) const { return FThirdPartyNames.at(static_cast<size_t>(Index)).get(); }
+    void LoadThirdParty(bool Reset);
+    void SaveThirdParty();
     // The skins stored in the manager.
     TkStoredSkins& InternalSkins() { return *FInternalSkins; }
     // The loaded skin's VERSION with "." as decimal separator; "N/A" without a skin.
@@ -221,6 +232,9 @@ private:
     const TkStoredSkin* FStoredSkin = nullptr;
     std::unique_ptr<TkStoredSkins, TObjectDeleter> FInternalSkins{New<TkStoredSkins>()};
     std::unique_ptr<TStringList, TObjectDeleter> FCommonSections;
+    TskAnimEffects FAnimEffects;
+    std::unique_ptr<ThirdPartyList, TObjectDeleter> FThirdParty{New<ThirdPartyList>()};
+    std::array<std::unique_ptr<TStringList, TObjectDeleter>, ThirdPartyCategoryCount> FThirdPartyNames;
     std::unique_ptr<TkSkinData, TObjectDeleter> FSkinData;
     TkGeneralDataArray FSections;
     TkMaskArray FImages;

@@ -13,3 +13,14 @@ int TkStoredSkins::IndexOfName(const std::string& Name) const
             return static_cast<int>(I);
     return -1;
 }
+
+std::string ThirdPartyList::GetByIndex(int Index) const
+{
+    return Index >= 0 && Index < ThirdPartyCategoryCount ? FLists[static_cast<size_t>(Index)] : std::string();
+}
+
+void ThirdPartyList::SetByIndex(int Index, const std::string& Value)
+{
+    if (Index >= 0 && Index < ThirdPartyCategoryCount)
+        FLists[static_cast<size_t>(Index)] = Value;
+}

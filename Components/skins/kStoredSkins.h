@@ -1,13 +1,17 @@
 // Skins stored inside a skin manager: each either holds a whole packed skin in Data, or
 // its sections, images and textures as lists made in code. The manager loads one by name
-// when neither a packed file nor a folder of that name exists.
+// when neither a packed file nor a folder of that name exists. Beside them the manager's
+// animation settings and its class-name lists of foreign controls.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Components/skins/kConst.h"
+#include "Components/skins/kThirdParty.h"
 #include "platform/Colors.h"
 #include "platform/Component.h"
 #include "platform/Graphics.h"
@@ -103,4 +107,31 @@ public:
 
 private:
     std::vector<std::unique_ptr<TkStoredSkin, TObjectDeleter>> FItems;
+};
+
+// A form animation: whether it runs and for how many milliseconds.
+struct TskFormAnimation {
+    bool Active = true;
+    uint16_t Time = 0;
+};
+
+// The forms' animations; SkinChanging fades the manager's forms in after a skin change.
+struct TskAnimEffects {
+    TskFormAnimation DialogShow;
+    TskFormAnimation FormShow;
+    TskFormAnimation PageChange;
+    TskFormAnimation SkinChanging{true, 100};
+};
+
+// The class names of foreign controls the form adapters skin, one text per category of
+// kThirdParty (one name per line), addressed by the category's index.
+class ThirdPartyList : public TPersistent {
+    TARN_CLASS(ThirdPartyList, TPersistent)
+public:
+    // Other indexes give an empty text and store nothing.
+    std::string GetByIndex(int Index) const;
+    void SetByIndex(int Index, const std::string& Value);
+
+private:
+    std::array<std::string, ThirdPartyCategoryCount> FLists;
 };

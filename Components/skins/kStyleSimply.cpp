@@ -7,6 +7,7 @@
 #include "Components/skins/kCommonData.h"
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
+#include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSkinProvider.h"
 #include "Components/skins/kSkinSystem.h"
 #include "platform/Application.h"
@@ -153,6 +154,8 @@ void LockFormsRedraw(TkSkinManager* Manager)
 {
     if (ApplicationMinimized())
         return;
+    if (Manager == DefaultSkinManager && Manager->AnimEffects().SkinChanging.Active)
+        FormAnimationRunning = true;
     for (TCustomForm* Form : LockableForms(Manager))
         SendMessageA(Form->Handle(), WM_SETREDRAW, 0, 0);
 }
@@ -161,6 +164,8 @@ void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint)
 {
     if (ApplicationMinimized())
         return;
+    if (Manager == DefaultSkinManager)
+        FormAnimationRunning = false;
     for (TCustomForm* Form : LockableForms(Manager)) {
         SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
         if (Repaint)

@@ -33,7 +33,9 @@ class TkSkinManager;
 // Switch the redrawing of Manager's forms off and on around a skin change: every
 // registered form that is visible, not minimised, no MDI child and has no parent, and
 // whose form provider follows Manager, gets WM_SETREDRAW. With Repaint the form is redrawn
-// once, frame and children included. Nothing while the application is minimised.
+// once, frame and children included. Nothing while the application is minimised. For the
+// default manager with its skin-change animation on, FormAnimationRunning holds from the
+// lock to the unlock.
 void LockFormsRedraw(TkSkinManager* Manager);
 void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint);
 

@@ -8,6 +8,9 @@
 #include <utility>
 
 #include "Components/skins/kGraphUtils.h"
+#include "Components/skins/kKitUtils.h"
+#include "Components/skins/kStyleSimply.h"
+#include "Components/skins/kThirdParty.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSkinProvider.h"
 #include "platform/Exceptions.h"
@@ -492,6 +495,41 @@ TEST_F(TSkinLoadFixture, SkinNamesListFoldersWithADescriptionAndPackedFiles)
     EXPECT_EQ(First, "");
 }
 
+TEST_F(TSkinLoadFixture, AnimationsClassNameListsAndStoredSkinDefaults)
+{
+    const TskAnimEffects& Effects = Manager->AnimEffects();
+    for (const TskFormAnimation& Each : {Effects.DialogShow, Effects.FormShow, Effects.PageChange})
+        EXPECT_EQ((std::pair<bool, int>{Each.Active, Each.Time}), (std::pair<bool, int>{true, 0}));
+    EXPECT_EQ((std::pair<bool, int>{Effects.SkinChanging.Active, Effects.SkinChanging.Time}),
+              (std::pair<bool, int>{true, 100}));
+
+    ThirdPartyList& Texts = Manager->ThirdParty();
+    for (int I = 0; I < ThirdPartyCategoryCount; ++I) {
+        EXPECT_EQ(Texts.GetByIndex(I), " ");
+        ASSERT_EQ(Manager->ThirdPartyNames(I)->Count(), 1);
+        EXPECT_EQ(Manager->ThirdPartyNames(I)->Strings(0), " ");
+    }
+    Texts.SetByIndex(ThirdPartyCategoryCount, "TIgnored");
+    Texts.SetByIndex(-1, "TIgnored");
+    EXPECT_EQ(Texts.GetByIndex(ThirdPartyCategoryCount), "");
+    Manager->ThirdPartyNames(5)->SetText("TMyGrid\r\nTOtherGrid\r\n");
+    Manager->SaveThirdParty();
+    EXPECT_EQ(Texts.GetByIndex(5), Manager->ThirdPartyNames(5)->Text());
+    Texts.SetByIndex(7, "");
+    Manager->LoadThirdParty(false);
+    EXPECT_EQ(Manager->ThirdPartyNames(5)->Count(), 2);
+    EXPECT_EQ(Manager->ThirdPartyNames(5)->Strings(1), "TOtherGrid");
+    EXPECT_EQ(Texts.GetByIndex(7), " ");
+    Manager->LoadThirdParty(true);
+    EXPECT_EQ(Texts.GetByIndex(5), " ");
+    EXPECT_EQ(Manager->ThirdPartyNames(5)->Count(), 1);
+
+    TkStoredSkin* Stored = Manager->InternalSkins().Add();
+    EXPECT_EQ(Stored->Shadow1Blur, -1);
+    EXPECT_EQ(Stored->BorderColor, 0xFF00FF);
+    EXPECT_EQ(Stored->Data->Size(), 0);
+}
+
 TEST_F(TSkinLoadFixture, AFailedLoadLeavesNoSkinAndRaises)
 {
     AddTarnFolder();
@@ -537,11 +575,19 @@ TEST_F(TSkinLoadFixture, EveryFormHearsOnceAndTheManagersFormsRepaintOnce)
         EXPECT_EQ(Spy.Command(Form, SMC_SETNEWSKIN), 1);
         EXPECT_EQ(Spy.Command(Form, SMC_REFRESH), 1);
     }
+    EXPECT_FALSE(FormAnimationRunning);
     // Only the form that follows the manager stops redrawing, and starts again once.
     EXPECT_GE(Spy.Count(Skinned, WM_SETREDRAW, 0), 1);
     EXPECT_EQ(Spy.Count(Skinned, WM_SETREDRAW, 1), 1);
     for (TForm* Form : std::initializer_list<TForm*>{Plain, Other})
         EXPECT_EQ(Spy.Count(Form, WM_SETREDRAW, 0) + Spy.Count(Form, WM_SETREDRAW, 1), 0);
+    ASSERT_EQ(DefaultSkinManager, Manager);
+    LockFormsRedraw(Manager);
+    EXPECT_TRUE(FormAnimationRunning);
+    EXPECT_EQ(Spy.Count(Skinned, WM_SETREDRAW, 1), 1);
+    UnlockFormsRedraw(Manager, false);
+    EXPECT_FALSE(FormAnimationRunning);
+    EXPECT_EQ(Spy.Count(Skinned, WM_SETREDRAW, 1), 2);
     Spy.Clear();
     Manager->SetActive(false);
     EXPECT_EQ(Spy.Command(Skinned, SMC_REMOVESKIN), 1);
