@@ -219,6 +219,60 @@ TColor TkSkinManager::GetGlobalColor() const
     return ColorToRGB(FSections[static_cast<size_t>(Index)].Color);
 }
 
+TColor TkSkinManager::GetGlobalFontColor() const
+{
+    const int Index = GetSkinIndex("GLOBALINFO");
+    return IsValidSkinIndex(Index) ? ColorToRGB(FSections[static_cast<size_t>(Index)].FontColor[0]) : SkinKeyColor;
+}
+
+TColor TkSkinManager::GetHotColor() const
+{
+    const int Index = GetSkinIndex("GLOBALINFO");
+    return ColorToRGB(IsValidSkinIndex(Index) ? FSections[static_cast<size_t>(Index)].HotColor : clWindow);
+}
+
+TColor TkSkinManager::GetEditFontColor() const
+{
+    const int Index = GetSkinIndex("EDIT");
+    return IsValidSkinIndex(Index) ? ColorToRGB(FSections[static_cast<size_t>(Index)].HotFontColor[0]) : SkinKeyColor;
+}
+
+namespace {
+bool IsMenuColor(TColor Color)
+{
+    return Color != -1 && Color != SkinKeyColor && Color != 0xFFFFFF;
+}
+}  // namespace
+
+TColor TkSkinManager::GetMenuHighlightColor() const
+{
+    const int Index = GetSkinIndex("MENUITEM");
+    if (IsValidSkinIndex(Index) && IsMenuColor(FSections[static_cast<size_t>(Index)].HotColor))
+        return ColorToRGB(FSections[static_cast<size_t>(Index)].HotColor);
+    return ColorToRGB(clHighlight);
+}
+
+TColor TkSkinManager::GetMenuHighlightTextColor() const
+{
+    const int Index = GetSkinIndex("MENUITEM");
+    if (IsValidSkinIndex(Index)) {
+        const TkGeneralData& Item = FSections[static_cast<size_t>(Index)];
+        if (IsMenuColor(Item.HotFontColor[0]) && Item.HotFontColor[0] != 0 && IsMenuColor(Item.HotColor))
+            return ColorToRGB(Item.HotFontColor[0]);
+    }
+    return ColorToRGB(clHighlightText);
+}
+
+TPoint TkSkinManager::GetMaskCellSize(int ImageIndex) const
+{
+    if (!IsValidImgIndex(ImageIndex))
+        return {0, 0};
+    const TkMaskData& Image = FImages[static_cast<size_t>(ImageIndex)];
+    if (Image.Bmp)
+        return {Image.Bmp->Width() / 3, Image.Bmp->Height() / 2};
+    return {Image.ImageCount > 0 ? MaskCellWidth(Image) : 0, MaskCellHeight(Image)};
+}
+
 void TkSkinManager::SetActiveControl(HWND Wnd)
 {
     if (Wnd == FActiveControl)

@@ -118,6 +118,18 @@ public:
 
     // COLOR of the GLOBALINFO section, clBtnFace when the skin has none; as RGB.
     TColor GetGlobalColor() const;
+    // The first FONTCOLOR of GLOBALINFO, $FF00FF without it; HOTCOLOR of GLOBALINFO,
+    // clWindow without it; the first HOTFONTCOLOR of EDIT, $FF00FF without it. As RGB.
+    TColor GetGlobalFontColor() const;
+    TColor GetHotColor() const;
+    TColor GetEditFontColor() const;
+    // HOTCOLOR of MENUITEM unless it is -1, $FF00FF or $FFFFFF, else clHighlight; its first
+    // HOTFONTCOLOR when that is none of these nor 0 and the hot colour is taken, else
+    // clHighlightText. As RGB.
+    TColor GetMenuHighlightColor() const;
+    TColor GetMenuHighlightTextColor() const;
+    // A state cell: its own bitmap's width / 3 and height / 2, else the image's cell.
+    TPoint GetMaskCellSize(int ImageIndex) const;
 
     // The folder of skins; relative names count from the program's folder.
     const std::string& SkinDirectory() const { return FSkinDirectory; }

@@ -432,6 +432,41 @@ TEST_F(TSkinLoadFixture, CommonSectionsAddWhatTheSkinLacks)
     EXPECT_EQ(Manager->Patterns()[1].PropertyName, "TEX");
 }
 
+TEST_F(TSkinLoadFixture, ColoursOfTheSkinAndTheirFallBacks)
+{
+    struct TCase {
+        const char* Skin;
+        TColor Global, GlobalFont, Hot, EditFont, MenuHighlight, MenuText;
+    } Cases[] = {
+        {"", ColorToRGB(clBtnFace), 0xFF00FF, ColorToRGB(clWindow), 0xFF00FF, ColorToRGB(clHighlight),
+         ColorToRGB(clHighlightText)},
+        {"Tarn", 12632256, 0, 0xFFFFFF, 128, ColorToRGB(clHighlight), ColorToRGB(clHighlightText)},
+        {"Menu", 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF00FF, 0x123456, 0x654321},
+        {"WhiteMenu", 0xFFFFFF, 0, 0xFFFFFF, 0xFF00FF, ColorToRGB(clHighlight), ColorToRGB(clHighlightText)},
+    };
+    AddTarnFolder();
+    auto Description = [](const std::string& Text) {
+        return testskin::TItems{{"Options.dat", testskin::TBytes(Text.begin(), Text.end())}};
+    };
+    Skins.AddFolder("Menu", Description("[GLOBALINFO]\nFONTCOLOR=255\nHOTCOLOR=65280\n"
+                                        "[MENUITEM]\nHOTCOLOR=1193046\nHOTFONTCOLOR=6636321\n"));
+    Skins.AddFolder("WhiteMenu", Description("[GLOBALINFO]\nVERSION=1\n[MENUITEM]\nHOTFONTCOLOR=5\n"));
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Skin);
+        Manager->SetSkinName(Case.Skin);
+        EXPECT_EQ(Manager->GetGlobalColor(), Case.Global);
+        EXPECT_EQ(Manager->GetGlobalFontColor(), Case.GlobalFont);
+        EXPECT_EQ(Manager->GetHotColor(), Case.Hot);
+        EXPECT_EQ(Manager->GetEditFontColor(), Case.EditFont);
+        EXPECT_EQ(Manager->GetMenuHighlightColor(), Case.MenuHighlight);
+        EXPECT_EQ(Manager->GetMenuHighlightTextColor(), Case.MenuText);
+    }
+    Manager->SetSkinName("Tarn");
+    EXPECT_EQ(Manager->GetMaskCellSize(Manager->FindMaskIndex("PANEL", "BORDERSMASK")), (TPoint{12, 12}));
+    EXPECT_EQ(Manager->GetMaskCellSize(Manager->FindMaskIndex("BUTTON", "HOTGLYPH")), (TPoint{10, 6}));
+    EXPECT_EQ(Manager->GetMaskCellSize(-1), (TPoint{0, 0}));
+}
+
 TEST_F(TSkinLoadFixture, HueAndSaturationChangeColouredPixelsAndSectionColours)
 {
     AddTarnFolder();
