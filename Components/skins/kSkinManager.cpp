@@ -371,10 +371,12 @@ void TkSkinManager::SetActive(bool Value)
     if (Value == FActive)
         return;
     FActive = Value;
-    if (Value)
+    if (Value) {
         SetSkinName(FSkinName);
-    else
+    } else {
         SendRemoveSkin();
+        UpdateCommonIndexes();
+    }
 }
 
 void TkSkinManager::SetHueOffset(int Value)
@@ -946,6 +948,7 @@ void TkSkinManager::SendNewSkin(bool Repaint)
         LockFormsRedraw(this);
     FSkinData->Active = false;
     SkinChangeInProgress = true;
+    UpdateCommonIndexes();
     BroadcastSkinCommand(SMC_SETNEWSKIN, this);
     SkinChangeInProgress = false;
     FSkinData->Active = true;
@@ -1160,4 +1163,39 @@ void TkSkinManager::SaveThirdParty()
 {
     for (int I = 0; I < ThirdPartyCategoryCount; ++I)
         FThirdParty->SetByIndex(I, FThirdPartyNames[static_cast<size_t>(I)]->Text());
+}
+
+void TkSkinManager::UpdateCommonIndexes()
+{
+    TkCommonIndexes& C = FCommonIndexes;
+    C = TkCommonIndexes();
+    auto Short = [](int Index) { return static_cast<int16_t>(Index); };
+    C.GlobalInfo = Short(GetSkinIndex("GLOBALINFO"));
+    if (C.GlobalInfo >= 0) {
+        const char* const Boxes[] = {"BOXCHECKED",     "BOXUNCHECKED",   "BOXGRAYED",    "RADIOCHECKED", "RADIOUNCHECKED",
+                                     "RADIOGRAYED",    "SMALLCHECKED",   "SMALLUNCHECKED", "SMALLGRAYED"};
+        for (size_t I = 0; I < C.CheckBoxes.size(); ++I)
+            C.CheckBoxes[I] = Short(GetMaskIndex(C.GlobalInfo, "GLOBALINFO", Boxes[I]));
+    }
+    C.ComboBtn = Short(GetSkinIndex("COMBOBTN"));
+    C.ComboBtnBorder = Short(FindMaskIndex("COMBOBTN", "BORDERSMASK"));
+    C.ComboBtnPattern = Short(GetTextureIndex(C.ComboBtn, "COMBOBTN", "PATTERN"));
+    C.ComboBtnHotPattern = Short(GetTextureIndex(C.ComboBtn, "COMBOBTN", "HOTPATTERN"));
+    C.ComboBoxGlyph = Short(FindMaskIndex("COMBOBOX", "GLYPHMASK"));
+    const char* const Tabs[] = {"TABTOP", "TABBOTTOM", "TABLEFT", "TABRIGHT"};
+    for (size_t I = 0; I < C.Tabs.size(); ++I) {
+        C.Tabs[I] = Short(GetSkinIndex(Tabs[I]));
+        C.TabBorders[I] = Short(GetMaskIndex(C.Tabs[I], Tabs[I], "BORDERSMASK"));
+    }
+    const char* const Parts[] = {"SCROLLBTNTOP", "SCROLLBTNBOTTOM", "SCROLLBTNLEFT", "SCROLLBTNRIGHT", "SCROLLSLIDERV",
+                                 "SCROLLSLIDERH", "SCROLLBAR1H",     "SCROLLBAR1V",   "SCROLLBAR2H",    "SCROLLBAR2V"};
+    for (size_t I = 0; I < C.ScrollParts.size(); ++I) {
+        TkCommonIndexes::TScrollPart& Part = C.ScrollParts[I];
+        Part.Section = Short(GetSkinIndex(Parts[I]));
+        Part.Border = Short(GetMaskIndex(Part.Section, Parts[I], "BORDERSMASK"));
+        Part.Pattern = Short(GetMaskIndex(Part.Section, Parts[I], "PATTERN"));
+        Part.HotPattern = Short(GetMaskIndex(Part.Section, Parts[I], "HOTPATTERN"));
+        if (I < 6 && Part.Section >= 0)
+            Part.Glyph = Short(GetMaskIndex(Part.Section, Parts[I], "GLYPHMASK"));
+    }
 }

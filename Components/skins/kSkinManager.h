@@ -64,6 +64,32 @@ public:
     int BIMinGlowMargin = 0;
 };
 
+// The indexes controls need most, found once per skin; -1 when missing.
+struct TkCommonIndexes {
+    int16_t GlobalInfo = -1;
+    // BOXCHECKED, BOXUNCHECKED, BOXGRAYED, RADIO... and SMALL... of GLOBALINFO.
+    std::array<int16_t, 9> CheckBoxes{-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int16_t ComboBtn = -1;
+    int16_t ComboBtnBorder = -1;
+    int16_t ComboBtnPattern = -1;
+    int16_t ComboBtnHotPattern = -1;
+    int16_t ComboBoxGlyph = -1;
+    // TABTOP, TABBOTTOM, TABLEFT, TABRIGHT and their BORDERSMASK.
+    std::array<int16_t, 4> Tabs{-1, -1, -1, -1};
+    std::array<int16_t, 4> TabBorders{-1, -1, -1, -1};
+    // SCROLLBTNTOP, SCROLLBTNBOTTOM, SCROLLBTNLEFT, SCROLLBTNRIGHT, SCROLLSLIDERV,
+    // SCROLLSLIDERH, then SCROLLBAR1H, SCROLLBAR1V, SCROLLBAR2H, SCROLLBAR2V: the section
+    // and its BORDERSMASK, PATTERN, HOTPATTERN and GLYPHMASK (none for the bars).
+    struct TScrollPart {
+        int16_t Section = -1;
+        int16_t Border = -1;
+        int16_t Pattern = -1;
+        int16_t HotPattern = -1;
+        int16_t Glyph = -1;
+    };
+    std::array<TScrollPart, 10> ScrollParts;
+};
+
 class TkSkinManager : public TComponent {
     TARN_CLASS(TkSkinManager, TComponent)
 public:
@@ -159,6 +185,8 @@ public:
     // every line but comments and reloads the skin.
     const TStringList* CommonSections() const { return FCommonSections.get(); }
     void SetCommonSections(const TStrings* Value);
+    const TkCommonIndexes& CommonIndexes() const { return FCommonIndexes; }
+    void UpdateCommonIndexes();
     // The forms' animations.
     TskAnimEffects& AnimEffects() { return FAnimEffects; }
     // The texts of the class-name lists, and the lists the adapters read (one per
@@ -245,6 +273,7 @@ private:
     std::unique_ptr<TkStoredSkins, TObjectDeleter> FInternalSkins{New<TkStoredSkins>()};
     std::unique_ptr<TStringList, TObjectDeleter> FCommonSections;
     TskAnimEffects FAnimEffects;
+    TkCommonIndexes FCommonIndexes;
     std::unique_ptr<ThirdPartyList, TObjectDeleter> FThirdParty{New<ThirdPartyList>()};
     std::array<std::unique_ptr<TStringList, TObjectDeleter>, ThirdPartyCategoryCount> FThirdPartyNames;
     std::unique_ptr<TkSkinData, TObjectDeleter> FSkinData;

@@ -467,6 +467,47 @@ TEST_F(TSkinLoadFixture, ColoursOfTheSkinAndTheirFallBacks)
     EXPECT_EQ(Manager->GetMaskCellSize(-1), (TPoint{0, 0}));
 }
 
+TEST_F(TSkinLoadFixture, CommonIndexesAreFoundOncePerSkin)
+{
+    const std::string Text = "[GLOBALINFO]\nMASTERBITMAP=Master.bmp\nSMALLGRAYED=@0040,0000,0064,0008,3,0\n"
+                             "[TABTOP]\nBORDERSMASK=^0000,0000,0036,0024,0000,0000,0000,0000,3,1,1,0\n"
+                             "[TABLEFT]\nPARENTCLASS=TABTOP\n"
+                             "[COMBOBTN]\nBORDERSMASK=^0000,0024,0036,0036,0000,0000,0000,0000,3,0,1,0\n"
+                             "HOTPATTERN=~0040,0010,0045,0014,01\n"
+                             "[COMBOBOX]\nGLYPHMASK=@0040,0000,0064,0008,3,0\n"
+                             "[SCROLLSLIDERH]\nGLYPHMASK=@0040,0000,0064,0008,3,0\nPATTERN=~0040,0010,0045,0014,01\n"
+                             "[SCROLLBAR2V]\nPARENTCLASS=COMBOBTN\n";
+    Skins.AddFolder("Indexes", {{"Options.dat", testskin::TBytes(Text.begin(), Text.end())},
+                                {"Master.bmp", testskin::TarnItems(Skins.Scratch())[1].second}});
+    Manager->SetSkinName("Indexes");
+    ASSERT_TRUE(Manager->SkinData()->Active);
+    const TkCommonIndexes& C = Manager->CommonIndexes();
+    EXPECT_EQ(C.GlobalInfo, 0);
+    EXPECT_EQ(C.CheckBoxes[8], Manager->FindMaskIndex("GLOBALINFO", "SMALLGRAYED"));
+    EXPECT_EQ(C.CheckBoxes[0], -1);
+    EXPECT_EQ(C.Tabs[0], Manager->GetSkinIndex("TABTOP"));
+    EXPECT_EQ(C.Tabs[1], -1);
+    EXPECT_EQ(C.TabBorders[0], Manager->FindMaskIndex("TABTOP", "BORDERSMASK"));
+    // TABLEFT has no border of its own: its PARENTCLASS's.
+    EXPECT_EQ(C.TabBorders[2], C.TabBorders[0]);
+    EXPECT_EQ(C.ComboBtnBorder, Manager->FindMaskIndex("COMBOBTN", "BORDERSMASK"));
+    EXPECT_EQ(C.ComboBtnPattern, -1);
+    EXPECT_EQ(C.ComboBtnHotPattern, Manager->FindMaskIndex("COMBOBTN", "HOTPATTERN"));
+    EXPECT_EQ(C.ComboBoxGlyph, Manager->FindMaskIndex("COMBOBOX", "GLYPHMASK"));
+    const TkCommonIndexes::TScrollPart& Slider = C.ScrollParts[5];
+    EXPECT_EQ(Slider.Section, Manager->GetSkinIndex("SCROLLSLIDERH"));
+    EXPECT_EQ(Slider.Glyph, Manager->FindMaskIndex("SCROLLSLIDERH", "GLYPHMASK"));
+    EXPECT_EQ(Slider.Pattern, Manager->FindMaskIndex("SCROLLSLIDERH", "PATTERN"));
+    EXPECT_EQ(Slider.Border, -1);
+    const TkCommonIndexes::TScrollPart& Bar = C.ScrollParts[9];
+    EXPECT_EQ(Bar.Border, C.ComboBtnBorder);
+    EXPECT_EQ(Bar.Glyph, -1);
+    EXPECT_EQ(C.ScrollParts[0].Section, -1);
+    Manager->SetActive(false);
+    EXPECT_EQ(Manager->CommonIndexes().GlobalInfo, -1);
+    EXPECT_EQ(Manager->CommonIndexes().TabBorders[0], -1);
+}
+
 TEST_F(TSkinLoadFixture, HueAndSaturationChangeColouredPixelsAndSectionColours)
 {
     AddTarnFolder();
