@@ -65,13 +65,13 @@ enum class TkDescriptorForm : uint8_t {
 
 struct TkImageDescriptor {
     TkDescriptorForm Form = TkDescriptorForm::Glyph;
-    TRect R;                  // in the master bitmap; the File and PlainBmp forms use the whole bitmap
-    std::string FileName;     // File and PlainBmp forms
-    int ImageCount = 1;       // never below 1
+    TRect R;               // in the master bitmap; the File and PlainBmp forms use the whole bitmap
+    std::string FileName;  // File and PlainBmp forms
+    int ImageCount = 1;    // never below 1
     int MaskType = 0;
     int BorderWidth = 0;
     int DrawMode = 0;
-    int ImgType = 0;          // 0 border, 1 texture, 2 glyph, 3 glow
+    int ImgType = 0;  // 0 border, 1 texture, 2 glyph, 3 glow
     int WL = 0;
     int WT = 0;
     int WR = 0;

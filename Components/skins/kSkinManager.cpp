@@ -177,7 +177,7 @@ void TkSkinManager::SetMasterBitmap(TBitmap* Value)
     FMasterBitmap = Value;
 }
 
-int TkSkinManager::MaskMargin(int ImageIndex, int16_t TkMaskData::* Margin, bool Across) const
+int TkSkinManager::MaskMargin(int ImageIndex, int16_t TkMaskData::*Margin, bool Across) const
 {
     if (!IsValidImgIndex(ImageIndex))
         return 0;
@@ -306,7 +306,8 @@ void TkSkinManager::GetSkinNames(TStringList* List, int SkinTypes, std::string& 
     std::vector<std::string> Names;
     const std::string Folder = AddSlash(GetFullSkinDirectory());
     TkSearchRec Search;
-    if (!Folder.empty() && DirectoryExists(Folder) && FindFirstEntry(Folder + "*.*", FILE_ATTRIBUTE_DIRECTORY, Search) == 0) {
+    if (!Folder.empty() && DirectoryExists(Folder) &&
+        FindFirstEntry(Folder + "*.*", FILE_ATTRIBUTE_DIRECTORY, Search) == 0) {
         do {
             if (Search.Name.empty() || Search.Name[0] == '.')
                 continue;
@@ -451,7 +452,8 @@ void TkSkinManager::LoadPackedSkin(const std::string& FileName)
         return;
     TMemoryStream* Options = FConvertor->Options();
     FDescription = std::make_unique<TkSkinDescription>();
-    FDescription->SetText(std::string(reinterpret_cast<const char*>(Options->Memory()), static_cast<size_t>(Options->Size())));
+    FDescription->SetText(
+        std::string(reinterpret_cast<const char*>(Options->Memory()), static_cast<size_t>(Options->Size())));
     FSkinData->SkinPath = AddSlash(GetFullSkinDirectory());
 }
 
@@ -460,7 +462,8 @@ void TkSkinManager::LoadFolderSkin(const std::string& OptionsFile)
     std::unique_ptr<TMemoryStream, TObjectDeleter> Options(New<TMemoryStream>());
     Options->LoadFromFile(OptionsFile);
     FDescription = std::make_unique<TkSkinDescription>();
-    FDescription->SetText(std::string(reinterpret_cast<const char*>(Options->Memory()), static_cast<size_t>(Options->Size())));
+    FDescription->SetText(
+        std::string(reinterpret_cast<const char*>(Options->Memory()), static_cast<size_t>(Options->Size())));
     FSkinData->SkinPath = AddSlash(GetFullSkinDirectory()) + FSkinName + "\\";
 }
 
@@ -484,8 +487,8 @@ void TkSkinManager::LoadStoredSkin()
     FConvertor->Load();
     if (TMemoryStream* Options = FConvertor->Options()) {
         FDescription = std::make_unique<TkSkinDescription>();
-        FDescription->SetText(std::string(reinterpret_cast<const char*>(Options->Memory()),
-                                          static_cast<size_t>(Options->Size())));
+        FDescription->SetText(
+            std::string(reinterpret_cast<const char*>(Options->Memory()), static_cast<size_t>(Options->Size())));
     }
 }
 
@@ -496,7 +499,8 @@ void TkSkinManager::ReadSkin()
     LoadAllGeneralData();
 }
 
-TStream* TkSkinManager::OpenSkinFile(const std::string& Name, std::unique_ptr<TMemoryStream, TObjectDeleter>& Owned) const
+TStream* TkSkinManager::OpenSkinFile(const std::string& Name,
+                                     std::unique_ptr<TMemoryStream, TObjectDeleter>& Owned) const
 {
     if (FConvertor) {
         const TskImageItem* Item = FConvertor->FindImage(Name);
@@ -1172,8 +1176,8 @@ void TkSkinManager::UpdateCommonIndexes()
     auto Short = [](int Index) { return static_cast<int16_t>(Index); };
     C.GlobalInfo = Short(GetSkinIndex("GLOBALINFO"));
     if (C.GlobalInfo >= 0) {
-        const char* const Boxes[] = {"BOXCHECKED",     "BOXUNCHECKED",   "BOXGRAYED",    "RADIOCHECKED", "RADIOUNCHECKED",
-                                     "RADIOGRAYED",    "SMALLCHECKED",   "SMALLUNCHECKED", "SMALLGRAYED"};
+        const char* const Boxes[] = {"BOXCHECKED",  "BOXUNCHECKED", "BOXGRAYED",      "RADIOCHECKED", "RADIOUNCHECKED",
+                                     "RADIOGRAYED", "SMALLCHECKED", "SMALLUNCHECKED", "SMALLGRAYED"};
         for (size_t I = 0; I < C.CheckBoxes.size(); ++I)
             C.CheckBoxes[I] = Short(GetMaskIndex(C.GlobalInfo, "GLOBALINFO", Boxes[I]));
     }
@@ -1187,7 +1191,7 @@ void TkSkinManager::UpdateCommonIndexes()
         C.Tabs[I] = Short(GetSkinIndex(Tabs[I]));
         C.TabBorders[I] = Short(GetMaskIndex(C.Tabs[I], Tabs[I], "BORDERSMASK"));
     }
-    const char* const Parts[] = {"SCROLLBTNTOP", "SCROLLBTNBOTTOM", "SCROLLBTNLEFT", "SCROLLBTNRIGHT", "SCROLLSLIDERV",
+    const char* const Parts[] = {"SCROLLBTNTOP",  "SCROLLBTNBOTTOM", "SCROLLBTNLEFT", "SCROLLBTNRIGHT", "SCROLLSLIDERV",
                                  "SCROLLSLIDERH", "SCROLLBAR1H",     "SCROLLBAR1V",   "SCROLLBAR2H",    "SCROLLBAR2V"};
     for (size_t I = 0; I < C.ScrollParts.size(); ++I) {
         TkCommonIndexes::TScrollPart& Part = C.ScrollParts[I];

@@ -258,7 +258,7 @@ private:
     // an index.
     template <class TFind>
     int SearchParents(int SectionIndex, const std::string& Section, TFind Find) const;
-    int MaskMargin(int ImageIndex, int16_t TkMaskData::* Margin, bool Across) const;
+    int MaskMargin(int ImageIndex, int16_t TkMaskData::*Margin, bool Across) const;
 
     TskSkinningRules FSkinningRules{srStdForms, srStdDialogs, srThirdParty};
     std::string FSkinDirectory = "c:\\Skins";

@@ -15,28 +15,27 @@ TkSkinDescription DescriptionOf(const std::string& Text)
     return Description;
 }
 
-const char* const Chain =
-    "; comment\r\n"
-    "orphan=1\r\n"
-    "[PANEL]\r\n"
-    "COLOR=255\r\n"
-    "Glow = 2 \r\n"
-    "NAME=first\r\n"
-    "[BUTTON]\n"
-    "PARENTCLASS=PANEL\n"
-    "COLOR=-1\n"
-    "NAME=?\n"
-    "[SPEEDBUTTON]\n"
-    "PARENTCLASS=button\n"
-    "[LOOPA]\n"
-    "PARENTCLASS=LOOPB\n"
-    "[LOOPB]\n"
-    "PARENTCLASS=LOOPA\n"
-    "[SELF]\n"
-    "PARENTCLASS=SELF\n"
-    "[panel]\n"
-    "NAME=second\n"
-    "BARE\n";
+const char* const Chain = "; comment\r\n"
+                          "orphan=1\r\n"
+                          "[PANEL]\r\n"
+                          "COLOR=255\r\n"
+                          "Glow = 2 \r\n"
+                          "NAME=first\r\n"
+                          "[BUTTON]\n"
+                          "PARENTCLASS=PANEL\n"
+                          "COLOR=-1\n"
+                          "NAME=?\n"
+                          "[SPEEDBUTTON]\n"
+                          "PARENTCLASS=button\n"
+                          "[LOOPA]\n"
+                          "PARENTCLASS=LOOPB\n"
+                          "[LOOPB]\n"
+                          "PARENTCLASS=LOOPA\n"
+                          "[SELF]\n"
+                          "PARENTCLASS=SELF\n"
+                          "[panel]\n"
+                          "NAME=second\n"
+                          "BARE\n";
 }
 
 TEST(SkinDescription, SectionsKeepFileOrderAndMatchWithoutCase)
@@ -96,17 +95,42 @@ TEST(SkinDescription, DescriptorFormsGiveTheirFields)
         {"@0040,0000,0064,0008,3,0", F::Glyph, {40, 0, 64, 8}, 3, 0, 0, 0, 2, 0, 0, 0, 0, false, false, ""},
         // An ImageCount of 0 reads as 1.
         {"@0040,0000,0064,0008,0,1", F::Glyph, {40, 0, 64, 8}, 1, 1, 0, 0, 2, 0, 0, 0, 0, false, false, ""},
-        {"^0000,0000,0036,0024,0004,0003,0002,0001,3,1,1,0", F::Border, {0, 0, 36, 24}, 3, 1, 0, 1, 0, 4, 3, 2, 1,
-         false, false, ""},
-        {"^0000,0000,0090,0060,0000,0000,0000,0000,3,1,1,2", F::Border, {0, 0, 90, 60}, 3, 1, 2, 1, 0, 0, 0, 0, 0,
-         true, false, ""},
+        {"^0000,0000,0036,0024,0004,0003,0002,0001,3,1,1,0",
+         F::Border,
+         {0, 0, 36, 24},
+         3,
+         1,
+         0,
+         1,
+         0,
+         4,
+         3,
+         2,
+         1,
+         false,
+         false,
+         ""},
+        {"^0000,0000,0090,0060,0000,0000,0000,0000,3,1,1,2",
+         F::Border,
+         {0, 0, 90, 60},
+         3,
+         1,
+         2,
+         1,
+         0,
+         0,
+         0,
+         0,
+         0,
+         true,
+         false,
+         ""},
         {"~0040,0010,0045,0014,01", F::Texture, {40, 10, 45, 14}, 1, 0, 0, 1, 1, 0, 0, 0, 0, false, false, ""},
         {"~0050,0010,0054,0016,12,1", F::Texture, {50, 10, 54, 16}, 1, 1, 0, 12, 1, 0, 0, 0, 0, false, false, ""},
         {"!Alpha.PNG!1!0!2", F::File, {}, 1, 0, 0, 4, 2, 0, 0, 0, 0, true, false, "Alpha.PNG"},
         {"!Face.bmp!3!1!3!6!5!4!3", F::File, {}, 3, 1, 0, 4, 3, 6, 5, 4, 3, false, false, "Face.bmp"},
         {"Button#(0,24,36,36)(3,0,0)", F::Rect, {0, 24, 36, 36}, 3, 0, 0, 1, 0, 0, 0, 0, 0, true, true, ""},
-        {"Button #(0, 0, 36, 24) (0, -1, -2, 4)", F::Rect, {0, 0, 36, 24}, 1, 0, 0, 4, 0, 0, 0, 0, 0, true, true,
-         ""},
+        {"Button #(0, 0, 36, 24) (0, -1, -2, 4)", F::Rect, {0, 0, 36, 24}, 1, 0, 0, 4, 0, 0, 0, 0, 0, true, true, ""},
         {"Button# 1,2,3,4 3,1,5", F::Rect, {1, 2, 3, 4}, 3, 1, 5, 1, 0, 0, 0, 0, 0, true, true, ""},
         {"face.bmp", F::PlainBmp, {}, 3, 1, 0, 0, 0, 0, 0, 0, 0, true, true, "face.bmp"},
     };
@@ -131,15 +155,15 @@ TEST(SkinDescription, DescriptorFormsGiveTheirFields)
 
 TEST(SkinDescription, ValuesWithoutAnImageAndBadColumns)
 {
-    for (const char* Value : {"", "plain text", "#", "Button#", "Button#(1,2,3,4)", "Button#(1,2,3)(3,0,0)",
-                              "Big.jpg", "!Face.gif!1!0!0", "!Face.bmp!1!0!4", "@0040,0000,0064,0008,3,2",
-                              "Button#(0,0,9,9)(1,2,0)"}) {
+    for (const char* Value :
+         {"", "plain text", "#", "Button#", "Button#(1,2,3,4)", "Button#(1,2,3)(3,0,0)", "Big.jpg", "!Face.gif!1!0!0",
+          "!Face.bmp!1!0!4", "@0040,0000,0064,0008,3,2", "Button#(0,0,9,9)(1,2,0)"}) {
         SCOPED_TRACE(Value);
         EXPECT_FALSE(ParseImageDescriptor(Value).has_value());
     }
-    for (const char* Value : {"@0040,0000,0064,0008,3", "^0000,0000,0036,0024", "~0040,0010,0045,0014,0",
-                              "@00x0,0000,0064,0008,3,0", "!Face.bmp!three!1!0", "!Face.bmp!1!0",
-                              "Button#(a,0,9,9)(1,0,0)"}) {
+    for (const char* Value :
+         {"@0040,0000,0064,0008,3", "^0000,0000,0036,0024", "~0040,0010,0045,0014,0", "@00x0,0000,0064,0008,3,0",
+          "!Face.bmp!three!1!0", "!Face.bmp!1!0", "Button#(a,0,9,9)(1,0,0)"}) {
         SCOPED_TRACE(Value);
         EXPECT_THROW(ParseImageDescriptor(Value), EConvertError);
     }

@@ -9,10 +9,10 @@
 
 #include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kKitUtils.h"
-#include "Components/skins/kStyleSimply.h"
-#include "Components/skins/kThirdParty.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSkinProvider.h"
+#include "Components/skins/kStyleSimply.h"
+#include "Components/skins/kThirdParty.h"
 #include "platform/Exceptions.h"
 #include "platform/Jpeg.h"
 #include "platform/StringList.h"
@@ -104,15 +104,11 @@ TEST_F(TSkinLoadFixture, PackedBeforeFolderAndNothingFoundRemovesTheSkin)
     Skins.AddFile("NotPacked.skz", {'P', 'K', 0, 0, 1, 0, 0, 0});
     struct TCase {
         const char* Name;
-        const char* Info;   // the VERSION loaded, "N/A" for none
+        const char* Info;  // the VERSION loaded, "N/A" for none
         size_t Sections;
     } Cases[] = {
-        {"Both", "6.5", 2},
-        {"Tarn", "7.25", 7},
-        {"Twin", "7.25", 7},
-        {"Missing", "N/A", 0},
-        {"NotPacked", "N/A", 0},
-        {"", "N/A", 0},
+        {"Both", "6.5", 2},    {"Tarn", "7.25", 7},     {"Twin", "7.25", 7},
+        {"Missing", "N/A", 0}, {"NotPacked", "N/A", 0}, {"", "N/A", 0},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -271,7 +267,7 @@ TEST_P(TSkinDescriptorTest, EveryDescriptorFormGivesItsImage)
     struct TCase {
         const char* Section;
         const char* Key;
-        bool Own;             // a bitmap of its own
+        bool Own;  // a bitmap of its own
         TRect R;
         int ImageCount, MaskType, BorderWidth, DrawMode;
         TskImgType Type;
@@ -309,9 +305,9 @@ TEST_P(TSkinDescriptorTest, EveryDescriptorFormGivesItsImage)
     EXPECT_EQ(Image("BUTTON", "HOTGLYPH")->Bmp->PixelFormat(), pf24bit);
     // Values that are no image, or whose image is missing, broken or outside the master.
     const std::pair<const char*, const char*> NoImage[] = {
-        {"GLOBALINFO", "AUTHOR"},  {"GLOBALINFO", "DESCRIPTION"}, {"GLOBALINFO", "MASTERBITMAP"},
-        {"SPEEDBUTTON", "Lists"},  {"SPEEDBUTTON", "LISTS"},      {"EDIT", "BROKEN"},
-        {"EDIT", "MISSING"},       {"EDIT", "OUTSIDE"},           {"EDIT", "NOTE"},
+        {"GLOBALINFO", "AUTHOR"}, {"GLOBALINFO", "DESCRIPTION"}, {"GLOBALINFO", "MASTERBITMAP"},
+        {"SPEEDBUTTON", "Lists"}, {"SPEEDBUTTON", "LISTS"},      {"EDIT", "BROKEN"},
+        {"EDIT", "MISSING"},      {"EDIT", "OUTSIDE"},           {"EDIT", "NOTE"},
         {"EDIT", "PATTERN"},
     };
     for (const auto& [Section, Key] : NoImage)
@@ -425,7 +421,8 @@ TEST_F(TSkinLoadFixture, CommonSectionsAddWhatTheSkinLacks)
     const TkMaskData* Face = Image("EXTRA", "FACE");
     ASSERT_NE(Face, nullptr);
     ASSERT_NE(Face->Bmp, nullptr);
-    EXPECT_EQ((std::array<int, 3>{Face->Bmp->Width(), Face->ImageCount, Face->MaskType}), (std::array<int, 3>{30, 3, 1}));
+    EXPECT_EQ((std::array<int, 3>{Face->Bmp->Width(), Face->ImageCount, Face->MaskType}),
+              (std::array<int, 3>{30, 3, 1}));
     EXPECT_EQ(Image("EXTRA", "NONE"), nullptr);
     ASSERT_EQ(Manager->Patterns().size(), 2u);
     EXPECT_EQ(Manager->Patterns()[1].ClassName, "EXTRA");
@@ -521,7 +518,11 @@ TEST_F(TSkinLoadFixture, HueAndSaturationChangeColouredPixelsAndSectionColours)
         std::function<TColor(TColor)> Change;
     } Cases[] = {
         {[&] { Manager->SetHueOffset(120); }, [](TColor C) { return ChangeHue(120, C); }},
-        {[&] { Manager->SetHueOffset(0); Manager->SetSaturation(40); }, [](TColor C) { return ChangeSaturation(C, -40); }},
+        {[&] {
+             Manager->SetHueOffset(0);
+             Manager->SetSaturation(40);
+         },
+         [](TColor C) { return ChangeSaturation(C, -40); }},
     };
     for (const TCase& Case : Cases) {
         Case.Apply();
