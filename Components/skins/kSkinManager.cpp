@@ -342,6 +342,8 @@ void TkSkinManager::SetSkinName(const std::string& Value)
     FSkinName = Value;
     if (!FActive)
         return;
+    if (OnBeforeChange)
+        OnBeforeChange(this);
     SkinLoading = true;
     FSkinData->Active = false;
     bool Found = false;
@@ -356,6 +358,21 @@ void TkSkinManager::SetSkinName(const std::string& Value)
         SendNewSkin(true);
     else
         SendRemoveSkin();
+    if (OnAfterChange)
+        OnAfterChange(this);
+}
+
+void TkSkinManager::SetIsDefault(bool Value)
+{
+    if (!Value && DefaultSkinManager)
+        return;
+    DefaultSkinManager = this;
+    if (!FSkinData->Active) {
+        SendRemoveSkin();
+        return;
+    }
+    SendNewSkin(true);
+    RepaintForms();
 }
 
 void TkSkinManager::ClearSkin()

@@ -23,6 +23,7 @@
 
 #include "Components/skins/kMaskData.h"
 #include "platform/Component.h"
+#include "platform/Events.h"
 #include "platform/Sets.h"
 
 enum TskSkinningRule : uint8_t { srStdForms, srStdDialogs, srThirdParty };
@@ -89,6 +90,10 @@ struct TkCommonIndexes {
     };
     std::array<TScrollPart, 10> ScrollParts;
 };
+
+class TkSkinManager;
+// The manager every control without an explicit manager follows; nil in this system.
+extern TkSkinManager* DefaultSkinManager;
 
 class TkSkinManager : public TComponent {
     TARN_CLASS(TkSkinManager, TComponent)
@@ -187,6 +192,13 @@ public:
     void SetCommonSections(const TStrings* Value);
     const TkCommonIndexes& CommonIndexes() const { return FCommonIndexes; }
     void UpdateCommonIndexes();
+    // This manager is the default one. Setting True makes it so (announcing its skin, or
+    // removing it when none is loaded); False changes nothing while another is default.
+    bool IsDefault() const { return DefaultSkinManager == this; }
+    void SetIsDefault(bool Value);
+    // Called around every skin load while Active.
+    TNotifyEvent OnBeforeChange;
+    TNotifyEvent OnAfterChange;
     // The forms' animations.
     TskAnimEffects& AnimEffects() { return FAnimEffects; }
     // The texts of the class-name lists, and the lists the adapters read (one per
@@ -286,8 +298,6 @@ private:
     HWND FActiveControl = nullptr;
 };
 
-// The manager every control without an explicit manager follows; nil in this system.
-extern TkSkinManager* DefaultSkinManager;
 // True while a manager announces a new skin; every skin state that takes the new skin
 // clears it.
 extern bool SkinChangeInProgress;

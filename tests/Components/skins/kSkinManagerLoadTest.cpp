@@ -572,6 +572,31 @@ TEST_F(TSkinLoadFixture, SkinNamesListFoldersWithADescriptionAndPackedFiles)
     EXPECT_EQ(First, "");
 }
 
+TEST_F(TSkinLoadFixture, ChangesAreAnnouncedToTheEventsAndTheDefaultMovesWhenAsked)
+{
+    AddTarnFolder();
+    std::vector<std::string> Events;
+    Manager->OnBeforeChange = [&](TObject*) { Events.push_back("before " + Manager->SkinInfo()); };
+    Manager->OnAfterChange = [&](TObject*) { Events.push_back("after " + Manager->SkinInfo()); };
+    Manager->SetSkinName("Tarn");
+    Manager->SetActive(false);
+    Manager->SetSkinName("Missing");
+    EXPECT_EQ(Events, (std::vector<std::string>{"before N/A", "after 7.25"}));
+
+    ASSERT_TRUE(Manager->IsDefault());
+    TkSkinManager* Second = New<TkSkinManager>(nullptr);
+    EXPECT_FALSE(Second->IsDefault());
+    Second->SetIsDefault(false);
+    EXPECT_TRUE(Manager->IsDefault());
+    Second->SetIsDefault(true);
+    EXPECT_TRUE(Second->IsDefault());
+    EXPECT_FALSE(Manager->IsDefault());
+    Second->Free();
+    EXPECT_EQ(DefaultSkinManager, nullptr);
+    Manager->SetIsDefault(false);
+    EXPECT_TRUE(Manager->IsDefault());
+}
+
 TEST_F(TSkinLoadFixture, AnimationsClassNameListsAndStoredSkinDefaults)
 {
     const TskAnimEffects& Effects = Manager->AnimEffects();
