@@ -402,18 +402,7 @@ void TkSkinManager::SetHueOffset(int Value)
     if (Value == FHueOffset)
         return;
     FHueOffset = Value;
-    if (!FSkinData->Active)
-        return;
-    SkinLoading = true;
-    try {
-        LoadSkin();
-    } catch (...) {
-        ClearSkin();
-        throw;
-    }
-    SkinLoading = false;
-    FSkinData->Active = true;
-    RepaintForms();
+    ReloadColours();
 }
 
 void TkSkinManager::SetSaturation(int Value)
@@ -421,16 +410,26 @@ void TkSkinManager::SetSaturation(int Value)
     if (Value == FSaturation)
         return;
     FSaturation = Value;
+    ReloadColours();
+}
+
+void TkSkinManager::ReloadColours()
+{
     if (!FSkinData->Active)
         return;
     SkinLoading = true;
+    bool Found = false;
     try {
-        LoadSkin();
+        Found = LoadSkin();
     } catch (...) {
         ClearSkin();
         throw;
     }
     SkinLoading = false;
+    if (!Found) {
+        SendRemoveSkin();
+        return;
+    }
     FSkinData->Active = true;
     RepaintForms();
 }

@@ -263,6 +263,9 @@ private:
     void ChangeColors(TChange Change);
     // After a failed load: no description, no reader, no flags, the skin removed.
     void ClearSkin();
+    // Reads the active skin again for a new hue or saturation and repaints the forms,
+    // announcing no new skin.
+    void ReloadColours();
 
     int SearchImage(int SectionIndex, const std::string& Section, const std::string& PropertyName,
                     bool TexturesOnly) const;
