@@ -12,6 +12,7 @@
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSkinManager.h"
+#include "Components/skins/kSkinUtils.h"
 
 namespace {
 HMODULE User32Module = nullptr;
@@ -20,11 +21,6 @@ TUpdateLayeredWindow UpdateLayeredWindowEntry = nullptr;
 int RoundHalfEven(double Value)
 {
     return static_cast<int>(std::nearbyint(Value));
-}
-
-uint8_t ClampByte(int Value)
-{
-    return static_cast<uint8_t>(std::clamp(Value, 0, 255));
 }
 
 uint8_t ChannelOf(TColor Color, int Shift)

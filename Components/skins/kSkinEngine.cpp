@@ -44,12 +44,12 @@ void FinalizeSkinEngine()
     if (!Initialized)
         return;
     Initialized = false;
+    UnregisterSkinPng();
+    SetSkinPackWarnings(nullptr);
     HideAllGlows();
     ReleaseLayeredWindows();
     FreeSharedAccessors();
     FinalizeShellFolders();
-    UnregisterSkinPng();
-    SetSkinPackWarnings(nullptr);
     FinalizeStyleSimply();
     if (OleStarted)
         OleUninitialize();

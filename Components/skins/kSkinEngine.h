@@ -10,10 +10,12 @@
 // the program file's icons, makes the shell's desktop folder and the painters' shared pixel
 // accessors, looks up UpdateLayeredWindow, lets the packed skin reader's warning show as a
 // message box and registers the skin's PNG picture as "png" (after the PNG codec's "PNG", so
-// it wins while the engine runs); shut-down undoes each of these, empties the list of
-// registered forms, forgets the section name of SMC_INVALIDATESECTION and uninitialises OLE.
-// The other values of the engine (SM_SKINCMD, TransparentColor, EmptyCacheInfo,
-// DefaultScrollWidth, the visual-styles entry point) hold from the program's load on.
+// it wins while the engine runs); shut-down unregisters the picture, silences the reader
+// again, hides every glow, releases the accessors and UpdateLayeredWindow, frees the desktop
+// folder and the icons, empties the list of registered forms, forgets the section name of
+// SMC_INVALIDATESECTION and uninitialises OLE. The other values of the engine (SM_SKINCMD,
+// TransparentColor, EmptyCacheInfo, DefaultScrollWidth, the visual-styles entry point) hold
+// from the program's load on.
 #pragma once
 
 // A second call before shut-down does nothing, so OLE is initialised once.

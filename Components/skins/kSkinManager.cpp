@@ -1,25 +1,85 @@
 #include "Components/skins/kSkinManager.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Components/skins/kGlow.h"
+#include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kMessages.h"
+#include "Components/skins/kSkinSystem.h"
+#include "Components/skins/kSkinUtils.h"
+#include "Components/skins/kStyleSimply.h"
+#include "Components/skins/skPNG.h"
+#include "Components/skins/skSkinPack.h"
+#include "platform/Exceptions.h"
+#include "platform/FilePaths.h"
 #include "platform/Graphics.h"
+#include "platform/Jpeg.h"
+#include "platform/StringList.h"
+#include "platform/SysUtils.h"
 
 TkSkinManager* DefaultSkinManager = nullptr;
 bool SkinChangeInProgress = false;
 bool SkinLoading = false;
+bool SkinRemovalInProgress = false;
 
-TkSkinManager::TkSkinManager(TComponent* AOwner) : TComponent(AOwner), FSkinData(New<TkSkinData>())
+namespace {
+constexpr TColor SkinKeyColor = 0xFF00FF;
+// Textures of at least this many pixels stay JPEG pictures; smaller ones become bitmaps.
+constexpr int64_t MinPatternPixels = 90000;
+
+bool ContainsText(const std::string& Value, const char* Upper)
 {
+    return UpperCase(Value).find(Upper) != std::string::npos;
+}
+
+void BroadcastSkinCommand(uint16_t Command, TkSkinManager* Manager)
+{
+    TMessage Message;
+    Message.Msg = SM_SKINCMD;
+    Message.WParam = SkinCommandWParam(Command);
+    Message.LParam = reinterpret_cast<intptr_t>(Manager);
+    BroadcastToForms(Message);
+}
+
+// Every pixel but greys and the key colour, of a 24- or 32-bit bitmap.
+template <class TChange>
+void ChangeBitmapPixels(TBitmap* Bmp, TChange Change)
+{
+    const int Step = Bmp->PixelFormat() == pf32bit ? 4 : 3;
+    for (int Y = 0; Y < Bmp->Height(); ++Y) {
+        auto* Pixel = static_cast<uint8_t*>(Bmp->ScanLine(Y));
+        for (int X = 0; X < Bmp->Width(); ++X, Pixel += Step) {
+            const TColor Color = RGB(Pixel[2], Pixel[1], Pixel[0]);
+            if (Color == SkinKeyColor || (Pixel[0] == Pixel[1] && Pixel[1] == Pixel[2]))
+                continue;
+            const TColor Changed = Change(Color);
+            Pixel[0] = GetBValue(Changed);
+            Pixel[1] = GetGValue(Changed);
+            Pixel[2] = GetRValue(Changed);
+        }
+    }
+}
+}  // namespace
+
+TkSkinManager::TkSkinManager(TComponent* AOwner)
+    : TComponent(AOwner), FCommonSections(New<TStringList>()), FSkinData(New<TkSkinData>())
+{
+    for (auto& Names : FThirdPartyNames)
+        Names.reset(New<TStringList>());
+    LoadThirdParty(false);
     if (!DefaultSkinManager)
         DefaultSkinManager = this;
 }
 
 TkSkinManager::~TkSkinManager()
 {
-    for (TkMaskData& Image : FImages)
-        FreeAndNil(Image.Bmp);
-    for (TkPatternData& Pattern : FPatterns)
-        FreeAndNil(Pattern.Img);
-    FreeAndNil(FMasterBitmap);
+    if (FSkinData->Active)
+        SendRemoveSkin();
+    FreeMasks();
+    FreePatterns();
     if (DefaultSkinManager == this)
         DefaultSkinManager = nullptr;
 }
@@ -117,7 +177,7 @@ void TkSkinManager::SetMasterBitmap(TBitmap* Value)
     FMasterBitmap = Value;
 }
 
-int TkSkinManager::MaskMargin(int ImageIndex, int16_t TkMaskData::* Margin, bool Across) const
+int TkSkinManager::MaskMargin(int ImageIndex, int16_t TkMaskData::*Margin, bool Across) const
 {
     if (!IsValidImgIndex(ImageIndex))
         return 0;
@@ -159,6 +219,60 @@ TColor TkSkinManager::GetGlobalColor() const
     return ColorToRGB(FSections[static_cast<size_t>(Index)].Color);
 }
 
+TColor TkSkinManager::GetGlobalFontColor() const
+{
+    const int Index = GetSkinIndex("GLOBALINFO");
+    return IsValidSkinIndex(Index) ? ColorToRGB(FSections[static_cast<size_t>(Index)].FontColor[0]) : SkinKeyColor;
+}
+
+TColor TkSkinManager::GetHotColor() const
+{
+    const int Index = GetSkinIndex("GLOBALINFO");
+    return ColorToRGB(IsValidSkinIndex(Index) ? FSections[static_cast<size_t>(Index)].HotColor : clWindow);
+}
+
+TColor TkSkinManager::GetEditFontColor() const
+{
+    const int Index = GetSkinIndex("EDIT");
+    return IsValidSkinIndex(Index) ? ColorToRGB(FSections[static_cast<size_t>(Index)].HotFontColor[0]) : SkinKeyColor;
+}
+
+namespace {
+bool IsMenuColor(TColor Color)
+{
+    return Color != -1 && Color != SkinKeyColor && Color != 0xFFFFFF;
+}
+}  // namespace
+
+TColor TkSkinManager::GetMenuHighlightColor() const
+{
+    const int Index = GetSkinIndex("MENUITEM");
+    if (IsValidSkinIndex(Index) && IsMenuColor(FSections[static_cast<size_t>(Index)].HotColor))
+        return ColorToRGB(FSections[static_cast<size_t>(Index)].HotColor);
+    return ColorToRGB(clHighlight);
+}
+
+TColor TkSkinManager::GetMenuHighlightTextColor() const
+{
+    const int Index = GetSkinIndex("MENUITEM");
+    if (IsValidSkinIndex(Index)) {
+        const TkGeneralData& Item = FSections[static_cast<size_t>(Index)];
+        if (IsMenuColor(Item.HotFontColor[0]) && Item.HotFontColor[0] != 0 && IsMenuColor(Item.HotColor))
+            return ColorToRGB(Item.HotFontColor[0]);
+    }
+    return ColorToRGB(clHighlightText);
+}
+
+TPoint TkSkinManager::GetMaskCellSize(int ImageIndex) const
+{
+    if (!IsValidImgIndex(ImageIndex))
+        return {0, 0};
+    const TkMaskData& Image = FImages[static_cast<size_t>(ImageIndex)];
+    if (Image.Bmp)
+        return {Image.Bmp->Width() / 3, Image.Bmp->Height() / 2};
+    return {Image.ImageCount > 0 ? MaskCellWidth(Image) : 0, MaskCellHeight(Image)};
+}
+
 void TkSkinManager::SetActiveControl(HWND Wnd)
 {
     if (Wnd == FActiveControl)
@@ -170,4 +284,938 @@ void TkSkinManager::SetActiveControl(HWND Wnd)
         SendMessageA(Previous, SM_SKINCMD, SkinCommandWParam(SMC_MOUSELEAVE), Self);
     if (Wnd)
         SendMessageA(Wnd, SM_SKINCMD, SkinCommandWParam(SMC_MOUSEENTER), Self);
+}
+
+void TkSkinManager::SetSkinDirectory(const std::string& Value)
+{
+    if (Value == FSkinDirectory)
+        return;
+    FSkinDirectory = Value;
+    FSkinData->SkinPath = GetFullSkinDirectory();
+}
+
+std::string TkSkinManager::GetFullSkinDirectory() const
+{
+    return ResolveSkinDirectory(FSkinDirectory, GetAppPath());
+}
+
+void TkSkinManager::GetSkinNames(TStringList* List, int SkinTypes, std::string& FirstName) const
+{
+    FirstName.clear();
+    List->Clear();
+    std::vector<std::string> Names;
+    const std::string Folder = AddSlash(GetFullSkinDirectory());
+    TkSearchRec Search;
+    if (!Folder.empty() && DirectoryExists(Folder) &&
+        FindFirstEntry(Folder + "*.*", FILE_ATTRIBUTE_DIRECTORY, Search) == 0) {
+        do {
+            if (Search.Name.empty() || Search.Name[0] == '.')
+                continue;
+            const bool IsFolder = (Search.Attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            if (IsFolder && SkinTypes != 1 && FileExists(Folder + Search.Name + "\\" + skzfile::OptionsName))
+                Names.push_back(Search.Name);
+            else if (!IsFolder && SkinTypes != 0 && ExtractFileExt(Search.Name) == ".skz")
+                Names.push_back(ChangeFileExt(Search.Name, ""));
+            else
+                continue;
+            if (FirstName.empty())
+                FirstName = Names.back();
+        } while (FindNextEntry(Search) == 0);
+        FindCloseEntry(Search);
+    }
+    for (const std::string& Name : Names)
+        List->Add(Name);
+    List->Sort();
+}
+
+std::string TkSkinManager::SkinInfo() const
+{
+    if (!FSkinData->Active)
+        return "N/A";
+    char Text[32];
+    std::snprintf(Text, sizeof Text, "%.15g", FSkinData->Version);
+    return Text;
+}
+
+void TkSkinManager::SetSkinName(const std::string& Value)
+{
+    FSkinName = Value;
+    if (!FActive)
+        return;
+    if (OnBeforeChange)
+        OnBeforeChange(this);
+    SkinLoading = true;
+    FSkinData->Active = false;
+    bool Found = false;
+    try {
+        Found = LoadSkin();
+    } catch (...) {
+        ClearSkin();
+        throw;
+    }
+    SkinLoading = false;
+    if (Found)
+        SendNewSkin(true);
+    else
+        SendRemoveSkin();
+    if (OnAfterChange)
+        OnAfterChange(this);
+}
+
+void TkSkinManager::SetIsDefault(bool Value)
+{
+    if (!Value && DefaultSkinManager)
+        return;
+    DefaultSkinManager = this;
+    if (!FSkinData->Active) {
+        SendRemoveSkin();
+        return;
+    }
+    SendNewSkin(true);
+    RepaintForms();
+}
+
+void TkSkinManager::ClearSkin()
+{
+    FDescription.reset();
+    FConvertor.reset();
+    SkinLoading = false;
+    SkinChangeInProgress = false;
+    SendRemoveSkin();
+}
+
+void TkSkinManager::SetActive(bool Value)
+{
+    if (Value == FActive)
+        return;
+    FActive = Value;
+    if (Value) {
+        SetSkinName(FSkinName);
+    } else {
+        SendRemoveSkin();
+        UpdateCommonIndexes();
+    }
+}
+
+void TkSkinManager::SetHueOffset(int Value)
+{
+    if (Value == FHueOffset)
+        return;
+    FHueOffset = Value;
+    ReloadColours();
+}
+
+void TkSkinManager::SetSaturation(int Value)
+{
+    if (Value == FSaturation)
+        return;
+    FSaturation = Value;
+    ReloadColours();
+}
+
+void TkSkinManager::ReloadColours()
+{
+    if (!FSkinData->Active)
+        return;
+    SkinLoading = true;
+    bool Found = false;
+    try {
+        Found = LoadSkin();
+    } catch (...) {
+        ClearSkin();
+        throw;
+    }
+    SkinLoading = false;
+    if (!Found) {
+        SendRemoveSkin();
+        return;
+    }
+    FSkinData->Active = true;
+    RepaintForms();
+}
+
+bool TkSkinManager::LoadSkin()
+{
+    FDescription.reset();
+    FConvertor.reset();
+    FreeMasks();
+    FreePatterns();
+    FSections.clear();
+    FStoredSkin = nullptr;
+    const std::string Folder = AddSlash(GetFullSkinDirectory());
+    const std::string Packed = Folder + FSkinName + ".skz";
+    const std::string Options = Folder + FSkinName + "\\" + skzfile::OptionsName;
+    if (FileExists(Packed))
+        LoadPackedSkin(Packed);
+    else if (FileExists(Options))
+        LoadFolderSkin(Options);
+    else
+        LoadStoredSkin();
+    const bool Found = FDescription || FStoredSkin;
+    if (Found)
+        ReadSkin();
+    FDescription.reset();
+    FConvertor.reset();
+    FStoredSkin = nullptr;
+    return Found;
+}
+
+void TkSkinManager::LoadPackedSkin(const std::string& FileName)
+{
+    LoadSkinPack(FileName, FConvertor, true);
+    // A file that is not a packed skin has been reported by the reader; no skin then.
+    if (!FConvertor || !FConvertor->Options())
+        return;
+    TMemoryStream* Options = FConvertor->Options();
+    FDescription = std::make_unique<TkSkinDescription>();
+    FDescription->SetText(
+        std::string(reinterpret_cast<const char*>(Options->Memory()), static_cast<size_t>(Options->Size())));
+    FSkinData->SkinPath = AddSlash(GetFullSkinDirectory());
+}
+
+void TkSkinManager::LoadFolderSkin(const std::string& OptionsFile)
+{
+    std::unique_ptr<TMemoryStream, TObjectDeleter> Options(New<TMemoryStream>());
+    Options->LoadFromFile(OptionsFile);
+    FDescription = std::make_unique<TkSkinDescription>();
+    FDescription->SetText(
+        std::string(reinterpret_cast<const char*>(Options->Memory()), static_cast<size_t>(Options->Size())));
+    FSkinData->SkinPath = AddSlash(GetFullSkinDirectory()) + FSkinName + "\\";
+}
+
+void TkSkinManager::LoadStoredSkin()
+{
+    FSkinData->SkinPath.clear();
+    int Index = FInternalSkins->IndexOfName(FSkinName);
+    if (Index < 0) {
+        if (FInternalSkins->Count() == 0)
+            return;
+        Index = 0;
+        FSkinName = FInternalSkins->Items(0)->Name;
+    }
+    const TkStoredSkin* Skin = FInternalSkins->Items(Index);
+    if (Skin->Data->Size() == 0) {
+        FStoredSkin = Skin;
+        return;
+    }
+    FConvertor.reset(New<TskSkinConvertor>());
+    FConvertor->SetPackedData(Skin->Data.get());
+    FConvertor->Load();
+    if (TMemoryStream* Options = FConvertor->Options()) {
+        FDescription = std::make_unique<TkSkinDescription>();
+        FDescription->SetText(
+            std::string(reinterpret_cast<const char*>(Options->Memory()), static_cast<size_t>(Options->Size())));
+    }
+}
+
+void TkSkinManager::ReadSkin()
+{
+    LoadAllMasks();
+    LoadAllPatterns();
+    LoadAllGeneralData();
+}
+
+TStream* TkSkinManager::OpenSkinFile(const std::string& Name,
+                                     std::unique_ptr<TMemoryStream, TObjectDeleter>& Owned) const
+{
+    if (FConvertor) {
+        const TskImageItem* Item = FConvertor->FindImage(Name);
+        if (!Item)
+            return nullptr;
+        Item->Data->SetPosition(0);
+        return Item->Data.get();
+    }
+    const std::string Path = Name.find(':') != std::string::npos ? Name : FSkinData->SkinPath + Name;
+    if (!FileExists(Path))
+        return nullptr;
+    Owned.reset(New<TMemoryStream>());
+    Owned->LoadFromFile(Path);
+    return Owned.get();
+}
+
+TBitmap* TkSkinManager::LoadImageFile(const std::string& Name, bool Png, bool Keep32) const
+{
+    std::unique_ptr<TMemoryStream, TObjectDeleter> Owned;
+    TStream* Stream = OpenSkinFile(Name, Owned);
+    if (!Stream)
+        return nullptr;
+    std::unique_ptr<TBitmap, TObjectDeleter> Bmp(Png ? New<TSkinPngGraphic>() : New<TBitmap>());
+    // An image that does not decode is skipped like a missing one.
+    try {
+        Bmp->LoadFromStream(Stream);
+    } catch (const Exception&) {
+        return nullptr;
+    }
+    if (Bmp->Width() <= 0 || Bmp->Height() <= 0)
+        return nullptr;
+    if (Png) {
+        if (Bmp->PixelFormat() != pf32bit)
+            Bmp->SetPixelFormat(pf32bit);
+        ClearWhitePixels(Bmp.get());
+    } else if (!Keep32) {
+        Bmp->SetPixelFormat(pf24bit);
+    }
+    return Bmp.release();
+}
+
+void TkSkinManager::AddImage(const std::string& Section, const std::string& Key, const std::string& Value)
+{
+    std::optional<TkImageDescriptor> Descriptor = ParseImageDescriptor(Value);
+    if (!Descriptor)
+        return;
+    TBitmap* Own = nullptr;
+    if (Descriptor->Form == TkDescriptorForm::File || Descriptor->Form == TkDescriptorForm::PlainBmp) {
+        const bool Png = Descriptor->Form == TkDescriptorForm::File && ContainsText(Descriptor->FileName, ".PNG");
+        Own = LoadImageFile(Descriptor->FileName, Png, Descriptor->ImgType == itisaTexture);
+        if (!Own)
+            return;
+        Descriptor->R = {0, 0, Own->Width(), Own->Height()};
+    } else if (!FMasterBitmap || !DescriptorRectFits(Descriptor->R, FMasterBitmap->Width(), FMasterBitmap->Height())) {
+        return;
+    }
+    CompleteMargins(*Descriptor);
+    TkMaskData Image;
+    Image.Bmp = Own;
+    Image.ClassName = Descriptor->UpperNames ? UpperCase(Section) : Section;
+    Image.PropertyName = Descriptor->UpperNames ? UpperCase(Key) : Key;
+    Image.R = Descriptor->R;
+    Image.ImageCount = static_cast<int16_t>(Descriptor->ImageCount);
+    Image.MaskType = static_cast<int16_t>(Descriptor->MaskType);
+    Image.BorderWidth = static_cast<int16_t>(Descriptor->BorderWidth);
+    Image.DrawMode = static_cast<int16_t>(Descriptor->DrawMode);
+    Image.ImgType = static_cast<TskImgType>(Descriptor->ImgType);
+    Image.Manager = this;
+    Image.WL = static_cast<int16_t>(Descriptor->WL);
+    Image.WT = static_cast<int16_t>(Descriptor->WT);
+    Image.WR = static_cast<int16_t>(Descriptor->WR);
+    Image.WB = static_cast<int16_t>(Descriptor->WB);
+    FImages.push_back(Image);
+}
+
+void TkSkinManager::LoadAllMasks()
+{
+    FreeMasks();
+    if (!FDescription) {
+        if (FStoredSkin)
+            LoadStoredMasks(*FStoredSkin);
+        AddCommonImages();
+        return;
+    }
+    std::unique_ptr<TBitmap, TObjectDeleter> Master(New<TBitmap>());
+    const std::string MasterName = FDescription->ReadString("GLOBALINFO", "MASTERBITMAP", "");
+    std::unique_ptr<TMemoryStream, TObjectDeleter> Owned;
+    if (TStream* Stream = MasterName.empty() ? nullptr : OpenSkinFile(MasterName, Owned)) {
+        try {
+            Master->LoadFromStream(Stream);
+        } catch (const Exception&) {
+            Master.reset(New<TBitmap>());
+        }
+    }
+    Master->SetPixelFormat(pf24bit);
+    Master->SetTransparentColor(SkinKeyColor);
+    Master->SetTransparent(true);
+    SetMasterBitmap(Master.release());
+    if (FMasterBitmap->Width() == 0)
+        FreeAndNil(FMasterBitmap);
+    for (const std::string& Section : FDescription->SectionNames())
+        for (const auto& [Key, Value] : *FDescription->Keys(Section))
+            if (!Value.empty() && IsImageKey(Section, Key))
+                AddImage(Section, Key, Value);
+    AddCommonImages();
+}
+
+void TkSkinManager::LoadAllPatterns()
+{
+    FreePatterns();
+    if (!FDescription) {
+        if (FStoredSkin)
+            LoadStoredPatterns(*FStoredSkin);
+        AddCommonPatterns();
+        return;
+    }
+    for (const std::string& Section : FDescription->SectionNames())
+        for (const auto& [Key, Value] : *FDescription->Keys(Section)) {
+            if (!ContainsText(Value, ".JPG") && !ContainsText(Value, ".JPEG"))
+                continue;
+            std::unique_ptr<TMemoryStream, TObjectDeleter> Owned;
+            TStream* Stream = OpenSkinFile(Value, Owned);
+            if (!Stream)
+                continue;
+            std::unique_ptr<TJPEGImage, TObjectDeleter> Jpeg(New<TJPEGImage>());
+            try {
+                Jpeg->LoadFromStream(Stream);
+            } catch (const Exception&) {
+                continue;
+            }
+            if (Jpeg->Width() <= 0)
+                continue;
+            if (static_cast<int64_t>(Jpeg->Width()) * Jpeg->Height() >= MinPatternPixels) {
+                FPatterns.push_back({Jpeg.release(), UpperCase(Section), UpperCase(Key)});
+                continue;
+            }
+            TBitmap* Bmp = CreateBmp24(Jpeg->Width(), Jpeg->Height());
+            Bmp->Canvas()->Draw(0, 0, Jpeg.get());
+            TkMaskData Image;
+            Image.Bmp = Bmp;
+            Image.ClassName = UpperCase(Section);
+            Image.PropertyName = UpperCase(Key);
+            Image.R = {0, 0, Bmp->Width(), Bmp->Height()};
+            Image.ImgType = itisaTexture;
+            Image.Manager = this;
+            FImages.push_back(Image);
+        }
+    AddCommonPatterns();
+}
+
+void TkSkinManager::LoadAllGeneralData()
+{
+    if (!FDescription) {
+        if (FStoredSkin)
+            LoadStoredGeneralData(*FStoredSkin);
+        return;
+    }
+    const TkSkinDescription& D = *FDescription;
+    TkSkinData& Data = *FSkinData;
+    const std::string Version = D.ReadString("GLOBALINFO", "VERSION", "0");
+    char* End = nullptr;
+    Data.Version = std::strtod(Version.c_str(), &End);
+    if (End == Version.c_str())
+        Data.Version = 0;
+    Data.Author = D.ReadString("GLOBALINFO", "AUTHOR", "");
+    Data.Description = D.ReadString("GLOBALINFO", "DESCRIPTION", "");
+    auto Global = [&](const char* Key, int Default) { return D.ReadInteger("GLOBALINFO", Key, Default); };
+    // These are converted from their text: a value that is no integer ends the load.
+    auto GlobalText = [&](const char* Key, const char* Default) {
+        return StrToInt(D.ReadString("GLOBALINFO", Key, Default));
+    };
+    Data.Shadow1Color = Global("SHADOW1COLOR", 0);
+    Data.Shadow1Offset = GlobalText("SHADOW1OFFSET", "0");
+    Data.Shadow1Blur = GlobalText("SHADOW1BLUR", "-1");
+    Data.Shadow1Transparency = GlobalText("SHADOW1TRANSPARENCY", "0");
+    Data.BorderColor = Global("BORDERCOLOR", 0);
+    Data.BISpacing = Global("BISPACE", 0);
+    Data.BIVAlign = Global("BIVALIGN", 0);
+    Data.BIRightMargin = Global("BIRIGHT", 0);
+    Data.BILeftMargin = Global("BILEFT", 0);
+    Data.BICloseGlowCount = GlobalText("BICONCLOSEGLOW", "0");
+    Data.BICloseGlowMargin = GlobalText("BICONCLOSEGLOWMARGIN", "0");
+    Data.BIMaxGlowCount = GlobalText("BICONMAXGLOW", "0");
+    Data.BIMaxGlowMargin = GlobalText("BICONMAXGLOWMARGIN", "0");
+    Data.BIMinGlowCount = GlobalText("BICONMINGLOW", "0");
+    Data.BIMinGlowMargin = GlobalText("BICONMINGLOWMARGIN", "0");
+
+    FSections.clear();
+    for (const std::string& Name : D.SectionNames()) {
+        auto Int = [&](const char* Key, int Default) { return D.ReadInheritedInteger(Name, Key, Default); };
+        auto Bool = [&](const char* Key) { return UpperCase(D.ReadInheritedString(Name, Key, "FALSE")) == "TRUE"; };
+        TkGeneralData Section;
+        Section.ClassName = Name;
+        Section.ParentClass = D.ReadString(Name, "PARENTCLASS", "");
+        Section.Color = ColorToRGB(Int("COLOR", 0xFFFFFF));
+        Section.ReservedBoolean = Bool("RESERVEDBOOLEAN");
+        Section.GiveOwnFont = Bool("GIVEOWNFONT");
+        Section.Glow = Int("GLOW", 0);
+        Section.GlowMargin = Int("GLOWMARGIN", 0);
+        Section.FontColor = {Int("FONTCOLOR", 0), Int("TCLEFT", -1), Int("TCTOP", -1), Int("TCRIGHT", -1),
+                             Int("TCBOTTOM", -1)};
+        Section.HotFontColor = {Int("HOTFONTCOLOR", 0), Int("HOTTCLEFT", -1), Int("HOTTCTOP", -1),
+                                Int("HOTTCRIGHT", -1), Int("HOTTCBOTTOM", -1)};
+        Section.Transparency = Int("TRANSPARENCY", 0);
+        Section.GradientPercent = Int("GRADIENTPERCENT", 0);
+        Section.GradientData = D.ReadInheritedString(Name, "GRADIENTDATA", " ");
+        if (Section.GradientData != " ")
+            PrepareGradArray(Section.GradientData, Section.GradientArray);
+        Section.ImagePercent = Int("IMAGEPERCENT", 0);
+        Section.ShowFocus = Bool("SHOWFOCUS");
+        Section.FadingEnabled = Bool("FADINGENABLED");
+        Section.FadingIterations = Int("FADINGITERATIONS", 5);
+        Section.HotColor = Int("HOTCOLOR", 0xFFFFFF);
+        Section.HotTransparency = Int("HOTTRANSPARENCY", 0);
+        Section.HotGradientPercent = Int("HOTGRADIENTPERCENT", 0);
+        Section.HotGradientData = D.ReadInheritedString(Name, "HOTGRADIENTDATA", "");
+        if (Section.HotGradientData != " ")
+            PrepareGradArray(Section.HotGradientData, Section.HotGradientArray);
+        Section.HotImagePercent = Int("HOTIMAGEPERCENT", 0);
+        FSections.push_back(std::move(Section));
+    }
+    FinishSections();
+}
+
+void TkSkinManager::FinishSections()
+{
+    AddCommonSections();
+    ApplyHueOffset(FHueOffset);
+    ApplySaturation(FSaturation);
+    UpdateSectionImageIndexes();
+}
+
+void TkSkinManager::LoadStoredMasks(const TkStoredSkin& Skin)
+{
+    if (Skin.MasterBitmap->Width() > 0) {
+        TBitmap* Master = New<TBitmap>();
+        Master->Assign(Skin.MasterBitmap.get());
+        Master->SetPixelFormat(pf24bit);
+        Master->SetTransparentColor(SkinKeyColor);
+        Master->SetTransparent(true);
+        SetMasterBitmap(Master);
+    }
+    for (const TkSkinImage& Item : Skin.Images) {
+        TkImageDescriptor Descriptor;
+        Descriptor.ImageCount = Item.ImageCount;
+        Descriptor.MaskType = Item.MaskType;
+        if (Item.ImageCount == 0) {
+            Descriptor.ImageCount = 3;
+            Descriptor.MaskType = 1;
+        }
+        if (Descriptor.MaskType != 0 && Descriptor.MaskType != 1)
+            continue;
+        Descriptor.BorderWidth = Item.BorderWidth;
+        Descriptor.WL = Item.WL;
+        Descriptor.WT = Item.WT;
+        Descriptor.WR = Item.WR;
+        Descriptor.WB = Item.WB;
+        Descriptor.ComputeMargins = Item.WL == 0 && Item.WT == 0 && Item.WR == 0 && Item.WB == 0;
+        TBitmap* Own = nullptr;
+        if (!Item.Name.empty() && Item.Image->Width() > 0) {
+            Own = New<TBitmap>();
+            Own->Assign(Item.Image.get());
+            Own->SetPixelFormat(pf24bit);
+            Descriptor.R = {0, 0, Own->Width(), Own->Height()};
+        } else {
+            Descriptor.R = {Item.Left, Item.Top, Item.Right, Item.Bottom};
+            if (!FMasterBitmap || !DescriptorRectFits(Descriptor.R, FMasterBitmap->Width(), FMasterBitmap->Height()))
+                continue;
+        }
+        CompleteMargins(Descriptor);
+        TkMaskData Image;
+        Image.Bmp = Own;
+        Image.ClassName = UpperCase(Item.SectionName);
+        Image.PropertyName = UpperCase(Item.PropertyName);
+        Image.R = Descriptor.R;
+        Image.ImageCount = static_cast<int16_t>(Descriptor.ImageCount);
+        Image.MaskType = static_cast<int16_t>(Descriptor.MaskType);
+        Image.BorderWidth = static_cast<int16_t>(Descriptor.BorderWidth);
+        Image.DrawMode = static_cast<int16_t>(Item.StretchMode);
+        Image.ImgType = Item.ImgType;
+        Image.Manager = this;
+        Image.WL = static_cast<int16_t>(Descriptor.WL);
+        Image.WT = static_cast<int16_t>(Descriptor.WT);
+        Image.WR = static_cast<int16_t>(Descriptor.WR);
+        Image.WB = static_cast<int16_t>(Descriptor.WB);
+        FImages.push_back(Image);
+    }
+}
+
+void TkSkinManager::LoadStoredPatterns(const TkStoredSkin& Skin)
+{
+    for (const TkSkinPattern& Item : Skin.Patterns) {
+        const TJPEGImage* Source = Item.Image.get();
+        if (Source->Empty())
+            for (const TkSkinPattern& Other : Skin.Patterns)
+                if (&Other != &Item && Other.Name == Item.Name && !Other.Image->Empty()) {
+                    Source = Other.Image.get();
+                    break;
+                }
+        if (Source->Empty())
+            continue;
+        TJPEGImage* Copy = New<TJPEGImage>();
+        Copy->Assign(const_cast<TJPEGImage*>(Source));
+        FPatterns.push_back({Copy, UpperCase(Item.SectionName), UpperCase(Item.PropertyName)});
+    }
+}
+
+namespace {
+// Five integers separated by blanks; any other text gives the plain font colours.
+std::array<TColor, 5> StoredFontColors(const std::string& Text)
+{
+    std::array<TColor, 5> Colors{0, -1, -1, -1, -1};
+    std::array<TColor, 5> Read{};
+    size_t Count = 0;
+    size_t Start = Text.find_first_not_of(' ');
+    while (Start != std::string::npos) {
+        const size_t End = std::min(Text.find(' ', Start), Text.size());
+        int32_t Value = 0;
+        if (Count == Read.size() || !TryStrToInt(Text.substr(Start, End - Start), Value))
+            return Colors;
+        Read[Count++] = Value;
+        Start = Text.find_first_not_of(' ', End);
+    }
+    return Count == Read.size() ? Read : Colors;
+}
+}  // namespace
+
+void TkSkinManager::LoadStoredGeneralData(const TkStoredSkin& Skin)
+{
+    TkSkinData& Data = *FSkinData;
+    Data.Version = Skin.Version;
+    Data.Author = Skin.Author;
+    Data.Description = Skin.Description;
+    Data.Shadow1Color = Skin.Shadow1Color;
+    Data.Shadow1Offset = Skin.Shadow1Offset;
+    Data.Shadow1Blur = Skin.Shadow1Blur;
+    Data.Shadow1Transparency = Skin.Shadow1Transparency;
+    Data.BorderColor = Skin.BorderColor;
+    FSections.clear();
+    for (const TkSkinGeneral& Item : Skin.GeneralData) {
+        TkGeneralData Section;
+        Section.ClassName = Item.SectionName;
+        Section.ParentClass = Item.ParentClass;
+        Section.Color = Item.Color;
+        Section.ReservedBoolean = Item.ReservedBoolean;
+        Section.GiveOwnFont = Item.GiveOwnFont;
+        Section.Glow = Item.GlowCount;
+        Section.GlowMargin = Item.GlowMargin;
+        Section.Transparency = Item.Transparency;
+        Section.GradientPercent = Item.GradientPercent;
+        Section.ImagePercent = Item.ImagePercent;
+        Section.GradientData = Item.GradientData;
+        PrepareGradArray(Section.GradientData, Section.GradientArray);
+        Section.ShowFocus = Item.ShowFocus;
+        Section.FadingEnabled = Item.FadingEnabled;
+        Section.FadingIterations = Item.FadingIterations;
+        Section.HotColor = Item.HotColor;
+        Section.HotTransparency = Item.HotTransparency;
+        Section.HotGradientPercent = Item.HotGradientPercent;
+        Section.HotGradientData = Item.HotGradientData;
+        PrepareGradArray(Section.HotGradientData, Section.HotGradientArray);
+        Section.HotImagePercent = Item.HotImagePercent;
+        Section.FontColor = StoredFontColors(Item.FontColor);
+        Section.HotFontColor = StoredFontColors(Item.HotFontColor);
+        FSections.push_back(std::move(Section));
+    }
+    FinishSections();
+}
+
+void TkSkinManager::FreeMasks()
+{
+    for (auto Image = FImages.rbegin(); Image != FImages.rend(); ++Image)
+        FreeAndNil(Image->Bmp);
+    FImages.clear();
+    FreeAndNil(FMasterBitmap);
+}
+
+void TkSkinManager::FreePatterns()
+{
+    for (auto Pattern = FPatterns.rbegin(); Pattern != FPatterns.rend(); ++Pattern)
+        FreeAndNil(Pattern->Img);
+    FPatterns.clear();
+}
+
+void TkSkinManager::UpdateSectionImageIndexes()
+{
+    for (size_t I = 0; I < FSections.size(); ++I) {
+        TkGeneralData& Section = FSections[I];
+        if (Section.ClassName == "GLOBALINFO")
+            continue;
+        const int Index = static_cast<int>(I);
+        Section.BorderIndex = GetMaskIndex(Index, Section.ClassName, "BORDERSMASK");
+        Section.ImgTL = GetMaskIndex(Index, Section.ClassName, "IMGTOPLEFT");
+        Section.ImgTR = GetMaskIndex(Index, Section.ClassName, "IMGTOPRIGHT");
+        Section.ImgBL = GetMaskIndex(Index, Section.ClassName, "IMGBTMLEFT");
+        Section.ImgBR = GetMaskIndex(Index, Section.ClassName, "IMGBTMRIGHT");
+    }
+}
+
+template <class TChange>
+void TkSkinManager::ChangeColors(TChange Change)
+{
+    if (FMasterBitmap)
+        ChangeBitmapPixels(FMasterBitmap, Change);
+    for (TkMaskData& Image : FImages) {
+        if (!Image.Bmp)
+            continue;
+        if (Image.Bmp->PixelFormat() != pf32bit)
+            Image.Bmp->SetPixelFormat(pf24bit);
+        ChangeBitmapPixels(Image.Bmp, Change);
+    }
+    auto Some = [&](TColor& Color) {
+        if (Color != -1)
+            Color = Change(Color);
+    };
+    for (TkGeneralData& Section : FSections) {
+        Section.Color = Change(Section.Color);
+        Section.HotColor = Change(Section.HotColor);
+        for (TColor& Color : Section.FontColor)
+            Some(Color);
+        for (TColor& Color : Section.HotFontColor)
+            Some(Color);
+        for (TkGradArray* Bands : {&Section.GradientArray, &Section.HotGradientArray})
+            for (TkGradBand& Band : *Bands) {
+                Band.Color1 = Change(Band.Color1);
+                Band.Color2 = Change(Band.Color2);
+            }
+    }
+    FSkinData->Shadow1Color = Change(FSkinData->Shadow1Color);
+    FSkinData->BorderColor = Change(FSkinData->BorderColor);
+}
+
+void TkSkinManager::ApplyHueOffset(int Delta)
+{
+    if (Delta != 0)
+        ChangeColors([Delta](TColor Color) { return ChangeHue(Delta, Color); });
+}
+
+void TkSkinManager::ApplySaturation(int Amount)
+{
+    if (Amount != 0)
+        ChangeColors([Amount](TColor Color) { return ChangeSaturation(Color, (-Amount) % 101); });
+}
+
+void TkSkinManager::SendNewSkin(bool Repaint)
+{
+    HideAllGlows();
+    if (Repaint)
+        LockFormsRedraw(this);
+    FSkinData->Active = false;
+    SkinChangeInProgress = true;
+    UpdateCommonIndexes();
+    BroadcastSkinCommand(SMC_SETNEWSKIN, this);
+    SkinChangeInProgress = false;
+    FSkinData->Active = true;
+    if (Repaint)
+        RepaintForms();
+}
+
+void TkSkinManager::SendRemoveSkin()
+{
+    SkinRemovalInProgress = true;
+    HideAllGlows();
+    FSkinData->Active = false;
+    BroadcastSkinCommand(SMC_REMOVESKIN, this);
+    FreeMasks();
+    FreePatterns();
+    FSections.clear();
+    SkinRemovalInProgress = false;
+}
+
+void TkSkinManager::RepaintForms()
+{
+    BroadcastSkinCommand(SMC_STOPFADING, this);
+    LockFormsRedraw(this);
+    BroadcastSkinCommand(SMC_REFRESH, this);
+    UnlockFormsRedraw(this, true);
+}
+
+void TkSkinManager::SetCommonSections(const TStrings* Value)
+{
+    std::string Text;
+    for (int I = 0; I < Value->Count(); ++I) {
+        const std::string& Line = Value->Strings(I);
+        Text += Line.empty() || Line[0] == ';' ? Line : DeleteChars(Line, ' ');
+        Text += "\r\n";
+    }
+    FCommonSections->SetText(Text);
+    SetSkinName(FSkinName);
+}
+
+namespace {
+// A value of the common text into Value: "-1" and "?" count as missing and leave it.
+bool CommonValue(const TkSkinDescription& Common, const std::string& Section, const char* Key, std::string& Value)
+{
+    const std::string Given = Common.ReadString(Section, Key, "?");
+    if (Given == "?" || Given == "-1")
+        return false;
+    Value = Given;
+    return true;
+}
+
+bool CommonInteger(const TkSkinDescription& Common, const std::string& Section, const char* Key, int32_t& Value)
+{
+    std::string Text;
+    if (!CommonValue(Common, Section, Key, Text))
+        return false;
+    if (Text.size() >= 3 && Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X'))
+        Text = "$" + Text.substr(2);
+    return TryStrToInt(Text, Value);
+}
+}  // namespace
+
+void TkSkinManager::AddCommonSections()
+{
+    if (FCommonSections->Count() == 0)
+        return;
+    TkSkinDescription Common;
+    Common.SetText(FCommonSections->Text());
+    for (const std::string& Name : Common.SectionNames()) {
+        if (GetSkinIndex(Name) >= 0)
+            continue;
+        std::string ParentName = "-1";
+        CommonValue(Common, Name, "PARENTCLASS", ParentName);
+        ParentName = UpperCase(ParentName);
+        TkGeneralData Section;
+        Section.Color = 0xFFFFFF;
+        Section.HotColor = 0xFFFFFF;
+        Section.FadingIterations = 5;
+        Section.GradientData = " ";
+        for (const TkGeneralData& Each : FSections)
+            if (UpperCase(Each.ClassName) == ParentName) {
+                Section = Each;
+                break;
+            }
+        Section.ClassName = Name;
+        Section.ParentClass = ParentName;
+        Section.BorderIndex = Section.ImgTL = Section.ImgTR = Section.ImgBL = Section.ImgBR = -1;
+        auto Int = [&](const char* Key, int32_t& Field) { CommonInteger(Common, Name, Key, Field); };
+        auto Bool = [&](const char* Key, bool& Field) {
+            std::string Text;
+            if (CommonValue(Common, Name, Key, Text))
+                Field = UpperCase(Text) == "TRUE";
+        };
+        auto Gradient = [&](const char* Key, std::string& Text, TkGradArray& Bands) {
+            if (!CommonValue(Common, Name, Key, Text))
+                return;
+            Bands.clear();
+            if (Text != " ")
+                PrepareGradArray(Text, Bands);
+        };
+        Int("COLOR", Section.Color);
+        Bool("RESERVEDBOOLEAN", Section.ReservedBoolean);
+        Bool("GIVEOWNFONT", Section.GiveOwnFont);
+        Int("GLOW", Section.Glow);
+        Int("GLOWMARGIN", Section.GlowMargin);
+        const char* const FontKeys[] = {"FONTCOLOR", "TCLEFT", "TCTOP", "TCRIGHT", "TCBOTTOM"};
+        const char* const HotFontKeys[] = {"HOTFONTCOLOR", "HOTTCLEFT", "HOTTCTOP", "HOTTCRIGHT", "HOTTCBOTTOM"};
+        for (size_t I = 0; I < Section.FontColor.size(); ++I) {
+            Int(FontKeys[I], Section.FontColor[I]);
+            Int(HotFontKeys[I], Section.HotFontColor[I]);
+        }
+        Int("TRANSPARENCY", Section.Transparency);
+        Int("GRADIENTPERCENT", Section.GradientPercent);
+        Gradient("GRADIENTDATA", Section.GradientData, Section.GradientArray);
+        Int("IMAGEPERCENT", Section.ImagePercent);
+        Bool("SHOWFOCUS", Section.ShowFocus);
+        Bool("FADINGENABLED", Section.FadingEnabled);
+        Int("FADINGITERATIONS", Section.FadingIterations);
+        Int("HOTCOLOR", Section.HotColor);
+        Int("HOTTRANSPARENCY", Section.HotTransparency);
+        Int("HOTGRADIENTPERCENT", Section.HotGradientPercent);
+        Gradient("HOTGRADIENTDATA", Section.HotGradientData, Section.HotGradientArray);
+        Int("HOTIMAGEPERCENT", Section.HotImagePercent);
+        FSections.push_back(std::move(Section));
+    }
+}
+
+void TkSkinManager::AddCommonImages()
+{
+    if (FCommonSections->Count() == 0)
+        return;
+    TkSkinDescription Common;
+    Common.SetText(FCommonSections->Text());
+    for (const std::string& Section : Common.SectionNames()) {
+        if (SameText(Section, "GLOBALINFO"))
+            continue;
+        for (const auto& [Key, Value] : *Common.Keys(Section)) {
+            if (!FMasterBitmap || Value.find('#') == std::string::npos) {
+                if (!ContainsText(Value, ".BMP"))
+                    continue;
+                const std::string Path = Value.find(':') != std::string::npos ? Value : FSkinData->SkinPath + Value;
+                if (!FileExists(Path))
+                    continue;
+                std::unique_ptr<TBitmap, TObjectDeleter> Bmp(New<TBitmap>());
+                try {
+                    Bmp->LoadFromFile(Path);
+                } catch (const Exception&) {
+                    continue;
+                }
+                if (Bmp->Width() < 1)
+                    continue;
+                Bmp->SetPixelFormat(pf24bit);
+                TkImageDescriptor Descriptor;
+                Descriptor.R = {0, 0, Bmp->Width(), Bmp->Height()};
+                Descriptor.ImageCount = 3;
+                Descriptor.MaskType = 1;
+                Descriptor.ComputeMargins = true;
+                CompleteMargins(Descriptor);
+                TkMaskData Image;
+                Image.Bmp = Bmp.release();
+                Image.ClassName = UpperCase(Section);
+                Image.PropertyName = UpperCase(Key);
+                Image.R = Descriptor.R;
+                Image.ImageCount = 3;
+                Image.MaskType = 1;
+                Image.Manager = this;
+                Image.WL = static_cast<int16_t>(Descriptor.WL);
+                Image.WT = static_cast<int16_t>(Descriptor.WT);
+                Image.WR = static_cast<int16_t>(Descriptor.WR);
+                Image.WB = static_cast<int16_t>(Descriptor.WB);
+                FImages.push_back(Image);
+            } else if (Value != "#") {
+                AddImage(Section, Key, Value);
+            }
+        }
+    }
+}
+
+void TkSkinManager::AddCommonPatterns()
+{
+    if (FCommonSections->Count() == 0)
+        return;
+    TkSkinDescription Common;
+    Common.SetText(FCommonSections->Text());
+    for (const std::string& Section : Common.SectionNames())
+        for (const auto& [Key, Value] : *Common.Keys(Section)) {
+            if (!ContainsText(Value, ".JPG") && !ContainsText(Value, ".JPEG"))
+                continue;
+            const std::string Path = Value.find(':') != std::string::npos ? Value : FSkinData->SkinPath + Value;
+            if (!FileExists(Path))
+                continue;
+            std::unique_ptr<TJPEGImage, TObjectDeleter> Jpeg(New<TJPEGImage>());
+            try {
+                Jpeg->LoadFromFile(Path);
+            } catch (const Exception&) {
+                continue;
+            }
+            if (Jpeg->Width() > 0)
+                FPatterns.push_back({Jpeg.release(), UpperCase(Section), UpperCase(Key)});
+        }
+}
+
+void TkSkinManager::LoadThirdParty(bool Reset)
+{
+    for (int I = 0; I < ThirdPartyCategoryCount; ++I) {
+        if (Reset || FThirdParty->GetByIndex(I).empty())
+            FThirdParty->SetByIndex(I, ThirdPartyDefaults[static_cast<size_t>(I)]);
+        FThirdPartyNames[static_cast<size_t>(I)]->SetText(FThirdParty->GetByIndex(I));
+    }
+}
+
+void TkSkinManager::SaveThirdParty()
+{
+    for (int I = 0; I < ThirdPartyCategoryCount; ++I)
+        FThirdParty->SetByIndex(I, FThirdPartyNames[static_cast<size_t>(I)]->Text());
+}
+
+void TkSkinManager::UpdateCommonIndexes()
+{
+    TkCommonIndexes& C = FCommonIndexes;
+    C = TkCommonIndexes();
+    auto Short = [](int Index) { return static_cast<int16_t>(Index); };
+    C.GlobalInfo = Short(GetSkinIndex("GLOBALINFO"));
+    if (C.GlobalInfo >= 0) {
+        const char* const Boxes[] = {"BOXCHECKED",  "BOXUNCHECKED", "BOXGRAYED",      "RADIOCHECKED", "RADIOUNCHECKED",
+                                     "RADIOGRAYED", "SMALLCHECKED", "SMALLUNCHECKED", "SMALLGRAYED"};
+        for (size_t I = 0; I < C.CheckBoxes.size(); ++I)
+            C.CheckBoxes[I] = Short(GetMaskIndex(C.GlobalInfo, "GLOBALINFO", Boxes[I]));
+    }
+    C.ComboBtn = Short(GetSkinIndex("COMBOBTN"));
+    C.ComboBtnBorder = Short(FindMaskIndex("COMBOBTN", "BORDERSMASK"));
+    C.ComboBtnPattern = Short(GetTextureIndex(C.ComboBtn, "COMBOBTN", "PATTERN"));
+    C.ComboBtnHotPattern = Short(GetTextureIndex(C.ComboBtn, "COMBOBTN", "HOTPATTERN"));
+    C.ComboBoxGlyph = Short(FindMaskIndex("COMBOBOX", "GLYPHMASK"));
+    const char* const Tabs[] = {"TABTOP", "TABBOTTOM", "TABLEFT", "TABRIGHT"};
+    for (size_t I = 0; I < C.Tabs.size(); ++I) {
+        C.Tabs[I] = Short(GetSkinIndex(Tabs[I]));
+        C.TabBorders[I] = Short(GetMaskIndex(C.Tabs[I], Tabs[I], "BORDERSMASK"));
+    }
+    const char* const Parts[] = {"SCROLLBTNTOP",  "SCROLLBTNBOTTOM", "SCROLLBTNLEFT", "SCROLLBTNRIGHT", "SCROLLSLIDERV",
+                                 "SCROLLSLIDERH", "SCROLLBAR1H",     "SCROLLBAR1V",   "SCROLLBAR2H",    "SCROLLBAR2V"};
+    for (size_t I = 0; I < C.ScrollParts.size(); ++I) {
+        TkCommonIndexes::TScrollPart& Part = C.ScrollParts[I];
+        Part.Section = Short(GetSkinIndex(Parts[I]));
+        Part.Border = Short(GetMaskIndex(Part.Section, Parts[I], "BORDERSMASK"));
+        Part.Pattern = Short(GetMaskIndex(Part.Section, Parts[I], "PATTERN"));
+        Part.HotPattern = Short(GetMaskIndex(Part.Section, Parts[I], "HOTPATTERN"));
+        if (I < 6 && Part.Section >= 0)
+            Part.Glyph = Short(GetMaskIndex(Part.Section, Parts[I], "GLYPHMASK"));
+    }
 }

@@ -7,6 +7,8 @@
 #include "Components/skins/kCommonData.h"
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
+#include "Components/skins/kSkinManager.h"
+#include "Components/skins/kSkinProvider.h"
 #include "Components/skins/kSkinSystem.h"
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
@@ -122,6 +124,54 @@ void BroadcastToForms(TMessage& Message)
         }
     }
     BroadcastToSkinnedForms(Message);
+}
+
+namespace {
+bool ApplicationMinimized()
+{
+    return Application && Application->Handle() && IsIconic(Application->Handle());
+}
+
+// The registered forms a skin change of Manager locks, with their windows.
+std::vector<TCustomForm*> LockableForms(TkSkinManager* Manager)
+{
+    std::vector<TCustomForm*> Forms;
+    for (TComponent* Each : Registry().Forms) {
+        auto* Form = dynamic_cast<TCustomForm*>(Each);
+        if (!Form || Form->WindowState() == wsMinimized || Form->FormStyle() == fsMDIChild || Form->HasParent() ||
+            !Form->Visible() || !Form->HandleAllocated())
+            continue;
+        auto* Provider = reinterpret_cast<TkSkinProvider*>(
+            SendMessageA(Form->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_GETPROVIDER), 0));
+        if (Provider && Provider->SkinData()->GetSkinManager() == Manager)
+            Forms.push_back(Form);
+    }
+    return Forms;
+}
+}  // namespace
+
+void LockFormsRedraw(TkSkinManager* Manager)
+{
+    if (ApplicationMinimized())
+        return;
+    if (Manager == DefaultSkinManager && Manager->AnimEffects().SkinChanging.Active)
+        FormAnimationRunning = true;
+    for (TCustomForm* Form : LockableForms(Manager))
+        SendMessageA(Form->Handle(), WM_SETREDRAW, 0, 0);
+}
+
+void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint)
+{
+    if (ApplicationMinimized())
+        return;
+    if (Manager == DefaultSkinManager)
+        FormAnimationRunning = false;
+    for (TCustomForm* Form : LockableForms(Manager)) {
+        SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
+        if (Repaint)
+            RedrawWindow(Form->Handle(), nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
 }
 
 void BroadcastToSkinnedForms(TMessage& Message)

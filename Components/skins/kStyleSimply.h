@@ -28,6 +28,17 @@ void BroadcastToForms(TMessage& Message);
 // controls. A form freed by an earlier receiver is not reached.
 void BroadcastToSkinnedForms(TMessage& Message);
 
+class TkSkinManager;
+
+// Switch the redrawing of Manager's forms off and on around a skin change: every
+// registered form that is visible, not minimised, no MDI child and has no parent, and
+// whose form provider follows Manager, gets WM_SETREDRAW. With Repaint the form is redrawn
+// once, frame and children included. Nothing while the application is minimised. For the
+// default manager with its skin-change animation on, FormAnimationRunning holds from the
+// lock to the unlock.
+void LockFormsRedraw(TkSkinManager* Manager);
+void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint);
+
 // The small and the large shell icon of the program file, nil before start-up, when the
 // shell gives none and after shut-down.
 extern std::unique_ptr<TIcon, TObjectDeleter> AppIconSmall;
