@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "Components/skins/kGraphUtils.h"
 #include "platform/Streams.h"
 
 namespace {
@@ -16,49 +17,6 @@ TBitmapPtr NewPngWorkBitmap(int Width, int Height, TPixelFormat Format)
     Bitmap->SetPixelFormat(Format);
     Bitmap->SetSize(Width, Height);
     return Bitmap;
-}
-
-// D := D + ((S - D) x Weight) shr 8 for the three colour bytes.
-void MixPngPixel(uint8_t* Dest, const uint8_t* Source, int Weight)
-{
-    for (int C = 0; C < 3; ++C)
-        Dest[C] = uint8_t(Dest[C] + (((int(Source[C]) - int(Dest[C])) * Weight) >> 8));
-}
-
-bool IsPngKeyPixel(const uint8_t* Pixel)
-{
-    return Pixel[0] == 0xFF && Pixel[1] == 0 && Pixel[2] == 0xFF && Pixel[3] == 0;
-}
-
-// Blends the 32-bit Source (straight alpha) over the 24-bit Work at its top-left corner;
-// with Reflected, a mirror image fading from full to nothing over half the source's
-// height follows below, as far as Work reaches.
-void BlendPngOver(TBitmap* Work, TBitmap* Source, bool Reflected)
-{
-    const int Width = std::min(Work->Width(), Source->Width());
-    const int Height = std::min(Work->Height(), Source->Height());
-    for (int Y = 0; Y < Height; ++Y) {
-        auto* Dest = static_cast<uint8_t*>(Work->ScanLine(Y));
-        const auto* Src = static_cast<const uint8_t*>(Source->ScanLine(Y));
-        for (int X = 0; X < Width; ++X)
-            if (!IsPngKeyPixel(Src + 4 * X))
-                MixPngPixel(Dest + 3 * X, Src + 4 * X, Src[4 * X + 3]);
-    }
-    const int Half = Source->Height() / 2;
-    if (!Reflected || Half == 0)
-        return;
-    const int Fade = 255 / Half;
-    int Level = 255;
-    for (int K = 1; K <= Half && Height - 1 + K < Work->Height(); ++K, Level -= Fade) {
-        const int From = Source->Height() - K - 1;
-        if (From < 0)
-            break;
-        auto* Dest = static_cast<uint8_t*>(Work->ScanLine(Height - 1 + K));
-        const auto* Src = static_cast<const uint8_t*>(Source->ScanLine(From));
-        for (int X = 0; X < Width; ++X)
-            if (!IsPngKeyPixel(Src + 4 * X))
-                MixPngPixel(Dest + 3 * X, Src + 4 * X, Level * (Src[4 * X + 3] / 3) / 255);
-    }
 }
 
 // The image stretched to Width x Height in halftone mode, its alpha stretched the same
@@ -144,10 +102,12 @@ void TSkinPngGraphic::Draw(TCanvas* ACanvas, const TRect& R)
     const int WorkHeight = Reflected ? H + H / 2 : H;
     TBitmapPtr Work = NewPngWorkBitmap(W, WorkHeight, pf24bit);
     BitBlt(Work->Canvas()->Handle(), 0, 0, W, WorkHeight, ACanvas->Handle(), R.Left, R.Top, SRCCOPY);
+    const TRect Area{0, 0, W, H};
     if (SameSize)
-        BlendPngOver(Work.get(), this, Reflected);
+        BlendAlphaRect(Area, Area, Work.get(), this, EmptyCacheInfo, false, clNone, 0, Reflected);
     else
-        BlendPngOver(Work.get(), StretchPngWithAlpha(this, W, H).get(), false);
+        BlendAlphaRect(Area, Area, Work.get(), StretchPngWithAlpha(this, W, H).get(), EmptyCacheInfo, false, clNone, 0,
+                       false);
     BitBlt(ACanvas->Handle(), R.Left, R.Top, W, WorkHeight, Work->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 

@@ -2,6 +2,8 @@
 
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcCont.h"
+#include "Components/xc/XcPageControl.h"
+#include "platform/ObjectModel.h"
 
 void InitializeXcUnits()
 {
@@ -9,6 +11,7 @@ void InitializeXcUnits()
         xc::LibraryApplication = New<TXcApplication>(nullptr);
     if (!xc::GlobalContainer)
         xc::GlobalContainer = New<TXcContainer>(nullptr);
+    RegisterClassByName(TXcTabSheet::StaticClass());
 }
 
 void FinalizeXcUnits()

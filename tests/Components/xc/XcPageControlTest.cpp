@@ -1,5 +1,6 @@
 // The library's tab sheet: the themed page background while the library uses the visual
-// style, the platform's erase otherwise, and a repaint on a theme change.
+// style, the platform's erase otherwise, a repaint on a theme change, and its class found
+// by name once the library has started.
 #include "Components/xc/XcPageControl.h"
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "XcApplicationFixture.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/ObjectModel.h"
 #include "platform/Themes.h"
 
 namespace {
@@ -136,6 +138,19 @@ TEST_F(XcTabSheet, AThemeChangeRepaintsTheSheet)
     SendMessageA(Sheet->Handle(), WM_THEMECHANGED, 0, 0);
     EXPECT_TRUE(GetUpdateRect(Sheet->Handle(), nullptr, FALSE));
     Form->Hide();
+}
+
+TEST_F(XcTabSheet, TheLibrarysStartUpRegistersTheSheetByName)
+{
+    for (const char* Name : {"TXcTabSheet", "txctabsheet"}) {
+        SCOPED_TRACE(Name);
+        EXPECT_EQ(FindClassByName(Name), TXcTabSheet::StaticClass());
+    }
+    TComponent* Made = FindClassByName("TXcTabSheet")->NewComponent(Form.get());
+    auto* Named = As<TXcTabSheet>(Made);
+    Named->SetPageControl(Pages);
+    EXPECT_EQ(Pages->PageCount(), 3);
+    EXPECT_EQ(Named->Owner(), Form.get());
 }
 
 }  // namespace
