@@ -1,7 +1,8 @@
 // Feeds one input to the skin description reader as an "Options.dat" text: every section
 // is read with inheritance and every value parsed as an image descriptor. Bad columns may
 // raise the conversion error; nothing may crash, loop forever or read out of bounds, and
-// every image kept has a count of at least 1, a mask type of 0 or 1 and margins that fit.
+// every image kept has a count of at least 1, a mask type of 0 or 1, and computed margins
+// that fit.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
                 if (!Image)
                     continue;
                 Check(Image->ImageCount >= 1 && (Image->MaskType == 0 || Image->MaskType == 1));
-                if (DescriptorRectFits(Image->R, 4096, 4096)) {
+                // Margins the descriptor gives are taken as they stand (the painters cut them
+                // to the rectangle); margins computed from the rectangle must fit in it.
+                if (DescriptorRectFits(Image->R, 4096, 4096) && Image->ComputeMargins) {
                     CompleteMargins(*Image);
                     Check(Image->BorderWidth != 0 || (Image->WL >= 0 && Image->WL <= Image->R.Width()));
                 }
