@@ -363,8 +363,9 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, PortModeChosenInItsCellReachesTheBoxAsK
 TEST_F(TarnBrowserBesideTheBoxSimulator, IpCellOpensSetIpWhoseOkSendsKoSetIpAndTheBoxRebootsUntilItAnswers)
 {
     const std::string Mac = MacOf(0x10, 0x51);
-    // A reboot long enough to be seen on the screen.
-    ASSERT_TRUE(Control.AddBox(Mac, "kel2-10,name=Stage Left,addr=127.0.0.51,reboot=2"));
+    // A reboot long enough to be seen on the screen, also on a slow machine where reading
+    // the list off the screen takes seconds.
+    ASSERT_TRUE(Control.AddBox(Mac, "kel2-10,name=Stage Left,addr=127.0.0.51,reboot=6"));
     ASSERT_TRUE(Program.Start());
     ASSERT_TRUE(ListShows({"Stage Left", "127.0.0.51"}));
     const int Since = Control.NextLogIndex();
