@@ -515,6 +515,30 @@ void TkSkinManager::ReadSkin()
     LoadAllGeneralData();
 }
 
+namespace {
+// A file of the skin: a name with a drive stands alone, any other is in the skin's folder.
+std::string SkinFilePath(const std::string& SkinPath, const std::string& Name)
+{
+    return Name.find(':') != std::string::npos ? Name : SkinPath + Name;
+}
+
+// A picture of the common sections' files; nil when the file is missing or unreadable.
+template <class TGraphicClass>
+std::unique_ptr<TGraphicClass, TObjectDeleter> LoadCommonGraphic(const std::string& SkinPath, const std::string& Name)
+{
+    const std::string Path = SkinFilePath(SkinPath, Name);
+    if (!FileExists(Path))
+        return nullptr;
+    std::unique_ptr<TGraphicClass, TObjectDeleter> Graphic(New<TGraphicClass>());
+    try {
+        Graphic->LoadFromFile(Path);
+    } catch (const Exception&) {
+        return nullptr;
+    }
+    return Graphic;
+}
+}  // namespace
+
 TStream* TkSkinManager::OpenSkinFile(const std::string& Name,
                                      std::unique_ptr<TMemoryStream, TObjectDeleter>& Owned) const
 {
@@ -525,7 +549,7 @@ TStream* TkSkinManager::OpenSkinFile(const std::string& Name,
         Item->Data->SetPosition(0);
         return Item->Data.get();
     }
-    const std::string Path = Name.find(':') != std::string::npos ? Name : FSkinData->SkinPath + Name;
+    const std::string Path = SkinFilePath(FSkinData->SkinPath, Name);
     if (!FileExists(Path))
         return nullptr;
     Owned.reset(New<TMemoryStream>());
@@ -1108,16 +1132,8 @@ void TkSkinManager::AddCommonImages()
             if (!FMasterBitmap || Value.find('#') == std::string::npos) {
                 if (!ContainsText(Value, ".BMP"))
                     continue;
-                const std::string Path = Value.find(':') != std::string::npos ? Value : FSkinData->SkinPath + Value;
-                if (!FileExists(Path))
-                    continue;
-                std::unique_ptr<TBitmap, TObjectDeleter> Bmp(New<TBitmap>());
-                try {
-                    Bmp->LoadFromFile(Path);
-                } catch (const Exception&) {
-                    continue;
-                }
-                if (Bmp->Width() < 1)
+                auto Bmp = LoadCommonGraphic<TBitmap>(FSkinData->SkinPath, Value);
+                if (!Bmp || Bmp->Width() < 1)
                     continue;
                 Bmp->SetPixelFormat(pf24bit);
                 TkImageDescriptor Descriptor;
@@ -1156,16 +1172,8 @@ void TkSkinManager::AddCommonPatterns()
         for (const auto& [Key, Value] : *Common.Keys(Section)) {
             if (!ContainsText(Value, ".JPG") && !ContainsText(Value, ".JPEG"))
                 continue;
-            const std::string Path = Value.find(':') != std::string::npos ? Value : FSkinData->SkinPath + Value;
-            if (!FileExists(Path))
-                continue;
-            std::unique_ptr<TJPEGImage, TObjectDeleter> Jpeg(New<TJPEGImage>());
-            try {
-                Jpeg->LoadFromFile(Path);
-            } catch (const Exception&) {
-                continue;
-            }
-            if (Jpeg->Width() > 0)
+            auto Jpeg = LoadCommonGraphic<TJPEGImage>(FSkinData->SkinPath, Value);
+            if (Jpeg && Jpeg->Width() > 0)
                 FPatterns.push_back({Jpeg.release(), UpperCase(Section), UpperCase(Key)});
         }
 }
