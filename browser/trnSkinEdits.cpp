@@ -26,47 +26,10 @@ int32_t SlotValue(TObject* Slot)
     return static_cast<int32_t>(reinterpret_cast<intptr_t>(Slot));
 }
 
-bool IsIntegerShown(TSFieldKind Kind)
-{
-    return Kind == FK_Byte || Kind == FK_Word || Kind == FK_SmallInt || Kind == FK_Integer || Kind == FK_LongWord;
-}
-
 }
 
 // ---------------------------------------------------------------------------------------
 // TkaEdit
-
-TkaEdit::TkaEdit(TComponent* AOwner) : TkMaskEdit(AOwner), FBinding(this, FK_Text) {}
-
-void TkaEdit::BeforeDestruction()
-{
-    // A drag under way still announces its steps, to an object the edit no longer hears.
-    TTarnObject* Obj = FBinding.Object();
-    FBinding.Release();
-    if (FDragging)
-        EndDragIncrement(Obj);
-    inherited::BeforeDestruction();
-}
-
-void TkaEdit::SetFieldKind(TSFieldKind Value)
-{
-    FBinding.SetKind(Value);
-    SetEditMask("");
-}
-
-void TkaEdit::SetMyLabel(TCustomLabel* Value)
-{
-    SetReference(FMyLabel, Value);
-}
-
-void TkaEdit::SetZeroAsOne(bool Value)
-{
-    if (FZeroAsOne == Value)
-        return;
-    FZeroAsOne = Value;
-    if (FBinding.Object())
-        ShowValue();
-}
 
 void TkaEdit::SetObject(TTarnObject* Obj)
 {
@@ -77,55 +40,29 @@ void TkaEdit::SetObject(TTarnObject* Obj)
     Fire(OnDataChanged, this);
 }
 
-void TkaEdit::FindUpDown()
-{
-    TCustomUpDown* Found = nullptr;
-    if (TWinControl* P = Parent())
-        for (int I = 0; I < P->ControlCount() && !Found; ++I) {
-            auto* UpDown = dynamic_cast<TCustomUpDown*>(P->Controls(I));
-            if (UpDown && UpDown->Associate() == this)
-                Found = UpDown;
-        }
-    SetReference(FUpDown, Found);
-    if (FUpDown)
-        FUpDown->OnChangingEx = [this](TObject*, bool& AllowChange, int NewValue, TUpDownDirection) {
-            UpDownChangingEx(NewValue, AllowChange);
-        };
-}
-
 void TkaEdit::ShowValue()
 {
     const TCounterGuard Guard = FBinding.Showing();
-    if (!FBinding.Object()) {
-        SetText("");
-    } else if (IsIntegerShown(FBinding.Kind())) {
-        const int32_t Stored = FBinding.Value();
-        // A long word's value is its 32 bits; the other kinds are within the integer range.
-        const int64_t V = FBinding.Kind() == FK_LongWord ? int64_t(static_cast<uint32_t>(Stored)) : Stored;
-        const int64_t Shown = FZeroAsOne ? V + 1 : V;
-        if (FUpDown)
-            FUpDown->SetPosition(static_cast<int>(std::clamp<int64_t>(Shown, INT32_MIN, INT32_MAX)));
+    if (FBinding.Object() && ShowsInteger() && (UpDown() || FDmxStyle || ZeroAsOne())) {
+        if (UpDown())
+            ShowOnUpDown(ShownInteger());
         else if (FDmxStyle)
-            SetText(DmxAddressToText(static_cast<uint32_t>(Stored), true));
-        else if (FZeroAsOne)
-            SetText(IntToStr(Shown));
+            SetText(DmxAddressToText(static_cast<uint32_t>(FBinding.Value()), true));
         else
-            SetText(FBinding.Text());
+            SetText(IntToStr(ShownInteger()));
     } else {
-        SetText(FBinding.Text());
+        SetText(FBinding.Object() ? FBinding.Text() : "");
     }
-    FShownText = Text();
-    if (Enabled() && FBinding.Object())
-        SelectAll();
+    TextShown();
 }
 
 void TkaEdit::Commit()
 {
-    if (!FBinding.Object() || Text() == FShownText)
+    if (!FBinding.Object() || Text() == ShownText())
         return;
     const std::string Typed = Text();
     TEditValue Value;
-    const TNumberRules Rules{FZeroAsOne, FDivBy10Kind, FProsKind, FDmxStyle};
+    const TNumberRules Rules{ZeroAsOne(), DivBy10Kind(), ProsKind(), FDmxStyle};
     switch (ConvertFieldText(FBinding.Kind(), Rules, Typed, Value)) {
     case cvDone: break;
     case cvStopped: return;
@@ -134,23 +71,21 @@ void TkaEdit::Commit()
     }
     // Set before the write: the object's change notice then finds the text unedited and
     // shows the value as the object keeps it.
-    FShownText = Typed;
+    SetShownText(Typed);
     if (!FBinding.Write(Value.Data, OnSetField))
         ShowValue();
 }
 
-void TkaEdit::Increment(int32_t IncX, int32_t IncY)
+bool TkaEdit::StepField(TTarnObject* Obj, int32_t IncX, int32_t IncY)
 {
-    if (TTarnObject* Obj = FBinding.Object()) {
-        const bool Changed = FireOrElse(
-            OnIncField, [&] { return Obj->IncFieldChecked(true, FBinding.Kind(), FBinding.Id(), IncX, IncY); }, this,
-            Obj, FBinding.Kind(), FBinding.Id(), IncX, IncY);
-        if (Changed)
-            FIncremented = true;
-    }
-    // So that the step shows at once.
-    if (Application)
-        Application->ProcessMessages();
+    return FireOrElse(
+        OnIncField, [&] { return Obj->IncFieldChecked(true, FBinding.Kind(), FBinding.Id(), IncX, IncY); }, this, Obj,
+        FBinding.Kind(), FBinding.Id(), IncX, IncY);
+}
+
+void TkaEdit::AnnounceSteps(TTarnObject* Obj)
+{
+    Obj->NotifyDataChanged(true, FK_Undefined, 0);
 }
 
 void TkaEdit::UpDownChangingEx(int NewValue, bool& AllowChange)
@@ -162,189 +97,6 @@ void TkaEdit::UpDownChangingEx(int NewValue, bool& AllowChange)
     // The edit and the up-down show the object's value now; the up-down's own step on
     // top of it would show one step more than the object took.
     AllowChange = false;
-}
-
-void TkaEdit::ShowUnlessTyping()
-{
-    if (!UserIsTyping())
-        ShowValue();
-}
-
-void TkaEdit::ObjectChanged(const TMessage& Message)
-{
-    const bool Matches = FBinding.Concerns(Message);
-    switch (Message.Msg) {
-    case OM_DataChanged:
-        if (!Matches)
-            return;
-        ShowUnlessTyping();
-        Fire(OnDataChanged, this);
-        break;
-    case OM_DataInc:
-        // The field was stepped (the wheel, a drag): the step shows whatever was typed.
-        if (!Matches)
-            return;
-        ShowValue();
-        Fire(OnDataChanged, this);
-        break;
-    case OM_SObjNameChanged:
-        if (Matches && FBinding.Kind() == FK_Text && FBinding.Id() == 0)
-            ShowUnlessTyping();
-        break;
-    case OM_StatusDirty: ShowUnlessTyping(); break;
-    default: break;
-    }
-}
-
-void TkaEdit::VisibleChanged()
-{
-    if (FMyLabel)
-        FMyLabel->SetVisible(Visible());
-    if (FUpDown)
-        FUpDown->SetVisible(Visible());
-}
-
-void TkaEdit::Notification(TComponent* AComponent, TOperation Operation)
-{
-    inherited::Notification(AComponent, Operation);
-    if (Operation != opRemove)
-        return;
-    if (AComponent == FMyLabel)
-        FMyLabel = nullptr;
-    if (AComponent == FUpDown)
-        FUpDown = nullptr;
-}
-
-void TkaEdit::KeyDown(uint16_t& Key, TShiftState Shift)
-{
-    if (Key == VK_RETURN) {
-        Commit();
-        Key = 0;
-        return;
-    }
-    if (Key == VK_ESCAPE)
-        ShowValue();
-    inherited::KeyDown(Key, Shift);
-}
-
-void TkaEdit::KeyPress(char& Key)
-{
-    // Enter was taken at key-down; its character would only beep.
-    if (Key == '\r') {
-        Key = 0;
-        return;
-    }
-    inherited::KeyPress(Key);
-}
-
-void TkaEdit::DoEnter()
-{
-    inherited::DoEnter();
-    SelectAll();
-}
-
-void TkaEdit::DoExit()
-{
-    if (!FCancelled)
-        Commit();
-    inherited::DoExit();
-}
-
-void TkaEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
-{
-    inherited::MouseDown(Button, Shift, X, Y);
-    if (Button != mbRight || !FWheelInc)
-        return;
-    if (CanFocus())
-        SetFocus();
-    SelectAll();
-    FRightDown = true;
-}
-
-void TkaEdit::MouseMove(TShiftState Shift, int X, int Y)
-{
-    if (!FRightDown || !FWheelInc) {
-        inherited::MouseMove(Shift, X, Y);
-        return;
-    }
-    if (FDragging)
-        DragIncrement();
-    else
-        BeginDragIncrement();
-}
-
-bool TkaEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos)
-{
-    if (!FWheelInc)
-        return inherited::DoMouseWheel(Shift, WheelDelta, MousePos);
-    // One step per wheel message, whatever its size.
-    Increment(0, (WheelDelta > 0) - (WheelDelta < 0));
-    return true;
-}
-
-void TkaEdit::RightButtonUp(TMessage& Message, bool NonClient)
-{
-    const bool WasDragging = FDragging;
-    // A drag does not end in the context menu.
-    if (NonClient || !WasDragging)
-        inherited::Dispatch(Message);
-    FRightDown = false;
-    if (WasDragging)
-        EndDragIncrement(FBinding.Object());
-}
-
-void TkaEdit::BeginDragIncrement()
-{
-    FDragging = true;
-    SetMouseCapture(true);
-    Screen->SetCursor(crNone);
-    FDragAnchor = Mouse->CursorPos();
-}
-
-void TkaEdit::DragIncrement()
-{
-    const TPoint P = Mouse->CursorPos();
-    const TPoint D{P.X - FDragAnchor.X, P.Y - FDragAnchor.Y};
-    if (D.X == 0 && D.Y == 0)
-        return;
-    // The pointer stays where the drag began, so the drag never runs into a screen edge.
-    Mouse->SetCursorPos(FDragAnchor);
-    if (D.Y != 0)
-        Increment(-D.X, -D.Y);
-}
-
-void TkaEdit::EndDragIncrement(TTarnObject* Obj)
-{
-    SetMouseCapture(false);
-    Mouse->SetCursorPos(FDragAnchor);
-    FDragging = false;
-    Screen->SetCursor(Cursor());
-    if (FIncremented && Obj)
-        Obj->NotifyDataChanged(true, FK_Undefined, 0);
-    FIncremented = false;
-}
-
-void TkaEdit::Dispatch(TMessage& Message)
-{
-    switch (Message.Msg) {
-    case OM_SetObject: SetObject(reinterpret_cast<TTarnObject*>(Message.LParam)); break;
-    case OM_StoreEdit: Commit(); break;
-    case OM_DataChanged:
-    case OM_DataInc:
-    case OM_SObjNameChanged:
-    case OM_StatusDirty: ObjectChanged(Message); break;
-    case WM_RBUTTONUP: RightButtonUp(Message, false); break;
-    case WM_NCRBUTTONUP: RightButtonUp(Message, true); break;
-    case CM_VISIBLECHANGED:
-        inherited::Dispatch(Message);
-        VisibleChanged();
-        break;
-    default:
-        // The hub's other notices are none of the edit's business.
-        if (!IsBroadcastObjMessage(Message.Msg))
-            inherited::Dispatch(Message);
-        break;
-    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "Components/skins/kComboBox.h"
 #include "Components/skins/kMaskEdit.h"
 #include "browser/FieldBinding.h"
+#include "browser/FieldEdit.h"
 #include "platform/ComCtrls.h"
 #include "tarnobject/FieldKinds.h"
 #include "tarnobject/TarnObject.h"
@@ -37,36 +38,14 @@ class TCustomLabel;
 // OM_StoreEdit, and only when it differs from the text last shown. Numbers must fit the
 // field after every scaling: anything else shows "Number is out of range!" and keeps the
 // typed text.
-class TkaEdit : public TkMaskEdit {
-    TARN_CLASS(TkaEdit, TkMaskEdit)
+class TkaEdit : public TFieldEdit<TkMaskEdit> {
+    TARN_CLASS(TkaEdit, TFieldEdit<TkMaskEdit>)
 public:
-    explicit TkaEdit(TComponent* AOwner);
+    explicit TkaEdit(TComponent* AOwner) : inherited(AOwner) {}
 
-    void BeforeDestruction() override;
-
-    TSFieldKind FieldKind() const { return FBinding.Kind(); }
-    // Also clears the edit mask, so the edit takes free text.
-    void SetFieldKind(TSFieldKind Value);
-    uint32_t FieldId() const { return FBinding.Id(); }
-    void SetFieldId(uint32_t Value) { FBinding.SetId(Value); }
     // The second extra word of the checked write.
     uint16_t FieldParam2() const { return FBinding.Param2(); }
     void SetFieldParam2(uint16_t Value) { FBinding.SetParam2(Value); }
-    // A label that is shown and hidden with the edit.
-    TCustomLabel* MyLabel() const { return FMyLabel; }
-    void SetMyLabel(TCustomLabel* Value);
-    // Integer fields are shown plus one and written minus one.
-    bool ZeroAsOne() const { return FZeroAsOne; }
-    void SetZeroAsOne(bool Value);
-    // The mouse wheel and a drag with the right button held step the field.
-    bool WheelInc() const { return FWheelInc; }
-    void SetWheelInc(bool Value) { FWheelInc = Value; }
-    // A word field holds tenths: the text n.d is written as n * 10 + d.
-    bool DivBy10Kind() const { return FDivBy10Kind; }
-    void SetDivBy10Kind(bool Value) { FDivBy10Kind = Value; }
-    // A byte field is typed as a percentage 0..100.
-    bool ProsKind() const { return FProsKind; }
-    void SetProsKind(bool Value) { FProsKind = Value; }
     // A word field is shown and typed as a DMX address universe.channel.
     bool DmxStyle() const { return FDmxStyle; }
     void SetDmxStyle(bool Value) { FDmxStyle = Value; }
@@ -75,63 +54,26 @@ public:
     bool Cancelled() const { return FCancelled; }
     void SetCancelled(bool Value) { FCancelled = Value; }
 
-    TTarnObject* BoundObject() const { return FBinding.Object(); }
     // Binds to Obj (nil unbinds) and shows its value; nothing when Obj is bound already.
-    void SetObject(TTarnObject* Obj);
-    // Shows the object's value (empty text when unbound).
-    void ShowValue();
-    // Writes the edited text, converted by the field kind.
-    void Commit();
-    // Steps the field through the increment hook or the checked increment.
-    void Increment(int32_t IncX, int32_t IncY);
-    // The text as last shown or written; a text equal to it counts as unedited.
-    const std::string& ShownText() const { return FShownText; }
+    void SetObject(TTarnObject* Obj) override;
+    void ShowValue() override;
+    void Commit() override;
 
-    // After the edit took over a new value from its object.
-    TNotifyEvent OnDataChanged;
     // Replaces the checked write when assigned; Data holds the converted value.
     TkaOnSetField OnSetField;
     // Replaces the checked increment when assigned.
     TkaInIncField OnIncField;
 
 protected:
-    void Dispatch(TMessage& Message) override;
-    void Notification(TComponent* AComponent, TOperation Operation) override;
-    void KeyDown(uint16_t& Key, TShiftState Shift) override;
-    void KeyPress(char& Key) override;
-    void DoEnter() override;
-    void DoExit() override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void MouseMove(TShiftState Shift, int X, int Y) override;
-    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
+    bool CommitsOnExit() const override { return !FCancelled; }
+    bool WheelStepShowsAtOnce() const override { return true; }
+    void UpDownChangingEx(int NewValue, bool& AllowChange) override;
+    bool StepField(TTarnObject* Obj, int32_t IncX, int32_t IncY) override;
+    void AnnounceSteps(TTarnObject* Obj) override;
 
 private:
-    void FindUpDown();
-    void UpDownChangingEx(int NewValue, bool& AllowChange);
-    void ObjectChanged(const TMessage& Message);
-    bool UserIsTyping() { return Text() != FShownText; }
-    void ShowUnlessTyping();
-    void VisibleChanged();
-    void RightButtonUp(TMessage& Message, bool NonClient);
-    void BeginDragIncrement();
-    void DragIncrement();
-    // The steps of the drag are announced to Obj.
-    void EndDragIncrement(TTarnObject* Obj);
-
-    TFieldBinding FBinding;
-    TCustomLabel* FMyLabel = nullptr;
-    TCustomUpDown* FUpDown = nullptr;
-    bool FZeroAsOne = false;
-    bool FWheelInc = false;
-    bool FDivBy10Kind = false;
-    bool FProsKind = false;
     bool FDmxStyle = false;
-    std::string FShownText;
     bool FCancelled = false;
-    bool FRightDown = false;
-    bool FDragging = false;
-    TPoint FDragAnchor;
-    bool FIncremented = false;
 };
 
 // A drop-down list bound to an enumerated field: the items are the field's value names,

@@ -5,64 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Dialogs.h"
-#include "platform/Forms.h"
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/SConstants.h"
-#include "tests/Components/skins/SkinnedControlsFixture.h"
-#include "tests/browser/FieldTestObject.h"
-#include "tests/support/ScriptedDialogs.h"
-#include "tests/tarnobject/NotifyTestSupport.h"
+#include "tests/browser/FieldEditFixture.h"
 
 namespace {
 
-class TarnEdits : public StatusListFixture {
-protected:
-    void SetUp() override
-    {
-        StatusListFixture::SetUp();
-        Obj = New<TFieldObject>();
-        Form = MakeForm(300, 200);
-        Other = Place<TEdit>(Form, 8, 160, 100, 21);
-        Form->Show();
-        Other->SetFocus();
-        Pump();
-    }
-    void TearDown() override
-    {
-        Form->Free();
-        Obj->Free();
-        StatusListFixture::TearDown();
-    }
-
-    TTarnEdit* PlaceEdit(TSFieldKind Kind)
-    {
-        auto* Edit = Place<TTarnEdit>(Form, 8, 8, 120, 21);
-        Edit->SetFieldKind(Kind);
-        Edit->SetFieldId(FieldId);
-        return Edit;
-    }
-
-    static void TypeAndEnter(TTarnEdit* Edit, const std::string& Text)
-    {
-        Edit->SetFocus();
-        Edit->SelectAll();
-        TypeText(Edit->Handle(), Text);
-        PressKey(Edit->Handle(), VK_RETURN);
-    }
-
-    static std::vector<TDialogKind> DialogKinds()
-    {
-        std::vector<TDialogKind> Kinds;
-        for (const TDialogCall& Call : ScriptedDialogs().Calls())
-            Kinds.push_back(Call.Kind);
-        return Kinds;
-    }
-
-    TFieldObject* Obj = nullptr;
-    TForm* Form = nullptr;
-    TEdit* Other = nullptr;
-};
+using TarnEdits = FieldEditFixture<TTarnEdit>;
 
 constexpr double SecondInDays = 1.0 / 86400;
 

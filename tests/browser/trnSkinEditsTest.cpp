@@ -14,39 +14,14 @@
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/SConstants.h"
 #include "tarnobject/TarnImages.h"
-#include "tests/Components/skins/SkinnedControlsFixture.h"
-#include "tests/browser/FieldTestObject.h"
+#include "tests/browser/FieldEditFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/tarnobject/NotifyTestSupport.h"
 
 namespace {
 
-class TrnSkinEdits : public StatusListFixture {
+class TrnSkinEdits : public FieldEditFixture<TkaEdit> {
 protected:
-    void SetUp() override
-    {
-        StatusListFixture::SetUp();
-        Obj = New<TFieldObject>();
-        Form = MakeForm(300, 200);
-        Other = Place<TEdit>(Form, 8, 160, 100, 21);
-        Form->Show();
-        Other->SetFocus();
-        Pump();
-    }
-    void TearDown() override
-    {
-        Form->Free();
-        Obj->Free();
-        StatusListFixture::TearDown();
-    }
-
-    TkaEdit* PlaceEdit(TSFieldKind Kind)
-    {
-        auto* Edit = Place<TkaEdit>(Form, 8, 8, 120, 21);
-        Edit->SetFieldKind(Kind);
-        Edit->SetFieldId(FieldId);
-        return Edit;
-    }
     TkaComboBox* PlaceCombo()
     {
         auto* Combo = Place<TkaComboBox>(Form, 8, 40, 120, 21);
@@ -63,37 +38,12 @@ protected:
         return Check;
     }
 
-    // The user replaces the edit's text by typing.
-    static void Type(TkaEdit* Edit, const std::string& Text)
-    {
-        Edit->SetFocus();
-        Edit->SelectAll();
-        TypeText(Edit->Handle(), Text);
-    }
-    static void TypeAndEnter(TkaEdit* Edit, const std::string& Text)
-    {
-        Type(Edit, Text);
-        PressKey(Edit->Handle(), VK_RETURN);
-    }
-
     // The status list delivers a change of the object's live data.
     void StatusUpdate()
     {
         Obj->AddDataChanges(LiveDataBit);
         TheStatusList->Deliver();
     }
-
-    static std::vector<TDialogKind> DialogKinds()
-    {
-        std::vector<TDialogKind> Kinds;
-        for (const TDialogCall& Call : ScriptedDialogs().Calls())
-            Kinds.push_back(Call.Kind);
-        return Kinds;
-    }
-
-    TFieldObject* Obj = nullptr;
-    TForm* Form = nullptr;
-    TEdit* Other = nullptr;
 };
 
 }
