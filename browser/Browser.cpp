@@ -4,6 +4,7 @@
 #include "Components/DataTreeview/DataTreeCore.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/skins/kFrameAdapter.h"
+#include "browser/AllPropsFrame.h"
 #include "browser/BrowserColumns.h"
 #include "browser/DialogHelpers.h"
 #include "browser/FrameFix.h"
@@ -692,6 +693,7 @@ namespace {
 class TBrowserObjectService : public TObjectBrowserService {
 public:
     bool ConfirmDelete(TTarnObject* Obj) override { return ConfirmDeleteDialog(Obj); }
+    TClass DefaultPropsFrameClass() override { return TallPropsFrm::StaticClass(); }
     HWND ControlWindow(TObject* Control) override
     {
         auto* W = dynamic_cast<TWinControl*>(Control);

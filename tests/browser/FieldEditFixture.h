@@ -27,8 +27,8 @@ protected:
     }
     void TearDown() override
     {
-        Form->Free();
-        Obj->Free();
+        FreeAndNil(Form);
+        FreeAndNil(Obj);
         StatusListFixture::TearDown();
     }
 

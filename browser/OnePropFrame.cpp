@@ -1,0 +1,184 @@
+#include "browser/OnePropFrame.h"
+
+#include "browser/BrowserColumns.h"
+#include "browser/trnSkinEdits.h"
+#include "platform/StdCtrls.h"
+#include "tarnobject/Dirty.h"
+
+namespace {
+
+// The real-time object whose status and data changes the editor follows; nil when none.
+TTarnObject* RealTimeOf(TTarnObject* Obj)
+{
+    if (!Obj)
+        return nullptr;
+    if (Is<TRealTime>(Obj))
+        return Obj;
+    TTarnObject* Live = Obj->AsRealTime();
+    return Is<TRealTime>(Live) ? Live : nullptr;
+}
+
+void DropSubscriptions(TControl* Editor)
+{
+    try {
+        if (TheStatusList)
+            TheStatusList->Unsubscribe(Editor, false);
+    } catch (...) {
+        // An editor that was never subscribed has nothing to drop.
+    }
+}
+
+bool IsEditKind(TSFieldKind Kind)
+{
+    switch (Kind) {
+    case FK_Text:
+    case FK_Byte:
+    case FK_Word:
+    case FK_SmallInt:
+    case FK_Integer:
+    case FK_LongWord:
+    case FK_TimeDate:
+    case FK_Single:
+    case FK_ShortInt: return true;
+    default: return false;
+    }
+}
+
+bool IsEnumKind(TSFieldKind Kind)
+{
+    return Kind == FK_WordKind || Kind == FK_ByteKind || Kind == FK_IntegerKind;
+}
+
+}  // namespace
+
+TOnePropFrm::TOnePropFrm(TComponent* AOwner) : TPropsFrame(AOwner)
+{
+    SetBounds(0, 0, RowWidth, RowHeight);
+    Constraints()->SetMinWidth(RowWidth);
+    Constraints()->SetMaxWidth(RowWidth);
+    VertScrollBar()->SetVisible(false);
+    kFrameAdapter1->SkinData()->SetSkinSection("BAR");
+    Label1 = New<TLabel>(this);
+    Label1->SetName("Label1");
+    Label1->SetParent(this);
+    Label1->SetBounds(2, 3, 96, 13);
+    Label1->Font()->SetName("Arial");
+    Edit1 = New<TEdit>(this);
+    Edit1->SetName("Edit1");
+    Edit1->SetVisible(false);
+    Edit1->SetParent(this);
+    Edit1->SetBounds(101, 1, 204, 21);
+}
+
+TOnePropFrm::TOnePropFrm(TComponent* AOwner, const TLParam& Param) : TOnePropFrm(AOwner)
+{
+    SetParam(Param);
+}
+
+void TOnePropFrm::SetParam(const TLParam& Value)
+{
+    FParam = Value;
+    SetObject(FParam.Obj);
+}
+
+template <class TEditor>
+TEditor* TOnePropFrm::TakeEditor(bool& Created)
+{
+    Created = false;
+    if (auto* Existing = dynamic_cast<TEditor*>(FEditor); Existing && Existing->ClassType() == TEditor::StaticClass()) {
+        Existing->SetVisible(true);
+        return Existing;
+    }
+    FreeAndNil(FEditor);
+    auto* Editor = New<TEditor>(this);
+    FEditor = Editor;
+    Created = true;
+    PlaceEditor(Editor);
+    return Editor;
+}
+
+void TOnePropFrm::PlaceEditor(TControl* Editor)
+{
+    Editor->SetParent(this);
+    Editor->SetBounds(Edit1->Left(), Edit1->Top(), Edit1->Width(), Edit1->Height());
+    Editor->SetAnchors(Edit1->Anchors());
+    Editor->SetAlign(Edit1->Align());
+}
+
+void TOnePropFrm::SubscribeEditor()
+{
+    if (FParam.StatusMask == 0 && FParam.DataMask == 0)
+        return;
+    if (TTarnObject* Live = RealTimeOf(FParam.Obj); Live && TheStatusList)
+        TheStatusList->Subscribe(Live, FEditor, static_cast<uint32_t>(FParam.StatusMask),
+                                 static_cast<uint32_t>(FParam.DataMask));
+}
+
+void TOnePropFrm::SetObject(TTarnObject* Obj)
+{
+    inherited::SetObject(Obj);
+    if (!BoundObject()) {
+        FreeAndNil(FEditor);
+        return;
+    }
+    SetUpEditor(Obj);
+    Label1->SetCaption(FParam.Title);
+    if (FEditor && FEditor->Enabled())
+        FEditor->SetEnabled(IsEditingAllowed());
+}
+
+void TOnePropFrm::SetUpEditor(TTarnObject* Obj)
+{
+    const bool Editable = (FParam.Options & LP_Editable) != 0;
+    const TSFieldKind Kind = FParam.FieldKind;
+    bool Created;
+    if (IsEditKind(Kind)) {
+        auto* Edit = TakeEditor<TkaEdit>(Created);
+        Edit->SetFieldKind(Kind);
+        Edit->SetFieldId(FParam.FieldId);
+        if (Is<TRealTime>(Edit->BoundObject()))
+            DropSubscriptions(Edit);
+        Edit->SetObject(FParam.Obj);
+        Edit->SetProsKind((FParam.Options & LP_Percent) != 0);
+        Edit->SetDivBy10Kind((FParam.Options & LP_DivBy10) != 0);
+        Edit->SetWheelInc((FParam.Options & LP_WheelInc) != 0);
+        Edit->SetZeroAsOne(FParam.ZeroAsOne != 0);
+        Edit->SetEnabled(Editable);
+        SubscribeEditor();
+    } else if (Kind == FK_Bool) {
+        auto* Check = TakeEditor<TkaCheckBox>(Created);
+        Check->SetEnabled(Editable);
+        Check->SetFieldKind(Kind);
+        Check->SetFieldId(FParam.FieldId);
+        if (Is<TRealTime>(Check->BoundObject()))
+            DropSubscriptions(Check);
+        Check->SetObject(FParam.Obj);
+        SubscribeEditor();
+    } else if (IsEnumKind(Kind)) {
+        auto* Combo = TakeEditor<TkaComboBox>(Created);
+        Combo->SetEnabled(Editable);
+        Combo->SetFieldKind(Kind);
+        Combo->SetImageMode((FParam.Options & LP_RefImage) != 0);
+        SetHeight(Combo->Height() + 2);
+        Combo->SetFieldId(FParam.FieldId);
+        if (Is<TRealTime>(Obj) && Combo->BoundObject() != FParam.Obj)
+            DropSubscriptions(Combo);
+        Combo->SetObject(FParam.Obj);
+        SubscribeEditor();
+    } else {
+        // Shown, not edited: bit sets and dates among them until they have editors here.
+        auto* Edit = TakeEditor<TkaEdit>(Created);
+        Edit->Font()->Assign(Label1->Font());
+        Edit->SetFieldKind(Kind);
+        Edit->SetFieldId(FParam.FieldId);
+        Edit->SetObject(FParam.Obj);
+        Edit->SetEnabled(false);
+    }
+}
+
+void TOnePropFrm::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FEditor)
+        FEditor = nullptr;
+}

@@ -1,0 +1,364 @@
+#include "browser/PropertiesFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Components/skins/kScrollBox.h"
+#include "browser/AllPropsFrame.h"
+#include "browser/InputBox.h"
+#include "browser/OnePropFrame.h"
+#include "browser/trnSkinEdits.h"
+#include "platform/ObjectModel.h"
+#include "platform/StringList.h"
+#include "tarnobject/ObjNotify.h"
+#include "tarnobject/SConstants.h"
+#include "tests/browser/FieldEditFixture.h"
+
+namespace {
+
+// A field object that can own others, with a chosen number of parameters (a check box, a list of modes, a byte
+// edit and a bit set, in that order) and a chosen frame class. A write can lower the
+// number of parameters, as an object does whose settings decide what it shows.
+class TParamObject : public TFieldObject {
+    TARN_CLASS(TParamObject, TFieldObject)
+public:
+    TParamObject() { EnsureSubObjects(); }
+
+    int Count = 3;
+    int CountAfterWrite = -1;
+    TClass FrameClass = nullptr;
+
+    uint16_t GetParams(TLParamDef& Arr, TParamsOpt&) override
+    {
+        static const TSFieldKind Kinds[] = {FK_Bool, FK_ByteKind, FK_Byte, Fk_LongBits};
+        for (int I = 0; I < Count; ++I)
+            AddParam(Arr, static_cast<uint16_t>(I), Kinds[I], FieldId, "P" + std::to_string(I + 1), 60, LP_Editable,
+                     0, 0, this);
+        return static_cast<uint16_t>(Count);
+    }
+    void SetFieldValue(TSFieldKind FieldKind, uint32_t Id, const void* Data, bool Notify) override
+    {
+        if (CountAfterWrite >= 0)
+            Count = CountAfterWrite;
+        inherited::SetFieldValue(FieldKind, Id, Data, Notify);
+    }
+    TClass GetPropsFrameClass() override { return FrameClass; }
+};
+
+// Records what the frame is told.
+class TRecordingFrame : public TPropsFrame {
+    TARN_CLASS(TRecordingFrame, TPropsFrame)
+public:
+    using TPropsFrame::TPropsFrame;
+
+    struct TChange {
+        TTarnObject* Obj;
+        TSFieldKind Kind;
+        bool IsIncrement;
+        uint32_t Id;
+        bool operator==(const TChange&) const = default;
+    };
+    std::vector<TChange> Changes;
+    intptr_t LoadedWith = -1;
+
+    void FieldChanged(TTarnObject* Obj, TSFieldKind Kind, bool IsIncrement, uint32_t Id) override
+    {
+        Changes.push_back({Obj, Kind, IsIncrement, Id});
+    }
+    void LoadDescription(TStringList*, intptr_t Value) override { LoadedWith = Value; }
+};
+
+class TOtherFrame : public TRecordingFrame {
+    TARN_CLASS(TOtherFrame, TRecordingFrame)
+public:
+    using TRecordingFrame::TRecordingFrame;
+};
+
+class PropertiesFrames : public FieldEditFixture<TkaEdit> {
+protected:
+    void SetUp() override
+    {
+        FieldEditFixture::SetUp();
+        Params = New<TParamObject>();
+    }
+    void TearDown() override
+    {
+        FreeAndNil(Form);
+        FreeAndNil(Params);
+        FieldEditFixture::TearDown();
+    }
+
+    TallPropsFrm* PlaceAllProps()
+    {
+        auto* Frame = New<TallPropsFrm>(Form);
+        Frame->SetBounds(0, 0, 320, 150);
+        Frame->SetParent(Form);
+        Frame->SetObject(Params);
+        Pump();
+        return Frame;
+    }
+
+    static std::vector<int> Tops(const TallPropsFrm* Frame)
+    {
+        std::vector<int> Result;
+        for (TOnePropFrm* Row : Frame->Rows())
+            Result.push_back(Row->Top());
+        return Result;
+    }
+
+    TParamObject* Params = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PropertiesFrames, BindingTellsTheFrameAndFollowsTheObject)
+{
+    auto* Frame = Place<TRecordingFrame>(Form, 0, 0, 200, 100);
+    int ObjectChanges = 0;
+    Frame->SetOnObjectChanged([&](TObject*) { ++ObjectChanges; });
+
+    Frame->SetObject(Obj);
+    Frame->SetObject(Obj);
+    using TChange = TRecordingFrame::TChange;
+    EXPECT_EQ(Frame->Changes, (std::vector<TChange>{{Obj, FK_Undefined, false, 0}, {Obj, FK_Undefined, false, 0}}));
+    EXPECT_EQ(ObjectChanges, 1) << "binding the same object again is no change of object";
+
+    Frame->Changes.clear();
+    Obj->Change(7);
+    BroadcastObjMessage(OM_DataInc, Obj, FK_Byte);
+    BroadcastObjMessage(OM_DataChanged, Params, FK_Byte);
+    ASSERT_EQ(Frame->Changes.size(), 2u) << "another object's change is not the frame's";
+    EXPECT_FALSE(Frame->Changes[0].IsIncrement);
+    EXPECT_EQ(Frame->Changes[1], (TChange{Obj, FK_Byte, true, 0}));
+}
+
+TEST_F(PropertiesFrames, TheFrameLetsGoOfAGoingObject)
+{
+    struct TCase {
+        const char* Name;
+        uint32_t Msg;
+        bool AboutTheOwner;
+        bool BoundAfter;  // to the object exchanged in, or still to Obj
+    };
+    const TCase Cases[] = {
+        {"object deleted", OM_SobjToBeDeleted, false, false},
+        {"owner deleted", OM_SobjToBeDeleted, true, false},
+        {"owner exchanged", OM_SObjExchanged, true, false},
+        {"object exchanged", OM_SObjExchanged, false, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto* Owner = New<TParamObject>();
+        auto* Child = New<TFieldObject>();
+        Owner->AddSubObject(Child, false);
+        auto* Frame = Place<TRecordingFrame>(Form, 0, 0, 200, 100);
+        Frame->SetObject(Child);
+        BroadcastObjMessage(OM_SobjToBeDeleted, Params, 0);
+        EXPECT_EQ(Frame->BoundObject(), Child) << "an unrelated object going changes nothing";
+
+        BroadcastObjMessage(C.Msg, C.AboutTheOwner ? Owner : Child, reinterpret_cast<intptr_t>(Params));
+        EXPECT_EQ(Frame->BoundObject(), C.BoundAfter ? static_cast<TTarnObject*>(Params) : nullptr);
+        Frame->Free();
+        Owner->Free();
+    }
+}
+
+TEST_F(PropertiesFrames, AFormHoldingOnlyTheFrameTakesItsCaption)
+{
+    Obj->SetName("Dimmer");
+    auto* Frame = Place<TRecordingFrame>(Form, 0, 0, 200, 100);
+    Frame->SetObject(Obj);
+    EXPECT_NE(Form->Caption(), "Dimmer") << "the form holds another control too";
+    Other->Free();
+    Frame->SetObject(Params);
+    Frame->SetObject(Obj);
+    EXPECT_EQ(Form->Caption(), "Dimmer");
+}
+
+TEST_F(PropertiesFrames, DescriptionsNameTheClassAndTheObjectClass)
+{
+    RegisterClassByName(TRecordingFrame::StaticClass());
+    auto* Frame = Place<TRecordingFrame>(Form, 0, 0, 200, 100);
+    std::string Text;
+    Frame->GetDescription(Text);
+    EXPECT_EQ(Text, "ClassName=TRecordingFrame,ObjectClass=0");
+    Frame->SetObject(Obj);
+    Frame->GetDescription(Text);
+    EXPECT_EQ(Text, "ClassName=TRecordingFrame,ObjectClass=" + std::to_string(Obj->ClassId()));
+
+    struct TCase {
+        const char* Text;
+        bool Made;
+    };
+    const TCase Cases[] = {
+        {"ClassName=TRecordingFrame,ObjectClass=604", true},
+        {"ClassName=trecordingframe", true},
+        {"", false},
+        {"ObjectClass=604", false},
+        {"ClassName=,ObjectClass=604", false},
+        {"ClassName=TNoSuchFrame,ObjectClass=604", false},
+        {"ClassName=TOtherFrame,ObjectClass=604", false},  // not registered by name
+        {"ClassName=TEdit", false},                        // registered or not, no frame
+        {"ClassName=TRecordingFrame,ObjectClass=six", false},
+        {"\"ClassName=TRecordingFrame,ObjectClass=604", false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        TStringList List;
+        List.SetCommaText(C.Text);
+        TPropsFrame* Made = CreateFrameFromDescription(Form, &List, 42);
+        EXPECT_EQ(Made != nullptr, C.Made);
+        if (auto* Recording = dynamic_cast<TRecordingFrame*>(Made)) {
+            EXPECT_EQ(Recording->LoadedWith, 42);
+            EXPECT_EQ(Recording->Owner(), Form);
+        }
+        FreeObject(Made);
+    }
+    EXPECT_EQ(CreateFrameFromDescription(Form, nullptr, 0), nullptr);
+}
+
+TEST_F(PropertiesFrames, FramesOfOneOwnerNeverClashByName)
+{
+    auto* First = New<TRecordingFrame>(Form);
+    auto* Second = New<TRecordingFrame>(Form);
+    EXPECT_NE(First->Name(), Second->Name());
+    EXPECT_EQ(First->Name().rfind("PF", 0), 0u);
+    EXPECT_EQ(Second->Owner(), Form);
+}
+
+TEST_F(PropertiesFrames, TheAllPropertiesFrameHasARowPerParameter)
+{
+    TallPropsFrm* Frame = PlaceAllProps();
+    EXPECT_EQ(Tops(Frame), (std::vector<int>{2, 25, 48}));
+    std::vector<TOnePropFrm*> Rows = Frame->Rows();
+    EXPECT_TRUE(Is<TkaCheckBox>(Rows[0]->Editor()));
+    EXPECT_TRUE(Is<TkaComboBox>(Rows[1]->Editor()));
+    EXPECT_TRUE(Is<TkaEdit>(Rows[2]->Editor()));
+    EXPECT_EQ(Rows[2]->Label1->Caption(), "P3");
+
+    Params->Count = 1;
+    BroadcastObjMessage(OM_DataInc, Params, 0);
+    EXPECT_EQ(Frame->Rows(), Rows) << "a step rebuilds nothing";
+
+    Params->Count = 2;
+    Params->Change(6);
+    Pump();
+    EXPECT_EQ(Tops(Frame), (std::vector<int>{2, 25}));
+    EXPECT_EQ(Frame->Rows()[0], Rows[0]) << "rows are reused in order";
+
+    Params->Count = 4;
+    Params->Change(6);
+    EXPECT_EQ(Tops(Frame), (std::vector<int>{2, 25, 48, 71}));
+
+    Frame->SetObject(nullptr);
+    Pump();
+    EXPECT_TRUE(Frame->Rows().empty());
+}
+
+TEST_F(PropertiesFrames, AWriteThatRemovesItsOwnRowCompletes)
+{
+    TallPropsFrm* Frame = PlaceAllProps();
+    auto* Edit = static_cast<TkaEdit*>(Frame->Rows()[2]->Editor());
+    Params->CountAfterWrite = 2;
+    TypeAndEnter(Edit, "9");
+    EXPECT_EQ(Params->Byte, 9);
+    Pump();
+    EXPECT_EQ(Frame->Rows().size(), 2u);
+    EXPECT_EQ(Frame->Panel1->ControlCount(), 2) << "the row left over is freed once the write returned";
+}
+
+TEST_F(PropertiesFrames, TheRowEditorFollowsTheFieldKind)
+{
+    struct TCase {
+        TSFieldKind Kind;
+        int32_t Options;
+        TClass Editor;
+        bool Enabled;
+    };
+    const TCase Cases[] = {
+        {FK_Byte, LP_Editable, TkaEdit::StaticClass(), true},
+        {FK_Byte, 0, TkaEdit::StaticClass(), false},
+        {FK_Text, LP_Editable, TkaEdit::StaticClass(), true},
+        {FK_Bool, LP_Editable, TkaCheckBox::StaticClass(), true},
+        {FK_Bool, 0, TkaCheckBox::StaticClass(), false},
+        {FK_ByteKind, LP_Editable, TkaComboBox::StaticClass(), true},
+        {FK_Guid, LP_Editable, TkaEdit::StaticClass(), false},
+    };
+    auto* Row = New<TOnePropFrm>(Form);
+    Row->SetParent(Form);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(C.Kind) << " options " << C.Options);
+        TControl* Before = Row->Editor();
+        // Before may be freed by the change: only its class is looked at afterwards.
+        const TClass BeforeClass = Before ? Before->ClassType() : nullptr;
+        TLParam P;
+        P.FieldKind = C.Kind;
+        P.FieldId = FieldId;
+        P.Options = C.Options;
+        P.Title = "Level";
+        P.Obj = Obj;
+        Row->SetParam(P);
+        ASSERT_NE(Row->Editor(), nullptr);
+        EXPECT_EQ(Row->Editor()->ClassType(), C.Editor);
+        EXPECT_EQ(Row->Editor()->Enabled(), C.Enabled);
+        EXPECT_EQ(Row->Editor()->Left(), 101);
+        if (BeforeClass == C.Editor) {
+            EXPECT_EQ(Row->Editor(), Before) << "an editor of the right class is reused";
+        }
+    }
+    Row->SetObject(nullptr);
+    EXPECT_EQ(Row->Editor(), nullptr);
+}
+
+TEST_F(PropertiesFrames, ShowPropsFrameReusesReplacesAndEmpties)
+{
+    auto* Panel = Place<TPanel>(Form, 0, 0, 250, 120);
+    Params->FrameClass = TRecordingFrame::StaticClass();
+    TPropsFrame* First = ShowPropsFrame(Params, Form, Panel);
+    ASSERT_NE(First, nullptr);
+    EXPECT_EQ(First->Parent(), Panel);
+    EXPECT_EQ(First->BoundObject(), Params);
+    EXPECT_EQ(First->Owner(), Form);
+
+    auto* Second = New<TParamObject>();
+    Second->FrameClass = TRecordingFrame::StaticClass();
+    EXPECT_EQ(ShowPropsFrame(Second, Form, Panel, [&](TTarnObject*) { return Obj; }), First) << "reused";
+    EXPECT_EQ(First->BoundObject(), Obj) << "bound to the provided object";
+
+    Second->FrameClass = TOtherFrame::StaticClass();
+    TPropsFrame* Replaced = ShowPropsFrame(Second, Form, Panel);
+    ASSERT_NE(Replaced, nullptr);
+    EXPECT_EQ(Replaced->ClassType(), TOtherFrame::StaticClass());
+    EXPECT_EQ(Panel->ControlCount(), 1) << "the old frame is freed";
+
+    Second->FrameClass = nullptr;
+    EXPECT_EQ(ShowPropsFrame(Second, Form, Panel), nullptr);
+    EXPECT_EQ(Panel->ControlCount(), 0);
+    ShowPropsFrame(Params, Form, Panel);
+    EXPECT_EQ(ShowPropsFrame(nullptr, Form, Panel), nullptr);
+    EXPECT_EQ(Panel->ControlCount(), 0);
+    Second->Free();
+}
+
+TEST_F(PropertiesFrames, DigitsGoToTheKeypadOnlyWhileABoxIsActive)
+{
+    auto* Frame = Place<TRecordingFrame>(Form, 0, 0, 200, 100);
+    std::string Reached;
+    Frame->OnKeyPress = [&](TObject*, char& Key) {
+        if (Key)
+            Reached += Key;
+    };
+    Frame->Perform(WM_CHAR, '5', 0);
+    EXPECT_EQ(Reached, "5");
+
+    auto* Box = Place<TInpBox>(Form, 0, 100, 120, 30);
+    Box->Clear();
+    TInpBox* Before = ActiveInputBox;
+    ActiveInputBox = Box;
+    Frame->Perform(WM_CHAR, '7', 0);
+    ActiveInputBox = Before;
+    EXPECT_EQ(Reached, "5") << "the active box took the digit";
+    EXPECT_EQ(Box->AsInteger(false), 7);
+}
