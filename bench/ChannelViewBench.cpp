@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "GdiTiming.h"
 #include "Components/raster32/Rast32Units.h"
 #include "browser/channels/ChanColl.h"
 #include "browser/channels/ChannelView.h"
@@ -26,26 +27,9 @@ namespace {
 
 using namespace bench;
 
-constexpr double MinSeconds = 0.3;
 constexpr int ClientWidth = 800;
 constexpr int ClientHeight = 600;
 constexpr double FrameMs = 16;
-
-// Milliseconds per call of Work, repeated for at least MinSeconds.
-template <class Work>
-double MsPerCall(Work&& Run)
-{
-    Run();
-    GdiFlush();
-    int Calls = 0;
-    const auto Start = TBenchClock::now();
-    do {
-        Run();
-        GdiFlush();
-        ++Calls;
-    } while (SecondsSince(Start) < MinSeconds);
-    return MsSince(Start) / Calls;
-}
 
 // Bytes in use in every heap of the process: the view's cells and the list view's items
 // alike.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "GdiTiming.h"
 #include "Components/raster32/Rast32.h"
 #include "Components/raster32/Rast32Units.h"
 #include "Components/raster32/Rast32_Blend.h"
@@ -23,24 +24,6 @@ namespace {
 using namespace bench;
 using TRasterPtr = std::unique_ptr<TRaster32, TObjectDeleter>;
 
-constexpr double MinSeconds = 0.3;
-
-// Milliseconds per call of Work, repeated for at least MinSeconds; GDI's batch is flushed
-// inside the clock so its work is counted.
-template <class Work>
-double MsPerCall(Work&& Run)
-{
-    Run();
-    GdiFlush();
-    int Calls = 0;
-    const auto Start = TBenchClock::now();
-    do {
-        Run();
-        GdiFlush();
-        ++Calls;
-    } while (SecondsSince(Start) < MinSeconds);
-    return MsSince(Start) / Calls;
-}
 
 void PrintPair(const char* What, double Ms, const char* Anchor, double AnchorMs)
 {
