@@ -2,6 +2,7 @@
 
 #include "browser/Browser.h"
 #include "kelbox/KelHooks.h"
+#include "kelbox/NoNameForm.h"
 #include "kelbox/SetIp.h"
 
 namespace {
@@ -22,4 +23,5 @@ TProgramBoxScreens ProgramBoxScreens;
 void InstallBoxScreens()
 {
     SetBoxScreenService(&ProgramBoxScreens);
+    InitNoNameForm();
 }

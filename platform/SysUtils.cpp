@@ -466,6 +466,18 @@ int Val(const std::string& S, int32_t& Value)
     return Code;
 }
 
+bool TryStrToBool(const std::string& S, bool& Value)
+{
+    int32_t Number;
+    if (SameText(S, "True") || SameText(S, "False"))
+        Value = SameText(S, "True");
+    else if (TryStrToInt(S, Number))
+        Value = Number != 0;
+    else
+        return false;
+    return true;
+}
+
 std::string Trim(const std::string& S)
 {
     return TrimLeft(TrimRight(S));

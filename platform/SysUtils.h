@@ -68,6 +68,8 @@ bool TryStrToInt(const std::string& S, int32_t& Value);
 // not be read (the length + 1 when the text ends too early). Value then holds what was
 // read up to that character.
 int Val(const std::string& S, int32_t& Value);
+// "True" and "False" in any case, or an integer text (0 is false, any other true).
+bool TryStrToBool(const std::string& S, bool& Value);
 
 // Blanks and control characters (up to ' ') at either end.
 std::string Trim(const std::string& S);

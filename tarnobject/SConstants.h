@@ -18,6 +18,8 @@ constexpr uint32_t OM_DeferredCallLong = 0x8454;
 constexpr uint32_t OM_Command = 0x8455;
 constexpr uint32_t OM_FormNotify = 0x8457;
 constexpr uint32_t OM_RefreshSkin = 0x845A;
+// A tool window passes a skin command on to every child window.
+constexpr uint32_t OM_ChildBroadcast = 0x870A;
 constexpr uint32_t OM_GetSelection = 0x845B;
 
 constexpr uint32_t OM_First = 0x84B1;
@@ -58,6 +60,10 @@ struct TCmdMessage : TMessage {
     int32_t Arg = 0;
     TObject* Handler = nullptr;
 };
+
+// Window commands of an OM_Command: close a floating window; maximise or restore it.
+constexpr uint16_t CMD_CloseWindow = 1086;
+constexpr uint16_t CMD_ToggleMaximize = 1123;
 
 void ClearObjMessage(TObjMessage& Msg);
 void ClearCmdMessage(TCmdMessage& Msg);

@@ -72,6 +72,23 @@ TEST(SysUtils, StrToInt64AndDefaults)
     EXPECT_FALSE(TryStrToInt("3-", Value));
 }
 
+TEST(SysUtils, TryStrToBoolTakesTheNamesAndNumbers)
+{
+    struct TCase {
+        const char* Text;
+        bool Read;
+        bool Value;
+    };
+    const TCase Cases[] = {{"TRUE", true, true}, {"false", true, false}, {"True", true, true}, {"0", true, false},
+                           {"-1", true, true},   {"2", true, true},      {"yes", false, false}, {"", false, false},
+                           {"TRUE ", false, false}};
+    for (const TCase& C : Cases) {
+        bool Value = !C.Value;
+        EXPECT_EQ(TryStrToBool(C.Text, Value), C.Read) << C.Text;
+        EXPECT_EQ(Value, C.Read ? C.Value : !C.Value) << C.Text << " (a refused text leaves the value alone)";
+    }
+}
+
 TEST(SysUtils, ValAnswersThePositionOfTheFirstBadCharacter)
 {
     struct TCase {
