@@ -374,11 +374,10 @@ void TXcSplitterPane::Dispatch(TMessage& Message)
 TXcSplitterPanel::TXcSplitterPanel(TComponent* AOwner)
     : TXcCustomBevelPanel(AOwner), FBars(New<TXcSplitterBarItems>(this))
 {
-    static const bool PaneClassRegistered = [] {
+    [[maybe_unused]] static const bool PaneClassRegistered = [] {
         RegisterClassByName(TXcSplitterPane::StaticClass());
         return true;
     }();
-    (void)PaneClassRegistered;
     TSpltFlagScope Constructing(FUpdating);
     SetCtlXP(false);
     SetControlStyle(TControlStyle{csCaptureMouse, csClickEvents, csOpaque, csDoubleClicks, csReplicatable});

@@ -45,7 +45,6 @@ public:
     void Assign(TPersistent* Source) override;
 
     int Index() const;
-    TXcSplitterBarItems* Collection() const { return FCollection; }
 
     int32_t Position() const { return FPosition; }
     // Settles on the nearest whole percent of the range (within Min and Max) unless dragged.
@@ -219,7 +218,6 @@ public:
     void SetAutoResizePanes(bool Value) { FAutoResizePanes = Value; }
     int32_t Inset() const { return FInset; }
     bool DragActive() const { return FDragActive; }
-    bool Updating() const { return FUpdating; }
 
     TXcIniCtrl* IniLink() const { return FIniLink; }
     void SetIniLink(TXcIniCtrl* Value);

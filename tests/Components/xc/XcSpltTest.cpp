@@ -188,6 +188,45 @@ TEST_F(XcSpltTest, PercentStaysWithinAHundredAndABarWithoutTravelKeepsItsPlace)
     EXPECT_EQ(Bar->PosPercent(), 30);
 }
 
+TEST_F(XcSpltTest, OnResizeABarKeepsItsPercentOrItsPixels)
+{
+    struct TCase {
+        bool AutoResize;
+        int Height;
+        int Position;
+        int Percent;
+    };
+    const TCase Cases[] = {
+        {true, 330, 170, 52},
+        {false, 330, 326, 100},
+        {false, 230, 326, 100},
+        {false, 930, 326, 35},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(std::to_string(Case.AutoResize) + ", height " + std::to_string(Case.Height));
+        TXcSplitterPanel* Panel = MakePanel(400, 630, 2);
+        Panel->SetOrientation(spHorzUp);
+        Panel->SetAutoResizePanes(Case.AutoResize);
+        Panel->Bars()->Items(0)->SetPosPercent(52);
+        Panel->SetBounds(0, 0, 400, Case.Height);
+        EXPECT_EQ(Panel->Bars()->Items(0)->Position(), Case.Position);
+        EXPECT_EQ(Panel->Bars()->Items(0)->PosPercent(), Case.Percent);
+        Panel->Free();
+    }
+}
+
+TEST_F(XcSpltTest, PanesTakeThePanelsThemeSwitchUnlessToldOtherwise)
+{
+    TXcSplitterPanel* Panel = MakePanel(303, 203, 2);
+    EXPECT_FALSE(Panel->GetCtlXP());
+    Panel->Pane(1)->SetParentCtlXP(false);
+    Panel->SetCtlXP(true);
+    EXPECT_TRUE(Panel->Pane(0)->CtlXP());
+    EXPECT_FALSE(Panel->Pane(1)->CtlXP());
+    Panel->Pane(1)->SetParentCtlXP(true);
+    EXPECT_TRUE(Panel->Pane(1)->CtlXP());
+}
+
 TEST_F(XcSpltTest, CrossNeedsFourPanesAndLeavesWhenAPaneChanges)
 {
     TXcSplitterPanel* Panel = MakePanel(303, 203, 3);
