@@ -94,7 +94,7 @@ private:
     bool& FFlag;
 };
 
-} // namespace
+}  // namespace
 
 // ---- bar items ----
 
@@ -425,7 +425,8 @@ int TXcSplitterPanel::VisiblePaneCount() const
 {
     if (Designing())
         return PaneCount();
-    return static_cast<int>(std::count_if(FPanes.begin(), FPanes.end(), [](TXcSplitterPane* P) { return P->Visible(); }));
+    return static_cast<int>(
+        std::count_if(FPanes.begin(), FPanes.end(), [](TXcSplitterPane* P) { return P->Visible(); }));
 }
 
 int TXcSplitterPanel::ActiveBarCount() const
@@ -820,9 +821,11 @@ void TXcSplitterPanel::PaintResizeButton(TXcSplitterBarItem* Bar, const TRect& G
         // Along runs with the bar, Across over it; the point faces the travel.
         const int Tip = TowardsStart ? -Half : Half;
         if (Horizontal)
-            C->Polygon({TPoint{Along, Across - Tip}, TPoint{Along + Step, Across - Tip}, TPoint{Along + Half, Across + Tip}});
+            C->Polygon(
+                {TPoint{Along, Across - Tip}, TPoint{Along + Step, Across - Tip}, TPoint{Along + Half, Across + Tip}});
         else
-            C->Polygon({TPoint{Across - Tip, Along}, TPoint{Across - Tip, Along + Step}, TPoint{Across + Tip, Along + Half}});
+            C->Polygon(
+                {TPoint{Across - Tip, Along}, TPoint{Across - Tip, Along + Step}, TPoint{Across + Tip, Along + Half}});
     };
     if (Horizontal) {
         const int Y = G.Top + G.Height() / 2;

@@ -747,7 +747,8 @@ TEST_F(XcSpltIniTest, MalformedEntriesAreIgnoredAsAWholeAndFontsOnePaneAtATime)
         SCOPED_TRACE(std::string(Case.Suffix) + "=" + Case.Value);
         WriteGoodEntries();
         Ini->WriteString("Common", std::string("SplitPanel") + Case.Suffix, Case.Value);
-        TPaintableSplitter* Panel = MakeStoredPanel(TXcSplitterIniSaveOptions{ssOrderVisible, ssPosition, soColor, soFont});
+        TPaintableSplitter* Panel =
+            MakeStoredPanel(TXcSplitterIniSaveOptions{ssOrderVisible, ssPosition, soColor, soFont});
         const std::string Before = FontToString(Panel->Pane(0)->Font());
         Panel->Loaded();
         std::string Expected = Case.Expected;
@@ -760,4 +761,4 @@ TEST_F(XcSpltIniTest, MalformedEntriesAreIgnoredAsAWholeAndFontsOnePaneAtATime)
     }
 }
 
-} // namespace
+}  // namespace
