@@ -6,8 +6,10 @@
 #include "Components/skins/kFrameAdapter.h"
 #include "browser/AllPropsFrame.h"
 #include "browser/BrowserColumns.h"
+#include "browser/BrowserForm.h"
 #include "browser/DialogHelpers.h"
 #include "browser/FrameFix.h"
+#include "browser/STrack.h"
 #include "browser/SkinnedTree.h"
 #include "browser/VisibleCells.h"
 #include "platform/ActnList.h"
@@ -694,6 +696,11 @@ class TBrowserObjectService : public TObjectBrowserService {
 public:
     bool ConfirmDelete(TTarnObject* Obj) override { return ConfirmDeleteDialog(Obj); }
     TClass DefaultPropsFrameClass() override { return TallPropsFrm::StaticClass(); }
+    void TrackObject(TTarnObject* Obj, int32_t A, TTarnObject* Focus) override { OpenTrackingWindow(Obj, A, Focus); }
+    TGeneralBrowser* OpenBrowser(TTarnObject* Root, uint8_t Flags, TGetPdef OnGetPDef, TAddBrowserProc AddProc) override
+    {
+        return OpenGeneralBrowser(Root, Flags, std::move(OnGetPDef), std::move(AddProc));
+    }
     HWND ControlWindow(TObject* Control) override
     {
         auto* W = dynamic_cast<TWinControl*>(Control);

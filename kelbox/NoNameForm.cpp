@@ -8,6 +8,7 @@
 #include "Components/skins/kSkinUtils.h"
 #include "browser/Browser.h"
 #include "browser/PropertiesFrame.h"
+#include "browser/ToolWindows.h"
 #include "platform/ControlMessages.h"
 #include "platform/DragDrop.h"
 #include "platform/StringList.h"
@@ -69,11 +70,8 @@ TNoNameWindow::TNoNameWindow(TComponent* AOwner) : TForm(AOwner)
 void TNoNameWindow::CreateParams(TCreateParams& Params)
 {
     inherited::CreateParams(Params);
-    // A window of its own on the task bar, not owned by the main window.
-    if (DialogMode || FormState().Contains(fsModal) || Parent())
-        return;
-    Params.ExStyle |= WS_EX_APPWINDOW;
-    Params.WndParent = GetDesktopWindow();
+    if (!DialogMode && !FormState().Contains(fsModal) && !Parent())
+        GiveOwnTaskBarButton(Params);
 }
 
 void TNoNameWindow::SetStayOnTop(bool Value)
@@ -149,12 +147,7 @@ void TNoNameWindow::BroadcastToChildren(TWinControl* Control, TMessage& Message)
 
 void TNoNameWindow::FormActivate()
 {
-    TCmdMessage Message;
-    ClearCmdMessage(Message);
-    Message.Msg = OM_FormNotify;
-    Message.Kind = 1;
-    Message.Code = 0;
-    Broadcast(Message);
+    BroadcastFormActivated(this);
 }
 
 void TNoNameWindow::FormClose(TCloseAction& Action)
@@ -308,27 +301,6 @@ void TNoNameWindow::SysCommand(uint32_t Command)
         SetDockable(!FDockable);
 }
 
-void TNoNameWindow::MouseWheel(TMessage& Message)
-{
-    if (!FWheelForwarding) {
-        const TPoint Pos{static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam))};
-        if (TWinControl* Found = FindKitWindow(Pos)) {
-            // Should the message come back here (the window itself was found, or a child
-            // passes on a turn it did not use), the window's own handling takes it.
-            FWheelForwarding = true;
-            try {
-                Found->Perform(Message);
-            } catch (...) {
-                FWheelForwarding = false;
-                throw;
-            }
-            FWheelForwarding = false;
-            return;
-        }
-    }
-    inherited::Dispatch(Message);
-}
-
 void TNoNameWindow::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
@@ -350,7 +322,11 @@ void TNoNameWindow::Dispatch(TMessage& Message)
         if (FNoSelOnClick)
             Message.Result = MA_NOACTIVATE;
         break;
-    case CM_MOUSEWHEEL: MouseWheel(Message); break;
+    case CM_MOUSEWHEEL:
+        // The window's own handling when the message came back here or no control is there.
+        if (!ForwardWheel(Message, FWheelForwarding))
+            inherited::Dispatch(Message);
+        break;
     default: inherited::Dispatch(Message); break;
     }
 }

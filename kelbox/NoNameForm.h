@@ -94,7 +94,6 @@ private:
     void SetSkinProps(TComponent* Item, TkCommonData* Data);
     void Command(TMessage& Message);
     void SysCommand(uint32_t Command);
-    void MouseWheel(TMessage& Message);
 
     bool FNoSelOnClick = false;
     bool FWheelForwarding = false;
