@@ -65,10 +65,33 @@ public:
     TkSkinProvider* Provider;
 };
 
+using TFades = std::vector<std::pair<TWinControl*, int>>;
+
+// The forms faded in, with the time asked for; no test waits for a real fade.
+TFades& Fades()
+{
+    static TFades Faded;
+    return Faded;
+}
+
+void RecordFade(TWinControl* Form, int Time)
+{
+    Fades().emplace_back(Form, Time);
+}
+
 // A manager over a skin folder of the full test skin "Tarn" and the small one.
 struct TSkinLoadFixture : testing::Test {
-    TSkinLoadFixture() : Manager(New<TkSkinManager>(nullptr)) { Manager->SetSkinDirectory(Skins.Root); }
-    ~TSkinLoadFixture() override { Manager->Free(); }
+    TSkinLoadFixture() : Manager(New<TkSkinManager>(nullptr))
+    {
+        Manager->SetSkinDirectory(Skins.Root);
+        SetFormRedrawSupport({10, &RecordFade});
+        Fades().clear();
+    }
+    ~TSkinLoadFixture() override
+    {
+        Manager->Free();
+        ResetFormRedrawSupport();
+    }
 
     void AddTarnFolder() { Skins.AddFolder("Tarn", testskin::TarnItems(Skins.Scratch())); }
     // The packed twin; its description item named in lower case.
@@ -700,5 +723,55 @@ TEST_F(TSkinLoadFixture, EveryFormHearsOnceAndTheManagersFormsRepaintOnce)
     Skinned->Free();
     Other->Free();
     OtherManager->Free();
+}
+
+TEST_F(TSkinLoadFixture, RepaintFadesFormsInAndBeforeVersionSixGivesThemTheirRegion)
+{
+    AddTarnFolder();
+    auto* Form = MakeForm<TProviderForm>(100, 60, 200);
+    Form->Provider->SkinData()->SetSkinSection("PANEL");
+    Form->Provider->SkinData()->SetSkinManager(Manager);
+    auto* Plain = MakeForm<TForm>(100, 60);
+    Form->Show();
+    Plain->Show();
+    Manager->SetSkinName("Tarn");
+    EXPECT_EQ(Fades(), (TFades{{Form, 100}}));
+    HRGN Region = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(Form->Handle(), Region), ERROR);
+    EXPECT_TRUE(Form->Provider->FrameAreas().empty());
+
+    struct TCase {
+        int MajorVersion;
+        bool Animate;
+        uint16_t Time;
+        bool Region;  // the form's window region is cut from its border mask's corners
+    } Cases[] = {{10, false, 100, false}, {6, true, 40, false}, {5, true, 40, true}, {5, false, 100, true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.MajorVersion << " " << Case.Animate);
+        SetWindowRgn(Form->Handle(), nullptr, FALSE);
+        SetFormRedrawSupport({Case.MajorVersion, &RecordFade});
+        Fades().clear();
+        Manager->AnimEffects().SkinChanging = {Case.Animate, Case.Time};
+        TMessageSpy Spy;
+        Spy.Clear();
+        Manager->RepaintForms();
+        EXPECT_EQ(Fades(), (Case.Animate ? TFades{{Form, Case.Time}} : TFades{}));
+        EXPECT_EQ(Spy.Count(Form, WM_SETREDRAW, 1), 1);
+        EXPECT_EQ(Spy.Count(Plain, WM_SETREDRAW, 1), 0);
+        ASSERT_EQ(GetWindowRgn(Form->Handle(), Region) != ERROR, Case.Region);
+        if (!Case.Region)
+            continue;
+        // The four key-coloured corner pixels of the 12 x 12 cell, at the window's corners.
+        EXPECT_EQ(Form->Provider->FrameAreas().size(), 4u);
+        const int Right = Form->Width() - 1;
+        const int Bottom = Form->Height() - 1;
+        for (TPoint Out : {TPoint{0, 0}, TPoint{Right, 0}, TPoint{0, Bottom}, TPoint{Right, Bottom}})
+            EXPECT_FALSE(PtInRegion(Region, Out.X, Out.Y)) << Out.X << "," << Out.Y;
+        for (TPoint In : {TPoint{1, 0}, TPoint{0, 1}, TPoint{Right - 1, Bottom}, TPoint{50, 30}})
+            EXPECT_TRUE(PtInRegion(Region, In.X, In.Y)) << In.X << "," << In.Y;
+    }
+    DeleteObject(Region);
+    Form->Free();
+    Plain->Free();
 }
 }  // namespace
