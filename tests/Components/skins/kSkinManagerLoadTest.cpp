@@ -13,8 +13,11 @@
 #include "Components/skins/kSkinProvider.h"
 #include "Components/skins/kStyleSimply.h"
 #include "Components/skins/kThirdParty.h"
+#include "Components/skins/skDials.h"
 #include "platform/Exceptions.h"
+#include "platform/Application.h"
 #include "platform/Jpeg.h"
+#include "platform/Menus.h"
 #include "platform/StringList.h"
 #include "tests/Components/skins/TestSkinFolder.h"
 #include "tests/platform/ControlsFixture.h"
@@ -45,12 +48,13 @@ struct TMessageSpy {
         static std::vector<TSent> Sent;
         return Sent;
     }
-    static int Count(TForm* Form, UINT Msg, WPARAM WParam)
+    static int Count(HWND Wnd, UINT Msg, WPARAM WParam)
     {
         return static_cast<int>(std::count_if(Log().begin(), Log().end(), [&](const TSent& Sent) {
-            return Sent.Wnd == Form->Handle() && Sent.Msg == Msg && Sent.WParam == WParam;
+            return Sent.Wnd == Wnd && Sent.Msg == Msg && Sent.WParam == WParam;
         }));
     }
+    static int Count(TForm* Form, UINT Msg, WPARAM WParam) { return Count(Form->Handle(), Msg, WParam); }
     static int Command(TForm* Form, uint16_t Code) { return Count(Form, SM_SKINCMD, SkinCommandWParam(Code)); }
     void Clear() { Log().clear(); }
 
@@ -773,5 +777,214 @@ TEST_F(TSkinLoadFixture, RepaintFadesFormsInAndBeforeVersionSixGivesThemTheirReg
     DeleteObject(Region);
     Form->Free();
     Plain->Free();
+}
+
+// A hooked dialog that tells when the hook's list frees it.
+class TWatchedDialog : public TskProvider {
+    TARN_CLASS(TWatchedDialog, TskProvider)
+public:
+    TWatchedDialog(HWND Dialog, bool& Freed) : TskProvider(Dialog), FFreed(Freed) {}
+    ~TWatchedDialog() override { FFreed = true; }
+
+private:
+    bool& FFreed;
+};
+
+TEST_F(TSkinLoadFixture, TheDefaultManagersDialogHookLivesWithItsSkin)
+{
+    AddTarnFolder();
+    TkSkinManager* Second = New<TkSkinManager>(nullptr);
+    Second->SetSkinDirectory(Skins.Root);
+    Second->SetSkinName("Tarn");
+    ASSERT_TRUE(Second->SkinData()->Active);
+    EXPECT_FALSE(Second->DialogHookInstalled());
+    EXPECT_FALSE(Manager->DialogHookInstalled());
+    Manager->SetSkinName("Tarn");
+    EXPECT_TRUE(Manager->DialogHookInstalled());
+
+    bool Freed = false;
+    HookedDialogs().emplace_back(New<TWatchedDialog>(nullptr, Freed));
+    TskMnuArray.push_back(nullptr);
+    Second->SetActive(false);
+    EXPECT_TRUE(Manager->DialogHookInstalled());
+    EXPECT_FALSE(Freed);
+    Manager->SetActive(false);
+    EXPECT_FALSE(Manager->DialogHookInstalled());
+    EXPECT_TRUE(Freed);
+    EXPECT_TRUE(HookedDialogs().empty());
+    EXPECT_TRUE(TskMnuArray.empty());
+    Manager->SetActive(true);
+    EXPECT_TRUE(Manager->DialogHookInstalled());
+    Second->Free();
+}
+
+// Paints of windows of a class that counts them.
+std::vector<HWND>& Painted()
+{
+    static std::vector<HWND> Windows;
+    return Windows;
+}
+
+LRESULT CALLBACK CountingPaintProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (Msg == WM_PAINT) {
+        PAINTSTRUCT Paint;
+        BeginPaint(Wnd, &Paint);
+        EndPaint(Wnd, &Paint);
+        Painted().push_back(Wnd);
+        return 0;
+    }
+    return DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
+HWND MakePaintCountingWindow(bool Visible)
+{
+    static const ATOM Class = [] {
+        WNDCLASSA Info{};
+        Info.lpfnWndProc = &CountingPaintProc;
+        Info.hInstance = GetModuleHandleA(nullptr);
+        Info.lpszClassName = "TarnPaintCounter";
+        return RegisterClassA(&Info);
+    }();
+    return CreateWindowExA(0, MAKEINTATOM(Class), "dialog", WS_POPUP | (Visible ? WS_VISIBLE : 0), 0, 0, 40, 30,
+                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+TEST_F(TSkinLoadFixture, RepaintRefreshesTheAnimationWindowAndRedrawsVisibleHookedDialogs)
+{
+    AddTarnFolder();
+    Manager->SetSkinName("Tarn");
+    auto* Host = MakeForm<TForm>(100, 60);
+    AnimationWindow = New<TOutputWindow>(Host);
+    AnimationWindow->HandleNeeded();
+    const HWND Shown = MakePaintCountingWindow(true);
+    const HWND Hidden = MakePaintCountingWindow(false);
+    for (HWND Dialog : {Shown, Hidden})
+        HookedDialogs().emplace_back(New<TskProvider>(Dialog));
+    TMessageSpy Spy;
+    Spy.Clear();
+    Painted().clear();
+    Manager->RepaintForms();
+    EXPECT_EQ(TMessageSpy::Count(AnimationWindow->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REFRESH)), 1);
+    EXPECT_EQ(std::count(Painted().begin(), Painted().end(), Shown), 1);
+    EXPECT_EQ(std::count(Painted().begin(), Painted().end(), Hidden), 0);
+    // The visible dialog hears the broadcasts too.
+    EXPECT_EQ(TMessageSpy::Count(Shown, SM_SKINCMD, SkinCommandWParam(SMC_REFRESH)), 1);
+    EXPECT_EQ(TMessageSpy::Count(Hidden, SM_SKINCMD, SkinCommandWParam(SMC_REFRESH)), 0);
+    HookedDialogs().clear();
+    DestroyWindow(Shown);
+    DestroyWindow(Hidden);
+    AnimationWindow = nullptr;
+    Host->Free();
+}
+
+TEST_F(TSkinLoadFixture, TheMainWindowHookHandlesThemeAndPopupMessagesWhilePopupsAreSkinned)
+{
+    auto* Form = MakeForm<TForm>(100, 60);
+    auto* Popup = New<TPopupMenu>(Form);
+    auto* Item = New<TMenuItem>(Form);
+    Item->SetCaption("Open");
+    Popup->Items()->Add(Item);
+    int NotAnItem = 0;
+    struct TCase {
+        bool SkinnedPopups;
+        UINT Msg;
+        LPARAM LParam;
+        bool Handled;
+    } Cases[] = {
+        {true, WM_THEMECHANGED, 0, true},
+        {false, WM_THEMECHANGED, 0, false},
+        {true, SM_MENUPOPUPITEM, 0, true},
+        // The item's popup is not on the screen: no window is found.
+        {true, SM_MENUPOPUPITEM, reinterpret_cast<LPARAM>(Item), true},
+        {true, SM_MENUPOPUPITEM, reinterpret_cast<LPARAM>(&NotAnItem), true},
+        {true, SM_MENUPOPUPWND, reinterpret_cast<LPARAM>(Form->Handle()), true},
+        {false, SM_MENUPOPUPWND, reinterpret_cast<LPARAM>(Form->Handle()), false},
+        {true, WM_USER, 0, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << Case.Msg << " " << Case.SkinnedPopups);
+        Manager->SetSkinnedPopups(Case.SkinnedPopups);
+        TMessage Message{Case.Msg, 0, Case.LParam, 0};
+        EXPECT_EQ(Manager->HandleMenuMessage(Message), Case.Handled);
+    }
+    Form->Free();
+}
+
+TEST_F(TSkinLoadFixture, TheMenuPainterTakesItsBorderWidthFromEveryNewSkin)
+{
+    AddTarnFolder();
+    Manager->SetSkinName("Tarn");
+    TkSkinableMenus* Menus = Manager->SkinableMenus();
+    EXPECT_EQ(Menus->Manager(), Manager);
+    std::unique_ptr<TStringList, TObjectDeleter> Common(New<TStringList>());
+    struct TCase {
+        const char* Common;
+        int Width;
+    } Cases[] = {
+        {"[MAINMENU]\nBORDERSMASK=Menu#(0,0,36,24)(3,1,2)\n", 2},
+        {"[MAINMENU]\nBORDERSMASK=Menu#(0,0,36,24)(3,1,0)\n", 3},
+        // Only MAINMENU's own image counts, not one it inherits.
+        {"[MAINMENU]\nPARENTCLASS=PANEL\n", 0},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Common);
+        Menus->SetSkinBorderWidth(7);
+        Common->SetText(Case.Common);
+        Manager->SetCommonSections(Common.get());
+        EXPECT_EQ(Menus->SkinBorderWidth(), Case.Width);
+        Menus->SetSkinBorderWidth(5);
+        EXPECT_EQ(Menus->SkinBorderWidth(), 5);
+    }
+}
+
+TEST_F(TSkinLoadFixture, SkinnedPopupsLetTheDefaultManagersPainterHookMenusWhileASkinIsLoaded)
+{
+    AddTarnFolder();
+    TkSkinManager* Second = New<TkSkinManager>(nullptr);
+    Second->SetSkinDirectory(Skins.Root);
+    EXPECT_TRUE(Manager->SkinnedPopups());
+    for (TkSkinManager* Each : {Manager, Second}) {
+        Each->SetSkinnedPopups(false);
+        Each->SetSkinnedPopups(true);
+        EXPECT_FALSE(Each->SkinableMenus()->HooksActive());
+        Each->SetSkinName("Tarn");
+        Each->SetSkinnedPopups(false);
+        Each->SetSkinnedPopups(true);
+    }
+    EXPECT_TRUE(Manager->SkinableMenus()->HooksActive());
+    EXPECT_FALSE(Second->SkinableMenus()->HooksActive());
+    Second->Free();
+}
+
+TEST_F(TSkinLoadFixture, LoadedFillsEmptySettingsAndAnnouncesTheSkinWithoutRepainting)
+{
+    TskMenuSupport& Menu = Manager->MenuSupport();
+    EXPECT_EQ(Menu.IcoLineSkin, "");
+    EXPECT_FALSE(Menu.UseExtraLine);
+    EXPECT_EQ(Menu.ExtraLineWidth, 32);
+    AddTarnFolder();
+    Manager->SetSkinName("Tarn");
+    auto* Skinned = MakeForm<TProviderForm>(100, 60, 200);
+    Skinned->Provider->SkinData()->SetSkinManager(Manager);
+    Skinned->Show();
+    TMessageSpy Spy;
+    Spy.Clear();
+    Manager->ThirdParty().SetByIndex(3, "");
+    Manager->Loaded();
+    EXPECT_EQ(Menu.IcoLineSkin, "ICOLINE");
+    EXPECT_EQ(Manager->ThirdPartyNames(3)->Strings(0), " ");
+    EXPECT_EQ(Spy.Command(Skinned, SMC_SETNEWSKIN), 1);
+    EXPECT_EQ(Spy.Command(Skinned, SMC_REFRESH), 0);
+    EXPECT_EQ(Spy.Count(Skinned, WM_SETREDRAW, 0), 0);
+    Menu.IcoLineSkin = "MYLINE";
+    Manager->SetSkinDirectory("");
+    Manager->SetActive(false);
+    Spy.Clear();
+    Manager->Loaded();
+    EXPECT_EQ(Menu.IcoLineSkin, "MYLINE");
+    EXPECT_EQ(Manager->SkinDirectory(), "c:\\Skins");
+    EXPECT_EQ(Spy.Command(Skinned, SMC_SETNEWSKIN), 0);
+    Skinned->Free();
 }
 }  // namespace
