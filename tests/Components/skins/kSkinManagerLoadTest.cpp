@@ -659,6 +659,35 @@ TEST_F(TSkinLoadFixture, AnimationsClassNameListsAndStoredSkinDefaults)
     EXPECT_EQ(Stored->Data->Size(), 0);
 }
 
+TEST_F(TSkinLoadFixture, TheStoredFormsOfDataAndClassNameListsReadBackIntoAnotherManager)
+{
+    TkStoredSkin* Source = Manager->InternalSkins().Add();
+    const testskin::TBytes Packed = testskin::Packed(testskin::SmallItems());
+    Source->Data->Write(Packed.data(), int32_t(Packed.size()));
+    Manager->ThirdPartyNames(5)->SetText("TMyGrid\r\nTOtherGrid\r\n");
+    Manager->SaveThirdParty();
+    TMemoryStream Stored;
+    Source->WriteData(&Stored);
+    Manager->ThirdParty().WriteTexts(&Stored);
+
+    TkSkinManager* Other = New<TkSkinManager>(nullptr);
+    Other->SetSkinDirectory(Skins.Root);
+    TkStoredSkin* Read = Other->InternalSkins().Add();
+    Read->Name = "Stored";
+    Stored.SetPosition(0);
+    Read->ReadData(&Stored);
+    Other->ThirdParty().ReadTexts(&Stored);
+    EXPECT_EQ(Stored.Position(), Stored.Size());
+    EXPECT_EQ(Read->Data->Size(), int64_t(Packed.size()));
+    Other->LoadThirdParty(false);
+    ASSERT_EQ(Other->ThirdPartyNames(5)->Count(), 2);
+    EXPECT_EQ(Other->ThirdPartyNames(5)->Strings(1), "TOtherGrid");
+    EXPECT_EQ(Other->ThirdPartyNames(4)->Strings(0), " ");
+    Other->SetSkinName("Stored");
+    EXPECT_EQ(Other->SkinInfo(), "6.5");
+    Other->Free();
+}
+
 TEST_F(TSkinLoadFixture, AFailedLoadLeavesNoSkinAndRaises)
 {
     AddTarnFolder();
