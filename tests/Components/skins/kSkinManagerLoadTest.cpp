@@ -101,9 +101,7 @@ struct TSkinLoadFixture : testing::Test {
     // The packed twin; its description item named in lower case.
     void AddTarnPacked(const std::string& FileName = "Tarn.skz")
     {
-        testskin::TItems Items = testskin::TarnItems(Skins.Scratch());
-        Items[0].first = "options.dat";
-        Skins.AddFile(FileName, testskin::Packed(Items));
+        Skins.AddFile(FileName, testskin::BuiltPack("Tarn.skz"));
     }
 
     const TkMaskData* Image(const std::string& Section, const std::string& Key) const
@@ -125,7 +123,7 @@ struct TSkinLoadFixture : testing::Test {
 TEST_F(TSkinLoadFixture, PackedBeforeFolderAndNothingFoundRemovesTheSkin)
 {
     Skins.AddFolder("Both", testskin::TarnItems(Skins.Scratch()));
-    Skins.AddFile("Both.skz", testskin::Packed(testskin::SmallItems()));
+    Skins.AddFile("Both.skz", testskin::BuiltPack("Small.skz"));
     AddTarnFolder();
     AddTarnPacked("Twin.skz");
     Skins.AddFile("NotPacked.skz", {'P', 'K', 0, 0, 1, 0, 0, 0});
@@ -204,7 +202,7 @@ TEST_F(TSkinLoadFixture, StoredSkinsComeAfterPackedFilesAndFolders)
     AddStoredSkin(Manager, "Tarn");
     TkStoredSkin* Packed = Manager->InternalSkins().Add();
     Packed->Name = "Packed";
-    const testskin::TBytes Twin = testskin::Packed(testskin::TarnItems(Skins.Scratch()));
+    const testskin::TBytes Twin = testskin::BuiltPack("Tarn.skz");
     Packed->Data->Write(Twin.data(), int32_t(Twin.size()));
     EXPECT_EQ(Manager->InternalSkins().IndexOfName("packed"), -1);
     struct TCase {
@@ -573,7 +571,7 @@ TEST_F(TSkinLoadFixture, SkinNamesListFoldersWithADescriptionAndPackedFiles)
     Skins.AddFolder("Tarn", testskin::SmallItems());
     Skins.AddFolder("Small", testskin::SmallItems());
     Skins.AddFolder("Empty", {{"Readme.txt", {'x'}}});
-    Skins.AddFile("my.skin.skz", testskin::Packed(testskin::SmallItems()));
+    Skins.AddFile("my.skin.skz", testskin::BuiltPack("Small.skz"));
     Skins.AddFile("Notes.txt", {'x'});
     struct TCase {
         int SkinTypes;
@@ -662,7 +660,7 @@ TEST_F(TSkinLoadFixture, AnimationsClassNameListsAndStoredSkinDefaults)
 TEST_F(TSkinLoadFixture, TheStoredFormsOfDataAndClassNameListsReadBackIntoAnotherManager)
 {
     TkStoredSkin* Source = Manager->InternalSkins().Add();
-    const testskin::TBytes Packed = testskin::Packed(testskin::SmallItems());
+    const testskin::TBytes Packed = testskin::BuiltPack("Small.skz");
     Source->Data->Write(Packed.data(), int32_t(Packed.size()));
     Manager->ThirdPartyNames(5)->SetText("TMyGrid\r\nTOtherGrid\r\n");
     Manager->SaveThirdParty();
