@@ -212,7 +212,9 @@ void TkSkinManager::InstallDialogHook()
 
 void TkSkinManager::RemoveDialogHook()
 {
-    if (!IsDefault() || !FDialogHookInstalled)
+    // Only the default manager installs the hook; one that has stopped being the default
+    // since still removes its own.
+    if (!FDialogHookInstalled)
         return;
     ClearMenuWindowArray();
     if (DialogHookHandle)

@@ -143,7 +143,7 @@ public:
     bool HandleMenuMessage(TMessage& Message);
     // The thread's dialog hook: installed by the default manager with its first new skin,
     // removed (with the menu-window array emptied and the hooked dialogs freed) when the
-    // skin goes. Other managers do neither.
+    // skin goes. Other managers install none.
     void InstallDialogHook();
     void RemoveDialogHook();
     bool DialogHookInstalled() const { return FDialogHookInstalled; }

@@ -7,12 +7,12 @@ int TkSkinableMenus::SkinBorderWidth()
     if (FSkinBorderWidth >= 0)
         return FSkinBorderWidth;
     const int Index = FManager->FindMaskIndex("MAINMENU", "BORDERSMASK");
-    if (Index < 0)
+    if (Index < 0) {
         FSkinBorderWidth = 0;
-    else
-        FSkinBorderWidth = FManager->Images()[static_cast<size_t>(Index)].BorderWidth > 0
-                               ? FManager->Images()[static_cast<size_t>(Index)].BorderWidth
-                               : 3;
+        return FSkinBorderWidth;
+    }
+    const int Width = FManager->Images()[static_cast<size_t>(Index)].BorderWidth;
+    FSkinBorderWidth = Width > 0 ? Width : 3;
     return FSkinBorderWidth;
 }
 
