@@ -1165,7 +1165,8 @@ void TkSkinManager::RepaintForms()
         SendMessageA(AnimationWindow->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REFRESH),
                      reinterpret_cast<LPARAM>(this));
     for (HWND Dialog : VisibleHookedDialogs())
-        RedrawWindow(Dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        RedrawWindow(Dialog, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void TkSkinManager::SetCommonSections(const TStrings* Value)

@@ -7,9 +7,9 @@
 #include "platform/Streams.h"
 
 const std::array<const char*, ThirdPartyCategoryCount> ThirdPartyPropertyNames = {
-    "ThirdEdits",     "ThirdButtons",   "ThirdBitBtns",   "ThirdCheckBoxes",  "ThirdComboBoxes", "ThirdGrids",
-    "ThirdGroupBoxes", "ThirdListViews", "ThirdPanels",    "ThirdTreeViews",   "ThirdWWEdits",    "ThirdGridEh",
-    "ThirdDataTrees", "ThirdPageControl", "ThirdTabControl", "ThirdToolBar",    "ThirdStatusBar",
+    "ThirdEdits",      "ThirdButtons",     "ThirdBitBtns",    "ThirdCheckBoxes", "ThirdComboBoxes", "ThirdGrids",
+    "ThirdGroupBoxes", "ThirdListViews",   "ThirdPanels",     "ThirdTreeViews",  "ThirdWWEdits",    "ThirdGridEh",
+    "ThirdDataTrees",  "ThirdPageControl", "ThirdTabControl", "ThirdToolBar",    "ThirdStatusBar",
 };
 
 const std::array<int, ThirdPartyCategoryCount> ThirdPartyPublishedOrder = {0, 1,  2,  3,  6,  7,  8,  5, 9,

@@ -47,9 +47,9 @@ void AppendList(TBytes& Bytes, const std::string& Name, const std::string& Text)
 
 // The published order of the lists, as the form writes them.
 const char* const PublishedNames[] = {
-    "ThirdEdits",     "ThirdButtons",   "ThirdBitBtns", "ThirdCheckBoxes",  "ThirdGroupBoxes", "ThirdListViews",
-    "ThirdPanels",    "ThirdGrids",     "ThirdTreeViews", "ThirdComboBoxes", "ThirdWWEdits",   "ThirdDataTrees",
-    "ThirdGridEh",    "ThirdPageControl", "ThirdTabControl", "ThirdToolBar",  "ThirdStatusBar",
+    "ThirdEdits",  "ThirdButtons",     "ThirdBitBtns",    "ThirdCheckBoxes", "ThirdGroupBoxes", "ThirdListViews",
+    "ThirdPanels", "ThirdGrids",       "ThirdTreeViews",  "ThirdComboBoxes", "ThirdWWEdits",    "ThirdDataTrees",
+    "ThirdGridEh", "ThirdPageControl", "ThirdTabControl", "ThirdToolBar",    "ThirdStatusBar",
 };
 }  // namespace
 
@@ -82,11 +82,11 @@ TEST(StoredSkinData, IsItsByteCountThenItsBytes)
 TEST(StoredSkinData, ABadCountIsRefusedAndLeavesTheDataAsItWas)
 {
     const TBytes Cases[] = {
-        {},                             // no count
-        {3, 0, 0},                      // a count cut short
-        {0xFF, 0xFF, 0xFF, 0xFF, 1},    // below 0
-        {4, 0, 0, 0, 1, 2, 3},          // beyond the bytes left
-        {0xFF, 0xFF, 0xFF, 0x7F, 1},    // far beyond them
+        {},                           // no count
+        {3, 0, 0},                    // a count cut short
+        {0xFF, 0xFF, 0xFF, 0xFF, 1},  // below 0
+        {4, 0, 0, 0, 1, 2, 3},        // beyond the bytes left
+        {0xFF, 0xFF, 0xFF, 0x7F, 1},  // far beyond them
     };
     for (const TBytes& Case : Cases) {
         SCOPED_TRACE(Case.size());
@@ -115,7 +115,7 @@ TEST(ThirdPartyTexts, AreWrittenUnderTheirNamesInPublishedOrder)
     TBytes Expected;
     AppendInt32(Expected, 17);
     for (const char* Name : PublishedNames) {
-        const std::string Text = std::string(Name) == "ThirdGrids" ? "TMyGrid\r\nTOtherGrid\r\n"
+        const std::string Text = std::string(Name) == "ThirdGrids"       ? "TMyGrid\r\nTOtherGrid\r\n"
                                  : std::string(Name) == "ThirdDataTrees" ? ""
                                                                          : " ";
         AppendList(Expected, Name, Text);
@@ -159,11 +159,14 @@ TEST(ThirdPartyTexts, HostileStreamsRaiseTheReadErrorKeepingTheListsReadBefore)
     } Cases[] = {
         {"entry missing", {}, "Stream read error"},
         {"name cut short", {12, 'T', 'h'}, "Stream read error"},
-        {"unknown name", {9, 'T', 'h', 'i', 'r', 'd', 'F', 'o', 'o', 's', 0, 0, 0, 0},
+        {"unknown name",
+         {9, 'T', 'h', 'i', 'r', 'd', 'F', 'o', 'o', 's', 0, 0, 0, 0},
          "Property ThirdFoos does not exist"},
-        {"text length below 0", {10, 'T', 'h', 'i', 'r', 'd', 'G', 'r', 'i', 'd', 's', 0xFE, 0xFF, 0xFF, 0xFF},
+        {"text length below 0",
+         {10, 'T', 'h', 'i', 'r', 'd', 'G', 'r', 'i', 'd', 's', 0xFE, 0xFF, 0xFF, 0xFF},
          "Stream read error"},
-        {"text beyond the stream", {10, 'T', 'h', 'i', 'r', 'd', 'G', 'r', 'i', 'd', 's', 9, 0, 0, 0, 'T'},
+        {"text beyond the stream",
+         {10, 'T', 'h', 'i', 'r', 'd', 'G', 'r', 'i', 'd', 's', 9, 0, 0, 0, 'T'},
          "Stream read error"},
         {"text length cut short", {10, 'T', 'h', 'i', 'r', 'd', 'G', 'r', 'i', 'd', 's', 9, 0}, "Stream read error"},
     };

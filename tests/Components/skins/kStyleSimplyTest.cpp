@@ -91,8 +91,8 @@ HWND AddMdiClient(TForm* Form)
 
 HWND MakeDialogWindow(bool Visible)
 {
-    return CreateWindowExA(0, "STATIC", "dialog", WS_POPUP | (Visible ? WS_VISIBLE : 0), 0, 0, 40, 30, nullptr,
-                           nullptr, GetModuleHandleA(nullptr), nullptr);
+    return CreateWindowExA(0, "STATIC", "dialog", WS_POPUP | (Visible ? WS_VISIBLE : 0), 0, 0, 40, 30, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
 }
 
 // Leaves the list and the hooked dialogs as the test found them.
