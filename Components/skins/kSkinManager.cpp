@@ -7,16 +7,20 @@
 
 #include "Components/skins/kGlow.h"
 #include "Components/skins/kGraphUtils.h"
+#include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSkinSystem.h"
 #include "Components/skins/kSkinUtils.h"
 #include "Components/skins/kStyleSimply.h"
+#include "Components/skins/skDials.h"
 #include "Components/skins/skPNG.h"
 #include "Components/skins/skSkinPack.h"
+#include "platform/Application.h"
 #include "platform/Exceptions.h"
 #include "platform/FilePaths.h"
 #include "platform/Graphics.h"
 #include "platform/Jpeg.h"
+#include "platform/Menus.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 
@@ -27,6 +31,8 @@ bool SkinRemovalInProgress = false;
 
 namespace {
 constexpr TColor SkinKeyColor = 0xFF00FF;
+// The thread's dialog hook of the default manager; nil while none is installed.
+HHOOK DialogHookHandle = nullptr;
 // Textures of at least this many pixels stay JPEG pictures; smaller ones become bitmaps.
 constexpr int64_t MinPatternPixels = 90000;
 
@@ -65,23 +71,157 @@ void ChangeBitmapPixels(TBitmap* Bmp, TChange Change)
 }  // namespace
 
 TkSkinManager::TkSkinManager(TComponent* AOwner)
-    : TComponent(AOwner), FCommonSections(New<TStringList>()), FSkinData(New<TkSkinData>())
+    : TComponent(AOwner),
+      FCommonSections(New<TStringList>()),
+      FSkinData(New<TkSkinData>()),
+      FSkinableMenus(New<TkSkinableMenus>(this))
 {
     for (auto& Names : FThirdPartyNames)
         Names.reset(New<TStringList>());
     LoadThirdParty(false);
-    if (!DefaultSkinManager)
-        DefaultSkinManager = this;
+    if (DefaultSkinManager)
+        return;
+    DefaultSkinManager = this;
+    if (Application)
+        FMainWindowHook = Application->HookMainWindow([this](TMessage& Message) { return HandleMenuMessage(Message); });
 }
 
 TkSkinManager::~TkSkinManager()
 {
     if (FSkinData->Active)
         SendRemoveSkin();
+    RemoveDialogHook();
     FreeMasks();
     FreePatterns();
+    if (FMainWindowHook >= 0 && Application)
+        Application->UnhookMainWindow(FMainWindowHook);
     if (DefaultSkinManager == this)
         DefaultSkinManager = nullptr;
+}
+
+void TkSkinManager::Loaded()
+{
+    inherited::Loaded();
+    if (FSkinDirectory.empty())
+        FSkinDirectory = "c:\\Skins";
+    if (FMenuSupport.IcoLineSkin.empty())
+        FMenuSupport.IcoLineSkin = "ICOLINE";
+    LoadThirdParty(false);
+    if (FActive && !FSkinName.empty())
+        SendNewSkin(false);
+}
+
+void TkSkinManager::SetSkinnedPopups(bool Value)
+{
+    if (Value == FSkinnedPopups)
+        return;
+    FSkinnedPopups = Value;
+    if (Value && IsDefault())
+        FSkinableMenus->HookAllMenus(FSkinData->Active);
+}
+
+namespace {
+// A posted message may carry any address: only an item of the application's menus is
+// taken, found by comparing addresses without reading the one given.
+TMenuItem* FindMenuItem(TMenuItem* Root, const void* Item)
+{
+    if (Root == Item)
+        return Root;
+    for (int I = 0; I < Root->Count(); ++I)
+        if (TMenuItem* Found = FindMenuItem(Root->Items(I), Item))
+            return Found;
+    return nullptr;
+}
+
+TMenuItem* FindProgramMenuItem(TComponent* Owner, const void* Item)
+{
+    for (int I = 0; I < Owner->ComponentCount(); ++I) {
+        TComponent* Each = Owner->Components(I);
+        TMenuItem* Found = nullptr;
+        if (auto* Menu = dynamic_cast<TMenu*>(Each))
+            Found = FindMenuItem(Menu->Items(), Item);
+        else if (auto* Loose = dynamic_cast<TMenuItem*>(Each))
+            Found = FindMenuItem(Loose, Item);
+        if (!Found)
+            Found = FindProgramMenuItem(Each, Item);
+        if (Found)
+            return Found;
+    }
+    return nullptr;
+}
+
+// The platform menu that shows the sub-items of Item; nil when it has none.
+HMENU SubmenuOf(TMenuItem* Item)
+{
+    if (!Item->Parent()) {
+        TMenu* Menu = Item->GetParentMenu();
+        return Menu ? Menu->Handle() : nullptr;
+    }
+    HMENU Parent = SubmenuOf(Item->Parent());
+    if (!Parent)
+        return nullptr;
+    int Position = 0;
+    for (int I = 0; I < Item->MenuIndex(); ++I)
+        Position += Item->Parent()->Items(I)->Visible() ? 1 : 0;
+    return GetSubMenu(Parent, Position);
+}
+
+// The popup window showing the item's parent menu: the window under the centre of the
+// first item's rectangle; nil when the menu is not on the screen.
+HWND PopupWindowOf(TMenuItem* Item)
+{
+    if (!Item->Parent())
+        return nullptr;
+    HMENU Menu = SubmenuOf(Item->Parent());
+    RECT R{};
+    if (!Menu || (!GetMenuItemRect(nullptr, Menu, 0, &R) &&
+                  !(Application && GetMenuItemRect(Application->Handle(), Menu, 0, &R))))
+        return nullptr;
+    return WindowFromPoint({(R.left + R.right) / 2, (R.top + R.bottom) / 2});
+}
+}  // namespace
+
+bool TkSkinManager::HandleMenuMessage(TMessage& Message)
+{
+    if (!FSkinnedPopups)
+        return false;
+    switch (Message.Msg) {
+    case WM_THEMECHANGED: return true;
+    case SM_MENUPOPUPITEM: {
+        TMenuItem* Item =
+            Application ? FindProgramMenuItem(Application, reinterpret_cast<const void*>(Message.LParam)) : nullptr;
+        if (HWND Popup = Item ? PopupWindowOf(Item) : nullptr)
+            FSkinableMenus->PaintPopupBackground(Popup);
+        return true;
+    }
+    case SM_MENUPOPUPWND:
+        if (IsWindow(reinterpret_cast<HWND>(Message.LParam)))
+            FSkinableMenus->PaintPopupBackground(reinterpret_cast<HWND>(Message.LParam));
+        return true;
+    default: return false;
+    }
+}
+
+void TkSkinManager::InstallDialogHook()
+{
+    if (!IsDefault() || FDialogHookInstalled)
+        return;
+    FDialogHookInstalled = true;
+    DialogHookHandle = SetWindowsHookExA(WH_CBT, &CBTHookProc, nullptr, GetCurrentThreadId());
+}
+
+void TkSkinManager::RemoveDialogHook()
+{
+    // Only the default manager installs the hook; one that has stopped being the default
+    // since still removes its own.
+    if (!FDialogHookInstalled)
+        return;
+    ClearMenuWindowArray();
+    if (DialogHookHandle)
+        UnhookWindowsHookEx(DialogHookHandle);
+    DialogHookHandle = nullptr;
+    HookedDialogs().clear();
+    FDialogHookInstalled = false;
 }
 
 int TkSkinManager::GetSkinIndex(const std::string& SectionName) const
@@ -990,12 +1130,14 @@ void TkSkinManager::SendNewSkin(bool Repaint)
     HideAllGlows();
     if (Repaint)
         LockFormsRedraw(this);
+    FSkinableMenus->SetSkinBorderWidth(-1);
     FSkinData->Active = false;
     SkinChangeInProgress = true;
     UpdateCommonIndexes();
     BroadcastSkinCommand(SMC_SETNEWSKIN, this);
     SkinChangeInProgress = false;
     FSkinData->Active = true;
+    InstallDialogHook();
     if (Repaint)
         RepaintForms();
 }
@@ -1004,6 +1146,7 @@ void TkSkinManager::SendRemoveSkin()
 {
     SkinRemovalInProgress = true;
     HideAllGlows();
+    RemoveDialogHook();
     FSkinData->Active = false;
     BroadcastSkinCommand(SMC_REMOVESKIN, this);
     FreeMasks();
@@ -1018,6 +1161,12 @@ void TkSkinManager::RepaintForms()
     LockFormsRedraw(this);
     BroadcastSkinCommand(SMC_REFRESH, this);
     UnlockFormsRedraw(this, true);
+    if (AnimationWindow && AnimationWindow->HandleAllocated())
+        SendMessageA(AnimationWindow->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REFRESH),
+                     reinterpret_cast<LPARAM>(this));
+    for (HWND Dialog : VisibleHookedDialogs())
+        RedrawWindow(Dialog, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void TkSkinManager::SetCommonSections(const TStrings* Value)

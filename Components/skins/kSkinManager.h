@@ -19,6 +19,7 @@
 #include <string>
 
 #include "Components/skins/kSkinDescription.h"
+#include "Components/skins/kSkinMenus.h"
 #include "Components/skins/kStoredSkins.h"
 
 #include "Components/skins/kMaskData.h"
@@ -127,6 +128,31 @@ public:
     bool AllowGlowing() const { return FAllowGlowing; }
     void SetAllowGlowing(bool Value) { FAllowGlowing = Value; }
 
+    // Popup menus are painted from the skin. Switching it on for the default manager lets
+    // the menu painter hook the application's menus while a skin is loaded.
+    bool SkinnedPopups() const { return FSkinnedPopups; }
+    void SetSkinnedPopups(bool Value);
+    TskMenuSupport& MenuSupport() { return FMenuSupport; }
+    // The menu painter; its skin border width is recomputed after every new skin.
+    TkSkinableMenus* SkinableMenus() const { return FSkinableMenus.get(); }
+    // The main window's hook of the default manager, made with it: WM_THEMECHANGED is
+    // swallowed, and SM_MENUPOPUPITEM (a menu item of the program in LParam, whose popup
+    // window is found from its parent's first item) and SM_MENUPOPUPWND (the popup window
+    // in LParam) hand the popup window to the menu painter. True when handled; nothing is
+    // handled while SkinnedPopups is off.
+    bool HandleMenuMessage(TMessage& Message);
+    // The thread's dialog hook: installed by the default manager with its first new skin,
+    // removed (with the menu-window array emptied and the hooked dialogs freed) when the
+    // skin goes. Other managers install none.
+    void InstallDialogHook();
+    void RemoveDialogHook();
+    bool DialogHookInstalled() const { return FDialogHookInstalled; }
+
+    // After the manager's settings are given: an empty SkinDirectory becomes "c:\Skins"
+    // and an empty IcoLineSkin "ICOLINE", the class-name lists are loaded, and an active
+    // manager with a skin name announces its skin again without a repaint.
+    void Loaded() override;
+
     // Lookups answer -1 when nothing is found. Names are compared exactly.
     int GetSkinIndex(const std::string& SectionName) const;
     // The image of the section, else of its PARENTCLASS chain.
@@ -218,7 +244,8 @@ public:
     // switched off meanwhile) or SMC_REMOVESKIN and empties the arrays.
     void SendNewSkin(bool Repaint);
     void SendRemoveSkin();
-    // SMC_STOPFADING, then SMC_REFRESH with the forms' redraw switched off around it.
+    // SMC_STOPFADING, then SMC_REFRESH with the forms' redraw switched off around it and
+    // to the form animation's output window; every visible hooked dialog is redrawn.
     void RepaintForms();
 
     // The readers of the open description, or of the stored skin being loaded. Each
@@ -299,6 +326,12 @@ private:
     bool FAllowGlowing = true;
     TskBtnEvents FButtonAnimEvents;
     HWND FActiveControl = nullptr;
+    bool FSkinnedPopups = true;
+    TskMenuSupport FMenuSupport;
+    std::unique_ptr<TkSkinableMenus, TObjectDeleter> FSkinableMenus;
+    bool FDialogHookInstalled = false;
+    // The cookie of the main window's hook; -1 when the manager made none.
+    int FMainWindowHook = -1;
 };
 
 // True while a manager announces a new skin; every skin state that takes the new skin

@@ -1,5 +1,6 @@
 #include "Components/skins/kSkinProvider.h"
 
+#include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
@@ -375,6 +376,47 @@ int TkSkinProvider::ClientOffsetY() const
         return 0;
     int BottomFrame = TitleBarHeight() > 0 ? FullFrameY() : 0;
     return FForm->Height() - FForm->ClientHeight() - BottomFrame;
+}
+
+// ---------------------------------------------------------------------------------------
+// Window region
+
+void TkSkinProvider::UpdateFrameAreas()
+{
+    FFrameAreas.clear();
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!FForm || !Manager)
+        return;
+    const int Width = FormWidth();
+    if (Manager->IsValidImgIndex(FSkinData->BorderIndex)) {
+        const TkMaskData& Border = Manager->Images()[static_cast<size_t>(FSkinData->BorderIndex)];
+        AddMaskRegionParts(FFrameAreas, Width, Border, 0, false);
+        AddMaskRegionParts(FFrameAreas, Width, Border, FForm->Height() - Border.WB, true);
+    }
+    const std::string Title = TitleSection();
+    const int TitleBorder = Manager->GetMaskIndex(Manager->GetSkinIndex(Title), Title, "BORDERSMASK");
+    if (Manager->IsValidImgIndex(TitleBorder))
+        AddMaskRegionParts(FFrameAreas, Width, Manager->Images()[static_cast<size_t>(TitleBorder)], 0, false);
+}
+
+void TkSkinProvider::UpdateWindowRegion()
+{
+    if (!FDrawNonClientArea || !FForm || !FForm->HandleAllocated())
+        return;
+    SetWindowRgn(FForm->Handle(), MakeWindowRegion(0, 0), TRUE);
+}
+
+HRGN TkSkinProvider::MakeWindowRegion(int X, int Y) const
+{
+    const int Width = FForm ? FormWidth() : 0;
+    const int Height = FForm ? FForm->Height() : 0;
+    HRGN Region = CreateRectRgn(X, Y, X + Width, Y + Height);
+    for (const TRect& Area : FFrameAreas) {
+        HRGN Part = CreateRectRgn(X + Area.Left, Y + Area.Top, X + Area.Right, Y + Area.Bottom);
+        CombineRgn(Region, Region, Part, RGN_DIFF);
+        DeleteObject(Part);
+    }
+    return Region;
 }
 
 // ---------------------------------------------------------------------------------------

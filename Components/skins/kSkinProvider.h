@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Components/skins/kCommonData.h"
 #include "platform/Component.h"
@@ -96,6 +97,19 @@ public:
     int ClientOffsetX() const;
     int ClientOffsetY() const;
 
+    // The 1-pixel-high rectangles of key-coloured pixels in the corner rows of the form's
+    // border mask (its top rows at 0, its bottom rows at the form's height less the mask's
+    // WB), then in the top corner rows of the title's BORDERSMASK: what the window region
+    // leaves out. Empty without a skin.
+    const std::vector<TRect>& FrameAreas() const { return FFrameAreas; }
+    void UpdateFrameAreas();
+    // The window region becomes the form less its frame areas; nothing when the provider
+    // does not draw the frame or the form has no window.
+    void UpdateWindowRegion();
+    // The form's rectangle placed at (X, Y) less the frame areas moved there; the caller
+    // owns the region.
+    HRGN MakeWindowRegion(int X, int Y) const;
+
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -128,6 +142,7 @@ private:
     std::string FTitleSkin;
     bool FUseGlobalColor = true;
 
+    std::vector<TRect> FFrameAreas;
     // The cached count of main-menu lines; -1 makes the next paint count again.
     int FMenuLineCount = -1;
     // The caption is drawn in its active look.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Components/skins/kConst.h"
+#include "Components/skins/kStoredSkinStreams.h"
 #include "Components/skins/kThirdParty.h"
 #include "platform/Colors.h"
 #include "platform/Component.h"
@@ -92,6 +93,9 @@ public:
     std::string Description;
     // A whole packed skin; when not empty the skin is loaded from it, not from the lists.
     std::unique_ptr<TMemoryStream, TObjectDeleter> Data{New<TMemoryStream>()};
+    // The stored form of Data (kStoredSkinStreams), always written.
+    void ReadData(TStream* Stream) { ReadStoredSkinData(Stream, *Data); }
+    void WriteData(TStream* Stream) const { WriteStoredSkinData(Stream, *Data); }
 };
 
 class TkStoredSkins : public TPersistent {
@@ -131,7 +135,10 @@ public:
     // Other indexes give an empty text and store nothing.
     std::string GetByIndex(int Index) const;
     void SetByIndex(int Index, const std::string& Value);
+    // The stored form of the seventeen texts under their property names (kStoredSkinStreams).
+    void ReadTexts(TStream* Stream) { ReadThirdPartyTexts(Stream, FLists); }
+    void WriteTexts(TStream* Stream) const { WriteThirdPartyTexts(Stream, FLists); }
 
 private:
-    std::array<std::string, ThirdPartyCategoryCount> FLists;
+    TThirdPartyTexts FLists;
 };

@@ -10,6 +10,7 @@
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSkinProvider.h"
 #include "Components/skins/kSkinSystem.h"
+#include "Components/skins/skDials.h"
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
 #include "platform/Forms.h"
@@ -66,7 +67,15 @@ TkFormRegistry& Registry()
     return *Instance;
 }
 
-// The form hears the message, then its controls do.
+// The client window of an MDI main form; nil for any other form.
+HWND MdiClientWindow(TCustomForm* Form)
+{
+    if (Form->FormStyle() != fsMDIForm || !Form->HandleAllocated())
+        return nullptr;
+    return FindWindowExA(Form->Handle(), nullptr, "MDICLIENT", nullptr);
+}
+
+// The form hears the message, then its controls do, then an MDI main form's client.
 void DeliverToForm(TCustomForm* Form, TMessage& Message)
 {
     TMessage Copy{Message.Msg, Message.WParam, Message.LParam, 0};
@@ -75,6 +84,8 @@ void DeliverToForm(TCustomForm* Form, TMessage& Message)
     else
         Message.Result = Form->Perform(Copy);
     BroadcastToChildControls(Form, Message);
+    if (HWND Client = MdiClientWindow(Form))
+        Message.Result = SendMessageA(Client, Message.Msg, Message.WParam, Message.LParam);
 }
 
 // Asked without making a window for a form that has none yet.
@@ -132,6 +143,31 @@ bool ApplicationMinimized()
     return Application && Application->Handle() && IsIconic(Application->Handle());
 }
 
+int RedrawSystemMajorVersion()
+{
+    OSVERSIONINFOA Info{};
+    Info.dwOSVersionInfoSize = sizeof(Info);
+    return GetVersionExA(&Info) ? static_cast<int>(Info.dwMajorVersion) : 0;
+}
+
+TkFormRedrawSupport SystemRedrawSupport()
+{
+    return {RedrawSystemMajorVersion(), &FadeInForm};
+}
+
+TkFormRedrawSupport& RedrawSupport()
+{
+    static TkFormRedrawSupport Support = SystemRedrawSupport();
+    return Support;
+}
+
+// The form provider that a registered form answers; nil when it has none.
+TkSkinProvider* ProviderOf(TCustomForm* Form)
+{
+    return reinterpret_cast<TkSkinProvider*>(
+        SendMessageA(Form->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_GETPROVIDER), 0));
+}
+
 // The registered forms a skin change of Manager locks, with their windows.
 std::vector<TCustomForm*> LockableForms(TkSkinManager* Manager)
 {
@@ -141,14 +177,42 @@ std::vector<TCustomForm*> LockableForms(TkSkinManager* Manager)
         if (!Form || Form->WindowState() == wsMinimized || Form->FormStyle() == fsMDIChild || Form->HasParent() ||
             !Form->Visible() || !Form->HandleAllocated())
             continue;
-        auto* Provider = reinterpret_cast<TkSkinProvider*>(
-            SendMessageA(Form->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_GETPROVIDER), 0));
+        TkSkinProvider* Provider = ProviderOf(Form);
         if (Provider && Provider->SkinData()->GetSkinManager() == Manager)
             Forms.push_back(Form);
     }
     return Forms;
 }
+// Shows a form after a skin change: faded in first while the manager's skin-change
+// animation runs; before version 6 a form that draws its frame gets its region anew.
+void RepaintUnlockedForm(TCustomForm* Form, TkSkinManager* Manager)
+{
+    TkSkinProvider* Provider = ProviderOf(Form);
+    const TskFormAnimation& Animation = Manager->AnimEffects().SkinChanging;
+    if (Animation.Active)
+        RedrawSupport().FadeIn(Form, Provider->DrawNonClientArea() ? Animation.Time : 0);
+    SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
+    if (Provider->DrawNonClientArea() && RedrawSupport().MajorVersion < 6) {
+        SetWindowRgn(Form->Handle(), nullptr, TRUE);
+        Provider->UpdateFrameAreas();
+        Provider->UpdateWindowRegion();
+        RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        return;
+    }
+    RedrawWindow(Form->Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
 }  // namespace
+
+void SetFormRedrawSupport(const TkFormRedrawSupport& Support)
+{
+    RedrawSupport() = Support;
+}
+
+void ResetFormRedrawSupport()
+{
+    RedrawSupport() = SystemRedrawSupport();
+}
 
 void LockFormsRedraw(TkSkinManager* Manager)
 {
@@ -167,10 +231,10 @@ void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint)
     if (Manager == DefaultSkinManager)
         FormAnimationRunning = false;
     for (TCustomForm* Form : LockableForms(Manager)) {
-        SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
         if (Repaint)
-            RedrawWindow(Form->Handle(), nullptr, nullptr,
-                         RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            RepaintUnlockedForm(Form, Manager);
+        else
+            SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
     }
 }
 
@@ -188,6 +252,8 @@ void BroadcastToSkinnedForms(TMessage& Message)
         if (Form && !IsDestroying(Form))
             DeliverToForm(Form, Message);
     }
+    for (HWND Dialog : VisibleHookedDialogs())
+        Message.Result = SendMessageA(Dialog, Message.Msg, Message.WParam, Message.LParam);
 }
 
 void InitializeStyleSimply()

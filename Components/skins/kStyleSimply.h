@@ -20,12 +20,14 @@ void UnregisterSkinnedForm(TComponent* Form);
 std::vector<TComponent*> SkinnedForms();
 
 // Sends Message to every form of the application that is not skin-aware (neither an MDI
-// child nor being loaded or destroyed) and to its controls, then to the registered forms
-// (BroadcastToSkinnedForms). A skin-aware form hears it only there, so no form hears it
-// twice. Message keeps its fields; its Result is the last answer.
+// child nor being loaded or destroyed), to its controls and to an MDI main form's client
+// window, then to the registered forms (BroadcastToSkinnedForms). A skin-aware form hears
+// it only there, so no form hears it twice. Message keeps its fields; its Result is the
+// last answer.
 void BroadcastToForms(TMessage& Message);
-// Sends Message to every registered form that is not being destroyed and to its
-// controls. A form freed by an earlier receiver is not reached.
+// Sends Message to every registered form that is not being destroyed, to its controls
+// and to an MDI main form's client window, then to every visible dialog of the dialog
+// hook. A form freed by an earlier receiver is not reached.
 void BroadcastToSkinnedForms(TMessage& Message);
 
 class TkSkinManager;
@@ -33,11 +35,24 @@ class TkSkinManager;
 // Switch the redrawing of Manager's forms off and on around a skin change: every
 // registered form that is visible, not minimised, no MDI child and has no parent, and
 // whose form provider follows Manager, gets WM_SETREDRAW. With Repaint the form is redrawn
-// once, frame and children included. Nothing while the application is minimised. For the
-// default manager with its skin-change animation on, FormAnimationRunning holds from the
-// lock to the unlock.
+// once, frame and children included: faded in first while the manager's skin-change
+// animation is on (for its Time when the provider draws the frame, else 0), and before
+// version 6 a form whose provider draws the frame loses its region, which the provider
+// then makes anew, and is redrawn without a separate frame pass. Nothing while the
+// application is minimised. For the default manager with its skin-change animation on,
+// FormAnimationRunning holds from the lock to the unlock.
 void LockFormsRedraw(TkSkinManager* Manager);
 void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint);
+
+class TWinControl;
+// What UnlockFormsRedraw relies on: the system's major version and the fade-in of a form
+// (FadeInForm). Tests put others in place; ResetFormRedrawSupport brings the system's back.
+struct TkFormRedrawSupport {
+    int MajorVersion = 0;
+    void (*FadeIn)(TWinControl* Form, int Time) = nullptr;
+};
+void SetFormRedrawSupport(const TkFormRedrawSupport& Support);
+void ResetFormRedrawSupport();
 
 // The small and the large shell icon of the program file, nil before start-up, when the
 // shell gives none and after shut-down.

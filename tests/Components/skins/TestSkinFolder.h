@@ -1,13 +1,12 @@
 // The team's test skin laid out for a test: the descriptions of testskin/ copied into a
 // folder of their own, with the painters' master bitmap, a bitmap, a PNG with alpha, a
 // PNG that does not decode and JPEG textures of 300 x 300 and 299 x 300 written beside
-// them, and packed files of the same items.
+// them; and the packed twins that tools/skzpack wrote when the tests were built.
 #pragma once
 
 #include <windows.h>
 
 #include <jpeglib.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -85,23 +84,13 @@ inline TBytes BitmapFile(TBitmap* Bmp, const std::string& Scratch)
     return Bytes;
 }
 
-// Packed skin: "SKzf", the item count, then per item its name and its zlib data.
-inline TBytes Packed(const TItems& Items)
+// A packed twin: "Tarn.skz" (the description item named "options.dat", the images of
+// testskin/make_images.py) or "Small.skz".
+inline TBytes BuiltPack(const std::string& Name)
 {
-    TBytes Out{'S', 'K', 'z', 'f'};
-    auto Put32 = [&](uint32_t Value) {
-        for (int I = 0; I < 4; ++I)
-            Out.push_back(uint8_t(Value >> (8 * I)));
-    };
-    Put32(uint32_t(Items.size()));
-    for (const auto& [Name, Data] : Items) {
-        Put32(uint32_t(Name.size()));
-        Out.insert(Out.end(), Name.begin(), Name.end());
-        Put32(uint32_t(Data.size()));
-        const TBytes Compressed = testpng::Deflated(Data);
-        Out.insert(Out.end(), Compressed.begin(), Compressed.end());
-    }
-    return Out;
+    TBytes Bytes = ReadBytes(std::string(TARN_SKIN_PACKS) + Name);
+    EXPECT_FALSE(Bytes.empty()) << Name;
+    return Bytes;
 }
 
 // The items of the full test skin "Tarn", its description first.

@@ -13,8 +13,11 @@
 #include "Components/skins/kSkinProvider.h"
 #include "Components/skins/kStyleSimply.h"
 #include "Components/skins/kThirdParty.h"
+#include "Components/skins/skDials.h"
+#include "platform/Application.h"
 #include "platform/Exceptions.h"
 #include "platform/Jpeg.h"
+#include "platform/Menus.h"
 #include "platform/StringList.h"
 #include "tests/Components/skins/TestSkinFolder.h"
 #include "tests/platform/ControlsFixture.h"
@@ -45,12 +48,13 @@ struct TMessageSpy {
         static std::vector<TSent> Sent;
         return Sent;
     }
-    static int Count(TForm* Form, UINT Msg, WPARAM WParam)
+    static int Count(HWND Wnd, UINT Msg, WPARAM WParam)
     {
         return static_cast<int>(std::count_if(Log().begin(), Log().end(), [&](const TSent& Sent) {
-            return Sent.Wnd == Form->Handle() && Sent.Msg == Msg && Sent.WParam == WParam;
+            return Sent.Wnd == Wnd && Sent.Msg == Msg && Sent.WParam == WParam;
         }));
     }
+    static int Count(TForm* Form, UINT Msg, WPARAM WParam) { return Count(Form->Handle(), Msg, WParam); }
     static int Command(TForm* Form, uint16_t Code) { return Count(Form, SM_SKINCMD, SkinCommandWParam(Code)); }
     void Clear() { Log().clear(); }
 
@@ -65,18 +69,39 @@ public:
     TkSkinProvider* Provider;
 };
 
+using TFades = std::vector<std::pair<TWinControl*, int>>;
+
+// The forms faded in, with the time asked for; no test waits for a real fade.
+TFades& Fades()
+{
+    static TFades Faded;
+    return Faded;
+}
+
+void RecordFade(TWinControl* Form, int Time)
+{
+    Fades().emplace_back(Form, Time);
+}
+
 // A manager over a skin folder of the full test skin "Tarn" and the small one.
 struct TSkinLoadFixture : testing::Test {
-    TSkinLoadFixture() : Manager(New<TkSkinManager>(nullptr)) { Manager->SetSkinDirectory(Skins.Root); }
-    ~TSkinLoadFixture() override { Manager->Free(); }
+    TSkinLoadFixture() : Manager(New<TkSkinManager>(nullptr))
+    {
+        Manager->SetSkinDirectory(Skins.Root);
+        SetFormRedrawSupport({10, &RecordFade});
+        Fades().clear();
+    }
+    ~TSkinLoadFixture() override
+    {
+        Manager->Free();
+        ResetFormRedrawSupport();
+    }
 
     void AddTarnFolder() { Skins.AddFolder("Tarn", testskin::TarnItems(Skins.Scratch())); }
     // The packed twin; its description item named in lower case.
     void AddTarnPacked(const std::string& FileName = "Tarn.skz")
     {
-        testskin::TItems Items = testskin::TarnItems(Skins.Scratch());
-        Items[0].first = "options.dat";
-        Skins.AddFile(FileName, testskin::Packed(Items));
+        Skins.AddFile(FileName, testskin::BuiltPack("Tarn.skz"));
     }
 
     const TkMaskData* Image(const std::string& Section, const std::string& Key) const
@@ -98,7 +123,7 @@ struct TSkinLoadFixture : testing::Test {
 TEST_F(TSkinLoadFixture, PackedBeforeFolderAndNothingFoundRemovesTheSkin)
 {
     Skins.AddFolder("Both", testskin::TarnItems(Skins.Scratch()));
-    Skins.AddFile("Both.skz", testskin::Packed(testskin::SmallItems()));
+    Skins.AddFile("Both.skz", testskin::BuiltPack("Small.skz"));
     AddTarnFolder();
     AddTarnPacked("Twin.skz");
     Skins.AddFile("NotPacked.skz", {'P', 'K', 0, 0, 1, 0, 0, 0});
@@ -177,7 +202,7 @@ TEST_F(TSkinLoadFixture, StoredSkinsComeAfterPackedFilesAndFolders)
     AddStoredSkin(Manager, "Tarn");
     TkStoredSkin* Packed = Manager->InternalSkins().Add();
     Packed->Name = "Packed";
-    const testskin::TBytes Twin = testskin::Packed(testskin::TarnItems(Skins.Scratch()));
+    const testskin::TBytes Twin = testskin::BuiltPack("Tarn.skz");
     Packed->Data->Write(Twin.data(), int32_t(Twin.size()));
     EXPECT_EQ(Manager->InternalSkins().IndexOfName("packed"), -1);
     struct TCase {
@@ -546,7 +571,7 @@ TEST_F(TSkinLoadFixture, SkinNamesListFoldersWithADescriptionAndPackedFiles)
     Skins.AddFolder("Tarn", testskin::SmallItems());
     Skins.AddFolder("Small", testskin::SmallItems());
     Skins.AddFolder("Empty", {{"Readme.txt", {'x'}}});
-    Skins.AddFile("my.skin.skz", testskin::Packed(testskin::SmallItems()));
+    Skins.AddFile("my.skin.skz", testskin::BuiltPack("Small.skz"));
     Skins.AddFile("Notes.txt", {'x'});
     struct TCase {
         int SkinTypes;
@@ -632,6 +657,35 @@ TEST_F(TSkinLoadFixture, AnimationsClassNameListsAndStoredSkinDefaults)
     EXPECT_EQ(Stored->Data->Size(), 0);
 }
 
+TEST_F(TSkinLoadFixture, TheStoredFormsOfDataAndClassNameListsReadBackIntoAnotherManager)
+{
+    TkStoredSkin* Source = Manager->InternalSkins().Add();
+    const testskin::TBytes Packed = testskin::BuiltPack("Small.skz");
+    Source->Data->Write(Packed.data(), int32_t(Packed.size()));
+    Manager->ThirdPartyNames(5)->SetText("TMyGrid\r\nTOtherGrid\r\n");
+    Manager->SaveThirdParty();
+    TMemoryStream Stored;
+    Source->WriteData(&Stored);
+    Manager->ThirdParty().WriteTexts(&Stored);
+
+    TkSkinManager* Other = New<TkSkinManager>(nullptr);
+    Other->SetSkinDirectory(Skins.Root);
+    TkStoredSkin* Read = Other->InternalSkins().Add();
+    Read->Name = "Stored";
+    Stored.SetPosition(0);
+    Read->ReadData(&Stored);
+    Other->ThirdParty().ReadTexts(&Stored);
+    EXPECT_EQ(Stored.Position(), Stored.Size());
+    EXPECT_EQ(Read->Data->Size(), int64_t(Packed.size()));
+    Other->LoadThirdParty(false);
+    ASSERT_EQ(Other->ThirdPartyNames(5)->Count(), 2);
+    EXPECT_EQ(Other->ThirdPartyNames(5)->Strings(1), "TOtherGrid");
+    EXPECT_EQ(Other->ThirdPartyNames(4)->Strings(0), " ");
+    Other->SetSkinName("Stored");
+    EXPECT_EQ(Other->SkinInfo(), "6.5");
+    Other->Free();
+}
+
 TEST_F(TSkinLoadFixture, AFailedLoadLeavesNoSkinAndRaises)
 {
     AddTarnFolder();
@@ -700,5 +754,264 @@ TEST_F(TSkinLoadFixture, EveryFormHearsOnceAndTheManagersFormsRepaintOnce)
     Skinned->Free();
     Other->Free();
     OtherManager->Free();
+}
+
+TEST_F(TSkinLoadFixture, RepaintFadesFormsInAndBeforeVersionSixGivesThemTheirRegion)
+{
+    AddTarnFolder();
+    auto* Form = MakeForm<TProviderForm>(100, 60, 200);
+    Form->Provider->SkinData()->SetSkinSection("PANEL");
+    Form->Provider->SkinData()->SetSkinManager(Manager);
+    auto* Plain = MakeForm<TForm>(100, 60);
+    Form->Show();
+    Plain->Show();
+    Manager->SetSkinName("Tarn");
+    EXPECT_EQ(Fades(), (TFades{{Form, 100}}));
+    HRGN Region = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(Form->Handle(), Region), ERROR);
+    EXPECT_TRUE(Form->Provider->FrameAreas().empty());
+
+    struct TCase {
+        int MajorVersion;
+        bool Animate;
+        uint16_t Time;
+        bool Region;  // the form's window region is cut from its border mask's corners
+    } Cases[] = {{10, false, 100, false}, {6, true, 40, false}, {5, true, 40, true}, {5, false, 100, true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.MajorVersion << " " << Case.Animate);
+        SetWindowRgn(Form->Handle(), nullptr, FALSE);
+        SetFormRedrawSupport({Case.MajorVersion, &RecordFade});
+        Fades().clear();
+        Manager->AnimEffects().SkinChanging = {Case.Animate, Case.Time};
+        TMessageSpy Spy;
+        Spy.Clear();
+        Manager->RepaintForms();
+        EXPECT_EQ(Fades(), (Case.Animate ? TFades{{Form, Case.Time}} : TFades{}));
+        EXPECT_EQ(Spy.Count(Form, WM_SETREDRAW, 1), 1);
+        EXPECT_EQ(Spy.Count(Plain, WM_SETREDRAW, 1), 0);
+        ASSERT_EQ(GetWindowRgn(Form->Handle(), Region) != ERROR, Case.Region);
+        if (!Case.Region)
+            continue;
+        // The four key-coloured corner pixels of the 12 x 12 cell, at the window's corners.
+        EXPECT_EQ(Form->Provider->FrameAreas().size(), 4u);
+        const int Right = Form->Width() - 1;
+        const int Bottom = Form->Height() - 1;
+        for (TPoint Out : {TPoint{0, 0}, TPoint{Right, 0}, TPoint{0, Bottom}, TPoint{Right, Bottom}})
+            EXPECT_FALSE(PtInRegion(Region, Out.X, Out.Y)) << Out.X << "," << Out.Y;
+        for (TPoint In : {TPoint{1, 0}, TPoint{0, 1}, TPoint{Right - 1, Bottom}, TPoint{50, 30}})
+            EXPECT_TRUE(PtInRegion(Region, In.X, In.Y)) << In.X << "," << In.Y;
+    }
+    DeleteObject(Region);
+    Form->Free();
+    Plain->Free();
+}
+
+// A hooked dialog that tells when the hook's list frees it.
+class TWatchedDialog : public TskProvider {
+    TARN_CLASS(TWatchedDialog, TskProvider)
+public:
+    TWatchedDialog(HWND Dialog, bool& Freed) : TskProvider(Dialog), FFreed(Freed) {}
+    ~TWatchedDialog() override { FFreed = true; }
+
+private:
+    bool& FFreed;
+};
+
+TEST_F(TSkinLoadFixture, TheDefaultManagersDialogHookLivesWithItsSkin)
+{
+    AddTarnFolder();
+    TkSkinManager* Second = New<TkSkinManager>(nullptr);
+    Second->SetSkinDirectory(Skins.Root);
+    Second->SetSkinName("Tarn");
+    ASSERT_TRUE(Second->SkinData()->Active);
+    EXPECT_FALSE(Second->DialogHookInstalled());
+    EXPECT_FALSE(Manager->DialogHookInstalled());
+    Manager->SetSkinName("Tarn");
+    EXPECT_TRUE(Manager->DialogHookInstalled());
+
+    bool Freed = false;
+    HookedDialogs().emplace_back(New<TWatchedDialog>(nullptr, Freed));
+    TskMnuArray.push_back(nullptr);
+    Second->SetActive(false);
+    EXPECT_TRUE(Manager->DialogHookInstalled());
+    EXPECT_FALSE(Freed);
+    Manager->SetActive(false);
+    EXPECT_FALSE(Manager->DialogHookInstalled());
+    EXPECT_TRUE(Freed);
+    EXPECT_TRUE(HookedDialogs().empty());
+    EXPECT_TRUE(TskMnuArray.empty());
+    Manager->SetActive(true);
+    EXPECT_TRUE(Manager->DialogHookInstalled());
+    Second->Free();
+}
+
+// Paints of windows of a class that counts them.
+std::vector<HWND>& Painted()
+{
+    static std::vector<HWND> Windows;
+    return Windows;
+}
+
+LRESULT CALLBACK CountingPaintProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (Msg == WM_PAINT) {
+        PAINTSTRUCT Paint;
+        BeginPaint(Wnd, &Paint);
+        EndPaint(Wnd, &Paint);
+        Painted().push_back(Wnd);
+        return 0;
+    }
+    return DefWindowProcA(Wnd, Msg, WParam, LParam);
+}
+
+HWND MakePaintCountingWindow(bool Visible)
+{
+    static const ATOM Class = [] {
+        WNDCLASSA Info{};
+        Info.lpfnWndProc = &CountingPaintProc;
+        Info.hInstance = GetModuleHandleA(nullptr);
+        Info.lpszClassName = "TarnPaintCounter";
+        return RegisterClassA(&Info);
+    }();
+    return CreateWindowExA(0, MAKEINTATOM(Class), "dialog", WS_POPUP | (Visible ? WS_VISIBLE : 0), 0, 0, 40, 30,
+                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+TEST_F(TSkinLoadFixture, RepaintRefreshesTheAnimationWindowAndRedrawsVisibleHookedDialogs)
+{
+    AddTarnFolder();
+    Manager->SetSkinName("Tarn");
+    auto* Host = MakeForm<TForm>(100, 60);
+    AnimationWindow = New<TOutputWindow>(Host);
+    AnimationWindow->HandleNeeded();
+    const HWND Shown = MakePaintCountingWindow(true);
+    const HWND Hidden = MakePaintCountingWindow(false);
+    for (HWND Dialog : {Shown, Hidden})
+        HookedDialogs().emplace_back(New<TskProvider>(Dialog));
+    TMessageSpy Spy;
+    Spy.Clear();
+    Painted().clear();
+    Manager->RepaintForms();
+    EXPECT_EQ(TMessageSpy::Count(AnimationWindow->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REFRESH)), 1);
+    EXPECT_EQ(std::count(Painted().begin(), Painted().end(), Shown), 1);
+    EXPECT_EQ(std::count(Painted().begin(), Painted().end(), Hidden), 0);
+    // The visible dialog hears the broadcasts too.
+    EXPECT_EQ(TMessageSpy::Count(Shown, SM_SKINCMD, SkinCommandWParam(SMC_REFRESH)), 1);
+    EXPECT_EQ(TMessageSpy::Count(Hidden, SM_SKINCMD, SkinCommandWParam(SMC_REFRESH)), 0);
+    HookedDialogs().clear();
+    DestroyWindow(Shown);
+    DestroyWindow(Hidden);
+    AnimationWindow = nullptr;
+    Host->Free();
+}
+
+TEST_F(TSkinLoadFixture, TheMainWindowHookHandlesThemeAndPopupMessagesWhilePopupsAreSkinned)
+{
+    auto* Form = MakeForm<TForm>(100, 60);
+    auto* Popup = New<TPopupMenu>(Form);
+    auto* Item = New<TMenuItem>(Form);
+    Item->SetCaption("Open");
+    Popup->Items()->Add(Item);
+    int NotAnItem = 0;
+    struct TCase {
+        bool SkinnedPopups;
+        UINT Msg;
+        LPARAM LParam;
+        bool Handled;
+    } Cases[] = {
+        {true, WM_THEMECHANGED, 0, true},
+        {false, WM_THEMECHANGED, 0, false},
+        {true, SM_MENUPOPUPITEM, 0, true},
+        // The item's popup is not on the screen: no window is found.
+        {true, SM_MENUPOPUPITEM, reinterpret_cast<LPARAM>(Item), true},
+        {true, SM_MENUPOPUPITEM, reinterpret_cast<LPARAM>(&NotAnItem), true},
+        {true, SM_MENUPOPUPWND, reinterpret_cast<LPARAM>(Form->Handle()), true},
+        {false, SM_MENUPOPUPWND, reinterpret_cast<LPARAM>(Form->Handle()), false},
+        {true, WM_USER, 0, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << Case.Msg << " " << Case.SkinnedPopups);
+        Manager->SetSkinnedPopups(Case.SkinnedPopups);
+        TMessage Message{Case.Msg, 0, Case.LParam, 0};
+        EXPECT_EQ(Manager->HandleMenuMessage(Message), Case.Handled);
+    }
+    Form->Free();
+}
+
+TEST_F(TSkinLoadFixture, TheMenuPainterTakesItsBorderWidthFromEveryNewSkin)
+{
+    AddTarnFolder();
+    Manager->SetSkinName("Tarn");
+    TkSkinableMenus* Menus = Manager->SkinableMenus();
+    EXPECT_EQ(Menus->Manager(), Manager);
+    std::unique_ptr<TStringList, TObjectDeleter> Common(New<TStringList>());
+    struct TCase {
+        const char* Common;
+        int Width;
+    } Cases[] = {
+        {"[MAINMENU]\nBORDERSMASK=Menu#(0,0,36,24)(3,1,2)\n", 2},
+        {"[MAINMENU]\nBORDERSMASK=Menu#(0,0,36,24)(3,1,0)\n", 3},
+        // Only MAINMENU's own image counts, not one it inherits.
+        {"[MAINMENU]\nPARENTCLASS=PANEL\n", 0},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Common);
+        Menus->SetSkinBorderWidth(7);
+        Common->SetText(Case.Common);
+        Manager->SetCommonSections(Common.get());
+        EXPECT_EQ(Menus->SkinBorderWidth(), Case.Width);
+        Menus->SetSkinBorderWidth(5);
+        EXPECT_EQ(Menus->SkinBorderWidth(), 5);
+    }
+}
+
+TEST_F(TSkinLoadFixture, SkinnedPopupsLetTheDefaultManagersPainterHookMenusWhileASkinIsLoaded)
+{
+    AddTarnFolder();
+    TkSkinManager* Second = New<TkSkinManager>(nullptr);
+    Second->SetSkinDirectory(Skins.Root);
+    EXPECT_TRUE(Manager->SkinnedPopups());
+    for (TkSkinManager* Each : {Manager, Second}) {
+        Each->SetSkinnedPopups(false);
+        Each->SetSkinnedPopups(true);
+        EXPECT_FALSE(Each->SkinableMenus()->HooksActive());
+        Each->SetSkinName("Tarn");
+        Each->SetSkinnedPopups(false);
+        Each->SetSkinnedPopups(true);
+    }
+    EXPECT_TRUE(Manager->SkinableMenus()->HooksActive());
+    EXPECT_FALSE(Second->SkinableMenus()->HooksActive());
+    Second->Free();
+}
+
+TEST_F(TSkinLoadFixture, LoadedFillsEmptySettingsAndAnnouncesTheSkinWithoutRepainting)
+{
+    TskMenuSupport& Menu = Manager->MenuSupport();
+    EXPECT_EQ(Menu.IcoLineSkin, "");
+    EXPECT_FALSE(Menu.UseExtraLine);
+    EXPECT_EQ(Menu.ExtraLineWidth, 32);
+    AddTarnFolder();
+    Manager->SetSkinName("Tarn");
+    auto* Skinned = MakeForm<TProviderForm>(100, 60, 200);
+    Skinned->Provider->SkinData()->SetSkinManager(Manager);
+    Skinned->Show();
+    TMessageSpy Spy;
+    Spy.Clear();
+    Manager->ThirdParty().SetByIndex(3, "");
+    Manager->Loaded();
+    EXPECT_EQ(Menu.IcoLineSkin, "ICOLINE");
+    EXPECT_EQ(Manager->ThirdPartyNames(3)->Strings(0), " ");
+    EXPECT_EQ(Spy.Command(Skinned, SMC_SETNEWSKIN), 1);
+    EXPECT_EQ(Spy.Command(Skinned, SMC_REFRESH), 0);
+    EXPECT_EQ(Spy.Count(Skinned, WM_SETREDRAW, 0), 0);
+    Menu.IcoLineSkin = "MYLINE";
+    Manager->SetSkinDirectory("");
+    Manager->SetActive(false);
+    Spy.Clear();
+    Manager->Loaded();
+    EXPECT_EQ(Menu.IcoLineSkin, "MYLINE");
+    EXPECT_EQ(Manager->SkinDirectory(), "c:\\Skins");
+    EXPECT_EQ(Spy.Command(Skinned, SMC_SETNEWSKIN), 0);
+    Skinned->Free();
 }
 }  // namespace

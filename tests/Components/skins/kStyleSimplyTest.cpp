@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/skins/skDials.h"
 #include "tests/Components/skins/SkinTestControls.h"
 
 namespace {
@@ -53,13 +54,66 @@ TMessage StopFading()
     return {SM_SKINCMD, SkinCommandWParam(SMC_STOPFADING), 0, 0};
 }
 
-// Leaves the list as the test found it.
+// The windows that skin commands were sent to, seen before their window procedures.
+struct TCommandSpy {
+    TCommandSpy()
+    {
+        Log().clear();
+        Hook = SetWindowsHookExA(WH_CALLWNDPROC, &Record, nullptr, GetCurrentThreadId());
+    }
+    ~TCommandSpy() { UnhookWindowsHookEx(Hook); }
+
+    static LRESULT CALLBACK Record(int Code, WPARAM WParam, LPARAM LParam)
+    {
+        const auto* Sent = reinterpret_cast<const CWPSTRUCT*>(LParam);
+        if (Code == HC_ACTION && Sent->message == SM_SKINCMD)
+            Log().push_back(Sent->hwnd);
+        return CallNextHookEx(nullptr, Code, WParam, LParam);
+    }
+    static std::vector<HWND>& Log()
+    {
+        static std::vector<HWND> Windows;
+        return Windows;
+    }
+    static int To(HWND Wnd) { return static_cast<int>(std::count(Log().begin(), Log().end(), Wnd)); }
+
+    HHOOK Hook;
+};
+
+// An MDI main form with its client window, made the way the platform makes one.
+HWND AddMdiClient(TForm* Form)
+{
+    Form->SetFormStyle(fsMDIForm);
+    CLIENTCREATESTRUCT Client{nullptr, 0xFF00};
+    return CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, Form->Handle(), nullptr,
+                           GetModuleHandleA(nullptr), &Client);
+}
+
+HWND MakeDialogWindow(bool Visible)
+{
+    return CreateWindowExA(0, "STATIC", "dialog", WS_POPUP | (Visible ? WS_VISIBLE : 0), 0, 0, 40, 30, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+// Leaves the list and the hooked dialogs as the test found them.
 struct RegistryTest : testing::Test {
     ~RegistryTest() override
     {
         for (TComponent* Form : SkinnedForms())
             UnregisterSkinnedForm(Form);
+        for (HWND Dialog : Dialogs)
+            DestroyWindow(Dialog);
+        HookedDialogs().clear();
     }
+
+    HWND AddHookedDialog(bool Visible)
+    {
+        Dialogs.push_back(MakeDialogWindow(Visible));
+        HookedDialogs().emplace_back(New<TskProvider>(Dialogs.back()));
+        return Dialogs.back();
+    }
+
+    std::vector<HWND> Dialogs;
 };
 }
 
@@ -191,4 +245,36 @@ TEST_F(RegistryTest, AFormFreedByAnEarlierReceiverIsNotReached)
     EXPECT_EQ(Survivor->Heard, 1);
     EXPECT_EQ(SkinnedForms(), std::vector<TComponent*>{Survivor});
     Survivor->Free();
+}
+
+TEST_F(RegistryTest, MdiClientsAndVisibleHookedDialogsHearBroadcasts)
+{
+    TCountingForm* Plain = MakeCountingForm(false);
+    TCountingForm* Skinned = MakeCountingForm(true);
+    Plain->HandleNeeded();
+    Skinned->HandleNeeded();
+    const HWND PlainClient = AddMdiClient(Plain);
+    const HWND SkinnedClient = AddMdiClient(Skinned);
+    ASSERT_NE(PlainClient, nullptr);
+    RegisterSkinnedForm(Skinned);
+    const HWND Shown = AddHookedDialog(true);
+    const HWND Hidden = AddHookedDialog(false);
+
+    TCommandSpy Spy;
+    TMessage Message = StopFading();
+    BroadcastToForms(Message);
+    for (HWND Reached : {PlainClient, SkinnedClient, Shown})
+        EXPECT_EQ(TCommandSpy::To(Reached), 1);
+    EXPECT_EQ(TCommandSpy::To(Hidden), 0);
+    EXPECT_EQ(Plain->Heard, 1);
+    EXPECT_EQ(Skinned->Heard, 1);
+
+    TCommandSpy::Log().clear();
+    BroadcastToSkinnedForms(Message);
+    EXPECT_EQ(TCommandSpy::To(PlainClient), 0);
+    EXPECT_EQ(TCommandSpy::To(SkinnedClient), 1);
+    EXPECT_EQ(TCommandSpy::To(Shown), 1);
+    EXPECT_EQ(TCommandSpy::To(Hidden), 0);
+    Plain->Free();
+    Skinned->Free();
 }

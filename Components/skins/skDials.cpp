@@ -1,0 +1,28 @@
+#include "Components/skins/skDials.h"
+
+std::vector<TskMnuWnd*> TskMnuArray;
+
+std::vector<std::unique_ptr<TskProvider, TObjectDeleter>>& HookedDialogs()
+{
+    static std::vector<std::unique_ptr<TskProvider, TObjectDeleter>> Dialogs;
+    return Dialogs;
+}
+
+std::vector<HWND> VisibleHookedDialogs()
+{
+    std::vector<HWND> Visible;
+    for (const auto& Provider : HookedDialogs())
+        if (IsWindow(Provider->Dialog()) && IsWindowVisible(Provider->Dialog()))
+            Visible.push_back(Provider->Dialog());
+    return Visible;
+}
+
+void ClearMenuWindowArray()
+{
+    TskMnuArray.clear();
+}
+
+LRESULT CALLBACK CBTHookProc(int Code, WPARAM WParam, LPARAM LParam)
+{
+    return CallNextHookEx(nullptr, Code, WParam, LParam);
+}
