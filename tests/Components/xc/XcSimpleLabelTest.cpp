@@ -10,6 +10,7 @@
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/Components/xc/XcControlTestSupport.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -39,13 +40,6 @@ bool HasPixelOf(TBitmap* Bitmap, TColor Color)
             if (Bitmap->Canvas()->Pixels(X, Y) == Color)
                 return true;
     return false;
-}
-
-// One tick of a label's own timer, as the platform timer would give it.
-void TickTimer(TXcTimer* Timer)
-{
-    ASSERT_NE(Timer, nullptr);
-    Fire(Timer->OnTimer, Timer);
 }
 
 class XcSimpleLabelTest : public XcApplicationFixture {

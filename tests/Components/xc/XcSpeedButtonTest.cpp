@@ -1,0 +1,295 @@
+#include "Components/xc/XcSpeedButton.h"
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Components/xc/XcClass.h"
+#include "Components/xc/XcFXCaption.h"
+#include "platform/Forms.h"
+#include "platform/Menus.h"
+#include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/Components/xc/XcControlTestSupport.h"
+
+namespace {
+
+class TTestButton : public TXcSpeedButton {
+public:
+    using TXcSpeedButton::TXcSpeedButton;
+
+protected:
+    bool CanvasFontRotates() override { return Canvas()->Font()->Name() != RasterFace; }
+};
+
+// A menu that records where it was asked to show instead of running a modal loop.
+class TRecordingMenu : public TPopupMenu {
+public:
+    using TPopupMenu::TPopupMenu;
+    void Popup(int X, int Y) override { Shown.push_back(TPoint{X, Y}); }
+    std::vector<TPoint> Shown;
+};
+
+class XcSpeedButtonTest : public XcApplicationFixture {
+protected:
+    void SetUp() override
+    {
+        XcApplicationFixture::SetUp();
+        MakeForm();
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        XcApplicationFixture::TearDown();
+    }
+
+    // A form with two buttons of group 1 (A, B) and one without a group (C).
+    void MakeForm()
+    {
+        Form.reset(New<TForm>(nullptr));
+        Clicks.clear();
+        Form->SetBounds(0, 0, 300, 200);
+        for (const char Name : {'A', 'B', 'C'}) {
+            TTestButton* Button = New<TTestButton>(Form.get());
+            Button->SetParent(Form.get());
+            Button->SetBounds(10 + 40 * (Name - 'A'), 10, 23, 22);
+            // The themed look would ask where the real pointer is.
+            Button->SetCtlXP(false);
+            Button->SetCaption(std::string("&") + Name);
+            Button->OnClick = [this, Name](TObject*) { ++Clicks[Name]; };
+            Buttons[Name] = Button;
+        }
+        Buttons['A']->SetGroupIndex(1);
+        Buttons['B']->SetGroupIndex(1);
+    }
+
+    static void Press(TControl* Button, int X, int Y)
+    {
+        Button->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X, Y));
+    }
+    static void Move(TControl* Button, int X, int Y) { Button->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(X, Y)); }
+    static void Release(TControl* Button, int X, int Y) { Button->Perform(WM_LBUTTONUP, 0, MAKELPARAM(X, Y)); }
+    static void ClickAt(TControl* Button, int X, int Y = 5)
+    {
+        Press(Button, X, Y);
+        Release(Button, X, Y);
+    }
+
+    // Steps: "c" click, "p" latch, "u" release by Pressed, "a" AllowAllUp, "d" disable,
+    // "e" enable, each followed by the button's name.
+    void Run(const std::string& Script)
+    {
+        std::istringstream Steps(Script);
+        std::string Step;
+        while (Steps >> Step) {
+            TXcSpeedButton* Button = Buttons.at(Step[1]);
+            switch (Step[0]) {
+            case 'c': ClickAt(Button, 5); break;
+            case 'p': Button->SetPressed(true); break;
+            case 'u': Button->SetPressed(false); break;
+            case 'a': Button->SetAllowAllUp(true); break;
+            case 'd': Button->SetEnabled(false); break;
+            case 'e': Button->SetEnabled(true); break;
+            default: FAIL() << Step;
+            }
+        }
+    }
+
+    std::unique_ptr<TForm, TObjectDeleter> Form;
+    std::map<char, TXcSpeedButton*> Buttons;
+    std::map<char, int> Clicks;
+};
+
+TEST_F(XcSpeedButtonTest, StatesFollowGroupsLatchingAndEnabling)
+{
+    struct TExpected {
+        uint8_t State;
+        bool Pressed;
+        int Clicks;
+    };
+    struct TCase {
+        const char* Script;
+        TExpected A, B, C;
+    };
+    const TCase Cases[] = {
+        {"cA", {3, true, 1}, {0, false, 0}, {0, false, 0}},
+        {"cA cA", {3, true, 1}, {0, false, 0}, {0, false, 0}},
+        {"cA cB", {0, false, 1}, {3, true, 1}, {0, false, 0}},
+        {"cA uA", {3, true, 1}, {0, false, 0}, {0, false, 0}},
+        {"aA cA cA", {0, false, 2}, {0, false, 0}, {0, false, 0}},
+        {"aB cA cA", {0, false, 2}, {0, false, 0}, {0, false, 0}},
+        {"pA pB", {0, false, 0}, {3, true, 0}, {0, false, 0}},
+        {"pC", {0, false, 0}, {0, false, 0}, {0, false, 0}},
+        {"cC cC", {0, false, 0}, {0, false, 0}, {2, false, 2}},
+        {"dA", {1, false, 0}, {0, false, 0}, {0, false, 0}},
+        {"cA dA", {7, true, 1}, {0, false, 0}, {0, false, 0}},
+        {"cA dA eA", {3, true, 1}, {0, false, 0}, {0, false, 0}},
+        {"dC cC", {0, false, 0}, {0, false, 0}, {1, false, 0}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Script);
+        MakeForm();
+        Run(Case.Script);
+        const std::pair<char, TExpected> Expected[] = {{'A', Case.A}, {'B', Case.B}, {'C', Case.C}};
+        for (const auto& [Name, Want] : Expected) {
+            SCOPED_TRACE(Name);
+            EXPECT_EQ(Buttons[Name]->State(), Want.State);
+            EXPECT_EQ(Buttons[Name]->Pressed(), Want.Pressed);
+            EXPECT_EQ(Clicks[Name], Want.Clicks);
+        }
+    }
+}
+
+TEST_F(XcSpeedButtonTest, AllowAllUpIsSharedWithTheGroup)
+{
+    Buttons['A']->SetAllowAllUp(true);
+    EXPECT_TRUE(Buttons['B']->AllowAllUp());
+    EXPECT_FALSE(Buttons['C']->AllowAllUp());
+}
+
+TEST_F(XcSpeedButtonTest, TheArrowPartOpensTheMenuAndTheRestClicks)
+{
+    TXcSpeedButton* Button = Buttons['C'];
+    auto* Menu = New<TRecordingMenu>(Form.get());
+    int DropDowns = 0;
+    Button->OnDropDown = [&DropDowns](TObject*) { ++DropDowns; };
+    Button->SetDropDownMenu(Menu);
+    Button->SetDropDownCombo(true);
+    ASSERT_EQ(Button->Width(), 23 + 12);
+    EXPECT_TRUE(Button->ComboActive());
+
+    struct TCase {
+        int X;
+        bool Menu;
+    };
+    const TCase Cases[] = {{34, true}, {23, true}, {22, false}, {0, false}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.X);
+        Menu->Shown.clear();
+        DropDowns = 0;
+        Clicks['C'] = 0;
+        ClickAt(Button, Case.X);
+        EXPECT_EQ(Menu->Shown.size(), Case.Menu ? 1u : 0u);
+        EXPECT_EQ(DropDowns, Case.Menu ? 1 : 0);
+        EXPECT_EQ(Clicks['C'], Case.Menu ? 0 : 1);
+        if (Case.Menu) {
+            EXPECT_EQ(Menu->Shown[0], Button->ClientToScreen(TPoint{0, Button->Height()}));
+            EXPECT_EQ(Button->State(), 0);
+        }
+    }
+
+    // Without its own arrow part the whole button opens the menu.
+    Button->SetDropDownCombo(false);
+    EXPECT_EQ(Button->Width(), 23);
+    Menu->Shown.clear();
+    Clicks['C'] = 0;
+    ClickAt(Button, 2);
+    EXPECT_EQ(Menu->Shown.size(), 1u);
+    EXPECT_EQ(Clicks['C'], 0);
+}
+
+TEST_F(XcSpeedButtonTest, TheComboPartKeepsTheWidthWhileLoading)
+{
+    TTestButton Loading(nullptr);
+    Loading.BeginLoading();
+    Loading.SetDropDownCombo(true);
+    EXPECT_EQ(Loading.Width(), 23);
+}
+
+TEST_F(XcSpeedButtonTest, AReleaseClicksOnlyInsideTheButton)
+{
+    TXcSpeedButton* Button = Buttons['C'];
+    struct TCase {
+        int X;
+        int Y;
+        bool Clicked;
+        uint8_t State;
+    };
+    const TCase Cases[] = {
+        {22, 21, true, 2}, {0, 0, true, 2}, {23, 5, false, 0}, {5, 22, false, 0}, {-1, 5, false, 0},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.X << "," << Case.Y);
+        Button->SetButtonState(0);
+        Clicks['C'] = 0;
+        Press(Button, 5, 5);
+        EXPECT_EQ(Button->State(), 4);
+        Release(Button, Case.X, Case.Y);
+        EXPECT_EQ(Clicks['C'], Case.Clicked ? 1 : 0);
+        EXPECT_EQ(Button->State(), Case.State);
+    }
+}
+
+TEST_F(XcSpeedButtonTest, HoldingRepeatsTheClickAfterTheDelayThenAtTheInterval)
+{
+    TXcSpeedButton* Button = Buttons['C'];
+    Button->SetRepeatedClick(true);
+    Press(Button, 5, 5);
+    EXPECT_EQ(Clicks['C'], 1);
+    ASSERT_NE(Button->RepeatTimer(), nullptr);
+    EXPECT_EQ(Button->RepeatTimer()->Interval(), 500);
+
+    TickTimer(Button->RepeatTimer());
+    EXPECT_EQ(Clicks['C'], 2);
+    EXPECT_EQ(Button->RepeatTimer()->Interval(), 100);
+    TickTimer(Button->RepeatTimer());
+    EXPECT_EQ(Clicks['C'], 3);
+
+    // Leaving the button pauses the repetition; coming back resumes it.
+    Move(Button, 23, 5);
+    EXPECT_EQ(Button->State(), 0);
+    TickTimer(Button->RepeatTimer());
+    EXPECT_EQ(Clicks['C'], 3);
+    Move(Button, 22, 5);
+    EXPECT_EQ(Button->State(), 4);
+    TickTimer(Button->RepeatTimer());
+    EXPECT_EQ(Clicks['C'], 4);
+
+    Release(Button, 5, 5);
+    EXPECT_EQ(Button->RepeatTimer(), nullptr);
+    EXPECT_EQ(Clicks['C'], 4);
+}
+
+TEST_F(XcSpeedButtonTest, TheAcceleratorLatchesAGroupButtonOrClicks)
+{
+    struct TCase {
+        char Name;
+        char Key;
+        intptr_t Result;
+        bool Pressed;
+        int Clicks;
+    };
+    const TCase Cases[] = {
+        {'A', 'A', 1, true, 1},
+        {'A', 'A', 1, true, 1},
+        {'C', 'C', 1, false, 1},
+        {'C', 'X', 0, false, 1},
+    };
+    Form->HandleNeeded();
+    Form->Show();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TXcSpeedButton* Button = Buttons[Case.Name];
+        EXPECT_EQ(Button->Perform(CM_DIALOGCHAR, static_cast<uintptr_t>(Case.Key), 0), Case.Result);
+        EXPECT_EQ(Button->Pressed(), Case.Pressed);
+        EXPECT_EQ(Clicks[Case.Name], Case.Clicks);
+    }
+    Form->Hide();
+}
+
+TEST_F(XcSpeedButtonTest, ARotatedCaptionNeedsATrueTypeFont)
+{
+    TXcSpeedButton* Button = Buttons['A'];
+    Button->Font()->SetName(RasterFace);
+    Button->FontFX()->SetAngle(90);
+    EXPECT_EQ(Button->Font()->Name(), "Arial");
+    EXPECT_EQ(Button->FontFX()->Angle(), 90);
+
+    Button->Font()->SetName(RasterFace);
+    EXPECT_EQ(Button->FontFX()->Angle(), 0);
+}
+
+}  // namespace
