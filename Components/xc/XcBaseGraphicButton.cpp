@@ -7,11 +7,13 @@
 #include "Components/xc/XcCont.h"
 #include "Components/xc/XcFXCaption.h"
 #include "Components/xc/XcGlyph.h"
+#include "platform/ActnList.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/CounterGuard.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/ImageList.h"
 #include "platform/Menus.h"
 #include "platform/StdCtrls.h"
 
@@ -35,7 +37,10 @@ TXcBaseGraphicButton::TXcBaseGraphicButton(TComponent* AOwner)
     : TXcBaseControl(AOwner),
       FButtonLayout(New<TXcButtonLayout>()),
       FFontFX(New<TXcFxCaption>()),
-      FButtonGlyph(New<TXcGlyph>())
+      FButtonGlyph(New<TXcGlyph>()),
+      FActionClient(
+          this, [this] { return new TControlActionLink(this); },
+          [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); })
 {
     FButtonLayout->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };
     FFontFX->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
@@ -557,9 +562,31 @@ bool TXcBaseGraphicButton::CanvasFontRotates()
     return IsCanvasTrueType(Canvas());
 }
 
+void TXcBaseGraphicButton::ActionChange(TObject* Sender, bool CheckDefaults)
+{
+    auto* Action = dynamic_cast<TCustomAction*>(Sender);
+    if (!Action)
+        return;
+    TakeActionCaptionEnabledHint(this, Action, CheckDefaults);
+    TCustomImageList* Images = Action->ActionList() ? Action->ActionList()->Images() : nullptr;
+    if (UsesActionImage() && Images && Action->ImageIndex() >= 0 && Action->ImageIndex() < Images->Count()) {
+        TBitmap Image;
+        Image.SetSize(Images->Width(), Images->Height());
+        Image.Canvas()->Brush()->SetColor(TColor(0xFF00FF));
+        Image.Canvas()->FillRect(TRect{0, 0, Image.Width(), Image.Height()});
+        Images->Draw(Image.Canvas(), 0, 0, Action->ImageIndex(), true);
+        FButtonGlyph->SetGlyph(&Image);
+        Invalidate();
+        return;
+    }
+    if (!HasState(Action, csLoading))
+        SetGlyph(nullptr);
+}
+
 void TXcBaseGraphicButton::Notification(TComponent* AComponent, TOperation Operation)
 {
     TXcBaseControl::Notification(AComponent, Operation);
+    FActionClient.Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FDropDownMenu)
         FDropDownMenu = nullptr;
 }

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "Components/xc/XcBaseControl.h"
+#include "platform/ActionClient.h"
 
+class TBasicAction;
 class TPopupMenu;
 class TXcButtonLayout;
 class TXcFxCaption;
@@ -115,6 +117,11 @@ public:
     // The union of glyph and caption as they would be laid out in R.
     virtual void MeasureContent(TRect& R);
 
+    // The action lends the button its caption, enabled state, hint and image; a click
+    // fires OnClick only.
+    TBasicAction* Action() const { return FActionClient.Action(); }
+    void SetAction(TBasicAction* Value) { FActionClient.SetAction(Value); }
+
     TXcTimer* HotTimer() const { return FTimers[HotTimerSlot].get(); }
     TXcTimer* RepeatTimer() const { return FTimers[RepeatTimerSlot].get(); }
 
@@ -134,6 +141,9 @@ protected:
     bool NeedsParentBackground() override { return HasBackgroundImage(); }
     void ImageChanged(TObject* Sender) override;
 
+    // The action's image (from its list) over magenta becomes the glyph; an action
+    // without one clears it.
+    virtual void ActionChange(TObject* Sender, bool CheckDefaults);
     virtual bool IsGlyphStored() { return true; }
     virtual bool HasHotCheckedLook() { return false; }
     // A grey glyph shows its colours only while hot.
@@ -197,4 +207,5 @@ private:
     bool FComboActive = false;
     bool FSeeThrough = false;
     std::unique_ptr<TXcGlyph, TObjectDeleter> FButtonGlyph;
+    TActionClient FActionClient;
 };

@@ -2,6 +2,7 @@
 
 #include "Components/xc/Xc3DCaption.h"
 #include "Components/xc/XcCaptionText.h"
+#include "platform/ActnList.h"
 #include "platform/Application.h"
 #include "platform/CounterGuard.h"
 #include "platform/DialogService.h"
@@ -130,6 +131,27 @@ bool TXcCustomSimpleLabel::CanAutoSize(int& NewWidth, int& NewHeight)
     return true;
 }
 
+TXcSimpleLabel::TXcSimpleLabel(TComponent* AOwner)
+    : TXcCustomSimpleLabel(AOwner),
+      FActionClient(
+          this, [this] { return new TControlActionLink(this); },
+          [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); })
+{
+}
+
+void TXcSimpleLabel::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TXcCustomSimpleLabel::Notification(AComponent, Operation);
+    FActionClient.Notification(AComponent, Operation);
+}
+
+void TXcSimpleLabel::ActionChange(TObject* Sender, bool CheckDefaults)
+{
+    auto* Action = dynamic_cast<TCustomAction*>(Sender);
+    if (Action && FJumpMode == jmCustom)
+        TakeActionCaptionEnabledHint(this, Action, CheckDefaults);
+}
+
 void TXcSimpleLabel::Loaded()
 {
     TXcCustomSimpleLabel::Loaded();
@@ -174,6 +196,9 @@ void TXcSimpleLabel::Click()
     case jmApplication:
         DialogService().ShellExecute(Application->Handle(), "", JumpTarget(false), "", "", SW_SHOWNORMAL);
         return;
-    default: TXcCustomSimpleLabel::Click();
+    default:
+        if (FActionClient.Execute())
+            return;
+        TXcCustomSimpleLabel::Click();
     }
 }

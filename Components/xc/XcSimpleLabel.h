@@ -8,7 +8,9 @@
 #include <string>
 
 #include "Components/xc/XcBaseLabel.h"
+#include "platform/ActionClient.h"
 
+class TBasicAction;
 class TXc3DCaption;
 
 enum TXcJumpModes : uint8_t { jmInternet, jmApplication, jmNone, jmCustom };
@@ -59,12 +61,19 @@ private:
 class TXcSimpleLabel : public TXcCustomSimpleLabel {
     TARN_CLASS(TXcSimpleLabel, TXcCustomSimpleLabel)
 public:
-    using TXcCustomSimpleLabel::TXcCustomSimpleLabel;
+    explicit TXcSimpleLabel(TComponent* AOwner);
 
     // A label read with "UseAsJump" becomes an internet link.
     void Loaded() override;
 
+    // Runs on a click of a plain or custom label; only a custom label takes the action's
+    // caption, enabled state and hint.
+    TBasicAction* Action() const { return FActionClient.Action(); }
+    void SetAction(TBasicAction* Value) { FActionClient.SetAction(Value); }
+
 protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    virtual void ActionChange(TObject* Sender, bool CheckDefaults);
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     // A link opens its target; a failed internet link turns into a disabled plain label.
@@ -72,4 +81,6 @@ protected:
 
 private:
     std::string JumpTarget(bool MailRule);
+
+    TActionClient FActionClient;
 };

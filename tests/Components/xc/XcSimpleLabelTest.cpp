@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Components/xc/XcClass.h"
+#include "platform/ActnList.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
@@ -122,6 +123,26 @@ TEST_F(XcSimpleLabelTest, PlainAndCustomLabelsClickWithoutTheShell)
     }
     EXPECT_EQ(Clicks, 2);
     EXPECT_TRUE(ScriptedDialogs().Calls().empty());
+}
+
+TEST_F(XcSimpleLabelTest, OnlyACustomLabelTakesItsActionsLookAndPlainOnesRunIt)
+{
+    int Runs = 0;
+    auto* Action = New<TAction>(Form.get());
+    Action->SetCaption("Run");
+    Action->OnExecute = [&Runs](TObject*) { ++Runs; };
+    Label->SetCaption("Plain");
+    Label->SetAction(Action);
+    EXPECT_EQ(Label->Caption(), "Plain");
+    ClickLabel();
+    EXPECT_EQ(Runs, 1);
+
+    Label->SetAction(nullptr);
+    Label->SetJumpMode(jmCustom);
+    Label->SetAction(Action);
+    EXPECT_EQ(Label->Caption(), "Run");
+    ClickLabel();
+    EXPECT_EQ(Runs, 2);
 }
 
 TEST_F(XcSimpleLabelTest, LinkModesGiveTheLinkLookAndPlainTextBack)

@@ -10,7 +10,10 @@
 
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcFXCaption.h"
+#include "Components/xc/XcGlyph.h"
+#include "platform/ActnList.h"
 #include "platform/Forms.h"
+#include "platform/ImageList.h"
 #include "platform/Menus.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
@@ -290,6 +293,65 @@ TEST_F(XcSpeedButtonTest, ARotatedCaptionNeedsATrueTypeFont)
 
     Button->Font()->SetName(RasterFace);
     EXPECT_EQ(Button->FontFX()->Angle(), 0);
+}
+
+TEST_F(XcSpeedButtonTest, AnActionLendsItsImageOverMagentaOrClearsTheGlyph)
+{
+    TXcSpeedButton* Button = Buttons['C'];
+    auto* Images = New<TImageList>(Form.get());
+    Images->SetSize(16, 16);
+    TBitmap Picture;
+    Picture.SetPixelFormat(pf24bit);
+    Picture.SetSize(16, 16);
+    Picture.Canvas()->Brush()->SetColor(clWhite);
+    Picture.Canvas()->FillRect(TRect{0, 0, 16, 16});
+    Picture.Canvas()->Brush()->SetColor(clLime);
+    Picture.Canvas()->FillRect(TRect{0, 0, 8, 16});
+    Images->AddMasked(&Picture, clWhite);
+    auto* List = New<TActionList>(Form.get());
+    List->SetImages(Images);
+
+    auto* Pictured = New<TAction>(Form.get());
+    Pictured->SetActionList(List);
+    Pictured->SetCaption("Go");
+    Pictured->SetImageIndex(0);
+    Button->SetAction(Pictured);
+    EXPECT_EQ(Button->Caption(), "Go");
+    ASSERT_EQ(Button->Glyph()->Width(), 16);
+    ASSERT_EQ(Button->Glyph()->Height(), 16);
+    EXPECT_EQ(Button->Glyph()->Canvas()->Pixels(2, 2), clLime);
+    EXPECT_EQ(Button->Glyph()->Canvas()->Pixels(13, 2), TColor(0xFF00FF));
+
+    auto* Plain = New<TAction>(Form.get());
+    Plain->SetActionList(List);
+    Button->SetAction(Plain);
+    EXPECT_EQ(Button->Glyph()->Width(), 0);
+}
+
+TEST_F(XcSpeedButtonTest, StylesDecideSeeThroughGreyGlyphsAndTheThemeClass)
+{
+    struct TCase {
+        TXcUserButtonStyle Style;
+        bool SeeThrough;
+        uint8_t GlyphStyle;
+        const char* ThemeClass;
+    };
+    const TCase Cases[] = {
+        {ubsWin31, false, 0, "BUTTON"},         {ubsExplorer, true, 1, "TOOLBAR"},
+        {ubsFlat, false, 0, "TOOLBAR"},         {ubsExplorerColored, true, 0, "TOOLBAR"},
+        {ubsNavigator, false, 1, "TOOLBAR"},    {ubsOfficeTransp, true, 0, "TOOLBAR"},
+        {ubsCombo, false, 0, "COMBOBOX"},       {ubsFlatUnColored, false, 1, "TOOLBAR"},
+        {ubsWin40Ext, false, 0, "BUTTON"},
+    };
+    TXcSpeedButton* Button = Buttons['C'];
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(int(Case.Style));
+        Button->SetButtonStyle(Case.Style);
+        EXPECT_EQ(Button->SeeThrough(), Case.SeeThrough);
+        EXPECT_EQ(Button->ControlStyle().Contains(csOpaque), !Case.SeeThrough);
+        EXPECT_EQ(Button->ButtonGlyph()->Style(), Case.GlyphStyle);
+        EXPECT_EQ(Button->GetThemeClassName(), Case.ThemeClass);
+    }
 }
 
 }  // namespace
