@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/xc/XcCaptionText.h"
 #include "Components/xc/XcClass.h"
 #include "platform/ActnList.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/StdCtrls.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -215,6 +217,63 @@ TEST_F(XcSimpleLabelTest, TheHiddenPhaseDrawsInTheTwinkleColourOrNothing)
     auto Coloured = Label->PaintToBitmap();
     EXPECT_TRUE(HasPixelOf(Coloured.get(), clRed));
     EXPECT_FALSE(HasPixelOf(Coloured.get(), clBlack));
+}
+
+TEST_F(XcSimpleLabelTest, TheAcceleratorFocusesTheFocusControl)
+{
+    struct TCase {
+        bool ShowAccelChar;
+        bool Enabled;
+        char Key;
+        intptr_t Result;
+    };
+    const TCase Cases[] = {
+        {true, true, 'N', 1},
+        {false, true, 'N', 0},
+        {true, false, 'N', 0},
+        {true, true, 'X', 0},
+    };
+    auto* Edit = New<TEdit>(Form.get());
+    Edit->SetParent(Form.get());
+    Edit->SetBounds(10, 40, 100, 21);
+    auto* Other = New<TEdit>(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(10, 70, 100, 21);
+    Label->SetCaption("&Name");
+    Label->SetFocusControl(Edit);
+    Form->Show();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.ShowAccelChar << Case.Enabled << Case.Key);
+        Label->SetShowAccelChar(Case.ShowAccelChar);
+        Label->SetEnabled(Case.Enabled);
+        Other->SetFocus();
+        EXPECT_EQ(Label->Perform(CM_DIALOGCHAR, static_cast<uintptr_t>(Case.Key), 0), Case.Result);
+        EXPECT_EQ(Edit->Focused(), Case.Result == 1);
+    }
+    Edit->Free();
+    EXPECT_EQ(Label->FocusControl(), nullptr);
+    Form->Hide();
+}
+
+TEST_F(XcSimpleLabelTest, AutoSizeTakesTheMeasuredCaptionUnlessAligned)
+{
+    // Every character measures 7 x 13 pixels, whatever the machine's fonts.
+    const auto Measure = CaptionTextMeasure;
+    CaptionTextMeasure = [](TFont*, const std::string& Text, TRect& R, uint32_t, int) {
+        R = TRect{R.Left, R.Top, R.Left + 7 * static_cast<int>(Text.size()), R.Top + 13};
+    };
+    Label->SetCaption("Tarn");
+    Label->SetAutoSize(true);
+    EXPECT_EQ(Label->Width(), 28 + 2);
+    EXPECT_EQ(Label->Height(), 13 + 2);
+    EXPECT_EQ(Label->Left(), 10);
+
+    Label->SetAlign(alTop);
+    const int AlignedWidth = Label->Width();
+    ASSERT_NE(AlignedWidth, 7 * 19 + 2);
+    Label->SetCaption("Tarn Device Browser");
+    EXPECT_EQ(Label->Width(), AlignedWidth);
+    CaptionTextMeasure = Measure;
 }
 
 TEST_F(XcSimpleLabelTest, ANegativeImageIndexIsIgnored)

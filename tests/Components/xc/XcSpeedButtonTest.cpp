@@ -1,5 +1,6 @@
 #include "Components/xc/XcSpeedButton.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -23,6 +24,17 @@ namespace {
 class TTestButton : public TXcSpeedButton {
 public:
     using TXcSpeedButton::TXcSpeedButton;
+
+    // Paints the button into a 24-bit bitmap of its size.
+    std::unique_ptr<TBitmap, TObjectDeleter> PaintToBitmap()
+    {
+        std::unique_ptr<TBitmap, TObjectDeleter> Bitmap(New<TBitmap>());
+        Bitmap->SetPixelFormat(pf24bit);
+        Bitmap->SetSize(Width(), Height());
+        TCanvasOnDC OnDC(static_cast<TControlCanvas*>(Canvas()), Bitmap->Canvas()->Handle());
+        Paint();
+        return Bitmap;
+    }
 
 protected:
     bool CanvasFontRotates() override { return Canvas()->Font()->Name() != RasterFace; }
@@ -352,6 +364,34 @@ TEST_F(XcSpeedButtonTest, StylesDecideSeeThroughGreyGlyphsAndTheThemeClass)
         EXPECT_EQ(Button->ButtonGlyph()->Style(), Case.GlyphStyle);
         EXPECT_EQ(Button->GetThemeClassName(), Case.ThemeClass);
     }
+}
+
+TEST_F(XcSpeedButtonTest, AComboStyleButtonShowsOnlyACentredArrow)
+{
+    auto* Button = static_cast<TTestButton*>(Buttons['C']);
+    Button->SetBounds(10, 40, 60, 22);
+    Button->SetCaption("WWWWWW");
+    Button->Font()->SetColor(clBlack);
+    // The bounds of the black pixels inside the face's border.
+    auto Ink = [Button] {
+        auto Bitmap = Button->PaintToBitmap();
+        TRect Box{Bitmap->Width(), Bitmap->Height(), 0, 0};
+        for (int Y = 3; Y < Bitmap->Height() - 3; ++Y)
+            for (int X = 3; X < Bitmap->Width() - 3; ++X)
+                if (Bitmap->Canvas()->Pixels(X, Y) == clBlack)
+                    Box = TRect{std::min(Box.Left, X), std::min(Box.Top, Y), std::max(Box.Right, X + 1),
+                                std::max(Box.Bottom, Y + 1)};
+        return Box;
+    };
+    EXPECT_GT(Ink().Width(), 20);
+
+    Button->SetButtonStyle(ubsCombo);
+    const TRect Arrow = Ink();
+    ASSERT_GT(Arrow.Width(), 0);
+    EXPECT_LE(Arrow.Width(), 8);
+    EXPECT_LE(Arrow.Height(), 5);
+    EXPECT_NEAR((Arrow.Left + Arrow.Right) / 2, 30, 2);
+    EXPECT_NEAR((Arrow.Top + Arrow.Bottom) / 2, 11, 2);
 }
 
 }  // namespace
