@@ -4,7 +4,6 @@
 #include "Components/xc/XcCaptionText.h"
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcCustomImageList.h"
-#include "Components/xc/XcCont.h"
 #include "Components/xc/XcFXCaption.h"
 #include "Components/xc/XcGlyph.h"
 #include "platform/ActnList.h"

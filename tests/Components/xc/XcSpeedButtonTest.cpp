@@ -13,6 +13,7 @@
 #include "Components/xc/XcFXCaption.h"
 #include "Components/xc/XcGlyph.h"
 #include "platform/ActnList.h"
+#include "platform/Application.h"
 #include "platform/Forms.h"
 #include "platform/ImageList.h"
 #include "platform/Menus.h"
@@ -392,6 +393,26 @@ TEST_F(XcSpeedButtonTest, AComboStyleButtonShowsOnlyACentredArrow)
     EXPECT_LE(Arrow.Height(), 5);
     EXPECT_NEAR((Arrow.Left + Arrow.Right) / 2, 30, 2);
     EXPECT_NEAR((Arrow.Top + Arrow.Bottom) / 2, 11, 2);
+}
+
+TEST_F(XcSpeedButtonTest, AButtonOfAnMdiChildKeepsItsStateWhileTheProgramIsInactive)
+{
+    std::unique_ptr<TForm, TObjectDeleter> Child(New<TForm>(nullptr));
+    Child->SetFormStyle(fsMDIChild);
+    auto* Button = New<TTestButton>(Child.get());
+    Button->SetParent(Child.get());
+    Button->SetCtlXP(false);
+    ASSERT_FALSE(Application->Active());
+
+    Button->SetButtonState(gbHot);
+    EXPECT_EQ(Button->State(), gbUp);
+    Press(Button, 5, 5);
+    EXPECT_EQ(Button->State(), gbUp);
+    Release(Button, 5, 5);
+
+    Child->SetFormStyle(fsNormal);
+    Button->SetButtonState(gbHot);
+    EXPECT_EQ(Button->State(), gbHot);
 }
 
 }  // namespace
