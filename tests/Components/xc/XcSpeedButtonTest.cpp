@@ -17,6 +17,7 @@
 #include "platform/Forms.h"
 #include "platform/ImageList.h"
 #include "platform/Menus.h"
+#include "platform/Themes.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
 
@@ -47,6 +48,34 @@ public:
     using TPopupMenu::TPopupMenu;
     void Popup(int X, int Y) override { Shown.push_back(TPoint{X, Y}); }
     std::vector<TPoint> Shown;
+};
+
+// A theme library that paints nothing and records the classes opened and closed.
+class TRecordingThemes : public TThemeService {
+public:
+    bool Available() override { return true; }
+    bool IsThemeActive() override { return true; }
+    bool IsAppThemed() override { return true; }
+    HTHEME OpenThemeData(HWND, const std::string& ClassList) override
+    {
+        Opened += ClassList + ";";
+        return reinterpret_cast<HTHEME>(++Handles);
+    }
+    void CloseThemeData(HTHEME) override { ++Closed; }
+    bool DrawThemeBackground(HTHEME, HDC, int, int, const TRect&, const TRect*) override
+    {
+        ++Drawn;
+        return true;
+    }
+    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return true; }
+    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
+    TSize ThemePartSize(HTHEME, HDC, int, int) override { return {}; }
+    void SetThemeAppProperties(uint32_t) override {}
+
+    std::string Opened;
+    intptr_t Handles = 0;
+    int Closed = 0;
+    int Drawn = 0;
 };
 
 class XcSpeedButtonTest : public XcApplicationFixture {
@@ -393,6 +422,48 @@ TEST_F(XcSpeedButtonTest, AComboStyleButtonShowsOnlyACentredArrow)
     EXPECT_LE(Arrow.Height(), 5);
     EXPECT_NEAR((Arrow.Left + Arrow.Right) / 2, 30, 2);
     EXPECT_NEAR((Arrow.Top + Arrow.Bottom) / 2, 11, 2);
+}
+
+class XcThemedSpeedButtonTest : public XcSpeedButtonTest {
+protected:
+    void SetUp() override
+    {
+        SetThemeService(&Themes);
+        XcSpeedButtonTest::SetUp();
+    }
+    void TearDown() override
+    {
+        XcSpeedButtonTest::TearDown();
+        SetThemeService(nullptr);
+    }
+
+    TRecordingThemes Themes;
+};
+
+TEST_F(XcThemedSpeedButtonTest, AThemedButtonOpensItsStylesClassOnItsParentAndStaysSeeThrough)
+{
+    Form->HandleNeeded();
+    auto* Button = New<TTestButton>(Form.get());
+    Button->SetParent(Form.get());
+    Button->SetBounds(10, 40, 23, 22);
+    EXPECT_EQ(Themes.Opened, "BUTTON;");
+    EXPECT_NE(Button->ThemeHandle(), nullptr);
+    EXPECT_FALSE(Button->SeeThrough());
+
+    Button->SetButtonStyle(ubsFlat);
+    EXPECT_EQ(Themes.Opened, "BUTTON;TOOLBAR;");
+    EXPECT_EQ(Themes.Closed, 1);
+    EXPECT_TRUE(Button->SeeThrough());
+    EXPECT_FALSE(Button->ControlStyle().Contains(csOpaque));
+
+    // Made see-through by the theme alone, it stays so under another style.
+    Button->SetButtonStyle(ubsWin40);
+    EXPECT_TRUE(Button->SeeThrough());
+
+    Button->PaintToBitmap();
+    EXPECT_GT(Themes.Drawn, 0);
+    Button->SetCtlXP(false);
+    EXPECT_EQ(Button->ThemeHandle(), nullptr);
 }
 
 TEST_F(XcSpeedButtonTest, AButtonOfAnMdiChildKeepsItsStateWhileTheProgramIsInactive)
