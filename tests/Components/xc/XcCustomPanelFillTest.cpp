@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/xc/XcBitmapList.h"
 #include "Components/xc/XcFXCaption.h"
 #include "Components/xc/XcFillObject.h"
 #include "Components/xc/XcGradient.h"
@@ -129,6 +130,32 @@ TEST_F(XcCustomPanelFillTest, AParentPanelWithoutAPictureKeepsNoBitmap)
     Plain->SetBounds(150, 10, 80, 80);
     EXPECT_EQ(Plain->BackBitmap(), nullptr);
     EXPECT_FALSE(Plain->HasBackgroundImage());
+}
+
+TEST_F(XcCustomPanelFillTest, AParentPanelTilesItsPictureIntoTheCachedBackground)
+{
+    auto* Pictures = New<TXcBitmapList>(Form.get());
+    TBitmap* Picture = Pictures->GetListItem(Pictures->AddItem(nullptr))->GetBitmap();
+    Picture->SetSize(8, 8);
+    Picture->Canvas()->Brush()->SetColor(clLime);
+    Picture->Canvas()->FillRect(TRect{0, 0, 8, 8});
+    Picture->Canvas()->SetPixels(0, 0, clRed);
+
+    auto* Pictured = New<TTestParentPanel>(Form.get());
+    Pictured->SetParent(Form.get());
+    Pictured->SetBounds(150, 10, 50, 40);
+    Pictured->HandleNeeded();
+    Pictured->SetImageList(Pictures);
+    TBitmap* Cached = Pictured->BackBitmap();
+    ASSERT_NE(Cached, nullptr);
+    EXPECT_EQ(Cached->Width(), 50);
+    EXPECT_EQ(Cached->Height(), 40);
+    EXPECT_EQ(Cached->Canvas()->Pixels(16, 24), clRed);
+    EXPECT_EQ(Cached->Canvas()->Pixels(17, 24), clLime);
+    EXPECT_TRUE(Pictured->HasBackgroundImage());
+
+    Pictured->SetImageList(nullptr);
+    EXPECT_EQ(Pictured->BackBitmap(), nullptr);
 }
 
 TEST_F(XcCustomPanelFillTest, ARotatedCaptionSwitchesARasterFontToArial)
