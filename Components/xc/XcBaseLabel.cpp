@@ -41,10 +41,7 @@ TXcBaseLabel::TXcBaseLabel(TComponent* AOwner) : TXcBaseGraphicControl(AOwner)
     SetAutoSize(true);
 }
 
-TXcBaseLabel::~TXcBaseLabel()
-{
-    FTwinkleTimer.reset();
-}
+TXcBaseLabel::~TXcBaseLabel() = default;
 
 void TXcBaseLabel::Loaded()
 {
