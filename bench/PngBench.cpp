@@ -21,6 +21,7 @@
 #include <zlib.h>
 
 #include "BenchSupport.h"
+#include "ImageBench.h"
 #include "Components/png/PngImageData.h"
 #include "Components/png/PngPicture.h"
 #include "platform/Application.h"
@@ -28,7 +29,6 @@
 
 namespace {
 using namespace bench;
-using TBytes = std::vector<uint8_t>;
 
 constexpr uint32_t Adam7Passes[7][4] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
                                         {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
@@ -40,21 +40,6 @@ struct TKind {
     int Channels;
 };
 constexpr TKind Kinds[] = {{"RGB", 2, 8, 3}, {"RGBA", 6, 8, 4}, {"palette", 3, 8, 1}, {"grey16", 0, 16, 1}};
-
-void PutBE32(TBytes& Out, uint32_t V)
-{
-    for (int S = 24; S >= 0; S -= 8)
-        Out.push_back(uint8_t(V >> S));
-}
-
-void AddChunk(TBytes& Out, const char* Type, const uint8_t* Body, size_t Size)
-{
-    PutBE32(Out, uint32_t(Size));
-    const size_t Start = Out.size();
-    Out.insert(Out.end(), Type, Type + 4);
-    Out.insert(Out.end(), Body, Body + Size);
-    PutBE32(Out, uint32_t(crc32(0, Out.data() + Start, uInt(Size + 4))));
-}
 
 // Sample C of pixel (X, Y): smooth gradients with a little noise, as photographs and
 // rendered pictures have.
@@ -117,48 +102,6 @@ TBytes MakeFile(const TKind& Kind, uint32_t Side, bool Adam7, size_t Split)
     return File;
 }
 
-size_t PrivateBytes()
-{
-    PROCESS_MEMORY_COUNTERS Counters{};
-    Counters.cb = sizeof(Counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), &Counters, sizeof(Counters));
-    return Counters.PagefileUsage;
-}
-
-// The largest private memory above the level at the start, sampled every half
-// millisecond while it lives and once more by the caller before it frees its result.
-class TPeakMemory {
-public:
-    TPeakMemory() : FBase(PrivateBytes()), FThread([this] { Sample(); }) {}
-    ~TPeakMemory() { Stop(); }
-    void Note() { FPeak = std::max<size_t>(FPeak, PrivateBytes()); }
-    double Megabytes()
-    {
-        Stop();
-        return FPeak > FBase ? double(FPeak - FBase) / (1 << 20) : 0.0;
-    }
-
-private:
-    void Sample()
-    {
-        while (!FStop) {
-            Note();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    }
-    void Stop()
-    {
-        FStop = true;
-        if (FThread.joinable())
-            FThread.join();
-    }
-
-    size_t FBase;
-    std::atomic<size_t> FPeak{0};
-    std::atomic<bool> FStop{false};
-    std::thread FThread;
-};
-
 struct TRun {
     double Seconds = 1e9;
     double PeakMb = 0;
@@ -185,14 +128,6 @@ TRun Measure(int Repeats, F&& Once)
     return Run;
 }
 
-// The file in a memory stream, made before any timing, as WIC's stream reads it in place.
-std::unique_ptr<TMemoryStream> StreamOf(const TBytes& File)
-{
-    auto Stream = std::make_unique<TMemoryStream>();
-    Stream->Write(File.data(), int32_t(File.size()));
-    return Stream;
-}
-
 void LoadOurs(TPngPicture& Picture, TMemoryStream& Stream)
 {
     Stream.SetPosition(0);
@@ -200,32 +135,6 @@ void LoadOurs(TPngPicture& Picture, TMemoryStream& Stream)
 }
 
 IWICImagingFactory* Wic = nullptr;
-
-// WIC decodes the file from memory to 32-bit pixels; false when it cannot.
-bool DecodeWithWic(const TBytes& File, std::vector<uint32_t>& Pixels)
-{
-    IWICStream* Stream = nullptr;
-    IWICBitmapDecoder* Decoder = nullptr;
-    IWICBitmapFrameDecode* Frame = nullptr;
-    IWICBitmapSource* Converted = nullptr;
-    UINT Width = 0, Height = 0;
-    bool Done = SUCCEEDED(Wic->CreateStream(&Stream)) &&
-                SUCCEEDED(Stream->InitializeFromMemory(const_cast<BYTE*>(File.data()), DWORD(File.size()))) &&
-                SUCCEEDED(Wic->CreateDecoderFromStream(Stream, nullptr, WICDecodeMetadataCacheOnDemand, &Decoder)) &&
-                SUCCEEDED(Decoder->GetFrame(0, &Frame)) &&
-                SUCCEEDED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, Frame, &Converted)) &&
-                SUCCEEDED(Converted->GetSize(&Width, &Height));
-    if (Done) {
-        Pixels.resize(size_t(Width) * Height);
-        Done = SUCCEEDED(
-            Converted->CopyPixels(nullptr, Width * 4, UINT(Pixels.size() * 4), reinterpret_cast<BYTE*>(Pixels.data())));
-    }
-    for (IUnknown* Object : {static_cast<IUnknown*>(Converted), static_cast<IUnknown*>(Frame),
-                             static_cast<IUnknown*>(Decoder), static_cast<IUnknown*>(Stream)})
-        if (Object)
-            Object->Release();
-    return Done;
-}
 
 double SampleMegabytes(const TKind& Kind, uint32_t Side)
 {
@@ -251,7 +160,7 @@ void BenchDecoding()
                     bool WicDecodes = true;
                     const TRun Theirs = Measure(RepeatsFor(Side), [&](TPeakMemory& Peak) {
                         std::vector<uint32_t> Pixels;
-                        WicDecodes = DecodeWithWic(File, Pixels) && WicDecodes;
+                        WicDecodes = DecodeWithWic(Wic, File, Pixels) && WicDecodes;
                         Peak.Note();
                     });
                     const double Mb = SampleMegabytes(Kind, Side);
@@ -469,18 +378,15 @@ void BenchDrawing()
 int main()
 {
     CreateApplication();
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(&Wic)))) {
-        std::printf("WIC is not available\n");
-        return 1;
+    {
+        TWicSession Session;
+        Wic = Session.Factory();
+        if (!Wic)
+            return 1;
+        BenchDecoding();
+        BenchEncoding();
+        BenchDrawing();
     }
-    BenchDecoding();
-    BenchEncoding();
-    BenchDrawing();
-    std::fflush(stdout);
-    Wic->Release();
-    CoUninitialize();
     DestroyApplication();
     return 0;
 }

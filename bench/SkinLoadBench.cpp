@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ImageBench.h"
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/skPNG.h"
 #include "platform/Application.h"
@@ -31,23 +32,7 @@
 
 namespace {
 using namespace bench;
-using TBytes = std::vector<uint8_t>;
 constexpr uint32_t Side = 2048;
-
-void PutBE32(TBytes& Out, uint32_t V)
-{
-    for (int S = 24; S >= 0; S -= 8)
-        Out.push_back(uint8_t(V >> S));
-}
-
-void AddChunk(TBytes& Out, const char* Type, const uint8_t* Body, size_t Size)
-{
-    PutBE32(Out, uint32_t(Size));
-    const size_t Start = Out.size();
-    Out.insert(Out.end(), Type, Type + 4);
-    Out.insert(Out.end(), Body, Body + Size);
-    PutBE32(Out, uint32_t(crc32(0, Out.data() + Start, uInt(Size + 4))));
-}
 
 TBytes Deflated(const TBytes& Raw, int Level)
 {
@@ -131,48 +116,6 @@ TBytes JpegFile(uint32_t Width, uint32_t Height)
     return File;
 }
 
-size_t PrivateBytes()
-{
-    PROCESS_MEMORY_COUNTERS Counters{};
-    Counters.cb = sizeof(Counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), &Counters, sizeof(Counters));
-    return Counters.PagefileUsage;
-}
-
-// The largest private memory above the level at the start, sampled every half
-// millisecond while it lives and once more by the caller before it frees its result.
-class TPeakMemory {
-public:
-    TPeakMemory() : FBase(PrivateBytes()), FThread([this] { Sample(); }) {}
-    ~TPeakMemory() { Stop(); }
-    void Note() { FPeak = std::max<size_t>(FPeak, PrivateBytes()); }
-    double Megabytes()
-    {
-        Stop();
-        return FPeak > FBase ? double(FPeak - FBase) / (1 << 20) : 0.0;
-    }
-
-private:
-    void Sample()
-    {
-        while (!FStop) {
-            Note();
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-    }
-    void Stop()
-    {
-        FStop = true;
-        if (FThread.joinable())
-            FThread.join();
-    }
-
-    size_t FBase;
-    std::atomic<size_t> FPeak{0};
-    std::atomic<bool> FStop{false};
-    std::thread FThread;
-};
-
 struct TRun {
     double Ms = 1e12;
     double PeakMb = 0;
@@ -197,39 +140,6 @@ TRun Measure(F&& Once)
 
 IWICImagingFactory* Wic = nullptr;
 
-// WIC decodes the file from memory to 32-bit pixels; false when it cannot.
-bool DecodeWithWic(const TBytes& File, std::vector<uint32_t>& Pixels)
-{
-    IWICStream* Stream = nullptr;
-    IWICBitmapDecoder* Decoder = nullptr;
-    IWICBitmapFrameDecode* Frame = nullptr;
-    IWICBitmapSource* Converted = nullptr;
-    UINT Width = 0, Height = 0;
-    bool Done = SUCCEEDED(Wic->CreateStream(&Stream)) &&
-                SUCCEEDED(Stream->InitializeFromMemory(const_cast<BYTE*>(File.data()), DWORD(File.size()))) &&
-                SUCCEEDED(Wic->CreateDecoderFromStream(Stream, nullptr, WICDecodeMetadataCacheOnDemand, &Decoder)) &&
-                SUCCEEDED(Decoder->GetFrame(0, &Frame)) &&
-                SUCCEEDED(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGRA, Frame, &Converted)) &&
-                SUCCEEDED(Converted->GetSize(&Width, &Height));
-    if (Done) {
-        Pixels.resize(size_t(Width) * Height);
-        Done = SUCCEEDED(
-            Converted->CopyPixels(nullptr, Width * 4, UINT(Pixels.size() * 4), reinterpret_cast<BYTE*>(Pixels.data())));
-    }
-    for (IUnknown* Object : {static_cast<IUnknown*>(Converted), static_cast<IUnknown*>(Frame),
-                             static_cast<IUnknown*>(Decoder), static_cast<IUnknown*>(Stream)})
-        if (Object)
-            Object->Release();
-    return Done;
-}
-
-std::unique_ptr<TMemoryStream> StreamOf(const TBytes& File)
-{
-    auto Stream = std::make_unique<TMemoryStream>();
-    Stream->Write(File.data(), int32_t(File.size()));
-    return Stream;
-}
-
 void PrintRun(const TRun& Run)
 {
     if (Run.Done)
@@ -251,7 +161,7 @@ void BenchDecoder(const char* Name, const TBytes& File)
     });
     const TRun Theirs = Measure([&](TPeakMemory& Peak) {
         std::vector<uint32_t> Pixels;
-        const bool Done = DecodeWithWic(File, Pixels);
+        const bool Done = DecodeWithWic(Wic, File, Pixels);
         Peak.Note();
         return Done;
     });
@@ -404,19 +314,16 @@ void BenchSkinLoading()
 int main()
 {
     CreateApplication();
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(&Wic)))) {
-        std::printf("WIC is not available\n");
-        return 1;
+    {
+        TWicSession Session;
+        Wic = Session.Factory();
+        if (!Wic)
+            return 1;
+        RegisterSkinPng();
+        BenchDecoding();
+        BenchSkinLoading();
+        UnregisterSkinPng();
     }
-    RegisterSkinPng();
-    BenchDecoding();
-    BenchSkinLoading();
-    UnregisterSkinPng();
-    std::fflush(stdout);
-    Wic->Release();
-    CoUninitialize();
     DestroyApplication();
     return 0;
 }
