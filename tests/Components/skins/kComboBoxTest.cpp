@@ -7,6 +7,7 @@
 
 #include "Components/skins/kMessages.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
 
 namespace {
 const char* const Timeouts[] = {"No DHCP", "2 seconds", "6 seconds (2+4)", "14 seconds (6+8)", "30 seconds (14+16)"};
@@ -321,4 +322,48 @@ TEST(kComboBox, LooksLikeThePlatformsComboBox)
         }
         Form->Free();
     }
+}
+
+TEST(kComboBox, TheTestSkinShowsItsSectionAndItsArrowInEachState)
+{
+    skinlook::TSkinnedLook Skin;
+    TComboOnForm Fixture(csDropDownList);
+    TkComboBox* Combo = Fixture.Combo;
+    Combo->SetItemIndex(-1);
+    ASSERT_TRUE(Combo->SkinData()->Skinned());
+    const int Middle = Combo->Height() / 2;
+    const TRect Button = Combo->ButtonRect();
+    const TPoint Arrow{Button.Left + (Button.Right - Button.Left - 8) / 2, (Combo->Height() - 8) / 2};
+    struct TCase {
+        const char* Name;
+        std::function<void(TComboOnForm&)> Enter;
+        int State;
+        int ArrowCell;
+    };
+    const TCase Cases[] = {
+        {"normal", [](TComboOnForm&) {}, 0, 0},
+        {"hot", [](TComboOnForm& F) { F.Combo->Perform(CM_MOUSEENTER, 0, 0); }, 1, 1},
+        {"list showing",
+         [](TComboOnForm& F) { F.Combo->Perform(CN_COMMAND, MAKEWPARAM(0, CBN_DROPDOWN), 0); }, 1, 2},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Enter(Fixture);
+        Combo->SkinData()->BGChanged = true;
+        EXPECT_EQ(skinlook::WindowPixel(Combo, 1, Middle), skinlook::BorderOfState(C.State));
+        EXPECT_EQ(skinlook::WindowPixel(Combo, 40, Middle), C.State ? TColor(0xAAAAAA) : TColor(0x999999));
+        EXPECT_EQ(skinlook::WindowPixel(Combo, Arrow.X + 3, Arrow.Y + 4), skinfixture::GlyphPixel(C.ArrowCell, 3, 4));
+    }
+    Combo->Perform(CN_COMMAND, MAKEWPARAM(0, CBN_CLOSEUP), 0);
+    EXPECT_FALSE(Combo->ListShowing());
+
+    // Skin command 14 asks a skinned combo box whether its list is dropped down.
+    EXPECT_EQ(SendMessageA(Combo->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_MENUBORDER), 0), 0);
+    Combo->SetDroppedDown(true);
+    EXPECT_EQ(SendMessageA(Combo->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_MENUBORDER), 0), 1);
+    Combo->SetDroppedDown(false);
+
+    Skin.Remove();
+    EXPECT_FALSE(Combo->SkinData()->Skinned());
+    EXPECT_NE(skinlook::WindowPixel(Combo, 40, Middle), TColor(0x999999));
 }
