@@ -264,6 +264,9 @@ void TkCheckBox::PaintCaption()
         R.Right = FMargin + Avail;
     }
     OffsetRect(R, WordWrap() ? -1 : 0, -1);
+    // The painters before leave the image's DC opaque behind the canvas's back.
+    C->Brush()->SetStyle(bsClear);
+    SetBkMode(C->Handle(), TRANSPARENT);
     const int State = SkinData()->ControlIsActive() && !FReadOnly ? 1 : 0;
     WriteControlText(C, Text, true, R, WordWrap() ? DT_CENTER | DT_WORDBREAK : DT_SINGLELINE, SkinData(), State);
     if (Focused() && FShowFocus) {

@@ -308,7 +308,7 @@ void TkToolBar::PrepareCache()
 }
 
 // The bar's background from its cached skin image; the buttons paint themselves over it.
-void TkToolBar::SkinCustomDraw(TToolBar*, const TRect& ARect, TCustomDrawStage Stage, bool& DefaultDraw)
+void TkToolBar::SkinCustomDraw(TToolBar*, const TRect& DrawRect, TCustomDrawStage Stage, bool& DefaultDraw)
 {
     TkCommonData* Data = SkinData();
     if (!Data->Skinned()) {
@@ -323,8 +323,14 @@ void TkToolBar::SkinCustomDraw(TToolBar*, const TRect& ARect, TCustomDrawStage S
     if (Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
         PrepareCache();
     FillAllCorners(Data, 0);
-    const TRect Client = GetClientRectInWindow(Handle());
     HDC DC = Canvas()->Handle();
+    // Some systems hand the first drawing stage only the buttons' extent: the whole part
+    // the DC may paint is meant.
+    RECT Clip{};
+    GetClipBox(DC, &Clip);
+    TRect ARect;
+    UnionRect(ARect, Rect(Clip.left, Clip.top, Clip.right, Clip.bottom), DrawRect);
+    const TRect Client = GetClientRectInWindow(Handle());
     const int Saved = SaveDC(DC);
     IntersectClipRect(DC, ARect.Left, ARect.Top, ARect.Right, ARect.Bottom);
     BitBlt(DC, ARect.Left, ARect.Top, ARect.Right - ARect.Left, ARect.Bottom - ARect.Top,

@@ -37,7 +37,7 @@ inline TColor PaintedPixel(TControl* Control, int X, int Y)
 }
 
 struct TSkinnedLook {
-    TSkinnedLook() : Manager(New<TkSkinManager>(nullptr))
+    TSkinnedLook() : Owned(New<TkSkinManager>(nullptr)), Manager(Owned.get())
     {
         Skins.AddFolder("Tarn", testskin::TarnItems(Skins.Scratch()));
         Manager->SetSkinDirectory(Skins.Root);
@@ -47,7 +47,6 @@ struct TSkinnedLook {
         Manager->SetCommonSections(Sections.get());
         Manager->SetSkinName("Tarn");
     }
-    ~TSkinnedLook() { Manager->Free(); }
     TSkinnedLook(const TSkinnedLook&) = delete;
     TSkinnedLook& operator=(const TSkinnedLook&) = delete;
 
@@ -56,6 +55,8 @@ struct TSkinnedLook {
     void Remove() { Manager->SetActive(false); }
 
     testskin::TSkinFolder Skins;
+    // Freed before its folder goes, also when loading fails.
+    std::unique_ptr<TkSkinManager, TObjectDeleter> Owned;
     TkSkinManager* Manager;
 };
 }  // namespace skinlook

@@ -254,6 +254,14 @@ TEST(kCheckBox, TheTestSkinShowsItsSectionAndItsGlyphInEachState)
     EXPECT_FALSE(Box->Checked());
     EXPECT_FALSE(Box->Pressed());
 
+    // Its caption is written over the section in the section's font colour, in no box.
+    Box->Perform(CM_MOUSELEAVE, 0, 0);
+    Fixture.Other->SetFocus();
+    Box->SetCaption("WWWW");
+    TBitmapPtr Shown = ScreenImage(Box->Handle());
+    EXPECT_EQ(CountColor(Shown.get(), {0, 0, Box->Width(), Box->Height()}, clWhite), 0);
+    EXPECT_GT(CountColor(Shown.get(), {0, 0, Box->Width(), Box->Height()}, clBlack), 10);
+
     Skin.Remove();
     EXPECT_FALSE(Box->SkinData()->Skinned());
     EXPECT_NE(skinlook::WindowPixel(Box, 40, 10), TColor(0x888888));
