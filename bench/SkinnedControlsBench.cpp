@@ -198,8 +198,8 @@ THoverFigures HoverToolkitBar(bool Skinned, bool Flat)
 THoverFigures HoverCommonBar()
 {
     const int Before = GdiObjects();
-    HWND Parent = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 900, 120, nullptr,
-                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND Parent = CreateWindowExA(0, "STATIC", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 900, 120, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
     HWND Bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT, 0, 0, 0, 0, Parent,
                                nullptr, GetModuleHandleA(nullptr), nullptr);
     SendMessageA(Bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);

@@ -348,7 +348,8 @@ void TkCheckBox::StopFade()
 
 void TkCheckBox::RepaintFading(TskAnimatEvent Event)
 {
-    RepaintWithFade(FFadeTimer, SkinData(), false, 1, AnimEventAllowed(Event, FAnimatEvents, SkinData()->GetSkinManager()));
+    RepaintWithFade(FFadeTimer, SkinData(), false, 1,
+                    AnimEventAllowed(Event, FAnimatEvents, SkinData()->GetSkinManager()));
 }
 
 // The messages of a skinned box; true when the platform's check box must not see them.
@@ -400,12 +401,8 @@ bool TkCheckBox::SkinnedWndProc(TMessage& Message)
     case WM_ENABLE:
     case WM_NCPAINT: return true;
     case WM_ERASEBKGND: Message.Result = 1; return true;
-    case WM_PAINT:
-        PaintHandler(reinterpret_cast<HDC>(Message.WParam));
-        return !HasState(this, csDesigning);
-    case BM_SETCHECK:
-        StopFade();
-        return true;
+    case WM_PAINT: PaintHandler(reinterpret_cast<HDC>(Message.WParam)); return !HasState(this, csDesigning);
+    case BM_SETCHECK: StopFade(); return true;
     case WM_KEYDOWN:
         if (Message.WParam != VK_SPACE || !Live)
             break;

@@ -188,8 +188,9 @@ void TkCustomComboBox::PrepareCache()
         PaintButton(Cache);
         if (!OwnerDrawWithEvent()) {
             const TRect Button = ButtonRect();
-            const TRect R = UseRightToLeftAlignment() ? Rect(Button.Right - Button.Left + 4, 3, Width() - 2, Height() - 3)
-                                                      : Rect(3, 3, Button.Left - 1, Height() - 3);
+            const TRect R = UseRightToLeftAlignment()
+                                ? Rect(Button.Right - Button.Left + 4, 3, Width() - 2, Height() - 3)
+                                : Rect(3, 3, Button.Left - 1, Height() - 3);
             TOwnerDrawState ItemState{odComboBoxEdit};
             if (FocusedLook() && Style() == csDropDownList && Enabled())
                 ItemState = TOwnerDrawState{odComboBoxEdit, odFocused, odSelected};

@@ -1,8 +1,8 @@
 // The skinned labels: windowless texts without skin state of their own that read the
 // default skin manager directly. While its skin is active a label takes its font colour
 // from the skin (or from a section of its own, which it also paints as its background)
-// and draws a disabled text blended into its parent's colour; without one it is the platform's transparent label that fires its
-// own mouse-enter and mouse-leave events.
+// and draws a disabled text blended into its parent's colour; without one it is the
+// platform's transparent label that fires its own mouse-enter and mouse-leave events.
 //
 // TkEditLabel is the caption a TkBoundLabel places beside an edit or combo box.
 #pragma once

@@ -181,8 +181,8 @@ void TkMaskEdit::PaintSkinned(HDC DC)
 void TkMaskEdit::PaintBorderFromCache(HDC DC)
 {
     TkCommonData* Data = SkinData();
-    if (!Parent() || !Visible() || !Parent()->Visible() || ControlState().Contains(csCreating) || BorderStyle() == bsNone ||
-        Data->IsUpdating())
+    if (!Parent() || !Visible() || !Parent()->Visible() || ControlState().Contains(csCreating) ||
+        BorderStyle() == bsNone || Data->IsUpdating())
         return;
     HDC Own = nullptr;
     int Saved = 0;

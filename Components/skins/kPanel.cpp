@@ -71,7 +71,8 @@ void TkPanel::PrepareCache()
         return;
     Data->InitCacheBmp();
     TBitmap* Cache = Data->CacheBmp.get();
-    PaintControlItemOnParent(Data, Parent(), true, 0, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Cache, true);
+    PaintControlItemOnParent(Data, Parent(), true, 0, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Cache,
+                             true);
     WriteCaption(CaptionRect(), Cache->Canvas(), nullptr);
     if (OnPaint)
         OnPaint(this, Cache->Canvas());

@@ -82,7 +82,8 @@ void TkScrollBox::PrepareCache()
     TkCommonData* Data = SkinData();
     Data->InitCacheBmp();
     TBitmap* Cache = Data->CacheBmp.get();
-    PaintControlItemOnParent(Data, Parent(), true, 0, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Cache, true);
+    PaintControlItemOnParent(Data, Parent(), true, 0, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Cache,
+                             true);
     if (OnPaint)
         OnPaint(this, Cache);
     Data->BGChanged = false;
@@ -176,9 +177,7 @@ bool TkScrollBox::SkinnedWndProc(TMessage& Message)
         PaintSkinnedContainer(reinterpret_cast<HDC>(Message.WParam));
         Message.Result = 1;
         return true;
-    case WM_PRINT:
-        PrintSkinned(reinterpret_cast<HDC>(Message.WParam));
-        return true;
+    case WM_PRINT: PrintSkinned(reinterpret_cast<HDC>(Message.WParam)); return true;
     case CM_VISIBLECHANGED: Data->BGChanged = true; break;
     case CM_ENTER:
     case CM_EXIT:

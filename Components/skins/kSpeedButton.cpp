@@ -598,8 +598,8 @@ void TkSpeedButton::PaintArrowPart(TskCacheInfo& CI)
     TBitmap* Cache = Data->CacheBmp.get();
     const int BodyWidth = Width() - ArrowWidth();
     const int ArrowState = FMenuShowing || Down() || FState == bsDown ? 2 : Data->ControlIsActive() ? 1 : 0;
-    PaintControlItem(Data, CI, true, ArrowState, Rect(BodyWidth, 0, Width(), Height()), TPoint{Left() + BodyWidth, Top()},
-                     Cache, true);
+    PaintControlItem(Data, CI, true, ArrowState, Rect(BodyWidth, 0, Width(), Height()),
+                     TPoint{Left() + BodyWidth, Top()}, Cache, true);
     TkSkinManager* Manager = Data->GetSkinManager();
     const int Arrow = Manager ? Manager->CommonIndexes().ComboBoxGlyph : -1;
     if (!Manager || !Manager->IsValidImgIndex(Arrow))

@@ -434,8 +434,8 @@ void TkToolBar::PaintButtonContent(TToolButton* Button, TBitmap* Work, int S, TC
     if (!DropDown || Arrow < 0)
         return;
     const int ArrowState = (Button == FDroppedButton && Button->DropdownMenu()) || Button->Down() ? 2
-                           : DrawState.Contains(cdsHot)                                       ? 1
-                                                                                              : 0;
+                           : DrawState.Contains(cdsHot)                                           ? 1
+                                                                                                  : 0;
     if (Manager->IsValidImgIndex(Border))
         PaintSkinMask(Work, Rect(CW, 0, BW, BH), false, CI, Manager->Images()[size_t(Border)], ArrowState, true);
     if (!Manager->IsValidImgIndex(Arrow))

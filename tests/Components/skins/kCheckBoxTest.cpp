@@ -239,14 +239,20 @@ TEST(kCheckBox, TheTestSkinShowsItsSectionAndItsGlyphInEachState)
     const TCase Cases[] = {
         {"normal", [](TBoxOnForm&) {}, 0, 0},
         {"hot", [](TBoxOnForm& F) { F.Box->Perform(CM_MOUSEENTER, 0, 0); }, 1, 1},
-        {"pressed", [](TBoxOnForm& F) { PostMessageA(F.Box->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); Pump(); }, 1, 2},
+        {"pressed",
+         [](TBoxOnForm& F) {
+             PostMessageA(F.Box->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+             Pump();
+         },
+         1, 2},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         C.Enter(Fixture);
         EXPECT_EQ(skinlook::WindowPixel(Box, 1, 10), skinlook::BorderOfState(C.ItemState));
         EXPECT_EQ(skinlook::WindowPixel(Box, 40, 10), C.ItemState ? TColor(0x888888) : TColor(0x777777));
-        EXPECT_EQ(skinlook::WindowPixel(Box, Glyph.Left + 3, Glyph.Top + 4), skinfixture::GlyphPixel(C.GlyphCell, 3, 4));
+        EXPECT_EQ(skinlook::WindowPixel(Box, Glyph.Left + 3, Glyph.Top + 4),
+                  skinfixture::GlyphPixel(C.GlyphCell, 3, 4));
     }
     // Its own release toggles the box.
     PostMessageA(Box->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,23 +117,31 @@ TEST(kComboBox, AReadOnlyComboBoxKeepsItsSelectionWhateverTheUserDoes)
         {"Page Down", [](TComboOnForm& F) { PressKey(F.KeyWindow(), VK_NEXT); }, false},
         {"typing", [](TComboOnForm& F) { TypeText(F.KeyWindow(), "3"); }, false},
     };
-    for (TComboBoxStyle Style : {csDropDown, csDropDownList}) {
-        for (const TGesture& Gesture : Gestures) {
-            for (bool ReadOnly : {false, true}) {
-                TComboOnForm Fixture(Style, ReadOnly);
-                Fixture.Combo->SetFocus();
-                Gesture.Run(Fixture);
-                const std::string Case = StyleName(Style) + " " + Gesture.Name + (ReadOnly ? " read-only" : "");
-                if (ReadOnly) {
-                    EXPECT_FALSE(Fixture.Combo->DroppedDown()) << Case;
-                    EXPECT_EQ(Fixture.Combo->ItemIndex(), 1) << Case;
-                    EXPECT_EQ(Fixture.Combo->Text(), "2 seconds") << Case;
-                    EXPECT_EQ(Fixture.Changes, 0) << Case;
-                    EXPECT_TRUE(Fixture.Combo->Focused()) << Case;
-                } else if (Gesture.Opens) {
-                    EXPECT_TRUE(Fixture.Combo->DroppedDown()) << Case;
-                } else {
-                    EXPECT_NE(Fixture.Combo->Text(), "2 seconds") << Case;
+    // The same with the test skin: the skinned look filters alike.
+    for (const bool Skinned : {false, true}) {
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (Skinned)
+            Skin.emplace();
+        for (TComboBoxStyle Style : {csDropDown, csDropDownList}) {
+            for (const TGesture& Gesture : Gestures) {
+                for (bool ReadOnly : {false, true}) {
+                    TComboOnForm Fixture(Style, ReadOnly);
+                    ASSERT_EQ(Fixture.Combo->SkinData()->Skinned(), Skinned);
+                    Fixture.Combo->SetFocus();
+                    Gesture.Run(Fixture);
+                    const std::string Case = StyleName(Style) + " " + Gesture.Name + (ReadOnly ? " read-only" : "") +
+                                             (Skinned ? " skinned" : "");
+                    if (ReadOnly) {
+                        EXPECT_FALSE(Fixture.Combo->DroppedDown()) << Case;
+                        EXPECT_EQ(Fixture.Combo->ItemIndex(), 1) << Case;
+                        EXPECT_EQ(Fixture.Combo->Text(), "2 seconds") << Case;
+                        EXPECT_EQ(Fixture.Changes, 0) << Case;
+                        EXPECT_TRUE(Fixture.Combo->Focused()) << Case;
+                    } else if (Gesture.Opens) {
+                        EXPECT_TRUE(Fixture.Combo->DroppedDown()) << Case;
+                    } else {
+                        EXPECT_NE(Fixture.Combo->Text(), "2 seconds") << Case;
+                    }
                 }
             }
         }
@@ -343,8 +352,7 @@ TEST(kComboBox, TheTestSkinShowsItsSectionAndItsArrowInEachState)
     const TCase Cases[] = {
         {"normal", [](TComboOnForm&) {}, 0, 0},
         {"hot", [](TComboOnForm& F) { F.Combo->Perform(CM_MOUSEENTER, 0, 0); }, 1, 1},
-        {"list showing",
-         [](TComboOnForm& F) { F.Combo->Perform(CN_COMMAND, MAKEWPARAM(0, CBN_DROPDOWN), 0); }, 1, 2},
+        {"list showing", [](TComboOnForm& F) { F.Combo->Perform(CN_COMMAND, MAKEWPARAM(0, CBN_DROPDOWN), 0); }, 1, 2},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -363,3 +363,34 @@ TEST(kToolBar, TheTestSkinPaintsTheBarAndEachButtonInItsState)
     EXPECT_FALSE(Bar->SkinData()->Skinned());
     EXPECT_NE(Inside(), TColor(0x334455));
 }
+
+TEST(kToolBar, ASkinnedBarThatIsNotFlatTracksItsHotButton)
+{
+    skinlook::TSkinnedLook Skin;
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    Bar->Buttons(2)->SetEnabled(false);
+    auto MoveTo = [Bar](int Index) {
+        const TPoint P = Middle(Bar->GetButtonRect(Index));
+        PostMessageA(Bar->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(P.X, P.Y));
+        Pump();
+    };
+    // A flat bar leaves its hot button to the common control.
+    MoveTo(0);
+    EXPECT_EQ(Bar->HotButtonIndex(), -1);
+    Bar->SetFlat(false);
+    Pump();
+    struct TStep {
+        int Over;
+        int Hot;
+    };
+    // A disabled button keeps the last one hot; a separator is no button.
+    const TStep Steps[] = {{0, 0}, {2, 0}, {1, -1}, {0, 0}};
+    for (const TStep& Step : Steps) {
+        SCOPED_TRACE(Step.Over);
+        MoveTo(Step.Over);
+        EXPECT_EQ(Bar->HotButtonIndex(), Step.Hot);
+    }
+    Bar->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(Bar->HotButtonIndex(), -1);
+}
