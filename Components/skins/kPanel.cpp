@@ -185,6 +185,7 @@ void TkPanel::SkinnedWndProc(TMessage& Message)
         switch (SkinCommandOf(Message.WParam)) {
         case SMC_PARENTPAINTED:
             if (Data->Updating) {
+                // IsUpdating counts the flag itself: cleared first, it asks the parents alone.
                 Data->Updating = false;
                 Data->Updating = Data->IsUpdating();
                 if (!Data->Updating)

@@ -642,3 +642,25 @@ TEST(kSpeedButton, ASkinWithoutItsSectionLeavesThePlainFace)
     EXPECT_FALSE(F.Button->SkinData()->Skinned());
     EXPECT_EQ(ShownAt(F.Button, F.Button->Width() / 2, F.Button->Height() / 2), ColorToRGB(clBtnFace));
 }
+
+TEST(kSpeedButton, SkinnedItAnswersTheCommandsOfItsFade)
+{
+    TSkinnedButton F;
+    TkSpeedButton* Button = F.Button;
+    auto Send = [Button](uint16_t Command) { return Button->Perform(SM_SKINCMD, SkinCommandWParam(Command), 0); };
+    Button->SkinData()->Updating = true;
+    EXPECT_EQ(Send(SMC_GETUPDATING), 1);
+    // The fade's repaint ends the update and shows the image now.
+    Send(SMC_REPAINTNOW);
+    EXPECT_FALSE(Button->SkinData()->Updating);
+    EXPECT_EQ(Send(SMC_GETUPDATING), 0);
+
+    Button->SetAnimatEvents({aeMouseEnter});
+    ShownAt(Button, 0, 0);
+    Button->Perform(CM_MOUSEENTER, 0, 0);
+    ASSERT_NE(Button->AnimTimer(), nullptr);
+    Send(SMC_STOPFADING);
+    EXPECT_EQ(Button->AnimTimer(), nullptr);
+    // Stopped mid-way, the button shows its new look at once.
+    EXPECT_EQ(ShownAt(Button, Button->Width() / 2, Button->Height() / 2), TColor(0x666666));
+}
