@@ -1,6 +1,11 @@
 // The skinned check box: the platform's check box with its skin state (kind ckCheckBox,
-// section "CHECKBOX"), auto size on by default and a read-only mode. It keeps the
-// platform check box's look, with or without a skin manager.
+// section "CHECKBOX"), auto size on by default and a read-only mode. Without a skin it
+// keeps the platform check box's look. While its skin manager holds its section it paints
+// itself into a cached image: the section's item (state 1 while hot or focused), the
+// caption in the section's font colours with a dotted focus frame, and the box glyph (a
+// pair of custom glyph bitmaps, two images of Images, or the skin's BOXCHECKED,
+// BOXUNCHECKED or BOXGRAYED image), each in a normal, hot and pressed cell; its state
+// changes fade, and it toggles on its own mouse and key releases.
 //
 // A read-only box shows its state but the user cannot change it: neither a click, the
 // space bar nor its accelerator toggles it, and it shows no pressed look; changes in code
@@ -8,7 +13,11 @@
 // State).
 #pragma once
 
+#include <memory>
+
+#include "Components/skins/kFade.h"
 #include "Components/skins/kSkinnedControlState.h"
+#include "platform/ImageList.h"
 #include "platform/StdCtrls.h"
 
 class TkCheckBox : public TCustomCheckBox {
@@ -37,6 +46,25 @@ public:
     void SetReadOnly(bool Value) { FReadOnly = Value; }
     // A press of the mouse button or the space bar is under way.
     bool Pressed() const { return FPressed; }
+    // Custom glyphs: three state cells side by side (normal, hot, pressed), the image on
+    // top and its mask below. Owned; empty by default.
+    TBitmap* GlyphChecked() const { return FGlyphChecked.get(); }
+    void SetGlyphChecked(TBitmap* Value);
+    TBitmap* GlyphUnChecked() const { return FGlyphUnChecked.get(); }
+    void SetGlyphUnChecked(TBitmap* Value);
+    // Glyphs as two images of a list, laid out as the custom glyphs. Not owned.
+    TCustomImageList* Images() const { return FImages; }
+    void SetImages(TCustomImageList* Value);
+    int ImgChecked() const { return FImgChecked; }
+    void SetImgChecked(int Value);
+    int ImgUnchecked() const { return FImgUnchecked; }
+    void SetImgUnchecked(int Value);
+    TskAnimatEvents AnimatEvents() const { return FAnimatEvents; }
+    void SetAnimatEvents(TskAnimatEvents Value) { FAnimatEvents = Value; }
+    // The running fade of a skinned box; nil when none runs.
+    TkFadeTimer* FadeTimer() const { return FFadeTimer; }
+    // Where the glyph of a skinned box lies.
+    TRect GlyphRect();
 
 protected:
     void WndProc(TMessage& Message) override;
@@ -45,9 +73,23 @@ protected:
     void ActionChange(TObject* Sender, bool CheckDefaults) override;
     // The user's click; nothing while read-only.
     void Toggle() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void PrepareCache();
 
 private:
     bool HandleOwnSkinCommand(TMessage& Message);
+    bool SkinnedWndProc(TMessage& Message);
+    bool UsableImages() const;
+    int GlyphCellState() const;
+    int SkinGlyphIndex() const;
+    TRect PlacedGlyph(int Width, int Height);
+    void PaintCaption();
+    void PaintGlyph();
+    void CopyGlyph(TBitmap* Glyph);
+    void PaintToDC(HDC DC);
+    void PaintHandler(HDC DC);
+    void StopFade();
+    void RepaintFading(TskAnimatEvent Event);
     bool DroppedWhilePlain(TMessage& Message);
     void LookChanged();
 
@@ -57,4 +99,11 @@ private:
     int FMargin = 2;
     bool FReadOnly = false;
     bool FPressed = false;
+    std::unique_ptr<TBitmap, TObjectDeleter> FGlyphChecked;
+    std::unique_ptr<TBitmap, TObjectDeleter> FGlyphUnChecked;
+    TCustomImageList* FImages = nullptr;
+    int FImgChecked = 0;
+    int FImgUnchecked = 0;
+    TskAnimatEvents FAnimatEvents{aeGlobalDef};
+    TkFadeTimer* FFadeTimer = nullptr;
 };

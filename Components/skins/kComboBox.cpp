@@ -1,7 +1,12 @@
 #include "Components/skins/kComboBox.h"
 
+#include "Components/skins/kBlendGraph.h"
+#include "Components/skins/kGlow.h"
+#include "Components/skins/kGraphUtils.h"
+#include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
+#include "Components/skins/kSkinManager.h"
 #include "platform/ControlMessages.h"
 
 namespace {
@@ -104,16 +109,244 @@ bool TkCustomComboBox::DroppedWhileReadOnly(TMessage& Message)
     }
 }
 
+TRect TkCustomComboBox::ButtonRect()
+{
+    const int Width = Style() != csSimple ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    const int Left = UseRightToLeftAlignment() ? 2 : this->Width() - Width - 3;
+    return Rect(Left, 2, Left + Width, Height() - 2);
+}
+
+bool TkCustomComboBox::FocusedLook()
+{
+    return Focused() || SkinData()->Focused;
+}
+
+void TkCustomComboBox::PaintButton(TBitmap* Cache)
+{
+    TkCommonData* Data = SkinData();
+    TkSkinManager* Manager = Data->GetSkinManager();
+    const TRect Button = ButtonRect();
+    if (!Manager || Button.Right <= Button.Left)
+        return;
+    const int State = FListShowing ? 2 : Data->ControlIsActive() ? 1 : 0;
+    const TkCommonIndexes& Common = Manager->CommonIndexes();
+    const TskCacheInfo Self{Cache, 0, 0, 0, true};
+    if (Manager->IsValidSkinIndex(Common.ComboBtn))
+        PaintSkinItem(Common.ComboBtn, "COMBOBTN", Self, true, State, Button, TPoint{Button.Left, Button.Top}, Cache,
+                      Manager, Common.ComboBtnPattern, Common.ComboBtnHotPattern);
+    if (!Manager->IsValidImgIndex(Common.ComboBoxGlyph))
+        return;
+    const TkMaskData& Arrow = Manager->Images()[size_t(Common.ComboBoxGlyph)];
+    const int CellWidth = (Arrow.R.Right - Arrow.R.Left) / std::max<int>(Arrow.ImageCount, 1);
+    const int CellHeight = (Arrow.R.Bottom - Arrow.R.Top) / (Arrow.MaskType + 1);
+    PaintGlyphMask(Cache,
+                   TPoint{Button.Left + (Button.Right - Button.Left - CellWidth) / 2, (Height() - CellHeight) / 2},
+                   State, 1, Arrow, Self);
+}
+
+void TkCustomComboBox::PaintText(TBitmap* Cache, TRect R, TOwnerDrawState State)
+{
+    TCanvas* C = Cache->Canvas();
+    C->SetFont(Font());
+    const bool Selected = State.Contains(odFocused);
+    if (Selected) {
+        C->Font()->SetColor(clHighlightText);
+        C->Brush()->SetStyle(bsSolid);
+        C->Brush()->SetColor(clHighlight);
+        C->FillRect(R);
+    } else {
+        C->Font()->SetColor(Font()->Color());
+        C->Brush()->SetStyle(bsClear);
+    }
+    const std::string Shown = Text();
+    if (!Shown.empty()) {
+        TRect TextR = R;
+        if (Style() != csDropDown)
+            OffsetRect(TextR, 1, 0);
+        else
+            --TextR.Bottom;
+        C->DrawText(Shown, TextR, DrawTextFlagsFor(this, FAlignment) | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    if (Selected)
+        C->DrawFocusRect(R);
+}
+
+void TkCustomComboBox::PrepareCache()
+{
+    TkCommonData* Data = SkinData();
+    Data->InitCacheBmp();
+    TBitmap* Cache = Data->CacheBmp.get();
+    TskCacheInfo CI;
+    Data->GetParentCacheInfo(CI);
+    const int State = Data->ControlIsActive() ? 1 : 0;
+    const TPoint Offset{Left(), Top()};
+    if (Style() == csSimple) {
+        Cache->SetHeight(ItemHeight() + 8);
+        PaintControlItem(Data, CI, true, State, Rect(0, 0, Width(), Cache->Height()), Offset, Cache, true);
+    } else {
+        PaintControlItem(Data, CI, true, State, Rect(0, 0, Width(), Height()), Offset, Cache, true);
+        PaintButton(Cache);
+        if (!OwnerDrawWithEvent()) {
+            const TRect Button = ButtonRect();
+            const TRect R = UseRightToLeftAlignment()
+                                ? Rect(Button.Right - Button.Left + 4, 3, Width() - 2, Height() - 3)
+                                : Rect(3, 3, Button.Left - 1, Height() - 3);
+            TOwnerDrawState ItemState{odComboBoxEdit};
+            if (FocusedLook() && Style() == csDropDownList && Enabled())
+                ItemState = TOwnerDrawState{odComboBoxEdit, odFocused, odSelected};
+            PaintText(Cache, R, ItemState);
+        }
+    }
+    if (!Enabled() && !OwnerDrawWithEvent())
+        PaintDisabledLook(Cache, DisabledKind(), Parent(), CI, Offset);
+    Data->BGChanged = false;
+}
+
+void TkCustomComboBox::PaintSkinned(HDC DC)
+{
+    if (!Showing())
+        return;
+    TkCommonData* Data = SkinData();
+    HDC Own = nullptr;
+    if (!DC) {
+        Own = GetWindowDC(Handle());
+        DC = Own;
+    }
+    Data->Updating = Data->IsUpdating();
+    if ((FormAnimationRunning && DC != FormAnimationDC) || Data->Updating) {
+        if (Own)
+            ReleaseDC(Handle(), Own);
+        return;
+    }
+    if (Data->PartlyPainted || (Parent() && QuerySkinCommand(Parent(), SMC_GETPARTLYPAINTED) != 0) ||
+        OwnerDrawWithEvent())
+        Data->BGChanged = true;
+    const TRect Inside = Parent() ? Parent()->ClientRect() : BoundsRect();
+    const TRect Bounds = BoundsRect();
+    Data->PartlyPainted = Bounds.Left < Inside.Left || Bounds.Top < Inside.Top || Bounds.Right > Inside.Right ||
+                          Bounds.Bottom > Inside.Bottom;
+    if (Data->BGChanged)
+        PrepareCache();
+    FillAllCorners(Data, Data->ControlIsActive() ? 1 : 0);
+    HDC CacheDC = Data->CacheBmp->Canvas()->Handle();
+    const TRect Button = ButtonRect();
+    if (Style() == csSimple || (Style() == csDropDown && FocusedLook() && Enabled())) {
+        // The platform's edit shows the text: only the frame and the button come from the image.
+        BitBltBorderStrips(DC, 0, 0, Width(), Data->CacheBmp->Height(), CacheDC, 0, 0, 3);
+        if (Style() == csDropDown)
+            BitBlt(DC, Button.Left, Button.Top, Button.Right - Button.Left, Button.Bottom - Button.Top, CacheDC,
+                   Button.Left, Button.Top, SRCCOPY);
+    } else {
+        BitBlt(DC, 0, 0, Width(), Height(), CacheDC, 0, 0, SRCCOPY);
+    }
+    if (Own)
+        ReleaseDC(Handle(), Own);
+}
+
+// The messages of a skinned combo box; true when handled.
+bool TkCustomComboBox::SkinnedWndProc(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    switch (Message.Msg) {
+    case WM_SETFOCUS:
+    case CM_ENTER:
+        if (CanFocus()) {
+            Data->Focused = true;
+            Data->MouseAbove = false;
+            Data->BGChanged = true;
+        }
+        inherited::WndProc(Message);
+        return true;
+    case WM_KILLFOCUS:
+    case CM_EXIT:
+        SetDroppedDown(false);
+        Data->Focused = false;
+        Data->MouseAbove = false;
+        Data->BGChanged = true;
+        Repaint();
+        inherited::WndProc(Message);
+        return true;
+    case WM_PAINT: {
+        PAINTSTRUCT PS{};
+        BeginPaint(Handle(), &PS);
+        if (!FormAnimationRunning)
+            PaintSkinned(reinterpret_cast<HDC>(Message.WParam));
+        EndPaint(Handle(), &PS);
+        return true;
+    }
+    case WM_NCPAINT:
+        if (FormAnimationRunning)
+            PaintSkinned(nullptr);
+        return true;
+    case WM_SETFONT:
+    case CM_VISIBLECHANGED:
+    case CM_ENABLEDCHANGED:
+    case CM_COLORCHANGED:
+    case CM_MOUSEWHEEL: Data->BGChanged = true; break;
+    case WM_COMMAND:
+        if (FReadOnly)
+            return true;
+        FListShowing = false;
+        PaintSkinned(nullptr);
+        break;
+    case WM_PRINT:
+        Data->Updating = false;
+        PaintSkinned(reinterpret_cast<HDC>(Message.WParam));
+        return true;
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE:
+        if (DroppedDown())
+            break;
+        Data->MouseAbove = Message.Msg == CM_MOUSEENTER;
+        Data->BGChanged = true;
+        Repaint();
+        inherited::WndProc(Message);
+        if (Message.Msg == CM_MOUSEENTER) {
+            Data->UpdateGlow(true, nullptr);
+            Data->UpdateGlow(false, nullptr);
+        } else {
+            HideAllGlows();
+        }
+        return true;
+    case CN_COMMAND:
+        if (HIWORD(Message.WParam) == CBN_DROPDOWN) {
+            FListShowing = true;
+        } else if (HIWORD(Message.WParam) == CBN_CLOSEUP) {
+            FListShowing = false;
+            Data->BGChanged = true;
+            PaintSkinned(nullptr);
+        }
+        break;
+    case SM_SKINCMD:
+        if (SkinCommandOf(Message.WParam) == SMC_MENUBORDER) {
+            Message.Result = DroppedDown() ? 1 : 0;
+            return true;
+        }
+        break;
+    }
+    if (CommonWndProc(Message, Data))
+        return true;
+    inherited::WndProc(Message);
+    if (Message.Msg == CB_SETCURSEL || Message.Msg == CM_TEXTCHANGED || Message.Msg == CM_CHANGED) {
+        Data->BGChanged = true;
+        Repaint();
+    }
+    return true;
+}
+
 void TkCustomComboBox::WndProc(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD) {
-        if (!HandleOwnSkinCommand(Message))
+        if (HandleOwnSkinCommand(Message))
+            return;
+        if (!(ControlIsReady(this) && SkinData()->Skinned() && SkinnedWndProc(Message)))
             inherited::WndProc(Message);
         return;
     }
     if (FReadOnly && DroppedWhileReadOnly(Message))
         return;
-    inherited::WndProc(Message);
+    if (!(ControlIsReady(this) && SkinData()->Skinned() && SkinnedWndProc(Message)))
+        inherited::WndProc(Message);
     FSkin.MessageHandled(Message);
 }
 
@@ -136,6 +369,20 @@ void TkCustomComboBox::Dispatch(TMessage& Message)
 
 void TkCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC ComboProc)
 {
+    // A skinned edit part shows the cached image unless the user edits in it.
+    if (SkinData()->Skinned() && ComboWnd == EditHandle() &&
+        !(Style() == csSimple || (FocusedLook() && Enabled() && !FReadOnly))) {
+        switch (Message.Msg) {
+        case WM_PAINT: {
+            PAINTSTRUCT PS{};
+            BeginPaint(ComboWnd, &PS);
+            EndPaint(ComboWnd, &PS);
+            return;
+        }
+        case WM_ERASEBKGND:
+        case WM_NCPAINT: Message.Result = 1; return;
+        }
+    }
     if (FReadOnly) {
         switch (Message.Msg) {
         case WM_KEYDOWN:
@@ -172,6 +419,15 @@ void TkCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Co
 
 void TkCustomComboBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State)
 {
+    if (SkinData()->Skinned() && State.Contains(odComboBoxEdit) && !DroppedDown()) {
+        // The edit part of a skinned box shows its cached image.
+        TkCommonData* Data = SkinData();
+        if (Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
+            PrepareCache();
+        BitBlt(Canvas()->Handle(), Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top,
+               Data->CacheBmp->Canvas()->Handle(), Rect.Left, Rect.Top, SRCCOPY);
+        return;
+    }
     TCanvas* C = Canvas();
     C->SetFont(Font());
     C->Brush()->SetStyle(bsSolid);

@@ -1,7 +1,10 @@
 // The skinned combo box: the platform's combo box with its skin state (kind ckEdit,
 // section "COMBOBOX"), a bound caption label, a read-only mode and owner-drawn items in
-// the control's own colours. It keeps the platform combo box's look, with or without a
-// skin manager.
+// the control's own colours. Without a skin it keeps the platform combo box's look.
+// While its skin manager holds its section it paints a cached image: the section's item
+// (state 1 while focused or hot), the skin's COMBOBTN item and combo arrow in the button
+// (state 2 while the list shows) and the text; to a skinned combo box skin command 14
+// asks whether the list is dropped down. (Its drop-down list keeps the platform's look.)
 //
 // A read-only combo box shows its selection but the user cannot change it: typing, the
 // selection keys, F4 and Alt+Up/Down, the wheel and clicks do nothing but focus it (a
@@ -30,6 +33,10 @@ public:
     void SetDisabledKind(TkDisabledKind Value) { FSkin.SetDisabledKind(Value); }
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value) { FReadOnly = Value; }
+    // The arrow button's rectangle.
+    TRect ButtonRect();
+    // The list is shown (between its drop-down and close-up notifications).
+    bool ListShowing() const { return FListShowing; }
 
 protected:
     void WndProc(TMessage& Message) override;
@@ -39,8 +46,16 @@ protected:
     // item's text.
     void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;
 
+    void PrepareCache();
+    // The skinned look into DC (a DC of the window when nil).
+    void PaintSkinned(HDC DC);
+
 private:
     bool HandleOwnSkinCommand(TMessage& Message);
+    bool SkinnedWndProc(TMessage& Message);
+    void PaintButton(TBitmap* Cache);
+    void PaintText(TBitmap* Cache, TRect R, TOwnerDrawState State);
+    bool FocusedLook();
     bool DroppedWhileReadOnly(TMessage& Message);
     void ReadOnlyWheel(TMessage& Message);
     void FocusOnly();
@@ -49,6 +64,7 @@ private:
     TkSkinnedControlState FSkin;
     TAlignment FAlignment = taLeftJustify;
     bool FReadOnly = false;
+    bool FListShowing = false;
 };
 
 class TkComboBox : public TkCustomComboBox {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "Components/skins/kBlendGraph.h"
 #include "Components/skins/kGlyphUtils.h"
+#include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
@@ -120,9 +122,38 @@ void TkEditButton::ReleaseGlyph()
 
 void TkEditButton::Paint()
 {
+    if (FOwnerEdit && FOwnerEdit->SkinData()->Skinned()) {
+        if (FormAnimationRunning && Canvas()->Handle() != FormAnimationDC)
+            return;
+        inherited::Paint();
+        return;
+    }
     ApplyGlyphMode();
     PaintPlain(false);
     ReleaseGlyph();
+}
+
+void TkEditButton::PrepareCache()
+{
+    ApplyGlyphMode();
+    TkCommonData* Data = SkinData();
+    Data->InitCacheBmp();
+    if (TBitmap* EditImage = FOwnerEdit ? FOwnerEdit->SkinData()->CacheBmp.get() : nullptr)
+        BitBlt(Data->CacheBmp->Canvas()->Handle(), 0, 0, Width(), Height(), EditImage->Canvas()->Handle(), Left() + 2,
+               Top() + 2, SRCCOPY);
+    PaintGlyph();
+    Data->BGChanged = false;
+    ReleaseGlyph();
+}
+
+void TkEditButton::PaintTo(HDC DC, int X, int Y)
+{
+    if (!SkinData()->Skinned()) {
+        inherited::PaintTo(DC, X, Y);
+        return;
+    }
+    PrepareCache();
+    BitBlt(DC, X, Y, Width(), Height(), SkinData()->CacheBmp->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
 bool TkGlyphMode::ButtonUsable() const
@@ -435,8 +466,95 @@ void TkCustomComboEdit::PasteFirstLine()
     SetSelText(FirstLine(Pasted));
 }
 
+int TkCustomComboEdit::ActiveState()
+{
+    if (inherited::ActiveState() == 1 || FButton->SkinData()->MouseAbove || FButton->SkinData()->ControlIsActive())
+        return 1;
+    return 0;
+}
+
+void TkCustomComboEdit::PaintButtonInto(HDC DC)
+{
+    if (FShowButton && FButton->Visible())
+        FButton->PaintTo(DC, FButton->Left() + 2, FButton->Top() + 2);
+}
+
+void TkCustomComboEdit::PaintSkinned(HDC DC)
+{
+    inherited::PaintSkinned(DC);
+    if (SkinData()->Updating || (SkinData()->ControlIsActive() && DC != FormAnimationDC))
+        return;
+    HDC Target = DC ? DC : GetWindowDC(Handle());
+    PaintButtonInto(Target);
+    if (!DC)
+        ReleaseDC(Handle(), Target);
+}
+
+void TkCustomComboEdit::PaintBorderFromCache(HDC DC)
+{
+    inherited::PaintBorderFromCache(DC);
+    if (!SkinData()->ControlIsActive() || SkinData()->IsUpdating())
+        return;
+    HDC Target = DC ? DC : GetWindowDC(Handle());
+    PaintButtonInto(Target);
+    if (!DC)
+        ReleaseDC(Handle(), Target);
+}
+
+void TkCustomComboEdit::PaintTextToCache()
+{
+    std::string Shown = EditText();
+    if (Shown.empty())
+        return;
+    if (PasswordChar() != 0)
+        Shown.assign(Shown.size(), PasswordChar());
+    TCanvas* C = SkinData()->CacheBmp->Canvas();
+    C->SetFont(Font());
+    const int FW = FrameWidth();
+    const TRect R = Rect(FW, FW, Width() - FW - (FShowButton ? FButton->Width() : 0), Height() - FW);
+    WriteControlText(C, Shown, Enabled() || !SkinData()->Skinned(), R, DrawTextFlagsFor(this, FAlignment) | DT_NOPREFIX,
+                     SkinData(), SkinData()->ControlIsActive() ? 1 : 0);
+}
+
+void TkCustomComboEdit::PrintSkinned(HDC DC)
+{
+    TkCommonData* Data = SkinData();
+    Data->Updating = false;
+    if (Data->BGChanged)
+        PrepareCache();
+    FillAllCorners(Data, ActiveState());
+    const bool WasVisible = FButton->Visible();
+    FButton->SetVisible(false);
+    inherited::PaintSkinned(DC);
+    const int FW = FrameWidth();
+    BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FW);
+    FButton->SetVisible(WasVisible);
+    PaintButtonInto(DC);
+}
+
 void TkCustomComboEdit::WndProc(TMessage& Message)
 {
+    TkCommonData* Data = SkinData();
+    if (Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == SMC_GETBG) {
+        if (IsLentRecord(SMC_GETBG, Message.LParam)) {
+            auto* Info = reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
+            Data->FillBgInfo(*Info, 0, nullptr);
+            Info->OffsetX = FrameWidth();
+            Info->OffsetY = FrameWidth();
+        }
+        return;
+    }
+    if (Data->Skinned() && HandleAllocated()) {
+        if (Message.Msg == WM_ERASEBKGND && IsWindowVisible(Handle())) {
+            Data->Updating = Data->IsUpdating();
+            if (Data->Updating)
+                return;
+        }
+        if (Message.Msg == WM_PRINT) {
+            PrintSkinned(reinterpret_cast<HDC>(Message.WParam));
+            return;
+        }
+    }
     switch (Message.Msg) {
     case WM_PASTE:
         if (FDirectInput && !ReadOnly()) {

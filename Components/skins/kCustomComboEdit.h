@@ -33,10 +33,14 @@ public:
     TCustomImageList* GlyphList() const;
     // Cells in a list image: Width div Height when Width is a multiple of Height, else 1.
     int GlyphCount() const;
+    // Skinned: the cached image (the edit's image under the button, the glyph over it)
+    // at (X, Y) of DC; unskinned, the plain painting.
+    void PaintTo(HDC DC, int X, int Y) override;
 
 protected:
-    // The glyph over the edit's background, without a face.
+    // Unskinned, the glyph over the edit's background, without a face.
     void Paint() override;
+    void PrepareCache() override;
 
 private:
     void ApplyGlyphMode();
@@ -144,9 +148,18 @@ protected:
     void Change() override;
     virtual void DoButtonClick();
 
+    void UpdateEditRect() override;
+    void PaintSkinned(HDC DC) override;
+    void PaintBorderFromCache(HDC DC) override;
+    void PaintTextToCache() override;
+    // Also 1 while the button is hot.
+    int ActiveState() override;
+
 private:
-    void UpdateEditRect();
     void PasteFirstLine();
+    // The button's image at its place in a DC of the edit's window.
+    void PaintButtonInto(HDC DC);
+    void PrintSkinned(HDC DC);
 
     TkEditButton* FButton;
     std::unique_ptr<TkGlyphMode, TObjectDeleter> FGlyphMode;

@@ -5,6 +5,7 @@
 #include "Components/skins/kBoundLabel.h"
 #include "Components/skins/kCommonData.h"
 #include "Components/skins/kConst.h"
+#include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSkinManager.h"
@@ -102,7 +103,20 @@ void TkCustomLabel::Paint()
         }
         LabelFontUpdating = false;
     }
+    PaintSectionBackground();
     inherited::Paint();
+}
+
+void TkCustomLabel::PaintSectionBackground()
+{
+    TkSkinManager* Manager = ActiveManager();
+    const int Index = Manager && !FSkinSection.empty() ? Manager->GetSkinIndex(FSkinSection) : -1;
+    if (Index <= 0 || !Parent())
+        return;
+    TskBackgroundInfo Background;
+    GetBgInfo(Background, Parent(), false);
+    PaintSkinItemToDC(Index, FSkinSection, BgInfoToCacheInfo(Background), true, 0, Rect(0, 0, Width(), Height()),
+                      TPoint{Left(), Top()}, Canvas()->Handle(), Manager);
 }
 
 void TkCustomLabel::DoDrawText(TRect& Rect, uint32_t Flags)

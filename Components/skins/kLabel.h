@@ -1,8 +1,8 @@
 // The skinned labels: windowless texts without skin state of their own that read the
 // default skin manager directly. While its skin is active a label takes its font colour
-// from the skin (or from a section of its own) and draws a disabled text blended into
-// its parent's colour; without one it is the platform's transparent label that fires its
-// own mouse-enter and mouse-leave events.
+// from the skin (or from a section of its own, which it also paints as its background)
+// and draws a disabled text blended into its parent's colour; without one it is the
+// platform's transparent label that fires its own mouse-enter and mouse-leave events.
 //
 // TkEditLabel is the caption a TkBoundLabel places beside an edit or combo box.
 #pragma once
@@ -23,7 +23,8 @@ class TkCustomLabel : public TCustomLabel {
 public:
     explicit TkCustomLabel(TComponent* AOwner);
 
-    // A section of the skin whose font colour the label takes; empty: none.
+    // A section of the skin painted behind the label, whose font colour it takes; empty:
+    // none.
     const std::string& SkinSection() const { return FSkinSection; }
     void SetSkinSection(const std::string& Value);
 
@@ -39,6 +40,9 @@ protected:
     virtual TFont* SkinFont();
 
 private:
+    // The section's item over the parent's background at the label's place.
+    void PaintSectionBackground();
+
     std::string FSkinSection;
 };
 

@@ -1,5 +1,9 @@
 #include "Components/skins/kPanel.h"
 
+#include <memory>
+
+#include "Components/skins/kBlendGraph.h"
+#include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
@@ -20,6 +24,113 @@ void TkPanel::Loaded()
 {
     inherited::Loaded();
     FSkin.Loaded();
+}
+
+void TkPanel::PaintWindow(HDC DC)
+{
+    inherited::PaintWindow(DC);
+    PaintSkinnedContainer(DC, true);
+}
+
+bool TkPanel::CachedMode() const
+{
+    return (SkinData()->ParentDependent() && !SkinData()->CustomColor()) || FormAnimationRunning;
+}
+
+TRect TkPanel::CaptionRect()
+{
+    TRect R = ClientRect();
+    InflateRect(R, -FrameWidth(), -FrameWidth());
+    return R;
+}
+
+void TkPanel::WriteCaption(TRect R, TCanvas* Canvas, HDC DC)
+{
+    std::unique_ptr<TCanvas, TObjectDeleter> OnDC;
+    if (!Canvas) {
+        if (!DC)
+            return;
+        OnDC.reset(New<TCanvas>());
+        OnDC->SetHandle(DC);
+        Canvas = OnDC.get();
+    }
+    Canvas->SetFont(Font());
+    Canvas->Brush()->SetStyle(bsClear);
+    const int TextHeight = CanvasTextHeight(Canvas, "W");
+    R.Top += (R.Bottom - R.Top - TextHeight) / 2;
+    R.Bottom = R.Top + TextHeight;
+    WriteControlText(Canvas, Caption(), Enabled(), R, DrawTextFlagsFor(this, Alignment()), SkinData(), 0);
+    if (OnDC)
+        OnDC->SetHandle(nullptr);
+}
+
+void TkPanel::PrepareCache()
+{
+    TkCommonData* Data = SkinData();
+    if (!Data->ParentDependent() && !FormAnimationRunning)
+        return;
+    Data->InitCacheBmp();
+    TBitmap* Cache = Data->CacheBmp.get();
+    PaintControlItemOnParent(Data, Parent(), true, 0, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Cache,
+                             true);
+    WriteCaption(CaptionRect(), Cache->Canvas(), nullptr);
+    if (OnPaint)
+        OnPaint(this, Cache->Canvas());
+    Data->BGChanged = false;
+}
+
+void TkPanel::PaintSkinnedContainer(HDC DC, bool SendParentPainted)
+{
+    TkCommonData* Data = SkinData();
+    if (!Showing() || !Data->Skinned())
+        return;
+    if (CachedMode()) {
+        Data->Updating = Data->IsUpdating();
+        if (Data->Updating)
+            return;
+        const bool Stale = Data->PartlyPainted || Data->BGChanged;
+        if (Data->PositionDependent()) {
+            RECT Clip{};
+            GetClipBox(DC, &Clip);
+            Data->PartlyPainted = Clip.right - Clip.left < Width() || Clip.bottom - Clip.top < Height();
+        }
+        if ((Stale || !Data->CacheBmp || Data->CacheBmp->Empty()) && !Data->KeepCache)
+            PrepareCache();
+        const TRect Whole = Rect(0, 0, Width(), Height());
+        CopyCacheExcludingChildren(this, Data, Whole, 0, 0, false, DC, Whole);
+        PaintGraphicChildren(DC, this, TPoint{0, 0});
+    } else if (OnPaint) {
+        std::unique_ptr<TCanvas, TObjectDeleter> OnDC(New<TCanvas>());
+        OnDC->SetHandle(DC);
+        OnPaint(this, OnDC.get());
+        OnDC->SetHandle(nullptr);
+    } else {
+        PaintDirect(DC);
+    }
+    if (SendParentPainted)
+        RepaintChildrenAfterParent(this);
+}
+
+void TkPanel::PaintDirect(HDC DC)
+{
+    TkCommonData* Data = SkinData();
+    Data->Updating = false;
+    const int Border = Data->MaxBorderWidth();
+    const int Saved = SaveDC(DC);
+    ExcludeGraphicChildren(DC, this, 0, 0);
+    const TRect Whole = Rect(0, 0, Width(), Height());
+    const TColor Fill = Data->CustomColor() ? Color() : Data->GetBgColor(0, Handle());
+    TRect Inner = Whole;
+    if (Border > 0) {
+        Data->InitCacheBmp();
+        PaintControlBorder(DC, Whole, Border, Data, 0, Inner);
+        FillDC(DC, Inner, Fill);
+    } else {
+        FillDC(DC, Whole, Fill);
+    }
+    WriteCaption(CaptionRect(), nullptr, DC);
+    RestoreDC(DC, Saved);
+    PaintGraphicChildren(DC, this, TPoint{0, 0});
 }
 
 void TkPanel::Paint()
@@ -66,10 +177,102 @@ bool TkPanel::HandleOwnSkinCommand(TMessage& Message)
     return false;
 }
 
+void TkPanel::SkinnedWndProc(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    switch (Message.Msg) {
+    case SM_SKINCMD:
+        switch (SkinCommandOf(Message.WParam)) {
+        case SMC_PARENTPAINTED:
+            if (Data->Updating) {
+                // IsUpdating counts the flag itself: cleared first, it asks the parents alone.
+                Data->Updating = false;
+                Data->Updating = Data->IsUpdating();
+                if (!Data->Updating)
+                    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+            }
+            RepaintChildrenAfterParent(this);
+            return;
+        case SMC_GETUPDATING: Message.Result = Data->IsUpdating() ? 1 : 0; return;
+        }
+        HandleSkinCommand(Message, Data);
+        return;
+    case WM_SIZE:
+    case WM_WINDOWPOSCHANGING: Data->BGChanged = true; break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: inherited::WndProc(Message); return;
+    case WM_PAINT: {
+        if (!Visible() && !HasState(this, csDesigning))
+            break;
+        PAINTSTRUCT PS{};
+        HDC DC = BeginPaint(Handle(), &PS);
+        if (Message.WParam)
+            DC = reinterpret_cast<HDC>(Message.WParam);
+        Data->Updating = Data->IsUpdating();
+        if (!Data->ParentDependent() || Data->Updating) {
+            if (!ParentBackground() && !Data->Updating)
+                PaintSkinnedContainer(DC, true);
+        } else {
+            PaintSkinnedContainer(DC, true);
+        }
+        EndPaint(Handle(), &PS);
+        Message.Result = 0;
+        return;
+    }
+    case WM_ERASEBKGND:
+        if (!Data->ParentDependent() && !Data->IsUpdating())
+            PaintSkinnedContainer(reinterpret_cast<HDC>(Message.WParam), false);
+        Message.Result = 1;
+        return;
+    case WM_PRINT: {
+        Data->Updating = false;
+        Data->InitCacheBmp();
+        PrepareCache();
+        FillAllCorners(Data, 0);
+        PaintSkinnedContainer(reinterpret_cast<HDC>(Message.WParam), false);
+        if (!Data->ParentDependent())
+            Data->CacheBmp->SetSize(0, 0);
+        return;
+    }
+    case CM_VISIBLECHANGED:
+        Data->BGChanged = true;
+        Data->Updating = false;
+        inherited::WndProc(Message);
+        return;
+    case CM_COLORCHANGED:
+        if (Data->CustomColor())
+            Data->BGChanged = true;
+        break;
+    case CM_TEXTCHANGED:
+        if (Parent()) {
+            Data->Invalidate();
+            return;
+        }
+        break;
+    }
+    if (CommonWndProc(Message, Data))
+        return;
+    inherited::WndProc(Message);
+    if (Message.Msg == WM_SETFONT && !Caption().empty()) {
+        Data->BGChanged = true;
+        Repaint();
+    }
+    if (Message.Msg == CM_ENABLEDCHANGED)
+        Data->Invalidate();
+}
+
 void TkPanel::WndProc(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
         return;
+    if (SkinData()->Skinned() && ControlIsReady(this)) {
+        SkinnedWndProc(Message);
+        if (Message.Msg == CM_MOUSEENTER)
+            Fire(OnMouseEnter, this);
+        if (Message.Msg == CM_MOUSELEAVE)
+            Fire(OnMouseLeave, this);
+        return;
+    }
     if (Message.Msg == WM_ERASEBKGND && OnPaint) {
         Message.Result = 1;
         return;

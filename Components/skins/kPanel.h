@@ -2,6 +2,11 @@
 // "PANEL"), an OnPaint that replaces its own painting, and mouse enter and leave events.
 // Without a skin manager it is the platform's panel; a panel with OnPaint neither erases
 // its background nor draws its own face, and prints through OnPaint.
+//
+// While its skin manager holds its section the panel paints the section behind its
+// children: from a cached image of the section's item over the parent's background when
+// its look depends on the parent, else directly (border image, then the section's
+// colour), with the caption in the section's font colours.
 #pragma once
 
 #include <functional>
@@ -29,9 +34,21 @@ public:
 protected:
     void WndProc(TMessage& Message) override;
     void Paint() override;
+    void PaintWindow(HDC DC) override;
+
+    // The skinned look into DC, behind the children; SendParentPainted then tells the
+    // children that hold their painting back. Nothing while not skinned or not showing.
+    virtual void PaintSkinnedContainer(HDC DC, bool SendParentPainted);
+    // The caption centred on R, on Canvas or, without one, on DC.
+    virtual void WriteCaption(TRect R, TCanvas* Canvas, HDC DC);
+    void PrepareCache();
 
 private:
     bool HandleOwnSkinCommand(TMessage& Message);
+    void SkinnedWndProc(TMessage& Message);
+    bool CachedMode() const;
+    void PaintDirect(HDC DC);
+    TRect CaptionRect();
 
     TkSkinnedControlState FSkin;
 };

@@ -1,5 +1,7 @@
 #include "Components/skins/kScrollBox.h"
 
+#include "Components/skins/kBlendGraph.h"
+#include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
@@ -75,6 +77,123 @@ bool TkScrollBox::HandleOwnSkinCommand(TMessage& Message)
     return false;
 }
 
+void TkScrollBox::PrepareCache()
+{
+    TkCommonData* Data = SkinData();
+    Data->InitCacheBmp();
+    TBitmap* Cache = Data->CacheBmp.get();
+    PaintControlItemOnParent(Data, Parent(), true, 0, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Cache,
+                             true);
+    if (OnPaint)
+        OnPaint(this, Cache);
+    Data->BGChanged = false;
+}
+
+void TkScrollBox::PaintSkinnedContainer(HDC DC)
+{
+    TkCommonData* Data = SkinData();
+    if (!Showing() || !Data->Skinned())
+        return;
+    const int FW = FrameWidth();
+    if (Data->ParentDependent() || OnPaint) {
+        Data->Updating = Data->IsUpdating();
+        if (Data->Updating)
+            return;
+        if (Data->PartlyPainted || Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
+            PrepareCache();
+        FillAllCorners(Data, 0);
+        CopyCacheExcludingChildren(this, Data, Rect(FW, FW, Width() - FW, Height() - FW), 0, 0, false, DC,
+                                   Rect(0, 0, ClientWidth(), ClientHeight()));
+    } else {
+        Data->Updating = false;
+        const int Saved = SaveDC(DC);
+        ExcludeGraphicChildren(DC, this, 0, 0);
+        FillDC(DC, Rect(0, 0, ClientWidth(), ClientHeight()), Data->GetBgColor(0, Handle()));
+        RestoreDC(DC, Saved);
+    }
+    PaintGraphicChildren(DC, this, TPoint{0, 0});
+    RepaintChildrenAfterParent(this);
+}
+
+// The frame strips of the cached image (or the section's border image) on the window.
+void TkScrollBox::PaintFrame()
+{
+    TkCommonData* Data = SkinData();
+    const int FW = FrameWidth();
+    HDC DC = GetWindowDC(Handle());
+    const int Saved = SaveDC(DC);
+    const TRect Client = GetClientRectInWindow(Handle());
+    ExcludeClipRect(DC, Client.Left, Client.Top, Client.Right, Client.Bottom);
+    if (Data->ParentDependent()) {
+        if (Data->BGChanged || Data->PartlyPainted || !Data->CacheBmp || Data->CacheBmp->Empty())
+            PrepareCache();
+        FillAllCorners(Data, 0);
+        BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FW);
+    } else {
+        Data->InitCacheBmp();
+        TRect Inner;
+        PaintControlBorder(DC, Rect(0, 0, Width(), Height()), FW, Data, 0, Inner);
+    }
+    RestoreDC(DC, Saved);
+    ReleaseDC(Handle(), DC);
+}
+
+void TkScrollBox::PrintSkinned(HDC DC)
+{
+    TkCommonData* Data = SkinData();
+    Data->Updating = false;
+    PrepareCache();
+    FillAllCorners(Data, 0);
+    const int FW = FrameWidth();
+    BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FW);
+    const int Saved = SaveDC(DC);
+    OffsetWindowOrgEx(DC, -FW, -FW, nullptr);
+    IntersectClipRect(DC, 0, 0, ClientWidth(), ClientHeight());
+    Data->PartlyPainted = false;
+    PaintSkinnedContainer(DC);
+    RestoreDC(DC, Saved);
+}
+
+// True when the skinned look handled the message.
+bool TkScrollBox::SkinnedWndProc(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    switch (Message.Msg) {
+    case SM_SKINCMD:
+        if (SkinCommandOf(Message.WParam) == SMC_GETUPDATING) {
+            Message.Result = Data->ParentDependent() && Data->Updating ? 1 : 0;
+            return true;
+        }
+        HandleSkinCommand(Message, Data);
+        return true;
+    case WM_NCPAINT:
+        inherited::WndProc(Message);
+        if (BorderStyle() != bsNone && !FormAnimationRunning)
+            PaintFrame();
+        return true;
+    case WM_ERASEBKGND:
+        if (FormAnimationRunning && reinterpret_cast<HDC>(Message.WParam) != FormAnimationDC)
+            return true;
+        PaintSkinnedContainer(reinterpret_cast<HDC>(Message.WParam));
+        Message.Result = 1;
+        return true;
+    case WM_PRINT: PrintSkinned(reinterpret_cast<HDC>(Message.WParam)); return true;
+    case CM_VISIBLECHANGED: Data->BGChanged = true; break;
+    case CM_ENTER:
+    case CM_EXIT:
+        Data->BeginUpdate();
+        inherited::WndProc(Message);
+        Data->EndUpdate();
+        return true;
+    }
+    if (CommonWndProc(Message, Data))
+        return true;
+    inherited::WndProc(Message);
+    if (Message.Msg == WM_SIZE)
+        RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+    return true;
+}
+
 void TkScrollBox::WndProc(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
@@ -83,5 +202,7 @@ void TkScrollBox::WndProc(TMessage& Message)
         Fire(OnMouseEnter, this);
     if (Message.Msg == CM_MOUSELEAVE)
         Fire(OnMouseLeave, this);
+    if (ControlIsReady(this) && SkinData()->Skinned() && SkinnedWndProc(Message))
+        return;
     inherited::WndProc(Message);
 }

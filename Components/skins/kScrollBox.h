@@ -2,6 +2,12 @@
 // section "PANEL_LOW"), 185 x 41 when made, scrolling automatically, with a single border
 // (a sunken client edge with Ctl3D). OnBeforeScroll and OnAfterScroll fire around every
 // skinned scroll command (SMC_BEFORESCROLL, SMC_AFTERSCROLL).
+//
+// While its skin manager holds its section the box paints its frame from a cached image
+// of the section's item over the parent's background (or from the section's border
+// image) and its client area in the section's colour, or from that image inside the
+// frame when its look depends on the parent or OnPaint is assigned. (Its scroll bars keep
+// the platform's look.)
 #pragma once
 
 #include "Components/skins/kSkinnedControlState.h"
@@ -25,12 +31,20 @@ public:
     TNotifyEvent OnAfterScroll;
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
+    // Called with the cached image after it is rebuilt.
+    TBmpPaintEvent OnPaint;
 
 protected:
     void WndProc(TMessage& Message) override;
+    virtual void PrepareCache();
+    // The client area's skinned look into DC, behind the children.
+    virtual void PaintSkinnedContainer(HDC DC);
 
 private:
     bool HandleOwnSkinCommand(TMessage& Message);
+    bool SkinnedWndProc(TMessage& Message);
+    void PaintFrame();
+    void PrintSkinned(HDC DC);
 
     TkSkinnedControlState FSkin;
 };

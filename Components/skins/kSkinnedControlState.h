@@ -25,6 +25,9 @@
 #include "Components/skins/kCommonData.h"
 #include "Components/skins/kConst.h"
 
+// Called with a skinned control's finished cached image.
+using TBmpPaintEvent = std::function<void(TObject* Sender, TBitmap* Bmp)>;
+
 struct TkSkinSetup {
     int Kind = 0;                   // ckEdit, ckCheckBox, ...
     const char* Section = nullptr;  // taken while the control names no section; nil: by kind

@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "Components/skins/kBlendGraph.h"
+#include "Components/skins/kFade.h"
 #include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
+#include "Components/skins/kSkinManager.h"
 #include "Components/skins/kToolBar.h"
 #include "platform/ActnList.h"
 #include "platform/Application.h"
@@ -156,6 +158,7 @@ TkSpeedButton::TkSpeedButton(TComponent* AOwner)
 
 TkSpeedButton::~TkSpeedButton()
 {
+    StopAnimation();
     if (DropDownButton == this)
         DropDownButton = nullptr;
     // A button freed mid-press gives the hints back.
@@ -167,6 +170,8 @@ void TkSpeedButton::AfterConstruction()
 {
     inherited::AfterConstruction();
     FSkin.AfterConstruction();
+    if (SkinData()->Skinned())
+        IncludeControlStyle(csOpaque);
 }
 
 void TkSpeedButton::Loaded()
@@ -174,6 +179,8 @@ void TkSpeedButton::Loaded()
     inherited::Loaded();
     FSkin.Loaded();
     SetNumGlyphs(1);
+    if (SkinData()->Skinned())
+        IncludeControlStyle(csOpaque);
     if (HasImage())
         Glyph()->Assign(nullptr);
 }
@@ -256,7 +263,88 @@ TRect TkSpeedButton::CaptionRect()
 void TkSpeedButton::Repaint()
 {
     SkinData()->BGChanged = true;
-    Invalidate();
+    RepaintFromCache();
+}
+
+void TkSpeedButton::RepaintFromCache()
+{
+    if (ControlState().Contains(csCreating) || HasState(this, csDestroying) || HasState(this, csLoading) || !Parent() ||
+        !Visible() || !Parent()->HandleAllocated())
+        return;
+    TkCommonData* Data = SkinData();
+    if (!Data->Skinned() || HasState(this, csDesigning)) {
+        Invalidate();
+        return;
+    }
+    if (Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
+        PrepareCache();
+    TBitmap* Image = Animating() ? FAnimTimer->TmpBmp.get() : Data->CacheBmp.get();
+    BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), Image->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+bool TkSpeedButton::Animating() const
+{
+    return FAnimTimer && FAnimTimer->Enabled() && FAnimTimer->TmpBmp && FAnimTimer->TmpBmp->Width() == Width();
+}
+
+void TkSpeedButton::RepaintForState(bool Press, bool Allowed)
+{
+    TkCommonData* Data = SkinData();
+    const TkSkinManager* Manager = Data->GetSkinManager();
+    const bool Fades = Manager && Data->Skinned() && Manager->IsValidSkinIndex(Data->SkinIndex) &&
+                       Manager->Sections()[size_t(Data->SkinIndex)].FadingEnabled;
+    if (Allowed && !SkinLoading && Fades && !Data->BGChanged) {
+        Data->BGChanged = true;
+        StartAnimation(Press);
+    } else {
+        Data->BGChanged = true;
+        StopAnimation();
+        RepaintFromCache();
+    }
+    Data->UpdateGlow(false, nullptr);
+}
+
+void TkSpeedButton::StartAnimation(bool Half)
+{
+    if (HasState(this, csDesigning))
+        return;
+    // A fade that runs already hands its remaining steps to the new one.
+    int Kept = 1;
+    if (FAnimTimer) {
+        Kept = std::max(FAnimTimer->Iterations - FAnimTimer->FadeLevel, 1);
+        FAnimTimer.reset();
+    }
+    TkCommonData* Data = SkinData();
+    const TkSkinManager* Manager = Data->GetSkinManager();
+    if (!Manager || !Manager->IsValidSkinIndex(Data->SkinIndex) ||
+        !Manager->Sections()[size_t(Data->SkinIndex)].FadingEnabled || !Data->CacheBmp)
+        return;
+    FAnimTimer.reset(New<TkAnimTimer>(nullptr));
+    FAnimTimer->SetEnabled(false);
+    FAnimTimer->BindToSkinData(Data);
+    if (Half)
+        FAnimTimer->Iterations /= 2;
+    FAnimTimer->FadeLevel = std::min(Kept, std::max(FAnimTimer->Iterations, 1));
+    FAnimTimer->BmpFrom->Assign(Data->CacheBmp.get());
+    PrepareCache();
+    FillAllCorners(Data, 1);
+    FAnimTimer->SetEnabled(true);
+    FAnimTimer->StepAnimation();
+}
+
+void TkSpeedButton::StopAnimation()
+{
+    if (!FAnimTimer || HasState(this, csDesigning))
+        return;
+    std::unique_ptr<TkAnimTimer, TObjectDeleter> Stopped = std::move(FAnimTimer);
+    if (HasState(this, csDestroying) || IsDestroying(Stopped.get()))
+        return;
+    const bool MidWay = Stopped->Enabled() && Stopped->FadeLevel <= Stopped->Iterations;
+    Stopped->SetEnabled(false);
+    if (MidWay) {
+        SkinData()->BGChanged = true;
+        RepaintFromCache();
+    }
 }
 
 void TkSpeedButton::RepaintGlyph()
@@ -427,18 +515,24 @@ void TkSpeedButton::Paint()
         PaintPlain(true);
         return;
     }
-    if (CurrentState() > 0 || Down() != FLastDown || Data->PartlyPainted)
-        Data->BGChanged = true;
-    FLastDown = Down();
-    Data->PartlyPainted = Data->PositionDependent();
-    if (NumGlyphs() != FLastNumGlyphs || Spacing() != FLastSpacing)
-        Data->BGChanged = true;
-    FLastNumGlyphs = NumGlyphs();
-    FLastSpacing = Spacing();
-    if ((Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty()) && !Data->KeepCache)
-        PrepareCache();
-    FillAllCorners(Data, CurrentState());
-    BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+    TBitmap* Image = nullptr;
+    if (Animating()) {
+        Image = FAnimTimer->TmpBmp.get();
+    } else {
+        if (CurrentState() > 0 || Down() != FLastDown || Data->PartlyPainted)
+            Data->BGChanged = true;
+        FLastDown = Down();
+        Data->PartlyPainted = Data->PositionDependent();
+        if (NumGlyphs() != FLastNumGlyphs || Spacing() != FLastSpacing)
+            Data->BGChanged = true;
+        FLastNumGlyphs = NumGlyphs();
+        FLastSpacing = Spacing();
+        if ((Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty()) && !Data->KeepCache)
+            PrepareCache();
+        FillAllCorners(Data, CurrentState());
+        Image = Data->CacheBmp.get();
+    }
+    BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), Image->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
 void TkSpeedButton::PrepareCache()
@@ -451,27 +545,70 @@ void TkSpeedButton::PrepareCache()
     Data->GetParentCacheInfo(CI);
     const TPoint Offset{Left(), Top()};
     if (FButtonStyle == tbsSeparator || FButtonStyle == tbsDivider) {
-        if (CI.Ready && CI.Bmp)
-            BitBlt(Cache->Canvas()->Handle(), 0, 0, Width(), Height(), CI.Bmp->Canvas()->Handle(), CI.X + Left(),
-                   CI.Y + Top(), SRCCOPY);
-        else
-            FillDC(Cache->Canvas()->Handle(), Rect(0, 0, Width(), Height()), CI.FillColor);
+        PaintDividerCache(CI);
         Data->BGChanged = false;
         return;
     }
     const TRect Body = Rect(0, 0, Width() - ArrowWidth(), Height());
-    PaintControlItem(Data, CI, true, CurrentState(), Body, Offset, Cache, true);
-    FillAllCorners(Data, CurrentState());
-    PaintCaption();
-    PaintGlyph();
-    if (FButtonStyle == tbsDropDown) {
-        const int ArrowState = FMenuShowing || Down() || FState == bsDown ? 2 : Data->ControlIsActive() ? 1 : 0;
-        PaintControlItem(Data, CI, true, ArrowState, Rect(Body.Right, 0, Width(), Height()),
-                         TPoint{Left() + Body.Right, Top()}, Cache, true);
+    if (FDrawOverBorder) {
+        PaintControlItem(Data, CI, true, CurrentState(), Body, Offset, Cache, true);
+        FillAllCorners(Data, CurrentState());
+        PaintCaption();
+        PaintGlyph();
+    } else {
+        PaintControlBg(Data, CI, CurrentState(), Body, Offset, Cache);
+        PaintCaption();
+        PaintGlyph();
+        if (TkSkinManager* Manager = Data->GetSkinManager(); Manager && Manager->IsValidImgIndex(Data->BorderIndex))
+            PaintSkinMask(Cache, Body, false, CI, Manager->Images()[size_t(Data->BorderIndex)], CurrentState(), true);
     }
+    if (FButtonStyle == tbsDropDown)
+        PaintArrowPart(CI);
     if (!Enabled())
         PaintDisabledLook(Cache, DisabledKind(), Parent(), CI, Offset);
+    if (OnPaint)
+        OnPaint(this, Cache);
     Data->BGChanged = false;
+}
+
+void TkSpeedButton::PaintDividerCache(const TskCacheInfo& CI)
+{
+    TkCommonData* Data = SkinData();
+    TBitmap* Cache = Data->CacheBmp.get();
+    if (CI.Ready && CI.Bmp)
+        BitBlt(Cache->Canvas()->Handle(), 0, 0, Width(), Height(), CI.Bmp->Canvas()->Handle(), CI.X + Left(),
+               CI.Y + Top(), SRCCOPY);
+    else
+        FillDC(Cache->Canvas()->Handle(), Rect(0, 0, Width(), Height()), CI.FillColor);
+    if (FButtonStyle != tbsDivider)
+        return;
+    TkSkinManager* Manager = Data->GetSkinManager();
+    const int Mask = Manager ? Manager->GetMaskIndex(Manager->GetSkinIndex("DIVIDER"), "DIVIDER", "BORDERSMASK") : -1;
+    if (!Manager || !Manager->IsValidImgIndex(Mask))
+        return;
+    const TkMaskData& Line = Manager->Images()[size_t(Mask)];
+    const int LineWidth = (Line.R.Right - Line.R.Left) / std::max<int>(Line.ImageCount, 1);
+    PaintSkinMask(Cache, Rect((Width() - LineWidth) / 2, 0, (Width() + LineWidth) / 2, Height()), true, CI, Line, 0,
+                  true);
+}
+
+void TkSpeedButton::PaintArrowPart(TskCacheInfo& CI)
+{
+    TkCommonData* Data = SkinData();
+    TBitmap* Cache = Data->CacheBmp.get();
+    const int BodyWidth = Width() - ArrowWidth();
+    const int ArrowState = FMenuShowing || Down() || FState == bsDown ? 2 : Data->ControlIsActive() ? 1 : 0;
+    PaintControlItem(Data, CI, true, ArrowState, Rect(BodyWidth, 0, Width(), Height()),
+                     TPoint{Left() + BodyWidth, Top()}, Cache, true);
+    TkSkinManager* Manager = Data->GetSkinManager();
+    const int Arrow = Manager ? Manager->CommonIndexes().ComboBoxGlyph : -1;
+    if (!Manager || !Manager->IsValidImgIndex(Arrow))
+        return;
+    const TkMaskData& Glyph = Manager->Images()[size_t(Arrow)];
+    const int CellWidth = (Glyph.R.Right - Glyph.R.Left) / std::max<int>(Glyph.ImageCount, 1);
+    const int CellHeight = (Glyph.R.Bottom - Glyph.R.Top) / (Glyph.MaskType + 1);
+    PaintGlyphMask(Cache, TPoint{(ArrowWidth() - CellWidth) / 2 + BodyWidth + 1, (Height() - CellHeight) / 2},
+                   ArrowState, 1, Glyph, CI);
 }
 
 void TkSpeedButton::PaintPlain(bool DrawFace)
@@ -605,6 +742,7 @@ void TkSpeedButton::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
 void TkSpeedButton::DropDown()
 {
     DropDownButton = this;
+    StopAnimation();
     if (DropDownMenuOpen)
         return;
     DropDownMenuOpen = true;
@@ -612,7 +750,7 @@ void TkSpeedButton::DropDown()
     SkinData()->BGChanged = true;
     if (!OnClick)
         FState = bsDown;
-    Invalidate();
+    RepaintFromCache();
     FDropdownMenu->SetPopupComponent(this);
     const TPoint Below = ClientToScreen(TPoint{0, Height() + 1});
     FDropdownMenu->Popup(Below.X, Below.Y);
@@ -628,7 +766,8 @@ void TkSpeedButton::DropDown()
         Perform(CM_MOUSELEAVE, 0, 0);
     if (!OnClick)
         FState = bsUp;
-    Invalidate();
+    SkinData()->BGChanged = true;
+    RepaintFromCache();
 }
 
 void TkSpeedButton::GiveHintsBack()
@@ -647,21 +786,148 @@ void TkSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
     inherited::MouseUp(Button, Shift, X, Y);
 }
 
-void TkSpeedButton::Dispatch(TMessage& Message)
+// The skin commands of both paths; true when the message is handled.
+bool TkSpeedButton::HandleSkinCommandMessage(TMessage& Message)
 {
-    if (Message.Msg == SM_SKINCMD) {
-        const bool Handled = FSkin.SkinAwareCommand(Message, [this](uint16_t Command) {
-            if (Command != SMC_SETNEWSKIN)
-                Repaint();
-        });
-        if (Handled)
-            return;
-        if (FSkin.EndsParentUpdate(Message)) {
-            Invalidate();
+    const bool Handled = FSkin.SkinAwareCommand(Message, [this](uint16_t Command) {
+        if (Command == SMC_SETNEWSKIN) {
+            if (SkinData()->Skinned())
+                IncludeControlStyle(csOpaque);
             return;
         }
-        if (CommonWndProc(Message, SkinData()))
+        if (Command == SMC_REMOVESKIN) {
+            StopAnimation();
+            ExcludeControlStyle(csOpaque);
+        }
+        Repaint();
+    });
+    if (Handled)
+        return true;
+    TkCommonData* Data = SkinData();
+    if (FSkin.EndsParentUpdate(Message)) {
+        RepaintFromCache();
+        return true;
+    }
+    switch (SkinCommandOf(Message.WParam)) {
+    case SMC_REPAINTNOW:
+        Data->Updating = false;
+        RepaintFromCache();
+        break;
+    case SMC_GETUPDATING:
+        if (!Data->Skinned())
+            break;
+        Message.Result = Data->Updating ? 1 : 0;
+        return true;
+    case SMC_INVALIDATESECTION:
+        if (!Data->Skinned())
+            break;
+        RepaintFromCache();
+        return true;
+    case SMC_STOPFADING:
+        if (!Data->Skinned())
+            break;
+        StopAnimation();
+        return true;
+    }
+    return CommonWndProc(Message, Data);
+}
+
+void TkSpeedButton::DoMouseEnter()
+{
+    Fire(OnMouseEnter, this);
+    TkCommonData* Data = SkinData();
+    if (Data->MouseAbove)
+        return;
+    Data->MouseAbove = true;
+    RepaintForState(false, AnimEventAllowed(aeMouseEnter, FAnimatEvents, Data->GetSkinManager()));
+}
+
+void TkSpeedButton::DoMouseLeave()
+{
+    TkCommonData* Data = SkinData();
+    if (!Data->MouseAbove)
+        return;
+    Fire(OnMouseLeave, this);
+    Data->MouseAbove = false;
+    if (FState == bsDown)
+        FState = bsUp;
+    if (Visible())
+        RepaintForState(false, AnimEventAllowed(aeMouseLeave, FAnimatEvents, Data->GetSkinManager()));
+}
+
+void TkSpeedButton::HandleSkinnedMessage(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    const bool Designing = HasState(this, csDesigning);
+    switch (Message.Msg) {
+    case WM_SIZE:
+    case WM_WINDOWPOSCHANGED:
+        if (Visible())
+            Data->BGChanged = true;
+        break;
+    case WM_ERASEBKGND: return;
+    case WM_LBUTTONUP:
+        if (!Designing && Animating()) {
+            StopAnimation();
+            PrepareCache();
+            RepaintFromCache();
+        }
+        break;
+    case CM_TEXTCHANGED:
+        if (FShowCaption) {
+            Data->BGChanged = true;
+            RepaintFromCache();
             return;
+        }
+        break;
+    case CM_MOUSEENTER:
+        if (Enabled() && !MouseInControl() && !Designing)
+            DoMouseEnter();
+        break;
+    case CM_MOUSELEAVE:
+        if (Enabled())
+            DoMouseLeave();
+        break;
+    case WM_CANCELMODE: GiveHintsBack(); break;
+    }
+    if (CommonWndProc(Message, Data))
+        return;
+    inherited::Dispatch(Message);
+    TkSkinManager* Manager = Data->GetSkinManager();
+    switch (Message.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (!Designing)
+            RepaintForState(true, AnimEventAllowed(aeMouseDown, FAnimatEvents, Manager));
+        break;
+    case WM_LBUTTONUP:
+        if (Designing || HasState(this, csDestroying))
+            Message.Result = 1;
+        else
+            RepaintForState(false, AnimEventAllowed(aeMouseUp, FAnimatEvents, Manager));
+        break;
+    case CM_VISIBLECHANGED: Data->MouseAbove = false; break;
+    case CM_ENABLEDCHANGED:
+        if (Visible() || Designing) {
+            if (Visible())
+                Data->BGChanged = true;
+            RepaintFromCache();
+        }
+        break;
+    case CM_BUTTONPRESSED:
+        Data->BGChanged = true;
+        RepaintFromCache();
+        break;
+    }
+}
+
+void TkSpeedButton::Dispatch(TMessage& Message)
+{
+    if (Message.Msg == SM_SKINCMD && HandleSkinCommandMessage(Message))
+        return;
+    if (ControlIsReady(this) && SkinData()->Skinned()) {
+        HandleSkinnedMessage(Message);
+        return;
     }
     switch (Message.Msg) {
     case CM_MOUSEENTER:

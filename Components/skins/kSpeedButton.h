@@ -8,8 +8,10 @@
 // when a drop-down menu returns, when the button loses the capture and when it is freed.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "Components/skins/kFade.h"
 #include "Components/skins/kSkinnedControlState.h"
 #include "platform/Buttons.h"
 #include "platform/ImageList.h"
@@ -90,6 +92,11 @@ public:
     bool Reflected() const { return FReflected; }
     void SetReflected(bool Value);
     bool MenuShowing() const { return FMenuShowing; }
+    // The mouse events that fade between looks; aeGlobalDef follows the skin manager.
+    TskAnimatEvents AnimatEvents() const { return FAnimatEvents; }
+    void SetAnimatEvents(TskAnimatEvents Value) { FAnimatEvents = Value; }
+    // The running fade between two looks; nil when none runs.
+    TkAnimTimer* AnimTimer() const { return FAnimTimer.get(); }
 
     bool HasImage() const;
     int ArrowWidth() const { return FButtonStyle == tbsDropDown ? 16 : 0; }
@@ -102,6 +109,11 @@ public:
 
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
+    TBmpPaintEvent OnPaint;
+
+    // Rebuilds a stale cached image and shows it (or the current fade frame) at once;
+    // unskinned, the platform's repaint.
+    void RepaintFromCache();
 
 protected:
     void Dispatch(TMessage& Message) override;
@@ -120,6 +132,15 @@ protected:
     virtual void DrawCaption(TRect R, uint32_t Flags);
     virtual TSize CaptionSize();
 
+    // The arrow part of a drop-down button, the section's item in its own state and the
+    // skin's combo arrow over it.
+    void PaintArrowPart(TskCacheInfo& CI);
+    // A state change: fades from the old look when the event may animate, else repaints.
+    void RepaintForState(bool Press, bool Allowed);
+    void StartAnimation(bool Half);
+    void StopAnimation();
+    bool Animating() const;
+
 private:
     TkButtonLayoutInput LayoutInput();
     void Repaint();
@@ -129,6 +150,11 @@ private:
     void GiveHintsBack();
     void PaintFace(const TRect& Body);
     void PaintThemedFace(const TRect& Body);
+    void PaintDividerCache(const TskCacheInfo& CI);
+    void DoMouseEnter();
+    void DoMouseLeave();
+    bool HandleSkinCommandMessage(TMessage& Message);
+    void HandleSkinnedMessage(TMessage& Message);
 
     TkSkinnedControlState FSkin;
     TkDisabledGlyphKind FDisabledGlyphKind{dgBlended};
@@ -146,6 +172,8 @@ private:
     bool FReflected = false;
     bool FMenuShowing = false;
     bool FHoldsHints = false;
+    TskAnimatEvents FAnimatEvents{aeGlobalDef};
+    std::unique_ptr<TkAnimTimer, TObjectDeleter> FAnimTimer;
     // What the cached image was last painted with.
     bool FLastDown = false;
     int FLastNumGlyphs = 1;

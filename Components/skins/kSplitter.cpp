@@ -1,8 +1,12 @@
 #include "Components/skins/kSplitter.h"
 
+#include "Components/skins/kBlendGraph.h"
+#include "Components/skins/kGraphUtils.h"
+#include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSpeedButton.h"
+#include "platform/ControlMessages.h"
 
 TkSplitter::TkSplitter(TComponent* AOwner) : TSplitter(AOwner), FSkin(this, {.Kind = ckSplitter})
 {
@@ -70,6 +74,79 @@ void TkSplitter::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     GiveHintsBack();
 }
 
+void TkSplitter::Paint()
+{
+    TkCommonData* Data = SkinData();
+    if (!Data->Skinned()) {
+        inherited::Paint();
+        return;
+    }
+    Data->InitCacheBmp();
+    TBitmap* Cache = Data->CacheBmp.get();
+    const int State = FSplitterPressed && ResizeStyle() == rsUpdate ? 2 : Data->ControlIsActive() ? 1 : 0;
+    PaintControlItemOnParent(Data, Parent(), true, State, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Cache,
+                             true);
+    BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+    // The image is made anew at every paint.
+    Data->CacheBmp.reset();
+    if (HasState(this, csDesigning)) {
+        TCanvas* C = Canvas();
+        C->Pen()->SetStyle(psDot);
+        C->Pen()->SetMode(pmXor);
+        C->Pen()->SetColor(TColor(0xFFD8CE));
+        C->Brush()->SetStyle(bsClear);
+        C->Rectangle(0, 0, Width(), Height());
+    }
+}
+
+void TkSplitter::LookChanged()
+{
+    SkinData()->BGChanged = true;
+    Invalidate();
+}
+
+void TkSplitter::SkinnedDispatch(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    switch (Message.Msg) {
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_MOUSEWHEEL:
+    case CM_VISIBLECHANGED:
+    case CM_ENABLEDCHANGED: Data->BGChanged = true; break;
+    case WM_ERASEBKGND:
+    case WM_NCPAINT: Message.Result = 1; return;
+    case SM_SKINCMD:
+        if (SkinCommandOf(Message.WParam) == SMC_PARENTPAINTED && Data->IsUpdating()) {
+            Data->Updating = false;
+            Invalidate();
+            return;
+        }
+        break;
+    }
+    if (CommonWndProc(Message, Data))
+        return;
+    inherited::Dispatch(Message);
+    const bool Designing = HasState(this, csDesigning);
+    switch (Message.Msg) {
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE:
+        if (!Data->Focused && !Designing) {
+            Data->MouseAbove = Message.Msg == CM_MOUSEENTER;
+            LookChanged();
+        }
+        break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case CM_ENTER:
+    case CM_EXIT:
+        Data->Focused = Message.Msg == WM_SETFOCUS || Message.Msg == CM_ENTER;
+        Data->MouseAbove = false;
+        LookChanged();
+        break;
+    }
+}
+
 void TkSplitter::Dispatch(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD) {
@@ -83,6 +160,10 @@ void TkSplitter::Dispatch(TMessage& Message)
     if (Message.Msg == WM_CANCELMODE) {
         FSplitterPressed = false;
         GiveHintsBack();
+    }
+    if (ControlIsReady(this) && SkinData()->Skinned()) {
+        SkinnedDispatch(Message);
+        return;
     }
     inherited::Dispatch(Message);
 }

@@ -2,6 +2,9 @@
 // section "SPLITTER"), 6 pixels wide. Hints are held back from a press until the release,
 // the loss of the capture or the splitter's end; with AutoSnap a press first brings a
 // collapsed (zero-size) sibling to the splitter's edge.
+//
+// While its skin manager holds its section it paints the section's item over its
+// parent's background: state 1 while hot or focused, 2 while pressed with rsUpdate.
 #pragma once
 
 #include "Components/skins/kSkinnedControlState.h"
@@ -23,9 +26,12 @@ protected:
     void Dispatch(TMessage& Message) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void Paint() override;
 
 private:
     void SnapCollapsedSiblings();
+    void SkinnedDispatch(TMessage& Message);
+    void LookChanged();
     void GiveHintsBack();
 
     TkSkinnedControlState FSkin;

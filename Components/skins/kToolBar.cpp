@@ -12,6 +12,8 @@
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSpeedButton.h"
 #include "Components/skins/skAlphaImageList.h"
+#include "platform/ControlMessages.h"
+#include "platform/Menus.h"
 
 namespace {
 using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
@@ -125,6 +127,52 @@ void PaintListGlyph(TkSpeedButton* B, TCanvas* Canvas, const TRect& G)
     }
     PaintListGlyphSkinned(B, P);
 }
+
+// Number of the edges of a tool bar: its inner and outer edge that are drawn.
+int DrawnEdges(const TkToolBar* Bar)
+{
+    return (Bar->EdgeInner() != esNone ? 1 : 0) + (Bar->EdgeOuter() != esNone ? 1 : 0);
+}
+
+// The state of a button's skin images: 2 marked, indeterminate, selected or checked;
+// 0 normal or only disabled; else 1.
+int ToolButtonState(TToolButton* Button, TCustomDrawState State)
+{
+    if (Button->Marked() || Button->Indeterminate())
+        return 2;
+    if (State.Empty() || State == TCustomDrawState{cdsDisabled})
+        return 0;
+    if (State.Contains(cdsSelected) || State.Contains(cdsChecked))
+        return 2;
+    return 1;
+}
+
+// A separator or divider drawn from the DIVIDER section into a DC in window coordinates.
+void PaintToolBarDivider(HDC DC, const TRect& R, TkToolBar* Bar, bool DrawLine)
+{
+    TkSkinManager* Manager = Bar->SkinData()->GetSkinManager();
+    const int Section = Manager ? Manager->GetSkinIndex("DIVIDER") : -1;
+    if (!Manager || !Manager->IsValidImgIndex(Manager->GetMaskIndex(Section, "DIVIDER", "BORDERSMASK")))
+        return;
+    const int W = R.Right - R.Left;
+    const int H = R.Bottom - R.Top;
+    TBitmapPtr Work(CreateBmp24(W, H));
+    TskBackgroundInfo Background;
+    Background.R = Rect(0, 0, W, H);
+    GetBgInfoOfWnd(Background, Bar->Handle(), false);
+    if (Background.BgType == bgCachedImage && Background.Bmp)
+        BitBlt(Work->Canvas()->Handle(), 0, 0, W, H, Background.Bmp->Canvas()->Handle(), R.Left + Background.OffsetX,
+               R.Top + Background.OffsetY, SRCCOPY);
+    else
+        FillDC(Work->Canvas()->Handle(), Rect(0, 0, W, H), Background.Color);
+    if (DrawLine) {
+        const TRect Line = Rect(W / 2 - 2, 2, W / 2 + 2, H - 2);
+        PaintSkinItem(Section, "DIVIDER", BgInfoToCacheInfo(Background), true, 0, Line,
+                      TPoint{R.Left + Line.Left, R.Top + Line.Top}, Work.get(), Manager, -1, -1);
+    }
+    BitBlt(DC, Bar->LeftBorderWidth() + R.Left, Bar->TopBorderWidth() + R.Top, W, H, Work->Canvas()->Handle(), 0, 0,
+           SRCCOPY);
+}
 }
 
 int GetImageCount(TCustomImageList* Images)
@@ -214,7 +262,10 @@ void TkToolBar::UpdateCustomDrawHooks()
         };
         if (!HasState(this, csDesigning)) {
             FProgramDrawButton = std::move(OnAdvancedCustomDrawButton);
-            OnAdvancedCustomDrawButton = nullptr;
+            OnAdvancedCustomDrawButton = [this](TToolBar* Sender, TToolButton* Button, TCustomDrawState State,
+                                                TCustomDrawStage Stage, TTBCustomDrawFlags& Flags, bool& DefaultDraw) {
+                SkinCustomDrawButton(Sender, Button, State, Stage, Flags, DefaultDraw);
+            };
         }
         return;
     }
@@ -257,7 +308,7 @@ void TkToolBar::PrepareCache()
 }
 
 // The bar's background from its cached skin image; the buttons paint themselves over it.
-void TkToolBar::SkinCustomDraw(TToolBar*, const TRect& ARect, TCustomDrawStage Stage, bool& DefaultDraw)
+void TkToolBar::SkinCustomDraw(TToolBar*, const TRect& DrawRect, TCustomDrawStage Stage, bool& DefaultDraw)
 {
     TkCommonData* Data = SkinData();
     if (!Data->Skinned()) {
@@ -272,13 +323,330 @@ void TkToolBar::SkinCustomDraw(TToolBar*, const TRect& ARect, TCustomDrawStage S
     if (Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
         PrepareCache();
     FillAllCorners(Data, 0);
-    const TRect Client = GetClientRectInWindow(Handle());
     HDC DC = Canvas()->Handle();
+    // Some systems hand the first drawing stage only the buttons' extent: the whole part
+    // the DC may paint is meant.
+    RECT Clip{};
+    GetClipBox(DC, &Clip);
+    TRect ARect;
+    UnionRect(ARect, Rect(Clip.left, Clip.top, Clip.right, Clip.bottom), DrawRect);
+    const TRect Client = GetClientRectInWindow(Handle());
     const int Saved = SaveDC(DC);
     IntersectClipRect(DC, ARect.Left, ARect.Top, ARect.Right, ARect.Bottom);
     BitBlt(DC, ARect.Left, ARect.Top, ARect.Right - ARect.Left, ARect.Bottom - ARect.Top,
            Data->CacheBmp->Canvas()->Handle(), Client.Left + ARect.Left, Client.Top + ARect.Top, SRCCOPY);
     RestoreDC(DC, Saved);
+}
+
+int TkToolBar::LeftBorderWidth() const
+{
+    return ((EdgeBorders().Contains(ebLeft) ? 1 : 0) + BorderWidth()) * DrawnEdges(this);
+}
+
+int TkToolBar::TopBorderWidth() const
+{
+    return ((EdgeBorders().Contains(ebTop) ? 1 : 0) + BorderWidth()) * DrawnEdges(this);
+}
+
+void TkToolBar::SkinCustomDrawButton(TToolBar*, TToolButton* Button, TCustomDrawState State, TCustomDrawStage Stage,
+                                     TTBCustomDrawFlags& Flags, bool& DefaultDraw)
+{
+    TkCommonData* Data = SkinData();
+    if (!Data->Skinned()) {
+        DefaultDraw = true;
+        return;
+    }
+    DefaultDraw = false;
+    if (Stage != cdPrePaint || Data->IsUpdating())
+        return;
+    if (!Flat() && !HasState(this, csDesigning) && Button->Index() == FHotButtonIndex)
+        State.Include(cdsHot);
+    Flags.Include(tbNoEdges);
+    Flags.Include(tbNoEtchedEffect);
+    const TRect R0 = GetButtonRect(Button->Index());
+    const int W = R0.Right - R0.Left;
+    const int H = R0.Bottom - R0.Top;
+    if (W <= 0 || H <= 0)
+        return;
+    if (Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
+        PrepareCache();
+    TBitmapPtr Work(CreateBmp24(W, H));
+    Work->Canvas()->SetFont(Font());
+    const int Edges = DrawnEdges(this);
+    const int X = (EdgeBorders().Contains(ebLeft) ? 1 : 0) * Edges + 2 * BorderWidth();
+    const int Y = (EdgeBorders().Contains(ebTop) ? 1 : 0) * Edges + 2 * BorderWidth();
+    TskCacheInfo CI = MakeCacheInfo(Data->CacheBmp.get(), X, Y);
+    const int S = ToolButtonState(Button, State);
+    PaintButtonContent(Button, Work.get(), S, State, CI);
+    if (!Button->Enabled() || Button->Indeterminate())
+        PaintDisabledLook(Work.get(), FBtnDisabledKind, Parent(), CI, TPoint{Button->Left(), Button->Top()});
+    BitBlt(Canvas()->Handle(), Button->Left(), Button->Top(), W, H, Work->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+void TkToolBar::PaintButtonContent(TToolButton* Button, TBitmap* Work, int S, TCustomDrawState DrawState,
+                                   TskCacheInfo& CI)
+{
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    const int Section = Manager->GetSkinIndex("TOOLBUTTON");
+    const int BW = Button->Width();
+    const int BH = Button->Height();
+    const TRect R = Rect(0, 0, Work->Width(), BH);
+    PaintSectionBg(Section, "TOOLBUTTON", CI, S, R, TPoint{Button->Left(), Button->Top()}, Work, Manager, -1, -1,
+                   TransparentColor);
+    CI.X += Button->Left();
+    CI.Y += Button->Top();
+    const int Border = Manager->GetMaskIndex(Section, "TOOLBUTTON", "BORDERSMASK");
+    if (Manager->IsValidImgIndex(Border))
+        PaintSkinMask(Work, R, false, CI, Manager->Images()[size_t(Border)], S, true);
+    const bool DropDown = Button->Style() == tbsDropDown;
+    const int A = DropDown ? GetSystemMetrics(SM_CXVSCROLL) - 2 : 0;
+    const int CW = BW - A;
+    TCustomImageList* List = Images();
+    const int IW = List ? List->Width() : 0;
+    const int IH = List ? List->Height() : 0;
+    const int TH = CanvasTextHeight(SkinData()->CacheBmp->Canvas(), "A");
+    if (ShowCaptions()) {
+        TRect T;
+        if (this->List()) {
+            T = Rect(List ? IW + 6 : 1, 2, CW - 2, BH - 2);
+        } else {
+            const int X = (CW - CanvasTextWidth(Work->Canvas(), Button->Caption())) / 2;
+            const int M = List ? (BH - IH - TH - 3) / 2 : (BH - TH) / 2;
+            const int Top = List ? IH + M + 3 : M;
+            T = Rect(X - 1, Top, CW - X + 2, BH - M);
+        }
+        if (S == 2)
+            OffsetRect(T, 1, 1);
+        WriteSectionText(Work->Canvas(), Button->Caption(), true, T, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                         GetFontIndexFromParent(Button, Section, Manager), S > 0 ? 1 : 0, Manager);
+    }
+    if (List && Button->ImageIndex() >= 0 && Button->ImageIndex() < List->Count()) {
+        TPoint P;
+        if (this->List())
+            P = TPoint{5, (BH - IH) / 2};
+        else
+            P = TPoint{(BW - IW) / 2 + 1 - (DropDown ? 8 : 0), (BH - IH - (TH + 3) * (ShowCaptions() ? 1 : 0)) / 2};
+        if (S == 2)
+            P = TPoint{P.X + 1, P.Y + 1};
+        PaintButtonImage(Button, Work, P, DrawState);
+    }
+    const int Arrow = Manager->CommonIndexes().ScrollParts[1].Glyph;
+    if (!DropDown || Arrow < 0)
+        return;
+    const int ArrowState = (Button == FDroppedButton && Button->DropdownMenu()) || Button->Down() ? 2
+                           : DrawState.Contains(cdsHot)                                           ? 1
+                                                                                                  : 0;
+    if (Manager->IsValidImgIndex(Border))
+        PaintSkinMask(Work, Rect(CW, 0, BW, BH), false, CI, Manager->Images()[size_t(Border)], ArrowState, true);
+    if (!Manager->IsValidImgIndex(Arrow))
+        return;
+    const TkMaskData& Glyph = Manager->Images()[size_t(Arrow)];
+    const int CellWidth = (Glyph.R.Right - Glyph.R.Left) / std::max<int>(Glyph.ImageCount, 1);
+    const int CellHeight = (Glyph.R.Bottom - Glyph.R.Top) / (Glyph.MaskType + 1);
+    PaintGlyphMask(Work, TPoint{(A - 3 - CellWidth) / 2 + CW + 2, (ButtonHeight() - CellHeight) / 2}, ArrowState, 1,
+                   Glyph, CI);
+}
+
+void TkToolBar::PaintButtonImage(TToolButton* Button, TBitmap* Work, TPoint P, TCustomDrawState DrawState)
+{
+    const bool Normal = DrawState.Empty() || DrawState == TCustomDrawState{cdsDisabled};
+    const int Index = Button->ImageIndex();
+    TCustomImageList* List = Images();
+    if (!Normal && HotImages() && Index < HotImages()->Count())
+        List = HotImages();
+    if (dynamic_cast<TkAlphaImageList*>(Images())) {
+        Images()->Draw(Work->Canvas(), P.X, P.Y, Index);
+        return;
+    }
+    const TColor Key = List->BkColor() == clNone ? TColor(0xFF00FF) : List->BkColor();
+    TBitmapPtr Image(CreateBmp24(List->Width(), List->Height()));
+    FillDC(Image->Canvas()->Handle(), Rect(0, 0, List->Width(), List->Height()), Key);
+    List->Draw(Image->Canvas(), 0, 0, Index);
+    CopyTransBitmap(Work, Image.get(), P.X, P.Y, Key);
+}
+
+void TkToolBar::RepaintButton(int Index)
+{
+    if (Index < 0 || Index >= ButtonCount() || !Buttons(Index)->Visible() || !HandleAllocated())
+        return;
+    HDC DC = GetWindowDC(Handle());
+    const int Saved = SaveDC(DC);
+    const TRect Client = GetClientRectInWindow(Handle());
+    SetWindowOrgEx(DC, -Client.Left, -Client.Top, nullptr);
+    TCanvas* C = Canvas();
+    C->Lock();
+    try {
+        C->SetHandle(DC);
+        TTBCustomDrawFlags Flags{tbNoEdges, tbNoEtchedEffect};
+        bool DefaultDraw = false;
+        SkinCustomDrawButton(this, Buttons(Index), TCustomDrawState{}, cdPrePaint, Flags, DefaultDraw);
+    } catch (...) {
+        C->SetHandle(nullptr);
+        C->Unlock();
+        RestoreDC(DC, Saved);
+        ReleaseDC(Handle(), DC);
+        throw;
+    }
+    C->SetHandle(nullptr);
+    C->Unlock();
+    RestoreDC(DC, Saved);
+    ReleaseDC(Handle(), DC);
+}
+
+void TkToolBar::TrackHotButton(int Index)
+{
+    if (Index == FHotButtonIndex || (Index >= 0 && !Buttons(Index)->Enabled()))
+        return;
+    const int Old = FHotButtonIndex;
+    FHotButtonIndex = Index;
+    for (const int Each : {Old, Index})
+        if (Each >= 0 && !Buttons(Each)->Down())
+            RepaintButton(Each);
+}
+
+void TkToolBar::PaintDividers(HDC DC, bool WithWrapped)
+{
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    if (!Manager || Manager->GetSkinIndex("DIVIDER") < 0)
+        return;
+    for (int I = 0; I < ButtonCount(); ++I) {
+        TToolButton* Button = Buttons(I);
+        const TToolButtonStyle Style = Button->Style();
+        if (!Button->Visible() || (Style != tbsSeparator && Style != tbsDivider) || (Button->Wrap() && !WithWrapped))
+            continue;
+        PaintToolBarDivider(DC, Button->BoundsRect(), this, Flat() || Style == tbsDivider);
+    }
+}
+
+// The four strips of the cached image outside the client area.
+void TkToolBar::PaintBorderStrips(HDC DC)
+{
+    TkCommonData* Data = SkinData();
+    if (Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
+        PrepareCache();
+    const TRect Client = GetClientRectInWindow(Handle());
+    HDC Cache = Data->CacheBmp->Canvas()->Handle();
+    const int CW = Client.Right - Client.Left;
+    const int CH = Client.Bottom - Client.Top;
+    BitBlt(DC, 0, 0, Width(), Client.Top, Cache, 0, 0, SRCCOPY);
+    BitBlt(DC, 0, Client.Top, Client.Left, CH, Cache, 0, Client.Top, SRCCOPY);
+    BitBlt(DC, 0, Client.Bottom, Width(), Height() - CH - Client.Top, Cache, 0, Client.Bottom, SRCCOPY);
+    BitBlt(DC, Client.Right, Client.Top, Width() - Client.Left - CW, CH, Cache, Client.Right, Client.Top, SRCCOPY);
+}
+
+void TkToolBar::PrintSkinned(HDC DC)
+{
+    SkinData()->SetUpdating(false);
+    PaintBorderStrips(DC);
+    const TRect Client = GetClientRectInWindow(Handle());
+    const int Saved = SaveDC(DC);
+    OffsetWindowOrgEx(DC, -Client.Left, -Client.Top, nullptr);
+    IntersectClipRect(DC, 0, 0, Client.Right - Client.Left, Client.Bottom - Client.Top);
+    SendMessageA(Handle(), WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+    RestoreDC(DC, Saved);
+    PaintDividers(DC, true);
+}
+
+// The skinned bar's messages before the platform's; true when handled.
+bool TkToolBar::SkinnedPrePass(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    switch (Message.Msg) {
+    case SM_SKINCMD:
+        if (SkinCommandOf(Message.WParam) == SMC_GETBG) {
+            if (IsLentRecord(SMC_GETBG, Message.LParam)) {
+                auto* Info = reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
+                Info->OffsetX = 0;
+                Info->OffsetY = 0;
+                Data->FillBgInfo(*Info, 0, Handle());
+                Info->OffsetX += LeftBorderWidth();
+                Info->OffsetY += TopBorderWidth();
+            }
+            return true;
+        }
+        break;
+    case WM_SIZE: Data->BGChanged = true; break;
+    case WM_PAINT:
+        if (FormAnimationRunning && !FormAnimationDC)
+            return true;
+        break;
+    case WM_ERASEBKGND:
+        if (HasState(this, csDesigning))
+            break;
+        Data->Updating = Data->IsUpdating();
+        Message.Result = 1;
+        return true;
+    case WM_NCPAINT:
+        Data->Updating = Data->IsUpdating();
+        if (!HasState(this, csDestroying) && !Data->Updating) {
+            HDC DC = GetWindowDC(Handle());
+            PaintBorderStrips(DC);
+            ReleaseDC(Handle(), DC);
+        }
+        return true;
+    case WM_PRINT: PrintSkinned(reinterpret_cast<HDC>(Message.WParam)); return true;
+    case CM_COLORCHANGED: return true;
+    case CM_TEXTCHANGED: Repaint(); return true;
+    case CN_NOTIFY: {
+        const auto* Header = reinterpret_cast<const NMHDR*>(Message.LParam);
+        if (Header->code == UINT(TBN_DELETINGBUTTON) && FHotButtonIndex >= ButtonCount())
+            FHotButtonIndex = -1;
+        if (Header->code == UINT(TBN_DROPDOWN)) {
+            const auto* Info = reinterpret_cast<const NMTOOLBARA*>(Message.LParam);
+            const int Index = int(SendMessageA(Handle(), TB_COMMANDTOINDEX, WPARAM(Info->iItem), 0));
+            if (Index >= 0 && Index < ButtonCount()) {
+                FDroppedButton = Buttons(Index);
+                RepaintButton(Index);
+            }
+        }
+        break;
+    }
+    }
+    return false;
+}
+
+void TkToolBar::SkinnedPostPass(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    const bool HotByBar = !Flat() && !HasState(this, csDesigning);
+    switch (Message.Msg) {
+    case WM_SIZE:
+    case CM_VISIBLECHANGED:
+    case CM_ENABLEDCHANGED:
+        Data->BGChanged = true;
+        InvalidateRect(Handle(), nullptr, FALSE);
+        break;
+    case WM_PAINT: {
+        if (FormAnimationRunning)
+            break;
+        HDC DC = reinterpret_cast<HDC>(Message.WParam);
+        HDC Own = DC ? nullptr : GetWindowDC(Handle());
+        PaintDividers(DC ? DC : Own, false);
+        if (Own)
+            ReleaseDC(Handle(), Own);
+        break;
+    }
+    case WM_MOUSEMOVE:
+        if (HotByBar)
+            TrackHotButton(ButtonAtPos(TPoint{int16_t(LOWORD(Message.LParam)), int16_t(HIWORD(Message.LParam))}));
+        break;
+    case CM_MOUSELEAVE:
+        if (HotByBar) {
+            const int Old = FHotButtonIndex;
+            FHotButtonIndex = -1;
+            if (Old >= 0 && Old < ButtonCount() && !Buttons(Old)->Down())
+                RepaintButton(Old);
+        }
+        break;
+    case CN_DROPDOWNCLOSED:
+        if (FDroppedButton) {
+            const int Index = FDroppedButton->Index();
+            FHotButtonIndex = -1;
+            FDroppedButton = nullptr;
+            RepaintButton(Index);
+        }
+        break;
+    }
 }
 
 bool TkToolBar::HandleOwnSkinCommand(TMessage& Message)
@@ -332,14 +700,8 @@ void TkToolBar::WndProc(TMessage& Message)
         inherited::WndProc(Message);
         return;
     }
-    switch (Message.Msg) {
-    case WM_SIZE: SkinData()->BGChanged = true; break;
-    case WM_ERASEBKGND:
-        SkinData()->Updating = SkinData()->IsUpdating();
-        Message.Result = 1;
-        return;
-    }
-    if (CommonWndProc(Message, SkinData()))
+    if (SkinnedPrePass(Message) || CommonWndProc(Message, SkinData()))
         return;
     inherited::WndProc(Message);
+    SkinnedPostPass(Message);
 }

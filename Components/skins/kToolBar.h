@@ -5,7 +5,11 @@
 //
 // Without an active skin the tool bar is the platform's flat tool bar, and the custom-draw
 // handlers a program assigns run as usual. While a skin is on, the skin's handlers take
-// their place; when it goes, the program's come back.
+// their place; when it goes, the program's come back. Skinned, the bar paints its
+// background from its cached image of its section, every button itself from the
+// "TOOLBUTTON" section (0 normal, 1 hot, 2 pressed) with its image, caption and the
+// skin's down arrow, and its separators from the "DIVIDER" section; a non-flat bar
+// tracks its hot button itself. (Its drop-down menus keep the platform's look.)
 #pragma once
 
 #include "Components/skins/kSkinnedControlState.h"
@@ -54,6 +58,11 @@ public:
     int ButtonAtPos(TPoint P);
     // Puts the skin's custom-draw handlers in place while skinned, the program's otherwise.
     void UpdateCustomDrawHooks();
+    // Paints the button now (a visible one of an index of 0 or more).
+    void RepaintButton(int Index);
+    // The widths of the edges left of and above the client area while skinned.
+    int LeftBorderWidth() const;
+    int TopBorderWidth() const;
 
 protected:
     void WndProc(TMessage& Message) override;
@@ -62,6 +71,17 @@ private:
     bool HandleOwnSkinCommand(TMessage& Message);
     void PrepareCache();
     void SkinCustomDraw(TToolBar* Sender, const TRect& ARect, TCustomDrawStage Stage, bool& DefaultDraw);
+    void SkinCustomDrawButton(TToolBar* Sender, TToolButton* Button, TCustomDrawState State, TCustomDrawStage Stage,
+                              TTBCustomDrawFlags& Flags, bool& DefaultDraw);
+    void PaintButtonContent(TToolButton* Button, TBitmap* Work, int State, TCustomDrawState DrawState,
+                            TskCacheInfo& CI);
+    void PaintButtonImage(TToolButton* Button, TBitmap* Work, TPoint P, TCustomDrawState DrawState);
+    void PaintDividers(HDC DC, bool WithWrapped);
+    void PaintBorderStrips(HDC DC);
+    void PrintSkinned(HDC DC);
+    bool SkinnedPrePass(TMessage& Message);
+    void SkinnedPostPass(TMessage& Message);
+    void TrackHotButton(int Index);
 
     TkSkinnedControlState FSkin;
     TkDisabledKind FBtnDisabledKind{dkBlended};

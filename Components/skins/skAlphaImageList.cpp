@@ -6,11 +6,11 @@
 #include <cstring>
 #include <optional>
 
-#include "Components/png/PngChunks.h"
-#include "Components/png/PngImage.h"
 #include "Components/skins/kBlendGraph.h"
 #include "Components/skins/kConst.h"
 #include "Components/skins/kGraphUtils.h"
+#include "Components/skins/skPNG.h"
+#include "platform/Exceptions.h"
 
 namespace {
 using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
@@ -124,37 +124,19 @@ HICON IconFromBitmap32(TBitmap* Bmp)
     return Icon;
 }
 
-// A PNG file as a 32-bit bitmap; images without alpha are opaque, a single transparent
-// colour gets alpha 0. Nil when the file does not decode.
-TBitmapPtr DecodePng(TMemoryStream* File)
+// The icon of a PNG file read by the skin's PNG reader; nil when the file does not decode.
+HICON PngIcon(TMemoryStream* File)
 {
-    TPngImage Png;
+    std::unique_ptr<TSkinPngGraphic, TObjectDeleter> Png(New<TSkinPngGraphic>());
     try {
         File->SetPosition(0);
-        Png.LoadFromStream(File);
+        Png->LoadFromStream(File);
     } catch (const Exception&) {
         return nullptr;
     }
-    if (!Png.HasHeader() || Png.Width() == 0 || Png.Height() == 0)
+    if (Png->Empty())
         return nullptr;
-    const int W = int(Png.Width());
-    const int H = int(Png.Height());
-    TChunkIHDR* Header = Png.HeaderChunk();
-    const bool KeyColour = Png.TransparencyMode() == ptBit;
-    const TColor Key = Png.TransparentColor();
-    TBitmapPtr Bmp(CreateBmp32(W, H));
-    for (int Y = 0; Y < H; ++Y) {
-        const uint8_t* Alpha = Header->AlphaRow(uint32_t(Y));
-        uint32_t* Row = Row32(Bmp.get(), Y);
-        for (int X = 0; X < W; ++X) {
-            const TColor C = Png.ReadPixel(X, Y);
-            uint32_t A = Alpha ? Alpha[X] : 255;
-            if (!Alpha && KeyColour && C == Key)
-                A = 0;
-            Row[X] = (A << 24) | (uint32_t(GetRValue(C)) << 16) | (uint32_t(GetGValue(C)) << 8) | GetBValue(C);
-        }
-    }
-    return Bmp;
+    return Png->CreateIcon(false);
 }
 
 // See-through everywhere, in the key colour, so that giving alpha to opaque images leaves
@@ -336,8 +318,7 @@ void TkAlphaImageList::GenerateImages()
         TkImgListItem* Item = FItems->Items(I);
         HICON Icon = nullptr;
         if (Item->ImageFormat == ifPNG) {
-            if (TBitmapPtr Bmp = DecodePng(Item->ItemData()))
-                Icon = IconFromBitmap32(Bmp.get());
+            Icon = PngIcon(Item->ItemData());
         } else {
             Icon = DecodeIco(Item->ItemData(), Width(), Height());
         }

@@ -123,7 +123,10 @@ struct TSkinFolder {
     {
         char Temp[MAX_PATH];
         GetTempPathA(MAX_PATH, Temp);
-        Root = std::string(Temp) + "tarn-skins-" + std::to_string(GetCurrentProcessId()) + "\\";
+        // A folder of its own per instance: the system may still be removing the last one.
+        static int Made = 0;
+        Root = std::string(Temp) + "tarn-skins-" + std::to_string(GetCurrentProcessId()) + "-" +
+               std::to_string(++Made) + "\\";
         CreateDirectoryA(Root.c_str(), nullptr);
     }
     ~TSkinFolder()

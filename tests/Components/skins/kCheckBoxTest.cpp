@@ -9,6 +9,7 @@
 #include "Components/skins/kMessages.h"
 #include "platform/ActnList.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
 
 namespace {
 // A shown form with the check box "Use DHCP" and an edit that holds the focus.
@@ -214,4 +215,110 @@ TEST(kCheckBox, LooksLikeThePlatformsCheckBox)
     const TRect Caption{16, 0, SkinnedImage->Width(), SkinnedImage->Height()};
     EXPECT_GT(CountColor(SkinnedImage.get(), {0, 0, 16, SkinnedImage->Height()}, clWhite), 10);
     EXPECT_GT(CountColor(SkinnedImage.get(), Caption, ColorToRGB(clWindowText)), 10);
+}
+
+TEST(kCheckBox, TheTestSkinShowsItsSectionAndItsGlyphInEachState)
+{
+    skinlook::TSkinnedLook Skin;
+    TBoxOnForm Fixture;
+    TkCheckBox* Box = Fixture.Box;
+    Box->SetCaption("");
+    Box->SetAutoSize(false);
+    Box->SetBounds(8, 8, 60, 20);
+    ASSERT_TRUE(Box->SkinData()->Skinned());
+    Box->SetChecked(true);
+    // The skin's BOXCHECKED: 8 x 8 cells at the margin, centred in the height.
+    const TRect Glyph = Box->GlyphRect();
+    EXPECT_EQ(Glyph, Rect(2, 6, 10, 14));
+    struct TCase {
+        const char* Name;
+        std::function<void(TBoxOnForm&)> Enter;
+        int ItemState;
+        int GlyphCell;
+    };
+    const TCase Cases[] = {
+        {"normal", [](TBoxOnForm&) {}, 0, 0},
+        {"hot", [](TBoxOnForm& F) { F.Box->Perform(CM_MOUSEENTER, 0, 0); }, 1, 1},
+        {"pressed",
+         [](TBoxOnForm& F) {
+             PostMessageA(F.Box->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+             Pump();
+         },
+         1, 2},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Enter(Fixture);
+        EXPECT_EQ(skinlook::WindowPixel(Box, 1, 10), skinlook::BorderOfState(C.ItemState));
+        EXPECT_EQ(skinlook::WindowPixel(Box, 40, 10), C.ItemState ? TColor(0x888888) : TColor(0x777777));
+        EXPECT_EQ(skinlook::WindowPixel(Box, Glyph.Left + 3, Glyph.Top + 4),
+                  skinfixture::GlyphPixel(C.GlyphCell, 3, 4));
+    }
+    // Its own release toggles the box.
+    PostMessageA(Box->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    Pump();
+    EXPECT_FALSE(Box->Checked());
+    EXPECT_FALSE(Box->Pressed());
+
+    // Its caption is written over the section in the section's font colour, in no box.
+    Box->Perform(CM_MOUSELEAVE, 0, 0);
+    Fixture.Other->SetFocus();
+    Box->SetCaption("WWWW");
+    TBitmapPtr Shown = ScreenImage(Box->Handle());
+    EXPECT_EQ(CountColor(Shown.get(), {0, 0, Box->Width(), Box->Height()}, clWhite), 0);
+    EXPECT_GT(CountColor(Shown.get(), {0, 0, Box->Width(), Box->Height()}, clBlack), 10);
+
+    Skin.Remove();
+    EXPECT_FALSE(Box->SkinData()->Skinned());
+    EXPECT_NE(skinlook::WindowPixel(Box, 40, 10), TColor(0x888888));
+}
+
+TEST(kCheckBox, ASkinnedReadOnlyBoxIgnoresTheUser)
+{
+    skinlook::TSkinnedLook Skin;
+    TBoxOnForm Fixture;
+    TkCheckBox* Box = Fixture.Box;
+    Box->SetReadOnly(true);
+    int Events = 0;
+    Box->OnMouseDown = [&Events](TObject*, TMouseButton, TShiftState, int, int) { ++Events; };
+    Box->OnKeyUp = [&Events](TObject*, uint16_t&, TShiftState) { ++Events; };
+    Fixture.ClickBox();
+    DoubleClick(Box->Handle(), 6, 5);
+    PressKey(Box->Handle(), VK_SPACE);
+    EXPECT_FALSE(Box->Checked());
+    EXPECT_EQ(Events, 0);
+    // Writable again, a space press and any key's release toggle once.
+    Box->SetReadOnly(false);
+    PostMessageA(Box->Handle(), WM_KEYDOWN, VK_SPACE, 1);
+    PostMessageA(Box->Handle(), WM_KEYUP, 'A', static_cast<LPARAM>(0xC0000001));
+    Pump();
+    EXPECT_TRUE(Box->Checked());
+}
+
+TEST(kCheckBox, ACustomGlyphShowsItsStateCellAndNothingWithoutAnUncheckedOne)
+{
+    skinlook::TSkinnedLook Skin;
+    TBoxOnForm Fixture;
+    TkCheckBox* Box = Fixture.Box;
+    Box->SetCaption("");
+    Box->SetAutoSize(false);
+    Box->SetBounds(8, 8, 60, 20);
+    // Three 8 x 8 cells (normal, hot, pressed) over their opaque mask rows.
+    const TColor Cells[] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200)};
+    TBitmapPtr Glyph(New<TBitmap>());
+    Glyph->SetPixelFormat(pf24bit);
+    Glyph->SetSize(24, 16);
+    for (int Cell = 0; Cell < 3; ++Cell)
+        skinfixture::FillPixels(Glyph.get(), Rect(8 * Cell, 0, 8 * Cell + 8, 8), Cells[Cell]);
+    skinfixture::FillPixels(Glyph.get(), Rect(0, 8, 24, 16), clBlack);
+    Box->SetGlyphChecked(Glyph.get());
+    EXPECT_EQ(Box->GlyphRect(), Rect(2, 6, 10, 14));
+    EXPECT_EQ(skinlook::WindowPixel(Box, 5, 10), TColor(0x777777));
+    Box->SetChecked(true);
+    EXPECT_EQ(skinlook::WindowPixel(Box, 5, 10), Cells[0]);
+    Box->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_EQ(skinlook::WindowPixel(Box, 5, 10), Cells[1]);
+    // With the caption on the left the glyph goes to the right edge.
+    Box->SetAlignment(taLeftJustify);
+    EXPECT_EQ(Box->GlyphRect(), Rect(60 - 8 - 2, 6, 60 - 2, 14));
 }

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Components/skins/kMessages.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
 
 namespace {
 const char* const Timeouts[] = {"No DHCP", "2 seconds", "6 seconds (2+4)", "14 seconds (6+8)", "30 seconds (14+16)"};
@@ -115,23 +117,31 @@ TEST(kComboBox, AReadOnlyComboBoxKeepsItsSelectionWhateverTheUserDoes)
         {"Page Down", [](TComboOnForm& F) { PressKey(F.KeyWindow(), VK_NEXT); }, false},
         {"typing", [](TComboOnForm& F) { TypeText(F.KeyWindow(), "3"); }, false},
     };
-    for (TComboBoxStyle Style : {csDropDown, csDropDownList}) {
-        for (const TGesture& Gesture : Gestures) {
-            for (bool ReadOnly : {false, true}) {
-                TComboOnForm Fixture(Style, ReadOnly);
-                Fixture.Combo->SetFocus();
-                Gesture.Run(Fixture);
-                const std::string Case = StyleName(Style) + " " + Gesture.Name + (ReadOnly ? " read-only" : "");
-                if (ReadOnly) {
-                    EXPECT_FALSE(Fixture.Combo->DroppedDown()) << Case;
-                    EXPECT_EQ(Fixture.Combo->ItemIndex(), 1) << Case;
-                    EXPECT_EQ(Fixture.Combo->Text(), "2 seconds") << Case;
-                    EXPECT_EQ(Fixture.Changes, 0) << Case;
-                    EXPECT_TRUE(Fixture.Combo->Focused()) << Case;
-                } else if (Gesture.Opens) {
-                    EXPECT_TRUE(Fixture.Combo->DroppedDown()) << Case;
-                } else {
-                    EXPECT_NE(Fixture.Combo->Text(), "2 seconds") << Case;
+    // The same with the test skin: the skinned look filters alike.
+    for (const bool Skinned : {false, true}) {
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (Skinned)
+            Skin.emplace();
+        for (TComboBoxStyle Style : {csDropDown, csDropDownList}) {
+            for (const TGesture& Gesture : Gestures) {
+                for (bool ReadOnly : {false, true}) {
+                    TComboOnForm Fixture(Style, ReadOnly);
+                    ASSERT_EQ(Fixture.Combo->SkinData()->Skinned(), Skinned);
+                    Fixture.Combo->SetFocus();
+                    Gesture.Run(Fixture);
+                    const std::string Case = StyleName(Style) + " " + Gesture.Name + (ReadOnly ? " read-only" : "") +
+                                             (Skinned ? " skinned" : "");
+                    if (ReadOnly) {
+                        EXPECT_FALSE(Fixture.Combo->DroppedDown()) << Case;
+                        EXPECT_EQ(Fixture.Combo->ItemIndex(), 1) << Case;
+                        EXPECT_EQ(Fixture.Combo->Text(), "2 seconds") << Case;
+                        EXPECT_EQ(Fixture.Changes, 0) << Case;
+                        EXPECT_TRUE(Fixture.Combo->Focused()) << Case;
+                    } else if (Gesture.Opens) {
+                        EXPECT_TRUE(Fixture.Combo->DroppedDown()) << Case;
+                    } else {
+                        EXPECT_NE(Fixture.Combo->Text(), "2 seconds") << Case;
+                    }
                 }
             }
         }
@@ -321,4 +331,47 @@ TEST(kComboBox, LooksLikeThePlatformsComboBox)
         }
         Form->Free();
     }
+}
+
+TEST(kComboBox, TheTestSkinShowsItsSectionAndItsArrowInEachState)
+{
+    skinlook::TSkinnedLook Skin;
+    TComboOnForm Fixture(csDropDownList);
+    TkComboBox* Combo = Fixture.Combo;
+    Combo->SetItemIndex(-1);
+    ASSERT_TRUE(Combo->SkinData()->Skinned());
+    const int Middle = Combo->Height() / 2;
+    const TRect Button = Combo->ButtonRect();
+    const TPoint Arrow{Button.Left + (Button.Right - Button.Left - 8) / 2, (Combo->Height() - 8) / 2};
+    struct TCase {
+        const char* Name;
+        std::function<void(TComboOnForm&)> Enter;
+        int State;
+        int ArrowCell;
+    };
+    const TCase Cases[] = {
+        {"normal", [](TComboOnForm&) {}, 0, 0},
+        {"hot", [](TComboOnForm& F) { F.Combo->Perform(CM_MOUSEENTER, 0, 0); }, 1, 1},
+        {"list showing", [](TComboOnForm& F) { F.Combo->Perform(CN_COMMAND, MAKEWPARAM(0, CBN_DROPDOWN), 0); }, 1, 2},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Enter(Fixture);
+        Combo->SkinData()->BGChanged = true;
+        EXPECT_EQ(skinlook::WindowPixel(Combo, 1, Middle), skinlook::BorderOfState(C.State));
+        EXPECT_EQ(skinlook::WindowPixel(Combo, 40, Middle), C.State ? TColor(0xAAAAAA) : TColor(0x999999));
+        EXPECT_EQ(skinlook::WindowPixel(Combo, Arrow.X + 3, Arrow.Y + 4), skinfixture::GlyphPixel(C.ArrowCell, 3, 4));
+    }
+    Combo->Perform(CN_COMMAND, MAKEWPARAM(0, CBN_CLOSEUP), 0);
+    EXPECT_FALSE(Combo->ListShowing());
+
+    // Skin command 14 asks a skinned combo box whether its list is dropped down.
+    EXPECT_EQ(SendMessageA(Combo->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_MENUBORDER), 0), 0);
+    Combo->SetDroppedDown(true);
+    EXPECT_EQ(SendMessageA(Combo->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_MENUBORDER), 0), 1);
+    Combo->SetDroppedDown(false);
+
+    Skin.Remove();
+    EXPECT_FALSE(Combo->SkinData()->Skinned());
+    EXPECT_NE(skinlook::WindowPixel(Combo, 40, Middle), TColor(0x999999));
 }

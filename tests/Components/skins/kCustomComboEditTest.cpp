@@ -11,6 +11,7 @@
 #include "platform/StdCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
 
 namespace {
 struct TComboOnForm {
@@ -246,4 +247,30 @@ TEST(kCustomComboEdit, AnswersTheSkinCommandsOnItsPlainPath)
         }
         EXPECT_FALSE(Combo->SkinData()->Skinned());
     }
+}
+
+TEST(kCustomComboEdit, TheTestSkinShowsTheEditsSectionUnderItsButton)
+{
+    skinlook::TSkinnedLook Skin;
+    TComboOnForm Fixture;
+    TkComboEdit* Combo = Fixture.Combo;
+    Combo->SkinData()->SetSkinSection("LOOKEDIT");
+    ASSERT_TRUE(Combo->SkinData()->Skinned());
+    Place<TButton>(Fixture.Form, 200, 60, 60, 25)->SetFocus();
+    Pump();
+    const int Middle = Combo->Height() / 2;
+    EXPECT_EQ(skinlook::WindowPixel(Combo, 1, Middle), skinlook::BorderOfState(0));
+    EXPECT_EQ(skinlook::WindowPixel(Combo, 30, Middle), TColor(0x111111));
+    // The button shows the edit's image beside its glyph, which starts one pixel in.
+    EXPECT_EQ(skinlook::WindowPixel(Combo, Combo->Button()->Left() + 2, Middle), TColor(0x111111));
+    EXPECT_NE(skinlook::WindowPixel(Combo, Combo->Button()->Left() + 2 + Combo->Button()->Width() / 2, 3),
+              TColor(0x111111));
+    // Focused: the frame of the active state around the platform edit.
+    Combo->SetFocus();
+    Pump();
+    EXPECT_EQ(skinlook::WindowPixel(Combo, 1, Middle), skinlook::BorderOfState(1));
+
+    Skin.Remove();
+    EXPECT_FALSE(Combo->SkinData()->Skinned());
+    EXPECT_EQ(skinlook::WindowPixel(Combo, 30, Middle), ColorToRGB(clWindow));
 }

@@ -6,6 +6,7 @@
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSkinManager.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
 
 namespace {
 // A white form with a label in a large font.
@@ -144,4 +145,21 @@ TEST(kLabel, ADisabledLabelUnderASkinFadesIntoItsParent)
                               return R >= 0x99 && R == ((C >> 8) & 0xFF) && R == (C >> 16);
                           }),
               Box.Width() * Box.Height());
+}
+
+TEST(kLabel, ItsSkinSectionIsPaintedBehindIt)
+{
+    skinlook::TSkinnedLook Skin;
+    TLabelOnForm Fixture;
+    TkLabel* Label = Fixture.Label;
+    Label->SetAutoSize(false);
+    Label->SetBounds(8, 8, 80, 30);
+    Label->SetCaption("");
+    Label->SetSkinSection("LOOKPANEL");
+    EXPECT_EQ(skinlook::PaintedPixel(Label, 1, 15), skinlook::BorderOfState(0));
+    EXPECT_EQ(skinlook::PaintedPixel(Label, 40, 15), TColor(0x333333));
+    // A section the skin lacks paints nothing: the form shows through.
+    Label->SetSkinSection("NOSUCHSECTION");
+    TBitmapPtr Picture = Fixture.Picture();
+    EXPECT_EQ(Picture->Canvas()->Pixels(8 + 40, 8 + 15), ColorToRGB(clWhite));
 }

@@ -7,6 +7,7 @@
 #include "Components/skins/kMessages.h"
 #include "platform/Mask.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -172,5 +173,40 @@ TEST(kMaskEdit, LooksLikeThePlatformsMaskedEdit)
     const TRect Inside{4, 4, SkinnedImage->Width() - 4, SkinnedImage->Height() - 4};
     EXPECT_GT(CountColor(SkinnedImage.get(), Inside, clWhite), 0);
     EXPECT_GT(CountColor(SkinnedImage.get(), Inside, clBlack), 10);
+    Form->Free();
+}
+
+TEST(kMaskEdit, TheTestSkinShowsItsSectionAndItsActiveFrame)
+{
+    skinlook::TSkinnedLook Skin;
+    TForm* Form = MakeForm(200, 80);
+    auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
+    auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
+    Edit->SkinData()->SetSkinSection("LOOKEDIT");
+    Form->Show();
+    Other->SetFocus();
+    Pump();
+    ASSERT_TRUE(Edit->SkinData()->Skinned());
+    const int Middle = Edit->Height() / 2;
+    EXPECT_EQ(skinlook::WindowPixel(Edit, 1, Middle), skinlook::BorderOfState(0));
+    EXPECT_EQ(skinlook::WindowPixel(Edit, 60, Middle), TColor(0x111111));
+    // Hot or focused, the frame of state 1 around the platform edit's text.
+    Edit->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_EQ(skinlook::WindowPixel(Edit, 1, Middle), skinlook::BorderOfState(1));
+    Edit->Perform(CM_MOUSELEAVE, 0, 0);
+    Edit->SetFocus();
+    Pump();
+    EXPECT_EQ(skinlook::WindowPixel(Edit, 1, Middle), skinlook::BorderOfState(1));
+
+    // A skin without the edit's section, then none: the platform's edit.
+    Other->SetFocus();
+    Edit->SkinData()->SetSkinSection("NOSUCHSECTION");
+    EXPECT_FALSE(Edit->SkinData()->Skinned());
+    EXPECT_EQ(skinlook::WindowPixel(Edit, 60, Middle), ColorToRGB(clWindow));
+    Edit->SkinData()->SetSkinSection("LOOKEDIT");
+    EXPECT_EQ(skinlook::WindowPixel(Edit, 60, Middle), TColor(0x111111));
+    Skin.Remove();
+    EXPECT_FALSE(Edit->SkinData()->Skinned());
+    EXPECT_EQ(skinlook::WindowPixel(Edit, 60, Middle), ColorToRGB(clWindow));
     Form->Free();
 }

@@ -7,6 +7,7 @@
 #include "platform/ControlMessages.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
 
 namespace {
 struct TPanelOnForm {
@@ -99,4 +100,25 @@ TEST(kPanel, AnswersTheSkinCommandsAndPassesThemOn)
         }
         EXPECT_FALSE(Fixture.Panel->SkinData()->Skinned());
     }
+}
+
+TEST(kPanel, TheTestSkinPaintsItsSectionAndItsRemovalThePlainPanel)
+{
+    skinlook::TSkinnedLook Skin;
+    TPanelOnForm Fixture;
+    TkPanel* Panel = Fixture.Panel;
+    Panel->SetCaption("");
+    Panel->SkinData()->SetSkinSection("LOOKPANEL");
+    ASSERT_TRUE(Panel->SkinData()->Skinned());
+    const int Middle = Panel->Height() / 2;
+    EXPECT_EQ(skinlook::WindowPixel(Panel, 1, Middle), skinlook::BorderOfState(0));
+    EXPECT_EQ(skinlook::WindowPixel(Panel, 30, Middle), TColor(0x333333));
+    // It prints the same look.
+    TBitmapPtr Printed = PrintImage(Panel->Handle());
+    EXPECT_EQ(Printed->Canvas()->Pixels(1, Middle), skinlook::BorderOfState(0));
+    EXPECT_EQ(Printed->Canvas()->Pixels(30, Middle), TColor(0x333333));
+
+    Skin.Remove();
+    EXPECT_FALSE(Panel->SkinData()->Skinned());
+    EXPECT_EQ(skinlook::WindowPixel(Panel, 30, Middle), ColorToRGB(clYellow));
 }

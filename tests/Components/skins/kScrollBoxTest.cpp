@@ -6,6 +6,7 @@
 #include "Components/skins/kSectionRules.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
 
 TEST(kScrollBox, ACodeMadeBoxScrollsAutomaticallyInASunkenEdge)
 {
@@ -55,4 +56,21 @@ TEST(kScrollBox, AnswersTheSkinCommandsAndPassesThemOn)
         }
         Form->Free();
     }
+}
+
+TEST(kScrollBox, TheTestSkinPaintsItsFrameAndClientFromItsSection)
+{
+    skinlook::TSkinnedLook Skin;
+    TForm* Form = MakeForm(300, 200);
+    auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 41);
+    Form->Show();
+    Pump();
+    ASSERT_TRUE(Box->SkinData()->Skinned());
+    EXPECT_EQ(skinlook::WindowPixel(Box, 1, 20), skinlook::BorderOfState(0));
+    EXPECT_EQ(skinlook::WindowPixel(Box, 90, 20), TColor(0xBBBBBB));
+
+    Skin.Remove();
+    EXPECT_FALSE(Box->SkinData()->Skinned());
+    EXPECT_NE(skinlook::WindowPixel(Box, 90, 20), TColor(0xBBBBBB));
+    Form->Free();
 }

@@ -14,6 +14,7 @@
 #include "platform/Themes.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
 
 namespace {
 // An 80 x 40 button with a 16 x 16 glyph, a 30 x 13 caption and spacing 4.
@@ -98,6 +99,16 @@ struct TThemesInPlace {
     explicit TThemesInPlace(TThemeService* Service) { SetThemeService(Service); }
     ~TThemesInPlace() { SetThemeService(nullptr); }
 };
+
+// A point of the button painted into a bitmap.
+TColor ShownAt(TkSpeedButton* Button, int X, int Y)
+{
+    TBitmapPtr Picture(New<TBitmap>());
+    Picture->SetPixelFormat(pf24bit);
+    Picture->SetSize(Button->Width(), Button->Height());
+    Button->PaintTo(Picture->Canvas()->Handle(), 0, 0);
+    return Picture->Canvas()->Pixels(X, Y);
+}
 
 struct TButtonOnForm {
     TButtonOnForm()
@@ -515,4 +526,141 @@ TEST(kSpeedButton, ASkinPaintsTheSectionAndItsRemovalTheFace)
     EXPECT_FALSE(Button->SkinData()->Skinned());
     Button->SetFlat(false);
     EXPECT_EQ(Shown(10, 10), ColorToRGB(clBtnFace));
+}
+
+namespace {
+// The test skin active (made before the form, so that the button follows it), a flat
+// button without caption drawn from the section LOOKBUTTON, and no visual styles.
+struct TSkinnedButton {
+    TSkinnedButton()
+    {
+        NoStyles.Active = false;
+        Button->SkinData()->SetSkinSection("LOOKBUTTON");
+        Button->SetCaption("");
+        Button->SetFlat(false);
+    }
+    TRecordingThemes NoStyles;
+    TThemesInPlace Themes{&NoStyles};
+    skinlook::TSkinnedLook Skin;
+    TButtonOnForm Fixture;
+    TkSpeedButton* Button = Fixture.Button;
+};
+}
+
+TEST(kSpeedButton, TheTestSkinShowsItsSectionInEachState)
+{
+    TSkinnedButton F;
+    ASSERT_TRUE(F.Skin.Active());
+    ASSERT_TRUE(F.Button->SkinData()->Skinned());
+    // No fades: each state shows at once.
+    F.Button->SetAnimatEvents({});
+    struct TCase {
+        const char* Name;
+        std::function<void(TSkinnedButton&)> Enter;
+        int State;
+        TColor Inside;
+    };
+    const TCase Cases[] = {
+        {"normal", [](TSkinnedButton&) {}, 0, TColor(0x555555)},
+        {"hot", [](TSkinnedButton& B) { B.Button->Perform(CM_MOUSEENTER, 0, 0); }, 1, TColor(0x666666)},
+        {"pressed", [](TSkinnedButton& B) { B.Fixture.Press(WM_LBUTTONDOWN, 5, 5); }, 2, TColor(0x666666)},
+    };
+    TkSpeedButton* Button = F.Button;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Enter(F);
+        EXPECT_EQ(Button->CurrentState(), C.State);
+        EXPECT_EQ(ShownAt(Button, 1, Button->Height() / 2), skinlook::BorderOfState(C.State));
+        EXPECT_EQ(ShownAt(Button, Button->Width() / 2, Button->Height() / 2), C.Inside);
+    }
+    F.Fixture.Release(WM_LBUTTONUP, 5, 5);
+    Button->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(ShownAt(Button, 1, Button->Height() / 2), skinlook::BorderOfState(0));
+
+    // Removing the skin brings the platform's face back.
+    F.Skin.Remove();
+    EXPECT_FALSE(Button->SkinData()->Skinned());
+    EXPECT_EQ(ShownAt(Button, Button->Width() / 2, Button->Height() / 2), ColorToRGB(clBtnFace));
+}
+
+TEST(kSpeedButton, AHotChangeFadesThroughBlendedFrames)
+{
+    TSkinnedButton F;
+    TkSpeedButton* Button = F.Button;
+    Button->SetAnimatEvents({aeMouseEnter});
+    ShownAt(Button, 0, 0);
+    Button->Perform(CM_MOUSEENTER, 0, 0);
+    ASSERT_NE(Button->AnimTimer(), nullptr);
+    const int Middle = Button->Height() / 2;
+    // The first frame lies between the old look and the new one.
+    const TColor First = ShownAt(Button, Button->Width() / 2, Middle);
+    EXPECT_GT(GetRValue(First), 0x55);
+    EXPECT_LT(GetRValue(First), 0x66);
+    // The timer's ticks, without waiting: the last one ends the fade on the hot look.
+    for (int Tick = 0; Tick < 20 && Button->AnimTimer(); ++Tick)
+        Button->AnimTimer()->Timer();
+    EXPECT_EQ(Button->AnimTimer(), nullptr);
+    EXPECT_EQ(ShownAt(Button, Button->Width() / 2, Middle), TColor(0x666666));
+    // An event that may not animate repaints at once.
+    Button->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(Button->AnimTimer(), nullptr);
+    EXPECT_EQ(ShownAt(Button, Button->Width() / 2, Middle), TColor(0x555555));
+}
+
+TEST(kSpeedButton, SkinnedPartsOnTheCachedImage)
+{
+    TSkinnedButton F;
+    TkSpeedButton* Button = F.Button;
+    Button->SetAnimatEvents({});
+    // OnPaint receives the finished image; what it draws is shown.
+    Button->OnPaint = [](TObject*, TBitmap* Bmp) { Bmp->Canvas()->SetPixels(3, 3, TColor(0x123456)); };
+    Button->SkinData()->BGChanged = true;
+    EXPECT_EQ(ShownAt(Button, 3, 3), TColor(0x123456));
+    Button->OnPaint = nullptr;
+
+    // A drop-down button's arrow part: the item in its own state and the skin's combo
+    // arrow, one cell of 8 x 8 centred in the part.
+    Button->SetButtonStyle(tbsDropDown);
+    Button->SkinData()->BGChanged = true;
+    const int ArrowX = (16 - 8) / 2 + Button->Width() - 16 + 1;
+    const int ArrowY = (Button->Height() - 8) / 2;
+    EXPECT_EQ(ShownAt(Button, ArrowX + 3, ArrowY + 4), skinfixture::GlyphPixel(0, 3, 4));
+    EXPECT_EQ(ShownAt(Button, Button->Width() - 16 + 1, Button->Height() / 2), skinlook::BorderOfState(0));
+
+    // A divider: the DIVIDER section's border image, one cell wide, in the middle.
+    Button->SetButtonStyle(tbsDivider);
+    Button->SkinData()->BGChanged = true;
+    const int LineLeft = (Button->Width() - 12) / 2;
+    EXPECT_EQ(ShownAt(Button, LineLeft + 1, Button->Height() / 2), skinlook::BorderOfState(0));
+    EXPECT_NE(ShownAt(Button, 1, Button->Height() / 2), skinlook::BorderOfState(0));
+}
+
+TEST(kSpeedButton, ASkinWithoutItsSectionLeavesThePlainFace)
+{
+    TSkinnedButton F;
+    F.Button->SkinData()->SetSkinSection("NOSUCHSECTION");
+    EXPECT_FALSE(F.Button->SkinData()->Skinned());
+    EXPECT_EQ(ShownAt(F.Button, F.Button->Width() / 2, F.Button->Height() / 2), ColorToRGB(clBtnFace));
+}
+
+TEST(kSpeedButton, SkinnedItAnswersTheCommandsOfItsFade)
+{
+    TSkinnedButton F;
+    TkSpeedButton* Button = F.Button;
+    auto Send = [Button](uint16_t Command) { return Button->Perform(SM_SKINCMD, SkinCommandWParam(Command), 0); };
+    Button->SkinData()->Updating = true;
+    EXPECT_EQ(Send(SMC_GETUPDATING), 1);
+    // The fade's repaint ends the update and shows the image now.
+    Send(SMC_REPAINTNOW);
+    EXPECT_FALSE(Button->SkinData()->Updating);
+    EXPECT_EQ(Send(SMC_GETUPDATING), 0);
+
+    Button->SetAnimatEvents({aeMouseEnter});
+    ShownAt(Button, 0, 0);
+    Button->Perform(CM_MOUSEENTER, 0, 0);
+    ASSERT_NE(Button->AnimTimer(), nullptr);
+    Send(SMC_STOPFADING);
+    EXPECT_EQ(Button->AnimTimer(), nullptr);
+    // Stopped mid-way, the button shows its new look at once.
+    EXPECT_EQ(ShownAt(Button, Button->Width() / 2, Button->Height() / 2), TColor(0x666666));
 }

@@ -9,6 +9,7 @@
 #include "Components/skins/kSpeedButton.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
 
 namespace {
 struct TSplitterOnForm {
@@ -100,4 +101,36 @@ TEST(kSplitter, AnswersTheSkinCommandsOnItsPlainPath)
             EXPECT_EQ(Fixture.Splitter->SkinData()->BGChanged, C.Own && Command != SMC_REMOVESKIN) << Command;
         }
     }
+}
+
+TEST(kSplitter, TheTestSkinShowsItsSectionInEachState)
+{
+    skinlook::TSkinnedLook Skin;
+    TSplitterOnForm Fixture;
+    TkSplitter* Splitter = Fixture.Splitter;
+    Splitter->SetWidth(20);
+    Splitter->SetResizeStyle(rsUpdate);
+    ASSERT_TRUE(Splitter->SkinData()->Skinned());
+    struct TCase {
+        const char* Name;
+        std::function<void(TSplitterOnForm&)> Enter;
+        int State;
+        TColor Inside;
+    };
+    const TCase Cases[] = {
+        {"normal", [](TSplitterOnForm&) {}, 0, TColor(0x112233)},
+        {"hot", [](TSplitterOnForm& F) { F.Splitter->Perform(CM_MOUSEENTER, 0, 0); }, 1, TColor(0x4466AA)},
+        {"pressed", [](TSplitterOnForm& F) { F.Mouse(WM_LBUTTONDOWN, 60); }, 2, TColor(0x4466AA)},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Enter(Fixture);
+        EXPECT_EQ(skinlook::PaintedPixel(Splitter, 1, 60), skinlook::BorderOfState(C.State));
+        EXPECT_EQ(skinlook::PaintedPixel(Splitter, 10, 60), C.Inside);
+    }
+    Fixture.Mouse(WM_LBUTTONUP, 60);
+
+    Skin.Remove();
+    EXPECT_FALSE(Splitter->SkinData()->Skinned());
+    EXPECT_NE(skinlook::PaintedPixel(Splitter, 10, 60), TColor(0x4466AA));
 }

@@ -9,6 +9,7 @@
 #include "Components/skins/kBlendGraph.h"
 #include "Components/skins/kConst.h"
 #include "Components/skins/kGraphUtils.h"
+#include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
@@ -16,6 +17,7 @@
 #include "Components/skins/skAlphaImageList.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
 
 namespace {
 // A 40 x 30 button without caption or window; its glyph lands at (12, 7) for 16 x 16.
@@ -284,7 +286,12 @@ TEST(kToolBar, ASkinsHandlersStandInOnlyWhileItIsOn)
         Bar->OnAdvancedCustomDraw(Bar, Rect(0, 0, 10, 10), cdPostPaint, DefaultDraw);
         EXPECT_EQ(BarDraws, 0);
         EXPECT_FALSE(DefaultDraw);
-        EXPECT_FALSE(Bar->OnAdvancedCustomDrawButton);
+        // The skin paints the buttons itself: the common control draws none of them.
+        ASSERT_TRUE(Bar->OnAdvancedCustomDrawButton);
+        TTBCustomDrawFlags Flags;
+        DefaultDraw = true;
+        Bar->OnAdvancedCustomDrawButton(Bar, Bar->Buttons(0), TCustomDrawState{}, cdPostPaint, Flags, DefaultDraw);
+        EXPECT_FALSE(DefaultDraw);
         SendMessageA(Bar->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), Skin.Param());
     }
     // The removal repainted the bar through the program's handler again.
@@ -313,4 +320,77 @@ TEST(kToolBar, AnswersTheSkinCommandsOnItsPlainPath)
         }
         EXPECT_FALSE(Bar->SkinData()->Skinned());
     }
+}
+
+TEST(kToolBar, TheTestSkinPaintsTheBarAndEachButtonInItsState)
+{
+    skinlook::TSkinnedLook Skin;
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    // A bar that is not flat tracks its hot button itself.
+    Bar->SetFlat(false);
+    Pump();
+    ASSERT_TRUE(Bar->SkinData()->Skinned());
+    const TRect Client = GetClientRectInWindow(Bar->Handle());
+    const TRect First = Bar->GetButtonRect(0);
+    const int Y = Client.Top + (First.Top + First.Bottom) / 2;
+    auto Border = [&] { return skinlook::WindowPixel(Bar, Client.Left + First.Left + 1, Y); };
+    auto Inside = [&] { return skinlook::WindowPixel(Bar, Client.Left + (First.Left + First.Right) / 2, Y); };
+    EXPECT_EQ(Border(), skinlook::BorderOfState(0));
+    EXPECT_EQ(Inside(), TColor(0x334455));
+
+    const TPoint Hot = Middle(First);
+    PostMessageA(Bar->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(Hot.X, Hot.Y));
+    Pump();
+    EXPECT_EQ(Bar->HotButtonIndex(), 0);
+    EXPECT_EQ(Border(), skinlook::BorderOfState(1));
+    EXPECT_EQ(Inside(), TColor(0x556677));
+
+    Bar->Buttons(0)->SetMarked(true);
+    Pump();
+    EXPECT_EQ(Border(), skinlook::BorderOfState(2));
+    EXPECT_EQ(Inside(), TColor(0x556677));
+
+    // A separator of a flat bar: the divider line over the bar's own section.
+    Bar->SetFlat(true);
+    Pump();
+    const TRect Separator = Bar->Buttons(1)->BoundsRect();
+    const int LineX = Client.Left + (Separator.Left + Separator.Right) / 2;
+    EXPECT_EQ(skinlook::WindowPixel(Bar, LineX - 5, Y), TColor(0x664444));
+    EXPECT_NE(skinlook::WindowPixel(Bar, LineX, Y), TColor(0x664444));
+
+    Skin.Remove();
+    EXPECT_FALSE(Bar->SkinData()->Skinned());
+    EXPECT_NE(Inside(), TColor(0x334455));
+}
+
+TEST(kToolBar, ASkinnedBarThatIsNotFlatTracksItsHotButton)
+{
+    skinlook::TSkinnedLook Skin;
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    Bar->Buttons(2)->SetEnabled(false);
+    auto MoveTo = [Bar](int Index) {
+        const TPoint P = Middle(Bar->GetButtonRect(Index));
+        PostMessageA(Bar->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(P.X, P.Y));
+        Pump();
+    };
+    // A flat bar leaves its hot button to the common control.
+    MoveTo(0);
+    EXPECT_EQ(Bar->HotButtonIndex(), -1);
+    Bar->SetFlat(false);
+    Pump();
+    struct TStep {
+        int Over;
+        int Hot;
+    };
+    // A disabled button keeps the last one hot; a separator is no button.
+    const TStep Steps[] = {{0, 0}, {2, 0}, {1, -1}, {0, 0}};
+    for (const TStep& Step : Steps) {
+        SCOPED_TRACE(Step.Over);
+        MoveTo(Step.Over);
+        EXPECT_EQ(Bar->HotButtonIndex(), Step.Hot);
+    }
+    Bar->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(Bar->HotButtonIndex(), -1);
 }

@@ -1,0 +1,137 @@
+// A form with every skinned control, laid out as the browser's screens place them, and its
+// pictures for a person to look at: once plain, once with the team's test skin.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Components/skins/kCheckBox.h"
+#include "Components/skins/kComboBox.h"
+#include "Components/skins/kCustomComboEdit.h"
+#include "Components/skins/kGlyphUtils.h"
+#include "Components/skins/kLabel.h"
+#include "Components/skins/kMaskEdit.h"
+#include "Components/skins/kPanel.h"
+#include "Components/skins/kScrollBox.h"
+#include "Components/skins/kSpeedButton.h"
+#include "Components/skins/kSplitter.h"
+#include "Components/skins/kToolBar.h"
+#include "platform/FilePaths.h"
+#include "platform/SysUtils.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
+
+namespace {
+std::string ProgramFolderPath()
+{
+    char Path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, Path, MAX_PATH);
+    return ExtractFilePath(Path);
+}
+
+struct TEveryControlForm {
+    TEveryControlForm()
+    {
+        CreateDefaultEditGlyphs();
+        Form = MakeForm(460, 250);
+        Form->SetCaption("Tarn Device Browser - every skinned control");
+        Header = Place<TkPanel>(Form, 0, 0, 460, 34);
+        Header->SetAlign(alTop);
+        Header->SetCaption("");
+        auto* Back = Place<TkSpeedButton>(Header, 4, 4, 56, 26);
+        Back->SetFlat(true);
+        Back->SetCaption("Back");
+        Back->SetButtonStyle(tbsDropDown);
+        auto* Path = Place<TkComboEdit>(Header, 84, 6, 220, 21);
+        Path->SetText("Ethernet Tarnboxes");
+
+        Bar = Place<TkToolBar>(Form, 0, 34, 460, 29);
+        Bar->SetAlign(alTop);
+        Bar->SetShowCaptions(true);
+        for (const char* Caption : {"Poll", "Identify", "", "Locked"}) {
+            auto* Button = New<TToolButton>(Form);
+            Button->SetCaption(Caption);
+            Button->SetStyle(*Caption ? tbsCheck : tbsSeparator);
+            Button->SetParent(Bar);
+        }
+        Bar->Buttons(3)->SetDown(true);
+
+        Box = Place<TkScrollBox>(Form, 8, 72, 150, 150);
+        auto* Channels = Place<TkLabel>(Box, 6, 6, 10, 10);
+        Channels->SetCaption("Channels");
+        Place<TkSplitter>(Form, 162, 72, 6, 150);
+
+        auto* Address = Place<TkMaskEdit>(Form, 180, 80, 120, 21);
+        Address->SetText("192.168.0.197");
+        auto* Timeout = Place<TkComboBox>(Form, 180, 112, 160, 21);
+        Timeout->SetStyle(csDropDownList);
+        for (const char* Text : {"No DHCP", "2 seconds", "6 seconds (2+4)"})
+            Timeout->Items()->Add(Text);
+        Timeout->SetItemIndex(1);
+        Check = Place<TkCheckBox>(Form, 180, 144, 120, 17);
+        Check->SetCaption("Use DHCP");
+        Check->SetAutoSize(false);
+        Check->SetBounds(180, 144, 120, 20);
+        Check->SetChecked(true);
+        auto* State = Place<TkLabel>(Form, 180, 176, 120, 24);
+        State->SetAutoSize(false);
+        State->SetBounds(180, 176, 120, 24);
+        State->SetCaption("Not alive");
+        State->SetSkinSection("LOOKPANEL");
+    }
+    ~TEveryControlForm()
+    {
+        Form->Free();
+        FreeDefaultEditGlyphs();
+    }
+
+    // The form as the screen shows it, saved under Name in the test program's folder.
+    TBitmapPtr Picture(const char* Name)
+    {
+        Form->Show();
+        Pump();
+        TBitmapPtr Shown = ScreenImage(Form->Handle());
+        const std::string Path = ProgramFolderPath() + Name;
+        Shown->SaveToFile(Path);
+        EXPECT_TRUE(FileExists(Path));
+        return Shown;
+    }
+    // A client point of Control as a point of the picture.
+    TPoint InPicture(TControl* Control, int X, int Y) const
+    {
+        RECT Window;
+        GetWindowRect(Form->Handle(), &Window);
+        const TPoint Screen = Control->ClientToScreen({X, Y});
+        return {Screen.X - Window.left, Screen.Y - Window.top};
+    }
+    TColor At(TBitmap* Picture, TControl* Control, int X, int Y) const
+    {
+        const TPoint P = InPicture(Control, X, Y);
+        return Picture->Canvas()->Pixels(P.X, P.Y);
+    }
+
+    TForm* Form;
+    TkPanel* Header;
+    TkToolBar* Bar;
+    TkScrollBox* Box;
+    TkCheckBox* Check;
+};
+}
+
+TEST(SkinnedToolsForm, PicturesOfEveryControlPlainAndSkinned)
+{
+    {
+        TEveryControlForm Plain;
+        TBitmapPtr Picture = Plain.Picture("skinned-tools-plain.bmp");
+        EXPECT_EQ(Plain.At(Picture.get(), Plain.Box, 120, 120), ColorToRGB(Plain.Box->Color()));
+        EXPECT_NE(Plain.At(Picture.get(), Plain.Bar, 440, 14), TColor(0x664444));
+    }
+    skinlook::TSkinnedLook Skin;
+    ASSERT_TRUE(Skin.Active());
+    TEveryControlForm Skinned;
+    TBitmapPtr Picture = Skinned.Picture("skinned-tools-skinned.bmp");
+    // The sections of the controls' own: the scroll box's inside, the tool bar's free end,
+    // the check box beside its caption.
+    EXPECT_EQ(Skinned.At(Picture.get(), Skinned.Box, 120, 120), TColor(0xBBBBBB));
+    EXPECT_EQ(Skinned.At(Picture.get(), Skinned.Bar, 440, 14), TColor(0x664444));
+    EXPECT_EQ(Skinned.At(Picture.get(), Skinned.Check, 110, 10), TColor(0x777777));
+}
