@@ -7,6 +7,7 @@
 #include "browser/BrowserColumns.h"
 #include "browser/DialogHelpers.h"
 #include "browser/FrameFix.h"
+#include "browser/ParamFilter.h"
 #include "browser/SkinnedTree.h"
 #include "browser/VisibleCells.h"
 #include "platform/ActnList.h"
@@ -64,6 +65,9 @@ TTarnBrowser::TTarnBrowser(TComponent* AOwner) : TFrame(AOwner)
     FAutoExpandRoot = true;
     FVisibleCells.reset(New<TVisibleColl>());
     FColumnSets.reset(New<TColumnColl>(this));
+    ParameterFilter = New<TParameterFilter>(this);
+    ParameterFilter->SetParent(this);
+    ParameterFilter->SetVisible(false);
     CreateTree();
     SetWithColumns(false);
     AddListener(this);
@@ -91,6 +95,7 @@ void TTarnBrowser::Loaded()
     inherited::Loaded();
     FZoom = 100;
     AddExploreToHostMenu();
+    ParameterFilter->SetChangeHook([this](TObject* Sender) { FilterChanged(Sender); });
 }
 
 void TTarnBrowser::CreateActions()
@@ -457,6 +462,8 @@ void TTarnBrowser::FilterChanged(TObject*)
 void TTarnBrowser::InitReadOut(TParamsOpt& Opt)
 {
     InitParamsOpt(Opt);
+    if (ParameterFilter->Visible())
+        Opt.Group = ParameterFilter->DisplayMode();
 }
 
 // ---- zoom and geometry ----
