@@ -100,10 +100,14 @@ void TkScrollBar::SetDisabledKind(TkDisabledKind Value)
     SkinData()->Invalidate();
 }
 
+// A skin without the bar's track section leaves the platform's bar in place.
 bool TkScrollBar::IsSkinActive() const
 {
     TkSkinManager* Manager = SkinData()->GetSkinManager();
-    return Manager && Manager->SkinData()->Active;
+    if (!Manager || !Manager->SkinData()->Active)
+        return false;
+    const TScrollSection Track = Kind() == sbVertical ? ssBar1V : ssBar1H;
+    return Manager->IsValidSkinIndex(Manager->CommonIndexes().ScrollParts[size_t(Track)].Section);
 }
 
 TkScrollShape TkScrollBar::Shape() const
@@ -592,7 +596,7 @@ void TkScrollBar::WndProc(TMessage& Message)
         RecreateKeepingPosition(true);
         return;
     }
-    if (Message.Msg == WM_PRINT && DefaultSkinManager && DefaultSkinManager->Active()) {
+    if (Message.Msg == WM_PRINT && IsSkinActive()) {
         SendMessageA(Handle(), WM_PAINT, Message.WParam, Message.LParam);
         Perform(WM_NCPAINT, Message.WParam, Message.LParam);
         return;

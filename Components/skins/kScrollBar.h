@@ -34,7 +34,7 @@ public:
     const TkScrollInfo& ScrollInfo() const { return FScrollInfo; }
     int CurPos() const { return FCurPos; }
     int PartState(TkScrollPart Part) const { return FStates[Part]; }
-    // A manager whose skin is active.
+    // A manager whose skin is active and holds the bar's track section.
     bool IsSkinActive() const;
     // The shape the geometry is computed for: size, direction, arrow length, enabled.
     TkScrollShape Shape() const;

@@ -215,3 +215,26 @@ TEST(kScrollBar, SkinnedPartsShowTheirStatesAndTheMouseScrolls)
     for (const TColor Skinned : {TScrollSkin::Normal(Bar2), TScrollSkin::Hot(Bar2)})
         EXPECT_NE(Fixture.Shown(10, 80), Skinned);
 }
+
+TEST(kScrollBar, HintsHeldByAPressComeBackOnCaptureLossAndDestruction)
+{
+    TScrollSkin Skin;
+    for (const bool Destroy : {false, true}) {
+        SCOPED_TRACE(Destroy);
+        auto Fixture = std::make_unique<TScrollBarOnForm>();
+        TkScrollBar* Bar = Fixture->Bar;
+        const int Thumb = GetSystemMetrics(SM_CYVSCROLL) + 7;
+        // A press on the thumb holds the mouse and the hints.
+        Fixture->Mouse(WM_LBUTTONDOWN, 10, Thumb);
+        EXPECT_EQ(Bar->PartState(spSlider), 2);
+        EXPECT_FALSE(Application->ShowHint());
+        if (Destroy) {
+            Bar->Free();
+        } else {
+            ASSERT_EQ(GetCapture(), Bar->Handle());
+            SetCapture(Fixture->Form->Handle());
+            ReleaseCapture();
+        }
+        EXPECT_TRUE(Application->ShowHint());
+    }
+}
