@@ -860,7 +860,7 @@ void TkPageControl::PaintTab(TTabSheet* Page, int State, HDC DC)
     PaintTabTo(Page, State, TPoint{-R.Left, -R.Top}, Work.get());
     BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Work->Canvas()->Handle(), 0, 0, SRCCOPY);
     if (auto* Sheet = dynamic_cast<TkTabSheet*>(Page); FShowCloseBtns && Sheet && Sheet->UseCloseBtn())
-        PaintCloseBtn(DC, R, 0);
+        PaintCloseBtn(DC, R, Page->PageIndex() == FHotCloseBtn ? (CloseBtnPressed ? 2 : 1) : 0);
 }
 
 void TkPageControl::RepaintTab(int PageIndex, int State)
@@ -928,6 +928,24 @@ void TkPageControl::PaintSkinned(HDC Given, bool Print)
         ReleaseDC(Handle(), DC);
 }
 
+// The window's frame from the cache: everything but the tabs, the active page and the
+// active tab, which paint themselves.
+void TkPageControl::PaintFrameFromCache()
+{
+    HDC DC = GetWindowDC(Handle());
+    const TRect Strip = TabStripRect();
+    ExcludeClipRect(DC, Strip.Left, Strip.Top, Strip.Right, Strip.Bottom);
+    const TRect Page = ActivePage()->BoundsRect();
+    ExcludeClipRect(DC, Page.Left, Page.Top, Page.Right, Page.Bottom);
+    if (ActivePage()->TabIndex() >= 0) {
+        const TRect Active = SkinTabRect(ActivePage()->TabIndex(), true);
+        ExcludeClipRect(DC, Active.Left, Active.Top, Active.Right, Active.Bottom);
+    }
+    const TRect Whole = Rect(0, 0, Width(), Height());
+    CopyCacheExcludingChildren(this, SkinData(), Whole, 0, 0, false, DC, Whole);
+    ReleaseDC(Handle(), DC);
+}
+
 // ---- hot tab and close buttons with a skin ----
 
 void TkPageControl::MouseMoveSkinned(TMessage& Message)
@@ -942,17 +960,40 @@ void TkPageControl::MouseMoveSkinned(TMessage& Message)
         return;
     }
     // Painting here runs no message loop: a pending paint of the control simply follows.
-    int Hot = TabAtPos(P);
+    const int Under = TabAtPos(P);
+    int Hot = Under;
     if (Hot >= 0 && Pages(Hot) == ActivePage())
         Hot = -1;
-    if (Hot == FHotTabIndex)
+    if (Hot != FHotTabIndex) {
+        const int Old = FHotTabIndex;
+        FHotTabIndex = Hot;
+        if (Old >= 0)
+            RepaintTab(Old, 0);
+        if (Hot >= 0)
+            RepaintTab(Hot, HotTrack() || Style() != tsTabs ? 1 : 0);
+    }
+    PaintCloseBtnUnder(Under, P);
+}
+
+// The close button under the mouse shows hot; the one it left, normal again.
+void TkPageControl::PaintCloseBtnUnder(int PageIndex, TPoint P)
+{
+    auto* Page = PageIndex >= 0 ? dynamic_cast<TkTabSheet*>(Pages(PageIndex)) : nullptr;
+    const bool Over = FShowCloseBtns && Page && Page->UseCloseBtn() && PtInRect(CloseBtnRect(Page->TabIndex()), P);
+    const int Hot = Over ? PageIndex : -1;
+    if (Hot == FHotCloseBtn)
         return;
-    const int Old = FHotTabIndex;
-    FHotTabIndex = Hot;
-    if (Old >= 0)
-        RepaintTab(Old, 0);
-    if (Hot >= 0)
-        RepaintTab(Hot, HotTrack() || Style() != tsTabs ? 1 : 0);
+    HDC DC = GetDC(Handle());
+    for (const int Index : {FHotCloseBtn, Hot}) {
+        if (Index < 0 || Index >= PageCount() || Pages(Index)->TabIndex() < 0)
+            continue;
+        const bool Active = Pages(Index) == ActivePage();
+        // A button left goes back to the look the whole strip gives it.
+        const int State = Index == Hot ? (CloseBtnPressed ? 2 : 1) : Active ? 2 : 0;
+        PaintCloseBtn(DC, SkinTabRect(Pages(Index)->TabIndex(), Active), State);
+    }
+    ReleaseDC(Handle(), DC);
+    FHotCloseBtn = Hot;
 }
 
 void TkPageControl::MouseLeftSkinned()
@@ -960,6 +1001,7 @@ void TkPageControl::MouseLeftSkinned()
     const int Old = FHotTabIndex;
     FHotTabIndex = -1;
     CloseBtnPressed = false;
+    PaintCloseBtnUnder(-1, TPoint{-1, -1});
     if (Old >= 0)
         RepaintTab(Old, 0);
 }
@@ -1164,13 +1206,13 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         }
         break;
     case WM_NCPAINT:
-        if (FormAnimationRunning)
+        if (FormAnimationRunning || !Data->ParentDependent() || !ActivePage())
             return;
-        if (Data->ParentDependent() && ActivePage()) {
-            Data->Updating = Data->IsUpdating();
-            Message.Result = 0;
-        }
-        return;
+        Data->Updating = Data->IsUpdating();
+        if (!Data->Updating && Data->CacheBmp)
+            PaintFrameFromCache();
+        Message.Result = 0;
+        break;
     case WM_PRINT:
         UpdateTabScroller();
         UpdateCloseButtons();

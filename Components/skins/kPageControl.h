@@ -117,6 +117,8 @@ public:
 
     // The page index of the tab under the mouse, -1 for none; never the active page.
     int HotTabIndex() const { return FHotTabIndex; }
+    // The page index of the skinned close button under the mouse, -1 for none.
+    int HotCloseBtn() const { return FHotCloseBtn; }
     TkUpDown* TabScroller() const { return FTabScroller; }
     int PaintedTabCount() const { return FPaintedTabCount; }
     const std::string& BodySection() const { return FBodySection; }
@@ -168,6 +170,8 @@ private:
 
     void MouseMoveSkinned(TMessage& Message);
     void MouseLeftSkinned();
+    void PaintCloseBtnUnder(int PageIndex, TPoint P);
+    void PaintFrameFromCache();
     bool CloseClickSkinned(TMessage& Message);
 
     void CreateTabScroller();
@@ -183,6 +187,7 @@ private:
     bool FShowCloseBtns = false;
     std::string FCloseBtnSkin;
     int FHotTabIndex = -1;
+    int FHotCloseBtn = -1;
     int FCloseBtnIndex = -1;
     int FCloseBtnWidth = 0;
     int FCloseBtnHeight = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "Components/skins/kConst.h"
 #include "Components/skins/kKitUtils.h"
@@ -217,4 +218,40 @@ TEST(kCoolBar, ASkinPaintsTheSectionAndItsRemovalThePlainBar)
     EXPECT_FALSE(Bar->SkinData()->Skinned());
     TBitmapPtr Plain = ScreenImage(Bar->Handle());
     EXPECT_NE(Plain->Canvas()->Pixels(R.Left + 2, R.Top + 2), RGB(20, 140, 60));
+}
+
+TEST(kCoolBar, GripsComeFromTheGripSectionOrTheProgressBar)
+{
+    struct TCase {
+        const char* Name;
+        bool Vertical;
+        std::vector<const char*> Sections;
+        const char* Grip;
+        bool Found;
+    };
+    const TCase Cases[] = {
+        {"horizontal", false, {"GRIPH", "GRIPV", "PROGRESSV"}, "GRIPH", true},
+        {"vertical", true, {"GRIPH", "GRIPV", "PROGRESSV"}, "GRIPV", true},
+        {"no grip section", false, {"PROGRESSV"}, "PROGRESSV", true},
+        {"neither", false, {}, "PROGRESSV", false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TOneSectionSkin Skin("TOOLBAR");
+        for (const char* Name : C.Sections) {
+            TkGeneralData Data;
+            Data.ClassName = Name;
+            Skin.Manager->Sections().push_back(Data);
+        }
+        TCoolBarOnForm Fixture;
+        TkCoolBar* Bar = Fixture.Bar;
+        Bar->SetVertical(C.Vertical);
+        Command(Bar, SMC_SETNEWSKIN, Skin.Param());
+        EXPECT_EQ(Bar->GripSection(), C.Grip);
+        EXPECT_EQ(Bar->GripIndex(), C.Found ? Skin.Manager->GetSkinIndex(C.Grip) : -1);
+        // Removing the skin forgets the indexes, the section's name stays.
+        Command(Bar, SMC_REMOVESKIN, Skin.Param());
+        EXPECT_EQ(Bar->GripIndex(), -1);
+        EXPECT_EQ(Bar->GripSection(), C.Grip);
+    }
 }

@@ -382,3 +382,41 @@ TEST(kPageControl, SkinnedHotTrackingRunsNoMessageLoop)
     MSG Waiting;
     EXPECT_TRUE(PeekMessageA(&Waiting, Fixture.Form->Handle(), Marker, Marker, PM_REMOVE));
 }
+
+TEST(kPageControl, SkinnedCloseButtonsLightAndCloseTheirPage)
+{
+    TPageSkin Skin;
+    TkGeneralData Close;
+    Close.ClassName = "CLOSEBTN";
+    Close.Color = RGB(10, 10, 150);
+    Close.HotColor = RGB(150, 10, 150);
+    Skin.Manager->Sections().push_back(Close);
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    Pages->SetCloseBtnSkin("CLOSEBTN");
+    Pages->SetShowCloseBtns(true);
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+    // Skinned, the control paints its buttons itself: no button controls.
+    EXPECT_EQ(Fixture.Sheets[1]->CloseBtn, nullptr);
+    const TRect Button = Pages->CloseBtnRect(1);
+    ASSERT_EQ(Button.Width(), 15);
+    const TPoint Corner{Button.Left + 1, Button.Top + 1};
+    EXPECT_EQ(ScreenImage(Pages->Handle())->Canvas()->Pixels(Corner.X, Corner.Y), RGB(10, 10, 150));
+    SendMessageA(Pages->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(Corner.X, Corner.Y));
+    EXPECT_EQ(Pages->HotCloseBtn(), 1);
+    HDC DC = GetDC(Pages->Handle());
+    EXPECT_EQ(TColor(GetPixel(DC, Corner.X, Corner.Y)), RGB(150, 10, 150));
+    ReleaseDC(Pages->Handle(), DC);
+
+    int Reported = -1;
+    Pages->OnCloseBtnClick = [&Reported](TComponent*, int Index, bool&, TskCloseAction&) { Reported = Index; };
+    TTabSheet* Active = Pages->ActivePage();
+    SendMessageA(Pages->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Corner.X, Corner.Y));
+    EXPECT_TRUE(CloseBtnPressed);
+    SendMessageA(Pages->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(Corner.X, Corner.Y));
+    EXPECT_EQ(Reported, 1);
+    EXPECT_EQ(Pages->PageCount(), 2);
+    EXPECT_EQ(Pages->ActivePage(), Active);
+    EXPECT_FALSE(CloseBtnPressed);
+}

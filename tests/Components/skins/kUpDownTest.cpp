@@ -172,3 +172,53 @@ TEST(kUpDown, ASkinPaintsTheButtonsInTheirStates)
     }
     Manager->Free();
 }
+
+namespace {
+// Any window that answers the page control's query with a manager: the up-down on it
+// paints with that manager, whatever the window's class.
+class TAnsweringBox : public TPlainBox {
+    TARN_CLASS(TAnsweringBox, TPlainBox)
+public:
+    using TPlainBox::TPlainBox;
+    TkSkinManager* Answer = nullptr;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == SMC_PAGECONTROLMANAGER) {
+            Message.Result = reinterpret_cast<intptr_t>(Answer);
+            return;
+        }
+        inherited::WndProc(Message);
+    }
+};
+}
+
+TEST(kUpDown, AsksItsParentForThePageControlsManager)
+{
+    // Not the default manager: made after another one.
+    TSkinCommandSenders Senders;
+    auto* Own = New<TkSkinManager>(nullptr);
+    TkGeneralData Data;
+    Data.ClassName = "SCROLLBTNTOP";
+    Data.Color = RGB(60, 120, 180);
+    Own->Sections().push_back(Data);
+    {
+        TForm* Form = MakeForm(100, 80);
+        auto* Box = Place<TAnsweringBox>(Form, 0, 0, 80, 60);
+        auto* U = Place<TkUpDown>(Box, 10, 10, 20, 40);
+        Form->Show();
+        Pump();
+        TBitmapPtr Top(New<TBitmap>());
+        for (TkSkinManager* Answer : {static_cast<TkSkinManager*>(nullptr), Own}) {
+            SCOPED_TRACE(Answer != nullptr);
+            Box->Answer = Answer;
+            U->PaintUpDownButton(Top.get(), ubTop);
+            EXPECT_EQ(Top->Width(), U->Width());
+            EXPECT_EQ(Top->Height(), U->Height() / 2);
+            EXPECT_EQ(Top->Canvas()->Pixels(U->Width() / 2, 3) == RGB(60, 120, 180), Answer != nullptr);
+        }
+        Form->Free();
+    }
+    Own->Free();
+}
