@@ -100,7 +100,8 @@ void TkCoolBar::Loaded()
 
 int TkCoolBar::GripWidth(const TCoolBand* Band) const
 {
-    return CoolBandGripWidth(Band->FixedSize(), FixedOrder(), Band->ID(), ComCtlPackedVersion());
+    static const uint32_t Version = ComCtlPackedVersion();
+    return CoolBandGripWidth(Band->FixedSize(), FixedOrder(), Band->ID(), Version);
 }
 
 int TkCoolBar::TextHeight()

@@ -709,7 +709,7 @@ void TkPageControl::PlaceTabScroller()
 void TkPageControl::TabScrollerClick(TObject*, TUDBtnType)
 {
     SendMessageA(Handle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, FTabScroller->Position()), 0);
-    Change();
+    TabsMoved();
 }
 
 // ---- skinned painting ----
@@ -1043,8 +1043,14 @@ bool TkPageControl::CloseClickSkinned(TMessage& Message)
 
 void TkPageControl::Change()
 {
-    FHotTabIndex = -1;
     inherited::Change();
+    TabsMoved();
+}
+
+// The tabs show another page or lie elsewhere: a skinned control paints them anew.
+void TkPageControl::TabsMoved()
+{
+    FHotTabIndex = -1;
     if (!Skinned() || SkinData()->IsUpdating())
         return;
     SkinData()->BGChanged = true;
@@ -1133,7 +1139,7 @@ bool TkPageControl::HandleOwnSkinCommand(TMessage& Message)
         return true;
     case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
     case SMC_PAGECONTROLMANAGER:
-        Message.Result = Data->Skinned() ? reinterpret_cast<intptr_t>(Data->GetSkinManager()) : 0;
+        Message.Result = Skinned() ? reinterpret_cast<intptr_t>(Data->GetSkinManager()) : 0;
         return true;
     }
     return HandleSkinCommand(Message, Data);

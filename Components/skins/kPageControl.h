@@ -177,6 +177,7 @@ private:
     void CreateTabScroller();
     void PlaceTabScroller();
     void TabScrollerClick(TObject* Sender, TUDBtnType Button);
+    void TabsMoved();
     void FreeOrphanButtons();
 
     TkSkinnedControlState FSkin;

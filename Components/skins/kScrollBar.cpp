@@ -355,7 +355,6 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
         break;
     case spSlider:
         FScrollCode = SB_THUMBTRACK;
-        FTracking = true;
         if (FStates[spSlider] != 2) {
             FDragOffset = PosFromPoint(S, FScrollInfo, P) - FCurPos;
             SetPart(spSlider, 2);
@@ -402,7 +401,6 @@ void TkScrollBar::MouseUpSkinned(TMessage& Message)
             FPaintLocked = true;
             Step(0);
             SetPart(spSlider, OnSlider ? 1 : 0);
-            FTracking = false;
         }
     } else if (PtInRect(Btn1Rect(S), P) && FStates[spBtn1] == 2) {
         SetPart(spBtn1, 1);

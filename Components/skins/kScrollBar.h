@@ -87,6 +87,5 @@ private:
     bool FNeedsRepaint = false;
     int FDragOffset = 0;
     bool FPaintLocked = false;
-    bool FTracking = false;
     bool FHoldsHints = false;
 };
