@@ -1061,6 +1061,45 @@ void TkPageControl::TabsMoved()
 
 // ---- messages ----
 
+// A page change covers the control with its old picture and fades the new page in, when
+// the skin animates page changes.
+void TkPageControl::PageChangeNotify(TMessage& Message)
+{
+    const UINT Code = TWMNotify{Message}.NMHdr()->code;
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    const bool Animate = !HasState(this, csDesigning) && Manager && Manager->AnimEffects().PageChange.Active;
+    switch (Code) {
+    case static_cast<UINT>(TCN_SELCHANGING):
+        if (Animate)
+            ShowAnimationWindow(this);
+        if (FTabScroller)
+            PlaceTabScroller();
+        inherited::WndProc(Message);
+        if (Message.Result == 1 && Animate) {
+            SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
+            if (AnimationWindow) {
+                TOutputWindow* Window = AnimationWindow;
+                AnimationWindow = nullptr;
+                Window->Free();
+            }
+            AnimationSnapshot.reset();
+            SendMessageA(Handle(), WM_MOUSEMOVE, 0, 0);
+        }
+        return;
+    case static_cast<UINT>(TCN_SELCHANGE):
+        inherited::WndProc(Message);
+        if (FTabScroller)
+            PlaceTabScroller();
+        if (Animate) {
+            FadeInForm(this, Manager->AnimEffects().PageChange.Time);
+            if (ActivePage() && ActivePage()->HandleAllocated())
+                RedrawWindow(ActivePage()->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        }
+        return;
+    }
+    inherited::WndProc(Message);
+}
+
 void TkPageControl::HintShow(TMessage& Message)
 {
     auto* Info = TCMHintShow{Message}.HintInfo();
@@ -1275,6 +1314,10 @@ void TkPageControl::WndProc(TMessage& Message)
     }
     if (Message.Msg == CM_HINTSHOW) {
         HintShow(Message);
+        return;
+    }
+    if (Message.Msg == CN_NOTIFY && Skinned()) {
+        PageChangeNotify(Message);
         return;
     }
     if (!Skinned()) {

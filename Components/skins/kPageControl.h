@@ -156,6 +156,7 @@ private:
     bool HandleSkinnedMessage(TMessage& Message);
     void AfterSkinnedMessage(TMessage& Message);
     void HintShow(TMessage& Message);
+    void PageChangeNotify(TMessage& Message);
     void Redraw(uint32_t Flags);
 
     std::string BodySectionName() const;

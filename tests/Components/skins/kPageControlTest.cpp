@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
@@ -419,4 +420,23 @@ TEST(kPageControl, SkinnedCloseButtonsLightAndCloseTheirPage)
     EXPECT_EQ(Pages->PageCount(), 2);
     EXPECT_EQ(Pages->ActivePage(), Active);
     EXPECT_FALSE(CloseBtnPressed);
+}
+
+TEST(kPageControl, ASkinnedPageChangeFadesInAndARefusedOneLeavesNoAnimation)
+{
+    TPageSkin Skin;
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+    ASSERT_TRUE(Skin.Manager->AnimEffects().PageChange.Active);
+    for (const bool Refuse : {true, false}) {
+        SCOPED_TRACE(Refuse);
+        Pages->OnChanging = [Refuse](TObject*, bool& Allow) { Allow = !Refuse; };
+        const TRect Tab = Pages->TabRect(2);
+        Click(Pages->Handle(), Tab.Left + 5, Tab.Top + 5);
+        EXPECT_EQ(Pages->ActivePage(), Refuse ? Fixture.Sheets[0] : Fixture.Sheets[2]);
+        EXPECT_EQ(AnimationWindow, nullptr);
+        EXPECT_EQ(AnimationSnapshot, nullptr);
+    }
 }
