@@ -177,6 +177,15 @@ void TkCoolBar::PrepareCache()
     Data->BGChanged = false;
 }
 
+// A band's control may ask for its background before the bar has painted: it gets the
+// bar's image as it is to be, not a stale one.
+void TkCoolBar::PrepareStaleCache()
+{
+    TkCommonData* Data = SkinData();
+    if (Data->BGChanged && Data->Skinned() && !Data->KeepCache && HandleAllocated())
+        PrepareCache();
+}
+
 void TkCoolBar::PaintSkinned(HDC DC, bool RepaintChildren)
 {
     TkCommonData* Data = SkinData();
@@ -311,6 +320,7 @@ bool TkCoolBar::HandleOwnSkinCommand(TMessage& Message)
         Message.Result = 0;
         if (!Info)
             return true;
+        PrepareStaleCache();
         Data->FillBgInfo(*Info, 0, HandleAllocated() ? Handle() : nullptr);
         Info->OffsetX = Client.Left;
         Info->OffsetY = Client.Top;
@@ -329,6 +339,7 @@ bool TkCoolBar::HandleOwnSkinCommand(TMessage& Message)
         auto* Info = reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
         if (!Info)
             return true;
+        PrepareStaleCache();
         Data->FillBgInfo(*Info, 0, HandleAllocated() ? Handle() : nullptr);
         if (Info->BgType == bgCachedImage && !Info->PleaseDraw) {
             Info->OffsetX += Client.Left;

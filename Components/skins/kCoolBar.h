@@ -67,6 +67,7 @@ protected:
 
 private:
     bool TakesPart(const TCoolBand* Band) const;
+    void PrepareStaleCache();
     void PaintBandHeaders(HDC DC);
     bool HandleOwnSkinCommand(TMessage& Message);
     void StylesOff();

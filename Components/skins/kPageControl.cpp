@@ -720,6 +720,10 @@ std::string TkPageControl::BodySectionName() const
     if (Section != "PAGECONTROL")
         return Section;
     const char* const ByPosition[] = {"PAGECONTROL", "PAGECONTROLBOTTOM", "PAGECONTROLLEFT", "PAGECONTROLRIGHT"};
+    // A skin without the section of the position keeps the body of top tabs.
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    if (!Manager || Manager->GetSkinIndex(ByPosition[TabPosition()]) < 0)
+        return Section;
     return ByPosition[TabPosition()];
 }
 
@@ -743,54 +747,100 @@ int TkPageControl::TabSection(TTabSheet* Page, std::string& Name, int& Border) c
 
 void TkPageControl::PaintTabContents(TTabSheet* Page, int State, const TRect& R, TBitmap* Target, int SectionIndex)
 {
-    TkSkinManager* Manager = SkinData()->GetSkinManager();
     TCanvas* C = Target->Canvas();
-    const int Tab = Page->TabIndex();
     if (OwnerDraw() && OnDrawTab) {
-        OnDrawTab(this, Tab, R, State != 0);
+        OnDrawTab(this, Page->TabIndex(), R, State != 0);
         return;
     }
     C->SetFont(Font());
-    const std::string Caption = Page->Caption();
     TCustomImageList* List = Images();
     const bool HasImage = List && Page->ImageIndex() >= 0 && Page->ImageIndex() < List->Count();
-    if (TabPosition() == tpTop || TabPosition() == tpBottom) {
-        TRect Text = R;
-        if (HasImage) {
-            const int X = (R.Width() - (C->TextWidth(Caption) + List->Width() + 8)) / 2 + R.Left;
-            List->Draw(C, X, R.Top + (R.Height() - List->Height()) / 2, Page->ImageIndex(), dsTransparent, itImage,
-                       Enabled());
-            Text.Left += List->Width();
-        }
-        WriteSectionText(C, Caption, HasImage ? Enabled() : true, Text, TabTextFormat, SectionIndex, State, Manager);
-        return;
+    if (TabPosition() == tpTop || TabPosition() == tpBottom)
+        PaintTopTabContents(Page, State, R, C, SectionIndex, HasImage ? List : nullptr);
+    else
+        PaintSideTabContents(Page, State, R, C, SectionIndex, HasImage ? List : nullptr);
+}
+
+void TkPageControl::PaintTopTabContents(TTabSheet* Page, int State, const TRect& R, TCanvas* C, int SectionIndex,
+                                        TCustomImageList* List)
+{
+    const std::string Caption = Page->Caption();
+    TRect Text = R;
+    if (List) {
+        const int X = (R.Width() - (C->TextWidth(Caption) + List->Width() + 8)) / 2 + R.Left;
+        List->Draw(C, X, R.Top + (R.Height() - List->Height()) / 2, Page->ImageIndex(), dsTransparent, itImage,
+                   Enabled());
+        Text.Left += List->Width();
     }
-    // Tabs at the side: the caption runs along the tab in a rotated copy of the font.
+    WriteSectionText(C, Caption, List ? Enabled() : true, Text, TabTextFormat, SectionIndex, State,
+                     SkinData()->GetSkinManager());
+    if (!Focused() || Page != ActivePage() || Caption.empty())
+        return;
+    const TSize Size = CanvasTextExtent(C, Caption);
+    TRect Frame = Rect(R.Left + (R.Width() - Size.cx) / 2, R.Top + (R.Height() - Size.cy) / 2, 0, 0);
+    Frame.Right = Frame.Left + Size.cx;
+    Frame.Bottom = Frame.Top + Size.cy;
+    InflateRect(Frame, 2, 1);
+    if (List)
+        OffsetRect(Frame, List->Width() / 2, 0);
+    DrawDottedFocusRect(C, Frame);
+}
+
+// Tabs at the side: the caption runs along the tab (upward on the left, downward on the
+// right) in a rotated copy of the font, the image in line with it.
+void TkPageControl::PaintSideTabContents(TTabSheet* Page, int State, TRect R, TCanvas* C, int SectionIndex,
+                                         TCustomImageList* List)
+{
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    const bool Left = TabPosition() == tpLeft;
+    const std::string Caption = Page->Caption();
     LOGFONTA Log{};
     GetObjectA(Font()->Handle(), sizeof(Log), &Log);
-    Log.lfEscapement = Log.lfOrientation = TabPosition() == tpLeft ? 900 : 2700;
+    Log.lfEscapement = Log.lfOrientation = Left ? 900 : 2700;
     Log.lfWeight = FW_NORMAL;
     HFONT Rotated = CreateFontIndirectA(&Log);
     HDC DC = C->Handle();
     HGDIOBJ Old = SelectObject(DC, Rotated);
     SIZE Extent{};
     GetTextExtentPoint32A(DC, Caption.c_str(), int(Caption.size()), &Extent);
-    const TkGeneralData* Section = Manager->IsValidSkinIndex(SectionIndex) ? &Manager->Sections()[size_t(SectionIndex)]
-                                                                           : nullptr;
+    const int TW = Extent.cx;
+    const int TH = Extent.cy;
+    const TkGeneralData* Section =
+        Manager->IsValidSkinIndex(SectionIndex) ? &Manager->Sections()[size_t(SectionIndex)] : nullptr;
     TColor Colour = Section ? (State != 0 ? Section->HotFontColor[0] : Section->FontColor[0]) : clBtnText;
     if (!Enabled())
         Colour = TColor(0x808080);
     SetTextColor(DC, ColorToRGB(Colour));
     SetBkMode(DC, TRANSPARENT);
-    const int X = R.Left + (R.Width() - Extent.cy) / 2;
-    if (TabPosition() == tpLeft)
-        ExtTextOutA(DC, X, R.Bottom - (R.Height() - Extent.cx) / 2, ETO_CLIPPED, reinterpret_cast<const RECT*>(&R),
-                    Caption.c_str(), UINT(Caption.size()), nullptr);
-    else
-        ExtTextOutA(DC, X + Extent.cy, R.Top + (R.Height() - Extent.cx) / 2, ETO_CLIPPED,
-                    reinterpret_cast<const RECT*>(&R), Caption.c_str(), UINT(Caption.size()), nullptr);
+    if (!Left)
+        OffsetRect(R, -2, -1);
+    const int IW = List ? List->Width() : 0;
+    const int IH = List ? List->Height() : 0;
+    TPoint Origin{R.Left + (R.Width() - TH) / 2 + (Left ? 0 : TH), 0};
+    if (List) {
+        if (Page == ActivePage())
+            OffsetRect(R, 2, 0);
+        const int A = R.Height() - (IH + TW + 4);
+        const int X = R.Left + (R.Width() - IW) / 2;
+        const int Y = Left ? R.Bottom - A / 2 - IH : R.Top + A / 2;
+        SelectObject(DC, Old);
+        List->Draw(C, X, Y, Page->ImageIndex(), dsTransparent, itImage, Enabled());
+        SelectObject(DC, Rotated);
+        Origin.Y = Left ? Y - 4 : Y + IH + 4;
+    } else {
+        Origin.Y = Left ? R.Bottom - (R.Height() - TW) / 2 : R.Top + (R.Height() - TW) / 2;
+    }
+    const RECT Clip{R.Left, R.Top, R.Right, R.Bottom};
+    ExtTextOutA(DC, Origin.X, Origin.Y, ETO_CLIPPED, &Clip, Caption.c_str(), UINT(Caption.size()), nullptr);
     SelectObject(DC, Old);
     DeleteObject(Rotated);
+    if (!Focused() || State == 0)
+        return;
+    TRect Frame = R;
+    InflateRect(Frame, (TH - R.Width()) / 2, (TW - R.Height()) / 2 + (Left && !List ? 0 : 2));
+    if (List)
+        OffsetRect(Frame, 0, (Left ? -1 : 1) * (IH + 4) / 2);
+    DrawDottedFocusRect(C, Frame);
 }
 
 void TkPageControl::PaintTabTo(TTabSheet* Page, int State, TPoint Offset, TBitmap* Target)
@@ -887,6 +937,9 @@ void TkPageControl::PaintSkinned(HDC Given, bool Print)
     Data->Updating = Data->IsUpdating();
     if (Data->Updating)
         return;
+    // Tabs laid out anew since the scroller was last asked for may need it no more, or now.
+    if ((FTabScroller != nullptr) != (HiddenTabCount() > 0))
+        UpdateTabScroller();
     HDC DC = Given ? Given : GetWindowDC(Handle());
     TkSkinManager* Manager = Data->GetSkinManager();
     if (Data->PartlyPainted || (Parent() && QuerySkinCommand(Parent(), SMC_GETPARTLYPAINTED) != 0))

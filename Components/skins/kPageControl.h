@@ -164,6 +164,10 @@ private:
     void PaintInactiveTabs(const TskCacheInfo& Bg);
     void PaintTabTo(TTabSheet* Page, int State, TPoint Offset, TBitmap* Target);
     void PaintTabContents(TTabSheet* Page, int State, const TRect& R, TBitmap* Target, int SectionIndex);
+    void PaintTopTabContents(TTabSheet* Page, int State, const TRect& R, TCanvas* C, int SectionIndex,
+                             TCustomImageList* List);
+    void PaintSideTabContents(TTabSheet* Page, int State, TRect R, TCanvas* C, int SectionIndex,
+                              TCustomImageList* List);
     void PaintTab(TTabSheet* Page, int State, HDC DC);
     void RepaintTab(int PageIndex, int State);
     void PaintCloseButtons(HDC DC);

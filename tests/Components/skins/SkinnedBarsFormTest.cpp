@@ -122,3 +122,41 @@ TEST(SkinnedBarsForm, ATestSkinWithoutTheirSectionsLeavesThePlainLook)
     }
     Manager->Free();
 }
+
+TEST(SkinnedBarsForm, ASkinWithTheirSectionsPaintsEveryOne)
+{
+    TBitmapPtr Plain;
+    {
+        TBarsShowcase Showcase;
+        Plain = Showcase.Picture();
+    }
+    // The default manager while it lives, active, a colour pair for each section.
+    auto* Manager = New<TkSkinManager>(nullptr);
+    int Hue = 0;
+    for (const char* Name : {"TOOLBAR", "GRIPH", "SCROLLBTNTOP", "SCROLLBTNBOTTOM", "SCROLLSLIDERV", "SCROLLBAR1V",
+                             "SCROLLBAR2V", "PAGECONTROL", "TABTOP"}) {
+        TkGeneralData Data;
+        Data.ClassName = Name;
+        Data.Color = RGB(40 + 20 * Hue, 200 - 15 * Hue, 90 + 10 * Hue);
+        Data.HotColor = RGB(200 - 10 * Hue, 60 + 15 * Hue, 120);
+        Data.FontColor[0] = clWhite;
+        Manager->Sections().push_back(Data);
+        ++Hue;
+    }
+    Manager->UpdateCommonIndexes();
+    Manager->SkinData()->Active = true;
+    {
+        TBarsShowcase Showcase;
+        TBitmapPtr Skinned = Showcase.Picture();
+        Skinned->SaveToFile(PictureFolder() + "skinned-bars-skinned.bmp");
+        EXPECT_TRUE(Showcase.Cool->SkinData()->Skinned());
+        EXPECT_TRUE(Showcase.Scroll->IsSkinActive());
+        EXPECT_TRUE(Showcase.Pages->SkinData()->Skinned(true));
+        for (TControl* Control : std::initializer_list<TControl*>{Showcase.Cool, Showcase.Scroll, Showcase.UpDown,
+                                                                  Showcase.Pages}) {
+            SCOPED_TRACE(Control->ClassName());
+            EXPECT_FALSE(SameRegion(Plain.get(), Skinned.get(), Showcase.InPicture(Control)));
+        }
+    }
+    Manager->Free();
+}

@@ -10,6 +10,7 @@
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
+#include "Components/skins/kUpDown.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
@@ -439,4 +440,52 @@ TEST(kPageControl, ASkinnedPageChangeFadesInAndARefusedOneLeavesNoAnimation)
         EXPECT_EQ(AnimationWindow, nullptr);
         EXPECT_EQ(AnimationSnapshot, nullptr);
     }
+}
+
+TEST(kPageControl, SkinnedTabsWriteTheirCaptionsAtEverySide)
+{
+    for (const TTabPosition Position : {tpTop, tpBottom, tpLeft, tpRight}) {
+        SCOPED_TRACE(int(Position));
+        TPageSkin Skin;
+        const TColor Text = RGB(250, 240, 10);
+        Skin.Manager->Sections()[size_t(Skin.Manager->GetSkinIndex("TABTOP"))].FontColor[0] = Text;
+        for (const char* Name : {"TABBOTTOM", "TABLEFT", "TABRIGHT"}) {
+            TkGeneralData Data;
+            Data.ClassName = Name;
+            Data.Color = TPageSkin::Tab;
+            Data.FontColor[0] = Text;
+            Skin.Manager->Sections().push_back(Data);
+        }
+        Skin.Manager->UpdateCommonIndexes();
+        TPagesOnForm Fixture(Position);
+        TkPageControl* Pages = Fixture.Pages;
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        TBitmapPtr Shown = ScreenImage(Pages->Handle());
+        const TRect Tab = Pages->TabRect(1);
+        EXPECT_GT(CountColor(Shown.get(), Tab, Text), 5);
+        EXPECT_GT(CountColor(Shown.get(), Tab, TPageSkin::Tab), 5);
+    }
+}
+
+TEST(kPageControl, NoTabScrollerWhileEveryTabFits)
+{
+    TPageSkin Skin;
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    ScreenImage(Pages->Handle());
+    EXPECT_EQ(Pages->HiddenTabCount(), 0);
+    EXPECT_EQ(Pages->TabScroller(), nullptr);
+    // Narrowed until the last tab no longer fits: one scroller at the right, horizontal.
+    Pages->SetWidth(Pages->TabRect(2).Right - 10);
+    ScreenImage(Pages->Handle());
+    ASSERT_NE(Pages->TabScroller(), nullptr);
+    EXPECT_GT(Pages->HiddenTabCount(), 0);
+    EXPECT_EQ(Pages->TabScroller()->Left() + Pages->TabScroller()->Width(), Pages->Width());
+    EXPECT_EQ(Pages->TabScroller()->Orientation(), udHorizontal);
+    EXPECT_FALSE(Pages->TabScroller()->ShowInaccessibility());
+    Pages->SetWidth(300);
+    ScreenImage(Pages->Handle());
+    EXPECT_EQ(Pages->TabScroller(), nullptr);
 }
