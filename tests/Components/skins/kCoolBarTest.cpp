@@ -255,3 +255,18 @@ TEST(kCoolBar, GripsComeFromTheGripSectionOrTheProgressBar)
         EXPECT_EQ(Bar->GripSection(), C.Grip);
     }
 }
+
+TEST(kCoolBar, AVerticalBarPutsItsHeadersAboveTheControls)
+{
+    TCoolBarOnForm Fixture;
+    TkCoolBar* Bar = Fixture.Bar;
+    Bar->SetAlign(alLeft);
+    Bar->SetVertical(true);
+    Pump();
+    const TRect R = Bar->BandHeaderRect(Bar->Bands(1));
+    EXPECT_EQ(R.Bottom, Fixture.Second->Top());
+    EXPECT_EQ(R.Height(), Bar->BandHeaderWidth(Bar->Bands(1)));
+    EXPECT_EQ(R.Width(), Bar->Bands(1)->Height());
+    // Along a vertical bar the text takes its height and the image its height.
+    EXPECT_EQ(Bar->BandHeaderWidth(Bar->Bands(1)), Bar->TextHeight() + 2 + 16 + 4 + Bar->GripWidth(Bar->Bands(1)));
+}

@@ -13,6 +13,7 @@
 #include "Components/skins/kUpDown.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/Themes.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 
@@ -488,4 +489,67 @@ TEST(kPageControl, NoTabScrollerWhileEveryTabFits)
     Pages->SetWidth(300);
     ScreenImage(Pages->Handle());
     EXPECT_EQ(Pages->TabScroller(), nullptr);
+}
+
+namespace {
+// Visual styles in use, painting nothing: records the parts asked for.
+class TStyleRecorder : public TThemeService {
+public:
+    bool Available() override { return true; }
+    bool IsThemeActive() override { return true; }
+    bool IsAppThemed() override { return true; }
+    HTHEME OpenThemeData(HWND, const std::string& ClassList) override
+    {
+        Classes.push_back(ClassList);
+        return reinterpret_cast<HTHEME>(1);
+    }
+    void CloseThemeData(HTHEME) override {}
+    bool DrawThemeBackground(HTHEME, HDC, int Part, int State, const TRect&, const TRect*) override
+    {
+        Drawn.push_back({Part, State});
+        return true;
+    }
+    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return true; }
+    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
+    TSize ThemePartSize(HTHEME, HDC, int, int) override { return TSize{0, 0}; }
+    void SetThemeAppProperties(uint32_t) override {}
+
+    std::vector<std::string> Classes;
+    std::vector<std::pair<int, int>> Drawn;
+};
+
+struct TStylesInPlace {
+    explicit TStylesInPlace(TThemeService* Service) { SetThemeService(Service); }
+    ~TStylesInPlace() { SetThemeService(nullptr); }
+};
+}
+
+TEST(kPageControl, WithVisualStylesACloseButtonIsTheSmallWindowCloseButton)
+{
+    TPagesOnForm Fixture;
+    Fixture.Pages->SetShowCloseBtns(true);
+    TkTabBtn* Button = Fixture.Sheets[0]->CloseBtn;
+    ASSERT_NE(Button, nullptr);
+    TStyleRecorder Styles;
+    TStylesInPlace InPlace(&Styles);
+    struct TCase {
+        bool Down;
+        bool Above;
+        int State;
+    };
+    // Pushed while down, hot while the mouse is over it, else normal.
+    const TCase Cases[] = {{false, false, 1}, {false, true, 2}, {true, true, 3}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.State);
+        Styles.Drawn.clear();
+        Button->SetGroupIndex(C.Down ? 1 : 0);
+        Button->SetAllowAllUp(true);
+        Button->SetDown(C.Down);
+        Button->SkinData()->MouseAbove = C.Above;
+        Button->Invalidate();
+        Fixture.Pages->Update();
+        ASSERT_FALSE(Styles.Drawn.empty());
+        EXPECT_EQ(Styles.Drawn.back(), std::make_pair(19, C.State));
+    }
+    EXPECT_EQ(Styles.Classes.back(), "WINDOW");
 }

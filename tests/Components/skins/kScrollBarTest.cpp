@@ -238,3 +238,17 @@ TEST(kScrollBar, HintsHeldByAPressComeBackOnCaptureLossAndDestruction)
         EXPECT_TRUE(Application->ShowHint());
     }
 }
+
+TEST(kScrollBar, ADisabledSkinnedBarShowsItsThumbInTheMiddleBlended)
+{
+    TScrollSkin Skin;
+    TScrollBarOnForm Fixture;
+    TkScrollBar* Bar = Fixture.Bar;
+    Bar->SetEnabled(false);
+    Pump();
+    EXPECT_EQ(scrollmodel::SliderCenter(Bar->Shape(), Bar->ScrollInfo(), Bar->CurPos()), Bar->Height() / 2);
+    // The slider's colour, half blended with the background under the bar.
+    const TColor Thumb = Fixture.Shown(10, Bar->Height() / 2);
+    EXPECT_NE(Thumb, TScrollSkin::Normal(Slider));
+    EXPECT_NE(Thumb, TScrollSkin::Normal(Bar2));
+}
