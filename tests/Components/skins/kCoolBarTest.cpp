@@ -187,13 +187,8 @@ TEST(kCoolBar, UnskinnedPrintsWhatItPaints)
     TBitmapPtr Painted = ScreenImage(Bar->Handle());
     TBitmapPtr Printed = PrintImage(Bar->Handle());
     EXPECT_EQ(CountColor(Printed.get(), Rect(0, 0, Bar->Width(), Bar->Height()), clFuchsia), 0);
-    for (int I = 0; I < Bar->BandCount(); ++I) {
-        const TRect R = Bar->BandHeaderRect(Bar->Bands(I));
-        SCOPED_TRACE(I);
-        for (int Y = R.Top; Y < R.Bottom; ++Y)
-            for (int X = R.Left; X < R.Right; ++X)
-                ASSERT_EQ(Printed->Canvas()->Pixels(X, Y), Painted->Canvas()->Pixels(X, Y)) << X << "," << Y;
-    }
+    // The whole bar, the bands' headers and controls included.
+    EXPECT_TRUE(SamePixels(Printed.get(), Painted.get()));
 }
 
 TEST(kCoolBar, ASkinPaintsTheSectionAndItsRemovalThePlainBar)
