@@ -125,6 +125,13 @@ TkTabBtn::TkTabBtn(TComponent* AOwner) : TkSpeedButton(AOwner)
     Font()->SetColor(clRed);
 }
 
+TkTabBtn::~TkTabBtn()
+{
+    // The page control may go (with its buttons) before its sheets.
+    if (Page && Page->CloseBtn == this)
+        Page->CloseBtn = nullptr;
+}
+
 void TkTabBtn::Paint()
 {
     if (!VisualStylesInUse()) {

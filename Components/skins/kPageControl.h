@@ -53,6 +53,7 @@ class TkTabBtn : public TkSpeedButton {
     TARN_CLASS(TkTabBtn, TkSpeedButton)
 public:
     explicit TkTabBtn(TComponent* AOwner);
+    ~TkTabBtn() override;
 
     // The sheet the button closes; cleared when the sheet goes.
     TkTabSheet* Page = nullptr;
