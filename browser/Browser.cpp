@@ -11,6 +11,7 @@
 #include "browser/FrameFix.h"
 #include "browser/ParamFilter.h"
 #include "browser/STrack.h"
+#include "browser/SubListPropsFrm.h"
 #include "browser/SkinnedTree.h"
 #include "browser/VisibleCells.h"
 #include "platform/ActnList.h"
@@ -722,4 +723,5 @@ TBrowserObjectService BrowserObjectService;
 void InitBrowser()
 {
     SetObjectBrowserService(&BrowserObjectService);
+    SubListPropsFrameClass = TSubListPropsFrame::StaticClass();
 }

@@ -3,9 +3,11 @@
 #include "Components/DataTreeview/DataStringTree.h"
 #include "Components/skins/kPanel.h"
 #include "Components/skins/kSkinProvider.h"
+#include "Components/skins/kToolBar.h"
 #include "Components/xc/XcSplt.h"
 #include "browser/BrowserColumns.h"
 #include "browser/ObjectBrowserHead.h"
+#include "browser/ParamFilter.h"
 #include "browser/SkinnedTree.h"
 #include "browser/ToolWindows.h"
 #include "platform/Application.h"
@@ -58,6 +60,11 @@ TGeneralBrowser::TGeneralBrowser(TComponent* AOwner) : TForm(AOwner)
     OnActivate = [this](TObject*) { BroadcastFormActivated(this); };
     OnClose = [](TObject*, TCloseAction& Action) { Action = caFree; };
     OnStartDock = [this](TObject*, TDragDockObject*& DragObject) { DragObject = New<TDragDockObjectEx>(this); };
+
+    // The filter bar stands, its tool bars hidden until a host shows them.
+    TarnBrowser1->ParameterFilter->SetVisible(true);
+    TarnBrowser1->ParameterFilter->FilterBar1->SetVisible(false);
+    TarnBrowser1->ParameterFilter->ParamsBar->SetVisible(false);
 
     // The header re-roots the window when it is bound to another object.
     ObjectBrowserHeader->SetOnObjectChanged([this](TObject*) { HeaderObjectChanged(); });
@@ -179,6 +186,15 @@ void TGeneralBrowser::EnsureStayOnTopItem()
         InsertMenuItemA(Menu, 0, TRUE, &Info);
     }
     CheckMenuItem(Menu, SC_BrowserStayOnTop, MF_BYCOMMAND | (IsStayOnTop() ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void TGeneralBrowser::ShowFilterBar(bool Visible, bool WithParams)
+{
+    TParameterFilter* Filter = TarnBrowser1->ParameterFilter;
+    Filter->FilterBar1->SetVisible(Visible);
+    Filter->ParamsBar->SetVisible(WithParams);
+    if (WithParams)
+        Filter->FilterBar1->SetWidth(138);
 }
 
 void TGeneralBrowser::ForgetGoing(TTarnObject* Obj)

@@ -62,6 +62,8 @@ public:
     void SetFrameHook(TObjectProvider Hook) { FFrameHook = std::move(Hook); }
     void SetStayOnTop(bool Value);
     bool IsStayOnTop() const { return FormStyle() == fsStayOnTop; }
+    // The browser's group tool bar, and with WithParams its display tool bar too.
+    void ShowFilterBar(bool Visible, bool WithParams);
 
     TTarnObject* FocusedObject() const { return FFocusedObject; }
     TTarnObject* PanelObject() const { return FPanelObject; }

@@ -7,10 +7,12 @@
 
 #include "Components/DataTreeview/DataTreeOptions.h"
 #include "Components/skins/kPanel.h"
+#include "Components/skins/kToolBar.h"
 #include "Components/xc/XcSplt.h"
 #include "browser/AllPropsFrame.h"
 #include "browser/ObjectBrowserHead.h"
 #include "browser/OnePropFrame.h"
+#include "browser/ParamFilter.h"
 #include "browser/STrack.h"
 #include "browser/SkinnedTree.h"
 #include "browser/trnSkinEdits.h"
@@ -116,6 +118,15 @@ TEST_F(BrowserWindows, ExploreOpensAModelessWindowUnlessAModalFormIsUp)
     EXPECT_FALSE(Window->ObjectPanel->Visible());
     EXPECT_EQ(Window->XcSplitterPanel1->Bars()->Items(0)->PosPercent(), 52);
     EXPECT_TRUE(GetWindowLongA(Window->Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    TParameterFilter* Filter = Window->TarnBrowser1->ParameterFilter;
+    EXPECT_TRUE(Filter->Visible());
+    EXPECT_FALSE(Filter->FilterBar1->Visible());
+    EXPECT_FALSE(Filter->ParamsBar->Visible());
+    Window->ShowFilterBar(true, false);
+    EXPECT_TRUE(Filter->FilterBar1->Visible());
+    EXPECT_FALSE(Filter->ParamsBar->Visible());
+    Window->ShowFilterBar(true, true);
+    EXPECT_TRUE(Filter->ParamsBar->Visible());
     FreeAndNil(Window);
 
     Application->ModalStarted();

@@ -5,13 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "Components/skins/kPageControl.h"
 #include "Components/skins/kScrollBox.h"
 #include "browser/AllPropsFrame.h"
+#include "browser/Browser.h"
 #include "browser/InputBox.h"
 #include "browser/OnePropFrame.h"
+#include "browser/SubListPropsFrm.h"
 #include "browser/trnSkinEdits.h"
 #include "platform/ObjectModel.h"
 #include "platform/StringList.h"
+#include "tarnnet/EtherOutputs.h"
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/SConstants.h"
 #include "tests/browser/FieldEditFixture.h"
@@ -310,4 +314,31 @@ TEST_F(PropertiesFrames, DigitsGoToTheKeypadOnlyWhileABoxIsActive)
     ActiveInputBox = Before;
     EXPECT_EQ(Reached, "5") << "the active box took the digit";
     EXPECT_EQ(Box->AsInteger(false), 7);
+}
+
+TEST_F(PropertiesFrames, AnOutputObjectsSubListFrameRootsBothBrowsers)
+{
+    InitBrowser();
+    auto* Output = New<TEtherOutputProtocol>();
+    auto* Protocol = New<TDmxEtherProtocol>();
+    Protocol->SetInputBlockCount(2, 0);
+    Output->SetProtocol(Protocol, true);
+    Output->SetOutputBlockCount(1, 1);
+    ASSERT_EQ(Output->GetPropsFrameClass(), TSubListPropsFrame::StaticClass());
+
+    auto* Panel = Place<TPanel>(Form, 0, 0, 400, 300);
+    auto* Frame = dynamic_cast<TSubListPropsFrame*>(ShowPropsFrame(Output, Form, Panel));
+    ASSERT_NE(Frame, nullptr);
+    EXPECT_EQ(Frame->kPageControl1->ActivePage(), Frame->OutputSheet);
+    EXPECT_EQ(Frame->OutputSheet->Caption(), "Output");
+    EXPECT_EQ(Frame->InputSheet->Caption(), "Input");
+    for (TTarnBrowser* Browser : {Frame->OutputBrowser, Frame->InputBrowser}) {
+        EXPECT_TRUE(Browser->AsListView());
+        EXPECT_TRUE(Browser->WithColumns());
+    }
+    EXPECT_EQ(Frame->OutputBrowser->RootObject(), Output->GetOutputArea());
+    EXPECT_EQ(Frame->InputBrowser->RootObject(), Protocol->GetInputArea());
+
+    Frame->SetObject(nullptr);
+    Output->Free();
 }
