@@ -2,6 +2,7 @@
 
 #include "browser/Browser.h"
 #include "kelbox/KelHooks.h"
+#include "kelbox/KelSetup.h"
 #include "kelbox/NoNameForm.h"
 #include "kelbox/SetIp.h"
 
@@ -10,6 +11,12 @@ namespace {
 class TProgramBoxScreens : public TBoxScreenService {
 public:
     std::unique_ptr<TSetIpDialogLink> NewSetIpDialog() override { return ::NewSetIpDialog(); }
+    TComponent* NewKelFrame(TComponent* AOwner, TKelBox* Box) override
+    {
+        auto* Frame = New<TKelFrame>(AOwner);
+        Frame->SetBox(Box);
+        return Frame;
+    }
     void AttachBrowserImages(TObject* Browser, TImageList* Images, TImageList* StateImages) override
     {
         ::AttachBrowserImages(Browser, Images, StateImages);

@@ -1,5 +1,6 @@
 // The program's box screens: the service through which the boxes open the "Set IP"
-// dialog and hand their image lists to the browser that shows them, and the tool windows
+// dialog and their settings frame and hand their image lists to the browser that shows them,
+// and the tool windows
 // registered by name so that a layout can make them again.
 #pragma once
 
