@@ -20,7 +20,7 @@ struct TScreenHolder {
 } ScreenHolder;
 
 // The client window MDI children are made in: the main form's when it is an MDI form,
-// else the most recently active MDI form's.
+// else the most recently active MDI form's; none without an MDI form.
 HWND MDIClientForChildren()
 {
     auto ClientOf = [](TCustomForm* Form) -> HWND {
@@ -34,7 +34,7 @@ HWND MDIClientForChildren()
     for (int I = 0; Screen && I < Screen->CustomFormCount(); ++I)
         if (HWND Client = ClientOf(Screen->CustomForms(I)))
             return Client;
-    throw EInvalidOperation("Cannot create form. No MDI forms are currently active");
+    return nullptr;
 }
 
 bool IsBuildRoot(TComponent* Component)
@@ -412,7 +412,7 @@ void TCustomForm::Show()
     SetVisible(true);
     if (!HandleAllocated())
         return;
-    if (FFormStyle == fsMDIChild && !Parent())
+    if (GetWindowLongA(Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD)
         SendMessageA(::GetParent(Handle()), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Handle()), 0);
     else
         BringWindowToTop(Handle());
@@ -681,8 +681,10 @@ void TCustomForm::CreateParams(TCreateParams& Params)
         Params.Style |= WS_SYSMENU;
     if (Icons.Contains(biHelp) && (Style == bsDialog || !Icons.ContainsAny({biMinimize, biMaximize})))
         Params.ExStyle |= WS_EX_CONTEXTHELP;
-    if (FFormStyle == fsMDIChild && !Parent() && !ParentWindow()) {
-        Params.WndParent = MDIClientForChildren();
+    // Without an MDI form an MDI child is an ordinary window.
+    HWND Client = FFormStyle == fsMDIChild && !Parent() && !ParentWindow() ? MDIClientForChildren() : nullptr;
+    if (Client) {
+        Params.WndParent = Client;
         Params.ExStyle |= WS_EX_MDICHILD;
         Params.WindowClass.lpfnWndProc = DefMDIChildProcA;
     }

@@ -203,7 +203,8 @@ public:
 
     // MDI. An fsMDIForm's window holds the MDI client window, which fills the client area
     // its aligned controls leave; fsMDIChild forms are windows of the client of the
-    // application's MDI form (the main form when it is one).
+    // application's MDI form (the main form when it is one), ordinary windows while there
+    // is no MDI form.
     HWND ClientHandle() const { return FClientHandle; }
     // The child the MDI client shows as active; nil without one.
     TForm* ActiveMDIChild() const;

@@ -436,11 +436,14 @@ TEST(Forms, AnMDIFormHoldsItsChildrenInTheClientWindowBesideItsBars)
     Main->Free();
 }
 
-TEST(Forms, AnMDIChildNeedsAnMDIForm)
+TEST(Forms, WithoutAnMDIFormAnMDIChildIsAnOrdinaryWindow)
 {
     auto* Child = New<TForm>(Application);
     Child->SetFormStyle(fsMDIChild);
-    EXPECT_THROW(Child->HandleNeeded(), EInvalidOperation);
+    Child->Show();
+    EXPECT_EQ(GetWindowLongA(Child->Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD, 0);
+    EXPECT_EQ(GetWindowLongA(Child->Handle(), GWL_STYLE) & WS_CHILD, 0);
+    EXPECT_TRUE(IsWindowVisible(Child->Handle()));
     Child->Free();
 }
 
