@@ -215,10 +215,16 @@ void TXcButtonControl::RebuildGlyphs()
 
 bool TXcButtonControl::CanAutoSize(int& NewWidth, int& NewHeight)
 {
+    // Measured at the top left, with the alignment's change event quiet meanwhile.
     const TXcAlignment Kept = FAlignment->Alignment();
-    auto Hook = FAlignment->OnChange;
+    TNotifyEvent Hook = std::move(FAlignment->OnChange);
     FAlignment->OnChange = nullptr;
     FAlignment->SetAlignment(agTopLeft);
+    auto Restore = [&] {
+        FMeasuring = false;
+        FAlignment->SetAlignment(Kept);
+        FAlignment->OnChange = std::move(Hook);
+    };
     TBitmap Scratch;
     Scratch.SetSize(1, 1);
     TRect R{};
@@ -226,14 +232,10 @@ bool TXcButtonControl::CanAutoSize(int& NewWidth, int& NewHeight)
     try {
         DrawContent(Scratch.Canvas(), false, R);
     } catch (...) {
-        FMeasuring = false;
-        FAlignment->SetAlignment(Kept);
-        FAlignment->OnChange = Hook;
+        Restore();
         throw;
     }
-    FMeasuring = false;
-    FAlignment->SetAlignment(Kept);
-    FAlignment->OnChange = Hook;
+    Restore();
     NewWidth = R.Right;
     NewHeight = R.Bottom;
     return true;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/xc/XcCaptionText.h"
 #include "Components/xc/XcCheckBox.h"
 #include "Components/xc/XcImageList.h"
 #include "platform/ActnList.h"
@@ -330,6 +331,35 @@ TEST_F(XcCustomCheckBoxTest, ActionCheckedMovesTheBoxWithoutAClick)
     EXPECT_EQ(Changes, (std::vector<TCheckBoxState>{cbChecked, cbUnchecked}));
     EXPECT_EQ(Clicks, 0);
     EXPECT_FALSE(Box->ClicksDisabled());
+}
+
+TEST_F(XcCustomCheckBoxTest, AutoSizeFollowsTheMeasuredCaptionAndKeepsTheAlignment)
+{
+    // Six pixels a character, ten high, whatever the machine's fonts.
+    auto Saved = CaptionTextMeasure;
+    CaptionTextMeasure = [](TFont*, const std::string& Text, TRect& R, uint32_t, int) {
+        R = Bounds(R.Left, R.Top, 6 * static_cast<int>(Text.size()), 10);
+    };
+    int Changes = 0;
+    Box->Alignment()->SetAlignment(agTopRight);
+    Box->Alignment()->OnChange = [&, Hook = Box->Alignment()->OnChange](TObject* Sender) {
+        ++Changes;
+        Hook(Sender);
+    };
+    Box->SetCaption("AB");
+    Box->SetAutoSize(true);
+    const int ShortWidth = Box->Width();
+    const int ShortHeight = Box->Height();
+    // A new caption is measured at the next size adjustment.
+    Box->SetCaption("ABCDEF");
+    Box->SetAutoSize(false);
+    Box->SetAutoSize(true);
+    EXPECT_EQ(Box->Width() - ShortWidth, 24);
+    EXPECT_EQ(Box->Height(), ShortHeight);
+    EXPECT_GE(ShortHeight, Box->GlyphSize());
+    EXPECT_EQ(Box->Alignment()->Alignment(), agTopRight);
+    EXPECT_EQ(Changes, 0);
+    CaptionTextMeasure = Saved;
 }
 
 TEST_F(XcCustomCheckBoxTest, DefaultsOfTheBox)
