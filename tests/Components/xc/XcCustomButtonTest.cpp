@@ -12,6 +12,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/Menus.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 
 namespace {
@@ -243,6 +244,52 @@ TEST_F(XcCustomButtonTest, AHeldButtonRepeatsAfterTheDelayThenEveryInterval)
     EXPECT_NE(Button->RepeatTimer(), nullptr);
     Button->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     EXPECT_EQ(Button->RepeatTimer(), nullptr);
+}
+
+// A menu that records where it would pop up instead of showing.
+class TRecordingMenu : public TPopupMenu {
+public:
+    using TPopupMenu::TPopupMenu;
+    void Popup(int X, int Y) override { Places.push_back(TPoint{X, Y}); }
+    std::vector<TPoint> Places;
+};
+
+TEST_F(XcCustomButtonTest, AButtonWithAMenuClicksThenDropsItDownWithoutClosingTheForm)
+{
+    struct TCase {
+        bool Right;
+        int Indent;
+        TPoint Place;  // in the button's client coordinates
+    };
+    const TCase Cases[] = {{false, 0, {0, 25}}, {false, 7, {7, 25}}, {true, 5, {75, 5}}};
+    auto* Menu = New<TRecordingMenu>(Form.get());
+    Button->SetDropDownMenu(Menu);
+    Button->SetModalResult(mrOk);
+    std::vector<std::string> Log;
+    Button->OnClick = [&](TObject*) { Log.push_back("click"); };
+    Button->OnDropDown = [&](TObject*) { Log.push_back(Button->DroppingDown() ? "drop down" : "not dropping"); };
+    Form->Show();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "right " << Case.Right << " indent " << Case.Indent);
+        Button->SetDropDownRight(Case.Right);
+        Button->SetDropDownIndent(Case.Indent);
+        Log.clear();
+        Menu->Places.clear();
+        Button->Click();
+        EXPECT_EQ(Log, (std::vector<std::string>{"click", "drop down"}));
+        ASSERT_EQ(Menu->Places.size(), 1u);
+        EXPECT_EQ(Menu->Places[0], Button->ClientToScreen(Case.Place));
+        EXPECT_FALSE(Button->DroppingDown());
+        EXPECT_EQ(Button->FaceState(), 0);
+        EXPECT_EQ(Form->ModalResult(), mrNone);
+    }
+
+    // Without the menu the platform's click sets the form's modal result.
+    Button->SetDropDownMenu(nullptr);
+    Log.clear();
+    Button->Click();
+    EXPECT_EQ(Log, std::vector<std::string>{"click"});
+    EXPECT_EQ(Form->ModalResult(), mrOk);
 }
 
 TEST_F(XcCustomButtonTest, TheWindowIsOwnerDrawnAndMeasuredAtItsSize)
