@@ -7,8 +7,10 @@
 
 #include "Components/xc/XcBack.h"
 #include "Components/xc/XcFormStyler.h"
+#include "Components/xc/XcImageList.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
+#include "platform/Graphics.h"
 #include "platform/StdCtrls.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -161,6 +163,29 @@ TEST_F(XcBaseDialogTest, TheStylerFollowsCaptionFillAndTheCustomizeEventSeesTheF
         // Without an image list the fill stays off.
         EXPECT_FALSE(Form->Fill->Enabled());
     }
+}
+
+TEST_F(XcBaseDialogTest, ThePictureGoesToTheFormsFill)
+{
+    std::unique_ptr<TXcImageList, TObjectDeleter> List(New<TXcImageList>(nullptr));
+    List->AddItem(nullptr);
+    std::unique_ptr<TBitmap, TObjectDeleter> Picture(New<TBitmap>());
+    Picture->SetSize(16, 16);
+    List->Strips(0)->AddImage(Picture.get(), nullptr);
+    List->Strips(0)->AddImage(Picture.get(), nullptr);
+    Dialog->Image().SetImageList(List.get());
+    Dialog->Image().SetImageIndex(1);
+    ScriptedDialogs().AnswerShowModal([&](TObject*) {
+        EXPECT_TRUE(Form->Fill->Enabled());
+        EXPECT_TRUE(Form->Fill->IsHooked());
+        return mrOk;
+    });
+    Show();
+    EXPECT_EQ(Form->Fill->Image().ImageList(), List.get());
+    EXPECT_EQ(Form->Fill->Image().ImageIndex(), 1);
+    EXPECT_EQ(Form->Fill->Image().ListIndex(), 0);
+    EXPECT_FALSE(Form->Fill->ImageMissing());
+    Form.reset();
 }
 
 TEST_F(XcBaseDialogTest, ChangingTheTitleWhileShownRetitlesTheForm)
