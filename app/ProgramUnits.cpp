@@ -5,6 +5,7 @@
 #include "Components/skins/kGlyphUtils.h"
 #include "Components/ucl/UclUnits.h"
 #include "Components/xc/XcUnits.h"
+#include "Components/xc/XcXPThemeManager.h"
 #include "browser/Browser.h"
 #include "browser/channels/ChanHooks.h"
 #include "kelbox/BoxScreens.h"
@@ -25,6 +26,9 @@ void InitializeUnits()
     RegisterPngPicture();
     CreateDefaultEditGlyphs();
     InitializeXcUnits();
+    // Without an owner the start-up theme manager hooks nothing.
+    if (!xc::XPThemeManager)
+        xc::XPThemeManager = New<TXcXPThemeManager>(nullptr);
     InitTarnObject();
     InitDirty();
     InitBrowser();
@@ -46,6 +50,7 @@ void FinalizeUnits()
     UnloadSocketLibrary();
     FreeStatusList();
     ObjSystemClosed = true;
+    FreeAndNil(xc::XPThemeManager);
     FinalizeXcUnits();
     FreeDefaultEditGlyphs();
     FinalizeRast32Units();

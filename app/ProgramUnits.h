@@ -7,7 +7,7 @@
 // Once the application object exists: the utility units (which record their versions
 // in the process's unit-version registry), the raster library's units, the PNG picture's
 // file format, the extended control library's application object and global container,
-// the class registry with the base classes, the status list with its "Update Dirty"
+// its theme manager (made without an owner, so it hooks no window), the class registry with the base classes, the status list with its "Update Dirty"
 // thread, the browser, the channel views' message list, the class id of every object
 // class, and the version information (whose product name becomes the title until the
 // program sets its own).
@@ -20,7 +20,7 @@ void InstallScreenServices();
 
 // After the message loop and before the forms go: the socket API is unloaded, the status
 // list stops its thread and is freed, and the object system closes, so that no object
-// message reaches a form being destroyed. The extended control library's global container
-// and application object go next; the raster library's units and then the utility units
+// message reaches a form being destroyed. The extended control library's theme manager,
+// global container and application object go next; the raster library's units and then the utility units
 // end last, each in reverse order; no unit version is recorded afterwards.
 void FinalizeUnits();

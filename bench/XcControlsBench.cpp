@@ -1,19 +1,24 @@
 // Figures of the extended control library's controls. The splitter panel: milliseconds per
 // mouse-move step of a bar dragged live, with a data tree of 100,000 nodes in the pane
 // that follows the bar (its repaint included), beside the same bar dragged as an inverted
-// outline in the same run.
+// outline in the same run. The check box: milliseconds to repaint 200 of the library's
+// check boxes, beside 200 of the platform's own in the same window.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <string>
 
 #include "BenchSupport.h"
 #include "Components/DataTreeview/BaseDataTree.h"
+#include "Components/xc/XcCheckBox.h"
 #include "Components/xc/XcSplt.h"
 #include "Components/xc/XcUnits.h"
 #include "platform/Application.h"
+#include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
+#include "platform/StdCtrls.h"
 
 namespace {
 
@@ -120,6 +125,56 @@ void BenchSplitterDrag()
     Window.Form->Free();
 }
 
+constexpr int CheckBoxCount = 200;
+constexpr int CheckBoxColumns = 5;
+constexpr int PaintRounds = 20;
+
+// One half of the window: 200 check boxes in five columns on a panel.
+template <class Box>
+TPanel* MakeCheckBoxHalf(TForm* Form, TAlign Align)
+{
+    auto* Half = New<TPanel>(Form);
+    Half->SetParent(Form);
+    Half->SetWidth(420);
+    Half->SetAlign(Align);
+    for (int I = 0; I < CheckBoxCount; ++I) {
+        auto* Check = New<Box>(Form);
+        Check->SetParent(Half);
+        Check->SetBounds(4 + I % CheckBoxColumns * 82, 4 + I / CheckBoxColumns * 15, 80, 15);
+        Check->SetCaption("Box " + std::to_string(I + 1));
+        Check->SetChecked(I % 2 == 0);
+    }
+    return Half;
+}
+
+// Milliseconds to repaint every check box of a half, erased and painted at once.
+double MsPerRepaint(TPanel* Half)
+{
+    const auto Start = TBenchClock::now();
+    for (int Round = 0; Round < PaintRounds; ++Round) {
+        RedrawWindow(Half->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        GdiFlush();
+    }
+    return MsSince(Start) / PaintRounds;
+}
+
+void BenchCheckBoxPainting()
+{
+    TForm* Form = New<TForm>(Application);
+    Form->SetBorderStyle(bsSingle);
+    Form->SetClientSize(840, 620);
+    TPanel* Library = MakeCheckBoxHalf<TXcCheckBox>(Form, alLeft);
+    TPanel* Platform = MakeCheckBoxHalf<TCheckBox>(Form, alClient);
+    Form->Show();
+    Form->Update();
+    const double LibraryMs = MsPerRepaint(Library);
+    const double PlatformMs = MsPerRepaint(Platform);
+    std::printf("painting %d check boxes in one window: library %8.3f ms per repaint, platform's own (anchor) "
+                "%8.3f ms per repaint\n",
+                CheckBoxCount, LibraryMs, PlatformMs);
+    Form->Free();
+}
+
 }  // namespace
 
 int main()
@@ -128,6 +183,7 @@ int main()
     InitializeXcUnits();
     // One call per figure, each printing its own lines with its anchor.
     BenchSplitterDrag();
+    BenchCheckBoxPainting();
     FinalizeXcUnits();
     DestroyApplication();
     return 0;

@@ -19,6 +19,24 @@ struct TScreenHolder {
     ~TScreenHolder() { FreeAndNil(Screen); }
 } ScreenHolder;
 
+// The client window MDI children are made in: the main form's when it is an MDI form,
+// else the most recently active MDI form's; none without an MDI form.
+HWND MDIClientForChildren()
+{
+    auto ClientOf = [](TCustomForm* Form) -> HWND {
+        if (!Form || Form->FormStyle() != fsMDIForm)
+            return nullptr;
+        Form->HandleNeeded();
+        return Form->ClientHandle();
+    };
+    if (HWND Client = ClientOf(Application ? Application->MainForm() : nullptr))
+        return Client;
+    for (int I = 0; Screen && I < Screen->CustomFormCount(); ++I)
+        if (HWND Client = ClientOf(Screen->CustomForms(I)))
+            return Client;
+    return nullptr;
+}
+
 bool IsBuildRoot(TComponent* Component)
 {
     return dynamic_cast<TCustomForm*>(Component) || dynamic_cast<TCustomFrame*>(Component) ||
@@ -392,7 +410,11 @@ void TCustomForm::Paint()
 void TCustomForm::Show()
 {
     SetVisible(true);
-    if (HandleAllocated())
+    if (!HandleAllocated())
+        return;
+    if (GetWindowLongA(Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD)
+        SendMessageA(::GetParent(Handle()), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Handle()), 0);
+    else
         BringWindowToTop(Handle());
 }
 
@@ -529,13 +551,18 @@ void TCustomForm::SetFormStyle(TFormStyle Value)
 {
     if (FFormStyle == Value)
         return;
+    // An MDI form or child lives in a window of another kind: it is made anew.
+    const bool WindowKindChanges = FFormStyle == fsMDIForm || FFormStyle == fsMDIChild || Value == fsMDIForm ||
+                                   Value == fsMDIChild;
     FFormStyle = Value;
+    if (WindowKindChanges)
+        RecreateWnd();
     ApplyStayOnTop();
 }
 
 void TCustomForm::ApplyStayOnTop()
 {
-    if (!HandleAllocated() || Parent())
+    if (!HandleAllocated() || Parent() || FFormStyle == fsMDIChild)
         return;
     SetWindowPos(Handle(), FFormStyle == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -654,17 +681,111 @@ void TCustomForm::CreateParams(TCreateParams& Params)
         Params.Style |= WS_SYSMENU;
     if (Icons.Contains(biHelp) && (Style == bsDialog || !Icons.ContainsAny({biMinimize, biMaximize})))
         Params.ExStyle |= WS_EX_CONTEXTHELP;
+    // Without an MDI form an MDI child is an ordinary window.
+    HWND Client = FFormStyle == fsMDIChild && !Parent() && !ParentWindow() ? MDIClientForChildren() : nullptr;
+    if (Client) {
+        Params.WndParent = Client;
+        Params.ExStyle |= WS_EX_MDICHILD;
+        Params.WindowClass.lpfnWndProc = DefMDIChildProcA;
+    }
 }
 
 void TCustomForm::CreateWnd()
 {
     inherited::CreateWnd();
+    if (FFormStyle == fsMDIForm)
+        CreateMDIClient();
     const TMainMenuSupport& Support = MainMenuSupport();
     if (FMenu && Support.Handle)
         ::SetMenu(Handle(), Support.Handle(FMenu));
     ApplyIcon();
     ApplyAlphaBlend();
     ApplyStayOnTop();
+}
+
+void TCustomForm::CreateMDIClient()
+{
+    // The first window command id of the children; the client numbers them upwards.
+    CLIENTCREATESTRUCT Create{nullptr, 0xFF00};
+    const TRect Client = ClientRect();
+    FClientHandle = CreateWindowExA(WS_EX_CLIENTEDGE, "MDICLIENT", nullptr,
+                                    WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_HSCROLL | WS_VSCROLL,
+                                    0, 0, Client.Width(), Client.Height(), Handle(), nullptr,
+                                    GetModuleHandleA(nullptr), &Create);
+    if (!FClientHandle)
+        RaiseLastOSError("CreateWindowEx");
+    Realign();
+}
+
+void TCustomForm::DestroyWindowHandle()
+{
+    // The MDI client goes with the form's window.
+    inherited::DestroyWindowHandle();
+    FClientHandle = nullptr;
+}
+
+void TCustomForm::AlignControls(TControl* AControl, TRect& Rect)
+{
+    inherited::AlignControls(AControl, Rect);
+    if (FClientHandle)
+        SetWindowPos(FClientHandle, HWND_BOTTOM, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(),
+                     SWP_NOACTIVATE);
+}
+
+void TCustomForm::DefaultHandler(TMessage& Message)
+{
+    // The frame's share of the MDI work: the window menu, the system commands and menu
+    // keys of a maximised child, and the caption it shows. The client's place follows the
+    // aligned controls, so WM_SIZE stays with the form.
+    if (FClientHandle && HandleAllocated()) {
+        switch (Message.Msg) {
+        case WM_COMMAND:
+        case WM_SYSCOMMAND:
+        case WM_MENUCHAR:
+        case WM_NEXTMENU:
+        case WM_NCACTIVATE:
+        case WM_SETTEXT:
+            Message.Result = DefFrameProcA(Handle(), FClientHandle, Message.Msg, Message.WParam, Message.LParam);
+            return;
+        default: break;
+        }
+    }
+    inherited::DefaultHandler(Message);
+}
+
+TForm* TCustomForm::ActiveMDIChild() const
+{
+    if (!FClientHandle)
+        return nullptr;
+    auto Active = reinterpret_cast<HWND>(SendMessageA(FClientHandle, WM_MDIGETACTIVE, 0, 0));
+    return Active ? dynamic_cast<TForm*>(FindControl(Active)) : nullptr;
+}
+
+std::vector<TForm*> TCustomForm::MDIChildList() const
+{
+    std::vector<TForm*> List;
+    if (!FClientHandle || !Screen)
+        return List;
+    for (int I = 0; I < Screen->CustomFormCount(); ++I) {
+        auto* Child = dynamic_cast<TForm*>(Screen->CustomForms(I));
+        if (Child && Child->FFormStyle == fsMDIChild && Child->HandleAllocated() &&
+            GetParent(Child->FHandle) == FClientHandle)
+            List.push_back(Child);
+    }
+    return List;
+}
+
+int TCustomForm::MDIChildCount() const
+{
+    return static_cast<int>(MDIChildList().size());
+}
+
+TForm* TCustomForm::MDIChildren(int Index) const
+{
+    const std::vector<TForm*> List = MDIChildList();
+    if (Index < 0 || Index >= static_cast<int>(List.size()))
+        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    return List[static_cast<size_t>(Index)];
 }
 
 void TCustomForm::PaintWindow(HDC DC)

@@ -36,6 +36,7 @@
 #include "platform/Controls.h"
 #include "platform/UiTypes.h"
 
+class TForm;
 class TMainMenu;
 
 // The menus unit installs these when it starts; until then a form keeps its main menu
@@ -200,6 +201,17 @@ public:
     void SetMenu(TMainMenu* Value);
     TCanvas* Canvas() const { return FCanvas.get(); }
 
+    // MDI. An fsMDIForm's window holds the MDI client window, which fills the client area
+    // its aligned controls leave; fsMDIChild forms are windows of the client of the
+    // application's MDI form (the main form when it is one), ordinary windows while there
+    // is no MDI form.
+    HWND ClientHandle() const { return FClientHandle; }
+    // The child the MDI client shows as active; nil without one.
+    TForm* ActiveMDIChild() const;
+    // The children in the client, the most recently active first.
+    int MDIChildCount() const;
+    TForm* MDIChildren(int Index) const;
+
     // The control that has (or gets, when the form becomes active) the focus.
     TWinControl* ActiveControl() const { return FActiveControl; }
     void SetActiveControl(TWinControl* Control);
@@ -229,6 +241,9 @@ protected:
     void Dispatch(TMessage& Message) override;
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
+    void DestroyWindowHandle() override;
+    void DefaultHandler(TMessage& Message) override;
+    void AlignControls(TControl* AControl, TRect& Rect) override;
     void PaintWindow(HDC DC) override;
     void ShowingChanged() override;
     bool HasMenuBar() override { return FMenu != nullptr && MainMenuSupport().Handle != nullptr; }
@@ -252,6 +267,8 @@ private:
     void ApplyIcon();
     void CMDialogKey(TMessage& Message);
     void WMSize(TMessage& Message);
+    void CreateMDIClient();
+    std::vector<TForm*> MDIChildList() const;
 
     TFormBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
@@ -270,6 +287,7 @@ private:
     TWinControl* FActiveControl = nullptr;
     TWinControl* FFocusedControl = nullptr;
     int FFocusCount = 0;
+    HWND FClientHandle = nullptr;
 };
 
 class TForm : public TCustomForm {

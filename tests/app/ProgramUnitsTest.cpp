@@ -25,6 +25,7 @@
 #include "Components/ucl/UclUnits.h"
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcCont.h"
+#include "Components/xc/XcXPThemeManager.h"
 #include "platform/Controls.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
@@ -114,9 +115,14 @@ TEST(ProgramUnits, UtilityUnitsRecordTheirVersionsWhileTheProgramRunsAndNoneAfte
     EXPECT_EQ(xc::LibraryApplication->TimerPool()->MinInterval(), 50);
     ASSERT_NE(xc::GlobalContainer, nullptr);
     EXPECT_NE(xc::GlobalContainer->BitmapList(), nullptr);
+    // Its theme manager, made without an owner, so that it hooks no window.
+    ASSERT_NE(xc::XPThemeManager, nullptr);
+    EXPECT_EQ(xc::XPThemeManager->Owner(), nullptr);
+    EXPECT_FALSE(xc::XPThemeManager->IsHooked());
 
     FinalizeUnits();
     EXPECT_EQ(DefaultEditGlyphs(), nullptr);
+    EXPECT_EQ(xc::XPThemeManager, nullptr);
     EXPECT_EQ(xc::LibraryApplication, nullptr);
     EXPECT_EQ(xc::GlobalContainer, nullptr);
     EXPECT_EQ(GlobalPerfTimer, nullptr);

@@ -384,3 +384,77 @@ TEST(Forms, RunShowsTheMainFormAndEndsWhenItCloses)
     FreeAndNil(Application);
     Application = Saved;
 }
+
+TEST(Forms, AnMDIFormHoldsItsChildrenInTheClientWindowBesideItsBars)
+{
+    TForm* Main = MakeForm(400, 300);
+    Main->SetFormStyle(fsMDIForm);
+    TTestBox* Bar = Place<TTestBox>(Main, 0, 0, 10, 30, "Bar");
+    Bar->SetAlign(alTop);
+    Main->Show();
+    HWND Client = Main->ClientHandle();
+    ASSERT_NE(Client, nullptr);
+    char ClassName[32] = {};
+    GetClassNameA(Client, ClassName, sizeof(ClassName));
+    EXPECT_EQ(_stricmp(ClassName, "MDIClient"), 0) << ClassName;
+    // The client fills what the bar leaves.
+    RECT Placed{};
+    GetWindowRect(Client, &Placed);
+    MapWindowPoints(nullptr, Main->Handle(), reinterpret_cast<POINT*>(&Placed), 2);
+    EXPECT_EQ(Placed.left, 0);
+    EXPECT_EQ(Placed.top, 30);
+    EXPECT_EQ(Placed.right, 400);
+    EXPECT_EQ(Placed.bottom, 300);
+    EXPECT_EQ(Main->ActiveMDIChild(), nullptr);
+    EXPECT_EQ(Main->MDIChildCount(), 0);
+
+    auto MakeChild = [](const char* Caption) {
+        auto* Child = New<TForm>(Application);
+        Child->SetFormStyle(fsMDIChild);
+        Child->SetCaption(Caption);
+        Child->SetBounds(10, 10, 150, 100);
+        Child->Show();
+        return Child;
+    };
+    TForm* First = MakeChild("First");
+    TForm* Second = MakeChild("Second");
+    EXPECT_EQ(GetParent(First->Handle()), Client);
+    EXPECT_EQ(GetParent(Second->Handle()), Client);
+    EXPECT_NE(GetWindowLongA(First->Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD, 0);
+    EXPECT_EQ(Main->MDIChildCount(), 2);
+    EXPECT_EQ(Main->ActiveMDIChild(), Second);
+    First->Show();
+    EXPECT_EQ(Main->ActiveMDIChild(), First);
+
+    Second->Free();
+    ASSERT_EQ(Main->MDIChildCount(), 1);
+    EXPECT_EQ(Main->MDIChildren(0), First);
+    EXPECT_THROW(Main->MDIChildren(1), EListError);
+    First->Free();
+    EXPECT_EQ(Main->MDIChildCount(), 0);
+    EXPECT_EQ(Main->ActiveMDIChild(), nullptr);
+    Main->Free();
+}
+
+TEST(Forms, WithoutAnMDIFormAnMDIChildIsAnOrdinaryWindow)
+{
+    auto* Child = New<TForm>(Application);
+    Child->SetFormStyle(fsMDIChild);
+    Child->Show();
+    EXPECT_EQ(GetWindowLongA(Child->Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD, 0);
+    EXPECT_EQ(GetWindowLongA(Child->Handle(), GWL_STYLE) & WS_CHILD, 0);
+    EXPECT_TRUE(IsWindowVisible(Child->Handle()));
+    Child->Free();
+}
+
+TEST(Forms, APlainFormHasNoMDIClient)
+{
+    TForm* Form = MakeForm(100, 80);
+    Form->Show();
+    EXPECT_EQ(Form->ClientHandle(), nullptr);
+    EXPECT_EQ(Form->ActiveMDIChild(), nullptr);
+    // Turning it into an MDI form makes its window anew, with a client.
+    Form->SetFormStyle(fsMDIForm);
+    EXPECT_NE(Form->ClientHandle(), nullptr);
+    Form->Free();
+}

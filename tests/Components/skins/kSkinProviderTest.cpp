@@ -279,9 +279,7 @@ TEST(SkinProvider, RemovingTheOwnSkinRedrawsTheMdiClientOrTheFormButNeverOtherWi
         HWND MdiClient = nullptr;
         if (Case.Mdi) {
             Fixture.Form->SetFormStyle(fsMDIForm);
-            CLIENTCREATESTRUCT Create{nullptr, 0xFF00};
-            MdiClient = CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE, 100, 40, 90, 70,
-                                        Fixture.Form->Handle(), nullptr, GetModuleHandleA(nullptr), &Create);
+            MdiClient = Fixture.Form->ClientHandle();
             ASSERT_NE(MdiClient, nullptr);
         }
         for (HWND Wnd : {Other.Form->Handle(), Fixture.Form->Handle(), Fixture.Form->Plain->Handle(), MdiClient})
@@ -297,7 +295,6 @@ TEST(SkinProvider, RemovingTheOwnSkinRedrawsTheMdiClientOrTheFormButNeverOtherWi
         }
         if (MdiClient) {
             EXPECT_TRUE(HasUpdateRegion(MdiClient));
-            DestroyWindow(MdiClient);
         }
         EXPECT_EQ(Fixture.Form->Heard(SM_SKINCMD, SMC_REMOVESKIN), 0);
         EXPECT_EQ(Heard(Fixture.Form->SkinAware, SMC_REMOVESKIN), 1);

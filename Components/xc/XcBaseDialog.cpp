@@ -1,0 +1,98 @@
+#include "Components/xc/XcBaseDialog.h"
+
+#include "Components/xc/XcBackground.h"
+#include "Components/xc/XcCustomFormFill.h"
+#include "Components/xc/XcFormStyler.h"
+#include "platform/Forms.h"
+#include "platform/StringList.h"
+
+TXcBaseDialog::TXcBaseDialog(TComponent* AOwner) : TXcContainerComponent(AOwner), FHints(New<TStringList>()) {}
+
+TXcBaseDialog::~TXcBaseDialog() = default;
+
+void TXcBaseDialog::SetHints(TStrings* Value)
+{
+    FHints->Assign(Value);
+}
+
+void TXcBaseDialog::SetCaptionTitle(const std::string& Value)
+{
+    FCaptionTitle = Value;
+    if (!FForm)
+        return;
+    FForm->SetCaption(Value);
+    for (int I = 0; I < FForm->ComponentCount(); ++I)
+        if (auto* Styler = dynamic_cast<TXcFormStyler*>(FForm->Components(I))) {
+            Styler->RefreshCaption();
+            return;
+        }
+}
+
+void TXcBaseDialog::DoCustomize(TCustomForm* Form)
+{
+    Fire(OnCustomize, Form);
+}
+
+void TXcBaseDialog::PrepareCustomButton(TControl* Button)
+{
+    if (!Button)
+        return;
+    if (FCustomButton.empty()) {
+        Button->SetVisible(false);
+        return;
+    }
+    Button->SetCaption(FCustomButton);
+    Button->SetVisible(true);
+    if (OnCustomClick)
+        Button->OnClick = OnCustomClick;
+}
+
+TRect TXcBaseDialog::ReferenceRect(TControl* RelativeControl) const
+{
+    if (HasState(this, csDesigning))
+        return XcSystemService().WorkArea();
+    if (RelativeControl)
+        return RelativeControl->BoundsRect();
+    return GetPositionBase(FRelatePos);
+}
+
+int TXcBaseDialog::ShowDialog(TCustomForm* Form, TControl* RelativeControl, TControl* CustomButtonControl,
+                              TXcFormStyler* FormStyler, TXcCustomFormFill* FormFill,
+                              const std::string& DefaultCaption)
+{
+    FForm = Form;
+    try {
+        Form->SetCaption(FCaptionTitle.empty() ? DefaultCaption : FCaptionTitle);
+        PrepareCustomButton(CustomButtonControl);
+        const TRect Reference = ReferenceRect(RelativeControl);
+        if (Is<TForm>(Form))
+            Form->SetPosition(poDesigned);
+        PlaceWindow(Form->Handle(), Reference, FPosition);
+        if (FEffect == deExplode)
+            ExplodeWindow(Form);
+        else if (FEffect == deExplodeExt)
+            ExplodeWindowExt(Form);
+        if (FormStyler) {
+            FormStyler->SetEnabled(FCaptionFill);
+            if (FCaptionFill)
+                FormStyler->SetColors(FColors);
+            TXcFormStyleOptions Options = FormStyler->Options();
+            Options.Include(fsCheckSystemGradient);
+            FormStyler->SetOptions(Options);
+        }
+        if (FormFill && Image().ImageList()) {
+            FormFill->Image().SetImageList(Image().ImageList());
+            FormFill->Image().SetListIndex(Image().ListIndex());
+            FormFill->Image().SetImageIndex(Image().ImageIndex());
+            FormFill->SetEnabled(true);
+        }
+        SetFormCtlXP(Form, FCtlXP);
+        DoCustomize(Form);
+        const int Result = Form->ShowModal();
+        FForm = nullptr;
+        return Result;
+    } catch (...) {
+        FForm = nullptr;
+        throw;
+    }
+}

@@ -1,0 +1,3 @@
+#include "Components/xc/XcButton.h"
+
+TXcButton::TXcButton(TComponent* AOwner) : TXcCustomButton(AOwner) {}

@@ -1,0 +1,3 @@
+#include "Components/xc/XcCheckBox.h"
+
+TXcCheckBox::TXcCheckBox(TComponent* AOwner) : TXcCustomCheckBox(AOwner) {}

@@ -1,0 +1,329 @@
+#include "Components/xc/XcFormStyler.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Components/xc/Xc3DCaption.h"
+#include "Components/xc/XcCaptionText.h"
+#include "Components/xc/XcClass.h"
+#include "Components/xc/XcDrawing.h"
+#include "Components/xc/XcSysIn.h"
+#include "platform/Forms.h"
+#include "platform/Graphics.h"
+#include "platform/Themes.h"
+
+namespace {
+// The system draws captions with gradients itself (Windows 98 and later, Windows 2000,
+// or a themed program).
+bool SystemDrawsGradientCaptions()
+{
+    const TXcVersionFlags& Flags = XcVersionFlags();
+    return Flags.IsWin98Up || Flags.IsWin2000 || (ThemeService().Available() && ThemeService().IsAppThemed());
+}
+
+uint32_t StylerAlignmentFormat(TAlignment Alignment)
+{
+    switch (Alignment) {
+    case taRightJustify: return DT_RIGHT;
+    case taCenter: return DT_CENTER;
+    default: return DT_LEFT;
+    }
+}
+
+// Takes the font of a LOGFONT; the platform font keeps its own handle.
+void TakeStylerFont(TFont* Font, const LOGFONTA& Log)
+{
+    HFONT Handle = CreateFontIndirectA(&Log);
+    if (!Handle)
+        return;
+    Font->SetHandle(Handle);
+    DeleteObject(Handle);
+}
+}
+
+TXcFormStyler::TXcFormStyler(TComponent* AOwner)
+    : TXcWndProcComponent(AOwner),
+      FCanvas(New<TCanvas>()),
+      FFont(New<TFont>()),
+      FFont3D(New<TXc3DCaption>()),
+      FIconBitmap(New<TBitmap>())
+{
+    if (HasState(AOwner, csDesigning) && CheckOneInstance(AOwner, StaticClass(), false))
+        throw XcEOneInstError(ClassName(), 0);
+    FSystemGradientCaptions = SystemDrawsGradientCaptions();
+    SetHandleMDI(true);
+    FFont->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };
+    FFont3D->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };
+}
+
+TXcFormStyler::~TXcFormStyler()
+{
+    FFont->OnChange = nullptr;
+    FFont3D->OnChange = nullptr;
+}
+
+void TXcFormStyler::SetAlignment(TAlignment Value)
+{
+    if (FAlignment == Value)
+        return;
+    FAlignment = Value;
+    if (FPaintMode != pcNone)
+        PaintCaption(false);
+}
+
+void TXcFormStyler::SetColors(uint8_t Value)
+{
+    if (FColors == Value)
+        return;
+    FColors = Value;
+    if (FPaintMode == pcControl)
+        PaintCaption(false);
+}
+
+void TXcFormStyler::SetFont(TFont* Value)
+{
+    FFont->Assign(Value);
+}
+
+void TXcFormStyler::SetFont3D(TXc3DCaption* Value)
+{
+    FFont3D->Assign(Value);
+}
+
+void TXcFormStyler::SetPaintMode(TXcPaintMode Value)
+{
+    if (FPaintMode == Value)
+        return;
+    FPaintMode = Value;
+    if (FPaintMode != pcNone)
+        PaintCaption(true);
+    else
+        RefreshFrame();
+}
+
+void TXcFormStyler::SetOptions(TXcFormStyleOptions Value)
+{
+    if (FOptions == Value)
+        return;
+    FOptions = Value;
+    if (FPaintMode != pcNone)
+        PaintCaption(true);
+    else
+        RefreshFrame();
+}
+
+void TXcFormStyler::SubObjectChanged(TObject*)
+{
+    if (FPaintMode != pcNone && !FOptions.Contains(fsUseDefaultFont))
+        PaintCaption(false);
+}
+
+void TXcFormStyler::RefreshFrame()
+{
+    if (OwnerReady())
+        SendMessageA(static_cast<TWinControl*>(OwnerForm())->Handle(), WM_NCACTIVATE, 1, 0);
+}
+
+void TXcFormStyler::RefreshCaption()
+{
+    if (OwnerReady())
+        PaintCaption(false);
+}
+
+void TXcFormStyler::InstallIfEnabled()
+{
+    if (!Enabled())
+        return;
+    const bool Hooking = !IsHooked();
+    // The form's own caption is read and blanked before the hook answers for it.
+    const bool Blanks = Hooking && CaptionHidden() && OwnerForm();
+    if (Blanks) {
+        FCaptionText = OwnerForm()->Caption();
+        OwnerForm()->SetCaption(" ");
+    }
+    TXcWndProcComponent::InstallIfEnabled();
+    if (Blanks && !IsHooked())
+        OwnerForm()->SetCaption(FCaptionText);
+    if (!HasState(this, csLoading))
+        PaintCaption(true);
+}
+
+void TXcFormStyler::RemoveHookState()
+{
+    const bool WasHooked = IsHooked();
+    TXcWndProcComponent::RemoveHookState();
+    FIconBitmap->SetSize(0, 0);
+    if (WasHooked && CaptionHidden() && OwnerForm())
+        OwnerForm()->SetCaption(FCaptionText);
+    if (!Destroying())
+        RefreshFrame();
+}
+
+void TXcFormStyler::HookedWindowProc(TMessage& Message)
+{
+    if (!Enabled() || FPaintMode == pcNone || Destroying()) {
+        TXcWndProcComponent::HookedWindowProc(Message);
+        return;
+    }
+    switch (Message.Msg) {
+    case WM_GETTEXT:
+        if (!CaptionHidden()) {
+            Message.Result = 0;
+            break;
+        }
+        // The blank title, cut to the buffer: at most WParam - 1 characters and a zero.
+        if (Message.WParam > 0) {
+            char* Buffer = reinterpret_cast<char*>(Message.LParam);
+            const size_t Copied = std::min<size_t>(Message.WParam - 1, 1);
+            std::memcpy(Buffer, " ", Copied);
+            Buffer[Copied] = '\0';
+            Message.Result = static_cast<LRESULT>(Copied);
+        } else {
+            Message.Result = 0;
+        }
+        return;
+    case WM_GETTEXTLENGTH:
+        if (CaptionHidden()) {
+            Message.Result = 1;
+            return;
+        }
+        break;
+    case WM_NCPAINT:
+        TXcWndProcComponent::HookedWindowProc(Message);
+        if (FActive || FOptions.Contains(fsInactiveGradient))
+            PaintCaption(true);
+        Message.Result = 0;
+        return;
+    case WM_NCACTIVATE:
+        FActive = Message.WParam != 0;
+        TXcWndProcComponent::HookedWindowProc(Message);
+        if (FActive || FOptions.Contains(fsInactiveGradient))
+            PaintCaption(false);
+        Message.Result = 1;
+        return;
+    default: break;
+    }
+    TXcWndProcComponent::HookedWindowProc(Message);
+}
+
+bool TXcFormStyler::CaptionPaintAllowed(HWND Window) const
+{
+    if (HasState(this, csDesigning) || !Enabled() || FPaintMode == pcNone || FPainting)
+        return false;
+    auto* Form = dynamic_cast<TWinControl*>(OwnerForm());
+    if (!Form || !Form->HandleAllocated() || !Window || !IsWindow(Window) || !IsWindowVisible(Window))
+        return false;
+    if (IsIconic(Window) && !XcSystemService().NewStyleControls())
+        return false;
+    return !(FOptions.Contains(fsCheckSystemGradient) && FSystemGradientCaptions && GetScreenColorDepth() > 8);
+}
+
+void TXcFormStyler::PaintCaption(bool Full)
+{
+    auto* Form = dynamic_cast<TWinControl*>(OwnerForm());
+    HWND Window = Form && Form->HandleAllocated() ? HookTargetHandle() : nullptr;
+    if (!CaptionPaintAllowed(Window))
+        return;
+    if (!CaptionHidden())
+        FCaptionText = Form->Caption();
+    HDC DC = GetWindowDC(Window);
+    if (!DC)
+        return;
+    FCanvas->SetHandle(DC);
+    FPainting = true;
+    try {
+        PaintCaptionOn(Window, Full);
+    } catch (...) {
+        FCanvas->SetHandle(nullptr);
+        ReleaseDC(Window, DC);
+        FPainting = false;
+        throw;
+    }
+    FCanvas->SetHandle(nullptr);
+    ReleaseDC(Window, DC);
+    FPainting = false;
+}
+
+void TXcFormStyler::PaintCaptionOn(HWND Window, bool Full)
+{
+    const bool OwnerDraw = FPaintMode == pcOwnerDraw;
+    uint16_t Flags = cfRightFromText;
+    if (OwnerDraw && FOptions.Contains(fsAdjustRect))
+        Flags |= cfIconAreaAlways;
+    auto* Form = dynamic_cast<TCustomForm*>(OwnerForm());
+    if (Form && Form->BorderStyle() == bsSingle)
+        Flags |= cfTreatAsIconArea;
+    TRect CaptionRect;
+    TRect TextRect;
+    GetCaptionRects(Window, CaptionRect, TextRect, Flags);
+    const bool IconArea = Flags & cfHasIconArea;
+
+    if (!OwnerDraw) {
+        const TRect IconPart{CaptionRect.Left, CaptionRect.Top, TextRect.Left, CaptionRect.Bottom};
+        if (IconArea && Full) {
+            FIconBitmap->SetSize(IconPart.Width(), IconPart.Height());
+            FIconBitmap->Canvas()->CopyRect(TRect{0, 0, IconPart.Width(), IconPart.Height()}, FCanvas.get(), IconPart);
+        }
+        if (FActive || FOptions.Contains(fsInactiveGradient)) {
+            FillTwoColorGradient(FCanvas.get(), CaptionRect, clBlack, FActive ? clActiveCaption : clInactiveCaption,
+                                 FColors, gstHorizontal, 0, 0);
+            if (IconArea && XcSystemService().NewStyleControls() && FIconBitmap->Width() > 0) {
+                TRect Drawn;
+                DrawBitmapRect(FCanvas.get(), IconPart, FIconBitmap.get(), xdMaskByColor,
+                               FIconBitmap->Canvas()->Pixels(0, FIconBitmap->Height() - 1), Drawn);
+            }
+        }
+    } else if (OnPaint) {
+        TXcClipScope Clip(FCanvas->Handle(), CaptionRect);
+        OnPaint(this, FCanvas.get(), CaptionRect);
+    }
+
+    ChooseTitleFont(Flags, TextRect);
+    FCanvas->Brush()->SetStyle(bsClear);
+    TColor TextColor = FFont->Color();
+    if (!FActive)
+        TextColor = clInactiveCaptionText;
+    else if (FOptions.Contains(fsUseDefaultFont) || !FOptions.Contains(fsUseFontColor))
+        TextColor = ColorToRGB(clCaptionText) == 0 ? clWhite : clCaptionText;
+    FCanvas->Font()->SetColor(TextColor);
+    DrawTitle(TextRect);
+}
+
+void TXcFormStyler::ChooseTitleFont(uint16_t CaptionFlags, const TRect& TextRect)
+{
+    if (!FOptions.Contains(fsUseDefaultFont)) {
+        FCanvas->SetFont(FFont.get());
+        return;
+    }
+    FCanvas->Font()->SetStyle(TFontStyles{fsBold});
+    if (XcSystemService().NewStyleControls()) {
+        NONCLIENTMETRICSA Metrics{};
+        Metrics.cbSize = sizeof(Metrics);
+        if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(Metrics), &Metrics, 0))
+            TakeStylerFont(FCanvas->Font(),
+                           (CaptionFlags & cfToolWindow) ? Metrics.lfSmCaptionFont : Metrics.lfCaptionFont);
+        return;
+    }
+    FCanvas->Font()->SetHandle(static_cast<HFONT>(GetStockObject(SYSTEM_FONT)));
+    FCanvas->Font()->SetHeight(TextRect.Height());
+}
+
+void TXcFormStyler::DrawTitle(const TRect& TextRect)
+{
+    if (FOptions.Contains(fsDrawCaptionEvent) || FPaintMode == pcOwnerDraw) {
+        if (OnCaptionPaint) {
+            TXcClipScope Clip(FCanvas->Handle(), TextRect);
+            OnCaptionPaint(this, FCanvas.get(), TextRect);
+        }
+        return;
+    }
+    if (!FActive && !CaptionHidden() && !FOptions.Contains(fsInactiveGradient))
+        return;
+    const uint32_t Format = StylerAlignmentFormat(FAlignment) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+    if (FOptions.Contains(fsUseDefaultFont)) {
+        TRect R = TextRect;
+        FCanvas->DrawText(FCaptionText, R, Format);
+        return;
+    }
+    Draw3DText(FCanvas.get(), FCaptionText, FFont3D.get(), TextRect, Format, gtEnabled | gtClipText, nullptr);
+}

@@ -1,0 +1,230 @@
+#include "Components/xc/XcWndProcComponent.h"
+
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+#include "platform/Forms.h"
+
+namespace {
+// The window property through which a hooked MDI client window finds its component.
+constexpr const char* HookedClientProperty = "TarnXcHookedClient";
+}
+
+TXcWndProcComponent::TXcWndProcComponent(TComponent* AOwner) : TXcCustomComponent(AOwner)
+{
+    RefreshFormKind();
+}
+
+TXcWndProcComponent::~TXcWndProcComponent()
+{
+    FDestroying = true;
+    Unhook();
+}
+
+void TXcWndProcComponent::RefreshFormKind()
+{
+    FFormKind = hfkOther;
+    if (auto* Form = dynamic_cast<TCustomForm*>(Owner())) {
+        if (Form->FormStyle() == fsMDIChild)
+            FFormKind = hfkMDIChild;
+        else if (Form->FormStyle() == fsMDIForm)
+            FFormKind = hfkMDIForm;
+    }
+}
+
+void TXcWndProcComponent::Loaded()
+{
+    TXcCustomComponent::Loaded();
+    if (!Designing() || FDesignEnabled)
+        InstallIfEnabled();
+}
+
+void TXcWndProcComponent::SetEnabled(bool Value)
+{
+    if (FEnabled == Value)
+        return;
+    FEnabled = Value;
+    if (!Designing()) {
+        if (Value)
+            InstallIfEnabled();
+        else
+            RemoveHookState();
+    }
+    HookEnabledChanged();
+}
+
+void TXcWndProcComponent::SetDesignEnabled(bool Value)
+{
+    if (FDesignEnabled == Value)
+        return;
+    FDesignEnabled = Value;
+    DesignHookChanged();
+}
+
+TControl* TXcWndProcComponent::GetOwnerControl() const
+{
+    return dynamic_cast<TControl*>(Owner());
+}
+
+HWND TXcWndProcComponent::HookTargetHandle() const
+{
+    auto* Control = dynamic_cast<TWinControl*>(Owner());
+    if (!Control)
+        return nullptr;
+    try {
+        HWND Wnd = Control->Handle();
+        if (FFormKind == hfkMDIForm && !FHandleMDI)
+            return static_cast<TCustomForm*>(Control)->ClientHandle();
+        return Wnd;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+bool TXcWndProcComponent::OwnerReady() const
+{
+    auto* Control = dynamic_cast<TWinControl*>(Owner());
+    return Control && Control->HandleAllocated() && !HasState(this, csLoading) && !IsDestroying(this);
+}
+
+bool TXcWndProcComponent::IsHooked() const
+{
+    if (FFormKind != hfkMDIForm || FHandleMDI)
+        return static_cast<bool>(FSavedProc);
+    return FSavedClientProc != nullptr;
+}
+
+bool TXcWndProcComponent::Hook()
+{
+    auto* Control = dynamic_cast<TWinControl*>(Owner());
+    if (!Control || (Designing() && !FDesignEnabled))
+        return false;
+    RefreshFormKind();
+    HWND Target = HookTargetHandle();
+    if (!Target || IsHooked())
+        return false;
+    FDestroying = false;
+    try {
+        if (FHandleApplication && Application) {
+            FApplicationCookie = Application->HookMainWindow([this](TMessage& Message) { return MainWindowHook(Message); });
+            FApplicationHooked = true;
+        }
+        if (FFormKind == hfkMDIForm && !FHandleMDI) {
+            FClientWnd = Target;
+            SetPropA(Target, HookedClientProperty, this);
+            FSavedClientProc = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrA(Target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TXcWndProcComponent::ClientProc)));
+        } else {
+            FSavedProc = Control->WindowProc;
+            Control->WindowProc = [this](TMessage& Message) { HookedWindowProc(Message); };
+        }
+    } catch (const std::exception&) {
+        Unhook();
+        return false;
+    }
+    return true;
+}
+
+void TXcWndProcComponent::RestoreClientProc()
+{
+    if (FClientWnd && IsWindow(FClientWnd)) {
+        SetWindowLongPtrA(FClientWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FSavedClientProc));
+        RemovePropA(FClientWnd, HookedClientProperty);
+    }
+}
+
+bool TXcWndProcComponent::Unhook()
+{
+    // While the owner is being destroyed it is no control any more: nothing to put back.
+    auto* Control = dynamic_cast<TControl*>(Owner());
+    if (!FSilent && IsHooked() && Control) {
+        if (FSavedClientProc)
+            RestoreClientProc();
+        else
+            Control->WindowProc = FSavedProc;
+    }
+    FSavedProc = nullptr;
+    FSavedClientProc = nullptr;
+    FClientWnd = nullptr;
+    if (FApplicationHooked && Application)
+        Application->UnhookMainWindow(FApplicationCookie);
+    FApplicationHooked = false;
+    FSilent = false;
+    FDestroying = false;
+    return true;
+}
+
+void TXcWndProcComponent::PassToPrevious(TMessage& Message)
+{
+    if (FSavedProc)
+        FSavedProc(Message);
+    else if (FSavedClientProc)
+        Message.Result = CallWindowProcA(FSavedClientProc, FClientWnd, Message.Msg, Message.WParam, Message.LParam);
+}
+
+LRESULT CALLBACK TXcWndProcComponent::ClientProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    auto* Self = static_cast<TXcWndProcComponent*>(GetPropA(Wnd, HookedClientProperty));
+    if (!Self || !Self->FSavedClientProc)
+        return DefWindowProcA(Wnd, Msg, WParam, LParam);
+    TMessage Message{Msg, WParam, LParam, 0};
+    if (Msg == WM_NCDESTROY) {
+        // The client window goes: its own procedure sees the last message unhooked.
+        WNDPROC Previous = Self->FSavedClientProc;
+        Self->RestoreClientProc();
+        Self->FSavedClientProc = nullptr;
+        Self->FClientWnd = nullptr;
+        return CallWindowProcA(Previous, Wnd, Msg, WParam, LParam);
+    }
+    try {
+        Self->HookedWindowProc(Message);
+    } catch (...) {
+        if (Application)
+            Application->HandleException(Self);
+    }
+    return Message.Result;
+}
+
+bool TXcWndProcComponent::MainWindowHook(TMessage&)
+{
+    return true;
+}
+
+void TXcWndProcComponent::InstallIfEnabled()
+{
+    if (FEnabled && !IsHooked())
+        Hook();
+}
+
+void TXcWndProcComponent::RemoveHookState()
+{
+    Unhook();
+}
+
+void TXcWndProcComponent::DesignHookChanged()
+{
+    if (Designing() && !FDesignEnabled)
+        Unhook();
+}
+
+void TXcWndProcComponent::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TXcCustomComponent::Notification(AComponent, Operation);
+    if (AComponent == this && Operation == opRemove)
+        Unhook();
+}
+
+void TXcWndProcComponent::HookedWindowProc(TMessage& Message)
+{
+    if (FDestroying)
+        return;
+    if (Message.Msg == WM_DESTROY && FFormKind == hfkMDIChild && FSavedProc) {
+        // The child's own procedure still hears its WM_DESTROY, from in front of no hook.
+        auto Previous = FSavedProc;
+        Unhook();
+        Previous(Message);
+        return;
+    }
+    PassToPrevious(Message);
+    if (Message.Msg == CM_RECREATEWND)
+        InstallIfEnabled();
+}

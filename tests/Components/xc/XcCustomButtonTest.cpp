@@ -1,0 +1,323 @@
+#include "Components/xc/XcCustomButton.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Components/xc/XcButton.h"
+#include "Components/xc/XcClass.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+#include "platform/Forms.h"
+#include "platform/Graphics.h"
+#include "platform/Menus.h"
+#include "tests/Components/xc/XcApplicationFixture.h"
+
+namespace {
+
+// What the button asked its face painter and its caption drawing.
+struct TFaceCall {
+    bool Hot;
+    int State;
+    uint16_t Flags;
+};
+
+// A button whose face painter records instead of painting.
+class TRecordingButton : public TXcButton {
+public:
+    using TXcButton::TXcButton;
+
+    void ShowAsDefault(bool Value) { TXcButton::SetButtonStyle(Value); }
+    std::string ThemeClassName() { return GetThemeClassName(); }
+
+    std::vector<TFaceCall> Faces;
+    int Captions = 0;
+
+protected:
+    void DrawFace(TCanvas*, bool Hot, TRect&, int State, uint16_t Flags) override
+    {
+        Faces.push_back(TFaceCall{Hot, State, Flags});
+    }
+    void DrawCaptionAndGlyph(TCanvas*, const TRect&, uint32_t) override { ++Captions; }
+};
+
+class XcCustomButtonTest : public XcApplicationFixture {
+protected:
+    void SetUp() override
+    {
+        XcApplicationFixture::SetUp();
+        xc::LibraryApplication->SetUseThemes(false);
+        Form.reset(New<TForm>(Application));
+        Form->SetBounds(40, 40, 200, 120);
+        Button = New<TRecordingButton>(Form.get());
+        Button->SetParent(Form.get());
+        Button->SetBounds(10, 10, 75, 25);
+        Button->SetCaption("OK");
+        Bitmap.reset(New<TBitmap>());
+        Bitmap->SetSize(75, 25);
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        Bitmap.reset();
+        XcApplicationFixture::TearDown();
+    }
+
+    // The platform asks the button to draw itself in the item state.
+    void DrawAs(UINT ItemState)
+    {
+        DRAWITEMSTRUCT Item{};
+        Item.CtlType = ODT_BUTTON;
+        Item.itemAction = ODA_DRAWENTIRE;
+        Item.itemState = ItemState;
+        Item.hwndItem = Button->Handle();
+        Item.hDC = Bitmap->Canvas()->Handle();
+        Item.rcItem = RECT{0, 0, 75, 25};
+        Button->Perform(CN_DRAWITEM, 0, reinterpret_cast<intptr_t>(&Item));
+    }
+    TFaceCall LastFace()
+    {
+        EXPECT_FALSE(Button->Faces.empty());
+        return Button->Faces.empty() ? TFaceCall{} : Button->Faces.back();
+    }
+
+    std::unique_ptr<TForm, TObjectDeleter> Form;
+    TRecordingButton* Button = nullptr;
+    std::unique_ptr<TBitmap, TObjectDeleter> Bitmap;
+};
+
+TEST_F(XcCustomButtonTest, FocusDefaultHotAndPressedReachTheFaceAsFlagsAndState)
+{
+    struct TCase {
+        const char* Name;
+        UINT ItemState;
+        bool DefaultLook;
+        bool Enabled;
+        bool Hot;
+        int State;
+        uint16_t Flags;
+    };
+    const TCase Cases[] = {
+        {"plain", 0, false, true, false, 0, bffRounded},
+        {"focused", ODS_FOCUS, false, true, false, 0, bffRounded | bffFocused},
+        {"default", 0, true, true, false, 0, bffRounded | bffDefault},
+        {"focused default", ODS_FOCUS, true, true, false, 0, bffRounded | bffFocused | bffDefault},
+        {"default, disabled", 0, true, false, false, 1, bffRounded},
+        {"hot", 0, false, true, true, 2, bffRounded | bffHot},
+        {"pressed", ODS_SELECTED | ODS_FOCUS, false, true, true, 4, bffRounded | bffFocused | bffHot},
+        {"pressed, disabled", ODS_SELECTED, false, false, false, 1, bffRounded},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Button->ShowAsDefault(Case.DefaultLook);
+        Button->SetEnabled(Case.Enabled);
+        Button->Perform(Case.Hot ? CM_MOUSEENTER : CM_MOUSELEAVE, 0, 0);
+        Button->Faces.clear();
+        DrawAs(Case.ItemState);
+        const TFaceCall Face = LastFace();
+        EXPECT_EQ(Face.State, Case.State);
+        EXPECT_EQ(Face.Flags, Case.Flags);
+        EXPECT_EQ(Face.Hot, Case.Hot);
+        EXPECT_EQ(Button->FaceState(), Case.State);
+        EXPECT_EQ(Button->DefaultLook(), Case.DefaultLook);
+    }
+}
+
+TEST_F(XcCustomButtonTest, AComboButtonDrawsNoCaptionTheOthersDo)
+{
+    Button->SetButtonStyle(ubsCombo);
+    DrawAs(0);
+    EXPECT_EQ(Button->Captions, 0);
+    EXPECT_EQ(Button->Faces.size(), 1u);
+    Button->SetButtonStyle(ubsOffice);
+    DrawAs(0);
+    EXPECT_EQ(Button->Captions, 1);
+}
+
+TEST_F(XcCustomButtonTest, TheThemeClassFollowsTheStyle)
+{
+    struct TCase {
+        TXcUserButtonStyle Style;
+        const char* ClassName;
+    };
+    const TCase Cases[] = {
+        {ubsWin31, "BUTTON"},  {ubsWin40, "BUTTON"},     {ubsIde, "BUTTON"},    {ubsIntegrated, "BUTTON"},
+        {ubsWin40Ext, "BUTTON"}, {ubsCombo, "COMBOBOX"}, {ubsFlat, "TOOLBAR"},  {ubsExplorer, "TOOLBAR"},
+        {ubsOffice, "TOOLBAR"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.ClassName);
+        Button->SetButtonStyle(Case.Style);
+        EXPECT_EQ(Button->ThemeClassName(), Case.ClassName);
+    }
+}
+
+TEST_F(XcCustomButtonTest, TheOlderStylePropertiesKeepTheirMapping)
+{
+    struct TCase {
+        const char* Ident;
+        TXcUserButtonStyle Style;
+    };
+    const TCase Cases[] = {
+        {"nbsAutoDetect", ubsWin40}, {"", ubsWin31}, {"nbsWin31", ubsWin40}, {"nbsWin40", ubsIde},
+        {"nbsUnknown", ubsOffice},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Ident);
+        Button->SetButtonStyle(ubsOffice);
+        Button->ReadLegacyStyle(Case.Ident);
+        EXPECT_EQ(Button->ButtonStyle(), Case.Style);
+    }
+
+    Button->SetCtlXP(false);
+    Button->ReadLegacyExtStyle("ubsWinXPTool");
+    EXPECT_EQ(Button->ButtonStyle(), ubsExplorer);
+    EXPECT_TRUE(Button->GetCtlXP());
+    // A plain style name carries no visual style.
+    Button->ReadLegacyExtStyle("ubsFlat");
+    EXPECT_EQ(Button->ButtonStyle(), ubsFlat);
+    EXPECT_FALSE(Button->GetCtlXP());
+    Button->ReadLegacyExtStyle("ubsNoSuchStyle");
+    EXPECT_EQ(Button->ButtonStyle(), ubsFlat);
+}
+
+TEST_F(XcCustomButtonTest, MouseEnterIsNotAnnouncedWhenTheButtonWasLastDrawnPressed)
+{
+    int Enters = 0;
+    int Exits = 0;
+    Button->OnMouseEnter = [&](TObject*) { ++Enters; };
+    Button->OnMouseExit = [&](TObject*) { ++Exits; };
+    DrawAs(ODS_SELECTED);
+    Button->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_EQ(Enters, 0);
+    EXPECT_TRUE(Button->MouseInside());
+    Button->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(Exits, 1);
+    EXPECT_FALSE(Button->MouseInside());
+    EXPECT_EQ(Button->FaceState(), 0);
+    Button->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_EQ(Enters, 1);
+}
+
+TEST_F(XcCustomButtonTest, HidingAHotButtonClearsTheHotLook)
+{
+    Form->Show();
+    Button->Perform(CM_MOUSEENTER, 0, 0);
+    ASSERT_TRUE(Button->MouseInside());
+    Button->SetVisible(false);
+    EXPECT_FALSE(Button->MouseInside());
+    Button->SetVisible(true);
+    Button->Faces.clear();
+    DrawAs(0);
+    EXPECT_EQ(LastFace().State, 0);
+    EXPECT_EQ(LastFace().Flags & bffHot, 0);
+}
+
+TEST_F(XcCustomButtonTest, AHeldButtonRepeatsAfterTheDelayThenEveryInterval)
+{
+    Button->SetRepeatedClick(true);
+    Button->SetUseGlobalTimer(true);
+    int Clicks = 0;
+    Button->OnClick = [&](TObject*) { ++Clicks; };
+    Button->Perform(CM_MOUSEENTER, 0, 0);
+    Button->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ASSERT_NE(Button->RepeatTimer(), nullptr);
+    Ticks(9);
+    EXPECT_EQ(Clicks, 0);
+    Ticks(1);
+    EXPECT_EQ(Clicks, 1);
+    Ticks(2);
+    EXPECT_EQ(Clicks, 2);
+    Ticks(4);
+    EXPECT_EQ(Clicks, 4);
+    // Outside the button it holds still.
+    Button->Perform(CM_MOUSELEAVE, 0, 0);
+    Ticks(4);
+    EXPECT_EQ(Clicks, 4);
+    Button->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(Button->RepeatTimer(), nullptr);
+
+    // A double click is a second press: the timer runs again.
+    Button->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+    EXPECT_NE(Button->RepeatTimer(), nullptr);
+    Button->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(Button->RepeatTimer(), nullptr);
+}
+
+// A menu that records where it would pop up instead of showing.
+class TRecordingMenu : public TPopupMenu {
+public:
+    using TPopupMenu::TPopupMenu;
+    void Popup(int X, int Y) override { Places.push_back(TPoint{X, Y}); }
+    std::vector<TPoint> Places;
+};
+
+TEST_F(XcCustomButtonTest, AButtonWithAMenuClicksThenDropsItDownWithoutClosingTheForm)
+{
+    struct TCase {
+        bool Right;
+        int Indent;
+        TPoint Place;  // in the button's client coordinates
+    };
+    const TCase Cases[] = {{false, 0, {0, 25}}, {false, 7, {7, 25}}, {true, 5, {75, 5}}};
+    auto* Menu = New<TRecordingMenu>(Form.get());
+    Button->SetDropDownMenu(Menu);
+    Button->SetModalResult(mrOk);
+    std::vector<std::string> Log;
+    Button->OnClick = [&](TObject*) { Log.push_back("click"); };
+    Button->OnDropDown = [&](TObject*) { Log.push_back(Button->DroppingDown() ? "drop down" : "not dropping"); };
+    Form->Show();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "right " << Case.Right << " indent " << Case.Indent);
+        Button->SetDropDownRight(Case.Right);
+        Button->SetDropDownIndent(Case.Indent);
+        Log.clear();
+        Menu->Places.clear();
+        Button->Click();
+        EXPECT_EQ(Log, (std::vector<std::string>{"click", "drop down"}));
+        ASSERT_EQ(Menu->Places.size(), 1u);
+        EXPECT_EQ(Menu->Places[0], Button->ClientToScreen(Case.Place));
+        EXPECT_FALSE(Button->DroppingDown());
+        EXPECT_EQ(Button->FaceState(), 0);
+        EXPECT_EQ(Form->ModalResult(), mrNone);
+    }
+
+    // Without the menu the platform's click sets the form's modal result.
+    Button->SetDropDownMenu(nullptr);
+    Log.clear();
+    Button->Click();
+    EXPECT_EQ(Log, std::vector<std::string>{"click"});
+    EXPECT_EQ(Form->ModalResult(), mrOk);
+}
+
+TEST_F(XcCustomButtonTest, TheWindowIsOwnerDrawnAndMeasuredAtItsSize)
+{
+    EXPECT_EQ(GetWindowLongA(Button->Handle(), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+    MEASUREITEMSTRUCT Measure{};
+    Button->Perform(CN_MEASUREITEM, 0, reinterpret_cast<intptr_t>(&Measure));
+    EXPECT_EQ(Measure.itemWidth, 75u);
+    EXPECT_EQ(Measure.itemHeight, 25u);
+}
+
+TEST_F(XcCustomButtonTest, Defaults)
+{
+    std::unique_ptr<TXcButton, TObjectDeleter> Fresh(New<TXcButton>(nullptr));
+    EXPECT_EQ(Fresh->Width(), 75);
+    EXPECT_EQ(Fresh->Height(), 25);
+    EXPECT_EQ(Fresh->ButtonStyle(), ubsWin40);
+    EXPECT_EQ(Fresh->RepeatingDelay(), 500);
+    EXPECT_EQ(Fresh->RepeatingInterval(), 100);
+    EXPECT_TRUE(Fresh->HideHint());
+    EXPECT_TRUE(Fresh->UseCaption());
+    EXPECT_TRUE(Fresh->GetCtlXP());
+    EXPECT_FALSE(Fresh->MultiLine());
+    EXPECT_FALSE(Fresh->RepeatedClick());
+    EXPECT_EQ(Fresh->NumGlyphs(), 1);
+    Fresh->SetUseCaption(false);
+    Fresh->SetCaption("Today");
+    EXPECT_EQ(Fresh->GetCaptionText(), "");
+}
+
+}

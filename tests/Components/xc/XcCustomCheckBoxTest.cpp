@@ -1,0 +1,385 @@
+#include "Components/xc/XcCustomCheckBox.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Components/xc/XcCaptionText.h"
+#include "Components/xc/XcCheckBox.h"
+#include "Components/xc/XcImageList.h"
+#include "platform/ActnList.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+#include "platform/Forms.h"
+#include "platform/Graphics.h"
+#include "tests/Components/xc/XcApplicationFixture.h"
+
+namespace {
+
+class TTestCheckBox : public TXcCheckBox {
+public:
+    using TXcCheckBox::TXcCheckBox;
+    using TXcCheckBox::RebuildGlyphs;
+    void StartLoading() { IncludeState(csLoading); }
+    void EndLoading() { ExcludeState(csLoading); }
+};
+
+class XcCustomCheckBoxTest : public XcApplicationFixture {
+protected:
+    void SetUp() override
+    {
+        XcApplicationFixture::SetUp();
+        xc::LibraryApplication->SetUseThemes(false);
+        Form.reset(New<TForm>(Application));
+        Form->SetBorderStyle(bsSingle);
+        Form->SetBounds(40, 40, 240, 120);
+        Box = New<TTestCheckBox>(Form.get());
+        Box->SetParent(Form.get());
+        Box->SetBounds(8, 8, 97, 17);
+        Box->SetCaption("&Expose to ACN");
+        Other = New<TXcCheckBox>(Form.get());
+        Other->SetParent(Form.get());
+        Other->SetBounds(8, 40, 97, 17);
+        Box->OnChange = [this](TObject*) { Changes.push_back(Box->State()); };
+        Box->OnClick = [this](TObject*) { ++Clicks; };
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        XcApplicationFixture::TearDown();
+    }
+
+    void ClickBox()
+    {
+        SendMessageA(Box->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        SendMessageA(Box->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    }
+
+    std::unique_ptr<TForm, TObjectDeleter> Form;
+    TTestCheckBox* Box = nullptr;
+    TXcCheckBox* Other = nullptr;
+    std::vector<TCheckBoxState> Changes;
+    int Clicks = 0;
+};
+
+enum class TInput { Click, Space, Accelerator };
+
+TEST_F(XcCustomCheckBoxTest, ClickSpaceAndAcceleratorToggleUnlessReadOnly)
+{
+    struct TCase {
+        const char* Name;
+        bool AllowGrayed;
+        bool ReadOnly;
+        TInput Input;
+        std::vector<TCheckBoxState> Changes;  // after three inputs, from unchecked
+        int Clicks;
+    };
+    const std::vector<TCheckBoxState> TwoStates{cbChecked, cbUnchecked, cbChecked};
+    const std::vector<TCheckBoxState> ThreeStates{cbGrayed, cbChecked, cbUnchecked};
+    const TCase Cases[] = {
+        {"click", false, false, TInput::Click, TwoStates, 3},
+        {"click, grayed", true, false, TInput::Click, ThreeStates, 3},
+        {"click, read-only", false, true, TInput::Click, {}, 3},
+        {"click, grayed, read-only", true, true, TInput::Click, {}, 3},
+        {"space", false, false, TInput::Space, TwoStates, 0},
+        {"space, grayed", true, false, TInput::Space, ThreeStates, 0},
+        {"space, read-only", false, true, TInput::Space, {}, 0},
+        {"space, grayed, read-only", true, true, TInput::Space, {}, 0},
+        {"accelerator", false, false, TInput::Accelerator, TwoStates, 0},
+        {"accelerator, grayed", true, false, TInput::Accelerator, ThreeStates, 0},
+        {"accelerator, read-only", false, true, TInput::Accelerator, {}, 0},
+        {"accelerator, grayed, read-only", true, true, TInput::Accelerator, {}, 0},
+    };
+    Form->Show();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Box->SetState(cbUnchecked);
+        Other->SetFocus();
+        Box->SetAllowGrayed(Case.AllowGrayed);
+        Box->SetReadOnly(Case.ReadOnly);
+        Changes.clear();
+        Clicks = 0;
+        for (int I = 0; I < 3; ++I) {
+            switch (Case.Input) {
+            case TInput::Click: ClickBox(); break;
+            case TInput::Space:
+                Box->SetFocus();
+                SendMessageA(Box->Handle(), WM_KEYDOWN, VK_SPACE, 0);
+                break;
+            case TInput::Accelerator: {
+                const LRESULT Answer = Box->Perform(CM_DIALOGCHAR, 'e', 0);
+                EXPECT_EQ(Answer, Case.ReadOnly ? 0 : 1);
+                break;
+            }
+            }
+        }
+        EXPECT_EQ(Changes, Case.Changes);
+        EXPECT_EQ(Clicks, Case.Clicks);
+        // A click focuses the box before it counts; the accelerator focuses what it toggles.
+        EXPECT_EQ(Box->Focused(), Case.Input != TInput::Accelerator || !Case.ReadOnly);
+    }
+}
+
+TEST_F(XcCustomCheckBoxTest, AnotherKeyOrCharacterLeavesTheBoxAlone)
+{
+    Form->Show();
+    Box->SetFocus();
+    SendMessageA(Box->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(Box->Perform(CM_DIALOGCHAR, 'x', 0), 0);
+    EXPECT_TRUE(Changes.empty());
+    EXPECT_EQ(Box->State(), cbUnchecked);
+}
+
+TEST_F(XcCustomCheckBoxTest, GlyphCellFollowsStateEnabledFlatAndHot)
+{
+    struct TCase {
+        TCheckBoxState State;
+        bool Enabled;
+        bool Flat;
+        bool Hot;
+        int Cell;
+    };
+    const TCase Cases[] = {
+        {cbUnchecked, true, false, false, 0},  {cbUnchecked, false, false, false, 1},
+        {cbChecked, true, false, false, 2},    {cbChecked, false, false, false, 3},
+        {cbGrayed, true, false, false, 4},     {cbGrayed, false, false, false, 5},
+        {cbChecked, true, false, true, 2},     {cbUnchecked, true, true, false, 6},
+        {cbChecked, true, true, false, 8},     {cbGrayed, false, true, false, 11},
+        {cbUnchecked, true, true, true, 0},    {cbGrayed, true, true, true, 4},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "state " << int(Case.State) << " enabled " << Case.Enabled << " flat "
+                                        << Case.Flat << " hot " << Case.Hot);
+        Box->SetState(Case.State);
+        Box->SetEnabled(Case.Enabled);
+        Box->SetFlat(Case.Flat);
+        Box->Perform(Case.Hot ? CM_MOUSEENTER : CM_MOUSELEAVE, 0, 0);
+        EXPECT_FALSE(Box->Focused());
+        EXPECT_EQ(Box->GlyphIndex(), Case.Cell);
+    }
+}
+
+// The pixels of one Size x Size frame-control check box drawn with Looks over the strip's
+// background colour.
+std::vector<TColor> SystemCheckCell(int Size, UINT Looks)
+{
+    std::unique_ptr<TBitmap, TObjectDeleter> Cell(New<TBitmap>());
+    Cell->SetSize(Size, Size);
+    Cell->Canvas()->Brush()->SetColor(32896);
+    Cell->Canvas()->FillRect(TRect{0, 0, Size, Size});
+    RECT R{0, 0, Size, Size};
+    DrawFrameControl(Cell->Canvas()->Handle(), &R, DFC_BUTTON, DFCS_BUTTONCHECK | Looks);
+    std::vector<TColor> Pixels;
+    for (int Y = 0; Y < Size; ++Y)
+        for (int X = 0; X < Size; ++X)
+            Pixels.push_back(Cell->Canvas()->Pixels(X, Y));
+    return Pixels;
+}
+
+std::vector<TColor> StripCell(TBitmap* Strip, int Size, int Cell)
+{
+    std::vector<TColor> Pixels;
+    for (int Y = 0; Y < Size; ++Y)
+        for (int X = 0; X < Size; ++X)
+            Pixels.push_back(Strip->Canvas()->Pixels(Cell * Size + X, Y));
+    return Pixels;
+}
+
+TEST_F(XcCustomCheckBoxTest, AnImageListStripHasGlyphNumberStatesAndClampsTheState)
+{
+    // Two states (unchecked, checked), each enabled and disabled, then the flat set.
+    std::unique_ptr<TXcImageList, TObjectDeleter> List(New<TXcImageList>(nullptr));
+    List->AddItem(New<TXcImageListItem>(nullptr, 80, 10));
+    std::unique_ptr<TBitmap, TObjectDeleter> Picture(New<TBitmap>());
+    Picture->SetPixelFormat(pf24bit);
+    Picture->SetSize(80, 10);
+    Picture->Canvas()->Brush()->SetColor(clLime);
+    Picture->Canvas()->FillRect(TRect{0, 0, 80, 10});
+    List->Strips(0)->AddImage(Picture.get(), nullptr);
+    Box->SetFreeGlyphsAfterPaint(false);
+    Box->SetGlyphNumber(2);
+    Box->SetImageList(List.get());
+    EXPECT_FALSE(Box->ImageMissing());
+    ASSERT_NE(Box->Glyphs(), nullptr);
+    EXPECT_EQ(Box->Glyphs()->Width(), 80);
+    EXPECT_EQ(Box->GlyphCellWidth(), 20);
+    EXPECT_EQ(Box->GlyphCellHeight(), 10);
+
+    struct TCase {
+        TCheckBoxState State;
+        bool Enabled;
+        bool Flat;
+        int Cell;
+    };
+    const TCase Cases[] = {
+        {cbUnchecked, true, false, 0}, {cbChecked, true, false, 2}, {cbGrayed, true, false, 2},
+        {cbGrayed, false, false, 3},   {cbGrayed, true, true, 8},   {cbUnchecked, false, true, 7},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "state " << int(Case.State) << " enabled " << Case.Enabled << " flat "
+                                        << Case.Flat);
+        Box->SetState(Case.State);
+        Box->SetEnabled(Case.Enabled);
+        Box->SetFlat(Case.Flat);
+        EXPECT_EQ(Box->GlyphIndex(), Case.Cell);
+    }
+    // The flat set halves the cells.
+    Box->RebuildGlyphs();
+    EXPECT_EQ(Box->GlyphCellWidth(), 10);
+    Box->SetImageList(nullptr);
+}
+
+TEST_F(XcCustomCheckBoxTest, UnthemedStripHoldsTheSystemCellsOfEachState)
+{
+    struct TCase {
+        uint8_t Size;
+        bool Flat;
+        bool GlyphFlat;
+        int Cells;
+    };
+    const TCase Cases[] = {{13, false, false, 6}, {13, true, false, 12}, {16, false, true, 6}};
+    // Unchecked, checked and grayed, each enabled and then disabled.
+    const UINT Looks[6] = {
+        0,
+        DFCS_INACTIVE,
+        DFCS_CHECKED,
+        DFCS_CHECKED | DFCS_INACTIVE,
+        DFCS_BUTTON3STATE | DFCS_CHECKED,
+        DFCS_BUTTON3STATE | DFCS_CHECKED | DFCS_INACTIVE,
+    };
+    Box->SetFreeGlyphsAfterPaint(false);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "size " << int(Case.Size) << " flat " << Case.Flat << " glyph flat "
+                                        << Case.GlyphFlat);
+        Box->SetGlyphSize(Case.Size);
+        Box->SetFlat(Case.Flat);
+        Box->SetGlyphFlat(Case.GlyphFlat);
+        Box->RebuildGlyphs();
+        TBitmap* Strip = Box->Glyphs();
+        ASSERT_NE(Strip, nullptr);
+        EXPECT_EQ(Strip->Width(), Case.Size * Case.Cells);
+        EXPECT_EQ(Strip->Height(), Case.Size);
+        EXPECT_EQ(Box->GlyphCellWidth(), Case.Size);
+        EXPECT_EQ(Box->GlyphCellHeight(), Case.Size);
+        for (int Cell = 0; Cell < Case.Cells; ++Cell)
+            EXPECT_EQ(StripCell(Strip, Case.Size, Cell),
+                      SystemCheckCell(Case.Size, Looks[Cell % 6] | (Case.GlyphFlat ? DFCS_FLAT : 0)))
+                << "cell " << Cell;
+    }
+}
+
+TEST_F(XcCustomCheckBoxTest, PaintedGlyphIsTheCellOfTheState)
+{
+    Form->Show();
+    Box->SetFreeGlyphsAfterPaint(false);
+    for (TCheckBoxState State : {cbUnchecked, cbChecked, cbGrayed}) {
+        SCOPED_TRACE(int(State));
+        Box->SetState(State);
+        Box->Repaint();
+        TBitmap* Strip = Box->Glyphs();
+        ASSERT_NE(Strip, nullptr);
+        const TRect G = Box->GlyphRect();
+        ASSERT_EQ(G.Width(), 13);
+        ASSERT_EQ(G.Height(), 13);
+        const int Cell = Box->GlyphIndex();
+        HDC DC = GetDC(Box->Handle());
+        for (int Y = 0; Y < 13; ++Y)
+            for (int X = 0; X < 13; ++X)
+                ASSERT_EQ(GetPixel(DC, G.Left + X, G.Top + Y),
+                          static_cast<COLORREF>(Strip->Canvas()->Pixels(Cell * 13 + X, Y)))
+                    << X << "," << Y;
+        ReleaseDC(Box->Handle(), DC);
+    }
+}
+
+TEST_F(XcCustomCheckBoxTest, CheckedAndStateChangesNotifyOnlyWhenTheyChange)
+{
+    Box->SetChecked(false);
+    EXPECT_TRUE(Changes.empty());
+    Box->SetChecked(true);
+    Box->SetChecked(true);
+    EXPECT_EQ(Changes, std::vector<TCheckBoxState>{cbChecked});
+    EXPECT_TRUE(Box->Checked());
+
+    // While loading a state is stored without telling anyone.
+    Box->StartLoading();
+    Box->SetState(cbGrayed);
+    Box->EndLoading();
+    EXPECT_EQ(Box->State(), cbGrayed);
+    EXPECT_EQ(Changes, std::vector<TCheckBoxState>{cbChecked});
+    EXPECT_FALSE(Box->Checked());
+}
+
+TEST_F(XcCustomCheckBoxTest, GlyphNumberZeroIsOne)
+{
+    Box->SetGlyphNumber(0);
+    EXPECT_EQ(Box->GlyphNumber(), 1);
+    Box->SetGlyphNumber(2);
+    EXPECT_EQ(Box->GlyphNumber(), 2);
+}
+
+TEST_F(XcCustomCheckBoxTest, ActionCheckedMovesTheBoxWithoutAClick)
+{
+    auto* Action = New<TAction>(Form.get());
+    Box->SetAction(Action);
+    Action->SetChecked(true);
+    EXPECT_TRUE(Box->Checked());
+    Action->SetChecked(false);
+    EXPECT_FALSE(Box->Checked());
+    EXPECT_EQ(Changes, (std::vector<TCheckBoxState>{cbChecked, cbUnchecked}));
+    EXPECT_EQ(Clicks, 0);
+    EXPECT_FALSE(Box->ClicksDisabled());
+}
+
+TEST_F(XcCustomCheckBoxTest, AutoSizeFollowsTheMeasuredCaptionAndKeepsTheAlignment)
+{
+    // Six pixels a character, ten high, whatever the machine's fonts.
+    auto Saved = CaptionTextMeasure;
+    CaptionTextMeasure = [](TFont*, const std::string& Text, TRect& R, uint32_t, int) {
+        R = Bounds(R.Left, R.Top, 6 * static_cast<int>(Text.size()), 10);
+    };
+    int Changes = 0;
+    Box->Alignment()->SetAlignment(agTopRight);
+    Box->Alignment()->OnChange = [&, Hook = Box->Alignment()->OnChange](TObject* Sender) {
+        ++Changes;
+        Hook(Sender);
+    };
+    Box->SetCaption("AB");
+    Box->SetAutoSize(true);
+    const int ShortWidth = Box->Width();
+    const int ShortHeight = Box->Height();
+    // A new caption is measured at the next size adjustment.
+    Box->SetCaption("ABCDEF");
+    Box->SetAutoSize(false);
+    Box->SetAutoSize(true);
+    EXPECT_EQ(Box->Width() - ShortWidth, 24);
+    EXPECT_EQ(Box->Height(), ShortHeight);
+    EXPECT_GE(ShortHeight, Box->GlyphSize());
+    EXPECT_EQ(Box->Alignment()->Alignment(), agTopRight);
+    EXPECT_EQ(Changes, 0);
+    CaptionTextMeasure = Saved;
+}
+
+TEST_F(XcCustomCheckBoxTest, DefaultsOfTheBox)
+{
+    auto* Fresh = New<TXcCheckBox>(Form.get());
+    EXPECT_EQ(Fresh->Width(), 105);
+    EXPECT_EQ(Fresh->Height(), 17);
+    EXPECT_TRUE(Fresh->TabStop());
+    EXPECT_TRUE(Fresh->ParentColor());
+    EXPECT_EQ(Fresh->Alignment()->Spacing(), 4);
+    EXPECT_EQ(Fresh->GlyphSize(), 13);
+    EXPECT_EQ(Fresh->GlyphNumber(), 3);
+    EXPECT_EQ(Fresh->ThemeGlyphCount(), 3);
+    EXPECT_EQ(Fresh->GlyphTransparentColor(), 32896);
+    EXPECT_EQ(Fresh->FocusColor(), 8421504);
+    EXPECT_EQ(Fresh->FocusStyle(), TXcGlyphTextFocusStyle::fcText);
+    EXPECT_TRUE(Fresh->FreeGlyphsAfterPaint());
+    EXPECT_FALSE(Fresh->ReadOnly());
+    EXPECT_FALSE(Fresh->AllowGrayed());
+    EXPECT_EQ(Fresh->State(), cbUnchecked);
+}
+
+}
