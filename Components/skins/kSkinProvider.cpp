@@ -34,9 +34,7 @@ bool HoldsOtherProvider(const TCustomForm* Form, const TkSkinProvider* Provider)
 // The MDI client window of an MDI parent form; nil for any other form.
 HWND MdiClientOf(TCustomForm* Form)
 {
-    if (Form->FormStyle() != fsMDIForm || !Form->HandleAllocated())
-        return nullptr;
-    return FindWindowExA(Form->Handle(), nullptr, "MDICLIENT", nullptr);
+    return Form->FormStyle() == fsMDIForm ? Form->ClientHandle() : nullptr;
 }
 
 int SystemMajorVersion()

@@ -70,9 +70,7 @@ TkFormRegistry& Registry()
 // The client window of an MDI main form; nil for any other form.
 HWND MdiClientWindow(TCustomForm* Form)
 {
-    if (Form->FormStyle() != fsMDIForm || !Form->HandleAllocated())
-        return nullptr;
-    return FindWindowExA(Form->Handle(), nullptr, "MDICLIENT", nullptr);
+    return Form->FormStyle() == fsMDIForm ? Form->ClientHandle() : nullptr;
 }
 
 // The form hears the message, then its controls do, then an MDI main form's client.

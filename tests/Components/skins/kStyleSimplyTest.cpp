@@ -81,12 +81,12 @@ struct TCommandSpy {
 };
 
 // An MDI main form with its client window, made the way the platform makes one.
+// The form becomes an MDI main form: its client window.
 HWND AddMdiClient(TForm* Form)
 {
     Form->SetFormStyle(fsMDIForm);
-    CLIENTCREATESTRUCT Client{nullptr, 0xFF00};
-    return CreateWindowExA(0, "MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, Form->Handle(), nullptr,
-                           GetModuleHandleA(nullptr), &Client);
+    Form->HandleNeeded();
+    return Form->ClientHandle();
 }
 
 HWND MakeDialogWindow(bool Visible)
