@@ -183,7 +183,8 @@ protected:
     TCanvas* TextCanvas();
     // Fills the rectangles as UpdateRects does, without its updating check.
     void ComputeRects();
-    void SetTextRectMargin(int Value) { FVerticalMargin = Value; }
+    // For AdjustInnerRect: what the side buttons leave of the client area.
+    void SetInnerRect(const TRect& R) { FInnerRect = R; }
 
 private:
     void ModifiedChanged() override;
