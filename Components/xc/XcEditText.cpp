@@ -42,9 +42,16 @@ void TXcEditText::SetText(const std::string& Value)
 {
     if (Value == FText)
         return;
+    ClearUndo();
+    ReformatText(Value);
+}
+
+void TXcEditText::ReformatText(const std::string& Value)
+{
+    if (Value == FText)
+        return;
     FText = FMaxLength > 0 && static_cast<int>(Value.size()) > FMaxLength ? Value.substr(0, static_cast<size_t>(FMaxLength))
                                                                           : Value;
-    ClearUndo();
     SetCursorPos(1);
     SetSelLength(0);
     FHost.TextChanged();

@@ -77,6 +77,8 @@ public:
     // A new whole text: cut to MaxLength, caret at 1, no selection, an empty undo
     // history; Modified is not touched. Nothing when Value is the text.
     void SetText(const std::string& Value);
+    // As SetText, keeping the undo history: an edit showing its own text in another form.
+    void ReformatText(const std::string& Value);
 
     int CursorPos() const { return FCursorPos; }
     int OldCursorPos() const { return FOldCursorPos; }
