@@ -506,6 +506,10 @@ void TXcCustomMaskEdit::TypeChar(char C)
     }
     if (!GetSuffix().empty() && CursorPos() > static_cast<int>(Text().size() - GetSuffix().size()) + 1)
         return;
+    if (FMaskType == MaskDate) {
+        TypeIntoDate(C);
+        return;
+    }
     if (FMaskType == MaskAmount && C == FDecimalChar) {
         TypeDecimalIntoAmount(C);
         return;
@@ -655,11 +659,181 @@ void TXcCustomMaskEdit::TextChangedAt(int At)
             if (!TextFits(Text()))
                 RefuseKeystroke();
             break;
+        case MaskDate: ReformatDate(); break;
         default: break;
         }
         FReformatting = false;
     }
     TXcCustomEdit::TextChangedAt(At);
+}
+
+// ---- date entry ----
+
+int TXcCustomMaskEdit::FieldKind() const
+{
+    return FDateSettings->FieldKindAt(CursorPos(), Text());
+}
+
+std::string TXcCustomMaskEdit::FieldText() const
+{
+    const int Start = FDateSettings->FieldStartAt(CursorPos(), Text());
+    const int Length = FDateSettings->FieldLengthAt(CursorPos(), Text());
+    if (Start < 1 || Start > static_cast<int>(Text().size()))
+        return {};
+    return Trim(Text().substr(static_cast<size_t>(Start - 1), static_cast<size_t>(std::max(Length, 0))));
+}
+
+void TXcCustomMaskEdit::MoveToField(int Pos)
+{
+    FDateKeystrokes = 0;
+    SetCursorPos(Pos);
+    SetSelStart(CursorPos());
+    Edit().SetSelLength(FDateSettings->FieldLengthAt(CursorPos(), Text()));
+}
+
+void TXcCustomMaskEdit::CursorPosChanged()
+{
+    TXcCustomEdit::CursorPosChanged();
+    if (FMaskType == MaskDate)
+        Edit().SetSelLength(FDateSettings->FieldLengthAt(CursorPos(), Text()));
+}
+
+int TXcCustomMaskEdit::PosFromPoint(TPoint Point)
+{
+    const int Pos = TXcCustomEdit::PosFromPoint(Point);
+    return FMaskType == MaskDate ? std::max(FDateSettings->FieldStartAt(Pos, Text()), 1) : Pos;
+}
+
+bool TXcCustomMaskEdit::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos)
+{
+    const bool Handled = TXcCustomEdit::DoMouseWheel(Shift, WheelDelta, MousePos);
+    if (FMaskType == MaskDate && !ReadOnly())
+        StepDateField(WheelDelta > 0 ? 1 : -1);
+    return Handled;
+}
+
+void TXcCustomMaskEdit::StepDateField(int Delta)
+{
+    const int Kind = FieldKind();
+    const int Caret = CursorPos();
+    const TDateTime D = GetDateValue();
+    uint16_t Year, Month, Day;
+    DecodeDate(D, Year, Month, Day);
+    TDateTime Stepped = D;
+    if (Kind == 1 || Kind == 2) {
+        Stepped = D + Delta;
+    } else if (Kind >= 11 && Kind <= 14) {
+        const int NewMonth = (Month + Delta + 11) % 12 + 1;
+        if (!TryEncodeDate(Year, NewMonth, Day, Stepped)) {
+            ValidationError();
+            return;
+        }
+    } else if (Kind >= 21 && Kind <= 24) {
+        if (!TryEncodeDate(Year + Delta, Month, Day, Stepped)) {
+            ValidationError();
+            return;
+        }
+    } else {
+        return;
+    }
+    Edit().ReformatText(FDateSettings->FormatEditDate(Stepped));
+    SetCursorPos(Caret);
+    SetSelStart(CursorPos());
+    Edit().SetSelLength(FDateSettings->FieldLengthAt(CursorPos(), Text()));
+}
+
+void TXcCustomMaskEdit::TypeIntoDate(char C)
+{
+    const char Separator = FormatSettings().DateSeparator;
+    if (ReadOnly() || !(IsDigitChar(C) || C == Separator))
+        return;
+    int S0 = SelStart();
+    int L0 = SelLength();
+    std::string T = FieldText();
+    ++FDateKeystrokes;
+    const int Kind = FieldKind();
+    const bool Day = Kind == 1 || Kind == 2;
+    const bool MonthNumber = Kind == 11 || Kind == 12;
+    if ((Day || MonthNumber || Kind == 13 || Kind == 14) && C == Separator) {
+        MoveToField(FDateSettings->NextFieldStart(CursorPos(), Text()));
+        return;
+    }
+    if (Day || MonthNumber) {
+        if (FDateKeystrokes == 1)
+            T.clear();
+        // Two digits only where the first allows a second: days up to 31, months up to 12.
+        auto Continues = [&](char First) {
+            return Day ? First < '3' || (First == '3' && (C == '0' || C == '1'))
+                       : First == '0' || (First == '1' && C >= '0' && C <= '2');
+        };
+        std::string Field;
+        if (T.size() == 1 && Continues(T[0]))
+            Field = T + C;
+        else if (T.size() == 2 && (Day ? Continues(T[1]) : T[0] == '0' && (T[1] == '0' || T[1] == '1') && C >= '0' && C <= '2'))
+            Field = std::string(1, T[1]) + C;
+        else
+            Field = std::string(1, C) + ' ';
+        Edit().InsertReplacingSelection(Field);
+        SetCursorPos(CursorPos() - 2);
+    } else if (Kind == 13 || Kind == 14) {
+        if (FDateKeystrokes == 3)
+            FDateKeystrokes = 1;
+        if (FDateKeystrokes == 1)
+            FTypedMonth = 0;
+        FTypedMonth = FTypedMonth == 1 ? 10 + (C - '0') : C - '0';
+        if (FTypedMonth < 1 || FTypedMonth > 12)
+            return;
+        const auto& Names = Kind == 13 ? FormatSettings().ShortMonthNames : FormatSettings().LongMonthNames;
+        std::string Field = Names[static_cast<size_t>(FTypedMonth - 1)];
+        if (static_cast<int>(Field.size()) < L0)
+            Field.resize(static_cast<size_t>(L0), ' ');
+        Edit().InsertReplacingSelection(Field);
+        SetCursorPos(S0);
+    } else if (Kind >= 21 && Kind <= 24) {
+        if (C == Separator)
+            return;
+        if (T.size() > 3) {
+            FDateKeystrokes = 1;
+            const bool Whole = L0 == static_cast<int>(Text().size());
+            Edit().InsertReplacingSelection(std::string(1, C));
+            if (!Whole)
+                L0 = 1;
+        } else {
+            Edit().InsertReplacingSelection(T + C);
+            if (T.size() == 3) {
+                L0 = FDateSettings->FieldLengthAt(CursorPos(), Text());
+                SetCursorPos(CursorPos() - L0);
+                S0 = CursorPos();
+            } else {
+                L0 = static_cast<int>(T.size()) + 1;
+            }
+        }
+    } else {
+        TXcCustomEdit::TypeChar(C);
+        return;
+    }
+    SetSelStart(S0);
+    Edit().SetSelLength(L0);
+}
+
+void TXcCustomMaskEdit::ReformatDate()
+{
+    if (HasState(this, csLoading) && Text().empty())
+        return;
+    const int Kind = FieldKind();
+    if (Kind >= 21 && Kind <= 24 && FDateKeystrokes < 4)
+        return;
+    const int Caret = CursorPos();
+    uint16_t Year, Day, Month;
+    if (!FDateSettings->DecodeDateText(Text(), Year, Day, Month) || Month < 1 || Month > 12 || Day < 1 || Day > 31 ||
+        Year <= 1898)
+        return;
+    // A day past its month's end is taken as the month's last day.
+    const TDateTime Value = EncodeDate(Year, Month, std::min<int>(Day, DaysInAMonth(Year, Month)));
+    Edit().ReformatText(FDateSettings->FormatEditDate(Value));
+    SetCursorPos(Caret);
+    SetSelStart(FDateSettings->FieldStartAt(CursorPos(), Text()));
+    Edit().SetSelLength(FDateSettings->FieldLengthAt(CursorPos(), Text()));
 }
 
 // ---- keys, clipboard and focus ----
@@ -672,6 +846,15 @@ void TXcCustomMaskEdit::HandleEditKey(uint16_t& Key, TShiftState Shift)
             SetSelLength(std::max(NumberEnd - SelStart() + 1, 0));
         if (Key == VK_DELETE && SelLength() == 0 && CursorPos() > NumberEnd)
             return;
+    }
+    if (FMaskType == MaskDate) {
+        if (Key == VK_LEFT || Key == VK_RIGHT) {
+            MoveToField(Key == VK_LEFT ? FDateSettings->PreviousFieldStart(CursorPos(), Text())
+                                       : FDateSettings->NextFieldStart(CursorPos(), Text()));
+        } else if ((Key == VK_UP || Key == VK_DOWN) && !ReadOnly()) {
+            StepDateField(Key == VK_UP ? 1 : -1);
+        }
+        return;
     }
     if (Key == VK_UP || Key == VK_DOWN)
         return;

@@ -92,6 +92,10 @@ public:
     // The first required position of S that does not hold what it needs; 0 when none.
     int MaskFirstError(const std::string& S);
 
+    // Date entry: the day, month or year under the caret one step up (+1) or down (-1).
+    // A date that does not exist calls ValidationError and leaves the text.
+    void StepDateField(int Delta);
+
     virtual void ValidationError();
     // On focus loss: a lone minus is cleared; with RangeCheck the value is held within
     // MinValue..MaxValue, OnRangeError first.
@@ -110,6 +114,9 @@ protected:
     void BeginChange() override;
     void EndChange() override;
     void TextChangedAt(int At) override;
+    void CursorPosChanged() override;
+    int PosFromPoint(TPoint Point) override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
 
 private:
     struct TTemplateEntry {
@@ -134,6 +141,11 @@ private:
     void CheckOnExit();
     void CheckOnEnter();
     void TakeFocusBack();
+    void TypeIntoDate(char C);
+    void ReformatDate();
+    void MoveToField(int Pos);
+    int FieldKind() const;
+    std::string FieldText() const;
 
     std::string FSuffix;
     std::string FPrevText;
@@ -151,4 +163,7 @@ private:
     double FMaxValue = -1.0;
     uint8_t FMaskType = 8;
     bool FReformatting = false;
+    // Date entry: digits typed into the current field, and the month number being typed.
+    int FDateKeystrokes = 0;
+    int FTypedMonth = 0;
 };

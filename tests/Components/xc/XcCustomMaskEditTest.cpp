@@ -10,6 +10,7 @@
 
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcCurrencySettings.h"
+#include "Components/xc/XcDateFormat.h"
 #include "Components/xc/XcSysIn.h"
 #include "XcApplicationFixture.h"
 #include "platform/SysUtils.h"
@@ -392,4 +393,134 @@ TEST_F(XcCustomMaskEdit, LeavingWithARequiredBlankKeepsTheFocus)
     Other->SetFocus();
     Pump();
     EXPECT_TRUE(Other->Focused());
+}
+
+namespace {
+
+// Date entry in a fixed custom format; the text starts at 15 January 2024.
+class XcDateEntry : public XcCustomMaskEdit {
+protected:
+    void Start(const char* Format, int Year, int Month, int Day)
+    {
+        Edit->DateSettings()->SetFormat(dfCustom);
+        Edit->DateSettings()->SetFormatStr(Format);
+        Edit->SetMaskType(6);
+        Edit->SetFloatValue(EncodeDate(Year, Month, Day));
+        Edit->SetCursorPos(1);
+    }
+    void Key(uint16_t Code) { Edit->Perform(WM_KEYDOWN, Code, 0); }
+    std::string Date()
+    {
+        uint16_t Y, M, D;
+        DecodeDate(Edit->GetDateValue(), Y, M, D);
+        return std::to_string(Y) + "-" + std::to_string(M) + "-" + std::to_string(D);
+    }
+};
+
+}  // namespace
+
+TEST_F(XcDateEntry, DayDigitsFollowWhatADayCanBe)
+{
+    const struct {
+        const char* Keys;
+        const char* Date;
+    } Cases[]{{"12", "2024-1-12"}, {"45", "2024-1-5"}, {"31", "2024-1-31"}, {"35", "2024-1-5"}, {"1", "2024-1-1"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Keys);
+        Start("dd/MM/yyyy", 2024, 1, 15);
+        Key(VK_RIGHT);
+        Key(VK_LEFT);
+        EXPECT_EQ(Edit->SelLength(), 2);
+        Type(C.Keys);
+        EXPECT_EQ(Date(), C.Date);
+    }
+}
+
+TEST_F(XcDateEntry, MonthNameDigitsPickTheName)
+{
+    Start("dd MMM yyyy", 2024, 1, 15);
+    Key(VK_RIGHT);
+    Type("12");
+    EXPECT_EQ(Edit->Text(), "15 Dec 2024");
+    Type("3");
+    EXPECT_EQ(Edit->Text(), "15 Mar 2024");
+    Type("3");
+    EXPECT_EQ(Edit->Text(), "15 Mar 2024");
+}
+
+TEST_F(XcDateEntry, ArrowsStepTheFieldUnderTheCaret)
+{
+    const struct {
+        int Month;
+        int Day;
+        int Rights;
+        uint16_t Arrow;
+        const char* Date;
+        int Errors;
+    } Cases[]{{1, 31, 1, VK_UP, "2024-1-31", 1},
+              {1, 15, 1, VK_DOWN, "2024-12-15", 0},
+              {12, 31, 0, VK_UP, "2025-1-1", 0},
+              {2, 29, 2, VK_UP, "2024-2-29", 1},
+              {3, 1, 2, VK_DOWN, "2023-3-1", 0}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Date);
+        Start("dd/MM/yyyy", 2024, C.Month, C.Day);
+        Errors = 0;
+        for (int I = 0; I < C.Rights; ++I)
+            Key(VK_RIGHT);
+        const std::string Before = Edit->Text();
+        Key(C.Arrow);
+        EXPECT_EQ(Date(), C.Date);
+        EXPECT_EQ(Errors, C.Errors);
+        if (C.Errors) {
+            EXPECT_EQ(Edit->Text(), Before);
+        }
+    }
+    Start("dd/MM/yyyy", 9999, 6, 1);
+    Errors = 0;
+    Key(VK_RIGHT);
+    Key(VK_RIGHT);
+    Key(VK_UP);
+    EXPECT_EQ(Errors, 1);
+}
+
+TEST_F(XcDateEntry, AYearIsTypedWholeBeforeItIsReformatted)
+{
+    Start("dd/MM/yyyy", 2024, 1, 15);
+    Key(VK_RIGHT);
+    Key(VK_RIGHT);
+    EXPECT_EQ(Edit->SelStart(), 7);
+    EXPECT_EQ(Edit->SelLength(), 4);
+    Type("1");
+    EXPECT_EQ(Edit->Text(), "15/01/1");
+    Type("99");
+    EXPECT_EQ(Edit->Text(), "15/01/199");
+    Type("8");
+    EXPECT_EQ(Edit->Text(), "15/01/1998");
+    EXPECT_EQ(Edit->SelStart(), 7);
+    EXPECT_EQ(Edit->SelLength(), 4);
+}
+
+TEST_F(XcDateEntry, TheDateSeparatorMovesOnFromDayAndMonthButNotFromTheYear)
+{
+    Start("dd/MM/yyyy", 2024, 1, 15);
+    Key(VK_RIGHT);
+    Key(VK_LEFT);
+    Type("/");
+    EXPECT_EQ(Edit->SelStart(), 4);
+    Type("/");
+    EXPECT_EQ(Edit->SelStart(), 7);
+    Type("/");
+    EXPECT_EQ(Edit->SelStart(), 7);
+    EXPECT_EQ(Edit->Text(), "15/01/2024");
+}
+
+TEST_F(XcDateEntry, AnUnreadableDateOnFocusGoesToValidationError)
+{
+    Start("dd/MM/yyyy", 2024, 1, 15);
+    Edit->SetText("99/99/x");
+    Errors = 0;
+    Edit->Perform(WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(Errors, 1);
+    EXPECT_EQ(Edit->Text(), "99/99/x");
 }
