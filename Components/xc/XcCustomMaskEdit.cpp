@@ -311,6 +311,39 @@ void TXcCustomMaskEdit::CheckValueRange()
     }
 }
 
+double TXcCustomMaskEdit::StoredDateTime() const
+{
+    try {
+        switch (FMaskType) {
+        case MaskFloat:
+        case MaskFixed:
+        case MaskGrouped: {
+            const std::string S = RemoveGroupSeparators(Text());
+            return S.empty() ? 0 : StrToFloat(S);
+        }
+        case MaskAmount: return static_cast<double>(FCurrencySettings->ParseAmount(Text())) / 10000;
+        case MaskDate: return FDateSettings->ParseDate(Text());
+        case MaskTime: return StrToTime(Text());
+        default: return 0;
+        }
+    } catch (const EConvertError&) {
+        return 0;
+    }
+}
+
+void TXcCustomMaskEdit::RestoreDateTime(double Value)
+{
+    switch (FMaskType) {
+    case MaskFloat:
+    case MaskFixed:
+    case MaskGrouped: SetText(FloatToStr(Value)); break;
+    case MaskAmount: SetText(FCurrencySettings->FormatAmount(Round(Value * 10000))); break;
+    case MaskDate: SetText(FDateSettings->FormatDate(Value)); break;
+    case MaskTime: SetText(LongTimeText(Value)); break;
+    default: break;
+    }
+}
+
 // ---- the template ----
 
 std::vector<TXcCustomMaskEdit::TTemplateEntry> TXcCustomMaskEdit::TemplateEntries() const

@@ -82,6 +82,11 @@ public:
     std::string TextWithoutSuffix() const;
     void SetTextWithSuffix(const std::string& S);
 
+    // The stored property "DateTime": the value of kinds 2 to 7 as a float (0 for the
+    // others and for a text that does not convert), and the text it gives back.
+    double StoredDateTime() const;
+    void RestoreDateTime(double Value);
+
     // The template: what it shows empty, each position's class, and whether a text fits.
     std::string TemplateText() const;
     int PositionClass(int P) const;

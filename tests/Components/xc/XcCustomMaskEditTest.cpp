@@ -315,6 +315,30 @@ TEST_F(XcCustomMaskEdit, TheAmountsDecimalKeyMovesTheSeparatorInOneEdit)
     EXPECT_EQ(Edit->Edit().UndoCount(), Records + 1);
 }
 
+TEST_F(XcCustomMaskEdit, TheStoredDateTimeGoesBothWaysPerKind)
+{
+    Edit->DateSettings()->SetFormat(dfCustom);
+    Edit->DateSettings()->SetFormatStr("yyyy/M/d");
+    const struct {
+        uint8_t Kind;
+        double Value;
+        const char* Text;
+    } Cases[]{{2, 2.5, "2.5"}, {3, 1.5, "1.5"}, {5, -12.5, "-$12.50"}, {6, 45419, "2024/5/7"}, {0, 0, "0"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Edit->SetMaskType(C.Kind);
+        Edit->RestoreDateTime(C.Value);
+        if (C.Kind != 3) {
+            EXPECT_EQ(Edit->Text(), C.Text);
+        }
+        EXPECT_DOUBLE_EQ(Edit->StoredDateTime(), C.Value);
+        Edit->SetMaskType(9);
+    }
+    Edit->SetMaskType(2);
+    Edit->SetText("x");
+    EXPECT_EQ(Edit->StoredDateTime(), 0);
+}
+
 TEST_F(XcCustomMaskEdit, ATemplateIsTypedPositionByPosition)
 {
     Edit->SetMaskTemplate("00\\:!0!0");
