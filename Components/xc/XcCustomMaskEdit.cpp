@@ -184,6 +184,11 @@ std::string TXcCustomMaskEdit::TextWithoutSuffix() const
     return T.substr(0, T.size() - Ending.size());
 }
 
+int TXcCustomMaskEdit::NumberLength() const
+{
+    return static_cast<int>(TextWithoutSuffix().size());
+}
+
 void TXcCustomMaskEdit::SetTextWithSuffix(const std::string& S)
 {
     SetText(S + GetSuffix());
@@ -537,7 +542,7 @@ void TXcCustomMaskEdit::TypeChar(char C)
         Perform(WM_SETFOCUS, 0, 0);
         return;
     }
-    if (!GetSuffix().empty() && CursorPos() > static_cast<int>(Text().size() - GetSuffix().size()) + 1)
+    if (!GetSuffix().empty() && CursorPos() > NumberLength() + 1)
         return;
     if (FMaskType == MaskDate) {
         TypeIntoDate(C);
@@ -874,7 +879,7 @@ void TXcCustomMaskEdit::ReformatDate()
 void TXcCustomMaskEdit::HandleEditKey(uint16_t& Key, TShiftState Shift)
 {
     if ((Key == VK_BACK || Key == VK_DELETE) && !GetSuffix().empty()) {
-        const int NumberEnd = static_cast<int>(Text().size() - GetSuffix().size());
+        const int NumberEnd = NumberLength();
         if (SelStart() + SelLength() - 1 > NumberEnd)
             SetSelLength(std::max(NumberEnd - SelStart() + 1, 0));
         if (Key == VK_DELETE && SelLength() == 0 && CursorPos() > NumberEnd)
@@ -915,15 +920,13 @@ void TXcCustomMaskEdit::HandleEditKey(uint16_t& Key, TShiftState Shift)
 
 void TXcCustomMaskEdit::CutToClipboard()
 {
-    const int NumberEnd = static_cast<int>(Text().size() - FSuffix.size()) + 1;
-    if (FSuffix.empty() || NumberEnd >= SelStart() + SelLength())
+    if (GetSuffix().empty() || NumberLength() + 1 >= SelStart() + SelLength())
         TXcCustomEdit::CutToClipboard();
 }
 
 void TXcCustomMaskEdit::PasteFromClipboard()
 {
-    const int NumberEnd = static_cast<int>(Text().size() - FSuffix.size()) + 1;
-    if (FSuffix.empty() || NumberEnd >= SelStart() + SelLength())
+    if (GetSuffix().empty() || NumberLength() + 1 >= SelStart() + SelLength())
         TXcCustomEdit::PasteFromClipboard();
 }
 

@@ -81,6 +81,8 @@ public:
     // The text less a suffix it ends in.
     std::string TextWithoutSuffix() const;
     void SetTextWithSuffix(const std::string& S);
+    // The length of the text before its suffix.
+    int NumberLength() const;
 
     // The stored property "DateTime": the value of kinds 2 to 7 as a float (0 for the
     // others and for a text that does not convert), and the text it gives back.

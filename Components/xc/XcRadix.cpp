@@ -32,17 +32,21 @@ int64_t TruncatedWithin64(double X)
     return static_cast<int64_t>(X);
 }
 
-// The decimal digits of X's fraction as plain text, without an exponent.
+// The decimal digits of X's fraction as plain text, without an exponent; at most 18 of
+// them, so that they read as one 64-bit number. A value too large for a fixed form has
+// no fraction a double could hold.
 std::string DecimalFraction(double X)
 {
     std::string T = FloatToStr(X);
     if (T.find('E') != std::string::npos) {
         T = FloatToStrF(X, ffFixed, 18, 18);
+        if (T.find('E') != std::string::npos)
+            return {};
         while (!T.empty() && T.back() == '0')
             T.pop_back();
     }
     const size_t At = T.find(DecimalSeparator());
-    return At == std::string::npos ? std::string() : T.substr(At + 1);
+    return At == std::string::npos ? std::string() : T.substr(At + 1, 18);
 }
 
 }  // namespace

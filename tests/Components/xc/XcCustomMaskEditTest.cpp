@@ -237,6 +237,9 @@ TEST_F(XcCustomMaskEdit, ASuffixFollowsTheNumber)
     Put("12 px", 4);
     Type("3");
     EXPECT_EQ(Edit->Text(), "12 px");
+    Put("", 1);
+    Type("4");
+    EXPECT_EQ(Edit->Text(), "4");
 }
 
 TEST_F(XcCustomMaskEdit, LeavingOutOfRangeFiresOnRangeErrorAndClamps)

@@ -33,7 +33,8 @@ TEST(XcRadix, FloatsWriteTheirFractionDigitsAsOneNumberInTheBase)
         const char* Text;
     } Cases[]{{16, 1, 10.5, "A.5"},   {2, 1, -0.5, "-0.101"}, {10, 1, 0.05, "0.05"},
               {16, 0, 10.5, "A"},     {16, 1, 255, "FF"},     {10, 1, 1e30, "9223372036854775807"},
-              {16, 1, -1e30, "-8000000000000000"}};
+              {16, 1, -1e30, "-8000000000000000"}, {16, 1, -9223372036854775807.0, "-8000000000000000"},
+              {10, 1, 1e-25, "0"}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Text);
         EXPECT_EQ(FloatToStrRadix(C.Radix, C.Digits, C.Value), C.Text);
