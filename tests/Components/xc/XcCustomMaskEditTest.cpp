@@ -473,6 +473,17 @@ TEST_F(XcDateEntry, MonthNameDigitsPickTheName)
     EXPECT_EQ(Edit->Text(), "15 Mar 2024");
     Type("3");
     EXPECT_EQ(Edit->Text(), "15 Mar 2024");
+    Type("15");
+    EXPECT_EQ(Edit->Text(), "15 Jan 2024");
+}
+
+TEST_F(XcDateEntry, ADayPastTheMonthsEndBecomesItsLastDay)
+{
+    Start("dd/MM/yyyy", 2023, 2, 10);
+    Key(VK_RIGHT);
+    Key(VK_LEFT);
+    Type("31");
+    EXPECT_EQ(Edit->Text(), "28/02/2023");
 }
 
 TEST_F(XcDateEntry, ArrowsStepTheFieldUnderTheCaret)
