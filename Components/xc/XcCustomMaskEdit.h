@@ -18,8 +18,6 @@
 class TXcCurrencySettings;
 class TXcDateFormat;
 
-enum TXcNumberType : uint8_t { ntInteger = 0, ntFloat = 2, ntFloatFixed = 3, ntFloatNumber = 4, ntCurrency = 5 };
-
 using TXcCharCheckEvent = std::function<void(TObject* Sender, bool& Valid, int Position, char Ch)>;
 using TXcRangeErrorEvent = std::function<void(TObject* Sender, double& Value, double MinValue, double MaxValue)>;
 
