@@ -1,6 +1,8 @@
-// Feeds one input to two window-free readers of the extended control library. An even
-// first byte picks the undo buffer's stream reader: the second byte sets the item limit
-// (0: none) and whether the oldest item gives way, the rest is the stream. An odd first
+// Feeds one input to the window-free readers of the extended control library. A first byte
+// of 0 mod 4 picks the undo buffer's stream reader: the second byte sets the item limit
+// (0: none) and whether the oldest item gives way, the rest is the stream. A first byte
+// of 2 mod 4 picks the number readers of the typed edit: the second byte chooses the
+// number base, the rest is the text. An odd first
 // byte picks the date-text reader: its bits choose the date format and the two-digit-year
 // window, and for a custom format the text up to the first line feed is the format, the
 // rest the date text. Nothing may crash, read or write out of bounds, or allocate beyond
@@ -14,10 +16,12 @@
 
 #include "Components/xc/XcDateFormat.h"
 #include "Components/xc/XcDynLIFOBuffer.h"
+#include "Components/xc/XcRadix.h"
 #include "fuzz/FuzzChecks.h"
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
+#include "platform/SysUtils.h"
 
 namespace {
 
@@ -111,14 +115,38 @@ void DateTextOne(uint8_t Choice, const uint8_t* Data, size_t Size)
     Check(D == Day || Month == 2);
 }
 
+// An integer that reads writes back to a text that reads as the same integer; whatever
+// float reads writes back to a text.
+void RadixTextOne(const uint8_t* Data, size_t Size)
+{
+    if (Size == 0)
+        return;
+    const int Radix = ClampRadix(Data[0] % 40);
+    const std::string Text(reinterpret_cast<const char*>(Data + 1), Size - 1);
+    try {
+        const int64_t Value = StrToInt64Radix(Text, Radix);
+        Check(StrToInt64Radix(IntToStrRadix(Value, Radix), Radix) == Value);
+    } catch (const EConvertError&) {
+    }
+    double Value;
+    try {
+        Value = StrToFloatRadix(Radix, Text);
+    } catch (const EConvertError&) {
+        return;
+    }
+    Check(!FloatToStrRadix(Radix, 1, Value).empty());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     if (Size == 0)
         return 0;
-    if (Data[0] % 2 == 0)
+    if (Data[0] % 4 == 0)
         UndoBufferOne(Data + 1, Size - 1);
+    else if (Data[0] % 4 == 2)
+        RadixTextOne(Data + 1, Size - 1);
     else
         DateTextOne(Data[0], Data + 1, Size - 1);
     return 0;

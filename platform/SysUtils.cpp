@@ -447,6 +447,44 @@ int64_t StrToInt64(const std::string& S)
     return Value;
 }
 
+int64_t StrToInt64Radix(const std::string& S, int Radix)
+{
+    if (Radix == 10)
+        return StrToInt64(S);
+    if (Radix < 2 || Radix > 36)
+        InvalidInteger(S);
+    const bool Negative = !S.empty() && S[0] == '-';
+    const size_t First = Negative ? 1 : 0;
+    if (S.size() <= First)
+        InvalidInteger(S);
+    const uint64_t Limit = Negative ? 0x8000000000000000ull : 0x7FFFFFFFFFFFFFFFull;
+    uint64_t Magnitude = 0;
+    for (size_t I = First; I < S.size(); ++I) {
+        const char C = AsciiUpper(S[I]);
+        int Digit = 99;
+        if (C >= '0' && C <= '9')
+            Digit = C - '0';
+        else if (C >= 'A' && C <= 'Z')
+            Digit = C - 'A' + 10;
+        if (Digit >= Radix || Magnitude > (Limit - static_cast<uint64_t>(Digit)) / static_cast<uint64_t>(Radix))
+            InvalidInteger(S);
+        Magnitude = Magnitude * static_cast<uint64_t>(Radix) + static_cast<uint64_t>(Digit);
+    }
+    return static_cast<int64_t>(Negative ? 0 - Magnitude : Magnitude);
+}
+
+std::string IntToStrRadix(int64_t Value, int Radix)
+{
+    if (Value == 0)
+        return "0";
+    const uint64_t Base = static_cast<uint64_t>(std::clamp(Radix, 2, 36));
+    uint64_t Magnitude = Value < 0 ? 0 - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
+    std::string Digits;
+    for (; Magnitude > 0; Magnitude /= Base)
+        Digits.insert(Digits.begin(), "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[Magnitude % Base]);
+    return Value < 0 ? "-" + Digits : Digits;
+}
+
 int32_t StrToIntDef(const std::string& S, int32_t Default)
 {
     int32_t Value;

@@ -64,6 +64,14 @@ int32_t StrToInt(const std::string& S);
 int64_t StrToInt64(const std::string& S);
 int32_t StrToIntDef(const std::string& S, int32_t Default);
 bool TryStrToInt(const std::string& S, int32_t& Value);
+// An integer in a number base of 2 to 36 (digits 0-9, then the letters A-Z in either
+// case), with an optional leading minus. Radix 10 reads as StrToInt64 does. A digit the
+// base lacks, a text without digits or a value beyond 64 bits raises EConvertError
+// "'<text>' is not a valid integer value".
+int64_t StrToInt64Radix(const std::string& S, int Radix);
+// The digits of Value in Radix (2 to 36, upper-case letters), a minus in front when
+// negative.
+std::string IntToStrRadix(int64_t Value, int Radix);
 // The same rules; answers 0, or the 1-based position of the first character that could
 // not be read (the length + 1 when the text ends too early). Value then holds what was
 // read up to that character.

@@ -89,6 +89,29 @@ TEST(SysUtils, TryStrToBoolTakesTheNamesAndNumbers)
     }
 }
 
+TEST(SysUtils, RadixTextsGoBothWays)
+{
+    const struct {
+        int Radix;
+        const char* Text;
+        int64_t Value;
+    } Cases[]{{16, "aF1", 2801},
+              {2, "-101", -5},
+              {36, "Z", 35},
+              {8, "0", 0},
+              {16, "7FFFFFFFFFFFFFFF", std::numeric_limits<int64_t>::max()},
+              {16, "-8000000000000000", std::numeric_limits<int64_t>::min()},
+              {10, "-42", -42}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        EXPECT_EQ(StrToInt64Radix(C.Text, C.Radix), C.Value);
+        EXPECT_TRUE(SameText(IntToStrRadix(C.Value, C.Radix), C.Text));
+    }
+    for (const char* Bad : {"G", "", "-", "1-", "8000000000000000", " 1"})
+        EXPECT_THROW(StrToInt64Radix(Bad, 16), EConvertError) << Bad;
+    EXPECT_THROW(StrToInt64Radix("2", 2), EConvertError);
+}
+
 TEST(SysUtils, ValAnswersThePositionOfTheFirstBadCharacter)
 {
     struct TCase {

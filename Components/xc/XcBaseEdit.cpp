@@ -1,0 +1,852 @@
+#include "Components/xc/XcBaseEdit.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "Components/xc/Xc3DCaption.h"
+#include "Components/xc/XcBevel.h"
+#include "Components/xc/XcCaptionText.h"
+#include "Components/xc/XcClass.h"
+#include "Components/xc/XcDrawing.h"
+#include "platform/Forms.h"
+#include "platform/Menus.h"
+#include "platform/SysUtils.h"
+#include "platform/Themes.h"
+
+namespace {
+
+constexpr uint16_t EditSelectionTimerInterval = 200;
+
+std::string ReadEditClipboard(HWND Owner)
+{
+    std::string Result;
+    if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(Owner))
+        return Result;
+    if (HANDLE Data = GetClipboardData(CF_TEXT))
+        if (auto* Text = static_cast<const char*>(GlobalLock(Data))) {
+            Result = Text;
+            GlobalUnlock(Data);
+        }
+    CloseClipboard();
+    return Result;
+}
+
+void WriteEditClipboard(HWND Owner, const std::string& Text)
+{
+    if (!OpenClipboard(Owner))
+        return;
+    EmptyClipboard();
+    if (HGLOBAL Data = GlobalAlloc(GMEM_MOVEABLE, Text.size() + 1)) {
+        if (auto* Target = static_cast<char*>(GlobalLock(Data))) {
+            std::memcpy(Target, Text.c_str(), Text.size() + 1);
+            GlobalUnlock(Data);
+        }
+        if (!SetClipboardData(CF_TEXT, Data))
+            GlobalFree(Data);
+    }
+    CloseClipboard();
+}
+
+TPoint PointOfLParam(LPARAM Value)
+{
+    return {static_cast<int16_t>(LOWORD(Value)), static_cast<int16_t>(HIWORD(Value))};
+}
+
+}  // namespace
+
+TXcBaseEdit::TXcBaseEdit(TComponent* AOwner)
+    : TXcCustomBevelPanel(AOwner), FEditText(std::make_unique<TXcEditText>(static_cast<IXcEditTextHost&>(*this))), FCaret(New<TXcCaret>(this)),
+      FFont3D(New<TXc3DCaption>())
+{
+    ExcludeControlStyle(csAcceptsControls);
+    ExcludeControlStyle(csSetCaption);
+    SetBounds(Left(), Top(), Width(), 21);
+    FFont3D->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };
+    Bevel()->SetMode(bmWindows);
+    SetCursor(crIBeam);
+    SetColor(clWindow);
+    SetTabStop(true);
+}
+
+TXcBaseEdit::~TXcBaseEdit()
+{
+    FPaintBuffer.reset();
+    StopSelectionTimer();
+    FEditText.reset();
+    FCaret.reset();
+    FFont3D->OnChange = nullptr;
+}
+
+int32_t TXcBaseEdit::QueryInterface(const TGUID& IID, void** Obj)
+{
+    if (QueryInterfaces<IXcEditState>(this, IID, Obj) == S_OK)
+        return S_OK;
+    return TXcCustomBevelPanel::QueryInterface(IID, Obj);
+}
+
+std::string TXcBaseEdit::GetText()
+{
+    std::string Result = Text();
+    AfterGetText();
+    return Result;
+}
+
+void TXcBaseEdit::SetReadOnly(bool Value)
+{
+    FEditText->SetReadOnly(Value);
+    if (IsThemed())
+        Invalidate();
+}
+
+void TXcBaseEdit::CutToClipboard()
+{
+    FEditText->CutToClipboard();
+}
+
+void TXcBaseEdit::PasteFromClipboard()
+{
+    FEditText->PasteFromClipboard();
+}
+
+void TXcBaseEdit::SetAlignment(TAlignment Value)
+{
+    if (Value == FAlignment)
+        return;
+    FAlignment = Value;
+    FScrollOffset = 0;
+    AlignmentChanged();
+    RepaintText(-1);
+    UpdateCaret();
+}
+
+// ---- the text model's hooks ----
+
+void TXcBaseEdit::TextChangedAt(int At)
+{
+    if (IsUpdating())
+        return;
+    RepaintText(CursorPos());
+    if (HasState(this, csLoading))
+        return;
+    Fire(OnTextChangedAt, this, At);
+    Change();
+}
+
+void TXcBaseEdit::CursorPosChanged()
+{
+    UpdateCaret();
+    Fire(OnCursorPosChanged, this);
+}
+
+void TXcBaseEdit::ModifiedChanged()
+{
+    Fire(OnModified, this);
+}
+
+uint8_t TXcBaseEdit::EditState()
+{
+    return xc::LibraryApplication ? xc::LibraryApplication->SharedEditState() : esInsert;
+}
+
+void TXcBaseEdit::SetEditState(uint8_t State)
+{
+    if (xc::LibraryApplication)
+        xc::LibraryApplication->SetSharedEditState(State);
+}
+
+std::string TXcBaseEdit::ClipboardText()
+{
+    return ReadEditClipboard(HandleAllocated() ? Handle() : nullptr);
+}
+
+bool TXcBaseEdit::ClipboardHasText()
+{
+    return IsClipboardFormatAvailable(CF_TEXT) != FALSE;
+}
+
+void TXcBaseEdit::SetClipboardText(const std::string& Text)
+{
+    WriteEditClipboard(HandleAllocated() ? Handle() : nullptr, Text);
+}
+
+void TXcBaseEdit::FocusNextControl()
+{
+    if (HandleAllocated())
+        SendMessageA(GetAncestor(Handle(), GA_ROOT), WM_NEXTDLGCTL, 0, 0);
+}
+
+void TXcBaseEdit::TextDragStarted()
+{
+    FSavedCursor = Screen->Cursor();
+    Screen->SetCursor(crDrag);
+}
+
+void TXcBaseEdit::TextDragEnded()
+{
+    Screen->SetCursor(FSavedCursor);
+}
+
+// ---- geometry ----
+
+void TXcBaseEdit::UpdateRects()
+{
+    if (IsUpdating() || LoadingOrDestroying())
+        return;
+    ComputeRects();
+}
+
+void TXcBaseEdit::ComputeRects()
+{
+    FClientArea = ClientRect();
+    AdjustClientArea();
+    FInnerRect = FClientArea;
+    AdjustInnerRect();
+    FVerticalMargin = (FEditOptions & eoNoVerticalMargin) ? 0 : 1;
+    FTextRect = FInnerRect;
+    InflateRect(FTextRect, -1, -FVerticalMargin);
+    RectsUpdated();
+}
+
+void TXcBaseEdit::UpdatePaintBuffer()
+{
+    if (!FBufferedPaint)
+        return;
+    if (!FPaintBuffer)
+        FPaintBuffer.reset(New<TBitmap>());
+    FPaintBuffer->SetSize(Width(), Height());
+    PaintTextBackground(ClientRect());
+    ComputeRects();
+}
+
+void TXcBaseEdit::AdjustClientArea()
+{
+    if (!IsThemed() || GetFaceBevel()->Mode() != bmWindows) {
+        FClientArea = GetFaceBevel()->ClientRectOf(FClientArea);
+        return;
+    }
+    if (!ThemeHandle())
+        OpenThemes();
+    int State = 1;
+    if (!Enabled())
+        State = 4;
+    else if (ReadOnly())
+        State = 6;
+    else if (MouseInside())
+        State = 2;
+    else if (Focused())
+        State = 5;
+    FClientArea = ThemeService().ThemeBackgroundContentRect(ThemeHandle(), Canvas()->Handle(), 1, State, FClientArea);
+}
+
+TCanvas* TXcBaseEdit::TextCanvas()
+{
+    return FBufferedPaint && FPaintBuffer ? FPaintBuffer->Canvas() : Canvas();
+}
+
+void TXcBaseEdit::PaintTextBackground(const TRect& R)
+{
+    TCanvas* C = TextCanvas();
+    if (ShowsParentBackground() && DrawBackgroundPart(C, R, 0, TPoint{0, 0}))
+        return;
+    if (IsThemed()) {
+        HDC DC = C->Handle();
+        const int Saved = SaveDC(DC);
+        IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+        DrawThemedFrame(C, ClientRect());
+        RestoreDC(DC, Saved);
+        return;
+    }
+    C->Brush()->SetColor(GetFaceColor());
+    C->Brush()->SetStyle(bsSolid);
+    C->FillRect(R);
+}
+
+int TXcBaseEdit::GetTextHeight(const std::string& S)
+{
+    int Height;
+    if (IsUpdating()) {
+        Height = GetFontTextHeight(GetFaceFont());
+    } else {
+        Canvas()->Font()->Assign(GetFaceFont());
+        Height = Canvas()->TextHeight(S);
+    }
+    switch (FFont3D->Style()) {
+    case tdSunkenShadow:
+    case tdRaisedShadow:
+    case tdShadow: Height += FFont3D->ShadowDepth(); break;
+    default: break;
+    }
+    return Height;
+}
+
+int TXcBaseEdit::GetTextWidth(const std::string& S)
+{
+    if (S.empty())
+        return 0;
+    TRect R = FTextRect;
+    MeasureCaptionText(S, FFont3D.get(), R, GetFaceFont(), false, false, 0, DT_SINGLELINE | DT_NOPREFIX);
+    return R.Right - R.Left;
+}
+
+void TXcBaseEdit::SetCaretPosition(int X, int Y)
+{
+    if (FCaret->Style() == csUnder)
+        Y += Canvas()->TextHeight("Qp") - 3;
+    else if (FCaret->Style() == csUnderBlock)
+        Y += Canvas()->TextHeight("Qp") - FCaret->Height() - 2;
+    SetCaretPos(X, Y);
+}
+
+void TXcBaseEdit::UpdateCaretHeight()
+{
+    FCaret->SetLineHeight(static_cast<uint16_t>(GetTextHeight("Qp")));
+    if (Focused())
+        FCaret->CreateShape();
+}
+
+// ---- painting ----
+
+void TXcBaseEdit::Paint()
+{
+    if (IsUpdating() || LoadingOrDestroying())
+        return;
+    PaintBackground();
+    const bool Designing = HasState(this, csDesigning);
+    if (!Focused() && Flat() && !Designing && !IsThemed()) {
+        DrawFlatFrame();
+    } else if (IsThemed() && GetFaceBevel()->Mode() == bmWindows) {
+        DrawThemedFrame(Canvas(), ClientRect());
+    } else {
+        TRect Inner;
+        GetFaceBevel()->PaintBevel(Canvas(), ClientRect(), Inner, Transparent());
+    }
+    UpdateCaret();
+}
+
+void TXcBaseEdit::DrawFocusFrame()
+{
+    if (!IsThemed() || GetFaceBevel()->Mode() != bmWindows) {
+        TXcCustomBevelPanel::DrawFocusFrame();
+        return;
+    }
+    if (Transparent())
+        Invalidate();
+    else if (Flat())
+        RepaintText(-1);
+}
+
+void TXcBaseEdit::DrawFlatFrame()
+{
+    if (!IsThemed()) {
+        TXcCustomBevelPanel::DrawFlatFrame();
+        return;
+    }
+    if (Transparent())
+        Invalidate();
+    else if (Flat())
+        RepaintText(-1);
+}
+
+void TXcBaseEdit::EndUpdate(bool Repaint)
+{
+    TXcCustomBevelPanel::EndUpdate(Repaint);
+    if (Repaint && !IsUpdating())
+        RepaintText(-1);
+}
+
+void TXcBaseEdit::ThemeChanged()
+{
+    TXcCustomBevelPanel::ThemeChanged();
+    if (HandleAllocated())
+        RecreateWnd();
+}
+
+// ---- keys and focus ----
+
+void TXcBaseEdit::SyncShiftState(TShiftState Shift)
+{
+    uint8_t State = EditState() & ~(esShift | esCtrl | esAlt);
+    if (Shift.Contains(ssShift))
+        State |= esShift;
+    if (Shift.Contains(ssCtrl))
+        State |= esCtrl;
+    if (Shift.Contains(ssAlt))
+        State |= esAlt;
+    SetEditState(State);
+}
+
+void TXcBaseEdit::KeyDown(uint16_t& Key, TShiftState Shift)
+{
+    TXcCustomBevelPanel::KeyDown(Key, Shift);
+    SyncShiftState(KeyboardStateToShiftState());
+    if (Enabled())
+        HandleEditKey(Key, Shift);
+}
+
+void TXcBaseEdit::KeyUp(uint16_t& Key, TShiftState Shift)
+{
+    TXcCustomBevelPanel::KeyUp(Key, Shift);
+    SyncShiftState(KeyboardStateToShiftState());
+}
+
+void TXcBaseEdit::HandleEditKey(uint16_t& Key, TShiftState)
+{
+    const bool Backspace = Key == VK_BACK;
+    FEditText->HandleEditKey(Key);
+    if (Backspace && Text().empty())
+        FScrollOffset = 0;
+}
+
+void TXcBaseEdit::TypeChar(char C)
+{
+    FEditText->TypeChar(C);
+}
+
+void TXcBaseEdit::WMChar(TMessage& Message)
+{
+    if (!FEditText->AllowInput())
+        return;
+    if (DoKeyPress(TWMKey{Message}))
+        return;
+    TypeChar(static_cast<char>(Message.WParam));
+}
+
+void TXcBaseEdit::WMSetFocus(TMessage& Message)
+{
+    TXcCustomBevelPanel::Dispatch(Message);
+    UpdatePaintBuffer();
+    if (FCaret->Style() == csDefault) {
+        Canvas()->Font()->Assign(GetFaceFont());
+        FCaret->SetLineHeight(static_cast<uint16_t>(GetTextHeight("Qp")));
+    }
+    FCaret->CreateShape();
+    FCaret->Show();
+    if (RepaintOnEnter())
+        RepaintText(-1);
+    if (Flat()) {
+        DrawFocusFrame();
+        if (IsThemed())
+            RepaintText(-1);
+    }
+    FSelectionHidden = false;
+    if (FHideSelection || FAutoSelect) {
+        if (FAutoSelect && !FMouseDown)
+            SelectAll();
+        if (SelLength() > 0)
+            RepaintText(-1);
+    }
+    UpdateCaret();
+}
+
+void TXcBaseEdit::WMKillFocus(TMessage& Message)
+{
+    if (FHideSelection && SelLength() > 0) {
+        FSelectionHidden = true;
+        RepaintText(-1);
+    }
+    TXcCustomBevelPanel::Dispatch(Message);
+    if (RepaintOnExit())
+        RepaintText(-1);
+    FCaret->DestroyShape();
+    if (FFreeBufferOnExit)
+        FPaintBuffer.reset();
+}
+
+// ---- mouse ----
+
+TPoint TXcBaseEdit::LastMousePoint() const
+{
+    return PointOfLParam(FLastMousePoint);
+}
+
+void TXcBaseEdit::WMLButtonDown(TMessage& Message)
+{
+    if (Enabled()) {
+        SyncShiftState(KeyboardStateToShiftState());
+        FMouseDown = true;
+        FLastMousePoint = Message.LParam;
+        if (!Focused() && CanFocus())
+            SetFocus();
+        FEditText->MouseSelectTo(PosFromPoint(LastMousePoint()));
+        if (!FSelectionTimer)
+            FSelectionTimer.reset(
+                New<TXcTimer>(EditSelectionTimerInterval, [this](TObject*) { SelectionTimerTick(); }, true, FUseGlobalTimer));
+    }
+    TXcCustomBevelPanel::Dispatch(Message);
+}
+
+void TXcBaseEdit::SelectionTimerTick()
+{
+    FEditText->MouseTick(PosFromPoint(LastMousePoint()));
+}
+
+void TXcBaseEdit::StopSelectionTimer()
+{
+    FSelectionTimer.reset();
+}
+
+void TXcBaseEdit::WMMouseMove(TMessage& Message)
+{
+    if (Enabled()) {
+        FLastMousePoint = Message.LParam;
+        if (Message.WParam == MK_LBUTTON)
+            FEditText->MouseExtendTo(PosFromPoint(LastMousePoint()));
+    }
+    TXcCustomBevelPanel::Dispatch(Message);
+}
+
+void TXcBaseEdit::WMLButtonUp(TMessage& Message)
+{
+    StopSelectionTimer();
+    FMouseDown = false;
+    FEditText->MouseReleased();
+    TXcCustomBevelPanel::Dispatch(Message);
+}
+
+void TXcBaseEdit::WMLButtonDblClk(TMessage& Message)
+{
+    if (Enabled() && FEditText->MouseSelect()) {
+        BeginUpdate();
+        FEditText->SelectWord();
+        EndUpdate(true);
+        RepaintText(CursorPos());
+    }
+    TXcCustomBevelPanel::Dispatch(Message);
+}
+
+void TXcBaseEdit::WMRButtonUp(TMessage& Message)
+{
+    if (!Enabled())
+        return;
+    const TPoint Client = PointOfLParam(Message.LParam);
+    POINT Screen{Client.X, Client.Y};
+    if (HandleAllocated())
+        ::ClientToScreen(Handle(), &Screen);
+    bool Handled = false;
+    DoContextPopup(TPoint{Screen.x, Screen.y}, Handled);
+    if (Handled || (FEditOptions & eoNoContextMenu))
+        return;
+    if (PopupMenu()) {
+        TXcCustomBevelPanel::Dispatch(Message);
+        return;
+    }
+    ShowContextMenu(TPoint{Screen.x, Screen.y});
+}
+
+void TXcBaseEdit::ShowContextMenu(TPoint ScreenPoint)
+{
+    std::unique_ptr<TPopupMenu, TObjectDeleter> Menu(New<TPopupMenu>(this));
+    TXcEditText& E = *FEditText;
+    const bool Selected = E.SelLength() > 0;
+    auto Add = [&](const char* Caption, bool Enabled, std::function<void()> Command) {
+        TMenuItem* Item = New<TMenuItem>(Menu.get());
+        Item->SetCaption(Caption);
+        Item->SetEnabled(Enabled);
+        if (Command)
+            Item->OnClick = [Command](TObject*) { Command(); };
+        Menu->Items()->Add(Item);
+    };
+    auto Editing = [this](std::function<void()> Command) {
+        return [this, Command] {
+            if (FEditText->UserMayEdit())
+                Command();
+        };
+    };
+    Add("&Undo", E.CanUndo(), Editing([this] { Undo(); }));
+    Add("-", true, nullptr);
+    Add("&Cut", Selected && !ReadOnly(), Editing([this] { CutToClipboard(); }));
+    Add("&Copy", Selected, [this] { CopyToClipboard(); });
+    Add("&Paste", ClipboardHasText() && !ReadOnly(), Editing([this] { PasteFromClipboard(); }));
+    Add("&Delete", Selected, Editing([this] { FEditText->ClearSelection(); }));
+    Add("-", true, nullptr);
+    Add("Select all", !Text().empty(), [this] { SelectAll(); });
+    Menu->Popup(ScreenPoint.X, ScreenPoint.Y);
+}
+
+// ---- messages ----
+
+void TXcBaseEdit::WMGetText(TMessage& Message)
+{
+    auto* Buffer = reinterpret_cast<char*>(Message.LParam);
+    const int Capacity = static_cast<int>(Message.WParam);
+    if (!Buffer || Capacity <= 0) {
+        Message.Result = 0;
+        return;
+    }
+    const int Count = std::min(static_cast<int>(Text().size()), Capacity - 1);
+    std::memcpy(Buffer, Text().data(), static_cast<size_t>(Count));
+    Buffer[Count] = '\0';
+    Message.Result = Count;
+    AfterGetText();
+}
+
+void TXcBaseEdit::WMSetText(TMessage& Message)
+{
+    const auto* Value = reinterpret_cast<const char*>(Message.LParam);
+    SetText(Value ? Value : "");
+    SubObjectChanged(nullptr);
+    Message.Result = TRUE;
+}
+
+void TXcBaseEdit::EMSetSel(TMessage& Message)
+{
+    const int Start = static_cast<int>(Message.WParam);
+    const int End = static_cast<int>(Message.LParam);
+    if (Start == -1) {
+        SetSelLength(0);
+        return;
+    }
+    if (Start == 0 && End == -1) {
+        SelectAll();
+        return;
+    }
+    const int Length = static_cast<int>(Text().size());
+    int From = std::clamp(Start, 0, Length);
+    int To = std::clamp(End == -1 ? Length : End, 0, Length);
+    if (From > To)
+        std::swap(From, To);
+    SetCursorPos(From + 1);
+    SetSelStart(From + 1);
+    SetSelLength(To - From);
+}
+
+void TXcBaseEdit::EMGetLine(TMessage& Message)
+{
+    auto* Buffer = reinterpret_cast<char*>(Message.LParam);
+    if (!Buffer) {
+        Message.Result = 0;
+        return;
+    }
+    WORD Capacity;
+    std::memcpy(&Capacity, Buffer, sizeof Capacity);
+    const int Count = std::min(static_cast<int>(Text().size()), static_cast<int>(Capacity));
+    std::memcpy(Buffer, Text().data(), static_cast<size_t>(Count));
+    Message.Result = Count;
+}
+
+void TXcBaseEdit::Dispatch(TMessage& Message)
+{
+    TXcEditText& E = *FEditText;
+    switch (Message.Msg) {
+    case WM_SIZE:
+        TXcCustomBevelPanel::Dispatch(Message);
+        if (Focused())
+            UpdatePaintBuffer();
+        else
+            UpdateRects();
+        return;
+    case WM_SETFOCUS: WMSetFocus(Message); return;
+    case WM_KILLFOCUS: WMKillFocus(Message); return;
+    case WM_CHAR: WMChar(Message); return;
+    case WM_LBUTTONDOWN: WMLButtonDown(Message); return;
+    case WM_MOUSEMOVE: WMMouseMove(Message); return;
+    case WM_LBUTTONUP: WMLButtonUp(Message); return;
+    case WM_LBUTTONDBLCLK: WMLButtonDblClk(Message); return;
+    case WM_RBUTTONUP: WMRButtonUp(Message); return;
+    case WM_ERASEBKGND: Message.Result = 1; return;
+    case WM_GETTEXTLENGTH: Message.Result = E.Length(); return;
+    case WM_GETTEXT: WMGetText(Message); return;
+    case WM_SETTEXT: WMSetText(Message); return;
+    case WM_GETDLGCODE:
+        TXcCustomBevelPanel::Dispatch(Message);
+        Message.Result |= DLGC_WANTARROWS | DLGC_WANTCHARS;
+        return;
+    case WM_CUT:
+        if (E.UserMayEdit())
+            CutToClipboard();
+        return;
+    case WM_COPY: CopyToClipboard(); return;
+    case WM_PASTE:
+        if (E.UserMayEdit())
+            PasteFromClipboard();
+        return;
+    case WM_CLEAR:
+        if (E.UserMayEdit())
+            E.ClearSelection();
+        return;
+    case EM_GETSEL: {
+        const int From = E.SelStart() - 1;
+        const int To = E.SelStart() + E.SelLength() - 1;
+        if (Message.WParam)
+            *reinterpret_cast<DWORD*>(Message.WParam) = static_cast<DWORD>(From);
+        if (Message.LParam)
+            *reinterpret_cast<DWORD*>(Message.LParam) = static_cast<DWORD>(To);
+        Message.Result = MAKELONG(From, To);
+        return;
+    }
+    case EM_SETSEL: EMSetSel(Message); return;
+    case EM_REPLACESEL:
+        if (const auto* S = reinterpret_cast<const char*>(Message.LParam)) {
+            E.InsertReplacingSelection(S);
+            if (Message.WParam == 0)
+                E.ClearUndo();
+        }
+        return;
+    case EM_GETLINE: EMGetLine(Message); return;
+    case EM_LINELENGTH: Message.Result = E.Length(); return;
+    case EM_GETLINECOUNT: Message.Result = 1; return;
+    case EM_GETMODIFY: Message.Result = E.Modified(); return;
+    case EM_SETMODIFY: E.SetModified(Message.WParam != 0); return;
+    case EM_SETREADONLY:
+        SetReadOnly(Message.WParam != 0);
+        Message.Result = 1;
+        return;
+    case EM_CANUNDO: Message.Result = E.CanUndo(); return;
+    case EM_UNDO:
+        E.Undo();
+        Message.Result = E.CanUndo();
+        return;
+    case EM_EMPTYUNDOBUFFER: E.EmptyUndoBuffer(); return;
+    case EM_LIMITTEXT: E.SetMaxLength(static_cast<int>(Message.WParam)); return;
+    case EM_GETLIMITTEXT: Message.Result = E.MaxLength(); return;
+    case EM_GETRECT:
+        if (Message.LParam) {
+            const RECT R{FTextRect.Left, FTextRect.Top, FTextRect.Right, FTextRect.Bottom};
+            *reinterpret_cast<RECT*>(Message.LParam) = R;
+        }
+        return;
+    case EM_POSFROMCHAR: {
+        const int Count = std::clamp(static_cast<int>(Message.WParam), 0, E.Length());
+        const int X = GetTextWidth(E.Text().substr(0, static_cast<size_t>(Count))) + FTextRect.Left - FScrollOffset;
+        Message.Result = MAKELONG(static_cast<WORD>(X), 0);
+        return;
+    }
+    case EM_CHARFROMPOS: {
+        const TPoint P = PointOfLParam(Message.LParam);
+        Message.Result = MAKELONG(CharFromX(P.X), LineFromY(P.Y));
+        return;
+    }
+    case EM_LINEINDEX:
+    case EM_LINEFROMCHAR:
+    case EM_GETFIRSTVISIBLELINE:
+    case EM_GETHANDLE:
+    case EM_GETTHUMB:
+    case EM_GETWORDBREAKPROC:
+    case EM_GETMARGINS:
+    case EM_GETPASSWORDCHAR:
+    case EM_SETPASSWORDCHAR:
+    case EM_SCROLL:
+    case EM_LINESCROLL:
+    case EM_SCROLLCARET:
+    case EM_SETHANDLE:
+    case EM_SETMARGINS:
+    case EM_SETTABSTOPS:
+    case EM_SETWORDBREAKPROC:
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+    case EM_FMTLINES: Message.Result = 0; return;
+    case CM_VISIBLECHANGED:
+    case CM_BIDIMODECHANGED:
+        TXcCustomBevelPanel::Dispatch(Message);
+        CopyStateToLabel();
+        return;
+    case CM_ENABLEDCHANGED:
+        TXcCustomBevelPanel::Dispatch(Message);
+        CopyStateToLabel();
+        RepaintText(-1);
+        return;
+    case CM_FONTCHANGED:
+        TXcCustomBevelPanel::Dispatch(Message);
+        if (HandleAllocated())
+            UpdateCaretHeight();
+        return;
+    case CM_MOUSEENTER:
+        TXcCustomBevelPanel::Dispatch(Message);
+        if (HasState(this, csDesigning))
+            return;
+        if (FFocusOnMouseAbove && Enabled() && CanFocus())
+            SetFocus();
+        else if (IsThemed() && Flat())
+            Invalidate();
+        return;
+    case CM_MOUSELEAVE:
+        TXcCustomBevelPanel::Dispatch(Message);
+        if (!HasState(this, csDesigning) && IsThemed() && Flat())
+            RepaintText(-1);
+        return;
+    case CM_XcPLACELABEL: PlaceLabel(FLabelPosition); return;
+    default: TXcCustomBevelPanel::Dispatch(Message);
+    }
+}
+
+// ---- the attached label ----
+
+void TXcBaseEdit::SetAttachedLabel(TControl* Value)
+{
+    SetReference(FAttachedLabel, Value);
+    PlaceLabel(FLabelPosition);
+}
+
+void TXcBaseEdit::PlaceLabel(TXcLabelPosition Position)
+{
+    FLabelPosition = Position;
+    if (!FAttachedLabel || HasState(this, csLoading) || HasState(this, csReading))
+        return;
+    TControl* L = FAttachedLabel;
+    int W = L->Width();
+    int H = L->Height();
+    if (FLabelFit) {
+        if (Position == lpLeft || Position == lpRight)
+            H = Height();
+        else
+            W = Width();
+    }
+    switch (Position) {
+    case lpAbove: L->SetBounds(Left(), Top() - H - FLabelSpacing, W, H); break;
+    case lpBelow: L->SetBounds(Left(), Top() + Height() + FLabelSpacing, W, H); break;
+    case lpLeft: L->SetBounds(Left() - W - FLabelSpacing, Top(), W, H); break;
+    case lpRight: L->SetBounds(Left() + Width() + FLabelSpacing, Top(), W, H); break;
+    }
+}
+
+void TXcBaseEdit::CopyStateToLabel()
+{
+    if (!FAttachedLabel)
+        return;
+    FAttachedLabel->SetVisible(Visible());
+    FAttachedLabel->SetEnabled(Enabled());
+    FAttachedLabel->SetBiDiMode(BiDiMode());
+}
+
+void TXcBaseEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    TXcCustomBevelPanel::SetBounds(ALeft, ATop, AWidth, AHeight);
+    PlaceLabel(FLabelPosition);
+}
+
+void TXcBaseEdit::Loaded()
+{
+    TXcCustomBevelPanel::Loaded();
+    PlaceLabel(FLabelPosition);
+    UpdateRects();
+    Invalidate();
+}
+
+void TXcBaseEdit::SetParent(TWinControl* AParent)
+{
+    TXcCustomBevelPanel::SetParent(AParent);
+    if (!FAttachedLabel)
+        return;
+    FAttachedLabel->SetParent(AParent);
+    FAttachedLabel->SetVisible(true);
+}
+
+void TXcBaseEdit::SetName(const std::string& Value)
+{
+    const std::string OldName = Name();
+    TXcCustomBevelPanel::SetName(Value);
+    if (!FAttachedLabel || !HasState(this, csDesigning))
+        return;
+    const std::string Caption = FAttachedLabel->Caption();
+    if (Caption.empty() || CompareText(Caption, OldName) == 0)
+        FAttachedLabel->SetCaption(Value);
+}
+
+void TXcBaseEdit::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TXcCustomBevelPanel::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FAttachedLabel)
+        FAttachedLabel = nullptr;
+}

@@ -1,0 +1,91 @@
+// TXcCustomEdit: the own-drawn edit complete: it paints its text and selection, scrolls
+// the text sideways to keep the caret in view, maps points to caret positions, shows a
+// password character, sizes itself to its font, and carries a row of side buttons at
+// its right edge.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Components/xc/XcBaseEdit.h"
+#include "Components/xc/XcButtonBase.h"
+#include "Components/xc/XcSBtn.h"
+
+using TXcCustomButtonClickEvent = std::function<void(TObject* Sender, TXcSpeedButton* Button, int Index)>;
+
+class TXcCustomEdit : public TXcBaseEdit {
+    TARN_CLASS(TXcCustomEdit, TXcBaseEdit)
+public:
+    explicit TXcCustomEdit(TComponent* AOwner);
+    ~TXcCustomEdit() override;
+
+    void BeforeDestruction() override;
+    void Loaded() override;
+
+    char PasswordChar() const { return FPasswordChar; }
+    void SetPasswordChar(char Value);
+    const std::string& DisplayText() const { return FDisplayText; }
+    // The edit's own sizing to its font, not the toolkit's fitting to the children.
+    bool AutoSize() const { return FAutoSize; }
+    // A change sizes the edit again.
+    void SetAutoSize(bool Value) override;
+    // Copies Value, then tells the edit its font changed.
+    void SetFont3D(TXc3DCaption* Value);
+
+    TXcSpecialButtons* CustomButtons() const { return FCustomButtons.get(); }
+    void SetCustomButtons(TXcSpecialButtons* Value);
+    int CustomButtonWidth() const { return FCustomButtonWidth; }
+    void SetCustomButtonWidth(int Value);
+    TXcUserButtonStyle CustomButtonsStyle() const { return FCustomButtonsStyle; }
+    virtual void SetCustomButtonsStyle(TXcUserButtonStyle Value);
+    bool CustomButtonParentCtlXP() const { return FCustomButtonParentCtlXP; }
+    void SetCustomButtonParentCtlXP(bool Value);
+    // The legacy form-stream property "CustomButtonStyle": the style by its old name,
+    // the first button's CtlXP by whether the name was a themed one.
+    void ReadLegacyButtonStyle(const std::string& Name);
+
+    // A side button was clicked (after the item's own event).
+    virtual void CustomButtonClick(TXcSpeedButton* Button, int Index);
+    // Height by the font with AutoSize; wide enough for the side buttons.
+    virtual void AdjustSize();
+
+    TXcCustomButtonClickEvent OnCustomButtonClick;
+
+protected:
+    void Dispatch(TMessage& Message) override;
+    void Paint() override;
+    void ThemeChanged() override;
+    uint16_t LineFromY(int) override { return 0; }
+    uint16_t CharFromX(int) override { return 0; }
+    void UpdateCaret() override;
+    void AfterGetText() override {}
+    int PosFromPoint(TPoint Point) override;
+    void TextChanged() override;
+    void TextChangedAt(int At) override;
+    void RepaintText(int Pos) override;
+    bool CanCopy() override { return FPasswordChar == '\0'; }
+    void AdjustInnerRect() override;
+    void HandleEditKey(uint16_t& Key, TShiftState Shift) override;
+
+    virtual void GetDisplayText(std::string& S);
+    virtual void PaintExtra(TCanvas*, const TRect&) {}
+
+    void PaintText(const std::string& S);
+    void PlaceCustomButtons();
+
+private:
+    // The x where the text starts in TextRect by the alignment (without 3D offsets), and
+    // the width of the first Count characters of the shown text.
+    int TextOrigin();
+    int PrefixWidth(int Count);
+    void PrepareMeasure(TCanvas* C);
+
+    char FPasswordChar = '\0';
+    std::string FDisplayText;
+    bool FAutoSize = false;
+    std::unique_ptr<TXcSpecialButtons, TObjectDeleter> FCustomButtons;
+    int FCustomButtonWidth = 16;
+    TXcUserButtonStyle FCustomButtonsStyle = ubsIntegrated;
+    bool FCustomButtonParentCtlXP = false;
+};

@@ -1,0 +1,200 @@
+#include "Components/xc/XcCustomExtCombo.h"
+
+#include <windows.h>
+
+#include "Components/xc/XcButtonLayout.h"
+#include "Components/xc/XcSpeedButton.h"
+#include "platform/Forms.h"
+
+TXcCustomExtCombo::TXcCustomExtCombo(TComponent* AOwner) : TXcCustomMaskEdit(AOwner)
+{
+    TXcSpecialButton* Item = CustomButtons()->Add();
+    BeginUpdate();
+    SetCustomButtonsStyle(ubsCombo);
+    EndUpdate(false);
+    TXcSpeedButton* Button = Item->Button();
+    Button->SetButtonStyle(ubsCombo);
+    Button->SetCtlXP(GetCtlXP());
+    Button->ButtonLayout()->SetArrow(true);
+    Button->ButtonLayout()->SetArrowSize(4);
+    Button->ButtonLayout()->SetArrowIndent(0);
+    Button->OnClick = [this](TObject* Sender) { DropDown(Sender); };
+    // The press that closes the drop-down leaves the just-closed mark, so the click that
+    // completes it does not open the drop-down again.
+    Button->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) {
+        if (FDroppedDown)
+            CloseUp(false);
+    };
+}
+
+TXcCustomExtCombo::~TXcCustomExtCombo() = default;
+
+void TXcCustomExtCombo::BeforeDestruction()
+{
+    FDropDownControl.reset();
+    TXcCustomMaskEdit::BeforeDestruction();
+}
+
+TXcSpeedButton* TXcCustomExtCombo::DropDownButton() const
+{
+    return CustomButtons()->Count() > 0 ? CustomButtons()->Items(0)->Button() : nullptr;
+}
+
+bool TXcCustomExtCombo::AllowDropDown()
+{
+    bool Allow = true;
+    Fire(OnAllowDropDown, this, Allow);
+    return Allow;
+}
+
+void TXcCustomExtCombo::SetDropDownControl(TWinControl* Control)
+{
+    FDropDownControl.reset(Control);
+}
+
+void TXcCustomExtCombo::CreateDropDown()
+{
+    CreateDropDownControl();
+    TWinControl* Control = FDropDownControl.get();
+    Control->SetVisible(false);
+    Control->SetParent(this);
+    // Hooked, so that a derived edit can watch the control; every message passes on.
+    auto Previous = Control->WindowProc;
+    Control->WindowProc = [Previous](TMessage& Message) { Previous(Message); };
+    DropDownCreated();
+}
+
+void TXcCustomExtCombo::DropDown(TObject*)
+{
+    if (!AllowDropDown())
+        return;
+    if (FJustClosed) {
+        FJustClosed = false;
+        return;
+    }
+    if (FDroppedDown) {
+        CloseUp(false);
+        return;
+    }
+    if (CanFocus())
+        SetFocus();
+    BeforeDropDown();
+    FDroppedDown = true;
+    if (FDropDownControl)
+        SizeDropDown();
+    else
+        CreateDropDown();
+    TWinControl* Control = FDropDownControl.get();
+    POINT P{0, Height() - 2};
+    ::ClientToScreen(Handle(), &P);
+    if (Screen->Height() < P.y + Control->Height())
+        P.y = P.y - Height() - Control->Height() + 2;
+    if (Control->Height() <= 4) {
+        Canvas()->Font()->Assign(GetFaceFont());
+        Control->SetBounds(Control->Left(), Control->Top(), Control->Width(), Canvas()->TextHeight("Wq") + 2);
+    }
+    DoDropDown();
+    HWND Window = Control->Handle();
+    ::SetParent(Window, GetDesktopWindow());
+    SetWindowLongPtrA(Window, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
+    SetWindowLongPtrA(Window, GWL_STYLE, GetWindowLongPtrA(Window, GWL_STYLE) | WS_BORDER);
+    SetWindowPos(Window, HWND_TOPMOST, P.x, P.y, Control->Width(), Control->Height(),
+                 SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOSIZE);
+    Control->SetVisible(true);
+    SelectCurrent();
+}
+
+void TXcCustomExtCombo::CloseUp(bool Accept)
+{
+    if (!FDroppedDown)
+        return;
+    if (!Accept)
+        FJustClosed = true;
+    if (!FLosingFocus && CanFocus())
+        SetFocus();
+    if (Accept)
+        DropDownAccept();
+    else
+        DropDownCancel();
+    TWinControl* Control = FDropDownControl.get();
+    if (Control && Control->HandleAllocated())
+        SetWindowPos(Control->Handle(), nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (Control)
+        Control->SetVisible(false);
+    FDroppedDown = false;
+    if (HandleAllocated() && GetCapture() == Handle())
+        ReleaseCapture();
+}
+
+void TXcCustomExtCombo::CancelFromOutside()
+{
+    if (FDroppedDown)
+        CloseUp(false);
+    FJustClosed = false;
+}
+
+void TXcCustomExtCombo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    CancelFromOutside();
+    TXcCustomMaskEdit::MouseDown(Button, Shift, X, Y);
+}
+
+void TXcCustomExtCombo::ThemeChanged()
+{
+    TXcCustomMaskEdit::ThemeChanged();
+    if (TXcSpeedButton* Button = DropDownButton())
+        Button->SetCtlXP(GetCtlXP());
+}
+
+void TXcCustomExtCombo::Dispatch(TMessage& Message)
+{
+    TWinControl* Control = FDropDownControl.get();
+    switch (Message.Msg) {
+    case WM_KEYDOWN:
+        if (FDroppedDown) {
+            if (Control)
+                Control->Perform(Message.Msg, Message.WParam, Message.LParam);
+        } else if (Message.WParam == VK_DOWN || Message.WParam == VK_F4) {
+            DropDown(this);
+        }
+        TXcCustomMaskEdit::Dispatch(Message);
+        return;
+    case WM_CHAR:
+        if (FDroppedDown && Control)
+            Control->Perform(Message.Msg, Message.WParam, Message.LParam);
+        if (Message.WParam == 3 || Message.WParam == VK_ESCAPE) {
+            CloseUp(false);
+            FJustClosed = false;
+        } else if (Message.WParam == VK_RETURN) {
+            CloseUp(true);
+        }
+        TXcCustomMaskEdit::Dispatch(Message);
+        return;
+    case WM_KILLFOCUS:
+        // The focus is on its way elsewhere; closing does not call it back.
+        FLosingFocus = true;
+        CancelFromOutside();
+        FLosingFocus = false;
+        TXcCustomMaskEdit::Dispatch(Message);
+        return;
+    case CM_CANCELMODE: {
+        auto* Sender = TCMCancelMode{Message}.Sender();
+        TControl* Button = DropDownButton();
+        if (Sender && Sender != this && Sender != Control && (!Control || Sender->Parent() != Control) && Sender != Button)
+            CancelFromOutside();
+        TXcCustomMaskEdit::Dispatch(Message);
+        return;
+    }
+    case WM_CANCELMODE:
+        if (FDroppedDown)
+            CloseUp(false);
+        TXcCustomMaskEdit::Dispatch(Message);
+        return;
+    case WM_GETDLGCODE:
+        TXcCustomMaskEdit::Dispatch(Message);
+        Message.Result |= DLGC_WANTALLKEYS;
+        return;
+    default: TXcCustomMaskEdit::Dispatch(Message);
+    }
+}

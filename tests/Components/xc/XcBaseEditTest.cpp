@@ -1,0 +1,270 @@
+// The own-drawn edit in a window: the standard edit messages answered from its text, its
+// rectangles, the paint buffer and the selection across focus changes, AutoSelect, typed
+// characters and the built-in context menu.
+#include "Components/xc/XcBaseEdit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Components/xc/XcBevel.h"
+#include "XcApplicationFixture.h"
+#include "platform/Menus.h"
+#include "tests/platform/ControlsFixture.h"
+
+namespace {
+
+// The least an edit must add to be shown: a caret that stays put, ten pixels per
+// character for the mouse, and a count of text repaints.
+class TPlainEdit : public TXcBaseEdit {
+    TARN_CLASS(TPlainEdit, TXcBaseEdit)
+public:
+    using TXcBaseEdit::TXcBaseEdit;
+
+    int Repaints = 0;
+    using TXcBaseEdit::SetScrollOffset;
+
+protected:
+    uint16_t LineFromY(int) override { return 0; }
+    uint16_t CharFromX(int) override { return 0; }
+    void UpdateCaret() override {}
+    void AfterGetText() override {}
+    int PosFromPoint(TPoint Point) override { return std::min(Point.X / 10 + 1, static_cast<int>(Text().size()) + 1); }
+    void TextChanged() override
+    {
+        SetSelLength(0);
+        TextChangedAt(1);
+    }
+    void RepaintText(int) override { ++Repaints; }
+};
+
+class XcBaseEdit : public XcApplicationFixture {
+protected:
+    void SetUp() override
+    {
+        XcApplicationFixture::SetUp();
+        Form = MakeForm(300, 100);
+        First = Place<TPlainEdit>(Form, 10, 10, 120, 21, "First");
+        Second = Place<TPlainEdit>(Form, 10, 40, 120, 21, "Second");
+        Form->Show();
+        Pump();
+    }
+    void TearDown() override
+    {
+        SetPopupMenuTracker(nullptr);
+        Form->Free();
+        XcApplicationFixture::TearDown();
+    }
+
+    LRESULT Send(TPlainEdit* Edit, UINT Msg, WPARAM W, LPARAM L) { return SendMessageA(Edit->Handle(), Msg, W, L); }
+    void PressKey(uint16_t Key)
+    {
+        PostMessageA(GetFocus(), WM_KEYDOWN, Key, 1);
+        Pump();
+    }
+    void Click(TPlainEdit* Edit, int X)
+    {
+        Send(Edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X, 5));
+        Send(Edit, WM_LBUTTONUP, 0, MAKELPARAM(X, 5));
+        Pump();
+    }
+
+    TForm* Form = nullptr;
+    TPlainEdit* First = nullptr;
+    TPlainEdit* Second = nullptr;
+};
+
+}  // namespace
+
+TEST_F(XcBaseEdit, EmSetSelTakesTheTextEndSwapsAndClamps)
+{
+    First->SetText("abcdef");
+    const struct {
+        int Start;
+        int End;
+        int SelStart;
+        int SelLength;
+    } Cases[]{{1, 3, 2, 2}, {3, 1, 2, 2}, {2, -1, 3, 4}, {0, -1, 1, 6}, {10, 20, 7, 0}, {-5, 2, 1, 2}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Start) + "," + std::to_string(C.End));
+        Send(First, EM_SETSEL, static_cast<WPARAM>(C.Start), C.End);
+        EXPECT_EQ(First->SelStart(), C.SelStart);
+        EXPECT_EQ(First->SelLength(), C.SelLength);
+        DWORD From = 99;
+        DWORD To = 99;
+        const LRESULT Packed = Send(First, EM_GETSEL, reinterpret_cast<WPARAM>(&From), reinterpret_cast<LPARAM>(&To));
+        EXPECT_EQ(From, static_cast<DWORD>(C.SelStart - 1));
+        EXPECT_EQ(To, static_cast<DWORD>(C.SelStart + C.SelLength - 1));
+        EXPECT_EQ(Packed, MAKELONG(From, To));
+    }
+    Send(First, EM_SETSEL, static_cast<WPARAM>(-1), 0);
+    EXPECT_EQ(First->SelLength(), 0);
+}
+
+TEST_F(XcBaseEdit, EmGetSelOnAFreshEditAnswersZero)
+{
+    EXPECT_EQ(Send(Second, EM_GETSEL, 0, 0), 0);
+}
+
+TEST_F(XcBaseEdit, EmReplaceSelInsertsAndKeepsOrEmptiesTheUndoHistory)
+{
+    First->SetText("abc");
+    xc::LibraryApplication->SetSharedEditState(0);
+    Send(First, EM_SETSEL, 1, 1);
+    Send(First, EM_REPLACESEL, 1, 0);
+    EXPECT_EQ(First->Text(), "abc");
+    EXPECT_EQ(Send(First, EM_CANUNDO, 0, 0), 0);
+    Send(First, EM_REPLACESEL, 1, reinterpret_cast<LPARAM>("xy"));
+    EXPECT_EQ(First->Text(), "axybc");
+    EXPECT_EQ(Send(First, EM_CANUNDO, 0, 0), 1);
+    Send(First, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("z"));
+    EXPECT_EQ(First->Text(), "axyzbc");
+    EXPECT_EQ(Send(First, EM_CANUNDO, 0, 0), 0);
+    xc::LibraryApplication->SetSharedEditState(esInsert);
+}
+
+TEST_F(XcBaseEdit, EmGetLineKeepsWithinItsCapacityWord)
+{
+    First->SetText("abcdef");
+    char Buffer[16];
+    std::memset(Buffer, '#', sizeof Buffer);
+    const WORD Capacity = 3;
+    std::memcpy(Buffer, &Capacity, sizeof Capacity);
+    EXPECT_EQ(Send(First, EM_GETLINE, 0, reinterpret_cast<LPARAM>(Buffer)), 3);
+    EXPECT_EQ(std::string(Buffer, 4), "abc#");
+}
+
+TEST_F(XcBaseEdit, WindowTextMessagesActOnTheEditText)
+{
+    Send(First, WM_CHAR, 'q', 0);
+    ASSERT_TRUE(First->Edit().CanUndo());
+    Send(First, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("hello"));
+    EXPECT_EQ(First->Text(), "hello");
+    EXPECT_FALSE(First->Edit().CanUndo());
+    EXPECT_EQ(GetWindowTextLengthA(First->Handle()), 5);
+    char Buffer[4];
+    EXPECT_EQ(Send(First, WM_GETTEXT, sizeof Buffer, reinterpret_cast<LPARAM>(Buffer)), 3);
+    EXPECT_STREQ(Buffer, "hel");
+}
+
+TEST_F(XcBaseEdit, EmPosFromCharPacksTheXOfTheIndex)
+{
+    First->SetText("abcdef");
+    First->SetScrollOffset(2);
+    const LRESULT Packed = Send(First, EM_POSFROMCHAR, 3, 0);
+    EXPECT_EQ(LOWORD(Packed), First->GetTextWidth("abc") + First->TextRect().Left - 2);
+    EXPECT_EQ(HIWORD(Packed), 0);
+}
+
+TEST_F(XcBaseEdit, TypingALetterFiresEachEventOnce)
+{
+    std::vector<std::string> Events;
+    First->OnChange = [&](TObject*) { Events.push_back("change"); };
+    First->OnModified = [&](TObject*) { Events.push_back("modified"); };
+    First->OnTextChangedAt = [&](TObject*, int At) { Events.push_back("at" + std::to_string(At)); };
+    Send(First, WM_CHAR, 'a', 0);
+    EXPECT_EQ(First->Text(), "a");
+    EXPECT_EQ(First->CursorPos(), 2);
+    EXPECT_TRUE(First->Modified());
+    EXPECT_EQ(First->Edit().UndoCount(), 1);
+    EXPECT_EQ(Events, (std::vector<std::string>{"modified", "at1", "change"}));
+}
+
+TEST_F(XcBaseEdit, WithoutAVerticalMarginTheTextRectSpansTheInnerRect)
+{
+    for (uint8_t Options : {uint8_t{0}, eoNoVerticalMargin}) {
+        SCOPED_TRACE(Options);
+        First->SetEditOptions(Options);
+        First->SetBounds(10, 10, 121, 21);
+        First->SetBounds(10, 10, 120, 21);
+        const int Margin = Options ? 0 : 1;
+        EXPECT_EQ(First->TextRect().Top, First->InnerRect().Top + Margin);
+        EXPECT_EQ(First->TextRect().Bottom, First->InnerRect().Bottom - Margin);
+        EXPECT_EQ(First->TextRect().Left, First->InnerRect().Left + 1);
+    }
+}
+
+TEST_F(XcBaseEdit, OnlyAFocusedEditHasAPaintBufferOfItsSize)
+{
+    Second->SetFocus();
+    ASSERT_NE(Second->PaintBuffer(), nullptr);
+    EXPECT_EQ(Second->PaintBuffer()->Width(), Second->Width());
+    EXPECT_EQ(Second->PaintBuffer()->Height(), Second->Height());
+    First->SetFocus();
+    EXPECT_EQ(Second->PaintBuffer(), nullptr);
+}
+
+TEST_F(XcBaseEdit, AHiddenSelectionReturnsWithTheFocus)
+{
+    Second->SetText("abcdef");
+    Second->SetFocus();
+    Send(Second, EM_SETSEL, 1, 3);
+    EXPECT_FALSE(Second->SelectionHidden());
+    First->SetFocus();
+    EXPECT_TRUE(Second->SelectionHidden());
+    EXPECT_EQ(Second->SelLength(), 2);
+    Second->SetFocus();
+    EXPECT_FALSE(Second->SelectionHidden());
+}
+
+TEST_F(XcBaseEdit, AutoSelectSelectsOnTabButNotOnAClick)
+{
+    Second->SetText("abcdef");
+    Second->SetAutoSelect(true);
+    First->SetFocus();
+    PressKey(VK_TAB);
+    ASSERT_TRUE(Second->Focused());
+    EXPECT_EQ(Second->SelStart(), 1);
+    EXPECT_EQ(Second->SelLength(), 6);
+    First->SetFocus();
+    Click(Second, 25);
+    ASSERT_TRUE(Second->Focused());
+    EXPECT_EQ(Second->SelLength(), 0);
+    EXPECT_EQ(Second->CursorPos(), 3);
+}
+
+TEST_F(XcBaseEdit, SettingTheAlignmentResetsTheScroll)
+{
+    First->SetScrollOffset(30);
+    First->SetAlignment(taCenter);
+    EXPECT_EQ(First->ScrollOffset(), 0);
+}
+
+TEST_F(XcBaseEdit, TheContextMenuOfAnEmptyEditOffersOnlyWhatItCanDo)
+{
+    std::vector<std::pair<std::string, bool>> Items;
+    SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+        for (int I = 0; I < Menu->Items()->Count(); ++I)
+            Items.emplace_back(Menu->Items()->Items(I)->Caption(), Menu->Items()->Items(I)->Enabled());
+        return nullptr;
+    });
+    ASSERT_TRUE(OpenClipboard(First->Handle()));
+    EmptyClipboard();
+    CloseClipboard();
+    Send(First, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+    const std::vector<std::pair<std::string, bool>> Expected{
+        {"&Undo", false}, {"-", true},      {"&Cut", false}, {"&Copy", false}, {"&Paste", false},
+        {"&Delete", false}, {"-", true}, {"Select all", false}};
+    EXPECT_EQ(Items, Expected);
+}
+
+TEST_F(XcBaseEdit, TheContextMenuRunsTheChosenCommand)
+{
+    First->SetText("abc def");
+    SetPopupMenuTracker([](TPopupMenu* Menu, TPoint) -> TMenuItem* { return Menu->Items()->Items(7); });
+    Send(First, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(First->SelLength(), 7);
+}
+
+TEST_F(XcBaseEdit, ADoubleClickSelectsTheWord)
+{
+    First->SetText("abc def");
+    First->SetFocus();
+    Click(First, 55);
+    Send(First, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(55, 5));
+    EXPECT_EQ(First->SelStart(), 5);
+    EXPECT_EQ(First->SelLength(), 3);
+}

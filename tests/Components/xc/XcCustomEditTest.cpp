@@ -1,0 +1,184 @@
+// The complete own-drawn edit: whole new texts, the password character, sizing to the
+// font, keeping the caret in view, mapping clicks to positions, and the side buttons.
+#include "Components/xc/XcCustomEdit.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Components/xc/XcSpeedButton.h"
+#include "XcApplicationFixture.h"
+#include "tests/platform/ControlsFixture.h"
+
+namespace {
+
+class XcCustomEdit : public XcApplicationFixture {
+protected:
+    void SetUp() override
+    {
+        XcApplicationFixture::SetUp();
+        Form = MakeForm(300, 100);
+        Edit = Place<TXcCustomEdit>(Form, 10, 10, 120, 21, "Edit");
+        Other = Place<TXcCustomEdit>(Form, 10, 40, 120, 21, "Other");
+        Form->Show();
+        Pump();
+    }
+    void TearDown() override
+    {
+        Form->Free();
+        XcApplicationFixture::TearDown();
+    }
+
+    int TextWidth(const std::string& S)
+    {
+        Edit->Canvas()->Font()->Assign(Edit->Font());
+        return Edit->Canvas()->TextWidth(S);
+    }
+
+    TForm* Form = nullptr;
+    TXcCustomEdit* Edit = nullptr;
+    TXcCustomEdit* Other = nullptr;
+};
+
+}  // namespace
+
+TEST_F(XcCustomEdit, SetTextIsCutToMaxLengthAndPutsTheCaretAtTheStart)
+{
+    Edit->SetMaxLength(4);
+    Edit->SetText("0123456789");
+    EXPECT_EQ(Edit->Text(), "0123");
+    EXPECT_EQ(Edit->CursorPos(), 1);
+    int Changes = 0;
+    Edit->OnChange = [&](TObject*) { ++Changes; };
+    Edit->SetText("0123");
+    EXPECT_EQ(Changes, 0);
+    Edit->SetText("ab");
+    EXPECT_EQ(Changes, 1);
+    EXPECT_FALSE(Edit->Modified());
+}
+
+TEST_F(XcCustomEdit, APasswordCharacterHidesTheTextAndKeepsItFromTheClipboard)
+{
+    ASSERT_TRUE(OpenClipboard(Edit->Handle()));
+    EmptyClipboard();
+    CloseClipboard();
+    Edit->SetText("hello");
+    SendMessageA(Edit->Handle(), EM_SETPASSWORDCHAR, '*', 0);
+    EXPECT_EQ(Edit->DisplayText(), "*****");
+    EXPECT_EQ(SendMessageA(Edit->Handle(), EM_GETPASSWORDCHAR, 0, 0), '*');
+    Edit->SelectAll();
+    SendMessageA(Edit->Handle(), WM_COPY, 0, 0);
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    SendMessageA(Edit->Handle(), WM_CUT, 0, 0);
+    EXPECT_EQ(Edit->Text(), "hello");
+}
+
+TEST_F(XcCustomEdit, AutoSizeTakesTheHeightOfTheFontAndRoomForTheButtons)
+{
+    Edit->CustomButtons()->Add();
+    Edit->CustomButtons()->Add();
+    Edit->SetBounds(10, 10, 40, 50);
+    Edit->SetAutoSize(true);
+    EXPECT_EQ(Edit->Height(), Edit->GetTextHeight("Qp") * 5 / 4 + 5);
+    EXPECT_EQ(Edit->Width(), 2 * 16 + 30);
+}
+
+TEST_F(XcCustomEdit, TheTextScrollsToKeepTheCaretInViewAndHomeScrollsBack)
+{
+    Edit->SetText(std::string(60, 'W'));
+    Edit->SetFocus();
+    Pump();
+    PostMessageA(Edit->Handle(), WM_KEYDOWN, VK_END, 1);
+    Pump();
+    EXPECT_EQ(Edit->CursorPos(), 61);
+    EXPECT_GT(Edit->ScrollOffset(), 0);
+    POINT Caret{};
+    GetCaretPos(&Caret);
+    EXPECT_GE(Caret.x, Edit->TextRect().Left);
+    EXPECT_LE(Caret.x, Edit->TextRect().Right + 1);
+    PostMessageA(Edit->Handle(), WM_KEYDOWN, VK_HOME, 1);
+    Pump();
+    EXPECT_EQ(Edit->ScrollOffset(), 0);
+}
+
+TEST_F(XcCustomEdit, AClickLandsBeforeTheFirstCharacterWhoseMiddleIsRightOfIt)
+{
+    Edit->SetText("WWW");
+    const int W = TextWidth("W");
+    const int Left = Edit->TextRect().Left;
+    const struct {
+        int X;
+        int Cursor;
+    } Cases[]{{Left + W / 4, 1}, {Left + W * 3 / 4, 2}, {Left + W + W * 3 / 4, 3}, {Left + 10 * W, 4}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.X);
+        SendMessageA(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(C.X, 5));
+        SendMessageA(Edit->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(C.X, 5));
+        EXPECT_EQ(Edit->CursorPos(), C.Cursor);
+    }
+}
+
+TEST_F(XcCustomEdit, UpAndDownMoveAsLeftAndRight)
+{
+    Edit->SetText("abc");
+    Edit->SetFocus();
+    Pump();
+    PostMessageA(Edit->Handle(), WM_KEYDOWN, VK_DOWN, 1);
+    PostMessageA(Edit->Handle(), WM_KEYDOWN, VK_DOWN, 1);
+    PostMessageA(Edit->Handle(), WM_KEYDOWN, VK_UP, 1);
+    Pump();
+    EXPECT_EQ(Edit->CursorPos(), 2);
+}
+
+TEST_F(XcCustomEdit, AnAddedSideButtonStandsAtTheRightEdgeAndGoesWithItsItem)
+{
+    const int Controls = Edit->ControlCount();
+    TXcSpecialButton* Item = Edit->CustomButtons()->Add();
+    Pump();
+    TXcSpeedButton* Button = Item->Button();
+    EXPECT_EQ(Button->Parent(), Edit);
+    EXPECT_EQ(Edit->ControlCount(), Controls + 1);
+    EXPECT_EQ(Button->Width(), 16);
+    EXPECT_EQ(Button->Left(), Edit->InnerRect().Right + 1);
+    EXPECT_EQ(Button->Left() + Button->Width(), Edit->ClientArea().Right);
+    EXPECT_EQ(Button->Height(), Edit->InnerRect().Bottom - Edit->InnerRect().Top);
+    Edit->CustomButtons()->Delete(0);
+    EXPECT_EQ(Edit->ControlCount(), Controls);
+}
+
+TEST_F(XcCustomEdit, AssigningAButtonItemLeavesAllowAllUpAlone)
+{
+    TXcSpecialButton* Source = Edit->CustomButtons()->Add();
+    TXcSpecialButton* Target = Other->CustomButtons()->Add();
+    Source->SetCaption("x");
+    Source->SetHint("tip");
+    Source->SetAllowAllUp(true);
+    Source->SetGroupIndex(2);
+    Target->Assign(Source);
+    EXPECT_EQ(Target->Caption(), "x");
+    EXPECT_EQ(Target->Hint(), "tip");
+    EXPECT_EQ(Target->GroupIndex(), 2);
+    EXPECT_EQ(Target->Button()->GroupIndex(), 2);
+    EXPECT_FALSE(Target->AllowAllUp());
+}
+
+TEST_F(XcCustomEdit, ASideButtonClickReachesTheItemFirstThenTheEdit)
+{
+    Edit->CustomButtons()->Add();
+    TXcSpecialButton* Item = Edit->CustomButtons()->Add();
+    Pump();
+    std::vector<std::string> Heard;
+    Item->OnClick = [&](TObject* Sender, int Index) {
+        EXPECT_EQ(Sender, Item);
+        Heard.push_back("item " + std::to_string(Index));
+    };
+    Edit->OnCustomButtonClick = [&](TObject*, TXcSpeedButton* Button, int Index) {
+        EXPECT_EQ(Button, Item->Button());
+        Heard.push_back("edit " + std::to_string(Index));
+    };
+    const TPoint Inside{Item->Button()->Left() + 4, Item->Button()->Top() + 4};
+    SendMessageA(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Inside.X, Inside.Y));
+    SendMessageA(Edit->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(Inside.X, Inside.Y));
+    EXPECT_EQ(Heard, (std::vector<std::string>{"item 1", "edit 1"}));
+}

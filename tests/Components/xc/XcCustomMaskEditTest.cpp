@@ -1,0 +1,564 @@
+// The typed edit: what each kind lets through, values to text and back, the live
+// re-formatting, range checks, and the template mask.
+#include "Components/xc/XcCustomMaskEdit.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Components/xc/XcClass.h"
+#include "Components/xc/XcCurrencySettings.h"
+#include "Components/xc/XcDateFormat.h"
+#include "Components/xc/XcSysIn.h"
+#include "XcApplicationFixture.h"
+#include "platform/SysUtils.h"
+#include "tests/platform/ControlsFixture.h"
+
+namespace {
+
+// The currency texts of the United States, fixed.
+class TMaskLocale : public TXcSystemService {
+public:
+    std::map<LCTYPE, std::string> Values{
+        {LOCALE_SCURRENCY, "$"},   {LOCALE_INEGCURR, "1"}, {LOCALE_ICURRENCY, "0"}, {LOCALE_SMONGROUPING, "3;0"},
+        {LOCALE_ICURRDIGITS, "2"}, {LOCALE_SDECIMAL, "."}, {23, ","},
+    };
+    std::string LocaleText(LCTYPE Item) override
+    {
+        auto Found = Values.find(Item);
+        return Found == Values.end() ? std::string() : Found->second;
+    }
+};
+
+class XcCustomMaskEdit : public XcApplicationFixture {
+protected:
+    void SetUp() override
+    {
+        XcApplicationFixture::SetUp();
+        SetXcSystemService(&Locale);
+        Form = MakeForm(300, 100);
+        Edit = ::Place<TXcCustomMaskEdit>(Form, 10, 10, 160, 21, "Edit");
+        Other = ::Place<TXcCustomMaskEdit>(Form, 10, 40, 160, 21, "Other");
+        Edit->OnValidationError = [this](TObject*) { ++Errors; };
+        Form->Show();
+        Pump();
+    }
+    void TearDown() override
+    {
+        Form->Free();
+        SetXcSystemService(nullptr);
+        FormatSettings() = Saved;
+        XcApplicationFixture::TearDown();
+    }
+
+    void Type(const std::string& Keys)
+    {
+        for (char C : Keys)
+            Edit->Perform(WM_CHAR, static_cast<uint8_t>(C), 0);
+    }
+    void Put(const std::string& Text, int Caret, int SelLength = 0)
+    {
+        Edit->SetText(Text);
+        Edit->SetCursorPos(Caret);
+        Edit->SetSelLength(SelLength);
+    }
+
+    TFormatSettings Saved = FormatSettings();
+    TMaskLocale Locale;
+    TForm* Form = nullptr;
+    TXcCustomMaskEdit* Edit = nullptr;
+    TXcCustomMaskEdit* Other = nullptr;
+    int Errors = 0;
+};
+
+}  // namespace
+
+TEST_F(XcCustomMaskEdit, ANewEditIsAnEmptyTemplateThatTakesNothing)
+{
+    EXPECT_EQ(Edit->MaskType(), 8);
+    EXPECT_EQ(Edit->Text(), "");
+    Type("a1_");
+    Edit->Perform(EM_REPLACESEL, 1, reinterpret_cast<LPARAM>("x"));
+    EXPECT_EQ(Edit->Text(), "");
+    Edit->SetMaskType(0);
+    EXPECT_EQ(Edit->Text(), "0");
+    Edit->SetText("5");
+    Edit->SetMaskType(0);
+    EXPECT_EQ(Edit->Text(), "5");
+}
+
+TEST_F(XcCustomMaskEdit, EachKindLetsThroughWhatItHolds)
+{
+    const struct {
+        uint8_t Kind;
+        int Radix;
+        const char* Text;
+        int Caret;
+        int SelLength;
+        const char* Keys;
+        const char* Result;
+        int Cursor;
+    } Cases[]{
+        {0, 16, "", 1, 0, "aF1G", "aF1", 4},     {0, 10, "12", 1, 0, "-", "-12", 2},  {0, 10, "12", 3, 0, "-", "12", 3},
+        {0, 10, "-12", 1, 0, "5", "-12", 1},      {0, 10, "-12", 1, 3, "-", "-", 2},   {1, 10, "12", 1, 0, "-", "12", 1},
+        {1, 2, "1", 2, 0, "210", "110", 4},       {2, 10, "1.5", 1, 0, ".7", "1.75", 4}, {2, 10, "1.5", 1, 0, "-", "-1.5", 2},
+        {2, 10, "-15", 3, 0, ".", "-1.5", 4},     {2, 10, "-15", 2, 0, ".", "-.15", 3},     {2, 10, "-15", 1, 0, "3", "-15", 1}, {7, 10, "", 1, 0, "1a2:x3", "12:3", 5},
+        {9, 10, "", 1, 0, "a-.", "a-.", 4},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Kind) + " " + C.Keys);
+        Edit->SetMaskType(C.Kind);
+        Edit->SetRadix(C.Radix);
+        Put(C.Text, C.Caret, C.SelLength);
+        Type(C.Keys);
+        EXPECT_EQ(Edit->Text(), C.Result);
+        EXPECT_EQ(Edit->CursorPos(), C.Cursor);
+    }
+}
+
+TEST_F(XcCustomMaskEdit, PastesAreFilteredByKind)
+{
+    const struct {
+        uint8_t Kind;
+        const char* Text;
+        int Caret;
+        const char* Pasted;
+        const char* Result;
+    } Cases[]{{2, "1.5", 4, ".7", "1.5"}, {2, "15", 3, ".7", "15.7"}, {2, "15", 2, "-1", "15"}, {0, "-5", 3, "-1", "-5"},
+              {0, "5", 2, "1x", "5"},     {1, "5", 2, "12", "512"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Text) + " + " + C.Pasted);
+        Edit->SetMaskType(C.Kind);
+        Put(C.Text, C.Caret);
+        Edit->Perform(EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(C.Pasted));
+        EXPECT_EQ(Edit->Text(), C.Result);
+    }
+}
+
+TEST_F(XcCustomMaskEdit, FixedNumbersAreReformattedWhileTyped)
+{
+    Edit->SetMaskType(3);
+    Edit->SetDecimals(2);
+    EXPECT_EQ(Edit->Text(), "0.00");
+    Edit->SetText("1.5");
+    EXPECT_EQ(Edit->Text(), "1.50");
+    Put("1.50", 5);
+    Type("3");
+    EXPECT_EQ(Edit->Text(), "1.50");
+    Edit->SetMaxLength(4);
+    Put("1.50", 1);
+    Type("7");
+    EXPECT_EQ(Edit->Text(), "1.50");
+    EXPECT_EQ(Errors, 0);
+}
+
+TEST_F(XcCustomMaskEdit, GroupedNumbersKeepTheirSuffixWhenReformatted)
+{
+    Edit->SetMaskType(4);
+    Edit->SetDecimals(1);
+    Edit->SetSuffix(" m");
+    Edit->SetFloatValue(1234.5);
+    EXPECT_EQ(Edit->Text(), "1,234.5 m");
+    Put("1,234.5 m", 1);
+    Type("9");
+    EXPECT_EQ(Edit->Text(), "91,234.5 m");
+    EXPECT_DOUBLE_EQ(Edit->GetFloatValue(), 91234.5);
+}
+
+TEST_F(XcCustomMaskEdit, ValuesRoundTripPerKindWithAndWithoutSuffix)
+{
+    const struct {
+        uint8_t Kind;
+        int Radix;
+        double Value;
+        const char* Text;
+    } Cases[]{{0, 16, -2801, "-AF1"}, {1, 8, 64, "100"}, {2, 2, 5, "101"}, {2, 10, -2.5, "-2.5"}, {3, 10, -3.5, "-3.5"}, {4, 10, 12345, "12,345.0"}};
+    for (const char* Suffix : {"", " px"}) {
+        for (const auto& C : Cases) {
+            SCOPED_TRACE(std::to_string(C.Kind) + Suffix);
+            Edit->SetMaskType(C.Kind);
+            Edit->SetRadix(C.Radix);
+            Edit->SetSuffix(Suffix);
+            Edit->SetFloatValue(C.Value);
+            EXPECT_EQ(Edit->Text(), std::string(C.Text) + Suffix);
+            if (C.Kind == 0) {
+                EXPECT_EQ(Edit->GetIntegerValue(), static_cast<int32_t>(C.Value));
+            } else if (C.Kind == 1) {
+                EXPECT_EQ(Edit->TextWithoutSuffix(), C.Text);
+            } else if (C.Kind != 3) {
+                EXPECT_DOUBLE_EQ(Edit->GetFloatValue(), C.Value);
+            }
+            Edit->SetMaskType(9);
+        }
+    }
+    EXPECT_EQ(Errors, 0);
+}
+
+TEST_F(XcCustomMaskEdit, ReadingAnotherKindsValueRaises)
+{
+    Edit->SetMaskType(1);
+    EXPECT_THROW(
+        {
+            try {
+                Edit->GetIntegerValue();
+            } catch (const EXcWrongDataType& E) {
+                EXPECT_STREQ(E.what(), "No integer entered");
+                throw;
+            }
+        },
+        EXcWrongDataType);
+    EXPECT_THROW(Edit->GetFloatValue(), EXcWrongDataType);
+    EXPECT_THROW(Edit->GetDateValue(), EXcWrongDataType);
+    EXPECT_THROW(Edit->GetTimeValue(), EXcWrongDataType);
+}
+
+TEST_F(XcCustomMaskEdit, UnreadableTextsGoToValidationErrorAndStay)
+{
+    Edit->SetMaskType(0);
+    Edit->SetText("99999999999");
+    EXPECT_EQ(Edit->GetIntegerValue(), 0);
+    EXPECT_EQ(Errors, 1);
+    Edit->SetMaskType(2);
+    Edit->SetText("x1");
+    EXPECT_EQ(Edit->GetFloatValue(), 0);
+    EXPECT_EQ(Errors, 2);
+    EXPECT_EQ(Edit->Text(), "x1");
+}
+
+TEST_F(XcCustomMaskEdit, ASuffixFollowsTheNumber)
+{
+    Edit->SetMaskType(0);
+    Edit->SetText("12");
+    Edit->SetSuffix(" px");
+    EXPECT_EQ(Edit->Text(), "12 px");
+    EXPECT_EQ(Edit->GetIntegerValue(), 12);
+    Put("12 px", 4);
+    Type("3");
+    EXPECT_EQ(Edit->Text(), "12 px");
+    Put("", 1);
+    Type("4");
+    EXPECT_EQ(Edit->Text(), "4");
+}
+
+TEST_F(XcCustomMaskEdit, LeavingOutOfRangeFiresOnRangeErrorAndClamps)
+{
+    Edit->SetMaskType(0);
+    Edit->SetRangeCheck(true);
+    Edit->SetMinMaxValue(2, 512);
+    Edit->SetMinMaxValue(1, 1);
+    std::vector<double> Heard;
+    Edit->OnRangeError = [&](TObject*, double& Value, double, double) { Heard.push_back(Value); };
+    for (const char* Text : {"600", "0", "7"}) {
+        Edit->SetText(Text);
+        Edit->CheckValueRange();
+    }
+    EXPECT_EQ(Edit->Text(), "7");
+    EXPECT_EQ(Heard, (std::vector<double>{600, 0}));
+    Edit->SetMaskType(1);
+    Edit->SetText("FFFFFFFFF");
+    Edit->SetRadix(16);
+    Edit->CheckValueRange();
+    EXPECT_EQ(Edit->Text(), "200");
+}
+
+TEST_F(XcCustomMaskEdit, AllTwentyAmountPatternsRoundTripThroughTheEdit)
+{
+    for (int Pattern = 0; Pattern < 20; ++Pattern) {
+        SCOPED_TRACE(Pattern);
+        const bool Negative = Pattern < 16;
+        Locale.Values[Negative ? LOCALE_INEGCURR : LOCALE_ICURRENCY] = std::to_string(Negative ? Pattern : Pattern - 16);
+        Edit->CurrencySettings()->LoadSystemDefaults();
+        Edit->SetMaskType(5);
+        const double Value = Negative ? -9876.54 : 9876.54;
+        Edit->SetFloatValue(Value);
+        EXPECT_EQ(Edit->Text(), Edit->CurrencySettings()->FormatAmount(Negative ? -98765400 : 98765400));
+        EXPECT_DOUBLE_EQ(Edit->GetCurrencyValue(), Value);
+        Edit->SetMaskType(9);
+    }
+}
+
+TEST_F(XcCustomMaskEdit, NumbersFollowAPinnedDecimalComma)
+{
+    FormatSettings().DecimalSeparator = ',';
+    FormatSettings().ThousandSeparator = '.';
+    Locale.Values[LOCALE_SDECIMAL] = ",";
+    Locale.Values[23] = ".";
+    TXcCustomMaskEdit* Comma = ::Place<TXcCustomMaskEdit>(Form, 10, 70, 160, 21);
+    const struct {
+        uint8_t Kind;
+        double Value;
+        const char* Text;
+    } Cases[]{{2, 2.5, "2,5"}, {3, 2.5, "2,5"}, {4, 1234.5, "1.234,5"}, {5, -1234.5, "-$1.234,50"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Comma->SetMaskType(C.Kind);
+        Comma->SetFloatValue(C.Value);
+        EXPECT_EQ(Comma->Text(), C.Text);
+        Comma->SetMaskType(9);
+    }
+    Comma->SetMaskType(2);
+    Comma->SetText("1");
+    Comma->SetCursorPos(2);
+    Comma->Perform(WM_CHAR, ',', 0);
+    Comma->Perform(WM_CHAR, '5', 0);
+    EXPECT_DOUBLE_EQ(Comma->GetFloatValue(), 1.5);
+}
+
+TEST_F(XcCustomMaskEdit, TheAmountsDecimalKeyMovesTheSeparatorInOneEdit)
+{
+    Edit->SetMaskType(5);
+    Edit->SetFloatValue(12.34);
+    ASSERT_EQ(Edit->Text(), "$12.34");
+    const int Records = Edit->Edit().UndoCount();
+    Edit->SetCursorPos(3);
+    Type(".");
+    EXPECT_EQ(Edit->Text(), "$1.23");
+    EXPECT_EQ(Edit->Edit().UndoCount(), Records + 1);
+}
+
+TEST_F(XcCustomMaskEdit, TheStoredDateTimeGoesBothWaysPerKind)
+{
+    Edit->DateSettings()->SetFormat(dfCustom);
+    Edit->DateSettings()->SetFormatStr("yyyy/M/d");
+    const struct {
+        uint8_t Kind;
+        double Value;
+        const char* Text;
+    } Cases[]{{2, 2.5, "2.5"}, {3, 1.5, "1.5"}, {5, -12.5, "-$12.50"}, {6, 45419, "2024/5/7"}, {0, 0, "0"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Edit->SetMaskType(C.Kind);
+        Edit->RestoreDateTime(C.Value);
+        if (C.Kind != 3) {
+            EXPECT_EQ(Edit->Text(), C.Text);
+        }
+        EXPECT_DOUBLE_EQ(Edit->StoredDateTime(), C.Value);
+        Edit->SetMaskType(9);
+    }
+    Edit->SetMaskType(2);
+    Edit->SetText("x");
+    EXPECT_EQ(Edit->StoredDateTime(), 0);
+}
+
+TEST_F(XcCustomMaskEdit, ATemplateIsTypedPositionByPosition)
+{
+    Edit->SetMaskTemplate("00\\:!0!0");
+    Edit->SetMaskType(9);
+    Edit->SetMaskType(8);
+    EXPECT_EQ(Edit->Text(), "__:__");
+    EXPECT_EQ(Edit->PositionClass(3), 0);
+    Edit->SetCursorPos(1);
+    Type("x");
+    EXPECT_EQ(Edit->Text(), "__:__");
+    Type("1");
+    EXPECT_EQ(Edit->Text(), "1_:__");
+    EXPECT_EQ(Edit->CursorPos(), 2);
+    Type("2");
+    EXPECT_EQ(Edit->CursorPos(), 3);
+    Type("5");
+    EXPECT_EQ(Edit->Text(), "12:__");
+    Type(":");
+    EXPECT_EQ(Edit->Text(), "12:__");
+    EXPECT_EQ(Edit->CursorPos(), 4);
+    EXPECT_TRUE(xc::LibraryApplication->SharedEditState() & esInsert);
+    Edit->SetCursorPos(3);
+    Edit->Perform(WM_KEYDOWN, VK_BACK, 0);
+    EXPECT_EQ(Edit->Text(), "1_:__");
+    EXPECT_EQ(Edit->CursorPos(), 2);
+}
+
+TEST_F(XcCustomMaskEdit, TemplateClassesAndFits)
+{
+    Edit->SetMaskTemplate("0x!a\\-");
+    EXPECT_EQ(Edit->TemplateText(), "___-");
+    EXPECT_EQ(Edit->PositionClass(2), 4);
+    EXPECT_EQ(Edit->PositionClass(5), -1);
+    EXPECT_EQ(Edit->LiteralAt(4), '-');
+    EXPECT_EQ(Edit->LiteralAt(9), ' ');
+    EXPECT_TRUE(Edit->TextFits("12b-"));
+    EXPECT_FALSE(Edit->TextFits("12B-"));
+    EXPECT_FALSE(Edit->TextFits("12b-x"));
+    EXPECT_EQ(Edit->MaskFirstError("12_-"), 3);
+    EXPECT_EQ(Edit->MaskFirstError("__b-"), 0);
+    Edit->SetMaskTemplate("x0!");
+    EXPECT_EQ(Edit->TemplateText(), "__");
+    EXPECT_FALSE(Edit->CharFits(1, '1'));
+}
+
+TEST_F(XcCustomMaskEdit, APasteThatBreaksTheTemplateInsertsNothingAndLeavesNoRecord)
+{
+    Edit->SetMaskTemplate("00\\:!0!0");
+    Edit->SetMaskType(9);
+    Edit->SetMaskType(8);
+    Edit->SetCursorPos(1);
+    Edit->SetSelLength(2);
+    const int Records = Edit->Edit().UndoCount();
+    Edit->Perform(EM_REPLACESEL, 1, reinterpret_cast<LPARAM>("1x"));
+    EXPECT_EQ(Edit->Text(), "__:__");
+    EXPECT_EQ(Edit->Edit().UndoCount(), Records);
+    Edit->SetCursorPos(5);
+    Edit->Perform(EM_REPLACESEL, 1, reinterpret_cast<LPARAM>("12"));
+    EXPECT_EQ(Edit->Text(), "__:__");
+}
+
+TEST_F(XcCustomMaskEdit, LeavingWithARequiredBlankKeepsTheFocus)
+{
+    Edit->SetMaskTemplate("00\\:!0!0");
+    Edit->SetMaskType(9);
+    Edit->SetMaskType(8);
+    Edit->SetText("_1:2_");
+    Edit->SetFocus();
+    Pump();
+    Other->SetFocus();
+    Pump();
+    EXPECT_TRUE(Edit->Focused());
+    EXPECT_EQ(Edit->SelStart(), 5);
+    EXPECT_EQ(Edit->SelLength(), 1);
+    Edit->SetText("_1:23");
+    Other->SetFocus();
+    Pump();
+    EXPECT_TRUE(Other->Focused());
+}
+
+namespace {
+
+// Date entry in a fixed custom format; the text starts at 15 January 2024.
+class XcDateEntry : public XcCustomMaskEdit {
+protected:
+    void Start(const char* Format, int Year, int Month, int Day)
+    {
+        Edit->DateSettings()->SetFormat(dfCustom);
+        Edit->DateSettings()->SetFormatStr(Format);
+        Edit->SetMaskType(6);
+        Edit->SetFloatValue(EncodeDate(Year, Month, Day));
+        Edit->SetCursorPos(1);
+    }
+    void Key(uint16_t Code) { Edit->Perform(WM_KEYDOWN, Code, 0); }
+    std::string Date()
+    {
+        uint16_t Y, M, D;
+        DecodeDate(Edit->GetDateValue(), Y, M, D);
+        return std::to_string(Y) + "-" + std::to_string(M) + "-" + std::to_string(D);
+    }
+};
+
+}  // namespace
+
+TEST_F(XcDateEntry, DayDigitsFollowWhatADayCanBe)
+{
+    const struct {
+        const char* Keys;
+        const char* Date;
+    } Cases[]{{"12", "2024-1-12"}, {"45", "2024-1-5"}, {"31", "2024-1-31"}, {"35", "2024-1-5"}, {"1", "2024-1-1"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Keys);
+        Start("dd/MM/yyyy", 2024, 1, 15);
+        Key(VK_RIGHT);
+        Key(VK_LEFT);
+        EXPECT_EQ(Edit->SelLength(), 2);
+        Type(C.Keys);
+        EXPECT_EQ(Date(), C.Date);
+    }
+}
+
+TEST_F(XcDateEntry, MonthNameDigitsPickTheName)
+{
+    Start("dd MMM yyyy", 2024, 1, 15);
+    Key(VK_RIGHT);
+    Type("12");
+    EXPECT_EQ(Edit->Text(), "15 Dec 2024");
+    Type("3");
+    EXPECT_EQ(Edit->Text(), "15 Mar 2024");
+    Type("3");
+    EXPECT_EQ(Edit->Text(), "15 Mar 2024");
+    Type("15");
+    EXPECT_EQ(Edit->Text(), "15 Jan 2024");
+}
+
+TEST_F(XcDateEntry, ADayPastTheMonthsEndBecomesItsLastDay)
+{
+    Start("dd/MM/yyyy", 2023, 2, 10);
+    Key(VK_RIGHT);
+    Key(VK_LEFT);
+    Type("31");
+    EXPECT_EQ(Edit->Text(), "28/02/2023");
+}
+
+TEST_F(XcDateEntry, ArrowsStepTheFieldUnderTheCaret)
+{
+    const struct {
+        int Month;
+        int Day;
+        int Rights;
+        uint16_t Arrow;
+        const char* Date;
+        int Errors;
+    } Cases[]{{1, 31, 1, VK_UP, "2024-1-31", 1},
+              {1, 15, 1, VK_DOWN, "2024-12-15", 0},
+              {12, 31, 0, VK_UP, "2025-1-1", 0},
+              {2, 29, 2, VK_UP, "2024-2-29", 1},
+              {3, 1, 2, VK_DOWN, "2023-3-1", 0}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Date);
+        Start("dd/MM/yyyy", 2024, C.Month, C.Day);
+        Errors = 0;
+        for (int I = 0; I < C.Rights; ++I)
+            Key(VK_RIGHT);
+        const std::string Before = Edit->Text();
+        Key(C.Arrow);
+        EXPECT_EQ(Date(), C.Date);
+        EXPECT_EQ(Errors, C.Errors);
+        if (C.Errors) {
+            EXPECT_EQ(Edit->Text(), Before);
+        }
+    }
+    Start("dd/MM/yyyy", 9999, 6, 1);
+    Errors = 0;
+    Key(VK_RIGHT);
+    Key(VK_RIGHT);
+    Key(VK_UP);
+    EXPECT_EQ(Errors, 1);
+}
+
+TEST_F(XcDateEntry, AYearIsTypedWholeBeforeItIsReformatted)
+{
+    Start("dd/MM/yyyy", 2024, 1, 15);
+    Key(VK_RIGHT);
+    Key(VK_RIGHT);
+    EXPECT_EQ(Edit->SelStart(), 7);
+    EXPECT_EQ(Edit->SelLength(), 4);
+    Type("1");
+    EXPECT_EQ(Edit->Text(), "15/01/1");
+    Type("99");
+    EXPECT_EQ(Edit->Text(), "15/01/199");
+    Type("8");
+    EXPECT_EQ(Edit->Text(), "15/01/1998");
+    EXPECT_EQ(Edit->SelStart(), 7);
+    EXPECT_EQ(Edit->SelLength(), 4);
+}
+
+TEST_F(XcDateEntry, TheDateSeparatorMovesOnFromDayAndMonthButNotFromTheYear)
+{
+    Start("dd/MM/yyyy", 2024, 1, 15);
+    Key(VK_RIGHT);
+    Key(VK_LEFT);
+    Type("/");
+    EXPECT_EQ(Edit->SelStart(), 4);
+    Type("/");
+    EXPECT_EQ(Edit->SelStart(), 7);
+    Type("/");
+    EXPECT_EQ(Edit->SelStart(), 7);
+    EXPECT_EQ(Edit->Text(), "15/01/2024");
+}
+
+TEST_F(XcDateEntry, AnUnreadableDateOnFocusGoesToValidationError)
+{
+    Start("dd/MM/yyyy", 2024, 1, 15);
+    Edit->SetText("99/99/x");
+    Errors = 0;
+    Edit->Perform(WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(Errors, 1);
+    EXPECT_EQ(Edit->Text(), "99/99/x");
+}
