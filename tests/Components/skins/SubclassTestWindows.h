@@ -64,6 +64,8 @@ public:
     std::vector<TMessage> Log;
     intptr_t BgColorAnswer = 0;
     intptr_t BeforeScrollAnswer = 0;
+    // The answer to BM_GETSTATE: the probe stands in for a button.
+    intptr_t ButtonState = 0;
     // Answers SMC_GETBG with this image when set.
     TBitmap* Background = nullptr;
     // Lines and pages move the position as a list would.
@@ -110,6 +112,8 @@ private:
             return Self->BgColorAnswer;
         if (Self && Msg == SM_SKINCMD && SkinCommandOf(WParam) == SMC_BEFORESCROLL)
             return Self->BeforeScrollAnswer;
+        if (Self && Msg == BM_GETSTATE)
+            return Self->ButtonState;
         if (Self && Msg == SM_SKINCMD && SkinCommandOf(WParam) == SMC_GETBG && Self->Background) {
             auto* Info = reinterpret_cast<TskBackgroundInfo*>(LParam);
             Info->BgType = bgCachedImage;
