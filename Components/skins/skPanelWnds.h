@@ -1,0 +1,57 @@
+// Subclasses of container-like windows the skin engine does not own: group boxes, panels
+// of foreign classes, and the combo boxes of foreign edit classes. Containers build their
+// look in the skin state's cached image, copy it around their child windows and tell
+// those children that the parent has painted.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "Components/skins/skListWnds.h"
+#include "platform/UiTypes.h"
+
+class TWinControl;
+
+class TskGroupBoxWnd : public TskMainWnd {
+    TARN_CLASS(TskGroupBoxWnd, TskMainWnd)
+public:
+    using TskMainWnd::TskMainWnd;
+    void WndProc(TMessage& Message) override;
+    // The caption strip: from x 6 to the text's width + 14, never wider than the box.
+    TRect CaptionRect();
+    void PrepareCache();
+
+private:
+    void PaintGroupBox(HDC DC);
+    void PaintCaption(const TRect& R);
+    void FillFromParent(const TRect& R);
+};
+
+// The section of a panel by its bevels and border.
+std::string PanelSection(TBevelCut Outer, TBevelCut Inner, bool Bordered);
+
+class TskPanelWnd : public TskMainWnd {
+    TARN_CLASS(TskPanelWnd, TskMainWnd)
+public:
+    TskPanelWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
+                TkCommonData* Data);
+    void WndProc(TMessage& Message) override;
+    void PrepareCache();
+
+private:
+    int BorderSize() const;
+    void PaintClient(HDC DC);
+    void PaintBorder(HDC DC);
+};
+
+// A foreign edit class's combo box: a button unless it is a simple toolkit combo box.
+class TskWWComboBoxWnd : public TskComboBoxWnd {
+    TARN_CLASS(TskWWComboBoxWnd, TskComboBoxWnd)
+public:
+    TskWWComboBoxWnd(TWinControl* Control, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
+                     TkCommonData* Data);
+    void GetButtonRect(TRect& R) const override;
+
+    bool HasButton = true;
+};
