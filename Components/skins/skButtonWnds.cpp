@@ -225,8 +225,8 @@ void TskStaticWnd::PaintContent()
 void TskStaticWnd::WriteText(const std::string& Text)
 {
     TCanvas* Canvas = SkinData->CacheBmp->Canvas();
-    Canvas->Brush()->SetStyle(bsClear);
     Canvas->Font()->Assign(FFont.get());
+    Canvas->Brush()->SetStyle(bsClear);
     WriteControlText(Canvas, Text, IsWindowEnabled(WndHandle) != FALSE, Rect(0, 0, WindowSize.X + 4, WindowSize.Y),
                      DT_WORDBREAK | DT_EXPANDTABS | DT_NOCLIP, SkinData, 0);
 }

@@ -1,7 +1,9 @@
 #include "Components/skins/skPanelWnds.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "Components/skins/kBlendGraph.h"
 #include "Components/skins/kCommonData.h"
 #include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kKitUtils.h"
@@ -361,4 +363,201 @@ void TskWWComboBoxWnd::GetButtonRect(TRect& R) const
     R.Top = 2;
     R.Right = R.Left + Button;
     R.Bottom = W.bottom - W.top - 2;
+}
+
+// ---------------------------------------------------------------------------------------
+// TskToolBarWnd
+
+bool TskToolBarWnd::UpdatingNow()
+{
+    SkinData->Updating = SendSkinCommandToWnd(GetParent(WndHandle), SMC_GETUPDATING) != 0 || SkinData->IsUpdating();
+    return SkinData->Updating;
+}
+
+void TskToolBarWnd::PrepareCache()
+{
+    GeometryOf(this);
+    if (!SkinData->BGChanged)
+        return;
+    RECT C{};
+    GetClientRect(WndHandle, &C);
+    ClientRect = Rect(C.left, C.top, C.right, C.bottom);
+    PaintEditCache(SkinData, WndHandle, false);
+    FillTransparentCorners(SkinData, 0, this);
+    BorderWidth = std::max(0, (WindowSize.Y - ClientRect.Height()) / 2);
+    SkinData->BGChanged = false;
+}
+
+std::string TskToolBarWnd::ButtonText(int Command) const
+{
+    const auto Length = static_cast<int>(SendMessageA(WndHandle, TB_GETBUTTONTEXTA, static_cast<WPARAM>(Command), 0));
+    if (Length <= 0)
+        return {};
+    std::string Text(static_cast<size_t>(Length) + 1, '\0');
+    SendMessageA(WndHandle, TB_GETBUTTONTEXTA, static_cast<WPARAM>(Command), reinterpret_cast<LPARAM>(Text.data()));
+    Text.resize(static_cast<size_t>(Length));
+    return Text;
+}
+
+int TskToolBarWnd::ButtonState(const TBBUTTON& Button, const TRect& R) const
+{
+    if ((Button.fsState & TBSTATE_ENABLED) == 0)
+        return 0;
+    if (Button.fsState & TBSTATE_PRESSED)
+        return 2;
+    POINT Cursor{};
+    GetCursorPos(&Cursor);
+    const int X = Cursor.x - WindowRect.Left;
+    const int Y = Cursor.y - WindowRect.Top;
+    return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom ? 1 : 0;
+}
+
+void TskToolBarWnd::WriteText(TBitmap* Bmp, const std::string& Text, TRect R, int State)
+{
+    TCanvas* Canvas = Bmp->Canvas();
+    if (auto Font = reinterpret_cast<HFONT>(SendMessageA(WndHandle, WM_GETFONT, 0, 0)))
+        Canvas->Font()->SetHandle(Font);
+    Canvas->Brush()->SetStyle(bsClear);
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    const int Section = Manager->GetSkinIndex("TOOLBUTTON");
+    const bool OwnFont = Manager->IsValidSkinIndex(SkinData->SkinIndex) &&
+                         Manager->Sections()[static_cast<size_t>(SkinData->SkinIndex)].GiveOwnFont;
+    auto Write = [&](const std::string& Line, const TRect& Where, uint32_t Flags) {
+        if (State != 0 && !OwnFont && Manager->IsValidSkinIndex(Section))
+            WriteSectionText(Canvas, Line, true, Where, Flags, Section, State, Manager);
+        else
+            WriteControlText(Canvas, Line, true, Where, Flags, SkinData, State != 0 ? 1 : 0);
+    };
+    // At most two lines: a text of several words that does not fit breaks before its last word.
+    const size_t Break = Text.rfind(' ');
+    if (Break == std::string::npos || CanvasTextWidth(Canvas, Text) <= R.Width()) {
+        Write(Text, R, DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
+        return;
+    }
+    const int LineHeight = CanvasTextHeight(Canvas, Text);
+    Write(Text.substr(0, Break), Rect(R.Left, R.Top, R.Right, R.Top + LineHeight), DT_CENTER);
+    Write(Text.substr(Break + 1), Rect(R.Left, R.Top + LineHeight, R.Right, R.Bottom), DT_CENTER | DT_END_ELLIPSIS);
+}
+
+void TskToolBarWnd::PaintButton(int Index, const TRect& R, TBitmap* Target)
+{
+    TBBUTTON Button{};
+    if (!SendMessageA(WndHandle, TB_GETBUTTON, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&Button)) ||
+        R.Width() <= 0 || R.Height() <= 0)
+        return;
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    const int State = ButtonState(Button, R);
+    const int Shift = State == 2 ? 1 : 0;
+    std::unique_ptr<TBitmap, TObjectDeleter> Bmp(CreateBmp24(R.Width(), R.Height()));
+    const int Section = Manager->GetSkinIndex("TOOLBUTTON");
+    PaintSkinItem(Section, "TOOLBUTTON", MakeCacheInfo(Target, 0, 0), true, State, Rect(0, 0, R.Width(), R.Height()),
+                  R.TopLeft(), Bmp.get(), Manager, -1, -1);
+    int IconHeight = 0;
+    // Image index 0 is a picture like any other.
+    if (auto Images = reinterpret_cast<HIMAGELIST>(SendMessageA(WndHandle, TB_GETIMAGELIST, 0, 0));
+        Images && Button.iBitmap >= 0) {
+        int IconWidth = 0;
+        ImageList_GetIconSize(Images, &IconWidth, &IconHeight);
+        int ArrowWidth = 0;
+        if (Button.fsStyle & BTNS_WHOLEDROPDOWN) {
+            const int Arrow =
+                Manager->GetMaskIndex(Manager->GetSkinIndex("SCROLLBTNBOTTOM"), "SCROLLBTNBOTTOM", "GLYPHMASK");
+            if (Manager->IsValidImgIndex(Arrow)) {
+                const TkMaskData& Mask = Manager->Images()[static_cast<size_t>(Arrow)];
+                ArrowWidth = Mask.R.Width() / std::max<int>(Mask.ImageCount, 1);
+                const int ArrowHeight = Mask.R.Height() / (Mask.MaskType + 1);
+                PaintGlyphMask(Bmp.get(), Point(R.Width() + Shift - ArrowWidth - 2, (R.Height() - ArrowHeight) / 2 + Shift),
+                               State, 1, Mask, MakeCacheInfo(Bmp.get(), 0, 0));
+            }
+        }
+        ImageList_DrawEx(Images, Button.iBitmap, Bmp->Canvas()->Handle(), (R.Width() - IconWidth - ArrowWidth) / 2 + Shift,
+                         4 + Shift, 0, 0, CLR_NONE, CLR_NONE, ILD_TRANSPARENT);
+    }
+    const std::string Text = ButtonText(Button.idCommand);
+    if (!Text.empty())
+        WriteText(Bmp.get(), Text,
+                  Rect(Shift + 2, (IconHeight > 0 ? IconHeight + 2 : 0) + Shift + 2, R.Width() + Shift - 2,
+                       Shift + R.Height() - 2),
+                  State);
+    if ((Button.fsState & TBSTATE_ENABLED) == 0)
+        BlendTransRect(Bmp.get(), 0, 0, Target, Rect(R.Left, R.Top, R.Right - 1, R.Bottom - 1), 0.4,
+                       static_cast<TColor>(0xFF000000));
+    BitBlt(Target->Canvas()->Handle(), R.Left, R.Top, R.Width(), R.Height(), Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+void TskToolBarWnd::PaintToolBar(HDC DC)
+{
+    PAINTSTRUCT Paint;
+    BeginPaint(WndHandle, &Paint);
+    if (!UpdatingNow()) {
+        PrepareCache();
+        if (TBitmap* Cache = SkinData->CacheBmp.get()) {
+            std::unique_ptr<TBitmap, TObjectDeleter> Work(CreateBmpLike(Cache));
+            BitBlt(Work->Canvas()->Handle(), 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0,
+                   SRCCOPY);
+            const int Count = static_cast<int>(SendMessageA(WndHandle, TB_BUTTONCOUNT, 0, 0));
+            for (int I = 0; I < Count; ++I) {
+                RECT Item{};
+                if (!SendMessageA(WndHandle, TB_GETITEMRECT, static_cast<WPARAM>(I), reinterpret_cast<LPARAM>(&Item)))
+                    continue;
+                TRect R = Rect(Item.left, Item.top, Item.right, Item.bottom);
+                OffsetRect(R, BorderWidth, BorderWidth);
+                PaintButton(I, R, Work.get());
+            }
+            HDC Target = DC ? DC : GetDC(WndHandle);
+            BitBlt(Target, 0, 0, Cache->Width() - 2 * BorderWidth, Cache->Height() - 2 * BorderWidth,
+                   Work->Canvas()->Handle(), BorderWidth, BorderWidth, SRCCOPY);
+            if (!DC)
+                ReleaseDC(WndHandle, Target);
+        }
+    }
+    EndPaint(WndHandle, &Paint);
+}
+
+void TskToolBarWnd::PaintBorder()
+{
+    if ((GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) == 0 || UpdatingNow())
+        return;
+    PrepareCache();
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    if (!Cache)
+        return;
+    HDC DC = GetWindowDC(WndHandle);
+    BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0,
+                       (WindowSize.X - ClientRect.Width()) / 2);
+    ReleaseDC(WndHandle, DC);
+}
+
+void TskToolBarWnd::WndProc(TMessage& Message)
+{
+    if (!ActiveSkinFor(SkinData)) {
+        inherited::WndProc(Message);
+        return;
+    }
+    switch (Message.Msg) {
+    case WM_ERASEBKGND: return;
+    case WM_PAINT: PaintToolBar(reinterpret_cast<HDC>(Message.WParam)); return;
+    case WM_NCPAINT: PaintBorder(); return;
+    case WM_SIZE:
+    case WM_WINDOWPOSCHANGED: {
+        SkinData->BGChanged = true;
+        inherited::WndProc(Message);
+        if (!Detached)
+            SendMessageA(WndHandle, WM_NCPAINT, 0, 0);
+        return;
+    }
+    case SM_SKINCMD:
+        if (SkinCommandOf(Message.WParam) == SMC_PARENTPAINTED && SkinData->IsUpdating()) {
+            SkinData->Updating = false;
+            RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            return;
+        }
+        break;
+    default: break;
+    }
+    const uint32_t Msg = Message.Msg;
+    inherited::WndProc(Message);
+    if (Msg == WM_MOUSEMOVE && !Detached && DefaultSkinManager && !HasState(DefaultSkinManager, csDesigning) &&
+        IsWindowEnabled(WndHandle))
+        DefaultSkinManager->SetActiveControl(WndHandle);
 }

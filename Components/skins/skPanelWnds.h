@@ -6,11 +6,14 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <string>
 
 #include "Components/skins/skListWnds.h"
 #include "platform/UiTypes.h"
 
+class TBitmap;
 class TWinControl;
 
 class TskGroupBoxWnd : public TskMainWnd {
@@ -43,6 +46,31 @@ private:
     int BorderSize() const;
     void PaintClient(HDC DC);
     void PaintBorder(HDC DC);
+};
+
+// The tool bars of system dialogs: the bar from the skin state's cache, each button in
+// the TOOLBUTTON section with its image and text.
+class TskToolBarWnd : public TskMainWnd {
+    TARN_CLASS(TskToolBarWnd, TskMainWnd)
+public:
+    using TskMainWnd::TskMainWnd;
+    void WndProc(TMessage& Message) override;
+    void PrepareCache();
+    // One button at R of Target, over the bar's cache.
+    void PaintButton(int Index, const TRect& R, TBitmap* Target);
+    // The state of a button: 0 disabled or plain, 1 under the pointer, 2 pressed.
+    int ButtonState(const TBBUTTON& Button, const TRect& R) const;
+    // The button's text, its length asked first.
+    std::string ButtonText(int Command) const;
+
+    TRect ClientRect;
+    int BorderWidth = 0;
+
+private:
+    bool UpdatingNow();
+    void PaintToolBar(HDC DC);
+    void PaintBorder();
+    void WriteText(TBitmap* Bmp, const std::string& Text, TRect R, int State);
 };
 
 // A foreign edit class's combo box: a button unless it is a simple toolkit combo box.

@@ -1,5 +1,6 @@
 #include "Components/skins/skPanelWnds.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -124,4 +125,105 @@ TEST(ForeignComboSubclass, OnlyASimpleToolkitComboBoxHasNoButton)
     Check(DropDown, true);
     Check(Place<TLookupEdit>(Form, 110, 5, 80, 24), true);
     Form->Free();
+}
+
+namespace {
+constexpr TColor ToolColor = RGB(40, 40, 90);
+constexpr TColor ToolHot = RGB(90, 90, 200);
+
+// A system tool bar with a red image at index 0 and buttons of the given states.
+struct TSystemToolBar {
+    explicit TSystemToolBar(std::initializer_list<BYTE> States)
+    {
+        INITCOMMONCONTROLSEX Classes{sizeof(Classes), ICC_BAR_CLASSES};
+        InitCommonControlsEx(&Classes);
+        Form = MakeForm(300, 120);
+        Form->HandleNeeded();
+        Handle = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | TBSTYLE_FLAT, 0, 0,
+                                 280, 40, Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        SendMessageA(Handle, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+        Images = ImageList_Create(16, 16, ILC_COLOR24, 1, 1);
+        std::unique_ptr<TBitmap, TObjectDeleter> Red(CreateBmp24(16, 16));
+        FillDC(Red->Canvas()->Handle(), Rect(0, 0, 16, 16), clRed);
+        ImageList_Add(Images, Red->Handle(), nullptr);
+        SendMessageA(Handle, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(Images));
+        int Command = 100;
+        for (BYTE State : States) {
+            TBBUTTON Button{};
+            Button.iBitmap = 0;
+            Button.idCommand = Command++;
+            Button.fsState = State;
+            Button.fsStyle = BTNS_BUTTON;
+            SendMessageA(Handle, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&Button));
+        }
+        SendMessageA(Handle, TB_SETBUTTONSIZE, 0, MAKELPARAM(40, 36));
+    }
+    ~TSystemToolBar()
+    {
+        DestroyWindow(Handle);
+        ImageList_Destroy(Images);
+        Form->Free();
+    }
+    TRect ItemRect(int Index) const
+    {
+        RECT R{};
+        SendMessageA(Handle, TB_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&R));
+        return Rect(R.left, R.top, R.right, R.bottom);
+    }
+    TForm* Form;
+    HWND Handle;
+    HIMAGELIST Images;
+};
+
+void AddToolSections(TkSkinManager* Manager)
+{
+    TkGeneralData Tool;
+    Tool.ClassName = "TOOLBUTTON";
+    Tool.Color = ToolColor;
+    Tool.HotColor = ToolHot;
+    Manager->Sections().push_back(Tool);
+}
+}
+
+TEST(ToolBarSubclass, ButtonsShowTheirStateAndTheImageAtIndexZero)
+{
+    TPanelSkin Skin;
+    AddToolSections(Skin.Manager);
+    TSystemToolBar Bar({TBSTATE_ENABLED, TBSTATE_ENABLED | TBSTATE_PRESSED, 0});
+    auto* Sub = New<TskToolBarWnd>(Bar.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
+    std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(280, 40));
+    SendMessageA(Bar.Handle, WM_PAINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), 0);
+    struct TCase {
+        const char* Name;
+        int Index;
+        TColor Face;
+    };
+    const TCase Cases[] = {{"plain", 0, ToolColor}, {"pressed", 1, ToolHot}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TRect R = Bar.ItemRect(Case.Index);
+        EXPECT_EQ(Look->Canvas()->Pixels(R.Left + 2, R.Bottom - 3), Case.Face);
+        const int Shift = Case.Index == 1 ? 1 : 0;
+        EXPECT_EQ(Look->Canvas()->Pixels(R.Left + R.Width() / 2 + Shift, R.Top + 4 + 8 + Shift), clRed)
+            << "image 0 is drawn";
+    }
+    const TRect Disabled = Bar.ItemRect(2);
+    EXPECT_NE(Look->Canvas()->Pixels(Disabled.Left + 2, Disabled.Bottom - 3), ToolColor) << "blended";
+    Sub->Free();
+}
+
+TEST(ToolBarSubclass, AButtonTextIsReadWholeWhateverItsLength)
+{
+    TPanelSkin Skin;
+    TSystemToolBar Bar({TBSTATE_ENABLED});
+    const std::string Long(300, 'x');
+    TBBUTTONINFOA Info{};
+    Info.cbSize = sizeof(Info);
+    Info.dwMask = TBIF_TEXT;
+    Info.pszText = const_cast<char*>(Long.c_str());
+    SendMessageA(Bar.Handle, TB_SETBUTTONINFOA, 100, reinterpret_cast<LPARAM>(&Info));
+    auto* Sub = New<TskToolBarWnd>(Bar.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
+    EXPECT_EQ(Sub->ButtonText(100), Long);
+    EXPECT_EQ(Sub->ButtonText(999), "") << "no such button";
+    Sub->Free();
 }
