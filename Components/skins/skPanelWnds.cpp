@@ -561,3 +561,170 @@ void TskToolBarWnd::WndProc(TMessage& Message)
         IsWindowEnabled(WndHandle))
         DefaultSkinManager->SetActiveControl(WndHandle);
 }
+
+// ---------------------------------------------------------------------------------------
+// TskDlgPanelWnd
+
+TskDlgPanelWnd::TskDlgPanelWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
+                               TkCommonData* Data)
+    : TskMainWnd(Handle, RepaintFrame, Section, Manager, Data)
+{
+    PanelControl = dynamic_cast<TControl*>(FindControlByHandle(Handle, Application));
+    const bool PlainPanel = PanelControl && PanelControl->ClassName() == "TPanel";
+    if (PlainPanel)
+        TakeGlobalColor();
+    SkinData->SetSkinSection(PlainPanel ? "CHECKBOX" : "GROUPBOX");
+}
+
+void TskDlgPanelWnd::TakeGlobalColor()
+{
+    TkSkinManager* Manager = SkinData ? SkinData->GetSkinManager() : nullptr;
+    if (PanelControl && Manager && PanelControl->Color() != Manager->GetGlobalColor())
+        PanelControl->SetColor(Manager->GetGlobalColor());
+}
+
+void TskDlgPanelWnd::ApplySkinParams()
+{
+    inherited::ApplySkinParams();
+    TakeGlobalColor();
+}
+
+int TskDlgPanelWnd::BorderSize() const
+{
+    RECT W{};
+    RECT C{};
+    GetWindowRect(WndHandle, &W);
+    GetClientRect(WndHandle, &C);
+    return std::max(0, static_cast<int>((W.right - W.left) - (C.right - C.left)) / 2);
+}
+
+void TskDlgPanelWnd::PrepareCache()
+{
+    GeometryOf(this);
+    SkinData->InitCacheBmp();
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    if (Cache->Width() != WindowSize.X || Cache->Height() != WindowSize.Y)
+        Cache->SetSize(WindowSize.X, WindowSize.Y);
+    TskCacheInfo CI;
+    GetParentCacheInfoOfWnd(WndHandle, CI);
+    PaintControlItem(SkinData, CI, true, 0, Rect(0, 0, WindowSize.X, WindowSize.Y), PosInParent, Cache, true);
+    SkinData->BGChanged = false;
+}
+
+void TskDlgPanelWnd::PaintClient(HDC DC)
+{
+    const int Saved = SaveDC(DC);
+    SkinData->Updating = SkinData->IsUpdating();
+    if (!SkinData->Updating) {
+        PrepareCache();
+        const int B = BorderSize();
+        TBitmap* Cache = SkinData->CacheBmp.get();
+        BitBlt(DC, 0, 0, Cache->Width() - 2 * B, Cache->Height() - 2 * B, Cache->Canvas()->Handle(), B, B, SRCCOPY);
+    }
+    RestoreDC(DC, Saved);
+}
+
+void TskDlgPanelWnd::PaintBorder(HDC DC)
+{
+    const int B = BorderSize();
+    SkinData->BGChanged = true;
+    PrepareCache();
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    HDC Target = DC ? DC : GetWindowDC(WndHandle);
+    BitBltBorderStrips(Target, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, B + 6);
+    if (!DC)
+        ReleaseDC(WndHandle, Target);
+}
+
+void TskDlgPanelWnd::WndProc(TMessage& Message)
+{
+    if (!ActiveSkinFor(SkinData)) {
+        inherited::WndProc(Message);
+        return;
+    }
+    switch (Message.Msg) {
+    case SM_SKINCMD:
+        if (SkinCommandOf(Message.WParam) == SMC_SETNEWSKIN)
+            BroadcastToChildWnds(WndHandle, Message);
+        break;
+    case WM_SETTEXT:
+        if (IsWindowVisible(WndHandle))
+            SkinData->BGChanged = true;
+        break;
+    case WM_PAINT: {
+        TakeGlobalColor();
+        PAINTSTRUCT Paint;
+        BeginPaint(WndHandle, &Paint);
+        EndPaint(WndHandle, &Paint);
+        return;
+    }
+    case WM_ERASEBKGND: {
+        auto DC = reinterpret_cast<HDC>(Message.WParam);
+        const int Saved = SaveDC(DC);
+        PaintClient(DC);
+        // The panel's own painting goes inside the skinned border.
+        IntersectClipRect(DC, 6, 6, WindowSize.X - 6, WindowSize.Y - 6);
+        WPARAM W = Message.WParam;
+        LPARAM L = 0;
+        CallPrevWndProc(WndHandle, WM_PAINT, W, L);
+        RestoreDC(DC, Saved);
+        Message.Result = 1;
+        return;
+    }
+    case WM_NCPAINT:
+        PaintBorder(nullptr);
+        Message.Result = 1;
+        return;
+    case WM_UPDATEUISTATE: Message.Result = 1; return;
+    case WM_PRINT:
+        PaintClient(reinterpret_cast<HDC>(Message.WParam));
+        PaintBorder(reinterpret_cast<HDC>(Message.WParam));
+        return;
+    case WM_PARENTNOTIFY:
+        inherited::WndProc(Message);
+        TakeGlobalColor();
+        if (LOWORD(Message.WParam) == WM_CREATE && SkinData->OwnerControl)
+            AddToAdapter(SkinData->OwnerControl);
+        return;
+    case WM_THEMECHANGED:
+        if (PanelControl && PanelControl->Color() != clBtnFace)
+            PanelControl->SetColor(clBtnFace);
+        break;
+    default: break;
+    }
+    inherited::WndProc(Message);
+}
+
+// ---------------------------------------------------------------------------------------
+// TskTransPanelWnd
+
+void TskTransPanelWnd::PaintWindow()
+{
+    GeometryOf(this);
+    PAINTSTRUCT Paint;
+    BeginPaint(WndHandle, &Paint);
+    HDC DC = GetWindowDC(WndHandle);
+    SkinData->BGChanged = true;
+    SendMessageA(WndHandle, SM_SKINCMD, SkinCommandWParam(SMC_PREPARECACHE), 0);
+    const TRect All = Rect(0, 0, WindowSize.X, WindowSize.Y);
+    CopyCacheExcludingChildWnds(WndHandle, SkinData, All, 0, 0, false, DC, All);
+    ReleaseDC(WndHandle, DC);
+    EndPaint(WndHandle, &Paint);
+}
+
+void TskTransPanelWnd::WndProc(TMessage& Message)
+{
+    if (!ActiveSkinFor(SkinData)) {
+        inherited::WndProc(Message);
+        return;
+    }
+    switch (Message.Msg) {
+    case WM_ERASEBKGND:
+        PaintWindow();
+        Message.Result = 1;
+        return;
+    case WM_NCPAINT: return;
+    default: break;
+    }
+    inherited::WndProc(Message);
+}

@@ -14,6 +14,7 @@
 #include "platform/UiTypes.h"
 
 class TBitmap;
+class TControl;
 class TWinControl;
 
 class TskGroupBoxWnd : public TskMainWnd {
@@ -46,6 +47,36 @@ private:
     int BorderSize() const;
     void PaintClient(HDC DC);
     void PaintBorder(HDC DC);
+};
+
+// A toolkit panel inside a system dialog: a GROUPBOX frame (CHECKBOX for a plain TPanel,
+// which also takes the skin's global colour) with the panel's own painting inside it.
+class TskDlgPanelWnd : public TskMainWnd {
+    TARN_CLASS(TskDlgPanelWnd, TskMainWnd)
+public:
+    TskDlgPanelWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
+                   TkCommonData* Data);
+    void ApplySkinParams() override;
+    void WndProc(TMessage& Message) override;
+    void PrepareCache();
+
+    TControl* PanelControl = nullptr;
+
+private:
+    int BorderSize() const;
+    void TakeGlobalColor();
+    void PaintClient(HDC DC);
+    void PaintBorder(HDC DC);
+};
+
+// Child dialogs and folder browsers inside a dialog: the skin state's cache around the
+// child windows.
+class TskTransPanelWnd : public TskMainWnd {
+    TARN_CLASS(TskTransPanelWnd, TskMainWnd)
+public:
+    using TskMainWnd::TskMainWnd;
+    void WndProc(TMessage& Message) override;
+    virtual void PaintWindow();
 };
 
 // The tool bars of system dialogs: the bar from the skin state's cache, each button in

@@ -227,3 +227,54 @@ TEST(ToolBarSubclass, AButtonTextIsReadWholeWhateverItsLength)
     EXPECT_EQ(Sub->ButtonText(999), "") << "no such button";
     Sub->Free();
 }
+
+TEST(DialogPanelSubclass, APlainPanelTakesTheGlobalColourAndOthersTheGroupFrame)
+{
+    TPanelSkin Skin;
+    TkGeneralData Global;
+    Global.ClassName = "GLOBALINFO";
+    Global.Color = RGB(33, 66, 99);
+    Skin.Manager->Sections().push_back(Global);
+    Skin.Manager->UpdateCommonIndexes();
+    TForm* Form = MakeForm(200, 120);
+    auto* Panel = Place<TPanel>(Form, 5, 5, 80, 60);
+    auto* Other = Place<TLookupEdit>(Form, 100, 5, 80, 60);
+    Panel->HandleNeeded();
+    Other->HandleNeeded();
+    auto* PanelSub = New<TskDlgPanelWnd>(Panel->Handle(), false, "", Skin.Manager, nullptr);
+    auto* OtherSub = New<TskDlgPanelWnd>(Other->Handle(), false, "", Skin.Manager, nullptr);
+    EXPECT_EQ(PanelSub->PanelControl, Panel);
+    EXPECT_EQ(PanelSub->SkinData->SkinSection(), "CHECKBOX");
+    EXPECT_EQ(Panel->Color(), RGB(33, 66, 99));
+    EXPECT_EQ(OtherSub->PanelControl, Other);
+    EXPECT_EQ(OtherSub->SkinData->SkinSection(), "GROUPBOX");
+    OtherSub->Free();
+    PanelSub->Free();
+    Form->Free();
+}
+
+TEST(DialogPanelSubclass, TheReplacedProcedurePaintsInsideTheBorderAndChildDialogsLoseTheirFrame)
+{
+    TPanelSkin Skin;
+    TForm* Form = MakeForm(200, 120);
+    Form->HandleNeeded();
+    TProbeWindow Panel(Form->Handle(), WS_BORDER, 80, 60);
+    auto* Sub = New<TskDlgPanelWnd>(Panel.Handle, false, "", Skin.Manager, nullptr);
+    std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(80, 60));
+    Panel.Log.clear();
+    EXPECT_EQ(Panel.Send(WM_ERASEBKGND, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), 0), 1);
+    EXPECT_EQ(Panel.Heard(WM_ERASEBKGND), 0);
+    EXPECT_EQ(Panel.Heard(WM_PAINT), 1) << "the panel's own painting, clipped inside the border";
+    EXPECT_EQ(Target->Canvas()->Pixels(40, 30), GroupColor);
+    Sub->Free();
+
+    TProbeWindow Child(Form->Handle(), 0, 80, 60);
+    auto* Trans = New<TskTransPanelWnd>(Child.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
+    Child.Log.clear();
+    Child.Send(WM_NCPAINT, 1, 0);
+    Child.Send(WM_ERASEBKGND, 0, 0);
+    EXPECT_EQ(Child.Heard(WM_NCPAINT), 0);
+    EXPECT_EQ(Child.Heard(WM_ERASEBKGND), 0);
+    Trans->Free();
+    Form->Free();
+}
