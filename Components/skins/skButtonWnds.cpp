@@ -227,6 +227,7 @@ void TskStaticWnd::WriteText(const std::string& Text)
     TCanvas* Canvas = SkinData->CacheBmp->Canvas();
     Canvas->Font()->Assign(FFont.get());
     Canvas->Brush()->SetStyle(bsClear);
+    SetBkMode(Canvas->Handle(), TRANSPARENT);
     WriteControlText(Canvas, Text, IsWindowEnabled(WndHandle) != FALSE, Rect(0, 0, WindowSize.X + 4, WindowSize.Y),
                      DT_WORDBREAK | DT_EXPANDTABS | DT_NOCLIP, SkinData, 0);
 }

@@ -103,6 +103,11 @@ TEST(SubclassedDialog, ThePicturedDialogShowsEveryChildInItsSkinSection)
     EXPECT_EQ(C->Pixels(200, 85), GroupFrame) << "group box frame";
     EXPECT_EQ(C->Pixels(118, 32), BoxFace) << "check box";
     EXPECT_EQ(C->Pixels(275, 118), BoxFace) << "static";
+    int Unskinned = 0;
+    for (int Y = 100; Y < 120; ++Y)
+        for (int X = 180; X < 280; ++X)
+            Unskinned += C->Pixels(X, Y) == clWhite ? 1 : 0;
+    EXPECT_EQ(Unskinned, 0) << "the static's text lies on the section, with no box of its own";
     const std::filesystem::path Out = std::filesystem::path(ParamStr(0)).parent_path() / "subclassed-dialog.bmp";
     Picture->SaveToFile(Out.string());
     EXPECT_TRUE(std::filesystem::exists(Out));
