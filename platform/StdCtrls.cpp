@@ -1,7 +1,8 @@
 #include "platform/StdCtrls.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
-#include <map>
 
 #include "platform/ActnList.h"
 #include "platform/AnsiText.h"
@@ -1304,15 +1305,36 @@ void DrawItemText(TCanvas* Canvas, const TStrings* Items, int Index, const TRect
         Canvas->TextOut(Rect.Left + 2, Rect.Top, Items->Strings(Index));
 }
 
-// The edit and list parts of combo boxes, with the procedure each had.
-struct TComboChild {
-    TCustomComboBox* Combo;
-    WNDPROC Proc;
-};
-std::map<HWND, TComboChild>& ComboChildren()
+// The id of the combo box's entry in the subclass chain of its edit and list parts.
+constexpr UINT_PTR ComboChildSubclassId = 1;
+
+// A part whose procedure is a wide one gets its messages through the subclass chain in
+// wide form; the combo box works on the ANSI characters of the system's code page, so the
+// typed characters of such a part are turned both ways.
+bool IsWideCharMessage(HWND Wnd, UINT Msg)
 {
-    static std::map<HWND, TComboChild> Children;
-    return Children;
+    return (Msg == WM_CHAR || Msg == WM_SYSCHAR) && IsWindowUnicode(Wnd);
+}
+
+WPARAM AnsiChar(WPARAM Wide)
+{
+    const auto W = static_cast<wchar_t>(Wide);
+    char A = 0;
+    return WideCharToMultiByte(CP_ACP, 0, &W, 1, &A, 1, nullptr, nullptr) == 1 ? static_cast<uint8_t>(A) : Wide;
+}
+
+WPARAM WideChar(WPARAM Ansi)
+{
+    const auto A = static_cast<char>(Ansi);
+    wchar_t W = 0;
+    return MultiByteToWideChar(CP_ACP, 0, &A, 1, &W, 1) == 1 ? static_cast<WPARAM>(W) : Ansi;
+}
+
+LRESULT CALLBACK PassComboPartMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (IsWideCharMessage(Wnd, Msg) && WParam > 0x7F && WParam <= 0xFF)
+        WParam = WideChar(WParam);
+    return DefSubclassProc(Wnd, Msg, WParam, LParam);
 }
 }
 
@@ -1414,35 +1436,28 @@ void TCustomComboBox::DestroyWnd()
 
 void TCustomComboBox::SubclassChild(HWND Child)
 {
-    if (!Child)
-        return;
-    auto Proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(Child, GWLP_WNDPROC));
-    ComboChildren()[Child] = {this, Proc};
-    SetWindowLongPtrA(Child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TCustomComboBox::ChildProc));
+    if (Child)
+        SetWindowSubclass(Child, &TCustomComboBox::ChildProc, ComboChildSubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
 
 void TCustomComboBox::RestoreChild(HWND Child)
 {
-    auto It = ComboChildren().find(Child);
-    if (It == ComboChildren().end())
-        return;
-    SetWindowLongPtrA(Child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(It->second.Proc));
-    ComboChildren().erase(It);
+    if (Child)
+        RemoveWindowSubclass(Child, &TCustomComboBox::ChildProc, ComboChildSubclassId);
 }
 
-LRESULT CALLBACK TCustomComboBox::ChildProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+LRESULT CALLBACK TCustomComboBox::ChildProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR,
+                                            DWORD_PTR RefData)
 {
-    auto It = ComboChildren().find(Wnd);
-    if (It == ComboChildren().end())
-        return DefWindowProcA(Wnd, Msg, WParam, LParam);
-    const TComboChild Child = It->second;
     if (Msg == WM_NCDESTROY) {
-        SetWindowLongPtrA(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Child.Proc));
-        ComboChildren().erase(It);
-        return CallWindowProcA(Child.Proc, Wnd, Msg, WParam, LParam);
+        RemoveWindowSubclass(Wnd, &TCustomComboBox::ChildProc, ComboChildSubclassId);
+        return DefSubclassProc(Wnd, Msg, WParam, LParam);
     }
+    auto* Combo = reinterpret_cast<TCustomComboBox*>(RefData);
+    if (IsWideCharMessage(Wnd, Msg) && WParam > 0x7F)
+        WParam = AnsiChar(WParam);
     TMessage Message{Msg, WParam, LParam, 0};
-    CallGuarded([&] { Child.Combo->ComboWndProc(Message, Wnd, Child.Proc); }, Child.Combo);
+    CallGuarded([&] { Combo->ComboWndProc(Message, Wnd, &PassComboPartMessage); }, Combo);
     return Message.Result;
 }
 
