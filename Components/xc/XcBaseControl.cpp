@@ -1,0 +1,169 @@
+#include "Components/xc/XcBaseControl.h"
+
+#include "Components/xc/XcBaseController.h"
+#include "Components/xc/XcBitmapEffectObject.h"
+#include "Components/xc/XcCont.h"
+#include "Components/xc/XcCustomControl.h"
+#include "Components/xc/XcCustomImageList.h"
+#include "platform/ControlMessages.h"
+
+TXcBaseControl::TXcBaseControl(TComponent* AOwner)
+    : TXcControl(AOwner), FImageLink(New<TXcChangeLink>()), FBackFX(New<TXcBitmapEffectObject>())
+{
+    FImageLink->OnChange = [this](TObject* Sender) { ImageChanged(Sender); };
+    FBackFX->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };
+}
+
+TXcBaseControl::~TXcBaseControl()
+{
+    FBackFX->OnChange = nullptr;
+    FBackFX.reset();
+    FImageLink->OnChange = nullptr;
+    FImageLink.reset();
+}
+
+void TXcBaseControl::Loaded()
+{
+    TXcControl::Loaded();
+    if (IsGlobalList(FImageList))
+        ImageChanged(nullptr);
+}
+
+void TXcBaseControl::SetImageList(TXcCustomImageList* Value)
+{
+    if (FImageList == Value)
+        return;
+    if (FImageList) {
+        FImageList->RemoveChangeLink(FImageLink.get());
+        RemoveFreeNotification(FImageList);
+    }
+    FImageList = Value;
+    if (FImageList) {
+        FImageList->AddChangeLink(FImageLink.get());
+        FreeNotification(FImageList);
+    }
+    ImageChanged(nullptr);
+}
+
+void TXcBaseControl::SetImageValue(int& Field, int Value)
+{
+    if (Value == Field || Value < 0)
+        return;
+    Field = Value;
+    if (FImageList)
+        ImageChanged(nullptr);
+}
+
+bool TXcBaseControl::ImageMissing() const
+{
+    return !FImageList || !FImageList->IsValidIndex(FListIndex, FImageIndex);
+}
+
+bool TXcBaseControl::StoresInternal() const
+{
+    return IsGlobalList(FImageList);
+}
+
+bool TXcBaseControl::StoresImageList() const
+{
+    return FImageList && !IsGlobalList(FImageList);
+}
+
+void TXcBaseControl::WriteInternal(TStream* Stream) const
+{
+    WriteGlobalListRef(Stream, FImageList);
+}
+
+void TXcBaseControl::ReadInternal(TStream* Stream)
+{
+    if (TXcCustomImageList* List = ReadGlobalListRef(Stream))
+        SetImageList(List);
+}
+
+void TXcBaseControl::SetBackFX(TXcBitmapEffectObject* Value)
+{
+    FBackFX->Assign(Value);
+}
+
+TRect TXcBaseControl::RectToScreen(const TRect& R)
+{
+    const TPoint TopLeft = ClientToScreen(TPoint{R.Left, R.Top});
+    const TPoint BottomRight = ClientToScreen(TPoint{R.Right, R.Bottom});
+    return TRect{TopLeft.X, TopLeft.Y, BottomRight.X, BottomRight.Y};
+}
+
+void TXcBaseControl::RefreshBackground()
+{
+    if (!Visible())
+        return;
+    if (!HasState(this, csLoading) && NeedsParentBackground())
+        SubObjectChanged(nullptr);
+    FBackFX->InvalidateBuffer();
+}
+
+void TXcBaseControl::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TXcControl::Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    if (AComponent == FImageList)
+        SetImageList(nullptr);
+    if (!IsDestroying(this) && FBackFX && AComponent == FBackFX->AlphaBlend()->ImageList())
+        FBackFX->AlphaBlend()->SetImageList(nullptr);
+}
+
+TXcBaseGraphicControl::TXcBaseGraphicControl(TComponent* AOwner) : TXcBaseControl(AOwner)
+{
+    ExcludeControlStyle(csOpaque);
+    IncludeControlStyle(csReplicatable);
+    SetBounds(Left(), Top(), 30, 30);
+}
+
+void TXcBaseGraphicControl::SetTransparent(bool Value)
+{
+    if (FTransparent == Value)
+        return;
+    FTransparent = Value;
+    if (Value)
+        ExcludeControlStyle(csOpaque);
+    else
+        IncludeControlStyle(csOpaque);
+    Perform(CM_XcTRANSPARENCYCHANGED, 0, 0);
+}
+
+bool TXcBaseGraphicControl::NeedsParentBackground()
+{
+    return FTransparent && HasParentBackgroundImage(this);
+}
+
+void TXcBaseGraphicControl::Paint()
+{
+    if (HasState(this, csDesigning))
+        DrawDesignFrame();
+}
+
+void TXcBaseGraphicControl::SubObjectChanged(TObject*)
+{
+    RepaintNow();
+}
+
+void TXcBaseGraphicControl::RepaintNow()
+{
+    if (IsUpdating())
+        return;
+    if (FTransparent)
+        Invalidate();
+    else
+        Repaint();
+}
+
+void TXcBaseGraphicControl::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case CM_XcTRANSPARENCYCHANGED:
+        if (Visible())
+            RepaintNow();
+        return;
+    default: inherited::Dispatch(Message);
+    }
+}

@@ -1,0 +1,489 @@
+#include "Components/xc/XcSpeedButton.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Components/xc/XcClass.h"
+#include "Components/xc/XcFXCaption.h"
+#include "Components/xc/XcGlyph.h"
+#include "platform/ActnList.h"
+#include "platform/Application.h"
+#include "platform/Forms.h"
+#include "platform/ImageList.h"
+#include "platform/Menus.h"
+#include "platform/Themes.h"
+#include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/Components/xc/XcControlTestSupport.h"
+
+namespace {
+
+class TTestButton : public TXcSpeedButton {
+public:
+    using TXcSpeedButton::TXcSpeedButton;
+
+    // Paints the button into a 24-bit bitmap of its size.
+    std::unique_ptr<TBitmap, TObjectDeleter> PaintToBitmap()
+    {
+        std::unique_ptr<TBitmap, TObjectDeleter> Bitmap(New<TBitmap>());
+        Bitmap->SetPixelFormat(pf24bit);
+        Bitmap->SetSize(Width(), Height());
+        TCanvasOnDC OnDC(static_cast<TControlCanvas*>(Canvas()), Bitmap->Canvas()->Handle());
+        Paint();
+        return Bitmap;
+    }
+
+protected:
+    bool CanvasFontRotates() override { return Canvas()->Font()->Name() != RasterFace; }
+};
+
+// A menu that records where it was asked to show instead of running a modal loop.
+class TRecordingMenu : public TPopupMenu {
+public:
+    using TPopupMenu::TPopupMenu;
+    void Popup(int X, int Y) override { Shown.push_back(TPoint{X, Y}); }
+    std::vector<TPoint> Shown;
+};
+
+// A theme library that paints nothing and records the classes opened and closed.
+class TRecordingThemes : public TThemeService {
+public:
+    bool Available() override { return true; }
+    bool IsThemeActive() override { return true; }
+    bool IsAppThemed() override { return true; }
+    HTHEME OpenThemeData(HWND, const std::string& ClassList) override
+    {
+        Opened += ClassList + ";";
+        return reinterpret_cast<HTHEME>(++Handles);
+    }
+    void CloseThemeData(HTHEME) override { ++Closed; }
+    bool DrawThemeBackground(HTHEME, HDC, int, int, const TRect&, const TRect*) override
+    {
+        ++Drawn;
+        return true;
+    }
+    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return true; }
+    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
+    TSize ThemePartSize(HTHEME, HDC, int, int) override { return {}; }
+    void SetThemeAppProperties(uint32_t) override {}
+
+    std::string Opened;
+    intptr_t Handles = 0;
+    int Closed = 0;
+    int Drawn = 0;
+};
+
+class XcSpeedButtonTest : public XcApplicationFixture {
+protected:
+    void SetUp() override
+    {
+        XcApplicationFixture::SetUp();
+        MakeForm();
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        XcApplicationFixture::TearDown();
+    }
+
+    // A form with two buttons of group 1 (A, B) and one without a group (C).
+    void MakeForm()
+    {
+        Form.reset(New<TForm>(nullptr));
+        Clicks.clear();
+        Form->SetBounds(0, 0, 300, 200);
+        for (const char Name : {'A', 'B', 'C'}) {
+            TTestButton* Button = New<TTestButton>(Form.get());
+            Button->SetParent(Form.get());
+            Button->SetBounds(10 + 40 * (Name - 'A'), 10, 23, 22);
+            // The themed look would ask where the real pointer is.
+            Button->SetCtlXP(false);
+            Button->SetCaption(std::string("&") + Name);
+            Button->OnClick = [this, Name](TObject*) { ++Clicks[Name]; };
+            Buttons[Name] = Button;
+        }
+        Buttons['A']->SetGroupIndex(1);
+        Buttons['B']->SetGroupIndex(1);
+    }
+
+    static void Press(TControl* Button, int X, int Y)
+    {
+        Button->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X, Y));
+    }
+    static void Move(TControl* Button, int X, int Y) { Button->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(X, Y)); }
+    static void Release(TControl* Button, int X, int Y) { Button->Perform(WM_LBUTTONUP, 0, MAKELPARAM(X, Y)); }
+    static void ClickAt(TControl* Button, int X, int Y = 5)
+    {
+        Press(Button, X, Y);
+        Release(Button, X, Y);
+    }
+
+    // Steps: "c" click, "p" latch, "u" release by Pressed, "a" AllowAllUp, "d" disable,
+    // "e" enable, each followed by the button's name.
+    void Run(const std::string& Script)
+    {
+        std::istringstream Steps(Script);
+        std::string Step;
+        while (Steps >> Step) {
+            TXcSpeedButton* Button = Buttons.at(Step[1]);
+            switch (Step[0]) {
+            case 'c': ClickAt(Button, 5); break;
+            case 'p': Button->SetPressed(true); break;
+            case 'u': Button->SetPressed(false); break;
+            case 'a': Button->SetAllowAllUp(true); break;
+            case 'd': Button->SetEnabled(false); break;
+            case 'e': Button->SetEnabled(true); break;
+            default: FAIL() << Step;
+            }
+        }
+    }
+
+    std::unique_ptr<TForm, TObjectDeleter> Form;
+    std::map<char, TXcSpeedButton*> Buttons;
+    std::map<char, int> Clicks;
+};
+
+TEST_F(XcSpeedButtonTest, StatesFollowGroupsLatchingAndEnabling)
+{
+    struct TExpected {
+        uint8_t State;
+        bool Pressed;
+        int Clicks;
+    };
+    struct TCase {
+        const char* Script;
+        TExpected A, B, C;
+    };
+    const TCase Cases[] = {
+        {"cA", {3, true, 1}, {0, false, 0}, {0, false, 0}},
+        {"cA cA", {3, true, 1}, {0, false, 0}, {0, false, 0}},
+        {"cA cB", {0, false, 1}, {3, true, 1}, {0, false, 0}},
+        {"cA uA", {3, true, 1}, {0, false, 0}, {0, false, 0}},
+        {"aA cA cA", {0, false, 2}, {0, false, 0}, {0, false, 0}},
+        {"aB cA cA", {0, false, 2}, {0, false, 0}, {0, false, 0}},
+        {"pA pB", {0, false, 0}, {3, true, 0}, {0, false, 0}},
+        {"pC", {0, false, 0}, {0, false, 0}, {0, false, 0}},
+        {"cC cC", {0, false, 0}, {0, false, 0}, {2, false, 2}},
+        {"dA", {1, false, 0}, {0, false, 0}, {0, false, 0}},
+        {"cA dA", {7, true, 1}, {0, false, 0}, {0, false, 0}},
+        {"cA dA eA", {3, true, 1}, {0, false, 0}, {0, false, 0}},
+        {"dC cC", {0, false, 0}, {0, false, 0}, {1, false, 0}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Script);
+        MakeForm();
+        Run(Case.Script);
+        const std::pair<char, TExpected> Expected[] = {{'A', Case.A}, {'B', Case.B}, {'C', Case.C}};
+        for (const auto& [Name, Want] : Expected) {
+            SCOPED_TRACE(Name);
+            EXPECT_EQ(Buttons[Name]->State(), Want.State);
+            EXPECT_EQ(Buttons[Name]->Pressed(), Want.Pressed);
+            EXPECT_EQ(Clicks[Name], Want.Clicks);
+        }
+    }
+}
+
+TEST_F(XcSpeedButtonTest, AllowAllUpIsSharedWithTheGroup)
+{
+    Buttons['A']->SetAllowAllUp(true);
+    EXPECT_TRUE(Buttons['B']->AllowAllUp());
+    EXPECT_FALSE(Buttons['C']->AllowAllUp());
+}
+
+TEST_F(XcSpeedButtonTest, TheArrowPartOpensTheMenuAndTheRestClicks)
+{
+    TXcSpeedButton* Button = Buttons['C'];
+    auto* Menu = New<TRecordingMenu>(Form.get());
+    int DropDowns = 0;
+    Button->OnDropDown = [&DropDowns](TObject*) { ++DropDowns; };
+    Button->SetDropDownMenu(Menu);
+    Button->SetDropDownCombo(true);
+    ASSERT_EQ(Button->Width(), 23 + 12);
+    EXPECT_TRUE(Button->ComboActive());
+
+    struct TCase {
+        int X;
+        bool Menu;
+    };
+    const TCase Cases[] = {{34, true}, {23, true}, {22, false}, {0, false}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.X);
+        Menu->Shown.clear();
+        DropDowns = 0;
+        Clicks['C'] = 0;
+        ClickAt(Button, Case.X);
+        EXPECT_EQ(Menu->Shown.size(), Case.Menu ? 1u : 0u);
+        EXPECT_EQ(DropDowns, Case.Menu ? 1 : 0);
+        EXPECT_EQ(Clicks['C'], Case.Menu ? 0 : 1);
+        if (Case.Menu) {
+            EXPECT_EQ(Menu->Shown[0], Button->ClientToScreen(TPoint{0, Button->Height()}));
+            EXPECT_EQ(Button->State(), 0);
+        }
+    }
+
+    // Without its own arrow part the whole button opens the menu.
+    Button->SetDropDownCombo(false);
+    EXPECT_EQ(Button->Width(), 23);
+    Menu->Shown.clear();
+    Clicks['C'] = 0;
+    ClickAt(Button, 2);
+    EXPECT_EQ(Menu->Shown.size(), 1u);
+    EXPECT_EQ(Clicks['C'], 0);
+}
+
+TEST_F(XcSpeedButtonTest, TheComboPartKeepsTheWidthWhileLoading)
+{
+    TTestButton Loading(nullptr);
+    Loading.BeginLoading();
+    Loading.SetDropDownCombo(true);
+    EXPECT_EQ(Loading.Width(), 23);
+}
+
+TEST_F(XcSpeedButtonTest, AReleaseClicksOnlyInsideTheButton)
+{
+    TXcSpeedButton* Button = Buttons['C'];
+    struct TCase {
+        int X;
+        int Y;
+        bool Clicked;
+        uint8_t State;
+    };
+    const TCase Cases[] = {
+        {22, 21, true, 2}, {0, 0, true, 2}, {23, 5, false, 0}, {5, 22, false, 0}, {-1, 5, false, 0},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.X << "," << Case.Y);
+        Button->SetButtonState(0);
+        Clicks['C'] = 0;
+        Press(Button, 5, 5);
+        EXPECT_EQ(Button->State(), 4);
+        Release(Button, Case.X, Case.Y);
+        EXPECT_EQ(Clicks['C'], Case.Clicked ? 1 : 0);
+        EXPECT_EQ(Button->State(), Case.State);
+    }
+}
+
+TEST_F(XcSpeedButtonTest, HoldingRepeatsTheClickAfterTheDelayThenAtTheInterval)
+{
+    TXcSpeedButton* Button = Buttons['C'];
+    Button->SetRepeatedClick(true);
+    Press(Button, 5, 5);
+    EXPECT_EQ(Clicks['C'], 1);
+    ASSERT_NE(Button->RepeatTimer(), nullptr);
+    EXPECT_EQ(Button->RepeatTimer()->Interval(), 500);
+
+    TickTimer(Button->RepeatTimer());
+    EXPECT_EQ(Clicks['C'], 2);
+    EXPECT_EQ(Button->RepeatTimer()->Interval(), 100);
+    TickTimer(Button->RepeatTimer());
+    EXPECT_EQ(Clicks['C'], 3);
+
+    // Leaving the button pauses the repetition; coming back resumes it.
+    Move(Button, 23, 5);
+    EXPECT_EQ(Button->State(), 0);
+    TickTimer(Button->RepeatTimer());
+    EXPECT_EQ(Clicks['C'], 3);
+    Move(Button, 22, 5);
+    EXPECT_EQ(Button->State(), 4);
+    TickTimer(Button->RepeatTimer());
+    EXPECT_EQ(Clicks['C'], 4);
+
+    Release(Button, 5, 5);
+    EXPECT_EQ(Button->RepeatTimer(), nullptr);
+    EXPECT_EQ(Clicks['C'], 4);
+}
+
+TEST_F(XcSpeedButtonTest, TheAcceleratorLatchesAGroupButtonOrClicks)
+{
+    struct TCase {
+        char Name;
+        char Key;
+        intptr_t Result;
+        bool Pressed;
+        int Clicks;
+    };
+    const TCase Cases[] = {
+        {'A', 'A', 1, true, 1},
+        {'A', 'A', 1, true, 1},
+        {'C', 'C', 1, false, 1},
+        {'C', 'X', 0, false, 1},
+    };
+    Form->HandleNeeded();
+    Form->Show();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TXcSpeedButton* Button = Buttons[Case.Name];
+        EXPECT_EQ(Button->Perform(CM_DIALOGCHAR, static_cast<uintptr_t>(Case.Key), 0), Case.Result);
+        EXPECT_EQ(Button->Pressed(), Case.Pressed);
+        EXPECT_EQ(Clicks[Case.Name], Case.Clicks);
+    }
+    Form->Hide();
+}
+
+TEST_F(XcSpeedButtonTest, ARotatedCaptionNeedsATrueTypeFont)
+{
+    TXcSpeedButton* Button = Buttons['A'];
+    Button->Font()->SetName(RasterFace);
+    Button->FontFX()->SetAngle(90);
+    EXPECT_EQ(Button->Font()->Name(), "Arial");
+    EXPECT_EQ(Button->FontFX()->Angle(), 90);
+
+    Button->Font()->SetName(RasterFace);
+    EXPECT_EQ(Button->FontFX()->Angle(), 0);
+}
+
+TEST_F(XcSpeedButtonTest, AnActionLendsItsImageOverMagentaOrClearsTheGlyph)
+{
+    TXcSpeedButton* Button = Buttons['C'];
+    auto* Images = New<TImageList>(Form.get());
+    Images->SetSize(16, 16);
+    TBitmap Picture;
+    Picture.SetPixelFormat(pf24bit);
+    Picture.SetSize(16, 16);
+    Picture.Canvas()->Brush()->SetColor(clWhite);
+    Picture.Canvas()->FillRect(TRect{0, 0, 16, 16});
+    Picture.Canvas()->Brush()->SetColor(clLime);
+    Picture.Canvas()->FillRect(TRect{0, 0, 8, 16});
+    Images->AddMasked(&Picture, clWhite);
+    auto* List = New<TActionList>(Form.get());
+    List->SetImages(Images);
+
+    auto* Pictured = New<TAction>(Form.get());
+    Pictured->SetActionList(List);
+    Pictured->SetCaption("Go");
+    Pictured->SetImageIndex(0);
+    Button->SetAction(Pictured);
+    EXPECT_EQ(Button->Caption(), "Go");
+    ASSERT_EQ(Button->Glyph()->Width(), 16);
+    ASSERT_EQ(Button->Glyph()->Height(), 16);
+    EXPECT_EQ(Button->Glyph()->Canvas()->Pixels(2, 2), clLime);
+    EXPECT_EQ(Button->Glyph()->Canvas()->Pixels(13, 2), TColor(0xFF00FF));
+
+    auto* Plain = New<TAction>(Form.get());
+    Plain->SetActionList(List);
+    Button->SetAction(Plain);
+    EXPECT_EQ(Button->Glyph()->Width(), 0);
+}
+
+TEST_F(XcSpeedButtonTest, StylesDecideSeeThroughGreyGlyphsAndTheThemeClass)
+{
+    struct TCase {
+        TXcUserButtonStyle Style;
+        bool SeeThrough;
+        uint8_t GlyphStyle;
+        const char* ThemeClass;
+    };
+    const TCase Cases[] = {
+        {ubsWin31, false, 0, "BUTTON"},         {ubsExplorer, true, 1, "TOOLBAR"},
+        {ubsFlat, false, 0, "TOOLBAR"},         {ubsExplorerColored, true, 0, "TOOLBAR"},
+        {ubsNavigator, false, 1, "TOOLBAR"},    {ubsOfficeTransp, true, 0, "TOOLBAR"},
+        {ubsCombo, false, 0, "COMBOBOX"},       {ubsFlatUnColored, false, 1, "TOOLBAR"},
+        {ubsWin40Ext, false, 0, "BUTTON"},
+    };
+    TXcSpeedButton* Button = Buttons['C'];
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(int(Case.Style));
+        Button->SetButtonStyle(Case.Style);
+        EXPECT_EQ(Button->SeeThrough(), Case.SeeThrough);
+        EXPECT_EQ(Button->ControlStyle().Contains(csOpaque), !Case.SeeThrough);
+        EXPECT_EQ(Button->ButtonGlyph()->Style(), Case.GlyphStyle);
+        EXPECT_EQ(Button->GetThemeClassName(), Case.ThemeClass);
+    }
+}
+
+TEST_F(XcSpeedButtonTest, AComboStyleButtonShowsOnlyACentredArrow)
+{
+    auto* Button = static_cast<TTestButton*>(Buttons['C']);
+    Button->SetBounds(10, 40, 60, 22);
+    Button->SetCaption("WWWWWW");
+    Button->Font()->SetColor(clBlack);
+    // The bounds of the black pixels inside the face's border.
+    auto Ink = [Button] {
+        auto Bitmap = Button->PaintToBitmap();
+        TRect Box{Bitmap->Width(), Bitmap->Height(), 0, 0};
+        for (int Y = 3; Y < Bitmap->Height() - 3; ++Y)
+            for (int X = 3; X < Bitmap->Width() - 3; ++X)
+                if (Bitmap->Canvas()->Pixels(X, Y) == clBlack)
+                    Box = TRect{std::min(Box.Left, X), std::min(Box.Top, Y), std::max(Box.Right, X + 1),
+                                std::max(Box.Bottom, Y + 1)};
+        return Box;
+    };
+    EXPECT_GT(Ink().Width(), 20);
+
+    Button->SetButtonStyle(ubsCombo);
+    const TRect Arrow = Ink();
+    ASSERT_GT(Arrow.Width(), 0);
+    EXPECT_LE(Arrow.Width(), 8);
+    EXPECT_LE(Arrow.Height(), 5);
+    EXPECT_NEAR((Arrow.Left + Arrow.Right) / 2, 30, 2);
+    EXPECT_NEAR((Arrow.Top + Arrow.Bottom) / 2, 11, 2);
+}
+
+class XcThemedSpeedButtonTest : public XcSpeedButtonTest {
+protected:
+    void SetUp() override
+    {
+        SetThemeService(&Themes);
+        XcSpeedButtonTest::SetUp();
+    }
+    void TearDown() override
+    {
+        XcSpeedButtonTest::TearDown();
+        SetThemeService(nullptr);
+    }
+
+    TRecordingThemes Themes;
+};
+
+TEST_F(XcThemedSpeedButtonTest, AThemedButtonOpensItsStylesClassOnItsParentAndStaysSeeThrough)
+{
+    Form->HandleNeeded();
+    auto* Button = New<TTestButton>(Form.get());
+    Button->SetParent(Form.get());
+    Button->SetBounds(10, 40, 23, 22);
+    EXPECT_EQ(Themes.Opened, "BUTTON;");
+    EXPECT_NE(Button->ThemeHandle(), nullptr);
+    EXPECT_FALSE(Button->SeeThrough());
+
+    Button->SetButtonStyle(ubsFlat);
+    EXPECT_EQ(Themes.Opened, "BUTTON;TOOLBAR;");
+    EXPECT_EQ(Themes.Closed, 1);
+    EXPECT_TRUE(Button->SeeThrough());
+    EXPECT_FALSE(Button->ControlStyle().Contains(csOpaque));
+
+    // Made see-through by the theme alone, it stays so under another style.
+    Button->SetButtonStyle(ubsWin40);
+    EXPECT_TRUE(Button->SeeThrough());
+
+    Button->PaintToBitmap();
+    EXPECT_GT(Themes.Drawn, 0);
+    Button->SetCtlXP(false);
+    EXPECT_EQ(Button->ThemeHandle(), nullptr);
+}
+
+TEST_F(XcSpeedButtonTest, AButtonOfAnMdiChildKeepsItsStateWhileTheProgramIsInactive)
+{
+    std::unique_ptr<TForm, TObjectDeleter> Child(New<TForm>(nullptr));
+    Child->SetFormStyle(fsMDIChild);
+    auto* Button = New<TTestButton>(Child.get());
+    Button->SetParent(Child.get());
+    Button->SetCtlXP(false);
+    ASSERT_FALSE(Application->Active());
+
+    Button->SetButtonState(gbHot);
+    EXPECT_EQ(Button->State(), gbUp);
+    Press(Button, 5, 5);
+    EXPECT_EQ(Button->State(), gbUp);
+    Release(Button, 5, 5);
+
+    Child->SetFormStyle(fsNormal);
+    Button->SetButtonState(gbHot);
+    EXPECT_EQ(Button->State(), gbHot);
+}
+
+}  // namespace
