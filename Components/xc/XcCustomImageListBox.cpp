@@ -128,16 +128,18 @@ int TXcCustomImageListBox::ImageIndex(int Index)
     if (Index < 0 || Index >= Count())
         return -1;
     const std::string Text = Items()->Strings(Index);
-    if (Text.find(FDelimiter) == std::string::npos)
-        return FDefaultItem;
-    int32_t Number = 0;
-    return TryStrToInt(xcstr::TextAfter(Text, FDelimiter).substr(0, 255), Number) ? Number : -1;
+    int32_t Number = FDefaultItem;
+    if (Text.find(FDelimiter) != std::string::npos &&
+        !TryStrToInt(xcstr::TextAfter(Text, FDelimiter).substr(0, 255), Number))
+        return -1;
+    // A number the list has no image for names no image.
+    return Number >= 0 && Number < Images ? Number : -1;
 }
 
 int TXcCustomImageListBox::ImageHeight(int Index)
 {
     const int Image = ImageIndex(Index);
-    if (Image < 0 || Image >= ImageCount())
+    if (Image < 0)
         return 0;
     return IsBitmapList(FImageList) ? FImageList->GetImageSize(Image, 1) : FImageList->GetImageSize(FListIndex, 1);
 }
@@ -145,7 +147,7 @@ int TXcCustomImageListBox::ImageHeight(int Index)
 int TXcCustomImageListBox::ImageWidth(int Index)
 {
     const int Image = ImageIndex(Index);
-    if (Image < 0 || Image >= ImageCount())
+    if (Image < 0)
         return 0;
     return IsBitmapList(FImageList) ? FImageList->GetImageSize(Image, 0) : FImageList->GetImageSize(FListIndex, 0);
 }
@@ -218,7 +220,7 @@ void TXcCustomImageListBox::DrawItem(int Index, TRect Rect, TOwnerDrawState)
     TXcGlyphTextParts Parts;
     Canvas()->Brush()->SetStyle(bsClear);
     const int Image = ImageIndex(Index);
-    if (Image < 0 || Image >= ImageCount()) {
+    if (Image < 0) {
         TRect None{0, 0, 0, 0};
         DrawGlyphTextLayout(Canvas(), Caption, Font3D(), Rect, nullptr, None, nullptr, clNone, FLayout.get(),
                             MultiLine(), false, false, Flags, Format, Parts);

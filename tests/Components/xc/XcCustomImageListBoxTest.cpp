@@ -34,7 +34,7 @@ protected:
 
 TEST_F(XcCustomImageListBoxTest, TheImageComesFromThePositionOrTheNumberAfterTheDelimiter)
 {
-    AddItems({"first|2", "second", "third|x", "fourth", "fifth", "sixth"});
+    AddItems({"first|2", "second", "third|x", "fourth|3", "fifth|-1", "sixth"});
     struct TCase {
         const char* Name;
         bool ListOrder;
@@ -47,6 +47,9 @@ TEST_F(XcCustomImageListBoxTest, TheImageComesFromThePositionOrTheNumberAfterThe
         {"no delimiter, no default", false, -1, 1, -1},
         {"no delimiter, default", false, 1, 1, 1},
         {"no number after the delimiter", false, 1, 2, -1},
+        {"a number beyond the images", false, 1, 3, -1},
+        {"a negative number", false, 1, 4, -1},
+        {"a default beyond the images", false, 3, 1, -1},
         {"list order, within the images", true, -1, 1, 1},
         {"list order, beyond the images", true, -1, 5, -1},
     };
