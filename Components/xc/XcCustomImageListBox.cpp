@@ -1,0 +1,251 @@
+#include "Components/xc/XcCustomImageListBox.h"
+
+#include <algorithm>
+
+#include "Components/xc/Xc3DCaption.h"
+#include "Components/xc/XcBaseController.h"
+#include "Components/xc/XcCaptionText.h"
+#include "Components/xc/XcCont.h"
+#include "Components/xc/XcCustomImageList.h"
+#include "Components/xc/XcGlyphTextLayout.h"
+#include "Components/xc/XcStrUtils.h"
+#include "platform/SysUtils.h"
+
+namespace {
+bool TextBesideGlyph(TXcTextArrange Arrange)
+{
+    return Arrange <= taRightTop;
+}
+}
+
+TXcCustomImageListBox::TXcCustomImageListBox(TComponent* AOwner)
+    : TXcCustomListBox(AOwner), FChangeLink(New<TXcChangeLink>()), FLayout(New<TXcGlyphTextLayout>())
+{
+    FChangeLink->OnChange = [this](TObject* Sender) { ImageListChanged(Sender); };
+    FLayout->OnChange = [this](TObject* Sender) { ImageListChanged(Sender); };
+}
+
+TXcCustomImageListBox::~TXcCustomImageListBox()
+{
+    if (FImageList)
+        FImageList->RemoveChangeLink(FChangeLink.get());
+    FChangeLink->OnChange = nullptr;
+    FLayout->OnChange = nullptr;
+}
+
+void TXcCustomImageListBox::SetImageList(TXcCustomImageList* Value)
+{
+    if (FImageList) {
+        FImageList->RemoveChangeLink(FChangeLink.get());
+        RemoveFreeNotification(FImageList);
+    }
+    FImageList = Value;
+    if (FImageList) {
+        FImageList->AddChangeLink(FChangeLink.get());
+        FreeNotification(FImageList);
+    }
+    ImageListChanged(nullptr);
+}
+
+void TXcCustomImageListBox::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TXcCustomListBox::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FImageList)
+        SetImageList(nullptr);
+}
+
+void TXcCustomImageListBox::SetListIndex(int Value)
+{
+    if (Value < 0 || Value == FListIndex)
+        return;
+    FListIndex = Value;
+    if (FImageList)
+        ImageListChanged(nullptr);
+}
+
+void TXcCustomImageListBox::SetDefaultItem(int Value)
+{
+    if (FDefaultItem == Value)
+        return;
+    FDefaultItem = Value;
+    Invalidate();
+}
+
+void TXcCustomImageListBox::SetOptions(TXcImageBoxOptions Value)
+{
+    if (FOptions == Value)
+        return;
+    FOptions = Value;
+    SetVariableHeight(Value.Contains(lboCalcHeight));
+    if (!HasState(this, csLoading))
+        RecreateWnd();
+}
+
+void TXcCustomImageListBox::SetLayout(TXcGlyphTextLayout* Value)
+{
+    FLayout->Assign(Value);
+}
+
+void TXcCustomImageListBox::SetDelimiter(char Value)
+{
+    if (FDelimiter == Value)
+        return;
+    FDelimiter = Value;
+    Invalidate();
+}
+
+void TXcCustomImageListBox::FontChanged3D()
+{
+    ImageListChanged(Font3D());
+}
+
+void TXcCustomImageListBox::ImageListChanged(TObject* Sender)
+{
+    if (Sender == Font3D() || Sender == FLayout.get()) {
+        if (TextMode() == ltmHorzScroll)
+            MeasureWidestItem();
+        if (HandleAllocated())
+            RecreateWnd();
+        return;
+    }
+    RecreateWnd();
+}
+
+int TXcCustomImageListBox::ImageCount()
+{
+    if (!FImageList)
+        return 0;
+    return IsBitmapList(FImageList) ? FImageList->Count() : FImageList->GetImageCount(FListIndex);
+}
+
+int TXcCustomImageListBox::ImageIndex(int Index)
+{
+    const int Images = ImageCount();
+    if (Images <= 0)
+        return -1;
+    if (FOptions.Contains(lboImageListOrder))
+        return Index >= 0 && Index < Count() && Index < Images ? Index : -1;
+    if (Index < 0 || Index >= Count())
+        return -1;
+    const std::string Text = Items()->Strings(Index);
+    int32_t Number = FDefaultItem;
+    if (Text.find(FDelimiter) != std::string::npos &&
+        !TryStrToInt(xcstr::TextAfter(Text, FDelimiter).substr(0, 255), Number))
+        return -1;
+    // A number the list has no image for names no image.
+    return Number >= 0 && Number < Images ? Number : -1;
+}
+
+int TXcCustomImageListBox::ImageHeight(int Index)
+{
+    const int Image = ImageIndex(Index);
+    if (Image < 0)
+        return 0;
+    return IsBitmapList(FImageList) ? FImageList->GetImageSize(Image, 1) : FImageList->GetImageSize(FListIndex, 1);
+}
+
+int TXcCustomImageListBox::ImageWidth(int Index)
+{
+    const int Image = ImageIndex(Index);
+    if (Image < 0)
+        return 0;
+    return IsBitmapList(FImageList) ? FImageList->GetImageSize(Image, 0) : FImageList->GetImageSize(FListIndex, 0);
+}
+
+std::string TXcCustomImageListBox::ItemText(int Index)
+{
+    if (Index < 0 || Index >= Count())
+        return {};
+    const std::string Text = Items()->Strings(Index);
+    return Text.find(FDelimiter) == std::string::npos ? Text : xcstr::TextBefore(Text, FDelimiter);
+}
+
+std::string TXcCustomImageListBox::DrawnText(int Index)
+{
+    if (FOptions.Contains(lboCheckImageNr))
+        return ItemText(Index);
+    return Index >= 0 && Index < Count() ? Items()->Strings(Index) : std::string();
+}
+
+int TXcCustomImageListBox::ItemWidth(int Index)
+{
+    TRect R{0, 0, 0, 0};
+    MeasureCaptionText(ItemText(Index), Font3D(), R, Font(), false, false, 0, DT_SINGLELINE | DT_NOPREFIX);
+    int Width = R.Right - R.Left + 2 + FLayout->OffsetX();
+    if (ImageCount() > 0 && TextBesideGlyph(FLayout->AlignText2Glyph()))
+        Width += ImageWidth(Index) + FLayout->Spacing();
+    return Width;
+}
+
+void TXcCustomImageListBox::MeasureItem(int Index, int& Height)
+{
+    if (Index == -1) {
+        TXcCustomListBox::MeasureItem(Index, Height);
+        return;
+    }
+    int H = -1;
+    int Extra = 0;
+    if (const int Image = ImageHeight(Index); Image > 0) {
+        H = Image;
+        Extra = FLayout->Spacing() + H + FLayout->OffsetY() + 2;
+    }
+    const std::string Caption = DrawnText(Index);
+    if (!Caption.empty()) {
+        TRect R{0, 0, MultiLine() ? ClientWidth() - ImageWidth(Index) - 4 : 0, 0};
+        MeasureCaptionText(Caption, Font3D(), R, Font(), MultiLine(), false, 0,
+                           (MultiLine() ? DT_WORDBREAK : DT_SINGLELINE) | DT_NOPREFIX);
+        const int TextHeight = R.Bottom - R.Top;
+        if (TextBesideGlyph(FLayout->AlignText2Glyph()))
+            H = std::max(H, TextHeight);
+        else
+            H = Extra + TextHeight;
+    }
+    Height = std::max(ItemHeight(), H);
+}
+
+void TXcCustomImageListBox::DrawItem(int Index, TRect Rect, TOwnerDrawState)
+{
+    Rect.Left += Margin();
+    Rect.Right -= Margin();
+    Rect.Bottom -= 1;
+    uint32_t Format = DT_NOPREFIX | (UseRightToLeftReading() ? DT_RTLREADING : 0);
+    if (TextMode() == ltmEndEllipsis)
+        Format |= DT_END_ELLIPSIS;
+    else if (TextMode() == ltmPathEllipsis)
+        Format |= DT_PATH_ELLIPSIS;
+    if (MultiLine())
+        Format |= DT_WORDBREAK;
+    const TXcGlyphTextFlags Flags = Enabled() ? gtEnabled : 0;
+    const std::string Caption = DrawnText(Index);
+    TXcGlyphTextParts Parts;
+    Canvas()->Brush()->SetStyle(bsClear);
+    const int Image = ImageIndex(Index);
+    if (Image < 0) {
+        TRect None{0, 0, 0, 0};
+        DrawGlyphTextLayout(Canvas(), Caption, Font3D(), Rect, nullptr, None, nullptr, clNone, FLayout.get(),
+                            MultiLine(), false, false, Flags, Format, Parts);
+        return;
+    }
+    const bool Bitmaps = IsBitmapList(FImageList);
+    const int List = Bitmaps ? Image : FListIndex;
+    TRect Source;
+    FImageList->GetImageRect(List, Bitmaps ? 0 : Image, Source);
+    DrawGlyphTextLayout(Canvas(), Caption, Font3D(), Rect, FImageList->GetImageCanvas(List), Source, nullptr,
+                        FImageList->GetTransparentColor(List, Bitmaps ? 0 : Image), FLayout.get(), MultiLine(), false,
+                        FOptions.Contains(lboTransparentImages), Flags, Format, Parts);
+}
+
+bool TXcCustomImageListBox::StoresInternal() const
+{
+    return IsGlobalList(FImageList);
+}
+
+void TXcCustomImageListBox::WriteInternal(TStream* Stream) const
+{
+    WriteGlobalListRef(Stream, FImageList);
+}
+
+void TXcCustomImageListBox::ReadInternal(TStream* Stream)
+{
+    SetImageList(ReadGlobalListRef(Stream));
+}

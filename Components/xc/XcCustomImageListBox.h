@@ -1,0 +1,80 @@
+// TXcCustomImageListBox: a library list box that draws an image from a library image list
+// in front of each item's text. The image is the item's position in the list, or the
+// number written in the item text after a delimiter.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Components/xc/XcCustomListBox.h"
+#include "platform/Sets.h"
+
+class TStream;
+class TXcChangeLink;
+class TXcCustomImageList;
+class TXcGlyphTextLayout;
+
+enum TXcImageBoxOption : uint8_t {
+    lboImageListOrder,     // item i shows image i
+    lboCheckImageNr,       // the number after the delimiter is not shown
+    lboCalcHeight,         // every item's height is measured
+    lboTransparentImages,  // images are drawn transparently
+};
+using TXcImageBoxOptions = TSet<TXcImageBoxOption>;
+
+class TXcCustomImageListBox : public TXcCustomListBox {
+    TARN_CLASS(TXcCustomImageListBox, TXcCustomListBox)
+public:
+    explicit TXcCustomImageListBox(TComponent* AOwner);
+    ~TXcCustomImageListBox() override;
+
+    TXcCustomImageList* ImageList() const { return FImageList; }
+    void SetImageList(TXcCustomImageList* Value);
+    // The strip drawn from a list of strips.
+    int ListIndex() const { return FListIndex; }
+    void SetListIndex(int Value);
+    int DefaultItem() const { return FDefaultItem; }
+    void SetDefaultItem(int Value);
+    TXcImageBoxOptions Options() const { return FOptions; }
+    void SetOptions(TXcImageBoxOptions Value);
+    TXcGlyphTextLayout* Layout() const { return FLayout.get(); }
+    void SetLayout(TXcGlyphTextLayout* Value);
+    char Delimiter() const { return FDelimiter; }
+    void SetDelimiter(char Value);
+
+    // -1 for none: an item beyond the images, an unreadable number, or no image list.
+    int ImageIndex(int Index);
+    virtual int ImageHeight(int Index);
+    virtual int ImageWidth(int Index);
+    // The caption before the delimiter.
+    std::string ItemText(int Index) override;
+    int ItemWidth(int Index) override;
+
+    // The form-stream property "Internal": which shared list of the global container the
+    // image list is; stored only for those.
+    bool StoresInternal() const;
+    void WriteInternal(TStream* Stream) const;
+    void ReadInternal(TStream* Stream);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void DrawItem(int Index, TRect Rect, TOwnerDrawState State) override;
+    void MeasureItem(int Index, int& Height) override;
+    void FontChanged3D() override;
+
+    virtual void ImageListChanged(TObject* Sender);
+    // The number of images usable for items.
+    int ImageCount();
+    // The text drawn for the item: the caption, or with the number when it is shown.
+    std::string DrawnText(int Index);
+
+private:
+    TXcCustomImageList* FImageList = nullptr;
+    int FListIndex = 0;
+    std::unique_ptr<TXcChangeLink, TObjectDeleter> FChangeLink;
+    int FDefaultItem = -1;
+    TXcImageBoxOptions FOptions{lboImageListOrder, lboCheckImageNr};
+    std::unique_ptr<TXcGlyphTextLayout, TObjectDeleter> FLayout;
+    char FDelimiter = '|';
+};

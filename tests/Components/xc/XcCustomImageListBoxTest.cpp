@@ -1,0 +1,106 @@
+#include "Components/xc/XcCustomImageListBox.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Components/xc/XcBitmapList.h"
+#include "Components/xc/XcGlyphTextLayout.h"
+#include "tests/Components/xc/XcListTestSupport.h"
+
+namespace {
+
+class TTestImageListBox : public TXcCustomImageListBox {
+public:
+    using TXcCustomImageListBox::MeasureItem;
+    using TXcCustomImageListBox::TXcCustomImageListBox;
+};
+
+class XcCustomImageListBoxTest : public XcListFixture<TTestImageListBox> {
+protected:
+    void SetUp() override
+    {
+        XcListFixture::SetUp();
+        Images = New<TXcBitmapList>(Form.get());
+        for (int I = 0; I < 3; ++I) {
+            TBitmap* Bitmap = Images->GetListItem(Images->AddItem(nullptr))->GetBitmap();
+            Bitmap->SetSize(8 + I, 20);
+        }
+        List->SetImageList(Images);
+    }
+
+    TXcBitmapList* Images = nullptr;
+};
+
+TEST_F(XcCustomImageListBoxTest, TheImageComesFromThePositionOrTheNumberAfterTheDelimiter)
+{
+    AddItems({"first|2", "second", "third|x", "fourth|3", "fifth|-1", "sixth"});
+    struct TCase {
+        const char* Name;
+        bool ListOrder;
+        int DefaultItem;
+        int Index;
+        int Expected;
+    };
+    const TCase Cases[] = {
+        {"number after the delimiter", false, -1, 0, 2},
+        {"no delimiter, no default", false, -1, 1, -1},
+        {"no delimiter, default", false, 1, 1, 1},
+        {"no number after the delimiter", false, 1, 2, -1},
+        {"a number beyond the images", false, 1, 3, -1},
+        {"a negative number", false, 1, 4, -1},
+        {"a default beyond the images", false, 3, 1, -1},
+        {"list order, within the images", true, -1, 1, 1},
+        {"list order, beyond the images", true, -1, 5, -1},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TXcImageBoxOptions Options{lboCheckImageNr};
+        if (Case.ListOrder)
+            Options.Include(lboImageListOrder);
+        List->SetOptions(Options);
+        List->SetDefaultItem(Case.DefaultItem);
+        EXPECT_EQ(List->ImageIndex(Case.Index), Case.Expected);
+    }
+    List->SetOptions({lboCheckImageNr});
+    EXPECT_EQ(List->ImageWidth(0), 10);
+    EXPECT_EQ(List->ImageHeight(0), 20);
+    EXPECT_EQ(List->ImageWidth(1), 0);
+}
+
+TEST_F(XcCustomImageListBoxTest, ItemsShowTheirCaptionBeforeTheDelimiter)
+{
+    AddItems({"first|2", "second"});
+    EXPECT_EQ(List->ItemText(0), "first");
+    EXPECT_EQ(List->ItemText(1), "second");
+    EXPECT_EQ(List->ItemText(2), "");
+    // The caption, 2 of measuring margin and 2 more, then the image and the spacing.
+    List->SetOptions({lboCheckImageNr});
+    EXPECT_EQ(List->ItemWidth(0), 30 + 4 + 10 + 2);
+}
+
+TEST_F(XcCustomImageListBoxTest, RemovingTheImageListClearsIt)
+{
+    FreeObject(Images);
+    EXPECT_EQ(List->ImageList(), nullptr);
+    AddItems({"first|2"});
+    EXPECT_EQ(List->ImageIndex(0), -1);
+}
+
+TEST_F(XcCustomImageListBoxTest, MeasuredHeightsHoldImageAndCaption)
+{
+    AddItems({"first|2", "second"});
+    List->SetOptions({lboCheckImageNr, lboCalcHeight});
+    EXPECT_EQ(List->Style(), lbOwnerDrawVariable);
+    int Height = 0;
+    List->MeasureItem(0, Height);
+    EXPECT_EQ(Height, 20);
+    List->MeasureItem(1, Height);
+    EXPECT_EQ(Height, List->ItemHeight());
+    List->Layout()->SetAlignText2Glyph(taBottom);
+    List->MeasureItem(0, Height);
+    // Spacing, image, offset and 2, then the caption's 10 and 2 of measuring margin.
+    EXPECT_EQ(Height, 2 + 20 + 0 + 2 + 12);
+}
+
+}

@@ -1,0 +1,306 @@
+#include "Components/xc/XcCustomListBox.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/Application.h"
+#include "tests/Components/xc/XcListTestSupport.h"
+
+namespace {
+
+class TTestListBox : public TXcCustomListBox {
+public:
+    using TXcCustomListBox::TXcCustomListBox;
+    using TXcCustomListBox::DrawItem;
+};
+
+class XcCustomListBoxTest : public XcListFixture<TTestListBox> {
+protected:
+    void Press(TWinControl* Control, uint16_t Key, bool Ctrl = false)
+    {
+        Form->Show();
+        Control->SetFocus();
+        if (Ctrl)
+            SetKeyState(VK_CONTROL, true);
+        PostMessageA(Control->Handle(), WM_KEYDOWN, Key, 1);
+        Application->ProcessMessages();
+        if (Ctrl)
+            SetKeyState(VK_CONTROL, false);
+    }
+    static void SetKeyState(int Key, bool Down)
+    {
+        BYTE Keys[256];
+        GetKeyboardState(Keys);
+        Keys[Key] = Down ? 0x80 : 0;
+        SetKeyboardState(Keys);
+    }
+    std::vector<std::string> Texts()
+    {
+        std::vector<std::string> Result;
+        for (int I = 0; I < List->Count(); ++I)
+            Result.push_back(List->Items()->Strings(I));
+        return Result;
+    }
+};
+
+TEST_F(XcCustomListBoxTest, ConstructedAsTheLibraryDrawsIt)
+{
+    EXPECT_EQ(List->Style(), lbOwnerDrawFixed);
+    EXPECT_EQ(List->SelectedColor(), clHighlight);
+    EXPECT_EQ(List->SelectedFontColor(), clHighlightText);
+    EXPECT_EQ(List->DisabledColor(), clWindow);
+    EXPECT_EQ(List->HorzGridColor(), static_cast<TColor>(0xC0C0C0));
+    EXPECT_EQ(List->BevelFocusShadowColor(), static_cast<TColor>(0x808080));
+    EXPECT_EQ(List->BevelFocusLightColor(), clWhite);
+    EXPECT_EQ(List->Margin(), 1);
+    EXPECT_TRUE(List->VerticalScrollBar());
+    EXPECT_TRUE(List->GetCtlXP());
+    EXPECT_EQ(List->TextMode(), ltmClip);
+    EXPECT_EQ(List->EditOptions(), 0);
+    List->SetMeasureItemEvent(true);
+    EXPECT_EQ(List->Style(), lbOwnerDrawVariable);
+}
+
+TEST_F(XcCustomListBoxTest, ItemColoursFollowSelectionFocusAndEnabled)
+{
+    AddItems({"one", "two"});
+    List->SetSelectedColor(clRed);
+    List->SetDisabledColor(clYellow);
+    List->SetColor(clWhite);
+    struct TCase {
+        const char* Name;
+        bool Enabled;
+        bool HideSelection;
+        UINT State;
+        TColor Expected;
+    };
+    const TCase Cases[] = {
+        {"normal", true, false, 0, clWhite},
+        {"selected", true, false, ODS_SELECTED, clRed},
+        {"selected, hidden without focus", true, true, ODS_SELECTED, clWhite},
+        {"disabled and selected", false, false, ODS_SELECTED, clYellow},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        List->SetEnabled(Case.Enabled);
+        List->SetHideSelection(Case.HideSelection);
+        auto Bitmap = PaintItem(0, Case.State);
+        EXPECT_EQ(PixelAt(Bitmap.get(), 110, 8), Case.Expected);
+    }
+}
+
+TEST_F(XcCustomListBoxTest, GridLineAndBeveledFocusAreDrawnAtTheItemEdges)
+{
+    AddItems({"one"});
+    List->SetColor(clWhite);
+    List->SetHorzGridLine(true);
+    List->SetHorzGridColor(clBlue);
+    auto Grid = PaintItem(0, 0);
+    EXPECT_EQ(PixelAt(Grid.get(), 60, 15), clBlue);
+    EXPECT_EQ(PixelAt(Grid.get(), 60, 14), clWhite);
+
+    List->SetHorzGridLine(false);
+    List->SetBeveledFocus(true);
+    List->SetBevelFocusShadowColor(clMaroon);
+    List->SetBevelFocusLightColor(clGreen);
+    auto Focus = PaintItem(0, ODS_FOCUS);
+    EXPECT_EQ(PixelAt(Focus.get(), 0, 8), clMaroon);
+    EXPECT_EQ(PixelAt(Focus.get(), 60, 0), clMaroon);
+    EXPECT_EQ(PixelAt(Focus.get(), 119, 8), clGreen);
+    EXPECT_EQ(PixelAt(Focus.get(), 60, 15), clGreen);
+
+    List->SetHideFocus(true);
+    auto Hidden = PaintItem(0, ODS_FOCUS);
+    EXPECT_EQ(PixelAt(Hidden.get(), 0, 8), clWhite);
+}
+
+TEST_F(XcCustomListBoxTest, OwnerDrawnItemsGetTheRectangleInsetByTheMargin)
+{
+    AddItems({"one"});
+    List->SetMargin(3);
+    TRect Seen;
+    List->OnDrawItem = [&](TWinControl*, int, TRect Rect, TOwnerDrawState) { Seen = Rect; };
+    PaintItem(0, 0);
+    EXPECT_EQ(Seen, Rect(3, 0, 117, 15));
+}
+
+TEST_F(XcCustomListBoxTest, DeleteSelectedKeepsACurrentItemWhileItemsRemain)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<const char*> Items;
+        int Selected;
+        int ExpectedIndex;
+        std::vector<std::string> ExpectedItems;
+    };
+    const TCase Cases[] = {
+        {"last of three", {"a", "b", "c"}, 2, 1, {"a", "b"}},
+        {"middle of three", {"a", "b", "c"}, 1, 1, {"a", "c"}},
+        {"the only one", {"a"}, 0, -1, {}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        List->Clear();
+        for (const char* Text : Case.Items)
+            List->Items()->Add(Text);
+        List->SetItemIndex(Case.Selected);
+        List->SetEditOptions(leoDeleteKey);
+        Press(List, VK_DELETE);
+        EXPECT_EQ(List->ItemIndex(), Case.ExpectedIndex);
+        EXPECT_EQ(Texts(), Case.ExpectedItems);
+    }
+}
+
+TEST_F(XcCustomListBoxTest, EditingKeysRunTheItemEditor)
+{
+    AddItems({"apple", "cherry"});
+    List->SetEditOptions(leoF2Edits | leoInsertKey);
+    std::vector<std::string> Events;
+    List->OnBeforeEdit = [&](TObject*, int Index, bool&) { Events.push_back("before " + std::to_string(Index)); };
+    List->OnEditAccepted = [&](TObject*, int Index) { Events.push_back("accepted " + std::to_string(Index)); };
+    List->OnEditEnded = [&](TObject*) { Events.push_back("ended"); };
+
+    List->SetItemIndex(1);
+    Press(List, VK_F2);
+    ASSERT_NE(List->Editor(), nullptr);
+    EXPECT_EQ(List->Editor()->Text(), "cherry");
+    EXPECT_EQ(List->EditedIndex(), 1);
+    EXPECT_EQ(List->ItemIndex(), -1);
+    List->Editor()->SetText("banana");
+    Press(List->Editor(), VK_RETURN);
+    EXPECT_EQ(List->Editor(), nullptr);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"apple", "banana"}));
+    EXPECT_EQ(List->ItemIndex(), 1);
+    EXPECT_EQ(Events, (std::vector<std::string>{"before 1", "accepted 1", "ended"}));
+
+    List->SetItemIndex(0);
+    Press(List, VK_INSERT, true);
+    ASSERT_NE(List->Editor(), nullptr);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"apple", "", "banana"}));
+    List->Editor()->SetText("avocado");
+    Press(List->Editor(), VK_RETURN);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"apple", "avocado", "banana"}));
+    EXPECT_EQ(List->ItemIndex(), 1);
+}
+
+TEST_F(XcCustomListBoxTest, EscOnAnInsertedItemRemovesItAndSelectsNothing)
+{
+    AddItems({"apple", "cherry"});
+    List->SetEditOptions(leoInsertKey);
+    List->SetItemIndex(0);
+    Press(List, VK_INSERT);
+    ASSERT_NE(List->Editor(), nullptr);
+    EXPECT_EQ(List->Count(), 3);
+    Press(List->Editor(), VK_ESCAPE);
+    EXPECT_EQ(List->Editor(), nullptr);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"apple", "cherry"}));
+    EXPECT_EQ(List->ItemIndex(), -1);
+}
+
+TEST_F(XcCustomListBoxTest, EnterInASortedListPutsTheTextInOrder)
+{
+    List->SetSorted(true);
+    AddItems({"b", "d", "f"});
+    List->SetEditOptions(leoF2Edits);
+    List->SetItemIndex(0);
+    Press(List, VK_F2);
+    ASSERT_NE(List->Editor(), nullptr);
+    List->Editor()->SetText("e");
+    Press(List->Editor(), VK_RETURN);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"d", "e", "f"}));
+    EXPECT_EQ(List->ItemIndex(), 1);
+}
+
+TEST_F(XcCustomListBoxTest, CancelledEditLeavesTheListAsItWas)
+{
+    AddItems({"apple"});
+    List->SetEditOptions(leoF2Edits);
+    List->OnBeforeEdit = [](TObject*, int, bool& Cancel) { Cancel = true; };
+    List->SetItemIndex(0);
+    Press(List, VK_F2);
+    EXPECT_EQ(List->Editor(), nullptr);
+    EXPECT_EQ(List->ItemIndex(), 0);
+}
+
+TEST_F(XcCustomListBoxTest, HorizontalScrollingFollowsTheWidestItem)
+{
+    List->SetTextMode(ltmHorzScroll);
+    List->HandleNeeded();
+    AddItems({"ab", "abcdefghijklmnopqrstuvwxy", "abc"});
+    // 6 pixels a character, 2 of measuring margin, 4 more.
+    EXPECT_EQ(List->WidestItem(), 156);
+    EXPECT_EQ(SendMessageA(List->Handle(), LB_GETHORIZONTALEXTENT, 0, 0), 156);
+    List->Items()->Delete(1);
+    EXPECT_EQ(List->WidestItem(), 24);
+    List->Items()->Add("abcdefghij");
+    EXPECT_EQ(List->WidestItem(), 66);
+    List->Clear();
+    EXPECT_EQ(List->WidestItem(), 0);
+    EXPECT_EQ(SendMessageA(List->Handle(), LB_GETHORIZONTALEXTENT, 0, 0), 0);
+}
+
+TEST_F(XcCustomListBoxTest, ATransparentListRepaintsOnceNotOverAndOver)
+{
+    for (int I = 0; I < 30; ++I)
+        List->Items()->Add("item " + std::to_string(I));
+    List->SetTransparent(true);
+    Form->Show();
+    HWND Wnd = List->Handle();
+    Application->ProcessMessages();
+    EXPECT_FALSE(GetUpdateRect(Wnd, nullptr, FALSE));
+    SendMessageA(Wnd, LB_GETTOPINDEX, 0, 0);
+    EXPECT_FALSE(GetUpdateRect(Wnd, nullptr, FALSE));
+
+    SendMessageA(Wnd, LB_SETTOPINDEX, 5, 0);
+    Application->ProcessMessages();
+    EXPECT_FALSE(GetUpdateRect(Wnd, nullptr, FALSE));
+    EXPECT_EQ(List->TopIndex(), 5);
+}
+
+TEST_F(XcCustomListBoxTest, WindowSettingsReachTheStyle)
+{
+    List->SetVerticalScrollBar(false);
+    EXPECT_EQ(GetWindowLongA(List->Handle(), GWL_STYLE) & WS_VSCROLL, 0);
+    List->SetHideSelection(true);
+    List->SetMultiSelect(true);
+    List->HandleNeeded();
+    EXPECT_FALSE(List->HideSelection());
+}
+
+TEST_F(XcCustomListBoxTest, SelectionChangesFireOnSelect)
+{
+    AddItems({"a", "b"});
+    int Selects = 0;
+    List->OnSelect = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, List);
+        ++Selects;
+    };
+    List->Perform(CN_COMMAND, MAKEWPARAM(0, LBN_SELCHANGE), reinterpret_cast<intptr_t>(List->Handle()));
+    EXPECT_EQ(Selects, 1);
+}
+
+TEST_F(XcCustomListBoxTest, MultiLineMeasuresEachItemWithTheVariableHeightFlag)
+{
+    class TVariableList : public TXcCustomListBox {
+    public:
+        using TXcCustomListBox::TXcCustomListBox;
+        using TXcCustomListBox::MeasureItem;
+        using TXcCustomListBox::SetVariableHeight;
+    };
+    auto* Variable = New<TVariableList>(Form.get());
+    Variable->SetParent(Form.get());
+    Variable->Items()->Add("wrapped text");
+    Variable->SetVariableHeight(true);
+    EXPECT_EQ(Variable->Style(), lbOwnerDrawVariable);
+    int Height = 4;
+    Variable->MeasureItem(0, Height);
+    // 10 measured, 2 of margin, one more.
+    EXPECT_EQ(Height, 13);
+    Height = 20;
+    Variable->MeasureItem(0, Height);
+    EXPECT_EQ(Height, 20);
+}
+
+}

@@ -1,0 +1,202 @@
+#include "Components/xc/XcSpinButton.h"
+
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/Exceptions.h"
+#include "platform/Forms.h"
+#include "platform/Graphics.h"
+#include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/Components/xc/XcControlTestSupport.h"
+
+namespace {
+
+class TPaintedSpin : public TXcSpinButton {
+public:
+    using TXcSpinButton::Paint;
+    using TXcSpinButton::TXcSpinButton;
+};
+
+class XcSpinButtonTest : public XcApplicationFixture {
+protected:
+    void SetUp() override
+    {
+        XcApplicationFixture::SetUp();
+        Form.reset(New<TForm>(nullptr));
+        Form->SetBounds(0, 0, 200, 200);
+        Spin = New<TPaintedSpin>(Form.get());
+        Spin->SetParent(Form.get());
+        Spin->SetCtlXP(false);
+        Spin->OnUpClick = [this](TObject*) { Clicks += "U"; };
+        Spin->OnDownClick = [this](TObject*) { Clicks += "D"; };
+        Spin->OnLeftClick = [this](TObject*) { Clicks += "L"; };
+        Spin->OnRightClick = [this](TObject*) { Clicks += "R"; };
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        XcApplicationFixture::TearDown();
+    }
+
+    void Press(int X, int Y) { Spin->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X, Y)); }
+    void Release(int X, int Y) { Spin->Perform(WM_LBUTTONUP, 0, MAKELPARAM(X, Y)); }
+    void Drag(int X, int Y) { Spin->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(X, Y)); }
+
+    std::unique_ptr<TForm, TObjectDeleter> Form;
+    TPaintedSpin* Spin = nullptr;
+    std::string Clicks;
+};
+
+TEST_F(XcSpinButtonTest, ConstructedAsASingleUpButton)
+{
+    EXPECT_EQ(Spin->Width(), 20);
+    EXPECT_EQ(Spin->Height(), 20);
+    EXPECT_EQ(Spin->Buttons(), TXcSpinButtons{sbUp});
+    EXPECT_TRUE(Spin->Diagonal());
+    EXPECT_EQ(Spin->Interval(), 100);
+    EXPECT_EQ(Spin->HotColor(), static_cast<TColor>(0x808000));
+    EXPECT_EQ(Spin->FrameStyle(), lsSingleRaised);
+    EXPECT_EQ(Spin->RepeatTimer(), nullptr);
+}
+
+TEST_F(XcSpinButtonTest, PressesHitTheButtonUnderThePoint)
+{
+    struct TCase {
+        const char* Name;
+        TXcSpinButtons Buttons;
+        bool Diagonal;
+        int Width;
+        int Height;
+        int X;
+        int Y;
+        const char* Expected;
+    };
+    const TCase Cases[] = {
+        {"single up, anywhere", {sbUp}, true, 17, 17, 15, 15, "U"},
+        {"single left", {sbLeft}, true, 17, 17, 2, 2, "L"},
+        {"diagonal near the upper left", {sbUp, sbDown}, true, 20, 20, 3, 3, "U"},
+        {"diagonal near the lower right", {sbUp, sbDown}, true, 20, 20, 16, 16, "D"},
+        {"diagonal 17, upper right corner", {sbUp, sbDown}, true, 17, 17, 14, 1, "U"},
+        {"diagonal 17, lower left corner", {sbUp, sbDown}, true, 17, 17, 1, 14, "U"},
+        {"half 17, last row of up", {sbUp, sbDown}, false, 17, 17, 8, 8, "U"},
+        {"half 17, first row of down", {sbUp, sbDown}, false, 17, 17, 8, 9, "D"},
+        {"half 20, last row of up", {sbUp, sbDown}, false, 20, 20, 10, 9, "U"},
+        {"half 20, first row of down", {sbUp, sbDown}, false, 20, 20, 10, 10, "D"},
+        {"left and right cannot be clicked", {sbLeft, sbRight}, true, 20, 20, 5, 5, ""},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Spin->SetButtons(Case.Buttons);
+        Spin->SetDiagonal(Case.Diagonal);
+        Spin->SetBounds(10, 10, Case.Width, Case.Height);
+        Clicks.clear();
+        Press(Case.X, Case.Y);
+        Release(Case.X, Case.Y);
+        EXPECT_EQ(Clicks, Case.Expected);
+    }
+}
+
+TEST_F(XcSpinButtonTest, HalfModeCellsAreHalfTheHeightRoundedUp)
+{
+    Spin->SetButtons({sbUp, sbDown});
+    Spin->SetDiagonal(false);
+    Spin->SetBounds(10, 10, 17, 17);
+    EXPECT_TRUE(Spin->HalfMode());
+    EXPECT_EQ(Spin->ButtonBox(sbUp), Rect(10, 10, 27, 19));
+    EXPECT_EQ(Spin->ButtonBox(sbDown), Rect(10, 19, 27, 27));
+    Spin->SetDiagonal(true);
+    EXPECT_FALSE(Spin->HalfMode());
+    EXPECT_EQ(Spin->ButtonBox(sbUp), Rect(10, 10, 27, 27));
+}
+
+TEST_F(XcSpinButtonTest, HoldingRepeatsAfterTheDelayThenAtTheIntervalAndStopsOnRelease)
+{
+    Spin->SetButtons({sbUp, sbDown});
+    Spin->SetDiagonal(false);
+    Spin->SetBounds(10, 10, 17, 17);
+    Press(8, 3);
+    EXPECT_EQ(Clicks, "U");
+    ASSERT_NE(Spin->RepeatTimer(), nullptr);
+    EXPECT_EQ(Spin->RepeatTimer()->Interval(), 300);
+    TickTimer(Spin->RepeatTimer());
+    EXPECT_EQ(Clicks, "UU");
+    EXPECT_EQ(Spin->RepeatTimer()->Interval(), 100);
+    TickTimer(Spin->RepeatTimer());
+    EXPECT_EQ(Clicks, "UUU");
+
+    Drag(30, 3);
+    TickTimer(Spin->RepeatTimer());
+    EXPECT_EQ(Clicks, "UUU");
+    Drag(8, 3);
+    TickTimer(Spin->RepeatTimer());
+    EXPECT_EQ(Clicks, "UUUU");
+
+    Release(8, 3);
+    EXPECT_FALSE(Spin->RepeatTimer()->Enabled());
+
+    Press(8, 12);
+    EXPECT_EQ(Clicks, "UUUUD");
+    EXPECT_TRUE(Spin->RepeatTimer()->Enabled());
+    EXPECT_EQ(Spin->RepeatTimer()->Interval(), 300);
+}
+
+TEST_F(XcSpinButtonTest, StatesFollowTheMouseAndTheEnabledFlag)
+{
+    Spin->SetButtons({sbUp, sbDown});
+    Spin->SetBounds(10, 10, 20, 20);
+    Spin->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+    EXPECT_EQ(Spin->ButtonState(sbUp), SpinHot);
+    EXPECT_EQ(Spin->ButtonState(sbDown), SpinNormal);
+    Spin->ClearHover();
+    EXPECT_EQ(Spin->ButtonState(sbUp), SpinNormal);
+
+    Spin->SetEnabled(false);
+    EXPECT_EQ(Spin->ButtonState(sbUp), SpinDisabled);
+    EXPECT_EQ(Spin->ButtonState(sbDown), SpinDisabled);
+    Press(3, 3);
+    EXPECT_EQ(Clicks, "");
+    EXPECT_EQ(Spin->RepeatTimer(), nullptr);
+}
+
+TEST_F(XcSpinButtonTest, AFailingHandlerStopsTheRepetition)
+{
+    Press(5, 5);
+    ASSERT_NE(Spin->RepeatTimer(), nullptr);
+    Spin->OnUpClick = [](TObject*) { throw Exception("stop"); };
+    EXPECT_THROW(TickTimer(Spin->RepeatTimer()), Exception);
+    EXPECT_FALSE(Spin->RepeatTimer()->Enabled());
+}
+
+TEST_F(XcSpinButtonTest, PaintingShowsTheFaceOfEachState)
+{
+    Spin->SetButtons({sbUp, sbDown});
+    Spin->SetDiagonal(false);
+    Spin->SetBounds(0, 0, 17, 17);
+    Spin->SetColor(clBtnFace);
+    Form->Show();
+    auto Capture = [&] {
+        std::unique_ptr<TBitmap, TObjectDeleter> Bitmap(New<TBitmap>());
+        Bitmap->SetPixelFormat(pf24bit);
+        Bitmap->SetSize(17, 17);
+        TCanvasOnDC OnDC(static_cast<TControlCanvas*>(Spin->Canvas()), Bitmap->Canvas()->Handle());
+        Spin->Paint();
+        return Bitmap;
+    };
+    auto Normal = Capture();
+    Press(8, 3);
+    auto Pressed = Capture();
+    Release(8, 3);
+    auto Pixel = [](TBitmap* Bitmap, int X, int Y) { return GetPixel(Bitmap->Canvas()->Handle(), X, Y); };
+    bool UpDiffers = false;
+    for (int Y = 0; Y < 9; ++Y)
+        for (int X = 0; X < 17; ++X)
+            UpDiffers = UpDiffers || Pixel(Normal.get(), X, Y) != Pixel(Pressed.get(), X, Y);
+    EXPECT_TRUE(UpDiffers);
+    for (int Y = 9; Y < 17; ++Y)
+        for (int X = 0; X < 17; ++X)
+            ASSERT_EQ(Pixel(Normal.get(), X, Y), Pixel(Pressed.get(), X, Y)) << X << "," << Y;
+}
+
+}
