@@ -9,6 +9,7 @@
 #include "browser/BrowserForm.h"
 #include "browser/DialogHelpers.h"
 #include "browser/FrameFix.h"
+#include "browser/ParamFilter.h"
 #include "browser/STrack.h"
 #include "browser/SkinnedTree.h"
 #include "browser/VisibleCells.h"
@@ -67,6 +68,9 @@ TTarnBrowser::TTarnBrowser(TComponent* AOwner) : TFrame(AOwner)
     FAutoExpandRoot = true;
     FVisibleCells.reset(New<TVisibleColl>());
     FColumnSets.reset(New<TColumnColl>(this));
+    ParameterFilter = New<TParameterFilter>(this);
+    ParameterFilter->SetParent(this);
+    ParameterFilter->SetVisible(false);
     CreateTree();
     SetWithColumns(false);
     AddListener(this);
@@ -94,6 +98,7 @@ void TTarnBrowser::Loaded()
     inherited::Loaded();
     FZoom = 100;
     AddExploreToHostMenu();
+    ParameterFilter->SetChangeHook([this](TObject* Sender) { FilterChanged(Sender); });
 }
 
 void TTarnBrowser::CreateActions()
@@ -460,6 +465,8 @@ void TTarnBrowser::FilterChanged(TObject*)
 void TTarnBrowser::InitReadOut(TParamsOpt& Opt)
 {
     InitParamsOpt(Opt);
+    if (ParameterFilter->Visible())
+        Opt.Group = ParameterFilter->DisplayMode();
 }
 
 // ---- zoom and geometry ----

@@ -51,6 +51,7 @@ class TDragObject;
 class TImageList;
 class TkFrameAdapter;
 class TMenuEntry;
+class TParameterFilter;
 class TMenuItem;
 class TPopupMenu;
 class TTimer;
@@ -93,6 +94,9 @@ public:
     // The one-shot repaint of changed cells, 50 ms after the first change.
     TTimer* Timer1 = nullptr;
     TkFrameAdapter* kFrameAdapter1 = nullptr;
+    // The parameter filter bar above the tree, hidden unless a host shows it; while shown,
+    // its display mode reaches every parameter read-out.
+    TParameterFilter* ParameterFilter = nullptr;
     // The tree's context menu: fixed items, then the clicked object's own items.
     TPopupMenu* PopupMenu2 = nullptr;
     TMenuItem* Explore = nullptr;

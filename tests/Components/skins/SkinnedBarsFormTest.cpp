@@ -1,0 +1,162 @@
+// A form with each of the bars and pages (cool bar with tool bars, scroll bar, up-down,
+// page control), its pictures for a person to look at, and its look under the team's
+// test skin, which holds none of their sections: every one keeps its plain look.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Components/skins/kCoolBar.h"
+#include "Components/skins/kPageControl.h"
+#include "Components/skins/kScrollBar.h"
+#include "Components/skins/kSkinManager.h"
+#include "Components/skins/kToolBar.h"
+#include "Components/skins/kUpDown.h"
+#include "platform/FilePaths.h"
+#include "platform/SysUtils.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/TestSkinFolder.h"
+
+namespace {
+std::string PictureFolder()
+{
+    char Path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, Path, MAX_PATH);
+    return ExtractFilePath(Path);
+}
+
+struct TBarsShowcase {
+    TBarsShowcase()
+    {
+        Form = MakeForm(360, 240);
+        Form->SetCaption("Tarn Device Browser - bars and pages");
+        Cool = Place<TkCoolBar>(Form, 0, 0, 360, 30);
+        for (const char* Text : {"", "Display"}) {
+            auto* Bar = Place<TkToolBar>(Form, 0, 0, 120, 22);
+            for (int I = 0; I < 3; ++I) {
+                auto* Button = New<TToolButton>(Form);
+                Button->SetStyle(tbsCheck);
+                Button->SetParent(Bar);
+            }
+            TCoolBand* Band = Cool->AddBand();
+            Band->SetBreak(false);
+            Band->SetText(Text);
+            Band->SetControl(Bar);
+        }
+        Scroll = Place<TkScrollBar>(Form, 330, 40, 20, 190);
+        Scroll->SetKind(sbVertical);
+        Scroll->SetBounds(330, 40, 20, 190);
+        Scroll->SetPosition(30);
+        UpDown = Place<TkUpDown>(Form, 300, 40, 20, 40);
+        Pages = Place<TkPageControl>(Form, 10, 40, 280, 190);
+        for (const char* Caption : {"Output", "Input"}) {
+            auto* Sheet = New<TkTabSheet>(Form);
+            Sheet->SetCaption(Caption);
+            Sheet->SetPageControl(Pages);
+        }
+        Pages->SetShowCloseBtns(true);
+    }
+    ~TBarsShowcase() { Form->Free(); }
+
+    TBitmapPtr Picture()
+    {
+        Form->Show();
+        Pump();
+        return ScreenImage(Form->Handle());
+    }
+    // A control's rectangle in the form's picture.
+    TRect InPicture(TControl* Control) const
+    {
+        RECT Window;
+        GetWindowRect(Form->Handle(), &Window);
+        const TPoint Client = Form->ClientToScreen({0, 0});
+        TRect R = Control->BoundsRect();
+        OffsetRect(R, Client.X - Window.left, Client.Y - Window.top);
+        return R;
+    }
+
+    TForm* Form;
+    TkCoolBar* Cool;
+    TkScrollBar* Scroll;
+    TkUpDown* UpDown;
+    TkPageControl* Pages;
+};
+
+bool SameRegion(TBitmap* A, TBitmap* B, const TRect& R)
+{
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+        for (int X = R.Left; X < R.Right; ++X)
+            if (A->Canvas()->Pixels(X, Y) != B->Canvas()->Pixels(X, Y))
+                return false;
+    return true;
+}
+}
+
+TEST(SkinnedBarsForm, ATestSkinWithoutTheirSectionsLeavesThePlainLook)
+{
+    TBitmapPtr Plain;
+    {
+        TBarsShowcase Showcase;
+        Plain = Showcase.Picture();
+        Plain->SaveToFile(PictureFolder() + "skinned-bars.bmp");
+    }
+    testskin::TSkinFolder Skins;
+    Skins.AddFolder("Tarn", testskin::TarnItems(Skins.Scratch()));
+    auto* Manager = New<TkSkinManager>(nullptr);
+    Manager->SetSkinDirectory(Skins.Root);
+    Manager->SetSkinName("Tarn");
+    ASSERT_TRUE(Manager->SkinData()->Active);
+    {
+        TBarsShowcase Showcase;
+        TBitmapPtr Skinned = Showcase.Picture();
+        Skinned->SaveToFile(PictureFolder() + "skinned-bars-testskin.bmp");
+        EXPECT_FALSE(Showcase.Cool->SkinData()->Skinned());
+        EXPECT_FALSE(Showcase.Scroll->IsSkinActive());
+        EXPECT_FALSE(Showcase.Pages->SkinData()->Skinned());
+        for (TControl* Control : std::initializer_list<TControl*>{Showcase.Cool, Showcase.Scroll, Showcase.UpDown,
+                                                                  Showcase.Pages}) {
+            SCOPED_TRACE(Control->ClassName());
+            EXPECT_TRUE(SameRegion(Plain.get(), Skinned.get(), Showcase.InPicture(Control)));
+        }
+        EXPECT_EQ(Showcase.Scroll->Position(), 30);
+    }
+    Manager->Free();
+}
+
+TEST(SkinnedBarsForm, ASkinWithTheirSectionsPaintsEveryOne)
+{
+    TBitmapPtr Plain;
+    {
+        TBarsShowcase Showcase;
+        Plain = Showcase.Picture();
+    }
+    // The default manager while it lives, active, a colour pair for each section.
+    auto* Manager = New<TkSkinManager>(nullptr);
+    int Hue = 0;
+    for (const char* Name : {"TOOLBAR", "GRIPH", "SCROLLBTNTOP", "SCROLLBTNBOTTOM", "SCROLLSLIDERV", "SCROLLBAR1V",
+                             "SCROLLBAR2V", "PAGECONTROL", "TABTOP"}) {
+        TkGeneralData Data;
+        Data.ClassName = Name;
+        Data.Color = RGB(40 + 20 * Hue, 200 - 15 * Hue, 90 + 10 * Hue);
+        Data.HotColor = RGB(200 - 10 * Hue, 60 + 15 * Hue, 120);
+        Data.FontColor[0] = clWhite;
+        Manager->Sections().push_back(Data);
+        ++Hue;
+    }
+    Manager->UpdateCommonIndexes();
+    Manager->SkinData()->Active = true;
+    {
+        TBarsShowcase Showcase;
+        TBitmapPtr Skinned = Showcase.Picture();
+        Skinned->SaveToFile(PictureFolder() + "skinned-bars-skinned.bmp");
+        EXPECT_TRUE(Showcase.Cool->SkinData()->Skinned());
+        EXPECT_TRUE(Showcase.Scroll->IsSkinActive());
+        EXPECT_TRUE(Showcase.Pages->SkinData()->Skinned(true));
+        for (TControl* Control : std::initializer_list<TControl*>{Showcase.Cool, Showcase.Scroll, Showcase.UpDown,
+                                                                  Showcase.Pages}) {
+            SCOPED_TRACE(Control->ClassName());
+            EXPECT_FALSE(SameRegion(Plain.get(), Skinned.get(), Showcase.InPicture(Control)));
+        }
+    }
+    Manager->Free();
+}
