@@ -252,3 +252,28 @@ TEST(kScrollBar, ADisabledSkinnedBarShowsItsThumbInTheMiddleBlended)
     EXPECT_NE(Thumb, TScrollSkin::Normal(Slider));
     EXPECT_NE(Thumb, TScrollSkin::Normal(Bar2));
 }
+
+TEST(kScrollBar, DraggingTheThumbTracksThenSetsThePosition)
+{
+    TScrollSkin Skin;
+    TScrollBarOnForm Fixture;
+    TkScrollBar* Bar = Fixture.Bar;
+    const TkScrollShape S = Bar->Shape();
+    const int Start = scrollmodel::SliderCenter(S, Bar->ScrollInfo(), 0);
+    // Grabbed at its centre and moved to where position 50 lies.
+    Fixture.Mouse(WM_LBUTTONDOWN, 10, Start);
+    ASSERT_EQ(Bar->PartState(spSlider), 2);
+    const int Half = scrollmodel::SliderCenter(S, Bar->ScrollInfo(), 50);
+    Fixture.HoverAt(10, Half);
+    EXPECT_EQ(Bar->CurPos(), 50);
+    EXPECT_EQ(Bar->ScrollInfo().TrackPos, 50);
+    ASSERT_FALSE(Fixture.Scrolls.empty());
+    EXPECT_EQ(Fixture.Scrolls.back().Code, scTrack);
+    EXPECT_EQ(Fixture.Scrolls.back().Pos, 50);
+    Fixture.Mouse(WM_LBUTTONUP, 10, Half);
+    ASSERT_GE(Fixture.Scrolls.size(), 2u);
+    EXPECT_EQ(Fixture.Scrolls[Fixture.Scrolls.size() - 2].Code, scPosition);
+    EXPECT_EQ(Fixture.Scrolls.back().Code, scEndScroll);
+    EXPECT_EQ(Bar->Position(), 50);
+    EXPECT_EQ(Bar->PartState(spSlider), 1);
+}
