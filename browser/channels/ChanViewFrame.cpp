@@ -208,7 +208,9 @@ void TChanFrame::BuildMenus()
         Item->SetGroupIndex(DisplayGroup);
     }
     Numeric1 = AddItem(FormatMenu, "Numeric", LayoutNumeric);
-    Numeric1->OnClick = [this](TObject* Sender) { View->SetLayout(static_cast<int32_t>(As<TMenuItem>(Sender)->Tag())); };
+    Numeric1->OnClick = [this](TObject* Sender) {
+        View->SetLayout(static_cast<int32_t>(As<TMenuItem>(Sender)->Tag()));
+    };
     Packed1 = AddItem(FormatMenu, "Packed", LayoutPacked);
     Packed1->SetEnabled(false);
     Packed1->OnClick = [this](TObject*) { View->SetPacked(); };
@@ -264,19 +266,9 @@ TChanFrame::~TChanFrame()
 
 TChannelview* TChanFrame::CreateChannelView(TActiveColl* Coll)
 {
-    auto* Result = New<TChannelview>(this, 0, HorizontalBar(), VerticalBar(), Coll, Chanviewbox->ClientRect(), this);
+    auto* Result = New<TChannelview>(this, 0, HScrollBar, ScrollBar1, Coll, Chanviewbox->ClientRect(), this);
     Result->SetName("ChannelDisplay");
     return Result;
-}
-
-TScrollBar* TChanFrame::HorizontalBar() const
-{
-    return HScrollBar;
-}
-
-TScrollBar* TChanFrame::VerticalBar() const
-{
-    return ScrollBar1;
 }
 
 // ---- state ----

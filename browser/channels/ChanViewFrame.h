@@ -25,7 +25,6 @@ class TInpBox;
 class TMenuItem;
 class TPaintBox;
 class TPopupMenu;
-class TScrollBar;
 class TTimer;
 class TkLabel;
 class TkPanel;
@@ -127,9 +126,6 @@ public:
 protected:
     virtual TChannelview* CreateChannelView(TActiveColl* Coll);
     void Dispatch(TMessage& Message) override;
-
-    TScrollBar* HorizontalBar() const;
-    TScrollBar* VerticalBar() const;
 
 private:
     void BuildActions();

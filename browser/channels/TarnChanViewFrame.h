@@ -66,4 +66,5 @@ private:
     TDmxArea* FArea = nullptr;
     TDmxBlock* FBlock = nullptr;
     bool FSourcesWanted = false;
-    bool FSourcesAvailable = false;};
+    bool FSourcesAvailable = false;
+};

@@ -85,10 +85,7 @@ protected:
             Frame->KeypadKeyPress(Frame, Ch);
     }
 
-    uint8_t ShownLevel(int Index)
-    {
-        return As<TVChannel>(Frame->View->CurrentCells()->ObjectAt(Index))->Level;
-    }
+    uint8_t ShownLevel(int Index) { return As<TVChannel>(Frame->View->CurrentCells()->ObjectAt(Index))->Level; }
 
     TFakeClock FakeClock{1000};
     TFrameCommandLog* Log = nullptr;

@@ -86,8 +86,7 @@ TEST_F(ChannelmapTest, CaptionNamesWhereTheDataComesFromAndGoesTo)
         EXPECT_EQ(Output->Caption(), Case.Expected);
         EXPECT_EQ(Output->Bound(), Shown);
         Output.reset();
-        std::unique_ptr<TOutputform, TObjectDeleter> OfBlock(
-            New<TOutputform>(Application, false, Shown->GetBlock(0)));
+        std::unique_ptr<TOutputform, TObjectDeleter> OfBlock(New<TOutputform>(Application, false, Shown->GetBlock(0)));
         EXPECT_EQ(OfBlock->Caption(), Case.Expected) << "a block's window names its area";
     }
 }

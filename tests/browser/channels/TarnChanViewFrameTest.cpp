@@ -72,16 +72,12 @@ TEST_F(TarnChanViewFrameTest, SelectorOffersTheWholeAreaAndEachBlock)
 TEST_F(TarnChanViewFrameTest, LevelsGoThroughTheAreaOrTheBoundBlock)
 {
     const struct {
-        int Bound;   // -1: the whole area
+        int Bound;  // -1: the whole area
         uint16_t Channel;
         int Block;
         uint16_t Pos;
     } Cases[] = {
-        {-1, 1, 0, 0},
-        {-1, 513, 1, 0},
-        {-1, 1536, 2, 511},
-        {1, 1, 1, 0},
-        {2, 512, 2, 511},
+        {-1, 1, 0, 0}, {-1, 513, 1, 0}, {-1, 1536, 2, 511}, {1, 1, 1, 0}, {2, 512, 2, 511},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE("bound " + std::to_string(Case.Bound) + " channel " + std::to_string(Case.Channel));
