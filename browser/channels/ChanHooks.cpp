@@ -2,12 +2,15 @@
 
 #include "browser/InputBox.h"
 #include "browser/channels/ChanColl.h"
+#include "browser/channels/Channelmap.h"
+#include "platform/Application.h"
+#include "tarnnet/DmxAreas.h"
 #include "tarnobject/TarnHooks.h"
 
 namespace {
 
-// The browser's service with the view-message hook set: every other request goes on to
-// the service that was installed before.
+// The browser's service with the channel views' requests: the view messages and the
+// output windows; every other request goes on to the service that was installed before.
 class TChanViewService : public TObjectBrowserService {
 public:
     explicit TChanViewService(TObjectBrowserService& Next) : FNext(Next) {}
@@ -18,12 +21,12 @@ public:
     {
         return FNext.OpenBrowser(Root, Flags, std::move(OnGetPDef), std::move(AddProc));
     }
-    TOutputform* FindOutputForm(TDmxBlock* Block) override { return FNext.FindOutputForm(Block); }
+    TOutputform* FindOutputForm(TDmxBlock* Block) override { return ::FindOutputForm(Block); }
     TOutputform* CreateOutputForm(bool NoSources, TTarnObject* Obj) override
     {
-        return FNext.CreateOutputForm(NoSources, Obj);
+        return New<TOutputform>(Application, NoSources, Obj);
     }
-    void ShowOutputForm(TOutputform* Form) override { FNext.ShowOutputForm(Form); }
+    void ShowOutputForm(TOutputform* Form) override { Form->Show(); }
     void ViewMessage(uint32_t Msg, TObject* Obj, intptr_t WParam, intptr_t LParam) override
     {
         PostViewMessage(Msg, Obj, WParam, LParam);
@@ -39,8 +42,10 @@ private:
 
 void InitChannelViews()
 {
-    if (ViewSubscriptions)
+    static bool Installed = false;
+    if (Installed)
         return;
+    Installed = true;
     InitChanColl();
     static TChanViewService Service(ObjectBrowserService());
     SetObjectBrowserService(&Service);

@@ -1,0 +1,293 @@
+#include "browser/channels/ChanViewFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Components/raster32/Rast32Units.h"
+#include "Components/skins/kPanel.h"
+#include "browser/InputBox.h"
+#include "browser/channels/ChanColl.h"
+#include "browser/channels/ChannelView.h"
+#include "platform/ActnList.h"
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/Timer.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace {
+
+using TFrameCommands = std::vector<std::pair<uint16_t, int32_t>>;
+
+// A collection that notes every command it is sent.
+class TFrameCommandLog : public TActiveColl {
+public:
+    using TActiveColl::TActiveColl;
+    void Dispatch(TMessage& Message) override
+    {
+        if (Message.Msg == OM_Command) {
+            const auto& Cmd = static_cast<TCmdMessage&>(Message);
+            Commands.push_back({Cmd.Code, Cmd.Arg});
+        }
+        TActiveColl::Dispatch(Message);
+    }
+    TFrameCommands Commands;
+};
+
+// A channel frame whose view works on the test's collection.
+class TLoggedFrame : public TChanFrame {
+public:
+    TLoggedFrame(TComponent* AOwner, TActiveColl* ALog) : TChanFrame(AOwner), FLog(ALog) {}
+
+protected:
+    TChannelview* CreateChannelView(TActiveColl*) override { return TChanFrame::CreateChannelView(FLog); }
+
+private:
+    TActiveColl* FLog;
+};
+
+class ChanViewFrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        InitializeRast32Units();
+        InitChanColl();
+    }
+
+    void SetUp() override
+    {
+        SetClock(&FakeClock);
+        Log = New<TFrameCommandLog>(0);
+        Form = New<TForm>(Application);
+        Form->SetClientSize(400, 300);
+        Frame = New<TLoggedFrame>(Form, Log);
+        Frame->SetAlign(alClient);
+        Frame->SetParent(Form);
+        Form->Show();
+        Frame->SetChannelCount(16);
+        Levels.assign(16, 0);
+        Frame->SetLevelData(Levels);
+    }
+
+    void TearDown() override
+    {
+        FreeAndNil(Form);
+        FreeObject(Log);
+        SetClock(nullptr);
+    }
+
+    void Type(const std::string& Entry)
+    {
+        Frame->KeypadBox->Clear();
+        for (char Ch : Entry)
+            Frame->KeypadKeyPress(Frame, Ch);
+    }
+
+    uint8_t ShownLevel(int Index) { return As<TVChannel>(Frame->View->CurrentCells()->ObjectAt(Index))->Level; }
+
+    TFakeClock FakeClock{1000};
+    TFrameCommandLog* Log = nullptr;
+    TForm* Form = nullptr;
+    TLoggedFrame* Frame = nullptr;
+    std::vector<uint8_t> Levels;
+};
+
+}  // namespace
+
+TEST_F(ChanViewFrameTest, KeysTurnTheEntryIntoCommands)
+{
+    const struct {
+        const char* Entry;
+        uint16_t Key;
+        TShiftState Shift;
+        TFrameCommands Expected;
+        bool Consumed;
+    } Cases[] = {
+        {"12", 'C', {}, {{CMD_Channel, 12}}, true},
+        {"5", VK_SUBTRACT, {}, {{CMD_Channel, 5}}, true},
+        {"3", 'A', {}, {{CMD_All, 3}}, true},
+        {"3", 'A', {ssCtrl}, {}, true},
+        {"3", 'T', {}, {{CMD_Thru, 3}}, true},
+        {"3", 'T', {ssAlt}, {}, true},
+        {"4", VK_MULTIPLY, {}, {{CMD_Plus, 4}}, true},
+        {"4", VK_MULTIPLY, {ssShift}, {{CMD_Minus, 4}}, true},
+        {"7", VK_ADD, {}, {{CMD_AtPercent, 7}}, true},
+        {"7", VK_ADD, {ssShift}, {}, true},
+        {"7", 'L', {}, {{CMD_AtPercent, 7}}, true},
+        {"9", VK_DIVIDE, {}, {{CMD_Thru, 9}}, true},
+        {"9", VK_DIVIDE, {ssShift}, {{CMD_All, 9}}, true},
+        {"9", VK_DELETE, {}, {}, false},
+        {"9", 'X', {}, {}, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Entry) + " key " + std::to_string(Case.Key));
+        Type(Case.Entry);
+        Log->Commands.clear();
+        uint16_t Key = Case.Key;
+        Frame->KeypadKeyDown(Frame->View, Key, Case.Shift);
+        EXPECT_EQ(Log->Commands, Case.Expected);
+        EXPECT_EQ(Key == 0, Case.Consumed);
+        EXPECT_EQ(Frame->KeypadBox->IsConsumed(), !Case.Expected.empty()) << "a command uses up the entry";
+    }
+}
+
+TEST_F(ChanViewFrameTest, NumericMinusOnAnEmptyEntryStartsANegativeNumber)
+{
+    Type("");
+    uint16_t Key = VK_SUBTRACT;
+    Frame->KeypadKeyDown(Frame->View, Key, {});
+    EXPECT_EQ(Key, 0);
+    EXPECT_TRUE(Log->Commands.empty());
+    EXPECT_EQ(Frame->KeypadBox->InputView->Caption(), "-");
+}
+
+TEST_F(ChanViewFrameTest, PercentStepsAndThruIfLevelSendTheirCommands)
+{
+    const struct {
+        TAction* TChanFrame::*Action;
+        TFrameCommands Expected;
+    } Cases[] = {
+        {&TChanFrame::ChPlusPros, {{CMD_LevelPlusPercent, 25}}},
+        {&TChanFrame::ChMinPros, {{CMD_LevelMinusPercent, 25}}},
+        {&TChanFrame::ChthruIF, {{CMD_ThruIfLevel, 25}}},
+        {&TChanFrame::ChInvert, {{CMD_Invert, 25}}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE((Frame->*Case.Action)->Caption());
+        Type("25");
+        Log->Commands.clear();
+        (Frame->*Case.Action)->Execute();
+        EXPECT_EQ(Log->Commands, Case.Expected);
+        EXPECT_TRUE(Frame->KeypadBox->IsConsumed());
+    }
+}
+
+TEST_F(ChanViewFrameTest, AtSetsALevelAfterAPointElseAPercentage)
+{
+    const struct {
+        const char* Entry;
+        TFrameCommands Expected;
+        bool Beeps;
+    } Cases[] = {
+        {"128.", {{CMD_AtLevel, 128}}, false},
+        {"128", {}, true},
+        {"50", {{CMD_AtPercent, 50}}, false},
+        {"256.", {}, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Entry);
+        ScriptedDialogs().Reset();
+        Type(Case.Entry);
+        Log->Commands.clear();
+        Frame->ChLevel->Execute();
+        EXPECT_EQ(Log->Commands, Case.Expected);
+        const auto Calls = ScriptedDialogs().Calls();
+        EXPECT_EQ(Calls.size() == 1 && Calls[0].Kind == dkBeep, Case.Beeps);
+        EXPECT_TRUE(Frame->KeypadBox->IsConsumed()) << "a beep uses up the entry too";
+    }
+}
+
+TEST_F(ChanViewFrameTest, LevelMenuSendsItsPercentage)
+{
+    TMenuItem* Items = Frame->LevelMenu->Items();
+    ASSERT_EQ(Items->Count(), 11);
+    EXPECT_EQ(Items->Items(0)->Caption(), "Off");
+    EXPECT_EQ(Items->Items(3)->Caption(), "30%");
+    EXPECT_EQ(Items->Items(10)->Caption(), "Full");
+    Items->Items(0)->Click();
+    Items->Items(3)->Click();
+    Items->Items(10)->Click();
+    EXPECT_EQ(Log->Commands, (TFrameCommands{{CMD_AtPercent, 0}, {CMD_AtPercent, 30}, {CMD_AtPercent, 100}}));
+}
+
+TEST_F(ChanViewFrameTest, RotationMovesTheSelectedLevelsInChannelOrder)
+{
+    const struct {
+        const char* Entry;
+        bool Forward;
+        std::vector<uint8_t> Expected;
+    } Cases[] = {
+        {"1", true, {30, 10, 20}},
+        {"1", false, {20, 30, 10}},
+        {"", true, {10, 20, 30}},
+        {"4", true, {30, 10, 20}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Entry) + (Case.Forward ? " Rc" : " Rcc"));
+        Levels[2] = 10;
+        Levels[4] = 20;
+        Levels[6] = 30;
+        Log->SelectChannel(5, false);
+        Log->AddChannel(3, false);
+        Log->AddChannel(7, false);
+        Type(Case.Entry);
+        if (Case.Forward)
+            Frame->RotateForwardClick(nullptr);
+        else
+            Frame->RotateBackwardClick(nullptr);
+        EXPECT_EQ((std::vector<uint8_t>{Levels[2], Levels[4], Levels[6]}), Case.Expected);
+        EXPECT_TRUE(Frame->KeypadBox->IsConsumed());
+    }
+}
+
+TEST_F(ChanViewFrameTest, TheViewStartsInPercentAndTheDisplayActionsFollowTheFormat)
+{
+    EXPECT_EQ(Frame->View->Format(), 2);
+    EXPECT_TRUE(Frame->D_Percent->Checked());
+    EXPECT_FALSE(Frame->D_Decimal->Checked());
+    Frame->D_Hex->Execute();
+    EXPECT_EQ(Frame->View->Format(), 1);
+    EXPECT_TRUE(Frame->D_Hex->Checked());
+    EXPECT_FALSE(Frame->D_Percent->Checked());
+}
+
+TEST_F(ChanViewFrameTest, MonitorModeRefreshesTheLevelsEvery100Milliseconds)
+{
+    std::vector<uint8_t> Source(16, 0);
+    Frame->SetLevelReader([&Source](uint16_t Channel) { return Source[Channel - 1u]; });
+    Log->SelectChannel(2, false);
+
+    Frame->SetMonitorOnly(true);
+    EXPECT_FALSE(Frame->TrackPanel->Visible());
+    EXPECT_FALSE(Frame->InpBox1->Visible());
+    EXPECT_TRUE(Frame->Timer1->Enabled());
+    EXPECT_EQ(Log->Count(), 0) << "monitoring selects nothing";
+
+    Source[0] = 77;
+    FakeClock.Advance(99);
+    Frame->Timer1Timer(Frame->Timer1);
+    EXPECT_EQ(ShownLevel(0), 0);
+    FakeClock.Advance(1);
+    Frame->Timer1Timer(Frame->Timer1);
+    EXPECT_EQ(ShownLevel(0), 77);
+
+    Source[0] = 5;
+    FakeClock.Advance(50);
+    Frame->Timer1Timer(Frame->Timer1);
+    EXPECT_EQ(ShownLevel(0), 77);
+    FakeClock.Advance(50);
+    Frame->Timer1Timer(Frame->Timer1);
+    EXPECT_EQ(ShownLevel(0), 5);
+
+    Frame->SetMonitorOnly(false);
+    EXPECT_TRUE(Frame->TrackPanel->Visible());
+    EXPECT_TRUE(Frame->InpBox1->Visible());
+    EXPECT_FALSE(Frame->Timer1->Enabled());
+    Source[0] = 9;
+    FakeClock.Advance(200);
+    Frame->Timer1Timer(Frame->Timer1);
+    EXPECT_EQ(ShownLevel(0), 5) << "no refresh outside monitor mode";
+}
+
+TEST_F(ChanViewFrameTest, WheelIndicatorAndChannelLabelFollowTheCollection)
+{
+    Log->SelectChannel(4, false);
+    Log->WheelLevel(100);
+    DispatchViewMessage(ViewSubscriptions, OM_ChanLevel, Log, 0, 0);
+    EXPECT_EQ(Frame->JoyPos(), 100);
+    DispatchViewMessage(ViewSubscriptions, OM_ChanActivate, Log, 0, 0);
+    EXPECT_EQ(Frame->View->Color(), 0xFFFF);
+    EXPECT_EQ(Frame->MouseOverView->Caption(), "4");
+}

@@ -1,0 +1,143 @@
+#include "browser/channels/TarnChanViewFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Components/skins/kComboBox.h"
+#include "Components/skins/kSplitter.h"
+#include "Components/skins/kToolBar.h"
+#include "browser/channels/ChanColl.h"
+#include "browser/channels/ChannelView.h"
+#include "browser/channels/InpSources.h"
+#include "platform/Menus.h"
+#include "platform/StringList.h"
+#include "platform/ToolWin.h"
+#include "tests/browser/channels/DmxAreaFixture.h"
+
+namespace {
+
+class TarnChanViewFrameTest : public DmxAreaFixture {
+protected:
+    void SetUp() override
+    {
+        DmxAreaFixture::SetUp();
+        Frame = New<TTarnChanFrame>(Form);
+        Frame->SetAlign(alClient);
+        Frame->SetParent(Form);
+        Form->Show();
+    }
+
+    static std::vector<std::string> ItemsOf(TkComboBox* Combo)
+    {
+        std::vector<std::string> Result;
+        for (int I = 0; I < Combo->Items()->Count(); ++I)
+            Result.push_back(Combo->Items()->Strings(I));
+        return Result;
+    }
+
+    void Choose(int Index)
+    {
+        Frame->ComboBox2->SetItemIndex(Index);
+        Frame->ComboBox2Change(Frame->ComboBox2);
+    }
+
+    uint8_t ShownLevel(uint16_t Channel)
+    {
+        return As<TVChannel>(Frame->View->CurrentCells()->ObjectAt(Channel - 1))->Level;
+    }
+
+    TTarnChanFrame* Frame = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TarnChanViewFrameTest, SelectorOffersTheWholeAreaAndEachBlock)
+{
+    Frame->SetArea(Area);
+    EXPECT_EQ(ItemsOf(Frame->ComboBox2), (std::vector<std::string>{"All", "Block 1", "Block 2", "Block 3"}));
+    EXPECT_EQ(Frame->ComboBox2->ItemIndex(), 0);
+    EXPECT_EQ(Frame->View->ChannelCount(), 3 * 512);
+
+    Choose(1);
+    EXPECT_EQ(Frame->Block(), Area->GetBlock(0));
+    EXPECT_EQ(Frame->View->ChannelCount(), Area->GetBlock(0)->Size());
+
+    Choose(0);
+    EXPECT_EQ(Frame->Block(), nullptr);
+    EXPECT_EQ(Frame->View->ChannelCount(), 3 * 512);
+}
+
+TEST_F(TarnChanViewFrameTest, LevelsGoThroughTheAreaOrTheBoundBlock)
+{
+    const struct {
+        int Bound;  // -1: the whole area
+        uint16_t Channel;
+        int Block;
+        uint16_t Pos;
+    } Cases[] = {
+        {-1, 1, 0, 0}, {-1, 513, 1, 0}, {-1, 1536, 2, 511}, {1, 1, 1, 0}, {2, 512, 2, 511},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE("bound " + std::to_string(Case.Bound) + " channel " + std::to_string(Case.Channel));
+        if (Case.Bound < 0) {
+            Frame->SetBlock(nullptr);
+            Frame->SetArea(Area);
+        } else {
+            Frame->SetBlock(Area->GetBlock(Case.Bound));
+        }
+        TDmxBlock* Target = Area->GetBlock(Case.Block);
+        Target->SetLevel(Case.Pos, 99);
+        Frame->RefreshView();
+        EXPECT_EQ(ShownLevel(Case.Channel), 99) << "read";
+
+        Frame->ActiveCollection()->SetLevel(Case.Channel, 42);
+        EXPECT_EQ(Target->GetLevel(Case.Pos), 42) << "written";
+        Target->SetLevel(Case.Pos, 0);
+    }
+}
+
+TEST_F(TarnChanViewFrameTest, BindingABlockSelectsItsItemAndBindsItsArea)
+{
+    Frame->SetBlock(Area->GetBlock(2));
+    EXPECT_EQ(Frame->Area(), Area);
+    EXPECT_EQ(Frame->ComboBox2->ItemIndex(), 3);
+    EXPECT_EQ(Frame->SourceFrame1->BoundObject(), Area->GetBlock(2));
+    EXPECT_EQ(Frame->View->ChannelCount(), 512);
+}
+
+TEST_F(TarnChanViewFrameTest, ShowingTheWholeAreaHidesTheSourcesForGood)
+{
+    ASSERT_TRUE(Frame->SourcesShown());
+    Frame->SetArea(Area);
+    EXPECT_FALSE(Frame->SourcesShown());
+    EXPECT_FALSE(Frame->kSplitter1->Visible());
+    EXPECT_FALSE(Frame->ShowSourcesButton->Visible());
+
+    Choose(2);
+    EXPECT_FALSE(Frame->SourcesShown());
+    EXPECT_FALSE(Frame->ShowSourcesButton->Visible());
+
+    Frame->SetSourcesAvailable(true);
+    EXPECT_TRUE(Frame->SourcesShown()) << "they were shown before the area hid them";
+    EXPECT_TRUE(Frame->ShowSourcesButton->Down());
+}
+
+TEST_F(TarnChanViewFrameTest, EditComboSwitchesBetweenMonitorAndEdit)
+{
+    EXPECT_EQ(ItemsOf(Frame->EditCombo), (std::vector<std::string>{"Monitor", "Edit"}));
+    EXPECT_EQ(Frame->EditCombo->ItemIndex(), 1);
+
+    Frame->EditCombo->SetItemIndex(0);
+    Frame->EditComboChange(Frame->EditCombo);
+    EXPECT_TRUE(Frame->MonitorOnly());
+    EXPECT_FALSE(Frame->Channelbar->Visible());
+    EXPECT_FALSE(Frame->ChannelControlItem->Visible());
+    EXPECT_FALSE(Frame->EditCombo->Enabled());
+
+    Frame->SetMonitorOnly(false);
+    EXPECT_EQ(Frame->EditCombo->ItemIndex(), 1);
+    EXPECT_TRUE(Frame->EditCombo->Enabled());
+    EXPECT_TRUE(Frame->Channelbar->Visible());
+}
