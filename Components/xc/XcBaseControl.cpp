@@ -8,9 +8,8 @@
 #include "platform/ControlMessages.h"
 
 TXcBaseControl::TXcBaseControl(TComponent* AOwner)
-    : TXcControl(AOwner), FImageLink(New<TXcChangeLink>()), FBackFX(New<TXcBitmapEffectObject>())
+    : TXcControl(AOwner), FImage(this, [this](TObject* Sender) { ImageChanged(Sender); }), FBackFX(New<TXcBitmapEffectObject>())
 {
-    FImageLink->OnChange = [this](TObject* Sender) { ImageChanged(Sender); };
     FBackFX->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };
 }
 
@@ -18,66 +17,12 @@ TXcBaseControl::~TXcBaseControl()
 {
     FBackFX->OnChange = nullptr;
     FBackFX.reset();
-    FImageLink->OnChange = nullptr;
-    FImageLink.reset();
 }
 
 void TXcBaseControl::Loaded()
 {
     TXcControl::Loaded();
-    if (IsGlobalList(FImageList))
-        ImageChanged(nullptr);
-}
-
-void TXcBaseControl::SetImageList(TXcCustomImageList* Value)
-{
-    if (FImageList == Value)
-        return;
-    if (FImageList) {
-        FImageList->RemoveChangeLink(FImageLink.get());
-        RemoveFreeNotification(FImageList);
-    }
-    FImageList = Value;
-    if (FImageList) {
-        FImageList->AddChangeLink(FImageLink.get());
-        FreeNotification(FImageList);
-    }
-    ImageChanged(nullptr);
-}
-
-void TXcBaseControl::SetImageValue(int& Field, int Value)
-{
-    if (Value == Field || Value < 0)
-        return;
-    Field = Value;
-    if (FImageList)
-        ImageChanged(nullptr);
-}
-
-bool TXcBaseControl::ImageMissing() const
-{
-    return !FImageList || !FImageList->IsValidIndex(FListIndex, FImageIndex);
-}
-
-bool TXcBaseControl::StoresInternal() const
-{
-    return IsGlobalList(FImageList);
-}
-
-bool TXcBaseControl::StoresImageList() const
-{
-    return FImageList && !IsGlobalList(FImageList);
-}
-
-void TXcBaseControl::WriteInternal(TStream* Stream) const
-{
-    WriteGlobalListRef(Stream, FImageList);
-}
-
-void TXcBaseControl::ReadInternal(TStream* Stream)
-{
-    if (TXcCustomImageList* List = ReadGlobalListRef(Stream))
-        SetImageList(List);
+    FImage.Loaded();
 }
 
 void TXcBaseControl::SetBackFX(TXcBitmapEffectObject* Value)
@@ -106,8 +51,7 @@ void TXcBaseControl::Notification(TComponent* AComponent, TOperation Operation)
     TXcControl::Notification(AComponent, Operation);
     if (Operation != opRemove)
         return;
-    if (AComponent == FImageList)
-        SetImageList(nullptr);
+    FImage.Removed(AComponent);
     if (!IsDestroying(this) && FBackFX && AComponent == FBackFX->AlphaBlend()->ImageList())
         FBackFX->AlphaBlend()->SetImageList(nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "Components/xc/XcImageRef.h"
 #include "Components/xc/XcControl.h"
 
 class TStream;
@@ -20,21 +21,21 @@ public:
 
     void Loaded() override;
 
-    TXcCustomImageList* ImageList() const { return FImageList; }
-    void SetImageList(TXcCustomImageList* Value);
-    int ImageIndex() const { return FImageIndex; }
-    int ListIndex() const { return FListIndex; }
+    TXcCustomImageList* ImageList() const { return FImage.List(); }
+    void SetImageList(TXcCustomImageList* Value) { FImage.SetList(Value); }
+    int ImageIndex() const { return FImage.ImageIndex(); }
+    int ListIndex() const { return FImage.ListIndex(); }
     // Equal or negative values are ignored.
-    void SetImageIndex(int Value) { SetImageValue(FImageIndex, Value); }
-    void SetListIndex(int Value) { SetImageValue(FListIndex, Value); }
+    void SetImageIndex(int Value) { FImage.SetImageIndex(Value); }
+    void SetListIndex(int Value) { FImage.SetListIndex(Value); }
     // No list, or no image at (ListIndex, ImageIndex).
-    bool ImageMissing() const;
+    bool ImageMissing() const { return FImage.Missing(); }
     // The form-stream property "Internal": which global list ImageList is ("XcIML30",
     // "XcBML30"); stored only for those. ImageList itself is stored for other lists.
-    bool StoresInternal() const;
-    bool StoresImageList() const;
-    void WriteInternal(TStream* Stream) const;
-    void ReadInternal(TStream* Stream);
+    bool StoresInternal() const { return FImage.StoresInternal(); }
+    bool StoresImageList() const { return FImage.StoresList(); }
+    void WriteInternal(TStream* Stream) const { FImage.WriteInternal(Stream); }
+    void ReadInternal(TStream* Stream) { FImage.ReadInternal(Stream); }
 
     TXcBitmapEffectObject* BackFX() const { return FBackFX.get(); }
     void SetBackFX(TXcBitmapEffectObject* Value);
@@ -52,12 +53,8 @@ protected:
     virtual void ImageChanged(TObject* Sender) { SubObjectChanged(Sender); }
 
 private:
-    void SetImageValue(int& Field, int Value);
 
-    TXcCustomImageList* FImageList = nullptr;
-    int FImageIndex = 0;
-    int FListIndex = 0;
-    std::unique_ptr<TXcChangeLink, TObjectDeleter> FImageLink;
+    TXcImageRef FImage;
     std::unique_ptr<TXcBitmapEffectObject, TObjectDeleter> FBackFX;
 };
 

@@ -38,9 +38,8 @@ int SizingHitCode(const TRect& Client, int BorderWidth, TPoint P)
 }
 
 TXcCustomControl::TXcCustomControl(TComponent* AOwner)
-    : TCustomControl(AOwner), FImageLink(New<TXcChangeLink>()), FBackFX(New<TXcBitmapEffectObject>())
+    : TCustomControl(AOwner), FImage(this, [this](TObject* Sender) { ImageListChanged(Sender); }), FBackFX(New<TXcBitmapEffectObject>())
 {
-    FImageLink->OnChange = [this](TObject* Sender) { ImageListChanged(Sender); };
     FBackFX->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };
     SetBounds(Left(), Top(), 100, 40);
     SetTabStop(false);
@@ -51,8 +50,6 @@ TXcCustomControl::~TXcCustomControl()
     SetFaceController(nullptr);
     FBackFX->OnChange = nullptr;
     FBackFX.reset();
-    FImageLink->OnChange = nullptr;
-    FImageLink.reset();
 }
 
 int32_t TXcCustomControl::QueryInterface(const TGUID& IID, void** Obj)
@@ -63,8 +60,7 @@ int32_t TXcCustomControl::QueryInterface(const TGUID& IID, void** Obj)
 void TXcCustomControl::Loaded()
 {
     TCustomControl::Loaded();
-    if (IsGlobalList(FImageList))
-        ImageListChanged(nullptr);
+    FImage.Loaded();
 }
 
 bool TXcCustomControl::LoadingOrDestroying() const
@@ -104,57 +100,6 @@ void TXcCustomControl::SetFlat(bool Value)
         DrawFocusFrame();
 }
 
-void TXcCustomControl::SetImageList(TXcCustomImageList* Value)
-{
-    if (FImageList == Value)
-        return;
-    if (FImageList) {
-        FImageList->RemoveChangeLink(FImageLink.get());
-        RemoveFreeNotification(FImageList);
-    }
-    FImageList = Value;
-    if (FImageList) {
-        FImageList->AddChangeLink(FImageLink.get());
-        FreeNotification(FImageList);
-    }
-    ImageListChanged(nullptr);
-}
-
-void TXcCustomControl::SetImageValue(int& Field, int Value)
-{
-    if (Value == Field || Value < 0)
-        return;
-    Field = Value;
-    if (FImageList)
-        ImageListChanged(nullptr);
-}
-
-bool TXcCustomControl::ImageMissing() const
-{
-    return !FImageList || !FImageList->IsValidIndex(FListIndex, FImageIndex);
-}
-
-bool TXcCustomControl::StoresInternal() const
-{
-    return IsGlobalList(FImageList);
-}
-
-bool TXcCustomControl::StoresImageList() const
-{
-    return FImageList && !IsGlobalList(FImageList);
-}
-
-void TXcCustomControl::WriteInternal(TStream* Stream) const
-{
-    WriteGlobalListRef(Stream, FImageList);
-}
-
-void TXcCustomControl::ReadInternal(TStream* Stream)
-{
-    if (TXcCustomImageList* List = ReadGlobalListRef(Stream))
-        SetImageList(List);
-}
-
 void TXcCustomControl::SetFaceController(TXcFaceController* Value)
 {
     if (FFaceController == Value)
@@ -178,8 +123,7 @@ void TXcCustomControl::Notification(TComponent* AComponent, TOperation Operation
     TCustomControl::Notification(AComponent, Operation);
     if (Operation != opRemove)
         return;
-    if (AComponent == FImageList)
-        SetImageList(nullptr);
+    FImage.Removed(AComponent);
     if (AComponent == FFaceController)
         SetFaceController(nullptr);
     if (!IsDestroying(this) && FBackFX && AComponent == FBackFX->AlphaBlend()->ImageList())

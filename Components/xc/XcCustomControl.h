@@ -13,6 +13,7 @@
 
 #include <uxtheme.h>
 
+#include "Components/xc/XcImageRef.h"
 #include "Components/xc/XcBackground.h"
 #include "Components/xc/XcBaseController.h"
 #include "Components/xc/XcCustomComponent.h"
@@ -91,21 +92,21 @@ public:
     bool ThemeBackgroundDrawn() const { return FThemeBackgroundDrawn; }
     HTHEME ThemeHandle() const { return FThemeHandle; }
 
-    TXcCustomImageList* ImageList() const { return FImageList; }
-    void SetImageList(TXcCustomImageList* Value);
-    int ImageIndex() const { return FImageIndex; }
-    int ListIndex() const { return FListIndex; }
+    TXcCustomImageList* ImageList() const { return FImage.List(); }
+    void SetImageList(TXcCustomImageList* Value) { FImage.SetList(Value); }
+    int ImageIndex() const { return FImage.ImageIndex(); }
+    int ListIndex() const { return FImage.ListIndex(); }
     // Equal or negative values are ignored.
-    void SetImageIndex(int Value) { SetImageValue(FImageIndex, Value); }
-    void SetListIndex(int Value) { SetImageValue(FListIndex, Value); }
+    void SetImageIndex(int Value) { FImage.SetImageIndex(Value); }
+    void SetListIndex(int Value) { FImage.SetListIndex(Value); }
     // No list, or no image at (ListIndex, ImageIndex).
-    bool ImageMissing() const;
+    bool ImageMissing() const { return FImage.Missing(); }
     // The form-stream property "Internal": which global list ImageList is ("XcIML30",
     // "XcBML30"); stored only for those. ImageList itself is stored for other lists.
-    bool StoresInternal() const;
-    bool StoresImageList() const;
-    void WriteInternal(TStream* Stream) const;
-    void ReadInternal(TStream* Stream);
+    bool StoresInternal() const { return FImage.StoresInternal(); }
+    bool StoresImageList() const { return FImage.StoresList(); }
+    void WriteInternal(TStream* Stream) const { FImage.WriteInternal(Stream); }
+    void ReadInternal(TStream* Stream) { FImage.ReadInternal(Stream); }
 
     TXcFaceController* FaceController() const { return FFaceController; }
     void SetFaceController(TXcFaceController* Value);
@@ -222,7 +223,6 @@ protected:
     bool LoadingOrDestroying() const;
 
 private:
-    void SetImageValue(int& Field, int Value);
     void ApplyFaceHot(bool Value);
     void HitTest(TMessage& Message);
     void EraseBackground(TMessage& Message);
@@ -239,10 +239,7 @@ private:
     bool FFlat = false;
     bool FTransparent = false;
     bool FInvalidateOnChange = true;
-    TXcCustomImageList* FImageList = nullptr;
-    int FImageIndex = 0;
-    int FListIndex = 0;
-    std::unique_ptr<TXcChangeLink, TObjectDeleter> FImageLink;
+    TXcImageRef FImage;
     bool FMovable = false;
     bool FSizable = false;
     bool FMoving = false;
