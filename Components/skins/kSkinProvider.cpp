@@ -7,7 +7,10 @@
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSkinSystem.h"
 #include "Components/skins/kStyleSimply.h"
+#include "Components/skins/kSystemMenu.h"
 #include "platform/Application.h"
+
+#include <algorithm>
 
 namespace {
 const char* const ProviderOnFrameWarning =
@@ -194,6 +197,10 @@ void TkSkinProvider::FormWindowProc(TMessage& Message)
 bool TkSkinProvider::AnswerInEveryState(TMessage& Message)
 {
     switch (SkinCommandOf(Message.WParam)) {
+    case SMC_SETNEWSKIN:
+        if (!IsDestroying(FForm) && IsOwnManager(Message.LParam) && !FSystemMenu)
+            AttachSkin();
+        return false;
     case SMC_REMOVESKIN:
         if (IsOwnManager(Message.LParam))
             RemoveOwnSkin(Message);
@@ -233,6 +240,7 @@ void TkSkinProvider::RemoveOwnSkin(TMessage& Message)
     if (IsDestroying(FForm))
         return;
     if (FSkinData->GetSkinManager()) {
+        ApplySysMenuStyle(false);
         if (HasFrame() && !FInMenuLoop && FForm->HandleAllocated())
             SetWindowRgn(FForm->Handle(), nullptr, TRUE);
         RedrawAfterSkinRemoved();
@@ -286,6 +294,344 @@ void TkSkinProvider::TakeNewSkin()
 bool TkSkinProvider::IsOwnManager(intptr_t LParam) const
 {
     return LParam == reinterpret_cast<intptr_t>(FSkinData->GetSkinManager());
+}
+
+// ---------------------------------------------------------------------------------------
+// Skin and system menu
+
+void TkSkinProvider::AttachSkin()
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!Manager || !FForm || !FForm->HandleAllocated())
+        return;
+    FSkinData->Loaded();
+    ApplySysMenuStyle(Manager->SkinData()->Active);
+    if (!FSystemMenu) {
+        FSystemMenu = New<TkSystemMenu>(this);
+        FSystemMenu->SetForm(FForm);
+        FSystemMenu->RefreshItems(false);
+    }
+    FSkinData->UpdateIndexes();
+    LocateButtonImages();
+    if (!FForm->ControlState().Contains(csCreating) && !FForm->ControlState().Contains(csReadingState) &&
+        FUseGlobalColor && !FSkinData->CustomColor())
+        FForm->SetColor(Manager->GetGlobalColor());
+}
+
+void TkSkinProvider::ApplySysMenuStyle(bool Skinned)
+{
+    if (!FForm || !FForm->HandleAllocated())
+        return;
+    HWND Wnd = FForm->Handle();
+    const LONG Style = GetWindowLongA(Wnd, GWL_STYLE);
+    if (Skinned && ((Style & WS_SYSMENU) || FHasSysMenu)) {
+        SetWindowLongA(Wnd, GWL_STYLE, FDrawNonClientArea ? Style & ~WS_SYSMENU : Style | WS_SYSMENU);
+        FHasSysMenu = true;
+        return;
+    }
+    if (!Skinned && FHasSysMenu)
+        SetWindowLongA(Wnd, GWL_STYLE, Style | WS_SYSMENU);
+    FHasSysMenu = false;
+}
+
+void TkSkinProvider::ShowSkinSystemMenu(int X, int Y)
+{
+    if (!FSystemMenu)
+        return;
+    // Copied items are built again so that their texts are current.
+    FSystemMenu->RefreshItems(FSystemMenu->ExtraCount() > 0);
+    if (FMakeSkinMenu) {
+        FSystemMenu->RemoveSkinChooser();
+        FSystemMenu->AddSkinChooser();
+    }
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (Manager && Manager->SkinnedPopups()) {
+        FSystemMenu->Popup(X, Y);
+        return;
+    }
+    HMENU Menu = PrepareWindowSystemMenu();
+    if (!Menu)
+        return;
+    const UINT Command = static_cast<UINT>(
+        TrackPopupMenu(Menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, X, Y, 0, FForm->Handle(), nullptr));
+    if (Command)
+        PostMessageA(FForm->Handle(), WM_SYSCOMMAND, Command, 0);
+}
+
+HMENU TkSkinProvider::PrepareWindowSystemMenu()
+{
+    if (!FSystemMenu || !FForm->HandleAllocated())
+        return nullptr;
+    HWND Wnd = FForm->Handle();
+    HMENU Menu = GetSystemMenu(Wnd, FALSE);
+    if (!Menu)
+        return nullptr;
+    // The system would redraw the caption of a visible window while its menu changes.
+    const LONG Style = GetWindowLongA(Wnd, GWL_STYLE);
+    SetWindowLongA(Wnd, GWL_STYLE, Style & ~WS_VISIBLE);
+    const TkSystemMenu& Rules = *FSystemMenu;
+    const struct {
+        UINT Command;
+        bool Enabled;
+    } Commands[] = {
+        {SC_RESTORE, Rules.ShowsRestore() && Rules.CanRestore()},
+        {SC_MOVE, Rules.CanMove() && !FormIsIconic()},
+        {SC_SIZE, Rules.ShowsSize() && Rules.CanSize() && FForm->WindowState() == wsNormal},
+        {SC_MINIMIZE, Rules.ShowsMinimize() && Rules.CanMinimize()},
+        {SC_MAXIMIZE, Rules.ShowsMaximize() && Rules.CanMaximize()},
+        {SC_CLOSE, Rules.ShowsClose()},
+    };
+    for (const auto& Entry : Commands)
+        EnableMenuItem(Menu, Entry.Command, MF_BYCOMMAND | (Entry.Enabled ? MF_ENABLED : MF_GRAYED | MF_DISABLED));
+    SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | (Style & WS_VISIBLE));
+    return Menu;
+}
+
+// ---------------------------------------------------------------------------------------
+// Caption buttons and icon
+
+TkCaptionBtnInfo* TkSkinProvider::CaptionButton(int HT)
+{
+    switch (HT) {
+    case HTMINBUTTON: return &FButtons[sbMin];
+    case HTMAXBUTTON: return &FButtons[sbMax];
+    case HTCLOSE: return &FButtons[sbClose];
+    case HTHELP: return &FButtons[sbHelp];
+    case HTMDICLOSE: return &FButtons[sbMdiClose];
+    case HTMDIRESTORE: return &FButtons[sbMdiRestore];
+    case HTMDIMINIMIZE: return &FButtons[sbMdiMin];
+    default: break;
+    }
+    const int Index = HT - TitleButtonHitBase;
+    if (Index >= 0 && Index < FTitleButtons.Count())
+        return &FTitleButtons.Items(Index)->Info;
+    return nullptr;
+}
+
+bool TkSkinProvider::LargeButtons() const
+{
+    return FForm && (FForm->BorderStyle() == bsSingle || FForm->BorderStyle() == bsSizeable);
+}
+
+int TkSkinProvider::GlobalImage(const std::string& Name) const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!Manager)
+        return -1;
+    return Manager->GetMaskIndex(Manager->CommonIndexes().GlobalInfo, "GLOBALINFO", Name);
+}
+
+// The restore look of maximise: GLOBALINFO's, else the form section's own.
+int TkSkinProvider::RestoreImage() const
+{
+    const int Index = GlobalImage("BICONNORM");
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (Index >= 0 || !Manager)
+        return Index;
+    return Manager->GetMaskIndex(FSkinData->SkinIndex, FSkinData->SkinSection(), "BICONNORM");
+}
+
+void TkSkinProvider::LocateButtonImages()
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!Manager || !Manager->IsValidSkinIndex(Manager->CommonIndexes().GlobalInfo))
+        return;
+    const auto Take = [this](TSysButton Button, const char* Name, bool Big) {
+        FButtons[Button].ImageIdx = GlobalImage(Name);
+        FButtons[Button].BigImage = Big;
+    };
+    const auto TakeLarge = [&] {
+        Take(sbMin, "BICONMIN", true);
+        Take(sbMax, "BICONMAX", true);
+        Take(sbClose, "BICONCLOSE", true);
+        Take(sbHelp, "BICONHELP", true);
+    };
+    if (LargeButtons()) {
+        TakeLarge();
+    } else {
+        Take(sbMin, "SICONMIN", false);
+        Take(sbMax, "SICONMAX", false);
+        Take(sbClose, "SICONCLOSE", false);
+        Take(sbHelp, "SICONHELP", false);
+        if (FButtons[sbHelp].ImageIdx < 0)
+            FButtons[sbHelp].ImageIdx = GlobalImage("BICONHELP");
+    }
+    const bool MdiParent = FForm && FForm->FormStyle() == fsMDIForm;
+    if (!Manager->IsValidImgIndex(FButtons[sbClose].ImageIdx)) {
+        TakeLarge();
+        if (MdiParent && !HasState(Manager, csDesigning)) {
+            Take(sbMdiMin, "BICONMIN", true);
+            Take(sbMdiRestore, "BICONMAX", true);
+            Take(sbMdiClose, "BICONCLOSE", true);
+        }
+    } else if (MdiParent) {
+        Take(sbMdiMin, "SICONMIN", false);
+        Take(sbMdiRestore, "SICONMAX", false);
+        Take(sbMdiClose, "SICONCLOSE", false);
+        if (FButtons[sbMdiMin].ImageIdx < 0) {
+            const TSysButton Own[] = {sbMin, sbMax, sbClose};
+            const TSysButton Mdi[] = {sbMdiMin, sbMdiRestore, sbMdiClose};
+            for (int I = 0; I < 3; ++I) {
+                FButtons[Mdi[I]].ImageIdx = FButtons[Own[I]].ImageIdx;
+                FButtons[Mdi[I]].BigImage = true;
+            }
+        }
+    }
+    FUserButtonImage = GlobalImage("TITLEBUTTON");
+}
+
+// One state cell's width; Default without a valid image.
+int TkSkinProvider::CellWidth(int ImageIndex, int Default) const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!Manager || !Manager->IsValidImgIndex(ImageIndex))
+        return Default;
+    const TkMaskData& Image = Manager->Images()[static_cast<size_t>(ImageIndex)];
+    const int Cells = std::max<int>(Image.ImageCount, 1);
+    return (Image.Bmp ? Image.Bmp->Width() : Image.R.Width()) / Cells;
+}
+
+int TkSkinProvider::CaptionButtonWidth(const TkCaptionBtnInfo& Info) const
+{
+    return CellWidth(Info.ImageIdx, 21);
+}
+
+int TkSkinProvider::CaptionButtonHeight() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Index = FButtons[sbClose].ImageIdx;
+    if (!Manager || !Manager->IsValidImgIndex(Index))
+        return 21;
+    const TkMaskData& Image = Manager->Images()[static_cast<size_t>(Index)];
+    return Image.Bmp ? Image.Bmp->Height() / 2 : Image.R.Height() / (Image.MaskType + 1);
+}
+
+int TkSkinProvider::TitleButtonWidth(const TkTitleButton& Button) const
+{
+    const int Glyph = Button.Glyph()->Empty() ? 0 : Button.Glyph()->Width() + 2;
+    return std::max(CellWidth(FUserButtonImage, 21), Glyph);
+}
+
+int TkSkinProvider::ButtonSpacing() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    return Manager && LargeButtons() ? Manager->SkinData()->BISpacing : 0;
+}
+
+int TkSkinProvider::ButtonStripWidth() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Spacing = ButtonSpacing();
+    int Width = Manager ? Manager->SkinData()->BIRightMargin : 0;
+    if (FSystemMenu && FSystemMenu->ShowsClose()) {
+        Width += CaptionButtonWidth(FButtons[sbClose]) + Spacing;
+        if (FSystemMenu->ShowsMaximize())
+            Width += CaptionButtonWidth(FButtons[sbMax]) + Spacing;
+        if (FSystemMenu->ShowsMinimize())
+            Width += CaptionButtonWidth(FButtons[sbMin]) + Spacing;
+        if (FForm->BorderIcons().Contains(biHelp))
+            Width += CaptionButtonWidth(FButtons[sbHelp]) + Spacing;
+    }
+    if (FTitleButtons.Count() > 0)
+        Width += 8;
+    for (int I = 0; I < FTitleButtons.Count(); ++I)
+        Width += TitleButtonWidth(*FTitleButtons.Items(I)) + Spacing;
+    return Width;
+}
+
+int TkSkinProvider::VisibleSysButtons() const
+{
+    if (!FSystemMenu || !FSystemMenu->ShowsClose())
+        return 0;
+    return 3 + (FForm->BorderIcons().Contains(biHelp) ? 1 : 0) - (FSystemMenu->ShowsMaximize() ? 0 : 1) -
+           (FSystemMenu->ShowsMinimize() ? 0 : 1);
+}
+
+void TkSkinProvider::PlaceCaptionButtons()
+{
+    if (!HasFrame())
+        return;
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Spacing = ButtonSpacing();
+    int X = FormWidth() - FrameThicknessX() - Spacing - (Manager ? Manager->SkinData()->BIRightMargin : 0);
+    const auto Place = [&](TkCaptionBtnInfo& Info, int Width) {
+        PlaceButton(Info, X, Width);
+        X = Info.Bounds.Left - Spacing;
+    };
+    if (FSystemMenu && FSystemMenu->ShowsClose()) {
+        if (Manager && Manager->IsValidImgIndex(FButtons[sbClose].ImageIdx))
+            Place(FButtons[sbClose], CaptionButtonWidth(FButtons[sbClose]));
+        if (FSystemMenu->ShowsMaximize())
+            Place(FButtons[sbMax], CaptionButtonWidth(FButtons[sbMax]));
+        if (FSystemMenu->ShowsMinimize())
+            Place(FButtons[sbMin], CaptionButtonWidth(FButtons[sbMin]));
+        if (FForm->BorderIcons().Contains(biHelp))
+            Place(FButtons[sbHelp], CaptionButtonWidth(FButtons[sbHelp]));
+    }
+    if (FTitleButtons.Count() == 0)
+        return;
+    X -= 8;
+    for (int I = 0; I < FTitleButtons.Count(); ++I) {
+        TkTitleButton& Button = *FTitleButtons.Items(I);
+        Button.Info.ImageIdx = Button.UseSkinData() && Manager && Manager->IsValidImgIndex(FUserButtonImage)
+                                   ? FUserButtonImage
+                                   : -1;
+        Place(Button.Info, TitleButtonWidth(Button));
+    }
+}
+
+// The button's rectangle ending at Right; large images follow the skin's BIVALIGN.
+void TkSkinProvider::PlaceButton(TkCaptionBtnInfo& Info, int Right, int Width)
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Height = CaptionButtonHeight();
+    const int Centred = (TitleBarHeight() - Height + FrameThicknessY()) / 2;
+    Info.Bounds.Right = Right;
+    Info.Bounds.Left = Right - Width;
+    int Top = Info.Bounds.Top;
+    if (Info.BigImage) {
+        const int VAlign = Manager ? Manager->SkinData()->BIVAlign : 0;
+        if (VAlign == -1 || VAlign == 0)
+            Top = Centred + (Height < 16 ? 2 : 0);
+        else if (VAlign == 1)
+            Top = FForm->WindowState() == wsMaximized ? FrameThicknessY() - 1 : 0;
+        else
+            return;
+    } else {
+        Top = Centred + (LargeButtons() && Height < 16 ? 2 : 0);
+    }
+    Info.Bounds.Top = Top;
+    Info.Bounds.Bottom = Top + Height;
+}
+
+bool TkSkinProvider::CaptionIconShown() const
+{
+    return LargeButtons() && FShowAppIcon;
+}
+
+int TkSkinProvider::CaptionIconWidth() const
+{
+    if (!CaptionIconShown())
+        return 0;
+    return FTitleIcon.Width() ? FTitleIcon.Width() : IconSideFor(TitleBarHeight());
+}
+
+int TkSkinProvider::CaptionIconHeight() const
+{
+    if (!CaptionIconShown())
+        return 0;
+    return FTitleIcon.Height() ? FTitleIcon.Height() : IconSideFor(TitleBarHeight());
+}
+
+TRect TkSkinProvider::CaptionIconRect() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    TRect R;
+    R.Left = FrameThicknessX() + (Manager ? Manager->SkinData()->BILeftMargin : 0);
+    R.Right = R.Left + CaptionIconWidth();
+    R.Top = (TitleBarHeight() + FrameThicknessY() - CaptionIconHeight()) / 2;
+    R.Bottom = R.Top + CaptionIconHeight();
+    return R;
 }
 
 // ---------------------------------------------------------------------------------------

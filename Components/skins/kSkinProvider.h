@@ -23,10 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "Components/skins/kCaptionButtons.h"
 #include "Components/skins/kCommonData.h"
 #include "platform/Component.h"
 #include "platform/Forms.h"
 #include "platform/UiTypes.h"
+
+class TkSystemMenu;
 
 enum TkGripMode : uint8_t { gmNone, gmRightBottom };
 enum TkResizeMode : uint8_t { rmStandard, rmBorder };
@@ -84,6 +87,49 @@ public:
     // The form's window procedure while the provider lives.
     void FormWindowProc(TMessage& Message);
 
+    // Follows the manager's skin when the form has a window: the system menu is taken
+    // over and made, the section indexes read, the form takes the global colour.
+    void AttachSkin();
+    // Skinned: a form with a system menu loses WS_SYSMENU while the provider draws the
+    // frame (the system then draws no caption buttons) and HasSysMenu is set. Unskinned:
+    // the style comes back.
+    void ApplySysMenuStyle(bool Skinned);
+    bool HasSysMenu() const { return FHasSysMenu; }
+    // The skinned stand-in for the system menu; nil until a skin was attached.
+    TkSystemMenu* SystemMenu() const { return FSystemMenu; }
+    // Shows the stand-in at a screen point, with the skin chooser when MakeSkinMenu is
+    // set; without skinned popups the window's real system menu is shown instead.
+    void ShowSkinSystemMenu(int X, int Y);
+    // The window's real system menu with its commands enabled or greyed by the
+    // stand-in's rules.
+    HMENU PrepareWindowSystemMenu();
+
+    // The user's own caption buttons and the caption icon's override.
+    TkTitleButtons* TitleButtons() { return &FTitleButtons; }
+    TkTitleIcon* TitleIcon() { return &FTitleIcon; }
+
+    // Caption buttons. The record of a hit-test code (HTMINBUTTON, HTMAXBUTTON, HTCLOSE,
+    // HTHELP, the MDI codes, TitleButtonHitBase + i); nil for any other code.
+    TkCaptionBtnInfo* CaptionButton(int HT);
+    // The skin's images of the buttons: large ones for forms with a full caption, small
+    // ones otherwise; large ones after all when the skin has no small close button.
+    void LocateButtonImages();
+    // Lays the buttons out right to left from the right frame edge: the system buttons
+    // the system menu's rules show, then the title buttons.
+    void PlaceCaptionButtons();
+    bool LargeButtons() const;
+    int CaptionButtonWidth(const TkCaptionBtnInfo& Info) const;
+    int CaptionButtonHeight() const;
+    int TitleButtonWidth(const TkTitleButton& Button) const;
+    // The room all caption buttons take from the right frame edge.
+    int ButtonStripWidth() const;
+    int VisibleSysButtons() const;
+    bool CaptionIconShown() const;
+    int CaptionIconWidth() const;
+    int CaptionIconHeight() const;
+    TRect CaptionIconRect() const;
+    int UserButtonImage() const { return FUserButtonImage; }
+
     // Geometry of the form's window, in pixels. Horizontal sizes come from the X frame
     // metrics and vertical sizes from the Y ones.
     int FormWidth() const;
@@ -125,6 +171,11 @@ private:
     bool FormIsIconic() const;
     bool HasDialogFrame() const;
     uint32_t FormStyleBits() const;
+    int GlobalImage(const std::string& Name) const;
+    int RestoreImage() const;
+    int ButtonSpacing() const;
+    int CellWidth(int ImageIndex, int Default) const;
+    void PlaceButton(TkCaptionBtnInfo& Info, int Right, int Width);
 
     std::unique_ptr<TkCommonData, TObjectDeleter> FSkinData;
     TCustomForm* FForm = nullptr;
@@ -149,6 +200,16 @@ private:
     bool FFormActive = true;
     // The form's menu loop runs; the window region is left alone meanwhile.
     bool FInMenuLoop = false;
+    enum TSysButton { sbMin, sbMax, sbClose, sbHelp, sbMdiClose, sbMdiRestore, sbMdiMin, sbCount };
+    TkCaptionBtnInfo FButtons[sbCount];
+    int FUserButtonImage = -1;
+    TkTitleButtons FTitleButtons;
+    TkTitleIcon FTitleIcon;
+
+    // WS_SYSMENU was taken off the form; the provider draws the system buttons itself.
+    bool FHasSysMenu = false;
+    // Owned as a component of the provider.
+    TkSystemMenu* FSystemMenu = nullptr;
 };
 
 // GetSystemMetrics unless tests put another source in place; nil brings it back.
