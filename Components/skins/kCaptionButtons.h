@@ -17,8 +17,8 @@
 
 // One caption button: its look, its skin image and its place in window coordinates.
 struct TkCaptionBtnInfo {
-    int Look = 0;         // 0 normal, 1 hot, 2 pressed; -1 not drawn
-    int ImageIdx = -1;    // into the skin manager's images; -1 none
+    int Look = 0;       // 0 normal, 1 hot, 2 pressed; -1 not drawn
+    int ImageIdx = -1;  // into the skin manager's images; -1 none
     TRect Bounds;
     bool BigImage = false;  // a large (BICON) image, aligned by the skin's BIVALIGN
     int GlowSlot = -1;

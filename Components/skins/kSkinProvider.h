@@ -139,6 +139,14 @@ public:
     int FrameThicknessY() const;
     int FullFrameX() const;
     int FullFrameY() const;
+    // The caption, frame and menu line above the client area.
+    int HeaderHeight() const;
+    int MenuBarHeight() const;
+    bool HasMenuBar() const;
+    // The cached image does not exist or is not the window's size.
+    bool CacheSizeStale() const;
+    // The colour the client area is filled with: the form section's while skinned.
+    TColor ClientFillColor() const;
     // The client area's top-left corner inside the window.
     int ClientOffsetX() const;
     int ClientOffsetY() const;
@@ -149,18 +157,66 @@ public:
     // leaves out. Empty without a skin.
     const std::vector<TRect>& FrameAreas() const { return FFrameAreas; }
     void UpdateFrameAreas();
-    // The window region becomes the form less its frame areas; nothing when the provider
-    // does not draw the frame or the form has no window.
+    // The window region becomes the form less its frame areas (a maximised form: its
+    // window inset by the frame, so the frame lies off the screen); nothing when the
+    // provider does not draw the frame, the form has no window or its menu loop runs. It
+    // is applied without a repaint of its own: a repaint would start another WM_NCPAINT
+    // round.
     void UpdateWindowRegion();
+    // The region is rebuilt only when the size, the window state or the skin changed
+    // since it was last applied.
+    bool RegionStale() const;
     // The form's rectangle placed at (X, Y) less the frame areas moved there; the caller
     // owns the region.
     HRGN MakeWindowRegion(int X, int Y) const;
+
+    // Non-client painting. The whole window is painted from one image, SkinData's cache
+    // bitmap: frame, caption with icon, buttons and text. It is rebuilt only when stale;
+    // with a border of one state a change of the caption alone repaints only the title
+    // over the saved title area.
+    void RenderNonClient();
+    // The hit-test code of a screen point on the drawn frame: the caption buttons and the
+    // caption icon (HTSYSMENU); 0 when the system's own answer stands.
+    int HitTestAt(TPoint Screen);
+    // True, after taking the hot look off the caption buttons, when the screen point lies
+    // outside the window inset by 2 pixels (Rect(2, 2, Width - 4, Height - 4)).
+    bool LeaveIfOutside(TPoint Screen);
+    // The button of a hit-test code becomes hot (pressed); the one before is normal again.
+    // Each changed button is repainted on its own, from the title saved behind the buttons.
+    void SetHotButton(int HT, bool Repaint);
+    void SetPressedButton(int HT);
+    void RedrawCaptionButton(int HT);
+    int HotButton() const { return FHotButtonHT; }
+    // WM_NCPAINT: the window region when it is stale, then the frame from the image.
+    void HandleNCPaint();
+    void CopyFrameToDC(HDC DC);
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     bool AnswerInEveryState(TMessage& Message);
+    bool IsSkinnedNow() const;
+    void AnswerSkinned(TMessage& Message);
+    void DispatchSkinned(TMessage& Message);
+    void AfterSize();
+    void NcHitTest(TMessage& Message);
+    void NcButtonDown(TMessage& Message);
+    void NcButtonUp(TMessage& Message);
+    void SaveButtonStrip(bool Full);
+    int ButtonOrdinalAt(int X);
+    int StripLeft() const;
+    TPoint ScreenToWindowPoint(TPoint Screen) const;
+    void ActivateFrame(TMessage& Message);
+    void Recreated();
+    void SnapToWorkArea(WINDOWPOS& Pos) const;
+    bool TitleFromCache();
+    void RebuildWindowImage();
+    void PaintTitle(const TRect& TitleRect);
+    void PaintCaptionIcon(TBitmap* Cache);
+    void PaintCaptionButtons(TBitmap* Cache);
+    void PaintCaptionText(TBitmap* Cache);
+    bool SingleStateBorder() const;
     void AnswerBackground(TMessage& Message);
     void RemoveOwnSkin(TMessage& Message);
     void RedrawAfterSkinRemoved();
@@ -206,11 +262,31 @@ private:
     TkTitleButtons FTitleButtons;
     TkTitleIcon FTitleIcon;
 
+    // The region must be cut anew; with the size and state it was last cut for.
+    bool FRegionStale = true;
+    TPoint FRegionSize;
+    bool FRegionZoomed = false;
+    bool FRegionIconic = false;
+    // A region is being applied; the window position changes it causes are not the form's.
+    bool FRegionBusy = false;
+    bool FPaintedOnce = false;
+    // The title behind the caption buttons, saved before they are drawn.
+    std::unique_ptr<TBitmap, TObjectDeleter> FButtonStrip;
+    // The hit-test code of the hot or pressed caption button; 0 none.
+    int FHotButtonHT = 0;
+    // The title area of the window image before the title was drawn over it.
+    std::unique_ptr<TBitmap, TObjectDeleter> FTitleCache;
+    bool FTitleCacheStale = true;
+
     // WS_SYSMENU was taken off the form; the provider draws the system buttons itself.
     bool FHasSysMenu = false;
     // Owned as a component of the provider.
     TkSystemMenu* FSystemMenu = nullptr;
 };
+
+// Pos snaps to Edge (Pos becomes Edge - Size) when its far side, Pos + Size, lies less than
+// Buffer pixels from Edge.
+void SnapEdge(int& Pos, int Edge, int Buffer, int Size);
 
 // GetSystemMetrics unless tests put another source in place; nil brings it back.
 using TSystemMetricProc = int (*)(int Index);

@@ -108,9 +108,15 @@ TEST(CaptionButtons, ButtonsAreLaidOutRightToLeftWithTheSkinsSpacingAndMargin)
         {NoMax, 0, 0, 0, {{HTCLOSE, -20, 0}, {HTMINBUTTON, -36, -20}}},
         {NoMax, 0, 2, 5, {{HTCLOSE, -27, -7}, {HTMINBUTTON, -45, -29}}},
         {Help, 0, 2, 5, {{HTCLOSE, -27, -7}, {HTMAXBUTTON, -47, -29}, {HTMINBUTTON, -65, -49}, {HTHELP, -82, -67}}},
-        {All, 2, 0, 0,
+        {All,
+         2,
+         0,
+         0,
          {{HTCLOSE, -20, 0}, {HTMAXBUTTON, -38, -20}, {HTMINBUTTON, -54, -38}, {1000, -94, -62}, {1001, -105, -94}}},
-        {All, 2, 2, 5,
+        {All,
+         2,
+         2,
+         5,
          {{HTCLOSE, -27, -7}, {HTMAXBUTTON, -47, -29}, {HTMINBUTTON, -65, -49}, {1000, -107, -75}, {1001, -120, -109}}},
         {NoMax, 1, 2, 5, {{HTCLOSE, -27, -7}, {HTMINBUTTON, -45, -29}, {1000, -87, -55}}},
     };
@@ -176,7 +182,7 @@ TEST(CaptionButtons, AToolWindowTakesTheSmallImagesOrTheLargeOnesWhenTheSkinHasN
         EXPECT_EQ(Close->BigImage, !Small);
         EXPECT_EQ(Provider->CaptionButtonWidth(*Close), Small ? 12 : 20);
         EXPECT_EQ(Close->ImageIdx, Fixture.Manager->GetMaskIndex(Fixture.Manager->CommonIndexes().GlobalInfo,
-                                                                  "GLOBALINFO", Small ? "SICONCLOSE" : "BICONCLOSE"));
+                                                                 "GLOBALINFO", Small ? "SICONCLOSE" : "BICONCLOSE"));
         // A tool window shows only its close button, and no caption icon.
         EXPECT_EQ(Provider->VisibleSysButtons(), 1);
         EXPECT_FALSE(Provider->CaptionIconShown());

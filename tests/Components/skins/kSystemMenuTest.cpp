@@ -32,7 +32,8 @@ protected:
 
 // A form whose provider took its system menu over, and the stand-in made on it.
 struct TMenuFixture {
-    explicit TMenuFixture(TFormBorderStyle Border = bsSizeable, TBorderIcons Icons = {biSystemMenu, biMinimize, biMaximize})
+    explicit TMenuFixture(TFormBorderStyle Border = bsSizeable,
+                          TBorderIcons Icons = {biSystemMenu, biMinimize, biMaximize})
     {
         Form = MakeForm<TMenuForm>(240, 160);
         Form->SetBorderStyle(Border);
@@ -82,9 +83,8 @@ TEST(SystemMenu, TheStandardItemsTakeTheWindowsOwnCaptionsInTheirOrder)
     const struct {
         const char* Name;
         UINT Command;
-    } Expected[] = {{"skIR", SC_RESTORE}, {"skIM", SC_MOVE},     {"skIS", SC_SIZE},
-                    {"skIN", SC_MINIMIZE}, {"skIX", SC_MAXIMIZE}, {nullptr, 0},
-                    {"skIC", SC_CLOSE}};
+    } Expected[] = {{"skIR", SC_RESTORE},  {"skIM", SC_MOVE}, {"skIS", SC_SIZE}, {"skIN", SC_MINIMIZE},
+                    {"skIX", SC_MAXIMIZE}, {nullptr, 0},      {"skIC", SC_CLOSE}};
     ASSERT_EQ(Menu->Items()->Count(), static_cast<int>(std::size(Expected)));
     for (int I = 0; I < Menu->Items()->Count(); ++I) {
         SCOPED_TRACE(I);
@@ -230,7 +230,7 @@ TEST(SystemMenu, AttachingASkinMakesTheStandInAndGreysTheRealMenu)
     const struct {
         UINT Command;
         bool Enabled;
-    } Cases[] = {{SC_RESTORE, true}, {SC_MOVE, false}, {SC_SIZE, false},
+    } Cases[] = {{SC_RESTORE, true},  {SC_MOVE, false},     {SC_SIZE, false},
                  {SC_MINIMIZE, true}, {SC_MAXIMIZE, false}, {SC_CLOSE, true}};
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Command);
