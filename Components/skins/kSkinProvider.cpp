@@ -25,6 +25,33 @@ TSystemMetricProc ProviderMetricProc = nullptr;
 // A caption button is pressed; its release acts only while this is set.
 bool PressedFlag = false;
 
+// The one outline of a move or size with ResizeMode rmBorder, drawn inverted on the
+// desktop's window DC.
+struct TOutlineDrag {
+    bool Active = false;
+    bool Moving = false;
+    int DragHT = 0;
+    bool FirstMove = false;
+    TRect R;
+    TPoint Start;
+    int MinWidth = 0;
+    int MinHeight = 0;
+    HWND Desktop = nullptr;
+    HDC DC = nullptr;
+    int SavedDC = 0;
+};
+TOutlineDrag Outline;
+
+bool SizesLeft(int HT)
+{
+    return HT == HTLEFT || HT == HTTOPLEFT || HT == HTBOTTOMLEFT;
+}
+
+bool SizesTop(int HT)
+{
+    return HT == HTTOP || HT == HTTOPLEFT || HT == HTTOPRIGHT;
+}
+
 int ProviderMetric(int Index)
 {
     return ProviderMetricProc ? ProviderMetricProc(Index) : GetSystemMetrics(Index);
@@ -271,6 +298,14 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     case WM_NCLBUTTONDOWN: NcButtonDown(Message); return;
     case WM_NCLBUTTONUP:
     case WM_LBUTTONUP: NcButtonUp(Message); return;
+    case WM_MOUSEMOVE:
+        FSavedWndProc(Message);
+        if (FResizeMode == rmBorder && Outline.Active) {
+            POINT P{static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam))};
+            ClientToScreen(FForm->Handle(), &P);
+            DragOutlineTo(P.x, P.y);
+        }
+        return;
     case WM_MOUSELEAVE:
         SetHotButton(0, true);
         FSavedWndProc(Message);
@@ -1301,6 +1336,14 @@ void TkSkinProvider::NcButtonDown(TMessage& Message)
         return;
     }
     SetHotButton(0, true);
+    // The outline takes the place of the system's own move and size loop.
+    const bool Border = Code >= HTLEFT && Code <= HTBOTTOMRIGHT;
+    if (FResizeMode == rmBorder && (Code == HTCAPTION || Border)) {
+        SetCapture(FForm->Handle());
+        BeginOutlineDrag(static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam)),
+                         !Border, Code);
+        return;
+    }
     FSavedWndProc(Message);
 }
 
@@ -1360,7 +1403,98 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
         SetHotButton(0, true);
         return;
     }
+    if (FResizeMode == rmBorder && Outline.Active && FForm->WindowState() != wsMaximized) {
+        EndOutlineDrag();
+        return;
+    }
     FSavedWndProc(Message);
+}
+
+void TkSkinProvider::BeginOutlineDrag(int X, int Y, bool Moving, int DragHT)
+{
+    Outline.Active = true;
+    Outline.Moving = Moving;
+    Outline.DragHT = DragHT;
+    Outline.FirstMove = true;
+    Outline.Start = TPoint{X, Y};
+    Outline.Desktop = GetDesktopWindow();
+    Outline.DC = GetWindowDC(Outline.Desktop);
+    Outline.SavedDC = SaveDC(Outline.DC);
+    SetROP2(Outline.DC, R2_NOT);
+    RECT Window{};
+    GetWindowRect(FForm->Handle(), &Window);
+    Outline.R = TRect{Window.left, Window.top, Window.right, Window.bottom};
+    Outline.MinWidth = FForm->Constraints()->MinWidth();
+    Outline.MinHeight = FForm->Constraints()->MinHeight();
+    DrawOutline();
+}
+
+// Drawn twice at one place, the inverted outline is gone again.
+void TkSkinProvider::DrawOutline() const
+{
+    const TRect& R = Outline.R;
+    const POINT Corners[] = {
+        {R.Left, R.Top}, {R.Right - 1, R.Top}, {R.Right - 1, R.Bottom - 1}, {R.Left, R.Bottom - 1}, {R.Left, R.Top}};
+    Polyline(Outline.DC, Corners, 5);
+}
+
+void TkSkinProvider::DragOutlineTo(int X, int Y)
+{
+    if (!Outline.Active)
+        return;
+    DrawOutline();
+    if (Outline.Moving) {
+        const int DX = X - Outline.Start.X;
+        const int DY = Y - Outline.Start.Y;
+        Outline.R = TRect{Outline.R.Left + DX, Outline.R.Top + DY, Outline.R.Right + DX, Outline.R.Bottom + DY};
+        Outline.Start = TPoint{X, Y};
+        Outline.FirstMove = false;
+        DrawOutline();
+        return;
+    }
+    Outline.FirstMove = false;
+    RECT Window{};
+    GetWindowRect(FForm->Handle(), &Window);
+    const int DX = X - Outline.Start.X;
+    const int DY = Y - Outline.Start.Y;
+    const int HT = Outline.DragHT;
+    TRect& R = Outline.R;
+    if (SizesLeft(HT))
+        R.Left = std::min<int>(Window.left + DX, R.Right - Outline.MinWidth);
+    else if (HT != HTTOP && HT != HTBOTTOM)
+        R.Right = std::max<int>(Window.right + DX, R.Left + Outline.MinWidth);
+    if (SizesTop(HT))
+        R.Top = std::min<int>(Window.top + DY, R.Bottom - Outline.MinHeight);
+    else if (HT != HTLEFT && HT != HTRIGHT)
+        R.Bottom = std::max<int>(Window.bottom + DY, R.Top + Outline.MinHeight);
+    DrawOutline();
+}
+
+void TkSkinProvider::EndOutlineDrag()
+{
+    if (!Outline.Active)
+        return;
+    ReleaseCapture();
+    Outline.Active = false;
+    DrawOutline();
+    RestoreDC(Outline.DC, Outline.SavedDC);
+    ReleaseDC(Outline.Desktop, Outline.DC);
+    Outline.DC = nullptr;
+    // A size that never moved is cancelled.
+    if (!Outline.Moving && Outline.FirstMove)
+        return;
+    const TRect& R = Outline.R;
+    MoveWindow(FForm->Handle(), R.Left, R.Top, R.Width(), R.Height(), TRUE);
+}
+
+bool TkSkinProvider::OutlineActive() const
+{
+    return Outline.Active;
+}
+
+TRect TkSkinProvider::OutlineRect() const
+{
+    return Outline.R;
 }
 
 void TkSkinProvider::SetHotButton(int HT, bool Repaint)

@@ -186,6 +186,16 @@ public:
     void SetHotButton(int HT, bool Repaint);
     void SetPressedButton(int HT);
     void RedrawCaptionButton(int HT);
+
+    // The outline that ResizeMode rmBorder drags instead of the window: started at a
+    // screen point for a move (Moving) or for sizing by the border hit-test code DragHT,
+    // following the cursor on the desktop while the mouse moves, and giving the window its
+    // place and size at the end. A sizing outline keeps the form's minimum size.
+    void BeginOutlineDrag(int X, int Y, bool Moving, int DragHT);
+    void DragOutlineTo(int X, int Y);
+    void EndOutlineDrag();
+    bool OutlineActive() const;
+    TRect OutlineRect() const;
     int HotButton() const { return FHotButtonHT; }
     // WM_NCPAINT: the window region when it is stale, then the frame from the image.
     void HandleNCPaint();
@@ -203,6 +213,7 @@ private:
     void NcHitTest(TMessage& Message);
     void NcButtonDown(TMessage& Message);
     void NcButtonUp(TMessage& Message);
+    void DrawOutline() const;
     void SaveButtonStrip(bool Full);
     int ButtonOrdinalAt(int X);
     int StripLeft() const;

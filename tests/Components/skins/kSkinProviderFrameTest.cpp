@@ -415,6 +415,81 @@ TEST(SkinProviderFrame, TheHeaderIsEverythingAboveTheClientArea)
     }
 }
 
+TEST(SkinProviderFrame, AnOutlineDragMovesTheWindowOnlyAtItsEnd)
+{
+    TFrameFixture Fixture;
+    Fixture.Form->Provider->SetResizeMode(rmBorder);
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    RECT Before;
+    GetWindowRect(Wnd, &Before);
+    const int W = Before.right - Before.left;
+    const int H = Before.bottom - Before.top;
+
+    // A press on the caption starts the outline; the form's own procedure never sees it.
+    SendMessageA(Wnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(Before.left + 60, Before.top + 5));
+    EXPECT_TRUE(Provider->OutlineActive());
+    EXPECT_EQ(Fixture.Form->NcPressesHeard, 0);
+    POINT Client{Before.left + 90, Before.top + 25};
+    ScreenToClient(Wnd, &Client);
+    SendMessageA(Wnd, WM_MOUSEMOVE, 0, MAKELPARAM(Client.x, Client.y));
+    EXPECT_EQ(Provider->OutlineRect(),
+              (TRect{Before.left + 30, Before.top + 20, Before.right + 30, Before.bottom + 20}));
+    RECT During;
+    GetWindowRect(Wnd, &During);
+    EXPECT_EQ(During.left, Before.left) << "only the outline moves while dragging";
+
+    SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(Client.x, Client.y));
+    EXPECT_FALSE(Provider->OutlineActive());
+    RECT After;
+    GetWindowRect(Wnd, &After);
+    EXPECT_EQ(After.left, Before.left + 30);
+    EXPECT_EQ(After.top, Before.top + 20);
+    EXPECT_EQ(After.right - After.left, W);
+    EXPECT_EQ(After.bottom - After.top, H);
+}
+
+TEST(SkinProviderFrame, ASizingOutlineKeepsTheFormsMinimumSize)
+{
+    TFrameFixture Fixture;
+    Fixture.Form->Provider->SetResizeMode(rmBorder);
+    Fixture.Form->Constraints()->SetMinWidth(200);
+    Fixture.Form->Constraints()->SetMinHeight(150);
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    RECT B;
+    GetWindowRect(Wnd, &B);
+    const struct {
+        int HT;
+        TPoint Move;  // from the press point
+        TRect Expected;
+    } Cases[] = {
+        {HTLEFT, {250, 0}, {B.right - 200, B.top, B.right, B.bottom}},
+        {HTLEFT, {-40, 0}, {B.left - 40, B.top, B.right, B.bottom}},
+        {HTBOTTOMRIGHT, {25, 15}, {B.left, B.top, B.right + 25, B.bottom + 15}},
+        {HTTOP, {0, 500}, {B.left, B.bottom - 150, B.right, B.bottom}},
+        {HTBOTTOM, {0, -500}, {B.left, B.top, B.right, B.top + 150}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.HT << " by " << Case.Move.X << "," << Case.Move.Y);
+        const TPoint Press{B.left + 100, B.top + 100};
+        Provider->BeginOutlineDrag(Press.X, Press.Y, false, Case.HT);
+        Provider->DragOutlineTo(Press.X + Case.Move.X, Press.Y + Case.Move.Y);
+        EXPECT_EQ(Provider->OutlineRect(), Case.Expected);
+        // A second outline ended without a move leaves that size alone.
+        Provider->EndOutlineDrag();
+        Provider->BeginOutlineDrag(Press.X, Press.Y, false, Case.HT);
+        Provider->EndOutlineDrag();
+        RECT Now;
+        GetWindowRect(Wnd, &Now);
+        EXPECT_EQ(Now.left, Case.Expected.Left);
+        EXPECT_EQ(Now.right, Case.Expected.Right);
+        MoveWindow(Wnd, B.left, B.top, B.right - B.left, B.bottom - B.top, TRUE);
+    }
+}
+
 TEST(SkinProviderFrame, SnapEdgeSnapsOnlyWithinTheBuffer)
 {
     const struct {
