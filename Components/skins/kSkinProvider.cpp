@@ -296,6 +296,25 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     case WM_NCACTIVATE: ActivateFrame(Message); return;
     case WM_NCHITTEST: NcHitTest(Message); return;
     case WM_NCLBUTTONDOWN: NcButtonDown(Message); return;
+    case WM_NCLBUTTONDBLCLK: NcDoubleClick(Message); return;
+    case WM_NCRBUTTONDOWN:
+        if (Message.WParam != HTCAPTION && Message.WParam != HTSYSMENU)
+            FSavedWndProc(Message);
+        return;
+    case WM_NCRBUTTONUP:
+        if (!HasFrame()) {
+            FSavedWndProc(Message);
+            return;
+        }
+        if (Message.WParam == HTCAPTION || Message.WParam == HTSYSMENU) {
+            SetHotButton(0, true);
+            ShowSkinSystemMenu(static_cast<int16_t>(LOWORD(Message.LParam)),
+                               static_cast<int16_t>(HIWORD(Message.LParam)));
+        }
+        return;
+    case 0x0313:
+        ShowSkinSystemMenu(static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam)));
+        return;
     case WM_NCLBUTTONUP:
     case WM_LBUTTONUP: NcButtonUp(Message); return;
     case WM_MOUSEMOVE:
@@ -1324,6 +1343,14 @@ void TkSkinProvider::NcButtonDown(TMessage& Message)
     case HTMAXBUTTON:
     case HTCLOSE:
     case HTHELP: SetPressedButton(Code); return;
+    case HTSYSMENU: {
+        SetHotButton(0, true);
+        RECT Window{};
+        GetWindowRect(FForm->Handle(), &Window);
+        // Below the caption icon, as the system menu opens.
+        ShowSkinSystemMenu(Window.left + FrameThicknessX(), Window.top + FullFrameY() + CaptionIconRect().Height());
+        return;
+    }
     default: break;
     }
     const int Index = Code - TitleButtonHitBase;
@@ -1408,6 +1435,27 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
         return;
     }
     FSavedWndProc(Message);
+}
+
+// A double click on the caption maximises or restores, one on the icon closes; the system
+// sees neither.
+void TkSkinProvider::NcDoubleClick(TMessage& Message)
+{
+    if (Outline.Active)
+        EndOutlineDrag();
+    Message.Result = 0;
+    if (Message.WParam == HTSYSMENU) {
+        FForm->Close();
+        return;
+    }
+    if (Message.WParam != HTCAPTION || !FSystemMenu)
+        return;
+    const bool CanSwitch = FSystemMenu->ShowsClose() && (FSystemMenu->CanMaximize() || FSystemMenu->CanRestore());
+    if (!CanSwitch && !(!HasFrame() && FormIsIconic()))
+        return;
+    const bool Restore = FForm->WindowState() == wsMaximized || FormIsIconic();
+    SendMessageA(FForm->Handle(), WM_SYSCOMMAND, Restore ? SC_RESTORE : SC_MAXIMIZE, 0);
+    FSystemMenu->RefreshItems(false);
 }
 
 void TkSkinProvider::BeginOutlineDrag(int X, int Y, bool Moving, int DragHT)

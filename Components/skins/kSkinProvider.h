@@ -213,6 +213,7 @@ private:
     void NcHitTest(TMessage& Message);
     void NcButtonDown(TMessage& Message);
     void NcButtonUp(TMessage& Message);
+    void NcDoubleClick(TMessage& Message);
     void DrawOutline() const;
     void SaveButtonStrip(bool Full);
     int ButtonOrdinalAt(int X);

@@ -415,6 +415,44 @@ TEST(SkinProviderFrame, TheHeaderIsEverythingAboveTheClientArea)
     }
 }
 
+TEST(SkinProviderFrame, TheSkinnedSystemMenuOpensFromTheCaptionTheIconAndTheSystemsRequest)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    std::vector<TPoint> ShownAt;
+    SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint At) -> TMenuItem* {
+        EXPECT_EQ(Menu, Fixture.Form->Provider->SystemMenu());
+        ShownAt.push_back(At);
+        return nullptr;
+    });
+    RECT Window;
+    GetWindowRect(Wnd, &Window);
+    const LPARAM Caption = MAKELPARAM(Window.left + 70, Window.top + 8);
+    EXPECT_EQ(SendMessageA(Wnd, WM_NCRBUTTONDOWN, HTCAPTION, Caption), 0);
+    SendMessageA(Wnd, WM_NCRBUTTONUP, HTCAPTION, Caption);
+    SendMessageA(Wnd, 0x0313, 0, MAKELPARAM(Window.left + 90, Window.top + 9));
+    SendMessageA(Wnd, WM_NCLBUTTONDOWN, HTSYSMENU, Caption);
+    SetPopupMenuTracker({});
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    const std::vector<TPoint> Expected{{Window.left + 70, Window.top + 8},
+                                       {Window.left + 90, Window.top + 9},
+                                       {Window.left + Provider->FrameThicknessX(),
+                                        Window.top + Provider->FullFrameY() + Provider->CaptionIconRect().Height()}};
+    EXPECT_EQ(ShownAt, Expected);
+}
+
+TEST(SkinProviderFrame, ADoubleClickOnTheCaptionMaximisesAndRestores)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    SendMessageA(Wnd, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    EXPECT_TRUE(IsZoomed(Wnd));
+    SendMessageA(Wnd, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    EXPECT_FALSE(IsZoomed(Wnd));
+}
+
 TEST(SkinProviderFrame, AnOutlineDragMovesTheWindowOnlyAtItsEnd)
 {
     TFrameFixture Fixture;
