@@ -63,7 +63,6 @@ public:
     int Count() const { return static_cast<int>(FItems.size()); }
     TkTitleButton* Items(int Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
     TkTitleButton* Add();
-    void Clear() { FItems.clear(); }
 
 private:
     std::vector<std::unique_ptr<TkTitleButton>> FItems;

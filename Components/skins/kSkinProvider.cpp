@@ -1057,7 +1057,6 @@ void TkSkinProvider::RenderNonClient()
     }
     if (FSkinData->BGChanged && !TitleFromCache())
         RebuildWindowImage();
-    FPaintedOnce = true;
     FSkinData->BGChanged = false;
     FSkinData->Updating = false;
 }
@@ -1130,10 +1129,21 @@ void TkSkinProvider::PaintCaptionIcon(TBitmap* Cache)
 {
     if (!CaptionIconShown() || CaptionIconWidth() == 0)
         return;
+    const TRect R = CaptionIconRect();
+    TBitmap* Glyph = FTitleIcon.Glyph();
+    if (!Glyph->Empty()) {
+        // The glyph's own icon: key-coloured pixels stay the caption's.
+        Glyph->SetTransparent(true);
+        Glyph->SetTransparentColor(clFuchsia);
+        const int Side = IconSideFor(HeaderHeight() - 2);
+        const int Width = FTitleIcon.Width() ? FTitleIcon.Width() : Side;
+        const int Height = FTitleIcon.Height() ? FTitleIcon.Height() : Side;
+        Cache->Canvas()->StretchDraw(TRect{R.Left, R.Top, R.Left + Width, R.Top + Height}, Glyph);
+        return;
+    }
     HICON Icon = FForm->Icon() ? FForm->Icon()->Handle() : nullptr;
     if (!Icon)
         Icon = LoadIconA(nullptr, IDI_APPLICATION);
-    const TRect R = CaptionIconRect();
     DrawIconEx(Cache->Canvas()->Handle(), R.Left, R.Top, Icon, R.Width(), R.Height(), 0, nullptr, DI_NORMAL);
 }
 

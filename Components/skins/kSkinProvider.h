@@ -1,8 +1,9 @@
 // The skin component that a form carries. It owns the form's skin state, takes over the
-// form's WindowProc when it is made, answers the skin queries on the form's behalf and
-// gives every other message to the form's own procedure unchanged, so the form keeps its
-// standard look. When it goes, the form gets its previous WindowProc back before anything
-// else is freed.
+// form's WindowProc when it is made and answers the skin queries on the form's behalf.
+// Without an active skin it gives every other message to the form's own procedure
+// unchanged, so the form keeps its standard look; with one it draws the frame, caption
+// and caption buttons itself, cuts the window region and stands in for the system menu.
+// When it goes, the form gets its previous WindowProc back before anything else is freed.
 //
 // A form creates it among its components, once; the form frees it with itself:
 //
@@ -128,7 +129,6 @@ public:
     int CaptionIconWidth() const;
     int CaptionIconHeight() const;
     TRect CaptionIconRect() const;
-    int UserButtonImage() const { return FUserButtonImage; }
 
     // Geometry of the form's window, in pixels. Horizontal sizes come from the X frame
     // metrics and vertical sizes from the Y ones.
@@ -175,6 +175,9 @@ public:
     // with a border of one state a change of the caption alone repaints only the title
     // over the saved title area.
     void RenderNonClient();
+    // WM_NCPAINT: the window region when it is stale, then the frame from the image.
+    void HandleNCPaint();
+    void CopyFrameToDC(HDC DC);
     // The hit-test code of a screen point on the drawn frame: the caption buttons and the
     // caption icon (HTSYSMENU); 0 when the system's own answer stands.
     int HitTestAt(TPoint Screen);
@@ -186,6 +189,7 @@ public:
     void SetHotButton(int HT, bool Repaint);
     void SetPressedButton(int HT);
     void RedrawCaptionButton(int HT);
+    int HotButton() const { return FHotButtonHT; }
 
     // The outline that ResizeMode rmBorder drags instead of the window: started at a
     // screen point for a move (Moving) or for sizing by the border hit-test code DragHT,
@@ -196,10 +200,6 @@ public:
     void EndOutlineDrag();
     bool OutlineActive() const;
     TRect OutlineRect() const;
-    int HotButton() const { return FHotButtonHT; }
-    // WM_NCPAINT: the window region when it is stale, then the frame from the image.
-    void HandleNCPaint();
-    void CopyFrameToDC(HDC DC);
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -281,7 +281,6 @@ private:
     bool FRegionIconic = false;
     // A region is being applied; the window position changes it causes are not the form's.
     bool FRegionBusy = false;
-    bool FPaintedOnce = false;
     // The title behind the caption buttons, saved before they are drawn.
     std::unique_ptr<TBitmap, TObjectDeleter> FButtonStrip;
     // The hit-test code of the hot or pressed caption button; 0 none.

@@ -174,6 +174,26 @@ TEST(SkinProviderFrame, APictureOfTheSkinnedFormIsLeftForAPerson)
     ReleaseDC(nullptr, Screen);
 }
 
+TEST(SkinProviderFrame, ATitleIconGlyphWithOnlyAWidthTakesItsHeightFromTheHeader)
+{
+    TFrameFixture Fixture;
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    skinfixture::TBmpHolder Glyph(skinfixture::FilledBmp(16, 16, clRed));
+    Provider->TitleIcon()->SetGlyph(Glyph.get());
+    Provider->TitleIcon()->SetWidth(10);
+    Fixture.Show();
+    Provider->SkinData()->BGChanged = true;
+    Provider->RenderNonClient();
+    TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+    const TRect Icon = Provider->CaptionIconRect();
+    const int Side = IconSideFor(Provider->HeaderHeight() - 2);
+    ASSERT_GT(Side, 0);
+    EXPECT_EQ(Image->Pixels(Icon.Left, Icon.Top), clRed);
+    EXPECT_EQ(Image->Pixels(Icon.Left + 9, Icon.Top + Side - 1), clRed);
+    EXPECT_NE(Image->Pixels(Icon.Left + 10, Icon.Top + 1), clRed);
+    EXPECT_NE(Image->Pixels(Icon.Left + 2, Icon.Top + Side), clRed);
+}
+
 TEST(SkinProviderFrame, TheRegionLeavesOutTheSkinsCornerPixels)
 {
     TFrameFixture Fixture;
