@@ -297,6 +297,7 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     case WM_NCHITTEST: NcHitTest(Message); return;
     case WM_NCLBUTTONDOWN: NcButtonDown(Message); return;
     case WM_NCLBUTTONDBLCLK: NcDoubleClick(Message); return;
+    case WM_SYSCOMMAND: SysCommand(Message); return;
     case WM_NCRBUTTONDOWN:
         if (Message.WParam != HTCAPTION && Message.WParam != HTSYSMENU)
             FSavedWndProc(Message);
@@ -1353,14 +1354,10 @@ void TkSkinProvider::NcButtonDown(TMessage& Message)
     case HTMAXBUTTON:
     case HTCLOSE:
     case HTHELP: SetPressedButton(Code); return;
-    case HTSYSMENU: {
+    case HTSYSMENU:
         SetHotButton(0, true);
-        RECT Window{};
-        GetWindowRect(FForm->Handle(), &Window);
-        // Below the caption icon, as the system menu opens.
-        ShowSkinSystemMenu(Window.left + FrameThicknessX(), Window.top + FullFrameY() + CaptionIconRect().Height());
+        ShowSkinSystemMenuBelowIcon();
         return;
-    }
     default: break;
     }
     const int Index = Code - TitleButtonHitBase;
@@ -1445,6 +1442,48 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
         return;
     }
     FSavedWndProc(Message);
+}
+
+void TkSkinProvider::ShowSkinSystemMenuBelowIcon()
+{
+    RECT Window{};
+    GetWindowRect(FForm->Handle(), &Window);
+    ShowSkinSystemMenu(Window.left + FrameThicknessX(), Window.top + FullFrameY() + CaptionIconRect().Height());
+}
+
+void TkSkinProvider::SysCommand(TMessage& Message)
+{
+    const uintptr_t Command = Message.WParam & 0xFFF0;
+    if ((Message.WParam & 0xFFFF) == 0xF012)
+        FForm->Repaint();
+    // Alt+Space: the system has no menu of its own to open while the provider draws the frame.
+    if (Command == SC_KEYMENU && Message.LParam == ' ' && FHasSysMenu && HasFrame()) {
+        ShowSkinSystemMenuBelowIcon();
+        return;
+    }
+    FSavedWndProc(Message);
+    HWND Wnd = FForm->Handle();
+    switch (Command) {
+    case SC_MINIMIZE:
+        if (FSkinData->CacheBmp)
+            FSkinData->CacheBmp->SetSize(0, 0);
+        return;
+    case SC_MAXIMIZE:
+    case SC_RESTORE:
+        // The maximise button's hot look goes with the old state.
+        if (FSystemMenu && FSystemMenu->ShowsMaximize())
+            FHotButtonHT = HTMAXBUTTON;
+        SetHotButton(0, true);
+        if (Command != SC_RESTORE || !FForm->HandleAllocated())
+            return;
+        FSkinData->BGChanged = true;
+        if (!HasFrame())
+            SetWindowRgn(Wnd, nullptr, TRUE);
+        else
+            RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+        return;
+    default: return;
+    }
 }
 
 // A double click on the caption maximises or restores, one on the icon closes; the system

@@ -214,6 +214,8 @@ private:
     void NcButtonDown(TMessage& Message);
     void NcButtonUp(TMessage& Message);
     void NcDoubleClick(TMessage& Message);
+    void SysCommand(TMessage& Message);
+    void ShowSkinSystemMenuBelowIcon();
     void DrawOutline() const;
     void SaveButtonStrip(bool Full);
     int ButtonOrdinalAt(int X);

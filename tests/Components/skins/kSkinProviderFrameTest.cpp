@@ -453,13 +453,29 @@ TEST(SkinProviderFrame, TheSkinnedSystemMenuOpensFromTheCaptionTheIconAndTheSyst
     SendMessageA(Wnd, WM_NCRBUTTONUP, HTCAPTION, Caption);
     SendMessageA(Wnd, 0x0313, 0, MAKELPARAM(Window.left + 90, Window.top + 9));
     SendMessageA(Wnd, WM_NCLBUTTONDOWN, HTSYSMENU, Caption);
+    SendMessageA(Wnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
     SetPopupMenuTracker({});
+    EXPECT_TRUE(Fixture.Form->SysCommands.empty()) << "Alt+Space stays with the provider";
     TkSkinProvider* Provider = Fixture.Form->Provider;
+    const TPoint BelowIcon{Window.left + Provider->FrameThicknessX(),
+                           Window.top + Provider->FullFrameY() + Provider->CaptionIconRect().Height()};
     const std::vector<TPoint> Expected{{Window.left + 70, Window.top + 8},
                                        {Window.left + 90, Window.top + 9},
-                                       {Window.left + Provider->FrameThicknessX(),
-                                        Window.top + Provider->FullFrameY() + Provider->CaptionIconRect().Height()}};
+                                       BelowIcon,
+                                       BelowIcon};
     EXPECT_EQ(ShownAt, Expected);
+}
+
+TEST(SkinProviderFrame, MinimisingLetsTheWindowImageGo)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    TBitmap* Image = Fixture.Form->Provider->SkinData()->CacheBmp.get();
+    ASSERT_GT(Image->Width(), 0);
+    SendMessageA(Fixture.Form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_EQ(Fixture.Form->SysCommands, std::vector<uintptr_t>{SC_MINIMIZE});
+    EXPECT_EQ(Image->Width(), 0);
+    EXPECT_EQ(Image->Height(), 0);
 }
 
 TEST(SkinProviderFrame, ADoubleClickOnTheCaptionMaximisesAndRestores)
