@@ -1,18 +1,23 @@
-// Figures of a form that carries a skin provider, as the program runs it (no skin): the
+// Figures of a form that carries a skin provider. As the program runs it (no skin): the
 // cost of 1,000,000 window messages sent to a hooked, unskinned form beside the same
 // number sent to a form without provider. Each form is visible and has one child; the
 // message is one the form leaves to the system's default handling, so the figures show
-// the provider's share of the road.
+// the provider's share of the road. Then a skinned 1920 x 1080 form resized step by step
+// beside the same form in the system's own frame: the time per WM_SIZE until the frame
+// is painted, and the WM_NCPAINT messages per second.
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "BenchSupport.h"
 #include "Components/skins/kSkinEngine.h"
+#include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSkinProvider.h"
 #include "platform/Application.h"
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
+#include "platform/Graphics.h"
 
 namespace {
 
@@ -61,6 +66,103 @@ void BenchMessagePair()
     Plain->Free();
 }
 
+constexpr int ResizeSteps = 200;
+
+// A skin of one folder under the temporary folder: a framed form section with a nine-part
+// border in a small master bitmap, and a caption section.
+struct TBenchSkin {
+    TBenchSkin()
+    {
+        char Temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, Temp);
+        Root = std::string(Temp) + "tarn-bench-skins-" + std::to_string(GetCurrentProcessId()) + "\\";
+        Folder = Root + "Bench\\";
+        CreateDirectoryA(Root.c_str(), nullptr);
+        CreateDirectoryA(Folder.c_str(), nullptr);
+        auto* Master = New<TBitmap>();
+        Master->SetPixelFormat(pf24bit);
+        Master->SetSize(48, 32);
+        Master->Canvas()->Brush()->SetColor(RGB(90, 110, 140));
+        Master->Canvas()->FillRect(TRect{0, 0, 48, 16});
+        Master->Canvas()->Brush()->SetColor(clBlack);
+        Master->Canvas()->FillRect(TRect{0, 16, 48, 32});
+        for (int Cell = 0; Cell < 3; ++Cell) {
+            Master->Canvas()->SetPixels(Cell * 16, 0, RGB(255, 0, 255));
+            Master->Canvas()->SetPixels(Cell * 16 + 15, 0, RGB(255, 0, 255));
+        }
+        Master->SaveToFile(Folder + "Master.bmp");
+        Master->Free();
+        const std::string Options = "[GLOBALINFO]\nMASTERBITMAP=Master.bmp\n"
+                                    "[FORM]\nCOLOR=13421772\nHOTCOLOR=13421772\n"
+                                    "BORDERSMASK=^0000,0000,0048,0032,0005,0005,0005,0005,3,1,1,0\n"
+                                    "[FORMTITLE]\nCOLOR=9109504\nHOTCOLOR=9109504\n";
+        if (FILE* File = std::fopen((Folder + "Options.dat").c_str(), "wb")) {
+            std::fwrite(Options.data(), 1, Options.size(), File);
+            std::fclose(File);
+        }
+    }
+    ~TBenchSkin()
+    {
+        DeleteFileA((Folder + "Master.bmp").c_str());
+        DeleteFileA((Folder + "Options.dat").c_str());
+        RemoveDirectoryA(Folder.c_str());
+        RemoveDirectoryA(Root.c_str());
+    }
+
+    std::string Root;
+    std::string Folder;
+};
+
+struct TResizeFigures {
+    double MsPerSize = 0;
+    double NcPaintsPerSecond = 0;
+};
+
+// Resizes the form from 1920 x 1080 down and up again; each step waits until the form has
+// handled what the resize queued.
+TResizeFigures ResizeFigures(TForm* Form)
+{
+    int NcPaints = 0;
+    auto Saved = Form->WindowProc;
+    Form->WindowProc = [&NcPaints, Saved](TMessage& Message) {
+        if (Message.Msg == WM_NCPAINT)
+            ++NcPaints;
+        Saved(Message);
+    };
+    Form->SetBounds(0, 0, 1920, 1080);
+    Application->ProcessMessages();
+    NcPaints = 0;
+    auto Start = TBenchClock::now();
+    for (int Step = 0; Step < ResizeSteps; ++Step) {
+        const int Shrink = Step < ResizeSteps / 2 ? Step : ResizeSteps - Step;
+        Form->SetBounds(0, 0, 1920 - 4 * Shrink, 1080 - 2 * Shrink);
+        Application->ProcessMessages();
+    }
+    const double Seconds = SecondsSince(Start);
+    Form->WindowProc = Saved;
+    return {Seconds * 1e3 / ResizeSteps, NcPaints / Seconds};
+}
+
+void BenchResizePair()
+{
+    TBenchSkin Skin;
+    auto* Manager = New<TkSkinManager>(nullptr);
+    Manager->SetSkinDirectory(Skin.Root);
+    TForm* Plain = MakeBenchForm(false);
+    TForm* Skinned = MakeBenchForm(true);
+    Manager->SetSkinName("Bench");
+    Application->ProcessMessages();
+    const TResizeFigures System = ResizeFigures(Plain);
+    const TResizeFigures Skins = ResizeFigures(Skinned);
+    std::printf("resizing a 1920 x 1080 form, system frame: %8.2f ms/WM_SIZE, %8.0f WM_NCPAINT/s\n", System.MsPerSize,
+                System.NcPaintsPerSecond);
+    std::printf("resizing a 1920 x 1080 form, skinned:      %8.2f ms/WM_SIZE, %8.0f WM_NCPAINT/s\n", Skins.MsPerSize,
+                Skins.NcPaintsPerSecond);
+    Skinned->Free();
+    Plain->Free();
+    Manager->Free();
+}
+
 }  // namespace
 
 int main()
@@ -68,6 +170,7 @@ int main()
     CreateApplication();
     InitializeSkinEngine();
     BenchMessagePair();
+    BenchResizePair();
     FinalizeSkinEngine();
     DestroyApplication();
     return 0;

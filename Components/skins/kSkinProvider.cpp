@@ -1,5 +1,6 @@
 #include "Components/skins/kSkinProvider.h"
 
+#include "Components/skins/kBlendGraph.h"
 #include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
@@ -7,7 +8,12 @@
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSkinSystem.h"
 #include "Components/skins/kStyleSimply.h"
+#include "Components/skins/kSystemMenu.h"
 #include "platform/Application.h"
+#include "platform/ControlMessages.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 const char* const ProviderOnFrameWarning =
@@ -15,6 +21,36 @@ const char* const ProviderOnFrameWarning =
     "component.";
 
 TSystemMetricProc ProviderMetricProc = nullptr;
+
+// A caption button is pressed; its release acts only while this is set.
+bool PressedFlag = false;
+
+// The one outline of a move or size with ResizeMode rmBorder, drawn inverted on the
+// desktop's window DC.
+struct TOutlineDrag {
+    bool Active = false;
+    bool Moving = false;
+    int DragHT = 0;
+    bool FirstMove = false;
+    TRect R;
+    TPoint Start;
+    int MinWidth = 0;
+    int MinHeight = 0;
+    HWND Desktop = nullptr;
+    HDC DC = nullptr;
+    int SavedDC = 0;
+};
+TOutlineDrag Outline;
+
+bool SizesLeft(int HT)
+{
+    return HT == HTLEFT || HT == HTTOPLEFT || HT == HTBOTTOMLEFT;
+}
+
+bool SizesTop(int HT)
+{
+    return HT == HTTOP || HT == HTTOPLEFT || HT == HTTOPRIGHT;
+}
 
 int ProviderMetric(int Index)
 {
@@ -185,13 +221,202 @@ void TkSkinProvider::FormWindowProc(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD && AnswerInEveryState(Message))
         return;
-    PassUnskinned(Message);
+    if (!IsSkinnedNow())
+        PassUnskinned(Message);
+    else if (Message.Msg == SM_SKINCMD)
+        AnswerSkinned(Message);
+    else
+        DispatchSkinned(Message);
+}
+
+// A form that is being destroyed gets every message through its own procedure.
+bool TkSkinProvider::IsSkinnedNow() const
+{
+    return FForm && !IsDestroying(FForm) && FSkinData->Skinned(true);
+}
+
+// The commands of the skinned state; any other command is swallowed.
+void TkSkinProvider::AnswerSkinned(TMessage& Message)
+{
+    switch (SkinCommandOf(Message.WParam)) {
+    case SMC_SETNEWSKIN:
+    case SMC_REFRESH:
+        if (!IsOwnManager(Message.LParam))
+            return;
+        FSkinData->UpdateIndexes();
+        LocateButtonImages();
+        ApplySysMenuStyle(FDrawNonClientArea);
+        FSkinData->BGChanged = true;
+        FTitleCacheStale = true;
+        FRegionStale = true;
+        FMenuLineCount = -1;
+        if (FUseGlobalColor && !FSkinData->CustomColor())
+            FForm->SetColor(FSkinData->GetSkinManager()->GetGlobalColor());
+        if (FForm->HandleAllocated())
+            SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+        return;
+    case SMC_GETPROVIDER: Message.Result = reinterpret_cast<intptr_t>(this); return;
+    case SMC_SETUPDATING:
+        FSkinData->Updating = SkinCommandLow(Message.WParam) == 1;
+        if (FSkinData->Updating)
+            FSkinData->BGChanged = true;
+        return;
+    case SMC_GETBGCOLOR: Message.Result = static_cast<intptr_t>(ClientFillColor()); return;
+    default: return;
+    }
+}
+
+void TkSkinProvider::DispatchSkinned(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_NCPAINT:
+        if (!FDrawNonClientArea) {
+            FSavedWndProc(Message);
+            return;
+        }
+        if (FormIsIconic())
+            FSkinData->BGChanged = true;
+        if (FForm->Showing() && FSystemMenu)
+            HandleNCPaint();
+        Message.Result = 0;
+        return;
+    case WM_SIZE:
+        FSavedWndProc(Message);
+        AfterSize();
+        return;
+    case WM_WINDOWPOSCHANGING:
+        if (FRegionBusy)
+            return;
+        if (Message.LParam)
+            SnapToWorkArea(*reinterpret_cast<WINDOWPOS*>(Message.LParam));
+        FSavedWndProc(Message);
+        return;
+    case WM_NCACTIVATE: ActivateFrame(Message); return;
+    case WM_NCHITTEST: NcHitTest(Message); return;
+    case WM_NCLBUTTONDOWN: NcButtonDown(Message); return;
+    case WM_NCLBUTTONDBLCLK: NcDoubleClick(Message); return;
+    case WM_SYSCOMMAND: SysCommand(Message); return;
+    case WM_NCRBUTTONDOWN:
+        if (Message.WParam != HTCAPTION && Message.WParam != HTSYSMENU)
+            FSavedWndProc(Message);
+        return;
+    case WM_NCRBUTTONUP:
+        if (!HasFrame()) {
+            FSavedWndProc(Message);
+            return;
+        }
+        if (Message.WParam == HTCAPTION || Message.WParam == HTSYSMENU) {
+            SetHotButton(0, true);
+            ShowSkinSystemMenu(static_cast<int16_t>(LOWORD(Message.LParam)),
+                               static_cast<int16_t>(HIWORD(Message.LParam)));
+        }
+        return;
+    case 0x0313:
+        ShowSkinSystemMenu(static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam)));
+        return;
+    case WM_NCLBUTTONUP:
+    case WM_LBUTTONUP: NcButtonUp(Message); return;
+    case WM_MOUSEMOVE:
+        FSavedWndProc(Message);
+        if (FResizeMode == rmBorder && Outline.Active) {
+            POINT P{static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam))};
+            ClientToScreen(FForm->Handle(), &P);
+            DragOutlineTo(P.x, P.y);
+        }
+        return;
+    case WM_MOUSELEAVE:
+        SetHotButton(0, true);
+        FSavedWndProc(Message);
+        return;
+    case WM_SETTINGCHANGE:
+        FSkinData->BGChanged = true;
+        FTitleCache.reset();
+        FSavedWndProc(Message);
+        return;
+    case CM_RECREATEWND:
+        FSavedWndProc(Message);
+        Recreated();
+        return;
+    case 0x0093:
+    case WM_ENTERIDLE: Message.Result = 0; return;
+    case WM_PRINTCLIENT: return;
+    default: FSavedWndProc(Message); return;
+    }
+}
+
+void TkSkinProvider::AfterSize()
+{
+    if (!FForm->Showing()) {
+        FSkinData->BGChanged = true;
+        return;
+    }
+    if (!CacheSizeStale())
+        return;
+    FSkinData->BGChanged = true;
+    FMenuLineCount = -1;
+    if (FDrawNonClientArea)
+        SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+    if (!FSkinData->CacheBmp)
+        InvalidateRect(FForm->Handle(), nullptr, FALSE);
+}
+
+// The system would draw its own caption while it changes the active look; with the
+// window marked invisible meanwhile it draws nothing, and the skinned frame follows.
+void TkSkinProvider::ActivateFrame(TMessage& Message)
+{
+    FFormActive = Message.WParam != 0;
+    FSkinData->BGChanged = true;
+    FSkinData->Updating = false;
+    if (!FForm->Showing()) {
+        FSavedWndProc(Message);
+        return;
+    }
+    HWND Wnd = FForm->Handle();
+    const LONG Style = GetWindowLongA(Wnd, GWL_STYLE);
+    SetWindowLongA(Wnd, GWL_STYLE, Style & ~WS_VISIBLE);
+    FSavedWndProc(Message);
+    SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | (Style & WS_VISIBLE));
+    SendMessageA(Wnd, WM_NCPAINT, 0, 0);
+}
+
+// The form made its window anew: the new window has the system menu style, no region
+// and has seen nothing of the skin.
+void TkSkinProvider::Recreated()
+{
+    if (!FForm->HandleAllocated())
+        return;
+    FHasSysMenu = false;
+    ApplySysMenuStyle(true);
+    FRegionStale = true;
+    FTitleCacheStale = true;
+    FSkinData->BGChanged = true;
+    FMenuLineCount = -1;
+    SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+}
+
+void TkSkinProvider::SnapToWorkArea(WINDOWPOS& Pos) const
+{
+    if (!FScreenSnap || FForm->WindowState() == wsMaximized || (Pos.x == 0 && Pos.y == 0) || !FForm->HandleAllocated())
+        return;
+    MONITORINFO Monitor{};
+    Monitor.cbSize = sizeof(Monitor);
+    if (!GetMonitorInfoA(MonitorFromWindow(FForm->Handle(), MONITOR_DEFAULTTONEAREST), &Monitor))
+        return;
+    const RECT& Work = Monitor.rcWork;
+    SnapEdge(Pos.x, Work.left, FSnapBuffer, 0);
+    SnapEdge(Pos.x, Work.right, FSnapBuffer, FForm->Width());
+    SnapEdge(Pos.y, Work.top, FSnapBuffer, 0);
+    SnapEdge(Pos.y, Work.bottom, FSnapBuffer, FForm->Height());
 }
 
 // The commands the provider answers whatever the skin; true when the command is done.
 bool TkSkinProvider::AnswerInEveryState(TMessage& Message)
 {
     switch (SkinCommandOf(Message.WParam)) {
+    case SMC_SETNEWSKIN:
+        if (!IsDestroying(FForm) && IsOwnManager(Message.LParam) && !FSystemMenu)
+            AttachSkin();
+        return false;
     case SMC_REMOVESKIN:
         if (IsOwnManager(Message.LParam))
             RemoveOwnSkin(Message);
@@ -231,6 +456,7 @@ void TkSkinProvider::RemoveOwnSkin(TMessage& Message)
     if (IsDestroying(FForm))
         return;
     if (FSkinData->GetSkinManager()) {
+        ApplySysMenuStyle(false);
         if (HasFrame() && !FInMenuLoop && FForm->HandleAllocated())
             SetWindowRgn(FForm->Handle(), nullptr, TRUE);
         RedrawAfterSkinRemoved();
@@ -284,6 +510,344 @@ void TkSkinProvider::TakeNewSkin()
 bool TkSkinProvider::IsOwnManager(intptr_t LParam) const
 {
     return LParam == reinterpret_cast<intptr_t>(FSkinData->GetSkinManager());
+}
+
+// ---------------------------------------------------------------------------------------
+// Skin and system menu
+
+void TkSkinProvider::AttachSkin()
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!Manager || !FForm || !FForm->HandleAllocated())
+        return;
+    FSkinData->Loaded();
+    ApplySysMenuStyle(Manager->SkinData()->Active);
+    if (!FSystemMenu) {
+        FSystemMenu = New<TkSystemMenu>(this);
+        FSystemMenu->SetForm(FForm);
+        FSystemMenu->RefreshItems(false);
+    }
+    FSkinData->UpdateIndexes();
+    LocateButtonImages();
+    FRegionStale = true;
+    if (!FForm->ControlState().Contains(csCreating) && !FForm->ControlState().Contains(csReadingState) &&
+        FUseGlobalColor && !FSkinData->CustomColor())
+        FForm->SetColor(Manager->GetGlobalColor());
+}
+
+void TkSkinProvider::ApplySysMenuStyle(bool Skinned)
+{
+    if (!FForm || !FForm->HandleAllocated())
+        return;
+    HWND Wnd = FForm->Handle();
+    const LONG Style = GetWindowLongA(Wnd, GWL_STYLE);
+    if (Skinned && ((Style & WS_SYSMENU) || FHasSysMenu)) {
+        SetWindowLongA(Wnd, GWL_STYLE, FDrawNonClientArea ? Style & ~WS_SYSMENU : Style | WS_SYSMENU);
+        FHasSysMenu = true;
+        return;
+    }
+    if (!Skinned && FHasSysMenu)
+        SetWindowLongA(Wnd, GWL_STYLE, Style | WS_SYSMENU);
+    FHasSysMenu = false;
+}
+
+void TkSkinProvider::ShowSkinSystemMenu(int X, int Y)
+{
+    if (!FSystemMenu)
+        return;
+    // Copied items are built again so that their texts are current.
+    FSystemMenu->RefreshItems(FSystemMenu->ExtraCount() > 0);
+    if (FMakeSkinMenu) {
+        FSystemMenu->RemoveSkinChooser();
+        FSystemMenu->AddSkinChooser();
+    }
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (Manager && Manager->SkinnedPopups()) {
+        FSystemMenu->Popup(X, Y);
+        return;
+    }
+    HMENU Menu = PrepareWindowSystemMenu();
+    if (!Menu)
+        return;
+    const UINT Command =
+        static_cast<UINT>(TrackPopupMenu(Menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, X, Y, 0, FForm->Handle(), nullptr));
+    if (Command)
+        PostMessageA(FForm->Handle(), WM_SYSCOMMAND, Command, 0);
+}
+
+HMENU TkSkinProvider::PrepareWindowSystemMenu()
+{
+    if (!FSystemMenu || !FForm->HandleAllocated())
+        return nullptr;
+    HWND Wnd = FForm->Handle();
+    HMENU Menu = GetSystemMenu(Wnd, FALSE);
+    if (!Menu)
+        return nullptr;
+    // The system would redraw the caption of a visible window while its menu changes.
+    const LONG Style = GetWindowLongA(Wnd, GWL_STYLE);
+    SetWindowLongA(Wnd, GWL_STYLE, Style & ~WS_VISIBLE);
+    const TkSystemMenu& Rules = *FSystemMenu;
+    const struct {
+        UINT Command;
+        bool Enabled;
+    } Commands[] = {
+        {SC_RESTORE, Rules.ShowsRestore() && Rules.CanRestore()},
+        {SC_MOVE, Rules.CanMove() && !FormIsIconic()},
+        {SC_SIZE, Rules.ShowsSize() && Rules.CanSize() && FForm->WindowState() == wsNormal},
+        {SC_MINIMIZE, Rules.ShowsMinimize() && Rules.CanMinimize()},
+        {SC_MAXIMIZE, Rules.ShowsMaximize() && Rules.CanMaximize()},
+        {SC_CLOSE, Rules.ShowsClose()},
+    };
+    for (const auto& Entry : Commands)
+        EnableMenuItem(Menu, Entry.Command, MF_BYCOMMAND | (Entry.Enabled ? MF_ENABLED : MF_GRAYED | MF_DISABLED));
+    SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | (Style & WS_VISIBLE));
+    return Menu;
+}
+
+// ---------------------------------------------------------------------------------------
+// Caption buttons and icon
+
+TkCaptionBtnInfo* TkSkinProvider::CaptionButton(int HT)
+{
+    switch (HT) {
+    case HTMINBUTTON: return &FButtons[sbMin];
+    case HTMAXBUTTON: return &FButtons[sbMax];
+    case HTCLOSE: return &FButtons[sbClose];
+    case HTHELP: return &FButtons[sbHelp];
+    case HTMDICLOSE: return &FButtons[sbMdiClose];
+    case HTMDIRESTORE: return &FButtons[sbMdiRestore];
+    case HTMDIMINIMIZE: return &FButtons[sbMdiMin];
+    default: break;
+    }
+    const int Index = HT - TitleButtonHitBase;
+    if (Index >= 0 && Index < FTitleButtons.Count())
+        return &FTitleButtons.Items(Index)->Info;
+    return nullptr;
+}
+
+bool TkSkinProvider::LargeButtons() const
+{
+    return FForm && (FForm->BorderStyle() == bsSingle || FForm->BorderStyle() == bsSizeable);
+}
+
+int TkSkinProvider::GlobalImage(const std::string& Name) const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!Manager)
+        return -1;
+    return Manager->GetMaskIndex(Manager->CommonIndexes().GlobalInfo, "GLOBALINFO", Name);
+}
+
+// The restore look of maximise: GLOBALINFO's, else the form section's own.
+int TkSkinProvider::RestoreImage() const
+{
+    const int Index = GlobalImage("BICONNORM");
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (Index >= 0 || !Manager)
+        return Index;
+    return Manager->GetMaskIndex(FSkinData->SkinIndex, FSkinData->SkinSection(), "BICONNORM");
+}
+
+void TkSkinProvider::LocateButtonImages()
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!Manager || !Manager->IsValidSkinIndex(Manager->CommonIndexes().GlobalInfo))
+        return;
+    const auto Take = [this](TSysButton Button, const char* Name, bool Big) {
+        FButtons[Button].ImageIdx = GlobalImage(Name);
+        FButtons[Button].BigImage = Big;
+    };
+    const auto TakeLarge = [&] {
+        Take(sbMin, "BICONMIN", true);
+        Take(sbMax, "BICONMAX", true);
+        Take(sbClose, "BICONCLOSE", true);
+        Take(sbHelp, "BICONHELP", true);
+    };
+    if (LargeButtons()) {
+        TakeLarge();
+    } else {
+        Take(sbMin, "SICONMIN", false);
+        Take(sbMax, "SICONMAX", false);
+        Take(sbClose, "SICONCLOSE", false);
+        Take(sbHelp, "SICONHELP", false);
+        if (FButtons[sbHelp].ImageIdx < 0)
+            FButtons[sbHelp].ImageIdx = GlobalImage("BICONHELP");
+    }
+    const bool MdiParent = FForm && FForm->FormStyle() == fsMDIForm;
+    if (!Manager->IsValidImgIndex(FButtons[sbClose].ImageIdx)) {
+        TakeLarge();
+        if (MdiParent && !HasState(Manager, csDesigning)) {
+            Take(sbMdiMin, "BICONMIN", true);
+            Take(sbMdiRestore, "BICONMAX", true);
+            Take(sbMdiClose, "BICONCLOSE", true);
+        }
+    } else if (MdiParent) {
+        Take(sbMdiMin, "SICONMIN", false);
+        Take(sbMdiRestore, "SICONMAX", false);
+        Take(sbMdiClose, "SICONCLOSE", false);
+        if (FButtons[sbMdiMin].ImageIdx < 0) {
+            const TSysButton Own[] = {sbMin, sbMax, sbClose};
+            const TSysButton Mdi[] = {sbMdiMin, sbMdiRestore, sbMdiClose};
+            for (int I = 0; I < 3; ++I) {
+                FButtons[Mdi[I]].ImageIdx = FButtons[Own[I]].ImageIdx;
+                FButtons[Mdi[I]].BigImage = true;
+            }
+        }
+    }
+    FUserButtonImage = GlobalImage("TITLEBUTTON");
+}
+
+// One state cell's width; Default without a valid image.
+int TkSkinProvider::CellWidth(int ImageIndex, int Default) const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!Manager || !Manager->IsValidImgIndex(ImageIndex))
+        return Default;
+    const TkMaskData& Image = Manager->Images()[static_cast<size_t>(ImageIndex)];
+    const int Cells = std::max<int>(Image.ImageCount, 1);
+    return (Image.Bmp ? Image.Bmp->Width() : Image.R.Width()) / Cells;
+}
+
+int TkSkinProvider::CaptionButtonWidth(const TkCaptionBtnInfo& Info) const
+{
+    return CellWidth(Info.ImageIdx, 21);
+}
+
+int TkSkinProvider::CaptionButtonHeight() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Index = FButtons[sbClose].ImageIdx;
+    if (!Manager || !Manager->IsValidImgIndex(Index))
+        return 21;
+    const TkMaskData& Image = Manager->Images()[static_cast<size_t>(Index)];
+    return Image.Bmp ? Image.Bmp->Height() / 2 : Image.R.Height() / (Image.MaskType + 1);
+}
+
+int TkSkinProvider::TitleButtonWidth(const TkTitleButton& Button) const
+{
+    const int Glyph = Button.Glyph()->Empty() ? 0 : Button.Glyph()->Width() + 2;
+    return std::max(CellWidth(FUserButtonImage, 21), Glyph);
+}
+
+int TkSkinProvider::ButtonSpacing() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    return Manager && LargeButtons() ? Manager->SkinData()->BISpacing : 0;
+}
+
+int TkSkinProvider::ButtonStripWidth() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Spacing = ButtonSpacing();
+    int Width = Manager ? Manager->SkinData()->BIRightMargin : 0;
+    if (FSystemMenu && FSystemMenu->ShowsClose()) {
+        Width += CaptionButtonWidth(FButtons[sbClose]) + Spacing;
+        if (FSystemMenu->ShowsMaximize())
+            Width += CaptionButtonWidth(FButtons[sbMax]) + Spacing;
+        if (FSystemMenu->ShowsMinimize())
+            Width += CaptionButtonWidth(FButtons[sbMin]) + Spacing;
+        if (FForm->BorderIcons().Contains(biHelp))
+            Width += CaptionButtonWidth(FButtons[sbHelp]) + Spacing;
+    }
+    if (FTitleButtons.Count() > 0)
+        Width += 8;
+    for (int I = 0; I < FTitleButtons.Count(); ++I)
+        Width += TitleButtonWidth(*FTitleButtons.Items(I)) + Spacing;
+    return Width;
+}
+
+int TkSkinProvider::VisibleSysButtons() const
+{
+    if (!FSystemMenu || !FSystemMenu->ShowsClose())
+        return 0;
+    return 3 + (FForm->BorderIcons().Contains(biHelp) ? 1 : 0) - (FSystemMenu->ShowsMaximize() ? 0 : 1) -
+           (FSystemMenu->ShowsMinimize() ? 0 : 1);
+}
+
+void TkSkinProvider::PlaceCaptionButtons()
+{
+    if (!HasFrame())
+        return;
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Spacing = ButtonSpacing();
+    int X = FormWidth() - FrameThicknessX() - Spacing - (Manager ? Manager->SkinData()->BIRightMargin : 0);
+    const auto Place = [&](TkCaptionBtnInfo& Info, int Width) {
+        PlaceButton(Info, X, Width);
+        X = Info.Bounds.Left - Spacing;
+    };
+    if (FSystemMenu && FSystemMenu->ShowsClose()) {
+        if (Manager && Manager->IsValidImgIndex(FButtons[sbClose].ImageIdx))
+            Place(FButtons[sbClose], CaptionButtonWidth(FButtons[sbClose]));
+        if (FSystemMenu->ShowsMaximize())
+            Place(FButtons[sbMax], CaptionButtonWidth(FButtons[sbMax]));
+        if (FSystemMenu->ShowsMinimize())
+            Place(FButtons[sbMin], CaptionButtonWidth(FButtons[sbMin]));
+        if (FForm->BorderIcons().Contains(biHelp))
+            Place(FButtons[sbHelp], CaptionButtonWidth(FButtons[sbHelp]));
+    }
+    if (FTitleButtons.Count() == 0)
+        return;
+    X -= 8;
+    for (int I = 0; I < FTitleButtons.Count(); ++I) {
+        TkTitleButton& Button = *FTitleButtons.Items(I);
+        Button.Info.ImageIdx =
+            Button.UseSkinData() && Manager && Manager->IsValidImgIndex(FUserButtonImage) ? FUserButtonImage : -1;
+        Place(Button.Info, TitleButtonWidth(Button));
+    }
+}
+
+// The button's rectangle ending at Right; large images follow the skin's BIVALIGN.
+void TkSkinProvider::PlaceButton(TkCaptionBtnInfo& Info, int Right, int Width)
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Height = CaptionButtonHeight();
+    const int Centred = (TitleBarHeight() - Height + FrameThicknessY()) / 2;
+    Info.Bounds.Right = Right;
+    Info.Bounds.Left = Right - Width;
+    int Top = Info.Bounds.Top;
+    if (Info.BigImage) {
+        const int VAlign = Manager ? Manager->SkinData()->BIVAlign : 0;
+        if (VAlign == -1 || VAlign == 0)
+            Top = Centred + (Height < 16 ? 2 : 0);
+        else if (VAlign == 1)
+            Top = FForm->WindowState() == wsMaximized ? FrameThicknessY() - 1 : 0;
+        else
+            return;
+    } else {
+        Top = Centred + (LargeButtons() && Height < 16 ? 2 : 0);
+    }
+    Info.Bounds.Top = Top;
+    Info.Bounds.Bottom = Top + Height;
+}
+
+bool TkSkinProvider::CaptionIconShown() const
+{
+    return LargeButtons() && FShowAppIcon;
+}
+
+int TkSkinProvider::CaptionIconWidth() const
+{
+    if (!CaptionIconShown())
+        return 0;
+    return FTitleIcon.Width() ? FTitleIcon.Width() : IconSideFor(TitleBarHeight());
+}
+
+int TkSkinProvider::CaptionIconHeight() const
+{
+    if (!CaptionIconShown())
+        return 0;
+    return FTitleIcon.Height() ? FTitleIcon.Height() : IconSideFor(TitleBarHeight());
+}
+
+TRect TkSkinProvider::CaptionIconRect() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    TRect R;
+    R.Left = FrameThicknessX() + (Manager ? Manager->SkinData()->BILeftMargin : 0);
+    R.Right = R.Left + CaptionIconWidth();
+    R.Top = (TitleBarHeight() + FrameThicknessY() - CaptionIconHeight()) / 2;
+    R.Bottom = R.Top + CaptionIconHeight();
+    return R;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -399,9 +963,752 @@ void TkSkinProvider::UpdateFrameAreas()
 
 void TkSkinProvider::UpdateWindowRegion()
 {
-    if (!FDrawNonClientArea || !FForm || !FForm->HandleAllocated())
+    if (!FDrawNonClientArea || !FForm || !FForm->HandleAllocated() || FInMenuLoop)
         return;
-    SetWindowRgn(FForm->Handle(), MakeWindowRegion(0, 0), TRUE);
+    HWND Wnd = FForm->Handle();
+    const bool Zoomed = IsZoomed(Wnd) != 0;
+    HRGN Region = nullptr;
+    const TSizeConstraints* Limits = FForm->Constraints();
+    if (Zoomed && FForm->FormStyle() != fsMDIChild && Limits->MaxWidth() == 0 && Limits->MaxHeight() == 0)
+        Region = CreateRectRgn(FrameThicknessX(), FrameThicknessY(), FormWidth() - FrameThicknessX(),
+                               FForm->Height() - FrameThicknessY());
+    else
+        Region = MakeWindowRegion(0, 0);
+    FRegionBusy = true;
+    SetWindowRgn(Wnd, Region, FALSE);
+    FRegionBusy = false;
+    FRegionStale = false;
+    FRegionSize = TPoint{FormWidth(), FForm->Height()};
+    FRegionZoomed = Zoomed;
+    FRegionIconic = FormIsIconic();
+}
+
+bool TkSkinProvider::RegionStale() const
+{
+    if (FRegionStale || !FForm || !FForm->HandleAllocated())
+        return true;
+    HWND Wnd = FForm->Handle();
+    return FRegionSize != TPoint{FormWidth(), FForm->Height()} || FRegionZoomed != (IsZoomed(Wnd) != 0) ||
+           FRegionIconic != FormIsIconic();
+}
+
+// ---------------------------------------------------------------------------------------
+// Non-client painting
+
+int TkSkinProvider::HeaderHeight() const
+{
+    if (!FForm)
+        return 0;
+    int Height = FForm->Height() - FForm->ClientHeight();
+    if (TitleBarHeight() > 0)
+        Height -= FrameThicknessY() + FForm->BorderWidth();
+    Height = std::max(Height, 0);
+    return FormIsIconic() ? Height + FrameThicknessY() : Height;
+}
+
+int TkSkinProvider::MenuBarHeight() const
+{
+    return FForm && FForm->Menu() ? ProviderMetric(SM_CYMENU) - 1 : 0;
+}
+
+bool TkSkinProvider::HasMenuBar() const
+{
+    if (!FForm || FForm->BorderStyle() == bsDialog || FForm->FormStyle() == fsMDIChild || !FForm->Menu())
+        return false;
+    TMenuItem* Items = FForm->Menu()->Items();
+    for (int I = 0; I < Items->Count(); ++I)
+        if (Items->Items(I)->Visible())
+            return true;
+    return false;
+}
+
+bool TkSkinProvider::CacheSizeStale() const
+{
+    const TBitmap* Cache = FSkinData->CacheBmp.get();
+    return !Cache || Cache->Width() != FormWidth() || Cache->Height() != FForm->Height();
+}
+
+TColor TkSkinProvider::ClientFillColor() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (FSkinData->Skinned() && !FSkinData->CustomColor() && Manager->IsValidSkinIndex(FSkinData->SkinIndex)) {
+        const TkGeneralData& Section = Manager->Sections()[static_cast<size_t>(FSkinData->SkinIndex)];
+        return FFormActive ? Section.HotColor : Section.Color;
+    }
+    return ColorToRGB(FForm->Color());
+}
+
+bool TkSkinProvider::SingleStateBorder() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Index = FSkinData->BorderIndex;
+    return Index < 0 || !Manager->IsValidImgIndex(Index) ||
+           Manager->Images()[static_cast<size_t>(Index)].ImageCount == 1;
+}
+
+void TkSkinProvider::RenderNonClient()
+{
+    if (!FForm || !FSkinData->GetSkinManager() || FForm->ControlState().Contains(csCreating))
+        return;
+    if (!FSkinData->CacheBmp) {
+        FSkinData->InitCacheBmp();
+        FSkinData->UpdateSimpleBgFlag(false);
+    }
+    if (FSkinData->BGChanged && !TitleFromCache())
+        RebuildWindowImage();
+    FSkinData->BGChanged = false;
+    FSkinData->Updating = false;
+}
+
+// Only the caption changed: the saved title area is put back and the title drawn over it.
+bool TkSkinProvider::TitleFromCache()
+{
+    TBitmap* Cache = FSkinData->CacheBmp.get();
+    if (FTitleCacheStale || !SingleStateBorder() || !FTitleCache || FTitleCache->Width() != FormWidth() ||
+        Cache->Height() != FForm->Height() || TitleBarHeight() == 0)
+        return false;
+    if (FDrawNonClientArea) {
+        BitBlt(Cache->Canvas()->Handle(), 0, 0, FTitleCache->Width(), FTitleCache->Height(),
+               FTitleCache->Canvas()->Handle(), 0, 0, SRCCOPY);
+        PaintTitle(TRect{0, 0, FormWidth(), FrameThicknessY() + TitleBarHeight()});
+    }
+    return true;
+}
+
+void TkSkinProvider::RebuildWindowImage()
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    TBitmap* Cache = FSkinData->CacheBmp.get();
+    const int Width = FormWidth();
+    const int TitleBottom = FrameThicknessY() + TitleBarHeight();
+    const bool Iconic = FormIsIconic();
+    Cache->SetSize(Width, Iconic ? TitleBottom + 1 : FForm->Height());
+    const TRect Whole{0, 0, Width, Cache->Height()};
+    const int State = FFormActive ? 1 : 0;
+    TskCacheInfo NoParent = EmptyCacheInfo;
+    if (Manager->IsValidSkinIndex(FSkinData->SkinIndex)) {
+        if (FSkinData->SkinStateFlags & ssSimpleBg) {
+            const int MenuLines = HasMenuBar() ? MenuBarHeight() : 0;
+            FillDC(Cache->Canvas()->Handle(), TRect{0, 0, Width, TitleBarHeight() + FullFrameX() + MenuLines + 1},
+                   ClientFillColor());
+            TRect Inner = Whole;
+            PaintControlBorder(Cache->Canvas()->Handle(), Whole, FullFrameX(), FSkinData.get(), State, Inner);
+        } else if (HasFrame()) {
+            PaintControlItem(FSkinData.get(), NoParent, true, State, Whole, TPoint{0, 0}, Cache, false);
+        } else {
+            PaintSectionBg(FSkinData->SkinIndex, FSkinData->SkinSection(), NoParent, State, Whole, TPoint{0, 0}, Cache,
+                           Manager, FSkinData->TextureIndex, FSkinData->HotTextureIndex, TransparentColor);
+        }
+    }
+    if (SingleStateBorder() && (!FTitleCache || FTitleCache->Width() != Width)) {
+        FTitleCache.reset(CreateBmp24(Width, TitleBottom));
+        BitBlt(FTitleCache->Canvas()->Handle(), 0, 0, Width, TitleBottom, Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+    }
+    if (TitleBarHeight() > 0 && FDrawNonClientArea)
+        PaintTitle(Iconic ? Whole : TRect{0, 0, Width, TitleBottom});
+    FTitleCacheStale = false;
+}
+
+// The title section, the caption icon, the caption buttons and the caption text.
+void TkSkinProvider::PaintTitle(const TRect& TitleRect)
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    TBitmap* Cache = FSkinData->CacheBmp.get();
+    const std::string Section = TitleSection();
+    const TskCacheInfo Behind = MakeCacheInfo(Cache, ClientOffsetX(), ClientOffsetY());
+    PaintSkinItem(Manager->GetSkinIndex(Section), Section, Behind, true, FFormActive ? 1 : 0, TitleRect, TPoint{0, 0},
+                  Cache, Manager, -1, -1);
+    PaintCaptionIcon(Cache);
+    SaveButtonStrip(true);
+    PaintCaptionButtons(Cache);
+    PaintCaptionText(Cache);
+}
+
+void TkSkinProvider::PaintCaptionIcon(TBitmap* Cache)
+{
+    if (!CaptionIconShown() || CaptionIconWidth() == 0)
+        return;
+    const TRect R = CaptionIconRect();
+    TBitmap* Glyph = FTitleIcon.Glyph();
+    if (!Glyph->Empty()) {
+        // The glyph's own icon: key-coloured pixels stay the caption's.
+        Glyph->SetTransparent(true);
+        Glyph->SetTransparentColor(clFuchsia);
+        const int Side = IconSideFor(HeaderHeight() - 2);
+        const int Width = FTitleIcon.Width() ? FTitleIcon.Width() : Side;
+        const int Height = FTitleIcon.Height() ? FTitleIcon.Height() : Side;
+        Cache->Canvas()->StretchDraw(TRect{R.Left, R.Top, R.Left + Width, R.Top + Height}, Glyph);
+        return;
+    }
+    HICON Icon = FForm->Icon() ? FForm->Icon()->Handle() : nullptr;
+    if (!Icon)
+        Icon = LoadIconA(nullptr, IDI_APPLICATION);
+    DrawIconEx(Cache->Canvas()->Handle(), R.Left, R.Top, Icon, R.Width(), R.Height(), 0, nullptr, DI_NORMAL);
+}
+
+// Each placed button in its look; faded while the form is inactive or the button disabled.
+void TkSkinProvider::PaintCaptionButtons(TBitmap* Cache)
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    PlaceCaptionButtons();
+    const TskCacheInfo Behind = MakeCacheInfo(Cache, 0, 0);
+    const auto Paint = [&](const TkCaptionBtnInfo& Info, int Image, bool Enabled) {
+        if (Info.Look < 0 || !Manager->IsValidImgIndex(Image))
+            return;
+        const int Mode = FFormActive && Enabled ? 1 : 0;
+        PaintGlyphMask(Cache, TPoint{Info.Bounds.Left, Info.Bounds.Top}, Info.Look, Mode,
+                       Manager->Images()[static_cast<size_t>(Image)], Behind);
+    };
+    if (FSystemMenu && FSystemMenu->ShowsClose()) {
+        Paint(FButtons[sbClose], FButtons[sbClose].ImageIdx, true);
+        const bool Zoomed = FForm->WindowState() == wsMaximized;
+        if (FSystemMenu->ShowsMaximize())
+            Paint(FButtons[sbMax], Zoomed ? RestoreImage() : FButtons[sbMax].ImageIdx,
+                  Zoomed ? FSystemMenu->CanRestore() : FSystemMenu->CanMaximize());
+        if (FSystemMenu->ShowsMinimize())
+            Paint(FButtons[sbMin], FButtons[sbMin].ImageIdx, FSystemMenu->CanMinimize());
+        if (FForm->BorderIcons().Contains(biHelp))
+            Paint(FButtons[sbHelp], FButtons[sbHelp].ImageIdx, true);
+    }
+    for (int I = 0; I < FTitleButtons.Count(); ++I) {
+        TkTitleButton& Button = *FTitleButtons.Items(I);
+        Paint(Button.Info, Button.Info.ImageIdx, Button.Enabled());
+        TBitmap* Glyph = Button.Glyph();
+        if (Glyph->Empty())
+            continue;
+        const TRect& B = Button.Info.Bounds;
+        Glyph->SetPixelFormat(pf24bit);
+        CopyTransBitmap(Cache, Glyph, B.Left + (B.Width() - Glyph->Width()) / 2,
+                        B.Top + (B.Height() - Glyph->Height()) / 2, Glyph->Canvas()->Pixels(0, Glyph->Height() - 1));
+    }
+}
+
+void TkSkinProvider::PaintCaptionText(TBitmap* Cache)
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    TCanvas* Canvas = Cache->Canvas();
+    Canvas->Font()->Assign(FForm->Font());
+    auto Style = Canvas->Font()->Style();
+    Style.Include(fsBold);
+    Canvas->Font()->SetStyle(Style);
+    NONCLIENTMETRICSA Metrics{};
+    Metrics.cbSize = sizeof(Metrics);
+    Canvas->Font()->SetHeight(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(Metrics), &Metrics, 0)
+                                  ? Metrics.lfCaptionFont.lfHeight
+                                  : 0);
+    TRect R{(CaptionIconShown() ? CaptionIconRect().Width() : 0) + FrameThicknessX() +
+                Manager->SkinData()->BILeftMargin + 4,
+            FrameThicknessY(), FormWidth() - ButtonStripWidth() - 6, TitleBarHeight()};
+    const std::string Caption = FForm->Caption();
+    if (R.Width() <= 0 || R.Height() <= 0 || Caption.empty())
+        return;
+    const int TextHeight = CanvasTextHeight(Canvas, Caption);
+    R.Top += (R.Height() - TextHeight) / 2;
+    R.Bottom = R.Top + TextHeight;
+    WriteSectionText(Canvas, Caption, FForm->Enabled(), R,
+                     DrawTextFlagsFor(FForm, FCaptionAlignment) | DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE |
+                         DT_VCENTER,
+                     Manager->GetSkinIndex(TitleSection()), FFormActive ? 1 : 0, Manager);
+}
+
+int TkSkinProvider::StripLeft() const
+{
+    return FormWidth() - FButtonStrip->Width() - 1;
+}
+
+void TkSkinProvider::SaveButtonStrip(bool Full)
+{
+    TBitmap* Cache = FSkinData->CacheBmp.get();
+    if (!FButtonStrip)
+        FButtonStrip.reset(CreateBmp24(0, 0));
+    FButtonStrip->SetSize(ButtonStripWidth() + FrameThicknessX() + 10, HeaderHeight());
+    const int Rows = Full ? FButtonStrip->Height() : TitleBarHeight() + FrameThicknessY();
+    BitBlt(FButtonStrip->Canvas()->Handle(), 0, 0, FButtonStrip->Width(), Rows, Cache->Canvas()->Handle(), StripLeft(),
+           0, SRCCOPY);
+}
+
+TPoint TkSkinProvider::ScreenToWindowPoint(TPoint Screen) const
+{
+    RECT Window{};
+    GetWindowRect(FForm->Handle(), &Window);
+    return TPoint{Screen.X - Window.left, Screen.Y - Window.top};
+}
+
+// The 1-based place, counted from the right, of the button under window column X: the
+// system buttons, then the title buttons; 0 for none.
+int TkSkinProvider::ButtonOrdinalAt(int X)
+{
+    int Ordinal = 0;
+    const auto Spans = [X](const TkCaptionBtnInfo& Info) { return X >= Info.Bounds.Left && X < Info.Bounds.Right; };
+    if (FSystemMenu && FSystemMenu->ShowsClose()) {
+        const bool Shown[] = {true, FSystemMenu->ShowsMaximize(), FSystemMenu->ShowsMinimize() || FormIsIconic(),
+                              FForm->BorderIcons().Contains(biHelp)};
+        const TSysButton Order[] = {sbClose, sbMax, sbMin, sbHelp};
+        for (int I = 0; I < 4; ++I) {
+            if (!Shown[I])
+                continue;
+            ++Ordinal;
+            if (Spans(FButtons[Order[I]]))
+                return Ordinal;
+        }
+    }
+    for (int I = 0; I < FTitleButtons.Count(); ++I) {
+        ++Ordinal;
+        if (Spans(FTitleButtons.Items(I)->Info))
+            return Ordinal;
+    }
+    return 0;
+}
+
+int TkSkinProvider::HitTestAt(TPoint Screen)
+{
+    if (!FSystemMenu)
+        return 0;
+    const TPoint P = ScreenToWindowPoint(Screen);
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Height = CaptionButtonHeight();
+    int BandTop = 1;
+    if (!(Manager->SkinData()->BIVAlign == 1 && LargeButtons()))
+        BandTop = (TitleBarHeight() + FrameThicknessY() - Height) / 2;
+    if (P.Y >= BandTop && P.Y <= BandTop + Height) {
+        if (P.X >= FrameThicknessX() && P.X <= FrameThicknessX() + CaptionIconRect().Width())
+            return HTSYSMENU;
+        const TkSystemMenu& Rules = *FSystemMenu;
+        const bool MinShown = Rules.ShowsMinimize() || FormIsIconic();
+        const bool Help = FForm->BorderIcons().Contains(biHelp);
+        int Group = 0;
+        if (Rules.ShowsClose())
+            Group = 1 + (Rules.ShowsMaximize() ? 1 : 0) + (MinShown ? 1 : 0) + (Help ? 1 : 0);
+        const int N = ButtonOrdinalAt(P.X);
+        int Code = HTCAPTION;
+        if (N == 0 || N > Group) {
+            const int Index = N - Group - 1;
+            if (N > 0 && Index < FTitleButtons.Count() && FTitleButtons.Items(Index)->Enabled())
+                Code = TitleButtonHitBase + Index;
+        } else if (N == 1) {
+            Code = Rules.ShowsClose() ? HTCLOSE : HTCAPTION;
+        } else if (N == 2) {
+            if (Rules.ShowsMaximize())
+                Code = Rules.CanMaximize() || (Rules.CanRestore() && !FormIsIconic()) ? HTMAXBUTTON : HTCAPTION;
+            else if (MinShown)
+                Code = Rules.CanMinimize() ? HTMINBUTTON : HTCAPTION;
+            else if (Help)
+                Code = HTHELP;
+        } else if (N == 3) {
+            if (MinShown)
+                Code = FormIsIconic() || Rules.CanMinimize() ? HTMINBUTTON : HTCAPTION;
+            else if (Help)
+                Code = HTHELP;
+        } else if (N == 4 && Help && Rules.ShowsMaximize()) {
+            Code = HTHELP;
+        }
+        if (Code != HTCAPTION) {
+            SetHotButton(Code, true);
+            return Code;
+        }
+        return HTCAPTION;
+    }
+    SetHotButton(0, true);
+    if (FForm->WindowState() == wsMaximized && LeaveIfOutside(Screen))
+        return HTTRANSPARENT;
+    return 0;
+}
+
+bool TkSkinProvider::LeaveIfOutside(TPoint Screen)
+{
+    const TPoint P = ScreenToWindowPoint(Screen);
+    const TRect Inside{2, 2, FForm->Width() - 4, FForm->Height() - 4};
+    if (P.X >= Inside.Left && P.X < Inside.Right && P.Y >= Inside.Top && P.Y < Inside.Bottom)
+        return false;
+    SetHotButton(0, true);
+    return true;
+}
+
+void TkSkinProvider::NcHitTest(TMessage& Message)
+{
+    if (TitleBarHeight() == 0 || !FDrawNonClientArea) {
+        FSavedWndProc(Message);
+        return;
+    }
+    const TPoint Screen{static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam))};
+    const int Code = HitTestAt(Screen);
+    if (Code == HTNOWHERE || Code == HTCAPTION) {
+        FSavedWndProc(Message);
+        SetHotButton(0, true);
+        return;
+    }
+    Message.Result = Code;
+}
+
+void TkSkinProvider::NcButtonDown(TMessage& Message)
+{
+    const int Code = static_cast<int>(Message.WParam);
+    if (!FDrawNonClientArea) {
+        FSavedWndProc(Message);
+        return;
+    }
+    switch (Code) {
+    case HTMINBUTTON:
+    case HTMAXBUTTON:
+    case HTCLOSE:
+    case HTHELP: SetPressedButton(Code); return;
+    case HTSYSMENU:
+        SetHotButton(0, true);
+        ShowSkinSystemMenuBelowIcon();
+        return;
+    default: break;
+    }
+    const int Index = Code - TitleButtonHitBase;
+    if (Index >= 0 && Index < FTitleButtons.Count()) {
+        SetPressedButton(Code);
+        TkTitleButton* Button = FTitleButtons.Items(Index);
+        if (Button->OnMouseDown)
+            Button->OnMouseDown(nullptr, mbLeft, TShiftState{}, static_cast<int16_t>(LOWORD(Message.LParam)),
+                                static_cast<int16_t>(HIWORD(Message.LParam)));
+        return;
+    }
+    SetHotButton(0, true);
+    // The outline takes the place of the system's own move and size loop.
+    const bool Border = Code >= HTLEFT && Code <= HTBOTTOMRIGHT;
+    if (FResizeMode == rmBorder && (Code == HTCAPTION || Border)) {
+        SetCapture(FForm->Handle());
+        BeginOutlineDrag(static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam)),
+                         !Border, Code);
+        return;
+    }
+    FSavedWndProc(Message);
+}
+
+// A release acts only on the button whose press is still recorded.
+void TkSkinProvider::NcButtonUp(TMessage& Message)
+{
+    const int Code = static_cast<int>(Message.WParam);
+    if (!FDrawNonClientArea) {
+        FSavedWndProc(Message);
+        return;
+    }
+    HWND Wnd = FForm->Handle();
+    const TkSystemMenu* Rules = FSystemMenu;
+    switch (Code) {
+    case HTCLOSE:
+        if (PressedFlag) {
+            FButtons[sbClose].Look = 0;
+            SendMessageA(Wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        return;
+    case HTMINBUTTON:
+        SetHotButton(0, true);
+        if (!PressedFlag) {
+            FSavedWndProc(Message);
+            return;
+        }
+        SendMessageA(Wnd, WM_SYSCOMMAND, FormIsIconic() ? SC_RESTORE : SC_MINIMIZE, 0);
+        FSkinData->BGChanged = true;
+        return;
+    case HTMAXBUTTON: {
+        const bool Zoomed = FForm->WindowState() == wsMaximized;
+        if (!Rules || !(Rules->CanMaximize() || (Zoomed && Rules->CanRestore())))
+            return;
+        const bool Pressed = PressedFlag;
+        SetHotButton(0, true);
+        if (!Pressed) {
+            FSavedWndProc(Message);
+            return;
+        }
+        SendMessageA(Wnd, WM_SYSCOMMAND, Zoomed ? SC_RESTORE : SC_MAXIMIZE, 0);
+        FSystemMenu->RefreshItems(false);
+        return;
+    }
+    case HTHELP:
+        if (PressedFlag)
+            SendMessageA(Wnd, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+        SetHotButton(0, true);
+        return;
+    default: break;
+    }
+    const int Index = Code - TitleButtonHitBase;
+    if (Index >= 0 && Index < FTitleButtons.Count()) {
+        TkTitleButton* Button = FTitleButtons.Items(Index);
+        if (PressedFlag && Button->OnMouseUp)
+            Button->OnMouseUp(nullptr, mbLeft, TShiftState{}, static_cast<int16_t>(LOWORD(Message.LParam)),
+                              static_cast<int16_t>(HIWORD(Message.LParam)));
+        SetHotButton(0, true);
+        return;
+    }
+    if (FResizeMode == rmBorder && Outline.Active && FForm->WindowState() != wsMaximized) {
+        EndOutlineDrag();
+        return;
+    }
+    FSavedWndProc(Message);
+}
+
+void TkSkinProvider::ShowSkinSystemMenuBelowIcon()
+{
+    RECT Window{};
+    GetWindowRect(FForm->Handle(), &Window);
+    ShowSkinSystemMenu(Window.left + FrameThicknessX(), Window.top + FullFrameY() + CaptionIconRect().Height());
+}
+
+void TkSkinProvider::SysCommand(TMessage& Message)
+{
+    const uintptr_t Command = Message.WParam & 0xFFF0;
+    if ((Message.WParam & 0xFFFF) == 0xF012)
+        FForm->Repaint();
+    // Alt+Space: the system has no menu of its own to open while the provider draws the frame.
+    if (Command == SC_KEYMENU && Message.LParam == ' ' && FHasSysMenu && HasFrame()) {
+        ShowSkinSystemMenuBelowIcon();
+        return;
+    }
+    FSavedWndProc(Message);
+    HWND Wnd = FForm->Handle();
+    switch (Command) {
+    case SC_MINIMIZE:
+        if (FSkinData->CacheBmp)
+            FSkinData->CacheBmp->SetSize(0, 0);
+        return;
+    case SC_MAXIMIZE:
+    case SC_RESTORE:
+        // The maximise button's hot look goes with the old state.
+        if (FSystemMenu && FSystemMenu->ShowsMaximize())
+            FHotButtonHT = HTMAXBUTTON;
+        SetHotButton(0, true);
+        if (Command != SC_RESTORE || !FForm->HandleAllocated())
+            return;
+        FSkinData->BGChanged = true;
+        if (!HasFrame())
+            SetWindowRgn(Wnd, nullptr, TRUE);
+        else
+            RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+        return;
+    default: return;
+    }
+}
+
+// A double click on the caption maximises or restores, one on the icon closes; the system
+// sees neither.
+void TkSkinProvider::NcDoubleClick(TMessage& Message)
+{
+    if (Outline.Active)
+        EndOutlineDrag();
+    Message.Result = 0;
+    if (Message.WParam == HTSYSMENU) {
+        FForm->Close();
+        return;
+    }
+    if (Message.WParam != HTCAPTION || !FSystemMenu)
+        return;
+    const bool CanSwitch = FSystemMenu->ShowsClose() && (FSystemMenu->CanMaximize() || FSystemMenu->CanRestore());
+    if (!CanSwitch && !(!HasFrame() && FormIsIconic()))
+        return;
+    const bool Restore = FForm->WindowState() == wsMaximized || FormIsIconic();
+    SendMessageA(FForm->Handle(), WM_SYSCOMMAND, Restore ? SC_RESTORE : SC_MAXIMIZE, 0);
+    FSystemMenu->RefreshItems(false);
+}
+
+void TkSkinProvider::BeginOutlineDrag(int X, int Y, bool Moving, int DragHT)
+{
+    Outline.Active = true;
+    Outline.Moving = Moving;
+    Outline.DragHT = DragHT;
+    Outline.FirstMove = true;
+    Outline.Start = TPoint{X, Y};
+    Outline.Desktop = GetDesktopWindow();
+    Outline.DC = GetWindowDC(Outline.Desktop);
+    Outline.SavedDC = SaveDC(Outline.DC);
+    SetROP2(Outline.DC, R2_NOT);
+    RECT Window{};
+    GetWindowRect(FForm->Handle(), &Window);
+    Outline.R = TRect{Window.left, Window.top, Window.right, Window.bottom};
+    Outline.MinWidth = FForm->Constraints()->MinWidth();
+    Outline.MinHeight = FForm->Constraints()->MinHeight();
+    DrawOutline();
+}
+
+// Drawn twice at one place, the inverted outline is gone again.
+void TkSkinProvider::DrawOutline() const
+{
+    const TRect& R = Outline.R;
+    const POINT Corners[] = {
+        {R.Left, R.Top}, {R.Right - 1, R.Top}, {R.Right - 1, R.Bottom - 1}, {R.Left, R.Bottom - 1}, {R.Left, R.Top}};
+    Polyline(Outline.DC, Corners, 5);
+}
+
+void TkSkinProvider::DragOutlineTo(int X, int Y)
+{
+    if (!Outline.Active)
+        return;
+    DrawOutline();
+    if (Outline.Moving) {
+        const int DX = X - Outline.Start.X;
+        const int DY = Y - Outline.Start.Y;
+        Outline.R = TRect{Outline.R.Left + DX, Outline.R.Top + DY, Outline.R.Right + DX, Outline.R.Bottom + DY};
+        Outline.Start = TPoint{X, Y};
+        Outline.FirstMove = false;
+        DrawOutline();
+        return;
+    }
+    Outline.FirstMove = false;
+    RECT Window{};
+    GetWindowRect(FForm->Handle(), &Window);
+    const int DX = X - Outline.Start.X;
+    const int DY = Y - Outline.Start.Y;
+    const int HT = Outline.DragHT;
+    TRect& R = Outline.R;
+    if (SizesLeft(HT))
+        R.Left = std::min<int>(Window.left + DX, R.Right - Outline.MinWidth);
+    else if (HT != HTTOP && HT != HTBOTTOM)
+        R.Right = std::max<int>(Window.right + DX, R.Left + Outline.MinWidth);
+    if (SizesTop(HT))
+        R.Top = std::min<int>(Window.top + DY, R.Bottom - Outline.MinHeight);
+    else if (HT != HTLEFT && HT != HTRIGHT)
+        R.Bottom = std::max<int>(Window.bottom + DY, R.Top + Outline.MinHeight);
+    DrawOutline();
+}
+
+void TkSkinProvider::EndOutlineDrag()
+{
+    if (!Outline.Active)
+        return;
+    ReleaseCapture();
+    Outline.Active = false;
+    DrawOutline();
+    RestoreDC(Outline.DC, Outline.SavedDC);
+    ReleaseDC(Outline.Desktop, Outline.DC);
+    Outline.DC = nullptr;
+    // A size that never moved is cancelled.
+    if (!Outline.Moving && Outline.FirstMove)
+        return;
+    const TRect& R = Outline.R;
+    MoveWindow(FForm->Handle(), R.Left, R.Top, R.Width(), R.Height(), TRUE);
+}
+
+bool TkSkinProvider::OutlineActive() const
+{
+    return Outline.Active;
+}
+
+TRect TkSkinProvider::OutlineRect() const
+{
+    return Outline.R;
+}
+
+void TkSkinProvider::SetHotButton(int HT, bool Repaint)
+{
+    if (!FDrawNonClientArea || HT == FHotButtonHT)
+        return;
+    if (TkCaptionBtnInfo* Old = FHotButtonHT ? CaptionButton(FHotButtonHT) : nullptr) {
+        Old->Look = 0;
+        if (Repaint)
+            RedrawCaptionButton(FHotButtonHT);
+    }
+    FHotButtonHT = HT;
+    PressedFlag = false;
+    if (TkCaptionBtnInfo* New = CaptionButton(HT)) {
+        New->Look = 1;
+        if (Repaint)
+            RedrawCaptionButton(HT);
+    }
+}
+
+void TkSkinProvider::SetPressedButton(int HT)
+{
+    if (FHotButtonHT != HT) {
+        if (TkCaptionBtnInfo* Old = FHotButtonHT ? CaptionButton(FHotButtonHT) : nullptr) {
+            Old->Look = 0;
+            RedrawCaptionButton(FHotButtonHT);
+        }
+    }
+    const bool Zoomed = FForm->WindowState() == wsMaximized;
+    if (HT == HTMAXBUTTON && FSystemMenu && !(FSystemMenu->CanMaximize() || (Zoomed && FSystemMenu->CanRestore()))) {
+        FHotButtonHT = 0;
+        return;
+    }
+    FHotButtonHT = HT;
+    if (TkCaptionBtnInfo* New = CaptionButton(HT))
+        New->Look = 2;
+    PressedFlag = true;
+    RedrawCaptionButton(HT);
+}
+
+// Repaints one button in the window image over the saved title, then on the window.
+void TkSkinProvider::RedrawCaptionButton(int HT)
+{
+    TkCaptionBtnInfo* Info = CaptionButton(HT);
+    TBitmap* Cache = FSkinData->CacheBmp.get();
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!Info || Info->Look < 0 || !Cache || !FButtonStrip || !Manager || !FForm->HandleAllocated())
+        return;
+    const TRect B = Info->Bounds;
+    if (CaptionIconRect().Right >= B.Left)
+        return;
+    BitBlt(Cache->Canvas()->Handle(), B.Left, B.Top, B.Width(), B.Height(), FButtonStrip->Canvas()->Handle(),
+           B.Left - StripLeft(), B.Top, SRCCOPY);
+    int Image = Info->ImageIdx;
+    bool Enabled = true;
+    if (HT == HTMAXBUTTON && FForm->WindowState() == wsMaximized)
+        Image = RestoreImage();
+    if (HT == HTMAXBUTTON && FSystemMenu)
+        Enabled = FForm->WindowState() == wsMaximized ? FSystemMenu->CanRestore() : FSystemMenu->CanMaximize();
+    if (HT >= TitleButtonHitBase)
+        Enabled = FTitleButtons.Items(HT - TitleButtonHitBase)->Enabled();
+    if (Manager->IsValidImgIndex(Image)) {
+        const bool Faded = !Enabled || (Info->Look == 0 && !FFormActive);
+        PaintGlyphMask(Cache, TPoint{B.Left, B.Top}, Info->Look, Faded ? 0 : 1,
+                       Manager->Images()[static_cast<size_t>(Image)], MakeCacheInfo(Cache, 0, 0));
+    }
+    HDC DC = GetWindowDC(FForm->Handle());
+    const int Saved = SaveDC(DC);
+    BitBlt(DC, B.Left, B.Top, B.Width(), B.Height(), Cache->Canvas()->Handle(), B.Left, B.Top, SRCCOPY);
+    RestoreDC(DC, Saved);
+    ReleaseDC(FForm->Handle(), DC);
+}
+
+void TkSkinProvider::HandleNCPaint()
+{
+    if (!FDrawNonClientArea || !FForm->HandleAllocated())
+        return;
+    if (FResizeMode == rmBorder && DwmCompositionOn())
+        FResizeMode = rmStandard;
+    HWND Wnd = FForm->Handle();
+    const bool ThickFrame = (FormStyleBits() & WS_THICKFRAME) != 0;
+    if (!FRegionBusy && RegionStale() && (HasFrame() || ThickFrame || FormIsIconic())) {
+        UpdateFrameAreas();
+        UpdateWindowRegion();
+    }
+    FSkinData->Updating = false;
+    HDC DC = GetWindowDC(Wnd);
+    const int Saved = SaveDC(DC);
+    if (HasFrame() || !ThickFrame || FormIsIconic()) {
+        CopyFrameToDC(DC);
+    } else {
+        RenderNonClient();
+        TBitmap* Cache = FSkinData->CacheBmp.get();
+        BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0,
+                           FForm->BorderWidth() + 3);
+    }
+    RestoreDC(DC, Saved);
+    ReleaseDC(Wnd, DC);
+}
+
+// The frame strips around the client area, from the window image.
+void TkSkinProvider::CopyFrameToDC(HDC DC)
+{
+    RenderNonClient();
+    TBitmap* Cache = FSkinData->CacheBmp.get();
+    if (!Cache)
+        return;
+    HDC Src = Cache->Canvas()->Handle();
+    const int Width = FForm->Width();
+    const int Height = FForm->Height();
+    const int BW = FForm->BorderWidth();
+    const int Top =
+        FrameThicknessY() + TitleBarHeight() + (FormIsIconic() ? 1 : 0) + (HasMenuBar() ? MenuBarHeight() : 0);
+    BitBlt(DC, 0, 0, Width, HeaderHeight(), Src, 0, 0, SRCCOPY);
+    BitBlt(DC, 0, Top + BW, FrameThicknessX() + BW, Cache->Height(), Src, 0, Top + BW, SRCCOPY);
+    BitBlt(DC, FullFrameX(), Height - FullFrameY(), Width - FullFrameX(), FullFrameY(), Src, FrameThicknessX() + BW,
+           Height - FrameThicknessY() - BW, SRCCOPY);
+    BitBlt(DC, Cache->Width() - FrameThicknessX() - BW, Top + BW, FrameThicknessX() + BW, Cache->Height(), Src,
+           Cache->Width() - FrameThicknessX() - BW, Top + BW, SRCCOPY);
 }
 
 HRGN TkSkinProvider::MakeWindowRegion(int X, int Y) const
@@ -419,6 +1726,12 @@ HRGN TkSkinProvider::MakeWindowRegion(int X, int Y) const
 
 // ---------------------------------------------------------------------------------------
 // Free routines
+
+void SnapEdge(int& Pos, int Edge, int Buffer, int Size)
+{
+    if (std::abs(Pos + Size - Edge) < Buffer)
+        Pos = Edge - Size;
+}
 
 void SetSystemMetricProc(TSystemMetricProc Proc)
 {

@@ -1,8 +1,9 @@
 // The skin component that a form carries. It owns the form's skin state, takes over the
-// form's WindowProc when it is made, answers the skin queries on the form's behalf and
-// gives every other message to the form's own procedure unchanged, so the form keeps its
-// standard look. When it goes, the form gets its previous WindowProc back before anything
-// else is freed.
+// form's WindowProc when it is made and answers the skin queries on the form's behalf.
+// Without an active skin it gives every other message to the form's own procedure
+// unchanged, so the form keeps its standard look; with one it draws the frame, caption
+// and caption buttons itself, cuts the window region and stands in for the system menu.
+// When it goes, the form gets its previous WindowProc back before anything else is freed.
 //
 // A form creates it among its components, once; the form frees it with itself:
 //
@@ -23,10 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "Components/skins/kCaptionButtons.h"
 #include "Components/skins/kCommonData.h"
 #include "platform/Component.h"
 #include "platform/Forms.h"
 #include "platform/UiTypes.h"
+
+class TkSystemMenu;
 
 enum TkGripMode : uint8_t { gmNone, gmRightBottom };
 enum TkResizeMode : uint8_t { rmStandard, rmBorder };
@@ -84,6 +88,48 @@ public:
     // The form's window procedure while the provider lives.
     void FormWindowProc(TMessage& Message);
 
+    // Follows the manager's skin when the form has a window: the system menu is taken
+    // over and made, the section indexes read, the form takes the global colour.
+    void AttachSkin();
+    // Skinned: a form with a system menu loses WS_SYSMENU while the provider draws the
+    // frame (the system then draws no caption buttons) and HasSysMenu is set. Unskinned:
+    // the style comes back.
+    void ApplySysMenuStyle(bool Skinned);
+    bool HasSysMenu() const { return FHasSysMenu; }
+    // The skinned stand-in for the system menu; nil until a skin was attached.
+    TkSystemMenu* SystemMenu() const { return FSystemMenu; }
+    // Shows the stand-in at a screen point, with the skin chooser when MakeSkinMenu is
+    // set; without skinned popups the window's real system menu is shown instead.
+    void ShowSkinSystemMenu(int X, int Y);
+    // The window's real system menu with its commands enabled or greyed by the
+    // stand-in's rules.
+    HMENU PrepareWindowSystemMenu();
+
+    // The user's own caption buttons and the caption icon's override.
+    TkTitleButtons* TitleButtons() { return &FTitleButtons; }
+    TkTitleIcon* TitleIcon() { return &FTitleIcon; }
+
+    // Caption buttons. The record of a hit-test code (HTMINBUTTON, HTMAXBUTTON, HTCLOSE,
+    // HTHELP, the MDI codes, TitleButtonHitBase + i); nil for any other code.
+    TkCaptionBtnInfo* CaptionButton(int HT);
+    // The skin's images of the buttons: large ones for forms with a full caption, small
+    // ones otherwise; large ones after all when the skin has no small close button.
+    void LocateButtonImages();
+    // Lays the buttons out right to left from the right frame edge: the system buttons
+    // the system menu's rules show, then the title buttons.
+    void PlaceCaptionButtons();
+    bool LargeButtons() const;
+    int CaptionButtonWidth(const TkCaptionBtnInfo& Info) const;
+    int CaptionButtonHeight() const;
+    int TitleButtonWidth(const TkTitleButton& Button) const;
+    // The room all caption buttons take from the right frame edge.
+    int ButtonStripWidth() const;
+    int VisibleSysButtons() const;
+    bool CaptionIconShown() const;
+    int CaptionIconWidth() const;
+    int CaptionIconHeight() const;
+    TRect CaptionIconRect() const;
+
     // Geometry of the form's window, in pixels. Horizontal sizes come from the X frame
     // metrics and vertical sizes from the Y ones.
     int FormWidth() const;
@@ -93,6 +139,14 @@ public:
     int FrameThicknessY() const;
     int FullFrameX() const;
     int FullFrameY() const;
+    // The caption, frame and menu line above the client area.
+    int HeaderHeight() const;
+    int MenuBarHeight() const;
+    bool HasMenuBar() const;
+    // The cached image does not exist or is not the window's size.
+    bool CacheSizeStale() const;
+    // The colour the client area is filled with: the form section's while skinned.
+    TColor ClientFillColor() const;
     // The client area's top-left corner inside the window.
     int ClientOffsetX() const;
     int ClientOffsetY() const;
@@ -103,18 +157,80 @@ public:
     // leaves out. Empty without a skin.
     const std::vector<TRect>& FrameAreas() const { return FFrameAreas; }
     void UpdateFrameAreas();
-    // The window region becomes the form less its frame areas; nothing when the provider
-    // does not draw the frame or the form has no window.
+    // The window region becomes the form less its frame areas (a maximised form: its
+    // window inset by the frame, so the frame lies off the screen); nothing when the
+    // provider does not draw the frame, the form has no window or its menu loop runs. It
+    // is applied without a repaint of its own: a repaint would start another WM_NCPAINT
+    // round.
     void UpdateWindowRegion();
+    // The region is rebuilt only when the size, the window state or the skin changed
+    // since it was last applied.
+    bool RegionStale() const;
     // The form's rectangle placed at (X, Y) less the frame areas moved there; the caller
     // owns the region.
     HRGN MakeWindowRegion(int X, int Y) const;
+
+    // Non-client painting. The whole window is painted from one image, SkinData's cache
+    // bitmap: frame, caption with icon, buttons and text. It is rebuilt only when stale;
+    // with a border of one state a change of the caption alone repaints only the title
+    // over the saved title area.
+    void RenderNonClient();
+    // WM_NCPAINT: the window region when it is stale, then the frame from the image.
+    void HandleNCPaint();
+    void CopyFrameToDC(HDC DC);
+    // The hit-test code of a screen point on the drawn frame: the caption buttons and the
+    // caption icon (HTSYSMENU); 0 when the system's own answer stands.
+    int HitTestAt(TPoint Screen);
+    // True, after taking the hot look off the caption buttons, when the screen point lies
+    // outside the window inset by 2 pixels (Rect(2, 2, Width - 4, Height - 4)).
+    bool LeaveIfOutside(TPoint Screen);
+    // The button of a hit-test code becomes hot (pressed); the one before is normal again.
+    // Each changed button is repainted on its own, from the title saved behind the buttons.
+    void SetHotButton(int HT, bool Repaint);
+    void SetPressedButton(int HT);
+    void RedrawCaptionButton(int HT);
+    int HotButton() const { return FHotButtonHT; }
+
+    // The outline that ResizeMode rmBorder drags instead of the window: started at a
+    // screen point for a move (Moving) or for sizing by the border hit-test code DragHT,
+    // following the cursor on the desktop while the mouse moves, and giving the window its
+    // place and size at the end. A sizing outline keeps the form's minimum size.
+    void BeginOutlineDrag(int X, int Y, bool Moving, int DragHT);
+    void DragOutlineTo(int X, int Y);
+    void EndOutlineDrag();
+    bool OutlineActive() const;
+    TRect OutlineRect() const;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     bool AnswerInEveryState(TMessage& Message);
+    bool IsSkinnedNow() const;
+    void AnswerSkinned(TMessage& Message);
+    void DispatchSkinned(TMessage& Message);
+    void AfterSize();
+    void NcHitTest(TMessage& Message);
+    void NcButtonDown(TMessage& Message);
+    void NcButtonUp(TMessage& Message);
+    void NcDoubleClick(TMessage& Message);
+    void SysCommand(TMessage& Message);
+    void ShowSkinSystemMenuBelowIcon();
+    void DrawOutline() const;
+    void SaveButtonStrip(bool Full);
+    int ButtonOrdinalAt(int X);
+    int StripLeft() const;
+    TPoint ScreenToWindowPoint(TPoint Screen) const;
+    void ActivateFrame(TMessage& Message);
+    void Recreated();
+    void SnapToWorkArea(WINDOWPOS& Pos) const;
+    bool TitleFromCache();
+    void RebuildWindowImage();
+    void PaintTitle(const TRect& TitleRect);
+    void PaintCaptionIcon(TBitmap* Cache);
+    void PaintCaptionButtons(TBitmap* Cache);
+    void PaintCaptionText(TBitmap* Cache);
+    bool SingleStateBorder() const;
     void AnswerBackground(TMessage& Message);
     void RemoveOwnSkin(TMessage& Message);
     void RedrawAfterSkinRemoved();
@@ -125,6 +241,11 @@ private:
     bool FormIsIconic() const;
     bool HasDialogFrame() const;
     uint32_t FormStyleBits() const;
+    int GlobalImage(const std::string& Name) const;
+    int RestoreImage() const;
+    int ButtonSpacing() const;
+    int CellWidth(int ImageIndex, int Default) const;
+    void PlaceButton(TkCaptionBtnInfo& Info, int Right, int Width);
 
     std::unique_ptr<TkCommonData, TObjectDeleter> FSkinData;
     TCustomForm* FForm = nullptr;
@@ -149,7 +270,36 @@ private:
     bool FFormActive = true;
     // The form's menu loop runs; the window region is left alone meanwhile.
     bool FInMenuLoop = false;
+    enum TSysButton { sbMin, sbMax, sbClose, sbHelp, sbMdiClose, sbMdiRestore, sbMdiMin, sbCount };
+    TkCaptionBtnInfo FButtons[sbCount];
+    int FUserButtonImage = -1;
+    TkTitleButtons FTitleButtons;
+    TkTitleIcon FTitleIcon;
+
+    // The region must be cut anew; with the size and state it was last cut for.
+    bool FRegionStale = true;
+    TPoint FRegionSize;
+    bool FRegionZoomed = false;
+    bool FRegionIconic = false;
+    // A region is being applied; the window position changes it causes are not the form's.
+    bool FRegionBusy = false;
+    // The title behind the caption buttons, saved before they are drawn.
+    std::unique_ptr<TBitmap, TObjectDeleter> FButtonStrip;
+    // The hit-test code of the hot or pressed caption button; 0 none.
+    int FHotButtonHT = 0;
+    // The title area of the window image before the title was drawn over it.
+    std::unique_ptr<TBitmap, TObjectDeleter> FTitleCache;
+    bool FTitleCacheStale = true;
+
+    // WS_SYSMENU was taken off the form; the provider draws the system buttons itself.
+    bool FHasSysMenu = false;
+    // Owned as a component of the provider.
+    TkSystemMenu* FSystemMenu = nullptr;
 };
+
+// Pos snaps to Edge (Pos becomes Edge - Size) when its far side, Pos + Size, lies less than
+// Buffer pixels from Edge.
+void SnapEdge(int& Pos, int Edge, int Buffer, int Size);
 
 // GetSystemMetrics unless tests put another source in place; nil brings it back.
 using TSystemMetricProc = int (*)(int Index);

@@ -760,6 +760,9 @@ TEST_F(TSkinLoadFixture, RepaintFadesFormsInAndBeforeVersionSixGivesThemTheirReg
 {
     AddTarnFolder();
     auto* Form = MakeForm<TProviderForm>(100, 60, 200);
+    // Borderless: a skinned frame would cut its own region at its first paint, and the
+    // region looked at here is the one the repaint gives.
+    Form->SetBorderStyle(bsNone);
     Form->Provider->SkinData()->SetSkinSection("PANEL");
     Form->Provider->SkinData()->SetSkinManager(Manager);
     auto* Plain = MakeForm<TForm>(100, 60);
