@@ -1,7 +1,8 @@
 #include "platform/StdCtrls.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
-#include <map>
 
 #include "platform/ActnList.h"
 #include "platform/AnsiText.h"
@@ -1304,16 +1305,8 @@ void DrawItemText(TCanvas* Canvas, const TStrings* Items, int Index, const TRect
         Canvas->TextOut(Rect.Left + 2, Rect.Top, Items->Strings(Index));
 }
 
-// The edit and list parts of combo boxes, with the procedure each had.
-struct TComboChild {
-    TCustomComboBox* Combo;
-    WNDPROC Proc;
-};
-std::map<HWND, TComboChild>& ComboChildren()
-{
-    static std::map<HWND, TComboChild> Children;
-    return Children;
-}
+// The id of the combo box's entry in the subclass chain of its edit and list parts.
+constexpr UINT_PTR ComboChildSubclassId = 1;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1414,35 +1407,26 @@ void TCustomComboBox::DestroyWnd()
 
 void TCustomComboBox::SubclassChild(HWND Child)
 {
-    if (!Child)
-        return;
-    auto Proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(Child, GWLP_WNDPROC));
-    ComboChildren()[Child] = {this, Proc};
-    SetWindowLongPtrA(Child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TCustomComboBox::ChildProc));
+    if (Child)
+        SetWindowSubclass(Child, &TCustomComboBox::ChildProc, ComboChildSubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
 
 void TCustomComboBox::RestoreChild(HWND Child)
 {
-    auto It = ComboChildren().find(Child);
-    if (It == ComboChildren().end())
-        return;
-    SetWindowLongPtrA(Child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(It->second.Proc));
-    ComboChildren().erase(It);
+    if (Child)
+        RemoveWindowSubclass(Child, &TCustomComboBox::ChildProc, ComboChildSubclassId);
 }
 
-LRESULT CALLBACK TCustomComboBox::ChildProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+LRESULT CALLBACK TCustomComboBox::ChildProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR,
+                                            DWORD_PTR RefData)
 {
-    auto It = ComboChildren().find(Wnd);
-    if (It == ComboChildren().end())
-        return DefWindowProcA(Wnd, Msg, WParam, LParam);
-    const TComboChild Child = It->second;
     if (Msg == WM_NCDESTROY) {
-        SetWindowLongPtrA(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Child.Proc));
-        ComboChildren().erase(It);
-        return CallWindowProcA(Child.Proc, Wnd, Msg, WParam, LParam);
+        RemoveWindowSubclass(Wnd, &TCustomComboBox::ChildProc, ComboChildSubclassId);
+        return DefSubclassProc(Wnd, Msg, WParam, LParam);
     }
+    auto* Combo = reinterpret_cast<TCustomComboBox*>(RefData);
     TMessage Message{Msg, WParam, LParam, 0};
-    CallGuarded([&] { Child.Combo->ComboWndProc(Message, Wnd, Child.Proc); }, Child.Combo);
+    CallGuarded([&] { Combo->ComboWndProc(Message, Wnd, &DefSubclassProc); }, Combo);
     return Message.Result;
 }
 

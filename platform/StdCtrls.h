@@ -454,7 +454,8 @@ protected:
     void DestroyWnd() override;
     void Dispatch(TMessage& Message) override;
     bool CanAutoSize(int& NewWidth, int& NewHeight) override;
-    // Messages of the edit and list parts; ComboProc is their own procedure.
+    // Messages of the edit and list parts; ComboProc passes a message on to the rest of
+    // the part's subclass chain and its own procedure.
     virtual void ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC ComboProc);
     virtual void DrawItem(int Index, TRect Rect, TOwnerDrawState State);
     virtual void MeasureItem(int Index, int& Height);
@@ -466,7 +467,8 @@ protected:
 private:
     friend class TListControlItems;
 
-    static LRESULT CALLBACK ChildProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+    static LRESULT CALLBACK ChildProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR Id,
+                                      DWORD_PTR RefData);
 
     void CNCommand(TMessage& Message);
     void CNDrawItem(TMessage& Message);

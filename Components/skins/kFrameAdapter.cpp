@@ -4,6 +4,7 @@
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
+#include "Components/skins/skScrollBars.h"
 #include "platform/Application.h"
 #include "platform/DialogService.h"
 
@@ -25,6 +26,8 @@ TkFrameAdapter::TkFrameAdapter(TComponent* AOwner) : TComponent(AOwner), FSkinDa
 
 TkFrameAdapter::~TkFrameAdapter()
 {
+    // The scroll subclass holds the adapter's procedure as the one it replaced.
+    FreeAndNil(FScrollSubclass);
     // A frame that is being destroyed has already lost its WindowProc with its control
     // part (its owned components go last); only a frame that lives on gets it back.
     if (FHandledFrame && FPrevWindowProc && !IsDestroying(FHandledFrame))
@@ -81,6 +84,7 @@ bool TkFrameAdapter::AnswerWhateverTheSkin(TMessage& Message)
     case SMC_REMOVESKIN:
         if (!FromOwnManager)
             return false;
+        FreeAndNil(FScrollSubclass);
         CommonWndProc(Message, FSkinData.get());
         BroadcastToChildren(Message);
         if (FHandledFrame->HandleAllocated())
@@ -96,6 +100,7 @@ bool TkFrameAdapter::AnswerWhateverTheSkin(TMessage& Message)
         if (Manager) {
             BroadcastToChildren(Message);
             RedrawFrame(RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+            UpdateScrollSubclass();
         }
         return true;
     case SMC_ISSKINNED: Message.Result = 1; return true;
@@ -185,11 +190,20 @@ void TkFrameAdapter::HandleSkinnedMessage(TMessage& Message)
     case WM_PARENTNOTIFY: {
         uint16_t Event = LOWORD(Message.WParam);
         CallPrevWindowProc(Message);
-        if (Event == WM_CREATE && !HasState(this, csLoading) &&
-            !FHandledFrame->ControlState().Contains(csCreating) && TakesThirdPartyControls())
+        if ((Event != WM_CREATE && Event != WM_DESTROY) || HasState(this, csLoading) ||
+            FHandledFrame->ControlState().Contains(csCreating))
+            return;
+        if (FScrollSubclass)
+            FScrollSubclass->UpdateScrollInfo(false);
+        if (Event == WM_CREATE && TakesThirdPartyControls())
             AddToAdapter(FHandledFrame);
         return;
     }
+    case WM_PRINT:
+        CallPrevWindowProc(Message);
+        if (FScrollSubclass && ControlIsReady(FHandledFrame))
+            FScrollSubclass->PaintScrollBars(FHandledFrame->Handle(), reinterpret_cast<HDC>(Message.WParam));
+        return;
     case CM_VISIBLECHANGED:
         Data.BGChanged = true;
         CallPrevWindowProc(Message);
@@ -204,6 +218,7 @@ void TkFrameAdapter::HandleSkinnedMessage(TMessage& Message)
         return;
     case CM_SHOWINGCHANGED:
         CallPrevWindowProc(Message);
+        UpdateScrollSubclass();
         if (TakesThirdPartyControls())
             AddToAdapter(FHandledFrame);
         return;
@@ -239,4 +254,11 @@ bool TkFrameAdapter::TakesThirdPartyControls() const
 {
     TkSkinManager* Manager = FSkinData->GetSkinManager();
     return Manager && Manager->SkinningRules().Contains(srThirdParty);
+}
+
+// An AutoScroll frame shows skinned scroll bars while skinned.
+void TkFrameAdapter::UpdateScrollSubclass()
+{
+    if (FHandledFrame->AutoScroll())
+        UpdateScrollWnd(FSkinData.get(), FScrollSubclass);
 }

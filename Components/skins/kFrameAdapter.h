@@ -17,6 +17,8 @@
 #include "platform/Component.h"
 #include "platform/Forms.h"
 
+class TskScrollWnd;
+
 class TkFrameAdapter : public TComponent {
     TARN_CLASS(TkFrameAdapter, TComponent)
 public:
@@ -31,6 +33,8 @@ public:
     TkCommonData* SkinData() const { return FSkinData.get(); }
     // The owner when it is a frame, else nil.
     TFrame* HandledFrame() const { return FHandledFrame; }
+    // The skinned scroll bars of an AutoScroll frame while a skin is loaded; nil otherwise.
+    TskScrollWnd* ScrollSubclass() const { return FScrollSubclass; }
 
     // The frame's window procedure while the adapter lives.
     void NewWndProc(TMessage& Message);
@@ -45,8 +49,10 @@ private:
     void RedrawFrame(UINT Flags);
     bool ScrollingNeedsRedrawLock();
     bool TakesThirdPartyControls() const;
+    void UpdateScrollSubclass();
 
     std::unique_ptr<TkCommonData, TObjectDeleter> FSkinData;
     TFrame* FHandledFrame = nullptr;
     std::function<void(TMessage&)> FPrevWindowProc;
+    TskScrollWnd* FScrollSubclass = nullptr;
 };

@@ -1,0 +1,241 @@
+#include "Components/skins/skButtonWnds.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Components/skins/kCommonData.h"
+#include "Components/skins/kGraphUtils.h"
+#include "tests/Components/skins/SubclassTestWindows.h"
+
+using subclasstest::TActiveSkin;
+using subclasstest::TProbeWindow;
+
+namespace {
+using TBmp = std::unique_ptr<TBitmap, TObjectDeleter>;
+
+constexpr TColor CheckBoxColor = RGB(200, 210, 220);
+constexpr TColor ButtonColor = RGB(60, 70, 80);
+constexpr TColor ButtonHot = RGB(160, 170, 180);
+
+// The check glyphs: each image its own three cells of 8 x 8, every cell one colour.
+struct TGlyphImage {
+    const char* Name;
+    TColor Cell0;
+};
+constexpr TGlyphImage GlyphImages[] = {
+    {"BOXCHECKED", RGB(255, 0, 0)},   {"BOXUNCHECKED", RGB(0, 255, 0)},   {"BOXGRAYED", RGB(0, 0, 255)},
+    {"RADIOCHECKED", RGB(255, 255, 0)}, {"RADIOUNCHECKED", RGB(0, 255, 255)}, {"RADIOGRAYED", RGB(128, 0, 128)},
+};
+
+TColor GlyphColor(const std::string& Name)
+{
+    for (const TGlyphImage& Image : GlyphImages)
+        if (Name == Image.Name)
+            return Image.Cell0;
+    return 0;
+}
+
+struct TButtonSkin : TActiveSkin {
+    TButtonSkin() : TActiveSkin("CHECKBOX")
+    {
+        Section().Color = CheckBoxColor;
+        for (const char* Name : {"GLOBALINFO", "BUTTON"}) {
+            TkGeneralData Data;
+            Data.ClassName = Name;
+            Data.Color = ButtonColor;
+            Data.HotColor = ButtonHot;
+            Manager->Sections().push_back(Data);
+        }
+        for (const TGlyphImage& Image : GlyphImages) {
+            TkMaskData Mask;
+            Mask.Bmp = CreateBmp24(24, 16);
+            FillDC(Mask.Bmp->Canvas()->Handle(), Rect(0, 0, 24, 16), Image.Cell0);
+            FillDC(Mask.Bmp->Canvas()->Handle(), Rect(8, 0, 24, 8), clBlack);
+            Mask.ClassName = "GLOBALINFO";
+            Mask.PropertyName = Image.Name;
+            Mask.R = Rect(0, 0, 24, 8);
+            Mask.ImageCount = 3;
+            Mask.ImgType = itisaGlyph;
+            Mask.Manager = Manager;
+            Manager->Images().push_back(Mask);
+        }
+        Manager->UpdateCommonIndexes();
+    }
+};
+
+TBmp Printed(HWND Wnd)
+{
+    RECT W{};
+    GetWindowRect(Wnd, &W);
+    TBmp Bmp(CreateBmp24(W.right - W.left, W.bottom - W.top));
+    SendMessageA(Wnd, WM_PRINT, reinterpret_cast<WPARAM>(Bmp->Canvas()->Handle()), PRF_CLIENT);
+    return Bmp;
+}
+}
+
+TEST(CheckBoxSubclass, TheGlyphFollowsTheButtonKindCheckStateAndTextSide)
+{
+    struct TCase {
+        const char* Name;
+        DWORD Type;
+        intptr_t State;
+        bool LeftText;
+        const char* Image;
+    };
+    const TCase Cases[] = {
+        {"unchecked box", BS_AUTOCHECKBOX, 0, false, "BOXUNCHECKED"},
+        {"checked box", BS_CHECKBOX, BST_CHECKED, false, "BOXCHECKED"},
+        {"three-state box", BS_AUTO3STATE, BST_INDETERMINATE, false, "BOXGRAYED"},
+        {"checked radio", BS_AUTORADIOBUTTON, BST_CHECKED, false, "RADIOCHECKED"},
+        {"unchecked radio", BS_RADIOBUTTON, 0, false, "RADIOUNCHECKED"},
+        {"three-state radio", BS_RADIOBUTTON, BST_INDETERMINATE, false, "RADIOGRAYED"},
+        {"text at the left", BS_AUTOCHECKBOX, BST_CHECKED, true, "BOXCHECKED"},
+    };
+    TButtonSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TProbeWindow Box(Form->Handle(), Case.Type | (Case.LeftText ? BS_LEFTTEXT : 0), 100, 20);
+        Box.ButtonState = Case.State;
+        auto* Sub = New<TskCheckBoxWnd>(Box.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
+        TBmp Look = Printed(Box.Handle);
+        const int GlyphX = Case.LeftText ? 100 - 4 : 3;
+        EXPECT_EQ(Look->Canvas()->Pixels(GlyphX, 10), GlyphColor(Case.Image));
+        EXPECT_EQ(Look->Canvas()->Pixels(Case.LeftText ? 3 : 100 - 4, 1), CheckBoxColor) << "the other side";
+        Sub->Free();
+    }
+    Form->Free();
+}
+
+TEST(ButtonSubclass, APushButtonShowsItsStateAndADisabledOneNeverTakesTheFocusLook)
+{
+    TButtonSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    struct TCase {
+        const char* Name;
+        DWORD Style;
+        bool Enabled;
+        TColor Look;
+        bool FocusLook;
+    };
+    const TCase Cases[] = {
+        {"plain", BS_PUSHBUTTON, true, ButtonColor, true},
+        {"default button", BS_DEFPUSHBUTTON, true, ButtonHot, true},
+        {"disabled", BS_PUSHBUTTON, false, 0, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        HWND Button = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | Case.Style, 5, 5, 80, 24,
+                                      Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        EnableWindow(Button, Case.Enabled);
+        auto* Sub = New<TskBtnWnd>(Button, false, "BUTTON", Skin.Manager, nullptr);
+        if (Case.Enabled) {
+            TBmp Look = Printed(Button);
+            EXPECT_EQ(Look->Canvas()->Pixels(40, 12), Case.Look);
+        }
+        SendMessageA(Button, WM_SETFOCUS, 0, 0);
+        EXPECT_EQ(Sub->SkinData->Focused, Case.FocusLook);
+        Sub->Free();
+        DestroyWindow(Button);
+    }
+    Form->Free();
+}
+
+TEST(StaticSubclass, LinkTagsAreTakenOutOfTheText)
+{
+    struct TCase {
+        const char* Text;
+        const char* Shown;
+    };
+    const TCase Cases[] = {{"<A>word</A>", "word"}, {"see <A>here</A> and <A>there</A>", "see here and there"},
+                           {"<a>lower</a>", "<a>lower</a>"}, {"plain", "plain"}};
+    for (const TCase& Case : Cases)
+        EXPECT_EQ(StripLinkTags(Case.Text), Case.Shown) << Case.Text;
+}
+
+TEST(StaticSubclass, AStaticIsPaintedOnItsEraseUnlessItTakesTheFocusOrHasAnEdge)
+{
+    TButtonSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    struct TCase {
+        const char* Name;
+        DWORD Style;
+        DWORD ExStyle;
+        bool Painted;
+    };
+    const TCase Cases[] = {
+        {"plain static", 0, 0, true}, {"tab stop", WS_TABSTOP, 0, false}, {"static edge", 0, WS_EX_STATICEDGE, false}};
+    // Statics paint only while they can be seen.
+    ShowWindow(Form->Handle(), SW_SHOWNOACTIVATE);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TProbeWindow Static(Form->Handle(), Case.Style, 80, 20);
+        SetWindowLongPtrA(Static.Handle, GWL_EXSTYLE, Case.ExStyle);
+        auto* Sub = New<TskStaticWnd>(Static.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
+        Static.Log.clear();
+        TBmp Target(CreateBmp24(80, 20));
+        FillDC(Target->Canvas()->Handle(), Rect(0, 0, 80, 20), clBlack);
+        Static.Send(WM_ERASEBKGND, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), 0);
+        EXPECT_EQ(Static.Heard(WM_ERASEBKGND), Case.Painted ? 0 : 1);
+        EXPECT_EQ(Target->Canvas()->Pixels(78, 18) == CheckBoxColor, Case.Painted);
+        Sub->Free();
+    }
+    Form->Free();
+}
+
+TEST(SpinAndGripSubclasses, ASpinWithoutItsSectionTurnsToButtonsAndTheGripSizesTheWindow)
+{
+    TButtonSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    TProbeWindow Spin(Form->Handle(), 0, 16, 30);
+    auto* SpinSub = New<TskSpinWnd>(Spin.Handle, false, "SPEEDBUTTON_SMALL", Skin.Manager, nullptr);
+    EXPECT_TRUE(SpinSub->IsVertical());
+    TBmp Target(CreateBmp24(16, 30));
+    Spin.Send(WM_PAINT, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), 0);
+    EXPECT_EQ(SpinSub->SkinData->SkinSection(), "BUTTON");
+    EXPECT_EQ(Target->Canvas()->Pixels(8, 5), ButtonColor);
+    EXPECT_EQ(Target->Canvas()->Pixels(8, 25), ButtonColor);
+    SpinSub->Free();
+
+    TProbeWindow Grip(Form->Handle(), 0, 16, 16);
+    auto* GripSub = New<TskSizerWnd>(Grip.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
+    EXPECT_EQ(Grip.Send(WM_NCHITTEST, 0, 0), HTBOTTOMRIGHT);
+    GripSub->Free();
+    Form->Free();
+}
+
+TEST(ButtonSubclasses, WithoutAnActiveSkinEverySubclassPassesTheWindowsMessagesOn)
+{
+    TButtonSkin Skin;
+    Skin.Manager->SkinData()->Active = false;
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    TProbeWindow Probe(Form->Handle(), 0, 40, 20);
+    using TMake = TskMainWnd* (*)(HWND, TkSkinManager*);
+    const std::pair<const char*, TMake> Kinds[] = {
+        {"static", [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskStaticWnd>(W, false, "CHECKBOX", M, nullptr); }},
+        {"button", [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskBtnWnd>(W, false, "BUTTON", M, nullptr); }},
+        {"check box", [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskCheckBoxWnd>(W, false, "CHECKBOX", M, nullptr); }},
+        {"spin", [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskSpinWnd>(W, false, "BUTTON", M, nullptr); }},
+        {"grip", [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskSizerWnd>(W, false, "CHECKBOX", M, nullptr); }},
+    };
+    for (const auto& [Name, Make] : Kinds) {
+        SCOPED_TRACE(Name);
+        TskMainWnd* Sub = Make(Probe.Handle, Skin.Manager);
+        Probe.Log.clear();
+        for (UINT Msg : {static_cast<UINT>(WM_ERASEBKGND), static_cast<UINT>(WM_NCPAINT), static_cast<UINT>(WM_NCHITTEST)})
+            Probe.Send(Msg, 0, 0);
+        EXPECT_EQ(Probe.Heard(WM_ERASEBKGND), 1);
+        EXPECT_EQ(Probe.Heard(WM_NCPAINT), 1);
+        EXPECT_EQ(Probe.Heard(WM_NCHITTEST), 1);
+        Sub->Free();
+    }
+    Form->Free();
+}
