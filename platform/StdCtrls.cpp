@@ -1307,6 +1307,35 @@ void DrawItemText(TCanvas* Canvas, const TStrings* Items, int Index, const TRect
 
 // The id of the combo box's entry in the subclass chain of its edit and list parts.
 constexpr UINT_PTR ComboChildSubclassId = 1;
+
+// A part whose procedure is a wide one gets its messages through the subclass chain in
+// wide form; the combo box works on the ANSI characters of the system's code page, so the
+// typed characters of such a part are turned both ways.
+bool IsWideCharMessage(HWND Wnd, UINT Msg)
+{
+    return (Msg == WM_CHAR || Msg == WM_SYSCHAR) && IsWindowUnicode(Wnd);
+}
+
+WPARAM AnsiChar(WPARAM Wide)
+{
+    const auto W = static_cast<wchar_t>(Wide);
+    char A = 0;
+    return WideCharToMultiByte(CP_ACP, 0, &W, 1, &A, 1, nullptr, nullptr) == 1 ? static_cast<uint8_t>(A) : Wide;
+}
+
+WPARAM WideChar(WPARAM Ansi)
+{
+    const auto A = static_cast<char>(Ansi);
+    wchar_t W = 0;
+    return MultiByteToWideChar(CP_ACP, 0, &A, 1, &W, 1) == 1 ? static_cast<WPARAM>(W) : Ansi;
+}
+
+LRESULT CALLBACK PassComboPartMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (IsWideCharMessage(Wnd, Msg) && WParam > 0x7F && WParam <= 0xFF)
+        WParam = WideChar(WParam);
+    return DefSubclassProc(Wnd, Msg, WParam, LParam);
+}
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1425,8 +1454,10 @@ LRESULT CALLBACK TCustomComboBox::ChildProc(HWND Wnd, UINT Msg, WPARAM WParam, L
         return DefSubclassProc(Wnd, Msg, WParam, LParam);
     }
     auto* Combo = reinterpret_cast<TCustomComboBox*>(RefData);
+    if (IsWideCharMessage(Wnd, Msg) && WParam > 0x7F)
+        WParam = AnsiChar(WParam);
     TMessage Message{Msg, WParam, LParam, 0};
-    CallGuarded([&] { Combo->ComboWndProc(Message, Wnd, &DefSubclassProc); }, Combo);
+    CallGuarded([&] { Combo->ComboWndProc(Message, Wnd, &PassComboPartMessage); }, Combo);
     return Message.Result;
 }
 

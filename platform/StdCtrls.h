@@ -454,8 +454,8 @@ protected:
     void DestroyWnd() override;
     void Dispatch(TMessage& Message) override;
     bool CanAutoSize(int& NewWidth, int& NewHeight) override;
-    // Messages of the edit and list parts; ComboProc passes a message on to the rest of
-    // the part's subclass chain and its own procedure.
+    // Messages of the edit and list parts, characters in the ANSI code page; ComboProc
+    // passes a message on to the rest of the part's subclass chain and its own procedure.
     virtual void ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC ComboProc);
     virtual void DrawItem(int Index, TRect Rect, TOwnerDrawState State);
     virtual void MeasureItem(int Index, int& Height);

@@ -72,9 +72,11 @@ void BlendDisabled(TskMainWnd* Sub, TBitmap* Cache)
     }
 }
 
-// The window's own font (WM_GETFONT) for the cache's canvas, or the owner control's.
+// The window's own font (WM_GETFONT) for the cache's canvas, or the owner control's; text
+// goes on transparently, also into a freshly sized cache.
 void TakeWindowFont(TskMainWnd* Sub, TCanvas* Canvas)
 {
+    SetBkMode(Canvas->Handle(), TRANSPARENT);
     if (TControl* Owner = Sub->SkinData->OwnerControl) {
         Canvas->Font()->Assign(Owner->Font());
         return;
@@ -378,11 +380,20 @@ void TskBtnWnd::PrepareCache()
     SkinData->BGChanged = false;
 }
 
+int TskBtnWnd::MaxCaptionWidth() const
+{
+    if (WndText.empty())
+        return 0;
+    const TSize Glyph = GlyphSize();
+    return WindowSize.X - 2 - (Glyph.cx > 0 ? Glyph.cx + 2 : 0);
+}
+
 TSize TskBtnWnd::TextSize()
 {
+    SkinData->InitCacheBmp();
     TCanvas* Canvas = SkinData->CacheBmp->Canvas();
     const bool Multi = (GetWindowLongPtrA(WndHandle, GWL_STYLE) & BS_MULTILINE) != 0;
-    RECT R{0, 0, WndText.empty() ? 0 : WindowSize.X - 2, 0};
+    RECT R{0, 0, MaxCaptionWidth(), 0};
     DrawTextA(Canvas->Handle(), WndText.c_str(), static_cast<int>(WndText.size()), &R,
               DT_CALCRECT | DT_NOPREFIX | DT_CENTER | DT_EXPANDTABS | (Multi ? 0 : DT_WORDBREAK));
     return {R.right - R.left, R.bottom - R.top};
@@ -417,6 +428,45 @@ void TskBtnWnd::DrawCaption()
         InflateRect(Focus, 1, 1);
         DrawDottedFocusRect(Canvas, Focus);
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// TskBitBtnWnd
+
+TSize TskBitBtnWnd::GlyphSize() const
+{
+    auto Bitmap = reinterpret_cast<HBITMAP>(SendMessageA(WndHandle, BM_GETIMAGE, IMAGE_BITMAP, 0));
+    if (!Bitmap)
+        return {0, 0};
+    SIZE Dimension{};
+    GetBitmapDimensionEx(Bitmap, &Dimension);
+    if (Dimension.cx > 0 || Dimension.cy > 0)
+        return {Dimension.cx, Dimension.cy};
+    // No dimension was set on the bitmap: its own size is the glyph's.
+    BITMAP Info{};
+    if (!GetObjectA(Bitmap, sizeof(Info), &Info))
+        return {0, 0};
+    return {Info.bmWidth, Info.bmHeight};
+}
+
+TRect TskBitBtnWnd::CaptionRect()
+{
+    TRect R = inherited::CaptionRect();
+    const TSize Glyph = GlyphSize();
+    if (Glyph.cx > 0)
+        OffsetRect(R, Glyph.cx / 2 + 1, 0);
+    return R;
+}
+
+TRect TskBitBtnWnd::GlyphRect()
+{
+    const TSize Glyph = GlyphSize();
+    if (Glyph.cx <= 0)
+        return {};
+    const int Pushed = (SendMessageA(WndHandle, BM_GETSTATE, 0, 0) & BST_PUSHED) ? 1 : 0;
+    const int Right = CaptionRect().Left - 2;
+    const int Top = (WindowSize.Y - Glyph.cy) / 2 + Pushed;
+    return Rect(Right - Glyph.cx, Top, Right, Top + Glyph.cy);
 }
 
 // ---------------------------------------------------------------------------------------

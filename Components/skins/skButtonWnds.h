@@ -62,6 +62,10 @@ public:
     // Rebuilds the cached look.
     virtual void PrepareCache();
     virtual TRect CaptionRect();
+    // The glyph beside the caption: none for a push button.
+    virtual TSize GlyphSize() const { return {0, 0}; }
+    // The widest the caption may be: the button less 2, and less the glyph and a gap.
+    virtual int MaxCaptionWidth() const;
 
 protected:
     void PaintButton(HDC DC);
@@ -71,6 +75,18 @@ protected:
 private:
     // The message handled with the window's redraw off, then one repaint.
     void RepaintAround(const std::function<void()>& Handle);
+};
+
+// Push buttons with a bitmap (BM_GETIMAGE): the caption moves right by half the glyph.
+class TskBitBtnWnd : public TskBtnWnd {
+    TARN_CLASS(TskBitBtnWnd, TskBtnWnd)
+public:
+    using TskBtnWnd::TskBtnWnd;
+    // The bitmap's set dimension, or its own size when none is set.
+    TSize GlyphSize() const override;
+    TRect CaptionRect() override;
+    // Where the glyph goes: left of the caption, centred in height.
+    TRect GlyphRect();
 };
 
 // Check boxes and radio buttons: the section's item, the check glyph and the text.

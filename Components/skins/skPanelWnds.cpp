@@ -35,8 +35,10 @@ void WithoutStyle(TControl* Control, TControlStyleItem Item)
     Control->SetControlStyle(Style);
 }
 
+// The window's font for the canvas; text goes on transparently.
 void FontOfWindow(TskMainWnd* Sub, TCanvas* Canvas)
 {
+    SetBkMode(Canvas->Handle(), TRANSPARENT);
     if (TControl* Owner = Sub->SkinData->OwnerControl)
         Canvas->Font()->Assign(Owner->Font());
     else if (auto Font = reinterpret_cast<HFONT>(SendMessageA(Sub->WndHandle, WM_GETFONT, 0, 0)))
@@ -232,6 +234,7 @@ void TskPanelWnd::PrepareCache()
     TCanvas* Canvas = Cache->Canvas();
     Canvas->Font()->Assign(Panel->Font());
     Canvas->Brush()->SetStyle(bsClear);
+    SetBkMode(Canvas->Handle(), TRANSPARENT);
     const int Line = CanvasTextHeight(Canvas, "W");
     const int Top = Caption.Top + (Caption.Height() - Line) / 2;
     WriteControlText(Canvas, WndText, Panel->Enabled(), Rect(Caption.Left, Top, Caption.Right, Top + Line),
@@ -418,6 +421,7 @@ void TskToolBarWnd::WriteText(TBitmap* Bmp, const std::string& Text, TRect R, in
     if (auto Font = reinterpret_cast<HFONT>(SendMessageA(WndHandle, WM_GETFONT, 0, 0)))
         Canvas->Font()->SetHandle(Font);
     Canvas->Brush()->SetStyle(bsClear);
+    SetBkMode(Canvas->Handle(), TRANSPARENT);
     TkSkinManager* Manager = SkinData->GetSkinManager();
     const int Section = Manager->GetSkinIndex("TOOLBUTTON");
     const bool OwnFont = Manager->IsValidSkinIndex(SkinData->SkinIndex) &&

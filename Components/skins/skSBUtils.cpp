@@ -224,11 +224,6 @@ intptr_t TskMainWnd::CallPrevWndProc(HWND Handle, UINT Msg, WPARAM& WParam, LPAR
     return RawInstalled ? DefSubclassProc(Handle, Msg, WParam, LParam) : 0;
 }
 
-intptr_t TskMainWnd::CallPrevWndProcWP(HWND Handle, UINT Msg, WPARAM WParam, LPARAM& LParam)
-{
-    return CallPrevWndProc(Handle, Msg, WParam, LParam);
-}
-
 void TskMainWnd::PassOn(TMessage& Message)
 {
     Message.Result = CallPrevWndProc(WndHandle, Message.Msg, Message.WParam, Message.LParam);
@@ -507,12 +502,6 @@ void SetColorPropIfPresent(TObject* Instance, const std::string& PropName, TColo
     TOrdinalProperties::Set(Instance, PropName, static_cast<int32_t>(Value));
 }
 
-TColor GetColorPropRGB(const TObject* Instance, const std::string& PropName)
-{
-    const std::optional<int32_t> Value = TOrdinalProperties::Get(Instance, PropName);
-    return Value ? ColorToRGB(static_cast<TColor>(*Value)) : 0;
-}
-
 TComponent* FindControlByHandle(HWND Handle, TComponent* Root)
 {
     if (!Root || !Handle)
@@ -526,13 +515,4 @@ TComponent* FindControlByHandle(HWND Handle, TComponent* Root)
             return Found;
     }
     return nullptr;
-}
-
-void AdaptTopLevelWindow(HWND Handle)
-{
-    HWND Top = Handle;
-    for (HWND Parent = GetParent(Top); Parent; Parent = GetParent(Top))
-        Top = Parent;
-    if (Top)
-        SendSkinCommandToWnd(Top, SMC_ADAPTCONTROL, 0);
 }

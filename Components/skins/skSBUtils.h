@@ -59,7 +59,6 @@ public:
 
     // The replaced procedure's answer; it may change WParam and LParam.
     intptr_t CallPrevWndProc(HWND Handle, UINT Msg, WPARAM& WParam, LPARAM& LParam);
-    intptr_t CallPrevWndProcWP(HWND Handle, UINT Msg, WPARAM WParam, LPARAM& LParam);
     // Passes Message on and stores the answer in it.
     void PassOn(TMessage& Message);
 
@@ -134,11 +133,8 @@ void FillTransparentCorners(TkCommonData* Data, int State, TskMainWnd* Subclass)
 void BroadcastToChildren(TControl* OwnerControl, HWND Handle, TMessage& Message);
 // A skin manager, a section and a border image with more than one state cell.
 bool BorderHasStates(TkCommonData* Data);
-// A named ordinal property of a foreign control (platform/NamedProperties.h): written when
-// the instance offers it; read as RGB, 0 when it does not.
+// A named ordinal property of a foreign control (platform/NamedProperties.h), written when
+// the instance offers it.
 void SetColorPropIfPresent(TObject* Instance, const std::string& PropName, TColor Value);
-TColor GetColorPropRGB(const TObject* Instance, const std::string& PropName);
 // Depth-first over the components Root owns: the windowed control with that window.
 TComponent* FindControlByHandle(HWND Handle, TComponent* Root);
-// Asks the top-level window above Handle to adapt its controls (SMC_ADAPTCONTROL).
-void AdaptTopLevelWindow(HWND Handle);

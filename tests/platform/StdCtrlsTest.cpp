@@ -258,6 +258,23 @@ TEST(StdCtrls, ComboBoxItemsCarryObjectsInEveryStyle)
     Form->Free();
 }
 
+TEST(StdCtrls, AComboBoxHearsTypedCharactersInTheAnsiCodePage)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Combo = Place<TComboBox>(Form, 8, 8, 150, 21);
+    Combo->HandleNeeded();
+    std::vector<char> Heard;
+    Combo->OnKeyPress = [&](TObject*, char& Key) { Heard.push_back(Key); };
+    // The euro sign is 0x80 in code page 1252 and U+20AC in wide form.
+    SendMessageW(Combo->EditHandle(), WM_CHAR, 0x20AC, 1);
+    SendMessageW(Combo->EditHandle(), WM_CHAR, L'a', 1);
+    EXPECT_EQ(Heard, (std::vector<char>{'\x80', 'a'}));
+    char Text[8] = {};
+    GetWindowTextA(Combo->EditHandle(), Text, sizeof Text);
+    EXPECT_STREQ(Text, "\x80" "a") << "the characters reach the edit part unchanged";
+    Form->Free();
+}
+
 TEST(StdCtrls, ComboBoxTellsTheUsersChoiceButNotChangesInCode)
 {
     TForm* Form = MakeForm(200, 80);

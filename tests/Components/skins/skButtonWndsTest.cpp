@@ -239,3 +239,44 @@ TEST(ButtonSubclasses, WithoutAnActiveSkinEverySubclassPassesTheWindowsMessagesO
     }
     Form->Free();
 }
+
+TEST(BitButtonSubclass, TheGlyphIsTheBitmapsOwnSizeUnlessADimensionIsSetAndMovesTheCaption)
+{
+    TButtonSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    struct TCase {
+        const char* Name;
+        SIZE Dimension;
+        TSize Glyph;
+    };
+    const TCase Cases[] = {{"no dimension set", {0, 0}, {20, 10}}, {"dimension set", {7, 5}, {7, 5}}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        HWND Button = CreateWindowExA(0, "BUTTON", "Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_BITMAP, 5, 5, 100, 30,
+                                      Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        std::unique_ptr<TBitmap, TObjectDeleter> Glyph(CreateBmp24(20, 10));
+        auto Bitmap = static_cast<HBITMAP>(CopyImage(Glyph->Handle(), IMAGE_BITMAP, 0, 0, 0));
+        ASSERT_NE(Bitmap, nullptr);
+        if (Case.Dimension.cx > 0)
+            SetBitmapDimensionEx(Bitmap, Case.Dimension.cx, Case.Dimension.cy, nullptr);
+        SendMessageA(Button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(Bitmap));
+        auto* Plain = New<TskBtnWnd>(Button, false, "BUTTON", Skin.Manager, nullptr);
+        Plain->PrepareCache();
+        const TRect Unmoved = Plain->CaptionRect();
+        Plain->Free();
+        auto* Bit = New<TskBitBtnWnd>(Button, false, "BUTTON", Skin.Manager, nullptr);
+        Bit->PrepareCache();
+        EXPECT_EQ(Bit->GlyphSize(), Case.Glyph);
+        const TRect Moved = Bit->CaptionRect();
+        EXPECT_EQ(Moved.Left - Unmoved.Left, Case.Glyph.cx / 2 + 1);
+        const TRect G = Bit->GlyphRect();
+        EXPECT_EQ(G.Right, Moved.Left - 2);
+        EXPECT_EQ(G.Width(), Case.Glyph.cx);
+        EXPECT_EQ(G.Top, (30 - Case.Glyph.cy) / 2);
+        Bit->Free();
+        DestroyWindow(Button);
+        DeleteObject(Bitmap);
+    }
+    Form->Free();
+}
