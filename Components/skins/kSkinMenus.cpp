@@ -383,10 +383,9 @@ void TkSkinableMenus::MeasurePopupItem(TObject* Sender, TCanvas* ACanvas, int& W
         Text = "-" + Item->Caption() + "-";
     else if (CurrentItemType == smNormal)
         Text = Item->Caption() + ShortCutToText(Item->ShortCut());
-    RECT R{0, 0, 1, 0};
-    DrawTextA(ACanvas->Handle(), Text.c_str(), static_cast<int>(Text.size()), &R,
-              DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP);
-    Width = 2 * static_cast<int>(GetMenuGlyphSize(Item, false).cx) + (R.right - R.left) + 3 * Margin + Spacing +
+    TRect R = Rect(0, 0, 1, 0);
+    ACanvas->DrawText(Text, R, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP);
+    Width = 2 * static_cast<int>(GetMenuGlyphSize(Item, false).cx) + R.Width() + 3 * Margin + Spacing +
             ExtraWidth(Info);
     Height = MenuItemHeight(ACanvas, Item);
 }
@@ -449,6 +448,7 @@ void TkSkinableMenus::BuildPopupBackground(TMenuItem* FirstItem, int Width, HWND
             MenuBmpPtr Extra(CreateBmp24(ExtraWidth(Info), Height - 2 * Border));
             PaintSkinItem(ExtraIndex, "EXTRALINE", EmptyCacheInfo, true, 0, Rect(0, 0, Extra->Width(), Extra->Height()),
                           TPoint{0, 0}, Extra.get(), FManager, -1, -1);
+            WriteExtraLineCaption(Extra.get(), FManager->Sections()[static_cast<size_t>(ExtraIndex)].FontColor[0]);
             BitBlt(Bmp->Canvas()->Handle(), Border, Border, Extra->Width(), Extra->Height(), Extra->Canvas()->Handle(),
                    0, 0, SRCCOPY);
         }
@@ -462,6 +462,39 @@ void TkSkinableMenus::BuildPopupBackground(TMenuItem* FirstItem, int Width, HWND
             SetPopupRegion(Wnd, Bmp);
     }
     MenuBgCache.push_back(std::move(Info));
+}
+
+void TkSkinableMenus::WriteExtraLineCaption(TBitmap* Line, TColor Color)
+{
+    std::string Caption = ExtraLineCaption;
+    std::erase(Caption, '&');
+    if (Caption.empty())
+        return;
+    TFont* Source = FManager->MenuSupport().ExtraLineFont.get();
+    LOGFONTA Font{};
+    lstrcpynA(Font.lfFaceName, Source->Name().c_str(), LF_FACESIZE);
+    Font.lfHeight = Source->Size();
+    Font.lfItalic = Source->Style().Contains(fsItalic);
+    Font.lfUnderline = Source->Style().Contains(fsUnderline);
+    Font.lfStrikeOut = Source->Style().Contains(fsStrikeOut);
+    Font.lfWeight = FW_NORMAL;
+    Font.lfCharSet = Source->Charset();
+    // Turned to run upwards along the line.
+    Font.lfEscapement = -2700;
+    Font.lfOrientation = -2700;
+    HDC DC = Line->Canvas()->Handle();
+    HFONT Rotated = CreateFontIndirectA(&Font);
+    HGDIOBJ Old = SelectObject(DC, Rotated);
+    SIZE Extent{};
+    GetTextExtentPoint32A(DC, Caption.c_str(), static_cast<int>(Caption.size()), &Extent);
+    SetBkMode(DC, TRANSPARENT);
+    SetTextColor(DC, ColorToRGB(Color));
+    // Without a glyph at its bottom the text starts 12 pixels above the line's end.
+    constexpr int TextOffset = 12;
+    TextOutA(DC, (Line->Width() - Extent.cy) / 2, Line->Height() - TextOffset, Caption.c_str(),
+             static_cast<int>(Caption.size()));
+    SelectObject(DC, Old);
+    DeleteObject(Rotated);
 }
 
 void TkSkinableMenus::SetPopupRegion(HWND Wnd, TBitmap* Bmp)

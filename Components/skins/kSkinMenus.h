@@ -95,6 +95,8 @@ public:
     std::vector<TRect> BorderRects;
     // Guards against re-entry while a popup window's region is being set.
     bool SettingRegion = false;
+    // Written along the extra line of popups, without its accelerator marks.
+    std::string ExtraLineCaption = "Use OnGetExtraLineData event";
 
     TkSkinManager* Manager() const { return FManager; }
     // The width of the skin's menu border. A negative value (the manager sets -1 at every
@@ -154,6 +156,7 @@ public:
     bool PaintPopupBackground(HWND MenuWnd);
 
 private:
+    void WriteExtraLineCaption(TBitmap* Line, TColor Color);
     void PaintDivider(TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
     void PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
     void PaintItemGlyph(TMenuItem* Item, TBitmap* ItemBmp, bool Hot);

@@ -236,3 +236,50 @@ TEST(SkinMenus, RepeatedItemPaintsKeepTheGdiObjectCountFlat)
         PaintAll();
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), Before);
 }
+
+TEST(SkinMenus, TheExtraLineRunsUpTheLeftEdgeWithItsCaptionExceptInTheSkinChooser)
+{
+    TSkinnedMenus Skin;
+    Skin.Manager->MenuSupport().UseExtraLine = true;
+    TTestPopup Popup({"Open"});
+    TTestPopup Chooser({"Open"});
+    Chooser.Item(0)->SetName("SkinSelectItem");
+    MenuTestBmp Measure = CanvasBitmap(10, 10);
+    int Width = 0;
+    int ChooserWidth = 0;
+    int Height = 0;
+    Skin.Menus()->MeasurePopupItem(Popup.Item(0), Measure->Canvas(), Width, Height);
+    Skin.Menus()->MeasurePopupItem(Chooser.Item(0), Measure->Canvas(), ChooserWidth, Height);
+    EXPECT_EQ(Width - ChooserWidth, 32);
+
+    // Lighter pixels than the line's own colour in its strip: the caption's.
+    auto CaptionPixels = [](TBitmap* Bmp) {
+        int Count = 0;
+        for (int Y = 4; Y < Bmp->Height() - 4; ++Y)
+            for (int X = 4; X < 36; ++X)
+                Count += Bmp->Canvas()->Pixels(X, Y) == clWhite ? 1 : 0;
+        return Count;
+    };
+    struct TCase {
+        TTestPopup* Menu;
+        const char* Caption;
+        bool Visible;
+        TColor Strip;
+        bool Written;
+    } Cases[] = {
+        {&Popup, "Use OnGetExtraLineData event", true, 0x101010, true},
+        {&Popup, "&&&", true, 0x101010, false},
+        {&Chooser, "Use OnGetExtraLineData event", false, MainMenuColor, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Caption);
+        ClearMenuBgCache();
+        Skin.Menus()->ExtraLineCaption = Case.Caption;
+        TkMenuBgInfo Info;
+        Skin.Menus()->GetPopupBackground(Case.Menu->Item(0), 80, Info, nullptr, 240);
+        ASSERT_NE(Info.Bmp, nullptr);
+        EXPECT_EQ(Info.ExtraLineVisible, Case.Visible);
+        EXPECT_EQ(Info.Bmp->Canvas()->Pixels(6, 8), Case.Strip);
+        EXPECT_EQ(CaptionPixels(Info.Bmp.get()) > 0, Case.Written);
+    }
+}
