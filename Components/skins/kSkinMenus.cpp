@@ -544,8 +544,8 @@ void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARe
     if (Wnd) {
         GetWindowRect(Wnd, &WndRect);
     } else {
-        TCanvas* Measure = ACanvas;
-        WndRect = RECT{0, 0, PopupWidth(Measure, Item) + 2 * BorderWidth, PopupHeight(Measure, Item) + 2 * BorderWidth};
+        // A popup whose window the DC does not tell is sized from its items.
+        WndRect = RECT{0, 0, PopupWidth(ACanvas, Item) + 2 * BorderWidth, PopupHeight(ACanvas, Item) + 2 * BorderWidth};
     }
     TkMenuBgInfo Info;
     GetPopupBackground(Item, WndRect.right - WndRect.left, Info, Wnd, WndRect.bottom - WndRect.top);
