@@ -1,6 +1,7 @@
 #include "kelbox/KelSetup.h"
 
 #include "Components/serialport/SerPortCtl.h"
+#include "Components/xc/XcCheckBox.h"
 #include "browser/SMultiControl.h"
 #include "browser/TarnEdit.h"
 #include "kelbox/KelBoxes.h"
@@ -64,6 +65,9 @@ TKelFrame::TKelFrame(TComponent* AOwner) : TFrame(AOwner)
     CheckBox1 = PlaceIn<TCheckBox>(this, Panel1, "CheckBox1", 8, 96, 180, 17);
     CheckBox1->SetCaption("Disable Web administration");
     CheckBox1->OnClick = [this](TObject* Sender) { CheckBox1Click(Sender); };
+    XcCheckBox1 = PlaceIn<TXcCheckBox>(this, Panel1, "XcCheckBox1", 190, 82, 90, 17);
+    XcCheckBox1->SetCaption("Expose to ACN");
+    XcCheckBox1->SetVisible(false);
     Predefined = PlaceIn<TLabel>(this, Panel1, "Predefined", 190, 96, 90, 13);
     Predefined->SetCaption("Predefined box");
     Predefined->Font()->SetStyle({fsBold});
@@ -125,6 +129,7 @@ void TKelFrame::Refresh()
             LedsOn->SetChecked(FBox->Leds() != 0);
             CheckBox1->SetChecked(FBox->WebAdminDisabled() != 0);
             Predefined->SetVisible(FBox->Predefined());
+            XcCheckBox1->SetVisible(false);
         } catch (...) {
             // A box that cannot be read keeps the controls as they were.
         }

@@ -20,6 +20,7 @@ class TTarnControl;
 class TTarnEdit;
 class TTarnMess;
 class TTarnObject;
+class TXcCheckBox;
 
 class TKelFrame : public TFrame {
     TARN_CLASS(TKelFrame, TFrame)
@@ -42,6 +43,8 @@ public:
     TButton* Identify;
     TCheckBox* LedsOn;
     TCheckBox* CheckBox1;
+    // Never shown; its change does nothing.
+    TXcCheckBox* XcCheckBox1;
     TLabel* Predefined;
     TLabel* Label1;
     TTarnEdit* BoxName;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Components/serialport/SerPortCtl.h"
+#include "Components/xc/XcCheckBox.h"
 #include "browser/SMultiControl.h"
 #include "browser/TarnEdit.h"
 #include "kelbox/BoxScreens.h"
@@ -76,6 +77,8 @@ TEST_F(KelFrames, OnePortFramePerPortAndABoxBoundAfterReplacesThem)
     EXPECT_EQ(F->BoxName->BoundObject(), Two);
     EXPECT_EQ(F->BoxName->MyLabel(), F->Label1);
     EXPECT_FALSE(F->DEBUG->Visible());
+    EXPECT_FALSE(F->XcCheckBox1->Visible());
+    EXPECT_EQ(F->XcCheckBox1->Caption(), "Expose to ACN");
 
     TKelBox* Eight = HearEightPortBox();
     F->SetBox(Eight);
