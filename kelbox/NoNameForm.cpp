@@ -4,13 +4,16 @@
 
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/skins/kMessages.h"
+#include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSkinProvider.h"
+#include "Components/skins/kSystemMenu.h"
 #include "Components/skins/kSkinUtils.h"
 #include "browser/Browser.h"
 #include "browser/PropertiesFrame.h"
 #include "browser/ToolWindows.h"
 #include "platform/ControlMessages.h"
 #include "platform/DragDrop.h"
+#include "platform/Menus.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 #include "platform/Timer.h"
@@ -78,7 +81,10 @@ void TNoNameWindow::SetStayOnTop(bool Value)
 {
     SetFormStyle(Value ? fsStayOnTop : fsNormal);
     ++FUpdateCount;
-    UpdateSkinMenu();
+    if (StayOnTopItem)
+        StayOnTopItem->SetChecked(Value);
+    else
+        UpdateSkinMenu();
     --FUpdateCount;
 }
 
@@ -88,7 +94,10 @@ void TNoNameWindow::SetDockable(bool Value)
     try {
         FDockable = !DockingLocked && Value;
         SetDragKind(FDockable ? dkDock : dkDrag);
-        UpdateSkinMenu();
+        if (DockableItem)
+            DockableItem->SetChecked(FDockable);
+        else
+            UpdateSkinMenu();
     } catch (...) {
         // The switch stays as far as it got; the window goes on.
     }
@@ -103,8 +112,50 @@ TPropsFrame* TNoNameWindow::GetPropsFrame() const
 void TNoNameWindow::UpdateSkinMenu()
 {
     ++FUpdateCount;
+    if (SkinActive())
+        AddSkinMenuItems();
     UpdateSystemMenu();
     --FUpdateCount;
+}
+
+bool TNoNameWindow::SkinActive() const
+{
+    TkSkinManager* Manager = kSkinProvider1->SkinData()->GetSkinManager();
+    return Manager && Manager->Active() && kSkinProvider1->SystemMenu();
+}
+
+void TNoNameWindow::AddSkinMenuItems()
+{
+    TMenuItem* Items = kSkinProvider1->SystemMenu()->Items();
+    if (!StayOnTopItem) {
+        StayOnTopItem = New<TMenuItem>(this);
+        StayOnTopItem->SetCaption("Stay On Top");
+        StayOnTopItem->SetName("StayOnTop1");
+        StayOnTopItem->OnClick = [this](TObject*) {
+            if (FUpdateCount == 0)
+                Perform(WM_SYSCOMMAND, SC_StayOnTop, 0);
+        };
+        Items->Insert(0, StayOnTopItem);
+    }
+    if (!DockableItem) {
+        DockableItem = New<TMenuItem>(this);
+        DockableItem->SetCaption("Dockable");
+        DockableItem->SetName("Dockable1");
+        DockableItem->SetChecked(FDockable);
+        DockableItem->OnClick = [this](TObject*) {
+            if (FUpdateCount == 0)
+                SetDockable(!FDockable);
+        };
+        Items->Insert(0, DockableItem);
+        // A line below it: the one already there, or a new one.
+        if (Items->Count() > 1 && Items->Items(1)->IsLine()) {
+            Items->Items(1)->SetVisible(true);
+        } else {
+            auto* Line = New<TMenuItem>(this);
+            Line->SetCaption("-");
+            Items->Insert(1, Line);
+        }
+    }
 }
 
 void TNoNameWindow::UpdateSystemMenu()
@@ -154,6 +205,18 @@ void TNoNameWindow::FormClose(TCloseAction& Action)
 {
     if (!KeepOnClose)
         Action = caFree;
+}
+
+void TNoNameWindow::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    // The provider's menu may be built anew, and its items with it.
+    if (AComponent == StayOnTopItem)
+        StayOnTopItem = nullptr;
+    if (AComponent == DockableItem)
+        DockableItem = nullptr;
 }
 
 void TNoNameWindow::DoDock(TWinControl* NewDockSite, TRect& ARect)

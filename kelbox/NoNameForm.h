@@ -24,6 +24,7 @@
 
 class TkCommonData;
 class TkSkinProvider;
+class TMenuItem;
 class TStrings;
 class TTimer;
 class TPropsFrame;
@@ -75,6 +76,9 @@ public:
     static void BroadcastToChildren(TWinControl* Control, TMessage& Message);
 
     TkSkinProvider* kSkinProvider1;
+    // The items of the skin's title menu; nil until made while a skin was active.
+    TMenuItem* StayOnTopItem = nullptr;
+    TMenuItem* DockableItem = nullptr;
     // Stored disabled at 40 ms: the fade-in, or after showing docked the one-pixel nudge.
     TTimer* FadeTimer;
 
@@ -83,8 +87,11 @@ protected:
     void Dispatch(TMessage& Message) override;
     void DoDock(TWinControl* NewDockSite, TRect& ARect) override;
     void DoShow() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    bool SkinActive() const;
+    void AddSkinMenuItems();
     void FormActivate();
     void FormClose(TCloseAction& Action);
     void StartNudgeTimer();

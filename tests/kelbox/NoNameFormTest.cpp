@@ -7,15 +7,19 @@
 #include <vector>
 
 #include "Components/skins/kMessages.h"
+#include "Components/skins/kSkinProvider.h"
+#include "Components/skins/kSystemMenu.h"
 #include "browser/PropertiesFrame.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/ExtCtrls.h"
+#include "platform/Menus.h"
 #include "platform/ObjectModel.h"
 #include "platform/StringList.h"
 #include "platform/Timer.h"
 #include "tarnobject/SConstants.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
 
 namespace {
 
@@ -349,4 +353,33 @@ TEST_F(NoNameWindows, ClosingFreesTheWindowUnlessKept)
     Freed->Close();
     Pump();
     EXPECT_TRUE(Gone);
+}
+
+TEST_F(NoNameWindows, UnderASkinTheTitleMenuGetsBothSwitchesOnce)
+{
+    EXPECT_EQ(Window->StayOnTopItem, nullptr) << "no skin, no title-menu items";
+    skinlook::TSkinnedLook Look;
+    ASSERT_TRUE(Look.Active());
+    Window->UpdateSkinMenu();
+    Window->UpdateSkinMenu();
+    ASSERT_NE(Window->kSkinProvider1->SystemMenu(), nullptr);
+    TMenuItem* Items = Window->kSkinProvider1->SystemMenu()->Items();
+    ASSERT_GE(Items->Count(), 3);
+    EXPECT_EQ(Items->Items(0)->Caption(), "Dockable");
+    EXPECT_TRUE(Items->Items(1)->IsLine());
+    EXPECT_EQ(Items->Items(2)->Caption(), "Stay On Top");
+    EXPECT_EQ(Items->Items(2)->Name(), "StayOnTop1");
+    int StayItems = 0;
+    for (int I = 0; I < Items->Count(); ++I)
+        StayItems += Items->Items(I)->Caption() == "Stay On Top";
+    EXPECT_EQ(StayItems, 1);
+
+    EXPECT_FALSE(Window->StayOnTopItem->Checked());
+    Window->StayOnTopItem->Click();
+    EXPECT_TRUE(Window->IsStayOnTop());
+    EXPECT_TRUE(Window->StayOnTopItem->Checked());
+    Window->DockableItem->Click();
+    EXPECT_TRUE(Window->Dockable());
+    EXPECT_TRUE(Window->DockableItem->Checked());
+    Look.Remove();
 }
