@@ -238,3 +238,34 @@ void UpdateAllActions();
 // The start of a control client's ActionChange: Control takes the action's caption,
 // enabled state and hint, with CheckDefaults each only where Control still has its default.
 void TakeActionCaptionEnabledHint(TControl* Control, const TCustomAction* Action, bool CheckDefaults);
+
+// The link of a control with a checked state (a button control of the platform or of a
+// library): the state follows the action's too, and following it makes no click, since the
+// control's clicks are off meanwhile. TCheckable befriends the link for its FClicksDisabled.
+template <class TCheckable>
+class TCheckedActionLink : public TControlActionLink {
+public:
+    explicit TCheckedActionLink(TCheckable* Client) : TControlActionLink(Client), FCheckable(Client) {}
+
+    bool IsCheckedLinked() const override
+    {
+        auto* A = dynamic_cast<TCustomAction*>(FAction);
+        return A && FCheckable->GetChecked() == A->Checked();
+    }
+    void SetChecked(bool Value) override
+    {
+        if (!IsCheckedLinked())
+            return;
+        FCheckable->FClicksDisabled = true;
+        try {
+            FCheckable->SetChecked(Value);
+        } catch (...) {
+            FCheckable->FClicksDisabled = false;
+            throw;
+        }
+        FCheckable->FClicksDisabled = false;
+    }
+
+private:
+    TCheckable* FCheckable;
+};

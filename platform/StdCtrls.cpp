@@ -831,34 +831,6 @@ void TCustomMemo::Dispatch(TMessage& Message)
 // ---------------------------------------------------------------------------------------
 // Buttons
 
-// The link of a button control: its checked state follows the action's too.
-class TButtonActionLink : public TControlActionLink {
-public:
-    explicit TButtonActionLink(TButtonControl* Client) : TControlActionLink(Client), FButton(Client) {}
-
-    bool IsCheckedLinked() const override
-    {
-        auto* A = dynamic_cast<TCustomAction*>(FAction);
-        return A && FButton->GetChecked() == A->Checked();
-    }
-    void SetChecked(bool Value) override
-    {
-        if (!IsCheckedLinked())
-            return;
-        FButton->FClicksDisabled = true;
-        try {
-            FButton->SetChecked(Value);
-        } catch (...) {
-            FButton->FClicksDisabled = false;
-            throw;
-        }
-        FButton->FClicksDisabled = false;
-    }
-
-private:
-    TButtonControl* FButton;
-};
-
 TButtonControl::TButtonControl(TComponent* AOwner)
     : TWinControl(AOwner),
       FActionClient(
@@ -1105,7 +1077,7 @@ void TCustomCheckBox::Toggle()
 
 TActionLink* TCustomCheckBox::CreateActionLink()
 {
-    return new TButtonActionLink(this);
+    return new TCheckedActionLink<TButtonControl>(this);
 }
 
 void TCustomCheckBox::ActionChange(TObject* Sender, bool CheckDefaults)

@@ -286,7 +286,7 @@ protected:
     bool FClicksDisabled = false;
 
 private:
-    friend class TButtonActionLink;
+    template <class> friend class TCheckedActionLink;
 
     TActionClient FActionClient;
     bool FWordWrap = false;

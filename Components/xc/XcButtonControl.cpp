@@ -5,39 +5,10 @@
 #include "platform/ControlMessages.h"
 #include "platform/Graphics.h"
 
-// Keeps Checked in step with a TCustomAction; the client's own Checked setter runs with
-// clicks disabled, so following the action produces no click.
-class TXcButtonActionLink : public TControlActionLink {
-public:
-    explicit TXcButtonActionLink(TXcButtonControl* Client) : TControlActionLink(Client), FButton(Client) {}
-
-    bool IsCheckedLinked() const override
-    {
-        auto* A = dynamic_cast<TCustomAction*>(FAction);
-        return A && FButton->GetChecked() == A->Checked();
-    }
-    void SetChecked(bool Value) override
-    {
-        if (!IsCheckedLinked())
-            return;
-        FButton->FClicksDisabled = true;
-        try {
-            FButton->SetChecked(Value);
-        } catch (...) {
-            FButton->FClicksDisabled = false;
-            throw;
-        }
-        FButton->FClicksDisabled = false;
-    }
-
-private:
-    TXcButtonControl* FButton;
-};
-
 TXcButtonControl::TXcButtonControl(TComponent* AOwner)
     : TXcCustomPanel(AOwner),
       FActionClient(
-          this, [this] { return new TXcButtonActionLink(this); },
+          this, [this] { return new TCheckedActionLink<TXcButtonControl>(this); },
           [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); }),
       FAlignment(New<TXcGlyphTextLayout>()),
       FFont3D(New<TXc3DCaption>())

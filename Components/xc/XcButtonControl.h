@@ -132,7 +132,7 @@ protected:
     bool FClicksDisabled = false;
 
 private:
-    friend class TXcButtonActionLink;
+    template <class> friend class TCheckedActionLink;
 
     void RepaintIfFocused();
 
