@@ -481,6 +481,15 @@ void FillTransparentCorners(TkCommonData* Data, int State, TskMainWnd* Subclass)
             }
 }
 
+void AdaptTopLevelWindow(HWND Handle)
+{
+    HWND Top = Handle;
+    for (HWND Parent = GetParent(Top); Parent; Parent = GetParent(Top))
+        Top = Parent;
+    if (Top)
+        SendMessageA(Top, SM_SKINCMD, SkinCommandWParam(SMC_ADAPTCONTROL), 0);
+}
+
 void BroadcastToChildren(TControl* OwnerControl, HWND Handle, TMessage& Message)
 {
     if (auto* Container = dynamic_cast<TWinControl*>(OwnerControl))

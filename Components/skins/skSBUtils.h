@@ -131,6 +131,9 @@ void PaintEditCache(TkCommonData* Data, HWND Handle, bool BorderOnly);
 void FillTransparentCorners(TkCommonData* Data, int State, TskMainWnd* Subclass);
 // The message to the owner control's child controls, or to the window's child windows.
 void BroadcastToChildren(TControl* OwnerControl, HWND Handle, TMessage& Message);
+// Asks the window's top-level window to adapt its controls (SMC_ADAPTCONTROL), so that a
+// child made after skinning gets its subclass too.
+void AdaptTopLevelWindow(HWND Handle);
 // A skin manager, a section and a border image with more than one state cell.
 bool BorderHasStates(TkCommonData* Data);
 // A named ordinal property of a foreign control (platform/NamedProperties.h), written when
