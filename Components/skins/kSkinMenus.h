@@ -6,13 +6,19 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Graphics.h"
+#include "platform/UiTypes.h"
 
 class TkSkinManager;
+class TMenu;
+class TMenuItem;
 
 // Posted to the application window by the popup painting when it draws an item without
 // finding its window (LParam the menu item), or with the popup window in LParam; the
@@ -29,10 +35,68 @@ struct TskMenuSupport {
     std::unique_ptr<TFont, TObjectDeleter> ExtraLineFont{New<TFont>()};
 };
 
+enum TkMenuItemType : uint8_t { smCaption, smDivider, smNormal, smTopLine };
+
+// Called after an item is painted, with the canvas of the item's bitmap.
+using TkMenuManagerDrawItemEvent =
+    std::function<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State, TkMenuItemType ItemType)>;
+
+// The kind of the item last measured or drawn.
+extern TkMenuItemType CurrentItemType;
+// Set when a popup item is measured; the popup-window subclass paints only while it is.
+extern bool PopupMenuOpen;
+// Margin + the first item's glyph width + Spacing of the popup background last built:
+// dividers start right of it.
+extern int IconLineWidth;
+
+// "-" is a divider; a longer caption that begins and ends with "-" is a caption item
+// drawn as a title bar; anything else a normal item.
+TkMenuItemType MenuItemTypeOf(const std::string& Caption);
+// The Webdings character that stands for a system-menu command (SC_CLOSE "r", ...);
+// empty for other commands.
+std::string SystemMenuGlyph(intptr_t Command);
+// The title of a caption item: the first run of characters between "-" signs.
+std::string CaptionItemTitle(const std::string& Caption);
+
+// The background of one open popup, as large as its window with the border: client point
+// (x, y) is point (x + 3, y + 3) of Bmp.
+struct TkMenuBgInfo {
+    TMenuItem* FirstItem = nullptr;  // the first item of the popup's parent item
+    std::shared_ptr<TBitmap> Bmp;
+    HWND Wnd = nullptr;
+    bool ExtraLineVisible = false;
+};
+
+// The backgrounds of the open popups in the order they were built.
+const std::vector<TkMenuBgInfo>& MenuBgCacheEntries();
+// Frees every background: a popup window or its subclass went.
+void ClearMenuBgCache();
+
 class TkSkinableMenus : public TPersistent {
     TARN_CLASS(TkSkinableMenus, TPersistent)
 public:
-    explicit TkSkinableMenus(TkSkinManager* Manager) : FManager(Manager) {}
+    explicit TkSkinableMenus(TkSkinManager* Manager);
+    ~TkSkinableMenus() override;
+
+    // The inner margin of an item; enters its height and width.
+    int Margin = 2;
+    // Horizontal alignment of popup captions.
+    TAlignment Alignment = taLeftJustify;
+    // Kept for the skin's settings; nothing paints with it.
+    int BevelWidth = 0;
+    // Width of the popup border strips copied from the popup background.
+    int BorderWidth = 3;
+    // Gap between the glyph column and the caption.
+    int Spacing = 6;
+    TFont* CaptionFont() const { return FCaptionFont.get(); }
+    void SetCaptionFont(TFont* Value);
+    TkMenuManagerDrawItemEvent OnDrawItem;
+    // The border corners that the popup window's region leaves out.
+    std::vector<TRect> BorderRects;
+    // Guards against re-entry while a popup window's region is being set.
+    bool SettingRegion = false;
+    // Written along the extra line of popups, without its accelerator marks.
+    std::string ExtraLineCaption = "Use OnGetExtraLineData event";
 
     TkSkinManager* Manager() const { return FManager; }
     // The width of the skin's menu border. A negative value (the manager sets -1 at every
@@ -42,13 +106,64 @@ public:
     void SetSkinBorderWidth(int Value) { FSkinBorderWidth = Value; }
     // The skin's handlers are installed on the application's menus.
     bool HooksActive() const { return FHooksActive; }
-    void HookAllMenus(bool Value) { FHooksActive = Value; }
+    // Installs (or takes off) the popup handlers on every popup menu and popup item that
+    // Application owns, through owned components.
+    void HookAllMenus(bool Value);
+    void SetActive(bool Value);
+    // HooksActive follows the manager's loaded skin.
+    void SyncActive();
+    // Owner drawing of Menu and the handlers on its items, where the application set
+    // none of its own (Value), or the skin's handlers taken off (not Value).
+    void InitMenu(TMenu* Menu, bool Value);
+    // The same for the sub-items of Item, recursively.
+    void InitItems(TMenuItem* Item, bool Value);
+    // A single item added to a menu: its menu's owner drawing and its handlers.
+    void HookItem(TMenuItem* Item, bool Value);
+
+    static bool IsCaptionItem(const TMenuItem* Item);
+    // The glyph size of an item: its menu's images, else 16 x 16; 0 x 0 with OwnOnly
+    // (menu items have no bitmap of their own).
+    static TSize GetMenuGlyphSize(const TMenuItem* Item, bool OwnOnly);
+    static bool IsFirstVisibleItem(const TMenuItem* Item);
+    static bool IsLastVisibleItem(const TMenuItem* Item);
+
+    // Sizes with the menu font on Canvas: an item's height, and the popup's height and
+    // width when its window is not known.
+    int MenuItemHeight(TCanvas* Canvas, const TMenuItem* Item);
+    // An item's height from the height of "W" in the menu font: a quarter more, rounded
+    // to the nearest with halves to even, and the margins; normal items are at least as
+    // high as their glyph.
+    int ItemHeightOfLetter(TkMenuItemType Type, int LetterHeight, int GlyphHeight) const;
+    int PopupHeight(TCanvas* Canvas, const TMenuItem* Item);
+    int PopupWidth(TCanvas* Canvas, const TMenuItem* Item);
+
+    // ExtraLineWidth when the manager uses the extra line and the popup shows it, else 0.
+    int ExtraWidth(const TkMenuBgInfo& Info) const;
+    // The background of Item's popup (or, without Item, of the window Wnd), built with a
+    // Width other than 0 when missing.
+    void GetPopupBackground(TMenuItem* Item, int Width, TkMenuBgInfo& Info, HWND Wnd, int Height);
+    // Paints, caches and, with a window, applies a popup's background.
+    void BuildPopupBackground(TMenuItem* FirstItem, int Width, HWND Wnd, int Height);
+    // Keeps the system from painting the popup's background and frame, and cuts the
+    // border corners out of its region once until its skinned border is painted again.
+    void SetPopupRegion(HWND Wnd, TBitmap* Bmp);
+
+    // The handlers installed on popup items.
+    void MeasurePopupItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height);
+    virtual void DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected);
     // Paints the popup background built for the menu window and cuts its region; false
     // when the window has none.
     bool PaintPopupBackground(HWND MenuWnd);
 
 private:
+    void WriteExtraLineCaption(TBitmap* Line, TColor Color);
+    void PaintDivider(TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
+    void PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
+    void PaintItemGlyph(TMenuItem* Item, TBitmap* ItemBmp, bool Hot);
+    void SetHandlers(TMenuItem* Item, bool Value);
+
     TkSkinManager* FManager;
+    std::unique_ptr<TFont, TObjectDeleter> FCaptionFont;
     int FSkinBorderWidth = 0;
     bool FHooksActive = false;
 };

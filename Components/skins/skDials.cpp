@@ -1,5 +1,7 @@
 #include "Components/skins/skDials.h"
 
+#include "Components/skins/skMenuWnds.h"
+
 std::vector<TskMnuWnd*> TskMnuArray;
 
 std::vector<std::unique_ptr<TskProvider, TObjectDeleter>>& HookedDialogs()
@@ -19,7 +21,13 @@ std::vector<HWND> VisibleHookedDialogs()
 
 void ClearMenuWindowArray()
 {
-    TskMnuArray.clear();
+    // Taken out first: a subclass taken off a window never hears its destruction.
+    std::vector<TskMnuWnd*> Open;
+    Open.swap(TskMnuArray);
+    for (TskMnuWnd* Subclass : Open) {
+        TskMainWnd* Main = Subclass;
+        UninstallWndSubclass(Subclass ? Subclass->WndHandle : nullptr, true, false, Main);
+    }
 }
 
 LRESULT CALLBACK CBTHookProc(int Code, WPARAM WParam, LPARAM LParam)

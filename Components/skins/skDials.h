@@ -29,10 +29,11 @@ std::vector<std::unique_ptr<TskProvider, TObjectDeleter>>& HookedDialogs();
 // The dialogs of the list whose window exists and is visible.
 std::vector<HWND> VisibleHookedDialogs();
 
-// The subclasses of the open popup-menu windows; an entry is nil once its window is gone.
+// The subclasses of the open popup-menu windows; an entry is nil once its window is gone
+// (a subclass frees itself with its window).
 class TskMnuWnd;
 extern std::vector<TskMnuWnd*> TskMnuArray;
-// Empties the array; the subclasses free themselves with their windows.
+// Takes the remaining subclasses off their windows, frees them and empties the array.
 void ClearMenuWindowArray();
 
 // The WH_CBT procedure of the hook; every event goes on to the next hook.

@@ -1,0 +1,285 @@
+#include "Components/skins/kSkinMenus.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Components/skins/kGraphUtils.h"
+#include "Components/skins/kSkinManager.h"
+#include "platform/Menus.h"
+#include "tests/Components/skins/SkinnedMenusFixture.h"
+
+using skinmenus::TSkinnedMenus;
+using skinmenus::TTestPopup;
+
+namespace {
+constexpr TColor MainMenuColor = 0x303030;
+constexpr TColor ItemColor = 0x606060;
+constexpr TColor HotItemColor = 0x909090;
+
+using MenuTestBmp = std::unique_ptr<TBitmap, TObjectDeleter>;
+
+MenuTestBmp CanvasBitmap(int Width, int Height)
+{
+    return MenuTestBmp(CreateBmp24(Width, Height));
+}
+}  // namespace
+
+TEST(SkinMenus, ItemsAreClassifiedByCaptionAndCaptionItemsShowTheirTitle)
+{
+    struct TCase {
+        const char* Caption;
+        TkMenuItemType Type;
+        const char* Title;
+    } Cases[] = {
+        {"-", smDivider, ""},           {"-Files-", smCaption, "Files"}, {"--Files--", smCaption, "Files"},
+        {"-A-B-", smCaption, "A"},      {"--", smCaption, ""},           {"-Open", smNormal, "Open"},
+        {"Open-", smNormal, "Open"},    {"&Open", smNormal, "&Open"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Caption);
+        EXPECT_EQ(MenuItemTypeOf(Case.Caption), Case.Type);
+        if (Case.Type == smCaption) {
+            EXPECT_EQ(CaptionItemTitle(Case.Caption), Case.Title);
+        }
+    }
+}
+
+TEST(SkinMenus, ItemHeightIsAQuarterMoreThanTheLetterHeightRoundedToEvenPlusMargins)
+{
+    TkSkinableMenus Menus(nullptr);
+    struct TCase {
+        int Letter;
+        int Glyph;
+        int Normal;
+        int Caption;
+    } Cases[] = {{13, 16, 20, 20}, {14, 16, 22, 22}, {18, 16, 26, 26}, {8, 16, 20, 14}, {18, 24, 28, 26}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Letter * 100 + Case.Glyph);
+        EXPECT_EQ(Menus.ItemHeightOfLetter(smNormal, Case.Letter, Case.Glyph), Case.Normal);
+        EXPECT_EQ(Menus.ItemHeightOfLetter(smCaption, Case.Letter, Case.Glyph), Case.Caption);
+        EXPECT_EQ(Menus.ItemHeightOfLetter(smDivider, Case.Letter, Case.Glyph), 2);
+    }
+}
+
+TEST(SkinMenus, ItemAndPopupHeightsMeasureTheLetterOnTheCanvas)
+{
+    TTestPopup Popup({"Open", "-", "-Title-"});
+    TkSkinableMenus Menus(nullptr);
+    MenuTestBmp Bmp = CanvasBitmap(10, 10);
+    for (const int Size : {8, 12, 20}) {
+        SCOPED_TRACE(Size);
+        Bmp->Canvas()->Font()->SetSize(Size);
+        const int Letter = Bmp->Canvas()->TextHeight("W");
+        ASSERT_GT(Letter, 0);
+        const int Normal = Menus.ItemHeightOfLetter(smNormal, Letter, 16);
+        const int Caption = Menus.ItemHeightOfLetter(smCaption, Letter, 16);
+        EXPECT_EQ(Menus.MenuItemHeight(Bmp->Canvas(), Popup.Item(0)), Normal);
+        EXPECT_EQ(Menus.MenuItemHeight(Bmp->Canvas(), Popup.Item(1)), 2);
+        EXPECT_EQ(Menus.MenuItemHeight(Bmp->Canvas(), Popup.Item(2)), Caption);
+        EXPECT_EQ(Menus.PopupHeight(Bmp->Canvas(), Popup.Item(1)), Normal + 2 + Caption);
+    }
+}
+
+TEST(SkinMenus, SystemMenuCommandsAreDrawnAsWebdingsCharacters)
+{
+    const std::pair<intptr_t, const char*> Cases[] = {
+        {SC_MINIMIZE, "0"}, {SC_MAXIMIZE, "1"}, {SC_CLOSE, "r"}, {SC_RESTORE, "2"}, {SC_MOVE, ""}};
+    for (const auto& [Command, Text] : Cases)
+        EXPECT_EQ(SystemMenuGlyph(Command), Text) << Command;
+}
+
+TEST(SkinMenus, HandlersAreInstalledWhereTheApplicationSetNoneAndOnlyTheSkinsAreTakenOff)
+{
+    TTestPopup Popup({"Own", "Plain", "Sub"});
+    auto* Nested = New<TMenuItem>(Popup.Menu.get());
+    Popup.Item(2)->Add(Nested);
+    bool OwnDrawn = false;
+    Popup.Item(0)->OnDrawItem = [&](TObject*, TCanvas*, TRect, bool) { OwnDrawn = true; };
+    TkSkinableMenus Menus(nullptr);
+
+    Menus.InitMenu(Popup.Menu.get(), true);
+    EXPECT_TRUE(Popup.Menu->OwnerDraw());
+    EXPECT_TRUE(Popup.Item(0)->OnMeasureItem);
+    for (TMenuItem* Item : {Popup.Item(1), Popup.Item(2), Nested}) {
+        EXPECT_TRUE(Item->OnDrawItem);
+        EXPECT_TRUE(Item->OnMeasureItem);
+    }
+
+    Menus.InitMenu(Popup.Menu.get(), false);
+    EXPECT_FALSE(Popup.Menu->OwnerDraw());
+    ASSERT_TRUE(Popup.Item(0)->OnDrawItem);
+    Popup.Item(0)->OnDrawItem(Popup.Item(0), nullptr, {}, false);
+    EXPECT_TRUE(OwnDrawn);
+    for (TMenuItem* Item : {Popup.Item(0), Popup.Item(1), Popup.Item(2), Nested})
+        EXPECT_FALSE(Item->OnMeasureItem);
+    EXPECT_FALSE(Nested->OnDrawItem);
+}
+
+TEST(SkinMenus, PopupBackgroundIsTheMainMenuSectionWithItsKeyCornersLeftOutOfTheRegion)
+{
+    TSkinnedMenus Skin;
+    ASSERT_TRUE(Skin.Manager->SkinData()->Active);
+    TTestPopup Popup({"Open", "Close"});
+    TkSkinableMenus* Menus = Skin.Menus();
+    EXPECT_EQ(Menus->SkinBorderWidth(), 4);
+
+    TkMenuBgInfo Info;
+    Menus->GetPopupBackground(Popup.Item(1), 0, Info, nullptr, 0);
+    EXPECT_EQ(Info.Bmp, nullptr) << "width 0 builds nothing";
+    Menus->GetPopupBackground(Popup.Item(1), 60, Info, nullptr, 40);
+    ASSERT_NE(Info.Bmp, nullptr);
+    EXPECT_EQ(Info.FirstItem, Popup.Item(0));
+    EXPECT_EQ(Info.Bmp->Width(), 60);
+    EXPECT_EQ(Info.Bmp->Height(), 40);
+    EXPECT_EQ(Info.Bmp->Canvas()->Pixels(30, 20), MainMenuColor);
+    EXPECT_EQ(MenuBgCacheEntries().size(), 1u);
+
+    const std::vector<TRect> Corners{Rect(0, 0, 1, 1), Rect(59, 0, 60, 1), Rect(0, 39, 1, 40), Rect(59, 39, 60, 40)};
+    EXPECT_EQ(Menus->BorderRects, Corners);
+
+    // The popup is found again by its first item without building another.
+    Menus->GetPopupBackground(Popup.Item(0), 60, Info, nullptr, 40);
+    EXPECT_EQ(MenuBgCacheEntries().size(), 1u);
+    ClearMenuBgCache();
+    EXPECT_TRUE(MenuBgCacheEntries().empty());
+}
+
+TEST(SkinMenus, APopupWindowGetsTheCutRegionAndNoLongerPaintsItsBackground)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Popup({"Open"});
+    HWND Wnd = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 60, 40, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(Wnd, nullptr);
+    Skin.Menus()->BuildPopupBackground(Popup.Item(0), 60, Wnd, 40);
+
+    HRGN Region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(GetWindowRgn(Wnd, Region), COMPLEXREGION);
+    const POINT Inside[] = {{1, 0}, {0, 1}, {58, 0}, {30, 20}, {59, 38}};
+    const POINT Cut[] = {{0, 0}, {59, 0}, {0, 39}, {59, 39}};
+    for (const POINT& P : Inside)
+        EXPECT_TRUE(PtInRegion(Region, P.x, P.y)) << P.x << "," << P.y;
+    for (const POINT& P : Cut)
+        EXPECT_FALSE(PtInRegion(Region, P.x, P.y)) << P.x << "," << P.y;
+    DeleteObject(Region);
+
+    EXPECT_EQ(SendMessageA(Wnd, WM_ERASEBKGND, 0, 0), 1);
+    TkMenuBgInfo Info;
+    Skin.Menus()->GetPopupBackground(nullptr, 0, Info, Wnd, 0);
+    EXPECT_EQ(Info.FirstItem, Popup.Item(0));
+    EXPECT_TRUE(Skin.Menus()->PaintPopupBackground(Wnd));
+    DestroyWindow(Wnd);
+    EXPECT_TRUE(MenuBgCacheEntries().empty()) << "a popup window that goes clears the cache";
+    EXPECT_FALSE(Skin.Menus()->PaintPopupBackground(Wnd));
+}
+
+TEST(SkinMenus, ItemsArePaintedFromTheMenuItemSectionAndDisabledOnesBlendIntoTheBackground)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Popup({"Open", "Close", "-"});
+    TkSkinableMenus* Menus = Skin.Menus();
+    Popup.Item(1)->SetEnabled(false);
+    struct TCase {
+        int Index;
+        bool Selected;
+        TColor Expected;
+    } Cases[] = {
+        {0, false, ItemColor},
+        {0, true, HotItemColor},
+        {1, true, RGB(0x43, 0x43, 0x43)},  // 0.4 x $60 + 0.6 x $30, rounded
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Index * 10 + Case.Selected);
+        MenuTestBmp Target = CanvasBitmap(80, 24);
+        Menus->DrawPopupItem(Popup.Item(Case.Index), Target->Canvas(), Rect(0, 0, 80, 24), Case.Selected);
+        EXPECT_EQ(Target->Canvas()->Pixels(75, 12), Case.Expected);
+    }
+    TkMenuItemType Seen = smTopLine;
+    Menus->OnDrawItem = [&](TObject*, TCanvas*, TRect R, TOwnerDrawState, TkMenuItemType Type) {
+        Seen = Type;
+        EXPECT_EQ(R, Rect(0, 0, 120, 24));
+    };
+    MenuTestBmp Target = CanvasBitmap(120, 24);
+    Menus->DrawPopupItem(Popup.Item(0), Target->Canvas(), Rect(0, 0, 120, 24), false);
+    EXPECT_EQ(Seen, smNormal);
+}
+
+TEST(SkinMenus, WithoutAnActiveSkinAnItemKeepsItsPlainLook)
+{
+    TTestPopup Popup({"Open"});
+    auto* Manager = New<TkSkinManager>(nullptr);
+    MenuTestBmp Target = CanvasBitmap(40, 20);
+    Target->Canvas()->Brush()->SetColor(clLime);
+    Target->Canvas()->FillRect(Rect(0, 0, 40, 20));
+    Manager->SkinableMenus()->DrawPopupItem(Popup.Item(0), Target->Canvas(), Rect(0, 0, 40, 20), true);
+    EXPECT_EQ(Target->Canvas()->Pixels(20, 10), clLime);
+    EXPECT_TRUE(MenuBgCacheEntries().empty());
+    Manager->Free();
+}
+
+TEST(SkinMenus, RepeatedItemPaintsKeepTheGdiObjectCountFlat)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Popup({"Open", "-", "Close"});
+    Popup.Item(2)->SetEnabled(false);
+    Popup.Item(2)->SetShortCut(ShortCut('W', TShiftState{ssCtrl}));
+    MenuTestBmp Target = CanvasBitmap(120, 60);
+    auto PaintAll = [&] {
+        for (int I = 0; I < 3; ++I)
+            Skin.Menus()->DrawPopupItem(Popup.Item(I), Target->Canvas(), Rect(0, 20 * I, 120, 20 * I + 20), I == 0);
+    };
+    PaintAll();
+    const DWORD Before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    for (int Round = 0; Round < 300; ++Round)
+        PaintAll();
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), Before);
+}
+
+TEST(SkinMenus, TheExtraLineRunsUpTheLeftEdgeWithItsCaptionExceptInTheSkinChooser)
+{
+    TSkinnedMenus Skin;
+    Skin.Manager->MenuSupport().UseExtraLine = true;
+    TTestPopup Popup({"Open"});
+    TTestPopup Chooser({"Open"});
+    Chooser.Item(0)->SetName("SkinSelectItem");
+    MenuTestBmp Measure = CanvasBitmap(10, 10);
+    int Width = 0;
+    int ChooserWidth = 0;
+    int Height = 0;
+    Skin.Menus()->MeasurePopupItem(Popup.Item(0), Measure->Canvas(), Width, Height);
+    Skin.Menus()->MeasurePopupItem(Chooser.Item(0), Measure->Canvas(), ChooserWidth, Height);
+    EXPECT_EQ(Width - ChooserWidth, 32);
+
+    // Lighter pixels than the line's own colour in its strip: the caption's.
+    auto CaptionPixels = [](TBitmap* Bmp) {
+        int Count = 0;
+        for (int Y = 4; Y < Bmp->Height() - 4; ++Y)
+            for (int X = 4; X < 36; ++X)
+                Count += Bmp->Canvas()->Pixels(X, Y) == clWhite ? 1 : 0;
+        return Count;
+    };
+    struct TCase {
+        TTestPopup* Menu;
+        const char* Caption;
+        bool Visible;
+        TColor Strip;
+        bool Written;
+    } Cases[] = {
+        {&Popup, "Use OnGetExtraLineData event", true, 0x101010, true},
+        {&Popup, "&&&", true, 0x101010, false},
+        {&Chooser, "Use OnGetExtraLineData event", false, MainMenuColor, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Caption);
+        ClearMenuBgCache();
+        Skin.Menus()->ExtraLineCaption = Case.Caption;
+        TkMenuBgInfo Info;
+        Skin.Menus()->GetPopupBackground(Case.Menu->Item(0), 80, Info, nullptr, 240);
+        ASSERT_NE(Info.Bmp, nullptr);
+        EXPECT_EQ(Info.ExtraLineVisible, Case.Visible);
+        EXPECT_EQ(Info.Bmp->Canvas()->Pixels(6, 8), Case.Strip);
+        EXPECT_EQ(CaptionPixels(Info.Bmp.get()) > 0, Case.Written);
+    }
+}
