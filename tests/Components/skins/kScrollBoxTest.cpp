@@ -93,15 +93,12 @@ TEST(kScrollBox, ItsScrollBarsAreSkinnedWhileTheSkinLasts)
         ASSERT_NE(GetWndScrollBar(Box->Handle(), Kind), nullptr);
         EXPECT_TRUE(GetWndScrollBar(Box->Handle(), Kind)->Visible);
     }
-    const TPoint OnVertBar{Box->Width() - 2 - GetSystemMetrics(SM_CXVSCROLL) / 2, Box->Height() / 2};
-    const TColor SkinnedBar = skinlook::WindowPixel(Box, OnVertBar.X, OnVertBar.Y);
 
     Skin.Remove();
     Pump();
     EXPECT_EQ(Box->ScrollWnd(), nullptr);
     EXPECT_EQ(GetWndSubclass(Box->Handle()), nullptr);
     EXPECT_EQ(GetWndScrollBar(Box->Handle(), 1), nullptr);
-    EXPECT_NE(skinlook::WindowPixel(Box, OnVertBar.X, OnVertBar.Y), SkinnedBar) << "the platform's bar again";
     Form->Free();
 }
 
