@@ -10,6 +10,7 @@
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
+#include "Components/skins/kSkinMenus.h"
 #include "Components/skins/kSpeedButton.h"
 #include "Components/skins/skAlphaImageList.h"
 #include "platform/ControlMessages.h"
@@ -239,6 +240,15 @@ void TkToolBar::Loaded()
     inherited::Loaded();
     FSkin.Loaded();
     UpdateCustomDrawHooks();
+}
+
+void TkToolBar::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    auto* Menu = dynamic_cast<TPopupMenu*>(AComponent);
+    if (!Menu || HasState(this, csDesigning) || !SkinData()->Skinned() || !DefaultSkinManager)
+        return;
+    DefaultSkinManager->SkinableMenus()->InitMenu(Menu, Operation == opInsert);
 }
 
 void TkToolBar::SetBtnDisabledKind(TkDisabledKind Value)

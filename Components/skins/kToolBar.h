@@ -9,7 +9,10 @@
 // background from its cached image of its section, every button itself from the
 // "TOOLBUTTON" section (0 normal, 1 hot, 2 pressed) with its image, caption and the
 // skin's down arrow, and its separators from the "DIVIDER" section; a non-flat bar
-// tracks its hot button itself. (Its drop-down menus keep the platform's look.)
+// tracks its hot button itself. Popup menus inserted into the bar's owner while it is
+// skinned (its drop-down menus among them) are painted by the skin's menu painter, and
+// leave it when they are removed. A menu is known only once it is whole: one made with
+// the owner named joins while it is still being built and is not recognised.
 #pragma once
 
 #include "Components/skins/kSkinnedControlState.h"
@@ -65,6 +68,7 @@ public:
     int TopBorderWidth() const;
 
 protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     void WndProc(TMessage& Message) override;
 
 private:

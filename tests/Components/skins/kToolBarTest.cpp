@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSpeedButton.h"
+#include "platform/Menus.h"
 #include "Components/skins/skAlphaImageList.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
@@ -393,4 +395,24 @@ TEST(kToolBar, ASkinnedBarThatIsNotFlatTracksItsHotButton)
     }
     Bar->Perform(CM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(Bar->HotButtonIndex(), -1);
+}
+
+TEST(kToolBar, PopupMenusJoiningTheFormOfASkinnedBarAreSkinnedMenus)
+{
+    for (const bool Skinned : {false, true}) {
+        SCOPED_TRACE(Skinned ? "skinned" : "plain");
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (Skinned)
+            Skin.emplace();
+        TBarOnForm Fixture;
+        ASSERT_EQ(Fixture.Bar->SkinData()->Skinned(), Skinned);
+        auto* Menu = New<TPopupMenu>(nullptr);
+        Fixture.Form->InsertComponent(Menu);
+        Fixture.Bar->Buttons(2)->SetDropdownMenu(Menu);
+        EXPECT_EQ(Menu->OwnerDraw(), Skinned) << "drawn by the skin's menu painter";
+        // A menu that leaves the form leaves the painter too.
+        Fixture.Form->RemoveComponent(Menu);
+        EXPECT_FALSE(Menu->OwnerDraw());
+        Menu->Free();
+    }
 }
