@@ -251,6 +251,14 @@ void TkToolBar::Notification(TComponent* AComponent, TOperation Operation)
     DefaultSkinManager->SkinableMenus()->InitMenu(Menu, Operation == opInsert);
 }
 
+// A drop-down menu made with the bar's owner named joined before it was a popup menu, so
+// the painter takes it here, before it shows.
+void TkToolBar::SkinDropdownMenu(TPopupMenu* Menu)
+{
+    if (Menu && DefaultSkinManager && !HasState(this, csDesigning))
+        DefaultSkinManager->SkinableMenus()->InitMenu(Menu, true);
+}
+
 void TkToolBar::SetBtnDisabledKind(TkDisabledKind Value)
 {
     if (FBtnDisabledKind == Value)
@@ -607,6 +615,7 @@ bool TkToolBar::SkinnedPrePass(TMessage& Message)
             if (Index >= 0 && Index < ButtonCount()) {
                 FDroppedButton = Buttons(Index);
                 RepaintButton(Index);
+                SkinDropdownMenu(FDroppedButton->DropdownMenu());
             }
         }
         break;

@@ -11,8 +11,8 @@
 // skin's down arrow, and its separators from the "DIVIDER" section; a non-flat bar
 // tracks its hot button itself. Popup menus inserted into the bar's owner while it is
 // skinned (its drop-down menus among them) are painted by the skin's menu painter, and
-// leave it when they are removed. A menu is known only once it is whole: one made with
-// the owner named joins while it is still being built and is not recognised.
+// leave it when they are removed; a drop-down menu made with the owner named (it joins
+// before it is whole) is handed over when it drops down.
 #pragma once
 
 #include "Components/skins/kSkinnedControlState.h"
@@ -72,6 +72,7 @@ protected:
     void WndProc(TMessage& Message) override;
 
 private:
+    void SkinDropdownMenu(TPopupMenu* Menu);
     bool HandleOwnSkinCommand(TMessage& Message);
     void PrepareCache();
     void SkinCustomDraw(TToolBar* Sender, const TRect& ARect, TCustomDrawStage Stage, bool& DefaultDraw);

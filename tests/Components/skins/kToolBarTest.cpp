@@ -15,6 +15,7 @@
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSpeedButton.h"
+#include "platform/ControlMessages.h"
 #include "platform/Menus.h"
 #include "Components/skins/skAlphaImageList.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
@@ -415,4 +416,28 @@ TEST(kToolBar, PopupMenusJoiningTheFormOfASkinnedBarAreSkinnedMenus)
         EXPECT_FALSE(Menu->OwnerDraw());
         Menu->Free();
     }
+}
+
+TEST(kToolBar, ASkinnedBarHandsADropDownMenuToTheSkinsPainterAsItDropsDown)
+{
+    skinlook::TSkinnedLook Skin;
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    auto* Menu = New<TPopupMenu>(Fixture.Form);
+    ASSERT_FALSE(Menu->OwnerDraw()) << "made with its owner, it joined before it was a popup menu";
+    Bar->Buttons(2)->SetDropdownMenu(Menu);
+    bool OwnerDrawnWhenShown = false;
+    SetPopupMenuTracker([&](TPopupMenu* Shown, TPoint) {
+        OwnerDrawnWhenShown = Shown->OwnerDraw();
+        return nullptr;
+    });
+    TBBUTTON Button{};
+    SendMessageA(Bar->Handle(), TB_GETBUTTON, 2, reinterpret_cast<LPARAM>(&Button));
+    NMTOOLBARA Info{};
+    Info.hdr.hwndFrom = Bar->Handle();
+    Info.hdr.code = UINT(TBN_DROPDOWN);
+    Info.iItem = Button.idCommand;
+    Bar->Perform(CN_NOTIFY, 0, reinterpret_cast<LPARAM>(&Info));
+    SetPopupMenuTracker({});
+    EXPECT_TRUE(OwnerDrawnWhenShown);
 }
