@@ -1,7 +1,8 @@
 // Figures of two skinned controls, each beside the system doing the same job:
 // - 300 icons appended one by one to an alpha image list generated from its items (every
-//   append gives the images without alpha their alpha again) beside ImageList_AddIcon on
-//   a plain 32-bit list;
+//   append gives the new image, which has no alpha, its alpha; the images checked before
+//   are only compared with their last check) beside ImageList_AddIcon on a plain 32-bit
+//   list;
 // - the mouse moving from button to button over a 30-button tool bar, plain, skinned (flat,
 //   and not flat, where the bar tracks its hot button itself) and the common control's tool
 //   bar alone: time per hover change, and the GDI objects the process holds meanwhile and

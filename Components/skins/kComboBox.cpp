@@ -7,6 +7,8 @@
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
+#include "Components/skins/skListWnds.h"
+#include "Components/skins/skScrollBars.h"
 #include "platform/ControlMessages.h"
 
 namespace {
@@ -33,7 +35,10 @@ TkCustomComboBox::TkCustomComboBox(TComponent* AOwner)
     SetDropDownCount(16);
 }
 
-TkCustomComboBox::~TkCustomComboBox() = default;
+TkCustomComboBox::~TkCustomComboBox()
+{
+    ReleaseList(true);
+}
 
 void TkCustomComboBox::AfterConstruction()
 {
@@ -72,17 +77,48 @@ bool TkCustomComboBox::HandleOwnSkinCommand(TMessage& Message)
         Repaint();
         return true;
     }
-    return FSkin.SkinAwareCommand(Message, [this](uint16_t Command) {
-        if (Command == SMC_REMOVESKIN) {
+    return FSkin.SkinAwareCommand(Message, [this, &Message](uint16_t Command) {
+        if (Command == SMC_SETNEWSKIN && FListSubclass) {
+            TMessage ToList = Message;
+            FListSubclass->WndProc(ToList);
+        } else if (Command == SMC_REMOVESKIN) {
             if (!SkinData()->CustomColor())
                 SetColor(clWindow);
             if (!SkinData()->CustomFont())
                 Font()->SetColor(clWindowText);
+            ReleaseList(false);
             RecreateWnd();
         } else if (Command == SMC_REFRESH) {
             Repaint();
         }
     });
+}
+
+// A list that has to scroll gets skinned scroll bars with its frame; once per list window.
+void TkCustomComboBox::SkinList(HWND List)
+{
+    if (FListSubclass && FListSubclass->Detached)
+        ReleaseList(false);
+    if (FListSubclass || !List || HasState(this, csLoading) || Items()->Count() <= DropDownCount())
+        return;
+    FSkinnedListHandle = List;
+    FListSubclass = New<TskComboListWnd>(List, true, "EDIT", SkinData()->GetSkinManager(), nullptr);
+    FListSubclass->SimpleStyle = Style() == csSimple;
+}
+
+// RestoreFrame gives a list that lives on the plain single border it was made with.
+void TkCustomComboBox::ReleaseList(bool RestoreFrame)
+{
+    if (!FListSubclass)
+        return;
+    if (RestoreFrame && IsWindow(FSkinnedListHandle) && !FListSubclass->Detached) {
+        const LONG_PTR Style = GetWindowLongPtrA(FSkinnedListHandle, GWL_STYLE);
+        SetWindowLongPtrA(FSkinnedListHandle, GWL_STYLE, (Style & ~LONG_PTR(WS_THICKFRAME)) | WS_BORDER);
+    }
+    TskScrollWnd* Subclass = FListSubclass;
+    RemoveWndSubclass(FSkinnedListHandle, true, true, Subclass);
+    FListSubclass = nullptr;
+    FSkinnedListHandle = nullptr;
 }
 
 void TkCustomComboBox::ReadOnlyWheel(TMessage& Message)
@@ -289,6 +325,7 @@ bool TkCustomComboBox::SkinnedWndProc(TMessage& Message)
         FListShowing = false;
         PaintSkinned(nullptr);
         break;
+    case WM_CTLCOLORLISTBOX: SkinList(reinterpret_cast<HWND>(Message.LParam)); break;
     case WM_PRINT:
         Data->Updating = false;
         PaintSkinned(reinterpret_cast<HDC>(Message.WParam));

@@ -4,7 +4,9 @@
 // While its skin manager holds its section it paints a cached image: the section's item
 // (state 1 while focused or hot), the skin's COMBOBTN item and combo arrow in the button
 // (state 2 while the list shows) and the text; to a skinned combo box skin command 14
-// asks whether the list is dropped down. (Its drop-down list keeps the platform's look.)
+// asks whether the list is dropped down. Its drop-down list is skinned (section "EDIT",
+// skinned scroll bars) once it holds more items than DropDownCount and so has to scroll;
+// removing the skin gives the list its plain look again.
 //
 // A read-only combo box shows its selection but the user cannot change it: typing, the
 // selection keys, F4 and Alt+Up/Down, the wheel and clicks do nothing but focus it (a
@@ -13,6 +15,8 @@
 
 #include "Components/skins/kSkinnedControlState.h"
 #include "platform/StdCtrls.h"
+
+class TskComboListWnd;
 
 class TkCustomComboBox : public TCustomComboBox {
     TARN_CLASS(TkCustomComboBox, TCustomComboBox)
@@ -37,6 +41,9 @@ public:
     TRect ButtonRect();
     // The list is shown (between its drop-down and close-up notifications).
     bool ListShowing() const { return FListShowing; }
+    // The drop-down list that holds a skin subclass, and that subclass; nil when none.
+    HWND SkinnedListHandle() const { return FSkinnedListHandle; }
+    TskComboListWnd* ListSubclass() const { return FListSubclass; }
 
 protected:
     void WndProc(TMessage& Message) override;
@@ -60,11 +67,15 @@ private:
     void ReadOnlyWheel(TMessage& Message);
     void FocusOnly();
     bool OwnerDrawWithEvent() const;
+    void SkinList(HWND List);
+    void ReleaseList(bool RestoreFrame);
 
     TkSkinnedControlState FSkin;
     TAlignment FAlignment = taLeftJustify;
     bool FReadOnly = false;
     bool FListShowing = false;
+    HWND FSkinnedListHandle = nullptr;
+    TskComboListWnd* FListSubclass = nullptr;
 };
 
 class TkComboBox : public TkCustomComboBox {

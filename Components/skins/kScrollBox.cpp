@@ -6,6 +6,7 @@
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
+#include "Components/skins/skScrollBars.h"
 #include "platform/ControlMessages.h"
 
 TkScrollBox::TkScrollBox(TComponent* AOwner)
@@ -18,7 +19,10 @@ TkScrollBox::TkScrollBox(TComponent* AOwner)
     SetBorderStyle(bsSingle);
 }
 
-TkScrollBox::~TkScrollBox() = default;
+TkScrollBox::~TkScrollBox()
+{
+    FreeAndNil(FScrollWnd);
+}
 
 void TkScrollBox::AfterConstruction()
 {
@@ -56,9 +60,13 @@ bool TkScrollBox::HandleOwnSkinCommand(TMessage& Message)
     case SMC_REMOVESKIN:
     case SMC_REFRESH:
         if (Own) {
+            if (SkinCommandOf(Message.WParam) == SMC_REMOVESKIN)
+                RemoveScrollWnd();
             CommonWndProc(Message, SkinData());
             if (HandleAllocated() && !HasState(this, csDestroying))
                 RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN);
+            if (SkinCommandOf(Message.WParam) == SMC_REFRESH && AutoScroll())
+                UpdateScrollWnd(SkinData(), FScrollWnd);
         }
         BroadcastToChildControls(this, Message);
         return true;
@@ -75,6 +83,46 @@ bool TkScrollBox::HandleOwnSkinCommand(TMessage& Message)
         return true;
     }
     return false;
+}
+
+// The platform's flat bars come back with the plain look.
+void TkScrollBox::RemoveScrollWnd()
+{
+    FreeAndNil(FScrollWnd);
+    if (HandleAllocated())
+        InitializeFlatSB(Handle());
+}
+
+void TkScrollBox::PaintBars(HDC DC)
+{
+    if (FScrollWnd && FScrollWnd->VertBar)
+        FScrollWnd->PaintScrollBars(Handle(), DC);
+}
+
+// The skinned bars follow what moves the client area or its children.
+void TkScrollBox::UpdateBarsAfter(const TMessage& Message)
+{
+    switch (Message.Msg) {
+    case CM_SHOWINGCHANGED:
+        if (AutoScroll())
+            UpdateScrollWnd(SkinData(), FScrollWnd);
+        return;
+    case WM_WINDOWPOSCHANGING:
+    case WM_MOUSEWHEEL:
+    case CM_CONTROLLISTCHANGE:
+    case CM_CONTROLCHANGE:
+        if (SkinData()->Updating || !AutoScroll())
+            return;
+        break;
+    case WM_PARENTNOTIFY:
+        if (!AutoScroll() || (LOWORD(Message.WParam) != WM_CREATE && LOWORD(Message.WParam) != WM_DESTROY))
+            return;
+        break;
+    case CM_FOCUSCHANGED: break;
+    default: return;
+    }
+    if (FScrollWnd)
+        FScrollWnd->UpdateScrollInfo(true);
 }
 
 void TkScrollBox::PrepareCache()
@@ -129,6 +177,7 @@ void TkScrollBox::PaintFrame()
             PrepareCache();
         FillAllCorners(Data, 0);
         BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FW);
+        PaintBars(DC);
     } else {
         Data->InitCacheBmp();
         TRect Inner;
@@ -146,6 +195,7 @@ void TkScrollBox::PrintSkinned(HDC DC)
     FillAllCorners(Data, 0);
     const int FW = FrameWidth();
     BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FW);
+    PaintBars(DC);
     const int Saved = SaveDC(DC);
     OffsetWindowOrgEx(DC, -FW, -FW, nullptr);
     IntersectClipRect(DC, 0, 0, ClientWidth(), ClientHeight());
@@ -191,6 +241,7 @@ bool TkScrollBox::SkinnedWndProc(TMessage& Message)
     inherited::WndProc(Message);
     if (Message.Msg == WM_SIZE)
         RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+    UpdateBarsAfter(Message);
     return true;
 }
 

@@ -6,12 +6,15 @@
 // While its skin manager holds its section the box paints its frame from a cached image
 // of the section's item over the parent's background (or from the section's border
 // image) and its client area in the section's colour, or from that image inside the
-// frame when its look depends on the parent or OnPaint is assigned. (Its scroll bars keep
-// the platform's look.)
+// frame when its look depends on the parent or OnPaint is assigned. An AutoScroll box's
+// scroll bars are painted from the skin too (a scroll subclass while skinned); without
+// the skin they are the platform's flat bars again.
 #pragma once
 
 #include "Components/skins/kSkinnedControlState.h"
 #include "platform/ExtCtrls.h"
+
+class TskScrollWnd;
 
 class TkScrollBox : public TScrollBox {
     TARN_CLASS(TkScrollBox, TScrollBox)
@@ -26,6 +29,8 @@ public:
     TkCommonData* SkinData() const { return FSkin.SkinData(); }
     // 2 for a single border, plus BorderWidth.
     int FrameWidth() const;
+    // The subclass that paints the skinned scroll bars; nil while unskinned.
+    TskScrollWnd* ScrollWnd() const { return FScrollWnd; }
 
     TNotifyEvent OnBeforeScroll;
     TNotifyEvent OnAfterScroll;
@@ -45,6 +50,10 @@ private:
     bool SkinnedWndProc(TMessage& Message);
     void PaintFrame();
     void PrintSkinned(HDC DC);
+    void PaintBars(HDC DC);
+    void RemoveScrollWnd();
+    void UpdateBarsAfter(const TMessage& Message);
 
     TkSkinnedControlState FSkin;
+    TskScrollWnd* FScrollWnd = nullptr;
 };

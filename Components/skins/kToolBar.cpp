@@ -10,6 +10,7 @@
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
+#include "Components/skins/kSkinMenus.h"
 #include "Components/skins/kSpeedButton.h"
 #include "Components/skins/skAlphaImageList.h"
 #include "platform/ControlMessages.h"
@@ -239,6 +240,23 @@ void TkToolBar::Loaded()
     inherited::Loaded();
     FSkin.Loaded();
     UpdateCustomDrawHooks();
+}
+
+void TkToolBar::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    auto* Menu = dynamic_cast<TPopupMenu*>(AComponent);
+    if (!Menu || HasState(this, csDesigning) || !SkinData()->Skinned() || !DefaultSkinManager)
+        return;
+    DefaultSkinManager->SkinableMenus()->InitMenu(Menu, Operation == opInsert);
+}
+
+// A drop-down menu made with the bar's owner named joined before it was a popup menu, so
+// the painter takes it here, before it shows.
+void TkToolBar::SkinDropdownMenu(TPopupMenu* Menu)
+{
+    if (Menu && DefaultSkinManager && !HasState(this, csDesigning))
+        DefaultSkinManager->SkinableMenus()->InitMenu(Menu, true);
 }
 
 void TkToolBar::SetBtnDisabledKind(TkDisabledKind Value)
@@ -597,6 +615,7 @@ bool TkToolBar::SkinnedPrePass(TMessage& Message)
             if (Index >= 0 && Index < ButtonCount()) {
                 FDroppedButton = Buttons(Index);
                 RepaintButton(Index);
+                SkinDropdownMenu(FDroppedButton->DropdownMenu());
             }
         }
         break;

@@ -9,7 +9,10 @@
 // background from its cached image of its section, every button itself from the
 // "TOOLBUTTON" section (0 normal, 1 hot, 2 pressed) with its image, caption and the
 // skin's down arrow, and its separators from the "DIVIDER" section; a non-flat bar
-// tracks its hot button itself. (Its drop-down menus keep the platform's look.)
+// tracks its hot button itself. Popup menus inserted into the bar's owner while it is
+// skinned (its drop-down menus among them) are painted by the skin's menu painter, and
+// leave it when they are removed; a drop-down menu made with the owner named (it joins
+// before it is whole) is handed over when it drops down.
 #pragma once
 
 #include "Components/skins/kSkinnedControlState.h"
@@ -65,9 +68,11 @@ public:
     int TopBorderWidth() const;
 
 protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     void WndProc(TMessage& Message) override;
 
 private:
+    void SkinDropdownMenu(TPopupMenu* Menu);
     bool HandleOwnSkinCommand(TMessage& Message);
     void PrepareCache();
     void SkinCustomDraw(TToolBar* Sender, const TRect& ARect, TCustomDrawStage Stage, bool& DefaultDraw);

@@ -163,6 +163,39 @@ HICON DecodeIco(TMemoryStream* File, int Width, int Height)
     return Icon->Empty() ? nullptr : Icon->ReleaseHandle();
 }
 
+// The colour pixels of image Index read straight from the list's own 32-bit bitmap, row by
+// row: cheap enough to tell at every change which images differ from their last check.
+// False when the list keeps its images in a bitmap this cannot read.
+bool AlphaListImagePixels(HIMAGELIST List, int Index, std::vector<uint8_t>& Pixels)
+{
+    Pixels.clear();
+    IMAGEINFO Info{};
+    if (!ImageList_GetImageInfo(List, Index, &Info) || !Info.hbmImage)
+        return false;
+    DIBSECTION Dib{};
+    if (GetObjectA(Info.hbmImage, sizeof(Dib), &Dib) != int(sizeof(Dib)) || !Dib.dsBm.bmBits ||
+        Dib.dsBm.bmBitsPixel != 32)
+        return false;
+    const int Left = std::max(0, int(Info.rcImage.left));
+    const int Right = std::min(int(Dib.dsBm.bmWidth), int(Info.rcImage.right));
+    const int Top = std::max(0, int(Info.rcImage.top));
+    const int Bottom = std::min(int(Dib.dsBm.bmHeight), int(Info.rcImage.bottom));
+    if (Right <= Left || Bottom <= Top)
+        return false;
+    // Drawing into the bitmap may still wait in the batch of GDI calls.
+    GdiFlush();
+    const auto* Bits = static_cast<const uint8_t*>(Dib.dsBm.bmBits);
+    const bool BottomUp = Dib.dsBmih.biHeight > 0;
+    const size_t RowBytes = size_t(Right - Left) * 4;
+    Pixels.reserve(RowBytes * size_t(Bottom - Top));
+    for (int Y = Top; Y < Bottom; ++Y) {
+        const int Row = BottomUp ? Dib.dsBm.bmHeight - 1 - Y : Y;
+        const uint8_t* From = Bits + size_t(Row) * size_t(Dib.dsBm.bmWidthBytes) + size_t(Left) * 4;
+        Pixels.insert(Pixels.end(), From, From + RowBytes);
+    }
+    return true;
+}
+
 bool AnyAlpha(TBitmap* Bmp)
 {
     for (int Y = 0; Y < Bmp->Height(); ++Y) {
@@ -420,24 +453,37 @@ void TkAlphaImageList::Change()
     GiveAlphaToOpaqueImages();
 }
 
-// Replaced straight in the platform list, so the replacement signals no change again.
 void TkAlphaImageList::GiveAlphaToOpaqueImages()
 {
-    for (int I = 0; I < Count(); ++I) {
-        HICON Icon = ImageList_GetIcon(Handle(), I, ILD_NORMAL);
-        std::vector<bool> Masked;
-        TBitmapPtr Bmp = IconColors(Icon, Width(), Height(), &Masked);
-        DestroyIcon(Icon);
-        if (!Bmp || AnyAlpha(Bmp.get()))
+    const int Images = Count();
+    FCheckedPixels.resize(size_t(Images));
+    std::vector<uint8_t> Now;
+    for (int I = 0; I < Images; ++I) {
+        std::vector<uint8_t>& Checked = FCheckedPixels[size_t(I)];
+        const bool Readable = AlphaListImagePixels(Handle(), I, Now);
+        if (Readable && !Checked.empty() && Now == Checked)
             continue;
-        // Pixels the image's mask leaves out stay see-through too.
-        OpaqueExceptColour(Bmp.get(), 0xFF00FF, &Masked);
-        HICON Opaque = IconFromBitmap32(Bmp.get());
-        if (!Opaque)
-            continue;
-        ImageList_ReplaceIcon(Handle(), I, Opaque);
-        DestroyIcon(Opaque);
+        GiveAlphaIfOpaque(I);
+        AlphaListImagePixels(Handle(), I, Checked);
     }
+}
+
+// Replaced straight in the platform list, so the replacement signals no change again.
+void TkAlphaImageList::GiveAlphaIfOpaque(int Index)
+{
+    HICON Icon = ImageList_GetIcon(Handle(), Index, ILD_NORMAL);
+    std::vector<bool> Masked;
+    TBitmapPtr Bmp = IconColors(Icon, Width(), Height(), &Masked);
+    DestroyIcon(Icon);
+    if (!Bmp || AnyAlpha(Bmp.get()))
+        return;
+    // Pixels the image's mask leaves out stay see-through too.
+    OpaqueExceptColour(Bmp.get(), 0xFF00FF, &Masked);
+    HICON Opaque = IconFromBitmap32(Bmp.get());
+    if (!Opaque)
+        return;
+    ImageList_ReplaceIcon(Handle(), Index, Opaque);
+    DestroyIcon(Opaque);
 }
 
 void DrawToBitmap(TCustomImageList* List, TBitmap* Bitmap, int X, int Y, int Index, int Blend, TColor GrayColor,

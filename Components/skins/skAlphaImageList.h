@@ -91,17 +91,22 @@ protected:
     // Every image is drawn as an icon, transparent, whatever the style.
     void DoDraw(int Index, TCanvas* Canvas, int X, int Y, uint32_t Style, bool Enabled) override;
     // Once generated (at run time, items not kept), an image without any alpha gets full
-    // alpha on every pixel but those of $FF00FF and those its mask leaves out.
+    // alpha on every pixel but those of $FF00FF and those its mask leaves out. Only images
+    // added, replaced or moved since the last change are looked at, so appending images
+    // one by one costs each image one check.
     void Change() override;
     HIMAGELIST CreateImageHandle() override;
 
 private:
     bool ItemsKept() const;
     void GiveAlphaToOpaqueImages();
+    void GiveAlphaIfOpaque(int Index);
 
     std::unique_ptr<TkImgListItems> FItems;
     bool FListGenerated = false;
     bool FKeepItems = false;
+    // The pixels of each image as its last check left them; empty when unknown.
+    std::vector<std::vector<uint8_t>> FCheckedPixels;
 };
 
 // The images of Source appended to Dest (or, when Dest keeps items, made again from copies

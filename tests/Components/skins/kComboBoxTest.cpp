@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Components/skins/kMessages.h"
+#include "Components/skins/skListWnds.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 
@@ -374,4 +375,52 @@ TEST(kComboBox, TheTestSkinShowsItsSectionAndItsArrowInEachState)
     Skin.Remove();
     EXPECT_FALSE(Combo->SkinData()->Skinned());
     EXPECT_NE(skinlook::WindowPixel(Combo, 40, Middle), TColor(0x999999));
+}
+
+TEST(kComboBox, AListThatHasToScrollIsSkinnedWhileTheSkinLasts)
+{
+    struct TCase {
+        const char* Name;
+        bool Skinned;
+        int MoreItems;   // beyond the five time-outs; DropDownCount is 16
+        bool ListSkinned;
+    };
+    const TCase Cases[] = {
+        {"skinned, list scrolls", true, 12, true},
+        {"skinned, all items fit", true, 11, false},
+        {"plain, list scrolls", false, 12, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (Case.Skinned)
+            Skin.emplace();
+        TComboOnForm Fixture(csDropDownList);
+        TkComboBox* Combo = Fixture.Combo;
+        for (int I = 0; I < Case.MoreItems; ++I)
+            Combo->Items()->Add("Item " + std::to_string(I));
+        Combo->SetDroppedDown(true);
+        Pump();
+        const HWND List = Combo->ListHandle();
+        EXPECT_EQ(Combo->ListSubclass() != nullptr, Case.ListSkinned);
+        EXPECT_EQ(GetWndSubclass(List) != nullptr, Case.ListSkinned);
+        if (!Case.ListSkinned)
+            continue;
+        TskComboListWnd* Subclass = Combo->ListSubclass();
+        EXPECT_EQ(Combo->SkinnedListHandle(), List);
+        EXPECT_EQ(GetWndSubclass(List), Subclass);
+        EXPECT_FALSE(Subclass->SimpleStyle);
+        Combo->SetDroppedDown(false);
+        Combo->SetDroppedDown(true);
+        Pump();
+        EXPECT_EQ(Combo->ListSubclass(), Subclass) << "one subclass per list window";
+        Combo->SetDroppedDown(false);
+
+        Skin->Remove();
+        EXPECT_EQ(Combo->ListSubclass(), nullptr);
+        EXPECT_EQ(Combo->SkinnedListHandle(), nullptr);
+        Combo->SetDroppedDown(true);
+        Pump();
+        EXPECT_EQ(GetWndSubclass(Combo->ListHandle()), nullptr) << "the plain list after the skin";
+    }
 }

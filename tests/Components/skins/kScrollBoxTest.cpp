@@ -4,6 +4,7 @@
 
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
+#include "Components/skins/skScrollBars.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
@@ -72,5 +73,43 @@ TEST(kScrollBox, TheTestSkinPaintsItsFrameAndClientFromItsSection)
     Skin.Remove();
     EXPECT_FALSE(Box->SkinData()->Skinned());
     EXPECT_NE(skinlook::WindowPixel(Box, 90, 20), TColor(0xBBBBBB));
+    Form->Free();
+}
+
+TEST(kScrollBox, ItsScrollBarsAreSkinnedWhileTheSkinLasts)
+{
+    skinlook::TSkinnedLook Skin;
+    TForm* Form = MakeForm(300, 200);
+    auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+    Place<TPanel>(Box, 0, 0, 400, 300);
+    Form->Show();
+    Pump();
+    ASSERT_TRUE(Box->SkinData()->Skinned());
+    TskScrollWnd* Bars = Box->ScrollWnd();
+    ASSERT_NE(Bars, nullptr);
+    EXPECT_EQ(GetWndSubclass(Box->Handle()), Bars);
+    for (int Kind : {0, 1}) {
+        SCOPED_TRACE(Kind ? "vertical" : "horizontal");
+        ASSERT_NE(GetWndScrollBar(Box->Handle(), Kind), nullptr);
+        EXPECT_TRUE(GetWndScrollBar(Box->Handle(), Kind)->Visible);
+    }
+
+    Skin.Remove();
+    Pump();
+    EXPECT_EQ(Box->ScrollWnd(), nullptr);
+    EXPECT_EQ(GetWndSubclass(Box->Handle()), nullptr);
+    EXPECT_EQ(GetWndScrollBar(Box->Handle(), 1), nullptr);
+    Form->Free();
+}
+
+TEST(kScrollBox, APlainBoxKeepsThePlatformsScrollBars)
+{
+    TForm* Form = MakeForm(300, 200);
+    auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+    Place<TPanel>(Box, 0, 0, 400, 300);
+    Form->Show();
+    Pump();
+    EXPECT_EQ(Box->ScrollWnd(), nullptr);
+    EXPECT_EQ(GetWndSubclass(Box->Handle()), nullptr);
     Form->Free();
 }

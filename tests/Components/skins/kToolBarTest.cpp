@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSpeedButton.h"
+#include "platform/ControlMessages.h"
+#include "platform/Menus.h"
 #include "Components/skins/skAlphaImageList.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
@@ -393,4 +396,48 @@ TEST(kToolBar, ASkinnedBarThatIsNotFlatTracksItsHotButton)
     }
     Bar->Perform(CM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(Bar->HotButtonIndex(), -1);
+}
+
+TEST(kToolBar, PopupMenusJoiningTheFormOfASkinnedBarAreSkinnedMenus)
+{
+    for (const bool Skinned : {false, true}) {
+        SCOPED_TRACE(Skinned ? "skinned" : "plain");
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (Skinned)
+            Skin.emplace();
+        TBarOnForm Fixture;
+        ASSERT_EQ(Fixture.Bar->SkinData()->Skinned(), Skinned);
+        auto* Menu = New<TPopupMenu>(nullptr);
+        Fixture.Form->InsertComponent(Menu);
+        Fixture.Bar->Buttons(2)->SetDropdownMenu(Menu);
+        EXPECT_EQ(Menu->OwnerDraw(), Skinned) << "drawn by the skin's menu painter";
+        // A menu that leaves the form leaves the painter too.
+        Fixture.Form->RemoveComponent(Menu);
+        EXPECT_FALSE(Menu->OwnerDraw());
+        Menu->Free();
+    }
+}
+
+TEST(kToolBar, ASkinnedBarHandsADropDownMenuToTheSkinsPainterAsItDropsDown)
+{
+    skinlook::TSkinnedLook Skin;
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    auto* Menu = New<TPopupMenu>(Fixture.Form);
+    ASSERT_FALSE(Menu->OwnerDraw()) << "made with its owner, it joined before it was a popup menu";
+    Bar->Buttons(2)->SetDropdownMenu(Menu);
+    bool OwnerDrawnWhenShown = false;
+    SetPopupMenuTracker([&](TPopupMenu* Shown, TPoint) {
+        OwnerDrawnWhenShown = Shown->OwnerDraw();
+        return nullptr;
+    });
+    TBBUTTON Button{};
+    SendMessageA(Bar->Handle(), TB_GETBUTTON, 2, reinterpret_cast<LPARAM>(&Button));
+    NMTOOLBARA Info{};
+    Info.hdr.hwndFrom = Bar->Handle();
+    Info.hdr.code = UINT(TBN_DROPDOWN);
+    Info.iItem = Button.idCommand;
+    Bar->Perform(CN_NOTIFY, 0, reinterpret_cast<LPARAM>(&Info));
+    SetPopupMenuTracker({});
+    EXPECT_TRUE(OwnerDrawnWhenShown);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "Components/skins/kGraphUtils.h"
@@ -338,4 +340,72 @@ TEST(skAlphaImageList, DrawingOntoADeviceContextBlendsOverWhatItHolds)
     List->Draw(Target->Canvas(), 2, 2, 0);
     EXPECT_NEAR(GetRValue(ColourAt(Target.get(), 8, 8)), 127, 2);
     List->Free();
+}
+
+TEST(skAlphaImageList, EveryImageThatArrivesOpaqueAfterGenerationGetsAlpha)
+{
+    // Yellow and green halves beside magenta, no alpha at all.
+    auto Opaque = [](TColor Right) {
+        TBitmapPtr Plain(CreateBmp24(16, 16));
+        FillDC(Plain->Canvas()->Handle(), Rect(0, 0, 8, 16), TColor(0xFF00FF));
+        FillDC(Plain->Canvas()->Handle(), Rect(8, 0, 16, 16), Right);
+        return Plain;
+    };
+    const TBitmapPtr Yellow = Opaque(TColor(0x00FFFF));
+    const TBitmapPtr Green = Opaque(TColor(0x00C000));
+    struct TCase {
+        const char* Name;
+        std::function<void(TkAlphaImageList*)> Act;
+        int Count;
+        int Opaque;        // the index that must now have alpha
+        uint32_t Right;    // its right half, alpha included
+        int Generated;     // where the generated image is, -1 when gone
+    };
+    const TCase Cases[] = {
+        {"appended", [&](TkAlphaImageList* L) { L->Add(Yellow.get(), nullptr); }, 2, 1, 0xFFFFFF00u, 0},
+        {"replacing the generated one", [&](TkAlphaImageList* L) { L->Replace(0, Yellow.get(), nullptr); }, 1, 0,
+         0xFFFFFF00u, -1},
+        {"replacing a checked one",
+         [&](TkAlphaImageList* L) {
+             L->Add(Yellow.get(), nullptr);
+             L->Replace(1, Green.get(), nullptr);
+         },
+         2, 1, 0xFF00C000u, 0},
+        {"moved down by a deletion",
+         [&](TkAlphaImageList* L) {
+             L->Add(Yellow.get(), nullptr);
+             L->Add(Green.get(), nullptr);
+             L->Delete(0);
+         },
+         2, 1, 0xFF00C000u, -1},
+        {"after clearing",
+         [&](TkAlphaImageList* L) {
+             L->Add(Green.get(), nullptr);
+             L->Clear();
+             L->Add(Yellow.get(), nullptr);
+         },
+         1, 0, 0xFFFFFF00u, -1},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TkAlphaImageList* List = MakeList(16, 16);
+        List->Items()->Add(ifPNG, SolidPng(16, 16, HalfRed));
+        List->Loaded();
+        Case.Act(List);
+        ASSERT_EQ(List->Count(), Case.Count);
+        for (int I = 0; I < List->Count(); ++I) {
+            SCOPED_TRACE("image " + std::to_string(I));
+            TBitmapPtr Image = Raster(List, I);
+            if (I == Case.Generated) {
+                EXPECT_EQ(PixelAt(Image.get(), 3, 4) >> 24, 128u) << "the generated image keeps its own alpha";
+                continue;
+            }
+            EXPECT_EQ(PixelAt(Image.get(), 3, 4) >> 24, 0u) << "the key colour stays see-through";
+            EXPECT_EQ(PixelAt(Image.get(), 12, 4) >> 24, 0xFFu);
+            if (I == Case.Opaque) {
+                EXPECT_EQ(PixelAt(Image.get(), 12, 4), Case.Right);
+            }
+        }
+        List->Free();
+    }
 }
