@@ -1,5 +1,7 @@
 #include "Components/xc/XcCustomCalendar.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -486,6 +488,40 @@ TEST_F(XcCustomCalendarTest, PaintsTheSelectedDayInItsStyle)
     EXPECT_EQ(GetPixel(DC, R.Left + 1, R.Top + 1), COLORREF(clLime));
     EXPECT_NE(GetPixel(DC, P.X + Calendar->CellWidth(), P.Y - Calendar->CellHeight() / 2 + 2), COLORREF(clLime));
     ReleaseDC(Calendar->Handle(), DC);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(XcCustomCalendarTest, StartWithActualDateMovesToTodayQuietly)
+{
+    Start(2010, 5, 10);
+    Calendar->SetStartWithActualDate(true);
+    EXPECT_EQ(Calendar->Date(), std::trunc(Now()));
+    EXPECT_TRUE(Calendar->Log.empty());
+}
+
+TEST_F(XcCustomCalendarTest, CellSettingsEventAdjustsACopyOfEachDaysStyle)
+{
+    Form->Show();
+    Start(2015, 2, 17);
+    std::vector<int> Days;
+    Calendar->OnGetCellSettings = [&](TObject*, int Day, std::string& Mask, TXcAlignment& Alignment, TFont* Font,
+                                      TXc3DCaption*, TXcBevel*, TXcFillObject*) {
+        Days.push_back(Day);
+        Mask = "(d)";
+        Alignment = agTopLeft;
+        Font->SetColor(clRed);
+    };
+    Calendar->Repaint();
+    ASSERT_FALSE(Days.empty());
+    // Every day once, and the selected one again over it.
+    EXPECT_EQ(Days.size(), 29u);
+    EXPECT_EQ(std::count(Days.begin(), Days.end(), 17), 2);
+    EXPECT_EQ(Calendar->CellStyle(ckNormal)->Mask(), "");
+    EXPECT_EQ(Calendar->CellStyle(ckNormal)->Alignment(), agCenter);
+    EXPECT_NE(Calendar->CellStyle(ckNormal)->Font()->Color(), clRed);
 }
 
 }  // namespace
