@@ -1,0 +1,116 @@
+#include "Components/xc/XcCalendarDlg.h"
+
+#include <cmath>
+#include <memory>
+
+#include "Components/xc/XcBack.h"
+#include "Components/xc/XcButton.h"
+#include "Components/xc/XcCalendar.h"
+#include "Components/xc/XcFillObject.h"
+#include "Components/xc/XcFormStyler.h"
+#include "platform/DateTime.h"
+#include "platform/Forms.h"
+#include "platform/Graphics.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+constexpr int CalendarDlgButtonWidth = 80;
+constexpr int CalendarDlgButtonHeight = 24;
+
+TXcButton* AddCalendarDlgButton(TForm* Form, int Left, int Top, const std::string& Caption)
+{
+    TXcButton* Button = New<TXcButton>(Form);
+    Button->SetParent(Form);
+    Button->SetBounds(Left, Top, CalendarDlgButtonWidth, CalendarDlgButtonHeight);
+    Button->SetCaption(Caption);
+    return Button;
+}
+
+}  // namespace
+
+TXcCalendarDlg::TXcCalendarDlg(TComponent* AOwner) : TXcBaseDialog(AOwner), FDate(Now()) {}
+
+std::string TXcCalendarDlg::Date() const
+{
+    return FormatDateTime(FormatSettings().ShortDateFormat, FDate);
+}
+
+void TXcCalendarDlg::SetDate(const std::string& Value)
+{
+    try {
+        FDate = StrToDate(Value);
+    } catch (...) {
+        FDate = Now();
+    }
+}
+
+bool TXcCalendarDlg::Execute()
+{
+    std::unique_ptr<TForm, TObjectDeleter> Form(New<TForm>(nullptr));
+    Form->SetBorderStyle(bsDialog);
+    Form->Font()->SetColor(clWindowText);
+    Form->Font()->SetName("MS Sans Serif");
+    Form->Font()->SetHeight(-11);
+    Form->SetPosition(poDefault);
+    Form->SetBounds(Form->Left(), Form->Top(), 380, 245);
+
+    TXcCalendar* Calendar = New<TXcCalendar>(Form.get());
+    Calendar->SetParent(Form.get());
+    Calendar->SetBounds(10, 10, 250, 200);
+    TXcCalendarHeader* Header = Calendar->Header();
+    Header->SetElements({heMonthName, heMonthBtns, heYear, heYearBtns});
+    Header->Style()->FillObject()->SetStyle(sfBrush);
+    Header->Style()->FillObject()->Brush()->SetColor(static_cast<TColor>(0x800000));
+    Header->SetButtonStyle(ubsIntegrated);
+    Header->Style()->Font()->SetColor(static_cast<TColor>(0xFFFFFF));
+    Header->SetRepeatingInterval(FHeaderRepeatingInterval);
+    Calendar->SetDate(std::trunc(FDate));
+    Calendar->SetStartWithActualDate(FStartWithActualDate);
+    Calendar->CellStyle(ckSelected)->SetMask("<d>");
+    Calendar->FillObject()->SetStyle(sfBrush);
+    Calendar->OnDblClick = [Calendar](TObject*) {
+        if (TCustomForm* Owner = GetParentForm(Calendar))
+            Owner->SetModalResult(mrOk);
+    };
+    Fire(OnExecute, this, Calendar);
+
+    const int Left = Calendar->Left() + Calendar->Width() + 20;
+    TXcButton* Cancel =
+        AddCalendarDlgButton(Form.get(), Left, Calendar->Top() + Calendar->Height() - CalendarDlgButtonHeight, "Cancel");
+    Cancel->SetModalResult(mrCancel);
+    Cancel->SetCancel(true);
+    Cancel->SetTabOrder(1);
+    TXcButton* Ok = AddCalendarDlgButton(Form.get(), Left, Cancel->Top() - CalendarDlgButtonHeight - 5, "OK");
+    Ok->SetModalResult(mrOk);
+    Ok->SetDefault(true);
+    Ok->SetTabOrder(0);
+    TXcButton* Last = Ok;
+    if (FActualDateButton) {
+        FCalendar = Calendar;
+        Last = AddCalendarDlgButton(Form.get(), Left, Ok->Top() - CalendarDlgButtonHeight - 10, "Today");
+        Last->OnClick = [this](TObject*) { FCalendar->SetDate(std::trunc(Now())); };
+        Last->SetTabOrder(0);
+    }
+    TXcButton* Custom = AddCalendarDlgButton(Form.get(), Left, Last->Top() - CalendarDlgButtonHeight - 10, "");
+    Custom->SetTabOrder(0);
+
+    if (ShowHints() && Hints()->Count() > 0) {
+        Form->SetShowHint(true);
+        Ok->SetHint(Hints()->Strings(0));
+        if (Hints()->Count() > 1)
+            Cancel->SetHint(Hints()->Strings(1));
+        if (Hints()->Count() > 2)
+            Custom->SetHint(Hints()->Strings(2));
+    }
+    TXcFormStyler* Styler = New<TXcFormStyler>(Form.get());
+    Styler->SetEnabled(false);
+    TXcBack* Back = New<TXcBack>(Form.get());
+    Back->SetEnabled(false);
+
+    const bool Accepted = ShowDialog(Form.get(), nullptr, Custom, Styler, Back, "Calendar...") == mrOk;
+    if (Accepted)
+        FDate = Calendar->Date();
+    FCalendar = nullptr;
+    return Accepted;
+}

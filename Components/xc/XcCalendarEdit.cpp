@@ -1,0 +1,67 @@
+#include "Components/xc/XcCalendarEdit.h"
+
+#include <cmath>
+#include <memory>
+
+#include "Components/xc/XcCalendarDlg.h"
+#include "Components/xc/XcDateFormat.h"
+#include "Components/xc/XcSBtn.h"
+#include "platform/Application.h"
+#include "platform/DateTime.h"
+
+namespace {
+
+constexpr uint8_t CalendarEditDateKind = 6;
+
+}  // namespace
+
+TXcCalendarEdit::TXcCalendarEdit(TComponent* AOwner) : TXcCustomMaskEdit(AOwner)
+{
+    TXcSpecialButton* Button = CustomButtons()->Add();
+    Button->SetCtlXP(false);
+    Button->OnClick = [this](TObject*, int) { ShowCalendarDialog(); };
+    SetCustomButtonWidth(18);
+    SetMaskType(CalendarEditDateKind);
+}
+
+void TXcCalendarEdit::Loaded()
+{
+    TXcCustomMaskEdit::Loaded();
+    SetMaskType(CalendarEditDateKind);
+}
+
+TDateTime TXcCalendarEdit::GetDate()
+{
+    SetMaskType(CalendarEditDateKind);
+    return GetDateValue();
+}
+
+void TXcCalendarEdit::SetDate(TDateTime Value)
+{
+    SetText(DateSettings()->FormatDate(Value));
+}
+
+void TXcCalendarEdit::ShowCalendarDialog()
+{
+    if (Showing() && !Focused() && CanFocus())
+        SetFocus();
+    std::unique_ptr<TXcCalendarDlg, TObjectDeleter> Dialog(New<TXcCalendarDlg>(Application));
+    Dialog->SetCtlXP(GetCtlXP());
+    // The date travels as a value: a short-date text the platform reads differently
+    // would move it. A text without a valid date opens on today.
+    uint16_t Year = 0;
+    uint16_t Day = 0;
+    uint16_t Month = 0;
+    TDateTime Shown = 0;
+    const bool Readable = !Text().empty() && DateSettings()->DecodeDateText(Text(), Year, Day, Month) &&
+                          TryEncodeDate(Year, Month, Day, Shown);
+    Dialog->SetDateValue(Readable ? Shown : std::trunc(Now()));
+    Dialog->SetActualDateButton(FAddActualDateButton);
+    Dialog->SetCloseOnDblClick(FCloseDlgOnDblClick);
+    Fire(OnDlgShow, Dialog.get());
+    if (Dialog->Execute()) {
+        SetText(DateSettings()->FormatDate(Dialog->DateValue()));
+        Fire(OnDlgChange, this);
+    }
+    Fire(OnDlgClose, Dialog.get());
+}

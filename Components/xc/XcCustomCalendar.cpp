@@ -1,0 +1,719 @@
+#include "Components/xc/XcCustomCalendar.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Components/xc/XcBevel.h"
+#include "Components/xc/XcCaptionText.h"
+#include "Components/xc/XcFillObject.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+#include "platform/DateTime.h"
+#include "platform/Graphics.h"
+#include "platform/HintWindow.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+constexpr TColor CalendarSelectedColor = static_cast<TColor>(0x800000);
+constexpr uint32_t CalendarTextFlags = DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX;
+
+uint32_t CalendarAlignmentFlags(TXcAlignment Alignment)
+{
+    static constexpr uint32_t Flags[] = {
+        0,           DT_CENTER,           DT_RIGHT,           DT_VCENTER, DT_VCENTER | DT_CENTER,
+        DT_VCENTER | DT_RIGHT, DT_BOTTOM, DT_BOTTOM | DT_CENTER, DT_BOTTOM | DT_RIGHT,
+    };
+    return Flags[Alignment];
+}
+
+int CalendarMonthLength(int Year, int Month)
+{
+    return DaysInAMonth(Year, Month);
+}
+
+}  // namespace
+
+std::string FormatCellText(const std::string& Text, const std::string& Mask)
+{
+    std::string Result = Mask.empty() ? std::string("d") : Mask;
+    size_t I = 0;
+    const size_t Last = Result.size() - 1;
+    while (I < Last) {
+        if (Result[I] == '/' && Result[I + 1] == 'd') {
+            I += 2;
+            continue;
+        }
+        if (Result[I] == 'd')
+            break;
+        ++I;
+    }
+    if (I > Last)
+        return Result + Text;
+    return Result.substr(0, I) + Text + Result.substr(I + 1);
+}
+
+TXcCustomCalendar::TXcCustomCalendar(TComponent* AOwner)
+    : TXcCustomPanelFill(AOwner), FGridPen(New<TPen>()), FHeader(New<TXcCalendarHeader>()),
+      FSpecialDates(New<TXcSpecialDateGroups>(*this))
+{
+    ExcludeControlStyle(csAcceptsControls);
+    ExcludeControlStyle(csSetCaption);
+    for (auto& Style : FCellStyles) {
+        Style.reset(New<TXcCalendarCell>());
+        Style->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };
+    }
+    CellStyle(ckSelected)->Font()->SetColor(CalendarSelectedColor);
+    TXcCalendarCell* Captions = CellStyle(ckDayCaption);
+    Captions->Bevel()->SetMode(bmStandard);
+    Captions->Bevel()->SetStandardStyle(lsRaisedspb);
+    Captions->FillObject()->SetStyle(sfBrush);
+    Captions->FillObject()->Brush()->SetColor(clBtnFace);
+    Bevel()->SetMode(bmStandard);
+    Bevel()->SetStandardStyle(lsLoweredspb);
+    FGridPen->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };
+    FHeader->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };
+    FHintWindow = As<THintWindow>(HintWindowClass->NewComponent(this));
+}
+
+TXcCustomCalendar::~TXcCustomCalendar()
+{
+    HideHint();
+    FreeAndNil(FHintWindow);
+    FGridPen->OnChange = nullptr;
+    FHeader->OnChange = nullptr;
+    for (auto& Style : FCellStyles)
+        Style->OnChange = nullptr;
+}
+
+void TXcCustomCalendar::Loaded()
+{
+    TXcCustomPanelFill::Loaded();
+    if (FStartWithActualDate)
+        SetTodayQuietly();
+}
+
+void TXcCustomCalendar::SetTodayQuietly()
+{
+    DecodeDate(::Date(), FYear, FMonth, FDay);
+}
+
+void TXcCustomCalendar::SetCellStyle(TXcCalendarCellKind Kind, TXcCalendarCell* Value)
+{
+    FCellStyles[Kind]->Assign(Value);
+}
+
+void TXcCustomCalendar::SetGridPen(TPen* Value)
+{
+    FGridPen->Assign(Value);
+}
+
+void TXcCustomCalendar::SetHeader(TXcCalendarHeader* Value)
+{
+    FHeader->Assign(Value);
+}
+
+void TXcCustomCalendar::SetSpecialDates(TXcSpecialDateGroups* Value)
+{
+    FSpecialDates->Assign(Value);
+}
+
+TDateTime TXcCustomCalendar::Date() const
+{
+    return EncodeDate(FYear, FMonth, FDay);
+}
+
+bool TXcCustomCalendar::DateInRange(TDateTime Value) const
+{
+    return (FMaxDate == 0 || Value <= FMaxDate) && Value >= FMinDate;
+}
+
+void TXcCustomCalendar::SetDate(TDateTime Value)
+{
+    if (!DateInRange(Value))
+        return;
+    DecodeDate(Value, FYear, FMonth, FDay);
+    DrawDays(true);
+    Fire(OnYearChange, this, int(FYear));
+    Fire(OnMonthChange, this, int(FMonth));
+    Fire(OnDayChange, this, int(FDay));
+}
+
+void TXcCustomCalendar::SetMonth(uint16_t Value)
+{
+    if (Value == FMonth)
+        return;
+    FMonth = std::clamp<uint16_t>(Value, 1, 12);
+    FDay = std::min<uint16_t>(FDay, CalendarMonthLength(FYear, FMonth));
+    DrawDays(true);
+    Fire(OnMonthChange, this, int(FMonth));
+}
+
+void TXcCustomCalendar::SetYear(uint16_t Value)
+{
+    if (Value == FYear)
+        return;
+    const uint16_t D = std::min<uint16_t>(FDay, CalendarMonthLength(Value, FMonth));
+    if (!DateInRange(EncodeDate(Value, FMonth, D)))
+        return;
+    FYear = Value;
+    FDay = D;
+    DrawDays(true);
+    Fire(OnYearChange, this, int(FYear));
+}
+
+void TXcCustomCalendar::SetDay(uint16_t Value)
+{
+    if (Value == FDay)
+        return;
+    const uint16_t D = std::clamp<uint16_t>(Value, 1, CalendarMonthLength(FYear, FMonth));
+    if (!DateInRange(EncodeDate(FYear, FMonth, D)))
+        return;
+    const int Old = FDay;
+    FDay = D;
+    UnselectCell(Old);
+    int Column = 0;
+    int Row = 0;
+    CellOfDay(FDay, Column, Row);
+    DrawDayCell(FDay, Column, Row);
+    Fire(OnDayChange, this, int(FDay));
+}
+
+void TXcCustomCalendar::SetMinDate(TDateTime Value)
+{
+    if (Value == FMinDate || (FMaxDate != 0 && Value > FMaxDate))
+        return;
+    FMinDate = Value;
+    Invalidate();
+}
+
+void TXcCustomCalendar::SetMaxDate(TDateTime Value)
+{
+    if (Value == FMaxDate || (Value != 0 && Value < FMinDate))
+        return;
+    FMaxDate = Value;
+    Invalidate();
+}
+
+void TXcCustomCalendar::SetDayCaptions(TXcDayCaptions Value)
+{
+    if (Value == FDayCaptions)
+        return;
+    FDayCaptions = Value;
+    SubObjectChanged(nullptr);
+}
+
+void TXcCustomCalendar::SetDayDirection(TXcDayDirections Value)
+{
+    if (Value == FDayDirection)
+        return;
+    FDayDirection = Value;
+    SubObjectChanged(nullptr);
+}
+
+void TXcCustomCalendar::SetStartWithActualDate(bool Value)
+{
+    if (Value == FStartWithActualDate)
+        return;
+    FStartWithActualDate = Value;
+    if (Value)
+        SetTodayQuietly();
+    SubObjectChanged(nullptr);
+}
+
+void TXcCustomCalendar::SetUseLongDayNames(bool Value)
+{
+    if (Value == FUseLongDayNames)
+        return;
+    FUseLongDayNames = Value;
+    SubObjectChanged(nullptr);
+}
+
+void TXcCustomCalendar::SetShowGrid(bool Value)
+{
+    if (Value == FShowGrid)
+        return;
+    FShowGrid = Value;
+    SubObjectChanged(nullptr);
+}
+
+void TXcCustomCalendar::SetFixedDimens(bool Value)
+{
+    if (Value == FFixedDimens)
+        return;
+    FFixedDimens = Value;
+    SubObjectChanged(nullptr);
+}
+
+void TXcCustomCalendar::SetStartDay(uint8_t Value)
+{
+    FStartDay = Value >= 1 && Value <= 7 ? Value : 1;
+    SubObjectChanged(nullptr);
+}
+
+void TXcCustomCalendar::SetMarkedDay(uint8_t Value)
+{
+    FMarkedDay = Value <= 7 ? Value : 0;
+    SubObjectChanged(nullptr);
+}
+
+void TXcCustomCalendar::SetMarkedDay2(uint8_t Value)
+{
+    FMarkedDay2 = Value <= 7 ? Value : 0;
+    SubObjectChanged(nullptr);
+}
+
+void TXcCustomCalendar::CalcLayout()
+{
+    TRect A = ClientRect();
+    const int Inset = GetFaceBevel()->InsetLeftTop();
+    InflateRect(A, -Inset, -Inset);
+    if (!FHeader->Elements().Empty())
+        A.Top += FHeader->HeaderArea().Bottom;
+    const int C = ((DayOfWeek(EncodeDate(FYear, FMonth, 1)) - FStartDay) % 7 + 7) % 7;
+    FFirstCellDay = 1 - C;
+    const int N = CalendarMonthLength(FYear, FMonth);
+    FWeeks = FFixedDimens ? 6 : (C + N - 1) / 7 + 1;
+    const int Weeks = FWeeks;
+    const int Leading = FDayCaptions == dpFirst || FDayCaptions == dpBoth ? 1 : 0;
+    const int Trailing = FDayCaptions == dpSecond || FDayCaptions == dpBoth ? 1 : 0;
+    FFirstWeekIndex = Leading ? 2 : 1;
+    const bool Rowwise = FDayDirection == ddLeftRight;
+    FColumns = Rowwise ? 7 : Weeks + Leading + Trailing;
+    FRows = Rowwise ? Weeks + Leading + Trailing : 7;
+    FGridWidth = FShowGrid ? FGridPen->Width() : 0;
+    const int W = A.Right - A.Left;
+    const int H = A.Bottom - A.Top;
+    FCellWidth = W / FColumns;
+    FCellHeight = H / FRows;
+    FGridLeft = A.Left + (W - FColumns * FCellWidth) / 2;
+    FGridTop = A.Top + (H - FRows * FCellHeight) / 2;
+    const int LeadColumns = Rowwise ? 0 : Leading;
+    const int TrailColumns = Rowwise ? 0 : Trailing;
+    const int LeadRows = Rowwise ? Leading : 0;
+    const int TrailRows = Rowwise ? Trailing : 0;
+    FDayArea = TRect{FGridLeft + LeadColumns * FCellWidth, FGridTop + LeadRows * FCellHeight,
+                     FGridLeft + (FColumns - TrailColumns) * FCellWidth, FGridTop + (FRows - TrailRows) * FCellHeight};
+}
+
+TRect TXcCustomCalendar::CellRect(int Column, int Row) const
+{
+    const int G = FGridWidth / 2;
+    TRect R{FGridLeft + Column * FCellWidth + G, FGridTop + Row * FCellHeight + G,
+            FGridLeft + (Column + 1) * FCellWidth - G, FGridTop + (Row + 1) * FCellHeight - G};
+    if (FGridWidth % 2 != 0) {
+        ++R.Left;
+        ++R.Top;
+    }
+    return R;
+}
+
+int TXcCustomCalendar::DayAt(int X, int Y, int* Column, int* Row) const
+{
+    if (FCellWidth == 0 || FCellHeight == 0 || X <= 0 || Y <= 0)
+        return 0;
+    // A point left of or above the grid is no cell, though integer division would
+    // round it into the first one.
+    if (X < FGridLeft || Y < FGridTop)
+        return 0;
+    const int Col = (X - FGridLeft) / FCellWidth;
+    const int Rw = (Y - FGridTop) / FCellHeight;
+    const bool Rowwise = FDayDirection == ddLeftRight;
+    const int InWeek = Rowwise ? Col : Rw;
+    const int Week = (Rowwise ? Rw : Col) - (FFirstWeekIndex - 1);
+    if (InWeek < 0 || InWeek > 6)
+        return 0;
+    const int D = FFirstCellDay + InWeek + 7 * Week;
+    if (D < 1 || D > CalendarMonthLength(FYear, FMonth))
+        return 0;
+    if (Column)
+        *Column = Col;
+    if (Row)
+        *Row = Rw;
+    return D;
+}
+
+void TXcCustomCalendar::CellOfDay(int D, int& Column, int& Row) const
+{
+    const int InWeek = (D - FFirstCellDay) % 7;
+    const int Week = (D - FFirstCellDay) / 7 + FFirstWeekIndex - 1;
+    Column = FDayDirection == ddLeftRight ? InWeek : Week;
+    Row = FDayDirection == ddLeftRight ? Week : InWeek;
+}
+
+void TXcCustomCalendar::SelectAt(int X, int Y)
+{
+    if (FReadOnly)
+        return;
+    int Column = 0;
+    int Row = 0;
+    const int D = DayAt(X, Y, &Column, &Row);
+    if (D == 0 || !DateInRange(EncodeDate(FYear, FMonth, D)))
+        return;
+    const int Old = FDay;
+    FDay = static_cast<uint16_t>(D);
+    UnselectCell(Old);
+    DrawDayCell(D, Column, Row);
+    DaySelected();
+    Fire(OnDateSel, this, Date());
+}
+
+std::pair<int, int> TXcCustomCalendar::FindSpecialDate(TDateTime Date, TSet<TXcVisibleMode> Modes) const
+{
+    for (int G = 0; G < FSpecialDates->Count(); ++G) {
+        const TXcSpecialDates* Group = FSpecialDates->Items(G);
+        const TXcDateList* Dates = Group->Dates();
+        if (Dates->Count() == 0 || (!Modes.Empty() && !Modes.Contains(Group->VisibleMode())))
+            continue;
+        for (int E = 0; E < Dates->Count(); ++E)
+            if (std::trunc(Dates->Entry(E)->Date) == Date)
+                return {G, E};
+    }
+    return {-1, -1};
+}
+
+std::string TXcCustomCalendar::SpecialDatesHint(int Year, int Month, int Day) const
+{
+    const TDateTime On = EncodeDate(Year, Month, Day);
+    std::string Text;
+    for (int G = 0; G < FSpecialDates->Count(); ++G) {
+        const TXcSpecialDates* Group = FSpecialDates->Items(G);
+        if (Group->VisibleMode() != vmDefault && Group->VisibleMode() != vmHintOnly)
+            continue;
+        const TXcDateList* Dates = Group->Dates();
+        bool First = true;
+        for (int E = 0; E < Dates->Count(); ++E) {
+            const TXcDateEntry* Entry = Dates->Entry(E);
+            if (std::trunc(Entry->Date) != On)
+                continue;
+            if (First) {
+                First = false;
+                if (!Group->Caption().empty())
+                    Text = (Text.empty() ? std::string() : Text + "\n\r") + Group->Caption() + ":";
+                if (!Text.empty())
+                    Text += "\r\n";
+            }
+            if (!Text.empty()) {
+                if (!Entry->Description.empty())
+                    Text += "\r\n" + Entry->Description;
+            } else {
+                Text = Entry->Description;
+            }
+            if (Group->AddTimeToHintText())
+                Text += "(" + FormatDateTime(FormatSettings().LongTimeFormat, Entry->Date) + ")";
+        }
+    }
+    return Text;
+}
+
+void TXcCustomCalendar::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_LBUTTONDOWN: {
+        if (Showing() && !Focused() && CanFocus())
+            SetFocus();
+        TXcCustomPanelFill::Dispatch(Message);
+        const int X = static_cast<int16_t>(LOWORD(Message.LParam));
+        const int Y = static_cast<int16_t>(HIWORD(Message.LParam));
+        SelectAt(X, Y);
+        Fire(OnMouseClick, this, mbLeft, TShiftState{}, X, Y);
+        return;
+    }
+    case WM_GETDLGCODE:
+        TXcCustomPanelFill::Dispatch(Message);
+        Message.Result |= DLGC_WANTARROWS;
+        return;
+    }
+    TXcCustomPanelFill::Dispatch(Message);
+}
+
+void TXcCustomCalendar::StepToMonth(int Y, int M)
+{
+    if (Y < 1 || Y > 9999)
+        return;
+    const uint16_t D = std::min<uint16_t>(FDay, CalendarMonthLength(Y, M));
+    if (!DateInRange(EncodeDate(Y, M, D)))
+        return;
+    const bool YearChanged = Y != FYear;
+    const bool MonthChanged = M != FMonth;
+    FYear = static_cast<uint16_t>(Y);
+    FMonth = static_cast<uint16_t>(M);
+    FDay = D;
+    DrawDays(true);
+    if (YearChanged)
+        Fire(OnYearChange, this, int(FYear));
+    if (MonthChanged)
+        Fire(OnMonthChange, this, int(FMonth));
+}
+
+void TXcCustomCalendar::KeyDown(uint16_t& Key, TShiftState Shift)
+{
+    TXcCustomPanelFill::KeyDown(Key, Shift);
+    const TDateTime Before = Date();
+    const bool Rowwise = FDayDirection == ddLeftRight;
+    const int Length = CalendarMonthLength(FYear, FMonth);
+    const auto StepDay = [&](int Delta) {
+        const int D = FDay + Delta;
+        if (D > Length)
+            return;
+        SetDay(static_cast<uint16_t>(std::max(D, 1)));
+    };
+    switch (Key) {
+    case VK_PRIOR:
+        if (Shift.Contains(ssShift))
+            StepToMonth(FYear - 1, FMonth);
+        else
+            StepToMonth(FMonth == 1 ? FYear - 1 : FYear, FMonth == 1 ? 12 : FMonth - 1);
+        break;
+    case VK_NEXT:
+        if (Shift.Contains(ssShift))
+            StepToMonth(FYear + 1, FMonth);
+        else
+            StepToMonth(FMonth == 12 ? FYear + 1 : FYear, FMonth == 12 ? 1 : FMonth + 1);
+        break;
+    case VK_LEFT:
+        StepDay(Rowwise ? -1 : -7);
+        break;
+    case VK_UP:
+        StepDay(Rowwise ? -7 : -1);
+        break;
+    case VK_RIGHT:
+        StepDay(Rowwise ? 1 : 7);
+        break;
+    case VK_DOWN:
+        StepDay(Rowwise ? 7 : 1);
+        break;
+    default:
+        return;
+    }
+    if (Date() != Before)
+        Fire(OnDateSel, this, Date());
+}
+
+void TXcCustomCalendar::MouseMove(TShiftState Shift, int X, int Y)
+{
+    TXcCustomPanelFill::MouseMove(Shift, X, Y);
+    const int D = DayAt(X, Y);
+    if (D == 0) {
+        HideHint();
+        return;
+    }
+    if (D == FLastHintDay)
+        return;
+    HideHint();
+    FLastHintDay = D;
+    TPoint P = Mouse->CursorPos();
+    P.X += 20;
+    P.Y += 20;
+    const TDateTime On = EncodeDate(FYear, FMonth, D);
+    if (FindSpecialDate(On, {vmDefault, vmHintOnly}).first >= 0 && FShowSpecialDayHint) {
+        const std::string Text = SpecialDatesHint(FYear, FMonth, D);
+        if (Text.empty())
+            return;
+        TRect R{0, 0, 1000, 1000};
+        MeasureCaptionText(Text, nullptr, R, FHintWindow->Font(), true, false, 0, 0);
+        OffsetRect(R, P.X, P.Y);
+        R.Right += 4;
+        ShowHintText(R, Text);
+        return;
+    }
+    if (!FShowDayHint)
+        return;
+    const std::string Text = FormatSettings().ShortDayNames[DayOfWeek(On) - 1] + ", " + std::to_string(D) + "." +
+                             std::to_string(FMonth) + ".";
+    FHintWindow->Canvas()->SetFont(FHintWindow->Font());
+    const int Width = FHintWindow->Canvas()->TextWidth(Text);
+    ShowHintText(TRect{P.X, P.Y, P.X + Width + 5, P.Y + 15}, Text);
+}
+
+void TXcCustomCalendar::ShowHintText(const TRect& R, const std::string& Text)
+{
+    FHintText = Text;
+    FHintWindow->ActivateHint(R, Text);
+}
+
+void TXcCustomCalendar::HideHint()
+{
+    FHintText.clear();
+    if (FHintWindow && FHintWindow->HandleAllocated())
+        ShowWindow(FHintWindow->Handle(), SW_HIDE);
+}
+
+void TXcCustomCalendar::DoMouseExit()
+{
+    HideHint();
+    TXcCustomPanelFill::DoMouseExit();
+}
+
+void TXcCustomCalendar::SubObjectChanged(TObject* Sender)
+{
+    if (HasState(this, csLoading))
+        return;
+    if (Sender == FHeader.get()) {
+        Repaint();
+        return;
+    }
+    TXcCustomPanelFill::SubObjectChanged(Sender);
+}
+
+bool TXcCustomCalendar::CanDraw() const
+{
+    return !HasState(this, csLoading) && HandleAllocated();
+}
+
+void TXcCustomCalendar::Paint()
+{
+    if (!CanDraw() || FPainting)
+        return;
+    FPainting = true;
+    struct TPaintingGuard {
+        bool& Flag;
+        ~TPaintingGuard() { Flag = false; }
+    } Guard{FPainting};
+    TXcCustomPanelFill::Paint();
+    if (!FHeader->Elements().Empty()) {
+        TRect Inner;
+        FHeader->Style()->Bevel()->PaintBevel(Canvas(), FHeader->HeaderArea(), Inner, true);
+        FHeader->Style()->FillObject()->FillRect(Canvas(), Inner, Color());
+    }
+    CalcLayout();
+    const auto& Names = FUseLongDayNames ? FormatSettings().LongDayNames : FormatSettings().ShortDayNames;
+    const bool Rowwise = FDayDirection == ddLeftRight;
+    const bool Leading = FDayCaptions == dpFirst || FDayCaptions == dpBoth;
+    const bool Trailing = FDayCaptions == dpSecond || FDayCaptions == dpBoth;
+    for (int I = 0; I < 7; ++I) {
+        const std::string& Text = Names[(I + FStartDay - 1) % 7];
+        if (Leading)
+            DrawCaptionCell(CellStyle(ckDayCaption), Rowwise ? CellRect(I, 0) : CellRect(0, I), Text);
+        if (Trailing)
+            DrawCaptionCell(CellStyle(ckDayCaption),
+                            Rowwise ? CellRect(I, FRows - 1) : CellRect(FColumns - 1, I), Text);
+    }
+    DrawDays(false);
+}
+
+void TXcCustomCalendar::DrawDays(bool Erase)
+{
+    if (!CanDraw())
+        return;
+    CalcLayout();
+    DrawGrid(Erase);
+    const int N = CalendarMonthLength(FYear, FMonth);
+    const bool Rowwise = FDayDirection == ddLeftRight;
+    int D = FFirstCellDay;
+    for (int Week = 0; Week < FWeeks; ++Week) {
+        const int Line = Week + FFirstWeekIndex - 1;
+        for (int I = 0; I < 7; ++I, ++D)
+            if (D >= 1 && D <= N)
+                DrawDayCell(D, Rowwise ? I : Line, Rowwise ? Line : I);
+    }
+}
+
+void TXcCustomCalendar::EraseRect(const TRect& R)
+{
+    if (DrawBackgroundPart(Canvas(), R, 0, TPoint{0, 0}))
+        return;
+    Canvas()->Brush()->SetStyle(bsSolid);
+    if (Transparent() && !HasBackgroundImage())
+        SetParentColor(true);
+    Canvas()->Brush()->SetColor(Color());
+    Canvas()->FillRect(R);
+}
+
+void TXcCustomCalendar::DrawGrid(bool Erase)
+{
+    if (Erase)
+        EraseRect(FDayArea);
+    if (!FShowGrid)
+        return;
+    Canvas()->Pen()->Assign(FGridPen.get());
+    for (int K = 0; K <= FColumns; ++K) {
+        Canvas()->MoveTo(FGridLeft + K * FCellWidth, FGridTop);
+        Canvas()->LineTo(FGridLeft + K * FCellWidth, FGridTop + FRows * FCellHeight);
+    }
+    for (int K = 0; K <= FRows; ++K) {
+        Canvas()->MoveTo(FGridLeft, FGridTop + K * FCellHeight);
+        Canvas()->LineTo(FGridLeft + FColumns * FCellWidth, FGridTop + K * FCellHeight);
+    }
+}
+
+void TXcCustomCalendar::DrawDayCell(int D, int Column, int Row)
+{
+    if (!CanDraw())
+        return;
+    const TRect R = CellRect(Column, Row);
+    const TDateTime On = EncodeDate(FYear, FMonth, D);
+    const int Group = FindSpecialDate(On, {vmDefault, vmPaintOnly}).first;
+    if (Group >= 0) {
+        TXcSpecialDates* Dates = FSpecialDates->Items(Group);
+        if (Dates->OnDraw)
+            Dates->OnDraw(this, Canvas(), R, D);
+        else
+            PaintCell(Dates->Style(), R, D);
+    } else if (DayOfWeek(On) == FMarkedDay) {
+        PaintCell(CellStyle(ckMarked), R, D);
+    } else if (DayOfWeek(On) == FMarkedDay2) {
+        PaintCell(CellStyle(ckMarked2), R, D);
+    } else if (OnDraw) {
+        OnDraw(this, Canvas(), R, D);
+    } else {
+        PaintCell(CellStyle(ckNormal), R, D);
+    }
+    if (D != FDay)
+        return;
+    FSelectedColumn = Column;
+    FSelectedRow = Row;
+    if (!DrawBackgroundPart(Canvas(), R, 0, TPoint{0, 0})) {
+        Canvas()->Brush()->SetStyle(bsSolid);
+        Canvas()->Brush()->SetColor(Color());
+        Canvas()->FillRect(R);
+    }
+    PaintCell(CellStyle(ckSelected), R, D);
+}
+
+void TXcCustomCalendar::PaintCell(TXcCalendarCell* Style, const TRect& R, int Number)
+{
+    std::unique_ptr<TXcCalendarCell, TObjectDeleter> Adjusted;
+    if (OnGetCellSettings) {
+        Adjusted.reset(New<TXcCalendarCell>());
+        Adjusted->Assign(Style);
+        std::string Mask = Adjusted->Mask();
+        TXcAlignment Alignment = Adjusted->Alignment();
+        OnGetCellSettings(this, Number, Mask, Alignment, Adjusted->Font(), Adjusted->Font3D(), Adjusted->Bevel(),
+                          Adjusted->FillObject());
+        Adjusted->SetMask(Mask);
+        Adjusted->SetAlignment(Alignment);
+        Style = Adjusted.get();
+    }
+    Style->FillObject()->FillRect(Canvas(), R, Color());
+    TRect Inner;
+    Style->Bevel()->PaintBevel(Canvas(), R, Inner, true);
+    Canvas()->SetFont(Style->Font());
+    DrawCellText(R, Style->Alignment(), Style->Font3D(), FormatCellText(std::to_string(Number), Style->Mask()));
+}
+
+void TXcCustomCalendar::DrawCaptionCell(TXcCalendarCell* Style, const TRect& R, const std::string& Text)
+{
+    Style->FillObject()->FillRect(Canvas(), R, Color());
+    TRect Inner;
+    Style->Bevel()->PaintBevel(Canvas(), R, Inner, true);
+    Canvas()->SetFont(Style->Font());
+    DrawCellText(Inner, Style->Alignment(), Style->Font3D(), FormatCellText(Text, Style->Mask()));
+}
+
+void TXcCustomCalendar::DrawCellText(const TRect& R, TXcAlignment Alignment, TXc3DCaption* Font3D,
+                                     const std::string& Text)
+{
+    Canvas()->Brush()->SetStyle(bsClear);
+    Draw3DText(Canvas(), Text, Font3D, R, CalendarAlignmentFlags(Alignment) | CalendarTextFlags,
+               Enabled() ? gtEnabled : 0, nullptr);
+}
+
+void TXcCustomCalendar::UnselectCell(int Old)
+{
+    HideHint();
+    if (!CanDraw())
+        return;
+    EraseRect(CellRect(FSelectedColumn, FSelectedRow));
+    DrawDayCell(Old, FSelectedColumn, FSelectedRow);
+}

@@ -1,0 +1,141 @@
+#include "Components/xc/XcCalendarEdit.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Components/xc/XcCalendar.h"
+#include "Components/xc/XcCalendarDlg.h"
+#include "Components/xc/XcDateFormat.h"
+#include "Components/xc/XcSBtn.h"
+#include "platform/DateTime.h"
+#include "platform/Forms.h"
+#include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace {
+
+class XcCalendarEditTest : public XcApplicationFixture {
+protected:
+    void SetUp() override
+    {
+        XcApplicationFixture::SetUp();
+        Form.reset(New<TForm>(nullptr));
+        Form->SetBounds(0, 0, 300, 200);
+        Edit = New<TXcCalendarEdit>(Form.get());
+        Edit->SetParent(Form.get());
+        Edit->SetBounds(10, 10, 150, 22);
+        Edit->HandleNeeded();
+        Edit->OnDlgShow = [this](TObject* Sender) {
+            Log.push_back("show");
+            EXPECT_NE(dynamic_cast<TXcCalendarDlg*>(Sender), nullptr);
+        };
+        Edit->OnDlgChange = [this](TObject* Sender) {
+            Log.push_back("change");
+            EXPECT_EQ(Sender, Edit);
+        };
+        Edit->OnDlgClose = [this](TObject*) { Log.push_back("close"); };
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        XcApplicationFixture::TearDown();
+    }
+
+    static TXcCalendar* CalendarOf(TObject* Shown)
+    {
+        TForm* F = As<TForm>(Shown);
+        for (int I = 0; I < F->ControlCount(); ++I)
+            if (auto* Calendar = dynamic_cast<TXcCalendar*>(F->Controls(I)))
+                return Calendar;
+        return nullptr;
+    }
+    // Answers the dialog: checks the day it opened on, then picks Day of that month.
+    void Answer(TDateTime OpensOn, int Day, int Result)
+    {
+        ScriptedDialogs().AnswerShowModal([=](TObject* Shown) {
+            TXcCalendar* Calendar = CalendarOf(Shown);
+            EXPECT_EQ(Calendar->Date(), OpensOn);
+            Calendar->SetDay(Day);
+            return Result;
+        });
+    }
+
+    std::unique_ptr<TForm, TObjectDeleter> Form;
+    TXcCalendarEdit* Edit = nullptr;
+    std::vector<std::string> Log;
+};
+
+TEST_F(XcCalendarEditTest, BuiltInCodeItIsADateEditWithOneButton)
+{
+    EXPECT_EQ(Edit->MaskType(), 6);
+    EXPECT_EQ(Edit->CustomButtons()->Count(), 1);
+    EXPECT_FALSE(Edit->CustomButtons()->Items(0)->CtlXP());
+    EXPECT_EQ(Edit->CustomButtonWidth(), 18);
+    EXPECT_FALSE(Edit->AddActualDateButton());
+    EXPECT_FALSE(Edit->CloseDlgOnDblClick());
+}
+
+TEST_F(XcCalendarEditTest, SetDateReadsBackAsTheSameDay)
+{
+    const TDateTime Day = EncodeDate(2015, 2, 17);
+    Edit->SetDate(Day);
+    // The date kind shows each field at its fixed width.
+    EXPECT_EQ(Edit->Text(), Edit->DateSettings()->FormatEditDate(Day));
+    EXPECT_EQ(Edit->GetDate(), Day);
+}
+
+TEST_F(XcCalendarEditTest, AcceptWritesTheChosenDayInTheEditsFormat)
+{
+    Edit->SetDate(EncodeDate(2015, 2, 10));
+    Answer(EncodeDate(2015, 2, 10), 17, mrOk);
+    Edit->CustomButtons()->Items(0)->OnClick(Edit, 0);
+    EXPECT_EQ(Edit->Text(), Edit->DateSettings()->FormatEditDate(EncodeDate(2015, 2, 17)));
+    EXPECT_EQ(Log, (std::vector<std::string>{"show", "change", "close"}));
+}
+
+TEST_F(XcCalendarEditTest, CancelKeepsTheTextAndStillReportsTheClose)
+{
+    Edit->SetDate(EncodeDate(2015, 2, 10));
+    const std::string Before = Edit->Text();
+    Answer(EncodeDate(2015, 2, 10), 17, mrCancel);
+    Edit->ShowCalendarDialog();
+    EXPECT_EQ(Edit->Text(), Before);
+    EXPECT_EQ(Log, (std::vector<std::string>{"show", "close"}));
+}
+
+TEST_F(XcCalendarEditTest, UnreadableTextOpensOnToday)
+{
+    for (const char* Text : {"31.31.31", "99/99/2020"}) {
+        SCOPED_TRACE(Text);
+        Edit->SetText(Text);
+        SCOPED_TRACE("shown as \"" + Edit->Text() + "\"");
+        const TDateTime Today = std::trunc(Now());
+        Answer(Today, 1, mrOk);
+        Edit->ShowCalendarDialog();
+        uint16_t Y = 0;
+        uint16_t M = 0;
+        uint16_t D = 0;
+        DecodeDate(Today, Y, M, D);
+        EXPECT_EQ(Edit->Text(), Edit->DateSettings()->FormatEditDate(EncodeDate(Y, M, 1)));
+    }
+}
+
+TEST_F(XcCalendarEditTest, TheTodayButtonIsPassedOn)
+{
+    Edit->SetAddActualDateButton(true);
+    Edit->SetCloseDlgOnDblClick(true);
+    Edit->OnDlgShow = [](TObject* Sender) {
+        auto* Dialog = As<TXcCalendarDlg>(Sender);
+        EXPECT_TRUE(Dialog->ActualDateButton());
+        EXPECT_TRUE(Dialog->CloseOnDblClick());
+    };
+    ScriptedDialogs().AnswerShowModal(mrCancel);
+    Edit->ShowCalendarDialog();
+    EXPECT_EQ(ScriptedDialogs().PendingAnswers(), 0u);
+}
+
+}  // namespace

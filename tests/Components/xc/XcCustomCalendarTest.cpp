@@ -1,0 +1,527 @@
+#include "Components/xc/XcCustomCalendar.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Components/xc/XcBevel.h"
+#include "Components/xc/XcDateL.h"
+#include "Components/xc/XcFillObject.h"
+#include "platform/DateTime.h"
+#include "platform/Forms.h"
+#include "platform/Graphics.h"
+#include "tests/Components/xc/XcApplicationFixture.h"
+
+namespace {
+
+class TTestCalendar : public TXcCustomCalendar {
+public:
+    using TXcCustomCalendar::KeyDown;
+    using TXcCustomCalendar::MouseMove;
+    using TXcCustomCalendar::TXcCustomCalendar;
+
+    void DaySelected() override { Log.push_back("selected"); }
+
+    std::vector<std::string> Log;
+};
+
+class XcCustomCalendarTest : public XcApplicationFixture {
+protected:
+    void SetUp() override
+    {
+        XcApplicationFixture::SetUp();
+        Form.reset(New<TForm>(nullptr));
+        Form->SetBounds(0, 0, 400, 400);
+        Calendar = New<TTestCalendar>(Form.get());
+        Calendar->SetParent(Form.get());
+        Calendar->SetBounds(10, 10, 220, 160);
+        Calendar->Header()->SetElements({});
+        Calendar->HandleNeeded();
+        Calendar->OnYearChange = [this](TObject*, int V) { Calendar->Log.push_back("year " + std::to_string(V)); };
+        Calendar->OnMonthChange = [this](TObject*, int V) { Calendar->Log.push_back("month " + std::to_string(V)); };
+        Calendar->OnDayChange = [this](TObject*, int V) { Calendar->Log.push_back("day " + std::to_string(V)); };
+        Calendar->OnDateSel = [this](TObject*, TDateTime D) { Calendar->Log.push_back("sel " + FormatDate(D)); };
+        Calendar->OnMouseClick = [this](TObject*, TMouseButton, TShiftState, int, int) {
+            Calendar->Log.push_back("click");
+        };
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        XcApplicationFixture::TearDown();
+    }
+
+    static std::string FormatDate(TDateTime D) { return FormatDateTime("yyyy-mm-dd", D); }
+    std::string Shown() const { return FormatDate(Calendar->Date()); }
+    // Puts the calendar on a date without events.
+    void Start(int Y, int M, int D)
+    {
+        Calendar->SetDate(EncodeDate(Y, M, D));
+        Calendar->CalcLayout();
+        Calendar->Log.clear();
+    }
+    TPoint CellCentre(int Column, int Row) const
+    {
+        const TPoint O = Calendar->GridOrigin();
+        return {O.X + Column * Calendar->CellWidth() + Calendar->CellWidth() / 2,
+                O.Y + Row * Calendar->CellHeight() + Calendar->CellHeight() / 2};
+    }
+    void Click(TPoint P) { SendMessageA(Calendar->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(P.X, P.Y)); }
+
+    std::unique_ptr<TForm, TObjectDeleter> Form;
+    TTestCalendar* Calendar = nullptr;
+};
+
+using TLog = std::vector<std::string>;
+
+TEST_F(XcCustomCalendarTest, StartsOnTheZeroDateWithItsLooks)
+{
+    TTestCalendar* Fresh = New<TTestCalendar>(Form.get());
+    EXPECT_EQ(FormatDate(Fresh->Date()), "1899-12-30");
+    EXPECT_EQ(Fresh->CellStyle(ckSelected)->Font()->Color(), static_cast<TColor>(0x800000));
+    EXPECT_EQ(Fresh->CellStyle(ckDayCaption)->Bevel()->StandardStyle(), lsRaisedspb);
+    EXPECT_EQ(Fresh->Bevel()->StandardStyle(), lsLoweredspb);
+    EXPECT_TRUE(Fresh->Header()->Elements().Contains(heMonthName));
+    EXPECT_FALSE(Fresh->ControlStyle().Contains(csAcceptsControls));
+    EXPECT_TRUE(Fresh->FixedDimens());
+    EXPECT_TRUE(Fresh->ShowSpecialDayHint());
+    EXPECT_EQ(Fresh->StartDay(), 1);
+}
+
+TEST_F(XcCustomCalendarTest, DayMonthAndYearSettersCorrectToTheMonth)
+{
+    struct Case {
+        int Y, M, D;
+        char Field;
+        int Value;
+        const char* Expected;
+        TLog Events;
+    };
+    const Case Cases[] = {
+        {2010, 5, 10, 'm', 0, "2010-01-10", {"month 1"}},
+        {2010, 5, 10, 'm', 13, "2010-12-10", {"month 12"}},
+        {2000, 1, 31, 'm', 2, "2000-02-29", {"month 2"}},
+        {2001, 1, 31, 'm', 2, "2001-02-28", {"month 2"}},
+        {2000, 2, 29, 'y', 2001, "2001-02-28", {"year 2001"}},
+        {2010, 4, 10, 'd', 0, "2010-04-01", {"day 1"}},
+        {2010, 4, 10, 'd', 40, "2010-04-30", {"day 30"}},
+        {2010, 4, 10, 'd', 10, "2010-04-10", {}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::string(1, C.Field) + " " + std::to_string(C.Value));
+        Start(C.Y, C.M, C.D);
+        if (C.Field == 'm')
+            Calendar->SetMonth(C.Value);
+        else if (C.Field == 'y')
+            Calendar->SetYear(C.Value);
+        else
+            Calendar->SetDay(C.Value);
+        EXPECT_EQ(Shown(), C.Expected);
+        EXPECT_EQ(Calendar->Log, C.Events);
+    }
+}
+
+TEST_F(XcCustomCalendarTest, DateSetterFiresAllThreeInRangeAndNothingOutside)
+{
+    Start(2010, 5, 10);
+    Calendar->SetDate(EncodeDate(2010, 5, 10));
+    EXPECT_EQ(Calendar->Log, (TLog{"year 2010", "month 5", "day 10"}));
+    Calendar->Log.clear();
+    Calendar->SetMaxDate(EncodeDate(2010, 5, 20));
+    Calendar->SetDate(EncodeDate(2010, 5, 21));
+    Calendar->SetYear(2011);
+    Calendar->SetDay(25);
+    EXPECT_EQ(Shown(), "2010-05-10");
+    EXPECT_TRUE(Calendar->Log.empty());
+    Calendar->SetDate(EncodeDate(2010, 5, 20));
+    EXPECT_EQ(Shown(), "2010-05-20");
+}
+
+TEST_F(XcCustomCalendarTest, BoundsThatCrossEachOtherAreRefused)
+{
+    const TDateTime Low = EncodeDate(2010, 1, 1);
+    const TDateTime High = EncodeDate(2010, 12, 31);
+    Calendar->SetMaxDate(High);
+    Calendar->SetMinDate(High + 1);
+    EXPECT_EQ(Calendar->MinDate(), 0);
+    Calendar->SetMinDate(Low);
+    Calendar->SetMaxDate(Low - 1);
+    EXPECT_EQ(Calendar->MaxDate(), High);
+    Calendar->SetMaxDate(0);
+    EXPECT_EQ(Calendar->MaxDate(), 0);
+    EXPECT_TRUE(Calendar->DateInRange(EncodeDate(3000, 1, 1)));
+    EXPECT_FALSE(Calendar->DateInRange(Low - 1));
+    EXPECT_TRUE(Calendar->DateInRange(Low));
+}
+
+TEST_F(XcCustomCalendarTest, BoundSetterRedraws)
+{
+    Form->Show();
+    Calendar->Repaint();
+    ValidateRect(Calendar->Handle(), nullptr);
+    Calendar->SetMinDate(EncodeDate(2010, 1, 1));
+    RECT Dirty{};
+    EXPECT_TRUE(GetUpdateRect(Calendar->Handle(), &Dirty, FALSE));
+}
+
+TEST_F(XcCustomCalendarTest, OutOfRangeValuesOfTheWeekdaySettersAreReset)
+{
+    Calendar->SetStartDay(0);
+    EXPECT_EQ(Calendar->StartDay(), 1);
+    Calendar->SetStartDay(7);
+    EXPECT_EQ(Calendar->StartDay(), 7);
+    Calendar->SetStartDay(8);
+    EXPECT_EQ(Calendar->StartDay(), 1);
+    Calendar->SetMarkedDay(8);
+    EXPECT_EQ(Calendar->MarkedDay(), 0);
+    Calendar->SetMarkedDay2(7);
+    EXPECT_EQ(Calendar->MarkedDay2(), 7);
+}
+
+struct TLayoutCase {
+    int Y, M;
+    uint8_t StartDay;
+    TXcDayDirections Direction;
+    bool Fixed;
+    TXcDayCaptions Captions;
+    int Columns, Rows, FirstCellDay, FirstWeekIndex;
+};
+
+void ApplyLayout(TXcCustomCalendar* Calendar, const TLayoutCase& C)
+{
+    Calendar->SetDate(EncodeDate(C.Y, C.M, 1));
+    Calendar->SetStartDay(C.StartDay);
+    Calendar->SetDayDirection(C.Direction);
+    Calendar->SetFixedDimens(C.Fixed);
+    Calendar->SetDayCaptions(C.Captions);
+    Calendar->CalcLayout();
+}
+
+// February 2015 starts on a Sunday and has 28 days; March 2015 starts on a Sunday, 31
+// days; August 2015 starts on a Saturday, 31 days.
+const TLayoutCase LayoutCases[] = {
+    {2015, 2, 1, ddLeftRight, false, dpFirst, 7, 5, 1, 2},
+    {2015, 2, 1, ddLeftRight, true, dpFirst, 7, 7, 1, 2},
+    {2015, 2, 1, ddLeftRight, false, dpNone, 7, 4, 1, 1},
+    {2015, 2, 2, ddLeftRight, false, dpNone, 7, 5, -5, 1},
+    {2015, 2, 3, ddLeftRight, false, dpSecond, 7, 6, -4, 1},
+    {2015, 2, 4, ddLeftRight, false, dpBoth, 7, 7, -3, 2},
+    {2015, 2, 5, ddLeftRight, false, dpFirst, 7, 6, -2, 2},
+    {2015, 2, 6, ddLeftRight, false, dpFirst, 7, 6, -1, 2},
+    {2015, 2, 7, ddLeftRight, false, dpFirst, 7, 6, 0, 2},
+    {2015, 8, 1, ddLeftRight, false, dpFirst, 7, 7, -5, 2},
+    {2015, 8, 7, ddLeftRight, false, dpNone, 7, 5, 1, 1},
+    {2015, 3, 1, ddTopBottom, false, dpFirst, 6, 7, 1, 2},
+    {2015, 3, 1, ddTopBottom, true, dpBoth, 8, 7, 1, 2},
+    {2015, 8, 2, ddTopBottom, false, dpSecond, 7, 7, -4, 1},
+};
+
+TEST_F(XcCustomCalendarTest, LayoutFollowsMonthStartDayDirectionAndFixedDimens)
+{
+    const int Inset = Calendar->Bevel()->InsetLeftTop();
+    for (const TLayoutCase& C : LayoutCases) {
+        SCOPED_TRACE(std::to_string(C.M) + "/" + std::to_string(C.StartDay) + " dir " + std::to_string(C.Direction) +
+                     " fixed " + std::to_string(C.Fixed) + " captions " + std::to_string(C.Captions));
+        ApplyLayout(Calendar, C);
+        EXPECT_EQ(Calendar->Columns(), C.Columns);
+        EXPECT_EQ(Calendar->Rows(), C.Rows);
+        EXPECT_EQ(Calendar->FirstCellDay(), C.FirstCellDay);
+        EXPECT_EQ(Calendar->FirstWeekIndex(), C.FirstWeekIndex);
+        const int W = Calendar->ClientWidth() - 2 * Inset;
+        const int H = Calendar->ClientHeight() - 2 * Inset;
+        EXPECT_EQ(Calendar->CellWidth(), W / C.Columns);
+        EXPECT_EQ(Calendar->CellHeight(), H / C.Rows);
+        EXPECT_EQ(Calendar->GridOrigin().X, Inset + (W - C.Columns * Calendar->CellWidth()) / 2);
+        EXPECT_EQ(Calendar->GridOrigin().Y, Inset + (H - C.Rows * Calendar->CellHeight()) / 2);
+    }
+}
+
+TEST_F(XcCustomCalendarTest, DayAtGivesTheDayOfEveryCellAndNoneElsewhere)
+{
+    for (const TLayoutCase& C : LayoutCases) {
+        SCOPED_TRACE(std::to_string(C.M) + "/" + std::to_string(C.StartDay) + " dir " + std::to_string(C.Direction) +
+                     " captions " + std::to_string(C.Captions));
+        ApplyLayout(Calendar, C);
+        const int N = DaysInAMonth(C.Y, C.M);
+        for (int Column = 0; Column < Calendar->Columns(); ++Column)
+            for (int Row = 0; Row < Calendar->Rows(); ++Row) {
+                const bool Rowwise = C.Direction == ddLeftRight;
+                const int Week = (Rowwise ? Row : Column) - (C.FirstWeekIndex - 1);
+                const int InWeek = Rowwise ? Column : Row;
+                const int Expected = C.FirstCellDay + InWeek + 7 * Week;
+                const bool IsDay = Week >= 0 && Week < (Rowwise ? C.Rows : C.Columns) && Expected >= 1 && Expected <= N;
+                const TPoint P = CellCentre(Column, Row);
+                int GotColumn = -1;
+                int GotRow = -1;
+                EXPECT_EQ(Calendar->DayAt(P.X, P.Y, &GotColumn, &GotRow), IsDay ? Expected : 0)
+                    << Column << "," << Row;
+                if (IsDay) {
+                    EXPECT_EQ(GotColumn, Column);
+                    EXPECT_EQ(GotRow, Row);
+                }
+            }
+    }
+}
+
+TEST_F(XcCustomCalendarTest, PointsLeftOfOrAboveTheGridAreNoDay)
+{
+    // Width and height that leave a margin before the grid.
+    Calendar->SetBounds(10, 10, 7 * 20 + 6 + 2 * Calendar->Bevel()->InsetLeftTop(), 160);
+    Calendar->SetDayCaptions(dpNone);
+    ApplyLayout(Calendar, {2015, 2, 1, ddLeftRight, true, dpNone, 7, 6, 1, 1});
+    const TPoint O = Calendar->GridOrigin();
+    ASSERT_GE(O.X, 2);
+    const TPoint Centre = CellCentre(0, 0);
+    EXPECT_EQ(Calendar->DayAt(Centre.X, Centre.Y), 1);
+    EXPECT_EQ(Calendar->DayAt(O.X - 1, Centre.Y), 0);
+    Start(2015, 2, 10);
+    Click({O.X - 1, Centre.Y});
+    EXPECT_EQ(Shown(), "2015-02-10");
+    EXPECT_EQ(Calendar->Log, (TLog{"click"}));
+}
+
+TEST_F(XcCustomCalendarTest, ClickSelectsTheDayQuietlyAndReportsIt)
+{
+    Start(2015, 2, 10);
+    Click(CellCentre(2, 3));  // Tuesday of the third week: the 17th
+    EXPECT_EQ(Shown(), "2015-02-17");
+    EXPECT_EQ(Calendar->Log, (TLog{"selected", "sel 2015-02-17", "click"}));
+
+    Calendar->Log.clear();
+    Click(CellCentre(2, 0));  // a caption cell
+    Click(CellCentre(0, 6));  // past the month's end
+    EXPECT_EQ(Shown(), "2015-02-17");
+    EXPECT_EQ(Calendar->Log, (TLog{"click", "click"}));
+
+    Calendar->Log.clear();
+    Calendar->SetReadOnly(true);
+    Click(CellCentre(3, 3));
+    EXPECT_EQ(Shown(), "2015-02-17");
+    EXPECT_EQ(Calendar->Log, (TLog{"click"}));
+}
+
+TEST_F(XcCustomCalendarTest, ClickOutsideTheRangeSelectsNothing)
+{
+    Start(2015, 2, 10);
+    Calendar->SetMaxDate(EncodeDate(2015, 2, 16));
+    Click(CellCentre(2, 3));
+    EXPECT_EQ(Shown(), "2015-02-10");
+    EXPECT_EQ(Calendar->Log, (TLog{"click"}));
+}
+
+TEST_F(XcCustomCalendarTest, KeysStepTheDateThroughTheSetters)
+{
+    struct Case {
+        int Y, M, D;
+        uint16_t Key;
+        bool Shift;
+        TXcDayDirections Direction;
+        const char* Expected;
+        TLog Events;
+    };
+    const Case Cases[] = {
+        {2010, 1, 15, VK_PRIOR, false, ddLeftRight, "2009-12-15", {"year 2009", "month 12", "sel 2009-12-15"}},
+        {2010, 12, 15, VK_NEXT, false, ddLeftRight, "2011-01-15", {"year 2011", "month 1", "sel 2011-01-15"}},
+        {2010, 3, 31, VK_PRIOR, false, ddLeftRight, "2010-02-28", {"month 2", "sel 2010-02-28"}},
+        {2012, 2, 29, VK_PRIOR, true, ddLeftRight, "2011-02-28", {"year 2011", "sel 2011-02-28"}},
+        {2010, 5, 15, VK_NEXT, true, ddLeftRight, "2011-05-15", {"year 2011", "sel 2011-05-15"}},
+        {2010, 5, 15, VK_LEFT, false, ddLeftRight, "2010-05-14", {"day 14", "sel 2010-05-14"}},
+        {2010, 5, 15, VK_UP, false, ddLeftRight, "2010-05-08", {"day 8", "sel 2010-05-08"}},
+        {2010, 5, 15, VK_DOWN, false, ddLeftRight, "2010-05-22", {"day 22", "sel 2010-05-22"}},
+        {2010, 5, 15, VK_RIGHT, false, ddTopBottom, "2010-05-22", {"day 22", "sel 2010-05-22"}},
+        {2010, 5, 15, VK_UP, false, ddTopBottom, "2010-05-14", {"day 14", "sel 2010-05-14"}},
+        {2010, 5, 3, VK_LEFT, false, ddTopBottom, "2010-05-01", {"day 1", "sel 2010-05-01"}},
+        {2010, 5, 3, VK_UP, false, ddLeftRight, "2010-05-01", {"day 1", "sel 2010-05-01"}},
+        {2010, 5, 31, VK_RIGHT, false, ddLeftRight, "2010-05-31", {}},
+        {2010, 5, 1, VK_LEFT, false, ddLeftRight, "2010-05-01", {}},
+        {2010, 5, 28, VK_DOWN, false, ddLeftRight, "2010-05-28", {}},
+        {9999, 12, 15, VK_NEXT, false, ddLeftRight, "9999-12-15", {}},
+        {9999, 5, 15, VK_NEXT, true, ddLeftRight, "9999-05-15", {}},
+        {2010, 5, 15, VK_HOME, false, ddLeftRight, "2010-05-15", {}},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Key) + " from " + std::to_string(C.Y) + "-" + std::to_string(C.M) + "-" +
+                     std::to_string(C.D));
+        Calendar->SetDayDirection(C.Direction);
+        Start(C.Y, C.M, C.D);
+        uint16_t Key = C.Key;
+        Calendar->KeyDown(Key, C.Shift ? TShiftState{ssShift} : TShiftState{});
+        EXPECT_EQ(Shown(), C.Expected);
+        EXPECT_EQ(Calendar->Log, C.Events);
+    }
+}
+
+TEST_F(XcCustomCalendarTest, MonthStepsTestTheTargetAgainstTheBoundsOnce)
+{
+    Calendar->SetMinDate(EncodeDate(1, 1, 1));
+    Start(1, 1, 15);
+    uint16_t Key = VK_PRIOR;
+    Calendar->KeyDown(Key, {});
+    Key = VK_PRIOR;
+    Calendar->KeyDown(Key, {ssShift});
+    EXPECT_EQ(Shown(), "0001-01-15");
+    EXPECT_TRUE(Calendar->Log.empty());
+
+    Calendar->SetMinDate(EncodeDate(2010, 3, 10));
+    Calendar->SetMaxDate(EncodeDate(2010, 4, 10));
+    Start(2010, 3, 20);
+    for (uint16_t K : {uint16_t(VK_PRIOR), uint16_t(VK_NEXT)}) {
+        Key = K;
+        Calendar->KeyDown(Key, {});
+    }
+    EXPECT_EQ(Shown(), "2010-03-20");
+    EXPECT_TRUE(Calendar->Log.empty());
+    Start(2010, 3, 10);
+    Key = VK_NEXT;
+    Calendar->KeyDown(Key, {});
+    EXPECT_EQ(Shown(), "2010-04-10");
+    EXPECT_EQ(Calendar->Log, (TLog{"month 4", "sel 2010-04-10"}));
+}
+
+TEST_F(XcCustomCalendarTest, ReadOnlyLeavesKeysWorking)
+{
+    Start(2010, 5, 15);
+    Calendar->SetReadOnly(true);
+    uint16_t Key = VK_RIGHT;
+    Calendar->KeyDown(Key, {});
+    EXPECT_EQ(Shown(), "2010-05-16");
+}
+
+TEST_F(XcCustomCalendarTest, WantsArrowKeysFromDialogs)
+{
+    EXPECT_TRUE(SendMessageA(Calendar->Handle(), WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS);
+}
+
+TEST_F(XcCustomCalendarTest, FormatCellTextPutsTheNumberAtTheDayPosition)
+{
+    const struct {
+        const char* Mask;
+        const char* Expected;
+    } Cases[] = {
+        {"<d>", "<15>"}, {"", "15"}, {"/d d", "/d 15"}, {"ab", "a15"}, {"x/d", "x/d15"},
+        {"d.", "15."},   {"/d", "/d15"}, {"d", "15"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Mask);
+        EXPECT_EQ(FormatCellText("15", C.Mask), C.Expected);
+    }
+}
+
+class XcCalendarHintTest : public XcCustomCalendarTest {
+protected:
+    TXcSpecialDates* AddGroup(const std::string& Caption, TXcVisibleMode Mode, TDateTime On,
+                              const std::string& Description)
+    {
+        TXcSpecialDates* Group = Calendar->SpecialDates()->Add();
+        Group->SetCaption(Caption);
+        Group->SetVisibleMode(Mode);
+        TXcDateEntry Entry;
+        Entry.Date = On + 0.5;
+        Entry.Description = Description;
+        AddDateEntry(Group->Dates(), Entry);
+        return Group;
+    }
+    void Hover(int Day)
+    {
+        int Column = 0;
+        int Row = 0;
+        for (Column = 0; Column < 7; ++Column)
+            for (Row = 1; Row < Calendar->Rows(); ++Row) {
+                const TPoint P = CellCentre(Column, Row);
+                if (Calendar->DayAt(P.X, P.Y) == Day) {
+                    Calendar->MouseMove({}, P.X, P.Y);
+                    return;
+                }
+            }
+        FAIL() << "no cell for day " << Day;
+    }
+};
+
+TEST_F(XcCalendarHintTest, GroupsOfTheDayMakeOneHintText)
+{
+    const TDateTime On = EncodeDate(2015, 2, 10);
+    AddGroup("A", vmDefault, On, "x");
+    AddGroup("B", vmHintOnly, On, "x");
+    AddGroup("C", vmPaintOnly, On, "y");
+    AddGroup("", vmDefault, On + 1, "plain");
+    EXPECT_EQ(Calendar->SpecialDatesHint(2015, 2, 10), "A:\r\n\r\nx\n\rB:\r\n\r\nx");
+    EXPECT_EQ(Calendar->SpecialDatesHint(2015, 2, 11), "plain");
+    EXPECT_EQ(Calendar->SpecialDatesHint(2015, 2, 12), "");
+    EXPECT_EQ(Calendar->FindSpecialDate(On, {vmPaintOnly}), std::make_pair(2, 0));
+    EXPECT_EQ(Calendar->FindSpecialDate(On, {}), std::make_pair(0, 0));
+    EXPECT_EQ(Calendar->FindSpecialDate(On + 2, {}), std::make_pair(-1, -1));
+}
+
+TEST_F(XcCalendarHintTest, HoverShowsSpecialDatesOrThePlainDay)
+{
+    const TDateTime On = EncodeDate(2015, 2, 10);
+    AddGroup("A", vmHintOnly, On, "x");
+    AddGroup("P", vmPaintOnly, On + 1, "never hinted");
+    Calendar->SetShowDayHint(true);
+    Start(2015, 2, 1);
+    Hover(10);
+    EXPECT_EQ(Calendar->HintText(), "A:\r\n\r\nx");
+    Hover(11);
+    EXPECT_EQ(Calendar->HintText(), "Wed, 11.2.");
+    Calendar->SetShowSpecialDayHint(false);
+    Hover(10);
+    EXPECT_EQ(Calendar->HintText(), "Tue, 10.2.");
+    Calendar->SetShowDayHint(false);
+    Hover(12);
+    EXPECT_EQ(Calendar->HintText(), "");
+}
+
+TEST_F(XcCustomCalendarTest, PaintsTheSelectedDayInItsStyle)
+{
+    Form->Show();
+    Start(2015, 2, 17);
+    Calendar->CellStyle(ckSelected)->FillObject()->SetStyle(sfBrush);
+    Calendar->CellStyle(ckSelected)->FillObject()->Brush()->SetColor(clLime);
+    Calendar->Repaint();
+    const TPoint P = CellCentre(2, 3);
+    const TRect R = Calendar->CellRect(2, 3);
+    HDC DC = GetDC(Calendar->Handle());
+    EXPECT_EQ(GetPixel(DC, R.Left + 1, R.Top + 1), COLORREF(clLime));
+    EXPECT_NE(GetPixel(DC, P.X + Calendar->CellWidth(), P.Y - Calendar->CellHeight() / 2 + 2), COLORREF(clLime));
+    ReleaseDC(Calendar->Handle(), DC);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(XcCustomCalendarTest, StartWithActualDateMovesToTodayQuietly)
+{
+    Start(2010, 5, 10);
+    Calendar->SetStartWithActualDate(true);
+    EXPECT_EQ(Calendar->Date(), std::trunc(Now()));
+    EXPECT_TRUE(Calendar->Log.empty());
+}
+
+TEST_F(XcCustomCalendarTest, CellSettingsEventAdjustsACopyOfEachDaysStyle)
+{
+    Form->Show();
+    Start(2015, 2, 17);
+    std::vector<int> Days;
+    Calendar->OnGetCellSettings = [&](TObject*, int Day, std::string& Mask, TXcAlignment& Alignment, TFont* Font,
+                                      TXc3DCaption*, TXcBevel*, TXcFillObject*) {
+        Days.push_back(Day);
+        Mask = "(d)";
+        Alignment = agTopLeft;
+        Font->SetColor(clRed);
+    };
+    Calendar->Repaint();
+    ASSERT_FALSE(Days.empty());
+    // Every day once, and the selected one again over it.
+    EXPECT_EQ(Days.size(), 29u);
+    EXPECT_EQ(std::count(Days.begin(), Days.end(), 17), 2);
+    EXPECT_EQ(Calendar->CellStyle(ckNormal)->Mask(), "");
+    EXPECT_EQ(Calendar->CellStyle(ckNormal)->Alignment(), agCenter);
+    EXPECT_NE(Calendar->CellStyle(ckNormal)->Font()->Color(), clRed);
+}
+
+}  // namespace
