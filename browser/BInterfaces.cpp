@@ -33,14 +33,16 @@ bool IsEditKind(TSFieldKind Kind)
     case FK_ProsWord:
     case FK_CalibrateValue:
     case FK_ShortInt:
-    // The bit sets and dates have no editor of their own yet: they show their text in
-    // the plain editor, which writes nothing it cannot convert.
-    case Fk_LongBits:
-    case FK_ByteBits:
-    case FK_WordBits:
+    // Dates have no editor of their own yet: they show their text in the plain editor,
+    // which writes nothing it cannot convert.
     case FK_Date: return true;
     default: return false;
     }
+}
+
+bool IsBitSetKind(TSFieldKind Kind)
+{
+    return Kind == Fk_LongBits || Kind == FK_ByteBits || Kind == FK_WordBits;
 }
 
 bool IsComboKind(TSFieldKind Kind)
@@ -190,6 +192,48 @@ void TBCombo::CloseUp()
 }
 
 // ---------------------------------------------------------------------------------------
+// TBCheckCombo
+
+TBCheckCombo::TBCheckCombo(TCustomTarnEditLink* Link) : TXcTarnCheckListCombo(nullptr), FRefLink(Link), FLink(Link)
+{
+    SetCtl3D(false);
+    SetVisible(false);
+}
+
+void TBCheckCombo::BeforeDestruction()
+{
+    if (FLink)
+        FLink->FEdit = nullptr;
+    DropLink();
+    inherited::BeforeDestruction();
+}
+
+void TBCheckCombo::DropLink()
+{
+    FLink = nullptr;
+    FRefLink.Reset();
+}
+
+void TBCheckCombo::Dispatch(TMessage& Message)
+{
+    if (Message.Msg == CM_RELEASE) {
+        Free();
+        return;
+    }
+    if (Message.Msg == WM_KEYDOWN && FLink && FLink->FTree) {
+        if (Message.WParam == VK_RETURN && (!FLink->MultilineNode() || GetKeyState(VK_CONTROL) < 0)) {
+            FLink->FinishFromEditor();
+            return;
+        }
+        if (Message.WParam == VK_ESCAPE) {
+            FLink->CancelFromEditor();
+            return;
+        }
+    }
+    inherited::Dispatch(Message);
+}
+
+// ---------------------------------------------------------------------------------------
 // TCustomTarnEditLink
 
 TCustomTarnEditLink::TCustomTarnEditLink(TTarnBrowser* ABrowser, TkaInIncField OnIncField, TkaOnSetField OnSetField,
@@ -237,6 +281,12 @@ TWinControl* TCustomTarnEditLink::CreateEditor(const TkaInIncField& OnIncField, 
         Combo->SetSorted((FParam.Options & LP_SortedItems) != 0);
         return Combo;
     }
+    if (IsBitSetKind(Kind)) {
+        auto* Check = New<TBCheckCombo>(this);
+        Check->SetFieldKind(Kind);
+        Check->SetFieldId(FParam.FieldId);
+        return Check;
+    }
     AssertionFailed("Unknown Fieldkind for editor in Browser", BInterfacesPath, UnknownEditorAssertLine);
 }
 
@@ -249,6 +299,8 @@ TCustomTarnEditLink::~TCustomTarnEditLink()
         E->FLink = nullptr;
     else if (auto* C = dynamic_cast<TBCombo*>(Edit))
         C->FLink = nullptr;
+    else if (auto* K = dynamic_cast<TBCheckCombo*>(Edit))
+        K->FLink = nullptr;
     ReleaseEditor(Edit);
 }
 
@@ -263,6 +315,8 @@ void TCustomTarnEditLink::DropEditorLink()
         E->DropLink();
     else if (auto* C = dynamic_cast<TBCombo*>(FEdit))
         C->DropLink();
+    else if (auto* K = dynamic_cast<TBCheckCombo*>(FEdit))
+        K->DropLink();
 }
 
 void TCustomTarnEditLink::MarkCancelled()
@@ -344,6 +398,10 @@ bool TCustomTarnEditLink::PrepareEdit(TBaseDataTree* ATree, PDataNode ANode, TCo
                                      static_cast<uint32_t>(FParam.DataMask));
     } else if (auto* C = dynamic_cast<TBCombo*>(FEdit)) {
         C->SetObject(FParam.Obj);
+    } else if (auto* K = dynamic_cast<TBCheckCombo*>(FEdit)) {
+        K->RecreateWnd();
+        K->HandleNeeded();
+        K->SetObject(FParam.Obj);
     }
     return true;
 }
@@ -394,6 +452,8 @@ bool TCustomTarnEditLink::BeginEdit()
         }
     } else if (auto* C = dynamic_cast<TBCombo*>(FEdit)) {
         C->SetDroppedDown(true);
+    } else if (auto* K = dynamic_cast<TBCheckCombo*>(FEdit)) {
+        K->DropDown(K);
     }
     return !FStopped;
 }
@@ -416,6 +476,8 @@ bool TCustomTarnEditLink::EndEdit()
         } else if (auto* C = dynamic_cast<TBCombo*>(FEdit)) {
             if (C->DroppedDown())
                 C->SetDroppedDown(false);
+        } else if (auto* K = dynamic_cast<TBCheckCombo*>(FEdit); K && K->DroppedDown()) {
+            K->CloseUp(true);
         }
         if (FEdit)
             FEdit->Hide();
@@ -436,6 +498,8 @@ bool TCustomTarnEditLink::CancelEdit()
     FStopped = true;
     if (auto* C = dynamic_cast<TBCombo*>(FEdit); C && C->DroppedDown())
         C->SetDroppedDown(false);
+    else if (auto* K = dynamic_cast<TBCheckCombo*>(FEdit); K && K->DroppedDown())
+        K->CloseUp(false);
     if (FEdit)
         FEdit->Hide();
     if (FTree)

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "Components/DataTreeview/DataTreeTypes.h"
+#include "browser/BitSetEditor.h"
 #include "browser/trnSkinEdits.h"
 #include "platform/Interfaces.h"
 #include "tarnobject/FieldKinds.h"
@@ -86,12 +87,33 @@ private:
     TCustomTarnEditLink* FLink;
 };
 
+// The in-place editor of bit-set fields: a check list that opens with the edit and
+// writes every tick at once.
+class TBCheckCombo : public TXcTarnCheckListCombo {
+    TARN_CLASS(TBCheckCombo, TXcTarnCheckListCombo)
+public:
+    explicit TBCheckCombo(TCustomTarnEditLink* Link);
+
+    void BeforeDestruction() override;
+
+protected:
+    void Dispatch(TMessage& Message) override;
+
+private:
+    friend class TCustomTarnEditLink;
+
+    void DropLink();
+
+    TInterfacePtr<IDTEditLink> FRefLink;
+    TCustomTarnEditLink* FLink;
+};
+
 class TCustomTarnEditLink : public TInterfacedObject, public IDTEditLink {
     TARN_CLASS(TCustomTarnEditLink, TInterfacedObject)
 public:
     // The editor of Param's field kind: TBEdit for text, numbers and times (and, for
-    // now, bit sets and dates), TBCombo for enumerations; any other kind fails the
-    // assertion "Unknown Fieldkind for editor in Browser".
+    // now, dates), TBCombo for enumerations, TBCheckCombo for bit sets; any other kind
+    // fails the assertion "Unknown Fieldkind for editor in Browser".
     TCustomTarnEditLink(TTarnBrowser* ABrowser, TkaInIncField OnIncField, TkaOnSetField OnSetField, char AStartChar,
                         const TLParam& AParam);
     ~TCustomTarnEditLink() override;
@@ -129,6 +151,7 @@ public:
 private:
     friend class TBEdit;
     friend class TBCombo;
+    friend class TBCheckCombo;
 
     TWinControl* CreateEditor(const TkaInIncField& OnIncField, const TkaOnSetField& OnSetField);
     bool MultilineNode() const;

@@ -1,5 +1,6 @@
 #include "browser/OnePropFrame.h"
 
+#include "browser/BitSetEditor.h"
 #include "browser/BrowserColumns.h"
 #include "browser/trnSkinEdits.h"
 #include "platform/StdCtrls.h"
@@ -42,6 +43,11 @@ bool IsEditKind(TSFieldKind Kind)
     case FK_ShortInt: return true;
     default: return false;
     }
+}
+
+bool IsBitSetRowKind(TSFieldKind Kind)
+{
+    return Kind == Fk_LongBits || Kind == FK_ByteBits || Kind == FK_WordBits;
 }
 
 bool IsEnumKind(TSFieldKind Kind)
@@ -165,8 +171,14 @@ void TOnePropFrm::SetUpEditor(TTarnObject* Obj)
             DropSubscriptions(Combo);
         Combo->SetObject(FParam.Obj);
         SubscribeEditor();
+    } else if (IsBitSetRowKind(Kind)) {
+        auto* Bits = TakeEditor<TXcTarnCheckListCombo>(Created);
+        Bits->SetEnabled(Editable);
+        Bits->SetFieldKind(Kind);
+        Bits->SetFieldId(FParam.FieldId);
+        Bits->SetObject(FParam.Obj);
     } else {
-        // Shown, not edited: bit sets and dates among them until they have editors here.
+        // Shown, not edited: dates among them until they have an editor here.
         auto* Edit = TakeEditor<TkaEdit>(Created);
         Edit->Font()->Assign(Label1->Font());
         Edit->SetFieldKind(Kind);

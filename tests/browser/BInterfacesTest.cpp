@@ -31,13 +31,15 @@ enum TCell : int32_t {
     cBit,      // FK_Byte with bit number 2: activating toggles bit 1
     cCommand,  // FK_Special with LP_FieldCommand: activating runs the command
     cDate,     // FK_Date, editable
-    cBits,     // Fk_LongBits, editable
+    cBits,     // FK_WordBits (id in the high word), editable
     cChanLevel,  // FK_ChanLevel: a level from the keypad
     cKeypad,   // FK_Word with LP_KeypadEntry, editable
     cColour,   // FK_Color: nothing
     cCellCount
 };
 
+// A bit set's id keeps its word index in the low word.
+constexpr uint32_t BitsId = static_cast<uint32_t>(cBits) << 16;
 constexpr uint32_t LiveStatusBit = 0x01;
 constexpr uint32_t LiveDataBit = 0x02;
 
@@ -65,6 +67,10 @@ public:
 
     bool GetFieldPtr(TSFieldKind FieldKind, uint32_t Id, void*& P) override
     {
+        if (Id == BitsId) {
+            P = &Bits;
+            return true;
+        }
         switch (Id) {
         case cLevel: P = &Level; break;
         case cNarrow: P = &Narrow; break;
@@ -72,7 +78,6 @@ public:
         case cFlag: P = &Flag; break;
         case cBit: P = &Bits8; break;
         case cDate: P = &Date; break;
-        case cBits: P = &Bits; break;
         case cKeypad: P = &Keypad; break;
         case cColour: P = &Colour; break;
         default: return inherited::GetFieldPtr(FieldKind, Id, P);
@@ -90,7 +95,7 @@ public:
         Arr[cBit].Number = 2;
         AddParam(Arr, cCommand, FK_Special, cCommand, "Command", 40, LP_FieldCommand, 0, 0, nullptr);
         AddParam(Arr, cDate, FK_Date, cDate, "Date", 60, LP_Editable, 0, 0, nullptr);
-        AddParam(Arr, cBits, Fk_LongBits, cBits, "Bits", 60, LP_Editable, 0, 0, nullptr);
+        AddParam(Arr, cBits, FK_WordBits, BitsId, "Bits", 60, LP_Editable, 0, 0, nullptr);
         AddParam(Arr, cChanLevel, FK_ChanLevel, cChanLevel, "Channel", 40, LP_ChanLevelEntry, 0, 0, nullptr);
         AddParam(Arr, cKeypad, FK_Word, cKeypad, "Keypad", 40, LP_Editable | LP_KeypadEntry, 0, 0, nullptr);
         AddParam(Arr, cColour, FK_Color, cColour, "Colour", 40, LP_Editable, 0, 0, nullptr);
@@ -99,6 +104,13 @@ public:
     std::string GetEnumText(TSFieldKind FieldKind, uint32_t Id, int32_t Index, int32_t& Value) override
     {
         static const char* const Modes[] = {"Off", "Dim", "Full"};
+        static const char* const Colours[] = {"Red", "Green", "Blue"};
+        if (FieldKind == FK_WordBits && Id == BitsId) {
+            if (Index < 0 || Index >= 3)
+                return {};
+            Value = Index;
+            return Colours[Index];
+        }
         if (FieldKind != FK_ByteKind || Id != cMode)
             return inherited::GetEnumText(FieldKind, Id, Index, Value);
         if (Index < 0)
@@ -279,8 +291,8 @@ TEST(TCustomTarnEditLinkTest, TheFieldKindChoosesTheEditor)
         {FK_TimeDate, TBEdit::StaticClass()},   {FK_Single, TBEdit::StaticClass()},
         {FK_Pros1000, TBEdit::StaticClass()},   {FK_ProsWord, TBEdit::StaticClass()},
         {FK_CalibrateValue, TBEdit::StaticClass()}, {FK_ShortInt, TBEdit::StaticClass()},
-        {Fk_LongBits, TBEdit::StaticClass()},   {FK_ByteBits, TBEdit::StaticClass()},
-        {FK_WordBits, TBEdit::StaticClass()},   {FK_Date, TBEdit::StaticClass()},
+        {Fk_LongBits, TBCheckCombo::StaticClass()}, {FK_ByteBits, TBCheckCombo::StaticClass()},
+        {FK_WordBits, TBCheckCombo::StaticClass()}, {FK_Date, TBEdit::StaticClass()},
         {FK_WordKind, TBCombo::StaticClass()},  {FK_ByteKind, TBCombo::StaticClass()},
         {FK_IntegerKind, TBCombo::StaticClass()}, {FK_PackedPalettes, TBCombo::StaticClass()},
     };
@@ -373,7 +385,7 @@ TEST_F(BInterfacesTest, ActivatingACellActsByItsFieldKind)
     const TCase Cases[] = {
         {cName, true, TBEdit::StaticClass()},    {cLevel, true, TBEdit::StaticClass()},
         {cNarrow, true, TBEdit::StaticClass()},  {cMode, true, TBCombo::StaticClass()},
-        {cDate, true, TBEdit::StaticClass()},    {cBits, true, TBEdit::StaticClass()},
+        {cDate, true, TBEdit::StaticClass()},    {cBits, true, TBCheckCombo::StaticClass()},
         {cKeypad, true, TBEdit::StaticClass()},  {cFlag, false, nullptr},
         {cBit, false, nullptr},                  {cCommand, false, nullptr},
         {cChanLevel, false, nullptr},            {cColour, false, nullptr},
@@ -758,22 +770,51 @@ TEST_F(BInterfacesTest, ANumberBeyondTheFieldIsRefusedOnce)
     EXPECT_EQ(Boxes, 1);
 }
 
-TEST_F(BInterfacesTest, BitSetsAndDatesShowTheirTextButWriteNothingTyped)
+TEST_F(BInterfacesTest, DatesShowTheirTextButWriteNothingTyped)
 {
-    for (TCell Cell : {cBits, cDate}) {
-        SCOPED_TRACE(static_cast<int>(Cell));
-        Second->Bits = 5;
-        Second->Date = 45000;
-        Activate(Second, Cell);
-        TWinControl* Edit = Editor();
-        ASSERT_NE(Edit, nullptr);
-        EXPECT_EQ(Edit->Text(), Second->GetFieldText(Cell == cBits ? Fk_LongBits : FK_Date, Cell, 0, 0));
-        Type(Edit, "12");
-        SendKey(Edit, VK_RETURN);
-        EXPECT_FALSE(Tree->IsEditing());
-        EXPECT_EQ(Second->Bits, 5u);
-        EXPECT_EQ(Second->Date, 45000);
-    }
+    Second->Date = 45000;
+    Activate(Second, cDate);
+    TWinControl* Edit = Editor();
+    ASSERT_NE(Edit, nullptr);
+    EXPECT_EQ(Edit->Text(), Second->GetFieldText(FK_Date, cDate, 0, 0));
+    Type(Edit, "12");
+    SendKey(Edit, VK_RETURN);
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(Second->Date, 45000);
+}
+
+TEST_F(BInterfacesTest, ABitSetCellIsEditedInPlaceThroughItsCheckList)
+{
+    Second->Bits = 5;
+    Activate(Second, cBits);
+    auto* Check = dynamic_cast<TBCheckCombo*>(Editor());
+    ASSERT_NE(Check, nullptr);
+    EXPECT_TRUE(Check->DroppedDown());
+    EXPECT_EQ(Check->Text(), "Red, Blue");
+    Type(Check, "12");
+    EXPECT_EQ(Check->Text(), "Red, Blue");
+    EXPECT_EQ(Second->Bits, 5u);
+    Check->GetListBox()->SetItemIndex(1);
+    Check->GetListBox()->ToggleItem(1);
+    EXPECT_EQ(Second->Bits, 7u);
+    EXPECT_EQ(Check->Text(), "Red, Green, Blue");
+    SendKey(Check, VK_RETURN);
+    Pump();
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(Second->Bits, 7u);
+}
+
+TEST_F(BInterfacesTest, EscapeInABitSetCellKeepsTheTicksWritten)
+{
+    Activate(Second, cBits);
+    auto* Check = dynamic_cast<TBCheckCombo*>(Editor());
+    ASSERT_NE(Check, nullptr);
+    Check->GetListBox()->SetItemIndex(0);
+    Check->GetListBox()->ToggleItem(0);
+    SendKey(Check, VK_ESCAPE);
+    Pump();
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(Second->Bits, 1u);
 }
 
 TEST_F(BInterfacesTest, AComboStoresTheChosenValueWithEnter)

@@ -1,0 +1,219 @@
+// The spin edit: stepping the text by buttons, keys and wheel within the bounds, and
+// committing the text to Value when the focus leaves or SetValue is called.
+#include "Components/xc/XcCustomExtSpinEdit.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Components/xc/XcCurrencySettings.h"
+#include "Components/xc/XcExtSpinEdit.h"
+#include "Components/xc/XcSpinButton.h"
+#include "XcApplicationFixture.h"
+#include "platform/SysUtils.h"
+#include "tests/platform/ControlsFixture.h"
+
+namespace {
+
+class XcCustomExtSpinEdit : public XcApplicationFixture {
+protected:
+    void SetUp() override
+    {
+        XcApplicationFixture::SetUp();
+        FormatSettings().DecimalSeparator = '.';
+        Form = MakeForm(300, 100);
+        Spin = ::Place<TXcExtSpinEdit>(Form, 10, 10, 120, 21, "Spin");
+        Other = ::Place<TXcExtSpinEdit>(Form, 10, 40, 120, 21, "Other");
+        Spin->SetMinMaxValue(1, 1);
+        Spin->SetMinMaxValue(2, 512);
+        Form->Show();
+        Spin->SetFocus();
+        Pump();
+    }
+    void TearDown() override
+    {
+        Form->Free();
+        FormatSettings() = Saved;
+        XcApplicationFixture::TearDown();
+    }
+
+    void Key(uint16_t Code) { Spin->Perform(WM_KEYDOWN, Code, 0); }
+    void Wheel(int Delta) { Spin->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, Delta), 0); }
+    void LeaveEdit()
+    {
+        Spin->SetFocus();
+        Pump();
+        Other->SetFocus();
+        Pump();
+    }
+
+    TFormatSettings Saved = FormatSettings();
+    TForm* Form = nullptr;
+    TXcExtSpinEdit* Spin = nullptr;
+    TXcExtSpinEdit* Other = nullptr;
+};
+
+}  // namespace
+
+TEST_F(XcCustomExtSpinEdit, StartsAsAnIntegerZeroWithAnUpDownButtonAtTheRight)
+{
+    EXPECT_EQ(Spin->EditType(), ntInteger);
+    EXPECT_EQ(Spin->MaskType(), 0);
+    EXPECT_EQ(Other->Text(), "0");
+    EXPECT_EQ(Other->MinValue(), 0);
+    EXPECT_EQ(Other->MaxValue(), 100);
+    EXPECT_EQ(Spin->Value(), 0);
+    TXcSpinButton* Button = Spin->SpinButton();
+    EXPECT_EQ(Button->Parent(), Spin);
+    EXPECT_EQ(Button->Buttons(), (TXcSpinButtons{sbUp, sbDown}));
+    const TRect& Inner = Spin->InnerRect();
+    EXPECT_EQ(Button->Width(), Inner.Bottom - Inner.Top);
+    EXPECT_EQ(Button->Left(), Inner.Right + 1);
+    Spin->SetSpinBtnWidth(0, 9);
+    EXPECT_EQ(Button->Width(), 9);
+    EXPECT_EQ(Button->Left(), Spin->InnerRect().Right + 1);
+    EXPECT_EQ(Spin->SpinBtnColor(2), clNone);
+}
+
+TEST_F(XcCustomExtSpinEdit, SetValueHoldsTheBoundsThatAreOn)
+{
+    const struct {
+        bool InfiniteMax;
+        bool InfiniteMin;
+        double Given;
+        double Value;
+        const char* Text;
+    } Cases[]{
+        {false, false, 600, 512, "512"}, {true, false, 600, 600, "600"},
+        {false, false, -5, 1, "1"},      {false, true, -5, -5, "-5"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Spin->SetValue(2, 7);
+        Spin->SetInfiniteMax(C.InfiniteMax);
+        Spin->SetInfiniteMin(C.InfiniteMin);
+        Spin->SetValue(2, C.Given);
+        EXPECT_EQ(Spin->Value(), C.Value);
+        EXPECT_EQ(Spin->Text(), C.Text);
+    }
+}
+
+TEST_F(XcCustomExtSpinEdit, SetValueOfTheCurrentValueLeavesTypedText)
+{
+    Spin->SetValue(2, 12);
+    Spin->SetText("34");
+    Spin->SetValue(2, 12);
+    EXPECT_EQ(Spin->Text(), "34");
+    Spin->SetValue(1, 40);
+    EXPECT_EQ(Spin->Value(), 12);
+}
+
+TEST_F(XcCustomExtSpinEdit, IntegerStepsStopAtTheBounds)
+{
+    const struct {
+        const char* Start;
+        uint16_t Key;
+        const char* Text;
+    } Cases[]{
+        {"511", VK_UP, "512"},  {"512", VK_UP, "512"},    {"2", VK_DOWN, "1"},      {"1", VK_DOWN, "1"},
+        {"5", VK_PRIOR, "15"},  {"505", VK_PRIOR, "512"}, {"30", VK_NEXT, "20"},    {"8", VK_NEXT, "1"},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::string(C.Start) + " key " + std::to_string(C.Key));
+        Spin->SetText(C.Start);
+        Key(C.Key);
+        EXPECT_EQ(Spin->Text(), C.Text);
+    }
+    Spin->SetText("40");
+    Wheel(WHEEL_DELTA);
+    EXPECT_EQ(Spin->Text(), "41");
+    Wheel(-WHEEL_DELTA);
+    Wheel(-WHEEL_DELTA);
+    EXPECT_EQ(Spin->Text(), "39");
+}
+
+TEST_F(XcCustomExtSpinEdit, AFractionStepsWhenTheCaretStandsAfterTheSeparator)
+{
+    Spin->SetEditType(ntFloat);
+    const struct {
+        int Caret;
+        uint16_t Key;
+        const char* Text;
+    } Cases[]{{3, VK_UP, "1.6"}, {2, VK_UP, "2.5"}, {4, VK_DOWN, "1.4"}, {1, VK_DOWN, "1"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Spin->SetText("1.5");
+        Spin->SetCursorPos(C.Caret);
+        Key(C.Key);
+        EXPECT_EQ(Spin->Text(), C.Text);
+    }
+}
+
+TEST_F(XcCustomExtSpinEdit, ReadOnlyStopsSteppingAndADisabledEditorStillSteps)
+{
+    Spin->SetText("5");
+    Spin->SetReadOnly(true);
+    Key(VK_UP);
+    Wheel(WHEEL_DELTA);
+    Spin->SpinBtnUpClick(Spin->SpinButton());
+    EXPECT_EQ(Spin->Text(), "5");
+    Spin->SetReadOnly(false);
+    Spin->SetEditorEnabled(false);
+    Spin->SetCursorPos(2);
+    Spin->Perform(WM_CHAR, '7', 0);
+    EXPECT_EQ(Spin->Text(), "5");
+    Key(VK_UP);
+    EXPECT_EQ(Spin->Text(), "6");
+}
+
+TEST_F(XcCustomExtSpinEdit, SteppingChangesTheTextAndLeavingCommitsIt)
+{
+    int Ups = 0;
+    Spin->OnSpinBtnUpClick = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, Spin);
+        ++Ups;
+    };
+    Spin->SetValue(2, 10);
+    Spin->SpinBtnUpClick(Spin->SpinButton());
+    Key(VK_UP);
+    EXPECT_EQ(Ups, 1);
+    EXPECT_EQ(Spin->Text(), "12");
+    EXPECT_EQ(Spin->Value(), 10);
+    LeaveEdit();
+    EXPECT_EQ(Spin->Value(), 12);
+    Spin->SetText("900");
+    LeaveEdit();
+    EXPECT_EQ(Spin->Value(), 512);
+    EXPECT_EQ(Spin->Text(), "512");
+}
+
+TEST_F(XcCustomExtSpinEdit, IntegerTextsFromFormatValueAndSteppingAgreeWithin32Bits)
+{
+    Spin->SetInfiniteMax(true);
+    Spin->SetInfiniteMin(true);
+    Spin->SetText("2147483647");
+    Key(VK_UP);
+    EXPECT_EQ(Spin->Text(), "2147483647");
+    EXPECT_EQ(Spin->FormatValue(1e10), "2147483647");
+    EXPECT_EQ(Spin->FormatValue(-1e10), "-2147483648");
+    EXPECT_EQ(Spin->FormatValue(-7.9), "-7");
+    Spin->SetSuffix(" ch");
+    Spin->SetValue(2, 42);
+    EXPECT_EQ(Spin->Text(), "42 ch");
+    Key(VK_UP);
+    EXPECT_EQ(Spin->Text(), "43 ch");
+}
+
+TEST_F(XcCustomExtSpinEdit, ACurrencyCommitKeepsTheEditsOwnAmountForm)
+{
+    Spin->SetEditType(ntCurrency);
+    Spin->SetSuffix(" net");
+    EXPECT_EQ(Spin->FormatValue(12.5), Spin->CurrencySettings()->FormatAmount(125000));
+    Spin->SetFloatValue(12.5);
+    const std::string Shown = Spin->Text();
+    LeaveEdit();
+    EXPECT_EQ(Spin->Value(), 12.5);
+    EXPECT_EQ(Spin->Text(), Shown);
+    Key(VK_UP);
+    EXPECT_EQ(Spin->Text(), Spin->FormatValue(13.5));
+}
