@@ -10,6 +10,7 @@
 
 #include "Components/skins/kCommonData.h"
 #include "Components/skins/kFrameAdapter.h"
+#include "Components/skins/kKitUtils.h"
 #include "Components/skins/kSkinProvider.h"
 #include "Components/skins/skSBUtils.h"
 #include "platform/ExtCtrls.h"
@@ -254,5 +255,22 @@ TEST_F(TAdapterFixture, BroadcastReachesLiveSubclassesOnly)
     Adapter->Broadcast(Message);
     EXPECT_EQ(std::count(Live->Messages.begin(), Live->Messages.end(), WM_APP + 7), 1);
     EXPECT_EQ(std::count(Gone->Messages.begin(), Gone->Messages.end(), WM_APP + 7), 0);
+}
+TEST_F(TAdapterFixture, TheSkinnedProviderAdaptsOnNewSkinAndDropsItsAdapterWithTheSkin)
+{
+    NameInList(0);
+    TForeignStandIn* Control = PlaceStandIn(Form);
+    const auto Manager = reinterpret_cast<intptr_t>(Look.Manager);
+    // The test skin has no form section; the provider is skinned with one it has.
+    Form->Provider->SkinData()->SetSkinSection("CHECKBOX");
+    ASSERT_TRUE(Look.Active());
+    SendSkinCommandToWnd(Form->Handle(), SMC_SETNEWSKIN, Manager);
+    ASSERT_NE(Form->Provider->ControlAdapter(), nullptr);
+    EXPECT_EQ(Form->Provider->ControlAdapter()->Count(), 1);
+    EXPECT_NE(GetWndSubclass(Control->Handle()), nullptr);
+
+    SendSkinCommandToWnd(Form->Handle(), SMC_REMOVESKIN, Manager);
+    EXPECT_EQ(Form->Provider->ControlAdapter(), nullptr);
+    EXPECT_EQ(GetWndSubclass(Control->Handle()), nullptr);
 }
 }  // namespace
