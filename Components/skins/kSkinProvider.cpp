@@ -1,6 +1,7 @@
 #include "Components/skins/kSkinProvider.h"
 
 #include "Components/skins/kBlendGraph.h"
+#include "Components/skins/kCtrlAdapter.h"
 #include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
@@ -254,6 +255,13 @@ void TkSkinProvider::AnswerSkinned(TMessage& Message)
             FForm->SetColor(FSkinData->GetSkinManager()->GetGlobalColor());
         if (FForm->HandleAllocated())
             SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+        MakeControlAdapter();
+        FAdapter->AdaptAll(nullptr);
+        return;
+    case SMC_ADAPTCONTROL:
+        // Another process may send the command with any address.
+        if (FAdapter && IsLentRecord(SMC_ADAPTCONTROL, Message.LParam))
+            FAdapter->AdaptAll(dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(Message.LParam)));
         return;
     case SMC_GETPROVIDER: Message.Result = reinterpret_cast<intptr_t>(this); return;
     case SMC_SETUPDATING:
@@ -450,6 +458,7 @@ void TkSkinProvider::AnswerBackground(TMessage& Message)
 
 void TkSkinProvider::RemoveOwnSkin(TMessage& Message)
 {
+    FAdapter.reset();
     HandleSkinCommand(Message, FSkinData.get());
     FMenuLineCount = -1;
     BroadcastToChildControls(FForm, Message);
@@ -505,6 +514,12 @@ void TkSkinProvider::TakeNewSkin()
     FMenuLineCount = -1;
     if (FUseGlobalColor && !FSkinData->CustomColor())
         FForm->SetColor(Manager->GetGlobalColor());
+}
+
+void TkSkinProvider::MakeControlAdapter()
+{
+    if (!FAdapter)
+        FAdapter.reset(New<TskCtrlAdapter>(this));
 }
 
 bool TkSkinProvider::IsOwnManager(intptr_t LParam) const

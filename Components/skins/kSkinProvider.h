@@ -31,6 +31,7 @@
 #include "platform/UiTypes.h"
 
 class TkSystemMenu;
+class TskCtrlAdapter;
 
 enum TkGripMode : uint8_t { gmNone, gmRightBottom };
 enum TkResizeMode : uint8_t { rmStandard, rmBorder };
@@ -98,6 +99,10 @@ public:
     bool HasSysMenu() const { return FHasSysMenu; }
     // The skinned stand-in for the system menu; nil until a skin was attached.
     TkSystemMenu* SystemMenu() const { return FSystemMenu; }
+    // The adapter of the form's foreign controls: made with the first skinned new skin or
+    // refresh, freed when the skin goes; nil meanwhile.
+    TskCtrlAdapter* ControlAdapter() const { return FAdapter.get(); }
+    void MakeControlAdapter();
     // Shows the stand-in at a screen point, with the skin chooser when MakeSkinMenu is
     // set; without skinned popups the window's real system menu is shown instead.
     void ShowSkinSystemMenu(int X, int Y);
@@ -295,6 +300,8 @@ private:
     bool FHasSysMenu = false;
     // Owned as a component of the provider.
     TkSystemMenu* FSystemMenu = nullptr;
+    // Last, so that its subclasses go first.
+    std::unique_ptr<TskCtrlAdapter, TObjectDeleter> FAdapter;
 };
 
 // Pos snaps to Edge (Pos becomes Edge - Size) when its far side, Pos + Size, lies less than

@@ -1,6 +1,12 @@
 #include "Components/skins/skDials.h"
 
+#include "Components/skins/kKitUtils.h"
+#include "Components/skins/kMessages.h"
+#include "Components/skins/kSkinManager.h"
+#include "Components/skins/kSkinProvider.h"
 #include "Components/skins/skMenuWnds.h"
+
+#include <cstring>
 
 std::vector<TskMnuWnd*> TskMnuArray;
 
@@ -30,7 +36,22 @@ void ClearMenuWindowArray()
     }
 }
 
+namespace {
+// With desktop composition the system draws the popup menus' frames itself.
+void SubclassMenuWindow(HWND Wnd)
+{
+    char ClassName[128] = {};
+    GetClassNameA(Wnd, ClassName, sizeof ClassName);
+    if (DwmCompositionOn() || std::strcmp(ClassName, "#32768") != 0 || WndAnswersSkinCommand(Wnd, SMC_ISSKINNED))
+        return;
+    TskMnuArray.push_back(New<TskMnuWnd>(Wnd, false, "MAINMENU", DefaultSkinManager, nullptr));
+}
+}  // namespace
+
 LRESULT CALLBACK CBTHookProc(int Code, WPARAM WParam, LPARAM LParam)
 {
-    return CallNextHookEx(nullptr, Code, WParam, LParam);
+    const LRESULT Result = CallNextHookEx(nullptr, Code, WParam, LParam);
+    if (Code == HCBT_CREATEWND)
+        SubclassMenuWindow(reinterpret_cast<HWND>(WParam));
+    return Result;
 }

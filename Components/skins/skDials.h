@@ -36,5 +36,7 @@ extern std::vector<TskMnuWnd*> TskMnuArray;
 // Takes the remaining subclasses off their windows, frees them and empties the array.
 void ClearMenuWindowArray();
 
-// The WH_CBT procedure of the hook; every event goes on to the next hook.
+// The WH_CBT procedure of the hook; every event goes on to the next hook first. A popup
+// menu window ("#32768") being created gets the menu-window subclass, section "MAINMENU",
+// unless desktop composition is on or the window is skinned already.
 LRESULT CALLBACK CBTHookProc(int Code, WPARAM WParam, LPARAM LParam);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Components/skins/kMessages.h"
+#include "Components/skins/kCommonData.h"
+#include "Components/skins/kSkinProvider.h"
 #include "Components/skins/skDials.h"
 #include "platform/Application.h"
 #include "tests/Components/skins/SkinnedMenusFixture.h"
@@ -120,4 +122,47 @@ TEST(MenuWindows, RemovingTheDialogHookTakesTheSubclassesOffAndFreesThem)
     EXPECT_EQ(GetWndSubclass(Popup.Wnd), nullptr);
     EXPECT_EQ(SendMessageA(Popup.Wnd, SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 0);
     DestroyWindow(Popup.Wnd);
+}
+
+namespace {
+HRESULT WINAPI CompositionEnabled(BOOL* Enabled)
+{
+    *Enabled = TRUE;
+    return S_OK;
+}
+HRESULT WINAPI CompositionDisabled(BOOL* Enabled)
+{
+    *Enabled = FALSE;
+    return S_OK;
+}
+}  // namespace
+
+TEST(MenuWindows, TheDialogHookSubclassesPopupMenuWindowsOnlyWithoutComposition)
+{
+    TSkinnedMenus Skin;
+    ASSERT_TRUE(Skin.Manager->IsDefault());
+    ClearMenuWindowArray();
+    const struct {
+        TDwmSupport Support;
+        bool Subclassed;
+    } Cases[] = {{{6, &CompositionDisabled}, true}, {{6, &CompositionEnabled}, false}};
+    for (const auto& Case : Cases) {
+        SetDwmSupport(Case.Support);
+        HWND Wnd = CreateWindowExA(0, "#32768", "", WS_POPUP, 10, 10, 60, 40, nullptr, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(Wnd, nullptr);
+        ASSERT_EQ(TskMnuArray.size(), Case.Subclassed ? 1U : 0U);
+        if (Case.Subclassed) {
+            EXPECT_EQ(TskMnuArray[0]->WndHandle, Wnd);
+            EXPECT_EQ(TskMnuArray[0]->SkinData->SkinSection(), "MAINMENU");
+        }
+        // A plain popup window of another class is left alone.
+        HWND Other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 10, 10, 60, 40, nullptr, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+        EXPECT_EQ(TskMnuArray.size(), Case.Subclassed ? 1U : 0U);
+        ClearMenuWindowArray();
+        DestroyWindow(Other);
+        DestroyWindow(Wnd);
+    }
+    ResetDwmSupport();
 }
