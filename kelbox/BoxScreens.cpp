@@ -1,6 +1,8 @@
 #include "kelbox/BoxScreens.h"
 
 #include "browser/Browser.h"
+#include "kelbox/KELBoxesFrm.h"
+#include "kelbox/KelBoxes.h"
 #include "kelbox/KelHooks.h"
 #include "kelbox/KelSetup.h"
 #include "kelbox/NoNameForm.h"
@@ -11,6 +13,12 @@ namespace {
 class TProgramBoxScreens : public TBoxScreenService {
 public:
     std::unique_ptr<TSetIpDialogLink> NewSetIpDialog() override { return ::NewSetIpDialog(); }
+    TComponent* NewKelBoxesFrame(TComponent* AOwner, TKelBoxes* Root) override
+    {
+        auto* Frame = New<TKelBoxesFrame>(AOwner);
+        Frame->SetObject(Root);
+        return Frame;
+    }
     TComponent* NewKelFrame(TComponent* AOwner, TKelBox* Box) override
     {
         auto* Frame = New<TKelFrame>(AOwner);

@@ -18,21 +18,10 @@ constexpr int PortUpDownLimit = 32767;
 
 const char* const PortModeNames[] = {"Disabled", "DMX Out", "DMX In", "MIDI Out", "MIDI In", "Ethernet In"};
 
-template <class T>
-T* PlaceInPortFrame(TComponent* Owner, TWinControl* Parent, const char* Name, int Left, int Top, int Width,
-                    int Height)
-{
-    T* Control = New<T>(Owner);
-    Control->SetName(Name);
-    Control->SetBounds(Left, Top, Width, Height);
-    Control->SetParent(Parent);
-    return Control;
-}
-
 TLabel* PlacePortLabel(TComponent* Owner, TWinControl* Parent, const char* Name, int Left, int Top,
                        const std::string& Caption)
 {
-    auto* Label = PlaceInPortFrame<TLabel>(Owner, Parent, Name, Left, Top, 0, 13);
+    auto* Label = PlaceControl<TLabel>(Owner, Parent, Name, Left, Top, 0, 13);
     Label->SetCaption(Caption);
     return Label;
 }
@@ -40,7 +29,7 @@ TLabel* PlacePortLabel(TComponent* Owner, TWinControl* Parent, const char* Name,
 TComboBox* PlacePortList(TComponent* Owner, TWinControl* Parent, const char* Name, int Left, int Top, int Width,
                          bool Sorted)
 {
-    auto* List = PlaceInPortFrame<TComboBox>(Owner, Parent, Name, Left, Top, Width, 21);
+    auto* List = PlaceControl<TComboBox>(Owner, Parent, Name, Left, Top, Width, 21);
     List->SetStyle(csDropDownList);
     List->SetSorted(Sorted);
     return List;
@@ -48,7 +37,7 @@ TComboBox* PlacePortList(TComponent* Owner, TWinControl* Parent, const char* Nam
 
 TPanel* PlacePortPanel(TComponent* Owner, TWinControl* Parent, const char* Name, int Left, int Top)
 {
-    auto* Panel = PlaceInPortFrame<TPanel>(Owner, Parent, Name, Left, Top, 110, 46);
+    auto* Panel = PlaceControl<TPanel>(Owner, Parent, Name, Left, Top, 110, 46);
     Panel->SetBevelOuter(bvNone);
     Panel->SetCaption("");
     return Panel;
@@ -58,9 +47,9 @@ TPanel* PlacePortPanel(TComponent* Owner, TWinControl* Parent, const char* Name,
 TUpDown* PlacePortStepper(TComponent* Owner, TPanel* Panel, const char* EditName, const char* UpDownName,
                           TEdit*& Edit)
 {
-    Edit = PlaceInPortFrame<TEdit>(Owner, Panel, EditName, 4, 20, 64, 21);
+    Edit = PlaceControl<TEdit>(Owner, Panel, EditName, 4, 20, 64, 21);
     Edit->SetReadOnly(true);
-    auto* UpDown = PlaceInPortFrame<TUpDown>(Owner, Panel, UpDownName, 68, 20, 16, 21);
+    auto* UpDown = PlaceControl<TUpDown>(Owner, Panel, UpDownName, 68, 20, 16, 21);
     UpDown->SetThousands(false);
     UpDown->SetAssociate(Edit);
     return UpDown;
@@ -127,7 +116,7 @@ TKelPortFrame::TKelPortFrame(TComponent* AOwner) : TFrame(AOwner)
     HorzScrollBar()->SetVisible(false);
     VertScrollBar()->SetVisible(false);
 
-    GroupBox1 = PlaceInPortFrame<TGroupBox>(this, this, "GroupBox1", 2, 0, 372, 150);
+    GroupBox1 = PlaceControl<TGroupBox>(this, this, "GroupBox1", 2, 0, 372, 150);
     GroupBox1->SetCaption("Port ");
     Label8 = PlacePortLabel(this, GroupBox1, "Label8", 8, 18, "Mode");
     PM1 = PlacePortList(this, GroupBox1, "PM1", 8, 34, 96, false);
@@ -135,11 +124,11 @@ TKelPortFrame::TKelPortFrame(TComponent* AOwner) : TFrame(AOwner)
         PM1->Items()->Add(Mode);
     PM1->OnChange = [this](TObject* Sender) { PM1Change(Sender); };
 
-    DMXOut1 = PlaceInPortFrame<TGroupBox>(this, GroupBox1, "DMXOut1", 112, 10, 252, 134);
+    DMXOut1 = PlaceControl<TGroupBox>(this, GroupBox1, "DMXOut1", 112, 10, 252, 134);
     DMXOut1->SetCaption("DMX Output Source:");
     ComboBox1 = PlacePortList(this, DMXOut1, "ComboBox1", 8, 18, 160, true);
     ComboBox1->OnChange = [this](TObject* Sender) { ComboBox1Change(Sender); };
-    ArtSetup1 = PlaceInPortFrame<TGroupBox>(this, DMXOut1, "ArtSetup1", 8, 44, 236, 84);
+    ArtSetup1 = PlaceControl<TGroupBox>(this, DMXOut1, "ArtSetup1", 8, 44, 236, 84);
     SubNetFrame1 = PlacePortPanel(this, ArtSetup1, "SubNetFrame1", 6, 16);
     SubLabel1 = PlacePortLabel(this, SubNetFrame1, "SubLabel1", 4, 2, "SubNet");
     Subnet1 = PlacePortStepper(this, SubNetFrame1, "Edit1", "Subnet1", Edit1);
@@ -147,11 +136,11 @@ TKelPortFrame::TKelPortFrame(TComponent* AOwner) : TFrame(AOwner)
     Ulabel1 = PlacePortLabel(this, DMXOutU1, "Ulabel1", 4, 2, "Universe");
     Universe1 = PlacePortStepper(this, DMXOutU1, "Edit2", "Universe1", Edit2);
 
-    DMXIn1 = PlaceInPortFrame<TGroupBox>(this, GroupBox1, "DMXIn1", 8, 64, 252, 134);
+    DMXIn1 = PlaceControl<TGroupBox>(this, GroupBox1, "DMXIn1", 8, 64, 252, 134);
     DMXIn1->SetCaption("Distribute as");
     OutProto1 = PlacePortList(this, DMXIn1, "OutProto1", 8, 18, 160, true);
     OutProto1->OnChange = [this](TObject* Sender) { ComboBox1Change(Sender); };
-    T1 = PlaceInPortFrame<TCheckBox>(this, DMXIn1, "T1", 174, 20, 74, 17);
+    T1 = PlaceControl<TCheckBox>(this, DMXIn1, "T1", 174, 20, 74, 17);
     T1->SetCaption("Termination");
     T1->OnClick = [this](TObject* Sender) { T1Click(Sender); };
     DMXInG1 = PlacePortPanel(this, DMXIn1, "DMXInG1", 8, 42);
@@ -160,19 +149,19 @@ TKelPortFrame::TKelPortFrame(TComponent* AOwner) : TFrame(AOwner)
     DMXInU1 = PlacePortPanel(this, DMXIn1, "DMXInU1", 122, 42);
     OutUniverse1 = PlacePortLabel(this, DMXInU1, "OutUniverse1", 4, 2, "Universe");
     InU1 = PlacePortStepper(this, DMXInU1, "Edit5", "InU1", Edit5);
-    DMXPoolProps = PlaceInPortFrame<TPanel>(this, DMXIn1, "DMXPoolProps", 8, 96, 236, 30);
+    DMXPoolProps = PlaceControl<TPanel>(this, DMXIn1, "DMXPoolProps", 8, 96, 236, 30);
     DMXPoolProps->SetBevelOuter(bvLowered);
     DMXPoolProps->SetCaption("");
-    UnicastCheck = PlaceInPortFrame<TCheckBox>(this, DMXPoolProps, "UnicastCheck", 6, 6, 64, 17);
+    UnicastCheck = PlaceControl<TCheckBox>(this, DMXPoolProps, "UnicastCheck", 6, 6, 64, 17);
     UnicastCheck->SetCaption("Unicast");
     UnicastCheck->Font()->SetName("Tahoma");
     UnicastCheck->Font()->SetSize(8);
     UnicastCheck->OnClick = [this](TObject* Sender) { UnicastCheckClick(Sender); };
-    UnicastIp = PlaceInPortFrame<TTarnControl>(this, DMXPoolProps, "UnicastIp", 76, 4, 152, 21);
+    UnicastIp = PlaceControl<TTarnControl>(this, DMXPoolProps, "UnicastIp", 76, 4, 152, 21);
     UnicastIp->SetCaption("Multicast");
     UnicastIp->OnClick = [this](TObject* Sender) { UnicastIpClick(Sender); };
 
-    Patch1Button = PlaceInPortFrame<TButton>(this, GroupBox1, "Patch1Button", 8, 64, 75, 25);
+    Patch1Button = PlaceControl<TButton>(this, GroupBox1, "Patch1Button", 8, 64, 75, 25);
     Patch1Button->SetCaption("Edit patch");
 
     for (TUpDown* Universe : {Universe1, InU1})

@@ -10,72 +10,58 @@
 #include "tarnobject/SConstants.h"
 #include "tarnobject/TarnMessComp.h"
 
-namespace {
-
-template <class T>
-T* PlaceIn(TComponent* Owner, TWinControl* Parent, const char* Name, int Left, int Top, int Width, int Height)
-{
-    auto* Control = New<T>(Owner);
-    Control->SetName(Name);
-    Control->SetBounds(Left, Top, Width, Height);
-    Control->SetParent(Parent);
-    return Control;
-}
-
-}  // namespace
-
 TKelFrame::TKelFrame(TComponent* AOwner) : TFrame(AOwner)
 {
     SetName("KelFrame");
     SetBounds(0, 0, 289, 460);
 
-    Panel1 = PlaceIn<TPanel>(this, this, "Panel1", 0, 0, 281, 113);
+    Panel1 = PlaceControl<TPanel>(this, this, "Panel1", 0, 0, 281, 113);
     Panel1->SetBevelOuter(bvNone);
     Panel1->SetParentColor(true);
-    ComLed1 = PlaceIn<TSerLed>(this, Panel1, "ComLed1", 8, 0, 25, 25);
+    ComLed1 = PlaceControl<TSerLed>(this, Panel1, "ComLed1", 8, 0, 25, 25);
     ComLed1->SetKind(lkGreenLight);
     ComLed1->SetLedSignal(lsConn);
-    Label2 = PlaceIn<TLabel>(this, Panel1, "Label2", 40, 0, 100, 32);
+    Label2 = PlaceControl<TLabel>(this, Panel1, "Label2", 40, 0, 100, 32);
     Label2->SetCaption("KEL2");
     Label2->Font()->SetName("Litterbox ICG");
     Label2->Font()->SetHeight(-32);
     Label2->Font()->SetStyle({fsBold});
-    Label4 = PlaceIn<TLabel>(this, Panel1, "Label4", 150, 4, 120, 13);
+    Label4 = PlaceControl<TLabel>(this, Panel1, "Label4", 150, 4, 120, 13);
     Label4->SetCaption("FirmWare");
-    DEBUG = PlaceIn<TLabel>(this, Panel1, "DEBUG", 150, 20, 120, 13);
+    DEBUG = PlaceControl<TLabel>(this, Panel1, "DEBUG", 150, 20, 120, 13);
     DEBUG->SetVisible(false);
-    IP = PlaceIn<TTarnControl>(this, Panel1, "IP", 150, 36, 120, 21);
+    IP = PlaceControl<TTarnControl>(this, Panel1, "IP", 150, 36, 120, 21);
     IP->SetAlignment(taRightJustify);
     IP->SetMode(Mode_Button);
     IP->SetBackColor(clBlack);
     IP->OnClick = [this](TObject* Sender) { IPclick(Sender); };
-    Label1 = PlaceIn<TLabel>(this, Panel1, "Label1", 8, 40, 40, 13);
+    Label1 = PlaceControl<TLabel>(this, Panel1, "Label1", 8, 40, 40, 13);
     Label1->SetCaption("Name");
-    BoxName = PlaceIn<TTarnEdit>(this, Panel1, "BoxName", 8, 56, 136, 21);
+    BoxName = PlaceControl<TTarnEdit>(this, Panel1, "BoxName", 8, 56, 136, 21);
     BoxName->SetFieldKind(FK_Text);
     BoxName->SetFieldId(0);
     BoxName->SetMyLabel(Label1);
-    Identify = PlaceIn<TButton>(this, Panel1, "Identify", 150, 60, 120, 23);
+    Identify = PlaceControl<TButton>(this, Panel1, "Identify", 150, 60, 120, 23);
     Identify->SetCaption("Identify");
     Identify->SetHint("Flash all Leds");
     Identify->OnClick = [this](TObject* Sender) { IdentifyClick(Sender); };
-    LedsOn = PlaceIn<TCheckBox>(this, Panel1, "LedsOn", 8, 82, 60, 17);
+    LedsOn = PlaceControl<TCheckBox>(this, Panel1, "LedsOn", 8, 82, 60, 17);
     LedsOn->SetCaption("LED");
     LedsOn->OnClick = [this](TObject* Sender) { LedsOnClick(Sender); };
-    CheckBox1 = PlaceIn<TCheckBox>(this, Panel1, "CheckBox1", 8, 96, 180, 17);
+    CheckBox1 = PlaceControl<TCheckBox>(this, Panel1, "CheckBox1", 8, 96, 180, 17);
     CheckBox1->SetCaption("Disable Web administration");
     CheckBox1->OnClick = [this](TObject* Sender) { CheckBox1Click(Sender); };
-    XcCheckBox1 = PlaceIn<TXcCheckBox>(this, Panel1, "XcCheckBox1", 190, 82, 90, 17);
+    XcCheckBox1 = PlaceControl<TXcCheckBox>(this, Panel1, "XcCheckBox1", 190, 82, 90, 17);
     XcCheckBox1->SetCaption("Expose to ACN");
     XcCheckBox1->SetVisible(false);
-    Predefined = PlaceIn<TLabel>(this, Panel1, "Predefined", 190, 96, 90, 13);
+    Predefined = PlaceControl<TLabel>(this, Panel1, "Predefined", 190, 96, 90, 13);
     Predefined->SetCaption("Predefined box");
     Predefined->Font()->SetStyle({fsBold});
     Predefined->SetVisible(false);
 
-    ScrollBox1 = PlaceIn<TScrollBox>(this, this, "ScrollBox1", 0, 116, 289, 344);
+    ScrollBox1 = PlaceControl<TScrollBox>(this, this, "ScrollBox1", 0, 116, 289, 344);
     ScrollBox1->SetAnchors({akLeft, akTop, akRight, akBottom});
-    KelPortFrame1 = PlaceIn<TKelPortFrame>(this, ScrollBox1, "KelPortFrame1", 0, 0, 504, 153);
+    KelPortFrame1 = PlaceControl<TKelPortFrame>(this, ScrollBox1, "KelPortFrame1", 0, 0, 504, 153);
     KelPortFrame1->UnicastIp->OnClick = nullptr;
 
     TarnMess1 = New<TTarnMess>(this);

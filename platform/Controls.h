@@ -811,3 +811,15 @@ std::string GetLongHint(const std::string& Hint);
 // the list of them, which a program may extend with cursors of its own.
 HCURSOR CursorHandle(TCursor Cursor);
 void SetCursorHandle(TCursor Cursor, HCURSOR Handle);
+
+// A new control of class T owned by Owner, named, placed at Left, Top in Width x Height
+// and put on Parent: how forms and frames built in code place their controls.
+template <class T>
+T* PlaceControl(TComponent* Owner, TWinControl* Parent, const char* Name, int Left, int Top, int Width, int Height)
+{
+    T* Control = New<T>(Owner);
+    Control->SetName(Name);
+    Control->SetBounds(Left, Top, Width, Height);
+    Control->SetParent(Parent);
+    return Control;
+}

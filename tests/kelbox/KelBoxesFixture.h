@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,3 +119,33 @@ protected:
     TKelBoxes* Root = nullptr;
     TCaptureSocket* Socket = nullptr;
 };
+
+// A folder of its own for "TarnBoxes.def", removed with the file afterwards.
+class TTempFolder {
+public:
+    TTempFolder()
+    {
+        char Base[MAX_PATH];
+        GetTempPathA(MAX_PATH, Base);
+        FPath = std::string(Base) + "kelbox_test_" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(FPath.c_str(), nullptr);
+    }
+    ~TTempFolder()
+    {
+        DeleteFileA(File().c_str());
+        RemoveDirectoryA(FPath.c_str());
+    }
+    const std::string& Path() const { return FPath; }
+    std::string File() const { return FPath + "\\TarnBoxes.def"; }
+
+private:
+    std::string FPath;
+};
+
+inline std::string ReadFileText(const std::string& Name)
+{
+    std::ifstream In(Name, std::ios::binary);
+    std::stringstream S;
+    S << In.rdbuf();
+    return S.str();
+}

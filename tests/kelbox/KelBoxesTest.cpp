@@ -1226,35 +1226,6 @@ TEST_F(KelBoxesTest, SetupFramesAndBrowserImagesComeFromTheScreens)
 
 // ---- Predefined boxes and "TarnBoxes.def" ----
 
-class TTempFolder {
-public:
-    TTempFolder()
-    {
-        char Base[MAX_PATH];
-        GetTempPathA(MAX_PATH, Base);
-        FPath = std::string(Base) + "kelbox_test_" + std::to_string(GetCurrentProcessId());
-        CreateDirectoryA(FPath.c_str(), nullptr);
-    }
-    ~TTempFolder()
-    {
-        DeleteFileA(File().c_str());
-        RemoveDirectoryA(FPath.c_str());
-    }
-    const std::string& Path() const { return FPath; }
-    std::string File() const { return FPath + "\\TarnBoxes.def"; }
-
-private:
-    std::string FPath;
-};
-
-std::string ReadFileText(const std::string& Name)
-{
-    std::ifstream In(Name, std::ios::binary);
-    std::stringstream S;
-    S << In.rdbuf();
-    return S.str();
-}
-
 TEST_F(KelBoxesTest, BoxesDefFileLivesInTheProgramsFolder)
 {
     EXPECT_EQ(Root->GetBoxesDefFileName(), IncludeTrailingBackslash(ExtractFilePath(ParamStr(0))) + "TarnBoxes.def");
