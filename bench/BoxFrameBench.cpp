@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
+#include "GdiTiming.h"
 #include "kelbox/KelBoxes.h"
 #include "kelbox/KelSetup.h"
 #include "platform/Application.h"
@@ -28,19 +29,6 @@ double MsPerNotice(TKelBox* Box)
     for (int I = 0; I < Notices; ++I)
         Box->NotifyFieldChanged(FK_Undefined, 0, false);
     return MsSince(Start) / Notices;
-}
-
-DWORD WindowsBelow(HWND Window)
-{
-    DWORD Count = 0;
-    EnumChildWindows(
-        Window,
-        [](HWND, LPARAM Data) {
-            ++*reinterpret_cast<DWORD*>(Data);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&Count));
-    return Count;
 }
 
 }  // namespace

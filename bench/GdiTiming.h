@@ -1,5 +1,5 @@
-// Timing of window and drawing work for the benchmark programs under Windows: the GDI's
-// batch is flushed inside the clock, so the work it queued is counted.
+// Timing of window and drawing work for the benchmark programs under Windows (the GDI's
+// batch is flushed inside the clock, so the work it queued is counted), and counting windows.
 #pragma once
 
 #include <windows.h>
@@ -22,6 +22,21 @@ double MsPerCall(Work&& Run, double MinSeconds = 0.3)
         ++Calls;
     } while (SecondsSince(Start) < MinSeconds);
     return MsSince(Start) / Calls;
+}
+
+// The windows below Window, all levels: Wine answers 0 for every GetGuiResources count,
+// so the windows a control holds are counted this way too.
+inline DWORD WindowsBelow(HWND Window)
+{
+    DWORD Count = 0;
+    EnumChildWindows(
+        Window,
+        [](HWND, LPARAM Data) {
+            ++*reinterpret_cast<DWORD*>(Data);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&Count));
+    return Count;
 }
 
 }  // namespace bench

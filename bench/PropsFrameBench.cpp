@@ -58,20 +58,6 @@ DWORD GuiObjects(DWORD Kind)
     return GetGuiResources(GetCurrentProcess(), Kind);
 }
 
-// Wine answers 0 for every GetGuiResources count: the windows below Form are counted too.
-DWORD WindowsBelow(HWND Form)
-{
-    DWORD Count = 0;
-    EnumChildWindows(
-        Form,
-        [](HWND, LPARAM Data) {
-            ++*reinterpret_cast<DWORD*>(Data);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&Count));
-    return Count;
-}
-
 TFigures BenchFrame(TForm* Form, TManyParams* Obj)
 {
     TFigures F;

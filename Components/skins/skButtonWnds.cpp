@@ -15,18 +15,6 @@
 namespace {
 using TButtonBmp = std::unique_ptr<TBitmap, TObjectDeleter>;
 
-bool SkinActiveFor(const TkCommonData* Data)
-{
-    TkSkinManager* Manager = Data ? Data->GetSkinManager() : nullptr;
-    return Manager && Manager->SkinData()->Active && Data->Skinned();
-}
-
-void RefreshGeometry(TskMainWnd* Sub)
-{
-    UpdateWndGeometry(Sub->WndHandle, Sub->ParentHandle, Sub->WindowRect, Sub->PosInParent, Sub->WindowSize,
-                      Sub->ParentWindowRect);
-}
-
 // The cache made ready at the window's size.
 TBitmap* SizedCache(TskMainWnd* Sub)
 {
@@ -40,7 +28,7 @@ TBitmap* SizedCache(TskMainWnd* Sub)
 // window's own DC when 0), less SkipColumns at the left.
 void PaintThroughCache(TskMainWnd* Sub, HDC DC, const std::function<void()>& Rebuild, int SkipColumns = 0)
 {
-    RefreshGeometry(Sub);
+    Sub->UpdateGeometry();
     PAINTSTRUCT Paint;
     BeginPaint(Sub->WndHandle, &Paint);
     Sub->SkinData->Updating = Sub->SkinData->IsUpdating();
@@ -170,7 +158,7 @@ void TskStaticWnd::WndProc(TMessage& Message)
         PassOn(Message);
         return;
     }
-    if (!SkinActiveFor(SkinData)) {
+    if (!SkinnedNow()) {
         inherited::WndProc(Message);
         return;
     }
@@ -206,7 +194,7 @@ void TskStaticWnd::WndProc(TMessage& Message)
 
 void TskStaticWnd::PaintStatic(HDC DC)
 {
-    RefreshGeometry(this);
+    UpdateGeometry();
     HDC Target = DC ? DC : GetDC(WndHandle);
     const int Saved = SaveDC(Target);
     SkinData->BGChanged = true;
@@ -270,7 +258,7 @@ void TskBtnWnd::RepaintAround(const std::function<void()>& Handle)
 
 void TskBtnWnd::WndProc(TMessage& Message)
 {
-    if (!SkinActiveFor(SkinData)) {
+    if (!SkinnedNow()) {
         inherited::WndProc(Message);
         return;
     }
@@ -367,7 +355,7 @@ void TskBtnWnd::PaintButton(HDC DC)
 
 void TskBtnWnd::PrepareCache()
 {
-    RefreshGeometry(this);
+    UpdateGeometry();
     TskCacheInfo CI;
     GetParentCacheInfoOfWnd(WndHandle, CI);
     TBitmap* Cache = SizedCache(this);
@@ -489,7 +477,7 @@ int TskCheckBoxWnd::GlyphImage() const
 
 void TskCheckBoxWnd::PrepareCache()
 {
-    RefreshGeometry(this);
+    UpdateGeometry();
     TskCacheInfo CI;
     GetParentCacheInfoOfWnd(WndHandle, CI);
     TBitmap* Cache = SizedCache(this);
@@ -556,7 +544,7 @@ void TskCheckBoxWnd::PaintCheckBox(HDC DC)
 
 void TskCheckBoxWnd::WndProc(TMessage& Message)
 {
-    if (!SkinActiveFor(SkinData)) {
+    if (!SkinnedNow()) {
         inherited::WndProc(Message);
         return;
     }
@@ -619,7 +607,7 @@ void TskSpinWnd::PrepareCache()
 
 void TskSpinWnd::PaintSpin(HDC DC)
 {
-    RefreshGeometry(this);
+    UpdateGeometry();
     POINT Cursor{};
     GetCursorPos(&Cursor);
     const TRect& R = WindowRect;
@@ -636,7 +624,7 @@ void TskSpinWnd::WndProc(TMessage& Message)
     // A skin without the spin's section draws it as buttons.
     if (SkinData && SkinData->GetSkinManager() && SkinData->SkinIndex < 0 && SkinData->SkinSection() != "BUTTON")
         SkinData->SetSkinSection("BUTTON");
-    if (!SkinActiveFor(SkinData)) {
+    if (!SkinnedNow()) {
         inherited::WndProc(Message);
         return;
     }
@@ -664,7 +652,7 @@ void TskSpinWnd::WndProc(TMessage& Message)
 
 void TskSizerWnd::PaintGrip()
 {
-    RefreshGeometry(this);
+    UpdateGeometry();
     PAINTSTRUCT Paint;
     BeginPaint(WndHandle, &Paint);
     TkSkinManager* Manager = SkinData->GetSkinManager();
@@ -693,7 +681,7 @@ void TskSizerWnd::PaintGrip()
 
 void TskSizerWnd::WndProc(TMessage& Message)
 {
-    if (!SkinActiveFor(SkinData)) {
+    if (!SkinnedNow()) {
         inherited::WndProc(Message);
         return;
     }

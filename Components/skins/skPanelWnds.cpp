@@ -14,18 +14,6 @@
 #include "platform/StdCtrls.h"
 
 namespace {
-bool ActiveSkinFor(const TkCommonData* Data)
-{
-    TkSkinManager* Manager = Data ? Data->GetSkinManager() : nullptr;
-    return Manager && Manager->SkinData()->Active && Data->Skinned();
-}
-
-void GeometryOf(TskMainWnd* Sub)
-{
-    UpdateWndGeometry(Sub->WndHandle, Sub->ParentHandle, Sub->WindowRect, Sub->PosInParent, Sub->WindowSize,
-                      Sub->ParentWindowRect);
-}
-
 void WithoutStyle(TControl* Control, TControlStyleItem Item)
 {
     if (!Control)
@@ -105,7 +93,7 @@ void TskGroupBoxWnd::PaintCaption(const TRect& R)
 
 void TskGroupBoxWnd::PaintGroupBox(HDC DC)
 {
-    GeometryOf(this);
+    UpdateGeometry();
     // A paint structure of this call only: group boxes may paint inside each other.
     PAINTSTRUCT Paint;
     BeginPaint(WndHandle, &Paint);
@@ -135,7 +123,7 @@ void TskGroupBoxWnd::PaintGroupBox(HDC DC)
 
 void TskGroupBoxWnd::WndProc(TMessage& Message)
 {
-    if (!ActiveSkinFor(SkinData)) {
+    if (!SkinnedNow()) {
         inherited::WndProc(Message);
         return;
     }
@@ -269,7 +257,7 @@ void TskPanelWnd::PaintClient(HDC DC)
 
 void TskPanelWnd::PaintBorder(HDC DC)
 {
-    GeometryOf(this);
+    UpdateGeometry();
     const int B = BorderSize();
     TBitmap* Cache = SkinData->CacheBmp.get();
     if (B <= 0 || !Cache)
@@ -283,7 +271,7 @@ void TskPanelWnd::PaintBorder(HDC DC)
 void TskPanelWnd::WndProc(TMessage& Message)
 {
     TControl* Owner = SkinData ? SkinData->OwnerControl : nullptr;
-    if (!Owner || !Owner->ControlStyle().Contains(csAcceptsControls) || !ActiveSkinFor(SkinData)) {
+    if (!Owner || !Owner->ControlStyle().Contains(csAcceptsControls) || !SkinnedNow()) {
         inherited::WndProc(Message);
         return;
     }
@@ -379,7 +367,7 @@ bool TskToolBarWnd::UpdatingNow()
 
 void TskToolBarWnd::PrepareCache()
 {
-    GeometryOf(this);
+    UpdateGeometry();
     if (!SkinData->BGChanged)
         return;
     RECT C{};
@@ -534,7 +522,7 @@ void TskToolBarWnd::PaintBorder()
 
 void TskToolBarWnd::WndProc(TMessage& Message)
 {
-    if (!ActiveSkinFor(SkinData)) {
+    if (!SkinnedNow()) {
         inherited::WndProc(Message);
         return;
     }
@@ -604,7 +592,7 @@ int TskDlgPanelWnd::BorderSize() const
 
 void TskDlgPanelWnd::PrepareCache()
 {
-    GeometryOf(this);
+    UpdateGeometry();
     SkinData->InitCacheBmp();
     TBitmap* Cache = SkinData->CacheBmp.get();
     if (Cache->Width() != WindowSize.X || Cache->Height() != WindowSize.Y)
@@ -642,7 +630,7 @@ void TskDlgPanelWnd::PaintBorder(HDC DC)
 
 void TskDlgPanelWnd::WndProc(TMessage& Message)
 {
-    if (!ActiveSkinFor(SkinData)) {
+    if (!SkinnedNow()) {
         inherited::WndProc(Message);
         return;
     }
@@ -704,7 +692,7 @@ void TskDlgPanelWnd::WndProc(TMessage& Message)
 
 void TskTransPanelWnd::PaintWindow()
 {
-    GeometryOf(this);
+    UpdateGeometry();
     PAINTSTRUCT Paint;
     BeginPaint(WndHandle, &Paint);
     HDC DC = GetWindowDC(WndHandle);
@@ -718,7 +706,7 @@ void TskTransPanelWnd::PaintWindow()
 
 void TskTransPanelWnd::WndProc(TMessage& Message)
 {
-    if (!ActiveSkinFor(SkinData)) {
+    if (!SkinnedNow()) {
         inherited::WndProc(Message);
         return;
     }

@@ -235,6 +235,16 @@ bool TskMainWnd::SkinIsActive() const
     return Manager && Manager->SkinData()->Active;
 }
 
+bool TskMainWnd::SkinnedNow() const
+{
+    return SkinIsActive() && SkinData->Skinned();
+}
+
+void TskMainWnd::UpdateGeometry()
+{
+    UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
+}
+
 void TskMainWnd::ReadWndText()
 {
     const int Length = GetWindowTextLengthW(WndHandle);

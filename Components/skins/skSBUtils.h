@@ -77,6 +77,11 @@ public:
     bool RawInstalled = false;
     HWND WndHandle = nullptr;
     TkSkinManager* SkinManager = nullptr;
+    // An active skin, and the window's skin state skinned.
+    bool SkinnedNow() const;
+    // The window's rectangle, its place in its parent and its size, read anew.
+    void UpdateGeometry();
+
     TkCommonData* SkinData = nullptr;
     bool PaintLocked = false;
     bool ParamsApplied = false;

@@ -12,12 +12,6 @@
 #include "Components/skins/kSkinManager.h"
 
 namespace {
-bool StatusSkinned(const TkCommonData* Data)
-{
-    TkSkinManager* Manager = Data ? Data->GetSkinManager() : nullptr;
-    return Manager && Manager->SkinData()->Active && Data->Skinned();
-}
-
 bool IsSimple(HWND Bar)
 {
     return SendMessageA(Bar, SB_ISSIMPLE, 0, 0) == 1;
@@ -120,7 +114,7 @@ void TskStatusBarWnd::PaintToDC(HDC DC)
 
 void TskStatusBarWnd::WndProc(TMessage& Message)
 {
-    if (!StatusSkinned(SkinData)) {
+    if (!SkinnedNow()) {
         inherited::WndProc(Message);
         return;
     }

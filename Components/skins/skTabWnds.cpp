@@ -15,18 +15,6 @@
 #include "platform/Controls.h"
 
 namespace {
-bool TabSkinned(const TkCommonData* Data)
-{
-    TkSkinManager* Manager = Data ? Data->GetSkinManager() : nullptr;
-    return Manager && Manager->SkinData()->Active && Data->Skinned();
-}
-
-void TabGeometryOf(TskMainWnd* Sub)
-{
-    UpdateWndGeometry(Sub->WndHandle, Sub->ParentHandle, Sub->WindowRect, Sub->PosInParent, Sub->WindowSize,
-                      Sub->ParentWindowRect);
-}
-
 TTabPosition PositionOfWnd(HWND Wnd)
 {
     return skintabs::PositionOfStyle(GetWindowLongPtrA(Wnd, GWL_STYLE));
@@ -238,7 +226,7 @@ int TskTabControlWnd::TabRow(int Index)
 
 void TskTabControlWnd::UpdateSpinSubclass()
 {
-    if (!TabSkinned(SkinData))
+    if (!SkinnedNow())
         return;
     HWND Arrows = FindWindowExA(WndHandle, nullptr, UPDOWN_CLASSA, nullptr);
     // The arrows keep their subclass while they are the same window.
@@ -442,7 +430,7 @@ void TskTabControlWnd::PaintTabToDC(int Index, int State, HDC DC)
 
 void TskTabControlWnd::PaintTabControl(TMessage& Message)
 {
-    TabGeometryOf(this);
+    UpdateGeometry();
     SkinData->Updating = SkinData->IsUpdating();
     if (SkinData->Updating)
         return;
@@ -534,7 +522,7 @@ void TskTabControlWnd::HandleTabCommand(TMessage& Message)
 
 void TskTabControlWnd::WndProc(TMessage& Message)
 {
-    if (!SkinData || !TabSkinned(SkinData)) {
+    if (!SkinData || !SkinnedNow()) {
         inherited::WndProc(Message);
         return;
     }
@@ -566,7 +554,7 @@ void TskTabControlWnd::WndProc(TMessage& Message)
     const uint32_t Msg = Message.Msg;
     const TPoint Painted = WindowSize;
     inherited::WndProc(Message);
-    if (Detached || !TabSkinned(SkinData))
+    if (Detached || !SkinnedNow())
         return;
     switch (Msg) {
     case WM_SIZE: {
@@ -603,7 +591,7 @@ void TskPageControlWnd::SubclassPages()
 
 void TskPageControlWnd::WndProc(TMessage& Message)
 {
-    if (!SkinData || !TabSkinned(SkinData)) {
+    if (!SkinData || !SkinnedNow()) {
         inherited::WndProc(Message);
         return;
     }
@@ -630,7 +618,7 @@ void TskPageControlWnd::WndProc(TMessage& Message)
 
 void TskPageWnd::PaintPage(HDC DC)
 {
-    TabGeometryOf(this);
+    UpdateGeometry();
     TskBackgroundInfo Info;
     GetBgInfoOfWnd(Info, ParentHandle, false);
     const int W = WindowSize.X;
@@ -656,7 +644,7 @@ void TskPageWnd::PaintPage(HDC DC)
 
 void TskPageWnd::WndProc(TMessage& Message)
 {
-    if (!SkinData || !TabSkinned(SkinData)) {
+    if (!SkinData || !SkinnedNow()) {
         inherited::WndProc(Message);
         return;
     }
@@ -691,7 +679,7 @@ void TskPageWnd::WndProc(TMessage& Message)
             auto* Info = reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
             if (!Info)
                 return;
-            TabGeometryOf(this);
+            UpdateGeometry();
             GetBgInfoOfWnd(*Info, ParentHandle, Info->PleaseDraw);
             Info->OffsetX += PosInParent.X;
             Info->OffsetY += PosInParent.Y;
