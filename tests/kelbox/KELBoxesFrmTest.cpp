@@ -115,6 +115,8 @@ TEST_F(KelBoxesEditor, AddUpdateAndDeleteKeepRowsBoxesAndTheFile)
 {
     Add("127.0.0.5");
     EXPECT_EQ(Row(1), "KEL2/10|127.0.0.5|1-512|1-512");
+    // The written file after each step; a box's own section stays when its IP changes or
+    // it is deleted, and the list's section goes with its last box.
     EXPECT_EQ(ReadFileText(Folder.File()),
               "[WanBoxes]\r\n127.0.0.5=KEL2-10-00:00:00\r\n"
               "[127.0.0.5]\r\nMin1=1\r\nMax1=512\r\nMin2=1\r\nMax2=512\r\n");
@@ -125,6 +127,9 @@ TEST_F(KelBoxesEditor, AddUpdateAndDeleteKeepRowsBoxesAndTheFile)
     EXPECT_EQ(Editor->StringGrid1->RowCount(), 3);
     EXPECT_EQ(Row(2), "KEL2/10|127.0.0.6|100-200|1-512");
     EXPECT_EQ(ListedBoxes(), "127.0.0.5,127.0.0.6");
+    EXPECT_EQ(ReadFileText(Folder.File()), "[127.0.0.5]\r\nMin1=1\r\nMax1=512\r\nMin2=1\r\nMax2=512\r\n"
+              "[WanBoxes]\r\n127.0.0.5=KEL2-10-00:00:00\r\n127.0.0.6=KEL2-10-00:00:00\r\n"
+              "[127.0.0.6]\r\nMin1=100\r\nMax1=200\r\nMin2=1\r\nMax2=512\r\n");
 
     Editor->StringGrid1->SetRow(1);
     EXPECT_EQ(Editor->SelectedRow(), 1);
@@ -134,6 +139,10 @@ TEST_F(KelBoxesEditor, AddUpdateAndDeleteKeepRowsBoxesAndTheFile)
     Editor->Button2Click(Editor->Button2);
     EXPECT_EQ(Row(1), "KEL2/10|127.0.0.7|1-512|1-512");
     EXPECT_EQ(ListedBoxes(), "127.0.0.7,127.0.0.6");
+    EXPECT_EQ(ReadFileText(Folder.File()), "[127.0.0.5]\r\nMin1=1\r\nMax1=512\r\nMin2=1\r\nMax2=512\r\n"
+              "[127.0.0.6]\r\nMin1=100\r\nMax1=200\r\nMin2=1\r\nMax2=512\r\n"
+              "[WanBoxes]\r\n127.0.0.7=KEL2-10-00:00:00\r\n127.0.0.6=KEL2-10-00:00:00\r\n"
+              "[127.0.0.7]\r\nMin1=1\r\nMax1=512\r\nMin2=1\r\nMax2=512\r\n");
 
     TKelBox* Second = Editor->BoxOfRow(2);
     Editor->StringGrid1->SetRow(1);
@@ -142,12 +151,19 @@ TEST_F(KelBoxesEditor, AddUpdateAndDeleteKeepRowsBoxesAndTheFile)
     EXPECT_EQ(Editor->BoxOfRow(1), Second);
     EXPECT_EQ(Row(1), "KEL2/10|127.0.0.6|100-200|1-512");
     EXPECT_EQ(ListedBoxes(), "127.0.0.6");
+    EXPECT_EQ(ReadFileText(Folder.File()), "[127.0.0.5]\r\nMin1=1\r\nMax1=512\r\nMin2=1\r\nMax2=512\r\n"
+              "[127.0.0.6]\r\nMin1=100\r\nMax1=200\r\nMin2=1\r\nMax2=512\r\n"
+              "[127.0.0.7]\r\nMin1=1\r\nMax1=512\r\nMin2=1\r\nMax2=512\r\n"
+              "[WanBoxes]\r\n127.0.0.6=KEL2-10-00:00:00\r\n");
 
     Editor->StringGrid1->SetRow(1);
     Editor->Button1Click(Editor->Button1);
     EXPECT_EQ(Editor->StringGrid1->RowCount(), 2) << "the header and one empty row stay";
     EXPECT_EQ(Editor->BoxOfRow(1), nullptr);
     EXPECT_EQ(ListedBoxes(), "");
+    EXPECT_EQ(ReadFileText(Folder.File()), "[127.0.0.5]\r\nMin1=1\r\nMax1=512\r\nMin2=1\r\nMax2=512\r\n"
+              "[127.0.0.6]\r\nMin1=100\r\nMax1=200\r\nMin2=1\r\nMax2=512\r\n"
+              "[127.0.0.7]\r\nMin1=1\r\nMax1=512\r\nMin2=1\r\nMax2=512\r\n");
 
     const std::string Before = ReadFileText(Folder.File());
     Editor->Edit1->SetText("127.0.0.8");
