@@ -484,16 +484,8 @@ void TkSkinManager::SetSkinName(const std::string& Value)
         return;
     if (OnBeforeChange)
         OnBeforeChange(this);
-    SkinLoading = true;
     FSkinData->Active = false;
-    bool Found = false;
-    try {
-        Found = LoadSkin();
-    } catch (...) {
-        ClearSkin();
-        throw;
-    }
-    SkinLoading = false;
+    const bool Found = LoadSkinOrClear();
     if (Found)
         SendNewSkin(true);
     else
@@ -557,21 +549,27 @@ void TkSkinManager::ReloadColours()
 {
     if (!FSkinData->Active)
         return;
-    SkinLoading = true;
-    bool Found = false;
-    try {
-        Found = LoadSkin();
-    } catch (...) {
-        ClearSkin();
-        throw;
-    }
-    SkinLoading = false;
+    const bool Found = LoadSkinOrClear();
     if (!Found) {
         SendRemoveSkin();
         return;
     }
     FSkinData->Active = true;
     RepaintForms();
+}
+
+// A skin that fails to load leaves nothing behind, and the error goes on to the caller.
+bool TkSkinManager::LoadSkinOrClear()
+{
+    SkinLoading = true;
+    try {
+        const bool Found = LoadSkin();
+        SkinLoading = false;
+        return Found;
+    } catch (...) {
+        ClearSkin();
+        throw;
+    }
 }
 
 bool TkSkinManager::LoadSkin()

@@ -269,6 +269,7 @@ private:
     // Empties the arrays and reads the named skin, packed before folder; no description
     // is left when nothing is found. True when a skin was read.
     bool LoadSkin();
+    bool LoadSkinOrClear();
     void LoadPackedSkin(const std::string& FileName);
     void LoadFolderSkin(const std::string& OptionsFile);
     // The stored skin of SkinName, else the first one (SkinName then takes its name).
