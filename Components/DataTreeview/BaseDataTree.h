@@ -619,6 +619,10 @@ protected:
     void MeasureItemHeight(TCanvas* Canvas, PDataNode Node);
     void InitNode(PDataNode Node);
     void InitChildren(PDataNode Node);
+    // Node, initialised first when it is not yet; nil passes through.
+    PDataNode Initialized(PDataNode Node);
+    // The root for nil or the root; else Node with its children made, or nil when it has none.
+    PDataNode ParentWithChildren(PDataNode Node);
     virtual void DoFreeNode(PDataNode Node);
     virtual void DoGetNodeDataSize(int& Size);
     virtual void DoMeasureItem(TCanvas* TargetCanvas, PDataNode Node, int& Height);

@@ -39,9 +39,7 @@ PDataNode TBaseDataTree::OutermostHiddenNode(PDataNode Node) const
 PDataNode TBaseDataTree::GetFirst()
 {
     PDataNode Result = FRoot->FirstChild;
-    if (Result && !Result->States.Contains(nsInitialized))
-        InitNode(Result);
-    return Result;
+    return Initialized(Result);
 }
 
 PDataNode TBaseDataTree::GetFirstNoInit() const
@@ -49,42 +47,28 @@ PDataNode TBaseDataTree::GetFirstNoInit() const
     return FRoot->FirstChild;
 }
 
+PDataNode TBaseDataTree::ParentWithChildren(PDataNode Node)
+{
+    if (!Node || Node == FRoot)
+        return FRoot;
+    Initialized(Node);
+    if (!Node->States.Contains(nsHasChildren))
+        return nullptr;
+    if (Node->ChildCount == 0)
+        InitChildren(Node);
+    return Node;
+}
+
 PDataNode TBaseDataTree::GetFirstChild(PDataNode Node)
 {
-    PDataNode Result = nullptr;
-    if (!Node || Node == FRoot) {
-        Result = FRoot->FirstChild;
-    } else {
-        if (!Node->States.Contains(nsInitialized))
-            InitNode(Node);
-        if (Node->States.Contains(nsHasChildren)) {
-            if (Node->ChildCount == 0)
-                InitChildren(Node);
-            Result = Node->FirstChild;
-        }
-    }
-    if (Result && !Result->States.Contains(nsInitialized))
-        InitNode(Result);
-    return Result;
+    PDataNode Parent = ParentWithChildren(Node);
+    return Initialized(Parent ? Parent->FirstChild : nullptr);
 }
 
 PDataNode TBaseDataTree::GetLastChild(PDataNode Node)
 {
-    PDataNode Result = nullptr;
-    if (!Node || Node == FRoot) {
-        Result = FRoot->LastChild;
-    } else {
-        if (!Node->States.Contains(nsInitialized))
-            InitNode(Node);
-        if (Node->States.Contains(nsHasChildren)) {
-            if (Node->ChildCount == 0)
-                InitChildren(Node);
-            Result = Node->LastChild;
-        }
-    }
-    if (Result && !Result->States.Contains(nsInitialized))
-        InitNode(Result);
-    return Result;
+    PDataNode Parent = ParentWithChildren(Node);
+    return Initialized(Parent ? Parent->LastChild : nullptr);
 }
 
 PDataNode TBaseDataTree::GetLastChildNoInit(PDataNode Node) const
@@ -118,9 +102,7 @@ PDataNode TBaseDataTree::GetNext(PDataNode Node)
     if (Node->States.Contains(nsHasChildren) && Node->ChildCount == 0)
         InitChildren(Node);
     PDataNode Result = GetNextNoInit(Node);
-    if (Result && !Result->States.Contains(nsInitialized))
-        InitNode(Result);
-    return Result;
+    return Initialized(Result);
 }
 
 PDataNode TBaseDataTree::GetNextNoInit(PDataNode Node) const
@@ -147,9 +129,7 @@ PDataNode TBaseDataTree::GetPrevious(PDataNode Node)
     } else if (Node->Parent != FRoot) {
         Result = Node->Parent;
     }
-    if (Result && !Result->States.Contains(nsInitialized))
-        InitNode(Result);
-    return Result;
+    return Initialized(Result);
 }
 
 PDataNode TBaseDataTree::GetPreviousNoInit(PDataNode Node) const
@@ -170,9 +150,7 @@ PDataNode TBaseDataTree::GetNextSibling(PDataNode Node)
     if (!Node)
         return nullptr;
     PDataNode Result = Node->NextSibling;
-    if (Result && !Result->States.Contains(nsInitialized))
-        InitNode(Result);
-    return Result;
+    return Initialized(Result);
 }
 
 PDataNode TBaseDataTree::GetPreviousSibling(PDataNode Node)
@@ -181,9 +159,7 @@ PDataNode TBaseDataTree::GetPreviousSibling(PDataNode Node)
     if (!Node)
         return nullptr;
     PDataNode Result = Node->PrevSibling;
-    if (Result && !Result->States.Contains(nsInitialized))
-        InitNode(Result);
-    return Result;
+    return Initialized(Result);
 }
 
 // --- visible nodes ---
@@ -191,8 +167,7 @@ PDataNode TBaseDataTree::GetPreviousSibling(PDataNode Node)
 PDataNode TBaseDataTree::GetFirstVisible()
 {
     for (PDataNode Run = FRoot->FirstChild; Run; Run = Run->NextSibling) {
-        if (!Run->States.Contains(nsInitialized))
-            InitNode(Run);
+        Initialized(Run);
         if (IsVisibleNode(Run))
             return Run;
     }
@@ -231,8 +206,7 @@ PDataNode TBaseDataTree::GetNextVisible(PDataNode Node)
             InitChildren(Run);
         if (Run->FirstChild) {
             Run = Run->FirstChild;
-            if (!Run->States.Contains(nsInitialized))
-                InitNode(Run);
+            Initialized(Run);
             if (IsVisibleNode(Run))
                 return Run;
         }
@@ -241,8 +215,7 @@ PDataNode TBaseDataTree::GetNextVisible(PDataNode Node)
         Run = NextPastSubtree(Run, FRoot);
         if (!Run)
             return nullptr;
-        if (!Run->States.Contains(nsInitialized))
-            InitNode(Run);
+        Initialized(Run);
         if (IsVisibleNode(Run))
             return Run;
     }
@@ -277,8 +250,7 @@ PDataNode TBaseDataTree::GetNextVisibleSibling(PDataNode Node)
     Assert(Node && Node != FRoot, "Invalid parameter.", DataTreesPath, __LINE__);
     PDataNode Run = Node->NextSibling;
     for (; Run; Run = Run->NextSibling) {
-        if (!Run->States.Contains(nsInitialized))
-            InitNode(Run);
+        Initialized(Run);
         if (IsVisibleNode(Run))
             break;
     }
@@ -290,8 +262,7 @@ PDataNode TBaseDataTree::GetPreviousVisibleSibling(PDataNode Node)
     Assert(Node && Node != FRoot, "Invalid parameter.", DataTreesPath, __LINE__);
     PDataNode Run = Node->PrevSibling;
     for (; Run; Run = Run->PrevSibling) {
-        if (!Run->States.Contains(nsInitialized))
-            InitNode(Run);
+        Initialized(Run);
         if (IsVisibleNode(Run))
             break;
     }
@@ -331,9 +302,7 @@ PDataNode TBaseDataTree::GetPreviousVisible(PDataNode Node)
             Result = Start->Parent;
         }
     }
-    if (Result && !Result->States.Contains(nsInitialized))
-        InitNode(Result);
-    return Result;
+    return Initialized(Result);
 }
 
 PDataNode TBaseDataTree::GetPreviousVisibleNoInit(PDataNode Node) const
@@ -431,9 +400,7 @@ PDataNode TBaseDataTree::GetNextSelected(PDataNode Node)
     PDataNode Run = GetNextNoInit(Node);
     while (Run && !Run->States.Contains(nsSelected))
         Run = GetNextNoInit(Run);
-    if (Run && !Run->States.Contains(nsInitialized))
-        InitNode(Run);
-    return Run;
+    return Initialized(Run);
 }
 
 PDataNode TBaseDataTree::GetFirstCutCopy()
@@ -455,9 +422,7 @@ PDataNode TBaseDataTree::GetNextCutCopy(PDataNode Node)
     PDataNode Run = GetNextNoInit(Node);
     while (Run && !Run->States.Contains(nsCutOrCopy))
         Run = GetNextNoInit(Run);
-    if (Run && !Run->States.Contains(nsInitialized))
-        InitNode(Run);
-    return Run;
+    return Initialized(Run);
 }
 
 PDataNode TBaseDataTree::GetVisibleParent(PDataNode Node) const
@@ -572,8 +537,7 @@ bool TBaseDataTree::IsVisible(PDataNode Node)
 {
     if (!Node)
         Node = FRoot;
-    if (!Node->States.Contains(nsInitialized))
-        InitNode(Node);
+    Initialized(Node);
     return IsVisibleNode(Node);
 }
 
@@ -693,8 +657,7 @@ void TBaseDataTree::ToggleNode(PDataNode Node)
     } else {
         if (!DoExpanding(Node))
             return;
-        if (!Node->States.Contains(nsInitialized))
-            InitNode(Node);
+        Initialized(Node);
         if (Node->FirstChild) {
             int64_t Added = 0;
             for (PDataNode Child = Node->FirstChild; Child; Child = Child->NextSibling)

@@ -764,6 +764,13 @@ bool TBaseDataTree::HasAsParent(PDataNode Node, PDataNode PotentialParent) const
 
 // --- initialisation and validation ---
 
+PDataNode TBaseDataTree::Initialized(PDataNode Node)
+{
+    if (Node && !Node->States.Contains(nsInitialized))
+        InitNode(Node);
+    return Node;
+}
+
 void TBaseDataTree::InitNode(PDataNode Node)
 {
     Node->States.Include(nsInitialized);

@@ -38,7 +38,7 @@ intptr_t LineDelta(TBitmap* Bmp)
 }
 }
 
-bool TskFast24::Attach(TBitmap* Bmp)
+bool TskFastBitmap::AttachAs(TBitmap* Bmp, TPixelFormat Format)
 {
     if (!AtLeastTwoByTwo(Bmp)) {
         Width = 0;
@@ -47,10 +47,15 @@ bool TskFast24::Attach(TBitmap* Bmp)
     Bitmap = Bmp;
     Width = Bmp->Width();
     Height = Bmp->Height();
-    RequireFormat(Bmp, pf24bit);
+    RequireFormat(Bmp, Format);
     Start = FirstLine(Bmp);
     Delta = LineDelta(Bmp);
     return true;
+}
+
+bool TskFast24::Attach(TBitmap* Bmp)
+{
+    return AttachAs(Bmp, pf24bit);
 }
 
 TColor TskFast24::GetPixel(int X, int Y) const
@@ -61,17 +66,7 @@ TColor TskFast24::GetPixel(int X, int Y) const
 
 bool TskFast32::Attach(TBitmap* Bmp)
 {
-    if (!AtLeastTwoByTwo(Bmp)) {
-        Width = 0;
-        return false;
-    }
-    Bitmap = Bmp;
-    Width = Bmp->Width();
-    Height = Bmp->Height();
-    RequireFormat(Bmp, pf32bit);
-    Start = FirstLine(Bmp);
-    Delta = LineDelta(Bmp);
-    return true;
+    return AttachAs(Bmp, pf32bit);
 }
 
 TColor TskFast32::GetPixel(int X, int Y) const

@@ -15,42 +15,45 @@
 #include "platform/Types.h"
 
 class TBitmap;
+enum TPixelFormat : uint8_t;
 class TkCommonData;
 class TWinControl;
 
 // The source path the accessors' assertions name.
 inline constexpr const char* BlendGraphPath = "Components/skins/kBlendGraph.cpp";
 
-// A pf24bit bitmap. GetPixel makes no range check: callers keep X and Y inside.
-class TskFast24 : public TObject {
-    TARN_CLASS(TskFast24, TObject)
+// The binding both accessors share.
+class TskFastBitmap : public TObject {
+    TARN_CLASS(TskFastBitmap, TObject)
 public:
-    // False, with Width 0, for nil or a bitmap narrower or lower than 2 pixels; another
-    // pixel format fails the assertion "Bitmap format is not supported".
-    bool Attach(TBitmap* Bmp);
-    // Red in the low byte.
-    TColor GetPixel(int X, int Y) const;
-
     TBitmap* Bitmap = nullptr;
     int Width = 0;              // 0 while not bound
     int Height = 0;
     uint8_t* Start = nullptr;   // scan line 0
     intptr_t Delta = 0;         // scan line 1 minus scan line 0; negative for bottom-up images
+
+protected:
+    // False, with Width 0, for nil or a bitmap narrower or lower than 2 pixels; another
+    // pixel format than Format fails the assertion "Bitmap format is not supported".
+    bool AttachAs(TBitmap* Bmp, TPixelFormat Format);
+};
+
+// A pf24bit bitmap. GetPixel makes no range check: callers keep X and Y inside.
+class TskFast24 : public TskFastBitmap {
+    TARN_CLASS(TskFast24, TskFastBitmap)
+public:
+    bool Attach(TBitmap* Bmp);
+    // Red in the low byte.
+    TColor GetPixel(int X, int Y) const;
 };
 
 // A pf32bit bitmap: colours with red in the low byte and the alpha byte on top.
-class TskFast32 : public TObject {
-    TARN_CLASS(TskFast32, TObject)
+class TskFast32 : public TskFastBitmap {
+    TARN_CLASS(TskFast32, TskFastBitmap)
 public:
     bool Attach(TBitmap* Bmp);
     TColor GetPixel(int X, int Y) const;
     void SetPixel(int X, int Y, TColor Color);
-
-    TBitmap* Bitmap = nullptr;
-    int Width = 0;
-    int Height = 0;
-    uint8_t* Start = nullptr;
-    intptr_t Delta = 0;
 };
 
 // Blends a rectangle of one pf24bit bitmap into another, byte by byte.

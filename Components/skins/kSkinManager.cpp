@@ -31,6 +31,18 @@ bool SkinRemovalInProgress = false;
 
 namespace {
 constexpr TColor SkinKeyColor = 0xFF00FF;
+
+// The index of the first record of Items for Section and PropertyName that Accept lets through;
+// -1 when there is none.
+template <class TRecords, class TAccept = bool (*)(const typename TRecords::value_type&)>
+int IndexOfRecord(const TRecords& Items, const std::string& Section, const std::string& PropertyName,
+                  TAccept Accept = [](const typename TRecords::value_type&) { return true; })
+{
+    for (size_t I = 0; I < Items.size(); ++I)
+        if (Items[I].ClassName == Section && Items[I].PropertyName == PropertyName && Accept(Items[I]))
+            return static_cast<int>(I);
+    return -1;
+}
 // The thread's dialog hook of the default manager; nil while none is installed.
 HHOOK DialogHookHandle = nullptr;
 // Textures of at least this many pixels stay JPEG pictures; smaller ones become bitmaps.
@@ -261,24 +273,15 @@ int TkSkinManager::SearchImage(int SectionIndex, const std::string& Section, con
                                bool TexturesOnly) const
 {
     return SearchParents(SectionIndex, Section, [&](const std::string& Name) {
-        for (size_t I = 0; I < FImages.size(); ++I) {
-            const TkMaskData& Image = FImages[I];
-            if (TexturesOnly && Image.ImgType != itisaTexture)
-                continue;
-            if (Image.ClassName == Name && Image.PropertyName == PropertyName)
-                return static_cast<int>(I);
-        }
-        return -1;
+        return IndexOfRecord(FImages, Name, PropertyName,
+                             [&](const TkMaskData& Image) { return !TexturesOnly || Image.ImgType == itisaTexture; });
     });
 }
 
 int TkSkinManager::GetPatternIndex(int SectionIndex, const std::string& Section, const std::string& PropertyName) const
 {
     return SearchParents(SectionIndex, Section, [&](const std::string& Name) {
-        for (size_t I = 0; I < FPatterns.size(); ++I)
-            if (FPatterns[I].ClassName == Name && FPatterns[I].PropertyName == PropertyName)
-                return static_cast<int>(I);
-        return -1;
+        return IndexOfRecord(FPatterns, Name, PropertyName);
     });
 }
 
@@ -289,10 +292,7 @@ int TkSkinManager::GetMaskIndex(int SectionIndex, const std::string& Section, co
 
 int TkSkinManager::FindMaskIndex(const std::string& Section, const std::string& PropertyName) const
 {
-    for (size_t I = 0; I < FImages.size(); ++I)
-        if (FImages[I].ClassName == Section && FImages[I].PropertyName == PropertyName)
-            return static_cast<int>(I);
-    return -1;
+    return IndexOfRecord(FImages, Section, PropertyName);
 }
 
 int TkSkinManager::GetTextureIndex(int SectionIndex, const std::string& Section, const std::string& PropertyName) const

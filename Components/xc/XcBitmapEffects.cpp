@@ -51,16 +51,26 @@ bool PrepareEffect(TBitmap* Source, TBitmap* Target, int& Bytes)
     return true;
 }
 
+// PrepareEffect and ClipEffectArea in one: false when there is nothing to change. The
+// system has finished drawing into both bitmaps when it answers true.
+bool BeginEffect(TBitmap* Source, const TRect& R, TBitmap* Target, TPoint P, int& Bytes, TEffectArea& A)
+{
+    if (!PrepareEffect(Source, Target, Bytes))
+        return false;
+    A = ClipEffectArea(R, Source, P, Target);
+    if (A.Empty())
+        return false;
+    GdiFlush();
+    return true;
+}
+
 template <class Op>
 void EachColourByte(TBitmap* Source, const TRect& R, TBitmap* Target, TPoint P, Op Change)
 {
     int Bytes = 0;
-    if (!PrepareEffect(Source, Target, Bytes))
+    TEffectArea A;
+    if (!BeginEffect(Source, R, Target, P, Bytes, A))
         return;
-    const TEffectArea A = ClipEffectArea(R, Source, P, Target);
-    if (A.Empty())
-        return;
-    GdiFlush();
     for (int Y = 0; Y < A.From.Height(); ++Y) {
         const uint8_t* From = PixelAddress(Source, A.From.Left, A.From.Top + Y, Bytes);
         uint8_t* To = PixelAddress(Target, A.To.X, A.To.Y + Y, Bytes);
@@ -139,12 +149,9 @@ void BrightenBitmap(TBitmap* Source, const TRect& R, TBitmap* Target, TPoint P, 
 void FlipBitmapVertical(TBitmap* Source, const TRect& R, TBitmap* Target, TPoint P)
 {
     int Bytes = 0;
-    if (!PrepareEffect(Source, Target, Bytes))
+    TEffectArea A;
+    if (!BeginEffect(Source, R, Target, P, Bytes, A))
         return;
-    const TEffectArea A = ClipEffectArea(R, Source, P, Target);
-    if (A.Empty())
-        return;
-    GdiFlush();
     const int H = A.From.Height();
     const size_t RowBytes = size_t(A.From.Width()) * Bytes;
     std::vector<uint8_t> Upper(RowBytes), Lower(RowBytes);
@@ -163,12 +170,9 @@ void FlipBitmapVertical(TBitmap* Source, const TRect& R, TBitmap* Target, TPoint
 void FlipBitmapHorizontal(TBitmap* Source, const TRect& R, TBitmap* Target, TPoint P)
 {
     int Bytes = 0;
-    if (!PrepareEffect(Source, Target, Bytes))
+    TEffectArea A;
+    if (!BeginEffect(Source, R, Target, P, Bytes, A))
         return;
-    const TEffectArea A = ClipEffectArea(R, Source, P, Target);
-    if (A.Empty())
-        return;
-    GdiFlush();
     const int W = A.From.Width();
     for (int Y = 0; Y < A.From.Height(); ++Y) {
         const uint8_t* From = PixelAddress(Source, A.From.Left, A.From.Top + Y, Bytes);
