@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Application.h"
 #include "platform/Streams.h"
 
 namespace bench {
@@ -142,5 +143,23 @@ public:
 private:
     IWICImagingFactory* FFactory = nullptr;
 };
+
+// The whole of an image benchmark's run: the application made, Body called with WIC's
+// factory, everything freed again. 1 when WIC is missing.
+template <class TBody>
+int RunWithWic(TBody Body)
+{
+    CreateApplication();
+    int Result = 1;
+    {
+        TWicSession Session;
+        if (IWICImagingFactory* Factory = Session.Factory()) {
+            Body(Factory);
+            Result = 0;
+        }
+    }
+    DestroyApplication();
+    return Result;
+}
 
 }  // namespace bench

@@ -377,16 +377,10 @@ void BenchDrawing()
 
 int main()
 {
-    CreateApplication();
-    {
-        TWicSession Session;
-        Wic = Session.Factory();
-        if (!Wic)
-            return 1;
+    return RunWithWic([](IWICImagingFactory* Factory) {
+        Wic = Factory;
         BenchDecoding();
         BenchEncoding();
         BenchDrawing();
-    }
-    DestroyApplication();
-    return 0;
+    });
 }

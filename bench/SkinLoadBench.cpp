@@ -313,17 +313,11 @@ void BenchSkinLoading()
 
 int main()
 {
-    CreateApplication();
-    {
-        TWicSession Session;
-        Wic = Session.Factory();
-        if (!Wic)
-            return 1;
+    return RunWithWic([](IWICImagingFactory* Factory) {
+        Wic = Factory;
         RegisterSkinPng();
         BenchDecoding();
         BenchSkinLoading();
         UnregisterSkinPng();
-    }
-    DestroyApplication();
-    return 0;
+    });
 }

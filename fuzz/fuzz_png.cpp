@@ -6,24 +6,12 @@
 
 #include "Components/png/PngImage.h"
 #include "fuzz/FuzzChecks.h"
+#include "fuzz/PngFuzzGuard.h"
 #include "platform/Streams.h"
-
-namespace {
-// The stored image of a header may be up to 2^28 pixels whatever the input's size; the
-// fuzzer looks at the reading, not at the allocation of large images.
-bool DeclaresLargeImage(const uint8_t* Data, size_t Size)
-{
-    if (Size < 24)
-        return false;
-    const uint64_t Width = BigEndian32(Data + 16);
-    const uint64_t Height = BigEndian32(Data + 20);
-    return Width * Height > (uint64_t(1) << 20);
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-    if (DeclaresLargeImage(Data, Size))
+    if (DeclaresLargePngImage(Data, Size))
         return 0;
     TMemoryStream Stream;
     Stream.Write(Data, int32_t(Size));

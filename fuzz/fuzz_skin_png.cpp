@@ -6,27 +6,12 @@
 
 #include "Components/skins/skPngDecoder.h"
 #include "fuzz/FuzzChecks.h"
+#include "fuzz/PngFuzzGuard.h"
 #include "platform/Streams.h"
-
-namespace {
-// The decoder allows images of up to 2^28 pixels whatever the input's size; the fuzzer
-// looks at the reading, not at the allocation of large images.
-bool DeclaresLargeImage(const uint8_t* Data, size_t Size)
-{
-    if (Size < 24)
-        return false;
-    const auto Side = [&](size_t At) {
-        return uint64_t(Data[At]) << 24 | uint64_t(Data[At + 1]) << 16 | uint64_t(Data[At + 2]) << 8 | Data[At + 3];
-    };
-    const uint64_t Width = Side(16);
-    const uint64_t Height = Side(20);
-    return Width * Height > (uint64_t(1) << 20);
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-    if (DeclaresLargeImage(Data, Size))
+    if (DeclaresLargePngImage(Data, Size))
         return 0;
     TMemoryStream Stream;
     Stream.Write(Data, int32_t(Size));
