@@ -3,15 +3,19 @@
 #include <cmath>
 #include <memory>
 
+#include "Components/xc/XcButtonBase.h"
 #include "Components/xc/XcCalendarDlg.h"
 #include "Components/xc/XcDateFormat.h"
 #include "Components/xc/XcSBtn.h"
 #include "platform/Application.h"
 #include "platform/DateTime.h"
+#include "platform/Graphics.h"
 
 namespace {
 
 constexpr uint8_t CalendarEditDateKind = 6;
+// The side button's glyph: this cell of the library's built-in glyph strip.
+constexpr int CalendarEditGlyphCell = 5;
 
 }  // namespace
 
@@ -20,6 +24,9 @@ TXcCalendarEdit::TXcCalendarEdit(TComponent* AOwner) : TXcCustomMaskEdit(AOwner)
     TXcSpecialButton* Button = CustomButtons()->Add();
     Button->SetCtlXP(false);
     Button->OnClick = [this](TObject*, int) { ShowCalendarDialog(); };
+    std::unique_ptr<TBitmap, TObjectDeleter> Glyph(New<TBitmap>());
+    LoadCheckGlyph(Glyph.get(), CalendarEditGlyphCell);
+    Button->SetGlyph(Glyph.get());
     SetCustomButtonWidth(18);
     SetMaskType(CalendarEditDateKind);
 }

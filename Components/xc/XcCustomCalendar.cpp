@@ -4,13 +4,17 @@
 #include <cmath>
 
 #include "Components/xc/XcBevel.h"
+#include "Components/xc/XcButtonLayout.h"
 #include "Components/xc/XcCaptionText.h"
 #include "Components/xc/XcFillObject.h"
+#include "Components/xc/XcSimpleLabel.h"
+#include "Components/xc/XcSpeedButton.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/DateTime.h"
 #include "platform/Graphics.h"
 #include "platform/HintWindow.h"
+#include "platform/Menus.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -30,6 +34,39 @@ uint32_t CalendarAlignmentFlags(TXcAlignment Alignment)
 int CalendarMonthLength(int Year, int Month)
 {
     return DaysInAMonth(Year, Month);
+}
+
+struct TCalendarHeaderButton {
+    TXcHeaderPlace Place;
+    const char* Caption;
+};
+constexpr TCalendarHeaderButton CalendarHeaderButtons[] = {
+    {hpMonthDn, "<"},   {hpMonthUp, ">"},   {hpYearDn, "<<"},   {hpYearUp, ">>"},
+    {hpToday, "Today"}, {hpYearCombo, "#"}, {hpMonthCombo, "#"},
+};
+
+// The element that shows each place, by TXcHeaderPlace.
+constexpr TXcHeaderElement CalendarPlaceElements[XcHeaderPlaceCount] = {
+    heMonthName, heYear, heMonthBtns, heMonthBtns, heYearBtns, heYearBtns, heMonthCombo, heYearCombo, heTodayBtn,
+};
+
+// The header row's items in their arranging order: equal sort keys keep it.
+constexpr TXcHeaderPlace CalendarRowOrder[XcHeaderPlaceCount] = {
+    hpYearDn, hpYearUp, hpMonthDn, hpMonthUp, hpToday, hpYearCombo, hpMonthCombo, hpYearValue, hpMonthName,
+};
+
+bool IsCalendarArrowPlace(TXcHeaderPlace Place)
+{
+    return Place == hpMonthDn || Place == hpMonthUp || Place == hpYearDn || Place == hpYearUp;
+}
+
+uint8_t CalendarRowGroup(TXcHeaderElementAlignment Alignment)
+{
+    switch (Alignment) {
+    case taCenter: return 1;
+    case taRightJustify: return 2;
+    default: return 0;
+    }
 }
 
 }  // namespace
@@ -74,6 +111,41 @@ TXcCustomCalendar::TXcCustomCalendar(TComponent* AOwner)
     FGridPen->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };
     FHeader->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };
     FHintWindow = As<THintWindow>(HintWindowClass->NewComponent(this));
+    CreateHeaderControls();
+}
+
+void TXcCustomCalendar::CreateHeaderControls()
+{
+    for (const TCalendarHeaderButton& Spec : CalendarHeaderButtons) {
+        TXcSpeedButton* Button = New<TXcSpeedButton>(this);
+        Button->SetVisible(false);
+        Button->SetParent(this);
+        Button->SetCaption(Spec.Caption);
+        Button->OnClick = [this](TObject* Sender) { HeaderButtonClick(Sender); };
+        FHeaderControls[Spec.Place] = Button;
+    }
+    HeaderButton(hpMonthDn)->SetRepeatingInterval(500);
+    HeaderButton(hpMonthUp)->SetRepeatingInterval(500);
+    FHeaderMenu = New<TPopupMenu>(this);
+    for (TXcHeaderPlace Place : {hpMonthName, hpYearValue}) {
+        TXcSimpleLabel* Label = New<TXcSimpleLabel>(this);
+        Label->SetVisible(false);
+        Label->SetTransparent(true);
+        // The header layout gives the label its bounds.
+        Label->SetAutoSize(false);
+        Label->SetParent(this);
+        FHeaderControls[Place] = Label;
+    }
+}
+
+TXcSpeedButton* TXcCustomCalendar::HeaderButton(TXcHeaderPlace Which) const
+{
+    return static_cast<TXcSpeedButton*>(FHeaderControls[Which]);
+}
+
+TXcSimpleLabel* TXcCustomCalendar::HeaderLabel(TXcHeaderPlace Which) const
+{
+    return static_cast<TXcSimpleLabel*>(FHeaderControls[Which]);
 }
 
 TXcCustomCalendar::~TXcCustomCalendar()
@@ -446,6 +518,12 @@ void TXcCustomCalendar::StepToMonth(int Y, int M)
         Fire(OnMonthChange, this, int(FMonth));
 }
 
+void TXcCustomCalendar::StepMonth(int Delta)
+{
+    const int Months = FYear * 12 + (FMonth - 1) + Delta;
+    StepToMonth(Months / 12, Months % 12 + 1);
+}
+
 void TXcCustomCalendar::KeyDown(uint16_t& Key, TShiftState Shift)
 {
     TXcCustomPanelFill::KeyDown(Key, Shift);
@@ -463,13 +541,13 @@ void TXcCustomCalendar::KeyDown(uint16_t& Key, TShiftState Shift)
         if (Shift.Contains(ssShift))
             StepToMonth(FYear - 1, FMonth);
         else
-            StepToMonth(FMonth == 1 ? FYear - 1 : FYear, FMonth == 1 ? 12 : FMonth - 1);
+            StepMonth(-1);
         break;
     case VK_NEXT:
         if (Shift.Contains(ssShift))
             StepToMonth(FYear + 1, FMonth);
         else
-            StepToMonth(FMonth == 12 ? FYear + 1 : FYear, FMonth == 12 ? 1 : FMonth + 1);
+            StepMonth(1);
         break;
     case VK_LEFT:
         StepDay(Rowwise ? -1 : -7);
@@ -550,6 +628,7 @@ void TXcCustomCalendar::SubObjectChanged(TObject* Sender)
     if (HasState(this, csLoading))
         return;
     if (Sender == FHeader.get()) {
+        Realign();
         Repaint();
         return;
     }
@@ -563,7 +642,7 @@ bool TXcCustomCalendar::CanDraw() const
 
 void TXcCustomCalendar::Paint()
 {
-    if (!CanDraw() || FPainting)
+    if (!CanDraw() || FPainting || FAligning)
         return;
     FPainting = true;
     struct TPaintingGuard {
@@ -594,6 +673,9 @@ void TXcCustomCalendar::Paint()
 
 void TXcCustomCalendar::DrawDays(bool Erase)
 {
+    // A new month or year name changes the header's widths: it is laid out again.
+    if (UpdateHeaderTexts() && !FPainting)
+        Realign();
     if (!CanDraw())
         return;
     CalcLayout();
@@ -716,4 +798,180 @@ void TXcCustomCalendar::UnselectCell(int Old)
         return;
     EraseRect(CellRect(FSelectedColumn, FSelectedRow));
     DrawDayCell(Old, FSelectedColumn, FSelectedRow);
+}
+
+std::string TXcCustomCalendar::MonthText(int Month) const
+{
+    const auto& Names = FHeader->UseLongMonthNames() ? FormatSettings().LongMonthNames : FormatSettings().ShortMonthNames;
+    return Names[Month - 1];
+}
+
+bool TXcCustomCalendar::UpdateHeaderTexts()
+{
+    const std::string Year = std::to_string(FYear);
+    const std::string Month = MonthText(FMonth);
+    if (HeaderLabel(hpYearValue)->Caption() == Year && HeaderLabel(hpMonthName)->Caption() == Month)
+        return false;
+    HeaderLabel(hpYearValue)->SetCaption(Year);
+    HeaderLabel(hpMonthName)->SetCaption(Month);
+    HeaderButton(hpYearCombo)->SetCaption(Year);
+    HeaderButton(hpMonthCombo)->SetCaption(Month);
+    return true;
+}
+
+void TXcCustomCalendar::CreateWnd()
+{
+    TXcCustomPanelFill::CreateWnd();
+    // The header is measured on the window's canvas, so it is laid out once there is one.
+    Realign();
+}
+
+void TXcCustomCalendar::AlignControls(TControl*, TRect&)
+{
+    FAligning = true;
+    struct TAligningGuard {
+        bool& Flag;
+        ~TAligningGuard() { Flag = false; }
+    } Guard{FAligning};
+    LayoutHeader();
+}
+
+void TXcCustomCalendar::LayoutHeader()
+{
+    const TXcHeaderElements Elements = FHeader->Elements();
+    if (Elements.Empty()) {
+        for (TControl* Control : FHeaderControls)
+            Control->SetVisible(false);
+        return;
+    }
+    if (!HandleAllocated())
+        return;
+    UpdateHeaderTexts();
+    TRect A = ClientRect();
+    const int Inset = Bevel()->InsetLeftTop();
+    InflateRect(A, -Inset, -Inset);
+    TXcCalendarCell* Style = FHeader->Style();
+    const int StyleInset = Style->Bevel()->InsetLeftTop();
+    // Labels not shown are not measured and take no room; their rectangles stay empty.
+    TRect Measured[XcHeaderPlaceCount] = {};
+    bool AnyMeasured = false;
+    for (TXcHeaderPlace Place : {hpYearValue, hpMonthName}) {
+        if (!Elements.Contains(CalendarPlaceElements[Place]))
+            continue;
+        TXcSimpleLabel* Label = HeaderLabel(Place);
+        Label->SetAlignment(Style->Alignment());
+        Label->SetFont(Style->Font());
+        Label->SetFont3D(Style->Font3D());
+        Measured[Place] = A;
+        MeasureCaptionText(Label->Caption(), Style->Font3D(), Measured[Place], Style->Font(), false, false, 0,
+                           CalendarAlignmentFlags(Style->Alignment()));
+        AnyMeasured = true;
+    }
+    const int LastBottom = Elements.Contains(heMonthName) ? Measured[hpMonthName].Bottom : Measured[hpYearValue].Bottom;
+    const int T = 2 * StyleInset + (AnyMeasured ? LastBottom : FHeader->MinHeight());
+    const int H = std::max(T, FHeader->MinHeight());
+    const TRect Area{A.Left, A.Top, A.Right, A.Top + H + 4};
+    FHeader->SetHeaderArea(Area);
+    TRect Inner = Area;
+    InflateRect(Inner, -StyleInset, -StyleInset);
+
+    TXcRowItem Items[XcHeaderPlaceCount];
+    for (int I = 0; I < XcHeaderPlaceCount; ++I) {
+        const TXcHeaderPlace Place = CalendarRowOrder[I];
+        const bool Shown = Elements.Contains(CalendarPlaceElements[Place]);
+        TXcRowItem& Item = Items[I];
+        Item.Group = FHeader->ButtonsToText() && IsCalendarArrowPlace(Place)
+                         ? 1
+                         : CalendarRowGroup(FHeader->Place(Place)->Alignment());
+        Item.SortKey = FHeader->Place(Place)->Order();
+        if (Place == hpYearValue || Place == hpMonthName) {
+            Item.Bounds = TRect{0, Measured[Place].Top, Shown ? Measured[Place].Right : 0,
+                                Measured[Place].Top + Inner.Bottom};
+            continue;
+        }
+        Item.Bounds = TRect{0, Inner.Top, Shown ? HeaderButtonWidth(Place) : 0, Inner.Bottom - 1};
+    }
+    ArrangeRowItems(Inner, Items);
+    for (int I = 0; I < XcHeaderPlaceCount; ++I) {
+        const TXcHeaderPlace Place = CalendarRowOrder[I];
+        const TRect& B = Items[I].Bounds;
+        FHeaderControls[Place]->SetBounds(B.Left, B.Top, B.Width(), B.Height());
+        FHeaderControls[Place]->SetVisible(Elements.Contains(CalendarPlaceElements[Place]));
+    }
+}
+
+// Styles a shown header button from the header and answers its width in the row.
+int TXcCustomCalendar::HeaderButtonWidth(TXcHeaderPlace Place)
+{
+    TXcSpeedButton* Button = HeaderButton(Place);
+    Button->SetButtonStyle(FHeader->ButtonStyle());
+    Button->SetCtlXP(GetCtlXP());
+    Button->SetFontFX(FHeader->ButtonFontFX());
+    Button->SetFont(FHeader->ButtonFont());
+    if (IsCalendarArrowPlace(Place)) {
+        Button->SetRepeatedClick(FHeader->RepeatedBtnClick());
+        Button->SetRepeatingInterval(static_cast<uint16_t>(FHeader->RepeatingInterval()));
+        return FHeader->ButtonWidth();
+    }
+    if (Place == hpMonthCombo) {
+        Button->ButtonLayout()->SetArrow(true);
+        return 5 * FHeader->ButtonWidth();
+    }
+    if (Place == hpYearCombo)
+        Button->ButtonLayout()->SetArrow(true);
+    TRect Content{0, 0, ClientWidth(), ClientHeight()};
+    Button->MeasureContent(Content);
+    return Content.Width() + 4;
+}
+
+void TXcCustomCalendar::HeaderButtonClick(TObject* Sender)
+{
+    if (Sender == HeaderButton(hpMonthDn))
+        StepMonth(-1);
+    else if (Sender == HeaderButton(hpMonthUp))
+        StepMonth(1);
+    else if (Sender == HeaderButton(hpYearDn))
+        StepToMonth(FYear - 1, FMonth);
+    else if (Sender == HeaderButton(hpYearUp))
+        StepToMonth(FYear + 1, FMonth);
+    else if (Sender == HeaderButton(hpToday))
+        SetDate(::Date());
+    else if (Sender == HeaderButton(hpYearCombo))
+        ShowYearList();
+    else if (Sender == HeaderButton(hpMonthCombo))
+        ShowMonthList();
+}
+
+TMenuItem* TXcCustomCalendar::AddHeaderMenuItem(const std::string& Caption, int Year, int Month)
+{
+    TMenuItem* Item = New<TMenuItem>(FHeaderMenu);
+    Item->SetCaption(Caption);
+    Item->OnClick = [this, Year, Month](TObject*) { StepToMonth(Year, Month); };
+    FHeaderMenu->Items()->Add(Item);
+    return Item;
+}
+
+void TXcCustomCalendar::ShowYearList()
+{
+    FHeaderMenu->Items()->Clear();
+    const int Delta = FHeader->YearListDelta();
+    const int First = std::max(FYear - Delta, 1899);
+    for (int Y = First; Y <= First + 2 * Delta; ++Y)
+        AddHeaderMenuItem(std::to_string(Y), Y, FMonth);
+    PopupBelow(HeaderButton(hpYearCombo));
+}
+
+void TXcCustomCalendar::ShowMonthList()
+{
+    FHeaderMenu->Items()->Clear();
+    for (int M = 1; M <= 12; ++M)
+        AddHeaderMenuItem(MonthText(M), FYear, M)->SetTag(M);
+    PopupBelow(HeaderButton(hpMonthCombo));
+}
+
+void TXcCustomCalendar::PopupBelow(TXcSpeedButton* Button)
+{
+    const TPoint P = ClientToScreen(TPoint{Button->Left(), Button->Top() + Button->Height()});
+    FHeaderMenu->Popup(P.X, P.Y);
+    Button->SetPressed(false);
 }

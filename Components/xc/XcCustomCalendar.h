@@ -1,7 +1,8 @@
 // TXcCustomCalendar: a month calendar drawn on the fill panel. Weeks run as rows or as
 // columns of day cells, with optional weekday caption lines; each cell is painted with a
 // cell style (normal, marked weekdays, a special-date group, the selected day over it).
-// Hovering a day shows its special dates or the plain date as a hint.
+// Hovering a day shows its special dates or the plain date as a hint. A header row above
+// the grid holds the month and year labels and the buttons that step or pick them.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,10 @@
 class TFont;
 class TPen;
 class THintWindow;
+class TMenuItem;
+class TPopupMenu;
+class TXcSimpleLabel;
+class TXcSpeedButton;
 class TXc3DCaption;
 class TXcBevel;
 class TXcFillObject;
@@ -124,6 +129,11 @@ public:
     THintWindow* HintWindow() const { return FHintWindow; }
     // The hint text shown last, empty when the hint window is hidden.
     const std::string& HintText() const { return FHintText; }
+    // The control of a header element: a label for the month name and the year, else a
+    // speed button. Shown and placed by the header layout.
+    TControl* HeaderControl(TXcHeaderPlace Which) const { return FHeaderControls[Which]; }
+    // The menu the year and month list buttons fill and pop up.
+    TPopupMenu* HeaderMenu() const { return FHeaderMenu; }
 
     TXcOnDateSelEvent OnDateSel;
     TXcOnDateFieldChange OnDayChange;
@@ -137,6 +147,9 @@ public:
 
 protected:
     void Dispatch(TMessage& Message) override;
+    void CreateWnd() override;
+    // Lays the header out instead of aligning children.
+    void AlignControls(TControl* AControl, TRect& Rect) override;
     void Paint() override;
     void SubObjectChanged(TObject* Sender) override;
     bool ShowDesignFrame() override { return false; }
@@ -161,6 +174,23 @@ private:
     // year lies in 1..9999 and the date in range, else nothing happens.
     void StepToMonth(int Y, int M);
     void ShowHintText(const TRect& R, const std::string& Text);
+    void CreateHeaderControls();
+    void LayoutHeader();
+    int HeaderButtonWidth(TXcHeaderPlace Place);
+    // Long or short, as the header says.
+    std::string MonthText(int Month) const;
+    // Puts the year and month into the labels and list buttons; true when they changed.
+    bool UpdateHeaderTexts();
+    // "<" and ">" and the keys: one month back or forward, through StepToMonth.
+    void StepMonth(int Delta);
+    void HeaderButtonClick(TObject* Sender);
+    // The lists choose through StepToMonth, so they keep to the years and the bounds.
+    void ShowYearList();
+    void ShowMonthList();
+    TMenuItem* AddHeaderMenuItem(const std::string& Caption, int Year, int Month);
+    void PopupBelow(TXcSpeedButton* Button);
+    TXcSpeedButton* HeaderButton(TXcHeaderPlace Which) const;
+    TXcSimpleLabel* HeaderLabel(TXcHeaderPlace Which) const;
     void HideHint();
     void SetTodayQuietly();
 
@@ -200,6 +230,10 @@ private:
     int FSelectedRow = 0;
     int FLastHintDay = 0;
     bool FPainting = false;
+    bool FAligning = false;
     THintWindow* FHintWindow = nullptr;
+    // Owned as components of the calendar.
+    TControl* FHeaderControls[XcHeaderPlaceCount] = {};
+    TPopupMenu* FHeaderMenu = nullptr;
     std::string FHintText;
 };

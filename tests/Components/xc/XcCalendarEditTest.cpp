@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/xc/XcButtonBase.h"
 #include "Components/xc/XcCalendar.h"
 #include "Components/xc/XcCalendarDlg.h"
 #include "Components/xc/XcDateFormat.h"
 #include "Components/xc/XcSBtn.h"
+#include "Components/xc/XcSpeedButton.h"
 #include "platform/DateTime.h"
 #include "platform/Forms.h"
+#include "platform/Graphics.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -77,6 +80,36 @@ TEST_F(XcCalendarEditTest, BuiltInCodeItIsADateEditWithOneButton)
     EXPECT_EQ(Edit->CustomButtonWidth(), 18);
     EXPECT_FALSE(Edit->AddActualDateButton());
     EXPECT_FALSE(Edit->CloseDlgOnDblClick());
+}
+
+TEST_F(XcCalendarEditTest, TheSideButtonShowsTheFifthCellOfTheGlyphStrip)
+{
+    std::unique_ptr<TBitmap, TObjectDeleter> Strip(New<TBitmap>());
+    DrawCheckGlyphStrip(Strip.get());
+    TBitmap* Glyph = Edit->CustomButtons()->Items(0)->Glyph();
+    ASSERT_EQ(Glyph->Width(), 13);
+    ASSERT_EQ(Glyph->Height(), 14);
+    for (int Y = 0; Y < 14; ++Y)
+        for (int X = 0; X < 13; ++X)
+            ASSERT_EQ(Glyph->Canvas()->Pixels(X, Y), Strip->Canvas()->Pixels(4 * 13 + X, Y)) << X << "," << Y;
+
+    // On the screen the cell's box and mark show inside the button, its magenta corner does not.
+    Form->Show();
+    Edit->Repaint();
+    TXcSpeedButton* Button = Edit->CustomButtons()->Items(0)->Button();
+    ASSERT_TRUE(Button->Visible());
+    HDC DC = GetDC(Edit->Handle());
+    bool Drawn = false;
+    for (int Top = Button->Top(); Top + 14 <= Button->Top() + Button->Height() && !Drawn; ++Top)
+        for (int Left = Button->Left(); Left + 13 <= Button->Left() + Button->Width() && !Drawn; ++Left) {
+            bool Same = true;
+            for (int Y = 0; Y < 13 && Same; ++Y)
+                for (int X = 0; X < 13 && Same; ++X)
+                    Same = GetPixel(DC, Left + X, Top + Y) == COLORREF(Glyph->Canvas()->Pixels(X, Y));
+            Drawn = Same && GetPixel(DC, Left, Top + 13) != COLORREF(0xFF00FF);
+        }
+    ReleaseDC(Edit->Handle(), DC);
+    EXPECT_TRUE(Drawn);
 }
 
 TEST_F(XcCalendarEditTest, SetDateReadsBackAsTheSameDay)

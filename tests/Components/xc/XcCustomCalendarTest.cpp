@@ -9,11 +9,15 @@
 #include <gtest/gtest.h>
 
 #include "Components/xc/XcBevel.h"
+#include "Components/xc/XcButtonLayout.h"
+#include "Components/xc/XcCaptionText.h"
 #include "Components/xc/XcDateL.h"
 #include "Components/xc/XcFillObject.h"
+#include "Components/xc/XcSpeedButton.h"
 #include "platform/DateTime.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/Menus.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 
 namespace {
@@ -522,6 +526,306 @@ TEST_F(XcCustomCalendarTest, CellSettingsEventAdjustsACopyOfEachDaysStyle)
     EXPECT_EQ(Calendar->CellStyle(ckNormal)->Mask(), "");
     EXPECT_EQ(Calendar->CellStyle(ckNormal)->Alignment(), agCenter);
     EXPECT_NE(Calendar->CellStyle(ckNormal)->Font()->Color(), clRed);
+}
+
+}  // namespace
+
+namespace {
+
+// Every character measures 7 x 13 pixels, whatever the machine's fonts.
+class XcCalendarHeaderTest : public XcCustomCalendarTest {
+protected:
+    void SetUp() override
+    {
+        SavedMeasure = CaptionTextMeasure;
+        CaptionTextMeasure = [](TFont*, const std::string& Text, TRect& R, uint32_t, int) {
+            R = TRect{R.Left, R.Top, R.Left + 7 * static_cast<int>(Text.size()), R.Top + 13};
+        };
+        XcCustomCalendarTest::SetUp();
+        // A new CtlXP makes the window anew; the header is laid out once it is there.
+        Calendar->SetCtlXP(false);
+        Calendar->HandleNeeded();
+    }
+    void TearDown() override
+    {
+        SetPopupMenuTracker({});
+        XcCustomCalendarTest::TearDown();
+        CaptionTextMeasure = SavedMeasure;
+    }
+
+    TControl* Control(TXcHeaderPlace Place) const { return Calendar->HeaderControl(Place); }
+    void Press(TXcHeaderPlace Place)
+    {
+        Control(Place)->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        Control(Place)->Perform(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    }
+    // Shows every element, so each button can be pressed.
+    void ShowAllElements()
+    {
+        Calendar->Header()->SetElements(
+            {heMonthName, heMonthBtns, heYear, heYearBtns, heMonthCombo, heYearCombo, heTodayBtn});
+    }
+
+    decltype(CaptionTextMeasure) SavedMeasure;
+};
+
+constexpr TXcHeaderPlace AllPlaces[] = {hpMonthName, hpYearValue, hpMonthUp,   hpMonthDn, hpYearUp,
+                                        hpYearDn,    hpMonthCombo, hpYearCombo, hpToday};
+
+TEST_F(XcCalendarHeaderTest, HeaderLaysItsElementsOutInTheirGroups)
+{
+    struct TPlaced {
+        TXcHeaderPlace Place;
+        int Left, Width;
+    };
+    struct TCase {
+        const char* Name;
+        int Width;
+        TXcHeaderElements Elements;
+        bool ButtonsToText;
+        int MinHeight;
+        TXcDayDirections Direction;
+        int AreaBottom;
+        std::vector<TPlaced> Shown;
+    };
+    // Inside a two-pixel bevel: "2015" measures 30 wide and "February" 58, both from the
+    // header's left edge; the labels' widths are their right edges.
+    const TCase Cases[] = {
+        {"dialog's header",
+         220,
+         {heMonthName, heMonthBtns, heYear, heYearBtns},
+         false,
+         16,
+         ddLeftRight,
+         23,
+         {{hpYearDn, 2, 16},
+          {hpMonthDn, 18, 16},
+          {hpYearValue, 64, 32},
+          {hpMonthName, 96, 60},
+          {hpMonthUp, 186, 16},
+          {hpYearUp, 202, 16}}},
+        {"buttons beside the text",
+         301,
+         {heMonthName, heMonthBtns, heYear, heYearBtns},
+         true,
+         16,
+         ddTopBottom,
+         23,
+         {{hpYearDn, 72, 16},
+          {hpMonthDn, 88, 16},
+          {hpYearValue, 104, 32},
+          {hpMonthName, 136, 60},
+          {hpMonthUp, 196, 16},
+          {hpYearUp, 212, 16}}},
+        {"month name alone, tall", 220, {heMonthName}, false, 30, ddLeftRight, 36, {{hpMonthName, 80, 60}}},
+        {"no labels", 220, {heMonthBtns, heMonthCombo}, false, 16, ddTopBottom, 22,
+         {{hpMonthDn, 2, 16}, {hpMonthCombo, 18, 80}, {hpMonthUp, 202, 16}}},
+    };
+    ASSERT_EQ(Calendar->Bevel()->InsetLeftTop(), 2);
+    ASSERT_EQ(Calendar->Header()->Style()->Bevel()->InsetLeftTop(), 0);
+    Start(2015, 2, 10);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Calendar->SetBounds(10, 10, C.Width, 160);
+        Calendar->SetDayDirection(C.Direction);
+        Calendar->Header()->SetButtonsToText(C.ButtonsToText);
+        Calendar->Header()->SetMinHeight(C.MinHeight);
+        Calendar->Header()->SetElements(C.Elements);
+        const TRect Area = Calendar->Header()->HeaderArea();
+        EXPECT_EQ(Area, (TRect{2, 2, C.Width - 2, C.AreaBottom}));
+        for (TXcHeaderPlace Place : AllPlaces) {
+            const auto Found = std::find_if(C.Shown.begin(), C.Shown.end(),
+                                            [Place](const TPlaced& P) { return P.Place == Place; });
+            SCOPED_TRACE(int(Place));
+            EXPECT_EQ(Control(Place)->Visible(), Found != C.Shown.end());
+            if (Found == C.Shown.end())
+                continue;
+            const bool IsLabel = Place == hpMonthName || Place == hpYearValue;
+            EXPECT_EQ(Control(Place)->Left(), Found->Left);
+            EXPECT_EQ(Control(Place)->Width(), Found->Width);
+            EXPECT_EQ(Control(Place)->Top(), 2);
+            // Buttons span the header less one pixel; labels reach its bottom coordinate.
+            EXPECT_EQ(Control(Place)->Height(), IsLabel ? C.AreaBottom : C.AreaBottom - 3);
+        }
+        // The grid starts one inset below the header.
+        Calendar->CalcLayout();
+        const int GridTop = 2 + C.AreaBottom;
+        EXPECT_EQ(Calendar->CellHeight(), (158 - GridTop) / Calendar->Rows());
+        EXPECT_GE(Calendar->GridOrigin().Y, GridTop);
+        EXPECT_LT(Calendar->GridOrigin().Y, GridTop + Calendar->Rows());
+    }
+}
+
+TEST_F(XcCalendarHeaderTest, ListAndTodayButtonsAreAsWideAsTheirContent)
+{
+    Start(2015, 2, 10);
+    ShowAllElements();
+    EXPECT_EQ(Control(hpYearCombo)->Caption(), "2015");
+    EXPECT_EQ(Control(hpMonthCombo)->Caption(), "February");
+    for (TXcHeaderPlace Place : {hpToday, hpYearCombo}) {
+        SCOPED_TRACE(int(Place));
+        auto* Button = static_cast<TXcSpeedButton*>(Control(Place));
+        EXPECT_EQ(Button->ButtonLayout()->Arrow(), Place == hpYearCombo);
+        TRect Content{0, 0, Calendar->ClientWidth(), Calendar->ClientHeight()};
+        Button->MeasureContent(Content);
+        EXPECT_EQ(Button->Width(), Content.Width() + 4);
+    }
+    auto* MonthList = static_cast<TXcSpeedButton*>(Control(hpMonthCombo));
+    EXPECT_TRUE(MonthList->ButtonLayout()->Arrow());
+    EXPECT_EQ(MonthList->Width(), 5 * 16);
+    // Left group: "<<", "<", then Today, the year list and the month list in that order.
+    EXPECT_EQ(Control(hpToday)->Left(), 34);
+    EXPECT_EQ(Control(hpYearCombo)->Left(), 34 + Control(hpToday)->Width());
+    EXPECT_EQ(Control(hpMonthCombo)->Left(), Control(hpYearCombo)->Left() + Control(hpYearCombo)->Width());
+}
+
+TEST_F(XcCalendarHeaderTest, ArrowButtonsTakeTheHeadersLookAndRepeat)
+{
+    Calendar->Header()->SetButtonStyle(ubsFlat);
+    Calendar->Header()->SetRepeatingInterval(250);
+    Calendar->Header()->SetRepeatedBtnClick(false);
+    Calendar->Header()->ButtonFont()->SetColor(clRed);
+    ShowAllElements();
+    for (TXcHeaderPlace Place : {hpMonthDn, hpMonthUp, hpYearDn, hpYearUp}) {
+        SCOPED_TRACE(int(Place));
+        auto* Button = static_cast<TXcSpeedButton*>(Control(Place));
+        EXPECT_EQ(Button->ButtonStyle(), ubsFlat);
+        EXPECT_EQ(Button->RepeatingInterval(), 250);
+        EXPECT_FALSE(Button->RepeatedClick());
+        EXPECT_EQ(Button->Font()->Color(), clRed);
+    }
+    EXPECT_EQ(static_cast<TXcSpeedButton*>(Control(hpToday))->ButtonStyle(), ubsFlat);
+}
+
+TEST_F(XcCalendarHeaderTest, ButtonsStepThroughTheBoundedSetters)
+{
+    const TDateTime Today = std::trunc(Now());
+    struct TCase {
+        TXcHeaderPlace Place;
+        int Y, M, D;
+        TDateTime Min, Max;
+        const char* Expected;
+        TLog Events;
+    };
+    const TDateTime YearOne = EncodeDate(1, 1, 1);
+    const TCase Cases[] = {
+        {hpMonthDn, 2010, 1, 15, 0, 0, "2009-12-15", {"year 2009", "month 12"}},
+        {hpMonthUp, 2010, 12, 31, 0, 0, "2011-01-31", {"year 2011", "month 1"}},
+        {hpMonthUp, 2010, 1, 31, 0, 0, "2010-02-28", {"month 2"}},
+        {hpMonthDn, 2010, 5, 15, 0, 0, "2010-04-15", {"month 4"}},
+        {hpYearDn, 2012, 2, 29, 0, 0, "2011-02-28", {"year 2011"}},
+        {hpYearUp, 2010, 5, 15, 0, 0, "2011-05-15", {"year 2011"}},
+        {hpMonthDn, 1, 1, 15, YearOne, 0, "0001-01-15", {}},
+        {hpYearDn, 1, 5, 15, YearOne, 0, "0001-05-15", {}},
+        {hpMonthUp, 9999, 12, 15, 0, 0, "9999-12-15", {}},
+        {hpYearUp, 9999, 5, 15, 0, 0, "9999-05-15", {}},
+        {hpMonthUp, 2010, 3, 20, 0, EncodeDate(2010, 4, 10), "2010-03-20", {}},
+        {hpMonthDn, 2010, 4, 5, EncodeDate(2010, 3, 10), 0, "2010-04-05", {}},
+        {hpYearUp, 2010, 3, 20, 0, EncodeDate(2011, 3, 20), "2011-03-20", {"year 2011"}},
+        {hpToday, 2010, 5, 15, 0, 0, "today", {}},
+        {hpToday, 2010, 5, 15, 0, EncodeDate(2010, 12, 31), "2010-05-15", {}},
+    };
+    ShowAllElements();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Place) + " from " + std::to_string(C.Y) + "-" + std::to_string(C.M) + "-" +
+                     std::to_string(C.D));
+        Calendar->SetMaxDate(0);
+        Calendar->SetMinDate(C.Min);
+        Calendar->SetMaxDate(C.Max);
+        Start(C.Y, C.M, C.D);
+        Press(C.Place);
+        if (std::string(C.Expected) == "today") {
+            EXPECT_EQ(Calendar->Date(), Today);
+            EXPECT_EQ(Calendar->Log, (TLog{"year " + std::to_string(Calendar->Year()),
+                                           "month " + std::to_string(Calendar->Month()),
+                                           "day " + std::to_string(Calendar->Day())}));
+            continue;
+        }
+        EXPECT_EQ(Shown(), C.Expected);
+        EXPECT_EQ(Calendar->Log, C.Events);
+    }
+}
+
+TEST_F(XcCalendarHeaderTest, LabelsFollowTheDateAndStayCentred)
+{
+    Start(2015, 2, 10);
+    Calendar->Header()->SetElements({heMonthName});
+    ASSERT_EQ(Control(hpMonthName)->Caption(), "February");
+    Calendar->SetMonth(5);
+    EXPECT_EQ(Control(hpMonthName)->Caption(), "May");
+    // "May" is 7 * 3 + 2 wide, from the header's left edge, centred in 216 pixels after
+    // the two-pixel bevel.
+    EXPECT_EQ(Control(hpMonthName)->Width(), 2 + 23);
+    EXPECT_EQ(Control(hpMonthName)->Left(), 2 + (216 - 25) / 2);
+    Calendar->Header()->SetUseLongMonthNames(false);
+    Calendar->SetYear(2016);
+    EXPECT_EQ(Control(hpYearValue)->Caption(), "2016");
+    EXPECT_EQ(Control(hpYearCombo)->Caption(), "2016");
+    EXPECT_EQ(Control(hpMonthCombo)->Caption(), "May");
+    Calendar->SetMonth(9);
+    EXPECT_EQ(Control(hpMonthName)->Caption(), "Sep");
+}
+
+TEST_F(XcCalendarHeaderTest, ListsPopUpBelowTheirButtonAndChooseThroughTheSteps)
+{
+    struct TCase {
+        TXcHeaderPlace List;
+        int Y, M, D;
+        TDateTime Max;
+        int Choice;
+        std::vector<std::string> Items;
+        const char* Expected;
+        TLog Events;
+    };
+    const std::vector<std::string> Months{"January", "February", "March",     "April",   "May",      "June",
+                                          "July",    "August",   "September", "October", "November", "December"};
+    const TCase Cases[] = {
+        {hpYearCombo, 2000, 2, 29, 0, 8, {"1995", "1996", "1997", "1998", "1999", "2000", "2001", "2002", "2003",
+                                          "2004", "2005"}, "2003-02-28", {"year 2003"}},
+        {hpYearCombo, 1900, 3, 1, 0, 10, {"1899", "1900", "1901", "1902", "1903", "1904", "1905", "1906", "1907",
+                                          "1908", "1909"}, "1909-03-01", {"year 1909"}},
+        {hpYearCombo, 9999, 3, 1, 0, 7, {"9994", "9995", "9996", "9997", "9998", "9999", "10000", "10001", "10002",
+                                         "10003", "10004"}, "9999-03-01", {}},
+        {hpYearCombo, 2010, 3, 1, EncodeDate(2012, 12, 31), 9, {"2005", "2006", "2007", "2008", "2009", "2010",
+                                                                "2011", "2012", "2013", "2014", "2015"},
+         "2010-03-01", {}},
+        {hpMonthCombo, 2010, 1, 31, 0, 2, Months, "2010-03-31", {"month 3"}},
+        {hpMonthCombo, 2010, 3, 31, 0, 1, Months, "2010-02-28", {"month 2"}},
+        {hpMonthCombo, 2010, 1, 31, EncodeDate(2010, 2, 15), 2, Months, "2010-01-31", {}},
+    };
+    ShowAllElements();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.List) + " choice " + std::to_string(C.Choice));
+        Calendar->SetMaxDate(C.Max);
+        Start(C.Y, C.M, C.D);
+        TControl* Button = Control(C.List);
+        std::vector<std::string> Items;
+        TPoint At{};
+        SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint Pos) -> TMenuItem* {
+            At = Pos;
+            for (int I = 0; I < Menu->Items()->Count(); ++I)
+                Items.push_back(Menu->Items()->Items(I)->Caption());
+            return Menu->Items()->Items(C.Choice);
+        });
+        Press(C.List);
+        EXPECT_EQ(Items, C.Items);
+        EXPECT_EQ(At, Calendar->ClientToScreen(TPoint{Button->Left(), Button->Top() + Button->Height()}));
+        EXPECT_FALSE(static_cast<TXcSpeedButton*>(Button)->Pressed());
+        EXPECT_EQ(Shown(), C.Expected);
+        EXPECT_EQ(Calendar->Log, C.Events);
+    }
+    EXPECT_EQ(Calendar->HeaderMenu()->Items()->Items(11)->Tag(), 12);
+}
+
+TEST_F(XcCalendarHeaderTest, EmptyElementsHideTheWholeHeader)
+{
+    ShowAllElements();
+    EXPECT_TRUE(Control(hpToday)->Visible());
+    Calendar->Header()->SetElements({});
+    for (TXcHeaderPlace Place : AllPlaces)
+        EXPECT_FALSE(Control(Place)->Visible()) << int(Place);
+    Calendar->CalcLayout();
+    EXPECT_EQ(Calendar->GridOrigin().Y, 2 + (156 - Calendar->Rows() * Calendar->CellHeight()) / 2);
 }
 
 }  // namespace
