@@ -63,8 +63,8 @@ void PaintDropDownArrow(const TToolButtonFace& F, TBitmap* Work, const TskCacheI
     const int BH = F.Button->Height();
     const int CW = BW - A;
     const int ArrowState = (F.Dropped && F.Button->DropdownMenu()) || F.Button->Down() ? 2
-                           : F.DrawState.Contains(cdsHot)                             ? 1
-                                                                                      : 0;
+                           : F.DrawState.Contains(cdsHot)                              ? 1
+                                                                                       : 0;
     if (Manager->IsValidImgIndex(Border))
         PaintSkinMask(Work, Rect(CW, 0, BW, BH), false, CI, Manager->Images()[size_t(Border)], ArrowState, true);
     if (!Manager->IsValidImgIndex(Arrow))
@@ -72,8 +72,8 @@ void PaintDropDownArrow(const TToolButtonFace& F, TBitmap* Work, const TskCacheI
     const TkMaskData& Glyph = Manager->Images()[size_t(Arrow)];
     const int CellWidth = (Glyph.R.Right - Glyph.R.Left) / std::max<int>(Glyph.ImageCount, 1);
     const int CellHeight = (Glyph.R.Bottom - Glyph.R.Top) / (Glyph.MaskType + 1);
-    PaintGlyphMask(Work, TPoint{(A - 3 - CellWidth) / 2 + CW + 2, (F.Bar->ButtonHeight() - CellHeight) / 2},
-                   ArrowState, 1, Glyph, CI);
+    PaintGlyphMask(Work, TPoint{(A - 3 - CellWidth) / 2 + CW + 2, (F.Bar->ButtonHeight() - CellHeight) / 2}, ArrowState,
+                   1, Glyph, CI);
 }
 }
 
@@ -151,8 +151,8 @@ void PaintToolButtonImage(TToolBar* Bar, TToolButton* Button, TBitmap* Work, TPo
 // ---------------------------------------------------------------------------------------
 // TskToolBarKitWnd
 
-TskToolBarKitWnd::TskToolBarKitWnd(HWND Handle, bool RepaintFrame, const std::string& Section,
-                                   TkSkinManager* Manager, TkCommonData* Data)
+TskToolBarKitWnd::TskToolBarKitWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
+                                   TkCommonData* Data)
     : TskMainWnd(Handle, RepaintFrame, Section, Manager, Data), ToolBar(dynamic_cast<TToolBar*>(SkinData->OwnerControl))
 {
     TakeCustomDraw();
@@ -458,8 +458,7 @@ void TskToolBarKitWnd::SkinnedPostPass(const TMessage& Message)
     case WM_SIZE: RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE); break;
     case WM_MOUSEMOVE:
         if (HotByBar)
-            TrackHotButton(
-                ToolButtonAtPoint(TPoint{int16_t(LOWORD(Message.LParam)), int16_t(HIWORD(Message.LParam))}));
+            TrackHotButton(ToolButtonAtPoint(TPoint{int16_t(LOWORD(Message.LParam)), int16_t(HIWORD(Message.LParam))}));
         break;
     case CM_MOUSELEAVE:
         if (HotByBar) {

@@ -31,11 +31,11 @@ struct TToolButtonFace {
     TToolBar* Bar = nullptr;
     TToolButton* Button = nullptr;
     std::string Caption;
-    int State = 0;                    // ToolButtonStateIndex
+    int State = 0;  // ToolButtonStateIndex
     TCustomDrawState DrawState;
-    bool ImagePressed = false;        // the image moves by (1, 1)
-    bool Dropped = false;             // the button's drop-down menu is open
-    int TextHeight = 0;               // of "A" in the bar's font
+    bool ImagePressed = false;  // the image moves by (1, 1)
+    bool Dropped = false;       // the button's drop-down menu is open
+    int TextHeight = 0;         // of "A" in the bar's font
     TkSkinManager* Manager = nullptr;
     // Draws the button's image at P; nil: PaintToolButtonImage.
     std::function<void(TBitmap* Work, TPoint P)> PaintImage;
@@ -75,8 +75,8 @@ private:
     void TakeCustomDraw();
     void PrepareStaleCache();
     void AdvancedCustomDraw(TToolBar* Sender, const TRect& ARect, TCustomDrawStage Stage, bool& DefaultDraw);
-    void AdvancedCustomDrawButton(TToolBar* Sender, TToolButton* Button, TCustomDrawState State,
-                                  TCustomDrawStage Stage, TTBCustomDrawFlags& Flags, bool& DefaultDraw);
+    void AdvancedCustomDrawButton(TToolBar* Sender, TToolButton* Button, TCustomDrawState State, TCustomDrawStage Stage,
+                                  TTBCustomDrawFlags& Flags, bool& DefaultDraw);
     bool HandleOwnSkinCommand(TMessage& Message);
     bool SkinnedPrePass(TMessage& Message);
     void SkinnedPostPass(const TMessage& Message);
