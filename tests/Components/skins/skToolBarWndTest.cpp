@@ -204,7 +204,12 @@ TEST(ToolBarKitSubclass, PaintsTheBarAndEachButtonFromTheSkin)
     EXPECT_EQ(Kit.PrintedInButton(2, Kit.ButtonRect(2).Width() / 2, 3), ButtonColor);
     // Beyond the last button the bar's own section.
     const TRect Last = Kit.ButtonRect(3);
-    EXPECT_EQ(Kit.Printed()->Canvas()->Pixels(C.Left + Last.Right + 20, C.Top + Last.Top + 2), BarColor);
+    const int Beyond = C.Left + Last.Right + 20;
+    EXPECT_EQ(Kit.Printed()->Canvas()->Pixels(Beyond, C.Top + Last.Top + 2), BarColor);
+    // The edge above the client area is the cache's strip, printed and on the screen.
+    ASSERT_GT(C.Top, 0);
+    EXPECT_EQ(Kit.Printed()->Canvas()->Pixels(Beyond, 0), BarColor);
+    EXPECT_EQ(ScreenImage(Kit.Bar->Handle())->Canvas()->Pixels(Beyond, 0), BarColor);
     // The hot button of a bar that is not flat takes the section's hot colour.
     Kit.MoveTo(2);
     EXPECT_EQ(Kit.Subclass->HotButtonIndex, 2);
