@@ -13,6 +13,7 @@
 #include "Components/skins/kSkinMenus.h"
 #include "Components/skins/kSpeedButton.h"
 #include "Components/skins/skAlphaImageList.h"
+#include "Components/skins/skToolBarWnd.h"
 #include "platform/ControlMessages.h"
 #include "platform/Menus.h"
 
@@ -133,19 +134,6 @@ void PaintListGlyph(TkSpeedButton* B, TCanvas* Canvas, const TRect& G)
 int DrawnEdges(const TkToolBar* Bar)
 {
     return (Bar->EdgeInner() != esNone ? 1 : 0) + (Bar->EdgeOuter() != esNone ? 1 : 0);
-}
-
-// The state of a button's skin images: 2 marked, indeterminate, selected or checked;
-// 0 normal or only disabled; else 1.
-int ToolButtonState(TToolButton* Button, TCustomDrawState State)
-{
-    if (Button->Marked() || Button->Indeterminate())
-        return 2;
-    if (State.Empty() || State == TCustomDrawState{cdsDisabled})
-        return 0;
-    if (State.Contains(cdsSelected) || State.Contains(cdsChecked))
-        return 2;
-    return 1;
 }
 
 // A separator or divider drawn from the DIVIDER section into a DC in window coordinates.
@@ -394,7 +382,7 @@ void TkToolBar::SkinCustomDrawButton(TToolBar*, TToolButton* Button, TCustomDraw
     const int X = (EdgeBorders().Contains(ebLeft) ? 1 : 0) * Edges + 2 * BorderWidth();
     const int Y = (EdgeBorders().Contains(ebTop) ? 1 : 0) * Edges + 2 * BorderWidth();
     TskCacheInfo CI = MakeCacheInfo(Data->CacheBmp.get(), X, Y);
-    const int S = ToolButtonState(Button, State);
+    const int S = ToolButtonStateIndex(Button, State);
     PaintButtonContent(Button, Work.get(), S, State, CI);
     if (!Button->Enabled() || Button->Indeterminate())
         PaintDisabledLook(Work.get(), FBtnDisabledKind, Parent(), CI, TPoint{Button->Left(), Button->Top()});
@@ -404,83 +392,27 @@ void TkToolBar::SkinCustomDrawButton(TToolBar*, TToolButton* Button, TCustomDraw
 void TkToolBar::PaintButtonContent(TToolButton* Button, TBitmap* Work, int S, TCustomDrawState DrawState,
                                    TskCacheInfo& CI)
 {
-    TkSkinManager* Manager = SkinData()->GetSkinManager();
-    const int Section = Manager->GetSkinIndex("TOOLBUTTON");
-    const int BW = Button->Width();
-    const int BH = Button->Height();
-    const TRect R = Rect(0, 0, Work->Width(), BH);
-    PaintSectionBg(Section, "TOOLBUTTON", CI, S, R, TPoint{Button->Left(), Button->Top()}, Work, Manager, -1, -1,
-                   TransparentColor);
-    CI.X += Button->Left();
-    CI.Y += Button->Top();
-    const int Border = Manager->GetMaskIndex(Section, "TOOLBUTTON", "BORDERSMASK");
-    if (Manager->IsValidImgIndex(Border))
-        PaintSkinMask(Work, R, false, CI, Manager->Images()[size_t(Border)], S, true);
-    const bool DropDown = Button->Style() == tbsDropDown;
-    const int A = DropDown ? GetSystemMetrics(SM_CXVSCROLL) - 2 : 0;
-    const int CW = BW - A;
-    TCustomImageList* List = Images();
-    const int IW = List ? List->Width() : 0;
-    const int IH = List ? List->Height() : 0;
-    const int TH = CanvasTextHeight(SkinData()->CacheBmp->Canvas(), "A");
-    if (ShowCaptions()) {
-        TRect T;
-        if (this->List()) {
-            T = Rect(List ? IW + 6 : 1, 2, CW - 2, BH - 2);
-        } else {
-            const int X = (CW - CanvasTextWidth(Work->Canvas(), Button->Caption())) / 2;
-            const int M = List ? (BH - IH - TH - 3) / 2 : (BH - TH) / 2;
-            const int Top = List ? IH + M + 3 : M;
-            T = Rect(X - 1, Top, CW - X + 2, BH - M);
-        }
-        if (S == 2)
-            OffsetRect(T, 1, 1);
-        WriteSectionText(Work->Canvas(), Button->Caption(), true, T, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
-                         GetFontIndexFromParent(Button, Section, Manager), S > 0 ? 1 : 0, Manager);
-    }
-    if (List && Button->ImageIndex() >= 0 && Button->ImageIndex() < List->Count()) {
-        TPoint P;
-        if (this->List())
-            P = TPoint{5, (BH - IH) / 2};
-        else
-            P = TPoint{(BW - IW) / 2 + 1 - (DropDown ? 8 : 0), (BH - IH - (TH + 3) * (ShowCaptions() ? 1 : 0)) / 2};
-        if (S == 2)
-            P = TPoint{P.X + 1, P.Y + 1};
-        PaintButtonImage(Button, Work, P, DrawState);
-    }
-    const int Arrow = Manager->CommonIndexes().ScrollParts[1].Glyph;
-    if (!DropDown || Arrow < 0)
-        return;
-    const int ArrowState = (Button == FDroppedButton && Button->DropdownMenu()) || Button->Down() ? 2
-                           : DrawState.Contains(cdsHot)                                           ? 1
-                                                                                                  : 0;
-    if (Manager->IsValidImgIndex(Border))
-        PaintSkinMask(Work, Rect(CW, 0, BW, BH), false, CI, Manager->Images()[size_t(Border)], ArrowState, true);
-    if (!Manager->IsValidImgIndex(Arrow))
-        return;
-    const TkMaskData& Glyph = Manager->Images()[size_t(Arrow)];
-    const int CellWidth = (Glyph.R.Right - Glyph.R.Left) / std::max<int>(Glyph.ImageCount, 1);
-    const int CellHeight = (Glyph.R.Bottom - Glyph.R.Top) / (Glyph.MaskType + 1);
-    PaintGlyphMask(Work, TPoint{(A - 3 - CellWidth) / 2 + CW + 2, (ButtonHeight() - CellHeight) / 2}, ArrowState, 1,
-                   Glyph, CI);
+    TToolButtonFace Face;
+    Face.Bar = this;
+    Face.Button = Button;
+    Face.Caption = Button->Caption();
+    Face.State = S;
+    Face.DrawState = DrawState;
+    Face.ImagePressed = S == 2;
+    Face.Dropped = Button == FDroppedButton;
+    Face.TextHeight = CanvasTextHeight(SkinData()->CacheBmp->Canvas(), "A");
+    Face.Manager = SkinData()->GetSkinManager();
+    Face.PaintImage = [&](TBitmap* Target, TPoint P) { PaintButtonImage(Button, Target, P, DrawState); };
+    PaintToolButtonFace(Face, Work, CI);
 }
 
 void TkToolBar::PaintButtonImage(TToolButton* Button, TBitmap* Work, TPoint P, TCustomDrawState DrawState)
 {
-    const bool Normal = DrawState.Empty() || DrawState == TCustomDrawState{cdsDisabled};
-    const int Index = Button->ImageIndex();
-    TCustomImageList* List = Images();
-    if (!Normal && HotImages() && Index < HotImages()->Count())
-        List = HotImages();
     if (dynamic_cast<TkAlphaImageList*>(Images())) {
-        Images()->Draw(Work->Canvas(), P.X, P.Y, Index);
+        Images()->Draw(Work->Canvas(), P.X, P.Y, Button->ImageIndex());
         return;
     }
-    const TColor Key = List->BkColor() == clNone ? TColor(0xFF00FF) : List->BkColor();
-    TBitmapPtr Image(CreateBmp24(List->Width(), List->Height()));
-    FillDC(Image->Canvas()->Handle(), Rect(0, 0, List->Width(), List->Height()), Key);
-    List->Draw(Image->Canvas(), 0, 0, Index);
-    CopyTransBitmap(Work, Image.get(), P.X, P.Y, Key);
+    PaintToolButtonImage(this, Button, Work, P, DrawState);
 }
 
 void TkToolBar::RepaintButton(int Index)

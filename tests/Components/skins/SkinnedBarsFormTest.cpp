@@ -5,8 +5,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "Components/skins/kCommonData.h"
 #include "Components/skins/kCoolBar.h"
+#include "Components/skins/kKitUtils.h"
 #include "Components/skins/kPageControl.h"
 #include "Components/skins/kScrollBar.h"
 #include "Components/skins/kSkinManager.h"
@@ -33,6 +36,7 @@ struct TBarsShowcase {
         Cool = Place<TkCoolBar>(Form, 0, 0, 360, 30);
         for (const char* Text : {"", "Display"}) {
             auto* Bar = Place<TkToolBar>(Form, 0, 0, 120, 22);
+            Bars.push_back(Bar);
             for (int I = 0; I < 3; ++I) {
                 auto* Button = New<TToolButton>(Form);
                 Button->SetStyle(tbsCheck);
@@ -77,6 +81,7 @@ struct TBarsShowcase {
 
     TForm* Form;
     TkCoolBar* Cool;
+    std::vector<TkToolBar*> Bars;
     TkScrollBar* Scroll;
     TkUpDown* UpDown;
     TkPageControl* Pages;
@@ -89,6 +94,28 @@ bool SameRegion(TBitmap* A, TBitmap* B, const TRect& R)
             if (A->Canvas()->Pixels(X, Y) != B->Canvas()->Pixels(X, Y))
                 return false;
     return true;
+}
+
+// The default manager while it lives, active, a colour pair for each section; the first,
+// TOOLBAR, is BarColor. It has no TOOLBUTTON section.
+constexpr TColor BarColor = RGB(40, 200, 90);
+TkSkinManager* MakeBarsSkin()
+{
+    auto* Manager = New<TkSkinManager>(nullptr);
+    int Hue = 0;
+    for (const char* Name : {"TOOLBAR", "GRIPH", "SCROLLBTNTOP", "SCROLLBTNBOTTOM", "SCROLLSLIDERV", "SCROLLBAR1V",
+                             "SCROLLBAR2V", "PAGECONTROL", "TABTOP"}) {
+        TkGeneralData Data;
+        Data.ClassName = Name;
+        Data.Color = RGB(40 + 20 * Hue, 200 - 15 * Hue, 90 + 10 * Hue);
+        Data.HotColor = RGB(200 - 10 * Hue, 60 + 15 * Hue, 120);
+        Data.FontColor[0] = clWhite;
+        Manager->Sections().push_back(Data);
+        ++Hue;
+    }
+    Manager->UpdateCommonIndexes();
+    Manager->SkinData()->Active = true;
+    return Manager;
 }
 }
 
@@ -130,21 +157,7 @@ TEST(SkinnedBarsForm, ASkinWithTheirSectionsPaintsEveryOne)
         TBarsShowcase Showcase;
         Plain = Showcase.Picture();
     }
-    // The default manager while it lives, active, a colour pair for each section.
-    auto* Manager = New<TkSkinManager>(nullptr);
-    int Hue = 0;
-    for (const char* Name : {"TOOLBAR", "GRIPH", "SCROLLBTNTOP", "SCROLLBTNBOTTOM", "SCROLLSLIDERV", "SCROLLBAR1V",
-                             "SCROLLBAR2V", "PAGECONTROL", "TABTOP"}) {
-        TkGeneralData Data;
-        Data.ClassName = Name;
-        Data.Color = RGB(40 + 20 * Hue, 200 - 15 * Hue, 90 + 10 * Hue);
-        Data.HotColor = RGB(200 - 10 * Hue, 60 + 15 * Hue, 120);
-        Data.FontColor[0] = clWhite;
-        Manager->Sections().push_back(Data);
-        ++Hue;
-    }
-    Manager->UpdateCommonIndexes();
-    Manager->SkinData()->Active = true;
+    TkSkinManager* Manager = MakeBarsSkin();
     {
         TBarsShowcase Showcase;
         TBitmapPtr Skinned = Showcase.Picture();
@@ -156,6 +169,38 @@ TEST(SkinnedBarsForm, ASkinWithTheirSectionsPaintsEveryOne)
                                                                   Showcase.Pages}) {
             SCOPED_TRACE(Control->ClassName());
             EXPECT_FALSE(SameRegion(Plain.get(), Skinned.get(), Showcase.InPicture(Control)));
+        }
+    }
+    Manager->Free();
+}
+
+// The skin has no TOOLBUTTON section: each button of the tool bars in the cool bar's bands
+// shows what lies under it, the cool bar's band background.
+TEST(SkinnedBarsForm, ToolButtonsWithoutTheirSectionShowTheBandBackground)
+{
+    TkSkinManager* Manager = MakeBarsSkin();
+    {
+        TBarsShowcase Showcase;
+        Showcase.Picture();
+        TkCoolBar* Cool = Showcase.Cool;
+        const TRect CoolClient = GetClientRectInWindow(Cool->Handle());
+        for (TkToolBar* Bar : Showcase.Bars) {
+            TBitmapPtr Shown = ScreenImage(Bar->Handle());
+            TBitmap* Band = Cool->SkinData()->CacheBmp.get();
+            const TRect BarClient = GetClientRectInWindow(Bar->Handle());
+            ASSERT_EQ(Bar->ButtonCount(), 3);
+            for (int I = 0; I < Bar->ButtonCount(); ++I) {
+                SCOPED_TRACE(testing::Message() << Bar->Left() << " button " << I);
+                const TRect B = Bar->GetButtonRect(I);
+                const int Middle = (B.Top + B.Bottom) / 2;
+                for (const TPoint P : {TPoint{B.Left + 1, B.Top + 1}, TPoint{(B.Left + B.Right) / 2, Middle},
+                                       TPoint{B.Right - 2, Middle}}) {
+                    const TColor Under = Band->Canvas()->Pixels(CoolClient.Left + Bar->Left() + BarClient.Left + P.X,
+                                                                CoolClient.Top + Bar->Top() + BarClient.Top + P.Y);
+                    EXPECT_EQ(Under, BarColor);
+                    EXPECT_EQ(Shown->Canvas()->Pixels(BarClient.Left + P.X, BarClient.Top + P.Y), Under);
+                }
+            }
         }
     }
     Manager->Free();

@@ -13,9 +13,11 @@
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kSkinProvider.h"
 #include "Components/skins/skSBUtils.h"
+#include "Components/skins/skToolBarWnd.h"
 #include "platform/ExtCtrls.h"
 #include "platform/StdCtrls.h"
 #include "platform/StringList.h"
+#include "platform/ToolWin.h"
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 
@@ -84,7 +86,7 @@ TEST_F(TAdapterFixture, EachListGivesItsSubclassAndSection)
         {6, "TskGroupBoxWnd", "GROUPBOX"},  {7, "TskListViewWnd", "EDIT"},
         {8, "TskPanelWnd", "PANEL"},        {9, "TskTreeViewWnd", "EDIT"},
         {10, "TskWWComboBoxWnd", "EDIT"},   {11, "TskGridEhWnd", "EDIT"},
-        {16, "TskStatusBarWnd", "STATUSBAR"},
+        {15, "TskToolBarKitWnd", "TOOLBAR"}, {16, "TskStatusBarWnd", "STATUSBAR"},
     };
     for (const TListRow& Row : Rows) {
         SCOPED_TRACE(Row.List);
@@ -109,6 +111,28 @@ TEST_F(TAdapterFixture, EachListGivesItsSubclassAndSection)
         Adapter->Clear();
         Control->Free();
     }
+}
+
+// A toolkit tool bar named in the tool-bar list: its subclass paints it through the bar's
+// custom-draw events, which are the bar's own again once the item goes.
+TEST_F(TAdapterFixture, AToolBarOfTheToolBarListLendsItsSubclassItsDrawingEvents)
+{
+    for (int I = 0; I < 17; ++I)
+        Look.Manager->ThirdPartyNames(I)->Clear();
+    Look.Manager->ThirdPartyNames(15)->Add("TToolBar");
+    auto* Bar = Place<TToolBar>(Form, 0, 0, 200, 30);
+    Bar->HandleNeeded();
+    Adapter->AddControlAs(Bar, "EDIT");
+    ASSERT_EQ(Adapter->Count(), 1);
+    auto* Subclass = dynamic_cast<TskToolBarKitWnd*>(Adapter->GetItem(0)->HookObject.get());
+    ASSERT_TRUE(Subclass);
+    EXPECT_EQ(Subclass->ToolBar, Bar);
+    EXPECT_EQ(Subclass->SkinData->SkinSection(), "TOOLBAR");
+    EXPECT_TRUE(Bar->OnAdvancedCustomDraw);
+    EXPECT_TRUE(Bar->OnAdvancedCustomDrawButton);
+    Adapter->Clear();
+    EXPECT_FALSE(Bar->OnAdvancedCustomDraw);
+    EXPECT_FALSE(Bar->OnAdvancedCustomDrawButton);
 }
 
 TEST_F(TAdapterFixture, TakesNothingThatMustStayAsItIs)
