@@ -32,10 +32,7 @@ bool IsEditKind(TSFieldKind Kind)
     case FK_Pros1000:
     case FK_ProsWord:
     case FK_CalibrateValue:
-    case FK_ShortInt:
-    // Dates have no editor of their own yet: they show their text in the plain editor,
-    // which writes nothing it cannot convert.
-    case FK_Date: return true;
+    case FK_ShortInt: return true;
     default: return false;
     }
 }
@@ -234,6 +231,48 @@ void TBCheckCombo::Dispatch(TMessage& Message)
 }
 
 // ---------------------------------------------------------------------------------------
+// TBCalendarEdit
+
+TBCalendarEdit::TBCalendarEdit(TCustomTarnEditLink* Link) : TXcTarnCalendarEdit(nullptr), FRefLink(Link), FLink(Link)
+{
+    SetCtl3D(false);
+    SetVisible(false);
+}
+
+void TBCalendarEdit::BeforeDestruction()
+{
+    if (FLink)
+        FLink->FEdit = nullptr;
+    DropLink();
+    inherited::BeforeDestruction();
+}
+
+void TBCalendarEdit::DropLink()
+{
+    FLink = nullptr;
+    FRefLink.Reset();
+}
+
+void TBCalendarEdit::Dispatch(TMessage& Message)
+{
+    if (Message.Msg == CM_RELEASE) {
+        Free();
+        return;
+    }
+    if (Message.Msg == WM_KEYDOWN && FLink && FLink->FTree) {
+        if (Message.WParam == VK_RETURN) {
+            FLink->FinishFromEditor();
+            return;
+        }
+        if (Message.WParam == VK_ESCAPE) {
+            FLink->CancelFromEditor();
+            return;
+        }
+    }
+    inherited::Dispatch(Message);
+}
+
+// ---------------------------------------------------------------------------------------
 // TCustomTarnEditLink
 
 TCustomTarnEditLink::TCustomTarnEditLink(TTarnBrowser* ABrowser, TkaInIncField OnIncField, TkaOnSetField OnSetField,
@@ -287,6 +326,14 @@ TWinControl* TCustomTarnEditLink::CreateEditor(const TkaInIncField& OnIncField, 
         Check->SetFieldId(FParam.FieldId);
         return Check;
     }
+    if (Kind == FK_Date) {
+        auto* Calendar = New<TBCalendarEdit>(this);
+        Calendar->SetFieldKind(Kind);
+        Calendar->SetFieldId(FParam.FieldId);
+        // Built in code, it is a date edit once loaded.
+        Calendar->Loaded();
+        return Calendar;
+    }
     AssertionFailed("Unknown Fieldkind for editor in Browser", BInterfacesPath, UnknownEditorAssertLine);
 }
 
@@ -301,6 +348,8 @@ TCustomTarnEditLink::~TCustomTarnEditLink()
         C->FLink = nullptr;
     else if (auto* K = dynamic_cast<TBCheckCombo*>(Edit))
         K->FLink = nullptr;
+    else if (auto* D = dynamic_cast<TBCalendarEdit*>(Edit))
+        D->FLink = nullptr;
     ReleaseEditor(Edit);
 }
 
@@ -317,6 +366,8 @@ void TCustomTarnEditLink::DropEditorLink()
         C->DropLink();
     else if (auto* K = dynamic_cast<TBCheckCombo*>(FEdit))
         K->DropLink();
+    else if (auto* D = dynamic_cast<TBCalendarEdit*>(FEdit))
+        D->DropLink();
 }
 
 void TCustomTarnEditLink::MarkCancelled()
@@ -402,6 +453,10 @@ bool TCustomTarnEditLink::PrepareEdit(TBaseDataTree* ATree, PDataNode ANode, TCo
         K->RecreateWnd();
         K->HandleNeeded();
         K->SetObject(FParam.Obj);
+    } else if (auto* D = dynamic_cast<TBCalendarEdit*>(FEdit)) {
+        D->RecreateWnd();
+        D->HandleNeeded();
+        D->SetObject(FParam.Obj);
     }
     return true;
 }

@@ -19,6 +19,7 @@
 
 #include "Components/DataTreeview/DataTreeTypes.h"
 #include "browser/BitSetEditor.h"
+#include "browser/DateFieldEditor.h"
 #include "browser/trnSkinEdits.h"
 #include "platform/Interfaces.h"
 #include "tarnobject/FieldKinds.h"
@@ -108,11 +109,33 @@ private:
     TCustomTarnEditLink* FLink;
 };
 
+// The in-place editor of date fields: a calendar edit that writes every date entered or
+// picked at once. Enter ends the edit and Escape cancels it, both giving the tree the
+// focus; every other key is the calendar edit's.
+class TBCalendarEdit : public TXcTarnCalendarEdit {
+    TARN_CLASS(TBCalendarEdit, TXcTarnCalendarEdit)
+public:
+    explicit TBCalendarEdit(TCustomTarnEditLink* Link);
+
+    void BeforeDestruction() override;
+
+protected:
+    void Dispatch(TMessage& Message) override;
+
+private:
+    friend class TCustomTarnEditLink;
+
+    void DropLink();
+
+    TInterfacePtr<IDTEditLink> FRefLink;
+    TCustomTarnEditLink* FLink;
+};
+
 class TCustomTarnEditLink : public TInterfacedObject, public IDTEditLink {
     TARN_CLASS(TCustomTarnEditLink, TInterfacedObject)
 public:
-    // The editor of Param's field kind: TBEdit for text, numbers and times (and, for
-    // now, dates), TBCombo for enumerations, TBCheckCombo for bit sets; any other kind
+    // The editor of Param's field kind: TBEdit for text, numbers and times, TBCombo for
+    // enumerations, TBCheckCombo for bit sets, TBCalendarEdit for dates; any other kind
     // fails the assertion "Unknown Fieldkind for editor in Browser".
     TCustomTarnEditLink(TTarnBrowser* ABrowser, TkaInIncField OnIncField, TkaOnSetField OnSetField, char AStartChar,
                         const TLParam& AParam);
@@ -152,6 +175,7 @@ private:
     friend class TBEdit;
     friend class TBCombo;
     friend class TBCheckCombo;
+    friend class TBCalendarEdit;
 
     TWinControl* CreateEditor(const TkaInIncField& OnIncField, const TkaOnSetField& OnSetField);
     bool MultilineNode() const;

@@ -2,6 +2,7 @@
 
 #include "browser/BitSetEditor.h"
 #include "browser/BrowserColumns.h"
+#include "browser/DateFieldEditor.h"
 #include "browser/trnSkinEdits.h"
 #include "platform/StdCtrls.h"
 #include "tarnobject/Dirty.h"
@@ -177,8 +178,18 @@ void TOnePropFrm::SetUpEditor(TTarnObject* Obj)
         Bits->SetFieldKind(Kind);
         Bits->SetFieldId(FParam.FieldId);
         Bits->SetObject(FParam.Obj);
+    } else if (Kind == FK_Date) {
+        auto* Calendar = TakeEditor<TXcTarnCalendarEdit>(Created);
+        if (Created)
+            Calendar->Loaded();
+        Calendar->SetFieldKind(Kind);
+        Calendar->SetFieldId(FParam.FieldId);
+        Calendar->SetObject(FParam.Obj);
+        // A reused row keeps its object but may stand for another of its dates.
+        Calendar->ReadDate();
+        Calendar->SetEnabled(Editable);
     } else {
-        // Shown, not edited: dates among them until they have an editor here.
+        // Shown, not edited.
         auto* Edit = TakeEditor<TkaEdit>(Created);
         Edit->Font()->Assign(Label1->Font());
         Edit->SetFieldKind(Kind);

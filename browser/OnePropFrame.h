@@ -1,7 +1,7 @@
 // One labelled editor for one parameter of an object (TOnePropFrm), a row of the
 // all-properties frame: the label shows the parameter's title, the editor is chosen by the
-// parameter's field kind (an edit, a check box or a list of enumerated values) and takes
-// the place of the row's placeholder edit.
+// parameter's field kind (an edit, a check box, a list of enumerated values, a check list
+// of bits or a calendar edit) and takes the place of the row's placeholder edit.
 #pragma once
 
 #include "browser/PropertiesFrame.h"

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Components/DataTreeview/DataTreeHeader.h"
+#include "Components/xc/XcCalendar.h"
 #include "browser/Browser.h"
 #include "browser/InputBox.h"
 #include "kelbox/KelBoxes.h"
 #include "kelbox/KelHooks.h"
 #include "platform/Clock.h"
+#include "platform/DateTime.h"
 #include "platform/Dialogs.h"
 #include "tarnobject/Dirty.h"
 #include "tests/browser/BoxBrowserFixture.h"
@@ -292,7 +295,7 @@ TEST(TCustomTarnEditLinkTest, TheFieldKindChoosesTheEditor)
         {FK_Pros1000, TBEdit::StaticClass()},   {FK_ProsWord, TBEdit::StaticClass()},
         {FK_CalibrateValue, TBEdit::StaticClass()}, {FK_ShortInt, TBEdit::StaticClass()},
         {Fk_LongBits, TBCheckCombo::StaticClass()}, {FK_ByteBits, TBCheckCombo::StaticClass()},
-        {FK_WordBits, TBCheckCombo::StaticClass()}, {FK_Date, TBEdit::StaticClass()},
+        {FK_WordBits, TBCheckCombo::StaticClass()}, {FK_Date, TBCalendarEdit::StaticClass()},
         {FK_WordKind, TBCombo::StaticClass()},  {FK_ByteKind, TBCombo::StaticClass()},
         {FK_IntegerKind, TBCombo::StaticClass()}, {FK_PackedPalettes, TBCombo::StaticClass()},
     };
@@ -361,16 +364,19 @@ TEST(TCustomTarnEditLinkTest, TheEditorTakesTheParametersDisplayOptions)
 
 TEST(TCustomTarnEditLinkTest, AnEditorThatGoesFirstLetsGoOfItsLink)
 {
-    TLParam Param;
-    Param.FieldKind = FK_Text;
-    auto* Link = New<TCustomTarnEditLink>(nullptr, nullptr, nullptr, '\0', Param);
-    TInterfacePtr<IDTEditLink> Ref(Link);
-    // The editor's reference and this one.
-    EXPECT_EQ(Link->RefCount(), 2);
-    // An editor that goes first lets go of the link, which then has nothing to free.
-    Link->Edit()->Free();
-    EXPECT_EQ(Link->Edit(), nullptr);
-    EXPECT_EQ(Link->RefCount(), 1);
+    for (TSFieldKind Kind : {FK_Text, FK_Date}) {
+        SCOPED_TRACE(static_cast<int>(Kind));
+        TLParam Param;
+        Param.FieldKind = Kind;
+        auto* Link = New<TCustomTarnEditLink>(nullptr, nullptr, nullptr, '\0', Param);
+        TInterfacePtr<IDTEditLink> Ref(Link);
+        // The editor's reference and this one.
+        EXPECT_EQ(Link->RefCount(), 2);
+        // An editor that goes first lets go of the link, which then has nothing to free.
+        Link->Edit()->Free();
+        EXPECT_EQ(Link->Edit(), nullptr);
+        EXPECT_EQ(Link->RefCount(), 1);
+    }
 }
 
 // ---- activating a cell ----
@@ -385,7 +391,7 @@ TEST_F(BInterfacesTest, ActivatingACellActsByItsFieldKind)
     const TCase Cases[] = {
         {cName, true, TBEdit::StaticClass()},    {cLevel, true, TBEdit::StaticClass()},
         {cNarrow, true, TBEdit::StaticClass()},  {cMode, true, TBCombo::StaticClass()},
-        {cDate, true, TBEdit::StaticClass()},    {cBits, true, TBCheckCombo::StaticClass()},
+        {cDate, true, TBCalendarEdit::StaticClass()}, {cBits, true, TBCheckCombo::StaticClass()},
         {cKeypad, true, TBEdit::StaticClass()},  {cFlag, false, nullptr},
         {cBit, false, nullptr},                  {cCommand, false, nullptr},
         {cChanLevel, false, nullptr},            {cColour, false, nullptr},
@@ -770,17 +776,58 @@ TEST_F(BInterfacesTest, ANumberBeyondTheFieldIsRefusedOnce)
     EXPECT_EQ(Boxes, 1);
 }
 
-TEST_F(BInterfacesTest, DatesShowTheirTextButWriteNothingTyped)
+TEST_F(BInterfacesTest, ADateCellIsEditedInPlaceThroughItsCalendarEdit)
 {
-    Second->Date = 45000;
+    Second->Date = EncodeDate(2024, 3, 5);
     Activate(Second, cDate);
-    TWinControl* Edit = Editor();
-    ASSERT_NE(Edit, nullptr);
-    EXPECT_EQ(Edit->Text(), Second->GetFieldText(FK_Date, cDate, 0, 0));
-    Type(Edit, "12");
-    SendKey(Edit, VK_RETURN);
+    auto* Calendar = dynamic_cast<TBCalendarEdit*>(Editor());
+    ASSERT_NE(Calendar, nullptr);
+    EXPECT_TRUE(Calendar->Focused());
+    EXPECT_EQ(Calendar->MaskType(), 6);
+    EXPECT_EQ(Calendar->GetDate(), EncodeDate(2024, 3, 5));
+    // A text that is no date writes nothing.
+    Calendar->TXcCustomEdit::SetText("no date");
+    EXPECT_EQ(Second->Date, EncodeDate(2024, 3, 5));
+    // The side button's calendar opens on today then; the day picked there is written.
+    ScriptedDialogs().AnswerShowModal([](TObject* Shown) {
+        TForm* Dialog = As<TForm>(Shown);
+        for (int I = 0; I < Dialog->ControlCount(); ++I)
+            if (auto* Days = dynamic_cast<TXcCalendar*>(Dialog->Controls(I))) {
+                EXPECT_EQ(Days->Date(), std::trunc(Now()));
+                Days->SetDate(EncodeDate(2025, 7, 1));
+            }
+        return mrOk;
+    });
+    Calendar->ShowCalendarDialog();
+    EXPECT_EQ(Second->Date, EncodeDate(2025, 7, 1));
+    ASSERT_TRUE(Tree->IsEditing());
+    SendKey(Calendar, VK_RETURN);
+    Pump();
     EXPECT_FALSE(Tree->IsEditing());
-    EXPECT_EQ(Second->Date, 45000);
+    EXPECT_TRUE(Tree->Focused());
+    EXPECT_EQ(Second->Date, EncodeDate(2025, 7, 1));
+    EXPECT_EQ(Text(Second, cDate), DateToStr(EncodeDate(2025, 7, 1)));
+    EXPECT_EQ(First->Date, 0);
+}
+
+TEST_F(BInterfacesTest, EscapeInADateCellKeepsTheDateWrittenAndLetsGoOfTheLink)
+{
+    Activate(Second, cDate);
+    auto* Calendar = dynamic_cast<TBCalendarEdit*>(Editor());
+    ASSERT_NE(Calendar, nullptr);
+    TCustomTarnEditLink* L = Link();
+    Calendar->SetDate(EncodeDate(1999, 12, 31));
+    EXPECT_EQ(Second->Date, EncodeDate(1999, 12, 31));
+    TInterfacePtr<IDTEditLink> Ref(L);
+    SendKey(Calendar, VK_ESCAPE);
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_TRUE(L->Stopped());
+    EXPECT_FALSE(Calendar->Visible());
+    EXPECT_TRUE(Tree->Focused());
+    // Only this reference holds the link now.
+    EXPECT_EQ(L->RefCount(), 1);
+    Pump();
+    EXPECT_EQ(Second->Date, EncodeDate(1999, 12, 31));
 }
 
 TEST_F(BInterfacesTest, ABitSetCellIsEditedInPlaceThroughItsCheckList)

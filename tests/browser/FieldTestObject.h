@@ -38,6 +38,7 @@ public:
     uint8_t Bool = 0;
     uint8_t Mode = 5;
     uint32_t Bits = 0;
+    double Date = 0;
     bool Refuse = false;
     int Writes = 0;
     TColor SwatchColor = clNone;
@@ -61,6 +62,7 @@ public:
         case FK_Bool: P = &Bool; return true;
         case FK_ByteKind: P = &Mode; return true;
         case Fk_LongBits: P = &Bits; return true;
+        case FK_Date: P = &Date; return true;
         default: return inherited::GetFieldPtr(FieldKind, Id, P);
         }
     }

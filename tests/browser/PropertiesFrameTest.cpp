@@ -9,10 +9,12 @@
 #include "Components/skins/kScrollBox.h"
 #include "browser/AllPropsFrame.h"
 #include "browser/Browser.h"
+#include "browser/DateFieldEditor.h"
 #include "browser/InputBox.h"
 #include "browser/OnePropFrame.h"
 #include "browser/SubListPropsFrm.h"
 #include "browser/trnSkinEdits.h"
+#include "platform/DateTime.h"
 #include "platform/ObjectModel.h"
 #include "platform/StringList.h"
 #include "tarnnet/EtherOutputs.h"
@@ -27,6 +29,22 @@ class TOtherFrame : public TRecordingFrame {
     TARN_CLASS(TOtherFrame, TRecordingFrame)
 public:
     using TRecordingFrame::TRecordingFrame;
+};
+
+// A second date beside the field object's own.
+class TTwoDatesObject : public TFieldObject {
+    TARN_CLASS(TTwoDatesObject, TFieldObject)
+public:
+    static constexpr uint32_t LaterId = FieldId + 1;
+    double Later = 0;
+
+    bool GetFieldPtr(TSFieldKind FieldKind, uint32_t Id, void*& P) override
+    {
+        if (FieldKind != FK_Date || Id != LaterId)
+            return inherited::GetFieldPtr(FieldKind, Id, P);
+        P = &Later;
+        return true;
+    }
 };
 
 class PropertiesFrames : public FieldEditFixture<TkaEdit> {
@@ -237,6 +255,8 @@ TEST_F(PropertiesFrames, TheRowEditorFollowsTheFieldKind)
         {FK_Bool, LP_Editable, TkaCheckBox::StaticClass(), true},
         {FK_Bool, 0, TkaCheckBox::StaticClass(), false},
         {FK_ByteKind, LP_Editable, TkaComboBox::StaticClass(), true},
+        {FK_Date, LP_Editable, TXcTarnCalendarEdit::StaticClass(), true},
+        {FK_Date, 0, TXcTarnCalendarEdit::StaticClass(), false},
         {FK_Guid, LP_Editable, TkaEdit::StaticClass(), false},
     };
     auto* Row = New<TOnePropFrm>(Form);
@@ -263,6 +283,59 @@ TEST_F(PropertiesFrames, TheRowEditorFollowsTheFieldKind)
     }
     Row->SetObject(nullptr);
     EXPECT_EQ(Row->Editor(), nullptr);
+}
+
+TEST_F(PropertiesFrames, ADateRowShowsAndWritesTheObjectsDate)
+{
+    Obj->Date = EncodeDate(2024, 3, 5);
+    auto* Row = New<TOnePropFrm>(Form);
+    Row->SetParent(Form);
+    TLParam P;
+    P.FieldKind = FK_Date;
+    P.FieldId = FieldId;
+    P.Options = LP_Editable;
+    P.Title = "Since";
+    P.Obj = Obj;
+    Row->SetParam(P);
+    auto* Calendar = dynamic_cast<TXcTarnCalendarEdit*>(Row->Editor());
+    ASSERT_NE(Calendar, nullptr);
+    EXPECT_EQ(Row->Label1->Caption(), "Since");
+    EXPECT_EQ(Calendar->MaskType(), 6);
+    EXPECT_EQ(Calendar->BoundObject(), Obj);
+    EXPECT_EQ(Calendar->GetDate(), EncodeDate(2024, 3, 5));
+
+    Calendar->SetDate(EncodeDate(2025, 1, 31));
+    EXPECT_EQ(Obj->Date, EncodeDate(2025, 1, 31));
+    Obj->Refuse = true;
+    Calendar->SetDate(EncodeDate(2026, 1, 1));
+    EXPECT_EQ(Obj->Date, EncodeDate(2025, 1, 31));
+    Obj->NotifyFieldChanged(FK_Date, FieldId, false);
+    EXPECT_EQ(Calendar->GetDate(), EncodeDate(2025, 1, 31)) << "the refused date is shown no longer";
+}
+
+TEST_F(PropertiesFrames, AReusedDateRowShowsTheDateOfItsNewParameter)
+{
+    auto* Dates = New<TTwoDatesObject>();
+    Dates->Date = EncodeDate(2024, 3, 5);
+    Dates->Later = EncodeDate(2030, 10, 20);
+    auto* Row = New<TOnePropFrm>(Form);
+    Row->SetParent(Form);
+    TLParam P;
+    P.FieldKind = FK_Date;
+    P.FieldId = FieldId;
+    P.Options = LP_Editable;
+    P.Obj = Dates;
+    Row->SetParam(P);
+    TControl* Calendar = Row->Editor();
+    P.FieldId = TTwoDatesObject::LaterId;
+    Row->SetParam(P);
+    ASSERT_EQ(Row->Editor(), Calendar);
+    EXPECT_EQ(static_cast<TXcTarnCalendarEdit*>(Calendar)->GetDate(), EncodeDate(2030, 10, 20));
+    static_cast<TXcTarnCalendarEdit*>(Calendar)->SetDate(EncodeDate(2031, 1, 1));
+    EXPECT_EQ(Dates->Later, EncodeDate(2031, 1, 1));
+    EXPECT_EQ(Dates->Date, EncodeDate(2024, 3, 5));
+    Row->Free();
+    Dates->Free();
 }
 
 TEST_F(PropertiesFrames, ShowPropsFrameReusesReplacesAndEmpties)

@@ -1,0 +1,85 @@
+#include "browser/DateFieldEditor.h"
+
+#include "Components/xc/XcDateFormat.h"
+#include "platform/Exceptions.h"
+#include "tarnobject/SConstants.h"
+
+namespace {
+
+constexpr uint8_t DateEditFreeTextKind = 9;
+
+}  // namespace
+
+TXcTarnCalendarEdit::TXcTarnCalendarEdit(TComponent* AOwner) : TXcCalendarEdit(AOwner), FBinding(this, FK_Date)
+{
+    SetAddActualDateButton(true);
+    OnChange = [this](TObject*) { WriteDate(); };
+    SetMaskType(DateEditFreeTextKind);
+}
+
+void TXcTarnCalendarEdit::BeforeDestruction()
+{
+    FBinding.Release();
+    inherited::BeforeDestruction();
+}
+
+void TXcTarnCalendarEdit::SetObject(TTarnObject* Obj)
+{
+    if (!FBinding.Bind(Obj))
+        return;
+    ReadDate();
+}
+
+void TXcTarnCalendarEdit::ReadDate()
+{
+    TTarnObject* Obj = FBinding.Object();
+    if (!Obj)
+        return;
+    const TDateTime Value = Obj->GetFieldDate(FBinding.Id());
+    // The notice of the edit's own write comes while the user types: a text that shows
+    // the date already is left as typed.
+    TDateTime Shown;
+    if (ReadText(Shown) && Shown == Value)
+        return;
+    const TCounterGuard Showing = FBinding.Showing();
+    SetDate(Value);
+}
+
+bool TXcTarnCalendarEdit::ReadText(TDateTime& Value) const
+{
+    if (Text().empty())
+        return false;
+    // Read as GetDate reads it, but quietly: a half-typed date is no error.
+    try {
+        Value = DateSettings()->ParseDate(Text());
+        return true;
+    } catch (const EConvertError&) {
+        return false;
+    }
+}
+
+void TXcTarnCalendarEdit::WriteDate()
+{
+    TTarnObject* Obj = FBinding.Object();
+    // A text that is no date writes nothing, not day 0.
+    TDateTime Value;
+    if (FBinding.IsShowing() || !Obj || !ReadText(Value))
+        return;
+    Obj->SetFieldChecked(true, FK_Date, FBinding.Id(), &Value, 0, 0);
+}
+
+void TXcTarnCalendarEdit::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case OM_DataChanged:
+        if (FBinding.Concerns(Message))
+            ReadDate();
+        return;
+    case OM_SobjToBeDeleted:
+        if (FBinding.Concerns(Message))
+            SetObject(nullptr);
+        return;
+    default: break;
+    }
+    inherited::Dispatch(Message);
+}

@@ -1,0 +1,43 @@
+// TXcTarnCalendarEdit: the calendar edit bound to a date field of one TTarnObject. The
+// date is read when the edit is bound and at every data change of the object; every
+// change of the text that reads as a date is written at once through the checked write,
+// so a refused write is undone by the next data change. A text that is no date writes
+// nothing.
+//
+// Built in code it is a free-text edit until Loaded makes it a date edit; its owner calls
+// Loaded before binding it.
+#pragma once
+
+#include <cstdint>
+
+#include "Components/xc/XcCalendarEdit.h"
+#include "browser/FieldBinding.h"
+
+class TXcTarnCalendarEdit : public TXcCalendarEdit {
+    TARN_CLASS(TXcTarnCalendarEdit, TXcCalendarEdit)
+public:
+    explicit TXcTarnCalendarEdit(TComponent* AOwner);
+
+    void BeforeDestruction() override;
+
+    TTarnObject* BoundObject() const { return FBinding.Object(); }
+    // Nil unbinds and leaves the text; the object bound already changes nothing.
+    void SetObject(TTarnObject* Obj);
+    TSFieldKind FieldKind() const { return FBinding.Kind(); }
+    void SetFieldKind(TSFieldKind Value) { FBinding.SetKind(Value); }
+    uint32_t FieldId() const { return FBinding.Id(); }
+    void SetFieldId(uint32_t Value) { FBinding.SetId(Value); }
+
+    // Shows the bound field's date anew.
+    void ReadDate();
+
+protected:
+    void Dispatch(TMessage& Message) override;
+
+private:
+    // False for an empty text or one that is no date.
+    bool ReadText(TDateTime& Value) const;
+    void WriteDate();
+
+    TFieldBinding FBinding;
+};
