@@ -1,0 +1,223 @@
+#include "Components/skins/skDataTreeWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Components/DataTreeview/DataStringTree.h"
+#include "Components/DataTreeview/DataTreeHeader.h"
+#include "Components/skins/kCommonData.h"
+#include "Components/skins/kGraphUtils.h"
+#include "platform/NamedProperties.h"
+#include "tests/Components/skins/SubclassTestWindows.h"
+
+using subclasstest::TActiveSkin;
+
+namespace {
+constexpr TColor TreeColor = RGB(235, 240, 225);
+constexpr TColor TreeFontColor = RGB(30, 20, 110);
+constexpr TColor HeaderColor = RGB(90, 100, 110);
+constexpr TColor HeaderHot = RGB(150, 160, 170);
+constexpr TColor HeaderFont = RGB(250, 250, 0);
+constexpr TColor GlobalHot = RGB(40, 140, 40);
+constexpr TColor GlobalFont = RGB(140, 40, 40);
+
+struct TTreeSkin : TActiveSkin {
+    TTreeSkin() : TActiveSkin("EDIT")
+    {
+        Section().Color = TreeColor;
+        Section().HotColor = TreeColor;
+        Section().HotFontColor[0] = TreeFontColor;
+        TkGeneralData Header;
+        Header.ClassName = "COLHEADER";
+        Header.Color = HeaderColor;
+        Header.HotColor = HeaderHot;
+        Header.FontColor[0] = HeaderFont;
+        Manager->Sections().push_back(Header);
+        TkGeneralData Global;
+        Global.ClassName = "GLOBALINFO";
+        Global.HotColor = GlobalHot;
+        Global.FontColor[0] = GlobalFont;
+        Manager->Sections().push_back(Global);
+        Manager->UpdateCommonIndexes();
+    }
+};
+
+// The text colours some descendant trees offer as "VETColors", and a "Themed" switch.
+class TTreeColors : public TPersistent {
+    TARN_CLASS(TTreeColors, TPersistent)
+public:
+    int32_t Colors[3] = {static_cast<int32_t>(clRed), static_cast<int32_t>(clGreen), static_cast<int32_t>(clBlue)};
+};
+
+class TColoredTree : public TDataStringTree {
+    TARN_CLASS(TColoredTree, TDataStringTree)
+public:
+    using TDataStringTree::TDataStringTree;
+    TTreeColors TextColors;
+    int32_t Themed = 1;
+};
+
+void RegisterColoredTree()
+{
+    TObjectProperties::Register(TColoredTree::StaticClass(), "VETColors",
+                                {[](const TObject* T) -> TObject* {
+                                     return const_cast<TTreeColors*>(&static_cast<const TColoredTree*>(T)->TextColors);
+                                 },
+                                 {}});
+    for (int I = 0; I < 3; ++I)
+        TOrdinalProperties::Register(TTreeColors::StaticClass(),
+                                     TskDataTreeViewWnd::VETColorNames[static_cast<size_t>(I)],
+                                     {[I](const TObject* C) { return static_cast<const TTreeColors*>(C)->Colors[I]; },
+                                      [I](TObject* C, int32_t V) { static_cast<TTreeColors*>(C)->Colors[I] = V; }});
+    TOrdinalProperties::Register(TColoredTree::StaticClass(), "Themed",
+                                 {[](const TObject* T) { return static_cast<const TColoredTree*>(T)->Themed; },
+                                  [](TObject* T, int32_t V) { static_cast<TColoredTree*>(T)->Themed = V; }});
+}
+
+// A tree with a visible header of two 60-pixel columns, sorted by the first, on a form;
+// its skin state borrowed by the subclass.
+template <class T = TDataStringTree>
+struct TSkinnedTree {
+    explicit TSkinnedTree(TTreeSkin& Skin)
+    {
+        Form = MakeForm(260, 180);
+        Tree = Place<T>(Form, 10, 10, 220, 150);
+        TDTHeader* Header = Tree->Header();
+        for (const wchar_t* Title : {L"Name", L"Kind"}) {
+            TDataTreeColumn* Column = Header->Columns()->Add();
+            Column->SetText(Title);
+            Column->SetWidth(60);
+        }
+        Header->SetOptions(Header->Options() + TDTHeaderOptions{hoVisible, hoShowSortGlyphs});
+        Header->SetSortColumn(0);
+        Tree->HandleNeeded();
+        Data = New<TkCommonData>(nullptr, true);
+        Data->OwnerControl = Tree;
+        Data->SetSkinManager(Skin.Manager);
+        Data->SetSkinSection("EDIT");
+    }
+    ~TSkinnedTree()
+    {
+        FreeAndNil(Subclass);
+        Form->Free();
+        Data->Free();
+    }
+    TskDataTreeViewWnd* Attach()
+    {
+        Subclass = New<TskDataTreeViewWnd>(Tree->Handle(), false, "EDIT", nullptr, Data);
+        Subclass->ApplySkinParams();
+        return Subclass;
+    }
+    // The header strip as the tree paints it.
+    std::unique_ptr<TBitmap, TObjectDeleter> PaintHeader() const
+    {
+        const TRect Strip = Tree->HeaderRect();
+        std::unique_ptr<TBitmap, TObjectDeleter> Bmp(CreateBmp24(Strip.Right, Strip.Bottom));
+        Tree->Header()->Columns()->PaintHeader(Bmp->Canvas()->Handle(), Strip, Tree->OffsetX(), 0);
+        return Bmp;
+    }
+
+    TForm* Form = nullptr;
+    T* Tree = nullptr;
+    TkCommonData* Data = nullptr;
+    TskDataTreeViewWnd* Subclass = nullptr;
+};
+
+int CountPixels(TBitmap* Bmp, const TRect& R, TColor Color)
+{
+    int Count = 0;
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+        for (int X = R.Left; X < R.Right; ++X)
+            Count += Bmp->Canvas()->Pixels(X, Y) == Color ? 1 : 0;
+    return Count;
+}
+}  // namespace
+
+TEST(DataTreeSubclass, TheSkinTakesOverTheHeaderAndGivesItBack)
+{
+    TTreeSkin Skin;
+    TSkinnedTree<> Fixture(Skin);
+    TDataStringTree* Tree = Fixture.Tree;
+    TDTHeader* Header = Tree->Header();
+
+    Fixture.Attach();
+    ASSERT_TRUE(Tree->OnAdvancedHeaderDraw);
+    ASSERT_TRUE(Tree->OnHeaderDrawQueryElements);
+    EXPECT_TRUE(Header->Options().Contains(hoOwnerDraw));
+    EXPECT_EQ(Header->Background(), GlobalHot);
+    EXPECT_EQ(Header->Font()->Color(), GlobalFont);
+    EXPECT_EQ(Tree->Font()->Color(), TreeFontColor);
+    THeaderPaintInfo Info;
+    THeaderPaintElements Elements;
+    Tree->OnHeaderDrawQueryElements(Header, Info, Elements);
+    EXPECT_EQ(Elements.Bits(), 27u) << "background, drop mark, sort glyph and text";
+
+    FreeAndNil(Fixture.Subclass);
+    EXPECT_FALSE(Tree->OnAdvancedHeaderDraw);
+    EXPECT_FALSE(Tree->OnHeaderDrawQueryElements);
+    EXPECT_FALSE(Header->Options().Contains(hoOwnerDraw));
+    EXPECT_EQ(Header->Background(), clBtnFace);
+    EXPECT_EQ(Header->Font()->Color(), clBtnText);
+}
+
+TEST(DataTreeSubclass, ATreesOwnHeaderHandlerStaysAndGetsTheSkinsQueryBeside)
+{
+    TTreeSkin Skin;
+    TSkinnedTree<> Fixture(Skin);
+    TDataStringTree* Tree = Fixture.Tree;
+    int OwnCalls = 0;
+    Tree->OnAdvancedHeaderDraw = [&](TDTHeader*, THeaderPaintInfo&, THeaderPaintElements) { ++OwnCalls; };
+
+    Fixture.Attach();
+    ASSERT_TRUE(Tree->OnHeaderDrawQueryElements);
+    THeaderPaintInfo Info;
+    Tree->OnAdvancedHeaderDraw(Tree->Header(), Info, {});
+    EXPECT_EQ(OwnCalls, 1);
+
+    FreeAndNil(Fixture.Subclass);
+    ASSERT_TRUE(Tree->OnAdvancedHeaderDraw) << "only the subclass's own handlers go";
+    EXPECT_FALSE(Tree->OnHeaderDrawQueryElements);
+}
+
+TEST(DataTreeSubclass, TheHeaderIsPaintedFromTheSkinOnlyWhileSkinned)
+{
+    struct TCase {
+        const char* Name;
+        bool Active;
+    };
+    for (const TCase& Case : {TCase{"skinned", true}, TCase{"skin off", false}}) {
+        SCOPED_TRACE(Case.Name);
+        TTreeSkin Skin;
+        TSkinnedTree<> Fixture(Skin);
+        Fixture.Attach();
+        Skin.Manager->SkinData()->Active = Case.Active;
+        auto Strip = Fixture.PaintHeader();
+        const int Height = Strip->Height();
+        const TRect FirstColumn = Rect(2, 2, 58, Height - 2);
+        const bool ColumnInSkin = Strip->Canvas()->Pixels(3, 3) == HeaderColor;
+        const bool CaptionInSkin = CountPixels(Strip.get(), FirstColumn, HeaderFont) > 0;
+        const bool RestInSkin = Strip->Canvas()->Pixels(150, Height / 2) == TreeColor;
+        EXPECT_EQ(ColumnInSkin, Case.Active);
+        EXPECT_EQ(CaptionInSkin, Case.Active);
+        EXPECT_EQ(RestInSkin, Case.Active) << "right of the columns: the section's colour";
+    }
+}
+
+TEST(DataTreeSubclass, NamedTextColoursOfADescendantTakeTheSkinAndComeBack)
+{
+    RegisterColoredTree();
+    TTreeSkin Skin;
+    TSkinnedTree<TColoredTree> Fixture(Skin);
+    TColoredTree* Tree = Fixture.Tree;
+
+    Fixture.Attach();
+    for (int32_t Color : Tree->TextColors.Colors)
+        EXPECT_EQ(Color, static_cast<int32_t>(TreeFontColor));
+    EXPECT_EQ(Tree->Themed, 0);
+
+    FreeAndNil(Fixture.Subclass);
+    EXPECT_EQ(Tree->TextColors.Colors[0], static_cast<int32_t>(clRed));
+    EXPECT_EQ(Tree->TextColors.Colors[1], static_cast<int32_t>(clGreen));
+    EXPECT_EQ(Tree->TextColors.Colors[2], static_cast<int32_t>(clBlue));
+}
