@@ -13,6 +13,7 @@
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSkinManager.h"
+#include "platform/ListView.h"
 #include "platform/UtilWindow.h"
 
 namespace {
@@ -86,6 +87,8 @@ void TskListViewWnd::ReleaseHeader()
 
 bool TskListViewWnd::IsReportView() const
 {
+    if (auto* List = SkinData ? dynamic_cast<TListView*>(SkinData->OwnerControl) : nullptr)
+        return List->ViewStyle() == vsReport;
     return SendMessageA(WndHandle, LVM_GETVIEW, 0, 0) == LV_VIEW_DETAILS;
 }
 

@@ -7,6 +7,7 @@
 
 #include "Components/skins/kCommonData.h"
 #include "Components/skins/kGraphUtils.h"
+#include "platform/ListView.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
 using subclasstest::TActiveSkin;
@@ -131,6 +132,39 @@ TEST(ListViewSubclass, TheHeaderShowsThePressedItemButNeverADivider)
         SendMessageA(Header, WM_LBUTTONUP, 0, MAKELPARAM(Case.X, Middle));
         ReleaseCapture();
         EXPECT_EQ(Sub->PressedColumn, -1);
+    }
+}
+
+TEST(ListViewSubclass, AToolkitListViewsStyleDecidesWhetherItsHeaderIsPainted)
+{
+    for (TViewStyle Style : {vsReport, vsList}) {
+        SCOPED_TRACE(Style == vsReport ? "report" : "list");
+        TListSkin Skin;
+        TForm* Form = MakeForm(300, 240);
+        auto* List = Place<TListView>(Form, 5, 5, 200, 150);
+        List->SetViewStyle(Style);
+        List->AddColumn("Name", 80);
+        List->AddColumn("Value", 80);
+        List->AddItem("Row 0");
+        auto* Data = New<TkCommonData>(nullptr, true);
+        Data->OwnerControl = List;
+        Data->SetSkinManager(Skin.Manager);
+        Data->SetSkinSection("EDIT");
+        auto* Sub = New<TskListViewWnd>(List->Handle(), true, "EDIT", nullptr, Data);
+        EXPECT_EQ(Sub->IsReportView(), Style == vsReport);
+        Sub->ApplySkinParams();
+        EXPECT_EQ(SendMessageA(List->Handle(), LVM_GETBKCOLOR, 0, 0), static_cast<LRESULT>(ListColor));
+        if (Style == vsReport) {
+            ASSERT_NE(Sub->HeaderWnd, nullptr);
+            RECT Client{};
+            GetClientRect(Sub->HeaderWnd, &Client);
+            std::unique_ptr<TBitmap, TObjectDeleter> Bmp(CreateBmp24(Client.right, Client.bottom));
+            Sub->PaintHeader(Bmp->Canvas()->Handle());
+            EXPECT_EQ(Bmp->Canvas()->Pixels(2, 2), HeaderColor);
+        }
+        Sub->Free();
+        Data->Free();
+        Form->Free();
     }
 }
 
