@@ -30,6 +30,7 @@ bool IsSkinnedSplitter(const TObject* Object)
     return false;
 }
 
+// The client sends itself this after it recalculated its scroll ranges.
 constexpr UINT MDIBarsChanged = 0x3F;
 }  // namespace
 

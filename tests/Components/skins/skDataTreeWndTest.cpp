@@ -221,3 +221,20 @@ TEST(DataTreeSubclass, NamedTextColoursOfADescendantTakeTheSkinAndComeBack)
     EXPECT_EQ(Tree->TextColors.Colors[1], static_cast<int32_t>(clGreen));
     EXPECT_EQ(Tree->TextColors.Colors[2], static_cast<int32_t>(clBlue));
 }
+
+TEST(DataTreeSubclass, AThumbTrackScrollsTheTreeToTheTrackedPositionOnlyWhileSkinned)
+{
+    for (bool Active : {true, false}) {
+        SCOPED_TRACE(Active ? "skinned" : "skin off");
+        TTreeSkin Skin;
+        TSkinnedTree<> Fixture(Skin);
+        Fixture.Tree->SetRootNodeCount(100);
+        Fixture.Tree->Update();
+        auto* Subclass = Fixture.Attach();
+        Skin.Manager->SkinData()->Active = Active;
+        ASSERT_TRUE(Subclass->VertBar);
+        Subclass->VertBar->ScrollInfo.nTrackPos = 40;
+        SendMessageA(Fixture.Tree->Handle(), WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 40), 0);
+        EXPECT_EQ(Fixture.Tree->OffsetY(), Active ? -40 : 0);
+    }
+}

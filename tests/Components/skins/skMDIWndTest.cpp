@@ -113,3 +113,18 @@ TEST(MDIClientSubclass, TheClientGetsItsProcedureBackWhenTheSubclassGoes)
     EXPECT_EQ(GetWndSubclass(ClientWnd), nullptr);
     Fixture.Client = New<TskMDIWnd>(Fixture.Provider);
 }
+
+TEST(MDIClientSubclass, TheClientDrawsNothingBetweenTheBarsScrollRequestAndItsEnd)
+{
+    TMDIFixture Fixture(true);
+    HWND ClientWnd = Fixture.Form->ClientHandle();
+    auto Drawing = [ClientWnd] { return (GetWindowLongPtrA(ClientWnd, GWL_STYLE) & WS_VISIBLE) != 0; };
+    for (int Code : {SB_THUMBTRACK, SB_LINEDOWN}) {
+        SCOPED_TRACE(Code);
+        const auto Request = static_cast<LPARAM>(MAKELPARAM(Code, WM_VSCROLL));
+        SendMessageA(ClientWnd, SM_SKINCMD, SkinCommandWParam(SMC_BEFORESCROLL), Request);
+        EXPECT_FALSE(Drawing());
+        SendMessageA(ClientWnd, SM_SKINCMD, SkinCommandWParam(SMC_AFTERSCROLL), Request);
+        EXPECT_TRUE(Drawing());
+    }
+}
