@@ -90,7 +90,6 @@ void RegisterDataTreeProperties()
          }});
     RegisterOrdinalProp<TDTHeader, int>("Height", &TDTHeader::Height, &TDTHeader::SetHeight);
     RegisterOrdinalProp<TDTHeader, TColor>("Color", &TDTHeader::Background, &TDTHeader::SetBackground);
-    RegisterOrdinalProp<TDTHeader, TColumnIndex>("SortColumn", &TDTHeader::SortColumn, &TDTHeader::SetSortColumn);
     RegisterOrdinalProp<TDTHeader, TSortDirection>("SortDirection", &TDTHeader::SortDirection,
                                                    &TDTHeader::SetSortDirection);
     TObjectProperties::Register(TDTHeader::StaticClass(), "Font",
@@ -223,8 +222,8 @@ void TskDataTreeViewWnd::PaintColumn(THeaderPaintInfo& PaintInfo, THeaderPaintEl
     if (!Manager->IsValidSkinIndex(Section))
         Section = Manager->GetSkinIndex("BUTTON");
     TObject* Header = TreeHeaderOf(this);
-    if (Elements.Contains(hpeSortGlyph) &&
-        TOrdinalProperties::Get(Header, "SortColumn").value_or(NoColumn) > NoColumn) {
+    // Only the sorted column shows the arrow, though every column is asked for one.
+    if (Elements.Contains(hpeSortGlyph) && PaintInfo.ShowSortGlyph) {
         const char* Arrow =
             TOrdinalProperties::Get(Header, "SortDirection").value_or(0) ? "SCROLLBTNTOP" : "SCROLLBTNBOTTOM";
         const int Glyph = Manager->GetMaskIndex(Manager->GetSkinIndex(Arrow), Arrow, "GLYPHMASK");

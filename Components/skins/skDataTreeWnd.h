@@ -18,7 +18,7 @@
 
 // The data tree's named properties: "Header", "OnAdvancedHeaderDraw" and
 // "OnHeaderDrawQueryElements" of the tree; "Options", "Height", "Color" (its background),
-// "Font", "SortColumn" and "SortDirection" of its header. Registered once; later calls
+// "Font" and "SortDirection" of its header. Registered once; later calls
 // change nothing.
 void RegisterDataTreeProperties();
 

@@ -21,6 +21,7 @@ constexpr TColor HeaderHot = RGB(150, 160, 170);
 constexpr TColor HeaderFont = RGB(250, 250, 0);
 constexpr TColor GlobalHot = RGB(40, 140, 40);
 constexpr TColor GlobalFont = RGB(140, 40, 40);
+constexpr TColor SortArrow = RGB(0, 200, 200);
 
 struct TTreeSkin : TActiveSkin {
     TTreeSkin() : TActiveSkin("EDIT")
@@ -39,6 +40,20 @@ struct TTreeSkin : TActiveSkin {
         Global.HotColor = GlobalHot;
         Global.FontColor[0] = GlobalFont;
         Manager->Sections().push_back(Global);
+        // The sort arrow of an ascending column: the glyph of the bar's down button.
+        TkGeneralData Down;
+        Down.ClassName = "SCROLLBTNBOTTOM";
+        Manager->Sections().push_back(Down);
+        TkMaskData Arrow;
+        Arrow.Bmp = CreateBmp24(18, 6);
+        FillDC(Arrow.Bmp->Canvas()->Handle(), Rect(0, 0, 18, 6), SortArrow);
+        Arrow.ClassName = "SCROLLBTNBOTTOM";
+        Arrow.PropertyName = "GLYPHMASK";
+        Arrow.R = Rect(0, 0, 18, 6);
+        Arrow.ImageCount = 3;
+        Arrow.ImgType = itisaGlyph;
+        Arrow.Manager = Manager;
+        Manager->Images().push_back(Arrow);
         Manager->UpdateCommonIndexes();
     }
 };
@@ -201,6 +216,9 @@ TEST(DataTreeSubclass, TheHeaderIsPaintedFromTheSkinOnlyWhileSkinned)
         EXPECT_EQ(ColumnInSkin, Case.Active);
         EXPECT_EQ(CaptionInSkin, Case.Active);
         EXPECT_EQ(RestInSkin, Case.Active) << "right of the columns: the section's colour";
+        const TRect SecondColumn = Rect(62, 2, 118, Height - 2);
+        EXPECT_EQ(CountPixels(Strip.get(), FirstColumn, SortArrow) > 0, Case.Active) << "the sorted column's arrow";
+        EXPECT_EQ(CountPixels(Strip.get(), SecondColumn, SortArrow), 0);
     }
 }
 
@@ -237,4 +255,25 @@ TEST(DataTreeSubclass, AThumbTrackScrollsTheTreeToTheTrackedPositionOnlyWhileSki
         SendMessageA(Fixture.Tree->Handle(), WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 40), 0);
         EXPECT_EQ(Fixture.Tree->OffsetY(), Active ? -40 : 0);
     }
+}
+
+TEST(DataTreeSubclass, APrintedTreeShowsItsSkinnedHeaderAboveItsRows)
+{
+    TTreeSkin Skin;
+    TSkinnedTree<> Fixture(Skin);
+    Fixture.Tree->SetRootNodeCount(3);
+    Fixture.Attach();
+    HWND Wnd = Fixture.Tree->Handle();
+    RECT W{};
+    GetWindowRect(Wnd, &W);
+    std::unique_ptr<TBitmap, TObjectDeleter> Picture(CreateBmp24(W.right - W.left, W.bottom - W.top));
+    SendMessageA(Wnd, WM_PRINT, reinterpret_cast<WPARAM>(Picture->Canvas()->Handle()), PRF_CLIENT | PRF_NONCLIENT);
+
+    const TRect Header = Fixture.Tree->HeaderRect();
+    EXPECT_EQ(Picture->Canvas()->Pixels(Header.Left + 3, Header.Top + 3), HeaderColor);
+    POINT Client{0, 0};
+    ClientToScreen(Wnd, &Client);
+    const int Below = Client.y - W.top + Fixture.Tree->ClientHeight() - 3;
+    EXPECT_EQ(Picture->Canvas()->Pixels(Client.x - W.left + 150, Below), ColorToRGB(Fixture.Tree->Color()))
+        << "the rows' background below the last row";
 }
