@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "platform/ComCtrls.h"
+#include "platform/ImageList.h"
 
 namespace {
 constexpr DWORD ViewStyleBits[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
@@ -31,13 +32,24 @@ void TListView::SetViewStyle(TViewStyle Value)
     SetWindowLongPtrA(FHandle, GWL_STYLE, (Style & ~static_cast<LONG_PTR>(LVS_TYPEMASK)) | ViewStyleBits[Value]);
 }
 
-void TListView::AddColumn(const std::string& Caption, int Width)
+void TListView::SetSmallImages(TCustomImageList* Value)
+{
+    FSmallImages = Value;
+    SendMessageA(Handle(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(Value ? Value->Handle() : nullptr));
+}
+
+void TListView::AddColumn(const std::string& Caption, int Width, int ImageIndex)
 {
     std::string Text = Caption;
     LVCOLUMNA Column{};
     Column.mask = LVCF_TEXT | LVCF_WIDTH;
     Column.cx = Width;
     Column.pszText = Text.data();
+    if (ImageIndex >= 0) {
+        Column.mask |= LVCF_IMAGE | LVCF_FMT;
+        Column.fmt = LVCFMT_LEFT | LVCFMT_IMAGE;
+        Column.iImage = ImageIndex;
+    }
     SendMessageA(Handle(), LVM_INSERTCOLUMNA, static_cast<WPARAM>(FColumnCount++), reinterpret_cast<LPARAM>(&Column));
 }
 
