@@ -175,10 +175,10 @@ void TskDataTreeViewWnd::RestoreDefaults()
     TObject* Header = TreeHeaderOf(this);
     if (Header && SavedOwnerDraw)
         SetHeaderOwnerDraw(Header, *SavedOwnerDraw);
-    if (TObject* InfoColumn = TObjectProperties::Get(Owner, "PaintInfoColumn").value_or(nullptr)) {
-        TOrdinalProperties::Set(Owner, "Themed", 1);
+    // The skin turned the themed look off, whatever columns the tree has.
+    TOrdinalProperties::Set(Owner, "Themed", 1);
+    if (TObject* InfoColumn = TObjectProperties::Get(Owner, "PaintInfoColumn").value_or(nullptr))
         SetColorPropIfPresent(InfoColumn, "Color", clBtnFace);
-    }
     SetColorPropIfPresent(Header, "Color", clBtnFace);
     SetFontColorProp(Header, "Font", clBtnText);
 }

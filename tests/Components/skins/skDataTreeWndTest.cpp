@@ -238,6 +238,7 @@ TEST(DataTreeSubclass, NamedTextColoursOfADescendantTakeTheSkinAndComeBack)
     EXPECT_EQ(Tree->TextColors.Colors[0], static_cast<int32_t>(clRed));
     EXPECT_EQ(Tree->TextColors.Colors[1], static_cast<int32_t>(clGreen));
     EXPECT_EQ(Tree->TextColors.Colors[2], static_cast<int32_t>(clBlue));
+    EXPECT_EQ(Tree->Themed, 1);
 }
 
 TEST(DataTreeSubclass, AThumbTrackScrollsTheTreeToTheTrackedPositionOnlyWhileSkinned)
