@@ -244,6 +244,12 @@ TEST(BitButtonSubclass, AToolkitBitButtonPlacesAndDrawsItsGlyphCellByItsLayout)
         TBitmap* Cache = Data->CacheBmp.get();
         EXPECT_EQ(Cache->Canvas()->Pixels(G.Left + 4, G.Top + 3), Up) << "the up cell";
         EXPECT_EQ(Cache->Canvas()->Pixels(G.Left, G.Top), ButtonColor) << "key pixels let the button through";
+
+        // Held down: the glyph moves one pixel right and down and shows its down cell.
+        SendMessageA(Button->Handle(), BM_SETSTATE, TRUE, 0);
+        Bit->PrepareCache();
+        EXPECT_EQ(Bit->GlyphRect(), Rect(G.Left + 1, G.Top + 1, G.Right + 1, G.Bottom + 1));
+        EXPECT_EQ(Cache->Canvas()->Pixels(G.Left + 5, G.Top + 4), Down);
         Bit->Free();
         Data->Free();
         Button->Free();
