@@ -88,6 +88,10 @@ TEST(MDIClientSubclass, TheClientErasesToTheFormsImageOnlyWhileTheFormIsSkinned)
         EXPECT_EQ(FromImage, Active);
         if (Active) {
             EXPECT_EQ(Answer, 1);
+            // A print shows the same part of the form's image.
+            FillDC(Target->Canvas()->Handle(), Rect(0, 0, 40, 30), clBlack);
+            SendMessageA(ClientWnd, WM_PRINT, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), PRF_CLIENT);
+            EXPECT_EQ(Target->Canvas()->Pixels(17, 9), PlaceColor(Place.X + 17, Place.Y + 9));
         }
     }
 }
