@@ -10,6 +10,7 @@
 #include "Components/skins/kSkinProvider.h"
 #include "Components/skins/kThirdParty.h"
 #include "Components/skins/skButtonWnds.h"
+#include "Components/skins/skDataTreeWnd.h"
 #include "Components/skins/skEditWnds.h"
 #include "Components/skins/skListWnds.h"
 #include "Components/skins/skPanelWnds.h"
@@ -71,6 +72,7 @@ TskMainWnd* MakeListSubclass(int List, TWinControl* Control, TkSkinManager* Mana
     case 9: return New<TskTreeViewWnd>(Wnd, false, "EDIT", Manager, Skin);
     case 10: return New<TskWWComboBoxWnd>(Control, false, "EDIT", Manager, Skin);
     case 11: return New<TskGridEhWnd>(Wnd, false, "EDIT", Manager, Skin);
+    case 12: return New<TskDataTreeViewWnd>(Wnd, false, "EDIT", Manager, Skin);
     case 15: Skin->SetSkinSection("TOOLBAR"); return New<TskToolBarKitWnd>(Wnd, false, "TOOLBAR", Manager, Skin);
     case 16: Skin->SetSkinSection("STATUSBAR"); return New<TskStatusBarWnd>(Wnd, false, "STATUSBAR", Manager, Skin);
     default: return nullptr;

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "Components/skins/kBlendGraph.h"
 #include "Components/skins/kCommonData.h"
@@ -11,6 +12,8 @@
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSkinManager.h"
+#include "Components/skins/skScrollPaint.h"
+#include "platform/BitBtn.h"
 
 namespace {
 using TButtonBmp = std::unique_ptr<TBitmap, TObjectDeleter>;
@@ -363,6 +366,7 @@ void TskBtnWnd::PrepareCache()
     PaintControlItem(SkinData, CI, true, State, Rect(0, 0, WindowSize.X, WindowSize.Y), PosInParent, Cache, true);
     FillTransparentCorners(SkinData, State, this);
     DrawCaption();
+    DrawGlyph();
     if (!IsWindowEnabled(WndHandle))
         BlendDisabled(this, Cache);
     SkinData->BGChanged = false;
@@ -421,8 +425,24 @@ void TskBtnWnd::DrawCaption()
 // ---------------------------------------------------------------------------------------
 // TskBitBtnWnd
 
+TBitBtn* TskBitBtnWnd::BitBtn() const
+{
+    return SkinData ? dynamic_cast<TBitBtn*>(SkinData->OwnerControl) : nullptr;
+}
+
+bool TskBitBtnWnd::Pushed() const
+{
+    return (SendMessageA(WndHandle, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
+}
+
 TSize TskBitBtnWnd::GlyphSize() const
 {
+    if (TBitBtn* Button = BitBtn()) {
+        TBitmap* Glyph = Button->Glyph();
+        if (Glyph->Empty())
+            return {0, 0};
+        return {Glyph->Width() / Button->NumGlyphs(), Glyph->Height()};
+    }
     auto Bitmap = reinterpret_cast<HBITMAP>(SendMessageA(WndHandle, BM_GETIMAGE, IMAGE_BITMAP, 0));
     if (!Bitmap)
         return {0, 0};
@@ -439,11 +459,37 @@ TSize TskBitBtnWnd::GlyphSize() const
 
 TRect TskBitBtnWnd::CaptionRect()
 {
-    TRect R = inherited::CaptionRect();
+    TBitBtn* Button = BitBtn();
+    if (!Button) {
+        TRect R = inherited::CaptionRect();
+        const TSize Glyph = GlyphSize();
+        if (Glyph.cx > 0)
+            OffsetRect(R, Glyph.cx / 2 + 1, 0);
+        return R;
+    }
     const TSize Glyph = GlyphSize();
-    if (Glyph.cx > 0)
-        OffsetRect(R, Glyph.cx / 2 + 1, 0);
-    return R;
+    const TSize Text = TextSize();
+    TPoint GlyphPos;
+    TRect TextBounds;
+    CalcButtonLayout(Rect(0, 0, WindowSize.X, WindowSize.Y), Point(Glyph.cx, Glyph.cy), Point(Text.cx, Text.cy),
+                     static_cast<int>(Button->Layout()), 2, 0, 0, GlyphPos, TextBounds, DT_CENTER);
+    if (ButtonState() == 2)
+        OffsetRect(TextBounds, 1, 1);
+    return TextBounds;
+}
+
+int TskBitBtnWnd::MaxCaptionWidth() const
+{
+    TBitBtn* Button = BitBtn();
+    if (!Button)
+        return inherited::MaxCaptionWidth();
+    if (WndText.empty())
+        return 0;
+    const TSize Glyph = GlyphSize();
+    const TButtonLayout Layout = Button->Layout();
+    const bool Beside = Layout == TButtonLayout::blGlyphLeft || Layout == TButtonLayout::blGlyphRight;
+    const int Width = WindowSize.X - 2 * Button->Margin();
+    return Beside && Glyph.cy > 0 ? Width - Glyph.cx - Button->Spacing() : Width;
 }
 
 TRect TskBitBtnWnd::GlyphRect()
@@ -451,10 +497,42 @@ TRect TskBitBtnWnd::GlyphRect()
     const TSize Glyph = GlyphSize();
     if (Glyph.cx <= 0)
         return {};
-    const int Pushed = (SendMessageA(WndHandle, BM_GETSTATE, 0, 0) & BST_PUSHED) ? 1 : 0;
-    const int Right = CaptionRect().Left - 2;
-    const int Top = (WindowSize.Y - Glyph.cy) / 2 + Pushed;
-    return Rect(Right - Glyph.cx, Top, Right, Top + Glyph.cy);
+    const int Push = Pushed() ? 1 : 0;
+    TBitBtn* Button = BitBtn();
+    if (!Button) {
+        const int Right = CaptionRect().Left - 2;
+        const int Top = (WindowSize.Y - Glyph.cy) / 2 + Push;
+        return Rect(Right - Glyph.cx, Top, Right, Top + Glyph.cy);
+    }
+    const TSize Text = TextSize();
+    const int W = WindowSize.X;
+    const int H = WindowSize.Y;
+    const int S = !WndText.empty() ? Button->Spacing() : 0;
+    const int Dx = (W - Glyph.cx - Text.cx - S) / 2;
+    const int Dy = (H - Glyph.cy - Text.cy - S) / 2;
+    TPoint P;
+    switch (Button->Layout()) {
+    case TButtonLayout::blGlyphLeft: P = Point(Dx, (H - Glyph.cy) / 2); break;
+    case TButtonLayout::blGlyphRight: P = Point((W + S + Text.cx - Glyph.cx) / 2, (H - Glyph.cy) / 2); break;
+    case TButtonLayout::blGlyphTop: P = Point((W - Glyph.cx) / 2 + 1, Dy); break;
+    case TButtonLayout::blGlyphBottom: P = Point((W - Glyph.cx) / 2 + 1, H - Dy - Glyph.cy); break;
+    }
+    return Rect(P.X + Push, P.Y + Push, P.X + Push + Glyph.cx, P.Y + Push + Glyph.cy);
+}
+
+void TskBitBtnWnd::DrawGlyph()
+{
+    TBitBtn* Button = BitBtn();
+    if (!Button || Button->Glyph()->Empty())
+        return;
+    const TSize Size = GlyphSize();
+    const bool Enabled = IsWindowEnabled(WndHandle) != FALSE;
+    const int Index = Enabled && Pushed() ? std::min(Button->NumGlyphs(), 4) - 1 : 0;
+    TBitmap* Glyph = Button->Glyph();
+    Glyph->SetPixelFormat(pf24bit);
+    const TRect R = GlyphRect();
+    const TRect Cell = Rect(Index * Size.cx, 0, (Index + 1) * Size.cx - 1, Size.cy - 1);
+    CopyTransRect(SkinData->CacheBmp.get(), Glyph, R.Left, R.Top, Cell, Glyph->Canvas()->Pixels(0, 0), EmptyCacheInfo);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -597,10 +675,17 @@ void TskSpinWnd::PrepareCache()
     const int H = WindowSize.Y;
     const TRect First = IsVertical() ? Rect(ArrowOffset, 0, W, (H + 1) / 2) : Rect(0, 0, (W + 1) / 2, H);
     const TRect Second = IsVertical() ? Rect(ArrowOffset, H / 2, W, H) : Rect(W / 2, 0, W, H);
-    for (const auto& [R, State] : {std::pair{First, FirstState}, std::pair{Second, SecondState}}) {
+    // The arrows are the skin's scroll-button glyphs: up and down, or left and right.
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    const auto& Parts = Manager->CommonIndexes().ScrollParts;
+    const int FirstGlyph = Parts[IsVertical() ? 0 : 2].Glyph;
+    const int SecondGlyph = Parts[IsVertical() ? 1 : 3].Glyph;
+    for (const auto& [R, State, Glyph] :
+         {std::tuple{First, FirstState, FirstGlyph}, std::tuple{Second, SecondState, SecondGlyph}}) {
         TskCacheInfo Under = CI;
         PaintControlItem(SkinData, Under, true, State, R, Point(PosInParent.X + R.Left, PosInParent.Y + R.Top), Cache,
                          true);
+        PaintScrollGlyph(Cache, Glyph, State, R, Manager);
     }
     SkinData->BGChanged = false;
 }

@@ -64,6 +64,8 @@ public:
     virtual TRect CaptionRect();
     // The glyph beside the caption: none for a push button.
     virtual TSize GlyphSize() const { return {0, 0}; }
+    // Paints the glyph into the cache after the caption: nothing for a push button.
+    virtual void DrawGlyph() {}
     // The widest the caption may be: the button less 2, and less the glyph and a gap.
     virtual int MaxCaptionWidth() const;
 
@@ -77,16 +79,30 @@ private:
     void RepaintAround(const std::function<void()>& Handle);
 };
 
-// Push buttons with a bitmap (BM_GETIMAGE): the caption moves right by half the glyph.
+class TBitBtn;
+
+// Push buttons with a bitmap (BM_GETIMAGE): the caption moves right by half the glyph. A
+// toolkit bit button (platform/BitBtn.h) as owner places its glyph cell and caption by its
+// own Layout, Margin and Spacing, and the subclass draws the glyph.
 class TskBitBtnWnd : public TskBtnWnd {
     TARN_CLASS(TskBitBtnWnd, TskBtnWnd)
 public:
     using TskBtnWnd::TskBtnWnd;
-    // The bitmap's set dimension, or its own size when none is set.
+    // A toolkit bit button's glyph cell; else the bitmap's set dimension, or its own size
+    // when none is set.
     TSize GlyphSize() const override;
     TRect CaptionRect() override;
-    // Where the glyph goes: left of the caption, centred in height.
+    int MaxCaptionWidth() const override;
+    // The toolkit bit button's glyph cell of the state, its pixel (0, 0) transparent.
+    void DrawGlyph() override;
+    // Where the glyph goes: by the toolkit button's layout, else left of the caption,
+    // centred in height.
     TRect GlyphRect();
+    // The owner control when it is a toolkit bit button.
+    TBitBtn* BitBtn() const;
+
+private:
+    bool Pushed() const;
 };
 
 // Check boxes and radio buttons: the section's item, the check glyph and the text.
@@ -103,7 +119,8 @@ private:
     void PaintCheckBox(HDC DC);
 };
 
-// Up-down controls: two buttons of the section (BUTTON when the skin lacks it).
+// Up-down controls: two buttons of the section (BUTTON when the skin lacks it), each with
+// the arrow glyph of the matching scroll-bar button; a skin without it shows no arrow.
 class TskSpinWnd : public TskMainWnd {
     TARN_CLASS(TskSpinWnd, TskMainWnd)
 public:

@@ -13,6 +13,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/Grids.h"
 #include "platform/NamedProperties.h"
+#include "platform/TreeView.h"
 
 namespace {
 const TkGeneralData* SectionOf(const TkCommonData* Data)
@@ -477,6 +478,11 @@ void TskTreeViewWnd::WndProc(TMessage& Message)
         return;
     }
     if (Message.Msg == WM_ERASEBKGND) {
+        // A tree its owner draws itself erases as the owner wants.
+        if (auto* Tree = dynamic_cast<TTreeView*>(SkinData->OwnerControl); Tree && Tree->OnCustomDraw) {
+            PassOn(Message);
+            return;
+        }
         SkinData->Updating = SkinData->IsUpdating();
         if (SkinData->Updating)
             return;

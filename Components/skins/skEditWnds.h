@@ -88,7 +88,8 @@ public:
     using TskGridWnd::TskGridWnd;
 };
 
-// Tree views: the background through TVM_SETBKCOLOR and the erase in the section's colour.
+// Tree views: the background through TVM_SETBKCOLOR and the erase in the section's colour;
+// a toolkit tree view with a drawing event erases itself.
 class TskTreeViewWnd : public TskEditWnd {
     TARN_CLASS(TskTreeViewWnd, TskEditWnd)
 public:

@@ -13,6 +13,8 @@
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSkinManager.h"
+#include "platform/ImageList.h"
+#include "platform/ListView.h"
 #include "platform/UtilWindow.h"
 
 namespace {
@@ -86,6 +88,8 @@ void TskListViewWnd::ReleaseHeader()
 
 bool TskListViewWnd::IsReportView() const
 {
+    if (auto* List = SkinData ? dynamic_cast<TListView*>(SkinData->OwnerControl) : nullptr)
+        return List->ViewStyle() == vsReport;
     return SendMessageA(WndHandle, LVM_GETVIEW, 0, 0) == LV_VIEW_DETAILS;
 }
 
@@ -323,7 +327,7 @@ void TskListViewWnd::PaintHeaderItem(HDC DC, int Item, const TRect& R)
     const int Section = PaintSectionByName(Bmp.get(), "COLHEADER", "BUTTON", State, Manager, Point(0, 0), Under, nullptr);
     char Text[129] = {};
     HDITEMA Info{};
-    Info.mask = HDI_TEXT | HDI_FORMAT;
+    Info.mask = HDI_TEXT | HDI_FORMAT | HDI_BITMAP | HDI_IMAGE;
     Info.pszText = Text;
     Info.cchTextMax = sizeof Text - 1;
     if (Item >= 0 && SendMessageA(HeaderWnd, HDM_GETITEMA, static_cast<WPARAM>(Item), reinterpret_cast<LPARAM>(&Info))) {
@@ -338,6 +342,10 @@ void TskListViewWnd::PaintHeaderItem(HDC DC, int Item, const TRect& R)
         const TkMaskData* Mask = Manager->IsValidImgIndex(Glyph) ? &Manager->Images()[static_cast<size_t>(Glyph)] : nullptr;
         const int GlyphWidth = Mask && Mask->ImageCount > 0 ? Mask->R.Width() / Mask->ImageCount : 0;
         const int GlyphRoom = Mask ? GlyphWidth + 6 : 0;
+        // A toolkit list's column shows its small image left of the text.
+        auto* List = dynamic_cast<TListView*>(SkinData->OwnerControl);
+        TCustomImageList* Images = List && (Info.fmt & (HDF_IMAGE | HDF_OWNERDRAW)) ? List->SmallImages() : nullptr;
+        const int ImageRoom = Images ? Images->Width() + 4 : 0;
         const int TextWidth = CanvasTextWidth(Canvas, Text) + 5;
         TRect TextR = Area;
         switch (Info.fmt & HDF_JUSTIFYMASK) {
@@ -346,10 +354,13 @@ void TskListViewWnd::PaintHeaderItem(HDC DC, int Item, const TRect& R)
             TextR.Left = TextR.Right - TextWidth;
             break;
         case HDF_CENTER:
-            TextR.Left = Area.Left + (Area.Width() - TextWidth - GlyphRoom) / 2;
+            TextR.Left = Area.Left + (Area.Width() - TextWidth - GlyphRoom - ImageRoom) / 2 + ImageRoom;
             TextR.Right = TextR.Left + TextWidth;
             break;
-        default: TextR.Right = TextR.Left + TextWidth; break;
+        default:
+            TextR.Left = Area.Left + ImageRoom;
+            TextR.Right = TextR.Left + TextWidth;
+            break;
         }
         if (Mask) {
             const int GlyphHeight = Mask->R.Height() / (Mask->MaskType + 1);
@@ -360,6 +371,9 @@ void TskListViewWnd::PaintHeaderItem(HDC DC, int Item, const TRect& R)
             OffsetRect(TextR, 1, 1);
         WriteSectionText(Canvas, Text, true, TextR, DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_END_ELLIPSIS,
                          Section, State, Manager);
+        if (Images)
+            Images->Draw(Canvas, TextR.Left - ImageRoom, (Area.Height() - Images->Height()) / 2 + (State == 2 ? 1 : 0),
+                         Info.iImage, List->Enabled());
     }
     BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
 }

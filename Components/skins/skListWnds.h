@@ -18,7 +18,8 @@ public:
     void ApplySkinParams() override;
     void WndProc(TMessage& Message) override;
 
-    // The list shows columns with a header.
+    // The list shows columns with a header: by a toolkit owner's view style
+    // (platform/ListView.h), else by the window's view.
     bool IsReportView() const;
     // The header item at a screen point; -2 when none.
     int HeaderItemAt(POINT Screen) const;

@@ -9,13 +9,35 @@
 #include "Components/skins/kBlendGraph.h"
 #include "Components/skins/kCommonData.h"
 #include "Components/skins/kGraphUtils.h"
+#include "Components/skins/kKitUtils.h"
 #include "Components/skins/kSkinManager.h"
+#include "platform/StatusBar.h"
 
 namespace {
 bool IsSimple(HWND Bar)
 {
     return SendMessageA(Bar, SB_ISSIMPLE, 0, 0) == 1;
 }
+}
+
+TskStatusBarWnd::TskStatusBarWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
+                                 TkCommonData* Data)
+    : TskMainWnd(Handle, RepaintFrame, Section, Manager, Data),
+      StatusBar(dynamic_cast<TStatusBar*>(SkinData->OwnerControl))
+{
+}
+
+std::string TskStatusBarWnd::StatusPanelText(int Index) const
+{
+    if (SendMessageA(WndHandle, SB_GETPARTS, 0, 0) == 0)
+        return {};
+    if (IsSimple(WndHandle))
+        return SimpleText();
+    if (!StatusBar)
+        return {};
+    if (StatusBar->PanelCount() == 0)
+        return StatusBar->SimpleText();
+    return Index >= 0 && Index < StatusBar->PanelCount() ? StatusBar->Panel(Index).Text : std::string();
 }
 
 std::string TskStatusBarWnd::SimpleText() const
@@ -62,7 +84,7 @@ void TskStatusBarWnd::PaintStatusPanel(int Index, const TRect& R)
             }
         }
     }
-    const std::string Text = SimpleText();
+    const std::string Text = StatusPanelText(Index);
     if (Text.empty())
         return;
     TRect T = R;
@@ -71,7 +93,9 @@ void TskStatusBarWnd::PaintStatusPanel(int Index, const TRect& R)
     T.Left += 2;
     T.Right -= 4;
     TCanvas* Canvas = Cache->Canvas();
-    if (auto Font = reinterpret_cast<HFONT>(SendMessageA(WndHandle, WM_GETFONT, 0, 0)))
+    if (StatusBar)
+        Canvas->Font()->Assign(StatusBar->Font());
+    else if (auto Font = reinterpret_cast<HFONT>(SendMessageA(WndHandle, WM_GETFONT, 0, 0)))
         Canvas->Font()->SetHandle(Font);
     SetBkMode(Canvas->Handle(), TRANSPARENT);
     std::string Shown;
@@ -112,6 +136,19 @@ void TskStatusBarWnd::PaintToDC(HDC DC)
         ReleaseDC(WndHandle, Target);
 }
 
+void TskStatusBarWnd::PaintBorder()
+{
+    UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
+    if (!StatusBar)
+        return;
+    if (SkinData->BGChanged || !SkinData->CacheBmp)
+        PrepareCache();
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    HDC DC = GetWindowDC(WndHandle);
+    BitBltBorderStrips(DC, 0, 0, WindowSize.X, WindowSize.Y, Cache->Canvas()->Handle(), 0, 0, StatusBar->BorderWidth());
+    ReleaseDC(WndHandle, DC);
+}
+
 void TskStatusBarWnd::WndProc(TMessage& Message)
 {
     if (!SkinnedNow()) {
@@ -131,7 +168,10 @@ void TskStatusBarWnd::WndProc(TMessage& Message)
         PaintToDC(reinterpret_cast<HDC>(Message.WParam));
         Message.Result = 1;
         return;
-    case WM_NCPAINT: return;
+    case WM_NCPAINT:
+        if (!FormAnimationRunning)
+            PaintBorder();
+        return;
     default: break;
     }
     const uint32_t Msg = Message.Msg;

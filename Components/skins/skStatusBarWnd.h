@@ -1,5 +1,6 @@
 // The subclass of a foreign status bar: the bar, its panels with their dividers and their
-// texts drawn from the STATUSBAR section.
+// texts drawn from the STATUSBAR section. A toolkit status bar (platform/StatusBar.h) as
+// owner gives the panel texts, the font and the border.
 #pragma once
 
 #include <windows.h>
@@ -8,17 +9,28 @@
 
 #include "Components/skins/skSBUtils.h"
 
+class TStatusBar;
+
 class TskStatusBarWnd : public TskMainWnd {
     TARN_CLASS(TskStatusBarWnd, TskMainWnd)
 public:
-    using TskMainWnd::TskMainWnd;
+    TskStatusBarWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
+                    TkCommonData* Data);
     void WndProc(TMessage& Message) override;
     void PrepareCache();
-    // The text of a simple bar, read whole, its length asked first; the parts of a bar
-    // without a toolkit owner show no texts.
+    // The text of a simple bar, read whole, its length asked first.
     std::string SimpleText() const;
+    // What panel Index shows: in simple mode the simple text; otherwise the toolkit
+    // owner's panel text (its simple text while it has no panels); the parts of a bar
+    // without a toolkit owner show no texts.
+    std::string StatusPanelText(int Index) const;
+
+    // The owner control when it is a toolkit status bar; not owned.
+    TStatusBar* StatusBar = nullptr;
 
 private:
     void PaintStatusPanel(int Index, const TRect& R);
     void PaintToDC(HDC DC);
+    // The owner's border strips from the cache into the window's frame.
+    void PaintBorder();
 };

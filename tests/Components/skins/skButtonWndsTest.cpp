@@ -8,6 +8,7 @@
 
 #include "Components/skins/kCommonData.h"
 #include "Components/skins/kGraphUtils.h"
+#include "platform/BitBtn.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
 using subclasstest::TActiveSkin;
@@ -189,6 +190,73 @@ TEST(StaticSubclass, AStaticIsPaintedOnItsEraseUnlessItTakesTheFocusOrHasAnEdge)
     Form->Free();
 }
 
+TEST(BitButtonSubclass, AToolkitBitButtonPlacesAndDrawsItsGlyphCellByItsLayout)
+{
+    constexpr TColor Up = RGB(250, 120, 0);
+    constexpr TColor Down = RGB(0, 120, 250);
+    constexpr TColor Key = RGB(0, 255, 0);
+    TButtonSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    // A 100 x 40 button with a strip of two 10 x 8 cells: up and down, each a square
+    // in its colour on the key colour of pixel (0, 0).
+    TBmp Strip(CreateBmp24(20, 8));
+    FillDC(Strip->Canvas()->Handle(), Rect(0, 0, 20, 8), Key);
+    FillDC(Strip->Canvas()->Handle(), Rect(2, 2, 8, 6), Up);
+    FillDC(Strip->Canvas()->Handle(), Rect(12, 2, 18, 6), Down);
+    struct TCase {
+        const char* Name;
+        TButtonLayout Layout;
+    };
+    const TCase Cases[] = {{"glyph left", TButtonLayout::blGlyphLeft},
+                           {"glyph right", TButtonLayout::blGlyphRight},
+                           {"glyph top", TButtonLayout::blGlyphTop},
+                           {"glyph bottom", TButtonLayout::blGlyphBottom}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto* Button = Place<TBitBtn>(Form, 10, 10, 100, 40);
+        Button->SetCaption("Go");
+        Button->SetGlyph(Strip.get());
+        Button->SetNumGlyphs(2);
+        Button->SetLayout(Case.Layout);
+        Button->SetSpacing(4);
+        Button->HandleNeeded();
+        auto* Data = New<TkCommonData>(nullptr, true);
+        Data->OwnerControl = Button;
+        Data->SetSkinManager(Skin.Manager);
+        Data->SetSkinSection("BUTTON");
+        auto* Bit = New<TskBitBtnWnd>(Button->Handle(), false, "BUTTON", nullptr, Data);
+        ASSERT_EQ(Bit->BitBtn(), Button);
+        EXPECT_EQ(Bit->GlyphSize(), (TSize{10, 8}));
+        Bit->PrepareCache();
+
+        // The text block and the glyph share the button: glyph 10 x 8, spacing 4.
+        const TRect Caption = Bit->CaptionRect();
+        const int TextW = Caption.Width();
+        const int TextH = Caption.Height();
+        const int Dx = (100 - 10 - TextW - 4) / 2;
+        const int Dy = (40 - 8 - TextH - 4) / 2;
+        const TPoint Expected = Case.Layout == TButtonLayout::blGlyphLeft    ? Point(Dx, 16)
+                                : Case.Layout == TButtonLayout::blGlyphRight ? Point((100 + 4 + TextW - 10) / 2, 16)
+                                : Case.Layout == TButtonLayout::blGlyphTop   ? Point(46, Dy)
+                                                                             : Point(46, 40 - Dy - 8);
+        const TRect G = Bit->GlyphRect();
+        EXPECT_EQ(G, Rect(Expected.X, Expected.Y, Expected.X + 10, Expected.Y + 8));
+        TBitmap* Cache = Data->CacheBmp.get();
+        EXPECT_EQ(Cache->Canvas()->Pixels(G.Left + 4, G.Top + 3), Up) << "the up cell";
+        EXPECT_EQ(Cache->Canvas()->Pixels(G.Left, G.Top), ButtonColor) << "key pixels let the button through";
+
+        // Held down: the glyph moves one pixel right and down and shows its down cell.
+        SendMessageA(Button->Handle(), BM_SETSTATE, TRUE, 0);
+        Bit->PrepareCache();
+        EXPECT_EQ(Bit->GlyphRect(), Rect(G.Left + 1, G.Top + 1, G.Right + 1, G.Bottom + 1));
+        EXPECT_EQ(Cache->Canvas()->Pixels(G.Left + 5, G.Top + 4), Down);
+        Bit->Free();
+        Data->Free();
+        Button->Free();
+    }
+    Form->Free();
+}
+
 TEST(SpinAndGripSubclasses, ASpinWithoutItsSectionTurnsToButtonsAndTheGripSizesTheWindow)
 {
     TButtonSkin Skin;
@@ -208,6 +276,88 @@ TEST(SpinAndGripSubclasses, ASpinWithoutItsSectionTurnsToButtonsAndTheGripSizesT
     auto* GripSub = New<TskSizerWnd>(Grip.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
     EXPECT_EQ(Grip.Send(WM_NCHITTEST, 0, 0), HTBOTTOMRIGHT);
     GripSub->Free();
+    Form->Free();
+}
+
+// The scroll-button glyphs: 4 x 4 cells, normal and hot, each arrow its own colours.
+struct TArrowImage {
+    const char* Section;
+    TColor Normal;
+    TColor Hot;
+};
+constexpr TArrowImage ArrowImages[] = {
+    {"SCROLLBTNTOP", RGB(250, 0, 0), RGB(120, 0, 0)},
+    {"SCROLLBTNBOTTOM", RGB(0, 250, 0), RGB(0, 120, 0)},
+    {"SCROLLBTNLEFT", RGB(0, 0, 250), RGB(0, 0, 120)},
+    {"SCROLLBTNRIGHT", RGB(250, 250, 0), RGB(120, 120, 0)},
+};
+
+struct TArrowSkin : TButtonSkin {
+    TArrowSkin()
+    {
+        for (const TArrowImage& Arrow : ArrowImages) {
+            TkGeneralData Data;
+            Data.ClassName = Arrow.Section;
+            Manager->Sections().push_back(Data);
+            TkMaskData Mask;
+            Mask.Bmp = CreateBmp24(12, 4);
+            FillDC(Mask.Bmp->Canvas()->Handle(), Rect(0, 0, 4, 4), Arrow.Normal);
+            FillDC(Mask.Bmp->Canvas()->Handle(), Rect(4, 0, 12, 4), Arrow.Hot);
+            Mask.ClassName = Arrow.Section;
+            Mask.PropertyName = "GLYPHMASK";
+            Mask.R = Rect(0, 0, 12, 4);
+            Mask.ImageCount = 3;
+            Mask.ImgType = itisaGlyph;
+            Mask.Manager = Manager;
+            Manager->Images().push_back(Mask);
+        }
+        Manager->UpdateCommonIndexes();
+    }
+};
+
+TEST(SpinAndGripSubclasses, EachSpinButtonShowsItsArrowCentredInItsState)
+{
+    TArrowSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    // The hot button follows the pointer; it goes back where it was at the end.
+    POINT Saved{};
+    GetCursorPos(&Saved);
+    // A 16 x 30 vertical spin has buttons (0, 0)-(16, 15) and (0, 15)-(16, 30); a 30 x 16
+    // horizontal one (0, 0)-(15, 16) and (15, 0)-(30, 16). The 4 x 4 arrows sit centred,
+    // the half pixel dropped.
+    struct TCase {
+        const char* Name;
+        DWORD Style;
+        int Width, Height;
+        bool PointerOnFirst;
+        POINT FirstArrow, SecondArrow;
+        TColor FirstColor, SecondColor;
+    };
+    const TCase Cases[] = {
+        {"vertical", 0, 16, 30, false, {6, 5}, {6, 20}, RGB(250, 0, 0), RGB(0, 250, 0)},
+        {"horizontal", UDS_HORZ, 30, 16, false, {5, 6}, {20, 6}, RGB(0, 0, 250), RGB(250, 250, 0)},
+        {"vertical, pointer on the up button", 0, 16, 30, true, {6, 5}, {6, 20}, RGB(120, 0, 0), RGB(0, 250, 0)},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TProbeWindow Spin(Form->Handle(), Case.Style, Case.Width, Case.Height);
+        auto* SpinSub = New<TskSpinWnd>(Spin.Handle, false, "BUTTON", Skin.Manager, nullptr);
+        POINT Pointer{Case.PointerOnFirst ? 3 : -50, Case.PointerOnFirst ? 3 : -50};
+        ClientToScreen(Spin.Handle, &Pointer);
+        SetCursorPos(Pointer.x, Pointer.y);
+        TBmp Target(CreateBmp24(Case.Width, Case.Height));
+        Spin.Send(WM_PAINT, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), 0);
+        for (const auto& [At, Color] :
+             {std::pair{Case.FirstArrow, Case.FirstColor}, std::pair{Case.SecondArrow, Case.SecondColor}}) {
+            EXPECT_EQ(Target->Canvas()->Pixels(At.x, At.y), Color) << At.x << "," << At.y;
+            EXPECT_EQ(Target->Canvas()->Pixels(At.x + 3, At.y + 3), Color);
+            const TColor Button = Case.PointerOnFirst && At.y < 10 ? ButtonHot : ButtonColor;
+            EXPECT_EQ(Target->Canvas()->Pixels(At.x - 1, At.y), Button);
+        }
+        SpinSub->Free();
+    }
+    SetCursorPos(Saved.x, Saved.y);
     Form->Free();
 }
 

@@ -9,6 +9,7 @@
 #include "Components/skins/kGraphUtils.h"
 #include "platform/NamedProperties.h"
 #include "platform/StdCtrls.h"
+#include "platform/TreeView.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
 using subclasstest::Info;
@@ -272,6 +273,36 @@ TEST(TreeViewSubclass, ASystemTreeViewTakesTheSectionBackground)
     EXPECT_EQ(SendMessageA(Tree, TVM_GETBKCOLOR, 0, 0), static_cast<LRESULT>(ColorToRGB(clWindow)));
     DestroyWindow(Tree);
     Form->Free();
+}
+
+TEST(TreeViewSubclass, AToolkitTreeWithADrawingEventErasesItself)
+{
+    for (bool WithEvent : {false, true}) {
+        SCOPED_TRACE(WithEvent ? "drawing event set" : "no drawing event");
+        TEditSkin Skin;
+        TSkinnedControl<TTreeView> Fixture(Skin);
+        if (WithEvent)
+            Fixture.Control->OnCustomDraw = [](TObject*, const TRect&, bool&) {};
+        int Erases = 0;
+        auto Saved = Fixture.Control->WindowProc;
+        Fixture.Control->WindowProc = [&Erases, Saved](TMessage& Message) {
+            Erases += Message.Msg == WM_ERASEBKGND ? 1 : 0;
+            Saved(Message);
+        };
+        Fixture.Form->Show();
+        auto* Sub = Fixture.Subclass_<TskTreeViewWnd>();
+        Erases = 0;
+        EXPECT_TRUE(Sub->IsToolkitSide());
+        std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(150, 100));
+        FillDC(Target->Canvas()->Handle(), Rect(0, 0, 150, 100), clBlack);
+        SendMessageA(Fixture.Control->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), 0);
+        EXPECT_EQ(Erases, WithEvent ? 1 : 0);
+        if (!WithEvent) {
+            EXPECT_EQ(Target->Canvas()->Pixels(5, 5), SkinHotColor) << "the section's background";
+        }
+        FreeAndNil(Fixture.Subclass);
+        Fixture.Control->WindowProc = Saved;
+    }
 }
 
 TEST(EditSubclass, WithoutAnActiveSkinTheControlKeepsItsLookAndMessages)

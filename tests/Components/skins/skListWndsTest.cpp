@@ -7,6 +7,8 @@
 
 #include "Components/skins/kCommonData.h"
 #include "Components/skins/kGraphUtils.h"
+#include "platform/ImageList.h"
+#include "platform/ListView.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
 using subclasstest::TActiveSkin;
@@ -132,6 +134,72 @@ TEST(ListViewSubclass, TheHeaderShowsThePressedItemButNeverADivider)
         ReleaseCapture();
         EXPECT_EQ(Sub->PressedColumn, -1);
     }
+}
+
+TEST(ListViewSubclass, AToolkitListViewsStyleDecidesWhetherItsHeaderIsPainted)
+{
+    for (TViewStyle Style : {vsReport, vsList}) {
+        SCOPED_TRACE(Style == vsReport ? "report" : "list");
+        TListSkin Skin;
+        TForm* Form = MakeForm(300, 240);
+        auto* List = Place<TListView>(Form, 5, 5, 200, 150);
+        List->SetViewStyle(Style);
+        List->AddColumn("Name", 80);
+        List->AddColumn("Value", 80);
+        List->AddItem("Row 0");
+        auto* Data = New<TkCommonData>(nullptr, true);
+        Data->OwnerControl = List;
+        Data->SetSkinManager(Skin.Manager);
+        Data->SetSkinSection("EDIT");
+        auto* Sub = New<TskListViewWnd>(List->Handle(), true, "EDIT", nullptr, Data);
+        EXPECT_EQ(Sub->IsReportView(), Style == vsReport);
+        Sub->ApplySkinParams();
+        EXPECT_EQ(SendMessageA(List->Handle(), LVM_GETBKCOLOR, 0, 0), static_cast<LRESULT>(ListColor));
+        if (Style == vsReport) {
+            ASSERT_NE(Sub->HeaderWnd, nullptr);
+            RECT Client{};
+            GetClientRect(Sub->HeaderWnd, &Client);
+            std::unique_ptr<TBitmap, TObjectDeleter> Bmp(CreateBmp24(Client.right, Client.bottom));
+            Sub->PaintHeader(Bmp->Canvas()->Handle());
+            EXPECT_EQ(Bmp->Canvas()->Pixels(2, 2), HeaderColor);
+        }
+        Sub->Free();
+        Data->Free();
+        Form->Free();
+    }
+}
+
+TEST(ListViewSubclass, AToolkitColumnWithAnImageShowsItLeftOfItsText)
+{
+    constexpr TColor ImageColor = RGB(200, 0, 180);
+    TListSkin Skin;
+    TForm* Form = MakeForm(300, 240);
+    std::unique_ptr<TImageList, TObjectDeleter> Images(New<TImageList>(nullptr));
+    std::unique_ptr<TBitmap, TObjectDeleter> Square(CreateBmp24(16, 16));
+    FillDC(Square->Canvas()->Handle(), Rect(0, 0, 16, 16), ImageColor);
+    Images->AddMasked(Square.get(), clWhite);
+    auto* List = Place<TListView>(Form, 5, 5, 200, 150);
+    List->SetViewStyle(vsReport);
+    List->SetSmallImages(Images.get());
+    List->AddColumn("Name", 80, 0);
+    List->AddColumn("Value", 80);
+    auto* Data = New<TkCommonData>(nullptr, true);
+    Data->OwnerControl = List;
+    Data->SetSkinManager(Skin.Manager);
+    Data->SetSkinSection("EDIT");
+    auto* Sub = New<TskListViewWnd>(List->Handle(), true, "EDIT", nullptr, Data);
+    ASSERT_NE(Sub->HeaderWnd, nullptr);
+    RECT Client{};
+    GetClientRect(Sub->HeaderWnd, &Client);
+    std::unique_ptr<TBitmap, TObjectDeleter> Bmp(CreateBmp24(Client.right, Client.bottom));
+    Sub->PaintHeader(Bmp->Canvas()->Handle());
+    // The item's area starts 4 pixels in; the image is centred in its height.
+    const int Y = (Client.bottom - 2 - 16) / 2 + 8;
+    EXPECT_EQ(Bmp->Canvas()->Pixels(4 + 8, Y), ImageColor);
+    EXPECT_NE(Bmp->Canvas()->Pixels(80 + 4 + 8, Y), ImageColor) << "a column without image";
+    Sub->Free();
+    Data->Free();
+    Form->Free();
 }
 
 TEST(ComboBoxSubclass, TheFirstListColourRequestSubclassesTheListAndLaterOnesChangeNothing)
