@@ -595,8 +595,9 @@ void TskDialogWnd::PaintNonClient()
 {
     AddChildControls();
     UpdateGeometry();
-    UpdateRegion();
+    // The cache first: rebuilding it asks for a new region.
     PrepareCache();
+    UpdateRegion();
     TBitmap* Cache = SkinData->CacheBmp.get();
     if (!Cache)
         return;
@@ -863,8 +864,11 @@ void TskDialogWnd::WndProc(TMessage& Message)
         break;
     case WM_GETDLGCODE: Message.Result = 0; return;
     case WM_WINDOWPOSCHANGED:
-        SkinData->BGChanged = true;
-        RegionChanged = true;
+        // Setting the region moves nothing: it must not ask for another region.
+        if (!DialogRegionUpdating) {
+            SkinData->BGChanged = true;
+            RegionChanged = true;
+        }
         PassOn(Message);
         return;
     case WM_NCHITTEST: {

@@ -30,7 +30,9 @@ inline std::string ColorLine(TColor Color)
 
 // Caption images in the master bitmap, cells 18 rows high: close 20 wide, maximise 18,
 // restore 17, minimise 16, help 15; the small close 12 wide when SmallImages is set.
-inline std::string DialogSkinText(bool SmallImages)
+// With Bordered the dialog's border is the painters' masked 12 x 12 cell, whose key-coloured
+// corner pixels the window region leaves out.
+inline std::string DialogSkinText(bool SmallImages, bool Bordered)
 {
     std::string Text =
         "[GLOBALINFO]\nMASTERBITMAP=Master.bmp\nBILEFT=4\nBIRIGHT=0\nBIVALIGN=0\n" + ColorLine(GlobalColor);
@@ -39,7 +41,10 @@ inline std::string DialogSkinText(bool SmallImages)
             "BICONHELP=@0000,0000,0045,0018,3,0\n";
     if (SmallImages)
         Text += "SICONCLOSE=@0000,0000,0036,0012,3,0\n";
-    Text += "[DIALOG]\n" + ColorLine(DialogColor) + "[FORMTITLE]\n" + ColorLine(TitleColor);
+    Text += "[DIALOG]\n" + ColorLine(DialogColor);
+    if (Bordered)
+        Text += "BORDERSMASK=^0000,0000,0036,0024,0004,0004,0004,0004,3,1,1,0\n";
+    Text += "[FORMTITLE]\n" + ColorLine(TitleColor);
     Text += "[BUTTON]\n" + ColorLine(ButtonColor);
     for (const char* Name :
          {"CHECKBOX", "GROUPBOX", "EDIT", "COMBOBOX", "PAGECONTROL", "PANEL", "BAR", "SPEEDBUTTON_SMALL"})
@@ -50,10 +55,10 @@ inline std::string DialogSkinText(bool SmallImages)
 // The dialog skin loaded by a manager that is the default one while it lives; loading it
 // installs the dialog hook.
 struct TDialogSkin {
-    explicit TDialogSkin(bool SmallImages = true) : Manager(New<TkSkinManager>(nullptr))
+    explicit TDialogSkin(bool SmallImages = true, bool Bordered = false) : Manager(New<TkSkinManager>(nullptr))
     {
         skinfixture::TBmpHolder Master(skinfixture::MakeMaster());
-        const std::string Text = DialogSkinText(SmallImages);
+        const std::string Text = DialogSkinText(SmallImages, Bordered);
         Skins.AddFolder("Dialogs", {{"Options.dat", testskin::TBytes(Text.begin(), Text.end())},
                                     {"Master.bmp", testskin::BitmapFile(Master.get(), Skins.Scratch())}});
         Manager->SetSkinDirectory(Skins.Root);

@@ -2,23 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include "Components/skins/kCommonData.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSystemMenu.h"
 #include "Components/skins/skDials.h"
 #include "tests/Components/skins/SkinnedDialogFixture.h"
 
-using namespace dialogtest;
-
 namespace {
 // A template dialog skinned through the hook's entry point.
 struct TSkinnedDialog {
-    explicit TSkinnedDialog(DWORD Style, bool SmallImages = true) : Skin(SmallImages), Window(CaptionedDialog(Style))
+    explicit TSkinnedDialog(DWORD Style, bool SmallImages = true)
+        : Skin(SmallImages), Window(dialogtest::CaptionedDialog(Style))
     {
         SkinActivatedWindow(Window.Handle);
         TskProvider* Provider = FindHookedProvider(Window.Handle);
         Dialog = Provider ? Provider->DialogWnd : nullptr;
-        SysCommands().clear();
+        dialogtest::SysCommands().clear();
     }
     intptr_t Send(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0) const
     {
@@ -33,8 +34,8 @@ struct TSkinnedDialog {
     }
     TPoint Centre(const TRect& R) const { return Point((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2); }
 
-    TDialogSkin Skin;
-    TDialogWindow Window;
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogWindow Window;
     TskDialogWnd* Dialog = nullptr;
 };
 
@@ -147,9 +148,9 @@ TEST(DialogWindow, CaptionButtonsAreLaidOutRightToLeftAndHitTested)
 
 TEST(DialogWindow, ADialogWithoutSystemMenuHasNoCaptionButtons)
 {
-    TDialogSkin Skin;
-    TDialogTemplate Template(WS_POPUP | WS_CAPTION | Sizeable, L"Plain", 200, 120);
-    TDialogWindow Window(Template.Create());
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | Sizeable, L"Plain", 200, 120);
+    dialogtest::TDialogWindow Window(Template.Create());
     ASSERT_TRUE(SkinActivatedWindow(Window.Handle));
     TskDialogWnd* D = FindHookedProvider(Window.Handle)->DialogWnd;
     EXPECT_EQ(D->ButtonsWidth(), 0);
@@ -172,14 +173,14 @@ TEST(DialogWindow, ReleasingOverThePressedCloseButtonClosesAndLeavingOnlyResets)
     Skinned.Send(WM_NCLBUTTONDOWN, HTCLOSE, Skinned.ScreenPoint(Close.X, Close.Y));
     EXPECT_EQ(D->BtnClose.State, 2);
     Skinned.Send(WM_NCLBUTTONUP, HTCLOSE, Skinned.ScreenPoint(Close.X, Close.Y));
-    EXPECT_EQ(SysCommands(), std::vector<UINT>{SC_CLOSE});
+    EXPECT_EQ(dialogtest::SysCommands(), std::vector<UINT>{SC_CLOSE});
     EXPECT_EQ(D->BtnClose.State, 0);
 
-    SysCommands().clear();
+    dialogtest::SysCommands().clear();
     Skinned.Send(WM_NCLBUTTONDOWN, HTCLOSE, Skinned.ScreenPoint(Close.X, Close.Y));
     Skinned.Send(WM_MOUSELEAVE);
     Skinned.Send(WM_NCLBUTTONUP, HTCLOSE, Skinned.ScreenPoint(5, 5));
-    EXPECT_TRUE(SysCommands().empty());
+    EXPECT_TRUE(dialogtest::SysCommands().empty());
     EXPECT_EQ(D->BtnClose.State, 0);
     EXPECT_EQ(D->HotButton, 0);
 }
@@ -192,10 +193,10 @@ TEST(DialogWindow, DoubleClicksOnTheCaptionToggleMaximizedAndOnTheIconClose)
     EXPECT_TRUE(IsZoomed(Skinned.Window.Handle));
     Skinned.Send(WM_NCLBUTTONDBLCLK, HTCAPTION, Skinned.ScreenPoint(60, 8));
     EXPECT_FALSE(IsZoomed(Skinned.Window.Handle));
-    EXPECT_EQ(SysCommands(), (std::vector<UINT>{SC_MAXIMIZE, SC_RESTORE}));
-    SysCommands().clear();
+    EXPECT_EQ(dialogtest::SysCommands(), (std::vector<UINT>{SC_MAXIMIZE, SC_RESTORE}));
+    dialogtest::SysCommands().clear();
     Skinned.Send(WM_NCLBUTTONDBLCLK, HTSYSMENU, Skinned.ScreenPoint(8, 8));
-    EXPECT_EQ(SysCommands(), std::vector<UINT>{SC_CLOSE});
+    EXPECT_EQ(dialogtest::SysCommands(), std::vector<UINT>{SC_CLOSE});
 }
 
 TEST(DialogWindow, TheDialogColourBrushIsMadeOnceAndDeletedWithTheSubclass)
@@ -209,7 +210,7 @@ TEST(DialogWindow, TheDialogColourBrushIsMadeOnceAndDeletedWithTheSubclass)
         EXPECT_EQ(reinterpret_cast<HBRUSH>(Skinned.Send(WM_CTLCOLORDLG, 0, 0)), Brush);
         LOGBRUSH Log{};
         ASSERT_EQ(GetObjectA(Brush, sizeof Log, &Log), static_cast<int>(sizeof Log));
-        EXPECT_EQ(Log.lbColor, GlobalColor);
+        EXPECT_EQ(Log.lbColor, dialogtest::GlobalColor);
     }
     EXPECT_EQ(GetObjectType(Brush), 0U);
 }
@@ -246,5 +247,75 @@ TEST(DialogWindow, AnswersItsClientOffsetAndItsBackgroundOnlyToRecordsLentHere)
     TkLentRecord Lent(SMC_GETBG, &Info);
     Skinned.Send(SM_SKINCMD, SkinCommandWParam(SMC_GETBG), Lent.LParam());
     EXPECT_EQ(Info.BgType, bgColor);
-    EXPECT_EQ(Info.Color, DialogColor);
+    EXPECT_EQ(Info.Color, dialogtest::DialogColor);
+}
+
+namespace {
+// Answers the region question as a window that keeps its own region.
+LRESULT CALLBACK RefuseRegion(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR)
+{
+    if (Msg == 0xBC4D && WParam == 0x41A2)
+        return 0x41A2;
+    return DefSubclassProc(Wnd, Msg, WParam, LParam);
+}
+
+bool InRegion(HWND Wnd, int X, int Y)
+{
+    HRGN Region = CreateRectRgn(0, 0, 0, 0);
+    const bool Has = GetWindowRgn(Wnd, Region) != ERROR;
+    const bool In = !Has || PtInRegion(Region, X, Y);
+    DeleteObject(Region);
+    return In;
+}
+}  // namespace
+
+TEST(DialogWindow, TheRegionLeavesOutTheBorderCornersUnlessTheWindowRefusesIt)
+{
+    for (bool Refuses : {false, true}) {
+        SCOPED_TRACE(Refuses);
+        dialogtest::TDialogSkin Skin(true, true);
+        dialogtest::TDialogWindow Window(dialogtest::CaptionedDialog(0));
+        if (Refuses)
+            SetWindowSubclass(Window.Handle, &RefuseRegion, 1, 0);
+        ASSERT_TRUE(SkinActivatedWindow(Window.Handle));
+        TskDialogWnd* D = FindHookedProvider(Window.Handle)->DialogWnd;
+        ShowWindow(Window.Handle, SW_SHOWNA);
+        SendMessageA(Window.Handle, WM_NCPAINT, 1, 0);
+        EXPECT_FALSE(D->CornerRects.empty());
+        EXPECT_FALSE(D->RegionChanged);
+        RECT W{};
+        GetWindowRect(Window.Handle, &W);
+        const int Right = W.right - W.left - 1;
+        const int Bottom = W.bottom - W.top - 1;
+        for (TPoint Out : {Point(0, 0), Point(Right, 0), Point(0, Bottom), Point(Right, Bottom)})
+            EXPECT_EQ(InRegion(Window.Handle, Out.X, Out.Y), Refuses) << Out.X << "," << Out.Y;
+        EXPECT_TRUE(InRegion(Window.Handle, Right / 2, 0));
+        EXPECT_TRUE(InRegion(Window.Handle, 0, Bottom / 2));
+        if (Refuses)
+            RemoveWindowSubclass(Window.Handle, &RefuseRegion, 1);
+    }
+}
+
+TEST(DialogWindow, TheIconShowsTheSystemMenuBelowItAndItsItemsSendTheirCommands)
+{
+    TSkinnedDialog Skinned(Sizeable);
+    TskDialogWnd* D = Skinned.Dialog;
+    ASSERT_TRUE(D);
+    RECT W{};
+    GetWindowRect(Skinned.Window.Handle, &W);
+    TPopupMenu* Shown = nullptr;
+    TPoint At;
+    SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint Pos) -> TMenuItem* {
+        Shown = Menu;
+        At = Pos;
+        return dynamic_cast<TMenuItem*>(Menu->FindComponent("miMaximize"));
+    });
+    Skinned.Send(WM_NCLBUTTONDOWN, HTSYSMENU, Skinned.ScreenPoint(8, 8));
+    SetPopupMenuTracker(nullptr);
+    EXPECT_EQ(Shown, D->SystemMenu.get());
+    EXPECT_EQ(At.X, W.left + D->BorderWidth());
+    EXPECT_EQ(At.Y, W.top + D->BorderHeight() + GetSystemMetrics(SM_CYSMICON));
+    EXPECT_EQ(dialogtest::SysCommands(), std::vector<UINT>{SC_MAXIMIZE});
+    EXPECT_TRUE(IsZoomed(Skinned.Window.Handle));
+    EXPECT_FALSE(D->SystemMenu->Items()->Items(4)->Enabled()) << "the items follow the maximized dialog";
 }

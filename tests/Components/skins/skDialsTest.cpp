@@ -16,8 +16,6 @@
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/Components/skins/SkinnedDialogFixture.h"
 
-using namespace dialogtest;
-
 namespace {
 // Window classes of other libraries that the dialog skinning knows by name only.
 void RegisterStandIn(const char* Name)
@@ -39,7 +37,7 @@ HWND AddChild(HWND Dialog, const char* Class, DWORD Style, int X = 4, int Y = 4,
 
 HWND PlainDialog()
 {
-    TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU, L"Options", 280, 200);
+    dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU, L"Options", 280, 200);
     Template.Add(L"BUTTON", BS_PUSHBUTTON, 10, 170, 50, 14, IDOK);
     return Template.Create();
 }
@@ -95,14 +93,14 @@ TEST(DialogHook, EachChildOfTheTemplateGetsTheSubclassAndSectionOfItsClassRow)
         // The panel subclass picks its own section: a frame for a panel of no toolkit form.
         {nullptr, "TPanel", 0, "TskDlgPanelWnd", "GROUPBOX"},
     };
-    TDialogSkin Skin;
+    dialogtest::TDialogSkin Skin;
     for (const TClassRow& Row : Rows) {
         SCOPED_TRACE(Row.TemplateClass ? "template item" : Row.Class);
         SCOPED_TRACE(Row.Style);
-        TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU, L"Row", 200, 120);
+        dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU, L"Row", 200, 120);
         if (Row.TemplateClass)
             Template.Add(Row.TemplateClass, Row.Style, 4, 4, 60, 40, 100);
-        TDialogWindow Dialog(Template.Create());
+        dialogtest::TDialogWindow Dialog(Template.Create());
         ASSERT_NE(Dialog.Handle, nullptr);
         HWND Child = Row.TemplateClass ? GetDlgItem(Dialog.Handle, 100) : AddChild(Dialog.Handle, Row.Class, Row.Style);
         ASSERT_NE(Child, nullptr);
@@ -129,8 +127,8 @@ TEST(DialogHook, ATabControlOf470By349KeepsTheWholeDialogPlainAndLeavesNoProvide
 {
     INITCOMMONCONTROLSEX Init{sizeof Init, ICC_TAB_CLASSES};
     InitCommonControlsEx(&Init);
-    TDialogSkin Skin;
-    TDialogWindow Dialog(PlainDialog());
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogWindow Dialog(PlainDialog());
     const LONG_PTR Style = GetWindowLongPtrA(Dialog.Handle, GWL_STYLE);
     AddChild(Dialog.Handle, "BUTTON", BS_AUTOCHECKBOX);
     AddChild(Dialog.Handle, "SysTabControl32", 0, 0, 0, 470, 349);
@@ -143,21 +141,21 @@ TEST(DialogHook, ATabControlOf470By349KeepsTheWholeDialogPlainAndLeavesNoProvide
     EXPECT_EQ(SendMessageA(Dialog.Handle, SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 0);
 
     // One pixel off, and it is skinned.
-    TDialogWindow Other(PlainDialog());
+    dialogtest::TDialogWindow Other(PlainDialog());
     AddChild(Other.Handle, "SysTabControl32", 0, 0, 0, 470, 348);
     EXPECT_TRUE(SkinActivatedWindow(Other.Handle));
 }
 
 TEST(DialogHook, WithoutAnActiveManagerNothingIsSkinned)
 {
-    TDialogWindow Dialog(PlainDialog());
+    dialogtest::TDialogWindow Dialog(PlainDialog());
     {
         std::unique_ptr<TskProvider, TObjectDeleter> Provider(New<TskProvider>(nullptr));
         EXPECT_FALSE(Provider->InitDialog(Dialog.Handle));
         EXPECT_EQ(Provider->DialogWnd, nullptr);
     }
     EXPECT_FALSE(SkinActivatedWindow(Dialog.Handle));
-    TDialogSkin Skin;
+    dialogtest::TDialogSkin Skin;
     Skin.Manager->SetActive(false);
     std::unique_ptr<TskProvider, TObjectDeleter> Provider(New<TskProvider>(nullptr));
     EXPECT_FALSE(Provider->InitDialog(Dialog.Handle));
@@ -166,7 +164,7 @@ TEST(DialogHook, WithoutAnActiveManagerNothingIsSkinned)
 
 TEST(DialogHook, ProvidersThatGoLeaveTheHookedDialogs)
 {
-    TDialogSkin Skin;
+    dialogtest::TDialogSkin Skin;
     HWND Dialog = PlainDialog();
     ASSERT_TRUE(SkinActivatedWindow(Dialog));
     ASSERT_TRUE(FindHookedProvider(Dialog));
@@ -187,6 +185,19 @@ TEST(DialogHook, ProvidersThatGoLeaveTheHookedDialogs)
         EXPECT_EQ(Provider, nullptr);
 }
 
+TEST(DialogHook, TheApplicationWindowAndReportPreviewsAreNeverSkinned)
+{
+    dialogtest::TDialogSkin Skin;
+    for (const char* Name : {"TApplication", "TQRStandardPreview"}) {
+        SCOPED_TRACE(Name);
+        RegisterStandIn(Name);
+        dialogtest::TDialogWindow Window(CreateWindowExA(0, Name, "", WS_POPUP | WS_CAPTION, 0, 0, 100, 80, nullptr,
+                                                         nullptr, GetModuleHandleA(nullptr), nullptr));
+        EXPECT_FALSE(SkinActivatedWindow(Window.Handle));
+        EXPECT_EQ(FindHookedProvider(Window.Handle), nullptr);
+    }
+}
+
 TEST(DialogHook, ActivatedFormsGetAFormProviderByTheSkinningRules)
 {
     const TskSkinningRules All{srStdForms, srStdDialogs, srThirdParty};
@@ -204,7 +215,7 @@ TEST(DialogHook, ActivatedFormsGetAFormProviderByTheSkinningRules)
         {"message form", true, 0, {srStdDialogs}, true, false},
         {"message form without srStdDialogs", true, 0, {srStdForms}, false, false},
     };
-    TDialogSkin Skin;
+    dialogtest::TDialogSkin Skin;
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         Skin.Manager->SetSkinningRules(Case.Rules);
@@ -229,13 +240,13 @@ TEST(DialogHook, ASecondDialogIsSkinnedWhileAnotherShowsOnlyWithAToolBar)
 {
     INITCOMMONCONTROLSEX Init{sizeof Init, ICC_BAR_CLASSES};
     InitCommonControlsEx(&Init);
-    TDialogSkin Skin;
-    TDialogWindow First(PlainDialog());
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogWindow First(PlainDialog());
     ASSERT_TRUE(SkinActivatedWindow(First.Handle));
     ShowWindow(First.Handle, SW_SHOWNA);
-    TDialogWindow Second(PlainDialog());
+    dialogtest::TDialogWindow Second(PlainDialog());
     EXPECT_FALSE(SkinActivatedWindow(Second.Handle));
-    TDialogWindow WithBar(PlainDialog());
+    dialogtest::TDialogWindow WithBar(PlainDialog());
     HWND Panel = AddChild(WithBar.Handle, "#32770", 0);
     AddChild(Panel, "ToolbarWindow32", CCS_NORESIZE | CCS_NOPARENTALIGN);
     EXPECT_TRUE(SkinActivatedWindow(WithBar.Handle));
@@ -245,8 +256,8 @@ TEST(DialogHook, ASecondDialogIsSkinnedWhileAnotherShowsOnlyWithAToolBar)
 
 TEST(DialogHook, AMessageBoxGivenAPositionIsMovedThere)
 {
-    TDialogSkin Skin;
-    TDialogWindow Placed(PlainDialog());
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogWindow Placed(PlainDialog());
     MessageBoxX = 37;
     MessageBoxY = 41;
     const bool Skinned = SkinActivatedWindow(Placed.Handle);
@@ -257,7 +268,7 @@ TEST(DialogHook, AMessageBoxGivenAPositionIsMovedThere)
     EXPECT_EQ(R.left, 37);
     EXPECT_EQ(R.top, 41);
 
-    TDialogWindow Unplaced(PlainDialog());
+    dialogtest::TDialogWindow Unplaced(PlainDialog());
     RECT Before{};
     GetWindowRect(Unplaced.Handle, &Before);
     ASSERT_TRUE(SkinActivatedWindow(Unplaced.Handle));
@@ -268,9 +279,9 @@ TEST(DialogHook, AMessageBoxGivenAPositionIsMovedThere)
 
 TEST(DialogHook, TheHookSkinsADialogWhenItIsActivated)
 {
-    TDialogSkin Skin;
+    dialogtest::TDialogSkin Skin;
     ASSERT_TRUE(Skin.Manager->DialogHookInstalled());
-    TDialogWindow Dialog(PlainDialog());
+    dialogtest::TDialogWindow Dialog(PlainDialog());
     EXPECT_EQ(FindHookedProvider(Dialog.Handle), nullptr);
     ShowWindow(Dialog.Handle, SW_SHOW);
     TskProvider* Provider = FindHookedProvider(Dialog.Handle);
@@ -281,8 +292,8 @@ TEST(DialogHook, TheHookSkinsADialogWhenItIsActivated)
 
 TEST(DialogHook, ThePicturedDialogShowsTitleBackgroundAndButtonInTheirSections)
 {
-    TDialogSkin Skin;
-    TDialogWindow Dialog(PlainDialog());
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogWindow Dialog(PlainDialog());
     HWND Button = GetDlgItem(Dialog.Handle, IDOK);
     ASSERT_TRUE(SkinActivatedWindow(Dialog.Handle));
     ShowWindow(Dialog.Handle, SW_SHOWNA);
@@ -306,9 +317,9 @@ TEST(DialogHook, ThePicturedDialogShowsTitleBackgroundAndButtonInTheirSections)
     RestoreDC(DC, Saved);
 
     TCanvas* C = Picture->Canvas();
-    EXPECT_EQ(C->Pixels(W.right - W.left - 80, D->BorderHeight() + D->CaptionHeight() / 2), TitleColor);
-    EXPECT_EQ(C->Pixels(D->ClientOffsetX() + 5, D->NonClientTop() + 5), DialogColor);
-    EXPECT_EQ(C->Pixels(B.left - W.left + 3, B.top - W.top + 3), ButtonColor);
+    EXPECT_EQ(C->Pixels(W.right - W.left - 80, D->BorderHeight() + D->CaptionHeight() / 2), dialogtest::TitleColor);
+    EXPECT_EQ(C->Pixels(D->ClientOffsetX() + 5, D->NonClientTop() + 5), dialogtest::DialogColor);
+    EXPECT_EQ(C->Pixels(B.left - W.left + 3, B.top - W.top + 3), dialogtest::ButtonColor);
     const std::filesystem::path Out = std::filesystem::path(ParamStr(0)).parent_path() / "skinned-dialog.bmp";
     Picture->SaveToFile(Out.string());
     EXPECT_TRUE(std::filesystem::exists(Out));
