@@ -544,13 +544,13 @@ void TskDialogWnd::PaintTitle(TBitmap* Cache)
     TCanvas* Canvas = Cache->Canvas();
     if (CaptionFont)
         Canvas->Font()->Assign(CaptionFont.get());
-    const int IconSpace = Icon ? IconW : 0;
-    TRect R = Rect(IconSpace + BorderWidth() + Manager->SkinData()->BILeftMargin + 4, BorderHeight(),
+    // A dialog without an icon shows the application's, so the text always starts after one.
+    TRect R = Rect(IconW + BorderWidth() + Manager->SkinData()->BILeftMargin + 4, BorderHeight(),
                    Width - ButtonsWidth() - 6, Band);
     if (R.Width() <= 0 || WndText.empty())
         return;
     std::string Text;
-    CutTextToWidth(Canvas, WndText, Width - IconSpace - BorderWidth() - ButtonsWidth() - 6, Text);
+    CutTextToWidth(Canvas, WndText, Width - IconW - BorderWidth() - ButtonsWidth() - 6, Text);
     WriteSectionText(Canvas, Text, true, R, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
                      Manager->GetSkinIndex(DialogTitleSection), State, Manager);
 }

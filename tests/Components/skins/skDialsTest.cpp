@@ -319,6 +319,11 @@ TEST(DialogHook, ThePicturedDialogShowsTitleBackgroundAndButtonInTheirSections)
     TCanvas* C = Picture->Canvas();
     EXPECT_EQ(C->Pixels(W.right - W.left - 80, D->BorderHeight() + D->CaptionHeight() / 2), dialogtest::TitleColor);
     EXPECT_EQ(C->Pixels(D->ClientOffsetX() + 5, D->NonClientTop() + 5), dialogtest::DialogColor);
+    // The caption text starts clear of the icon (BILEFT 4, small icon) that every dialog shows.
+    const int IconRight = D->BorderWidth() + 4 + GetSystemMetrics(SM_CXSMICON);
+    for (int Y = D->BorderHeight(); Y < D->BorderHeight() + D->CaptionHeight(); ++Y)
+        for (int X = IconRight; X < IconRight + 4; ++X)
+            EXPECT_EQ(C->Pixels(X, Y), dialogtest::TitleColor) << X << "," << Y;
     EXPECT_EQ(C->Pixels(B.left - W.left + 3, B.top - W.top + 3), dialogtest::ButtonColor);
     const std::filesystem::path Out = std::filesystem::path(ParamStr(0)).parent_path() / "skinned-dialog.bmp";
     Picture->SaveToFile(Out.string());
