@@ -381,69 +381,70 @@ void TskDialogWnd::PaintButtons(TBitmap* Cache)
 }
 
 // The button is painted over the saved strip in the cache, then copied to the window.
-void TskDialogWnd::RedrawButton(TskDialogButton& Btn)
+void TskDialogWnd::RedrawButton(int Code)
 {
     TkSkinManager* Manager = SkinData->GetSkinManager();
     TBitmap* Cache = SkinData->CacheBmp.get();
-    if (!Manager || !Cache || !HasSysMenu() || SkinData->BGChanged || !IsWindow(WndHandle))
+    TskDialogButton* Btn = Button(Code);
+    if (!Btn || !Manager || !Cache || !HasSysMenu() || SkinData->BGChanged || !IsWindow(WndHandle))
         return;
-    const int Code = &Btn == &BtnClose ? HTCLOSE
-                     : &Btn == &BtnMax ? HTMAXBUTTON
-                     : &Btn == &BtnMin ? HTMINBUTTON
-                                       : HTHELP;
-    const TRect B = Btn.Bounds;
+    const TRect B = Btn->Bounds;
     BitBlt(Cache->Canvas()->Handle(), B.Left, B.Top, B.Width(), B.Height(), FButtonArea->Canvas()->Handle(),
            B.Left - FButtonAreaLeft, B.Top, SRCCOPY);
     const int Image = ButtonImageFor(Code);
     if (Manager->IsValidImgIndex(Image)) {
-        const bool Faded = !ButtonEnabled(Code) || (Btn.State == 0 && !Active);
-        PaintGlyphMask(Cache, Point(B.Left, B.Top), Btn.State, Faded ? 0 : 1,
+        const bool Faded = !ButtonEnabled(Code) || (Btn->State == 0 && !Active);
+        PaintGlyphMask(Cache, Point(B.Left, B.Top), Btn->State, Faded ? 0 : 1,
                        Manager->Images()[static_cast<size_t>(Image)], MakeCacheInfo(Cache, 0, 0));
     }
     HDC DC = GetWindowDC(WndHandle);
     BitBlt(DC, B.Left, B.Top, B.Width(), B.Height(), Cache->Canvas()->Handle(), B.Left, B.Top, SRCCOPY);
     ReleaseDC(WndHandle, DC);
-    UpdateButtonGlow(Code, Btn);
+    UpdateButtonGlow(Code, *Btn);
 }
 
+// A hot minimize, maximize or close button glows when the skin gives it a glow.
 void TskDialogWnd::UpdateButtonGlow(int Code, TskDialogButton& Btn)
 {
     TkSkinManager* Manager = SkinData->GetSkinManager();
     const TkSkinData* Skin = Manager->SkinData();
-    const char* Image = nullptr;
-    int Count = 0;
-    int Margin = 0;
+    struct TGlowRule {
+        const char* Image;
+        int Count;
+        int Margin;
+    } Rule{};
     switch (Code) {
-    case HTMINBUTTON: Image = "BICONMIN", Count = Skin->BIMinGlowCount, Margin = Skin->BIMinGlowMargin; break;
-    case HTMAXBUTTON: Image = "BICONMAX", Count = Skin->BIMaxGlowCount, Margin = Skin->BIMaxGlowMargin; break;
-    case HTCLOSE: Image = "BICONCLOSE", Count = Skin->BICloseGlowCount, Margin = Skin->BICloseGlowMargin; break;
+    case HTMINBUTTON: Rule = {"BICONMIN", Skin->BIMinGlowCount, Skin->BIMinGlowMargin}; break;
+    case HTMAXBUTTON: Rule = {"BICONMAX", Skin->BIMaxGlowCount, Skin->BIMaxGlowMargin}; break;
+    case HTCLOSE: Rule = {"BICONCLOSE", Skin->BICloseGlowCount, Skin->BICloseGlowMargin}; break;
     default: return;
     }
     HideGlow(Btn.GlowIndex);
     Btn.GlowIndex = -1;
-    if (Btn.State != 1 || Count <= 0 || !Manager->AllowGlowing())
+    if (Btn.State != 1 || Rule.Count <= 0 || !Manager->AllowGlowing())
         return;
     RECT W{};
     GetWindowRect(WndHandle, &W);
     const TRect R =
         Rect(W.left + Btn.Bounds.Left, W.top + Btn.Bounds.Top, W.left + Btn.Bounds.Right, W.top + Btn.Bounds.Bottom);
-    Btn.GlowIndex = ShowGlow(R, R, "GLOBALINFO", std::string(Image) + "GLOW", Margin, WndHandle, Manager);
+    Btn.GlowIndex = ShowGlow(R, R, "GLOBALINFO", std::string(Rule.Image) + "GLOW", Rule.Margin, WndHandle, Manager);
 }
 
 void TskDialogWnd::SetHotButton(int Code, bool Repaint)
 {
     if (Code == HotButton)
         return;
-    if (TskDialogButton* Old = Button(HotButton)) {
-        Old->State = 0;
+    const int Old = HotButton;
+    if (TskDialogButton* Btn = Button(Old)) {
+        Btn->State = 0;
         if (Repaint)
-            RedrawButton(*Old);
+            RedrawButton(Old);
     }
     HotButton = Code;
-    if (TskDialogButton* New = Button(Code)) {
-        New->State = 1;
+    if (TskDialogButton* Btn = Button(Code)) {
+        Btn->State = 1;
         if (Repaint)
-            RedrawButton(*New);
+            RedrawButton(Code);
     }
     DialogButtonPressed = false;
 }
@@ -456,8 +457,7 @@ void TskDialogWnd::PressButton(int Code)
     if (Btn && (Code != HTMAXBUTTON || ButtonEnabled(Code)))
         Btn->State = 2;
     DialogButtonPressed = true;
-    if (Btn)
-        RedrawButton(*Btn);
+    RedrawButton(Code);
 }
 
 int TskDialogWnd::HitTest(TPoint P)
@@ -774,7 +774,7 @@ void TskDialogWnd::DefaultHandling(TMessage& Message)
         BtnMax.State = 0;
         if (HotButton == HTMAXBUTTON)
             HotButton = 0;
-        RedrawButton(BtnMax);
+        RedrawButton(HTMAXBUTTON);
     }
 }
 
@@ -903,8 +903,14 @@ void TskDialogWnd::WndProc(TMessage& Message)
         RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
         return;
     case WM_NCLBUTTONDOWN: NcLButtonDown(Message); return;
-    case WM_NCLBUTTONUP:
-    case WM_LBUTTONUP: ButtonUp(Message); return;
+    case WM_LBUTTONUP:
+        // Its word parameter holds key flags unless a caption button is pressed: a click
+        // in the client area with Ctrl held must not count as a release of minimize.
+        if (!DialogButtonPressed)
+            break;
+        ButtonUp(Message);
+        return;
+    case WM_NCLBUTTONUP: ButtonUp(Message); return;
     case WM_NCLBUTTONDBLCLK: NcLButtonDblClk(Message); return;
     case WM_NCRBUTTONDOWN:
         if (Message.WParam == HTCAPTION || Message.WParam == HTSYSMENU)

@@ -123,7 +123,7 @@ private:
     void PaintTitle(TBitmap* Cache);
     void PlaceButtons();
     void PaintButtons(TBitmap* Cache);
-    void RedrawButton(TskDialogButton& Btn);
+    void RedrawButton(int Code);
     void UpdateButtonGlow(int Code, TskDialogButton& Btn);
     int ButtonImageFor(int Code) const;
     bool ButtonEnabled(int Code) const;

@@ -185,6 +185,31 @@ TEST(DialogWindow, ReleasingOverThePressedCloseButtonClosesAndLeavingOnlyResets)
     EXPECT_EQ(D->HotButton, 0);
 }
 
+namespace {
+// Counts the left-button releases that reach the dialog's own procedure.
+LRESULT CALLBACK CountReleases(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR Count)
+{
+    if (Msg == WM_LBUTTONUP)
+        ++*reinterpret_cast<int*>(Count);
+    return DefSubclassProc(Wnd, Msg, WParam, LParam);
+}
+}  // namespace
+
+TEST(DialogWindow, AClientReleaseWithCtrlHeldReachesTheDialog)
+{
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogWindow Window(dialogtest::CaptionedDialog(Sizeable));
+    int Releases = 0;
+    SetWindowSubclass(Window.Handle, &CountReleases, 1, reinterpret_cast<DWORD_PTR>(&Releases));
+    ASSERT_TRUE(SkinActivatedWindow(Window.Handle));
+    dialogtest::SysCommands().clear();
+    // Its key flags hold MK_CONTROL, the number of the minimize button's hit code.
+    SendMessageA(Window.Handle, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(20, 20));
+    EXPECT_EQ(Releases, 1);
+    EXPECT_TRUE(dialogtest::SysCommands().empty());
+    RemoveWindowSubclass(Window.Handle, &CountReleases, 1);
+}
+
 TEST(DialogWindow, DoubleClicksOnTheCaptionToggleMaximizedAndOnTheIconClose)
 {
     TSkinnedDialog Skinned(Sizeable);
