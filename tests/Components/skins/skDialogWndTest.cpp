@@ -284,7 +284,7 @@ LRESULT CALLBACK RefuseRegion(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, 
     return DefSubclassProc(Wnd, Msg, WParam, LParam);
 }
 
-bool InRegion(HWND Wnd, int X, int Y)
+bool WindowRegionHolds(HWND Wnd, int X, int Y)
 {
     HRGN Region = CreateRectRgn(0, 0, 0, 0);
     const bool Has = GetWindowRgn(Wnd, Region) != ERROR;
@@ -313,9 +313,9 @@ TEST(DialogWindow, TheRegionLeavesOutTheBorderCornersUnlessTheWindowRefusesIt)
         const int Right = W.right - W.left - 1;
         const int Bottom = W.bottom - W.top - 1;
         for (TPoint Out : {Point(0, 0), Point(Right, 0), Point(0, Bottom), Point(Right, Bottom)})
-            EXPECT_EQ(InRegion(Window.Handle, Out.X, Out.Y), Refuses) << Out.X << "," << Out.Y;
-        EXPECT_TRUE(InRegion(Window.Handle, Right / 2, 0));
-        EXPECT_TRUE(InRegion(Window.Handle, 0, Bottom / 2));
+            EXPECT_EQ(WindowRegionHolds(Window.Handle, Out.X, Out.Y), Refuses) << Out.X << "," << Out.Y;
+        EXPECT_TRUE(WindowRegionHolds(Window.Handle, Right / 2, 0));
+        EXPECT_TRUE(WindowRegionHolds(Window.Handle, 0, Bottom / 2));
         if (Refuses)
             RemoveWindowSubclass(Window.Handle, &RefuseRegion, 1);
     }
