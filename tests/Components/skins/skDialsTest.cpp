@@ -236,6 +236,36 @@ TEST(DialogHook, ActivatedFormsGetAFormProviderByTheSkinningRules)
     }
 }
 
+namespace {
+HRESULT WINAPI ComposingDesktop(BOOL* Enabled)
+{
+    *Enabled = TRUE;
+    return S_OK;
+}
+HRESULT WINAPI PlainDesktop(BOOL* Enabled)
+{
+    *Enabled = FALSE;
+    return S_OK;
+}
+}  // namespace
+
+TEST(DialogHook, WithDesktopCompositionAnActivatedFormIsMadeVisible)
+{
+    dialogtest::TDialogSkin Skin;
+    for (auto Composition : {&PlainDesktop, &ComposingDesktop}) {
+        const bool On = Composition == &ComposingDesktop;
+        SCOPED_TRACE(On);
+        SetDwmSupport({6, Composition});
+        TForm* Form = MakeForm(200, 150);
+        Form->HandleNeeded();
+        ASSERT_FALSE(IsWindowVisible(Form->Handle()));
+        EXPECT_TRUE(SkinActivatedWindow(Form->Handle()));
+        EXPECT_EQ(IsWindowVisible(Form->Handle()) != FALSE, On);
+        Form->Free();
+    }
+    ResetDwmSupport();
+}
+
 TEST(DialogHook, ASecondDialogIsSkinnedWhileAnotherShowsOnlyWithAToolBar)
 {
     INITCOMMONCONTROLSEX Init{sizeof Init, ICC_BAR_CLASSES};
