@@ -131,6 +131,8 @@ TEST(SkinnedBarsForm, ATestSkinWithoutTheirSectionsLeavesThePlainLook)
     Skins.AddFolder("Tarn", testskin::TarnItems(Skins.Scratch()));
     auto* Manager = New<TkSkinManager>(nullptr);
     Manager->SetSkinDirectory(Skins.Root);
+    // The showcase form stays plain when the dialog hook sees it activated.
+    Manager->SetSkinningRules({srStdDialogs, srThirdParty});
     Manager->SetSkinName("Tarn");
     ASSERT_TRUE(Manager->SkinData()->Active);
     {

@@ -45,6 +45,8 @@ struct TSkinnedLook {
         const testskin::TBytes Text = testskin::ReadBytes(std::string(TARN_TEST_SKIN) + "Controls.dat");
         Sections->SetText(std::string(Text.begin(), Text.end()));
         Manager->SetCommonSections(Sections.get());
+        // The look is the controls': the dialog hook leaves the forms that hold them plain.
+        Manager->SetSkinningRules({srStdDialogs, srThirdParty});
         Manager->SetSkinName("Tarn");
     }
     TSkinnedLook(const TSkinnedLook&) = delete;

@@ -86,7 +86,8 @@ TEST_F(TAdapterFixture, EachListGivesItsSubclassAndSection)
         {6, "TskGroupBoxWnd", "GROUPBOX"},  {7, "TskListViewWnd", "EDIT"},
         {8, "TskPanelWnd", "PANEL"},        {9, "TskTreeViewWnd", "EDIT"},
         {10, "TskWWComboBoxWnd", "EDIT"},   {11, "TskGridEhWnd", "EDIT"},
-        {12, "TskDataTreeViewWnd", "EDIT"}, {15, "TskToolBarKitWnd", "TOOLBAR"},
+        {12, "TskDataTreeViewWnd", "EDIT"}, {13, "TskPageControlWnd", "PAGECONTROL"},
+        {14, "TskTabControlWnd", "PAGECONTROL"}, {15, "TskToolBarKitWnd", "TOOLBAR"},
         {16, "TskStatusBarWnd", "STATUSBAR"},
     };
     for (const TListRow& Row : Rows) {
