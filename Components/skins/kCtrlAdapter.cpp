@@ -15,8 +15,8 @@
 #include "Components/skins/skListWnds.h"
 #include "Components/skins/skPanelWnds.h"
 #include "Components/skins/skStatusBarWnd.h"
-#include "Components/skins/skToolBarWnd.h"
 #include "Components/skins/skTabWnds.h"
+#include "Components/skins/skToolBarWnd.h"
 #include "platform/Forms.h"
 #include "platform/StdCtrls.h"
 #include "platform/StringList.h"
@@ -74,12 +74,8 @@ TskMainWnd* MakeListSubclass(int List, TWinControl* Control, TkSkinManager* Mana
     case 10: return New<TskWWComboBoxWnd>(Control, false, "EDIT", Manager, Skin);
     case 11: return New<TskGridEhWnd>(Wnd, false, "EDIT", Manager, Skin);
     case 12: return New<TskDataTreeViewWnd>(Wnd, false, "EDIT", Manager, Skin);
-    case 13:
-        Skin->SetSkinSection("PAGECONTROL");
-        return New<TskPageControlWnd>(Wnd, false, "PAGECONTROL", Manager, Skin);
-    case 14:
-        Skin->SetSkinSection("PAGECONTROL");
-        return New<TskTabControlWnd>(Wnd, false, "PAGECONTROL", Manager, Skin);
+    case 13: Skin->SetSkinSection("PAGECONTROL"); return New<TskPageControlWnd>(Wnd, false, "PAGECONTROL", Manager, Skin);
+    case 14: Skin->SetSkinSection("PAGECONTROL"); return New<TskTabControlWnd>(Wnd, false, "PAGECONTROL", Manager, Skin);
     case 15: Skin->SetSkinSection("TOOLBAR"); return New<TskToolBarKitWnd>(Wnd, false, "TOOLBAR", Manager, Skin);
     case 16: Skin->SetSkinSection("STATUSBAR"); return New<TskStatusBarWnd>(Wnd, false, "STATUSBAR", Manager, Skin);
     default: return nullptr;
