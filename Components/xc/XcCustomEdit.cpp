@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Components/xc/Xc3DCaption.h"
+#include "Components/xc/XcAutoComplete.h"
 #include "Components/xc/XcBevel.h"
 #include "Components/xc/XcCaptionText.h"
 #include "Components/xc/XcCaret.h"
@@ -176,7 +177,53 @@ void TXcCustomEdit::HandleEditKey(uint16_t& Key, TShiftState Shift)
         Key = VK_LEFT;
     else if (Key == VK_DOWN)
         Key = VK_RIGHT;
+    const bool Enter = Key == VK_RETURN;
     TXcBaseEdit::HandleEditKey(Key, Shift);
+    if (Enter)
+        OfferToAutoComplete(acAddOnEnter);
+}
+
+void TXcCustomEdit::SetAutoComplete(TXcAutoComplete* Value)
+{
+    SetReference(FAutoComplete, Value);
+}
+
+void TXcCustomEdit::OfferToAutoComplete(TXcAutoCompleteOption Option)
+{
+    if (FAutoComplete && FAutoComplete->Options().Contains(Option))
+        FAutoComplete->AddToList(this, Text());
+}
+
+void TXcCustomEdit::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TXcBaseEdit::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FAutoComplete)
+        FAutoComplete = nullptr;
+}
+
+bool TXcCustomEdit::IsAutoCompleting()
+{
+    return FCompleted && SelLength() > 0 && SelStart() + SelLength() == static_cast<int>(Text().size()) + 1;
+}
+
+void TXcCustomEdit::EndChange()
+{
+    FCompleted = false;
+    if (!FAutoComplete)
+        return;
+    FAutoComplete->UpdateSuggestions(this);
+    // A deletion is never completed again, or Backspace could not shorten the text.
+    if (Edit().InsertedText())
+        FAutoComplete->FillIn(this);
+}
+
+void TXcCustomEdit::CompleteText(const std::string& Candidate, int TypedLength)
+{
+    SetText(Candidate);
+    SetCursorPos(TypedLength + 1);
+    SetSelStart(TypedLength + 1);
+    SetSelLength(static_cast<int>(Text().size()) - TypedLength);
+    FCompleted = true;
 }
 
 void TXcCustomEdit::GetDisplayText(std::string& S)
@@ -370,6 +417,10 @@ void TXcCustomEdit::Dispatch(TMessage& Message)
     case CM_XcBEVELCHANGED:
         TXcBaseEdit::Dispatch(Message);
         AdjustSize();
+        return;
+    case WM_KILLFOCUS:
+        TXcBaseEdit::Dispatch(Message);
+        OfferToAutoComplete(acAddOnExit);
         return;
     default: TXcBaseEdit::Dispatch(Message);
     }

@@ -12,6 +12,9 @@
 #include "Components/xc/XcButtonBase.h"
 #include "Components/xc/XcSBtn.h"
 
+class TXcAutoComplete;
+enum TXcAutoCompleteOption : uint8_t;
+
 using TXcCustomButtonClickEvent = std::function<void(TObject* Sender, TXcSpeedButton* Button, int Index)>;
 
 class TXcCustomEdit : public TXcBaseEdit {
@@ -45,6 +48,13 @@ public:
     // the first button's CtlXP by whether the name was a themed one.
     void ReadLegacyButtonStyle(const std::string& Name);
 
+    // The auto-complete source; cleared when the source is freed.
+    TXcAutoComplete* AutoComplete() const { return FAutoComplete; }
+    void SetAutoComplete(TXcAutoComplete* Value);
+    // The source's fill-in: Candidate as the whole text, its part after the first
+    // TypedLength characters selected, so that the next character replaces it.
+    void CompleteText(const std::string& Candidate, int TypedLength);
+
     // A side button was clicked (after the item's own event).
     virtual void CustomButtonClick(TXcSpeedButton* Button, int Index);
     // Height by the font with AutoSize; wide enough for the side buttons.
@@ -54,6 +64,7 @@ public:
 
 protected:
     void Dispatch(TMessage& Message) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     void Paint() override;
     void ThemeChanged() override;
     uint16_t LineFromY(int) override { return 0; }
@@ -65,6 +76,8 @@ protected:
     void TextChangedAt(int At) override;
     void RepaintText(int Pos) override;
     bool CanCopy() override { return FPasswordChar == '\0'; }
+    bool IsAutoCompleting() override;
+    void EndChange() override;
     void AdjustInnerRect() override;
     void HandleEditKey(uint16_t& Key, TShiftState Shift) override;
 
@@ -80,6 +93,8 @@ private:
     int TextOrigin();
     int PrefixWidth(int Count);
     void PrepareMeasure(TCanvas* C);
+    // Offers the text to the source when Option is set.
+    void OfferToAutoComplete(TXcAutoCompleteOption Option);
 
     char FPasswordChar = '\0';
     std::string FDisplayText;
@@ -88,4 +103,7 @@ private:
     int FCustomButtonWidth = 16;
     TXcUserButtonStyle FCustomButtonsStyle = ubsIntegrated;
     bool FCustomButtonParentCtlXP = false;
+    TXcAutoComplete* FAutoComplete = nullptr;
+    // The text's tail after CursorPos was filled in and is still selected.
+    bool FCompleted = false;
 };
