@@ -35,6 +35,13 @@ void SelectionOffsets(const TXc3DCaption& F, int& D, int& E)
     }
 }
 
+// What the widths of a text depend on besides the text.
+std::string MeasureKeyOf(const TFont& Font, int Tracing)
+{
+    return Font.Name() + '\0' + std::to_string(Font.Height()) + ' ' + std::to_string(Font.Style().Bits()) + ' ' +
+           std::to_string(Font.Charset()) + ' ' + std::to_string(Font.Pitch()) + ' ' + std::to_string(Tracing);
+}
+
 bool ExtrudesLeft(const TXc3DCaption& F)
 {
     return (F.Style() == tdExtrude || F.Style() == tdExtrudeEnh) &&
@@ -242,6 +249,7 @@ void TXcCustomEdit::TextChanged()
 void TXcCustomEdit::TextChangedAt(int At)
 {
     GetDisplayText(FDisplayText);
+    FPrefixWidthsKey.clear();
     TXcBaseEdit::TextChangedAt(At);
 }
 
@@ -268,9 +276,28 @@ void TXcCustomEdit::PrepareMeasure(TCanvas* C)
 
 int TXcCustomEdit::PrefixWidth(int Count)
 {
-    if (Count <= 0)
+    const std::vector<int>& Widths = PrefixWidths();
+    if (Count <= 0 || Widths.empty())
         return 0;
-    return Canvas()->TextWidth(FDisplayText.substr(0, static_cast<size_t>(Count)));
+    return Widths[static_cast<size_t>(std::min(Count, static_cast<int>(Widths.size())) - 1)];
+}
+
+const std::vector<int>& TXcCustomEdit::PrefixWidths()
+{
+    TCanvas* C = Canvas();
+    const std::string Key = MeasureKeyOf(*C->Font(), Font3D()->Tracing());
+    if (Key == FPrefixWidthsKey)
+        return FPrefixWidths;
+    FPrefixWidths.assign(FDisplayText.size(), 0);
+    if (!FDisplayText.empty()) {
+        // Measuring nothing selects the canvas font into its context.
+        C->TextWidth(std::string());
+        SIZE Size{};
+        GetTextExtentExPointA(C->Handle(), FDisplayText.data(), static_cast<int>(FDisplayText.size()), 0, nullptr,
+                              FPrefixWidths.data(), &Size);
+    }
+    FPrefixWidthsKey = Key;
+    return FPrefixWidths;
 }
 
 int TXcCustomEdit::TextOrigin()

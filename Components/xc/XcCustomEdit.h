@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Components/xc/XcBaseEdit.h"
 #include "Components/xc/XcButtonBase.h"
@@ -89,10 +90,12 @@ protected:
 
 private:
     // The x where the text starts in TextRect by the alignment (without 3D offsets), and
-    // the width of the first Count characters of the shown text.
+    // the width of the first Count characters of the shown text; both after
+    // PrepareMeasure.
     int TextOrigin();
     int PrefixWidth(int Count);
     void PrepareMeasure(TCanvas* C);
+    const std::vector<int>& PrefixWidths();
     // Offers the text to the source when Option is set.
     void OfferToAutoComplete(TXcAutoCompleteOption Option);
 
@@ -106,4 +109,9 @@ private:
     TXcAutoComplete* FAutoComplete = nullptr;
     // The text's tail after CursorPos was filled in and is still selected.
     bool FCompleted = false;
+    // The width of every prefix of the shown text, measured once per text, font and
+    // tracing (the key; empty when the text changed), so that a click or a caret move
+    // in a long text looks its place up instead of measuring the text again.
+    std::vector<int> FPrefixWidths;
+    std::string FPrefixWidthsKey;
 };

@@ -119,6 +119,29 @@ TEST_F(XcCustomEdit, AClickLandsBeforeTheFirstCharacterWhoseMiddleIsRightOfIt)
     }
 }
 
+// Positions are looked up in widths measured once per text and font: a new text, font
+// or password character is measured again.
+TEST_F(XcCustomEdit, AClickFollowsANewTextFontOrPasswordCharacter)
+{
+    const struct {
+        const char* Text;
+        int FontSize;
+        char Password;
+        const char* Measured;
+    } Cases[]{{"iiiiWWWW", 8, '\0', "iiiiWWWW"}, {"WWWWiiii", 8, '\0', "WWWWiiii"},
+              {"WWWWiiii", 14, '\0', "WWWWiiii"}, {"WWWWiiii", 14, '*', "********"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Text << " " << C.FontSize << " " << C.Password);
+        Edit->Font()->SetSize(C.FontSize);
+        Edit->SetText(C.Text);
+        Edit->SetPasswordChar(C.Password);
+        const int X = Edit->TextRect().Left + TextWidth(std::string(C.Measured).substr(0, 5)) + 1;
+        SendMessageA(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X, 5));
+        SendMessageA(Edit->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(X, 5));
+        EXPECT_EQ(Edit->CursorPos(), 6);
+    }
+}
+
 TEST_F(XcCustomEdit, UpAndDownMoveAsLeftAndRight)
 {
     Edit->SetText("abc");
