@@ -317,6 +317,8 @@ void TXcCustomEdit::PaintText(const std::string& S)
     if (WasShown)
         C->Hide();
     TCanvas* Target = TextCanvas();
+    // The widths come from the control canvas, measured in the same font and tracing.
+    PrepareMeasure(Canvas());
     Target->Font()->Assign(GetFaceFont());
     Target->Font()->SetColor(GetFaceFont()->Color());
     TRect R = InnerRect();
@@ -331,7 +333,7 @@ void TXcCustomEdit::PaintText(const std::string& S)
         R.Left -= ScrollOffset();
     }
     SetTextCharacterExtra(DC, Font3D()->Tracing());
-    const int Width = Target->TextWidth(S);
+    const int Width = PrefixWidth(static_cast<int>(S.size()));
     if (Alignment() == taRightJustify)
         R.Left = R.Right - Width;
     else if (Alignment() == taCenter)
@@ -344,9 +346,8 @@ void TXcCustomEdit::PaintText(const std::string& S)
     int E = 0;
     if (ShowSelection) {
         SelectionOffsets(*Font3D(), D, E);
-        Left = R.Left + Target->TextWidth(S.substr(0, static_cast<size_t>(std::max(SelStart() - 1, 0))));
-        Right = std::min(R.Left + Target->TextWidth(S.substr(0, static_cast<size_t>(std::max(SelStart() + SelLength() - 1, 0)))),
-                         R.Right);
+        Left = R.Left + PrefixWidth(SelStart() - 1);
+        Right = std::min(R.Left + PrefixWidth(SelStart() + SelLength() - 1), R.Right);
         const int Shift = Font3D()->Style() == tdExtrudeEnh && ExtrudesLeft(*Font3D()) ? D + E : D;
         const int Bottom = std::min(R.Top + GetTextHeight(S) + D + E, TextRect().Bottom);
         Target->Brush()->SetColor(HighlightBack());

@@ -85,6 +85,7 @@ protected:
     virtual void GetDisplayText(std::string& S);
     virtual void PaintExtra(TCanvas*, const TRect&) {}
 
+    // S is the shown text (DisplayText), whose measured widths place it and its selection.
     void PaintText(const std::string& S);
     void PlaceCustomButtons();
 
