@@ -67,14 +67,16 @@ std::string AmountNumberText(const TXcAmountFormat& Format, int64_t Value)
 
 const char* NegativeAmountPattern(int Index)
 {
-    return Index >= 0 && Index < static_cast<int>(std::size(NegativeAmountPatterns)) ? NegativeAmountPatterns[Index]
-                                                                                      : nullptr;
+    if (Index < 0 || Index >= static_cast<int>(std::size(NegativeAmountPatterns)))
+        return nullptr;
+    return NegativeAmountPatterns[Index];
 }
 
 const char* PositiveAmountPattern(int Index)
 {
-    return Index >= 0 && Index < static_cast<int>(std::size(PositiveAmountPatterns)) ? PositiveAmountPatterns[Index]
-                                                                                      : nullptr;
+    if (Index < 0 || Index >= static_cast<int>(std::size(PositiveAmountPatterns)))
+        return nullptr;
+    return PositiveAmountPatterns[Index];
 }
 
 std::string FormatAmountText(const TXcAmountFormat& Format, int64_t Value)

@@ -63,11 +63,11 @@ void TXcCurrencySettings::LoadSystemDefaults()
     const std::string Grouping = System.LocaleText(LOCALE_SMONGROUPING);
     int32_t Number = 0;
     FFormat.GroupSize = ReadLocaleNumber(Grouping.substr(0, Grouping.find(';')), Number) && Number >= 0 && Number <= 255
-                     ? static_cast<uint8_t>(Number)
-                     : 3;
+                            ? static_cast<uint8_t>(Number)
+                            : 3;
     FFormat.Decimals = ReadLocaleNumber(System.LocaleText(LOCALE_ICURRDIGITS), Number) && Number >= 0 && Number <= 255
-                    ? static_cast<uint8_t>(Number)
-                    : 2;
+                           ? static_cast<uint8_t>(Number)
+                           : 2;
     TakeFirstCharacter(FFormat.DecimalSeparator, System.LocaleText(LOCALE_SDECIMAL));
     TakeFirstCharacter(FFormat.GroupSeparator, System.LocaleText(MonetaryGroupSeparator));
 }

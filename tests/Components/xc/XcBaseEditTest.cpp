@@ -306,9 +306,9 @@ TEST_F(XcEditLabel, TheLabelStandsBesideTheEditAndFollowsIt)
         bool Fit;
         TRect Bounds;
     } Cases[]{
-        {lpAbove, false, {100, 84, 150, 97}},  {lpAbove, true, {100, 84, 220, 97}},
+        {lpAbove, false, {100, 84, 150, 97}},   {lpAbove, true, {100, 84, 220, 97}},
         {lpBelow, false, {100, 124, 150, 137}}, {lpBelow, true, {100, 124, 220, 137}},
-        {lpLeft, false, {47, 100, 97, 113}},   {lpLeft, true, {47, 100, 97, 121}},
+        {lpLeft, false, {47, 100, 97, 113}},    {lpLeft, true, {47, 100, 97, 121}},
         {lpRight, false, {223, 100, 273, 113}}, {lpRight, true, {223, 100, 273, 121}},
     };
     for (const auto& C : Cases) {
