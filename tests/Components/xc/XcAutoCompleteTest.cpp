@@ -108,7 +108,7 @@ TEST_F(XcAutoComplete, NothingIsFilledInWhenInactiveWithoutTheOptionOrWithoutALi
     EXPECT_EQ(Edit->Text(), "apr");
 }
 
-TEST_F(XcAutoComplete, BackspaceAndDeleteDoNotCompleteAgain)
+TEST_F(XcAutoComplete, BackspaceDeleteAndUndoDoNotComplete)
 {
     Type("ap");
     ASSERT_EQ(Edit->Text(), "apricot");
@@ -125,6 +125,13 @@ TEST_F(XcAutoComplete, BackspaceAndDeleteDoNotCompleteAgain)
     // Without a filled-in tail Backspace takes one character.
     Press(VK_BACK);
     EXPECT_EQ(Edit->Text(), "Ap");
+
+    Edit->SetText("ba");
+    Edit->SelectAll();
+    Press(VK_DELETE);
+    ASSERT_EQ(Edit->Text(), "");
+    Edit->Undo();
+    EXPECT_EQ(Edit->Text(), "ba");
 }
 
 TEST_F(XcAutoComplete, TheSuggestionListShowsTheMatchesBelowTheEditWhichKeepsTheFocus)
