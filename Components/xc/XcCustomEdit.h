@@ -1,7 +1,7 @@
 // TXcCustomEdit: the own-drawn edit complete: it paints its text and selection, scrolls
 // the text sideways to keep the caret in view, maps points to caret positions, shows a
-// password character, sizes itself to its font, and carries a row of side buttons at
-// its right edge.
+// password character, sizes itself to its font, carries a row of side buttons at its
+// right edge, and serves an attached auto-complete source.
 #pragma once
 
 #include <functional>
