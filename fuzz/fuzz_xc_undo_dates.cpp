@@ -1,8 +1,9 @@
 // Feeds one input to the window-free readers of the extended control library. A first byte
 // of 0 mod 4 picks the undo buffer's stream reader: the second byte sets the item limit
 // (0: none) and whether the oldest item gives way, the rest is the stream. A first byte
-// of 2 mod 4 picks the number readers of the typed edit: the second byte chooses the
-// number base, the rest is the text. An odd first
+// of 2 mod 8 picks the number readers of the typed edit: the second byte chooses the
+// number base, the rest is the text. A first byte of 6 mod 8 picks the amount reader: the
+// next two bytes choose the currency format, the rest is the text. An odd first
 // byte picks the date-text reader: its bits choose the date format and the two-digit-year
 // window, and for a custom format the text up to the first line feed is the format, the
 // rest the date text. Nothing may crash, read or write out of bounds, or allocate beyond
@@ -14,6 +15,7 @@
 
 #include <sanitizer/allocator_interface.h>
 
+#include "Components/xc/XcAmountText.h"
 #include "Components/xc/XcDateFormat.h"
 #include "Components/xc/XcDynLIFOBuffer.h"
 #include "Components/xc/XcRadix.h"
@@ -137,6 +139,38 @@ void RadixTextOne(const uint8_t* Data, size_t Size)
     Check(!FloatToStrRadix(Radix, 1, Value).empty());
 }
 
+// Whatever the text, its amount formats to a text that reads back as that amount (cut to
+// the format's decimals) while the amount stays within what the float text shows exactly.
+void AmountTextOne(const uint8_t* Data, size_t Size)
+{
+    if (Size < 2)
+        return;
+    const char* const Symbols[] = {"$", "", "EUR", "\x80"};
+    const char GroupSeparators[] = {',', '.', ' ', '\''};
+    TXcAmountFormat Format;
+    Format.NegativePattern = NegativeAmountPattern(Data[0] % 16);
+    Format.PositivePattern = PositiveAmountPattern((Data[0] >> 4) % 4);
+    Format.Symbol = Symbols[Data[0] >> 6];
+    Format.Decimals = uint8_t(Data[1] % 5);
+    Format.GroupSize = uint8_t((Data[1] >> 3) % 5);
+    Format.GroupSeparator = GroupSeparators[(Data[1] >> 6) % 4];
+    Format.DecimalSeparator = Format.GroupSeparator == ',' ? '.' : ',';
+    const std::string Text(reinterpret_cast<const char*>(Data + 2), Size - 2);
+    int64_t Value;
+    {
+        TAllocationBound Bound(Size);
+        Value = ParseAmountText(Format, Text);
+    }
+    if (Value <= -100000000000000 || Value >= 100000000000000)
+        return;
+    const int64_t Cut = ParseAmountText(Format, FormatAmountText(Format, Value));
+    int64_t Step = 10000;
+    for (int I = 0; I < Format.Decimals; ++I)
+        Step /= 10;
+    Check(Cut == Value / Step * Step);
+    Check(ParseAmountText(Format, FormatAmountText(Format, Cut)) == Cut);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
@@ -145,8 +179,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         return 0;
     if (Data[0] % 4 == 0)
         UndoBufferOne(Data + 1, Size - 1);
-    else if (Data[0] % 4 == 2)
+    else if (Data[0] % 8 == 2)
         RadixTextOne(Data + 1, Size - 1);
+    else if (Data[0] % 8 == 6)
+        AmountTextOne(Data + 1, Size - 1);
     else
         DateTextOne(Data[0], Data + 1, Size - 1);
     return 0;

@@ -10,6 +10,8 @@
 #include "Components/xc/XcCaptionText.h"
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcDrawing.h"
+#include "Components/xc/XcStreams.h"
+#include "platform/Exceptions.h"
 #include "platform/Forms.h"
 #include "platform/Menus.h"
 #include "platform/SysUtils.h"
@@ -799,6 +801,42 @@ void TXcBaseEdit::PlaceLabel(TXcLabelPosition Position)
     case lpLeft: L->SetBounds(Left() - W - FLabelSpacing, Top(), W, H); break;
     case lpRight: L->SetBounds(Left() + Width() + FLabelSpacing, Top(), W, H); break;
     }
+}
+
+// "SubLabel": position byte, spacing (32-bit), fit byte (0 or 1), the label's width and
+// height (32-bit each), then its caption as a short text.
+void TXcBaseEdit::WriteSubLabel(TStream* Stream) const
+{
+    WriteByteValue(Stream, FLabelPosition);
+    WriteInt32(Stream, FLabelSpacing);
+    WriteByteValue(Stream, FLabelFit ? 1 : 0);
+    WriteInt32(Stream, FAttachedLabel ? FAttachedLabel->Width() : 0);
+    WriteInt32(Stream, FAttachedLabel ? FAttachedLabel->Height() : 0);
+    WriteShortText(Stream, FAttachedLabel ? FAttachedLabel->Caption() : std::string());
+}
+
+void TXcBaseEdit::ReadSubLabel(TStream* Stream)
+{
+    uint8_t Position, Fit;
+    int32_t Spacing, Width, Height;
+    std::string Caption;
+    try {
+        Position = ReadByteValue(Stream);
+        Spacing = ReadInt32(Stream);
+        Fit = ReadByteValue(Stream);
+        Width = ReadInt32(Stream);
+        Height = ReadInt32(Stream);
+        Caption = ReadShortText(Stream);
+    } catch (const EReadError&) {
+        return;
+    }
+    if (!FReadsLabel || !FAttachedLabel || Position > lpRight || Fit > 1 || Width < 0 || Height < 0)
+        return;
+    FAttachedLabel->SetCaption(Caption);
+    FAttachedLabel->SetBounds(FAttachedLabel->Left(), FAttachedLabel->Top(), Width, Height);
+    FLabelSpacing = Spacing;
+    FLabelFit = Fit == 1;
+    PlaceLabel(static_cast<TXcLabelPosition>(Position));
 }
 
 void TXcBaseEdit::CopyStateToLabel()

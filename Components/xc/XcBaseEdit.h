@@ -16,6 +16,7 @@
 #include "Components/xc/XcEditText.h"
 
 class TBitmap;
+class TStream;
 class TXc3DCaption;
 class TXcTimer;
 
@@ -116,6 +117,14 @@ public:
     bool LabelFit() const { return FLabelFit; }
     void SetLabelFit(bool Value) { FLabelFit = Value; }
     void PlaceLabel(TXcLabelPosition Position);
+    // Whether the edit takes the stored property "SubLabel" when it is read.
+    bool ReadsLabel() const { return FReadsLabel; }
+    void SetReadsLabel(bool Value) { FReadsLabel = Value; }
+    // The stored property "SubLabel": where the label stands (position, spacing, fit) and
+    // the label's caption and size. Read into the attached label only with ReadsLabel; a
+    // short value or one with an unknown position or flag changes nothing.
+    void WriteSubLabel(TStream* Stream) const;
+    void ReadSubLabel(TStream* Stream);
 
     // IXcEditState.
     bool GetModifiedState() override { return Modified(); }
@@ -246,4 +255,5 @@ private:
     TXcLabelPosition FLabelPosition = lpAbove;
     int FLabelSpacing = 3;
     bool FLabelFit = false;
+    bool FReadsLabel = false;
 };

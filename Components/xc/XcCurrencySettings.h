@@ -1,12 +1,13 @@
 // TXcCurrencySettings: a currency format taken from the thread's locale (read through the
 // library's system service) or set by the user, and amounts held as integers scaled by
-// 10000 turned into text by it and back. In a pattern "1,1" stands for the number and the
-// byte 0xA4 for the currency symbol.
+// 10000 turned into text by it and back (XcAmountText.h). In a pattern "1,1" stands for
+// the number and the byte 0xA4 for the currency symbol.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "Components/xc/XcAmountText.h"
 #include "Components/xc/XcObject.h"
 
 enum TXcCurrencyMode : uint8_t { cmSystem, cmUser };
@@ -38,32 +39,22 @@ public:
     TXcCurrencyMode SystemDefaults() const { return FSystemDefaults; }
     // Switching to cmSystem reloads the locale's values.
     void SetSystemDefaults(TXcCurrencyMode Value);
-    const std::string& PositiveFormatStr() const { return FPositiveFormatStr; }
+    const std::string& PositiveFormatStr() const { return FFormat.PositivePattern; }
     void SetPositiveFormatStr(const std::string& Value);
-    const std::string& NegativeFormatStr() const { return FNegativeFormatStr; }
+    const std::string& NegativeFormatStr() const { return FFormat.NegativePattern; }
     void SetNegativeFormatStr(const std::string& Value);
-    const std::string& Symbol() const { return FSymbol; }
+    const std::string& Symbol() const { return FFormat.Symbol; }
     void SetSymbol(const std::string& Value);
-    uint8_t GroupSize() const { return FGroupSize; }
-    uint8_t Decimals() const { return FDecimals; }
+    uint8_t GroupSize() const { return FFormat.GroupSize; }
+    uint8_t Decimals() const { return FFormat.Decimals; }
     // Stored without an announcement; the typed edit sets it with its own decimals.
-    void SetDecimals(uint8_t Value) { FDecimals = Value; }
-    char GroupSeparator() const { return FGroupSeparator; }
-    char DecimalSeparator() const { return FDecimalSeparator; }
+    void SetDecimals(uint8_t Value) { FFormat.Decimals = Value; }
+    char GroupSeparator() const { return FFormat.GroupSeparator; }
+    char DecimalSeparator() const { return FFormat.DecimalSeparator; }
 
 private:
     void SetPattern(std::string& Field, const std::string& Value);
-    const std::string& PatternFor(int64_t Value) const;
-    std::string NumberText(int64_t Value) const;
 
     TXcCurrencyMode FSystemDefaults = cmSystem;
-    std::string FPositiveFormatStr = "\xA4"
-                                     "1,1";
-    std::string FNegativeFormatStr = "-\xA4"
-                                     "1,1";
-    std::string FSymbol;
-    uint8_t FGroupSize = 3;
-    uint8_t FDecimals = 2;
-    char FGroupSeparator = ',';
-    char FDecimalSeparator = '.';
+    TXcAmountFormat FFormat;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Components/xc/Xc3DCaption.h"
+#include "Components/xc/XcAutoComplete.h"
 #include "Components/xc/XcBevel.h"
 #include "Components/xc/XcCaptionText.h"
 #include "Components/xc/XcCaret.h"
@@ -32,6 +33,13 @@ void SelectionOffsets(const TXc3DCaption& F, int& D, int& E)
     case tdExtrude: D = F.ShadowDepth(); break;
     default: break;
     }
+}
+
+// What the widths of a text depend on besides the text.
+std::string MeasureKeyOf(const TFont& Font, int Tracing)
+{
+    return Font.Name() + '\0' + std::to_string(Font.Height()) + ' ' + std::to_string(Font.Style().Bits()) + ' ' +
+           std::to_string(Font.Charset()) + ' ' + std::to_string(Font.Pitch()) + ' ' + std::to_string(Tracing);
 }
 
 bool ExtrudesLeft(const TXc3DCaption& F)
@@ -176,7 +184,53 @@ void TXcCustomEdit::HandleEditKey(uint16_t& Key, TShiftState Shift)
         Key = VK_LEFT;
     else if (Key == VK_DOWN)
         Key = VK_RIGHT;
+    const bool Enter = Key == VK_RETURN;
     TXcBaseEdit::HandleEditKey(Key, Shift);
+    if (Enter)
+        OfferToAutoComplete(acAddOnEnter);
+}
+
+void TXcCustomEdit::SetAutoComplete(TXcAutoComplete* Value)
+{
+    SetReference(FAutoComplete, Value);
+}
+
+void TXcCustomEdit::OfferToAutoComplete(TXcAutoCompleteOption Option)
+{
+    if (FAutoComplete && FAutoComplete->Options().Contains(Option))
+        FAutoComplete->AddToList(this, Text());
+}
+
+void TXcCustomEdit::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TXcBaseEdit::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FAutoComplete)
+        FAutoComplete = nullptr;
+}
+
+bool TXcCustomEdit::IsAutoCompleting()
+{
+    return FCompleted && SelLength() > 0 && SelStart() + SelLength() == static_cast<int>(Text().size()) + 1;
+}
+
+void TXcCustomEdit::EndChange()
+{
+    FCompleted = false;
+    if (!FAutoComplete)
+        return;
+    FAutoComplete->UpdateSuggestions(this);
+    // A deletion is never completed again, or Backspace could not shorten the text.
+    if (Edit().InsertedText())
+        FAutoComplete->FillIn(this);
+}
+
+void TXcCustomEdit::CompleteText(const std::string& Candidate, int TypedLength)
+{
+    SetText(Candidate);
+    SetCursorPos(TypedLength + 1);
+    SetSelStart(TypedLength + 1);
+    SetSelLength(static_cast<int>(Text().size()) - TypedLength);
+    FCompleted = true;
 }
 
 void TXcCustomEdit::GetDisplayText(std::string& S)
@@ -195,6 +249,7 @@ void TXcCustomEdit::TextChanged()
 void TXcCustomEdit::TextChangedAt(int At)
 {
     GetDisplayText(FDisplayText);
+    FPrefixWidthsKey.clear();
     TXcBaseEdit::TextChangedAt(At);
 }
 
@@ -221,9 +276,28 @@ void TXcCustomEdit::PrepareMeasure(TCanvas* C)
 
 int TXcCustomEdit::PrefixWidth(int Count)
 {
-    if (Count <= 0)
+    const std::vector<int>& Widths = PrefixWidths();
+    if (Count <= 0 || Widths.empty())
         return 0;
-    return Canvas()->TextWidth(FDisplayText.substr(0, static_cast<size_t>(Count)));
+    return Widths[static_cast<size_t>(std::min(Count, static_cast<int>(Widths.size())) - 1)];
+}
+
+const std::vector<int>& TXcCustomEdit::PrefixWidths()
+{
+    TCanvas* C = Canvas();
+    const std::string Key = MeasureKeyOf(*C->Font(), Font3D()->Tracing());
+    if (Key == FPrefixWidthsKey)
+        return FPrefixWidths;
+    FPrefixWidths.assign(FDisplayText.size(), 0);
+    if (!FDisplayText.empty()) {
+        // Measuring nothing selects the canvas font into its context.
+        C->TextWidth(std::string());
+        SIZE Size{};
+        GetTextExtentExPointA(C->Handle(), FDisplayText.data(), static_cast<int>(FDisplayText.size()), 0, nullptr,
+                              FPrefixWidths.data(), &Size);
+    }
+    FPrefixWidthsKey = Key;
+    return FPrefixWidths;
 }
 
 int TXcCustomEdit::TextOrigin()
@@ -243,6 +317,8 @@ void TXcCustomEdit::PaintText(const std::string& S)
     if (WasShown)
         C->Hide();
     TCanvas* Target = TextCanvas();
+    // The widths come from the control canvas, measured in the same font and tracing.
+    PrepareMeasure(Canvas());
     Target->Font()->Assign(GetFaceFont());
     Target->Font()->SetColor(GetFaceFont()->Color());
     TRect R = InnerRect();
@@ -257,7 +333,7 @@ void TXcCustomEdit::PaintText(const std::string& S)
         R.Left -= ScrollOffset();
     }
     SetTextCharacterExtra(DC, Font3D()->Tracing());
-    const int Width = Target->TextWidth(S);
+    const int Width = PrefixWidth(static_cast<int>(S.size()));
     if (Alignment() == taRightJustify)
         R.Left = R.Right - Width;
     else if (Alignment() == taCenter)
@@ -270,9 +346,8 @@ void TXcCustomEdit::PaintText(const std::string& S)
     int E = 0;
     if (ShowSelection) {
         SelectionOffsets(*Font3D(), D, E);
-        Left = R.Left + Target->TextWidth(S.substr(0, static_cast<size_t>(std::max(SelStart() - 1, 0))));
-        Right = std::min(R.Left + Target->TextWidth(S.substr(0, static_cast<size_t>(std::max(SelStart() + SelLength() - 1, 0)))),
-                         R.Right);
+        Left = R.Left + PrefixWidth(SelStart() - 1);
+        Right = std::min(R.Left + PrefixWidth(SelStart() + SelLength() - 1), R.Right);
         const int Shift = Font3D()->Style() == tdExtrudeEnh && ExtrudesLeft(*Font3D()) ? D + E : D;
         const int Bottom = std::min(R.Top + GetTextHeight(S) + D + E, TextRect().Bottom);
         Target->Brush()->SetColor(HighlightBack());
@@ -370,6 +445,10 @@ void TXcCustomEdit::Dispatch(TMessage& Message)
     case CM_XcBEVELCHANGED:
         TXcBaseEdit::Dispatch(Message);
         AdjustSize();
+        return;
+    case WM_KILLFOCUS:
+        TXcBaseEdit::Dispatch(Message);
+        OfferToAutoComplete(acAddOnExit);
         return;
     default: TXcBaseEdit::Dispatch(Message);
     }

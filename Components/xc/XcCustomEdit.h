@@ -1,16 +1,20 @@
 // TXcCustomEdit: the own-drawn edit complete: it paints its text and selection, scrolls
 // the text sideways to keep the caret in view, maps points to caret positions, shows a
-// password character, sizes itself to its font, and carries a row of side buttons at
-// its right edge.
+// password character, sizes itself to its font, carries a row of side buttons at its
+// right edge, and serves an attached auto-complete source.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Components/xc/XcBaseEdit.h"
 #include "Components/xc/XcButtonBase.h"
 #include "Components/xc/XcSBtn.h"
+
+class TXcAutoComplete;
+enum TXcAutoCompleteOption : uint8_t;
 
 using TXcCustomButtonClickEvent = std::function<void(TObject* Sender, TXcSpeedButton* Button, int Index)>;
 
@@ -45,6 +49,13 @@ public:
     // the first button's CtlXP by whether the name was a themed one.
     void ReadLegacyButtonStyle(const std::string& Name);
 
+    // The auto-complete source; cleared when the source is freed.
+    TXcAutoComplete* AutoComplete() const { return FAutoComplete; }
+    void SetAutoComplete(TXcAutoComplete* Value);
+    // The source's fill-in: Candidate as the whole text, its part after the first
+    // TypedLength characters selected, so that the next character replaces it.
+    void CompleteText(const std::string& Candidate, int TypedLength);
+
     // A side button was clicked (after the item's own event).
     virtual void CustomButtonClick(TXcSpeedButton* Button, int Index);
     // Height by the font with AutoSize; wide enough for the side buttons.
@@ -54,6 +65,7 @@ public:
 
 protected:
     void Dispatch(TMessage& Message) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     void Paint() override;
     void ThemeChanged() override;
     uint16_t LineFromY(int) override { return 0; }
@@ -65,21 +77,28 @@ protected:
     void TextChangedAt(int At) override;
     void RepaintText(int Pos) override;
     bool CanCopy() override { return FPasswordChar == '\0'; }
+    bool IsAutoCompleting() override;
+    void EndChange() override;
     void AdjustInnerRect() override;
     void HandleEditKey(uint16_t& Key, TShiftState Shift) override;
 
     virtual void GetDisplayText(std::string& S);
     virtual void PaintExtra(TCanvas*, const TRect&) {}
 
+    // S is the shown text (DisplayText), whose measured widths place it and its selection.
     void PaintText(const std::string& S);
     void PlaceCustomButtons();
 
 private:
     // The x where the text starts in TextRect by the alignment (without 3D offsets), and
-    // the width of the first Count characters of the shown text.
+    // the width of the first Count characters of the shown text; both after
+    // PrepareMeasure.
     int TextOrigin();
     int PrefixWidth(int Count);
     void PrepareMeasure(TCanvas* C);
+    const std::vector<int>& PrefixWidths();
+    // Offers the text to the source when Option is set.
+    void OfferToAutoComplete(TXcAutoCompleteOption Option);
 
     char FPasswordChar = '\0';
     std::string FDisplayText;
@@ -88,4 +107,12 @@ private:
     int FCustomButtonWidth = 16;
     TXcUserButtonStyle FCustomButtonsStyle = ubsIntegrated;
     bool FCustomButtonParentCtlXP = false;
+    TXcAutoComplete* FAutoComplete = nullptr;
+    // The text's tail after CursorPos was filled in and is still selected.
+    bool FCompleted = false;
+    // The width of every prefix of the shown text, measured once per text, font and
+    // tracing (the key; empty when the text changed), so that a click or a caret move
+    // in a long text looks its place up instead of measuring the text again.
+    std::vector<int> FPrefixWidths;
+    std::string FPrefixWidthsKey;
 };

@@ -175,6 +175,7 @@ void TXcEditText::Replace(std::string S, bool MayOverwrite)
     SetSelLength(0);
     FHost.EndRepaintGroup();
     FSelStart = FCursorPos;
+    FInsertedText = !S.empty() && !FUndoing;
     FHost.EndChange();
 }
 

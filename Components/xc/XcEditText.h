@@ -132,6 +132,10 @@ public:
     // Typed text, after the host's key-press processing; characters below 32 are ignored.
     void TypeChar(char C);
 
+    // Whether the edit that ends (or ended last) inserted text; an Undo never counts, so
+    // that auto-complete follows only what was typed or pasted.
+    bool InsertedText() const { return FInsertedText; }
+
     bool CanUndo() const { return !FUndoBuffer->IsEmpty(); }
     bool CanRedo() const { return !FRedoBuffer->IsEmpty(); }
     int UndoCount() const { return FUndoBuffer->ItemCount(); }
@@ -203,6 +207,7 @@ private:
     bool FExtending = false;
     bool FTyping = false;
     bool FUndoing = false;
+    bool FInsertedText = false;
     bool FSelectAllToLineEnd = false;
     std::unique_ptr<TXcDynLIFOBuffer, TObjectDeleter> FUndoBuffer;
     std::unique_ptr<TXcDynLIFOBuffer, TObjectDeleter> FRedoBuffer;

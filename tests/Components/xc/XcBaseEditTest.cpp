@@ -12,7 +12,10 @@
 
 #include "Components/xc/XcBevel.h"
 #include "XcApplicationFixture.h"
+#include "XcTestBytes.h"
+#include "platform/ExtCtrls.h"
 #include "platform/Menus.h"
+#include "platform/StdCtrls.h"
 #include "tests/platform/ControlsFixture.h"
 
 namespace {
@@ -267,4 +270,145 @@ TEST_F(XcBaseEdit, ADoubleClickSelectsTheWord)
     Send(First, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(55, 5));
     EXPECT_EQ(First->SelStart(), 5);
     EXPECT_EQ(First->SelLength(), 3);
+}
+
+namespace {
+
+TRect BoundsOf(const TControl* C)
+{
+    return TRect{C->Left(), C->Top(), C->Left() + C->Width(), C->Top() + C->Height()};
+}
+
+// A label of 50 x 13 pixels beside an edit at (100, 100) of 120 x 21.
+class XcEditLabel : public XcBaseEdit {
+protected:
+    void SetUp() override
+    {
+        XcBaseEdit::SetUp();
+        Form->SetClientSize(400, 300);
+        First->SetBounds(100, 100, 120, 21);
+        Label = New<TLabel>(Form);
+        Label->SetAutoSize(false);
+        Label->SetParent(Form);
+        Label->SetBounds(0, 0, 50, 13);
+        First->SetAttachedLabel(Label);
+    }
+
+    TLabel* Label = nullptr;
+};
+
+}  // namespace
+
+TEST_F(XcEditLabel, TheLabelStandsBesideTheEditAndFollowsIt)
+{
+    const struct {
+        TXcLabelPosition Position;
+        bool Fit;
+        TRect Bounds;
+    } Cases[]{
+        {lpAbove, false, {100, 84, 150, 97}},   {lpAbove, true, {100, 84, 220, 97}},
+        {lpBelow, false, {100, 124, 150, 137}}, {lpBelow, true, {100, 124, 220, 137}},
+        {lpLeft, false, {47, 100, 97, 113}},    {lpLeft, true, {47, 100, 97, 121}},
+        {lpRight, false, {223, 100, 273, 113}}, {lpRight, true, {223, 100, 273, 121}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << int(C.Position) << (C.Fit ? " fit" : ""));
+        Label->SetBounds(0, 0, 50, 13);
+        First->SetLabelFit(C.Fit);
+        First->PlaceLabel(C.Position);
+        EXPECT_EQ(BoundsOf(Label), C.Bounds);
+    }
+    First->SetLabelFit(false);
+    First->SetLabelSpacing(10);
+    First->SetBounds(150, 50, 120, 21);
+    EXPECT_EQ(BoundsOf(Label), (TRect{280, 50, 330, 71}));
+    First->Perform(CM_XcPLACELABEL, 0, 0);
+    EXPECT_EQ(BoundsOf(Label), (TRect{280, 50, 330, 71}));
+}
+
+TEST_F(XcEditLabel, TheLabelSharesVisibilityEnablingAndParentAndIsForgottenWhenFreed)
+{
+    First->SetEnabled(false);
+    EXPECT_FALSE(Label->Enabled());
+    First->SetVisible(false);
+    EXPECT_FALSE(Label->Visible());
+    First->SetVisible(true);
+    EXPECT_TRUE(Label->Visible());
+    First->SetEnabled(true);
+    EXPECT_TRUE(Label->Enabled());
+
+    TPanel* Panel = New<TPanel>(Form);
+    Panel->SetParent(Form);
+    Label->SetVisible(false);
+    First->SetParent(Panel);
+    EXPECT_EQ(Label->Parent(), Panel);
+    EXPECT_TRUE(Label->Visible());
+
+    Label->Free();
+    EXPECT_EQ(First->AttachedLabel(), nullptr);
+    First->SetBounds(10, 10, 120, 21);
+}
+
+TEST_F(XcEditLabel, TheSubLabelPropertyGoesBothWays)
+{
+    Label->SetCaption("Name:");
+    First->SetLabelSpacing(5);
+    First->SetLabelFit(true);
+    First->PlaceLabel(lpLeft);
+    TMemoryStream Stream;
+    First->WriteSubLabel(&Stream);
+    EXPECT_EQ(StreamBytes(Stream), (TBytes{2, 5, 0, 0, 0, 1, 50, 0, 0, 0, 21, 0, 0, 0, 5, 'N', 'a', 'm', 'e', ':'}));
+
+    TLabel* Other = New<TLabel>(Form);
+    Other->SetAutoSize(false);
+    Other->SetParent(Form);
+    Other->SetBounds(0, 0, 30, 10);
+    Second->SetBounds(100, 200, 120, 30);
+    Second->SetAttachedLabel(Other);
+    Second->SetReadsLabel(true);
+    Stream.SetPosition(0);
+    Second->ReadSubLabel(&Stream);
+    EXPECT_EQ(Other->Caption(), "Name:");
+    EXPECT_EQ(Second->LabelPosition(), lpLeft);
+    EXPECT_EQ(Second->LabelSpacing(), 5);
+    EXPECT_TRUE(Second->LabelFit());
+    EXPECT_EQ(BoundsOf(Other), (TRect{45, 200, 95, 230}));
+    TMemoryStream Again;
+    Second->WriteSubLabel(&Again);
+    EXPECT_EQ(StreamBytes(Again), (TBytes{2, 5, 0, 0, 0, 1, 50, 0, 0, 0, 30, 0, 0, 0, 5, 'N', 'a', 'm', 'e', ':'}));
+}
+
+TEST_F(XcEditLabel, ASubLabelThatIsShortUnknownOrNotAcceptedChangesNothing)
+{
+    Label->SetCaption("Old");
+    const TBytes Good{3, 7, 0, 0, 0, 0, 40, 0, 0, 0, 12, 0, 0, 0, 3, 'N', 'e', 'w'};
+    const struct {
+        const char* Name;
+        TBytes Bytes;
+        bool Reads;
+    } Cases[]{
+        {"not accepted", Good, false},
+        {"short", TBytes(Good.begin(), Good.end() - 1), true},
+        {"unknown position", {4, 7, 0, 0, 0, 0, 40, 0, 0, 0, 12, 0, 0, 0, 3, 'N', 'e', 'w'}, true},
+        {"unknown fit", {3, 7, 0, 0, 0, 2, 40, 0, 0, 0, 12, 0, 0, 0, 3, 'N', 'e', 'w'}, true},
+        {"negative width", {3, 7, 0, 0, 0, 0, 40, 0, 0, 0x80, 12, 0, 0, 0, 3, 'N', 'e', 'w'}, true},
+    };
+    const TRect Before = BoundsOf(Label);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TMemoryStream Stream;
+        FillStream(Stream, C.Bytes);
+        First->SetReadsLabel(C.Reads);
+        First->ReadSubLabel(&Stream);
+        EXPECT_EQ(Label->Caption(), "Old");
+        EXPECT_EQ(BoundsOf(Label), Before);
+        EXPECT_EQ(First->LabelPosition(), lpAbove);
+        EXPECT_EQ(First->LabelSpacing(), 3);
+    }
+    TMemoryStream Stream;
+    FillStream(Stream, Good);
+    First->SetReadsLabel(true);
+    First->ReadSubLabel(&Stream);
+    EXPECT_EQ(Label->Caption(), "New");
+    EXPECT_EQ(BoundsOf(Label), (TRect{227, 100, 267, 112}));
 }

@@ -2,6 +2,7 @@
 // font, keeping the caret in view, mapping clicks to positions, and the side buttons.
 #include "Components/xc/XcCustomEdit.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "Components/xc/XcSpeedButton.h"
 #include "XcApplicationFixture.h"
+#include "platform/Graphics.h"
 #include "tests/platform/ControlsFixture.h"
 
 namespace {
@@ -116,6 +118,53 @@ TEST_F(XcCustomEdit, AClickLandsBeforeTheFirstCharacterWhoseMiddleIsRightOfIt)
         SendMessageA(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(C.X, 5));
         SendMessageA(Edit->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(C.X, 5));
         EXPECT_EQ(Edit->CursorPos(), C.Cursor);
+    }
+}
+
+// Positions are looked up in widths measured once per text and font: a new text, font
+// or password character is measured again.
+TEST_F(XcCustomEdit, AClickFollowsANewTextFontOrPasswordCharacter)
+{
+    const struct {
+        const char* Text;
+        int FontSize;
+        char Password;
+        const char* Measured;
+    } Cases[]{{"iiiiWWWW", 8, '\0', "iiiiWWWW"}, {"WWWWiiii", 8, '\0', "WWWWiiii"},
+              {"WWWWiiii", 14, '\0', "WWWWiiii"}, {"WWWWiiii", 14, '*', "********"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Text << " " << C.FontSize << " " << C.Password);
+        Edit->Font()->SetSize(C.FontSize);
+        Edit->SetText(C.Text);
+        Edit->SetPasswordChar(C.Password);
+        const int X = Edit->TextRect().Left + TextWidth(std::string(C.Measured).substr(0, 5)) + 1;
+        SendMessageA(Edit->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X, 5));
+        SendMessageA(Edit->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(X, 5));
+        EXPECT_EQ(Edit->CursorPos(), 6);
+    }
+}
+
+TEST_F(XcCustomEdit, TheSelectionBandCoversTheSelectedCharacters)
+{
+    Edit->SetHighlightBack(clRed);
+    Edit->SetText("iiiWWWW");
+    Edit->SetFocus();
+    Pump();
+    ASSERT_NE(Edit->PaintBuffer(), nullptr);
+    Edit->SetText("WWWiiiWWW");
+    Edit->SetSelStart(3);
+    Edit->SetSelLength(4);
+    const int Left = Edit->TextRect().Left + TextWidth("WW");
+    const int Right = Edit->TextRect().Left + TextWidth("WWWiii");
+    const int Y = std::min(Edit->TextRect().Top + Edit->GetTextHeight("Qp"), Edit->TextRect().Bottom) - 1;
+    HDC Buffer = Edit->PaintBuffer()->Canvas()->Handle();
+    const struct {
+        int X;
+        bool Band;
+    } Cases[]{{Left - 2, false}, {Left + 1, true}, {Right - 2, true}, {Right + 2, false}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.X);
+        EXPECT_EQ(GetPixel(Buffer, C.X, Y) == RGB(255, 0, 0), C.Band);
     }
 }
 
