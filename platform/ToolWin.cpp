@@ -858,7 +858,14 @@ int TCoolBand::Height() const
 {
     if (!FCoolBar->HandleAllocated() || !FVisible)
         return 0;
-    return static_cast<int>(SendMessageA(FCoolBar->Handle(), RB_GETROWHEIGHT, static_cast<WPARAM>(Index()), 0));
+    // Every band of a row is as thick as the row. RB_GETROWHEIGHT would say so directly, but
+    // Wine's common controls read its index as a row's, not a band's, and answer 0 for the
+    // second band of a bar with one row. The band's rectangle runs along the bar, then
+    // across it, on a vertical bar too.
+    RECT R{};
+    if (!SendMessageA(FCoolBar->Handle(), RB_GETRECT, static_cast<WPARAM>(Index()), reinterpret_cast<LPARAM>(&R)))
+        return 0;
+    return static_cast<int>(R.bottom - R.top);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -98,6 +98,12 @@ void TkCoolBar::Loaded()
     UpdateGripIndexes();
 }
 
+void TkCoolBar::CreateWnd()
+{
+    inherited::CreateWnd();
+    UpdateGripIndexes();
+}
+
 int TkCoolBar::GripWidth(const TCoolBand* Band) const
 {
     static const uint32_t Version = ComCtlPackedVersion();

@@ -63,6 +63,9 @@ public:
     virtual void PaintSkinned(HDC DC, bool RepaintChildren);
 
 protected:
+    // A bar made while a skin is active (or made anew, as a change of Vertical does) finds
+    // its grips here: no new-skin command reaches it.
+    void CreateWnd() override;
     void WndProc(TMessage& Message) override;
 
 private:

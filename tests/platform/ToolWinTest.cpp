@@ -211,3 +211,61 @@ TEST(ToolWin, CoolBarBandsHoldTheirControls)
     EXPECT_EQ(SendMessageA(Cool->Handle(), RB_GETBANDCOUNT, 0, 0), 1);
     Form->Free();
 }
+
+// A band's height is the thickness of its row: the same for every band of the row, and
+// enough for the thickest control in it.
+TEST(ToolWin, CoolBandsAreAsThickAsTheirRow)
+{
+    struct TCase {
+        const char* Name;
+        bool Vertical;
+        bool ThirdBreaks;
+    };
+    const TCase Cases[] = {
+        {"one row", false, false},
+        {"two rows", false, true},
+        {"vertical, one row", true, false},
+        {"vertical, two rows", true, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(400, 300);
+        auto* Cool = Place<TCoolBar>(Form, 0, 0, 360, 30);
+        if (C.Vertical) {
+            Cool->SetAlign(alLeft);
+            Cool->SetVertical(true);
+        }
+        const int Thickness[] = {22, 40, 22};
+        for (int I = 0; I < 3; ++I) {
+            auto* Bar = New<TToolBar>(Form);
+            Bar->SetAlign(alNone);
+            Bar->SetBounds(0, 0, 120, Thickness[I]);
+            AddButton(Bar, tbsButton, -1);
+            TCoolBand* Band = Cool->AddBand();
+            Band->SetBreak(I == 2 && C.ThirdBreaks);
+            Band->SetText(I == 1 ? "Display" : "");
+            Band->SetControl(Bar);
+        }
+        Form->Show();
+        const int Across = static_cast<int>(SendMessageA(Cool->Handle(), RB_GETBARHEIGHT, 0, 0));
+        const int First = Cool->Bands(0)->Height();
+        EXPECT_GE(First, 40);
+        EXPECT_EQ(Cool->Bands(1)->Height(), First);
+        const int Third = Cool->Bands(2)->Height();
+        if (C.ThirdBreaks) {
+            EXPECT_GE(Third, 22);
+            EXPECT_LT(Third, First);
+            EXPECT_LE(First + Third, Across);
+        } else {
+            EXPECT_EQ(Third, First);
+            EXPECT_EQ(First, Across);
+        }
+        for (int I = 0; I < 3; ++I) {
+            const TControl* Control = Cool->Bands(I)->Control();
+            EXPECT_GE(Cool->Bands(I)->Height(), C.Vertical ? Control->Width() : Control->Height()) << I;
+        }
+        Cool->Bands(2)->SetVisible(false);
+        EXPECT_EQ(Cool->Bands(2)->Height(), 0);
+        Form->Free();
+    }
+}

@@ -165,6 +165,8 @@ TEST(SkinnedBarsForm, ASkinWithTheirSectionsPaintsEveryOne)
         TBitmapPtr Skinned = Showcase.Picture();
         Skinned->SaveToFile(PictureFolder() + "skinned-bars-skinned.bmp");
         EXPECT_TRUE(Showcase.Cool->SkinData()->Skinned());
+        EXPECT_EQ(Showcase.Cool->GripIndex(), Manager->GetSkinIndex("GRIPH"));
+        EXPECT_GT(Showcase.Cool->BandHeaderRect(Showcase.Cool->Bands(1)).Height(), 0);
         EXPECT_TRUE(Showcase.Scroll->IsSkinActive());
         EXPECT_TRUE(Showcase.Pages->SkinData()->Skinned(true));
         for (TControl* Control : std::initializer_list<TControl*>{Showcase.Cool, Showcase.Scroll, Showcase.UpDown,

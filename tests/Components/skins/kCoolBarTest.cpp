@@ -265,3 +265,73 @@ TEST(kCoolBar, AVerticalBarPutsItsHeadersAboveTheControls)
     // Along a vertical bar the text takes its height and the image its height.
     EXPECT_EQ(Bar->BandHeaderWidth(Bar->Bands(1)), Bar->TextHeight() + 2 + 16 + 4 + Bar->GripWidth(Bar->Bands(1)));
 }
+
+// No new-skin command reaches a bar made while a skin is active: it finds its grips when
+// its window is made, and again when a change of orientation makes it anew.
+TEST(kCoolBar, ABarMadeUnderAnActiveSkinPaintsItsGrips)
+{
+    struct TCase {
+        const char* Name;
+        bool Vertical;
+        const char* Grip;
+        TColor GripColor;
+    };
+    const TCase Cases[] = {
+        {"horizontal", false, "GRIPH", RGB(200, 40, 40)},
+        {"vertical", true, "GRIPV", RGB(40, 40, 200)},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TOneSectionSkin Skin("TOOLBAR");
+        Skin.Section().Color = RGB(20, 140, 60);
+        for (const TCase& Grip : Cases) {
+            TkGeneralData Data;
+            Data.ClassName = Grip.Grip;
+            Data.Color = Grip.GripColor;
+            Skin.Manager->Sections().push_back(Data);
+        }
+        Skin.Manager->SkinData()->Active = true;
+        TCoolBarOnForm Fixture;
+        TkCoolBar* Bar = Fixture.Bar;
+        if (C.Vertical) {
+            Bar->SetAlign(alLeft);
+            Bar->SetVertical(true);
+            Pump();
+        }
+        EXPECT_EQ(Bar->GripSection(), C.Grip);
+        EXPECT_EQ(Bar->GripIndex(), Skin.Manager->GetSkinIndex(C.Grip));
+        // The grip takes the header's first G - 2 pixels; the two after it show the bar's
+        // section.
+        const int G = Bar->GripWidth(Bar->Bands(0));
+        const TRect R = Bar->BandHeaderRect(Bar->Bands(0));
+        const TPoint OnGrip = C.Vertical ? TPoint{(R.Left + R.Right) / 2, R.Top + (G - 2) / 2}
+                                         : TPoint{R.Left + (G - 2) / 2, (R.Top + R.Bottom) / 2};
+        const TPoint PastGrip = C.Vertical ? TPoint{OnGrip.X, R.Top + G - 1} : TPoint{R.Left + G - 1, OnGrip.Y};
+        TBitmapPtr Shown = ScreenImage(Bar->Handle());
+        EXPECT_EQ(Shown->Canvas()->Pixels(OnGrip.X, OnGrip.Y), C.GripColor);
+        EXPECT_EQ(Shown->Canvas()->Pixels(PastGrip.X, PastGrip.Y), RGB(20, 140, 60));
+    }
+}
+
+// The second band shares the first one's row: its header is as high as that row and shows
+// the band's text.
+TEST(kCoolBar, EveryBandsHeaderFillsItsRowAndShowsItsText)
+{
+    TOneSectionSkin Skin("TOOLBAR");
+    Skin.Section().Color = RGB(20, 140, 60);
+    Skin.Manager->SkinData()->Active = true;
+    TCoolBarOnForm Fixture;
+    TkCoolBar* Bar = Fixture.Bar;
+    const int Row = Bar->Bands(0)->Height();
+    EXPECT_GE(Row, Fixture.Second->Height());
+    EXPECT_EQ(Bar->Bands(1)->Height(), Row);
+    const TRect R = Bar->BandHeaderRect(Bar->Bands(1));
+    EXPECT_EQ(R.Height(), Row);
+    const TRect Text = Rect(R.Left + Bar->GripWidth(Bar->Bands(1)) + 16 + 2, R.Top, R.Right, R.Bottom);
+    ASSERT_GT(Text.Width(), 0);
+    const TBitmapPtr Pictures[] = {ScreenImage(Bar->Handle()), PrintImage(Bar->Handle())};
+    for (const TBitmapPtr& Picture : Pictures) {
+        EXPECT_GT(CountPixels(Picture.get(), Text, [](TColor Color) { return Color != RGB(20, 140, 60); }), 0);
+        EXPECT_GT(CountColor(Picture.get(), Text, RGB(20, 140, 60)), 0);
+    }
+}
