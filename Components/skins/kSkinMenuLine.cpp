@@ -56,9 +56,9 @@ std::vector<TkSkinMenuLine::TDrawnItem> TkSkinMenuLine::DrawnItems() const
         ++Position;
         if (!Item->OnAdvancedDrawItem || !Item->OnMeasureItem)
             continue;
-        const TRect Bounds = Laid ? Rect(R.left - Window.left, R.top - Window.top, R.right - Window.left,
-                                         R.bottom - Window.top)
-                                  : TRect{};
+        const TRect Bounds =
+            Laid ? Rect(R.left - Window.left, R.top - Window.top, R.right - Window.left, R.bottom - Window.top)
+                 : TRect{};
         Drawn.push_back({Item, Bounds});
     }
     return Drawn;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "Components/skins/kGraphUtils.h"
+#include "Components/skins/kMessages.h"
 #include "Components/skins/kSkinManager.h"
+#include "Components/skins/kSkinMenus.h"
 #include "Components/skins/kSkinProvider.h"
 #include "platform/Menus.h"
 #include "tests/Components/skins/SkinTestControls.h"
@@ -18,6 +20,8 @@ namespace {
 constexpr TColor LineColor = RGB(40, 140, 60);
 constexpr TColor ItemColor = RGB(220, 40, 40);
 constexpr TColor HotItemColor = RGB(250, 220, 20);
+constexpr TColor MenuItemColor = RGB(90, 100, 180);
+constexpr TColor HotMenuItemColor = RGB(160, 200, 240);
 constexpr int ItemWidth = 60;
 
 std::string MenuLineSkinText()
@@ -28,13 +32,15 @@ std::string MenuLineSkinText()
            "BORDERSMASK=^0000,0000,0036,0024,0004,0004,0004,0004,3,1,1,0\n"
            "[FORMTITLE]\nCOLOR=9846302\nHOTCOLOR=9846302\n"
            "[MENULINE]\nCOLOR=" +
-           Line + "\nHOTCOLOR=" + Line + "\nTRANSPARENCY=0\n";
+           Line + "\nHOTCOLOR=" + Line + "\nTRANSPARENCY=0\n" + "[MENUITEM]\nCOLOR=" + std::to_string(MenuItemColor) +
+           "\nHOTCOLOR=" + std::to_string(HotMenuItemColor) + "\nFONTCOLOR=0\nHOTFONTCOLOR=16777215\nTRANSPARENCY=0\n";
 }
 
-// A skinned form whose main menu has Count top items ItemWidth wide, drawn in ItemColor
-// (HotItemColor when selected); each drawing is recorded.
+// A skinned form whose main menu has Count top items. With handlers of the test's own they
+// are ItemWidth wide and drawn in ItemColor (HotItemColor when selected), each drawing
+// recorded; otherwise they have none.
 struct TMenuLineFixture {
-    explicit TMenuLineFixture(int Count) : Manager(New<TkSkinManager>(nullptr))
+    explicit TMenuLineFixture(int Count, bool OwnHandlers = true) : Manager(New<TkSkinManager>(nullptr))
     {
         skinfixture::TBmpHolder Master(skinfixture::MakeMaster());
         const std::string Text = MenuLineSkinText();
@@ -47,6 +53,9 @@ struct TMenuLineFixture {
         for (int I = 0; I < Count; ++I) {
             auto* Item = New<TMenuItem>(Form);
             Item->SetCaption("Item" + std::to_string(I));
+            Menu->Items()->Add(Item);
+            if (!OwnHandlers)
+                continue;
             Item->OnMeasureItem = [](TObject*, TCanvas*, int& Width, int& Height) {
                 Width = ItemWidth;
                 Height = GetSystemMetrics(SM_CYMENU) - 1;
@@ -55,7 +64,6 @@ struct TMenuLineFixture {
                 Drawn.push_back({static_cast<TMenuItem*>(Sender), R, State});
                 FillDC(Canvas->Handle(), R, State.Contains(odSelected) ? HotItemColor : ItemColor);
             };
-            Menu->Items()->Add(Item);
         }
         Form->SetMenu(Menu);
         Form->HandleNeeded();
@@ -69,6 +77,21 @@ struct TMenuLineFixture {
         Manager->Free();
     }
     TBitmap* Image() const { return Provider->SkinData()->CacheBmp.get(); }
+    // The skin is refreshed: the window image and the menu line are made again.
+    void Refresh() const
+    {
+        SendMessageA(Form->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REFRESH), reinterpret_cast<LPARAM>(Manager));
+        Application->ProcessMessages();
+    }
+    // The place of the Index-th top item in the form's menu bar, in window coordinates.
+    TRect ItemPlace(int Index) const
+    {
+        RECT Window;
+        RECT R{};
+        GetWindowRect(Form->Handle(), &Window);
+        GetMenuItemRect(Form->Handle(), Menu->Handle(), static_cast<UINT>(Index), &R);
+        return Rect(R.left - Window.left, R.top - Window.top, R.right - Window.left, R.bottom - Window.top);
+    }
     int LineTop() const { return Provider->FrameThicknessY() + Provider->TitleBarHeight(); }
     TColor OnScreen(int X, int Y) const
     {
@@ -113,11 +136,11 @@ TEST(SkinMenuLine, ItemsWrapToANewLineWhenTheyWouldEndBeyondTheLimit)
     } Cases[] = {
         {{}, 1},
         {{60}, 1},
-        {{60, 60, 60, 60}, 1},        // 4 + 240 ends exactly at the limit
-        {{60, 60, 60, 60, 1}, 2},     // one pixel more
+        {{60, 60, 60, 60}, 1},     // 4 + 240 ends exactly at the limit
+        {{60, 60, 60, 60, 1}, 2},  // one pixel more
         {{100, 100, 100, 100}, 2},
         {{100, 100, 100, 100, 100, 100, 100}, 4},
-        {{300}, 1},                   // an item wider than the room still starts its line
+        {{300}, 1},  // an item wider than the room still starts its line
         {{300, 300}, 2},
         {{60, 300, 60}, 3},
     };
@@ -137,9 +160,6 @@ TEST(SkinMenuLine, TheWindowImageShowsTheLineSectionWithEachItemAtItsPlace)
     EXPECT_EQ(Provider->MenuBarLines(), 1);
     TBitmap* Image = Fixture.Image();
     ASSERT_NE(Image, nullptr);
-    const std::string Path = ProgramFolder() + "skinned-form-menu.bmp";
-    Image->SaveToFile(Path);
-    EXPECT_NE(GetFileAttributesA(Path.c_str()), INVALID_FILE_ATTRIBUTES);
 
     // Each item was drawn into the image at its place in the bar, without accelerators.
     std::vector<TRect> Places(2);
@@ -197,4 +217,56 @@ TEST(SkinMenuLine, TheClientAreaStartsBelowEveryMenuLine)
                                                     Fixture.LineTop() + Bar - 2),
                   LineColor);
     }
+}
+
+TEST(SkinMenuLine, TopItemsAreDrawnByTheSkinnedMenuPainterOverTheLine)
+{
+    TMenuLineFixture Fixture(3, false);
+    TkSkinProvider* Provider = Fixture.Provider;
+    TkSkinableMenus* Menus = Fixture.Manager->SkinableMenus();
+    std::vector<std::pair<TRect, TkMenuItemType>> Events;
+    Menus->OnDrawItem = [&](TObject*, TCanvas*, TRect R, TOwnerDrawState, TkMenuItemType Type) {
+        Events.push_back({R, Type});
+    };
+    Fixture.Menu->Items()->Items(2)->SetEnabled(false);
+    Menus->InitMainMenu(Fixture.Menu, true);
+    Fixture.Refresh();
+
+    std::vector<TRect> Places;
+    for (int I = 0; I < 3; ++I)
+        Places.push_back(Fixture.ItemPlace(I));
+    ASSERT_GT(Places[0].Width(), 0);
+    TBitmap* Image = Fixture.Image();
+    // A picture of the skinned menu line, for a person.
+    const std::string Path = ProgramFolder() + "skinned-form-menu.bmp";
+    Image->SaveToFile(Path);
+    EXPECT_NE(GetFileAttributesA(Path.c_str()), INVALID_FILE_ATTRIBUTES);
+    const auto Corner = [](const TRect& R) { return TPoint{R.Left + 1, R.Top + 1}; };
+    EXPECT_EQ(Image->Canvas()->Pixels(Corner(Places[0]).X, Corner(Places[0]).Y), MenuItemColor);
+    EXPECT_EQ(Image->Canvas()->Pixels(Corner(Places[1]).X, Corner(Places[1]).Y), MenuItemColor);
+    // A disabled item is blended with the line: (item x 102 + line x 153 + 127) div 256.
+    const auto Mix = [](int A, int B) { return (A * 102 + B * 153 + 127) / 256; };
+    const TColor Blended =
+        RGB(Mix(GetRValue(MenuItemColor), GetRValue(LineColor)), Mix(GetGValue(MenuItemColor), GetGValue(LineColor)),
+            Mix(GetBValue(MenuItemColor), GetBValue(LineColor)));
+    EXPECT_EQ(Image->Canvas()->Pixels(Corner(Places[2]).X, Corner(Places[2]).Y), Blended);
+    // The event sees each item's whole rectangle.
+    ASSERT_FALSE(Events.empty());
+    for (const auto& [R, Type] : Events) {
+        EXPECT_EQ(Type, smTopLine);
+        EXPECT_EQ(R.Left, 0);
+        EXPECT_EQ(R.Top, 0);
+        EXPECT_GT(R.Width(), 0);
+        EXPECT_EQ(R.Height(), Places[0].Height());
+    }
+    EXPECT_EQ(Events.front().first.Width(), Places[0].Width());
+
+    // Hot while selected, and plain again from the bare line.
+    Provider->RedrawMenuItem(Fixture.Menu->Items()->Items(0), Places[0], TOwnerDrawState{odSelected});
+    EXPECT_EQ(Image->Canvas()->Pixels(Corner(Places[0]).X, Corner(Places[0]).Y), HotMenuItemColor);
+    EXPECT_EQ(Fixture.OnScreen(Corner(Places[0]).X, Corner(Places[0]).Y), HotMenuItemColor);
+    Provider->RedrawMenuItem(Fixture.Menu->Items()->Items(0), Places[0], TOwnerDrawState{});
+    EXPECT_EQ(Image->Canvas()->Pixels(Corner(Places[0]).X, Corner(Places[0]).Y), MenuItemColor);
+    Menus->OnDrawItem = nullptr;
+    Menus->InitMainMenu(Fixture.Menu, false);
 }
