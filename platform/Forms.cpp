@@ -1011,6 +1011,22 @@ void TCustomForm::Dispatch(TMessage& Message)
             break;
         inherited::Dispatch(Message);
         break;
+    case WM_MEASUREITEM:
+        if (Message.WParam == 0 && FMenu && MainMenuSupport().MeasureItem &&
+            MainMenuSupport().MeasureItem(FMenu, *TWMMeasureItem{Message}.MeasureItemStruct())) {
+            Message.Result = TRUE;
+            break;
+        }
+        inherited::Dispatch(Message);
+        break;
+    case WM_DRAWITEM:
+        if (Message.WParam == 0 && FMenu && MainMenuSupport().DrawItem &&
+            MainMenuSupport().DrawItem(FMenu, *TWMDrawItem{Message}.DrawItemStruct())) {
+            Message.Result = TRUE;
+            break;
+        }
+        inherited::Dispatch(Message);
+        break;
     case WM_INITMENUPOPUP:
         if (FMenu && MainMenuSupport().DispatchPopup &&
             MainMenuSupport().DispatchPopup(FMenu, reinterpret_cast<HMENU>(Message.WParam)))

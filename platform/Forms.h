@@ -49,6 +49,10 @@ struct TMainMenuSupport {
     // WM_INITMENUPOPUP of a submenu; true when it is one of the menu's.
     bool (*DispatchPopup)(TMainMenu* Menu, HMENU Submenu) = nullptr;
     bool (*IsShortCut)(TMainMenu* Menu, TWMKey Message) = nullptr;
+    // WM_MEASUREITEM and WM_DRAWITEM of an owner-drawn menu-bar item; true when the item
+    // is one of the menu's.
+    bool (*MeasureItem)(TMainMenu* Menu, MEASUREITEMSTRUCT& Item) = nullptr;
+    bool (*DrawItem)(TMainMenu* Menu, DRAWITEMSTRUCT& Item) = nullptr;
 };
 TMainMenuSupport& MainMenuSupport();
 

@@ -513,7 +513,7 @@ void TMenuItem::Click()
 
 bool TMenuItem::HasOwnerDraw() const
 {
-    if (OnDrawItem)
+    if (OnDrawItem || OnAdvancedDrawItem)
         return true;
     TMenu* Menu = GetParentMenu();
     return Menu && Menu->OwnerDraw();
@@ -600,6 +600,13 @@ void TMenuItem::DrawItem(TCanvas* ACanvas, TRect ARect, bool Selected)
     }
 }
 
+void TMenuItem::AdvancedDrawItem(TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)
+{
+    if (TryFire(OnAdvancedDrawItem, this, ACanvas, ARect, State))
+        return;
+    DrawItem(ACanvas, ARect, State.Contains(odSelected));
+}
+
 void TMenuItem::MeasureItem(TCanvas* ACanvas, int& Width, int& Height)
 {
     Fire(OnMeasureItem, this, ACanvas, Width, Height);
@@ -610,8 +617,8 @@ void TMenuItem::DrawMenuItem(DRAWITEMSTRUCT& Item)
     TDCCanvas On(Item.hDC);
     if (Screen)
         On.Canvas->SetFont(Screen->MenuFont());
-    DrawItem(On.Canvas.get(), {Item.rcItem.left, Item.rcItem.top, Item.rcItem.right, Item.rcItem.bottom},
-             (Item.itemState & ODS_SELECTED) != 0);
+    AdvancedDrawItem(On.Canvas.get(), {Item.rcItem.left, Item.rcItem.top, Item.rcItem.right, Item.rcItem.bottom},
+                     OwnerDrawStateOf(Item.itemState));
 }
 
 void TMenuItem::MeasureMenuItem(MEASUREITEMSTRUCT& Item)
@@ -952,6 +959,8 @@ void InstallMenuSupport()
     Mains.DispatchCommand = [](TMainMenu* Menu, uint16_t ItemID) { return Menu->DispatchCommand(ItemID); };
     Mains.DispatchPopup = [](TMainMenu* Menu, HMENU Submenu) { return Menu->DispatchPopup(Submenu); };
     Mains.IsShortCut = [](TMainMenu* Menu, TWMKey Message) { return Menu->IsShortCut(Message); };
+    Mains.MeasureItem = [](TMainMenu* Menu, MEASUREITEMSTRUCT& Item) { return Menu->MeasureItem(Item); };
+    Mains.DrawItem = [](TMainMenu* Menu, DRAWITEMSTRUCT& Item) { return Menu->DrawItem(Item); };
 }
 
 // ---------------------------------------------------------------------------------------

@@ -56,6 +56,10 @@ constexpr const char* cLineCaption = "-";
 
 using TMenuDrawItemEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected)>;
 using TMenuMeasureItemEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height)>;
+// Drawing that needs the whole owner-draw state (hot, default, no accelerators), as menu
+// bars do; it takes precedence over OnDrawItem.
+using TAdvancedMenuDrawItemEvent =
+    std::function<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)>;
 
 class TMenuItem : public TComponent {
     TARN_CLASS(TMenuItem, TComponent)
@@ -124,9 +128,13 @@ public:
     virtual void Click();
     // Asks the linked action to update itself.
     void InitiateAction();
+    // Paints the item as its owner-draw handlers would, onto any canvas (a window image
+    // that stands in for the menu bar, say).
+    void AdvancedDrawItem(TCanvas* ACanvas, TRect ARect, TOwnerDrawState State);
 
     TNotifyEvent OnClick;
     TMenuDrawItemEvent OnDrawItem;
+    TAdvancedMenuDrawItemEvent OnAdvancedDrawItem;
     TMenuMeasureItemEvent OnMeasureItem;
 
 protected:

@@ -11,13 +11,18 @@
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSkinManager.h"
+#include "Components/skins/kSkinMenuLine.h"
+#include "Components/skins/kSkinProvider.h"
 #include "platform/Application.h"
+#include "platform/ControlMessages.h"
+#include "platform/CounterGuard.h"
 #include "platform/Forms.h"
 #include "platform/Menus.h"
 
 TkMenuItemType CurrentItemType = smNormal;
 bool PopupMenuOpen = false;
 int IconLineWidth = 0;
+TkMenuDropDownLink MenuDropDownLink;
 
 namespace {
 // The skin's handlers are these functors, so that they can be told from the application's.
@@ -37,7 +42,56 @@ struct TkSkinPopupMeasure {
     }
 };
 
+struct TkSkinTopLineDraw {
+    TkSkinableMenus* Menus;
+    void operator()(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State) const
+    {
+        Menus->DrawTopLineItem(Sender, ACanvas, ARect, State);
+    }
+};
+
+struct TkSkinTopLineMeasure {
+    TkSkinableMenus* Menus;
+    void operator()(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height) const
+    {
+        Menus->MeasureTopLineItem(Sender, ACanvas, Width, Height);
+    }
+};
+
 using MenuBmpPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
+
+// A disabled top-line item over the menu line it stands on: each channel becomes
+// (item x 102 + line x 153 + 127) div 256.
+void BlendTopLineWithBand(TBitmap* ItemBmp, TBitmap* Band, int X, int Y)
+{
+    TCanvas* Item = ItemBmp->Canvas();
+    TCanvas* Line = Band->Canvas();
+    const auto Mix = [](int A, int B) { return (A * 102 + B * 153 + 127) / 256; };
+    for (int J = 0; J < ItemBmp->Height(); ++J) {
+        if (Y + J < 0 || Y + J >= Band->Height())
+            continue;
+        for (int I = 0; I < ItemBmp->Width(); ++I) {
+            if (X + I < 0 || X + I >= Band->Width())
+                continue;
+            const COLORREF A = static_cast<COLORREF>(Item->Pixels(I, J));
+            const COLORREF B = static_cast<COLORREF>(Line->Pixels(X + I, Y + J));
+            Item->SetPixels(I, J, static_cast<TColor>(RGB(Mix(GetRValue(A), GetRValue(B)),
+                                                          Mix(GetGValue(A), GetGValue(B)),
+                                                          Mix(GetBValue(A), GetBValue(B)))));
+        }
+    }
+}
+
+// The skin provider of the form whose main menu holds Item; nil when there is none.
+TkSkinProvider* TopLineProvider(TMenuItem* Item)
+{
+    TMenu* Menu = Item->GetParentMenu();
+    auto* Form = Menu ? dynamic_cast<TCustomForm*>(Menu->Owner()) : nullptr;
+    if (!Form || !Form->HandleAllocated())
+        return nullptr;
+    return reinterpret_cast<TkSkinProvider*>(
+        SendMessageA(Form->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_GETPROVIDER), 0));
+}
 
 // The window border of a popup: client point (x, y) is point (x + 3, y + 3) of its background.
 constexpr int PopupFrame = 3;
@@ -152,6 +206,16 @@ LRESULT CALLBACK MenuWndHookProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPara
 }
 }  // namespace
 
+void ReleaseMenuDropDownButton()
+{
+    TkMenuDropDownLink Link = std::move(MenuDropDownLink);
+    MenuDropDownLink = {};
+    if (Link.Release)
+        Link.Release();
+    if (Link.Button)
+        Link.Button->Perform(CM_MOUSELEAVE, 0, 0);
+}
+
 TkMenuItemType MenuItemTypeOf(const std::string& Caption)
 {
     if (Caption == "-")
@@ -226,10 +290,16 @@ void TkSkinableMenus::HookAllMenus(bool Value)
     std::function<void(TComponent*)> Visit = [&](TComponent* Owner) {
         for (int I = 0; I < Owner->ComponentCount(); ++I) {
             TComponent* C = Owner->Components(I);
-            if (auto* Popup = dynamic_cast<TPopupMenu*>(C))
+            if (auto* Popup = dynamic_cast<TPopupMenu*>(C)) {
                 InitMenu(Popup, Install);
-            else if (auto* Item = dynamic_cast<TMenuItem*>(C); Item && !dynamic_cast<TMainMenu*>(Item->GetParentMenu()))
+            } else if (auto* Main = dynamic_cast<TMainMenu*>(C)) {
+                InitMainMenu(Main, Value);
+                for (int Top = 0; Top < Main->Items()->Count(); ++Top)
+                    InitItems(Main->Items()->Items(Top), Install);
+            } else if (auto* Item = dynamic_cast<TMenuItem*>(C);
+                       Item && !dynamic_cast<TMainMenu*>(Item->GetParentMenu())) {
                 InitItems(Item, Install);
+            }
             Visit(C);
         }
     };
@@ -261,22 +331,66 @@ void TkSkinableMenus::InitItems(TMenuItem* Item, bool Value)
 {
     for (int I = 0; I < Item->Count(); ++I) {
         TMenuItem* Sub = Item->Items(I);
-        SetHandlers(Sub, Value);
+        if (!Value || !IsTopLineItem(Sub))
+            SetHandlers(Sub, Value);
         InitItems(Sub, Value);
     }
+}
+
+void TkSkinableMenus::SetTopLineHandlers(TMenuItem* Item, bool Value)
+{
+    if (Value) {
+        Item->OnAdvancedDrawItem = TkSkinTopLineDraw{this};
+        Item->OnMeasureItem = TkSkinTopLineMeasure{this};
+        return;
+    }
+    if (Item->OnAdvancedDrawItem.target<TkSkinTopLineDraw>())
+        Item->OnAdvancedDrawItem = nullptr;
+    if (Item->OnMeasureItem.target<TkSkinTopLineMeasure>())
+        Item->OnMeasureItem = nullptr;
+}
+
+void TkSkinableMenus::InitMainMenu(TMainMenu* Menu, bool Value)
+{
+    TMenuItem* Items = Menu->Items();
+    for (int I = 0; Items && I < Items->Count(); ++I) {
+        if (Value) {
+            if (!FManager || !FManager->SkinData()->Active)
+                continue;
+            // Without skinned popups the menu keeps the system's look altogether.
+            if (!FManager->SkinnedPopups())
+                return;
+        }
+        SetTopLineHandlers(Items->Items(I), Value);
+    }
+    if (!Menu->ComponentState().Contains(csDestroying))
+        Menu->SetOwnerDraw(Value);
 }
 
 void TkSkinableMenus::HookItem(TMenuItem* Item, bool Value)
 {
     if (TMenu* Menu = Item->GetParentMenu())
         Menu->SetOwnerDraw(Value);
-    if (!Value || (FManager && FManager->SkinnedPopups()))
-        SetHandlers(Item, Value);
+    if (!Value) {
+        SetHandlers(Item, false);
+        SetTopLineHandlers(Item, false);
+        return;
+    }
+    if (IsTopLineItem(Item))
+        SetTopLineHandlers(Item, true);
+    else if (FManager && FManager->SkinnedPopups())
+        SetHandlers(Item, true);
 }
 
 bool TkSkinableMenus::IsCaptionItem(const TMenuItem* Item)
 {
     return MenuItemTypeOf(Item->Caption()) == smCaption;
+}
+
+bool TkSkinableMenus::IsTopLineItem(const TMenuItem* Item)
+{
+    TMenu* Menu = Item->GetParentMenu();
+    return dynamic_cast<TMainMenu*>(Menu) && Item->Parent() == Menu->Items();
 }
 
 TSize TkSkinableMenus::GetMenuGlyphSize(const TMenuItem* Item, bool OwnOnly)
@@ -371,9 +485,7 @@ void TkSkinableMenus::MeasurePopupItem(TObject* Sender, TCanvas* ACanvas, int& W
     PopupMenuOpen = true;
     TkMenuBgInfo Info;
     GetPopupBackground(Item, 0, Info, nullptr, 0);
-    const bool ExtraLine = Info.FirstItem ? Info.ExtraLineVisible : FirstItemOf(Item) &&
-                                                                         FirstItemOf(Item)->Name() != "SkinSelectItem";
-    Info.ExtraLineVisible = ExtraLine;
+    Info.ExtraLineVisible = Info.FirstItem ? Info.ExtraLineVisible : FetchExtraLineData(FirstItemOf(Item));
     CurrentItemType = MenuItemTypeOf(Item->Caption());
     SetSkinMenuFont(ACanvas, Item);
     if (Item->Default())
@@ -421,7 +533,7 @@ void TkSkinableMenus::BuildPopupBackground(TMenuItem* FirstItem, int Width, HWND
     TkMenuBgInfo Info;
     Info.FirstItem = FirstItem;
     Info.Wnd = Wnd;
-    Info.ExtraLineVisible = FirstItem->Name() != "SkinSelectItem";
+    Info.ExtraLineVisible = FetchExtraLineData(FirstItem);
     Info.Bmp.reset(CreateBmp24(Width, Height), TObjectDeleter{});
     TBitmap* Bmp = Info.Bmp.get();
     IconLineWidth = Margin + static_cast<int>(GetMenuGlyphSize(FirstItem, false).cx) + Spacing;
@@ -443,15 +555,8 @@ void TkSkinableMenus::BuildPopupBackground(TMenuItem* FirstItem, int Width, HWND
         if (MaskIndex >= 0)
             PaintSkinMask(Bmp, Rect(0, 0, Width, Height), false, EmptyCacheInfo,
                           FManager->Images()[static_cast<size_t>(MaskIndex)], 0, false);
-        const int ExtraIndex = FManager->GetSkinIndex("EXTRALINE");
-        if (ExtraWidth(Info) > 0 && ExtraIndex >= 0 && Height > 2 * Border) {
-            MenuBmpPtr Extra(CreateBmp24(ExtraWidth(Info), Height - 2 * Border));
-            PaintSkinItem(ExtraIndex, "EXTRALINE", EmptyCacheInfo, true, 0, Rect(0, 0, Extra->Width(), Extra->Height()),
-                          TPoint{0, 0}, Extra.get(), FManager, -1, -1);
-            WriteExtraLineCaption(Extra.get(), FManager->Sections()[static_cast<size_t>(ExtraIndex)].FontColor[0]);
-            BitBlt(Bmp->Canvas()->Handle(), Border, Border, Extra->Width(), Extra->Height(), Extra->Canvas()->Handle(),
-                   0, 0, SRCCOPY);
-        }
+        if (ExtraWidth(Info) > 0)
+            PaintExtraLine(Bmp, Height, Border);
         BorderRects.clear();
         if (MaskIndex >= 0)
             AddMenuCornerRects(BorderRects, FManager->Images()[static_cast<size_t>(MaskIndex)],
@@ -464,10 +569,51 @@ void TkSkinableMenus::BuildPopupBackground(TMenuItem* FirstItem, int Width, HWND
     MenuBgCache.push_back(std::move(Info));
 }
 
-void TkSkinableMenus::WriteExtraLineCaption(TBitmap* Line, TColor Color)
+bool TkSkinableMenus::FetchExtraLineData(TMenuItem* FirstItem)
 {
-    std::string Caption = ExtraLineCaption;
-    std::erase(Caption, '&');
+    if (!FirstItem || FirstItem->Name() == "SkinSelectItem" ||
+        (FManager && FManager->ComponentState().Contains(csDesigning)))
+        return false;
+    FLineSection = "EXTRALINE";
+    FLineGlyph.reset();
+    FLineCaption = ExtraLineCaption;
+    bool Visible = true;
+    if (FManager && FManager->MenuSupport().OnGetMenuExtraLineData && !FInExtraLineEvent) {
+        TFlagGuard Asking(FInExtraLineEvent);
+        FManager->MenuSupport().OnGetMenuExtraLineData(FirstItem, FLineSection, FLineCaption, FLineGlyph, Visible);
+    }
+    std::erase(FLineCaption, '&');
+    if (!Visible)
+        FLineGlyph.reset();
+    return Visible;
+}
+
+// The extra line's section, its glyph near the bottom and its caption running upwards
+// above the glyph, at the left edge inside the border. The glyph goes with the popup.
+void TkSkinableMenus::PaintExtraLine(TBitmap* Bmp, int Height, int Border)
+{
+    const int Index = FManager->GetSkinIndex(FLineSection);
+    if (Index < 0 || Height <= 2 * Border)
+        return;
+    MenuBmpPtr Extra(CreateBmp24(FManager->MenuSupport().ExtraLineWidth, Height - 2 * Border));
+    PaintSkinItem(Index, FLineSection, EmptyCacheInfo, true, 0, Rect(0, 0, Extra->Width(), Extra->Height()),
+                  TPoint{0, 0}, Extra.get(), FManager, -1, -1);
+    // Without a glyph at its bottom the text starts 12 pixels above the line's end.
+    int TextOffset = 12;
+    if (FLineGlyph && !FLineGlyph->Empty()) {
+        Extra->Canvas()->Draw((Extra->Width() - FLineGlyph->Width()) / 2,
+                              Extra->Height() - 12 - FLineGlyph->Height(), FLineGlyph.get());
+        TextOffset = FLineGlyph->Height() + 20;
+    }
+    WriteExtraLineCaption(Extra.get(), FManager->Sections()[static_cast<size_t>(Index)].FontColor[0], TextOffset);
+    BitBlt(Bmp->Canvas()->Handle(), Border, Border, Extra->Width(), Extra->Height(), Extra->Canvas()->Handle(), 0, 0,
+           SRCCOPY);
+    FLineGlyph.reset();
+}
+
+void TkSkinableMenus::WriteExtraLineCaption(TBitmap* Line, TColor Color, int TextOffset)
+{
+    const std::string& Caption = FLineCaption;
     if (Caption.empty())
         return;
     TFont* Source = FManager->MenuSupport().ExtraLineFont.get();
@@ -489,8 +635,6 @@ void TkSkinableMenus::WriteExtraLineCaption(TBitmap* Line, TColor Color)
     GetTextExtentPoint32A(DC, Caption.c_str(), static_cast<int>(Caption.size()), &Extent);
     SetBkMode(DC, TRANSPARENT);
     SetTextColor(DC, ColorToRGB(Color));
-    // Without a glyph at its bottom the text starts 12 pixels above the line's end.
-    constexpr int TextOffset = 12;
     TextOutA(DC, (Line->Width() - Extent.cy) / 2, Line->Height() - TextOffset, Caption.c_str(),
              static_cast<int>(Caption.size()));
     SelectObject(DC, Old);
@@ -539,6 +683,7 @@ void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARe
     if (!Item || !FManager || !FManager->SkinData()->Active)
         return;
     const bool Hot = Item->Enabled() && Selected;
+    ReleaseMenuDropDownButton();
     HWND Wnd = WindowFromDC(ACanvas->Handle());
     RECT WndRect{};
     if (Wnd) {
@@ -651,6 +796,65 @@ void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARe
     BitBlt(ACanvas->Handle(), Extra + ARect.Left, ARect.Top, I->Width(), I->Height(), C->Handle(), 0, 0, SRCCOPY);
     if (Extra > 0 && FirstItemOf(Item) == Item)
         BitBlt(ACanvas->Handle(), 0, 0, Extra + PopupFrame, B->Height(), BDC, PopupFrame, PopupFrame, SRCCOPY);
+}
+
+void TkSkinableMenus::MeasureTopLineItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height)
+{
+    auto* Item = dynamic_cast<TMenuItem*>(Sender);
+    if (!Item)
+        return;
+    SetSkinMenuFont(ACanvas, Item);
+    Height = GetSystemMetrics(SM_CYMENU) - 1;
+    Width = ACanvas->TextWidth(StripHotkey(Item->Caption()));
+    TMenu* Menu = Item->GetParentMenu();
+    if (Menu && Menu->Images() && Item->ImageIndex() >= 0)
+        Width += Menu->Images()->Width() + 6;
+}
+
+void TkSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)
+{
+    auto* Item = dynamic_cast<TMenuItem*>(Sender);
+    if (!Item || !FManager || ARect.Width() <= 0 || ARect.Height() <= 0)
+        return;
+    TkSkinProvider* Provider = TopLineProvider(Item);
+    if (!Provider || !Provider->MenuLine())
+        return;
+    CurrentItemType = smTopLine;
+    const bool Selected = State.Contains(odSelected) || State.Contains(odHotLight);
+    const bool Hot = Item->Enabled() && Selected;
+    // The bare menu line behind the item: its band starts below the caption.
+    TBitmap* Band = Provider->MenuLine()->Image();
+    const int BandX = ARect.Left;
+    const int BandY = ARect.Top - (Provider->TitleBarHeight() + Provider->FrameThicknessY());
+    MenuBmpPtr I(CreateBmp24(ARect.Width(), ARect.Height()));
+    BitBlt(I->Canvas()->Handle(), 0, 0, I->Width(), I->Height(), Band->Canvas()->Handle(), BandX, BandY, SRCCOPY);
+    const int ItemSection = FManager->GetSkinIndex("MENUITEM");
+    if (ItemSection >= 0)
+        PaintSkinItem(ItemSection, "MENUITEM", MakeCacheInfo(Band, 0, -(ARect.Top - BandY)), true, Selected ? 1 : 0,
+                      Rect(0, 0, I->Width(), I->Height()), TPoint{ARect.Left, ARect.Top}, I.get(), FManager, -1, -1);
+    TMenu* Menu = Item->GetParentMenu();
+    int GlyphWidth = 0;
+    if (Menu && Menu->Images() && Item->ImageIndex() >= 0) {
+        GlyphWidth = Menu->Images()->Width();
+        const int Top = Item->Enabled() ? (I->Height() - Menu->Images()->Height()) / 2 : 1;
+        Menu->Images()->Draw(I->Canvas(), 3, Top, Item->ImageIndex(), true);
+    }
+    TCanvas* C = I->Canvas();
+    SetSkinMenuFont(C, Item);
+    C->Font()->SetStyle(State.Contains(odDefault) ? TFontStyles{fsBold} : TFontStyles{});
+    TRect Text = Rect(Margin + GlyphWidth, 0, I->Width() - Margin, I->Height());
+    uint32_t Flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP;
+    if (State.Contains(odNoAccel))
+        Flags |= DT_HIDEPREFIX;
+    Flags |= Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
+    WriteSectionTextEx(C, Item->Caption(), Item->Enabled(), Text, Flags, FManager->GetSkinIndex("MENULINE"),
+                       Hot ? 1 : 0, FManager);
+    // The event sees the whole item, as popup items do.
+    if (OnDrawItem)
+        OnDrawItem(Item, C, Rect(0, 0, I->Width(), I->Height()), State, smTopLine);
+    if (!Item->Enabled())
+        BlendTopLineWithBand(I.get(), Band, BandX, BandY);
+    BitBlt(ACanvas->Handle(), ARect.Left, ARect.Top, I->Width(), I->Height(), C->Handle(), 0, 0, SRCCOPY);
 }
 
 void TkSkinableMenus::PaintItemGlyph(TMenuItem* Item, TBitmap* ItemBmp, bool Hot)

@@ -16,7 +16,9 @@
 #include "platform/Graphics.h"
 #include "platform/UiTypes.h"
 
+class TControl;
 class TkSkinManager;
+class TMainMenu;
 class TMenu;
 class TMenuItem;
 
@@ -26,6 +28,12 @@ class TMenuItem;
 constexpr UINT SM_MENUPOPUPITEM = 0xBCB3;
 constexpr UINT SM_MENUPOPUPWND = 0xBCB4;
 
+// Asked for the extra line of a popup that is being opened, with its first item: the
+// section to paint it from, the caption written along it, a glyph shown at its bottom
+// (handed over to the painter) and whether the line shows at all.
+using TskGetExtraLineData = std::function<void(TMenuItem* FirstItem, std::string& SkinSection, std::string& Caption,
+                                               std::unique_ptr<TBitmap, TObjectDeleter>& Glyph, bool& LineVisible)>;
+
 // The icon line and the extra line of skinned popup menus.
 struct TskMenuSupport {
     // The section of the icon line; the manager makes it "ICOLINE" when it is empty.
@@ -33,6 +41,7 @@ struct TskMenuSupport {
     bool UseExtraLine = false;
     int ExtraLineWidth = 32;
     std::unique_ptr<TFont, TObjectDeleter> ExtraLineFont{New<TFont>()};
+    TskGetExtraLineData OnGetMenuExtraLineData;
 };
 
 enum TkMenuItemType : uint8_t { smCaption, smDivider, smNormal, smTopLine };
@@ -57,6 +66,18 @@ TkMenuItemType MenuItemTypeOf(const std::string& Caption);
 std::string SystemMenuGlyph(intptr_t Command);
 // The title of a caption item: the first run of characters between "-" signs.
 std::string CaptionItemTitle(const std::string& Caption);
+
+// The button whose drop-down menu is open. Such buttons sit above the skin engine: a
+// button puts itself here while its menu shows, with what letting it go means to it.
+struct TkMenuDropDownLink {
+    TControl* Button = nullptr;
+    // Gives back what the button holds for the press (the application's hints).
+    std::function<void()> Release;
+};
+extern TkMenuDropDownLink MenuDropDownLink;
+// The popup painter lets the button go when it draws an item: Release runs once and the
+// button is told that the pointer left it, so that it drops its hot look.
+void ReleaseMenuDropDownButton();
 
 // The background of one open popup, as large as its window with the border: client point
 // (x, y) is point (x + 3, y + 3) of Bmp.
@@ -95,7 +116,8 @@ public:
     std::vector<TRect> BorderRects;
     // Guards against re-entry while a popup window's region is being set.
     bool SettingRegion = false;
-    // Written along the extra line of popups, without its accelerator marks.
+    // Written along the extra line of popups, without its accelerator marks, unless the
+    // manager's extra-line event gives another caption.
     std::string ExtraLineCaption = "Use OnGetExtraLineData event";
 
     TkSkinManager* Manager() const { return FManager; }
@@ -117,10 +139,15 @@ public:
     void InitMenu(TMenu* Menu, bool Value);
     // The same for the sub-items of Item, recursively.
     void InitItems(TMenuItem* Item, bool Value);
+    // The top-line handlers on the top items of a main menu (replacing the application's)
+    // while a skin is active and popups are skinned, or taken off; then its owner drawing.
+    void InitMainMenu(TMainMenu* Menu, bool Value);
     // A single item added to a menu: its menu's owner drawing and its handlers.
     void HookItem(TMenuItem* Item, bool Value);
 
     static bool IsCaptionItem(const TMenuItem* Item);
+    // A top item of a main menu: drawn in the menu line of its skinned form.
+    static bool IsTopLineItem(const TMenuItem* Item);
     // The glyph size of an item: its menu's images, else 16 x 16; 0 x 0 with OwnOnly
     // (menu items have no bitmap of their own).
     static TSize GetMenuGlyphSize(const TMenuItem* Item, bool OwnOnly);
@@ -151,12 +178,22 @@ public:
     // The handlers installed on popup items.
     void MeasurePopupItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height);
     virtual void DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected);
+    // The handlers installed on top-line items. ARect is in window coordinates, whether
+    // the system draws the item on the window or the form's provider into its image.
+    void MeasureTopLineItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height);
+    virtual void DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State);
+    // Asks the manager's extra-line event about the popup of FirstItem (not while it is
+    // already being asked); false when the line does not show. The skin chooser's popup
+    // never shows it and does not ask.
+    bool FetchExtraLineData(TMenuItem* FirstItem);
     // Paints the popup background built for the menu window and cuts its region; false
     // when the window has none.
     bool PaintPopupBackground(HWND MenuWnd);
 
 private:
-    void WriteExtraLineCaption(TBitmap* Line, TColor Color);
+    void WriteExtraLineCaption(TBitmap* Line, TColor Color, int TextOffset);
+    void PaintExtraLine(TBitmap* Bmp, int Height, int Border);
+    void SetTopLineHandlers(TMenuItem* Item, bool Value);
     void PaintDivider(TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
     void PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
     void PaintItemGlyph(TMenuItem* Item, TBitmap* ItemBmp, bool Hot);
@@ -166,4 +203,9 @@ private:
     std::unique_ptr<TFont, TObjectDeleter> FCaptionFont;
     int FSkinBorderWidth = 0;
     bool FHooksActive = false;
+    // What the extra-line event left for the popup being opened.
+    std::string FLineSection = "EXTRALINE";
+    std::string FLineCaption;
+    std::unique_ptr<TBitmap, TObjectDeleter> FLineGlyph;
+    bool FInExtraLineEvent = false;
 };

@@ -7,6 +7,7 @@
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
+#include "Components/skins/kSkinMenuLine.h"
 #include "Components/skins/kSkinSystem.h"
 #include "Components/skins/kStyleSimply.h"
 #include "Components/skins/kSystemMenu.h"
@@ -133,6 +134,7 @@ TkSkinProvider::TkSkinProvider(TComponent* AOwner)
     if (!FForm)
         return;
     FSkinData->OwnerControl = FForm;
+    FMenuLine = std::make_unique<TkSkinMenuLine>(this);
     FForm->SetDoubleBuffered(false);
     // Hooked before the form has a window, while it is still being built.
     FSavedWndProc = FForm->WindowProc;
@@ -1037,6 +1039,19 @@ bool TkSkinProvider::HasMenuBar() const
     return false;
 }
 
+int TkSkinProvider::MenuBarLines()
+{
+    if (FMenuLineCount < 0)
+        FMenuLineCount = FMenuLine ? FMenuLine->CountLines() : 1;
+    return FMenuLineCount;
+}
+
+void TkSkinProvider::RedrawMenuItem(TMenuItem* Item, const TRect& R, TOwnerDrawState State)
+{
+    if (FMenuLine)
+        FMenuLine->RedrawItem(Item, R, State);
+}
+
 bool TkSkinProvider::CacheSizeStale() const
 {
     const TBitmap* Cache = FSkinData->CacheBmp.get();
@@ -1103,7 +1118,7 @@ void TkSkinProvider::RebuildWindowImage()
     TskCacheInfo NoParent = EmptyCacheInfo;
     if (Manager->IsValidSkinIndex(FSkinData->SkinIndex)) {
         if (FSkinData->SkinStateFlags & ssSimpleBg) {
-            const int MenuLines = HasMenuBar() ? MenuBarHeight() : 0;
+            const int MenuLines = HasMenuBar() ? MenuBarLines() * MenuBarHeight() : 0;
             FillDC(Cache->Canvas()->Handle(), TRect{0, 0, Width, TitleBarHeight() + FullFrameX() + MenuLines + 1},
                    ClientFillColor());
             TRect Inner = Whole;
@@ -1119,6 +1134,8 @@ void TkSkinProvider::RebuildWindowImage()
         FTitleCache.reset(CreateBmp24(Width, TitleBottom));
         BitBlt(FTitleCache->Canvas()->Handle(), 0, 0, Width, TitleBottom, Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
     }
+    if (!Iconic && FMenuLine && HasMenuBar() && MenuBarHeight() > 0)
+        FMenuLine->Paint(Cache);
     if (TitleBarHeight() > 0 && FDrawNonClientArea)
         PaintTitle(Iconic ? Whole : TRect{0, 0, Width, TitleBottom});
     FTitleCacheStale = false;
@@ -1716,8 +1733,8 @@ void TkSkinProvider::CopyFrameToDC(HDC DC)
     const int Width = FForm->Width();
     const int Height = FForm->Height();
     const int BW = FForm->BorderWidth();
-    const int Top =
-        FrameThicknessY() + TitleBarHeight() + (FormIsIconic() ? 1 : 0) + (HasMenuBar() ? MenuBarHeight() : 0);
+    const int Top = FrameThicknessY() + TitleBarHeight() + (FormIsIconic() ? 1 : 0) +
+                    (HasMenuBar() ? MenuBarLines() * MenuBarHeight() : 0);
     BitBlt(DC, 0, 0, Width, HeaderHeight(), Src, 0, 0, SRCCOPY);
     BitBlt(DC, 0, Top + BW, FrameThicknessX() + BW, Cache->Height(), Src, 0, Top + BW, SRCCOPY);
     BitBlt(DC, FullFrameX(), Height - FullFrameY(), Width - FullFrameX(), FullFrameY(), Src, FrameThicknessX() + BW,

@@ -30,8 +30,10 @@
 #include "platform/Forms.h"
 #include "platform/UiTypes.h"
 
+class TkSkinMenuLine;
 class TkSystemMenu;
 class TskCtrlAdapter;
+class TMenuItem;
 
 enum TkGripMode : uint8_t { gmNone, gmRightBottom };
 enum TkResizeMode : uint8_t { rmStandard, rmBorder };
@@ -148,6 +150,14 @@ public:
     int HeaderHeight() const;
     int MenuBarHeight() const;
     bool HasMenuBar() const;
+    // The lines the main menu's items take, counted once and kept until the skin, the
+    // size or the menu changes.
+    int MenuBarLines();
+    // The main-menu line painted into the window image; nil for an inert provider.
+    TkSkinMenuLine* MenuLine() const { return FMenuLine.get(); }
+    // A top item of the main menu painted again into the window image in State, and R
+    // (window coordinates) copied to the window.
+    void RedrawMenuItem(TMenuItem* Item, const TRect& R, TOwnerDrawState State);
     // The cached image does not exist or is not the window's size.
     bool CacheSizeStale() const;
     // The colour the client area is filled with: the form section's while skinned.
@@ -271,6 +281,7 @@ private:
     std::vector<TRect> FFrameAreas;
     // The cached count of main-menu lines; -1 makes the next paint count again.
     int FMenuLineCount = -1;
+    std::unique_ptr<TkSkinMenuLine> FMenuLine;
     // The caption is drawn in its active look.
     bool FFormActive = true;
     // The form's menu loop runs; the window region is left alone meanwhile.

@@ -11,6 +11,7 @@
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
+#include "Components/skins/kSkinMenus.h"
 #include "Components/skins/kToolBar.h"
 #include "platform/ActnList.h"
 #include "platform/Application.h"
@@ -161,6 +162,8 @@ TkSpeedButton::~TkSpeedButton()
     StopAnimation();
     if (DropDownButton == this)
         DropDownButton = nullptr;
+    if (MenuDropDownLink.Button == this)
+        MenuDropDownLink = {};
     // A button freed mid-press gives the hints back.
     if (FHoldsHints)
         ReleaseHints();
@@ -752,8 +755,15 @@ void TkSpeedButton::DropDown()
         FState = bsDown;
     RepaintFromCache();
     FDropdownMenu->SetPopupComponent(this);
+    // The skinned popup painter lets the button go once its menu shows.
+    MenuDropDownLink = {this, [this] {
+                            DropDownButton = nullptr;
+                            GiveHintsBack();
+                        }};
     const TPoint Below = ClientToScreen(TPoint{0, Height() + 1});
     FDropdownMenu->Popup(Below.X, Below.Y);
+    if (MenuDropDownLink.Button == this)
+        MenuDropDownLink = {};
     FMenuShowing = false;
     DropDownMenuOpen = false;
     DropDownButton = nullptr;

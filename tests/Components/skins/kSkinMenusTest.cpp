@@ -4,9 +4,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kSkinManager.h"
+#include "platform/ControlMessages.h"
 #include "platform/Menus.h"
 #include "tests/Components/skins/SkinnedMenusFixture.h"
 
@@ -282,4 +284,152 @@ TEST(SkinMenus, TheExtraLineRunsUpTheLeftEdgeWithItsCaptionExceptInTheSkinChoose
         EXPECT_EQ(Info.Bmp->Canvas()->Pixels(6, 8), Case.Strip);
         EXPECT_EQ(CaptionPixels(Info.Bmp.get()) > 0, Case.Written);
     }
+}
+
+TEST(SkinMenus, TopItemsOfAMainMenuGetTheTopLineHandlersAndTheirSubItemsThePopupOnes)
+{
+    TSkinnedMenus Skin;
+    std::unique_ptr<TMainMenu, TObjectDeleter> Main(New<TMainMenu>(nullptr));
+    auto* File = New<TMenuItem>(Main.get());
+    auto* Open = New<TMenuItem>(Main.get());
+    File->SetCaption("&File");
+    Open->SetCaption("Open");
+    Main->Items()->Add(File);
+    File->Add(Open);
+    bool OwnDrawn = false;
+    File->OnAdvancedDrawItem = [&](TObject*, TCanvas*, TRect, TOwnerDrawState) { OwnDrawn = true; };
+    TkSkinableMenus* Menus = Skin.Menus();
+    EXPECT_TRUE(TkSkinableMenus::IsTopLineItem(File));
+    EXPECT_FALSE(TkSkinableMenus::IsTopLineItem(Open));
+
+    Menus->InitMainMenu(Main.get(), true);
+    Menus->InitItems(Main->Items(), true);
+    EXPECT_TRUE(Main->OwnerDraw());
+    File->OnAdvancedDrawItem(File, nullptr, {}, {});
+    EXPECT_FALSE(OwnDrawn) << "the top-line handler replaces the application's";
+    EXPECT_FALSE(File->OnDrawItem) << "installing popup handlers leaves top items alone";
+    EXPECT_TRUE(Open->OnDrawItem);
+    EXPECT_TRUE(Open->OnMeasureItem);
+    MenuTestBmp Measure = CanvasBitmap(10, 10);
+    int Width = 0;
+    int Height = 0;
+    File->OnMeasureItem(File, Measure->Canvas(), Width, Height);
+    EXPECT_EQ(Height, GetSystemMetrics(SM_CYMENU) - 1);
+    EXPECT_EQ(Width, Measure->Canvas()->TextWidth("File"));
+
+    Menus->InitMainMenu(Main.get(), false);
+    EXPECT_FALSE(Main->OwnerDraw());
+    EXPECT_FALSE(File->OnAdvancedDrawItem);
+    EXPECT_FALSE(File->OnMeasureItem);
+
+    // An item added later is hooked by its place; without skinned popups a main menu keeps
+    // the system's look.
+    Menus->HookItem(File, true);
+    EXPECT_TRUE(File->OnAdvancedDrawItem);
+    Menus->HookItem(File, false);
+    EXPECT_FALSE(File->OnAdvancedDrawItem);
+    Skin.Manager->SetSkinnedPopups(false);
+    Menus->InitMainMenu(Main.get(), true);
+    EXPECT_FALSE(File->OnAdvancedDrawItem);
+    EXPECT_FALSE(Main->OwnerDraw());
+}
+
+namespace {
+// A control that counts the times it is told the pointer left.
+class TLeaveCounter : public TGraphicControl {
+    TARN_CLASS(TLeaveCounter, TGraphicControl)
+public:
+    using TGraphicControl::TGraphicControl;
+    int Leaves = 0;
+
+protected:
+    void Dispatch(TMessage& Message) override
+    {
+        if (Message.Msg == CM_MOUSELEAVE)
+            ++Leaves;
+        inherited::Dispatch(Message);
+    }
+};
+}  // namespace
+
+TEST(SkinMenus, TheDropDownButtonIsLetGoAndToldThePointerLeftWhenItsMenuIsPainted)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Popup({"Open", "Close"});
+    std::unique_ptr<TLeaveCounter, TObjectDeleter> Button(New<TLeaveCounter>(nullptr));
+    int Released = 0;
+    MenuDropDownLink = {Button.get(), [&] { ++Released; }};
+    MenuTestBmp Target = CanvasBitmap(80, 48);
+    Skin.Menus()->DrawPopupItem(Popup.Item(0), Target->Canvas(), Rect(0, 0, 80, 24), false);
+    Skin.Menus()->DrawPopupItem(Popup.Item(1), Target->Canvas(), Rect(0, 24, 80, 48), false);
+    EXPECT_EQ(Released, 1);
+    EXPECT_EQ(Button->Leaves, 1);
+    EXPECT_EQ(MenuDropDownLink.Button, nullptr);
+    EXPECT_FALSE(MenuDropDownLink.Release);
+}
+
+TEST(SkinMenus, TheExtraLineEventSetsSectionCaptionGlyphAndVisibility)
+{
+    TSkinnedMenus Skin;
+    TskMenuSupport& Support = Skin.Manager->MenuSupport();
+    Support.UseExtraLine = true;
+    TTestPopup Popup({"Open"});
+    TTestPopup Chooser({"Open"});
+    Chooser.Item(0)->SetName("SkinSelectItem");
+    struct TCase {
+        const char* Name;
+        TTestPopup* Menu;
+        std::string Section;
+        std::string Caption;
+        bool Glyph;
+        bool Visible;
+        int Asked;
+        bool ShowsLine;
+        TColor Strip;
+        bool Written;
+    } Cases[] = {
+        {"own caption", &Popup, "EXTRALINE", "&Tarn", false, true, 1, true, 0x101010, true},
+        {"another section", &Popup, "MENUITEM", "", false, true, 1, true, ItemColor, false},
+        {"glyph", &Popup, "EXTRALINE", "", true, true, 1, true, 0x101010, false},
+        {"hidden with a glyph", &Popup, "EXTRALINE", "Tarn", true, false, 1, false, MainMenuColor, false},
+        {"skin chooser", &Chooser, "EXTRALINE", "Tarn", false, true, 0, false, MainMenuColor, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ClearMenuBgCache();
+        int Asked = 0;
+        std::string CaptionSeen;
+        Support.OnGetMenuExtraLineData = [&](TMenuItem* First, std::string& Section, std::string& Caption,
+                                             std::unique_ptr<TBitmap, TObjectDeleter>& Glyph, bool& Visible) {
+            ++Asked;
+            EXPECT_EQ(First, Case.Menu->Item(0));
+            EXPECT_EQ(Section, "EXTRALINE");
+            CaptionSeen = Caption;
+            Section = Case.Section;
+            Caption = Case.Caption;
+            if (Case.Glyph) {
+                Glyph.reset(CreateBmp24(12, 12));
+                FillDC(Glyph->Canvas()->Handle(), Rect(0, 0, 12, 12), clLime);
+            }
+            Visible = Case.Visible;
+        };
+        TkMenuBgInfo Info;
+        Skin.Menus()->GetPopupBackground(Case.Menu->Item(0), 80, Info, nullptr, 240);
+        ASSERT_NE(Info.Bmp, nullptr);
+        EXPECT_EQ(Asked, Case.Asked);
+        if (Asked > 0) {
+            EXPECT_EQ(CaptionSeen, "Use OnGetExtraLineData event");
+        }
+        EXPECT_EQ(Info.ExtraLineVisible, Case.ShowsLine);
+        EXPECT_EQ(Info.Bmp->Canvas()->Pixels(6, 8), Case.Strip);
+        int White = 0;
+        for (int Y = 4; Y < 236; ++Y)
+            for (int X = 4; X < 36; ++X)
+                White += Info.Bmp->Canvas()->Pixels(X, Y) == clWhite ? 1 : 0;
+        EXPECT_EQ(White > 0, Case.Written);
+        // A glyph sits centred 12 pixels above the line's bottom, inside the border.
+        const bool GlyphShown = Info.Bmp->Canvas()->Pixels(4 + 16, 240 - 4 - 12 - 6) == clLime;
+        EXPECT_EQ(GlyphShown, Case.Glyph && Case.Visible);
+    }
+    Support.OnGetMenuExtraLineData = nullptr;
 }

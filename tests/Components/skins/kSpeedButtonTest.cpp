@@ -4,12 +4,14 @@
 
 #include <vssym32.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
+#include "Components/skins/kSkinMenus.h"
 #include "platform/Application.h"
 #include "platform/Themes.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
@@ -55,7 +57,11 @@ public:
         Shown.push_back(TPoint{X, Y});
         HintsWhileShown = Application->ShowHint();
         OpenWhileShown = DropDownMenuOpen;
+        if (WhileShown)
+            WhileShown();
     }
+    // Runs while the menu would be open (the skinned popup painter at work, say).
+    std::function<void()> WhileShown;
     std::vector<TPoint> Shown;
     bool HintsWhileShown = true;
     bool OpenWhileShown = false;
@@ -350,6 +356,31 @@ TEST(kSpeedButton, HintsAreHeldFromAPressUntilItEnds)
     Fixture.Press(WM_LBUTTONDOWN, 5, 5);
     Fixture.Release(WM_LBUTTONUP, 5, 5);
     EXPECT_FALSE(Application->ShowHint());
+}
+
+TEST(kSpeedButton, TheSkinnedPopupPainterLetsTheDropDownButtonGoWhileItsMenuShows)
+{
+    TButtonOnForm Fixture;
+    TkSpeedButton* Button = Fixture.Button;
+    auto* Menu = New<TRecordingMenu>(Fixture.Form);
+    Button->SetButtonStyle(tbsDropDown);
+    Button->SetDropdownMenu(Menu);
+    bool Linked = false;
+    bool HintsBack = false;
+    TkSpeedButton* StillDropDown = Button;
+    Menu->WhileShown = [&] {
+        Linked = MenuDropDownLink.Button == Button;
+        ReleaseMenuDropDownButton();
+        HintsBack = Application->ShowHint();
+        StillDropDown = DropDownButton;
+    };
+    Fixture.Press(WM_LBUTTONDOWN, Button->Width() - 5, 5);
+    ASSERT_EQ(Menu->Shown.size(), 1u);
+    EXPECT_TRUE(Linked);
+    EXPECT_TRUE(HintsBack);
+    EXPECT_EQ(StillDropDown, nullptr);
+    EXPECT_EQ(MenuDropDownLink.Button, nullptr);
+    Fixture.Release(WM_LBUTTONUP, Button->Width() - 5, 5);
 }
 
 TEST(kSpeedButton, HintsComeBackWhenADropDownMenuReturns)

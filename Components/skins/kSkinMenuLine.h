@@ -1,0 +1,50 @@
+// The main-menu line of a skinned form. The provider draws its form's whole frame, so the
+// menu bar too: the line's section is painted into the window image below the caption,
+// and every top item is painted over it by its own owner drawing (the skinned menu
+// painter's) at the place the form's menu bar gives it. The provider owns one line and
+// counts the lines through it; the count is cached by the provider.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Graphics.h"
+#include "platform/UiTypes.h"
+
+class TkSkinProvider;
+class TMenuItem;
+
+// How many lines items of these widths take when they are laid out from StartX and an
+// item that would end beyond Limit starts a new line at StartX again. One at least.
+int MenuBarLinesFor(const std::vector<int>& ItemWidths, int StartX, int Limit);
+
+class TkSkinMenuLine {
+public:
+    explicit TkSkinMenuLine(TkSkinProvider* Provider);
+
+    // The lines the form's drawn top items take within its width less frames and borders.
+    int CountLines() const;
+    // The section over the menu band of Cache (the window image), a copy of the bare band
+    // in Image, then each drawn top item by its owner drawing.
+    void Paint(TBitmap* Cache);
+    // The band as it was before the items were drawn over it.
+    TBitmap* Image() const { return FImage.get(); }
+    // A top item of the form's main menu painted into the window image again in State,
+    // and R (window coordinates) copied to the window. False for any other item.
+    bool RedrawItem(TMenuItem* Item, const TRect& R, TOwnerDrawState State);
+
+private:
+    // The visible top items that have owner drawing of their own, with their rectangles in
+    // window coordinates (empty while the menu bar is not laid out).
+    struct TDrawnItem {
+        TMenuItem* Item;
+        TRect Bounds;
+    };
+    std::vector<TDrawnItem> DrawnItems() const;
+
+    TkSkinProvider* FProvider;
+    std::unique_ptr<TBitmap, TObjectDeleter> FImage;
+};
