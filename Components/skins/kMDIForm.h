@@ -1,0 +1,56 @@
+// The MDI client companion that the skin provider of an MDI parent form keeps: while the
+// provider's skin is active the form's MDI client window carries the skin's client
+// subclass; it leaves the window with the skin and with the companion.
+//
+//   MDIForm = New<TkMDIForm>(Provider);   // the provider's form gets its window now
+//   MDIForm->ConnectToClient();           // once; a second call changes nothing
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+#include "platform/Component.h"
+
+class TCustomForm;
+class TkCommonData;
+class TkSkinManager;
+class TkSkinProvider;
+class TskScrollWnd;
+class TkMDIForm;
+
+// Makes the subclass of an MDI client window for the companion, with the section, the
+// manager and the skin state of its own given; the unit of the MDI-client subclass puts
+// its own maker in place. The plain scroll-bar subclass until then.
+using TMDIClientSubclassMaker =
+    std::function<TskScrollWnd*(TkMDIForm* Owner, HWND Client, TkSkinManager* Manager, TkCommonData* Data)>;
+void SetMDIClientSubclassMaker(TMDIClientSubclassMaker Maker);
+
+class TkMDIForm : public TPersistent {
+    TARN_CLASS(TkMDIForm, TPersistent)
+public:
+    explicit TkMDIForm(TkSkinProvider* SkinProvider);
+    ~TkMDIForm() override;
+
+    TkSkinProvider* OwnerProvider() const { return FOwnerProvider; }
+    // The provider's form, the MDI parent; nil for a provider without form.
+    TCustomForm* ParentForm() const { return FParentForm; }
+    // The subclass on the MDI client window; nil while none is attached.
+    TskScrollWnd* ClientSubclass() const { return FClientSubclass.get(); }
+
+    // Attaches the subclass unless one is attached already.
+    void ConnectToClient();
+    // A skinned provider gets a fresh subclass on its form's MDI client; otherwise the
+    // subclass goes.
+    void UpdateClient();
+    void ReleaseClient();
+    // The provider's frame caches go stale and the form repaints its frame.
+    void RepaintFormFrame();
+
+private:
+    TkSkinProvider* FOwnerProvider;
+    TCustomForm* FParentForm = nullptr;
+    std::unique_ptr<TkCommonData, TObjectDeleter> FClientData;
+    std::unique_ptr<TskScrollWnd, TObjectDeleter> FClientSubclass;
+};
