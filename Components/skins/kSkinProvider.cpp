@@ -350,7 +350,7 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     case WM_SIZE:
         BeforeSize(Message);
         FSavedWndProc(Message);
-        AfterSize();
+        AfterSize(Message);
         return;
     case WM_CREATE: Created(Message); return;
     case WM_ACTIVATE: Activated(Message); return;
@@ -438,19 +438,35 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     }
 }
 
-void TkSkinProvider::AfterSize()
+void TkSkinProvider::AfterSize(const TMessage& Message)
 {
+    if (FormAnimationRunning)
+        return;
     if (!FForm->Showing()) {
         FSkinData->BGChanged = true;
         return;
     }
-    if (!CacheSizeStale())
+    const bool Composition = DwmCompositionOn();
+    if (!CacheSizeStale() || (FormIsIconic() && Composition)) {
+        TkSkinProvider* Parent = MDIFormProvider;
+        if (IsMDIParent() && FSkinData->ParentDependent()) {
+            SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+        } else if (IsMDIChild() && Message.WParam == SIZE_MAXIMIZED && Parent && Parent != this) {
+            // The maximised child's caption and buttons are the MDI parent's to show.
+            Parent->FSkinData->BGChanged = true;
+            Parent->FTitleCacheStale = true;
+            RedrawWindow(FForm->Handle(), nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_INVALIDATE);
+        }
         return;
+    }
+    FRegionStale = true;
     FSkinData->BGChanged = true;
     FMenuLineCount = -1;
     if (FDrawNonClientArea)
         SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
-    if (!FSkinData->CacheBmp)
+    const TBitmap* Cache = FSkinData->CacheBmp.get();
+    if (!Composition && (!Cache || (FSkinData->ParentDependent() &&
+                                    (Cache->Width() > FForm->Width() || Cache->Height() > FForm->Height()))))
         InvalidateRect(FForm->Handle(), nullptr, FALSE);
 }
 

@@ -262,7 +262,7 @@ private:
     bool IsSkinnedNow() const;
     void AnswerSkinned(TMessage& Message);
     void DispatchSkinned(TMessage& Message);
-    void AfterSize();
+    void AfterSize(const TMessage& Message);
     void BeforeSize(TMessage& Message);
     void Created(TMessage& Message);
     void Activated(TMessage& Message);

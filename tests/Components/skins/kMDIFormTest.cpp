@@ -239,3 +239,38 @@ TEST(MDIForm, ChildrenTellTheParentAndEachOtherWhenTheyChange)
     }
     EXPECT_EQ(MDIChildProvider, First->Provider);
 }
+
+TEST(MDIForm, TheParentsButtonsForAMaximisedChildActOnThatChildOnlyAfterAPress)
+{
+    struct TCase {
+        const char* Name;
+        int Code;
+        uintptr_t Recorded;  // the child records these commands instead of acting on them
+        bool ZoomedAfter;
+    } Cases[] = {
+        {"close", HTMDICLOSE, SC_CLOSE, true},
+        {"minimise", HTMDIMINIMIZE, SC_MINIMIZE, true},
+        {"restore", HTMDIRESTORE, 0, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TMDIFixture Fixture;
+        TFrameForm* Child = Fixture.AddChild("Child");
+        SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        Child->SysCommands.clear();
+        HWND Parent = Fixture.Parent->Handle();
+
+        SendMessageA(Parent, WM_NCLBUTTONUP, Case.Code, 0);
+        EXPECT_TRUE(Child->SysCommands.empty()) << "a release without press";
+        EXPECT_TRUE(IsZoomed(Child->Handle()));
+
+        Fixture.Parent->NcPressesHeard = 0;
+        SendMessageA(Parent, WM_NCLBUTTONDOWN, Case.Code, 0);
+        EXPECT_EQ(Fixture.Parent->NcPressesHeard, 0) << "the press stays with the provider";
+        SendMessageA(Parent, WM_NCLBUTTONUP, Case.Code, 0);
+        if (Case.Recorded) {
+            EXPECT_EQ(Child->SysCommands, std::vector<uintptr_t>{Case.Recorded});
+        }
+        EXPECT_EQ(IsZoomed(Child->Handle()) != 0, Case.ZoomedAfter);
+    }
+}
