@@ -475,8 +475,15 @@ void TkSkinProvider::AfterSize(const TMessage& Message)
 void TkSkinProvider::ActivateFrame(TMessage& Message)
 {
     FFormActive = Message.WParam != 0;
-    FSkinData->BGChanged = true;
-    FSkinData->Updating = false;
+    // A form shown maximised is drawn once it has its size.
+    if (Message.WParam == 0 && FShowKind == 3) {
+        FShowKind = 0;
+    } else if (FShowKind == 3) {
+        FSkinData->Updating = true;
+    } else {
+        FSkinData->BGChanged = true;
+        FSkinData->Updating = false;
+    }
     if (!FForm->Showing()) {
         FSavedWndProc(Message);
         return;
@@ -487,6 +494,12 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
     FSavedWndProc(Message);
     SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | (Style & WS_VISIBLE));
     ActivateNewMDIChild();
+    // The MDI parent keeps its active look while its maximised child is active.
+    TForm* Active = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
+    if (HasFrame() && MDIButtonsShown() && (Message.WParam != 0 || (Active && Active->Active()))) {
+        FFormActive = true;
+        FMenuLineCount = -1;
+    }
     SendMessageA(Wnd, WM_NCPAINT, 0, 0);
 }
 

@@ -274,3 +274,28 @@ TEST(MDIForm, TheParentsButtonsForAMaximisedChildActOnThatChildOnlyAfterAPress)
         EXPECT_EQ(IsZoomed(Child->Handle()) != 0, Case.ZoomedAfter);
     }
 }
+
+TEST(MDIForm, AParentShowingItsMaximisedChildsButtonsKeepsItsActiveLook)
+{
+    InstallMenuSupport();
+    for (bool Maximised : {false, true}) {
+        SCOPED_TRACE(Maximised ? "maximised child" : "normal child");
+        TMDIFixture Fixture;
+        auto* Menu = New<TMainMenu>(Fixture.Parent);
+        auto* File = New<TMenuItem>(Fixture.Parent);
+        File->SetCaption("File");
+        Menu->Items()->Add(File);
+        Fixture.Parent->SetMenu(Menu);
+        TFrameForm* Child = Fixture.AddChild("Child");
+        if (Maximised)
+            SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        TkSkinProvider* Provider = Fixture.Parent->Provider;
+        TkGeneralData& Section =
+            Fixture.Skin.Manager->Sections()[static_cast<size_t>(Provider->SkinData()->SkinIndex)];
+        Section.HotColor = clRed;
+        Section.Color = clBlue;
+        SendMessageA(Child->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+        SendMessageA(Fixture.Parent->Handle(), WM_NCACTIVATE, 0, 0);
+        EXPECT_EQ(Provider->ClientFillColor(), Maximised ? clRed : clBlue);
+    }
+}
