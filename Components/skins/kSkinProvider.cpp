@@ -11,6 +11,7 @@
 #include "Components/skins/kSkinSystem.h"
 #include "Components/skins/kStyleSimply.h"
 #include "Components/skins/kSystemMenu.h"
+#include "Components/skins/skScrollBars.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/Events.h"
@@ -188,6 +189,8 @@ TkSkinProvider::~TkSkinProvider()
     if (!FForm)
         return;
     UnregisterSkinnedForm(FForm);
+    // The scroll subclass sits above the provider's hook: it leaves first.
+    FreeScrollSubclass();
     // A form that is being destroyed has already lost its WindowProc with its control
     // part (its owned components go last); only a form that lives on gets it back.
     if (!IsDestroying(FForm))
@@ -314,6 +317,8 @@ void TkSkinProvider::AnswerSkinned(TMessage& Message)
             ManageMDIClient(true);
         else if (FMDIForm)
             FMDIForm->ConnectToClient();
+        if (FDrawNonClientArea)
+            SyncScrollSubclass();
         MakeControlAdapter();
         FAdapter->AdaptAll(nullptr);
         return;
@@ -605,6 +610,7 @@ void TkSkinProvider::AnswerBackground(TMessage& Message)
 
 void TkSkinProvider::RemoveOwnSkin(TMessage& Message)
 {
+    FreeScrollSubclass();
     FAdapter.reset();
     HandleSkinCommand(Message, FSkinData.get());
     FMenuLineCount = -1;
@@ -1123,7 +1129,7 @@ int TkSkinProvider::ClientOffsetX() const
 {
     if (!FForm)
         return 0;
-    return (FForm->Width() - FForm->ClientWidth()) / 2;
+    return (FForm->Width() - FForm->ClientWidth() - SkinnedBarSize(SB_VERT)) / 2;
 }
 
 int TkSkinProvider::ClientOffsetY() const
@@ -1131,7 +1137,26 @@ int TkSkinProvider::ClientOffsetY() const
     if (!FForm)
         return 0;
     int BottomFrame = TitleBarHeight() > 0 ? FullFrameY() : 0;
-    return FForm->Height() - FForm->ClientHeight() - BottomFrame;
+    return FForm->Height() - FForm->ClientHeight() - BottomFrame - SkinnedBarSize(SB_HORZ);
+}
+
+int TkSkinProvider::SkinnedBarSize(int Kind) const
+{
+    const TskScrollBar* Bar = FScrollWnd && !FScrollWnd->Detached ? FScrollWnd->Bar(Kind) : nullptr;
+    return Bar && Bar->Visible ? GetScrollBarMetric(Bar, 1, false) : 0;
+}
+
+void TkSkinProvider::SyncScrollSubclass()
+{
+    if (!FForm || IsDestroying(FForm) || !FForm->HandleAllocated() || !FForm->AutoScroll())
+        return;
+    UpdateScrollWnd(FSkinData.get(), FScrollWnd);
+}
+
+void TkSkinProvider::FreeScrollSubclass()
+{
+    if (FScrollWnd)
+        FreeAndNil(FScrollWnd);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1196,7 +1221,7 @@ int TkSkinProvider::HeaderHeight() const
     int Height = FForm->Height() - FForm->ClientHeight();
     if (TitleBarHeight() > 0)
         Height -= FrameThicknessY() + FForm->BorderWidth();
-    Height = std::max(Height, 0);
+    Height = std::max(Height - SkinnedBarSize(SB_HORZ), 0);
     return FormIsIconic() ? Height + FrameThicknessY() : Height;
 }
 
@@ -2298,6 +2323,8 @@ void TkSkinProvider::Activated(TMessage& Message)
     } else {
         FSavedWndProc(Message);
     }
+    if (!FScrollWnd && FDrawNonClientArea)
+        SyncScrollSubclass();
     if (FForm->ControlState().Contains(csCreating))
         return;
     FMenuLineCount = -1;
@@ -2396,6 +2423,7 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
         RedrawChildren(false, false);
     }
     FSavedWndProc(Message);
+    SyncScrollSubclass();
     if (FShowAnimating) {
         if (Layered)
             SetWindowLongA(Wnd, GWL_EXSTYLE, GetWindowLongA(Wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);

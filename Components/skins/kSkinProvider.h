@@ -32,6 +32,7 @@
 
 class TkMDIForm;
 class TkSystemMenu;
+class TskScrollWnd;
 class TskCtrlAdapter;
 
 enum TkGripMode : uint8_t { gmNone, gmRightBottom };
@@ -155,9 +156,14 @@ public:
     bool CacheSizeStale() const;
     // The colour the client area is filled with: the form section's while skinned.
     TColor ClientFillColor() const;
-    // The client area's top-left corner inside the window.
+    // The client area's top-left corner inside the window, the skinned scroll bars left
+    // out.
     int ClientOffsetX() const;
     int ClientOffsetY() const;
+    // An AutoScroll form's scroll bars are drawn by a skinned scroll subclass while the
+    // skin is on; without the skin the subclass goes and the flat scroll bars come back.
+    void SyncScrollSubclass();
+    TskScrollWnd* ScrollSubclass() const { return FScrollWnd; }
     // The skin's size grip at the client's bottom-right corner (GripMode, not maximised),
     // with its image's top-left corner in window coordinates.
     bool GripShown() const;
@@ -289,6 +295,9 @@ private:
     int GripImage() const;
     void PaintGripInClient(HDC DC);
     int CellHeight(int ImageIndex, int Default) const;
+    void FreeScrollSubclass();
+    // The skinned scroll bars' thickness where they are shown; 0 otherwise.
+    int SkinnedBarSize(int Kind) const;
     void NcHitTest(TMessage& Message);
     void NcButtonDown(TMessage& Message);
     void NcButtonUp(TMessage& Message);
@@ -386,6 +395,8 @@ private:
     // Owned by the application; freed by HideCoverForm and with the provider.
     TCustomForm* FCoverForm = nullptr;
     std::function<void(TMessage&)> FCoverSavedProc;
+    // Owned; it sits above the provider in the form's WindowProc while it lives.
+    TskScrollWnd* FScrollWnd = nullptr;
     // Last, so that its subclasses go first.
     std::unique_ptr<TskCtrlAdapter, TObjectDeleter> FAdapter;
 };

@@ -11,6 +11,8 @@
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSkinProvider.h"
 #include "Components/skins/kSystemMenu.h"
+#include "Components/skins/skSBUtils.h"
+#include "Components/skins/skScrollBars.h"
 #include "platform/ControlMessages.h"
 #include "platform/Menus.h"
 #include "tests/Components/skins/SkinnedFrameFixture.h"
@@ -203,6 +205,33 @@ TEST(SkinProviderClient, ASkinnedFormAnswersItsColourOrItsWindowImageWithTheClie
         EXPECT_EQ(Target->Canvas()->Pixels(1, 1), Provider->SkinData()->CacheBmp->Canvas()->Pixels(
                                                       Provider->ClientOffsetX() + 1, Provider->ClientOffsetY() + 1));
     }
+}
+
+TEST(SkinProviderClient, AnAutoScrollFormsBarsAreSkinnedWhileTheSkinIsOn)
+{
+    TFrameFixture Fixture;
+    TForm* Form = Fixture.Form;
+    // Beyond the client area both ways: the form shows both scroll bars.
+    Form->SetAutoScroll(true);
+    Place<TPlainBox>(Form, 600, 500, 40, 20);
+    Fixture.Show();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    ASSERT_NE(Provider->ScrollSubclass(), nullptr);
+    EXPECT_EQ(GetWndSubclass(Form->Handle()), Provider->ScrollSubclass());
+    for (int Kind : {SB_HORZ, SB_VERT})
+        EXPECT_TRUE(Provider->ScrollSubclass()->Bar(Kind)->Visible) << Kind;
+    // The skinned bars lie beside the client area, not before it.
+    RECT Window;
+    GetWindowRect(Form->Handle(), &Window);
+    POINT Origin{0, 0};
+    ClientToScreen(Form->Handle(), &Origin);
+    EXPECT_EQ(Provider->ClientOffsetX(), Origin.x - Window.left);
+    EXPECT_EQ(Provider->ClientOffsetY(), Origin.y - Window.top);
+    EXPECT_EQ(Provider->HeaderHeight(), Origin.y - Window.top);
+
+    Fixture.Manager->SetActive(false);
+    EXPECT_EQ(Provider->ScrollSubclass(), nullptr);
+    EXPECT_EQ(GetWndSubclass(Form->Handle()), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------
