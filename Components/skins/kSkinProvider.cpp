@@ -1562,6 +1562,15 @@ int TkSkinProvider::HitTestAt(TPoint Screen)
         }
         return HTCAPTION;
     }
+    // The size grip sizes the window from its bottom-right corner.
+    TkSkinManager* GripManager = FSkinData->GetSkinManager();
+    if (FGripMode == gmRightBottom && GripManager->IsValidImgIndex(GripImage())) {
+        const TPoint Grip = GripImagePos();
+        if (P.X >= Grip.X && P.Y >= Grip.Y) {
+            SetHotButton(0, true);
+            return HTBOTTOMRIGHT;
+        }
+    }
     SetHotButton(0, true);
     if (FForm->WindowState() == wsMaximized && LeaveIfOutside(Screen))
         return HTTRANSPARENT;

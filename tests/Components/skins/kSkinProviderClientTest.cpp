@@ -147,6 +147,15 @@ TEST(SkinProviderClient, TheClientAreaAndTheSizeGripArePaintedFromTheSkin)
     EXPECT_EQ(ScreenPixel(Wnd, Grip.X, Grip.Y), skinframe::FormColor);
     EXPECT_EQ(ScreenPixel(Wnd, Grip.X - 1, Grip.Y + 3), skinframe::FormColor);
 
+    // The grip sizes the window from its corner.
+    const auto HitTest = [&](int X, int Y) {
+        RECT Window;
+        GetWindowRect(Wnd, &Window);
+        return SendMessageA(Wnd, WM_NCHITTEST, 0, MAKELPARAM(Window.left + X, Window.top + Y));
+    };
+    EXPECT_EQ(HitTest(Grip.X + 4, Grip.Y + 4), HTBOTTOMRIGHT);
+    EXPECT_EQ(HitTest(Grip.X - 2, Grip.Y + 4), HTCLIENT);
+
     // Without grip mode the corner is the form's colour.
     Provider->SetGripMode(gmNone);
     Repaint(Fixture.Form);
