@@ -695,6 +695,8 @@ void TCustomForm::CreateWnd()
     inherited::CreateWnd();
     if (FFormStyle == fsMDIForm)
         CreateMDIClient();
+    if (FFormStyle == fsMDIChild && (GetWindowLongA(Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD))
+        FFormState.Include(fsCreatedMDIChild);
     const TMainMenuSupport& Support = MainMenuSupport();
     if (FMenu && Support.Handle)
         ::SetMenu(Handle(), Support.Handle(FMenu));

@@ -4,6 +4,7 @@
 #include "Components/skins/kCtrlAdapter.h"
 #include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kKitUtils.h"
+#include "Components/skins/kMDIForm.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
@@ -11,8 +12,10 @@
 #include "Components/skins/kSkinSystem.h"
 #include "Components/skins/kStyleSimply.h"
 #include "Components/skins/kSystemMenu.h"
+#include "Components/skins/skScrollBars.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/Events.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -114,7 +117,41 @@ const TDwmSupport& SystemDwmSupport()
 
 bool DwmSupportInjected = false;
 TDwmSupport InjectedDwmSupport;
+
+// The menu-loop cover and the provider whose image it shows.
+TkSkinProvider* MenuCoverOwner = nullptr;
+
+// Cool bars keep redrawing during the show animation; they are known by class name.
+bool IsCoolBarClass(const TObject* Object)
+{
+    for (TClass Class = Object->ClassType(); Class; Class = Class->Parent)
+        if (std::string(Class->Name) == "TCoolBar")
+            return true;
+    return false;
 }
+
+bool ClipIsEmpty(HDC DC)
+{
+    RECT Clip;
+    const int Kind = GetClipBox(DC, &Clip);
+    return Kind == NULLREGION || Kind == ERROR || IsRectEmpty(&Clip);
+}
+
+// The visible MDI children of an MDI parent.
+std::vector<TForm*> VisibleMDIChildren(TCustomForm* Parent)
+{
+    std::vector<TForm*> Children;
+    for (int I = 0; I < Parent->MDIChildCount(); ++I)
+        if (TForm* Child = Parent->MDIChildren(I); Child->Visible())
+            Children.push_back(Child);
+    return Children;
+}
+}
+
+TkSkinProvider* MDIFormProvider = nullptr;
+TkSkinProvider* MDIChildProvider = nullptr;
+bool MDIChildMaxPending = false;
+TCustomForm* MenuCoverForm = nullptr;
 
 // ---------------------------------------------------------------------------------------
 // Construction
@@ -144,13 +181,34 @@ TkSkinProvider::TkSkinProvider(TComponent* AOwner)
 
 TkSkinProvider::~TkSkinProvider()
 {
+    HideCoverForm();
+    if (MenuCoverOwner == this) {
+        FreeAndNil(MenuCoverForm);
+        MenuCoverOwner = nullptr;
+    }
+    if (MDIChildProvider == this)
+        MDIChildProvider = nullptr;
     if (!FForm)
         return;
     UnregisterSkinnedForm(FForm);
+    // The scroll subclass sits above the provider's hook: it leaves first.
+    FreeScrollSubclass();
     // A form that is being destroyed has already lost its WindowProc with its control
     // part (its owned components go last); only a form that lives on gets it back.
     if (!IsDestroying(FForm))
         FForm->WindowProc = FSavedWndProc;
+    // The MDI parent's menu line loses the merged menu of a child that goes.
+    TkSkinProvider* Parent = MDIFormProvider;
+    if (IsMDIChild() && FForm->Menu() && Parent && Parent != this && !IsDestroying(Parent) &&
+        !IsDestroying(Parent->FForm) && Parent->FForm->HandleAllocated()) {
+        Parent->FSkinData->BGChanged = true;
+        Parent->FMenuLineCount = -1;
+        SendMessageA(Parent->FForm->Handle(), WM_NCPAINT, 0, 0);
+    }
+    if (MDIFormProvider == this) {
+        FMDIForm.reset();
+        MDIFormProvider = nullptr;
+    }
 }
 
 void TkSkinProvider::Notification(TComponent* AComponent, TOperation Operation)
@@ -257,6 +315,12 @@ void TkSkinProvider::AnswerSkinned(TMessage& Message)
             FForm->SetColor(FSkinData->GetSkinManager()->GetGlobalColor());
         if (FForm->HandleAllocated())
             SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+        if (IsMDIParent() && !FMDIForm)
+            ManageMDIClient(true);
+        else if (FMDIForm)
+            FMDIForm->ConnectToClient();
+        if (FDrawNonClientArea)
+            SyncScrollSubclass();
         MakeControlAdapter();
         FAdapter->AdaptAll(nullptr);
         return;
@@ -291,8 +355,35 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
         Message.Result = 0;
         return;
     case WM_SIZE:
+        BeforeSize(Message);
         FSavedWndProc(Message);
-        AfterSize();
+        AfterSize(Message);
+        return;
+    case WM_CREATE: Created(Message); return;
+    case WM_ACTIVATE: Activated(Message); return;
+    case WM_SETTEXT: TextChanging(Message); return;
+    case WM_PAINT: PaintMessage(Message); return;
+    case WM_ERASEBKGND: EraseBackground(Message); return;
+    case WM_PRINT: PrintForm(Message); return;
+    case CM_SHOWINGCHANGED: ShowingChanged(Message); return;
+    case WM_SHOWWINDOW: ShowWindowMessage(Message); return;
+    case WM_MDIACTIVATE:
+    case WM_MDIDESTROY: MDIChildChanged(Message); return;
+    case WM_CHILDACTIVATE: ChildActivated(Message); return;
+    case WM_PARENTNOTIFY:
+        FSavedWndProc(Message);
+        // The MDI client is made after the form's own window.
+        if (LOWORD(Message.WParam) == WM_CREATE && FMDIForm)
+            FMDIForm->ConnectToClient();
+        return;
+    case WM_ENTERMENULOOP: EnterMenuLoop(Message); return;
+    case WM_EXITMENULOOP:
+        FInMenuLoop = false;
+        if (MenuCoverOwner == this) {
+            FreeAndNil(MenuCoverForm);
+            MenuCoverOwner = nullptr;
+        }
+        FSavedWndProc(Message);
         return;
     case WM_WINDOWPOSCHANGING:
         if (FRegionBusy)
@@ -354,19 +445,35 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     }
 }
 
-void TkSkinProvider::AfterSize()
+void TkSkinProvider::AfterSize(const TMessage& Message)
 {
+    if (FormAnimationRunning)
+        return;
     if (!FForm->Showing()) {
         FSkinData->BGChanged = true;
         return;
     }
-    if (!CacheSizeStale())
+    const bool Composition = DwmCompositionOn();
+    if (!CacheSizeStale() || (FormIsIconic() && Composition)) {
+        TkSkinProvider* Parent = MDIFormProvider;
+        if (IsMDIParent() && FSkinData->ParentDependent()) {
+            SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+        } else if (IsMDIChild() && Message.WParam == SIZE_MAXIMIZED && Parent && Parent != this) {
+            // The maximised child's caption and buttons are the MDI parent's to show.
+            Parent->FSkinData->BGChanged = true;
+            Parent->FTitleCacheStale = true;
+            RedrawWindow(FForm->Handle(), nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_INVALIDATE);
+        }
         return;
+    }
+    FRegionStale = true;
     FSkinData->BGChanged = true;
     FMenuLineCount = -1;
     if (FDrawNonClientArea)
         SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
-    if (!FSkinData->CacheBmp)
+    const TBitmap* Cache = FSkinData->CacheBmp.get();
+    if (!Composition && (!Cache || (FSkinData->ParentDependent() &&
+                                    (Cache->Width() > FForm->Width() || Cache->Height() > FForm->Height()))))
         InvalidateRect(FForm->Handle(), nullptr, FALSE);
 }
 
@@ -375,8 +482,15 @@ void TkSkinProvider::AfterSize()
 void TkSkinProvider::ActivateFrame(TMessage& Message)
 {
     FFormActive = Message.WParam != 0;
-    FSkinData->BGChanged = true;
-    FSkinData->Updating = false;
+    // A form shown maximised is drawn once it has its size.
+    if (Message.WParam == 0 && FShowKind == 3) {
+        FShowKind = 0;
+    } else if (FShowKind == 3) {
+        FSkinData->Updating = true;
+    } else {
+        FSkinData->BGChanged = true;
+        FSkinData->Updating = false;
+    }
     if (!FForm->Showing()) {
         FSavedWndProc(Message);
         return;
@@ -386,7 +500,33 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
     SetWindowLongA(Wnd, GWL_STYLE, Style & ~WS_VISIBLE);
     FSavedWndProc(Message);
     SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | (Style & WS_VISIBLE));
+    ActivateNewMDIChild();
+    // The MDI parent keeps its active look while its maximised child is active.
+    TForm* Active = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
+    if (HasFrame() && MDIButtonsShown() && (Message.WParam != 0 || (Active && Active->Active()))) {
+        FFormActive = true;
+        FMenuLineCount = -1;
+    }
     SendMessageA(Wnd, WM_NCPAINT, 0, 0);
+}
+
+// An MDI child takes the skin when it is first shown in its MDI client; its MDI parent's
+// caption and menu line follow it.
+void TkSkinProvider::ActivateNewMDIChild()
+{
+    TkSkinProvider* Parent = MDIFormProvider;
+    const TFormState State = FForm->FormState();
+    if (!IsMDIChild() || !FForm->Visible() || !State.Contains(fsCreatedMDIChild) || !State.Contains(fsShowing) ||
+        !Parent || Parent == this || !Parent->FMDIForm)
+        return;
+    if (!FSystemMenu)
+        AttachSkin();
+    Parent->FSkinData->BGChanged = true;
+    Parent->FMenuLineCount = -1;
+    Parent->FMDIForm->RepaintFormFrame();
+    SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+    if (HWND Client = Parent->FForm->ClientHandle())
+        SendMessageA(Client, WM_NCPAINT, 0, 0);
 }
 
 // The form made its window anew: the new window has the system menu style, no region
@@ -451,15 +591,28 @@ void TkSkinProvider::AnswerBackground(TMessage& Message)
     if (!IsLentRecord(SMC_GETBG, Message.LParam))
         return;
     auto& Info = *reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
+    const bool Skinned = IsSkinnedNow();
+    if (Skinned && FSkinData->BGChanged && !FSkinData->Updating && FSkinData->ParentDependent())
+        RenderNonClient();
     if (Info.PleaseDraw) {
         Info.OffsetX += ClientOffsetX();
         Info.OffsetY += ClientOffsetY();
     }
     FSkinData->FillBgInfo(Info, FFormActive ? 1 : 0, nullptr);
+    if (!Skinned || Info.BgType != bgCachedImage || Info.PleaseDraw)
+        return;
+    // The asker gets the whole window image with the client's origin inside it.
+    if (!Info.Bmp) {
+        RenderNonClient();
+        Info.Bmp = FSkinData->CacheBmp.get();
+    }
+    Info.OffsetX = ClientOffsetX();
+    Info.OffsetY = ClientOffsetY();
 }
 
 void TkSkinProvider::RemoveOwnSkin(TMessage& Message)
 {
+    FreeScrollSubclass();
     FAdapter.reset();
     HandleSkinCommand(Message, FSkinData.get());
     FMenuLineCount = -1;
@@ -468,6 +621,8 @@ void TkSkinProvider::RemoveOwnSkin(TMessage& Message)
         return;
     if (FSkinData->GetSkinManager()) {
         ApplySysMenuStyle(false);
+        if (IsMDIParent() && FMDIForm)
+            ManageMDIClient(false);
         if (HasFrame() && !FInMenuLoop && FForm->HandleAllocated())
             SetWindowRgn(FForm->Handle(), nullptr, TRUE);
         RedrawAfterSkinRemoved();
@@ -504,6 +659,21 @@ void TkSkinProvider::PassUnskinned(TMessage& Message)
         }
     }
     FSavedWndProc(Message);
+    if (Message.Msg == WM_NCDESTROY && IsMDIChild())
+        MDIChildDestroyed();
+}
+
+// The MDI parent's menu line and caption lose what the child showed there.
+void TkSkinProvider::MDIChildDestroyed()
+{
+    TkSkinProvider* Parent = MDIFormProvider;
+    if (!Parent || Parent == this || !Parent->FMDIForm || IsDestroying(Parent) || !Parent->FForm ||
+        IsDestroying(Parent->FForm) || !Parent->FSkinData->Skinned(true))
+        return;
+    Parent->InvalidateNonClient();
+    if (!Parent->FForm->ActiveMDIChild() && Parent->FForm->ClientHandle())
+        RedrawWindow(Parent->FForm->ClientHandle(), nullptr, nullptr,
+                     RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT | RDW_INVALIDATE);
 }
 
 void TkSkinProvider::TakeNewSkin()
@@ -512,8 +682,12 @@ void TkSkinProvider::TakeNewSkin()
     TkSkinManager* Manager = FSkinData->GetSkinManager();
     if (!Manager)
         return;
+    if (IsMDIParent() && Screen && FForm->ActiveMDIChild() && FForm->ActiveMDIChild() == Screen->ActiveForm())
+        FFormActive = true;
     FSkinData->BGChanged = true;
     FMenuLineCount = -1;
+    if (IsMDIParent() && !FMDIForm)
+        ManageMDIClient(true);
     if (FUseGlobalColor && !FSkinData->CustomColor())
         FForm->SetColor(Manager->GetGlobalColor());
 }
@@ -544,9 +718,20 @@ void TkSkinProvider::AttachSkin()
         FSystemMenu->SetForm(FForm);
         FSystemMenu->RefreshItems(false);
     }
+    if (FWantsMDIForm && Manager->SkinData()->Active) {
+        FWantsMDIForm = false;
+        if (IsMDIParent() && !HasState(FForm, csDesigning))
+            ManageMDIClient(true);
+    }
     FSkinData->UpdateIndexes();
     LocateButtonImages();
     FRegionStale = true;
+    TkSkinProvider* Parent = MDIFormProvider;
+    if (IsMDIChild() && FSkinData->Skinned() && Parent && !IsDestroying(Parent) && Parent->FForm &&
+        !IsDestroying(Parent->FForm)) {
+        Parent->FSkinData->BGChanged = true;
+        Parent->FMenuLineCount = -1;
+    }
     if (!FForm->ControlState().Contains(csCreating) && !FForm->ControlState().Contains(csReadingState) &&
         FUseGlobalColor && !FSkinData->CustomColor())
         FForm->SetColor(Manager->GetGlobalColor());
@@ -946,7 +1131,7 @@ int TkSkinProvider::ClientOffsetX() const
 {
     if (!FForm)
         return 0;
-    return (FForm->Width() - FForm->ClientWidth()) / 2;
+    return (FForm->Width() - FForm->ClientWidth() - SkinnedBarSize(SB_VERT)) / 2;
 }
 
 int TkSkinProvider::ClientOffsetY() const
@@ -954,7 +1139,26 @@ int TkSkinProvider::ClientOffsetY() const
     if (!FForm)
         return 0;
     int BottomFrame = TitleBarHeight() > 0 ? FullFrameY() : 0;
-    return FForm->Height() - FForm->ClientHeight() - BottomFrame;
+    return FForm->Height() - FForm->ClientHeight() - BottomFrame - SkinnedBarSize(SB_HORZ);
+}
+
+int TkSkinProvider::SkinnedBarSize(int Kind) const
+{
+    const TskScrollBar* Bar = FScrollWnd && !FScrollWnd->Detached ? FScrollWnd->Bar(Kind) : nullptr;
+    return Bar && Bar->Visible ? GetScrollBarMetric(Bar, 1, false) : 0;
+}
+
+void TkSkinProvider::SyncScrollSubclass()
+{
+    if (!FForm || IsDestroying(FForm) || !FForm->HandleAllocated() || !FForm->AutoScroll())
+        return;
+    UpdateScrollWnd(FSkinData.get(), FScrollWnd);
+}
+
+void TkSkinProvider::FreeScrollSubclass()
+{
+    if (FScrollWnd)
+        FreeAndNil(FScrollWnd);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1019,7 +1223,7 @@ int TkSkinProvider::HeaderHeight() const
     int Height = FForm->Height() - FForm->ClientHeight();
     if (TitleBarHeight() > 0)
         Height -= FrameThicknessY() + FForm->BorderWidth();
-    Height = std::max(Height, 0);
+    Height = std::max(Height - SkinnedBarSize(SB_HORZ), 0);
     return FormIsIconic() ? Height + FrameThicknessY() : Height;
 }
 
@@ -1039,7 +1243,7 @@ bool TkSkinProvider::HasMenuBar() const
     return false;
 }
 
-int TkSkinProvider::MenuBarLines()
+int TkSkinProvider::MenuBarLines() const
 {
     if (FMenuLineCount < 0)
         FMenuLineCount = FMenuLine ? FMenuLine->CountLines() : 1;
@@ -1050,6 +1254,26 @@ void TkSkinProvider::RedrawMenuItem(TMenuItem* Item, const TRect& R, TOwnerDrawS
 {
     if (FMenuLine)
         FMenuLine->RedrawItem(Item, R, State);
+}
+
+TRect TkSkinProvider::MDIAreaRect() const
+{
+    const int Menu = HasMenuBar() ? MenuBarLines() * MenuBarHeight() : 0;
+    const int BW = FForm->BorderWidth();
+    return TRect{ControlsSizeByAlign(FForm, alLeft, false) + FullFrameX(),
+                 2 * FrameThicknessY() + TitleBarHeight() + Menu + BW - 2,
+                 FForm->Width() - FullFrameX() - ControlsSizeByAlign(FForm, alRight, false),
+                 FForm->Height() - FullFrameY() - ControlsSizeByAlign(FForm, alBottom, false)};
+}
+
+void TkSkinProvider::PaintMDIArea()
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Index = Manager->GetSkinIndex("MDIAREA");
+    if (!Manager->IsValidSkinIndex(Index))
+        return;
+    PaintSkinItemToDC(Index, "MDIAREA", EmptyCacheInfo, true, 0, MDIAreaRect(), TPoint{0, 0},
+                      FSkinData->CacheBmp->Canvas()->Handle(), Manager);
 }
 
 bool TkSkinProvider::CacheSizeStale() const
@@ -1123,6 +1347,9 @@ void TkSkinProvider::RebuildWindowImage()
                    ClientFillColor());
             TRect Inner = Whole;
             PaintControlBorder(Cache->Canvas()->Handle(), Whole, FullFrameX(), FSkinData.get(), State, Inner);
+            // The border painter sizes the image to the form, which for an iconic form is
+            // its restored size; the image is cut back to the caption.
+            Cache->SetSize(Whole.Width(), Whole.Height());
         } else if (HasFrame()) {
             PaintControlItem(FSkinData.get(), NoParent, true, State, Whole, TPoint{0, 0}, Cache, false);
         } else {
@@ -1130,14 +1357,21 @@ void TkSkinProvider::RebuildWindowImage()
                            Manager, FSkinData->TextureIndex, FSkinData->HotTextureIndex, TransparentColor);
         }
     }
+    if (GripShown() && FSkinData->ParentDependent() && !Iconic) {
+        FSkinData->BGChanged = false;
+        PaintGripImage(Cache->Canvas()->Handle());
+    }
     if (SingleStateBorder() && (!FTitleCache || FTitleCache->Width() != Width)) {
         FTitleCache.reset(CreateBmp24(Width, TitleBottom));
         BitBlt(FTitleCache->Canvas()->Handle(), 0, 0, Width, TitleBottom, Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
     }
     if (!Iconic && FMenuLine && HasMenuBar() && MenuBarHeight() > 0)
         FMenuLine->Paint(Cache);
-    if (TitleBarHeight() > 0 && FDrawNonClientArea)
+    if (TitleBarHeight() > 0 && FDrawNonClientArea) {
         PaintTitle(Iconic ? Whole : TRect{0, 0, Width, TitleBottom});
+        if (IsMDIParent() && FMDIForm && !Iconic)
+            PaintMDIArea();
+    }
     FTitleCacheStale = false;
 }
 
@@ -1340,6 +1574,15 @@ int TkSkinProvider::HitTestAt(TPoint Screen)
         }
         return HTCAPTION;
     }
+    // The size grip sizes the window from its bottom-right corner.
+    TkSkinManager* GripManager = FSkinData->GetSkinManager();
+    if (FGripMode == gmRightBottom && GripManager->IsValidImgIndex(GripImage())) {
+        const TPoint Grip = GripImagePos();
+        if (P.X >= Grip.X && P.Y >= Grip.Y) {
+            SetHotButton(0, true);
+            return HTBOTTOMRIGHT;
+        }
+    }
     SetHotButton(0, true);
     if (FForm->WindowState() == wsMaximized && LeaveIfOutside(Screen))
         return HTTRANSPARENT;
@@ -1384,6 +1627,16 @@ void TkSkinProvider::NcButtonDown(TMessage& Message)
     case HTMAXBUTTON:
     case HTCLOSE:
     case HTHELP: SetPressedButton(Code); return;
+    case HTMDICLOSE:
+    case HTMDIRESTORE:
+    case HTMDIMINIMIZE:
+        // The maximised child's own rules decide whether its buttons act.
+        if (const TkSystemMenu* Child = MDIChildProvider ? MDIChildProvider->FSystemMenu : nullptr) {
+            if ((Code == HTMDIMINIMIZE && !Child->CanMinimize()) || (Code == HTMDIRESTORE && !Child->CanRestore()))
+                return;
+        }
+        SetPressedButton(Code);
+        return;
     case HTSYSMENU:
         SetHotButton(0, true);
         ShowSkinSystemMenuBelowIcon();
@@ -1456,6 +1709,26 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
             SendMessageA(Wnd, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
         SetHotButton(0, true);
         return;
+    case HTMDICLOSE:
+    case HTMDIRESTORE:
+    case HTMDIMINIMIZE: {
+        TForm* Child = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
+        if (!PressedFlag || !Child) {
+            if (Code != HTMDICLOSE)
+                SetHotButton(0, true);
+            return;
+        }
+        if (Code == HTMDICLOSE) {
+            SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else if (Code == HTMDIRESTORE) {
+            SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+        } else {
+            FSkinData->BeginUpdate();
+            SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        }
+        SetHotButton(0, true);
+        return;
+    }
     default: break;
     }
     const int Index = Code - TitleButtonHitBase;
@@ -1486,6 +1759,14 @@ void TkSkinProvider::SysCommand(TMessage& Message)
     const uintptr_t Command = Message.WParam & 0xFFF0;
     if ((Message.WParam & 0xFFFF) == 0xF012)
         FForm->Repaint();
+    if (IsMDIChild()) {
+        MDIChildSysCommand(Message);
+        return;
+    }
+    if (IsMDIParent()) {
+        MDIParentSysCommand(Message);
+        return;
+    }
     // Alt+Space: the system has no menu of its own to open while the provider draws the frame.
     if (Command == SC_KEYMENU && Message.LParam == ' ' && FHasSysMenu && HasFrame()) {
         ShowSkinSystemMenuBelowIcon();
@@ -1701,6 +1982,8 @@ void TkSkinProvider::HandleNCPaint()
         return;
     if (FResizeMode == rmBorder && DwmCompositionOn())
         FResizeMode = rmStandard;
+    if (HiddenBehindMaximisedChild())
+        return;
     HWND Wnd = FForm->Handle();
     const bool ThickFrame = (FormStyleBits() & WS_THICKFRAME) != 0;
     if (!FRegionBusy && RegionStale() && (HasFrame() || ThickFrame || FormIsIconic())) {
@@ -1743,6 +2026,20 @@ void TkSkinProvider::CopyFrameToDC(HDC DC)
            Cache->Width() - FrameThicknessX() - BW, Top + BW, SRCCOPY);
 }
 
+void TkSkinProvider::PaintNonClientNow()
+{
+    if (FormAnimationRunning || !FForm->HandleAllocated())
+        return;
+    TkSkinProvider* Target = this;
+    if (IsMDIChild() && FForm->WindowState() == wsMaximized && MDIFormProvider)
+        Target = MDIFormProvider;
+    Target->FSkinData->BGChanged = true;
+    HWND Wnd = Target->FForm->Handle();
+    HDC DC = GetWindowDC(Wnd);
+    Target->CopyFrameToDC(DC);
+    ReleaseDC(Wnd, DC);
+}
+
 HRGN TkSkinProvider::MakeWindowRegion(int X, int Y) const
 {
     const int Width = FForm ? FormWidth() : 0;
@@ -1754,6 +2051,762 @@ HRGN TkSkinProvider::MakeWindowRegion(int X, int Y) const
         DeleteObject(Part);
     }
     return Region;
+}
+
+// ---------------------------------------------------------------------------------------
+// MDI
+
+bool TkSkinProvider::IsMDIChild() const
+{
+    return FForm && FForm->FormStyle() == fsMDIChild;
+}
+
+bool TkSkinProvider::IsMDIParent() const
+{
+    return FForm && FForm->FormStyle() == fsMDIForm;
+}
+
+TCustomForm* TkSkinProvider::MDIParentForm() const
+{
+    if (!IsMDIChild() || !FForm->HandleAllocated() || !Screen)
+        return nullptr;
+    HWND Client = GetParent(FForm->Handle());
+    for (int I = 0; Client && I < Screen->CustomFormCount(); ++I) {
+        TCustomForm* Form = Screen->CustomForms(I);
+        if (Form->FormStyle() == fsMDIForm && Form->ClientHandle() == Client)
+            return Form;
+    }
+    return nullptr;
+}
+
+bool TkSkinProvider::HiddenBehindMaximisedChild() const
+{
+    TCustomForm* Parent = MDIParentForm();
+    TForm* Active = Parent ? Parent->ActiveMDIChild() : nullptr;
+    return Active && Active != FForm && Active->WindowState() == wsMaximized;
+}
+
+void TkSkinProvider::ManageMDIClient(bool Value)
+{
+    if (!Value) {
+        FMDIForm.reset();
+        return;
+    }
+    if (FMDIForm)
+        return;
+    MDIFormProvider = this;
+    FMDIForm.reset(New<TkMDIForm>(this));
+    FMDIForm->ConnectToClient();
+}
+
+bool TkSkinProvider::MDIButtonsShown() const
+{
+    if (!MDIChildProvider || !IsMDIParent() || !FForm->Menu())
+        return false;
+    TForm* Active = FForm->ActiveMDIChild();
+    return Active && Active->WindowState() == wsMaximized && Active->BorderIcons().Contains(biSystemMenu);
+}
+
+void TkSkinProvider::InvalidateNonClient()
+{
+    FSkinData->BGChanged = true;
+    FTitleCacheStale = true;
+    FMenuLineCount = -1;
+    if (FForm && FForm->HandleAllocated())
+        SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+}
+
+void RepaintMDIParent()
+{
+    TkSkinProvider* Provider = MDIFormProvider;
+    if (!Provider || !Provider->FForm || !Provider->FForm->HandleAllocated())
+        return;
+    TkCommonData* Data = Provider->FSkinData.get();
+    Data->BeginUpdate();
+    if (Provider->FMDIForm)
+        Provider->FMDIForm->RepaintFormFrame();
+    Data->BGChanged = true;
+    Provider->FTitleCacheStale = true;
+    Provider->FMenuLineCount = -1;
+    Data->EndUpdate();
+    if (HWND Client = Provider->FForm->ClientHandle())
+        RedrawWindow(Client, nullptr, nullptr,
+                     RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT | RDW_INVALIDATE);
+    RedrawWindow(Provider->FForm->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+}
+
+void TkSkinProvider::LockFormUpdate(bool WithMDI)
+{
+    FSkinData->BeginUpdate();
+    SendMessageA(FForm->Handle(), WM_SETREDRAW, 0, 0);
+    TkSkinProvider* Parent = MDIFormProvider;
+    if (WithMDI && IsMDIChild() && Parent && Parent != this && Parent->FForm->HandleAllocated()) {
+        Parent->FSkinData->BeginUpdate();
+        SendMessageA(Parent->FForm->Handle(), WM_SETREDRAW, 0, 0);
+    }
+}
+
+void TkSkinProvider::UnlockFormUpdate(bool WithMDI)
+{
+    TkSkinProvider* Parent = MDIFormProvider;
+    if (WithMDI && IsMDIChild() && Parent && Parent != this && Parent->FForm->HandleAllocated()) {
+        Parent->FSkinData->EndUpdate();
+        SendMessageA(Parent->FForm->Handle(), WM_SETREDRAW, 1, 0);
+    }
+    FSkinData->EndUpdate();
+    SendMessageA(FForm->Handle(), WM_SETREDRAW, 1, 0);
+}
+
+// WM_MDIACTIVATE and WM_MDIDESTROY: the MDI parent's caption and menu line follow the
+// child that is active now.
+void TkSkinProvider::MDIChildChanged(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    TkSkinProvider* Parent = MDIFormProvider;
+    if (IsMDIChild() && FForm->WindowState() != wsMaximized && Parent && Parent != this && !IsDestroying(Parent) &&
+        Parent->FForm->HandleAllocated()) {
+        Parent->FTitleCacheStale = true;
+        Parent->FSkinData->BGChanged = true;
+        Parent->FMenuLineCount = -1;
+        SendMessageA(Parent->FForm->Handle(), WM_NCPAINT, 0, 0);
+    }
+    MDIChildProvider = this;
+}
+
+void TkSkinProvider::ChildActivated(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    TkSkinProvider* Parent = MDIFormProvider;
+    if (!Parent || !Parent->FMDIForm)
+        return;
+    TForm* Active = Parent->FForm->ActiveMDIChild();
+    if (Active && Active->WindowState() == wsMaximized)
+        Parent->FMDIForm->RepaintFormFrame();
+}
+
+// The menu loop of an MDI parent whose active child is maximised: the system draws the
+// child's buttons at the right end of the menu line, so a cover shows the image there.
+void TkSkinProvider::EnterMenuLoop(TMessage& Message)
+{
+    TForm* Active = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
+    if (!FInMenuLoop && Active && Active->WindowState() == wsMaximized) {
+        FInMenuLoop = true;
+        if (!MenuCoverForm) {
+            MenuCoverForm = New<TForm>(Application);
+            MenuCoverForm->SetVisible(false);
+            MenuCoverForm->SetTag(-98);
+            MenuCoverForm->SetName("skMDIIcons");
+            MenuCoverForm->OnPaint = [this](TObject* Sender) { MenuCoverPaint(Sender); };
+            MenuCoverForm->SetBorderStyle(bsNone);
+            MenuCoverOwner = this;
+        }
+        const TRect Bounds = FForm->BoundsRect();
+        SetWindowPos(MenuCoverForm->Handle(), nullptr, Bounds.Right - 60, FForm->Top() + TitleBarHeight(), 60,
+                     ProviderMetric(SM_CYMENU) + 3, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
+    FSavedWndProc(Message);
+}
+
+void TkSkinProvider::MenuCoverPaint(TObject* Sender)
+{
+    auto* Cover = dynamic_cast<TCustomForm*>(Sender);
+    TBitmap* Cache = FSkinData->CacheBmp.get();
+    if (!Cover || !Cache)
+        return;
+    BitBlt(Cover->Canvas()->Handle(), 0, 0, 60, ProviderMetric(SM_CYMENU) + 3, Cache->Canvas()->Handle(),
+           FForm->Width() - 60, TitleBarHeight(), SRCCOPY);
+}
+
+void TkSkinProvider::MDIParentSysCommand(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    const uintptr_t Command = Message.WParam & 0xFFF0;
+    TkSkinProvider* Parent = MDIFormProvider;
+    if (Parent && (Command == SC_MINIMIZE || Command == SC_MAXIMIZE || Command == SC_RESTORE))
+        Parent->InvalidateNonClient();
+}
+
+// An MDI child's maximised buttons and caption live in its MDI parent's frame, which is
+// held back while the child changes and repainted once after.
+void TkSkinProvider::MDIChildSysCommand(TMessage& Message)
+{
+    const uintptr_t Command = Message.WParam & 0xFFF0;
+    TkSkinProvider* Parent = MDIFormProvider;
+    const bool Maximised = FForm->WindowState() == wsMaximized && Command != SC_MAXIMIZE;
+    if (Maximised && Parent)
+        Parent->FSkinData->BeginUpdate();
+    HWND Wnd = FForm->Handle();
+    const auto RefreshMenu = [this] {
+        if (FSystemMenu)
+            FSystemMenu->RefreshItems(true);
+    };
+    switch (Command) {
+    case SC_CLOSE: {
+        const bool Repaint = Parent && Parent->FMDIForm && Maximised;
+        if (Repaint)
+            RepaintMDIParent();
+        if (Parent) {
+            Parent->FInMenuLoop = true;
+            FSavedWndProc(Message);
+            SetHotButton(0, false);
+            Parent->FInMenuLoop = false;
+        } else {
+            FSavedWndProc(Message);
+        }
+        if (Repaint)
+            RepaintMDIParent();
+        return;
+    }
+    case SC_MINIMIZE:
+        FSavedWndProc(Message);
+        if (Maximised)
+            RepaintMDIParent();
+        RefreshMenu();
+        FTitleCache.reset();
+        FSkinData->BGChanged = true;
+        RepaintMDIParent();
+        return;
+    case SC_MAXIMIZE:
+        MDIChildProvider = this;
+        LockFormUpdate(true);
+        FSavedWndProc(Message);
+        UnlockFormUpdate(true);
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT);
+        if (Parent && Parent->FMDIForm)
+            RepaintMDIParent();
+        RefreshMenu();
+        return;
+    case SC_RESTORE: {
+        if (MDIChildMaxPending)
+            return;
+        LockFormUpdate(true);
+        FSavedWndProc(Message);
+        FSkinData->BGChanged = true;
+        SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) & ~WS_SYSMENU);
+        UnlockFormUpdate(true);
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+        if (Parent) {
+            for (int I = 0; I < Parent->FForm->MDIChildCount(); ++I) {
+                TForm* Child = Parent->FForm->MDIChildren(I);
+                if (Child == FForm)
+                    continue;
+                if (Child->WindowState() == wsMaximized)
+                    Child->SetWindowState(wsNormal);
+                RedrawWindow(Child->Handle(), nullptr, nullptr,
+                             RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT);
+            }
+        }
+        if (Maximised || FormIsIconic())
+            RepaintMDIParent();
+        RefreshMenu();
+        return;
+    }
+    case SC_KEYMENU:
+        if (Parent)
+            Parent->FSkinData->EndUpdate();
+        return;
+    default:
+        FSavedWndProc(Message);
+        if (Parent)
+            Parent->FSkinData->EndUpdate();
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Messages of the skinned form
+
+void TkSkinProvider::Created(TMessage& Message)
+{
+    FTitleCache.reset();
+    TCustomForm* Parent = MDIParentForm();
+    TForm* Active = Parent ? Parent->ActiveMDIChild() : nullptr;
+    MDIChildMaxPending = Active && Active->HandleAllocated() && IsZoomed(Active->Handle());
+    FSavedWndProc(Message);
+    if (!IsMDIChild())
+        AttachSkin();
+}
+
+// The system would draw its own caption while the window's state changes; with
+// composition on, the window counts as invisible meanwhile.
+void TkSkinProvider::Activated(TMessage& Message)
+{
+    if (!FForm->Showing()) {
+        FSavedWndProc(Message);
+        return;
+    }
+    HWND Wnd = FForm->Handle();
+    if (DwmCompositionOn()) {
+        const LONG Style = GetWindowLongA(Wnd, GWL_STYLE);
+        SetWindowLongA(Wnd, GWL_STYLE, Style & ~WS_VISIBLE);
+        FSavedWndProc(Message);
+        SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | (Style & WS_VISIBLE));
+    } else {
+        FSavedWndProc(Message);
+    }
+    if (!FScrollWnd && FDrawNonClientArea)
+        SyncScrollSubclass();
+    if (FForm->ControlState().Contains(csCreating))
+        return;
+    FMenuLineCount = -1;
+    TkSkinProvider* Parent = MDIFormProvider;
+    if (IsMDIChild() && Parent && Parent != this) {
+        for (TForm* Child : VisibleMDIChildren(Parent->FForm))
+            if (Child != FForm)
+                SendMessageA(Child->Handle(), WM_NCPAINT, 0, 0);
+        Parent->FSkinData->BGChanged = true;
+    }
+    if (FSystemMenu)
+        FSystemMenu->RefreshItems(false);
+    if (FForm->BorderStyle() == bsNone)
+        RepaintChildrenAfterParent(FForm);
+}
+
+// The cover shows the old caption image while the system writes the new text.
+void TkSkinProvider::TextChanging(TMessage& Message)
+{
+    if (!FForm->Showing() || FForm->ControlState().Contains(csCreating) || !FDrawNonClientArea) {
+        FSavedWndProc(Message);
+        return;
+    }
+    TkSkinProvider* Parent = MDIFormProvider;
+    if (IsMDIChild() && FForm->WindowState() == wsMaximized && Parent && Parent != this) {
+        Parent->FSkinData->BGChanged = true;
+        Parent->ShowCoverForm(false);
+        FSavedWndProc(Message);
+        Parent->HideCoverForm();
+        return;
+    }
+    if (DwmCompositionOn()) {
+        FSavedWndProc(Message);
+        PaintNonClientNow();
+        return;
+    }
+    FSkinData->BGChanged = true;
+    ShowCoverForm(false);
+    FSavedWndProc(Message);
+    HideCoverForm();
+}
+
+void TkSkinProvider::ShowWindowMessage(TMessage& Message)
+{
+    if (!IsMDIChild()) {
+        HWND Wnd = FForm->Handle();
+        if (Message.WParam == 1 && DwmCompositionOn() && !FormAnimationRunning &&
+            !(GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED)) {
+            SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | WS_VISIBLE);
+            RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_INVALIDATE);
+        }
+        if (Message.LParam == 1)
+            FShowKind = FormIsIconic() ? 2 : IsZoomed(Wnd) ? 3 : 1;
+    }
+    FSavedWndProc(Message);
+    if (IsMDIChild() && FForm->WindowState() == wsMaximized)
+        InvalidateNonClient();
+}
+
+// The show animation: the form fades in from its finished image, its children held back
+// until it is there.
+void TkSkinProvider::ShowingChanged(TMessage& Message)
+{
+    if (!(FSkinData->BGChanged && FForm->Showing() && FDrawNonClientArea)) {
+        FSavedWndProc(Message);
+        return;
+    }
+    if (FAdapter)
+        FAdapter->AdaptAll(nullptr);
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const TskFormAnimation& Animation =
+        LargeButtons() ? Manager->AnimEffects().FormShow : Manager->AnimEffects().DialogShow;
+    FShowAnimating = !IsMDIChild() && !FForm->Parent() && Animation.Active;
+    HWND Wnd = FForm->Handle();
+    bool Layered = false;
+    const auto RedrawChildren = [this](bool On, bool CoolBars) {
+        for (int I = 0; I < FForm->ControlCount(); ++I) {
+            auto* Child = dynamic_cast<TWinControl*>(FForm->Controls(I));
+            if (Child && Child->Visible() && Child->HandleAllocated() && (CoolBars || !IsCoolBarClass(Child)))
+                SendMessageA(Child->Handle(), WM_SETREDRAW, On ? 1 : 0, 0);
+        }
+    };
+    if (FShowAnimating) {
+        FSkinData->Updating = true;
+        FormAnimationRunning = true;
+        if (DwmCompositionOn()) {
+            const LONG ExStyle = GetWindowLongA(Wnd, GWL_EXSTYLE);
+            Layered = !(ExStyle & WS_EX_LAYERED);
+            if (Layered) {
+                SetWindowLongA(Wnd, GWL_EXSTYLE, ExStyle | WS_EX_LAYERED);
+                SetLayeredWindowAttributes(Wnd, 0, 0, LWA_ALPHA);
+            }
+            UpdateFrameAreas();
+            UpdateWindowRegion();
+        }
+        RedrawChildren(false, false);
+    }
+    FSavedWndProc(Message);
+    SyncScrollSubclass();
+    if (FShowAnimating) {
+        if (Layered)
+            SetWindowLongA(Wnd, GWL_EXSTYLE, GetWindowLongA(Wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+        RedrawChildren(true, true);
+        FadeInForm(FForm, Animation.Time);
+        UpdateFrameAreas();
+        UpdateWindowRegion();
+        FormAnimationRunning = false;
+        FShowAnimating = false;
+        RedrawWindow(Wnd, nullptr, nullptr,
+                     RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE |
+                         (FSkinData->ParentDependent() ? RDW_ERASENOW : RDW_ERASE));
+    }
+    if (IsMDIChild() && FForm->WindowState() == wsMaximized)
+        InvalidateNonClient();
+}
+
+// ---------------------------------------------------------------------------------------
+// Client painting
+
+bool TkSkinProvider::GripShown() const
+{
+    return FGripMode == gmRightBottom && FForm && FForm->WindowState() != wsMaximized;
+}
+
+int TkSkinProvider::GripImage() const
+{
+    return GlobalImage("GRIPIMAGE");
+}
+
+int TkSkinProvider::CellHeight(int ImageIndex, int Default) const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!Manager || !Manager->IsValidImgIndex(ImageIndex))
+        return Default;
+    const TkMaskData& Image = Manager->Images()[static_cast<size_t>(ImageIndex)];
+    return Image.Bmp ? Image.Bmp->Height() / 2 : Image.R.Height() / (Image.MaskType + 1);
+}
+
+TPoint TkSkinProvider::GripImagePos() const
+{
+    const TBitmap* Cache = FSkinData->CacheBmp.get();
+    const int Width = Cache ? Cache->Width() : FormWidth();
+    return TPoint{Width - CellWidth(GripImage(), 0) - FrameThicknessX(),
+                  FForm->Height() - CellHeight(GripImage(), 0) - FrameThicknessY()};
+}
+
+void TkSkinProvider::PaintGripImage(HDC DC)
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    TBitmap* Cache = FSkinData->CacheBmp.get();
+    const int Index = GripImage();
+    if (!Manager || !Cache || !Manager->IsValidImgIndex(Index))
+        return;
+    const int Width = CellWidth(Index, 0);
+    const int Height = CellHeight(Index, 0);
+    const TPoint Pos = GripImagePos();
+    std::unique_ptr<TBitmap, TObjectDeleter> Cell(CreateBmp24(Width, Height));
+    HDC CellDC = Cell->Canvas()->Handle();
+    BitBlt(CellDC, 0, 0, Width, Height, Cache->Canvas()->Handle(), Pos.X, Pos.Y, SRCCOPY);
+    TskBackgroundInfo Background;
+    Background.R = TRect{Pos.X - ClientOffsetX(), Pos.Y - ClientOffsetY(), Pos.X - ClientOffsetX() + Width,
+                         Pos.Y - ClientOffsetY() + Height};
+    GetBgInfo(Background, FForm, false);
+    if (Background.BgType == bgColor) {
+        // Over a plain colour only the border's parts that reach into the client show.
+        FillDC(CellDC, TRect{0, 0, Width, Height}, Background.Color);
+        const int RightIn = Manager->MaskMarginRight(FSkinData->BorderIndex) - FrameThicknessX();
+        const int BottomIn = Manager->MaskMarginBottom(FSkinData->BorderIndex) - FrameThicknessY();
+        const int RightEdge = Cache->Width() - FrameThicknessX();
+        const int BottomEdge = FForm->Height() - FrameThicknessY();
+        if (RightIn > 0)
+            BitBlt(CellDC, RightEdge - RightIn - Pos.X, 0, RightIn, Height, Cache->Canvas()->Handle(),
+                   RightEdge - RightIn, Pos.Y, SRCCOPY);
+        if (BottomIn > 0)
+            BitBlt(CellDC, 0, BottomEdge - BottomIn - Pos.Y, Width, BottomIn, Cache->Canvas()->Handle(), Pos.X,
+                   BottomEdge - BottomIn, SRCCOPY);
+    }
+    PaintGlyphMask(Cell.get(), TPoint{0, 0}, 0, 1, Manager->Images()[static_cast<size_t>(Index)],
+                   MakeCacheInfo(Cell.get(), 0, 0));
+    BitBlt(DC, Pos.X, Pos.Y, Width, Height, CellDC, 0, 0, SRCCOPY);
+}
+
+// The grip's place is in window coordinates; DC is the client's.
+void TkSkinProvider::PaintGripInClient(HDC DC)
+{
+    if (!GripShown())
+        return;
+    POINT Origin;
+    SetWindowOrgEx(DC, ClientOffsetX(), ClientOffsetY(), &Origin);
+    PaintGripImage(DC);
+    SetWindowOrgEx(DC, Origin.x, Origin.y, nullptr);
+}
+
+void TkSkinProvider::PaintClientTo(HDC DC, bool Repaint)
+{
+    const TRect R = FForm->ClientRect();
+    if (FSkinData->SkinStateFlags & ssSimpleBg) {
+        FillDC(DC, R, ClientFillColor());
+    } else {
+        if (!FSkinData->KeepCache)
+            RenderNonClient();
+        if (!IsMDIParent()) {
+            TRect Source = R;
+            OffsetRect(Source, ClientOffsetX(), ClientOffsetY());
+            CopyCacheExcludingChildren(FForm, FSkinData.get(), Source, 0, 0, false, DC, R);
+        }
+    }
+    if (!IsMDIParent())
+        PaintGraphicChildren(DC, FForm, TPoint{0, 0});
+    if (!Repaint)
+        return;
+    RepaintChildrenAfterParent(FForm);
+    TMessage Painted{SM_SKINCMD, SkinCommandWParam(SMC_PARENTPAINTED), 0, 0};
+    if (FAdapter) {
+        try {
+            FAdapter->Broadcast(Painted);
+        } catch (...) {
+            // A foreign control's failure leaves the form painted.
+        }
+    }
+}
+
+void TkSkinProvider::EraseClient(HDC DC)
+{
+    FSkinData->Updating = false;
+    if (FShowAnimating || IsDestroying(FForm) || (HiddenBehindMaximisedChild() && !MDIChildMaxPending))
+        return;
+    HWND Wnd = FForm->Handle();
+    const bool OwnDC = DC == nullptr;
+    if (OwnDC)
+        DC = GetDC(Wnd);
+    const int Saved = SaveDC(DC);
+    ExcludeGraphicChildren(DC, FForm, 0, 0);
+    PaintClientTo(DC, true);
+    PaintGripInClient(DC);
+    RestoreDC(DC, Saved);
+    PaintGraphicChildren(DC, FForm, TPoint{0, 0});
+    if (OwnDC)
+        ReleaseDC(Wnd, DC);
+}
+
+void TkSkinProvider::PaintClientArea(TMessage& Message)
+{
+    if (FormAnimationRunning && Message.WParam == 0)
+        return;
+    HWND Wnd = FForm->Handle();
+    PAINTSTRUCT Paint{};
+    HDC DC = FormAnimationRunning ? reinterpret_cast<HDC>(Message.WParam) : BeginPaint(Wnd, &Paint);
+    FSkinData->Updating = false;
+    if (!FShowAnimating && !IsDestroying(FForm) && !(HiddenBehindMaximisedChild() && !MDIChildMaxPending)) {
+        const int Saved = SaveDC(DC);
+        PaintClientTo(DC, true);
+        // A plain background was filled over the grip the window image holds.
+        PaintGripInClient(DC);
+        RestoreDC(DC, Saved);
+    }
+    if (!FormAnimationRunning)
+        EndPaint(Wnd, &Paint);
+}
+
+void TkSkinProvider::PaintMessage(TMessage& Message)
+{
+    if (!FSkinData->ParentDependent()) {
+        if (!FForm->Showing()) {
+            FSavedWndProc(Message);
+        } else {
+            // The client was painted when its background was erased.
+            PAINTSTRUCT Paint{};
+            BeginPaint(FForm->Handle(), &Paint);
+            EndPaint(FForm->Handle(), &Paint);
+            Message.Result = 0;
+        }
+    } else if (!FForm->Showing()) {
+        if (FForm->AlphaBlend())
+            FSavedWndProc(Message);
+    } else {
+        PaintClientArea(Message);
+        if (MDIChildMaxPending) {
+            MDIChildMaxPending = false;
+            if (IsMDIChild())
+                SendMessageA(FForm->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        }
+        if (IsMDIParent()) {
+            HDC DC = Message.WParam ? reinterpret_cast<HDC>(Message.WParam) : GetDC(FForm->Handle());
+            PaintGraphicChildren(DC, FForm, TPoint{0, 0});
+            if (!Message.WParam)
+                ReleaseDC(FForm->Handle(), DC);
+        }
+        Message.Result = 0;
+    }
+    if (!FormAnimationRunning)
+        Fire(FForm->OnPaint, FForm);
+}
+
+void TkSkinProvider::EraseBackground(TMessage& Message)
+{
+    if (!FForm->Showing()) {
+        FSavedWndProc(Message);
+        return;
+    }
+    HDC DC = reinterpret_cast<HDC>(Message.WParam);
+    if (FForm->ControlState().Contains(csPaintCopy)) {
+        if (Message.LParam != 0 && Message.LParam == static_cast<intptr_t>(Message.WParam) && !FSkinData->BGChanged) {
+            const TRect Whole{0, 0, FForm->Width(), FForm->Height()};
+            if (!FSkinData->ParentDependent())
+                FillDC(DC, Whole, static_cast<TColor>(QuerySkinCommand(FForm, SMC_GETBGCOLOR)));
+            else
+                CopyCacheExcludingChildren(FForm, FSkinData.get(), TRect{ClientOffsetX(), ClientOffsetY(), 0, 0}, 0,
+                                           0, false, DC, Whole);
+        }
+        Message.Result = 1;
+        return;
+    }
+    TCustomForm* Parent = IsMDIParent() ? FForm : nullptr;
+    TForm* Active = Parent ? Parent->ActiveMDIChild() : nullptr;
+    if (!FSkinData->ParentDependent() || (Active && Active->WindowState() == wsMaximized)) {
+        if (DwmCompositionOn() && DC && ClipIsEmpty(DC))
+            DC = nullptr;
+        EraseClient(DC);
+        if (MDIChildMaxPending) {
+            MDIChildMaxPending = false;
+            if (IsMDIChild())
+                MDIChildProvider = this;
+        }
+        Message.Result = 1;
+        return;
+    }
+    if (!FSkinData->Updating && DC && ClipIsEmpty(DC)) {
+        RepaintChildrenAfterParent(FForm);
+        return;
+    }
+    Message.Result = 1;
+}
+
+// The whole skinned window into a DC: the frame from the image, then the client.
+void TkSkinProvider::PrintForm(TMessage& Message)
+{
+    if (!FForm->Visible() || FForm->FormState().Contains(fsCreating) || IsDestroying(FForm) ||
+        (MDIFormProvider && HiddenBehindMaximisedChild()))
+        return;
+    HDC DC = reinterpret_cast<HDC>(Message.WParam);
+    FSkinData->Updating = false;
+    if (FDrawNonClientArea) {
+        CopyFrameToDC(DC);
+    } else if (!HasFrame() && (FormStyleBits() & WS_THICKFRAME)) {
+        RenderNonClient();
+        TBitmap* Cache = FSkinData->CacheBmp.get();
+        BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0,
+                           FForm->BorderWidth() + 3);
+    }
+    const int Saved = SaveDC(DC);
+    OffsetViewportOrgEx(DC, ClientOffsetX(), ClientOffsetY(), nullptr);
+    IntersectClipRect(DC, 0, 0, FForm->ClientWidth(), FForm->ClientHeight());
+    if (FSkinData->SkinStateFlags & ssSimpleBg) {
+        const int Clip = SaveDC(DC);
+        ExcludeGraphicChildren(DC, FForm, 0, 0);
+        PaintClientTo(DC, false);
+        RestoreDC(DC, Clip);
+        if (!IsMDIParent())
+            PaintGraphicChildren(DC, FForm, TPoint{0, 0});
+    } else {
+        PaintClientTo(DC, false);
+    }
+    RestoreDC(DC, Saved);
+    if (IsMDIParent() && FForm->ClientHandle())
+        SendMessageA(FForm->ClientHandle(), WM_PRINT, Message.WParam, Message.LParam);
+}
+
+// The grip and the right corners of the skin's border move with the client's bottom-right
+// corner: their old and new places are repainted.
+void TkSkinProvider::BeforeSize(TMessage& Message)
+{
+    HWND Wnd = FForm->Handle();
+    const TRect Last = FLastClientRect;
+    const int NewWidth = LOWORD(Message.LParam);
+    const int NewHeight = HIWORD(Message.LParam);
+    const bool Grew = NewWidth > Last.Width() || NewHeight > Last.Height();
+    const bool Shrank = NewWidth < Last.Width() || NewHeight < Last.Height();
+    const bool Erase = !FSkinData->ParentDependent();
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Grip = GripImage();
+    if (GripShown() && Manager->IsValidImgIndex(Grip)) {
+        const int W = CellWidth(Grip, 0);
+        const int H = CellHeight(Grip, 0);
+        if (Grew && Erase && Last.Width() != 0) {
+            RECT Old{Last.Right - W, Last.Bottom - H, Last.Right, Last.Bottom};
+            InvalidateRect(Wnd, &Old, TRUE);
+        }
+        if (Shrank) {
+            RECT New{NewWidth - W, NewHeight - H, NewWidth, NewHeight};
+            InvalidateRect(Wnd, &New, Erase);
+        }
+    }
+    if (Shrank || Last.Width() == 0) {
+        for (const char* Name : {"IMGTOPRIGHT", "IMGBTMRIGHT"}) {
+            const int Index = Manager->GetMaskIndex(FSkinData->SkinIndex, FSkinData->SkinSection(), Name);
+            if (!Manager->IsValidImgIndex(Index))
+                continue;
+            RECT Corner{Last.Right - CellWidth(Index, 0), Last.Bottom - CellHeight(Index, 0), Last.Right, Last.Bottom};
+            InvalidateRect(Wnd, &Corner, Erase);
+        }
+        if (Manager->IsValidSkinIndex(FSkinData->SkinIndex) &&
+            Manager->Sections()[static_cast<size_t>(FSkinData->SkinIndex)].GradientPercent > 0)
+            InvalidateRect(Wnd, nullptr, TRUE);
+    }
+    FLastClientRect = TRect{0, 0, NewWidth, NewHeight};
+}
+
+// ---------------------------------------------------------------------------------------
+// Cover forms
+
+void TkSkinProvider::ShowCoverForm(bool Full)
+{
+    if (!FDrawNonClientArea || !FForm->HandleAllocated())
+        return;
+    if (!FCoverForm) {
+        FCoverForm = New<TForm>(Application);
+        FCoverForm->SetTag(-98);
+        FCoverForm->OnPaint = [this](TObject*) {
+            TBitmap* Cache = FSkinData->CacheBmp.get();
+            if (Cache && FCoverForm)
+                BitBlt(FCoverForm->Canvas()->Handle(), 0, 0, FCoverForm->Width(), FCoverForm->Height(),
+                       Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+        };
+        FCoverSavedProc = FCoverForm->WindowProc;
+        FCoverForm->WindowProc = [this](TMessage& Message) { CoverFormWndProc(Message); };
+        FCoverForm->SetBorderStyle(bsNone);
+    }
+    HWND Cover = FCoverForm->Handle();
+    ShowWindow(Cover, SW_HIDE);
+    const UINT Flags = SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
+    if (IsMDIChild()) {
+        TCustomForm* Parent = MDIParentForm();
+        POINT Origin{FForm->Left(), FForm->Top() + 2};
+        if (Parent) {
+            Origin.x += ControlsSizeByAlign(Parent, alLeft, false);
+            Origin.y += ControlsSizeByAlign(Parent, alTop, false);
+            ClientToScreen(Parent->Handle(), &Origin);
+        }
+        SetWindowPos(Cover, nullptr, Origin.x, Origin.y, FForm->Width(), HeaderHeight(), Flags);
+        return;
+    }
+    const bool Topmost = (GetWindowLongA(FForm->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    SetWindowPos(Cover, Topmost ? HWND_TOPMOST : nullptr, FForm->Left(), FForm->Top(), FForm->Width(),
+                 Full ? FForm->Height() : HeaderHeight(), Flags | (Topmost ? 0 : SWP_NOZORDER));
+}
+
+void TkSkinProvider::HideCoverForm()
+{
+    if (!FCoverForm)
+        return;
+    FCoverForm->WindowProc = FCoverSavedProc;
+    FreeAndNil(FCoverForm);
+}
+
+// The cover never erases: what it shows is the window image alone.
+void TkSkinProvider::CoverFormWndProc(TMessage& Message)
+{
+    if (Message.Msg == WM_ERASEBKGND)
+        return;
+    FCoverSavedProc(Message);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -30,8 +30,10 @@
 #include "platform/Forms.h"
 #include "platform/UiTypes.h"
 
+class TkMDIForm;
 class TkSkinMenuLine;
 class TkSystemMenu;
+class TskScrollWnd;
 class TskCtrlAdapter;
 class TMenuItem;
 
@@ -152,7 +154,7 @@ public:
     bool HasMenuBar() const;
     // The lines the main menu's items take, counted once and kept until the skin, the
     // size or the menu changes.
-    int MenuBarLines();
+    int MenuBarLines() const;
     // The main-menu line painted into the window image; nil for an inert provider.
     TkSkinMenuLine* MenuLine() const { return FMenuLine.get(); }
     // A top item of the main menu painted again into the window image in State, and R
@@ -162,9 +164,22 @@ public:
     bool CacheSizeStale() const;
     // The colour the client area is filled with: the form section's while skinned.
     TColor ClientFillColor() const;
-    // The client area's top-left corner inside the window.
+    // The client area's top-left corner inside the window, the skinned scroll bars left
+    // out.
     int ClientOffsetX() const;
     int ClientOffsetY() const;
+    // An AutoScroll form's scroll bars are drawn by a skinned scroll subclass while the
+    // skin is on; without the skin the subclass goes and the flat scroll bars come back.
+    void SyncScrollSubclass();
+    TskScrollWnd* ScrollSubclass() const { return FScrollWnd; }
+    // The skin's size grip at the client's bottom-right corner (GripMode, not maximised),
+    // with its image's top-left corner in window coordinates.
+    bool GripShown() const;
+    TPoint GripImagePos() const;
+    // The MDI parent's window image shows the "MDIAREA" section in the MDI client's place:
+    // between the frames, below the caption and menu line, beside the left-, right- and
+    // bottom-aligned children.
+    TRect MDIAreaRect() const;
 
     // The 1-pixel-high rectangles of key-coloured pixels in the corner rows of the form's
     // border mask (its top rows at 0, its bottom rows at the form's height less the mask's
@@ -193,6 +208,42 @@ public:
     // WM_NCPAINT: the window region when it is stale, then the frame from the image.
     void HandleNCPaint();
     void CopyFrameToDC(HDC DC);
+    // The frame at once from a fresh image: a maximised MDI child's into its MDI parent.
+    void PaintNonClientNow();
+    // The frame caches go stale, the menu lines are counted again and the frame repaints.
+    void InvalidateNonClient();
+
+    // Client painting from the same image. PaintClientTo fills a simple background with
+    // ClientFillColor or copies the image's client part, leaving out windowed children,
+    // then paints the graphic children; with Repaint the children hear that the parent
+    // painted. EraseClient (WM_ERASEBKGND; nil DC: the form's own) adds the size grip;
+    // PaintClientArea answers WM_PAINT.
+    void PaintClientTo(HDC DC, bool Repaint);
+    void EraseClient(HDC DC);
+    void PaintClientArea(TMessage& Message);
+    // The grip over the form's background: where that is a colour, with the parts of the
+    // skin's border that reach into the client copied under it first.
+    void PaintGripImage(HDC DC);
+
+    // A borderless form laid over the caption (Full: the whole form) that shows the window
+    // image while the system draws a caption of its own below it.
+    void ShowCoverForm(bool Full);
+    void HideCoverForm();
+    TCustomForm* CoverForm() const { return FCoverForm; }
+    // The right end of the menu line from the image, for the cover of an MDI parent's
+    // menu loop.
+    void MenuCoverPaint(TObject* Sender);
+
+    // The companion of an MDI parent form that skins its MDI client window; made with the
+    // skin (and MDIFormProvider set to this provider), freed without it.
+    void ManageMDIClient(bool Value);
+    TkMDIForm* MDIForm() const { return FMDIForm.get(); }
+    // The MDI parent shows the close, restore and minimise buttons of its maximised child.
+    bool MDIButtonsShown() const;
+    // The form's redrawing stops (with WithMDI, an MDI child's parent's too) and starts
+    // again.
+    void LockFormUpdate(bool WithMDI);
+    void UnlockFormUpdate(bool WithMDI);
     // The hit-test code of a screen point on the drawn frame: the caption buttons and the
     // caption icon (HTSYSMENU); 0 when the system's own answer stands.
     int HitTestAt(TPoint Screen);
@@ -220,11 +271,41 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    friend void RepaintMDIParent();
     bool AnswerInEveryState(TMessage& Message);
     bool IsSkinnedNow() const;
     void AnswerSkinned(TMessage& Message);
     void DispatchSkinned(TMessage& Message);
-    void AfterSize();
+    void AfterSize(const TMessage& Message);
+    void BeforeSize(TMessage& Message);
+    void Created(TMessage& Message);
+    void Activated(TMessage& Message);
+    void TextChanging(TMessage& Message);
+    void PaintMessage(TMessage& Message);
+    void EraseBackground(TMessage& Message);
+    void PrintForm(TMessage& Message);
+    void ShowingChanged(TMessage& Message);
+    void ShowWindowMessage(TMessage& Message);
+    void MDIChildChanged(TMessage& Message);
+    void ChildActivated(TMessage& Message);
+    void EnterMenuLoop(TMessage& Message);
+    void MDIChildSysCommand(TMessage& Message);
+    void MDIParentSysCommand(TMessage& Message);
+    void MDIChildDestroyed();
+    void PaintMDIArea();
+    void CoverFormWndProc(TMessage& Message);
+    bool IsMDIChild() const;
+    bool IsMDIParent() const;
+    // The MDI parent of an MDI child: the form whose MDI client holds its window.
+    TCustomForm* MDIParentForm() const;
+    // An MDI child behind another, maximised child of its MDI parent.
+    bool HiddenBehindMaximisedChild() const;
+    int GripImage() const;
+    void PaintGripInClient(HDC DC);
+    int CellHeight(int ImageIndex, int Default) const;
+    void FreeScrollSubclass();
+    // The skinned scroll bars' thickness where they are shown; 0 otherwise.
+    int SkinnedBarSize(int Kind) const;
     void NcHitTest(TMessage& Message);
     void NcButtonDown(TMessage& Message);
     void NcButtonUp(TMessage& Message);
@@ -237,6 +318,7 @@ private:
     int StripLeft() const;
     TPoint ScreenToWindowPoint(TPoint Screen) const;
     void ActivateFrame(TMessage& Message);
+    void ActivateNewMDIChild();
     void Recreated();
     void SnapToWorkArea(WINDOWPOS& Pos) const;
     bool TitleFromCache();
@@ -280,7 +362,7 @@ private:
 
     std::vector<TRect> FFrameAreas;
     // The cached count of main-menu lines; -1 makes the next paint count again.
-    int FMenuLineCount = -1;
+    mutable int FMenuLineCount = -1;
     std::unique_ptr<TkSkinMenuLine> FMenuLine;
     // The caption is drawn in its active look.
     bool FFormActive = true;
@@ -311,9 +393,35 @@ private:
     bool FHasSysMenu = false;
     // Owned as a component of the provider.
     TkSystemMenu* FSystemMenu = nullptr;
+    // An MDI parent still needs its companion when a skin arrives.
+    bool FWantsMDIForm = true;
+    std::unique_ptr<TkMDIForm, TObjectDeleter> FMDIForm;
+    // The window state at the last show: 1 normal, 2 minimised, 3 maximised; 0 otherwise.
+    uint8_t FShowKind = 0;
+    // The form fades in as it is shown.
+    bool FShowAnimating = false;
+    TRect FLastClientRect;
+    // Owned by the application; freed by HideCoverForm and with the provider.
+    TCustomForm* FCoverForm = nullptr;
+    std::function<void(TMessage&)> FCoverSavedProc;
+    // Owned; it sits above the provider in the form's WindowProc while it lives.
+    TskScrollWnd* FScrollWnd = nullptr;
     // Last, so that its subclasses go first.
     std::unique_ptr<TskCtrlAdapter, TObjectDeleter> FAdapter;
 };
+
+// The provider of the MDI parent form that skins its MDI client, and the provider of the
+// MDI child whose maximised buttons that parent shows; nil while there is none. Each is
+// cleared when its provider goes.
+extern TkSkinProvider* MDIFormProvider;
+extern TkSkinProvider* MDIChildProvider;
+// A new MDI child was made while its MDI parent shows a maximised child: it maximises
+// itself at its first paint, and the other children do not erase meanwhile.
+extern bool MDIChildMaxPending;
+// The cover over the right end of an MDI parent's menu line while its menu loop runs.
+extern TCustomForm* MenuCoverForm;
+// The MDI parent's frame and MDI client repainted at once after a change of its children.
+void RepaintMDIParent();
 
 // Pos snaps to Edge (Pos becomes Edge - Size) when its far side, Pos + Size, lies less than
 // Buffer pixels from Edge.

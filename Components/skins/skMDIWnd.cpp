@@ -10,10 +10,6 @@
 #include "platform/Forms.h"
 
 namespace {
-HWND MDIClientOf(const TkSkinProvider* Provider)
-{
-    return Provider && Provider->Form() ? Provider->Form()->ClientHandle() : nullptr;
-}
 
 // The client's own border inside its window: the edge of WS_EX_CLIENTEDGE.
 int MDIClientEdge(HWND Client)
@@ -34,8 +30,19 @@ bool IsSkinnedSplitter(const TObject* Object)
 constexpr UINT MDIBarsChanged = 0x3F;
 }  // namespace
 
+HWND MDIClientWindow(TCustomForm* Form)
+{
+    if (!Form)
+        return nullptr;
+    if (Form->ClientHandle())
+        return Form->ClientHandle();
+    if (Form->FormStyle() != fsMDIForm || !Form->HandleAllocated())
+        return nullptr;
+    return FindWindowExA(Form->Handle(), nullptr, "MDIClient", nullptr);
+}
+
 TskMDIWnd::TskMDIWnd(TkSkinProvider* AProvider)
-    : TskBaseWnd(MDIClientOf(AProvider), false, AProvider->SkinData()->SkinSection(),
+    : TskBaseWnd(MDIClientWindow(AProvider->Form()), false, AProvider->SkinData()->SkinSection(),
                  AProvider->SkinData()->GetSkinManager(), nullptr),
       Form(AProvider->Form()),
       FormSkinData(AProvider->SkinData()),

@@ -15,6 +15,10 @@
 class TCustomForm;
 class TkSkinProvider;
 
+// The form's MDI client window; while the form is still making it, the form does not know
+// it yet and it is found among the form's child windows. Nil for a form without one.
+HWND MDIClientWindow(TCustomForm* Form);
+
 class TskMDIWnd : public TskBaseWnd {
     TARN_CLASS(TskMDIWnd, TskBaseWnd)
 public:

@@ -421,6 +421,7 @@ TEST(Forms, AnMDIFormHoldsItsChildrenInTheClientWindowBesideItsBars)
     EXPECT_EQ(GetParent(First->Handle()), Client);
     EXPECT_EQ(GetParent(Second->Handle()), Client);
     EXPECT_NE(GetWindowLongA(First->Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD, 0);
+    EXPECT_TRUE(First->FormState().Contains(fsCreatedMDIChild));
     EXPECT_EQ(Main->MDIChildCount(), 2);
     EXPECT_EQ(Main->ActiveMDIChild(), Second);
     First->Show();

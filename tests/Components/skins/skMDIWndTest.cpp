@@ -6,6 +6,7 @@
 
 #include "Components/skins/kCommonData.h"
 #include "Components/skins/kGraphUtils.h"
+#include "Components/skins/kMDIForm.h"
 #include "Components/skins/kSkinProvider.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
@@ -44,6 +45,10 @@ struct TMDIFixture {
             for (int X = 0; X < Image->Width(); ++X)
                 Image->Canvas()->SetPixels(X, Y, PlaceColor(X, Y));
         Provider->SkinData()->CacheBmp.reset(Image);
+        // The tests make the client's subclass themselves, in place of the one the
+        // provider's MDI companion gives a skinned form.
+        if (Provider->MDIForm())
+            Provider->MDIForm()->ReleaseClient();
         Client = New<TskMDIWnd>(Provider);
     }
     ~TMDIFixture()

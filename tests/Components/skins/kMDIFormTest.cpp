@@ -1,0 +1,290 @@
+// The skinned MDI parent form: its MDI client companion, the MDI area of its window image
+// and what its MDI children tell it as they are made, activated, maximised and freed.
+#include "Components/skins/kMDIForm.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "Components/skins/kSkinProvider.h"
+#include "Components/skins/skSBUtils.h"
+#include "Components/skins/skMDIWnd.h"
+#include "platform/Menus.h"
+#include "tests/Components/skins/SkinnedFrameFixture.h"
+
+namespace {
+using skinframe::TFrameFixture;
+using skinframe::TFrameForm;
+
+// An MDI parent and its children, skinned by the frame fixture's manager.
+struct TMDIFixture {
+    TMDIFixture()
+    {
+        Parent = MakeForm<TFrameForm>(400, 300, 60, 60);
+        Parent->SetFormStyle(fsMDIForm);
+        Parent->SetCaption("Parent");
+        Parent->Show();
+        Application->ProcessMessages();
+    }
+    ~TMDIFixture()
+    {
+        for (TFrameForm* Child : Children)
+            Child->Free();
+        Parent->Free();
+    }
+    TFrameForm* AddChild(const char* Caption)
+    {
+        auto* Child = New<TFrameForm>(Application);
+        Child->SetFormStyle(fsMDIChild);
+        Child->SetCaption(Caption);
+        Child->SetBounds(10 + 20 * static_cast<int>(Children.size()), 10, 150, 100);
+        Children.push_back(Child);
+        Child->Show();
+        Application->ProcessMessages();
+        return Child;
+    }
+    HWND Client() const { return Parent->ClientHandle(); }
+
+    TFrameFixture Skin;
+    TFrameForm* Parent;
+    std::vector<TFrameForm*> Children;
+};
+
+}  // namespace
+
+TEST(MDIForm, ASkinnedMDIParentSubclassesItsClientOnceHoweverOftenItConnects)
+{
+    TMDIFixture Fixture;
+    TkSkinProvider* Provider = Fixture.Parent->Provider;
+    TkMDIForm* Companion = Provider->MDIForm();
+    ASSERT_NE(Companion, nullptr);
+    EXPECT_EQ(MDIFormProvider, Provider);
+    EXPECT_EQ(Companion->OwnerProvider(), Provider);
+    EXPECT_EQ(Companion->ParentForm(), Fixture.Parent);
+    TskMDIWnd* Subclass = Companion->ClientSubclass();
+    ASSERT_NE(Subclass, nullptr);
+    EXPECT_EQ(GetWndSubclass(Fixture.Client()), Subclass);
+    Companion->ConnectToClient();
+    Companion->ConnectToClient();
+    EXPECT_EQ(Companion->ClientSubclass(), Subclass);
+    EXPECT_EQ(GetWndSubclass(Fixture.Client()), Subclass);
+    // No second subclass lies below it.
+    Companion->ReleaseClient();
+    EXPECT_EQ(GetWndSubclass(Fixture.Client()), nullptr);
+}
+
+TEST(MDIForm, WithoutAnActiveSkinTheClientStaysPlain)
+{
+    // A provider that no manager serves.
+    auto* Parent = MakeForm<TFrameForm>(300, 200);
+    Parent->SetFormStyle(fsMDIForm);
+    Parent->HandleNeeded();
+    std::unique_ptr<TkMDIForm, TObjectDeleter> Companion(New<TkMDIForm>(Parent->Provider));
+    Companion->UpdateClient();
+    EXPECT_EQ(Companion->ClientSubclass(), nullptr);
+    EXPECT_EQ(GetWndSubclass(Parent->ClientHandle()), nullptr);
+    Companion.reset();
+    Parent->Free();
+
+    // The skin going takes the companion and its subclass with it.
+    TMDIFixture Fixture;
+    ASSERT_NE(GetWndSubclass(Fixture.Client()), nullptr);
+    Fixture.Skin.Manager->SetActive(false);
+    EXPECT_EQ(Fixture.Parent->Provider->MDIForm(), nullptr);
+    EXPECT_EQ(GetWndSubclass(Fixture.Client()), nullptr);
+}
+
+TEST(MDIForm, FreeingTheParentsProviderForgetsTheMDIParent)
+{
+    TMDIFixture Fixture;
+    EXPECT_EQ(MDIFormProvider, Fixture.Parent->Provider);
+    Fixture.Parent->Provider->Free();
+    Fixture.Parent->Provider = nullptr;
+    EXPECT_EQ(MDIFormProvider, nullptr);
+    EXPECT_EQ(GetWndSubclass(Fixture.Client()), nullptr);
+}
+
+TEST(MDIForm, TheMDIAreaLiesBetweenTheFramesBelowTheCaptionAndBesideTheAlignedChildren)
+{
+    static const std::map<int, int> Metrics = {
+        {SM_CXDLGFRAME, 3}, {SM_CYDLGFRAME, 5}, {SM_CXFRAME, 7}, {SM_CYFRAME, 11}, {SM_CYCAPTION, 19}, {SM_CYMENU, 21},
+    };
+    SetSystemMetricProc([](int Index) {
+        auto Found = Metrics.find(Index);
+        return Found == Metrics.end() ? GetSystemMetrics(Index) : Found->second;
+    });
+    struct TCase {
+        TFormBorderStyle Border;
+        int FrameX, FrameY;
+    };
+    for (const TCase& Case : {TCase{bsSizeable, 7, 11}, TCase{bsSingle, 3, 5}}) {
+        SCOPED_TRACE(testing::Message() << "border " << int(Case.Border));
+        TMDIFixture Fixture;
+        TFrameForm* Parent = Fixture.Parent;
+        Parent->SetBorderStyle(Case.Border);
+        Parent->SetBorderWidth(2);
+        Place<TPlainBox>(Parent, 0, 0, 30, 10)->SetAlign(alLeft);
+        Place<TPlainBox>(Parent, 0, 0, 10, 20)->SetAlign(alBottom);
+        Place<TPlainBox>(Parent, 0, 0, 25, 10)->SetAlign(alRight);
+        TkSkinProvider* Provider = Parent->Provider;
+        const TRect Area = Provider->MDIAreaRect();
+        EXPECT_EQ(Area.Left, 30 + Case.FrameX + 2);
+        EXPECT_EQ(Area.Top, 2 * Case.FrameY + 19 + 2 - 2);
+        EXPECT_EQ(Area.Right, Parent->Width() - Case.FrameX - 2 - 25);
+        EXPECT_EQ(Area.Bottom, Parent->Height() - Case.FrameY - 2 - 20);
+
+        // The window image shows the MDIAREA section there.
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+        EXPECT_EQ(Image->Pixels((Area.Left + Area.Right) / 2, (Area.Top + Area.Bottom) / 2), skinframe::MDIAreaColor);
+    }
+    SetSystemMetricProc(nullptr);
+}
+
+TEST(MDIForm, AMaximisedChildIsTheOneWhoseButtonsTheParentShows)
+{
+    InstallMenuSupport();
+    TMDIFixture Fixture;
+    auto* Menu = New<TMainMenu>(Fixture.Parent);
+    auto* File = New<TMenuItem>(Fixture.Parent);
+    File->SetCaption("File");
+    Menu->Items()->Add(File);
+    Fixture.Parent->SetMenu(Menu);
+    TFrameForm* First = Fixture.AddChild("First");
+    EXPECT_FALSE(Fixture.Parent->Provider->MDIButtonsShown());
+    SendMessageA(First->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    Application->ProcessMessages();
+    EXPECT_TRUE(IsZoomed(First->Handle()));
+    EXPECT_EQ(MDIChildProvider, First->Provider);
+    EXPECT_TRUE(Fixture.Parent->Provider->MDIButtonsShown());
+
+    // The system restores the maximised child before it makes a new one; the mark of a
+    // child made while another is maximised is gone once the children have painted.
+    auto* Second = New<TFrameForm>(Application);
+    Fixture.Children.push_back(Second);
+    Second->SetFormStyle(fsMDIChild);
+    Second->Show();
+    Application->ProcessMessages();
+    EXPECT_FALSE(MDIChildMaxPending);
+
+    SendMessageA(Second->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    Application->ProcessMessages();
+    EXPECT_FALSE(IsZoomed(Second->Handle()));
+    EXPECT_FALSE(IsZoomed(First->Handle()));
+}
+
+TEST(MDIForm, TheMenuLoopOfAParentWithAMaximisedChildCoversTheMenuLinesEnd)
+{
+    TMDIFixture Fixture;
+    TFrameForm* Child = Fixture.AddChild("Child");
+    HWND Parent = Fixture.Parent->Handle();
+    SendMessageA(Parent, WM_ENTERMENULOOP, 0, 0);
+    EXPECT_EQ(MenuCoverForm, nullptr) << "no cover while no child is maximised";
+    SendMessageA(Parent, WM_EXITMENULOOP, 0, 0);
+
+    SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    SendMessageA(Parent, WM_ENTERMENULOOP, 0, 0);
+    ASSERT_NE(MenuCoverForm, nullptr);
+    EXPECT_EQ(MenuCoverForm->Tag(), -98);
+    EXPECT_EQ(MenuCoverForm->Name(), "skMDIIcons");
+    RECT Cover;
+    GetWindowRect(MenuCoverForm->Handle(), &Cover);
+    const TRect Bounds = Fixture.Parent->BoundsRect();
+    EXPECT_EQ(Cover.left, Bounds.Right - 60);
+    EXPECT_EQ(Cover.top, Bounds.Top + Fixture.Parent->Provider->TitleBarHeight());
+    EXPECT_EQ(Cover.right - Cover.left, 60);
+    EXPECT_EQ(Cover.bottom - Cover.top, GetSystemMetrics(SM_CYMENU) + 3);
+    SendMessageA(Parent, WM_EXITMENULOOP, 0, 0);
+    EXPECT_EQ(MenuCoverForm, nullptr);
+}
+
+TEST(MDIForm, ChildrenTellTheParentAndEachOtherWhenTheyChange)
+{
+    TMDIFixture Fixture;
+    TFrameForm* First = Fixture.AddChild("First");
+    TFrameForm* Second = Fixture.AddChild("Second");
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        TFrameForm* Repainted;
+    } Cases[] = {
+        {"activating one child repaints the other's frame",
+         [&] { SendMessageA(Second->Handle(), WM_ACTIVATE, WA_ACTIVE, 0); }, First},
+        {"a child's activation repaints the parent's frame",
+         [&] { SendMessageA(First->Handle(), WM_MDIACTIVATE, 0, 0); }, Fixture.Parent},
+        {"a child that goes repaints the parent's frame",
+         [&] {
+             Fixture.Children.erase(std::find(Fixture.Children.begin(), Fixture.Children.end(), Second));
+             Second->Free();
+         },
+         Fixture.Parent},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Case.Repainted->NcPaints = 0;
+        Case.Change();
+        EXPECT_GE(Case.Repainted->NcPaints, 1);
+    }
+    EXPECT_EQ(MDIChildProvider, First->Provider);
+}
+
+TEST(MDIForm, TheParentsButtonsForAMaximisedChildActOnThatChildOnlyAfterAPress)
+{
+    struct TCase {
+        const char* Name;
+        int Code;
+        uintptr_t Recorded;  // the child records these commands instead of acting on them
+        bool ZoomedAfter;
+    } Cases[] = {
+        {"close", HTMDICLOSE, SC_CLOSE, true},
+        {"minimise", HTMDIMINIMIZE, SC_MINIMIZE, true},
+        {"restore", HTMDIRESTORE, 0, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TMDIFixture Fixture;
+        TFrameForm* Child = Fixture.AddChild("Child");
+        SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        Child->SysCommands.clear();
+        HWND Parent = Fixture.Parent->Handle();
+
+        SendMessageA(Parent, WM_NCLBUTTONUP, Case.Code, 0);
+        EXPECT_TRUE(Child->SysCommands.empty()) << "a release without press";
+        EXPECT_TRUE(IsZoomed(Child->Handle()));
+
+        Fixture.Parent->NcPressesHeard = 0;
+        SendMessageA(Parent, WM_NCLBUTTONDOWN, Case.Code, 0);
+        EXPECT_EQ(Fixture.Parent->NcPressesHeard, 0) << "the press stays with the provider";
+        SendMessageA(Parent, WM_NCLBUTTONUP, Case.Code, 0);
+        if (Case.Recorded) {
+            EXPECT_EQ(Child->SysCommands, std::vector<uintptr_t>{Case.Recorded});
+        }
+        EXPECT_EQ(IsZoomed(Child->Handle()) != 0, Case.ZoomedAfter);
+    }
+}
+
+TEST(MDIForm, AParentShowingItsMaximisedChildsButtonsKeepsItsActiveLook)
+{
+    InstallMenuSupport();
+    for (bool Maximised : {false, true}) {
+        SCOPED_TRACE(Maximised ? "maximised child" : "normal child");
+        TMDIFixture Fixture;
+        auto* Menu = New<TMainMenu>(Fixture.Parent);
+        auto* File = New<TMenuItem>(Fixture.Parent);
+        File->SetCaption("File");
+        Menu->Items()->Add(File);
+        Fixture.Parent->SetMenu(Menu);
+        TFrameForm* Child = Fixture.AddChild("Child");
+        if (Maximised)
+            SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        TkSkinProvider* Provider = Fixture.Parent->Provider;
+        TkGeneralData& Section =
+            Fixture.Skin.Manager->Sections()[static_cast<size_t>(Provider->SkinData()->SkinIndex)];
+        Section.HotColor = clRed;
+        Section.Color = clBlue;
+        SendMessageA(Child->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+        SendMessageA(Fixture.Parent->Handle(), WM_NCACTIVATE, 0, 0);
+        EXPECT_EQ(Provider->ClientFillColor(), Maximised ? clRed : clBlue);
+    }
+}
