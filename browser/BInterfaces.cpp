@@ -54,7 +54,7 @@ using namespace dtedit;
 // ---------------------------------------------------------------------------------------
 // TBEdit
 
-TBEdit::TBEdit(TCustomTarnEditLink* Link) : TkaEdit(nullptr), FRefLink(Link), FLink(Link)
+TBEdit::TBEdit(TCustomTarnEditLink* Link) : inherited(Link)
 {
     SetShowHint(false);
     SetParentShowHint(false);
@@ -63,20 +63,6 @@ TBEdit::TBEdit(TCustomTarnEditLink* Link) : TkaEdit(nullptr), FRefLink(Link), FL
     SetCtl3D(false);
     SetAutoSize(false);
     SetVisible(false);
-}
-
-void TBEdit::BeforeDestruction()
-{
-    if (FLink)
-        FLink->FEdit = nullptr;
-    DropLink();
-    inherited::BeforeDestruction();
-}
-
-void TBEdit::DropLink()
-{
-    FLink = nullptr;
-    FRefLink.Reset();
 }
 
 void TBEdit::CreateParams(TCreateParams& Params)
@@ -104,7 +90,6 @@ void TBEdit::Dispatch(TMessage& Message)
         Message.Result |= DLGC_WANTARROWS | DLGC_WANTALLKEYS;
         break;
     case WM_CONTEXTMENU: break;
-    case CM_RELEASE: Free(); break;
     default: inherited::Dispatch(Message);
     }
 }
@@ -126,36 +111,13 @@ void TBEdit::WMKeyDown(TMessage& Message)
 // ---------------------------------------------------------------------------------------
 // TBCombo
 
-TBCombo::TBCombo(TCustomTarnEditLink* Link) : TkaComboBox(nullptr), FRefLink(Link), FLink(Link)
+TBCombo::TBCombo(TCustomTarnEditLink* Link) : inherited(Link)
 {
     SetShowHint(false);
     SetParentShowHint(false);
     SetBevelKind(bkFlat);
     SetCtl3D(false);
     SetVisible(false);
-}
-
-void TBCombo::BeforeDestruction()
-{
-    if (FLink)
-        FLink->FEdit = nullptr;
-    DropLink();
-    inherited::BeforeDestruction();
-}
-
-void TBCombo::DropLink()
-{
-    FLink = nullptr;
-    FRefLink.Reset();
-}
-
-void TBCombo::Dispatch(TMessage& Message)
-{
-    if (Message.Msg == CM_RELEASE) {
-        Free();
-        return;
-    }
-    inherited::Dispatch(Message);
 }
 
 void TBCombo::DropDown()
@@ -191,85 +153,31 @@ void TBCombo::CloseUp()
 // ---------------------------------------------------------------------------------------
 // TBCheckCombo
 
-TBCheckCombo::TBCheckCombo(TCustomTarnEditLink* Link) : TXcTarnCheckListCombo(nullptr), FRefLink(Link), FLink(Link)
+TBCheckCombo::TBCheckCombo(TCustomTarnEditLink* Link) : inherited(Link)
 {
     SetCtl3D(false);
     SetVisible(false);
 }
 
-void TBCheckCombo::BeforeDestruction()
-{
-    if (FLink)
-        FLink->FEdit = nullptr;
-    DropLink();
-    inherited::BeforeDestruction();
-}
-
-void TBCheckCombo::DropLink()
-{
-    FLink = nullptr;
-    FRefLink.Reset();
-}
-
 void TBCheckCombo::Dispatch(TMessage& Message)
 {
-    if (Message.Msg == CM_RELEASE) {
-        Free();
-        return;
-    }
-    if (Message.Msg == WM_KEYDOWN && FLink && FLink->FTree) {
-        if (Message.WParam == VK_RETURN && (!FLink->MultilineNode() || GetKeyState(VK_CONTROL) < 0)) {
-            FLink->FinishFromEditor();
-            return;
-        }
-        if (Message.WParam == VK_ESCAPE) {
-            FLink->CancelFromEditor();
-            return;
-        }
-    }
-    inherited::Dispatch(Message);
+    if (!EndOrCancelByKey(Message, true))
+        inherited::Dispatch(Message);
 }
 
 // ---------------------------------------------------------------------------------------
 // TBCalendarEdit
 
-TBCalendarEdit::TBCalendarEdit(TCustomTarnEditLink* Link) : TXcTarnCalendarEdit(nullptr), FRefLink(Link), FLink(Link)
+TBCalendarEdit::TBCalendarEdit(TCustomTarnEditLink* Link) : inherited(Link)
 {
     SetCtl3D(false);
     SetVisible(false);
 }
 
-void TBCalendarEdit::BeforeDestruction()
-{
-    if (FLink)
-        FLink->FEdit = nullptr;
-    DropLink();
-    inherited::BeforeDestruction();
-}
-
-void TBCalendarEdit::DropLink()
-{
-    FLink = nullptr;
-    FRefLink.Reset();
-}
-
 void TBCalendarEdit::Dispatch(TMessage& Message)
 {
-    if (Message.Msg == CM_RELEASE) {
-        Free();
-        return;
-    }
-    if (Message.Msg == WM_KEYDOWN && FLink && FLink->FTree) {
-        if (Message.WParam == VK_RETURN) {
-            FLink->FinishFromEditor();
-            return;
-        }
-        if (Message.WParam == VK_ESCAPE) {
-            FLink->CancelFromEditor();
-            return;
-        }
-    }
-    inherited::Dispatch(Message);
+    if (!EndOrCancelByKey(Message, false))
+        inherited::Dispatch(Message);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -342,14 +250,8 @@ TCustomTarnEditLink::~TCustomTarnEditLink()
     TWinControl* Edit = FEdit;
     if (!Edit)
         return;
-    if (auto* E = dynamic_cast<TBEdit*>(Edit))
-        E->FLink = nullptr;
-    else if (auto* C = dynamic_cast<TBCombo*>(Edit))
-        C->FLink = nullptr;
-    else if (auto* K = dynamic_cast<TBCheckCombo*>(Edit))
-        K->FLink = nullptr;
-    else if (auto* D = dynamic_cast<TBCalendarEdit*>(Edit))
-        D->FLink = nullptr;
+    if (auto* Side = dynamic_cast<TEditorLinkSide*>(Edit))
+        Side->ForgetLink();
     ReleaseEditor(Edit);
 }
 
@@ -360,14 +262,8 @@ bool TCustomTarnEditLink::MultilineNode() const
 
 void TCustomTarnEditLink::DropEditorLink()
 {
-    if (auto* E = dynamic_cast<TBEdit*>(FEdit))
-        E->DropLink();
-    else if (auto* C = dynamic_cast<TBCombo*>(FEdit))
-        C->DropLink();
-    else if (auto* K = dynamic_cast<TBCheckCombo*>(FEdit))
-        K->DropLink();
-    else if (auto* D = dynamic_cast<TBCalendarEdit*>(FEdit))
-        D->DropLink();
+    if (auto* Side = dynamic_cast<TEditorLinkSide*>(FEdit))
+        Side->DropLink();
 }
 
 void TCustomTarnEditLink::MarkCancelled()

@@ -21,6 +21,7 @@
 #include "browser/BitSetEditor.h"
 #include "browser/DateFieldEditor.h"
 #include "browser/trnSkinEdits.h"
+#include "platform/ControlMessages.h"
 #include "platform/Interfaces.h"
 #include "tarnobject/FieldKinds.h"
 #include "tarnobject/TarnObject.h"
@@ -40,95 +41,95 @@ constexpr int32_t LP_DmxAddress = 0x4000;       // shown and typed as universe.c
 constexpr int32_t LP_FieldCommand = 0x8000;     // FK_Special, FK_Status: activating clears the field
 constexpr int32_t LP_SortedItems = 0x20000;     // a combo's items in text order
 
-// The in-place editor of text and number fields.
-class TBEdit : public TkaEdit {
-    TARN_CLASS(TBEdit, TkaEdit)
+// The side of an in-place editor that its link sees.
+class TEditorLinkSide {
 public:
-    explicit TBEdit(TCustomTarnEditLink* Link);
+    // The link is being freed: the editor no longer reaches it.
+    virtual void ForgetLink() = 0;
+    // The edit is over: the editor forgets the link and drops its reference, which may
+    // be the last one.
+    virtual void DropLink() = 0;
+
+protected:
+    ~TEditorLinkSide() = default;
+};
+
+// What every in-place editor shares: the counted reference to its link, and freeing itself
+// when the link's posted release message arrives.
+template <class TEditor>
+class TLinkedEditor : public TEditor, public TEditorLinkSide {
+public:
+    explicit TLinkedEditor(TCustomTarnEditLink* Link) : TEditor(nullptr), FRefLink(Link), FLink(Link) {}
 
     void BeforeDestruction() override;
+    void ForgetLink() override { FLink = nullptr; }
+    void DropLink() override
+    {
+        FLink = nullptr;
+        FRefLink.Reset();
+    }
+
+protected:
+    void Dispatch(TMessage& Message) override;
+    // Enter ends the edit (on a multi-line row only with Ctrl, when MultilineNeedsCtrl)
+    // and Escape cancels it; false for any other message, which the caller handles.
+    bool EndOrCancelByKey(const TMessage& Message, bool MultilineNeedsCtrl);
+
+    TInterfacePtr<IDTEditLink> FRefLink;
+    TCustomTarnEditLink* FLink;
+};
+
+// The in-place editor of text and number fields.
+class TBEdit : public TLinkedEditor<TkaEdit> {
+    TARN_CLASS(TBEdit, TLinkedEditor<TkaEdit>)
+public:
+    explicit TBEdit(TCustomTarnEditLink* Link);
 
 protected:
     void CreateParams(TCreateParams& Params) override;
     void Dispatch(TMessage& Message) override;
 
 private:
-    friend class TCustomTarnEditLink;
-
-    // Forgets the link; the last reference to it may go with this.
-    void DropLink();
     void WMKeyDown(TMessage& Message);
-
-    TInterfacePtr<IDTEditLink> FRefLink;
-    TCustomTarnEditLink* FLink;
 };
 
 // The in-place editor of enumerated fields: a drop-down list that opens with the edit.
-class TBCombo : public TkaComboBox {
-    TARN_CLASS(TBCombo, TkaComboBox)
+class TBCombo : public TLinkedEditor<TkaComboBox> {
+    TARN_CLASS(TBCombo, TLinkedEditor<TkaComboBox>)
 public:
     explicit TBCombo(TCustomTarnEditLink* Link);
 
-    void BeforeDestruction() override;
-
 protected:
-    void Dispatch(TMessage& Message) override;
     void DropDown() override;
     void CloseUp() override;
 
 private:
-    friend class TCustomTarnEditLink;
-
-    void DropLink();
     // Sizes the open list to its items: as wide as the widest one, never narrower than
     // the combo, as many rows as items (at least one) up to the drop-down count.
     void AdjustDropDown();
-
-    TInterfacePtr<IDTEditLink> FRefLink;
-    TCustomTarnEditLink* FLink;
 };
 
 // The in-place editor of bit-set fields: a check list that opens with the edit and
 // writes every tick at once.
-class TBCheckCombo : public TXcTarnCheckListCombo {
-    TARN_CLASS(TBCheckCombo, TXcTarnCheckListCombo)
+class TBCheckCombo : public TLinkedEditor<TXcTarnCheckListCombo> {
+    TARN_CLASS(TBCheckCombo, TLinkedEditor<TXcTarnCheckListCombo>)
 public:
     explicit TBCheckCombo(TCustomTarnEditLink* Link);
 
-    void BeforeDestruction() override;
-
 protected:
     void Dispatch(TMessage& Message) override;
-
-private:
-    friend class TCustomTarnEditLink;
-
-    void DropLink();
-
-    TInterfacePtr<IDTEditLink> FRefLink;
-    TCustomTarnEditLink* FLink;
 };
 
 // The in-place editor of date fields: a calendar edit that writes every date entered or
 // picked at once. Enter ends the edit and Escape cancels it, both giving the tree the
 // focus; every other key is the calendar edit's.
-class TBCalendarEdit : public TXcTarnCalendarEdit {
-    TARN_CLASS(TBCalendarEdit, TXcTarnCalendarEdit)
+class TBCalendarEdit : public TLinkedEditor<TXcTarnCalendarEdit> {
+    TARN_CLASS(TBCalendarEdit, TLinkedEditor<TXcTarnCalendarEdit>)
 public:
     explicit TBCalendarEdit(TCustomTarnEditLink* Link);
 
-    void BeforeDestruction() override;
-
 protected:
     void Dispatch(TMessage& Message) override;
-
-private:
-    friend class TCustomTarnEditLink;
-
-    void DropLink();
-
-    TInterfacePtr<IDTEditLink> FRefLink;
-    TCustomTarnEditLink* FLink;
 };
 
 class TCustomTarnEditLink : public TInterfacedObject, public IDTEditLink {
@@ -174,8 +175,8 @@ public:
 private:
     friend class TBEdit;
     friend class TBCombo;
-    friend class TBCheckCombo;
-    friend class TBCalendarEdit;
+    template <class>
+    friend class TLinkedEditor;
 
     TWinControl* CreateEditor(const TkaInIncField& OnIncField, const TkaOnSetField& OnSetField);
     bool MultilineNode() const;
@@ -197,3 +198,39 @@ private:
     char FStartChar = 0;
     TTarnBrowser* FBrowser = nullptr;
 };
+
+template <class TEditor>
+void TLinkedEditor<TEditor>::BeforeDestruction()
+{
+    if (FLink)
+        FLink->FEdit = nullptr;
+    DropLink();
+    TEditor::BeforeDestruction();
+}
+
+template <class TEditor>
+void TLinkedEditor<TEditor>::Dispatch(TMessage& Message)
+{
+    if (Message.Msg == CM_RELEASE) {
+        this->Free();
+        return;
+    }
+    TEditor::Dispatch(Message);
+}
+
+template <class TEditor>
+bool TLinkedEditor<TEditor>::EndOrCancelByKey(const TMessage& Message, bool MultilineNeedsCtrl)
+{
+    if (Message.Msg != WM_KEYDOWN || !FLink || !FLink->FTree)
+        return false;
+    if (Message.WParam == VK_RETURN &&
+        (!MultilineNeedsCtrl || !FLink->MultilineNode() || GetKeyState(VK_CONTROL) < 0)) {
+        FLink->FinishFromEditor();
+        return true;
+    }
+    if (Message.WParam == VK_ESCAPE) {
+        FLink->CancelFromEditor();
+        return true;
+    }
+    return false;
+}
