@@ -12,29 +12,15 @@ namespace {
 
 // Room beside an item's text for its check button and margins.
 constexpr int BitItemMargin = 40;
-constexpr uint8_t FreeTextMaskKind = 9;
 
 }  // namespace
 
 TXcTarnCheckListCombo::TXcTarnCheckListCombo(TComponent* AOwner)
-    : TXcCheckListComboBox(AOwner), FBinding(this, Fk_LongBits)
+    : inherited(AOwner, Fk_LongBits)
 {
     GetListBox()->OnClickCheck = [this](TObject*) { WriteBit(); };
     OnDropDown = [this](TObject*) { ReloadItems(); };
     SetMaskType(FreeTextMaskKind);
-}
-
-void TXcTarnCheckListCombo::BeforeDestruction()
-{
-    FBinding.Release();
-    inherited::BeforeDestruction();
-}
-
-void TXcTarnCheckListCombo::SetObject(TTarnObject* Obj)
-{
-    if (!FBinding.Bind(Obj))
-        return;
-    ReloadItems();
 }
 
 int TXcTarnCheckListCombo::BitsPerWord() const
@@ -99,14 +85,6 @@ void TXcTarnCheckListCombo::WriteBit()
 void TXcTarnCheckListCombo::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
-    case OM_DataChanged:
-        if (FBinding.Concerns(Message))
-            RefreshChecks();
-        return;
-    case OM_SobjToBeDeleted:
-        if (FBinding.Concerns(Message))
-            SetObject(nullptr);
-        return;
     case WM_KEYDOWN:
         // The open list's own Space toggles the current item; the key goes no further,
         // so that one press writes once.

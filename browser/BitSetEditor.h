@@ -8,27 +8,19 @@
 #include <cstdint>
 
 #include "Components/xc/XcCheckListComboBox.h"
-#include "browser/FieldBinding.h"
+#include "browser/BoundFieldControl.h"
 
-class TXcTarnCheckListCombo : public TXcCheckListComboBox {
-    TARN_CLASS(TXcTarnCheckListCombo, TXcCheckListComboBox)
+class TXcTarnCheckListCombo : public TBoundFieldControl<TXcCheckListComboBox> {
+    TARN_CLASS(TXcTarnCheckListCombo, TBoundFieldControl<TXcCheckListComboBox>)
 public:
     explicit TXcTarnCheckListCombo(TComponent* AOwner);
-
-    void BeforeDestruction() override;
-
-    TTarnObject* BoundObject() const { return FBinding.Object(); }
-    // Nil unbinds; the object bound already changes nothing (the items are not reloaded).
-    void SetObject(TTarnObject* Obj);
-    TSFieldKind FieldKind() const { return FBinding.Kind(); }
-    void SetFieldKind(TSFieldKind Value) { FBinding.SetKind(Value); }
-    uint32_t FieldId() const { return FBinding.Id(); }
-    void SetFieldId(uint32_t Value) { FBinding.SetId(Value); }
 
     // The item names of the bound field, the drop-down's width and the ticks anew.
     void ReloadItems();
 
 protected:
+    void ObjectBound() override { ReloadItems(); }
+    void BoundDataChanged() override { RefreshChecks(); }
     void Dispatch(TMessage& Message) override;
 
 private:
@@ -37,6 +29,4 @@ private:
     uint32_t WordId(int Word) const { return (FBinding.Id() & 0xFFFF0000u) | static_cast<uint16_t>(Word); }
     void RefreshChecks();
     void WriteBit();
-
-    TFieldBinding FBinding;
 };

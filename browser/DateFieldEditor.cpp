@@ -4,30 +4,11 @@
 #include "platform/Exceptions.h"
 #include "tarnobject/SConstants.h"
 
-namespace {
-
-constexpr uint8_t DateEditFreeTextKind = 9;
-
-}  // namespace
-
-TXcTarnCalendarEdit::TXcTarnCalendarEdit(TComponent* AOwner) : TXcCalendarEdit(AOwner), FBinding(this, FK_Date)
+TXcTarnCalendarEdit::TXcTarnCalendarEdit(TComponent* AOwner) : inherited(AOwner, FK_Date)
 {
     SetAddActualDateButton(true);
     OnChange = [this](TObject*) { WriteDate(); };
-    SetMaskType(DateEditFreeTextKind);
-}
-
-void TXcTarnCalendarEdit::BeforeDestruction()
-{
-    FBinding.Release();
-    inherited::BeforeDestruction();
-}
-
-void TXcTarnCalendarEdit::SetObject(TTarnObject* Obj)
-{
-    if (!FBinding.Bind(Obj))
-        return;
-    ReadDate();
+    SetMaskType(FreeTextMaskKind);
 }
 
 void TXcTarnCalendarEdit::ReadDate()
@@ -66,20 +47,4 @@ void TXcTarnCalendarEdit::WriteDate()
     if (FBinding.IsShowing() || !Obj || !ReadText(Value))
         return;
     Obj->SetFieldChecked(true, FK_Date, FBinding.Id(), &Value, 0, 0);
-}
-
-void TXcTarnCalendarEdit::Dispatch(TMessage& Message)
-{
-    switch (Message.Msg) {
-    case OM_DataChanged:
-        if (FBinding.Concerns(Message))
-            ReadDate();
-        return;
-    case OM_SobjToBeDeleted:
-        if (FBinding.Concerns(Message))
-            SetObject(nullptr);
-        return;
-    default: break;
-    }
-    inherited::Dispatch(Message);
 }

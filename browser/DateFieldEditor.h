@@ -11,33 +11,22 @@
 #include <cstdint>
 
 #include "Components/xc/XcCalendarEdit.h"
-#include "browser/FieldBinding.h"
+#include "browser/BoundFieldControl.h"
 
-class TXcTarnCalendarEdit : public TXcCalendarEdit {
-    TARN_CLASS(TXcTarnCalendarEdit, TXcCalendarEdit)
+class TXcTarnCalendarEdit : public TBoundFieldControl<TXcCalendarEdit> {
+    TARN_CLASS(TXcTarnCalendarEdit, TBoundFieldControl<TXcCalendarEdit>)
 public:
     explicit TXcTarnCalendarEdit(TComponent* AOwner);
-
-    void BeforeDestruction() override;
-
-    TTarnObject* BoundObject() const { return FBinding.Object(); }
-    // Nil unbinds and leaves the text; the object bound already changes nothing.
-    void SetObject(TTarnObject* Obj);
-    TSFieldKind FieldKind() const { return FBinding.Kind(); }
-    void SetFieldKind(TSFieldKind Value) { FBinding.SetKind(Value); }
-    uint32_t FieldId() const { return FBinding.Id(); }
-    void SetFieldId(uint32_t Value) { FBinding.SetId(Value); }
 
     // Shows the bound field's date anew.
     void ReadDate();
 
 protected:
-    void Dispatch(TMessage& Message) override;
+    void ObjectBound() override { ReadDate(); }
+    void BoundDataChanged() override { ReadDate(); }
 
 private:
     // False for an empty text or one that is no date.
     bool ReadText(TDateTime& Value) const;
     void WriteDate();
-
-    TFieldBinding FBinding;
 };
