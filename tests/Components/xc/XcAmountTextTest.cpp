@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/SysUtils.h"
+#include "tests/Components/xc/AmountPatternTexts.h"
 
 namespace {
 
@@ -26,23 +27,19 @@ protected:
 
 TEST_F(XcAmountText, AllTwentyPatternsFormatAndReadBack)
 {
-    const char* const Negative[] = {
-        "($9,876.54)", "-$9,876.54", "$-9,876.54", "$9,876.54-", "(9,876.54$)", "-9,876.54$",
-        "9,876.54-$",  "9,876.54$-", "-9,876.54 $", "-$ 9,876.54", "9,876.54 $-", "$ 9,876.54-",
-        "$ -9,876.54", "9,876.54- $", "($ 9,876.54)", "(9,876.54 $)",
-    };
-    const char* const Positive[] = {"$9,876.54", "9,876.54$", "$ 9,876.54", "9,876.54 $"};
+    using amounttest::NegativeDollars;
+    using amounttest::PositiveDollars;
     for (int I = 0; I < 16; ++I) {
         SCOPED_TRACE(I);
         Dollars.NegativePattern = NegativeAmountPattern(I);
-        EXPECT_EQ(FormatAmountText(Dollars, -98765432), Negative[I]);
-        EXPECT_EQ(ParseAmountText(Dollars, Negative[I]), -98765400);
+        EXPECT_EQ(FormatAmountText(Dollars, -98765432), NegativeDollars[I]);
+        EXPECT_EQ(ParseAmountText(Dollars, NegativeDollars[I]), -98765400);
     }
     for (int I = 0; I < 4; ++I) {
         SCOPED_TRACE(I);
         Dollars.PositivePattern = PositiveAmountPattern(I);
-        EXPECT_EQ(FormatAmountText(Dollars, 98765432), Positive[I]);
-        EXPECT_EQ(ParseAmountText(Dollars, Positive[I]), 98765400);
+        EXPECT_EQ(FormatAmountText(Dollars, 98765432), PositiveDollars[I]);
+        EXPECT_EQ(ParseAmountText(Dollars, PositiveDollars[I]), 98765400);
     }
     EXPECT_EQ(NegativeAmountPattern(16), nullptr);
     EXPECT_EQ(PositiveAmountPattern(-1), nullptr);

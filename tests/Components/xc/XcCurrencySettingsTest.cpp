@@ -9,6 +9,7 @@
 
 #include "Components/xc/XcSysIn.h"
 #include "platform/SysUtils.h"
+#include "tests/Components/xc/AmountPatternTexts.h"
 
 namespace {
 
@@ -93,25 +94,21 @@ TEST_F(XcCurrencySettings, AmountsFormatWithTheSignsPatternAndReadBack)
 // Every negative and positive pattern of the locale, formatted and read back.
 TEST_F(XcCurrencySettings, AllTwentyPatternsRoundTrip)
 {
-    const char* const Negative[] = {
-        "($9,876.54)", "-$9,876.54", "$-9,876.54", "$9,876.54-", "(9,876.54$)", "-9,876.54$",
-        "9,876.54-$",  "9,876.54$-", "-9,876.54 $", "-$ 9,876.54", "9,876.54 $-", "$ 9,876.54-",
-        "$ -9,876.54", "9,876.54- $", "($ 9,876.54)", "(9,876.54 $)",
-    };
-    const char* const Positive[] = {"$9,876.54", "9,876.54$", "$ 9,876.54", "9,876.54 $"};
+    using amounttest::NegativeDollars;
+    using amounttest::PositiveDollars;
     for (int I = 0; I < 16; ++I) {
         SCOPED_TRACE(I);
         Locale.Values[LOCALE_INEGCURR] = std::to_string(I);
         TXcCurrencySettings Money;
-        EXPECT_EQ(Money.FormatAmount(-98765432), Negative[I]);
-        EXPECT_EQ(Money.ParseAmount(Negative[I]), -98765400);
+        EXPECT_EQ(Money.FormatAmount(-98765432), NegativeDollars[I]);
+        EXPECT_EQ(Money.ParseAmount(NegativeDollars[I]), -98765400);
     }
     for (int I = 0; I < 4; ++I) {
         SCOPED_TRACE(I);
         Locale.Values[LOCALE_ICURRENCY] = std::to_string(I);
         TXcCurrencySettings Money;
-        EXPECT_EQ(Money.FormatAmount(98765432), Positive[I]);
-        EXPECT_EQ(Money.ParseAmount(Positive[I]), 98765400);
+        EXPECT_EQ(Money.FormatAmount(98765432), PositiveDollars[I]);
+        EXPECT_EQ(Money.ParseAmount(PositiveDollars[I]), 98765400);
     }
 }
 
