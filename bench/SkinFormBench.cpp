@@ -150,6 +150,9 @@ void BenchResizePair()
     Manager->SetSkinDirectory(Skin.Root);
     TForm* Plain = MakeBenchForm(false);
     TForm* Skinned = MakeBenchForm(true);
+    // The skin brings the dialog hook, which skins a standard form when it is activated:
+    // the plain form stays plain because it is shown first and the skinned one stays the
+    // active form while both are measured (resizing activates nothing).
     Manager->SetSkinName("Bench");
     Application->ProcessMessages();
     const TResizeFigures System = ResizeFigures(Plain);

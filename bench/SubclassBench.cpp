@@ -2,8 +2,11 @@
 // run on one form: the paint time of a list box, a multi-line edit and a tab control
 // (frame, background and client); the latency of a thumb drag on the skinned list box,
 // from the WM_MOUSEMOVE to the WM_VSCROLL it sends and to the end of its repaint, beside
-// a scroll request and its repaint on the plain list; and the processor time the program takes over one second of idling with
-// the pointer resting on each list's vertical bar.
+// a scroll request and its repaint on the plain list; the time from asking for a 30-item
+// popup menu until its window has been painted, skinned (owner-drawn items and the
+// menu-window subclass of the dialog hook) beside plain; and the processor time the
+// program takes over one second of idling with the pointer resting on each list's
+// vertical bar.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -17,11 +20,13 @@
 #include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kSkinEngine.h"
 #include "Components/skins/kSkinManager.h"
+#include "Components/skins/kSkinMenus.h"
 #include "Components/skins/skEditWnds.h"
 #include "Components/skins/skTabWnds.h"
 #include "GdiTiming.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
+#include "platform/Menus.h"
 
 namespace {
 
@@ -29,8 +34,8 @@ using namespace bench;
 
 constexpr int ListItems = 400;
 
-// A skin made in code: plain colours for the edit section, the tab sections and every
-// part of the scroll bars, switched on at once.
+// A skin made in code: plain colours for the edit section, the tab sections, every part
+// of the scroll bars and the popup menus, switched on at once.
 TkSkinManager* MakeBenchSkin()
 {
     auto* Manager = New<TkSkinManager>(nullptr);
@@ -45,7 +50,8 @@ TkSkinManager* MakeBenchSkin()
         {"SCROLLBAR2V", RGB(10, 100, 200), RGB(10, 100, 250)},  {"SCROLLBTNLEFT", RGB(30, 30, 30), RGB(60, 60, 60)},
         {"SCROLLBTNRIGHT", RGB(40, 40, 40), RGB(70, 70, 70)},   {"SCROLLBTNTOP", RGB(80, 30, 30), RGB(120, 30, 30)},
         {"SCROLLBTNBOTTOM", RGB(30, 80, 30), RGB(30, 120, 30)}, {"SCROLLSLIDERH", RGB(90, 90, 20), RGB(130, 130, 20)},
-        {"SCROLLSLIDERV", RGB(20, 90, 90), RGB(20, 130, 130)},
+        {"SCROLLSLIDERV", RGB(20, 90, 90), RGB(20, 130, 130)},  {"MAINMENU", RGB(60, 60, 70), RGB(60, 60, 70)},
+        {"MENUITEM", RGB(96, 96, 110), RGB(140, 140, 170)},
     };
     for (const auto& Section : Sections) {
         TkGeneralData Data;
@@ -241,6 +247,113 @@ void BenchIdle(const TBenchSide& Plain, const TBenchSide& Skinned)
     std::printf("  %-28s %9.1f %%\n", "skinned list box", IdlePercent(Skinned.List));
 }
 
+constexpr int PopupItems = 30;
+constexpr int PopupOpenings = 20;
+// Ends a menu loop that never paints its popup, so the bench never waits for a person.
+constexpr UINT PopupTimeoutMs = 2000;
+
+TBenchClock::time_point PopupPainted;
+bool PopupWasPainted = false;
+
+// Outermost on the popup window's subclass chain: once every other procedure has painted
+// the window, the time is taken and the menu loop is told to end.
+LRESULT CALLBACK PopupPaintWatch(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR Id, DWORD_PTR)
+{
+    if (Msg == WM_NCDESTROY)
+        RemoveWindowSubclass(Wnd, &PopupPaintWatch, Id);
+    const LRESULT Result = DefSubclassProc(Wnd, Msg, WParam, LParam);
+    if (Msg == WM_PAINT && !PopupWasPainted) {
+        PopupWasPainted = true;
+        PopupPainted = TBenchClock::now();
+        EndMenu();
+    }
+    return Result;
+}
+
+// Installed after the dialog hook, so it runs first and passes the creation on before it
+// adds its watch: the watch ends up outside the menu-window subclass.
+LRESULT CALLBACK PopupCreationHook(int Code, WPARAM WParam, LPARAM LParam)
+{
+    const LRESULT Result = CallNextHookEx(nullptr, Code, WParam, LParam);
+    if (Code != HCBT_CREATEWND)
+        return Result;
+    HWND Wnd = reinterpret_cast<HWND>(WParam);
+    char Name[16] = {};
+    GetClassNameA(Wnd, Name, sizeof Name);
+    if (std::string(Name) == "#32768")
+        SetWindowSubclass(Wnd, &PopupPaintWatch, 1, 0);
+    return Result;
+}
+
+void CALLBACK EndStuckMenu(HWND, UINT, UINT_PTR, DWORD)
+{
+    EndMenu();
+}
+
+TPopupMenu* MakeBenchPopup(TComponent* Owner)
+{
+    auto* Menu = New<TPopupMenu>(Owner);
+    for (int I = 0; I < PopupItems; ++I) {
+        auto* Item = New<TMenuItem>(Menu);
+        Item->SetCaption("Command " + std::to_string(I + 1));
+        Menu->Items()->Add(Item);
+    }
+    return Menu;
+}
+
+// Milliseconds from the request until the popup window is painted, over the openings
+// that painted; negative when none did.
+double PopupOpenMs(TPopupMenu* Menu, TPoint At)
+{
+    HHOOK Hook = SetWindowsHookExA(WH_CBT, &PopupCreationHook, nullptr, GetCurrentThreadId());
+    double Total = 0;
+    int Painted = 0;
+    for (int Opening = 0; Opening < PopupOpenings; ++Opening) {
+        PopupWasPainted = false;
+        const UINT_PTR Timer = SetTimer(nullptr, 0, PopupTimeoutMs, &EndStuckMenu);
+        const auto Start = TBenchClock::now();
+        Menu->Popup(At.X, At.Y);
+        KillTimer(nullptr, Timer);
+        if (PopupWasPainted) {
+            Total += std::chrono::duration<double, std::milli>(PopupPainted - Start).count();
+            ++Painted;
+        }
+        Application->ProcessMessages();
+    }
+    UnhookWindowsHookEx(Hook);
+    return Painted ? Total / Painted : -1;
+}
+
+// The skinned popup has the skin's item painting and, through the default manager's
+// dialog hook, the menu-window subclass; the hook skins no form or dialog meanwhile.
+void BenchPopup(TForm* Form, TkSkinManager* Manager)
+{
+    TPopupMenu* Plain = MakeBenchPopup(Form);
+    TPopupMenu* Skinned = MakeBenchPopup(Form);
+    Manager->SkinableMenus()->InitMenu(Skinned, true);
+    RECT R{};
+    GetWindowRect(Form->Handle(), &R);
+    const TPoint At{R.left + 40, R.top + 40};
+    const double PlainMs = PopupOpenMs(Plain, At);
+    const TskSkinningRules Rules = Manager->SkinningRules();
+    Manager->SetSkinningRules({});
+    Manager->InstallDialogHook();
+    const double SkinnedMs = PopupOpenMs(Skinned, At);
+    Manager->RemoveDialogHook();
+    Manager->SetSkinningRules(Rules);
+    std::printf("opening a %d-item popup menu until it is painted:\n", PopupItems);
+    auto Print = [](const char* Name, double Ms) {
+        if (Ms < 0)
+            std::printf("  %-28s %12s\n", Name, "no paint");
+        else
+            std::printf("  %-28s %9.3f ms\n", Name, Ms);
+    };
+    Print("plain", PlainMs);
+    Print("skinned", SkinnedMs);
+    Skinned->Free();
+    Plain->Free();
+}
+
 }  // namespace
 
 int main()
@@ -259,6 +372,7 @@ int main()
         Application->ProcessMessages();
         BenchPaint(Plain, Skinned);
         BenchThumbDrag(Plain, Skinned);
+        BenchPopup(Form, Manager);
         BenchIdle(Plain, Skinned);
     }
     Form->Free();

@@ -21,7 +21,7 @@
 #include "platform/Forms.h"
 #include "platform/UtilWindow.h"
 
-std::vector<TskMnuWnd*> TskMnuArray;
+TskMenuWindows TskMnuArray;
 
 namespace {
 // The size of the one tab control that the skin cannot draw: its whole dialog stays plain.
@@ -364,15 +364,25 @@ bool SkinActivatedWindow(HWND Wnd)
 // ---------------------------------------------------------------------------------------
 // Popup menu windows and the hook
 
-void ClearMenuWindowArray()
+void TskMenuWindows::clear()
 {
     // Taken out first: a subclass taken off a window never hears its destruction.
     std::vector<TskMnuWnd*> Open;
-    Open.swap(TskMnuArray);
+    Open.swap(FItems);
     for (TskMnuWnd* Subclass : Open) {
         TskMainWnd* Main = Subclass;
         UninstallWndSubclass(Subclass ? Subclass->WndHandle : nullptr, true, false, Main);
     }
+}
+
+void TskMenuWindows::Forget(const TskMnuWnd* Subclass)
+{
+    std::replace(FItems.begin(), FItems.end(), const_cast<TskMnuWnd*>(Subclass), static_cast<TskMnuWnd*>(nullptr));
+}
+
+void ClearMenuWindowArray()
+{
+    TskMnuArray.clear();
 }
 
 namespace {

@@ -88,10 +88,31 @@ bool HasChildOfClass(HWND Wnd, const std::string& ClassName);
 // Gives the window its dialog subclass while a skin is active, or takes it off.
 void UpdateDialogWnd(HWND Wnd, TskDialogWnd*& Subclass);
 
-// The subclasses of the open popup-menu windows; an entry is nil once its window is gone
-// (a subclass frees itself with its window).
 class TskMnuWnd;
-extern std::vector<TskMnuWnd*> TskMnuArray;
+
+// The subclasses of the open popup-menu windows, in the order their windows were made; an
+// entry is nil once its window is gone (a subclass frees itself with its window). Clearing
+// the list, and its end with the program, take the remaining subclasses off their windows
+// and free each of them once.
+class TskMenuWindows {
+public:
+    ~TskMenuWindows() { clear(); }
+
+    void push_back(TskMnuWnd* Subclass) { FItems.push_back(Subclass); }
+    void clear();
+    bool empty() const { return FItems.empty(); }
+    size_t size() const { return FItems.size(); }
+    TskMnuWnd* operator[](size_t Index) const { return FItems[Index]; }
+    std::vector<TskMnuWnd*>::const_iterator begin() const { return FItems.begin(); }
+    std::vector<TskMnuWnd*>::const_iterator end() const { return FItems.end(); }
+    // The subclass's entry becomes nil.
+    void Forget(const TskMnuWnd* Subclass);
+
+private:
+    std::vector<TskMnuWnd*> FItems;
+};
+
+extern TskMenuWindows TskMnuArray;
 // Takes the remaining subclasses off their windows, frees them and empties the array.
 void ClearMenuWindowArray();
 

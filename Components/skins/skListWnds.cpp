@@ -33,6 +33,20 @@ bool FromOwnManager(const TMessage& Message, const TkCommonData* Data)
     return Message.LParam == reinterpret_cast<intptr_t>(Data->GetSkinManager());
 }
 
+// The header's client point at a screen point: through the owner control when there is
+// one, else against the header's window rectangle. The list scrolls its header left with
+// its columns, so the owner's client point is taken back by the header's place there.
+POINT HeaderClientPoint(HWND Header, TControl* Owner, POINT Screen)
+{
+    RECT Placed{};
+    GetWindowRect(Header, &Placed);
+    if (!Owner)
+        return {Screen.x - Placed.left, Screen.y - Placed.top};
+    const TPoint InOwner = Owner->ScreenToClient(TPoint{Screen.x, Screen.y});
+    const TPoint HeaderInOwner = Owner->ScreenToClient(TPoint{Placed.left, Placed.top});
+    return {InOwner.X - HeaderInOwner.X, InOwner.Y - HeaderInOwner.Y};
+}
+
 TRect ItemRect(HWND Header, int Item)
 {
     RECT R{};
@@ -229,11 +243,11 @@ int TskListViewWnd::HeaderItemAt(POINT Screen) const
 {
     if (!HeaderWnd)
         return -2;
-    ScreenToClient(HeaderWnd, &Screen);
+    const POINT P = HeaderClientPoint(HeaderWnd, SkinData ? SkinData->OwnerControl : nullptr, Screen);
     const int Count = static_cast<int>(SendMessageA(HeaderWnd, HDM_GETITEMCOUNT, 0, 0));
     for (int I = 0; I < Count; ++I) {
         const TRect R = ItemRect(HeaderWnd, I);
-        if (Screen.x >= R.Left && Screen.x < R.Right && Screen.y >= R.Top && Screen.y < R.Bottom)
+        if (P.x >= R.Left && P.x < R.Right && P.y >= R.Top && P.y < R.Bottom)
             return I;
     }
     return -2;

@@ -104,15 +104,15 @@ void TskMnuWnd::FinishOnDestroy(TMessage& Message)
     BorderPainted = false;
     LeaveOnDestroy(Message);
     ClearMenuBgCache();
+    TskMnuArray.Forget(this);
     bool OthersOpen = false;
-    for (TskMnuWnd*& Entry : TskMnuArray) {
-        if (Entry == this) {
-            Entry = nullptr;
-        } else if (Entry) {
-            OthersOpen = true;
-            RedrawWindow(Entry->WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
-        }
+    for (TskMnuWnd* Other : TskMnuArray) {
+        if (!Other)
+            continue;
+        OthersOpen = true;
+        RedrawWindow(Other->WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
     }
+    // Every entry is nil: clearing frees nothing.
     if (!OthersOpen)
         TskMnuArray.clear();
     PopupMenuOpen = false;

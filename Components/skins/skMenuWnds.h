@@ -3,7 +3,7 @@
 // questions about its border, and on the window's destruction clears the popup
 // backgrounds and redraws the other open popups. The dialog hook creates one per popup
 // window and keeps it in TskMnuArray; the subclass frees itself with its window, and
-// RemoveDialogHook takes the remaining ones off and frees them.
+// RemoveDialogHook or the end of the program takes the remaining ones off and frees them.
 #pragma once
 
 #include "Components/skins/skScrollBars.h"

@@ -236,6 +236,57 @@ TEST(DialogHook, ActivatedFormsGetAFormProviderByTheSkinningRules)
     }
 }
 
+TEST(DialogHook, AnActivatedMDIFormTakesItsUnskinnedChildrenAlong)
+{
+    const struct {
+        const char* Name;
+        intptr_t Tag;
+        bool Skinned;
+    } Cases[] = {{"MDI form", 0, true}, {"MDI form tagged -98", -98, false}};
+    dialogtest::TDialogSkin Skin;
+    const TskSkinningRules Rules = Skin.Manager->SkinningRules();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        // Shown while the rules skin nothing, so that the activations leave them to the test.
+        Skin.Manager->SetSkinningRules({});
+        TForm* Main = MakeForm(400, 300);
+        Main->SetFormStyle(fsMDIForm);
+        Main->SetTag(Case.Tag);
+        Main->Show();
+        auto MakeChild = [](bool OwnProvider) {
+            TForm* Child = MakeForm(150, 100);
+            Child->SetFormStyle(fsMDIChild);
+            if (OwnProvider)
+                New<TkSkinProvider>(Child);
+            Child->Show();
+            return Child;
+        };
+        TForm* Plain = MakeChild(false);
+        TForm* Own = MakeChild(true);
+        ASSERT_EQ(Main->MDIChildCount(), 2);
+        EXPECT_EQ(FindFormByHandle(Plain->Handle()), Plain);
+        Skin.Manager->SetSkinningRules(Rules);
+
+        EXPECT_EQ(SkinActivatedWindow(Main->Handle()), Case.Skinned);
+        for (TForm* Form : {Main, Plain}) {
+            TskProvider* Provider = FindHookedProvider(Form->Handle());
+            ASSERT_EQ(Provider != nullptr, Case.Skinned);
+            if (!Provider)
+                continue;
+            ASSERT_TRUE(Provider->FormProvider);
+            EXPECT_EQ(Provider->FormProvider->Form(), Form);
+            EXPECT_EQ(SendMessageA(Form->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 1);
+            EXPECT_FALSE(SkinActivatedWindow(Form->Handle())) << "a form is hooked once";
+        }
+        // A child with a provider of its own keeps it alone.
+        EXPECT_EQ(FindHookedProvider(Own->Handle()), nullptr);
+        for (TForm* Form : {Own, Plain, Main})
+            Form->Free();
+        for (TskProvider* Provider : HookedDialogs())
+            EXPECT_EQ(Provider, nullptr);
+    }
+}
+
 namespace {
 HRESULT WINAPI ComposingDesktop(BOOL* Enabled)
 {

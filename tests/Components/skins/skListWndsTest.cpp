@@ -202,6 +202,74 @@ TEST(ListViewSubclass, AToolkitColumnWithAnImageShowsItLeftOfItsText)
     Form->Free();
 }
 
+TEST(ListViewSubclass, ThePointerOverTheHeaderMakesTheItemUnderItHot)
+{
+    // Columns wider than the list, so that it can scroll its header to the left.
+    constexpr int ColumnWidth = 150;
+    constexpr int Scrolled = 60;
+    const struct {
+        const char* Name;
+        bool Toolkit;
+        int ScrollBy;
+    } Lists[] = {{"system list", false, 0},
+                 {"system list scrolled", false, Scrolled},
+                 {"toolkit list", true, 0},
+                 {"toolkit list scrolled", true, Scrolled}};
+    // Points in the header's client area: x, then the item expected there.
+    const struct {
+        int X;
+        int Hot;
+    } Points[] = {{5, 0}, {ColumnWidth - 1, 0}, {ColumnWidth, 1}, {2 * ColumnWidth - 1, 1}, {2 * ColumnWidth, -2}};
+    TListSkin Skin;
+    for (const auto& Kind : Lists) {
+        SCOPED_TRACE(Kind.Name);
+        TForm* Form = MakeForm(300, 240);
+        Form->HandleNeeded();
+        TkCommonData* Data = nullptr;
+        HWND Wnd = nullptr;
+        if (Kind.Toolkit) {
+            auto* List = Place<TListView>(Form, 5, 5, 200, 150);
+            List->SetViewStyle(vsReport);
+            List->AddColumn("Name", ColumnWidth);
+            List->AddColumn("Value", ColumnWidth);
+            List->AddItem("Row 0");
+            Data = New<TkCommonData>(nullptr, true);
+            Data->OwnerControl = List;
+            Data->SetSkinManager(Skin.Manager);
+            Data->SetSkinSection("EDIT");
+            Wnd = List->Handle();
+        } else {
+            Wnd = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 5, 5, 200, 150,
+                                  Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+            FillReport(Wnd);
+            for (int Column = 0; Column < 2; ++Column)
+                SendMessageA(Wnd, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(Column), ColumnWidth);
+        }
+        auto* Sub = New<TskListViewWnd>(Wnd, true, "EDIT", Data ? nullptr : Skin.Manager, Data);
+        HWND Header = Sub->HeaderWnd;
+        ASSERT_NE(Header, nullptr);
+        SendMessageA(Wnd, LVM_SCROLL, static_cast<WPARAM>(Kind.ScrollBy), 0);
+        RECT Placed{};
+        GetWindowRect(Header, &Placed);
+        MapWindowPoints(nullptr, Wnd, reinterpret_cast<POINT*>(&Placed), 2);
+        ASSERT_EQ(Placed.left, -Kind.ScrollBy) << "the list moves its header as it scrolls";
+        for (const auto& Point : Points) {
+            SCOPED_TRACE(Point.X);
+            POINT Screen{Point.X, 5};
+            ClientToScreen(Header, &Screen);
+            EXPECT_EQ(Sub->HeaderItemAt(Screen), Point.Hot);
+            SendMessageA(Header, WM_NCHITTEST, 0, MAKELPARAM(Screen.x, Screen.y));
+            EXPECT_EQ(Sub->HotColumn, Point.Hot);
+        }
+        Sub->Free();
+        if (Data)
+            Data->Free();
+        else
+            DestroyWindow(Wnd);
+        Form->Free();
+    }
+}
+
 TEST(ComboBoxSubclass, TheFirstListColourRequestSubclassesTheListAndLaterOnesChangeNothing)
 {
     TListSkin Skin;

@@ -125,6 +125,50 @@ TEST(MenuWindows, RemovingTheDialogHookTakesTheSubclassesOffAndFreesThem)
 }
 
 namespace {
+// A menu-window subclass that counts how often it is freed.
+class TCountedMnuWnd : public TskMnuWnd {
+    TARN_CLASS(TCountedMnuWnd, TskMnuWnd)
+public:
+    TCountedMnuWnd(HWND Wnd, TkSkinManager* Manager, int& Frees)
+        : TskMnuWnd(Wnd, false, "MAINMENU", Manager, nullptr), FFrees(Frees)
+    {
+    }
+    ~TCountedMnuWnd() override { ++FFrees; }
+
+private:
+    int& FFrees;
+};
+}  // namespace
+
+// The list the hook keeps lives as long as the program: its end is the shut-down.
+TEST(MenuWindows, TheEndOfTheMenuWindowListTakesOffAndFreesEachRemainingSubclassOnce)
+{
+    TSkinnedMenus Skin;
+    HWND Windows[2] = {};
+    int Frees[2] = {};
+    {
+        TskMenuWindows List;
+        for (int I = 0; I < 2; ++I) {
+            Windows[I] = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 10, 10, 60, 40, nullptr, nullptr,
+                                         GetModuleHandleA(nullptr), nullptr);
+            List.push_back(New<TCountedMnuWnd>(Windows[I], Skin.Manager, Frees[I]));
+            // The entry of a window that went before.
+            List.push_back(nullptr);
+        }
+        ASSERT_EQ(List.size(), 4u);
+        EXPECT_EQ(GetWndSubclass(Windows[1]), List[2]);
+    }
+    for (int I = 0; I < 2; ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_EQ(Frees[I], 1);
+        EXPECT_EQ(GetWndSubclass(Windows[I]), nullptr);
+        EXPECT_EQ(SendMessageA(Windows[I], SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 0);
+        DestroyWindow(Windows[I]);
+        EXPECT_EQ(Frees[I], 1);
+    }
+}
+
+namespace {
 HRESULT WINAPI CompositionEnabled(BOOL* Enabled)
 {
     *Enabled = TRUE;
