@@ -365,6 +365,14 @@ void TMenuItem::SetImageIndex(int Value)
     MenuChanged();
 }
 
+void TMenuItem::SetBreak(TMenuBreak Value)
+{
+    if (FBreak == Value)
+        return;
+    FBreak = Value;
+    MenuChanged();
+}
+
 void TMenuItem::SetShortCut(TShortCut Value)
 {
     if (FShortCut == Value)
@@ -560,6 +568,10 @@ void TMenuItem::AppendTo(HMENU Menu, bool Bar)
         if (FDefault)
             Info.fState |= MFS_DEFAULT;
     }
+    if (FBreak == mbBreak)
+        Info.fType |= MFT_MENUBREAK;
+    else if (FBreak == mbBarBreak)
+        Info.fType |= MFT_MENUBARBREAK;
     if (HasSubItems) {
         Info.fMask |= MIIM_SUBMENU;
         Info.hSubMenu = FHandle;

@@ -61,6 +61,10 @@ using TMenuMeasureItemEvent = std::function<void(TObject* Sender, TCanvas* ACanv
 using TAdvancedMenuDrawItemEvent =
     std::function<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)>;
 
+// Where an item starts: in the current column, at the top of a new column, or at the top of
+// a new column with a line between the two.
+enum TMenuBreak : uint8_t { mbNone, mbBreak, mbBarBreak };
+
 class TMenuItem : public TComponent {
     TARN_CLASS(TMenuItem, TComponent)
 public:
@@ -91,6 +95,8 @@ public:
     void SetImageIndex(int Value);
     TShortCut ShortCut() const { return FShortCut; }
     void SetShortCut(TShortCut Value);
+    TMenuBreak Break() const { return FBreak; }
+    void SetBreak(TMenuBreak Value);
     const std::string& Hint() const { return FHint; }
     void SetHint(const std::string& Value) { FHint = Value; }
     bool IsLine() const { return FCaption == cLineCaption; }
@@ -167,6 +173,7 @@ private:
     bool FDefault = false;
     int FImageIndex = -1;
     TShortCut FShortCut = scNone;
+    TMenuBreak FBreak = mbNone;
     std::string FHint;
     uint16_t FCommand = 0;
     TMenuItem* FParent = nullptr;

@@ -113,6 +113,18 @@ TMenuItem* FirstItemOf(const TMenuItem* Item)
     return Parent && Parent->Count() > 0 ? Parent->Items(0) : nullptr;
 }
 
+// The visible item after Item under its parent; nil for the last one.
+TMenuItem* NextVisibleMenuItem(const TMenuItem* Item)
+{
+    TMenuItem* Parent = Item->Parent();
+    if (!Parent)
+        return nullptr;
+    for (int I = Parent->IndexOf(Item) + 1; I < Parent->Count(); ++I)
+        if (Parent->Items(I)->Visible())
+            return Parent->Items(I);
+    return nullptr;
+}
+
 bool IsSysMenu(TMenuItem* Item)
 {
     TMenu* Menu = Item->GetParentMenu();
@@ -403,6 +415,20 @@ TSize TkSkinableMenus::GetMenuGlyphSize(const TMenuItem* Item, bool OwnOnly)
     return {16, 16};
 }
 
+bool TkSkinableMenus::ItemInLaterColumn(const TMenuItem* Item)
+{
+    TMenuItem* Parent = Item->Parent();
+    for (int I = 0; Parent && I < Parent->Count(); ++I) {
+        TMenuItem* Sub = Parent->Items(I);
+        // A hidden item is not in the system's menu, so its break opens no column.
+        if (Sub->Visible() && Sub->Break() != mbNone)
+            return true;
+        if (Sub == Item)
+            return false;
+    }
+    return false;
+}
+
 bool TkSkinableMenus::IsFirstVisibleItem(const TMenuItem* Item)
 {
     TMenuItem* Parent = Item->Parent();
@@ -447,27 +473,40 @@ int TkSkinableMenus::MenuItemHeight(TCanvas* Canvas, const TMenuItem* Item)
 int TkSkinableMenus::PopupHeight(TCanvas* Canvas, const TMenuItem* Item)
 {
     TMenuItem* Parent = Item->Parent();
-    int Sum = 0;
-    for (int I = 0; Parent && I < Parent->Count(); ++I)
-        if (Parent->Items(I)->Visible())
-            Sum += MenuItemHeight(Canvas, Parent->Items(I));
-    return Sum;
+    int Tallest = 0;
+    int Column = 0;
+    for (int I = 0; Parent && I < Parent->Count(); ++I) {
+        TMenuItem* Sub = Parent->Items(I);
+        if (!Sub->Visible())
+            continue;
+        if (Sub->Break() != mbNone) {
+            Tallest = std::max(Tallest, Column);
+            Column = 0;
+        }
+        Column += MenuItemHeight(Canvas, Sub);
+    }
+    return std::max(Tallest, Column);
 }
 
 int TkSkinableMenus::PopupWidth(TCanvas* Canvas, const TMenuItem* Item)
 {
     TMenuItem* Parent = Item->Parent();
+    int Sum = 0;
     int Running = 0;
     for (int I = 0; Parent && I < Parent->Count(); ++I) {
         TMenuItem* Sub = Parent->Items(I);
         if (!Sub->Visible())
             continue;
+        if (Sub->Break() != mbNone) {
+            Sum += Running + 4;
+            Running = 0;
+        }
         int W = 0;
         int H = 0;
         MeasurePopupItem(Sub, Canvas, W, H);
         Running = std::max(Running, W + 12);
     }
-    return Running;
+    return Sum + Running;
 }
 
 int TkSkinableMenus::ExtraWidth(const TkMenuBgInfo& Info) const
@@ -497,8 +536,9 @@ void TkSkinableMenus::MeasurePopupItem(TObject* Sender, TCanvas* ACanvas, int& W
         Text = Item->Caption() + ShortCutToText(Item->ShortCut());
     TRect R = Rect(0, 0, 1, 0);
     ACanvas->DrawText(Text, R, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP);
+    // The extra line runs along the first column only.
     Width = 2 * static_cast<int>(GetMenuGlyphSize(Item, false).cx) + R.Width() + 3 * Margin + Spacing +
-            ExtraWidth(Info);
+            (ItemInLaterColumn(Item) ? 0 : ExtraWidth(Info));
     Height = MenuItemHeight(ACanvas, Item);
 }
 
@@ -697,7 +737,8 @@ void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARe
     TBitmap* B = Info.Bmp.get();
     if (!B)
         return;
-    const int Extra = ExtraWidth(Info);
+    // The extra line runs along the first column only.
+    const int Extra = ItemInLaterColumn(Item) ? 0 : ExtraWidth(Info);
     HDC BDC = B->Canvas()->Handle();
     if (Wnd) {
         HDC WndDC = GetWindowDC(Wnd);
@@ -719,16 +760,14 @@ void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARe
     }
     CurrentItemType = MenuItemTypeOf(Item->Caption());
     if (CurrentItemType == smDivider) {
-        PaintDivider(ACanvas, ARect, B);
+        PaintDivider(Item, ACanvas, ARect, B);
         return;
     }
     if (CurrentItemType == smCaption) {
         PaintCaptionItem(Item, ACanvas, ARect, B);
         return;
     }
-    if (IsLastVisibleItem(Item) && ARect.Bottom < B->Height() - 2 * PopupFrame)
-        BitBlt(ACanvas->Handle(), ARect.Left, ARect.Bottom, ARect.Width(), B->Height() - 2 * PopupFrame - ARect.Bottom,
-               BDC, ARect.Left + PopupFrame, ARect.Bottom + PopupFrame, SRCCOPY);
+    PaintColumnBackground(Item, ACanvas, ARect, B);
 
     MenuBmpPtr I(CreateBmp24(std::max(ARect.Width() - Extra, 1), std::max(ARect.Height(), 1)));
     BitBlt(I->Canvas()->Handle(), 0, 0, I->Width(), I->Height(), BDC, Extra + ARect.Left + PopupFrame,
@@ -887,7 +926,24 @@ void TkSkinableMenus::PaintItemGlyph(TMenuItem* Item, TBitmap* ItemBmp, bool Hot
                      FManager->GetSkinIndex("MENUITEM"), Hot ? 1 : 0, FManager);
 }
 
-void TkSkinableMenus::PaintDivider(TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg)
+void TkSkinableMenus::PaintColumnBackground(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg)
+{
+    HDC BDC = Bg->Canvas()->Handle();
+    const int Bottom = Bg->Height() - 2 * PopupFrame;
+    // Nothing else paints below the last item of a column that is shorter than the popup.
+    TMenuItem* Next = NextVisibleMenuItem(Item);
+    const bool ColumnEnds = !Next || Next->Break() != mbNone;
+    if (ColumnEnds && ARect.Bottom < Bottom)
+        BitBlt(ACanvas->Handle(), ARect.Left, ARect.Bottom, ARect.Width(), Bottom - ARect.Bottom, BDC,
+               ARect.Left + PopupFrame, ARect.Bottom + PopupFrame, SRCCOPY);
+    // Nor does anything paint the gap left of a column.
+    const int GapLeft = std::max(ARect.Left - 4, 0);
+    if (Item->Break() != mbNone && GapLeft < ARect.Left)
+        BitBlt(ACanvas->Handle(), GapLeft, 0, ARect.Left - GapLeft, Bottom, BDC, GapLeft + PopupFrame, PopupFrame,
+               SRCCOPY);
+}
+
+void TkSkinableMenus::PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg)
 {
     const int Section = FManager->GetSkinIndex("DIVIDERV");
     const int Mask = Section >= 0 ? FManager->GetMaskIndex(Section, "DIVIDERV", "BORDERSMASK") : -1;
@@ -895,7 +951,9 @@ void TkSkinableMenus::PaintDivider(TCanvas* ACanvas, const TRect& ARect, TBitmap
         PaintMenuDividerFrame(ACanvas->Handle(), ARect);
         return;
     }
-    const int Extra = FManager->MenuSupport().UseExtraLine ? FManager->MenuSupport().ExtraLineWidth : 0;
+    const int Extra = FManager->MenuSupport().UseExtraLine && !ItemInLaterColumn(Item)
+                          ? FManager->MenuSupport().ExtraLineWidth
+                          : 0;
     MenuBmpPtr D(CreateBmp24(std::max(ARect.Width(), 1), std::max(ARect.Height(), 1)));
     BitBlt(D->Canvas()->Handle(), 0, 0, D->Width(), D->Height(), Bg->Canvas()->Handle(), ARect.Left + PopupFrame,
            ARect.Top + PopupFrame, SRCCOPY);
@@ -909,7 +967,7 @@ void TkSkinableMenus::PaintDivider(TCanvas* ACanvas, const TRect& ARect, TBitmap
 
 void TkSkinableMenus::PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg)
 {
-    const int Extra = FManager->MenuSupport().UseExtraLine && FirstItemOf(Item) &&
+    const int Extra = FManager->MenuSupport().UseExtraLine && !ItemInLaterColumn(Item) && FirstItemOf(Item) &&
                               FirstItemOf(Item)->Name() != "SkinSelectItem"
                           ? FManager->MenuSupport().ExtraLineWidth
                           : 0;

@@ -151,11 +151,16 @@ public:
     // The glyph size of an item: its menu's images, else 16 x 16; 0 x 0 with OwnOnly
     // (menu items have no bitmap of their own).
     static TSize GetMenuGlyphSize(const TMenuItem* Item, bool OwnOnly);
+    // Some visible item from the first of the parent up to Item, inclusive, starts a new
+    // column: Item is not in the popup's first column.
+    static bool ItemInLaterColumn(const TMenuItem* Item);
     static bool IsFirstVisibleItem(const TMenuItem* Item);
     static bool IsLastVisibleItem(const TMenuItem* Item);
 
     // Sizes with the menu font on Canvas: an item's height, and the popup's height and
-    // width when its window is not known.
+    // width when its window is not known. An item with a Break starts a new column: the
+    // popup is as high as its tallest column, and as wide as its columns with a 4-pixel
+    // gap before each break.
     int MenuItemHeight(TCanvas* Canvas, const TMenuItem* Item);
     // An item's height from the height of "W" in the menu font: a quarter more, rounded
     // to the nearest with halves to even, and the margins; normal items are at least as
@@ -194,7 +199,9 @@ private:
     void WriteExtraLineCaption(TBitmap* Line, TColor Color, int TextOffset);
     void PaintExtraLine(TBitmap* Bmp, int Height, int Border);
     void SetTopLineHandlers(TMenuItem* Item, bool Value);
-    void PaintDivider(TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
+    // The popup background below the last item of a column and in the gap left of a column.
+    void PaintColumnBackground(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
+    void PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
     void PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
     void PaintItemGlyph(TMenuItem* Item, TBitmap* ItemBmp, bool Hot);
     void SetHandlers(TMenuItem* Item, bool Value);

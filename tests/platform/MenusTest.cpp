@@ -352,3 +352,37 @@ TEST(Menus, AnObjectMenuTreeShowsInAPopupMenu)
     EXPECT_EQ(Menu->Items()->Items(0), Fixed);
     Menu->Free();
 }
+
+TEST(Menus, AnItemsBreakStartsANewColumnOfThePlatformMenu)
+{
+    struct TCase {
+        const char* Caption;
+        TMenuBreak Break;
+        UINT Flags;
+    };
+    const TCase Cases[] = {
+        {"Plain", mbNone, 0},
+        {"Column", mbBreak, MFT_MENUBREAK},
+        {"Bar", mbBarBreak, MFT_MENUBARBREAK},
+        {"-", mbBreak, MFT_MENUBREAK},
+    };
+    auto* Menu = New<TPopupMenu>(Application);
+    for (const TCase& C : Cases)
+        AddItem(Menu, Menu->Items(), C.Caption)->SetBreak(C.Break);
+    auto BreakFlags = [Menu](int Index) {
+        MENUITEMINFOA Info{};
+        Info.cbSize = sizeof(Info);
+        Info.fMask = MIIM_FTYPE;
+        EXPECT_TRUE(GetMenuItemInfoA(Menu->Handle(), static_cast<UINT>(Index), TRUE, &Info));
+        return Info.fType & (MFT_MENUBREAK | MFT_MENUBARBREAK);
+    };
+    for (int I = 0; I < 4; ++I) {
+        SCOPED_TRACE(Cases[I].Caption);
+        EXPECT_EQ(Menu->Items()->Items(I)->Break(), Cases[I].Break);
+        EXPECT_EQ(BreakFlags(I), Cases[I].Flags);
+    }
+    // A change of the break shows in the platform menu made next.
+    Menu->Items()->Items(1)->SetBreak(mbNone);
+    EXPECT_EQ(BreakFlags(1), 0u);
+    Menu->Free();
+}

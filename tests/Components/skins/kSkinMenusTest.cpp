@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -432,4 +434,134 @@ TEST(SkinMenus, TheExtraLineEventSetsSectionCaptionGlyphAndVisibility)
         EXPECT_EQ(GlyphShown, Case.Glyph && Case.Visible);
     }
     Support.OnGetMenuExtraLineData = nullptr;
+}
+
+namespace {
+// A popup of equal items laid out by a pattern, one letter per item: "o" an item in the
+// current column, "b" and "B" a column break and a bar break, "h" and "H" hidden ones.
+TTestPopup PopupOfPattern(const std::string& Pattern)
+{
+    TTestPopup Popup(std::initializer_list<const char*>{});
+    for (const char Letter : Pattern) {
+        auto* Item = New<TMenuItem>(Popup.Menu.get());
+        Item->SetCaption("Item");
+        Item->SetBreak(Letter == 'b' || Letter == 'H' ? mbBreak : Letter == 'B' ? mbBarBreak : mbNone);
+        Item->SetVisible(Letter != 'h' && Letter != 'H');
+        Popup.Menu->Items()->Add(Item);
+    }
+    return Popup;
+}
+}  // namespace
+
+TEST(SkinMenus, BreaksLayThePopupOutInColumnsOfItsVisibleItems)
+{
+    TSkinnedMenus Skin;
+    TkSkinableMenus* Menus = Skin.Menus();
+    MenuTestBmp Measure = CanvasBitmap(10, 10);
+    TCanvas* Canvas = Measure->Canvas();
+    int ItemWidth = 0;
+    int ItemHeight = 0;
+    {
+        TTestPopup One({"Item"});
+        Menus->MeasurePopupItem(One.Item(0), Canvas, ItemWidth, ItemHeight);
+    }
+    ASSERT_GT(ItemWidth, 0);
+    const int Column = ItemWidth + 12;
+    struct TCase {
+        const char* Pattern;
+        const char* Later;  // "1" for each item not in the first column
+        int Columns;        // columns that hold an item
+        int Gaps;           // breaks of visible items, 4 pixels each
+        int Tallest;        // items in the tallest column
+    } Cases[] = {
+        {"o", "0", 1, 0, 1},
+        {"oooo", "0000", 1, 0, 4},
+        {"oobo", "0011", 2, 1, 2},
+        {"oBooo", "01111", 2, 1, 4},
+        {"obobo", "01111", 3, 2, 2},
+        {"ooobBo", "000111", 3, 2, 3},
+        {"bo", "11", 1, 1, 2},
+        {"oHoo", "0000", 1, 0, 3},
+        {"ohbo", "0011", 2, 1, 2},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Pattern);
+        TTestPopup Popup = PopupOfPattern(Case.Pattern);
+        std::string Later;
+        for (int I = 0; I < Popup.Menu->Items()->Count(); ++I)
+            Later += TkSkinableMenus::ItemInLaterColumn(Popup.Item(I)) ? '1' : '0';
+        EXPECT_EQ(Later, Case.Later);
+        EXPECT_EQ(Menus->PopupWidth(Canvas, Popup.Item(0)), Case.Columns * Column + Case.Gaps * 4);
+        EXPECT_EQ(Menus->PopupHeight(Canvas, Popup.Item(0)), Case.Tallest * ItemHeight);
+    }
+
+    // The extra line widens the items of the first column only.
+    Skin.Manager->MenuSupport().UseExtraLine = true;
+    TTestPopup Popup = PopupOfPattern("oob");
+    int First = 0;
+    int Second = 0;
+    Menus->MeasurePopupItem(Popup.Item(1), Canvas, First, ItemHeight);
+    Menus->MeasurePopupItem(Popup.Item(2), Canvas, Second, ItemHeight);
+    EXPECT_EQ(First, ItemWidth + 32);
+    EXPECT_EQ(Second, ItemWidth);
+    EXPECT_EQ(Menus->PopupWidth(Canvas, Popup.Item(0)), Column + 32 + 4 + Column);
+}
+
+TEST(SkinMenus, ATwoColumnPopupFillsItsGapAndShortColumnFromTheBackground)
+{
+    TSkinnedMenus Skin;
+    Skin.Manager->MenuSupport().UseExtraLine = true;
+    TkSkinableMenus* Menus = Skin.Menus();
+    TTestPopup Popup({"Open", "Save", "-Files-"});
+    Popup.Item(1)->SetBreak(mbBreak);
+    MenuTestBmp Measure = CanvasBitmap(10, 10);
+    int Widths[3] = {};
+    int Heights[3] = {};
+    for (int I = 0; I < 3; ++I)
+        Menus->MeasurePopupItem(Popup.Item(I), Measure->Canvas(), Widths[I], Heights[I]);
+    const int Left = Widths[0] + 12;
+    const int Right = std::max(Widths[1], Widths[2]) + 12;
+    const int Width = Left + 4 + Right;
+    const int Height = Heights[1] + Heights[2];
+    ASSERT_EQ(Menus->PopupWidth(Measure->Canvas(), Popup.Item(0)), Width);
+    ASSERT_EQ(Menus->PopupHeight(Measure->Canvas(), Popup.Item(0)), Height);
+
+    // The client area of the popup, laid out as the system lays out the columns.
+    MenuTestBmp Target = CanvasBitmap(Width, Height);
+    FillDC(Target->Canvas()->Handle(), Rect(0, 0, Width, Height), clLime);
+    const int Second = Left + 4;
+    const TRect Rects[3] = {Rect(0, 0, Left, Heights[0]), Rect(Second, 0, Width, Heights[1]),
+                            Rect(Second, Heights[1], Width, Height)};
+    for (int I = 0; I < 3; ++I)
+        Menus->DrawPopupItem(Popup.Item(I), Target->Canvas(), Rects[I], false);
+    TkMenuBgInfo Info;
+    Menus->GetPopupBackground(Popup.Item(0), 0, Info, nullptr, 0);
+    ASSERT_NE(Info.Bmp, nullptr);
+    EXPECT_EQ(Info.Bmp->Width(), Width + 6);
+    EXPECT_EQ(Info.Bmp->Height(), Height + 6);
+
+    constexpr TColor ExtraLineColor = 0x101010;
+    constexpr TColor CaptionColor = 6702148;
+    const int Middle = Heights[0] / 2;
+    struct TCase {
+        const char* Where;
+        int X;
+        int Y;
+        TColor Expected;
+    } Cases[] = {
+        {"extra line beside the first column", 10, Middle, ExtraLineColor},
+        {"first item right of the extra line", 40, Middle, ItemColor},
+        {"first item's right end", Left - 2, Middle, ItemColor},
+        {"below the short first column", Left - 2, Height - 4, MainMenuColor},
+        {"extra line below the first item", 10, Height - 4, ExtraLineColor},
+        {"gap between the columns", Left + 1, Middle, MainMenuColor},
+        {"gap low down", Left + 3, Height - 4, MainMenuColor},
+        {"second column item without extra line", Second + 1, Heights[1] / 2, ItemColor},
+        {"second column item's right end", Width - 2, Heights[1] / 2, ItemColor},
+        {"caption item's bar near its left edge", Second + 8, Heights[1] + Heights[2] / 2, CaptionColor},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Where);
+        EXPECT_EQ(Target->Canvas()->Pixels(Case.X, Case.Y), Case.Expected);
+    }
 }
