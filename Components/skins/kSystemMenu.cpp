@@ -168,6 +168,9 @@ void TkSystemMenu::AddSkinChooser()
         Skin->SetCaption(Names->Strings(I));
         Skin->SetName(SkinChooserName + std::to_string(I));
         Skin->SetRadioItem(true);
+        // A new column every 20 skins keeps a long list on the screen.
+        if (I > 0 && I % 20 == 0)
+            Skin->SetBreak(mbBreak);
         Skin->OnClick = [Manager, Skin](TObject*) { Manager->SetSkinName(StripHotkey(Skin->Caption())); };
         Chooser->Add(Skin);
         Skin->SetChecked(Skin->Caption() == Manager->SkinName());

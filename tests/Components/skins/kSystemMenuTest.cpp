@@ -203,9 +203,10 @@ TEST(SystemMenu, TheProviderTakesTheSystemStyleOffWhileSkinnedAndGivesItBack)
 
 // A manager over a folder of skins, one of them with the accelerator mark in its name.
 struct TChooserFixture : TMenuFixture {
-    TChooserFixture() : Manager(New<TkSkinManager>(nullptr))
+    explicit TChooserFixture(const std::vector<std::string>& Names = {"Alpha", "B&eta", "Tarn"})
+        : Manager(New<TkSkinManager>(nullptr))
     {
-        for (const char* Name : {"Alpha", "B&eta", "Tarn"})
+        for (const std::string& Name : Names)
             Skins.AddFolder(Name, testskin::SmallItems());
         Manager->SetSkinDirectory(Skins.Root);
         Manager->SetSkinName("Tarn");
@@ -274,6 +275,26 @@ TEST(SystemMenu, TheChooserListsTheSkinsChecksTheCurrentOneAndChoosesWithoutMark
     ASSERT_NE(Chosen, nullptr);
     EXPECT_EQ(Fixture.Manager->SkinName(), "Beta");
     EXPECT_EQ(Fixture.Form->Provider->SystemMenu()->Items()->Items(0)->Count(), 3);
+}
+
+TEST(SystemMenu, ALongChooserOpensANewColumnEveryTwentySkins)
+{
+    std::vector<std::string> Names;
+    for (int I = 0; I < 45; ++I)
+        Names.push_back("Skin" + std::string(I < 10 ? "0" : "") + std::to_string(I));
+    TChooserFixture Fixture(Names);
+    std::vector<int> Breaks;
+    SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+        TMenuItem* Chooser = Menu->Items()->Items(0);
+        EXPECT_EQ(Chooser->Count(), 45);
+        for (int I = 0; I < Chooser->Count(); ++I)
+            if (Chooser->Items(I)->Break() == mbBreak)
+                Breaks.push_back(I);
+        return nullptr;
+    });
+    Fixture.Form->Provider->ShowSkinSystemMenu(10, 10);
+    SetPopupMenuTracker({});
+    EXPECT_EQ(Breaks, (std::vector<int>{20, 40}));
 }
 
 TEST(SystemMenu, WithoutMakeSkinMenuThereIsNoChooser)
