@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,55 @@ TEST(SkinMenuLine, ItemsWrapToANewLineWhenTheyWouldEndBeyondTheLimit)
         SCOPED_TRACE(::testing::PrintToString(Case.Widths));
         EXPECT_EQ(MenuBarLinesFor(Case.Widths, 4, 244), Case.Lines);
     }
+}
+
+TEST(SkinMenuLine, AnIndentedFirstLineWrapsSooner)
+{
+    EXPECT_EQ(MenuBarLinesFor({60, 60, 60, 60}, 4, 244, 0), 1);
+    EXPECT_EQ(MenuBarLinesFor({60, 60, 60, 60}, 4, 244, 18), 2);
+    EXPECT_EQ(MenuBarLinesFor({60, 60, 60, 60, 60, 60, 60}, 4, 244, 18), 2);
+}
+
+TEST(SkinMenuLine, AChildsGroupsReplaceTheOwnersOfTheirIndexOrGoBeforeHigherOnes)
+{
+    std::unique_ptr<TComponent, TObjectDeleter> Owner(New<TComponent>(nullptr));
+    const auto MakeItems = [&](const std::vector<std::pair<std::string, uint8_t>>& Items) {
+        auto* Root = New<TMenuItem>(Owner.get());
+        for (const auto& [Caption, Group] : Items) {
+            auto* Item = New<TMenuItem>(Owner.get());
+            Item->SetCaption(Caption);
+            Item->SetGroupIndex(Group);
+            Root->Add(Item);
+        }
+        return Root;
+    };
+    TMenuItem* Own = MakeItems({{"A", 0}, {"B", 1}, {"B2", 1}, {"C", 5}});
+    const struct {
+        std::vector<std::pair<std::string, uint8_t>> Merged;
+        std::string Result;
+    } Cases[] = {
+        {{}, "A B B2 C"},
+        {{{"X", 1}}, "A X C"},
+        {{{"X", 1}, {"Y", 1}}, "A X Y C"},
+        {{{"X", 3}}, "A B B2 X C"},
+        {{{"X", 9}}, "A B B2 C X"},
+        {{{"X", 0}, {"Y", 9}, {"Z", 0}}, "X Z B B2 C Y"},
+    };
+    for (const auto& Case : Cases) {
+        std::string Result;
+        for (TMenuItem* Item : MergedMenuGroups(Own, MakeItems(Case.Merged)))
+            Result += (Result.empty() ? "" : " ") + Item->Caption();
+        EXPECT_EQ(Result, Case.Result);
+    }
+    // Hidden items stay out on either side; no child menu leaves the owner's.
+    Own->Items(0)->SetVisible(false);
+    TMenuItem* Hidden = MakeItems({{"X", 1}, {"H", 1}});
+    Hidden->Items(1)->SetVisible(false);
+    std::string Result;
+    for (TMenuItem* Item : MergedMenuGroups(Own, Hidden))
+        Result += Item->Caption();
+    EXPECT_EQ(Result, "XC");
+    EXPECT_EQ(MergedMenuGroups(Own, nullptr).size(), 3u);
 }
 
 TEST(SkinMenuLine, TheWindowImageShowsTheLineSectionWithEachItemAtItsPlace)
