@@ -4,6 +4,7 @@
 
 #include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kSkinManager.h"
+#include "Components/skins/kSkinMenus.h"
 #include "Components/skins/kSkinProvider.h"
 #include "Components/skins/kStyleSimply.h"
 #include "platform/Forms.h"
@@ -240,6 +241,11 @@ void TkSkinMenuLine::Paint(TBitmap* Cache)
         DrawIconEx(Cache->Canvas()->Handle(), FProvider->FrameThicknessX() + 1, Top + 1, ChildIcon(), Side, Side, 0,
                    nullptr, DI_NORMAL);
     }
+    // With desktop composition the system keeps drawing a bar of its own: the menu goes
+    // back to owner drawing with the skin's top-line handlers before its items are drawn.
+    if (DwmCompositionOn())
+        if (TMainMenu* Menu = FProvider->Form()->Menu())
+            Manager->SkinableMenus()->InitMainMenu(Menu, FProvider->DrawNonClientArea());
     for (const TDrawnItem& Drawn : DrawnItems())
         if (Drawn.Bounds.Width() > 0 && Drawn.Bounds.Height() > 0)
             Drawn.Item->AdvancedDrawItem(Cache->Canvas(), Drawn.Bounds, MenuLineItemState);

@@ -119,6 +119,18 @@ struct TMenuLineFixture {
     std::vector<TDrawing> Drawn;
 };
 
+HRESULT WINAPI ComposingDesktop(BOOL* Enabled)
+{
+    *Enabled = TRUE;
+    return S_OK;
+}
+
+HRESULT WINAPI PlainDesktop(BOOL* Enabled)
+{
+    *Enabled = FALSE;
+    return S_OK;
+}
+
 // The folder of the test program, where pictures for people are left.
 std::string ProgramFolder()
 {
@@ -319,4 +331,26 @@ TEST(SkinMenuLine, TopItemsAreDrawnByTheSkinnedMenuPainterOverTheLine)
     EXPECT_EQ(Image->Canvas()->Pixels(Corner(Places[0]).X, Corner(Places[0]).Y), MenuItemColor);
     Menus->OnDrawItem = nullptr;
     Menus->InitMainMenu(Fixture.Menu, false);
+}
+
+TEST(SkinMenuLine, WithDesktopCompositionTheLineGivesTheTopItemsTheSkinsHandlersFirst)
+{
+    for (auto Composition : {&PlainDesktop, &ComposingDesktop}) {
+        const bool On = Composition == &ComposingDesktop;
+        SCOPED_TRACE(On ? "composition on" : "composition off");
+        SetDwmSupport({6, Composition});
+        TMenuLineFixture Fixture(2, false);
+        Fixture.Refresh();
+        TMenuItem* First = Fixture.Menu->Items()->Items(0);
+        EXPECT_EQ(static_cast<bool>(First->OnAdvancedDrawItem), On);
+        EXPECT_EQ(static_cast<bool>(First->OnMeasureItem), On);
+        EXPECT_EQ(Fixture.Menu->OwnerDraw(), On);
+        if (On) {
+            // The skin's painter drew them into the window image.
+            const TRect Place = Fixture.ItemPlace(0);
+            EXPECT_EQ(Fixture.Image()->Canvas()->Pixels(Place.Left + 1, Place.Top + 1), MenuItemColor);
+            Fixture.Manager->SkinableMenus()->InitMainMenu(Fixture.Menu, false);
+        }
+    }
+    ResetDwmSupport();
 }
