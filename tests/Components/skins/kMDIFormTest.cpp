@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Components/skins/kGraphUtils.h"
+#include "Components/skins/kMessages.h"
 #include "Components/skins/kSkinMenuLine.h"
 #include "Components/skins/kSkinProvider.h"
 #include "Components/skins/skSBUtils.h"
@@ -79,6 +80,13 @@ struct TMDIFixture {
         LineDrawn.clear();
         Parent->Provider->SkinData()->BGChanged = true;
         Parent->Provider->RenderNonClient();
+    }
+    // The child's provider takes the skin now, with the rules of its system menu.
+    void AttachSkin(TFrameForm* Child) const
+    {
+        SendMessageA(Child->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN),
+                     reinterpret_cast<LPARAM>(Skin.Manager));
+        ASSERT_NE(Child->Provider->SystemMenu(), nullptr);
     }
     std::vector<std::string> LineCaptions() const
     {
@@ -454,4 +462,67 @@ TEST(MDIForm, TheMaximisedChildsButtonsSitAtTheLinesRightEndAndAnswerTheHitTest)
     EXPECT_FALSE(Provider->MDIButtonsShown());
     const TRect& Close = Provider->CaptionButton(HTMDICLOSE)->Bounds;
     EXPECT_EQ(Provider->HitTestAt(TPoint{Window.left + Close.Left + 2, Window.top + Close.Top + 2}), 0);
+}
+
+TEST(MDIForm, AnMDIButtonIsRedrawnOverTheBareLineUnlessTheChildForbidsItsCommand)
+{
+    const struct {
+        TBorderIcons Icons;
+        bool Redrawn;
+    } Cases[] = {{TBorderIcons{biSystemMenu, biMinimize, biMaximize}, true},
+                 {TBorderIcons{biSystemMenu, biMaximize}, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Redrawn ? "may minimise" : "may not minimise");
+        TMDIFixture Fixture;
+        Fixture.GiveMenu(Fixture.Parent, {{"File", 0}});
+        TFrameForm* Child = Fixture.AddChild("Child");
+        Child->SetBorderIcons(Case.Icons);
+        SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        Application->ProcessMessages();
+        TkSkinProvider* Provider = Fixture.Parent->Provider;
+        ASSERT_EQ(MDIChildProvider, Child->Provider);
+        Fixture.AttachSkin(Child);
+        ASSERT_TRUE(Provider->MDIButtonsShown());
+        Fixture.RenderParent();
+        TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+        const TRect B = Provider->CaptionButton(HTMDIMINIMIZE)->Bounds;
+        std::vector<TColor> Rendered;
+        for (int Y = B.Top; Y < B.Bottom; ++Y)
+            for (int X = B.Left; X < B.Right; ++X)
+                Rendered.push_back(Image->Pixels(X, Y));
+        FillDC(Image->Handle(), B, clBlack);
+
+        Provider->RedrawCaptionButton(HTMDIMINIMIZE);
+
+        std::vector<TColor> Redrawn;
+        for (int Y = B.Top; Y < B.Bottom; ++Y)
+            for (int X = B.Left; X < B.Right; ++X)
+                Redrawn.push_back(Image->Pixels(X, Y));
+        if (Case.Redrawn)
+            EXPECT_EQ(Redrawn, Rendered);
+        else
+            EXPECT_EQ(Redrawn, std::vector<TColor>(Redrawn.size(), clBlack));
+    }
+}
+
+TEST(MDIForm, TheChildsRestoreButtonLooksPressedOnlyWhenTheChildMayBeMaximised)
+{
+    const struct {
+        TBorderIcons Icons;
+        int Look;
+    } Cases[] = {{TBorderIcons{biSystemMenu, biMinimize, biMaximize}, 2}, {TBorderIcons{biSystemMenu, biMinimize}, 0}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Look);
+        TMDIFixture Fixture;
+        TFrameForm* Child = Fixture.AddChild("Child");
+        Child->SetBorderIcons(Case.Icons);
+        SendMessageA(Child->Handle(), WM_MDIACTIVATE, 0, 0);
+        ASSERT_EQ(MDIChildProvider, Child->Provider);
+        Fixture.AttachSkin(Child);
+        TkSkinProvider* Provider = Fixture.Parent->Provider;
+        Provider->SetPressedButton(HTMDIRESTORE);
+        EXPECT_EQ(Provider->CaptionButton(HTMDIRESTORE)->Look, Case.Look);
+        EXPECT_EQ(Provider->HotButton(), HTMDIRESTORE);
+        Provider->SetHotButton(0, false);
+    }
 }
