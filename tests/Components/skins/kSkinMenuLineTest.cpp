@@ -354,3 +354,52 @@ TEST(SkinMenuLine, WithDesktopCompositionTheLineGivesTheTopItemsTheSkinsHandlers
     }
     ResetDwmSupport();
 }
+
+TEST(SkinMenuLine, AMaximisedChildsItemsAreDrawnOverTheMDIParentsLine)
+{
+    InstallMenuSupport();
+    TMenuLineFixture Fixture(1, false);
+    // The fixture's form, made again as an MDI parent, with a maximised child whose menu
+    // has one disabled item.
+    TForm* Parent = Fixture.Form;
+    Parent->SetFormStyle(fsMDIForm);
+    Parent->HandleNeeded();
+    auto* Child = New<TForm>(Application);
+    New<TkSkinProvider>(Child);
+    Child->SetFormStyle(fsMDIChild);
+    auto* ChildMenu = New<TMainMenu>(Child);
+    auto* Edit = New<TMenuItem>(Child);
+    Edit->SetCaption("Edit");
+    Edit->SetGroupIndex(1);
+    Edit->SetEnabled(false);
+    ChildMenu->Items()->Add(Edit);
+    Child->SetMenu(ChildMenu);
+    Child->Show();
+    SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    Application->ProcessMessages();
+    TkSkinableMenus* Menus = Fixture.Manager->SkinableMenus();
+    Menus->InitMainMenu(Fixture.Menu, true);
+    Menus->InitMainMenu(ChildMenu, true);
+    TkSkinProvider* Provider = Fixture.Provider;
+    ASSERT_EQ(MDIFormProvider, Provider);
+    ASSERT_EQ(Provider->MenuLine()->MaximizedChild(), Child);
+    Fixture.Refresh();
+
+    // The child's item follows the parent's after the child's icon, blended with the
+    // parent's line: (item x 102 + line x 153 + 127) div 256.
+    std::unique_ptr<TBitmap, TObjectDeleter> Scratch(CreateBmp24(1, 1));
+    int Width = 0;
+    int Height = 0;
+    Menus->MeasureTopLineItem(Fixture.Menu->Items()->Items(0), Scratch->Canvas(), Width, Height);
+    const int Left = Provider->FrameThicknessX() + Provider->MenuLine()->ChildIconRoom() + Width;
+    const int Top = Fixture.LineTop();
+    const auto Mix = [](int A, int B) { return (A * 102 + B * 153 + 127) / 256; };
+    const TColor Blended =
+        RGB(Mix(GetRValue(MenuItemColor), GetRValue(LineColor)), Mix(GetGValue(MenuItemColor), GetGValue(LineColor)),
+            Mix(GetBValue(MenuItemColor), GetBValue(LineColor)));
+    EXPECT_EQ(Fixture.Image()->Canvas()->Pixels(Left + 1, Top + 1), Blended);
+    EXPECT_EQ(Fixture.Image()->Canvas()->Pixels(Left - 2, Top + 1), MenuItemColor);
+    Menus->InitMainMenu(ChildMenu, false);
+    Menus->InitMainMenu(Fixture.Menu, false);
+    Child->Free();
+}
