@@ -1980,8 +1980,8 @@ void TkSkinProvider::RedrawCaptionButton(int HT)
         if (!FMenuLine || (HT == HTMDIMINIMIZE && !MDIButtonEnabled(HT)))
             return;
         const int BandTop = TitleBarHeight() + FrameThicknessY();
-        BitBlt(Cache->Canvas()->Handle(), B.Left, B.Top, B.Width(), B.Height(),
-               FMenuLine->Image()->Canvas()->Handle(), B.Left, B.Top - BandTop, SRCCOPY);
+        BitBlt(Cache->Canvas()->Handle(), B.Left, B.Top, B.Width(), B.Height(), FMenuLine->Image()->Canvas()->Handle(),
+               B.Left, B.Top - BandTop, SRCCOPY);
     } else {
         BitBlt(Cache->Canvas()->Handle(), B.Left, B.Top, B.Width(), B.Height(), FButtonStrip->Canvas()->Handle(),
                B.Left - StripLeft(), B.Top, SRCCOPY);
@@ -2159,7 +2159,7 @@ int TkSkinProvider::MDIButtonHeight() const
 
 int TkSkinProvider::MDIButtonImage(int HT) const
 {
-    const TkCaptionBtnInfo& Info = HT == HTMDICLOSE ? FButtons[sbMdiClose]
+    const TkCaptionBtnInfo& Info = HT == HTMDICLOSE     ? FButtons[sbMdiClose]
                                    : HT == HTMDIRESTORE ? FButtons[sbMdiRestore]
                                                         : FButtons[sbMdiMin];
     TForm* Child = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
