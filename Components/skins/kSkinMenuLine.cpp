@@ -84,15 +84,9 @@ std::vector<TMenuItem*> MergedMenuGroups(TMenuItem* Own, TMenuItem* Merged)
                 Taken.push_back(Item);
         const auto IsOwnOfGroup = [&](TMenuItem* Item) { return Item->Parent() == Own && Item->GroupIndex() == Group; };
         auto At = std::find_if(Result.begin(), Result.end(), IsOwnOfGroup);
-        if (At != Result.end()) {
-            const auto Index = At - Result.begin();
-            Result.erase(std::remove_if(Result.begin(), Result.end(), IsOwnOfGroup), Result.end());
-            At = Result.begin() + Index;
-        } else {
-            At = std::find_if(Result.begin(), Result.end(),
-                              [Group](TMenuItem* Item) { return Item->GroupIndex() > Group; });
-        }
-        Result.insert(At, Taken.begin(), Taken.end());
+        const auto Index = At - Result.begin();
+        Result.erase(std::remove_if(Result.begin(), Result.end(), IsOwnOfGroup), Result.end());
+        Result.insert(Result.begin() + Index, Taken.begin(), Taken.end());
     }
     return Result;
 }

@@ -28,9 +28,8 @@ class TMenuItem;
 int MenuBarLinesFor(const std::vector<int>& ItemWidths, int StartX, int Limit, int FirstIndent = 0);
 
 // The visible top items of Own with the visible top items of Merged merged in by group:
-// a group of Merged takes the place of Own's items of the same GroupIndex, and every
-// other group of Merged goes before Own's first item of a higher GroupIndex (at the end
-// when there is none). Merged may be nil.
+// a group of Merged takes the place of Own's items of the same GroupIndex, and Merged's
+// remaining groups follow at the end, in Merged's order. Merged may be nil.
 std::vector<TMenuItem*> MergedMenuGroups(TMenuItem* Own, TMenuItem* Merged);
 
 class TkSkinMenuLine {

@@ -391,8 +391,8 @@ TEST(MDIForm, AMaximisedChildShowsItsIconAndItsMergedGroupsOnTheParentsLine)
     Application->ProcessMessages();
     ASSERT_EQ(Provider->MenuLine()->MaximizedChild(), Child);
     Fixture.RenderParent();
-    // The child's group 0 covers the parent's; its group 1 goes before the parent's group 9.
-    EXPECT_EQ(Fixture.LineCaptions(), (std::vector<std::string>{"Document", "Edit", "Window"}));
+    // The child's group 0 covers the parent's; its group 1 follows the parent's items.
+    EXPECT_EQ(Fixture.LineCaptions(), (std::vector<std::string>{"Document", "Window", "Edit"}));
     const int Top = Provider->TitleBarHeight() + Provider->FrameThicknessY();
     const int Room = Provider->MenuLine()->ChildIconRoom();
     EXPECT_GE(Room, Provider->MenuBarHeight() - 2);

@@ -170,7 +170,7 @@ TEST(SkinMenuLine, AnIndentedFirstLineWrapsSooner)
     EXPECT_EQ(MenuBarLinesFor({60, 60, 60, 60, 60, 60, 60}, 4, 244, 18), 2);
 }
 
-TEST(SkinMenuLine, AChildsGroupsReplaceTheOwnersOfTheirIndexOrGoBeforeHigherOnes)
+TEST(SkinMenuLine, AChildsGroupsReplaceTheOwnersOfTheirIndexAndTheOthersFollowLast)
 {
     std::unique_ptr<TComponent, TObjectDeleter> Owner(New<TComponent>(nullptr));
     const auto MakeItems = [&](const std::vector<std::pair<std::string, uint8_t>>& Items) {
@@ -191,9 +191,10 @@ TEST(SkinMenuLine, AChildsGroupsReplaceTheOwnersOfTheirIndexOrGoBeforeHigherOnes
         {{}, "A B B2 C"},
         {{{"X", 1}}, "A X C"},
         {{{"X", 1}, {"Y", 1}}, "A X Y C"},
-        {{{"X", 3}}, "A B B2 X C"},
+        {{{"X", 3}}, "A B B2 C X"},
         {{{"X", 9}}, "A B B2 C X"},
         {{{"X", 0}, {"Y", 9}, {"Z", 0}}, "X Z B B2 C Y"},
+        {{{"Y", 9}, {"X", 3}, {"Z", 5}}, "A B B2 Z Y X"},
     };
     for (const auto& Case : Cases) {
         std::string Result;
