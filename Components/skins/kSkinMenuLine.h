@@ -3,6 +3,10 @@
 // and every top item is painted over it by its own owner drawing (the skinned menu
 // painter's) at the place the form's menu bar gives it. The provider owns one line and
 // counts the lines through it; the count is cached by the provider.
+//
+// On an MDI parent whose active child is maximised the line also shows the child: its
+// icon at the left, its menu's groups merged into the parent's items, and its minimise,
+// restore and close buttons at the right end.
 #pragma once
 
 #include <windows.h>
@@ -14,12 +18,19 @@
 #include "platform/Graphics.h"
 #include "platform/UiTypes.h"
 
+class TForm;
 class TkSkinProvider;
 class TMenuItem;
 
 // How many lines items of these widths take when they are laid out from StartX and an
-// item that would end beyond Limit starts a new line at StartX again. One at least.
-int MenuBarLinesFor(const std::vector<int>& ItemWidths, int StartX, int Limit);
+// item that would end beyond Limit starts a new line at StartX again; the first line
+// leaves FirstIndent pixels free before its first item. One at least.
+int MenuBarLinesFor(const std::vector<int>& ItemWidths, int StartX, int Limit, int FirstIndent = 0);
+
+// The visible top items of Own with the visible top items of Merged merged in by group:
+// a group of Merged takes the place of Own's items of the same GroupIndex, and Merged's
+// remaining groups follow at the end, in Merged's order. Merged may be nil.
+std::vector<TMenuItem*> MergedMenuGroups(TMenuItem* Own, TMenuItem* Merged);
 
 class TkSkinMenuLine {
 public:
@@ -36,6 +47,16 @@ public:
     // and R (window coordinates) copied to the window. False for any other item.
     bool RedrawItem(TMenuItem* Item, const TRect& R, TOwnerDrawState State);
 
+    // The MDI parent's active child while it is maximised; nil otherwise.
+    TForm* MaximizedChild() const;
+    // The maximised child's icon shows at the line's left end (it has a system menu).
+    bool ChildIconShown() const;
+    // The icon drawn there: the child's, else the program's small icon, else the
+    // system's application icon.
+    HICON ChildIcon() const;
+    // The room the icon takes at the start of the first line; 0 while it is not shown.
+    int ChildIconRoom() const;
+
 private:
     // The visible top items that have owner drawing of their own, with their rectangles in
     // window coordinates (empty while the menu bar is not laid out).
@@ -44,6 +65,11 @@ private:
         TRect Bounds;
     };
     std::vector<TDrawnItem> DrawnItems() const;
+    // The items at their places in the form's menu bar.
+    std::vector<TDrawnItem> BarItems() const;
+    // The items laid out from their measured widths, line by line, as the bar would.
+    std::vector<TDrawnItem> LaidOutItems(const std::vector<TMenuItem*>& Items) const;
+    int LineLimit() const;
 
     TkSkinProvider* FProvider;
     std::unique_ptr<TBitmap, TObjectDeleter> FImage;

@@ -82,13 +82,16 @@ void BlendTopLineWithBand(TBitmap* ItemBmp, TBitmap* Band, int X, int Y)
     }
 }
 
-// The skin provider of the form whose main menu holds Item; nil when there is none.
+// The skin provider of the form whose main menu holds Item; nil when there is none. The
+// MDI parent's line shows its children's menus too, so it draws their items.
 TkSkinProvider* TopLineProvider(TMenuItem* Item)
 {
     TMenu* Menu = Item->GetParentMenu();
     auto* Form = Menu ? dynamic_cast<TCustomForm*>(Menu->Owner()) : nullptr;
     if (!Form || !Form->HandleAllocated())
         return nullptr;
+    if (MDIFormProvider && (Form == MDIFormProvider->Form() || Form->FormStyle() == fsMDIChild))
+        return MDIFormProvider;
     return reinterpret_cast<TkSkinProvider*>(
         SendMessageA(Form->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_GETPROVIDER), 0));
 }

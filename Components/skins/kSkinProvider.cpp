@@ -1236,11 +1236,17 @@ bool TkSkinProvider::HasMenuBar() const
 {
     if (!FForm || FForm->BorderStyle() == bsDialog || FForm->FormStyle() == fsMDIChild || !FForm->Menu())
         return false;
-    TMenuItem* Items = FForm->Menu()->Items();
-    for (int I = 0; I < Items->Count(); ++I)
-        if (Items->Items(I)->Visible())
-            return true;
-    return false;
+    const auto AnyVisible = [](TMenuItem* Items) {
+        for (int I = 0; I < Items->Count(); ++I)
+            if (Items->Items(I)->Visible())
+                return true;
+        return false;
+    };
+    if (AnyVisible(FForm->Menu()->Items()))
+        return true;
+    // The active child's menu joins the MDI parent's line.
+    TForm* Child = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
+    return Child && Child->Menu() && AnyVisible(Child->Menu()->Items());
 }
 
 int TkSkinProvider::MenuBarLines() const
@@ -1583,6 +1589,14 @@ int TkSkinProvider::HitTestAt(TPoint Screen)
             return HTBOTTOMRIGHT;
         }
     }
+    if (MDIButtonsShown())
+        for (const int Code : {HTMDICLOSE, HTMDIRESTORE, HTMDIMINIMIZE}) {
+            const TRect& B = CaptionButton(Code)->Bounds;
+            if (P.X >= B.Left && P.X < B.Right && P.Y >= B.Top && P.Y < B.Bottom) {
+                SetHotButton(Code, true);
+                return Code;
+            }
+        }
     SetHotButton(0, true);
     if (FForm->WindowState() == wsMaximized && LeaveIfOutside(Screen))
         return HTTRANSPARENT;
@@ -1937,7 +1951,11 @@ void TkSkinProvider::SetPressedButton(int HT)
         return;
     }
     FHotButtonHT = HT;
-    if (TkCaptionBtnInfo* New = CaptionButton(HT))
+    // The maximised child's restore button looks pressed only when the child may be
+    // maximised again.
+    const TkSystemMenu* Child = MDIChildProvider ? MDIChildProvider->FSystemMenu : nullptr;
+    const bool Shows = HT != HTMDIRESTORE || !Child || Child->CanMaximize();
+    if (TkCaptionBtnInfo* New = CaptionButton(HT); New && Shows)
         New->Look = 2;
     PressedFlag = true;
     RedrawCaptionButton(HT);
@@ -1949,15 +1967,27 @@ void TkSkinProvider::RedrawCaptionButton(int HT)
     TkCaptionBtnInfo* Info = CaptionButton(HT);
     TBitmap* Cache = FSkinData->CacheBmp.get();
     TkSkinManager* Manager = FSkinData->GetSkinManager();
-    if (!Info || Info->Look < 0 || !Cache || !FButtonStrip || !Manager || !FForm->HandleAllocated())
+    const bool MDIButton = HT == HTMDICLOSE || HT == HTMDIRESTORE || HT == HTMDIMINIMIZE;
+    if (!Info || Info->Look < 0 || !Cache || !Manager || !FForm->HandleAllocated())
+        return;
+    if (!MDIButton && !FButtonStrip)
         return;
     const TRect B = Info->Bounds;
     if (CaptionIconRect().Right >= B.Left)
         return;
-    BitBlt(Cache->Canvas()->Handle(), B.Left, B.Top, B.Width(), B.Height(), FButtonStrip->Canvas()->Handle(),
-           B.Left - StripLeft(), B.Top, SRCCOPY);
-    int Image = Info->ImageIdx;
-    bool Enabled = true;
+    if (MDIButton) {
+        // The MDI buttons stand on the menu line: its bare band lies behind them.
+        if (!FMenuLine || (HT == HTMDIMINIMIZE && !MDIButtonEnabled(HT)))
+            return;
+        const int BandTop = TitleBarHeight() + FrameThicknessY();
+        BitBlt(Cache->Canvas()->Handle(), B.Left, B.Top, B.Width(), B.Height(), FMenuLine->Image()->Canvas()->Handle(),
+               B.Left, B.Top - BandTop, SRCCOPY);
+    } else {
+        BitBlt(Cache->Canvas()->Handle(), B.Left, B.Top, B.Width(), B.Height(), FButtonStrip->Canvas()->Handle(),
+               B.Left - StripLeft(), B.Top, SRCCOPY);
+    }
+    int Image = MDIButton ? MDIButtonImage(HT) : Info->ImageIdx;
+    bool Enabled = MDIButton ? MDIButtonEnabled(HT) : true;
     if (HT == HTMAXBUTTON && FForm->WindowState() == wsMaximized)
         Image = RestoreImage();
     if (HT == HTMAXBUTTON && FSystemMenu)
@@ -2105,6 +2135,78 @@ bool TkSkinProvider::MDIButtonsShown() const
         return false;
     TForm* Active = FForm->ActiveMDIChild();
     return Active && Active->WindowState() == wsMaximized && Active->BorderIcons().Contains(biSystemMenu);
+}
+
+int TkSkinProvider::MDIButtonWidth() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Index = FButtons[sbMdiClose].ImageIdx;
+    if (!Manager || !Manager->IsValidImgIndex(Index))
+        return 16;
+    const TkMaskData& Image = Manager->Images()[static_cast<size_t>(Index)];
+    return Image.Bmp ? Image.Bmp->Width() / 3 : Image.R.Width() / std::max<int>(Image.ImageCount, 1);
+}
+
+int TkSkinProvider::MDIButtonHeight() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Index = FButtons[sbMdiClose].ImageIdx;
+    if (!Manager || !Manager->IsValidImgIndex(Index))
+        return 16;
+    const TkMaskData& Image = Manager->Images()[static_cast<size_t>(Index)];
+    return Image.Bmp ? Image.Bmp->Height() / 2 : Image.R.Height() / (Image.MaskType + 1);
+}
+
+int TkSkinProvider::MDIButtonImage(int HT) const
+{
+    const TkCaptionBtnInfo& Info = HT == HTMDICLOSE     ? FButtons[sbMdiClose]
+                                   : HT == HTMDIRESTORE ? FButtons[sbMdiRestore]
+                                                        : FButtons[sbMdiMin];
+    TForm* Child = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
+    if (HT != HTMDIRESTORE || !Child || Child->WindowState() != wsMaximized)
+        return Info.ImageIdx;
+    // A maximised child's restore look: GLOBALINFO's small one, else the form section's.
+    const int Index = GlobalImage("SICONNORM");
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (Index >= 0 || !Manager)
+        return Index;
+    return Manager->GetMaskIndex(FSkinData->SkinIndex, FSkinData->SkinSection(), "BICONNORM");
+}
+
+bool TkSkinProvider::MDIButtonEnabled(int HT) const
+{
+    const TkSystemMenu* Child = MDIChildProvider ? MDIChildProvider->FSystemMenu : nullptr;
+    if (!Child || HT == HTMDICLOSE)
+        return true;
+    return HT == HTMDIRESTORE ? Child->CanRestore() : Child->CanMinimize();
+}
+
+void TkSkinProvider::PaintMDIButtons(TBitmap* Cache)
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!Manager || !Cache || !MDIButtonsShown())
+        return;
+    const int W = MDIButtonWidth();
+    const int H = MDIButtonHeight();
+    const int Top = HeaderHeight() - (MenuBarHeight() - H) / 2 - H - 1;
+    const int Right = FForm->Width() - FrameThicknessX();
+    const struct {
+        int HT;
+        int Left;
+    } Buttons[] = {{HTMDIMINIMIZE, FormWidth() - FrameThicknessX() - 3 * W - 3},
+                   {HTMDIRESTORE, Right - 2 * W - 2},
+                   {HTMDICLOSE, Right - W - 1}};
+    const TskCacheInfo Behind = MakeCacheInfo(Cache, 0, 0);
+    for (const auto& Button : Buttons) {
+        TkCaptionBtnInfo* Info = CaptionButton(Button.HT);
+        Info->Bounds = TRect{Button.Left, Top, Button.Left + W, Top + H};
+        const int Image = MDIButtonImage(Button.HT);
+        if (Info->Look < 0 || !Manager->IsValidImgIndex(Image))
+            continue;
+        const int Mode = FFormActive && MDIButtonEnabled(Button.HT) ? 1 : 0;
+        PaintGlyphMask(Cache, TPoint{Info->Bounds.Left, Info->Bounds.Top}, Info->Look, Mode,
+                       Manager->Images()[static_cast<size_t>(Image)], Behind);
+    }
 }
 
 void TkSkinProvider::InvalidateNonClient()

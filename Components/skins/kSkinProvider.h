@@ -240,6 +240,13 @@ public:
     TkMDIForm* MDIForm() const { return FMDIForm.get(); }
     // The MDI parent shows the close, restore and minimise buttons of its maximised child.
     bool MDIButtonsShown() const;
+    // One cell of the MDI close image; 16 without one.
+    int MDIButtonWidth() const;
+    int MDIButtonHeight() const;
+    // The menu line places the three buttons at its right end, minimise, restore, close,
+    // and draws them into the window image: faded unless the form is active and the
+    // child's rules allow the button's command. Nothing while they are not shown.
+    void PaintMDIButtons(TBitmap* Cache);
     // The form's redrawing stops (with WithMDI, an MDI child's parent's too) and starts
     // again.
     void LockFormUpdate(bool WithMDI);
@@ -342,6 +349,9 @@ private:
     int RestoreImage() const;
     int ButtonSpacing() const;
     int CellWidth(int ImageIndex, int Default) const;
+    // The image an MDI button shows now, and whether the maximised child allows its command.
+    int MDIButtonImage(int HT) const;
+    bool MDIButtonEnabled(int HT) const;
     void PlaceButton(TkCaptionBtnInfo& Info, int Right, int Width);
 
     std::unique_ptr<TkCommonData, TObjectDeleter> FSkinData;

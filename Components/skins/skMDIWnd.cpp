@@ -7,6 +7,7 @@
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSkinProvider.h"
+#include "Components/skins/kSystemMenu.h"
 #include "platform/Forms.h"
 
 namespace {
@@ -88,7 +89,12 @@ void TskMDIWnd::PaintClientBackground(HDC DC)
     }
     const TPoint Place = PlaceInForm();
     const int Edge = MDIClientEdge(WndHandle);
-    BitBlt(DC, 0, 0, Client.right, Client.bottom, Image->Canvas()->Handle(), Place.X + Edge, Place.Y + Edge, SRCCOPY);
+    // The background scrolls with the form's contents.
+    TPoint Scrolled{0, 0};
+    if (auto* Scrolling = dynamic_cast<TScrollingWinControl*>(Form))
+        Scrolled = Point(Scrolling->HorzScrollBar()->Position(), Scrolling->VertScrollBar()->Position());
+    BitBlt(DC, 0, 0, Client.right, Client.bottom, Image->Canvas()->Handle(), Place.X + Edge + Scrolled.X,
+           Place.Y + Edge + Scrolled.Y, SRCCOPY);
 }
 
 void TskMDIWnd::PaintBorder()
@@ -137,7 +143,18 @@ void TskMDIWnd::ArrangedChildren()
             HWND ChildWnd = Child->Handle();
             SetWindowLongPtrA(ChildWnd, GWL_STYLE, GetWindowLongPtrA(ChildWnd, GWL_STYLE) & ~WS_SYSMENU);
         }
+    // The frame's caches and menu-line count go stale with the children's new places.
+    Provider->InvalidateNonClient();
     RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    if (TkSystemMenu* Menu = Provider->SystemMenu())
+        Menu->RefreshItems(false);
+}
+
+void TskMDIWnd::FrameMenuChanged()
+{
+    // The menu line shows the frame's new menu: the frame's image is made again.
+    if (TkSkinProvider* Frame = MDIFormProvider)
+        Frame->InvalidateNonClient();
 }
 
 bool TskMDIWnd::HandleBefore(TMessage& Message)
@@ -189,7 +206,12 @@ void TskMDIWnd::HandleAfter(const TMessage& Message)
     switch (Message.Msg) {
     case WM_MDITILE:
     case WM_MDICASCADE: ArrangedChildren(); return;
-    case WM_MDISETMENU: FormSkinData->BGChanged = true; return;
+    case WM_MDISETMENU:
+        FormSkinData->BGChanged = true;
+        FrameMenuChanged();
+        return;
+    case WM_STYLECHANGED:
+    case WM_MDIREFRESHMENU: Provider->InvalidateNonClient(); return;
     case WM_PARENTNOTIFY:
     case MDIBarsChanged: {
         const LONG_PTR Style = GetWindowLongPtrA(WndHandle, GWL_STYLE);

@@ -45,6 +45,7 @@ private:
     void HandleAfter(const TMessage& Message);
     void PaintBorder();
     void ArrangedChildren();
+    void FrameMenuChanged();
     void PaintMaximizedSplitters();
     // The client's top-left corner in the form's window image.
     TPoint PlaceInForm() const;

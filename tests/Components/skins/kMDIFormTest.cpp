@@ -5,7 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "Components/skins/kGraphUtils.h"
+#include "Components/skins/kMessages.h"
+#include "Components/skins/kSkinMenuLine.h"
 #include "Components/skins/kSkinProvider.h"
 #include "Components/skins/skSBUtils.h"
 #include "Components/skins/skMDIWnd.h"
@@ -44,11 +50,72 @@ struct TMDIFixture {
         return Child;
     }
     HWND Client() const { return Parent->ClientHandle(); }
+    // A main menu for Form whose items, of the given captions and groups, are MenuItemWidth
+    // wide and record where the menu line draws them.
+    TMainMenu* GiveMenu(TForm* Form, const std::vector<std::pair<std::string, uint8_t>>& Items)
+    {
+        InstallMenuSupport();
+        auto* Menu = New<TMainMenu>(Form);
+        for (const auto& [Caption, Group] : Items) {
+            auto* Item = New<TMenuItem>(Form);
+            Item->SetCaption(Caption);
+            Item->SetGroupIndex(Group);
+            Item->OnMeasureItem = [](TObject*, TCanvas*, int& Width, int& Height) {
+                Width = MenuItemWidth;
+                Height = GetSystemMetrics(SM_CYMENU) - 1;
+            };
+            Item->OnAdvancedDrawItem = [this](TObject* Sender, TCanvas*, TRect R, TOwnerDrawState State) {
+                if (State.Contains(odReserved1))
+                    LineDrawn.push_back({static_cast<TMenuItem*>(Sender)->Caption(), R});
+            };
+            Menu->Items()->Add(Item);
+        }
+        Form->SetMenu(Menu);
+        return Menu;
+    }
+    // The parent's window image made again, with what its menu line draws recorded anew.
+    void RenderParent()
+    {
+        Parent->Provider->InvalidateNonClient();
+        LineDrawn.clear();
+        Parent->Provider->SkinData()->BGChanged = true;
+        Parent->Provider->RenderNonClient();
+    }
+    // The child's provider takes the skin now, with the rules of its system menu.
+    void AttachSkin(TFrameForm* Child) const
+    {
+        SendMessageA(Child->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN),
+                     reinterpret_cast<LPARAM>(Skin.Manager));
+        ASSERT_NE(Child->Provider->SystemMenu(), nullptr);
+    }
+    std::vector<std::string> LineCaptions() const
+    {
+        std::vector<std::string> Captions;
+        for (const auto& Drawn : LineDrawn)
+            Captions.push_back(Drawn.first);
+        return Captions;
+    }
 
+    static constexpr int MenuItemWidth = 50;
     TFrameFixture Skin;
     TFrameForm* Parent;
     std::vector<TFrameForm*> Children;
+    std::vector<std::pair<std::string, TRect>> LineDrawn;
 };
+
+// A 16 x 16 icon of one colour.
+TIcon* SolidIcon(TColor Color)
+{
+    std::unique_ptr<TBitmap, TObjectDeleter> Pixels(CreateBmp24(16, 16));
+    FillDC(Pixels->Canvas()->Handle(), Rect(0, 0, 16, 16), Color);
+    const std::vector<uint8_t> NoMask(32, 0);
+    HBITMAP Mask = CreateBitmap(16, 16, 1, 1, NoMask.data());
+    ICONINFO Info{TRUE, 0, 0, Mask, Pixels->Handle()};
+    auto* Icon = New<TIcon>();
+    Icon->SetHandle(CreateIconIndirect(&Info));
+    DeleteObject(Mask);
+    return Icon;
+}
 
 }  // namespace
 
@@ -286,5 +353,176 @@ TEST(MDIForm, AParentShowingItsMaximisedChildsButtonsKeepsItsActiveLook)
         SendMessageA(Child->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
         SendMessageA(Fixture.Parent->Handle(), WM_NCACTIVATE, 0, 0);
         EXPECT_EQ(Provider->ClientFillColor(), Maximised ? clRed : clBlue);
+    }
+}
+
+TEST(MDIForm, TheParentsMenuLineCountsTheActiveChildsVisibleItems)
+{
+    TMDIFixture Fixture;
+    TMainMenu* Own = Fixture.GiveMenu(Fixture.Parent, {{"Hidden", 0}});
+    Own->Items()->Items(0)->SetVisible(false);
+    TkSkinProvider* Provider = Fixture.Parent->Provider;
+    EXPECT_FALSE(Provider->HasMenuBar()) << "no visible item and no child";
+    TFrameForm* Child = Fixture.AddChild("Child");
+    TMainMenu* ChildMenu = Fixture.GiveMenu(Child, {{"Edit", 1}});
+    EXPECT_TRUE(Provider->HasMenuBar());
+    ChildMenu->Items()->Items(0)->SetVisible(false);
+    EXPECT_FALSE(Provider->HasMenuBar());
+    Own->Items()->Items(0)->SetVisible(true);
+    EXPECT_TRUE(Provider->HasMenuBar());
+}
+
+TEST(MDIForm, AMaximisedChildShowsItsIconAndItsMergedGroupsOnTheParentsLine)
+{
+    TMDIFixture Fixture;
+    Fixture.GiveMenu(Fixture.Parent, {{"File", 0}, {"Window", 9}});
+    TFrameForm* Child = Fixture.AddChild("Child");
+    Fixture.GiveMenu(Child, {{"Edit", 1}, {"Document", 0}});
+    std::unique_ptr<TIcon, TObjectDeleter> Green(SolidIcon(clLime));
+    Child->SetIcon(Green.get());
+    TkSkinProvider* Provider = Fixture.Parent->Provider;
+
+    // A child that is not maximised leaves the line to the parent's own items.
+    Fixture.RenderParent();
+    EXPECT_EQ(Fixture.LineCaptions(), (std::vector<std::string>{"File", "Window"}));
+    EXPECT_FALSE(Provider->MenuLine()->ChildIconShown());
+
+    SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    Application->ProcessMessages();
+    ASSERT_EQ(Provider->MenuLine()->MaximizedChild(), Child);
+    Fixture.RenderParent();
+    // The child's group 0 covers the parent's; its group 1 follows the parent's items.
+    EXPECT_EQ(Fixture.LineCaptions(), (std::vector<std::string>{"Document", "Window", "Edit"}));
+    const int Top = Provider->TitleBarHeight() + Provider->FrameThicknessY();
+    const int Room = Provider->MenuLine()->ChildIconRoom();
+    EXPECT_GE(Room, Provider->MenuBarHeight() - 2);
+    int X = Provider->FrameThicknessX() + Room;
+    for (const auto& [Caption, R] : Fixture.LineDrawn) {
+        SCOPED_TRACE(Caption);
+        EXPECT_EQ(R, Rect(X, Top, X + TMDIFixture::MenuItemWidth, Top + Provider->MenuBarHeight()));
+        X = R.Right;
+    }
+    // The child's icon fills a square one pixel inside the line's left end.
+    TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+    const int Side = Provider->MenuBarHeight() - 2;
+    const int Left = Provider->FrameThicknessX() + 1;
+    EXPECT_EQ(Image->Pixels(Left, Top + 1), clLime);
+    EXPECT_EQ(Image->Pixels(Left + Side - 1, Top + Side), clLime);
+    EXPECT_NE(Image->Pixels(Left + Side + 1, Top + Side / 2), clLime);
+
+    // Without a system menu the child shows no icon and the line starts at the frame.
+    Child->SetBorderIcons(TBorderIcons{biMinimize, biMaximize});
+    Fixture.RenderParent();
+    EXPECT_FALSE(Provider->MenuLine()->ChildIconShown());
+    ASSERT_FALSE(Fixture.LineDrawn.empty());
+    EXPECT_EQ(Fixture.LineDrawn.front().second.Left, Provider->FrameThicknessX());
+}
+
+TEST(MDIForm, TheMaximisedChildsButtonsSitAtTheLinesRightEndAndAnswerTheHitTest)
+{
+    TMDIFixture Fixture;
+    Fixture.GiveMenu(Fixture.Parent, {{"File", 0}});
+    TFrameForm* Child = Fixture.AddChild("Child");
+    SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    Application->ProcessMessages();
+    TkSkinProvider* Provider = Fixture.Parent->Provider;
+    ASSERT_TRUE(Provider->MDIButtonsShown());
+    Fixture.RenderParent();
+
+    // The skin's close glyph is 20 x 18 and stands in for all three.
+    const int W = Provider->MDIButtonWidth();
+    const int H = Provider->MDIButtonHeight();
+    EXPECT_EQ(W, 20);
+    EXPECT_EQ(H, 18);
+    const int Top = Provider->HeaderHeight() - (Provider->MenuBarHeight() - H) / 2 - H - 1;
+    const int Right = Fixture.Parent->Width() - Provider->FrameThicknessX();
+    const struct {
+        int Code;
+        int Left;
+    } Cases[] = {{HTMDIMINIMIZE, Right - 3 * W - 3}, {HTMDIRESTORE, Right - 2 * W - 2}, {HTMDICLOSE, Right - W - 1}};
+    RECT Window;
+    GetWindowRect(Fixture.Parent->Handle(), &Window);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Code);
+        const TRect& B = Provider->CaptionButton(Case.Code)->Bounds;
+        EXPECT_EQ(B, Rect(Case.Left, Top, Case.Left + W, Top + H));
+        const TPoint Centre = TFrameFixture::Centre(B);
+        EXPECT_EQ(Provider->HitTestAt(TPoint{Window.left + Centre.X, Window.top + Centre.Y}), Case.Code);
+        EXPECT_EQ(Provider->HotButton(), Case.Code);
+        EXPECT_EQ(Provider->CaptionButton(Case.Code)->Look, 1);
+    }
+    // Left of the buttons the line is no button.
+    const TRect& Minimise = Provider->CaptionButton(HTMDIMINIMIZE)->Bounds;
+    EXPECT_EQ(Provider->HitTestAt(TPoint{Window.left + Minimise.Left - 5, Window.top + Minimise.Top + 2}), 0);
+    EXPECT_EQ(Provider->HotButton(), 0);
+
+    // Restored, the child's buttons leave the line.
+    SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    Application->ProcessMessages();
+    EXPECT_FALSE(Provider->MDIButtonsShown());
+    const TRect& Close = Provider->CaptionButton(HTMDICLOSE)->Bounds;
+    EXPECT_EQ(Provider->HitTestAt(TPoint{Window.left + Close.Left + 2, Window.top + Close.Top + 2}), 0);
+}
+
+TEST(MDIForm, AnMDIButtonIsRedrawnOverTheBareLineUnlessTheChildForbidsItsCommand)
+{
+    const struct {
+        TBorderIcons Icons;
+        bool Redrawn;
+    } Cases[] = {{TBorderIcons{biSystemMenu, biMinimize, biMaximize}, true},
+                 {TBorderIcons{biSystemMenu, biMaximize}, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Redrawn ? "may minimise" : "may not minimise");
+        TMDIFixture Fixture;
+        Fixture.GiveMenu(Fixture.Parent, {{"File", 0}});
+        TFrameForm* Child = Fixture.AddChild("Child");
+        Child->SetBorderIcons(Case.Icons);
+        SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        Application->ProcessMessages();
+        TkSkinProvider* Provider = Fixture.Parent->Provider;
+        ASSERT_EQ(MDIChildProvider, Child->Provider);
+        Fixture.AttachSkin(Child);
+        ASSERT_TRUE(Provider->MDIButtonsShown());
+        Fixture.RenderParent();
+        TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+        const TRect B = Provider->CaptionButton(HTMDIMINIMIZE)->Bounds;
+        std::vector<TColor> Rendered;
+        for (int Y = B.Top; Y < B.Bottom; ++Y)
+            for (int X = B.Left; X < B.Right; ++X)
+                Rendered.push_back(Image->Pixels(X, Y));
+        FillDC(Image->Handle(), B, clBlack);
+
+        Provider->RedrawCaptionButton(HTMDIMINIMIZE);
+
+        std::vector<TColor> Redrawn;
+        for (int Y = B.Top; Y < B.Bottom; ++Y)
+            for (int X = B.Left; X < B.Right; ++X)
+                Redrawn.push_back(Image->Pixels(X, Y));
+        if (Case.Redrawn)
+            EXPECT_EQ(Redrawn, Rendered);
+        else
+            EXPECT_EQ(Redrawn, std::vector<TColor>(Redrawn.size(), clBlack));
+    }
+}
+
+TEST(MDIForm, TheChildsRestoreButtonLooksPressedOnlyWhenTheChildMayBeMaximised)
+{
+    const struct {
+        TBorderIcons Icons;
+        int Look;
+    } Cases[] = {{TBorderIcons{biSystemMenu, biMinimize, biMaximize}, 2}, {TBorderIcons{biSystemMenu, biMinimize}, 0}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Look);
+        TMDIFixture Fixture;
+        TFrameForm* Child = Fixture.AddChild("Child");
+        Child->SetBorderIcons(Case.Icons);
+        SendMessageA(Child->Handle(), WM_MDIACTIVATE, 0, 0);
+        ASSERT_EQ(MDIChildProvider, Child->Provider);
+        Fixture.AttachSkin(Child);
+        TkSkinProvider* Provider = Fixture.Parent->Provider;
+        Provider->SetPressedButton(HTMDIRESTORE);
+        EXPECT_EQ(Provider->CaptionButton(HTMDIRESTORE)->Look, Case.Look);
+        EXPECT_EQ(Provider->HotButton(), HTMDIRESTORE);
+        Provider->SetHotButton(0, false);
     }
 }

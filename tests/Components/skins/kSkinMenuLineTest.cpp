@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,18 @@ struct TMenuLineFixture {
     std::vector<TDrawing> Drawn;
 };
 
+HRESULT WINAPI ComposingDesktop(BOOL* Enabled)
+{
+    *Enabled = TRUE;
+    return S_OK;
+}
+
+HRESULT WINAPI PlainDesktop(BOOL* Enabled)
+{
+    *Enabled = FALSE;
+    return S_OK;
+}
+
 // The folder of the test program, where pictures for people are left.
 std::string ProgramFolder()
 {
@@ -148,6 +161,56 @@ TEST(SkinMenuLine, ItemsWrapToANewLineWhenTheyWouldEndBeyondTheLimit)
         SCOPED_TRACE(::testing::PrintToString(Case.Widths));
         EXPECT_EQ(MenuBarLinesFor(Case.Widths, 4, 244), Case.Lines);
     }
+}
+
+TEST(SkinMenuLine, AnIndentedFirstLineWrapsSooner)
+{
+    EXPECT_EQ(MenuBarLinesFor({60, 60, 60, 60}, 4, 244, 0), 1);
+    EXPECT_EQ(MenuBarLinesFor({60, 60, 60, 60}, 4, 244, 18), 2);
+    EXPECT_EQ(MenuBarLinesFor({60, 60, 60, 60, 60, 60, 60}, 4, 244, 18), 2);
+}
+
+TEST(SkinMenuLine, AChildsGroupsReplaceTheOwnersOfTheirIndexAndTheOthersFollowLast)
+{
+    std::unique_ptr<TComponent, TObjectDeleter> Owner(New<TComponent>(nullptr));
+    const auto MakeItems = [&](const std::vector<std::pair<std::string, uint8_t>>& Items) {
+        auto* Root = New<TMenuItem>(Owner.get());
+        for (const auto& [Caption, Group] : Items) {
+            auto* Item = New<TMenuItem>(Owner.get());
+            Item->SetCaption(Caption);
+            Item->SetGroupIndex(Group);
+            Root->Add(Item);
+        }
+        return Root;
+    };
+    TMenuItem* Own = MakeItems({{"A", 0}, {"B", 1}, {"B2", 1}, {"C", 5}});
+    const struct {
+        std::vector<std::pair<std::string, uint8_t>> Merged;
+        std::string Result;
+    } Cases[] = {
+        {{}, "A B B2 C"},
+        {{{"X", 1}}, "A X C"},
+        {{{"X", 1}, {"Y", 1}}, "A X Y C"},
+        {{{"X", 3}}, "A B B2 C X"},
+        {{{"X", 9}}, "A B B2 C X"},
+        {{{"X", 0}, {"Y", 9}, {"Z", 0}}, "X Z B B2 C Y"},
+        {{{"Y", 9}, {"X", 3}, {"Z", 5}}, "A B B2 Z Y X"},
+    };
+    for (const auto& Case : Cases) {
+        std::string Result;
+        for (TMenuItem* Item : MergedMenuGroups(Own, MakeItems(Case.Merged)))
+            Result += (Result.empty() ? "" : " ") + Item->Caption();
+        EXPECT_EQ(Result, Case.Result);
+    }
+    // Hidden items stay out on either side; no child menu leaves the owner's.
+    Own->Items(0)->SetVisible(false);
+    TMenuItem* Hidden = MakeItems({{"X", 1}, {"H", 1}});
+    Hidden->Items(1)->SetVisible(false);
+    std::string Result;
+    for (TMenuItem* Item : MergedMenuGroups(Own, Hidden))
+        Result += Item->Caption();
+    EXPECT_EQ(Result, "XC");
+    EXPECT_EQ(MergedMenuGroups(Own, nullptr).size(), 3u);
 }
 
 TEST(SkinMenuLine, TheWindowImageShowsTheLineSectionWithEachItemAtItsPlace)
@@ -269,4 +332,75 @@ TEST(SkinMenuLine, TopItemsAreDrawnByTheSkinnedMenuPainterOverTheLine)
     EXPECT_EQ(Image->Canvas()->Pixels(Corner(Places[0]).X, Corner(Places[0]).Y), MenuItemColor);
     Menus->OnDrawItem = nullptr;
     Menus->InitMainMenu(Fixture.Menu, false);
+}
+
+TEST(SkinMenuLine, WithDesktopCompositionTheLineGivesTheTopItemsTheSkinsHandlersFirst)
+{
+    for (auto Composition : {&PlainDesktop, &ComposingDesktop}) {
+        const bool On = Composition == &ComposingDesktop;
+        SCOPED_TRACE(On ? "composition on" : "composition off");
+        SetDwmSupport({6, Composition});
+        TMenuLineFixture Fixture(2, false);
+        Fixture.Refresh();
+        TMenuItem* First = Fixture.Menu->Items()->Items(0);
+        EXPECT_EQ(static_cast<bool>(First->OnAdvancedDrawItem), On);
+        EXPECT_EQ(static_cast<bool>(First->OnMeasureItem), On);
+        EXPECT_EQ(Fixture.Menu->OwnerDraw(), On);
+        if (On) {
+            // The skin's painter drew them into the window image.
+            const TRect Place = Fixture.ItemPlace(0);
+            EXPECT_EQ(Fixture.Image()->Canvas()->Pixels(Place.Left + 1, Place.Top + 1), MenuItemColor);
+            Fixture.Manager->SkinableMenus()->InitMainMenu(Fixture.Menu, false);
+        }
+    }
+    ResetDwmSupport();
+}
+
+TEST(SkinMenuLine, AMaximisedChildsItemsAreDrawnOverTheMDIParentsLine)
+{
+    InstallMenuSupport();
+    TMenuLineFixture Fixture(1, false);
+    // The fixture's form, made again as an MDI parent, with a maximised child whose menu
+    // has one disabled item.
+    TForm* Parent = Fixture.Form;
+    Parent->SetFormStyle(fsMDIForm);
+    Parent->HandleNeeded();
+    auto* Child = New<TForm>(Application);
+    New<TkSkinProvider>(Child);
+    Child->SetFormStyle(fsMDIChild);
+    auto* ChildMenu = New<TMainMenu>(Child);
+    auto* Edit = New<TMenuItem>(Child);
+    Edit->SetCaption("Edit");
+    Edit->SetGroupIndex(1);
+    Edit->SetEnabled(false);
+    ChildMenu->Items()->Add(Edit);
+    Child->SetMenu(ChildMenu);
+    Child->Show();
+    SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    Application->ProcessMessages();
+    TkSkinableMenus* Menus = Fixture.Manager->SkinableMenus();
+    Menus->InitMainMenu(Fixture.Menu, true);
+    Menus->InitMainMenu(ChildMenu, true);
+    TkSkinProvider* Provider = Fixture.Provider;
+    ASSERT_EQ(MDIFormProvider, Provider);
+    ASSERT_EQ(Provider->MenuLine()->MaximizedChild(), Child);
+    Fixture.Refresh();
+
+    // The child's item follows the parent's after the child's icon, blended with the
+    // parent's line: (item x 102 + line x 153 + 127) div 256.
+    std::unique_ptr<TBitmap, TObjectDeleter> Scratch(CreateBmp24(1, 1));
+    int Width = 0;
+    int Height = 0;
+    Menus->MeasureTopLineItem(Fixture.Menu->Items()->Items(0), Scratch->Canvas(), Width, Height);
+    const int Left = Provider->FrameThicknessX() + Provider->MenuLine()->ChildIconRoom() + Width;
+    const int Top = Fixture.LineTop();
+    const auto Mix = [](int A, int B) { return (A * 102 + B * 153 + 127) / 256; };
+    const TColor Blended =
+        RGB(Mix(GetRValue(MenuItemColor), GetRValue(LineColor)), Mix(GetGValue(MenuItemColor), GetGValue(LineColor)),
+            Mix(GetBValue(MenuItemColor), GetBValue(LineColor)));
+    EXPECT_EQ(Fixture.Image()->Canvas()->Pixels(Left + 1, Top + 1), Blended);
+    EXPECT_EQ(Fixture.Image()->Canvas()->Pixels(Left - 2, Top + 1), MenuItemColor);
+    Menus->InitMainMenu(ChildMenu, false);
+    Menus->InitMainMenu(Fixture.Menu, false);
+    Child->Free();
 }

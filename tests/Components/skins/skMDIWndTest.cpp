@@ -16,9 +16,18 @@ namespace {
 class TMDIParentForm : public TForm {
     TARN_CLASS(TMDIParentForm, TForm)
 public:
-    explicit TMDIParentForm(TComponent* AOwner) : TForm(AOwner), Provider(New<TkSkinProvider>(this)) {}
+    explicit TMDIParentForm(TComponent* AOwner) : TForm(AOwner), Provider(New<TkSkinProvider>(this))
+    {
+        auto Hooked = WindowProc;
+        WindowProc = [this, Hooked](TMessage& Message) {
+            if (Message.Msg == WM_NCPAINT)
+                ++NcPaints;
+            Hooked(Message);
+        };
+    }
 
     TkSkinProvider* Provider;
+    int NcPaints = 0;
 };
 
 // Every pixel of the form's window image tells its own place.
@@ -136,4 +145,53 @@ TEST(MDIClientSubclass, TheClientDrawsNothingBetweenTheBarsScrollRequestAndItsEn
         SendMessageA(ClientWnd, SM_SKINCMD, SkinCommandWParam(SMC_AFTERSCROLL), Request);
         EXPECT_TRUE(Drawing());
     }
+}
+
+TEST(MDIClientSubclass, ChangesOfTheClientsStyleChildrenOrMenuRepaintTheFormsFrame)
+{
+    TMDIFixture Fixture(true);
+    HWND ClientWnd = Fixture.Form->ClientHandle();
+    STYLESTRUCT Styles{};
+    Styles.styleOld = Styles.styleNew = static_cast<DWORD>(GetWindowLongPtrA(ClientWnd, GWL_STYLE));
+    const struct {
+        UINT Msg;
+        WPARAM WParam;
+        LPARAM LParam;
+    } Cases[] = {
+        {WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE), reinterpret_cast<LPARAM>(&Styles)},
+        {WM_MDITILE, 0, 0},
+        {WM_MDICASCADE, 0, 0},
+        {WM_MDISETMENU, 0, 0},
+        {WM_MDIREFRESHMENU, 0, 0},
+    };
+    ASSERT_EQ(MDIFormProvider, Fixture.Provider);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Msg);
+        Fixture.Provider->SkinData()->BGChanged = false;
+        Fixture.Form->NcPaints = 0;
+        SendMessageA(ClientWnd, Case.Msg, Case.WParam, Case.LParam);
+        EXPECT_GE(Fixture.Form->NcPaints, 1);
+    }
+    // Without the skin the client leaves the form alone.
+    Fixture.Skin.Manager->SkinData()->Active = false;
+    Fixture.Form->NcPaints = 0;
+    SendMessageA(ClientWnd, WM_MDIREFRESHMENU, 0, 0);
+    EXPECT_EQ(Fixture.Form->NcPaints, 0);
+}
+
+TEST(MDIClientSubclass, TheBackgroundFollowsTheFormsScrollPosition)
+{
+    TMDIFixture Fixture(true);
+    Fixture.Form->SetAutoScroll(false);
+    Fixture.Form->HorzScrollBar()->SetRange(2000);
+    Fixture.Form->VertScrollBar()->SetRange(2000);
+    Fixture.Form->HorzScrollBar()->SetPosition(7);
+    Fixture.Form->VertScrollBar()->SetPosition(30);
+    ASSERT_EQ(Fixture.Form->HorzScrollBar()->Position(), 7);
+    ASSERT_EQ(Fixture.Form->VertScrollBar()->Position(), 30);
+    std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(40, 30));
+    FillDC(Target->Canvas()->Handle(), Rect(0, 0, 40, 30), clBlack);
+    SendMessageA(Fixture.Form->ClientHandle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), 0);
+    const TPoint Place = Fixture.ClientInImage();
+    EXPECT_EQ(Target->Canvas()->Pixels(3, 4), PlaceColor(Place.X + 7 + 3, Place.Y + 30 + 4));
 }
