@@ -9,13 +9,16 @@
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSkinMenuLine.h"
+#include "Components/skins/kSkinMenus.h"
 #include "Components/skins/kSkinSystem.h"
 #include "Components/skins/kStyleSimply.h"
 #include "Components/skins/kSystemMenu.h"
 #include "Components/skins/skScrollBars.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/CounterGuard.h"
 #include "platform/Events.h"
+#include "platform/Menus.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -117,6 +120,9 @@ const TDwmSupport& SystemDwmSupport()
 
 bool DwmSupportInjected = false;
 TDwmSupport InjectedDwmSupport;
+
+// A menu bar is being built again; the rebuild may come back through the form's frame.
+bool RebuildingMenuBar = false;
 
 // The menu-loop cover and the provider whose image it shows.
 TkSkinProvider* MenuCoverOwner = nullptr;
@@ -305,6 +311,12 @@ void TkSkinProvider::AnswerSkinned(TMessage& Message)
         if (!IsOwnManager(Message.LParam))
             return;
         FSkinData->UpdateIndexes();
+        if (SkinCommandOf(Message.WParam) == SMC_SETNEWSKIN) {
+            FSkinData->GetSkinManager()->SkinableMenus()->SyncActive();
+        } else if (!HasState(FSkinData->GetSkinManager(), csLoading)) {
+            RefreshMenuBar();
+            SetupMenus(FSkinData->Skinned());
+        }
         LocateButtonImages();
         ApplySysMenuStyle(FDrawNonClientArea);
         FSkinData->BGChanged = true;
@@ -429,6 +441,10 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
         SetHotButton(0, true);
         FSavedWndProc(Message);
         return;
+    case WM_SYSCOLORCHANGE:
+        FSavedWndProc(Message);
+        RefreshMenuBar();
+        return;
     case WM_SETTINGCHANGE:
         FSkinData->BGChanged = true;
         FTitleCache.reset();
@@ -508,6 +524,12 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
         FMenuLineCount = -1;
     }
     SendMessageA(Wnd, WM_NCPAINT, 0, 0);
+    if (FForm->ControlState().Contains(csCreating))
+        return;
+    if (!HasState(FSkinData->GetSkinManager(), csDesigning))
+        SetupMenus(FSkinData->Skinned());
+    if (!FMenusReady && RefreshMenuBar())
+        FMenusReady = true;
 }
 
 // An MDI child takes the skin when it is first shown in its MDI client; its MDI parent's
@@ -620,11 +642,13 @@ void TkSkinProvider::RemoveOwnSkin(TMessage& Message)
     if (IsDestroying(FForm))
         return;
     if (FSkinData->GetSkinManager()) {
+        SetupMenus(false);
         ApplySysMenuStyle(false);
         if (IsMDIParent() && FMDIForm)
             ManageMDIClient(false);
         if (HasFrame() && !FInMenuLoop && FForm->HandleAllocated())
             SetWindowRgn(FForm->Handle(), nullptr, TRUE);
+        RefreshMenuBar();
         RedrawAfterSkinRemoved();
     }
     if (FUseGlobalColor && !FSkinData->CustomColor())
@@ -684,6 +708,8 @@ void TkSkinProvider::TakeNewSkin()
         return;
     if (IsMDIParent() && Screen && FForm->ActiveMDIChild() && FForm->ActiveMDIChild() == Screen->ActiveForm())
         FFormActive = true;
+    if (!HasState(Manager, csLoading))
+        SetupMenus(true);
     FSkinData->BGChanged = true;
     FMenuLineCount = -1;
     if (IsMDIParent() && !FMDIForm)
@@ -735,6 +761,46 @@ void TkSkinProvider::AttachSkin()
     if (!FForm->ControlState().Contains(csCreating) && !FForm->ControlState().Contains(csReadingState) &&
         FUseGlobalColor && !FSkinData->CustomColor())
         FForm->SetColor(Manager->GetGlobalColor());
+    SetupMenus(FSkinData->Skinned());
+    if (!FMenusReady && RefreshMenuBar())
+        FMenusReady = true;
+}
+
+void TkSkinProvider::SetupMenus(bool Skinned)
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!FForm || HasState(this, csDesigning) || !Manager || !Manager->SkinableMenus() || !Manager->IsDefault())
+        return;
+    TkSkinableMenus* Menus = Manager->SkinableMenus();
+    const bool Popups = Skinned && Manager->SkinnedPopups();
+    std::function<void(TComponent*)> Visit = [&](TComponent* Owner) {
+        for (int I = 0; I < Owner->ComponentCount(); ++I) {
+            TComponent* C = Owner->Components(I);
+            if (auto* Main = dynamic_cast<TMainMenu*>(C)) {
+                Menus->InitMainMenu(Main, Skinned && FDrawNonClientArea);
+                for (int Top = 0; Top < Main->Items()->Count(); ++Top)
+                    Menus->InitItems(Main->Items()->Items(Top), Popups);
+            } else if (auto* Popup = dynamic_cast<TPopupMenu*>(C)) {
+                Menus->InitMenu(Popup, Popups);
+            } else if (auto* Item = dynamic_cast<TMenuItem*>(C)) {
+                // The main menu's items are its own business; what they own is visited.
+                if (dynamic_cast<TMainMenu*>(Item->GetParentMenu()))
+                    Visit(Item);
+                else
+                    Menus->HookItem(Item, Popups);
+            }
+        }
+    };
+    Visit(FForm);
+}
+
+bool TkSkinProvider::RefreshMenuBar()
+{
+    if (RebuildingMenuBar || !FForm || !FForm->Menu() || FForm->Menu()->Items()->Count() == 0)
+        return false;
+    TFlagGuard Guard(RebuildingMenuBar);
+    FForm->Menu()->Items()->Items(0)->MenuChanged();
+    return true;
 }
 
 void TkSkinProvider::ApplySysMenuStyle(bool Skinned)
@@ -1984,6 +2050,8 @@ void TkSkinProvider::HandleNCPaint()
         FResizeMode = rmStandard;
     if (HiddenBehindMaximisedChild())
         return;
+    if (!FMenusReady && RefreshMenuBar())
+        FMenusReady = true;
     HWND Wnd = FForm->Handle();
     const bool ThickFrame = (FormStyleBits() & WS_THICKFRAME) != 0;
     if (!FRegionBusy && RegionStale() && (HasFrame() || ThickFrame || FormIsIconic())) {
@@ -2165,6 +2233,7 @@ void TkSkinProvider::MDIChildChanged(TMessage& Message)
     TkSkinProvider* Parent = MDIFormProvider;
     if (IsMDIChild() && FForm->WindowState() != wsMaximized && Parent && Parent != this && !IsDestroying(Parent) &&
         Parent->FForm->HandleAllocated()) {
+        FMenusReady = false;
         Parent->FTitleCacheStale = true;
         Parent->FSkinData->BGChanged = true;
         Parent->FMenuLineCount = -1;
@@ -2176,6 +2245,7 @@ void TkSkinProvider::MDIChildChanged(TMessage& Message)
 void TkSkinProvider::ChildActivated(TMessage& Message)
 {
     FSavedWndProc(Message);
+    RefreshMenuBar();
     TkSkinProvider* Parent = MDIFormProvider;
     if (!Parent || !Parent->FMDIForm)
         return;
@@ -2356,6 +2426,8 @@ void TkSkinProvider::Activated(TMessage& Message)
                 SendMessageA(Child->Handle(), WM_NCPAINT, 0, 0);
         Parent->FSkinData->BGChanged = true;
     }
+    if (!HasState(FSkinData->GetSkinManager(), csDesigning))
+        SetupMenus(FSkinData->Skinned());
     if (FSystemMenu)
         FSystemMenu->RefreshItems(false);
     if (FForm->BorderStyle() == bsNone)
@@ -2413,6 +2485,7 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
         FSavedWndProc(Message);
         return;
     }
+    SetupMenus(FSkinData->Skinned());
     if (FAdapter)
         FAdapter->AdaptAll(nullptr);
     TkSkinManager* Manager = FSkinData->GetSkinManager();
@@ -2686,6 +2759,8 @@ void TkSkinProvider::PrintForm(TMessage& Message)
     if (!FForm->Visible() || FForm->FormState().Contains(fsCreating) || IsDestroying(FForm) ||
         (MDIFormProvider && HiddenBehindMaximisedChild()))
         return;
+    if (!FMenusReady && RefreshMenuBar())
+        FMenusReady = true;
     HDC DC = reinterpret_cast<HDC>(Message.WParam);
     FSkinData->Updating = false;
     if (FDrawNonClientArea) {
