@@ -11,14 +11,18 @@
 #include "Components/skins/kSkinMenuLine.h"
 #include "Components/skins/kSkinMenus.h"
 #include "Components/skins/kSkinSystem.h"
+#include "Components/skins/kSpeedButton.h"
 #include "Components/skins/kStyleSimply.h"
 #include "Components/skins/kSystemMenu.h"
+#include "Components/skins/skDials.h"
 #include "Components/skins/skScrollBars.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/CounterGuard.h"
 #include "platform/Events.h"
 #include "platform/Menus.h"
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -120,6 +124,11 @@ const TDwmSupport& SystemDwmSupport()
 
 bool DwmSupportInjected = false;
 TDwmSupport InjectedDwmSupport;
+
+// Asked by another component of the form that would keep the window region for itself;
+// the skinned form answers 0, and so does the engine's message $B04C.
+constexpr UINT RegionOwnerQuery = 0xBC4D;
+constexpr UINT EngineQueryB04C = 0xB04C;
 
 // A menu bar is being built again; the rebuild may come back through the form's frame.
 bool RebuildingMenuBar = false;
@@ -382,12 +391,46 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     case WM_MDIACTIVATE:
     case WM_MDIDESTROY: MDIChildChanged(Message); return;
     case WM_CHILDACTIVATE: ChildActivated(Message); return;
-    case WM_PARENTNOTIFY:
+    case WM_PARENTNOTIFY: ParentNotified(Message); return;
+    case WM_NOTIFY:
         FSavedWndProc(Message);
-        // The MDI client is made after the form's own window.
-        if (LOWORD(Message.WParam) == WM_CREATE && FMDIForm)
-            FMDIForm->ConnectToClient();
+        // A tab control's new page may show controls the adapter has not seen.
+        if (FAdapter && Message.LParam && reinterpret_cast<const NMHDR*>(Message.LParam)->code == TCN_SELCHANGE)
+            FAdapter->AdaptAll(nullptr);
         return;
+    case CM_CONTROLLISTCHANGE: ControlListChanged(Message); return;
+    case CM_VISIBLECHANGED: VisibleChanged(Message); return;
+    case CM_ENABLEDCHANGED:
+        FSavedWndProc(Message);
+        if (FDrawNonClientArea && FForm->HandleAllocated()) {
+            FSkinData->BGChanged = true;
+            SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+        }
+        return;
+    case CM_COLORCHANGED:
+        // The form's colour is the skin's unless the skin data keeps a colour of its own.
+        if (!FSkinData->CustomColor())
+            return;
+        if (!FForm->ControlState().Contains(csCreating))
+            FSkinData->BGChanged = true;
+        FSavedWndProc(Message);
+        return;
+    case CM_MOUSEENTER: MouseEntered(Message); return;
+    case CM_MENUCHANGED:
+        if (FForm->Visible() && !FForm->FormState().Contains(fsCreating))
+            FTitleCacheStale = true;
+        FSavedWndProc(Message);
+        return;
+    case CM_FLOAT:
+        FSavedWndProc(Message);
+        FreeScrollSubclass();
+        if (FForm->HandleAllocated())
+            SendSkinCommandToWnd(FForm->Handle(), SMC_REFRESH,
+                                 reinterpret_cast<intptr_t>(FSkinData->GetSkinManager()));
+        return;
+    case CM_INVALIDATE:
+    case EngineQueryB04C:
+    case RegionOwnerQuery: Message.Result = 0; return;
     case WM_ENTERMENULOOP: EnterMenuLoop(Message); return;
     case WM_EXITMENULOOP:
         FInMenuLoop = false;
@@ -438,6 +481,7 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
         }
         return;
     case WM_MOUSELEAVE:
+    case CM_MOUSELEAVE:
         SetHotButton(0, true);
         FSavedWndProc(Message);
         return;
@@ -2242,6 +2286,66 @@ void TkSkinProvider::MDIChildChanged(TMessage& Message)
     MDIChildProvider = this;
 }
 
+// A child window made or destroyed: the adapter takes a new one, every child hears that
+// the skin's flags may have changed and the skinned scroll bars read their ranges again.
+void TkSkinProvider::ParentNotified(TMessage& Message)
+{
+    const int Event = LOWORD(Message.WParam);
+    FSavedWndProc(Message);
+    // The MDI client is made after the form's own window.
+    if (Event == WM_CREATE && FMDIForm)
+        FMDIForm->ConnectToClient();
+    if ((Event != WM_CREATE && Event != WM_DESTROY) || HasState(this, csLoading) || HasState(FForm, csLoading))
+        return;
+    if (Event == WM_CREATE && FAdapter)
+        FAdapter->AdaptAll(nullptr);
+    TMessage Flags{SM_SKINCMD, SkinCommandWParam(SMC_FLAGS), 1, 0};
+    BroadcastToChildControls(FForm, Flags);
+    if (FDrawNonClientArea && FScrollWnd)
+        FScrollWnd->UpdateScrollInfo(true);
+}
+
+// A windowed control put on the form is taken by the adapter, and it and its children
+// read the skin's flags. A control taken off is left alone.
+void TkSkinProvider::ControlListChanged(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    auto* Control = reinterpret_cast<TControl*>(Message.WParam);
+    if (!Control || Message.LParam == 0)
+        return;
+    if (auto* Windowed = dynamic_cast<TWinControl*>(Control)) {
+        if (FAdapter && FAdapter->IsAdaptable(Windowed))
+            FAdapter->AddControl(Windowed);
+        TMessage Flags{SM_SKINCMD, SkinCommandWParam(SMC_FLAGS), 1, 0};
+        BroadcastToChildControls(Windowed, Flags);
+    }
+    Control->Perform(SM_SKINCMD, SkinCommandWParam(SMC_FLAGS), 1);
+}
+
+// A hidden form lets its window image go; it is built anew when the form shows again.
+void TkSkinProvider::VisibleChanged(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    if (Message.WParam != 0) {
+        if (FForm->Parent())
+            RepaintChildrenAfterParent(FForm);
+    } else if (!IsDestroying(FForm) && FSkinData->CacheBmp) {
+        FSkinData->CacheBmp->SetSize(0, 0);
+    }
+}
+
+// The pointer came back to the form: a skinned speed button it entered before still looks
+// hot unless it is told that the pointer left.
+void TkSkinProvider::MouseEntered(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    for (int I = 0; I < FForm->ControlCount(); ++I) {
+        auto* Button = dynamic_cast<TkSpeedButton*>(FForm->Controls(I));
+        if (Button && reinterpret_cast<intptr_t>(Button) != Message.LParam && Button->SkinData()->MouseAbove)
+            Button->Perform(CM_MOUSELEAVE, 0, 0);
+    }
+}
+
 void TkSkinProvider::ChildActivated(TMessage& Message)
 {
     FSavedWndProc(Message);
@@ -2390,6 +2494,10 @@ void TkSkinProvider::Created(TMessage& Message)
 {
     FTitleCache.reset();
     TCustomForm* Parent = MDIParentForm();
+    // The first skinned MDI child brings the skin to an MDI parent that has no provider:
+    // the dialog skinning gives it one as it would to a form it sees activated.
+    if (IsMDIChild() && Parent && !HoldsOtherProvider(Parent, this) && Parent->HandleAllocated())
+        SkinActivatedWindow(Parent->Handle());
     TForm* Active = Parent ? Parent->ActiveMDIChild() : nullptr;
     MDIChildMaxPending = Active && Active->HandleAllocated() && IsZoomed(Active->Handle());
     FSavedWndProc(Message);

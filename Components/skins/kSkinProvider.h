@@ -296,6 +296,10 @@ private:
     void ShowWindowMessage(TMessage& Message);
     void MDIChildChanged(TMessage& Message);
     void ChildActivated(TMessage& Message);
+    void ParentNotified(TMessage& Message);
+    void ControlListChanged(TMessage& Message);
+    void VisibleChanged(TMessage& Message);
+    void MouseEntered(TMessage& Message);
     void EnterMenuLoop(TMessage& Message);
     void MDIChildSysCommand(TMessage& Message);
     void MDIParentSysCommand(TMessage& Message);

@@ -3,9 +3,12 @@
 // children and control messages bring the adapter and the children along.
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
 #include <functional>
 #include <string>
 
+#include "Components/skins/kCtrlAdapter.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSkinMenus.h"
@@ -46,6 +49,13 @@ struct TFormMenus {
     TMenuItem* Open;
     TPopupMenu* Popup;
     TMenuItem* Cut;
+};
+
+// A control of a foreign library, known to the adapter only by its class name.
+class TMessagesStandIn : public TPlainBox {
+    TARN_CLASS(TMessagesStandIn, TPlainBox)
+public:
+    using TPlainBox::TPlainBox;
 };
 
 LRESULT SendCommand(TForm* Form, int Command, TkSkinManager* Manager)
@@ -120,4 +130,113 @@ TEST(SkinProviderMessages, TheMenuBarIsBuiltAgainOnlyWhenTheFormHasMenuItems)
     char Text[32] = {};
     GetMenuStringA(GetMenu(Fixture.Form->Handle()), 0, Text, sizeof(Text), MF_BYPOSITION);
     EXPECT_EQ(std::string(Text), "Files");
+}
+
+TEST(SkinProviderMessages, AnMDIChildBringsTheSkinToAnMDIParentThatHasNoProvider)
+{
+    // Shown before the skin comes, so that the dialog skinning has not seen it activated.
+    auto* Parent = MakeForm<TForm>(400, 300);
+    Parent->SetFormStyle(fsMDIForm);
+    Parent->Show();
+    Application->ProcessMessages();
+    TFrameFixture Fixture;
+    ASSERT_EQ(SendCommand(Parent, SMC_GETPROVIDER, nullptr), 0);
+
+    auto* Child = New<skinframe::TFrameForm>(Application);
+    Child->SetFormStyle(fsMDIChild);
+    Child->SetBounds(10, 10, 150, 100);
+    Child->Show();
+    Application->ProcessMessages();
+    const auto* Provider = reinterpret_cast<TkSkinProvider*>(SendCommand(Parent, SMC_GETPROVIDER, nullptr));
+    ASSERT_NE(Provider, nullptr);
+    EXPECT_EQ(Provider->Form(), Parent);
+    EXPECT_NE(Provider, Child->Provider);
+    Child->Free();
+    Parent->Free();
+}
+
+TEST(SkinProviderMessages, TabPagesNewWindowsAndInsertedControlsBringTheAdapterAlong)
+{
+    const auto Notify = [](TForm* Form, UINT Code) {
+        NMHDR Header{nullptr, 0, Code};
+        SendMessageA(Form->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&Header));
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(TForm*, TControl*)> Tell;
+        bool Taken;
+    } Cases[] = {
+        {"tab page changed", [&](TForm* F, TControl*) { Notify(F, TCN_SELCHANGE); }, true},
+        {"tab page changing", [&](TForm* F, TControl*) { Notify(F, TCN_SELCHANGING); }, false},
+        {"child window made",
+         [](TForm* F, TControl*) { SendMessageA(F->Handle(), WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, 0), 0); }, true},
+        {"child window clicked",
+         [](TForm* F, TControl*) { SendMessageA(F->Handle(), WM_PARENTNOTIFY, MAKEWPARAM(WM_LBUTTONDOWN, 0), 0); },
+         false},
+        {"control inserted",
+         [](TForm* F, TControl* C) { F->Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<uintptr_t>(C), 1); }, true},
+        {"control removed",
+         [](TForm* F, TControl* C) { F->Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<uintptr_t>(C), 0); }, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        TskCtrlAdapter* Adapter = Fixture.Form->Provider->ControlAdapter();
+        ASSERT_NE(Adapter, nullptr);
+        auto* Control = Place<TMessagesStandIn>(Fixture.Form, 10, 10, 60, 24);
+        Control->HandleNeeded();
+        // The class becomes known to the adapter only now, so that only the message tells.
+        Fixture.Manager->ThirdPartyNames(8)->Add("TMessagesStandIn");
+        ASSERT_EQ(Adapter->Count(), 0);
+        Case.Tell(Fixture.Form, Control);
+        EXPECT_EQ(Adapter->Count(), Case.Taken ? 1 : 0);
+    }
+}
+
+TEST(SkinProviderMessages, ControlMessagesOfTheSkinnedForm)
+{
+    struct TCase {
+        const char* Name;
+        UINT Msg;
+        WPARAM WParam;
+        bool CustomColor;
+        bool ReachesForm;
+        std::function<void(TFrameFixture&)> Check;
+    } Cases[] = {
+        {"invalidation", CM_INVALIDATE, 0, false, false, nullptr},
+        {"engine query B04C", 0xB04C, 0, false, false, nullptr},
+        {"region owner query", 0xBC4D, 0x41A2, false, false, nullptr},
+        {"colour without a colour of its own", CM_COLORCHANGED, 0, false, false, nullptr},
+        {"colour of its own", CM_COLORCHANGED, 0, true, true,
+         [](TFrameFixture& F) { EXPECT_TRUE(F.Form->Provider->SkinData()->BGChanged); }},
+        {"enabled changed", CM_ENABLEDCHANGED, 0, false, true,
+         [](TFrameFixture& F) { EXPECT_GT(F.Form->NcPaints, 0); }},
+        {"menu changed", CM_MENUCHANGED, 0, false, true, nullptr},
+        {"hidden", CM_VISIBLECHANGED, 0, false, true,
+         [](TFrameFixture& F) { EXPECT_EQ(F.Form->Provider->SkinData()->CacheBmp->Width(), 0); }},
+        {"pointer left", CM_MOUSELEAVE, 0, false, true,
+         [](TFrameFixture& F) { EXPECT_EQ(F.Form->Provider->HotButton(), 0); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        ASSERT_NE(Provider->SkinData()->CacheBmp, nullptr);
+        Provider->SkinData()->SetCustomColor(Case.CustomColor);
+        Provider->SkinData()->BGChanged = false;
+        Provider->SetHotButton(HTCLOSE, false);
+        Fixture.Form->NcPaints = 0;
+        bool Reached = false;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) { Reached = Reached || Message.Msg == Case.Msg; };
+        const intptr_t Result = Fixture.Form->Perform(Case.Msg, Case.WParam, 0);
+        Fixture.Form->OnOwnMessage = nullptr;
+        EXPECT_EQ(Reached, Case.ReachesForm);
+        if (!Case.ReachesForm) {
+            EXPECT_EQ(Result, 0);
+        }
+        if (Case.Check)
+            Case.Check(Fixture);
+    }
 }
