@@ -556,11 +556,22 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
         return;
     }
     HWND Wnd = FForm->Handle();
-    const LONG Style = GetWindowLongA(Wnd, GWL_STYLE);
-    SetWindowLongA(Wnd, GWL_STYLE, Style & ~WS_VISIBLE);
-    FSavedWndProc(Message);
-    SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | (Style & WS_VISIBLE));
+    if (DwmCompositionOn()) {
+        const LONG Style = GetWindowLongA(Wnd, GWL_STYLE);
+        SetWindowLongA(Wnd, GWL_STYLE, Style & ~WS_VISIBLE);
+        CallHeldBack(Message);
+        SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | (Style & WS_VISIBLE));
+    } else if (FShowAnimating) {
+        CallHeldBack(Message);
+    } else {
+        // The cover shows the skinned caption while the system draws its own below it.
+        ShowCoverForm(false);
+        FSavedWndProc(Message);
+        HideCoverForm();
+    }
     ActivateNewMDIChild();
+    if (GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED)
+        SendMessageA(Wnd, WM_NCPAINT, 0, 0);
     // The MDI parent keeps its active look while its maximised child is active.
     TForm* Active = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
     if (HasFrame() && MDIButtonsShown() && (Message.WParam != 0 || (Active && Active->Active()))) {
@@ -574,6 +585,17 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
         SetupMenus(FSkinData->Skinned());
     if (!FMenusReady && RefreshMenuBar())
         FMenusReady = true;
+}
+
+// The saved procedure with the form's redrawing held back while the show animation runs.
+void TkSkinProvider::CallHeldBack(TMessage& Message)
+{
+    HWND Wnd = FForm->Handle();
+    if (FShowAnimating)
+        SendMessageA(Wnd, WM_SETREDRAW, 0, 0);
+    FSavedWndProc(Message);
+    if (FShowAnimating)
+        SendMessageA(Wnd, WM_SETREDRAW, 1, 0);
 }
 
 // An MDI child takes the skin when it is first shown in its MDI client; its MDI parent's

@@ -330,6 +330,7 @@ private:
     int StripLeft() const;
     TPoint ScreenToWindowPoint(TPoint Screen) const;
     void ActivateFrame(TMessage& Message);
+    void CallHeldBack(TMessage& Message);
     void ActivateNewMDIChild();
     void Recreated();
     void SnapToWorkArea(WINDOWPOS& Pos) const;

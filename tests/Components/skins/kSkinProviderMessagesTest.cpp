@@ -240,3 +240,50 @@ TEST(SkinProviderMessages, ControlMessagesOfTheSkinnedForm)
             Case.Check(Fixture);
     }
 }
+
+namespace {
+HRESULT WINAPI CompositionOn(BOOL* Enabled)
+{
+    *Enabled = TRUE;
+    return S_OK;
+}
+
+HRESULT WINAPI CompositionOff(BOOL* Enabled)
+{
+    *Enabled = FALSE;
+    return S_OK;
+}
+}  // namespace
+
+TEST(SkinProviderMessages, WhileTheSystemDrawsTheActivatedCaptionTheSkinnedOneStaysOnScreen)
+{
+    struct TCase {
+        const char* Name;
+        TDwmIsCompositionEnabledProc Composition;
+        bool Covered;
+    } Cases[] = {{"without composition: a cover", &CompositionOff, true},
+                 {"with composition: the window counts as invisible", &CompositionOn, false}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        SetDwmSupport({6, Case.Composition});
+        TFrameFixture Fixture;
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        bool CoverShown = false;
+        bool FormVisible = true;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) {
+            if (Message.Msg != WM_NCACTIVATE)
+                return;
+            TCustomForm* Cover = Provider->CoverForm();
+            CoverShown = Cover && IsWindowVisible(Cover->Handle());
+            FormVisible = (GetWindowLongA(Fixture.Form->Handle(), GWL_STYLE) & WS_VISIBLE) != 0;
+        };
+        SendMessageA(Fixture.Form->Handle(), WM_NCACTIVATE, 0, 0);
+        Fixture.Form->OnOwnMessage = nullptr;
+        EXPECT_EQ(CoverShown, Case.Covered);
+        EXPECT_EQ(FormVisible, Case.Covered);
+        EXPECT_EQ(Provider->CoverForm(), nullptr) << "the cover goes once the system has drawn";
+        EXPECT_TRUE(IsWindowVisible(Fixture.Form->Handle()));
+        ResetDwmSupport();
+    }
+}
