@@ -1440,6 +1440,9 @@ void TkSkinProvider::RenderNonClient()
         FSkinData->InitCacheBmp();
         FSkinData->UpdateSimpleBgFlag(false);
     }
+    // The caption and buttons of a maximised child being shown are not known yet.
+    if (FTitleCacheStale && ShowingMaximisedChild())
+        return;
     if (FSkinData->BGChanged && !TitleFromCache())
         RebuildWindowImage();
     FSkinData->BGChanged = false;
@@ -1505,6 +1508,33 @@ void TkSkinProvider::RebuildWindowImage()
             PaintMDIArea();
     }
     FTitleCacheStale = false;
+    PaintFormIntoImage(Cache);
+}
+
+bool TkSkinProvider::ShowingMaximisedChild() const
+{
+    TForm* Active = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
+    return Active && Active->WindowState() == wsMaximized && Active->FormState().Contains(fsShowing);
+}
+
+// What the form's OnPaint draws is part of an image that children take their background
+// from.
+void TkSkinProvider::PaintFormIntoImage(TBitmap* Cache)
+{
+    auto* Canvas = dynamic_cast<TControlCanvas*>(FForm->Canvas());
+    if (!FForm->OnPaint || !Canvas || !FSkinData->ParentDependent())
+        return;
+    HDC DC = Cache->Canvas()->Handle();
+    const int Saved = SaveDC(DC);
+    OffsetViewportOrgEx(DC, ClientOffsetX(), ClientOffsetY(), nullptr);
+    try {
+        TCanvasOnDC OnDC(Canvas, DC);
+        Fire(FForm->OnPaint, FForm);
+    } catch (...) {
+        RestoreDC(DC, Saved);
+        throw;
+    }
+    RestoreDC(DC, Saved);
 }
 
 // The title section, the caption icon, the caption buttons and the caption text.
@@ -2742,12 +2772,47 @@ void TkSkinProvider::PaintGripInClient(HDC DC)
     SetWindowOrgEx(DC, Origin.x, Origin.y, nullptr);
 }
 
+// The one graphic child the skin data names, over the window image at its place; a child
+// that is not opaque paints over a copy of the image there.
+void TkSkinProvider::PaintRepaintedChild(HDC DC, TControl* Child)
+{
+    bool OfForm = false;
+    for (int I = 0; I < FForm->ControlCount() && !OfForm; ++I)
+        OfForm = FForm->Controls(I) == Child;
+    if (!OfForm)
+        return;
+    const TControlState State = Child->ControlState();
+    if (FForm->ControlState().Contains(csPaintCopy))
+        Child->SetControlState(State + TControlState{csPaintCopy});
+    const int Saved = SaveDC(DC);
+    IntersectClipRect(DC, Child->Left(), Child->Top(), Child->Left() + Child->Width(), Child->Top() + Child->Height());
+    OffsetViewportOrgEx(DC, Child->Left(), Child->Top(), nullptr);
+    if (Child->ControlStyle().Contains(csOpaque)) {
+        Child->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
+    } else {
+        RenderNonClient();
+        std::unique_ptr<TBitmap, TObjectDeleter> Image(CreateBmp24(Child->Width(), Child->Height()));
+        HDC ImageDC = Image->Canvas()->Handle();
+        if (TBitmap* Cache = FSkinData->CacheBmp.get())
+            BitBlt(ImageDC, 0, 0, Child->Width(), Child->Height(), Cache->Canvas()->Handle(),
+                   ClientOffsetX() + Child->Left(), ClientOffsetY() + Child->Top(), SRCCOPY);
+        Child->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(ImageDC), 0);
+        BitBlt(DC, 0, 0, Child->Width(), Child->Height(), ImageDC, 0, 0, SRCCOPY);
+    }
+    RestoreDC(DC, Saved);
+    Child->SetControlState(State);
+}
+
 void TkSkinProvider::PaintClientTo(HDC DC, bool Repaint)
 {
     const TRect R = FForm->ClientRect();
-    if (FSkinData->SkinStateFlags & ssSimpleBg) {
+    if (FSkinData->SkinStateFlags & ssSimpleBg)
         FillDC(DC, R, ClientFillColor());
-    } else {
+    if (TControl* Child = FSkinData->RepaintedChild) {
+        PaintRepaintedChild(DC, Child);
+        return;
+    }
+    if (!(FSkinData->SkinStateFlags & ssSimpleBg)) {
         if (!FSkinData->KeepCache)
             RenderNonClient();
         if (!IsMDIParent()) {

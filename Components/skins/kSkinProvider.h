@@ -330,6 +330,9 @@ private:
     int StripLeft() const;
     TPoint ScreenToWindowPoint(TPoint Screen) const;
     void ActivateFrame(TMessage& Message);
+    void PaintRepaintedChild(HDC DC, TControl* Child);
+    void PaintFormIntoImage(TBitmap* Cache);
+    bool ShowingMaximisedChild() const;
     void CallHeldBack(TMessage& Message);
     void ActivateNewMDIChild();
     void Recreated();
