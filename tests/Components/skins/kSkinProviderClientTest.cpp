@@ -50,6 +50,8 @@ void AddMainMenu(TForm* Form)
 
 TColor ScreenPixel(HWND Wnd, int X, int Y)
 {
+    // What was drawn on the window reaches the screen once messages are served.
+    Application->ProcessMessages();
     RECT Window;
     GetWindowRect(Wnd, &Window);
     HDC Screen = GetDC(nullptr);
@@ -423,4 +425,34 @@ TEST(SkinProviderClient, TheShowAnimationFadesTheFormInWithItsChildrenHeldBack)
         EXPECT_TRUE(IsWindowVisible(Child->Handle()));
         EXPECT_TRUE(IsWindowVisible(Fixture.Form->Handle()));
     }
+}
+
+TEST(SkinProviderClient, TheMenuLoopCoverOfAnMDIParentShowsTheRightEndOfItsMenuLineFromTheImage)
+{
+    TFrameFixture Fixture;
+    auto* Parent = MakeForm<skinframe::TFrameForm>(400, 300, 60, 60);
+    Parent->SetFormStyle(fsMDIForm);
+    AddMainMenu(Parent);
+    Parent->Show();
+    auto* Child = New<skinframe::TFrameForm>(Application);
+    Child->SetFormStyle(fsMDIChild);
+    Child->Show();
+    Child->SetWindowState(wsMaximized);
+    Application->ProcessMessages();
+    ASSERT_EQ(Parent->ActiveMDIChild(), Child);
+
+    SendMessageA(Parent->Handle(), WM_ENTERMENULOOP, 0, 0);
+    ASSERT_NE(MenuCoverForm, nullptr);
+    Repaint(static_cast<TForm*>(MenuCoverForm));
+    TkSkinProvider* Provider = Parent->Provider;
+    TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+    const int Top = Provider->TitleBarHeight();
+    for (const TPoint P : {TPoint{5, 2}, TPoint{30, 8}, TPoint{55, 14}}) {
+        SCOPED_TRACE(P.X);
+        EXPECT_EQ(ScreenPixel(MenuCoverForm->Handle(), P.X, P.Y), Image->Pixels(Parent->Width() - 60 + P.X, Top + P.Y));
+    }
+    SendMessageA(Parent->Handle(), WM_EXITMENULOOP, 0, 0);
+    EXPECT_EQ(MenuCoverForm, nullptr);
+    Child->Free();
+    Parent->Free();
 }
