@@ -91,6 +91,15 @@ TEST(SkinProviderMessages, TheFormsMenusTakeTheSkinAtEachWayItReachesThemAndLetI
     }
 }
 
+TEST(SkinProviderMessages, ANewSkinHasTheMenuPainterFollowTheSkinsActiveState)
+{
+    TFrameFixture Fixture;
+    TkSkinableMenus* Menus = Fixture.Manager->SkinableMenus();
+    Menus->SetActive(false);
+    SendCommand(Fixture.Form, SMC_SETNEWSKIN, Fixture.Manager);
+    EXPECT_TRUE(Menus->HooksActive());
+}
+
 TEST(SkinProviderMessages, WithoutSkinnedPopupsOrFromAnotherManagerTheMenusKeepTheirPlainLook)
 {
     {
