@@ -456,3 +456,35 @@ TEST(SkinProviderClient, TheMenuLoopCoverOfAnMDIParentShowsTheRightEndOfItsMenuL
     Child->Free();
     Parent->Free();
 }
+
+TEST(SkinProviderClient, AnMDIParentLeavesItsImageAloneWhileItsMaximisedChildIsBeingShown)
+{
+    TFrameFixture Fixture;
+    auto* Parent = MakeForm<skinframe::TFrameForm>(400, 300, 60, 60);
+    Parent->SetFormStyle(fsMDIForm);
+    Parent->Show();
+    auto* Child = New<skinframe::TFrameForm>(Application);
+    Child->SetFormStyle(fsMDIChild);
+    Child->Show();
+    Child->SetWindowState(wsMaximized);
+    Application->ProcessMessages();
+    Child->Hide();
+    Application->ProcessMessages();
+    TkSkinProvider* Provider = Parent->Provider;
+    bool ActiveWhileShown = false;
+    bool StaleWhileShown = false;
+    Child->OnShow = [&](TObject*) {
+        ActiveWhileShown = Parent->ActiveMDIChild() == Child;
+        Provider->InvalidateNonClient();
+        StaleWhileShown = Provider->SkinData()->BGChanged;
+    };
+    Child->Show();
+    Child->OnShow = nullptr;
+    ASSERT_TRUE(ActiveWhileShown);
+    EXPECT_TRUE(StaleWhileShown) << "the caption of the child being shown is not known yet";
+    Application->ProcessMessages();
+    Provider->InvalidateNonClient();
+    EXPECT_FALSE(Provider->SkinData()->BGChanged) << "shown: the image is built again";
+    Child->Free();
+    Parent->Free();
+}
