@@ -1007,6 +1007,22 @@ void TCustomForm::Dispatch(TMessage& Message)
     case WM_CLOSE: Close(); break;
     case WM_ACTIVATE: SetActive(LOWORD(Message.WParam) != WA_INACTIVE); break;
     case WM_SIZE: WMSize(Message); break;
+    case WM_PAINT: {
+        // A form paints through Paint (its OnPaint) even without child controls; the
+        // plain window procedure would only validate the window.
+        const bool Custom = ControlState().Contains(csCustomPaint);
+        IncludeControlState(csCustomPaint);
+        try {
+            inherited::Dispatch(Message);
+        } catch (...) {
+            if (!Custom)
+                ExcludeControlState(csCustomPaint);
+            throw;
+        }
+        if (!Custom)
+            ExcludeControlState(csCustomPaint);
+        break;
+    }
     case WM_COMMAND:
         if (Message.LParam == 0 && FMenu && MainMenuSupport().DispatchCommand &&
             MainMenuSupport().DispatchCommand(FMenu, LOWORD(Message.WParam)))

@@ -137,6 +137,9 @@ public:
     // Paints the item as its owner-draw handlers would, onto any canvas (a window image
     // that stands in for the menu bar, say).
     void AdvancedDrawItem(TCanvas* ACanvas, TRect ARect, TOwnerDrawState State);
+    // A change that the platform menu has to show; a main menu's bar is built again, so
+    // that a skin drawing the bar measures its items anew.
+    void MenuChanged();
 
     TNotifyEvent OnClick;
     TMenuDrawItemEvent OnDrawItem;
@@ -149,8 +152,6 @@ protected:
     virtual void ActionChange(TObject* Sender, bool CheckDefaults);
     virtual void DrawItem(TCanvas* ACanvas, TRect ARect, bool Selected);
     virtual void MeasureItem(TCanvas* ACanvas, int& Width, int& Height);
-    // A change that the platform menu has to show.
-    void MenuChanged();
 
 private:
     friend class TMenu;

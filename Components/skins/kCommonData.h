@@ -132,6 +132,9 @@ public:
     bool MouseAbove = false;
     uint16_t SkinStateFlags = 0;    // ssSimpleBg
     uint16_t BgKindFlags = 0;       // bkImage; gradient 2 vertical, 1 horizontal, 3 triangles
+    // A graphic child of the owning form that the form's client painting repaints alone
+    // while it is set; nil normally.
+    TControl* RepaintedChild = nullptr;
 
 private:
     friend bool HandleSkinCommand(TMessage& Message, TkCommonData* Data);

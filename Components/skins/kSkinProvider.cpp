@@ -9,13 +9,20 @@
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSkinMenuLine.h"
+#include "Components/skins/kSkinMenus.h"
 #include "Components/skins/kSkinSystem.h"
+#include "Components/skins/kSpeedButton.h"
 #include "Components/skins/kStyleSimply.h"
 #include "Components/skins/kSystemMenu.h"
+#include "Components/skins/skDials.h"
 #include "Components/skins/skScrollBars.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/CounterGuard.h"
 #include "platform/Events.h"
+#include "platform/Menus.h"
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -117,6 +124,14 @@ const TDwmSupport& SystemDwmSupport()
 
 bool DwmSupportInjected = false;
 TDwmSupport InjectedDwmSupport;
+
+// Asked by another component of the form that would keep the window region for itself;
+// the skinned form answers 0, and so does the engine's message $B04C.
+constexpr UINT RegionOwnerQuery = 0xBC4D;
+constexpr UINT EngineQueryB04C = 0xB04C;
+
+// A menu bar is being built again; the rebuild may come back through the form's frame.
+bool RebuildingMenuBar = false;
 
 // The menu-loop cover and the provider whose image it shows.
 TkSkinProvider* MenuCoverOwner = nullptr;
@@ -305,6 +320,12 @@ void TkSkinProvider::AnswerSkinned(TMessage& Message)
         if (!IsOwnManager(Message.LParam))
             return;
         FSkinData->UpdateIndexes();
+        if (SkinCommandOf(Message.WParam) == SMC_SETNEWSKIN) {
+            FSkinData->GetSkinManager()->SkinableMenus()->SyncActive();
+        } else if (!HasState(FSkinData->GetSkinManager(), csLoading)) {
+            RefreshMenuBar();
+            SetupMenus(FSkinData->Skinned());
+        }
         LocateButtonImages();
         ApplySysMenuStyle(FDrawNonClientArea);
         FSkinData->BGChanged = true;
@@ -370,12 +391,46 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     case WM_MDIACTIVATE:
     case WM_MDIDESTROY: MDIChildChanged(Message); return;
     case WM_CHILDACTIVATE: ChildActivated(Message); return;
-    case WM_PARENTNOTIFY:
+    case WM_PARENTNOTIFY: ParentNotified(Message); return;
+    case WM_NOTIFY:
         FSavedWndProc(Message);
-        // The MDI client is made after the form's own window.
-        if (LOWORD(Message.WParam) == WM_CREATE && FMDIForm)
-            FMDIForm->ConnectToClient();
+        // A tab control's new page may show controls the adapter has not seen.
+        if (FAdapter && Message.LParam && reinterpret_cast<const NMHDR*>(Message.LParam)->code == TCN_SELCHANGE)
+            FAdapter->AdaptAll(nullptr);
         return;
+    case CM_CONTROLLISTCHANGE: ControlListChanged(Message); return;
+    case CM_VISIBLECHANGED: VisibleChanged(Message); return;
+    case CM_ENABLEDCHANGED:
+        FSavedWndProc(Message);
+        if (FDrawNonClientArea && FForm->HandleAllocated()) {
+            FSkinData->BGChanged = true;
+            SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+        }
+        return;
+    case CM_COLORCHANGED:
+        // The form's colour is the skin's unless the skin data keeps a colour of its own.
+        if (!FSkinData->CustomColor())
+            return;
+        if (!FForm->ControlState().Contains(csCreating))
+            FSkinData->BGChanged = true;
+        FSavedWndProc(Message);
+        return;
+    case CM_MOUSEENTER: MouseEntered(Message); return;
+    case CM_MENUCHANGED:
+        if (FForm->Visible() && !FForm->FormState().Contains(fsCreating))
+            FTitleCacheStale = true;
+        FSavedWndProc(Message);
+        return;
+    case CM_FLOAT:
+        FSavedWndProc(Message);
+        FreeScrollSubclass();
+        if (FForm->HandleAllocated())
+            SendSkinCommandToWnd(FForm->Handle(), SMC_REFRESH,
+                                 reinterpret_cast<intptr_t>(FSkinData->GetSkinManager()));
+        return;
+    case CM_INVALIDATE:
+    case EngineQueryB04C:
+    case RegionOwnerQuery: Message.Result = 0; return;
     case WM_ENTERMENULOOP: EnterMenuLoop(Message); return;
     case WM_EXITMENULOOP:
         FInMenuLoop = false;
@@ -426,8 +481,13 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
         }
         return;
     case WM_MOUSELEAVE:
+    case CM_MOUSELEAVE:
         SetHotButton(0, true);
         FSavedWndProc(Message);
+        return;
+    case WM_SYSCOLORCHANGE:
+        FSavedWndProc(Message);
+        RefreshMenuBar();
         return;
     case WM_SETTINGCHANGE:
         FSkinData->BGChanged = true;
@@ -496,11 +556,22 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
         return;
     }
     HWND Wnd = FForm->Handle();
-    const LONG Style = GetWindowLongA(Wnd, GWL_STYLE);
-    SetWindowLongA(Wnd, GWL_STYLE, Style & ~WS_VISIBLE);
-    FSavedWndProc(Message);
-    SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | (Style & WS_VISIBLE));
+    if (DwmCompositionOn()) {
+        const LONG Style = GetWindowLongA(Wnd, GWL_STYLE);
+        SetWindowLongA(Wnd, GWL_STYLE, Style & ~WS_VISIBLE);
+        CallHeldBack(Message);
+        SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | (Style & WS_VISIBLE));
+    } else if (FShowAnimating) {
+        CallHeldBack(Message);
+    } else {
+        // The cover shows the skinned caption while the system draws its own below it.
+        ShowCoverForm(false);
+        FSavedWndProc(Message);
+        HideCoverForm();
+    }
     ActivateNewMDIChild();
+    if (GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED)
+        SendMessageA(Wnd, WM_NCPAINT, 0, 0);
     // The MDI parent keeps its active look while its maximised child is active.
     TForm* Active = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
     if (HasFrame() && MDIButtonsShown() && (Message.WParam != 0 || (Active && Active->Active()))) {
@@ -508,6 +579,23 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
         FMenuLineCount = -1;
     }
     SendMessageA(Wnd, WM_NCPAINT, 0, 0);
+    if (FForm->ControlState().Contains(csCreating))
+        return;
+    if (!HasState(FSkinData->GetSkinManager(), csDesigning))
+        SetupMenus(FSkinData->Skinned());
+    if (!FMenusReady && RefreshMenuBar())
+        FMenusReady = true;
+}
+
+// The saved procedure with the form's redrawing held back while the show animation runs.
+void TkSkinProvider::CallHeldBack(TMessage& Message)
+{
+    HWND Wnd = FForm->Handle();
+    if (FShowAnimating)
+        SendMessageA(Wnd, WM_SETREDRAW, 0, 0);
+    FSavedWndProc(Message);
+    if (FShowAnimating)
+        SendMessageA(Wnd, WM_SETREDRAW, 1, 0);
 }
 
 // An MDI child takes the skin when it is first shown in its MDI client; its MDI parent's
@@ -620,11 +708,13 @@ void TkSkinProvider::RemoveOwnSkin(TMessage& Message)
     if (IsDestroying(FForm))
         return;
     if (FSkinData->GetSkinManager()) {
+        SetupMenus(false);
         ApplySysMenuStyle(false);
         if (IsMDIParent() && FMDIForm)
             ManageMDIClient(false);
         if (HasFrame() && !FInMenuLoop && FForm->HandleAllocated())
             SetWindowRgn(FForm->Handle(), nullptr, TRUE);
+        RefreshMenuBar();
         RedrawAfterSkinRemoved();
     }
     if (FUseGlobalColor && !FSkinData->CustomColor())
@@ -684,6 +774,8 @@ void TkSkinProvider::TakeNewSkin()
         return;
     if (IsMDIParent() && Screen && FForm->ActiveMDIChild() && FForm->ActiveMDIChild() == Screen->ActiveForm())
         FFormActive = true;
+    if (!HasState(Manager, csLoading))
+        SetupMenus(true);
     FSkinData->BGChanged = true;
     FMenuLineCount = -1;
     if (IsMDIParent() && !FMDIForm)
@@ -735,6 +827,46 @@ void TkSkinProvider::AttachSkin()
     if (!FForm->ControlState().Contains(csCreating) && !FForm->ControlState().Contains(csReadingState) &&
         FUseGlobalColor && !FSkinData->CustomColor())
         FForm->SetColor(Manager->GetGlobalColor());
+    SetupMenus(FSkinData->Skinned());
+    if (!FMenusReady && RefreshMenuBar())
+        FMenusReady = true;
+}
+
+void TkSkinProvider::SetupMenus(bool Skinned)
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!FForm || HasState(this, csDesigning) || !Manager || !Manager->SkinableMenus() || !Manager->IsDefault())
+        return;
+    TkSkinableMenus* Menus = Manager->SkinableMenus();
+    const bool Popups = Skinned && Manager->SkinnedPopups();
+    std::function<void(TComponent*)> Visit = [&](TComponent* Owner) {
+        for (int I = 0; I < Owner->ComponentCount(); ++I) {
+            TComponent* C = Owner->Components(I);
+            if (auto* Main = dynamic_cast<TMainMenu*>(C)) {
+                Menus->InitMainMenu(Main, Skinned && FDrawNonClientArea);
+                for (int Top = 0; Top < Main->Items()->Count(); ++Top)
+                    Menus->InitItems(Main->Items()->Items(Top), Popups);
+            } else if (auto* Popup = dynamic_cast<TPopupMenu*>(C)) {
+                Menus->InitMenu(Popup, Popups);
+            } else if (auto* Item = dynamic_cast<TMenuItem*>(C)) {
+                // The main menu's items are its own business; what they own is visited.
+                if (dynamic_cast<TMainMenu*>(Item->GetParentMenu()))
+                    Visit(Item);
+                else
+                    Menus->HookItem(Item, Popups);
+            }
+        }
+    };
+    Visit(FForm);
+}
+
+bool TkSkinProvider::RefreshMenuBar()
+{
+    if (RebuildingMenuBar || !FForm || !FForm->Menu() || FForm->Menu()->Items()->Count() == 0)
+        return false;
+    TFlagGuard Guard(RebuildingMenuBar);
+    FForm->Menu()->Items()->Items(0)->MenuChanged();
+    return true;
 }
 
 void TkSkinProvider::ApplySysMenuStyle(bool Skinned)
@@ -1314,6 +1446,9 @@ void TkSkinProvider::RenderNonClient()
         FSkinData->InitCacheBmp();
         FSkinData->UpdateSimpleBgFlag(false);
     }
+    // The caption and buttons of a maximised child being shown are not known yet.
+    if (FTitleCacheStale && ShowingMaximisedChild())
+        return;
     if (FSkinData->BGChanged && !TitleFromCache())
         RebuildWindowImage();
     FSkinData->BGChanged = false;
@@ -1379,6 +1514,33 @@ void TkSkinProvider::RebuildWindowImage()
             PaintMDIArea();
     }
     FTitleCacheStale = false;
+    PaintFormIntoImage(Cache);
+}
+
+bool TkSkinProvider::ShowingMaximisedChild() const
+{
+    TForm* Active = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
+    return Active && Active->WindowState() == wsMaximized && Active->FormState().Contains(fsShowing);
+}
+
+// What the form's OnPaint draws is part of an image that children take their background
+// from.
+void TkSkinProvider::PaintFormIntoImage(TBitmap* Cache)
+{
+    auto* Canvas = dynamic_cast<TControlCanvas*>(FForm->Canvas());
+    if (!FForm->OnPaint || !Canvas || !FSkinData->ParentDependent())
+        return;
+    HDC DC = Cache->Canvas()->Handle();
+    const int Saved = SaveDC(DC);
+    OffsetViewportOrgEx(DC, ClientOffsetX(), ClientOffsetY(), nullptr);
+    try {
+        TCanvasOnDC OnDC(Canvas, DC);
+        Fire(FForm->OnPaint, FForm);
+    } catch (...) {
+        RestoreDC(DC, Saved);
+        throw;
+    }
+    RestoreDC(DC, Saved);
 }
 
 // The title section, the caption icon, the caption buttons and the caption text.
@@ -2014,6 +2176,8 @@ void TkSkinProvider::HandleNCPaint()
         FResizeMode = rmStandard;
     if (HiddenBehindMaximisedChild())
         return;
+    if (!FMenusReady && RefreshMenuBar())
+        FMenusReady = true;
     HWND Wnd = FForm->Handle();
     const bool ThickFrame = (FormStyleBits() & WS_THICKFRAME) != 0;
     if (!FRegionBusy && RegionStale() && (HasFrame() || ThickFrame || FormIsIconic())) {
@@ -2267,6 +2431,7 @@ void TkSkinProvider::MDIChildChanged(TMessage& Message)
     TkSkinProvider* Parent = MDIFormProvider;
     if (IsMDIChild() && FForm->WindowState() != wsMaximized && Parent && Parent != this && !IsDestroying(Parent) &&
         Parent->FForm->HandleAllocated()) {
+        FMenusReady = false;
         Parent->FTitleCacheStale = true;
         Parent->FSkinData->BGChanged = true;
         Parent->FMenuLineCount = -1;
@@ -2275,9 +2440,70 @@ void TkSkinProvider::MDIChildChanged(TMessage& Message)
     MDIChildProvider = this;
 }
 
+// A child window made or destroyed: the adapter takes a new one, every child hears that
+// the skin's flags may have changed and the skinned scroll bars read their ranges again.
+void TkSkinProvider::ParentNotified(TMessage& Message)
+{
+    const int Event = LOWORD(Message.WParam);
+    FSavedWndProc(Message);
+    // The MDI client is made after the form's own window.
+    if (Event == WM_CREATE && FMDIForm)
+        FMDIForm->ConnectToClient();
+    if ((Event != WM_CREATE && Event != WM_DESTROY) || HasState(this, csLoading) || HasState(FForm, csLoading))
+        return;
+    if (Event == WM_CREATE && FAdapter)
+        FAdapter->AdaptAll(nullptr);
+    TMessage Flags{SM_SKINCMD, SkinCommandWParam(SMC_FLAGS), 1, 0};
+    BroadcastToChildControls(FForm, Flags);
+    if (FDrawNonClientArea && FScrollWnd)
+        FScrollWnd->UpdateScrollInfo(true);
+}
+
+// A windowed control put on the form is taken by the adapter, and it and its children
+// read the skin's flags. A control taken off is left alone.
+void TkSkinProvider::ControlListChanged(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    auto* Control = reinterpret_cast<TControl*>(Message.WParam);
+    if (!Control || Message.LParam == 0)
+        return;
+    if (auto* Windowed = dynamic_cast<TWinControl*>(Control)) {
+        if (FAdapter && FAdapter->IsAdaptable(Windowed))
+            FAdapter->AddControl(Windowed);
+        TMessage Flags{SM_SKINCMD, SkinCommandWParam(SMC_FLAGS), 1, 0};
+        BroadcastToChildControls(Windowed, Flags);
+    }
+    Control->Perform(SM_SKINCMD, SkinCommandWParam(SMC_FLAGS), 1);
+}
+
+// A hidden form lets its window image go; it is built anew when the form shows again.
+void TkSkinProvider::VisibleChanged(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    if (Message.WParam != 0) {
+        if (FForm->Parent())
+            RepaintChildrenAfterParent(FForm);
+    } else if (!IsDestroying(FForm) && FSkinData->CacheBmp) {
+        FSkinData->CacheBmp->SetSize(0, 0);
+    }
+}
+
+// The pointer came back to the form: a skinned speed button it entered before still looks
+// hot unless it is told that the pointer left.
+void TkSkinProvider::MouseEntered(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    for (int I = 0; I < FForm->ControlCount(); ++I) {
+        auto* Button = dynamic_cast<TkSpeedButton*>(FForm->Controls(I));
+        if (Button && reinterpret_cast<intptr_t>(Button) != Message.LParam && Button->SkinData()->MouseAbove)
+            Button->Perform(CM_MOUSELEAVE, 0, 0);
+    }
+}
+
 void TkSkinProvider::ChildActivated(TMessage& Message)
 {
     FSavedWndProc(Message);
+    RefreshMenuBar();
     TkSkinProvider* Parent = MDIFormProvider;
     if (!Parent || !Parent->FMDIForm)
         return;
@@ -2422,6 +2648,10 @@ void TkSkinProvider::Created(TMessage& Message)
 {
     FTitleCache.reset();
     TCustomForm* Parent = MDIParentForm();
+    // The first skinned MDI child brings the skin to an MDI parent that has no provider:
+    // the dialog skinning gives it one as it would to a form it sees activated.
+    if (IsMDIChild() && Parent && !HoldsOtherProvider(Parent, this) && Parent->HandleAllocated())
+        SkinActivatedWindow(Parent->Handle());
     TForm* Active = Parent ? Parent->ActiveMDIChild() : nullptr;
     MDIChildMaxPending = Active && Active->HandleAllocated() && IsZoomed(Active->Handle());
     FSavedWndProc(Message);
@@ -2458,6 +2688,8 @@ void TkSkinProvider::Activated(TMessage& Message)
                 SendMessageA(Child->Handle(), WM_NCPAINT, 0, 0);
         Parent->FSkinData->BGChanged = true;
     }
+    if (!HasState(FSkinData->GetSkinManager(), csDesigning))
+        SetupMenus(FSkinData->Skinned());
     if (FSystemMenu)
         FSystemMenu->RefreshItems(false);
     if (FForm->BorderStyle() == bsNone)
@@ -2515,6 +2747,7 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
         FSavedWndProc(Message);
         return;
     }
+    SetupMenus(FSkinData->Skinned());
     if (FAdapter)
         FAdapter->AdaptAll(nullptr);
     TkSkinManager* Manager = FSkinData->GetSkinManager();
@@ -2641,12 +2874,47 @@ void TkSkinProvider::PaintGripInClient(HDC DC)
     SetWindowOrgEx(DC, Origin.x, Origin.y, nullptr);
 }
 
+// The one graphic child the skin data names, over the window image at its place; a child
+// that is not opaque paints over a copy of the image there.
+void TkSkinProvider::PaintRepaintedChild(HDC DC, TControl* Child)
+{
+    bool OfForm = false;
+    for (int I = 0; I < FForm->ControlCount() && !OfForm; ++I)
+        OfForm = FForm->Controls(I) == Child;
+    if (!OfForm)
+        return;
+    const TControlState State = Child->ControlState();
+    if (FForm->ControlState().Contains(csPaintCopy))
+        Child->SetControlState(State + TControlState{csPaintCopy});
+    const int Saved = SaveDC(DC);
+    IntersectClipRect(DC, Child->Left(), Child->Top(), Child->Left() + Child->Width(), Child->Top() + Child->Height());
+    OffsetViewportOrgEx(DC, Child->Left(), Child->Top(), nullptr);
+    if (Child->ControlStyle().Contains(csOpaque)) {
+        Child->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
+    } else {
+        RenderNonClient();
+        std::unique_ptr<TBitmap, TObjectDeleter> Image(CreateBmp24(Child->Width(), Child->Height()));
+        HDC ImageDC = Image->Canvas()->Handle();
+        if (TBitmap* Cache = FSkinData->CacheBmp.get())
+            BitBlt(ImageDC, 0, 0, Child->Width(), Child->Height(), Cache->Canvas()->Handle(),
+                   ClientOffsetX() + Child->Left(), ClientOffsetY() + Child->Top(), SRCCOPY);
+        Child->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(ImageDC), 0);
+        BitBlt(DC, 0, 0, Child->Width(), Child->Height(), ImageDC, 0, 0, SRCCOPY);
+    }
+    RestoreDC(DC, Saved);
+    Child->SetControlState(State);
+}
+
 void TkSkinProvider::PaintClientTo(HDC DC, bool Repaint)
 {
     const TRect R = FForm->ClientRect();
-    if (FSkinData->SkinStateFlags & ssSimpleBg) {
+    if (FSkinData->SkinStateFlags & ssSimpleBg)
         FillDC(DC, R, ClientFillColor());
-    } else {
+    if (TControl* Child = FSkinData->RepaintedChild) {
+        PaintRepaintedChild(DC, Child);
+        return;
+    }
+    if (!(FSkinData->SkinStateFlags & ssSimpleBg)) {
         if (!FSkinData->KeepCache)
             RenderNonClient();
         if (!IsMDIParent()) {
@@ -2788,6 +3056,8 @@ void TkSkinProvider::PrintForm(TMessage& Message)
     if (!FForm->Visible() || FForm->FormState().Contains(fsCreating) || IsDestroying(FForm) ||
         (MDIFormProvider && HiddenBehindMaximisedChild()))
         return;
+    if (!FMenusReady && RefreshMenuBar())
+        FMenusReady = true;
     HDC DC = reinterpret_cast<HDC>(Message.WParam);
     FSkinData->Updating = false;
     if (FDrawNonClientArea) {

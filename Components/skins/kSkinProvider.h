@@ -101,6 +101,14 @@ public:
     // the style comes back.
     void ApplySysMenuStyle(bool Skinned);
     bool HasSysMenu() const { return FHasSysMenu; }
+    // The menus the form owns follow the skin of the default manager: with Skinned the
+    // main menu's top items are drawn by the skinned menu painter (while the provider
+    // draws the frame) and the popups by its popup painter (while popups are skinned);
+    // without it the painter's handlers are taken off again.
+    void SetupMenus(bool Skinned);
+    // The form's menu bar is built again from its items; false without a main menu with
+    // items, and while a rebuild is already running.
+    bool RefreshMenuBar();
     // The skinned stand-in for the system menu; nil until a skin was attached.
     TkSystemMenu* SystemMenu() const { return FSystemMenu; }
     // The adapter of the form's foreign controls: made with the first skinned new skin or
@@ -295,6 +303,10 @@ private:
     void ShowWindowMessage(TMessage& Message);
     void MDIChildChanged(TMessage& Message);
     void ChildActivated(TMessage& Message);
+    void ParentNotified(TMessage& Message);
+    void ControlListChanged(TMessage& Message);
+    void VisibleChanged(TMessage& Message);
+    void MouseEntered(TMessage& Message);
     void EnterMenuLoop(TMessage& Message);
     void MDIChildSysCommand(TMessage& Message);
     void MDIParentSysCommand(TMessage& Message);
@@ -325,6 +337,10 @@ private:
     int StripLeft() const;
     TPoint ScreenToWindowPoint(TPoint Screen) const;
     void ActivateFrame(TMessage& Message);
+    void PaintRepaintedChild(HDC DC, TControl* Child);
+    void PaintFormIntoImage(TBitmap* Cache);
+    bool ShowingMaximisedChild() const;
+    void CallHeldBack(TMessage& Message);
     void ActivateNewMDIChild();
     void Recreated();
     void SnapToWorkArea(WINDOWPOS& Pos) const;
@@ -376,6 +392,8 @@ private:
     std::unique_ptr<TkSkinMenuLine> FMenuLine;
     // The caption is drawn in its active look.
     bool FFormActive = true;
+    // The menu bar was built again once since the skin came.
+    bool FMenusReady = false;
     // The form's menu loop runs; the window region is left alone meanwhile.
     bool FInMenuLoop = false;
     enum TSysButton { sbMin, sbMax, sbClose, sbHelp, sbMdiClose, sbMdiRestore, sbMdiMin, sbCount };

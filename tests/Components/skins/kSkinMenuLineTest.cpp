@@ -48,6 +48,10 @@ struct TMenuLineFixture {
         Skins.AddFolder("Line", {{"Options.dat", testskin::TBytes(Text.begin(), Text.end())},
                                  {"Master.bmp", testskin::BitmapFile(Master.get(), Skins.Scratch())}});
         Manager->SetSkinDirectory(Skins.Root);
+        // The skin's top-line painter replaces a main menu's own handlers; without skinned
+        // popups the menu keeps the test's.
+        if (OwnHandlers)
+            Manager->SetSkinnedPopups(false);
         Form = MakeForm<TForm>(320, 200);
         Provider = New<TkSkinProvider>(Form);
         Menu = New<TMainMenu>(Form);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSkinProvider.h"
@@ -48,6 +50,8 @@ void AddMainMenu(TForm* Form)
 
 TColor ScreenPixel(HWND Wnd, int X, int Y)
 {
+    // What was drawn on the window reaches the screen once messages are served.
+    Application->ProcessMessages();
     RECT Window;
     GetWindowRect(Wnd, &Window);
     HDC Screen = GetDC(nullptr);
@@ -55,6 +59,27 @@ TColor ScreenPixel(HWND Wnd, int X, int Y)
     ReleaseDC(nullptr, Screen);
     return Color;
 }
+
+constexpr TColor CornerColor = RGB(220, 30, 40);
+
+// A graphic control that paints its 4 x 4 top-left corner and leaves the rest as it was.
+class TCornerPainter : public TGraphicControl {
+    TARN_CLASS(TCornerPainter, TGraphicControl)
+public:
+    TCornerPainter(TComponent* AOwner, bool Opaque) : TGraphicControl(AOwner)
+    {
+        if (Opaque)
+            IncludeControlStyle(csOpaque);
+    }
+    bool PaintCopySeen = false;
+
+protected:
+    void Paint() override
+    {
+        PaintCopySeen = ControlState().Contains(csPaintCopy);
+        FillDC(Canvas()->Handle(), TRect{0, 0, 4, 4}, CornerColor);
+    }
+};
 
 void Repaint(TForm* Form)
 {
@@ -171,6 +196,63 @@ TEST(SkinProviderClient, ThePaintOfTheFormRunsAfterTheSkinnedClient)
     Paints = 0;
     Repaint(Fixture.Form);
     EXPECT_EQ(Paints, 1);
+}
+
+TEST(SkinProviderClient, ANamedGraphicChildIsPaintedAloneOverTheWindowImage)
+{
+    for (const bool Opaque : {false, true}) {
+        SCOPED_TRACE(Opaque ? "opaque" : "not opaque");
+        TFrameFixture Fixture(3, "TRANSPARENCY=50\nHOTTRANSPARENCY=50\n");
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        auto* Child = New<TCornerPainter>(Fixture.Form, Opaque);
+        Child->SetBounds(20, 30, 16, 16);
+        Child->SetParent(Fixture.Form);
+        std::unique_ptr<TBitmap, TObjectDeleter> Target(
+            CreateBmp24(Fixture.Form->ClientWidth(), Fixture.Form->ClientHeight()));
+        FillDC(Target->Canvas()->Handle(), TRect{0, 0, Target->Width(), Target->Height()}, clBlack);
+        const TControlState FormState = Fixture.Form->ControlState();
+        Fixture.Form->SetControlState(FormState + TControlState{csPaintCopy});
+        Provider->SkinData()->RepaintedChild = Child;
+        Provider->PaintClientTo(Target->Canvas()->Handle(), false);
+        Provider->SkinData()->RepaintedChild = nullptr;
+        Fixture.Form->SetControlState(FormState);
+
+        TCanvas* Painted = Target->Canvas();
+        EXPECT_EQ(Painted->Pixels(21, 31), CornerColor);
+        const TColor Image = Provider->SkinData()->CacheBmp->Canvas()->Pixels(Provider->ClientOffsetX() + 26,
+                                                                              Provider->ClientOffsetY() + 36);
+        ASSERT_NE(Image, clBlack);
+        // An opaque child paints all it shows itself; another one paints over the image.
+        EXPECT_EQ(Painted->Pixels(26, 36), Opaque ? clBlack : Image);
+        EXPECT_EQ(Painted->Pixels(10, 10), clBlack) << "nothing beside the child";
+        EXPECT_EQ(Painted->Pixels(40, 30), clBlack);
+        EXPECT_TRUE(Child->PaintCopySeen);
+        EXPECT_FALSE(Child->ControlState().Contains(csPaintCopy));
+    }
+}
+
+TEST(SkinProviderClient, WhatTheFormsPaintDrawsIsPartOfAnImageChildrenTakeTheirBackgroundFrom)
+{
+    TFrameFixture Fixture(3, "TRANSPARENCY=50\nHOTTRANSPARENCY=50\n");
+    Fixture.Form->OnPaint = [&](TObject*) { FillDC(Fixture.Form->Canvas()->Handle(), TRect{2, 2, 6, 6}, CornerColor); };
+    Fixture.Show();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    ASSERT_TRUE(Provider->SkinData()->ParentDependent());
+    Provider->SkinData()->BGChanged = true;
+    Provider->RenderNonClient();
+    TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+    const int X = Provider->ClientOffsetX();
+    const int Y = Provider->ClientOffsetY();
+    // At the client origin inside the image, nowhere else.
+    EXPECT_EQ(Image->Pixels(X + 2, Y + 2), CornerColor);
+    EXPECT_EQ(Image->Pixels(X + 5, Y + 5), CornerColor);
+    EXPECT_NE(Image->Pixels(X + 6, Y + 6), CornerColor);
+    EXPECT_NE(Image->Pixels(3, 3), CornerColor);
+
+    // The client shows it from the image too.
+    Repaint(Fixture.Form);
+    EXPECT_EQ(ScreenPixel(Fixture.Form->Handle(), X + 3, Y + 3), CornerColor);
 }
 
 TEST(SkinProviderClient, ASkinnedFormAnswersItsColourOrItsWindowImageWithTheClientOrigin)
@@ -343,4 +425,66 @@ TEST(SkinProviderClient, TheShowAnimationFadesTheFormInWithItsChildrenHeldBack)
         EXPECT_TRUE(IsWindowVisible(Child->Handle()));
         EXPECT_TRUE(IsWindowVisible(Fixture.Form->Handle()));
     }
+}
+
+TEST(SkinProviderClient, TheMenuLoopCoverOfAnMDIParentShowsTheRightEndOfItsMenuLineFromTheImage)
+{
+    TFrameFixture Fixture;
+    auto* Parent = MakeForm<skinframe::TFrameForm>(400, 300, 60, 60);
+    Parent->SetFormStyle(fsMDIForm);
+    AddMainMenu(Parent);
+    Parent->Show();
+    auto* Child = New<skinframe::TFrameForm>(Application);
+    Child->SetFormStyle(fsMDIChild);
+    Child->Show();
+    Child->SetWindowState(wsMaximized);
+    Application->ProcessMessages();
+    ASSERT_EQ(Parent->ActiveMDIChild(), Child);
+
+    SendMessageA(Parent->Handle(), WM_ENTERMENULOOP, 0, 0);
+    ASSERT_NE(MenuCoverForm, nullptr);
+    Repaint(static_cast<TForm*>(MenuCoverForm));
+    TkSkinProvider* Provider = Parent->Provider;
+    TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+    const int Top = Provider->TitleBarHeight();
+    for (const TPoint P : {TPoint{5, 2}, TPoint{30, 8}, TPoint{55, 14}}) {
+        SCOPED_TRACE(P.X);
+        EXPECT_EQ(ScreenPixel(MenuCoverForm->Handle(), P.X, P.Y), Image->Pixels(Parent->Width() - 60 + P.X, Top + P.Y));
+    }
+    SendMessageA(Parent->Handle(), WM_EXITMENULOOP, 0, 0);
+    EXPECT_EQ(MenuCoverForm, nullptr);
+    Child->Free();
+    Parent->Free();
+}
+
+TEST(SkinProviderClient, AnMDIParentLeavesItsImageAloneWhileItsMaximisedChildIsBeingShown)
+{
+    TFrameFixture Fixture;
+    auto* Parent = MakeForm<skinframe::TFrameForm>(400, 300, 60, 60);
+    Parent->SetFormStyle(fsMDIForm);
+    Parent->Show();
+    auto* Child = New<skinframe::TFrameForm>(Application);
+    Child->SetFormStyle(fsMDIChild);
+    Child->Show();
+    Child->SetWindowState(wsMaximized);
+    Application->ProcessMessages();
+    Child->Hide();
+    Application->ProcessMessages();
+    TkSkinProvider* Provider = Parent->Provider;
+    bool ActiveWhileShown = false;
+    bool StaleWhileShown = false;
+    Child->OnShow = [&](TObject*) {
+        ActiveWhileShown = Parent->ActiveMDIChild() == Child;
+        Provider->InvalidateNonClient();
+        StaleWhileShown = Provider->SkinData()->BGChanged;
+    };
+    Child->Show();
+    Child->OnShow = nullptr;
+    ASSERT_TRUE(ActiveWhileShown);
+    EXPECT_TRUE(StaleWhileShown) << "the caption of the child being shown is not known yet";
+    Application->ProcessMessages();
+    Provider->InvalidateNonClient();
+    EXPECT_FALSE(Provider->SkinData()->BGChanged) << "shown: the image is built again";
+    Child->Free();
+    Parent->Free();
 }

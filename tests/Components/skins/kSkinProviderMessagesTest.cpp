@@ -1,0 +1,298 @@
+// The skinned form's menus and the window messages that reach the skin engine through it:
+// the form's menus follow the skin as it comes, is refreshed and goes; tab pages, new
+// children and control messages bring the adapter and the children along.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+
+#include "Components/skins/kCtrlAdapter.h"
+#include "Components/skins/kMessages.h"
+#include "Components/skins/kSkinManager.h"
+#include "Components/skins/kSkinMenus.h"
+#include "Components/skins/kSkinProvider.h"
+#include "platform/ControlMessages.h"
+#include "platform/Menus.h"
+#include "tests/Components/skins/SkinnedFrameFixture.h"
+
+namespace {
+using skinframe::TFrameFixture;
+
+// A main menu "File" > "Open" and a popup menu "Cut", all owned by the form.
+struct TFormMenus {
+    explicit TFormMenus(TForm* Form)
+        : Main(New<TMainMenu>(Form)), File(New<TMenuItem>(Form)), Open(New<TMenuItem>(Form)),
+          Popup(New<TPopupMenu>(Form)), Cut(New<TMenuItem>(Form))
+    {
+        File->SetCaption("File");
+        Open->SetCaption("Open");
+        Cut->SetCaption("Cut");
+        Main->Items()->Add(File);
+        File->Add(Open);
+        Popup->Items()->Add(Cut);
+        Form->SetMenu(Main);
+    }
+    // The top item draws through the skin's top-line painter, the others through its popup
+    // painter, and both menus are drawn by their owner.
+    bool TopLineSkinned() const { return Main->OwnerDraw() && File->OnAdvancedDrawItem && File->OnMeasureItem; }
+    bool PopupsSkinned() const { return Popup->OwnerDraw() && Open->OnDrawItem && Cut->OnDrawItem; }
+    bool NothingSkinned() const
+    {
+        return !Main->OwnerDraw() && !Popup->OwnerDraw() && !File->OnAdvancedDrawItem && !File->OnMeasureItem &&
+               !Open->OnDrawItem && !Cut->OnDrawItem;
+    }
+
+    TMainMenu* Main;
+    TMenuItem* File;
+    TMenuItem* Open;
+    TPopupMenu* Popup;
+    TMenuItem* Cut;
+};
+
+// A control of a foreign library, known to the adapter only by its class name.
+class TMessagesStandIn : public TPlainBox {
+    TARN_CLASS(TMessagesStandIn, TPlainBox)
+public:
+    using TPlainBox::TPlainBox;
+};
+
+LRESULT SendCommand(TForm* Form, int Command, TkSkinManager* Manager)
+{
+    return SendMessageA(Form->Handle(), SM_SKINCMD, SkinCommandWParam(Command), reinterpret_cast<LPARAM>(Manager));
+}
+}  // namespace
+
+TEST(SkinProviderMessages, TheFormsMenusTakeTheSkinAtEachWayItReachesThemAndLetItGoWithIt)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TFrameFixture&)> Reach;
+    } Cases[] = {
+        {"attach", [](TFrameFixture& F) { F.Form->Provider->AttachSkin(); }},
+        {"refresh", [](TFrameFixture& F) { SendCommand(F.Form, SMC_REFRESH, F.Manager); }},
+        {"activation", [](TFrameFixture& F) { SendMessageA(F.Form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0); }},
+        {"frame activation", [](TFrameFixture& F) { SendMessageA(F.Form->Handle(), WM_NCACTIVATE, 1, 0); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        // Made after the skin came: nothing has reached them yet.
+        TFormMenus Menus(Fixture.Form);
+        ASSERT_TRUE(Menus.NothingSkinned());
+        Case.Reach(Fixture);
+        EXPECT_TRUE(Menus.TopLineSkinned());
+        EXPECT_TRUE(Menus.PopupsSkinned());
+
+        SendCommand(Fixture.Form, SMC_REMOVESKIN, Fixture.Manager);
+        EXPECT_TRUE(Menus.NothingSkinned());
+    }
+}
+
+TEST(SkinProviderMessages, ANewSkinHasTheMenuPainterFollowTheSkinsActiveState)
+{
+    TFrameFixture Fixture;
+    TkSkinableMenus* Menus = Fixture.Manager->SkinableMenus();
+    Menus->SetActive(false);
+    SendCommand(Fixture.Form, SMC_SETNEWSKIN, Fixture.Manager);
+    EXPECT_TRUE(Menus->HooksActive());
+}
+
+TEST(SkinProviderMessages, WithoutSkinnedPopupsOrFromAnotherManagerTheMenusKeepTheirPlainLook)
+{
+    {
+        SCOPED_TRACE("popups not skinned");
+        TFrameFixture Fixture;
+        Fixture.Manager->SetSkinnedPopups(false);
+        TFormMenus Menus(Fixture.Form);
+        SendCommand(Fixture.Form, SMC_REFRESH, Fixture.Manager);
+        EXPECT_TRUE(Menus.NothingSkinned());
+    }
+    {
+        SCOPED_TRACE("the provider's manager is not the default one");
+        TFrameFixture Fixture;
+        TkSkinManager* Other = New<TkSkinManager>(nullptr);
+        ASSERT_NE(DefaultSkinManager, Other);
+        Fixture.Form->Provider->SkinData()->SetSkinManager(Other);
+        TFormMenus Menus(Fixture.Form);
+        Fixture.Form->Provider->SetupMenus(true);
+        EXPECT_TRUE(Menus.NothingSkinned());
+        Fixture.Form->Provider->SkinData()->SetSkinManager(Fixture.Manager);
+        Other->Free();
+    }
+}
+
+TEST(SkinProviderMessages, TheMenuBarIsBuiltAgainOnlyWhenTheFormHasMenuItems)
+{
+    TFrameFixture Fixture;
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    EXPECT_FALSE(Provider->RefreshMenuBar()) << "no main menu";
+    auto* Empty = New<TMainMenu>(Fixture.Form);
+    Fixture.Form->SetMenu(Empty);
+    EXPECT_FALSE(Provider->RefreshMenuBar()) << "a main menu without items";
+    TFormMenus Menus(Fixture.Form);
+    // The bar is built from the items as they are now.
+    Menus.File->SetCaption("Files");
+    EXPECT_TRUE(Provider->RefreshMenuBar());
+    char Text[32] = {};
+    GetMenuStringA(GetMenu(Fixture.Form->Handle()), 0, Text, sizeof(Text), MF_BYPOSITION);
+    EXPECT_EQ(std::string(Text), "Files");
+}
+
+TEST(SkinProviderMessages, AnMDIChildBringsTheSkinToAnMDIParentThatHasNoProvider)
+{
+    // Shown before the skin comes, so that the dialog skinning has not seen it activated.
+    auto* Parent = MakeForm<TForm>(400, 300);
+    Parent->SetFormStyle(fsMDIForm);
+    Parent->Show();
+    Application->ProcessMessages();
+    TFrameFixture Fixture;
+    ASSERT_EQ(SendCommand(Parent, SMC_GETPROVIDER, nullptr), 0);
+
+    auto* Child = New<skinframe::TFrameForm>(Application);
+    Child->SetFormStyle(fsMDIChild);
+    Child->SetBounds(10, 10, 150, 100);
+    Child->Show();
+    Application->ProcessMessages();
+    const auto* Provider = reinterpret_cast<TkSkinProvider*>(SendCommand(Parent, SMC_GETPROVIDER, nullptr));
+    ASSERT_NE(Provider, nullptr);
+    EXPECT_EQ(Provider->Form(), Parent);
+    EXPECT_NE(Provider, Child->Provider);
+    Child->Free();
+    Parent->Free();
+}
+
+TEST(SkinProviderMessages, TabPagesNewWindowsAndInsertedControlsBringTheAdapterAlong)
+{
+    const auto Notify = [](TForm* Form, UINT Code) {
+        NMHDR Header{nullptr, 0, Code};
+        SendMessageA(Form->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&Header));
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(TForm*, TControl*)> Tell;
+        bool Taken;
+    } Cases[] = {
+        {"tab page changed", [&](TForm* F, TControl*) { Notify(F, TCN_SELCHANGE); }, true},
+        {"tab page changing", [&](TForm* F, TControl*) { Notify(F, TCN_SELCHANGING); }, false},
+        {"child window made",
+         [](TForm* F, TControl*) { SendMessageA(F->Handle(), WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, 0), 0); }, true},
+        {"child window clicked",
+         [](TForm* F, TControl*) { SendMessageA(F->Handle(), WM_PARENTNOTIFY, MAKEWPARAM(WM_LBUTTONDOWN, 0), 0); },
+         false},
+        {"control inserted",
+         [](TForm* F, TControl* C) { F->Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<uintptr_t>(C), 1); }, true},
+        {"control removed",
+         [](TForm* F, TControl* C) { F->Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<uintptr_t>(C), 0); }, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        TskCtrlAdapter* Adapter = Fixture.Form->Provider->ControlAdapter();
+        ASSERT_NE(Adapter, nullptr);
+        auto* Control = Place<TMessagesStandIn>(Fixture.Form, 10, 10, 60, 24);
+        Control->HandleNeeded();
+        // The class becomes known to the adapter only now, so that only the message tells.
+        Fixture.Manager->ThirdPartyNames(8)->Add("TMessagesStandIn");
+        ASSERT_EQ(Adapter->Count(), 0);
+        Case.Tell(Fixture.Form, Control);
+        EXPECT_EQ(Adapter->Count(), Case.Taken ? 1 : 0);
+    }
+}
+
+TEST(SkinProviderMessages, ControlMessagesOfTheSkinnedForm)
+{
+    struct TCase {
+        const char* Name;
+        UINT Msg;
+        WPARAM WParam;
+        bool CustomColor;
+        bool ReachesForm;
+        std::function<void(TFrameFixture&)> Check;
+    } Cases[] = {
+        {"invalidation", CM_INVALIDATE, 0, false, false, nullptr},
+        {"engine query B04C", 0xB04C, 0, false, false, nullptr},
+        {"region owner query", 0xBC4D, 0x41A2, false, false, nullptr},
+        {"colour without a colour of its own", CM_COLORCHANGED, 0, false, false, nullptr},
+        {"colour of its own", CM_COLORCHANGED, 0, true, true,
+         [](TFrameFixture& F) { EXPECT_TRUE(F.Form->Provider->SkinData()->BGChanged); }},
+        {"enabled changed", CM_ENABLEDCHANGED, 0, false, true,
+         [](TFrameFixture& F) { EXPECT_GT(F.Form->NcPaints, 0); }},
+        {"menu changed", CM_MENUCHANGED, 0, false, true, nullptr},
+        {"hidden", CM_VISIBLECHANGED, 0, false, true,
+         [](TFrameFixture& F) { EXPECT_EQ(F.Form->Provider->SkinData()->CacheBmp->Width(), 0); }},
+        {"pointer left", CM_MOUSELEAVE, 0, false, true,
+         [](TFrameFixture& F) { EXPECT_EQ(F.Form->Provider->HotButton(), 0); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        ASSERT_NE(Provider->SkinData()->CacheBmp, nullptr);
+        Provider->SkinData()->SetCustomColor(Case.CustomColor);
+        Provider->SkinData()->BGChanged = false;
+        Provider->SetHotButton(HTCLOSE, false);
+        Fixture.Form->NcPaints = 0;
+        bool Reached = false;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) { Reached = Reached || Message.Msg == Case.Msg; };
+        const intptr_t Result = Fixture.Form->Perform(Case.Msg, Case.WParam, 0);
+        Fixture.Form->OnOwnMessage = nullptr;
+        EXPECT_EQ(Reached, Case.ReachesForm);
+        if (!Case.ReachesForm) {
+            EXPECT_EQ(Result, 0);
+        }
+        if (Case.Check)
+            Case.Check(Fixture);
+    }
+}
+
+namespace {
+HRESULT WINAPI CompositionOn(BOOL* Enabled)
+{
+    *Enabled = TRUE;
+    return S_OK;
+}
+
+HRESULT WINAPI CompositionOff(BOOL* Enabled)
+{
+    *Enabled = FALSE;
+    return S_OK;
+}
+}  // namespace
+
+TEST(SkinProviderMessages, WhileTheSystemDrawsTheActivatedCaptionTheSkinnedOneStaysOnScreen)
+{
+    struct TCase {
+        const char* Name;
+        TDwmIsCompositionEnabledProc Composition;
+        bool Covered;
+    } Cases[] = {{"without composition: a cover", &CompositionOff, true},
+                 {"with composition: the window counts as invisible", &CompositionOn, false}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        SetDwmSupport({6, Case.Composition});
+        TFrameFixture Fixture;
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        bool CoverShown = false;
+        bool FormVisible = true;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) {
+            if (Message.Msg != WM_NCACTIVATE)
+                return;
+            TCustomForm* Cover = Provider->CoverForm();
+            CoverShown = Cover && IsWindowVisible(Cover->Handle());
+            FormVisible = (GetWindowLongA(Fixture.Form->Handle(), GWL_STYLE) & WS_VISIBLE) != 0;
+        };
+        SendMessageA(Fixture.Form->Handle(), WM_NCACTIVATE, 0, 0);
+        Fixture.Form->OnOwnMessage = nullptr;
+        EXPECT_EQ(CoverShown, Case.Covered);
+        EXPECT_EQ(FormVisible, Case.Covered);
+        EXPECT_EQ(Provider->CoverForm(), nullptr) << "the cover goes once the system has drawn";
+        EXPECT_TRUE(IsWindowVisible(Fixture.Form->Handle()));
+        ResetDwmSupport();
+    }
+}
