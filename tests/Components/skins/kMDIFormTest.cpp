@@ -55,6 +55,9 @@ struct TMDIFixture {
     TMainMenu* GiveMenu(TForm* Form, const std::vector<std::pair<std::string, uint8_t>>& Items)
     {
         InstallMenuSupport();
+        // The skin's top-line painter would replace the items' own handlers when a form
+        // is activated; without skinned popups the menus keep the test's.
+        Skin.Manager->SetSkinnedPopups(false);
         auto* Menu = New<TMainMenu>(Form);
         for (const auto& [Caption, Group] : Items) {
             auto* Item = New<TMenuItem>(Form);

@@ -345,7 +345,13 @@ TEST(SkinMenuLine, WithDesktopCompositionTheLineGivesTheTopItemsTheSkinsHandlers
         SCOPED_TRACE(On ? "composition on" : "composition off");
         SetDwmSupport({6, Composition});
         TMenuLineFixture Fixture(2, false);
+        // Attaching the skin gave the top items its handlers; taken off again, only the
+        // line's step for a composing desktop gives them back when the frame is painted.
         Fixture.Refresh();
+        Fixture.Manager->SkinableMenus()->InitMainMenu(Fixture.Menu, false);
+        Fixture.Provider->InvalidateNonClient();
+        Fixture.Provider->SkinData()->BGChanged = true;
+        Fixture.Provider->RenderNonClient();
         TMenuItem* First = Fixture.Menu->Items()->Items(0);
         EXPECT_EQ(static_cast<bool>(First->OnAdvancedDrawItem), On);
         EXPECT_EQ(static_cast<bool>(First->OnMeasureItem), On);
