@@ -296,3 +296,72 @@ TEST(SkinProviderMessages, WhileTheSystemDrawsTheActivatedCaptionTheSkinnedOneSt
         ResetDwmSupport();
     }
 }
+
+TEST(SkinProviderMessages, AMainMenuPopupItemIsHookedToTheSkinnedPainterBeforeItIsMeasured)
+{
+    struct TCase {
+        const char* Name;
+        UINT CtlType;
+        bool SkinnedPopups;
+        std::function<TMenuItem*(TFormMenus&)> Measured;
+        bool Hooked;
+    } Cases[] = {
+        {"item of a top item", ODT_MENU, true, [](TFormMenus& M) { return M.Open; }, true},
+        {"top item, the menu line's own", ODT_MENU, true, [](TFormMenus& M) { return M.File; }, false},
+        {"item of another menu", ODT_MENU, true, [](TFormMenus& M) { return M.Cut; }, false},
+        {"not a menu item", ODT_BUTTON, true, [](TFormMenus& M) { return M.Open; }, false},
+        {"popups not skinned", ODT_MENU, false, [](TFormMenus& M) { return M.Open; }, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        Fixture.Manager->SetSkinnedPopups(Case.SkinnedPopups);
+        TFormMenus Menus(Fixture.Form);
+        ASSERT_TRUE(Menus.NothingSkinned());
+        bool Reached = false;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) {
+            Reached = Reached || Message.Msg == WM_MEASUREITEM;
+        };
+        TMenuItem* Item = Case.Measured(Menus);
+        MEASUREITEMSTRUCT Measure{};
+        Measure.CtlType = Case.CtlType;
+        Measure.itemID = Item->Command();
+        SendMessageA(Fixture.Form->Handle(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&Measure));
+        Fixture.Form->OnOwnMessage = nullptr;
+        EXPECT_TRUE(Reached);
+        if (Case.Hooked) {
+            EXPECT_TRUE(Item->GetParentMenu()->OwnerDraw());
+            EXPECT_TRUE(Item->OnMeasureItem);
+        } else {
+            EXPECT_TRUE(Menus.NothingSkinned());
+        }
+    }
+}
+
+TEST(SkinProviderMessages, AnOpeningPopupOfTheFormLetsThePopupWindowPaintTheSkin)
+{
+    struct TCase {
+        const char* Name;
+        LPARAM LParam;
+        bool Open;
+    } Cases[] = {{"first item's popup", 0, false}, {"a later item's popup", MAKELPARAM(1, 0), true},
+                 {"the window menu", MAKELPARAM(0, 1), true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        PopupMenuOpen = false;
+        bool Reached = false;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) {
+            Reached = Reached || Message.Msg == WM_INITMENUPOPUP;
+        };
+        HMENU Popup = CreatePopupMenu();
+        SendMessageA(Fixture.Form->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(Popup), Case.LParam);
+        Fixture.Form->OnOwnMessage = nullptr;
+        DestroyMenu(Popup);
+        EXPECT_TRUE(Reached);
+        EXPECT_EQ(PopupMenuOpen, Case.Open);
+        PopupMenuOpen = false;
+    }
+}
