@@ -365,3 +365,39 @@ TEST(SkinProviderMessages, AnOpeningPopupOfTheFormLetsThePopupWindowPaintTheSkin
         PopupMenuOpen = false;
     }
 }
+
+TEST(SkinProviderMessages, AWindowedControlTheSkinnedFormComesToOwnIsTakenByTheAdapter)
+{
+    struct TCase {
+        const char* Name;
+        bool Listed;
+        bool Vetoed;
+        bool SkinGone;
+        bool Taken;
+    } Cases[] = {
+        {"of a listed class", true, false, false, true},
+        {"of a class in no list", false, false, false, false},
+        {"vetoed by the form", true, true, false, false},
+        {"after the skin went", true, false, true, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        ASSERT_NE(Provider->ControlAdapter(), nullptr);
+        if (Case.SkinGone)
+            SendCommand(Fixture.Form, SMC_REMOVESKIN, Fixture.Manager);
+        auto* Control = New<TMessagesStandIn>(nullptr);
+        Control->SetBounds(10, 10, 60, 24);
+        Control->SetParent(Fixture.Form);
+        Control->HandleNeeded();
+        if (Case.Listed)
+            Fixture.Manager->ThirdPartyNames(8)->Add("TMessagesStandIn");
+        if (Case.Vetoed)
+            Provider->OnSkinItem = [](TComponent*, bool& CanBeAdded, std::string&) { CanBeAdded = false; };
+        Fixture.Form->InsertComponent(Control);
+        const TskCtrlAdapter* Adapter = Provider->ControlAdapter();
+        EXPECT_EQ(Adapter ? Adapter->Count() : 0, Case.Taken ? 1 : 0);
+    }
+}
