@@ -165,8 +165,13 @@ void TkSkinProvider::Notification(TComponent* AComponent, TOperation Operation)
 {
     inherited::Notification(AComponent, Operation);
     auto* Manager = dynamic_cast<TkSkinManager*>(AComponent);
-    if (!Manager)
+    if (!Manager) {
+        // A windowed control that the form comes to own while skinned is taken at once.
+        auto* Control = dynamic_cast<TWinControl*>(AComponent);
+        if (Operation == opInsert && Control && FAdapter && FAdapter->IsAdaptable(Control))
+            FAdapter->AddControl(Control);
         return;
+    }
     if (Operation == opInsert && !FSkinData->GetSkinManager())
         FSkinData->SetSkinManager(Manager);
     else if (Operation == opRemove && Manager == FSkinData->GetSkinManager())

@@ -305,6 +305,7 @@ private:
     void ChildActivated(TMessage& Message);
     void ParentNotified(TMessage& Message);
     void ControlListChanged(TMessage& Message);
+    void MeasuringMenuItem(TMessage& Message);
     void VisibleChanged(TMessage& Message);
     void MouseEntered(TMessage& Message);
     void EnterMenuLoop(TMessage& Message);

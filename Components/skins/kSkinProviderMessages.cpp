@@ -197,6 +197,13 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
             FAdapter->AdaptAll(nullptr);
         return;
     case CM_CONTROLLISTCHANGE: ControlListChanged(Message); return;
+    case WM_MEASUREITEM: MeasuringMenuItem(Message); return;
+    case WM_INITMENUPOPUP:
+        // The popup's window paints from the skin's background as soon as it shows.
+        if (Message.LParam != 0)
+            PopupMenuOpen = true;
+        FSavedWndProc(Message);
+        return;
     case CM_VISIBLECHANGED: VisibleChanged(Message); return;
     case CM_ENABLEDCHANGED:
         FSavedWndProc(Message);
@@ -1240,6 +1247,22 @@ void TkSkinProvider::ControlListChanged(TMessage& Message)
         BroadcastToChildControls(Windowed, Flags);
     }
     Control->Perform(SM_SKINCMD, SkinCommandWParam(SMC_FLAGS), 1);
+}
+
+// A popup item of the main menu that came after the skin is hooked to the skinned painter
+// before it is measured, so that it is measured as the skin draws it. The top items are
+// the menu line's: it draws them into the window image itself.
+void TkSkinProvider::MeasuringMenuItem(TMessage& Message)
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const auto* Measure = reinterpret_cast<const MEASUREITEMSTRUCT*>(Message.LParam);
+    if (!IsMDIChild() && FForm->Menu() && Manager && Manager->SkinableMenus() && Manager->SkinnedPopups() &&
+        Measure && Measure->CtlType == ODT_MENU) {
+        TMenuItem* Item = FForm->Menu()->FindItem(Measure->itemID, fkCommand);
+        if (Item && !TkSkinableMenus::IsTopLineItem(Item))
+            Manager->SkinableMenus()->HookItem(Item, true);
+    }
+    FSavedWndProc(Message);
 }
 
 // A hidden form lets its window image go; it is built anew when the form shows again.

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,8 @@
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSkinMenus.h"
 #include "Components/skins/kSkinProvider.h"
+#include "Components/skins/kSpeedButton.h"
+#include "Components/skins/skScrollBars.h"
 #include "platform/ControlMessages.h"
 #include "platform/Menus.h"
 #include "tests/Components/skins/SkinnedFrameFixture.h"
@@ -294,5 +297,233 @@ TEST(SkinProviderMessages, WhileTheSystemDrawsTheActivatedCaptionTheSkinnedOneSt
         EXPECT_EQ(Provider->CoverForm(), nullptr) << "the cover goes once the system has drawn";
         EXPECT_TRUE(IsWindowVisible(Fixture.Form->Handle()));
         ResetDwmSupport();
+    }
+}
+
+TEST(SkinProviderMessages, AMainMenuPopupItemIsHookedToTheSkinnedPainterBeforeItIsMeasured)
+{
+    struct TCase {
+        const char* Name;
+        UINT CtlType;
+        bool SkinnedPopups;
+        std::function<TMenuItem*(TFormMenus&)> Measured;
+        bool Hooked;
+    } Cases[] = {
+        {"item of a top item", ODT_MENU, true, [](TFormMenus& M) { return M.Open; }, true},
+        {"top item, the menu line's own", ODT_MENU, true, [](TFormMenus& M) { return M.File; }, false},
+        {"item of another menu", ODT_MENU, true, [](TFormMenus& M) { return M.Cut; }, false},
+        {"not a menu item", ODT_BUTTON, true, [](TFormMenus& M) { return M.Open; }, false},
+        {"popups not skinned", ODT_MENU, false, [](TFormMenus& M) { return M.Open; }, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        Fixture.Manager->SetSkinnedPopups(Case.SkinnedPopups);
+        TFormMenus Menus(Fixture.Form);
+        ASSERT_TRUE(Menus.NothingSkinned());
+        bool Reached = false;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) {
+            Reached = Reached || Message.Msg == WM_MEASUREITEM;
+        };
+        TMenuItem* Item = Case.Measured(Menus);
+        MEASUREITEMSTRUCT Measure{};
+        Measure.CtlType = Case.CtlType;
+        Measure.itemID = Item->Command();
+        SendMessageA(Fixture.Form->Handle(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&Measure));
+        Fixture.Form->OnOwnMessage = nullptr;
+        EXPECT_TRUE(Reached);
+        if (Case.Hooked) {
+            EXPECT_TRUE(Item->GetParentMenu()->OwnerDraw());
+            EXPECT_TRUE(Item->OnMeasureItem);
+        } else {
+            EXPECT_TRUE(Menus.NothingSkinned());
+        }
+    }
+}
+
+TEST(SkinProviderMessages, AnOpeningPopupOfTheFormLetsThePopupWindowPaintTheSkin)
+{
+    struct TCase {
+        const char* Name;
+        LPARAM LParam;
+        bool Open;
+    } Cases[] = {{"first item's popup", 0, false}, {"a later item's popup", MAKELPARAM(1, 0), true},
+                 {"the window menu", MAKELPARAM(0, 1), true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        PopupMenuOpen = false;
+        bool Reached = false;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) {
+            Reached = Reached || Message.Msg == WM_INITMENUPOPUP;
+        };
+        HMENU Popup = CreatePopupMenu();
+        SendMessageA(Fixture.Form->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(Popup), Case.LParam);
+        Fixture.Form->OnOwnMessage = nullptr;
+        DestroyMenu(Popup);
+        EXPECT_TRUE(Reached);
+        EXPECT_EQ(PopupMenuOpen, Case.Open);
+        PopupMenuOpen = false;
+    }
+}
+
+TEST(SkinProviderMessages, AWindowedControlTheSkinnedFormComesToOwnIsTakenByTheAdapter)
+{
+    struct TCase {
+        const char* Name;
+        bool Listed;
+        bool Vetoed;
+        bool SkinGone;
+        bool Taken;
+    } Cases[] = {
+        {"of a listed class", true, false, false, true},
+        {"of a class in no list", false, false, false, false},
+        {"vetoed by the form", true, true, false, false},
+        {"after the skin went", true, false, true, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        ASSERT_NE(Provider->ControlAdapter(), nullptr);
+        if (Case.SkinGone)
+            SendCommand(Fixture.Form, SMC_REMOVESKIN, Fixture.Manager);
+        auto* Control = New<TMessagesStandIn>(nullptr);
+        Control->SetBounds(10, 10, 60, 24);
+        Control->SetParent(Fixture.Form);
+        Control->HandleNeeded();
+        if (Case.Listed)
+            Fixture.Manager->ThirdPartyNames(8)->Add("TMessagesStandIn");
+        if (Case.Vetoed)
+            Provider->OnSkinItem = [](TComponent*, bool& CanBeAdded, std::string&) { CanBeAdded = false; };
+        Fixture.Form->InsertComponent(Control);
+        const TskCtrlAdapter* Adapter = Provider->ControlAdapter();
+        EXPECT_EQ(Adapter ? Adapter->Count() : 0, Case.Taken ? 1 : 0);
+    }
+}
+
+TEST(SkinProviderMessages, ThePointerEnteringOneSpeedButtonTakesTheHotLookOffTheOthers)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    struct TButton {
+        const char* Name;
+        bool Hot;
+        bool Entered;
+        bool Told;
+        TkSpeedButton* Button = nullptr;
+        int Leaves = 0;
+    } Buttons[] = {
+        {"the one entered", true, true, false},
+        {"another hot one", true, false, true},
+        {"a cold one", false, false, false},
+    };
+    intptr_t Entered = 0;
+    int Left = 10;
+    for (TButton& B : Buttons) {
+        B.Button = Place<TkSpeedButton>(Fixture.Form, Left, 10, 40, 24);
+        Left += 50;
+        B.Button->SkinData()->MouseAbove = B.Hot;
+        B.Button->OnMouseLeave = [&B](TObject*) { ++B.Leaves; };
+        if (B.Entered)
+            Entered = reinterpret_cast<intptr_t>(B.Button);
+    }
+    bool Reached = false;
+    Fixture.Form->OnOwnMessage = [&](const TMessage& Message) { Reached = Reached || Message.Msg == CM_MOUSEENTER; };
+    Fixture.Form->Perform(CM_MOUSEENTER, 0, Entered);
+    Fixture.Form->OnOwnMessage = nullptr;
+    EXPECT_TRUE(Reached);
+    for (const TButton& B : Buttons) {
+        SCOPED_TRACE(B.Name);
+        EXPECT_EQ(B.Leaves, B.Told ? 1 : 0);
+        EXPECT_EQ(B.Button->SkinData()->MouseAbove, B.Hot && !B.Told);
+    }
+}
+
+TEST(SkinProviderMessages, ADockedFormThatFloatsIsRefreshedByTheSkin)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    TskCtrlAdapter* Adapter = Fixture.Form->Provider->ControlAdapter();
+    ASSERT_NE(Adapter, nullptr);
+    auto* Control = Place<TMessagesStandIn>(Fixture.Form, 10, 10, 60, 24);
+    Control->HandleNeeded();
+    Fixture.Manager->ThirdPartyNames(8)->Add("TMessagesStandIn");
+    bool Reached = false;
+    Fixture.Form->OnOwnMessage = [&](const TMessage& Message) { Reached = Reached || Message.Msg == CM_FLOAT; };
+    Fixture.Form->Perform(CM_FLOAT, 0, 0);
+    Fixture.Form->OnOwnMessage = nullptr;
+    EXPECT_TRUE(Reached);
+    // The refresh took the control the adapter had not seen.
+    EXPECT_EQ(Adapter->Count(), 1);
+}
+
+TEST(SkinProviderMessages, AChildWindowMadeOrDestroyedTellsTheChildrenAndRereadsTheScrollBars)
+{
+    struct TCase {
+        const char* Name;
+        UINT Event;
+        bool Told;
+    } Cases[] = {{"made", WM_CREATE, true}, {"destroyed", WM_DESTROY, true}, {"clicked", WM_LBUTTONDOWN, false}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        skinframe::TFrameForm* Form = Fixture.Form;
+        // Beyond the client area both ways: the form shows both scroll bars.
+        Form->SetAutoScroll(true);
+        Place<TPlainBox>(Form, 600, 500, 40, 20);
+        auto* Child = Place<TSkinBox>(Form, 10, 10, 40, 20);
+        Fixture.Show();
+        TskScrollWnd* Bars = Fixture.Form->Provider->ScrollSubclass();
+        ASSERT_NE(Bars, nullptr);
+        // What the skinned bars last read is out of date.
+        for (int Kind : {SB_HORZ, SB_VERT})
+            Bars->Bar(Kind)->ScrollInfo.nMax = 12345;
+        Child->Commands.clear();
+        bool Reached = false;
+        Form->OnOwnMessage = [&](const TMessage& Message) { Reached = Reached || Message.Msg == WM_PARENTNOTIFY; };
+        SendMessageA(Form->Handle(), WM_PARENTNOTIFY, MAKEWPARAM(Case.Event, 0), 0);
+        Form->OnOwnMessage = nullptr;
+        EXPECT_TRUE(Reached);
+        const THeardCommand Flags{SMC_FLAGS, 0, 1};
+        EXPECT_EQ(std::count(Child->Commands.begin(), Child->Commands.end(), Flags), Case.Told ? 1 : 0);
+        for (int Kind : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO Info{};
+            Info.cbSize = sizeof(Info);
+            Info.fMask = SIF_ALL;
+            GetScrollInfo(Form->Handle(), Kind, &Info);
+            EXPECT_EQ(Bars->Bar(Kind)->ScrollInfo.nMax, Case.Told ? Info.nMax : 12345) << Kind;
+        }
+    }
+}
+
+TEST(SkinProviderMessages, AFormInsideAnotherRepaintsItsChildrenOverItselfWhenMadeVisible)
+{
+    struct TCase {
+        const char* Name;
+        bool Inside;
+        WPARAM Visible;
+        bool Repainted;
+    } Cases[] = {{"inside, made visible", true, 1, true},
+                 {"inside, made invisible", true, 0, false},
+                 {"on its own, made visible", false, 1, false}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto* Host = MakeForm<TForm>(500, 400);
+        Host->Show();
+        TFrameFixture Fixture;
+        auto* Child = Place<TSkinBox>(Fixture.Form, 10, 10, 40, 20);
+        if (Case.Inside)
+            Fixture.Form->SetParent(Host);
+        Fixture.Show();
+        ASSERT_TRUE(Child->Showing());
+        Child->Commands.clear();
+        Fixture.Form->Perform(CM_VISIBLECHANGED, Case.Visible, 0);
+        EXPECT_EQ(Heard(Child, SMC_PARENTPAINTED), Case.Repainted ? 1 : 0);
+        Fixture.Form->SetParent(nullptr);
+        Host->Free();
     }
 }
