@@ -123,11 +123,14 @@ struct TSkinFolder {
     {
         char Temp[MAX_PATH];
         GetTempPathA(MAX_PATH, Temp);
-        // A folder of its own per instance: the system may still be removing the last one.
+        // A folder of its own per instance, made new: the system may still be removing the
+        // last one, and a folder left by an earlier program of the same process id is
+        // passed over.
         static int Made = 0;
-        Root = std::string(Temp) + "tarn-skins-" + std::to_string(GetCurrentProcessId()) + "-" +
-               std::to_string(++Made) + "\\";
-        CreateDirectoryA(Root.c_str(), nullptr);
+        do {
+            Root = std::string(Temp) + "tarn-skins-" + std::to_string(GetCurrentProcessId()) + "-" +
+                   std::to_string(++Made) + "\\";
+        } while (!CreateDirectoryA(Root.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
     }
     ~TSkinFolder()
     {
