@@ -37,11 +37,6 @@ bool IsEditKind(TSFieldKind Kind)
     }
 }
 
-bool IsBitSetKind(TSFieldKind Kind)
-{
-    return Kind == Fk_LongBits || Kind == FK_ByteBits || Kind == FK_WordBits;
-}
-
 bool IsComboKind(TSFieldKind Kind)
 {
     return Kind == FK_WordKind || Kind == FK_ByteKind || Kind == FK_IntegerKind || Kind == FK_PackedPalettes;

@@ -46,11 +46,6 @@ bool IsEditKind(TSFieldKind Kind)
     }
 }
 
-bool IsBitSetRowKind(TSFieldKind Kind)
-{
-    return Kind == Fk_LongBits || Kind == FK_ByteBits || Kind == FK_WordBits;
-}
-
 bool IsEnumKind(TSFieldKind Kind)
 {
     return Kind == FK_WordKind || Kind == FK_ByteKind || Kind == FK_IntegerKind;
@@ -172,7 +167,7 @@ void TOnePropFrm::SetUpEditor(TTarnObject* Obj)
             DropSubscriptions(Combo);
         Combo->SetObject(FParam.Obj);
         SubscribeEditor();
-    } else if (IsBitSetRowKind(Kind)) {
+    } else if (IsBitSetKind(Kind)) {
         auto* Bits = TakeEditor<TXcTarnCheckListCombo>(Created);
         Bits->SetEnabled(Editable);
         Bits->SetFieldKind(Kind);

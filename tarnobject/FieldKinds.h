@@ -57,6 +57,12 @@ inline TSFieldKind PlainKind(TSFieldKind Kind)
     return static_cast<TSFieldKind>(Kind & 0x7F);
 }
 
+// The three bit-set kinds, whose fields are written bit by bit.
+inline bool IsBitSetKind(TSFieldKind Kind)
+{
+    return Kind == Fk_LongBits || Kind == FK_ByteBits || Kind == FK_WordBits;
+}
+
 // Pseudo fields that every object answers.
 constexpr uint32_t FI_Count = 1001;            // FK_Integer: the count the owner's query gives
 constexpr uint32_t FI_SubList = 1002;          // FK_Integer: field strings list the sub-objects

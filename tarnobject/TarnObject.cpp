@@ -52,11 +52,6 @@ bool IsIntegerKind(TSFieldKind Kind)
     }
 }
 
-bool IsBitSetKind(TSFieldKind Kind)
-{
-    return Kind == Fk_LongBits || Kind == FK_ByteBits || Kind == FK_WordBits;
-}
-
 int Sign(double A, double B)
 {
     return A > B ? 1 : A < B ? -1 : 0;
