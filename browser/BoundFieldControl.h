@@ -35,6 +35,13 @@ public:
         if (FBinding.Bind(Obj))
             ObjectBound();
     }
+    // Binds to Obj when it is not bound yet and shows its field anew either way: a reused
+    // editor may keep its object but stand for another of its fields.
+    void ShowField(TTarnObject* Obj)
+    {
+        FBinding.Bind(Obj);
+        ObjectBound();
+    }
     TSFieldKind FieldKind() const { return FBinding.Kind(); }
     void SetFieldKind(TSFieldKind Value) { FBinding.SetKind(Value); }
     uint32_t FieldId() const { return FBinding.Id(); }

@@ -18,14 +18,13 @@ class TXcTarnCalendarEdit : public TBoundFieldControl<TXcCalendarEdit> {
 public:
     explicit TXcTarnCalendarEdit(TComponent* AOwner);
 
-    // Shows the bound field's date anew.
-    void ReadDate();
-
 protected:
     void ObjectBound() override { ReadDate(); }
     void BoundDataChanged() override { ReadDate(); }
 
 private:
+    // Shows the bound field's date anew.
+    void ReadDate();
     // False for an empty text or one that is no date.
     bool ReadText(TDateTime& Value) const;
     void WriteDate();

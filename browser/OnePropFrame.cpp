@@ -172,16 +172,14 @@ void TOnePropFrm::SetUpEditor(TTarnObject* Obj)
         Bits->SetEnabled(Editable);
         Bits->SetFieldKind(Kind);
         Bits->SetFieldId(FParam.FieldId);
-        Bits->SetObject(FParam.Obj);
+        Bits->ShowField(FParam.Obj);
     } else if (Kind == FK_Date) {
         auto* Calendar = TakeEditor<TXcTarnCalendarEdit>(Created);
         if (Created)
             Calendar->Loaded();
         Calendar->SetFieldKind(Kind);
         Calendar->SetFieldId(FParam.FieldId);
-        Calendar->SetObject(FParam.Obj);
-        // A reused row keeps its object but may stand for another of its dates.
-        Calendar->ReadDate();
+        Calendar->ShowField(FParam.Obj);
         Calendar->SetEnabled(Editable);
     } else {
         // Shown, not edited.

@@ -170,6 +170,18 @@ TEST_F(BitSetEditor, BindingTheSameObjectTwiceLoadsOnce)
     EXPECT_EQ(Combo->Text(), "");
 }
 
+TEST_F(BitSetEditor, ShowingTheFieldReloadsEvenForTheBoundObject)
+{
+    Combo->ShowField(Obj);
+    EXPECT_EQ(Obj->NameReads, 1);
+    // A reused row may stand for another field of the same object: no notice comes.
+    Obj->Words[0] = 0x04;
+    Combo->ShowField(Obj);
+    EXPECT_EQ(Obj->NameReads, 2);
+    EXPECT_EQ(Combo->BoundObject(), Obj);
+    EXPECT_TRUE(Combo->GetChecked(2));
+}
+
 TEST_F(BitSetEditor, OnlyTheBoundObjectsDataChangeRereadsTheTicks)
 {
     Combo->SetObject(Obj);
