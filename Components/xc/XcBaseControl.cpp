@@ -8,7 +8,7 @@
 #include "platform/ControlMessages.h"
 
 TXcBaseControl::TXcBaseControl(TComponent* AOwner)
-    : TXcControl(AOwner), FImage(this, [this](TObject* Sender) { ImageChanged(Sender); }), FBackFX(New<TXcBitmapEffectObject>())
+    : TXcControl(AOwner), TXcImageHolder(this, [this](TObject* Sender) { ImageChanged(Sender); }), FBackFX(New<TXcBitmapEffectObject>())
 {
     FBackFX->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };
 }

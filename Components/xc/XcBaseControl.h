@@ -13,29 +13,13 @@ class TXcBitmapEffectObject;
 class TXcChangeLink;
 class TXcCustomImageList;
 
-class TXcBaseControl : public TXcControl {
+class TXcBaseControl : public TXcControl, public TXcImageHolder {
     TARN_CLASS(TXcBaseControl, TXcControl)
 public:
     explicit TXcBaseControl(TComponent* AOwner);
     ~TXcBaseControl() override;
 
     void Loaded() override;
-
-    TXcCustomImageList* ImageList() const { return FImage.List(); }
-    void SetImageList(TXcCustomImageList* Value) { FImage.SetList(Value); }
-    int ImageIndex() const { return FImage.ImageIndex(); }
-    int ListIndex() const { return FImage.ListIndex(); }
-    // Equal or negative values are ignored.
-    void SetImageIndex(int Value) { FImage.SetImageIndex(Value); }
-    void SetListIndex(int Value) { FImage.SetListIndex(Value); }
-    // No list, or no image at (ListIndex, ImageIndex).
-    bool ImageMissing() const { return FImage.Missing(); }
-    // The form-stream property "Internal": which global list ImageList is ("XcIML30",
-    // "XcBML30"); stored only for those. ImageList itself is stored for other lists.
-    bool StoresInternal() const { return FImage.StoresInternal(); }
-    bool StoresImageList() const { return FImage.StoresList(); }
-    void WriteInternal(TStream* Stream) const { FImage.WriteInternal(Stream); }
-    void ReadInternal(TStream* Stream) { FImage.ReadInternal(Stream); }
 
     TXcBitmapEffectObject* BackFX() const { return FBackFX.get(); }
     void SetBackFX(TXcBitmapEffectObject* Value);
@@ -53,8 +37,6 @@ protected:
     virtual void ImageChanged(TObject* Sender) { SubObjectChanged(Sender); }
 
 private:
-
-    TXcImageRef FImage;
     std::unique_ptr<TXcBitmapEffectObject, TObjectDeleter> FBackFX;
 };
 

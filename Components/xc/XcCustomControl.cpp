@@ -38,7 +38,7 @@ int SizingHitCode(const TRect& Client, int BorderWidth, TPoint P)
 }
 
 TXcCustomControl::TXcCustomControl(TComponent* AOwner)
-    : TCustomControl(AOwner), FImage(this, [this](TObject* Sender) { ImageListChanged(Sender); }), FBackFX(New<TXcBitmapEffectObject>())
+    : TCustomControl(AOwner), TXcImageHolder(this, [this](TObject* Sender) { ImageListChanged(Sender); }), FBackFX(New<TXcBitmapEffectObject>())
 {
     FBackFX->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };
     SetBounds(Left(), Top(), 100, 40);

@@ -65,7 +65,8 @@ class TXcCustomControl : public TCustomControl,
                          public IXcCtlXPControl,
                          public IXcFaceClient,
                          public IXcBackground,
-                         public IXcMoveSizeControl {
+                         public IXcMoveSizeControl,
+                         public TXcImageHolder {
     TARN_CLASS(TXcCustomControl, TCustomControl)
 public:
     explicit TXcCustomControl(TComponent* AOwner);
@@ -91,22 +92,6 @@ public:
     bool FaceHot() const { return FFaceHot; }
     bool ThemeBackgroundDrawn() const { return FThemeBackgroundDrawn; }
     HTHEME ThemeHandle() const { return FThemeHandle; }
-
-    TXcCustomImageList* ImageList() const { return FImage.List(); }
-    void SetImageList(TXcCustomImageList* Value) { FImage.SetList(Value); }
-    int ImageIndex() const { return FImage.ImageIndex(); }
-    int ListIndex() const { return FImage.ListIndex(); }
-    // Equal or negative values are ignored.
-    void SetImageIndex(int Value) { FImage.SetImageIndex(Value); }
-    void SetListIndex(int Value) { FImage.SetListIndex(Value); }
-    // No list, or no image at (ListIndex, ImageIndex).
-    bool ImageMissing() const { return FImage.Missing(); }
-    // The form-stream property "Internal": which global list ImageList is ("XcIML30",
-    // "XcBML30"); stored only for those. ImageList itself is stored for other lists.
-    bool StoresInternal() const { return FImage.StoresInternal(); }
-    bool StoresImageList() const { return FImage.StoresList(); }
-    void WriteInternal(TStream* Stream) const { FImage.WriteInternal(Stream); }
-    void ReadInternal(TStream* Stream) { FImage.ReadInternal(Stream); }
 
     TXcFaceController* FaceController() const { return FFaceController; }
     void SetFaceController(TXcFaceController* Value);
@@ -239,7 +224,6 @@ private:
     bool FFlat = false;
     bool FTransparent = false;
     bool FInvalidateOnChange = true;
-    TXcImageRef FImage;
     bool FMovable = false;
     bool FSizable = false;
     bool FMoving = false;

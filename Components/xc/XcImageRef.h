@@ -1,11 +1,12 @@
 // The image a library control shows from an image list: the list (not owned: the control
 // hears when it goes and when its images change), the list and image numbers, and the
 // list's form-stream property "Internal". The windowed and the windowless control bases
-// each hold one.
+// each hold one through TXcImageHolder.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/ObjectModel.h"
 
@@ -53,4 +54,34 @@ private:
     TXcCustomImageList* FList = nullptr;
     int FImageIndex = 0;
     int FListIndex = 0;
+};
+
+// The image accessors of the windowed and the windowless control bases, over the image
+// reference they hold.
+class TXcImageHolder {
+public:
+    TXcCustomImageList* ImageList() const { return FImage.List(); }
+    void SetImageList(TXcCustomImageList* Value) { FImage.SetList(Value); }
+    int ImageIndex() const { return FImage.ImageIndex(); }
+    int ListIndex() const { return FImage.ListIndex(); }
+    // Equal or negative values are ignored.
+    void SetImageIndex(int Value) { FImage.SetImageIndex(Value); }
+    void SetListIndex(int Value) { FImage.SetListIndex(Value); }
+    // No list, or no image at (ListIndex, ImageIndex).
+    bool ImageMissing() const { return FImage.Missing(); }
+    // The form-stream property "Internal": which global list ImageList is ("XcIML30",
+    // "XcBML30"); stored only for those. ImageList itself is stored for other lists.
+    bool StoresInternal() const { return FImage.StoresInternal(); }
+    bool StoresImageList() const { return FImage.StoresList(); }
+    void WriteInternal(TStream* Stream) const { FImage.WriteInternal(Stream); }
+    void ReadInternal(TStream* Stream) { FImage.ReadInternal(Stream); }
+
+protected:
+    TXcImageHolder(TComponent* Control, std::function<void(TObject* Sender)> Changed)
+        : FImage(Control, std::move(Changed))
+    {
+    }
+    ~TXcImageHolder() = default;
+
+    TXcImageRef FImage;
 };
