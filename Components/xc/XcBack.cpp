@@ -19,7 +19,7 @@ bool TXcBack::PaintFormBackground(HDC DC)
     Target.SetHandle(DC);
     TRect Drawn;
     try {
-        Image().ImageList()->DrawInRect(&Target, Control->ClientRect(), Flags, Image().ListIndex(), Image().ImageIndex(),
+        Image().List()->DrawInRect(&Target, Control->ClientRect(), Flags, Image().ListIndex(), Image().ImageIndex(),
                                        Drawn);
     } catch (...) {
         Target.SetHandle(nullptr);

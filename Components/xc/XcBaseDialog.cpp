@@ -80,8 +80,8 @@ int TXcBaseDialog::ShowDialog(TCustomForm* Form, TControl* RelativeControl, TCon
             Options.Include(fsCheckSystemGradient);
             FormStyler->SetOptions(Options);
         }
-        if (FormFill && Image().ImageList()) {
-            FormFill->Image().SetImageList(Image().ImageList());
+        if (FormFill && Image().List()) {
+            FormFill->Image().SetList(Image().List());
             FormFill->Image().SetListIndex(Image().ListIndex());
             FormFill->Image().SetImageIndex(Image().ImageIndex());
             FormFill->SetEnabled(true);

@@ -40,7 +40,7 @@ TXcCustomButton::TXcCustomButton(TComponent* AOwner)
       FDrawCanvas(New<TCanvas>()),
       FFontFX(New<TXcFxCaption>()),
       FButtonGlyph(New<TXcGlyph>()),
-      FImage(this, [this] { ImageChanged(); })
+      FImage(this, [this](TObject*) { ImageChanged(); })
 {
     IncludeControlStyle(csReplicatable);
     SetBounds(Left(), Top(), 75, 25);
@@ -66,7 +66,7 @@ int32_t TXcCustomButton::QueryInterface(const TGUID& IID, void** Obj)
 void TXcCustomButton::Loaded()
 {
     TButton::Loaded();
-    if (IsGlobalList(FImage.ImageList()))
+    if (IsGlobalList(FImage.List()))
         ImageChanged();
 }
 
@@ -77,7 +77,8 @@ void TXcCustomButton::Notification(TComponent* AComponent, TOperation Operation)
         return;
     if (AComponent && AComponent == FDropDownMenu)
         FDropDownMenu = nullptr;
-    FImage.Notification(AComponent, Operation);
+    if (Operation == opRemove)
+        FImage.Removed(AComponent);
 }
 
 void TXcCustomButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
@@ -234,7 +235,7 @@ TBitmap* TXcCustomButton::Glyph() const
 void TXcCustomButton::SetGlyph(TBitmap* Value)
 {
     if (!HasState(this, csLoading))
-        FImage.SetImageList(nullptr);
+        FImage.SetList(nullptr);
     FButtonGlyph->SetGlyph(Value);
     Invalidate();
 }
@@ -263,7 +264,7 @@ void TXcCustomButton::ImageChanged()
         FButtonGlyph->SetGlyph(nullptr);
     } else {
         std::unique_ptr<TBitmap, TObjectDeleter> Image(New<TBitmap>());
-        FImage.ImageList()->GetBitmap(FImage.ListIndex(), FImage.ImageIndex(), Image.get());
+        FImage.List()->GetBitmap(FImage.ListIndex(), FImage.ImageIndex(), Image.get());
         FButtonGlyph->SetGlyph(Image.get());
     }
     Invalidate();

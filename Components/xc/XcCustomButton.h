@@ -94,9 +94,9 @@ public:
     int NumGlyphs() const;
     void SetNumGlyphs(int Value);
     TXcGlyph* ButtonGlyph() const { return FButtonGlyph.get(); }
-    TXcImageReference& Image() { return FImage; }
+    TXcImageRef& Image() { return FImage; }
     // No list, or no picture at (ListIndex, ImageIndex).
-    bool ImageMissing() const { return FImage.ImageMissing(); }
+    bool ImageMissing() const { return FImage.Missing(); }
 
     // ThemeSupported, the application's themes in use and the theme library, then CtlXP.
     bool IsThemed();
@@ -165,6 +165,6 @@ private:
     bool FCtlXP = true;
     bool FUseGlobalTimer = false;
     std::unique_ptr<TXcGlyph, TObjectDeleter> FButtonGlyph;
-    TXcImageReference FImage;
+    TXcImageRef FImage;
     HTHEME FThemeHandle = nullptr;
 };

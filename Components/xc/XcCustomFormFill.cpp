@@ -3,7 +3,7 @@
 #include "platform/Graphics.h"
 
 TXcCustomFormFill::TXcCustomFormFill(TComponent* AOwner)
-    : TXcWndProcComponent(AOwner), FImage(this, [this] { ImageListChanged(this); })
+    : TXcWndProcComponent(AOwner), FImage(this, [this](TObject*) { ImageListChanged(this); })
 {
 }
 
@@ -68,7 +68,8 @@ void TXcCustomFormFill::RemoveHookState()
 void TXcCustomFormFill::Notification(TComponent* AComponent, TOperation Operation)
 {
     TXcWndProcComponent::Notification(AComponent, Operation);
-    FImage.Notification(AComponent, Operation);
+    if (Operation == opRemove)
+        FImage.Removed(AComponent);
 }
 
 void TXcCustomFormFill::RefreshBackground()

@@ -14,9 +14,9 @@ public:
 
     int32_t QueryInterface(const TGUID& IID, void** Obj) override;
 
-    TXcImageReference& Image() { return FImage; }
-    const TXcImageReference& Image() const { return FImage; }
-    bool ImageMissing() const { return FImage.ImageMissing(); }
+    TXcImageRef& Image() { return FImage; }
+    const TXcImageRef& Image() const { return FImage; }
+    bool ImageMissing() const { return FImage.Missing(); }
     // The owner's colour fills the form before OnPaint paints.
     bool DefaultFill() const { return FDefaultFill; }
     void SetDefaultFill(bool Value) { FDefaultFill = Value; }
@@ -55,7 +55,7 @@ protected:
 private:
     void NotifyChildren();
 
-    TXcImageReference FImage;
+    TXcImageRef FImage;
     bool FDefaultFill = true;
     TXcPaintMode FPaintMode = pcControl;
 };

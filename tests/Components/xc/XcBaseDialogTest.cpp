@@ -173,7 +173,7 @@ TEST_F(XcBaseDialogTest, ThePictureGoesToTheFormsFill)
     Picture->SetSize(16, 16);
     List->Strips(0)->AddImage(Picture.get(), nullptr);
     List->Strips(0)->AddImage(Picture.get(), nullptr);
-    Dialog->Image().SetImageList(List.get());
+    Dialog->Image().SetList(List.get());
     Dialog->Image().SetImageIndex(1);
     ScriptedDialogs().AnswerShowModal([&](TObject*) {
         EXPECT_TRUE(Form->Fill->Enabled());
@@ -181,7 +181,7 @@ TEST_F(XcBaseDialogTest, ThePictureGoesToTheFormsFill)
         return mrOk;
     });
     Show();
-    EXPECT_EQ(Form->Fill->Image().ImageList(), List.get());
+    EXPECT_EQ(Form->Fill->Image().List(), List.get());
     EXPECT_EQ(Form->Fill->Image().ImageIndex(), 1);
     EXPECT_EQ(Form->Fill->Image().ListIndex(), 0);
     EXPECT_FALSE(Form->Fill->ImageMissing());

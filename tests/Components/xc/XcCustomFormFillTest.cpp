@@ -123,7 +123,7 @@ TEST_F(XcCustomFormFillTest, ABackWithoutThePictureLeavesTheFormToErase)
 
     std::unique_ptr<TFilledForm<TXcBack>, TObjectDeleter> Form(New<TFilledForm<TXcBack>>(Application));
     TXcBack* Back = Form->Filler;
-    Back->Image().SetImageList(List.get());
+    Back->Image().SetList(List.get());
     Back->Image().SetImageIndex(3);
     EXPECT_TRUE(Back->ImageMissing());
     TErased Missing(Form.get());
@@ -138,7 +138,7 @@ TEST_F(XcCustomFormFillTest, ABackWithoutThePictureLeavesTheFormToErase)
 
     // A list that goes is let go.
     List.reset();
-    EXPECT_EQ(Back->Image().ImageList(), nullptr);
+    EXPECT_EQ(Back->Image().List(), nullptr);
 }
 
 }
