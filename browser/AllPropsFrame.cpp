@@ -4,12 +4,14 @@
 
 #include "Components/skins/kScrollBox.h"
 #include "browser/OnePropFrame.h"
+#include "platform/UtilWindow.h"
 
 namespace {
 
 constexpr int RowTop = 2;
-// Posted to the frame itself. A number of its own: should the frame be gone before it
-// arrives and its handle be given to another window, that window does not act on it.
+// Posted to the frame's retire window. A number of its own: should the frame be gone
+// before it arrives and the window's handle be given to another window, that window does
+// not act on it.
 constexpr uint32_t WM_FREERETIREDROWS = WM_APP + 0x0A11;
 
 }  // namespace
@@ -21,6 +23,12 @@ TallPropsFrm::TallPropsFrm(TComponent* AOwner) : TPropsFrame(AOwner)
     Panel1->SkinData()->SetSkinSection("PANEL_LOW");
     Panel1->SetAlign(alClient);
     Panel1->SetParent(this);
+}
+
+TallPropsFrm::~TallPropsFrm()
+{
+    if (FRetireWindow)
+        DeallocateHWnd(FRetireWindow);
 }
 
 std::vector<TOnePropFrm*> TallPropsFrm::Rows() const
@@ -74,8 +82,10 @@ void TallPropsFrm::Retire(TOnePropFrm* Row)
 {
     Row->SetVisible(false);
     FRetired.push_back(Row);
-    if (HandleAllocated())
-        PostMessageA(Handle(), WM_FREERETIREDROWS, 0, 0);
+    // A window of its own, not the frame's: a frame that has no window frees its rows too.
+    if (!FRetireWindow)
+        FRetireWindow = AllocateHWnd([this](TMessage& Message) { RetireWindowProc(Message); });
+    PostMessageA(FRetireWindow, WM_FREERETIREDROWS, 0, 0);
 }
 
 void TallPropsFrm::FreeRetired()
@@ -86,14 +96,13 @@ void TallPropsFrm::FreeRetired()
         FreeObject(Row);
 }
 
-void TallPropsFrm::Dispatch(TMessage& Message)
+void TallPropsFrm::RetireWindowProc(TMessage& Message)
 {
     // Posted by Retire: the notice that left the rows over has returned by now.
-    if (Message.Msg == WM_FREERETIREDROWS) {
+    if (Message.Msg == WM_FREERETIREDROWS)
         FreeRetired();
-        return;
-    }
-    inherited::Dispatch(Message);
+    else
+        DefaultUtilWindowProc(FRetireWindow, Message);
 }
 
 void TallPropsFrm::Notification(TComponent* AComponent, TOperation Operation)

@@ -16,6 +16,7 @@ class TallPropsFrm : public TPropsFrame {
     TARN_CLASS(TallPropsFrm, TPropsFrame)
 public:
     explicit TallPropsFrm(TComponent* AOwner);
+    ~TallPropsFrm() override;
 
     void FieldChanged(TTarnObject* Obj, TSFieldKind FieldKind, bool IsIncrement, uint32_t FieldId) override;
 
@@ -26,7 +27,6 @@ public:
     TkScrollBox* Panel1;
 
 protected:
-    void Dispatch(TMessage& Message) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
@@ -34,8 +34,11 @@ private:
     // A row left over is hidden now and freed once the notice that made it left over has
     // returned: an editor of that row may be the one whose write caused the notice.
     void Retire(TOnePropFrm* Row);
+    void RetireWindowProc(TMessage& Message);
     void FreeRetired();
 
     TLParamDef FParams;
     std::vector<TOnePropFrm*> FRetired;
+    // Made at the first row retired; the frame needs no window of its own for it.
+    HWND FRetireWindow = nullptr;
 };

@@ -51,6 +51,19 @@ bool IsEnumKind(TSFieldKind Kind)
     return Kind == FK_WordKind || Kind == FK_ByteKind || Kind == FK_IntegerKind;
 }
 
+// Points an editor at a field of Obj. One that stood for that very field already follows
+// it by itself and keeps what the user is typing; any other, a reused one that stood for
+// another field of the same object too, shows the field anew.
+template <class TEditor>
+void PointEditor(TEditor* Editor, TSFieldKind Kind, uint32_t Id, TTarnObject* Obj)
+{
+    const bool SameField = Editor->BoundObject() == Obj && Editor->FieldKind() == Kind && Editor->FieldId() == Id;
+    Editor->SetFieldKind(Kind);
+    Editor->SetFieldId(Id);
+    if (!SameField)
+        Editor->ShowField(Obj);
+}
+
 }  // namespace
 
 TOnePropFrm::TOnePropFrm(TComponent* AOwner) : TPropsFrame(AOwner)
@@ -136,11 +149,9 @@ void TOnePropFrm::SetUpEditor(TTarnObject* Obj)
     bool Created;
     if (IsEditKind(Kind)) {
         auto* Edit = TakeEditor<TkaEdit>(Created);
-        Edit->SetFieldKind(Kind);
-        Edit->SetFieldId(FParam.FieldId);
         if (Is<TRealTime>(Edit->BoundObject()))
             DropSubscriptions(Edit);
-        Edit->SetObject(FParam.Obj);
+        PointEditor(Edit, Kind, FParam.FieldId, FParam.Obj);
         Edit->SetProsKind((FParam.Options & LP_Percent) != 0);
         Edit->SetDivBy10Kind((FParam.Options & LP_DivBy10) != 0);
         Edit->SetWheelInc((FParam.Options & LP_WheelInc) != 0);
@@ -150,44 +161,34 @@ void TOnePropFrm::SetUpEditor(TTarnObject* Obj)
     } else if (Kind == FK_Bool) {
         auto* Check = TakeEditor<TkaCheckBox>(Created);
         Check->SetEnabled(Editable);
-        Check->SetFieldKind(Kind);
-        Check->SetFieldId(FParam.FieldId);
         if (Is<TRealTime>(Check->BoundObject()))
             DropSubscriptions(Check);
-        Check->SetObject(FParam.Obj);
+        PointEditor(Check, Kind, FParam.FieldId, FParam.Obj);
         SubscribeEditor();
     } else if (IsEnumKind(Kind)) {
         auto* Combo = TakeEditor<TkaComboBox>(Created);
         Combo->SetEnabled(Editable);
-        Combo->SetFieldKind(Kind);
         Combo->SetImageMode((FParam.Options & LP_RefImage) != 0);
         SetHeight(Combo->Height() + 2);
-        Combo->SetFieldId(FParam.FieldId);
         if (Is<TRealTime>(Obj) && Combo->BoundObject() != FParam.Obj)
             DropSubscriptions(Combo);
-        Combo->SetObject(FParam.Obj);
+        PointEditor(Combo, Kind, FParam.FieldId, FParam.Obj);
         SubscribeEditor();
     } else if (IsBitSetKind(Kind)) {
         auto* Bits = TakeEditor<TXcTarnCheckListCombo>(Created);
         Bits->SetEnabled(Editable);
-        Bits->SetFieldKind(Kind);
-        Bits->SetFieldId(FParam.FieldId);
-        Bits->ShowField(FParam.Obj);
+        PointEditor(Bits, Kind, FParam.FieldId, FParam.Obj);
     } else if (Kind == FK_Date) {
         auto* Calendar = TakeEditor<TXcTarnCalendarEdit>(Created);
         if (Created)
             Calendar->Loaded();
-        Calendar->SetFieldKind(Kind);
-        Calendar->SetFieldId(FParam.FieldId);
-        Calendar->ShowField(FParam.Obj);
+        PointEditor(Calendar, Kind, FParam.FieldId, FParam.Obj);
         Calendar->SetEnabled(Editable);
     } else {
         // Shown, not edited.
         auto* Edit = TakeEditor<TkaEdit>(Created);
         Edit->Font()->Assign(Label1->Font());
-        Edit->SetFieldKind(Kind);
-        Edit->SetFieldId(FParam.FieldId);
-        Edit->SetObject(FParam.Obj);
+        PointEditor(Edit, Kind, FParam.FieldId, FParam.Obj);
         Edit->SetEnabled(false);
     }
 }

@@ -33,8 +33,18 @@ int32_t SlotValue(TObject* Slot)
 
 void TkaEdit::SetObject(TTarnObject* Obj)
 {
-    if (!FBinding.Bind(Obj))
-        return;
+    if (FBinding.Bind(Obj))
+        FieldBound();
+}
+
+void TkaEdit::ShowField(TTarnObject* Obj)
+{
+    FBinding.Bind(Obj);
+    FieldBound();
+}
+
+void TkaEdit::FieldBound()
+{
     FindUpDown();
     ShowValue();
     Fire(OnDataChanged, this);
@@ -144,8 +154,18 @@ void TkaComboBox::SetImageMode(bool On)
 
 void TkaComboBox::SetObject(TTarnObject* Obj)
 {
-    if (!FBinding.Bind(Obj))
-        return;
+    if (FBinding.Bind(Obj))
+        FieldBound();
+}
+
+void TkaComboBox::ShowField(TTarnObject* Obj)
+{
+    FBinding.Bind(Obj);
+    FieldBound();
+}
+
+void TkaComboBox::FieldBound()
+{
     if (!FBinding.Object())
         Items()->Clear();
     Reload();
@@ -302,8 +322,18 @@ void TkaCheckBox::BeforeDestruction()
 
 void TkaCheckBox::SetObject(TTarnObject* Obj)
 {
-    if (!FBinding.Bind(Obj))
-        return;
+    if (FBinding.Bind(Obj))
+        FieldBound();
+}
+
+void TkaCheckBox::ShowField(TTarnObject* Obj)
+{
+    FBinding.Bind(Obj);
+    FieldBound();
+}
+
+void TkaCheckBox::FieldBound()
+{
     const TCounterGuard Guard = FBinding.Showing();
     ShowValue();
     Fire(OnDataChanged, this);

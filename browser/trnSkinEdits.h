@@ -56,6 +56,9 @@ public:
 
     // Binds to Obj (nil unbinds) and shows its value; nothing when Obj is bound already.
     void SetObject(TTarnObject* Obj) override;
+    // Binds to Obj when it is not bound yet and shows its field anew either way: a reused
+    // editor may keep its object but stand for another of its fields.
+    void ShowField(TTarnObject* Obj);
     void ShowValue() override;
     void Commit() override;
 
@@ -72,6 +75,9 @@ protected:
     void AnnounceSteps(TTarnObject* Obj) override;
 
 private:
+    // After binding: the up-down beside the edit, the value, OnDataChanged.
+    void FieldBound();
+
     bool FDmxStyle = false;
     bool FCancelled = false;
 };
@@ -107,6 +113,8 @@ public:
 
     TTarnObject* BoundObject() const { return FBinding.Object(); }
     void SetObject(TTarnObject* Obj);
+    // As TkaEdit::ShowField.
+    void ShowField(TTarnObject* Obj);
     // Refills the items from the object and selects the field's value.
     void CheckData() { Reload(); }
     void Reload();
@@ -127,6 +135,7 @@ protected:
     void MeasureItem(int Index, int& Height) override;
 
 private:
+    void FieldBound();
     void LoadItems();
     void Reselect();
     int IndexOfValue(int32_t Value);
@@ -161,6 +170,8 @@ public:
 
     TTarnObject* BoundObject() const { return FBinding.Object(); }
     void SetObject(TTarnObject* Obj);
+    // As TkaEdit::ShowField.
+    void ShowField(TTarnObject* Obj);
     void ShowValue();
     // The user's change: written to the object; the box itself stays as it was.
     void Click() override;
@@ -171,6 +182,7 @@ protected:
     void Dispatch(TMessage& Message) override;
 
 private:
+    void FieldBound();
     void ShowChecked(bool Value);
     void WriteState(bool Checked);
 

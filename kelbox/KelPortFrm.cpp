@@ -10,6 +10,7 @@
 #include "kelbox/UnicastForm.h"
 #include "platform/CounterGuard.h"
 #include "platform/SysUtils.h"
+#include "tarnobject/TarnMessComp.h"
 
 namespace {
 
@@ -164,6 +165,9 @@ TKelPortFrame::TKelPortFrame(TComponent* AOwner) : TFrame(AOwner)
     Patch1Button = PlaceControl<TButton>(this, GroupBox1, "Patch1Button", 8, 64, 75, 25);
     Patch1Button->SetCaption("Edit patch");
 
+    // Hears the box's destroy notice.
+    New<TTarnMess>(this)->SetOnSobjToBeDeleted([this](uint32_t, TObject* Obj) { ObjectGoing(Obj); });
+
     for (TUpDown* Universe : {Universe1, InU1})
         Universe->SetMin(1);
     for (TUpDown* Subnet : {Subnet1, InG1})
@@ -198,6 +202,13 @@ void TKelPortFrame::SetBox(TKelBox* Box)
     FillProtocolLists();
     if (HadBox)
         Refresh();
+}
+
+void TKelPortFrame::ObjectGoing(TObject* Obj)
+{
+    // The box, or an owner of it, is about to be freed: the frame lets go of it.
+    if (FBox && IsAncestorOrSelf(FBox, Obj))
+        SetBox(nullptr);
 }
 
 void TKelPortFrame::SetPort(int Index)

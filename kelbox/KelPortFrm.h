@@ -31,7 +31,9 @@ public:
     explicit TKelPortFrame(TComponent* AOwner);
 
     TKelBox* Box() const { return FBox; }
-    // Fills both protocol lists from the box; with a box bound before, refreshes.
+    // Fills both protocol lists from the box; with a box bound before, refreshes. The
+    // frame lets go of the box (binds nil) when the box or an owner of it is about to be
+    // freed.
     void SetBox(TKelBox* Box);
     int Port() const { return FPort; }
     // Also the frame's Tag and the caption "Port <Index + 1>"; then refreshes.
@@ -93,6 +95,7 @@ protected:
 
 private:
     bool Idle() const { return FBox && FUpdateCount == 0; }
+    void ObjectGoing(TObject* Obj);
     void FillProtocolLists();
     void ShowSettings();
     void ShowAddress(TLabel* SubnetLabel, TUpDown* Subnet, TEdit* SubnetEdit, TLabel* UniverseLabel,

@@ -61,12 +61,13 @@ TKelFrame::TKelFrame(TComponent* AOwner) : TFrame(AOwner)
 
     ScrollBox1 = PlaceControl<TScrollBox>(this, this, "ScrollBox1", 0, 116, 289, 344);
     ScrollBox1->SetAnchors({akLeft, akTop, akRight, akBottom});
-    KelPortFrame1 = PlaceControl<TKelPortFrame>(this, ScrollBox1, "KelPortFrame1", 0, 0, 504, 153);
+    KelPortFrame1 = AddPortFrame("KelPortFrame1", 0);
     KelPortFrame1->UnicastIp->OnClick = nullptr;
 
     TarnMess1 = New<TTarnMess>(this);
     TarnMess1->SetOnDataChanged([this](uint32_t, TObject* Obj) { DataChanged(Obj); });
     TarnMess1->SetOnExchangeObject([this](TTarnObject* New, TTarnObject* Old) { Exchanged(New, Old); });
+    TarnMess1->SetOnSobjToBeDeleted([this](uint32_t, TObject* Obj) { ObjectGoing(Obj); });
 
     // The frame's colour shows through the IP button; a double click opens the dialog too.
     IP->OnDoubleClick = [this](TObject* Sender) { IPclick(Sender); };
@@ -95,13 +96,21 @@ void TKelFrame::ReplacePortFrames()
     KelPortFrame1->SetPort(0);
     const int Ports = FBox ? FBox->PortCount() : 0;
     for (int Port = 1; Port < Ports; ++Port) {
-        auto* Frame = New<TKelPortFrame>(this);
+        TKelPortFrame* Frame =
+            AddPortFrame("PF" + IntToStr(Port), KelPortFrame1->Top() + Port * KelPortFrame1->Height());
         Frame->SetBox(FBox);
         Frame->SetPort(Port);
-        Frame->SetTop(KelPortFrame1->Top() + Port * KelPortFrame1->Height());
-        Frame->SetName("PF" + IntToStr(Port));
-        Frame->SetParent(ScrollBox1);
     }
+}
+
+TKelPortFrame* TKelFrame::AddPortFrame(const std::string& Name, int Top)
+{
+    // The frame keeps the size it was built with: its width is narrowed as it is built.
+    auto* Frame = New<TKelPortFrame>(this);
+    Frame->SetName(Name);
+    Frame->SetTop(Top);
+    Frame->SetParent(ScrollBox1);
+    return Frame;
 }
 
 void TKelFrame::Refresh()
@@ -141,6 +150,13 @@ void TKelFrame::GeneralMessage(uint32_t Msg, TObject* Obj)
         ComLed1->SetState(lsOff);
     else if (FBox->Open())
         ComLed1->SetState(lsOn);
+}
+
+void TKelFrame::ObjectGoing(TObject* Obj)
+{
+    // The box, or an owner of it, is about to be freed: the frame lets go of it.
+    if (FBox && IsAncestorOrSelf(FBox, Obj))
+        SetBox(nullptr);
 }
 
 void TKelFrame::Exchanged(TTarnObject* New, TTarnObject* Old)

@@ -9,6 +9,8 @@
 //   Frame->SetBox(Box);
 #pragma once
 
+#include <string>
+
 #include "platform/ExtCtrls.h"
 #include "platform/Forms.h"
 #include "platform/StdCtrls.h"
@@ -29,7 +31,8 @@ public:
 
     TKelBox* Box() const { return FBox; }
     // Binds the frame to Box: the name edit, the watcher, one port frame per port (those
-    // of a box bound before are replaced), then Refresh.
+    // of a box bound before are replaced), then Refresh. The frame lets go of the box
+    // (binds nil) when the box or an owner of it is about to be freed.
     void SetBox(TKelBox* Box);
     // Shows what the box reported; the port frames refresh too.
     void Refresh();
@@ -63,7 +66,9 @@ private:
     void DataChanged(TObject* Obj);
     void GeneralMessage(uint32_t Msg, TObject* Obj);
     void Exchanged(TTarnObject* New, TTarnObject* Old);
+    void ObjectGoing(TObject* Obj);
     void ReplacePortFrames();
+    TKelPortFrame* AddPortFrame(const std::string& Name, int Top);
 
     TKelBox* FBox = nullptr;
     int FUpdateCount = 0;

@@ -309,10 +309,12 @@ void TCustomSerPort::ClosePort()
     }
     ReleaseHandle();
     FConnected = false;
-    if (Failure)
-        std::rethrow_exception(Failure);
+    // The port is closed whatever a handler raised: the links and OnAfterClose hear it
+    // before the failure goes on to the caller.
     SignalLinks(lcConn, false);
     EmitAfterClose();
+    if (Failure)
+        std::rethrow_exception(Failure);
 }
 
 void TCustomSerPort::OpenHandle()
@@ -562,22 +564,17 @@ int TCustomSerPort::DistributeRxData(int Count)
 {
     if (FRxCharMode && !FHasRxBufLinks)
         return Count;
-    std::vector<uint8_t> Data;
-    auto ReadAll = [&] {
-        Data.resize(static_cast<size_t>(Count));
-        ReadBytes(Data.data(), Count);
-        EmitRxBuf(Data.data(), Count);
-    };
-    for (TSerLink* Link : std::vector<TSerLink*>(FLinks)) {
-        if (!Link->RxBufHandler)
-            continue;
-        if (Data.empty())
-            ReadAll();
-        Link->RxBufHandler(this, Data.data(), Count);
-    }
-    if (Data.empty() && !FRxCharMode)
-        ReadAll();
-    return Data.empty() ? Count : 0;
+    // A read may bring fewer bytes than were waiting: only those it brought are handed on.
+    std::vector<uint8_t> Data(static_cast<size_t>(Count));
+    Data.resize(static_cast<size_t>(ReadBytes(Data.data(), Count)));
+    if (Data.empty())
+        return 0;
+    const int Read = static_cast<int>(Data.size());
+    EmitRxBuf(Data.data(), Read);
+    for (TSerLink* Link : std::vector<TSerLink*>(FLinks))
+        if (Link->RxBufHandler)
+            Link->RxBufHandler(this, Data.data(), Read);
+    return 0;
 }
 
 void TCustomSerPort::HandleSignal(TSerSignal Signal)

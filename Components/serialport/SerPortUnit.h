@@ -246,8 +246,9 @@ public:
 
     // Opening and closing tell the links and the events as described at the functions.
     void OpenPort();
-    // Purge failures are ignored; the thread is stopped and the handle closed even when a
-    // handler of the closing raises (the exception then follows).
+    // Purge failures are ignored. When a handler of the closing raises, the port still
+    // closes all the way (thread, handle, "connection off" to the links, OnAfterClose);
+    // the exception follows.
     void ClosePort();
     int BytesWaiting();
     TSerSignals ReadSignals();

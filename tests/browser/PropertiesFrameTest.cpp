@@ -31,21 +31,46 @@ public:
     using TRecordingFrame::TRecordingFrame;
 };
 
-// A second date beside the field object's own.
-class TTwoDatesObject : public TFieldObject {
-    TARN_CLASS(TTwoDatesObject, TFieldObject)
+// A second field of the kinds a row edits, beside the field object's own; the second
+// list of modes names the same values.
+class TSecondFieldsObject : public TFieldObject {
+    TARN_CLASS(TSecondFieldsObject, TFieldObject)
 public:
-    static constexpr uint32_t LaterId = FieldId + 1;
+    static constexpr uint32_t SecondId = FieldId + 1;
     double Later = 0;
+    uint8_t SecondByte = 0;
+    uint8_t SecondBool = 0;
+    uint8_t SecondMode = 0;
 
     bool GetFieldPtr(TSFieldKind FieldKind, uint32_t Id, void*& P) override
     {
-        if (FieldKind != FK_Date || Id != LaterId)
+        if (Id != SecondId)
             return inherited::GetFieldPtr(FieldKind, Id, P);
-        P = &Later;
-        return true;
+        switch (FieldKind) {
+        case FK_Date: P = &Later; return true;
+        case FK_Byte: P = &SecondByte; return true;
+        case FK_Bool: P = &SecondBool; return true;
+        case FK_ByteKind: P = &SecondMode; return true;
+        default: return inherited::GetFieldPtr(FieldKind, Id, P);
+        }
+    }
+    std::string GetEnumText(TSFieldKind FieldKind, uint32_t Id, int32_t Index, int32_t& Value) override
+    {
+        return inherited::GetEnumText(FieldKind, Id == SecondId ? FieldId : Id, Index, Value);
     }
 };
+
+// What a row's editor shows.
+std::string Shown(TControl* Editor)
+{
+    if (auto* Check = dynamic_cast<TkaCheckBox*>(Editor))
+        return Check->Checked() ? "checked" : "unchecked";
+    if (auto* Combo = dynamic_cast<TkaComboBox*>(Editor))
+        return Combo->ItemIndex() < 0 ? "" : Combo->Items()->Strings(Combo->ItemIndex());
+    if (auto* Edit = dynamic_cast<TkaEdit*>(Editor))
+        return Edit->Text();
+    return "?";
+}
 
 class PropertiesFrames : public FieldEditFixture<TkaEdit> {
 protected:
@@ -315,7 +340,7 @@ TEST_F(PropertiesFrames, ADateRowShowsAndWritesTheObjectsDate)
 
 TEST_F(PropertiesFrames, AReusedDateRowShowsTheDateOfItsNewParameter)
 {
-    auto* Dates = New<TTwoDatesObject>();
+    auto* Dates = New<TSecondFieldsObject>();
     Dates->Date = EncodeDate(2024, 3, 5);
     Dates->Later = EncodeDate(2030, 10, 20);
     auto* Row = New<TOnePropFrm>(Form);
@@ -327,7 +352,7 @@ TEST_F(PropertiesFrames, AReusedDateRowShowsTheDateOfItsNewParameter)
     P.Obj = Dates;
     Row->SetParam(P);
     TControl* Calendar = Row->Editor();
-    P.FieldId = TTwoDatesObject::LaterId;
+    P.FieldId = TSecondFieldsObject::SecondId;
     Row->SetParam(P);
     ASSERT_EQ(Row->Editor(), Calendar);
     EXPECT_EQ(static_cast<TXcTarnCalendarEdit*>(Calendar)->GetDate(), EncodeDate(2030, 10, 20));
@@ -336,6 +361,72 @@ TEST_F(PropertiesFrames, AReusedDateRowShowsTheDateOfItsNewParameter)
     EXPECT_EQ(Dates->Date, EncodeDate(2024, 3, 5));
     Row->Free();
     Dates->Free();
+}
+
+TEST_F(PropertiesFrames, AReusedRowShowsTheFieldOfItsNewParameter)
+{
+    auto* Fields = New<TSecondFieldsObject>();
+    Fields->SecondByte = 42;
+    Fields->SecondBool = 1;
+    Fields->SecondMode = 9;
+    struct TCase {
+        TSFieldKind Kind;
+        const char* First;
+        const char* Second;
+    };
+    const TCase Cases[] = {
+        {FK_Byte, "5", "42"},
+        {FK_Bool, "unchecked", "checked"},
+        {FK_ByteKind, "Dim", "Full"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(C.Kind));
+        auto* Row = New<TOnePropFrm>(Form);
+        Row->SetParent(Form);
+        TLParam P;
+        P.FieldKind = C.Kind;
+        P.FieldId = FieldId;
+        P.Options = LP_Editable;
+        P.Obj = Fields;
+        Row->SetParam(P);
+        TControl* Editor = Row->Editor();
+        EXPECT_EQ(Shown(Editor), C.First);
+        P.FieldId = TSecondFieldsObject::SecondId;
+        Row->SetParam(P);
+        ASSERT_EQ(Row->Editor(), Editor);
+        EXPECT_EQ(Shown(Editor), C.Second);
+        Row->Free();
+    }
+    Fields->Free();
+}
+
+TEST_F(PropertiesFrames, ARowKeepsWhatTheUserTypesWhenItsParameterComesAgain)
+{
+    auto* Row = New<TOnePropFrm>(Form);
+    Row->SetParent(Form);
+    TLParam P;
+    P.FieldKind = FK_Byte;
+    P.FieldId = FieldId;
+    P.Options = LP_Editable;
+    P.Obj = Obj;
+    Row->SetParam(P);
+    auto* Edit = static_cast<TkaEdit*>(Row->Editor());
+    Type(Edit, "77");
+    Row->SetParam(P);
+    EXPECT_EQ(Edit->Text(), "77");
+}
+
+TEST_F(PropertiesFrames, RowsLeftOverAreFreedAlsoWhenTheFrameHasNoWindow)
+{
+    auto* Frame = New<TallPropsFrm>(Form);
+    Frame->SetObject(Params);
+    ASSERT_FALSE(Frame->HandleAllocated());
+    ASSERT_EQ(Frame->Panel1->ControlCount(), 3);
+    Params->Count = 1;
+    Params->Change(6);
+    Pump();
+    EXPECT_EQ(Frame->Rows().size(), 1u);
+    EXPECT_EQ(Frame->Panel1->ControlCount(), 1);
 }
 
 TEST_F(PropertiesFrames, ShowPropsFrameReusesReplacesAndEmpties)

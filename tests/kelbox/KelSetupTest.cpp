@@ -89,6 +89,46 @@ TEST_F(KelFrames, OnePortFramePerPortAndABoxBoundAfterReplacesThem)
     EXPECT_EQ(PortCaptions(F).size(), 2u) << "the frames of the box bound before went";
 }
 
+TEST_F(KelFrames, EveryPortFrameIsAsNarrowAsItsGroup)
+{
+    TKelFrame* F = Open(HearEightPortBox());
+    for (int I = 0; I < F->ScrollBox1->ControlCount(); ++I)
+        if (auto* Port = dynamic_cast<TKelPortFrame*>(F->ScrollBox1->Controls(I))) {
+            SCOPED_TRACE(Port->GroupBox1->Caption());
+            EXPECT_EQ(Port->Width(), Port->GroupBox1->Left() + Port->GroupBox1->Width() + 2);
+        }
+}
+
+TEST_F(KelFrames, TheFramesLetGoOfABoxThatIsDeleted)
+{
+    TKelBox* Box = HearTwoPortBox();
+    TKelFrame* F = Open(Box);
+    std::unique_ptr<TKelPortFrame, TObjectDeleter> Alone(New<TKelPortFrame>(nullptr));
+    Alone->SetBox(Box);
+    Alone->SetPort(1);
+    Root->DeleteChild(HearEightPortBox(), true);
+    EXPECT_EQ(F->Box(), Box) << "another box going changes nothing";
+
+    Root->DeleteChild(Box, true);
+    EXPECT_EQ(F->Box(), nullptr);
+    EXPECT_EQ(F->BoxName->BoundObject(), nullptr);
+    EXPECT_EQ(F->KelPortFrame1->Box(), nullptr);
+    EXPECT_EQ(Alone->Box(), nullptr) << "a port frame lets go by itself";
+    Sent().clear();
+    F->IdentifyClick(F->Identify);
+    F->LedsOn->SetChecked(!F->LedsOn->Checked());
+    F->KelPortFrame1->T1->SetChecked(!F->KelPortFrame1->T1->Checked());
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(KelFrames, TheFramesLetGoOfTheBoxWhenItsRootIsFreed)
+{
+    TKelFrame* F = Open(HearTwoPortBox());
+    FreeAndNil(Root);
+    EXPECT_EQ(F->Box(), nullptr);
+    EXPECT_EQ(F->KelPortFrame1->Box(), nullptr);
+}
+
 TEST_F(KelFrames, TheSwitchesSendOneCommandAndTheRefreshNone)
 {
     TKelFrame* F = Open(HearTwoPortBox());

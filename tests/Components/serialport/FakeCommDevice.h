@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -80,6 +81,12 @@ public:
     {
         std::lock_guard Lock(FMutex);
         FReceived.insert(FReceived.end(), Bytes.begin(), Bytes.end());
+    }
+    // Each read brings at most Max bytes, whatever is queued: a short read.
+    void LimitReads(size_t Max)
+    {
+        std::lock_guard Lock(FMutex);
+        FReadLimit = Max;
     }
     size_t Queued()
     {
@@ -210,7 +217,7 @@ public:
     bool ReadFile(void* Buffer, uint32_t Count, DWORD* Read, OVERLAPPED* Overlapped) override
     {
         std::lock_guard Lock(FMutex);
-        const size_t N = std::min<size_t>(Count, FReceived.size());
+        const size_t N = std::min({size_t(Count), FReceived.size(), FReadLimit});
         std::copy_n(FReceived.begin(), N, static_cast<uint8_t*>(Buffer));
         FReceived.erase(FReceived.begin(), FReceived.begin() + static_cast<ptrdiff_t>(N));
         *Read = static_cast<DWORD>(N);
@@ -256,6 +263,7 @@ private:
     DWORD FModemStatus = 0;
     DWORD FCommErrors = 0;
     std::vector<uint8_t> FReceived;
+    size_t FReadLimit = SIZE_MAX;
     std::vector<DWORD> FQueuedEvents;
     DWORD* FPendingMask = nullptr;
     OVERLAPPED* FPendingOverlapped = nullptr;

@@ -211,6 +211,26 @@ TEST_F(SerPortFixture, ReceivedBytesGoToTheDataLinksInsteadOfRxChar)
     Port->DetachLink(&Link);
 }
 
+TEST_F(SerPortFixture, AShortReadHandsOnOnlyTheBytesRead)
+{
+    NoteEvents();
+    TSerLink Link;
+    std::string Taken;
+    Link.RxBufHandler = [&](TObject*, const uint8_t* B, int N) {
+        Taken.assign(reinterpret_cast<const char*>(B), size_t(N));
+    };
+    Port->AttachLink(&Link);
+    Port->OpenPort();
+    Fake->LimitReads(2);
+    Fake->Receive("data");
+    Fake->RaiseEvents(EvRxChar);
+    EXPECT_TRUE(WaitForNote("RxBuf da"));
+    EXPECT_EQ(Taken, "da");
+    EXPECT_EQ(Fake->Queued(), 2u) << "the rest waits for the next read";
+    Port->ClosePort();
+    Port->DetachLink(&Link);
+}
+
 TEST_F(SerPortFixture, ARemovedDeviceEndsTheEventThread)
 {
     Port->OpenPort();
@@ -254,19 +274,26 @@ TEST_F(SerPortFixture, PurgeFailuresNeitherStopClosingNorFreeing)
     Port = nullptr;
 }
 
-TEST_F(SerPortFixture, AFailingCloseHandlerStillStopsTheThreadAndClosesTheHandle)
+TEST_F(SerPortFixture, AFailingCloseHandlerStillClosesThePortAllTheWay)
 {
+    TSerLink Link;
+    NoteLink(Link);
+    Port->AttachLink(&Link);
     Port->OpenPort();
     ASSERT_TRUE(Fake->WaitUntil([&] { return Fake->WaitCount() > 0; }));
-    bool AfterClose = false;
+    auto* F = Fake;
     Port->OnBeforeClose = [](TObject*) { throw Exception("handler failed"); };
-    Port->OnAfterClose = [&](TObject*) { AfterClose = true; };
+    Port->OnAfterClose = [F](TObject*) { F->Note("AfterClose"); };
+    const size_t Before = Fake->Calls().size();
     EXPECT_THROW(Port->ClosePort(), Exception);
     EXPECT_FALSE(Port->Connected());
     EXPECT_FALSE(Port->ThreadCreated());
     EXPECT_TRUE(Noted("PurgeComm clear"));
-    EXPECT_EQ(Fake->Calls().back(), "Close");
-    EXPECT_FALSE(AfterClose);
+    const Calls Closing = CallsFrom(Before);
+    EXPECT_EQ(Calls(Closing.end() - std::min<ptrdiff_t>(3, ssize(Closing)), Closing.end()),
+              (Calls{"Close", "link Conn off", "AfterClose"}))
+        << "the links and the event hear the port close";
+    Port->DetachLink(&Link);
 }
 
 TEST_F(SerPortFixture, ReadingTheLinesAndErrorsReportsFailures)
