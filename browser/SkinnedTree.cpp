@@ -1,5 +1,7 @@
 #include "browser/SkinnedTree.h"
 
+#include "Components/DataTreeview/DataTreeHeader.h"
+
 namespace SkinnedTree {
 
 TDTHeaderClass TDataStringTree::GetHeaderClass()
@@ -44,6 +46,12 @@ void TDataStringTree::AdjustPaintCellRect(TDTPaintInfo& PaintInfo, TColumnIndex&
 {
     if (!TryFire(OnAdjustPaintCellRect, this, PaintInfo, NextNonEmpty))
         inherited::AdjustPaintCellRect(PaintInfo, NextNonEmpty);
+}
+
+void TDataStringTree::DoAdvancedHeaderDraw(THeaderPaintInfo& PaintInfo, THeaderPaintElements Elements)
+{
+    PaintInfo.IsFocusedColumn = PaintInfo.Column && PaintInfo.Column->Index() == FocusedColumn();
+    inherited::DoAdvancedHeaderDraw(PaintInfo, Elements);
 }
 
 }  // namespace SkinnedTree

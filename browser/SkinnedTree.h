@@ -1,8 +1,9 @@
 // The program's own string tree, the tree of every browser frame. Five events let the
 // frame, not the tree, decide the classes of the header and its columns, the rectangle
 // of each painted cell, what a cell paints besides its text, and the hint mode of a cell;
-// an unset event leaves the tree library's behaviour. The tree takes no nodes from the
-// clipboard: its nodes carry object references, which no clipboard data can bring.
+// an unset event leaves the tree library's behaviour. The header's owner drawing is told
+// which button is the focused column. The tree takes no nodes from the clipboard: its
+// nodes carry object references, which no clipboard data can bring.
 #pragma once
 
 #include <functional>
@@ -37,6 +38,8 @@ public:
     TDTHeaderClass GetHeaderClass() override;
     TDataTreeColumnClass GetColumnClass() override;
     int PrepareHint(PDataNode Node, TColumnIndex Column) override;
+    // Marks the focused column's button before the owner drawing sees it.
+    void DoAdvancedHeaderDraw(THeaderPaintInfo& PaintInfo, THeaderPaintElements Elements) override;
     // Nothing is pasted (see above); answers False.
     bool PasteFromClipboard() override;
     void StopPanning() { StopWheelPanning(); }

@@ -102,6 +102,9 @@ struct THeaderPaintInfo {
     TDTDropMarkMode DropMark = dmmNone;
     TPoint GlyphPos;
     TPoint SortGlyphPos;
+    // The button is the tree's focused column; the library leaves it unset, a tree that
+    // wants its owner drawing to show the focused column sets it.
+    bool IsFocusedColumn = false;
 };
 
 // The parts of a header button the application paints itself.

@@ -328,20 +328,7 @@ void TkToolBar::SkinCustomDraw(TToolBar*, const TRect& DrawRect, TCustomDrawStag
     }
     if (Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
         PrepareCache();
-    FillAllCorners(Data, 0);
-    HDC DC = Canvas()->Handle();
-    // Some systems hand the first drawing stage only the buttons' extent: the whole part
-    // the DC may paint is meant.
-    RECT Clip{};
-    GetClipBox(DC, &Clip);
-    TRect ARect;
-    UnionRect(ARect, Rect(Clip.left, Clip.top, Clip.right, Clip.bottom), DrawRect);
-    const TRect Client = GetClientRectInWindow(Handle());
-    const int Saved = SaveDC(DC);
-    IntersectClipRect(DC, ARect.Left, ARect.Top, ARect.Right, ARect.Bottom);
-    BitBlt(DC, ARect.Left, ARect.Top, ARect.Right - ARect.Left, ARect.Bottom - ARect.Top,
-           Data->CacheBmp->Canvas()->Handle(), Client.Left + ARect.Left, Client.Top + ARect.Top, SRCCOPY);
-    RestoreDC(DC, Saved);
+    PaintToolBarBackground(this, Data, DrawRect);
 }
 
 int TkToolBar::LeftBorderWidth() const

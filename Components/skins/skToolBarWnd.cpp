@@ -148,6 +148,26 @@ void PaintToolButtonImage(TToolBar* Bar, TToolButton* Button, TBitmap* Work, TPo
     CopyTransBitmap(Work, Image.get(), P.X, P.Y, Key);
 }
 
+void PaintToolBarBackground(TToolBar* Bar, TkCommonData* Data, const TRect& ARect)
+{
+    Data->CacheBmp->Canvas()->SetFont(Bar->Font());
+    const TRect C = GetClientRectInWindow(Bar->Handle());
+    HDC DC = Bar->Canvas()->Handle();
+    // Some systems hand the first stage only the buttons' extent: the whole part the DC
+    // may paint is meant.
+    RECT Clip{};
+    GetClipBox(DC, &Clip);
+    TRect Area;
+    UnionRect(Area, Rect(Clip.left, Clip.top, Clip.right, Clip.bottom), ARect);
+    TRect Source = C;
+    OffsetRect(Source, Area.Left, Area.Top);
+    CopyCacheExcludingChildren(Bar, Data, Source, 0, 0, true, DC, Area);
+    PaintGraphicChildren(DC, Bar, TPoint{0, 0});
+    RepaintChildrenAfterParent(Bar);
+    if (C.Left > 0 || C.Top > 0 || C.Right != Bar->Width() || C.Bottom != Bar->Height())
+        SendMessageA(Bar->Handle(), WM_NCPAINT, 1, 0);
+}
+
 // ---------------------------------------------------------------------------------------
 // TskToolBarKitWnd
 
@@ -247,22 +267,7 @@ void TskToolBarKitWnd::AdvancedCustomDraw(TToolBar* Sender, const TRect& ARect, 
     if (SkinData->Updating)
         return;
     PrepareStaleCache();
-    SkinData->CacheBmp->Canvas()->SetFont(Sender->Font());
-    const TRect C = GetClientRectInWindow(WndHandle);
-    HDC DC = Sender->Canvas()->Handle();
-    // Some systems hand the first stage only the buttons' extent: the whole part the DC
-    // may paint is meant.
-    RECT Clip{};
-    GetClipBox(DC, &Clip);
-    TRect Area;
-    UnionRect(Area, Rect(Clip.left, Clip.top, Clip.right, Clip.bottom), ARect);
-    TRect Source = C;
-    OffsetRect(Source, Area.Left, Area.Top);
-    CopyCacheExcludingChildren(Sender, SkinData, Source, 0, 0, true, DC, Area);
-    PaintGraphicChildren(DC, Sender, TPoint{0, 0});
-    RepaintChildrenAfterParent(Sender);
-    if (C.Left > 0 || C.Top > 0 || C.Right != Sender->Width() || C.Bottom != Sender->Height())
-        SendMessageA(WndHandle, WM_NCPAINT, 1, 0);
+    PaintToolBarBackground(Sender, SkinData, ARect);
 }
 
 void TskToolBarKitWnd::AdvancedCustomDrawButton(TToolBar* Sender, TToolButton* Button, TCustomDrawState State,

@@ -48,6 +48,11 @@ void PaintToolButtonFace(const TToolButtonFace& Face, TBitmap* Work, TskCacheInf
 // The button's image, of HotImages when its image state is not 0 and that list holds it,
 // copied through the list's background colour (magenta when it has none).
 void PaintToolButtonImage(TToolBar* Bar, TToolButton* Button, TBitmap* Work, TPoint P, TCustomDrawState DrawState);
+// Paints a skinned bar's background into ARect of its canvas from Data's cached image,
+// which the caller has made ready. Graphic and opaque children are left out of the copy
+// and painted over it, so that the background never covers them; windowed children hear
+// that their parent painted, and a bar with a frame has its frame painted again.
+void PaintToolBarBackground(TToolBar* Bar, TkCommonData* Data, const TRect& ARect);
 
 class TskToolBarKitWnd : public TskMainWnd {
     TARN_CLASS(TskToolBarKitWnd, TskMainWnd)

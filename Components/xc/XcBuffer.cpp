@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ByteOrder.h"
 #include "platform/Streams.h"
 
 namespace {
@@ -14,24 +15,37 @@ constexpr int32_t BufferTagLength = 23;
 
 void WriteBufferInt(TStream* Stream, int32_t Value)
 {
-    const uint8_t Bytes[4] = {uint8_t(Value), uint8_t(Value >> 8), uint8_t(Value >> 16), uint8_t(Value >> 24)};
+    uint8_t Bytes[4];
+    WriteLE32(Bytes, 0, uint32_t(Value));
     Stream->WriteBuffer(Bytes, 4);
 }
 
-int32_t ReadBufferInt(TStream* Stream)
-{
-    uint8_t Bytes[4];
-    Stream->ReadBuffer(Bytes, 4);
-    return int32_t(uint32_t(Bytes[0]) | uint32_t(Bytes[1]) << 8 | uint32_t(Bytes[2]) << 16 | uint32_t(Bytes[3]) << 24);
-}
-
 // A size the stream cannot hold after its position is refused before anything is allocated.
-int32_t ReadBufferRecordSize(TStream* Stream)
+int32_t CheckedRecordSize(TStream* Stream, int32_t Size)
 {
-    const int32_t Size = ReadBufferInt(Stream);
     if (Size < 0 || Size > Stream->Size() - Stream->Position())
         throw EReadError("Stream read error");
     return Size;
+}
+
+int32_t ReadBufferRecordSize(TStream* Stream)
+{
+    uint8_t Bytes[4];
+    Stream->ReadBuffer(Bytes, 4);
+    return CheckedRecordSize(Stream, int32_t(ReadLE32(Bytes)));
+}
+
+// The tag is read up to its first zero, whatever length its record gives. The length is
+// read plainly: a stream too short for it holds no tag.
+std::string ReadTag(TStream* Stream)
+{
+    uint8_t Bytes[4];
+    if (Stream->Read(Bytes, 4) < 4)
+        return {};
+    std::string Tag(size_t(CheckedRecordSize(Stream, int32_t(ReadLE32(Bytes)))), '\0');
+    Stream->ReadBuffer(Tag.data(), int32_t(Tag.size()));
+    Tag.resize(strnlen(Tag.data(), Tag.size()));
+    return Tag;
 }
 }  // namespace
 
@@ -65,11 +79,7 @@ void TXcBuffer::SaveToStream(TStream* Stream)
 
 void TXcBuffer::LoadFromStream(TStream* Stream)
 {
-    if (ReadBufferInt(Stream) != BufferTagLength)
-        throw EReadError("Stream read error");
-    char Tag[BufferTagLength];
-    Stream->ReadBuffer(Tag, BufferTagLength);
-    if (std::string(Tag, strnlen(Tag, BufferTagLength)) != BufferStreamTag)
+    if (ReadTag(Stream) != BufferStreamTag)
         return;
     Clear();
     while (Stream->Position() < Stream->Size()) {

@@ -33,8 +33,9 @@ public:
     virtual void Clear() = 0;
 
     // Replaces the content with the stream's items when the stream carries the buffer's
-    // tag; another tag leaves the buffer as it was. A record the stream cannot hold whole
-    // raises EReadError; the items read before it stay.
+    // tag (read up to its first zero, whatever its record's length); another tag, or a
+    // stream too short to give a tag's length, leaves the buffer as it was. A record the
+    // stream cannot hold whole raises EReadError; the items read before it stay.
     virtual void LoadFromStream(TStream* Stream);
     // The tag record, then each item, oldest first, as its size and its bytes.
     virtual void SaveToStream(TStream* Stream);

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Components/DataTreeview/DataTreeOptions.h"
+#include "Components/skins/kCommonData.h"
 #include "Components/skins/kPanel.h"
+#include "Components/skins/kSkinProvider.h"
 #include "Components/skins/kToolBar.h"
 #include "Components/xc/XcSplt.h"
 #include "browser/AllPropsFrame.h"
@@ -141,6 +143,14 @@ TEST_F(BrowserWindows, ExploreOpensAModelessWindowUnlessAModalFormIsUp)
     Application->ModalFinished();
     ASSERT_NE(Window, nullptr) << "flag 4 is modeless whatever is up";
     EXPECT_TRUE(Window->Visible());
+}
+
+TEST_F(BrowserWindows, TheWindowsSkinProviderTakesTheFormSectionWithoutTitleButtons)
+{
+    Window = OpenGeneralBrowser(Root, 0, nullptr, nullptr);
+    ASSERT_NE(Window, nullptr);
+    EXPECT_EQ(Window->kSkinProvider1->SkinData()->SkinSection(), "FORM");
+    EXPECT_EQ(Window->kSkinProvider1->TitleButtons()->Count(), 0);
 }
 
 TEST_F(BrowserWindows, AWindowWhoseRootGoesCloses)

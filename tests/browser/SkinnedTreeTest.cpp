@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "platform/Application.h"
@@ -97,6 +99,36 @@ TEST_F(SkinnedTreeTest, TheCellRectangleAndHintHandlersDecideWhenSet)
     EXPECT_EQ(Tree->PrepareHint(Tree->GetFirst(), 0), 0);
     Tree->OnPrepareHint = [](PDataNode, TColumnIndex Column) { return Column + 7; };
     EXPECT_EQ(Tree->PrepareHint(Tree->GetFirst(), 0), 7);
+}
+
+TEST_F(SkinnedTreeTest, TheHeadersOwnerDrawingIsToldWhichButtonIsTheFocusedColumn)
+{
+    TDTHeader* Header = Tree->Header();
+    for (int I = 0; I < 3; ++I)
+        Header->Columns()->Add()->SetWidth(50);
+    Header->SetOptions(Header->Options() + TDTHeaderOptions{hoVisible, hoOwnerDraw});
+    Tree->OnHeaderDrawQueryElements = [](TDTHeader*, THeaderPaintInfo&, THeaderPaintElements& Elements) {
+        Elements = THeaderPaintElements{hpeBackground};
+    };
+    // Column index (-1 for the strip behind the buttons) and its mark, per drawing call.
+    std::vector<std::pair<int, bool>> Seen;
+    Tree->OnAdvancedHeaderDraw = [&Seen](TDTHeader*, THeaderPaintInfo& PaintInfo, THeaderPaintElements) {
+        Seen.emplace_back(PaintInfo.Column ? PaintInfo.Column->Index() : -1, PaintInfo.IsFocusedColumn);
+    };
+    auto PaintStrip = [&] {
+        Seen.clear();
+        const TRect Strip = Tree->HeaderRect();
+        TBitmapPtr Picture(New<TBitmap>());
+        Picture->SetPixelFormat(pf32bit);
+        Picture->SetSize(Strip.Right, Strip.Bottom);
+        Header->Columns()->PaintHeader(Picture->Canvas()->Handle(), Strip, Tree->OffsetX(), 0);
+        return Seen;
+    };
+    using TSeen = std::vector<std::pair<int, bool>>;
+    Tree->SetFocusedColumn(1);
+    EXPECT_EQ(PaintStrip(), (TSeen{{-1, false}, {0, false}, {1, true}, {2, false}}));
+    Tree->SetFocusedColumn(2);
+    EXPECT_EQ(PaintStrip(), (TSeen{{-1, false}, {0, false}, {1, false}, {2, true}}));
 }
 
 }  // namespace

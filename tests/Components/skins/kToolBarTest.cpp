@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSpeedButton.h"
 #include "platform/ControlMessages.h"
+#include "platform/ExtCtrls.h"
 #include "platform/Menus.h"
 #include "Components/skins/skAlphaImageList.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
@@ -365,6 +367,46 @@ TEST(kToolBar, TheTestSkinPaintsTheBarAndEachButtonInItsState)
     Skin.Remove();
     EXPECT_FALSE(Bar->SkinData()->Skinned());
     EXPECT_NE(Inside(), TColor(0x334455));
+}
+
+TEST(kToolBar, ASkinnedBarsBackgroundLeavesItsChildrenVisible)
+{
+    skinlook::TSkinnedLook Skin;
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    auto* Picture = Place<TPaintBox>(Bar, 200, 4, 20, 20);
+    Picture->OnPaint = [Picture](TObject*) {
+        Picture->Canvas()->Brush()->SetColor(clRed);
+        Picture->Canvas()->FillRect(Picture->ClientRect());
+    };
+    auto* Box = Place<TPlainBox>(Bar, 240, 4, 20, 20);
+    Pump();
+    ASSERT_TRUE(Bar->SkinData()->Skinned());
+    const TRect Client = GetClientRectInWindow(Bar->Handle());
+    ASSERT_GT(Client.Top, 0) << "the bar's top edge lies outside its client area";
+    int FramePaints = 0;
+    const std::function<void(TMessage&)> Own = Bar->WindowProc;
+    Bar->WindowProc = [&](TMessage& Message) {
+        FramePaints += Message.Msg == WM_NCPAINT;
+        Own(Message);
+    };
+    Box->Commands.clear();
+
+    // The stage that opens every paint of the common control, drawn into a bitmap.
+    TBitmapPtr Target(CreateBmp24(Bar->ClientWidth(), Bar->ClientHeight()));
+    FillDC(Target->Canvas()->Handle(), Rect(0, 0, Target->Width(), Target->Height()), clWhite);
+    Bar->Canvas()->SetHandle(Target->Canvas()->Handle());
+    bool DefaultDraw = true;
+    Bar->OnAdvancedCustomDraw(Bar, Bar->ClientRect(), cdPrePaint, DefaultDraw);
+    Bar->Canvas()->SetHandle(nullptr);
+    Bar->WindowProc = Own;
+
+    EXPECT_EQ(At(Target.get(), 190, 14), TColor(0x664444)) << "the bar's own section";
+    EXPECT_EQ(At(Target.get(), 210, 14), clRed) << "the paint box over it";
+    const bool ParentPainted = std::any_of(Box->Commands.begin(), Box->Commands.end(),
+                                           [](const THeardCommand& C) { return C.Command == SMC_PARENTPAINTED; });
+    EXPECT_TRUE(ParentPainted) << "a windowed child hears that the bar painted";
+    EXPECT_GT(FramePaints, 0);
 }
 
 TEST(kToolBar, ASkinnedBarThatIsNotFlatTracksItsHotButton)

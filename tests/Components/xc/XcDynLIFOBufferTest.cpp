@@ -41,6 +41,17 @@ protected:
             EXPECT_TRUE(Stack.Push(Block(Text)));
     }
 
+    // Loads Bytes over a stack that holds only "old", and that has disposed of nothing yet.
+    void LoadOverOld(const TBytes& Bytes)
+    {
+        Stack.Clear();
+        Disposed.clear();
+        PushAll({"old"});
+        TMemoryStream S;
+        FillStream(S, Bytes);
+        Stack.LoadFromStream(&S);
+    }
+
     // Oldest first.
     std::vector<std::string> Held() const
     {
@@ -171,14 +182,44 @@ TEST_F(XcDynLIFOBuffer, LoadingReplacesTheContentInStoredOrder)
 
 TEST_F(XcDynLIFOBuffer, AnotherTagLeavesTheContentAsItWas)
 {
-    PushAll({"old"});
-    TBytes Bytes = WithTag({2, 0, 0, 0, 'A', 0});
-    Bytes[5] = 'Y';
-    TMemoryStream S;
-    FillStream(S, Bytes);
-    Stack.LoadFromStream(&S);
-    EXPECT_EQ(Held(), (TTexts{"old"}));
-    EXPECT_TRUE(Disposed.empty());
+    TBytes OtherCharacter = WithTag({2, 0, 0, 0, 'A', 0});
+    OtherCharacter[5] = 'Y';
+    const struct {
+        const char* Name;
+        TBytes Bytes;
+    } Cases[] = {
+        {"another character", OtherCharacter},
+        {"empty stream", {}},
+        {"short length", {23, 0}},
+        {"tag length 0", {0, 0, 0, 0}},
+        {"tag length 24", ConcatBytes({24, 0, 0, 0}, TBytes(24, 'x'))},
+        {"tag cut short by its length", ConcatBytes({20, 0, 0, 0}, TBytes(TagRecord.begin() + 4, TagRecord.end()))},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        LoadOverOld(C.Bytes);
+        EXPECT_EQ(Held(), (TTexts{"old"}));
+        EXPECT_TRUE(Disposed.empty());
+    }
+}
+
+TEST_F(XcDynLIFOBuffer, TheTagIsReadUpToItsFirstZeroWhateverItsLength)
+{
+    const TBytes Tag(TagRecord.begin() + 4, TagRecord.begin() + 4 + 21);
+    const TBytes Item = {2, 0, 0, 0, 'A', 0};
+    const struct {
+        const char* Name;
+        TBytes Bytes;
+    } Cases[] = {
+        {"without its zeros", ConcatBytes(ConcatBytes({21, 0, 0, 0}, Tag), Item)},
+        {"with one zero and more behind it",
+         ConcatBytes(ConcatBytes(ConcatBytes({30, 0, 0, 0}, Tag), {0, 'x', 'y', 'z', 0, 0, 0, 0, 1}), Item)},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        LoadOverOld(C.Bytes);
+        EXPECT_EQ(Held(), (TTexts{"A"}));
+    }
 }
 
 TEST_F(XcDynLIFOBuffer, HostileStreamsRaiseTheReadErrorKeepingWhatWasRead)
@@ -188,11 +229,9 @@ TEST_F(XcDynLIFOBuffer, HostileStreamsRaiseTheReadErrorKeepingWhatWasRead)
         TBytes Bytes;
         TTexts Kept;
     } Cases[] = {
-        {"empty stream", {}, {"old"}},
-        {"short length", {23, 0}, {"old"}},
         {"tag length 22", {22, 0, 0, 0, '@', 'X', 'c'}, {"old"}},
-        {"tag length 24", ConcatBytes({24, 0, 0, 0}, TBytes(24, 'x')), {"old"}},
         {"huge tag length", {0xFF, 0xFF, 0xFF, 0x7F}, {"old"}},
+        {"negative tag length", {0xFF, 0xFF, 0xFF, 0xFF, '@'}, {"old"}},
         {"short tag", {23, 0, 0, 0, '@', 'X', 'c'}, {"old"}},
         {"item beyond the bytes", WithTag({2, 0, 0, 0, 'A', 0, 9, 0, 0, 0, 'b'}), {"A"}},
         {"negative item size", WithTag({2, 0, 0, 0, 'A', 0, 0xFF, 0xFF, 0xFF, 0xFF}), {"A"}},
@@ -201,11 +240,7 @@ TEST_F(XcDynLIFOBuffer, HostileStreamsRaiseTheReadErrorKeepingWhatWasRead)
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
-        Stack.Clear();
-        PushAll({"old"});
-        TMemoryStream S;
-        FillStream(S, C.Bytes);
-        EXPECT_THROW(Stack.LoadFromStream(&S), EReadError);
+        EXPECT_THROW(LoadOverOld(C.Bytes), EReadError);
         EXPECT_EQ(Held(), C.Kept);
     }
 }
