@@ -318,6 +318,23 @@ TEST_F(XcCustomMaskEdit, TheAmountsDecimalKeyMovesTheSeparatorInOneEdit)
     EXPECT_EQ(Edit->Edit().UndoCount(), Records + 1);
 }
 
+TEST_F(XcCustomMaskEdit, UndoKeepsTheRestoredSelectionInsideAShortenedText)
+{
+    // 129.0 holds 5 characters, so undoing the 9 cannot put 3.4 back within MaxLength:
+    // the text comes back as 12.0, shorter than the selection the edit restores.
+    Edit->SetMaskType(3);
+    Edit->SetDecimals(1);
+    Edit->SetMaxLength(5);
+    Put("123.4", 3, 3);
+    Type("9");
+    ASSERT_EQ(Edit->Text(), "129.0");
+    Edit->Undo();
+    ASSERT_EQ(Edit->Text(), "12.0");
+    EXPECT_EQ(Edit->SelStart(), 3);
+    EXPECT_EQ(Edit->SelLength(), 2);
+    EXPECT_EQ(Edit->Edit().GetSelText(), ".0");
+}
+
 TEST_F(XcCustomMaskEdit, TheStoredDateTimeGoesBothWaysPerKind)
 {
     Edit->DateSettings()->SetFormat(dfCustom);
