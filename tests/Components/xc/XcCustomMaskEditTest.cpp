@@ -196,6 +196,20 @@ TEST_F(XcCustomMaskEdit, ValuesRoundTripPerKindWithAndWithoutSuffix)
     EXPECT_EQ(Errors, 0);
 }
 
+TEST_F(XcCustomMaskEdit, AnUnsignedEditShowsTheMagnitudeOfTheWholeValue)
+{
+    Edit->SetMaskType(1);
+    const struct {
+        double Value;
+        const char* Text;
+    } Cases[]{{2147483648.0, "2147483648"}, {-2147483648.0, "2147483648"}, {-5.7, "5"}, {4294967296.0, "4294967296"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Edit->SetFloatValue(C.Value);
+        EXPECT_EQ(Edit->Text(), C.Text);
+    }
+}
+
 TEST_F(XcCustomMaskEdit, ReadingAnotherKindsValueRaises)
 {
     Edit->SetMaskType(1);
