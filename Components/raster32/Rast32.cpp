@@ -536,7 +536,9 @@ void TRaster32::HorzLineStippled(int X1, int Y, int X2)
     if (Empty())
         return;
     const TRect& C = FClipRect;
-    if (Y < C.Top || Y >= C.Bottom || (X1 < C.Left && X2 < C.Left) || (X1 >= C.Right && X2 >= C.Right)) {
+    // An empty clip rectangle has no pixel to clamp the ends to: all of the line is clipped.
+    if (IsRectEmpty(C) || Y < C.Top || Y >= C.Bottom || (X1 < C.Left && X2 < C.Left) ||
+        (X1 >= C.Right && X2 >= C.Right)) {
         AdvanceStipple(static_cast<float>(std::abs(X2 - X1) + 1));
         return;
     }
@@ -571,7 +573,8 @@ void TRaster32::VertLineStippled(int X, int Y1, int Y2)
     if (Empty())
         return;
     const TRect& C = FClipRect;
-    if (X < C.Left || X >= C.Right || (Y1 < C.Top && Y2 < C.Top) || (Y1 >= C.Bottom && Y2 >= C.Bottom)) {
+    if (IsRectEmpty(C) || X < C.Left || X >= C.Right || (Y1 < C.Top && Y2 < C.Top) ||
+        (Y1 >= C.Bottom && Y2 >= C.Bottom)) {
         AdvanceStipple(static_cast<float>(std::abs(Y2 - Y1) + 1));
         return;
     }

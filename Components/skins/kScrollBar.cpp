@@ -219,7 +219,7 @@ void TkScrollBar::GetScrollInfoMessage(TMessage& Message)
     Message.Result = 1;
 }
 
-void TkScrollBar::SetCurPos(int Value)
+void TkScrollBar::SetCurPos(int64_t Value)
 {
     FCurPos = ClampPos(FScrollInfo, Value);
     if (FScrollCode == SB_THUMBTRACK) {
@@ -242,7 +242,7 @@ void TkScrollBar::SetCurPos(int Value)
 
 void TkScrollBar::Step(int Delta)
 {
-    SetCurPos(FCurPos + Delta);
+    SetCurPos(int64_t{FCurPos} + Delta);
 }
 
 void TkScrollBar::SetPart(TkScrollPart Part, int State)
@@ -263,7 +263,7 @@ int TkScrollBar::ActiveState() const
     return SkinData()->ControlIsActive() ? 1 : 0;
 }
 
-int TkScrollBar::PosUnderCursor()
+int64_t TkScrollBar::PosUnderCursor()
 {
     return PosFromPoint(Shape(), FScrollInfo, ScreenToClient(GetCursorPosition()));
 }
@@ -432,7 +432,7 @@ void TkScrollBar::HitTestSkinned(TMessage& Message)
             ScreenToClient(TPoint{int16_t(Message.LParam & 0xFFFF), int16_t((Message.LParam >> 16) & 0xFFFF)});
         if (PtInRect(SliderRect(S, FScrollInfo, FCurPos), P) || FStates[spSlider] == 2) {
             if (FStates[spSlider] == 2) {
-                const int Pos = PosFromPoint(S, FScrollInfo, P) - FDragOffset;
+                const int64_t Pos = PosFromPoint(S, FScrollInfo, P) - FDragOffset;
                 if (Pos != FCurPos) {
                     FPaintLocked = true;
                     SetCurPos(Pos);

@@ -52,12 +52,14 @@ private:
     void SetScrollInfoMessage(TMessage& Message);
     void GetScrollInfoMessage(TMessage& Message);
 
-    void SetCurPos(int Value);
+    // Value may lie beyond an int (a step or a drag near the ends of a wide range): the
+    // position is clamped to the range before anything else.
+    void SetCurPos(int64_t Value);
     void Step(int Delta);
     void SetPart(TkScrollPart Part, int State);
     void RepaintIfNeeded();
     int ActiveState() const;
-    int PosUnderCursor();
+    int64_t PosUnderCursor();
 
     void MouseDownSkinned(TMessage& Message);
     void MouseUpSkinned(TMessage& Message);
@@ -85,7 +87,7 @@ private:
     bool FForceTrackSend = false;
     uint16_t FScrollCode = SB_ENDSCROLL;
     bool FNeedsRepaint = false;
-    int FDragOffset = 0;
+    int64_t FDragOffset = 0;
     bool FPaintLocked = false;
     bool FHoldsHints = false;
 };

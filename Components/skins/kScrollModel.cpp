@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 // SIF_RANGE, SIF_PAGE and SIF_POS of the platform's scroll information.
@@ -9,14 +10,24 @@ constexpr uint32_t MaskRange = 0x1;
 constexpr uint32_t MaskPage = 0x2;
 constexpr uint32_t MaskPos = 0x4;
 
-int RoundEven(double Value)
+// Rounds halves to even. The values rounded here are pixels times positions, far inside
+// 64 bits.
+int64_t RoundEven(double Value)
 {
-    return static_cast<int>(std::nearbyint(Value));
+    return static_cast<int64_t>(std::nearbyint(Value));
 }
 
-int PageExtra(const TkScrollInfo& I)
+// Held to what an int can take.
+int Saturated(int64_t Value)
 {
-    return std::max(I.Page - 1, 0);
+    return static_cast<int>(std::clamp<int64_t>(Value, INT32_MIN, INT32_MAX));
+}
+
+// Differences of positions are taken in 64 bits: a range from near INT32_MIN to near
+// INT32_MAX spans more than an int holds.
+int64_t PageExtra(const TkScrollInfo& I)
+{
+    return std::max<int64_t>(int64_t{I.Page} - 1, 0);
 }
 
 int RangeMax(const TkScrollInfo& I)
@@ -25,9 +36,9 @@ int RangeMax(const TkScrollInfo& I)
 }
 
 // The positions a thumb can take, less one.
-int Travel(const TkScrollInfo& I)
+int64_t Travel(const TkScrollInfo& I)
 {
-    return RangeMax(I) - I.Min - PageExtra(I);
+    return int64_t{RangeMax(I)} - I.Min - PageExtra(I);
 }
 
 TRect Along(const TkScrollShape& S, int From, int To)
@@ -60,22 +71,22 @@ int TrackLength(const TkScrollShape& S)
 
 int MaxPos(const TkScrollInfo& I)
 {
-    return std::max(RangeMax(I) - PageExtra(I), I.Min);
+    return static_cast<int>(std::max<int64_t>(RangeMax(I) - PageExtra(I), I.Min));
 }
 
-int ClampPos(const TkScrollInfo& I, int Value)
+int ClampPos(const TkScrollInfo& I, int64_t Value)
 {
-    return std::clamp(Value, I.Min, MaxPos(I));
+    return static_cast<int>(std::clamp<int64_t>(Value, I.Min, MaxPos(I)));
 }
 
 int SliderLength(const TkScrollShape& S, const TkScrollInfo& I)
 {
     if (I.Page == 0)
         return MinSliderLength;
-    const int Divisor = RangeMax(I) - PageExtra(I) + I.Page - I.Min;
+    const int64_t Divisor = RangeMax(I) - PageExtra(I) + I.Page - I.Min;
     if (Divisor <= 0)
         return MinSliderLength;
-    return std::max(RoundEven(double(TrackLength(S)) * I.Page / Divisor), MinSliderLength);
+    return std::max(Saturated(RoundEven(double(TrackLength(S)) * I.Page / double(Divisor))), MinSliderLength);
 }
 
 int SliderCenter(const TkScrollShape& S, const TkScrollInfo& I, int CurPos)
@@ -90,7 +101,7 @@ int SliderCenter(const TkScrollShape& S, const TkScrollInfo& I, int CurPos)
     const int Start = S.Arrow + Slider / 2;
     if (Room <= 0)
         return Start;
-    return Start + RoundEven(double(Room) / Travel(I) * (CurPos - I.Min));
+    return Saturated(Start + RoundEven(double(Room) / double(Travel(I)) * double(int64_t{CurPos} - I.Min)));
 }
 
 TRect SliderRect(const TkScrollShape& S, const TkScrollInfo& I, int CurPos)
@@ -110,7 +121,7 @@ TRect Bar2Rect(const TkScrollShape& S, const TkScrollInfo& I, int CurPos)
     return Along(S, SliderCenter(S, I, CurPos), Length(S));
 }
 
-int PosFromPoint(const TkScrollShape& S, const TkScrollInfo& I, TPoint P)
+int64_t PosFromPoint(const TkScrollShape& S, const TkScrollInfo& I, TPoint P)
 {
     if (!S.Enabled)
         return 0;
@@ -119,7 +130,7 @@ int PosFromPoint(const TkScrollShape& S, const TkScrollInfo& I, TPoint P)
     if (Room <= 0)
         return 0;
     const int At = S.Vertical ? P.Y : P.X;
-    return RoundEven((At - S.Arrow - Slider / 2.0) * Travel(I) / Room);
+    return RoundEven((At - S.Arrow - Slider / 2.0) * double(Travel(I)) / Room);
 }
 
 TkScrollPart PartAt(const TkScrollShape& S, const TkScrollInfo& I, int CurPos, TPoint P)
@@ -147,7 +158,7 @@ int StepOf(TkScrollPart Part, const TkScrollInfo& I)
     }
 }
 
-int PageRepeatStep(TkScrollPart Pressed, const TkScrollInfo& I, int PosUnderMouse, int CurPos)
+int PageRepeatStep(TkScrollPart Pressed, const TkScrollInfo& I, int64_t PosUnderMouse, int CurPos)
 {
     if (Pressed == spBar1 && PosUnderMouse < CurPos)
         return StepOf(spBar1, I);
@@ -173,7 +184,7 @@ bool StoreScrollInfo(TkScrollInfo& Own, uint32_t Mask, const TkScrollInfo& Given
         Own.Max = Empty ? 0 : Given.Max;
         Changed = true;
     }
-    Own.Page = std::clamp(Own.Page, 0, std::max(RangeMax(Own) - Own.Min + 1, 0));
+    Own.Page = static_cast<int32_t>(std::clamp<int64_t>(Own.Page, 0, int64_t{RangeMax(Own)} - Own.Min + 1));
     Own.Pos = ClampPos(Own, Own.Pos);
     return Changed;
 }

@@ -40,15 +40,17 @@ TRect Btn2Rect(const TkScrollShape& S);
 int TrackLength(const TkScrollShape& S);
 // The highest position a thumb can take: Max less the page's extra length.
 int MaxPos(const TkScrollInfo& I);
-int ClampPos(const TkScrollInfo& I, int Value);
+// Value may lie beyond an int: a step or a drag near the ends of a wide range.
+int ClampPos(const TkScrollInfo& I, int64_t Value);
 int SliderLength(const TkScrollShape& S, const TkScrollInfo& I);
 int SliderCenter(const TkScrollShape& S, const TkScrollInfo& I, int CurPos);
 TRect SliderRect(const TkScrollShape& S, const TkScrollInfo& I, int CurPos);
 TRect Bar1Rect(const TkScrollShape& S, const TkScrollInfo& I, int CurPos);
 TRect Bar2Rect(const TkScrollShape& S, const TkScrollInfo& I, int CurPos);
-// The position under P, not offset by Min (callers work with differences); 0 when the bar
-// is disabled or its track is no longer than its thumb, so that dragging moves nothing.
-int PosFromPoint(const TkScrollShape& S, const TkScrollInfo& I, TPoint P);
+// The position under P, not offset by Min (callers work with differences, in 64 bits, as a
+// range may span more than an int); 0 when the bar is disabled or its track is no longer
+// than its thumb, so that dragging moves nothing.
+int64_t PosFromPoint(const TkScrollShape& S, const TkScrollInfo& I, TPoint P);
 // The part a press at P lands on, in the order the bar asks: buttons, thumb, track before,
 // else the track after.
 TkScrollPart PartAt(const TkScrollShape& S, const TkScrollInfo& I, int CurPos, TPoint P);
@@ -57,7 +59,7 @@ TkScrollPart PartAt(const TkScrollShape& S, const TkScrollInfo& I, int CurPos, T
 int StepOf(TkScrollPart Part, const TkScrollInfo& I);
 // The step a held track repeats while the thumb has not yet reached the mouse; 0 ends
 // the repeat.
-int PageRepeatStep(TkScrollPart Pressed, const TkScrollInfo& I, int PosUnderMouse, int CurPos);
+int PageRepeatStep(TkScrollPart Pressed, const TkScrollInfo& I, int64_t PosUnderMouse, int CurPos);
 // Stores what Given carries by its mask (SIF_RANGE, SIF_PAGE, SIF_POS); then the page and
 // position are kept inside the range. True when a value changed.
 bool StoreScrollInfo(TkScrollInfo& Own, uint32_t Mask, const TkScrollInfo& Given);

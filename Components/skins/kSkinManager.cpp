@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -79,6 +80,31 @@ void ChangeBitmapPixels(TBitmap* Bmp, TChange Change)
             Pixel[2] = GetRValue(Changed);
         }
     }
+}
+
+// The record keeps counts, widths and margins in 16 bits: a value beyond is held at the
+// limit, never cut (an ImageCount of 65536 would read as 0).
+int16_t ImageField(int Value)
+{
+    return static_cast<int16_t>(std::clamp(Value, int{INT16_MIN}, int{INT16_MAX}));
+}
+
+// The record of the image a descriptor gives, before its bitmap and names.
+TkMaskData ImageRecord(const TkImageDescriptor& Descriptor, TkSkinManager* Manager)
+{
+    TkMaskData Image;
+    Image.R = Descriptor.R;
+    Image.ImageCount = ImageField(Descriptor.ImageCount);
+    Image.MaskType = ImageField(Descriptor.MaskType);
+    Image.BorderWidth = ImageField(Descriptor.BorderWidth);
+    Image.DrawMode = ImageField(Descriptor.DrawMode);
+    Image.ImgType = static_cast<TskImgType>(Descriptor.ImgType);
+    Image.Manager = Manager;
+    Image.WL = ImageField(Descriptor.WL);
+    Image.WT = ImageField(Descriptor.WT);
+    Image.WR = ImageField(Descriptor.WR);
+    Image.WB = ImageField(Descriptor.WB);
+    return Image;
 }
 }  // namespace
 
@@ -736,21 +762,10 @@ void TkSkinManager::AddImage(const std::string& Section, const std::string& Key,
         return;
     }
     CompleteMargins(*Descriptor);
-    TkMaskData Image;
+    TkMaskData Image = ImageRecord(*Descriptor, this);
     Image.Bmp = Own;
     Image.ClassName = Descriptor->UpperNames ? UpperCase(Section) : Section;
     Image.PropertyName = Descriptor->UpperNames ? UpperCase(Key) : Key;
-    Image.R = Descriptor->R;
-    Image.ImageCount = static_cast<int16_t>(Descriptor->ImageCount);
-    Image.MaskType = static_cast<int16_t>(Descriptor->MaskType);
-    Image.BorderWidth = static_cast<int16_t>(Descriptor->BorderWidth);
-    Image.DrawMode = static_cast<int16_t>(Descriptor->DrawMode);
-    Image.ImgType = static_cast<TskImgType>(Descriptor->ImgType);
-    Image.Manager = this;
-    Image.WL = static_cast<int16_t>(Descriptor->WL);
-    Image.WT = static_cast<int16_t>(Descriptor->WT);
-    Image.WR = static_cast<int16_t>(Descriptor->WR);
-    Image.WB = static_cast<int16_t>(Descriptor->WB);
     FImages.push_back(Image);
 }
 
@@ -948,22 +963,13 @@ void TkSkinManager::LoadStoredMasks(const TkStoredSkin& Skin)
             if (!FMasterBitmap || !DescriptorRectFits(Descriptor.R, FMasterBitmap->Width(), FMasterBitmap->Height()))
                 continue;
         }
+        Descriptor.DrawMode = Item.StretchMode;
+        Descriptor.ImgType = Item.ImgType;
         CompleteMargins(Descriptor);
-        TkMaskData Image;
+        TkMaskData Image = ImageRecord(Descriptor, this);
         Image.Bmp = Own;
         Image.ClassName = UpperCase(Item.SectionName);
         Image.PropertyName = UpperCase(Item.PropertyName);
-        Image.R = Descriptor.R;
-        Image.ImageCount = static_cast<int16_t>(Descriptor.ImageCount);
-        Image.MaskType = static_cast<int16_t>(Descriptor.MaskType);
-        Image.BorderWidth = static_cast<int16_t>(Descriptor.BorderWidth);
-        Image.DrawMode = static_cast<int16_t>(Item.StretchMode);
-        Image.ImgType = Item.ImgType;
-        Image.Manager = this;
-        Image.WL = static_cast<int16_t>(Descriptor.WL);
-        Image.WT = static_cast<int16_t>(Descriptor.WT);
-        Image.WR = static_cast<int16_t>(Descriptor.WR);
-        Image.WB = static_cast<int16_t>(Descriptor.WB);
         FImages.push_back(Image);
     }
 }
@@ -1289,18 +1295,10 @@ void TkSkinManager::AddCommonImages()
                 Descriptor.MaskType = 1;
                 Descriptor.ComputeMargins = true;
                 CompleteMargins(Descriptor);
-                TkMaskData Image;
+                TkMaskData Image = ImageRecord(Descriptor, this);
                 Image.Bmp = Bmp.release();
                 Image.ClassName = UpperCase(Section);
                 Image.PropertyName = UpperCase(Key);
-                Image.R = Descriptor.R;
-                Image.ImageCount = 3;
-                Image.MaskType = 1;
-                Image.Manager = this;
-                Image.WL = static_cast<int16_t>(Descriptor.WL);
-                Image.WT = static_cast<int16_t>(Descriptor.WT);
-                Image.WR = static_cast<int16_t>(Descriptor.WR);
-                Image.WB = static_cast<int16_t>(Descriptor.WB);
                 FImages.push_back(Image);
             } else if (Value != "#") {
                 AddImage(Section, Key, Value);

@@ -222,7 +222,11 @@ uint16_t TXcTimer::PoolInterval(uint16_t Value) const
 void TXcTimer::StartTimer()
 {
     StopTimer();
-    auto FireTimer = [this](TObject*) { Fire(OnTimer, this); };
+    // From a copy: a handler that frees this timer must not free itself while it runs.
+    auto FireTimer = [this](TObject*) {
+        const TNotifyEvent Handler = OnTimer;
+        Fire(Handler, this);
+    };
     if (FUsePool) {
         FPoolIdent = xc::LibraryApplication->AddGlobalTimer(PoolInterval(FInterval), FireTimer);
         if (FPoolIdent == 0)

@@ -270,7 +270,9 @@ void TXcCustomMaskEdit::SetFloatValue(double Value)
     const int64_t Whole = Trunc(std::clamp(Value, -9.2e18, 9.2e18));
     switch (FMaskType) {
     case MaskInteger: SetTextWithSuffix(IntToStrRadix(static_cast<int32_t>(Whole), FRadix)); break;
-    case MaskUnsigned: SetTextWithSuffix(IntToStrRadix(std::abs(static_cast<int32_t>(Whole)), FRadix)); break;
+    // The magnitude of the whole value: cut to 32 bits first, 2^31 would turn into -2^31,
+    // whose magnitude no 32-bit integer holds.
+    case MaskUnsigned: SetTextWithSuffix(IntToStrRadix(std::abs(Whole), FRadix)); break;
     case MaskFloat: SetTextWithSuffix(FloatToStrRadix(FRadix, 1, Value)); break;
     case MaskFixed: SetTextWithSuffix(FormatRadixNumber(rnFixed, FRadix, FDecimals, Value)); break;
     case MaskGrouped: SetTextWithSuffix(FormatRadixNumber(rnGrouped, FRadix, FDecimals, Value)); break;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcStrUtils.h"
@@ -130,6 +132,65 @@ void PaintPlaced(TCanvas* Canvas, const TRect& D, TCanvas* Source, const TRect& 
 bool SelectsPalette(TXcDrawFlags Flags, HPALETTE Palette)
 {
     return (Flags & xdPalette) && Palette && !PaletteRealizeSuppressed();
+}
+
+// Selects and realises a palette into a context for its own life (nothing for none), then
+// gives the context its palette back: one left selected could not be deleted by its owner.
+class TPaletteScope {
+public:
+    TPaletteScope(HDC DC, HPALETTE Palette) : FDC(DC), FPrevious(Palette ? SelectPalette(DC, Palette, FALSE) : nullptr)
+    {
+        if (Palette)
+            RealizePalette(DC);
+    }
+    ~TPaletteScope()
+    {
+        if (FPrevious)
+            SelectPalette(FDC, FPrevious, FALSE);
+    }
+    TPaletteScope(const TPaletteScope&) = delete;
+    TPaletteScope& operator=(const TPaletteScope&) = delete;
+
+private:
+    HDC FDC;
+    HPALETTE FPrevious;
+};
+
+struct TPaletteDeleter {
+    void operator()(HPALETTE Palette) const { DeleteObject(Palette); }
+};
+using TPalettePtr = std::unique_ptr<std::remove_pointer_t<HPALETTE>, TPaletteDeleter>;
+
+// A logical palette of the entries; none for no entries.
+HPALETTE NewPalette(const std::vector<PALETTEENTRY>& Entries)
+{
+    if (Entries.empty())
+        return nullptr;
+    std::vector<uint8_t> Storage(sizeof(LOGPALETTE) + Entries.size() * sizeof(PALETTEENTRY));
+    auto* Palette = reinterpret_cast<LOGPALETTE*>(Storage.data());
+    Palette->palVersion = 0x0300;
+    Palette->palNumEntries = static_cast<WORD>(Entries.size());
+    for (size_t I = 0; I < Entries.size(); ++I)
+        Palette->palPalEntry[I] = Entries[I];
+    return CreatePalette(Palette);
+}
+
+// The palette of a bitmap's colour table, for xdPalette; none for a bitmap without one.
+TPalettePtr BitmapPalette(TBitmap* Bitmap, TXcDrawFlags Flags)
+{
+    RGBQUAD Table[256];
+    const UINT Count = (Flags & xdPalette) ? GetDIBColorTable(Bitmap->Canvas()->Handle(), 0, 256, Table) : 0;
+    std::vector<PALETTEENTRY> Entries;
+    for (UINT I = 0; I < Count; ++I)
+        Entries.push_back({Table[I].rgbRed, Table[I].rgbGreen, Table[I].rgbBlue, 0});
+    return TPalettePtr(NewPalette(Entries));
+}
+
+// Makes the bitmap's canvas ready; a canvas that then reports a current x position of -1
+// marks a bitmap that is not drawn.
+bool BitmapDrawable(TBitmap* Bitmap)
+{
+    return Bitmap && !Bitmap->Empty() && Bitmap->Canvas()->PenPos().X != -1;
 }
 }
 
@@ -401,7 +462,7 @@ void DrawDisabledBitmap(TBitmap* Dest, TBitmap* Source, int X, int Y)
 }
 
 void DrawImageRect(TCanvas* Canvas, const TRect& TargetRect, TCanvas* Source, const TRect& SourceRect,
-                   TXcDrawFlags Flags, TColor Color, HPALETTE /*Palette*/, TBitmap* Mask, TRect& Drawn)
+                   TXcDrawFlags Flags, TColor Color, HPALETTE Palette, TBitmap* Mask, TRect& Drawn)
 {
     Drawn = TRect{};
     if (IsRectEmpty(TargetRect))
@@ -437,6 +498,7 @@ void DrawImageRect(TCanvas* Canvas, const TRect& TargetRect, TCanvas* Source, co
         Places.push_back(Placed);
     }
     Drawn = IsRectEmpty(Placed) ? TargetRect : Placed;
+    const TPaletteScope Selected(Canvas->Handle(), SelectsPalette(Flags, Palette) ? Palette : nullptr);
     for (const TRect& D : Places)
         if (!IsRectEmpty(D))
             PaintPlaced(Canvas, D, Source, SourceRect, Flags, Color, Mask);
@@ -446,10 +508,11 @@ void DrawBitmapRect(TCanvas* Canvas, const TRect& TargetRect, TBitmap* Bitmap, T
                     TRect& Drawn)
 {
     Drawn = TRect{};
-    if (!Bitmap || Bitmap->Empty())
+    if (!BitmapDrawable(Bitmap))
         return;
+    const TPalettePtr Palette = BitmapPalette(Bitmap, Flags);
     DrawImageRect(Canvas, TargetRect, Bitmap->Canvas(), Rect(0, 0, Bitmap->Width(), Bitmap->Height()), Flags, Color,
-                  nullptr, nullptr, Drawn);
+                  Palette.get(), nullptr, Drawn);
 }
 
 void DrawCanvasImageClipped(TCanvas* Canvas, const TRect& TargetRect, TCanvas* Source, const TRect& SourceRect,
@@ -467,8 +530,10 @@ void DrawCanvasImageClipped(TCanvas* Canvas, const TRect& TargetRect, TCanvas* S
 void DrawBitmapClipped(TCanvas* Canvas, const TRect& TargetRect, TBitmap* Bitmap, TXcDrawFlags Flags,
                        uint32_t ClipShift, TColor Color)
 {
-    if (!Bitmap || Bitmap->Empty())
+    if (!BitmapDrawable(Bitmap))
         return;
+    const TPalettePtr Palette = BitmapPalette(Bitmap, Flags);
+    const TPaletteScope Selected(Canvas->Handle(), SelectsPalette(Flags, Palette.get()) ? Palette.get() : nullptr);
     DrawCanvasImageClipped(Canvas, TargetRect, Bitmap->Canvas(), Rect(0, 0, Bitmap->Width(), Bitmap->Height()), Flags,
                            ClipShift, Color, nullptr);
 }
@@ -500,17 +565,14 @@ void BuildColorRamp(TColor StartColor, TColor EndColor, int Count, TXcColorRamp*
 
 HPALETTE CreateRampPalette(const TXcColorRamp* List)
 {
-    if (!List || List->empty())
+    if (!List)
         return nullptr;
-    std::vector<uint8_t> Storage(sizeof(LOGPALETTE) + List->size() * sizeof(PALETTEENTRY));
-    auto* Palette = reinterpret_cast<LOGPALETTE*>(Storage.data());
-    Palette->palVersion = 0x0300;
-    Palette->palNumEntries = static_cast<WORD>(List->size());
-    for (size_t I = 0; I < List->size(); ++I) {
-        const TRgb C = RgbOf((*List)[I]);
-        Palette->palPalEntry[I] = {BYTE(C.R), BYTE(C.G), BYTE(C.B), PC_NOCOLLAPSE};
+    std::vector<PALETTEENTRY> Entries;
+    for (TColor Color : *List) {
+        const TRgb C = RgbOf(Color);
+        Entries.push_back({BYTE(C.R), BYTE(C.G), BYTE(C.B), PC_NOCOLLAPSE});
     }
-    return CreatePalette(Palette);
+    return NewPalette(Entries);
 }
 
 bool PaletteRealizeSuppressed()
@@ -540,10 +602,7 @@ void FillGradient(TCanvas* Canvas, const TRect& R, TXcGradientStyle Style, const
     } else if (Flags & xdClip) {
         Clip = std::make_unique<TXcClipScope>(Canvas->Handle(), ShiftedClip(R, ClipShift));
     }
-    if (UsePalette) {
-        SelectPalette(Target->Handle(), Palette, FALSE);
-        RealizePalette(Target->Handle());
-    }
+    const TPaletteScope Selected(Target->Handle(), UsePalette ? Palette : nullptr);
     Target->Brush()->SetStyle(bsSolid);
     Target->Pen()->SetStyle(psClear);
     auto Paint = [&](int K) {
@@ -599,11 +658,8 @@ void FillGradient(TCanvas* Canvas, const TRect& R, TXcGradientStyle Style, const
     if (Offscreen) {
         if (Flags & xdClip)
             Clip = std::make_unique<TXcClipScope>(Canvas->Handle(), ShiftedClip(R, ClipShift));
+        const TPaletteScope CopiedWith(Canvas->Handle(), UsePalette ? Palette : nullptr);
         BitBlt(Canvas->Handle(), R.Left, R.Top, W, H, Target->Handle(), 0, 0, SRCCOPY);
-    }
-    if (UsePalette) {
-        SelectPalette(Canvas->Handle(), Palette, FALSE);
-        RealizePalette(Canvas->Handle());
     }
 }
 
@@ -612,13 +668,8 @@ void FillTwoColorGradient(TCanvas* Canvas, const TRect& R, TColor StartColor, TC
 {
     TXcColorRamp Ramp;
     BuildColorRamp(StartColor, EndColor, Count, &Ramp, true);
-    HPALETTE Palette = (Flags & xdPalette) ? CreateRampPalette(&Ramp) : nullptr;
-    FillGradient(Canvas, R, Style, &Ramp, Palette, Flags, ClipShift);
-    if (Palette) {
-        // A palette still selected into the canvas cannot be deleted.
-        SelectPalette(Canvas->Handle(), static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
-        DeleteObject(Palette);
-    }
+    const TPalettePtr Palette((Flags & xdPalette) ? CreateRampPalette(&Ramp) : nullptr);
+    FillGradient(Canvas, R, Style, &Ramp, Palette.get(), Flags, ClipShift);
 }
 
 TRect AlignRectIn(TXcAlignment Alignment, const TRect& Item, const TRect& Container)

@@ -65,8 +65,15 @@ void TXcEditText::SetCursorPos(int Value)
     FHost.CursorPosChanged();
 }
 
+void TXcEditText::SetSelStart(int Value)
+{
+    FSelStart = Value;
+    ClampSelection();
+}
+
 void TXcEditText::SetSelLength(int Value)
 {
+    Value = std::clamp(Value, 0, Length() + 1 - FSelStart);
     if (Value == FSelLength)
         return;
     FSelLength = Value;
@@ -218,8 +225,10 @@ void TXcEditText::Undo()
     FUndoing = false;
     FOldCursorPos = FCursorPos;
     FCursorPos = std::clamp(R->CursorPos, 1, Length() + 1);
+    // The text may have come back shorter than it was: a typed edit re-formats it.
     FSelStart = R->SelectedStart;
     FSelLength = R->SelectedLength;
+    ClampSelection();
     FHost.CursorPosChanged();
     FHost.RepaintText(-1);
 }
@@ -228,6 +237,12 @@ void TXcEditText::ClearUndo()
 {
     FRedoBuffer->Clear();
     FUndoBuffer->Clear();
+}
+
+void TXcEditText::ClampSelection()
+{
+    FSelStart = std::clamp(FSelStart, 1, Length() + 1);
+    FSelLength = std::clamp(FSelLength, 0, Length() + 1 - FSelStart);
 }
 
 void TXcEditText::UpdateSelection()

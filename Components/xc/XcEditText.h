@@ -86,10 +86,12 @@ public:
     // follows the caret.
     void SetCursorPos(int Value);
     int SelStart() const { return FSelStart; }
-    // Stored as it is, without a repaint.
-    void SetSelStart(int Value) { FSelStart = Value; }
+    // Clamped to 1..Length + 1, the selection's length then to what the text holds from
+    // there; without a repaint.
+    void SetSelStart(int Value);
     int SelLength() const { return FSelLength; }
-    // 0 also moves SelStart to the caret; a change repaints.
+    // Clamped to what the text holds from SelStart on; 0 also moves SelStart to the
+    // caret; a change repaints.
     void SetSelLength(int Value);
     std::string GetSelText() const;
     // Copies min(SelLength, Size - 1) characters and a zero into Buffer; answers the
@@ -180,6 +182,8 @@ private:
     void WidenRange(bool MayOverwrite);
     void Record(std::unique_ptr<TXcUndoRecord> R);
     void UpdateSelection();
+    // Keeps the selection inside the text, so that painting and copying never reach past it.
+    void ClampSelection();
     bool InsertMode();
     bool HostFlag(uint8_t Flag) { return (FHost.EditState() & Flag) != 0; }
     int WordStartBefore(int From) const;

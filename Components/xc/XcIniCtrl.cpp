@@ -19,6 +19,14 @@ bool StorableText(const std::string& Text)
     return Text.find_first_of(std::string("\0\r\n", 3)) == std::string::npos;
 }
 
+// Writes and deletions need their key: one that did not open leaves the registry
+// object at its root, where the section would name another key.
+void RequireOpened(const TXcRegIniFile& Registry)
+{
+    if (!Registry.Opened())
+        throw ERegistryException("Failed to create key " + Registry.KeyPath());
+}
+
 }  // namespace
 
 TXcRegIniFile::TXcRegIniFile(HKEY RootKey, bool ReadOnly, const std::string& KeyPath)
@@ -92,7 +100,9 @@ void TXcIniCtrl::WriteString(const std::string& Section, const std::string& Iden
         TIniFile(IniFilePath()).WriteString(Name, Ident, Stored);
         return;
     }
-    TXcRegIniFile(RootKey(), false, GetRegistryKey()).WriteString(Name, Ident, Stored);
+    TXcRegIniFile Registry(RootKey(), false, GetRegistryKey());
+    RequireOpened(Registry);
+    Registry.WriteString(Name, Ident, Stored);
 }
 
 void TXcIniCtrl::DeleteKey(const std::string& Section, const std::string& Ident)
@@ -102,7 +112,9 @@ void TXcIniCtrl::DeleteKey(const std::string& Section, const std::string& Ident)
         TIniFile(IniFilePath()).DeleteKey(Name, Ident);
         return;
     }
-    TXcRegIniFile(RootKey(), false, GetRegistryKey()).DeleteKey(Name, Ident);
+    TXcRegIniFile Registry(RootKey(), false, GetRegistryKey());
+    RequireOpened(Registry);
+    Registry.DeleteKey(Name, Ident);
 }
 
 std::string TXcIniCtrl::IniFilePath()

@@ -53,8 +53,13 @@ void TXcTimerItem::Fire()
     FCounter = FCounter == INT32_MAX ? 0 : FCounter + 1;
     if (FCounter == FCallCount)
         FEnabled = false;
-    if (!TryFire(OnTimer, FPool))
-        ::Fire(FPool->OnTimer, FPool, FIdent, FCounter);
+    // The handler may free this item (a timer that stops itself): it runs from a copy,
+    // and nothing of the item is touched after it.
+    const TNotifyEvent Handler = OnTimer;
+    if (!TryFire(Handler, FPool)) {
+        const TXcTimerPoolEvent PoolHandler = FPool->OnTimer;
+        ::Fire(PoolHandler, FPool, FIdent, FCounter);
+    }
 }
 
 TXcTimerPool::TXcTimerPool(TComponent* AOwner, TXcTimerInterval AMinInterval)

@@ -17,6 +17,8 @@ TXcWndProcComponent::TXcWndProcComponent(TComponent* AOwner) : TXcCustomComponen
 TXcWndProcComponent::~TXcWndProcComponent()
 {
     FDestroying = true;
+    // Silent or not, a procedure left in place would lead into this freed component.
+    FSilent = false;
     Unhook();
 }
 

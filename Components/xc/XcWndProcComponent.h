@@ -42,7 +42,8 @@ public:
     // For an MDI form: hook the form itself rather than its MDI client window.
     bool HandleMDI() const { return FHandleMDI; }
     void SetHandleMDI(bool Value) { FHandleMDI = Value; }
-    // The next Unhook leaves the window procedure as it is, then this resets.
+    // The next Unhook leaves the window procedure as it is, then this resets. Destruction
+    // unhooks all the same.
     bool Silent() const { return FSilent; }
     void SetSilent(bool Value) { FSilent = Value; }
     bool Destroying() const { return FDestroying; }

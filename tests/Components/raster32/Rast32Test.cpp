@@ -1,5 +1,6 @@
 #include "Components/raster32/Rast32.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -301,6 +302,37 @@ TEST_F(Raster32, StippledFrameRunsClockwiseAndKeepsItsPhaseWhenClipped)
         }
         EXPECT_EQ(PixelOf(*B, 1, 1), 0u);
         EXPECT_EQ(PixelOf(*B, 2, 1), 0u);
+    }
+}
+
+TEST_F(Raster32, StippledLinesDrawNothingThroughAnEmptyClipRectangleAndKeepTheirPhase)
+{
+    // A clip of zero width or height at the right or bottom edge once let the clamped ends land
+    // one pixel past a row (the next row's first pixel) or past the bitmap.
+    const struct {
+        const char* Name;
+        TRect Clip;
+        std::function<void(TRaster32&)> Draw;
+        float Length;
+    } Cases[] = {
+        {"row, zero width at the right edge", {8, 0, 10, 6}, [](TRaster32& B) { B.HorzLineStippled(0, 2, 7); }, 8},
+        {"row, zero width inside", {4, 0, 4, 6}, [](TRaster32& B) { B.HorzLineStippled(7, 2, 0); }, 8},
+        {"column, zero height at the bottom", {0, 6, 8, 9}, [](TRaster32& B) { B.VertLineStippled(2, 0, 5); }, 6},
+        {"column, zero height inside", {0, 3, 8, 3}, [](TRaster32& B) { B.VertLineStippled(2, 5, 0); }, 6},
+        {"frame, zero width inside", {4, 0, 4, 6}, [](TRaster32& B) { B.FrameRectStippled(0, 0, 8, 6); }, 24},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TLoggedRaster L(8, 6);
+        L.Bitmap->SetClipRect(Case.Clip);
+        L.Bitmap->SetStipple({0xFF000000, 0xFF00FF00, 0xFFFF0000, 0xFF0000FF, 0xFFFFFFFF});
+        L.Events.clear();
+        Case.Draw(*L.Bitmap);
+        for (int Y = 0; Y < 6; ++Y)
+            for (int X = 0; X < 8; ++X)
+                EXPECT_EQ(PixelOf(*L.Bitmap, X, Y), 0u) << X << "," << Y;
+        EXPECT_TRUE(L.Events.empty());
+        EXPECT_FLOAT_EQ(L.Bitmap->StippleCounter(), std::fmod(Case.Length, 5.0f));
     }
 }
 

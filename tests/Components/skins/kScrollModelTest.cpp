@@ -1,5 +1,7 @@
 #include "Components/skins/kScrollModel.h"
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 using namespace scrollmodel;
@@ -153,6 +155,51 @@ TEST(kScrollModel, StoredInformationStaysInsideItsRange)
         EXPECT_EQ(Own.Page, C.After.Page);
         EXPECT_EQ(Own.Pos, C.After.Pos);
     }
+}
+
+TEST(kScrollModel, RangesNearTheIntLimitsKeepTheirArithmeticExact)
+{
+    constexpr int Lo = INT32_MIN;
+    constexpr int Hi = INT32_MAX;
+    constexpr int64_t Span = int64_t{Hi} - Lo;  // 2^32 - 1 positions past the first
+    const TkScrollShape S = Vertical(132);
+    struct TCase {
+        const char* Name;
+        TkScrollInfo Info;
+        int MaxPos;
+        int Slider;
+        int CenterAtMin, CenterAtMax;
+        int64_t PosAtEnd;  // under the last pixel the thumb centre reaches
+    };
+    const TCase Cases[] = {
+        {"the whole int range, no page", Range(Lo, Hi, 0), Hi, 14, 23, 109, Span},
+        {"the whole int range, a page of half", Range(Lo, Hi, Hi), 1, 50, 41, 91, Span - (Hi - 1)},
+        {"ending at the top", Range(Hi - 10, Hi, 0), Hi, 14, 23, 109, 10},
+        {"starting at the bottom", Range(Lo, Lo + 10, 0), Lo + 10, 14, 23, 109, 10},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        EXPECT_EQ(MaxPos(C.Info), C.MaxPos);
+        EXPECT_EQ(SliderLength(S, C.Info), C.Slider);
+        EXPECT_EQ(SliderCenter(S, C.Info, C.Info.Min), C.CenterAtMin);
+        EXPECT_EQ(SliderCenter(S, C.Info, C.MaxPos), C.CenterAtMax);
+        EXPECT_EQ(PosFromPoint(S, C.Info, {5, C.CenterAtMax}), C.PosAtEnd);
+        // A step or a drag past either end stops there.
+        EXPECT_EQ(ClampPos(C.Info, int64_t{C.MaxPos} + C.Info.Page + 1), C.MaxPos);
+        EXPECT_EQ(ClampPos(C.Info, int64_t{C.Info.Min} - Hi), C.Info.Min);
+        // Grabbed at the start and dragged to the end, the thumb reaches the last position.
+        const int64_t Grab = PosFromPoint(S, C.Info, {5, C.CenterAtMin}) - C.Info.Min;
+        EXPECT_EQ(ClampPos(C.Info, PosFromPoint(S, C.Info, {5, C.CenterAtMax}) - Grab), C.MaxPos);
+    }
+    // A page the platform hands over as an unsigned value past INT32_MAX reads negative.
+    TkScrollInfo Own = Range(0, 100, 0);
+    EXPECT_TRUE(StoreScrollInfo(Own, 0x2, Range(0, 0, Lo)));
+    EXPECT_EQ(Own.Page, 0);
+    Own = Range(0, 0, 0);
+    EXPECT_TRUE(StoreScrollInfo(Own, 0x7, Range(Lo, Hi, Hi, Hi)));
+    EXPECT_EQ(Own.Page, Hi);
+    EXPECT_EQ(Own.Pos, 1);
+    EXPECT_EQ(PageRepeatStep(spBar2, Own, Span, Lo), Hi);
 }
 
 TEST(kScrollModel, GlyphsAreCentredInTheirPart)

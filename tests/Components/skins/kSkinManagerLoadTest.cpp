@@ -347,6 +347,41 @@ TEST_P(TSkinDescriptorTest, EveryDescriptorFormGivesItsImage)
 
 INSTANTIATE_TEST_SUITE_P(FolderAndPacked, TSkinDescriptorTest, testing::Bool());
 
+TEST_F(TSkinLoadFixture, ImageFieldsBeyondSixteenBitsAreHeldAtTheirLimitsNotCut)
+{
+    // Read from a description and from a stored skin; cut to 16 bits the count 65536
+    // would read as 0 and the margin 65535 as -1.
+    AddTarnFolder();
+    std::unique_ptr<TStringList, TObjectDeleter> Common(New<TStringList>());
+    Common->SetText("[WIDE]\nBORDERSMASK=X # (0,0,36,24) (65536,1,70000,65540)\n");
+    Manager->SetCommonSections(Common.get());
+    AddStoredSkin(Manager, "Stored");
+    TkSkinImage& Stored = Manager->InternalSkins().Items(0)->Images.emplace_back();
+    Stored.SectionName = "WIDE";
+    Stored.PropertyName = "STORED";
+    Stored.Right = 36, Stored.Bottom = 24;
+    Stored.ImageCount = 65536, Stored.BorderWidth = 70000, Stored.StretchMode = 65537;
+    Stored.WL = 65535, Stored.WT = -40000, Stored.WR = 1, Stored.WB = 2;
+    const struct {
+        const char* Skin;
+        const char* Key;
+        std::array<int, 8> Fields;  // ImageCount, MaskType, BorderWidth, DrawMode, WL, WT, WR, WB
+    } Cases[] = {
+        {"Tarn", "BORDERSMASK", {32767, 1, 32767, 32767, 32767, 32767, 32767, 32767}},
+        {"Stored", "STORED", {32767, 0, 32767, 32767, 32767, -32768, 1, 2}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Skin);
+        Manager->SetSkinName(C.Skin);
+        ASSERT_TRUE(Manager->SkinData()->Active);
+        const TkMaskData* Found = Image("WIDE", C.Key);
+        ASSERT_NE(Found, nullptr);
+        EXPECT_EQ((std::array<int, 8>{Found->ImageCount, Found->MaskType, Found->BorderWidth, Found->DrawMode,
+                                      Found->WL, Found->WT, Found->WR, Found->WB}),
+                  C.Fields);
+    }
+}
+
 TEST_F(TSkinLoadFixture, SectionsInheritThroughParentsAndStopAtLoops)
 {
     AddTarnFolder();

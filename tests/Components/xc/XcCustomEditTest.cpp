@@ -168,6 +168,26 @@ TEST_F(XcCustomEdit, TheSelectionBandCoversTheSelectedCharacters)
     }
 }
 
+TEST_F(XcCustomEdit, ASelectionPastTheTextIsClampedAndPaintsWithoutFailing)
+{
+    Edit->SetText("abc");
+    Edit->SetFocus();
+    Pump();
+    ASSERT_FALSE(Edit->SelectionHidden());
+    EXPECT_NO_THROW({
+        Edit->SetSelStart(10);
+        Edit->SetSelLength(2);
+        Edit->Repaint();
+    });
+    EXPECT_EQ(Edit->SelStart(), 4);
+    EXPECT_EQ(Edit->SelLength(), 0);
+    EXPECT_NO_THROW({
+        Edit->SetSelStart(3);
+        Edit->SetSelLength(2);
+    });
+    EXPECT_EQ(Edit->Edit().GetSelText(), "c");
+}
+
 TEST_F(XcCustomEdit, UpAndDownMoveAsLeftAndRight)
 {
     Edit->SetText("abc");

@@ -196,6 +196,20 @@ TEST_F(XcCustomMaskEdit, ValuesRoundTripPerKindWithAndWithoutSuffix)
     EXPECT_EQ(Errors, 0);
 }
 
+TEST_F(XcCustomMaskEdit, AnUnsignedEditShowsTheMagnitudeOfTheWholeValue)
+{
+    Edit->SetMaskType(1);
+    const struct {
+        double Value;
+        const char* Text;
+    } Cases[]{{2147483648.0, "2147483648"}, {-2147483648.0, "2147483648"}, {-5.7, "5"}, {4294967296.0, "4294967296"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Edit->SetFloatValue(C.Value);
+        EXPECT_EQ(Edit->Text(), C.Text);
+    }
+}
+
 TEST_F(XcCustomMaskEdit, ReadingAnotherKindsValueRaises)
 {
     Edit->SetMaskType(1);
@@ -316,6 +330,23 @@ TEST_F(XcCustomMaskEdit, TheAmountsDecimalKeyMovesTheSeparatorInOneEdit)
     Type(".");
     EXPECT_EQ(Edit->Text(), "$1.23");
     EXPECT_EQ(Edit->Edit().UndoCount(), Records + 1);
+}
+
+TEST_F(XcCustomMaskEdit, UndoKeepsTheRestoredSelectionInsideAShortenedText)
+{
+    // 129.0 holds 5 characters, so undoing the 9 cannot put 3.4 back within MaxLength:
+    // the text comes back as 12.0, shorter than the selection the edit restores.
+    Edit->SetMaskType(3);
+    Edit->SetDecimals(1);
+    Edit->SetMaxLength(5);
+    Put("123.4", 3, 3);
+    Type("9");
+    ASSERT_EQ(Edit->Text(), "129.0");
+    Edit->Undo();
+    ASSERT_EQ(Edit->Text(), "12.0");
+    EXPECT_EQ(Edit->SelStart(), 3);
+    EXPECT_EQ(Edit->SelLength(), 2);
+    EXPECT_EQ(Edit->Edit().GetSelText(), ".0");
 }
 
 TEST_F(XcCustomMaskEdit, TheStoredDateTimeGoesBothWaysPerKind)

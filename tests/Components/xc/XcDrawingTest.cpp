@@ -1,12 +1,15 @@
 // The drawing routines, checked pixel by pixel on memory bitmaps and by geometry.
 #include "Components/xc/XcDrawing.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Components/xc/XcClass.h"
+#include "Components/xc/XcGradient.h"
 #include "Components/xc/XcSysIn.h"
 #include "Components/xc/XcUnits.h"
 #include "platform/Graphics.h"
@@ -312,16 +315,39 @@ TEST(XcGradientFill, PaletteIsLeftAloneOnSmallScreensWhenTheApplicationAsks)
         HPALETTE Palette = CreateRampPalette(&Ramp);
         auto B = PaintArea(4, 4);
         HDC DC = B->Canvas()->Handle();
+        const HGDIOBJ Before = GetCurrentObject(DC, OBJ_PAL);
         FillGradient(B->Canvas(), Rect(0, 0, 4, 4), gstVertical, &Ramp, Palette, xdPalette, 0);
-        EXPECT_EQ(GetCurrentObject(DC, OBJ_PAL) == Palette, C.Selected);
+        // Painted in palette-relative colours while the palette was selected; the canvas has
+        // its own palette back afterwards.
+        EXPECT_EQ((static_cast<uint32_t>(B->Canvas()->Brush()->Color()) >> 24) == 0x02, C.Selected);
+        EXPECT_EQ(GetCurrentObject(DC, OBJ_PAL), Before);
         EXPECT_EQ(PixelAt(B.get(), 0, 0), clRed);
         EXPECT_EQ(PixelAt(B.get(), 3, 3), clBlue);
-        SelectPalette(DC, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
         DeleteObject(Palette);
     }
     xc::LibraryApplication->SetOptions(Options);
     SetXcSystemService(nullptr);
     FinalizeXcUnits();
+}
+
+TEST(XcGradientFill, AGradientsPaletteIsGivenBackSoThatTheGradientCanDeleteIt)
+{
+    for (TXcDrawFlags Flags : {TXcDrawFlags(xdPalette), TXcDrawFlags(xdPalette | xdOffscreen)}) {
+        SCOPED_TRACE(Flags);
+        std::unique_ptr<TXcGradient, TObjectDeleter> Gradient(New<TXcGradient>());
+        Gradient->SetPaletteRealize(true);
+        const HPALETTE Used = Gradient->Palette();
+        ASSERT_NE(Used, nullptr);
+        auto B = PaintArea(8, 8);
+        HDC DC = B->Canvas()->Handle();
+        const HGDIOBJ Before = GetCurrentObject(DC, OBJ_PAL);
+        FillGradient(B->Canvas(), Rect(0, 0, 8, 8), gstVertical, &Gradient->Ramp(), Used, Flags, 0);
+        EXPECT_EQ(GetCurrentObject(DC, OBJ_PAL), Before);
+        // A change rebuilds the ramp and deletes the old palette.
+        Gradient->SetEndColor(clRed);
+        EXPECT_NE(Gradient->Palette(), Used);
+        EXPECT_EQ(GetObjectType(Used), 0u);
+    }
 }
 
 TEST(XcRectangles, AlignRectInPlacesTheItemsSize)
@@ -480,6 +506,79 @@ TEST(XcImageRect, BitmapClippedToTheShiftedTarget)
     TRect Drawn;
     DrawBitmapRect(B->Canvas(), Rect(0, 0, 10, 10), nullptr, 0, clNone, Drawn);
     EXPECT_EQ(Drawn, TRect{});
+}
+
+// The record types of the enhanced metafile a drawing made, in order.
+std::vector<DWORD> RecordedTypes(const std::function<void(TCanvas*)>& Draw)
+{
+    HDC DC = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    {
+        std::unique_ptr<TCanvas, TObjectDeleter> Canvas(New<TCanvas>());
+        Canvas->SetHandle(DC);
+        const HGDIOBJ Before = GetCurrentObject(DC, OBJ_PAL);
+        Draw(Canvas.get());
+        EXPECT_EQ(GetCurrentObject(DC, OBJ_PAL), Before);
+        Canvas->SetHandle(nullptr);
+    }
+    HENHMETAFILE Emf = CloseEnhMetaFile(DC);
+    std::vector<DWORD> Types;
+    EnumEnhMetaFile(
+        nullptr, Emf,
+        [](HDC, HANDLETABLE*, const ENHMETARECORD* Record, int, LPARAM Data) -> int {
+            reinterpret_cast<std::vector<DWORD>*>(Data)->push_back(Record->iType);
+            return 1;
+        },
+        &Types, nullptr);
+    DeleteEnhMetaFile(Emf);
+    return Types;
+}
+
+TEST(XcImageRect, WithThePaletteFlagABitmapsPaletteIsSelectedInTheTargetWhileItIsDrawn)
+{
+    auto Indexed = PaintArea(4, 4, clRed);
+    Indexed->SetPixelFormat(pf8bit);
+    auto TrueColour = PaintArea(4, 4, clRed);
+    const struct {
+        const char* Name;
+        TBitmap* Bitmap;
+        TXcDrawFlags Flags;
+        bool Clipped;
+        bool Selected;
+    } Cases[] = {
+        {"8-bit", Indexed.get(), xdPalette, false, true},
+        {"8-bit, clipped", Indexed.get(), xdPalette | xdClip, true, true},
+        {"8-bit without the flag", Indexed.get(), 0, false, false},
+        {"24-bit, no palette to select", TrueColour.get(), xdPalette, false, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const std::vector<DWORD> Types = RecordedTypes([&](TCanvas* Canvas) {
+            TRect Drawn;
+            if (C.Clipped)
+                DrawBitmapClipped(Canvas, Rect(0, 0, 4, 4), C.Bitmap, C.Flags, 0, clNone);
+            else
+                DrawBitmapRect(Canvas, Rect(0, 0, 4, 4), C.Bitmap, C.Flags, clNone, Drawn);
+        });
+        const auto Blit = std::find(Types.begin(), Types.end(), DWORD(EMR_BITBLT));
+        ASSERT_NE(Blit, Types.end());
+        EXPECT_EQ(std::find(Types.begin(), Blit, DWORD(EMR_SELECTPALETTE)) != Blit, C.Selected);
+    }
+}
+
+TEST(XcImageRect, ABitmapWhoseCanvasStandsAtXMinusOneIsNotDrawn)
+{
+    auto Source = PaintArea(4, 4, clBlue);
+    Source->Canvas()->MoveTo(-1, 2);
+    auto B = PaintArea(8, 8);
+    TRect Drawn = Rect(1, 1, 2, 2);
+    DrawBitmapRect(B->Canvas(), Rect(0, 0, 8, 8), Source.get(), 0, clNone, Drawn);
+    DrawBitmapClipped(B->Canvas(), Rect(0, 0, 8, 8), Source.get(), xdClip, 0, clNone);
+    EXPECT_EQ(Drawn, TRect{});
+    EXPECT_EQ(CountPixels(B.get(), clWhite), 64);
+    Source->Canvas()->MoveTo(0, 2);
+    DrawBitmapRect(B->Canvas(), Rect(0, 0, 8, 8), Source.get(), 0, clNone, Drawn);
+    EXPECT_EQ(Drawn, Rect(0, 0, 4, 4));
+    EXPECT_EQ(CountPixels(B.get(), clBlue), 16);
 }
 
 TEST(XcGlyphs, GreyGlyphHasFourLevelsAroundTheAverage)

@@ -227,6 +227,37 @@ TEST_F(XcEditText, UndoRestoresTheTextTheSelectionAndTheCaret)
     EXPECT_TRUE(Model.CanRedo());
 }
 
+TEST_F(XcEditText, SelectionsAreClampedToTheText)
+{
+    const struct {
+        const char* Name;
+        int SelStart;
+        int SelLength;
+        int MovedStart;  // a later SetSelStart, 0 for none
+        int ExpectedStart;
+        int ExpectedLength;
+    } Cases[] = {
+        {"start past the end", 10, 2, 0, 4, 0},
+        {"length past the end", 2, 5, 0, 2, 2},
+        {"start before the text", -3, 1, 0, 1, 1},
+        {"negative length", 2, -4, 0, 2, 0},
+        {"start moved on under a selection", 1, 3, 3, 3, 1},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Model.SetText("");
+        Model.SetText("abc");
+        Model.SetSelStart(Case.SelStart);
+        Model.SetSelLength(Case.SelLength);
+        if (Case.MovedStart != 0)
+            Model.SetSelStart(Case.MovedStart);
+        EXPECT_EQ(Model.SelStart(), Case.ExpectedStart);
+        EXPECT_EQ(Model.SelLength(), Case.ExpectedLength);
+        EXPECT_EQ(Model.GetSelText(), std::string("abc").substr(static_cast<size_t>(Case.ExpectedStart - 1),
+                                                                static_cast<size_t>(Case.ExpectedLength)));
+    }
+}
+
 TEST_F(XcEditText, CanUndoOnlyWhileARecordExists)
 {
     EXPECT_FALSE(Model.CanUndo());

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,40 @@ TEST_F(XcIniCtrlTest, ValuesAreStoredAsTheirEncodingSaysAndReadBack)
         Ini.DeleteKey(C.Section, "Bar");
         EXPECT_EQ(Ini.ReadString(C.Section, "Bar", "gone"), "gone");
     }
+}
+
+TEST_F(XcIniCtrlTest, AKeyThatCannotBeOpenedRaisesAndNothingLandsUnderTheRoot)
+{
+    // A key name longer than the registry allows cannot be opened or made; the section
+    // would then stand for a key right under the root.
+    const std::string Section = "TarnXcIniCtrlTestSection";
+    TRegistry Root;
+    ASSERT_TRUE(Root.OpenKey(Section, true));
+    Root.WriteString("Kept", "here");
+    TXcIniCtrl Ini(nullptr);
+    Ini.SetTarget(itRegistry);
+    const std::string Unopenable = std::string(TestKey) + "\\" + std::string(300, 'k');
+    Ini.SetRegPath(Unopenable);
+    const struct {
+        const char* Name;
+        std::function<void()> Call;
+    } Cases[] = {
+        {"WriteString", [&] { Ini.WriteString(Section, "Written", "value"); }},
+        {"DeleteKey", [&] { Ini.DeleteKey(Section, "Kept"); }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        try {
+            C.Call();
+            ADD_FAILURE() << "no exception";
+        } catch (const ERegistryException& E) {
+            EXPECT_EQ(E.Message(), "Failed to create key " + Unopenable + "\\");
+        }
+        EXPECT_EQ(RawRegistry(Section, "Written"), "(none)");
+        EXPECT_EQ(RawRegistry(Section, "Kept"), "here");
+    }
+    EXPECT_EQ(Ini.ReadString(Section, "Kept", "default"), "default");
+    TRegistry().DeleteKey(Section);
 }
 
 TEST_F(XcIniCtrlTest, WithAllDefaultsValuesGoBelowTheProgramsTitle)

@@ -1,6 +1,7 @@
 #include "Components/xc/XcTimerPool.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,21 @@
 namespace {
 
 class XcTimerPoolTest : public XcApplicationFixture {};
+
+// The addresses of the handler closures' probes that are alive: a handler tells whether it
+// still runs inside a live closure without reading what it captured.
+std::set<const void*>& LiveProbes()
+{
+    static std::set<const void*> Live;
+    return Live;
+}
+
+struct TLifeProbe {
+    TLifeProbe() { LiveProbes().insert(this); }
+    TLifeProbe(const TLifeProbe&) { LiveProbes().insert(this); }
+    TLifeProbe& operator=(const TLifeProbe&) = default;
+    ~TLifeProbe() { LiveProbes().erase(this); }
+};
 
 std::string MessageOf(const std::function<void()>& Run)
 {
@@ -111,6 +127,57 @@ TEST_F(XcTimerPoolTest, ARaisingHandlerGoesToTheApplicationAndTheOtherTimersKeep
     Application->OnException = nullptr;
     EXPECT_EQ(Reported, std::vector<std::string>(3, "handler failed"));
     EXPECT_EQ(Fired, 3);
+}
+
+TEST_F(XcTimerPoolTest, ATimerFreedByItsOwnHandlerKeepsTheHandlerAliveWhileItRuns)
+{
+    // Statics, so that the handlers read nothing of their closures but the probe's address.
+    static int Fired;
+    static bool RanInALiveClosure;
+    static TXcTimer* Timer;
+    static TXcTimerPool* OwnPool;
+    TXcTimerPool Local(nullptr, 50);
+    OwnPool = &Local;
+    const struct {
+        const char* Name;
+        std::function<void()> Start;
+        TXcTimerPool* Pool;
+    } Cases[] = {
+        {"a timer on the library's pool",
+         [] {
+             Timer = new TXcTimer(
+                 50,
+                 [Probe = TLifeProbe()](TObject*) {
+                     ++Fired;
+                     delete Timer;
+                     RanInALiveClosure = LiveProbes().count(&Probe) != 0;
+                 },
+                 true, true);
+         },
+         Pool()},
+        {"an item that removes itself",
+         [] {
+             OwnPool->AddTimer(4, 50, [Probe = TLifeProbe()](TObject* Sender) {
+                 ++Fired;
+                 static_cast<TXcTimerPool*>(Sender)->RemoveTimer(4);
+                 RanInALiveClosure = LiveProbes().count(&Probe) != 0;
+             });
+         },
+         &Local},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Fired = 0;
+        RanInALiveClosure = false;
+        Case.Start();
+        SendMessageA(Case.Pool->Handle(), WM_TIMER, 1, 0);
+        SendMessageA(Case.Pool->Handle(), WM_TIMER, 1, 0);
+        EXPECT_EQ(Fired, 1);
+        EXPECT_TRUE(RanInALiveClosure);
+        EXPECT_EQ(Case.Pool->ItemCount(), 0);
+        EXPECT_FALSE(Case.Pool->Active());
+    }
+    EXPECT_TRUE(LiveProbes().empty());
 }
 
 TEST_F(XcTimerPoolTest, The251stPoolTimerRaisesAndLeavesNoSlotTaken)

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -168,6 +169,31 @@ TEST_F(XcWndProcComponentTest, SilentUnhookLeavesAReplacedProcedureAlone)
     TakeLog();
     Form->Perform(WM_PROBE, 0, 0);
     EXPECT_EQ(TakeLog(), (TLog{"form probe"}));
+}
+
+TEST_F(XcWndProcComponentTest, DestroyingASilentHookStillPutsTheOwnersProcedureBack)
+{
+    for (TFormStyle Style : {fsNormal, fsMDIForm}) {
+        SCOPED_TRACE(Style == fsNormal ? "form" : "MDI client");
+        std::unique_ptr<THookedForm, TObjectDeleter> Form(MakeHookedForm(Style));
+        Form->Show();
+        HWND Client = Form->ClientHandle();
+        Form->Hook->Unhook();
+        const std::type_info& Plain = Form->WindowProc.target_type();
+        const LONG_PTR PlainClient = Client ? GetWindowLongPtrA(Client, GWLP_WNDPROC) : 0;
+        ASSERT_TRUE(Form->Hook->Hook());
+        Form->Hook->SetSilent(true);
+        Form->Hook->Free();
+        Form->Hook = nullptr;
+        EXPECT_EQ(Form->WindowProc.target_type(), Plain);
+        TakeLog();
+        if (Client) {
+            EXPECT_EQ(GetWindowLongPtrA(Client, GWLP_WNDPROC), PlainClient);
+            SendMessageA(Client, WM_PROBE, 0, 0);
+        }
+        Form->Perform(WM_PROBE, 0, 0);
+        EXPECT_EQ(TakeLog(), (TLog{"form probe"}));
+    }
 }
 
 TEST_F(XcWndProcComponentTest, DisablingUnhooksAndEnablingHooksAgain)
