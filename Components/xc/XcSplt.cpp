@@ -8,6 +8,7 @@
 
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcStrUtils.h"
+#include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
@@ -393,7 +394,7 @@ void TXcSplitterPanel::BeforeDestruction()
     // The panes are still there to be written; the base frees the children next.
     FUpdating = true;
     if (!Designing())
-        WriteIniData();
+        WriteIniDataOnDestruction();
     FreePanes();
     inherited::BeforeDestruction();
 }
@@ -1046,6 +1047,17 @@ void TXcSplitterPanel::WriteIniData()
     if (Ini)
         WriteIniEntries(Ini);
     Fire(OnIniWriteData, this, Ini, FSection);
+}
+
+void TXcSplitterPanel::WriteIniDataOnDestruction()
+{
+    // The panel goes whatever its store answers: a write that fails (a registry key that
+    // cannot be opened) is reported, never carried out of the destruction.
+    try {
+        WriteIniData();
+    } catch (...) {
+        Application->HandleException(this);
+    }
 }
 
 void TXcSplitterPanel::ReadIniEntries(TXcIniCtrl* Ini)

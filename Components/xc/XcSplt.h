@@ -270,6 +270,7 @@ private:
     bool SetSplitCursor();
     void DesignHitTest(TMessage& Message);
     TXcIniCtrl* IniStore();
+    void WriteIniDataOnDestruction();
     void ReadIniEntries(TXcIniCtrl* Ini);
     void WriteIniEntries(TXcIniCtrl* Ini);
     std::string KeyOf(const char* Suffix) const { return FIniKey + Suffix; }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Components/xc/XcDrawing.h"
+#include "platform/Application.h"
 #include "platform/Forms.h"
 #include "platform/Graphics.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
@@ -762,3 +763,17 @@ TEST_F(XcSpltIniTest, MalformedEntriesAreIgnoredAsAWholeAndFontsOnePaneAtATime)
 }
 
 }  // namespace
+
+TEST_F(XcSpltIniTest, AStoreThatFailsAsThePanelGoesIsReportedAndThePanelStillGoes)
+{
+    // A registry key longer than the registry allows cannot be opened for the write.
+    Ini->SetTarget(itRegistry);
+    Ini->SetRegPath("Software\\TarnXcSpltTest\\" + std::string(300, 'k'));
+    TPaintableSplitter* Panel = MakeStoredPanel(TXcSplitterIniSaveOptions{ssPosition});
+    std::vector<std::string> Reported;
+    Application->OnException = [&](TObject*, const std::exception& E) { Reported.push_back(E.what()); };
+    EXPECT_NO_THROW(Panel->Free());
+    Application->OnException = nullptr;
+    ASSERT_EQ(Reported.size(), 1u);
+    EXPECT_EQ(Reported[0].rfind("Failed to create key ", 0), 0u) << Reported[0];
+}
