@@ -210,6 +210,48 @@ std::string TkSkinProvider::TitleSection() const
     return FTitleSkin.empty() ? "FORMTITLE" : FTitleSkin;
 }
 
+void TkSkinProvider::SetDrawNonClientArea(bool Value)
+{
+    if (Value == FDrawNonClientArea)
+        return;
+    FDrawNonClientArea = Value;
+    if (!FForm || HasState(this, csDesigning) || !FForm->HandleAllocated())
+        return;
+    if (Value)
+        DrawSkinnedFrameAgain();
+    else
+        GiveSystemFrameBack();
+}
+
+// Only a skinned form gives up its system menu: a plain one keeps its caption buttons.
+void TkSkinProvider::DrawSkinnedFrameAgain()
+{
+    if (!FSkinData->Skinned())
+        return;
+    ApplySysMenuStyle(true);
+    if (!FForm->Showing())
+        return;
+    FSkinData->BGChanged = true;
+    FTitleCache.reset();
+    RedrawWindow(FForm->Handle(), nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_INVALIDATE);
+    SyncScrollSubclass();
+}
+
+// The system draws the frame, its theme, its caption buttons and its scroll bars again,
+// over the whole window.
+void TkSkinProvider::GiveSystemFrameBack()
+{
+    HWND Wnd = FForm->Handle();
+    if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc())
+        SetWindowTheme(Wnd, nullptr, nullptr);
+    FreeScrollSubclass();
+    // The flag stays: the provider still owes the form its system menu when the skin goes.
+    if (FHasSysMenu)
+        SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | WS_SYSMENU);
+    if (FForm->Showing())
+        SetWindowRgn(Wnd, nullptr, TRUE);
+}
+
 void TkSkinProvider::SetUseGlobalColor(bool Value)
 {
     if (Value == FUseGlobalColor)

@@ -71,7 +71,10 @@ public:
     // The main-menu line's section, "MENULINE" while empty.
     const std::string& MenuLineSkin() const { return FMenuLineSkin; }
     void SetMenuLineSkin(const std::string& Value) { FMenuLineSkin = Value; }
+    // Off, the system draws the form's frame again (theme, system menu, scroll bars, no
+    // region); on again, a skinned form takes its system menu and repaints its frame.
     bool DrawNonClientArea() const { return FDrawNonClientArea; }
+    void SetDrawNonClientArea(bool Value);
     TkGripMode GripMode() const { return FGripMode; }
     void SetGripMode(TkGripMode Value) { FGripMode = Value; }
     bool MakeSkinMenu() const { return FMakeSkinMenu; }
@@ -114,6 +117,8 @@ public:
     // The adapter of the form's foreign controls: made with the first skinned new skin or
     // refresh, freed when the skin goes; nil meanwhile.
     TskCtrlAdapter* ControlAdapter() const { return FAdapter.get(); }
+    // While the skin data is skinned (active or not), the adapter is made when missing
+    // and takes every control of the form.
     void MakeControlAdapter();
     // Shows the stand-in at a screen point, with the skin chooser when MakeSkinMenu is
     // set; without skinned popups the window's real system menu is shown instead.
@@ -357,7 +362,11 @@ private:
     void RedrawAfterSkinRemoved();
     void PassUnskinned(TMessage& Message);
     void TakeNewSkin();
+    // The adapter takes the form's controls: made when missing, else told to look again.
+    void AdaptControls();
     void CaptionLookChanged();
+    void DrawSkinnedFrameAgain();
+    void GiveSystemFrameBack();
     bool IsOwnManager(intptr_t LParam) const;
     bool FormIsIconic() const;
     bool HasDialogFrame() const;
