@@ -161,6 +161,33 @@ TkSkinProvider::~TkSkinProvider()
     }
 }
 
+void TkSkinProvider::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (Manager && Manager->SkinData()->Active && !HasState(this, csDesigning))
+        AttachSkin();
+}
+
+void TkSkinProvider::Loaded()
+{
+    inherited::Loaded();
+    if (!FSkinData->GetSkinManager() || HasState(this, csDesigning) || !FSkinData->Skinned(true))
+        return;
+    if (!FAdapter)
+        MakeControlAdapter();
+    AttachSkin();
+    if (FSystemMenu)
+        FSystemMenu->RefreshItems(false);
+    const int TitleButtonImage = GlobalOrOwnImage("TITLEBUTTON");
+    for (int I = 0; I < FTitleButtons.Count(); ++I) {
+        TkTitleButton& Button = *FTitleButtons.Items(I);
+        Button.Info.ImageIdx = Button.UseSkinData() ? TitleButtonImage : -1;
+    }
+    if (FMDIForm)
+        FMDIForm->ConnectToClient();
+}
+
 void TkSkinProvider::Notification(TComponent* AComponent, TOperation Operation)
 {
     inherited::Notification(AComponent, Operation);
@@ -449,14 +476,19 @@ int TkSkinProvider::GlobalImage(const std::string& Name) const
     return Manager->GetMaskIndex(Manager->CommonIndexes().GlobalInfo, "GLOBALINFO", Name);
 }
 
-// The restore look of maximise: GLOBALINFO's, else the form section's own.
+// The restore look of maximise.
 int TkSkinProvider::RestoreImage() const
 {
-    const int Index = GlobalImage("BICONNORM");
+    return GlobalOrOwnImage("BICONNORM");
+}
+
+int TkSkinProvider::GlobalOrOwnImage(const std::string& Name) const
+{
+    const int Index = GlobalImage(Name);
     TkSkinManager* Manager = FSkinData->GetSkinManager();
     if (Index >= 0 || !Manager)
         return Index;
-    return Manager->GetMaskIndex(FSkinData->SkinIndex, FSkinData->SkinSection(), "BICONNORM");
+    return Manager->GetMaskIndex(FSkinData->SkinIndex, FSkinData->SkinSection(), Name);
 }
 
 void TkSkinProvider::LocateButtonImages()

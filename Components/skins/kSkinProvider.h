@@ -53,6 +53,12 @@ public:
     // Gives a form that lives on its previous WindowProc back first.
     ~TkSkinProvider() override;
 
+    // A provider made while the skin is active attaches it at once.
+    void AfterConstruction() override;
+    // A form built while the skin is active takes it whole: the adapter, the skin, the
+    // system menu's items, the title buttons' image and the MDI client.
+    void Loaded() override;
+
     // The section "FORM" unless set otherwise; the form is its owner control.
     TkCommonData* SkinData() const { return FSkinData.get(); }
     // The served form: the first form up the owner chain; nil for an inert provider.
@@ -373,6 +379,8 @@ private:
     uint32_t FormStyleBits() const;
     int GlobalImage(const std::string& Name) const;
     int RestoreImage() const;
+    // The image of GLOBALINFO, else the one of the form's own section.
+    int GlobalOrOwnImage(const std::string& Name) const;
     int ButtonSpacing() const;
     int CellWidth(int ImageIndex, int Default) const;
     // The image an MDI button shows now, and whether the maximised child allows its command.

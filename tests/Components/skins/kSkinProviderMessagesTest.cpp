@@ -680,3 +680,25 @@ TEST(SkinProviderMessages, DrawNonClientAreaLeavesAnUnskinnedFormItsSystemMenu)
     }
     Form->Free();
 }
+
+TEST(SkinProviderMessages, AFormBuiltWhileTheSkinIsActiveTakesItWhenItsBuildEnds)
+{
+    // The title buttons' image is the form section's own: the skin has none in GLOBALINFO.
+    TFrameFixture Fixture(3, "TITLEBUTTON=@0040,0000,0064,0008,3,0\n");
+    auto* Form = MakeForm<skinframe::TFrameForm>(200, 120);
+    TkSkinProvider* Provider = Form->Provider;
+    TkTitleButton* Skinned = Provider->TitleButtons()->Add();
+    TkTitleButton* OwnLook = Provider->TitleButtons()->Add();
+    OwnLook->SetUseSkinData(false);
+    Skinned->Info.ImageIdx = OwnLook->Info.ImageIdx = 7;
+    Form->HandleNeeded();
+
+    FinishBuilding(Form);
+    EXPECT_NE(Provider->ControlAdapter(), nullptr);
+    EXPECT_NE(Provider->SystemMenu(), nullptr);
+    const int Image = Fixture.Manager->GetMaskIndex(Provider->SkinData()->SkinIndex, "FORM", "TITLEBUTTON");
+    ASSERT_GE(Image, 0);
+    EXPECT_EQ(Skinned->Info.ImageIdx, Image);
+    EXPECT_EQ(OwnLook->Info.ImageIdx, -1);
+    Form->Free();
+}
