@@ -26,6 +26,19 @@ private:
     int FSaved;
 };
 
+// BeginPaint, and EndPaint when the painting ends, also on an exception.
+class TPaintSession {
+public:
+    explicit TPaintSession(HWND Wnd) : FWnd(Wnd) { BeginPaint(Wnd, &FPaint); }
+    ~TPaintSession() { EndPaint(FWnd, &FPaint); }
+    TPaintSession(const TPaintSession&) = delete;
+    TPaintSession& operator=(const TPaintSession&) = delete;
+
+private:
+    HWND FWnd;
+    PAINTSTRUCT FPaint{};
+};
+
 // A DC of the window's own, released when the painting ends; none when Own is false.
 class TOwnDC {
 public:
@@ -309,13 +322,7 @@ void TkFrameAdapter::PaintFrame(HDC GivenDC)
     HWND Wnd = FHandledFrame->Handle();
     if (!IsDestroying(FHandledFrame) && FHandledFrame->Parent() && !Data.ParentDependent())
         InvalidateRect(Wnd, nullptr, TRUE);
-    PAINTSTRUCT Paint;
-    BeginPaint(Wnd, &Paint);
-    struct TEndPaint {
-        HWND Wnd;
-        PAINTSTRUCT& Paint;
-        ~TEndPaint() { EndPaint(Wnd, &Paint); }
-    } Ending{Wnd, Paint};
+    TPaintSession Session(Wnd);
     TOwnDC Own(Wnd, GivenDC == nullptr);
     HDC DC = GivenDC ? GivenDC : Own.DC();
     TSavedDC State(DC);
@@ -391,9 +398,9 @@ void TkFrameAdapter::PrepareCache()
 {
     TkCommonData& Data = *FSkinData;
     if (Data.ParentDependent()) {
+        // Made the frame's size.
         Data.InitCacheBmp();
         TBitmap* Cache = Data.CacheBmp.get();
-        Cache->SetSize(FHandledFrame->Width(), FHandledFrame->Height());
         Cache->Canvas()->SetFont(FHandledFrame->Font());
         TskCacheInfo Parent;
         Data.GetParentCacheInfo(Parent);

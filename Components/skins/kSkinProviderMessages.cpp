@@ -159,10 +159,8 @@ void TkSkinProvider::AnswerSkinned(TMessage& Message)
             RenderNonClient();
         return;
     case SMC_GETUPDATING:
-        Message.Result = !FormAnimationRunning && FSkinData->ParentDependent() &&
-                                 (FSkinData->Updating || CacheSizeStale())
-                             ? 1
-                             : 0;
+        Message.Result =
+            !FormAnimationRunning && FSkinData->ParentDependent() && (FSkinData->Updating || CacheSizeStale()) ? 1 : 0;
         return;
     case SMC_HASCOMPLEXBG: {
         const TkGeneralData& Section = FSkinData->GetSkinManager()->Sections()[size_t(FSkinData->SkinIndex)];

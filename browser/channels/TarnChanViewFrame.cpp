@@ -33,8 +33,7 @@ TToolButton* AddButton(TkToolBar* Bar, TComponent* Owner)
 
 }  // namespace
 
-TTarnChanView::TTarnChanView(TTarnChanFrame* AFrame, TScrollBar* AHScroll, TScrollBar* AVScroll,
-                             const TRect& ABounds)
+TTarnChanView::TTarnChanView(TTarnChanFrame* AFrame, TScrollBar* AHScroll, TScrollBar* AVScroll, const TRect& ABounds)
     : TChannelview(AFrame, 0, AHScroll, AVScroll, nullptr, ABounds, AFrame)
 {
 }

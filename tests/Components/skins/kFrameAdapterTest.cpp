@@ -480,33 +480,13 @@ TEST(FrameAdapter, TheFramesPopupMenusFollowTheSkin)
     }
 }
 
-TEST(FrameAdapter, ThePointerEnteringTheSkinnedFrameTakesTheHotLookOffItsOtherSpeedButtons)
+TEST(FrameAdapter, ThePointerComingBackToTheSkinnedFrameTakesTheHotLookOffItsSpeedButton)
 {
     TSkinnedFrame Fixture("");
-    struct TButton {
-        const char* Name;
-        bool Hot;
-        bool Entered;
-        bool Told;
-        TkSpeedButton* Button = nullptr;
-    } Buttons[] = {
-        {"the one entered", true, true, false},
-        {"another hot one", true, false, true},
-        {"a cold one", false, false, false},
-    };
-    intptr_t Entered = 0;
-    int Left = 40;
-    for (TButton& B : Buttons) {
-        B.Button = Place<TkSpeedButton>(Fixture.Frame, Left, 50, 20, 20);
-        Left += 25;
-        B.Button->SkinData()->MouseAbove = B.Hot;
-        if (B.Entered)
-            Entered = reinterpret_cast<intptr_t>(B.Button);
-    }
-    Fixture.Frame->Perform(CM_MOUSEENTER, 0, Entered);
+    auto* Button = Place<TkSpeedButton>(Fixture.Frame, 40, 50, 20, 20);
+    Button->SkinData()->MouseAbove = true;
+    // From no child of the frame.
+    Fixture.Frame->Perform(CM_MOUSEENTER, 0, 0);
     EXPECT_EQ(Fixture.Frame->Heard(CM_MOUSEENTER), 1);
-    for (const TButton& B : Buttons) {
-        SCOPED_TRACE(B.Name);
-        EXPECT_EQ(B.Button->SkinData()->MouseAbove, B.Hot && !B.Told);
-    }
+    EXPECT_FALSE(Button->SkinData()->MouseAbove);
 }

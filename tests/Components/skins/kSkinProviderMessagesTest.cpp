@@ -472,9 +472,7 @@ TEST(SkinProviderMessages, AChildWindowMadeOrDestroyedTellsTheChildrenAndRereads
         SCOPED_TRACE(Case.Name);
         TFrameFixture Fixture;
         skinframe::TFrameForm* Form = Fixture.Form;
-        // Beyond the client area both ways: the form shows both scroll bars.
-        Form->SetAutoScroll(true);
-        Place<TPlainBox>(Form, 600, 500, 40, 20);
+        Fixture.ScrollBothWays();
         auto* Child = Place<TSkinBox>(Form, 10, 10, 40, 20);
         Fixture.Show();
         TskScrollWnd* Bars = Fixture.Form->Provider->ScrollSubclass();
@@ -643,12 +641,10 @@ TEST(SkinProviderMessages, ANewSkinForAnInactiveSkinTakesTheSystemMenuTheButtonI
 TEST(SkinProviderMessages, DrawNonClientAreaOffGivesTheSystemItsFrameBackAndOnDrawsTheSkinnedOneAgain)
 {
     TFrameFixture Fixture;
-    TForm* Form = Fixture.Form;
-    Form->SetAutoScroll(true);
-    Place<TPlainBox>(Form, 600, 500, 40, 20);
+    Fixture.ScrollBothWays();
     Fixture.Show();
     TkSkinProvider* Provider = Fixture.Form->Provider;
-    HWND Wnd = Form->Handle();
+    HWND Wnd = Fixture.Form->Handle();
     ASSERT_TRUE(Fixture.HasRegion());
     ASSERT_NE(Provider->ScrollSubclass(), nullptr);
 
