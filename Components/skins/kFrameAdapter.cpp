@@ -1,12 +1,62 @@
 #include "Components/skins/kFrameAdapter.h"
 
+#include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
+#include "Components/skins/kSkinMenus.h"
 #include "Components/skins/skScrollBars.h"
 #include "platform/Application.h"
+#include "platform/ControlMessages.h"
 #include "platform/DialogService.h"
+#include "platform/Menus.h"
+
+namespace {
+// The DC's state as it was, back when the painting ends, also on an exception.
+class TSavedDC {
+public:
+    explicit TSavedDC(HDC DC) : FDC(DC), FSaved(SaveDC(DC)) {}
+    ~TSavedDC() { RestoreDC(FDC, FSaved); }
+    TSavedDC(const TSavedDC&) = delete;
+    TSavedDC& operator=(const TSavedDC&) = delete;
+
+private:
+    HDC FDC;
+    int FSaved;
+};
+
+// BeginPaint, and EndPaint when the painting ends, also on an exception.
+class TPaintSession {
+public:
+    explicit TPaintSession(HWND Wnd) : FWnd(Wnd) { BeginPaint(Wnd, &FPaint); }
+    ~TPaintSession() { EndPaint(FWnd, &FPaint); }
+    TPaintSession(const TPaintSession&) = delete;
+    TPaintSession& operator=(const TPaintSession&) = delete;
+
+private:
+    HWND FWnd;
+    PAINTSTRUCT FPaint{};
+};
+
+// A DC of the window's own, released when the painting ends; none when Own is false.
+class TOwnDC {
+public:
+    TOwnDC(HWND Wnd, bool Own) : FWnd(Wnd), FDC(Own ? GetDC(Wnd) : nullptr) {}
+    ~TOwnDC()
+    {
+        if (FDC)
+            ReleaseDC(FWnd, FDC);
+    }
+    TOwnDC(const TOwnDC&) = delete;
+    TOwnDC& operator=(const TOwnDC&) = delete;
+    HDC DC() const { return FDC; }
+
+private:
+    HWND FWnd;
+    HDC FDC;
+};
+}  // namespace
 
 TkFrameAdapter::TkFrameAdapter(TComponent* AOwner) : TComponent(AOwner), FSkinData(New<TkCommonData>(this, true))
 {
@@ -50,6 +100,7 @@ void TkFrameAdapter::Loaded()
     FSkinData->UpdateIndexes();
     if (!SkinActive() || HasState(this, csDesigning))
         return;
+    SkinOwnedPopups();
     if (FSkinData->Skinned() && TakesThirdPartyControls())
         AddToAdapter(FHandledFrame);
 }
@@ -80,6 +131,8 @@ bool TkFrameAdapter::AnswerWhateverTheSkin(TMessage& Message)
             return false;
         BroadcastToChildren(Message);
         CommonWndProc(Message, FSkinData.get());
+        if (Manager)
+            SkinOwnedPopups();
         return true;
     case SMC_REMOVESKIN:
         if (!FromOwnManager)
@@ -170,10 +223,10 @@ void TkFrameAdapter::HandleSkinnedCommand(TMessage& Message)
     }
 }
 
-// Painting messages go on to the frame, which paints its own look.
 void TkFrameAdapter::HandleSkinnedMessage(TMessage& Message)
 {
     TkCommonData& Data = *FSkinData;
+    const bool Designing = HasState(FHandledFrame, csDesigning);
     switch (Message.Msg) {
     case WM_MOVE:
     case WM_SIZE: {
@@ -199,11 +252,47 @@ void TkFrameAdapter::HandleSkinnedMessage(TMessage& Message)
             AddToAdapter(FHandledFrame);
         return;
     }
-    case WM_PRINT:
-        CallPrevWindowProc(Message);
-        if (FScrollSubclass && ControlIsReady(FHandledFrame))
-            FScrollSubclass->PaintScrollBars(FHandledFrame->Handle(), reinterpret_cast<HDC>(Message.WParam));
+    case WM_PAINT:
+        if (Designing || !FHandledFrame->Parent() || IsDestroying(this)) {
+            CallPrevWindowProc(Message);
+            return;
+        }
+        PaintFrame(TWMPaint{Message}.DC());
+        Message.Result = 0;
         return;
+    case WM_ERASEBKGND:
+        if (Designing || !FHandledFrame->Showing()) {
+            CallPrevWindowProc(Message);
+            return;
+        }
+        Message.Result = 0;
+        if (FormAnimationRunning)
+            return;
+        Data.Updating = Data.IsUpdating();
+        // A stale image of a parent-dependent frame is built at WM_PAINT instead.
+        if (!Data.Updating && (!Data.ParentDependent() || !Data.BGChanged))
+            PaintBg(TWMPaint{Message}.DC());
+        Message.Result = 1;
+        return;
+    case WM_NCPAINT:
+        // The frame has no non-client area of its own to paint while skinned.
+        if (Designing) {
+            CallPrevWindowProc(Message);
+            return;
+        }
+        Data.Updating = Data.IsUpdating();
+        Message.Result = 0;
+        return;
+    case WM_PRINT: {
+        Data.Updating = false;
+        if (!ControlIsReady(FHandledFrame))
+            return;
+        HDC DC = TWMPaint{Message}.DC();
+        PaintBg(DC);
+        if (FScrollSubclass)
+            FScrollSubclass->PaintScrollBars(FHandledFrame->Handle(), DC);
+        return;
+    }
     case CM_VISIBLECHANGED:
         Data.BGChanged = true;
         CallPrevWindowProc(Message);
@@ -213,6 +302,7 @@ void TkFrameAdapter::HandleSkinnedMessage(TMessage& Message)
         if (HasState(this, csDesigning))
             return;
         CallPrevWindowProc(Message);
+        LeaveOtherHotSpeedButtons(FHandledFrame, Message.LParam);
         if (DefaultSkinManager && FHandledFrame->HandleAllocated())
             DefaultSkinManager->SetActiveControl(FHandledFrame->Handle());
         return;
@@ -224,6 +314,121 @@ void TkFrameAdapter::HandleSkinnedMessage(TMessage& Message)
         return;
     default: CallPrevWindowProc(Message); return;
     }
+}
+
+void TkFrameAdapter::PaintFrame(HDC GivenDC)
+{
+    TkCommonData& Data = *FSkinData;
+    HWND Wnd = FHandledFrame->Handle();
+    if (!IsDestroying(FHandledFrame) && FHandledFrame->Parent() && !Data.ParentDependent())
+        InvalidateRect(Wnd, nullptr, TRUE);
+    TPaintSession Session(Wnd);
+    TOwnDC Own(Wnd, GivenDC == nullptr);
+    HDC DC = GivenDC ? GivenDC : Own.DC();
+    TSavedDC State(DC);
+    if (!Data.ParentDependent())
+        return;
+    Data.Updating = Data.IsUpdating();
+    if (!Data.Updating)
+        PaintBg(DC);
+}
+
+void TkFrameAdapter::PaintBg(HDC DC)
+{
+    if (!DC || (FormAnimationRunning && DC != FormAnimationDC))
+        return;
+    if (FSkinData->ParentDependent())
+        PaintComplexBg(DC);
+    else
+        PaintSimpleBg(DC);
+}
+
+// The cached image of the section's item over the parent, without the windowed children;
+// children that waited for the parent paint now.
+void TkFrameAdapter::PaintComplexBg(HDC DC)
+{
+    TkCommonData& Data = *FSkinData;
+    {
+        TSavedDC State(DC);
+        Data.Updating = Data.IsUpdating();
+        if (Data.Updating)
+            return;
+        Data.BGChanged = Data.BGChanged || Data.PartlyPainted;
+        Data.PartlyPainted = Data.PositionDependent() && FHandledFrame->Parent() && ReachesOutsideParent();
+        if (Data.BGChanged && !Data.KeepCache)
+            PrepareCache();
+        const TRect Whole = Rect(0, 0, FHandledFrame->Width(), FHandledFrame->Height());
+        CopyCacheExcludingChildren(FHandledFrame, &Data, Whole, 0, 0, false, DC, Whole);
+    }
+    PaintGraphicChildren(DC, FHandledFrame, TPoint{0, 0});
+    RepaintChildrenAfterParent(FHandledFrame);
+}
+
+// The section's colour inside its border. The border goes through the cached image, which
+// is let go again afterwards: a plain frame keeps no image.
+void TkFrameAdapter::PaintSimpleBg(HDC GivenDC)
+{
+    TkCommonData& Data = *FSkinData;
+    Data.Updating = false;
+    const int Border = Data.MaxBorderWidth();
+    const TRect Whole = Rect(0, 0, FHandledFrame->Width(), FHandledFrame->Height());
+    HWND Wnd = FHandledFrame->Handle();
+    // A DC of the frame's window is exchanged for one of the whole window; a DC that
+    // prints the frame elsewhere is kept, or the picture would show no background.
+    TOwnDC Own(Wnd, GivenDC != FormAnimationDC && WindowFromDC(GivenDC) == Wnd);
+    HDC DC = Own.DC() ? Own.DC() : GivenDC;
+    {
+        TSavedDC State(DC);
+        ExcludeGraphicChildren(DC, FHandledFrame, 0, 0);
+        if (Border > 0) {
+            if (!Data.CacheBmp)
+                Data.CacheBmp.reset(CreateBmp24(Whole.Width(), Whole.Height()));
+            TRect Inner;
+            PaintControlBorder(DC, Whole, Border, &Data, 0, Inner);
+        }
+        FillDC(DC, Whole, Data.GetBgColor(0, Wnd));
+    }
+    if (Border > 0)
+        BitBltBorderStrips(DC, 0, 0, Whole.Width(), Whole.Height(), Data.CacheBmp->Canvas()->Handle(), 0, 0, Border);
+    PaintGraphicChildren(DC, FHandledFrame, TPoint{0, 0});
+    Data.CacheBmp.reset();
+}
+
+void TkFrameAdapter::PrepareCache()
+{
+    TkCommonData& Data = *FSkinData;
+    if (Data.ParentDependent()) {
+        // Made the frame's size.
+        Data.InitCacheBmp();
+        TBitmap* Cache = Data.CacheBmp.get();
+        Cache->Canvas()->SetFont(FHandledFrame->Font());
+        TskCacheInfo Parent;
+        Data.GetParentCacheInfo(Parent);
+        PaintControlItem(&Data, Parent, true, 0, Rect(0, 0, FHandledFrame->Width(), FHandledFrame->Height()),
+                         TPoint{FHandledFrame->Left(), FHandledFrame->Top()}, Cache, true);
+    }
+    Data.BGChanged = false;
+}
+
+// A corner of the frame lies beyond its parent's client area, so only part of it shows.
+bool TkFrameAdapter::ReachesOutsideParent() const
+{
+    const TRect Client = FHandledFrame->Parent()->ClientRect();
+    const TControl& F = *FHandledFrame;
+    return !PtInRect(Client, TPoint{F.Left() + 1, F.Top() + 1}) ||
+           !PtInRect(Client, TPoint{F.Left() + F.Width() - 1, F.Top() + F.Height() - 1});
+}
+
+// The popup menus the frame owns are drawn by the skin's menu painter while popups are
+// skinned.
+void TkFrameAdapter::SkinOwnedPopups()
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!Manager || !Manager->SkinnedPopups() || !Manager->SkinableMenus())
+        return;
+    for (int I = 0; I < FHandledFrame->ComponentCount(); ++I)
+        if (auto* Popup = dynamic_cast<TPopupMenu*>(FHandledFrame->Components(I)))
+            Manager->SkinableMenus()->InitMenu(Popup, true);
 }
 
 void TkFrameAdapter::CallPrevWindowProc(TMessage& Message)

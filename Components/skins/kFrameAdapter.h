@@ -1,8 +1,10 @@
 // The skin component that a frame carries. It owns the frame's skin state, takes over
 // the frame's WindowProc, answers the skin queries on the frame's behalf and passes every
 // other message on unchanged. While no skin is active (always, in this system) the frame
-// keeps its standard look; with an active skin the adapter also keeps the frame's state
-// and children informed of background changes.
+// keeps its standard look; with an active skin the adapter paints the frame's background
+// from its section (a plain fill inside the section's border, or the section's item over
+// the parent's background kept in a cached image), leaves the non-client area unpainted,
+// and keeps the frame's state and children informed of background changes.
 //
 // A frame creates it among its components; the frame frees it with itself:
 //
@@ -41,6 +43,17 @@ public:
 
 private:
     bool AnswerWhateverTheSkin(TMessage& Message);
+    // WM_PAINT: a frame whose image depends on its parent paints its background here; any
+    // other is invalidated with erase, so that WM_ERASEBKGND paints it.
+    void PaintFrame(HDC GivenDC);
+    void PaintBg(HDC DC);
+    void PaintComplexBg(HDC DC);
+    void PaintSimpleBg(HDC GivenDC);
+    // The section's item over the parent's background, at the frame's place, into the
+    // cached image.
+    void PrepareCache();
+    bool ReachesOutsideParent() const;
+    void SkinOwnedPopups();
     bool SkinActive() const;
     void HandleSkinnedCommand(TMessage& Message);
     void HandleSkinnedMessage(TMessage& Message);

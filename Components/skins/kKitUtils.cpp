@@ -4,6 +4,7 @@
 
 #include "Components/skins/kConst.h"
 #include "Components/skins/kGraphUtils.h"
+#include "Components/skins/kSpeedButton.h"
 #include "platform/Application.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
@@ -364,6 +365,15 @@ void RepaintChildrenAfterParent(TWinControl* Container)
         } else {
             SendSkinCommand(Child, SMC_PARENTPAINTED);
         }
+    }
+}
+
+void LeaveOtherHotSpeedButtons(TWinControl* Container, intptr_t Entered)
+{
+    for (int I = 0; I < Container->ControlCount(); ++I) {
+        auto* Button = dynamic_cast<TkSpeedButton*>(Container->Controls(I));
+        if (Button && reinterpret_cast<intptr_t>(Button) != Entered && Button->SkinData()->MouseAbove)
+            Button->Perform(CM_MOUSELEAVE, 0, 0);
     }
 }
 

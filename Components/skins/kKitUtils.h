@@ -67,6 +67,10 @@ void BroadcastToChildWnds(HWND Wnd, TMessage& Message);
 void RepaintChildrenAfterParent(TWinControl* Container);
 // SMC_PARENTPAINTED to every child window (WS_CHILD) of Wnd.
 void SendParentPaintedToChildWnds(HWND Wnd);
+// The pointer came back to Container from one of its children (Entered, the child's
+// address as CM_MOUSEENTER carries it): the other skinned speed buttons on Container that
+// still look hot are told that the pointer left them.
+void LeaveOtherHotSpeedButtons(TWinControl* Container, intptr_t Entered);
 
 class TCustomForm;
 class TCustomFrame;

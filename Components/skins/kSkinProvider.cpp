@@ -161,6 +161,33 @@ TkSkinProvider::~TkSkinProvider()
     }
 }
 
+void TkSkinProvider::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (Manager && Manager->SkinData()->Active && !HasState(this, csDesigning))
+        AttachSkin();
+}
+
+void TkSkinProvider::Loaded()
+{
+    inherited::Loaded();
+    if (!FSkinData->GetSkinManager() || HasState(this, csDesigning) || !FSkinData->Skinned(true))
+        return;
+    if (!FAdapter)
+        MakeControlAdapter();
+    AttachSkin();
+    if (FSystemMenu)
+        FSystemMenu->RefreshItems(false);
+    const int TitleButtonImage = GlobalOrOwnImage("TITLEBUTTON");
+    for (int I = 0; I < FTitleButtons.Count(); ++I) {
+        TkTitleButton& Button = *FTitleButtons.Items(I);
+        Button.Info.ImageIdx = Button.UseSkinData() ? TitleButtonImage : -1;
+    }
+    if (FMDIForm)
+        FMDIForm->ConnectToClient();
+}
+
 void TkSkinProvider::Notification(TComponent* AComponent, TOperation Operation)
 {
     inherited::Notification(AComponent, Operation);
@@ -208,6 +235,48 @@ void TkSkinProvider::SetTitleSkin(const std::string& Value)
 std::string TkSkinProvider::TitleSection() const
 {
     return FTitleSkin.empty() ? "FORMTITLE" : FTitleSkin;
+}
+
+void TkSkinProvider::SetDrawNonClientArea(bool Value)
+{
+    if (Value == FDrawNonClientArea)
+        return;
+    FDrawNonClientArea = Value;
+    if (!FForm || HasState(this, csDesigning) || !FForm->HandleAllocated())
+        return;
+    if (Value)
+        DrawSkinnedFrameAgain();
+    else
+        GiveSystemFrameBack();
+}
+
+// Only a skinned form gives up its system menu: a plain one keeps its caption buttons.
+void TkSkinProvider::DrawSkinnedFrameAgain()
+{
+    if (!FSkinData->Skinned())
+        return;
+    ApplySysMenuStyle(true);
+    if (!FForm->Showing())
+        return;
+    FSkinData->BGChanged = true;
+    FTitleCache.reset();
+    RedrawWindow(FForm->Handle(), nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_INVALIDATE);
+    SyncScrollSubclass();
+}
+
+// The system draws the frame, its theme, its caption buttons and its scroll bars again,
+// over the whole window.
+void TkSkinProvider::GiveSystemFrameBack()
+{
+    HWND Wnd = FForm->Handle();
+    if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc())
+        SetWindowTheme(Wnd, nullptr, nullptr);
+    FreeScrollSubclass();
+    // The flag stays: the provider still owes the form its system menu when the skin goes.
+    if (FHasSysMenu)
+        SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | WS_SYSMENU);
+    if (FForm->Showing())
+        SetWindowRgn(Wnd, nullptr, TRUE);
 }
 
 void TkSkinProvider::SetUseGlobalColor(bool Value)
@@ -407,14 +476,19 @@ int TkSkinProvider::GlobalImage(const std::string& Name) const
     return Manager->GetMaskIndex(Manager->CommonIndexes().GlobalInfo, "GLOBALINFO", Name);
 }
 
-// The restore look of maximise: GLOBALINFO's, else the form section's own.
+// The restore look of maximise.
 int TkSkinProvider::RestoreImage() const
 {
-    const int Index = GlobalImage("BICONNORM");
+    return GlobalOrOwnImage("BICONNORM");
+}
+
+int TkSkinProvider::GlobalOrOwnImage(const std::string& Name) const
+{
+    const int Index = GlobalImage(Name);
     TkSkinManager* Manager = FSkinData->GetSkinManager();
     if (Index >= 0 || !Manager)
         return Index;
-    return Manager->GetMaskIndex(FSkinData->SkinIndex, FSkinData->SkinSection(), "BICONNORM");
+    return Manager->GetMaskIndex(FSkinData->SkinIndex, FSkinData->SkinSection(), Name);
 }
 
 void TkSkinProvider::LocateButtonImages()

@@ -53,6 +53,12 @@ public:
     // Gives a form that lives on its previous WindowProc back first.
     ~TkSkinProvider() override;
 
+    // A provider made while the skin is active attaches it at once.
+    void AfterConstruction() override;
+    // A form built while the skin is active takes it whole: the adapter, the skin, the
+    // system menu's items, the title buttons' image and the MDI client.
+    void Loaded() override;
+
     // The section "FORM" unless set otherwise; the form is its owner control.
     TkCommonData* SkinData() const { return FSkinData.get(); }
     // The served form: the first form up the owner chain; nil for an inert provider.
@@ -71,7 +77,10 @@ public:
     // The main-menu line's section, "MENULINE" while empty.
     const std::string& MenuLineSkin() const { return FMenuLineSkin; }
     void SetMenuLineSkin(const std::string& Value) { FMenuLineSkin = Value; }
+    // Off, the system draws the form's frame again (theme, system menu, scroll bars, no
+    // region); on again, a skinned form takes its system menu and repaints its frame.
     bool DrawNonClientArea() const { return FDrawNonClientArea; }
+    void SetDrawNonClientArea(bool Value);
     TkGripMode GripMode() const { return FGripMode; }
     void SetGripMode(TkGripMode Value) { FGripMode = Value; }
     bool MakeSkinMenu() const { return FMakeSkinMenu; }
@@ -114,6 +123,8 @@ public:
     // The adapter of the form's foreign controls: made with the first skinned new skin or
     // refresh, freed when the skin goes; nil meanwhile.
     TskCtrlAdapter* ControlAdapter() const { return FAdapter.get(); }
+    // While the skin data is skinned (active or not), the adapter is made when missing
+    // and takes every control of the form.
     void MakeControlAdapter();
     // Shows the stand-in at a screen point, with the skin chooser when MakeSkinMenu is
     // set; without skinned popups the window's real system menu is shown instead.
@@ -357,13 +368,19 @@ private:
     void RedrawAfterSkinRemoved();
     void PassUnskinned(TMessage& Message);
     void TakeNewSkin();
+    // The adapter takes the form's controls: made when missing, else told to look again.
+    void AdaptControls();
     void CaptionLookChanged();
+    void DrawSkinnedFrameAgain();
+    void GiveSystemFrameBack();
     bool IsOwnManager(intptr_t LParam) const;
     bool FormIsIconic() const;
     bool HasDialogFrame() const;
     uint32_t FormStyleBits() const;
     int GlobalImage(const std::string& Name) const;
     int RestoreImage() const;
+    // The image of GLOBALINFO, else the one of the form's own section.
+    int GlobalOrOwnImage(const std::string& Name) const;
     int ButtonSpacing() const;
     int CellWidth(int ImageIndex, int Default) const;
     // The image an MDI button shows now, and whether the maximised child allows its command.

@@ -12,7 +12,6 @@
 #include "Components/skins/kSkinMenuLine.h"
 #include "Components/skins/kSkinMenus.h"
 #include "Components/skins/kSkinProviderShared.h"
-#include "Components/skins/kSpeedButton.h"
 #include "Components/skins/kSystemMenu.h"
 #include "Components/skins/skDials.h"
 #include "Components/skins/skScrollBars.h"
@@ -119,6 +118,7 @@ void TkSkinProvider::AnswerSkinned(TMessage& Message)
             return;
         FSkinData->UpdateIndexes();
         if (SkinCommandOf(Message.WParam) == SMC_SETNEWSKIN) {
+            ClearMenuBgCache();
             FSkinData->GetSkinManager()->SkinableMenus()->SyncActive();
         } else if (!HasState(FSkinData->GetSkinManager(), csLoading)) {
             RefreshMenuBar();
@@ -140,8 +140,7 @@ void TkSkinProvider::AnswerSkinned(TMessage& Message)
             FMDIForm->ConnectToClient();
         if (FDrawNonClientArea)
             SyncScrollSubclass();
-        MakeControlAdapter();
-        FAdapter->AdaptAll(nullptr);
+        AdaptControls();
         return;
     case SMC_ADAPTCONTROL:
         // Another process may send the command with any address.
@@ -154,7 +153,37 @@ void TkSkinProvider::AnswerSkinned(TMessage& Message)
         if (FSkinData->Updating)
             FSkinData->BGChanged = true;
         return;
+    case SMC_SETKEEPCACHE:
+        CommonWndProc(Message, FSkinData.get());
+        if (FSkinData->KeepCache)
+            RenderNonClient();
+        return;
+    case SMC_GETUPDATING:
+        Message.Result =
+            !FormAnimationRunning && FSkinData->ParentDependent() && (FSkinData->Updating || CacheSizeStale()) ? 1 : 0;
+        return;
+    case SMC_HASCOMPLEXBG: {
+        const TkGeneralData& Section = FSkinData->GetSkinManager()->Sections()[size_t(FSkinData->SkinIndex)];
+        Message.Result = Section.GradientPercent + Section.ImagePercent > 0 ? 1 : 0;
+        Message.LParam = Message.Result;
+        return;
+    }
     case SMC_GETBGCOLOR: Message.Result = static_cast<intptr_t>(ClientFillColor()); return;
+    // A form whose image follows its place stops redrawing while a child scrolls and is
+    // drawn whole afterwards: the moved pixels would show the background out of place.
+    case SMC_BEFORESCROLL:
+        if (FSkinData->PositionDependent())
+            SendMessageA(FForm->Handle(), WM_SETREDRAW, 0, 0);
+        return;
+    case SMC_AFTERSCROLL:
+        if (!FSkinData->PositionDependent())
+            return;
+        SendMessageA(FForm->Handle(), WM_SETREDRAW, 1, 0);
+        RedrawWindow(FForm->Handle(), nullptr, nullptr,
+                     RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+        if (HWND Client = MdiClientOf(FForm); Client && MDIFormProvider == this)
+            RedrawWindow(Client, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE);
+        return;
     default: return;
     }
 }
@@ -573,10 +602,14 @@ void TkSkinProvider::MDIChildDestroyed()
 
 void TkSkinProvider::TakeNewSkin()
 {
+    ClearMenuBgCache();
     FSkinData->UpdateIndexes();
+    // Without a manager the skin data is not skinned: there is no adapter to make either.
     TkSkinManager* Manager = FSkinData->GetSkinManager();
     if (!Manager)
         return;
+    LocateButtonImages();
+    ApplySysMenuStyle(true);
     if (IsMDIParent() && Screen && FForm->ActiveMDIChild() && FForm->ActiveMDIChild() == Screen->ActiveForm())
         FFormActive = true;
     if (!HasState(Manager, csLoading))
@@ -587,12 +620,24 @@ void TkSkinProvider::TakeNewSkin()
         ManageMDIClient(true);
     if (FUseGlobalColor && !FSkinData->CustomColor())
         FForm->SetColor(Manager->GetGlobalColor());
+    AdaptControls();
 }
 
 void TkSkinProvider::MakeControlAdapter()
 {
+    if (HasState(this, csDesigning) || !FSkinData->Skinned())
+        return;
     if (!FAdapter)
         FAdapter.reset(New<TskCtrlAdapter>(this));
+    FAdapter->AdaptAll(nullptr);
+}
+
+void TkSkinProvider::AdaptControls()
+{
+    if (FAdapter)
+        FAdapter->AdaptAll(nullptr);
+    else
+        MakeControlAdapter();
 }
 
 bool TkSkinProvider::IsOwnManager(intptr_t LParam) const
@@ -1282,11 +1327,7 @@ void TkSkinProvider::VisibleChanged(TMessage& Message)
 void TkSkinProvider::MouseEntered(TMessage& Message)
 {
     FSavedWndProc(Message);
-    for (int I = 0; I < FForm->ControlCount(); ++I) {
-        auto* Button = dynamic_cast<TkSpeedButton*>(FForm->Controls(I));
-        if (Button && reinterpret_cast<intptr_t>(Button) != Message.LParam && Button->SkinData()->MouseAbove)
-            Button->Perform(CM_MOUSELEAVE, 0, 0);
-    }
+    LeaveOtherHotSpeedButtons(FForm, Message.LParam);
 }
 
 void TkSkinProvider::ChildActivated(TMessage& Message)

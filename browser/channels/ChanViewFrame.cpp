@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Components/skins/kFrameAdapter.h"
 #include "Components/skins/kLabel.h"
 #include "Components/skins/kPanel.h"
 #include "Components/skins/kScrollBar.h"
@@ -137,6 +138,7 @@ TChanFrame::TChanFrame(TComponent* AOwner) : TFrame(AOwner)
 
     BuildActions();
     BuildMenus();
+    kFrameAdapter1 = New<TkFrameAdapter>(this);
 
     OnEnter = [this](TObject*) { ShowKeypad(true); };
     OnExit = [this](TObject*) { ShowKeypad(false); };

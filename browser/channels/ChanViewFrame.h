@@ -3,7 +3,8 @@
 // "All", "Inv", "@", "+%", "-%", "Thru IF level >0", and the rotation of levels). Keys
 // typed in the view go to the keypad; the actions turn the keypad number into commands on
 // the view's channel collection. In monitor-only mode the frame hides the keypad and the
-// wheel indicator and refreshes the levels every 100 ms.
+// wheel indicator and refreshes the levels every 100 ms. It carries a frame adapter, so
+// that it follows a skin ("GROUPBOX") and answers the skin queries.
 //
 //   auto* Frame = New<TChanFrame>(Form);
 //   Frame->SetParent(Form);
@@ -26,6 +27,7 @@ class TMenuItem;
 class TPaintBox;
 class TPopupMenu;
 class TTimer;
+class TkFrameAdapter;
 class TkLabel;
 class TkPanel;
 class TkScrollBar;
@@ -74,6 +76,7 @@ public:
     TAction* D_Decimal;
     TAction* D_Hex;
     TPopupMenu* LevelMenu;
+    TkFrameAdapter* kFrameAdapter1;
 
     TChannelview* View = nullptr;
     // The box the keypad keys go to and the actions read: the active box when the frame

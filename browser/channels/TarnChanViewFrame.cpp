@@ -33,6 +33,16 @@ TToolButton* AddButton(TkToolBar* Bar, TComponent* Owner)
 
 }  // namespace
 
+TTarnChanView::TTarnChanView(TTarnChanFrame* AFrame, TScrollBar* AHScroll, TScrollBar* AVScroll, const TRect& ABounds)
+    : TChannelview(AFrame, 0, AHScroll, AVScroll, nullptr, ABounds, AFrame)
+{
+}
+
+TTarnChanFrame* TTarnChanView::Frame() const
+{
+    return static_cast<TTarnChanFrame*>(TChannelview::Frame());
+}
+
 TTarnChanFrame::TTarnChanFrame(TComponent* AOwner) : TChanFrame(AOwner)
 {
     SetWidth(1000);
@@ -255,6 +265,13 @@ void TTarnChanFrame::FrameResize()
 }
 
 // The window showing the area goes when the area's tree changes shape.
+TChannelview* TTarnChanFrame::CreateChannelView(TActiveColl*)
+{
+    auto* Result = New<TTarnChanView>(this, HScrollBar, ScrollBar1, Chanviewbox->ClientRect());
+    Result->SetName("ChannelDisplay");
+    return Result;
+}
+
 void TTarnChanFrame::Dispatch(TMessage& Message)
 {
     if (Message.Msg == OM_SobjSubsdirty && FArea) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "browser/channels/ChanViewFrame.h"
+#include "browser/channels/ChannelView.h"
 
 class TDmxArea;
 class TDmxBlock;
@@ -16,6 +17,18 @@ class TToolButton;
 class TkComboBox;
 class TkSplitter;
 class TkToolBar;
+
+class TTarnChanFrame;
+
+// The view that a network channel frame makes, knowing its frame by type.
+class TTarnChanView : public TChannelview {
+    TARN_CLASS(TTarnChanView, TChannelview)
+public:
+    // Without channels; the view makes and owns a collection of its own.
+    TTarnChanView(TTarnChanFrame* AFrame, TScrollBar* AHScroll, TScrollBar* AVScroll, const TRect& ABounds);
+
+    TTarnChanFrame* Frame() const;
+};
 
 class TTarnChanFrame : public TChanFrame {
     TARN_CLASS(TTarnChanFrame, TChanFrame)
@@ -56,6 +69,8 @@ public:
     void ComboBox2Change(TObject* Sender);
 
 protected:
+    // A TTarnChanView of no channels with a collection of its own.
+    TChannelview* CreateChannelView(TActiveColl* Coll) override;
     void Dispatch(TMessage& Message) override;
 
 private:

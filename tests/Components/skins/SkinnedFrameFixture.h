@@ -106,6 +106,12 @@ struct TFrameFixture {
         Form->Show();
         Application->ProcessMessages();
     }
+    // A box beyond the client area both ways: the AutoScroll form shows both scroll bars.
+    void ScrollBothWays()
+    {
+        Form->SetAutoScroll(true);
+        Place<TPlainBox>(Form, 600, 500, 40, 20);
+    }
     // Whether the window region holds the window point; the whole window without region.
     bool InRegion(int X, int Y) const
     {

@@ -302,9 +302,7 @@ TEST(SkinProviderClient, AnAutoScrollFormsBarsAreSkinnedWhileTheSkinIsOn)
 {
     TFrameFixture Fixture;
     TForm* Form = Fixture.Form;
-    // Beyond the client area both ways: the form shows both scroll bars.
-    Form->SetAutoScroll(true);
-    Place<TPlainBox>(Form, 600, 500, 40, 20);
+    Fixture.ScrollBothWays();
     Fixture.Show();
     TkSkinProvider* Provider = Fixture.Form->Provider;
     ASSERT_NE(Provider->ScrollSubclass(), nullptr);

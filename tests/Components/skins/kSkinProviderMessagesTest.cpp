@@ -472,9 +472,7 @@ TEST(SkinProviderMessages, AChildWindowMadeOrDestroyedTellsTheChildrenAndRereads
         SCOPED_TRACE(Case.Name);
         TFrameFixture Fixture;
         skinframe::TFrameForm* Form = Fixture.Form;
-        // Beyond the client area both ways: the form shows both scroll bars.
-        Form->SetAutoScroll(true);
-        Place<TPlainBox>(Form, 600, 500, 40, 20);
+        Fixture.ScrollBothWays();
         auto* Child = Place<TSkinBox>(Form, 10, 10, 40, 20);
         Fixture.Show();
         TskScrollWnd* Bars = Fixture.Form->Provider->ScrollSubclass();
@@ -526,4 +524,177 @@ TEST(SkinProviderMessages, AFormInsideAnotherRepaintsItsChildrenOverItselfWhenMa
         Fixture.Form->SetParent(nullptr);
         Host->Free();
     }
+}
+
+namespace {
+// A vertical gradient over the form, in its normal and its hot (active) look.
+const std::string FormGradient = "GRADIENTPERCENT=100\nGRADIENTDATA=0;65280;100;0;0\n"
+                                 "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=0;65280;100;0;0\n";
+}  // namespace
+
+TEST(SkinProviderMessages, TheSkinnedFormAnswersTheQueriesOfItsScrollingChildrenAndOfItsCache)
+{
+    using TProviderStep = std::function<void(TkSkinProvider*)>;
+    const TProviderStep KeepCache = [](TkSkinProvider* P) { P->SkinData()->KeepCache = true; };
+    const TProviderStep Updating = [](TkSkinProvider* P) { P->SkinData()->Updating = true; };
+    const TProviderStep NoImage = [](TkSkinProvider* P) { P->SkinData()->CacheBmp.reset(); };
+    const TProviderStep StaleImage = [](TkSkinProvider* P) { P->SkinData()->BGChanged = true; };
+    struct TCase {
+        const char* Name;
+        std::string FormKeys;
+        TProviderStep Prepare;
+        uint16_t Command;
+        uint16_t Low;
+        intptr_t Expected;
+        // The WM_SETREDRAW values the form hears.
+        std::vector<uintptr_t> Redraws;
+        std::function<void(TkSkinProvider*)> Check;
+    } Cases[] = {
+        {"plain colour, complex background", "", nullptr, SMC_HASCOMPLEXBG, 0, 0, {}, nullptr},
+        {"gradient, complex background", FormGradient, nullptr, SMC_HASCOMPLEXBG, 0, 1, {}, nullptr},
+        {"gradient, updating", FormGradient, Updating, SMC_GETUPDATING, 0, 1, {}, nullptr},
+        {"gradient, image of the window's size", FormGradient, nullptr, SMC_GETUPDATING, 0, 0, {}, nullptr},
+        {"gradient, no image", FormGradient, NoImage, SMC_GETUPDATING, 0, 1, {}, nullptr},
+        {"gradient, updating during an animation", FormGradient,
+         [](TkSkinProvider* P) {
+             P->SkinData()->Updating = true;
+             FormAnimationRunning = true;
+         },
+         SMC_GETUPDATING, 0, 0, {}, [](TkSkinProvider*) { FormAnimationRunning = false; }},
+        {"keep the image", "", StaleImage, SMC_SETKEEPCACHE, 1, 0, {},
+         [](TkSkinProvider* P) {
+             EXPECT_TRUE(P->SkinData()->KeepCache);
+             EXPECT_FALSE(P->SkinData()->BGChanged) << "the image is built at once";
+         }},
+        {"let the image go", "",
+         [](TkSkinProvider* P) {
+             P->SkinData()->KeepCache = true;
+             P->SkinData()->BGChanged = true;
+         },
+         SMC_SETKEEPCACHE, 0, 0, {},
+         [](TkSkinProvider* P) {
+             EXPECT_FALSE(P->SkinData()->KeepCache);
+             EXPECT_TRUE(P->SkinData()->BGChanged);
+         }},
+        {"before a scroll, image bound to its place", "", KeepCache, SMC_BEFORESCROLL, WM_VSCROLL, 0, {0}, nullptr},
+        {"before a scroll", "", nullptr, SMC_BEFORESCROLL, WM_VSCROLL, 0, {}, nullptr},
+        {"after a scroll, image bound to its place", "", KeepCache, SMC_AFTERSCROLL, WM_VSCROLL, 0, {1}, nullptr},
+        {"after a scroll", "", nullptr, SMC_AFTERSCROLL, WM_VSCROLL, 0, {}, nullptr},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture(3, Case.FormKeys);
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        ASSERT_TRUE(Provider->SkinData()->Skinned(true));
+        if (Case.Prepare)
+            Case.Prepare(Provider);
+        std::vector<uintptr_t> Redraws;
+        bool CommandReached = false;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) {
+            if (Message.Msg == WM_SETREDRAW)
+                Redraws.push_back(Message.WParam);
+            CommandReached = CommandReached || Message.Msg == SM_SKINCMD;
+        };
+        TMessage Message{SM_SKINCMD, SkinCommandWParam(Case.Command, Case.Low), 0, 0};
+        Fixture.Form->WindowProc(Message);
+        Fixture.Form->OnOwnMessage = nullptr;
+        EXPECT_EQ(Message.Result, Case.Expected);
+        if (Case.Command == SMC_HASCOMPLEXBG) {
+            EXPECT_EQ(Message.LParam, Case.Expected) << "the answer is given in lParam too";
+        }
+        EXPECT_EQ(Redraws, Case.Redraws);
+        EXPECT_FALSE(CommandReached);
+        if (Case.Check)
+            Case.Check(Provider);
+    }
+}
+
+TEST(SkinProviderMessages, ANewSkinForAnInactiveSkinTakesTheSystemMenuTheButtonImagesAndTheControls)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    HWND Wnd = Fixture.Form->Handle();
+    // The skin goes from the form alone; the manager keeps it loaded but not active.
+    SendCommand(Fixture.Form, SMC_REMOVESKIN, Fixture.Manager);
+    Fixture.Manager->SkinData()->Active = false;
+    ASSERT_EQ(Provider->ControlAdapter(), nullptr);
+    ASSERT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+    Provider->CaptionButton(HTCLOSE)->ImageIdx = -1;
+    auto* Popup = New<TPopupMenu>(Fixture.Form);
+    auto* Cut = New<TMenuItem>(Popup);
+    Cut->SetCaption("Cut");
+    Popup->Items()->Add(Cut);
+    TkMenuBgInfo Background;
+    Fixture.Manager->SkinableMenus()->GetPopupBackground(Cut, 80, Background, nullptr, 40);
+    ASSERT_FALSE(MenuBgCacheEntries().empty());
+
+    SendCommand(Fixture.Form, SMC_SETNEWSKIN, Fixture.Manager);
+    EXPECT_NE(Provider->ControlAdapter(), nullptr);
+    EXPECT_GE(Provider->CaptionButton(HTCLOSE)->ImageIdx, 0);
+    EXPECT_TRUE(Provider->HasSysMenu());
+    EXPECT_EQ(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+    EXPECT_TRUE(MenuBgCacheEntries().empty());
+}
+
+TEST(SkinProviderMessages, DrawNonClientAreaOffGivesTheSystemItsFrameBackAndOnDrawsTheSkinnedOneAgain)
+{
+    TFrameFixture Fixture;
+    Fixture.ScrollBothWays();
+    Fixture.Show();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    HWND Wnd = Fixture.Form->Handle();
+    ASSERT_TRUE(Fixture.HasRegion());
+    ASSERT_NE(Provider->ScrollSubclass(), nullptr);
+
+    Provider->SetDrawNonClientArea(false);
+    EXPECT_FALSE(Provider->DrawNonClientArea());
+    EXPECT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+    EXPECT_TRUE(Provider->HasSysMenu()) << "the system menu is still the provider's to give back";
+    EXPECT_FALSE(Fixture.HasRegion());
+    EXPECT_EQ(Provider->ScrollSubclass(), nullptr);
+
+    Fixture.Form->NcPaints = 0;
+    Provider->SetDrawNonClientArea(true);
+    EXPECT_EQ(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+    EXPECT_GT(Fixture.Form->NcPaints, 0) << "the skinned frame is painted again at once";
+    EXPECT_NE(Provider->ScrollSubclass(), nullptr);
+    EXPECT_FALSE(Provider->SkinData()->BGChanged);
+}
+
+TEST(SkinProviderMessages, DrawNonClientAreaLeavesAnUnskinnedFormItsSystemMenu)
+{
+    auto* Form = MakeForm<skinframe::TFrameForm>(200, 120);
+    Form->Show();
+    HWND Wnd = Form->Handle();
+    ASSERT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+    for (bool Value : {false, true}) {
+        Form->Provider->SetDrawNonClientArea(Value);
+        EXPECT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0) << Value;
+        EXPECT_FALSE(Form->Provider->HasSysMenu()) << Value;
+    }
+    Form->Free();
+}
+
+TEST(SkinProviderMessages, AFormBuiltWhileTheSkinIsActiveTakesItWhenItsBuildEnds)
+{
+    // The title buttons' image is the form section's own: the skin has none in GLOBALINFO.
+    TFrameFixture Fixture(3, "TITLEBUTTON=@0040,0000,0064,0008,3,0\n");
+    auto* Form = MakeForm<skinframe::TFrameForm>(200, 120);
+    TkSkinProvider* Provider = Form->Provider;
+    TkTitleButton* Skinned = Provider->TitleButtons()->Add();
+    TkTitleButton* OwnLook = Provider->TitleButtons()->Add();
+    OwnLook->SetUseSkinData(false);
+    Skinned->Info.ImageIdx = OwnLook->Info.ImageIdx = 7;
+    Form->HandleNeeded();
+
+    FinishBuilding(Form);
+    EXPECT_NE(Provider->ControlAdapter(), nullptr);
+    EXPECT_NE(Provider->SystemMenu(), nullptr);
+    const int Image = Fixture.Manager->GetMaskIndex(Provider->SkinData()->SkinIndex, "FORM", "TITLEBUTTON");
+    ASSERT_GE(Image, 0);
+    EXPECT_EQ(Skinned->Info.ImageIdx, Image);
+    EXPECT_EQ(OwnLook->Info.ImageIdx, -1);
+    Form->Free();
 }

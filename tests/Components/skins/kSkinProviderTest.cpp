@@ -180,6 +180,10 @@ TEST(SkinProvider, TheHookedFormAnswersTheSkinQueriesAndPassesTheRestOn)
         {SMC_HASCOMPLEXBG, 0, 0, true},
         {SMC_GETSKININDEX, 0, 0, true},
         {SMC_ADAPTCONTROL, 0, 0, true},
+        {SMC_SETKEEPCACHE, 0, 0, true},
+        {SMC_GETUPDATING, 0, 0, true},
+        {SMC_BEFORESCROLL, 0, 0, true},
+        {SMC_AFTERSCROLL, 0, 0, true},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(testing::Message() << "command " << Case.Command << ", lParam " << Case.LParam);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Components/raster32/Rast32Units.h"
+#include "Components/skins/kFrameAdapter.h"
+#include "Components/skins/kMessages.h"
 #include "Components/skins/kPanel.h"
 #include "browser/InputBox.h"
 #include "browser/channels/ChanColl.h"
@@ -290,4 +292,17 @@ TEST_F(ChanViewFrameTest, WheelIndicatorAndChannelLabelFollowTheCollection)
     DispatchViewMessage(ViewSubscriptions, OM_ChanActivate, Log, 0, 0);
     EXPECT_EQ(Frame->View->Color(), 0xFFFF);
     EXPECT_EQ(Frame->MouseOverView->Caption(), "4");
+}
+
+TEST_F(ChanViewFrameTest, TheFrameCarriesAGroupBoxAdapterAndAnswersTheSkinQueries)
+{
+    TkFrameAdapter* Adapter = Frame->kFrameAdapter1;
+    ASSERT_NE(Adapter, nullptr);
+    EXPECT_EQ(Adapter->HandledFrame(), Frame);
+    EXPECT_EQ(Adapter->SkinData()->SkinSection(), "GROUPBOX");
+    const auto Ask = [this](uint16_t Command) {
+        return SendMessageA(Frame->Handle(), SM_SKINCMD, SkinCommandWParam(Command), 0);
+    };
+    EXPECT_EQ(Ask(SMC_ISSKINNED), 1);
+    EXPECT_EQ(Ask(SMC_GETSKININDEX), 0) << "no skin is loaded";
 }

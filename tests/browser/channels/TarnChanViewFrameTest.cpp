@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Components/skins/kComboBox.h"
+#include "Components/skins/kFrameAdapter.h"
+#include "Components/skins/kMessages.h"
 #include "Components/skins/kSplitter.h"
 #include "Components/skins/kToolBar.h"
 #include "browser/channels/ChanColl.h"
@@ -140,4 +142,22 @@ TEST_F(TarnChanViewFrameTest, EditComboSwitchesBetweenMonitorAndEdit)
     EXPECT_EQ(Frame->EditCombo->ItemIndex(), 1);
     EXPECT_TRUE(Frame->EditCombo->Enabled());
     EXPECT_TRUE(Frame->Channelbar->Visible());
+}
+
+TEST_F(TarnChanViewFrameTest, TheFrameMakesANetworkViewAndCarriesTheChannelFramesAdapter)
+{
+    auto* View = dynamic_cast<TTarnChanView*>(Frame->View);
+    ASSERT_NE(View, nullptr);
+    EXPECT_EQ(View->Frame(), Frame);
+    EXPECT_EQ(View->Name(), "ChannelDisplay");
+    EXPECT_EQ(View->Owner(), Frame);
+    EXPECT_EQ(View->ChannelCount(), 0);
+    ASSERT_NE(View->ActiveCollection(), nullptr);
+
+    int Adapters = 0;
+    for (int I = 0; I < Frame->ComponentCount(); ++I)
+        Adapters += dynamic_cast<TkFrameAdapter*>(Frame->Components(I)) ? 1 : 0;
+    EXPECT_EQ(Adapters, 1);
+    EXPECT_EQ(Frame->kFrameAdapter1->HandledFrame(), Frame);
+    EXPECT_EQ(SendMessageA(Frame->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 1);
 }
