@@ -370,6 +370,10 @@ private:
     void TakeNewSkin();
     // The adapter takes the form's controls: made when missing, else told to look again.
     void AdaptControls();
+    void RetakeSkin();
+    void RefreshSkinned(TMessage& Message);
+    void RedrawRefreshed();
+    void PassToAdapter(TMessage& Message);
     void CaptionLookChanged();
     void DrawSkinnedFrameAgain();
     void GiveSystemFrameBack();

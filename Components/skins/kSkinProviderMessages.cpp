@@ -113,34 +113,12 @@ void TkSkinProvider::AnswerSkinned(TMessage& Message)
 {
     switch (SkinCommandOf(Message.WParam)) {
     case SMC_SETNEWSKIN:
+        if (IsOwnManager(Message.LParam))
+            RetakeSkin();
+        return;
     case SMC_REFRESH:
-        if (!IsOwnManager(Message.LParam))
-            return;
-        FSkinData->UpdateIndexes();
-        if (SkinCommandOf(Message.WParam) == SMC_SETNEWSKIN) {
-            ClearMenuBgCache();
-            FSkinData->GetSkinManager()->SkinableMenus()->SyncActive();
-        } else if (!HasState(FSkinData->GetSkinManager(), csLoading)) {
-            RefreshMenuBar();
-            SetupMenus(FSkinData->Skinned());
-        }
-        LocateButtonImages();
-        ApplySysMenuStyle(FDrawNonClientArea);
-        FSkinData->BGChanged = true;
-        FTitleCacheStale = true;
-        FRegionStale = true;
-        FMenuLineCount = -1;
-        if (FUseGlobalColor && !FSkinData->CustomColor())
-            FForm->SetColor(FSkinData->GetSkinManager()->GetGlobalColor());
-        if (FForm->HandleAllocated())
-            SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
-        if (IsMDIParent() && !FMDIForm)
-            ManageMDIClient(true);
-        else if (FMDIForm)
-            FMDIForm->ConnectToClient();
-        if (FDrawNonClientArea)
-            SyncScrollSubclass();
-        AdaptControls();
+        if (IsOwnManager(Message.LParam))
+            RefreshSkinned(Message);
         return;
     case SMC_ADAPTCONTROL:
         // Another process may send the command with any address.
@@ -530,6 +508,81 @@ void TkSkinProvider::AnswerBackground(TMessage& Message)
     }
     Info.OffsetX = ClientOffsetX();
     Info.OffsetY = ClientOffsetY();
+}
+
+// A new skin of the provider's own manager reaches a form that is skinned already.
+void TkSkinProvider::RetakeSkin()
+{
+    ClearMenuBgCache();
+    FSkinData->UpdateIndexes();
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!Manager)
+        return;
+    LocateButtonImages();
+    ClearMenuBgCache();
+    ApplySysMenuStyle(FDrawNonClientArea);
+    Manager->SkinableMenus()->SyncActive();
+    FSkinData->BGChanged = true;
+    FMenuLineCount = -1;
+    if (FForm->HandleAllocated())
+        SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+    if (IsMDIParent() && !FMDIForm)
+        ManageMDIClient(true);
+}
+
+// The skin of the provider's own manager changed its settings: the controls are adapted
+// again and a visible form is drawn anew.
+void TkSkinProvider::RefreshSkinned(TMessage& Message)
+{
+    AdaptControls();
+    if (FDrawNonClientArea)
+        SyncScrollSubclass();
+    FMenuLineCount = -1;
+    FTitleCacheStale = true;
+    if (!HasState(FSkinData->GetSkinManager(), csLoading)) {
+        RefreshMenuBar();
+        SetupMenus(true);
+    }
+    if (HasFrame())
+        FRegionStale = true;
+    if (!FForm->Visible())
+        return;
+    FSkinData->BGChanged = true;
+    if (!FormAnimationRunning && FForm->HandleAllocated())
+        RedrawRefreshed();
+    if (FUseGlobalColor && !FSkinData->CustomColor())
+        FForm->SetColor(FSkinData->GetSkinManager()->GetGlobalColor());
+    if (FMDIForm)
+        FMDIForm->ConnectToClient();
+    FSkinData->Updating = false;
+    PassToAdapter(Message);
+}
+
+// An MDI parent showing a maximised child repaints its frame and lets the child repaint
+// itself; any other form is drawn whole, without its children.
+void TkSkinProvider::RedrawRefreshed()
+{
+    constexpr UINT Flags = RDW_FRAME | RDW_UPDATENOW | RDW_NOCHILDREN | RDW_ERASE | RDW_INVALIDATE;
+    TForm* Active = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
+    if (Active && Active->WindowState() == wsMaximized && Active->HandleAllocated()) {
+        SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+        InvalidateRect(Active->Handle(), nullptr, TRUE);
+        return;
+    }
+    RedrawWindow(FForm->Handle(), nullptr, nullptr, Flags);
+    if (HWND Client = IsMDIParent() ? MdiClientOf(FForm) : nullptr)
+        RedrawWindow(Client, nullptr, nullptr, Flags);
+}
+
+// The adapted controls hear a command too; a foreign control's failure stops nothing.
+void TkSkinProvider::PassToAdapter(TMessage& Message)
+{
+    if (!FAdapter || HasState(this, csDesigning))
+        return;
+    try {
+        FAdapter->Broadcast(Message);
+    } catch (...) {
+    }
 }
 
 void TkSkinProvider::RemoveOwnSkin(TMessage& Message)

@@ -807,13 +807,7 @@ void TkSkinProvider::PaintClientTo(HDC DC, bool Repaint)
         return;
     RepaintChildrenAfterParent(FForm);
     TMessage Painted{SM_SKINCMD, SkinCommandWParam(SMC_PARENTPAINTED), 0, 0};
-    if (FAdapter) {
-        try {
-            FAdapter->Broadcast(Painted);
-        } catch (...) {
-            // A foreign control's failure leaves the form painted.
-        }
-    }
+    PassToAdapter(Painted);
 }
 
 void TkSkinProvider::EraseClient(HDC DC)

@@ -287,8 +287,11 @@ TEST_F(TAdapterFixture, TheSkinnedProviderAdaptsOnNewSkinAndDropsItsAdapterWithT
     NameInList(0);
     TForeignStandIn* Control = PlaceStandIn(Form);
     const auto Manager = reinterpret_cast<intptr_t>(Look.Manager);
-    // The test skin has no form section; the provider is skinned with one it has.
+    // The test skin has no form section; the provider is skinned with one it has. The
+    // new skin reaches the form while it is still plain, as when a skin is first loaded.
     Form->Provider->SkinData()->SetSkinSection("CHECKBOX");
+    Look.Remove();
+    Look.Manager->SetActive(true);
     ASSERT_TRUE(Look.Active());
     SendSkinCommandToWnd(Form->Handle(), SMC_SETNEWSKIN, Manager);
     ASSERT_NE(Form->Provider->ControlAdapter(), nullptr);

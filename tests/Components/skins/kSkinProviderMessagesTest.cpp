@@ -610,6 +610,26 @@ TEST(SkinProviderMessages, TheSkinnedFormAnswersTheQueriesOfItsScrollingChildren
     }
 }
 
+TEST(SkinProviderMessages, ARefreshOfTheSkinnedFormAdaptsItsControlsAndRedrawsItOnlyWhenVisible)
+{
+    for (const bool Visible : {true, false}) {
+        SCOPED_TRACE(Visible ? "visible" : "hidden");
+        TFrameFixture Fixture;
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        ASSERT_TRUE(Provider->SkinData()->Skinned(true));
+        if (!Visible)
+            Fixture.Form->Hide();
+        Provider->SkinData()->Updating = true;
+        const int NcPaintsBefore = Fixture.Form->NcPaints;
+        SendCommand(Fixture.Form, SMC_REFRESH, Fixture.Manager);
+        EXPECT_NE(Provider->ControlAdapter(), nullptr);
+        // A hidden form keeps its state until it is shown: nothing of it is drawn now.
+        EXPECT_EQ(Provider->SkinData()->Updating, !Visible);
+        EXPECT_EQ(Fixture.Form->NcPaints > NcPaintsBefore, Visible);
+    }
+}
+
 TEST(SkinProviderMessages, ANewSkinForAnInactiveSkinTakesTheSystemMenuTheButtonImagesAndTheControls)
 {
     TFrameFixture Fixture;
