@@ -91,38 +91,38 @@ public:
             Logical->palPalEntry[I] = {BYTE(C >> 16), BYTE(C >> 8), BYTE(C), 0};
             Table[I] = {BYTE(C), BYTE(C >> 8), BYTE(C >> 16), 0};
         }
-        HPALETTE Palette = Count ? CreatePalette(Logical) : nullptr;
-        if (Palette) {
-            HPALETTE Old = ::SelectPalette(FDC, Palette, FALSE);
-            if (!FOldPalette)
-                FOldPalette = Old;
-            RealizePalette(FDC);
-        }
-        if (FPalette && FPalette != Palette)
-            DeleteObject(FPalette);
-        FPalette = Palette;
+        Keep(Count ? CreatePalette(Logical) : nullptr);
         // Blits from the memory context read the section's own colour table.
         if (Count)
             SetDIBColorTable(FDC, 0, UINT(Count), Table.data());
     }
 
     HPALETTE PaletteHandle() const { return FPalette; }
+    HDC DC() const { return FDC; }
 
     // Makes Palette, whose colours the image already holds, the one selected and kept.
     void AdoptPalette(HPALETTE Palette)
     {
-        if (Palette == FPalette)
-            return;
-        HPALETTE Old = ::SelectPalette(FDC, Palette, FALSE);
-        if (!FOldPalette)
-            FOldPalette = Old;
-        RealizePalette(FDC);
+        if (Palette != FPalette)
+            Keep(Palette);
+    }
+
+private:
+    // Selects and realises Palette, or the context's own when there is none (it could not
+    // be made); the palette kept before is deleted only once it is no longer selected.
+    void Keep(HPALETTE Palette)
+    {
+        if (HPALETTE Selected = Palette ? Palette : FOldPalette) {
+            HPALETTE Old = ::SelectPalette(FDC, Selected, FALSE);
+            if (!FOldPalette)
+                FOldPalette = Old;
+            RealizePalette(FDC);
+        }
         if (FPalette)
             DeleteObject(FPalette);
         FPalette = Palette;
     }
 
-private:
     HDC FDC = nullptr;
     HBITMAP FBitmap = nullptr;
     HBITMAP FOldBitmap = nullptr;
@@ -177,20 +177,35 @@ void CheckSurfaceSize(int W, int H)
         throw EPNGOutMemory();
 }
 
-// Draws the image of Bits and Info stretched onto R of DC, leaving out its pixels of
-// KeyColour: a mask keeps the destination there, and the image with those pixels made
-// black is added over it.
-void DrawMaskedDib(HDC DC, const void* Bits, const BITMAPINFO* Info, COLORREF KeyColour, const TRect& R)
+// The image's key pixels as a monochrome bitmap of its size, set (white) where the pixel
+// is the key. Rows top-down, each a whole number of words, as CreateBitmap takes them.
+HBITMAP KeyBitmap(const TPngImage& Image)
+{
+    const uint32_t W = Image.Width();
+    const uint32_t H = Image.Height();
+    const size_t Stride = (size_t(W) + 15) / 16 * 2;
+    const std::vector<uint8_t> Keys = Image.KeyPixels();
+    std::vector<uint8_t> Bits(Stride * H, 0);
+    for (uint32_t Y = 0; Y < H; ++Y)
+        for (uint32_t X = 0; X < W; ++X)
+            if (Keys[size_t(Y) * W + X])
+                Bits[Stride * Y + X / 8] |= uint8_t(0x80 >> (X % 8));
+    return CreateBitmap(int(W), int(H), 1, 1, Bits.data());
+}
+
+// Draws Image, whose stored pixels are Bits and Info, stretched onto R of DC, leaving out
+// its key pixels: a mask keeps the destination there, and the image with those pixels
+// made black is added over it.
+void DrawMaskedDib(HDC DC, const void* Bits, const BITMAPINFO* Info, const TPngImage& Image, const TRect& R)
 {
     const int W = R.Width();
     const int H = R.Height();
     if (W <= 0 || H <= 0)
         return;
     CheckSurfaceSize(W, H);
+    TPngScratchSurface Key(DC, KeyBitmap(Image));
     const int SW = std::abs(Info->bmiHeader.biWidth);
     const int SH = std::abs(Info->bmiHeader.biHeight);
-    // A screen bitmap, so that the key colour is looked for in full colour also when DC
-    // holds fewer colours.
     HDC Screen = GetDC(nullptr);
     HBITMAP Device = CreateDIBitmap(Screen, &Info->bmiHeader, CBM_INIT, Bits, Info, DIB_RGB_COLORS);
     ReleaseDC(nullptr, Screen);
@@ -198,10 +213,9 @@ void DrawMaskedDib(HDC DC, const void* Bits, const BITMAPINFO* Info, COLORREF Ke
     TPngScratchSurface Mask(DC, CreateBitmap(W, H, 1, 1, nullptr));
     TPngScratchSurface Inverted(DC, CreateBitmap(W, H, 1, 1, nullptr));
     TPngScratchSurface Result(DC, CreateCompatibleBitmap(DC, W, H));
-    // Colour to monochrome: white exactly where the source has its background colour.
-    const COLORREF OldBack = SetBkColor(Source.DC(), KeyColour);
-    StretchBlt(Mask.DC(), 0, 0, W, H, Source.DC(), 0, 0, SW, SH, SRCCOPY);
-    SetBkColor(Source.DC(), OldBack);
+    // The mask is white exactly where the key pixels fall; they were told from the raw
+    // samples, where two colours that gamma or the stored high byte makes equal differ.
+    StretchBlt(Mask.DC(), 0, 0, W, H, Key.DC(), 0, 0, SW, SH, SRCCOPY);
     BitBlt(Inverted.DC(), 0, 0, W, H, Mask.DC(), 0, 0, NOTSRCCOPY);
     BitBlt(Result.DC(), 0, 0, W, H, DC, R.Left, R.Top, SRCCOPY);
     BitBlt(Result.DC(), 0, 0, W, H, Mask.DC(), 0, 0, SRCAND);
@@ -288,7 +302,17 @@ void DrawPartialTransparent(const TPngImage& Image, HDC DC, TRect R)
 }
 }  // namespace
 
-TPngPicture::TPngPicture() : FImage([] { return std::make_unique<TPngDibStore>(); }) {}
+TPngPicture::TPngPicture()
+    : FImage([] { return std::make_unique<TPngDibStore>(); }), FImageCanvas(New<TCanvas>())
+{
+}
+
+TCanvas* TPngPicture::ImageCanvas()
+{
+    const TChunkIHDR* Header = FImage.HasHeader() ? FImage.HeaderChunk() : nullptr;
+    FImageCanvas->SetHandle(Header && Header->Store() ? DibStoreOf(Header)->DC() : nullptr);
+    return FImageCanvas.get();
+}
 
 void TPngPicture::SetSize(int AWidth, int AHeight)
 {
@@ -309,25 +333,28 @@ void TPngPicture::LoadFromStream(TStream* Stream)
 
 void TPngPicture::Draw(TCanvas* Canvas, const TRect& R)
 {
-    if (!FImage.HasHeader())
+    // A header whose image could not be made holds no pixels either.
+    if (FImage.Width() == 0 || FImage.Height() == 0)
         return;
+    HDC DC = Canvas->Handle();
+    const TPngTransparency Mode = FImage.TransparencyMode();
+    if (Mode == ptPartial) {
+        DrawPartialTransparent(FImage, DC, R);
+        return;
+    }
     const TChunkIHDR* Header = FImage.HeaderChunk();
     const TPngDibInfo& Info = Header->DibInfo();
     std::vector<uint8_t> Buffer = BitmapInfoOf(Info);
     auto* Bmi = reinterpret_cast<BITMAPINFO*>(Buffer.data());
-    HDC DC = Canvas->Handle();
     const uint8_t* Bits = Header->PixelRow(Header->Height() - 1);
-    switch (FImage.TransparencyMode()) {
-    case ptNone: {
-        const int OldMode = SetStretchBltMode(DC, COLORONCOLOR);
-        StretchDIBits(DC, R.Left, R.Top, R.Width(), R.Height(), 0, 0, Info.Width, Info.Height, Bits, Bmi,
-                      DIB_RGB_COLORS, SRCCOPY);
-        SetStretchBltMode(DC, OldMode);
-        break;
+    if (Mode == ptBit) {
+        DrawMaskedDib(DC, Bits, Bmi, FImage, R);
+        return;
     }
-    case ptBit: DrawMaskedDib(DC, Bits, Bmi, COLORREF(FImage.TransparentColor()), R); break;
-    case ptPartial: DrawPartialTransparent(FImage, DC, R); break;
-    }
+    const int OldMode = SetStretchBltMode(DC, COLORONCOLOR);
+    StretchDIBits(DC, R.Left, R.Top, R.Width(), R.Height(), 0, 0, Info.Width, Info.Height, Bits, Bmi, DIB_RGB_COLORS,
+                  SRCCOPY);
+    SetStretchBltMode(DC, OldMode);
 }
 
 // ---- transparency, pixels and conversions ----

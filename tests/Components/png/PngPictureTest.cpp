@@ -146,6 +146,16 @@ std::vector<TDrawCase> DrawCases()
          TwoRows(2, 8, 0, {10, 77}, {200, 77}, {{"tRNS", {0, 77}}}),
          ptBit,
          {Argb(255, 10, 10, 10), 0, Argb(255, 200, 200, 200), 0}},
+        // Through this gamma 254 shows as 255, the key, and stays opaque.
+        {"RGB key by the raw samples",
+         TwoRows(2, 8, 2, {254, 254, 254, 255, 255, 255}, {255, 255, 255, 254, 254, 254},
+                 {{"gAMA", Gamma100000}, {"tRNS", {0, 255, 0, 255, 0, 255}}}),
+         ptBit,
+         {Argb(255, 255, 255, 255), 0, 0, Argb(255, 255, 255, 255)}},
+        {"grey key of 16 bits by its low byte",
+         TwoRows(2, 16, 0, {0xFF, 0, 0xFF, 0xFF}, {0xFF, 0xFF, 0x10, 0}, {{"tRNS", {0xFF, 0xFF}}}),
+         ptBit,
+         {Argb(255, 255, 255, 255), 0, 0, Argb(255, 16, 16, 16)}},
         {"palette key",
          TwoRows(2, 4, 3, {0x01}, {0x23}, {{"PLTE", Palette(4)}, {"tRNS", {255, 255, 0}}}),
          ptBit,
@@ -442,6 +452,25 @@ TEST(PngPicture, SetPaletteTakesTheHandleOfAnIndexedImage)
     EXPECT_NE(DeleteObject(Kept), 0);
     Owned<TPngPicture> Empty(New<TPngPicture>());
     EXPECT_THROW(Empty->Palette(), EPNGHeaderNotPresent);
+}
+
+TEST(PngPicture, APaletteThatCannotBeMadeLeavesTheOneBeforeDeselectedAndFreed)
+{
+    auto Png = LoadedPicture(TwoRows(2, 8, 3, {0, 1}, {1, 0}, {{"PLTE", Palette(2)}}));
+    HPALETTE Before = Png->Palette();
+    ASSERT_NE(Before, nullptr);
+    HDC Image = Png->ImageCanvas()->Handle();
+    EXPECT_EQ(GetCurrentObject(Image, OBJ_PAL), Before);
+    // No logical palette has no entries.
+    Png->Image().SetPalette({});
+    EXPECT_EQ(Png->Palette(), nullptr);
+    EXPECT_EQ(GetObjectType(Before), 0u);
+    const HGDIOBJ Selected = GetCurrentObject(Image, OBJ_PAL);
+    EXPECT_NE(Selected, Before);
+    EXPECT_EQ(GetObjectType(Selected), DWORD(OBJ_PAL));
+    TSurface Surface(2, 2);
+    Png->Draw(Surface.Canvas(), TRect{0, 0, 2, 2});
+    EXPECT_EQ(Surface.Pixel(1, 0), 0u);
 }
 
 TEST(PngPicture, SetSizeResizesTheCanvas)
