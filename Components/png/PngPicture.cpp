@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Components/png/PngErrors.h"
@@ -224,6 +225,57 @@ void DrawMaskedDib(HDC DC, const void* Bits, const BITMAPINFO* Info, const TPngI
     BitBlt(DC, R.Left, R.Top, W, H, Result.DC(), 0, 0, SRCCOPY);
 }
 
+// The one temporary 32-bit bitmap that blended drawing works in, top-down in a memory
+// context. Making a bitmap and a context costs many times what blending a glyph does, so
+// the thread keeps its surface between drawings and only makes a larger one when a drawing
+// needs it; beyond KeptPixels a drawing makes its own and lets it go again.
+class TBlendSurface {
+public:
+    static constexpr int64_t KeptPixels = 256 * 256;
+
+    // The kept surface, at least W × H; or, beyond KeptPixels, Own made that size.
+    static TBlendSurface& For(int W, int H, std::optional<TBlendSurface>& Own)
+    {
+        if (int64_t(W) * H > KeptPixels)
+            return Own.emplace(W, H);
+        thread_local std::optional<TBlendSurface> Kept;
+        if (!Kept || Kept->FWidth < W || Kept->FHeight < H) {
+            const int KeptWidth = Kept ? std::max(Kept->FWidth, W) : W;
+            const int KeptHeight = Kept ? std::max(Kept->FHeight, H) : H;
+            Kept.reset();
+            Kept.emplace(KeptWidth, KeptHeight);
+        }
+        return *Kept;
+    }
+
+    TBlendSurface(int W, int H) : FWidth(W), FHeight(H), FSurface(nullptr, NewSection(W, H, FBits)) {}
+
+    HDC DC() const { return FSurface.DC(); }
+    // Row Y's pixels: blue, green, red and a fourth byte each.
+    uint8_t* Row(int Y) const { return FBits + size_t(Y) * size_t(FWidth) * 4; }
+
+private:
+    static HBITMAP NewSection(int W, int H, uint8_t*& Bits)
+    {
+        BITMAPINFO Bmi{};
+        Bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        Bmi.bmiHeader.biWidth = W;
+        Bmi.bmiHeader.biHeight = -H;
+        Bmi.bmiHeader.biPlanes = 1;
+        Bmi.bmiHeader.biBitCount = 32;
+        Bmi.bmiHeader.biCompression = BI_RGB;
+        void* Section = nullptr;
+        HBITMAP Bitmap = CreateDIBSection(nullptr, &Bmi, DIB_RGB_COLORS, &Section, nullptr, 0);
+        Bits = static_cast<uint8_t*>(Section);
+        return Bitmap;
+    }
+
+    int FWidth;
+    int FHeight;
+    uint8_t* FBits = nullptr;
+    TPngScratchSurface FSurface;
+};
+
 // D := (S × A + (255 - A) × D + 255) div 256.
 void BlendChannel(uint8_t& Destination, uint8_t Source, uint8_t Alpha)
 {
@@ -250,15 +302,8 @@ void DrawPartialTransparent(const TPngImage& Image, HDC DC, TRect R)
     const double RX = double(W) / SW;
     const double RY = double(H) / SH;
 
-    BITMAPINFO Bmi{};
-    Bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    Bmi.bmiHeader.biWidth = W;
-    Bmi.bmiHeader.biHeight = -H;
-    Bmi.bmiHeader.biPlanes = 1;
-    Bmi.bmiHeader.biBitCount = 32;
-    Bmi.bmiHeader.biCompression = BI_RGB;
-    void* Bits = nullptr;
-    TPngScratchSurface Surface(DC, CreateDIBSection(DC, &Bmi, DIB_RGB_COLORS, &Bits, nullptr, 0));
+    std::optional<TBlendSurface> Own;
+    const TBlendSurface& Surface = TBlendSurface::For(W, H, Own);
     BitBlt(Surface.DC(), 0, 0, W, H, DC, R.Left, R.Top, SRCCOPY);
     GdiFlush();
 
@@ -268,11 +313,11 @@ void DrawPartialTransparent(const TPngImage& Image, HDC DC, TRect R)
     if (ColorType == 3)
         for (uint32_t I = 0; I < 256; ++I)
             Entries[I] = Image.PaletteEntry(I);
-    auto* Pixel = static_cast<uint8_t*>(Bits);
     for (int Y = 0; Y < H; ++Y) {
         const uint32_t SY = Stretch ? std::min(uint32_t(std::trunc(Y / RY)), SH - 1) : uint32_t(Y);
         const uint8_t* Row = Header->PixelRow(SY);
         const uint8_t* Alpha = Header->AlphaRow(SY);
+        uint8_t* Pixel = Surface.Row(Y);
         for (int X = 0; X < W; ++X, Pixel += 4) {
             const uint32_t SX = Stretch ? std::min(uint32_t(std::trunc(X / RX)), SW - 1) : uint32_t(X);
             if (ColorType == 3) {
@@ -302,10 +347,7 @@ void DrawPartialTransparent(const TPngImage& Image, HDC DC, TRect R)
 }
 }  // namespace
 
-TPngPicture::TPngPicture()
-    : FImage([] { return std::make_unique<TPngDibStore>(); }), FImageCanvas(New<TCanvas>())
-{
-}
+TPngPicture::TPngPicture() : FImage([] { return std::make_unique<TPngDibStore>(); }), FImageCanvas(New<TCanvas>()) {}
 
 TCanvas* TPngPicture::ImageCanvas()
 {

@@ -146,16 +146,6 @@ std::vector<TDrawCase> DrawCases()
          TwoRows(2, 8, 0, {10, 77}, {200, 77}, {{"tRNS", {0, 77}}}),
          ptBit,
          {Argb(255, 10, 10, 10), 0, Argb(255, 200, 200, 200), 0}},
-        // Through this gamma 254 shows as 255, the key, and stays opaque.
-        {"RGB key by the raw samples",
-         TwoRows(2, 8, 2, {254, 254, 254, 255, 255, 255}, {255, 255, 255, 254, 254, 254},
-                 {{"gAMA", Gamma100000}, {"tRNS", {0, 255, 0, 255, 0, 255}}}),
-         ptBit,
-         {Argb(255, 255, 255, 255), 0, 0, Argb(255, 255, 255, 255)}},
-        {"grey key of 16 bits by its low byte",
-         TwoRows(2, 16, 0, {0xFF, 0, 0xFF, 0xFF}, {0xFF, 0xFF, 0x10, 0}, {{"tRNS", {0xFF, 0xFF}}}),
-         ptBit,
-         {Argb(255, 255, 255, 255), 0, 0, Argb(255, 16, 16, 16)}},
         {"palette key",
          TwoRows(2, 4, 3, {0x01}, {0x23}, {{"PLTE", Palette(4)}, {"tRNS", {255, 255, 0}}}),
          ptBit,
@@ -181,6 +171,16 @@ std::vector<TDrawCase> DrawCases()
          TwoRows(2, 8, 3, {0, 5}, {1, 5}, {{"PLTE", Palette(2)}, {"tRNS", {255, 128, 10, 20, 30, 40}}}),
          ptPartial,
          {0xFF000000 | E0, Argb(40, 0, 0, 0), 0x80000000 | E1, Argb(40, 0, 0, 0)}},
+        // Through this gamma 254 shows as 255, the key, and stays opaque.
+        {"RGB key by the raw samples",
+         TwoRows(2, 8, 2, {254, 254, 254, 255, 255, 255}, {255, 255, 255, 254, 254, 254},
+                 {{"gAMA", Gamma100000}, {"tRNS", {0, 255, 0, 255, 0, 255}}}),
+         ptBit,
+         {Argb(255, 255, 255, 255), 0, 0, Argb(255, 255, 255, 255)}},
+        {"grey key of 16 bits by its low byte",
+         TwoRows(2, 16, 0, {0xFF, 0, 0xFF, 0xFF}, {0xFF, 0xFF, 0x10, 0}, {{"tRNS", {0xFF, 0xFF}}}),
+         ptBit,
+         {Argb(255, 255, 255, 255), 0, 0, Argb(255, 16, 16, 16)}},
     };
 }
 }  // namespace
@@ -203,6 +203,26 @@ TEST(PngPicture, DrawingShowsEachPixelByTheTransparencyModeAtOneAndTwoTimesTheSi
                         Inside ? Blended(C.Shown[size_t((Y - 1) / Scale * 2 + (X - 1) / Scale)], Under) : Under;
                     EXPECT_EQ(Surface.Pixel(X, Y), Expected) << "pixel " << X << "," << Y;
                 }
+        }
+}
+
+TEST(PngPicture, BlendingKeepsToTheClipRectangleAndFollowsTheWindowOrigin)
+{
+    const TDrawCase C = DrawCases()[6];
+    ASSERT_EQ(std::string(C.Name), "RGB alpha");
+    auto Png = LoadedPicture(C.File);
+    TSurface Surface(5, 4);
+    HDC DC = Surface.Canvas()->Handle();
+    // Logical (X, Y) is pixel (X + 1, Y + 1); the clip takes pixel columns 2 and 3.
+    SetWindowOrgEx(DC, -1, -1, nullptr);
+    IntersectClipRect(DC, 1, 0, 3, 3);
+    Png->Draw(Surface.Canvas(), TRect{0, 0, 2, 2});
+    for (int Y = 0; Y < Surface.Height(); ++Y)
+        for (int X = 0; X < Surface.Width(); ++X) {
+            const uint32_t Under = TSurface::Background(X, Y);
+            const bool Inside = X == 2 && (Y == 1 || Y == 2);
+            EXPECT_EQ(Surface.Pixel(X, Y), Inside ? Blended(C.Shown[size_t((Y - 1) * 2 + 1)], Under) : Under)
+                << "pixel " << X << "," << Y;
         }
 }
 
