@@ -65,7 +65,7 @@ void TToolWindow::Dispatch(TMessage& Message)
     case WM_NCCALCSIZE: {
         inherited::Dispatch(Message);
         const TRect Edges = EdgeFrame();
-        auto* R = reinterpret_cast<RECT*>(Message.LParam);
+        RECT* R = TWMNCCalcSize{Message}.ClientRect();
         R->left += Edges.Left;
         R->top += Edges.Top;
         R->right -= Edges.Right;
@@ -718,7 +718,7 @@ void TToolBar::WndProc(TMessage& Message)
     // only mark the places.
     const bool Mouse = Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST && Message.Msg != WM_MOUSEWHEEL;
     if (Mouse && HandleAllocated()) {
-        const TPoint At{static_cast<int16_t>(Message.LParam & 0xFFFF), static_cast<int16_t>((Message.LParam >> 16) & 0xFFFF)};
+        const TPoint At = TWMMouse{Message}.Pos();
         if (Is<TToolButton>(ControlAtPos(At, true))) {
             TControl::WndProc(Message);
             return;

@@ -485,8 +485,8 @@ void TXcCustomCalendar::Dispatch(TMessage& Message)
         if (Showing() && !Focused() && CanFocus())
             SetFocus();
         TXcCustomPanelFill::Dispatch(Message);
-        const int X = static_cast<int16_t>(LOWORD(Message.LParam));
-        const int Y = static_cast<int16_t>(HIWORD(Message.LParam));
+        const int X = TWMMouse{Message}.XPos();
+        const int Y = TWMMouse{Message}.YPos();
         SelectAt(X, Y);
         Fire(OnMouseClick, this, mbLeft, TShiftState{}, X, Y);
         return;

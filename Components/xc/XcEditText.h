@@ -178,6 +178,14 @@ public:
     void MouseReleased();
 
 private:
+    // The keys of HandleEditKey that take more than one call.
+    void BackspaceKey();
+    void LeftKey(bool Ctrl, bool Shift);
+    void RightKey(bool Ctrl, bool Shift);
+    void InsertKey(bool Ctrl, bool Shift);
+    void DeleteKey(bool Shift);
+    // Ctrl+A, C, V and X; true when the key was used up.
+    bool ControlLetterKey(char Letter);
     void Replace(std::string S, bool MayOverwrite);
     void WidenRange(bool MayOverwrite);
     void Record(std::unique_ptr<TXcUndoRecord> R);

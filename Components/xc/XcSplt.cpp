@@ -964,8 +964,7 @@ void TXcSplitterPanel::DrawDragLines()
 void TXcSplitterPanel::HitTest(TMessage& Message)
 {
     inherited::Dispatch(Message);
-    FLastPoint = ScreenToClient(
-        TPoint{static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam))});
+    FLastPoint = ScreenToClient(TWMNCHitTest{Message}.Pos());
 }
 
 bool TXcSplitterPanel::SetSplitCursor()
@@ -1006,7 +1005,7 @@ void TXcSplitterPanel::Dispatch(TMessage& Message)
     case WM_NCHITTEST: HitTest(Message); return;
     case WM_SETCURSOR: {
         bool Handled = false;
-        if (LOWORD(Message.LParam) == HTCLIENT) {
+        if (TWMSetCursor{Message}.HitTest() == HTCLIENT) {
             Handled = SetSplitCursor();
             if (!Designing())
                 FLastPoint = TPoint{-1, -1};
