@@ -305,6 +305,13 @@ struct TWMScroll {
     void SetResult(intptr_t Value) { Message.Result = Value; }
 };
 
+// WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED: the window's new place, which the
+// changing message may still alter.
+struct TWMWindowPosMsg {
+    TMessage& Message;
+    WINDOWPOS* WindowPos() const { return reinterpret_cast<WINDOWPOS*>(Message.LParam); }
+};
+
 // WM_PAINT as a control receives it from its parent: a device context in WParam (0 when
 // the window paints itself).
 struct TWMPaint {

@@ -345,6 +345,17 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, PortModeChosenInItsCellReachesTheBoxAsK
     const int ItemHeight = static_cast<int>(SendMessageA(Choices, LB_GETITEMHEIGHT, 0, 0));
     EXPECT_GE(Dropped.bottom, 4 * ItemHeight - 2);
     EXPECT_LT(Dropped.bottom, 5 * ItemHeight);
+    // It opens right under the cell, whose editor is no more than 2 pixels taller than
+    // the row (the height of its font's line), and shows every mode in full.
+    RECT Opened{};
+    GetWindowRect(Choices, &Opened);
+    POINT RowBottom{Mode.x, (Mode.y / RowHeight + 1) * RowHeight};
+    ClientToScreen(Program.Tree(), &RowBottom);
+    EXPECT_GE(Opened.top, RowBottom.y);
+    EXPECT_LE(Opened.top, RowBottom.y + 2);
+    const TScreenImage Modes = TScreenImage::OfClient(Choices);
+    for (const char* Shown : {"Disabled", "DMX Out", "DMX In", "Pipe other port"})
+        EXPECT_EQ(Modes.Find(Shown, RowFont()).size(), 1u) << Shown;
     ClickAt(Choices, {DmxIn[0].x + 4, DmxIn[0].y + 4});
 
     // Opcode 2, the MAC, four zero bytes, then both ports' records as the box reported
