@@ -450,6 +450,25 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, InvalidSetIpEntryKeepsTheDialogOpenAndS
         TypeInto(Octets[Entry.Octet], Before[Entry.Octet]);
     }
 
+    // Addresses the box could not be reached at: its network's own address and its
+    // broadcast address, and netmasks that leave no address for it (none, /31, /32).
+    const std::vector<std::string> Unusable[] = {
+        {"127", "0", "0", "0", "255", "255", "255", "0"},
+        {"127", "0", "0", "255", "255", "255", "255", "0"},
+        {"127", "0", "0", "61", "0", "0", "0", "0"},
+        {"127", "0", "0", "61", "255", "255", "255", "254"},
+        {"127", "0", "0", "61", "255", "255", "255", "255"},
+    };
+    for (const std::vector<std::string>& Entry : Unusable) {
+        const std::vector<std::string> Before = OctetTexts(Octets);
+        for (size_t I = 0; I < Octets.size(); ++I)
+            if (Before[I] != Entry[I])
+                TypeInto(Octets[I], Entry[I]);
+        ClickAt(Ok, ClientCentre(Ok));
+        EXPECT_FALSE(WaitFor([&] { return !IsWindowVisible(SetIp); }, 1000)) << Entry[3] << "/" << Entry[7];
+        EXPECT_EQ(OctetTexts(Octets), Entry);
+    }
+
     // Leaving the dialog through its close box (Alt+F4) sends nothing either.
     BringToFront(SetIp);
     PressKey(VK_F4, {VK_MENU});
