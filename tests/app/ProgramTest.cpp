@@ -90,6 +90,15 @@ std::vector<std::string> OctetTexts(const std::vector<HWND>& Octets)
     return Texts;
 }
 
+// The shape the mouse pointer has on the screen now.
+HCURSOR PointerShape()
+{
+    CURSORINFO Info{};
+    Info.cbSize = sizeof Info;
+    GetCursorInfo(&Info);
+    return Info.hCursor;
+}
+
 // The rows that show Text, each once.
 std::vector<int> RowsShowing(const TScreenImage& List, const std::string& Text)
 {
@@ -286,6 +295,34 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, IdentifyFromTheContextMenuSendsKoIdenti
     // Opcode 5 and the MAC, nothing more; a box found by multicast is told through the group.
     EXPECT_EQ(Control.WaitHex(1, "KO_Identify", "", Since), (std::vector<std::string>{"0500024b45100011"}));
     EXPECT_EQ(Control.LoggedDestinations("KO_Identify", Since), (std::vector<std::string>{"237.1.1.1:37895"}));
+}
+
+TEST_F(TarnBrowserBesideTheBoxSimulator, ABoxsRowDraggedOntoAnotherIsTakenByNeitherAndChangesNothing)
+{
+    ASSERT_TRUE(Control.AddBox(MacOf(0x10, 0x31), "kel2-10,name=Stage Left"));
+    ASSERT_TRUE(Control.AddBox(MacOf(0x80, 0x32), "kel8,name=Dimmer Rack"));
+    ASSERT_TRUE(Program.Start());
+    ASSERT_TRUE(ListShows({"Stage Left", "Dimmer Rack"}));
+    const int Since = Control.NextLogIndex();
+    POINT From, To;
+    ASSERT_TRUE(PlaceInList("Stage Left", From));
+    ASSERT_TRUE(PlaceInList("Dimmer Rack", To));
+    ASSERT_TRUE(BringToFront(Program.MainWindow()));
+
+    // While the button is held the pointer shows that a row is being dragged.
+    const HCURSOR Resting = PointerShape();
+    HCURSOR Dragging = Resting;
+    DragAt(Program.Tree(), {From.x + 4, From.y + 4}, {To.x + 4, To.y + 4}, [&] { Dragging = PointerShape(); });
+    EXPECT_NE(Dragging, Resting);
+    // A box takes no drop, nor does the list's root: no drop menu opens and the list
+    // keeps its two boxes, with no copy.
+    EXPECT_FALSE(WaitFor([&] { return Program.OpenPopupMenu() != nullptr; }, 1500));
+    EXPECT_TRUE(ListShows({"Stage Left", "Dimmer Rack"}));
+    EXPECT_EQ(ShownRows(List()), 2);
+    EXPECT_TRUE(List().Find("Copy of Stage Left", RowFont()).empty());
+    for (const char* Command : {"KO_SetName", "KO_SetPorts", "KO_SetIp", "KO_Identify"})
+        EXPECT_TRUE(Control.LoggedDestinations(Command, Since).empty()) << Command;
+    EXPECT_TRUE(Program.Running());
 }
 
 TEST_F(TarnBrowserBesideTheBoxSimulator, NameTypedIntoItsCellReachesTheBoxAsKoSetName)
