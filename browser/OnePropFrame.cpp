@@ -1,3 +1,4 @@
+#include "Components/skins/kFrameAdapter.h"
 #include "browser/OnePropFrame.h"
 
 #include "browser/BitSetEditor.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Forms.h"
+#include "platform/ImageList.h"
 #include "platform/SysUtils.h"
 
 void InitCommonControl(uint32_t Classes)

@@ -1,3 +1,4 @@
+#include "platform/ImageList.h"
 #include "platform/ToolWin.h"
 
 #include <algorithm>
