@@ -1,12 +1,9 @@
 #include "Components/xc/XcEditText.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "Components/xc/XcClass.h"
 #include "platform/AnsiText.h"
 
 namespace {
@@ -17,13 +14,6 @@ constexpr char EditLF = '\n';
 void FreeUndoRecord(TObject*, void* Item)
 {
     delete static_cast<TXcUndoRecord*>(Item);
-}
-
-// Through the OEM character set and back, as a DOS program would see the text.
-void RoundTripOem(std::string& S)
-{
-    CharToOemBuffA(S.data(), S.data(), static_cast<DWORD>(S.size()));
-    OemToCharBuffA(S.data(), S.data(), static_cast<DWORD>(S.size()));
 }
 
 }  // namespace
@@ -145,7 +135,7 @@ void TXcEditText::Replace(std::string S, bool MayOverwrite)
     if (!FHost.CanChange(S))
         return;
     if (FOEMConvert && !S.empty())
-        RoundTripOem(S);
+        FHost.ConvertThroughOem(S);
     FHost.BeginChange();
     auto R = std::make_unique<TXcUndoRecord>();
     R->CursorPos = FCursorPos;
@@ -381,7 +371,7 @@ void TXcEditText::HandleEditKey(uint16_t& Key)
     const bool Ctrl = HostFlag(esCtrl);
     const bool Shift = HostFlag(esShift);
     switch (Key) {
-    case VK_BACK:
+    case ekBack:
         if (!UserMayEdit() || FSelStart < 1 || (FCursorPos == 1 && FSelStart == 1 && FSelLength == 0))
             break;
         if (FSelLength == 0 || FHost.IsAutoCompleting()) {
@@ -390,19 +380,19 @@ void TXcEditText::HandleEditKey(uint16_t& Key)
         }
         ReplaceSelection("");
         break;
-    case VK_RETURN:
+    case ekReturn:
         if (FTabOnEnter && !Ctrl)
             FHost.FocusNextControl();
         break;
-    case VK_ESCAPE: SetSelLength(0); break;
-    case VK_END: LineEnd(); break;
-    case VK_HOME:
+    case ekEscape: SetSelLength(0); break;
+    case ekEnd: LineEnd(); break;
+    case ekHome:
         if (Ctrl)
             SetCursorPos(1);
         else
             LineStart();
         break;
-    case VK_LEFT:
+    case ekLeft:
         if (FCursorPos > 1) {
             SetCursorPos(FCursorPos - (At(FCursorPos - 1) == EditLF ? 2 : 1));
             if (Ctrl)
@@ -411,7 +401,7 @@ void TXcEditText::HandleEditKey(uint16_t& Key)
             SetSelLength(0);
         }
         break;
-    case VK_RIGHT:
+    case ekRight:
         if (!FText.empty() && FCursorPos <= Length()) {
             SetCursorPos(FCursorPos + (Holds(FCursorPos + 1) && At(FCursorPos + 1) == EditLF ? 2 : 1));
             if (Ctrl)
@@ -420,7 +410,7 @@ void TXcEditText::HandleEditKey(uint16_t& Key)
             SetSelLength(0);
         }
         break;
-    case VK_INSERT:
+    case ekInsert:
         if (Shift) {
             if (UserMayEdit())
                 PasteFromClipboard();
@@ -430,7 +420,7 @@ void TXcEditText::HandleEditKey(uint16_t& Key)
             FHost.SetEditState(FHost.EditState() ^ esInsert);
         }
         break;
-    case VK_DELETE:
+    case ekDelete:
         if (!UserMayEdit())
             break;
         if (Shift) {
