@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/CounterGuard.h"
 #include "platform/Forms.h"
 #include "platform/ImageList.h"
 #include "platform/SysUtils.h"
@@ -715,19 +716,15 @@ void TPageControl::RebuildPageTabs()
 {
     if (ComponentState().Contains(csDestroying))
         return;
-    FTabsChanging = true;
-    try {
+    {
+        const TFlagGuard Changing(FTabsChanging);
         Tabs()->BeginUpdate();
         Tabs()->Clear();
         for (TTabSheet* Page : FPages)
             if (Page->FTabVisible)
                 Tabs()->AddObject(Page->Caption(), Page);
         Tabs()->EndUpdate();
-    } catch (...) {
-        FTabsChanging = false;
-        throw;
     }
-    FTabsChanging = false;
     SetTabIndex(FActivePage ? FActivePage->TabIndex() : -1);
     Realign();
 }
