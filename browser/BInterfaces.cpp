@@ -20,25 +20,6 @@ constexpr int ItemImageWidth = 32;
 // The item index that CB_GETITEMHEIGHT and CB_SETITEMHEIGHT take for the closed box's field.
 constexpr WPARAM SelectionField = static_cast<WPARAM>(-1);
 
-bool IsEditKind(TSFieldKind Kind)
-{
-    switch (Kind) {
-    case FK_Text:
-    case FK_Byte:
-    case FK_Word:
-    case FK_SmallInt:
-    case FK_Integer:
-    case FK_LongWord:
-    case FK_TimeDate:
-    case FK_Single:
-    case FK_Pros1000:
-    case FK_ProsWord:
-    case FK_CalibrateValue:
-    case FK_ShortInt: return true;
-    default: return false;
-    }
-}
-
 bool IsComboKind(TSFieldKind Kind)
 {
     return Kind == FK_WordKind || Kind == FK_ByteKind || Kind == FK_IntegerKind || Kind == FK_PackedPalettes;
@@ -233,7 +214,7 @@ TCustomTarnEditLink::TCustomTarnEditLink(TTarnBrowser* ABrowser, TkaInIncField O
 TWinControl* TCustomTarnEditLink::CreateEditor(const TkaInIncField& OnIncField, const TkaOnSetField& OnSetField)
 {
     const TSFieldKind Kind = FParam.FieldKind;
-    if (IsEditKind(Kind)) {
+    if (IsPlainEditKind(Kind) || IsScaledEditKind(Kind)) {
         auto* Edit = New<TBEdit>(this);
         Edit->SetFieldKind(Kind);
         Edit->SetFieldId(FParam.FieldId);

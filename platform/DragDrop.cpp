@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/Forms.h"
+#include "platform/ImageList.h"
 #include "platform/UtilWindow.h"
 
 namespace {

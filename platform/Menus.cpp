@@ -6,6 +6,7 @@
 #include "platform/ActnList.h"
 #include "platform/AnsiText.h"
 #include "platform/Forms.h"
+#include "platform/ImageList.h"
 #include "platform/SysUtils.h"
 #include "platform/UtilWindow.h"
 

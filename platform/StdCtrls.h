@@ -132,8 +132,6 @@ public:
 // ---------------------------------------------------------------------------------------
 // Edits
 
-enum TEditCharCase : uint8_t { ecNormal, ecUpperCase, ecLowerCase };
-
 // A single-line edit (the platform's edit control). OnChange fires for every change of
 // the text, typed or set.
 class TCustomEdit : public TWinControl {

@@ -8,6 +8,7 @@
 
 #include "platform/Application.h"
 #include "platform/ControlsShared.h"
+#include "platform/CounterGuard.h"
 #include "platform/DragDrop.h"
 #include "platform/Forms.h"
 #include "platform/UtilWindow.h"
@@ -382,11 +383,7 @@ void TWinControl::WMContextMenuWin(TMessage& Message)
     TWMContextMenu Menu{Message};
     if (!FAskingChildForContext && Menu.Result() == 0 && !Menu.FromKeyboard())
         if (TControl* Child = ControlAtPos(ScreenToClient(Menu.Pos()), false)) {
-            struct TReset {
-                bool& Flag;
-                ~TReset() { Flag = false; }
-            } Reset{FAskingChildForContext};
-            FAskingChildForContext = true;
+            const TFlagGuard Asking(FAskingChildForContext);
             Message.Result = Child->Perform(WM_CONTEXTMENU, Message.WParam, Message.LParam);
             return;
         }

@@ -12,6 +12,7 @@
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeHeaderStream.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
+#include "platform/CounterGuard.h"
 #include "platform/Format.h"
 
 TDataTreeColumns::TDataTreeColumns(TDTHeader* AHeader) : FHeader(AHeader), FHeaderBitmap(New<TBitmap>())
@@ -55,24 +56,18 @@ void TDataTreeColumns::Delete(int Index)
 
 void TDataTreeColumns::Clear()
 {
-    FClearing = true;
-    try {
-        FHoverIndex = FDownIndex = FTrackIndex = FClickIndex = NoColumn;
-        if (!FHeader->FStates.Contains(hsLoading)) {
-            FHeader->FAutoSizeIndex = NoColumn;
-            FHeader->FMainColumn = NoColumn;
-            FHeader->FSortColumn = NoColumn;
-        }
-        if (!FItems.empty())
-            Updating(this, [&] {
-                while (!FItems.empty())
-                    FItems.back()->Free();
-            });
-    } catch (...) {
-        FClearing = false;
-        throw;
+    const TFlagGuard Clearing(FClearing);
+    FHoverIndex = FDownIndex = FTrackIndex = FClickIndex = NoColumn;
+    if (!FHeader->FStates.Contains(hsLoading)) {
+        FHeader->FAutoSizeIndex = NoColumn;
+        FHeader->FMainColumn = NoColumn;
+        FHeader->FSortColumn = NoColumn;
     }
-    FClearing = false;
+    if (!FItems.empty())
+        Updating(this, [&] {
+            while (!FItems.empty())
+                FItems.back()->Free();
+        });
 }
 
 void TDataTreeColumns::BeginUpdate()

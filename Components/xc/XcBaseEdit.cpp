@@ -17,6 +17,11 @@
 #include "platform/SysUtils.h"
 #include "platform/Themes.h"
 
+// The text model names the platform's key numbers without the platform's headers.
+static_assert(ekBack == VK_BACK && ekReturn == VK_RETURN && ekEscape == VK_ESCAPE && ekEnd == VK_END &&
+              ekHome == VK_HOME && ekLeft == VK_LEFT && ekRight == VK_RIGHT && ekInsert == VK_INSERT &&
+              ekDelete == VK_DELETE);
+
 namespace {
 
 constexpr uint16_t EditSelectionTimerInterval = 200;
@@ -200,6 +205,12 @@ void TXcBaseEdit::FocusNextControl()
 {
     if (HandleAllocated())
         SendMessageA(GetAncestor(Handle(), GA_ROOT), WM_NEXTDLGCTL, 0, 0);
+}
+
+void TXcBaseEdit::ConvertThroughOem(std::string& S)
+{
+    CharToOemBuffA(S.data(), S.data(), static_cast<DWORD>(S.size()));
+    OemToCharBuffA(S.data(), S.data(), static_cast<DWORD>(S.size()));
 }
 
 void TXcBaseEdit::TextDragStarted()

@@ -205,6 +205,7 @@ private:
     bool ClipboardHasText() override;
     void SetClipboardText(const std::string& Text) override;
     void FocusNextControl() override;
+    void ConvertThroughOem(std::string& S) override;
     void TextDragStarted() override;
     void TextDragEnded() override;
 

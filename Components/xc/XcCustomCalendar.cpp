@@ -11,6 +11,7 @@
 #include "Components/xc/XcSpeedButton.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/CounterGuard.h"
 #include "platform/DateTime.h"
 #include "platform/Graphics.h"
 #include "platform/HintWindow.h"
@@ -644,11 +645,7 @@ void TXcCustomCalendar::Paint()
 {
     if (!CanDraw() || FPainting || FAligning)
         return;
-    FPainting = true;
-    struct TPaintingGuard {
-        bool& Flag;
-        ~TPaintingGuard() { Flag = false; }
-    } Guard{FPainting};
+    const TFlagGuard Painting(FPainting);
     TXcCustomPanelFill::Paint();
     if (!FHeader->Elements().Empty()) {
         TRect Inner;
@@ -828,11 +825,7 @@ void TXcCustomCalendar::CreateWnd()
 
 void TXcCustomCalendar::AlignControls(TControl*, TRect&)
 {
-    FAligning = true;
-    struct TAligningGuard {
-        bool& Flag;
-        ~TAligningGuard() { Flag = false; }
-    } Guard{FAligning};
+    const TFlagGuard Aligning(FAligning);
     LayoutHeader();
 }
 

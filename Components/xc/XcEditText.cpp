@@ -1,12 +1,9 @@
 #include "Components/xc/XcEditText.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "Components/xc/XcClass.h"
 #include "platform/AnsiText.h"
 
 namespace {
@@ -17,13 +14,6 @@ constexpr char EditLF = '\n';
 void FreeUndoRecord(TObject*, void* Item)
 {
     delete static_cast<TXcUndoRecord*>(Item);
-}
-
-// Through the OEM character set and back, as a DOS program would see the text.
-void RoundTripOem(std::string& S)
-{
-    CharToOemBuffA(S.data(), S.data(), static_cast<DWORD>(S.size()));
-    OemToCharBuffA(S.data(), S.data(), static_cast<DWORD>(S.size()));
 }
 
 }  // namespace
@@ -145,7 +135,7 @@ void TXcEditText::Replace(std::string S, bool MayOverwrite)
     if (!FHost.CanChange(S))
         return;
     if (FOEMConvert && !S.empty())
-        RoundTripOem(S);
+        FHost.ConvertThroughOem(S);
     FHost.BeginChange();
     auto R = std::make_unique<TXcUndoRecord>();
     R->CursorPos = FCursorPos;
@@ -381,23 +371,23 @@ void TXcEditText::HandleEditKey(uint16_t& Key)
     const bool Ctrl = HostFlag(esCtrl);
     const bool Shift = HostFlag(esShift);
     switch (Key) {
-    case VK_BACK: BackspaceKey(); break;
-    case VK_RETURN:
+    case ekBack: BackspaceKey(); break;
+    case ekReturn:
         if (FTabOnEnter && !Ctrl)
             FHost.FocusNextControl();
         break;
-    case VK_ESCAPE: SetSelLength(0); break;
-    case VK_END: LineEnd(); break;
-    case VK_HOME:
+    case ekEscape: SetSelLength(0); break;
+    case ekEnd: LineEnd(); break;
+    case ekHome:
         if (Ctrl)
             SetCursorPos(1);
         else
             LineStart();
         break;
-    case VK_LEFT: LeftKey(Ctrl, Shift); break;
-    case VK_RIGHT: RightKey(Ctrl, Shift); break;
-    case VK_INSERT: InsertKey(Ctrl, Shift); break;
-    case VK_DELETE: DeleteKey(Shift); break;
+    case ekLeft: LeftKey(Ctrl, Shift); break;
+    case ekRight: RightKey(Ctrl, Shift); break;
+    case ekInsert: InsertKey(Ctrl, Shift); break;
+    case ekDelete: DeleteKey(Shift); break;
     case 'A':
     case 'C':
     case 'V':
