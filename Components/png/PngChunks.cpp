@@ -11,6 +11,7 @@
 #include "Components/png/PngErrors.h"
 #include "Components/png/PngImage.h"
 #include "Components/png/PngImageData.h"
+#include "platform/ByteOrder.h"
 #include "platform/ImageFiles.h"
 #include "platform/Streams.h"
 
@@ -80,13 +81,6 @@ TChunkRegistry& ChunkRegistry()
 
 constexpr uint32_t DefaultGamma = 45455;
 
-void PutBigEndian32(uint8_t* Bytes, uint32_t Value)
-{
-    Bytes[0] = uint8_t(Value >> 24);
-    Bytes[1] = uint8_t(Value >> 16);
-    Bytes[2] = uint8_t(Value >> 8);
-    Bytes[3] = uint8_t(Value);
-}
 }  // namespace
 
 void ReadChunkBytes(TStream* Stream, void* Buffer, size_t Count)
@@ -99,7 +93,7 @@ uint32_t ReadChunkBE32(TStream* Stream)
 {
     uint8_t Bytes[4];
     ReadChunkBytes(Stream, Bytes, 4);
-    return BigEndian32(Bytes);
+    return ReadBE32(Bytes);
 }
 
 void CheckChunkLength(TStream* Stream, uint32_t Length)
@@ -111,7 +105,7 @@ void CheckChunkLength(TStream* Stream, uint32_t Length)
 void WriteChunkBE32(TStream* Stream, uint32_t Value)
 {
     uint8_t Bytes[4];
-    PutBigEndian32(Bytes, Value);
+    WriteBE32(Bytes, 0, Value);
     Stream->WriteBuffer(Bytes, 4);
 }
 
@@ -253,8 +247,8 @@ bool TChunkIHDR::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Leng
         return false;
     if (BodySize() < 13)
         throw EPngInvalidIHDR();
-    FWidth = BigEndian32(&FBody[0]);
-    FHeight = BigEndian32(&FBody[4]);
+    FWidth = ReadBE32(FBody);
+    FHeight = ReadBE32(FBody, 4);
     FBitDepth = FBody[8];
     FColorType = FBody[9];
     FCompressionMethod = FBody[10];
@@ -291,8 +285,8 @@ bool TChunkIHDR::WriteChunk(TStream* Stream)
                 Transparency->WidenGreyKey();
     }
     FBody.assign(13, 0);
-    PutBigEndian32(&FBody[0], FWidth);
-    PutBigEndian32(&FBody[4], FHeight);
+    WriteBE32(FBody, 0, FWidth);
+    WriteBE32(FBody, 4, FHeight);
     FBody[8] = FBitDepth;
     FBody[9] = FColorType;
     FBody[10] = FCompressionMethod;
@@ -474,7 +468,7 @@ TChunkgAMA::TChunkgAMA(TPngImage* Owner) : TChunk(Owner)
 
 uint32_t TChunkgAMA::Gamma() const
 {
-    return BodySize() == 4 ? BigEndian32(FBody.data()) : DefaultGamma;
+    return BodySize() == 4 ? ReadBE32(FBody) : DefaultGamma;
 }
 
 bool TChunkgAMA::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length)
@@ -503,8 +497,8 @@ bool TChunkpHYs::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Leng
     if (!TChunk::ReadBody(Stream, Type, Length))
         return false;
     if (Length == 9) {
-        PixelsPerUnitX = BigEndian32(&FBody[0]);
-        PixelsPerUnitY = BigEndian32(&FBody[4]);
+        PixelsPerUnitX = ReadBE32(FBody);
+        PixelsPerUnitY = ReadBE32(FBody, 4);
         UnitKind = FBody[8];
     }
     return true;
@@ -513,8 +507,8 @@ bool TChunkpHYs::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Leng
 bool TChunkpHYs::WriteChunk(TStream* Stream)
 {
     FBody.assign(9, 0);
-    PutBigEndian32(&FBody[0], PixelsPerUnitX);
-    PutBigEndian32(&FBody[4], PixelsPerUnitY);
+    WriteBE32(FBody, 0, PixelsPerUnitX);
+    WriteBE32(FBody, 4, PixelsPerUnitY);
     FBody[8] = UnitKind;
     return WriteRaw(Stream);
 }

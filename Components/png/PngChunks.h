@@ -287,11 +287,6 @@ void WriteChunkBE32(TStream* Stream, uint32_t Value);
 // A chunk's length is at most 2^31 - 1 and its data and CRC lie inside the stream; checked
 // before anything is allocated for it (EPngUnexpectedEnd).
 void CheckChunkLength(TStream* Stream, uint32_t Length);
-constexpr uint32_t BigEndian32(const uint8_t* Bytes)
-{
-    return uint32_t(Bytes[0]) << 24 | uint32_t(Bytes[1]) << 16 | uint32_t(Bytes[2]) << 8 | Bytes[3];
-}
-
 // Entries grey levels from black to white, each through Gamma.
 std::vector<TPngColor> GreyRamp(const uint8_t* Gamma, uint32_t Entries);
 

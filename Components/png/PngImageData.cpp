@@ -11,6 +11,7 @@
 #include "Components/png/PngEncoder.h"
 #include "Components/png/PngErrors.h"
 #include "Components/png/PngImage.h"
+#include "platform/ByteOrder.h"
 #include "platform/Streams.h"
 
 namespace {
@@ -223,9 +224,11 @@ public:
                 const uint8_t* P = S + 6 * I;
                 PutRgb(Row + 3 * X, G[P[0]], G[P[2]], G[P[4]]);
                 PutRgb(Low + 3 * X, G[P[1]], G[P[3]], G[P[5]]);
-                if (Keys)
-                    Keys[X] =
-                        BigEndian16(P) == FKey[0] && BigEndian16(P + 2) == FKey[1] && BigEndian16(P + 4) == FKey[2];
+                if (Keys) {
+                    const std::span<const uint8_t> Samples(P, 6);
+                    Keys[X] = ReadBE16(Samples) == FKey[0] && ReadBE16(Samples, 2) == FKey[1] &&
+                              ReadBE16(Samples, 4) == FKey[2];
+                }
             }
             break;
         case 408:
@@ -267,8 +270,6 @@ private:
         Pixel[1] = Green;
         Pixel[2] = Red;
     }
-
-    static uint16_t BigEndian16(const uint8_t* P) { return uint16_t(P[0] << 8 | P[1]); }
 
     TChunkIHDR* FHeader;
     const uint8_t* FGamma;

@@ -8,6 +8,7 @@
 
 #include "Components/skins/ZInflateStream.h"
 #include "Components/skins/kSkinUtils.h"
+#include "platform/ByteOrder.h"
 #include "platform/Streams.h"
 
 // ---- TLZ77Decoder ----
@@ -576,31 +577,6 @@ const char* const OutOfResourcesText = "Out of system resources";
     throw EInvalidGraphic("Cannot load image. Compression error found in PNG file.");
 }
 
-uint32_t BigEndian32(const uint8_t* P)
-{
-    return uint32_t(P[0]) << 24 | uint32_t(P[1]) << 16 | uint32_t(P[2]) << 8 | P[3];
-}
-
-uint32_t BigEndian16(const uint8_t* P)
-{
-    return uint32_t(P[0]) << 8 | P[1];
-}
-
-const std::array<uint32_t, 256>& CrcTable()
-{
-    static const std::array<uint32_t, 256> Table = [] {
-        std::array<uint32_t, 256> T{};
-        for (uint32_t N = 0; N < 256; ++N) {
-            uint32_t C = N;
-            for (int K = 0; K < 8; ++K)
-                C = (C & 1) ? 0xEDB88320u ^ (C >> 1) : C >> 1;
-            T[N] = C;
-        }
-        return T;
-    }();
-    return Table;
-}
-
 uint8_t PaethPredictor(uint8_t A, uint8_t B, uint8_t C)
 {
     const int P = int(A) + int(B) - int(C);
@@ -661,9 +637,9 @@ uint32_t GrayColor(uint32_t Level)
 }
 
 // A bKGD or tRNS colour of an RGB image as $00BBGGRR.
-uint32_t SampleColor(const uint8_t* Data, int Depth)
+uint32_t SampleColor(std::span<const uint8_t> Data, int Depth)
 {
-    const auto Sample = [&](int I) { return Depth == 16 ? Scale16To8(BigEndian16(Data + 2 * I)) : Data[2 * I + 1]; };
+    const auto Sample = [&](size_t I) { return Depth == 16 ? Scale16To8(ReadBE16(Data, 2 * I)) : Data[2 * I + 1]; };
     return uint32_t(Sample(0)) | uint32_t(Sample(1)) << 8 | uint32_t(Sample(2)) << 16;
 }
 
@@ -697,17 +673,17 @@ uint64_t ImageDataBytes(const TSkinPngProperties& P, TRowBytes RowBytes)
 
 uint32_t pngfile::UpdateCrc(uint32_t Crc, std::span<const uint8_t> Bytes)
 {
-    const std::array<uint32_t, 256>& Table = CrcTable();
-    for (uint8_t B : Bytes)
-        Crc = Table[(Crc ^ B) & 0xFF] ^ (Crc >> 8);
-    return Crc;
+    // zlib's CRC-32 is PNG's; it takes and answers the inverted register.
+    if (Bytes.empty())
+        return Crc;
+    return ~uint32_t(crc32(~Crc, Bytes.data(), uInt(Bytes.size())));
 }
 
 void TSkinPngDecoder::ReadChunkHeader()
 {
     uint8_t Bytes[8];
     FStream->ReadBuffer(Bytes, 8);
-    FHeader.Length = BigEndian32(Bytes);
+    FHeader.Length = ReadBE32(Bytes);
     std::memcpy(FHeader.Type, Bytes + 4, 4);
     // Refused before anything is allocated for it.
     if (FHeader.Length > pngfile::MaxChunkLength)
@@ -724,7 +700,7 @@ void TSkinPngDecoder::ReadChunkData()
     uint8_t Stored[4];
     FStream->ReadBuffer(Stored, 4);
     FCrc = pngfile::UpdateCrc(FCrc, FRaw);
-    if (~FCrc != BigEndian32(Stored))
+    if (~FCrc != ReadBE32(Stored))
         throw EInvalidGraphic("Cannot load image. CRC error found in PNG file.");
 }
 
@@ -747,8 +723,8 @@ void TSkinPngDecoder::TakeHeader(std::span<const uint8_t> Data)
         RaiseInvalidFormat();
     TSkinPngProperties& P = FProperties;
     P.FromHeader = true;
-    P.Width = BigEndian32(Data.data());
-    P.Height = BigEndian32(Data.data() + 4);
+    P.Width = ReadBE32(Data);
+    P.Height = ReadBE32(Data, 4);
     P.BitsPerSample = Data[8];
     P.ColorType = Data[9];
     switch (P.ColorType) {
@@ -807,7 +783,7 @@ bool TSkinPngDecoder::ReadHeaderInfo(TStream* Stream)
             return true;
         if (IsChunk("gAMA") && FHeader.Length == 4) {
             ReadChunkData();
-            FProperties.FileGamma = float(BigEndian32(FRaw.data())) / 100000.0f;
+            FProperties.FileGamma = float(ReadBE32(FRaw)) / 100000.0f;
             return true;
         }
         SkipChunk();
@@ -953,7 +929,7 @@ void TSkinPngDecoder::ReadGamma()
     ReadChunkData();
     if (FRaw.size() != 4)
         return;
-    FColorManager.SetGamma(float(BigEndian32(FRaw.data())) / 100000.0f, 2.2f);
+    FColorManager.SetGamma(float(ReadBE32(FRaw)) / 100000.0f, 2.2f);
     TConvertOptions Options = FColorManager.TargetOptions();
     FColorManager.SetTargetOptions(Options.Include(coApplyGamma));
     FProperties.GammaApplied = true;
@@ -967,12 +943,12 @@ void TSkinPngDecoder::ReadBackground()
     case 2:
     case 6:
         if (FRaw.size() == 6)
-            FBackgroundColor = SampleColor(FRaw.data(), Depth);
+            FBackgroundColor = SampleColor(FRaw, Depth);
         break;
     case 0:
     case 4:
         if (FRaw.size() == 2)
-            FBackgroundColor = GrayColor(GrayLevel(BigEndian16(FRaw.data()), Depth));
+            FBackgroundColor = GrayColor(GrayLevel(ReadBE16(FRaw), Depth));
         break;
     case 3:
         if (FRaw.size() == 1 && FRaw[0] < FPalette.size()) {
@@ -989,9 +965,9 @@ void TSkinPngDecoder::ReadTransparency()
     ReadChunkData();
     const int Depth = FProperties.BitsPerSample;
     if (FProperties.ColorType == 0 && FRaw.size() == 2)
-        FTransparentColor = GrayColor(GrayLevel(BigEndian16(FRaw.data()), Depth));
+        FTransparentColor = GrayColor(GrayLevel(ReadBE16(FRaw), Depth));
     else if (FProperties.ColorType == 2 && FRaw.size() == 6)
-        FTransparentColor = SampleColor(FRaw.data(), Depth);
+        FTransparentColor = SampleColor(FRaw, Depth);
 }
 
 void TSkinPngDecoder::PrepareBitmap()

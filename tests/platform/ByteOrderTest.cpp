@@ -21,3 +21,13 @@ TEST(ByteOrder, ReadingGivesBackWhatWasWritten)
     // The top byte keeps its high bit: no sign reaches the other bytes.
     EXPECT_EQ(ReadLE32(Bytes, 2) >> 24, 0x80u);
 }
+
+TEST(ByteOrder, BigEndianIntegersPutTheirHighByteFirst)
+{
+    std::array<uint8_t, 6> Bytes{};
+    WriteBE32(Bytes, 1, 0x80D2E3F4);
+    EXPECT_EQ(Bytes, (std::array<uint8_t, 6>{0x00, 0x80, 0xD2, 0xE3, 0xF4, 0x00}));
+    EXPECT_EQ(ReadBE32(Bytes, 1), 0x80D2E3F4u);
+    EXPECT_EQ(ReadBE16(Bytes), 0x0080);
+    EXPECT_EQ(ReadBE16(Bytes, 3), 0xE3F4);
+}
