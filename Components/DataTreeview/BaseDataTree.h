@@ -906,6 +906,10 @@ private:
     void SortSubtree(PDataNode Node, TColumnIndex Column, TSortDirection Direction, bool DoInit);
     void CheckImageKindChanged();
     void MoveImageLink(TCustomImageList*& Field, TCustomImageList* Value, TChangeLink* Link);
+    // The halves of ToggleNode: they change Node's state, counts and heights (animated
+    // when asked) and answer false when the application refuses the change.
+    bool CollapseNode(PDataNode Node, bool Animated);
+    bool ExpandNode(PDataNode Node, bool Animated);
     bool ToggleAnimationStep(int StepSize, const TRect& Band, bool Expanding);
 
     std::atomic<uint64_t> FStates{0};
