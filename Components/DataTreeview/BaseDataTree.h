@@ -1169,6 +1169,13 @@ private:
     bool DropTargetHelperUsed();
     // Scrolls by one step towards the edge P is near during a drag-over; true when it did.
     bool DragAutoScroll(TPoint P, TDTScrollUpdateOptions Options);
+    // Where a drop at P goes: the node, none outside the nodes, the mode and the node's row.
+    struct TDropTarget {
+        PDataNode Node = nullptr;
+        TDropMode Mode = dmNowhere;
+        TRect Row;
+    };
+    TDropTarget DropTargetAt(TPoint P);
     static bool ReadFormats(IDataObject* DataObject, TFormatArray& Formats);
     // After a move drag: deletes the dragged nodes that are still where they were.
     void DeleteMovedNodes();
