@@ -1113,6 +1113,9 @@ private:
     void WMKillFocus(TMessage& Message);
     void WMContextMenu(TMessage& Message);
     void HandleNavigationKey(uint16_t CharCode, TShiftState Shift);
+    // Moves the focus or scrolls for the key; answers whether the move extends the
+    // selection as a range.
+    bool MoveByNavigationKey(uint16_t CharCode, TShiftState Shift, bool NoModifier, bool ExtendedSelection);
     void PageFocus(bool Down);
     void HomeOrEnd(bool End, TShiftState Shift);
     // Answers whether the move extends the selection as a range.
