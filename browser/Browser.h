@@ -390,6 +390,10 @@ private:
 
     // Editing (BrowserEditing.cpp).
     void StoreKeypadNumber(const TLParam& P);
+    // The keypad's text into a time or decimal cell, read as the cell's kind reads it.
+    void StoreKeypadText(const TLParam& P);
+    // Flips a check cell: on every selected row when several are selected.
+    void ToggleBoolCell(const TLParam& P);
     void TakeQueuedMouseMessages();
 
     // Commands, menus and drop (BrowserCommands.cpp).

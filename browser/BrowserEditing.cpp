@@ -130,40 +130,14 @@ void TTarnBrowser::EditCell(char StartChar, TShiftState Shift)
             StartEdit(StartChar);
         break;
     case FK_TimeDate:
-        if (InputHasText(Shift)) {
-            double Time = InputAsDateTime(true);
-            StoreEditValue(EditTarget(P.Obj), P.FieldKind, P.FieldId, &Time);
-        } else {
-            StartEdit(StartChar);
-        }
-        break;
     case FK_Pros1000:
-        if (InputHasText(Shift)) {
-            double Time = DecimalTextToTime(InputText(true));
-            StoreEditValue(EditTarget(P.Obj), P.FieldKind, P.FieldId, &Time);
-        } else {
-            StartEdit(StartChar);
-        }
-        break;
     case FK_ProsWord:
-        if (InputHasText(Shift)) {
-            int64_t Tenths = DecimalTextToTenths(InputText(true));
-            StoreEditValue(EditTarget(P.Obj), P.FieldKind, P.FieldId, &Tenths);
-        } else {
+        if (InputHasText(Shift))
+            StoreKeypadText(P);
+        else
             StartEdit(StartChar);
-        }
         break;
-    case FK_Bool: {
-        TTarnObject* Target = EditTarget(P.Obj);
-        if (!Target)
-            break;
-        int64_t NewValue = Target->GetFieldValue(FK_Bool, P.FieldId, 0, 0) == 0 ? 1 : 0;
-        if (STreeView1->SelectedCount() >= 2)
-            SetFieldOnSelection(FK_Bool, P.FieldId, &NewValue);
-        else if (!TryFire(OnSetField, this, Target, FK_Bool, P.FieldId, &NewValue))
-            Target->ToggleBoolField(true, P.FieldId);
-        break;
-    }
+    case FK_Bool: ToggleBoolCell(P); break;
     case FK_Special:
     case FK_Status:
         // The objects treat clearing such a field as a command (a box's IP cell opens the
@@ -177,6 +151,29 @@ void TTarnBrowser::EditCell(char StartChar, TShiftState Shift)
         break;
     default: break;
     }
+}
+
+void TTarnBrowser::StoreKeypadText(const TLParam& P)
+{
+    if (P.FieldKind == FK_ProsWord) {
+        int64_t Tenths = DecimalTextToTenths(InputText(true));
+        StoreEditValue(EditTarget(P.Obj), P.FieldKind, P.FieldId, &Tenths);
+        return;
+    }
+    double Time = P.FieldKind == FK_TimeDate ? InputAsDateTime(true) : DecimalTextToTime(InputText(true));
+    StoreEditValue(EditTarget(P.Obj), P.FieldKind, P.FieldId, &Time);
+}
+
+void TTarnBrowser::ToggleBoolCell(const TLParam& P)
+{
+    TTarnObject* Target = EditTarget(P.Obj);
+    if (!Target)
+        return;
+    int64_t NewValue = Target->GetFieldValue(FK_Bool, P.FieldId, 0, 0) == 0 ? 1 : 0;
+    if (STreeView1->SelectedCount() >= 2)
+        SetFieldOnSelection(FK_Bool, P.FieldId, &NewValue);
+    else if (!TryFire(OnSetField, this, Target, FK_Bool, P.FieldId, &NewValue))
+        Target->ToggleBoolField(true, P.FieldId);
 }
 
 void TTarnBrowser::StoreKeypadNumber(const TLParam& P)

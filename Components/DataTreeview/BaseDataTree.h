@@ -906,6 +906,10 @@ private:
     void SortSubtree(PDataNode Node, TColumnIndex Column, TSortDirection Direction, bool DoInit);
     void CheckImageKindChanged();
     void MoveImageLink(TCustomImageList*& Field, TCustomImageList* Value, TChangeLink* Link);
+    // The halves of ToggleNode: they change Node's state, counts and heights (animated
+    // when asked) and answer false when the application refuses the change.
+    bool CollapseNode(PDataNode Node, bool Animated);
+    bool ExpandNode(PDataNode Node, bool Animated);
     bool ToggleAnimationStep(int StepSize, const TRect& Band, bool Expanding);
 
     std::atomic<uint64_t> FStates{0};
@@ -1109,6 +1113,9 @@ private:
     void WMKillFocus(TMessage& Message);
     void WMContextMenu(TMessage& Message);
     void HandleNavigationKey(uint16_t CharCode, TShiftState Shift);
+    // Moves the focus or scrolls for the key; answers whether the move extends the
+    // selection as a range.
+    bool MoveByNavigationKey(uint16_t CharCode, TShiftState Shift, bool NoModifier, bool ExtendedSelection);
     void PageFocus(bool Down);
     void HomeOrEnd(bool End, TShiftState Shift);
     // Answers whether the move extends the selection as a range.
@@ -1165,6 +1172,13 @@ private:
     bool DropTargetHelperUsed();
     // Scrolls by one step towards the edge P is near during a drag-over; true when it did.
     bool DragAutoScroll(TPoint P, TDTScrollUpdateOptions Options);
+    // Where a drop at P goes: the node, none outside the nodes, the mode and the node's row.
+    struct TDropTarget {
+        PDataNode Node = nullptr;
+        TDropMode Mode = dmNowhere;
+        TRect Row;
+    };
+    TDropTarget DropTargetAt(TPoint P);
     static bool ReadFormats(IDataObject* DataObject, TFormatArray& Formats);
     // After a move drag: deletes the dragged nodes that are still where they were.
     void DeleteMovedNodes();

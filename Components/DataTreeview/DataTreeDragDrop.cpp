@@ -380,24 +380,7 @@ HRESULT TBaseDataTree::DragOver(TObject* Source, DWORD KeyState, TDragState Drag
 
         const bool Scrolled = DragAutoScroll(P, Options);
         const TShiftState Shift = KeyStateToShift(KeyState);
-        THitInfo HitInfo;
-        GetHitTestInfoAt(P.X, P.Y, true, HitInfo);
-        const bool ImageHit = HitInfo.Positions.ContainsAny({htOnNormalIcon, htOnStateIcon});
-        const bool LabelHit = HitInfo.Positions.Contains(htOnItemLabel);
-        PDataNode Node = HitInfo.Node;
-        if (FOptions->MiscOptions().Contains(toReportMode) &&
-            !((LabelHit || ImageHit) && HitInfo.Column == FHeader->MainColumn()))
-            Node = nullptr;
-
-        TDropMode NewMode = dmNowhere;
-        TRect R;
-        if (Node) {
-            R = GetDisplayRect(Node, NoColumn, false, false);
-            if (LabelHit || ImageHit || !FOptions->PaintOptions().Contains(toShowDropmark))
-                NewMode = dmOnNode;
-            else
-                NewMode = P.Y < (R.Top + R.Bottom) / 2 ? dmAbove : dmBelow;
-        }
+        const auto [Node, NewMode, R] = DropTargetAt(P);
         const bool ImageMoves = ImageTree && ImageTree->DragImage()->WillMove(ScreenPoint);
         auto Redraw = [&](const TRect& Area) {
             if (ImageTree) {
@@ -450,6 +433,28 @@ HRESULT TBaseDataTree::DragOver(TObject* Source, DWORD KeyState, TDragState Drag
     } catch (...) {
         return E_UNEXPECTED;
     }
+}
+
+TBaseDataTree::TDropTarget TBaseDataTree::DropTargetAt(TPoint P)
+{
+    THitInfo HitInfo;
+    GetHitTestInfoAt(P.X, P.Y, true, HitInfo);
+    const bool ImageHit = HitInfo.Positions.ContainsAny({htOnNormalIcon, htOnStateIcon});
+    const bool LabelHit = HitInfo.Positions.Contains(htOnItemLabel);
+    TDropTarget Target;
+    // In report mode only the main column's label or icon takes a drop.
+    if (FOptions->MiscOptions().Contains(toReportMode) &&
+        !((LabelHit || ImageHit) && HitInfo.Column == FHeader->MainColumn()))
+        return Target;
+    Target.Node = HitInfo.Node;
+    if (!Target.Node)
+        return Target;
+    Target.Row = GetDisplayRect(Target.Node, NoColumn, false, false);
+    if (LabelHit || ImageHit || !FOptions->PaintOptions().Contains(toShowDropmark))
+        Target.Mode = dmOnNode;
+    else
+        Target.Mode = P.Y < (Target.Row.Top + Target.Row.Bottom) / 2 ? dmAbove : dmBelow;
+    return Target;
 }
 
 bool TBaseDataTree::DragAutoScroll(TPoint P, TDTScrollUpdateOptions Options)

@@ -629,64 +629,9 @@ void TBaseDataTree::ToggleNode(PDataNode Node)
     PDataNode OldTop = FUpdateCount == 0 ? GetTopNode() : nullptr;
     const bool Animated = FUpdateCount == 0 && HandleAllocated() &&
                           FOptions->AnimationOptions().Contains(toAnimatedToggle);
-    if (IsExpandedNode(Node)) {
-        if (!DoCollapsing(Node))
-            return;
-        if (Animated && !HasState(tsCollapsing)) {
-            const TRect Row = GetDisplayRect(Node, NoColumn, false);
-            const int Steps = std::min<int64_t>(ClientHeight() - Row.Bottom + 1,
-                                                int64_t(Node->TotalHeight) - Node->NodeHeight);
-            if (Application)
-                Application->CancelHint();
-            Update();
-            if (Steps > 0) {
-                const TRect Band{0, Row.Bottom, ClientWidth(), ClientHeight()};
-                Animate(Steps, static_cast<int>(FAnimationDuration),
-                        [&](int, int StepSize, void*) { return ToggleAnimationStep(StepSize, Band, false); },
-                        nullptr);
-            }
-        }
-        InterruptValidation();
-        const uint32_t Hidden = FullyVisible(Node) ? CountVisibleChildren(Node) : 0;
-        AdjustTotalHeight(Node, Node->NodeHeight, false);
-        FVisibleCount.fetch_sub(Hidden);
-        Node->States.Exclude(nsExpanded);
-        DoCollapsed(Node);
-        if (FOptions->AutoOptions().Contains(toAutoFreeOnCollapse) && Node->FirstChild)
-            DeleteChildren(Node, false);
-    } else {
-        if (!DoExpanding(Node))
-            return;
-        Initialized(Node);
-        if (Node->FirstChild) {
-            int64_t Added = 0;
-            for (PDataNode Child = Node->FirstChild; Child; Child = Child->NextSibling)
-                if (IsVisibleNode(Child))
-                    Added += Child->TotalHeight;
-            if (Animated && !HasState(tsExpanding) && !HasState(tsPainting) && FullyVisible(Node) &&
-                GetNextVisibleNoInit(Node)) {
-                const TRect Row = GetDisplayRect(Node, NoColumn, false);
-                if (Row.Top >= 0 && Row.Top < ClientHeight()) {
-                    if (Application)
-                        Application->CancelHint();
-                    Update();
-                    if (Row.Bottom < ClientHeight()) {
-                        const int Steps = std::min<int64_t>(ClientHeight() - Row.Bottom + 1, Added);
-                        const TRect Band{0, Row.Bottom, ClientWidth(), ClientHeight()};
-                        Animate(Steps, static_cast<int>(FAnimationDuration),
-                                [&](int, int StepSize, void*) { return ToggleAnimationStep(StepSize, Band, true); },
-                                nullptr);
-                    }
-                }
-            }
-            InterruptValidation();
-            Node->States.Include(nsExpanded);
-            AdjustTotalHeight(Node, Added, true);
-            if (FullyVisible(Node))
-                FVisibleCount.fetch_add(CountVisibleChildren(Node));
-            DoExpanded(Node);
-        }
-    }
+    const bool Toggled = IsExpandedNode(Node) ? CollapseNode(Node, Animated) : ExpandNode(Node, Animated);
+    if (!Toggled)
+        return;
     InvalidateCache();
     if (FUpdateCount > 0)
         return;
@@ -709,6 +654,71 @@ void TBaseDataTree::ToggleNode(PDataNode Node)
         InvalidateToBottom(Node);
     else
         Invalidate();
+}
+
+bool TBaseDataTree::CollapseNode(PDataNode Node, bool Animated)
+{
+    if (!DoCollapsing(Node))
+        return false;
+    if (Animated && !HasState(tsCollapsing)) {
+        const TRect Row = GetDisplayRect(Node, NoColumn, false);
+        const int Steps =
+            std::min<int64_t>(ClientHeight() - Row.Bottom + 1, int64_t(Node->TotalHeight) - Node->NodeHeight);
+        if (Application)
+            Application->CancelHint();
+        Update();
+        if (Steps > 0) {
+            const TRect Band{0, Row.Bottom, ClientWidth(), ClientHeight()};
+            Animate(
+                Steps, static_cast<int>(FAnimationDuration),
+                [&](int, int StepSize, void*) { return ToggleAnimationStep(StepSize, Band, false); }, nullptr);
+        }
+    }
+    InterruptValidation();
+    const uint32_t Hidden = FullyVisible(Node) ? CountVisibleChildren(Node) : 0;
+    AdjustTotalHeight(Node, Node->NodeHeight, false);
+    FVisibleCount.fetch_sub(Hidden);
+    Node->States.Exclude(nsExpanded);
+    DoCollapsed(Node);
+    if (FOptions->AutoOptions().Contains(toAutoFreeOnCollapse) && Node->FirstChild)
+        DeleteChildren(Node, false);
+    return true;
+}
+
+bool TBaseDataTree::ExpandNode(PDataNode Node, bool Animated)
+{
+    if (!DoExpanding(Node))
+        return false;
+    Initialized(Node);
+    if (Node->FirstChild) {
+        int64_t Added = 0;
+        for (PDataNode Child = Node->FirstChild; Child; Child = Child->NextSibling)
+            if (IsVisibleNode(Child))
+                Added += Child->TotalHeight;
+        if (Animated && !HasState(tsExpanding) && !HasState(tsPainting) && FullyVisible(Node) &&
+            GetNextVisibleNoInit(Node)) {
+            const TRect Row = GetDisplayRect(Node, NoColumn, false);
+            if (Row.Top >= 0 && Row.Top < ClientHeight()) {
+                if (Application)
+                    Application->CancelHint();
+                Update();
+                if (Row.Bottom < ClientHeight()) {
+                    const int Steps = std::min<int64_t>(ClientHeight() - Row.Bottom + 1, Added);
+                    const TRect Band{0, Row.Bottom, ClientWidth(), ClientHeight()};
+                    Animate(
+                        Steps, static_cast<int>(FAnimationDuration),
+                        [&](int, int StepSize, void*) { return ToggleAnimationStep(StepSize, Band, true); }, nullptr);
+                }
+            }
+        }
+        InterruptValidation();
+        Node->States.Include(nsExpanded);
+        AdjustTotalHeight(Node, Added, true);
+        if (FullyVisible(Node))
+            FVisibleCount.fetch_add(CountVisibleChildren(Node));
+        DoExpanded(Node);
+    }
+    return true;
 }
 
 bool TBaseDataTree::ToggleAnimationStep(int StepSize, const TRect& Band, bool Expanding)

@@ -159,7 +159,6 @@ void TBaseDataTree::HandleNavigationKey(uint16_t CharCode, TShiftState Shift)
 {
     const TDTSelectionOptions Selection = FOptions->SelectionOptions();
     const TDTMiscOptions Misc = FOptions->MiscOptions();
-    const bool Ctrl = Shift.Contains(ssCtrl);
     const bool NoModifier = !Shift.ContainsAny({ssShift, ssCtrl, ssAlt});
     const bool MultiSelect = Selection.Contains(toMultiSelect);
     const bool ExtendedSelection = Shift.Contains(ssShift) && MultiSelect && !IsEditing();
@@ -178,50 +177,7 @@ void TBaseDataTree::HandleNavigationKey(uint16_t CharCode, TShiftState Shift)
             FRangeAnchor = GetFirst();
     }
 
-    switch (CharCode) {
-    case VK_PRIOR:
-    case VK_NEXT:
-        if (Ctrl)
-            SetOffsetY(FOffsetY + (CharCode == VK_PRIOR ? ClientHeight() : -ClientHeight()));
-        else
-            PageFocus(CharCode == VK_NEXT);
-        break;
-    case VK_HOME:
-    case VK_END:
-        HomeOrEnd(CharCode == VK_END, Shift);
-        break;
-    case VK_LEFT:
-        if (Ctrl)
-            SetOffsetX(FOffsetX + static_cast<int>(FIndent));
-        else
-            RangeMove = KeyLeft(NoModifier, ExtendedSelection) || RangeMove;
-        break;
-    case VK_RIGHT:
-        if (Ctrl)
-            SetOffsetX(FOffsetX - static_cast<int>(FIndent));
-        else
-            KeyRight(NoModifier, ExtendedSelection);
-        break;
-    case VK_UP:
-    case VK_DOWN:
-        if (Ctrl)
-            SetOffsetY(FOffsetY + (CharCode == VK_UP ? 1 : -1) * static_cast<int>(FDefaultNodeHeight));
-        else
-            KeyUpOrDown(CharCode == VK_DOWN, ExtendedSelection);
-        break;
-    case VK_TAB:
-        if (Selection.Contains(toExtendedFocus) && FHeader->UseColumns())
-            TabToCell(!Shift.Contains(ssShift));
-        break;
-    case VK_BACK:
-        if (HasState(tsIncrementalSearching))
-            DoStateChange({tsIncrementalSearchPending});
-        else if (FFocusedNode && FFocusedNode->Parent != FRoot)
-            SetFocusedNode(FFocusedNode->Parent);
-        break;
-    default:
-        break;
-    }
+    RangeMove = MoveByNavigationKey(CharCode, Shift, NoModifier, ExtendedSelection) || RangeMove;
 
     bool Cleared = false;
     if (Clear && (FFocusedNode != LastFocused || FSelectionCount != 1)) {
@@ -238,6 +194,56 @@ void TBaseDataTree::HandleNavigationKey(uint16_t CharCode, TShiftState Shift)
         AddToSelection(FFocusedNode);
     if (FullRepaint)
         Invalidate();
+}
+
+bool TBaseDataTree::MoveByNavigationKey(uint16_t CharCode, TShiftState Shift, bool NoModifier, bool ExtendedSelection)
+{
+    const bool Ctrl = Shift.Contains(ssCtrl);
+    switch (CharCode) {
+    case VK_PRIOR:
+    case VK_NEXT:
+        if (Ctrl)
+            SetOffsetY(FOffsetY + (CharCode == VK_PRIOR ? ClientHeight() : -ClientHeight()));
+        else
+            PageFocus(CharCode == VK_NEXT);
+        break;
+    case VK_HOME:
+    case VK_END:
+        HomeOrEnd(CharCode == VK_END, Shift);
+        break;
+    case VK_LEFT:
+        if (Ctrl)
+            SetOffsetX(FOffsetX + static_cast<int>(FIndent));
+        else
+            return KeyLeft(NoModifier, ExtendedSelection);
+        break;
+    case VK_RIGHT:
+        if (Ctrl)
+            SetOffsetX(FOffsetX - static_cast<int>(FIndent));
+        else
+            KeyRight(NoModifier, ExtendedSelection);
+        break;
+    case VK_UP:
+    case VK_DOWN:
+        if (Ctrl)
+            SetOffsetY(FOffsetY + (CharCode == VK_UP ? 1 : -1) * static_cast<int>(FDefaultNodeHeight));
+        else
+            KeyUpOrDown(CharCode == VK_DOWN, ExtendedSelection);
+        break;
+    case VK_TAB:
+        if (FOptions->SelectionOptions().Contains(toExtendedFocus) && FHeader->UseColumns())
+            TabToCell(!Shift.Contains(ssShift));
+        break;
+    case VK_BACK:
+        if (HasState(tsIncrementalSearching))
+            DoStateChange({tsIncrementalSearchPending});
+        else if (FFocusedNode && FFocusedNode->Parent != FRoot)
+            SetFocusedNode(FFocusedNode->Parent);
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 void TBaseDataTree::PageFocus(bool Down)

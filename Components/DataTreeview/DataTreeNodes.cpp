@@ -20,6 +20,70 @@ uint16_t ClampHeight(int64_t Value)
     return static_cast<uint16_t>(std::clamp<int64_t>(Value, 0, 0xFFFF));
 }
 
+// Links Node into its new place among the sibling pointers and renumbers the siblings
+// behind it; answers the new parent, none for amNoWhere.
+PDataNode LinkNode(PDataNode Node, PDataNode Destination, TDTNodeAttachMode Mode)
+{
+    PDataNode Parent = nullptr;
+    switch (Mode) {
+    case amNoWhere: break;
+    case amInsertBefore:
+        Parent = Destination->Parent;
+        Node->Parent = Parent;
+        Node->PrevSibling = Destination->PrevSibling;
+        Node->NextSibling = Destination;
+        Destination->PrevSibling = Node;
+        if (Node->PrevSibling)
+            Node->PrevSibling->NextSibling = Node;
+        else
+            Parent->FirstChild = Node;
+        Node->Index = Destination->Index;
+        for (PDataNode Run = Destination; Run; Run = Run->NextSibling)
+            ++Run->Index;
+        break;
+    case amInsertAfter:
+        Parent = Destination->Parent;
+        Node->Parent = Parent;
+        Node->PrevSibling = Destination;
+        Node->NextSibling = Destination->NextSibling;
+        Destination->NextSibling = Node;
+        if (Node->NextSibling)
+            Node->NextSibling->PrevSibling = Node;
+        else
+            Parent->LastChild = Node;
+        Node->Index = Destination->Index;
+        for (PDataNode Run = Node; Run; Run = Run->NextSibling)
+            ++Run->Index;
+        break;
+    case amAddChildFirst:
+        Parent = Destination;
+        Node->Parent = Parent;
+        Node->PrevSibling = nullptr;
+        Node->NextSibling = Parent->FirstChild;
+        if (Parent->FirstChild)
+            Parent->FirstChild->PrevSibling = Node;
+        else
+            Parent->LastChild = Node;
+        Parent->FirstChild = Node;
+        Node->Index = 0;
+        for (PDataNode Run = Node->NextSibling; Run; Run = Run->NextSibling)
+            ++Run->Index;
+        break;
+    case amAddChildLast:
+        Parent = Destination;
+        Node->Parent = Parent;
+        Node->NextSibling = nullptr;
+        Node->PrevSibling = Parent->LastChild;
+        Node->Index = Parent->LastChild ? Parent->LastChild->Index + 1 : 0;
+        if (Parent->LastChild)
+            Parent->LastChild->NextSibling = Node;
+        else
+            Parent->FirstChild = Node;
+        Parent->LastChild = Node;
+        break;
+    }
+    return Parent;
+}
 }
 
 // --- records ---
@@ -210,65 +274,7 @@ void TBaseDataTree::InternalConnectNode(PDataNode Node, PDataNode Destination, T
     // A dragged node that is connected again was moved by the drop; its drag must not
     // delete it at the end.
     KeepMovedNode(Node);
-    PDataNode Parent = nullptr;
-    switch (Mode) {
-    case amNoWhere:
-        break;
-    case amInsertBefore:
-        Parent = Destination->Parent;
-        Node->Parent = Parent;
-        Node->PrevSibling = Destination->PrevSibling;
-        Node->NextSibling = Destination;
-        Destination->PrevSibling = Node;
-        if (Node->PrevSibling)
-            Node->PrevSibling->NextSibling = Node;
-        else
-            Parent->FirstChild = Node;
-        Node->Index = Destination->Index;
-        for (PDataNode Run = Destination; Run; Run = Run->NextSibling)
-            ++Run->Index;
-        break;
-    case amInsertAfter:
-        Parent = Destination->Parent;
-        Node->Parent = Parent;
-        Node->PrevSibling = Destination;
-        Node->NextSibling = Destination->NextSibling;
-        Destination->NextSibling = Node;
-        if (Node->NextSibling)
-            Node->NextSibling->PrevSibling = Node;
-        else
-            Parent->LastChild = Node;
-        Node->Index = Destination->Index;
-        for (PDataNode Run = Node; Run; Run = Run->NextSibling)
-            ++Run->Index;
-        break;
-    case amAddChildFirst:
-        Parent = Destination;
-        Node->Parent = Parent;
-        Node->PrevSibling = nullptr;
-        Node->NextSibling = Parent->FirstChild;
-        if (Parent->FirstChild)
-            Parent->FirstChild->PrevSibling = Node;
-        else
-            Parent->LastChild = Node;
-        Parent->FirstChild = Node;
-        Node->Index = 0;
-        for (PDataNode Run = Node->NextSibling; Run; Run = Run->NextSibling)
-            ++Run->Index;
-        break;
-    case amAddChildLast:
-        Parent = Destination;
-        Node->Parent = Parent;
-        Node->NextSibling = nullptr;
-        Node->PrevSibling = Parent->LastChild;
-        Node->Index = Parent->LastChild ? Parent->LastChild->Index + 1 : 0;
-        if (Parent->LastChild)
-            Parent->LastChild->NextSibling = Node;
-        else
-            Parent->FirstChild = Node;
-        Parent->LastChild = Node;
-        break;
-    }
+    PDataNode Parent = LinkNode(Node, Destination, Mode);
     if (Parent) {
         ++Parent->ChildCount;
         Parent->States.Include(nsHasChildren);

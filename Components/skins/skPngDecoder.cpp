@@ -195,6 +195,44 @@ int RoundToInt(double Value)
 {
     return int(std::nearbyint(Value));
 }
+
+// A pixel's red, green and blue as bytes.
+struct TRgbLevels {
+    int Red = 0;
+    int Green = 0;
+    int Blue = 0;
+};
+
+TRgbLevels CmykLevels(const TSampleReader& Reader, int P)
+{
+    const int K = Reader.Byte(P, 3);
+    const auto Channel = [K](int S) { return int(ClampByte(S * K / 255 - S - K + 255)); };
+    return {Channel(Reader.Byte(P, 0)), Channel(Reader.Byte(P, 1)), Channel(Reader.Byte(P, 2))};
+}
+
+// ByteRange: a and b are stored offset by 128 rather than as signed bytes.
+TRgbLevels LabLevels(const TSampleReader& Reader, int P, bool ByteRange)
+{
+    const float L = Reader.Byte(P, 0) / 2.55f;
+    const int RawA = Reader.Byte(P, 1);
+    const int RawB = Reader.Byte(P, 2);
+    const float A = float(ByteRange ? RawA - 128 : int8_t(RawA));
+    const float B = float(ByteRange ? RawB - 128 : int8_t(RawB));
+    float Y;
+    float FY;
+    if (L < 7.9996f) {
+        Y = L / 903.3f;
+        FY = 7.787f * Y + 16.0f / 116.0f;
+    } else {
+        FY = (L + 16.0f) / 116.0f;
+        Y = FY * FY * FY;
+    }
+    const float X = LabCurve(A / 500.0f + FY);
+    const float Z = LabCurve(FY - B / 200.0f);
+    return {ClampByte(RoundToInt((2.998 * X - 1.458 * Y - 0.541 * Z) * 255)),
+            ClampByte(RoundToInt((-0.952 * X + 1.893 * Y + 0.059 * Z) * 255)),
+            ClampByte(RoundToInt((0.099 * X - 0.198 * Y + 1.099 * Z) * 255))};
+}
 }  // namespace
 
 TColorManager::TColorManager()
@@ -447,66 +485,36 @@ void TColorManager::RowColor(std::span<const void* const> Sources, uint8_t* Targ
         if (!Bits.Next())
             continue;
         const int P = Next++;
-        int Red = 0, Green = 0, Blue = 0;
+        TRgbLevels C;
         switch (FConverter) {
         case rcRGB: {
             const uint8_t First = Reader.Byte(P, 0);
             const uint8_t Third = Reader.Byte(P, 2);
-            Red = SourceRGB ? First : Third;
-            Green = Reader.Byte(P, 1);
-            Blue = SourceRGB ? Third : First;
+            C = {SourceRGB ? First : Third, Reader.Byte(P, 1), SourceRGB ? Third : First};
             break;
         }
-        case rcCMYK: {
-            const int K = Reader.Byte(P, 3);
-            const auto Channel = [K](int S) { return int(ClampByte(S * K / 255 - S - K + 255)); };
-            Red = Channel(Reader.Byte(P, 0));
-            Green = Channel(Reader.Byte(P, 1));
-            Blue = Channel(Reader.Byte(P, 2));
-            break;
-        }
-        case rcLab: {
-            const float L = Reader.Byte(P, 0) / 2.55f;
-            const int RawA = Reader.Byte(P, 1);
-            const int RawB = Reader.Byte(P, 2);
-            const float A = float(LabOffset ? RawA - 128 : int8_t(RawA));
-            const float B = float(LabOffset ? RawB - 128 : int8_t(RawB));
-            float Y;
-            float FY;
-            if (L < 7.9996f) {
-                Y = L / 903.3f;
-                FY = 7.787f * Y + 16.0f / 116.0f;
-            } else {
-                FY = (L + 16.0f) / 116.0f;
-                Y = FY * FY * FY;
-            }
-            const float X = LabCurve(A / 500.0f + FY);
-            const float Z = LabCurve(FY - B / 200.0f);
-            Red = ClampByte(RoundToInt((2.998 * X - 1.458 * Y - 0.541 * Z) * 255));
-            Green = ClampByte(RoundToInt((-0.952 * X + 1.893 * Y + 0.059 * Z) * 255));
-            Blue = ClampByte(RoundToInt((0.099 * X - 0.198 * Y + 1.099 * Z) * 255));
-            break;
-        }
+        case rcCMYK: C = CmykLevels(Reader, P); break;
+        case rcLab: C = LabLevels(Reader, P, LabOffset); break;
         case rcYCbCr: {
             const int Y = Reader.Byte(P, 0);
             const size_t Cb = Reader.Byte(P, 1);
             const size_t Cr = Reader.Byte(P, 2);
-            Red = ClampByte(Y + FCrToRed[Cr]);
-            Blue = ClampByte(Y + FCbToBlue[Cb]);
-            Green = ClampByte(Y + FCrToGreen[Cr] + FCbToGreen[Cb]);
+            C.Red = ClampByte(Y + FCrToRed[Cr]);
+            C.Blue = ClampByte(Y + FCbToBlue[Cb]);
+            C.Green = ClampByte(Y + FCrToGreen[Cr] + FCbToGreen[Cb]);
             break;
         }
         default: break;
         }
         if (Gamma) {
-            Red = FGammaTable[size_t(Red)];
-            Green = FGammaTable[size_t(Green)];
-            Blue = FGammaTable[size_t(Blue)];
+            C.Red = FGammaTable[size_t(C.Red)];
+            C.Green = FGammaTable[size_t(C.Green)];
+            C.Blue = FGammaTable[size_t(C.Blue)];
         }
         uint8_t* Pixel = Target + size_t(I) * PixelSize;
-        WriteSample(Pixel, 0, TargetBits, uint8_t(TargetRGB ? Red : Blue));
-        WriteSample(Pixel, 1, TargetBits, uint8_t(Green));
-        WriteSample(Pixel, 2, TargetBits, uint8_t(TargetRGB ? Blue : Red));
+        WriteSample(Pixel, 0, TargetBits, uint8_t(TargetRGB ? C.Red : C.Blue));
+        WriteSample(Pixel, 1, TargetBits, uint8_t(C.Green));
+        WriteSample(Pixel, 2, TargetBits, uint8_t(TargetRGB ? C.Blue : C.Red));
         if (TargetAlpha && SourceAlpha && FConverter == rcRGB)
             WriteSample(Pixel, 3, TargetBits, Reader.Byte(P, 3));
     }

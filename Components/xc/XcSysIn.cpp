@@ -284,91 +284,135 @@ int SmallIconWidth()
     return Metric(XcSystemService().NewStyleControls() ? SM_CXSMICON : SM_CXSIZE);
 }
 
+namespace {
+
+// What of a window's style places its caption and title.
+struct TCaptionLooks {
+    bool NewStyle;
+    LONG Style;
+    LONG ExStyle;
+    bool Tool;
+    bool Sizing;
+    int XB;
+    int YB;
+};
+
+// The caption bar C moved inside the window's frame.
+TRect InsetForFrame(const TRect& C, const TCaptionLooks& W, uint16_t Flags)
+{
+    const int XB = W.XB, YB = W.YB;
+    const TRect OneBorder = Rect(C.Left + XB, C.Top + YB, C.Right - XB, C.Bottom - XB);
+    if (!W.NewStyle && (Flags & cfTreatAsIconArea))
+        return OneBorder;
+    if (W.Sizing) {
+        TRect Inset =
+            Rect(C.Left + FrameWidth(), C.Top + FrameHeight(), C.Right - FrameWidth(), C.Bottom + FrameHeight() - YB);
+        if (!W.NewStyle)
+            Inset.Bottom -= XB;
+        return Inset;
+    }
+    if (W.ExStyle & WS_EX_DLGMODALFRAME)
+        return Rect(C.Left + DialogFrameWidth(), C.Top + DialogFrameHeight(), C.Right - DialogFrameWidth(),
+                    C.Bottom + DialogFrameHeight() - YB);
+    if (!W.NewStyle && W.Tool)
+        return OneBorder;
+    return Rect(C.Left + 3 * XB, C.Top + 3 * YB, C.Right - 3 * XB, C.Bottom + 2 * YB);
+}
+
+struct TCaptionTitle {
+    TRect Text;
+    uint16_t Flags;
+};
+
+// The room the system menu, the icon and the caption buttons leave the title in the
+// caption C, starting from the whole bar T (a small caption's title keeps it); marks an
+// iconic window and one with an icon area. A hidden window keeps T as it is.
+TCaptionTitle FitTitle(HWND Window, const TCaptionLooks& W, const TRect& C, TRect T, uint16_t Flags)
+{
+    const bool Iconic = IsIconic(Window) != FALSE;
+    if (!IsWindow(Window) || !IsWindowVisible(Window))
+        return {T, Flags};
+    const bool NewStyle = W.NewStyle;
+    const LONG Style = W.Style;
+    const int XB = W.XB;
+    const int Button = (Flags & cfToolWindow) ? SmallButtonWidth() : CaptionButtonWidth();
+    if (!(Flags & cfToolWindow))
+        T = C;
+    if (Iconic)
+        Flags |= cfIconic;
+    const bool SysMenu = (Style & WS_SYSMENU) != 0;
+    if (SysMenu) {
+        if (!NewStyle)
+            T.Right -= 2 * XB;
+        else if (!Iconic)
+            T.Right -= Button + 3 * XB;
+    }
+    const bool OldStyleIconArea = !NewStyle && (((Style & WS_POPUP) && (Style & WS_BORDER) && SysMenu) || W.Tool);
+    if ((W.Sizing && !(Flags & cfToolWindow)) || (Flags & cfTreatAsIconArea) || OldStyleIconArea) {
+        Flags |= cfHasIconArea;
+        if (NewStyle)
+            T.Left += SmallIconWidth() + FrameWidth() + (Iconic ? 0 : XB);
+        else
+            T.Left += 2 * XB + SmallIconWidth();
+    }
+    const int Boxes = ((Style & WS_MINIMIZEBOX) ? 1 : 0) + ((Style & WS_MAXIMIZEBOX) ? 1 : 0);
+    if (Boxes > 0)
+        T.Right -= NewStyle ? 2 * Button : Boxes * Button;
+    else if (W.ExStyle & WS_EX_CONTEXTHELP)
+        T.Right -= Button + (NewStyle ? XB : 0);
+    if (W.Tool && NewStyle) {
+        T.Left += 4 * XB;
+        T.Top += 3 * XB;
+        T.Right -= 2 * XB;
+    }
+    if (!SysMenu) {
+        T.Left += 2 * XB;
+        if (!NewStyle)
+            T.Right -= XB + Boxes * Button;
+    }
+    if (T.Left == C.Left)
+        T.Left += 2 * XB;
+    return {T, Flags};
+}
+
+}  // namespace
+
 void GetCaptionRects(HWND Window, TRect& CaptionRect, TRect& TextRect, uint16_t& Flags)
 {
     const bool NewStyle = XcSystemService().NewStyleControls();
     const LONG Style = GetWindowLongA(Window, GWL_STYLE);
     const LONG ExStyle = GetWindowLongA(Window, GWL_EXSTYLE);
-    const bool Tool = (ExStyle & WS_EX_TOOLWINDOW) != 0;
-    const bool Sizing = (Style & WS_THICKFRAME) != 0;
     RECT Bounds{};
     GetWindowRect(Window, &Bounds);
-    const int XB = BorderWidth(), YB = BorderHeight();
+    const TCaptionLooks W{
+        .NewStyle = NewStyle,
+        .Style = Style,
+        .ExStyle = ExStyle,
+        .Tool = (ExStyle & WS_EX_TOOLWINDOW) != 0,
+        .Sizing = (Style & WS_THICKFRAME) != 0,
+        .XB = BorderWidth(),
+        .YB = BorderHeight(),
+    };
 
-    TRect& C = CaptionRect;
-    C = Rect(0, 0, Bounds.right - Bounds.left, CaptionHeight());
-    if (Tool && NewStyle) {
-        C.Bottom = SmallCaptionHeight();
+    TRect Bar = Rect(0, 0, Bounds.right - Bounds.left, CaptionHeight());
+    if (W.Tool && NewStyle) {
+        Bar.Bottom = SmallCaptionHeight();
         Flags |= cfToolWindow;
     }
-    TextRect = C;
-
-    auto OneBorderInset = [&] { C = Rect(C.Left + XB, C.Top + YB, C.Right - XB, C.Bottom - XB); };
-    if (!NewStyle && (Flags & cfTreatAsIconArea)) {
-        OneBorderInset();
-    } else if (Sizing) {
-        C = Rect(C.Left + FrameWidth(), C.Top + FrameHeight(), C.Right - FrameWidth(), C.Bottom + FrameHeight() - YB);
-        if (!NewStyle)
-            C.Bottom -= XB;
-    } else if (ExStyle & WS_EX_DLGMODALFRAME) {
-        C = Rect(C.Left + DialogFrameWidth(), C.Top + DialogFrameHeight(), C.Right - DialogFrameWidth(),
-                 C.Bottom + DialogFrameHeight() - YB);
-    } else if (!NewStyle && Tool) {
-        OneBorderInset();
-    } else {
-        C = Rect(C.Left + 3 * XB, C.Top + 3 * YB, C.Right - 3 * XB, C.Bottom + 2 * YB);
-    }
-
-    const bool Iconic = IsIconic(Window) != FALSE;
-    if (IsWindow(Window) && IsWindowVisible(Window)) {
-        TRect& T = TextRect;
-        const int Button = (Flags & cfToolWindow) ? SmallButtonWidth() : CaptionButtonWidth();
-        if (!(Flags & cfToolWindow))
-            T = C;
-        if (Iconic)
-            Flags |= cfIconic;
-        const bool SysMenu = (Style & WS_SYSMENU) != 0;
-        if (SysMenu) {
-            if (!NewStyle)
-                T.Right -= 2 * XB;
-            else if (!Iconic)
-                T.Right -= Button + 3 * XB;
-        }
-        const bool OldStyleIconArea = !NewStyle && (((Style & WS_POPUP) && (Style & WS_BORDER) && SysMenu) || Tool);
-        if ((Sizing && !(Flags & cfToolWindow)) || (Flags & cfTreatAsIconArea) || OldStyleIconArea) {
-            Flags |= cfHasIconArea;
-            if (NewStyle)
-                T.Left += SmallIconWidth() + FrameWidth() + (Iconic ? 0 : XB);
-            else
-                T.Left += 2 * XB + SmallIconWidth();
-        }
-        const int Boxes = ((Style & WS_MINIMIZEBOX) ? 1 : 0) + ((Style & WS_MAXIMIZEBOX) ? 1 : 0);
-        if (Boxes > 0)
-            T.Right -= NewStyle ? 2 * Button : Boxes * Button;
-        else if (ExStyle & WS_EX_CONTEXTHELP)
-            T.Right -= Button + (NewStyle ? XB : 0);
-        if (Tool && NewStyle) {
-            T.Left += 4 * XB;
-            T.Top += 3 * XB;
-            T.Right -= 2 * XB;
-        }
-        if (!SysMenu) {
-            T.Left += 2 * XB;
-            if (!NewStyle)
-                T.Right -= XB + Boxes * Button;
-        }
-        if (T.Left == C.Left)
-            T.Left += 2 * XB;
-    }
+    TRect& C = CaptionRect;
+    C = InsetForFrame(Bar, W, Flags);
+    const TCaptionTitle Title = FitTitle(Window, W, C, Bar, Flags);
+    TextRect = Title.Text;
+    Flags = Title.Flags;
 
     if (Flags & cfIconic)
-        C.Bottom -= YB;
+        C.Bottom -= W.YB;
     TextRect.Bottom = C.Bottom;
     if (Flags & cfRightFromText)
         C.Right = TextRect.Right;
     if ((Flags & cfHasIconArea) && ((Flags & cfIconAreaAlways) || !NewStyle)) {
         C.Left = TextRect.Left;
-        TextRect.Left += 2 * XB;
+        TextRect.Left += 2 * W.XB;
     }
 }
 
