@@ -311,3 +311,170 @@ struct TWMPaint {
     TMessage& Message;
     HDC DC() const { return reinterpret_cast<HDC>(Message.WParam); }
 };
+
+// The window messages that the skinned windows read. Each view reads its fields in place,
+// as those above do.
+
+// A point packed as the mouse messages pack it: X in the low, Y in the high 16 bits,
+// both signed.
+inline TPoint LParamToPoint(intptr_t Value)
+{
+    return {static_cast<int16_t>(Value & 0xFFFF), static_cast<int16_t>((Value >> 16) & 0xFFFF)};
+}
+
+// WM_ERASEBKGND: the device context to fill; a non-zero result says it was filled.
+struct TWMEraseBkgnd {
+    TMessage& Message;
+    HDC DC() const { return reinterpret_cast<HDC>(Message.WParam); }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+
+// WM_PRINT and WM_PRINTCLIENT: the device context and the PRF_* flags of what to draw.
+struct TWMPrint {
+    TMessage& Message;
+    HDC DC() const { return reinterpret_cast<HDC>(Message.WParam); }
+    intptr_t Flags() const { return Message.LParam; }
+    bool Has(intptr_t Flag) const { return (Message.LParam & Flag) != 0; }
+    void SetFlags(intptr_t Value) { Message.LParam = Value; }
+};
+
+// WM_NCHITTEST: the pointer in screen coordinates; the result is the HT* code.
+struct TWMNCHitTest {
+    TMessage& Message;
+    TPoint Pos() const { return LParamToPoint(Message.LParam); }
+    intptr_t Result() const { return Message.Result; }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+
+// WM_SIZE: the kind of change (SIZE_*) and the new client size.
+struct TWMSize {
+    TMessage& Message;
+    uint32_t SizeType() const { return static_cast<uint32_t>(Message.WParam); }
+    int32_t Width() const { return static_cast<uint16_t>(Message.LParam & 0xFFFF); }
+    int32_t Height() const { return static_cast<uint16_t>((Message.LParam >> 16) & 0xFFFF); }
+};
+
+// WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED: the place the window takes; while it is
+// changing a handler may change the record.
+struct TWMWindowPosMsg {
+    TMessage& Message;
+    WINDOWPOS* WindowPos() const { return reinterpret_cast<WINDOWPOS*>(Message.LParam); }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+using TWMWindowPosChanged = TWMWindowPosMsg;
+using TWMWindowPosChanging = TWMWindowPosMsg;
+
+// WM_NCCALCSIZE: the window rectangle that the handler turns into the client rectangle.
+// Both forms of the record begin with that rectangle.
+struct TWMNCCalcSize {
+    TMessage& Message;
+    bool CalcValidRects() const { return Message.WParam != 0; }
+    RECT* ClientRect() const { return reinterpret_cast<RECT*>(Message.LParam); }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+
+// WM_SYSCOMMAND: the command (SC_* or an item of the system menu) and the pointer.
+struct TWMSysCommand {
+    TMessage& Message;
+    uint32_t CmdType() const { return static_cast<uint32_t>(Message.WParam); }
+    TPoint Pos() const { return LParamToPoint(Message.LParam); }
+};
+
+// WM_ACTIVATE: the kind of activation (WA_*), whether the window is minimised, and the
+// window on the other side of the change.
+struct TWMActivate {
+    TMessage& Message;
+    uint16_t Active() const { return static_cast<uint16_t>(Message.WParam & 0xFFFF); }
+    bool Minimized() const { return ((Message.WParam >> 16) & 0xFFFF) != 0; }
+    HWND ActiveWindow() const { return reinterpret_cast<HWND>(Message.LParam); }
+};
+
+// WM_NCACTIVATE: whether the title bar is to show the window as active.
+struct TWMNCActivate {
+    TMessage& Message;
+    bool Active() const { return Message.WParam != 0; }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+
+// WM_CTLCOLOR* and their CN_ forms: the child's device context and window; the result
+// is the brush to paint its background with.
+struct TWMCtlColor {
+    TMessage& Message;
+    HDC ChildDC() const { return reinterpret_cast<HDC>(Message.WParam); }
+    HWND ChildWnd() const { return reinterpret_cast<HWND>(Message.LParam); }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+
+// WM_INITMENUPOPUP: the menu about to open, its place in the parent menu, and whether
+// it is the window menu.
+struct TWMInitMenuPopup {
+    TMessage& Message;
+    HMENU MenuPopup() const { return reinterpret_cast<HMENU>(Message.WParam); }
+    uint16_t Pos() const { return static_cast<uint16_t>(Message.LParam & 0xFFFF); }
+    bool SystemMenu() const { return ((Message.LParam >> 16) & 0xFFFF) != 0; }
+};
+
+// WM_TIMER: the timer's identifier.
+struct TWMTimer {
+    TMessage& Message;
+    uintptr_t TimerID() const { return Message.WParam; }
+};
+
+// WM_CAPTURECHANGED: the window that takes the mouse capture.
+struct TWMCaptureChanged {
+    TMessage& Message;
+    HWND NewCapture() const { return reinterpret_cast<HWND>(Message.LParam); }
+};
+
+// The mouse messages of the non-client area (WM_NCxBUTTONxxx, WM_NCMOUSEMOVE) and
+// WM_POPUPSYSTEMMENU: the hit-test code of the part under the pointer, and the pointer in
+// screen coordinates.
+struct TWMNCHitMessage {
+    TMessage& Message;
+    intptr_t HitTest() const { return static_cast<intptr_t>(Message.WParam); }
+    TPoint Pos() const { return LParamToPoint(Message.LParam); }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+
+// WM_NCPAINT: the region to draw (1 for the whole frame). The skinned windows also send
+// it to themselves with a device context in WParam, to draw their frame into.
+struct TWMNCPaint {
+    TMessage& Message;
+    HRGN Rgn() const { return reinterpret_cast<HRGN>(Message.WParam); }
+    HDC DC() const { return reinterpret_cast<HDC>(Message.WParam); }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+
+// WM_PARENTNOTIFY: what happened to a child (WM_CREATE, WM_DESTROY or a button press);
+// the child's window for the first two, the pointer in client coordinates for a press.
+struct TWMParentNotify {
+    TMessage& Message;
+    uint16_t Event() const { return static_cast<uint16_t>(Message.WParam & 0xFFFF); }
+    bool ChildCreatedOrDestroyed() const { return Event() == WM_CREATE || Event() == WM_DESTROY; }
+    HWND ChildWnd() const { return reinterpret_cast<HWND>(Message.LParam); }
+    TPoint Pos() const { return LParamToPoint(Message.LParam); }
+};
+
+// WM_STYLECHANGING and WM_STYLECHANGED: which style (GWL_STYLE or GWL_EXSTYLE) and its old
+// and new values.
+struct TWMStyleChanged {
+    TMessage& Message;
+    intptr_t StyleType() const { return static_cast<intptr_t>(Message.WParam); }
+    const STYLESTRUCT* StyleStruct() const { return reinterpret_cast<const STYLESTRUCT*>(Message.LParam); }
+};
+
+// SBM_SETSCROLLINFO and SBM_GETSCROLLINFO: whether to redraw (set only), and the record.
+struct TSBMScrollInfo {
+    TMessage& Message;
+    bool Redraw() const { return Message.WParam != 0; }
+    SCROLLINFO* ScrollInfo() const { return reinterpret_cast<SCROLLINFO*>(Message.LParam); }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+
+// CM_MOUSEENTER and CM_MOUSELEAVE: the child that the pointer entered or left, when a
+// child tells its parent; nil when the pointer entered or left the receiver itself.
+struct TCMMouseEnter {
+    TMessage& Message;
+    TControl* Control() const { return reinterpret_cast<TControl*>(Message.LParam); }
+};
+using TCMMouseLeave = TCMMouseEnter;
