@@ -284,9 +284,10 @@ void TkCoolBar::StylesOff()
 bool TkCoolBar::HandleOwnSkinCommand(TMessage& Message)
 {
     TkCommonData* Data = SkinData();
-    const bool Own = reinterpret_cast<TkSkinManager*>(Message.LParam) == Data->GetSkinManager();
+    const TSMSkinCmd Cmd{Message};
+    const bool Own = Cmd.Names(Data->GetSkinManager());
     const TRect Client = HandleAllocated() ? GetClientRectInWindow(Handle()) : TRect{};
-    switch (SkinCommandOf(Message.WParam)) {
+    switch (Cmd.Command()) {
     case SMC_SETNEWSKIN:
         if (!Own)
             return true;
@@ -402,7 +403,7 @@ void TkCoolBar::PaintSkinnedWindow(TMessage& Message)
 {
     PAINTSTRUCT PS;
     BeginPaint(Handle(), &PS);
-    HDC Given = reinterpret_cast<HDC>(Message.WParam);
+    HDC Given = TWMPaint{Message}.DC();
     HDC DC = Given ? Given : GetDC(Handle());
     const int Saved = Given ? 0 : SaveDC(DC);
     try {
@@ -458,7 +459,7 @@ void TkCoolBar::WndProc(TMessage& Message)
     case WM_KILLFOCUS: inherited::WndProc(Message); return;
     case WM_PRINT:
         if (Data->Skinned()) {
-            Print(reinterpret_cast<HDC>(Message.WParam), Message.LParam);
+            Print(TWMPrint{Message}.DC(), TWMPrint{Message}.Flags());
             return;
         }
         // Without a skin the cache holds nothing worth showing: the platform prints the
