@@ -380,15 +380,6 @@ struct TWMSysCommand {
     TPoint Pos() const { return LParamToPoint(Message.LParam); }
 };
 
-// WM_ACTIVATE: the kind of activation (WA_*), whether the window is minimised, and the
-// window on the other side of the change.
-struct TWMActivate {
-    TMessage& Message;
-    uint16_t Active() const { return static_cast<uint16_t>(Message.WParam & 0xFFFF); }
-    bool Minimized() const { return ((Message.WParam >> 16) & 0xFFFF) != 0; }
-    HWND ActiveWindow() const { return reinterpret_cast<HWND>(Message.LParam); }
-};
-
 // WM_NCACTIVATE: whether the title bar is to show the window as active.
 struct TWMNCActivate {
     TMessage& Message;
@@ -433,26 +424,22 @@ struct TWMNCHitMessage {
     TMessage& Message;
     intptr_t HitTest() const { return static_cast<intptr_t>(Message.WParam); }
     TPoint Pos() const { return LParamToPoint(Message.LParam); }
-    void SetResult(intptr_t Value) { Message.Result = Value; }
 };
 
-// WM_NCPAINT: the region to draw (1 for the whole frame). The skinned windows also send
-// it to themselves with a device context in WParam, to draw their frame into.
+// WM_NCPAINT as the skinned windows send it to themselves: the device context to draw the
+// frame into (the system sends the region to draw there instead).
 struct TWMNCPaint {
     TMessage& Message;
-    HRGN Rgn() const { return reinterpret_cast<HRGN>(Message.WParam); }
     HDC DC() const { return reinterpret_cast<HDC>(Message.WParam); }
-    void SetResult(intptr_t Value) { Message.Result = Value; }
 };
 
-// WM_PARENTNOTIFY: what happened to a child (WM_CREATE, WM_DESTROY or a button press);
-// the child's window for the first two, the pointer in client coordinates for a press.
+// WM_PARENTNOTIFY: what happened to a child (WM_CREATE, WM_DESTROY or a button press),
+// and for the first two the child's window.
 struct TWMParentNotify {
     TMessage& Message;
     uint16_t Event() const { return static_cast<uint16_t>(Message.WParam & 0xFFFF); }
     bool ChildCreatedOrDestroyed() const { return Event() == WM_CREATE || Event() == WM_DESTROY; }
     HWND ChildWnd() const { return reinterpret_cast<HWND>(Message.LParam); }
-    TPoint Pos() const { return LParamToPoint(Message.LParam); }
 };
 
 // WM_STYLECHANGING and WM_STYLECHANGED: which style (GWL_STYLE or GWL_EXSTYLE) and its old
@@ -468,13 +455,11 @@ struct TSBMScrollInfo {
     TMessage& Message;
     bool Redraw() const { return Message.WParam != 0; }
     SCROLLINFO* ScrollInfo() const { return reinterpret_cast<SCROLLINFO*>(Message.LParam); }
-    void SetResult(intptr_t Value) { Message.Result = Value; }
 };
 
-// CM_MOUSEENTER and CM_MOUSELEAVE: the child that the pointer entered or left, when a
-// child tells its parent; nil when the pointer entered or left the receiver itself.
+// CM_MOUSEENTER: the child that the pointer entered, when a child tells its parent; nil
+// when the pointer entered the receiver itself.
 struct TCMMouseEnter {
     TMessage& Message;
     TControl* Control() const { return reinterpret_cast<TControl*>(Message.LParam); }
 };
-using TCMMouseLeave = TCMMouseEnter;

@@ -395,7 +395,7 @@ void TkCustomComboBox::ListNotified(TMessage& Message)
     }
 }
 
-// The skinned menu border asks whether the list is what opened; true when answered.
+// SMC_MENUBORDER asks whether the list is open; true when answered.
 bool TkCustomComboBox::AnswerMenuBorder(TMessage& Message)
 {
     TSMSkinCmd Cmd{Message};

@@ -100,6 +100,5 @@ struct TSMSkinCmd {
     {
         return IsLentRecord(Command(), Message.LParam) ? reinterpret_cast<T*>(Message.LParam) : nullptr;
     }
-    intptr_t Result() const { return Message.Result; }
     void SetResult(intptr_t Value) { Message.Result = Value; }
 };

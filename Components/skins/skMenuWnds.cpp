@@ -31,7 +31,7 @@ void TskMnuWnd::WndProc(TMessage& Message)
         FinishOnDestroy(Message);
         return;
     case SM_SKINCMD:
-        switch (SkinCommandOf(Message.WParam)) {
+        switch (TSMSkinCmd{Message}.Command()) {
         case SMC_ISSKINNED: Message.Result = 1; break;
         case SMC_SETUPDATING: Message.Result = BorderPainted ? 1 : 0; break;
         case SMC_MENUBORDER:
