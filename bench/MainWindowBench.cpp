@@ -148,64 +148,80 @@ TFloorFigures BenchFloor(int Boxes)
     return Figures;
 }
 
-// Answers the thread's processor time per datagram, 0 when the sockets did not open.
-double BenchBoxes(int Boxes, const TFloorFigures& Floor)
-{
-    auto* Form = New<TBasicTarnAppForm1>(nullptr);
-    auto* Root = dynamic_cast<TKelBoxes*>(Form->TarnBrowser1->RootObject());
-    if (!Root || Root->InitFailed()) {
-        std::printf("%5d boxes: the box sockets did not open\n", Boxes);
-        FreeObject(Form);
-        FreeObject(Root);
-        return 0;
+// Watches the list paint while Measuring is set: each box name's first painted cell gives
+// its latency from the reply's send time, kept by box and round, and each paint counts.
+class TPaintWatch {
+public:
+    TPaintWatch(TTarnBrowser* Browser, int Boxes)
+        : SentNs(new std::atomic<int64_t>[static_cast<size_t>(Boxes * Rounds)]()),
+          FBrowser(Browser),
+          FTree(Browser->STreeView1),
+          FBoxes(Boxes),
+          FSeen(static_cast<size_t>(Boxes * Rounds), 0),
+          FInnerText(FTree->OnPaintText),
+          FInnerAfter(FTree->OnAfterPaint)
+    {
+        FTree->OnPaintText = [this](TBaseDataTree* Sender, TCanvas* Canvas, PDataNode Node, TColumnIndex Column,
+                                    TDSTTextType TextType) {
+            if (FInnerText)
+                FInnerText(Sender, Canvas, Node, Column, TextType);
+            TextPainted(Node, Column);
+        };
+        FTree->OnAfterPaint = [this](TBaseDataTree* Sender, TCanvas* Canvas) {
+            if (FInnerAfter)
+                FInnerAfter(Sender, Canvas);
+            Repaints += Measuring;
+        };
     }
-    Form->Show();
-    TTarnBrowser* Browser = Form->TarnBrowser1;
-    auto* Tree = Browser->STreeView1;
 
-    // Each reply's send time, by box and round; the first paint of a name tells the latency.
-    std::unique_ptr<std::atomic<int64_t>[]> SentNs(new std::atomic<int64_t>[static_cast<size_t>(Boxes * Rounds)]());
-    std::vector<char> Seen(static_cast<size_t>(Boxes * Rounds), 0);
+    // Hands the list its own handlers back.
+    void Restore()
+    {
+        FTree->OnPaintText = FInnerText;
+        FTree->OnAfterPaint = FInnerAfter;
+    }
+
+    std::unique_ptr<std::atomic<int64_t>[]> SentNs;
     std::vector<double> LatencyMs;
     bool Measuring = false;
     int Repaints = 0;
-    auto InnerText = Tree->OnPaintText;
-    Tree->OnPaintText = [&, InnerText](TBaseDataTree* Sender, TCanvas* Canvas, PDataNode Node, TColumnIndex Column,
-                                       TDSTTextType TextType) {
-        if (InnerText)
-            InnerText(Sender, Canvas, Node, Column, TextType);
-        auto* Box = dynamic_cast<TKelBox*>(Browser->NodeObject(Node));
+
+private:
+    void TextPainted(PDataNode Node, TColumnIndex Column)
+    {
+        auto* Box = dynamic_cast<TKelBox*>(FBrowser->NodeObject(Node));
         int B, R;
-        if (!Measuring || Column != 0 || !Box ||
-            std::sscanf(Box->GetStoredName().c_str(), "Box %d #%d", &B, &R) != 2 || B < 0 || B >= Boxes || R < 1 ||
-            R >= Rounds)
+        if (!Measuring || Column != 0 || !Box || std::sscanf(Box->GetStoredName().c_str(), "Box %d #%d", &B, &R) != 2 ||
+            B < 0 || B >= FBoxes || R < 1 || R >= Rounds)
             return;
         const size_t At = static_cast<size_t>(B * Rounds + R);
         const int64_t Sent = SentNs[At].load();
-        if (Seen[At] || !Sent)
+        if (FSeen[At] || !Sent)
             return;
-        Seen[At] = 1;
+        FSeen[At] = 1;
         LatencyMs.push_back(static_cast<double>(NowNs() - Sent) / 1e6);
-    };
-    auto InnerAfter = Tree->OnAfterPaint;
-    Tree->OnAfterPaint = [&, InnerAfter](TBaseDataTree* Sender, TCanvas* Canvas) {
-        if (InnerAfter)
-            InnerAfter(Sender, Canvas);
-        Repaints += Measuring;
-    };
+    }
 
-    TBoxSenders Senders;
-    const auto Replies = AllReplies(Boxes);
+    TTarnBrowser* FBrowser;
+    SkinnedTree::TDataStringTree* FTree;
+    int FBoxes;
+    std::vector<char> FSeen;
+    TDTPaintText FInnerText;
+    TDTPaintEvent FInnerAfter;
+};
+
+// Round 0 lists every box, sent again (as boxes do every second) until all are listed;
+// answers how many are.
+int ListEveryBox(TKelBoxes* Root, TBoxSenders& Senders, const std::vector<std::vector<uint8_t>>& Replies, int Boxes,
+                 TPaintWatch& Watch)
+{
     auto SendRound = [&](int Round, TBenchClock::time_point Start) {
         for (int I = 0; I < Boxes; ++I) {
             std::this_thread::sleep_until(Start + std::chrono::microseconds(1000000LL * I / Boxes));
-            SentNs[static_cast<size_t>(I * Rounds + Round)] = NowNs();
+            Watch.SentNs[static_cast<size_t>(I * Rounds + Round)] = NowNs();
             Senders.Send(I, Replies[static_cast<size_t>(Round * Boxes + I)]);
         }
     };
-
-    // Round 0 lists every box, sent again (as boxes do every second) until all are listed;
-    // the rounds after it are measured.
     int Listed = 0;
     for (int Try = 0; Try < 10 && Listed < Boxes; ++Try) {
         std::thread First([&] { SendRound(0, TBenchClock::now()); });
@@ -221,16 +237,36 @@ double BenchBoxes(int Boxes, const TFloorFigures& Floor)
         First.join();
         Listed = ListedBoxes(Root, 0);
     }
+    return Listed;
+}
+
+// Answers the thread's processor time per datagram, 0 when the sockets did not open.
+double BenchBoxes(int Boxes, const TFloorFigures& Floor)
+{
+    auto* Form = New<TBasicTarnAppForm1>(nullptr);
+    auto* Root = dynamic_cast<TKelBoxes*>(Form->TarnBrowser1->RootObject());
+    if (!Root || Root->InitFailed()) {
+        std::printf("%5d boxes: the box sockets did not open\n", Boxes);
+        FreeObject(Form);
+        FreeObject(Root);
+        return 0;
+    }
+    Form->Show();
+    auto* Tree = Form->TarnBrowser1->STreeView1;
+    TPaintWatch Watch(Form->TarnBrowser1, Boxes);
+    TBoxSenders Senders;
+    const auto Replies = AllReplies(Boxes);
+    const int Listed = ListEveryBox(Root, Senders, Replies, Boxes, Watch);
     RunLoop([] { return false; }, 300);
 
     TStallProbe Probe;
 
-    Measuring = true;
+    Watch.Measuring = true;
     const double CpuBefore = ThreadCpuMs();
     const auto Start = TBenchClock::now();
     std::atomic<bool> Finished{false};
     const int SentBefore = Senders.Sent.load();
-    std::thread Sender = SendMeasuredRounds(Senders, Replies, Boxes, Start, Finished, SentNs.get());
+    std::thread Sender = SendMeasuredRounds(Senders, Replies, Boxes, Start, Finished, Watch.SentNs.get());
     RunLoop([&] { return Finished.load(); }, Rounds * 1000 + 5000);
     Sender.join();
     const double SendMs = MsSince(Start);
@@ -238,9 +274,10 @@ double BenchBoxes(int Boxes, const TFloorFigures& Floor)
     RunLoop([] { return false; }, 200);
     const double WallMs = MsSince(Start);
     const double CpuMs = ThreadCpuMs() - CpuBefore;
-    Measuring = false;
+    Watch.Measuring = false;
     Probe.Stop();
 
+    const std::vector<double>& LatencyMs = Watch.LatencyMs;
     const int Shown = static_cast<int>(Tree->ClientHeight() / std::max<uint32_t>(1, Tree->DefaultNodeHeight()));
     const double UsPerDatagram = CpuMs * 1000 / std::max(1, Senders.Sent.load() - SentBefore);
     std::printf("%5d boxes replying once a second (%d listed, about %d rows shown): datagram to painted cell "
@@ -249,12 +286,11 @@ double BenchBoxes(int Boxes, const TFloorFigures& Floor)
                 "kept busy for at most %.0f ms; %d boxes show their last name\n",
                 Boxes, Listed, Shown, Percentile(LatencyMs, 0.5), Percentile(LatencyMs, 0.95),
                 LatencyMs.empty() ? 0.0 : *std::max_element(LatencyMs.begin(), LatencyMs.end()), LatencyMs.size(),
-                Repaints * 1000.0 / SendMs, 100.0 * CpuMs / WallMs, Floor.Share, UsPerDatagram,
+                Watch.Repaints * 1000.0 / SendMs, 100.0 * CpuMs / WallMs, Floor.Share, UsPerDatagram,
                 UsPerDatagram / Floor.UsPerDatagram, Probe.LongestMs(), ListedBoxes(Root, Rounds - 1));
     std::fflush(stdout);
 
-    Tree->OnPaintText = InnerText;
-    Tree->OnAfterPaint = InnerAfter;
+    Watch.Restore();
     FreeObject(Form);
     FreeObject(Root);
     AppClosing = false;

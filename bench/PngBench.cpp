@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,9 +30,6 @@
 
 namespace {
 using namespace bench;
-
-constexpr uint32_t Adam7Passes[7][4] = {{0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4},
-                                        {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1}};
 
 struct TKind {
     const char* Name;
@@ -58,15 +56,13 @@ TBytes MakeFile(const TKind& Kind, uint32_t Side, bool Adam7, size_t Split)
     const size_t PixelBytes = size_t(Kind.Channels) * Kind.Depth / 8;
     TBytes Raw;
     Raw.reserve(size_t(Side) * Side * PixelBytes + Side * 2);
-    const uint32_t Plain[1][4] = {{0, 0, 1, 1}};
-    const auto* Passes = Adam7 ? Adam7Passes : Plain;
-    const int PassCount = Adam7 ? 7 : 1;
+    const TAdam7Pass Plain[1] = {{0, 0, 1, 1}};
+    const std::span<const TAdam7Pass> Passes = Adam7 ? std::span<const TAdam7Pass>(Adam7Passes) : Plain;
     TBytes Row;
-    for (int P = 0; P < PassCount; ++P) {
-        const uint32_t* Pass = Passes[P];
-        for (uint32_t Y = Pass[0]; Y < Side; Y += Pass[2]) {
+    for (const TAdam7Pass& Pass : Passes) {
+        for (uint32_t Y = Pass.Row0; Y < Side; Y += Pass.RowStep) {
             Row.clear();
-            for (uint32_t X = Pass[1]; X < Side; X += Pass[3])
+            for (uint32_t X = Pass.Column0; X < Side; X += Pass.ColumnStep)
                 for (int C = 0; C < Kind.Channels; ++C) {
                     const uint16_t S = SampleAt(X, Y, C, Side, Noise);
                     if (Kind.Depth == 16)

@@ -17,25 +17,8 @@ namespace {
 // Room in a combo's list for the item's margins, and for the swatch in image mode.
 constexpr int ItemTextMargin = 16;
 constexpr int ItemImageWidth = 32;
-
-bool IsEditKind(TSFieldKind Kind)
-{
-    switch (Kind) {
-    case FK_Text:
-    case FK_Byte:
-    case FK_Word:
-    case FK_SmallInt:
-    case FK_Integer:
-    case FK_LongWord:
-    case FK_TimeDate:
-    case FK_Single:
-    case FK_Pros1000:
-    case FK_ProsWord:
-    case FK_CalibrateValue:
-    case FK_ShortInt: return true;
-    default: return false;
-    }
-}
+// The item index that CB_GETITEMHEIGHT and CB_SETITEMHEIGHT take for the closed box's field.
+constexpr WPARAM SelectionField = static_cast<WPARAM>(-1);
 
 bool IsComboKind(TSFieldKind Kind)
 {
@@ -134,7 +117,48 @@ void TBCombo::AdjustDropDown()
     SendMessageA(Handle(), CB_SETDROPPEDWIDTH, static_cast<WPARAM>(std::max(Widest, Width())), 0);
     // The open list is as tall as the drop-down count, so the count becomes the number
     // of rows. An edit's list keeps its length: the lowered count still bounds a later drop.
-    SetDropDownCount(std::clamp(Items()->Count(), 1, DropDownCount()));
+    SetDropDownCount(ListRows());
+    FitToCell();
+}
+
+int TBCombo::ListRows() const
+{
+    return std::clamp(Items()->Count(), 1, DropDownCount());
+}
+
+void TBCombo::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC ComboProc)
+{
+    if (Message.Msg == WM_WINDOWPOSCHANGING && ComboWnd == ListHandle())
+        FitListToRows(*TWMWindowPosMsg{Message}.WindowPos());
+    inherited::ComboWndProc(Message, ComboWnd, ComboProc);
+}
+
+void TBCombo::FitListToRows(WINDOWPOS& Pos)
+{
+    if (!(Pos.flags & SWP_SHOWWINDOW) || (Pos.flags & SWP_NOSIZE))
+        return;
+    RECT Frame{};
+    AdjustWindowRectEx(&Frame, static_cast<DWORD>(GetWindowLongA(ListHandle(), GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(ListHandle(), GWL_EXSTYLE)));
+    const int Height = ListRows() * ItemHeight() + (Frame.bottom - Frame.top);
+    RECT Box;
+    GetWindowRect(Handle(), &Box);
+    // A list that opens above the box keeps its bottom edge at the box.
+    if (Pos.y + Pos.cy <= Box.top)
+        Pos.y += Pos.cy - Height;
+    Pos.cy = Height;
+}
+
+void TBCombo::FitToCell()
+{
+    if (!HandleAllocated() || FCellHeight <= 0)
+        return;
+    RECT Closed;
+    GetWindowRect(Handle(), &Closed);
+    const auto Field = static_cast<int>(SendMessageA(Handle(), CB_GETITEMHEIGHT, SelectionField, 0));
+    const int Fitted = Field + FCellHeight - (Closed.bottom - Closed.top);
+    if (Fitted > 0 && Fitted != Field)
+        SendMessageA(Handle(), CB_SETITEMHEIGHT, SelectionField, Fitted);
 }
 
 void TBCombo::CloseUp()
@@ -190,7 +214,7 @@ TCustomTarnEditLink::TCustomTarnEditLink(TTarnBrowser* ABrowser, TkaInIncField O
 TWinControl* TCustomTarnEditLink::CreateEditor(const TkaInIncField& OnIncField, const TkaOnSetField& OnSetField)
 {
     const TSFieldKind Kind = FParam.FieldKind;
-    if (IsEditKind(Kind)) {
+    if (IsPlainEditKind(Kind) || IsScaledEditKind(Kind)) {
         auto* Edit = New<TBEdit>(this);
         Edit->SetFieldKind(Kind);
         Edit->SetFieldId(FParam.FieldId);
@@ -368,6 +392,8 @@ void TCustomTarnEditLink::SetBounds(TRect R)
     if (FParam.Options & LP_LevelBar)
         R.Bottom -= LevelBarHeight;
     FEdit->SetBoundsRect(R);
+    if (auto* C = dynamic_cast<TBCombo*>(FEdit))
+        C->SetCellHeight(R.Height());
     if (dynamic_cast<TBEdit*>(FEdit))
         AlignEditText(FTree, FEdit, FTextBounds, MultilineNode());
 }

@@ -99,14 +99,31 @@ class TBCombo : public TLinkedEditor<TkaComboBox> {
 public:
     explicit TBCombo(TCustomTarnEditLink* Link);
 
+    // The height of the cell the box stands on. When the list opens, the closed box is
+    // made as high as the cell (or as its text, when that is higher), so that the list
+    // opens right under the cell.
+    void SetCellHeight(int Value) { FCellHeight = Value; }
+
 protected:
     void DropDown() override;
     void CloseUp() override;
+    void ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC ComboProc) override;
 
 private:
     // Sizes the open list to its items: as wide as the widest one, never narrower than
     // the combo, as many rows as items (at least one) up to the drop-down count.
     void AdjustDropDown();
+    int ListRows() const;
+    // The platform shortens an open list that has room for more rows than it holds, but
+    // not always by its whole frame, and a scroll bar then covers part of every item:
+    // the list is given exactly its rows and its frame as it is shown.
+    void FitListToRows(WINDOWPOS& Pos);
+    // The platform sizes the closed box by its selection field, and sets the field back
+    // to its font's height whenever the box is resized: the field is fitted after the
+    // list's resize.
+    void FitToCell();
+
+    int FCellHeight = 0;
 };
 
 // The in-place editor of bit-set fields: a check list that opens with the edit and

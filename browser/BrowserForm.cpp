@@ -232,7 +232,7 @@ void TGeneralBrowser::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
     case OM_NewObject: {
-        auto* Obj = reinterpret_cast<TTarnObject*>(Message.WParam);
+        TTarnObject* Obj = TOMNewObject{Message}.Obj();
         // Only an object the window still knows is focused again.
         if (!Obj || Obj != FFocusedObject)
             break;

@@ -30,7 +30,7 @@ void TTarnBrowser::Dispatch(TMessage& Message)
         // Posted with the new object: focus it as if asked to.
         TObjMessage Focus;
         Focus.Msg = OM_FocusObject;
-        Focus.Obj = reinterpret_cast<TTarnObject*>(Message.WParam);
+        Focus.Obj = TOMNewObject{Message}.Obj();
         ObjectMessage(Focus);
         break;
     }
@@ -65,11 +65,9 @@ void TTarnBrowser::ObjectMessage(TObjMessage& Message)
     case OM_SobjSubsdirty:
         SubObjectsReplaced(Obj);
         break;
-    case OM_SObjExchanged:
-        ObjectExchanged(Obj, reinterpret_cast<TTarnObject*>(Message.WParam));
-        break;
+    case OM_SObjExchanged: ObjectExchanged(Obj, TOMExchanged{Message}.NewObj()); break;
     case OM_StatusDirty:
-        InvalidateObjectCells(Obj, static_cast<uint32_t>(Message.WParam), true, static_cast<uint32_t>(Message.LParam));
+        InvalidateObjectCells(Obj, TOMStatusDirty{Message}.StatusBits(), true, TOMStatusDirty{Message}.DataBits());
         break;
     case OM_FocusObject:
         FocusObject(Obj);

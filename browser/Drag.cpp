@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
+#include "platform/ImageList.h"
 
 namespace {
 

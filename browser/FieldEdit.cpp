@@ -305,7 +305,7 @@ template <class TEditBase>
 void TFieldEdit<TEditBase>::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
-    case OM_SetObject: SetObject(reinterpret_cast<TTarnObject*>(Message.LParam)); break;
+    case OM_SetObject: SetObject(TOMSetObject{Message}.Obj()); break;
     case OM_StoreEdit: Commit(); break;
     case OM_DataChanged:
     case OM_DataInc:

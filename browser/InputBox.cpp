@@ -14,6 +14,12 @@ TInpBox* ActiveInputBox = nullptr;
 
 namespace {
 
+// OM_InputMirror: the box whose input the others are to show.
+struct TOMInputMirror {
+    TMessage& Message;
+    TInpBox* Sender() const { return reinterpret_cast<TInpBox*>(Message.LParam); }
+};
+
 constexpr TColor LiveColor = clGreen;
 constexpr TColor ConsumedColor = clRed;
 // The magnitude of the most negative Integer; one less is the largest.
@@ -229,7 +235,7 @@ void TInpBox::Dispatch(TMessage& Message)
     switch (Message.Msg) {
     case OM_InputMirror:
         // Only a box that still exists is read, whatever sent the message.
-        if (auto* Sender = reinterpret_cast<TInpBox*>(Message.LParam); IsRegistered(Sender))
+        if (TInpBox* Sender = TOMInputMirror{Message}.Sender(); IsRegistered(Sender))
             CopyFrom(Sender);
         return;
     }

@@ -1,5 +1,6 @@
 #include "browser/OnePropFrame.h"
 
+#include "Components/skins/kFrameAdapter.h"
 #include "browser/BitSetEditor.h"
 #include "browser/BrowserColumns.h"
 #include "browser/DateFieldEditor.h"
@@ -27,22 +28,6 @@ void DropSubscriptions(TControl* Editor)
             TheStatusList->Unsubscribe(Editor, false);
     } catch (...) {
         // An editor that was never subscribed has nothing to drop.
-    }
-}
-
-bool IsEditKind(TSFieldKind Kind)
-{
-    switch (Kind) {
-    case FK_Text:
-    case FK_Byte:
-    case FK_Word:
-    case FK_SmallInt:
-    case FK_Integer:
-    case FK_LongWord:
-    case FK_TimeDate:
-    case FK_Single:
-    case FK_ShortInt: return true;
-    default: return false;
     }
 }
 
@@ -147,7 +132,7 @@ void TOnePropFrm::SetUpEditor(TTarnObject* Obj)
     const bool Editable = (FParam.Options & LP_Editable) != 0;
     const TSFieldKind Kind = FParam.FieldKind;
     bool Created;
-    if (IsEditKind(Kind)) {
+    if (IsPlainEditKind(Kind)) {
         auto* Edit = TakeEditor<TkaEdit>(Created);
         if (Is<TRealTime>(Edit->BoundObject()))
             DropSubscriptions(Edit);

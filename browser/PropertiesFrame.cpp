@@ -133,8 +133,8 @@ void TPropsFrame::ObjectMessage(TMessage& Message)
     case OM_DataChanged:
     case OM_DataInc:
         if (FObject && Obj == FObject)
-            FieldChanged(Obj, static_cast<TSFieldKind>(Message.WParam), Message.Msg == OM_DataInc,
-                         static_cast<uint32_t>(Message.LParam));
+            FieldChanged(Obj, static_cast<TSFieldKind>(TOMDataChanged{Message}.FieldKind()), Message.Msg == OM_DataInc,
+                         TOMDataChanged{Message}.FieldId());
         break;
     case OM_SobjToBeDeleted: {
         if (!FObject)
@@ -153,7 +153,7 @@ void TPropsFrame::ObjectMessage(TMessage& Message)
     case OM_SObjExchanged: {
         if (!FObject)
             break;
-        auto* New = reinterpret_cast<TTarnObject*>(Message.WParam);
+        TTarnObject* New = TOMExchanged{Message}.NewObj();
         if (Obj == FObject || IsAncestorOrSelf(FObject, Obj))
             ObjectExchanged(Obj, New);
         break;

@@ -443,7 +443,7 @@ void TTrnControl::Dispatch(TMessage& Message)
     case OM_SObjNameChanged: ObjectChanged(Message); break;
     case OM_SObjExchanged:
         if (FObj && AsObjMessage(Message).Obj == FObj)
-            SetObject(reinterpret_cast<TTarnObject*>(Message.WParam));
+            SetObject(TOMExchanged{Message}.NewObj());
         break;
     case OM_Execute: Execute(Message); break;
     case WM_RBUTTONUP: RightButtonUp(Message); break;
@@ -579,10 +579,11 @@ void TSMultiControl::MaskChanged(uint32_t OldMask, bool StatusMask)
         TheStatusList->SetDataInterest(this, Obj, FStatusDataBits);
 }
 
-void TSMultiControl::StatusDelivered(const TMessage& Message)
+void TSMultiControl::StatusDelivered(TMessage& Message)
 {
-    const auto Status = static_cast<TStBits>(Message.WParam);
-    const auto Data = static_cast<TDtBits>(Message.LParam);
+    const TOMStatusDirty Dirty{Message};
+    const TStBits Status = Dirty.StatusBits();
+    const TDtBits Data = Dirty.DataBits();
     bool DoDefault = !OnRealTimeChanged;
     Fire(OnRealTimeChanged, this, AsObjMessage(Message).Obj, Status, Data, DoDefault);
     if (BoundObject() && DoDefault)

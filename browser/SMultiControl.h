@@ -218,7 +218,7 @@ protected:
 
 private:
     void MaskChanged(uint32_t OldMask, bool StatusMask);
-    void StatusDelivered(const TMessage& Message);
+    void StatusDelivered(TMessage& Message);
 
     TStBits FStatusBits = 0;
     TDtBits FStatusDataBits = 0;

@@ -25,7 +25,7 @@ bool ForwardWheel(TMessage& Message, bool& Busy)
 {
     if (Busy)
         return false;
-    const TPoint Pos{static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam))};
+    const TPoint Pos = TWMMouseWheel{Message}.Pos();
     TWinControl* Found = FindKitWindow(Pos);
     if (!Found)
         return false;

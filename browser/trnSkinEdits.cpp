@@ -280,7 +280,7 @@ void TkaComboBox::KeyDown(uint16_t& Key, TShiftState Shift)
 void TkaComboBox::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
-    case OM_SetObject: SetObject(reinterpret_cast<TTarnObject*>(Message.LParam)); break;
+    case OM_SetObject: SetObject(TOMSetObject{Message}.Obj()); break;
     case OM_StoreEdit: Commit(); break;
     case OM_DataChanged:
         if (FBinding.Concerns(Message))

@@ -33,3 +33,33 @@ function(tarn_all_headers)
   # Only the compiler's checks matter here, not the code: no optimiser, no debug info.
   target_compile_options(all_headers PRIVATE ${TARN_WARNINGS} -O0 -g0)
 endfunction()
+
+# window_free_headers (native build): the model's headers and the edit's text model need no
+# window, so that window-free libraries and tests may use them. Each compiles alone here,
+# natively, which keeps the platform's window headers out of them.
+function(tarn_window_free_headers)
+  set(headers
+    Components/xc/XcCustomContainer.h
+    Components/xc/XcEditText.h
+    kelbox/KelBoxes.h
+    kelbox/TarnProtocol.h
+    tarnnet/Connections.h
+    tarnnet/DmxAreas.h
+    tarnnet/DmxSources.h
+    tarnnet/EtherOutputs.h
+    tarnnet/NetObjects.h
+    tarnobject/Dirty.h
+    tarnobject/TarnImages.h
+    tarnobject/TarnObject.h)
+  set(out ${CMAKE_BINARY_DIR}/window_free_headers)
+  set(sources)
+  foreach(header IN LISTS headers)
+    string(REGEX REPLACE "\\.h$" ".cpp" source ${out}/${header})
+    file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\n")
+    list(APPEND sources ${source})
+  endforeach()
+  add_library(window_free_headers OBJECT ${sources})
+  set_target_properties(window_free_headers PROPERTIES UNITY_BUILD OFF)
+  target_include_directories(window_free_headers PRIVATE ${TARN_ROOT})
+  target_compile_options(window_free_headers PRIVATE ${TARN_WARNINGS} -O0 -g0)
+endfunction()

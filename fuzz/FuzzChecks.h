@@ -14,15 +14,16 @@ inline void Check(bool Condition)
         std::abort();
 }
 
-// While it lives, no single allocation may be larger than 64 KiB and 16 bytes for every
-// byte of the input: a hostile length or count must not make a reader allocate at will.
+// While it lives, no single allocation may be larger than 64 KiB and BytesPerInputByte
+// (16 unless the target's data can rightly grow more) for every byte of the input: a
+// hostile length or count must not make a reader allocate at will.
 class TAllocationBound {
 public:
-    explicit TAllocationBound(size_t InputSize)
+    explicit TAllocationBound(size_t InputSize, size_t BytesPerInputByte = 16)
     {
         static const int Installed = __sanitizer_install_malloc_and_free_hooks(CheckAllocation, IgnoreFree);
         (void)Installed;
-        Limit = 64 * 1024 + 16 * InputSize;
+        Limit = 64 * 1024 + BytesPerInputByte * InputSize;
     }
     ~TAllocationBound() { Limit = SIZE_MAX; }
     TAllocationBound(const TAllocationBound&) = delete;

@@ -10,8 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     try {
-        // Small images only: the fuzzer looks at the reading, not at large allocations.
-        const bmpfile::TDib Dib = jpegfile::Decode(std::span<const uint8_t>(Data, Size), uint64_t(1) << 20);
+        const bmpfile::TDib Dib = jpegfile::Decode(std::span<const uint8_t>(Data, Size));
         Check(Dib.BitCount == 24 && Dib.Bits.size() == Dib.Stride() * size_t(Dib.Height));
     } catch (const EInvalidGraphic&) {
     }

@@ -11,8 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-    if (DeclaresLargePngImage(Data, Size))
-        return 0;
+    const TAllocationBound Bound(Size, PngBytesPerInputByte);
     TMemoryStream Stream;
     Stream.Write(Data, int32_t(Size));
     Stream.SetPosition(0);

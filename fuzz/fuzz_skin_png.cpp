@@ -1,6 +1,6 @@
 // Feeds one input to the skin's PNG decoding core. Bad data may raise the graphic errors
-// or a stream error; nothing may crash or read out of bounds, and a decoded image has
-// the bits its size asks for.
+// or a stream error; nothing may crash, read out of bounds or allocate beyond the bound
+// for the input's size, and a decoded image has the bits its size asks for.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,8 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
-    if (DeclaresLargePngImage(Data, Size))
-        return 0;
+    const TAllocationBound Bound(Size, PngBytesPerInputByte);
     TMemoryStream Stream;
     Stream.Write(Data, int32_t(Size));
     Stream.SetPosition(0);

@@ -378,7 +378,7 @@ void TNoNameWindow::Dispatch(TMessage& Message)
         break;
     case WM_SYSCOMMAND:
         inherited::Dispatch(Message);
-        SysCommand(static_cast<uint32_t>(Message.WParam));
+        SysCommand(TWMSysCommand{Message}.CmdType());
         break;
     case WM_MOUSEACTIVATE:
         inherited::Dispatch(Message);

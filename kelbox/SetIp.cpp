@@ -54,14 +54,41 @@ bool ReadOctet(TkMaskEdit* Edit, int Min, int Max, int& Value)
     return TryStrToInt(Trim(Edit->Text()), Value) && Value >= Min && Value <= Max;
 }
 
-// The ones of a netmask come first: 255.255.0.0, not 255.0.255.0.
-bool Contiguous(const int (&Octets)[4])
+// The four octets as one number, first octet highest.
+uint32_t Joined(const int (&Octets)[4])
 {
-    uint32_t Mask = 0;
+    uint32_t Value = 0;
     for (int Octet : Octets)
-        Mask = (Mask << 8) | static_cast<uint32_t>(Octet);
-    const uint32_t HostBits = ~Mask;
-    return (HostBits & (HostBits + 1)) == 0;
+        Value = (Value << 8) | static_cast<uint32_t>(Octet);
+    return Value;
+}
+
+// An address a box on a lighting network can be reached at: the netmask has ones and they
+// come first (255.255.0.0, not 255.0.255.0), and the address is neither its network's own
+// address nor the network's broadcast address (host part all zeros or all ones). The box
+// shares its network with the controllers that drive it, so a /31 or /32 netmask, which
+// leaves no such address, is refused as well.
+bool UsableByABox(const int (&Ip)[4], const int (&Mask)[4])
+{
+    const uint32_t HostBits = ~Joined(Mask);
+    if (HostBits == ~0u || (HostBits & (HostBits + 1)) != 0)
+        return false;
+    const uint32_t Host = Joined(Ip) & HostBits;
+    return Host != 0 && Host != HostBits;
+}
+
+// Windows draws "MS Sans Serif" from a raster font, for which an edit keeps no margins;
+// a TrueType face drawn in its place (as under Wine) gets margins of half a character on
+// either side, and three digits no longer fit the octet's 25 pixels ("127" scrolls to
+// "27"). The edit sets its margins anew with every font, so they are taken off after it.
+void DrawWithoutMargins(TkMaskEdit* Octet)
+{
+    auto Previous = Octet->WindowProc;
+    Octet->WindowProc = [Octet, Previous](TMessage& Message) {
+        Previous(Message);
+        if (Message.Msg == WM_SETFONT)
+            SendMessageA(Octet->Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+    };
 }
 
 // The dialog as the boxes drive it.
@@ -155,6 +182,7 @@ TkMaskEdit* TSetIpCheck::NewOctet(const std::string& Name, int Left, int Top, in
     Octet->SetMaxLength(3);
     Octet->SetColor(clWhite);
     Octet->Font()->SetColor(clBlack);
+    DrawWithoutMargins(Octet);
     return Octet;
 }
 
@@ -174,7 +202,7 @@ bool TSetIpCheck::OctetsValid()
 {
     int Ip[4];
     int Mask[4];
-    // A box cannot take a network, loopback, multicast or reserved address.
+    // Neither "this network" nor a multicast or reserved address.
     if (!ReadOctet(MaskEdit1, 1, 223, Ip[0]))
         return false;
     for (int I = 1; I < 4; ++I)
@@ -183,7 +211,7 @@ bool TSetIpCheck::OctetsValid()
     for (int I = 0; I < 4; ++I)
         if (!ReadOctet(MaskOctets()[I], 0, 255, Mask[I]))
             return false;
-    return Contiguous(Mask);
+    return UsableByABox(Ip, Mask);
 }
 
 void TSetIpCheck::FormCloseQuery(TObject*, bool& CanClose)

@@ -9,9 +9,11 @@
 //   if (Dialog->ShowModal() == mrOk)
 //       Box->SetIp(Dialog->IPText(), Dialog->MaskText(), Dialog->ComboBox1->ItemIndex());
 //
-// Ok closes the dialog only when the first IP octet is 1..223, every other octet 0..255
-// and the netmask's ones come before its zeros; otherwise it beeps and stays open with
-// everything typed. The close box leaves without a result.
+// Ok closes the dialog only when the first IP octet is 1..223, every other octet 0..255,
+// the netmask's ones come before its zeros, it leaves the box a network of at least two
+// hosts (/30 at most), and the address is neither that network's own nor its broadcast
+// address; otherwise it beeps and stays open with everything typed. The close box leaves
+// without a result.
 #pragma once
 
 #include <array>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Application.h"
+#include "platform/ImageList.h"
 #include "platform/SysUtils.h"
 
 namespace {

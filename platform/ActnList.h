@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "platform/Controls.h"
-#include "platform/ImageList.h"
 #include "platform/Menus.h"
 
+class TCustomImageList;
 class TCustomActionList;
 
 // What a client keeps to follow its action. A property of the client counts as linked

@@ -144,8 +144,9 @@ void TSpeedButton::UpdateExclusive()
 
 void TSpeedButton::ButtonPressed(TMessage& Message)
 {
-    auto* Sender = reinterpret_cast<TSpeedButton*>(Message.LParam);
-    if (Message.WParam != static_cast<uintptr_t>(FGroupIndex) || Sender == this || !Sender)
+    const TCMButtonPressed Pressed{Message};
+    auto* Sender = Pressed.Sender<TSpeedButton>();
+    if (Pressed.GroupIndex() != static_cast<uintptr_t>(FGroupIndex) || Sender == this || !Sender)
         return;
     if (Sender->Down() && FDown) {
         FDown = false;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/CounterGuard.h"
 #include "platform/Forms.h"
+#include "platform/ImageList.h"
 #include "platform/SysUtils.h"
 
 void InitCommonControl(uint32_t Classes)
@@ -714,19 +716,15 @@ void TPageControl::RebuildPageTabs()
 {
     if (ComponentState().Contains(csDestroying))
         return;
-    FTabsChanging = true;
-    try {
+    {
+        const TFlagGuard Changing(FTabsChanging);
         Tabs()->BeginUpdate();
         Tabs()->Clear();
         for (TTabSheet* Page : FPages)
             if (Page->FTabVisible)
                 Tabs()->AddObject(Page->Caption(), Page);
         Tabs()->EndUpdate();
-    } catch (...) {
-        FTabsChanging = false;
-        throw;
     }
-    FTabsChanging = false;
     SetTabIndex(FActivePage ? FActivePage->TabIndex() : -1);
     Realign();
 }

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "platform/Controls.h"
-#include "platform/ImageList.h"
 #include "platform/StringList.h"
+
+class TCustomImageList;
 
 // Loads the common-control classes named by the ICC_ flags (once each).
 void InitCommonControl(uint32_t Classes);

@@ -20,6 +20,7 @@
 class TControl;
 class TWinControl;
 class TDragObject;
+class TFont;
 
 // The toolkit's messages. The range 0xB0CD..0xB0D9 belongs to the extended control
 // library, 0xA100 to the skin engine; nothing here reaches them.
@@ -122,6 +123,13 @@ TShiftState KeyDataToShiftState(intptr_t KeyData);
 // The keyboard's Shift, Ctrl and Alt keys at this moment.
 TShiftState KeyboardStateToShiftState();
 
+// A point packed as the mouse messages pack it: X in the low, Y in the high 16 bits,
+// both signed.
+inline TPoint LParamToPoint(intptr_t Value)
+{
+    return {static_cast<int16_t>(Value & 0xFFFF), static_cast<int16_t>((Value >> 16) & 0xFFFF)};
+}
+
 // Mouse messages in client coordinates: WM_xBUTTONxxx, WM_MOUSEMOVE.
 struct TWMMouse {
     TMessage& Message;
@@ -129,6 +137,8 @@ struct TWMMouse {
     int32_t XPos() const { return static_cast<int16_t>(Message.LParam & 0xFFFF); }
     int32_t YPos() const { return static_cast<int16_t>((Message.LParam >> 16) & 0xFFFF); }
     TPoint Pos() const { return {XPos(), YPos()}; }
+    // The position as packed in the message, to keep and unpack later.
+    intptr_t PackedPos() const { return Message.LParam; }
     intptr_t Result() const { return Message.Result; }
     void SetResult(intptr_t Value) { Message.Result = Value; }
 };
@@ -136,10 +146,7 @@ struct TWMMouse {
 // WM_CONTEXTMENU: the pointer in screen coordinates; a menu key sends (-1, -1) instead.
 struct TWMContextMenu {
     TMessage& Message;
-    TPoint Pos() const
-    {
-        return {static_cast<int16_t>(Message.LParam & 0xFFFF), static_cast<int16_t>((Message.LParam >> 16) & 0xFFFF)};
-    }
+    TPoint Pos() const { return LParamToPoint(Message.LParam); }
     bool FromKeyboard() const { return Pos() == TPoint{-1, -1}; }
     intptr_t Result() const { return Message.Result; }
     void SetResult(intptr_t Value) { Message.Result = Value; }
@@ -312,16 +319,6 @@ struct TWMPaint {
     HDC DC() const { return reinterpret_cast<HDC>(Message.WParam); }
 };
 
-// The window messages that the skinned windows read. Each view reads its fields in place,
-// as those above do.
-
-// A point packed as the mouse messages pack it: X in the low, Y in the high 16 bits,
-// both signed.
-inline TPoint LParamToPoint(intptr_t Value)
-{
-    return {static_cast<int16_t>(Value & 0xFFFF), static_cast<int16_t>((Value >> 16) & 0xFFFF)};
-}
-
 // WM_ERASEBKGND: the device context to fill; a non-zero result says it was filled.
 struct TWMEraseBkgnd {
     TMessage& Message;
@@ -338,6 +335,16 @@ struct TWMPrint {
     void SetFlags(intptr_t Value) { Message.LParam = Value; }
 };
 
+// WM_SETCURSOR: the window under the pointer, its hit-test code and the mouse message
+// that moved the pointer; a non-zero result says the cursor was set.
+struct TWMSetCursor {
+    TMessage& Message;
+    HWND CursorWnd() const { return reinterpret_cast<HWND>(Message.WParam); }
+    int16_t HitTest() const { return static_cast<int16_t>(Message.LParam & 0xFFFF); }
+    uint16_t MouseMsg() const { return static_cast<uint16_t>((Message.LParam >> 16) & 0xFFFF); }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+
 // WM_NCHITTEST: the pointer in screen coordinates; the result is the HT* code.
 struct TWMNCHitTest {
     TMessage& Message;
@@ -352,6 +359,12 @@ struct TWMSize {
     uint32_t SizeType() const { return static_cast<uint32_t>(Message.WParam); }
     int32_t Width() const { return static_cast<uint16_t>(Message.LParam & 0xFFFF); }
     int32_t Height() const { return static_cast<uint16_t>((Message.LParam >> 16) & 0xFFFF); }
+};
+
+// WM_MOVE: the new client origin in the parent's coordinates.
+struct TWMMove {
+    TMessage& Message;
+    TPoint Pos() const { return LParamToPoint(Message.LParam); }
 };
 
 // WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED: the place the window takes; while it is
@@ -373,6 +386,47 @@ struct TWMNCCalcSize {
     void SetResult(intptr_t Value) { Message.Result = Value; }
 };
 
+// WM_SETFOCUS and WM_KILLFOCUS: the window that loses or gets the focus (may be 0).
+struct TWMFocus {
+    TMessage& Message;
+    HWND FocusedWnd() const { return reinterpret_cast<HWND>(Message.WParam); }
+};
+using TWMSetFocus = TWMFocus;
+using TWMKillFocus = TWMFocus;
+
+// WM_TIMER: the timer's identifier.
+struct TWMTimer {
+    TMessage& Message;
+    uintptr_t TimerID() const { return Message.WParam; }
+};
+
+// WM_SETTEXT: the new text, zero-terminated; a nil text is treated as empty.
+struct TWMSetText {
+    TMessage& Message;
+    const char* Text() const { return reinterpret_cast<const char*>(Message.LParam); }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+
+// WM_GETTEXT: the buffer and its room in characters, the terminating zero included; the
+// result is the count copied without the zero.
+struct TWMGetText {
+    TMessage& Message;
+    size_t TextMax() const { return Message.WParam; }
+    char* Text() const { return reinterpret_cast<char*>(Message.LParam); }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+    // Copies as much of Value as the buffer holds, zero-terminated, and answers the
+    // count; a missing or empty buffer gets nothing.
+    void Answer(const std::string& Value);
+};
+
+// WM_GETDLGCODE: the key message being asked about, if any; the result is DLGC_* bits.
+struct TWMGetDlgCode {
+    TMessage& Message;
+    uint16_t CharCode() const { return static_cast<uint16_t>(Message.WParam); }
+    intptr_t Result() const { return Message.Result; }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+
 // WM_SYSCOMMAND: the command (SC_* or an item of the system menu) and the pointer.
 struct TWMSysCommand {
     TMessage& Message;
@@ -380,11 +434,33 @@ struct TWMSysCommand {
     TPoint Pos() const { return LParamToPoint(Message.LParam); }
 };
 
+// WM_ACTIVATE: the kind of activation (WA_*), whether the window is minimised, and the
+// window on the other side of the change.
+struct TWMActivate {
+    TMessage& Message;
+    uint16_t Active() const { return static_cast<uint16_t>(Message.WParam & 0xFFFF); }
+    bool Minimized() const { return ((Message.WParam >> 16) & 0xFFFF) != 0; }
+    HWND ActiveWindow() const { return reinterpret_cast<HWND>(Message.LParam); }
+};
+
 // WM_NCACTIVATE: whether the title bar is to show the window as active.
 struct TWMNCActivate {
     TMessage& Message;
     bool Active() const { return Message.WParam != 0; }
     void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+
+// WM_SHOWWINDOW: shown or hidden, and the SW_PARENT* status when a parent caused it.
+struct TWMShowWindow {
+    TMessage& Message;
+    bool Show() const { return Message.WParam != 0; }
+    uint32_t Status() const { return static_cast<uint32_t>(Message.LParam); }
+};
+
+// WM_SETREDRAW: whether the window is to redraw after changes.
+struct TWMSetRedraw {
+    TMessage& Message;
+    bool Redraw() const { return Message.WParam != 0; }
 };
 
 // WM_CTLCOLOR* and their CN_ forms: the child's device context and window; the result
@@ -396,6 +472,35 @@ struct TWMCtlColor {
     void SetResult(intptr_t Value) { Message.Result = Value; }
 };
 
+// WM_SETFONT: the font (0 for the system font) and whether to redraw at once.
+struct TWMSetFont {
+    TMessage& Message;
+    HFONT Font() const { return reinterpret_cast<HFONT>(Message.WParam); }
+    bool Redraw() const { return Message.LParam != 0; }
+};
+
+// WM_DELETEITEM/CN_DELETEITEM and WM_COMPAREITEM/CN_COMPAREITEM.
+struct TWMDeleteItem {
+    TMessage& Message;
+    DELETEITEMSTRUCT* DeleteItemStruct() const { return reinterpret_cast<DELETEITEMSTRUCT*>(Message.LParam); }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+struct TWMCompareItem {
+    TMessage& Message;
+    COMPAREITEMSTRUCT* CompareItemStruct() const { return reinterpret_cast<COMPAREITEMSTRUCT*>(Message.LParam); }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+
+// WM_VKEYTOITEM and WM_CHARTOITEM: the key, the list box's caret and the list box.
+struct TWMVKeyToItem {
+    TMessage& Message;
+    uint16_t Key() const { return static_cast<uint16_t>(Message.WParam & 0xFFFF); }
+    int32_t CaretPos() const { return static_cast<uint16_t>((Message.WParam >> 16) & 0xFFFF); }
+    HWND ListBox() const { return reinterpret_cast<HWND>(Message.LParam); }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+using TWMCharToItem = TWMVKeyToItem;
+
 // WM_INITMENUPOPUP: the menu about to open, its place in the parent menu, and whether
 // it is the window menu.
 struct TWMInitMenuPopup {
@@ -405,17 +510,100 @@ struct TWMInitMenuPopup {
     bool SystemMenu() const { return ((Message.LParam >> 16) & 0xFFFF) != 0; }
 };
 
-// WM_TIMER: the timer's identifier.
-struct TWMTimer {
-    TMessage& Message;
-    uintptr_t TimerID() const { return Message.WParam; }
-};
-
 // WM_CAPTURECHANGED: the window that takes the mouse capture.
 struct TWMCaptureChanged {
     TMessage& Message;
     HWND NewCapture() const { return reinterpret_cast<HWND>(Message.LParam); }
 };
+
+// CM_BUTTONPRESSED: a grouped button went down; the others of its group let go. The
+// button sends itself as the class it is.
+struct TCMButtonPressed {
+    TMessage& Message;
+    uintptr_t GroupIndex() const { return Message.WParam; }
+    template <class T>
+    T* Sender() const
+    {
+        return reinterpret_cast<T*>(Message.LParam);
+    }
+};
+
+// CM_PARENTFONTCHANGED: a font to take in LParam when WParam is set; otherwise the
+// parent's own.
+struct TCMParentFontChanged {
+    TMessage& Message;
+    bool HasFont() const { return Message.WParam != 0; }
+    TFont* Font() const { return reinterpret_cast<TFont*>(Message.LParam); }
+};
+
+// CM_PARENTCOLORCHANGED: a colour to take in LParam when WParam is set; otherwise the
+// parent's own.
+struct TCMParentColorChanged {
+    TMessage& Message;
+    bool HasColor() const { return Message.WParam != 0; }
+    TColor Color() const { return static_cast<TColor>(Message.LParam); }
+};
+
+// The edit messages that a control drawn by the library answers itself. Character
+// positions are 0-based; -1 stands for "none" or "to the end" as each message says.
+// EM_GETSEL: optional places for the start and end of the selection.
+struct TEMGetSel {
+    TMessage& Message;
+    DWORD* StartPtr() const { return reinterpret_cast<DWORD*>(Message.WParam); }
+    DWORD* EndPtr() const { return reinterpret_cast<DWORD*>(Message.LParam); }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+// EM_SETSEL: the start and the end of the selection.
+struct TEMSetSel {
+    TMessage& Message;
+    int32_t StartPos() const { return static_cast<int32_t>(Message.WParam); }
+    int32_t EndPos() const { return static_cast<int32_t>(Message.LParam); }
+};
+// EM_REPLACESEL: whether the replacement can be undone, and the text.
+struct TEMReplaceSel {
+    TMessage& Message;
+    bool CanUndo() const { return Message.WParam != 0; }
+    const char* Text() const { return reinterpret_cast<const char*>(Message.LParam); }
+};
+// EM_GETLINE: the line asked for, and the buffer whose first word holds its room.
+struct TEMGetLine {
+    TMessage& Message;
+    uintptr_t Line() const { return Message.WParam; }
+    char* Buffer() const { return reinterpret_cast<char*>(Message.LParam); }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+// EM_GETRECT: where to write the formatting rectangle.
+struct TEMGetRect {
+    TMessage& Message;
+    RECT* Rect() const { return reinterpret_cast<RECT*>(Message.LParam); }
+};
+// EM_LIMITTEXT, EM_POSFROMCHAR and other messages with one count or index in WParam.
+struct TEMIndex {
+    TMessage& Message;
+    int32_t Index() const { return static_cast<int32_t>(Message.WParam); }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+using TEMLimitText = TEMIndex;
+using TEMPosFromChar = TEMIndex;
+// EM_CHARFROMPOS: a point in client coordinates.
+struct TEMCharFromPos {
+    TMessage& Message;
+    TPoint Pos() const { return LParamToPoint(Message.LParam); }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+// EM_SETPASSWORDCHAR: the character shown in place of each typed one (0: none).
+struct TEMSetPasswordChar {
+    TMessage& Message;
+    char Ch() const { return static_cast<char>(Message.WParam & 0xFF); }
+};
+
+// LB_DELETESTRING: the index of the item going.
+struct TLBDeleteString {
+    TMessage& Message;
+    int32_t Index() const { return static_cast<int32_t>(Message.WParam); }
+};
+
+// The window messages that only the skinned windows read.
 
 // The mouse messages of the non-client area (WM_NCxBUTTONxxx, WM_NCMOUSEMOVE) and
 // WM_POPUPSYSTEMMENU: the hit-test code of the part under the pointer, and the pointer in

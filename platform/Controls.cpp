@@ -132,6 +132,19 @@ using namespace controls_detail;
 // ---------------------------------------------------------------------------------------
 // Shift states, hints, cursors, lookups
 
+void TWMGetText::Answer(const std::string& Value)
+{
+    char* Buffer = Text();
+    if (!Buffer || TextMax() == 0) {
+        SetResult(0);
+        return;
+    }
+    const size_t Count = std::min(Value.size(), TextMax() - 1);
+    std::copy_n(Value.data(), Count, Buffer);
+    Buffer[Count] = '\0';
+    SetResult(static_cast<intptr_t>(Count));
+}
+
 TShiftState KeysToShiftState(uintptr_t Keys)
 {
     TShiftState Result;
@@ -1040,23 +1053,11 @@ void TControl::DefaultHandler(TMessage& Message)
 {
     switch (Message.Msg) {
     case WM_GETTEXTLENGTH: Message.Result = static_cast<intptr_t>(FText.size()); break;
-    case WM_GETTEXT: {
-        auto* Buffer = reinterpret_cast<char*>(Message.LParam);
-        size_t Room = Message.WParam;
-        if (!Buffer || Room == 0) {
-            Message.Result = 0;
-            break;
-        }
-        size_t Count = std::min(FText.size(), Room - 1);
-        std::copy_n(FText.data(), Count, Buffer);
-        Buffer[Count] = '\0';
-        Message.Result = static_cast<intptr_t>(Count);
-        break;
-    }
+    case WM_GETTEXT: TWMGetText{Message}.Answer(FText); break;
     case WM_SETTEXT: {
-        auto* Value = reinterpret_cast<const char*>(Message.LParam);
-        FText = Value ? Value : "";
-        Message.Result = 1;
+        TWMSetText SetText{Message};
+        FText = SetText.Text() ? SetText.Text() : "";
+        SetText.SetResult(1);
         break;
     }
     case WM_CONTEXTMENU:
@@ -1160,7 +1161,8 @@ void TControl::CMParentFontChanged(TMessage& Message)
 {
     if (!FParentFont)
         return;
-    TFont* Source = Message.WParam ? reinterpret_cast<TFont*>(Message.LParam) : (FParent ? FParent->Font() : nullptr);
+    const TCMParentFontChanged Changed{Message};
+    TFont* Source = Changed.HasFont() ? Changed.Font() : (FParent ? FParent->Font() : nullptr);
     if (Source)
         FFont->Assign(Source);
     FParentFont = true;
@@ -1170,8 +1172,8 @@ void TControl::CMParentColorChanged(TMessage& Message)
 {
     if (!FParentColor)
         return;
-    if (Message.WParam)
-        SetColor(static_cast<TColor>(Message.LParam));
+    if (const TCMParentColorChanged Changed{Message}; Changed.HasColor())
+        SetColor(Changed.Color());
     else if (FParent)
         SetColor(FParent->Color());
     FParentColor = true;
@@ -1330,7 +1332,7 @@ void TGraphicControl::Dispatch(TMessage& Message)
         inherited::Dispatch(Message);
         return;
     }
-    HDC DC = reinterpret_cast<HDC>(Message.WParam);
+    HDC DC = TWMPaint{Message}.DC();
     if (!DC || ComponentState().Contains(csDestroying))
         return;
     TCanvasOnDC OnDC(FCanvas.get(), DC);

@@ -661,6 +661,15 @@ private:
     void WMDrawItem(TMessage& Message);
     void WMMeasureItem(TMessage& Message);
     void WMItemMessage(TMessage& Message, UINT CtlId, HWND Item);
+    void WMPrintClient(TMessage& Message);
+    void WMDeleteItem(TMessage& Message);
+    void WMCompareItem(TMessage& Message);
+    // Hands a notification to the child control whose window sent it; without a child
+    // the window's default handling takes it.
+    void ToChildControl(HWND Child, TMessage& Message);
+    void CNSysChar(TMessage& Message);
+    void CMInvalidate();
+    void RecreateAndNotify(uint32_t ChildMessage);
     void CNKeyDown(TMessage& Message);
     void CNChar(TMessage& Message);
     void CNCtlColor(TMessage& Message);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/Forms.h"
+#include "platform/ImageList.h"
 #include "platform/UtilWindow.h"
 
 namespace {
@@ -338,7 +339,8 @@ void TDragObject::WndProc(TMessage& Message)
 {
     switch (Message.Msg) {
     case WM_MOUSEMOVE: {
-        POINT P{static_cast<int16_t>(Message.LParam & 0xFFFF), static_cast<int16_t>((Message.LParam >> 16) & 0xFFFF)};
+        const TPoint Client = TWMMouse{Message}.Pos();
+        POINT P{Client.X, Client.Y};
         ClientToScreen(Drag.Capture, &P);
         DragTo({P.x, P.y});
         break;
@@ -346,7 +348,7 @@ void TDragObject::WndProc(TMessage& Message)
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: DragDone(true); break;
     case WM_CAPTURECHANGED:
-        if (!FCancelling && reinterpret_cast<HWND>(Message.LParam) != Drag.Capture)
+        if (!FCancelling && TWMCaptureChanged{Message}.NewCapture() != Drag.Capture)
             DragDone(false);
         break;
     case CN_KEYDOWN:

@@ -17,9 +17,10 @@
 
 #include "platform/ControlMessages.h"
 #include "platform/Controls.h"
-#include "platform/ImageList.h"
 #include "platform/ObjectModel.h"
 #include "platform/Types.h"
+
+class TDragImageList;
 
 class TDragObject : public TObject {
     TARN_CLASS(TDragObject, TObject)

@@ -1005,7 +1005,7 @@ void TCustomForm::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
     case WM_CLOSE: Close(); break;
-    case WM_ACTIVATE: SetActive(LOWORD(Message.WParam) != WA_INACTIVE); break;
+    case WM_ACTIVATE: SetActive(TWMActivate{Message}.Active() != WA_INACTIVE); break;
     case WM_SIZE: WMSize(Message); break;
     case WM_PAINT: {
         // A form paints through Paint (its OnPaint) even without child controls; the
@@ -1024,8 +1024,8 @@ void TCustomForm::Dispatch(TMessage& Message)
         break;
     }
     case WM_COMMAND:
-        if (Message.LParam == 0 && FMenu && MainMenuSupport().DispatchCommand &&
-            MainMenuSupport().DispatchCommand(FMenu, LOWORD(Message.WParam)))
+        if (!TWMCommand{Message}.Ctl() && FMenu && MainMenuSupport().DispatchCommand &&
+            MainMenuSupport().DispatchCommand(FMenu, TWMCommand{Message}.ItemID()))
             break;
         inherited::Dispatch(Message);
         break;
@@ -1047,7 +1047,7 @@ void TCustomForm::Dispatch(TMessage& Message)
         break;
     case WM_INITMENUPOPUP:
         if (FMenu && MainMenuSupport().DispatchPopup &&
-            MainMenuSupport().DispatchPopup(FMenu, reinterpret_cast<HMENU>(Message.WParam)))
+            MainMenuSupport().DispatchPopup(FMenu, TWMInitMenuPopup{Message}.MenuPopup()))
             break;
         inherited::Dispatch(Message);
         break;

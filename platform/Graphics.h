@@ -416,12 +416,15 @@ public:
 
     void Draw(TCanvas* ACanvas, const TRect& R) override;
 
+protected:
+    // The bitmap becomes a copy of Dib: its size, format, palette and pixels.
+    void LoadDib(const bmpfile::TDib& Dib);
+
 private:
     friend class TBitmapCanvas;
 
     void FreeContext();
     void Adopt(HBITMAP Handle, void* Bits, int Width, int Height, TPixelFormat Format);
-    void LoadDib(const bmpfile::TDib& Dib);
     bmpfile::TDib SaveDib() const;
     // The pixels as 32-bit colours (0x00RRGGBB), top row first.
     std::vector<uint32_t> ReadColors();

@@ -1004,7 +1004,7 @@ void TCustomGrid::Dispatch(TMessage& Message)
         GetCursorPos(&P);
         const TPoint At = ScreenToClient({P.x, P.y});
         bool Column = false;
-        if (LOWORD(Message.LParam) == HTCLIENT && SizingLine(At.X, At.Y, Column) >= 0) {
+        if (TWMSetCursor{Message}.HitTest() == HTCLIENT && SizingLine(At.X, At.Y, Column) >= 0) {
             ::SetCursor(CursorHandle(Column ? crHSplit : crVSplit));
             Message.Result = 1;
             break;

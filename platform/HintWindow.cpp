@@ -1,5 +1,6 @@
 #include "platform/HintWindow.h"
 
+#include "platform/CounterGuard.h"
 #include "platform/Forms.h"
 
 TClass HintWindowClass = THintWindow::StaticClass();
@@ -39,28 +40,23 @@ TRect THintWindow::CalcHintRect(int MaxWidth, const std::string& AHint, void*)
 
 void THintWindow::ActivateHint(TRect Rect, const std::string& AHint)
 {
-    FActivating = true;
-    try {
-        SetCaption(AHint);
-        int W = Rect.Width();
-        int H = Rect.Height();
-        TRect Desktop = Screen ? Screen->DesktopRect() : TRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        if (Rect.Top + H > Desktop.Bottom)
-            Rect.Top = Desktop.Bottom - H;
-        if (Rect.Left + W > Desktop.Right)
-            Rect.Left = Desktop.Right - W;
-        if (Rect.Left < Desktop.Left)
-            Rect.Left = Desktop.Left;
-        if (Rect.Top < Desktop.Top)
-            Rect.Top = Desktop.Top;
-        SetBounds(Rect.Left, Rect.Top, W, H);
-        SetWindowPos(Handle(), HWND_TOPMOST, Rect.Left, Rect.Top, W, H, SWP_SHOWWINDOW | SWP_NOACTIVATE);
-        Invalidate();
-    } catch (...) {
-        FActivating = false;
-        throw;
-    }
-    FActivating = false;
+    const TFlagGuard Activating(FActivating);
+    SetCaption(AHint);
+    int W = Rect.Width();
+    int H = Rect.Height();
+    TRect Desktop =
+        Screen ? Screen->DesktopRect() : TRect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (Rect.Top + H > Desktop.Bottom)
+        Rect.Top = Desktop.Bottom - H;
+    if (Rect.Left + W > Desktop.Right)
+        Rect.Left = Desktop.Right - W;
+    if (Rect.Left < Desktop.Left)
+        Rect.Left = Desktop.Left;
+    if (Rect.Top < Desktop.Top)
+        Rect.Top = Desktop.Top;
+    SetBounds(Rect.Left, Rect.Top, W, H);
+    SetWindowPos(Handle(), HWND_TOPMOST, Rect.Left, Rect.Top, W, H, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    Invalidate();
 }
 
 void THintWindow::ActivateHintData(TRect Rect, const std::string& AHint, void*)

@@ -1,6 +1,7 @@
 // Byte layouts of the image files the graphics read and write: BMP files and bitmap
 // resources (a BITMAPINFO and its bits), and ICO files. Everything is little-endian and
-// checked against the bytes at hand; bad data raises EInvalidGraphic.
+// checked against the bytes at hand; bad data raises EInvalidGraphic. Beside them, the
+// most that the deflated data of PNG files can hold.
 #pragma once
 
 #include <cstddef>
@@ -77,3 +78,15 @@ std::vector<uint8_t> BuildImage(int Width, int Height, std::span<const uint8_t> 
 std::vector<uint8_t> WriteFile(int Width, int Height, int BitCount, std::span<const uint8_t> Image);
 
 }  // namespace icofile
+
+namespace deflated {
+
+// A match of 258 bytes costs deflate at least two bits: Bytes of compressed data inflate
+// to at most 1032 times as many. A reader makes no image that the bytes left in its file
+// could not fill.
+constexpr uint64_t MaxInflatedSize(uint64_t Bytes)
+{
+    return Bytes * 1032;
+}
+
+}  // namespace deflated

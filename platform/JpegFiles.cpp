@@ -1,7 +1,9 @@
 #include "platform/JpegFiles.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,20 @@ void JpegOutputMessage(j_common_ptr) {}
 struct TJpegOutcome {
     bool Failed = false;
     bool TooLarge = false;
+    bool EndsEarly = false;
+    bool OutOfMemory = false;
 };
+
+// A scan codes each 8 x 8 block of its components in at least one bit, and the first scan
+// of an image codes every block of the components it holds: the coded data left after
+// the header must have a bit for every block of the component that has the fewest.
+bool DataCanHoldTheBlocks(const jpeg_decompress_struct& Info)
+{
+    uint64_t Blocks = UINT64_MAX;
+    for (int C = 0; C < Info.num_components; ++C)
+        Blocks = std::min(Blocks, uint64_t(Info.comp_info[C].width_in_blocks) * Info.comp_info[C].height_in_blocks);
+    return Blocks <= 8 * uint64_t(Info.src->bytes_in_buffer);
+}
 
 // Fills Dib, using Samples for rows of CMYK samples; everything libjpeg allocates is
 // released before the return. The objects with destructors live in the caller's frame,
@@ -60,15 +75,25 @@ TJpegOutcome DecodeJpegInto(std::span<const uint8_t> File, uint64_t PixelLimit, 
         jpeg_destroy_decompress(&Info);
         return {true, true};
     }
+    // Refused before anything is allocated for the image, as the data would end early.
+    if (!DataCanHoldTheBlocks(Info)) {
+        jpeg_destroy_decompress(&Info);
+        return {true, false, true};
+    }
     const bool Cmyk = Info.jpeg_color_space == JCS_CMYK || Info.jpeg_color_space == JCS_YCCK;
     Info.out_color_space = Cmyk ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_start_decompress(&Info);
     Dib.Width = int32_t(Info.output_width);
     Dib.Height = int32_t(Info.output_height);
     Dib.BitCount = 24;
-    Dib.Bits.assign(Dib.Stride() * size_t(Dib.Height), 0);
     const size_t RowSize = size_t(Info.output_width) * size_t(Info.output_components);
-    Samples.resize(Cmyk ? RowSize : 0);
+    try {
+        Dib.Bits.assign(Dib.Stride() * size_t(Dib.Height), 0);
+        Samples.resize(Cmyk ? RowSize : 0);
+    } catch (const std::bad_alloc&) {
+        jpeg_destroy_decompress(&Info);
+        return {true, false, false, true};
+    }
     while (Info.output_scanline < Info.output_height) {
         uint8_t* Line = Dib.Bits.data() + size_t(Dib.Height - 1 - int(Info.output_scanline)) * Dib.Stride();
         JSAMPROW Row = Cmyk ? Samples.data() : Line;
@@ -96,6 +121,10 @@ bmpfile::TDib jpegfile::Decode(std::span<const uint8_t> File, uint64_t PixelLimi
     const TJpegOutcome Outcome = DecodeJpegInto(File, PixelLimit, Dib, Samples, Errors);
     if (Outcome.TooLarge)
         throw EInvalidGraphic("JPEG image is too large");
+    if (Outcome.EndsEarly)
+        throw EInvalidGraphic("JPEG error: Corrupt JPEG data: premature end of data segment");
+    if (Outcome.OutOfMemory)
+        throw EOutOfResources("Out of system resources");
     if (Outcome.Failed)
         throw EInvalidGraphic(std::string("JPEG error: ") + Errors.Message);
     return Dib;

@@ -5,8 +5,10 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ActnList.h"
+#include "platform/CounterGuard.h"
 #include "platform/StdCtrlsShared.h"
 #include "platform/SysUtils.h"
 
@@ -270,7 +272,7 @@ void TCustomComboBox::CreateParams(TCreateParams& Params)
     }
     // The height a drop-down combo box is made with is the extent of its open list.
     if (FStyle != csSimple)
-        Params.Height = Height() + ItemHeight() * std::max(FDropDownCount, 1) + 2;
+        Params.Height = Height() + DropDownExtent();
 }
 
 void TCustomComboBox::CreateWnd()
@@ -427,8 +429,21 @@ void TCustomComboBox::SetDropDownCount(int Value)
     if (FDropDownCount == Value)
         return;
     FDropDownCount = std::max(Value, 1);
-    if (HandleAllocated() && FStyle != csSimple)
+    if (HandleAllocated() && FStyle != csSimple) {
+        TFlagGuard Resizing(FOwnResize);
         SetWindowPos(FHandle, nullptr, 0, 0, Width(), Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void TCustomComboBox::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    TFlagGuard Resizing(FOwnResize);
+    inherited::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+int TCustomComboBox::DropDownExtent()
+{
+    return ItemHeight() * std::max(FDropDownCount, 1) + 2;
 }
 
 bool TCustomComboBox::DroppedDown()
@@ -622,10 +637,16 @@ void TCustomComboBox::Dispatch(TMessage& Message)
         break;
     }
     case WM_WINDOWPOSCHANGING: {
-        auto* Pos = reinterpret_cast<WINDOWPOS*>(Message.LParam);
-        // The platform takes the height of a drop-down combo box as its open extent.
-        if (FStyle != csSimple && !(Pos->flags & SWP_NOSIZE) && !ControlState().Contains(csCreating))
-            Pos->cy += ItemHeight() * std::max(FDropDownCount, 1) + 2;
+        WINDOWPOS* Pos = TWMWindowPosMsg{Message}.WindowPos();
+        // The platform takes the window height of a drop-down combo box as its closed
+        // height and its open extent; it then sets the closed height itself, a resize that
+        // must stay as it is. Only the control's own resize gets the extent added, to the
+        // closed height the platform keeps.
+        if (std::exchange(FOwnResize, false) && FStyle != csSimple && !(Pos->flags & SWP_NOSIZE)) {
+            RECT Closed;
+            GetWindowRect(FHandle, &Closed);
+            Pos->cy = Closed.bottom - Closed.top + DropDownExtent();
+        }
         inherited::Dispatch(Message);
         break;
     }

@@ -337,24 +337,11 @@ void TCustomMaskEdit::Dispatch(TMessage& Message)
     }
     switch (Message.Msg) {
     case WM_GETTEXTLENGTH: Message.Result = static_cast<intptr_t>(FMask.TextOf(RawText()).size()); break;
-    case WM_GETTEXT: {
-        auto* Buffer = reinterpret_cast<char*>(Message.LParam);
-        const size_t Room = Message.WParam;
-        if (!Buffer || Room == 0) {
-            Message.Result = 0;
-            break;
-        }
-        const std::string Text = FMask.TextOf(RawText());
-        const size_t Count = std::min(Text.size(), Room - 1);
-        std::memcpy(Buffer, Text.data(), Count);
-        Buffer[Count] = '\0';
-        Message.Result = static_cast<intptr_t>(Count);
-        break;
-    }
+    case WM_GETTEXT: TWMGetText{Message}.Answer(FMask.TextOf(RawText())); break;
     case WM_SETTEXT: {
-        auto* Value = reinterpret_cast<const char*>(Message.LParam);
-        SetRawText(FMask.EditTextOf(Value ? Value : ""));
-        Message.Result = TRUE;
+        TWMSetText SetText{Message};
+        SetRawText(FMask.EditTextOf(SetText.Text() ? SetText.Text() : ""));
+        SetText.SetResult(TRUE);
         break;
     }
     case WM_PASTE:

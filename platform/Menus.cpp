@@ -6,6 +6,7 @@
 #include "platform/ActnList.h"
 #include "platform/AnsiText.h"
 #include "platform/Forms.h"
+#include "platform/ImageList.h"
 #include "platform/SysUtils.h"
 #include "platform/UtilWindow.h"
 
@@ -903,9 +904,7 @@ TMenuItem* TrackWithPlatform(TPopupMenu* Menu, TPoint Pos)
     HWND Owner = nullptr;
     Owner = AllocateHWnd([Menu, &Owner](TMessage& Message) {
         switch (Message.Msg) {
-        case WM_INITMENUPOPUP:
-            Menu->DispatchPopup(reinterpret_cast<HMENU>(Message.WParam));
-            break;
+        case WM_INITMENUPOPUP: Menu->DispatchPopup(TWMInitMenuPopup{Message}.MenuPopup()); break;
         case WM_DRAWITEM: Message.Result = Menu->DrawItem(*TWMDrawItem{Message}.DrawItemStruct()) ? TRUE : FALSE; break;
         case WM_MEASUREITEM:
             Message.Result = Menu->MeasureItem(*TWMMeasureItem{Message}.MeasureItemStruct()) ? TRUE : FALSE;

@@ -25,9 +25,9 @@
 
 #include "platform/ActionClient.h"
 #include "platform/Controls.h"
-#include "platform/ImageList.h"
 #include "platform/UiTypes.h"
 
+class TCustomImageList;
 class TBasicAction;
 class TActionLink;
 class TMenu;

@@ -132,8 +132,6 @@ public:
 // ---------------------------------------------------------------------------------------
 // Edits
 
-enum TEditCharCase : uint8_t { ecNormal, ecUpperCase, ecLowerCase };
-
 // A single-line edit (the platform's edit control). OnChange fires for every change of
 // the text, typed or set.
 class TCustomEdit : public TWinControl {
@@ -435,6 +433,7 @@ public:
     void AddItem(const std::string& Item, TObject* AObject);
     // The focus is in the combo box, its edit part or its list.
     bool Focused();
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
     // The edit part (csDropDown, csSimple; 0 otherwise) and the list, dropped down or not.
     HWND EditHandle() const { return FEditHandle; }
@@ -476,6 +475,8 @@ private:
     void SubclassChild(HWND Child);
     void RestoreChild(HWND Child);
     bool IsOwnerDraw() const { return FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable; }
+    // The open list's height that the window's height carries below the closed height.
+    int DropDownExtent();
 
     TComboBoxStyle FStyle = csDropDown;
     TListControlItems* FItems;
@@ -487,6 +488,8 @@ private:
     TEditCharCase FCharCase = ecNormal;
     bool FAutoComplete = true;
     bool FDroppedDown = false;
+    // Set while the control itself resizes its window, until the resize is seen.
+    bool FOwnResize = false;
     HWND FEditHandle = nullptr;
     HWND FListHandle = nullptr;
     std::unique_ptr<TControlCanvas, TObjectDeleter> FCanvas;

@@ -4,6 +4,8 @@
 
 #include "platform/ActnList.h"
 #include "platform/ComCtrls.h"
+#include "platform/CounterGuard.h"
+#include "platform/ImageList.h"
 #include "platform/Menus.h"
 #include "platform/SysUtils.h"
 
@@ -65,7 +67,7 @@ void TToolWindow::Dispatch(TMessage& Message)
     case WM_NCCALCSIZE: {
         inherited::Dispatch(Message);
         const TRect Edges = EdgeFrame();
-        auto* R = reinterpret_cast<RECT*>(Message.LParam);
+        RECT* R = TWMNCCalcSize{Message}.ClientRect();
         R->left += Edges.Left;
         R->top += Edges.Top;
         R->right -= Edges.Right;
@@ -442,8 +444,8 @@ void TToolBar::RecreateButtons()
 {
     if (!HandleAllocated() || FRecreating || ComponentState().Contains(csDestroying))
         return;
-    FRecreating = true;
-    try {
+    {
+        const TFlagGuard Recreating(FRecreating);
         while (SendMessageA(FHandle, TB_BUTTONCOUNT, 0, 0) > 0)
             SendMessageA(FHandle, TB_DELETEBUTTON, 0, 0);
         SendMessageA(FHandle, TB_SETBUTTONSIZE, 0, MAKELPARAM(FButtonWidth, FButtonHeight));
@@ -468,11 +470,7 @@ void TToolBar::RecreateButtons()
                 Info.iBitmap = FImages && Button->ImageIndex() >= 0 ? Button->ImageIndex() : I_IMAGENONE;
             SendMessageA(FHandle, TB_INSERTBUTTONA, I, reinterpret_cast<LPARAM>(&Info));
         }
-    } catch (...) {
-        FRecreating = false;
-        throw;
     }
-    FRecreating = false;
     UpdateButtonBounds();
     AdjustSize();
     Invalidate();
@@ -718,7 +716,7 @@ void TToolBar::WndProc(TMessage& Message)
     // only mark the places.
     const bool Mouse = Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST && Message.Msg != WM_MOUSEWHEEL;
     if (Mouse && HandleAllocated()) {
-        const TPoint At{static_cast<int16_t>(Message.LParam & 0xFFFF), static_cast<int16_t>((Message.LParam >> 16) & 0xFFFF)};
+        const TPoint At = TWMMouse{Message}.Pos();
         if (Is<TToolButton>(ControlAtPos(At, true))) {
             TControl::WndProc(Message);
             return;
@@ -934,8 +932,8 @@ void TCoolBar::UpdateBands()
 {
     if (!HandleAllocated() || FUpdating || ComponentState().Contains(csDestroying))
         return;
-    FUpdating = true;
-    try {
+    {
+        const TFlagGuard Updating(FUpdating);
         REBARINFO Bar{};
         Bar.cbSize = sizeof(Bar);
         Bar.fMask = RBIM_IMAGELIST;
@@ -971,11 +969,7 @@ void TCoolBar::UpdateBands()
             }
             SendMessageA(FHandle, RB_INSERTBANDA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&Info));
         }
-    } catch (...) {
-        FUpdating = false;
-        throw;
     }
-    FUpdating = false;
     AdjustSize();
 }
 

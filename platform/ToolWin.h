@@ -22,8 +22,8 @@
 
 #include "platform/ActionClient.h"
 #include "platform/Controls.h"
-#include "platform/ImageList.h"
 
+class TCustomImageList;
 class TBasicAction;
 class TActionLink;
 class TPopupMenu;

@@ -17,6 +17,9 @@ enum TBevelEdge : uint8_t { beLeft, beTop, beRight, beBottom };
 using TBevelEdges = TSet<TBevelEdge>;
 enum TBevelKind : uint8_t { bkNone, bkTile, bkSoft, bkFlat };
 
+// The case an edit converts typed text to.
+enum TEditCharCase : uint8_t { ecNormal, ecUpperCase, ecLowerCase };
+
 enum TScrollBarKind : uint8_t { sbHorizontal, sbVertical };
 enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 

@@ -556,7 +556,7 @@ void TWinControl::WMNCCalcSize(TMessage& Message)
     TRect Frame = BevelFrame();
     if (Frame == TRect{})
         return;
-    auto* R = reinterpret_cast<RECT*>(Message.LParam);
+    RECT* R = TWMNCCalcSize{Message}.ClientRect();
     R->left += Frame.Left;
     R->top += Frame.Top;
     R->right -= Frame.Right;

@@ -8,6 +8,7 @@
 
 #include "platform/Application.h"
 #include "platform/ControlsShared.h"
+#include "platform/CounterGuard.h"
 #include "platform/DragDrop.h"
 #include "platform/Forms.h"
 #include "platform/UtilWindow.h"
@@ -41,7 +42,8 @@ void TWinControl::PaintWindow(HDC DC)
 
 void TWinControl::PaintHandler(TMessage& Message)
 {
-    HDC DC = reinterpret_cast<HDC>(Message.WParam);
+    const HDC Given = TWMPaint{Message}.DC();
+    HDC DC = Given;
     PAINTSTRUCT PS{};
     if (!DC)
         DC = BeginPaint(FHandle, &PS);
@@ -63,7 +65,7 @@ void TWinControl::PaintHandler(TMessage& Message)
         RestoreDC(DC, Saved);
     }
     PaintControls(DC, nullptr);
-    if (Message.WParam == 0)
+    if (!Given)
         EndPaint(FHandle, &PS);
 }
 
@@ -94,7 +96,7 @@ void TWinControl::PaintControls(HDC DC, TControl* First)
 
 void TWinControl::WMPaint(TMessage& Message)
 {
-    if (!FDoubleBuffered || Message.WParam != 0) {
+    if (!FDoubleBuffered || TWMPaint{Message}.DC()) {
         if (!ControlState().Contains(csCustomPaint) && FControls.empty())
             DefaultHandler(Message);
         else
@@ -121,10 +123,11 @@ void TWinControl::WMPaint(TMessage& Message)
 void TWinControl::WMPrint(TMessage& Message)
 {
     DefaultHandler(Message);
-    if (!(Message.LParam & PRF_CHILDREN) || !FHandle)
+    const TWMPrint Print{Message};
+    if (!Print.Has(PRF_CHILDREN) || !FHandle)
         return;
     // The children print themselves over this window's picture, each at its place.
-    HDC DC = reinterpret_cast<HDC>(Message.WParam);
+    HDC DC = Print.DC();
     RECT Own;
     GetWindowRect(FHandle, &Own);
     for (TWinControl* Child : FWinControls) {
@@ -135,7 +138,7 @@ void TWinControl::WMPrint(TMessage& Message)
         int Saved = SaveDC(DC);
         OffsetWindowOrgEx(DC, -(R.left - Own.left), -(R.top - Own.top), nullptr);
         IntersectClipRect(DC, 0, 0, R.right - R.left, R.bottom - R.top);
-        Child->Perform(WM_PRINT, Message.WParam, Message.LParam & ~PRF_CHECKVISIBLE);
+        Child->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(DC), Print.Flags() & ~PRF_CHECKVISIBLE);
         RestoreDC(DC, Saved);
     }
 }
@@ -144,8 +147,9 @@ void TWinControl::WMEraseBkgnd(TMessage& Message)
 {
     RECT R;
     ::GetClientRect(FHandle, &R);
-    FillRect(reinterpret_cast<HDC>(Message.WParam), &R, FBrush->Handle());
-    Message.Result = 1;
+    TWMEraseBkgnd Erase{Message};
+    FillRect(Erase.DC(), &R, FBrush->Handle());
+    Erase.SetResult(1);
 }
 
 void TWinControl::PaintTo(HDC DC, int X, int Y)
@@ -239,10 +243,7 @@ void TWinControl::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
     case WM_PAINT: WMPaint(Message); break;
-    case WM_PRINTCLIENT:
-        if (!(Message.LParam & PRF_CHECKVISIBLE) || Visible())
-            PaintHandler(Message);
-        break;
+    case WM_PRINTCLIENT: WMPrintClient(Message); break;
     case WM_PRINT: WMPrint(Message); break;
     case WM_ERASEBKGND: WMEraseBkgnd(Message); break;
     case WM_SETCURSOR: WMSetCursor(Message); break;
@@ -260,30 +261,16 @@ void TWinControl::Dispatch(TMessage& Message)
     case WM_NOTIFY: WMNotify(Message); break;
     case WM_DRAWITEM: WMDrawItem(Message); break;
     case WM_MEASUREITEM: WMMeasureItem(Message); break;
-    case WM_DELETEITEM:
-        WMItemMessage(Message, reinterpret_cast<DELETEITEMSTRUCT*>(Message.LParam)->CtlID,
-                      reinterpret_cast<DELETEITEMSTRUCT*>(Message.LParam)->hwndItem);
-        break;
-    case WM_COMPAREITEM:
-        WMItemMessage(Message, reinterpret_cast<COMPAREITEMSTRUCT*>(Message.LParam)->CtlID,
-                      reinterpret_cast<COMPAREITEMSTRUCT*>(Message.LParam)->hwndItem);
-        break;
+    case WM_DELETEITEM: WMDeleteItem(Message); break;
+    case WM_COMPAREITEM: WMCompareItem(Message); break;
     case WM_HSCROLL:
-    case WM_VSCROLL:
+    case WM_VSCROLL: ToChildControl(TWMScroll{Message}.ScrollBar(), Message); break;
     case WM_CHARTOITEM:
-    case WM_VKEYTOITEM:
-        if (Message.LParam)
-            DoControlMsg(reinterpret_cast<HWND>(Message.LParam), Message);
-        else
-            DefaultHandler(Message);
-        break;
+    case WM_VKEYTOITEM: ToChildControl(TWMVKeyToItem{Message}.ListBox(), Message); break;
     case CN_KEYDOWN:
     case CN_SYSKEYDOWN: CNKeyDown(Message); break;
     case CN_CHAR: CNChar(Message); break;
-    case CN_SYSCHAR:
-        if (TCustomForm* Form = GetParentForm(this); Form && Message.WParam != VK_SPACE)
-            Message.Result = Form->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam);
-        break;
+    case CN_SYSCHAR: CNSysChar(Message); break;
     case CN_CTLCOLORBTN:
     case CN_CTLCOLORDLG:
     case CN_CTLCOLOREDIT:
@@ -302,23 +289,59 @@ void TWinControl::Dispatch(TMessage& Message)
     case CM_VISIBLECHANGED: CMVisibleChangedWin(Message); break;
     case CM_SHOWINGCHANGED: CMShowingChanged(Message); break;
     case CM_RECREATEWND: CMRecreateWnd(Message); break;
-    case CM_INVALIDATE:
-        if (FHandle)
-            InvalidateRect(FHandle, nullptr, !ControlStyle().Contains(csOpaque));
-        break;
-    case CM_CTL3DCHANGED:
-        RecreateWnd();
-        NotifyControls(CM_PARENTCTL3DCHANGED);
-        break;
+    case CM_INVALIDATE: CMInvalidate(); break;
+    case CM_CTL3DCHANGED: RecreateAndNotify(CM_PARENTCTL3DCHANGED); break;
     case CM_PARENTCTL3DCHANGED: CMParentCtl3DChanged(Message); break;
     case CM_SHOWHINTCHANGED: NotifyControls(CM_PARENTSHOWHINTCHANGED); break;
-    case CM_BIDIMODECHANGED:
-        RecreateWnd();
-        NotifyControls(CM_PARENTBIDIMODECHANGED);
-        break;
+    case CM_BIDIMODECHANGED: RecreateAndNotify(CM_PARENTBIDIMODECHANGED); break;
     case CM_TEXTCHANGED: break;
     default: inherited::Dispatch(Message);
     }
+}
+
+void TWinControl::WMPrintClient(TMessage& Message)
+{
+    if (!TWMPrint{Message}.Has(PRF_CHECKVISIBLE) || Visible())
+        PaintHandler(Message);
+}
+
+void TWinControl::WMDeleteItem(TMessage& Message)
+{
+    const DELETEITEMSTRUCT* Item = TWMDeleteItem{Message}.DeleteItemStruct();
+    WMItemMessage(Message, Item->CtlID, Item->hwndItem);
+}
+
+void TWinControl::WMCompareItem(TMessage& Message)
+{
+    const COMPAREITEMSTRUCT* Item = TWMCompareItem{Message}.CompareItemStruct();
+    WMItemMessage(Message, Item->CtlID, Item->hwndItem);
+}
+
+void TWinControl::ToChildControl(HWND Child, TMessage& Message)
+{
+    if (Child)
+        DoControlMsg(Child, Message);
+    else
+        DefaultHandler(Message);
+}
+
+void TWinControl::CNSysChar(TMessage& Message)
+{
+    TWMKey Key{Message};
+    if (TCustomForm* Form = GetParentForm(this); Form && Key.CharCode() != VK_SPACE)
+        Key.SetResult(Form->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam));
+}
+
+void TWinControl::CMInvalidate()
+{
+    if (FHandle)
+        InvalidateRect(FHandle, nullptr, !ControlStyle().Contains(csOpaque));
+}
+
+void TWinControl::RecreateAndNotify(uint32_t ChildMessage)
+{
+    RecreateWnd();
+    NotifyControls(ChildMessage);
 }
 
 void TWinControl::DefaultHandler(TMessage& Message)
@@ -343,7 +366,7 @@ void TWinControl::DefaultHandler(TMessage& Message)
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
-        if (TWinControl* Child = FindControl(reinterpret_cast<HWND>(Message.LParam))) {
+        if (TWinControl* Child = FindControl(TWMCtlColor{Message}.ChildWnd())) {
             Message.Result = Child->Perform(CN_BASE + Message.Msg, Message.WParam, Message.LParam);
             return;
         }
@@ -360,11 +383,7 @@ void TWinControl::WMContextMenuWin(TMessage& Message)
     TWMContextMenu Menu{Message};
     if (!FAskingChildForContext && Menu.Result() == 0 && !Menu.FromKeyboard())
         if (TControl* Child = ControlAtPos(ScreenToClient(Menu.Pos()), false)) {
-            struct TReset {
-                bool& Flag;
-                ~TReset() { Flag = false; }
-            } Reset{FAskingChildForContext};
-            FAskingChildForContext = true;
+            const TFlagGuard Asking(FAskingChildForContext);
             Message.Result = Child->Perform(WM_CONTEXTMENU, Message.WParam, Message.LParam);
             return;
         }
@@ -382,10 +401,7 @@ void TWinControl::DoControlMsg(HWND ControlHandle, TMessage& Message)
 
 void TWinControl::WMCommand(TMessage& Message)
 {
-    if (Message.LParam)
-        DoControlMsg(reinterpret_cast<HWND>(Message.LParam), Message);
-    else
-        DefaultHandler(Message);
+    ToChildControl(TWMCommand{Message}.Ctl(), Message);
 }
 
 void TWinControl::WMNotify(TMessage& Message)
@@ -428,15 +444,17 @@ void TWinControl::WMMeasureItem(TMessage& Message)
 
 void TWinControl::CNCtlColor(TMessage& Message)
 {
-    HDC DC = reinterpret_cast<HDC>(Message.WParam);
+    TWMCtlColor CtlColor{Message};
+    HDC DC = CtlColor.ChildDC();
     SetTextColor(DC, static_cast<COLORREF>(ColorToRGB(Font()->Color())));
     SetBkColor(DC, static_cast<COLORREF>(ColorToRGB(FBrush->Color())));
-    Message.Result = reinterpret_cast<intptr_t>(FBrush->Handle());
+    CtlColor.SetResult(reinterpret_cast<intptr_t>(FBrush->Handle()));
 }
 
 void TWinControl::WMSetCursor(TMessage& Message)
 {
-    if (reinterpret_cast<HWND>(Message.WParam) == FHandle && LOWORD(Message.LParam) == HTCLIENT) {
+    TWMSetCursor SetCursor{Message};
+    if (SetCursor.CursorWnd() == FHandle && SetCursor.HitTest() == HTCLIENT) {
         TCursor Cursor = Screen ? Screen->Cursor() : crDefault;
         if (Cursor == crDefault) {
             POINT P;
@@ -449,7 +467,7 @@ void TWinControl::WMSetCursor(TMessage& Message)
         }
         if (Cursor != crDefault) {
             ::SetCursor(CursorHandle(Cursor));
-            Message.Result = 1;
+            SetCursor.SetResult(1);
             return;
         }
     }

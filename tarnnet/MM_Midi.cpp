@@ -7,6 +7,7 @@
 #include <list>
 
 #include "platform/ByteOrder.h"
+#include "platform/CounterGuard.h"
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
 #include "platform/UtilWindow.h"
@@ -509,12 +510,8 @@ void tMidiOutPort::OpenDevice()
 {
     SetOpenResult(MidiNotAbleToOpen);
     if (!FOpening) {
-        FOpening = true;
         // Opening ends here whatever happens, so that a failed open does not stop the next.
-        struct TOpeningGuard {
-            bool& Flag;
-            ~TOpeningGuard() { Flag = false; }
-        } Guard{FOpening};
+        const TFlagGuard Opening(FOpening);
         TMidiDevice* Device = EnsureDevice(mdOutput);
         if (Device) {
             try {

@@ -3,18 +3,18 @@
 #include <cstring>
 
 #include "platform/Component.h"
+#include "platform/SyncObjects.h"
 
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/RealTime.h"
 #include "tarnobject/SConstants.h"
+#include "tarnobject/StatusThread.h"
 
 TStatuslist* TheStatusList = nullptr;
 std::atomic<bool> TimerDelivery{false};
 std::atomic<bool> StatusPending{false};
 
 namespace {
-constexpr uint32_t StatusThreadPeriodMs = 50;
-
 bool IsBeingDestroyed(TObject* Listener)
 {
     auto* Component = dynamic_cast<TComponent*>(Listener);
@@ -85,19 +85,26 @@ void TStatusDirty::Deliver()
 
 // ---- TStatuslist ----
 
-TStatuslist::TStatuslist() : TSortedCollection(1024, 512)
+struct TStatuslist::TSignals {
+    TCriticalSection Lock;
+    TEvent Wake{false, true};
+};
+
+TStatuslist::TStatuslist() : TSortedCollection(1024, 512), FSignals(std::make_unique<TSignals>())
 {
     SetDuplicates(true);
     SetAfterEqual(true);
-    FThread = New<TStatusThread>(this, &FEvent);
+    FThread = New<TStatusThread>(this, &FSignals->Wake);
 }
+
+TStatuslist::~TStatuslist() = default;
 
 void TStatuslist::BeforeDestruction()
 {
     if (FThread) {
         FThread->List = nullptr;
         FThread->Terminate();
-        FEvent.SetEvent();
+        FSignals->Wake.SetEvent();
         FreeAndNil(FThread);
     }
     inherited::BeforeDestruction();
@@ -115,19 +122,19 @@ TSortKey TStatuslist::KeyOf(void* Item)
 
 void TStatuslist::Lock()
 {
-    FLock.Enter();
+    FSignals->Lock.Enter();
     ++FLockDepth;
 }
 
 void TStatuslist::Unlock()
 {
     --FLockDepth;
-    FLock.Leave();
+    FSignals->Lock.Leave();
 }
 
 void TStatuslist::Signal()
 {
-    FEvent.SetEvent();
+    FSignals->Wake.SetEvent();
 }
 
 void TStatuslist::Inserted(TStatusDirty* Item)
@@ -324,40 +331,6 @@ void TStatuslist::DeliverTo(TObject* Listener)
         Item->Deliver();
         if (FVersion != Version)
             return;
-    }
-}
-
-// ---- TStatusThread ----
-
-TStatusThread::TStatusThread(TStatuslist* AList, TEvent* AWake) : TThread(false), List(AList), FWake(AWake) {}
-
-void TStatusThread::CheckList()
-{
-    TStatuslist* Current = List;
-    if (!Current)
-        return;
-    if (TimerDelivery) {
-        StatusPending = Current->ChangesPending();
-        return;
-    }
-    if (!Current->ChangesPending())
-        return;
-    try {
-        Synchronize([this] {
-            if (TStatuslist* Now = List)
-                Now->Deliver();
-        });
-    } catch (...) {
-        // A failed pass leaves its changes pending; the next round tries again.
-    }
-}
-
-void TStatusThread::Execute()
-{
-    NameThreadForDebugging("Update Dirty");
-    while (!Terminated()) {
-        CheckList();
-        FWake->WaitFor(StatusThreadPeriodMs);
     }
 }
 

@@ -18,9 +18,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
-#include "platform/SyncObjects.h"
-#include "platform/Thread.h"
 #include "tarnobject/SObjects.h"
 #include "tarnobject/TarnObject.h"
 
@@ -71,6 +70,7 @@ private:
     uint64_t FLastPass = 0;
 };
 
+// "Update Dirty", the thread that wakes the delivery (tarnobject/StatusThread.h).
 class TStatusThread;
 
 class TStatuslist : public TSortedCollection {
@@ -78,6 +78,7 @@ class TStatuslist : public TSortedCollection {
 public:
     // Starts the "Update Dirty" thread.
     TStatuslist();
+    ~TStatuslist() override;
     // Stops and frees the thread (serving its synchronised calls meanwhile), then the
     // subscriptions.
     void BeforeDestruction() override;
@@ -125,8 +126,10 @@ private:
     void ChangesArrived();
     TStatusDirty* TakeFirstOf(TObject* Listener);
 
-    TCriticalSection FLock;
-    TEvent FEvent{false, true};
+    // The lock and the thread's wake-up event are platform objects, kept out of this
+    // header so that the model's headers build without the platform's window headers.
+    struct TSignals;
+    std::unique_ptr<TSignals> FSignals;
     TStatusThread* FThread = nullptr;
     std::atomic<int> FLockDepth{0};
     std::atomic<bool> FChangesPending{false};
@@ -134,25 +137,6 @@ private:
     uint64_t FPass = 0;
     // Counts inserts and removals, so that a pass notices a listener changing the list.
     uint64_t FVersion = 0;
-};
-
-// "Update Dirty": wakes when a subscription takes new bits, and at least every 50 ms.
-class TStatusThread : public TThread {
-    TARN_CLASS(TStatusThread, TThread)
-public:
-    TStatusThread(TStatuslist* AList, TEvent* AWake);
-
-    // Cleared by the list before it is freed.
-    std::atomic<TStatuslist*> List;
-    // One round: in timer mode copies the pending flag into StatusPending; otherwise
-    // delivers pending changes on the main thread and waits for that.
-    void CheckList();
-
-protected:
-    void Execute() override;
-
-private:
-    TEvent* FWake;
 };
 
 class TRealTime : public TTarnObject {

@@ -63,6 +63,32 @@ inline bool IsBitSetKind(TSFieldKind Kind)
     return Kind == Fk_LongBits || Kind == FK_ByteBits || Kind == FK_WordBits;
 }
 
+// The kinds an edit shows and takes as their own text: the name, the whole numbers, the
+// time and the float.
+inline bool IsPlainEditKind(TSFieldKind Kind)
+{
+    switch (Kind) {
+    case FK_Text:
+    case FK_Byte:
+    case FK_Word:
+    case FK_SmallInt:
+    case FK_Integer:
+    case FK_LongWord:
+    case FK_TimeDate:
+    case FK_Single:
+    case FK_ShortInt: return true;
+    default: return false;
+    }
+}
+
+// The kinds whose text is a scaled value: per-mille times, tenths of a second and
+// calibration values. The browser's in-place edit takes them as text too; a property
+// row shows them read only.
+inline bool IsScaledEditKind(TSFieldKind Kind)
+{
+    return Kind == FK_Pros1000 || Kind == FK_ProsWord || Kind == FK_CalibrateValue;
+}
+
 // Pseudo fields that every object answers.
 constexpr uint32_t FI_Count = 1001;            // FK_Integer: the count the owner's query gives
 constexpr uint32_t FI_SubList = 1002;          // FK_Integer: field strings list the sub-objects

@@ -74,13 +74,28 @@ public:
 
 THubNotifyService HubNotifyService;
 
+// A deferred call as posted: WParam holds the object or its token, LParam the call.
+struct TPostedDeferredCall {
+    TMessage& Message;
+    intptr_t ObjOrToken() const { return static_cast<intptr_t>(Message.WParam); }
+    void SetObj(TTarnObject* Obj) { Message.WParam = reinterpret_cast<uintptr_t>(Obj); }
+};
+
+// A broadcast as sent or posted: LParam holds the object or its token, WParam the value.
+struct TPostedBroadcast {
+    TMessage& Message;
+    intptr_t ObjOrToken() const { return Message.LParam; }
+    intptr_t Value() const { return static_cast<intptr_t>(Message.WParam); }
+};
+
 void HandleDeferredCall(TMessage& Message)
 {
-    const auto Token = static_cast<intptr_t>(Message.WParam);
+    TPostedDeferredCall Call{Message};
+    const intptr_t Token = Call.ObjOrToken();
     TTarnObject* Obj = IsPostedToken(Token) ? TakePostedObject(Token) : reinterpret_cast<TTarnObject*>(Token);
     if (!Obj)
         return;
-    Message.WParam = reinterpret_cast<uintptr_t>(Obj);
+    Call.SetObj(Obj);
     try {
         Obj->Dispatch(Message);
     } catch (...) {
@@ -90,12 +105,13 @@ void HandleDeferredCall(TMessage& Message)
 
 void HandleBroadcast(TMessage& Message)
 {
-    auto* Obj = reinterpret_cast<TTarnObject*>(Message.LParam);
-    intptr_t WParam = static_cast<intptr_t>(Message.WParam);
+    const TPostedBroadcast Posted{Message};
+    auto* Obj = reinterpret_cast<TTarnObject*>(Posted.ObjOrToken());
+    intptr_t WParam = Posted.Value();
     bool Deliver = true;
-    if (IsPostedToken(Message.LParam)) {
+    if (IsPostedToken(Posted.ObjOrToken())) {
         // Posted from another thread: the owner is taken as it is now.
-        Obj = TakePostedObject(Message.LParam);
+        Obj = TakePostedObject(Posted.ObjOrToken());
         Deliver = Obj != nullptr;
         if (Obj)
             WParam = reinterpret_cast<intptr_t>(Obj->Owner());

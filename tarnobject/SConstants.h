@@ -52,6 +52,56 @@ struct TObjMessage : TMessage {
     TTarnObject* Obj = nullptr;
 };
 
+// Typed views of the object messages that carry more than their object, in the manner of
+// the window messages' views: each reads its fields in place over the record.
+// OM_DeferredCall packs a code in the high and a value in the low 16 bits of LParam;
+// OM_DeferredCallLong carries the whole value and stands for the code $FFFF.
+struct TOMDeferredCall {
+    TMessage& Message;
+    uint16_t Code() const
+    {
+        return Message.Msg == OM_DeferredCallLong ? 0xFFFF
+                                                  : static_cast<uint16_t>(static_cast<uint32_t>(Message.LParam) >> 16);
+    }
+    int32_t Value() const
+    {
+        return Message.Msg == OM_DeferredCallLong ? static_cast<int32_t>(Message.LParam)
+                                                  : static_cast<int32_t>(Message.LParam & 0xFFFF);
+    }
+};
+
+// OM_SObjExchanged: the object that takes the place of the message's object.
+struct TOMExchanged {
+    TMessage& Message;
+    TTarnObject* NewObj() const { return reinterpret_cast<TTarnObject*>(Message.WParam); }
+};
+
+// OM_NewObject: the object just made, which the window is to focus.
+struct TOMNewObject {
+    TMessage& Message;
+    TTarnObject* Obj() const { return reinterpret_cast<TTarnObject*>(Message.WParam); }
+};
+
+// OM_SetObject: the object a control is to show from now on.
+struct TOMSetObject {
+    TMessage& Message;
+    TTarnObject* Obj() const { return reinterpret_cast<TTarnObject*>(Message.LParam); }
+};
+
+// OM_DataChanged and OM_DataInc: the kind and the number of the field that changed.
+struct TOMDataChanged {
+    TMessage& Message;
+    uint32_t FieldKind() const { return static_cast<uint32_t>(Message.WParam); }
+    uint32_t FieldId() const { return static_cast<uint32_t>(Message.LParam); }
+};
+
+// OM_StatusDirty: the status bits and the data bits that changed.
+struct TOMStatusDirty {
+    TMessage& Message;
+    uint32_t StatusBits() const { return static_cast<uint32_t>(Message.WParam); }
+    uint32_t DataBits() const { return static_cast<uint32_t>(Message.LParam); }
+};
+
 // A command to a channel collection, a window or its controls. Kind is 1 while the
 // command waits for a handler and 0 once handled (for OM_FormNotify: the form event).
 struct TCmdMessage : TMessage {

@@ -1,5 +1,7 @@
 #include "tarnobject/TarnImages.h"
 
+#include "platform/Graphics.h"
+#include "platform/ImageList.h"
 #include "tarnobject/TarnObject.h"
 
 TImagedata* Imagedata = nullptr;

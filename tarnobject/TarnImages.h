@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/Component.h"
-#include "platform/ImageList.h"
 #include "tarnobject/TarnIcons.h"
 
+class TImageList;
 class TTarnObject;
 
 class TImagedata : public TComponent {

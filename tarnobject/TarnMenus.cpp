@@ -310,9 +310,9 @@ void ShowMenuEntries(TMenuEntry* Root, int X, int Y)
     HWND Owner = nullptr;
     Owner = AllocateHWnd([&Owner](TMessage& Message) {
         if (Message.Msg == WM_MEASUREITEM)
-            MeasureCrossedItem(Owner, *reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam));
+            MeasureCrossedItem(Owner, *TWMMeasureItem{Message}.MeasureItemStruct());
         else if (Message.Msg == WM_DRAWITEM)
-            DrawCrossedItem(*reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam));
+            DrawCrossedItem(*TWMDrawItem{Message}.DrawItemStruct());
         else {
             DefaultUtilWindowProc(Owner, Message);
             return;

@@ -29,9 +29,9 @@ void TCustomTarnMess::SetWatchedObject(TTarnObject* Obj)
     FWatchedObject = Obj;
 }
 
-void TCustomTarnMess::Exchanged(const TObjMessage& Message)
+void TCustomTarnMess::Exchanged(TObjMessage& Message)
 {
-    auto* NewObj = reinterpret_cast<TTarnObject*>(Message.WParam);
+    TTarnObject* NewObj = TOMExchanged{Message}.NewObj();
     Fire(FOnSObjExchanged, Message.Msg, Message.Obj);
     Fire(FOnExchangeObject, NewObj, Message.Obj);
     if (FWatchedObject && FWatchedObject == Message.Obj) {
@@ -48,7 +48,7 @@ void TCustomTarnMess::Dispatch(TMessage& Message)
         inherited::Dispatch(Message);
         return;
     }
-    const auto& Obj = static_cast<TObjMessage&>(Message);
+    auto& Obj = static_cast<TObjMessage&>(Message);
     switch (Message.Msg) {
     case OM_DataChanged:
         Fire(FOnDataChanged, Obj.Msg, Obj.Obj);

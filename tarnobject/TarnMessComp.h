@@ -56,7 +56,7 @@ private:
         if (Field)
             SetActive(true);
     }
-    void Exchanged(const TObjMessage& Message);
+    void Exchanged(TObjMessage& Message);
 
     TTarnObject* FWatchedObject = nullptr;
     bool FActive = false;

@@ -144,12 +144,11 @@ void TTarnObject::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
     case OM_DeferredCall:
-        DeferredCall(static_cast<uint16_t>(static_cast<uint32_t>(Message.LParam) >> 16),
-                     static_cast<int32_t>(Message.LParam & 0xFFFF));
+    case OM_DeferredCallLong: {
+        const TOMDeferredCall Call{Message};
+        DeferredCall(Call.Code(), Call.Value());
         return;
-    case OM_DeferredCallLong:
-        DeferredCall(0xFFFF, static_cast<int32_t>(Message.LParam));
-        return;
+    }
     default:
         inherited::Dispatch(Message);
     }

@@ -147,8 +147,9 @@ void TBaseDataTree::SetStateQuietly(TDataTreeState State, bool Value)
 
 void TBaseDataTree::WMChangeState(TMessage& Message)
 {
-    TDataTreeStates Enter = StatesFromBits(static_cast<uint32_t>(Message.WParam));
-    TDataTreeStates Leave = StatesFromBits(static_cast<uint32_t>(Message.LParam));
+    const dtv::TWMChangeState Change{Message};
+    TDataTreeStates Enter = StatesFromBits(Change.EnterBits());
+    TDataTreeStates Leave = StatesFromBits(Change.LeaveBits());
     // A build that finished after the cache was invalidated again describes old nodes.
     if (Enter.Contains(tsUseCache) && FBuildGeneration.load() != FCacheGeneration.load()) {
         Enter.Exclude(tsUseCache);
@@ -637,146 +638,54 @@ void TBaseDataTree::StopTimer(UINT_PTR ID)
 void TBaseDataTree::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
-    case dtv::WM_CHANGESTATE:
-        WMChangeState(Message);
-        break;
-    case WM_TIMER:
-        WMTimer(Message);
-        break;
-    case WM_PAINT:
-        WMPaint(Message);
-        break;
-    case WM_PRINTCLIENT:
-        WMPrintClient(Message);
-        break;
-    case WM_PRINT:
-        WMPrint(Message);
-        break;
-    case WM_ERASEBKGND:
-        // Painting covers every pixel.
-        Message.Result = 1;
-        break;
-    case WM_NCPAINT:
-        WMNCPaint(Message);
-        break;
-    case WM_NCCALCSIZE:
-        WMNCCalcSize(Message);
-        break;
-    case WM_NCHITTEST:
-        WMNCHitTest(Message);
-        break;
-    case WM_NCDESTROY:
-        WMNCDestroy(Message);
-        break;
-    case WM_HSCROLL:
-        WMHScroll(Message);
-        break;
-    case WM_VSCROLL:
-        WMVScroll(Message);
-        break;
-    case WM_SIZE:
-        WMSize(Message);
-        break;
-    case CM_MOUSEWHEEL:
-        CMMouseWheel(Message);
-        break;
-    case WM_ENABLE:
-        WMEnable(Message);
-        break;
-    case WM_THEMECHANGED:
-        WMThemeChanged(Message);
-        break;
-    case WM_SYSCOLORCHANGE:
-        WMSysColorChange(Message);
-        break;
+    case dtv::WM_CHANGESTATE: WMChangeState(Message); break;
+    case WM_TIMER: WMTimer(Message); break;
+    case WM_PAINT: WMPaint(Message); break;
+    case WM_PRINTCLIENT: WMPrintClient(Message); break;
+    case WM_PRINT: WMPrint(Message); break;
+    case WM_ERASEBKGND: TWMEraseBkgnd{Message}.SetResult(1); break;  // painting covers every pixel
+    case WM_NCPAINT: WMNCPaint(Message); break;
+    case WM_NCCALCSIZE: WMNCCalcSize(Message); break;
+    case WM_NCHITTEST: WMNCHitTest(Message); break;
+    case WM_NCDESTROY: WMNCDestroy(Message); break;
+    case WM_HSCROLL: WMHScroll(Message); break;
+    case WM_VSCROLL: WMVScroll(Message); break;
+    case WM_SIZE: WMSize(Message); break;
+    case CM_MOUSEWHEEL: CMMouseWheel(Message); break;
+    case WM_ENABLE: WMEnable(Message); break;
+    case WM_THEMECHANGED: WMThemeChanged(Message); break;
+    case WM_SYSCOLORCHANGE: WMSysColorChange(Message); break;
     case CM_COLORCHANGED:
-    case CM_FONTCHANGED:
-        CMColorOrFontChanged(Message);
-        break;
-    case TVM_GETNEXTITEM:
-        TVMGetNextItem(Message);
-        break;
-    case TVM_GETITEMRECT:
-        TVMGetItemRect(Message);
-        break;
-    case TVM_GETITEMA:
-        TVMGetItem(Message);
-        break;
-    case dtv::TreeProbeMessage:
-        Message.Result = 1;
-        break;
-    case CM_HINTSHOW:
-        CMHintShow(Message);
-        break;
-    case CM_HINTSHOWPAUSE:
-        CMHintShowPause(Message);
-        break;
+    case CM_FONTCHANGED: CMColorOrFontChanged(Message); break;
+    case TVM_GETNEXTITEM: TVMGetNextItem(Message); break;
+    case TVM_GETITEMRECT: TVMGetItemRect(Message); break;
+    case TVM_GETITEMA: TVMGetItem(Message); break;
+    case dtv::TreeProbeMessage: Message.Result = 1; break;
+    case CM_HINTSHOW: CMHintShow(Message); break;
+    case CM_HINTSHOWPAUSE: CMHintShowPause(Message); break;
     // keyboard, mouse and drag and drop
-    case WM_KEYDOWN:
-        WMKeyDown(Message);
-        break;
-    case WM_KEYUP:
-        WMKeyUp(Message);
-        break;
-    case WM_CHAR:
-        WMChar(Message);
-        break;
-    case WM_GETDLGCODE:
-        WMGetDlgCode(Message);
-        break;
-    case WM_SETFOCUS:
-        WMSetFocus(Message);
-        break;
-    case WM_KILLFOCUS:
-        WMKillFocus(Message);
-        break;
-    case WM_CONTEXTMENU:
-        WMContextMenu(Message);
-        break;
-    case WM_LBUTTONDOWN:
-        WMLButtonDown(Message);
-        break;
-    case WM_LBUTTONUP:
-        WMLButtonUp(Message);
-        break;
-    case WM_LBUTTONDBLCLK:
-        WMLButtonDblClk(Message);
-        break;
-    case WM_RBUTTONDOWN:
-        WMRButtonDown(Message);
-        break;
-    case WM_RBUTTONUP:
-        WMRButtonUp(Message);
-        break;
-    case WM_RBUTTONDBLCLK:
-        WMRButtonDblClk(Message);
-        break;
-    case WM_MBUTTONDOWN:
-        WMMButtonDown(Message);
-        break;
-    case WM_MBUTTONUP:
-        WMMButtonUp(Message);
-        break;
-    case WM_MBUTTONDBLCLK:
-        WMMButtonDblClk(Message);
-        break;
-    case WM_SETCURSOR:
-        WMSetCursor(Message);
-        break;
-    case WM_CANCELMODE:
-        WMCancelMode(Message);
-        break;
-    case CM_MOUSELEAVE:
-        CMMouseLeave(Message);
-        break;
-    case CM_DRAG:
-        CMDrag(Message);
-        break;
-    case WM_DESTROY:
-        WMDestroy(Message);
-        break;
-    default:
-        inherited::Dispatch(Message);
+    case WM_KEYDOWN: WMKeyDown(Message); break;
+    case WM_KEYUP: WMKeyUp(Message); break;
+    case WM_CHAR: WMChar(Message); break;
+    case WM_GETDLGCODE: WMGetDlgCode(Message); break;
+    case WM_SETFOCUS: WMSetFocus(Message); break;
+    case WM_KILLFOCUS: WMKillFocus(Message); break;
+    case WM_CONTEXTMENU: WMContextMenu(Message); break;
+    case WM_LBUTTONDOWN: WMLButtonDown(Message); break;
+    case WM_LBUTTONUP: WMLButtonUp(Message); break;
+    case WM_LBUTTONDBLCLK: WMLButtonDblClk(Message); break;
+    case WM_RBUTTONDOWN: WMRButtonDown(Message); break;
+    case WM_RBUTTONUP: WMRButtonUp(Message); break;
+    case WM_RBUTTONDBLCLK: WMRButtonDblClk(Message); break;
+    case WM_MBUTTONDOWN: WMMButtonDown(Message); break;
+    case WM_MBUTTONUP: WMMButtonUp(Message); break;
+    case WM_MBUTTONDBLCLK: WMMButtonDblClk(Message); break;
+    case WM_SETCURSOR: WMSetCursor(Message); break;
+    case WM_CANCELMODE: WMCancelMode(Message); break;
+    case CM_MOUSELEAVE: CMMouseLeave(Message); break;
+    case CM_DRAG: CMDrag(Message); break;
+    case WM_DESTROY: WMDestroy(Message); break;
+    default: inherited::Dispatch(Message);
     }
 }
 

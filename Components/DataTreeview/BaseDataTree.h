@@ -821,6 +821,14 @@ protected:
     virtual int DoIncrementalSearch(PDataNode Node, const std::wstring& Text);
 
     void HandleMouseDown(TMessage& Message, THitInfo& HitInfo);
+    struct TMouseDownHit;
+    TMouseDownHit ClassifyMouseDown(TMessage& Message, const THitInfo& HitInfo);
+    // The selection level, pending clears and a pending edit, as a press decides them.
+    void PrepareSelectionForClick(const TMouseDownHit& Hit, bool RightButton, const THitInfo& HitInfo, TPoint Click);
+    // A press beside the items of a multi-selecting tree starts a selection rectangle;
+    // true when the press ends there.
+    bool StartsDrawSelection(const TMouseDownHit& Hit, TPoint Click);
+    void FocusClickedNode(const TMouseDownHit& Hit);
     void HandleMouseUp(TMessage& Message, const THitInfo& HitInfo);
     void HandleMouseDblClick(TMessage& Message, const THitInfo& HitInfo);
     void MouseMove(TShiftState Shift, int X, int Y) override;
@@ -1023,6 +1031,12 @@ private:
     void CellFromColumn(TDTPaintInfo& PaintInfo, TColumnIndex Column, int RowHeight);
     TDTRowPaintOptions CellPaintOptions(const TDTPaintInfo& PaintInfo, TDTRowPaintOptions RowOptions);
     void PaintCell(TDTPaintInfo& PaintInfo, int VAlign, const TLineImage& LineImage);
+    // The content rectangle inside the margin, and the check, state and normal images placed in it.
+    void PlaceCellImages(TDTPaintInfo& PaintInfo, int VAlign, bool Main);
+    // The grid lines at the cell's bottom and right, each taking its pixel from the cell.
+    void PaintCellGridLines(TDTPaintInfo& PaintInfo, bool Main, int Levels);
+    // The main column's tree lines, expand button and check image.
+    void PaintMainCellParts(TDTPaintInfo& PaintInfo, int VAlign, const TLineImage& LineImage, int Levels);
     // Column colour, selection fill and focus rectangle of a cell.
     void PaintCellBackground(TDTPaintInfo& PaintInfo);
     void PaintSelectionRectangle(const TDTPaintInfo& PaintInfo, const TRect& R, TColor Fill, TColor Border);

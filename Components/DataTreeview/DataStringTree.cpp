@@ -229,7 +229,7 @@ void TCustomDataStringTree::Dispatch(TMessage& Message)
 {
     inherited::Dispatch(Message);
     if (Message.Msg == WM_SETFONT) {
-        MeasureFont(reinterpret_cast<HFONT>(Message.WParam));
+        MeasureFont(TWMSetFont{Message}.Font());
         ClearCachedWidths();
     }
 }

@@ -280,161 +280,241 @@ TRect TDataTreeColumn::GetRect() const
     return {Header.Left + FLeft, Header.Top, Header.Left + FLeft + FWidth, Header.Bottom};
 }
 
-void TDataTreeColumn::ComputeHeaderLayout(HDC DC, const TRect& Client, bool UseHeaderGlyph, bool UseSortGlyph,
-                                          TPoint& HeaderGlyphPos, TPoint& SortGlyphPos, TRect& TextBounds)
-{
-    using enum TDTHeaderColumnLayout;
-    const bool HasText = !FText.empty();
-    if (!HasText && !UseHeaderGlyph && !UseSortGlyph)
-        return;
-    const bool RightToLeft = FBiDiMode != bdLeftToRight;
-    const TAlignment Alignment = RightToLeft ? MirroredAlignment(FAlignment) : FAlignment;
-    const int W = Client.Width();
-    const int H = Client.Height();
-    TCustomImageList* Images = Header()->Images();
-    TCustomImageList* Utilities = dtv::UtilityImages();
-    UseHeaderGlyph = UseHeaderGlyph && Images;
-    UseSortGlyph = UseSortGlyph && Utilities;
-    const TSize Glyph = UseHeaderGlyph ? TSize{Images->Width(), Images->Height()} : TSize{0, 0};
-    const TSize Sort = UseSortGlyph ? TSize{Utilities->Width(), Utilities->Height()} : TSize{0, 0};
-    if (UseSortGlyph)
-        SortGlyphPos.Y = (H - Sort.cy) / 2;
+namespace {
+
+using enum TDTHeaderColumnLayout;
+
+// What a header button shows, measured, and the column's settings that place it; sizes
+// of the parts not shown are 0.
+struct THeaderContent {
+    int W = 0;  // inside the button's edge
+    int H = 0;
+    bool RightToLeft = false;
+    TAlignment Alignment = taLeftJustify;  // mirrored for right-to-left reading
+    TDTHeaderColumnLayout Layout = blGlyphLeft;
+    int Margin = 0;
+    int Spacing = 0;
+    bool HasText = false;
+    bool UseGlyph = false;
+    bool UseSort = false;
+    TSize Glyph{0, 0};
+    TSize Sort{0, 0};
     TSize Text{0, 0};
-    int TextSpacing = 0;
-    if (HasText) {
-        SIZE Extent{};
-        GetTextExtentPoint32W(DC, FText.c_str(), static_cast<int>(FText.size()), &Extent);
-        Text = TSize{Extent.cx + 2, Extent.cy};
-        TextBounds = TRect{0, 0, Text.cx, Text.cy};
-        TextSpacing = FSpacing;
+    int TextSpacing = 0;  // the spacing after the caption; none without one
+    bool SideBySide() const { return Layout == blGlyphLeft || Layout == blGlyphRight || !UseGlyph; }
+};
+
+// Places the header glyph, the sort glyph and the caption of a button: first where its
+// alignment puts them, then pushed inside the margins, the caption giving way first.
+class THeaderPlacer {
+public:
+    THeaderPlacer(const THeaderContent& Content, TDTHeaderLayout& Layout)
+        : C(Content), GlyphPos(Layout.GlyphPos), SortPos(Layout.SortGlyphPos), TextBounds(Layout.TextBounds)
+    {
+        if (C.UseSort)
+            SortPos.Y = (C.H - C.Sort.cy) / 2;
+        if (C.HasText)
+            TextBounds = TRect{0, 0, C.Text.cx, C.Text.cy};
     }
-    const bool SideBySide = FLayout == blGlyphLeft || FLayout == blGlyphRight || !UseHeaderGlyph;
+
+    void Place()
+    {
+        if (!C.HasText && !C.UseGlyph) {
+            SortPos = TPoint{(C.W - C.Sort.cx) / 2, (C.H - C.Sort.cy) / 2};
+            return;
+        }
+        PlaceVertically();
+        switch (C.Alignment) {
+        case taLeftJustify: PlaceLeftJustified(); break;
+        case taCenter: PlaceCentred(); break;
+        case taRightJustify: PlaceRightJustified(); break;
+        }
+    }
+
+    void KeepInsideMargins(const TRect& Client)
+    {
+        MinLeft = C.Margin;
+        MaxRight = C.W - C.Margin;
+        if (C.UseSort)
+            KeepSortGlyphInside(Client);
+        if (C.UseGlyph)
+            KeepHeaderGlyphInside(Client);
+        if (C.HasText) {
+            TextX = std::max(TextX, MinLeft);
+            TextBounds = TRect{TextX, TextY, TextX + C.Text.cx, TextY + C.Text.cy};
+            TextBounds.Right = std::min(TextBounds.Right, MaxRight);
+            OffsetRect(TextBounds, Client.Left, Client.Top);
+        }
+    }
+
+private:
+    void PlaceVertically()
+    {
+        const int Stacked = C.H - C.Glyph.cy - C.Text.cy - C.TextSpacing;
+        if (C.SideBySide()) {
+            GlyphPos.Y = (C.H - C.Glyph.cy) / 2;
+            TextY = (C.H - C.Text.cy) / 2;
+        } else if (C.Layout == blGlyphTop) {
+            GlyphPos.Y = Stacked / 2;
+            TextY = GlyphPos.Y + C.Glyph.cy + C.TextSpacing;
+        } else {
+            TextY = Stacked / 2;
+            GlyphPos.Y = TextY + C.Text.cy + C.TextSpacing;
+        }
+    }
+
+    void PlaceLeftJustified()
+    {
+        MinLeft = C.Margin;
+        if (C.RightToLeft && C.UseSort) {
+            SortPos.X = MinLeft;
+            MinLeft += C.Sort.cx + C.Spacing;
+        }
+        if (C.SideBySide()) {
+            if (C.UseGlyph && C.Layout == blGlyphLeft) {
+                GlyphPos.X = MinLeft;
+                MinLeft += C.Glyph.cx + C.Spacing;
+            }
+            TextX = MinLeft;
+            MaxRight = TextX + C.Text.cx + C.TextSpacing;
+            if (C.UseGlyph && C.Layout == blGlyphRight) {
+                GlyphPos.X = MaxRight;
+                MaxRight += C.Glyph.cx + C.Spacing;
+            }
+        } else {
+            TextX = MinLeft;
+            GlyphPos.X = std::max((C.W - C.Glyph.cx) / 2, MinLeft);
+            MaxRight = std::max(GlyphPos.X + C.Glyph.cx + C.Spacing, TextX + C.Text.cx + C.TextSpacing);
+        }
+        if (!C.RightToLeft && C.UseSort)
+            SortPos.X = MaxRight;
+    }
+
+    void PlaceCentred()
+    {
+        if (C.SideBySide()) {
+            int X = (C.W - C.Glyph.cx - C.TextSpacing - C.Text.cx) / 2;
+            if (C.UseGlyph && C.Layout == blGlyphLeft) {
+                GlyphPos.X = X;
+                X += C.Glyph.cx + C.TextSpacing;
+            }
+            TextX = X;
+            if (C.UseGlyph && C.Layout == blGlyphRight)
+                GlyphPos.X = TextX + C.Text.cx + C.TextSpacing;
+        } else {
+            GlyphPos.X = (C.W - C.Glyph.cx) / 2;
+            TextX = (C.W - C.Text.cx) / 2 - (C.UseSort ? C.Sort.cx / 2 : 0);
+        }
+        MinLeft = TextX;
+        MaxRight = TextX + C.Text.cx;
+        if (C.UseGlyph) {
+            MinLeft = std::min(MinLeft, GlyphPos.X);
+            MaxRight = std::max(MaxRight, GlyphPos.X + C.Glyph.cx);
+        }
+        if (C.UseSort)
+            SortPos.X = C.RightToLeft ? MinLeft - C.Spacing - C.Sort.cx : MaxRight + C.Spacing;
+    }
+
+    void PlaceRightJustified()
+    {
+        MaxRight = C.W - C.Margin;
+        if (!C.RightToLeft && C.UseSort) {
+            SortPos.X = MaxRight - C.Sort.cx;
+            MaxRight -= C.Sort.cx + C.Spacing;
+        }
+        if (C.SideBySide()) {
+            if (C.UseGlyph && C.Layout == blGlyphRight) {
+                GlyphPos.X = MaxRight - C.Glyph.cx;
+                MaxRight -= C.Glyph.cx + C.Spacing;
+            }
+            TextX = MaxRight - C.Text.cx;
+            MinLeft = TextX - C.TextSpacing;
+            if (C.UseGlyph && C.Layout == blGlyphLeft) {
+                GlyphPos.X = MinLeft - C.Glyph.cx;
+                MinLeft -= C.Glyph.cx + C.Spacing;
+            }
+        } else {
+            TextX = MaxRight - C.Text.cx;
+            GlyphPos.X = (C.W - C.Glyph.cx) / 2;
+            if (GlyphPos.X + C.Glyph.cx + C.Spacing > MaxRight)
+                GlyphPos.X = MaxRight - C.Glyph.cx - C.Spacing;
+            MinLeft = std::min(GlyphPos.X - C.Spacing, TextX - C.TextSpacing);
+        }
+        if (C.RightToLeft && C.UseSort)
+            SortPos.X = MinLeft - C.Sort.cx;
+    }
+
+    void KeepSortGlyphInside(const TRect& Client)
+    {
+        if (!C.RightToLeft) {
+            if (SortPos.X + C.Sort.cx > MaxRight)
+                SortPos.X = MaxRight - C.Sort.cx;
+            MaxRight = SortPos.X - C.Spacing;
+        }
+        if (SortPos.X < MinLeft)
+            SortPos.X = MinLeft;
+        if (C.RightToLeft)
+            MinLeft = SortPos.X + C.Sort.cx + C.Spacing;
+        SortPos = TPoint{SortPos.X + Client.Left, SortPos.Y + Client.Top};
+    }
+
+    void KeepHeaderGlyphInside(const TRect& Client)
+    {
+        if (GlyphPos.X + C.Glyph.cx > MaxRight)
+            GlyphPos.X = MaxRight - C.Glyph.cx;
+        if (C.Layout == blGlyphRight)
+            MaxRight = GlyphPos.X - C.Spacing;
+        if (GlyphPos.X < MinLeft)
+            GlyphPos.X = MinLeft;
+        if (C.Layout == blGlyphLeft)
+            MinLeft = GlyphPos.X + C.Glyph.cx + C.Spacing;
+        GlyphPos = TPoint{GlyphPos.X + Client.Left, GlyphPos.Y + Client.Top};
+    }
+
+    const THeaderContent& C;
+    TPoint& GlyphPos;
+    TPoint& SortPos;
+    TRect& TextBounds;
     int TextX = 0;
     int TextY = 0;
     int MinLeft = 0;
     int MaxRight = 0;
-    if (!HasText && !UseHeaderGlyph) {
-        SortGlyphPos = TPoint{(W - Sort.cx) / 2, (H - Sort.cy) / 2};
-    } else {
-        if (SideBySide) {
-            HeaderGlyphPos.Y = (H - Glyph.cy) / 2;
-            TextY = (H - Text.cy) / 2;
-        } else if (FLayout == blGlyphTop) {
-            HeaderGlyphPos.Y = (H - Glyph.cy - Text.cy - TextSpacing) / 2;
-            TextY = HeaderGlyphPos.Y + Glyph.cy + TextSpacing;
-        } else {
-            TextY = (H - Glyph.cy - Text.cy - TextSpacing) / 2;
-            HeaderGlyphPos.Y = TextY + Text.cy + TextSpacing;
-        }
-        switch (Alignment) {
-        case taLeftJustify:
-            MinLeft = FMargin;
-            if (RightToLeft && UseSortGlyph) {
-                SortGlyphPos.X = MinLeft;
-                MinLeft += Sort.cx + FSpacing;
-            }
-            if (SideBySide) {
-                if (UseHeaderGlyph && FLayout == blGlyphLeft) {
-                    HeaderGlyphPos.X = MinLeft;
-                    MinLeft += Glyph.cx + FSpacing;
-                }
-                TextX = MinLeft;
-                MaxRight = TextX + Text.cx + TextSpacing;
-                if (UseHeaderGlyph && FLayout == blGlyphRight) {
-                    HeaderGlyphPos.X = MaxRight;
-                    MaxRight += Glyph.cx + FSpacing;
-                }
-            } else {
-                TextX = MinLeft;
-                HeaderGlyphPos.X = std::max((W - Glyph.cx) / 2, MinLeft);
-                MaxRight = std::max(HeaderGlyphPos.X + Glyph.cx + FSpacing, TextX + Text.cx + TextSpacing);
-            }
-            if (!RightToLeft && UseSortGlyph)
-                SortGlyphPos.X = MaxRight;
-            break;
-        case taCenter:
-            if (SideBySide) {
-                int X = (W - Glyph.cx - TextSpacing - Text.cx) / 2;
-                if (UseHeaderGlyph && FLayout == blGlyphLeft) {
-                    HeaderGlyphPos.X = X;
-                    X += Glyph.cx + TextSpacing;
-                }
-                TextX = X;
-                if (UseHeaderGlyph && FLayout == blGlyphRight)
-                    HeaderGlyphPos.X = TextX + Text.cx + TextSpacing;
-            } else {
-                HeaderGlyphPos.X = (W - Glyph.cx) / 2;
-                TextX = (W - Text.cx) / 2 - (UseSortGlyph ? Sort.cx / 2 : 0);
-            }
-            MinLeft = TextX;
-            MaxRight = TextX + Text.cx;
-            if (UseHeaderGlyph) {
-                MinLeft = std::min(MinLeft, HeaderGlyphPos.X);
-                MaxRight = std::max(MaxRight, HeaderGlyphPos.X + Glyph.cx);
-            }
-            if (UseSortGlyph)
-                SortGlyphPos.X = RightToLeft ? MinLeft - FSpacing - Sort.cx : MaxRight + FSpacing;
-            break;
-        case taRightJustify:
-            MaxRight = W - FMargin;
-            if (!RightToLeft && UseSortGlyph) {
-                SortGlyphPos.X = MaxRight - Sort.cx;
-                MaxRight -= Sort.cx + FSpacing;
-            }
-            if (SideBySide) {
-                if (UseHeaderGlyph && FLayout == blGlyphRight) {
-                    HeaderGlyphPos.X = MaxRight - Glyph.cx;
-                    MaxRight -= Glyph.cx + FSpacing;
-                }
-                TextX = MaxRight - Text.cx;
-                MinLeft = TextX - TextSpacing;
-                if (UseHeaderGlyph && FLayout == blGlyphLeft) {
-                    HeaderGlyphPos.X = MinLeft - Glyph.cx;
-                    MinLeft -= Glyph.cx + FSpacing;
-                }
-            } else {
-                TextX = MaxRight - Text.cx;
-                HeaderGlyphPos.X = (W - Glyph.cx) / 2;
-                if (HeaderGlyphPos.X + Glyph.cx + FSpacing > MaxRight)
-                    HeaderGlyphPos.X = MaxRight - Glyph.cx - FSpacing;
-                MinLeft = std::min(HeaderGlyphPos.X - FSpacing, TextX - TextSpacing);
-            }
-            if (RightToLeft && UseSortGlyph)
-                SortGlyphPos.X = MinLeft - Sort.cx;
-            break;
-        }
-    }
+};
 
-    // Everything is kept inside the button's margins; the text gives way first.
-    MinLeft = FMargin;
-    MaxRight = W - FMargin;
-    if (UseSortGlyph) {
-        if (!RightToLeft) {
-            if (SortGlyphPos.X + Sort.cx > MaxRight)
-                SortGlyphPos.X = MaxRight - Sort.cx;
-            MaxRight = SortGlyphPos.X - FSpacing;
-        }
-        if (SortGlyphPos.X < MinLeft)
-            SortGlyphPos.X = MinLeft;
-        if (RightToLeft)
-            MinLeft = SortGlyphPos.X + Sort.cx + FSpacing;
-        SortGlyphPos = TPoint{SortGlyphPos.X + Client.Left, SortGlyphPos.Y + Client.Top};
-    }
-    if (UseHeaderGlyph) {
-        if (HeaderGlyphPos.X + Glyph.cx > MaxRight)
-            HeaderGlyphPos.X = MaxRight - Glyph.cx;
-        if (FLayout == blGlyphRight)
-            MaxRight = HeaderGlyphPos.X - FSpacing;
-        if (HeaderGlyphPos.X < MinLeft)
-            HeaderGlyphPos.X = MinLeft;
-        if (FLayout == blGlyphLeft)
-            MinLeft = HeaderGlyphPos.X + Glyph.cx + FSpacing;
-        HeaderGlyphPos = TPoint{HeaderGlyphPos.X + Client.Left, HeaderGlyphPos.Y + Client.Top};
-    }
+}
+
+TDTHeaderLayout TDataTreeColumn::ComputeHeaderLayout(HDC DC, const TRect& Client, bool UseHeaderGlyph,
+                                                     bool UseSortGlyph) const
+{
+    TDTHeaderLayout Layout;
+    const bool HasText = !FText.empty();
+    if (!HasText && !UseHeaderGlyph && !UseSortGlyph)
+        return Layout;
+    THeaderContent Content;
+    Content.W = Client.Width();
+    Content.H = Client.Height();
+    Content.RightToLeft = FBiDiMode != bdLeftToRight;
+    Content.Alignment = Content.RightToLeft ? MirroredAlignment(FAlignment) : FAlignment;
+    Content.Layout = FLayout;
+    Content.Margin = FMargin;
+    Content.Spacing = FSpacing;
+    Content.HasText = HasText;
+    TCustomImageList* Images = Header()->Images();
+    TCustomImageList* Utilities = dtv::UtilityImages();
+    Content.UseGlyph = UseHeaderGlyph && Images;
+    Content.UseSort = UseSortGlyph && Utilities;
+    if (Content.UseGlyph)
+        Content.Glyph = TSize{Images->Width(), Images->Height()};
+    if (Content.UseSort)
+        Content.Sort = TSize{Utilities->Width(), Utilities->Height()};
     if (HasText) {
-        TextX = std::max(TextX, MinLeft);
-        TextBounds = TRect{TextX, TextY, TextX + Text.cx, TextY + Text.cy};
-        TextBounds.Right = std::min(TextBounds.Right, MaxRight);
-        OffsetRect(TextBounds, Client.Left, Client.Top);
+        SIZE Extent{};
+        GetTextExtentPoint32W(DC, FText.c_str(), static_cast<int>(FText.size()), &Extent);
+        Content.Text = TSize{Extent.cx + 2, Extent.cy};
+        Content.TextSpacing = FSpacing;
     }
+    THeaderPlacer Placer(Content, Layout);
+    Placer.Place();
+    Placer.KeepInsideMargins(Client);
+    return Layout;
 }

@@ -12,6 +12,7 @@
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeHeaderStream.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
+#include "platform/CounterGuard.h"
 #include "platform/Format.h"
 
 TDataTreeColumns::TDataTreeColumns(TDTHeader* AHeader) : FHeader(AHeader), FHeaderBitmap(New<TBitmap>())
@@ -55,24 +56,18 @@ void TDataTreeColumns::Delete(int Index)
 
 void TDataTreeColumns::Clear()
 {
-    FClearing = true;
-    try {
-        FHoverIndex = FDownIndex = FTrackIndex = FClickIndex = NoColumn;
-        if (!FHeader->FStates.Contains(hsLoading)) {
-            FHeader->FAutoSizeIndex = NoColumn;
-            FHeader->FMainColumn = NoColumn;
-            FHeader->FSortColumn = NoColumn;
-        }
-        if (!FItems.empty())
-            Updating(this, [&] {
-                while (!FItems.empty())
-                    FItems.back()->Free();
-            });
-    } catch (...) {
-        FClearing = false;
-        throw;
+    const TFlagGuard Clearing(FClearing);
+    FHoverIndex = FDownIndex = FTrackIndex = FClickIndex = NoColumn;
+    if (!FHeader->FStates.Contains(hsLoading)) {
+        FHeader->FAutoSizeIndex = NoColumn;
+        FHeader->FMainColumn = NoColumn;
+        FHeader->FSortColumn = NoColumn;
     }
-    FClearing = false;
+    if (!FItems.empty())
+        Updating(this, [&] {
+            while (!FItems.empty())
+                FItems.back()->Free();
+        });
 }
 
 void TDataTreeColumns::BeginUpdate()
@@ -311,6 +306,17 @@ TColumnIndex TDataTreeColumns::ColumnFromPosition(TColumnPosition PositionIndex)
     return NoColumn;
 }
 
+// How the whole strip is painted: who draws, and which buttons get a right border.
+struct TDataTreeColumns::TStripPaint {
+    TCanvas* Canvas = nullptr;
+    TRect R;  // the part of the strip being painted
+    bool AdvancedOwnerDraw = false;
+    bool PlainOwnerDraw = false;
+    bool Themed = false;
+    bool RightBorderAlways = false;
+    TColumnIndex LastPosition = NoColumn;
+};
+
 void TDataTreeColumns::PaintHeader(HDC DC, const TRect& R, int HOffset, int)
 {
     TBaseDataTree* Owner = Tree();
@@ -325,37 +331,12 @@ void TDataTreeColumns::PaintHeader(HDC DC, const TRect& R, int HOffset, int)
     HDC BitmapDC = Canvas->Handle();
     // Captions are measured and drawn on the context directly: it needs the font now.
     SelectObject(BitmapDC, Canvas->Font()->Handle());
-
-    const bool OwnerDraw = FHeader->FOptions.Contains(hoOwnerDraw) && !Owner->ComponentState().Contains(csDesigning);
-    const bool AdvancedOwnerDraw = OwnerDraw && Owner->OnAdvancedHeaderDraw && Owner->OnHeaderDrawQueryElements;
-    const bool PlainOwnerDraw = OwnerDraw && Owner->OnHeaderDraw && !AdvancedOwnerDraw;
-    const bool Themed = Owner->HasState(tsUseThemes);
+    const TStripPaint Strip = StripPaintOf(Canvas, R);
     // Right to left, the vertical scroll bar stands left of the buttons.
     if (Owner->BiDiMode() != bdLeftToRight && Owner->ClientHeight() < Owner->RangeY())
         HOffset += GetSystemMetrics(SM_CXVSCROLL);
+    PaintStripBackground(Strip, BitmapDC, HeaderRect);
 
-    THeaderPaintInfo PaintInfo;
-    PaintInfo.TargetCanvas = Canvas;
-    PaintInfo.PaintRectangle = R;
-    THeaderPaintElements Elements;
-    if (AdvancedOwnerDraw)
-        Owner->DoHeaderDrawQueryElements(PaintInfo, Elements);
-    if (AdvancedOwnerDraw && Elements.Contains(hpeBackground)) {
-        Owner->DoAdvancedHeaderDraw(PaintInfo, THeaderPaintElements{hpeBackground});
-    } else if (HTHEME Theme = Themed ? OpenThemeData(Owner->Handle(), L"HEADER") : nullptr) {
-        const RECT Area{R.Left, R.Top, R.Right, R.Bottom};
-        DrawThemeBackground(Theme, BitmapDC, HP_HEADERITEMRIGHT, HIS_NORMAL, &Area, nullptr);
-        CloseThemeData(Theme);
-    } else if (FHeader->FStyle == hsXPStyle) {
-        DrawXPButton(BitmapDC, HeaderRect, false, false, false);
-    } else {
-        Canvas->Brush()->SetColor(FHeader->FBackground);
-        Canvas->FillRect(R);
-    }
-
-    const bool RightBorderAlways =
-        FHeader->FStyle == hsThickButtons || !FHeader->FOptions.Contains(hoAutoResize) || Owner->BevelKind() == bkNone;
-    const TColumnIndex LastPosition = static_cast<TColumnIndex>(FPositionToIndex.size()) - 1;
     int Run = R.Left + HOffset;
     for (TColumnIndex Index : FPositionToIndex) {
         TDataTreeColumn* Column = FItems[Index];
@@ -367,52 +348,108 @@ void TDataTreeColumns::PaintHeader(HDC DC, const TRect& R, int HOffset, int)
             continue;
         if (Button.Left >= R.Right)
             break;
-        PaintInfo = THeaderPaintInfo{};
-        PaintInfo.TargetCanvas = Canvas;
-        PaintInfo.Column = Column;
-        PaintInfo.PaintRectangle = Button;
-        PaintInfo.IsHoverIndex =
-            Index == FHoverIndex && FHeader->FOptions.Contains(hoHotTrack) && Column->FOptions.Contains(coEnabled);
-        PaintInfo.IsDownIndex = Index == FDownIndex;
-        if (Column->FOptions.Contains(coShowDropMark) && Index == FDropTarget && Index != FDragIndex)
-            PaintInfo.DropMark = FDropBefore ? dmmLeft : dmmRight;
-        PaintInfo.IsEnabled = Column->FOptions.Contains(coEnabled) && Owner->Enabled();
-        PaintInfo.ShowHeaderGlyph =
-            FHeader->FOptions.Contains(hoShowImages) && FHeader->FImages && Column->FImageIndex > -1;
-        PaintInfo.ShowSortGlyph = Index == FHeader->FSortColumn && FHeader->FOptions.Contains(hoShowSortGlyphs);
-        PaintInfo.ShowRightBorder = RightBorderAlways || static_cast<TColumnIndex>(Column->FPosition) != LastPosition;
-        const bool OwnerDrawnColumn = Column->FStyle == nsOwnerDraw && PlainOwnerDraw;
-
-        Elements = THeaderPaintElements{};
-        if (!OwnerDrawnColumn) {
-            if (AdvancedOwnerDraw)
-                Owner->DoHeaderDrawQueryElements(PaintInfo, Elements);
-            if (AdvancedOwnerDraw && Elements.Contains(hpeBackground))
-                Owner->DoAdvancedHeaderDraw(PaintInfo, THeaderPaintElements{hpeBackground});
-            else
-                PaintButtonBackground(BitmapDC, PaintInfo, Themed);
-        }
-
-        const TRect Clip{std::max(Button.Left, R.Left), std::max(Button.Top, R.Top), std::min(Button.Right, R.Right),
-                         std::min(Button.Bottom, R.Bottom)};
-        HRGN ClipRegion = CreateRectRgn(Clip.Left, Clip.Top, Clip.Right, Clip.Bottom);
-        SelectClipRgn(BitmapDC, ClipRegion);
-        DeleteObject(ClipRegion);
-        PaintInfo.PaintRectangle = Button;
-        try {
-            if (OwnerDrawnColumn)
-                Owner->DoHeaderDraw(Canvas, Column, Button, PaintInfo.IsHoverIndex, PaintInfo.IsDownIndex,
-                                    PaintInfo.DropMark);
-            else
-                PaintButtonContent(Canvas, PaintInfo, Elements - THeaderPaintElements{hpeBackground}, Themed);
-        } catch (...) {
-            SelectClipRgn(Canvas->Handle(), nullptr);
-            throw;
-        }
+        PaintButton(Strip, BitmapDC, Index, Button);
         BitmapDC = Canvas->Handle();
         SelectClipRgn(BitmapDC, nullptr);
     }
     BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), BitmapDC, R.Left, R.Top, SRCCOPY);
+}
+
+TDataTreeColumns::TStripPaint TDataTreeColumns::StripPaintOf(TCanvas* Canvas, const TRect& R) const
+{
+    TBaseDataTree* Owner = Tree();
+    TStripPaint Strip;
+    Strip.Canvas = Canvas;
+    Strip.R = R;
+    const bool OwnerDraw = FHeader->FOptions.Contains(hoOwnerDraw) && !Owner->ComponentState().Contains(csDesigning);
+    Strip.AdvancedOwnerDraw = OwnerDraw && Owner->OnAdvancedHeaderDraw && Owner->OnHeaderDrawQueryElements;
+    Strip.PlainOwnerDraw = OwnerDraw && Owner->OnHeaderDraw && !Strip.AdvancedOwnerDraw;
+    Strip.Themed = Owner->HasState(tsUseThemes);
+    Strip.RightBorderAlways =
+        FHeader->FStyle == hsThickButtons || !FHeader->FOptions.Contains(hoAutoResize) || Owner->BevelKind() == bkNone;
+    Strip.LastPosition = static_cast<TColumnIndex>(FPositionToIndex.size()) - 1;
+    return Strip;
+}
+
+void TDataTreeColumns::PaintStripBackground(const TStripPaint& Strip, HDC DC, const TRect& HeaderRect)
+{
+    TBaseDataTree* Owner = Tree();
+    const TRect& R = Strip.R;
+    THeaderPaintInfo PaintInfo;
+    PaintInfo.TargetCanvas = Strip.Canvas;
+    PaintInfo.PaintRectangle = R;
+    THeaderPaintElements Elements;
+    if (Strip.AdvancedOwnerDraw)
+        Owner->DoHeaderDrawQueryElements(PaintInfo, Elements);
+    if (Strip.AdvancedOwnerDraw && Elements.Contains(hpeBackground)) {
+        Owner->DoAdvancedHeaderDraw(PaintInfo, THeaderPaintElements{hpeBackground});
+    } else if (HTHEME Theme = Strip.Themed ? OpenThemeData(Owner->Handle(), L"HEADER") : nullptr) {
+        const RECT Area{R.Left, R.Top, R.Right, R.Bottom};
+        DrawThemeBackground(Theme, DC, HP_HEADERITEMRIGHT, HIS_NORMAL, &Area, nullptr);
+        CloseThemeData(Theme);
+    } else if (FHeader->FStyle == hsXPStyle) {
+        DrawXPButton(DC, HeaderRect, false, false, false);
+    } else {
+        Strip.Canvas->Brush()->SetColor(FHeader->FBackground);
+        Strip.Canvas->FillRect(R);
+    }
+}
+
+THeaderPaintInfo TDataTreeColumns::ButtonPaintInfo(const TStripPaint& Strip, TColumnIndex Index,
+                                                   const TRect& Button) const
+{
+    TDataTreeColumn* Column = FItems[Index];
+    THeaderPaintInfo PaintInfo;
+    PaintInfo.TargetCanvas = Strip.Canvas;
+    PaintInfo.Column = Column;
+    PaintInfo.PaintRectangle = Button;
+    PaintInfo.IsHoverIndex =
+        Index == FHoverIndex && FHeader->FOptions.Contains(hoHotTrack) && Column->FOptions.Contains(coEnabled);
+    PaintInfo.IsDownIndex = Index == FDownIndex;
+    if (Column->FOptions.Contains(coShowDropMark) && Index == FDropTarget && Index != FDragIndex)
+        PaintInfo.DropMark = FDropBefore ? dmmLeft : dmmRight;
+    PaintInfo.IsEnabled = Column->FOptions.Contains(coEnabled) && Tree()->Enabled();
+    PaintInfo.ShowHeaderGlyph =
+        FHeader->FOptions.Contains(hoShowImages) && FHeader->FImages && Column->FImageIndex > -1;
+    PaintInfo.ShowSortGlyph = Index == FHeader->FSortColumn && FHeader->FOptions.Contains(hoShowSortGlyphs);
+    PaintInfo.ShowRightBorder =
+        Strip.RightBorderAlways || static_cast<TColumnIndex>(Column->FPosition) != Strip.LastPosition;
+    return PaintInfo;
+}
+
+void TDataTreeColumns::PaintButton(const TStripPaint& Strip, HDC DC, TColumnIndex Index, const TRect& Button)
+{
+    TBaseDataTree* Owner = Tree();
+    TDataTreeColumn* Column = FItems[Index];
+    THeaderPaintInfo PaintInfo = ButtonPaintInfo(Strip, Index, Button);
+    const bool OwnerDrawnColumn = Column->FStyle == nsOwnerDraw && Strip.PlainOwnerDraw;
+    THeaderPaintElements Elements;
+    if (!OwnerDrawnColumn) {
+        if (Strip.AdvancedOwnerDraw)
+            Owner->DoHeaderDrawQueryElements(PaintInfo, Elements);
+        if (Strip.AdvancedOwnerDraw && Elements.Contains(hpeBackground))
+            Owner->DoAdvancedHeaderDraw(PaintInfo, THeaderPaintElements{hpeBackground});
+        else
+            PaintButtonBackground(DC, PaintInfo, Strip.Themed);
+    }
+
+    const TRect& R = Strip.R;
+    const TRect Clip{std::max(Button.Left, R.Left), std::max(Button.Top, R.Top), std::min(Button.Right, R.Right),
+                     std::min(Button.Bottom, R.Bottom)};
+    HRGN ClipRegion = CreateRectRgn(Clip.Left, Clip.Top, Clip.Right, Clip.Bottom);
+    SelectClipRgn(DC, ClipRegion);
+    DeleteObject(ClipRegion);
+    PaintInfo.PaintRectangle = Button;
+    try {
+        if (OwnerDrawnColumn)
+            Owner->DoHeaderDraw(Strip.Canvas, Column, Button, PaintInfo.IsHoverIndex, PaintInfo.IsDownIndex,
+                                PaintInfo.DropMark);
+        else
+            PaintButtonContent(Strip.Canvas, PaintInfo, Elements - THeaderPaintElements{hpeBackground}, Strip.Themed);
+    } catch (...) {
+        SelectClipRgn(Strip.Canvas->Handle(), nullptr);
+        throw;
+    }
 }
 
 void TDataTreeColumns::PaintButtonBackground(HDC DC, const THeaderPaintInfo& PaintInfo, bool Themed)
@@ -473,9 +510,11 @@ void TDataTreeColumns::PaintButtonContent(TCanvas* Canvas, THeaderPaintInfo& Pai
     UINT Format = DT_LEFT | DT_TOP | DT_NOPREFIX;
     if (RightToLeft)
         Format |= DT_RTLREADING;
-    Column->ComputeHeaderLayout(Canvas->Handle(), PaintInfo.PaintRectangle, PaintInfo.ShowHeaderGlyph,
-                                PaintInfo.ShowSortGlyph, PaintInfo.GlyphPos, PaintInfo.SortGlyphPos,
-                                PaintInfo.TextRectangle);
+    const TDTHeaderLayout Layout = Column->ComputeHeaderLayout(Canvas->Handle(), PaintInfo.PaintRectangle,
+                                                               PaintInfo.ShowHeaderGlyph, PaintInfo.ShowSortGlyph);
+    PaintInfo.GlyphPos = Layout.GlyphPos;
+    PaintInfo.SortGlyphPos = Layout.SortGlyphPos;
+    PaintInfo.TextRectangle = Layout.TextBounds;
     if (PaintInfo.IsDownIndex) {
         PaintInfo.GlyphPos = TPoint{PaintInfo.GlyphPos.X + 1, PaintInfo.GlyphPos.Y + 1};
         PaintInfo.SortGlyphPos = TPoint{PaintInfo.SortGlyphPos.X + 1, PaintInfo.SortGlyphPos.Y + 1};

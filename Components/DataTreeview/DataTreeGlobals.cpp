@@ -11,6 +11,7 @@
 
 #include "Components/DataTreeview/DataTreeResources.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
+#include "platform/ImageList.h"
 
 namespace dtv {
 namespace {

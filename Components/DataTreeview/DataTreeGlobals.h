@@ -10,7 +10,8 @@
 
 #include "Components/DataTreeview/DataTreeTypes.h"
 #include "platform/Controls.h"
-#include "platform/ImageList.h"
+
+class TCustomImageList;
 
 namespace dtv {
 

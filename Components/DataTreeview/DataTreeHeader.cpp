@@ -17,7 +17,7 @@ constexpr THeaderStates MouseStates{hsDragging, hsDragPending, hsTracking, hsTra
 
 TPoint MessagePoint(const TMessage& Message)
 {
-    return {static_cast<int16_t>(Message.LParam & 0xFFFF), static_cast<int16_t>((Message.LParam >> 16) & 0xFFFF)};
+    return LParamToPoint(Message.LParam);
 }
 }
 

@@ -44,6 +44,13 @@ class TDTHeader;
 enum TDataTreeColumnStyle : uint8_t { nsText, nsOwnerDraw };
 enum class TDTHeaderColumnLayout : uint8_t { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 
+// Where a header button's content goes, in the tree's window coordinates.
+struct TDTHeaderLayout {
+    TPoint GlyphPos;
+    TPoint SortGlyphPos;
+    TRect TextBounds;
+};
+
 enum TDTColumnOption : uint8_t {
     coAllowClick,      // the button can be pressed and clicked
     coDraggable,       // the button can be dragged to another position
@@ -111,9 +118,8 @@ public:
     // The button rectangle in the tree's window coordinates, without the scroll offset.
     virtual TRect GetRect() const;
     // Lays out the button's content inside Client (the button less its edge): where the
-    // header glyph, the sort glyph and the caption go.
-    void ComputeHeaderLayout(HDC DC, const TRect& Client, bool UseHeaderGlyph, bool UseSortGlyph,
-                             TPoint& HeaderGlyphPos, TPoint& SortGlyphPos, TRect& TextBounds);
+    // header glyph, the sort glyph and the caption go, each when it is shown.
+    TDTHeaderLayout ComputeHeaderLayout(HDC DC, const TRect& Client, bool UseHeaderGlyph, bool UseSortGlyph) const;
 
     TDataTreeColumns* Collection() const { return FCollection; }
     TDTHeader* Header() const;
@@ -295,6 +301,13 @@ private:
     void Changed();
     bool TreeLoading() const;
     void InvalidateButton(TColumnIndex Column);
+    struct TStripPaint;
+    TStripPaint StripPaintOf(TCanvas* Canvas, const TRect& R) const;
+    // The strip behind the buttons: the application's, the theme's or the plain background.
+    void PaintStripBackground(const TStripPaint& Strip, HDC DC, const TRect& HeaderRect);
+    THeaderPaintInfo ButtonPaintInfo(const TStripPaint& Strip, TColumnIndex Index, const TRect& Button) const;
+    // One button, clipped to the painted part of the strip; the caller lifts the clip.
+    void PaintButton(const TStripPaint& Strip, HDC DC, TColumnIndex Index, const TRect& Button);
     void PaintButtonBackground(HDC DC, const THeaderPaintInfo& PaintInfo, bool Themed);
     // Glyph, caption, sort glyph and drop mark; the parts in Wanted are left to the
     // application's advanced header drawing.

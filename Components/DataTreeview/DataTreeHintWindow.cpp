@@ -8,6 +8,7 @@
 #include "Components/DataTreeview/DataTreeUtils.h"
 #include "platform/Application.h"
 #include "platform/Clock.h"
+#include "platform/CounterGuard.h"
 #include "platform/Forms.h"
 #include "platform/Numbers.h"
 
@@ -210,8 +211,8 @@ void TDataTreeHintWindow::ActivateHint(TRect Rect, const std::string&)
         return;
     }
     StopAnimation();
-    FActivating = true;
-    try {
+    {
+        const TFlagGuard Activating(FActivating);
         SetWindowPos(Handle(), nullptr, Rect.Left, Rect.Top, 0, 0,
                      SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOSIZE | SWP_NOZORDER);
         SetBoundsRect(Rect);
@@ -240,11 +241,7 @@ void TDataTreeHintWindow::ActivateHint(TRect Rect, const std::string&)
         BuildContent();
 
         SetWindowPos(Handle(), HWND_TOPMOST, Rect.Left, Rect.Top, W, H, SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    } catch (...) {
-        FActivating = false;
-        throw;
     }
-    FActivating = false;
 
     const int Duration = static_cast<int>(FHintData.Tree->AnimationDuration());
     switch (FHintData.Tree->DoGetAnimationType()) {

@@ -21,10 +21,29 @@ constexpr THeaderStates HeaderMouseStates{hsDragging, hsDragPending, hsTracking,
 // The focused bit of a tree-view item's state, which the platform headers leave out.
 constexpr UINT ItemFocused = 0x0001;
 
-TPoint MessageScreenPoint(const TMessage& Message)
-{
-    return {static_cast<int16_t>(Message.LParam & 0xFFFF), static_cast<int16_t>((Message.LParam >> 16) & 0xFFFF)};
-}
+// TVM_GETNEXTITEM: which item to find (TVGN_*) and the item it starts from.
+struct TTVMGetNextItem {
+    TMessage& Message;
+    uintptr_t Flag() const { return Message.WParam; }
+    PDataNode Item() const { return reinterpret_cast<PDataNode>(Message.LParam); }
+    void SetResult(PDataNode Node) { Message.Result = reinterpret_cast<intptr_t>(Node); }
+};
+
+// TVM_GETITEMRECT: whether only the text's rectangle is asked for, and the rectangle
+// whose first bytes bring the item handle in.
+struct TTVMGetItemRect {
+    TMessage& Message;
+    bool TextOnly() const { return Message.WParam != 0; }
+    RECT* Rect() const { return reinterpret_cast<RECT*>(Message.LParam); }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
+
+// TVM_GETITEMA: the record to fill, which names the item and the fields wanted.
+struct TTVMGetItem {
+    TMessage& Message;
+    TVITEMA* Item() const { return reinterpret_cast<TVITEMA*>(Message.LParam); }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};
 
 // The window rectangle (window coordinates) less the frame its style adds and the bevels.
 TRect InsideFrameAndBevel(TWinControl* Control, HWND Handle)
@@ -92,7 +111,7 @@ void TBaseDataTree::WMPaint(TMessage& Message)
     const bool Dragging = HasState(tsKitDragging);
     if (Dragging)
         ImageList_DragShowNolock(FALSE);
-    if (Message.WParam != 0 || ControlState().Contains(csPaintCopy)) {
+    if (TWMPaint{Message}.DC() || ControlState().Contains(csPaintCopy)) {
         FUpdateRect = ClientRect();
     } else {
         RECT R{};
@@ -112,10 +131,11 @@ void TBaseDataTree::WMPaint(TMessage& Message)
 
 void TBaseDataTree::WMPrintClient(TMessage& Message)
 {
-    if ((Message.LParam & PRF_CHECKVISIBLE) && !IsWindowVisible(Handle()))
+    const TWMPrint Print{Message};
+    if (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(Handle()))
         return;
     std::unique_ptr<TCanvas, TObjectDeleter> Target(New<TCanvas>());
-    Target->SetHandle(reinterpret_cast<HDC>(Message.WParam));
+    Target->SetHandle(Print.DC());
     TRect Window = ClientRect();
     OffsetRect(Window, -FOffsetX, -FOffsetY);
     try {
@@ -129,12 +149,13 @@ void TBaseDataTree::WMPrintClient(TMessage& Message)
 
 void TBaseDataTree::WMPrint(TMessage& Message)
 {
-    if ((Message.LParam & PRF_CHECKVISIBLE) && !IsWindowVisible(Handle()))
+    TWMPrint Print{Message};
+    if (Print.Has(PRF_CHECKVISIBLE) && !IsWindowVisible(Handle()))
         return;
-    HDC DC = reinterpret_cast<HDC>(Message.WParam);
+    HDC DC = Print.DC();
     // The client area is printed here, at its place below the header: the platform's
     // default printing does not everywhere move the context to the client area.
-    if (Message.LParam & PRF_CLIENT) {
+    if (Print.Has(PRF_CLIENT)) {
         RECT Window{};
         GetWindowRect(Handle(), &Window);
         const TPoint Origin = ClientOrigin();
@@ -143,7 +164,8 @@ void TBaseDataTree::WMPrint(TMessage& Message)
         OffsetViewportOrgEx(DC, Offset.X, Offset.Y, &OldOrigin);
         const int Saved = SaveDC(DC);
         IntersectClipRect(DC, 0, 0, ClientWidth(), ClientHeight());
-        TMessage Client{WM_PRINTCLIENT, Message.WParam, Message.LParam & ~static_cast<intptr_t>(PRF_CHECKVISIBLE), 0};
+        TMessage Client{WM_PRINTCLIENT, reinterpret_cast<uintptr_t>(DC),
+                        Print.Flags() & ~static_cast<intptr_t>(PRF_CHECKVISIBLE), 0};
         try {
             WMPrintClient(Client);
         } catch (...) {
@@ -154,10 +176,10 @@ void TBaseDataTree::WMPrint(TMessage& Message)
         RestoreDC(DC, Saved);
         SetViewportOrgEx(DC, OldOrigin.x, OldOrigin.y, nullptr);
     }
-    const intptr_t Flags = Message.LParam;
-    Message.LParam &= ~static_cast<intptr_t>(PRF_CLIENT | PRF_ERASEBKGND);
+    const intptr_t Flags = Print.Flags();
+    Print.SetFlags(Flags & ~static_cast<intptr_t>(PRF_CLIENT | PRF_ERASEBKGND));
     inherited::Dispatch(Message);
-    Message.LParam = Flags;
+    Print.SetFlags(Flags);
     // The default printing knows nothing of the header strip in the non-client area.
     if ((Flags & PRF_NONCLIENT) && FHeader->Options().Contains(hoVisible))
         FHeader->Columns()->PaintHeader(DC, FHeaderRect, FOffsetX, 0);
@@ -218,7 +240,7 @@ void TBaseDataTree::WMNCCalcSize(TMessage& Message)
     if (!FHeader->Options().Contains(hoVisible))
         return;
     // The first rectangle of the calculation record stands at its start in both forms.
-    auto* R = reinterpret_cast<RECT*>(Message.LParam);
+    RECT* R = TWMNCCalcSize{Message}.ClientRect();
     R->top = std::min<LONG>(R->top + FHeader->Height(), R->bottom);
 }
 
@@ -227,8 +249,8 @@ void TBaseDataTree::WMNCHitTest(TMessage& Message)
     inherited::Dispatch(Message);
     if (ComponentState().Contains(csDesigning) || !FHeader->Options().Contains(hoVisible))
         return;
-    if (FHeader->InHeader(ScreenToClient(MessageScreenPoint(Message))))
-        Message.Result = HTBORDER;
+    if (TWMNCHitTest HitTest{Message}; FHeader->InHeader(ScreenToClient(HitTest.Pos())))
+        HitTest.SetResult(HTBORDER);
 }
 
 void TBaseDataTree::WMNCDestroy(TMessage& Message)
@@ -305,10 +327,11 @@ bool TBaseDataTree::OwnsNode(PDataNode Node) const
 
 void TBaseDataTree::TVMGetNextItem(TMessage& Message)
 {
-    Message.Result = 0;
-    auto Node = reinterpret_cast<PDataNode>(Message.LParam);
+    TTVMGetNextItem Query{Message};
+    Query.SetResult(nullptr);
+    const PDataNode Node = Query.Item();
     PDataNode Answer = nullptr;
-    switch (Message.WParam) {
+    switch (Query.Flag()) {
     case TVGN_ROOT:
         Answer = GetFirst();
         break;
@@ -332,7 +355,7 @@ void TBaseDataTree::TVMGetNextItem(TMessage& Message)
     case TVGN_PREVIOUSVISIBLE:
         if (!OwnsNode(Node))
             return;
-        switch (Message.WParam) {
+        switch (Query.Flag()) {
         case TVGN_NEXT:
             Answer = GetNextSibling(Node);
             break;
@@ -356,13 +379,14 @@ void TBaseDataTree::TVMGetNextItem(TMessage& Message)
     default:
         return;
     }
-    Message.Result = reinterpret_cast<intptr_t>(Answer == FRoot ? nullptr : Answer);
+    Query.SetResult(Answer == FRoot ? nullptr : Answer);
 }
 
 void TBaseDataTree::TVMGetItemRect(TMessage& Message)
 {
-    Message.Result = 0;
-    auto* R = reinterpret_cast<RECT*>(Message.LParam);
+    TTVMGetItemRect Query{Message};
+    Query.SetResult(0);
+    RECT* R = Query.Rect();
     if (!R)
         return;
     // The item handle comes in the first bytes of the rectangle, pointer-sized.
@@ -370,21 +394,22 @@ void TBaseDataTree::TVMGetItemRect(TMessage& Message)
     std::memcpy(&Node, R, sizeof(Node));
     if (!OwnsNode(Node) || !IsVisible(Node))
         return;
-    const TRect Display = GetDisplayRect(Node, NoColumn, Message.WParam != 0, false);
+    const TRect Display = GetDisplayRect(Node, NoColumn, Query.TextOnly(), false);
     *R = RECT{Display.Left, Display.Top, Display.Right, Display.Bottom};
-    Message.Result = 1;
+    Query.SetResult(1);
 }
 
 void TBaseDataTree::TVMGetItem(TMessage& Message)
 {
-    Message.Result = 0;
-    auto* Item = reinterpret_cast<TVITEMA*>(Message.LParam);
+    TTVMGetItem Query{Message};
+    Query.SetResult(0);
+    TVITEMA* Item = Query.Item();
     if (!Item || !(Item->mask & TVIF_HANDLE) || !Item->hItem)
         return;
     auto Node = reinterpret_cast<PDataNode>(Item->hItem);
     if (!OwnsNode(Node))
         return;
-    Message.Result = 1;
+    Query.SetResult(1);
     bool Ghosted = false;
     if (Item->mask & TVIF_CHILDREN)
         Item->cChildren = static_cast<int>(ChildCount(Node));

@@ -231,6 +231,25 @@ void TBaseDataTree::WMMButtonDblClk(TMessage& Message)
 
 // --- press, release, double click ---
 
+// What a button press hit and what it may do there, read once before anything changes.
+struct TBaseDataTree::TMouseDownHit {
+    PDataNode Node = nullptr;
+    TShiftState Shift;
+    bool OnLabel = false;
+    bool LabelHit = false;  // the caption or the normal icon
+    bool CellHit = false;   // elsewhere in the row, where the row or the grid takes clicks
+    bool AnyHit = false;
+    bool ColumnChange = false;
+    TColumnIndex NewColumn = NoColumn;
+    bool MultiSelect = false;
+    bool NoShift = false;
+    bool NodeSelected = false;
+    bool FullRowDrag = false;
+    bool DragAllowed = false;
+    bool GridExtensions = false;
+    bool DrawSelectionDisabled = false;
+};
+
 void TBaseDataTree::HandleMouseDown(TMessage& Message, THitInfo& HitInfo)
 {
     if (HasState(tsWheelPanning) || HasState(tsWheelScrolling)) {
@@ -246,36 +265,9 @@ void TBaseDataTree::HandleMouseDown(TMessage& Message, THitInfo& HitInfo)
     if (!Focused() && CanFocus())
         SetFocus();
 
-    const TDTSelectionOptions Selection = FOptions->SelectionOptions();
-    const TDTMiscOptions Misc = FOptions->MiscOptions();
-    TDataTreeColumns* Columns = FHeader->Columns();
-    Columns->SetClickIndex(HitInfo.Column);
-
-    const bool OnLabel = HitInfo.Positions.Contains(htOnItemLabel);
-    bool ColumnChange = false;
-    TColumnIndex NewColumn = FFocusedColumn;
-    if ((OnLabel || Selection.Contains(toFullRowSelect) || Misc.Contains(toGridExtensions)) &&
-        HitInfo.Column != InvalidColumn) {
-        ColumnChange = HitInfo.Column != FFocusedColumn;
-        NewColumn = Selection.Contains(toExtendedFocus) ? HitInfo.Column : FHeader->MainColumn();
-    }
-
-    const TShiftState Shift = ButtonShift(Message);
-    PDataNode Node = HitInfo.Node;
-    const bool LabelHit = OnLabel || HitInfo.Positions.Contains(htOnNormalIcon);
-    const bool CellHit = !LabelHit && Node && !HitInfo.Positions.Contains(htOnItemButton) &&
-                         !HitInfo.Positions.Contains(htOnItemCheckbox) &&
-                         (Selection.Contains(toFullRowSelect) || Misc.Contains(toGridExtensions));
-    const bool AnyHit = LabelHit || CellHit;
-    const bool MultiSelect = Selection.Contains(toMultiSelect);
-    const bool NoShift = Shift.Empty();
-    const bool NodeSelected = AnyHit && Node && Node->States.Contains(nsSelected);
-    const bool FullRowDrag = Misc.Contains(toFullRowDrag);
-
-    bool DragAllowed = (DragMode() == dmAutomatic || DragInProgress()) && (!CellHit || FullRowDrag);
-    if (Node && DragMode() == dmManual && !DragAllowed && !CellHit)
-        DragAllowed = DoBeforeDrag(Node, HitInfo.Column);
-
+    FHeader->Columns()->SetClickIndex(HitInfo.Column);
+    const TMouseDownHit Hit = ClassifyMouseDown(Message, HitInfo);
+    PDataNode Node = Hit.Node;
     if (Node && HitInfo.Positions.Contains(htOnItemButton) && HasChildren(Node)) {
         ToggleNode(Node);
         return;
@@ -284,66 +276,111 @@ void TBaseDataTree::HandleMouseDown(TMessage& Message, THitInfo& HitInfo)
         BeginMouseCheck(Node);
         return;
     }
+    const TPoint Click = MessagePos(Message);
+    PrepareSelectionForClick(Hit, Message.Msg == WM_RBUTTONDOWN, HitInfo, Click);
+    if (StartsDrawSelection(Hit, Click))
+        return;
+    FLastClickPos = Click;
+    if (Hit.AnyHit && DoFocusChanging(FFocusedNode, Node, FFocusedColumn, Hit.NewColumn))
+        FocusClickedNode(Hit);
 
-    if ((FRoot->ChildCount > 0 && NoShift) || FSelectionCount == 0) {
+    const bool ButtonDown = HasState(tsLeftButtonDown) || HasState(tsMiddleButtonDown) || HasState(tsRightButtonDown);
+    if (Hit.DragAllowed && ButtonDown)
+        BeginDrag(false, -1);
+}
+
+TBaseDataTree::TMouseDownHit TBaseDataTree::ClassifyMouseDown(TMessage& Message, const THitInfo& HitInfo)
+{
+    const TDTSelectionOptions Selection = FOptions->SelectionOptions();
+    const TDTMiscOptions Misc = FOptions->MiscOptions();
+    TMouseDownHit Hit;
+    Hit.OnLabel = HitInfo.Positions.Contains(htOnItemLabel);
+    Hit.NewColumn = FFocusedColumn;
+    if ((Hit.OnLabel || Selection.Contains(toFullRowSelect) || Misc.Contains(toGridExtensions)) &&
+        HitInfo.Column != InvalidColumn) {
+        Hit.ColumnChange = HitInfo.Column != FFocusedColumn;
+        Hit.NewColumn = Selection.Contains(toExtendedFocus) ? HitInfo.Column : FHeader->MainColumn();
+    }
+    Hit.Shift = ButtonShift(Message);
+    Hit.Node = HitInfo.Node;
+    Hit.LabelHit = Hit.OnLabel || HitInfo.Positions.Contains(htOnNormalIcon);
+    Hit.CellHit = !Hit.LabelHit && Hit.Node && !HitInfo.Positions.Contains(htOnItemButton) &&
+                  !HitInfo.Positions.Contains(htOnItemCheckbox) &&
+                  (Selection.Contains(toFullRowSelect) || Misc.Contains(toGridExtensions));
+    Hit.AnyHit = Hit.LabelHit || Hit.CellHit;
+    Hit.MultiSelect = Selection.Contains(toMultiSelect);
+    Hit.NoShift = Hit.Shift.Empty();
+    Hit.NodeSelected = Hit.AnyHit && Hit.Node && Hit.Node->States.Contains(nsSelected);
+    Hit.FullRowDrag = Misc.Contains(toFullRowDrag);
+    Hit.GridExtensions = Misc.Contains(toGridExtensions);
+    Hit.DrawSelectionDisabled = Selection.Contains(toDisableDrawSelection);
+    Hit.DragAllowed = (DragMode() == dmAutomatic || DragInProgress()) && (!Hit.CellHit || Hit.FullRowDrag);
+    if (Hit.Node && DragMode() == dmManual && !Hit.DragAllowed && !Hit.CellHit)
+        Hit.DragAllowed = DoBeforeDrag(Hit.Node, HitInfo.Column);
+    return Hit;
+}
+
+void TBaseDataTree::PrepareSelectionForClick(const TMouseDownHit& Hit, bool RightButton, const THitInfo& HitInfo,
+                                             TPoint Click)
+{
+    PDataNode Node = Hit.Node;
+    if ((FRoot->ChildCount > 0 && Hit.NoShift) || FSelectionCount == 0) {
         PDataNode LevelNode = Node ? Node : GetLastVisibleNoInit();
         FLastSelectionLevel = LevelNode ? static_cast<int>(GetNodeLevel(LevelNode)) : -1;
     }
-    if (MultiSelect && NoShift && LabelHit && DragAllowed && NodeSelected)
+    if (Hit.MultiSelect && Hit.NoShift && Hit.LabelHit && Hit.DragAllowed && Hit.NodeSelected)
         DoStateChange({tsClearPending});
 
-    const TPoint Click = MessagePos(Message);
-    if (MultiSelect && NoShift && !AnyHit && !FullRowDrag) {
+    if (Hit.MultiSelect && Hit.NoShift && !Hit.AnyHit && !Hit.FullRowDrag) {
         ClearSelection();
-    } else if (AnyHit && (NoShift || !MultiSelect)) {
-        const bool PopupPossible = Message.Msg == WM_RBUTTONDOWN && HasPopupMenu(Node, HitInfo.Column, Click);
-        if (!NodeSelected || (!DragAllowed && !PopupPossible))
+    } else if (Hit.AnyHit && (Hit.NoShift || !Hit.MultiSelect)) {
+        const bool PopupPossible = RightButton && HasPopupMenu(Node, HitInfo.Column, Click);
+        if (!Hit.NodeSelected || (!Hit.DragAllowed && !PopupPossible))
             ClearSelectionExcept(Node);
     }
 
-    const bool ItemHit = OnLabel || (Misc.Contains(toGridExtensions) && HitInfo.Positions.Contains(htOnItem));
-    if (Focused() && ItemHit && Node && Node->States.Contains(nsSelected) && !ColumnChange && NoShift)
+    const bool ItemHit = Hit.OnLabel || (Hit.GridExtensions && HitInfo.Positions.Contains(htOnItem));
+    if (Focused() && ItemHit && Node && Node->States.Contains(nsSelected) && !Hit.ColumnChange && Hit.NoShift)
         DoStateChange({tsEditPending});
+}
 
-    if (!Selection.Contains(toDisableDrawSelection) && !LabelHit && !FullRowDrag && MultiSelect) {
-        SetMouseCapture(true);
-        DoStateChange({tsDrawSelPending});
-        FDrawSelShiftState = Shift;
-        FNewSelRect = TRect{Click.X - FOffsetX, Click.Y - FOffsetY, Click.X - FOffsetX, Click.Y - FOffsetY};
-        FLastSelRect = TRect{};
-        if (!CellHit)
-            return;
+bool TBaseDataTree::StartsDrawSelection(const TMouseDownHit& Hit, TPoint Click)
+{
+    if (Hit.DrawSelectionDisabled || Hit.LabelHit || Hit.FullRowDrag || !Hit.MultiSelect)
+        return false;
+    SetMouseCapture(true);
+    DoStateChange({tsDrawSelPending});
+    FDrawSelShiftState = Hit.Shift;
+    FNewSelRect = TRect{Click.X - FOffsetX, Click.Y - FOffsetY, Click.X - FOffsetX, Click.Y - FOffsetY};
+    FLastSelRect = TRect{};
+    return !Hit.CellHit;
+}
+
+void TBaseDataTree::FocusClickedNode(const TMouseDownHit& Hit)
+{
+    PDataNode Node = Hit.Node;
+    if (Hit.ColumnChange) {
+        InvalidateColumn(FFocusedColumn);
+        InvalidateColumn(Hit.NewColumn);
+        FFocusedColumn = Hit.NewColumn;
     }
-    FLastClickPos = Click;
-
-    if (AnyHit && DoFocusChanging(FFocusedNode, Node, FFocusedColumn, NewColumn)) {
-        if (ColumnChange) {
-            InvalidateColumn(FFocusedColumn);
-            InvalidateColumn(NewColumn);
-            FFocusedColumn = NewColumn;
-        }
-        if (DragKind() == dkDock) {
-            StopTimer(dtv::ScrollTimer);
-            DoStateChange({}, {tsScrolling, tsScrollPending});
-        }
-        PDataNode LastFocused = FFocusedNode;
-        DoFocusNode(Node, false);
-        if (MultiSelect && !NoShift) {
-            HandleClickSelection(LastFocused, Node, Shift, DragAllowed);
-        } else {
-            if (NoShift)
-                FRangeAnchor = Node;
-            if (!Node->States.Contains(nsSelected)) {
-                AddToSelection(Node);
-                InvalidateNode(Node);
-            }
-        }
-        DoFocusChange(FFocusedNode, FFocusedColumn);
+    if (DragKind() == dkDock) {
+        StopTimer(dtv::ScrollTimer);
+        DoStateChange({}, {tsScrolling, tsScrollPending});
     }
-
-    const bool ButtonDown = HasState(tsLeftButtonDown) || HasState(tsMiddleButtonDown) || HasState(tsRightButtonDown);
-    if (DragAllowed && ButtonDown)
-        BeginDrag(false, -1);
+    PDataNode LastFocused = FFocusedNode;
+    DoFocusNode(Node, false);
+    if (Hit.MultiSelect && !Hit.NoShift) {
+        HandleClickSelection(LastFocused, Node, Hit.Shift, Hit.DragAllowed);
+    } else {
+        if (Hit.NoShift)
+            FRangeAnchor = Node;
+        if (!Node->States.Contains(nsSelected)) {
+            AddToSelection(Node);
+            InvalidateNode(Node);
+        }
+    }
+    DoFocusChange(FFocusedNode, FFocusedColumn);
 }
 
 void TBaseDataTree::HandleMouseUp(TMessage& Message, const THitInfo& HitInfo)
@@ -596,7 +633,8 @@ void TBaseDataTree::DoColumnDblClick(TColumnIndex Column, TShiftState Shift, con
 
 void TBaseDataTree::WMSetCursor(TMessage& Message)
 {
-    const bool Own = reinterpret_cast<HWND>(Message.WParam) == Handle() && LOWORD(Message.LParam) == HTCLIENT;
+    const TWMSetCursor SetCursor{Message};
+    const bool Own = SetCursor.CursorWnd() == Handle() && SetCursor.HitTest() == HTCLIENT;
     if (!Own || ComponentState().Contains(csDesigning)) {
         inherited::Dispatch(Message);
         return;

@@ -319,15 +319,34 @@ void TBaseDataTree::PaintCell(TDTPaintInfo& PaintInfo, int VAlign, const TLineIm
 {
     PDataNode Node = PaintInfo.Node;
     TCanvas* Canvas = PaintInfo.Canvas;
-    const TDTPaintOptions Options = FOptions->PaintOptions();
     const bool UseColumns = FHeader->UseColumns();
     const bool Main = !UseColumns || PaintInfo.Column == FHeader->MainColumn();
-    const bool RightToLeft = PaintInfo.BidiMode != bdLeftToRight;
     const int Levels = Main ? IndentLevels(Node) : 0;
 
     PaintInfo.NodeWidth = DoGetNodeWidth(Node, PaintInfo.Column, Canvas);
+    PlaceCellImages(PaintInfo, VAlign, Main);
+    if (Main)
+        ShiftByIndent(PaintInfo, Levels);
+    PaintCellGridLines(PaintInfo, Main, Levels);
+    PaintCellBackground(PaintInfo);
+    if (Main)
+        PaintMainCellParts(PaintInfo, VAlign, LineImage, Levels);
+    if (PaintInfo.ImageInfo[iiState].Index >= 0)
+        PaintImage(PaintInfo, iiState, false, FStateImages);
+    if (PaintInfo.ImageInfo[iiNormal].Index >= 0)
+        PaintImage(PaintInfo, iiNormal, true, FImages);
+
+    const bool Edited = HasState(tsEditing) && Node == FFocusedNode && (!UseColumns || PaintInfo.Column == FEditColumn);
+    if (!Edited)
+        DoPaintNode(PaintInfo);
+    DoAfterCellPaint(Canvas, Node, PaintInfo.Column, PaintInfo.CellRect);
+}
+
+void TBaseDataTree::PlaceCellImages(TDTPaintInfo& PaintInfo, int VAlign, bool Main)
+{
+    PDataNode Node = PaintInfo.Node;
     PaintInfo.ContentRect = PaintInfo.CellRect;
-    if (RightToLeft)
+    if (PaintInfo.BidiMode != bdLeftToRight)
         PaintInfo.ContentRect.Right -= FMargin;
     else
         PaintInfo.ContentRect.Left += FMargin;
@@ -352,10 +371,13 @@ void TBaseDataTree::PaintCell(TDTPaintInfo& PaintInfo, int VAlign, const TLineIm
         if (Info.Index >= 0)
             PlaceImage(FImages, PaintInfo.BidiMode, VAlign, PaintInfo.ContentRect, Info);
     }
-    if (Main)
-        ShiftByIndent(PaintInfo, Levels);
+}
 
-    HDC DC = Canvas->Handle();
+void TBaseDataTree::PaintCellGridLines(TDTPaintInfo& PaintInfo, bool Main, int Levels)
+{
+    const TDTPaintOptions Options = FOptions->PaintOptions();
+    const bool RightToLeft = PaintInfo.BidiMode != bdLeftToRight;
+    HDC DC = PaintInfo.Canvas->Handle();
     const bool Grid = PaintInfo.PaintOptions.Contains(rpGridLines);
     if (Grid && Options.Contains(toShowHorzGridLines)) {
         int Left = PaintInfo.CellRect.Left;
@@ -375,10 +397,10 @@ void TBaseDataTree::PaintCell(TDTPaintInfo& PaintInfo, int VAlign, const TLineIm
         --PaintInfo.CellRect.Bottom;
         --PaintInfo.ContentRect.Bottom;
     }
-    if (UseColumns && Grid && Options.Contains(toShowVertGridLines) &&
+    if (FHeader->UseColumns() && Grid && Options.Contains(toShowVertGridLines) &&
         !(FHeader->Options().Contains(hoAutoResize) &&
           PaintInfo.Column == FHeader->Columns()->GetLastVisibleColumn())) {
-        if (!RightToLeft || !ColumnIsEmpty(Node, PaintInfo.Column)) {
+        if (!RightToLeft || !ColumnIsEmpty(PaintInfo.Node, PaintInfo.Column)) {
             const COLORREF OldText = SetTextColor(DC, Rgb(FColors->GridLineColor()));
             const COLORREF OldBack = SetBkColor(DC, Rgb(Color()));
             DrawVertLine(PaintInfo, PaintInfo.CellRect.Top, PaintInfo.CellRect.Right - 1,
@@ -389,29 +411,21 @@ void TBaseDataTree::PaintCell(TDTPaintInfo& PaintInfo, int VAlign, const TLineIm
         --PaintInfo.CellRect.Right;
         --PaintInfo.ContentRect.Right;
     }
+}
 
-    PaintCellBackground(PaintInfo);
-
-    if (Main) {
-        if (Options.Contains(toShowTreeLines))
-            PaintTreeLines(PaintInfo, VAlign, LineImage);
-        const bool AllHidden = Node->States.Contains(nsAllChildrenHidden) &&
-                               FOptions->AutoOptions().Contains(toAutoHideButtons);
-        if (Options.Contains(toShowButtons) && Node->States.Contains(nsHasChildren) && !AllHidden && Levels > 0)
-            PaintNodeButton(Canvas, Node, PaintInfo.CellRect, ButtonOffset(Levels),
-                            VAlign - FPlusBM->Height() / 2, PaintInfo.BidiMode);
-        if (PaintInfo.ImageInfo[iiCheck].Index >= 0)
-            PaintCheckImage(PaintInfo);
-    }
-    if (PaintInfo.ImageInfo[iiState].Index >= 0)
-        PaintImage(PaintInfo, iiState, false, FStateImages);
-    if (PaintInfo.ImageInfo[iiNormal].Index >= 0)
-        PaintImage(PaintInfo, iiNormal, true, FImages);
-
-    const bool Edited = HasState(tsEditing) && Node == FFocusedNode && (!UseColumns || PaintInfo.Column == FEditColumn);
-    if (!Edited)
-        DoPaintNode(PaintInfo);
-    DoAfterCellPaint(Canvas, Node, PaintInfo.Column, PaintInfo.CellRect);
+void TBaseDataTree::PaintMainCellParts(TDTPaintInfo& PaintInfo, int VAlign, const TLineImage& LineImage, int Levels)
+{
+    PDataNode Node = PaintInfo.Node;
+    const TDTPaintOptions Options = FOptions->PaintOptions();
+    if (Options.Contains(toShowTreeLines))
+        PaintTreeLines(PaintInfo, VAlign, LineImage);
+    const bool AllHidden =
+        Node->States.Contains(nsAllChildrenHidden) && FOptions->AutoOptions().Contains(toAutoHideButtons);
+    if (Options.Contains(toShowButtons) && Node->States.Contains(nsHasChildren) && !AllHidden && Levels > 0)
+        PaintNodeButton(PaintInfo.Canvas, Node, PaintInfo.CellRect, ButtonOffset(Levels),
+                        VAlign - FPlusBM->Height() / 2, PaintInfo.BidiMode);
+    if (PaintInfo.ImageInfo[iiCheck].Index >= 0)
+        PaintCheckImage(PaintInfo);
 }
 
 void TBaseDataTree::PaintCellBackground(TDTPaintInfo& PaintInfo)

@@ -43,6 +43,12 @@ constexpr uint32_t csbUseCache = 2;
 constexpr uint32_t csbValidating = 4;
 constexpr uint32_t csbValidationNeeded = 8;
 
+struct TWMChangeState {
+    TMessage& Message;
+    uint32_t EnterBits() const { return static_cast<uint32_t>(Message.WParam); }
+    uint32_t LeaveBits() const { return static_cast<uint32_t>(Message.LParam); }
+};
+
 // Window timers of the tree, one purpose each.
 constexpr UINT_PTR ExpandTimer = 1;
 constexpr UINT_PTR EditTimer = 2;

@@ -21,7 +21,7 @@ uint8_t ScaledAlpha(uint8_t Alpha, uint8_t Level)
 }
 }  // namespace
 
-void ConvertPngToAlpha(TPngImage& Png, bool SingleTransparent, TColor KeyColour, uint8_t Level)
+void ConvertPngToAlpha(TPngImage& Png, uint8_t Level)
 {
     const TChunkIHDR* Source = Png.HeaderChunk();
     const uint32_t Width = Source->Width();
@@ -35,12 +35,12 @@ void ConvertPngToAlpha(TPngImage& Png, bool SingleTransparent, TColor KeyColour,
     Header->DefineImage(Width, Height, 8, 6);
     Rgba.AppendChunk(NewChunkForType(&Rgba, "IDAT"));
     Rgba.AppendChunk(NewChunkForType(&Rgba, "IEND"));
+    const std::vector<uint8_t> Keys = Png.KeyPixels();
     for (uint32_t Y = 0; Y < Height; ++Y) {
         uint8_t* Alpha = Header->AlphaRow(Y);
         for (uint32_t X = 0; X < Width; ++X) {
-            const TColor Colour = Png.ReadPixel(int(X), int(Y));
-            Rgba.WritePixel(int(X), int(Y), Colour);
-            if (SingleTransparent && Colour == KeyColour)
+            Rgba.WritePixel(int(X), int(Y), Png.ReadPixel(int(X), int(Y)));
+            if (Keys[size_t(Y) * Width + X])
                 Alpha[X] = 0;
             else if (EntryAlpha)
                 Alpha[X] = ScaledAlpha(EntryAlpha->AlphaValues()[Source->StoredIndex(X, Y)], Level);
@@ -53,25 +53,25 @@ void ConvertPngToAlpha(TPngImage& Png, bool SingleTransparent, TColor KeyColour,
 
 void BlendPng(TPngImage& Png, uint8_t Level)
 {
-    const bool SingleTransparent = Png.TransparencyMode() == ptBit;
-    const TColor KeyColour = Png.TransparentColor();
     TChunkIHDR* Header = Png.HeaderChunk();
+    const uint32_t Width = Header->Width();
+    const uint32_t Height = Header->Height();
     switch (Header->ColorType()) {
     case 0:
-    case 3: ConvertPngToAlpha(Png, SingleTransparent, KeyColour, Level); return;
-    case 2: Png.AddAlphaChannel(); break;
+    case 3: ConvertPngToAlpha(Png, Level); return;
+    case 2:
     case 4:
     case 6: break;
     default: return;
     }
-    for (uint32_t Y = 0; Y < Header->Height(); ++Y) {
+    // The key pixels of an RGB image, found before it becomes RGB with alpha.
+    const std::vector<uint8_t> Keys = Png.KeyPixels();
+    if (Header->ColorType() == 2)
+        Png.AddAlphaChannel();
+    for (uint32_t Y = 0; Y < Height; ++Y) {
         uint8_t* Alpha = Header->AlphaRow(Y);
-        for (uint32_t X = 0; X < Header->Width(); ++X) {
-            if (SingleTransparent && Png.ReadPixel(int(X), int(Y)) == KeyColour)
-                Alpha[X] = 0;
-            else
-                Alpha[X] = ScaledAlpha(Alpha[X], Level);
-        }
+        for (uint32_t X = 0; X < Width; ++X)
+            Alpha[X] = Keys[size_t(Y) * Width + X] ? 0 : ScaledAlpha(Alpha[X], Level);
     }
 }
 

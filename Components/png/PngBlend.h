@@ -10,9 +10,9 @@
 // becomes RGB with alpha first, and an RGB image gets an alpha plane. The key colour of a
 // single-colour transparent image ends fully clear.
 void BlendPng(TPngImage& Png, uint8_t Level);
-// Rebuilds a grey or palette image as RGB with alpha: pixels of KeyColour clear when
-// SingleTransparent, the others at Level (a palette entry's alpha scaled to Level).
-void ConvertPngToAlpha(TPngImage& Png, bool SingleTransparent, TColor KeyColour, uint8_t Level);
+// Rebuilds a grey or palette image as RGB with alpha: the key pixels of a single-colour
+// transparent image clear, the others at Level (a palette entry's alpha scaled to Level).
+void ConvertPngToAlpha(TPngImage& Png, uint8_t Level);
 // Moves the colours of an RGB or palette image towards grey by Amount (255: all grey);
 // grey images, alpha and the low bytes of 16-bit samples stay.
 void GrayscalePng(TPngImage& Png, uint8_t Amount);

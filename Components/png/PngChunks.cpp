@@ -11,6 +11,7 @@
 #include "Components/png/PngErrors.h"
 #include "Components/png/PngImage.h"
 #include "Components/png/PngImageData.h"
+#include "platform/ImageFiles.h"
 #include "platform/Streams.h"
 
 namespace {
@@ -39,6 +40,14 @@ uint16_t StoredBitCount(uint8_t ColorType, uint8_t BitDepth)
 }
 
 constexpr uint64_t MaxPixels = uint64_t(1) << 28;
+
+// An image of more pixels is refused as too large for memory.
+void CheckPixelCount(uint64_t Width, uint64_t Height)
+{
+    if (Width * Height > MaxPixels)
+        throw EPNGOutMemory();
+}
+
 constexpr size_t MaxInflatedText = size_t(16) << 20;
 constexpr uint32_t MaxChunkLength = 0x7FFFFFFF;
 
@@ -261,6 +270,11 @@ bool TChunkIHDR::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Leng
         throw EPNGUnknownInterlace();
     if (!AllowedDepth(FColorType, FBitDepth))
         throw EPngInvalidIHDR();
+    CheckPixelCount(FWidth, FHeight);
+    // Nothing is allocated for an image that the rest of the stream could not fill.
+    const int64_t Left = std::max<int64_t>(Stream->Size() - Stream->Position(), 0);
+    if (TPngImage::ImageDataBytes(*this) > deflated::MaxInflatedSize(uint64_t(Left)))
+        throw EPngUnexpectedEnd();
     OwnerImage()->InterlaceKind = FInterlaceMethod;
     PrepareImageData();
     return true;
@@ -293,10 +307,26 @@ void TChunkIHDR::FreeImageData()
     FPixels = nullptr;
     FAlpha = {};
     FLowBytes = {};
+    FKeyPixels = {};
     FPalette = {};
 }
 
 void TChunkIHDR::PrepareImageData()
+{
+    try {
+        BuildImageData();
+    } catch (...) {
+        // Half an image would be read through null rows.
+        FWidth = 0;
+        FHeight = 0;
+        FRowStride = 0;
+        FDibInfo = TPngDibInfo{};
+        FreeImageData();
+        throw;
+    }
+}
+
+void TChunkIHDR::BuildImageData()
 {
     FDibInfo = TPngDibInfo{};
     FreeImageData();
@@ -306,9 +336,8 @@ void TChunkIHDR::PrepareImageData()
     FDibInfo.Height = int32_t(FHeight);
     const uint64_t Stride = (uint64_t(FDibInfo.BitCount) * FWidth + 31) / 32 * 4;
     FRowStride = uint32_t(Stride);
+    CheckPixelCount(FWidth, FHeight);
     const uint64_t Pixels = uint64_t(FWidth) * FHeight;
-    if (Pixels > MaxPixels)
-        throw EPNGOutMemory();
     try {
         if (FColorType == 4 || FColorType == 6)
             FAlpha.assign(size_t(Pixels), 0);
@@ -335,6 +364,15 @@ void TChunkIHDR::PrepareImageData()
     if (FIndexed) {
         FStore->SelectPalette(Colors);
         FPalette = std::move(Colors);
+    }
+}
+
+void TChunkIHDR::MakeKeyPixels()
+{
+    try {
+        FKeyPixels.assign(size_t(FWidth) * FHeight, 0);
+    } catch (const std::bad_alloc&) {
+        throw EPNGOutMemory();
     }
 }
 
@@ -581,6 +619,7 @@ void TChunkIHDR::CopyFrom(const TChunk& Source)
     std::memcpy(FPixels, Header->FPixels, size_t(FRowStride) * FHeight);
     FAlpha = Header->FAlpha;
     FLowBytes = Header->FLowBytes;
+    FKeyPixels = Header->FKeyPixels;
     std::copy(std::begin(Header->FDibInfo.Colors), std::end(Header->FDibInfo.Colors), FDibInfo.Colors);
     FDibInfo.ColorsUsed = Header->FDibInfo.ColorsUsed;
     if (FIndexed)
@@ -642,6 +681,7 @@ void TChunkIHDR::AddAlphaPlane()
         FColorType = 6;
     else
         return;
+    ForgetKeyPixels();
     try {
         FAlpha.assign(size_t(FWidth) * FHeight, 255);
     } catch (const std::bad_alloc&) {
@@ -651,8 +691,7 @@ void TChunkIHDR::AddAlphaPlane()
 
 void TChunkIHDR::ResizeCanvas(uint32_t Width, uint32_t Height)
 {
-    if (uint64_t(Width) * Height > MaxPixels)
-        throw EPNGOutMemory();
+    CheckPixelCount(Width, Height);
     TPngDibInfo Info = FDibInfo;
     Info.Width = int32_t(Width);
     Info.Height = int32_t(Height);
@@ -670,13 +709,20 @@ void TChunkIHDR::ResizeCanvas(uint32_t Width, uint32_t Height)
     for (uint32_t Y = 0; Y < Rows; ++Y)
         std::memcpy(NewRow(Pixels, Y), PixelRow(Y), RowBytes);
     std::vector<uint8_t> Alpha;
+    std::vector<uint8_t> Keys;
     std::vector<uint8_t> LowBytes;
+    // A plane of one byte a pixel with its old rows at the top left and Fill around them.
+    const auto ResizePlane = [&](const std::vector<uint8_t>& Old, uint8_t Fill) {
+        std::vector<uint8_t> Plane(size_t(Width) * Height, Fill);
+        for (uint32_t Y = 0; Y < Rows; ++Y)
+            std::memcpy(&Plane[size_t(Width) * Y], &Old[size_t(FWidth) * Y], std::min(Width, FWidth));
+        return Plane;
+    };
     try {
-        if (!FAlpha.empty()) {
-            Alpha.assign(size_t(Width) * Height, 255);
-            for (uint32_t Y = 0; Y < Rows; ++Y)
-                std::memcpy(&Alpha[size_t(Width) * Y], AlphaRow(Y), std::min(Width, FWidth));
-        }
+        if (!FAlpha.empty())
+            Alpha = ResizePlane(FAlpha, 255);
+        if (!FKeyPixels.empty())
+            Keys = ResizePlane(FKeyPixels, 0);
         if (!FLowBytes.empty()) {
             LowBytes.assign(size_t(Stride * Height), 0);
             for (uint32_t Y = 0; Y < Rows; ++Y)
@@ -688,6 +734,7 @@ void TChunkIHDR::ResizeCanvas(uint32_t Width, uint32_t Height)
     FStore = std::move(Store);
     FPixels = Pixels;
     FAlpha = std::move(Alpha);
+    FKeyPixels = std::move(Keys);
     FLowBytes = std::move(LowBytes);
     FDibInfo = Info;
     FRowStride = uint32_t(Stride);
@@ -713,19 +760,26 @@ void TChunktRNS::CopyFrom(const TChunk& Source)
     TChunk::CopyFrom(Source);
 }
 
+uint16_t TChunktRNS::KeySample(size_t I) const
+{
+    return 2 * I + 1 < FBody.size() ? uint16_t(FBody[2 * I] << 8 | FBody[2 * I + 1]) : 0;
+}
+
+uint8_t TChunktRNS::StoredKeySample(size_t I) const
+{
+    const uint16_t Sample = KeySample(I);
+    switch (OwnerImage()->HeaderChunk()->BitDepth()) {
+    case 16: return uint8_t(Sample >> 8);
+    case 2: return uint8_t(5 * (Sample & 3));
+    default: return uint8_t(Sample);
+    }
+}
+
 TColor TChunktRNS::KeyColor() const
 {
     const TPngImage* Image = OwnerImage();
     const TChunkIHDR* Header = Image->HeaderChunk();
-    // The key sample I as the image stores it: the high byte at depth 16, 5 × s for 2-bit grey.
-    auto Stored = [&](size_t I) -> uint8_t {
-        const uint16_t Sample = 2 * I + 1 < FBody.size() ? uint16_t(FBody[2 * I] << 8 | FBody[2 * I + 1]) : 0;
-        if (Header->BitDepth() == 16)
-            return uint8_t(Sample >> 8);
-        if (Header->BitDepth() == 2)
-            return uint8_t(5 * (Sample & 3));
-        return uint8_t(Sample);
-    };
+    const auto Stored = [this](size_t I) { return StoredKeySample(I); };
     switch (Header->ColorType()) {
     case 0: {
         const uint32_t Red = Header->DibInfo().Colors[Stored(0)] >> 16 & 0xFF;
@@ -746,7 +800,9 @@ TColor TChunktRNS::KeyColor() const
 
 void TChunktRNS::MakeColorTransparent(TColor Colour)
 {
-    const TChunkIHDR* Header = OwnerImage()->HeaderChunk();
+    TChunkIHDR* Header = OwnerImage()->HeaderChunk();
+    // The new key goes by colour.
+    Header->ForgetKeyPixels();
     const uint32_t C = uint32_t(Colour);
     const uint8_t Red = uint8_t(C);
     const uint8_t Green = uint8_t(C >> 8);

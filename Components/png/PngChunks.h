@@ -64,7 +64,8 @@ public:
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
     bool WriteChunk(TStream* Stream) override;
 
-    // Builds the zeroed stored image for the header fields (frees the one before).
+    // Builds the zeroed stored image for the header fields (frees the one before). When it
+    // cannot be made the header holds no image at all: width and height 0.
     void PrepareImageData();
 
     uint32_t Width() const { return FWidth; }
@@ -82,9 +83,20 @@ public:
     // Stored row Y (0 is the top row; the store keeps the rows bottom-up).
     uint8_t* PixelRow(uint32_t Y) const { return FPixels + size_t(FRowStride) * (FHeight - 1 - Y); }
     uint8_t* LowByteRow(uint32_t Y) { return FLowBytes.data() + size_t(FRowStride) * (FHeight - 1 - Y); }
+    const uint8_t* LowByteRow(uint32_t Y) const { return FLowBytes.data() + size_t(FRowStride) * (FHeight - 1 - Y); }
     // Row Y of the alpha plane (top row first); nullptr without one.
     uint8_t* AlphaRow(uint32_t Y) { return FAlpha.empty() ? nullptr : FAlpha.data() + size_t(FWidth) * Y; }
     bool HasLowBytes() const { return !FLowBytes.empty(); }
+    // Row Y of an RGB image's key pixels (top row first), 1 where the raw samples are the
+    // transparency key; nullptr when the decoder made none (the key then goes by colour).
+    uint8_t* KeyRow(uint32_t Y) { return FKeyPixels.empty() ? nullptr : FKeyPixels.data() + size_t(FWidth) * Y; }
+    const uint8_t* KeyRow(uint32_t Y) const
+    {
+        return FKeyPixels.empty() ? nullptr : FKeyPixels.data() + size_t(FWidth) * Y;
+    }
+    // A zeroed plane of key pixels, for the decoder to mark; and none.
+    void MakeKeyPixels();
+    void ForgetKeyPixels() { FKeyPixels = {}; }
 
     // Copies Entries (up to 256) into the colour table when UpdateColors; makes them the
     // image's palette. Only an indexed image has one.
@@ -110,6 +122,7 @@ public:
     void ResizeCanvas(uint32_t Width, uint32_t Height);
 
 private:
+    void BuildImageData();
     void FreeImageData();
 
     std::unique_ptr<TPngStore> FStore;
@@ -118,6 +131,7 @@ private:
     std::vector<uint8_t> FLowBytes;
     uint8_t* FPixels = nullptr;
     std::vector<uint8_t> FAlpha;
+    std::vector<uint8_t> FKeyPixels;
     uint32_t FWidth = 0;
     uint32_t FHeight = 0;
     uint8_t FBitDepth = 0;
@@ -166,6 +180,11 @@ public:
     // grey through the colour table, RGB through the gamma table, for a palette the colour
     // of the first clear entry; 0 when there is none.
     TColor KeyColor() const;
+    // Key sample I as the file gives it (grey: 0; red, green, blue: 0 to 2), 0 when the
+    // body is too short; and as the image stores it (the high byte at depth 16, 5 × s for
+    // 2-bit grey).
+    uint16_t KeySample(size_t I) const;
+    uint8_t StoredKeySample(size_t I) const;
     // Makes Colour the one transparent colour. A palette without that colour stays opaque.
     void MakeColorTransparent(TColor Colour);
     // Every one of the first Entries palette entries opaque, none single-colour transparent.

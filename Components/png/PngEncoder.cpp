@@ -196,14 +196,7 @@ private:
     const uint8_t* FGamma;
 };
 
-struct TEncodePass {
-    uint32_t Row0, Column0, RowStep, ColumnStep;
-};
-constexpr TEncodePass EncodePasses[7] = {
-    {0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4}, {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1},
-};
-
-void EncodeRows(TIdatDeflater& Deflater, TRowEncoder& Encoder, TPngRowFilter& Filter, const TEncodePass& Pass,
+void EncodeRows(TIdatDeflater& Deflater, TRowEncoder& Encoder, TPngRowFilter& Filter, const TAdam7Pass& Pass,
                 uint32_t Count, uint64_t RowBytes, uint32_t Height)
 {
     Filter.Restart(size_t(RowBytes));
@@ -233,8 +226,8 @@ void WriteImageData(TPngImage& Image, TStream* Stream)
     if (Image.InterlaceKind == 0) {
         EncodeRows(Deflater, Encoder, Filter, {0, 0, 1, 1}, Width, RowBytes, Height);
     } else if (Image.InterlaceKind == 1) {
-        for (const TEncodePass& Pass : EncodePasses) {
-            const uint32_t Count = (Width + Pass.ColumnStep - Pass.Column0 - 1) / Pass.ColumnStep;
+        for (const TAdam7Pass& Pass : Adam7Passes) {
+            const uint32_t Count = Pass.Columns(Width);
             EncodeRows(Deflater, Encoder, Filter, Pass, Count,
                        TPngImage::RowBytesFor(Count, Header->ColorType(), Header->BitDepth()), Height);
         }

@@ -63,6 +63,21 @@ uint64_t TPngImage::RowBytesFor(uint64_t Pixels, uint8_t ColorType, uint8_t BitD
     }
 }
 
+uint64_t TPngImage::ImageDataBytes(const TChunkIHDR& Header)
+{
+    const auto RowBytes = [&](uint32_t Pixels) { return RowBytesFor(Pixels, Header.ColorType(), Header.BitDepth()); };
+    if (Header.InterlaceMethod() == 0)
+        return (RowBytes(Header.Width()) + 1) * Header.Height();
+    uint64_t Bytes = 0;
+    for (const TAdam7Pass& Pass : Adam7Passes) {
+        // A pass without pixels has no rows either.
+        const uint64_t PassBytes = RowBytes(Pass.Columns(Header.Width()));
+        if (PassBytes > 0)
+            Bytes += (PassBytes + 1) * Pass.Rows(Header.Height());
+    }
+    return Bytes;
+}
+
 void TPngImage::RowGeometry(uint64_t& RowBytes, uint32_t& PixelStep) const
 {
     RowBytes = 0;
@@ -95,11 +110,27 @@ void TPngImage::SetIdatLimit(uint32_t Value)
 
 void TPngImage::LoadFromStream(TStream* Stream)
 {
-    ClearChunks();
-    uint8_t Signature[8];
-    if (Stream->Read(Signature, 8) != 8 || std::memcmp(Signature, PngSignature, 8) != 0)
-        throw EPNGInvalidFileHeader();
-    ReadChunks(Stream);
+    // The chunks read are the image's own while they are read: what it held before waits
+    // aside and comes back when the read fails.
+    std::vector<std::unique_ptr<TChunk>> Before = std::move(FChunks);
+    uint8_t DecodeBefore[256];
+    uint8_t EncodeBefore[256];
+    std::memcpy(DecodeBefore, DecodeGamma, sizeof DecodeGamma);
+    std::memcpy(EncodeBefore, EncodeGamma, sizeof EncodeGamma);
+    const uint8_t InterlaceBefore = InterlaceKind;
+    try {
+        ClearChunks();
+        uint8_t Signature[8];
+        if (Stream->Read(Signature, 8) != 8 || std::memcmp(Signature, PngSignature, 8) != 0)
+            throw EPNGInvalidFileHeader();
+        ReadChunks(Stream);
+    } catch (...) {
+        FChunks = std::move(Before);
+        std::memcpy(DecodeGamma, DecodeBefore, sizeof DecodeGamma);
+        std::memcpy(EncodeGamma, EncodeBefore, sizeof EncodeGamma);
+        InterlaceKind = InterlaceBefore;
+        throw;
+    }
 }
 
 void TPngImage::SaveToStream(TStream* Stream)
@@ -198,6 +229,32 @@ TColor TPngImage::TransparentColor() const
     return Transparency ? Transparency->KeyColor() : 0;
 }
 
+std::vector<uint8_t> TPngImage::KeyPixels() const
+{
+    std::vector<uint8_t> Keys(size_t(Width()) * Height(), 0);
+    if (TransparencyMode() != ptBit)
+        return Keys;
+    const TChunkIHDR* Header = HeaderChunk();
+    const TChunktRNS* Transparency = FindChunk<TChunktRNS>();
+    const TColor KeyColour = TransparentColor();
+    for (uint32_t Y = 0; Y < Header->Height(); ++Y) {
+        uint8_t* Row = Keys.data() + size_t(Header->Width()) * Y;
+        const uint8_t* Marked = Header->KeyRow(Y);
+        for (uint32_t X = 0; X < Header->Width(); ++X) {
+            switch (Header->ColorType()) {
+            case 0:
+                // The stored grey keeps the raw sample, its low byte beside it at depth 16.
+                Row[X] = Header->StoredIndex(X, Y) == Transparency->StoredKeySample(0) &&
+                         (!Header->HasLowBytes() || Header->LowByteRow(Y)[X] == uint8_t(Transparency->KeySample(0)));
+                break;
+            case 2: Row[X] = Marked ? Marked[X] : ReadPixel(int(X), int(Y)) == KeyColour; break;
+            default: Row[X] = Transparency->AlphaValues()[Header->StoredIndex(X, Y)] == 0; break;
+            }
+        }
+    }
+    return Keys;
+}
+
 TPngColor TPngImage::PaletteEntry(uint32_t Index) const
 {
     const TChunkPLTE* Palette = FindChunk<TChunkPLTE>();
@@ -238,6 +295,9 @@ void TPngImage::WritePixel(int X, int Y, TColor Colour)
         Row[3 * X] = uint8_t(C >> 16);
         Row[3 * X + 1] = uint8_t(C >> 8);
         Row[3 * X + 2] = uint8_t(C);
+        // A written pixel has no raw samples: it is the key when it has the key's colour.
+        if (uint8_t* Keys = Header->KeyRow(uint32_t(Y)))
+            Keys[X] = Colour == TransparentColor();
         break;
     }
 }

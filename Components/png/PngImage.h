@@ -21,6 +21,18 @@ enum TPngTransparency : uint8_t { ptNone = 0, ptBit = 1, ptPartial = 2 };
 
 using TPngStoreMaker = std::function<std::unique_ptr<TPngStore>()>;
 
+// One pass of Adam7 interlacing: its first row and column and its steps.
+struct TAdam7Pass {
+    uint32_t Row0, Column0, RowStep, ColumnStep;
+
+    // The pass's pixels in a row of an image Width wide, and its rows in one Height high.
+    uint32_t Columns(uint32_t Width) const { return (Width + ColumnStep - Column0 - 1) / ColumnStep; }
+    uint32_t Rows(uint32_t Height) const { return (Height + RowStep - Row0 - 1) / RowStep; }
+};
+inline constexpr TAdam7Pass Adam7Passes[7] = {
+    {0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4}, {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1},
+};
+
 class TPngImage {
 public:
     // Without a maker the pixels live in a plain buffer.
@@ -29,8 +41,8 @@ public:
     TPngImage(const TPngImage&) = delete;
     TPngImage& operator=(const TPngImage&) = delete;
 
-    // Reads one PNG image at the stream's position. On a failure the chunks read up to it,
-    // the failing one included, stay in the list.
+    // Reads one PNG image at the stream's position. A failed read leaves the image as it
+    // was before it.
     void LoadFromStream(TStream* Stream);
     // Writes the signature and every chunk in list order, the image data converted,
     // filtered and deflated with the settings below.
@@ -58,6 +70,9 @@ public:
 
     // Bytes of a PNG row of Pixels pixels, without its filter byte.
     static uint64_t RowBytesFor(uint64_t Pixels, uint8_t ColorType, uint8_t BitDepth);
+    // Bytes of the inflated image data of the header's image: every row with its filter
+    // byte, plain or in the Adam7 passes.
+    static uint64_t ImageDataBytes(const TChunkIHDR& Header);
     // The header's row length and the bytes of one whole pixel (0 and 0 without a header).
     void RowGeometry(uint64_t& RowBytes, uint32_t& PixelStep) const;
 
@@ -83,6 +98,11 @@ public:
     TPngTransparency TransparencyMode() const;
     // The transparency chunk's key colour, 0 without one.
     TColor TransparentColor() const;
+    // One byte a pixel, the top row first: 1 where the pixel is the one transparent colour
+    // of a ptBit image, that is where its raw grey or RGB samples are the key's (what gamma
+    // or the stored high byte make of them does not count) or its palette entry is the
+    // clear one; all 0 for other images.
+    std::vector<uint8_t> KeyPixels() const;
     // Palette entry Index through the palette chunk; black beyond the palette.
     TPngColor PaletteEntry(uint32_t Index) const;
     // 0 outside the image.

@@ -160,15 +160,26 @@ void PutPackedSample(uint8_t* Row, size_t Column, unsigned Bits, uint8_t Value)
 }
 
 // Puts Count pixels of one unfiltered PNG row into stored row Y at columns X0, X0 + DX, ...
+// An RGB image with a transparency key has its key pixels marked from the raw samples,
+// before gamma can make another colour look like the key.
 class TRowConverter {
 public:
-    TRowConverter(TChunkIHDR* Header, const uint8_t* Gamma) : FHeader(Header), FGamma(Gamma) {}
+    TRowConverter(TChunkIHDR* Header, const uint8_t* Gamma, const TChunktRNS* Transparency)
+        : FHeader(Header), FGamma(Gamma)
+    {
+        if (Header->ColorType() != 2 || !Transparency)
+            return;
+        Header->MakeKeyPixels();
+        for (size_t C = 0; C < 3; ++C)
+            FKey[C] = Transparency->KeySample(C);
+    }
 
     void Convert(const uint8_t* S, uint32_t Y, size_t Count, size_t X0, size_t DX)
     {
         uint8_t* Row = FHeader->PixelRow(Y);
         uint8_t* Low = FHeader->HasLowBytes() ? FHeader->LowByteRow(Y) : nullptr;
         uint8_t* Alpha = FHeader->AlphaRow(Y);
+        uint8_t* Keys = FHeader->KeyRow(Y);
         const uint8_t* G = FGamma;
         const unsigned Depth = FHeader->BitDepth();
         switch (FHeader->ColorType() * 100 + Depth) {
@@ -200,14 +211,21 @@ public:
             }
             break;
         case 208:
-            for (size_t I = 0, X = X0; I < Count; ++I, X += DX)
-                PutRgb(Row + 3 * X, G[S[3 * I]], G[S[3 * I + 1]], G[S[3 * I + 2]]);
+            for (size_t I = 0, X = X0; I < Count; ++I, X += DX) {
+                const uint8_t* P = S + 3 * I;
+                PutRgb(Row + 3 * X, G[P[0]], G[P[1]], G[P[2]]);
+                if (Keys)
+                    Keys[X] = P[0] == uint8_t(FKey[0]) && P[1] == uint8_t(FKey[1]) && P[2] == uint8_t(FKey[2]);
+            }
             break;
         case 216:
             for (size_t I = 0, X = X0; I < Count; ++I, X += DX) {
                 const uint8_t* P = S + 6 * I;
                 PutRgb(Row + 3 * X, G[P[0]], G[P[2]], G[P[4]]);
                 PutRgb(Low + 3 * X, G[P[1]], G[P[3]], G[P[5]]);
+                if (Keys)
+                    Keys[X] =
+                        BigEndian16(P) == FKey[0] && BigEndian16(P + 2) == FKey[1] && BigEndian16(P + 4) == FKey[2];
             }
             break;
         case 408:
@@ -250,15 +268,11 @@ private:
         Pixel[2] = Red;
     }
 
+    static uint16_t BigEndian16(const uint8_t* P) { return uint16_t(P[0] << 8 | P[1]); }
+
     TChunkIHDR* FHeader;
     const uint8_t* FGamma;
-};
-
-struct TAdam7Pass {
-    uint32_t Row0, Column0, RowStep, ColumnStep;
-};
-constexpr TAdam7Pass Adam7Passes[7] = {
-    {0, 0, 8, 8}, {0, 4, 8, 8}, {4, 0, 8, 4}, {0, 2, 4, 4}, {2, 0, 4, 2}, {0, 1, 2, 2}, {1, 0, 2, 1},
+    uint16_t FKey[3] = {};
 };
 
 // Two row buffers used in turn: the row being read and the unfiltered row above it.
@@ -302,7 +316,7 @@ bool TChunkIDAT::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Leng
 
     TIdatInflater Inflater(Stream, Type, Length);
     TRowPair Rows(size_t(RowBytes) + 1);
-    TRowConverter Converter(Header, Image->DecodeGamma);
+    TRowConverter Converter(Header, Image->DecodeGamma, Image->FindChunk<TChunktRNS>());
     const uint32_t Width = Header->Width();
     const uint32_t Height = Header->Height();
     if (Image->InterlaceKind == 0) {
@@ -312,7 +326,7 @@ bool TChunkIDAT::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Leng
         }
     } else if (Image->InterlaceKind == 1) {
         for (const TAdam7Pass& Pass : Adam7Passes) {
-            const uint32_t Count = (Width + Pass.ColumnStep - Pass.Column0 - 1) / Pass.ColumnStep;
+            const uint32_t Count = Pass.Columns(Width);
             const uint64_t PassBytes = TPngImage::RowBytesFor(Count, Header->ColorType(), Header->BitDepth());
             Rows.ClearPrior();
             if (PassBytes == 0)

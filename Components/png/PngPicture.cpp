@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Components/png/PngErrors.h"
@@ -91,38 +92,38 @@ public:
             Logical->palPalEntry[I] = {BYTE(C >> 16), BYTE(C >> 8), BYTE(C), 0};
             Table[I] = {BYTE(C), BYTE(C >> 8), BYTE(C >> 16), 0};
         }
-        HPALETTE Palette = Count ? CreatePalette(Logical) : nullptr;
-        if (Palette) {
-            HPALETTE Old = ::SelectPalette(FDC, Palette, FALSE);
-            if (!FOldPalette)
-                FOldPalette = Old;
-            RealizePalette(FDC);
-        }
-        if (FPalette && FPalette != Palette)
-            DeleteObject(FPalette);
-        FPalette = Palette;
+        Keep(Count ? CreatePalette(Logical) : nullptr);
         // Blits from the memory context read the section's own colour table.
         if (Count)
             SetDIBColorTable(FDC, 0, UINT(Count), Table.data());
     }
 
     HPALETTE PaletteHandle() const { return FPalette; }
+    HDC DC() const { return FDC; }
 
     // Makes Palette, whose colours the image already holds, the one selected and kept.
     void AdoptPalette(HPALETTE Palette)
     {
-        if (Palette == FPalette)
-            return;
-        HPALETTE Old = ::SelectPalette(FDC, Palette, FALSE);
-        if (!FOldPalette)
-            FOldPalette = Old;
-        RealizePalette(FDC);
+        if (Palette != FPalette)
+            Keep(Palette);
+    }
+
+private:
+    // Selects and realises Palette, or the context's own when there is none (it could not
+    // be made); the palette kept before is deleted only once it is no longer selected.
+    void Keep(HPALETTE Palette)
+    {
+        if (HPALETTE Selected = Palette ? Palette : FOldPalette) {
+            HPALETTE Old = ::SelectPalette(FDC, Selected, FALSE);
+            if (!FOldPalette)
+                FOldPalette = Old;
+            RealizePalette(FDC);
+        }
         if (FPalette)
             DeleteObject(FPalette);
         FPalette = Palette;
     }
 
-private:
     HDC FDC = nullptr;
     HBITMAP FBitmap = nullptr;
     HBITMAP FOldBitmap = nullptr;
@@ -177,20 +178,35 @@ void CheckSurfaceSize(int W, int H)
         throw EPNGOutMemory();
 }
 
-// Draws the image of Bits and Info stretched onto R of DC, leaving out its pixels of
-// KeyColour: a mask keeps the destination there, and the image with those pixels made
-// black is added over it.
-void DrawMaskedDib(HDC DC, const void* Bits, const BITMAPINFO* Info, COLORREF KeyColour, const TRect& R)
+// The image's key pixels as a monochrome bitmap of its size, set (white) where the pixel
+// is the key. Rows top-down, each a whole number of words, as CreateBitmap takes them.
+HBITMAP KeyBitmap(const TPngImage& Image)
+{
+    const uint32_t W = Image.Width();
+    const uint32_t H = Image.Height();
+    const size_t Stride = (size_t(W) + 15) / 16 * 2;
+    const std::vector<uint8_t> Keys = Image.KeyPixels();
+    std::vector<uint8_t> Bits(Stride * H, 0);
+    for (uint32_t Y = 0; Y < H; ++Y)
+        for (uint32_t X = 0; X < W; ++X)
+            if (Keys[size_t(Y) * W + X])
+                Bits[Stride * Y + X / 8] |= uint8_t(0x80 >> (X % 8));
+    return CreateBitmap(int(W), int(H), 1, 1, Bits.data());
+}
+
+// Draws Image, whose stored pixels are Bits and Info, stretched onto R of DC, leaving out
+// its key pixels: a mask keeps the destination there, and the image with those pixels
+// made black is added over it.
+void DrawMaskedDib(HDC DC, const void* Bits, const BITMAPINFO* Info, const TPngImage& Image, const TRect& R)
 {
     const int W = R.Width();
     const int H = R.Height();
     if (W <= 0 || H <= 0)
         return;
     CheckSurfaceSize(W, H);
+    TPngScratchSurface Key(DC, KeyBitmap(Image));
     const int SW = std::abs(Info->bmiHeader.biWidth);
     const int SH = std::abs(Info->bmiHeader.biHeight);
-    // A screen bitmap, so that the key colour is looked for in full colour also when DC
-    // holds fewer colours.
     HDC Screen = GetDC(nullptr);
     HBITMAP Device = CreateDIBitmap(Screen, &Info->bmiHeader, CBM_INIT, Bits, Info, DIB_RGB_COLORS);
     ReleaseDC(nullptr, Screen);
@@ -198,10 +214,9 @@ void DrawMaskedDib(HDC DC, const void* Bits, const BITMAPINFO* Info, COLORREF Ke
     TPngScratchSurface Mask(DC, CreateBitmap(W, H, 1, 1, nullptr));
     TPngScratchSurface Inverted(DC, CreateBitmap(W, H, 1, 1, nullptr));
     TPngScratchSurface Result(DC, CreateCompatibleBitmap(DC, W, H));
-    // Colour to monochrome: white exactly where the source has its background colour.
-    const COLORREF OldBack = SetBkColor(Source.DC(), KeyColour);
-    StretchBlt(Mask.DC(), 0, 0, W, H, Source.DC(), 0, 0, SW, SH, SRCCOPY);
-    SetBkColor(Source.DC(), OldBack);
+    // The mask is white exactly where the key pixels fall; they were told from the raw
+    // samples, where two colours that gamma or the stored high byte makes equal differ.
+    StretchBlt(Mask.DC(), 0, 0, W, H, Key.DC(), 0, 0, SW, SH, SRCCOPY);
     BitBlt(Inverted.DC(), 0, 0, W, H, Mask.DC(), 0, 0, NOTSRCCOPY);
     BitBlt(Result.DC(), 0, 0, W, H, DC, R.Left, R.Top, SRCCOPY);
     BitBlt(Result.DC(), 0, 0, W, H, Mask.DC(), 0, 0, SRCAND);
@@ -209,6 +224,57 @@ void DrawMaskedDib(HDC DC, const void* Bits, const BITMAPINFO* Info, COLORREF Ke
     StretchBlt(Result.DC(), 0, 0, W, H, Source.DC(), 0, 0, SW, SH, SRCPAINT);
     BitBlt(DC, R.Left, R.Top, W, H, Result.DC(), 0, 0, SRCCOPY);
 }
+
+// The one temporary 32-bit bitmap that blended drawing works in, top-down in a memory
+// context. Making a bitmap and a context costs many times what blending a glyph does, so
+// the thread keeps its surface between drawings and only makes a larger one when a drawing
+// needs it; beyond KeptPixels a drawing makes its own and lets it go again.
+class TBlendSurface {
+public:
+    static constexpr int64_t KeptPixels = 256 * 256;
+
+    // The kept surface, at least W × H; or, beyond KeptPixels, Own made that size.
+    static TBlendSurface& For(int W, int H, std::optional<TBlendSurface>& Own)
+    {
+        if (int64_t(W) * H > KeptPixels)
+            return Own.emplace(W, H);
+        thread_local std::optional<TBlendSurface> Kept;
+        if (!Kept || Kept->FWidth < W || Kept->FHeight < H) {
+            const int KeptWidth = Kept ? std::max(Kept->FWidth, W) : W;
+            const int KeptHeight = Kept ? std::max(Kept->FHeight, H) : H;
+            Kept.reset();
+            Kept.emplace(KeptWidth, KeptHeight);
+        }
+        return *Kept;
+    }
+
+    TBlendSurface(int W, int H) : FWidth(W), FHeight(H), FSurface(nullptr, NewSection(W, H, FBits)) {}
+
+    HDC DC() const { return FSurface.DC(); }
+    // Row Y's pixels: blue, green, red and a fourth byte each.
+    uint8_t* Row(int Y) const { return FBits + size_t(Y) * size_t(FWidth) * 4; }
+
+private:
+    static HBITMAP NewSection(int W, int H, uint8_t*& Bits)
+    {
+        BITMAPINFO Bmi{};
+        Bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        Bmi.bmiHeader.biWidth = W;
+        Bmi.bmiHeader.biHeight = -H;
+        Bmi.bmiHeader.biPlanes = 1;
+        Bmi.bmiHeader.biBitCount = 32;
+        Bmi.bmiHeader.biCompression = BI_RGB;
+        void* Section = nullptr;
+        HBITMAP Bitmap = CreateDIBSection(nullptr, &Bmi, DIB_RGB_COLORS, &Section, nullptr, 0);
+        Bits = static_cast<uint8_t*>(Section);
+        return Bitmap;
+    }
+
+    int FWidth;
+    int FHeight;
+    uint8_t* FBits = nullptr;
+    TPngScratchSurface FSurface;
+};
 
 // D := (S × A + (255 - A) × D + 255) div 256.
 void BlendChannel(uint8_t& Destination, uint8_t Source, uint8_t Alpha)
@@ -236,15 +302,8 @@ void DrawPartialTransparent(const TPngImage& Image, HDC DC, TRect R)
     const double RX = double(W) / SW;
     const double RY = double(H) / SH;
 
-    BITMAPINFO Bmi{};
-    Bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    Bmi.bmiHeader.biWidth = W;
-    Bmi.bmiHeader.biHeight = -H;
-    Bmi.bmiHeader.biPlanes = 1;
-    Bmi.bmiHeader.biBitCount = 32;
-    Bmi.bmiHeader.biCompression = BI_RGB;
-    void* Bits = nullptr;
-    TPngScratchSurface Surface(DC, CreateDIBSection(DC, &Bmi, DIB_RGB_COLORS, &Bits, nullptr, 0));
+    std::optional<TBlendSurface> Own;
+    const TBlendSurface& Surface = TBlendSurface::For(W, H, Own);
     BitBlt(Surface.DC(), 0, 0, W, H, DC, R.Left, R.Top, SRCCOPY);
     GdiFlush();
 
@@ -254,11 +313,11 @@ void DrawPartialTransparent(const TPngImage& Image, HDC DC, TRect R)
     if (ColorType == 3)
         for (uint32_t I = 0; I < 256; ++I)
             Entries[I] = Image.PaletteEntry(I);
-    auto* Pixel = static_cast<uint8_t*>(Bits);
     for (int Y = 0; Y < H; ++Y) {
         const uint32_t SY = Stretch ? std::min(uint32_t(std::trunc(Y / RY)), SH - 1) : uint32_t(Y);
         const uint8_t* Row = Header->PixelRow(SY);
         const uint8_t* Alpha = Header->AlphaRow(SY);
+        uint8_t* Pixel = Surface.Row(Y);
         for (int X = 0; X < W; ++X, Pixel += 4) {
             const uint32_t SX = Stretch ? std::min(uint32_t(std::trunc(X / RX)), SW - 1) : uint32_t(X);
             if (ColorType == 3) {
@@ -288,7 +347,14 @@ void DrawPartialTransparent(const TPngImage& Image, HDC DC, TRect R)
 }
 }  // namespace
 
-TPngPicture::TPngPicture() : FImage([] { return std::make_unique<TPngDibStore>(); }) {}
+TPngPicture::TPngPicture() : FImage([] { return std::make_unique<TPngDibStore>(); }), FImageCanvas(New<TCanvas>()) {}
+
+TCanvas* TPngPicture::ImageCanvas()
+{
+    const TChunkIHDR* Header = FImage.HasHeader() ? FImage.HeaderChunk() : nullptr;
+    FImageCanvas->SetHandle(Header && Header->Store() ? DibStoreOf(Header)->DC() : nullptr);
+    return FImageCanvas.get();
+}
 
 void TPngPicture::SetSize(int AWidth, int AHeight)
 {
@@ -309,25 +375,28 @@ void TPngPicture::LoadFromStream(TStream* Stream)
 
 void TPngPicture::Draw(TCanvas* Canvas, const TRect& R)
 {
-    if (!FImage.HasHeader())
+    // A header whose image could not be made holds no pixels either.
+    if (FImage.Width() == 0 || FImage.Height() == 0)
         return;
+    HDC DC = Canvas->Handle();
+    const TPngTransparency Mode = FImage.TransparencyMode();
+    if (Mode == ptPartial) {
+        DrawPartialTransparent(FImage, DC, R);
+        return;
+    }
     const TChunkIHDR* Header = FImage.HeaderChunk();
     const TPngDibInfo& Info = Header->DibInfo();
     std::vector<uint8_t> Buffer = BitmapInfoOf(Info);
     auto* Bmi = reinterpret_cast<BITMAPINFO*>(Buffer.data());
-    HDC DC = Canvas->Handle();
     const uint8_t* Bits = Header->PixelRow(Header->Height() - 1);
-    switch (FImage.TransparencyMode()) {
-    case ptNone: {
-        const int OldMode = SetStretchBltMode(DC, COLORONCOLOR);
-        StretchDIBits(DC, R.Left, R.Top, R.Width(), R.Height(), 0, 0, Info.Width, Info.Height, Bits, Bmi,
-                      DIB_RGB_COLORS, SRCCOPY);
-        SetStretchBltMode(DC, OldMode);
-        break;
+    if (Mode == ptBit) {
+        DrawMaskedDib(DC, Bits, Bmi, FImage, R);
+        return;
     }
-    case ptBit: DrawMaskedDib(DC, Bits, Bmi, COLORREF(FImage.TransparentColor()), R); break;
-    case ptPartial: DrawPartialTransparent(FImage, DC, R); break;
-    }
+    const int OldMode = SetStretchBltMode(DC, COLORONCOLOR);
+    StretchDIBits(DC, R.Left, R.Top, R.Width(), R.Height(), 0, 0, Info.Width, Info.Height, Bits, Bmi, DIB_RGB_COLORS,
+                  SRCCOPY);
+    SetStretchBltMode(DC, OldMode);
 }
 
 // ---- transparency, pixels and conversions ----

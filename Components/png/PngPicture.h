@@ -3,6 +3,8 @@
 // RegisterPngPicture.
 #pragma once
 
+#include <memory>
+
 #include "Components/png/PngImage.h"
 #include "platform/Graphics.h"
 
@@ -12,6 +14,10 @@ public:
     TPngPicture();
 
     TPngImage& Image() { return FImage; }
+    // A canvas on the stored image's memory device context, with the image's bitmap and
+    // palette selected; no handle without an image. Asked again after the image was made
+    // anew, it holds the new context.
+    TCanvas* ImageCanvas();
 
     bool Empty() const override { return FImage.Empty(); }
     int Width() const override { return int(FImage.Width()); }
@@ -56,6 +62,8 @@ protected:
 
 private:
     TPngImage FImage;
+    // After the image: it lets go of the context before the image deletes it.
+    std::unique_ptr<TCanvas, TObjectDeleter> FImageCanvas;
 };
 
 // Registers "PNG", "Portable Network Graphics" with the picture class, once.

@@ -13,6 +13,12 @@ namespace {
 
 constexpr uint32_t CM_SERPORTEVENT = WM_USER + 1;
 
+// CM_SERPORTEVENT: the event that the port's watcher saw.
+struct TCMSerPortEvent {
+    TMessage& Message;
+    uint32_t Event() const { return static_cast<uint32_t>(Message.WParam); }
+};
+
 // The order in which the events of one wake-up are handled.
 constexpr uint32_t SerEventOrder[] = {
     commbits::EvErr, commbits::EvRxChar, commbits::EvTxEmpty, commbits::EvBreak, commbits::EvRing,
@@ -600,7 +606,7 @@ void TCustomSerPort::HandleSignal(TSerSignal Signal)
 void TCustomSerPort::NotifyWindowProc(TMessage& Message)
 {
     if (Message.Msg == CM_SERPORTEVENT)
-        HandleEvent(static_cast<uint32_t>(Message.WParam));
+        HandleEvent(TCMSerPortEvent{Message}.Event());
     else
         DefaultUtilWindowProc(FNotifyWindow, Message);
 }

@@ -9,6 +9,7 @@
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
 #include "platform/ControlMessages.h"
+#include "platform/ImageList.h"
 
 namespace {
 TSize TextExtentOf(TFont* Font, const std::string& Text)

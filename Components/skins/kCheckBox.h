@@ -17,8 +17,9 @@
 
 #include "Components/skins/kFade.h"
 #include "Components/skins/kSkinnedControlState.h"
-#include "platform/ImageList.h"
 #include "platform/StdCtrls.h"
+
+class TCustomImageList;
 
 class TkCheckBox : public TCustomCheckBox {
     TARN_CLASS(TkCheckBox, TCustomCheckBox)

@@ -15,6 +15,7 @@
 #include "Components/skins/kSkinManager.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/ImageList.h"
 
 namespace {
 using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;

@@ -16,6 +16,7 @@
 #include "Components/skins/kUpDown.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/ImageList.h"
 #include "platform/Themes.h"
 
 bool CloseBtnPressed = false;

@@ -17,6 +17,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/CounterGuard.h"
 #include "platform/Forms.h"
+#include "platform/ImageList.h"
 #include "platform/Menus.h"
 
 TkMenuItemType CurrentItemType = smNormal;

@@ -17,6 +17,7 @@
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/Forms.h"
+#include "platform/ImageList.h"
 #include "platform/Themes.h"
 
 TkSpeedButton* DropDownButton = nullptr;

@@ -14,10 +14,11 @@
 #include "Components/skins/kFade.h"
 #include "Components/skins/kSkinnedControlState.h"
 #include "platform/Buttons.h"
-#include "platform/ImageList.h"
 #include "platform/Menus.h"
 #include "platform/ToolWin.h"
 #include "platform/UiTypes.h"
+
+class TCustomImageList;
 
 // What places a speed button's glyph and caption, as plain values.
 struct TkButtonLayoutInput {

@@ -18,9 +18,9 @@
 #include "Components/skins/kSkinnedControlState.h"
 #include "platform/Controls.h"
 #include "platform/Graphics.h"
-#include "platform/ImageList.h"
 #include "platform/ToolWin.h"
 
+class TCustomImageList;
 class TkSpeedButton;
 
 // Draws Button's glyph (its Glyph bitmap, else image ImageIndex of Images) at its glyph

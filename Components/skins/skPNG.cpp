@@ -59,13 +59,8 @@ void TSkinPngGraphic::Assign(TPersistent* Source)
 
 void TSkinPngGraphic::TakeDib(const bmpfile::TDib& Dib)
 {
-    if (Dib.Bits.empty())
-        return;
-    TMemoryStream Bytes;
-    const std::vector<uint8_t> File = bmpfile::WriteFile(Dib);
-    Bytes.WriteBuffer(File.data(), int32_t(File.size()));
-    Bytes.SetPosition(0);
-    TBitmap::LoadFromStream(&Bytes);
+    if (!Dib.Bits.empty())
+        LoadDib(Dib);
 }
 
 void TSkinPngGraphic::LoadFromStream(TStream* Stream)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "Components/skins/ZInflateStream.h"
@@ -562,6 +563,8 @@ std::vector<uint32_t> TColorManager::MakeColorPalette(std::span<const void* cons
 
 namespace {
 const char* const InvalidFormatText = "Cannot load image. Invalid or unexpected PNG image format.";
+// The bitmap's memory could not be had: the toolkit's error for a bitmap it cannot make.
+const char* const OutOfResourcesText = "Out of system resources";
 
 [[noreturn]] void RaiseInvalidFormat()
 {
@@ -667,11 +670,29 @@ uint32_t SampleColor(const uint8_t* Data, int Depth)
 struct TAdam7Pass {
     uint32_t ColumnStart, ColumnStep, RowStart, RowStep;
     uint8_t Mask;
+
+    // The pass's pixels in a row Width wide, and its rows in an image Height high.
+    uint32_t Columns(uint32_t Width) const { return (Width + ColumnStep - ColumnStart - 1) / ColumnStep; }
+    uint32_t Rows(uint32_t Height) const { return (Height + RowStep - RowStart - 1) / RowStep; }
 };
 constexpr TAdam7Pass Adam7[7] = {
     {0, 8, 0, 8, 0x80}, {4, 8, 0, 8, 0x08}, {0, 4, 4, 8, 0x88}, {2, 4, 0, 4, 0x22},
     {0, 2, 2, 4, 0xAA}, {1, 2, 0, 2, 0x55}, {0, 1, 1, 2, 0xFF},
 };
+
+// Bytes of the inflated image data, RowBytes(Pixels) a row of Pixels pixels: every row with
+// its filter byte, plain or in the Adam7 passes.
+template <class TRowBytes>
+uint64_t ImageDataBytes(const TSkinPngProperties& P, TRowBytes RowBytes)
+{
+    if (!P.Interlaced)
+        return (uint64_t(RowBytes(P.Width)) + 1) * P.Height;
+    uint64_t Bytes = 0;
+    for (const TAdam7Pass& Pass : Adam7)
+        if (Pass.ColumnStart < P.Width)
+            Bytes += (uint64_t(RowBytes(Pass.Columns(P.Width))) + 1) * Pass.Rows(P.Height);
+    return Bytes;
+}
 }  // namespace
 
 uint32_t pngfile::UpdateCrc(uint32_t Crc, std::span<const uint8_t> Bytes)
@@ -776,8 +797,9 @@ bool TSkinPngDecoder::ReadHeaderInfo(TStream* Stream)
     ReadChunkData();
     TakeHeader(FRaw);
     const TSkinPngProperties& P = FProperties;
-    if (P.Width == 0 || P.Height == 0 || P.Width > 0x7FFFFFFF || P.Height > 0x7FFFFFFF ||
-        uint64_t(P.Width) * P.Height > pngfile::MaxPixels)
+    // The bitmap it becomes is no wider or taller than a bitmap file may be.
+    if (P.Width == 0 || P.Height == 0 || P.Width > uint32_t(bmpfile::MaxSide) ||
+        P.Height > uint32_t(bmpfile::MaxSide) || uint64_t(P.Width) * P.Height > pngfile::MaxPixels)
         return false;
     for (;;) {
         ReadChunkHeader();
@@ -979,7 +1001,12 @@ void TSkinPngDecoder::PrepareBitmap()
     FDib.Palette = FPalette;
     FDib.Width = int32_t(FProperties.Width);
     FDib.Height = int32_t(FProperties.Height);
-    FDib.Bits.assign(FDib.Stride() * size_t(FDib.Height), 0);
+    try {
+        FDib.Bits.assign(FDib.Stride() * size_t(FDib.Height), 0);
+    } catch (const std::bad_alloc&) {
+        FDib = bmpfile::TDib();
+        throw EOutOfResources(OutOfResourcesText);
+    }
     const uint8_t Red = uint8_t(FBackgroundColor), Green = uint8_t(FBackgroundColor >> 8),
                   Blue = uint8_t(FBackgroundColor >> 16);
     if (FDib.BitCount >= 24) {
@@ -1057,9 +1084,14 @@ void TSkinPngDecoder::DecodeImageData()
     const TSkinPngProperties& P = FProperties;
     const size_t Depth = P.BitsPerSample;
     const size_t Samples = Depth == 16 ? FSourceBPP / 2 : FSourceBPP;
+    const auto RowBytes = [&](uint64_t Pixels) { return size_t((Pixels * Depth + 7) / 8 * Samples); };
+    // Data that ends before the last row fails anyway: the bitmap is made only when the
+    // rest of the file could hold all of it.
+    const int64_t Left = std::max<int64_t>(FStream->Size() - FStream->Position(), 0);
+    if (ImageDataBytes(P, RowBytes) > deflated::MaxInflatedSize(uint64_t(Left)))
+        RaiseCompressionError();
     PrepareBitmap();
     FIdatLeft = 0;
-    const auto RowBytes = [&](uint64_t Pixels) { return size_t((Pixels * Depth + 7) / 8 * Samples); };
     std::vector<uint8_t> Current(RowBytes(P.Width) + 1);
     std::vector<uint8_t> Previous(Current.size());
     if (!P.Interlaced) {
@@ -1073,8 +1105,7 @@ void TSkinPngDecoder::DecodeImageData()
         for (const TAdam7Pass& Pass : Adam7) {
             if (Pass.ColumnStart >= P.Width)
                 continue;
-            const uint64_t Pixels = (uint64_t(P.Width) + Pass.ColumnStep - Pass.ColumnStart - 1) / Pass.ColumnStep;
-            const size_t Size = RowBytes(Pixels) + 1;
+            const size_t Size = RowBytes(Pass.Columns(P.Width)) + 1;
             std::fill(Previous.begin(), Previous.end(), 0);
             for (uint32_t Y = Pass.RowStart; Y < P.Height; Y += Pass.RowStep) {
                 InflateRow(Current.data(), Size);

@@ -13,6 +13,7 @@
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSkinManager.h"
 #include "platform/ControlMessages.h"
+#include "platform/ImageList.h"
 
 namespace {
 using TToolBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;

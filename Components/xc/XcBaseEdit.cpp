@@ -17,6 +17,11 @@
 #include "platform/SysUtils.h"
 #include "platform/Themes.h"
 
+// The text model names the platform's key numbers without the platform's headers.
+static_assert(ekBack == VK_BACK && ekReturn == VK_RETURN && ekEscape == VK_ESCAPE && ekEnd == VK_END &&
+              ekHome == VK_HOME && ekLeft == VK_LEFT && ekRight == VK_RIGHT && ekInsert == VK_INSERT &&
+              ekDelete == VK_DELETE);
+
 namespace {
 
 constexpr uint16_t EditSelectionTimerInterval = 200;
@@ -51,9 +56,32 @@ void WriteEditClipboard(HWND Owner, const std::string& Text)
     CloseClipboard();
 }
 
-TPoint PointOfLParam(LPARAM Value)
+// The edit messages of multi-line and scrolling edits, which a one-line edit drawn by
+// itself answers with 0.
+bool IsUnansweredEditMessage(uint32_t Msg)
 {
-    return {static_cast<int16_t>(LOWORD(Value)), static_cast<int16_t>(HIWORD(Value))};
+    switch (Msg) {
+    case EM_LINEINDEX:
+    case EM_LINEFROMCHAR:
+    case EM_GETFIRSTVISIBLELINE:
+    case EM_GETHANDLE:
+    case EM_GETTHUMB:
+    case EM_GETWORDBREAKPROC:
+    case EM_GETMARGINS:
+    case EM_GETPASSWORDCHAR:
+    case EM_SETPASSWORDCHAR:
+    case EM_SCROLL:
+    case EM_LINESCROLL:
+    case EM_SCROLLCARET:
+    case EM_SETHANDLE:
+    case EM_SETMARGINS:
+    case EM_SETTABSTOPS:
+    case EM_SETWORDBREAKPROC:
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+    case EM_FMTLINES: return true;
+    default: return false;
+    }
 }
 
 }  // namespace
@@ -177,6 +205,12 @@ void TXcBaseEdit::FocusNextControl()
 {
     if (HandleAllocated())
         SendMessageA(GetAncestor(Handle(), GA_ROOT), WM_NEXTDLGCTL, 0, 0);
+}
+
+void TXcBaseEdit::ConvertThroughOem(std::string& S)
+{
+    CharToOemBuffA(S.data(), S.data(), static_cast<DWORD>(S.size()));
+    OemToCharBuffA(S.data(), S.data(), static_cast<DWORD>(S.size()));
 }
 
 void TXcBaseEdit::TextDragStarted()
@@ -406,13 +440,13 @@ void TXcBaseEdit::TypeChar(char C)
     FEditText->TypeChar(C);
 }
 
-void TXcBaseEdit::WMChar(TMessage& Message)
+void TXcBaseEdit::WMChar(TWMKey Message)
 {
     if (!FEditText->AllowInput())
         return;
-    if (DoKeyPress(TWMKey{Message}))
+    if (DoKeyPress(Message))
         return;
-    TypeChar(static_cast<char>(Message.WParam));
+    TypeChar(static_cast<char>(Message.CharCode()));
 }
 
 void TXcBaseEdit::WMSetFocus(TMessage& Message)
@@ -460,7 +494,7 @@ void TXcBaseEdit::WMKillFocus(TMessage& Message)
 
 TPoint TXcBaseEdit::LastMousePoint() const
 {
-    return PointOfLParam(FLastMousePoint);
+    return LParamToPoint(FLastMousePoint);
 }
 
 void TXcBaseEdit::WMLButtonDown(TMessage& Message)
@@ -468,7 +502,7 @@ void TXcBaseEdit::WMLButtonDown(TMessage& Message)
     if (Enabled()) {
         SyncShiftState(KeyboardStateToShiftState());
         FMouseDown = true;
-        FLastMousePoint = Message.LParam;
+        FLastMousePoint = TWMMouse{Message}.PackedPos();
         if (!Focused() && CanFocus())
             SetFocus();
         FEditText->MouseSelectTo(PosFromPoint(LastMousePoint()));
@@ -492,8 +526,9 @@ void TXcBaseEdit::StopSelectionTimer()
 void TXcBaseEdit::WMMouseMove(TMessage& Message)
 {
     if (Enabled()) {
-        FLastMousePoint = Message.LParam;
-        if (Message.WParam == MK_LBUTTON)
+        const TWMMouse Mouse{Message};
+        FLastMousePoint = Mouse.PackedPos();
+        if (Mouse.Keys() == MK_LBUTTON)
             FEditText->MouseExtendTo(PosFromPoint(LastMousePoint()));
     }
     TXcCustomBevelPanel::Dispatch(Message);
@@ -522,7 +557,7 @@ void TXcBaseEdit::WMRButtonUp(TMessage& Message)
 {
     if (!Enabled())
         return;
-    const TPoint Client = PointOfLParam(Message.LParam);
+    const TPoint Client = TWMMouse{Message}.Pos();
     POINT Screen{Client.X, Client.Y};
     if (HandleAllocated())
         ::ClientToScreen(Handle(), &Screen);
@@ -569,33 +604,33 @@ void TXcBaseEdit::ShowContextMenu(TPoint ScreenPoint)
 
 // ---- messages ----
 
-void TXcBaseEdit::WMGetText(TMessage& Message)
+void TXcBaseEdit::WMGetText(TWMGetText Message)
 {
-    auto* Buffer = reinterpret_cast<char*>(Message.LParam);
-    const int Capacity = static_cast<int>(Message.WParam);
+    char* Buffer = Message.Text();
+    const int Capacity = static_cast<int>(Message.TextMax());
     if (!Buffer || Capacity <= 0) {
-        Message.Result = 0;
+        Message.SetResult(0);
         return;
     }
     const int Count = std::min(static_cast<int>(Text().size()), Capacity - 1);
     std::memcpy(Buffer, Text().data(), static_cast<size_t>(Count));
     Buffer[Count] = '\0';
-    Message.Result = Count;
+    Message.SetResult(Count);
     AfterGetText();
 }
 
-void TXcBaseEdit::WMSetText(TMessage& Message)
+void TXcBaseEdit::WMSetText(TWMSetText Message)
 {
-    const auto* Value = reinterpret_cast<const char*>(Message.LParam);
+    const char* Value = Message.Text();
     SetText(Value ? Value : "");
     SubObjectChanged(nullptr);
-    Message.Result = TRUE;
+    Message.SetResult(TRUE);
 }
 
-void TXcBaseEdit::EMSetSel(TMessage& Message)
+void TXcBaseEdit::EMSetSel(TEMSetSel Message)
 {
-    const int Start = static_cast<int>(Message.WParam);
-    const int End = static_cast<int>(Message.LParam);
+    const int Start = Message.StartPos();
+    const int End = Message.EndPos();
     if (Start == -1) {
         SetSelLength(0);
         return;
@@ -614,79 +649,154 @@ void TXcBaseEdit::EMSetSel(TMessage& Message)
     SetSelLength(To - From);
 }
 
-void TXcBaseEdit::EMGetLine(TMessage& Message)
+void TXcBaseEdit::EMGetSel(TEMGetSel Message)
 {
-    auto* Buffer = reinterpret_cast<char*>(Message.LParam);
+    const TXcEditText& E = *FEditText;
+    const int From = E.SelStart() - 1;
+    const int To = E.SelStart() + E.SelLength() - 1;
+    if (DWORD* Start = Message.StartPtr())
+        *Start = static_cast<DWORD>(From);
+    if (DWORD* End = Message.EndPtr())
+        *End = static_cast<DWORD>(To);
+    Message.SetResult(MAKELONG(From, To));
+}
+
+void TXcBaseEdit::EMReplaceSel(TEMReplaceSel Message)
+{
+    const char* S = Message.Text();
+    if (!S)
+        return;
+    FEditText->InsertReplacingSelection(S);
+    if (!Message.CanUndo())
+        FEditText->ClearUndo();
+}
+
+void TXcBaseEdit::EMGetLine(TEMGetLine Message)
+{
+    char* Buffer = Message.Buffer();
     if (!Buffer) {
-        Message.Result = 0;
+        Message.SetResult(0);
         return;
     }
     WORD Capacity;
     std::memcpy(&Capacity, Buffer, sizeof Capacity);
     const int Count = std::min(static_cast<int>(Text().size()), static_cast<int>(Capacity));
     std::memcpy(Buffer, Text().data(), static_cast<size_t>(Count));
-    Message.Result = Count;
+    Message.SetResult(Count);
+}
+
+void TXcBaseEdit::EMGetRect(TEMGetRect Message)
+{
+    if (RECT* R = Message.Rect())
+        *R = RECT{FTextRect.Left, FTextRect.Top, FTextRect.Right, FTextRect.Bottom};
+}
+
+void TXcBaseEdit::EMPosFromChar(TEMPosFromChar Message)
+{
+    const TXcEditText& E = *FEditText;
+    const int Count = std::clamp(Message.Index(), 0, E.Length());
+    const int X = GetTextWidth(E.Text().substr(0, static_cast<size_t>(Count))) + FTextRect.Left - FScrollOffset;
+    Message.SetResult(MAKELONG(static_cast<WORD>(X), 0));
+}
+
+void TXcBaseEdit::EMCharFromPos(TEMCharFromPos Message)
+{
+    const TPoint P = Message.Pos();
+    Message.SetResult(MAKELONG(CharFromX(P.X), LineFromY(P.Y)));
+}
+
+void TXcBaseEdit::WMSize(TMessage& Message)
+{
+    TXcCustomBevelPanel::Dispatch(Message);
+    if (Focused())
+        UpdatePaintBuffer();
+    else
+        UpdateRects();
+}
+
+void TXcBaseEdit::WMGetDlgCode(TMessage& Message)
+{
+    TXcCustomBevelPanel::Dispatch(Message);
+    TWMGetDlgCode Code{Message};
+    Code.SetResult(Code.Result() | DLGC_WANTARROWS | DLGC_WANTCHARS);
+}
+
+void TXcBaseEdit::ClipboardMessage(uint32_t Msg)
+{
+    TXcEditText& E = *FEditText;
+    if (Msg == WM_COPY) {
+        CopyToClipboard();
+        return;
+    }
+    if (!E.UserMayEdit())
+        return;
+    if (Msg == WM_CUT)
+        CutToClipboard();
+    else if (Msg == WM_PASTE)
+        PasteFromClipboard();
+    else
+        E.ClearSelection();
+}
+
+void TXcBaseEdit::CMStateChanged(TMessage& Message)
+{
+    TXcCustomBevelPanel::Dispatch(Message);
+    CopyStateToLabel();
+    if (Message.Msg == CM_ENABLEDCHANGED)
+        RepaintText(-1);
+}
+
+void TXcBaseEdit::CMFontChanged(TMessage& Message)
+{
+    TXcCustomBevelPanel::Dispatch(Message);
+    if (HandleAllocated())
+        UpdateCaretHeight();
+}
+
+void TXcBaseEdit::CMMouseEnter(TMessage& Message)
+{
+    TXcCustomBevelPanel::Dispatch(Message);
+    if (HasState(this, csDesigning))
+        return;
+    if (FFocusOnMouseAbove && Enabled() && CanFocus())
+        SetFocus();
+    else if (IsThemed() && Flat())
+        Invalidate();
+}
+
+void TXcBaseEdit::CMMouseLeave(TMessage& Message)
+{
+    TXcCustomBevelPanel::Dispatch(Message);
+    if (!HasState(this, csDesigning) && IsThemed() && Flat())
+        RepaintText(-1);
 }
 
 void TXcBaseEdit::Dispatch(TMessage& Message)
 {
     TXcEditText& E = *FEditText;
     switch (Message.Msg) {
-    case WM_SIZE:
-        TXcCustomBevelPanel::Dispatch(Message);
-        if (Focused())
-            UpdatePaintBuffer();
-        else
-            UpdateRects();
-        return;
+    case WM_SIZE: WMSize(Message); return;
     case WM_SETFOCUS: WMSetFocus(Message); return;
     case WM_KILLFOCUS: WMKillFocus(Message); return;
-    case WM_CHAR: WMChar(Message); return;
+    case WM_CHAR: WMChar({Message}); return;
     case WM_LBUTTONDOWN: WMLButtonDown(Message); return;
     case WM_MOUSEMOVE: WMMouseMove(Message); return;
     case WM_LBUTTONUP: WMLButtonUp(Message); return;
     case WM_LBUTTONDBLCLK: WMLButtonDblClk(Message); return;
     case WM_RBUTTONUP: WMRButtonUp(Message); return;
-    case WM_ERASEBKGND: Message.Result = 1; return;
+    case WM_ERASEBKGND: TWMEraseBkgnd{Message}.SetResult(1); return;
     case WM_GETTEXTLENGTH: Message.Result = E.Length(); return;
-    case WM_GETTEXT: WMGetText(Message); return;
-    case WM_SETTEXT: WMSetText(Message); return;
-    case WM_GETDLGCODE:
-        TXcCustomBevelPanel::Dispatch(Message);
-        Message.Result |= DLGC_WANTARROWS | DLGC_WANTCHARS;
-        return;
+    case WM_GETTEXT: WMGetText({Message}); return;
+    case WM_SETTEXT: WMSetText({Message}); return;
+    case WM_GETDLGCODE: WMGetDlgCode(Message); return;
     case WM_CUT:
-        if (E.UserMayEdit())
-            CutToClipboard();
-        return;
-    case WM_COPY: CopyToClipboard(); return;
+    case WM_COPY:
     case WM_PASTE:
-        if (E.UserMayEdit())
-            PasteFromClipboard();
-        return;
-    case WM_CLEAR:
-        if (E.UserMayEdit())
-            E.ClearSelection();
-        return;
-    case EM_GETSEL: {
-        const int From = E.SelStart() - 1;
-        const int To = E.SelStart() + E.SelLength() - 1;
-        if (Message.WParam)
-            *reinterpret_cast<DWORD*>(Message.WParam) = static_cast<DWORD>(From);
-        if (Message.LParam)
-            *reinterpret_cast<DWORD*>(Message.LParam) = static_cast<DWORD>(To);
-        Message.Result = MAKELONG(From, To);
-        return;
-    }
-    case EM_SETSEL: EMSetSel(Message); return;
-    case EM_REPLACESEL:
-        if (const auto* S = reinterpret_cast<const char*>(Message.LParam)) {
-            E.InsertReplacingSelection(S);
-            if (Message.WParam == 0)
-                E.ClearUndo();
-        }
-        return;
-    case EM_GETLINE: EMGetLine(Message); return;
+    case WM_CLEAR: ClipboardMessage(Message.Msg); return;
+    case EM_GETSEL: EMGetSel({Message}); return;
+    case EM_SETSEL: EMSetSel({Message}); return;
+    case EM_REPLACESEL: EMReplaceSel({Message}); return;
+    case EM_GETLINE: EMGetLine({Message}); return;
     case EM_LINELENGTH: Message.Result = E.Length(); return;
     case EM_GETLINECOUNT: Message.Result = 1; return;
     case EM_GETMODIFY: Message.Result = E.Modified(); return;
@@ -701,76 +811,24 @@ void TXcBaseEdit::Dispatch(TMessage& Message)
         Message.Result = E.CanUndo();
         return;
     case EM_EMPTYUNDOBUFFER: E.EmptyUndoBuffer(); return;
-    case EM_LIMITTEXT: E.SetMaxLength(static_cast<int>(Message.WParam)); return;
+    case EM_LIMITTEXT: E.SetMaxLength(TEMLimitText{Message}.Index()); return;
     case EM_GETLIMITTEXT: Message.Result = E.MaxLength(); return;
-    case EM_GETRECT:
-        if (Message.LParam) {
-            const RECT R{FTextRect.Left, FTextRect.Top, FTextRect.Right, FTextRect.Bottom};
-            *reinterpret_cast<RECT*>(Message.LParam) = R;
-        }
-        return;
-    case EM_POSFROMCHAR: {
-        const int Count = std::clamp(static_cast<int>(Message.WParam), 0, E.Length());
-        const int X = GetTextWidth(E.Text().substr(0, static_cast<size_t>(Count))) + FTextRect.Left - FScrollOffset;
-        Message.Result = MAKELONG(static_cast<WORD>(X), 0);
-        return;
-    }
-    case EM_CHARFROMPOS: {
-        const TPoint P = PointOfLParam(Message.LParam);
-        Message.Result = MAKELONG(CharFromX(P.X), LineFromY(P.Y));
-        return;
-    }
-    case EM_LINEINDEX:
-    case EM_LINEFROMCHAR:
-    case EM_GETFIRSTVISIBLELINE:
-    case EM_GETHANDLE:
-    case EM_GETTHUMB:
-    case EM_GETWORDBREAKPROC:
-    case EM_GETMARGINS:
-    case EM_GETPASSWORDCHAR:
-    case EM_SETPASSWORDCHAR:
-    case EM_SCROLL:
-    case EM_LINESCROLL:
-    case EM_SCROLLCARET:
-    case EM_SETHANDLE:
-    case EM_SETMARGINS:
-    case EM_SETTABSTOPS:
-    case EM_SETWORDBREAKPROC:
-    case EM_SETRECT:
-    case EM_SETRECTNP:
-    case EM_FMTLINES: Message.Result = 0; return;
+    case EM_GETRECT: EMGetRect({Message}); return;
+    case EM_POSFROMCHAR: EMPosFromChar({Message}); return;
+    case EM_CHARFROMPOS: EMCharFromPos({Message}); return;
     case CM_VISIBLECHANGED:
     case CM_BIDIMODECHANGED:
-        TXcCustomBevelPanel::Dispatch(Message);
-        CopyStateToLabel();
-        return;
-    case CM_ENABLEDCHANGED:
-        TXcCustomBevelPanel::Dispatch(Message);
-        CopyStateToLabel();
-        RepaintText(-1);
-        return;
-    case CM_FONTCHANGED:
-        TXcCustomBevelPanel::Dispatch(Message);
-        if (HandleAllocated())
-            UpdateCaretHeight();
-        return;
-    case CM_MOUSEENTER:
-        TXcCustomBevelPanel::Dispatch(Message);
-        if (HasState(this, csDesigning))
-            return;
-        if (FFocusOnMouseAbove && Enabled() && CanFocus())
-            SetFocus();
-        else if (IsThemed() && Flat())
-            Invalidate();
-        return;
-    case CM_MOUSELEAVE:
-        TXcCustomBevelPanel::Dispatch(Message);
-        if (!HasState(this, csDesigning) && IsThemed() && Flat())
-            RepaintText(-1);
-        return;
+    case CM_ENABLEDCHANGED: CMStateChanged(Message); return;
+    case CM_FONTCHANGED: CMFontChanged(Message); return;
+    case CM_MOUSEENTER: CMMouseEnter(Message); return;
+    case CM_MOUSELEAVE: CMMouseLeave(Message); return;
     case CM_XcPLACELABEL: PlaceLabel(FLabelPosition); return;
-    default: TXcCustomBevelPanel::Dispatch(Message);
+    default: break;
     }
+    if (IsUnansweredEditMessage(Message.Msg))
+        Message.Result = 0;
+    else
+        TXcCustomBevelPanel::Dispatch(Message);
 }
 
 // ---- the attached label ----

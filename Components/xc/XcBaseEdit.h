@@ -205,22 +205,38 @@ private:
     bool ClipboardHasText() override;
     void SetClipboardText(const std::string& Text) override;
     void FocusNextControl() override;
+    void ConvertThroughOem(std::string& S) override;
     void TextDragStarted() override;
     void TextDragEnded() override;
 
     void SyncShiftState(TShiftState Shift);
     void WMSetFocus(TMessage& Message);
     void WMKillFocus(TMessage& Message);
-    void WMChar(TMessage& Message);
+    void WMChar(TWMKey Message);
     void WMLButtonDown(TMessage& Message);
     void WMMouseMove(TMessage& Message);
     void WMLButtonUp(TMessage& Message);
     void WMLButtonDblClk(TMessage& Message);
     void WMRButtonUp(TMessage& Message);
-    void WMGetText(TMessage& Message);
-    void WMSetText(TMessage& Message);
-    void EMSetSel(TMessage& Message);
-    void EMGetLine(TMessage& Message);
+    void WMGetText(TWMGetText Message);
+    void WMSetText(TWMSetText Message);
+    void EMSetSel(TEMSetSel Message);
+    void EMGetSel(TEMGetSel Message);
+    void EMReplaceSel(TEMReplaceSel Message);
+    void EMGetLine(TEMGetLine Message);
+    void EMGetRect(TEMGetRect Message);
+    void EMPosFromChar(TEMPosFromChar Message);
+    void EMCharFromPos(TEMCharFromPos Message);
+    void WMSize(TMessage& Message);
+    void WMGetDlgCode(TMessage& Message);
+    // WM_CUT, WM_COPY, WM_PASTE and WM_CLEAR; only copying is allowed where the user may
+    // not edit.
+    void ClipboardMessage(uint32_t Msg);
+    // CM_VISIBLECHANGED, CM_BIDIMODECHANGED and CM_ENABLEDCHANGED reach the attached label.
+    void CMStateChanged(TMessage& Message);
+    void CMFontChanged(TMessage& Message);
+    void CMMouseEnter(TMessage& Message);
+    void CMMouseLeave(TMessage& Message);
     void ShowContextMenu(TPoint ClientPoint);
     void SelectionTimerTick();
     void StopSelectionTimer();

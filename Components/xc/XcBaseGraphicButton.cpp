@@ -148,9 +148,10 @@ void TXcBaseGraphicButton::NotifyGroup()
 
 void TXcBaseGraphicButton::ButtonPressed(TMessage& Message)
 {
-    if (Message.WParam != static_cast<uintptr_t>(FGroupIndex) || Message.LParam == 0)
+    const TCMButtonPressed Pressed{Message};
+    if (Pressed.GroupIndex() != static_cast<uintptr_t>(FGroupIndex) || !Pressed.Sender<TObject>())
         return;
-    auto* Sender = dynamic_cast<TXcBaseGraphicButton*>(reinterpret_cast<TObject*>(Message.LParam));
+    auto* Sender = dynamic_cast<TXcBaseGraphicButton*>(Pressed.Sender<TObject>());
     if (!Sender || Sender == this)
         return;
     if (Sender->FPressed && FPressed) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "Components/xc/XcDib.h"
+#include "Components/xc/XcPaths.h"
 #include "Components/xc/XcStrUtils.h"
 #include "platform/FilePaths.h"
 #include "platform/SysUtils.h"

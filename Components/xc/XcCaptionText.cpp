@@ -100,6 +100,265 @@ TRect UnionOf(const TRect& A, const TRect& B)
     UnionRect(R, A, B);
     return R;
 }
+
+// The drop-down arrow of a button's layout: the room it takes beside the caption or the
+// glyph, and its drawing there. A layout without an arrow takes no room and draws none.
+struct TLayoutArrow {
+    explicit TLayoutArrow(TXcGlyphTextLayout* Layout) : Button(dynamic_cast<TXcButtonLayout*>(Layout))
+    {
+        Shown = Button && Button->Arrow();
+        if (!Shown)
+            return;
+        Size = Button->ArrowSize();
+        Indent = Button->ArrowIndent();
+        At = Button->ArrowPosition();
+    }
+
+    // The arrow's drawn width.
+    int Width() const { return 2 * Size - 1; }
+
+    void MakeRoom(TRect& Glyph, TRect& Text) const
+    {
+        if (!Shown)
+            return;
+        const int Room = 2 * Size + Indent - 1;
+        if (At == apRightGlyph || At == apLeftGlyph)
+            Glyph.Right += Room;
+        else
+            Text.Right += Room;
+    }
+
+    // The arrow beside the caption; an arrow left of the glyph moves the glyph instead.
+    void DrawBesideText(TCanvas* Canvas, const TRect& Text, TRect& Glyph, bool MultiLine, bool Enabled) const
+    {
+        if (!Shown)
+            return;
+        if (At == apLeftText)
+            Draw(Canvas, Text.Left - Indent - Width(), Text, Enabled);
+        else if (At == apRightText)
+            Draw(Canvas, MultiLine ? Text.Right - Size - 1 : Text.Right - Width() - 1, Text, Enabled);
+        else if (At == apLeftGlyph)
+            OffsetRect(Glyph, Indent + Width(), 0);
+    }
+
+    void DrawBesideGlyph(TCanvas* Canvas, const TRect& Glyph, bool Enabled) const
+    {
+        if (Shown && At == apRightGlyph)
+            Draw(Canvas, Glyph.Right - Width(), Glyph, Enabled);
+        else if (Shown && At == apLeftGlyph)
+            Draw(Canvas, Glyph.Left - Indent - Width(), Glyph, Enabled);
+    }
+
+    TXcButtonLayout* Button;
+    bool Shown = false;
+    int Size = 0;
+    int Indent = 0;
+    TXcArrowPosition At = apRightText;
+
+private:
+    // Measuring only passes no canvas: nothing is drawn.
+    void Draw(TCanvas* Canvas, int X, const TRect& Beside, bool Enabled) const
+    {
+        if (Canvas)
+            DrawArrowGlyph(Canvas, X, Beside.Top + Beside.Height() / 2 - Size / 2, Size, Button->ArrowColor(), true,
+                           Enabled);
+    }
+};
+
+// Puts the caption and the glyph side by side or one above the other, as Arrange says,
+// the smaller one centred on the other, both at the origin of the block they make.
+TRect ArrangeTextAndGlyph(TXcTextArrange Arrange, int S, TRect& TextR, TRect& Glyph)
+{
+    const int TW = TextR.Width(), TH = TextR.Height();
+    const int GW = Glyph.Width(), GH = Glyph.Height();
+    TextR = Rect(0, 0, TW, TH);
+    Glyph = Rect(0, 0, GW, GH);
+    TRect Block;
+    if (Arrange <= taRightTop) {
+        Block = Rect(0, 0, TW + S + GW, std::max(TH, GH));
+        if (TH < GH)
+            OffsetRect(TextR, 0, (GH - TH) / 2);
+        else
+            OffsetRect(Glyph, 0, (TH - GH) / 2);
+    } else {
+        Block = Rect(0, 0, std::max(TW, GW), TH + S + GH);
+        if (TW < GW)
+            OffsetRect(TextR, (GW - TW) / 2, 0);
+        else
+            OffsetRect(Glyph, (TW - GW) / 2, 0);
+    }
+    auto MoveTo = [](TRect& R, std::optional<int> X, std::optional<int> Y) {
+        R = Bounds(X.value_or(R.Left), Y.value_or(R.Top), R.Width(), R.Height());
+    };
+    switch (Arrange) {
+    case taLeft: MoveTo(Glyph, TW + S, std::nullopt); break;
+    case taLeftTop: MoveTo(Glyph, TW + S, 0); break;
+    case taRight: MoveTo(TextR, GW + S, std::nullopt); break;
+    case taRightTop:
+        MoveTo(TextR, GW + S, std::nullopt);
+        MoveTo(Glyph, std::nullopt, 1);
+        break;
+    case taTop: MoveTo(Glyph, std::nullopt, TH + S); break;
+    case taTopLeft: MoveTo(Glyph, 0, TH + S); break;
+    case taBottom: MoveTo(TextR, std::nullopt, GH + S); break;
+    case taBottomLeft:
+        MoveTo(TextR, std::nullopt, GH + S);
+        MoveTo(Glyph, 0, std::nullopt);
+        break;
+    }
+    return Block;
+}
+
+// The focus rectangle the flags ask for; without one, the target less a pixel.
+TRect FocusRectOf(TXcGlyphTextFlags Flags, bool HasGlyph, const TRect& Glyph, const TRect& TextR, const TRect& Target)
+{
+    bool Focused = false;
+    TRect Focus;
+    if (Flags & gtFocusText) {
+        Focus = TextR;
+        InflateRect(Focus, 1, 1);
+        Focused = true;
+    }
+    if ((Flags & gtFocusGlyph) && HasGlyph) {
+        Focus = Glyph;
+        Focused = true;
+    }
+    if (Flags & gtFocusBoth) {
+        Focus = UnionOf(Glyph, TextR);
+        InflateRect(Focus, 1, 1);
+        Focused = true;
+    }
+    if (!Focused) {
+        Focus = Target;
+        InflateRect(Focus, -1, -1);
+    }
+    if (Flags & gtMeasureOnly)
+        InflateRect(Focus, 1, 1);
+    return Focus;
+}
+
+// The style a caption is drawn in and the colour of its face: a disabled caption is grey
+// and may be drawn sunken; the parent-colour styles take the brush's colour.
+struct TCaptionInk {
+    TXcThreeDStyle Style;
+    TColor Color;
+};
+
+TCaptionInk CaptionInkOf(TCanvas* Canvas, const TXc3DCaption& Caption, TXcGlyphTextFlags Flags)
+{
+    TCaptionInk Ink{Caption.Style(), Canvas->Font()->Color()};
+    const TXcDisabledStyle Disabled = Caption.DisabledStyle();
+    if ((Flags & gtEnabled) || Disabled == dsNone) {
+        if (Ink.Style == tdPColorSunken || Ink.Style == tdPColorRaised)
+            Ink.Color = Canvas->Brush()->Color();
+    } else {
+        Ink.Color = clGrayText;
+        if (Disabled == ds3d || (Disabled == dsAuto && (Flags & gtAuto3D)))
+            Ink.Style = tdSunken;
+    }
+    return Ink;
+}
+
+// Draws a caption's text once per effect layer, each layer moved from the last one.
+struct TCaptionLayers {
+    TCanvas* Canvas;
+    const std::string& Text;
+    uint32_t TextFormat;
+    TRotatedCaptionFont* RotatedFont;  // nil for an upright caption
+    TRect R;
+
+    void Layer(int Dx, int Dy, TColor LayerColor)
+    {
+        OffsetRect(R, Dx, Dy);
+        if (RotatedFont) {
+            HDC Target = Canvas->Handle();
+            const int OldMode = SetBkMode(Target, TRANSPARENT);
+            const COLORREF OldColor = SetTextColor(Target, static_cast<COLORREF>(ColorToRGB(LayerColor)));
+            HGDIOBJ OldFont = SelectObject(Target, RotatedFont->Handle());
+            TextOutA(Target, R.Left, R.Top, Text.c_str(), static_cast<int>(Text.size()));
+            SelectObject(Target, OldFont);
+            SetTextColor(Target, OldColor);
+            SetBkMode(Target, OldMode);
+            return;
+        }
+        Canvas->Font()->SetColor(LayerColor);
+        TRect Layout = R;
+        Canvas->DrawText(Text, Layout, TextFormat);
+    }
+};
+
+// The text's outline only: its path stroked with a pen as wide as the shadow is deep.
+void PaintOutlinedCaption(TCaptionLayers& Layers, int SD, TColor Color)
+{
+    HDC Target = Layers.Canvas->Handle();
+    BeginPath(Target);
+    Layers.Layer(SD / 2, SD / 2, Color);
+    EndPath(Target);
+    HPEN Pen = CreatePen(PS_SOLID, SD, static_cast<COLORREF>(ColorToRGB(Color)));
+    HGDIOBJ OldPen = SelectObject(Target, Pen);
+    StrokePath(Target);
+    SelectObject(Target, OldPen);
+    DeleteObject(Pen);
+}
+
+// One layer per pixel of depth towards the caption's orientation, then the face.
+void PaintExtrudedCaption(TCaptionLayers& Layers, const TXc3DCaption& Caption, const TCaptionInk& Ink)
+{
+    const int SD = Caption.ShadowDepth();
+    struct {
+        TPoint Start, Step;
+    } Way{};
+    switch (Caption.Orientation()) {
+    case toBottomLeft: Way = {{0, SD + 1}, {1, -1}}; break;
+    case toBottomRight: Way = {{SD + 1, SD + 1}, {-1, -1}}; break;
+    case toTopLeft: Way = {{0, 0}, {1, 1}}; break;
+    case toTopRight: Way = {{SD + 1, 0}, {-1, 1}}; break;
+    }
+    OffsetRect(Layers.R, Way.Start.X, Way.Start.Y);
+    for (int I = 0; I < SD; ++I)
+        Layers.Layer(Way.Step.X, Way.Step.Y,
+                     Ink.Style == tdExtrude
+                         ? Caption.ShadowColor()
+                         : BlendColorStep(Caption.ShadowColor(), Caption.LightColor(), SD - I - 1, SD));
+    Layers.Layer(0, 0, Ink.Color);
+}
+
+void PaintCaptionLayers(TCaptionLayers& Layers, const TXc3DCaption& Caption, const TCaptionInk& Ink)
+{
+    const int LD = Caption.LightDepth();
+    const int SD = Caption.ShadowDepth();
+    const TColor Color = Ink.Color;
+    switch (Ink.Style) {
+    case tdNone: Layers.Layer(0, 0, Color); break;
+    case tdSunken:
+        Layers.Layer(LD, LD, Caption.LightColor());
+        Layers.Layer(-LD, -LD, Color);
+        break;
+    case tdRaised:
+        Layers.Layer(0, 0, Caption.LightColor());
+        Layers.Layer(LD, LD, Color);
+        break;
+    case tdSunkenShadow:
+    case tdPColorSunken:
+        Layers.Layer(0, 0, Caption.ShadowColor());
+        Layers.Layer(LD + SD, LD + SD, Caption.LightColor());
+        Layers.Layer(-LD, -LD, Color);
+        break;
+    case tdRaisedShadow:
+    case tdPColorRaised:
+        Layers.Layer(LD + SD, LD + SD, Caption.ShadowColor());
+        Layers.Layer(-LD - SD, -LD - SD, Caption.LightColor());
+        Layers.Layer(LD, LD, Color);
+        break;
+    case tdShadow:
+        Layers.Layer(SD, SD, Caption.ShadowColor());
+        Layers.Layer(-SD, -SD, Color);
+        break;
+    case tdOutline: PaintOutlinedCaption(Layers, SD, Color); break;
+    case tdExtrude:
+    case tdExtrudeEnh: PaintExtrudedCaption(Layers, Caption, Ink); break;
+    }
+}
 }
 
 TXcGlyphTextFlags FocusStyleToFlags(TXcGlyphTextFocusStyle Style)
@@ -128,18 +387,7 @@ void Draw3DText(TCanvas* Canvas, const std::string& Text, TXc3DCaption* Caption,
     if (Flags & gtClipText)
         Clip.emplace(DC, ClipRect ? *ClipRect : TextRect);
     const int OldExtra = Caption->Tracing() ? SetTextCharacterExtra(DC, Caption->Tracing()) : 0;
-
-    TXcThreeDStyle Style = Caption->Style();
-    const TXcDisabledStyle Disabled = Caption->DisabledStyle();
-    TColor Color = Canvas->Font()->Color();
-    if ((Flags & gtEnabled) || Disabled == dsNone) {
-        if (Style == tdPColorSunken || Style == tdPColorRaised)
-            Color = Canvas->Brush()->Color();
-    } else {
-        Color = clGrayText;
-        if (Disabled == ds3d || (Disabled == dsAuto && (Flags & gtAuto3D)))
-            Style = tdSunken;
-    }
+    const TCaptionInk Ink = CaptionInkOf(Canvas, *Caption, Flags);
 
     std::unique_ptr<TRotatedCaptionFont> RotatedFont;
     if (Rotated)
@@ -147,89 +395,11 @@ void Draw3DText(TCanvas* Canvas, const std::string& Text, TXc3DCaption* Caption,
     if (Fx)
         OffsetRect(TextRect, Fx->PosX(), Fx->PosY());
     Canvas->Brush()->SetStyle(bsClear);
-    TextRect.Right -= Caption->StyleDepth(Style);
+    TextRect.Right -= Caption->StyleDepth(Ink.Style);
 
     const TColor FontColor = Canvas->Font()->Color();
-    TRect R = TextRect;
-    auto Layer = [&](int Dx, int Dy, TColor LayerColor) {
-        OffsetRect(R, Dx, Dy);
-        if (RotatedFont) {
-            HDC Target = Canvas->Handle();
-            const int OldMode = SetBkMode(Target, TRANSPARENT);
-            const COLORREF OldColor = SetTextColor(Target, static_cast<COLORREF>(ColorToRGB(LayerColor)));
-            HGDIOBJ OldFont = SelectObject(Target, RotatedFont->Handle());
-            TextOutA(Target, R.Left, R.Top, Text.c_str(), static_cast<int>(Text.size()));
-            SelectObject(Target, OldFont);
-            SetTextColor(Target, OldColor);
-            SetBkMode(Target, OldMode);
-            return;
-        }
-        Canvas->Font()->SetColor(LayerColor);
-        TRect Layout = R;
-        Canvas->DrawText(Text, Layout, TextFormat);
-    };
-
-    const int LD = Caption->LightDepth();
-    const int SD = Caption->ShadowDepth();
-    switch (Style) {
-    case tdNone: Layer(0, 0, Color); break;
-    case tdSunken:
-        Layer(LD, LD, Caption->LightColor());
-        Layer(-LD, -LD, Color);
-        break;
-    case tdRaised:
-        Layer(0, 0, Caption->LightColor());
-        Layer(LD, LD, Color);
-        break;
-    case tdSunkenShadow:
-    case tdPColorSunken:
-        Layer(0, 0, Caption->ShadowColor());
-        Layer(LD + SD, LD + SD, Caption->LightColor());
-        Layer(-LD, -LD, Color);
-        break;
-    case tdRaisedShadow:
-    case tdPColorRaised:
-        Layer(LD + SD, LD + SD, Caption->ShadowColor());
-        Layer(-LD - SD, -LD - SD, Caption->LightColor());
-        Layer(LD, LD, Color);
-        break;
-    case tdShadow:
-        Layer(SD, SD, Caption->ShadowColor());
-        Layer(-SD, -SD, Color);
-        break;
-    case tdOutline: {
-        HDC Target = Canvas->Handle();
-        BeginPath(Target);
-        Layer(SD / 2, SD / 2, Color);
-        EndPath(Target);
-        HPEN Pen = CreatePen(PS_SOLID, SD, static_cast<COLORREF>(ColorToRGB(Color)));
-        HGDIOBJ OldPen = SelectObject(Target, Pen);
-        StrokePath(Target);
-        SelectObject(Target, OldPen);
-        DeleteObject(Pen);
-        break;
-    }
-    case tdExtrude:
-    case tdExtrudeEnh: {
-        struct {
-            TPoint Start, Step;
-        } Way{};
-        switch (Caption->Orientation()) {
-        case toBottomLeft: Way = {{0, SD + 1}, {1, -1}}; break;
-        case toBottomRight: Way = {{SD + 1, SD + 1}, {-1, -1}}; break;
-        case toTopLeft: Way = {{0, 0}, {1, 1}}; break;
-        case toTopRight: Way = {{SD + 1, 0}, {-1, 1}}; break;
-        }
-        OffsetRect(R, Way.Start.X, Way.Start.Y);
-        for (int I = 0; I < SD; ++I)
-            Layer(Way.Step.X, Way.Step.Y,
-                  Style == tdExtrude ? Caption->ShadowColor()
-                                     : BlendColorStep(Caption->ShadowColor(), Caption->LightColor(), SD - I - 1, SD));
-        Layer(0, 0, Color);
-        break;
-    }
-    }
-
+    TCaptionLayers Layers{Canvas, Text, TextFormat, RotatedFont.get(), TextRect};
+    PaintCaptionLayers(Layers, *Caption, Ink);
     Canvas->Font()->SetColor(FontColor);
     if (Caption->Tracing())
         SetTextCharacterExtra(Canvas->Handle(), OldExtra);
@@ -299,66 +469,15 @@ void DrawGlyphTextLayout(TCanvas* Canvas, const std::string& Text, TXc3DCaption*
         TextR = Rect(0, 0, std::abs(Target.Width()) - S - std::abs(Glyph.Width()), 0);
         MeasureCaptionText(Text, Caption, TextR, Canvas->Font(), MultiLine, ShowAccelChar, 0, TextFormat);
     }
-
-    auto* Button = dynamic_cast<TXcButtonLayout*>(Layout);
-    const bool Arrow = Button && Button->Arrow();
-    const int ArrowSize = Arrow ? Button->ArrowSize() : 0;
-    const int ArrowIndent = Arrow ? Button->ArrowIndent() : 0;
-    const int A = 2 * ArrowSize - 1;
-    const TXcArrowPosition ArrowAt = Arrow ? Button->ArrowPosition() : apRightText;
-    if (Arrow) {
-        const int Room = 2 * ArrowSize + ArrowIndent - 1;
-        if (ArrowAt == apRightGlyph || ArrowAt == apLeftGlyph)
-            Glyph.Right += Room;
-        else
-            TextR.Right += Room;
-    }
-
-    const int TW = TextR.Width(), TH = TextR.Height();
-    const int GW = Glyph.Width(), GH = Glyph.Height();
-    TextR = Rect(0, 0, TW, TH);
-    Glyph = Rect(0, 0, GW, GH);
-    TRect Block;
-    const TXcTextArrange Arrange = Layout->AlignText2Glyph();
-    if (Arrange <= taRightTop) {
-        Block = Rect(0, 0, TW + S + GW, std::max(TH, GH));
-        if (TH < GH)
-            OffsetRect(TextR, 0, (GH - TH) / 2);
-        else
-            OffsetRect(Glyph, 0, (TH - GH) / 2);
-    } else {
-        Block = Rect(0, 0, std::max(TW, GW), TH + S + GH);
-        if (TW < GW)
-            OffsetRect(TextR, (GW - TW) / 2, 0);
-        else
-            OffsetRect(Glyph, (TW - GW) / 2, 0);
-    }
-    auto MoveTo = [](TRect& R, std::optional<int> X, std::optional<int> Y) {
-        R = Bounds(X.value_or(R.Left), Y.value_or(R.Top), R.Width(), R.Height());
-    };
-    switch (Arrange) {
-    case taLeft: MoveTo(Glyph, TW + S, std::nullopt); break;
-    case taLeftTop: MoveTo(Glyph, TW + S, 0); break;
-    case taRight: MoveTo(TextR, GW + S, std::nullopt); break;
-    case taRightTop:
-        MoveTo(TextR, GW + S, std::nullopt);
-        MoveTo(Glyph, std::nullopt, 1);
-        break;
-    case taTop: MoveTo(Glyph, std::nullopt, TH + S); break;
-    case taTopLeft: MoveTo(Glyph, 0, TH + S); break;
-    case taBottom: MoveTo(TextR, std::nullopt, GH + S); break;
-    case taBottomLeft:
-        MoveTo(TextR, std::nullopt, GH + S);
-        MoveTo(Glyph, 0, std::nullopt);
-        break;
-    }
-
+    const TLayoutArrow Arrow(Layout);
+    Arrow.MakeRoom(Glyph, TextR);
+    const TRect Block = ArrangeTextAndGlyph(Layout->AlignText2Glyph(), S, TextR, Glyph);
     if (!(Flags & gtRelative)) {
         const TRect Placed = AlignRectIn(Layout->Alignment(), Block, Target);
         OffsetRect(TextR, Placed.Left + 1, Placed.Top + 1);
         OffsetRect(Glyph, Placed.Left, Placed.Top);
-        if (Arrow && ArrowAt == apLeftText)
-            OffsetRect(TextR, ArrowIndent + A, 0);
+        if (Arrow.Shown && Arrow.At == apLeftText)
+            OffsetRect(TextR, Arrow.Indent + Arrow.Width(), 0);
     }
 
     uint32_t Format = TextFormat | DT_EXPANDTABS;
@@ -377,19 +496,8 @@ void DrawGlyphTextLayout(TCanvas* Canvas, const std::string& Text, TXc3DCaption*
         Draw3DText(Canvas, Text, Caption, TextR, Format, Flags, nullptr);
     }
     const bool Enabled = Flags & gtEnabled;
-    auto DrawArrow = [&](int X, const TRect& Beside) {
-        if (Draws)
-            DrawArrowGlyph(Canvas, X, Beside.Top + Beside.Height() / 2 - ArrowSize / 2, ArrowSize, Button->ArrowColor(),
-                           true, Enabled);
-    };
-    if (Arrow) {
-        if (ArrowAt == apLeftText)
-            DrawArrow(TextR.Left - ArrowIndent - A, TextR);
-        else if (ArrowAt == apRightText)
-            DrawArrow(MultiLine ? TextR.Right - ArrowSize - 1 : TextR.Right - A - 1, TextR);
-        else if (ArrowAt == apLeftGlyph)
-            OffsetRect(Glyph, ArrowIndent + A, 0);
-    }
+    TCanvas* ArrowCanvas = Draws ? Canvas : nullptr;
+    Arrow.DrawBesideText(ArrowCanvas, TextR, Glyph, MultiLine, Enabled);
     if (Draws && HasGlyph && GlyphCanvas) {
         TXcDrawFlags ImageFlags = 0;
         if (Transparent)
@@ -397,35 +505,10 @@ void DrawGlyphTextLayout(TCanvas* Canvas, const std::string& Text, TXc3DCaption*
         TRect Drawn;
         DrawImageRect(Canvas, Glyph, GlyphCanvas, GlyphRect, ImageFlags, TransparentColor, nullptr, Mask, Drawn);
     }
-    if (Arrow && ArrowAt == apRightGlyph)
-        DrawArrow(Glyph.Right - A, Glyph);
-    else if (Arrow && ArrowAt == apLeftGlyph)
-        DrawArrow(Glyph.Left - ArrowIndent - A, Glyph);
+    Arrow.DrawBesideGlyph(ArrowCanvas, Glyph, Enabled);
 
     Parts = {UnionOf(Glyph, TextR), TextR, Glyph, TRect{}};
-    bool Focused = false;
-    TRect Focus;
-    if (Flags & gtFocusText) {
-        Focus = TextR;
-        InflateRect(Focus, 1, 1);
-        Focused = true;
-    }
-    if ((Flags & gtFocusGlyph) && HasGlyph) {
-        Focus = Glyph;
-        Focused = true;
-    }
-    if (Flags & gtFocusBoth) {
-        Focus = UnionOf(Glyph, TextR);
-        InflateRect(Focus, 1, 1);
-        Focused = true;
-    }
-    if (!Focused) {
-        Focus = Target;
-        InflateRect(Focus, -1, -1);
-    }
-    if (Flags & gtMeasureOnly)
-        InflateRect(Focus, 1, 1);
-    GlyphRect = Focus;
+    GlyphRect = FocusRectOf(Flags, HasGlyph, Glyph, TextR, Target);
 }
 
 void DrawGlyphText(TCanvas* Canvas, const std::string& Text, TXc3DCaption* Caption, const TRect& Target, TBitmap* Glyph,

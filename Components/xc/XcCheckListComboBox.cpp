@@ -34,7 +34,7 @@ void TListBoxHack::Dispatch(TMessage& Message)
     switch (Message.Msg) {
     case WM_MOUSEMOVE:
         TXcCheckListBox::Dispatch(Message);
-        SetItemIndex(ItemAtPos(TPoint{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)}, true));
+        SetItemIndex(ItemAtPos(TWMMouse{Message}.Pos(), true));
         return;
     case WM_RBUTTONDOWN:
         TXcCheckListBox::Dispatch(Message);

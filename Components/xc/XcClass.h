@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "Components/xc/XcEditKeys.h"
 #include "Components/xc/XcPaths.h"
 #include "Components/xc/XcTimerPool.h"
 #include "platform/Colors.h"
@@ -24,12 +25,6 @@ class TXcIniCtrl;
 // Pool identifiers of the application's timers are XcGlobalTimerBase + 1..250.
 constexpr uint16_t XcGlobalTimerBase = 0xFD00;
 constexpr int XcGlobalTimerSlots = 250;
-
-// Bits of the shared edit state.
-constexpr uint8_t esInsert = 0x01;
-constexpr uint8_t esShift = 0x02;
-constexpr uint8_t esCtrl = 0x04;
-constexpr uint8_t esAlt = 0x08;
 
 // Bit of the application's options: leave bitmap palettes unrealised on screens of
 // 8 bits per pixel or fewer.

@@ -523,11 +523,11 @@ void TXcCustomButton::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
     case CN_DRAWITEM:
-        DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(Message.LParam));
+        DrawItem(*TWMDrawItem{Message}.DrawItemStruct());
         Message.Result = 1;
         return;
     case CN_MEASUREITEM: {
-        auto* Measure = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
+        MEASUREITEMSTRUCT* Measure = TWMMeasureItem{Message}.MeasureItemStruct();
         Measure->itemWidth = static_cast<UINT>(Width());
         Measure->itemHeight = static_cast<UINT>(Height());
         Message.Result = 1;

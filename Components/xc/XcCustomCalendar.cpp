@@ -11,6 +11,7 @@
 #include "Components/xc/XcSpeedButton.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/CounterGuard.h"
 #include "platform/DateTime.h"
 #include "platform/Graphics.h"
 #include "platform/HintWindow.h"
@@ -485,8 +486,8 @@ void TXcCustomCalendar::Dispatch(TMessage& Message)
         if (Showing() && !Focused() && CanFocus())
             SetFocus();
         TXcCustomPanelFill::Dispatch(Message);
-        const int X = static_cast<int16_t>(LOWORD(Message.LParam));
-        const int Y = static_cast<int16_t>(HIWORD(Message.LParam));
+        const int X = TWMMouse{Message}.XPos();
+        const int Y = TWMMouse{Message}.YPos();
         SelectAt(X, Y);
         Fire(OnMouseClick, this, mbLeft, TShiftState{}, X, Y);
         return;
@@ -644,11 +645,7 @@ void TXcCustomCalendar::Paint()
 {
     if (!CanDraw() || FPainting || FAligning)
         return;
-    FPainting = true;
-    struct TPaintingGuard {
-        bool& Flag;
-        ~TPaintingGuard() { Flag = false; }
-    } Guard{FPainting};
+    const TFlagGuard Painting(FPainting);
     TXcCustomPanelFill::Paint();
     if (!FHeader->Elements().Empty()) {
         TRect Inner;
@@ -828,11 +825,7 @@ void TXcCustomCalendar::CreateWnd()
 
 void TXcCustomCalendar::AlignControls(TControl*, TRect&)
 {
-    FAligning = true;
-    struct TAligningGuard {
-        bool& Flag;
-        ~TAligningGuard() { Flag = false; }
-    } Guard{FAligning};
+    const TFlagGuard Aligning(FAligning);
     LayoutHeader();
 }
 

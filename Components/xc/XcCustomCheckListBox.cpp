@@ -402,14 +402,14 @@ void TXcCustomCheckListBox::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
     case CN_DRAWITEM: {
-        auto& Item = *reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
+        DRAWITEMSTRUCT& Item = *TWMDrawItem{Message}.DrawItemStruct();
         if (UseRightToLeftReading())
             Item.rcItem.right -= ButtonWidth();
         else
             Item.rcItem.left += ButtonWidth();
         break;
     }
-    case LB_DELETESTRING: FreeItemState(static_cast<int>(Message.WParam)); break;
+    case LB_DELETESTRING: FreeItemState(TLBDeleteString{Message}.Index()); break;
     case LB_RESETCONTENT:
     case WM_DESTROY: FreeAllItemStates(); break;
     default: break;

@@ -9,7 +9,7 @@
 
 #include "Components/xc/XcBaseController.h"
 #include "Components/xc/XcCustomComponent.h"
-#include "Components/xc/XcPaths.h"
+#include "Components/xc/XcPathPrefix.h"
 
 class TStream;
 

@@ -462,8 +462,7 @@ void TXcCustomControl::HitTest(TMessage& Message)
     TCustomControl::Dispatch(Message);
     if (FMoveSizeLocked || HasState(this, csDesigning))
         return;
-    TPoint P = ScreenToClient(
-        TPoint{static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam))});
+    TPoint P = ScreenToClient(TWMNCHitTest{Message}.Pos());
     auto ToTop = [this] {
         if (FTopOnMoveSize && HandleAllocated())
             SetWindowPos(Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -491,7 +490,7 @@ void TXcCustomControl::EraseBackground(TMessage& Message)
 {
     FThemeBackgroundDrawn = false;
     if (FTransparent && UsesThemeParentBackground() && CanUseThemeParentBackground()) {
-        HDC DC = reinterpret_cast<HDC>(Message.WParam);
+        HDC DC = TWMEraseBkgnd{Message}.DC();
         FThemeBackgroundDrawn = HandleAllocated() && ThemeService().DrawThemeParentBackground(Handle(), DC, nullptr);
         Message.Result = 1;
         return;

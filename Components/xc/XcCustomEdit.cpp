@@ -437,7 +437,7 @@ void TXcCustomEdit::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
     case EM_GETPASSWORDCHAR: Message.Result = static_cast<uint8_t>(FPasswordChar); return;
-    case EM_SETPASSWORDCHAR: SetPasswordChar(static_cast<char>(Message.WParam & 0xFF)); return;
+    case EM_SETPASSWORDCHAR: SetPasswordChar(TEMSetPasswordChar{Message}.Ch()); return;
     case CM_FONTCHANGED:
         TXcBaseEdit::Dispatch(Message);
         AdjustSize();

@@ -122,7 +122,7 @@ void TXcCustomFormFill::HookedWindowProc(TMessage& Message)
             NotifyChildren();
             break;
         case WM_ERASEBKGND:
-            if (PaintFormBackground(reinterpret_cast<HDC>(Message.WParam))) {
+            if (PaintFormBackground(TWMEraseBkgnd{Message}.DC())) {
                 Message.Result = 1;
                 return;
             }

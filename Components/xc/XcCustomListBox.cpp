@@ -392,9 +392,9 @@ void TXcCustomListBox::MeasureItem(int Index, int& Height)
         Height = Measured + 1;
 }
 
-void TXcCustomListBox::DrawListItem(TMessage& Message)
+void TXcCustomListBox::DrawListItem(TWMDrawItem Message)
 {
-    const DRAWITEMSTRUCT& Item = *reinterpret_cast<const DRAWITEMSTRUCT*>(Message.LParam);
+    const DRAWITEMSTRUCT& Item = *Message.DrawItemStruct();
     TOwnerDrawState State = OwnerDrawStateOf(Item.itemState);
     TControlCanvas* C = ItemCanvas();
     TCanvasOnDC OnDC(C, Item.hDC);
@@ -443,7 +443,7 @@ void TXcCustomListBox::DrawListItem(TMessage& Message)
             R.Bottom = R.Top + ItemHeight();
         DrawFocus(C, R);
     }
-    Message.Result = 1;
+    Message.SetResult(1);
 }
 
 void TXcCustomListBox::DrawFocus(TCanvas* ACanvas, TRect R)
@@ -715,63 +715,116 @@ void TXcCustomListBox::TrackWidestItem(TMessage& Message)
     SendMessageA(Handle(), LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(FWidestItem), 0);
 }
 
+void TXcCustomListBox::CNCommand(TMessage& Message)
+{
+    TCustomListBox::Dispatch(Message);
+    if (TWMCommand{Message}.NotifyCode() == LBN_SELCHANGE)
+        DoSelect();
+}
+
+void TXcCustomListBox::LBGetTopIndex(TMessage& Message)
+{
+    TCustomListBox::Dispatch(Message);
+    // Remember the index, so that only a real scroll repaints the background.
+    if (static_cast<int>(Message.Result) != FCachedTopIndex) {
+        FCachedTopIndex = static_cast<int>(Message.Result);
+        if (FTransparent)
+            InvalidateRect(Handle(), nullptr, FALSE);
+    }
+}
+
+void TXcCustomListBox::WMPaint(TMessage& Message)
+{
+    if (FTransparent)
+        SendMessageA(Handle(), LB_GETTOPINDEX, 0, 0);
+    TCustomListBox::Dispatch(Message);
+    if (FTransparent && Count() == 0) {
+        HDC DC = GetDC(Handle());
+        TCanvasOnDC OnDC(ItemCanvas(), DC);
+        PaintParentBackground(Canvas(), ClientRect());
+        ReleaseDC(Handle(), DC);
+    }
+    if (FFlat)
+        PaintBorder();
+}
+
+void TXcCustomListBox::WMEraseBkgnd(TWMEraseBkgnd Message)
+{
+    {
+        TCanvasOnDC OnDC(ItemCanvas(), Message.DC());
+        PaintParentBackground(Canvas(), ClientRect());
+    }
+    Message.SetResult(1);
+}
+
+void TXcCustomListBox::WMNCPaint(TMessage& Message)
+{
+    TCustomListBox::Dispatch(Message);
+    if (IsThemed() && Ctl3D() && !FFlat)
+        PaintBorder();
+}
+
+void TXcCustomListBox::WMSize(TMessage& Message)
+{
+    TCustomListBox::Dispatch(Message);
+    EndEdit();
+    if (FTextMode == ltmEndEllipsis || FTextMode == ltmPathEllipsis)
+        Invalidate();
+    RemeasureItems();
+}
+
+void TXcCustomListBox::WMSetFont(TMessage& Message)
+{
+    TCustomListBox::Dispatch(Message);
+    if (FTextMode == ltmHorzScroll)
+        MeasureWidestItem();
+}
+
+void TXcCustomListBox::WMSetCursor(TMessage& Message)
+{
+    if (FTextMode == ltmClipHint && !HasState(this, csDesigning) && !FEditor)
+        HintClippedItem();
+    TCustomListBox::Dispatch(Message);
+}
+
+void TXcCustomListBox::CMMouseEnterOrLeave(TMessage& Message)
+{
+    TCustomListBox::Dispatch(Message);
+    FMouseInside = Message.Msg == CM_MOUSEENTER;
+    BorderOnFocusOrMouse(false);
+}
+
+void TXcCustomListBox::WMFocusChanged(TMessage& Message)
+{
+    TCustomListBox::Dispatch(Message);
+    BorderOnFocusOrMouse(true);
+    if (FHideSelection)
+        Invalidate();
+}
+
+void TXcCustomListBox::CMEnabledChanged(TMessage& Message)
+{
+    TCustomListBox::Dispatch(Message);
+    HideHint();
+    if (FDisabledColor != Color() && !FTransparent)
+        Invalidate();
+}
+
 void TXcCustomListBox::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
-    case CN_DRAWITEM: DrawListItem(Message); return;
-    case CN_COMMAND:
-        TCustomListBox::Dispatch(Message);
-        if (HIWORD(Message.WParam) == LBN_SELCHANGE)
-            DoSelect();
-        return;
-    case LB_GETTOPINDEX:
-        TCustomListBox::Dispatch(Message);
-        // Remember the index, so that only a real scroll repaints the background.
-        if (static_cast<int>(Message.Result) != FCachedTopIndex) {
-            FCachedTopIndex = static_cast<int>(Message.Result);
-            if (FTransparent)
-                InvalidateRect(Handle(), nullptr, FALSE);
-        }
-        return;
-    case WM_PAINT:
-        if (FTransparent)
-            SendMessageA(Handle(), LB_GETTOPINDEX, 0, 0);
-        TCustomListBox::Dispatch(Message);
-        if (FTransparent && Count() == 0) {
-            HDC DC = GetDC(Handle());
-            TCanvasOnDC OnDC(ItemCanvas(), DC);
-            PaintParentBackground(Canvas(), ClientRect());
-            ReleaseDC(Handle(), DC);
-        }
-        if (FFlat)
-            PaintBorder();
-        return;
+    case CN_DRAWITEM: DrawListItem({Message}); return;
+    case CN_COMMAND: CNCommand(Message); return;
+    case LB_GETTOPINDEX: LBGetTopIndex(Message); return;
+    case WM_PAINT: WMPaint(Message); return;
     case WM_ERASEBKGND:
         if (!FTransparent)
             break;
-        {
-            TCanvasOnDC OnDC(ItemCanvas(), reinterpret_cast<HDC>(Message.WParam));
-            PaintParentBackground(Canvas(), ClientRect());
-        }
-        Message.Result = 1;
+        WMEraseBkgnd({Message});
         return;
-    case WM_NCPAINT:
-        TCustomListBox::Dispatch(Message);
-        if (IsThemed() && Ctl3D() && !FFlat)
-            PaintBorder();
-        return;
-    case WM_SIZE:
-        TCustomListBox::Dispatch(Message);
-        EndEdit();
-        if (FTextMode == ltmEndEllipsis || FTextMode == ltmPathEllipsis)
-            Invalidate();
-        RemeasureItems();
-        return;
-    case WM_SETFONT:
-        TCustomListBox::Dispatch(Message);
-        if (FTextMode == ltmHorzScroll)
-            MeasureWidestItem();
-        return;
+    case WM_NCPAINT: WMNCPaint(Message); return;
+    case WM_SIZE: WMSize(Message); return;
+    case WM_SETFONT: WMSetFont(Message); return;
     case LB_ADDSTRING:
     case LB_INSERTSTRING:
     case LB_DELETESTRING:
@@ -780,38 +833,18 @@ void TXcCustomListBox::Dispatch(TMessage& Message)
             break;
         TrackWidestItem(Message);
         return;
-    case WM_SETCURSOR:
-        if (FTextMode == ltmClipHint && !HasState(this, csDesigning) && !FEditor)
-            HintClippedItem();
-        TCustomListBox::Dispatch(Message);
-        return;
+    case WM_SETCURSOR: WMSetCursor(Message); return;
     case CM_MOUSEENTER:
-    case CM_MOUSELEAVE:
-        TCustomListBox::Dispatch(Message);
-        FMouseInside = Message.Msg == CM_MOUSEENTER;
-        BorderOnFocusOrMouse(false);
-        return;
+    case CM_MOUSELEAVE: CMMouseEnterOrLeave(Message); return;
     case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        TCustomListBox::Dispatch(Message);
-        BorderOnFocusOrMouse(true);
-        if (FHideSelection)
-            Invalidate();
-        return;
-    case CM_ENABLEDCHANGED:
-        TCustomListBox::Dispatch(Message);
-        HideHint();
-        if (FDisabledColor != Color() && !FTransparent)
-            Invalidate();
-        return;
+    case WM_KILLFOCUS: WMFocusChanged(Message); return;
+    case CM_ENABLEDCHANGED: CMEnabledChanged(Message); return;
     case CM_XcPARENTSCROLLED:
         if (FTransparent)
             Invalidate();
         return;
     case CM_XcTHEMECHANGED:
-    case WM_THEMECHANGED:
-        ThemeChanged();
-        return;
+    case WM_THEMECHANGED: ThemeChanged(); return;
     default: break;
     }
     TCustomListBox::Dispatch(Message);

@@ -176,7 +176,19 @@ protected:
 
 private:
     void ApplyOwnerDrawStyle();
-    void DrawListItem(TMessage& Message);
+    void DrawListItem(TWMDrawItem Message);
+    void CNCommand(TMessage& Message);
+    void LBGetTopIndex(TMessage& Message);
+    void WMPaint(TMessage& Message);
+    void WMEraseBkgnd(TWMEraseBkgnd Message);
+    void WMNCPaint(TMessage& Message);
+    void WMSize(TMessage& Message);
+    void WMSetFont(TMessage& Message);
+    void WMSetCursor(TMessage& Message);
+    void CMMouseEnterOrLeave(TMessage& Message);
+    // WM_SETFOCUS and WM_KILLFOCUS.
+    void WMFocusChanged(TMessage& Message);
+    void CMEnabledChanged(TMessage& Message);
     void DrawFocus(TCanvas* ACanvas, TRect R);
     void PaintBorder();
     void BorderOnFocusOrMouse(bool ForFocus);

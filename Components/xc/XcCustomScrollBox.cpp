@@ -284,7 +284,7 @@ void TXcCustomScrollBox::ReleaseHiddenHandles()
 void TXcCustomScrollBox::CalcNonClient(TMessage& Message)
 {
     TScrollBox::Dispatch(Message);
-    auto* R = reinterpret_cast<RECT*>(Message.LParam);
+    RECT* R = TWMNCCalcSize{Message}.ClientRect();
     if (IsThemed() && Ctl3D()) {
         InflateRect(R, 1, 1);
         return;
@@ -316,7 +316,7 @@ void TXcCustomScrollBox::Scroll(TMessage& Message)
     const int Before = Bar->Position();
     TScrollBox::Dispatch(Message);
     if (ShowsParentBackground()) {
-        if (!FInstantUpdate && LOWORD(Message.WParam) != SB_ENDSCROLL)
+        if (!FInstantUpdate && TWMScroll{Message}.ScrollCode() != SB_ENDSCROLL)
             return;
         FScrollCounter = 0;
         if (HandleAllocated())
@@ -364,7 +364,7 @@ void TXcCustomScrollBox::Dispatch(TMessage& Message)
         }
         Message.Result = 1;
         if (ControlCount() < 2)
-            PaintWindow(reinterpret_cast<HDC>(Message.WParam));
+            PaintWindow(TWMEraseBkgnd{Message}.DC());
         return;
     case WM_PAINT:
         TScrollBox::Dispatch(Message);

@@ -1,12 +1,9 @@
 #include "Components/xc/XcEditText.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "Components/xc/XcClass.h"
 #include "platform/AnsiText.h"
 
 namespace {
@@ -17,13 +14,6 @@ constexpr char EditLF = '\n';
 void FreeUndoRecord(TObject*, void* Item)
 {
     delete static_cast<TXcUndoRecord*>(Item);
-}
-
-// Through the OEM character set and back, as a DOS program would see the text.
-void RoundTripOem(std::string& S)
-{
-    CharToOemBuffA(S.data(), S.data(), static_cast<DWORD>(S.size()));
-    OemToCharBuffA(S.data(), S.data(), static_cast<DWORD>(S.size()));
 }
 
 }  // namespace
@@ -145,7 +135,7 @@ void TXcEditText::Replace(std::string S, bool MayOverwrite)
     if (!FHost.CanChange(S))
         return;
     if (FOEMConvert && !S.empty())
-        RoundTripOem(S);
+        FHost.ConvertThroughOem(S);
     FHost.BeginChange();
     auto R = std::make_unique<TXcUndoRecord>();
     R->CursorPos = FCursorPos;
@@ -381,96 +371,111 @@ void TXcEditText::HandleEditKey(uint16_t& Key)
     const bool Ctrl = HostFlag(esCtrl);
     const bool Shift = HostFlag(esShift);
     switch (Key) {
-    case VK_BACK:
-        if (!UserMayEdit() || FSelStart < 1 || (FCursorPos == 1 && FSelStart == 1 && FSelLength == 0))
-            break;
-        if (FSelLength == 0 || FHost.IsAutoCompleting()) {
-            FSelStart = FCursorPos - 1;
-            ++FSelLength;
-        }
-        ReplaceSelection("");
-        break;
-    case VK_RETURN:
+    case ekBack: BackspaceKey(); break;
+    case ekReturn:
         if (FTabOnEnter && !Ctrl)
             FHost.FocusNextControl();
         break;
-    case VK_ESCAPE: SetSelLength(0); break;
-    case VK_END: LineEnd(); break;
-    case VK_HOME:
+    case ekEscape: SetSelLength(0); break;
+    case ekEnd: LineEnd(); break;
+    case ekHome:
         if (Ctrl)
             SetCursorPos(1);
         else
             LineStart();
         break;
-    case VK_LEFT:
-        if (FCursorPos > 1) {
-            SetCursorPos(FCursorPos - (At(FCursorPos - 1) == EditLF ? 2 : 1));
-            if (Ctrl)
-                WordLeft();
-        } else if (!Shift) {
-            SetSelLength(0);
-        }
-        break;
-    case VK_RIGHT:
-        if (!FText.empty() && FCursorPos <= Length()) {
-            SetCursorPos(FCursorPos + (Holds(FCursorPos + 1) && At(FCursorPos + 1) == EditLF ? 2 : 1));
-            if (Ctrl)
-                WordRight();
-        } else if (!Shift) {
-            SetSelLength(0);
-        }
-        break;
-    case VK_INSERT:
-        if (Shift) {
-            if (UserMayEdit())
-                PasteFromClipboard();
-        } else if (Ctrl) {
-            CopyToClipboard();
-        } else if (!HostFlag(esAlt)) {
-            FHost.SetEditState(FHost.EditState() ^ esInsert);
-        }
-        break;
-    case VK_DELETE:
-        if (!UserMayEdit())
-            break;
-        if (Shift) {
-            CutToClipboard();
-        } else if (!FText.empty()) {
-            if (FSelLength == 0)
-                FSelLength = 1;
-            ReplaceSelection("");
-        }
-        break;
+    case ekLeft: LeftKey(Ctrl, Shift); break;
+    case ekRight: RightKey(Ctrl, Shift); break;
+    case ekInsert: InsertKey(Ctrl, Shift); break;
+    case ekDelete: DeleteKey(Shift); break;
     case 'A':
-        if (Ctrl) {
-            SelectAll();
-            Key = 0;
-        }
-        break;
     case 'C':
-        if (Ctrl) {
-            CopyToClipboard();
-            Key = 0;
-        }
-        break;
     case 'V':
-        if (Ctrl && FAllowInput) {
-            if (!FReadOnly)
-                PasteFromClipboard();
-            Key = 0;
-        }
-        break;
     case 'X':
-        if (Ctrl && FAllowInput) {
-            if (!FReadOnly)
-                CutToClipboard();
+        if (Ctrl && ControlLetterKey(static_cast<char>(Key)))
             Key = 0;
-        }
         break;
     default: break;
     }
     if (FSelLength != SelLengthBefore)
         FHost.RepaintText(FCursorPos);
+}
+
+void TXcEditText::BackspaceKey()
+{
+    if (!UserMayEdit() || FSelStart < 1 || (FCursorPos == 1 && FSelStart == 1 && FSelLength == 0))
+        return;
+    if (FSelLength == 0 || FHost.IsAutoCompleting()) {
+        FSelStart = FCursorPos - 1;
+        ++FSelLength;
+    }
+    ReplaceSelection("");
+}
+
+void TXcEditText::LeftKey(bool Ctrl, bool Shift)
+{
+    if (FCursorPos > 1) {
+        SetCursorPos(FCursorPos - (At(FCursorPos - 1) == EditLF ? 2 : 1));
+        if (Ctrl)
+            WordLeft();
+    } else if (!Shift) {
+        SetSelLength(0);
+    }
+}
+
+void TXcEditText::RightKey(bool Ctrl, bool Shift)
+{
+    if (!FText.empty() && FCursorPos <= Length()) {
+        SetCursorPos(FCursorPos + (Holds(FCursorPos + 1) && At(FCursorPos + 1) == EditLF ? 2 : 1));
+        if (Ctrl)
+            WordRight();
+    } else if (!Shift) {
+        SetSelLength(0);
+    }
+}
+
+void TXcEditText::InsertKey(bool Ctrl, bool Shift)
+{
+    if (Shift) {
+        if (UserMayEdit())
+            PasteFromClipboard();
+    } else if (Ctrl) {
+        CopyToClipboard();
+    } else if (!HostFlag(esAlt)) {
+        FHost.SetEditState(FHost.EditState() ^ esInsert);
+    }
+}
+
+void TXcEditText::DeleteKey(bool Shift)
+{
+    if (!UserMayEdit())
+        return;
+    if (Shift) {
+        CutToClipboard();
+    } else if (!FText.empty()) {
+        if (FSelLength == 0)
+            FSelLength = 1;
+        ReplaceSelection("");
+    }
+}
+
+bool TXcEditText::ControlLetterKey(char Letter)
+{
+    switch (Letter) {
+    case 'A': SelectAll(); return true;
+    case 'C': CopyToClipboard(); return true;
+    case 'V':
+    case 'X':
+        // Without input the key goes on to the control.
+        if (!FAllowInput)
+            return false;
+        if (!FReadOnly && Letter == 'V')
+            PasteFromClipboard();
+        else if (!FReadOnly)
+            CutToClipboard();
+        return true;
+    default: return false;
+    }
 }
 
 void TXcEditText::MouseSelectTo(int N)

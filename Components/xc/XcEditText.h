@@ -12,7 +12,8 @@
 #include <string>
 
 #include "Components/xc/XcDynLIFOBuffer.h"
-#include "platform/StdCtrls.h"
+#include "Components/xc/XcEditKeys.h"
+#include "platform/UiTypes.h"
 
 // What the model asks of the edit that shows it.
 class IXcEditTextHost {
@@ -43,6 +44,9 @@ public:
     virtual void SetClipboardText(const std::string& Text) = 0;
     // Enter with TabOnEnter.
     virtual void FocusNextControl() = 0;
+    // OEMConvert: S through the OEM character set and back, in place, as the platform
+    // converts it.
+    virtual void ConvertThroughOem(std::string& S) = 0;
     // A drag of selected text starts or ends (the screen cursor shows it).
     virtual void TextDragStarted() = 0;
     virtual void TextDragEnded() = 0;
@@ -178,6 +182,14 @@ public:
     void MouseReleased();
 
 private:
+    // The keys of HandleEditKey that take more than one call.
+    void BackspaceKey();
+    void LeftKey(bool Ctrl, bool Shift);
+    void RightKey(bool Ctrl, bool Shift);
+    void InsertKey(bool Ctrl, bool Shift);
+    void DeleteKey(bool Shift);
+    // Ctrl+A, C, V and X; true when the key was used up.
+    bool ControlLetterKey(char Letter);
     void Replace(std::string S, bool MayOverwrite);
     void WidenRange(bool MayOverwrite);
     void Record(std::unique_ptr<TXcUndoRecord> R);

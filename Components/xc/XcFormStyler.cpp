@@ -171,16 +171,8 @@ void TXcFormStyler::HookedWindowProc(TMessage& Message)
             Message.Result = 0;
             break;
         }
-        // The blank title, cut to the buffer: at most WParam - 1 characters and a zero.
-        if (Message.WParam > 0) {
-            char* Buffer = reinterpret_cast<char*>(Message.LParam);
-            const size_t Copied = std::min<size_t>(Message.WParam - 1, 1);
-            std::memcpy(Buffer, " ", Copied);
-            Buffer[Copied] = '\0';
-            Message.Result = static_cast<LRESULT>(Copied);
-        } else {
-            Message.Result = 0;
-        }
+        // The blank title, cut to the buffer.
+        TWMGetText{Message}.Answer(" ");
         return;
     case WM_GETTEXTLENGTH:
         if (CaptionHidden()) {
@@ -195,7 +187,7 @@ void TXcFormStyler::HookedWindowProc(TMessage& Message)
         Message.Result = 0;
         return;
     case WM_NCACTIVATE:
-        FActive = Message.WParam != 0;
+        FActive = TWMNCActivate{Message}.Active();
         TXcWndProcComponent::HookedWindowProc(Message);
         if (FActive || FOptions.Contains(fsInactiveGradient))
             PaintCaption(false);

@@ -8,7 +8,7 @@ void TXcTabSheet::Dispatch(TMessage& Message)
     switch (Message.Msg) {
     case WM_ERASEBKGND:
         if (xc::LibraryApplication && xc::LibraryApplication->UseThemes()) {
-            ThemeService().DrawThemeParentBackground(Handle(), reinterpret_cast<HDC>(Message.WParam), nullptr);
+            ThemeService().DrawThemeParentBackground(Handle(), TWMEraseBkgnd{Message}.DC(), nullptr);
             Message.Result = 1;
             return;
         }

@@ -1,10 +1,9 @@
 // The directories the library's files lie in: Windows, system and program directories.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
-enum TXcPathPrefix : uint8_t { ppWindows, ppSystem, ppProgram, ppFixed };
+#include "Components/xc/XcPathPrefix.h"
 
 std::string GetWindowsDir();
 std::string GetSystemDir();

@@ -10,6 +10,7 @@
 #include "Components/xc/XcStrUtils.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/CounterGuard.h"
 #include "platform/Exceptions.h"
 #include "platform/Graphics.h"
 #include "platform/StringList.h"
@@ -82,18 +83,6 @@ void SpltApplyFont(const std::string& Text, TFont* Font)
     }
     Font->Assign(&Scratch);
 }
-
-// Resets a flag when the scope ends, also when it ends by an exception.
-class TSpltFlagScope {
-public:
-    explicit TSpltFlagScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
-    ~TSpltFlagScope() { FFlag = false; }
-    TSpltFlagScope(const TSpltFlagScope&) = delete;
-    TSpltFlagScope& operator=(const TSpltFlagScope&) = delete;
-
-private:
-    bool& FFlag;
-};
 
 }  // namespace
 
@@ -379,7 +368,7 @@ TXcSplitterPanel::TXcSplitterPanel(TComponent* AOwner)
         RegisterClassByName(TXcSplitterPane::StaticClass());
         return true;
     }();
-    TSpltFlagScope Constructing(FUpdating);
+    const TFlagGuard Constructing(FUpdating);
     SetCtlXP(false);
     SetControlStyle(TControlStyle{csCaptureMouse, csClickEvents, csOpaque, csDoubleClicks, csReplicatable});
     SetBounds(Left(), Top(), 200, 100);
@@ -404,7 +393,7 @@ void TXcSplitterPanel::Loaded()
     inherited::Loaded();
     FInset = GetFaceBevel()->InsetLeftTop();
     if (!Designing()) {
-        TSpltFlagScope Reading(FUpdating);
+        const TFlagGuard Reading(FUpdating);
         ReadIniData();
     }
     UpdateBarDirections();
@@ -964,8 +953,7 @@ void TXcSplitterPanel::DrawDragLines()
 void TXcSplitterPanel::HitTest(TMessage& Message)
 {
     inherited::Dispatch(Message);
-    FLastPoint = ScreenToClient(
-        TPoint{static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam))});
+    FLastPoint = ScreenToClient(TWMNCHitTest{Message}.Pos());
 }
 
 bool TXcSplitterPanel::SetSplitCursor()
@@ -1006,7 +994,7 @@ void TXcSplitterPanel::Dispatch(TMessage& Message)
     case WM_NCHITTEST: HitTest(Message); return;
     case WM_SETCURSOR: {
         bool Handled = false;
-        if (LOWORD(Message.LParam) == HTCLIENT) {
+        if (TWMSetCursor{Message}.HitTest() == HTCLIENT) {
             Handled = SetSplitCursor();
             if (!Designing())
                 FLastPoint = TPoint{-1, -1};

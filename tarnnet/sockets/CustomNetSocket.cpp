@@ -11,6 +11,21 @@
 
 namespace {
 
+// WM_NETSOCKET_SELECT: the socket, and the network event with its error code.
+struct TWMSocketSelect {
+    TMessage& Message;
+    TSocket Socket() const { return static_cast<TSocket>(Message.WParam); }
+    uint16_t Events() const { return WSAGETSELECTEVENT(Message.LParam); }
+    uint16_t Error() const { return WSAGETSELECTERROR(Message.LParam); }
+};
+
+// WM_NETSOCKET_HOST_BY_NAME and _BY_ADDR: the lookup's task and its error code.
+struct TWMLookupReply {
+    TMessage& Message;
+    HANDLE Task() const { return reinterpret_cast<HANDLE>(Message.WParam); }
+    uint16_t Error() const { return static_cast<uint16_t>(WSAGETASYNCERROR(Message.LParam)); }
+};
+
 const char SocketLibraryName[] = "ws2_32.dll";
 const WORD SocketVersion = MAKEWORD(2, 2);
 // A close the platform keeps refusing with "would block" is given up after this many
@@ -540,12 +555,13 @@ void TCustomNetSocket::HandleEventException(const Exception& E)
     }
 }
 
-void TCustomNetSocket::HandleSelectEvent(const TMessage& Message)
+void TCustomNetSocket::HandleSelectEvent(TMessage& Message)
 {
-    if (static_cast<TSocket>(Message.WParam) != FHSocket || FPaused)
+    const TWMSocketSelect Select{Message};
+    if (Select.Socket() != FHSocket || FPaused)
         return;
-    const uint16_t Events = WSAGETSELECTEVENT(Message.LParam);
-    const uint16_t Error = WSAGETSELECTERROR(Message.LParam);
+    const uint16_t Events = Select.Events();
+    const uint16_t Error = Select.Error();
     if ((Events & FD_CONNECT) && FState != wsConnected) {
         SetState(wsConnected);
         FireSessionConnected(Error);
@@ -1474,13 +1490,14 @@ void TCustomNetSocket::StartLookup(HANDLE Request, const std::string& Text)
     FDnsLookupHandle = Request;
 }
 
-void TCustomNetSocket::HandleLookupReply(const TMessage& Message, bool ByAddress)
+void TCustomNetSocket::HandleLookupReply(TMessage& Message, bool ByAddress)
 {
+    const TWMLookupReply Reply{Message};
     // A reply to a request that was cancelled or replaced is not this lookup's.
-    if (!FDnsLookupHandle || reinterpret_cast<HANDLE>(Message.WParam) != FDnsLookupHandle)
+    if (!FDnsLookupHandle || Reply.Task() != FDnsLookupHandle)
         return;
     FDnsLookupHandle = nullptr;
-    const auto Error = static_cast<uint16_t>(WSAGETASYNCERROR(Message.LParam));
+    const uint16_t Error = Reply.Error();
     if (Error == 0) {
         const auto* Host = reinterpret_cast<const hostent*>(FHostEntry.get());
         if (ByAddress) {

@@ -307,7 +307,7 @@ protected:
     sockaddr_in FSin{};
 
 private:
-    void HandleSelectEvent(const TMessage& Message);
+    void HandleSelectEvent(TMessage& Message);
     void DrainReceived(uint16_t Error, TNetSocketOptions Options);
     bool CloseHandleRetrying();
     // A new handle of the resolved type and protocol; a refusal is reported as
@@ -333,7 +333,7 @@ private:
     bool PrepareDatagramSocket();
     bool PrepareStreamSocket();
     bool SetOption(int Level, int Option, int Value, const char* FunctionName);
-    void HandleLookupReply(const TMessage& Message, bool ByAddress);
+    void HandleLookupReply(TMessage& Message, bool ByAddress);
     // A refused lookup is reported and ends at once with WSAEINVAL.
     void RefuseLookup(const std::string& Msg);
     // Cancels a pending lookup and clears the results of the last one.

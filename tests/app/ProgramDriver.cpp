@@ -84,11 +84,12 @@ void LetTheProgramTakeIt()
     WaitFor([] { return false; }, 150);
 }
 
-void MoveAndPress(HWND Wnd, POINT ClientPoint, DWORD Down, DWORD Up, int Times)
+// The pointer comes to rest at a point of a window's client area, as a hand brings it
+// there.
+void MoveTo(HWND Wnd, POINT ClientPoint)
 {
     POINT Screen = ClientPoint;
     ClientToScreen(Wnd, &Screen);
-    // The pointer comes to rest where the buttons are pressed, as a hand brings it there.
     Send({MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, Screen)});
     WaitFor([&] {
         POINT At{};
@@ -96,6 +97,11 @@ void MoveAndPress(HWND Wnd, POINT ClientPoint, DWORD Down, DWORD Up, int Times)
         return At.x == Screen.x && At.y == Screen.y;
     }, 2000);
     LetTheProgramTakeIt();
+}
+
+void MoveAndPress(HWND Wnd, POINT ClientPoint, DWORD Down, DWORD Up, int Times)
+{
+    MoveTo(Wnd, ClientPoint);
     std::vector<INPUT> Inputs;
     for (int I = 0; I < Times; ++I) {
         Inputs.push_back(MouseInput(Down));
@@ -266,6 +272,20 @@ void DoubleClickAt(HWND Wnd, POINT ClientPoint)
 void RightClickAt(HWND Wnd, POINT ClientPoint)
 {
     MoveAndPress(Wnd, ClientPoint, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 1);
+}
+
+void DragAt(HWND Wnd, POINT From, POINT To, const std::function<void()>& WhileHeld)
+{
+    MoveTo(Wnd, From);
+    Send({MouseInput(MOUSEEVENTF_LEFTDOWN)});
+    LetTheProgramTakeIt();
+    // Steps well beyond the distance at which a drag begins, each taken in turn.
+    constexpr int Steps = 4;
+    for (int I = 1; I <= Steps; ++I)
+        MoveTo(Wnd, {From.x + (To.x - From.x) * I / Steps, From.y + (To.y - From.y) * I / Steps});
+    WhileHeld();
+    Send({MouseInput(MOUSEEVENTF_LEFTUP)});
+    LetTheProgramTakeIt();
 }
 
 void PressKey(WORD Vk, std::initializer_list<WORD> Held)

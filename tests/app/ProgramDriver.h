@@ -60,6 +60,9 @@ bool BringToFront(HWND Wnd);
 void ClickAt(HWND Wnd, POINT ClientPoint);
 void DoubleClickAt(HWND Wnd, POINT ClientPoint);
 void RightClickAt(HWND Wnd, POINT ClientPoint);
+// The left button pressed at From and the mouse moved, in a few steps, to To, where the
+// button is let go after WhileHeld has run.
+void DragAt(HWND Wnd, POINT From, POINT To, const std::function<void()>& WhileHeld);
 // A key pressed and released, with the modifier keys of Held held down around it.
 void PressKey(WORD Vk, std::initializer_list<WORD> Held = {});
 // The keys that type Text on the keyboard's layout.

@@ -90,6 +90,15 @@ std::vector<std::string> OctetTexts(const std::vector<HWND>& Octets)
     return Texts;
 }
 
+// The shape the mouse pointer has on the screen now.
+HCURSOR PointerShape()
+{
+    CURSORINFO Info{};
+    Info.cbSize = sizeof Info;
+    GetCursorInfo(&Info);
+    return Info.hCursor;
+}
+
 // The rows that show Text, each once.
 std::vector<int> RowsShowing(const TScreenImage& List, const std::string& Text)
 {
@@ -288,6 +297,34 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, IdentifyFromTheContextMenuSendsKoIdenti
     EXPECT_EQ(Control.LoggedDestinations("KO_Identify", Since), (std::vector<std::string>{"237.1.1.1:37895"}));
 }
 
+TEST_F(TarnBrowserBesideTheBoxSimulator, ABoxsRowDraggedOntoAnotherIsTakenByNeitherAndChangesNothing)
+{
+    ASSERT_TRUE(Control.AddBox(MacOf(0x10, 0x31), "kel2-10,name=Stage Left"));
+    ASSERT_TRUE(Control.AddBox(MacOf(0x80, 0x32), "kel8,name=Dimmer Rack"));
+    ASSERT_TRUE(Program.Start());
+    ASSERT_TRUE(ListShows({"Stage Left", "Dimmer Rack"}));
+    const int Since = Control.NextLogIndex();
+    POINT From, To;
+    ASSERT_TRUE(PlaceInList("Stage Left", From));
+    ASSERT_TRUE(PlaceInList("Dimmer Rack", To));
+    ASSERT_TRUE(BringToFront(Program.MainWindow()));
+
+    // While the button is held the pointer shows that a row is being dragged.
+    const HCURSOR Resting = PointerShape();
+    HCURSOR Dragging = Resting;
+    DragAt(Program.Tree(), {From.x + 4, From.y + 4}, {To.x + 4, To.y + 4}, [&] { Dragging = PointerShape(); });
+    EXPECT_NE(Dragging, Resting);
+    // A box takes no drop, nor does the list's root: no drop menu opens and the list
+    // keeps its two boxes, with no copy.
+    EXPECT_FALSE(WaitFor([&] { return Program.OpenPopupMenu() != nullptr; }, 1500));
+    EXPECT_TRUE(ListShows({"Stage Left", "Dimmer Rack"}));
+    EXPECT_EQ(ShownRows(List()), 2);
+    EXPECT_TRUE(List().Find("Copy of Stage Left", RowFont()).empty());
+    for (const char* Command : {"KO_SetName", "KO_SetPorts", "KO_SetIp", "KO_Identify"})
+        EXPECT_TRUE(Control.LoggedDestinations(Command, Since).empty()) << Command;
+    EXPECT_TRUE(Program.Running());
+}
+
 TEST_F(TarnBrowserBesideTheBoxSimulator, NameTypedIntoItsCellReachesTheBoxAsKoSetName)
 {
     const std::string Mac = MacOf(0x10, 0x21);
@@ -345,6 +382,17 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, PortModeChosenInItsCellReachesTheBoxAsK
     const int ItemHeight = static_cast<int>(SendMessageA(Choices, LB_GETITEMHEIGHT, 0, 0));
     EXPECT_GE(Dropped.bottom, 4 * ItemHeight - 2);
     EXPECT_LT(Dropped.bottom, 5 * ItemHeight);
+    // It opens right under the cell, whose editor is no more than 2 pixels taller than
+    // the row (the height of its font's line), and shows every mode in full.
+    RECT Opened{};
+    GetWindowRect(Choices, &Opened);
+    POINT RowBottom{Mode.x, (Mode.y / RowHeight + 1) * RowHeight};
+    ClientToScreen(Program.Tree(), &RowBottom);
+    EXPECT_GE(Opened.top, RowBottom.y);
+    EXPECT_LE(Opened.top, RowBottom.y + 2);
+    const TScreenImage Modes = TScreenImage::OfClient(Choices);
+    for (const char* Shown : {"Disabled", "DMX Out", "DMX In", "Pipe other port"})
+        EXPECT_EQ(Modes.Find(Shown, RowFont()).size(), 1u) << Shown;
     ClickAt(Choices, {DmxIn[0].x + 4, DmxIn[0].y + 4});
 
     // Opcode 2, the MAC, four zero bytes, then both ports' records as the box reported
@@ -437,6 +485,25 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, InvalidSetIpEntryKeepsTheDialogOpenAndS
         Expected[Entry.Octet] = Entry.Typed == " " ? "" : Entry.Typed;
         EXPECT_EQ(OctetTexts(Octets), Expected) << Entry.Typed;
         TypeInto(Octets[Entry.Octet], Before[Entry.Octet]);
+    }
+
+    // Addresses the box could not be reached at: its network's own address and its
+    // broadcast address, and netmasks that leave no address for it (none, /31, /32).
+    const std::vector<std::string> Unusable[] = {
+        {"127", "0", "0", "0", "255", "255", "255", "0"},
+        {"127", "0", "0", "255", "255", "255", "255", "0"},
+        {"127", "0", "0", "61", "0", "0", "0", "0"},
+        {"127", "0", "0", "61", "255", "255", "255", "254"},
+        {"127", "0", "0", "61", "255", "255", "255", "255"},
+    };
+    for (const std::vector<std::string>& Entry : Unusable) {
+        const std::vector<std::string> Before = OctetTexts(Octets);
+        for (size_t I = 0; I < Octets.size(); ++I)
+            if (Before[I] != Entry[I])
+                TypeInto(Octets[I], Entry[I]);
+        ClickAt(Ok, ClientCentre(Ok));
+        EXPECT_FALSE(WaitFor([&] { return !IsWindowVisible(SetIp); }, 1000)) << Entry[3] << "/" << Entry[7];
+        EXPECT_EQ(OctetTexts(Octets), Entry);
     }
 
     // Leaving the dialog through its close box (Alt+F4) sends nothing either.

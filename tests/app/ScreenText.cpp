@@ -130,6 +130,11 @@ TScreenFont RowFont()
 
 TScreenFont HeaderFont()
 {
+    return FormFont();
+}
+
+TScreenFont FormFont()
+{
     return {"MS Sans Serif", PointsToPixels(8)};
 }
 

@@ -19,6 +19,8 @@ struct TScreenFont {
 TScreenFont RowFont();
 // The font of the browser's header, MS Sans Serif 8 pt.
 TScreenFont HeaderFont();
+// The font forms and their controls draw in unless they name another, MS Sans Serif 8 pt.
+TScreenFont FormFont();
 // The system's menu font, which the program's owner-drawn menus use.
 TScreenFont MenuFont();
 

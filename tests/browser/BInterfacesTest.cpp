@@ -16,6 +16,7 @@
 #include "platform/DateTime.h"
 #include "platform/Dialogs.h"
 #include "tarnobject/Dirty.h"
+#include "tests/app/ScreenText.h"
 #include "tests/browser/BoxBrowserFixture.h"
 #include "tests/browser/BrowserFixture.h"
 #include "tests/browser/BrowserTestAccess.h"
@@ -1171,6 +1172,42 @@ TEST_F(BInterfacesBoxTest, APortsModeListDropsDownAsTallAsItsFourModes)
     // Four rows and the list's border, not the sixteen rows of a combo's default.
     EXPECT_GE(List.bottom - List.top, 4 * Combo->ItemHeight());
     EXPECT_LT(List.bottom - List.top, 5 * Combo->ItemHeight());
+    SendKey(Combo, VK_ESCAPE);
+}
+
+TEST_F(BInterfacesBoxTest, APortsModeEditorCoversItsCellAndShowsEveryModeRightUnderIt)
+{
+    Focus(Box);
+    Tree->SetFocusedColumn(5);
+    Browser->ApplyColumnSetToHeader(Tree->FocusedNode(), Box);
+    Browser->EditCell(0, {});
+    auto* Combo = dynamic_cast<TBCombo*>(LastLink->Edit());
+    ASSERT_NE(Combo, nullptr);
+    ASSERT_TRUE(Combo->DroppedDown());
+    Pump();
+    const TRect Cell = Tree->GetDisplayRect(Tree->FocusedNode(), 5, false);
+    const TPoint CellTop = Tree->ClientToScreen({Cell.Left, Cell.Top});
+    RECT Closed{}, List{}, ListClient{};
+    GetWindowRect(Combo->Handle(), &Closed);
+    GetWindowRect(Combo->ListHandle(), &List);
+    GetClientRect(Combo->ListHandle(), &ListClient);
+
+    // The closed box lies on the cell: as high as the cell, or as its font's line needs
+    // with its frame (20 pixels for Arial 10 pt, 2 more than the row). The list opens
+    // right under it.
+    EXPECT_EQ(Closed.top, CellTop.Y);
+    EXPECT_LE(Closed.bottom, CellTop.Y + Cell.Height() + 2);
+    EXPECT_EQ(List.top, Closed.bottom);
+    EXPECT_EQ(List.left, Closed.left);
+    // Four rows in full, with no scroll bar beside them.
+    EXPECT_EQ(ListClient.bottom, 4 * Combo->ItemHeight());
+    SCROLLBARINFO Bar{};
+    Bar.cbSize = sizeof Bar;
+    ASSERT_TRUE(GetScrollBarInfo(Combo->ListHandle(), OBJID_VSCROLL, &Bar));
+    EXPECT_NE(Bar.rgstate[0] & STATE_SYSTEM_INVISIBLE, 0u);
+    const TScreenImage Shown = TScreenImage::OfClient(Combo->ListHandle());
+    for (const char* Mode : {"Disabled", "DMX Out", "DMX In", "Pipe other port"})
+        EXPECT_EQ(Shown.Find(Mode, RowFont()).size(), 1u) << Mode;
     SendKey(Combo, VK_ESCAPE);
 }
 

@@ -1141,4 +1141,32 @@ TEST_F(BrowserCommandsBoxTest, BoxesCannotBeDeletedFromTheirRoot)
     EXPECT_EQ(BoxRoot->GetSubCount(), 5);
 }
 
+TEST_F(BrowserCommandsBoxTest, NoRowTakesABoxOrBoxesDraggedOntoIt)
+{
+    keltest::TReplyFields F = keltest::SampleReplyFields(8);
+    F.Mac[5] = 3;
+    BoxRoot->HandleReply(keltest::StatusReply(KO_Status8, F), IpOfOctets(127, 0, 0, 3));
+    ASSERT_EQ(BoxRoot->GetSubCount(), 2);
+    TTarnObject* Other = BoxRoot->GetSubObject(1);
+    // The drag of the focused box, then of both boxes selected: neither box nor the root
+    // above them takes it, above, on or below a row, so the tree never drops it.
+    for (bool Both : {false, true}) {
+        Focus(Box);
+        if (Both)
+            Tree->SetSelected(Browser->FindNode(Other), true);
+        TDragObject* Started = nullptr;
+        TBrowserTestAccess::STreeView1StartDrag(Browser, Tree, Started);
+        auto* Drag = dynamic_cast<TSDrag*>(Started);
+        ASSERT_NE(Drag, nullptr);
+        for (TTarnObject* On : {static_cast<TTarnObject*>(Box), Other})
+            for (TDropMode Mode : {dmAbove, dmOnNode, dmBelow}) {
+                SCOPED_TRACE(Drag->Payload()->GetDisplayName() + " onto " + On->GetDisplayName());
+                EXPECT_FALSE(TBrowserTestAccess::CanDropOnRow(Browser, Drag, Browser->FindNode(On), {}, Mode));
+            }
+        Drag->Finished(Tree, 0, 0, false);
+    }
+    EXPECT_EQ(BoxRoot->GetSubCount(), 2);
+    EXPECT_TRUE(Socket->Sent.empty());
+}
+
 }  // namespace

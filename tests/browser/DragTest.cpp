@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Exceptions.h"
+#include "platform/ImageList.h"
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/TarnImages.h"
 #include "tarnobject/TarnObject.h"

@@ -13,6 +13,7 @@
 #include "tarnobject/Dirty.h"
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/SConstants.h"
+#include "tarnobject/StatusThread.h"
 #include "tarnobject/TarnImages.h"
 #include "tests/support/MessagePump.h"
 

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/StdCtrls.h"
 #include "platform/Timer.h"
+#include "tarnnet/sockets/NetSocket.h"
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/SConstants.h"
 #include "tarnobject/TarnImages.h"

@@ -11,6 +11,7 @@
 #include "platform/Application.h"
 #include "platform/SysUtils.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/app/ScreenText.h"
 #include "tests/kelbox/KelBoxesFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -58,6 +59,17 @@ int Beeps()
             ++N;
         }
     return N;
+}
+
+std::vector<std::string> DottedOctets(const std::string& Dotted)
+{
+    std::vector<std::string> Octets{""};
+    for (char C : Dotted)
+        if (C == '.')
+            Octets.emplace_back();
+        else
+            Octets.back() += C;
+    return Octets;
 }
 
 const std::vector<std::string> DhcpTimeoutTexts{
@@ -219,6 +231,48 @@ TEST(SetIpCheck, OkClosesOnlyOnAValidAddressAndNetmask)
     }
 }
 
+TEST(SetIpCheck, EveryOctetShowsAllItsDigits)
+{
+    TDialogPtr Dialog = NewDialog();
+    Dialog->SetIpText("127.100.208.1");
+    Dialog->SetMaskText("255.255.255.0");
+    Dialog->Show();
+    Dialog->Button1->SetFocus();
+    struct Case {
+        TkMaskEdit* Octet;
+        const char* Shown;
+        bool Typing = false;
+    };
+    const Case Cases[] = {
+        {Dialog->MaskEdit1, "127"},
+        {Dialog->MaskEdit2, "100"},
+        {Dialog->MaskEdit3, "208"},
+        {Dialog->MaskEdit4, "1"},
+        {Dialog->MaskEdit5, "255"},
+        {Dialog->MaskEdit6, "255"},
+        {Dialog->MaskEdit7, "255"},
+        {Dialog->MaskEdit8, "0"},
+        // The narrowest octet, 24 pixels wide, with the caret after its third digit, as
+        // when the user has just typed it.
+        {Dialog->MaskEdit5, "255", true},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Octet->Name() + (C.Typing ? " while typing" : ""));
+        if (C.Typing) {
+            C.Octet->SetFocus();
+            C.Octet->SetSelStart(3);
+        }
+        Dialog->Repaint();
+        Pump();
+        if (C.Typing)
+            // The caret stands in the column right after the last digit, where the text
+            // on the screen is looked for with a blank column.
+            HideCaret(C.Octet->Handle());
+        Pump();
+        EXPECT_TRUE(TScreenImage::OfClient(C.Octet->Handle()).Shows(C.Shown, FormFont()));
+    }
+}
+
 TEST(SetIpCheck, UseDhcpAndTheTimeoutListAgree)
 {
     TDialogPtr Dialog = NewDialog();
@@ -300,6 +354,65 @@ TEST_F(SetIpFromTheBox, TheEnteredAddressNetmaskAndTimeoutAreSentToTheBox)
     EXPECT_EQ(TimeoutShown, 4);
     EXPECT_EQ(LastSentHex(), "0600024b45100001" "0a000008" "0000ffff" "05");
     EXPECT_EQ(OpenDialogs(), 0);
+}
+
+TEST_F(SetIpFromTheBox, OnlyAnAddressTheBoxCanBeReachedAtIsSent)
+{
+    struct Case {
+        const char* Ip;
+        const char* Mask;
+        bool Sent;
+    };
+    const Case Cases[] = {
+        {"192.168.1.10", "255.255.255.0", true},
+        {"192.168.1.0", "255.255.255.0", false},      // the network itself
+        {"192.168.1.255", "255.255.255.0", false},    // its broadcast address
+        {"10.0.255.255", "255.0.0.0", true},
+        {"10.0.0.0", "255.0.0.0", false},
+        {"10.255.255.255", "255.0.0.0", false},
+        {"172.16.0.255", "255.255.254.0", true},
+        {"192.168.1.10", "0.0.0.0", false},           // no network at all
+        {"192.168.1.1", "255.255.255.252", true},     // /30: two hosts
+        {"192.168.1.2", "255.255.255.252", true},
+        {"192.168.1.3", "255.255.255.252", false},
+        {"192.168.1.0", "255.255.255.254", false},    // /31: no host address
+        {"192.168.1.1", "255.255.255.254", false},
+        {"192.168.1.1", "255.255.255.255", false},    // /32
+    };
+    TKelBox* Box = HearTwoPortBox();
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::string(C.Ip) + " / " + C.Mask);
+        Sent().clear();
+        ScriptedDialogs().Reset();
+        bool StillOpen = false;
+        ScriptedDialogs().AnswerShowModal([&](TObject* Form) {
+            auto* D = dynamic_cast<TSetIpCheck*>(Form);
+            if (!D)
+                return mrNone;
+            D->SetIpText(C.Ip);
+            D->SetMaskText(C.Mask);
+            return PressOk(D);
+        });
+        if (!C.Sent)
+            ScriptedDialogs().AnswerShowModal([&](TObject* Form) {
+                auto* D = dynamic_cast<TSetIpCheck*>(Form);
+                StillOpen = D && D->Visible() && OctetTexts(D->IpOctets()) == DottedOctets(C.Ip) &&
+                            OctetTexts(D->MaskOctets()) == DottedOctets(C.Mask);
+                return mrCancel;
+            });
+        Box->ShowSetIpDialog();
+        EXPECT_EQ(Beeps(), C.Sent ? 0 : 1);
+        EXPECT_EQ(StillOpen, !C.Sent);
+        ASSERT_EQ(Sent().size(), C.Sent ? 1u : 0u);
+        if (C.Sent) {
+            // Opcode and MAC, then the address as entered.
+            std::vector<uint8_t> Address;
+            for (const std::string& Octet : DottedOctets(C.Ip))
+                Address.push_back(static_cast<uint8_t>(StrToInt(Octet)));
+            EXPECT_EQ(LastSentHex().substr(16, 8), keltest::HexText(Address));
+        }
+        EXPECT_EQ(OpenDialogs(), 0);
+    }
 }
 
 TEST_F(SetIpFromTheBox, TheCloseBoxSendsNothing)

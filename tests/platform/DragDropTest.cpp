@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Forms.h"
+#include "platform/ImageList.h"
 #include "tests/platform/ControlsFixture.h"
 
 namespace {

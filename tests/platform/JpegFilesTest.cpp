@@ -1,6 +1,7 @@
 #include "platform/JpegFiles.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/TestJpegFiles.h"
+#include "tests/support/PeakHeap.h"
 
 namespace {
 // B, G, R of pixel (X, Y) of a 24-bit DIB (rows bottom-up).
@@ -74,4 +76,30 @@ TEST(JpegFiles, CorruptTruncatedAndOversizedFilesRaiseTheGraphicError)
         }
     }
     EXPECT_EQ(jpegfile::Decode(Good, 256).Width, 16);
+}
+
+TEST(JpegFiles, AFileTooShortForTheImageItDeclaresEndsBeforeItsPixelsAreMade)
+{
+    for (bool Progressive : {false, true}) {
+        SCOPED_TRACE(Progressive ? "progressive" : "baseline");
+        // The coded data of 16 x 16 pixels under a header of 16384 x 16384.
+        const std::vector<uint8_t> File =
+            testjpeg::Declaring(testjpeg::Encode(testjpeg::FourBlocks(), false, Progressive), 16384, 16384);
+        const TPeakHeap Peak;
+        try {
+            jpegfile::Decode(File);
+            ADD_FAILURE() << "no exception";
+        } catch (const EInvalidGraphic& E) {
+            EXPECT_EQ(E.Message(), "JPEG error: Corrupt JPEG data: premature end of data segment");
+        }
+        if (Peak.Counts()) {
+            EXPECT_LT(Peak.Bytes(), size_t(64) << 20);
+            std::printf("16384 x 16384 JPEG, %zu bytes: peak heap %zu bytes\n", File.size(), Peak.Bytes());
+        }
+    }
+    // One colour codes its blocks in a few bits each, within what the bytes can hold.
+    const testjpeg::TBlocks Flat{128, 128, std::vector<uint8_t>(size_t(128) * 128 * 3, 90)};
+    const std::vector<uint8_t> File = testjpeg::Encode(Flat);
+    ASSERT_LT(File.size() * 50, size_t(1024) * 1024);
+    EXPECT_EQ(jpegfile::Decode(File).Height, 1024);
 }

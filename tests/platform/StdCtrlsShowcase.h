@@ -11,6 +11,7 @@
 #include "platform/ExtCtrls.h"
 #include "platform/FilePaths.h"
 #include "platform/Grids.h"
+#include "platform/ImageList.h"
 #include "platform/Mask.h"
 #include "platform/Menus.h"
 #include "platform/StdCtrls.h"

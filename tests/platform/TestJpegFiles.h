@@ -58,6 +58,23 @@ inline std::vector<uint8_t> Encode(const TBlocks& Blocks, bool Gray = false, boo
     return File;
 }
 
+// The file with the size its frame header declares replaced; the coded data stays.
+inline std::vector<uint8_t> Declaring(std::vector<uint8_t> File, uint16_t Width, uint16_t Height)
+{
+    for (size_t At = 2; At + 9 < File.size();) {
+        const uint8_t Marker = File[At + 1];
+        if (Marker >= 0xC0 && Marker <= 0xC2) {
+            File[At + 5] = uint8_t(Height >> 8);
+            File[At + 6] = uint8_t(Height);
+            File[At + 7] = uint8_t(Width >> 8);
+            File[At + 8] = uint8_t(Width);
+            break;
+        }
+        At += 2 + (size_t(File[At + 2]) << 8 | File[At + 3]);
+    }
+    return File;
+}
+
 // Red, green / blue, white.
 inline TBlocks FourBlocks()
 {

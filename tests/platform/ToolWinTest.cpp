@@ -4,6 +4,7 @@
 
 #include "platform/Application.h"
 #include "platform/Forms.h"
+#include "platform/ImageList.h"
 #include "platform/Menus.h"
 #include "tests/platform/ControlsFixture.h"
 

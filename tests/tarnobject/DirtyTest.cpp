@@ -5,6 +5,7 @@
 #include "platform/Streams.h"
 #include "platform/SyncObjects.h"
 #include "platform/Thread.h"
+#include "tarnobject/StatusThread.h"
 #include "tests/tarnobject/NotifyTestSupport.h"
 
 namespace {

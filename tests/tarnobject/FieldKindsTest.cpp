@@ -235,4 +235,30 @@ TEST(FieldKindsTest, Parameters)
     EXPECT_EQ(Ref.Spare, 0);
 }
 
+// The property row's edit takes the plain kinds; the browser's cell edit takes the scaled
+// ones as well. Every other kind has an editor of its own or none.
+TEST(FieldKindsTest, EditKinds)
+{
+    struct TCase {
+        TSFieldKind Kind;
+        bool Plain;
+        bool Scaled;
+    };
+    const TCase Cases[] = {
+        {FK_Text, true, false},         {FK_Byte, true, false},      {FK_Word, true, false},
+        {FK_SmallInt, true, false},     {FK_Integer, true, false},   {FK_LongWord, true, false},
+        {FK_TimeDate, true, false},     {FK_Single, true, false},    {FK_ShortInt, true, false},
+        {FK_Pros1000, false, true},     {FK_ProsWord, false, true},  {FK_CalibrateValue, false, true},
+        {FK_Bool, false, false},        {FK_WordKind, false, false}, {FK_ByteKind, false, false},
+        {FK_IntegerKind, false, false}, {Fk_LongBits, false, false}, {FK_Date, false, false},
+        {FK_Special, false, false},     {FK_Guid, false, false},     {FK_PackedPalettes, false, false},
+        {FK_Undefined, false, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(C.Kind));
+        EXPECT_EQ(IsPlainEditKind(C.Kind), C.Plain);
+        EXPECT_EQ(IsScaledEditKind(C.Kind), C.Scaled);
+    }
+}
+
 } // namespace

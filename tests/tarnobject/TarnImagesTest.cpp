@@ -1,5 +1,6 @@
 #include "tarnobject/TarnImages.h"
 
+#include "platform/ImageList.h"
 #include "tarnobject/TarnObject.h"
 
 #include <gtest/gtest.h>

@@ -94,17 +94,14 @@ TEST_F(HeaderPaintTest, LayoutPlacesCaptionGlyphAndSortGlyphByAlignment)
     for (const auto& Case : Cases) {
         Name->SetAlignment(Case.Alignment);
         Name->SetBiDiMode(Case.BiDi);
-        TPoint Glyph;
-        TPoint Sort;
-        TRect Text;
-        Name->ComputeHeaderLayout(DC, TRect{2, 2, 98, 15}, Case.Glyph, Case.Sort, Glyph, Sort, Text);
-        EXPECT_EQ(Text.Left, Case.TextLeft) << Case.What;
-        EXPECT_EQ(Text.Width(), W) << Case.What;
+        const TDTHeaderLayout Layout = Name->ComputeHeaderLayout(DC, TRect{2, 2, 98, 15}, Case.Glyph, Case.Sort);
+        EXPECT_EQ(Layout.TextBounds.Left, Case.TextLeft) << Case.What;
+        EXPECT_EQ(Layout.TextBounds.Width(), W) << Case.What;
         if (Case.Glyph) {
-            EXPECT_EQ(Glyph, (TPoint{Case.GlyphLeft, 2 + (13 - 16) / 2})) << Case.What;
+            EXPECT_EQ(Layout.GlyphPos, (TPoint{Case.GlyphLeft, 2 + (13 - 16) / 2})) << Case.What;
         }
         if (Case.Sort) {
-            EXPECT_EQ(Sort, (TPoint{Case.SortLeft, 2 + (13 - 16) / 2})) << Case.What;
+            EXPECT_EQ(Layout.SortGlyphPos, (TPoint{Case.SortLeft, 2 + (13 - 16) / 2})) << Case.What;
         }
     }
 }
@@ -114,18 +111,15 @@ TEST_F(HeaderPaintTest, LayoutKeepsANarrowButtonsSortGlyphAndCutsTheCaption)
     Name->SetText(L"Name and more");
     HDC DC = Tree->Canvas()->Handle();
     SelectObject(DC, Header->Font()->Handle());
-    TPoint Glyph;
-    TPoint Sort;
-    TRect Text;
     // A 40-pixel button: 36 pixels inside, the sort glyph pushed back to 36 - 4 - 16.
-    Name->ComputeHeaderLayout(DC, TRect{2, 2, 38, 15}, false, true, Glyph, Sort, Text);
-    EXPECT_EQ(Sort.X, 2 + 16);
-    EXPECT_EQ(Text.Left, 6);
-    EXPECT_EQ(Text.Right, 2 + 12);
+    const TDTHeaderLayout Narrow = Name->ComputeHeaderLayout(DC, TRect{2, 2, 38, 15}, false, true);
+    EXPECT_EQ(Narrow.SortGlyphPos.X, 2 + 16);
+    EXPECT_EQ(Narrow.TextBounds.Left, 6);
+    EXPECT_EQ(Narrow.TextBounds.Right, 2 + 12);
     // Only a sort glyph: centred.
     Name->SetText(std::wstring());
-    Name->ComputeHeaderLayout(DC, TRect{2, 2, 98, 15}, false, true, Glyph, Sort, Text);
-    EXPECT_EQ(Sort.X, 2 + 40);
+    const TDTHeaderLayout SortOnly = Name->ComputeHeaderLayout(DC, TRect{2, 2, 98, 15}, false, true);
+    EXPECT_EQ(SortOnly.SortGlyphPos.X, 2 + 40);
 }
 
 TEST_F(HeaderPaintTest, CaptionsStandAfterTheMarginAndMoveWhenPressed)

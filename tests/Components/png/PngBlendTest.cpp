@@ -55,6 +55,21 @@ TEST(PngBlend, BlendPngScalesAlphaToTheLevelForEveryColourType)
         {"grey alpha at 127", OneRow(2, 8, 4, {9, 255, 10, 3}), 127, {128, 2}},
         {"RGB gets alpha", OneRow(2, 8, 2, {1, 2, 3, 4, 5, 6}), 127, {128, 128}},
         {"RGB key clears", OneRow(2, 8, 2, {1, 2, 3, 4, 5, 6}, {{"tRNS", {0, 4, 0, 5, 0, 6}}}), 127, {128, 0}},
+        // The key is told from the raw samples, not from what gamma or the high byte makes
+        // of them: 254 and 255 both become 255 through this gamma.
+        {"RGB key through gamma",
+         OneRow(2, 8, 2, {254, 254, 254, 255, 255, 255}, {{"gAMA", Gamma100000}, {"tRNS", {0, 255, 0, 255, 0, 255}}}),
+         127,
+         {128, 0}},
+        {"RGB key of 16 bits",
+         OneRow(2, 16, 2, {9, 0, 9, 0, 9, 0, 9, 1, 9, 1, 9, 1}, {{"tRNS", {9, 1, 9, 1, 9, 1}}}),
+         127,
+         {128, 0}},
+        {"grey key through gamma",
+         OneRow(2, 8, 0, {254, 255}, {{"gAMA", Gamma100000}, {"tRNS", {0, 255}}}),
+         127,
+         {127, 0}},
+        {"grey key of 16 bits", OneRow(2, 16, 0, {0xFF, 0, 0xFF, 0xFF}, {{"tRNS", {0xFF, 0xFF}}}), 127, {127, 0}},
         {"grey at the level", OneRow(2, 8, 0, {7, 200}), 127, {127, 127}},
         {"grey key clears", OneRow(2, 8, 0, {7, 200}, {{"tRNS", {0, 200}}}), 127, {127, 0}},
         {"packed grey", OneRow(3, 1, 0, {0b10100000}), 60, {60, 60, 60}},
@@ -75,8 +90,11 @@ TEST(PngBlend, BlendPngScalesAlphaToTheLevelForEveryColourType)
         Load(Image, C.File);
         const std::vector<TColor> Colours = RowColours(Image);
         BlendPng(Image, C.Level);
-        EXPECT_EQ(Image.HeaderChunk()->ColorType(), C.File[8 + 8 + 9] == 4 ? 4 : 6);
-        EXPECT_EQ(Image.HeaderChunk()->BitDepth(), 8);
+        // Grey and palette images are rebuilt at 8 bits; the others keep their depth.
+        const uint8_t Depth = C.File[8 + 8 + 8];
+        const uint8_t Type = C.File[8 + 8 + 9];
+        EXPECT_EQ(Image.HeaderChunk()->ColorType(), Type == 4 ? 4 : 6);
+        EXPECT_EQ(Image.HeaderChunk()->BitDepth(), Type == 0 || Type == 3 ? 8 : Depth);
         EXPECT_EQ(RowColours(Image), Colours);
         EXPECT_EQ(RowAlpha(Image), C.Alpha);
         EXPECT_EQ(Image.TransparencyMode(), ptPartial);

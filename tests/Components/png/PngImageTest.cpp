@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "Components/png/PngImageData.h"
 #include "platform/Streams.h"
 #include "tests/Components/png/PngTestFiles.h"
+#include "tests/support/PeakHeap.h"
 
 namespace {
 using namespace pngtest;
@@ -429,19 +431,6 @@ TEST(PngImage, BrokenFilesRaiseTheirException)
         "Could not decompress the image because it contains invalid compressed data.\r\n Description: data error (-3)");
 }
 
-TEST(PngImage, FailedReadKeepsTheChunksUpToTheFailure)
-{
-    TPngImage NotFirst;
-    TBytes File = {137, 80, 78, 71, 13, 10, 26, 10};
-    AddChunk(File, "gAMA", {0, 0, 0, 1});
-    EXPECT_THROW(Load(NotFirst, File), EPNGIHDRNotFirst);
-    EXPECT_TRUE(NotFirst.Empty());
-    TPngImage Critical;
-    EXPECT_THROW(Load(Critical, PngFile(Ihdr(1, 1, 8, 0), {{"XYZW", {1}}})), EPNGUnknownCriticalChunk);
-    ASSERT_EQ(Critical.Chunks().size(), 2u);
-    EXPECT_EQ(Critical.Chunks()[1]->TypeCode(), "XYZW");
-}
-
 namespace {
 // Unfiltered image data of the given PNG rows.
 TBytes Rows(const std::vector<TBytes>& Rows)
@@ -462,8 +451,6 @@ TBytes OneRowFile(uint32_t Width, uint8_t Depth, uint8_t Type, const TBytes& Row
     return PngFile(Ihdr(Width, 1, Depth, Type), Before);
 }
 
-const TBytes Gamma100000 = {0, 1, 0x86, 0xA0};
-
 std::vector<TColor> AllPixels(const TPngImage& Image)
 {
     std::vector<TColor> Colors;
@@ -473,6 +460,99 @@ std::vector<TColor> AllPixels(const TPngImage& Image)
     return Colors;
 }
 }  // namespace
+
+TEST(PngImage, AFailedReadLeavesTheImageAsItWas)
+{
+    TBytes NotFirst = {137, 80, 78, 71, 13, 10, 26, 10};
+    AddChunk(NotFirst, "gAMA", {0, 0, 0, 1});
+    const TBytes Data = Deflate({0, 1, 2, 0, 3, 4});
+    // The header of the first is read whole before its compression method fails it.
+    const struct {
+        const char* Name;
+        TBytes File;
+    } Cases[] = {
+        {"compression method 1", PngFile(Ihdr(2, 2, 8, 0, 0, 1), {{"IDAT", Data}})},
+        {"unknown critical chunk after a gamma",
+         PngFile(Ihdr(2, 2, 8, 0), {{"gAMA", {0, 0, 0x3A, 0x98}}, {"XYZW", {1}}})},
+        {"broken image data", PngFile(Ihdr(2, 2, 8, 0), {{"IDAT", {0x78, 0x9C, 0xFF, 0xFF}}})},
+        {"no image data", PngFile(Ihdr(2, 2, 8, 0), {})},
+        {"IHDR not first", NotFirst},
+    };
+    const TBytes Kept =
+        PngFile(Ihdr(3, 2, 8, 2, 1), {{"gAMA", Gamma100000}, {"IDAT", Deflate(ImageData(3, 2, 8, 2, true))}});
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPngImage Empty;
+        EXPECT_THROW(Load(Empty, C.File), Exception);
+        EXPECT_TRUE(Empty.Empty());
+        EXPECT_FALSE(Empty.HasHeader());
+
+        TPngImage Image;
+        Load(Image, Kept);
+        const std::vector<TColor> Pixels = AllPixels(Image);
+        const TBytes Gamma(Image.DecodeGamma, Image.DecodeGamma + 256);
+        EXPECT_THROW(Load(Image, C.File), Exception);
+        EXPECT_EQ(ChunkTypes(Image), (std::vector<std::string>{"IHDR", "gAMA", "IDAT", "IEND"}));
+        EXPECT_EQ(Image.Width(), 3u);
+        EXPECT_EQ(Image.InterlaceKind, 1);
+        EXPECT_EQ(TBytes(Image.DecodeGamma, Image.DecodeGamma + 256), Gamma);
+        EXPECT_EQ(AllPixels(Image), Pixels);
+        TPngImage Copy;
+        Copy.CopyImage(Image);
+        EXPECT_EQ(AllPixels(Copy), Pixels);
+    }
+}
+
+TEST(PngImage, AHeaderWhoseImageCannotBeMadeHoldsNone)
+{
+    struct TStoreWithoutMemory : TPngBufferStore {
+        uint8_t* Create(const TPngDibInfo&, uint64_t) override { return nullptr; }
+    };
+    TPngImage Source;
+    Load(Source, OneRowFile(2, 8, 2, {1, 2, 3, 4, 5, 6}));
+    TPngImage Copy([] { return std::make_unique<TStoreWithoutMemory>(); });
+    EXPECT_THROW(Copy.CopyImage(Source), EPNGOutMemory);
+    ASSERT_TRUE(Copy.HasHeader());
+    EXPECT_EQ(Copy.Width(), 0u);
+    EXPECT_EQ(Copy.Height(), 0u);
+    EXPECT_EQ(Copy.ReadPixel(0, 0), 0);
+    Copy.WritePixel(0, 0, 0x123456);
+    EXPECT_EQ(Copy.TransparencyMode(), ptNone);
+}
+
+TEST(PngImage, AnImageTheRestOfTheStreamCannotFillIsRefusedBeforeItsPixelsAreMade)
+{
+    // A few bytes of data declaring a gigabyte of pixels: at deflate's best every byte
+    // of the stream after the header inflates to 1032 bytes.
+    const TBytes Scrap = Deflate({0, 1, 2, 3, 4, 5, 6, 7});
+    const struct {
+        const char* Name;
+        TBytes File;
+    } Cases[] = {
+        {"16384 x 16384 RGBA", PngFile(Ihdr(16384, 16384, 8, 6), {{"IDAT", Scrap}})},
+        {"16384 x 16384 RGBA of 16 bits", PngFile(Ihdr(16384, 16384, 16, 6), {{"IDAT", Scrap}})},
+        {"16384 x 16384 grey, interlaced", PngFile(Ihdr(16384, 16384, 8, 0, 1), {{"IDAT", Scrap}})},
+        {"65535 x 4096 of 1 bit", PngFile(Ihdr(65535, 4096, 1, 0), {{"IDAT", Scrap}})},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPngImage Image;
+        const TPeakHeap Peak;
+        EXPECT_THROW(Load(Image, C.File), EPngUnexpectedEnd);
+        EXPECT_TRUE(Image.Empty());
+        if (Peak.Counts()) {
+            EXPECT_LT(Peak.Bytes(), size_t(64) << 20);
+            std::printf("%s, %zu bytes: peak heap %zu bytes\n", C.Name, C.File.size(), Peak.Bytes());
+        }
+    }
+    // One colour compresses about a thousandfold, within what the bytes can hold.
+    const uint32_t Side = 2048;
+    const TBytes Flat = PngFile(Ihdr(Side, Side, 8, 0), {{"IDAT", Deflate(TBytes(size_t(Side + 1) * Side, 0), 9)}});
+    ASSERT_LT(Flat.size() * 500, size_t(Side) * Side);
+    TPngImage Image;
+    Load(Image, Flat);
+    EXPECT_EQ(Image.Height(), Side);
+}
 
 TEST(PngImage, ReadPixelGivesTheColourOfEveryFormatWithGammaOnce)
 {
@@ -620,6 +700,57 @@ TEST(PngImage, MakeColorTransparentKeepsTheKeyInTheChunk)
     }
 }
 
+TEST(PngImage, KeyPixelsAreThoseWhoseRawSamplesAreTheKey)
+{
+    // Through this gamma 254 and 255 are stored alike; at 16 bits the stored high bytes are.
+    const TBytes Plte = Palette(4);
+    const TBytes RgbRow = {254, 254, 254, 255, 255, 255, 1, 2, 3};
+    const TBytes Rgb16Row = {9, 0, 9, 0, 9, 0, 9, 1, 9, 1, 9, 1, 9, 2, 9, 2, 9, 2};
+    const TBytes RgbKey = {0, 255, 0, 255, 0, 255};
+    const struct {
+        const char* Name;
+        TBytes File;
+        TBytes Keys;
+    } Cases[] = {
+        {"RGB through gamma", OneRowFile(3, 8, 2, RgbRow, {{"gAMA", Gamma100000}, {"tRNS", RgbKey}}), {0, 1, 0}},
+        {"RGB interlaced",
+         PngFile(Ihdr(3, 1, 8, 2, 1), {{"gAMA", Gamma100000},
+                                       {"tRNS", RgbKey},
+                                       {"IDAT", Rows({{254, 254, 254}, {1, 2, 3}, {255, 255, 255}})}}),
+         {0, 1, 0}},
+        {"RGB of 16 bits", OneRowFile(3, 16, 2, Rgb16Row, {{"tRNS", {9, 1, 9, 1, 9, 1}}}), {0, 1, 0}},
+        {"grey through gamma",
+         OneRowFile(3, 8, 0, {254, 255, 0}, {{"gAMA", Gamma100000}, {"tRNS", {0, 255}}}),
+         {0, 1, 0}},
+        {"grey of 16 bits", OneRowFile(2, 16, 0, {0xFF, 0, 0xFF, 0xFF}, {{"tRNS", {0xFF, 0xFF}}}), {0, 1}},
+        {"grey of 2 bits", OneRowFile(4, 2, 0, {0b00011011}, {{"tRNS", {0, 2}}}), {0, 0, 1, 0}},
+        {"palette entry", OneRowFile(3, 8, 3, {0, 1, 2}, {{"PLTE", Plte}, {"tRNS", {255, 0}}}), {0, 1, 0}},
+        {"partial palette has none", OneRowFile(2, 8, 3, {0, 1}, {{"PLTE", Plte}, {"tRNS", {0, 128}}}), {0, 0}},
+        {"RGB without key", OneRowFile(3, 8, 2, RgbRow), {0, 0, 0}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPngImage Image;
+        Load(Image, C.File);
+        EXPECT_EQ(Image.KeyPixels(), C.Keys);
+        TPngImage Copy;
+        Copy.CopyImage(Image);
+        EXPECT_EQ(Copy.KeyPixels(), C.Keys);
+    }
+
+    TPngImage Image;
+    Load(Image, OneRowFile(3, 8, 2, RgbRow, {{"tRNS", RgbKey}}));
+    // A written pixel, which has no raw samples, is the key when it has the key's colour.
+    Image.WritePixel(0, 0, Image.TransparentColor());
+    Image.WritePixel(1, 0, 0x010203);
+    EXPECT_EQ(Image.KeyPixels(), (TBytes{1, 0, 0}));
+    Image.ResizeImage(4, 2);
+    EXPECT_EQ(Image.KeyPixels(), (TBytes{1, 0, 0, 0, 0, 0, 0, 0}));
+    // A key made from a colour goes by that colour.
+    Image.FindChunk<TChunktRNS>()->MakeColorTransparent(0x010203);
+    EXPECT_EQ(Image.KeyPixels(), (TBytes{0, 1, 0, 0, 0, 0, 0, 0}));
+}
+
 TEST(PngImage, AddAlphaChannelKeepsTheColoursAndMakesThemOpaque)
 {
     const struct {
@@ -752,12 +883,8 @@ TEST(PngImage, AddAncillaryPutsEachChunkInItsPlace)
 {
     const TBytes PaletteFile = OneRowFile(1, 8, 3, {0}, {{"PLTE", Palette(2)}, {"tEXt", {'a', 0, 'b'}}});
     const TBytes TextFile = OneRowFile(1, 8, 2, {0, 0, 0}, {{"tEXt", {'a', 0, 'b'}}});
-    const TBytes NoData = [] {
-        TBytes F = {137, 80, 78, 71, 13, 10, 26, 10};
-        AddChunk(F, "IHDR", Ihdr(1, 1, 8, 2));
-        AddChunk(F, "IEND", {});
-        return F;
-    }();
+    // Built in code: a file without image data does not load.
+    const TBytes NoData;
     const std::function<TChunk*(TPngImage&)> AddGamma = [](TPngImage& I) { return I.AddAncillary<TChunkgAMA>(); };
     const std::function<TChunk*(TPngImage&)> AddPhys = [](TPngImage& I) { return I.AddAncillary<TChunkpHYs>(); };
     const std::function<TChunk*(TPngImage&)> AddTrns = [](TPngImage& I) { return I.AddAncillary<TChunktRNS>(); };
@@ -779,10 +906,12 @@ TEST(PngImage, AddAncillaryPutsEachChunkInItsPlace)
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
         TPngImage Image;
-        if (C.File == NoData)
-            EXPECT_THROW(Load(Image, C.File), EPNGNoImageData);
-        else
+        if (C.File == NoData) {
+            static_cast<TChunkIHDR*>(Image.AppendChunk(NewChunkForType(&Image, "IHDR")))->DefineImage(1, 1, 8, 2);
+            Image.AppendChunk(NewChunkForType(&Image, "IEND"));
+        } else {
             Load(Image, C.File);
+        }
         TChunk* Added = C.Add(Image);
         EXPECT_EQ(ChunkTypes(Image), C.Types);
         EXPECT_EQ(Image.Chunks()[C.At].get(), Added);

@@ -171,6 +171,16 @@ std::vector<TDrawCase> DrawCases()
          TwoRows(2, 8, 3, {0, 5}, {1, 5}, {{"PLTE", Palette(2)}, {"tRNS", {255, 128, 10, 20, 30, 40}}}),
          ptPartial,
          {0xFF000000 | E0, Argb(40, 0, 0, 0), 0x80000000 | E1, Argb(40, 0, 0, 0)}},
+        // Through this gamma 254 shows as 255, the key, and stays opaque.
+        {"RGB key by the raw samples",
+         TwoRows(2, 8, 2, {254, 254, 254, 255, 255, 255}, {255, 255, 255, 254, 254, 254},
+                 {{"gAMA", Gamma100000}, {"tRNS", {0, 255, 0, 255, 0, 255}}}),
+         ptBit,
+         {Argb(255, 255, 255, 255), 0, 0, Argb(255, 255, 255, 255)}},
+        {"grey key of 16 bits by its low byte",
+         TwoRows(2, 16, 0, {0xFF, 0, 0xFF, 0xFF}, {0xFF, 0xFF, 0x10, 0}, {{"tRNS", {0xFF, 0xFF}}}),
+         ptBit,
+         {Argb(255, 255, 255, 255), 0, 0, Argb(255, 16, 16, 16)}},
     };
 }
 }  // namespace
@@ -193,6 +203,26 @@ TEST(PngPicture, DrawingShowsEachPixelByTheTransparencyModeAtOneAndTwoTimesTheSi
                         Inside ? Blended(C.Shown[size_t((Y - 1) / Scale * 2 + (X - 1) / Scale)], Under) : Under;
                     EXPECT_EQ(Surface.Pixel(X, Y), Expected) << "pixel " << X << "," << Y;
                 }
+        }
+}
+
+TEST(PngPicture, BlendingKeepsToTheClipRectangleAndFollowsTheWindowOrigin)
+{
+    const TDrawCase C = DrawCases()[6];
+    ASSERT_EQ(std::string(C.Name), "RGB alpha");
+    auto Png = LoadedPicture(C.File);
+    TSurface Surface(5, 4);
+    HDC DC = Surface.Canvas()->Handle();
+    // Logical (X, Y) is pixel (X + 1, Y + 1); the clip takes pixel columns 2 and 3.
+    SetWindowOrgEx(DC, -1, -1, nullptr);
+    IntersectClipRect(DC, 1, 0, 3, 3);
+    Png->Draw(Surface.Canvas(), TRect{0, 0, 2, 2});
+    for (int Y = 0; Y < Surface.Height(); ++Y)
+        for (int X = 0; X < Surface.Width(); ++X) {
+            const uint32_t Under = TSurface::Background(X, Y);
+            const bool Inside = X == 2 && (Y == 1 || Y == 2);
+            EXPECT_EQ(Surface.Pixel(X, Y), Inside ? Blended(C.Shown[size_t((Y - 1) * 2 + 1)], Under) : Under)
+                << "pixel " << X << "," << Y;
         }
 }
 
@@ -442,6 +472,25 @@ TEST(PngPicture, SetPaletteTakesTheHandleOfAnIndexedImage)
     EXPECT_NE(DeleteObject(Kept), 0);
     Owned<TPngPicture> Empty(New<TPngPicture>());
     EXPECT_THROW(Empty->Palette(), EPNGHeaderNotPresent);
+}
+
+TEST(PngPicture, APaletteThatCannotBeMadeLeavesTheOneBeforeDeselectedAndFreed)
+{
+    auto Png = LoadedPicture(TwoRows(2, 8, 3, {0, 1}, {1, 0}, {{"PLTE", Palette(2)}}));
+    HPALETTE Before = Png->Palette();
+    ASSERT_NE(Before, nullptr);
+    HDC Image = Png->ImageCanvas()->Handle();
+    EXPECT_EQ(GetCurrentObject(Image, OBJ_PAL), Before);
+    // No logical palette has no entries.
+    Png->Image().SetPalette({});
+    EXPECT_EQ(Png->Palette(), nullptr);
+    EXPECT_EQ(GetObjectType(Before), 0u);
+    const HGDIOBJ Selected = GetCurrentObject(Image, OBJ_PAL);
+    EXPECT_NE(Selected, Before);
+    EXPECT_EQ(GetObjectType(Selected), DWORD(OBJ_PAL));
+    TSurface Surface(2, 2);
+    Png->Draw(Surface.Canvas(), TRect{0, 0, 2, 2});
+    EXPECT_EQ(Surface.Pixel(1, 0), 0u);
 }
 
 TEST(PngPicture, SetSizeResizesTheCanvas)

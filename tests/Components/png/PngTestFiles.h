@@ -62,6 +62,9 @@ inline TBytes PngFile(const TBytes& Header, const std::vector<std::pair<std::str
     return F;
 }
 
+// A gAMA body of 1.0: gamma 1 / 2.2 brightens mid-tones (128 becomes 186).
+inline const TBytes Gamma100000 = {0, 1, 0x86, 0xA0};
+
 inline TBytes Palette(int Entries)
 {
     TBytes P;

@@ -13,6 +13,7 @@
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinMenus.h"
 #include "platform/Application.h"
+#include "platform/ImageList.h"
 #include "platform/Themes.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "platform/Streams.h"
 #include "tests/Components/skins/TestPngFiles.h"
+#include "tests/support/PeakHeap.h"
 
 namespace {
 using testpng::TBytes;
@@ -234,6 +236,9 @@ TEST(SkinPngDecoder, SizesAndLengthsBeyondTheBoundsAreRefusedBeforeAllocating)
         {"height 0", HeaderOnly(5, 0)},
         {"width 2^31", HeaderOnly(0x80000000u, 1)},
         {"height 2^31", HeaderOnly(1, 0x80000000u)},
+        {"width 32769", HeaderOnly(32769, 1)},
+        {"height 32769", HeaderOnly(1, 32769)},
+        {"268435456 x 1", HeaderOnly(268435456, 1)},
         {"2^28 + 2^14 pixels", HeaderOnly(16385, 16384)},
     };
     for (const auto& C : Cases) {
@@ -253,6 +258,48 @@ TEST(SkinPngDecoder, SizesAndLengthsBeyondTheBoundsAreRefusedBeforeAllocating)
     testpng::Append(PastTheEnd, {'I', 'D', 'A', 'T', 1, 2, 3, 4});
     TLoaded L;
     EXPECT_THROW(L.Load(PastTheEnd), EReadError);
+}
+
+TEST(SkinPngDecoder, DataTheFileCannotHoldIsRefusedBeforeTheBitmapIsMade)
+{
+    // A few bytes of data declaring a gigabyte: at deflate's best every byte of the file
+    // after the header inflates to 1032 bytes.
+    const auto Tiny = [](uint32_t Width, uint32_t Height, uint8_t Depth, bool Interlaced) {
+        TBytes File = testpng::Signature();
+        testpng::Append(File, testpng::Header(Width, Height, Depth, 6, Interlaced));
+        testpng::Append(File, testpng::Chunk("IDAT", testpng::Deflated({0, 1, 2, 3, 4, 5, 6, 7})));
+        testpng::Append(File, testpng::Chunk("IEND", {}));
+        return File;
+    };
+    const struct {
+        const char* Name;
+        TBytes File;
+        std::string Message;
+    } Cases[] = {
+        {"16384 x 16384 RGBA", Tiny(16384, 16384, 8, false), CompressionError},
+        {"16384 x 16384 RGBA of 16 bits", Tiny(16384, 16384, 16, false), CompressionError},
+        {"16384 x 16384 RGBA, interlaced", Tiny(16384, 16384, 8, true), CompressionError},
+        {"268435456 x 1 RGBA, wider than a bitmap may be", Tiny(268435456, 1, 8, false), InvalidFormat},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TPeakHeap Peak;
+        ExpectInvalid(C.File, C.Message);
+        if (Peak.Counts()) {
+            EXPECT_LT(Peak.Bytes(), size_t(64) << 20);
+            std::printf("%s, %zu bytes: peak heap %zu bytes\n", C.Name, C.File.size(), Peak.Bytes());
+        }
+    }
+    // One colour compresses about a thousandfold, within what the bytes can hold.
+    const uint32_t Side = 2048;
+    TBytes Flat = testpng::Signature();
+    testpng::Append(Flat, testpng::Header(Side, Side, 8, 0, false));
+    testpng::Append(Flat, testpng::Chunk("IDAT", testpng::Deflated(TBytes(size_t(Side + 1) * Side, 0))));
+    testpng::Append(Flat, testpng::Chunk("IEND", {}));
+    ASSERT_LT(Flat.size() * 500, size_t(Side) * Side);
+    TLoaded L;
+    L.Load(Flat);
+    EXPECT_EQ(L.Decoder.Dib().Height, int32_t(Side));
 }
 
 TEST(SkinPngDecoder, TruncatedFilesRaiseTheStreamReadError)

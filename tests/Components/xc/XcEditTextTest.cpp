@@ -2,15 +2,11 @@
 // MaxLength, word moves, text drags, the clipboard commands and the undo history.
 #include "Components/xc/XcEditText.h"
 
-#include <windows.h>
-
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "Components/xc/XcClass.h"
 
 namespace {
 
@@ -43,6 +39,12 @@ public:
     bool ClipboardHasText() override { return !Clipboard.empty(); }
     void SetClipboardText(const std::string& Text) override { Clipboard = Text; }
     void FocusNextControl() override { Log.push_back("next"); }
+    // Stands for the platform's conversion: marks what went through it.
+    void ConvertThroughOem(std::string& S) override
+    {
+        Log.push_back("oem " + S);
+        S = "[" + S + "]";
+    }
     void TextDragStarted() override { Log.push_back("drag"); }
     void TextDragEnded() override { Log.push_back("drop"); }
 };
@@ -105,9 +107,9 @@ protected:
         if (Name == "Release")
             return Model.MouseReleased();
         static const std::vector<std::pair<std::string, uint16_t>> Keys{
-            {"Left", VK_LEFT}, {"Right", VK_RIGHT}, {"Home", VK_HOME}, {"End", VK_END},  {"BS", VK_BACK},
-            {"Del", VK_DELETE}, {"Ins", VK_INSERT}, {"Esc", VK_ESCAPE}, {"Enter", VK_RETURN}, {"A", 'A'},
-            {"C", 'C'},         {"V", 'V'},         {"X", 'X'}};
+            {"Left", ekLeft},  {"Right", ekRight}, {"Home", ekHome},  {"End", ekEnd},      {"BS", ekBack},
+            {"Del", ekDelete}, {"Ins", ekInsert},  {"Esc", ekEscape}, {"Enter", ekReturn}, {"A", 'A'},
+            {"C", 'C'},        {"V", 'V'},         {"X", 'X'}};
         for (const auto& [KeyName, Code] : Keys)
             if (KeyName == Name) {
                 Host.State = static_cast<uint8_t>((Host.State & esInsert) | Modifiers);
@@ -208,6 +210,17 @@ TEST_F(XcEditText, TypingRecordsOneUndoAndMarksModifiedOnce)
     EXPECT_TRUE(Model.Modified());
     EXPECT_EQ(Model.UndoCount(), 2);
     EXPECT_EQ(Host.Log, (std::vector<std::string>{"modified", "at1", "at2"}));
+}
+
+TEST_F(XcEditText, OemConvertPassesInsertedTextThroughTheHost)
+{
+    Play("a");
+    Model.SetOEMConvert(true);
+    Play("b");
+    Host.Clipboard = "xy";
+    Model.PasteFromClipboard();
+    EXPECT_EQ(Model.Text(), "a[b][xy]");
+    EXPECT_EQ(Host.Log, (std::vector<std::string>{"modified", "at1", "oem b", "at2", "oem xy", "at5"}));
 }
 
 TEST_F(XcEditText, UndoRestoresTheTextTheSelectionAndTheCaret)
