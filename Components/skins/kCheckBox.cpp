@@ -574,7 +574,7 @@ bool TkCheckBox::DroppedWhilePlain(TMessage& Message)
 {
     switch (Message.Msg) {
     case WM_KEYDOWN:
-        if (Message.WParam == VK_SPACE)
+        if (TWMKey{Message}.CharCode() == VK_SPACE)
             FPressed = true;
         return false;
     case WM_LBUTTONDOWN: FPressed = true; return false;

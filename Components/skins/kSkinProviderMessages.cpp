@@ -1693,13 +1693,14 @@ void TkSkinProvider::TextChanging(TMessage& Message)
 void TkSkinProvider::ShowWindowMessage(TMessage& Message)
 {
     if (!IsMDIChild()) {
+        const TWMShowWindow Show{Message};
         HWND Wnd = FForm->Handle();
-        if (Message.WParam == 1 && DwmCompositionOn() && !FormAnimationRunning &&
+        if (Show.Show() && DwmCompositionOn() && !FormAnimationRunning &&
             !(GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED)) {
             SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | WS_VISIBLE);
             RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_INVALIDATE);
         }
-        if (Message.LParam == 1)
+        if (Show.Status() == SW_PARENTCLOSING)
             FShowKind = FormIsIconic() ? 2 : IsZoomed(Wnd) ? 3 : 1;
     }
     FSavedWndProc(Message);

@@ -380,8 +380,9 @@ void UpdateWndGeometry(HWND Handle, HWND& ParentHandle, TRect& WindowRect, TPoin
         return;
     const intptr_t Offset = SendSkinCommandToWnd(ParentHandle, SMC_GETCLIENTOFFSET);
     if (Offset != 0) {
-        PosInParent.X -= static_cast<int16_t>(LOWORD(Offset));
-        PosInParent.Y -= static_cast<int16_t>(HIWORD(Offset));
+        const TPoint ClientOffset = LParamToPoint(Offset);
+        PosInParent.X -= ClientOffset.X;
+        PosInParent.Y -= ClientOffset.Y;
     }
 }
 
