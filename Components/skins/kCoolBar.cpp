@@ -324,7 +324,7 @@ bool TkCoolBar::HandleOwnSkinCommand(TMessage& Message)
         return true;
     case SMC_CHILDPAINTING: {
         // The check-box subclass asks with no record at all: nothing to fill then.
-        auto* Info = reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
+        auto* Info = Cmd.Lent<TskBackgroundInfo>();
         Message.Result = 0;
         if (!Info)
             return true;
@@ -344,7 +344,7 @@ bool TkCoolBar::HandleOwnSkinCommand(TMessage& Message)
     case SMC_ISSKINNED: Message.Result = 1; return true;
     case SMC_GETUPDATING: Message.Result = Data->Updating ? 1 : 0; return true;
     case SMC_GETBG: {
-        auto* Info = reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
+        auto* Info = Cmd.Lent<TskBackgroundInfo>();
         if (!Info)
             return true;
         PrepareStaleCache();

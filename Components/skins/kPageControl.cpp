@@ -246,7 +246,7 @@ bool TkTabSheet::HandleSkinCommandForPage(TMessage& Message, TkPageControl* Cont
     case SMC_GETBG: {
         if (!Skinned)
             return false;
-        auto* Info = reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
+        auto* Info = Cmd.Lent<TskBackgroundInfo>();
         if (!Info)
             return true;
         Data->FillBgInfo(*Info, 0, Control->Handle());

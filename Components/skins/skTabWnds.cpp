@@ -712,7 +712,7 @@ void TskPageWnd::WndProc(TMessage& Message)
         case SMC_ISSKINNED: Message.Result = 1; return;
         case SMC_GETUPDATING: Message.Result = SkinData->Updating ? 1 : 0; return;
         case SMC_GETBG: {
-            auto* Info = reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
+            auto* Info = Cmd.Lent<TskBackgroundInfo>();
             if (!Info)
                 return;
             UpdateGeometry();
