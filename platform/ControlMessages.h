@@ -602,3 +602,52 @@ struct TLBDeleteString {
     TMessage& Message;
     int32_t Index() const { return static_cast<int32_t>(Message.WParam); }
 };
+
+// The window messages that only the skinned windows read.
+
+// The mouse messages of the non-client area (WM_NCxBUTTONxxx, WM_NCMOUSEMOVE) and
+// WM_POPUPSYSTEMMENU: the hit-test code of the part under the pointer, and the pointer in
+// screen coordinates.
+struct TWMNCHitMessage {
+    TMessage& Message;
+    intptr_t HitTest() const { return static_cast<intptr_t>(Message.WParam); }
+    TPoint Pos() const { return LParamToPoint(Message.LParam); }
+};
+
+// WM_NCPAINT as the skinned windows send it to themselves: the device context to draw the
+// frame into (the system sends the region to draw there instead).
+struct TWMNCPaint {
+    TMessage& Message;
+    HDC DC() const { return reinterpret_cast<HDC>(Message.WParam); }
+};
+
+// WM_PARENTNOTIFY: what happened to a child (WM_CREATE, WM_DESTROY or a button press),
+// and for the first two the child's window.
+struct TWMParentNotify {
+    TMessage& Message;
+    uint16_t Event() const { return static_cast<uint16_t>(Message.WParam & 0xFFFF); }
+    bool ChildCreatedOrDestroyed() const { return Event() == WM_CREATE || Event() == WM_DESTROY; }
+    HWND ChildWnd() const { return reinterpret_cast<HWND>(Message.LParam); }
+};
+
+// WM_STYLECHANGING and WM_STYLECHANGED: which style (GWL_STYLE or GWL_EXSTYLE) and its old
+// and new values.
+struct TWMStyleChanged {
+    TMessage& Message;
+    intptr_t StyleType() const { return static_cast<intptr_t>(Message.WParam); }
+    const STYLESTRUCT* StyleStruct() const { return reinterpret_cast<const STYLESTRUCT*>(Message.LParam); }
+};
+
+// SBM_SETSCROLLINFO and SBM_GETSCROLLINFO: whether to redraw (set only), and the record.
+struct TSBMScrollInfo {
+    TMessage& Message;
+    bool Redraw() const { return Message.WParam != 0; }
+    SCROLLINFO* ScrollInfo() const { return reinterpret_cast<SCROLLINFO*>(Message.LParam); }
+};
+
+// CM_MOUSEENTER: the child that the pointer entered, when a child tells its parent; nil
+// when the pointer entered the receiver itself.
+struct TCMMouseEnter {
+    TMessage& Message;
+    TControl* Control() const { return reinterpret_cast<TControl*>(Message.LParam); }
+};

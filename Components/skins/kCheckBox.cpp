@@ -356,145 +356,194 @@ void TkCheckBox::RepaintFading(TskAnimatEvent Event)
 // The messages of a skinned box; true when the platform's check box must not see them.
 bool TkCheckBox::SkinnedWndProc(TMessage& Message)
 {
-    TkCommonData* Data = SkinData();
     const bool Live = Enabled() && !HasState(this, csDesigning);
-    switch (Message.Msg) {
-    case WM_SETFOCUS:
-    case CM_ENTER:
-        if (!Live)
-            break;
-        inherited::WndProc(Message);
-        Data->BGChanged = true;
-        if (FFadeTimer)
-            FFadeTimer->StepFade();
-        else
-            Repaint();
+    if (Live && FollowFocusAndPointer(Message))
         return true;
-    case WM_KILLFOCUS:
-    case CM_EXIT:
-        if (!Live)
-            break;
-        StopFade();
-        SendMessageA(Handle(), WM_SETREDRAW, 0, 0);
-        inherited::WndProc(Message);
-        SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
-        Data->Focused = false;
-        Data->MouseAbove = false;
-        Data->Invalidate();
-        return true;
-    case CM_MOUSEENTER:
-        if (Live && !Data->MouseAbove) {
-            Data->MouseAbove = true;
-            RepaintFading(aeMouseEnter);
-        }
-        break;
-    case CM_MOUSELEAVE:
-        if (!Live)
-            break;
-        Data->MouseAbove = false;
-        FPressed = false;
-        RepaintFading(aeMouseLeave);
-        break;
-    }
-    if (CommonWndProc(Message, Data))
+    if (CommonWndProc(Message, SkinData()))
         return true;
     switch (Message.Msg) {
     case WM_ENABLE:
     case WM_NCPAINT: return true;
     case WM_ERASEBKGND: Message.Result = 1; return true;
-    case WM_PAINT: PaintHandler(reinterpret_cast<HDC>(Message.WParam)); return !HasState(this, csDesigning);
+    case WM_PAINT: PaintHandler(TWMPaint{Message}.DC()); return !HasState(this, csDesigning);
     case BM_SETCHECK: StopFade(); return true;
-    case WM_KEYDOWN:
-        if (Message.WParam != VK_SPACE || !Live)
-            break;
-        if (!FReadOnly) {
-            FPressed = true;
-            if (CanFocus())
-                SetFocus();
-            Repaint();
-            uint16_t Key = uint16_t(Message.WParam);
-            Fire(OnKeyDown, this, Key, TShiftState{});
-        }
-        return true;
-    case WM_KEYUP:
-        if (!Live)
-            break;
-        if (!FReadOnly) {
-            if (FPressed) {
-                FPressed = false;
-                Toggle();
-            }
-            uint16_t Key = uint16_t(Message.WParam);
-            Fire(OnKeyUp, this, Key, TShiftState{});
-        }
-        return true;
-    case WM_UPDATEUISTATE:
-        if (ThemesInUse() && !HasState(this, csDesigning))
-            if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc())
-                SetWindowTheme(Handle(), L" ", L" ");
-        return true;
+    case WM_KEYDOWN: return Live && SpacePressed(Message);
+    case WM_KEYUP: return Live && KeyReleased(Message);
+    case WM_UPDATEUISTATE: HideSystemLook(); return true;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        if (!Live || DragMode() != dmManual)
-            break;
-        if (!FReadOnly) {
-            FPressed = true;
-            RepaintFading(aeMouseDown);
-            if (CanFocus())
-                SetFocus();
-            const int X = int16_t(LOWORD(Message.LParam));
-            const int Y = int16_t(HIWORD(Message.LParam));
-            if (Message.Msg == WM_LBUTTONDBLCLK)
-                Fire(OnDblClick, this);
-            else
-                Fire(OnMouseDown, this, mbLeft, TShiftState{ssLeft}, X, Y);
-        }
-        return true;
-    case WM_LBUTTONUP:
-        if (!Live)
-            break;
-        if (!FReadOnly) {
-            if (FPressed) {
-                FPressed = false;
-                Toggle();
-            }
-            Fire(OnMouseUp, this, mbLeft, TShiftState{}, int(int16_t(LOWORD(Message.LParam))),
-                 int(int16_t(HIWORD(Message.LParam))));
-        }
-        return true;
-    case WM_PRINT:
-        Data->Updating = false;
-        PaintHandler(reinterpret_cast<HDC>(Message.WParam));
-        return true;
+    case WM_LBUTTONDBLCLK: return Live && DragMode() == dmManual && ButtonPressed(Message);
+    case WM_LBUTTONUP: return Live && ButtonReleased(Message);
+    case WM_PRINT: PrintBox(Message); return true;
     case CM_ENABLEDCHANGED:
         inherited::WndProc(Message);
         Repaint();
         return true;
-    case CM_TEXTCHANGED:
-        if (AutoSize())
-            AdjustSize();
-        Repaint();
-        return true;
-    case CM_CHANGED:
-        if (HasState(this, csDesigning))
-            Data->Invalidate();
-        else
-            RepaintFading(aeMouseUp);
-        break;
-    case SM_SKINCMD:
-        if (SkinCommandOf(Message.WParam) == SMC_PARENTPAINTED && (Data->IsUpdating() || Data->PartlyPainted)) {
-            Data->Updating = false;
-            if (!HasState(this, csDesigning))
-                Repaint();
-        }
-        break;
+    case CM_TEXTCHANGED: TextChanged(); return true;
+    case CM_CHANGED: StateChanged(); return false;
+    case SM_SKINCMD: ParentPainted(Message); return false;
+    default: return false;
     }
-    return false;
+}
+
+// A live box follows the focus and the pointer before the common skin state sees them;
+// true when the focus change is done. The pointer goes on to the common state.
+bool TkCheckBox::FollowFocusAndPointer(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_SETFOCUS:
+    case CM_ENTER: FocusEntered(Message); return true;
+    case WM_KILLFOCUS:
+    case CM_EXIT: FocusLeft(Message); return true;
+    case CM_MOUSEENTER: PointerEntered(); return false;
+    case CM_MOUSELEAVE: PointerLeft(); return false;
+    default: return false;
+    }
+}
+
+void TkCheckBox::FocusEntered(TMessage& Message)
+{
+    inherited::WndProc(Message);
+    SkinData()->BGChanged = true;
+    if (FFadeTimer)
+        FFadeTimer->StepFade();
+    else
+        Repaint();
+}
+
+void TkCheckBox::FocusLeft(TMessage& Message)
+{
+    StopFade();
+    SendMessageA(Handle(), WM_SETREDRAW, 0, 0);
+    inherited::WndProc(Message);
+    SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
+    TkCommonData* Data = SkinData();
+    Data->Focused = false;
+    Data->MouseAbove = false;
+    Data->Invalidate();
+}
+
+void TkCheckBox::PointerEntered()
+{
+    TkCommonData* Data = SkinData();
+    if (Data->MouseAbove)
+        return;
+    Data->MouseAbove = true;
+    RepaintFading(aeMouseEnter);
+}
+
+void TkCheckBox::PointerLeft()
+{
+    SkinData()->MouseAbove = false;
+    FPressed = false;
+    RepaintFading(aeMouseLeave);
+}
+
+// Only the space bar presses the box; true when the key is taken.
+bool TkCheckBox::SpacePressed(TMessage& Message)
+{
+    const TWMKey Key{Message};
+    if (Key.CharCode() != VK_SPACE)
+        return false;
+    if (FReadOnly)
+        return true;
+    FPressed = true;
+    if (CanFocus())
+        SetFocus();
+    Repaint();
+    uint16_t Code = Key.CharCode();
+    Fire(OnKeyDown, this, Code, TShiftState{});
+    return true;
+}
+
+bool TkCheckBox::KeyReleased(TMessage& Message)
+{
+    if (FReadOnly)
+        return true;
+    ToggleIfPressed();
+    uint16_t Code = TWMKey{Message}.CharCode();
+    Fire(OnKeyUp, this, Code, TShiftState{});
+    return true;
+}
+
+bool TkCheckBox::ButtonPressed(TMessage& Message)
+{
+    if (FReadOnly)
+        return true;
+    FPressed = true;
+    RepaintFading(aeMouseDown);
+    if (CanFocus())
+        SetFocus();
+    const TPoint P = TWMMouse{Message}.Pos();
+    if (Message.Msg == WM_LBUTTONDBLCLK)
+        Fire(OnDblClick, this);
+    else
+        Fire(OnMouseDown, this, mbLeft, TShiftState{ssLeft}, P.X, P.Y);
+    return true;
+}
+
+bool TkCheckBox::ButtonReleased(TMessage& Message)
+{
+    if (FReadOnly)
+        return true;
+    ToggleIfPressed();
+    const TPoint P = TWMMouse{Message}.Pos();
+    Fire(OnMouseUp, this, mbLeft, TShiftState{}, P.X, P.Y);
+    return true;
+}
+
+void TkCheckBox::ToggleIfPressed()
+{
+    if (!FPressed)
+        return;
+    FPressed = false;
+    Toggle();
+}
+
+// The platform's visual style would draw over the skinned box.
+void TkCheckBox::HideSystemLook()
+{
+    if (ThemesInUse() && !HasState(this, csDesigning))
+        if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc())
+            SetWindowTheme(Handle(), L" ", L" ");
+}
+
+void TkCheckBox::PrintBox(TMessage& Message)
+{
+    SkinData()->Updating = false;
+    PaintHandler(TWMPrint{Message}.DC());
+}
+
+// The box keeps fitting its caption.
+void TkCheckBox::TextChanged()
+{
+    if (AutoSize())
+        AdjustSize();
+    Repaint();
+}
+
+void TkCheckBox::StateChanged()
+{
+    if (HasState(this, csDesigning))
+        SkinData()->Invalidate();
+    else
+        RepaintFading(aeMouseUp);
+}
+
+// A box that held its painting back while its parent painted paints now.
+void TkCheckBox::ParentPainted(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    if (TSMSkinCmd{Message}.Command() != SMC_PARENTPAINTED || !(Data->IsUpdating() || Data->PartlyPainted))
+        return;
+    Data->Updating = false;
+    if (!HasState(this, csDesigning))
+        Repaint();
 }
 
 bool TkCheckBox::HandleOwnSkinCommand(TMessage& Message)
 {
-    switch (SkinCommandOf(Message.WParam)) {
+    const TSMSkinCmd Cmd{Message};
+    switch (Cmd.Command()) {
     case SMC_STOPFADING: StopFade(); return true;
     case SMC_PREPARECACHE:
         if (SkinData()->Skinned())
@@ -503,7 +552,7 @@ bool TkCheckBox::HandleOwnSkinCommand(TMessage& Message)
     case SMC_SETNEWSKIN:
     case SMC_REMOVESKIN:
     case SMC_REFRESH:
-        if (reinterpret_cast<TkSkinManager*>(Message.LParam) == SkinData()->GetSkinManager())
+        if (Cmd.Names(SkinData()->GetSkinManager()))
             StopFade();
         break;
     }
@@ -525,7 +574,7 @@ bool TkCheckBox::DroppedWhilePlain(TMessage& Message)
 {
     switch (Message.Msg) {
     case WM_KEYDOWN:
-        if (Message.WParam == VK_SPACE)
+        if (TWMKey{Message}.CharCode() == VK_SPACE)
             FPressed = true;
         return false;
     case WM_LBUTTONDOWN: FPressed = true; return false;

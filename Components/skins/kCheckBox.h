@@ -80,6 +80,21 @@ protected:
 private:
     bool HandleOwnSkinCommand(TMessage& Message);
     bool SkinnedWndProc(TMessage& Message);
+    bool FollowFocusAndPointer(TMessage& Message);
+    void FocusEntered(TMessage& Message);
+    void FocusLeft(TMessage& Message);
+    void PointerEntered();
+    void PointerLeft();
+    bool SpacePressed(TMessage& Message);
+    bool KeyReleased(TMessage& Message);
+    bool ButtonPressed(TMessage& Message);
+    bool ButtonReleased(TMessage& Message);
+    void ToggleIfPressed();
+    void HideSystemLook();
+    void PrintBox(TMessage& Message);
+    void TextChanged();
+    void StateChanged();
+    void ParentPainted(TMessage& Message);
     bool UsableImages() const;
     int GlyphCellState() const;
     int SkinGlyphIndex() const;

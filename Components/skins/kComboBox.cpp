@@ -14,16 +14,14 @@
 namespace {
 // Keys with which the platform's combo box moves or picks its selection: space, the page
 // keys, end, home and the arrows, the key code 57 and the letters.
-bool IsSelectionKey(uintptr_t WParam)
+bool IsSelectionKey(uint16_t Key)
 {
-    const uint16_t Key = static_cast<uint16_t>(WParam & 0xFFFF);
     return (Key >= 32 && Key <= 40) || Key == 57 || (Key >= 65 && Key <= 90);
 }
 
 // Alt+Up and Alt+Down open the list.
-bool IsListKey(uintptr_t WParam)
+bool IsListKey(uint16_t Key)
 {
-    const uint16_t Key = static_cast<uint16_t>(WParam & 0xFFFF);
     return Key == VK_UP || Key == VK_DOWN;
 }
 }
@@ -134,12 +132,12 @@ bool TkCustomComboBox::DroppedWhileReadOnly(TMessage& Message)
 {
     switch (Message.Msg) {
     case WM_CHAR: return true;
-    case WM_KEYDOWN: return IsSelectionKey(Message.WParam) || Message.WParam == VK_F4;
+    case WM_KEYDOWN: return IsSelectionKey(TWMKey{Message}.CharCode()) || TWMKey{Message}.CharCode() == VK_F4;
     case CN_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_SYSCHAR:
     case CN_SYSKEYDOWN:
-    case CN_SYSCHAR: return IsSelectionKey(Message.WParam);
+    case CN_SYSCHAR: return IsSelectionKey(TWMKey{Message}.CharCode());
     case WM_MOUSEWHEEL: ReadOnlyWheel(Message); return true;
     default: return false;
     }
@@ -282,34 +280,26 @@ void TkCustomComboBox::PaintSkinned(HDC DC)
 // The messages of a skinned combo box; true when handled.
 bool TkCustomComboBox::SkinnedWndProc(TMessage& Message)
 {
-    TkCommonData* Data = SkinData();
+    if (HandleSkinnedFirst(Message) || CommonWndProc(Message, SkinData()))
+        return true;
+    inherited::WndProc(Message);
+    if (Message.Msg == CB_SETCURSEL || Message.Msg == CM_TEXTCHANGED || Message.Msg == CM_CHANGED) {
+        SkinData()->BGChanged = true;
+        Repaint();
+    }
+    return true;
+}
+
+// What a skinned combo box does before the common skin state sees a message; true when
+// the message is done.
+bool TkCustomComboBox::HandleSkinnedFirst(TMessage& Message)
+{
     switch (Message.Msg) {
     case WM_SETFOCUS:
-    case CM_ENTER:
-        if (CanFocus()) {
-            Data->Focused = true;
-            Data->MouseAbove = false;
-            Data->BGChanged = true;
-        }
-        inherited::WndProc(Message);
-        return true;
+    case CM_ENTER: FocusEntered(Message); return true;
     case WM_KILLFOCUS:
-    case CM_EXIT:
-        SetDroppedDown(false);
-        Data->Focused = false;
-        Data->MouseAbove = false;
-        Data->BGChanged = true;
-        Repaint();
-        inherited::WndProc(Message);
-        return true;
-    case WM_PAINT: {
-        PAINTSTRUCT PS{};
-        BeginPaint(Handle(), &PS);
-        if (!FormAnimationRunning)
-            PaintSkinned(reinterpret_cast<HDC>(Message.WParam));
-        EndPaint(Handle(), &PS);
-        return true;
-    }
+    case CM_EXIT: FocusLeft(Message); return true;
+    case WM_PAINT: PaintMessage(Message); return true;
     case WM_NCPAINT:
         if (FormAnimationRunning)
             PaintSkinned(nullptr);
@@ -318,56 +308,100 @@ bool TkCustomComboBox::SkinnedWndProc(TMessage& Message)
     case CM_VISIBLECHANGED:
     case CM_ENABLEDCHANGED:
     case CM_COLORCHANGED:
-    case CM_MOUSEWHEEL: Data->BGChanged = true; break;
-    case WM_COMMAND:
-        if (FReadOnly)
-            return true;
-        FListShowing = false;
-        PaintSkinned(nullptr);
-        break;
-    case WM_CTLCOLORLISTBOX: SkinList(reinterpret_cast<HWND>(Message.LParam)); break;
+    case CM_MOUSEWHEEL: SkinData()->BGChanged = true; return false;
+    case WM_COMMAND: return ListCommand();
+    case WM_CTLCOLORLISTBOX: SkinList(TWMCtlColor{Message}.ChildWnd()); return false;
     case WM_PRINT:
-        Data->Updating = false;
-        PaintSkinned(reinterpret_cast<HDC>(Message.WParam));
+        SkinData()->Updating = false;
+        PaintSkinned(TWMPrint{Message}.DC());
         return true;
     case CM_MOUSEENTER:
-    case CM_MOUSELEAVE:
-        if (DroppedDown())
-            break;
-        Data->MouseAbove = Message.Msg == CM_MOUSEENTER;
-        Data->BGChanged = true;
-        Repaint();
-        inherited::WndProc(Message);
-        if (Message.Msg == CM_MOUSEENTER) {
-            Data->UpdateGlow(true, nullptr);
-            Data->UpdateGlow(false, nullptr);
-        } else {
-            HideAllGlows();
-        }
-        return true;
-    case CN_COMMAND:
-        if (HIWORD(Message.WParam) == CBN_DROPDOWN) {
-            FListShowing = true;
-        } else if (HIWORD(Message.WParam) == CBN_CLOSEUP) {
-            FListShowing = false;
-            Data->BGChanged = true;
-            PaintSkinned(nullptr);
-        }
-        break;
-    case SM_SKINCMD:
-        if (SkinCommandOf(Message.WParam) == SMC_MENUBORDER) {
-            Message.Result = DroppedDown() ? 1 : 0;
-            return true;
-        }
-        break;
+    case CM_MOUSELEAVE: return PointerCrossed(Message);
+    case CN_COMMAND: ListNotified(Message); return false;
+    case SM_SKINCMD: return AnswerMenuBorder(Message);
+    default: return false;
     }
-    if (CommonWndProc(Message, Data))
-        return true;
+}
+
+void TkCustomComboBox::FocusEntered(TMessage& Message)
+{
+    if (CanFocus()) {
+        TkCommonData* Data = SkinData();
+        Data->Focused = true;
+        Data->MouseAbove = false;
+        Data->BGChanged = true;
+    }
     inherited::WndProc(Message);
-    if (Message.Msg == CB_SETCURSEL || Message.Msg == CM_TEXTCHANGED || Message.Msg == CM_CHANGED) {
-        Data->BGChanged = true;
-        Repaint();
+}
+
+void TkCustomComboBox::FocusLeft(TMessage& Message)
+{
+    SetDroppedDown(false);
+    TkCommonData* Data = SkinData();
+    Data->Focused = false;
+    Data->MouseAbove = false;
+    Data->BGChanged = true;
+    Repaint();
+    inherited::WndProc(Message);
+}
+
+void TkCustomComboBox::PaintMessage(TMessage& Message)
+{
+    PAINTSTRUCT PS{};
+    BeginPaint(Handle(), &PS);
+    if (!FormAnimationRunning)
+        PaintSkinned(TWMPaint{Message}.DC());
+    EndPaint(Handle(), &PS);
+}
+
+// A read-only box swallows the list's commands; true when swallowed.
+bool TkCustomComboBox::ListCommand()
+{
+    if (FReadOnly)
+        return true;
+    FListShowing = false;
+    PaintSkinned(nullptr);
+    return false;
+}
+
+// The pointer entered or left a box whose list is closed; true when done.
+bool TkCustomComboBox::PointerCrossed(TMessage& Message)
+{
+    if (DroppedDown())
+        return false;
+    TkCommonData* Data = SkinData();
+    Data->MouseAbove = Message.Msg == CM_MOUSEENTER;
+    Data->BGChanged = true;
+    Repaint();
+    inherited::WndProc(Message);
+    if (Message.Msg == CM_MOUSEENTER) {
+        Data->UpdateGlow(true, nullptr);
+        Data->UpdateGlow(false, nullptr);
+    } else {
+        HideAllGlows();
     }
+    return true;
+}
+
+void TkCustomComboBox::ListNotified(TMessage& Message)
+{
+    const uint16_t Code = TWMCommand{Message}.NotifyCode();
+    if (Code == CBN_DROPDOWN) {
+        FListShowing = true;
+    } else if (Code == CBN_CLOSEUP) {
+        FListShowing = false;
+        SkinData()->BGChanged = true;
+        PaintSkinned(nullptr);
+    }
+}
+
+// SMC_MENUBORDER asks whether the list is open; true when answered.
+bool TkCustomComboBox::AnswerMenuBorder(TMessage& Message)
+{
+    TSMSkinCmd Cmd{Message};
+    if (Cmd.Command() != SMC_MENUBORDER)
+        return false;
+    Cmd.SetResult(DroppedDown() ? 1 : 0);
     return true;
 }
 
@@ -435,7 +469,7 @@ void TkCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Co
         case CN_SYSKEYDOWN:
         case CN_SYSCHAR: return;
         case WM_SYSKEYDOWN:
-            if (IsListKey(Message.WParam))
+            if (IsListKey(TWMKey{Message}.CharCode()))
                 return;
             break;
         case WM_LBUTTONDOWN:

@@ -60,6 +60,14 @@ protected:
 private:
     bool HandleOwnSkinCommand(TMessage& Message);
     bool SkinnedWndProc(TMessage& Message);
+    bool HandleSkinnedFirst(TMessage& Message);
+    void FocusEntered(TMessage& Message);
+    void FocusLeft(TMessage& Message);
+    void PaintMessage(TMessage& Message);
+    bool ListCommand();
+    bool PointerCrossed(TMessage& Message);
+    void ListNotified(TMessage& Message);
+    bool AnswerMenuBorder(TMessage& Message);
     void PaintButton(TBitmap* Cache);
     void PaintText(TBitmap* Cache, TRect R, TOwnerDrawState State);
     bool FocusedLook();

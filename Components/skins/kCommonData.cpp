@@ -11,6 +11,7 @@
 #include "Components/skins/kSectionRules.h"
 #include "Components/skins/kSkinManager.h"
 #include "platform/Application.h"
+#include "platform/ControlMessages.h"
 #include "platform/Forms.h"
 #include "platform/SysUtils.h"
 
@@ -53,11 +54,6 @@ TColor SectionColor(const TkGeneralData& Section, int State)
 intptr_t ManagerParam(const TkSkinManager* Manager)
 {
     return reinterpret_cast<intptr_t>(Manager);
-}
-
-bool IsOwnManager(const TkCommonData* Data, intptr_t LParam)
-{
-    return LParam == ManagerParam(Data->GetSkinManager());
 }
 
 void RedrawWithFrame(TControl* Control, UINT Flags)
@@ -729,21 +725,22 @@ bool HandleSkinCommand(TMessage& Message, TkCommonData* Data)
 {
     if (!Data || Message.Msg != SM_SKINCMD)
         return false;
-    uint16_t Low = SkinCommandLow(Message.WParam);
-    switch (SkinCommandOf(Message.WParam)) {
+    const TSMSkinCmd Cmd{Message};
+    const uint16_t Low = Cmd.Low();
+    switch (Cmd.Command()) {
     case SMC_SETNEWSKIN:
-        if (IsOwnManager(Data, Message.LParam)) {
+        if (Cmd.Names(Data->GetSkinManager())) {
             Data->UpdateIndexes();
             Data->UpdateSimpleBgFlag(false);
             SkinChangeInProgress = false;
         }
         return false;
     case SMC_REMOVESKIN:
-        if (IsOwnManager(Data, Message.LParam))
+        if (Cmd.Names(Data->GetSkinManager()))
             Data->RemoveSkin();
         return false;
     case SMC_REFRESH:
-        if (IsOwnManager(Data, Message.LParam))
+        if (Cmd.Names(Data->GetSkinManager()))
             Data->Refresh();
         return false;
     case SMC_ISSKINNED: Message.Result = 1; return true;
@@ -772,11 +769,11 @@ bool HandleSkinCommand(TMessage& Message, TkCommonData* Data)
     case SMC_SETPARTLYPAINTED: Data->PartlyPainted = true; return false;
     case SMC_GETSKININDEX: Message.Result = Data->SkinIndex + 1; return true;
     case SMC_GETBG:
-        if (IsLentRecord(SMC_GETBG, Message.LParam))
-            Data->FillBgInfo(*reinterpret_cast<TskBackgroundInfo*>(Message.LParam), 0, nullptr);
+        if (auto* Info = Cmd.Lent<TskBackgroundInfo>())
+            Data->FillBgInfo(*Info, 0, nullptr);
         return false;
     case SMC_FLAGS:
-        if (Message.LParam == 1)
+        if (Cmd.Param() == 1)
             Data->UpdateSimpleBgFlag(true);
         else
             Message.Result = Data->SkinStateFlags;
@@ -789,12 +786,13 @@ bool HandleSkinCommand(TMessage& Message, TkCommonData* Data)
 
 bool HandleSkinAwareCommand(TMessage& Message, TkCommonData* Data, const std::function<void(uint16_t)>& Redraw)
 {
-    const uint16_t Command = SkinCommandOf(Message.WParam);
+    const TSMSkinCmd Cmd{Message};
+    const uint16_t Command = Cmd.Command();
     switch (Command) {
     case SMC_SETNEWSKIN:
     case SMC_REMOVESKIN:
     case SMC_REFRESH:
-        if (!IsOwnManager(Data, Message.LParam))
+        if (!Cmd.Names(Data->GetSkinManager()))
             return false;
         CommonWndProc(Message, Data);
         Redraw(Command);
@@ -832,7 +830,7 @@ bool CommonWndProc(TMessage& Message, TkCommonData* Data)
         RestoreWindowTheme(Data);
         return false;
     case WM_PARENTNOTIFY:
-        if (Is<TWinControl>(Data->OwnerControl) && LOWORD(Message.WParam) == WM_CREATE)
+        if (Is<TWinControl>(Data->OwnerControl) && TWMParentNotify{Message}.Event() == WM_CREATE)
             AddToAdapter(Data->OwnerControl);
         return false;
     case CM_VISIBLECHANGED:

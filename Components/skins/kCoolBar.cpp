@@ -285,9 +285,10 @@ void TkCoolBar::StylesOff()
 bool TkCoolBar::HandleOwnSkinCommand(TMessage& Message)
 {
     TkCommonData* Data = SkinData();
-    const bool Own = reinterpret_cast<TkSkinManager*>(Message.LParam) == Data->GetSkinManager();
+    const TSMSkinCmd Cmd{Message};
+    const bool Own = Cmd.Names(Data->GetSkinManager());
     const TRect Client = HandleAllocated() ? GetClientRectInWindow(Handle()) : TRect{};
-    switch (SkinCommandOf(Message.WParam)) {
+    switch (Cmd.Command()) {
     case SMC_SETNEWSKIN:
         if (!Own)
             return true;
@@ -323,7 +324,7 @@ bool TkCoolBar::HandleOwnSkinCommand(TMessage& Message)
         return true;
     case SMC_CHILDPAINTING: {
         // The check-box subclass asks with no record at all: nothing to fill then.
-        auto* Info = reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
+        auto* Info = Cmd.Lent<TskBackgroundInfo>();
         Message.Result = 0;
         if (!Info)
             return true;
@@ -343,7 +344,7 @@ bool TkCoolBar::HandleOwnSkinCommand(TMessage& Message)
     case SMC_ISSKINNED: Message.Result = 1; return true;
     case SMC_GETUPDATING: Message.Result = Data->Updating ? 1 : 0; return true;
     case SMC_GETBG: {
-        auto* Info = reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
+        auto* Info = Cmd.Lent<TskBackgroundInfo>();
         if (!Info)
             return true;
         PrepareStaleCache();
@@ -403,7 +404,7 @@ void TkCoolBar::PaintSkinnedWindow(TMessage& Message)
 {
     PAINTSTRUCT PS;
     BeginPaint(Handle(), &PS);
-    HDC Given = reinterpret_cast<HDC>(Message.WParam);
+    HDC Given = TWMPaint{Message}.DC();
     HDC DC = Given ? Given : GetDC(Handle());
     const int Saved = Given ? 0 : SaveDC(DC);
     try {
@@ -459,7 +460,7 @@ void TkCoolBar::WndProc(TMessage& Message)
     case WM_KILLFOCUS: inherited::WndProc(Message); return;
     case WM_PRINT:
         if (Data->Skinned()) {
-            Print(reinterpret_cast<HDC>(Message.WParam), Message.LParam);
+            Print(TWMPrint{Message}.DC(), TWMPrint{Message}.Flags());
             return;
         }
         // Without a skin the cache holds nothing worth showing: the platform prints the

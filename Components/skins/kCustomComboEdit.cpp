@@ -535,9 +535,8 @@ void TkCustomComboEdit::PrintSkinned(HDC DC)
 void TkCustomComboEdit::WndProc(TMessage& Message)
 {
     TkCommonData* Data = SkinData();
-    if (Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == SMC_GETBG) {
-        if (IsLentRecord(SMC_GETBG, Message.LParam)) {
-            auto* Info = reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
+    if (Message.Msg == SM_SKINCMD && TSMSkinCmd{Message}.Command() == SMC_GETBG) {
+        if (TskBackgroundInfo* Info = TSMSkinCmd{Message}.Lent<TskBackgroundInfo>()) {
             Data->FillBgInfo(*Info, 0, nullptr);
             Info->OffsetX = FrameWidth();
             Info->OffsetY = FrameWidth();
@@ -551,7 +550,7 @@ void TkCustomComboEdit::WndProc(TMessage& Message)
                 return;
         }
         if (Message.Msg == WM_PRINT) {
-            PrintSkinned(reinterpret_cast<HDC>(Message.WParam));
+            PrintSkinned(TWMPrint{Message}.DC());
             return;
         }
     }
@@ -569,7 +568,7 @@ void TkCustomComboEdit::WndProc(TMessage& Message)
             inherited::WndProc(Message);
         return;
     case CM_CANCELMODE: {
-        auto* Sender = reinterpret_cast<TControl*>(Message.LParam);
+        TControl* Sender = TCMCancelMode{Message}.Sender();
         if (Sender != this && Sender != FButton && Sender != FDropDownControl &&
             !(dynamic_cast<TWinControl*>(FDropDownControl) &&
               static_cast<TWinControl*>(FDropDownControl)->ContainsControl(Sender)))
@@ -577,18 +576,18 @@ void TkCustomComboEdit::WndProc(TMessage& Message)
         break;
     }
     case CM_FOCUSCHANGED:
-        if (reinterpret_cast<TControl*>(Message.LParam) != this && IsDroppedDown())
+        if (TCMFocusChanged{Message}.Sender() != this && IsDroppedDown())
             CloseUp();
         break;
     }
     inherited::WndProc(Message);
     switch (Message.Msg) {
     case SM_SKINCMD:
-        switch (SkinCommandOf(Message.WParam)) {
+        switch (TSMSkinCmd{Message}.Command()) {
         case SMC_SETNEWSKIN:
         case SMC_REMOVESKIN:
         case SMC_REFRESH:
-            if (reinterpret_cast<TkSkinManager*>(Message.LParam) == SkinData()->GetSkinManager()) {
+            if (TSMSkinCmd{Message}.Names(SkinData()->GetSkinManager())) {
                 BroadcastToChildControls(this, Message);
                 UpdateEditRect();
             }

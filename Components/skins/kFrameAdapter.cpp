@@ -124,8 +124,9 @@ void TkFrameAdapter::NewWndProc(TMessage& Message)
 bool TkFrameAdapter::AnswerWhateverTheSkin(TMessage& Message)
 {
     TkSkinManager* Manager = FSkinData->GetSkinManager();
-    bool FromOwnManager = Message.LParam == reinterpret_cast<intptr_t>(Manager);
-    switch (SkinCommandOf(Message.WParam)) {
+    const TSMSkinCmd Cmd{Message};
+    const bool FromOwnManager = Cmd.Names(Manager);
+    switch (Cmd.Command()) {
     case SMC_SETNEWSKIN:
         if (!FromOwnManager)
             return false;
@@ -160,8 +161,8 @@ bool TkFrameAdapter::AnswerWhateverTheSkin(TMessage& Message)
     case SMC_STOPFADING: BroadcastToChildren(Message); return false;
     case SMC_GETSKININDEX: Message.Result = FSkinData->SkinIndex + 1; return true;
     case SMC_GETBG:
-        if (IsLentRecord(SMC_GETBG, Message.LParam))
-            FSkinData->FillBgInfo(*reinterpret_cast<TskBackgroundInfo*>(Message.LParam), 0, nullptr);
+        if (auto* Info = Cmd.Lent<TskBackgroundInfo>())
+            FSkinData->FillBgInfo(*Info, 0, nullptr);
         return true;
     case SMC_BEFORESCROLL:
         if (ScrollingNeedsRedrawLock() && FHandledFrame->HandleAllocated())
@@ -187,7 +188,8 @@ bool TkFrameAdapter::SkinActive() const
 void TkFrameAdapter::HandleSkinnedCommand(TMessage& Message)
 {
     TkCommonData& Data = *FSkinData;
-    switch (SkinCommandOf(Message.WParam)) {
+    const TSMSkinCmd Cmd{Message};
+    switch (Cmd.Command()) {
     case SMC_PARENTPAINTED: {
         TControlState State = FHandledFrame->ControlState();
         if (Data.Updating && !State.Contains(csDestroyingHandle) && !FHandledFrame->AlignDisabled()) {
@@ -197,7 +199,7 @@ void TkFrameAdapter::HandleSkinnedCommand(TMessage& Message)
         return;
     }
     case SMC_SETUPDATING:
-        Data.Updating = SkinCommandLow(Message.WParam) == 1;
+        Data.Updating = Cmd.Low() == 1;
         for (int I = 0; I < FHandledFrame->ControlCount(); ++I)
             FHandledFrame->Controls(I)->Perform(Message.Msg, Message.WParam, Message.LParam);
         return;
@@ -225,95 +227,120 @@ void TkFrameAdapter::HandleSkinnedCommand(TMessage& Message)
 
 void TkFrameAdapter::HandleSkinnedMessage(TMessage& Message)
 {
-    TkCommonData& Data = *FSkinData;
-    const bool Designing = HasState(FHandledFrame, csDesigning);
     switch (Message.Msg) {
     case WM_MOVE:
-    case WM_SIZE: {
-        Data.BGChanged = Data.BGChanged || Message.Msg == WM_SIZE || Data.PositionDependent();
-        if (Data.BGChanged) {
-            TMessage Invalidate{SM_SKINCMD, SkinCommandWParam(SMC_INVALIDATECACHE, 1), 0, 0};
-            FHandledFrame->Broadcast(Invalidate);
-        }
-        if (Message.Msg == WM_SIZE && FHandledFrame->HandleAllocated())
-            InvalidateRect(FHandledFrame->Handle(), nullptr, TRUE);
-        CallPrevWindowProc(Message);
-        return;
-    }
-    case WM_PARENTNOTIFY: {
-        uint16_t Event = LOWORD(Message.WParam);
-        CallPrevWindowProc(Message);
-        if ((Event != WM_CREATE && Event != WM_DESTROY) || HasState(this, csLoading) ||
-            FHandledFrame->ControlState().Contains(csCreating))
-            return;
-        if (FScrollSubclass)
-            FScrollSubclass->UpdateScrollInfo(false);
-        if (Event == WM_CREATE && TakesThirdPartyControls())
-            AddToAdapter(FHandledFrame);
-        return;
-    }
-    case WM_PAINT:
-        if (Designing || !FHandledFrame->Parent() || IsDestroying(this)) {
-            CallPrevWindowProc(Message);
-            return;
-        }
-        PaintFrame(TWMPaint{Message}.DC());
-        Message.Result = 0;
-        return;
-    case WM_ERASEBKGND:
-        if (Designing || !FHandledFrame->Showing()) {
-            CallPrevWindowProc(Message);
-            return;
-        }
-        Message.Result = 0;
-        if (FormAnimationRunning)
-            return;
-        Data.Updating = Data.IsUpdating();
-        // A stale image of a parent-dependent frame is built at WM_PAINT instead.
-        if (!Data.Updating && (!Data.ParentDependent() || !Data.BGChanged))
-            PaintBg(TWMPaint{Message}.DC());
-        Message.Result = 1;
-        return;
-    case WM_NCPAINT:
-        // The frame has no non-client area of its own to paint while skinned.
-        if (Designing) {
-            CallPrevWindowProc(Message);
-            return;
-        }
-        Data.Updating = Data.IsUpdating();
-        Message.Result = 0;
-        return;
-    case WM_PRINT: {
-        Data.Updating = false;
-        if (!ControlIsReady(FHandledFrame))
-            return;
-        HDC DC = TWMPaint{Message}.DC();
-        PaintBg(DC);
-        if (FScrollSubclass)
-            FScrollSubclass->PaintScrollBars(FHandledFrame->Handle(), DC);
-        return;
-    }
-    case CM_VISIBLECHANGED:
-        Data.BGChanged = true;
-        CallPrevWindowProc(Message);
-        SendSkinCommand(FHandledFrame, SMC_REFRESH, reinterpret_cast<intptr_t>(Data.GetSkinManager()));
-        return;
-    case CM_MOUSEENTER:
-        if (HasState(this, csDesigning))
-            return;
-        CallPrevWindowProc(Message);
-        LeaveOtherHotSpeedButtons(FHandledFrame, Message.LParam);
-        if (DefaultSkinManager && FHandledFrame->HandleAllocated())
-            DefaultSkinManager->SetActiveControl(FHandledFrame->Handle());
-        return;
-    case CM_SHOWINGCHANGED:
-        CallPrevWindowProc(Message);
-        UpdateScrollSubclass();
-        if (TakesThirdPartyControls())
-            AddToAdapter(FHandledFrame);
-        return;
+    case WM_SIZE: MovedOrSized(Message); return;
+    case WM_PARENTNOTIFY: ChildNotified(Message); return;
+    case WM_PAINT: PaintMessage(Message); return;
+    case WM_ERASEBKGND: EraseBackground(Message); return;
+    case WM_NCPAINT: NcPaint(Message); return;
+    case WM_PRINT: PrintFrame(Message); return;
+    case CM_VISIBLECHANGED: VisibleChanged(Message); return;
+    case CM_MOUSEENTER: MouseEntered(Message); return;
+    case CM_SHOWINGCHANGED: ShowingChanged(Message); return;
     default: CallPrevWindowProc(Message); return;
     }
+}
+
+void TkFrameAdapter::MovedOrSized(TMessage& Message)
+{
+    TkCommonData& Data = *FSkinData;
+    Data.BGChanged = Data.BGChanged || Message.Msg == WM_SIZE || Data.PositionDependent();
+    if (Data.BGChanged) {
+        TMessage Invalidate{SM_SKINCMD, SkinCommandWParam(SMC_INVALIDATECACHE, 1), 0, 0};
+        FHandledFrame->Broadcast(Invalidate);
+    }
+    if (Message.Msg == WM_SIZE && FHandledFrame->HandleAllocated())
+        InvalidateRect(FHandledFrame->Handle(), nullptr, TRUE);
+    CallPrevWindowProc(Message);
+}
+
+void TkFrameAdapter::ChildNotified(TMessage& Message)
+{
+    const TWMParentNotify Notify{Message};
+    const uint16_t Event = Notify.Event();
+    const bool CreatedOrDestroyed = Notify.ChildCreatedOrDestroyed();
+    CallPrevWindowProc(Message);
+    if (!CreatedOrDestroyed || HasState(this, csLoading) || FHandledFrame->ControlState().Contains(csCreating))
+        return;
+    if (FScrollSubclass)
+        FScrollSubclass->UpdateScrollInfo(false);
+    if (Event == WM_CREATE && TakesThirdPartyControls())
+        AddToAdapter(FHandledFrame);
+}
+
+void TkFrameAdapter::PaintMessage(TMessage& Message)
+{
+    if (HasState(FHandledFrame, csDesigning) || !FHandledFrame->Parent() || IsDestroying(this)) {
+        CallPrevWindowProc(Message);
+        return;
+    }
+    PaintFrame(TWMPaint{Message}.DC());
+    Message.Result = 0;
+}
+
+void TkFrameAdapter::EraseBackground(TMessage& Message)
+{
+    if (HasState(FHandledFrame, csDesigning) || !FHandledFrame->Showing()) {
+        CallPrevWindowProc(Message);
+        return;
+    }
+    Message.Result = 0;
+    if (FormAnimationRunning)
+        return;
+    TkCommonData& Data = *FSkinData;
+    Data.Updating = Data.IsUpdating();
+    // A stale image of a parent-dependent frame is built at WM_PAINT instead.
+    if (!Data.Updating && (!Data.ParentDependent() || !Data.BGChanged))
+        PaintBg(TWMEraseBkgnd{Message}.DC());
+    Message.Result = 1;
+}
+
+// The frame has no non-client area of its own to paint while skinned.
+void TkFrameAdapter::NcPaint(TMessage& Message)
+{
+    if (HasState(FHandledFrame, csDesigning)) {
+        CallPrevWindowProc(Message);
+        return;
+    }
+    FSkinData->Updating = FSkinData->IsUpdating();
+    Message.Result = 0;
+}
+
+void TkFrameAdapter::PrintFrame(TMessage& Message)
+{
+    FSkinData->Updating = false;
+    if (!ControlIsReady(FHandledFrame))
+        return;
+    HDC DC = TWMPrint{Message}.DC();
+    PaintBg(DC);
+    if (FScrollSubclass)
+        FScrollSubclass->PaintScrollBars(FHandledFrame->Handle(), DC);
+}
+
+void TkFrameAdapter::VisibleChanged(TMessage& Message)
+{
+    FSkinData->BGChanged = true;
+    CallPrevWindowProc(Message);
+    SendSkinCommand(FHandledFrame, SMC_REFRESH, reinterpret_cast<intptr_t>(FSkinData->GetSkinManager()));
+}
+
+void TkFrameAdapter::MouseEntered(TMessage& Message)
+{
+    if (HasState(this, csDesigning))
+        return;
+    CallPrevWindowProc(Message);
+    LeaveOtherHotSpeedButtons(FHandledFrame, TCMMouseEnter{Message}.Control());
+    if (DefaultSkinManager && FHandledFrame->HandleAllocated())
+        DefaultSkinManager->SetActiveControl(FHandledFrame->Handle());
+}
+
+void TkFrameAdapter::ShowingChanged(TMessage& Message)
+{
+    CallPrevWindowProc(Message);
+    UpdateScrollSubclass();
+    if (TakesThirdPartyControls())
+        AddToAdapter(FHandledFrame);
 }
 
 void TkFrameAdapter::PaintFrame(HDC GivenDC)

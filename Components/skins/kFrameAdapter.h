@@ -57,6 +57,15 @@ private:
     bool SkinActive() const;
     void HandleSkinnedCommand(TMessage& Message);
     void HandleSkinnedMessage(TMessage& Message);
+    void MovedOrSized(TMessage& Message);
+    void ChildNotified(TMessage& Message);
+    void PaintMessage(TMessage& Message);
+    void EraseBackground(TMessage& Message);
+    void NcPaint(TMessage& Message);
+    void PrintFrame(TMessage& Message);
+    void VisibleChanged(TMessage& Message);
+    void MouseEntered(TMessage& Message);
+    void ShowingChanged(TMessage& Message);
     void CallPrevWindowProc(TMessage& Message);
     void BroadcastToChildren(TMessage& Message);
     void RedrawFrame(UINT Flags);

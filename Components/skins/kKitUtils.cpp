@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "Components/skins/kCommonData.h"
 #include "Components/skins/kConst.h"
 #include "Components/skins/kGraphUtils.h"
-#include "Components/skins/kSpeedButton.h"
 #include "platform/Application.h"
 #include "platform/ComCtrls.h"
 #include "platform/Forms.h"
@@ -368,12 +368,17 @@ void RepaintChildrenAfterParent(TWinControl* Container)
     }
 }
 
-void LeaveOtherHotSpeedButtons(TWinControl* Container, intptr_t Entered)
+TkSpeedButtonLink SpeedButtonLink;
+
+void LeaveOtherHotSpeedButtons(TWinControl* Container, const TControl* Entered)
 {
+    if (!SpeedButtonLink.SkinStateOf)
+        return;
     for (int I = 0; I < Container->ControlCount(); ++I) {
-        auto* Button = dynamic_cast<TkSpeedButton*>(Container->Controls(I));
-        if (Button && reinterpret_cast<intptr_t>(Button) != Entered && Button->SkinData()->MouseAbove)
-            Button->Perform(CM_MOUSELEAVE, 0, 0);
+        TControl* Child = Container->Controls(I);
+        const TkCommonData* State = SpeedButtonLink.SkinStateOf(Child);
+        if (State && Child != Entered && State->MouseAbove)
+            Child->Perform(CM_MOUSELEAVE, 0, 0);
     }
 }
 

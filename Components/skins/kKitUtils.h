@@ -67,10 +67,19 @@ void BroadcastToChildWnds(HWND Wnd, TMessage& Message);
 void RepaintChildrenAfterParent(TWinControl* Container);
 // SMC_PARENTPAINTED to every child window (WS_CHILD) of Wnd.
 void SendParentPaintedToChildWnds(HWND Wnd);
-// The pointer came back to Container from one of its children (Entered, the child's
-// address as CM_MOUSEENTER carries it): the other skinned speed buttons on Container that
-// still look hot are told that the pointer left them.
-void LeaveOtherHotSpeedButtons(TWinControl* Container, intptr_t Entered);
+class TkCommonData;
+
+// The skinned speed buttons sit above the engine: their library fills this in as a button
+// is made, so that the engine can ask a child for a speed button's skin state.
+struct TkSpeedButtonLink {
+    // The child's skin state when it is a skinned speed button; nil for any other child.
+    TkCommonData* (*SkinStateOf)(TControl* Child) = nullptr;
+};
+extern TkSpeedButtonLink SpeedButtonLink;
+// The pointer came back to Container from one of its children (Entered, as CM_MOUSEENTER
+// names it; nil for none): the other skinned speed buttons on Container whose skin state
+// still has the mouse above them are told that the pointer left them.
+void LeaveOtherHotSpeedButtons(TWinControl* Container, const TControl* Entered);
 
 class TCustomForm;
 class TCustomFrame;

@@ -153,8 +153,7 @@ void TkCustomLabel::WndProc(TMessage& Message)
     default: break;
     }
     inherited::WndProc(Message);
-    if (IsCommand(Message, SMC_REMOVESKIN) && Message.LParam == reinterpret_cast<intptr_t>(DefaultSkinManager) &&
-        !IsDestroying(this))
+    if (IsCommand(Message, SMC_REMOVESKIN) && TSMSkinCmd{Message}.Names(DefaultSkinManager) && !IsDestroying(this))
         TakeWindowTextColor(Font());
     else if (Message.Msg == CM_MOUSELEAVE)
         Fire(OnMouseLeave, this);
@@ -178,7 +177,7 @@ void TkLabel::WndProc(TMessage& Message)
         inherited::WndProc(Message);
         return;
     }
-    if (!IsDestroying(this) && Message.LParam == reinterpret_cast<intptr_t>(DefaultSkinManager) && FUseSkinColor)
+    if (!IsDestroying(this) && TSMSkinCmd{Message}.Names(DefaultSkinManager) && FUseSkinColor)
         TakeWindowTextColor(Font());
 }
 

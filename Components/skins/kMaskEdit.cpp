@@ -80,7 +80,7 @@ void TkMaskEdit::SkinnedWndProc(TMessage& Message)
             inherited::WndProc(Message);
             PaintBorderFromCache(nullptr);
         } else {
-            PaintSkinned(reinterpret_cast<HDC>(Message.WParam));
+            PaintSkinned(TWMPaint{Message}.DC());
         }
         return;
     case WM_ERASEBKGND:
@@ -108,7 +108,7 @@ void TkMaskEdit::SkinnedWndProc(TMessage& Message)
         if (Data->BGChanged)
             PrepareCache();
         FillAllCorners(Data, ActiveState());
-        HDC DC = reinterpret_cast<HDC>(Message.WParam);
+        HDC DC = TWMPrint{Message}.DC();
         PaintSkinned(DC);
         BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FrameWidth());
         return;

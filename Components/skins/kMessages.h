@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#include "platform/ObjectModel.h"
+
+class TkSkinManager;
+
 // The same number in every process; the message is never registered by name.
 constexpr uint32_t SM_SKINCMD = 0xA100;
 
@@ -75,3 +79,26 @@ private:
 
 // True while a sender of this process lends the record at LParam for the command.
 bool IsLentRecord(uint16_t Command, intptr_t LParam);
+
+// SM_SKINCMD read in place over the message record that the handler received.
+struct TSMSkinCmd {
+    TMessage& Message;
+    uint16_t Command() const { return SkinCommandOf(Message.WParam); }
+    // The flag or small argument that goes with the command.
+    uint16_t Low() const { return SkinCommandLow(Message.WParam); }
+    // LParam as a number: a flag or a count, as the command says.
+    intptr_t Param() const { return Message.LParam; }
+    // SMC_BEFORESCROLL and SMC_AFTERSCROLL: the scroll code (SB_*) of the bar that scrolls,
+    // in the low word; the scroll message is in the high word.
+    int32_t ScrollCode() const { return static_cast<int32_t>(Message.LParam & 0xFFFF); }
+    // LParam names Manager: the broadcast is that manager's (nil equals nil).
+    bool Names(const TkSkinManager* Manager) const { return Message.LParam == reinterpret_cast<intptr_t>(Manager); }
+    // The record that a sender of this process lends with the command; nil for none, and
+    // for an address that nobody here lent.
+    template <class T>
+    T* Lent() const
+    {
+        return IsLentRecord(Command(), Message.LParam) ? reinterpret_cast<T*>(Message.LParam) : nullptr;
+    }
+    void SetResult(intptr_t Value) { Message.Result = Value; }
+};

@@ -41,11 +41,6 @@ bool VisualStylesInUse()
     TThemeService& Themes = ThemeService();
     return Themes.Available() && Themes.IsThemeActive() && Themes.IsAppThemed();
 }
-
-TPoint PointOf(LPARAM LParam)
-{
-    return TPoint{int16_t(LParam & 0xFFFF), int16_t((LParam >> 16) & 0xFFFF)};
-}
 }
 
 TRect SkinTabRectOf(TTabPosition Position, TTabStyle Style, TRect R, bool Active)
@@ -209,14 +204,15 @@ TkPageControl* TkTabSheet::SkinnedPageControl() const
 bool TkTabSheet::HandleSkinCommandForPage(TMessage& Message, TkPageControl* Control)
 {
     TkCommonData* Data = Control->SkinData();
-    const bool Own = reinterpret_cast<TkSkinManager*>(Message.LParam) == Data->GetSkinManager();
+    const TSMSkinCmd Cmd{Message};
+    const bool Own = Cmd.Names(Data->GetSkinManager());
     const bool Skinned = Data->Skinned();
-    switch (SkinCommandOf(Message.WParam)) {
+    switch (Cmd.Command()) {
     case SMC_REMOVESKIN:
     case SMC_SETNEWSKIN:
     case SMC_REFRESH:
-        if (Own && SkinCommandOf(Message.WParam) != SMC_SETNEWSKIN && HandleAllocated() &&
-            (SkinCommandOf(Message.WParam) == SMC_REMOVESKIN || Visible()))
+        if (Own && Cmd.Command() != SMC_SETNEWSKIN && HandleAllocated() &&
+            (Cmd.Command() == SMC_REMOVESKIN || Visible()))
             Repaint();
         BroadcastToChildControls(this, Message);
         return false;
@@ -245,12 +241,12 @@ bool TkTabSheet::HandleSkinCommandForPage(TMessage& Message, TkPageControl* Cont
     case SMC_GETBGCOLOR:
         if (!Skinned)
             return false;
-        Message.Result = SendSkinCommand(Control, SMC_GETBGCOLOR, Message.LParam, SkinCommandLow(Message.WParam));
+        Message.Result = SendSkinCommand(Control, SMC_GETBGCOLOR, Cmd.Param(), Cmd.Low());
         return true;
     case SMC_GETBG: {
         if (!Skinned)
             return false;
-        auto* Info = reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
+        auto* Info = Cmd.Lent<TskBackgroundInfo>();
         if (!Info)
             return true;
         Data->FillBgInfo(*Info, 0, Control->Handle());
@@ -261,7 +257,7 @@ bool TkTabSheet::HandleSkinCommandForPage(TMessage& Message, TkPageControl* Cont
         return true;
     }
     case SMC_FLAGS:
-        if (Message.LParam == 1) {
+        if (Cmd.Param() == 1) {
             for (int I = 0; I < ControlCount(); ++I)
                 SendSkinCommand(Controls(I), SMC_FLAGS, 1);
         } else {
@@ -276,7 +272,8 @@ void TkTabSheet::EraseFromCache(TMessage& Message, TkPageControl* Control)
 {
     TkCommonData* Data = Control->SkinData();
     Data->Updating = Data->IsUpdating();
-    HDC DC = reinterpret_cast<HDC>(Message.WParam);
+    // WM_PRINT carries its DC where WM_ERASEBKGND does.
+    HDC DC = TWMEraseBkgnd{Message}.DC();
     Message.Result = 1;
     if (!DC || (FormAnimationRunning && DC != FormAnimationDC) || Data->Updating)
         return;
@@ -293,7 +290,7 @@ void TkTabSheet::PaintBorderFromCache(TMessage& Message, TkPageControl* Control)
     Message.Result = 1;
     if (Data->Updating || !Data->CacheBmp)
         return;
-    HDC Given = reinterpret_cast<HDC>(Message.WParam);
+    HDC Given = TWMNCPaint{Message}.DC();
     const bool Animation = FormAnimationRunning && Given == FormAnimationDC;
     HDC DC = Animation ? Given : GetWindowDC(Handle());
     BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), Left(), Top(), BorderWidth());
@@ -344,10 +341,11 @@ void TkTabSheet::WndProc(TMessage& Message)
             DefaultSkinManager->SetActiveControl(nullptr);
         break;
     case WM_PARENTNOTIFY:
-        if (Skinned && RunTime && !HasState(this, csLoading) &&
-            (LOWORD(Message.WParam) == WM_CREATE || LOWORD(Message.WParam) == WM_DESTROY)) {
+        if (const TWMParentNotify Notify{Message};
+            Skinned && RunTime && !HasState(this, csLoading) && Notify.ChildCreatedOrDestroyed()) {
+            const bool Created = Notify.Event() == WM_CREATE;
             inherited::WndProc(Message);
-            if (LOWORD(Message.WParam) == WM_CREATE)
+            if (Created)
                 AddToAdapter(this);
             return;
         }
@@ -1015,7 +1013,7 @@ void TkPageControl::MouseMoveSkinned(TMessage& Message)
         DefaultSkinManager->SetActiveControl(nullptr);
     if (!HotTrack() && Style() == tsTabs && !FShowCloseBtns)
         return;
-    const TPoint P = PointOf(Message.LParam);
+    const TPoint P = TWMMouse{Message}.Pos();
     if (!PtInRect(TabStripRect(), P)) {
         MouseLeftSkinned();
         return;
@@ -1069,7 +1067,7 @@ void TkPageControl::MouseLeftSkinned()
 
 bool TkPageControl::CloseClickSkinned(TMessage& Message)
 {
-    const TPoint P = PointOf(Message.LParam);
+    const TPoint P = TWMMouse{Message}.Pos();
     if (!FShowCloseBtns || !PtInRect(TabStripRect(), P))
         return false;
     for (int I = 0; I < PageCount(); ++I) {
@@ -1179,8 +1177,9 @@ void TkPageControl::HintShow(TMessage& Message)
 bool TkPageControl::HandleOwnSkinCommand(TMessage& Message)
 {
     TkCommonData* Data = SkinData();
-    const bool Own = reinterpret_cast<TkSkinManager*>(Message.LParam) == Data->GetSkinManager();
-    switch (SkinCommandOf(Message.WParam)) {
+    const TSMSkinCmd Cmd{Message};
+    const bool Own = Cmd.Names(Data->GetSkinManager());
+    switch (Cmd.Command()) {
     case SMC_SETNEWSKIN:
         BroadcastToChildControls(this, Message);
         if (Own)
@@ -1220,13 +1219,13 @@ bool TkPageControl::HandleOwnSkinCommand(TMessage& Message)
             Data->SetUpdating(false);
             Redraw(RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
             if (ActivePage())
-                SendSkinCommand(ActivePage(), SMC_PARENTPAINTED, Message.LParam, SkinCommandLow(Message.WParam));
+                SendSkinCommand(ActivePage(), SMC_PARENTPAINTED, Cmd.Param(), Cmd.Low());
         }
         return false;
     case SMC_GETUPDATING: Message.Result = Data->Updating ? 1 : 0; return true;
     case SMC_PREPARECACHE: return false;
     case SMC_FLAGS:
-        if (Message.LParam == 1) {
+        if (Cmd.Param() == 1) {
             if (Parent() && Parent()->HandleAllocated()) {
                 Data->UpdateSimpleBgFlag(false);
                 if (ActivePage())
@@ -1300,7 +1299,7 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
     }
     case WM_ERASEBKGND:
         if (!Data->ParentDependent() && !FormAnimationRunning)
-            PaintSkinned(reinterpret_cast<HDC>(Message.WParam), false);
+            PaintSkinned(TWMEraseBkgnd{Message}.DC(), false);
         Message.Result = 1;
         return;
     case WM_STYLECHANGING:
@@ -1323,7 +1322,7 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         UpdateTabScroller();
         UpdateCloseButtons();
         Data->SetUpdating(false);
-        PaintSkinned(reinterpret_cast<HDC>(Message.WParam), true);
+        PaintSkinned(TWMPrint{Message}.DC(), true);
         Message.Result = 1;
         return;
     case TCM_SETCURSEL: Data->BGChanged = true; break;

@@ -145,8 +145,9 @@ void TkPanel::Paint()
 // The skin broadcasts go on to the children; none reaches the platform's panel.
 bool TkPanel::HandleOwnSkinCommand(TMessage& Message)
 {
-    const bool Own = reinterpret_cast<TkSkinManager*>(Message.LParam) == SkinData()->GetSkinManager();
-    switch (SkinCommandOf(Message.WParam)) {
+    const TSMSkinCmd Cmd{Message};
+    const bool Own = Cmd.Names(SkinData()->GetSkinManager());
+    switch (Cmd.Command()) {
     case SMC_SETNEWSKIN:
         ExcludeControlStyle(csOpaque);
         BroadcastToChildControls(this, Message);
@@ -179,86 +180,110 @@ bool TkPanel::HandleOwnSkinCommand(TMessage& Message)
 
 void TkPanel::SkinnedWndProc(TMessage& Message)
 {
-    TkCommonData* Data = SkinData();
-    switch (Message.Msg) {
-    case SM_SKINCMD:
-        switch (SkinCommandOf(Message.WParam)) {
-        case SMC_PARENTPAINTED:
-            if (Data->Updating) {
-                // IsUpdating counts the flag itself: cleared first, it asks the parents alone.
-                Data->Updating = false;
-                Data->Updating = Data->IsUpdating();
-                if (!Data->Updating)
-                    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
-            }
-            RepaintChildrenAfterParent(this);
-            return;
-        case SMC_GETUPDATING: Message.Result = Data->IsUpdating() ? 1 : 0; return;
-        }
-        HandleSkinCommand(Message, Data);
-        return;
-    case WM_SIZE:
-    case WM_WINDOWPOSCHANGING: Data->BGChanged = true; break;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS: inherited::WndProc(Message); return;
-    case WM_PAINT: {
-        if (!Visible() && !HasState(this, csDesigning))
-            break;
-        PAINTSTRUCT PS{};
-        HDC DC = BeginPaint(Handle(), &PS);
-        if (Message.WParam)
-            DC = reinterpret_cast<HDC>(Message.WParam);
-        Data->Updating = Data->IsUpdating();
-        if (!Data->ParentDependent() || Data->Updating) {
-            if (!ParentBackground() && !Data->Updating)
-                PaintSkinnedContainer(DC, true);
-        } else {
-            PaintSkinnedContainer(DC, true);
-        }
-        EndPaint(Handle(), &PS);
-        Message.Result = 0;
-        return;
-    }
-    case WM_ERASEBKGND:
-        if (!Data->ParentDependent() && !Data->IsUpdating())
-            PaintSkinnedContainer(reinterpret_cast<HDC>(Message.WParam), false);
-        Message.Result = 1;
-        return;
-    case WM_PRINT: {
-        Data->Updating = false;
-        Data->InitCacheBmp();
-        PrepareCache();
-        FillAllCorners(Data, 0);
-        PaintSkinnedContainer(reinterpret_cast<HDC>(Message.WParam), false);
-        if (!Data->ParentDependent())
-            Data->CacheBmp->SetSize(0, 0);
-        return;
-    }
-    case CM_VISIBLECHANGED:
-        Data->BGChanged = true;
-        Data->Updating = false;
-        inherited::WndProc(Message);
-        return;
-    case CM_COLORCHANGED:
-        if (Data->CustomColor())
-            Data->BGChanged = true;
-        break;
-    case CM_TEXTCHANGED:
-        if (Parent()) {
-            Data->Invalidate();
-            return;
-        }
-        break;
-    }
-    if (CommonWndProc(Message, Data))
+    if (HandleSkinnedFirst(Message) || CommonWndProc(Message, SkinData()))
         return;
     inherited::WndProc(Message);
+    TkCommonData* Data = SkinData();
     if (Message.Msg == WM_SETFONT && !Caption().empty()) {
         Data->BGChanged = true;
         Repaint();
     }
     if (Message.Msg == CM_ENABLEDCHANGED)
         Data->Invalidate();
+}
+
+// What a skinned panel does before the common skin state sees a message; true when the
+// message is done.
+bool TkPanel::HandleSkinnedFirst(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    switch (Message.Msg) {
+    case SM_SKINCMD: AnswerSkinCommand(Message); return true;
+    case WM_SIZE:
+    case WM_WINDOWPOSCHANGING: Data->BGChanged = true; return false;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: inherited::WndProc(Message); return true;
+    case WM_PAINT: return PaintMessage(Message);
+    case WM_ERASEBKGND:
+        if (!Data->ParentDependent() && !Data->IsUpdating())
+            PaintSkinnedContainer(TWMEraseBkgnd{Message}.DC(), false);
+        Message.Result = 1;
+        return true;
+    case WM_PRINT: PrintPanel(Message); return true;
+    case CM_VISIBLECHANGED:
+        Data->BGChanged = true;
+        Data->Updating = false;
+        inherited::WndProc(Message);
+        return true;
+    case CM_COLORCHANGED:
+        if (Data->CustomColor())
+            Data->BGChanged = true;
+        return false;
+    case CM_TEXTCHANGED:
+        if (!Parent())
+            return false;
+        Data->Invalidate();
+        return true;
+    default: return false;
+    }
+}
+
+void TkPanel::AnswerSkinCommand(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    switch (TSMSkinCmd{Message}.Command()) {
+    case SMC_PARENTPAINTED: PaintHeldBack(); return;
+    case SMC_GETUPDATING: Message.Result = Data->IsUpdating() ? 1 : 0; return;
+    default: HandleSkinCommand(Message, Data); return;
+    }
+}
+
+// The panel held its painting back while its parent painted; its children follow.
+void TkPanel::PaintHeldBack()
+{
+    TkCommonData* Data = SkinData();
+    if (Data->Updating) {
+        // IsUpdating counts the flag itself: cleared first, it asks the parents alone.
+        Data->Updating = false;
+        Data->Updating = Data->IsUpdating();
+        if (!Data->Updating)
+            RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+    }
+    RepaintChildrenAfterParent(this);
+}
+
+// A hidden panel outside the designer leaves the message to the platform (false).
+bool TkPanel::PaintMessage(TMessage& Message)
+{
+    if (!Visible() && !HasState(this, csDesigning))
+        return false;
+    TkCommonData* Data = SkinData();
+    PAINTSTRUCT PS{};
+    HDC DC = BeginPaint(Handle(), &PS);
+    if (HDC Given = TWMPaint{Message}.DC())
+        DC = Given;
+    Data->Updating = Data->IsUpdating();
+    if (!Data->ParentDependent() || Data->Updating) {
+        if (!ParentBackground() && !Data->Updating)
+            PaintSkinnedContainer(DC, true);
+    } else {
+        PaintSkinnedContainer(DC, true);
+    }
+    EndPaint(Handle(), &PS);
+    Message.Result = 0;
+    return true;
+}
+
+void TkPanel::PrintPanel(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    Data->Updating = false;
+    Data->InitCacheBmp();
+    PrepareCache();
+    FillAllCorners(Data, 0);
+    PaintSkinnedContainer(TWMPrint{Message}.DC(), false);
+    if (!Data->ParentDependent())
+        Data->CacheBmp->SetSize(0, 0);
 }
 
 void TkPanel::WndProc(TMessage& Message)

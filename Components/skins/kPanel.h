@@ -46,6 +46,11 @@ protected:
 private:
     bool HandleOwnSkinCommand(TMessage& Message);
     void SkinnedWndProc(TMessage& Message);
+    bool HandleSkinnedFirst(TMessage& Message);
+    void AnswerSkinCommand(TMessage& Message);
+    void PaintHeldBack();
+    bool PaintMessage(TMessage& Message);
+    void PrintPanel(TMessage& Message);
     bool CachedMode() const;
     void PaintDirect(HDC DC);
     TRect CaptionRect();

@@ -154,8 +154,9 @@ void TkScrollBar::RecreateKeepingPosition(bool ForSkin)
 bool TkScrollBar::HandleOwnSkinCommand(TMessage& Message)
 {
     TkCommonData* Data = SkinData();
-    const bool Own = reinterpret_cast<TkSkinManager*>(Message.LParam) == Data->GetSkinManager();
-    switch (SkinCommandOf(Message.WParam)) {
+    const TSMSkinCmd Cmd{Message};
+    const bool Own = Cmd.Names(Data->GetSkinManager());
+    switch (Cmd.Command()) {
     case SMC_SETNEWSKIN:
         if (!Own)
             return false;
@@ -188,11 +189,11 @@ bool TkScrollBar::HandleOwnSkinCommand(TMessage& Message)
 
 void TkScrollBar::SetScrollInfoMessage(TMessage& Message)
 {
-    const auto* Given = reinterpret_cast<const SCROLLINFO*>(Message.LParam);
-    if (Given) {
+    const TSBMScrollInfo Set{Message};
+    if (const SCROLLINFO* Given = Set.ScrollInfo()) {
         const TkScrollInfo In{.Min = Given->nMin, .Max = Given->nMax, .Page = int(Given->nPage), .Pos = Given->nPos};
         if (StoreScrollInfo(FScrollInfo, Given->fMask, In))
-            FNeedsRepaint = Message.WParam != 0;
+            FNeedsRepaint = Set.Redraw();
         if (FScrollCode != SB_THUMBTRACK)
             FCurPos = FScrollInfo.Pos;
     }
@@ -202,7 +203,7 @@ void TkScrollBar::SetScrollInfoMessage(TMessage& Message)
 
 void TkScrollBar::GetScrollInfoMessage(TMessage& Message)
 {
-    auto* Info = reinterpret_cast<SCROLLINFO*>(Message.LParam);
+    SCROLLINFO* Info = TSBMScrollInfo{Message}.ScrollInfo();
     Message.Result = 0;
     if (!Info)
         return;
@@ -340,7 +341,7 @@ void TkScrollBar::MouseDownSkinned(TMessage& Message)
     if (CanFocus())
         SetFocus();
     const TkScrollShape S = Shape();
-    const TPoint P{int16_t(Message.LParam & 0xFFFF), int16_t((Message.LParam >> 16) & 0xFFFF)};
+    const TPoint P = TWMMouse{Message}.Pos();
     const TkScrollPart Part = PartAt(S, FScrollInfo, FCurPos, P);
     switch (Part) {
     case spBtn1:
@@ -391,7 +392,7 @@ void TkScrollBar::MouseUpSkinned(TMessage& Message)
         return;
     StopTimer();
     const TkScrollShape S = Shape();
-    const TPoint P{int16_t(Message.LParam & 0xFFFF), int16_t((Message.LParam >> 16) & 0xFFFF)};
+    const TPoint P = TWMMouse{Message}.Pos();
     const bool OnSlider = PtInRect(SliderRect(S, FScrollInfo, FCurPos), P);
     if (OnSlider || FStates[spSlider] == 2) {
         FScrollCode = SB_THUMBPOSITION;
@@ -428,8 +429,7 @@ void TkScrollBar::HitTestSkinned(TMessage& Message)
 {
     if (Enabled() && !HasState(this, csDesigning) && ControlIsReady(this)) {
         const TkScrollShape S = Shape();
-        const TPoint P =
-            ScreenToClient(TPoint{int16_t(Message.LParam & 0xFFFF), int16_t((Message.LParam >> 16) & 0xFFFF)});
+        const TPoint P = ScreenToClient(TWMNCHitTest{Message}.Pos());
         if (PtInRect(SliderRect(S, FScrollInfo, FCurPos), P) || FStates[spSlider] == 2) {
             if (FStates[spSlider] == 2) {
                 const int64_t Pos = PosFromPoint(S, FScrollInfo, P) - FDragOffset;
@@ -622,7 +622,7 @@ void TkScrollBar::WndProc(TMessage& Message)
             RepaintIfNeeded();
             break;
         case WM_CAPTURECHANGED:
-            if (reinterpret_cast<HWND>(Message.LParam) != Handle())
+            if (TWMCaptureChanged{Message}.NewCapture() != Handle())
                 GiveHintsBack();
             break;
         case WM_ERASEBKGND:
@@ -634,7 +634,7 @@ void TkScrollBar::WndProc(TMessage& Message)
         case WM_PAINT:
             if (FPaintLocked || !IsDestroying(this)) {
                 SkinData()->Updating = SkinData()->IsUpdating();
-                PaintSkinned(reinterpret_cast<HDC>(Message.WParam));
+                PaintSkinned(TWMPaint{Message}.DC());
                 return;
             }
             break;

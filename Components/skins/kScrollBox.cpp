@@ -50,8 +50,9 @@ int TkScrollBox::FrameWidth() const
 
 bool TkScrollBox::HandleOwnSkinCommand(TMessage& Message)
 {
-    const bool Own = reinterpret_cast<TkSkinManager*>(Message.LParam) == SkinData()->GetSkinManager();
-    switch (SkinCommandOf(Message.WParam)) {
+    const TSMSkinCmd Cmd{Message};
+    const bool Own = Cmd.Names(SkinData()->GetSkinManager());
+    switch (Cmd.Command()) {
     case SMC_SETNEWSKIN:
         BroadcastToChildControls(this, Message);
         if (Own)
@@ -60,12 +61,12 @@ bool TkScrollBox::HandleOwnSkinCommand(TMessage& Message)
     case SMC_REMOVESKIN:
     case SMC_REFRESH:
         if (Own) {
-            if (SkinCommandOf(Message.WParam) == SMC_REMOVESKIN)
+            if (Cmd.Command() == SMC_REMOVESKIN)
                 RemoveScrollWnd();
             CommonWndProc(Message, SkinData());
             if (HandleAllocated() && !HasState(this, csDestroying))
                 RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN);
-            if (SkinCommandOf(Message.WParam) == SMC_REFRESH && AutoScroll())
+            if (Cmd.Command() == SMC_REFRESH && AutoScroll())
                 UpdateScrollWnd(SkinData(), FScrollWnd);
         }
         BroadcastToChildControls(this, Message);
@@ -100,7 +101,7 @@ void TkScrollBox::PaintBars(HDC DC)
 }
 
 // The skinned bars follow what moves the client area or its children.
-void TkScrollBox::UpdateBarsAfter(const TMessage& Message)
+void TkScrollBox::UpdateBarsAfter(TMessage& Message)
 {
     switch (Message.Msg) {
     case CM_SHOWINGCHANGED:
@@ -115,7 +116,7 @@ void TkScrollBox::UpdateBarsAfter(const TMessage& Message)
             return;
         break;
     case WM_PARENTNOTIFY:
-        if (!AutoScroll() || (LOWORD(Message.WParam) != WM_CREATE && LOWORD(Message.WParam) != WM_DESTROY))
+        if (!AutoScroll() || !TWMParentNotify{Message}.ChildCreatedOrDestroyed())
             return;
         break;
     case CM_FOCUSCHANGED: break;
@@ -210,7 +211,7 @@ bool TkScrollBox::SkinnedWndProc(TMessage& Message)
     TkCommonData* Data = SkinData();
     switch (Message.Msg) {
     case SM_SKINCMD:
-        if (SkinCommandOf(Message.WParam) == SMC_GETUPDATING) {
+        if (TSMSkinCmd{Message}.Command() == SMC_GETUPDATING) {
             Message.Result = Data->ParentDependent() && Data->Updating ? 1 : 0;
             return true;
         }
@@ -222,12 +223,12 @@ bool TkScrollBox::SkinnedWndProc(TMessage& Message)
             PaintFrame();
         return true;
     case WM_ERASEBKGND:
-        if (FormAnimationRunning && reinterpret_cast<HDC>(Message.WParam) != FormAnimationDC)
+        if (FormAnimationRunning && TWMEraseBkgnd{Message}.DC() != FormAnimationDC)
             return true;
-        PaintSkinnedContainer(reinterpret_cast<HDC>(Message.WParam));
+        PaintSkinnedContainer(TWMEraseBkgnd{Message}.DC());
         Message.Result = 1;
         return true;
-    case WM_PRINT: PrintSkinned(reinterpret_cast<HDC>(Message.WParam)); return true;
+    case WM_PRINT: PrintSkinned(TWMPrint{Message}.DC()); return true;
     case CM_VISIBLECHANGED: Data->BGChanged = true; break;
     case CM_ENTER:
     case CM_EXIT:

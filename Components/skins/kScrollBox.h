@@ -52,7 +52,7 @@ private:
     void PrintSkinned(HDC DC);
     void PaintBars(HDC DC);
     void RemoveScrollWnd();
-    void UpdateBarsAfter(const TMessage& Message);
+    void UpdateBarsAfter(TMessage& Message);
 
     TkSkinnedControlState FSkin;
     TskScrollWnd* FScrollWnd = nullptr;

@@ -226,15 +226,14 @@ bool TkSkinManager::HandleMenuMessage(TMessage& Message)
     switch (Message.Msg) {
     case WM_THEMECHANGED: return true;
     case SM_MENUPOPUPITEM: {
-        TMenuItem* Item =
-            Application ? FindProgramMenuItem(Application, reinterpret_cast<const void*>(Message.LParam)) : nullptr;
+        TMenuItem* Item = Application ? FindProgramMenuItem(Application, TSMMenuPopup{Message}.Item()) : nullptr;
         if (HWND Popup = Item ? PopupWindowOf(Item) : nullptr)
             FSkinableMenus->PaintPopupBackground(Popup);
         return true;
     }
     case SM_MENUPOPUPWND:
-        if (IsWindow(reinterpret_cast<HWND>(Message.LParam)))
-            FSkinableMenus->PaintPopupBackground(reinterpret_cast<HWND>(Message.LParam));
+        if (HWND Popup = TSMMenuPopup{Message}.PopupWnd(); IsWindow(Popup))
+            FSkinableMenus->PaintPopupBackground(Popup);
         return true;
     default: return false;
     }

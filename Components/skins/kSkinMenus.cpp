@@ -729,13 +729,7 @@ void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARe
     const bool Hot = Item->Enabled() && Selected;
     ReleaseMenuDropDownButton();
     HWND Wnd = WindowFromDC(ACanvas->Handle());
-    RECT WndRect{};
-    if (Wnd) {
-        GetWindowRect(Wnd, &WndRect);
-    } else {
-        // A popup whose window the DC does not tell is sized from its items.
-        WndRect = RECT{0, 0, PopupWidth(ACanvas, Item) + 2 * BorderWidth, PopupHeight(ACanvas, Item) + 2 * BorderWidth};
-    }
+    const RECT WndRect = PopupWindowRect(Wnd, ACanvas, Item);
     TkMenuBgInfo Info;
     GetPopupBackground(Item, WndRect.right - WndRect.left, Info, Wnd, WndRect.bottom - WndRect.top);
     TBitmap* B = Info.Bmp.get();
@@ -743,25 +737,7 @@ void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARe
         return;
     // The extra line runs along the first column only.
     const int Extra = ItemInLaterColumn(Item) ? 0 : ExtraWidth(Info);
-    HDC BDC = B->Canvas()->Handle();
-    if (Wnd) {
-        HDC WndDC = GetWindowDC(Wnd);
-        if (IsFirstVisibleItem(Item))
-            BitBlt(WndDC, 0, 0, B->Width(), BorderWidth, BDC, 0, 0, SRCCOPY);
-        if (IsLastVisibleItem(Item))
-            BitBlt(WndDC, 0, B->Height() - BorderWidth, B->Width(), BorderWidth, BDC, 0, B->Height() - BorderWidth,
-                   SRCCOPY);
-        const int Top = BorderWidth + ARect.Top;
-        const int LeftWidth = Extra + std::max(BorderWidth, SkinBorderWidth());
-        BitBlt(WndDC, 0, Top, LeftWidth, ARect.Height(), BDC, 0, Top, SRCCOPY);
-        BitBlt(WndDC, B->Width() - BorderWidth, Top, BorderWidth, ARect.Height(), BDC, B->Width() - BorderWidth, Top,
-               SRCCOPY);
-        ReleaseDC(Wnd, WndDC);
-    } else if (Application && Application->Handle()) {
-        MSG Queued;
-        if (!PeekMessageA(&Queued, Application->Handle(), SM_MENUPOPUPITEM, SM_MENUPOPUPWND, PM_NOREMOVE))
-            PostMessageA(Application->Handle(), SM_MENUPOPUPITEM, 0, reinterpret_cast<LPARAM>(Item));
-    }
+    ShowPopupBorder(Item, Wnd, B, ARect, Extra);
     CurrentItemType = MenuItemTypeOf(Item->Caption());
     if (CurrentItemType == smDivider) {
         PaintDivider(Item, ACanvas, ARect, B);
@@ -773,6 +749,7 @@ void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARe
     }
     PaintColumnBackground(Item, ACanvas, ARect, B);
 
+    HDC BDC = B->Canvas()->Handle();
     MenuBmpPtr I(CreateBmp24(std::max(ARect.Width() - Extra, 1), std::max(ARect.Height(), 1)));
     BitBlt(I->Canvas()->Handle(), 0, 0, I->Width(), I->Height(), BDC, Extra + ARect.Left + PopupFrame,
            ARect.Top + PopupFrame, SRCCOPY);
@@ -781,21 +758,81 @@ void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARe
         PaintSkinItem(ItemSection, "MENUITEM", MakeCacheInfo(B, PopupFrame, PopupFrame), true, Hot ? 1 : 0,
                       Rect(0, 0, I->Width(), I->Height()), TPoint{Extra + ARect.Left, ARect.Top}, I.get(), FManager,
                       -1, -1);
+    PaintItemCheck(Item, I.get(), ARect.Height(), Hot);
+    PaintItemGlyph(Item, I.get(), Hot);
+    PaintItemTexts(Item, I->Canvas(), ARect, Extra, ItemSection, Hot);
+    FireDrawItem(Item, I.get(), Selected);
+    if (!Item->Enabled()) {
+        const int X = ARect.Left + Extra + BorderWidth;
+        const int Y = ARect.Top + BorderWidth;
+        BlendTransRect(I.get(), 0, 0, B, Rect(X, Y, X + I->Width() - 1, Y + I->Height() - 1), 0.4, TransparentColor);
+    }
+    BitBlt(ACanvas->Handle(), Extra + ARect.Left, ARect.Top, I->Width(), I->Height(), I->Canvas()->Handle(), 0, 0,
+           SRCCOPY);
+    if (Extra > 0 && FirstItemOf(Item) == Item)
+        BitBlt(ACanvas->Handle(), 0, 0, Extra + PopupFrame, B->Height(), BDC, PopupFrame, PopupFrame, SRCCOPY);
+}
+
+// The popup's window in screen coordinates; a popup whose window the DC does not tell is
+// sized from its items.
+RECT TkSkinableMenus::PopupWindowRect(HWND Wnd, TCanvas* ACanvas, TMenuItem* Item)
+{
+    RECT WndRect{};
+    if (Wnd)
+        GetWindowRect(Wnd, &WndRect);
+    else
+        WndRect = RECT{0, 0, PopupWidth(ACanvas, Item) + 2 * BorderWidth, PopupHeight(ACanvas, Item) + 2 * BorderWidth};
+    return WndRect;
+}
+
+// The popup's border beside the item, from the background B, straight into its window.
+// Without the window the application is asked to find it (SM_MENUPOPUPITEM), once.
+void TkSkinableMenus::ShowPopupBorder(TMenuItem* Item, HWND Wnd, TBitmap* B, const TRect& ARect, int Extra)
+{
+    if (!Wnd) {
+        MSG Queued;
+        if (Application && Application->Handle() &&
+            !PeekMessageA(&Queued, Application->Handle(), SM_MENUPOPUPITEM, SM_MENUPOPUPWND, PM_NOREMOVE))
+            PostMessageA(Application->Handle(), SM_MENUPOPUPITEM, 0, reinterpret_cast<LPARAM>(Item));
+        return;
+    }
+    HDC BDC = B->Canvas()->Handle();
+    HDC WndDC = GetWindowDC(Wnd);
+    if (IsFirstVisibleItem(Item))
+        BitBlt(WndDC, 0, 0, B->Width(), BorderWidth, BDC, 0, 0, SRCCOPY);
+    if (IsLastVisibleItem(Item))
+        BitBlt(WndDC, 0, B->Height() - BorderWidth, B->Width(), BorderWidth, BDC, 0, B->Height() - BorderWidth,
+               SRCCOPY);
+    const int Top = BorderWidth + ARect.Top;
+    const int LeftWidth = Extra + std::max(BorderWidth, SkinBorderWidth());
+    BitBlt(WndDC, 0, Top, LeftWidth, ARect.Height(), BDC, 0, Top, SRCCOPY);
+    BitBlt(WndDC, B->Width() - BorderWidth, Top, BorderWidth, ARect.Height(), BDC, B->Width() - BorderWidth, Top,
+           SRCCOPY);
+    ReleaseDC(Wnd, WndDC);
+}
+
+// A checked item without an image of its own shows the skin's check or radio mark.
+void TkSkinableMenus::PaintItemCheck(TMenuItem* Item, TBitmap* ItemBmp, int ItemHeight, bool Hot)
+{
     TMenu* Menu = Item->GetParentMenu();
     const bool HasImage = Menu && Menu->Images() && Item->ImageIndex() >= 0;
-    if (Item->Checked() && !HasImage) {
-        int Check = FManager->FindMaskIndex("GLOBALINFO", Item->RadioItem() ? "RADIOCHECKED" : "CHECK");
-        if (Check < 0)
-            Check = FManager->FindMaskIndex("GLOBALINFO", "BOXCHECKED");
-        if (Check >= 0) {
-            const TkMaskData& Mask = FManager->Images()[static_cast<size_t>(Check)];
-            PaintGlyphMask(I.get(), TPoint{Margin, (ARect.Height() - MaskCellHeight(Mask)) / 2}, Hot ? 1 : 0, 1, Mask,
-                           MakeCacheInfo(I.get(), 0, 0));
-        }
-    }
-    PaintItemGlyph(Item, I.get(), Hot);
+    if (!Item->Checked() || HasImage)
+        return;
+    int Check = FManager->FindMaskIndex("GLOBALINFO", Item->RadioItem() ? "RADIOCHECKED" : "CHECK");
+    if (Check < 0)
+        Check = FManager->FindMaskIndex("GLOBALINFO", "BOXCHECKED");
+    if (Check < 0)
+        return;
+    const TkMaskData& Mask = FManager->Images()[static_cast<size_t>(Check)];
+    PaintGlyphMask(ItemBmp, TPoint{Margin, (ItemHeight - MaskCellHeight(Mask)) / 2}, Hot ? 1 : 0, 1, Mask,
+                   MakeCacheInfo(ItemBmp, 0, 0));
+}
 
-    TCanvas* C = I->Canvas();
+// The caption after the glyph column and the shortcut at the right, in the item section's
+// font colours. A caption that begins with a backspace is set to the right.
+void TkSkinableMenus::PaintItemTexts(TMenuItem* Item, TCanvas* C, const TRect& ARect, int Extra, int ItemSection,
+                                     bool Hot)
+{
     SetSkinMenuFont(C, Item);
     if (Item->Default())
         C->Font()->SetStyle(TFontStyles{fsBold});
@@ -811,34 +848,30 @@ void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARe
     }
     WriteSectionText(C, Text, Item->Enabled(), Caption, Flags, ItemSection, Hot ? 1 : 0, FManager);
     const std::string Keys = ShortCutToText(Item->ShortCut());
-    if (!Keys.empty()) {
-        TRect R = Rect(0, 0, ARect.Width(), ARect.Height());
-        R.Left = R.Right - C->TextWidth(Keys) - 8;
-        R.Right -= 8;
-        R.Left -= Extra;
-        R.Right -= Extra;
-        WriteSectionText(C, Keys, Item->Enabled(), R, DT_VCENTER | DT_SINGLELINE, ItemSection, Hot ? 1 : 0, FManager);
-    }
-    if (OnDrawItem) {
-        TOwnerDrawState State;
-        if (Selected)
-            State.Include(odSelected);
-        if (Item->Checked())
-            State.Include(odChecked);
-        if (!Item->Enabled())
-            State.Include(odDisabled);
-        if (Item->Default())
-            State.Include(odDefault);
-        OnDrawItem(Item, C, Rect(0, 0, I->Width(), I->Height()), State, CurrentItemType);
-    }
-    if (!Item->Enabled()) {
-        const int X = ARect.Left + Extra + BorderWidth;
-        const int Y = ARect.Top + BorderWidth;
-        BlendTransRect(I.get(), 0, 0, B, Rect(X, Y, X + I->Width() - 1, Y + I->Height() - 1), 0.4, TransparentColor);
-    }
-    BitBlt(ACanvas->Handle(), Extra + ARect.Left, ARect.Top, I->Width(), I->Height(), C->Handle(), 0, 0, SRCCOPY);
-    if (Extra > 0 && FirstItemOf(Item) == Item)
-        BitBlt(ACanvas->Handle(), 0, 0, Extra + PopupFrame, B->Height(), BDC, PopupFrame, PopupFrame, SRCCOPY);
+    if (Keys.empty())
+        return;
+    TRect R = Rect(0, 0, ARect.Width(), ARect.Height());
+    R.Left = R.Right - C->TextWidth(Keys) - 8;
+    R.Right -= 8;
+    R.Left -= Extra;
+    R.Right -= Extra;
+    WriteSectionText(C, Keys, Item->Enabled(), R, DT_VCENTER | DT_SINGLELINE, ItemSection, Hot ? 1 : 0, FManager);
+}
+
+void TkSkinableMenus::FireDrawItem(TMenuItem* Item, TBitmap* ItemBmp, bool Selected)
+{
+    if (!OnDrawItem)
+        return;
+    TOwnerDrawState State;
+    if (Selected)
+        State.Include(odSelected);
+    if (Item->Checked())
+        State.Include(odChecked);
+    if (!Item->Enabled())
+        State.Include(odDisabled);
+    if (Item->Default())
+        State.Include(odDefault);
+    OnDrawItem(Item, ItemBmp->Canvas(), Rect(0, 0, ItemBmp->Width(), ItemBmp->Height()), State, CurrentItemType);
 }
 
 void TkSkinableMenus::MeasureTopLineItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height)

@@ -28,6 +28,14 @@ class TMenuItem;
 constexpr UINT SM_MENUPOPUPITEM = 0xBCB3;
 constexpr UINT SM_MENUPOPUPWND = 0xBCB4;
 
+// The two read in place. The item is only an address to look for among the program's
+// menu items: the message may come from anywhere.
+struct TSMMenuPopup {
+    TMessage& Message;
+    const void* Item() const { return reinterpret_cast<const void*>(Message.LParam); }
+    HWND PopupWnd() const { return reinterpret_cast<HWND>(Message.LParam); }
+};
+
 // Asked for the extra line of a popup that is being opened, with its first item: the
 // section to paint it from, the caption written along it, a glyph shown at its bottom
 // (handed over to the painter) and whether the line shows at all.
@@ -204,6 +212,11 @@ private:
     void PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
     void PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
     void PaintItemGlyph(TMenuItem* Item, TBitmap* ItemBmp, bool Hot);
+    RECT PopupWindowRect(HWND Wnd, TCanvas* ACanvas, TMenuItem* Item);
+    void ShowPopupBorder(TMenuItem* Item, HWND Wnd, TBitmap* B, const TRect& ARect, int Extra);
+    void PaintItemCheck(TMenuItem* Item, TBitmap* ItemBmp, int ItemHeight, bool Hot);
+    void PaintItemTexts(TMenuItem* Item, TCanvas* C, const TRect& ARect, int Extra, int ItemSection, bool Hot);
+    void FireDrawItem(TMenuItem* Item, TBitmap* ItemBmp, bool Selected);
     void SetHandlers(TMenuItem* Item, bool Value);
 
     TkSkinManager* FManager;

@@ -65,6 +65,9 @@ constexpr UINT RegionOwnerQuery = 0xBC4D;
 
 constexpr UINT EngineQueryB04C = 0xB04C;
 
+// Sent for a right click on the program's button on the task bar, with the pointer.
+constexpr UINT PopupSystemMenuMessage = 0x0313;
+
 // Cool bars keep redrawing during the show animation; they are known by class name.
 bool IsCoolBarClass(const TObject* Object)
 {
@@ -111,23 +114,24 @@ bool TkSkinProvider::IsSkinnedNow() const
 // The commands of the skinned state; any other command is swallowed.
 void TkSkinProvider::AnswerSkinned(TMessage& Message)
 {
-    switch (SkinCommandOf(Message.WParam)) {
+    const TSMSkinCmd Cmd{Message};
+    switch (Cmd.Command()) {
     case SMC_SETNEWSKIN:
-        if (IsOwnManager(Message.LParam))
+        if (IsOwnManager(Cmd))
             RetakeSkin();
         return;
     case SMC_REFRESH:
-        if (IsOwnManager(Message.LParam))
+        if (IsOwnManager(Cmd))
             RefreshSkinned(Message);
         return;
     case SMC_ADAPTCONTROL:
         // Another process may send the command with any address.
-        if (FAdapter && IsLentRecord(SMC_ADAPTCONTROL, Message.LParam))
-            FAdapter->AdaptAll(dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(Message.LParam)));
+        if (TControl* Control = Cmd.Lent<TControl>(); FAdapter && Control)
+            FAdapter->AdaptAll(dynamic_cast<TWinControl*>(Control));
         return;
     case SMC_GETPROVIDER: Message.Result = reinterpret_cast<intptr_t>(this); return;
     case SMC_SETUPDATING:
-        FSkinData->Updating = SkinCommandLow(Message.WParam) == 1;
+        FSkinData->Updating = Cmd.Low() == 1;
         if (FSkinData->Updating)
             FSkinData->BGChanged = true;
         return;
@@ -169,22 +173,8 @@ void TkSkinProvider::AnswerSkinned(TMessage& Message)
 void TkSkinProvider::DispatchSkinned(TMessage& Message)
 {
     switch (Message.Msg) {
-    case WM_NCPAINT:
-        if (!FDrawNonClientArea) {
-            FSavedWndProc(Message);
-            return;
-        }
-        if (FormIsIconic())
-            FSkinData->BGChanged = true;
-        if (FForm->Showing() && FSystemMenu)
-            HandleNCPaint();
-        Message.Result = 0;
-        return;
-    case WM_SIZE:
-        BeforeSize(Message);
-        FSavedWndProc(Message);
-        AfterSize(Message);
-        return;
+    case WM_NCPAINT: NcPaint(Message); return;
+    case WM_SIZE: Resized(Message); return;
     case WM_CREATE: Created(Message); return;
     case WM_ACTIVATE: Activated(Message); return;
     case WM_SETTEXT: TextChanging(Message); return;
@@ -197,115 +187,37 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     case WM_MDIDESTROY: MDIChildChanged(Message); return;
     case WM_CHILDACTIVATE: ChildActivated(Message); return;
     case WM_PARENTNOTIFY: ParentNotified(Message); return;
-    case WM_NOTIFY:
-        FSavedWndProc(Message);
-        // A tab control's new page may show controls the adapter has not seen.
-        if (FAdapter && Message.LParam && reinterpret_cast<const NMHDR*>(Message.LParam)->code == TCN_SELCHANGE)
-            FAdapter->AdaptAll(nullptr);
-        return;
+    case WM_NOTIFY: Notified(Message); return;
     case CM_CONTROLLISTCHANGE: ControlListChanged(Message); return;
     case WM_MEASUREITEM: MeasuringMenuItem(Message); return;
-    case WM_INITMENUPOPUP:
-        // The popup's window paints from the skin's background as soon as it shows.
-        if (Message.LParam != 0)
-            PopupMenuOpen = true;
-        FSavedWndProc(Message);
-        return;
+    case WM_INITMENUPOPUP: PopupMenuOpening(Message); return;
     case CM_VISIBLECHANGED: VisibleChanged(Message); return;
-    case CM_ENABLEDCHANGED:
-        FSavedWndProc(Message);
-        if (FDrawNonClientArea && FForm->HandleAllocated()) {
-            FSkinData->BGChanged = true;
-            SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
-        }
-        return;
-    case CM_COLORCHANGED:
-        // The form's colour is the skin's unless the skin data keeps a colour of its own.
-        if (!FSkinData->CustomColor())
-            return;
-        if (!FForm->ControlState().Contains(csCreating))
-            FSkinData->BGChanged = true;
-        FSavedWndProc(Message);
-        return;
+    case CM_ENABLEDCHANGED: EnabledChanged(Message); return;
+    case CM_COLORCHANGED: ColorChanged(Message); return;
     case CM_MOUSEENTER: MouseEntered(Message); return;
-    case CM_MENUCHANGED:
-        if (FForm->Visible() && !FForm->FormState().Contains(fsCreating))
-            FTitleCacheStale = true;
-        FSavedWndProc(Message);
-        return;
-    case CM_FLOAT:
-        FSavedWndProc(Message);
-        FreeScrollSubclass();
-        if (FForm->HandleAllocated())
-            SendSkinCommandToWnd(FForm->Handle(), SMC_REFRESH,
-                                 reinterpret_cast<intptr_t>(FSkinData->GetSkinManager()));
-        return;
+    case CM_MENUCHANGED: MenuChanged(Message); return;
+    case CM_FLOAT: Floated(Message); return;
     case CM_INVALIDATE:
     case EngineQueryB04C:
     case RegionOwnerQuery: Message.Result = 0; return;
     case WM_ENTERMENULOOP: EnterMenuLoop(Message); return;
-    case WM_EXITMENULOOP:
-        FInMenuLoop = false;
-        if (MenuCoverOwner == this) {
-            FreeAndNil(MenuCoverForm);
-            MenuCoverOwner = nullptr;
-        }
-        FSavedWndProc(Message);
-        return;
-    case WM_WINDOWPOSCHANGING:
-        if (FRegionBusy)
-            return;
-        if (Message.LParam)
-            SnapToWorkArea(*reinterpret_cast<WINDOWPOS*>(Message.LParam));
-        FSavedWndProc(Message);
-        return;
+    case WM_EXITMENULOOP: ExitMenuLoop(Message); return;
+    case WM_WINDOWPOSCHANGING: PositionChanging(Message); return;
     case WM_NCACTIVATE: ActivateFrame(Message); return;
     case WM_NCHITTEST: NcHitTest(Message); return;
     case WM_NCLBUTTONDOWN: NcButtonDown(Message); return;
     case WM_NCLBUTTONDBLCLK: NcDoubleClick(Message); return;
     case WM_SYSCOMMAND: SysCommand(Message); return;
-    case WM_NCRBUTTONDOWN:
-        if (Message.WParam != HTCAPTION && Message.WParam != HTSYSMENU)
-            FSavedWndProc(Message);
-        return;
-    case WM_NCRBUTTONUP:
-        if (!HasFrame()) {
-            FSavedWndProc(Message);
-            return;
-        }
-        if (Message.WParam == HTCAPTION || Message.WParam == HTSYSMENU) {
-            SetHotButton(0, true);
-            ShowSkinSystemMenu(static_cast<int16_t>(LOWORD(Message.LParam)),
-                               static_cast<int16_t>(HIWORD(Message.LParam)));
-        }
-        return;
-    case 0x0313:
-        ShowSkinSystemMenu(static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam)));
-        return;
+    case WM_NCRBUTTONDOWN: NcRightButtonDown(Message); return;
+    case WM_NCRBUTTONUP: NcRightButtonUp(Message); return;
+    case PopupSystemMenuMessage: PopupSystemMenu(Message); return;
     case WM_NCLBUTTONUP:
     case WM_LBUTTONUP: NcButtonUp(Message); return;
-    case WM_MOUSEMOVE:
-        FSavedWndProc(Message);
-        if (FResizeMode == rmBorder && Outline.Active) {
-            POINT P{static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam))};
-            ClientToScreen(FForm->Handle(), &P);
-            DragOutlineTo(P.x, P.y);
-        }
-        return;
+    case WM_MOUSEMOVE: MouseMoved(Message); return;
     case WM_MOUSELEAVE:
-    case CM_MOUSELEAVE:
-        SetHotButton(0, true);
-        FSavedWndProc(Message);
-        return;
-    case WM_SYSCOLORCHANGE:
-        FSavedWndProc(Message);
-        RefreshMenuBar();
-        return;
-    case WM_SETTINGCHANGE:
-        FSkinData->BGChanged = true;
-        FTitleCache.reset();
-        FSavedWndProc(Message);
-        return;
+    case CM_MOUSELEAVE: MouseLeft(Message); return;
+    case WM_SYSCOLORCHANGE: SysColorChanged(Message); return;
+    case WM_SETTINGCHANGE: SettingChanged(Message); return;
     case CM_RECREATEWND:
         FSavedWndProc(Message);
         Recreated();
@@ -317,7 +229,155 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     }
 }
 
-void TkSkinProvider::AfterSize(const TMessage& Message)
+void TkSkinProvider::NcPaint(TMessage& Message)
+{
+    if (!FDrawNonClientArea) {
+        FSavedWndProc(Message);
+        return;
+    }
+    if (FormIsIconic())
+        FSkinData->BGChanged = true;
+    if (FForm->Showing() && FSystemMenu)
+        HandleNCPaint();
+    Message.Result = 0;
+}
+
+void TkSkinProvider::Resized(TMessage& Message)
+{
+    BeforeSize(Message);
+    FSavedWndProc(Message);
+    AfterSize(Message);
+}
+
+// A tab control's new page may show controls the adapter has not seen.
+void TkSkinProvider::Notified(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    const NMHDR* Header = TWMNotify{Message}.NMHdr();
+    if (FAdapter && Header && Header->code == TCN_SELCHANGE)
+        FAdapter->AdaptAll(nullptr);
+}
+
+// The popup's window paints from the skin's background as soon as it shows.
+void TkSkinProvider::PopupMenuOpening(TMessage& Message)
+{
+    const TWMInitMenuPopup Popup{Message};
+    if (Popup.Pos() != 0 || Popup.SystemMenu())
+        PopupMenuOpen = true;
+    FSavedWndProc(Message);
+}
+
+void TkSkinProvider::EnabledChanged(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    if (FDrawNonClientArea && FForm->HandleAllocated()) {
+        FSkinData->BGChanged = true;
+        SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+    }
+}
+
+// The form's colour is the skin's unless the skin data keeps a colour of its own.
+void TkSkinProvider::ColorChanged(TMessage& Message)
+{
+    if (!FSkinData->CustomColor())
+        return;
+    if (!FForm->ControlState().Contains(csCreating))
+        FSkinData->BGChanged = true;
+    FSavedWndProc(Message);
+}
+
+void TkSkinProvider::MenuChanged(TMessage& Message)
+{
+    if (FForm->Visible() && !FForm->FormState().Contains(fsCreating))
+        FTitleCacheStale = true;
+    FSavedWndProc(Message);
+}
+
+void TkSkinProvider::Floated(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    FreeScrollSubclass();
+    if (FForm->HandleAllocated())
+        SendSkinCommandToWnd(FForm->Handle(), SMC_REFRESH, reinterpret_cast<intptr_t>(FSkinData->GetSkinManager()));
+}
+
+void TkSkinProvider::ExitMenuLoop(TMessage& Message)
+{
+    FInMenuLoop = false;
+    if (MenuCoverOwner == this) {
+        FreeAndNil(MenuCoverForm);
+        MenuCoverOwner = nullptr;
+    }
+    FSavedWndProc(Message);
+}
+
+void TkSkinProvider::PositionChanging(TMessage& Message)
+{
+    if (FRegionBusy)
+        return;
+    if (WINDOWPOS* Pos = TWMWindowPosChanging{Message}.WindowPos())
+        SnapToWorkArea(*Pos);
+    FSavedWndProc(Message);
+}
+
+// A right click on the caption or the icon opens the skinned system menu when released.
+void TkSkinProvider::NcRightButtonDown(TMessage& Message)
+{
+    const intptr_t Code = TWMNCHitMessage{Message}.HitTest();
+    if (Code != HTCAPTION && Code != HTSYSMENU)
+        FSavedWndProc(Message);
+}
+
+void TkSkinProvider::NcRightButtonUp(TMessage& Message)
+{
+    if (!HasFrame()) {
+        FSavedWndProc(Message);
+        return;
+    }
+    const TWMNCHitMessage Click{Message};
+    if (Click.HitTest() == HTCAPTION || Click.HitTest() == HTSYSMENU) {
+        SetHotButton(0, true);
+        PopupSystemMenu(Message);
+    }
+}
+
+void TkSkinProvider::PopupSystemMenu(TMessage& Message)
+{
+    const TPoint Screen = TWMNCHitMessage{Message}.Pos();
+    ShowSkinSystemMenu(Screen.X, Screen.Y);
+}
+
+void TkSkinProvider::MouseMoved(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    if (FResizeMode != rmBorder || !Outline.Active)
+        return;
+    const TPoint Client = TWMMouse{Message}.Pos();
+    POINT P{Client.X, Client.Y};
+    ClientToScreen(FForm->Handle(), &P);
+    DragOutlineTo(P.x, P.y);
+}
+
+void TkSkinProvider::MouseLeft(TMessage& Message)
+{
+    SetHotButton(0, true);
+    FSavedWndProc(Message);
+}
+
+void TkSkinProvider::SysColorChanged(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    RefreshMenuBar();
+}
+
+void TkSkinProvider::SettingChanged(TMessage& Message)
+{
+    FSkinData->BGChanged = true;
+    FTitleCache.reset();
+    FSavedWndProc(Message);
+}
+
+void TkSkinProvider::AfterSize(TMessage& Message)
 {
     if (FormAnimationRunning)
         return;
@@ -330,7 +390,7 @@ void TkSkinProvider::AfterSize(const TMessage& Message)
         TkSkinProvider* Parent = MDIFormProvider;
         if (IsMDIParent() && FSkinData->ParentDependent()) {
             SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
-        } else if (IsMDIChild() && Message.WParam == SIZE_MAXIMIZED && Parent && Parent != this) {
+        } else if (IsMDIChild() && TWMSize{Message}.SizeType() == SIZE_MAXIMIZED && Parent && Parent != this) {
             // The maximised child's caption and buttons are the MDI parent's to show.
             Parent->FSkinData->BGChanged = true;
             Parent->FTitleCacheStale = true;
@@ -353,9 +413,10 @@ void TkSkinProvider::AfterSize(const TMessage& Message)
 // window marked invisible meanwhile it draws nothing, and the skinned frame follows.
 void TkSkinProvider::ActivateFrame(TMessage& Message)
 {
-    FFormActive = Message.WParam != 0;
+    const bool Active = TWMNCActivate{Message}.Active();
+    FFormActive = Active;
     // A form shown maximised is drawn once it has its size.
-    if (Message.WParam == 0 && FShowKind == 3) {
+    if (!Active && FShowKind == 3) {
         FShowKind = 0;
     } else if (FShowKind == 3) {
         FSkinData->Updating = true;
@@ -385,8 +446,8 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
     if (GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED)
         SendMessageA(Wnd, WM_NCPAINT, 0, 0);
     // The MDI parent keeps its active look while its maximised child is active.
-    TForm* Active = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
-    if (HasFrame() && MDIButtonsShown() && (Message.WParam != 0 || (Active && Active->Active()))) {
+    TForm* ActiveChild = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
+    if (HasFrame() && MDIButtonsShown() && (Active || (ActiveChild && ActiveChild->Active()))) {
         FFormActive = true;
         FMenuLineCount = -1;
     }
@@ -462,13 +523,14 @@ void TkSkinProvider::SnapToWorkArea(WINDOWPOS& Pos) const
 // The commands the provider answers whatever the skin; true when the command is done.
 bool TkSkinProvider::AnswerInEveryState(TMessage& Message)
 {
-    switch (SkinCommandOf(Message.WParam)) {
+    const TSMSkinCmd Cmd{Message};
+    switch (Cmd.Command()) {
     case SMC_SETNEWSKIN:
-        if (!IsDestroying(FForm) && IsOwnManager(Message.LParam) && !FSystemMenu)
+        if (!IsDestroying(FForm) && IsOwnManager(Cmd) && !FSystemMenu)
             AttachSkin();
         return false;
     case SMC_REMOVESKIN:
-        if (IsOwnManager(Message.LParam))
+        if (IsOwnManager(Cmd))
             RemoveOwnSkin(Message);
         else
             BroadcastToChildControls(FForm, Message);
@@ -488,9 +550,10 @@ bool TkSkinProvider::AnswerInEveryState(TMessage& Message)
 void TkSkinProvider::AnswerBackground(TMessage& Message)
 {
     // Another process may send the command with any address.
-    if (!IsLentRecord(SMC_GETBG, Message.LParam))
+    TskBackgroundInfo* Lent = TSMSkinCmd{Message}.Lent<TskBackgroundInfo>();
+    if (!Lent)
         return;
-    auto& Info = *reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
+    TskBackgroundInfo& Info = *Lent;
     const bool Skinned = IsSkinnedNow();
     if (Skinned && FSkinData->BGChanged && !FSkinData->Updating && FSkinData->ParentDependent())
         RenderNonClient();
@@ -623,12 +686,13 @@ void TkSkinProvider::RedrawAfterSkinRemoved()
 void TkSkinProvider::PassUnskinned(TMessage& Message)
 {
     if (Message.Msg == SM_SKINCMD) {
-        switch (SkinCommandOf(Message.WParam)) {
+        const TSMSkinCmd Cmd{Message};
+        switch (Cmd.Command()) {
         case SMC_SETNEWSKIN:
             if (IsDestroying(FForm))
                 break;
             // Another manager's skin is none of the form's business.
-            if (IsOwnManager(Message.LParam))
+            if (IsOwnManager(Cmd))
                 TakeNewSkin();
             return;
         case SMC_GETPROVIDER: Message.Result = reinterpret_cast<intptr_t>(this); return;
@@ -693,9 +757,9 @@ void TkSkinProvider::AdaptControls()
         MakeControlAdapter();
 }
 
-bool TkSkinProvider::IsOwnManager(intptr_t LParam) const
+bool TkSkinProvider::IsOwnManager(const TSMSkinCmd& Cmd) const
 {
-    return LParam == reinterpret_cast<intptr_t>(FSkinData->GetSkinManager());
+    return Cmd.Names(FSkinData->GetSkinManager());
 }
 
 TPoint TkSkinProvider::ScreenToWindowPoint(TPoint Screen) const
@@ -818,8 +882,7 @@ void TkSkinProvider::NcHitTest(TMessage& Message)
         FSavedWndProc(Message);
         return;
     }
-    const TPoint Screen{static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam))};
-    const int Code = HitTestAt(Screen);
+    const int Code = HitTestAt(TWMNCHitTest{Message}.Pos());
     if (Code == HTNOWHERE || Code == HTCAPTION) {
         FSavedWndProc(Message);
         SetHotButton(0, true);
@@ -830,7 +893,8 @@ void TkSkinProvider::NcHitTest(TMessage& Message)
 
 void TkSkinProvider::NcButtonDown(TMessage& Message)
 {
-    const int Code = static_cast<int>(Message.WParam);
+    const TWMNCHitMessage Click{Message};
+    const int Code = static_cast<int>(Click.HitTest());
     if (!FDrawNonClientArea) {
         FSavedWndProc(Message);
         return;
@@ -861,8 +925,7 @@ void TkSkinProvider::NcButtonDown(TMessage& Message)
         SetPressedButton(Code);
         TkTitleButton* Button = FTitleButtons.Items(Index);
         if (Button->OnMouseDown)
-            Button->OnMouseDown(nullptr, mbLeft, TShiftState{}, static_cast<int16_t>(LOWORD(Message.LParam)),
-                                static_cast<int16_t>(HIWORD(Message.LParam)));
+            Button->OnMouseDown(nullptr, mbLeft, TShiftState{}, Click.Pos().X, Click.Pos().Y);
         return;
     }
     SetHotButton(0, true);
@@ -870,8 +933,7 @@ void TkSkinProvider::NcButtonDown(TMessage& Message)
     const bool Border = Code >= HTLEFT && Code <= HTBOTTOMRIGHT;
     if (FResizeMode == rmBorder && (Code == HTCAPTION || Border)) {
         SetCapture(FForm->Handle());
-        BeginOutlineDrag(static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam)),
-                         !Border, Code);
+        BeginOutlineDrag(Click.Pos().X, Click.Pos().Y, !Border, Code);
         return;
     }
     FSavedWndProc(Message);
@@ -880,7 +942,8 @@ void TkSkinProvider::NcButtonDown(TMessage& Message)
 // A release acts only on the button whose press is still recorded.
 void TkSkinProvider::NcButtonUp(TMessage& Message)
 {
-    const int Code = static_cast<int>(Message.WParam);
+    const TWMNCHitMessage Click{Message};
+    const int Code = static_cast<int>(Click.HitTest());
     if (!FDrawNonClientArea) {
         FSavedWndProc(Message);
         return;
@@ -948,8 +1011,7 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
     if (Index >= 0 && Index < FTitleButtons.Count()) {
         TkTitleButton* Button = FTitleButtons.Items(Index);
         if (PressedFlag && Button->OnMouseUp)
-            Button->OnMouseUp(nullptr, mbLeft, TShiftState{}, static_cast<int16_t>(LOWORD(Message.LParam)),
-                              static_cast<int16_t>(HIWORD(Message.LParam)));
+            Button->OnMouseUp(nullptr, mbLeft, TShiftState{}, Click.Pos().X, Click.Pos().Y);
         SetHotButton(0, true);
         return;
     }
@@ -969,8 +1031,9 @@ void TkSkinProvider::ShowSkinSystemMenuBelowIcon()
 
 void TkSkinProvider::SysCommand(TMessage& Message)
 {
-    const uintptr_t Command = Message.WParam & 0xFFF0;
-    if ((Message.WParam & 0xFFFF) == 0xF012)
+    const TWMSysCommand Sys{Message};
+    const uintptr_t Command = Sys.CmdType() & 0xFFF0;
+    if ((Sys.CmdType() & 0xFFFF) == 0xF012)
         FForm->Repaint();
     if (IsMDIChild()) {
         MDIChildSysCommand(Message);
@@ -1017,11 +1080,12 @@ void TkSkinProvider::NcDoubleClick(TMessage& Message)
     if (Outline.Active)
         EndOutlineDrag();
     Message.Result = 0;
-    if (Message.WParam == HTSYSMENU) {
+    const intptr_t Code = TWMNCHitMessage{Message}.HitTest();
+    if (Code == HTSYSMENU) {
         FForm->Close();
         return;
     }
-    if (Message.WParam != HTCAPTION || !FSystemMenu)
+    if (Code != HTCAPTION || !FSystemMenu)
         return;
     const bool CanSwitch = FSystemMenu->ShowsClose() && (FSystemMenu->CanMaximize() || FSystemMenu->CanRestore());
     if (!CanSwitch && !(!HasFrame() && FormIsIconic()))
@@ -1315,12 +1379,14 @@ void TkSkinProvider::MDIChildChanged(TMessage& Message)
 // the skin's flags may have changed and the skinned scroll bars read their ranges again.
 void TkSkinProvider::ParentNotified(TMessage& Message)
 {
-    const int Event = LOWORD(Message.WParam);
+    const TWMParentNotify Notify{Message};
+    const int Event = Notify.Event();
+    const bool CreatedOrDestroyed = Notify.ChildCreatedOrDestroyed();
     FSavedWndProc(Message);
     // The MDI client is made after the form's own window.
     if (Event == WM_CREATE && FMDIForm)
         FMDIForm->ConnectToClient();
-    if ((Event != WM_CREATE && Event != WM_DESTROY) || HasState(this, csLoading) || HasState(FForm, csLoading))
+    if (!CreatedOrDestroyed || HasState(this, csLoading) || HasState(FForm, csLoading))
         return;
     if (Event == WM_CREATE && FAdapter)
         FAdapter->AdaptAll(nullptr);
@@ -1335,8 +1401,9 @@ void TkSkinProvider::ParentNotified(TMessage& Message)
 void TkSkinProvider::ControlListChanged(TMessage& Message)
 {
     FSavedWndProc(Message);
-    auto* Control = reinterpret_cast<TControl*>(Message.WParam);
-    if (!Control || Message.LParam == 0)
+    const TCMControlListChange Change{Message};
+    TControl* Control = Change.Control();
+    if (!Control || !Change.Inserting())
         return;
     if (auto* Windowed = dynamic_cast<TWinControl*>(Control)) {
         if (FAdapter && FAdapter->IsAdaptable(Windowed))
@@ -1353,7 +1420,7 @@ void TkSkinProvider::ControlListChanged(TMessage& Message)
 void TkSkinProvider::MeasuringMenuItem(TMessage& Message)
 {
     TkSkinManager* Manager = FSkinData->GetSkinManager();
-    const auto* Measure = reinterpret_cast<const MEASUREITEMSTRUCT*>(Message.LParam);
+    const MEASUREITEMSTRUCT* Measure = TWMMeasureItem{Message}.MeasureItemStruct();
     if (!IsMDIChild() && FForm->Menu() && Manager && Manager->SkinableMenus() && Manager->SkinnedPopups() &&
         Measure && Measure->CtlType == ODT_MENU) {
         TMenuItem* Item = FForm->Menu()->FindItem(Measure->itemID, fkCommand);
@@ -1380,7 +1447,7 @@ void TkSkinProvider::VisibleChanged(TMessage& Message)
 void TkSkinProvider::MouseEntered(TMessage& Message)
 {
     FSavedWndProc(Message);
-    LeaveOtherHotSpeedButtons(FForm, Message.LParam);
+    LeaveOtherHotSpeedButtons(FForm, TCMMouseEnter{Message}.Control());
 }
 
 void TkSkinProvider::ChildActivated(TMessage& Message)
@@ -1431,7 +1498,7 @@ void TkSkinProvider::MenuCoverPaint(TObject* Sender)
 void TkSkinProvider::MDIParentSysCommand(TMessage& Message)
 {
     FSavedWndProc(Message);
-    const uintptr_t Command = Message.WParam & 0xFFF0;
+    const uintptr_t Command = TWMSysCommand{Message}.CmdType() & 0xFFF0;
     TkSkinProvider* Parent = MDIFormProvider;
     if (Parent && (Command == SC_MINIMIZE || Command == SC_MAXIMIZE || Command == SC_RESTORE))
         Parent->InvalidateNonClient();
@@ -1441,77 +1508,16 @@ void TkSkinProvider::MDIParentSysCommand(TMessage& Message)
 // held back while the child changes and repainted once after.
 void TkSkinProvider::MDIChildSysCommand(TMessage& Message)
 {
-    const uintptr_t Command = Message.WParam & 0xFFF0;
+    const uintptr_t Command = TWMSysCommand{Message}.CmdType() & 0xFFF0;
     TkSkinProvider* Parent = MDIFormProvider;
     const bool Maximised = FForm->WindowState() == wsMaximized && Command != SC_MAXIMIZE;
     if (Maximised && Parent)
         Parent->FSkinData->BeginUpdate();
-    HWND Wnd = FForm->Handle();
-    const auto RefreshMenu = [this] {
-        if (FSystemMenu)
-            FSystemMenu->RefreshItems(true);
-    };
     switch (Command) {
-    case SC_CLOSE: {
-        const bool Repaint = Parent && Parent->FMDIForm && Maximised;
-        if (Repaint)
-            RepaintMDIParent();
-        if (Parent) {
-            Parent->FInMenuLoop = true;
-            FSavedWndProc(Message);
-            SetHotButton(0, false);
-            Parent->FInMenuLoop = false;
-        } else {
-            FSavedWndProc(Message);
-        }
-        if (Repaint)
-            RepaintMDIParent();
-        return;
-    }
-    case SC_MINIMIZE:
-        FSavedWndProc(Message);
-        if (Maximised)
-            RepaintMDIParent();
-        RefreshMenu();
-        FTitleCache.reset();
-        FSkinData->BGChanged = true;
-        RepaintMDIParent();
-        return;
-    case SC_MAXIMIZE:
-        MDIChildProvider = this;
-        LockFormUpdate(true);
-        FSavedWndProc(Message);
-        UnlockFormUpdate(true);
-        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT);
-        if (Parent && Parent->FMDIForm)
-            RepaintMDIParent();
-        RefreshMenu();
-        return;
-    case SC_RESTORE: {
-        if (MDIChildMaxPending)
-            return;
-        LockFormUpdate(true);
-        FSavedWndProc(Message);
-        FSkinData->BGChanged = true;
-        SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) & ~WS_SYSMENU);
-        UnlockFormUpdate(true);
-        RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
-        if (Parent) {
-            for (int I = 0; I < Parent->FForm->MDIChildCount(); ++I) {
-                TForm* Child = Parent->FForm->MDIChildren(I);
-                if (Child == FForm)
-                    continue;
-                if (Child->WindowState() == wsMaximized)
-                    Child->SetWindowState(wsNormal);
-                RedrawWindow(Child->Handle(), nullptr, nullptr,
-                             RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT);
-            }
-        }
-        if (Maximised || FormIsIconic())
-            RepaintMDIParent();
-        RefreshMenu();
-        return;
-    }
+    case SC_CLOSE: MDIChildClose(Message, Parent, Maximised); return;
+    case SC_MINIMIZE: MDIChildMinimize(Message, Maximised); return;
+    case SC_MAXIMIZE: MDIChildMaximize(Message, Parent); return;
+    case SC_RESTORE: MDIChildRestore(Message, Parent, Maximised); return;
     case SC_KEYMENU:
         if (Parent)
             Parent->FSkinData->EndUpdate();
@@ -1522,6 +1528,85 @@ void TkSkinProvider::MDIChildSysCommand(TMessage& Message)
             Parent->FSkinData->EndUpdate();
         return;
     }
+}
+
+void TkSkinProvider::MDIChildClose(TMessage& Message, TkSkinProvider* Parent, bool Maximised)
+{
+    const bool Repaint = Parent && Parent->FMDIForm && Maximised;
+    if (Repaint)
+        RepaintMDIParent();
+    if (Parent) {
+        Parent->FInMenuLoop = true;
+        FSavedWndProc(Message);
+        SetHotButton(0, false);
+        Parent->FInMenuLoop = false;
+    } else {
+        FSavedWndProc(Message);
+    }
+    if (Repaint)
+        RepaintMDIParent();
+}
+
+void TkSkinProvider::MDIChildMinimize(TMessage& Message, bool Maximised)
+{
+    FSavedWndProc(Message);
+    if (Maximised)
+        RepaintMDIParent();
+    RefreshSystemMenuItems();
+    FTitleCache.reset();
+    FSkinData->BGChanged = true;
+    RepaintMDIParent();
+}
+
+void TkSkinProvider::MDIChildMaximize(TMessage& Message, const TkSkinProvider* Parent)
+{
+    HWND Wnd = FForm->Handle();
+    MDIChildProvider = this;
+    LockFormUpdate(true);
+    FSavedWndProc(Message);
+    UnlockFormUpdate(true);
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT);
+    if (Parent && Parent->FMDIForm)
+        RepaintMDIParent();
+    RefreshSystemMenuItems();
+}
+
+// A child restored from maximised takes its own frame and system menu style back; its
+// maximised siblings are restored with it.
+void TkSkinProvider::MDIChildRestore(TMessage& Message, const TkSkinProvider* Parent, bool Maximised)
+{
+    if (MDIChildMaxPending)
+        return;
+    HWND Wnd = FForm->Handle();
+    LockFormUpdate(true);
+    FSavedWndProc(Message);
+    FSkinData->BGChanged = true;
+    SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) & ~WS_SYSMENU);
+    UnlockFormUpdate(true);
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+    if (Parent)
+        RestoreSiblingMDIChildren(Parent->FForm);
+    if (Maximised || FormIsIconic())
+        RepaintMDIParent();
+    RefreshSystemMenuItems();
+}
+
+void TkSkinProvider::RestoreSiblingMDIChildren(TCustomForm* ParentForm)
+{
+    for (int I = 0; I < ParentForm->MDIChildCount(); ++I) {
+        TForm* Child = ParentForm->MDIChildren(I);
+        if (Child == FForm)
+            continue;
+        if (Child->WindowState() == wsMaximized)
+            Child->SetWindowState(wsNormal);
+        RedrawWindow(Child->Handle(), nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT);
+    }
+}
+
+void TkSkinProvider::RefreshSystemMenuItems()
+{
+    if (FSystemMenu)
+        FSystemMenu->RefreshItems(true);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1608,13 +1693,14 @@ void TkSkinProvider::TextChanging(TMessage& Message)
 void TkSkinProvider::ShowWindowMessage(TMessage& Message)
 {
     if (!IsMDIChild()) {
+        const TWMShowWindow Show{Message};
         HWND Wnd = FForm->Handle();
-        if (Message.WParam == 1 && DwmCompositionOn() && !FormAnimationRunning &&
+        if (Show.Show() && DwmCompositionOn() && !FormAnimationRunning &&
             !(GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED)) {
             SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | WS_VISIBLE);
             RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_INVALIDATE);
         }
-        if (Message.LParam == 1)
+        if (Show.Status() == SW_PARENTCLOSING)
             FShowKind = FormIsIconic() ? 2 : IsZoomed(Wnd) ? 3 : 1;
     }
     FSavedWndProc(Message);

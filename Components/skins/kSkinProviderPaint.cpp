@@ -22,6 +22,12 @@
 #include <cstdlib>
 
 namespace {
+// A copy of the form painted for the toolkit erases with the device context in LParam too.
+bool ErasesForPaintCopy(const TMessage& Message)
+{
+    return Message.LParam != 0 && Message.LParam == static_cast<intptr_t>(Message.WParam);
+}
+
 bool ClipIsEmpty(HDC DC)
 {
     RECT Clip;
@@ -831,11 +837,12 @@ void TkSkinProvider::EraseClient(HDC DC)
 
 void TkSkinProvider::PaintClientArea(TMessage& Message)
 {
-    if (FormAnimationRunning && Message.WParam == 0)
+    HDC Given = TWMPaint{Message}.DC();
+    if (FormAnimationRunning && !Given)
         return;
     HWND Wnd = FForm->Handle();
     PAINTSTRUCT Paint{};
-    HDC DC = FormAnimationRunning ? reinterpret_cast<HDC>(Message.WParam) : BeginPaint(Wnd, &Paint);
+    HDC DC = FormAnimationRunning ? Given : BeginPaint(Wnd, &Paint);
     FSkinData->Updating = false;
     if (!FShowAnimating && !IsDestroying(FForm) && !(HiddenBehindMaximisedChild() && !MDIChildMaxPending)) {
         const int Saved = SaveDC(DC);
@@ -871,9 +878,10 @@ void TkSkinProvider::PaintMessage(TMessage& Message)
                 SendMessageA(FForm->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
         }
         if (IsMDIParent()) {
-            HDC DC = Message.WParam ? reinterpret_cast<HDC>(Message.WParam) : GetDC(FForm->Handle());
+            HDC Given = TWMPaint{Message}.DC();
+            HDC DC = Given ? Given : GetDC(FForm->Handle());
             PaintGraphicChildren(DC, FForm, TPoint{0, 0});
-            if (!Message.WParam)
+            if (!Given)
                 ReleaseDC(FForm->Handle(), DC);
         }
         Message.Result = 0;
@@ -888,9 +896,9 @@ void TkSkinProvider::EraseBackground(TMessage& Message)
         FSavedWndProc(Message);
         return;
     }
-    HDC DC = reinterpret_cast<HDC>(Message.WParam);
+    HDC DC = TWMEraseBkgnd{Message}.DC();
     if (FForm->ControlState().Contains(csPaintCopy)) {
-        if (Message.LParam != 0 && Message.LParam == static_cast<intptr_t>(Message.WParam) && !FSkinData->BGChanged) {
+        if (ErasesForPaintCopy(Message) && !FSkinData->BGChanged) {
             const TRect Whole{0, 0, FForm->Width(), FForm->Height()};
             if (!FSkinData->ParentDependent())
                 FillDC(DC, Whole, static_cast<TColor>(QuerySkinCommand(FForm, SMC_GETBGCOLOR)));
@@ -930,7 +938,7 @@ void TkSkinProvider::PrintForm(TMessage& Message)
         return;
     if (!FMenusReady && RefreshMenuBar())
         FMenusReady = true;
-    HDC DC = reinterpret_cast<HDC>(Message.WParam);
+    HDC DC = TWMPrint{Message}.DC();
     FSkinData->Updating = false;
     if (FDrawNonClientArea) {
         CopyFrameToDC(DC);
@@ -964,8 +972,9 @@ void TkSkinProvider::BeforeSize(TMessage& Message)
 {
     HWND Wnd = FForm->Handle();
     const TRect Last = FLastClientRect;
-    const int NewWidth = LOWORD(Message.LParam);
-    const int NewHeight = HIWORD(Message.LParam);
+    const TWMSize Size{Message};
+    const int NewWidth = Size.Width();
+    const int NewHeight = Size.Height();
     const bool Grew = NewWidth > Last.Width() || NewHeight > Last.Height();
     const bool Shrank = NewWidth < Last.Width() || NewHeight < Last.Height();
     const bool Erase = !FSkinData->ParentDependent();

@@ -35,6 +35,12 @@ bool VisualStylesInUse()
     TThemeService& Themes = ThemeService();
     return Themes.Available() && Themes.IsThemeActive() && Themes.IsAppThemed();
 }
+
+TkCommonData* SpeedButtonSkinState(TControl* Child)
+{
+    auto* Button = dynamic_cast<TkSpeedButton*>(Child);
+    return Button ? Button->SkinData() : nullptr;
+}
 }
 
 void HoldHints()
@@ -156,6 +162,7 @@ TRect ButtonCaptionRect(const TkButtonLayoutInput& In)
 TkSpeedButton::TkSpeedButton(TComponent* AOwner)
     : TSpeedButton(AOwner), FSkin(this, {.Kind = ckSpeedButton, .CacheBmp = true})
 {
+    SpeedButtonLink.SkinStateOf = SpeedButtonSkinState;
 }
 
 TkSpeedButton::~TkSpeedButton()
@@ -819,7 +826,7 @@ bool TkSpeedButton::HandleSkinCommandMessage(TMessage& Message)
         RepaintFromCache();
         return true;
     }
-    switch (SkinCommandOf(Message.WParam)) {
+    switch (TSMSkinCmd{Message}.Command()) {
     case SMC_REPAINTNOW:
         Data->Updating = false;
         RepaintFromCache();

@@ -117,7 +117,7 @@ void TkSplitter::SkinnedDispatch(TMessage& Message)
     case WM_ERASEBKGND:
     case WM_NCPAINT: Message.Result = 1; return;
     case SM_SKINCMD:
-        if (SkinCommandOf(Message.WParam) == SMC_PARENTPAINTED && Data->IsUpdating()) {
+        if (TSMSkinCmd{Message}.Command() == SMC_PARENTPAINTED && Data->IsUpdating()) {
             Data->Updating = false;
             Invalidate();
             return;

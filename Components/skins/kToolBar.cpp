@@ -490,9 +490,8 @@ bool TkToolBar::SkinnedPrePass(TMessage& Message)
     TkCommonData* Data = SkinData();
     switch (Message.Msg) {
     case SM_SKINCMD:
-        if (SkinCommandOf(Message.WParam) == SMC_GETBG) {
-            if (IsLentRecord(SMC_GETBG, Message.LParam)) {
-                auto* Info = reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
+        if (const TSMSkinCmd Cmd{Message}; Cmd.Command() == SMC_GETBG) {
+            if (TskBackgroundInfo* Info = Cmd.Lent<TskBackgroundInfo>()) {
                 Info->OffsetX = 0;
                 Info->OffsetY = 0;
                 Data->FillBgInfo(*Info, 0, Handle());
@@ -521,15 +520,16 @@ bool TkToolBar::SkinnedPrePass(TMessage& Message)
             ReleaseDC(Handle(), DC);
         }
         return true;
-    case WM_PRINT: PrintSkinned(reinterpret_cast<HDC>(Message.WParam)); return true;
+    case WM_PRINT: PrintSkinned(TWMPrint{Message}.DC()); return true;
     case CM_COLORCHANGED: return true;
     case CM_TEXTCHANGED: Repaint(); return true;
     case CN_NOTIFY: {
-        const auto* Header = reinterpret_cast<const NMHDR*>(Message.LParam);
+        const TWMNotify Notify{Message};
+        const NMHDR* Header = Notify.NMHdr();
         if (Header->code == UINT(TBN_DELETINGBUTTON) && FHotButtonIndex >= ButtonCount())
             FHotButtonIndex = -1;
         if (Header->code == UINT(TBN_DROPDOWN)) {
-            const auto* Info = reinterpret_cast<const NMTOOLBARA*>(Message.LParam);
+            const auto* Info = Notify.Record<const NMTOOLBARA>();
             const int Index = int(SendMessageA(Handle(), TB_COMMANDTOINDEX, WPARAM(Info->iItem), 0));
             if (Index >= 0 && Index < ButtonCount()) {
                 FDroppedButton = Buttons(Index);
@@ -557,7 +557,7 @@ void TkToolBar::SkinnedPostPass(TMessage& Message)
     case WM_PAINT: {
         if (FormAnimationRunning)
             break;
-        HDC DC = reinterpret_cast<HDC>(Message.WParam);
+        HDC DC = TWMPaint{Message}.DC();
         HDC Own = DC ? nullptr : GetWindowDC(Handle());
         PaintDividers(DC ? DC : Own, false);
         if (Own)
@@ -566,7 +566,7 @@ void TkToolBar::SkinnedPostPass(TMessage& Message)
     }
     case WM_MOUSEMOVE:
         if (HotByBar)
-            TrackHotButton(ButtonAtPos(TPoint{int16_t(LOWORD(Message.LParam)), int16_t(HIWORD(Message.LParam))}));
+            TrackHotButton(ButtonAtPos(TWMMouse{Message}.Pos()));
         break;
     case CM_MOUSELEAVE:
         if (HotByBar) {
@@ -589,8 +589,9 @@ void TkToolBar::SkinnedPostPass(TMessage& Message)
 
 bool TkToolBar::HandleOwnSkinCommand(TMessage& Message)
 {
-    const bool Own = reinterpret_cast<TkSkinManager*>(Message.LParam) == SkinData()->GetSkinManager();
-    switch (SkinCommandOf(Message.WParam)) {
+    const TSMSkinCmd Cmd{Message};
+    const bool Own = Cmd.Names(SkinData()->GetSkinManager());
+    switch (Cmd.Command()) {
     case SMC_SETNEWSKIN:
         if (!Own)
             return false;
@@ -606,7 +607,7 @@ bool TkToolBar::HandleOwnSkinCommand(TMessage& Message)
             return false;
         FDroppedButton = nullptr;
         CommonWndProc(Message, SkinData());
-        if (SkinCommandOf(Message.WParam) == SMC_REMOVESKIN)
+        if (Cmd.Command() == SMC_REMOVESKIN)
             if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc(); SetWindowTheme && HandleAllocated())
                 SetWindowTheme(Handle(), nullptr, nullptr);
         BroadcastToChildControls(this, Message);

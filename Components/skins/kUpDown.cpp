@@ -213,7 +213,7 @@ void TkUpDown::WndProc(TMessage& Message)
     switch (Message.Msg) {
     case WM_PAINT:
         if (SkinActive() && HasButtonSections()) {
-            PaintSkinned(reinterpret_cast<HDC>(Message.WParam));
+            PaintSkinned(TWMPaint{Message}.DC());
             return;
         }
         break;
@@ -225,10 +225,11 @@ void TkUpDown::WndProc(TMessage& Message)
     case WM_PRINT: Perform(WM_PAINT, Message.WParam, Message.LParam); return;
     }
     if (Message.Msg == SM_SKINCMD) {
-        switch (SkinCommandOf(Message.WParam)) {
+        const TSMSkinCmd Cmd{Message};
+        switch (Cmd.Command()) {
         case SMC_REMOVESKIN:
         case SMC_REFRESH:
-            if (reinterpret_cast<TkSkinManager*>(Message.LParam) == DefaultSkinManager)
+            if (Cmd.Names(DefaultSkinManager))
                 Repaint();
             break;
         case SMC_ISSKINNED: Message.Result = 1; return;
@@ -239,7 +240,7 @@ void TkUpDown::WndProc(TMessage& Message)
     switch (Message.Msg) {
     case WM_NCHITTEST:
         if (!Designing)
-            HitTest(TPoint{int16_t(Message.LParam & 0xFFFF), int16_t((Message.LParam >> 16) & 0xFFFF)});
+            HitTest(TWMNCHitTest{Message}.Pos());
         break;
     case WM_LBUTTONDOWN:
         if (!Designing) {

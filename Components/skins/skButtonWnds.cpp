@@ -14,6 +14,7 @@
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/skScrollPaint.h"
 #include "platform/BitBtn.h"
+#include "platform/ControlMessages.h"
 
 namespace {
 using TButtonBmp = std::unique_ptr<TBitmap, TObjectDeleter>;
@@ -169,7 +170,7 @@ void TskStaticWnd::WndProc(TMessage& Message)
     case WM_ERASEBKGND:
         if (!IsWindowVisible(WndHandle))
             break;
-        PaintStatic(reinterpret_cast<HDC>(Message.WParam));
+        PaintStatic(TWMEraseBkgnd{Message}.DC());
         Message.Result = 1;
         return;
     case WM_PAINT: {
@@ -265,90 +266,122 @@ void TskBtnWnd::WndProc(TMessage& Message)
         inherited::WndProc(Message);
         return;
     }
-    const bool Visible = IsWindowVisible(WndHandle) != FALSE;
-    const bool Enabled = IsWindowEnabled(WndHandle) != FALSE;
-    switch (Message.Msg) {
-    case SM_SKINCMD:
-        switch (SkinCommandOf(Message.WParam)) {
-        case SMC_PARENTPAINTED:
-            if (!SkinData->Updating)
-                break;
-            SkinData->Updating = false;
-            SkinData->Updating = SkinData->IsUpdating();
-            if (!SkinData->Updating)
-                RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-            return;
-        case SMC_MOUSEENTER:
-            if (SkinData->MouseAbove)
-                break;
-            if (!CursorInWindow(WndHandle))
-                return;
-            SkinData->MouseAbove = true;
-            SkinData->BGChanged = true;
-            SkinData->Updating = false;
-            Repaint(WndHandle);
-            SkinData->UpdateGlow(false, WndHandle);
-            break;
-        case SMC_MOUSELEAVE:
-            if (!SkinData->MouseAbove)
-                break;
-            HideAllGlows();
-            SkinData->MouseAbove = false;
-            SkinData->Updating = false;
-            SkinData->BGChanged = true;
-            Repaint(WndHandle);
-            break;
-        default: break;
-        }
-        break;
-    case WM_PAINT:
-        if (!ParamsApplied)
-            ApplySkinParams();
-        PaintButton(reinterpret_cast<HDC>(Message.WParam));
+    if (HandleSkinned(Message))
         return;
-    case WM_PRINT: PaintButton(reinterpret_cast<HDC>(Message.WParam)); return;
-    case WM_ERASEBKGND:
-    case WM_NCPAINT:
-    case WM_UPDATEUISTATE: Message.Result = 1; return;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        if (!Enabled) {
-            // A disabled button never shows the focus look.
-            if (Message.Msg == WM_KILLFOCUS)
-                break;
-            return;
-        }
-        WithoutRedraw(WndHandle, [&] { inherited::WndProc(Message); });
-        SkinData->Focused = Message.Msg == WM_SETFOCUS;
-        SkinData->BGChanged = true;
-        Repaint(WndHandle);
-        return;
-    case WM_ENABLE:
-    case WM_SETTEXT:
-        if (!Visible)
-            break;
-        RepaintAround([&] { inherited::WndProc(Message); });
-        return;
-    case BM_SETSTATE:
-        if (!Visible)
-            break;
-        RepaintAround([&] { PassOn(Message); });
-        return;
-    case WM_MOVE:
-        if (const TkSkinManager* Manager = SkinData->GetSkinManager()) {
-            const TkGeneralData& Section = Manager->Sections()[static_cast<size_t>(SkinData->SkinIndex)];
-            if (Section.Transparency > 0 || (Section.HotTransparency > 0 && SkinData->ControlIsActive())) {
-                SkinData->BGChanged = true;
-                Repaint(WndHandle);
-            }
-        }
-        break;
-    default: break;
-    }
     const uint32_t Msg = Message.Msg;
     inherited::WndProc(Message);
     if (Msg == WM_MOUSEMOVE && !Detached)
         TrackHotWindow(WndHandle);
+}
+
+// The messages of the skinned button; false for those that go on to the base.
+bool TskBtnWnd::HandleSkinned(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case SM_SKINCMD: return AnswerSkinCommand(Message);
+    case WM_PAINT:
+        if (!ParamsApplied)
+            ApplySkinParams();
+        PaintButton(TWMPaint{Message}.DC());
+        return true;
+    case WM_PRINT: PaintButton(TWMPrint{Message}.DC()); return true;
+    case WM_ERASEBKGND:
+    case WM_NCPAINT:
+    case WM_UPDATEUISTATE: Message.Result = 1; return true;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: return FocusChanged(Message);
+    case WM_ENABLE:
+    case WM_SETTEXT:
+    case BM_SETSTATE: return RepaintAfter(Message);
+    case WM_MOVE: Moved(); return false;
+    default: return false;
+    }
+}
+
+bool TskBtnWnd::AnswerSkinCommand(TMessage& Message)
+{
+    switch (TSMSkinCmd{Message}.Command()) {
+    case SMC_PARENTPAINTED: return PaintHeldBack();
+    case SMC_MOUSEENTER: return PointerEntered();
+    case SMC_MOUSELEAVE: PointerLeft(); return false;
+    default: return false;
+    }
+}
+
+// The button held its painting back while its parent painted; false when it did not.
+bool TskBtnWnd::PaintHeldBack()
+{
+    if (!SkinData->Updating)
+        return false;
+    SkinData->Updating = false;
+    SkinData->Updating = SkinData->IsUpdating();
+    if (!SkinData->Updating)
+        RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    return true;
+}
+
+// True when the pointer has left the window again: the message is dropped.
+bool TskBtnWnd::PointerEntered()
+{
+    if (SkinData->MouseAbove)
+        return false;
+    if (!CursorInWindow(WndHandle))
+        return true;
+    SkinData->MouseAbove = true;
+    SkinData->BGChanged = true;
+    SkinData->Updating = false;
+    Repaint(WndHandle);
+    SkinData->UpdateGlow(false, WndHandle);
+    return false;
+}
+
+void TskBtnWnd::PointerLeft()
+{
+    if (!SkinData->MouseAbove)
+        return;
+    HideAllGlows();
+    SkinData->MouseAbove = false;
+    SkinData->Updating = false;
+    SkinData->BGChanged = true;
+    Repaint(WndHandle);
+}
+
+bool TskBtnWnd::FocusChanged(TMessage& Message)
+{
+    // A disabled button never shows the focus look.
+    if (!IsWindowEnabled(WndHandle))
+        return Message.Msg != WM_KILLFOCUS;
+    WithoutRedraw(WndHandle, [&] { inherited::WndProc(Message); });
+    SkinData->Focused = Message.Msg == WM_SETFOCUS;
+    SkinData->BGChanged = true;
+    Repaint(WndHandle);
+    return true;
+}
+
+// A visible button is drawn once after its state, text or enabling changed; a hidden one
+// leaves the message to the base.
+bool TskBtnWnd::RepaintAfter(TMessage& Message)
+{
+    if (!IsWindowVisible(WndHandle))
+        return false;
+    if (Message.Msg == BM_SETSTATE)
+        RepaintAround([&] { PassOn(Message); });
+    else
+        RepaintAround([&] { inherited::WndProc(Message); });
+    return true;
+}
+
+// A see-through section shows what lies under the button's new place.
+void TskBtnWnd::Moved()
+{
+    const TkSkinManager* Manager = SkinData->GetSkinManager();
+    if (!Manager)
+        return;
+    const TkGeneralData& Section = Manager->Sections()[static_cast<size_t>(SkinData->SkinIndex)];
+    if (Section.Transparency > 0 || (Section.HotTransparency > 0 && SkinData->ControlIsActive())) {
+        SkinData->BGChanged = true;
+        Repaint(WndHandle);
+    }
 }
 
 void TskBtnWnd::PaintButton(HDC DC)
@@ -628,16 +661,17 @@ void TskCheckBoxWnd::WndProc(TMessage& Message)
     }
     switch (Message.Msg) {
     case SM_SKINCMD:
-        if (SkinCommandOf(Message.WParam) == SMC_MOUSEENTER || SkinCommandOf(Message.WParam) == SMC_MOUSELEAVE) {
-            SkinData->MouseAbove = SkinCommandOf(Message.WParam) == SMC_MOUSEENTER;
+        if (const uint16_t Command = TSMSkinCmd{Message}.Command();
+            Command == SMC_MOUSEENTER || Command == SMC_MOUSELEAVE) {
+            SkinData->MouseAbove = Command == SMC_MOUSEENTER;
             SkinData->Updating = false;
             Repaint(WndHandle);
         }
         break;
     case WM_ERASEBKGND:
     case WM_NCPAINT: return;
-    case WM_PAINT:
-    case WM_PRINT: PaintCheckBox(reinterpret_cast<HDC>(Message.WParam)); return;
+    case WM_PAINT: PaintCheckBox(TWMPaint{Message}.DC()); return;
+    case WM_PRINT: PaintCheckBox(TWMPrint{Message}.DC()); return;
     case WM_ENABLE:
     case BM_SETCHECK:
     case BM_SETSTATE:
@@ -714,7 +748,7 @@ void TskSpinWnd::WndProc(TMessage& Message)
         return;
     }
     switch (Message.Msg) {
-    case WM_PAINT: PaintSpin(reinterpret_cast<HDC>(Message.WParam)); return;
+    case WM_PAINT: PaintSpin(TWMPaint{Message}.DC()); return;
     case WM_ERASEBKGND:
     case WM_NCPAINT: return;
     case WM_LBUTTONDOWN:

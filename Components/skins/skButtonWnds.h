@@ -77,6 +77,14 @@ protected:
 private:
     // The message handled with the window's redraw off, then one repaint.
     void RepaintAround(const std::function<void()>& Handle);
+    bool HandleSkinned(TMessage& Message);
+    bool AnswerSkinCommand(TMessage& Message);
+    bool PaintHeldBack();
+    bool PointerEntered();
+    void PointerLeft();
+    bool FocusChanged(TMessage& Message);
+    bool RepaintAfter(TMessage& Message);
+    void Moved();
 };
 
 class TBitBtn;

@@ -11,6 +11,7 @@
 #include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kSkinManager.h"
+#include "platform/ControlMessages.h"
 #include "platform/Graphics.h"
 
 namespace {
@@ -273,7 +274,7 @@ void TskDataTreeViewWnd::PaintNonClient()
 
 void TskDataTreeViewWnd::PrintTree(TMessage& Message)
 {
-    auto DC = reinterpret_cast<HDC>(Message.WParam);
+    HDC DC = TWMPrint{Message}.DC();
     SkinData->Updating = false;
     PrepareCache();
     POINT Old{};
@@ -303,7 +304,7 @@ void TskDataTreeViewWnd::WndProc(TMessage& Message)
     case WM_HSCROLL:
     case WM_VSCROLL: {
         TskScrollBar* Bar = Message.Msg == WM_VSCROLL ? VertBar.get() : HorzBar.get();
-        if (Bar && LOWORD(Message.WParam) == SB_THUMBTRACK) {
+        if (Bar && TWMScroll{Message}.ScrollCode() == SB_THUMBTRACK) {
             SCROLLINFO Info = Bar->ScrollInfo;
             Info.cbSize = sizeof(Info);
             Info.fMask = SIF_ALL;

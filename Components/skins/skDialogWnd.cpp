@@ -12,6 +12,7 @@
 #include "Components/skins/kSystemMenu.h"
 #include "Components/skins/skDials.h"
 #include "platform/Application.h"
+#include "platform/ControlMessages.h"
 
 namespace {
 // A caption button was pressed with the left button and not yet released.
@@ -44,11 +45,6 @@ TSize ClientSizeOf(HWND Wnd)
 bool ShowsScrollBar(HWND Wnd, LONG_PTR Bit)
 {
     return (GetWindowLongPtrA(Wnd, GWL_STYLE) & Bit) != 0;
-}
-
-TPoint MessagePoint(LPARAM LParam)
-{
-    return Point(static_cast<int16_t>(LOWORD(LParam)), static_cast<int16_t>(HIWORD(LParam)));
 }
 }  // namespace
 
@@ -636,8 +632,8 @@ void TskDialogWnd::EraseBackground(TMessage& Message)
     PrepareCache();
     if (TBitmap* Cache = SkinData->CacheBmp.get()) {
         const TSize Client = ClientSizeOf(WndHandle);
-        BitBlt(reinterpret_cast<HDC>(Message.WParam), 0, 0, Client.cx, Client.cy, Cache->Canvas()->Handle(),
-               ClientOffsetX(), NonClientTop(), SRCCOPY);
+        BitBlt(TWMEraseBkgnd{Message}.DC(), 0, 0, Client.cx, Client.cy, Cache->Canvas()->Handle(), ClientOffsetX(),
+               NonClientTop(), SRCCOPY);
     }
     SendParentPaintedToChildWnds(WndHandle);
     Message.Result = 1;
@@ -666,7 +662,8 @@ void TskDialogWnd::ShowSystemMenu(int X, int Y)
 
 void TskDialogWnd::NcLButtonDown(TMessage& Message)
 {
-    const int Code = static_cast<int>(Message.WParam);
+    const TWMNCHitMessage Click{Message};
+    const int Code = static_cast<int>(Click.HitTest());
     if (Code == HTSYSMENU) {
         RECT W{};
         GetWindowRect(WndHandle, &W);
@@ -685,8 +682,7 @@ void TskDialogWnd::NcLButtonDown(TMessage& Message)
     if (IsMaximized()) {
         RECT W{};
         GetWindowRect(WndHandle, &W);
-        const TPoint P = MessagePoint(Message.LParam);
-        if (P.Y - W.top < BorderHeight() + CaptionHeight()) {
+        if (Click.Pos().Y - W.top < BorderHeight() + CaptionHeight()) {
             if (GetActiveWindow() != WndHandle)
                 SetFocus(WndHandle);
             return;
@@ -697,13 +693,14 @@ void TskDialogWnd::NcLButtonDown(TMessage& Message)
 
 void TskDialogWnd::ButtonUp(TMessage& Message)
 {
-    const int Code = static_cast<int>(Message.WParam);
+    const TWMNCHitMessage Click{Message};
+    const int Code = static_cast<int>(Click.HitTest());
     const bool Pressed = DialogButtonPressed && HotButton == Code;
     switch (Code) {
     case HTMINBUTTON: {
         RECT W{};
         GetWindowRect(WndHandle, &W);
-        const TPoint P = MessagePoint(Message.LParam);
+        const TPoint P = Click.Pos();
         const TRect& B = BtnMin.Bounds;
         const bool Inside =
             P.X - W.left >= B.Left && P.X - W.left < B.Right && P.Y - W.top >= B.Top && P.Y - W.top < B.Bottom;
@@ -754,7 +751,7 @@ void TskDialogWnd::ButtonUp(TMessage& Message)
 
 void TskDialogWnd::NcLButtonDblClk(TMessage& Message)
 {
-    switch (Message.WParam) {
+    switch (TWMNCHitMessage{Message}.HitTest()) {
     case HTCAPTION:
         if (CanMaximize() || (HasMaxBox() && (IsMaximized() || IsMinimized()))) {
             SysCommand(IsMaximized() || IsMinimized() ? SC_RESTORE : SC_MAXIMIZE);
@@ -769,8 +766,8 @@ void TskDialogWnd::NcLButtonDblClk(TMessage& Message)
 void TskDialogWnd::DefaultHandling(TMessage& Message)
 {
     TskScrollWnd::WndProc(Message);
-    if (Message.Msg == WM_SYSCOMMAND &&
-        ((Message.WParam & 0xFFF0) == SC_MAXIMIZE || (Message.WParam & 0xFFF0) == SC_RESTORE)) {
+    if (Message.Msg == WM_SYSCOMMAND && ((TWMSysCommand{Message}.CmdType() & 0xFFF0) == SC_MAXIMIZE ||
+                                         (TWMSysCommand{Message}.CmdType() & 0xFFF0) == SC_RESTORE)) {
         BtnMax.State = 0;
         if (HotButton == HTMAXBUTTON)
             HotButton = 0;
@@ -780,10 +777,10 @@ void TskDialogWnd::DefaultHandling(TMessage& Message)
 
 void TskDialogWnd::HandleSkinCommand(TMessage& Message)
 {
-    TkSkinManager* Manager = SkinData->GetSkinManager();
-    switch (SkinCommandOf(Message.WParam)) {
+    const TSMSkinCmd Cmd{Message};
+    switch (Cmd.Command()) {
     case SMC_SETNEWSKIN:
-        if (Message.LParam == reinterpret_cast<intptr_t>(Manager)) {
+        if (Cmd.Names(SkinData->GetSkinManager())) {
             SkinData->UpdateIndexes();
             SkinData->BGChanged = true;
             ChooseButtonImages();
@@ -801,7 +798,7 @@ void TskDialogWnd::HandleSkinCommand(TMessage& Message)
         RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
         return;
     case SMC_SETUPDATING:
-        SkinData->Updating = SkinCommandLow(Message.WParam) == 1;
+        SkinData->Updating = Cmd.Low() == 1;
         if (SkinData->Updating)
             SkinData->BGChanged = true;
         DefaultHandling(Message);
@@ -814,10 +811,11 @@ void TskDialogWnd::HandleSkinCommand(TMessage& Message)
         DefaultHandling(Message);
         return;
     case SMC_GETBG: {
-        if (!IsLentRecord(SMC_GETBG, Message.LParam))
+        TskBackgroundInfo* Lent = Cmd.Lent<TskBackgroundInfo>();
+        if (!Lent)
             return;
         PrepareCache();
-        auto& Info = *reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
+        TskBackgroundInfo& Info = *Lent;
         const bool Request = Info.PleaseDraw;
         SkinData->FillBgInfo(Info, 0, WndHandle);
         if (Info.BgType == bgCachedImage && !Request) {
@@ -839,107 +837,159 @@ void TskDialogWnd::WndProc(TMessage& Message)
         TskScrollWnd::WndProc(Message);
         return;
     }
-    const bool Visible = IsWindowVisible(WndHandle) != FALSE;
+    if (!HandleSkinned(Message))
+        DefaultHandling(Message);
+}
+
+// The messages of the skinned dialog; false for those that go on to the default handling.
+bool TskDialogWnd::HandleSkinned(TMessage& Message)
+{
     switch (Message.Msg) {
-    case SM_SKINCMD: HandleSkinCommand(Message); return;
-    case WM_SIZE:
+    case SM_SKINCMD: HandleSkinCommand(Message); return true;
+    case WM_SIZE: Resized(Message); return true;
+    case WM_ENABLE:
+    case WM_SETTEXT: return CaptionChanged(Message);
+    case WM_ERASEBKGND: EraseBackground(Message); return true;
+    case WM_DRAWITEM: DrawItem(Message); return false;
+    case WM_GETDLGCODE: Message.Result = 0; return true;
+    case WM_WINDOWPOSCHANGED: PositionChanged(Message); return true;
+    case WM_NCHITTEST: NcHitTest(Message); return true;
+    case WM_NCPAINT: return NcPaint(Message);
+    case WM_NCACTIVATE: return NcActivate(Message);
+    case WM_NCLBUTTONDOWN: NcLButtonDown(Message); return true;
+    case WM_LBUTTONUP: return LButtonUp(Message);
+    case WM_NCLBUTTONUP: ButtonUp(Message); return true;
+    case WM_NCLBUTTONDBLCLK: NcLButtonDblClk(Message); return true;
+    case WM_NCRBUTTONDOWN: return OnCaptionOrIcon(Message);
+    case WM_NCRBUTTONUP: return NcRButtonUp(Message);
+    case WM_CTLCOLORDLG: AnswerDialogBrush(Message); return true;
+    case WM_MOUSEMOVE: MouseMoved(Message); return true;
+    case WM_MOUSELEAVE: SetHotButton(0, true); return false;
+    case ReSubclassMessage: ReSubclassed(Message); return true;
+    default: return false;
+    }
+}
+
+void TskDialogWnd::Resized(TMessage& Message)
+{
+    SkinData->BGChanged = true;
+    RegionChanged = true;
+    PassOn(Message);
+    RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+// A visible dialog draws its caption anew after the text or the enabling changed; a
+// hidden one leaves the message to the default handling.
+bool TskDialogWnd::CaptionChanged(TMessage& Message)
+{
+    if (!IsWindowVisible(WndHandle))
+        return false;
+    PassOn(Message);
+    ReadWndText();
+    SkinData->BGChanged = true;
+    SendMessageA(WndHandle, WM_NCPAINT, 1, 0);
+    return true;
+}
+
+// Static texts drawn by their owner show the skinned background through.
+void TskDialogWnd::DrawItem(TMessage& Message)
+{
+    const DRAWITEMSTRUCT* Item = TWMDrawItem{Message}.DrawItemStruct();
+    if (Item && Item->CtlType == ODT_STATIC)
+        SetBkMode(Item->hDC, TRANSPARENT);
+}
+
+void TskDialogWnd::PositionChanged(TMessage& Message)
+{
+    // Setting the region moves nothing: it must not ask for another region.
+    if (!DialogRegionUpdating) {
         SkinData->BGChanged = true;
         RegionChanged = true;
+    }
+    PassOn(Message);
+}
+
+void TskDialogWnd::NcHitTest(TMessage& Message)
+{
+    RECT W{};
+    GetWindowRect(WndHandle, &W);
+    const TPoint P = TWMNCHitTest{Message}.Pos();
+    const int Code = HitTest(Point(P.X - W.left, P.Y - W.top));
+    if (Code == 0 || Code == HTCAPTION) {
         PassOn(Message);
-        RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-        return;
-    case WM_ENABLE:
-    case WM_SETTEXT:
-        if (!Visible)
-            break;
-        PassOn(Message);
-        ReadWndText();
-        SkinData->BGChanged = true;
-        SendMessageA(WndHandle, WM_NCPAINT, 1, 0);
-        return;
-    case WM_ERASEBKGND: EraseBackground(Message); return;
-    case WM_DRAWITEM:
-        if (auto* Item = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam); Item && Item->CtlType == ODT_STATIC)
-            SetBkMode(Item->hDC, TRANSPARENT);
-        break;
-    case WM_GETDLGCODE: Message.Result = 0; return;
-    case WM_WINDOWPOSCHANGED:
-        // Setting the region moves nothing: it must not ask for another region.
-        if (!DialogRegionUpdating) {
-            SkinData->BGChanged = true;
-            RegionChanged = true;
-        }
-        PassOn(Message);
-        return;
-    case WM_NCHITTEST: {
-        RECT W{};
-        GetWindowRect(WndHandle, &W);
-        const TPoint P = MessagePoint(Message.LParam);
-        const int Code = HitTest(Point(P.X - W.left, P.Y - W.top));
-        if (Code == 0 || Code == HTCAPTION) {
-            PassOn(Message);
-            SetHotButton(0, true);
-            return;
-        }
-        Message.Result = Code;
+        SetHotButton(0, true);
         return;
     }
-    case WM_NCPAINT:
-        if (!Visible)
-            break;
-        UpdateGeometry();
-        ReadWndText();
-        PaintNonClient();
-        Message.Result = 1;
-        return;
-    case WM_NCACTIVATE:
-        if (!Visible)
-            break;
-        SendMessageA(WndHandle, WM_SETREDRAW, FALSE, 0);
-        PassOn(Message);
-        Active = Message.WParam != 0;
-        SendMessageA(WndHandle, WM_SETREDRAW, TRUE, 0);
-        SkinData->BGChanged = true;
-        RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
-        return;
-    case WM_NCLBUTTONDOWN: NcLButtonDown(Message); return;
-    case WM_LBUTTONUP:
-        // Its word parameter holds key flags unless a caption button is pressed: a click
-        // in the client area with Ctrl held must not count as a release of minimize.
-        if (!DialogButtonPressed)
-            break;
-        ButtonUp(Message);
-        return;
-    case WM_NCLBUTTONUP: ButtonUp(Message); return;
-    case WM_NCLBUTTONDBLCLK: NcLButtonDblClk(Message); return;
-    case WM_NCRBUTTONDOWN:
-        if (Message.WParam == HTCAPTION || Message.WParam == HTSYSMENU)
-            return;
-        break;
-    case WM_NCRBUTTONUP:
-        if (Message.WParam == HTCAPTION || Message.WParam == HTSYSMENU) {
-            const TPoint P = MessagePoint(Message.LParam);
-            ShowSystemMenu(P.X, P.Y);
-            return;
-        }
-        break;
-    case WM_CTLCOLORDLG:
-        if (!DialogBrush)
-            DialogBrush = CreateSolidBrush(SkinData->GetSkinManager()->GetGlobalColor());
-        Message.Result = reinterpret_cast<intptr_t>(DialogBrush);
-        return;
-    case WM_MOUSEMOVE:
-        if (IsWindowEnabled(WndHandle))
-            SkinData->GetSkinManager()->SetActiveControl(nullptr);
-        PassOn(Message);
-        return;
-    case WM_MOUSELEAVE: SetHotButton(0, true); break;
-    case ReSubclassMessage:
-        PassOn(Message);
-        AddChildControls();
-        RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
-        return;
-    default: break;
-    }
-    DefaultHandling(Message);
+    Message.Result = Code;
+}
+
+bool TskDialogWnd::NcPaint(TMessage& Message)
+{
+    if (!IsWindowVisible(WndHandle))
+        return false;
+    UpdateGeometry();
+    ReadWndText();
+    PaintNonClient();
+    Message.Result = 1;
+    return true;
+}
+
+bool TskDialogWnd::NcActivate(TMessage& Message)
+{
+    if (!IsWindowVisible(WndHandle))
+        return false;
+    SendMessageA(WndHandle, WM_SETREDRAW, FALSE, 0);
+    PassOn(Message);
+    Active = TWMNCActivate{Message}.Active();
+    SendMessageA(WndHandle, WM_SETREDRAW, TRUE, 0);
+    SkinData->BGChanged = true;
+    RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+    return true;
+}
+
+// Its word parameter holds key flags unless a caption button is pressed: a click in the
+// client area with Ctrl held must not count as a release of minimize.
+bool TskDialogWnd::LButtonUp(TMessage& Message)
+{
+    if (!DialogButtonPressed)
+        return false;
+    ButtonUp(Message);
+    return true;
+}
+
+// The right button on the caption or the icon belongs to the skinned system menu.
+bool TskDialogWnd::OnCaptionOrIcon(TMessage& Message)
+{
+    const intptr_t Code = TWMNCHitMessage{Message}.HitTest();
+    return Code == HTCAPTION || Code == HTSYSMENU;
+}
+
+bool TskDialogWnd::NcRButtonUp(TMessage& Message)
+{
+    if (!OnCaptionOrIcon(Message))
+        return false;
+    const TPoint P = TWMNCHitMessage{Message}.Pos();
+    ShowSystemMenu(P.X, P.Y);
+    return true;
+}
+
+void TskDialogWnd::AnswerDialogBrush(TMessage& Message)
+{
+    if (!DialogBrush)
+        DialogBrush = CreateSolidBrush(SkinData->GetSkinManager()->GetGlobalColor());
+    TWMCtlColor{Message}.SetResult(reinterpret_cast<intptr_t>(DialogBrush));
+}
+
+void TskDialogWnd::MouseMoved(TMessage& Message)
+{
+    if (IsWindowEnabled(WndHandle))
+        SkinData->GetSkinManager()->SetActiveControl(nullptr);
+    PassOn(Message);
+}
+
+void TskDialogWnd::ReSubclassed(TMessage& Message)
+{
+    PassOn(Message);
+    AddChildControls();
+    RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
 }

@@ -115,7 +115,21 @@ public:
 
 private:
     void HandleSkinCommand(TMessage& Message);
+    bool HandleSkinned(TMessage& Message);
     void DefaultHandling(TMessage& Message);
+    void Resized(TMessage& Message);
+    bool CaptionChanged(TMessage& Message);
+    void DrawItem(TMessage& Message);
+    void PositionChanged(TMessage& Message);
+    void NcHitTest(TMessage& Message);
+    bool NcPaint(TMessage& Message);
+    bool NcActivate(TMessage& Message);
+    bool LButtonUp(TMessage& Message);
+    bool OnCaptionOrIcon(TMessage& Message);
+    bool NcRButtonUp(TMessage& Message);
+    void AnswerDialogBrush(TMessage& Message);
+    void MouseMoved(TMessage& Message);
+    void ReSubclassed(TMessage& Message);
     void AddChildControls();
     void EraseBackground(TMessage& Message);
     void PaintNonClient();

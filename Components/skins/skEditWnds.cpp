@@ -24,9 +24,11 @@ const TkGeneralData* SectionOf(const TkCommonData* Data)
     return &Manager->Sections()[static_cast<size_t>(Data->SkinIndex)];
 }
 
-bool OwnManagerIn(const TMessage& Message, const TkCommonData* Data)
+// The copy of an SM_SKINCMD that the window handled: its own manager's skin went.
+bool RemovesOwnSkin(TMessage Sent, const TkCommonData* Data)
 {
-    return Message.LParam == reinterpret_cast<intptr_t>(Data->GetSkinManager());
+    const TSMSkinCmd Cmd{Sent};
+    return Cmd.Command() == SMC_REMOVESKIN && Cmd.Names(Data->GetSkinManager());
 }
 
 bool RefreshesBarsAfter(uint32_t Msg)
@@ -68,8 +70,9 @@ void TskBaseWnd::WndProc(TMessage& Message)
         return;
     }
     if (Message.Msg == SM_SKINCMD) {
-        const uint16_t Command = SkinCommandOf(Message.WParam);
-        if (Command == SMC_REFRESH && OwnManagerIn(Message, SkinData)) {
+        const TSMSkinCmd Cmd{Message};
+        const uint16_t Command = Cmd.Command();
+        if (Command == SMC_REFRESH && Cmd.Names(SkinData->GetSkinManager())) {
             inherited::WndProc(Message);
             RepaintFrameIfVisible();
             return;
@@ -195,102 +198,125 @@ void TskEditWnd::WndProc(TMessage& Message)
 
 bool TskEditWnd::HandleBefore(TMessage& Message)
 {
-    const bool Visible = IsWindowVisible(WndHandle) != FALSE;
     switch (Message.Msg) {
-    case SM_SKINCMD:
-        switch (SkinCommandOf(Message.WParam)) {
-        case SMC_ISSKINNED: Message.Result = 1; return true;
-        case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
-        case SMC_GETSKININDEX: Message.Result = SkinData->SkinIndex + 1; return true;
-        case SMC_PREPARECACHE:
-            PaintEditCache(SkinData, WndHandle, InDialog);
-            FillTransparentCorners(SkinData, 0, this);
-            return true;
-        case SMC_REFRESH:
-            if (!OwnManagerIn(Message, SkinData))
-                return false;
-            inherited::WndProc(Message);
-            ApplySkinParams();
-            return true;
-        case SMC_PARENTPAINTED:
-            if (SkinData->Updating) {
-                SkinData->Updating = false;
-                SkinData->Updating = SkinData->IsUpdating();
-                if (!SkinData->Updating)
-                    RedrawWindow(WndHandle, nullptr, nullptr,
-                                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-            }
-            return false;
-        default: return false;
-        }
-    case WM_NCPAINT: {
-        if (!Visible)
-            return false;
-        if (FormAnimationRunning)
-            return true;
-        UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
-        SkinData->Updating = SkinData->IsUpdating();
-        if (SkinData->Updating)
-            return true;
-        // A frame that cannot be painted stays as it was.
-        try {
-            PrepareCache();
-            HDC DC = GetWindowDC(WndHandle);
-            PaintFrame(DC);
-            ReleaseDC(WndHandle, DC);
-        } catch (...) {
-        }
-        return true;
-    }
-    case WM_ERASEBKGND:
-        if (!Visible)
-            return false;
-        SkinData->Updating = SkinData->IsUpdating();
-        if (SkinData->Updating)
-            return true;
-        if (!ParamsApplied)
-            ApplySkinParams();
-        if (FormAnimationRunning && reinterpret_cast<HDC>(Message.WParam) != FormAnimationDC) {
-            Message.Result = 1;
-            return true;
-        }
-        return false;
-    case WM_PAINT:
-        if (!Visible)
-            return false;
-        SkinData->Updating = SkinData->IsUpdating();
-        if (SkinData->Updating || (FormAnimationRunning && !FormAnimationDC)) {
-            PAINTSTRUCT Paint;
-            BeginPaint(WndHandle, &Paint);
-            EndPaint(WndHandle, &Paint);
-            return true;
-        }
-        PaintScrollBars(WndHandle, reinterpret_cast<HDC>(Message.WParam));
-        if (!ParamsApplied)
-            ApplySkinParams();
-        return false;
-    case WM_PRINT: {
-        auto DC = reinterpret_cast<HDC>(Message.WParam);
-        SkinData->Updating = false;
-        SkinData->BGChanged = true;
-        if (!ParamsApplied)
-            ApplySkinParams();
-        PaintEditCache(SkinData, WndHandle, InDialog);
-        if (!InDialog)
-            FillTransparentCorners(SkinData, 0, this);
-        PaintFrame(DC);
-        PrintClient(DC, [&] {
-            SendMessageA(WndHandle, WM_ERASEBKGND, Message.WParam, 0);
-            SendMessageA(WndHandle, WM_PAINT, Message.WParam, 0);
-            SendMessageA(WndHandle, WM_PRINTCLIENT, Message.WParam, PRF_CLIENT | PRF_OWNED);
-        });
-        return false;
-    }
+    case SM_SKINCMD: return AnswerSkinCommand(Message);
+    case WM_NCPAINT: return NcPaint();
+    case WM_ERASEBKGND: return EraseBackground(Message);
+    case WM_PAINT: return PaintMessage(Message);
+    case WM_PRINT: PrintEdit(Message); return false;
     case CM_FONTCHANGED:
         RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
         return false;
     default: return false;
     }
+}
+
+bool TskEditWnd::AnswerSkinCommand(TMessage& Message)
+{
+    const TSMSkinCmd Cmd{Message};
+    switch (Cmd.Command()) {
+    case SMC_ISSKINNED: Message.Result = 1; return true;
+    case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
+    case SMC_GETSKININDEX: Message.Result = SkinData->SkinIndex + 1; return true;
+    case SMC_PREPARECACHE:
+        PaintEditCache(SkinData, WndHandle, InDialog);
+        FillTransparentCorners(SkinData, 0, this);
+        return true;
+    case SMC_REFRESH:
+        if (!Cmd.Names(SkinData->GetSkinManager()))
+            return false;
+        inherited::WndProc(Message);
+        ApplySkinParams();
+        return true;
+    case SMC_PARENTPAINTED: PaintHeldBack(); return false;
+    default: return false;
+    }
+}
+
+// The edit held its painting back while its parent painted.
+void TskEditWnd::PaintHeldBack()
+{
+    if (!SkinData->Updating)
+        return;
+    SkinData->Updating = false;
+    SkinData->Updating = SkinData->IsUpdating();
+    if (!SkinData->Updating)
+        RedrawWindow(WndHandle, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+}
+
+// The skinned frame of a visible edit; false leaves a hidden edit's frame to the platform.
+bool TskEditWnd::NcPaint()
+{
+    if (!IsWindowVisible(WndHandle))
+        return false;
+    if (FormAnimationRunning)
+        return true;
+    UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
+    SkinData->Updating = SkinData->IsUpdating();
+    if (SkinData->Updating)
+        return true;
+    // A frame that cannot be painted stays as it was.
+    try {
+        PrepareCache();
+        HDC DC = GetWindowDC(WndHandle);
+        PaintFrame(DC);
+        ReleaseDC(WndHandle, DC);
+    } catch (...) {
+    }
+    return true;
+}
+
+bool TskEditWnd::EraseBackground(TMessage& Message)
+{
+    if (!IsWindowVisible(WndHandle))
+        return false;
+    SkinData->Updating = SkinData->IsUpdating();
+    if (SkinData->Updating)
+        return true;
+    if (!ParamsApplied)
+        ApplySkinParams();
+    if (FormAnimationRunning && TWMEraseBkgnd{Message}.DC() != FormAnimationDC) {
+        Message.Result = 1;
+        return true;
+    }
+    return false;
+}
+
+bool TskEditWnd::PaintMessage(TMessage& Message)
+{
+    if (!IsWindowVisible(WndHandle))
+        return false;
+    SkinData->Updating = SkinData->IsUpdating();
+    if (SkinData->Updating || (FormAnimationRunning && !FormAnimationDC)) {
+        PAINTSTRUCT Paint;
+        BeginPaint(WndHandle, &Paint);
+        EndPaint(WndHandle, &Paint);
+        return true;
+    }
+    PaintScrollBars(WndHandle, TWMPaint{Message}.DC());
+    if (!ParamsApplied)
+        ApplySkinParams();
+    return false;
+}
+
+// The frame and the client into the printing DC; the platform then prints what it prints.
+void TskEditWnd::PrintEdit(TMessage& Message)
+{
+    HDC DC = TWMPrint{Message}.DC();
+    SkinData->Updating = false;
+    SkinData->BGChanged = true;
+    if (!ParamsApplied)
+        ApplySkinParams();
+    PaintEditCache(SkinData, WndHandle, InDialog);
+    if (!InDialog)
+        FillTransparentCorners(SkinData, 0, this);
+    PaintFrame(DC);
+    PrintClient(DC, [&] {
+        SendMessageA(WndHandle, WM_ERASEBKGND, Message.WParam, 0);
+        SendMessageA(WndHandle, WM_PAINT, Message.WParam, 0);
+        SendMessageA(WndHandle, WM_PRINTCLIENT, Message.WParam, PRF_CLIENT | PRF_OWNED);
+    });
 }
 
 void TskEditWnd::HandleAfter(const TMessage& Message)
@@ -408,7 +434,7 @@ void TskGridWnd::WndProc(TMessage& Message)
     case WM_ERASEBKGND: SkinData->Updating = SkinData->IsUpdating(); return;
     case WM_VSCROLL: {
         // A data-aware grid takes its row from the bar's position.
-        const int Code = LOWORD(Message.WParam);
+        const int Code = TWMScroll{Message}.ScrollCode();
         if (VertBar && TObjectProperties::Has(Owner, "DataSource") &&
             (Code == SB_THUMBPOSITION || Code == SB_THUMBTRACK)) {
             SCROLLINFO Info = VertBar->ScrollInfo;
@@ -421,8 +447,7 @@ void TskGridWnd::WndProc(TMessage& Message)
     }
     case WM_PRINT:
         inherited::WndProc(Message);
-        PrintClient(reinterpret_cast<HDC>(Message.WParam),
-                    [&] { SendMessageA(WndHandle, WM_PAINT, Message.WParam, Message.LParam); });
+        PrintClient(TWMPrint{Message}.DC(), [&] { SendMessageA(WndHandle, WM_PAINT, Message.WParam, Message.LParam); });
         return;
     default: break;
     }
@@ -430,7 +455,7 @@ void TskGridWnd::WndProc(TMessage& Message)
     inherited::WndProc(Message);
     if (Detached)
         return;
-    if (Sent.Msg == SM_SKINCMD && SkinCommandOf(Sent.WParam) == SMC_REMOVESKIN && OwnManagerIn(Sent, SkinData)) {
+    if (Sent.Msg == SM_SKINCMD && RemovesOwnSkin(Sent, SkinData)) {
         // The grid builds its bars anew.
         if (auto* Grid = dynamic_cast<TCustomGrid*>(Owner)) {
             const TScrollStyle Bars = Grid->ScrollBars();
@@ -489,11 +514,12 @@ void TskTreeViewWnd::WndProc(TMessage& Message)
         PrepareCache();
         const TkGeneralData* Section = SectionOf(SkinData);
         const TColor Fill = InDialog || !Section ? clWindow : Section->HotColor;
-        HDC DC = Message.WParam ? reinterpret_cast<HDC>(Message.WParam) : GetDC(WndHandle);
+        HDC Given = TWMEraseBkgnd{Message}.DC();
+        HDC DC = Given ? Given : GetDC(WndHandle);
         RECT Client{};
         GetClientRect(WndHandle, &Client);
         FillDC(DC, Rect(Client.left, Client.top, Client.right, Client.bottom), Fill);
-        if (!Message.WParam)
+        if (!Given)
             ReleaseDC(WndHandle, DC);
         Message.Result = 0;
         return;

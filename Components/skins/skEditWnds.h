@@ -56,6 +56,12 @@ protected:
 
 private:
     bool HandleBefore(TMessage& Message);
+    bool AnswerSkinCommand(TMessage& Message);
+    void PaintHeldBack();
+    bool NcPaint();
+    bool EraseBackground(TMessage& Message);
+    bool PaintMessage(TMessage& Message);
+    void PrintEdit(TMessage& Message);
     void HandleAfter(const TMessage& Message);
     void ShowStateChange();
 };

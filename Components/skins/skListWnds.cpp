@@ -28,11 +28,6 @@ const TkGeneralData* SectionOfList(const TkCommonData* Data)
     return &Manager->Sections()[static_cast<size_t>(Data->SkinIndex)];
 }
 
-bool FromOwnManager(const TMessage& Message, const TkCommonData* Data)
-{
-    return Message.LParam == reinterpret_cast<intptr_t>(Data->GetSkinManager());
-}
-
 // The header's client point at a screen point: through the owner control when there is
 // one, else against the header's window rectangle. The list scrolls its header left with
 // its columns, so the owner's client point is taken back by the header's place there.
@@ -62,9 +57,11 @@ TRect ItemRect(HWND Header, int Item)
     return Rect(R.left, R.top, R.right, R.bottom);
 }
 
-int ThumbPosition(const TMessage& Message)
+// The skinned bars send the full position in LParam (SendScrollMessage); the platform's
+// bars only the 16 bits that the message's own position holds.
+int ThumbPosition(TMessage& Message)
 {
-    return Message.LParam != 0 ? static_cast<int>(Message.LParam) : static_cast<int16_t>(HIWORD(Message.WParam));
+    return Message.LParam != 0 ? static_cast<int>(Message.LParam) : TWMScroll{Message}.Pos();
 }
 }
 
@@ -176,11 +173,11 @@ void TskListViewWnd::WndProc(TMessage& Message)
     }
     switch (Message.Msg) {
     case SM_SKINCMD:
-        switch (SkinCommandOf(Message.WParam)) {
+        switch (TSMSkinCmd{Message}.Command()) {
         case SMC_BEFORESCROLL: Message.Result = 1; return;
         case SMC_GETSKININDEX: Message.Result = SkinData->SkinIndex + 1; return;
         case SMC_REFRESH:
-            if (!FromOwnManager(Message, SkinData))
+            if (!TSMSkinCmd{Message}.Names(SkinData->GetSkinManager()))
                 break;
             inherited::WndProc(Message);
             RepaintHeader();
@@ -198,7 +195,7 @@ void TskListViewWnd::WndProc(TMessage& Message)
         break;
     case WM_HSCROLL:
     case WM_VSCROLL:
-        if (LOWORD(Message.WParam) == SB_THUMBTRACK && ThumbTrack(Message))
+        if (TWMScroll{Message}.ScrollCode() == SB_THUMBTRACK && ThumbTrack(Message))
             return;
         if (Message.Msg == WM_VSCROLL)
             Message.LParam = 0;
@@ -206,7 +203,7 @@ void TskListViewWnd::WndProc(TMessage& Message)
         return;
     default: break;
     }
-    const TMessage Sent = Message;
+    TMessage Sent = Message;
     inherited::WndProc(Message);
     if (Detached)
         return;
@@ -220,20 +217,21 @@ void TskListViewWnd::WndProc(TMessage& Message)
         break;
     case WM_LBUTTONUP: ReleaseCapture(); break;
     case WM_PARENTNOTIFY: {
-        if (LOWORD(Sent.WParam) != WM_CREATE)
+        const TWMParentNotify Notify{Sent};
+        if (Notify.Event() != WM_CREATE)
             break;
         char ClassName[96] = {};
-        GetClassNameA(reinterpret_cast<HWND>(Sent.LParam), ClassName, sizeof ClassName);
+        GetClassNameA(Notify.ChildWnd(), ClassName, sizeof ClassName);
         if (std::string(ClassName) != WC_HEADERA)
             break;
         // A new header replaces the old one: the new one gets the subclass.
         ReleaseHeader();
-        SubclassHeader(reinterpret_cast<HWND>(Sent.LParam));
+        SubclassHeader(Notify.ChildWnd());
         break;
     }
     case WM_PRINT:
         if (IsReportView() && HeaderWnd)
-            PrintClient(reinterpret_cast<HDC>(Sent.WParam), [&] { PaintHeader(reinterpret_cast<HDC>(Sent.WParam)); });
+            PrintClient(TWMPrint{Sent}.DC(), [&] { PaintHeader(TWMPrint{Sent}.DC()); });
         break;
     default: break;
     }
@@ -269,9 +267,10 @@ void TskListViewWnd::HeaderProc(TMessage& Message)
     switch (Message.Msg) {
     case WM_PAINT: {
         PAINTSTRUCT Paint;
-        HDC DC = Message.WParam ? reinterpret_cast<HDC>(Message.WParam) : BeginPaint(Header, &Paint);
+        HDC Given = TWMPaint{Message}.DC();
+        HDC DC = Given ? Given : BeginPaint(Header, &Paint);
         PaintHeader(DC);
-        if (!Message.WParam)
+        if (!Given)
             EndPaint(Header, &Paint);
         return;
     }
@@ -283,8 +282,8 @@ void TskListViewWnd::HeaderProc(TMessage& Message)
         return;
     case WM_NCHITTEST: {
         PassToHeader();
-        const int Item = HeaderItemAt({static_cast<int16_t>(LOWORD(Message.LParam)),
-                                       static_cast<int16_t>(HIWORD(Message.LParam))});
+        const TPoint Screen = TWMNCHitTest{Message}.Pos();
+        const int Item = HeaderItemAt({Screen.X, Screen.Y});
         if (Item != HotColumn) {
             HotColumn = Item;
             RepaintHeader();
@@ -298,7 +297,8 @@ void TskListViewWnd::HeaderProc(TMessage& Message)
     case WM_LBUTTONDOWN: {
         PassToHeader();
         HDHITTESTINFO Hit{};
-        Hit.pt = {static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam))};
+        const TPoint Click = TWMMouse{Message}.Pos();
+        Hit.pt = {Click.X, Click.Y};
         const auto Item = static_cast<int>(SendMessageA(Header, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&Hit)));
         PressedColumn = (Hit.flags & (HHT_ONDIVIDER | HHT_ONDIVOPEN)) != 0 ? -1 : Item;
         RedrawWindow(Header, nullptr, nullptr, RDW_INVALIDATE);
@@ -464,7 +464,8 @@ void TskComboBoxWnd::PaintToDC(HDC DC)
 
 void TskComboBoxWnd::TakeList(TMessage& Message)
 {
-    ListWnd = reinterpret_cast<HWND>(Message.LParam);
+    const TWMCtlColor Ask{Message};
+    ListWnd = Ask.ChildWnd();
     const bool WasDialogChild = SubclassingDialogChild;
     SubclassingDialogChild = InDialog;
     ListSubclass = New<TskComboListWnd>(ListWnd, SendMessageA(WndHandle, CB_GETCOUNT, 0, 0) > 0, "EDIT",
@@ -478,7 +479,7 @@ void TskComboBoxWnd::TakeList(TMessage& Message)
     if (!Manager || !Manager->IsValidSkinIndex(Section))
         return;
     const TkGeneralData& Data = Manager->Sections()[static_cast<size_t>(Section)];
-    auto DC = reinterpret_cast<HDC>(Message.WParam);
+    HDC DC = Ask.ChildDC();
     if (Data.FontColor[0] >= 0)
         SetTextColor(DC, ColorToRGB(Data.FontColor[0]));
     SetBkColor(DC, ColorToRGB(Data.Color));
@@ -500,7 +501,7 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
     };
     switch (Message.Msg) {
     case SM_SKINCMD: {
-        const uint16_t Command = SkinCommandOf(Message.WParam);
+        const uint16_t Command = TSMSkinCmd{Message}.Command();
         if (Command == SMC_MOUSEENTER || Command == SMC_MOUSELEAVE) {
             inherited::WndProc(Message);
             PaintButtonNow();
@@ -523,9 +524,10 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
     case WM_PAINT: {
         UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
         PassOn(Message);
-        HDC DC = Message.WParam ? reinterpret_cast<HDC>(Message.WParam) : GetWindowDC(WndHandle);
+        HDC Given = TWMPaint{Message}.DC();
+        HDC DC = Given ? Given : GetWindowDC(WndHandle);
         PaintToDC(DC);
-        if (!Message.WParam)
+        if (!Given)
             ReleaseDC(WndHandle, DC);
         return;
     }
@@ -535,7 +537,7 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
             TakeList(Message);
         return;
     case WM_PRINT: {
-        auto DC = reinterpret_cast<HDC>(Message.WParam);
+        HDC DC = TWMPrint{Message}.DC();
         UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
         SkinData->Updating = false;
         SkinData->BGChanged = true;
@@ -617,7 +619,8 @@ void TskComboListWnd::WndProc(TMessage& Message)
         return;
     }
     case WM_LBUTTONUP: {
-        POINT P{static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam))};
+        const TPoint Client = TWMMouse{Message}.Pos();
+        POINT P{Client.X, Client.Y};
         ClientToScreen(WndHandle, &P);
         TMessage Hit{WM_NCHITTEST, 0, MAKELPARAM(P.x, P.y), 0};
         WMNCHitTest(Hit);
@@ -644,7 +647,7 @@ void TskComboListWnd::WndProc(TMessage& Message)
         PassOn(Message);
         const bool HasItems = SendMessageA(WndHandle, LB_GETCOUNT, 0, 0) > 0;
         if (Message.Msg == WM_PRINT && HasItems && ScrollTracking.PressedPart == sbpNone && !Shown) {
-            auto DC = reinterpret_cast<HDC>(Message.WParam);
+            HDC DC = TWMPrint{Message}.DC();
             if (TBitmap* Cache = SkinData->CacheBmp.get())
                 BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, 3);
             PaintScrollBars(WndHandle, DC);

@@ -8,6 +8,7 @@
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/kSkinProvider.h"
 #include "Components/skins/kSystemMenu.h"
+#include "platform/ControlMessages.h"
 #include "platform/Forms.h"
 
 namespace {
@@ -165,37 +166,39 @@ bool TskMDIWnd::HandleBefore(TMessage& Message)
             return false;
         ValidateRect(WndHandle, nullptr);
         return true;
-    case WM_ERASEBKGND:
-        if (!Message.WParam)
+    case WM_ERASEBKGND: {
+        HDC DC = TWMEraseBkgnd{Message}.DC();
+        if (!DC)
             return false;
         if (FormAnimationRunning)
             return true;
         if (ActiveChildMaximized())
             PaintMaximizedSplitters();
         else
-            PaintClientBackground(reinterpret_cast<HDC>(Message.WParam));
+            PaintClientBackground(DC);
         Message.Result = 1;
         return true;
+    }
     case WM_NCPAINT:
         if (!ActiveChildMaximized() && !FormAnimationRunning)
             PaintBorder();
         Message.Result = 1;
         return true;
     case WM_PRINT: {
-        if (!Message.WParam)
+        HDC DC = TWMPrint{Message}.DC();
+        if (!DC)
             return false;
         Message.Result = 0;
         if (ActiveChildMaximized())
             return true;
-        auto DC = reinterpret_cast<HDC>(Message.WParam);
         PaintScrollBars(WndHandle, DC);
         PaintClientBackground(DC);
         return true;
     }
     case SM_SKINCMD:
-        if (SkinCommandOf(Message.WParam) != SMC_CHILDPAINTING)
+        if (TSMSkinCmd{Message}.Command() != SMC_CHILDPAINTING)
             return false;
-        Message.Result = SendSkinCommand(Form, SMC_CHILDPAINTING, Message.LParam);
+        Message.Result = SendSkinCommand(Form, SMC_CHILDPAINTING, TSMSkinCmd{Message}.Param());
         return true;
     default: return false;
     }
@@ -225,11 +228,13 @@ void TskMDIWnd::HandleAfter(const TMessage& Message)
     case SM_SKINCMD: break;
     default: return;
     }
-    switch (SkinCommandOf(Message.WParam)) {
+    TMessage Sent = Message;
+    const TSMSkinCmd Cmd{Sent};
+    switch (Cmd.Command()) {
     case SMC_BEFORESCROLL: SendMessageA(WndHandle, WM_SETREDRAW, 0, 0); return;
     case SMC_AFTERSCROLL:
         SendMessageA(WndHandle, WM_SETREDRAW, 1, 0);
-        if (LOWORD(Message.LParam) == SB_THUMBTRACK)
+        if (Cmd.ScrollCode() == SB_THUMBTRACK)
             return;
         RedrawWindow(WndHandle, nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);

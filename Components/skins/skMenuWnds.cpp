@@ -10,6 +10,7 @@
 #include "Components/skins/kSkinMenus.h"
 #include "Components/skins/skDials.h"
 #include "platform/Application.h"
+#include "platform/ControlMessages.h"
 
 namespace {
 // The popup window's border, in which the client area starts.
@@ -30,7 +31,7 @@ void TskMnuWnd::WndProc(TMessage& Message)
         FinishOnDestroy(Message);
         return;
     case SM_SKINCMD:
-        switch (SkinCommandOf(Message.WParam)) {
+        switch (TSMSkinCmd{Message}.Command()) {
         case SMC_ISSKINNED: Message.Result = 1; break;
         case SMC_SETUPDATING: Message.Result = BorderPainted ? 1 : 0; break;
         case SMC_MENUBORDER:
@@ -44,7 +45,7 @@ void TskMnuWnd::WndProc(TMessage& Message)
     case WM_ERASEBKGND:
         if (!PopupMenuOpen)
             break;
-        PaintBackground(reinterpret_cast<HDC>(Message.WParam));
+        PaintBackground(TWMEraseBkgnd{Message}.DC());
         Message.Result = 1;
         return;
     case WM_NCPAINT:

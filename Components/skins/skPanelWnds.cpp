@@ -129,9 +129,9 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
     }
     switch (Message.Msg) {
     case SM_SKINCMD:
-        if (SkinCommandOf(Message.WParam) == SMC_REMOVESKIN)
+        if (TSMSkinCmd{Message}.Command() == SMC_REMOVESKIN)
             WithoutStyle(SkinData->OwnerControl, csOpaque);
-        if (SkinCommandOf(Message.WParam) == SMC_GETSKINMANAGER) {
+        if (TSMSkinCmd{Message}.Command() == SMC_GETSKINMANAGER) {
             Message.Result = CaptionRect().Height();
             return;
         }
@@ -144,7 +144,8 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
     case WM_PAINT:
         if (InDialog)
             break;
-        PaintGroupBox(Message.WParam && Message.LParam == 1 ? reinterpret_cast<HDC>(Message.WParam) : nullptr);
+        // Only a DC offered with LParam 1 is drawn into; the box paints itself otherwise.
+        PaintGroupBox(TWMPaint{Message}.DC() && Message.LParam == 1 ? TWMPaint{Message}.DC() : nullptr);
         Message.Result = 0;
         return;
     case WM_ERASEBKGND:
@@ -156,7 +157,7 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
         if (InDialog)
             break;
         SkinData->BGChanged = true;
-        PaintGroupBox(reinterpret_cast<HDC>(Message.WParam));
+        PaintGroupBox(TWMPrint{Message}.DC());
         return;
     case WM_NCPAINT:
         if (!InDialog)
@@ -166,7 +167,7 @@ void TskGroupBoxWnd::WndProc(TMessage& Message)
         return;
     case WM_PARENTNOTIFY:
         inherited::WndProc(Message);
-        if (LOWORD(Message.WParam) == WM_CREATE && SkinData->OwnerControl)
+        if (TWMParentNotify{Message}.Event() == WM_CREATE && SkinData->OwnerControl)
             AddToAdapter(SkinData->OwnerControl);
         return;
     default: break;
@@ -277,7 +278,7 @@ void TskPanelWnd::WndProc(TMessage& Message)
     }
     switch (Message.Msg) {
     case SM_SKINCMD:
-        switch (SkinCommandOf(Message.WParam)) {
+        switch (TSMSkinCmd{Message}.Command()) {
         case SMC_SETNEWSKIN: BroadcastToChildren(Owner, WndHandle, Message); break;
         case SMC_REMOVESKIN:
             SkinData->SkinIndex = -1;
@@ -311,18 +312,18 @@ void TskPanelWnd::WndProc(TMessage& Message)
         return;
     }
     case WM_ERASEBKGND:
-        PaintClient(reinterpret_cast<HDC>(Message.WParam));
+        PaintClient(TWMEraseBkgnd{Message}.DC());
         Message.Result = 1;
         return;
     case WM_NCPAINT: PaintBorder(nullptr); return;
     case WM_UPDATEUISTATE: Message.Result = 1; return;
     case WM_PRINT:
-        PaintClient(reinterpret_cast<HDC>(Message.WParam));
-        PaintBorder(reinterpret_cast<HDC>(Message.WParam));
+        PaintClient(TWMPrint{Message}.DC());
+        PaintBorder(TWMPrint{Message}.DC());
         return;
     case WM_PARENTNOTIFY:
         inherited::WndProc(Message);
-        if (LOWORD(Message.WParam) == WM_CREATE)
+        if (TWMParentNotify{Message}.Event() == WM_CREATE)
             AddToAdapter(Owner);
         return;
     default: break;
@@ -528,7 +529,7 @@ void TskToolBarWnd::WndProc(TMessage& Message)
     }
     switch (Message.Msg) {
     case WM_ERASEBKGND: return;
-    case WM_PAINT: PaintToolBar(reinterpret_cast<HDC>(Message.WParam)); return;
+    case WM_PAINT: PaintToolBar(TWMPaint{Message}.DC()); return;
     case WM_NCPAINT: PaintBorder(); return;
     case WM_SIZE:
     case WM_WINDOWPOSCHANGED: {
@@ -539,7 +540,7 @@ void TskToolBarWnd::WndProc(TMessage& Message)
         return;
     }
     case SM_SKINCMD:
-        if (SkinCommandOf(Message.WParam) == SMC_PARENTPAINTED && SkinData->IsUpdating()) {
+        if (TSMSkinCmd{Message}.Command() == SMC_PARENTPAINTED && SkinData->IsUpdating()) {
             SkinData->Updating = false;
             RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
             return;
@@ -636,7 +637,7 @@ void TskDlgPanelWnd::WndProc(TMessage& Message)
     }
     switch (Message.Msg) {
     case SM_SKINCMD:
-        if (SkinCommandOf(Message.WParam) == SMC_SETNEWSKIN)
+        if (TSMSkinCmd{Message}.Command() == SMC_SETNEWSKIN)
             BroadcastToChildWnds(WndHandle, Message);
         break;
     case WM_SETTEXT:
@@ -651,7 +652,7 @@ void TskDlgPanelWnd::WndProc(TMessage& Message)
         return;
     }
     case WM_ERASEBKGND: {
-        auto DC = reinterpret_cast<HDC>(Message.WParam);
+        HDC DC = TWMEraseBkgnd{Message}.DC();
         const int Saved = SaveDC(DC);
         PaintClient(DC);
         // The panel's own painting goes inside the skinned border.
@@ -669,13 +670,13 @@ void TskDlgPanelWnd::WndProc(TMessage& Message)
         return;
     case WM_UPDATEUISTATE: Message.Result = 1; return;
     case WM_PRINT:
-        PaintClient(reinterpret_cast<HDC>(Message.WParam));
-        PaintBorder(reinterpret_cast<HDC>(Message.WParam));
+        PaintClient(TWMPrint{Message}.DC());
+        PaintBorder(TWMPrint{Message}.DC());
         return;
     case WM_PARENTNOTIFY:
         inherited::WndProc(Message);
         TakeGlobalColor();
-        if (LOWORD(Message.WParam) == WM_CREATE && SkinData->OwnerControl)
+        if (TWMParentNotify{Message}.Event() == WM_CREATE && SkinData->OwnerControl)
             AddToAdapter(SkinData->OwnerControl);
         return;
     case WM_THEMECHANGED:

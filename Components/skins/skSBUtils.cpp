@@ -307,9 +307,9 @@ void TskMainWnd::WndProc(TMessage& Message)
 
 void TskMainWnd::HandleSkinCommand(TMessage& Message)
 {
-    TkSkinManager* Manager = SkinData->GetSkinManager();
-    const bool FromOwnManager = Message.LParam == reinterpret_cast<intptr_t>(Manager);
-    switch (SkinCommandOf(Message.WParam)) {
+    const TSMSkinCmd Cmd{Message};
+    const bool FromOwnManager = Cmd.Names(SkinData->GetSkinManager());
+    switch (Cmd.Command()) {
     case SMC_SETNEWSKIN:
         if (FromOwnManager) {
             SkinData->UpdateIndexes();
@@ -351,8 +351,8 @@ void TskMainWnd::HandleSkinCommand(TMessage& Message)
         return;
     case SMC_PREPARECACHE: PaintEditCache(SkinData, WndHandle, false); break;
     case SMC_GETBG:
-        if (IsLentRecord(SMC_GETBG, Message.LParam))
-            SkinData->FillBgInfo(*reinterpret_cast<TskBackgroundInfo*>(Message.LParam), 0, WndHandle);
+        if (TskBackgroundInfo* Info = Cmd.Lent<TskBackgroundInfo>())
+            SkinData->FillBgInfo(*Info, 0, WndHandle);
         return;
     case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return;
     default: break;
@@ -380,8 +380,9 @@ void UpdateWndGeometry(HWND Handle, HWND& ParentHandle, TRect& WindowRect, TPoin
         return;
     const intptr_t Offset = SendSkinCommandToWnd(ParentHandle, SMC_GETCLIENTOFFSET);
     if (Offset != 0) {
-        PosInParent.X -= static_cast<int16_t>(LOWORD(Offset));
-        PosInParent.Y -= static_cast<int16_t>(HIWORD(Offset));
+        const TPoint ClientOffset = LParamToPoint(Offset);
+        PosInParent.X -= ClientOffset.X;
+        PosInParent.Y -= ClientOffset.Y;
     }
 }
 

@@ -43,11 +43,6 @@ int SkinArrowLength(const TskScrollBar* Bar)
     return std::max(DefaultScrollWidth, Cell);
 }
 
-TPoint PointOf(LPARAM LParam)
-{
-    return Point(static_cast<int16_t>(LOWORD(LParam)), static_cast<int16_t>(HIWORD(LParam)));
-}
-
 bool Contains(const TRect& R, TPoint P)
 {
     return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
@@ -58,7 +53,7 @@ bool IsOwnTimer(WPARAM Id)
     return Id == sbHoverTimer || Id == sbRepeatDelayTimer || Id == sbRepeatTimer;
 }
 
-bool IsBarHit(WPARAM HitTest)
+bool IsBarHit(intptr_t HitTest)
 {
     return HitTest == HTHSCROLL || HitTest == HTVSCROLL;
 }
@@ -374,8 +369,8 @@ void TskScrollWnd::WndProc(TMessage& Message)
     if (Detached)
         return;
     if (!SkinData || !SkinData->Skinned(true)) {
-        if (SkinData && Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == SMC_SETNEWSKIN &&
-            Message.LParam == reinterpret_cast<intptr_t>(SkinData->GetSkinManager()))
+        if (SkinData && Message.Msg == SM_SKINCMD && TSMSkinCmd{Message}.Command() == SMC_SETNEWSKIN &&
+            TSMSkinCmd{Message}.Names(SkinData->GetSkinManager()))
             SkinData->UpdateIndexes();
         PassOn(Message);
         return;
@@ -388,8 +383,9 @@ void TskScrollWnd::WndProc(TMessage& Message)
 
 void TskScrollWnd::HandleSkinCommand(TMessage& Message)
 {
-    const bool FromOwnManager = Message.LParam == reinterpret_cast<intptr_t>(SkinData->GetSkinManager());
-    switch (SkinCommandOf(Message.WParam)) {
+    const TSMSkinCmd Cmd{Message};
+    const bool FromOwnManager = Cmd.Names(SkinData->GetSkinManager());
+    switch (Cmd.Command()) {
     case SMC_ISSKINNED: Message.Result = 1; return;
     case SMC_SETNEWSKIN:
         if (FromOwnManager)
@@ -416,7 +412,7 @@ void TskScrollWnd::HandleSkinCommand(TMessage& Message)
         if (!SkinData->Updating)
             RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
         break;
-    case SMC_SETUPDATING: SkinData->Updating = SkinCommandLow(Message.WParam) == 1; break;
+    case SMC_SETUPDATING: SkinData->Updating = Cmd.Low() == 1; break;
     case SMC_GETBGCOLOR:
         PassOn(Message);
         if (Message.Result == 0)
@@ -424,8 +420,7 @@ void TskScrollWnd::HandleSkinCommand(TMessage& Message)
         return;
     case SMC_GETBG:
         PassOn(Message);
-        if (IsLentRecord(SMC_GETBG, Message.LParam)) {
-            auto* Info = reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
+        if (TskBackgroundInfo* Info = Cmd.Lent<TskBackgroundInfo>()) {
             if (Info->BgType == bgNotAnswered)
                 SkinData->FillBgInfo(*Info, 0, WndHandle);
         }
@@ -453,7 +448,7 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
     case WM_NCMOUSEMOVE: WMNCMouseMove(Message); return;
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
-        if (IsBarHit(Message.WParam))
+        if (IsBarHit(TWMNCHitMessage{Message}.HitTest()))
             WMNCLButtonDown(Message);
         else
             PassOn(Message);
@@ -462,7 +457,7 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
     case WM_NCRBUTTONUP:
     case WM_NCMBUTTONDOWN:
     case WM_NCMBUTTONUP:
-        if (IsBarHit(Message.WParam))
+        if (IsBarHit(TWMNCHitMessage{Message}.HitTest()))
             Message.Result = 0;
         else
             PassOn(Message);
@@ -479,12 +474,12 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
             Message.Result = 0;
             return;
         }
-        if (Message.WParam == static_cast<WPARAM>(GWL_EXSTYLE))
-            LeftScrollBar = (reinterpret_cast<const STYLESTRUCT*>(Message.LParam)->styleNew & WS_EX_LEFTSCROLLBAR) != 0;
+        if (const TWMStyleChanged Change{Message}; Change.StyleType() == GWL_EXSTYLE)
+            LeftScrollBar = (Change.StyleStruct()->styleNew & WS_EX_LEFTSCROLLBAR) != 0;
         PassOn(Message);
         return;
     case WM_SYSCOMMAND:
-        if (Message.WParam != (SC_VSCROLL | HTVSCROLL))
+        if (TWMSysCommand{Message}.CmdType() != (SC_VSCROLL | HTVSCROLL))
             PassOn(Message);
         return;
     case CM_UIACTIVATE:
@@ -505,7 +500,7 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
 
 void TskScrollWnd::WMNCCalcSize(TMessage& Message)
 {
-    auto* First = reinterpret_cast<RECT*>(Message.LParam);
+    RECT* First = TWMNCCalcSize{Message}.ClientRect();
     const RECT Before = *First;
     const LONG_PTR Style = GetWindowLongPtrA(WndHandle, GWL_STYLE);
     if ((Style & (WS_VSCROLL | WS_HSCROLL)) != 0) {
@@ -543,7 +538,7 @@ void TskScrollWnd::WMNCCalcSize(TMessage& Message)
 
 void TskScrollWnd::WMNCHitTest(TMessage& Message)
 {
-    const TPoint P = PointOf(Message.LParam);
+    const TPoint P = TWMNCHitTest{Message}.Pos();
     for (TskScrollBar* Bar : {HorzBar.get(), VertBar.get()}) {
         if (!Bar || !Bar->Visible)
             continue;
@@ -568,8 +563,9 @@ void TskScrollWnd::WMNCMouseMove(TMessage& Message)
 {
     TskScrollTracking& T = ScrollTracking;
     T.MouseWnd = WndHandle;
-    T.Pointer = PointOf(Message.LParam);
-    const int Kind = Message.WParam == HTHSCROLL ? SB_HORZ : Message.WParam == HTVSCROLL ? SB_VERT : -1;
+    const TWMNCHitMessage Move{Message};
+    T.Pointer = Move.Pos();
+    const int Kind = Move.HitTest() == HTHSCROLL ? SB_HORZ : Move.HitTest() == HTVSCROLL ? SB_VERT : -1;
     if (Kind >= 0 && T.HoverBar != Kind && Bar(Kind)) {
         T.LastHoverPart = sbpNone;
         T.HoverPart = sbpNone;
@@ -585,8 +581,9 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
 {
     TskScrollTracking& T = ScrollTracking;
     T.MouseWnd = WndHandle;
-    T.Pointer = PointOf(Message.LParam);
-    const bool Horizontal = Message.WParam == HTHSCROLL;
+    const TWMNCHitMessage Press{Message};
+    T.Pointer = Press.Pos();
+    const bool Horizontal = Press.HitTest() == HTHSCROLL;
     T.ScrollMsg = Horizontal ? WM_HSCROLL : WM_VSCROLL;
     T.PressedBar = Horizontal ? SB_HORZ : SB_VERT;
     TskScrollBar* Pressed = Bar(T.PressedBar);
@@ -635,7 +632,8 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
 void TskScrollWnd::WMMouseMove(TMessage& Message)
 {
     // A captured pointer reports client coordinates; the bars work on the screen.
-    POINT P{static_cast<int16_t>(LOWORD(Message.LParam)), static_cast<int16_t>(HIWORD(Message.LParam))};
+    const TPoint Client = TWMMouse{Message}.Pos();
+    POINT P{Client.X, Client.Y};
     if (ThumbTracking) {
         ClientToScreen(WndHandle, &P);
         TrackThumb(Point(P.x, P.y));
@@ -729,7 +727,7 @@ void TskScrollWnd::WMLButtonUp(TMessage& Message)
 
 void TskScrollWnd::WMTimer(TMessage& Message)
 {
-    const WPARAM Id = Message.WParam;
+    const uintptr_t Id = TWMTimer{Message}.TimerID();
     if (!IsOwnTimer(Id)) {
         PassOn(Message);
         return;

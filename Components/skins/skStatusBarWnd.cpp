@@ -11,6 +11,7 @@
 #include "Components/skins/kGraphUtils.h"
 #include "Components/skins/kKitUtils.h"
 #include "Components/skins/kSkinManager.h"
+#include "platform/ControlMessages.h"
 #include "platform/StatusBar.h"
 
 namespace {
@@ -165,7 +166,8 @@ void TskStatusBarWnd::WndProc(TMessage& Message)
     }
     case WM_ERASEBKGND:
     case WM_PRINT:
-        PaintToDC(reinterpret_cast<HDC>(Message.WParam));
+        // WM_PRINT carries its DC where WM_ERASEBKGND does.
+        PaintToDC(TWMEraseBkgnd{Message}.DC());
         Message.Result = 1;
         return;
     case WM_NCPAINT:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Components/skins/kCommonData.h"
@@ -12,6 +13,7 @@
 #include "Components/skins/kMessages.h"
 #include "Components/skins/kSkinManager.h"
 #include "Components/skins/skButtonWnds.h"
+#include "platform/ControlMessages.h"
 #include "platform/Controls.h"
 
 namespace {
@@ -27,9 +29,102 @@ TRect ItemRectOf(HWND Wnd, int Index)
     return Rect(R.left, R.top, R.right, R.bottom);
 }
 
-bool CommandFromOwnManager(const TMessage& Message, const TkCommonData* Data)
+// What a tab shows: its caption and, when it has one, an image of the tab control's list.
+struct TTabLabel {
+    std::string Caption;
+    HIMAGELIST Images = nullptr;
+    int Image = -1;
+    int IW = 0;
+    int IH = 0;
+    bool HasImage() const { return Images && Image >= 0; }
+};
+
+TTabLabel ReadTabLabel(HWND Wnd, int Index)
 {
-    return Message.LParam == reinterpret_cast<intptr_t>(Data->GetSkinManager());
+    char Text[4097] = {};
+    TCITEMA Item{};
+    Item.mask = TCIF_TEXT | TCIF_IMAGE | TCIF_STATE;
+    Item.pszText = Text;
+    Item.cchTextMax = sizeof(Text) - 1;
+    SendMessageA(Wnd, TCM_GETITEMA, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&Item));
+    TTabLabel Label;
+    Label.Caption = Text;
+    Label.Images = reinterpret_cast<HIMAGELIST>(SendMessageA(Wnd, TCM_GETIMAGELIST, 0, 0));
+    Label.Image = Item.iImage;
+    if (Label.HasImage())
+        ImageList_GetIconSize(Label.Images, &Label.IW, &Label.IH);
+    return Label;
+}
+
+// A tab on the top or bottom edge: the image, then the caption centred beside it, in the
+// section's font colours (Look 0 normal, 1 hot) or in Plain without a section (-1).
+void PaintLevelTabText(TCanvas* Canvas, const TTabLabel& Label, TRect R, int Section, int Look, TkSkinManager* Manager,
+                       TColor Plain)
+{
+    HDC DC = Canvas->Handle();
+    const std::string& Caption = Label.Caption;
+    SIZE Extent{};
+    GetTextExtentPoint32A(DC, Caption.c_str(), static_cast<int>(Caption.size()), &Extent);
+    if (Label.HasImage()) {
+        ImageList_Draw(Label.Images, Label.Image, DC, R.Left + (R.Width() - (Extent.cx + Label.IW + 8)) / 2,
+                       R.Top + (R.Height() - Label.IH) / 2, ILD_NORMAL);
+        R.Left += Label.IW;
+    }
+    const uint32_t Flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    if (Section >= 0) {
+        WriteSectionText(Canvas, Caption, true, R, Flags, Section, Look, Manager);
+        return;
+    }
+    SetTextColor(DC, Plain);
+    RECT T{R.Left, R.Top, R.Right, R.Bottom};
+    DrawTextA(DC, Caption.c_str(), static_cast<int>(Caption.size()), &T, Flags);
+}
+
+// A tab on the left or right edge: the image and the caption turned with the edge; the
+// current tab's image moves out with the tab.
+void PaintSideTabText(HDC DC, const TTabLabel& Label, TRect R, TTabPosition Position, bool IsCurrent, TColor Color)
+{
+    LOGFONTA Base{};
+    GetObjectA(GetCurrentObject(DC, OBJ_FONT), sizeof(Base), &Base);
+    const LOGFONTA Side = skintabs::SideTabFont(Base, Position);
+    HFONT Rotated = CreateFontIndirectA(&Side);
+    HGDIOBJ Previous = SelectObject(DC, Rotated);
+    SetTextColor(DC, ColorToRGB(Color));
+    const std::string& Caption = Label.Caption;
+    SIZE Extent{};
+    GetTextExtentPoint32A(DC, Caption.c_str(), static_cast<int>(Caption.size()), &Extent);
+    const int TW = Extent.cx;
+    const int TH = Extent.cy;
+    const int IW = Label.IW;
+    const int IH = Label.IH;
+    TPoint Origin;
+    if (Position == tpLeft) {
+        if (Label.HasImage()) {
+            if (IsCurrent)
+                OffsetRect(R, 2, 0);
+            const int Y0 = R.Bottom - (R.Height() - (IH + 4 + TW)) / 2 - IH;
+            ImageList_Draw(Label.Images, Label.Image, DC, R.Left + (R.Width() - IW) / 2, Y0, ILD_TRANSPARENT);
+            Origin = Point(R.Left + (R.Width() - TH) / 2, Y0 - 4);
+        } else {
+            Origin = Point(R.Left + (R.Width() - TH) / 2, R.Bottom - (R.Height() - TW) / 2);
+        }
+    } else {
+        OffsetRect(R, -2, -1);
+        if (Label.HasImage()) {
+            if (IsCurrent)
+                OffsetRect(R, 2, 0);
+            const int Y0 = R.Top + (R.Height() - (IH + 4 + TW)) / 2;
+            ImageList_Draw(Label.Images, Label.Image, DC, R.Left + (R.Width() - IW) / 2, Y0, ILD_TRANSPARENT);
+            Origin = Point(R.Left + (R.Width() - TH) / 2 + TH, Y0 + IH + 4);
+        } else {
+            Origin = Point(R.Left + (R.Width() - TH) / 2 + TH, R.Top + (R.Height() - TW) / 2);
+        }
+    }
+    RECT Clip{R.Left, R.Top, R.Right, R.Bottom};
+    ExtTextOutA(DC, Origin.X, Origin.Y, ETO_CLIPPED, &Clip, Caption.c_str(), static_cast<UINT>(Caption.size()),
+                nullptr);
+    SelectObject(DC, Previous);
+    DeleteObject(Rotated);
 }
 
 // The page subclasses, freed once when the program ends.
@@ -333,89 +428,26 @@ void TskTabControlWnd::PaintTab(int Index, int State, TPoint Offset, TBitmap* Bm
 void TskTabControlWnd::PaintTabText(int Index, int State, TRect R2, TBitmap* Bmp, int Section)
 {
     TkSkinManager* Manager = SkinData->GetSkinManager();
-    char Text[4097] = {};
-    TCITEMA Item{};
-    Item.mask = TCIF_TEXT | TCIF_IMAGE | TCIF_STATE;
-    Item.pszText = Text;
-    Item.cchTextMax = sizeof(Text) - 1;
-    SendMessageA(WndHandle, TCM_GETITEMA, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&Item));
-    const std::string Caption = Text;
+    const TTabLabel Label = ReadTabLabel(WndHandle, Index);
     TCanvas* Canvas = Bmp->Canvas();
     if (auto Font = reinterpret_cast<HFONT>(SendMessageA(WndHandle, WM_GETFONT, 0, 0)))
         Canvas->Font()->SetHandle(Font);
-    HDC DC = Canvas->Handle();
-    SetBkMode(DC, TRANSPARENT);
-    auto Images = reinterpret_cast<HIMAGELIST>(SendMessageA(WndHandle, TCM_GETIMAGELIST, 0, 0));
-    const bool HasImage = Images && Item.iImage >= 0;
-    int IW = 0;
-    int IH = 0;
-    if (HasImage)
-        ImageList_GetIconSize(Images, &IW, &IH);
+    SetBkMode(Canvas->Handle(), TRANSPARENT);
     const TTabPosition Position = PositionOfWnd(WndHandle);
     const bool IsCurrent = State == 2 && Index == Selected();
     // Without a tab section the text keeps the font's own colour.
     const TColor Plain = ColorToRGB(Canvas->Font()->Color());
     if (Position == tpTop || Position == tpBottom) {
-        SIZE Extent{};
-        GetTextExtentPoint32A(DC, Caption.c_str(), static_cast<int>(Caption.size()), &Extent);
-        if (HasImage) {
-            ImageList_Draw(Images, Item.iImage, DC, R2.Left + (R2.Width() - (Extent.cx + IW + 8)) / 2,
-                           R2.Top + (R2.Height() - IH) / 2, ILD_NORMAL);
-            R2.Left += IW;
-        }
-        const uint32_t Flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-        if (Section >= 0) {
-            WriteSectionText(Canvas, Caption, true, R2, Flags, Section, State != 0 ? 1 : 0, Manager);
-        } else {
-            SetTextColor(DC, Plain);
-            RECT T{R2.Left, R2.Top, R2.Right, R2.Bottom};
-            DrawTextA(DC, Caption.c_str(), static_cast<int>(Caption.size()), &T, Flags);
-        }
+        const int Look = State != 0 ? 1 : 0;
+        PaintLevelTabText(Canvas, Label, R2, Section, Look, Manager, Plain);
         return;
     }
-    LOGFONTA Base{};
-    GetObjectA(GetCurrentObject(DC, OBJ_FONT), sizeof(Base), &Base);
-    const LOGFONTA Side = skintabs::SideTabFont(Base, Position);
-    HFONT Rotated = CreateFontIndirectA(&Side);
-    HGDIOBJ Previous = SelectObject(DC, Rotated);
     TColor Color = Plain;
     if (Section >= 0) {
         const TkGeneralData& Data = Manager->Sections()[static_cast<size_t>(Section)];
         Color = State != 0 ? Data.HotFontColor[0] : Data.FontColor[0];
     }
-    SetTextColor(DC, ColorToRGB(Color));
-    SIZE Extent{};
-    GetTextExtentPoint32A(DC, Caption.c_str(), static_cast<int>(Caption.size()), &Extent);
-    const int TW = Extent.cx;
-    const int TH = Extent.cy;
-    TPoint Origin;
-    if (Position == tpLeft) {
-        if (HasImage) {
-            if (IsCurrent)
-                OffsetRect(R2, 2, 0);
-            const int Y0 = R2.Bottom - (R2.Height() - (IH + 4 + TW)) / 2 - IH;
-            ImageList_Draw(Images, Item.iImage, DC, R2.Left + (R2.Width() - IW) / 2, Y0, ILD_TRANSPARENT);
-            Origin = Point(R2.Left + (R2.Width() - TH) / 2, Y0 - 4);
-        } else {
-            Origin = Point(R2.Left + (R2.Width() - TH) / 2, R2.Bottom - (R2.Height() - TW) / 2);
-        }
-    } else {
-        OffsetRect(R2, -2, -1);
-        if (HasImage) {
-            if (IsCurrent)
-                OffsetRect(R2, 2, 0);
-            const int Y0 = R2.Top + (R2.Height() - (IH + 4 + TW)) / 2;
-            ImageList_Draw(Images, Item.iImage, DC, R2.Left + (R2.Width() - IW) / 2, Y0, ILD_TRANSPARENT);
-            Origin = Point(R2.Left + (R2.Width() - TH) / 2 + TH, Y0 + IH + 4);
-        } else {
-            Origin = Point(R2.Left + (R2.Width() - TH) / 2 + TH, R2.Top + (R2.Height() - TW) / 2);
-        }
-    }
-    RECT Clip{R2.Left, R2.Top, R2.Right, R2.Bottom};
-    ExtTextOutA(DC, Origin.X, Origin.Y, ETO_CLIPPED, &Clip, Caption.c_str(), static_cast<UINT>(Caption.size()),
-                nullptr);
-    SelectObject(DC, Previous);
-    DeleteObject(Rotated);
+    PaintSideTabText(Canvas->Handle(), Label, R2, Position, IsCurrent, Color);
 }
 
 void TskTabControlWnd::PaintTabToDC(int Index, int State, HDC DC)
@@ -434,8 +466,10 @@ void TskTabControlWnd::PaintTabControl(TMessage& Message)
     SkinData->Updating = SkinData->IsUpdating();
     if (SkinData->Updating)
         return;
-    const bool Given = Message.WParam && (Message.LParam == 1 || FormAnimationRunning);
-    HDC DC = Given ? reinterpret_cast<HDC>(Message.WParam) : GetDC(WndHandle);
+    // WM_PRINT carries its DC where WM_ERASEBKGND does.
+    HDC Offered = TWMEraseBkgnd{Message}.DC();
+    const bool Given = Offered && (Message.LParam == 1 || FormAnimationRunning);
+    HDC DC = Given ? Offered : GetDC(WndHandle);
     const int Saved = SaveDC(DC);
     SkinData->BGChanged = true;
     TkSkinManager* Manager = SkinData->GetSkinManager();
@@ -482,8 +516,9 @@ void TskTabControlWnd::PaintTabControl(TMessage& Message)
 
 void TskTabControlWnd::HandleTabCommand(TMessage& Message)
 {
-    const bool Own = CommandFromOwnManager(Message, SkinData);
-    switch (SkinCommandOf(Message.WParam)) {
+    const TSMSkinCmd Cmd{Message};
+    const bool Own = Cmd.Names(SkinData->GetSkinManager());
+    switch (Cmd.Command()) {
     case SMC_SETNEWSKIN:
         if (Own)
             CommonWndProc(Message, SkinData);
@@ -605,7 +640,7 @@ void TskPageControlWnd::WndProc(TMessage& Message)
         return;
     case WM_NCPAINT: SubclassPages(); return;
     case WM_PARENTNOTIFY:
-        if (LOWORD(Message.WParam) == WM_CREATE)
+        if (TWMParentNotify{Message}.Event() == WM_CREATE)
             SubclassPages();
         break;
     default: break;
@@ -650,8 +685,9 @@ void TskPageWnd::WndProc(TMessage& Message)
     }
     switch (Message.Msg) {
     case SM_SKINCMD: {
-        const bool Own = CommandFromOwnManager(Message, SkinData);
-        switch (SkinCommandOf(Message.WParam)) {
+        const TSMSkinCmd Cmd{Message};
+        const bool Own = Cmd.Names(SkinData->GetSkinManager());
+        switch (Cmd.Command()) {
         case SMC_SETNEWSKIN:
             BroadcastToChildren(SkinData->OwnerControl, WndHandle, Message);
             if (Own)
@@ -664,7 +700,7 @@ void TskPageWnd::WndProc(TMessage& Message)
                 InvalidateRect(WndHandle, nullptr, TRUE);
             }
             BroadcastToChildren(SkinData->OwnerControl, WndHandle, Message);
-            if (SkinCommandOf(Message.WParam) == SMC_REFRESH)
+            if (Cmd.Command() == SMC_REFRESH)
                 return;
             break;
         case SMC_PARENTPAINTED:
@@ -676,7 +712,7 @@ void TskPageWnd::WndProc(TMessage& Message)
         case SMC_ISSKINNED: Message.Result = 1; return;
         case SMC_GETUPDATING: Message.Result = SkinData->Updating ? 1 : 0; return;
         case SMC_GETBG: {
-            auto* Info = reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
+            auto* Info = Cmd.Lent<TskBackgroundInfo>();
             if (!Info)
                 return;
             UpdateGeometry();
@@ -692,20 +728,20 @@ void TskPageWnd::WndProc(TMessage& Message)
     case WM_ERASEBKGND:
         if (!IsWindowVisible(WndHandle))
             break;
-        PaintPage(reinterpret_cast<HDC>(Message.WParam));
+        PaintPage(TWMEraseBkgnd{Message}.DC());
         Message.Result = 1;
         return;
     case WM_NCPAINT: return;
     case WM_PRINT:
-        PaintPage(reinterpret_cast<HDC>(Message.WParam));
+        PaintPage(TWMPrint{Message}.DC());
         SendMessageA(WndHandle, WM_PAINT, Message.WParam, Message.LParam);
         return;
     default: break;
     }
     const uint32_t Msg = Message.Msg;
-    const WPARAM WParam = Message.WParam;
+    const bool ChildCreated = Msg == WM_PARENTNOTIFY && TWMParentNotify{Message}.Event() == WM_CREATE;
     inherited::WndProc(Message);
-    if (Msg == WM_PARENTNOTIFY && LOWORD(WParam) == WM_CREATE && !Detached)
+    if (ChildCreated && !Detached)
         AdaptTopLevelWindow(WndHandle);
 }
 

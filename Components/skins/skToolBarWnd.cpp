@@ -399,23 +399,24 @@ void TskToolBarKitWnd::Print(HDC DC)
 // Step one of the window procedure; true when the command is answered.
 bool TskToolBarKitWnd::HandleOwnSkinCommand(TMessage& Message)
 {
-    switch (SkinCommandOf(Message.WParam)) {
+    const TSMSkinCmd Cmd{Message};
+    switch (Cmd.Command()) {
     case SMC_SETNEWSKIN:
-        if (Message.LParam == reinterpret_cast<intptr_t>(SkinData->GetSkinManager()))
+        if (Cmd.Names(SkinData->GetSkinManager()))
             TakeCustomDraw();
         return false;
     case SMC_REMOVESKIN:
     case SMC_REFRESH:
-        if (Message.LParam == reinterpret_cast<intptr_t>(SkinData->GetSkinManager())) {
+        if (Cmd.Names(SkinData->GetSkinManager())) {
             DroppedButton = nullptr;
-            if (SkinCommandOf(Message.WParam) == SMC_REFRESH)
+            if (Cmd.Command() == SMC_REFRESH)
                 TakeCustomDraw();
         }
         return false;
     case SMC_GETBG: {
-        if (!IsLentRecord(SMC_GETBG, Message.LParam))
+        TskBackgroundInfo* Info = Cmd.Lent<TskBackgroundInfo>();
+        if (!Info)
             return true;
-        auto* Info = reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
         UpdateGeometry();
         SkinData->FillBgInfo(*Info, 0, WndHandle);
         const TRect C = GetClientRectInWindow(WndHandle);
@@ -436,15 +437,16 @@ bool TskToolBarKitWnd::SkinnedPrePass(TMessage& Message)
         if (!FormAnimationRunning)
             PaintBorder();
         return true;
-    case WM_PRINT: Print(reinterpret_cast<HDC>(Message.WParam)); return true;
+    case WM_PRINT: Print(TWMPrint{Message}.DC()); return true;
     case CN_NOTIFY: {
-        const auto* Header = reinterpret_cast<const NMHDR*>(Message.LParam);
+        const TWMNotify Notify{Message};
+        const NMHDR* Header = Notify.NMHdr();
         if (Header->code == UINT(TBN_DELETINGBUTTON) && HotButtonIndex >= ToolBar->ButtonCount())
             HotButtonIndex = -1;
         if (Header->code == UINT(TBN_DROPDOWN)) {
             // The notified item is a command; the button is found by its index, never
             // through the data the common control keeps for it.
-            const auto* Info = reinterpret_cast<const NMTOOLBARA*>(Message.LParam);
+            const auto* Info = Notify.Record<const NMTOOLBARA>();
             const int Index = int(SendMessageA(WndHandle, TB_COMMANDTOINDEX, WPARAM(Info->iItem), 0));
             if (Index >= 0 && Index < ToolBar->ButtonCount()) {
                 DroppedButton = ToolBar->Buttons(Index);
@@ -464,7 +466,7 @@ void TskToolBarKitWnd::SkinnedPostPass(const TMessage& Message)
     case WM_SIZE: RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE); break;
     case WM_MOUSEMOVE:
         if (HotByBar)
-            TrackHotButton(ToolButtonAtPoint(TPoint{int16_t(LOWORD(Message.LParam)), int16_t(HIWORD(Message.LParam))}));
+            TrackHotButton(ToolButtonAtPoint(LParamToPoint(Message.LParam)));
         break;
     case CM_MOUSELEAVE:
         if (HotByBar) {

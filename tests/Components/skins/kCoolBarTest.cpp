@@ -168,14 +168,28 @@ TEST(kCoolBar, BackgroundAnswersCarryTheClientOffset)
     ASSERT_GT(Client.Left, 0);
     TskBackgroundInfo Info;
     Info.OffsetX = Info.OffsetY = 50;
-    EXPECT_EQ(Command(Bar, SMC_CHILDPAINTING, reinterpret_cast<intptr_t>(&Info)), 0);
+    {
+        const TkLentRecord Lent(SMC_CHILDPAINTING, &Info);
+        EXPECT_EQ(Command(Bar, SMC_CHILDPAINTING, Lent.LParam()), 0);
+    }
     EXPECT_EQ(Info.OffsetX, Client.Left);
     EXPECT_EQ(Info.OffsetY, Client.Top);
     // Without a skin the answer is a colour, whose offsets stay as the state gave them.
     TskBackgroundInfo Bg;
-    Command(Bar, SMC_GETBG, reinterpret_cast<intptr_t>(&Bg));
+    {
+        const TkLentRecord Lent(SMC_GETBG, &Bg);
+        Command(Bar, SMC_GETBG, Lent.LParam());
+    }
     EXPECT_EQ(Bg.BgType, bgColor);
     EXPECT_EQ(Bg.OffsetX, 0);
+    // A record that nobody here lent, as another program could name one, is not written.
+    for (const uint16_t Asked : {SMC_CHILDPAINTING, SMC_GETBG}) {
+        TskBackgroundInfo Foreign;
+        Foreign.OffsetX = 50;
+        Command(Bar, Asked, reinterpret_cast<intptr_t>(&Foreign));
+        EXPECT_EQ(Foreign.OffsetX, 50);
+        EXPECT_EQ(Foreign.BgType, bgNotAnswered);
+    }
     // Asked with no record at all, the cool bar answers 0 and touches nothing.
     EXPECT_EQ(Command(Bar, SMC_CHILDPAINTING, 0), 0);
 }

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "Components/skins/kCommonData.h"
+#include "Components/skins/kConst.h"
 #include "Components/skins/kGraphUtils.h"
+#include "Components/skins/kMessages.h"
 #include "Components/skins/skButtonWnds.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
@@ -288,6 +290,31 @@ TEST(PageControlSubclass, PagesGetOneSubclassEachAndLoseItWithTheirWindow)
     }
     SendMessageA(Tabs.Handle, WM_NCPAINT, 1, 0);
     EXPECT_EQ(PageSubclassCount(), Before);
+    Sub->Free();
+}
+
+TEST(PageControlSubclass, APageDescribesItsBackgroundOnlyIntoARecordLentForIt)
+{
+    TTabSkin Skin(true);
+    TTabs Tabs;
+    auto* Sub = New<TskPageControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
+    {
+        TProbeWindow Page(Tabs.Handle, 0, 200, 90);
+        SetWindowPos(Page.Handle, nullptr, 20, 40, 200, 90, SWP_NOZORDER);
+        SendMessageA(Tabs.Handle, WM_NCPAINT, 1, 0);
+        ASSERT_NE(GetWndSubclass(Page.Handle), nullptr);
+        // Another program could name any address: one that nobody here lent is not written.
+        TskBackgroundInfo Foreign;
+        Foreign.OffsetX = -1000;
+        EXPECT_EQ(Page.Command(SMC_GETBG, reinterpret_cast<intptr_t>(&Foreign)), 0);
+        EXPECT_EQ(Foreign.OffsetX, -1000);
+        EXPECT_EQ(Foreign.BgType, bgNotAnswered);
+        TskBackgroundInfo Info;
+        Info.OffsetX = -1000;
+        const TkLentRecord Lent(SMC_GETBG, &Info);
+        Page.Command(SMC_GETBG, Lent.LParam());
+        EXPECT_NE(Info.OffsetX, -1000);
+    }
     Sub->Free();
 }
 
