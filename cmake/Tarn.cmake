@@ -117,13 +117,17 @@ function(tarn_fuzz name)
 endfunction()
 
 # tarn_bench(<name> SOURCES ... DEPENDS ...): a benchmark program that prints its figures.
-# Built with the Windows build; run by hand (tools/bench), never by ctest.
+# Run by hand (tools/bench), never by ctest, so only the target `benchmarks` builds it.
 function(tarn_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   if(TARN_NATIVE)
     return()
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  if(NOT TARGET benchmarks)
+    add_custom_target(benchmarks)
+  endif()
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  add_dependencies(benchmarks ${name})
   target_compile_options(${name} PRIVATE ${TARN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
   target_precompile_headers(${name} REUSE_FROM tarn_pch)
