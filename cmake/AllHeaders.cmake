@@ -41,20 +41,28 @@ function(tarn_all_headers)
   include(${out}/prefixes.cmake)
   # What each header begins with, brought up to date before anything is built: when it
   # changes, CMake runs again and chooses again.
+  # A target of its own, which waits for nothing: a custom command in all_headers would wait
+  # for the checks that all_headers depends on, and CMake's check would wait with it.
   add_custom_command(OUTPUT ${out}/leads.txt
     COMMAND python3 ${prefixes} leads ${out}/leads.txt ${headers}
     DEPENDS ${prefixes} ${headers}
     WORKING_DIRECTORY ${TARN_ROOT} VERBATIM)
+  add_custom_target(all_headers_leads DEPENDS ${out}/leads.txt)
   set_property(DIRECTORY ${TARN_ROOT} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${prefixes} ${out}/leads.txt)
 
   set(alone ${TARN_HEADER_PREFIX_NONE})
   list(TRANSFORM alone REPLACE "^(.*)\\.h$" "${out}/alone/\\1.cpp")
-  tarn_header_check(all_headers ${alone} ${out}/Together.cpp ${out}/leads.txt)
+  tarn_header_check(all_headers_plain ${alone} ${out}/Together.cpp)
+  add_dependencies(all_headers_plain all_headers_leads)
+  # One target runs every check; a dependency on an object library would only order them.
+  add_custom_target(all_headers ALL)
+  add_dependencies(all_headers all_headers_plain)
   foreach(i IN LISTS TARN_HEADER_PREFIXES)
     set(alone ${TARN_HEADER_PREFIX_${i}})
     list(TRANSFORM alone REPLACE "^(.*)\\.h$" "${out}/alone/\\1.cpp")
     tarn_header_check(all_headers_${i} ${alone})
     target_precompile_headers(all_headers_${i} PRIVATE ${out}/prefix_${i}.h)
+    add_dependencies(all_headers_${i} all_headers_leads)
     add_dependencies(all_headers all_headers_${i})
   endforeach()
 endfunction()
