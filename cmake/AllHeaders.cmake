@@ -40,14 +40,14 @@ function(tarn_all_headers)
                   WORKING_DIRECTORY ${TARN_ROOT} COMMAND_ERROR_IS_FATAL ANY)
   include(${out}/prefixes.cmake)
   # What each header begins with, brought up to date before anything is built: when it
-  # changes, CMake runs again and chooses again.
-  # A target of its own, which waits for nothing: a custom command in all_headers would wait
-  # for the checks that all_headers depends on, and CMake's check would wait with it.
-  add_custom_command(OUTPUT ${out}/leads.txt
+  # changes, CMake runs again and chooses again. It is read at every build (a fraction of a
+  # second), so a header moved or removed needs no rule. A target of its own, which waits for
+  # nothing: a command of all_headers would wait for the checks, and CMake's check with it.
+  add_custom_target(all_headers_leads
     COMMAND python3 ${prefixes} leads ${out}/leads.txt ${headers}
-    DEPENDS ${prefixes} ${headers}
+    BYPRODUCTS ${out}/leads.txt
+    COMMENT "Reading what each header begins with"
     WORKING_DIRECTORY ${TARN_ROOT} VERBATIM)
-  add_custom_target(all_headers_leads DEPENDS ${out}/leads.txt)
   set_property(DIRECTORY ${TARN_ROOT} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${prefixes} ${out}/leads.txt)
 
   set(alone ${TARN_HEADER_PREFIX_NONE})
