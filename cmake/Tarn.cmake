@@ -16,10 +16,38 @@ else()
   add_link_options(-static -static-libgcc -static-libstdc++)
   add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX STRICT
                           _WIN32_WINNT=0x0601 WINVER=0x0601 _WIN32_IE=0x0800)
-  # The precompiled Windows header, built once and reused by every Windows target.
-  add_library(tarn_pch STATIC ${TARN_ROOT}/platform/pch/WinPch.cpp)
-  target_precompile_headers(tarn_pch PRIVATE ${TARN_ROOT}/platform/pch/WinPch.h)
-  target_compile_options(tarn_pch PRIVATE ${TARN_WARNINGS})
+endif()
+
+# Options of the test programs. A fixture in an unnamed namespace is the tests' idiom;
+# batched with other sources its tests look to GCC like types of a header deriving from it.
+# The code under test keeps the optimisation of the program; the tests' own code, mostly
+# GoogleTest's macros, compiles a third faster at -Og than at -O2 (and than at -O0, which
+# keeps every instantiation out of line).
+set(TARN_TEST_OPTIONS ${TARN_WARNINGS})
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND TARN_TEST_OPTIONS -Wno-subobject-linkage -Og)
+endif()
+
+# Precompiled headers, each built once by a carrier target and reused by the targets that
+# compile with the same options: the Windows header for the Windows libraries and programs,
+# and GoogleTest with it (or alone, for the window-free tests) for the test programs.
+function(tarn_pch_carrier name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;OPTIONS;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${TARN_ROOT}/platform/pch/PchCarrier.cpp)
+  list(TRANSFORM ARG_HEADERS PREPEND ${TARN_ROOT}/)
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+  target_compile_options(${name} PRIVATE ${ARG_OPTIONS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+endfunction()
+
+if(NOT TARN_NATIVE)
+  tarn_pch_carrier(tarn_pch HEADERS platform/pch/WinPch.h OPTIONS ${TARN_WARNINGS})
+  tarn_pch_carrier(tarn_test_pch HEADERS platform/pch/WinPch.h tests/support/TestPch.h OPTIONS ${TARN_TEST_OPTIONS} DEPENDS GTest::gtest)
+  tarn_pch_carrier(tarn_free_test_pch HEADERS tests/support/TestPch.h OPTIONS ${TARN_TEST_OPTIONS} DEPENDS GTest::gtest)
+else()
+  # Without its time stamp Clang's precompiled header can be cached (ccache).
+  tarn_pch_carrier(tarn_free_test_pch HEADERS tests/support/TestPch.h
+                   OPTIONS ${TARN_TEST_OPTIONS} -Xclang -fno-pch-timestamp DEPENDS GTest::gtest)
 endif()
 
 # Sources compile in batches (unity builds, see the top CMakeLists.txt). tarn_compile_alone
@@ -59,15 +87,12 @@ function(tarn_test name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${TARN_WARNINGS})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # A fixture in an unnamed namespace is the tests' idiom; batched with other sources its
-    # tests look to GCC like types of a header deriving from it.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  endif()
+  target_compile_options(${name} PRIVATE ${TARN_TEST_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} tarn_test_support GTest::gmock)
-  if(NOT TARN_NATIVE AND NOT ARG_WINDOW_FREE)
-    target_precompile_headers(${name} REUSE_FROM tarn_pch)
+  if(ARG_WINDOW_FREE)
+    target_precompile_headers(${name} REUSE_FROM tarn_free_test_pch)
+  else()
+    target_precompile_headers(${name} REUSE_FROM tarn_test_pch)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   # A hung test program fails instead of stalling the whole run.
@@ -92,13 +117,17 @@ function(tarn_fuzz name)
 endfunction()
 
 # tarn_bench(<name> SOURCES ... DEPENDS ...): a benchmark program that prints its figures.
-# Built with the Windows build; run by hand (tools/bench), never by ctest.
+# Run by hand (tools/bench), never by ctest, so only the target `benchmarks` builds it.
 function(tarn_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   if(TARN_NATIVE)
     return()
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  if(NOT TARGET benchmarks)
+    add_custom_target(benchmarks)
+  endif()
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  add_dependencies(benchmarks ${name})
   target_compile_options(${name} PRIVATE ${TARN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
   target_precompile_headers(${name} REUSE_FROM tarn_pch)
