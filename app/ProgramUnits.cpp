@@ -2,13 +2,13 @@
 
 #include "Components/png/PngPicture.h"
 #include "Components/raster32/Rast32Units.h"
-#include "Components/skins/kGlyphUtils.h"
-#include "Components/ucl/UclUnits.h"
+#include "Components/skins/tools/kGlyphUtils.h"
+#include "Components/ucl/system/UclUnits.h"
 #include "Components/xc/XcUnits.h"
 #include "Components/xc/XcXPThemeManager.h"
 #include "browser/Browser.h"
 #include "browser/channels/ChanHooks.h"
-#include "kelbox/BoxScreens.h"
+#include "kelbox/screens/BoxScreens.h"
 #include "kelbox/KelBoxes.h"
 #include "kelbox/TarnProtocol.h"
 #include "tarnnet/EtherOutputs.h"
@@ -16,7 +16,7 @@
 #include "tarnnet/sockets/CustomNetSocket.h"
 #include "tarnobject/AppInfo.h"
 #include "tarnobject/Dirty.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnObject.h"
 
 void InitializeUnits()

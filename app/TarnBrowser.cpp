@@ -2,9 +2,9 @@
 #include <windows.h>
 
 #include "app/ProgramUnits.h"
-#include "Components/skins/kSkinEngine.h"
-#include "kelbox/KelAbout.h"
-#include "kelbox/KelBoxesMain.h"
+#include "Components/skins/engine/kSkinEngine.h"
+#include "kelbox/screens/KelAbout.h"
+#include "kelbox/screens/KelBoxesMain.h"
 #include "platform/Application.h"
 #include "tarnobject/TarnImages.h"
 

@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "BenchSupport.h"
-#include "kelbox/KelModel.h"
-#include "kelbox/KelProtocol.h"
+#include "kelbox/core/KelModel.h"
+#include "kelbox/core/KelProtocol.h"
 #include "platform/UtilWindow.h"
 
 namespace bench {

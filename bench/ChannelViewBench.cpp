@@ -16,11 +16,11 @@
 #include "BenchSupport.h"
 #include "GdiTiming.h"
 #include "Components/raster32/Rast32Units.h"
-#include "browser/channels/ChanColl.h"
+#include "browser/channels/core/ChanColl.h"
 #include "browser/channels/ChannelView.h"
 #include "platform/Application.h"
-#include "platform/Forms.h"
-#include "platform/StdCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tarnnet/DmxAreas.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "TreeColumns.h"
 #include "Components/DataTreeview/DataStringTree.h"
 #include "platform/Application.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "BenchSupport.h"
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "platform/Application.h"
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 namespace {
 using namespace bench;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/Application.h"
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 namespace bench {
 

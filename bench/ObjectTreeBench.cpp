@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 #include "tarnobject/TarnObject.h"
 
 namespace {

@@ -23,10 +23,10 @@
 
 #include "BenchSupport.h"
 #include "ImageBench.h"
-#include "Components/png/PngImageData.h"
+#include "Components/png/core/PngImageData.h"
 #include "Components/png/PngPicture.h"
 #include "platform/Application.h"
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 namespace {
 using namespace bench;

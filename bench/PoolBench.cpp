@@ -22,7 +22,7 @@
 
 #include "BenchSupport.h"
 #include "DatagramFloor.h"
-#include "kelbox/PoolFrames.h"
+#include "kelbox/core/PoolFrames.h"
 #include "kelbox/TarnProtocol.h"
 #include "platform/Application.h"
 #include "tarnnet/sockets/NetSocket.h"

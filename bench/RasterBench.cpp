@@ -16,7 +16,7 @@
 #include "GdiTiming.h"
 #include "Components/raster32/Rast32.h"
 #include "Components/raster32/Rast32Units.h"
-#include "Components/raster32/Rast32_Blend.h"
+#include "Components/raster32/core/Rast32_Blend.h"
 #include "platform/Graphics.h"
 
 namespace {

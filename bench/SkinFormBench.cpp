@@ -11,12 +11,12 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "Components/skins/kSkinEngine.h"
-#include "Components/skins/kSkinManager.h"
-#include "Components/skins/kSkinProvider.h"
+#include "Components/skins/engine/kSkinEngine.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinProvider.h"
 #include "platform/Application.h"
-#include "platform/ExtCtrls.h"
-#include "platform/Forms.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 
 namespace {

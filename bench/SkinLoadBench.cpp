@@ -24,11 +24,11 @@
 
 #include "BenchSupport.h"
 #include "ImageBench.h"
-#include "Components/skins/kSkinManager.h"
-#include "Components/skins/skPNG.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/skPNG.h"
 #include "platform/Application.h"
 #include "platform/Jpeg.h"
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 namespace {
 using namespace bench;

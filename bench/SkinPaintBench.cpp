@@ -10,11 +10,11 @@
 #include <functional>
 
 #include "BenchSupport.h"
-#include "Components/skins/kBlendGraph.h"
-#include "Components/skins/kGradient.h"
-#include "Components/skins/kGraphUtils.h"
-#include "Components/skins/kSkinEngine.h"
-#include "Components/skins/kSkinManager.h"
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kGradient.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kSkinEngine.h"
+#include "Components/skins/engine/kSkinManager.h"
 #include "platform/Application.h"
 
 namespace {

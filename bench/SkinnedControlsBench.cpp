@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "Components/skins/kSkinEngine.h"
-#include "Components/skins/kSkinManager.h"
-#include "Components/skins/kToolBar.h"
-#include "Components/skins/skAlphaImageList.h"
+#include "Components/skins/engine/kSkinEngine.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/tools/kToolBar.h"
+#include "Components/skins/tools/skAlphaImageList.h"
 #include "platform/Application.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 
 namespace {

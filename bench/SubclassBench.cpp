@@ -17,16 +17,16 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "Components/skins/kGraphUtils.h"
-#include "Components/skins/kSkinEngine.h"
-#include "Components/skins/kSkinManager.h"
-#include "Components/skins/kSkinMenus.h"
-#include "Components/skins/skEditWnds.h"
-#include "Components/skins/skTabWnds.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kSkinEngine.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinMenus.h"
+#include "Components/skins/engine/skEditWnds.h"
+#include "Components/skins/engine/skTabWnds.h"
 #include "GdiTiming.h"
 #include "platform/Application.h"
-#include "platform/Forms.h"
-#include "platform/Menus.h"
+#include "platform/ui/Forms.h"
+#include "platform/stdctrls/Menus.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "Components/xc/XcSplt.h"
 #include "Components/xc/XcUnits.h"
 #include "platform/Application.h"
-#include "platform/ExtCtrls.h"
-#include "platform/Forms.h"
-#include "platform/StdCtrls.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/stdctrls/StdCtrls.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 
 #include "BenchSupport.h"
 #include "Components/xc/XcDrawing.h"
-#include "Components/xc/XcPack.h"
+#include "Components/xc/core/XcPack.h"
 #include "Components/xc/XcTimerPool.h"
 #include "platform/Application.h"
 #include "platform/Graphics.h"
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 #include "platform/Timer.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "Components/xc/XcCheckListBox.h"
 #include "Components/xc/XcUnits.h"
 #include "platform/Application.h"
-#include "platform/DateTime.h"
-#include "platform/Forms.h"
+#include "platform/core/DateTime.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Components/skins/kScrollBox.h"
+#include "Components/skins/tools/kScrollBox.h"
 #include "browser/OnePropFrame.h"
 #include "platform/UtilWindow.h"
 

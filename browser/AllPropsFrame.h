@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "browser/PropertiesFrame.h"
-#include "tarnobject/FieldKinds.h"
+#include "tarnobject/core/FieldKinds.h"
 
 class TkScrollBox;
 class TOnePropFrm;

@@ -8,7 +8,7 @@
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "browser/Browser.h"
 #include "browser/BrowserColumns.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "tarnobject/Dirty.h"
 #include "tarnobject/ObjNotify.h"
 

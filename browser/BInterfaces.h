@@ -22,8 +22,8 @@
 #include "browser/DateFieldEditor.h"
 #include "browser/trnSkinEdits.h"
 #include "platform/ControlMessages.h"
-#include "platform/Interfaces.h"
-#include "tarnobject/FieldKinds.h"
+#include "platform/core/Interfaces.h"
+#include "tarnobject/core/FieldKinds.h"
 #include "tarnobject/TarnObject.h"
 
 class TCustomDataStringTree;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/Graphics.h"
-#include "platform/StringList.h"
-#include "tarnobject/SConstants.h"
+#include "platform/core/StringList.h"
+#include "tarnobject/core/SConstants.h"
 
 namespace {
 

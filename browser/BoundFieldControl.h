@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "browser/FieldBinding.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 
 // The library edits' mask kind of free text: what these controls take until Loaded gives
 // them their own kind.

@@ -32,10 +32,10 @@
 #include <vector>
 
 #include "Components/DataTreeview/DataStringTree.h"
-#include "platform/Events.h"
-#include "platform/Forms.h"
-#include "tarnobject/FieldKinds.h"
-#include "tarnobject/SConstants.h"
+#include "platform/core/Events.h"
+#include "platform/ui/Forms.h"
+#include "tarnobject/core/FieldKinds.h"
+#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnMenus.h"
 #include "tarnobject/TarnObject.h"

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "Components/DataTreeview/DataTreeCore.h"
+#include "Components/DataTreeview/core/DataTreeCore.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
 #include "browser/Browser.h"

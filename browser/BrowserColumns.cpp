@@ -5,7 +5,7 @@
 
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "browser/Browser.h"
-#include "platform/SysUtils.h"
+#include "platform/core/SysUtils.h"
 
 namespace {
 

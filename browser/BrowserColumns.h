@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "Components/DataTreeview/DataTreeHeader.h"
-#include "tarnobject/FieldKinds.h"
-#include "tarnobject/SObjects.h"
+#include "tarnobject/core/FieldKinds.h"
+#include "tarnobject/core/SObjects.h"
 #include "tarnobject/TarnObject.h"
 
 class TTarnBrowser;

@@ -12,10 +12,10 @@
 #include "browser/DialogHelpers.h"
 #include "browser/Drag.h"
 #include "browser/SkinnedTree.h"
-#include "platform/ActnList.h"
+#include "platform/stdctrls/ActnList.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
-#include "platform/Menus.h"
+#include "platform/stdctrls/Menus.h"
 
 namespace {
 

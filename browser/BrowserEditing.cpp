@@ -10,7 +10,7 @@
 #include "browser/DialogHelpers.h"
 #include "browser/InputBox.h"
 #include "browser/SkinnedTree.h"
-#include "tarnobject/DmxText.h"
+#include "tarnobject/core/DmxText.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "browser/BrowserForm.h"
 
 #include "Components/DataTreeview/DataStringTree.h"
-#include "Components/skins/kPanel.h"
-#include "Components/skins/kSkinProvider.h"
-#include "Components/skins/kToolBar.h"
+#include "Components/skins/tools/kPanel.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/tools/kToolBar.h"
 #include "Components/xc/XcSplt.h"
 #include "browser/BrowserColumns.h"
 #include "browser/ObjectBrowserHead.h"
@@ -11,7 +11,7 @@
 #include "browser/SkinnedTree.h"
 #include "browser/ToolWindows.h"
 #include "platform/Application.h"
-#include "platform/DragDrop.h"
+#include "platform/ui/DragDrop.h"
 #include "platform/ImageList.h"
 #include "tarnobject/ObjNotify.h"
 

@@ -13,7 +13,7 @@
 
 #include "browser/Browser.h"
 #include "browser/PropertiesFrame.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "tarnobject/TarnHooks.h"
 
 class TkPanel;

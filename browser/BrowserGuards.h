@@ -2,7 +2,7 @@
 // counter, each held for one step and released also when the step fails.
 #pragma once
 
-#include "platform/CounterGuard.h"
+#include "platform/core/CounterGuard.h"
 
 // Takes any tree with BeginUpdate and EndUpdate, so that this header needs no tree's header.
 template <class TTree>

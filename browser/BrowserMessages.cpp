@@ -5,8 +5,8 @@
 #include "browser/BrowserGuards.h"
 #include "browser/BrowserColumns.h"
 #include "browser/SkinnedTree.h"
-#include "platform/List.h"
-#include "tarnobject/SConstants.h"
+#include "platform/core/List.h"
+#include "tarnobject/core/SConstants.h"
 
 void TTarnBrowser::Dispatch(TMessage& Message)
 {

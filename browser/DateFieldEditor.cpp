@@ -1,8 +1,8 @@
 #include "browser/DateFieldEditor.h"
 
-#include "Components/xc/XcDateFormat.h"
-#include "platform/Exceptions.h"
-#include "tarnobject/SConstants.h"
+#include "Components/xc/core/XcDateFormat.h"
+#include "platform/core/Exceptions.h"
+#include "tarnobject/core/SConstants.h"
 
 TXcTarnCalendarEdit::TXcTarnCalendarEdit(TComponent* AOwner) : inherited(AOwner, FK_Date)
 {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Components/skins/kSkinSystem.h"
+#include "Components/skins/engine/kSkinSystem.h"
 #include "platform/DialogService.h"
 #include "tarnobject/TarnObject.h"
 

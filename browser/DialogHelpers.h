@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/Dialogs.h"
+#include "platform/stdctrls/Dialogs.h"
 
 class TTarnObject;
 

@@ -1,6 +1,6 @@
 #include "browser/Drag.h"
 
-#include "platform/Exceptions.h"
+#include "platform/core/Exceptions.h"
 #include "platform/Graphics.h"
 #include "platform/ImageList.h"
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/DragDrop.h"
-#include "tarnobject/FieldKinds.h"
+#include "platform/ui/DragDrop.h"
+#include "tarnobject/core/FieldKinds.h"
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnMenus.h"
 

@@ -1,9 +1,9 @@
 #include "browser/FieldBinding.h"
 
-#include "platform/Events.h"
+#include "platform/core/Events.h"
 #include "tarnobject/Dirty.h"
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 
 bool TFieldBinding::Bind(TTarnObject* Obj)
 {

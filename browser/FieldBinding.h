@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/CounterGuard.h"
-#include "tarnobject/FieldKinds.h"
+#include "platform/core/CounterGuard.h"
+#include "tarnobject/core/FieldKinds.h"
 #include "tarnobject/TarnObject.h"
 
 class TFieldBinding {

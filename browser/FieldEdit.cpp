@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <climits>
 
-#include "Components/skins/kMaskEdit.h"
+#include "Components/skins/controls/kMaskEdit.h"
 #include "platform/Application.h"
-#include "platform/CounterGuard.h"
-#include "platform/Forms.h"
-#include "platform/Mask.h"
+#include "platform/core/CounterGuard.h"
+#include "platform/ui/Forms.h"
+#include "platform/stdctrls/Mask.h"
 #include "tarnobject/Dirty.h"
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 
 template <class TEditBase>
 void TFieldEdit<TEditBase>::BeforeDestruction()

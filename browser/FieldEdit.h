@@ -17,8 +17,8 @@
 #include <string>
 
 #include "browser/FieldBinding.h"
-#include "platform/ComCtrls.h"
-#include "tarnobject/FieldKinds.h"
+#include "platform/stdctrls/ComCtrls.h"
+#include "tarnobject/core/FieldKinds.h"
 #include "tarnobject/TarnObject.h"
 
 class TCustomLabel;

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/DateTime.h"
-#include "tarnobject/DmxText.h"
+#include "platform/core/DateTime.h"
+#include "tarnobject/core/DmxText.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/SysUtils.h"
-#include "tarnobject/FieldKinds.h"
+#include "platform/core/SysUtils.h"
+#include "tarnobject/core/FieldKinds.h"
 
 // A converted value, ready for a field write. Integers travel as 64-bit values: on this
 // little-endian target their first 1, 2 or 4 bytes are the value in the field kind's own

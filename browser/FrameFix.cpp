@@ -1,6 +1,6 @@
 #include "browser/FrameFix.h"
 
-#include "platform/StdCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 
 void SetScrollBarRange(TScrollBar* ScrollBar, int Position, int Min, int Max, int PageSize)
 {

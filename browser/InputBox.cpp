@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "Components/skins/kFrameAdapter.h"
+#include "Components/skins/engine/kFrameAdapter.h"
 #include "browser/DialogHelpers.h"
-#include "platform/ExtCtrls.h"
-#include "platform/StdCtrls.h"
-#include "platform/SysUtils.h"
-#include "tarnobject/DmxText.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
+#include "platform/core/SysUtils.h"
+#include "tarnobject/core/DmxText.h"
 
 TInpBox* ActiveInputBox = nullptr;
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/DateTime.h"
-#include "platform/Forms.h"
+#include "platform/core/DateTime.h"
+#include "platform/ui/Forms.h"
 
 class TkFrameAdapter;
 class TPanel;

@@ -1,8 +1,8 @@
 #include "browser/ObjectBrowserHead.h"
 
-#include "Components/skins/kCustomComboEdit.h"
-#include "Components/skins/kPanel.h"
-#include "Components/skins/kSpeedButton.h"
+#include "Components/skins/tools/kCustomComboEdit.h"
+#include "Components/skins/tools/kPanel.h"
+#include "Components/skins/tools/kSpeedButton.h"
 
 TObjectBrowserHeader::TObjectBrowserHeader(TComponent* AOwner) : TPropsFrame(AOwner)
 {

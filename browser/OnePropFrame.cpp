@@ -1,11 +1,11 @@
 #include "browser/OnePropFrame.h"
 
-#include "Components/skins/kFrameAdapter.h"
+#include "Components/skins/engine/kFrameAdapter.h"
 #include "browser/BitSetEditor.h"
 #include "browser/BrowserColumns.h"
 #include "browser/DateFieldEditor.h"
 #include "browser/trnSkinEdits.h"
-#include "platform/StdCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tarnobject/Dirty.h"
 
 namespace {

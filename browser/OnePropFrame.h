@@ -5,7 +5,7 @@
 #pragma once
 
 #include "browser/PropertiesFrame.h"
-#include "tarnobject/FieldKinds.h"
+#include "tarnobject/core/FieldKinds.h"
 
 class TEdit;
 class TLabel;

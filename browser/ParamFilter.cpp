@@ -1,9 +1,9 @@
 #include "browser/ParamFilter.h"
 
-#include "Components/skins/kCommonData.h"
-#include "Components/skins/kCoolBar.h"
-#include "Components/skins/kToolBar.h"
-#include "platform/ToolWin.h"
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/bars/kCoolBar.h"
+#include "Components/skins/tools/kToolBar.h"
+#include "platform/stdctrls/ToolWin.h"
 #include "tarnobject/TarnImages.h"
 
 TParameterFilter::TParameterFilter(TComponent* AOwner) : TFrame(AOwner)

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "platform/Controls.h"
-#include "platform/Events.h"
-#include "platform/Forms.h"
+#include "platform/ui/Controls.h"
+#include "platform/core/Events.h"
+#include "platform/ui/Forms.h"
 
 class TkCoolBar;
 class TkToolBar;

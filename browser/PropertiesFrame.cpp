@@ -2,18 +2,18 @@
 
 #include <atomic>
 
-#include "Components/skins/kFrameAdapter.h"
+#include "Components/skins/engine/kFrameAdapter.h"
 #include "Components/xc/XcCustomPanel.h"
 #include "browser/InputBox.h"
 #include "browser/SMultiControl.h"
 #include "browser/TarnEdit.h"
 #include "browser/trnSkinEdits.h"
-#include "platform/ExtCtrls.h"
-#include "platform/StdCtrls.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
+#include "platform/core/StringList.h"
+#include "platform/core/SysUtils.h"
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 
 namespace {
 

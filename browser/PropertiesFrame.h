@@ -16,8 +16,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/Forms.h"
-#include "tarnobject/FieldKinds.h"
+#include "platform/ui/Forms.h"
+#include "tarnobject/core/FieldKinds.h"
 #include "tarnobject/TarnObject.h"
 
 class TStringList;

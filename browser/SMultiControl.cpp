@@ -6,11 +6,11 @@
 #include "browser/InputBox.h"
 #include "browser/trnSkinEdits.h"
 #include "platform/Application.h"
-#include "platform/Events.h"
-#include "platform/Forms.h"
-#include "tarnobject/DmxText.h"
+#include "platform/core/Events.h"
+#include "platform/ui/Forms.h"
+#include "tarnobject/core/DmxText.h"
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnMenus.h"
 
 namespace {

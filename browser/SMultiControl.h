@@ -20,9 +20,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "tarnobject/Dirty.h"
-#include "tarnobject/FieldKinds.h"
+#include "tarnobject/core/FieldKinds.h"
 #include "tarnobject/TarnObject.h"
 
 class TTrnControl;

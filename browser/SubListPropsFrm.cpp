@@ -1,7 +1,7 @@
 #include "browser/SubListPropsFrm.h"
 
 #include "Components/DataTreeview/DataTreeOptions.h"
-#include "Components/skins/kPageControl.h"
+#include "Components/skins/bars/kPageControl.h"
 #include "browser/Browser.h"
 #include "browser/SkinnedTree.h"
 

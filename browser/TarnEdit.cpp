@@ -6,13 +6,13 @@
 #include "browser/DialogHelpers.h"
 #include "browser/FieldText.h"
 #include "platform/Application.h"
-#include "platform/CounterGuard.h"
-#include "platform/DateTime.h"
-#include "platform/Forms.h"
-#include "platform/SysUtils.h"
+#include "platform/core/CounterGuard.h"
+#include "platform/core/DateTime.h"
+#include "platform/ui/Forms.h"
+#include "platform/core/SysUtils.h"
 #include "tarnobject/Dirty.h"
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 
 namespace {
 

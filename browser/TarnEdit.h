@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "browser/FieldEdit.h"
-#include "platform/Mask.h"
+#include "platform/stdctrls/Mask.h"
 
 // Numbers must fit the field after every scaling: anything else shows "Number is out of
 // range!" and keeps the typed text. An unreadable time raises the platform's conversion

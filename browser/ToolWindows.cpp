@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/CounterGuard.h"
-#include "tarnobject/SConstants.h"
+#include "platform/core/CounterGuard.h"
+#include "tarnobject/core/SConstants.h"
 
 void GiveOwnTaskBarButton(TCreateParams& Params)
 {

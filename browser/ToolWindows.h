@@ -3,7 +3,7 @@
 // the control under the pointer.
 #pragma once
 
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 
 // A window of its own on the task bar, not owned by the main window.
 void GiveOwnTaskBarButton(TCreateParams& Params);

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "Components/DataTreeview/DataTreeTypes.h"
-#include "platform/Types.h"
-#include "tarnobject/SObjects.h"
+#include "platform/core/Types.h"
+#include "tarnobject/core/SObjects.h"
 
 class TTarnObject;
 

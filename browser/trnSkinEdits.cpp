@@ -7,14 +7,14 @@
 #include "browser/DialogHelpers.h"
 #include "browser/FieldText.h"
 #include "platform/Application.h"
-#include "platform/CounterGuard.h"
+#include "platform/core/CounterGuard.h"
 #include "platform/DialogService.h"
-#include "platform/Forms.h"
-#include "platform/SysUtils.h"
+#include "platform/ui/Forms.h"
+#include "platform/core/SysUtils.h"
 #include "tarnobject/Dirty.h"
-#include "tarnobject/DmxText.h"
+#include "tarnobject/core/DmxText.h"
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 
 namespace {
 

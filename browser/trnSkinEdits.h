@@ -22,13 +22,13 @@
 #include <cstdint>
 #include <string>
 
-#include "Components/skins/kCheckBox.h"
-#include "Components/skins/kComboBox.h"
-#include "Components/skins/kMaskEdit.h"
+#include "Components/skins/controls/kCheckBox.h"
+#include "Components/skins/controls/kComboBox.h"
+#include "Components/skins/controls/kMaskEdit.h"
 #include "browser/FieldBinding.h"
 #include "browser/FieldEdit.h"
-#include "platform/ComCtrls.h"
-#include "tarnobject/FieldKinds.h"
+#include "platform/stdctrls/ComCtrls.h"
+#include "tarnobject/core/FieldKinds.h"
 #include "tarnobject/TarnObject.h"
 
 class TCustomLabel;

@@ -72,8 +72,8 @@ endfunction()
 # natively, which keeps the platform's window headers out of them.
 function(tarn_window_free_headers)
   set(headers
-    Components/xc/XcCustomContainer.h
-    Components/xc/XcEditText.h
+    Components/xc/core/XcCustomContainer.h
+    Components/xc/core/XcEditText.h
     kelbox/KelBoxes.h
     kelbox/TarnProtocol.h
     tarnnet/Connections.h

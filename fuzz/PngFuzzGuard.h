@@ -7,6 +7,6 @@
 
 #include <cstddef>
 
-#include "platform/ImageFiles.h"
+#include "platform/core/ImageFiles.h"
 
 constexpr size_t PngBytesPerInputByte = 2 * deflated::MaxInflatedSize(1);

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "browser/channels/ChanColl.h"
+#include "browser/channels/core/ChanColl.h"
 #include "fuzz/FuzzChecks.h"
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "fuzz/FuzzChecks.h"
-#include "platform/ImageFiles.h"
+#include "platform/core/ImageFiles.h"
 
 namespace {
 void Bitmap(std::span<const uint8_t> Data)

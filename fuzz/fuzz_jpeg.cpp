@@ -5,7 +5,7 @@
 #include <span>
 
 #include "fuzz/FuzzChecks.h"
-#include "platform/JpegFiles.h"
+#include "platform/core/JpegFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

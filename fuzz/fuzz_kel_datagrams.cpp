@@ -7,7 +7,7 @@
 #include <span>
 
 #include "fuzz/FuzzChecks.h"
-#include "kelbox/KelProtocol.h"
+#include "kelbox/core/KelProtocol.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

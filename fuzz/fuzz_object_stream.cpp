@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "fuzz/FuzzChecks.h"
-#include "platform/Streams.h"
-#include "tarnobject/SObjects.h"
+#include "platform/core/Streams.h"
+#include "tarnobject/core/SObjects.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Components/png/PngImage.h"
+#include "Components/png/core/PngImage.h"
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/PngFuzzGuard.h"
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

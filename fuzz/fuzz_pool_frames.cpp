@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/FuzzChecks.h"
-#include "kelbox/PoolFrames.h"
+#include "kelbox/core/PoolFrames.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "Components/skins/kSkinDescription.h"
+#include "Components/skins/core/kSkinDescription.h"
 #include "fuzz/FuzzChecks.h"
-#include "platform/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

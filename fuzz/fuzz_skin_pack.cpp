@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Components/skins/ZInflateStream.h"
-#include "Components/skins/skSkinPack.h"
+#include "Components/skins/files/ZInflateStream.h"
+#include "Components/skins/files/skSkinPack.h"
 #include "fuzz/FuzzChecks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Components/skins/skPngDecoder.h"
+#include "Components/skins/files/skPngDecoder.h"
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/PngFuzzGuard.h"
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

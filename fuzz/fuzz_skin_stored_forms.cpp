@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Components/skins/kStoredSkinStreams.h"
+#include "Components/skins/core/kStoredSkinStreams.h"
 #include "fuzz/FuzzChecks.h"
-#include "platform/Exceptions.h"
-#include "platform/Streams.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "fuzz/FuzzChecks.h"
-#include "platform/AnsiText.h"
-#include "platform/Format.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/core/AnsiText.h"
+#include "platform/core/Format.h"
+#include "platform/core/StringList.h"
+#include "platform/core/SysUtils.h"
 
 namespace {
 void Numbers(const std::string& S)

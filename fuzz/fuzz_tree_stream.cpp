@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Components/DataTreeview/DataTreeChunks.h"
-#include "Components/DataTreeview/DataTreeCore.h"
+#include "Components/DataTreeview/core/DataTreeChunks.h"
+#include "Components/DataTreeview/core/DataTreeCore.h"
 #include "fuzz/FuzzChecks.h"
 
 namespace {

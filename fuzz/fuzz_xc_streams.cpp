@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "Components/xc/XcCustomContainer.h"
-#include "Components/xc/XcPack.h"
-#include "Components/xc/XcScramble.h"
+#include "Components/xc/core/XcCustomContainer.h"
+#include "Components/xc/core/XcPack.h"
+#include "Components/xc/core/XcScramble.h"
 #include "fuzz/FuzzChecks.h"
-#include "platform/Exceptions.h"
-#include "platform/Streams.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Streams.h"
 
 namespace {
 

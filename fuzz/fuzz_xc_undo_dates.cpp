@@ -15,15 +15,15 @@
 
 #include <sanitizer/allocator_interface.h>
 
-#include "Components/xc/XcAmountText.h"
-#include "Components/xc/XcDateFormat.h"
-#include "Components/xc/XcDynLIFOBuffer.h"
-#include "Components/xc/XcRadix.h"
+#include "Components/xc/core/XcAmountText.h"
+#include "Components/xc/core/XcDateFormat.h"
+#include "Components/xc/core/XcDynLIFOBuffer.h"
+#include "Components/xc/core/XcRadix.h"
 #include "fuzz/FuzzChecks.h"
-#include "platform/DateTime.h"
-#include "platform/Exceptions.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Streams.h"
+#include "platform/core/SysUtils.h"
 
 namespace {
 

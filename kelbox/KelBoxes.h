@@ -24,7 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kelbox/KelProtocol.h"
+#include "kelbox/core/KelProtocol.h"
 #include "tarnnet/Connections.h"
 
 class TNetSocket;

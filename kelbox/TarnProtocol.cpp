@@ -4,7 +4,7 @@
 
 #include "kelbox/KelBoxes.h"
 #include "platform/Registry.h"
-#include "platform/SysUtils.h"
+#include "platform/core/SysUtils.h"
 #include "tarnnet/sockets/NetSocket.h"
 
 namespace {

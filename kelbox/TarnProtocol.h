@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <span>
 
-#include "kelbox/PoolFrames.h"
+#include "kelbox/core/PoolFrames.h"
 #include "tarnnet/EtherOutputs.h"
 
 class TCustomKelBox;

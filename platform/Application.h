@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Colors.h"
-#include "platform/Component.h"
+#include "platform/core/Colors.h"
+#include "platform/core/Component.h"
 #include "platform/ControlMessages.h"
 #include "platform/DialogService.h"
-#include "platform/Events.h"
+#include "platform/core/Events.h"
 #include "platform/Graphics.h"
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 
 class TControl;
 class TCustomForm;

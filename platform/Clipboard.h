@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 class TClipboard : public TPersistent {
     TARN_CLASS(TClipboard, TPersistent)

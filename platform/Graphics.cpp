@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/Jpeg.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
+#include "platform/core/Streams.h"
+#include "platform/core/SysUtils.h"
 
 namespace {
 

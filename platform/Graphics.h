@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Colors.h"
-#include "platform/Component.h"
-#include "platform/Events.h"
-#include "platform/ImageFiles.h"
-#include "platform/Sets.h"
-#include "platform/Types.h"
+#include "platform/core/Colors.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
+#include "platform/core/ImageFiles.h"
+#include "platform/core/Sets.h"
+#include "platform/core/Types.h"
 
 class TStream;
 class TCanvas;

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Events.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
 #include "platform/Graphics.h"
 
 class TCustomImageList;

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/core/StringList.h"
+#include "platform/core/SysUtils.h"
 
 namespace {
 

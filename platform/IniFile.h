@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ObjectModel.h"
+#include "platform/core/ObjectModel.h"
 
 class TStrings;
 

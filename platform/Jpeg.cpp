@@ -1,7 +1,7 @@
 #include "platform/Jpeg.h"
 
-#include "platform/JpegFiles.h"
-#include "platform/Streams.h"
+#include "platform/core/JpegFiles.h"
+#include "platform/core/Streams.h"
 
 TJPEGImage::TJPEGImage() : FBitmap(New<TBitmap>()) {}
 

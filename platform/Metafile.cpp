@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/ImageFiles.h"
-#include "platform/Streams.h"
+#include "platform/core/ImageFiles.h"
+#include "platform/core/Streams.h"
 
 namespace {
 

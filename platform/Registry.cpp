@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/StringList.h"
+#include "platform/core/StringList.h"
 
 namespace {
 

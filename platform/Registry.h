@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ObjectModel.h"
+#include "platform/core/ObjectModel.h"
 
 class TStrings;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ObjectModel.h"
+#include "platform/core/ObjectModel.h"
 
 // Raises EOSError with the calling thread's last platform error and its text.
 [[noreturn]] void RaiseLastOSError();

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/Types.h"
+#include "platform/core/Types.h"
 
 class TThemeService {
 public:

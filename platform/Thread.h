@@ -19,8 +19,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/Events.h"
-#include "platform/ObjectModel.h"
+#include "platform/core/Events.h"
+#include "platform/core/ObjectModel.h"
 #include "platform/SyncObjects.h"
 
 uint32_t MainThreadID();

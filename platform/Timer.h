@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/Component.h"
-#include "platform/Events.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
 
 class TTimer : public TComponent {
     TARN_CLASS(TTimer, TComponent)

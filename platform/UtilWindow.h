@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "platform/ObjectModel.h"
+#include "platform/core/ObjectModel.h"
 
 // Hands the exception being handled to the application's handler; without an
 // application, shows its message in a box captioned "Error". Never throws. Call it only

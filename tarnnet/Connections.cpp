@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "platform/Clock.h"
-#include "platform/DateTime.h"
-#include "platform/Forms.h"
-#include "platform/Numbers.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateTime.h"
+#include "platform/ui/Forms.h"
+#include "platform/core/Numbers.h"
 #include "platform/Registry.h"
 #include "platform/ServiceSlot.h"
-#include "tarnobject/SConstants.h"
-#include "tarnobject/TarnIcons.h"
+#include "tarnobject/core/SConstants.h"
+#include "tarnobject/core/TarnIcons.h"
 #include "tarnobject/TarnImages.h"
 #include "tarnobject/TarnMenus.h"
-#include "tarnobject/UxAppStorage.h"
+#include "tarnobject/core/UxAppStorage.h"
 
 namespace {
 TServiceSlot<TMidiPortService> MidiPorts;

@@ -13,8 +13,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/Events.h"
-#include "platform/Sets.h"
+#include "platform/core/Events.h"
+#include "platform/core/Sets.h"
 #include "tarnnet/DmxAreas.h"
 
 class TComponent;

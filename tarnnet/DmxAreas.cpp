@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/Colors.h"
-#include "platform/DateTime.h"
+#include "platform/core/Colors.h"
+#include "platform/core/DateTime.h"
 #include "platform/Graphics.h"
-#include "platform/Numbers.h"
-#include "platform/StringList.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/StringList.h"
 #include "tarnnet/Connections.h"
 #include "tarnnet/DmxSources.h"
-#include "tarnobject/RealTime.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/RealTime.h"
+#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnMenus.h"
 

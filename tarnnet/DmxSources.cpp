@@ -5,7 +5,7 @@
 
 #include "tarnnet/DmxAreas.h"
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnMenus.h"
 
 namespace {

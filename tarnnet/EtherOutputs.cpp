@@ -2,12 +2,12 @@
 
 #include "platform/DialogService.h"
 #include "platform/Registry.h"
-#include "platform/StringList.h"
-#include "tarnnet/DottedIp.h"
-#include "tarnobject/SConstants.h"
+#include "platform/core/StringList.h"
+#include "tarnnet/core/DottedIp.h"
+#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnImages.h"
 #include "tarnobject/TarnMenus.h"
-#include "tarnobject/UxAppStorage.h"
+#include "tarnobject/core/UxAppStorage.h"
 
 TClass SubListPropsFrameClass = nullptr;
 

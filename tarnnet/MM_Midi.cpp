@@ -6,12 +6,12 @@
 #include <cstring>
 #include <list>
 
-#include "platform/ByteOrder.h"
-#include "platform/CounterGuard.h"
-#include "platform/Exceptions.h"
+#include "platform/core/ByteOrder.h"
+#include "platform/core/CounterGuard.h"
+#include "platform/core/Exceptions.h"
 #include "platform/Registry.h"
 #include "platform/UtilWindow.h"
-#include "tarnobject/SObjects.h"
+#include "tarnobject/core/SObjects.h"
 
 namespace {
 

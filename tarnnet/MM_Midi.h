@@ -20,7 +20,7 @@
 #include <windows.h>
 
 #include "tarnnet/Connections.h"
-#include "tarnnet/MidiTimeCode.h"
+#include "tarnnet/core/MidiTimeCode.h"
 
 // One MIDI device of the platform, in one direction.
 class TMidiDevice {

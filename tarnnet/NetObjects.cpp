@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "platform/Streams.h"
-#include "tarnnet/UpdateRecords.h"
-#include "tarnobject/SConstants.h"
+#include "platform/core/Streams.h"
+#include "tarnnet/core/UpdateRecords.h"
+#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnImages.h"
 
 std::vector<TTarnnetObject*>* NetObjectList = nullptr;

@@ -7,7 +7,7 @@
 
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
-#include "platform/SysUtils.h"
+#include "platform/core/SysUtils.h"
 
 TInforec AppInfoRec;
 

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 #include "platform/SyncObjects.h"
 
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/RealTime.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/RealTime.h"
+#include "tarnobject/core/SConstants.h"
 #include "tarnobject/StatusThread.h"
 
 TStatuslist* TheStatusList = nullptr;

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "tarnobject/SObjects.h"
+#include "tarnobject/core/SObjects.h"
 #include "tarnobject/TarnObject.h"
 
 // Status bits ST_1..ST_32 are bits 0..31 of a 32-bit mask (TStBits); data bits likewise.

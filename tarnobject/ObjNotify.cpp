@@ -6,7 +6,7 @@
 #include "platform/Application.h"
 #include "platform/Thread.h"
 #include "platform/UtilWindow.h"
-#include "tarnobject/RealTime.h"
+#include "tarnobject/core/RealTime.h"
 #include "tarnobject/TarnImages.h"
 #include "tarnobject/TarnObject.h"
 

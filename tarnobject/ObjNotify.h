@@ -20,7 +20,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 
 extern HWND NotifyWnd;
 // Set by the main form's destructor; the status delivery stops.

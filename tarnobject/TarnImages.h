@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Component.h"
-#include "tarnobject/TarnIcons.h"
+#include "platform/core/Component.h"
+#include "tarnobject/core/TarnIcons.h"
 
 class TImageList;
 class TTarnObject;

@@ -1,6 +1,6 @@
 #include "tarnobject/TarnMessComp.h"
 
-#include "platform/Events.h"
+#include "platform/core/Events.h"
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/TarnObject.h"
 

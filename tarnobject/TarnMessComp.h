@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/Component.h"
-#include "tarnobject/SConstants.h"
+#include "platform/core/Component.h"
+#include "tarnobject/core/SConstants.h"
 
 // The message number and the object of the message.
 using TSM_DataChanged = std::function<void(uint32_t AMess, TObject* RefPtr)>;

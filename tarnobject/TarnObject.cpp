@@ -5,13 +5,13 @@
 
 #include "platform/Application.h"
 #include "platform/ServiceSlot.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/core/StringList.h"
+#include "platform/core/SysUtils.h"
 #include "tarnobject/AppInfo.h"
-#include "tarnobject/RealTime.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/RealTime.h"
+#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnHooks.h"
-#include "tarnobject/UxAppStorage.h"
+#include "tarnobject/core/UxAppStorage.h"
 
 bool IsChannelEditAllowed = true;
 bool DebugMode = false;

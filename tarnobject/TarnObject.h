@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/DateTime.h"
-#include "platform/Events.h"
-#include "platform/Types.h"
-#include "tarnobject/FieldKinds.h"
-#include "tarnobject/SObjects.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Events.h"
+#include "platform/core/Types.h"
+#include "tarnobject/core/FieldKinds.h"
+#include "tarnobject/core/SObjects.h"
 
 class TAppStorage;
 class TComponent;

@@ -5,7 +5,7 @@
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeWorker.h"
-#include "platform/Numbers.h"
+#include "platform/core/Numbers.h"
 
 namespace {
 

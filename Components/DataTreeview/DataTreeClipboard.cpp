@@ -8,9 +8,9 @@
 
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataStringTree.h"
-#include "Components/DataTreeview/DataTreeChunks.h"
+#include "Components/DataTreeview/core/DataTreeChunks.h"
 #include "Components/DataTreeview/DataTreeGlobals.h"
-#include "platform/SysUtils.h"
+#include "platform/core/SysUtils.h"
 
 // --- the format registry ---
 

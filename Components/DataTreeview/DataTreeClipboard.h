@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "Components/DataTreeview/DataTreeTypes.h"
-#include "platform/StringList.h"
-#include "platform/Streams.h"
+#include "platform/core/StringList.h"
+#include "platform/core/Streams.h"
 
 using TFormatEtcArray = std::vector<FORMATETC>;
 

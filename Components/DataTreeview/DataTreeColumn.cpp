@@ -6,7 +6,7 @@
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
-#include "platform/Format.h"
+#include "platform/core/Format.h"
 
 TDataTreeColumn::TDataTreeColumn(TDataTreeColumns* Collection) : FCollection(Collection)
 {

@@ -12,8 +12,8 @@
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeHeaderStream.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
-#include "platform/CounterGuard.h"
-#include "platform/Format.h"
+#include "platform/core/CounterGuard.h"
+#include "platform/core/Format.h"
 
 TDataTreeColumns::TDataTreeColumns(TDTHeader* AHeader) : FHeader(AHeader), FHeaderBitmap(New<TBitmap>())
 {

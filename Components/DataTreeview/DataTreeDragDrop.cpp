@@ -11,9 +11,9 @@
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "platform/Application.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 #include "platform/DialogService.h"
-#include "platform/DragDrop.h"
+#include "platform/ui/DragDrop.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <memory>
 #include <utility>
 
-#include "platform/Colors.h"
+#include "platform/core/Colors.h"
 #include "platform/Graphics.h"
-#include "platform/ObjectModel.h"
-#include "platform/Sets.h"
-#include "platform/Types.h"
+#include "platform/core/ObjectModel.h"
+#include "platform/core/Sets.h"
+#include "platform/core/Types.h"
 
 class TBaseDataTree;
 

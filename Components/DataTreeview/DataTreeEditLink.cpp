@@ -5,7 +5,7 @@
 #include "Components/DataTreeview/DataStringTree.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "Components/DataTreeview/DataTreeTypes.h"
-#include "platform/Interfaces.h"
-#include "platform/StdCtrls.h"
+#include "platform/core/Interfaces.h"
+#include "platform/stdctrls/StdCtrls.h"
 
 class TCustomDataStringTree;
 class TStringEditLink;

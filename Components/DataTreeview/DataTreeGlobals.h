@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Components/DataTreeview/DataTreeTypes.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 
 class TCustomImageList;
 

@@ -9,7 +9,7 @@
 #include "Components/DataTreeview/DataTreeHeaderStream.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
 #include "platform/Application.h"
-#include "platform/Numbers.h"
+#include "platform/core/Numbers.h"
 
 namespace {
 

@@ -32,11 +32,11 @@
 
 #include "Components/DataTreeview/DataTreeTypes.h"
 #include "Components/DataTreeview/DataTreeViewTypes.h"
-#include "platform/Component.h"
-#include "platform/Controls.h"
+#include "platform/core/Component.h"
+#include "platform/ui/Controls.h"
 #include "platform/Graphics.h"
 #include "platform/ImageList.h"
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 class TBaseDataTree;
 class TDTHeader;

@@ -1,7 +1,7 @@
 #include "Components/DataTreeview/DataTreeHeaderStream.h"
 
 #include "Components/DataTreeview/DataTreeTypes.h"
-#include "platform/ByteOrder.h"
+#include "platform/core/ByteOrder.h"
 
 namespace headerstream {
 

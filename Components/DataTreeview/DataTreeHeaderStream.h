@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Components/DataTreeview/DataTreeHeader.h"
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 namespace headerstream {
 constexpr int32_t Marker = -1;

@@ -7,10 +7,10 @@
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
 #include "platform/Application.h"
-#include "platform/Clock.h"
-#include "platform/CounterGuard.h"
-#include "platform/Forms.h"
-#include "platform/Numbers.h"
+#include "platform/core/Clock.h"
+#include "platform/core/CounterGuard.h"
+#include "platform/ui/Forms.h"
+#include "platform/core/Numbers.h"
 
 namespace dtv {
 bool HintAnimationStop = true;

@@ -17,7 +17,7 @@
 
 #include "Components/DataTreeview/DataTreeTypes.h"
 #include "platform/Graphics.h"
-#include "platform/HintWindow.h"
+#include "platform/ui/HintWindow.h"
 
 namespace dtv {
 // True stops a running hint animation. False while a tree hint window exists (and

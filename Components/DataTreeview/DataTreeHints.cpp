@@ -12,7 +12,7 @@
 #include "Components/DataTreeview/DataTreeHintWindow.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
 #include "platform/Application.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

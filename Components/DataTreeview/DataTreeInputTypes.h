@@ -12,7 +12,7 @@
 
 #include "Components/DataTreeview/DataTreeTypes.h"
 #include "Components/DataTreeview/DataTreeViewTypes.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 
 class TPopupMenu;
 class IDTDragManager;

@@ -6,7 +6,7 @@
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
 #include "platform/Application.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 namespace {
 

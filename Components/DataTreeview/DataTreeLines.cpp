@@ -11,7 +11,7 @@
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
-#include "platform/Numbers.h"
+#include "platform/core/Numbers.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "platform/Application.h"
 #include "platform/DialogService.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

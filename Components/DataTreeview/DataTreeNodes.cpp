@@ -11,7 +11,7 @@
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
 #include "platform/Application.h"
-#include "platform/CounterGuard.h"
+#include "platform/core/CounterGuard.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "Components/DataTreeview/DataTreeTypes.h"
-#include "platform/Colors.h"
-#include "platform/Component.h"
-#include "platform/Sets.h"
-#include "platform/UiTypes.h"
+#include "platform/core/Colors.h"
+#include "platform/core/Component.h"
+#include "platform/core/Sets.h"
+#include "platform/ui/UiTypes.h"
 
 enum TDTPaintOption : uint8_t {
     toHideFocusRect,

@@ -7,7 +7,7 @@
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "platform/Application.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 #include "platform/UtilWindow.h"
 
 namespace {

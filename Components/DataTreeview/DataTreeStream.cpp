@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Components/DataTreeview/BaseDataTree.h"
-#include "Components/DataTreeview/DataTreeChunks.h"
+#include "Components/DataTreeview/core/DataTreeChunks.h"
 #include "Components/DataTreeview/DataTreeClipboard.h"
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeUtils.h"

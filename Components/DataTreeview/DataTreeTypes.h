@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "Components/DataTreeview/DataTreeCore.h"
+#include "Components/DataTreeview/core/DataTreeCore.h"
 #include "platform/ControlMessages.h"
-#include "platform/Controls.h"
-#include "platform/Interfaces.h"
-#include "platform/Sets.h"
-#include "platform/Types.h"
+#include "platform/ui/Controls.h"
+#include "platform/core/Interfaces.h"
+#include "platform/core/Sets.h"
+#include "platform/core/Types.h"
 
 class TBaseDataTree;
 class TDTHeader;

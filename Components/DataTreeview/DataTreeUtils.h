@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "Components/DataTreeview/DataTreeBlend.h"
-#include "Components/DataTreeview/DataTreeCore.h"
-#include "platform/Colors.h"
-#include "platform/Controls.h"
-#include "platform/Types.h"
+#include "Components/DataTreeview/core/DataTreeBlend.h"
+#include "Components/DataTreeview/core/DataTreeCore.h"
+#include "platform/core/Colors.h"
+#include "platform/ui/Controls.h"
+#include "platform/core/Types.h"
 
 // The path that the library's assertion failures name.
 inline constexpr const char* DataTreesPath = "DataTreeview\\DataTrees";

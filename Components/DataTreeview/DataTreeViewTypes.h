@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Components/DataTreeview/DataTreeTypes.h"
-#include "platform/Sets.h"
-#include "platform/Types.h"
+#include "platform/core/Sets.h"
+#include "platform/core/Types.h"
 
 class TCanvas;
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "Components/png/PngErrors.h"
+#include "Components/png/core/PngErrors.h"
 
 namespace {
 // The bitmap header and colour table of the stored image, as a BITMAPINFO's bytes.

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "Components/png/PngImage.h"
+#include "Components/png/core/PngImage.h"
 #include "platform/Graphics.h"
 
 class TPngPicture : public TGraphic {

@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 
-#include "Components/raster32/Rast32_Types.h"
-#include "platform/Colors.h"
-#include "platform/Component.h"
-#include "platform/Events.h"
+#include "Components/raster32/core/Rast32_Types.h"
+#include "platform/core/Colors.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
 #include "platform/SyncObjects.h"
 
 class TFont;

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "Components/raster32/Rast32_Blend.h"
-#include "Components/raster32/Rast32_LowLevel.h"
-#include "Components/raster32/Rast32_Math.h"
+#include "Components/raster32/core/Rast32_Blend.h"
+#include "Components/raster32/core/Rast32_LowLevel.h"
+#include "Components/raster32/core/Rast32_Math.h"
 
 namespace {
 

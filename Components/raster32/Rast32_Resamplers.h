@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Components/raster32/Rast32.h"
-#include "Components/raster32/Rast32_Containers.h"
+#include "Components/raster32/core/Rast32_Containers.h"
 #include "Components/raster32/Rast32_OrdinalMaps.h"
 #include "Components/raster32/Rast32_Transforms.h"
 

@@ -1,6 +1,6 @@
 #include "Components/raster32/Rast32_Transforms.h"
 
-#include "Components/raster32/Rast32_Math.h"
+#include "Components/raster32/core/Rast32_Math.h"
 
 void TTransformation::Changed()
 {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Components/serialport/SerPortUnit.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/Graphics.h"
 #include "platform/Timer.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "Components/serialport/SerPortSettings.h"
+#include "Components/serialport/core/SerPortSettings.h"
 
 struct TCommTimeoutValues {
     uint32_t ReadInterval = 0;

@@ -4,7 +4,7 @@
 #include <exception>
 #include <utility>
 
-#include "Components/serialport/SerPortTexts.h"
+#include "Components/serialport/core/SerPortTexts.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "platform/UtilWindow.h"

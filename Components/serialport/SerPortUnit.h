@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "Components/serialport/SerPortDevice.h"
-#include "Components/serialport/SerPortSettings.h"
-#include "platform/Component.h"
-#include "platform/Events.h"
+#include "Components/serialport/core/SerPortSettings.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
 #include "platform/Thread.h"
 
 class TCustomSerPort;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 inline constexpr const char* SMutexCreateFailed = "Failed to create mutex";
 inline constexpr const char* SInvalidMmfName = "Invalid MMF name \"%s\"";

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Sets.h"
+#include "platform/core/Sets.h"
 
 enum TOsVersion : uint8_t {
     osUnknown,

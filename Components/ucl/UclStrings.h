@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 TARN_DECLARE_EXCEPTION(ERangeError, Exception);
 TARN_DECLARE_EXCEPTION(EIntOverflow, Exception);

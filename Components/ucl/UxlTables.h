@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/Colors.h"
+#include "platform/core/Colors.h"
 
 struct TColorNameEntry {
     TColor Value;

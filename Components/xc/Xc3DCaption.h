@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Components/xc/XcObject.h"
-#include "platform/Colors.h"
+#include "Components/xc/core/XcObject.h"
+#include "platform/core/Colors.h"
 
 enum TXcThreeDStyle : uint8_t {
     tdNone,

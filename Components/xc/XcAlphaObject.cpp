@@ -6,7 +6,7 @@
 #include "Components/xc/XcBitmapEffects.h"
 #include "Components/xc/XcCustomImageList.h"
 #include "platform/Graphics.h"
-#include "platform/Numbers.h"
+#include "platform/core/Numbers.h"
 
 TXcAlphaObject::TXcAlphaObject() : FFillObject(New<TXcFillObject>()), FImageLink(New<TXcChangeLink>())
 {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "Components/xc/XcBaseController.h"
+#include "Components/xc/core/XcBaseController.h"
 #include "Components/xc/XcFillObject.h"
-#include "Components/xc/XcObject.h"
+#include "Components/xc/core/XcObject.h"
 
 class TBitmap;
 class TXcCustomImageList;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Sets.h"
+#include "platform/core/Component.h"
+#include "platform/core/Sets.h"
 
 class TCustomListBox;
 struct TMessage;

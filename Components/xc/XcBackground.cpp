@@ -1,7 +1,7 @@
 #include "Components/xc/XcBackground.h"
 
-#include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 
 namespace {

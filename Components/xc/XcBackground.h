@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
-#include "platform/Interfaces.h"
-#include "platform/Types.h"
+#include "platform/core/Interfaces.h"
+#include "platform/core/Types.h"
 
 class TBitmap;
 class TCanvas;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 class TWinControl;
 

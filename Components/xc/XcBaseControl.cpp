@@ -1,6 +1,6 @@
 #include "Components/xc/XcBaseControl.h"
 
-#include "Components/xc/XcBaseController.h"
+#include "Components/xc/core/XcBaseController.h"
 #include "Components/xc/XcBitmapEffectObject.h"
 #include "Components/xc/XcCont.h"
 #include "Components/xc/XcCustomControl.h"

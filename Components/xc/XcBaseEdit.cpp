@@ -10,11 +10,11 @@
 #include "Components/xc/XcCaptionText.h"
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcDrawing.h"
-#include "Components/xc/XcStreams.h"
-#include "platform/Exceptions.h"
-#include "platform/Forms.h"
-#include "platform/Menus.h"
-#include "platform/SysUtils.h"
+#include "Components/xc/core/XcStreams.h"
+#include "platform/core/Exceptions.h"
+#include "platform/ui/Forms.h"
+#include "platform/stdctrls/Menus.h"
+#include "platform/core/SysUtils.h"
 #include "platform/Themes.h"
 
 // The text model names the platform's key numbers without the platform's headers.

@@ -13,7 +13,7 @@
 
 #include "Components/xc/XcCaret.h"
 #include "Components/xc/XcCustomPanel.h"
-#include "Components/xc/XcEditText.h"
+#include "Components/xc/core/XcEditText.h"
 
 class TBitmap;
 class TStream;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Components/xc/XcBaseControl.h"
-#include "platform/ActionClient.h"
+#include "platform/stdctrls/ActionClient.h"
 
 class TBasicAction;
 class TPopupMenu;

@@ -3,7 +3,7 @@
 #include "Components/xc/XcClass.h"
 #include "platform/ControlMessages.h"
 #include "platform/Graphics.h"
-#include "platform/StdCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 
 uint32_t XcAlignmentTextFlags(TXcAlignment Alignment)
 {

@@ -10,7 +10,7 @@
 
 #include "Components/xc/XcBaseControl.h"
 #include "Components/xc/XcDrawing.h"
-#include "platform/Sets.h"
+#include "platform/core/Sets.h"
 
 class TXcTimer;
 

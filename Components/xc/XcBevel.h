@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Components/xc/XcDrawing.h"
-#include "Components/xc/XcObject.h"
-#include "platform/Sets.h"
+#include "Components/xc/core/XcObject.h"
+#include "platform/core/Sets.h"
 
 class TCanvas;
 

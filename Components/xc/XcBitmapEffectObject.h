@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Components/xc/XcAlphaObject.h"
-#include "Components/xc/XcObject.h"
-#include "platform/Types.h"
+#include "Components/xc/core/XcObject.h"
+#include "platform/core/Types.h"
 
 class TBitmap;
 

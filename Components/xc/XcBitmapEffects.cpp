@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/Graphics.h"
-#include "platform/Numbers.h"
+#include "platform/core/Numbers.h"
 
 namespace {
 // The part of R inside Source whose image at P lies inside Target, and where it goes.

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/Exceptions.h"
-#include "platform/Types.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Types.h"
 
 class TBitmap;
 

@@ -4,9 +4,9 @@
 
 #include "Components/xc/XcDib.h"
 #include "Components/xc/XcPaths.h"
-#include "Components/xc/XcStrUtils.h"
-#include "platform/FilePaths.h"
-#include "platform/SysUtils.h"
+#include "Components/xc/core/XcStrUtils.h"
+#include "platform/core/FilePaths.h"
+#include "platform/core/SysUtils.h"
 
 namespace {
 

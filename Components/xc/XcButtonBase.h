@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Colors.h"
-#include "platform/Types.h"
+#include "platform/core/Colors.h"
+#include "platform/core/Types.h"
 
 class TBitmap;
 class TCanvas;

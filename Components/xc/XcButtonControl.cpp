@@ -1,7 +1,7 @@
 #include "Components/xc/XcButtonControl.h"
 
 #include "Components/xc/Xc3DCaption.h"
-#include "platform/ActnList.h"
+#include "platform/stdctrls/ActnList.h"
 #include "platform/ControlMessages.h"
 #include "platform/Graphics.h"
 

@@ -9,7 +9,7 @@
 
 #include "Components/xc/XcCustomPanel.h"
 #include "Components/xc/XcCaptionText.h"
-#include "platform/ActionClient.h"
+#include "platform/stdctrls/ActionClient.h"
 
 class TActionLink;
 class TBasicAction;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Components/xc/XcGlyphTextLayout.h"
-#include "platform/Colors.h"
+#include "platform/core/Colors.h"
 
 enum TXcArrowPosition : uint8_t { apRightText, apLeftText, apRightGlyph, apLeftGlyph };
 

@@ -9,10 +9,10 @@
 #include "Components/xc/XcBitmapEffectObject.h"
 #include "Components/xc/XcFXCaption.h"
 #include "Components/xc/XcFillObject.h"
-#include "Components/xc/XcStreams.h"
+#include "Components/xc/core/XcStreams.h"
 #include "platform/Graphics.h"
-#include "platform/Streams.h"
-#include "platform/StringList.h"
+#include "platform/core/Streams.h"
+#include "platform/core/StringList.h"
 
 void TXcColorObject::Assign(TPersistent* Source)
 {

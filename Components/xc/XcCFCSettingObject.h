@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "Components/xc/XcObject.h"
-#include "platform/Colors.h"
-#include "platform/Component.h"
+#include "Components/xc/core/XcObject.h"
+#include "platform/core/Colors.h"
+#include "platform/core/Component.h"
 
 class TStream;
 class TStringList;

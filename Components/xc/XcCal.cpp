@@ -8,7 +8,7 @@
 #include "Components/xc/XcFXCaption.h"
 #include "Components/xc/XcFillObject.h"
 #include "platform/Graphics.h"
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 namespace {
 

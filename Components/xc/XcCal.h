@@ -10,12 +10,12 @@
 
 #include "Components/xc/XcBase.h"
 #include "Components/xc/XcButtonBase.h"
-#include "Components/xc/XcDateL.h"
+#include "Components/xc/core/XcDateL.h"
 #include "Components/xc/XcDrawing.h"
-#include "Components/xc/XcObject.h"
-#include "platform/Sets.h"
-#include "platform/Types.h"
-#include "platform/UiTypes.h"
+#include "Components/xc/core/XcObject.h"
+#include "platform/core/Sets.h"
+#include "platform/core/Types.h"
+#include "platform/ui/UiTypes.h"
 
 class TCanvas;
 class TFont;

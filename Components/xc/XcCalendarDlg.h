@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Components/xc/XcBaseDialog.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 class TXcCalendar;
 

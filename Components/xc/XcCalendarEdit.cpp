@@ -5,10 +5,10 @@
 
 #include "Components/xc/XcButtonBase.h"
 #include "Components/xc/XcCalendarDlg.h"
-#include "Components/xc/XcDateFormat.h"
+#include "Components/xc/core/XcDateFormat.h"
 #include "Components/xc/XcSBtn.h"
 #include "platform/Application.h"
-#include "platform/DateTime.h"
+#include "platform/core/DateTime.h"
 #include "platform/Graphics.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Components/xc/XcCustomMaskEdit.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 class TXcCalendarEdit : public TXcCustomMaskEdit {
     TARN_CLASS(TXcCalendarEdit, TXcCustomMaskEdit)

@@ -8,7 +8,7 @@
 #include "Components/xc/XcButtonLayout.h"
 #include "Components/xc/XcFXCaption.h"
 #include "platform/Graphics.h"
-#include "platform/Numbers.h"
+#include "platform/core/Numbers.h"
 
 std::function<void(TFont* Font, const std::string& Text, TRect& R, uint32_t Format, int Tracing)> CaptionTextMeasure =
     [](TFont* Font, const std::string& Text, TRect& R, uint32_t Format, int Tracing) {

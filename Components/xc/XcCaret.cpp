@@ -1,7 +1,7 @@
 #include "Components/xc/XcCaret.h"
 
 #include "Components/xc/XcDrawing.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/Graphics.h"
 #include "platform/ServiceSlot.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Components/xc/XcObject.h"
+#include "Components/xc/core/XcObject.h"
 
 class TBitmap;
 class TWinControl;

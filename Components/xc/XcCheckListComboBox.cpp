@@ -6,9 +6,9 @@
 
 #include <windowsx.h>
 
-#include "platform/StringList.h"
-#include "platform/Exceptions.h"
-#include "platform/Forms.h"
+#include "platform/core/StringList.h"
+#include "platform/core/Exceptions.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

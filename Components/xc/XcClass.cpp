@@ -4,12 +4,12 @@
 #include <array>
 
 #include "Components/xc/XcIniCtrl.h"
-#include "Components/xc/XcStrUtils.h"
+#include "Components/xc/core/XcStrUtils.h"
 #include "platform/Application.h"
-#include "platform/FilePaths.h"
-#include "platform/Forms.h"
+#include "platform/core/FilePaths.h"
+#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
-#include "platform/SysUtils.h"
+#include "platform/core/SysUtils.h"
 #include "platform/Themes.h"
 #include "platform/Timer.h"
 

@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "Components/xc/XcEditKeys.h"
+#include "Components/xc/core/XcEditKeys.h"
 #include "Components/xc/XcPaths.h"
 #include "Components/xc/XcTimerPool.h"
-#include "platform/Colors.h"
-#include "platform/Component.h"
-#include "platform/Events.h"
+#include "platform/core/Colors.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
 
 class TBitmap;
 class TCustomForm;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Components/xc/XcBaseController.h"
+#include "Components/xc/core/XcBaseController.h"
 
 class TStream;
 class TXcBitmapList;

@@ -2,7 +2,7 @@
 // TXcImageRef, as the library's controls hold), the base of the library's dialog components.
 #pragma once
 
-#include "Components/xc/XcCustomComponent.h"
+#include "Components/xc/core/XcCustomComponent.h"
 #include "Components/xc/XcImageRef.h"
 
 class TXcContainerComponent : public TXcCustomComponent {

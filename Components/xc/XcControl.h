@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "Components/xc/XcBackground.h"
-#include "Components/xc/XcCustomComponent.h"
-#include "platform/Controls.h"
+#include "Components/xc/core/XcCustomComponent.h"
+#include "platform/ui/Controls.h"
 
 // Bits of a bounds change.
 constexpr uint8_t bcSize = 0x02;

@@ -1,7 +1,7 @@
 #include "Components/xc/XcCurrencySettings.h"
 
 #include "Components/xc/XcSysIn.h"
-#include "platform/SysUtils.h"
+#include "platform/core/SysUtils.h"
 
 namespace {
 

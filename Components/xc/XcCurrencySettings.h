@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "Components/xc/XcAmountText.h"
-#include "Components/xc/XcObject.h"
+#include "Components/xc/core/XcAmountText.h"
+#include "Components/xc/core/XcObject.h"
 
 enum TXcCurrencyMode : uint8_t { cmSystem, cmUser };
 

@@ -7,12 +7,12 @@
 #include "Components/xc/XcCustomImageList.h"
 #include "Components/xc/XcFXCaption.h"
 #include "Components/xc/XcGlyph.h"
-#include "platform/ActnList.h"
+#include "platform/stdctrls/ActnList.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/Graphics.h"
 #include "platform/ImageList.h"
-#include "platform/Menus.h"
+#include "platform/stdctrls/Menus.h"
 #include "platform/Themes.h"
 
 namespace {

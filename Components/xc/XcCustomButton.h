@@ -15,7 +15,7 @@
 #include "Components/xc/XcBackground.h"
 #include "Components/xc/XcButtonBase.h"
 #include "Components/xc/XcContainerComponent.h"
-#include "platform/StdCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 
 class TPopupMenu;
 class TXcButtonLayout;

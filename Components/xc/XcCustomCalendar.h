@@ -12,7 +12,7 @@
 
 #include "Components/xc/XcCal.h"
 #include "Components/xc/XcCustomPanelFill.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 class TFont;
 class TPen;

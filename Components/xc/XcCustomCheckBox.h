@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "Components/xc/XcButtonControl.h"
-#include "platform/StdCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 
 class TXcCustomCheckBox : public TXcButtonControl {
     TARN_CLASS(TXcCustomCheckBox, TXcButtonControl)

@@ -7,8 +7,8 @@
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcDrawing.h"
 #include "platform/ControlMessages.h"
-#include "platform/Exceptions.h"
-#include "platform/SysUtils.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
 #include "platform/Themes.h"
 
 namespace {

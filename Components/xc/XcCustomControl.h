@@ -15,10 +15,10 @@
 
 #include "Components/xc/XcImageRef.h"
 #include "Components/xc/XcBackground.h"
-#include "Components/xc/XcBaseController.h"
-#include "Components/xc/XcCustomComponent.h"
+#include "Components/xc/core/XcBaseController.h"
+#include "Components/xc/core/XcCustomComponent.h"
 #include "Components/xc/XcFaceController.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 
 class TStream;
 class TXc3DCaption;

@@ -4,7 +4,7 @@
 
 #include "Components/xc/XcButtonLayout.h"
 #include "Components/xc/XcSpeedButton.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 TXcCustomExtCombo::TXcCustomExtCombo(TComponent* AOwner) : TXcCustomMaskEdit(AOwner)
 {

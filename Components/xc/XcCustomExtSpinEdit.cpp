@@ -6,8 +6,8 @@
 
 #include "Components/xc/XcCurrencySettings.h"
 #include "Components/xc/XcSpinButton.h"
-#include "platform/Numbers.h"
-#include "platform/SysUtils.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/SysUtils.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "Components/xc/XcCustomContainer.h"
+#include "Components/xc/core/XcCustomContainer.h"
 #include "Components/xc/XcDrawing.h"
 
 class TBitmap;

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "Components/xc/Xc3DCaption.h"
-#include "Components/xc/XcBaseController.h"
+#include "Components/xc/core/XcBaseController.h"
 #include "Components/xc/XcCaptionText.h"
 #include "Components/xc/XcCont.h"
 #include "Components/xc/XcCustomImageList.h"
 #include "Components/xc/XcGlyphTextLayout.h"
-#include "Components/xc/XcStrUtils.h"
-#include "platform/SysUtils.h"
+#include "Components/xc/core/XcStrUtils.h"
+#include "platform/core/SysUtils.h"
 
 namespace {
 bool TextBesideGlyph(TXcTextArrange Arrange)

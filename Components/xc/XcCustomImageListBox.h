@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Components/xc/XcCustomListBox.h"
-#include "platform/Sets.h"
+#include "platform/core/Sets.h"
 
 class TStream;
 class TXcChangeLink;

@@ -11,8 +11,8 @@
 #include "Components/xc/XcDrawing.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
-#include "platform/HintWindow.h"
-#include "platform/Menus.h"
+#include "platform/ui/HintWindow.h"
+#include "platform/stdctrls/Menus.h"
 #include "platform/Themes.h"
 
 namespace {

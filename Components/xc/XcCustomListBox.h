@@ -14,9 +14,9 @@
 #include <uxtheme.h>
 
 #include "Components/xc/XcBackground.h"
-#include "Components/xc/XcCustomComponent.h"
+#include "Components/xc/core/XcCustomComponent.h"
 #include "platform/Graphics.h"
-#include "platform/StdCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 
 class THintWindow;
 class TXc3DCaption;

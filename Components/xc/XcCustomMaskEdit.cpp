@@ -8,11 +8,11 @@
 
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcCurrencySettings.h"
-#include "Components/xc/XcDateFormat.h"
-#include "Components/xc/XcRadix.h"
-#include "platform/AnsiText.h"
-#include "platform/Numbers.h"
-#include "platform/SysUtils.h"
+#include "Components/xc/core/XcDateFormat.h"
+#include "Components/xc/core/XcRadix.h"
+#include "platform/core/AnsiText.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/SysUtils.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Components/xc/XcCustomEdit.h"
-#include "platform/DateTime.h"
+#include "platform/core/DateTime.h"
 
 class TXcCurrencySettings;
 class TXcDateFormat;

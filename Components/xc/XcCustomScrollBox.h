@@ -14,8 +14,8 @@
 
 #include "Components/xc/XcBackground.h"
 #include "Components/xc/XcBevel.h"
-#include "Components/xc/XcCustomComponent.h"
-#include "platform/ExtCtrls.h"
+#include "Components/xc/core/XcCustomComponent.h"
+#include "platform/stdctrls/ExtCtrls.h"
 
 class TControlCanvas;
 

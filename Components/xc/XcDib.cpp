@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "Components/xc/XcPack.h"
-#include "Components/xc/XcStreams.h"
-#include "platform/ByteOrder.h"
-#include "platform/Exceptions.h"
+#include "Components/xc/core/XcPack.h"
+#include "Components/xc/core/XcStreams.h"
+#include "platform/core/ByteOrder.h"
+#include "platform/core/Exceptions.h"
 #include "platform/Graphics.h"
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 namespace {
 

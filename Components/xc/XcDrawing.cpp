@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "Components/xc/XcClass.h"
-#include "Components/xc/XcStrUtils.h"
+#include "Components/xc/core/XcStrUtils.h"
 #include "Components/xc/XcSysIn.h"
 #include "platform/Graphics.h"
-#include "platform/Numbers.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/core/Numbers.h"
+#include "platform/core/StringList.h"
+#include "platform/core/SysUtils.h"
 
 namespace {
 using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Colors.h"
-#include "platform/Types.h"
+#include "platform/core/Colors.h"
+#include "platform/core/Types.h"
 
 class TBitmap;
 class TCanvas;

@@ -8,7 +8,7 @@
 #include "Components/xc/XcBitmapEffectObject.h"
 #include "Components/xc/XcFillObject.h"
 #include "platform/Graphics.h"
-#include "platform/StringList.h"
+#include "platform/core/StringList.h"
 
 TXcFaceController::TXcFaceController(TComponent* AOwner)
     : TXcCustomComponent(AOwner), FPool(New<TXcCFCSettingObjects>(this)), FStates(New<TXcCFCStateObjects>(this, FPool))

@@ -7,9 +7,9 @@
 
 #include "Components/xc/XcCFCSettingObject.h"
 #include "Components/xc/XcCFCStateObject.h"
-#include "Components/xc/XcCustomComponent.h"
-#include "platform/Colors.h"
-#include "platform/Interfaces.h"
+#include "Components/xc/core/XcCustomComponent.h"
+#include "platform/core/Colors.h"
+#include "platform/core/Interfaces.h"
 
 class TFont;
 class TList;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Components/xc/XcShapeFill.h"
-#include "platform/Sets.h"
+#include "platform/core/Sets.h"
 
 enum TXcFillOption : uint8_t { foFillInner, foQuickDraw, foGrUseBitmap };
 using TXcFillOptions = TSet<TXcFillOption>;

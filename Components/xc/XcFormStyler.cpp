@@ -8,7 +8,7 @@
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcDrawing.h"
 #include "Components/xc/XcSysIn.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/Themes.h"
 

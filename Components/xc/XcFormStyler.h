@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Components/xc/XcWndProcComponent.h"
-#include "platform/Sets.h"
-#include "platform/UiTypes.h"
+#include "platform/core/Sets.h"
+#include "platform/ui/UiTypes.h"
 
 class TBitmap;
 class TFont;

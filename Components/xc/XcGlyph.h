@@ -10,7 +10,7 @@
 
 #include "Components/xc/XcCaptionText.h"
 #include "Components/xc/XcImageList.h"
-#include "platform/Events.h"
+#include "platform/core/Events.h"
 
 class TXcGlyphTextLayout;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "Components/xc/XcDrawing.h"
-#include "Components/xc/XcObject.h"
+#include "Components/xc/core/XcObject.h"
 
 // Where the text stands relative to the glyph.
 enum TXcTextArrange : uint8_t { taLeft, taLeftTop, taRight, taRightTop, taTop, taTopLeft, taBottom, taBottomLeft };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 namespace {
 // Value tags of the form stream's integer lists.

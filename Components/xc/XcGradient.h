@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Components/xc/XcDrawing.h"
-#include "Components/xc/XcObject.h"
+#include "Components/xc/core/XcObject.h"
 
 class TStream;
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "Components/xc/XcDib.h"
-#include "Components/xc/XcStreams.h"
-#include "platform/ImageFiles.h"
-#include "platform/Streams.h"
+#include "Components/xc/core/XcStreams.h"
+#include "platform/core/ImageFiles.h"
+#include "platform/core/Streams.h"
 
 namespace {
 constexpr int MaxStripWidth = 32768;

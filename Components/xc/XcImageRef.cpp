@@ -3,7 +3,7 @@
 #include "Components/xc/XcBase.h"
 #include "Components/xc/XcCont.h"
 #include "Components/xc/XcCustomImageList.h"
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 TXcImageRef::TXcImageRef(TComponent* Control, std::function<void(TObject* Sender)> Changed)
     : FControl(Control), FChanged(std::move(Changed)), FLink(New<TXcChangeLink>())

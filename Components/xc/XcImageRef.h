@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/ObjectModel.h"
+#include "platform/core/ObjectModel.h"
 
 class TComponent;
 class TStream;

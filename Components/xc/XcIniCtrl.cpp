@@ -1,10 +1,10 @@
 #include "Components/xc/XcIniCtrl.h"
 
 #include "Components/xc/XcClass.h"
-#include "Components/xc/XcScramble.h"
-#include "Components/xc/XcStrUtils.h"
+#include "Components/xc/core/XcScramble.h"
+#include "Components/xc/core/XcStrUtils.h"
 #include "Components/xc/XcSysIn.h"
-#include "platform/FilePaths.h"
+#include "platform/core/FilePaths.h"
 #include "platform/IniFile.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "Components/xc/XcCustomComponent.h"
+#include "Components/xc/core/XcCustomComponent.h"
 #include "Components/xc/XcPaths.h"
 #include "platform/Registry.h"
 

@@ -2,8 +2,8 @@
 // background its page control provides while the library uses the visual style.
 #pragma once
 
-#include "Components/xc/XcCustomComponent.h"
-#include "platform/ComCtrls.h"
+#include "Components/xc/core/XcCustomComponent.h"
+#include "platform/stdctrls/ComCtrls.h"
 
 class TXcTabSheet : public TTabSheet {
     TARN_CLASS(TXcTabSheet, TTabSheet)

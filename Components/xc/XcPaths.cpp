@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "Components/xc/XcStrUtils.h"
-#include "platform/FilePaths.h"
+#include "Components/xc/core/XcStrUtils.h"
+#include "platform/core/FilePaths.h"
 
 namespace {
 

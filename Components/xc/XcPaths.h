@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Components/xc/XcPathPrefix.h"
+#include "Components/xc/core/XcPathPrefix.h"
 
 std::string GetWindowsDir();
 std::string GetSystemDir();

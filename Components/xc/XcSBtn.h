@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Components/xc/XcBase.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 
 class TBitmap;
 class TFont;

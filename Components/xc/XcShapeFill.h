@@ -6,7 +6,7 @@
 
 #include "Components/xc/XcDrawing.h"
 #include "Components/xc/XcGradient.h"
-#include "Components/xc/XcObject.h"
+#include "Components/xc/core/XcObject.h"
 #include "platform/Graphics.h"
 
 class TXcShapeFill : public TXcObject {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Components/xc/XcBaseLabel.h"
-#include "platform/ActionClient.h"
+#include "platform/stdctrls/ActionClient.h"
 
 class TBasicAction;
 class TXc3DCaption;

@@ -15,7 +15,7 @@
 
 #include "Components/xc/XcDrawing.h"
 #include "Components/xc/XcGraphicControl.h"
-#include "platform/Sets.h"
+#include "platform/core/Sets.h"
 
 class TBitmap;
 class TXcTimer;

@@ -7,14 +7,14 @@
 #include <optional>
 
 #include "Components/xc/XcClass.h"
-#include "Components/xc/XcStrUtils.h"
+#include "Components/xc/core/XcStrUtils.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
-#include "platform/CounterGuard.h"
-#include "platform/Exceptions.h"
+#include "platform/core/CounterGuard.h"
+#include "platform/core/Exceptions.h"
 #include "platform/Graphics.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/core/StringList.h"
+#include "platform/core/SysUtils.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "Components/xc/XcCustomScrollBox.h"
 #include "Components/xc/XcDrawing.h"
 #include "Components/xc/XcIniCtrl.h"
-#include "platform/Sets.h"
+#include "platform/core/Sets.h"
 
 class TXcSplitterPanel;
 class TXcSplitterBarItems;

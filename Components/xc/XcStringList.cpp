@@ -1,6 +1,6 @@
 #include "Components/xc/XcStringList.h"
 
-#include "Components/xc/XcStreams.h"
+#include "Components/xc/core/XcStreams.h"
 
 TXcStringListItem::TXcStringListItem(TComponent* AOwner) : TXcListItem(AOwner), FItems(New<TStringList>()) {}
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "Components/xc/XcCustomContainer.h"
-#include "platform/StringList.h"
+#include "Components/xc/core/XcCustomContainer.h"
+#include "platform/core/StringList.h"
 
 class TXcStringListItem : public TXcListItem {
     TARN_CLASS(TXcStringListItem, TXcListItem)

@@ -6,7 +6,7 @@
 
 #include "Components/xc/XcClass.h"
 #include "platform/Application.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/ServiceSlot.h"
 
 namespace {

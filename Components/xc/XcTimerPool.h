@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Components/xc/XcBase.h"
-#include "Components/xc/XcCustomComponent.h"
+#include "Components/xc/core/XcCustomComponent.h"
 
 class TXcTimerPool;
 

@@ -3,7 +3,7 @@
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcCont.h"
 #include "Components/xc/XcPageControl.h"
-#include "platform/ObjectModel.h"
+#include "platform/core/ObjectModel.h"
 
 void InitializeXcUnits()
 {

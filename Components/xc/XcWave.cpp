@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "Components/xc/XcPack.h"
-#include "Components/xc/XcStreams.h"
-#include "platform/ByteOrder.h"
+#include "Components/xc/core/XcPack.h"
+#include "Components/xc/core/XcStreams.h"
+#include "platform/core/ByteOrder.h"
 #include "platform/ServiceSlot.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "Components/xc/XcObject.h"
-#include "platform/Exceptions.h"
-#include "platform/Streams.h"
+#include "Components/xc/core/XcObject.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Streams.h"
 
 TARN_DECLARE_EXCEPTION(EInvalidWave, Exception);
 TARN_DECLARE_EXCEPTION(EErrorCheckingWave, Exception);

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "Components/xc/XcCustomContainer.h"
+#include "Components/xc/core/XcCustomContainer.h"
 #include "Components/xc/XcWave.h"
 
 class TXcWaveListItem : public TXcListItem {

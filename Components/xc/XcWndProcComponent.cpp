@@ -2,7 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 // The window property through which a hooked MDI client window finds its component.

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "Components/xc/XcCustomComponent.h"
-#include "platform/Controls.h"
+#include "Components/xc/core/XcCustomComponent.h"
+#include "platform/ui/Controls.h"
 
 class TCanvas;
 

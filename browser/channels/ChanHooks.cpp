@@ -1,7 +1,7 @@
 #include "browser/channels/ChanHooks.h"
 
 #include "browser/InputBox.h"
-#include "browser/channels/ChanColl.h"
+#include "browser/channels/core/ChanColl.h"
 #include "browser/channels/Channelmap.h"
 #include "platform/Application.h"
 #include "tarnnet/DmxAreas.h"

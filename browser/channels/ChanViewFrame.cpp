@@ -4,21 +4,21 @@
 #include <cmath>
 #include <vector>
 
-#include "Components/skins/kFrameAdapter.h"
-#include "Components/skins/kLabel.h"
-#include "Components/skins/kPanel.h"
-#include "Components/skins/kScrollBar.h"
+#include "Components/skins/engine/kFrameAdapter.h"
+#include "Components/skins/controls/kLabel.h"
+#include "Components/skins/tools/kPanel.h"
+#include "Components/skins/bars/kScrollBar.h"
 #include "browser/InputBox.h"
-#include "browser/channels/ChanColl.h"
+#include "browser/channels/core/ChanColl.h"
 #include "browser/channels/ChannelView.h"
-#include "platform/ActnList.h"
-#include "platform/Clock.h"
+#include "platform/stdctrls/ActnList.h"
+#include "platform/core/Clock.h"
 #include "platform/DialogService.h"
-#include "platform/ExtCtrls.h"
-#include "platform/Menus.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/Menus.h"
 #include "platform/Timer.h"
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <functional>
 #include <span>
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 class TAction;
 class TActionList;

@@ -7,10 +7,10 @@
 #include "Components/raster32/Rast32.h"
 #include "browser/FrameFix.h"
 #include "browser/InputBox.h"
-#include "browser/channels/ChanColl.h"
+#include "browser/channels/core/ChanColl.h"
 #include "platform/ControlMessages.h"
-#include "platform/CounterGuard.h"
-#include "platform/StdCtrls.h"
+#include "platform/core/CounterGuard.h"
+#include "platform/stdctrls/StdCtrls.h"
 
 TPoint TCursorSource::Pos()
 {

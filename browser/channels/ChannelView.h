@@ -12,7 +12,7 @@
 #include <span>
 
 #include "browser/channels/SViews.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 
 class TActiveColl;
 class TRaster32;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 class TTarnChanFrame;
 class TTarnObject;

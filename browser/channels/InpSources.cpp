@@ -1,10 +1,10 @@
 #include "browser/channels/InpSources.h"
 
-#include "Components/skins/kPanel.h"
+#include "Components/skins/tools/kPanel.h"
 #include "browser/Browser.h"
 #include "platform/DialogService.h"
-#include "platform/ExtCtrls.h"
-#include "platform/StdCtrls.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 
 TSourceFrame::TSourceFrame(TComponent* AOwner) : TPropsFrame(AOwner)
 {

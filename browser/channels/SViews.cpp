@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "Components/raster32/Rast32.h"
-#include "browser/channels/ChanColl.h"
+#include "browser/channels/core/ChanColl.h"
 #include "platform/Graphics.h"
 
 namespace {

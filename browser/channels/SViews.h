@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "Components/raster32/Rast32_Types.h"
-#include "platform/Colors.h"
-#include "platform/Types.h"
-#include "tarnobject/SObjects.h"
+#include "Components/raster32/core/Rast32_Types.h"
+#include "platform/core/Colors.h"
+#include "platform/core/Types.h"
+#include "tarnobject/core/SObjects.h"
 
 class TActiveColl;
 class TRaster32;

@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <string>
 
-#include "Components/skins/kComboBox.h"
-#include "Components/skins/kPanel.h"
-#include "Components/skins/kScrollBar.h"
-#include "Components/skins/kSplitter.h"
-#include "Components/skins/kToolBar.h"
-#include "browser/channels/ChanColl.h"
+#include "Components/skins/controls/kComboBox.h"
+#include "Components/skins/tools/kPanel.h"
+#include "Components/skins/bars/kScrollBar.h"
+#include "Components/skins/tools/kSplitter.h"
+#include "Components/skins/tools/kToolBar.h"
+#include "browser/channels/core/ChanColl.h"
 #include "browser/channels/ChannelView.h"
 #include "browser/channels/InpSources.h"
-#include "platform/ActnList.h"
-#include "platform/Menus.h"
-#include "platform/StringList.h"
-#include "platform/ToolWin.h"
+#include "platform/stdctrls/ActnList.h"
+#include "platform/stdctrls/Menus.h"
+#include "platform/core/StringList.h"
+#include "platform/stdctrls/ToolWin.h"
 #include "tarnnet/DmxAreas.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 
 namespace {
 

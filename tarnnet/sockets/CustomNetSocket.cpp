@@ -4,9 +4,9 @@
 #include <climits>
 
 #include "platform/Application.h"
-#include "platform/Format.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/core/Format.h"
+#include "platform/core/StringList.h"
+#include "platform/core/SysUtils.h"
 #include "platform/UtilWindow.h"
 
 namespace {

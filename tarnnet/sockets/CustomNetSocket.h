@@ -35,11 +35,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Events.h"
-#include "platform/Exceptions.h"
-#include "platform/Sets.h"
-#include "tarnnet/sockets/NetSockBuf.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Sets.h"
+#include "tarnnet/sockets/core/NetSockBuf.h"
 
 class TStrings;
 class TStringList;

@@ -1,6 +1,6 @@
 #include "tarnnet/sockets/SocksNetSocket.h"
 
-#include "platform/SysUtils.h"
+#include "platform/core/SysUtils.h"
 
 void TCustomSocksNetSocket::ResetDefaults()
 {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "tarnnet/sockets/CustomNetSocket.h"
-#include "tarnnet/sockets/SocksWire.h"
+#include "tarnnet/sockets/core/SocksWire.h"
 
 enum TSocksAuthentication : uint8_t { socksNoAuthentication, socksAuthenticateUsercode };
 enum TSocksAuthState : uint8_t { socksAuthStart, socksAuthSuccess, socksAuthFailure, socksAuthNotRequired };

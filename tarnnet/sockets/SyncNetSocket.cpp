@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/Application.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 
 int TCustomSyncNetSocket::RunAndWait(uint8_t& Flag, const std::function<void()>& Proc)
 {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
-#include "platform/StringList.h"
-#include "tarnobject/SConstants.h"
+#include "platform/core/StringList.h"
+#include "tarnobject/core/SConstants.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/tarnobject/NotifyTestSupport.h"
 

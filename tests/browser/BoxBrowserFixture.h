@@ -5,7 +5,7 @@
 #include "kelbox/KelBoxes.h"
 #include "kelbox/KelHooks.h"
 #include "platform/Application.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 #include "tests/browser/BrowserFixture.h"
 #include "tests/kelbox/KelBoxesFixture.h"
 

@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "Components/DataTreeview/DataTreeCore.h"
+#include "Components/DataTreeview/core/DataTreeCore.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "browser/Browser.h"
 #include "browser/BrowserColumns.h"
 #include "browser/SkinnedTree.h"
 #include "platform/Application.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "tarnobject/Dirty.h"
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/TarnImages.h"

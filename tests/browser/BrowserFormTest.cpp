@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Components/DataTreeview/DataTreeOptions.h"
-#include "Components/skins/kCommonData.h"
-#include "Components/skins/kPanel.h"
-#include "Components/skins/kSkinProvider.h"
-#include "Components/skins/kToolBar.h"
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/tools/kPanel.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/tools/kToolBar.h"
 #include "Components/xc/XcSplt.h"
 #include "browser/AllPropsFrame.h"
 #include "browser/ObjectBrowserHead.h"

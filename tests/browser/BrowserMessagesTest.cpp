@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/List.h"
-#include "tarnobject/SConstants.h"
+#include "platform/core/List.h"
+#include "tarnobject/core/SConstants.h"
 #include "tests/browser/BrowserFixture.h"
 
 namespace {

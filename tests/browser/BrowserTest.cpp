@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ActnList.h"
+#include "platform/stdctrls/ActnList.h"
 #include "tests/browser/BrowserFixture.h"
 #include "tests/browser/BrowserTestAccess.h"
 #include "tests/support/ScriptedDialogs.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Components/xc/XcDateFormat.h"
-#include "platform/DateTime.h"
-#include "platform/Forms.h"
-#include "tarnobject/SConstants.h"
+#include "Components/xc/core/XcDateFormat.h"
+#include "platform/core/DateTime.h"
+#include "platform/ui/Forms.h"
+#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnImages.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/tarnobject/NotifyTestSupport.h"

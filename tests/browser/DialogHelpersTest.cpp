@@ -7,7 +7,7 @@
 
 #include "browser/Browser.h"
 #include "platform/Application.h"
-#include "platform/StdCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnObject.h"
 #include "tests/support/ScriptedDialogs.h"

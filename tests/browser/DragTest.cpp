@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
+#include "platform/core/Exceptions.h"
 #include "platform/ImageList.h"
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/TarnImages.h"

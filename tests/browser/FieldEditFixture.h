@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Dialogs.h"
-#include "platform/Forms.h"
+#include "platform/stdctrls/Dialogs.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/browser/FieldTestObject.h"
 #include "tests/support/ScriptedDialogs.h"

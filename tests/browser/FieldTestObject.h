@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "platform/Graphics.h"
-#include "platform/SysUtils.h"
+#include "platform/core/SysUtils.h"
 #include "tarnobject/Dirty.h"
-#include "tarnobject/FieldKinds.h"
+#include "tarnobject/core/FieldKinds.h"
 
 namespace fieldtest {
 

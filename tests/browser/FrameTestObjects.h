@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "browser/PropertiesFrame.h"
-#include "platform/StringList.h"
+#include "platform/core/StringList.h"
 #include "tests/browser/FieldTestObject.h"
 
 namespace frametest {

@@ -4,11 +4,11 @@
 
 #include <climits>
 
-#include "Components/skins/kFrameAdapter.h"
+#include "Components/skins/engine/kFrameAdapter.h"
 #include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/ExtCtrls.h"
-#include "platform/StdCtrls.h"
+#include "platform/stdctrls/Dialogs.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Components/skins/kCoolBar.h"
-#include "Components/skins/kToolBar.h"
+#include "Components/skins/bars/kCoolBar.h"
+#include "Components/skins/tools/kToolBar.h"
 #include "browser/Browser.h"
-#include "platform/ToolWin.h"
+#include "platform/stdctrls/ToolWin.h"
 #include "tests/browser/BrowserFixture.h"
 #include "tests/platform/ControlsFixture.h"
 

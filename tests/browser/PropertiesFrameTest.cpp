@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Components/skins/kPageControl.h"
-#include "Components/skins/kScrollBox.h"
+#include "Components/skins/bars/kPageControl.h"
+#include "Components/skins/tools/kScrollBox.h"
 #include "browser/AllPropsFrame.h"
 #include "browser/Browser.h"
 #include "browser/DateFieldEditor.h"
@@ -14,12 +14,12 @@
 #include "browser/OnePropFrame.h"
 #include "browser/SubListPropsFrm.h"
 #include "browser/trnSkinEdits.h"
-#include "platform/DateTime.h"
-#include "platform/ObjectModel.h"
-#include "platform/StringList.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/ObjectModel.h"
+#include "platform/core/StringList.h"
 #include "tarnnet/EtherOutputs.h"
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 #include "tests/browser/FieldEditFixture.h"
 #include "tests/browser/FrameTestObjects.h"
 

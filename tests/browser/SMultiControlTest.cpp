@@ -7,9 +7,9 @@
 
 #include "browser/Drag.h"
 #include "browser/InputBox.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnMenus.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/browser/FieldTestObject.h"

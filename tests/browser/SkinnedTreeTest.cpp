@@ -8,7 +8,7 @@
 
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "platform/Application.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 #include "tests/Components/DataTreeview/TreePicture.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 #include "tests/browser/FieldEditFixture.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/DateTime.h"
-#include "platform/Dialogs.h"
-#include "platform/SysUtils.h"
+#include "platform/core/DateTime.h"
+#include "platform/stdctrls/Dialogs.h"
+#include "platform/core/SysUtils.h"
 #include "tarnobject/Dirty.h"
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnImages.h"
 #include "tests/browser/FieldEditFixture.h"
 #include "tests/support/ScriptedDialogs.h"

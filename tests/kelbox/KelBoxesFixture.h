@@ -16,10 +16,10 @@
 
 #include "kelbox/KelBoxes.h"
 #include "kelbox/KelHooks.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 #include "platform/Timer.h"
 #include "tarnnet/sockets/NetSocket.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 #include "tests/kelbox/KelDatagrams.h"
 #include "tests/tarnobject/NoticeRecorder.h"
 

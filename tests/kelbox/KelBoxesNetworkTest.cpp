@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "kelbox/KelBoxes.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Timer.h"
 #include "tarnnet/sockets/NetSocket.h"

@@ -8,9 +8,9 @@
 
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
-#include "platform/FilePaths.h"
+#include "platform/core/FilePaths.h"
 #include "platform/IniFile.h"
-#include "platform/StringList.h"
+#include "platform/core/StringList.h"
 #include "platform/UtilWindow.h"
 #include "tarnobject/TarnImages.h"
 #include "tarnobject/TarnMenus.h"

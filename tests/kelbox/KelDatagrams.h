@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kelbox/KelProtocol.h"
+#include "kelbox/core/KelProtocol.h"
 #include "tests/kelbox/HexText.h"
 
 namespace keltest {

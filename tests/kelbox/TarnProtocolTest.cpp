@@ -13,12 +13,12 @@
 #include <gtest/gtest.h>
 
 #include "kelbox/KelBoxes.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 #include "platform/Registry.h"
-#include "platform/Streams.h"
-#include "platform/StringList.h"
+#include "platform/core/Streams.h"
+#include "platform/core/StringList.h"
 #include "tarnnet/sockets/NetSocket.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 #include "tests/kelbox/PoolTestData.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RegistryKeyFixture.h"

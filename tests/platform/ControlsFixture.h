@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
 
 // A windowed control that fills itself with its colour and keeps a log of what it heard.
 class TTestBox : public TCustomControl {

@@ -2,8 +2,8 @@
 // first with KeyPreview, and Tab and the arrows move the focus unless the control wants them.
 #include <gtest/gtest.h>
 
-#include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 
 namespace {

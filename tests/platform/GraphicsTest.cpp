@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 namespace {
 

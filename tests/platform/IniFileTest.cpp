@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/StringList.h"
+#include "platform/core/StringList.h"
 
 namespace {
 

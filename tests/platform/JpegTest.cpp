@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 #include "tests/platform/TestJpegFiles.h"
 
 namespace {

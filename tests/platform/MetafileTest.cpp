@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/StringList.h"
+#include "platform/core/StringList.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/Graphics.h"
 
 using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;

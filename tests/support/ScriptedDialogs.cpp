@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ObjectModel.h"
+#include "platform/core/ObjectModel.h"
 
 void TScriptedDialogs::AnswerMessageBox(int Answer)
 {

@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include "platform/Application.h"
-#include "platform/Exceptions.h"
+#include "platform/core/Exceptions.h"
 #include "tests/support/ScreenFonts.h"
 #include "tests/support/ScriptedDialogs.h"
 

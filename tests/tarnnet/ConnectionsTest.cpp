@@ -4,9 +4,9 @@
 #include <map>
 
 #include "platform/Registry.h"
-#include "platform/StringList.h"
+#include "platform/core/StringList.h"
 #include "tarnobject/TarnHooks.h"
-#include "tarnobject/TarnIcons.h"
+#include "tarnobject/core/TarnIcons.h"
 #include "tarnobject/TarnMenus.h"
 #include "tests/support/RegistryKeyFixture.h"
 #include "tests/tarnnet/TarnnetTestSupport.h"

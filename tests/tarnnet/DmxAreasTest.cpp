@@ -4,9 +4,9 @@
 #include <array>
 #include <numeric>
 
-#include "platform/Colors.h"
+#include "platform/core/Colors.h"
 #include "platform/Graphics.h"
-#include "platform/StringList.h"
+#include "platform/core/StringList.h"
 #include "tarnnet/Connections.h"
 #include "tarnnet/DmxSources.h"
 #include "tarnobject/TarnHooks.h"

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "platform/Registry.h"
-#include "platform/StringList.h"
+#include "platform/core/StringList.h"
 #include "tarnobject/TarnMenus.h"
 #include "tests/support/RegistryKeyFixture.h"
 #include "tests/support/ScriptedDialogs.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exceptions.h"
+#include "platform/core/Exceptions.h"
 #include "tarnnet/MM_Midi.h"
 
 class TFakeMidiDevice : public TMidiDevice {

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/Registry.h"
-#include "platform/StringList.h"
+#include "platform/core/StringList.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RegistryKeyFixture.h"
 #include "tests/tarnnet/FakeMidiDevice.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 #include "tests/tarnnet/TarnnetTestSupport.h"
 
 namespace {

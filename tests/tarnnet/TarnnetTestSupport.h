@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Clock.h"
-#include "platform/Streams.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Streams.h"
 #include "tarnnet/DmxAreas.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnObject.h"
 #include "tests/tarnobject/NoticeRecorder.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
-#include "platform/FilePaths.h"
+#include "platform/core/FilePaths.h"
 
 namespace {
 std::string Fixture(const std::string& Name)

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 #include "platform/SyncObjects.h"
 #include "platform/Thread.h"
 #include "tarnobject/StatusThread.h"

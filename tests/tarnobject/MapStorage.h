@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "tarnobject/UxAppStorage.h"
+#include "tarnobject/core/UxAppStorage.h"
 
 class TMapStorage : public TAppStorage {
     TARN_CLASS(TMapStorage, TAppStorage)

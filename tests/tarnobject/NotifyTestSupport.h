@@ -10,8 +10,8 @@
 
 #include "tarnobject/Dirty.h"
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/RealTime.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/RealTime.h"
+#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnImages.h"
 #include "tarnobject/TarnObject.h"
 

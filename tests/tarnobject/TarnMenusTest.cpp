@@ -6,7 +6,7 @@
 
 #include "platform/Application.h"
 #include "platform/UtilWindow.h"
-#include "tarnobject/SConstants.h"
+#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnObject.h"
 

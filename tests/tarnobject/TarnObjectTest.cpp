@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Component.h"
-#include "platform/StringList.h"
-#include "platform/Streams.h"
-#include "tarnobject/SConstants.h"
+#include "platform/core/Component.h"
+#include "platform/core/StringList.h"
+#include "platform/core/Streams.h"
+#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnHooks.h"
 #include "tests/tarnobject/MapStorage.h"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
 

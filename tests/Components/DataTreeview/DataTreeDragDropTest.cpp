@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Clock.h"
-#include "platform/DragDrop.h"
+#include "platform/core/Clock.h"
+#include "platform/ui/DragDrop.h"
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
 #include "tests/Components/DataTreeview/TreeStreamFixture.h"
 #include "tests/support/ScriptedDialogs.h"

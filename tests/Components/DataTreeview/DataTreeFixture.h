@@ -15,7 +15,7 @@
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
 #include "platform/Application.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/DataTreeview/TreePicture.h"
 
 class TTestTree : public TBaseDataTree {

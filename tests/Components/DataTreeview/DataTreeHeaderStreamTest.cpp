@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Components/DataTreeview/DataTreeCore.h"
-#include "platform/Streams.h"
+#include "Components/DataTreeview/core/DataTreeCore.h"
+#include "platform/core/Streams.h"
 #include "tests/Components/DataTreeview/HeaderFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeHintWindow.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 #include "tests/Components/DataTreeview/DataTreeFixture.h"
 
 namespace {

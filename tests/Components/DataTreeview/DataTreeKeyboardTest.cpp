@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 #include "tests/Components/DataTreeview/InputFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/DragDrop.h"
+#include "platform/ui/DragDrop.h"
 #include "tests/Components/DataTreeview/InputFixture.h"
 
 namespace {

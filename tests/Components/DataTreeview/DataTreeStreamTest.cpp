@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Components/DataTreeview/DataTreeChunks.h"
+#include "Components/DataTreeview/core/DataTreeChunks.h"
 #include "tests/Components/DataTreeview/TreeStreamFixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 // A hidden form with a tree of 300 x 200 pixels on it, its window made.
 class HeaderTest : public testing::Test {

@@ -16,7 +16,7 @@
 
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/ImageList.h"
 #include "tests/Components/DataTreeview/DataTreeFixture.h"
 #include "tests/Components/DataTreeview/ReversingColumns.h"

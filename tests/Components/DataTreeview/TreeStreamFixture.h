@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 #include "tests/Components/DataTreeview/DataTreeFixture.h"
 #include "tests/Components/DataTreeview/HexBytes.h"
 

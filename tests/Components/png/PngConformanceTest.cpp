@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Components/png/PngErrors.h"
-#include "Components/png/PngImage.h"
-#include "Components/png/PngImageData.h"
+#include "Components/png/core/PngErrors.h"
+#include "Components/png/core/PngImage.h"
+#include "Components/png/core/PngImageData.h"
 #include "tests/Components/png/PngConformanceSet.h"
 #include "tests/Components/png/PngTestFiles.h"
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Components/png/PngImageData.h"
+#include "Components/png/core/PngImageData.h"
 #include "Components/png/PngPicture.h"
 #include "tests/Components/png/PngConformanceSet.h"
 #include "tests/Components/png/PngTestFiles.h"

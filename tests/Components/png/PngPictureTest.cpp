@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Components/png/PngErrors.h"
+#include "Components/png/core/PngErrors.h"
 #include "platform/Clipboard.h"
 #include "tests/Components/png/PngTestFiles.h"
 

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Components/png/PngImage.h"
-#include "platform/Streams.h"
+#include "Components/png/core/PngImage.h"
+#include "platform/core/Streams.h"
 
 namespace pngtest {
 using TBytes = std::vector<uint8_t>;

@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "Components/raster32/Rast32Units.h"
-#include "Components/raster32/Rast32_Blend.h"
+#include "Components/raster32/core/Rast32_Blend.h"
 #include "platform/Clipboard.h"
 #include "platform/Graphics.h"
 #include "platform/Metafile.h"
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Components/raster32/Rast32Units.h"
-#include "Components/raster32/Rast32_Blend.h"
+#include "Components/raster32/core/Rast32_Blend.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Application.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/serialport/SerPortTestSupport.h"
 
 namespace {

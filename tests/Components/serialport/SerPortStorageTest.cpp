@@ -9,7 +9,7 @@
 #include "Components/serialport/SerPortUnit.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
-#include "platform/StringList.h"
+#include "platform/core/StringList.h"
 #include "tests/Components/serialport/SerPortTestSupport.h"
 #include "tests/support/RegistryKeyFixture.h"
 

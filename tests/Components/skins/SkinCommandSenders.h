@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Components/skins/kSkinManager.h"
+#include "Components/skins/engine/kSkinManager.h"
 
 struct TSkinCommandSender {
     const char* Name;

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Components/skins/kConst.h"
-#include "Components/skins/kGraphUtils.h"
-#include "Components/skins/kMaskData.h"
-#include "Components/skins/kSkinManager.h"
+#include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kMaskData.h"
+#include "Components/skins/engine/kSkinManager.h"
 #include "platform/Graphics.h"
 
 namespace skinfixture {

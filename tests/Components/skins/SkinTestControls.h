@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "Components/skins/kCommonData.h"
-#include "Components/skins/kMessages.h"
-#include "Components/skins/kSkinManager.h"
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
 #include "platform/Application.h"
-#include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 
 // What a control heard of the skin command message.

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "Components/skins/kCommonData.h"
-#include "Components/skins/kCoolBar.h"
-#include "Components/skins/kKitUtils.h"
-#include "Components/skins/kPageControl.h"
-#include "Components/skins/kScrollBar.h"
-#include "Components/skins/kSkinManager.h"
-#include "Components/skins/kToolBar.h"
-#include "Components/skins/kUpDown.h"
-#include "platform/FilePaths.h"
-#include "platform/SysUtils.h"
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/bars/kCoolBar.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/bars/kPageControl.h"
+#include "Components/skins/bars/kScrollBar.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/tools/kToolBar.h"
+#include "Components/skins/bars/kUpDown.h"
+#include "platform/core/FilePaths.h"
+#include "platform/core/SysUtils.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/TestSkinFolder.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/Application.h"
-#include "platform/Controls.h"
+#include "platform/ui/Controls.h"
 #include "platform/Graphics.h"
 #include "tests/Components/skins/SkinTestControls.h"
 

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "Components/skins/kCheckBox.h"
-#include "Components/skins/kComboBox.h"
-#include "Components/skins/kLabel.h"
-#include "Components/skins/kMaskEdit.h"
-#include "platform/FilePaths.h"
-#include "platform/SysUtils.h"
+#include "Components/skins/controls/kCheckBox.h"
+#include "Components/skins/controls/kComboBox.h"
+#include "Components/skins/controls/kLabel.h"
+#include "Components/skins/controls/kMaskEdit.h"
+#include "platform/core/FilePaths.h"
+#include "platform/core/SysUtils.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "Components/skins/kSkinManager.h"
-#include "platform/StringList.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "platform/core/StringList.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/TestSkinFolder.h"
 

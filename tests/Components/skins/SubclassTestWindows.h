@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "Components/skins/kConst.h"
-#include "Components/skins/kMessages.h"
-#include "Components/skins/kSkinManager.h"
-#include "Components/skins/skScrollBars.h"
+#include "Components/skins/engine/kConst.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/skScrollBars.h"
 #include "tests/Components/skins/SkinTestControls.h"
 
 namespace subclasstest {

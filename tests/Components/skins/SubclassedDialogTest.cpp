@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "Components/skins/kCommonData.h"
-#include "Components/skins/kGraphUtils.h"
-#include "Components/skins/skButtonWnds.h"
-#include "Components/skins/skEditWnds.h"
-#include "Components/skins/skListWnds.h"
-#include "Components/skins/skPanelWnds.h"
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/skButtonWnds.h"
+#include "Components/skins/engine/skEditWnds.h"
+#include "Components/skins/engine/skListWnds.h"
+#include "Components/skins/engine/skPanelWnds.h"
 #include "platform/CommandLine.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/FilePaths.h"
+#include "platform/core/FilePaths.h"
 #include "tests/Components/skins/SkinPaintFixture.h"
 #include "tests/Components/skins/TestPngFiles.h"
 

@@ -10,7 +10,7 @@
 #include "Components/xc/XcCustomEdit.h"
 #include "Components/xc/XcStringList.h"
 #include "XcApplicationFixture.h"
-#include "platform/StdCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/platform/ControlsFixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Controls.h"
-#include "platform/Forms.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 
 namespace {

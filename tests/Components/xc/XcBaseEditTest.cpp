@@ -13,9 +13,9 @@
 #include "Components/xc/XcBevel.h"
 #include "XcApplicationFixture.h"
 #include "XcTestBytes.h"
-#include "platform/ExtCtrls.h"
-#include "platform/Menus.h"
-#include "platform/StdCtrls.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/Menus.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/platform/ControlsFixture.h"
 
 namespace {

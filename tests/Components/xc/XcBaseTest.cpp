@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Exceptions.h"
-#include "platform/ExtCtrls.h"
-#include "platform/Forms.h"
-#include "platform/StdCtrls.h"
+#include "platform/core/Exceptions.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/stdctrls/StdCtrls.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ByteOrder.h"
-#include "platform/Exceptions.h"
-#include "platform/Streams.h"
+#include "platform/core/ByteOrder.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Streams.h"
 #include "tests/Components/xc/XcTestBytes.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "Components/xc/XcCustomScrollBox.h"
 #include "Components/xc/XcFXCaption.h"
 #include "Components/xc/XcFillObject.h"
-#include "Components/xc/XcStreams.h"
+#include "Components/xc/core/XcStreams.h"
 #include "platform/Graphics.h"
-#include "platform/Streams.h"
-#include "platform/StringList.h"
+#include "platform/core/Streams.h"
+#include "platform/core/StringList.h"
 
 namespace {
 

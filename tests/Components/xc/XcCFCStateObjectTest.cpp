@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Components/xc/XcCFCSettingObject.h"
-#include "Components/xc/XcStreams.h"
-#include "platform/Streams.h"
-#include "platform/StringList.h"
+#include "Components/xc/core/XcStreams.h"
+#include "platform/core/Streams.h"
+#include "platform/core/StringList.h"
 
 namespace {
 

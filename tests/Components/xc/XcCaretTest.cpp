@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 
 namespace {

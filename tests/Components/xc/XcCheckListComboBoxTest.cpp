@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "XcApplicationFixture.h"
-#include "platform/Forms.h"
-#include "platform/StringList.h"
+#include "platform/ui/Forms.h"
+#include "platform/core/StringList.h"
 #include "tests/platform/ControlsFixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "Components/xc/XcBitmapList.h"
 #include "Components/xc/XcImageList.h"
-#include "Components/xc/XcStreams.h"
+#include "Components/xc/core/XcStreams.h"
 #include "Components/xc/XcStringList.h"
 #include "Components/xc/XcWaveList.h"
 #include "tests/Components/xc/XcApplicationFixture.h"

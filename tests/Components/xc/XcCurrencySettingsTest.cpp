@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Components/xc/XcSysIn.h"
-#include "platform/SysUtils.h"
+#include "platform/core/SysUtils.h"
 #include "tests/Components/xc/AmountPatternTexts.h"
 
 namespace {

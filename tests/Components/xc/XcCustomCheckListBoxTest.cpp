@@ -7,7 +7,7 @@
 
 #include "Components/xc/XcCheckListBox.h"
 #include "platform/Application.h"
-#include "platform/Exceptions.h"
+#include "platform/core/Exceptions.h"
 #include "tests/Components/xc/XcListTestSupport.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "Components/xc/XcExtSpinEdit.h"
 #include "Components/xc/XcSpinButton.h"
 #include "XcApplicationFixture.h"
-#include "platform/SysUtils.h"
+#include "platform/core/SysUtils.h"
 #include "tests/platform/ControlsFixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "Components/xc/XcBack.h"
 #include "Components/xc/XcImageList.h"
 #include "platform/Application.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 

@@ -10,10 +10,10 @@
 
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcCurrencySettings.h"
-#include "Components/xc/XcDateFormat.h"
+#include "Components/xc/core/XcDateFormat.h"
 #include "Components/xc/XcSysIn.h"
 #include "XcApplicationFixture.h"
-#include "platform/SysUtils.h"
+#include "platform/core/SysUtils.h"
 #include "tests/platform/ControlsFixture.h"
 
 namespace {

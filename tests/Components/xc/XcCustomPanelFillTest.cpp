@@ -9,7 +9,7 @@
 #include "Components/xc/XcFXCaption.h"
 #include "Components/xc/XcFillObject.h"
 #include "Components/xc/XcGradient.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Components/xc/XcBevel.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Components/xc/XcCustomControl.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/Themes.h"
 #include "tests/Components/xc/XcApplicationFixture.h"

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ByteOrder.h"
-#include "platform/Exceptions.h"
+#include "platform/core/ByteOrder.h"
+#include "platform/core/Exceptions.h"
 #include "platform/Graphics.h"
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 namespace {
 

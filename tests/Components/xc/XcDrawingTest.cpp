@@ -13,7 +13,7 @@
 #include "Components/xc/XcSysIn.h"
 #include "Components/xc/XcUnits.h"
 #include "platform/Graphics.h"
-#include "platform/Numbers.h"
+#include "platform/core/Numbers.h"
 
 namespace {
 using TBitmapHolder = std::unique_ptr<TBitmap, TObjectDeleter>;

@@ -7,7 +7,7 @@
 #include "Components/xc/XcCustomScrollBox.h"
 #include "Components/xc/XcFXCaption.h"
 #include "platform/Graphics.h"
-#include "platform/StringList.h"
+#include "platform/core/StringList.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Application.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "Components/xc/XcSysIn.h"
 #include "platform/Graphics.h"
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 namespace {
 using TGradientHolder = std::unique_ptr<TXcGradient, TObjectDeleter>;

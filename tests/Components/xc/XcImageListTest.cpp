@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Components/xc/XcStreams.h"
-#include "platform/Streams.h"
+#include "Components/xc/core/XcStreams.h"
+#include "platform/core/Streams.h"
 
 namespace {
 template <class T>

@@ -11,8 +11,8 @@
 #include "Components/xc/XcPaths.h"
 #include "Components/xc/XcSysIn.h"
 #include "platform/Application.h"
-#include "platform/Exceptions.h"
-#include "platform/FilePaths.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FilePaths.h"
 #include "platform/Registry.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 

@@ -12,7 +12,7 @@
 
 #include "Components/xc/XcCaptionText.h"
 #include "platform/ControlMessages.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "XcApplicationFixture.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
-#include "platform/ObjectModel.h"
+#include "platform/core/ObjectModel.h"
 #include "platform/Themes.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Exceptions.h"
-#include "platform/Forms.h"
+#include "platform/core/Exceptions.h"
+#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"

@@ -10,7 +10,7 @@
 
 #include "Components/xc/XcDrawing.h"
 #include "platform/Application.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Components/xc/XcStreams.h"
+#include "Components/xc/core/XcStreams.h"
 #include "tests/Components/xc/XcTestBytes.h"
 
 namespace {

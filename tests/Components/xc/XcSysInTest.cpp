@@ -8,7 +8,7 @@
 
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcUnits.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Streams.h"
+#include "platform/core/Streams.h"
 
 using TBytes = std::vector<uint8_t>;
 

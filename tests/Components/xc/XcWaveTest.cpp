@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Components/xc/XcStreams.h"
-#include "platform/Exceptions.h"
-#include "platform/Streams.h"
-#include "platform/StringList.h"
+#include "Components/xc/core/XcStreams.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Streams.h"
+#include "platform/core/StringList.h"
 #include "tests/Components/xc/XcTestBytes.h"
 
 namespace {

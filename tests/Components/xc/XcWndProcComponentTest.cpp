@@ -9,7 +9,7 @@
 
 #include "Components/xc/XcXPThemeManager.h"
 #include "platform/Application.h"
-#include "platform/Forms.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include "Components/raster32/Rast32.h"
 #include "Components/raster32/Rast32Units.h"
 #include "browser/InputBox.h"
-#include "browser/channels/ChanColl.h"
+#include "browser/channels/core/ChanColl.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
-#include "platform/Forms.h"
-#include "platform/StdCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/stdctrls/StdCtrls.h"
 
 namespace {
 

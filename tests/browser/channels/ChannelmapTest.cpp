@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Components/skins/kComboBox.h"
+#include "Components/skins/controls/kComboBox.h"
 #include "browser/channels/ChannelView.h"
 #include "browser/channels/TarnChanViewFrame.h"
 #include "platform/Timer.h"

@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "Components/skins/kComboBox.h"
-#include "Components/skins/kFrameAdapter.h"
-#include "Components/skins/kMessages.h"
-#include "Components/skins/kSplitter.h"
-#include "Components/skins/kToolBar.h"
-#include "browser/channels/ChanColl.h"
+#include "Components/skins/controls/kComboBox.h"
+#include "Components/skins/engine/kFrameAdapter.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/tools/kSplitter.h"
+#include "Components/skins/tools/kToolBar.h"
+#include "browser/channels/core/ChanColl.h"
 #include "browser/channels/ChannelView.h"
 #include "browser/channels/InpSources.h"
-#include "platform/Menus.h"
-#include "platform/StringList.h"
-#include "platform/ToolWin.h"
+#include "platform/stdctrls/Menus.h"
+#include "platform/core/StringList.h"
+#include "platform/stdctrls/ToolWin.h"
 #include "tests/browser/channels/DmxAreaFixture.h"
 
 namespace {

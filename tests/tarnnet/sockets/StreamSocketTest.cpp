@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/Application.h"
-#include "platform/StringList.h"
+#include "platform/core/StringList.h"
 #include "tests/tarnnet/sockets/SocketTestSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Application.h"
-#include "platform/Clock.h"
+#include "platform/core/Clock.h"
 #include "platform/UtilWindow.h"
 #include "tests/tarnnet/sockets/SocketTestSupport.h"
 

@@ -1,0 +1,491 @@
+#include "Components/skins/bars/kCoolBar.h"
+
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+#include "platform/ImageList.h"
+
+namespace {
+using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
+using TCanvasPtr = std::unique_ptr<TControlCanvas, TObjectDeleter>;
+
+constexpr uint32_t RedrawAll = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME;
+constexpr uint32_t RedrawAfterParent =
+    RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW_UPDATENOW | RDW_ERASENOW | RDW_FRAME;
+constexpr uint32_t BandTextFormat = DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER;
+constexpr uint32_t GripSince = (4u << 16) | 71u;
+
+// A new canvas on the bar's window: it carries the canvas's default font, not the bar's.
+TCanvasPtr BarCanvas(TkCoolBar* Bar)
+{
+    TCanvasPtr Canvas(New<TControlCanvas>());
+    Canvas->SetControl(Bar);
+    return Canvas;
+}
+}
+
+int CoolBandHeaderWidth(const TkBandHeaderInput& In)
+{
+    int Width = 0;
+    bool HasText = false;
+    if (In.ShowText && !In.Text.empty()) {
+        HasText = true;
+        Width = In.TextExtent;
+    }
+    if (In.ImageIndex >= 0) {
+        if (HasText)
+            Width += 2;
+        if (In.HasImages) {
+            HasText = true;
+            Width += In.ImageExtent;
+        } else if (!HasText) {
+            Width += 4;
+        }
+    }
+    if (HasText)
+        Width += 4;
+    return Width + In.GripWidth;
+}
+
+int CoolBandGripWidth(bool BandFixedSize, bool FixedOrder, int ID, uint32_t ComCtlVersion)
+{
+    if (BandFixedSize || (FixedOrder && (ID & 0x7FFFFFFF) == 0))
+        return 0;
+    return 4 + (ComCtlVersion >= GripSince ? 5 : 8);
+}
+
+uint32_t ComCtlPackedVersion()
+{
+    HMODULE Module = GetModuleHandleA("comctl32.dll");
+    auto* Proc = Module ? reinterpret_cast<DLLGETVERSIONPROC>(
+                              reinterpret_cast<void*>(GetProcAddress(Module, "DllGetVersion")))
+                        : nullptr;
+    DLLVERSIONINFO Info{};
+    Info.cbSize = sizeof(Info);
+    if (!Proc || FAILED(Proc(&Info)))
+        return 4u << 16;
+    return (uint32_t(Info.dwMajorVersion) << 16) | (uint32_t(Info.dwMinorVersion) & 0xFFFF);
+}
+
+TkCoolBar::TkCoolBar(TComponent* AOwner) : TCoolBar(AOwner), FSkin(this, {.Kind = ckCoolBar, .CacheBmp = true})
+{
+    UpdateGripIndexes();
+}
+
+TkCoolBar::~TkCoolBar() = default;
+
+void TkCoolBar::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    FSkin.AfterConstruction();
+}
+
+void TkCoolBar::Loaded()
+{
+    inherited::Loaded();
+    FSkin.Loaded();
+    UpdateGripIndexes();
+}
+
+void TkCoolBar::CreateWnd()
+{
+    inherited::CreateWnd();
+    UpdateGripIndexes();
+}
+
+int TkCoolBar::GripWidth(const TCoolBand* Band) const
+{
+    static const uint32_t Version = ComCtlPackedVersion();
+    return CoolBandGripWidth(Band->FixedSize(), FixedOrder(), Band->ID(), Version);
+}
+
+int TkCoolBar::TextHeight()
+{
+    if (!HandleAllocated())
+        return 0;
+    return BarCanvas(this)->TextHeight("Wg");
+}
+
+int TkCoolBar::BandHeaderWidth(const TCoolBand* Band)
+{
+    if (!Band->Visible())
+        return 0;
+    TkBandHeaderInput In;
+    In.ShowText = ShowText();
+    In.Text = Band->Text();
+    if (In.ShowText && !In.Text.empty())
+        In.TextExtent = Vertical() ? TextHeight() : BarCanvas(this)->TextWidth(In.Text);
+    In.ImageIndex = Band->ImageIndex();
+    In.HasImages = Images() != nullptr;
+    if (Images())
+        In.ImageExtent = Vertical() ? Images()->Height() : Images()->Width();
+    In.GripWidth = GripWidth(Band);
+    return CoolBandHeaderWidth(In);
+}
+
+TRect TkCoolBar::BandHeaderRect(const TCoolBand* Band)
+{
+    const TWinControl* C = Band->Control();
+    if (!C)
+        return TRect{};
+    const int H = Band->Height();
+    const int HW = BandHeaderWidth(Band);
+    if (Vertical()) {
+        const int Left = C->Left() - std::max(0, (H - C->Width()) / 2);
+        return Rect(Left, C->Top() - HW, Left + H, C->Top());
+    }
+    const int Top = C->Top() - std::max(0, (H - C->Height()) / 2);
+    return Rect(C->Left() - HW, Top, C->Left(), Top + H);
+}
+
+bool TkCoolBar::TakesPart(const TCoolBand* Band) const
+{
+    return Band->Control() && Band->Visible();
+}
+
+void TkCoolBar::UpdateGripIndexes()
+{
+    TkCommonData* Data = SkinData();
+    if (!Data || !Data->Skinned()) {
+        FGripIndex = FGripMaskIndex = FGripTextureIndex = -1;
+        return;
+    }
+    TkSkinManager* Manager = Data->GetSkinManager();
+    FGripSection = Vertical() ? "GRIPV" : "GRIPH";
+    FGripIndex = Manager->GetSkinIndex(FGripSection);
+    if (FGripIndex == -1) {
+        FGripSection = "PROGRESSV";
+        FGripIndex = Manager->GetSkinIndex(FGripSection);
+    }
+    FGripMaskIndex = Manager->FindMaskIndex(FGripSection, "BORDERSMASK");
+    FGripTextureIndex = Manager->GetTextureIndex(FGripIndex, FGripSection, "PATTERN");
+}
+
+void TkCoolBar::PrepareCache()
+{
+    TkCommonData* Data = SkinData();
+    Data->InitCacheBmp();
+    TskCacheInfo CI;
+    Data->GetParentCacheInfo(CI);
+    PaintControlItem(Data, CI, true, 0, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Data->CacheBmp.get(),
+                     false);
+    Data->BGChanged = false;
+}
+
+// A band's control may ask for its background before the bar has painted: it gets the
+// bar's image as it is to be, not a stale one.
+void TkCoolBar::PrepareStaleCache()
+{
+    TkCommonData* Data = SkinData();
+    if (Data->BGChanged && Data->Skinned() && !Data->KeepCache && HandleAllocated())
+        PrepareCache();
+}
+
+void TkCoolBar::PaintSkinned(HDC DC, bool RepaintChildren)
+{
+    TkCommonData* Data = SkinData();
+    if (IsDestroying(this) || (Parent() && Parent()->ControlState().Contains(csCreating)) || !Data ||
+        !Data->Skinned() || !Data->GetSkinManager()->SkinData()->Active)
+        return;
+    Data->Updating = Data->IsUpdating();
+    if (Data->Updating)
+        return;
+    const bool Stale = Data->PartlyPainted || Data->BGChanged;
+    if (Data->PositionDependent() && Parent()) {
+        const TRect Room = Parent()->ClientRect();
+        Data->PartlyPainted = !PtInRect(Room, TPoint{Left() + 1, Top() + 1}) ||
+                              !PtInRect(Room, TPoint{Left() + Width() - 1, Top() + Height() - 1});
+    } else {
+        Data->PartlyPainted = false;
+    }
+    if (Stale && !Data->KeepCache)
+        PrepareCache();
+    FillAllCorners(Data, 0);
+    if (!DC)
+        return;
+    const TRect Client = GetClientRectInWindow(Handle());
+    const int Saved = SaveDC(DC);
+    for (int I = 0; I < BandCount(); ++I)
+        if (TakesPart(Bands(I))) {
+            const TRect R = BandHeaderRect(Bands(I));
+            ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+        }
+    CopyCacheExcludingChildren(this, Data, Client, 0, 0, true, DC, Rect(0, 0, Client.Width(), Client.Height()));
+    RestoreDC(DC, Saved);
+    PaintGraphicChildren(DC, this, TPoint{0, 0});
+    PaintBandHeaders(DC);
+    if (RepaintChildren)
+        RepaintChildrenAfterParent(this);
+}
+
+void TkCoolBar::PaintBandHeaders(HDC DC)
+{
+    TkCommonData* Data = SkinData();
+    const TRect Client = GetClientRectInWindow(Handle());
+    const TskCacheInfo Bg = MakeCacheInfo(Data->CacheBmp.get(), Client.Left, Client.Top);
+    for (int I = 0; I < BandCount(); ++I) {
+        const TCoolBand* Band = Bands(I);
+        if (!TakesPart(Band))
+            continue;
+        const int G = GripWidth(Band);
+        const TRect R = BandHeaderRect(Band);
+        const int W = R.Width();
+        const int H = R.Height();
+        if (W <= 0 || H <= 0)
+            continue;
+        TBitmapPtr Work(CreateBmp24(W, H));
+        BitBlt(Work->Canvas()->Handle(), 0, 0, W, H, Data->CacheBmp->Canvas()->Handle(), R.Left + Client.Left,
+               R.Top + Client.Top, SRCCOPY);
+        if (FGripIndex != -1) {
+            const TRect Grip = Vertical() ? Rect(0, 0, W, G - 2) : Rect(0, 0, G - 2, H);
+            PaintSkinItem(FGripIndex, FGripSection, Bg, true, 0, Grip, TPoint{R.Left, R.Top}, Work.get(),
+                          Data->GetSkinManager(), FGripTextureIndex, -1);
+        }
+        TRect T = Rect(0, 0, W, H);
+        (Vertical() ? T.Top : T.Left) += G;
+        if (Images() && Band->ImageIndex() >= 0) {
+            const int X = Vertical() ? (W - Images()->Width()) / 2 : G;
+            const int Y = Vertical() ? G : (H - Images()->Height()) / 2;
+            // Drawn in the transparent style without changing the shared list's own style.
+            Images()->Draw(Work->Canvas(), X, Y, Band->ImageIndex(), dsTransparent, itImage, true);
+            if (Vertical())
+                T.Top += Images()->Height() + 2;
+            else
+                T.Left += Images()->Width() + 2;
+        }
+        if (ShowText() && !Band->Text().empty()) {
+            Work->Canvas()->SetFont(Font());
+            WriteControlText(Work->Canvas(), Band->Text(), true, T, BandTextFormat, Data, 0);
+        }
+        BitBlt(DC, R.Left, R.Top, W, H, Work->Canvas()->Handle(), 0, 0, SRCCOPY);
+    }
+}
+
+void TkCoolBar::StylesOff()
+{
+    if (HasState(this, csDesigning) || !HandleAllocated())
+        return;
+    if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc())
+        SetWindowTheme(Handle(), L" ", L" ");
+}
+
+// Every skin command ends here; none reaches the platform's cool bar.
+bool TkCoolBar::HandleOwnSkinCommand(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    const TSMSkinCmd Cmd{Message};
+    const bool Own = Cmd.Names(Data->GetSkinManager());
+    const TRect Client = HandleAllocated() ? GetClientRectInWindow(Handle()) : TRect{};
+    switch (Cmd.Command()) {
+    case SMC_SETNEWSKIN:
+        if (!Own)
+            return true;
+        StylesOff();
+        BroadcastToChildControls(this, Message);
+        CommonWndProc(Message, Data);
+        UpdateGripIndexes();
+        return true;
+    case SMC_REMOVESKIN:
+        if (!Own)
+            return true;
+        CommonWndProc(Message, Data);
+        UpdateGripIndexes();
+        if (!HasState(this, csDesigning) && HandleAllocated())
+            if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc())
+                SetWindowTheme(Handle(), nullptr, nullptr);
+        if (HandleAllocated())
+            RedrawWindow(Handle(), nullptr, nullptr, RedrawAll);
+        BroadcastToChildControls(this, Message);
+        return true;
+    case SMC_REFRESH:
+        if (!Own)
+            return true;
+        StylesOff();
+        CommonWndProc(Message, Data);
+        BroadcastToChildControls(this, Message);
+        Fire(OnChange, this);
+        if (HandleAllocated())
+            RedrawWindow(Handle(), nullptr, nullptr, RedrawAll | RDW_ALLCHILDREN);
+        for (int I = 0; I < BandCount(); ++I)
+            if (TWinControl* Control = Bands(I)->Control())
+                Control->Perform(Message.Msg, Message.WParam, Message.LParam);
+        return true;
+    case SMC_CHILDPAINTING: {
+        // The check-box subclass asks with no record at all: nothing to fill then.
+        auto* Info = Cmd.Lent<TskBackgroundInfo>();
+        Message.Result = 0;
+        if (!Info)
+            return true;
+        PrepareStaleCache();
+        Data->FillBgInfo(*Info, 0, HandleAllocated() ? Handle() : nullptr);
+        Info->OffsetX = Client.Left;
+        Info->OffsetY = Client.Top;
+        return true;
+    }
+    case SMC_PARENTPAINTED:
+        Data->SetUpdating(false);
+        Data->BGChanged = true;
+        if (HandleAllocated())
+            RedrawWindow(Handle(), nullptr, nullptr, RedrawAfterParent);
+        RepaintChildrenAfterParent(this);
+        return true;
+    case SMC_ISSKINNED: Message.Result = 1; return true;
+    case SMC_GETUPDATING: Message.Result = Data->Updating ? 1 : 0; return true;
+    case SMC_GETBG: {
+        auto* Info = Cmd.Lent<TskBackgroundInfo>();
+        if (!Info)
+            return true;
+        PrepareStaleCache();
+        Data->FillBgInfo(*Info, 0, HandleAllocated() ? Handle() : nullptr);
+        if (Info->BgType == bgCachedImage && !Info->PleaseDraw) {
+            Info->OffsetX += Client.Left;
+            Info->OffsetY += Client.Top;
+        }
+        return true;
+    }
+    case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
+    }
+    HandleSkinCommand(Message, Data);
+    return true;
+}
+
+void TkCoolBar::CopyBorderStrips(HDC DC)
+{
+    HDC Cache = SkinData()->CacheBmp->Canvas()->Handle();
+    const TRect C = GetClientRectInWindow(Handle());
+    const int CX = C.Left;
+    const int CY = C.Top;
+    const int CW = C.Width();
+    const int CH = C.Height();
+    BitBlt(DC, 0, 0, Width(), CY, Cache, 0, 0, SRCCOPY);
+    BitBlt(DC, 0, CY, CX, CH, Cache, 0, CY, SRCCOPY);
+    BitBlt(DC, 0, CY + CH, Width(), Height() - CH - CY, Cache, 0, CY + CH, SRCCOPY);
+    BitBlt(DC, CX + CW, CY, Width() - CX - CW, CH, Cache, CX + CW, CY, SRCCOPY);
+}
+
+void TkCoolBar::Print(HDC DC, LPARAM Flags)
+{
+    TkCommonData* Data = SkinData();
+    Data->SetUpdating(false);
+    if (Data->BGChanged)
+        PrepareCache();
+    const TRect Client = GetClientRectInWindow(Handle());
+    const int Saved = SaveDC(DC);
+    CopyBorderStrips(DC);
+    OffsetViewportOrgEx(DC, Client.Left, Client.Top, nullptr);
+    IntersectClipRect(DC, 0, 0, Client.Width(), Client.Height());
+    PaintSkinned(DC, true);
+    for (int I = 0; I < BandCount(); ++I) {
+        TWinControl* Control = Bands(I)->Control();
+        if (!Control)
+            continue;
+        const int Band = SaveDC(DC);
+        OffsetViewportOrgEx(DC, Control->Left(), Control->Top(), nullptr);
+        IntersectClipRect(DC, 0, 0, Control->Width(), Control->Height());
+        Control->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), Flags);
+        RestoreDC(DC, Band);
+    }
+    RestoreDC(DC, Saved);
+}
+
+void TkCoolBar::PaintSkinnedWindow(TMessage& Message)
+{
+    PAINTSTRUCT PS;
+    BeginPaint(Handle(), &PS);
+    HDC Given = TWMPaint{Message}.DC();
+    HDC DC = Given ? Given : GetDC(Handle());
+    const int Saved = Given ? 0 : SaveDC(DC);
+    try {
+        if (!FormAnimationRunning)
+            PaintSkinned(DC, true);
+    } catch (...) {
+        if (!Given) {
+            RestoreDC(DC, Saved);
+            ReleaseDC(Handle(), DC);
+        }
+        EndPaint(Handle(), &PS);
+        throw;
+    }
+    if (!Given) {
+        RestoreDC(DC, Saved);
+        ReleaseDC(Handle(), DC);
+    }
+    EndPaint(Handle(), &PS);
+}
+
+void TkCoolBar::PaintSkinnedFrame()
+{
+    TkCommonData* Data = SkinData();
+    if (FormAnimationRunning)
+        return;
+    Data->Updating = Data->IsUpdating();
+    if (IsDestroying(this) || Data->Updating)
+        return;
+    HDC DC = GetWindowDC(Handle());
+    const int Saved = SaveDC(DC);
+    const TRect C = GetClientRectInWindow(Handle());
+    ExcludeClipRect(DC, C.Left, C.Top, C.Right, C.Bottom);
+    try {
+        if (Data->BGChanged)
+            PrepareCache();
+        CopyBorderStrips(DC);
+    } catch (...) {
+        RestoreDC(DC, Saved);
+        ReleaseDC(Handle(), DC);
+        throw;
+    }
+    RestoreDC(DC, Saved);
+    ReleaseDC(Handle(), DC);
+}
+
+void TkCoolBar::WndProc(TMessage& Message)
+{
+    if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
+        return;
+    TkCommonData* Data = SkinData();
+    switch (Message.Msg) {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: inherited::WndProc(Message); return;
+    case WM_PRINT:
+        if (Data->Skinned()) {
+            Print(TWMPrint{Message}.DC(), TWMPrint{Message}.Flags());
+            return;
+        }
+        // Without a skin the cache holds nothing worth showing: the platform prints the
+        // bar and, when asked, the bands' controls over it.
+        inherited::WndProc(Message);
+        return;
+    case CM_VISIBLECHANGED:
+        Data->BGChanged = true;
+        inherited::WndProc(Message);
+        if (!Data->IsUpdating())
+            Repaint();
+        return;
+    }
+    if (CommonWndProc(Message, Data))
+        return;
+    if (Data->Skinned() && ControlIsReady(this)) {
+        switch (Message.Msg) {
+        case WM_ERASEBKGND: Message.Result = 1; return;
+        case WM_PAINT: PaintSkinnedWindow(Message); return;
+        case WM_NCPAINT: PaintSkinnedFrame(); return;
+        }
+    }
+    inherited::WndProc(Message);
+    if (Message.Msg == WM_SIZE && Data->Skinned() && HandleAllocated()) {
+        Data->BGChanged = true;
+        RedrawWindow(Handle(), nullptr, nullptr, RedrawAfterParent);
+    }
+}

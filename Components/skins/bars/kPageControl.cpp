@@ -1,0 +1,1394 @@
+#include "Components/skins/bars/kPageControl.h"
+
+#include <vssym32.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/bars/kUpDown.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+#include "platform/ImageList.h"
+#include "platform/Themes.h"
+
+bool CloseBtnPressed = false;
+
+namespace {
+using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
+
+constexpr int CloseButtonSize = 15;
+constexpr uint32_t TabTextFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+constexpr uint32_t RedrawNow = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW;
+
+// Close buttons whose sheet went are freed once the click that may have freed the sheet
+// has returned: the button may be the one running it.
+UINT FreeOrphanButtonsMessage()
+{
+    static const UINT Message = RegisterWindowMessageA("TarnPageControlFreeOrphanButtons");
+    return Message;
+}
+
+bool VisualStylesInUse()
+{
+    TThemeService& Themes = ThemeService();
+    return Themes.Available() && Themes.IsThemeActive() && Themes.IsAppThemed();
+}
+}
+
+TRect SkinTabRectOf(TTabPosition Position, TTabStyle Style, TRect R, bool Active)
+{
+    if (Style != tsTabs || (R.Width() == 0 && R.Height() == 0))
+        return R;
+    const int A = Active ? 1 : 0;
+    if (Active) {
+        R.Bottom -= 1;
+    } else {
+        R.Bottom += 3;
+        R.Right -= 1;
+    }
+    auto Grow = [&R](int X, int Y) {
+        R.Left -= X;
+        R.Right += X;
+        R.Top -= Y;
+        R.Bottom += Y;
+    };
+    switch (Position) {
+    case tpTop:
+        Grow(2 * A, 2 * A);
+        R.Bottom += 1;
+        break;
+    case tpBottom:
+        Grow(2 * A, A);
+        R.Top -= 2;
+        R.Bottom += Active ? 1 : -3;
+        break;
+    case tpLeft:
+        R.Top -= 1;
+        R.Bottom += 1;
+        R.Right += 2;
+        if (Active) {
+            Grow(1, 1);
+        } else {
+            R.Bottom -= 4;
+            R.Right += 2;
+        }
+        break;
+    case tpRight:
+        Grow(1, 0);
+        R.Left -= 1, R.Right -= 1, R.Top -= 1, R.Bottom -= 1;
+        if (Active) {
+            Grow(1, 1);
+            R.Bottom += 3;
+        } else {
+            R.Bottom -= 2;
+        }
+        break;
+    }
+    return R;
+}
+
+int TabRowOf(TTabPosition Position, int RowCount, const TRect& Tab, const TRect& Strip)
+{
+    if (RowCount < 2 || Tab.Width() <= 0 || Tab.Height() <= 0)
+        return 1;
+    // Rows counted from the strip's outer edge, 0 first.
+    int FromOuter = 0;
+    switch (Position) {
+    case tpTop: FromOuter = (Tab.Top - Strip.Top + Tab.Height() / 2) / Tab.Height(); break;
+    case tpBottom: FromOuter = (Strip.Bottom - Tab.Bottom + Tab.Height() / 2) / Tab.Height(); break;
+    case tpLeft: FromOuter = (Tab.Left - Strip.Left + Tab.Width() / 2) / Tab.Width(); break;
+    case tpRight: FromOuter = (Strip.Right - Tab.Right + Tab.Width() / 2) / Tab.Width(); break;
+    }
+    return std::clamp(FromOuter + 1, 1, RowCount);
+}
+
+// ---------------------------------------------------------------------------------------
+// TkTabBtn
+
+TkTabBtn::TkTabBtn(TComponent* AOwner) : TkSpeedButton(AOwner)
+{
+    SetFlat(true);
+    SetCaption("X");
+    Font()->SetStyle({fsBold});
+    Font()->SetColor(clRed);
+}
+
+TkTabBtn::~TkTabBtn()
+{
+    // The page control may go (with its buttons) before its sheets.
+    if (Page && Page->CloseBtn == this)
+        Page->CloseBtn = nullptr;
+}
+
+void TkTabBtn::Paint()
+{
+    if (!VisualStylesInUse()) {
+        inherited::Paint();
+        return;
+    }
+    TThemeService& Themes = ThemeService();
+    HDC DC = Canvas()->Handle();
+    const TRect R = ClientRect();
+    if (Parent() && Parent()->HandleAllocated())
+        Themes.DrawThemeParentBackground(Parent()->Handle(), DC, &R);
+    HTHEME Theme = Themes.OpenThemeData(Parent() ? Parent()->Handle() : nullptr, "WINDOW");
+    const int State = Down() || CurrentState() == 2 ? CBS_PUSHED : SkinData()->MouseAbove ? CBS_HOT : CBS_NORMAL;
+    Themes.DrawThemeBackground(Theme, DC, WP_SMALLCLOSEBUTTON, State, R, nullptr);
+    Themes.CloseThemeData(Theme);
+}
+
+// ---------------------------------------------------------------------------------------
+// TkTabSheet
+
+TkTabSheet::TkTabSheet(TComponent* AOwner) : TTabSheet(AOwner), FSkinData(New<TkTabSkinData>()) {}
+
+TkTabSheet::~TkTabSheet() = default;
+
+void TkTabSheet::BeforeDestruction()
+{
+    // The close button goes with the sheet, once the click that may be freeing it is over.
+    if (CloseBtn) {
+        CloseBtn->Page = nullptr;
+        CloseBtn->SetVisible(false);
+        if (TkPageControl* Control = dynamic_cast<TkPageControl*>(PageControl());
+            Control && Control->HandleAllocated())
+            PostMessageA(Control->Handle(), FreeOrphanButtonsMessage(), 0, 0);
+        CloseBtn = nullptr;
+    }
+    inherited::BeforeDestruction();
+}
+
+void TkTabSheet::InvalidatePageControl()
+{
+    if (auto* Control = dynamic_cast<TkPageControl*>(PageControl()))
+        Control->SkinData()->Invalidate();
+}
+
+void TkTabSheet::SetTabSkin(const std::string& Value)
+{
+    if (FTabSkin == Value)
+        return;
+    FTabSkin = Value;
+    InvalidatePageControl();
+}
+
+void TkTabSheet::SetButtonSkin(const std::string& Value)
+{
+    if (FButtonSkin == Value)
+        return;
+    FButtonSkin = Value;
+    InvalidatePageControl();
+}
+
+void TkTabSheet::SetUseCloseBtn(bool Value)
+{
+    if (FUseCloseBtn == Value)
+        return;
+    FUseCloseBtn = Value;
+    InvalidatePageControl();
+}
+
+TkPageControl* TkTabSheet::SkinnedPageControl() const
+{
+    return dynamic_cast<TkPageControl*>(PageControl());
+}
+
+bool TkTabSheet::HandleSkinCommandForPage(TMessage& Message, TkPageControl* Control)
+{
+    TkCommonData* Data = Control->SkinData();
+    const TSMSkinCmd Cmd{Message};
+    const bool Own = Cmd.Names(Data->GetSkinManager());
+    const bool Skinned = Data->Skinned();
+    switch (Cmd.Command()) {
+    case SMC_REMOVESKIN:
+    case SMC_SETNEWSKIN:
+    case SMC_REFRESH:
+        if (Own && Cmd.Command() != SMC_SETNEWSKIN && HandleAllocated() &&
+            (Cmd.Command() == SMC_REMOVESKIN || Visible()))
+            Repaint();
+        BroadcastToChildControls(this, Message);
+        return false;
+    case SMC_PARENTPAINTED:
+        if (HandleAllocated())
+            RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+        RepaintChildrenAfterParent(this);
+        return true;
+    case SMC_ISSKINNED: Message.Result = 1; return true;
+    case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
+    case SMC_GETSKININDEX: Message.Result = Data->SkinIndex + 1; return true;
+    case SMC_GETUPDATING:
+        if (!Skinned)
+            return false;
+        Message.Result = Data->Updating ? 1 : 0;
+        return true;
+    case SMC_HASCOMPLEXBG: {
+        if (!Skinned)
+            return false;
+        const TkGeneralData& Section = Data->GetSkinManager()->Sections()[size_t(Data->SkinIndex)];
+        const bool Complex = Section.GradientPercent + Section.ImagePercent > 0 || Data->PositionDependent();
+        Message.Result = Complex ? 1 : 0;
+        Message.LParam = Message.Result;
+        return true;
+    }
+    case SMC_GETBGCOLOR:
+        if (!Skinned)
+            return false;
+        Message.Result = SendSkinCommand(Control, SMC_GETBGCOLOR, Cmd.Param(), Cmd.Low());
+        return true;
+    case SMC_GETBG: {
+        if (!Skinned)
+            return false;
+        auto* Info = Cmd.Lent<TskBackgroundInfo>();
+        if (!Info)
+            return true;
+        Data->FillBgInfo(*Info, 0, Control->Handle());
+        if (Info->BgType == bgCachedImage && !Info->PleaseDraw) {
+            Info->OffsetX += Left();
+            Info->OffsetY += Top();
+        }
+        return true;
+    }
+    case SMC_FLAGS:
+        if (Cmd.Param() == 1) {
+            for (int I = 0; I < ControlCount(); ++I)
+                SendSkinCommand(Controls(I), SMC_FLAGS, 1);
+        } else {
+            Message.Result = Data->SkinStateFlags;
+        }
+        return true;
+    }
+    return false;
+}
+
+void TkTabSheet::EraseFromCache(TMessage& Message, TkPageControl* Control)
+{
+    TkCommonData* Data = Control->SkinData();
+    Data->Updating = Data->IsUpdating();
+    // WM_PRINT carries its DC where WM_ERASEBKGND does.
+    HDC DC = TWMEraseBkgnd{Message}.DC();
+    Message.Result = 1;
+    if (!DC || (FormAnimationRunning && DC != FormAnimationDC) || Data->Updating)
+        return;
+    const TRect Whole = Rect(0, 0, Width(), Height());
+    CopyCacheExcludingChildren(this, Data, Rect(Left(), Top(), Left() + Width(), Top() + Height()), 0, 0, false, DC,
+                               Whole);
+    PaintGraphicChildren(DC, this, TPoint{0, 0});
+}
+
+void TkTabSheet::PaintBorderFromCache(TMessage& Message, TkPageControl* Control)
+{
+    TkCommonData* Data = Control->SkinData();
+    Data->Updating = Data->IsUpdating();
+    Message.Result = 1;
+    if (Data->Updating || !Data->CacheBmp)
+        return;
+    HDC Given = TWMNCPaint{Message}.DC();
+    const bool Animation = FormAnimationRunning && Given == FormAnimationDC;
+    HDC DC = Animation ? Given : GetWindowDC(Handle());
+    BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), Left(), Top(), BorderWidth());
+    if (!Animation)
+        ReleaseDC(Handle(), DC);
+}
+
+void TkTabSheet::WndProc(TMessage& Message)
+{
+    TkPageControl* Control = SkinnedPageControl();
+    if (!Control) {
+        inherited::WndProc(Message);
+        return;
+    }
+    if (Message.Msg == SM_SKINCMD) {
+        if (!HandleSkinCommandForPage(Message, Control))
+            inherited::WndProc(Message);
+        return;
+    }
+    const bool Skinned = Control->SkinData()->Skinned();
+    const bool RunTime = !HasState(this, csDesigning);
+    switch (Message.Msg) {
+    case WM_ERASEBKGND:
+        if (Skinned && !IsDestroying(this) && Showing()) {
+            EraseFromCache(Message, Control);
+            return;
+        }
+        break;
+    case WM_NCPAINT:
+        if (!Skinned)
+            break;
+        if (!IsDestroying(this) && BorderWidth() > 0 && Showing())
+            PaintBorderFromCache(Message, Control);
+        return;
+    case WM_PAINT:
+        if (Skinned && Visible()) {
+            if (!IsDestroying(this) && Parent())
+                InvalidateRect(Handle(), nullptr, TRUE);
+            PAINTSTRUCT PS;
+            BeginPaint(Handle(), &PS);
+            EndPaint(Handle(), &PS);
+            Message.Result = 0;
+            return;
+        }
+        break;
+    case WM_MOUSEMOVE:
+        if (Skinned && RunTime && DefaultSkinManager && !HasState(DefaultSkinManager, csDesigning))
+            DefaultSkinManager->SetActiveControl(nullptr);
+        break;
+    case WM_PARENTNOTIFY:
+        if (const TWMParentNotify Notify{Message};
+            Skinned && RunTime && !HasState(this, csLoading) && Notify.ChildCreatedOrDestroyed()) {
+            const bool Created = Notify.Event() == WM_CREATE;
+            inherited::WndProc(Message);
+            if (Created)
+                AddToAdapter(this);
+            return;
+        }
+        break;
+    case WM_PRINT:
+        if (Skinned) {
+            EraseFromCache(Message, Control);
+            Message.Result = 0;
+            return;
+        }
+        break;
+    }
+    inherited::WndProc(Message);
+}
+
+// ---------------------------------------------------------------------------------------
+// TkPageControl
+
+TkPageControl::TkPageControl(TComponent* AOwner)
+    : TPageControl(AOwner), FSkin(this, {.Kind = ckPageControl, .CacheBmp = true})
+{
+}
+
+TkPageControl::~TkPageControl() = default;
+
+void TkPageControl::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    FSkin.AfterConstruction();
+}
+
+void TkPageControl::Loaded()
+{
+    inherited::Loaded();
+    FSkin.Loaded();
+    if (ActivePage())
+        AddToAdapter(ActivePage());
+    UpdateTabScroller();
+    UpdateCloseButtons();
+}
+
+bool TkPageControl::Skinned() const
+{
+    return SkinData()->Skinned(true);
+}
+
+void TkPageControl::SetCloseBtnSkin(const std::string& Value)
+{
+    if (FCloseBtnSkin == Value)
+        return;
+    FCloseBtnSkin = Value;
+    SkinData()->Invalidate();
+}
+
+void TkPageControl::Redraw(uint32_t Flags)
+{
+    if (HandleAllocated())
+        RedrawWindow(Handle(), nullptr, nullptr, Flags);
+}
+
+void TkPageControl::SetShowCloseBtns(bool Value)
+{
+    if (FShowCloseBtns == Value)
+        return;
+    FShowCloseBtns = Value;
+    if (Skinned() && Value)
+        UpdateCloseBtnMetrics();
+    UpdateCloseButtons();
+    if (Skinned())
+        Redraw(RedrawNow);
+}
+
+bool TkPageControl::IsOwnPage(const TTabSheet* Page) const
+{
+    for (int I = 0; I < PageCount(); ++I)
+        if (Pages(I) == Page)
+            return true;
+    return false;
+}
+
+int TkPageControl::VisibleTabCount() const
+{
+    int Count = 0;
+    for (int I = 0; I < PageCount(); ++I)
+        Count += Pages(I)->TabVisible() ? 1 : 0;
+    return Count;
+}
+
+TRect TkPageControl::SkinTabRect(int TabIndex, bool Active)
+{
+    if (TabIndex < 0 || TabIndex >= PageCount() || PageCount() == 0 || !ActivePage())
+        return TRect{};
+    return SkinTabRectOf(TabPosition(), Style(), TabRect(TabIndex), Active);
+}
+
+int TkPageControl::TabAtPos(TPoint P)
+{
+    for (int I = 0; I < PageCount(); ++I) {
+        const int Tab = Pages(I)->TabIndex();
+        if (Tab >= 0 && PtInRect(SkinTabRect(Tab, false), P))
+            return I;
+    }
+    return -1;
+}
+
+TRect TkPageControl::TabStripRect()
+{
+    TRect R = Rect(0, 0, Width(), Height());
+    if (VisibleTabCount() == 0)
+        return TRect{};
+    const TRect C = DisplayRect();
+    switch (TabPosition()) {
+    case tpTop: R.Bottom = C.Top - 4; break;
+    case tpBottom: R.Top = C.Bottom + 1; break;
+    case tpLeft: R.Right = C.Left - 1; break;
+    case tpRight: R.Left = C.Right + 1; break;
+    }
+    return R;
+}
+
+TRect TkPageControl::BodyRect()
+{
+    TRect R = Rect(0, 0, Width(), Height());
+    if (VisibleTabCount() == 0)
+        return R;
+    const TRect C = DisplayRect();
+    switch (TabPosition()) {
+    case tpTop: R.Top = C.Top - 4; break;
+    case tpBottom: R.Bottom = C.Bottom + 1; break;
+    case tpLeft: R.Left = C.Left - 1; break;
+    case tpRight: R.Right = C.Right + 1; break;
+    }
+    return R;
+}
+
+int TkPageControl::TabRow(int TabIndex)
+{
+    return TabRowOf(TabPosition(), RowCount(), TabRect(TabIndex), TabStripRect());
+}
+
+int TkPageControl::HiddenTabCount()
+{
+    if (!Skinned())
+        return 0;
+    const int Limit = Width() - (FTabScroller ? FTabScroller->Width() : 0) - 3;
+    int Count = 0;
+    for (int I = 0; I < PageCount(); ++I) {
+        const int Tab = Pages(I)->TabIndex();
+        if (Tab < 0)
+            continue;
+        const TRect R = TabRect(Tab);
+        if (!(R.Width() == 0 && R.Height() == 0) && (R.Right > Limit || R.Right <= 4))
+            ++Count;
+    }
+    return Count;
+}
+
+TRect TkPageControl::CloseBtnRect(int TabIndex)
+{
+    if (!Skinned() || TabIndex < 0 || TabIndex >= VisibleTabCount())
+        return TRect{};
+    const bool Active = ActivePage() && ActivePage()->TabIndex() == TabIndex;
+    const TRect R = SkinTabRect(TabIndex, Active);
+    return Rect(R.Right - FCloseBtnWidth - 1, R.Top + 1, R.Right - 1, R.Top + FCloseBtnHeight + 1);
+}
+
+// ---- close buttons ----
+
+void TkPageControl::FreeOrphanButtons()
+{
+    std::vector<TkTabBtn*> Orphans;
+    for (int I = 0; I < ComponentCount(); ++I)
+        if (auto* Button = dynamic_cast<TkTabBtn*>(Components(I)); Button && !Button->Page)
+            Orphans.push_back(Button);
+    for (TkTabBtn* Button : Orphans)
+        Button->Free();
+}
+
+void TkPageControl::UpdateCloseButtons()
+{
+    if (!FShowCloseBtns || Skinned()) {
+        for (int I = 0; I < PageCount(); ++I)
+            if (auto* Page = dynamic_cast<TkTabSheet*>(Pages(I)); Page && Page->CloseBtn) {
+                TkTabBtn* Button = Page->CloseBtn;
+                Page->CloseBtn = nullptr;
+                Button->Free();
+            }
+        return;
+    }
+    for (int I = 0; I < PageCount(); ++I) {
+        auto* Page = dynamic_cast<TkTabSheet*>(Pages(I));
+        if (!Page)
+            continue;
+        if (Page->CloseBtn)
+            Page->CloseBtn->SetVisible(Page->TabVisible());
+        if (!Page->TabVisible() || !Page->UseCloseBtn())
+            continue;
+        if (!Page->CloseBtn) {
+            auto* Button = New<TkTabBtn>(this);
+            Button->OnClick = [this](TObject* Sender) { CloseButtonClick(Sender); };
+            Button->Page = Page;
+            Button->SetVisible(false);
+            Button->SetBounds(0, 0, CloseButtonSize, CloseButtonSize);
+            Button->SetParent(this);
+            Page->CloseBtn = Button;
+        }
+        const TRect Tab = TabRect(Page->TabIndex());
+        TkTabBtn* Button = Page->CloseBtn;
+        const int X = TabPosition() == tpLeft ? Tab.Left + 1 : Tab.Right - Button->Width() - 1;
+        Button->SetBounds(X, Tab.Top + 1, Button->Width(), Button->Height());
+        Button->SetVisible(true);
+    }
+}
+
+void TkPageControl::ClosePage(TkTabSheet* Page)
+{
+    bool CanClose = true;
+    TskCloseAction Action = acaFree;
+    if (OnCloseBtnClick)
+        OnCloseBtnClick(this, Page->PageIndex(), CanClose, Action);
+    // The handler may have closed, moved or freed the page itself.
+    if (!CanClose || !IsOwnPage(Page))
+        return;
+    TTabSheet* Before = ActivePage();
+    if (Action == acaFree)
+        Page->Free();
+    else
+        Page->SetTabVisible(false);
+    if (Before != Page && IsOwnPage(Before) && ActivePage() != Before)
+        SetActivePage(Before);
+}
+
+void TkPageControl::CloseButtonClick(TObject* Sender)
+{
+    auto* Button = dynamic_cast<TkTabBtn*>(Sender);
+    if (!Button || !Button->Page)
+        return;
+    ClosePage(Button->Page);
+    UpdateCloseButtons();
+    Redraw(RedrawNow);
+}
+
+void TkPageControl::UpdateCloseBtnMetrics()
+{
+    FCloseBtnIndex = -1;
+    FCloseBtnWidth = FCloseBtnHeight = 0;
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    if (!Manager)
+        return;
+    if (!FCloseBtnSkin.empty()) {
+        FCloseBtnIndex = Manager->GetSkinIndex(FCloseBtnSkin);
+        if (FCloseBtnIndex >= 0)
+            FCloseBtnWidth = FCloseBtnHeight = CloseButtonSize;
+        return;
+    }
+    FCloseBtnIndex = Manager->FindMaskIndex("GLOBALINFO", "SICONCLOSE");
+    if (FCloseBtnIndex < 0)
+        FCloseBtnIndex = Manager->FindMaskIndex("GLOBALINFO", "BICONCLOSE");
+    if (Manager->IsValidImgIndex(FCloseBtnIndex)) {
+        const TkMaskData& Image = Manager->Images()[size_t(FCloseBtnIndex)];
+        FCloseBtnWidth = Image.ImageCount > 0 ? MaskCellWidth(Image) : 0;
+        FCloseBtnHeight = MaskCellHeight(Image);
+    }
+}
+
+void TkPageControl::PaintCloseBtn(HDC DC, const TRect& TabRect, int State)
+{
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    if (FCloseBtnIndex < 0 || !Manager || !SkinData()->CacheBmp)
+        return;
+    const TRect R = Rect(TabRect.Right - FCloseBtnWidth - 1, TabRect.Top + 1, TabRect.Right - 1,
+                         TabRect.Top + FCloseBtnHeight + 1);
+    TBitmapPtr Work(CreateBmp24(R.Width(), R.Height()));
+    BitBlt(Work->Canvas()->Handle(), 0, 0, R.Width(), R.Height(), SkinData()->CacheBmp->Canvas()->Handle(), R.Left,
+           R.Top, SRCCOPY);
+    const TskCacheInfo Bg = MakeCacheInfo(SkinData()->CacheBmp.get(), R.Left, R.Top);
+    if (!FCloseBtnSkin.empty()) {
+        PaintSkinItem(FCloseBtnIndex, FCloseBtnSkin, Bg, true, State, Rect(0, 0, R.Width(), R.Height()),
+                      TPoint{R.Left, R.Top}, Work.get(), Manager, -1, -1);
+        TCanvas* C = Work->Canvas();
+        C->Font()->SetStyle({fsBold});
+        C->Font()->SetColor(clRed);
+        C->Brush()->SetStyle(bsClear);
+        const int Shift = State == 2 ? 1 : 0;
+        C->TextOut((CloseButtonSize - C->TextWidth("X")) / 2 + Shift, (CloseButtonSize - C->TextHeight("X")) / 2 + Shift,
+                   "X");
+    } else if (Manager->IsValidImgIndex(FCloseBtnIndex)) {
+        PaintGlyphMask(Work.get(), TPoint{0, 0}, State, 1, Manager->Images()[size_t(FCloseBtnIndex)], Bg);
+    }
+    BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Work->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+void TkPageControl::PaintCloseButtons(HDC DC)
+{
+    if (!FShowCloseBtns)
+        return;
+    for (int I = 0; I < PageCount(); ++I) {
+        auto* Page = dynamic_cast<TkTabSheet*>(Pages(I));
+        if (!Page || !Page->UseCloseBtn() || Page->TabIndex() < 0)
+            continue;
+        const bool Active = Page == ActivePage();
+        PaintCloseBtn(DC, SkinTabRect(Page->TabIndex(), Active), Active ? 2 : 0);
+    }
+}
+
+// ---- tab scroller ----
+
+void TkPageControl::UpdateTabScroller()
+{
+    if (HasState(this, csLoading) || !HandleAllocated())
+        return;
+    if (Skinned()) {
+        if (HWND Own = FindWindowExA(Handle(), nullptr, "msctls_updown32", nullptr);
+            Own && (!FTabScroller || !FTabScroller->HandleAllocated() || Own != FTabScroller->Handle()))
+            DestroyWindow(Own);
+        if ((TabPosition() == tpTop || TabPosition() == tpBottom) && !MultiLine() && HiddenTabCount() > 0) {
+            if (FTabScroller)
+                PlaceTabScroller();
+            else
+                CreateTabScroller();
+            return;
+        }
+    }
+    if (FTabScroller) {
+        TkUpDown* Scroller = FTabScroller;
+        FTabScroller = nullptr;
+        Scroller->Free();
+    }
+}
+
+void TkPageControl::CreateTabScroller()
+{
+    FTabScroller = New<TkUpDown>(this);
+    FTabScroller->SetVisible(false);
+    FTabScroller->SetOrientation(udHorizontal);
+    FTabScroller->SetBounds(0, 0, 2 * GetSystemMetrics(SM_CXHSCROLL) + 2, GetSystemMetrics(SM_CYHSCROLL) + 1);
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    FTabScroller->SetButtonSkin(Manager && Manager->GetSkinIndex("UPDOWNBTN") >= 0 ? "UPDOWNBTN" : "BUTTON");
+    FTabScroller->SetParent(this);
+    FTabScroller->SetMin(0);
+    FTabScroller->SetMax(HiddenTabCount());
+    FTabScroller->SetIncrement(1);
+    FTabScroller->SetShowInaccessibility(false);
+    PlaceTabScroller();
+    FTabScroller->OnClick = [this](TObject* Sender, TUDBtnType Button) { TabScrollerClick(Sender, Button); };
+    FTabScroller->SetVisible(true);
+}
+
+void TkPageControl::PlaceTabScroller()
+{
+    FTabScroller->SetLeft(Width() - FTabScroller->Width());
+    FTabScroller->SetTop(TabPosition() == tpTop ? 0 : Height() - FTabScroller->Height());
+    FTabScroller->SetMax(HiddenTabCount());
+    int First = 0;
+    for (int I = 0; I < PageCount(); ++I) {
+        const int Tab = Pages(I)->TabIndex();
+        if (Tab < 0)
+            continue;
+        if (TabRect(Tab).Left > 0) {
+            First = I;
+            break;
+        }
+    }
+    FTabScroller->SetPosition(First);
+}
+
+void TkPageControl::TabScrollerClick(TObject*, TUDBtnType)
+{
+    SendMessageA(Handle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, FTabScroller->Position()), 0);
+    TabsMoved();
+}
+
+// ---- skinned painting ----
+
+std::string TkPageControl::BodySectionName() const
+{
+    const std::string& Section = SkinData()->SkinSection();
+    if (Section != "PAGECONTROL")
+        return Section;
+    const char* const ByPosition[] = {"PAGECONTROL", "PAGECONTROLBOTTOM", "PAGECONTROLLEFT", "PAGECONTROLRIGHT"};
+    // A skin without the section of the position keeps the body of top tabs.
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    if (!Manager || Manager->GetSkinIndex(ByPosition[TabPosition()]) < 0)
+        return Section;
+    return ByPosition[TabPosition()];
+}
+
+int TkPageControl::TabSection(TTabSheet* Page, std::string& Name, int& Border) const
+{
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    const std::string TabSkin = [Page] {
+        auto* Sheet = dynamic_cast<TkTabSheet*>(Page);
+        return Sheet ? Sheet->TabSkin() : std::string();
+    }();
+    if (Style() != tsTabs || !TabSkin.empty()) {
+        Name = !TabSkin.empty() ? TabSkin : Style() == tsButtons ? "BUTTON" : "TOOLBUTTON";
+        Border = Manager->FindMaskIndex(Name, "BORDERSMASK");
+        return Manager->GetSkinIndex(Name);
+    }
+    const char* const ByPosition[] = {"TABTOP", "TABBOTTOM", "TABLEFT", "TABRIGHT"};
+    Name = ByPosition[TabPosition()];
+    Border = Manager->CommonIndexes().TabBorders[TabPosition()];
+    return Manager->CommonIndexes().Tabs[TabPosition()];
+}
+
+void TkPageControl::PaintTabContents(TTabSheet* Page, int State, const TRect& R, TBitmap* Target, int SectionIndex)
+{
+    TCanvas* C = Target->Canvas();
+    if (OwnerDraw() && OnDrawTab) {
+        OnDrawTab(this, Page->TabIndex(), R, State != 0);
+        return;
+    }
+    C->SetFont(Font());
+    TCustomImageList* List = Images();
+    const bool HasImage = List && Page->ImageIndex() >= 0 && Page->ImageIndex() < List->Count();
+    if (TabPosition() == tpTop || TabPosition() == tpBottom)
+        PaintTopTabContents(Page, State, R, C, SectionIndex, HasImage ? List : nullptr);
+    else
+        PaintSideTabContents(Page, State, R, C, SectionIndex, HasImage ? List : nullptr);
+}
+
+void TkPageControl::PaintTopTabContents(TTabSheet* Page, int State, const TRect& R, TCanvas* C, int SectionIndex,
+                                        TCustomImageList* List)
+{
+    const std::string Caption = Page->Caption();
+    TRect Text = R;
+    if (List) {
+        const int X = (R.Width() - (C->TextWidth(Caption) + List->Width() + 8)) / 2 + R.Left;
+        List->Draw(C, X, R.Top + (R.Height() - List->Height()) / 2, Page->ImageIndex(), dsTransparent, itImage,
+                   Enabled());
+        Text.Left += List->Width();
+    }
+    WriteSectionText(C, Caption, List ? Enabled() : true, Text, TabTextFormat, SectionIndex, State,
+                     SkinData()->GetSkinManager());
+    if (!Focused() || Page != ActivePage() || Caption.empty())
+        return;
+    const TSize Size = CanvasTextExtent(C, Caption);
+    TRect Frame = Rect(R.Left + (R.Width() - Size.cx) / 2, R.Top + (R.Height() - Size.cy) / 2, 0, 0);
+    Frame.Right = Frame.Left + Size.cx;
+    Frame.Bottom = Frame.Top + Size.cy;
+    InflateRect(Frame, 2, 1);
+    if (List)
+        OffsetRect(Frame, List->Width() / 2, 0);
+    DrawDottedFocusRect(C, Frame);
+}
+
+// Tabs at the side: the caption runs along the tab (upward on the left, downward on the
+// right) in a rotated copy of the font, the image in line with it.
+void TkPageControl::PaintSideTabContents(TTabSheet* Page, int State, TRect R, TCanvas* C, int SectionIndex,
+                                         TCustomImageList* List)
+{
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    const bool Left = TabPosition() == tpLeft;
+    const std::string Caption = Page->Caption();
+    LOGFONTA Log{};
+    GetObjectA(Font()->Handle(), sizeof(Log), &Log);
+    Log.lfEscapement = Log.lfOrientation = Left ? 900 : 2700;
+    Log.lfWeight = FW_NORMAL;
+    HFONT Rotated = CreateFontIndirectA(&Log);
+    HDC DC = C->Handle();
+    HGDIOBJ Old = SelectObject(DC, Rotated);
+    SIZE Extent{};
+    GetTextExtentPoint32A(DC, Caption.c_str(), int(Caption.size()), &Extent);
+    const int TW = Extent.cx;
+    const int TH = Extent.cy;
+    const TkGeneralData* Section =
+        Manager->IsValidSkinIndex(SectionIndex) ? &Manager->Sections()[size_t(SectionIndex)] : nullptr;
+    TColor Colour = Section ? (State != 0 ? Section->HotFontColor[0] : Section->FontColor[0]) : clBtnText;
+    if (!Enabled())
+        Colour = TColor(0x808080);
+    SetTextColor(DC, ColorToRGB(Colour));
+    SetBkMode(DC, TRANSPARENT);
+    if (!Left)
+        OffsetRect(R, -2, -1);
+    const int IW = List ? List->Width() : 0;
+    const int IH = List ? List->Height() : 0;
+    TPoint Origin{R.Left + (R.Width() - TH) / 2 + (Left ? 0 : TH), 0};
+    if (List) {
+        if (Page == ActivePage())
+            OffsetRect(R, 2, 0);
+        const int A = R.Height() - (IH + TW + 4);
+        const int X = R.Left + (R.Width() - IW) / 2;
+        const int Y = Left ? R.Bottom - A / 2 - IH : R.Top + A / 2;
+        SelectObject(DC, Old);
+        List->Draw(C, X, Y, Page->ImageIndex(), dsTransparent, itImage, Enabled());
+        SelectObject(DC, Rotated);
+        Origin.Y = Left ? Y - 4 : Y + IH + 4;
+    } else {
+        Origin.Y = Left ? R.Bottom - (R.Height() - TW) / 2 : R.Top + (R.Height() - TW) / 2;
+    }
+    const RECT Clip{R.Left, R.Top, R.Right, R.Bottom};
+    ExtTextOutA(DC, Origin.X, Origin.Y, ETO_CLIPPED, &Clip, Caption.c_str(), UINT(Caption.size()), nullptr);
+    SelectObject(DC, Old);
+    DeleteObject(Rotated);
+    if (!Focused() || State == 0)
+        return;
+    TRect Frame = R;
+    InflateRect(Frame, (TH - R.Width()) / 2, (TW - R.Height()) / 2 + (Left && !List ? 0 : 2));
+    if (List)
+        OffsetRect(Frame, 0, (Left ? -1 : 1) * (IH + 4) / 2);
+    DrawDottedFocusRect(C, Frame);
+}
+
+void TkPageControl::PaintTabTo(TTabSheet* Page, int State, TPoint Offset, TBitmap* Target)
+{
+    const int Tab = Page ? Page->TabIndex() : -1;
+    if (Tab < 0)
+        return;
+    const TRect R = SkinTabRect(Tab, State == 2);
+    if ((State == 1 && R.Left < 0) || R.Width() <= 0 || R.Height() <= 0)
+        return;
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    TBitmap* Cache = SkinData()->CacheBmp.get();
+    std::string Name;
+    int Border = -1;
+    const int Section = TabSection(Page, Name, Border);
+    const TRect At = Rect(R.Left + Offset.X, R.Top + Offset.Y, R.Right + Offset.X, R.Bottom + Offset.Y);
+    if (Manager->IsValidSkinIndex(Section)) {
+        TBitmapPtr Work(CreateBmp24(R.Width(), R.Height()));
+        BitBlt(Work->Canvas()->Handle(), 0, 0, R.Width(), R.Height(), Cache->Canvas()->Handle(), R.Left, R.Top,
+               SRCCOPY);
+        PaintSkinItem(Section, Name, MakeCacheInfo(Cache, R.Left, R.Top), true, State,
+                      Rect(0, 0, R.Width(), R.Height()), TPoint{R.Left, R.Top}, Work.get(), Manager,
+                      Manager->GetTextureIndex(Section, Name, "PATTERN"),
+                      Manager->GetTextureIndex(Section, Name, "HOTPATTERN"));
+        HDC DC = Target->Canvas()->Handle();
+        const int Saved = SaveDC(DC);
+        if (State != 2 && (TabPosition() == tpTop || TabPosition() == tpLeft)) {
+            const TRect Body = BodyRect();
+            ExcludeClipRect(DC, Body.Left + Offset.X, Body.Top + Offset.Y, Body.Right + Offset.X,
+                            Body.Bottom + Offset.Y);
+        }
+        BitBlt(DC, At.Left, At.Top, R.Width(), R.Height(), Work->Canvas()->Handle(), 0, 0, SRCCOPY);
+        RestoreDC(DC, Saved);
+    }
+    PaintTabContents(Page, State, At, Target, Section);
+}
+
+void TkPageControl::PaintInactiveTabs(const TskCacheInfo& Bg)
+{
+    TBitmap* Cache = SkinData()->CacheBmp.get();
+    const TRect Strip = TabStripRect();
+    if (Bg.Ready && Bg.Bmp) {
+        const int W = std::min(Strip.Width(), Bg.Bmp->Width() - Bg.X - Strip.Left);
+        const int H = std::min(Strip.Height(), Bg.Bmp->Height() - Bg.Y - Strip.Top);
+        BitBlt(Cache->Canvas()->Handle(), Strip.Left, Strip.Top, W, H, Bg.Bmp->Canvas()->Handle(), Bg.X + Strip.Left,
+               Bg.Y + Strip.Top, SRCCOPY);
+    } else {
+        FillDC(Cache->Canvas()->Handle(), Strip, Bg.FillColor);
+    }
+    const int Rows = std::max(RowCount(), 1);
+    for (int Row = 1; Row <= Rows; ++Row)
+        for (int I = 0; I < PageCount(); ++I) {
+            TTabSheet* Page = Pages(I);
+            if (Page != ActivePage() && Page->TabIndex() >= 0 && TabRow(Page->TabIndex()) == Row)
+                PaintTabTo(Page, 0, TPoint{0, 0}, Cache);
+        }
+}
+
+void TkPageControl::PaintTab(TTabSheet* Page, int State, HDC DC)
+{
+    if (!Page || Page->TabIndex() < 0)
+        return;
+    const TRect R = SkinTabRect(Page->TabIndex(), State == 2);
+    if (R.Width() <= 0 || R.Height() <= 0)
+        return;
+    TBitmapPtr Work(CreateBmp24(R.Width(), R.Height()));
+    PaintTabTo(Page, State, TPoint{-R.Left, -R.Top}, Work.get());
+    BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Work->Canvas()->Handle(), 0, 0, SRCCOPY);
+    if (auto* Sheet = dynamic_cast<TkTabSheet*>(Page); FShowCloseBtns && Sheet && Sheet->UseCloseBtn())
+        PaintCloseBtn(DC, R, Page->PageIndex() == FHotCloseBtn ? (CloseBtnPressed ? 2 : 1) : 0);
+}
+
+void TkPageControl::RepaintTab(int PageIndex, int State)
+{
+    if (PageIndex < 0 || PageIndex >= PageCount() || !HandleAllocated() || !SkinData()->CacheBmp)
+        return;
+    TTabSheet* Page = Pages(PageIndex);
+    HDC DC = GetDC(Handle());
+    const TRect Item = TabRect(Page->TabIndex());
+    IntersectClipRect(DC, Item.Left, Item.Top, Item.Right, Item.Bottom);
+    if (ActivePage() && ActivePage() != Page) {
+        const TRect Active = SkinTabRect(ActivePage()->TabIndex(), true);
+        ExcludeClipRect(DC, Active.Left, Active.Top, Active.Right, Active.Bottom);
+    }
+    PaintTab(Page, State, DC);
+    ReleaseDC(Handle(), DC);
+}
+
+void TkPageControl::PaintSkinned(HDC Given, bool Print)
+{
+    TkCommonData* Data = SkinData();
+    if (!Skinned() || (Parent() && IsDestroying(Parent())) || HasState(this, csLoading))
+        return;
+    Data->Updating = Data->IsUpdating();
+    if (Data->Updating)
+        return;
+    // Tabs laid out anew since the scroller was last asked for may need it no more, or now.
+    if ((FTabScroller != nullptr) != (HiddenTabCount() > 0))
+        UpdateTabScroller();
+    HDC DC = Given ? Given : GetWindowDC(Handle());
+    TkSkinManager* Manager = Data->GetSkinManager();
+    if (Data->PartlyPainted || (Parent() && QuerySkinCommand(Parent(), SMC_GETPARTLYPAINTED) != 0))
+        Data->BGChanged = true;
+    if (Parent()) {
+        const TRect Room = Parent()->ClientRect();
+        Data->PartlyPainted = !PtInRect(Room, TPoint{Left(), Top()}) ||
+                              !PtInRect(Room, TPoint{Left() + Width() - 1, Top() + Height() - 1});
+    }
+    FBodySection = BodySectionName();
+    Data->SkinIndex = Manager->GetSkinIndex(FBodySection);
+    TskCacheInfo Bg;
+    Data->GetParentCacheInfo(Bg);
+    Data->InitCacheBmp();
+    if (Data->BGChanged) {
+        if (VisibleTabCount() > 0)
+            PaintInactiveTabs(Bg);
+        const TRect Body = BodyRect();
+        PaintSkinItem(Data->SkinIndex, FBodySection, Bg, true, 0, Body, TPoint{Left() + Body.Left, Top() + Body.Top},
+                      Data->CacheBmp.get(), Manager, Manager->GetTextureIndex(Data->SkinIndex, FBodySection, "PATTERN"),
+                      -1);
+        Data->BGChanged = false;
+    }
+    const int Saved = SaveDC(DC);
+    if (ActivePage() && ActivePage()->TabIndex() >= 0) {
+        const TRect Active = SkinTabRect(ActivePage()->TabIndex(), true);
+        ExcludeClipRect(DC, Active.Left, Active.Top, Active.Right, Active.Bottom);
+    }
+    const TRect Whole = Rect(0, 0, Width(), Height());
+    CopyCacheExcludingChildren(this, Data, Whole, 0, 0, false, DC, Whole);
+    PaintCloseButtons(DC);
+    PaintGraphicChildren(DC, this, TPoint{0, 0});
+    RestoreDC(DC, Saved);
+    PaintTab(ActivePage(), 2, DC);
+    if (ActivePage() && ActivePage()->HandleAllocated() && !Print)
+        RedrawWindow(ActivePage()->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+    FPaintedTabCount = VisibleTabCount();
+    if (!Given)
+        ReleaseDC(Handle(), DC);
+}
+
+// The window's frame from the cache: everything but the tabs, the active page and the
+// active tab, which paint themselves.
+void TkPageControl::PaintFrameFromCache()
+{
+    HDC DC = GetWindowDC(Handle());
+    const TRect Strip = TabStripRect();
+    ExcludeClipRect(DC, Strip.Left, Strip.Top, Strip.Right, Strip.Bottom);
+    const TRect Page = ActivePage()->BoundsRect();
+    ExcludeClipRect(DC, Page.Left, Page.Top, Page.Right, Page.Bottom);
+    if (ActivePage()->TabIndex() >= 0) {
+        const TRect Active = SkinTabRect(ActivePage()->TabIndex(), true);
+        ExcludeClipRect(DC, Active.Left, Active.Top, Active.Right, Active.Bottom);
+    }
+    const TRect Whole = Rect(0, 0, Width(), Height());
+    CopyCacheExcludingChildren(this, SkinData(), Whole, 0, 0, false, DC, Whole);
+    ReleaseDC(Handle(), DC);
+}
+
+// ---- hot tab and close buttons with a skin ----
+
+void TkPageControl::MouseMoveSkinned(TMessage& Message)
+{
+    if (DefaultSkinManager)
+        DefaultSkinManager->SetActiveControl(nullptr);
+    if (!HotTrack() && Style() == tsTabs && !FShowCloseBtns)
+        return;
+    const TPoint P = TWMMouse{Message}.Pos();
+    if (!PtInRect(TabStripRect(), P)) {
+        MouseLeftSkinned();
+        return;
+    }
+    // Painting here runs no message loop: a pending paint of the control simply follows.
+    const int Under = TabAtPos(P);
+    int Hot = Under;
+    if (Hot >= 0 && Pages(Hot) == ActivePage())
+        Hot = -1;
+    if (Hot != FHotTabIndex) {
+        const int Old = FHotTabIndex;
+        FHotTabIndex = Hot;
+        if (Old >= 0)
+            RepaintTab(Old, 0);
+        if (Hot >= 0)
+            RepaintTab(Hot, HotTrack() || Style() != tsTabs ? 1 : 0);
+    }
+    PaintCloseBtnUnder(Under, P);
+}
+
+// The close button under the mouse shows hot; the one it left, normal again.
+void TkPageControl::PaintCloseBtnUnder(int PageIndex, TPoint P)
+{
+    auto* Page = PageIndex >= 0 ? dynamic_cast<TkTabSheet*>(Pages(PageIndex)) : nullptr;
+    const bool Over = FShowCloseBtns && Page && Page->UseCloseBtn() && PtInRect(CloseBtnRect(Page->TabIndex()), P);
+    const int Hot = Over ? PageIndex : -1;
+    if (Hot == FHotCloseBtn)
+        return;
+    HDC DC = GetDC(Handle());
+    for (const int Index : {FHotCloseBtn, Hot}) {
+        if (Index < 0 || Index >= PageCount() || Pages(Index)->TabIndex() < 0)
+            continue;
+        const bool Active = Pages(Index) == ActivePage();
+        // A button left goes back to the look the whole strip gives it.
+        const int State = Index == Hot ? (CloseBtnPressed ? 2 : 1) : Active ? 2 : 0;
+        PaintCloseBtn(DC, SkinTabRect(Pages(Index)->TabIndex(), Active), State);
+    }
+    ReleaseDC(Handle(), DC);
+    FHotCloseBtn = Hot;
+}
+
+void TkPageControl::MouseLeftSkinned()
+{
+    const int Old = FHotTabIndex;
+    FHotTabIndex = -1;
+    CloseBtnPressed = false;
+    PaintCloseBtnUnder(-1, TPoint{-1, -1});
+    if (Old >= 0)
+        RepaintTab(Old, 0);
+}
+
+bool TkPageControl::CloseClickSkinned(TMessage& Message)
+{
+    const TPoint P = TWMMouse{Message}.Pos();
+    if (!FShowCloseBtns || !PtInRect(TabStripRect(), P))
+        return false;
+    for (int I = 0; I < PageCount(); ++I) {
+        auto* Page = dynamic_cast<TkTabSheet*>(Pages(I));
+        if (!Page || Page->TabIndex() < 0 || !Page->UseCloseBtn())
+            continue;
+        const bool Active = Page == ActivePage();
+        const TRect Tab = SkinTabRect(Page->TabIndex(), Active);
+        if (!PtInRect(Tab, P))
+            continue;
+        if (!PtInRect(CloseBtnRect(Page->TabIndex()), P))
+            return false;
+        if (Message.Msg == WM_LBUTTONDOWN) {
+            CloseBtnPressed = true;
+            HDC DC = GetDC(Handle());
+            PaintCloseBtn(DC, Tab, 2);
+            ReleaseDC(Handle(), DC);
+            return true;
+        }
+        if (!CloseBtnPressed)
+            return true;
+        CloseBtnPressed = false;
+        SendMessageA(Handle(), WM_SETREDRAW, 0, 0);
+        ClosePage(Page);
+        SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
+        SkinData()->BGChanged = true;
+        Redraw(RedrawNow | RDW_FRAME);
+        return true;
+    }
+    return false;
+}
+
+void TkPageControl::Change()
+{
+    inherited::Change();
+    TabsMoved();
+}
+
+// The tabs show another page or lie elsewhere: a skinned control paints them anew.
+void TkPageControl::TabsMoved()
+{
+    FHotTabIndex = -1;
+    if (!Skinned() || SkinData()->IsUpdating())
+        return;
+    SkinData()->BGChanged = true;
+    if (FTabScroller)
+        PlaceTabScroller();
+    Redraw(RedrawNow | RDW_FRAME);
+}
+
+// ---- messages ----
+
+// A page change covers the control with its old picture and fades the new page in, when
+// the skin animates page changes.
+void TkPageControl::PageChangeNotify(TMessage& Message)
+{
+    const UINT Code = TWMNotify{Message}.NMHdr()->code;
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    const bool Animate = !HasState(this, csDesigning) && Manager && Manager->AnimEffects().PageChange.Active;
+    switch (Code) {
+    case static_cast<UINT>(TCN_SELCHANGING):
+        if (Animate)
+            ShowAnimationWindow(this);
+        if (FTabScroller)
+            PlaceTabScroller();
+        inherited::WndProc(Message);
+        if (Message.Result == 1 && Animate) {
+            SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
+            if (AnimationWindow) {
+                TOutputWindow* Window = AnimationWindow;
+                AnimationWindow = nullptr;
+                Window->Free();
+            }
+            AnimationSnapshot.reset();
+            SendMessageA(Handle(), WM_MOUSEMOVE, 0, 0);
+        }
+        return;
+    case static_cast<UINT>(TCN_SELCHANGE):
+        inherited::WndProc(Message);
+        if (FTabScroller)
+            PlaceTabScroller();
+        if (Animate) {
+            FadeInForm(this, Manager->AnimEffects().PageChange.Time);
+            if (ActivePage() && ActivePage()->HandleAllocated())
+                RedrawWindow(ActivePage()->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        }
+        return;
+    }
+    inherited::WndProc(Message);
+}
+
+void TkPageControl::HintShow(TMessage& Message)
+{
+    auto* Info = TCMHintShow{Message}.HintInfo();
+    const int Index = Info ? TabAtPos(Info->CursorPos) : -1;
+    if (Index < 0) {
+        inherited::WndProc(Message);
+        return;
+    }
+    Info->HintPos = ClientToScreen(Info->CursorPos);
+    Info->HintPos.X += GetSystemMetrics(SM_CXCURSOR) / 2;
+    Info->HintPos.Y += GetSystemMetrics(SM_CYCURSOR) / 2;
+    Info->HintStr = Pages(Index)->Hint();
+    Message.Result = 0;
+}
+
+bool TkPageControl::HandleOwnSkinCommand(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    const TSMSkinCmd Cmd{Message};
+    const bool Own = Cmd.Names(Data->GetSkinManager());
+    switch (Cmd.Command()) {
+    case SMC_SETNEWSKIN:
+        BroadcastToChildControls(this, Message);
+        if (Own)
+            CommonWndProc(Message, Data);
+        UpdateCloseBtnMetrics();
+        return true;
+    case SMC_REMOVESKIN:
+        if (Own) {
+            CommonWndProc(Message, Data);
+            const bool HadScroller = FTabScroller && FTabScroller->Visible();
+            UpdateTabScroller();
+            UpdateCloseButtons();
+            if (HadScroller)
+                RecreateWnd();
+            else
+                Redraw(RedrawNow | RDW_FRAME);
+        }
+        BroadcastToChildControls(this, Message);
+        return false;
+    case SMC_REFRESH:
+        if (Own) {
+            CommonWndProc(Message, Data);
+            if (Showing())
+                Redraw(RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+            if (ActivePage())
+                AddToAdapter(ActivePage());
+            UpdateTabScroller();
+            UpdateCloseButtons();
+            TkSkinManager* Manager = Data->GetSkinManager();
+            if (FTabScroller)
+                FTabScroller->SetButtonSkin(Manager && Manager->GetSkinIndex("UPDOWNBTN") >= 0 ? "UPDOWNBTN" : "BUTTON");
+        }
+        BroadcastToChildControls(this, Message);
+        return true;
+    case SMC_PARENTPAINTED:
+        if (Data->IsUpdating()) {
+            Data->SetUpdating(false);
+            Redraw(RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+            if (ActivePage())
+                SendSkinCommand(ActivePage(), SMC_PARENTPAINTED, Cmd.Param(), Cmd.Low());
+        }
+        return false;
+    case SMC_GETUPDATING: Message.Result = Data->Updating ? 1 : 0; return true;
+    case SMC_PREPARECACHE: return false;
+    case SMC_FLAGS:
+        if (Cmd.Param() == 1) {
+            if (Parent() && Parent()->HandleAllocated()) {
+                Data->UpdateSimpleBgFlag(false);
+                if (ActivePage())
+                    for (int I = 0; I < ActivePage()->ControlCount(); ++I)
+                        SendSkinCommand(ActivePage()->Controls(I), SMC_FLAGS, 1);
+            }
+        } else {
+            Message.Result = Data->SkinStateFlags;
+        }
+        return true;
+    case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
+    case SMC_PAGECONTROLMANAGER:
+        Message.Result = Skinned() ? reinterpret_cast<intptr_t>(Data->GetSkinManager()) : 0;
+        return true;
+    }
+    return HandleSkinCommand(Message, Data);
+}
+
+// The messages a skinned control handles before the common handling; true when done.
+bool TkPageControl::HandleSkinnedMessage(TMessage& Message)
+{
+    const bool RunTime = !HasState(this, csDesigning);
+    switch (Message.Msg) {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+        if (!RunTime)
+            return true;
+        const bool Stale = SkinData()->BGChanged;
+        inherited::WndProc(Message);
+        SkinData()->BGChanged = Stale;
+        if (Message.Msg == WM_KILLFOCUS && ActivePage() && HandleAllocated()) {
+            HDC DC = GetDC(Handle());
+            PaintTab(ActivePage(), 2, DC);
+            ReleaseDC(Handle(), DC);
+        }
+        return true;
+    }
+    case WM_MOUSEMOVE:
+        if (RunTime)
+            MouseMoveSkinned(Message);
+        return false;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: return RunTime && CloseClickSkinned(Message);
+    case WM_MOUSELEAVE:
+    case CM_MOUSELEAVE:
+        inherited::WndProc(Message);
+        if (RunTime)
+            MouseLeftSkinned();
+        return true;
+    case TCM_INSERTITEMA:
+    case TCM_INSERTITEMW: SkinData()->BGChanged = true; return false;
+    }
+    return false;
+}
+
+// The skinned handling after the common one; it ends in the platform's.
+void TkPageControl::AfterSkinnedMessage(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    switch (Message.Msg) {
+    case WM_PAINT: {
+        if (!Visible() && !HasState(this, csDesigning))
+            break;
+        PAINTSTRUCT PS;
+        HDC DC = BeginPaint(Handle(), &PS);
+        if (Data->ParentDependent() && !FormAnimationRunning)
+            PaintSkinned(DC, false);
+        EndPaint(Handle(), &PS);
+        Message.Result = 0;
+        return;
+    }
+    case WM_ERASEBKGND:
+        if (!Data->ParentDependent() && !FormAnimationRunning)
+            PaintSkinned(TWMEraseBkgnd{Message}.DC(), false);
+        Message.Result = 1;
+        return;
+    case WM_STYLECHANGING:
+    case WM_STYLECHANGED:
+    case WM_HSCROLL:
+        if (!HasState(this, csLoading)) {
+            Data->BGChanged = true;
+            Redraw(RDW_INVALIDATE | RDW_FRAME);
+        }
+        break;
+    case WM_NCPAINT:
+        if (FormAnimationRunning || !Data->ParentDependent() || !ActivePage())
+            return;
+        Data->Updating = Data->IsUpdating();
+        if (!Data->Updating && Data->CacheBmp)
+            PaintFrameFromCache();
+        Message.Result = 0;
+        break;
+    case WM_PRINT:
+        UpdateTabScroller();
+        UpdateCloseButtons();
+        Data->SetUpdating(false);
+        PaintSkinned(TWMPrint{Message}.DC(), true);
+        Message.Result = 1;
+        return;
+    case TCM_SETCURSEL: Data->BGChanged = true; break;
+    case CM_CONTROLLISTCHANGE: {
+        const int Before = PageCount();
+        inherited::WndProc(Message);
+        if (PageCount() != Before) {
+            UpdateTabScroller();
+            UpdateCloseButtons();
+        }
+        return;
+    }
+    }
+    inherited::WndProc(Message);
+    switch (Message.Msg) {
+    case WM_SIZE:
+        if (!HasState(this, csLoading)) {
+            UpdateTabScroller();
+            UpdateCloseButtons();
+        }
+        break;
+    case WM_LBUTTONDOWN:
+        if (Style() != tsTabs && FHotTabIndex >= 0)
+            RepaintTab(FHotTabIndex, 1);
+        break;
+    case TCM_DELETEITEM:
+        if (!Data->IsUpdating())
+            Data->BGChanged = true;
+        break;
+    case TCM_SETCURSEL:
+    case CM_DIALOGCHAR:
+        Data->BGChanged = true;
+        Redraw(RDW_INVALIDATE | RDW_FRAME);
+        RepaintChildrenAfterParent(this);
+        break;
+    }
+}
+
+void TkPageControl::WndProc(TMessage& Message)
+{
+    if (Message.Msg == SM_SKINCMD) {
+        if (!HandleOwnSkinCommand(Message))
+            inherited::WndProc(Message);
+        return;
+    }
+    if (Message.Msg == FreeOrphanButtonsMessage()) {
+        FreeOrphanButtons();
+        return;
+    }
+    if (Message.Msg == CM_HINTSHOW) {
+        HintShow(Message);
+        return;
+    }
+    if (Message.Msg == CN_NOTIFY && Skinned()) {
+        PageChangeNotify(Message);
+        return;
+    }
+    if (!Skinned()) {
+        inherited::WndProc(Message);
+        if (Message.Msg == WM_WINDOWPOSCHANGING || Message.Msg == CM_INVALIDATE)
+            UpdateCloseButtons();
+        return;
+    }
+    if (HandleSkinnedMessage(Message))
+        return;
+    if (CommonWndProc(Message, SkinData()))
+        return;
+    AfterSkinnedMessage(Message);
+}

@@ -1,0 +1,644 @@
+#include "Components/skins/bars/kScrollBar.h"
+
+#include <algorithm>
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/tools/kSpeedButton.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+#include "platform/Timer.h"
+
+bool ScrollBarRecreating = false;
+
+namespace {
+using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
+using namespace scrollmodel;
+
+// Places of the scroll sections among the manager's common indexes.
+enum TScrollSection : int {
+    ssBtnTop,
+    ssBtnBottom,
+    ssBtnLeft,
+    ssBtnRight,
+    ssSliderV,
+    ssSliderH,
+    ssBar1H,
+    ssBar1V,
+    ssBar2H,
+    ssBar2V,
+};
+const char* const ScrollSectionNames[] = {"SCROLLBTNTOP",  "SCROLLBTNBOTTOM", "SCROLLBTNLEFT", "SCROLLBTNRIGHT",
+                                          "SCROLLSLIDERV", "SCROLLSLIDERH",   "SCROLLBAR1H",   "SCROLLBAR1V",
+                                          "SCROLLBAR2H",   "SCROLLBAR2V"};
+
+// The size of GLYPHMASK's cell of a scroll section; (0, 0) without one.
+TPoint GlyphCell(TkSkinManager* Manager, int GlyphIndex)
+{
+    return Manager->IsValidImgIndex(GlyphIndex) ? Manager->GetMaskCellSize(GlyphIndex) : TPoint{0, 0};
+}
+
+void DrawScrollGlyph(TBitmap* Target, TkSkinManager* Manager, int GlyphIndex, const TRect& Part, int State,
+                     TPoint Shift)
+{
+    const TPoint Cell = GlyphCell(Manager, GlyphIndex);
+    if (Cell.X <= 0 || Cell.Y <= 0)
+        return;
+    TPoint At = CentredGlyph(Part, Cell.X, Cell.Y);
+    At.X += Shift.X;
+    At.Y += Shift.Y;
+    PaintGlyphMask(Target, At, State, 1, Manager->Images()[size_t(GlyphIndex)], MakeCacheInfo(Target, 0, 0));
+}
+}
+
+TkScrollBar::TkScrollBar(TComponent* AOwner) : TScrollBar(AOwner), FSkin(this, {.Kind = ckScrollBar, .CacheBmp = true})
+{
+    FScrollInfo.Max = FScrollInfo.Min - 1;
+}
+
+TkScrollBar::~TkScrollBar()
+{
+    StopTimer();
+    GiveHintsBack();
+}
+
+void TkScrollBar::SkinLoaded()
+{
+    if (ThemesInUse() && !IsSkinActive())
+        ExcludeControlStyle(csParentBackground);
+    if (FRecreatePending) {
+        FRecreatePending = false;
+        RecreateKeepingPosition(true);
+    }
+}
+
+void TkScrollBar::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    FSkin.AfterConstruction();
+    SkinLoaded();
+}
+
+void TkScrollBar::Loaded()
+{
+    inherited::Loaded();
+    FSkin.Loaded();
+    SkinLoaded();
+}
+
+void TkScrollBar::SetDisabledKind(TkDisabledKind Value)
+{
+    if (FDisabledKind == Value)
+        return;
+    FDisabledKind = Value;
+    SkinData()->Invalidate();
+}
+
+// A skin without the bar's track section leaves the platform's bar in place.
+bool TkScrollBar::IsSkinActive() const
+{
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    if (!Manager || !Manager->SkinData()->Active)
+        return false;
+    const TScrollSection Track = Kind() == sbVertical ? ssBar1V : ssBar1H;
+    return Manager->IsValidSkinIndex(Manager->CommonIndexes().ScrollParts[size_t(Track)].Section);
+}
+
+TkScrollShape TkScrollBar::Shape() const
+{
+    const bool Vertical = Kind() == sbVertical;
+    return TkScrollShape{.Width = Width(),
+                         .Height = Height(),
+                         .Vertical = Vertical,
+                         .Arrow = GetSystemMetrics(Vertical ? SM_CYVSCROLL : SM_CXHSCROLL),
+                         .Enabled = Enabled()};
+}
+
+void TkScrollBar::CreateParams(TCreateParams& Params)
+{
+    if (ScrollBarRecreating) {
+        // A plain window of the control's own class: the skin paints it and the control
+        // answers the scroll-information messages itself.
+        Params = TCreateParams{};
+        TWinControl::CreateParams(Params);
+        return;
+    }
+    inherited::CreateParams(Params);
+    if (IsSkinActive())
+        FRecreatePending = true;
+}
+
+void TkScrollBar::RecreateKeepingPosition(bool ForSkin)
+{
+    if (!HandleAllocated())
+        return;
+    ScrollBarRecreating = ForSkin;
+    const int Kept = Position();
+    try {
+        RecreateWnd();
+        HandleNeeded();
+    } catch (...) {
+        ScrollBarRecreating = false;
+        throw;
+    }
+    SetPosition(Kept);
+    ScrollBarRecreating = false;
+}
+
+bool TkScrollBar::HandleOwnSkinCommand(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    const TSMSkinCmd Cmd{Message};
+    const bool Own = Cmd.Names(Data->GetSkinManager());
+    switch (Cmd.Command()) {
+    case SMC_SETNEWSKIN:
+        if (!Own)
+            return false;
+        CommonWndProc(Message, Data);
+        return true;
+    case SMC_REMOVESKIN:
+        if (!Own)
+            return false;
+        CommonWndProc(Message, Data);
+        if (!ScrollBarRecreating)
+            RecreateKeepingPosition(false);
+        return true;
+    case SMC_REFRESH:
+        if (!Own)
+            return false;
+        CommonWndProc(Message, Data);
+        Data->BGChanged = true;
+        if (!ScrollBarRecreating)
+            RecreateKeepingPosition(IsSkinActive());
+        return true;
+    case SMC_PARENTPAINTED:
+        Data->SetUpdating(false);
+        Repaint();
+        return true;
+    case SMC_ISSKINNED: Message.Result = 1; return true;
+    case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
+    }
+    return false;
+}
+
+void TkScrollBar::SetScrollInfoMessage(TMessage& Message)
+{
+    const TSBMScrollInfo Set{Message};
+    if (const SCROLLINFO* Given = Set.ScrollInfo()) {
+        const TkScrollInfo In{.Min = Given->nMin, .Max = Given->nMax, .Page = int(Given->nPage), .Pos = Given->nPos};
+        if (StoreScrollInfo(FScrollInfo, Given->fMask, In))
+            FNeedsRepaint = Set.Redraw();
+        if (FScrollCode != SB_THUMBTRACK)
+            FCurPos = FScrollInfo.Pos;
+    }
+    RepaintIfNeeded();
+    Message.Result = FScrollInfo.Pos;
+}
+
+void TkScrollBar::GetScrollInfoMessage(TMessage& Message)
+{
+    SCROLLINFO* Info = TSBMScrollInfo{Message}.ScrollInfo();
+    Message.Result = 0;
+    if (!Info)
+        return;
+    if (Info->fMask & SIF_PAGE)
+        Info->nPage = UINT(FScrollInfo.Page);
+    if (Info->fMask & SIF_POS)
+        Info->nPos = FScrollInfo.Pos;
+    if ((Info->fMask & SIF_TRACKPOS) && Info->cbSize == sizeof(SCROLLINFO))
+        Info->nTrackPos = FScrollInfo.TrackPos;
+    if (Info->fMask & SIF_RANGE) {
+        Info->nMin = FScrollInfo.Min;
+        Info->nMax = FScrollInfo.Max;
+    }
+    Message.Result = 1;
+}
+
+void TkScrollBar::SetCurPos(int64_t Value)
+{
+    FCurPos = ClampPos(FScrollInfo, Value);
+    if (FScrollCode == SB_THUMBTRACK) {
+        if (FScrollInfo.TrackPos == FCurPos && !FForceTrackSend)
+            return;
+        FForceTrackSend = false;
+        FScrollInfo.TrackPos = FCurPos;
+    } else {
+        FScrollInfo.Pos = FCurPos;
+    }
+    WPARAM Code = FScrollCode;
+    if (FScrollCode == SB_THUMBPOSITION || FScrollCode == SB_THUMBTRACK)
+        Code |= WPARAM(FCurPos & 0xFFFF) << 16;
+    if (HandleAllocated())
+        SendMessageA(Handle(), Kind() == sbVertical ? WM_VSCROLL : WM_HSCROLL, Code,
+                     reinterpret_cast<LPARAM>(Handle()));
+    FNeedsRepaint = true;
+    RepaintIfNeeded();
+}
+
+void TkScrollBar::Step(int Delta)
+{
+    SetCurPos(int64_t{FCurPos} + Delta);
+}
+
+void TkScrollBar::SetPart(TkScrollPart Part, int State)
+{
+    if (FStates.Set(Part, State))
+        FNeedsRepaint = true;
+}
+
+void TkScrollBar::RepaintIfNeeded()
+{
+    FPaintLocked = false;
+    if (FNeedsRepaint && HandleAllocated())
+        PaintSkinned(nullptr);
+}
+
+int TkScrollBar::ActiveState() const
+{
+    return SkinData()->ControlIsActive() ? 1 : 0;
+}
+
+int64_t TkScrollBar::PosUnderCursor()
+{
+    return PosFromPoint(Shape(), FScrollInfo, ScreenToClient(GetCursorPosition()));
+}
+
+void TkScrollBar::GiveHintsBack()
+{
+    if (!FHoldsHints)
+        return;
+    FHoldsHints = false;
+    ReleaseHints();
+}
+
+// A tick may stop its own timer: a timer's handler may free it.
+void TkScrollBar::StopTimer()
+{
+    FRepeatTimer.reset();
+}
+
+void TkScrollBar::StartTimer(uint32_t Interval, void (TkScrollBar::*Tick)(TObject*))
+{
+    StopTimer();
+    FRepeatTimer.reset(New<TTimer>(nullptr));
+    FRepeatTimer->SetInterval(Interval);
+    FRepeatTimer->OnTimer = [this, Tick](TObject* Sender) { (this->*Tick)(Sender); };
+}
+
+void TkScrollBar::LineTimerTick(TObject*)
+{
+    if (FStates[spBtn1] == 2)
+        Step(-1);
+    else if (FStates[spBtn2] == 2)
+        Step(1);
+    else {
+        StopTimer();
+        return;
+    }
+    if (FRepeatTimer && FRepeatTimer->Interval() > 50)
+        FRepeatTimer->SetInterval(50);
+}
+
+void TkScrollBar::PageTimerTick(TObject*)
+{
+    const TkScrollPart Pressed = FStates[spBar1] == 2 ? spBar1 : FStates[spBar2] == 2 ? spBar2 : spNone;
+    const int Delta = PageRepeatStep(Pressed, FScrollInfo, PosUnderCursor(), FCurPos);
+    if (Delta == 0) {
+        StopTimer();
+        return;
+    }
+    Step(Delta);
+    if (FRepeatTimer && FRepeatTimer->Interval() > 50)
+        FRepeatTimer->SetInterval(50);
+}
+
+void TkScrollBar::DragTimerTick(TObject*)
+{
+    if (!FRepeatTimer || !ControlIsReady(this) || SkinData()->MouseAbove)
+        return;
+    SetCurPos(PosUnderCursor() - FDragOffset);
+    if (HandleAllocated())
+        SetCapture(Handle());
+}
+
+void TkScrollBar::MouseDownSkinned(TMessage& Message)
+{
+    if (!Enabled()) {
+        inherited::WndProc(Message);
+        return;
+    }
+    if (!ControlIsReady(this))
+        return;
+    HoldHints();
+    FHoldsHints = true;
+    FDragOffset = 0;
+    if (CanFocus())
+        SetFocus();
+    const TkScrollShape S = Shape();
+    const TPoint P = TWMMouse{Message}.Pos();
+    const TkScrollPart Part = PartAt(S, FScrollInfo, FCurPos, P);
+    switch (Part) {
+    case spBtn1:
+    case spBtn2:
+        if (FStates[Part] != 2) {
+            FScrollCode = Part == spBtn1 ? SB_LINEUP : SB_LINEDOWN;
+            SetPart(Part, 2);
+            FPaintLocked = true;
+            Step(StepOf(Part, FScrollInfo));
+            StartTimer(500, &TkScrollBar::LineTimerTick);
+        }
+        break;
+    case spSlider:
+        FScrollCode = SB_THUMBTRACK;
+        if (FStates[spSlider] != 2) {
+            FDragOffset = PosFromPoint(S, FScrollInfo, P) - FCurPos;
+            SetPart(spSlider, 2);
+            FForceTrackSend = true;
+            Step(0);
+            StartTimer(50, &TkScrollBar::DragTimerTick);
+            SetCapture(Handle());
+        }
+        break;
+    default: {
+        const TkScrollPart Other = Part == spBar1 ? spBar2 : spBar1;
+        FScrollCode = Part == spBar1 ? SB_PAGEUP : SB_PAGEDOWN;
+        if (FStates[Part] != 2) {
+            SetPart(Part, 2);
+            SetPart(Other, ActiveState());
+            FPaintLocked = true;
+            Step(StepOf(Part, FScrollInfo));
+            StartTimer(500, &TkScrollBar::PageTimerTick);
+        }
+        break;
+    }
+    }
+    RepaintIfNeeded();
+    inherited::WndProc(Message);
+}
+
+void TkScrollBar::MouseUpSkinned(TMessage& Message)
+{
+    if (!Enabled()) {
+        inherited::WndProc(Message);
+        return;
+    }
+    if (!ControlIsReady(this))
+        return;
+    StopTimer();
+    const TkScrollShape S = Shape();
+    const TPoint P = TWMMouse{Message}.Pos();
+    const bool OnSlider = PtInRect(SliderRect(S, FScrollInfo, FCurPos), P);
+    if (OnSlider || FStates[spSlider] == 2) {
+        FScrollCode = SB_THUMBPOSITION;
+        SetPart(spBar1, ActiveState());
+        SetPart(spBar2, FStates[spBar1]);
+        if (FStates[spSlider] == 2) {
+            FPaintLocked = true;
+            Step(0);
+            SetPart(spSlider, OnSlider ? 1 : 0);
+        }
+    } else if (PtInRect(Btn1Rect(S), P) && FStates[spBtn1] == 2) {
+        SetPart(spBtn1, 1);
+    } else if (PtInRect(Btn2Rect(S), P) && FStates[spBtn2] == 2) {
+        SetPart(spBtn2, 1);
+    } else if (FStates[spBar1] == 2) {
+        SetPart(spBar1, ActiveState());
+    } else if (FStates[spBar2] == 2) {
+        SetPart(spBar2, ActiveState());
+    }
+    // A pressed button released outside itself goes back to normal.
+    for (TkScrollPart Button : {spBtn1, spBtn2})
+        if (FStates[Button] == 2)
+            SetPart(Button, 0);
+    RepaintIfNeeded();
+    if (GetCapture() == Handle())
+        ReleaseCapture();
+    inherited::WndProc(Message);
+    FScrollCode = SB_ENDSCROLL;
+    Step(0);
+    GiveHintsBack();
+}
+
+void TkScrollBar::HitTestSkinned(TMessage& Message)
+{
+    if (Enabled() && !HasState(this, csDesigning) && ControlIsReady(this)) {
+        const TkScrollShape S = Shape();
+        const TPoint P = ScreenToClient(TWMNCHitTest{Message}.Pos());
+        if (PtInRect(SliderRect(S, FScrollInfo, FCurPos), P) || FStates[spSlider] == 2) {
+            if (FStates[spSlider] == 2) {
+                const int64_t Pos = PosFromPoint(S, FScrollInfo, P) - FDragOffset;
+                if (Pos != FCurPos) {
+                    FPaintLocked = true;
+                    SetCurPos(Pos);
+                }
+            } else {
+                SetPart(spSlider, 1);
+            }
+        } else if (PtInRect(Btn1Rect(S), P) && FStates[spBtn1] != 2) {
+            SetPart(spBtn1, 1);
+        } else if (PtInRect(Btn2Rect(S), P) && FStates[spBtn2] != 2) {
+            SetPart(spBtn2, 1);
+        } else {
+            for (TkScrollPart Part : {spSlider, spBtn1, spBtn2})
+                SetPart(Part, 0);
+        }
+        RepaintIfNeeded();
+    }
+    inherited::WndProc(Message);
+}
+
+TRect TkScrollBar::SkinButtonRect(int PartIndex, TkScrollPart Part) const
+{
+    const TkScrollShape S = Shape();
+    TRect R = Part == spBtn1 ? Btn1Rect(S) : Btn2Rect(S);
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    const auto& Indexes = Manager->CommonIndexes().ScrollParts[size_t(PartIndex)];
+    if (!Manager->IsValidSkinIndex(Indexes.Section) ||
+        !Manager->Sections()[size_t(Indexes.Section)].ReservedBoolean || !Manager->IsValidImgIndex(Indexes.Border))
+        return R;
+    const TPoint Cell = Manager->GetMaskCellSize(Indexes.Border);
+    const int Length = std::max(S.Arrow, S.Vertical ? Cell.Y : Cell.X);
+    const int L = scrollmodel::Length(S);
+    if (S.Vertical)
+        (Part == spBtn1 ? R.Bottom : R.Top) = Part == spBtn1 ? Length : L - Length;
+    else
+        (Part == spBtn1 ? R.Right : R.Left) = Part == spBtn1 ? Length : L - Length;
+    return R;
+}
+
+void TkScrollBar::PaintBars(TBitmap* Cache)
+{
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    TskCacheInfo CI;
+    SkinData()->GetParentCacheInfo(CI);
+    const TkScrollShape S = Shape();
+    const bool Vertical = S.Vertical;
+    const int Enabled = S.Enabled ? 1 : 0;
+    auto PaintBar = [&](TScrollSection Index, const TRect& R, int State) {
+        const auto& Part = Manager->CommonIndexes().ScrollParts[size_t(Index)];
+        if (R.Width() <= 0 || R.Height() <= 0)
+            return;
+        const int Painted = (State == 0 ? ActiveState() : State) * Enabled;
+        PaintSkinItemEx(Part.Section, Part.Border, Part.Pattern, Part.HotPattern, ScrollSectionNames[Index], CI, true,
+                        Painted, R, TPoint{Left() + R.Left, Top() + R.Top}, Cache, Manager);
+    };
+    PaintBar(Vertical ? ssBar1V : ssBar1H, Bar1Rect(S, FScrollInfo, FCurPos), FStates[spBar1]);
+    PaintBar(Vertical ? ssBar2V : ssBar2H, Bar2Rect(S, FScrollInfo, FCurPos), FStates[spBar2]);
+}
+
+void TkScrollBar::PaintButton(TBitmap* Target, int PartIndex, TkScrollPart Part, const TRect& Skin,
+                              const TRect& Glyph)
+{
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    const auto& Indexes = Manager->CommonIndexes().ScrollParts[size_t(PartIndex)];
+    if (!Manager->IsValidSkinIndex(Indexes.Section))
+        return;
+    const TskCacheInfo CI = MakeCacheInfo(Target, 0, 0);
+    PaintSkinItem(Indexes.Section, ScrollSectionNames[PartIndex], CI, true, FStates[Part], Skin,
+                  TPoint{Skin.Left, Skin.Top}, Target, Manager, Indexes.Pattern, Indexes.HotPattern);
+    DrawScrollGlyph(Target, Manager, Indexes.Glyph, Glyph, FStates[Part], TPoint{0, 0});
+}
+
+void TkScrollBar::PaintSlider(TBitmap* Target)
+{
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    const TkScrollShape S = Shape();
+    const int Index = S.Vertical ? ssSliderV : ssSliderH;
+    const auto& Indexes = Manager->CommonIndexes().ScrollParts[size_t(Index)];
+    const TRect B1 = Btn1Rect(S);
+    const TRect B2 = Btn2Rect(S);
+    const int Space = S.Vertical ? B2.Top - B1.Bottom : B2.Left - B1.Right;
+    if (Space < SliderLength(S, FScrollInfo) || !Manager->IsValidSkinIndex(Indexes.Section))
+        return;
+    const TRect R = SliderRect(S, FScrollInfo, FCurPos);
+    TBitmapPtr Work(CreateBmp24(R.Width(), R.Height()));
+    BitBlt(Work->Canvas()->Handle(), 0, 0, R.Width(), R.Height(), SkinData()->CacheBmp->Canvas()->Handle(), R.Left,
+           R.Top, SRCCOPY);
+    PaintSkinItem(Indexes.Section, ScrollSectionNames[Index], MakeCacheInfo(SkinData()->CacheBmp.get(), R.Left, R.Top),
+                  true, FStates[spSlider], Rect(0, 0, R.Width(), R.Height()), TPoint{R.Left, R.Top}, Work.get(), Manager,
+                  Indexes.Pattern, Indexes.HotPattern);
+    BitBlt(Target->Canvas()->Handle(), R.Left, R.Top, R.Width(), R.Height(), Work->Canvas()->Handle(), 0, 0, SRCCOPY);
+    const TPoint Shift = FStates[spSlider] == 2 ? TPoint{1, 1} : TPoint{0, 0};
+    DrawScrollGlyph(Target, Manager, Indexes.Glyph, R, FStates[spSlider], Shift);
+}
+
+void TkScrollBar::PaintSkinned(HDC DC)
+{
+    TkCommonData* Data = SkinData();
+    PAINTSTRUCT PS;
+    BeginPaint(Handle(), &PS);
+    HDC Target = DC ? DC : GetWindowDC(Handle());
+    const int Saved = SaveDC(Target);
+    TBitmapPtr Disabled;
+    auto Finish = [&] {
+        RestoreDC(Target, Saved);
+        if (!DC)
+            ReleaseDC(Handle(), Target);
+        EndPaint(Handle(), &PS);
+    };
+    try {
+        if (FPaintLocked || !ControlIsReady(this) || SkinChangeInProgress || IsDestroying(this) ||
+            HasState(this, csLoading) || Data->IsUpdating()) {
+            Finish();
+            return;
+        }
+        FNeedsRepaint = false;
+        Data->InitCacheBmp();
+        TBitmap* Cache = Data->CacheBmp.get();
+        TkSkinManager* Manager = Data->GetSkinManager();
+        const TkScrollShape S = Shape();
+        const auto& Bar1 = Manager->CommonIndexes().ScrollParts[size_t(S.Vertical ? ssBar1V : ssBar1H)];
+        if (!Manager->IsValidSkinIndex(Bar1.Section)) {
+            Finish();
+            return;
+        }
+        PaintBars(Cache);
+        TBitmap* Out = Cache;
+        if (!S.Enabled) {
+            Disabled.reset(CreateBmpLike(Cache));
+            BitBlt(Disabled->Canvas()->Handle(), 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0,
+                   SRCCOPY);
+            Out = Disabled.get();
+        }
+        const bool Vertical = S.Vertical;
+        PaintButton(Out, Vertical ? ssBtnTop : ssBtnLeft, spBtn1, SkinButtonRect(Vertical ? ssBtnTop : ssBtnLeft, spBtn1),
+                    Btn1Rect(S));
+        PaintButton(Out, Vertical ? ssBtnBottom : ssBtnRight, spBtn2,
+                    SkinButtonRect(Vertical ? ssBtnBottom : ssBtnRight, spBtn2), Btn2Rect(S));
+        PaintSlider(Out);
+        if (!S.Enabled) {
+            TskCacheInfo CI;
+            Data->GetParentCacheInfo(CI);
+            PaintDisabledLook(Out, FDisabledKind, Parent(), CI, TPoint{Left(), Top()});
+        }
+        BitBlt(Target, 0, 0, Out->Width(), Out->Height(), Out->Canvas()->Handle(), 0, 0, SRCCOPY);
+    } catch (...) {
+        Finish();
+        throw;
+    }
+    Finish();
+}
+
+void TkScrollBar::WndProc(TMessage& Message)
+{
+    if (Message.Msg == SM_SKINCMD && !IsDestroying(this) && HandleOwnSkinCommand(Message))
+        return;
+    if ((Message.Msg == WM_PAINT || Message.Msg == WM_NCHITTEST) && FRecreatePending && !FormAnimationRunning) {
+        FRecreatePending = false;
+        RecreateKeepingPosition(true);
+        return;
+    }
+    if (Message.Msg == WM_PRINT && IsSkinActive()) {
+        SendMessageA(Handle(), WM_PAINT, Message.WParam, Message.LParam);
+        Perform(WM_NCPAINT, Message.WParam, Message.LParam);
+        return;
+    }
+    CommonWndProc(Message, SkinData());
+    if (IsSkinActive() && !ScrollBarRecreating) {
+        switch (Message.Msg) {
+        case SBM_SETSCROLLINFO: SetScrollInfoMessage(Message); return;
+        case SBM_GETSCROLLINFO: GetScrollInfoMessage(Message); return;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: MouseDownSkinned(Message); return;
+        case WM_LBUTTONUP: MouseUpSkinned(Message); return;
+        case WM_NCHITTEST: HitTestSkinned(Message); return;
+        case CM_MOUSEENTER:
+            SetPart(spBar1, 1);
+            SetPart(spBar2, 1);
+            RepaintIfNeeded();
+            return;
+        case CM_MOUSELEAVE:
+            SetPart(spBtn1, 0);
+            SetPart(spBtn2, 0);
+            if (FStates[spSlider] != 2)
+                for (TkScrollPart Part : {spSlider, spBar1, spBar2})
+                    SetPart(Part, 0);
+            RepaintIfNeeded();
+            break;
+        case WM_CAPTURECHANGED:
+            if (TWMCaptureChanged{Message}.NewCapture() != Handle())
+                GiveHintsBack();
+            break;
+        case WM_ERASEBKGND:
+            if (FPaintLocked || FormAnimationRunning) {
+                Message.Result = 1;
+                return;
+            }
+            break;
+        case WM_PAINT:
+            if (FPaintLocked || !IsDestroying(this)) {
+                SkinData()->Updating = SkinData()->IsUpdating();
+                PaintSkinned(TWMPaint{Message}.DC());
+                return;
+            }
+            break;
+        }
+    }
+    inherited::WndProc(Message);
+}

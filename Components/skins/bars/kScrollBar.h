@@ -1,0 +1,93 @@
+// The skinned scroll bar: the platform's scroll-bar control with its skin state (kind
+// ckScrollBar). Without an active skin it is the platform's scroll bar and nothing else.
+// With one it re-creates its window as a plain window of its own, keeps its own copy of
+// the scroll information (answering the platform's scroll-information messages), tracks
+// the mouse over its five parts, repeats line and page steps with timers, drags the thumb,
+// sends the standard scroll messages so that Position and the events keep working, and
+// paints every part from the skin's scroll sections. The geometry is kScrollModel's.
+#pragma once
+
+#include <memory>
+
+#include "Components/skins/scroll_model/kScrollModel.h"
+#include "Components/skins/controls/kSkinnedControlState.h"
+#include "platform/stdctrls/StdCtrls.h"
+
+class TTimer;
+
+// True while a scroll bar re-creates its window for the skin.
+extern bool ScrollBarRecreating;
+
+class TkScrollBar : public TScrollBar {
+    TARN_CLASS(TkScrollBar, TScrollBar)
+public:
+    explicit TkScrollBar(TComponent* AOwner);
+    ~TkScrollBar() override;
+
+    void AfterConstruction() override;
+    void Loaded() override;
+
+    TkCommonData* SkinData() const { return FSkin.SkinData(); }
+    TkDisabledKind DisabledKind() const { return FDisabledKind; }
+    void SetDisabledKind(TkDisabledKind Value);
+    // The control's own copy of the scroll information (Max below Min while unset).
+    const TkScrollInfo& ScrollInfo() const { return FScrollInfo; }
+    int CurPos() const { return FCurPos; }
+    int PartState(TkScrollPart Part) const { return FStates[Part]; }
+    // A manager whose skin is active and holds the bar's track section.
+    bool IsSkinActive() const;
+    // The shape the geometry is computed for: size, direction, arrow length, enabled.
+    TkScrollShape Shape() const;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void WndProc(TMessage& Message) override;
+
+private:
+    void SkinLoaded();
+    // Re-creates the window, as the control's own for the skin or as the platform's scroll
+    // bar, keeping Position.
+    void RecreateKeepingPosition(bool ForSkin);
+    bool HandleOwnSkinCommand(TMessage& Message);
+    void SetScrollInfoMessage(TMessage& Message);
+    void GetScrollInfoMessage(TMessage& Message);
+
+    // Value may lie beyond an int (a step or a drag near the ends of a wide range): the
+    // position is clamped to the range before anything else.
+    void SetCurPos(int64_t Value);
+    void Step(int Delta);
+    void SetPart(TkScrollPart Part, int State);
+    void RepaintIfNeeded();
+    int ActiveState() const;
+    int64_t PosUnderCursor();
+
+    void MouseDownSkinned(TMessage& Message);
+    void MouseUpSkinned(TMessage& Message);
+    void HitTestSkinned(TMessage& Message);
+    void StartTimer(uint32_t Interval, void (TkScrollBar::*Tick)(TObject*));
+    void StopTimer();
+    void LineTimerTick(TObject* Sender);
+    void PageTimerTick(TObject* Sender);
+    void DragTimerTick(TObject* Sender);
+    void GiveHintsBack();
+
+    void PaintSkinned(HDC DC);
+    void PaintBars(TBitmap* Cache);
+    void PaintButton(TBitmap* Target, int PartIndex, TkScrollPart Part, const TRect& Skin, const TRect& Glyph);
+    void PaintSlider(TBitmap* Target);
+    TRect SkinButtonRect(int PartIndex, TkScrollPart Part) const;
+
+    TkSkinnedControlState FSkin;
+    TkDisabledKind FDisabledKind{dkBlended};
+    TkScrollInfo FScrollInfo;
+    TkScrollPartStates FStates;
+    int FCurPos = 0;
+    std::unique_ptr<TTimer, TObjectDeleter> FRepeatTimer;
+    bool FRecreatePending = false;
+    bool FForceTrackSend = false;
+    uint16_t FScrollCode = SB_ENDSCROLL;
+    bool FNeedsRepaint = false;
+    int64_t FDragOffset = 0;
+    bool FPaintLocked = false;
+    bool FHoldsHints = false;
+};

@@ -1,0 +1,269 @@
+#include "Components/skins/bars/kUpDown.h"
+
+#include <memory>
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+
+namespace {
+using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
+
+// The button's place among the manager's scroll parts: top, bottom, left, right.
+int ScrollPartOf(TkUpDownButton Button)
+{
+    switch (Button) {
+    case ubTop: return 0;
+    case ubBottom: return 1;
+    case ubLeft: return 2;
+    default: return 3;
+    }
+}
+
+const char* ScrollButtonSection(TkUpDownButton Button)
+{
+    const char* const Names[] = {"SCROLLBTNTOP", "SCROLLBTNBOTTOM", "SCROLLBTNLEFT", "SCROLLBTNRIGHT"};
+    return Names[ScrollPartOf(Button)];
+}
+}
+
+TkUpDown::TkUpDown(TComponent* AOwner) : TCustomUpDown(AOwner)
+{
+    ExcludeControlStyle(csDoubleClicks);
+}
+
+void TkUpDown::SetShowInaccessibility(bool Value)
+{
+    if (FShowInaccessibility == Value)
+        return;
+    FShowInaccessibility = Value;
+    Repaint();
+}
+
+void TkUpDown::SetDisabledKind(TkDisabledKind Value)
+{
+    if (FDisabledKind == Value)
+        return;
+    FDisabledKind = Value;
+    Repaint();
+}
+
+void TkUpDown::SetHotButton(uint8_t Value)
+{
+    if (FHotButton == Value)
+        return;
+    FHotButton = Value;
+    Repaint();
+}
+
+void TkUpDown::SetButtonSkin(const std::string& Value)
+{
+    if (FButtonSkin == Value)
+        return;
+    FButtonSkin = Value;
+    Invalidate();
+}
+
+TRect TkUpDown::FirstButtonRect() const
+{
+    if (Orientation() == udVertical)
+        return Rect(0, 0, Width(), Height() / 2);
+    return Rect(0, 0, Width() / 2, Height());
+}
+
+bool TkUpDown::Inaccessible(bool First)
+{
+    // Top and right step toward Max, bottom and left toward Min.
+    const bool TowardMax = (Orientation() == udVertical) == First;
+    return Position() == (TowardMax ? Max() : Min());
+}
+
+bool TkUpDown::SkinActive() const
+{
+    return DefaultSkinManager && DefaultSkinManager->SkinData()->Active;
+}
+
+bool TkUpDown::HasButtonSections() const
+{
+    const bool Vertical = Orientation() == udVertical;
+    const char* First = Vertical ? "SCROLLBTNTOP" : "SCROLLBTNLEFT";
+    const char* Second = Vertical ? "SCROLLBTNBOTTOM" : "SCROLLBTNRIGHT";
+    return DefaultSkinManager->GetSkinIndex(First) >= 0 && DefaultSkinManager->GetSkinIndex(Second) >= 0;
+}
+
+void TkUpDown::PaintUpDownButton(TBitmap* Bmp, TkUpDownButton Button)
+{
+    TWinControl* Container = Parent();
+    auto* PageManager = Container && Container->HandleAllocated()
+                            ? reinterpret_cast<TkSkinManager*>(SendSkinCommandToWnd(Container->Handle(),
+                                                                                   SMC_PAGECONTROLMANAGER))
+                            : nullptr;
+    TkSkinManager* Manager = PageManager ? PageManager : DefaultSkinManager;
+    if (!Manager)
+        return;
+    TskCacheInfo CI = EmptyCacheInfo;
+    if (!PageManager && HandleAllocated())
+        GetParentCacheInfoOfWnd(Handle(), CI);
+
+    const bool First = Button == ubTop || Button == ubLeft;
+    const TRect FirstR = FirstButtonRect();
+    TRect R = FirstR;
+    if (Button == ubBottom)
+        R = Rect(0, FirstR.Height(), Width(), Height());
+    else if (Button == ubRight)
+        R = Rect(FirstR.Width(), 0, Width(), Height());
+    Bmp->SetPixelFormat(pf24bit);
+    Bmp->SetSize(R.Width(), R.Height());
+
+    std::string Section = FButtonSkin;
+    int SectionIndex = Section.empty() ? -1 : Manager->GetSkinIndex(Section);
+    if (SectionIndex < 0) {
+        Section = ScrollButtonSection(Button);
+        SectionIndex = Manager->GetSkinIndex(Section);
+    }
+    const int Glyph = Manager->CommonIndexes().ScrollParts[size_t(ScrollPartOf(Button))].Glyph;
+    const int State = FHotButton == (First ? uhFirst : uhSecond)                 ? 1
+                      : FHotButton == (First ? uhFirstPressed : uhSecondPressed) ? 2
+                                                                                 : 0;
+    PaintSkinItem(SectionIndex, Section, CI, true, State, Rect(0, 0, R.Width(), R.Height()),
+                  TPoint{Left() + R.Left, Top() + R.Top}, Bmp, Manager,
+                  Manager->GetTextureIndex(SectionIndex, Section, "PATTERN"),
+                  Manager->GetTextureIndex(SectionIndex, Section, "HOTPATTERN"));
+    if (Manager->IsValidImgIndex(Glyph)) {
+        const TPoint Cell = Manager->GetMaskCellSize(Glyph);
+        const TPoint At{(R.Width() - Cell.X) / 2, (R.Height() - Cell.Y) / 2};
+        if (At.X < 0 || At.Y < 0)
+            return;
+        PaintGlyphMask(Bmp, At, State, 1, Manager->Images()[size_t(Glyph)], MakeCacheInfo(Bmp, 0, 0));
+    }
+    if (Enabled() && !(FShowInaccessibility && Inaccessible(First)))
+        return;
+    if (CI.Ready)
+        PaintDisabledLook(Bmp, FDisabledKind, Parent(), CI, TPoint{Left() + R.Left, Top() + R.Top});
+    else
+        PaintBlendedRoundRect(Bmp, Rect(0, 0, R.Width(), R.Height()), 60,
+                              Parent() ? GetControlColor(Parent()) : clBtnFace, 0, 0);
+}
+
+void TkUpDown::PaintSkinned(HDC DC)
+{
+    PAINTSTRUCT PS{};
+    HDC Target = DC ? DC : BeginPaint(Handle(), &PS);
+    const int Saved = SaveDC(Target);
+    const bool Vertical = Orientation() == udVertical;
+    try {
+        TBitmapPtr Bmp(New<TBitmap>());
+        PaintUpDownButton(Bmp.get(), Vertical ? ubTop : ubLeft);
+        BitBlt(Target, 0, 0, Bmp->Width(), Bmp->Height(), Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+        const TRect First = FirstButtonRect();
+        PaintUpDownButton(Bmp.get(), Vertical ? ubBottom : ubRight);
+        BitBlt(Target, Vertical ? 0 : First.Width(), Vertical ? First.Height() : 0, Bmp->Width(), Bmp->Height(),
+               Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+    } catch (...) {
+        RestoreDC(Target, Saved);
+        if (!DC)
+            EndPaint(Handle(), &PS);
+        throw;
+    }
+    RestoreDC(Target, Saved);
+    if (!DC)
+        EndPaint(Handle(), &PS);
+}
+
+void TkUpDown::HitTest(TPoint ScreenPoint)
+{
+    const TPoint P = ScreenToClient(ScreenPoint);
+    const TRect First = FirstButtonRect();
+    const TRect Whole = Rect(0, 0, Width(), Height());
+    if (FUpDownPressed || !PtInRect(Whole, P))
+        return;
+    const bool OnFirst = PtInRect(First, P);
+    uint8_t Hot = OnFirst ? uhFirst : uhSecond;
+    if (FShowInaccessibility && Inaccessible(OnFirst))
+        Hot = uhNone;
+    SetHotButton(Hot);
+}
+
+void TkUpDown::Pressed()
+{
+    FUpDownPressed = true;
+    if (FHotButton == uhFirst && !Inaccessible(true))
+        SetHotButton(uhFirstPressed);
+    else if (FHotButton == uhSecond && !Inaccessible(false))
+        SetHotButton(uhSecondPressed);
+}
+
+void TkUpDown::Released()
+{
+    FUpDownPressed = false;
+    if (FHotButton == uhFirstPressed)
+        SetHotButton(FShowInaccessibility && Inaccessible(true) ? uhNone : uhFirst);
+    else if (FHotButton == uhSecondPressed)
+        SetHotButton(FShowInaccessibility && Inaccessible(false) ? uhNone : uhSecond);
+}
+
+void TkUpDown::WndProc(TMessage& Message)
+{
+    const bool Designing = HasState(this, csDesigning);
+    switch (Message.Msg) {
+    case WM_PAINT:
+        if (SkinActive() && HasButtonSections()) {
+            PaintSkinned(TWMPaint{Message}.DC());
+            return;
+        }
+        break;
+    case WM_ERASEBKGND:
+    case WM_NCPAINT:
+        if (SkinActive())
+            return;
+        break;
+    case WM_PRINT: Perform(WM_PAINT, Message.WParam, Message.LParam); return;
+    }
+    if (Message.Msg == SM_SKINCMD) {
+        const TSMSkinCmd Cmd{Message};
+        switch (Cmd.Command()) {
+        case SMC_REMOVESKIN:
+        case SMC_REFRESH:
+            if (Cmd.Names(DefaultSkinManager))
+                Repaint();
+            break;
+        case SMC_ISSKINNED: Message.Result = 1; return;
+        case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return;
+        }
+    }
+    inherited::WndProc(Message);
+    switch (Message.Msg) {
+    case WM_NCHITTEST:
+        if (!Designing)
+            HitTest(TWMNCHitTest{Message}.Pos());
+        break;
+    case WM_LBUTTONDOWN:
+        if (!Designing) {
+            Pressed();
+            Message.Result = 1;
+        }
+        break;
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDBLCLK:
+        Pressed();
+        Message.Result = 1;
+        break;
+    case WM_LBUTTONUP:
+        if (!Designing && FUpDownPressed) {
+            Released();
+            Message.Result = 1;
+        }
+        break;
+    case CM_MOUSELEAVE:
+        if (!Designing) {
+            FUpDownPressed = false;
+            SetHotButton(uhNone);
+        }
+        break;
+    }
+}

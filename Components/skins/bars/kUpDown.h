@@ -1,0 +1,64 @@
+// The skinned up-down: the platform's pair of arrow buttons, tracking which button is hot
+// or pressed. While the default skin manager's skin is active it paints both buttons from
+// the skin's scroll-button sections (or the section ButtonSkin names) with the skin's
+// arrows, and can show a button that cannot move the position any further as disabled.
+// Without a skin it is the platform's up-down control.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Components/skins/engine/kConst.h"
+#include "platform/stdctrls/ComCtrls.h"
+#include "platform/Graphics.h"
+
+// Asked of a window by an up-down placed on it: a skinned page control answers its skin
+// manager, every other window 0.
+constexpr uint16_t SMC_PAGECONTROLMANAGER = 200;
+
+// HotButton values.
+enum TkUpDownHot : uint8_t { uhNone = 0, uhFirst = 1, uhSecond = 2, uhFirstPressed = 3, uhSecondPressed = 4 };
+// The buttons PaintUpDownButton paints.
+enum TkUpDownButton : uint8_t { ubTop = 0, ubLeft = 1, ubBottom = 2, ubRight = 3 };
+
+class TkUpDown : public TCustomUpDown {
+    TARN_CLASS(TkUpDown, TCustomUpDown)
+public:
+    explicit TkUpDown(TComponent* AOwner);
+
+    bool ShowInaccessibility() const { return FShowInaccessibility; }
+    void SetShowInaccessibility(bool Value);
+    TkDisabledKind DisabledKind() const { return FDisabledKind; }
+    void SetDisabledKind(TkDisabledKind Value);
+    uint8_t HotButton() const { return FHotButton; }
+    void SetHotButton(uint8_t Value);
+    // The section of both buttons; empty: the skin's scroll-button sections.
+    const std::string& ButtonSkin() const { return FButtonSkin; }
+    void SetButtonSkin(const std::string& Value);
+    bool UpDownPressed() const { return FUpDownPressed; }
+
+    // The top button of a vertical control, the left one of a horizontal control.
+    TRect FirstButtonRect() const;
+    // The button cannot move the position any further: the top and right buttons stand at
+    // Max, the left and bottom buttons at Min.
+    bool Inaccessible(bool First);
+    // Paints one button into Bmp, which becomes the button's size.
+    void PaintUpDownButton(TBitmap* Bmp, TkUpDownButton Button);
+
+protected:
+    void WndProc(TMessage& Message) override;
+
+private:
+    bool SkinActive() const;
+    bool HasButtonSections() const;
+    void PaintSkinned(HDC DC);
+    void HitTest(TPoint ScreenPoint);
+    void Pressed();
+    void Released();
+
+    bool FShowInaccessibility = true;
+    TkDisabledKind FDisabledKind{dkBlended};
+    uint8_t FHotButton = uhNone;
+    std::string FButtonSkin;
+    bool FUpDownPressed = false;
+};

@@ -1,0 +1,608 @@
+#include "Components/skins/controls/kCheckBox.h"
+
+#include <algorithm>
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "platform/ControlMessages.h"
+#include "platform/ImageList.h"
+
+namespace {
+TSize TextExtentOf(TFont* Font, const std::string& Text)
+{
+    TSize Size{0, 0};
+    TextExtentForFont(Font->Handle(), Text, Size);
+    return Size;
+}
+}
+
+TkCheckBox::TkCheckBox(TComponent* AOwner) : TCustomCheckBox(AOwner), FSkin(this, {.Kind = ckCheckBox})
+{
+    SetWordWrap(false);
+    SetAutoSize(true);
+}
+
+TkCheckBox::~TkCheckBox()
+{
+    StopFade();
+}
+
+void TkCheckBox::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    FSkin.AfterConstruction();
+}
+
+void TkCheckBox::Loaded()
+{
+    inherited::Loaded();
+    FSkin.Loaded();
+    AdjustSize();
+}
+
+void TkCheckBox::SetChecked(bool Value)
+{
+    if (ComponentState().Contains(csLoading))
+        return;
+    if (Value != Checked())
+        SkinData()->BGChanged = true;
+    inherited::SetChecked(Value);
+    if (SkinData()->BGChanged)
+        Invalidate();
+}
+
+void TkCheckBox::ActionChange(TObject* Sender, bool CheckDefaults)
+{
+    SkinData()->BGChanged = true;
+    inherited::ActionChange(Sender, CheckDefaults);
+    Invalidate();
+}
+
+void TkCheckBox::Toggle()
+{
+    if (FReadOnly)
+        return;
+    inherited::Toggle();
+}
+
+void TkCheckBox::LookChanged()
+{
+    AdjustSize();
+    Invalidate();
+}
+
+void TkCheckBox::SetTextIndent(int Value)
+{
+    if (FTextIndent == Value)
+        return;
+    FTextIndent = Value;
+    LookChanged();
+}
+
+void TkCheckBox::SetShowFocus(bool Value)
+{
+    if (FShowFocus == Value)
+        return;
+    FShowFocus = Value;
+    Invalidate();
+}
+
+void TkCheckBox::SetMargin(int Value)
+{
+    if (FMargin == Value)
+        return;
+    FMargin = Value;
+    LookChanged();
+}
+
+bool TkCheckBox::CanAutoSize(int& NewWidth, int& NewHeight)
+{
+    if (SkinData()->Skinned()) {
+        if (HasState(this, csLoading) || !AutoSize())
+            return false;
+        const TSize Text = TextExtentOf(Font(), Caption());
+        const TRect Glyph = GlyphRect();
+        const bool HasText = !Caption().empty();
+        NewWidth = (Glyph.Right - Glyph.Left) + 2 * FMargin + (HasText ? Text.cx + FTextIndent + 8 : 0);
+        NewHeight = std::max((HasText ? int(Text.cy) : 0) + 2 * FMargin, int(Glyph.Bottom - Glyph.Top)) + 2;
+        return true;
+    }
+    if (!AutoSize())
+        return inherited::CanAutoSize(NewWidth, NewHeight);
+    const TSize Text = TextExtentOf(Font(), Caption());
+    NewWidth = Text.cx + 20;
+    NewHeight = std::max(Text.cy + 4, 20);
+    return true;
+}
+
+void TkCheckBox::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FImages)
+        FImages = nullptr;
+}
+
+void TkCheckBox::SetGlyphChecked(TBitmap* Value)
+{
+    if (!FGlyphChecked)
+        FGlyphChecked.reset(New<TBitmap>());
+    FGlyphChecked->Assign(Value);
+    if (AutoSize())
+        AdjustSize();
+    SkinData()->Invalidate();
+}
+
+void TkCheckBox::SetGlyphUnChecked(TBitmap* Value)
+{
+    if (!FGlyphUnChecked)
+        FGlyphUnChecked.reset(New<TBitmap>());
+    FGlyphUnChecked->Assign(Value);
+    AdjustSize();
+    Invalidate();
+}
+
+void TkCheckBox::SetImages(TCustomImageList* Value)
+{
+    if (FImages)
+        FImages->RemoveFreeNotification(this);
+    FImages = Value;
+    if (FImages)
+        FImages->FreeNotification(this);
+    AdjustSize();
+    SkinData()->Invalidate();
+}
+
+void TkCheckBox::SetImgChecked(int Value)
+{
+    if (FImgChecked == Value)
+        return;
+    FImgChecked = Value;
+    AdjustSize();
+    if (Checked())
+        SkinData()->Invalidate();
+}
+
+void TkCheckBox::SetImgUnchecked(int Value)
+{
+    if (FImgUnchecked == Value)
+        return;
+    FImgUnchecked = Value;
+    AdjustSize();
+    if (!Checked())
+        SkinData()->Invalidate();
+}
+
+bool TkCheckBox::UsableImages() const
+{
+    return FImages && FImgChecked >= 0 && FImgUnchecked >= 0;
+}
+
+// The box's glyph of Width x Height at the edge its alignment gives.
+TRect TkCheckBox::PlacedGlyph(int GlyphWidth, int GlyphHeight)
+{
+    const int Left = GetControlsAlignment() == taRightJustify ? FMargin : Width() - GlyphWidth - FMargin;
+    const int Top = (Height() - GlyphHeight) / 2;
+    return Rect(Left, Top, Left + GlyphWidth, Top + GlyphHeight);
+}
+
+int TkCheckBox::SkinGlyphIndex() const
+{
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    if (!Manager)
+        return -1;
+    const int Slot = State() == cbChecked ? 0 : State() == cbGrayed ? 2 : 1;
+    const int Index = Manager->CommonIndexes().CheckBoxes[size_t(Slot)];
+    return Manager->IsValidImgIndex(Index) ? Index : -1;
+}
+
+TRect TkCheckBox::GlyphRect()
+{
+    if (UsableImages())
+        return PlacedGlyph(FImages->Width() / 3, FImages->Height() / 2);
+    if (FGlyphChecked && FGlyphChecked->Width() > 0)
+        return PlacedGlyph(FGlyphChecked->Width() / 3, FGlyphChecked->Height() / 2);
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    const int Checked = Manager ? Manager->CommonIndexes().CheckBoxes[0] : -1;
+    if (!Manager || !Manager->IsValidImgIndex(Checked))
+        return Rect(0, 0, 16, 16);
+    const TkMaskData& Glyph = Manager->Images()[size_t(Checked)];
+    if (Glyph.Bmp)
+        return PlacedGlyph(Glyph.Bmp->Width() / 3, Glyph.Bmp->Height() / 2);
+    return PlacedGlyph((Glyph.R.Right - Glyph.R.Left) / std::max<int>(Glyph.ImageCount, 1),
+                       (Glyph.R.Bottom - Glyph.R.Top) / (Glyph.MaskType + 1));
+}
+
+// 2 while pressed, 1 while hot or focused (not read-only), else 0.
+int TkCheckBox::GlyphCellState() const
+{
+    if (FPressed)
+        return 2;
+    return SkinData()->ControlIsActive() && !FReadOnly ? 1 : 0;
+}
+
+void TkCheckBox::PrepareCache()
+{
+    TkCommonData* Data = SkinData();
+    Data->InitCacheBmp();
+    TBitmap* Cache = Data->CacheBmp.get();
+    Cache->Canvas()->SetFont(Font());
+    TskCacheInfo CI;
+    Data->GetParentCacheInfo(CI);
+    const int ItemState = Data->ControlIsActive() && !FReadOnly ? 1 : 0;
+    PaintControlItem(Data, CI, true, ItemState, Rect(0, 0, Cache->Width(), Height()), TPoint{Left(), Top()}, Cache,
+                     true);
+    PaintCaption();
+    PaintGlyph();
+    if (!Enabled())
+        PaintDisabledLook(Cache, DisabledKind(), Parent(), CI, TPoint{Left(), Top()});
+    Data->BGChanged = false;
+}
+
+void TkCheckBox::PaintCaption()
+{
+    const std::string Text = Caption();
+    if (Text.empty())
+        return;
+    TCanvas* C = SkinData()->CacheBmp->Canvas();
+    const TRect Glyph = GlyphRect();
+    const int Avail = Width() - (Glyph.Right - Glyph.Left) - FTextIndent - 2 * FMargin - 2;
+    RECT Measured{0, 0, Avail, 0};
+    DrawTextA(C->Handle(), Text.c_str(), int(Text.size()), &Measured,
+              DT_CALCRECT | (WordWrap() ? DT_WORDBREAK : DT_SINGLELINE));
+    const int TextHeight = Measured.bottom - Measured.top;
+    TRect R;
+    R.Top = std::max(FMargin, (Height() - TextHeight) / 2);
+    R.Bottom = R.Top + TextHeight;
+    if (GetControlsAlignment() == taRightJustify) {
+        R.Left = Width() - Avail - FMargin + 2;
+        R.Right = R.Left + (Measured.right - Measured.left);
+    } else {
+        R.Left = FMargin;
+        R.Right = FMargin + Avail;
+    }
+    OffsetRect(R, WordWrap() ? -1 : 0, -1);
+    // The painters before leave the image's DC opaque behind the canvas's back.
+    C->Brush()->SetStyle(bsClear);
+    SetBkMode(C->Handle(), TRANSPARENT);
+    const int State = SkinData()->ControlIsActive() && !FReadOnly ? 1 : 0;
+    WriteControlText(C, Text, true, R, WordWrap() ? DT_CENTER | DT_WORDBREAK : DT_SINGLELINE, SkinData(), State);
+    if (Focused() && FShowFocus) {
+        ++R.Top;
+        if (!WordWrap())
+            --R.Bottom;
+        InflateRect(R, 1, 1);
+        DrawDottedFocusRect(C, R);
+    }
+}
+
+void TkCheckBox::CopyGlyph(TBitmap* Glyph)
+{
+    TBitmap* Cache = SkinData()->CacheBmp.get();
+    if (!Cache || Cache->Empty() || !Glyph || Glyph->Empty())
+        return;
+    const TRect G = GlyphRect();
+    const int CellWidth = G.Right - G.Left;
+    const int CellLeft = GlyphCellState() * CellWidth;
+    CopyMaskedRect(G, Rect(CellLeft, 0, CellLeft + CellWidth, G.Bottom - G.Top), Cache, Glyph, EmptyCacheInfo, false);
+}
+
+void TkCheckBox::PaintGlyph()
+{
+    if (UsableImages()) {
+        std::unique_ptr<TBitmap, TObjectDeleter> Image(CreateBmp24(FImages->Width(), FImages->Height()));
+        FImages->Draw(Image->Canvas(), 0, 0, Checked() ? FImgChecked : FImgUnchecked);
+        CopyGlyph(Image.get());
+        return;
+    }
+    if (FGlyphChecked && FGlyphChecked->Width() > 0) {
+        if (Checked())
+            CopyGlyph(FGlyphChecked.get());
+        else if (FGlyphUnChecked && !FGlyphUnChecked->Empty())
+            CopyGlyph(FGlyphUnChecked.get());
+        return;
+    }
+    const int Index = SkinGlyphIndex();
+    if (Index < 0)
+        return;
+    TkCommonData* Data = SkinData();
+    TskCacheInfo CI;
+    Data->GetParentCacheInfo(CI);
+    const TRect G = GlyphRect();
+    PaintGlyphMask(Data->CacheBmp.get(), TPoint{G.Left, G.Top}, GlyphCellState(), 1,
+                   Data->GetSkinManager()->Images()[size_t(Index)], CI);
+}
+
+void TkCheckBox::PaintToDC(HDC DC)
+{
+    TkCommonData* Data = SkinData();
+    if (Data->IsUpdating() || FFadeTimer)
+        return;
+    PrepareCache();
+    FillAllCorners(Data, Data->ControlIsActive() ? 1 : 0);
+    BitBlt(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+void TkCheckBox::PaintHandler(HDC DC)
+{
+    PAINTSTRUCT PS{};
+    const bool Painting = DC == nullptr;
+    if (Painting)
+        DC = BeginPaint(Handle(), &PS);
+    const int Saved = SaveDC(DC);
+    if (SkinData()->IsUpdating())
+        SkinData()->Updating = true;
+    else
+        PaintToDC(DC);
+    RestoreDC(DC, Saved);
+    if (Painting)
+        EndPaint(Handle(), &PS);
+}
+
+void TkCheckBox::StopFade()
+{
+    StopFadeTimer(FFadeTimer, SkinData());
+}
+
+void TkCheckBox::RepaintFading(TskAnimatEvent Event)
+{
+    RepaintWithFade(FFadeTimer, SkinData(), false, 1,
+                    AnimEventAllowed(Event, FAnimatEvents, SkinData()->GetSkinManager()));
+}
+
+// The messages of a skinned box; true when the platform's check box must not see them.
+bool TkCheckBox::SkinnedWndProc(TMessage& Message)
+{
+    const bool Live = Enabled() && !HasState(this, csDesigning);
+    if (Live && FollowFocusAndPointer(Message))
+        return true;
+    if (CommonWndProc(Message, SkinData()))
+        return true;
+    switch (Message.Msg) {
+    case WM_ENABLE:
+    case WM_NCPAINT: return true;
+    case WM_ERASEBKGND: Message.Result = 1; return true;
+    case WM_PAINT: PaintHandler(TWMPaint{Message}.DC()); return !HasState(this, csDesigning);
+    case BM_SETCHECK: StopFade(); return true;
+    case WM_KEYDOWN: return Live && SpacePressed(Message);
+    case WM_KEYUP: return Live && KeyReleased(Message);
+    case WM_UPDATEUISTATE: HideSystemLook(); return true;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: return Live && DragMode() == dmManual && ButtonPressed(Message);
+    case WM_LBUTTONUP: return Live && ButtonReleased(Message);
+    case WM_PRINT: PrintBox(Message); return true;
+    case CM_ENABLEDCHANGED:
+        inherited::WndProc(Message);
+        Repaint();
+        return true;
+    case CM_TEXTCHANGED: TextChanged(); return true;
+    case CM_CHANGED: StateChanged(); return false;
+    case SM_SKINCMD: ParentPainted(Message); return false;
+    default: return false;
+    }
+}
+
+// A live box follows the focus and the pointer before the common skin state sees them;
+// true when the focus change is done. The pointer goes on to the common state.
+bool TkCheckBox::FollowFocusAndPointer(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_SETFOCUS:
+    case CM_ENTER: FocusEntered(Message); return true;
+    case WM_KILLFOCUS:
+    case CM_EXIT: FocusLeft(Message); return true;
+    case CM_MOUSEENTER: PointerEntered(); return false;
+    case CM_MOUSELEAVE: PointerLeft(); return false;
+    default: return false;
+    }
+}
+
+void TkCheckBox::FocusEntered(TMessage& Message)
+{
+    inherited::WndProc(Message);
+    SkinData()->BGChanged = true;
+    if (FFadeTimer)
+        FFadeTimer->StepFade();
+    else
+        Repaint();
+}
+
+void TkCheckBox::FocusLeft(TMessage& Message)
+{
+    StopFade();
+    SendMessageA(Handle(), WM_SETREDRAW, 0, 0);
+    inherited::WndProc(Message);
+    SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
+    TkCommonData* Data = SkinData();
+    Data->Focused = false;
+    Data->MouseAbove = false;
+    Data->Invalidate();
+}
+
+void TkCheckBox::PointerEntered()
+{
+    TkCommonData* Data = SkinData();
+    if (Data->MouseAbove)
+        return;
+    Data->MouseAbove = true;
+    RepaintFading(aeMouseEnter);
+}
+
+void TkCheckBox::PointerLeft()
+{
+    SkinData()->MouseAbove = false;
+    FPressed = false;
+    RepaintFading(aeMouseLeave);
+}
+
+// Only the space bar presses the box; true when the key is taken.
+bool TkCheckBox::SpacePressed(TMessage& Message)
+{
+    const TWMKey Key{Message};
+    if (Key.CharCode() != VK_SPACE)
+        return false;
+    if (FReadOnly)
+        return true;
+    FPressed = true;
+    if (CanFocus())
+        SetFocus();
+    Repaint();
+    uint16_t Code = Key.CharCode();
+    Fire(OnKeyDown, this, Code, TShiftState{});
+    return true;
+}
+
+bool TkCheckBox::KeyReleased(TMessage& Message)
+{
+    if (FReadOnly)
+        return true;
+    ToggleIfPressed();
+    uint16_t Code = TWMKey{Message}.CharCode();
+    Fire(OnKeyUp, this, Code, TShiftState{});
+    return true;
+}
+
+bool TkCheckBox::ButtonPressed(TMessage& Message)
+{
+    if (FReadOnly)
+        return true;
+    FPressed = true;
+    RepaintFading(aeMouseDown);
+    if (CanFocus())
+        SetFocus();
+    const TPoint P = TWMMouse{Message}.Pos();
+    if (Message.Msg == WM_LBUTTONDBLCLK)
+        Fire(OnDblClick, this);
+    else
+        Fire(OnMouseDown, this, mbLeft, TShiftState{ssLeft}, P.X, P.Y);
+    return true;
+}
+
+bool TkCheckBox::ButtonReleased(TMessage& Message)
+{
+    if (FReadOnly)
+        return true;
+    ToggleIfPressed();
+    const TPoint P = TWMMouse{Message}.Pos();
+    Fire(OnMouseUp, this, mbLeft, TShiftState{}, P.X, P.Y);
+    return true;
+}
+
+void TkCheckBox::ToggleIfPressed()
+{
+    if (!FPressed)
+        return;
+    FPressed = false;
+    Toggle();
+}
+
+// The platform's visual style would draw over the skinned box.
+void TkCheckBox::HideSystemLook()
+{
+    if (ThemesInUse() && !HasState(this, csDesigning))
+        if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc())
+            SetWindowTheme(Handle(), L" ", L" ");
+}
+
+void TkCheckBox::PrintBox(TMessage& Message)
+{
+    SkinData()->Updating = false;
+    PaintHandler(TWMPrint{Message}.DC());
+}
+
+// The box keeps fitting its caption.
+void TkCheckBox::TextChanged()
+{
+    if (AutoSize())
+        AdjustSize();
+    Repaint();
+}
+
+void TkCheckBox::StateChanged()
+{
+    if (HasState(this, csDesigning))
+        SkinData()->Invalidate();
+    else
+        RepaintFading(aeMouseUp);
+}
+
+// A box that held its painting back while its parent painted paints now.
+void TkCheckBox::ParentPainted(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    if (TSMSkinCmd{Message}.Command() != SMC_PARENTPAINTED || !(Data->IsUpdating() || Data->PartlyPainted))
+        return;
+    Data->Updating = false;
+    if (!HasState(this, csDesigning))
+        Repaint();
+}
+
+bool TkCheckBox::HandleOwnSkinCommand(TMessage& Message)
+{
+    const TSMSkinCmd Cmd{Message};
+    switch (Cmd.Command()) {
+    case SMC_STOPFADING: StopFade(); return true;
+    case SMC_PREPARECACHE:
+        if (SkinData()->Skinned())
+            PrepareCache();
+        break;
+    case SMC_SETNEWSKIN:
+    case SMC_REMOVESKIN:
+    case SMC_REFRESH:
+        if (Cmd.Names(SkinData()->GetSkinManager()))
+            StopFade();
+        break;
+    }
+    return FSkin.SkinAwareCommand(Message, [this](uint16_t Command) {
+        if (Command == SMC_REMOVESKIN && HandleAllocated()) {
+            // The platform's button paints the box again, in the application's visual style.
+            SendMessageA(Handle(), BM_SETCHECK, State(), 0);
+            if (TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc())
+                SetWindowTheme(Handle(), nullptr, nullptr);
+        }
+        if (Command == SMC_REFRESH)
+            AdjustSize();
+        if (Command != SMC_SETNEWSKIN)
+            Repaint();
+    });
+}
+
+bool TkCheckBox::DroppedWhilePlain(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_KEYDOWN:
+        if (TWMKey{Message}.CharCode() == VK_SPACE)
+            FPressed = true;
+        return false;
+    case WM_LBUTTONDOWN: FPressed = true; return false;
+    case WM_KEYUP:
+    case WM_LBUTTONUP: FPressed = false; return false;
+    // A read-only box shows no pressed look.
+    case BM_SETCHECK:
+    case BM_SETSTATE: return FReadOnly && FPressed && !ControlState().Contains(csCreating);
+    case WM_LBUTTONDBLCLK: return FReadOnly;
+    default: return false;
+    }
+}
+
+void TkCheckBox::WndProc(TMessage& Message)
+{
+    if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
+        return;
+    if (ControlIsReady(this) && SkinData()->Skinned(true)) {
+        if (!SkinnedWndProc(Message))
+            inherited::WndProc(Message);
+        return;
+    }
+    if (ControlIsReady(this) && CommonWndProc(Message, SkinData()))
+        return;
+    if (DroppedWhilePlain(Message))
+        return;
+    inherited::WndProc(Message);
+    // The box keeps fitting its caption.
+    if (Message.Msg == CM_TEXTCHANGED)
+        AdjustSize();
+}

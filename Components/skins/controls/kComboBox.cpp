@@ -1,0 +1,522 @@
+#include "Components/skins/controls/kComboBox.h"
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kGlow.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/skListWnds.h"
+#include "Components/skins/engine/skScrollBars.h"
+#include "platform/ControlMessages.h"
+
+namespace {
+// Keys with which the platform's combo box moves or picks its selection: space, the page
+// keys, end, home and the arrows, the key code 57 and the letters.
+bool IsSelectionKey(uint16_t Key)
+{
+    return (Key >= 32 && Key <= 40) || Key == 57 || (Key >= 65 && Key <= 90);
+}
+
+// Alt+Up and Alt+Down open the list.
+bool IsListKey(uint16_t Key)
+{
+    return Key == VK_UP || Key == VK_DOWN;
+}
+}
+
+TkCustomComboBox::TkCustomComboBox(TComponent* AOwner)
+    : TCustomComboBox(AOwner),
+      FSkin(this, {.Kind = ckEdit, .Section = "COMBOBOX", .CacheBmp = true, .BoundLabel = true})
+{
+    SetDropDownCount(16);
+}
+
+TkCustomComboBox::~TkCustomComboBox()
+{
+    ReleaseList(true);
+}
+
+void TkCustomComboBox::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    FSkin.AfterConstruction();
+}
+
+void TkCustomComboBox::Loaded()
+{
+    inherited::Loaded();
+    FSkin.Loaded();
+}
+
+void TkCustomComboBox::SetParent(TWinControl* AParent)
+{
+    inherited::SetParent(AParent);
+    FSkin.ParentChanged();
+}
+
+void TkCustomComboBox::SetAlignment(TAlignment Value)
+{
+    if (FAlignment == Value)
+        return;
+    FAlignment = Value;
+    SkinData()->Invalidate();
+}
+
+bool TkCustomComboBox::OwnerDrawWithEvent() const
+{
+    return (Style() == csOwnerDrawFixed || Style() == csOwnerDrawVariable) && OnDrawItem;
+}
+
+bool TkCustomComboBox::HandleOwnSkinCommand(TMessage& Message)
+{
+    if (FSkin.EndsParentUpdate(Message)) {
+        Repaint();
+        return true;
+    }
+    return FSkin.SkinAwareCommand(Message, [this, &Message](uint16_t Command) {
+        if (Command == SMC_SETNEWSKIN && FListSubclass) {
+            TMessage ToList = Message;
+            FListSubclass->WndProc(ToList);
+        } else if (Command == SMC_REMOVESKIN) {
+            if (!SkinData()->CustomColor())
+                SetColor(clWindow);
+            if (!SkinData()->CustomFont())
+                Font()->SetColor(clWindowText);
+            ReleaseList(false);
+            RecreateWnd();
+        } else if (Command == SMC_REFRESH) {
+            Repaint();
+        }
+    });
+}
+
+// A list that has to scroll gets skinned scroll bars with its frame; once per list window.
+void TkCustomComboBox::SkinList(HWND List)
+{
+    if (FListSubclass && FListSubclass->Detached)
+        ReleaseList(false);
+    if (FListSubclass || !List || HasState(this, csLoading) || Items()->Count() <= DropDownCount())
+        return;
+    FSkinnedListHandle = List;
+    FListSubclass = New<TskComboListWnd>(List, true, "EDIT", SkinData()->GetSkinManager(), nullptr);
+    FListSubclass->SimpleStyle = Style() == csSimple;
+}
+
+// RestoreFrame gives a list that lives on the plain single border it was made with.
+void TkCustomComboBox::ReleaseList(bool RestoreFrame)
+{
+    if (!FListSubclass)
+        return;
+    if (RestoreFrame && IsWindow(FSkinnedListHandle) && !FListSubclass->Detached) {
+        const LONG_PTR Style = GetWindowLongPtrA(FSkinnedListHandle, GWL_STYLE);
+        SetWindowLongPtrA(FSkinnedListHandle, GWL_STYLE, (Style & ~LONG_PTR(WS_THICKFRAME)) | WS_BORDER);
+    }
+    TskScrollWnd* Subclass = FListSubclass;
+    RemoveWndSubclass(FSkinnedListHandle, true, true, Subclass);
+    FListSubclass = nullptr;
+    FSkinnedListHandle = nullptr;
+}
+
+void TkCustomComboBox::ReadOnlyWheel(TMessage& Message)
+{
+    // Form and parents still hear the wheel; only the platform's own stepping through the
+    // items is left out.
+    TWMMouseWheel Wheel{Message};
+    Message.WParam = MouseWheelWParam(KeysToShiftState(Wheel.Keys()), Wheel.WheelDelta());
+    MouseWheelHandler(Message);
+}
+
+bool TkCustomComboBox::DroppedWhileReadOnly(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_CHAR: return true;
+    case WM_KEYDOWN: return IsSelectionKey(TWMKey{Message}.CharCode()) || TWMKey{Message}.CharCode() == VK_F4;
+    case CN_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_SYSCHAR:
+    case CN_SYSKEYDOWN:
+    case CN_SYSCHAR: return IsSelectionKey(TWMKey{Message}.CharCode());
+    case WM_MOUSEWHEEL: ReadOnlyWheel(Message); return true;
+    default: return false;
+    }
+}
+
+TRect TkCustomComboBox::ButtonRect()
+{
+    const int Width = Style() != csSimple ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    const int Left = UseRightToLeftAlignment() ? 2 : this->Width() - Width - 3;
+    return Rect(Left, 2, Left + Width, Height() - 2);
+}
+
+bool TkCustomComboBox::FocusedLook()
+{
+    return Focused() || SkinData()->Focused;
+}
+
+void TkCustomComboBox::PaintButton(TBitmap* Cache)
+{
+    TkCommonData* Data = SkinData();
+    TkSkinManager* Manager = Data->GetSkinManager();
+    const TRect Button = ButtonRect();
+    if (!Manager || Button.Right <= Button.Left)
+        return;
+    const int State = FListShowing ? 2 : Data->ControlIsActive() ? 1 : 0;
+    const TkCommonIndexes& Common = Manager->CommonIndexes();
+    const TskCacheInfo Self{Cache, 0, 0, 0, true};
+    if (Manager->IsValidSkinIndex(Common.ComboBtn))
+        PaintSkinItem(Common.ComboBtn, "COMBOBTN", Self, true, State, Button, TPoint{Button.Left, Button.Top}, Cache,
+                      Manager, Common.ComboBtnPattern, Common.ComboBtnHotPattern);
+    if (!Manager->IsValidImgIndex(Common.ComboBoxGlyph))
+        return;
+    const TkMaskData& Arrow = Manager->Images()[size_t(Common.ComboBoxGlyph)];
+    const int CellWidth = (Arrow.R.Right - Arrow.R.Left) / std::max<int>(Arrow.ImageCount, 1);
+    const int CellHeight = (Arrow.R.Bottom - Arrow.R.Top) / (Arrow.MaskType + 1);
+    PaintGlyphMask(Cache,
+                   TPoint{Button.Left + (Button.Right - Button.Left - CellWidth) / 2, (Height() - CellHeight) / 2},
+                   State, 1, Arrow, Self);
+}
+
+void TkCustomComboBox::PaintText(TBitmap* Cache, TRect R, TOwnerDrawState State)
+{
+    TCanvas* C = Cache->Canvas();
+    C->SetFont(Font());
+    const bool Selected = State.Contains(odFocused);
+    if (Selected) {
+        C->Font()->SetColor(clHighlightText);
+        C->Brush()->SetStyle(bsSolid);
+        C->Brush()->SetColor(clHighlight);
+        C->FillRect(R);
+    } else {
+        C->Font()->SetColor(Font()->Color());
+        C->Brush()->SetStyle(bsClear);
+    }
+    const std::string Shown = Text();
+    if (!Shown.empty()) {
+        TRect TextR = R;
+        if (Style() != csDropDown)
+            OffsetRect(TextR, 1, 0);
+        else
+            --TextR.Bottom;
+        C->DrawText(Shown, TextR, DrawTextFlagsFor(this, FAlignment) | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    if (Selected)
+        C->DrawFocusRect(R);
+}
+
+void TkCustomComboBox::PrepareCache()
+{
+    TkCommonData* Data = SkinData();
+    Data->InitCacheBmp();
+    TBitmap* Cache = Data->CacheBmp.get();
+    TskCacheInfo CI;
+    Data->GetParentCacheInfo(CI);
+    const int State = Data->ControlIsActive() ? 1 : 0;
+    const TPoint Offset{Left(), Top()};
+    if (Style() == csSimple) {
+        Cache->SetHeight(ItemHeight() + 8);
+        PaintControlItem(Data, CI, true, State, Rect(0, 0, Width(), Cache->Height()), Offset, Cache, true);
+    } else {
+        PaintControlItem(Data, CI, true, State, Rect(0, 0, Width(), Height()), Offset, Cache, true);
+        PaintButton(Cache);
+        if (!OwnerDrawWithEvent()) {
+            const TRect Button = ButtonRect();
+            const TRect R = UseRightToLeftAlignment()
+                                ? Rect(Button.Right - Button.Left + 4, 3, Width() - 2, Height() - 3)
+                                : Rect(3, 3, Button.Left - 1, Height() - 3);
+            TOwnerDrawState ItemState{odComboBoxEdit};
+            if (FocusedLook() && Style() == csDropDownList && Enabled())
+                ItemState = TOwnerDrawState{odComboBoxEdit, odFocused, odSelected};
+            PaintText(Cache, R, ItemState);
+        }
+    }
+    if (!Enabled() && !OwnerDrawWithEvent())
+        PaintDisabledLook(Cache, DisabledKind(), Parent(), CI, Offset);
+    Data->BGChanged = false;
+}
+
+void TkCustomComboBox::PaintSkinned(HDC DC)
+{
+    if (!Showing())
+        return;
+    TkCommonData* Data = SkinData();
+    HDC Own = nullptr;
+    if (!DC) {
+        Own = GetWindowDC(Handle());
+        DC = Own;
+    }
+    Data->Updating = Data->IsUpdating();
+    if ((FormAnimationRunning && DC != FormAnimationDC) || Data->Updating) {
+        if (Own)
+            ReleaseDC(Handle(), Own);
+        return;
+    }
+    if (Data->PartlyPainted || (Parent() && QuerySkinCommand(Parent(), SMC_GETPARTLYPAINTED) != 0) ||
+        OwnerDrawWithEvent())
+        Data->BGChanged = true;
+    const TRect Inside = Parent() ? Parent()->ClientRect() : BoundsRect();
+    const TRect Bounds = BoundsRect();
+    Data->PartlyPainted = Bounds.Left < Inside.Left || Bounds.Top < Inside.Top || Bounds.Right > Inside.Right ||
+                          Bounds.Bottom > Inside.Bottom;
+    if (Data->BGChanged)
+        PrepareCache();
+    FillAllCorners(Data, Data->ControlIsActive() ? 1 : 0);
+    HDC CacheDC = Data->CacheBmp->Canvas()->Handle();
+    const TRect Button = ButtonRect();
+    if (Style() == csSimple || (Style() == csDropDown && FocusedLook() && Enabled())) {
+        // The platform's edit shows the text: only the frame and the button come from the image.
+        BitBltBorderStrips(DC, 0, 0, Width(), Data->CacheBmp->Height(), CacheDC, 0, 0, 3);
+        if (Style() == csDropDown)
+            BitBlt(DC, Button.Left, Button.Top, Button.Right - Button.Left, Button.Bottom - Button.Top, CacheDC,
+                   Button.Left, Button.Top, SRCCOPY);
+    } else {
+        BitBlt(DC, 0, 0, Width(), Height(), CacheDC, 0, 0, SRCCOPY);
+    }
+    if (Own)
+        ReleaseDC(Handle(), Own);
+}
+
+// The messages of a skinned combo box; true when handled.
+bool TkCustomComboBox::SkinnedWndProc(TMessage& Message)
+{
+    if (HandleSkinnedFirst(Message) || CommonWndProc(Message, SkinData()))
+        return true;
+    inherited::WndProc(Message);
+    if (Message.Msg == CB_SETCURSEL || Message.Msg == CM_TEXTCHANGED || Message.Msg == CM_CHANGED) {
+        SkinData()->BGChanged = true;
+        Repaint();
+    }
+    return true;
+}
+
+// What a skinned combo box does before the common skin state sees a message; true when
+// the message is done.
+bool TkCustomComboBox::HandleSkinnedFirst(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_SETFOCUS:
+    case CM_ENTER: FocusEntered(Message); return true;
+    case WM_KILLFOCUS:
+    case CM_EXIT: FocusLeft(Message); return true;
+    case WM_PAINT: PaintMessage(Message); return true;
+    case WM_NCPAINT:
+        if (FormAnimationRunning)
+            PaintSkinned(nullptr);
+        return true;
+    case WM_SETFONT:
+    case CM_VISIBLECHANGED:
+    case CM_ENABLEDCHANGED:
+    case CM_COLORCHANGED:
+    case CM_MOUSEWHEEL: SkinData()->BGChanged = true; return false;
+    case WM_COMMAND: return ListCommand();
+    case WM_CTLCOLORLISTBOX: SkinList(TWMCtlColor{Message}.ChildWnd()); return false;
+    case WM_PRINT:
+        SkinData()->Updating = false;
+        PaintSkinned(TWMPrint{Message}.DC());
+        return true;
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE: return PointerCrossed(Message);
+    case CN_COMMAND: ListNotified(Message); return false;
+    case SM_SKINCMD: return AnswerMenuBorder(Message);
+    default: return false;
+    }
+}
+
+void TkCustomComboBox::FocusEntered(TMessage& Message)
+{
+    if (CanFocus()) {
+        TkCommonData* Data = SkinData();
+        Data->Focused = true;
+        Data->MouseAbove = false;
+        Data->BGChanged = true;
+    }
+    inherited::WndProc(Message);
+}
+
+void TkCustomComboBox::FocusLeft(TMessage& Message)
+{
+    SetDroppedDown(false);
+    TkCommonData* Data = SkinData();
+    Data->Focused = false;
+    Data->MouseAbove = false;
+    Data->BGChanged = true;
+    Repaint();
+    inherited::WndProc(Message);
+}
+
+void TkCustomComboBox::PaintMessage(TMessage& Message)
+{
+    PAINTSTRUCT PS{};
+    BeginPaint(Handle(), &PS);
+    if (!FormAnimationRunning)
+        PaintSkinned(TWMPaint{Message}.DC());
+    EndPaint(Handle(), &PS);
+}
+
+// A read-only box swallows the list's commands; true when swallowed.
+bool TkCustomComboBox::ListCommand()
+{
+    if (FReadOnly)
+        return true;
+    FListShowing = false;
+    PaintSkinned(nullptr);
+    return false;
+}
+
+// The pointer entered or left a box whose list is closed; true when done.
+bool TkCustomComboBox::PointerCrossed(TMessage& Message)
+{
+    if (DroppedDown())
+        return false;
+    TkCommonData* Data = SkinData();
+    Data->MouseAbove = Message.Msg == CM_MOUSEENTER;
+    Data->BGChanged = true;
+    Repaint();
+    inherited::WndProc(Message);
+    if (Message.Msg == CM_MOUSEENTER) {
+        Data->UpdateGlow(true, nullptr);
+        Data->UpdateGlow(false, nullptr);
+    } else {
+        HideAllGlows();
+    }
+    return true;
+}
+
+void TkCustomComboBox::ListNotified(TMessage& Message)
+{
+    const uint16_t Code = TWMCommand{Message}.NotifyCode();
+    if (Code == CBN_DROPDOWN) {
+        FListShowing = true;
+    } else if (Code == CBN_CLOSEUP) {
+        FListShowing = false;
+        SkinData()->BGChanged = true;
+        PaintSkinned(nullptr);
+    }
+}
+
+// SMC_MENUBORDER asks whether the list is open; true when answered.
+bool TkCustomComboBox::AnswerMenuBorder(TMessage& Message)
+{
+    TSMSkinCmd Cmd{Message};
+    if (Cmd.Command() != SMC_MENUBORDER)
+        return false;
+    Cmd.SetResult(DroppedDown() ? 1 : 0);
+    return true;
+}
+
+void TkCustomComboBox::WndProc(TMessage& Message)
+{
+    if (Message.Msg == SM_SKINCMD) {
+        if (HandleOwnSkinCommand(Message))
+            return;
+        if (!(ControlIsReady(this) && SkinData()->Skinned() && SkinnedWndProc(Message)))
+            inherited::WndProc(Message);
+        return;
+    }
+    if (FReadOnly && DroppedWhileReadOnly(Message))
+        return;
+    if (!(ControlIsReady(this) && SkinData()->Skinned() && SkinnedWndProc(Message)))
+        inherited::WndProc(Message);
+    FSkin.MessageHandled(Message);
+}
+
+void TkCustomComboBox::FocusOnly()
+{
+    if (CanFocus())
+        SetFocus();
+}
+
+void TkCustomComboBox::Dispatch(TMessage& Message)
+{
+    if (FReadOnly && (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK)) {
+        FocusOnly();
+        if (Message.Msg == WM_LBUTTONDBLCLK)
+            DblClick();
+        return;
+    }
+    inherited::Dispatch(Message);
+}
+
+void TkCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC ComboProc)
+{
+    // A skinned edit part shows the cached image unless the user edits in it.
+    if (SkinData()->Skinned() && ComboWnd == EditHandle() &&
+        !(Style() == csSimple || (FocusedLook() && Enabled() && !FReadOnly))) {
+        switch (Message.Msg) {
+        case WM_PAINT: {
+            PAINTSTRUCT PS{};
+            BeginPaint(ComboWnd, &PS);
+            EndPaint(ComboWnd, &PS);
+            return;
+        }
+        case WM_ERASEBKGND:
+        case WM_NCPAINT: Message.Result = 1; return;
+        }
+    }
+    if (FReadOnly) {
+        switch (Message.Msg) {
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+        case WM_CHAR:
+        case WM_SYSKEYUP:
+        case WM_CUT:
+        case WM_PASTE:
+        case WM_CLEAR:
+        case WM_UNDO:
+        case CN_KEYDOWN:
+        case CN_CHAR:
+        case CN_SYSKEYDOWN:
+        case CN_SYSCHAR: return;
+        case WM_SYSKEYDOWN:
+            if (IsListKey(TWMKey{Message}.CharCode()))
+                return;
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            // The list of a simple combo box is always open: a click there would pick.
+            if (ComboWnd == ListHandle() && Style() == csSimple) {
+                FocusOnly();
+                if (Message.Msg == WM_LBUTTONDBLCLK)
+                    DblClick();
+                return;
+            }
+            break;
+        default: break;
+        }
+    }
+    inherited::ComboWndProc(Message, ComboWnd, ComboProc);
+}
+
+void TkCustomComboBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State)
+{
+    if (SkinData()->Skinned() && State.Contains(odComboBoxEdit) && !DroppedDown()) {
+        // The edit part of a skinned box shows its cached image.
+        TkCommonData* Data = SkinData();
+        if (Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
+            PrepareCache();
+        BitBlt(Canvas()->Handle(), Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top,
+               Data->CacheBmp->Canvas()->Handle(), Rect.Left, Rect.Top, SRCCOPY);
+        return;
+    }
+    TCanvas* C = Canvas();
+    C->SetFont(Font());
+    C->Brush()->SetStyle(bsSolid);
+    if (State.Contains(odSelected) || State.Contains(odFocused)) {
+        C->Font()->SetColor(clHighlightText);
+        C->Brush()->SetColor(clHighlight);
+        if (!OwnerDrawWithEvent())
+            C->FillRect(Rect);
+    } else {
+        C->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
+        C->Brush()->SetColor(Color());
+        C->FillRect(Rect);
+    }
+    if (TryFire(OnDrawItem, this, Index, Rect, State))
+        return;
+    // Every item shows its text, whether or not anything is selected.
+    if (Index < 0 || Index >= Items()->Count())
+        return;
+    const int D = Style() == csDropDown ? 0 : 1;
+    C->TextRect(Rect, Rect.Left + D, Rect.Top + D, Items()->Strings(Index));
+}

@@ -1,0 +1,195 @@
+#include "Components/skins/controls/kLabel.h"
+
+#include <cmath>
+
+#include "Components/skins/controls/kBoundLabel.h"
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+
+bool LabelFontUpdating = false;
+
+namespace {
+// The default manager while its skin is active, else nil.
+TkSkinManager* ActiveManager()
+{
+    if (!DefaultSkinManager || !DefaultSkinManager->SkinData()->Active)
+        return nullptr;
+    return DefaultSkinManager;
+}
+
+const TkGeneralData* SectionAt(TkSkinManager* Manager, int Index)
+{
+    if (!Manager->IsValidSkinIndex(Index))
+        return nullptr;
+    return &Manager->Sections()[static_cast<size_t>(Index)];
+}
+
+// The first font colour of the skin's GLOBALINFO section; TransparentColor without one.
+TColor GlobalFontColor(TkSkinManager* Manager)
+{
+    const TkGeneralData* Global = SectionAt(Manager, Manager->GetSkinIndex("GLOBALINFO"));
+    return Global ? ColorToRGB(Global->FontColor[0]) : TransparentColor;
+}
+
+// Each colour byte Factor of the way from B to A, rounded; A's high byte is kept.
+TColor MixColors(TColor A, TColor B, double Factor)
+{
+    TColor Result = A & 0xFF000000;
+    for (int Shift = 0; Shift < 24; Shift += 8) {
+        const double Mixed = Factor * ((A >> Shift) & 0xFF) + (1 - Factor) * ((B >> Shift) & 0xFF);
+        Result |= static_cast<TColor>(std::nearbyint(Mixed)) << Shift;
+    }
+    return Result;
+}
+
+bool IsCommand(const TMessage& Message, uint16_t Command)
+{
+    return Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == Command;
+}
+
+// The skin was removed: the text goes back to the window text colour.
+void TakeWindowTextColor(TFont* Font)
+{
+    if (Font->Color() != clWindowText)
+        Font->SetColor(clWindowText);
+}
+}
+
+// ---------------------------------------------------------------------------------------
+// TkCustomLabel
+
+TkCustomLabel::TkCustomLabel(TComponent* AOwner) : TCustomLabel(AOwner)
+{
+    SetTransparent(true);
+}
+
+void TkCustomLabel::SetSkinSection(const std::string& Value)
+{
+    if (FSkinSection == Value)
+        return;
+    FSkinSection = Value;
+    Repaint();
+}
+
+TFont* TkCustomLabel::SkinFont()
+{
+    if (TkSkinManager* Manager = ActiveManager()) {
+        const TkGeneralData* Section = SectionAt(Manager, GetFontIndexFromParent(this, -1, Manager));
+        const TColor Color = Section ? Section->FontColor[0] : GlobalFontColor(Manager);
+        if (Color != TransparentColor && Color != Font()->Color())
+            Font()->SetColor(Color);
+    }
+    return Font();
+}
+
+void TkCustomLabel::Paint()
+{
+    if (!LabelFontUpdating) {
+        LabelFontUpdating = true;
+        try {
+            SkinFont();
+            TkSkinManager* Manager = ActiveManager();
+            const int Index = Manager && !FSkinSection.empty() ? Manager->GetSkinIndex(FSkinSection) : -1;
+            if (const TkGeneralData* Own = Index > 0 ? SectionAt(Manager, Index) : nullptr;
+                Own && Own->FontColor[0] != Font()->Color())
+                Font()->SetColor(Own->FontColor[0]);
+        } catch (...) {
+            LabelFontUpdating = false;
+            throw;
+        }
+        LabelFontUpdating = false;
+    }
+    PaintSectionBackground();
+    inherited::Paint();
+}
+
+void TkCustomLabel::PaintSectionBackground()
+{
+    TkSkinManager* Manager = ActiveManager();
+    const int Index = Manager && !FSkinSection.empty() ? Manager->GetSkinIndex(FSkinSection) : -1;
+    if (Index <= 0 || !Parent())
+        return;
+    TskBackgroundInfo Background;
+    GetBgInfo(Background, Parent(), false);
+    PaintSkinItemToDC(Index, FSkinSection, BgInfoToCacheInfo(Background), true, 0, Rect(0, 0, Width(), Height()),
+                      TPoint{Left(), Top()}, Canvas()->Handle(), Manager);
+}
+
+void TkCustomLabel::DoDrawText(TRect& Rect, uint32_t Flags)
+{
+    if (Enabled() || !ActiveManager()) {
+        inherited::DoDrawText(Rect, Flags);
+        return;
+    }
+    // Disabled under a skin: the text fades into the parent's colour.
+    std::string Text = GetLabelText();
+    if ((Flags & DT_CALCRECT) && (Text.empty() || (ShowAccelChar() && Text == "&")))
+        Text += ' ';
+    if (!ShowAccelChar())
+        Flags |= DT_NOPREFIX;
+    if (UseRightToLeftReading())
+        Flags |= DT_RTLREADING;
+    TCanvas* C = Canvas();
+    C->SetFont(Font());
+    C->Font()->SetColor(MixColors(ColorToRGB(Font()->Color()), GetControlColor(Parent()), 0.4));
+    C->DrawText(Text, Rect, Flags);
+}
+
+void TkCustomLabel::WndProc(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case CM_FONTCHANGED:
+        if (LabelFontUpdating || IsDestroying(this))
+            return;
+        if (AutoSize())
+            AdjustBounds();
+        Invalidate();
+        return;
+    case CM_MOUSEENTER: Fire(OnMouseEnter, this); break;
+    default: break;
+    }
+    inherited::WndProc(Message);
+    if (IsCommand(Message, SMC_REMOVESKIN) && TSMSkinCmd{Message}.Names(DefaultSkinManager) && !IsDestroying(this))
+        TakeWindowTextColor(Font());
+    else if (Message.Msg == CM_MOUSELEAVE)
+        Fire(OnMouseLeave, this);
+}
+
+// ---------------------------------------------------------------------------------------
+// TkLabel
+
+TkLabel::TkLabel(TComponent* AOwner) : TkCustomLabel(AOwner) {}
+
+TFont* TkLabel::SkinFont()
+{
+    if (IsDestroying(this) || !FUseSkinColor)
+        return Font();
+    return inherited::SkinFont();
+}
+
+void TkLabel::WndProc(TMessage& Message)
+{
+    if (!IsCommand(Message, SMC_REMOVESKIN)) {
+        inherited::WndProc(Message);
+        return;
+    }
+    if (!IsDestroying(this) && TSMSkinCmd{Message}.Names(DefaultSkinManager) && FUseSkinColor)
+        TakeWindowTextColor(Font());
+}
+
+// ---------------------------------------------------------------------------------------
+// TkEditLabel
+
+TkEditLabel::TkEditLabel(TComponent* AOwner, TkBoundLabel* BoundLabel) : TkLabel(AOwner), FOwnerBoundLabel(BoundLabel)
+{
+}
+
+TkEditLabel::~TkEditLabel()
+{
+    if (FOwnerBoundLabel)
+        FOwnerBoundLabel->LabelGone(this);
+}

@@ -1,0 +1,243 @@
+#include "Components/skins/controls/kMaskEdit.h"
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "platform/ControlMessages.h"
+
+TkMaskEdit::TkMaskEdit(TComponent* AOwner)
+    : TMaskEdit(AOwner), FSkin(this, {.Kind = ckEdit, .Section = "EDIT", .CacheBmp = true, .BoundLabel = true})
+{
+    // The edit's name is no text for it.
+    ExcludeControlStyle(csSetCaption);
+}
+
+TkMaskEdit::~TkMaskEdit() = default;
+
+void TkMaskEdit::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    FSkin.AfterConstruction();
+}
+
+void TkMaskEdit::Loaded()
+{
+    inherited::Loaded();
+    FSkin.Loaded();
+}
+
+void TkMaskEdit::SetParent(TWinControl* AParent)
+{
+    inherited::SetParent(AParent);
+    FSkin.ParentChanged();
+}
+
+void TkMaskEdit::Change()
+{
+    if (ComponentState().Contains(csLoading))
+        return;
+    inherited::Change();
+}
+
+bool TkMaskEdit::HandleOwnSkinCommand(TMessage& Message)
+{
+    if (FSkin.EndsParentUpdate(Message)) {
+        if (HandleAllocated()) {
+            InvalidateRect(Handle(), nullptr, TRUE);
+            SendMessageA(Handle(), WM_NCPAINT, 1, 0);
+        }
+        return true;
+    }
+    return FSkin.SkinAwareCommand(Message, [this](uint16_t Command) {
+        if (Command == SMC_REMOVESKIN)
+            Invalidate();
+        if (Command == SMC_REFRESH && HandleAllocated()) {
+            SendMessageA(Handle(), WM_NCPAINT, 1, 0);
+            Repaint();
+        }
+    });
+}
+
+void TkMaskEdit::WndProc(TMessage& Message)
+{
+    if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
+        return;
+    if (SkinData()->Skinned() && ControlIsReady(this))
+        SkinnedWndProc(Message);
+    else
+        inherited::WndProc(Message);
+    FSkin.MessageHandled(Message);
+}
+
+void TkMaskEdit::SkinnedWndProc(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    switch (Message.Msg) {
+    case WM_PAINT:
+        if (Data->ControlIsActive()) {
+            inherited::WndProc(Message);
+            PaintBorderFromCache(nullptr);
+        } else {
+            PaintSkinned(TWMPaint{Message}.DC());
+        }
+        return;
+    case WM_ERASEBKGND:
+    case CN_DRAWITEM:
+        if (FormAnimationRunning)
+            return;
+        Data->Updating = Data->IsUpdating();
+        if (!Data->Updating)
+            inherited::WndProc(Message);
+        return;
+    case WM_NCPAINT:
+        if (FormAnimationRunning)
+            return;
+        Data->Updating = Data->IsUpdating();
+        if (!Data->Updating) {
+            HDC DC = GetWindowDC(Handle());
+            const int Saved = SaveDC(DC);
+            PaintBorderFromCache(DC);
+            RestoreDC(DC, Saved);
+            ReleaseDC(Handle(), DC);
+        }
+        return;
+    case WM_PRINT: {
+        Data->Updating = false;
+        if (Data->BGChanged)
+            PrepareCache();
+        FillAllCorners(Data, ActiveState());
+        HDC DC = TWMPrint{Message}.DC();
+        PaintSkinned(DC);
+        BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FrameWidth());
+        return;
+    }
+    case WM_SETTEXT:
+        if (HasState(this, csDesigning))
+            Data->BGChanged = true;
+        break;
+    case CM_COLORCHANGED:
+    case CM_CHANGED: Data->BGChanged = true; break;
+    }
+    if (CommonWndProc(Message, Data))
+        return;
+    inherited::WndProc(Message);
+    switch (Message.Msg) {
+    case WM_SETFOCUS: Invalidate(); break;
+    case WM_SETFONT:
+    case CM_VISIBLECHANGED:
+    case CM_ENABLEDCHANGED: Data->Invalidate(); break;
+    }
+}
+
+int TkMaskEdit::FrameWidth() const
+{
+    if (BorderStyle() == bsNone)
+        return 0;
+    return Ctl3D() ? 3 : 2;
+}
+
+int TkMaskEdit::ActiveState()
+{
+    return SkinData()->ControlIsActive() ? 1 : 0;
+}
+
+void TkMaskEdit::PaintSkinned(HDC DC)
+{
+    TkCommonData* Data = SkinData();
+    PAINTSTRUCT PS{};
+    const bool Painting = !FormAnimationRunning;
+    if (Painting)
+        BeginPaint(Handle(), &PS);
+    HDC Own = nullptr;
+    int Saved = 0;
+    if (!DC) {
+        Own = GetWindowDC(Handle());
+        Saved = SaveDC(Own);
+        DC = Own;
+    }
+    Data->Updating = Data->IsUpdating();
+    if (!Data->Updating) {
+        if (Data->PartlyPainted || (Parent() && QuerySkinCommand(Parent(), SMC_GETPARTLYPAINTED) != 0))
+            Data->BGChanged = true;
+        const TRect Inside = Parent() ? Parent()->ClientRect() : BoundsRect();
+        const TRect Bounds = BoundsRect();
+        Data->PartlyPainted = Bounds.Left < Inside.Left || Bounds.Top < Inside.Top || Bounds.Right > Inside.Right ||
+                              Bounds.Bottom > Inside.Bottom;
+        if (Data->BGChanged)
+            PrepareCache();
+        FillAllCorners(Data, ActiveState());
+        BitBlt(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+    }
+    if (Own) {
+        RestoreDC(Own, Saved);
+        ReleaseDC(Handle(), Own);
+    }
+    if (Painting)
+        EndPaint(Handle(), &PS);
+}
+
+void TkMaskEdit::PaintBorderFromCache(HDC DC)
+{
+    TkCommonData* Data = SkinData();
+    if (!Parent() || !Visible() || !Parent()->Visible() || ControlState().Contains(csCreating) ||
+        BorderStyle() == bsNone || Data->IsUpdating())
+        return;
+    HDC Own = nullptr;
+    int Saved = 0;
+    if (!DC) {
+        Own = GetWindowDC(Handle());
+        Saved = SaveDC(Own);
+        DC = Own;
+    }
+    if (Data->BGChanged)
+        PrepareCache();
+    FillAllCorners(Data, ActiveState());
+    BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, 2);
+    if (Own) {
+        RestoreDC(Own, Saved);
+        ReleaseDC(Handle(), Own);
+    }
+}
+
+void TkMaskEdit::PrepareCache()
+{
+    TkCommonData* Data = SkinData();
+    Data->InitCacheBmp();
+    TBitmap* Cache = Data->CacheBmp.get();
+    const TRect Whole = Rect(0, 0, Width(), Height());
+    if (!Data->Skinned()) {
+        FillDC(Cache->Canvas()->Handle(), Whole, Color());
+        PaintTextToCache();
+        return;
+    }
+    TskCacheInfo CI;
+    Data->GetParentCacheInfo(CI);
+    const TPoint Offset{Left(), Top()};
+    if (BorderStyle() == bsSingle)
+        PaintControlItem(Data, CI, true, ActiveState(), Whole, Offset, Cache, true);
+    else
+        PaintControlBg(Data, CI, ActiveState(), Whole, Offset, Cache);
+    PaintTextToCache();
+    if (!Enabled())
+        PaintDisabledLook(Cache, DisabledKind(), Parent(), CI, Offset);
+    Data->BGChanged = false;
+}
+
+void TkMaskEdit::PaintTextToCache()
+{
+    std::string Shown = EditText();
+    if (Shown.empty())
+        return;
+    TCanvas* C = SkinData()->CacheBmp->Canvas();
+    C->SetFont(Font());
+    const int FW = FrameWidth();
+    const TRect R = Rect(FW, FW, Width() - FW, FW + CanvasTextHeight(C, Shown) + 2);
+    uint32_t Flags = DT_NOPREFIX | DT_EXTERNALLEADING;
+    if (PasswordChar() != 0) {
+        Shown.assign(Shown.size(), PasswordChar());
+        Flags = DrawTextFlagsFor(this, taLeftJustify) | DT_NOPREFIX;
+    }
+    WriteControlText(C, Shown, true, R, Flags, SkinData(), ActiveState());
+}

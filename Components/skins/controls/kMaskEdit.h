@@ -1,0 +1,59 @@
+// The skinned masked edit: the platform's masked edit with its skin state (kind ckEdit,
+// section "EDIT") and a bound caption label. It answers the skin commands of its own
+// skin manager and tells every sender that it is skin-aware. Without a skin it is the
+// platform's edit; while its skin manager holds its section it shows a cached image of
+// the section's item in its state (1 while focused or hot) with the text over it, and
+// while active only its frame comes from that image, the platform edit showing the text.
+//
+// The octet edits of the Set IP dialog are such edits:
+//
+//   auto* Octet = New<TkMaskEdit>(Form);
+//   Octet->SetParent(Form);
+//   Octet->SetEditMask("999;1;_");
+//   Octet->SetMaxLength(3);
+#pragma once
+
+#include "Components/skins/controls/kSkinnedControlState.h"
+#include "platform/stdctrls/Mask.h"
+
+class TkMaskEdit : public TMaskEdit {
+    TARN_CLASS(TkMaskEdit, TMaskEdit)
+public:
+    explicit TkMaskEdit(TComponent* AOwner);
+    ~TkMaskEdit() override;
+
+    void AfterConstruction() override;
+    void Loaded() override;
+    void SetParent(TWinControl* AParent) override;
+
+    TkCommonData* SkinData() const { return FSkin.SkinData(); }
+    TkBoundLabel* BoundLabel() const { return FSkin.BoundLabel(); }
+    // How a skinned image shows that the edit is disabled.
+    TkDisabledKind DisabledKind() const { return FSkin.DisabledKind(); }
+    void SetDisabledKind(TkDisabledKind Value) { FSkin.SetDisabledKind(Value); }
+
+    // 0 without a border, 3 with Ctl3D, else 2.
+    int FrameWidth() const;
+
+protected:
+    void WndProc(TMessage& Message) override;
+    // Nothing while the edit is being built; then the platform's (OnChange).
+    void Change() override;
+
+    // The formatting rectangle of the text; nothing here.
+    virtual void UpdateEditRect() {}
+    // The frame strips of the cached image into DC (the window's DC when nil).
+    virtual void PaintBorderFromCache(HDC DC);
+    virtual void PaintTextToCache();
+    // The whole cached image into DC (the window's DC when nil).
+    virtual void PaintSkinned(HDC DC);
+    // 1 while focused or hot.
+    virtual int ActiveState();
+    virtual void PrepareCache();
+
+private:
+    bool HandleOwnSkinCommand(TMessage& Message);
+    void SkinnedWndProc(TMessage& Message);
+
+    TkSkinnedControlState FSkin;
+};

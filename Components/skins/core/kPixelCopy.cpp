@@ -1,0 +1,152 @@
+#include "Components/skins/core/kPixelCopy.h"
+
+#include <algorithm>
+
+bool TskCopyArea::Clip(int DstWidth, int DstHeight, int SrcWidth, int SrcHeight)
+{
+    if (DstX < 0) {
+        SrcX -= DstX;
+        Width += DstX;
+        DstX = 0;
+    }
+    if (DstY < 0) {
+        SrcY -= DstY;
+        Height += DstY;
+        DstY = 0;
+    }
+    if (SrcX < 0) {
+        DstX -= SrcX;
+        Width += SrcX;
+        SrcX = 0;
+    }
+    if (SrcY < 0) {
+        DstY -= SrcY;
+        Height += SrcY;
+        SrcY = 0;
+    }
+    Width = std::min({Width, DstWidth - DstX, SrcWidth - SrcX});
+    Height = std::min({Height, DstHeight - DstY, SrcHeight - SrcY});
+    return Width > 0 && Height > 0;
+}
+
+bool TskBackdrop::Read(int TargetX, int TargetY, uint8_t* Bgr) const
+{
+    const int BX = TargetX + X;
+    const int BY = TargetY + Y;
+    if (!Ready || !Image.Holds(BX, BY))
+        return false;
+    std::copy_n(Image.Pixel(BX, BY), 3, Bgr);
+    return true;
+}
+
+void MixMaskedPiece(const TskPixelView& Dst, const TskPixelView& Src, TskCopyArea Area, int MaskShift,
+                    const TskBackdrop& Backdrop, bool CacheReady, bool UpdateCorners)
+{
+    if (!Dst.Start || !Src.Start || Src.Step != 3 || (Dst.Step != 3 && Dst.Step != 4) || MaskShift <= 0)
+        return;
+    if (!Area.Clip(Dst.Width, Dst.Height, Src.Width, Src.Height - MaskShift))
+        return;
+    for (int Row = 0; Row < Area.Height; ++Row) {
+        const uint8_t* S = Src.Pixel(Area.SrcX, Area.SrcY + Row);
+        const uint8_t* M = Src.Pixel(Area.SrcX, Area.SrcY + Row + MaskShift);
+        uint8_t* D = Dst.Pixel(Area.DstX, Area.DstY + Row);
+        for (int Column = 0; Column < Area.Width; ++Column, S += 3, M += 3, D += Dst.Step) {
+            if (IsKeyPixel24(S) && (UpdateCorners || !CacheReady)) {
+                if (CacheReady)
+                    Backdrop.Read(Area.DstX + Column, Area.DstY + Row, D);
+                else if (UpdateCorners)
+                    std::copy_n(Backdrop.Fill, 3, D);
+                continue;
+            }
+            D[2] = static_cast<uint8_t>(((D[2] - S[2]) * M[2] + S[2] * 256) >> 8);
+            D[1] = static_cast<uint8_t>(((D[1] - S[1]) * M[1] + S[1] * 256) >> 8);
+            D[0] = static_cast<uint8_t>(S[0] - ((M[0] * (S[0] - D[0]) + 255) >> 8));
+            // A 32-bit target takes the source as opaque: the mask gives its alpha too.
+            if (Dst.Step == 4)
+                D[3] = static_cast<uint8_t>(((D[3] - 255) * M[1] + 255 * 256) >> 8);
+        }
+    }
+}
+
+void CopyKeyedPixels(const TskPixelView& Dst, const TskPixelView& Src, TskCopyArea Area, const uint8_t* KeyBgr,
+                     bool WholePixels, TskKeyShow Show, const TskBackdrop& Backdrop)
+{
+    if (!Dst.Start || !Src.Start || Dst.Step != Src.Step || (Src.Step != 3 && Src.Step != 4))
+        return;
+    if (!Area.Clip(Dst.Width, Dst.Height, Src.Width, Src.Height))
+        return;
+    const int Step = Src.Step;
+    for (int Row = 0; Row < Area.Height; ++Row) {
+        const uint8_t* S = Src.Pixel(Area.SrcX, Area.SrcY + Row);
+        uint8_t* D = Dst.Pixel(Area.DstX, Area.DstY + Row);
+        for (int Column = 0; Column < Area.Width; ++Column, S += Step, D += Step) {
+            const bool Key = S[0] == KeyBgr[0] && S[1] == KeyBgr[1] && S[2] == KeyBgr[2] &&
+                             (!WholePixels || Step == 3 || S[3] == 0);
+            if (!Key)
+                std::copy_n(S, Step, D);
+            else if (Show == ksFill)
+                std::copy_n(Backdrop.Fill, 3, D);
+            else if (Show == ksBackdrop && Backdrop.Read(Area.DstX + Column, Area.DstY + Row, D) && Step == 4)
+                D[3] = 255;
+        }
+    }
+}
+
+void ShrinkMargins(int Size, int& Near, int& Far)
+{
+    if (Size >= Near + Far)
+        return;
+    const int Excess = (Near + Far - Size) / 2;
+    Near = std::max(0, std::min(Near - Excess, Size));
+    Far = Size - Near;
+}
+
+TskNinePart NinePartLayout(const TRect& R, int WL, int WT, int WR, int WB, int SX, int SY, int CW, int CH,
+                           bool FillCenter)
+{
+    TskNinePart Layout;
+    int L = WL, Rt = WR, T = WT, B = WB;
+    ShrinkMargins(R.Width(), L, Rt);
+    ShrinkMargins(R.Height(), T, B);
+    Layout.L = L, Layout.T = T, Layout.Rt = Rt, Layout.B = B;
+    const int CCW = std::max(0, CW - L - Rt);
+    const int CCH = std::max(0, CH - T - B);
+    const int RightX = SX + L + CCW;
+    const int BottomY = SY + CH - B;
+    auto Add = [&Layout](TRect Src, TRect Target, bool Corner) {
+        Layout.Pieces[Layout.Count++] = {Src, Target, Corner};
+    };
+    Add(Bounds(SX, SY, L, T), Bounds(R.Left, R.Top, L, T), true);
+    Add(Bounds(SX, SY + T, L, CCH), Rect(R.Left, R.Top + T, R.Left + L, R.Bottom - B), false);
+    Add(Bounds(SX + L, SY, CCW, T), Rect(R.Left + L, R.Top, R.Right - Rt, R.Top + T), false);
+    Add(Bounds(SX, BottomY, L, B), Bounds(R.Left, R.Bottom - B, L, B), true);
+    Add(Bounds(SX + L, BottomY, CCW, B), Rect(R.Left + L, R.Bottom - B, R.Right - Rt, R.Bottom), false);
+    Add(Bounds(RightX, BottomY, Rt, B), Bounds(R.Right - Rt, R.Bottom - B, Rt, B), true);
+    Add(Bounds(RightX, SY, Rt, T), Bounds(R.Right - Rt, R.Top, Rt, T), true);
+    Add(Bounds(RightX, SY + T, Rt, CCH), Rect(R.Right - Rt, R.Top + T, R.Right, R.Bottom - B), false);
+    if (FillCenter)
+        Add(Bounds(SX + L, SY + T, CCW, CCH), Rect(R.Left + L, R.Top + T, R.Right - Rt, R.Bottom - B), false);
+    return Layout;
+}
+
+void PaintMaskedNinePart(const TskPixelView& Dst, const TskPixelView& Src, const TskNinePart& Layout, int MaskShift,
+                         const TskBackdrop& Backdrop, bool CacheReady, bool UpdateCorners)
+{
+    const TskBackdrop None;
+    for (int I = 0; I < Layout.Count; ++I) {
+        const TskNinePart::TPiece& Piece = Layout.Pieces[I];
+        const int W = Piece.Src.Width();
+        const int H = Piece.Src.Height();
+        if (W <= 0 || H <= 0 || Piece.Target.Width() <= 0 || Piece.Target.Height() <= 0)
+            continue;
+        const TskBackdrop& Under = Piece.Corner ? Backdrop : None;
+        const bool Ready = Piece.Corner && CacheReady;
+        const bool Corners = Piece.Corner && UpdateCorners;
+        TileRun(Piece.Target.Top, Piece.Target.Bottom, H, [&](int Y, int PieceH) {
+            TileRun(Piece.Target.Left, Piece.Target.Right, W, [&](int X, int PieceW) {
+                MixMaskedPiece(Dst, Src, {X, Y, Piece.Src.Left, Piece.Src.Top, PieceW, PieceH}, MaskShift, Under,
+                               Ready, Corners);
+            });
+        });
+    }
+}

@@ -1,0 +1,108 @@
+// The window-free core of the skin copiers: views of raw pixel rows, copy areas clipped to
+// both images, the masked piece mix and the nine-part layout of a masked border image.
+// The painters of kBlendGraph bind their bitmaps into views and call these, so the pixel
+// work is the same here and there and can be checked without a window system.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/Types.h"
+
+// Rows of pixels in memory: Start is row 0, Delta the distance to row 1 (negative for
+// bottom-up images), Step the bytes of a pixel (3: blue, green, red; 4: with alpha).
+struct TskPixelView {
+    uint8_t* Start = nullptr;
+    intptr_t Delta = 0;
+    int Width = 0;
+    int Height = 0;
+    int Step = 3;
+
+    uint8_t* Pixel(int X, int Y) const { return Start + Y * Delta + Step * X; }
+    bool Holds(int X, int Y) const { return Start && X >= 0 && Y >= 0 && X < Width && Y < Height; }
+};
+
+// A pixel of the key colour: three channels for 24-bit pixels; 32-bit ones need alpha 0 too.
+inline bool IsKeyPixel24(const uint8_t* P)
+{
+    return P[0] == 0xFF && P[1] == 0 && P[2] == 0xFF;
+}
+inline bool IsKeyPixel32(const uint8_t* P)
+{
+    return IsKeyPixel24(P) && P[3] == 0;
+}
+
+// A copy of Width x Height pixels from (SrcX, SrcY) to (DstX, DstY). Clip moves a
+// negative position of either side into the other, then cuts the size to the room both
+// images leave; false when nothing is left.
+struct TskCopyArea {
+    int DstX = 0, DstY = 0;
+    int SrcX = 0, SrcY = 0;
+    int Width = 0, Height = 0;
+
+    bool Clip(int DstWidth, int DstHeight, int SrcWidth, int SrcHeight);
+};
+
+// What shows where a copied pixel is transparent: the background image under the target,
+// the target's origin lying at (X, Y) in it (not ready: none), and a fill colour.
+struct TskBackdrop {
+    TskPixelView Image;
+    int X = 0, Y = 0;
+    bool Ready = false;
+    uint8_t Fill[3] = {0, 0, 0};   // blue, green, red
+
+    // The background under (X, Y) of the target into Bgr; false outside the image.
+    bool Read(int TargetX, int TargetY, uint8_t* Bgr) const;
+};
+
+// Mixes Area of Src (its mask rows MaskShift rows lower) into Dst (24- or 32-bit): per
+// channel red/green ((D - S) x m + S x 256) shr 8, blue S - ((m x (S - D) + 255) shr 8).
+// Key pixels: the backdrop's pixel when CacheReady and UpdateCorners, the mix when only
+// CacheReady, the fill colour when only UpdateCorners, else unchanged. Rows whose mask
+// row lies outside Src are left out.
+void MixMaskedPiece(const TskPixelView& Dst, const TskPixelView& Src, TskCopyArea Area, int MaskShift,
+                    const TskBackdrop& Backdrop, bool CacheReady, bool UpdateCorners);
+
+// What a key pixel of a keyed copy shows: the target as it was, the backdrop, its fill.
+enum TskKeyShow : uint8_t { ksKeep, ksBackdrop, ksFill };
+// Copies Area of Src into Dst of the same pixel size. A pixel of the key colour (KeyBgr:
+// blue, green, red; with WholePixels a 32-bit one needs alpha 0 too) is not copied but
+// shows what Show says; a backdrop pixel in a 32-bit target is opaque.
+void CopyKeyedPixels(const TskPixelView& Dst, const TskPixelView& Src, TskCopyArea Area, const uint8_t* KeyBgr,
+                     bool WholePixels, TskKeyShow Show, const TskBackdrop& Backdrop);
+
+// The nine-part layout: margins shrunk to fit R (they always add up to its size), and
+// each piece's source rectangle (in the cell at SX, SY of CW x CH) with its target area.
+struct TskNinePart {
+    int L = 0, T = 0, Rt = 0, B = 0;
+    struct TPiece {
+        TRect Src;        // one tile of the source
+        TRect Target;     // the area it covers, tiled from its top-left corner
+        bool Corner;
+    };
+    TPiece Pieces[9];
+    int Count = 0;
+};
+// Margins WL + WR wider than Size shrink: L := max(0, min(WL - (WL + WR - Size) div 2,
+// Size)), Rt := Size - L.
+void ShrinkMargins(int Size, int& Near, int& Far);
+TskNinePart NinePartLayout(const TRect& R, int WL, int WT, int WR, int WB, int SX, int SY, int CW, int CH,
+                           bool FillCenter);
+
+// Calls Piece(position, length) for full pieces from Start while they fit before End, then
+// for one piece cut to what is left.
+template <class TPiece>
+void TileRun(int Start, int End, int Size, TPiece Piece)
+{
+    if (Size <= 0)
+        return;
+    int Position = Start;
+    for (; Position < End - Size; Position += Size)
+        Piece(Position, Size);
+    if (Position < End)
+        Piece(Position, End - Position);
+}
+
+// PaintSkinMask's work for a masked image: every piece tiled through its mask; corners
+// with the backdrop, edges and centre without.
+void PaintMaskedNinePart(const TskPixelView& Dst, const TskPixelView& Src, const TskNinePart& Layout, int MaskShift,
+                         const TskBackdrop& Backdrop, bool CacheReady, bool UpdateCorners);

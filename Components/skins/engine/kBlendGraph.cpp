@@ -1,0 +1,454 @@
+#include "Components/skins/engine/kBlendGraph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "platform/ui/Controls.h"
+#include "platform/core/Exceptions.h"
+#include "platform/Graphics.h"
+
+namespace {
+std::unique_ptr<TskFast24, TObjectDeleter> Fast24Instance;
+std::unique_ptr<TskFast32, TObjectDeleter> Fast32Instance;
+std::unique_ptr<TskFastSum24, TObjectDeleter> FastSum24Instance;
+
+bool AtLeastTwoByTwo(const TBitmap* Bmp)
+{
+    return Bmp && Bmp->Width() >= 2 && Bmp->Height() >= 2;
+}
+
+void RequireFormat(TBitmap* Bmp, TPixelFormat Format)
+{
+    Assert(Bmp->PixelFormat() == Format, "Bitmap format is not supported", BlendGraphPath, __LINE__);
+}
+
+uint8_t* FirstLine(TBitmap* Bmp)
+{
+    return static_cast<uint8_t*>(Bmp->ScanLine(0));
+}
+
+intptr_t LineDelta(TBitmap* Bmp)
+{
+    return static_cast<uint8_t*>(Bmp->ScanLine(1)) - static_cast<uint8_t*>(Bmp->ScanLine(0));
+}
+}
+
+bool TskFastBitmap::AttachAs(TBitmap* Bmp, TPixelFormat Format)
+{
+    if (!AtLeastTwoByTwo(Bmp)) {
+        Width = 0;
+        return false;
+    }
+    Bitmap = Bmp;
+    Width = Bmp->Width();
+    Height = Bmp->Height();
+    RequireFormat(Bmp, Format);
+    Start = FirstLine(Bmp);
+    Delta = LineDelta(Bmp);
+    return true;
+}
+
+bool TskFast24::Attach(TBitmap* Bmp)
+{
+    return AttachAs(Bmp, pf24bit);
+}
+
+TColor TskFast24::GetPixel(int X, int Y) const
+{
+    const uint8_t* P = Start + Y * Delta + 3 * X;
+    return static_cast<TColor>(P[2] | (P[1] << 8) | (P[0] << 16));
+}
+
+bool TskFast32::Attach(TBitmap* Bmp)
+{
+    return AttachAs(Bmp, pf32bit);
+}
+
+TColor TskFast32::GetPixel(int X, int Y) const
+{
+    const uint8_t* P = Start + Y * Delta + 4 * X;
+    return static_cast<TColor>(P[2] | (P[1] << 8) | (P[0] << 16) | (static_cast<uint32_t>(P[3]) << 24));
+}
+
+void TskFast32::SetPixel(int X, int Y, TColor Color)
+{
+    uint8_t* P = Start + Y * Delta + 4 * X;
+    const auto Value = static_cast<uint32_t>(Color);
+    P[0] = static_cast<uint8_t>(Value >> 16);
+    P[1] = static_cast<uint8_t>(Value >> 8);
+    P[2] = static_cast<uint8_t>(Value);
+    P[3] = static_cast<uint8_t>(Value >> 24);
+}
+
+bool TskFastSum24::Attach(TBitmap* ASrc, TBitmap* ADst)
+{
+    if (!AtLeastTwoByTwo(ASrc) || !AtLeastTwoByTwo(ADst))
+        return false;
+    Src = ASrc;
+    Dst = ADst;
+    Width = std::min(ASrc->Width(), ADst->Width());
+    Height = std::min(ASrc->Height(), ADst->Height());
+    SrcStart = FirstLine(ASrc);
+    DstStart = FirstLine(ADst);
+    SrcDelta = LineDelta(ASrc);
+    DstDelta = LineDelta(ADst);
+    return true;
+}
+
+void TskFastSum24::BlendRect()
+{
+    if (!Src || !Dst)
+        return;
+    const int RowShift = SrcY2 - DstY2;
+    const int ColumnShift = SrcX1 - DstX1;
+    // Only places inside both bitmaps are blended, whatever the caller's rectangles say.
+    const int Top = std::max({DstY1, 0, -RowShift});
+    const int Bottom = std::min({DstY2, Dst->Height(), Src->Height() - RowShift});
+    const int Left = std::max({DstX1, 0, -ColumnShift});
+    const int Right = std::min({DstX2, Dst->Width(), Src->Width() - ColumnShift});
+    if (Left >= Right)
+        return;
+    for (int Y = Bottom - 1; Y >= Top; --Y) {
+        uint8_t* D = DstStart + Y * DstDelta;
+        const uint8_t* S = SrcStart + (Y + RowShift) * SrcDelta + 3 * ColumnShift;
+        for (int Byte = 3 * Right - 1; Byte >= 3 * Left; --Byte)
+            D[Byte] = BlendByte(D[Byte], S[Byte], Alpha);
+    }
+}
+
+TskPixelView PixelViewOf(TBitmap* Bmp)
+{
+    TskPixelView View;
+    if (!Bmp || Bmp->Empty() || (Bmp->PixelFormat() != pf24bit && Bmp->PixelFormat() != pf32bit))
+        return View;
+    View.Start = FirstLine(Bmp);
+    View.Delta = Bmp->Height() > 1 ? LineDelta(Bmp) : 0;
+    View.Width = Bmp->Width();
+    View.Height = Bmp->Height();
+    View.Step = Bmp->PixelFormat() == pf32bit ? 4 : 3;
+    return View;
+}
+
+bool TskCacheReader::Bind(const TskCacheInfo& CI)
+{
+    FBackdrop = TskBackdrop();
+    FBackdrop.Fill[0] = static_cast<uint8_t>(static_cast<uint32_t>(CI.FillColor) >> 16);
+    FBackdrop.Fill[1] = static_cast<uint8_t>(static_cast<uint32_t>(CI.FillColor) >> 8);
+    FBackdrop.Fill[2] = static_cast<uint8_t>(CI.FillColor);
+    if (!CI.Ready || !CI.Bmp)
+        return false;
+    TskPixelView& View = FBackdrop.Image;
+    if (CI.Bmp->PixelFormat() == pf24bit) {
+        TskFast24& Fast = SharedFast24();
+        if (!Fast.Attach(CI.Bmp))
+            return false;
+        View = {Fast.Start, Fast.Delta, Fast.Width, Fast.Height, 3};
+    } else if (CI.Bmp->PixelFormat() == pf32bit) {
+        TskFast32& Fast = SharedFast32();
+        if (!Fast.Attach(CI.Bmp))
+            return false;
+        View = {Fast.Start, Fast.Delta, Fast.Width, Fast.Height, 4};
+    } else {
+        return false;
+    }
+    FBackdrop.X = CI.X;
+    FBackdrop.Y = CI.Y;
+    FBackdrop.Ready = true;
+    return true;
+}
+
+void CopyMaskedPiece(const TRect& DstRect, const TRect& SrcRect, TBitmap* Dst, TBitmap* Src, const TskCacheInfo& CI,
+                     bool UpdateCorners, const TkMaskData& Mask)
+{
+    if (!Src || Src->PixelFormat() != pf24bit)
+        return;
+    TskCacheReader Background;
+    Background.Bind(CI);
+    const TskCopyArea Area{DstRect.Left, DstRect.Top, SrcRect.Left, SrcRect.Top,
+                           std::min(DstRect.Width(), SrcRect.Width()), std::min(DstRect.Height(), SrcRect.Height())};
+    MixMaskedPiece(PixelViewOf(Dst), PixelViewOf(Src), Area, (Mask.R.Bottom - Mask.R.Top) / 2,
+                   Background.Backdrop(), CI.Ready, UpdateCorners);
+}
+
+void CreateSharedAccessors()
+{
+    Fast24Instance.reset(New<TskFast24>());
+    Fast32Instance.reset(New<TskFast32>());
+    FastSum24Instance.reset(New<TskFastSum24>());
+}
+
+void FreeSharedAccessors()
+{
+    Fast24Instance.reset();
+    Fast32Instance.reset();
+    FastSum24Instance.reset();
+}
+
+TskFast24& SharedFast24()
+{
+    if (!Fast24Instance)
+        Fast24Instance.reset(New<TskFast24>());
+    return *Fast24Instance;
+}
+
+TskFast32& SharedFast32()
+{
+    if (!Fast32Instance)
+        Fast32Instance.reset(New<TskFast32>());
+    return *Fast32Instance;
+}
+
+TskFastSum24& SharedFastSum24()
+{
+    if (!FastSum24Instance)
+        FastSum24Instance.reset(New<TskFastSum24>());
+    return *FastSum24Instance;
+}
+
+namespace {
+// The plain image's pieces: corners with their key pixels showing the background, edges
+// and centre copied by the system, tiled or stretched.
+void PaintPlainNinePart(TBitmap* Bmp, TBitmap* Src, const TskNinePart& Layout, const TskCacheInfo& CI,
+                        bool UpdateCorners, bool Stretch)
+{
+    for (int I = 0; I < Layout.Count; ++I) {
+        const TskNinePart::TPiece& Piece = Layout.Pieces[I];
+        const TRect& S = Piece.Src;
+        const TRect& T = Piece.Target;
+        if (S.Width() <= 0 || S.Height() <= 0 || T.Width() <= 0 || T.Height() <= 0)
+            continue;
+        if (Piece.Corner) {
+            CopyTransRectWithBg(Bmp, Src, T.Left, T.Top, Rect(S.Left, S.Top, S.Right - 1, S.Bottom - 1),
+                                TransparentColor, CI, UpdateCorners);
+            continue;
+        }
+        HDC DC = Bmp->Canvas()->Handle();
+        HDC SrcDC = Src->Canvas()->Handle();
+        if (Stretch) {
+            SetStretchBltMode(DC, HALFTONE);
+            StretchBlt(DC, T.Left, T.Top, T.Width(), T.Height(), SrcDC, S.Left, S.Top, S.Width(), S.Height(), SRCCOPY);
+            continue;
+        }
+        TileRun(T.Top, T.Bottom, S.Height(), [&](int Y, int PieceH) {
+            TileRun(T.Left, T.Right, S.Width(),
+                    [&](int X, int PieceW) { BitBlt(DC, X, Y, PieceW, PieceH, SrcDC, S.Left, S.Top, SRCCOPY); });
+        });
+    }
+}
+
+// The mix of a masked glyph, lightened to a semi-transparent look outside Mode 1.
+void DrawMaskedGlyphRect(TBitmap* Dst, TPoint At, TBitmap* Src, const TRect& SrcRect, int CellHeight, int Mode)
+{
+    if (!Dst || Dst->PixelFormat() != pf24bit || Src->PixelFormat() != pf24bit || CellHeight <= 0)
+        return;
+    TskCopyArea Area{At.X, At.Y, SrcRect.Left, SrcRect.Top, SrcRect.Width(), SrcRect.Height()};
+    if (!Area.Clip(Dst->Width(), Dst->Height(), Src->Width(), Src->Height() - CellHeight))
+        return;
+    for (int Row = 0; Row < Area.Height; ++Row) {
+        const uint8_t* S = static_cast<const uint8_t*>(Src->ScanLine(Area.SrcY + Row)) + 3 * Area.SrcX;
+        const uint8_t* M = static_cast<const uint8_t*>(Src->ScanLine(Area.SrcY + Row + CellHeight)) + 3 * Area.SrcX;
+        uint8_t* D = static_cast<uint8_t*>(Dst->ScanLine(Area.DstY + Row)) + 3 * Area.DstX;
+        for (int Column = 0; Column < Area.Width; ++Column, S += 3, M += 3, D += 3) {
+            if (IsKeyPixel24(S))
+                continue;
+            for (int I = 0; I < 3; ++I) {
+                const int Level = Mode == 1 ? M[I] : std::min(M[I] + 100, 255);
+                D[I] = static_cast<uint8_t>(std::clamp(((D[I] - S[I]) * Level + S[I] * 256) >> 8, 0, 255));
+            }
+        }
+    }
+}
+
+uint8_t* CachePixel(TBitmap* Bmp, int X, int Y)
+{
+    return static_cast<uint8_t*>(Bmp->ScanLine(Y)) + 3 * X;
+}
+}
+
+void PaintSkinMask(TBitmap* Bmp, const TRect& R, bool FillCenter, const TskCacheInfo& CI, const TkMaskData& Mask,
+                   int State, bool UpdateCorners)
+{
+    if ((State == 0 && (Mask.DrawMode & dmHotStatesOnly)) || R.Width() < 2 || R.Height() < 2 || !Mask.Manager)
+        return;
+    if (!Bmp || !PaintableImage(Mask))
+        return;
+    TBitmap* Src = ImageSource(Mask);
+    const bool Masked = Mask.MaskType == 1;
+    if (Src->PixelFormat() != pf24bit || (Bmp->PixelFormat() != pf24bit && !(Masked && Bmp->PixelFormat() == pf32bit)))
+        return;
+    const int CellIndex = std::clamp(State, 0, Mask.ImageCount - 1);
+    const int CW = MaskCellWidth(Mask);
+    const TskNinePart Layout = NinePartLayout(R, Mask.WL, Mask.WT, Mask.WR, Mask.WB, Mask.R.Left + CellIndex * CW,
+                                              Mask.R.Top, CW, MaskCellHeight(Mask), FillCenter && (Mask.DrawMode & 4));
+    if (!Masked) {
+        PaintPlainNinePart(Bmp, Src, Layout, CI, UpdateCorners, (Mask.DrawMode & 1) != 0);
+        return;
+    }
+    TskCacheReader Background;
+    Background.Bind(CI);
+    PaintMaskedNinePart(PixelViewOf(Bmp), PixelViewOf(Src), Layout, (Mask.R.Bottom - Mask.R.Top) / 2,
+                        Background.Backdrop(), CI.Ready, UpdateCorners);
+}
+
+void PaintGlyphMask(TBitmap* Bmp, TPoint P, int State, int Mode, const TkMaskData& Mask, const TskCacheInfo& CI)
+{
+    if (!Bmp || !PaintableImage(Mask))
+        return;
+    const int CW = MaskCellWidth(Mask);
+    const int CH = MaskCellHeight(Mask);
+    const int Offset = CW * std::clamp(State, 0, Mask.ImageCount - 1);
+    const int DX = P.X < 0 ? -P.X : 0;
+    const int DY = P.Y < 0 ? -P.Y : 0;
+    const TRect SrcRect = Bounds(Mask.R.Left + Offset + DX, Mask.R.Top + DY, CW - DX, CH - DY);
+    const TPoint At = Point(P.X + DX, P.Y + DY);
+    if (Mask.Bmp) {
+        if (Mask.Bmp->Width() < Mask.R.Right || Mask.Bmp->Height() < Mask.R.Bottom)
+            return;
+        if (Mask.MaskType > 0)
+            DrawMaskedGlyphRect(Bmp, At, Mask.Bmp, SrcRect, CH, Mode);
+        else
+            CopyTransRect(Bmp, Mask.Bmp, At.X, At.Y,
+                          Rect(SrcRect.Left, SrcRect.Top, SrcRect.Right - 1, SrcRect.Bottom - 1), TransparentColor, CI);
+        return;
+    }
+    if (!Mask.Manager)
+        return;
+    TBitmap* Src = ImageSource(Mask);
+    const TRect Inclusive = Rect(SrcRect.Left, SrcRect.Top, SrcRect.Right - 1, SrcRect.Bottom - 1);
+    if (Mask.MaskType > 0)
+        DrawMaskedGlyphRect(Bmp, At, Src, SrcRect, CH, Mode);
+    else if (Mode == 1)
+        CopyTransRectWithBg(Bmp, Src, At.X, At.Y, Inclusive, TransparentColor, CI, true);
+    else
+        BlendTransRect(Bmp, At.X, At.Y, Src, Inclusive, 0.5, TransparentColor);
+}
+
+void FillCorners(TkCommonData* SkinData, int State, uint8_t Corners)
+{
+    TkSkinManager* Manager = SkinData ? SkinData->GetSkinManager() : nullptr;
+    if (!Manager || !Manager->IsValidImgIndex(SkinData->BorderIndex) || !SkinData->CacheBmp)
+        return;
+    TControl* Control = SkinData->OwnerControl;
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    if (!Control || Control->Width() < 2 || Control->Height() < 2 || !Control->Parent() ||
+        Cache->PixelFormat() != pf24bit)
+        return;
+    TskBackgroundInfo Info;
+    GetBgInfo(Info, Control->Parent(), false);
+    const bool FromImage = Info.BgType == bgCachedImage && Info.Bmp;
+    if (FromImage) {
+        Info.OffsetX += Control->Left();
+        Info.OffsetY += Control->Top();
+    }
+    TkMaskData Image = Manager->Images()[static_cast<size_t>(SkinData->BorderIndex)];
+    if (Image.Bmp && Image.ImageCount == 0) {
+        Image.ImageCount = 3;
+        Image.MaskType = 1;
+        Image.R = Rect(0, 0, Image.Bmp->Width(), Image.Bmp->Height());
+    }
+    TBitmap* Src = ImageSource(Image);
+    if (!PaintableImage(Image) || Src->PixelFormat() != pf24bit)
+        return;
+    const bool Masked = Image.MaskType == 1;
+    const bool Wide = FromImage && Info.Bmp->PixelFormat() == pf32bit;
+    if (FromImage && (Masked && Wide))
+        return;
+    if (FromImage && !(Wide ? SharedFast32().Attach(Info.Bmp) : SharedFast24().Attach(Info.Bmp)))
+        return;
+    if (!FromImage && !Masked && ColorToRGB(Info.Color) == TransparentColor)
+        return;
+    const TColor Color = ColorToRGB(Info.Color);
+    const int CW = MaskCellWidth(Image);
+    const int Offset = std::clamp(State, 0, Image.ImageCount - 1) * (Image.R.Right - Image.R.Left) / Image.ImageCount;
+    const int CH = MaskCellHeight(Image);
+    const int CCW = CW - Image.WL - Image.WR;
+    const int W = Control->Width();
+    const int H = Control->Height();
+    struct TCornerPlace {
+        uint8_t Bit;
+        int SX, SY, Width, Height, X, Y;
+    };
+    const TCornerPlace Places[4] = {
+        {cbTopLeft, Offset, 0, Image.WL, Image.WT, 0, 0},
+        {cbBottomLeft, Offset, CH - Image.WB, Image.WL, Image.WB, 0, H - Image.WB},
+        {cbTopRight, Offset + Image.WL + CCW, 0, Image.WR, Image.WT, W - Image.WR, 0},
+        {cbBottomRight, Offset + Image.WL + CCW, CH - Image.WB, Image.WR, Image.WB, W - Image.WR, H - Image.WB},
+    };
+    for (const TCornerPlace& Place : Places) {
+        if (!(Corners & Place.Bit))
+            continue;
+        for (int Row = 0; Row < Place.Height; ++Row) {
+            const int SrcY = Image.R.Top + Place.SY + Row;
+            const int Y = Place.Y + Row;
+            if (SrcY < 0 || SrcY >= Src->Height() || Y < 0 || Y >= Cache->Height())
+                continue;
+            const auto* S = static_cast<const uint8_t*>(Src->ScanLine(SrcY));
+            for (int Column = 0; Column < Place.Width; ++Column) {
+                const int SrcX = Image.R.Left + Place.SX + Column;
+                const int X = Place.X + Column;
+                if (SrcX < 0 || SrcX >= Src->Width() || X < 0 || X >= Cache->Width() || !IsKeyPixel24(S + 3 * SrcX))
+                    continue;
+                uint8_t* D = CachePixel(Cache, X, Y);
+                TColor Under = Color;
+                if (FromImage) {
+                    const int PX = X + Info.OffsetX;
+                    const int PY = Y + Info.OffsetY;
+                    if (PX < 0 || PY < 0 || PX >= Info.Bmp->Width() || PY >= Info.Bmp->Height())
+                        continue;
+                    Under = Wide ? SharedFast32().GetPixel(PX, PY) : SharedFast24().GetPixel(PX, PY);
+                }
+                D[0] = static_cast<uint8_t>(static_cast<uint32_t>(Under) >> 16);
+                D[1] = static_cast<uint8_t>(static_cast<uint32_t>(Under) >> 8);
+                D[2] = static_cast<uint8_t>(Under);
+            }
+        }
+    }
+}
+
+void FillAllCorners(TkCommonData* SkinData, int State)
+{
+    FillCorners(SkinData, State, cbTopLeft | cbBottomLeft | cbTopRight | cbBottomRight);
+}
+
+void BlendRectWithColor(TBitmap* Bmp, const TRect& R, uint8_t Percent, TColor Color)
+{
+    if (!Bmp || Bmp->PixelFormat() != pf24bit)
+        return;
+    const TColor C = ColorToRGB(Color);
+    const double F = Percent / 100.0;
+    const int Channels[3] = {static_cast<uint8_t>(static_cast<uint32_t>(C) >> 16),
+                             static_cast<uint8_t>(static_cast<uint32_t>(C) >> 8), static_cast<uint8_t>(C)};
+    const int Left = std::max(R.Left, 0);
+    const int Right = std::min(R.Right, Bmp->Width());
+    for (int Y = std::max(R.Top, 0); Y < std::min(R.Bottom, Bmp->Height()); ++Y) {
+        uint8_t* P = CachePixel(Bmp, 0, Y);
+        for (int X = Left; X < Right; ++X)
+            for (int I = 0; I < 3; ++I)
+                P[3 * X + I] = static_cast<uint8_t>(
+                    std::clamp(std::nearbyint(F * P[3 * X + I] + (1 - F) * Channels[I]), 0.0, 255.0));
+    }
+}
+
+void PaintDisabledLook(TBitmap* Bmp, TkDisabledKind Kind, TWinControl* Parent, const TskCacheInfo& CI, TPoint Offset)
+{
+    if (!Bmp)
+        return;
+    if (Kind.Contains(dkGrayed))
+        GrayscaleBitmap(Bmp);
+    if (!Kind.Contains(dkBlended))
+        return;
+    if (CI.Ready && CI.Bmp) {
+        const int X = CI.X + Offset.X;
+        const int Y = CI.Y + Offset.Y;
+        BlendTransRect(Bmp, 0, 0, CI.Bmp, Rect(X, Y, X + Bmp->Width() - 1, Y + Bmp->Height() - 1), 0.4,
+                       static_cast<TColor>(0xFFFFFFFF));
+        return;
+    }
+    const TColor Color = CI.FillColor != TransparentColor ? CI.FillColor : GetControlColor(Parent);
+    BlendRectWithColor(Bmp, Rect(0, 0, Bmp->Width(), Bmp->Height()), 50, Color);
+}

@@ -1,0 +1,90 @@
+// The buttons a skinned form draws on its caption: the state of each system button, the
+// user's own title buttons, and the caption icon's override. The provider lays them out
+// right to left from the skin's images (see TkSkinProvider::PlaceCaptionButtons).
+//
+//   auto* Pin = Provider->TitleButtons()->Add();
+//   Pin->SetName("Pin");
+//   Pin->OnMouseUp = [](TObject*, TMouseButton, TShiftState, int, int) { ... };
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Controls.h"
+#include "platform/Graphics.h"
+#include "platform/core/Types.h"
+
+// One caption button: its look, its skin image and its place in window coordinates.
+struct TkCaptionBtnInfo {
+    int Look = 0;       // 0 normal, 1 hot, 2 pressed; -1 not drawn
+    int ImageIdx = -1;  // into the skin manager's images; -1 none
+    TRect Bounds;
+    bool BigImage = false;  // a large (BICON) image, aligned by the skin's BIVALIGN
+    int GlowSlot = -1;
+};
+
+// Hit-test codes of the buttons of a maximised MDI child, drawn on the MDI parent's menu
+// line; user title button i is reported as TitleButtonHitBase + i.
+constexpr int HTMDICLOSE = 101;
+constexpr int HTMDIRESTORE = 102;
+constexpr int HTMDIMINIMIZE = 103;
+constexpr int TitleButtonHitBase = 1000;
+
+class TkTitleButton {
+public:
+    TkTitleButton();
+
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool Value) { FEnabled = Value; }
+    // Drawn centred on the button.
+    TBitmap* Glyph() const { return FGlyph.get(); }
+    void SetGlyph(TBitmap* Value) { FGlyph->Assign(Value); }
+    const std::string& Name() const { return FName; }
+    void SetName(const std::string& Value) { FName = Value; }
+    // The skin's "TITLEBUTTON" image lies under the glyph.
+    bool UseSkinData() const { return FUseSkinData; }
+    void SetUseSkinData(bool Value) { FUseSkinData = Value; }
+
+    TkCaptionBtnInfo Info;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+
+private:
+    bool FEnabled = true;
+    std::unique_ptr<TBitmap, TObjectDeleter> FGlyph;
+    std::string FName = "TkTitleButton";
+    bool FUseSkinData = true;
+};
+
+// The user's title buttons in their order; changing one does not repaint the caption.
+class TkTitleButtons {
+public:
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TkTitleButton* Items(int Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
+    TkTitleButton* Add();
+
+private:
+    std::vector<std::unique_ptr<TkTitleButton>> FItems;
+};
+
+// The caption icon's own glyph and size; 0 takes the size from the caption's height.
+class TkTitleIcon {
+public:
+    TkTitleIcon();
+
+    TBitmap* Glyph() const { return FGlyph.get(); }
+    void SetGlyph(TBitmap* Value) { FGlyph->Assign(Value); }
+    int Width() const { return FWidth; }
+    void SetWidth(int Value) { FWidth = Value; }
+    int Height() const { return FHeight; }
+    void SetHeight(int Value) { FHeight = Value; }
+
+private:
+    std::unique_ptr<TBitmap, TObjectDeleter> FGlyph;
+    int FWidth = 0;
+    int FHeight = 0;
+};
+
+// The icon side that suits a caption H pixels high: 0, 8, 16 or 32.
+int IconSideFor(int H);

@@ -1,0 +1,981 @@
+#include "Components/skins/engine/kCommonData.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kGlow.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+#include "platform/ui/Forms.h"
+#include "platform/core/SysUtils.h"
+
+std::string InvalidateSectionName;
+
+namespace {
+// Classes that live in units built on this one are recognised by name.
+bool DescendsFrom(const TObject* Object, const char* ClassName)
+{
+    if (!Object)
+        return false;
+    for (TClass Class = Object->ClassType(); Class; Class = Class->Parent)
+        if (std::string(Class->Name) == ClassName)
+            return true;
+    return false;
+}
+
+bool IsEdit(const TControl* Control)
+{
+    return DescendsFrom(Control, "TCustomEdit");
+}
+
+// Neither loading, reading nor being destroyed: the control can take commands.
+bool TakesCommands(const TControl* Control)
+{
+    return !HasState(Control, csLoading) && !HasState(Control, csReading) && !IsDestroying(Control) &&
+           !Control->ControlState().Contains(csReadingState);
+}
+
+int Transparency(const TkGeneralData& Section, int State)
+{
+    return std::clamp(State == 0 ? Section.Transparency : Section.HotTransparency, 0, 100);
+}
+
+TColor SectionColor(const TkGeneralData& Section, int State)
+{
+    return State == 0 ? Section.Color : Section.HotColor;
+}
+
+intptr_t ManagerParam(const TkSkinManager* Manager)
+{
+    return reinterpret_cast<intptr_t>(Manager);
+}
+
+void RedrawWithFrame(TControl* Control, UINT Flags)
+{
+    auto* Windowed = dynamic_cast<TWinControl*>(Control);
+    if (Windowed && Windowed->HandleAllocated())
+        RedrawWindow(Windowed->Handle(), nullptr, nullptr, Flags);
+}
+
+// The background colour a parent offers a child: a skin-aware parent's answer, else its
+// Color; a parent without a plain colour (TransparentColor) gives its Color. Without a
+// parent the owner's own colour stands in.
+TColor ParentColorFor(TControl* Owner)
+{
+    TWinControl* Parent = Owner->Parent();
+    if (!Parent)
+        return ColorToRGB(Owner->Color());
+    TColor Color = GetControlColor(Parent);
+    return Color == TransparentColor ? ColorToRGB(Parent->Color()) : Color;
+}
+
+bool AnswerHasComplexBg(TMessage& Message, const TkCommonData* Data)
+{
+    TkSkinManager* Manager = Data->GetSkinManager();
+    if (Data->SkinIndex < 0 || !Manager || !Manager->IsValidSkinIndex(Data->SkinIndex))
+        return false;
+    const TkGeneralData& Section = Manager->Sections()[static_cast<size_t>(Data->SkinIndex)];
+    bool Complex;
+    if (Transparency(Section, 0) == 100 && Data->OwnerControl && Data->OwnerControl->Parent())
+        Complex = ParentHasComplexBg(Data);
+    else
+        Complex = Section.GradientPercent + Section.ImagePercent > 0 || Data->PositionDependent();
+    Message.LParam = Complex ? 1 : 0;
+    Message.Result = Complex ? 1 : 0;
+    return true;
+}
+
+void FocusChanged(TkCommonData* Data, bool Focused)
+{
+    auto* Windowed = dynamic_cast<TWinControl*>(Data->OwnerControl);
+    if (!Windowed || !Windowed->CanFocus() || !Windowed->TabStop())
+        return;
+    Data->BGChanged = true;
+    Data->Focused = Focused;
+    if (FocusFrameKinds.Contains(Data->ControlKind) && (Focused || Windowed->Visible()))
+        RedrawWithFrame(Windowed, RDW_FRAME | RDW_INVALIDATE);
+}
+
+void SizeChanged(TkCommonData* Data)
+{
+    if (!Data->Skinned())
+        return;
+    Data->BGChanged = true;
+    auto* Windowed = dynamic_cast<TWinControl*>(Data->OwnerControl);
+    TkSkinManager* Manager = Data->GetSkinManager();
+    if (!Windowed || Manager->Sections()[static_cast<size_t>(Data->SkinIndex)].GradientPercent <= 0)
+        return;
+    // A gradient stretches over the new size; children pinned to the left and top see
+    // other parts of it now.
+    for (int I = 0; I < Windowed->ControlCount(); ++I) {
+        TControl* Child = Windowed->Controls(I);
+        TAnchors Anchors = Child->Anchors();
+        if (!IsDestroying(Child) && !Anchors.Contains(akRight) && !Anchors.Contains(akBottom))
+            Child->Perform(SM_SKINCMD, SkinCommandWParam(SMC_PARENTCHANGED, 1), 0);
+    }
+}
+
+void MouseEntered(TkCommonData* Data)
+{
+    if (!NoHotStateKinds.Contains(Data->ControlKind))
+        Data->MouseAbove = true;
+    auto* Windowed = dynamic_cast<TWinControl*>(Data->OwnerControl);
+    if (!Windowed || !DefaultSkinManager)
+        return;
+    if (Windowed->HandleAllocated())
+        DefaultSkinManager->SetActiveControl(Windowed->Handle());
+    if (FocusFrameKinds.Contains(Data->ControlKind)) {
+        Data->BGChanged = true;
+        RedrawWithFrame(Windowed, RDW_FRAME | RDW_UPDATENOW | RDW_INVALIDATE);
+    }
+}
+
+void MouseLeft(TkCommonData* Data)
+{
+    if (!NoHotStateKinds.Contains(Data->ControlKind))
+        Data->MouseAbove = false;
+    TControl* Owner = Data->OwnerControl;
+    if (Owner && Owner->Visible() && FocusFrameKinds.Contains(Data->ControlKind)) {
+        Data->BGChanged = true;
+        RedrawWithFrame(Owner, RDW_FRAME | RDW_UPDATENOW | RDW_INVALIDATE);
+    }
+}
+
+// Without a skin the window keeps the application's visual style.
+void RestoreWindowTheme(TkCommonData* Data)
+{
+    auto* Windowed = dynamic_cast<TWinControl*>(Data->OwnerControl);
+    TSetWindowThemeProc SetWindowTheme = SetWindowThemeProc();
+    if (Windowed && Windowed->HandleAllocated() && SetWindowTheme && ThemesInUse())
+        SetWindowTheme(Windowed->Handle(), nullptr, nullptr);
+}
+}
+
+// ---------------------------------------------------------------------------------------
+// Construction and properties
+
+TkCommonData::TkCommonData(TObject* Owner, bool CreateCacheBmp)
+    : OwnerControl(dynamic_cast<TControl*>(Owner)), OwnerObject(Owner)
+{
+    if (CreateCacheBmp)
+        CacheBmp.reset(CreateBmp24(0, 0));
+}
+
+TkCommonData::~TkCommonData() = default;
+
+TkSkinManager* TkCommonData::GetSkinManager() const
+{
+    return FSkinManager ? FSkinManager : DefaultSkinManager;
+}
+
+void TkCommonData::SetSkinSection(const std::string& Value)
+{
+    // Compared as it would be stored, so that an empty name is stored as "UNKNOWN" once.
+    std::string Stored = StoredSectionName(Value);
+    if (Stored == FSkinSection)
+        return;
+    FSkinSection = Stored;
+    TkSkinManager* Manager = GetSkinManager();
+    if (!Manager || Manager->Sections().empty())
+        SkinIndex = -1;
+    else
+        UpdateIndexes();
+    if (OwnerControl && TakesCommands(OwnerControl) && OwnerControl->Parent())
+        RefreshOrRemoveSkin(Manager);
+}
+
+void TkCommonData::SetSkinManager(TkSkinManager* Value)
+{
+    if (Value == FSkinManager)
+        return;
+    FSkinManager = Value == DefaultSkinManager ? nullptr : Value;
+    if (HasState(OwnerControl, csLoading))
+        return;
+    if (Value && !Value->Sections().empty())
+        UpdateIndexes();
+    else
+        SkinIndex = -1;
+    if (!OwnerControl || !OwnerControl->Parent() || IsDestroying(OwnerControl))
+        return;
+    // The owner's refresh must not break the setter.
+    try {
+        RefreshOrRemoveSkin(Value);
+    } catch (const std::exception&) {
+    }
+}
+
+void TkCommonData::RefreshOrRemoveSkin(TkSkinManager* Manager)
+{
+    bool Valid = Manager && !Manager->Sections().empty() && Manager->IsValidSkinIndex(SkinIndex);
+    OwnerControl->Perform(SM_SKINCMD, SkinCommandWParam(Valid ? SMC_REFRESH : SMC_REMOVESKIN), ManagerParam(Manager));
+}
+
+void TkCommonData::SetCustomColor(bool Value)
+{
+    if (Value == FCustomColor)
+        return;
+    FCustomColor = Value;
+    if (Skinned() && IsEdit(OwnerControl) && !HasState(OwnerControl, csLoading))
+        ApplySectionColors();
+    Invalidate();
+}
+
+void TkCommonData::SetCustomFont(bool Value)
+{
+    if (Value == FCustomFont)
+        return;
+    FCustomFont = Value;
+    Invalidate();
+}
+
+void TkCommonData::Loaded()
+{
+    SetDefaultSection();
+    if (!Skinned() || !OwnerControl || !OwnerControl->Parent() || HasState(OwnerControl, csLoading))
+        return;
+    if (Is<TWinControl>(OwnerControl))
+        AddToAdapter(OwnerControl);
+    if (IsEdit(OwnerControl) || ControlKind == ckSectionColoured)
+        ApplySectionColors();
+}
+
+void TkCommonData::ApplySectionColors()
+{
+    const TkGeneralData* Data = Section();
+    if (!Data || !OwnerControl)
+        return;
+    if (!FCustomColor && OwnerControl->Color() != Data->Color)
+        OwnerControl->SetColor(Data->Color);
+    if (!FCustomFont && OwnerControl->Font()->Color() != Data->FontColor[0])
+        OwnerControl->Font()->SetColor(Data->FontColor[0]);
+}
+
+// ---------------------------------------------------------------------------------------
+// Section resolution
+
+const TkGeneralData* TkCommonData::Section() const
+{
+    TkSkinManager* Manager = GetSkinManager();
+    if (!Manager || !Manager->IsValidSkinIndex(SkinIndex))
+        return nullptr;
+    return &Manager->Sections()[static_cast<size_t>(SkinIndex)];
+}
+
+void TkCommonData::SetDefaultSection()
+{
+    if (!FSkinSection.empty()) {
+        UpdateIndexes();
+        return;
+    }
+    if (const char* Default = DefaultSectionOfKind(ControlKind))
+        SetSkinSection(Default);
+    else
+        SetSkinSection(OwnerObject ? AnsiUpperCase(OwnerObject->ClassName()) : std::string());
+}
+
+void TkCommonData::UpdateIndexes()
+{
+    BGChanged = true;
+    TkSkinManager* Manager = GetSkinManager();
+    SkinIndex = Manager ? Manager->GetSkinIndex(FSkinSection) : -1;
+    UpdateGradientFlags();
+    SkinStateFlags = 0;
+    if (SkinIndex < 0) {
+        TextureIndex = -1;
+        HotTextureIndex = -1;
+        return;
+    }
+    BorderIndex = Manager->Sections()[static_cast<size_t>(SkinIndex)].BorderIndex;
+    TextureIndex = Manager->GetTextureIndex(SkinIndex, FSkinSection, "PATTERN");
+    HotTextureIndex = Manager->GetTextureIndex(SkinIndex, FSkinSection, "HOTPATTERN");
+    UpdateSimpleBgFlag(false);
+}
+
+void TkCommonData::UpdateGradientFlags()
+{
+    BgKindFlags = 0;
+    const TkGeneralData* Data = Section();
+    if (!Data)
+        return;
+    if (Data->ImagePercent != 0)
+        BgKindFlags |= bkImage;
+    if (Data->GradientPercent == 0 || Data->GradientArray.empty())
+        return;
+    switch (Data->GradientArray.front().Mode) {
+    case 0: BgKindFlags |= 2; break;
+    case 1: BgKindFlags |= 1; break;
+    case 2: BgKindFlags |= 3; break;
+    default: break;
+    }
+}
+
+void TkCommonData::UpdateSimpleBgFlag(bool Recursive)
+{
+    SkinStateFlags &= static_cast<uint16_t>(~ssSimpleBg);
+    if (!OwnerControl)
+        return;
+    bool Container = Is<TScrollingWinControl>(OwnerControl) || DescendsFrom(OwnerControl, "TPanel") ||
+                     DescendsFrom(OwnerControl, "TPageControl");
+    if (Container && !HasComplexBg())
+        SkinStateFlags |= ssSimpleBg;
+    auto* Windowed = dynamic_cast<TWinControl*>(OwnerControl);
+    if (!Recursive || !Windowed)
+        return;
+    for (int I = 0; I < Windowed->ControlCount(); ++I)
+        SendSkinCommand(Windowed->Controls(I), SMC_FLAGS, 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Queries
+
+bool TkCommonData::Skinned(bool CheckActive) const
+{
+    TkSkinManager* Manager = GetSkinManager();
+    if (!Manager || SkinIndex < 0)
+        return false;
+    if (IsDestroying(dynamic_cast<const TComponent*>(OwnerObject)) || IsDestroying(Manager))
+        return false;
+    if (CheckActive && !Manager->SkinData()->Active)
+        return false;
+    return Manager->IsValidSkinIndex(SkinIndex);
+}
+
+bool TkCommonData::IsUpdating() const
+{
+    TkSkinManager* Manager = GetSkinManager();
+    if (!Manager || HasState(Manager, csDesigning))
+        return false;
+    if (!ParentDependent())
+        return Updating;
+    if (!OwnerControl || IsDestroying(OwnerControl))
+        return Updating;
+    if (Updating || !OwnerControl->Parent())
+        return true;
+    return SendSkinCommand(OwnerControl->Parent(), SMC_GETUPDATING) != 0;
+}
+
+bool TkCommonData::ControlIsActive() const
+{
+    if (!OwnerControl || IsDestroying(OwnerControl) || !OwnerControl->Enabled() ||
+        HasState(OwnerControl, csDesigning))
+        return false;
+    if (Focused)
+        return true;
+    if (auto* Windowed = dynamic_cast<TWinControl*>(OwnerControl); Windowed && Windowed->Focused())
+        return true;
+    return MouseAbove && !NoHotStateKinds.Contains(ControlKind);
+}
+
+bool TkCommonData::ParentDependent() const
+{
+    return FormAnimationRunning || (SkinStateFlags & ssSimpleBg) == 0 || ControlIsActive();
+}
+
+bool TkCommonData::PositionDependent() const
+{
+    if (KeepCache || !Skinned() || !OwnerControl || DescendsFrom(OwnerControl, "TkTabSheet"))
+        return true;
+    if (OwnerControl->ControlState().Contains(csCreating) || !OwnerControl->Visible())
+        return true;
+    const TkGeneralData* Data = Section();
+    if (!Data)
+        return false;
+    if (!OwnerControl->Enabled() || Transparency(*Data, 0) > 0) {
+        TWinControl* Parent = OwnerControl->Parent();
+        if (Parent && Parent->HandleAllocated())
+            return QuerySkinCommand(Parent, SMC_HASCOMPLEXBG) != 0;
+        return true;
+    }
+    return false;
+}
+
+bool TkCommonData::HasComplexBg() const
+{
+    const TkGeneralData* Data = Section();
+    if (!Data)
+        return false;
+    TkSkinManager* Manager = GetSkinManager();
+    if (Manager->IsValidImgIndex(BorderIndex)) {
+        const TkMaskData& Mask = Manager->Images()[static_cast<size_t>(BorderIndex)];
+        if (Mask.WL + Mask.WR > 30 || Mask.WT + Mask.WB > 30)
+            return true;
+    }
+    int T = Transparency(*Data, 0);
+    if (T == 100) {
+        if (OwnerControl && OwnerControl->Parent())
+            return (SendSkinCommand(OwnerControl->Parent(), SMC_FLAGS, 0) & ssSimpleBg) == 0;
+        return true;
+    }
+    if (T > 0)
+        return true;
+    return Data->ImagePercent != 0 || Data->GradientPercent != 0;
+}
+
+bool TkCommonData::IsTransparent() const
+{
+    const TkGeneralData* Data = Section();
+    return Data && Data->Transparency > 0;
+}
+
+int TkCommonData::MaxBorderWidth() const
+{
+    TkSkinManager* Manager = GetSkinManager();
+    if (!Manager || !Manager->IsValidImgIndex(BorderIndex))
+        return 0;
+    const TkMaskData& Mask = Manager->Images()[static_cast<size_t>(BorderIndex)];
+    if (Mask.DrawMode & dmHotStatesOnly)
+        return 0;
+    return std::max({Mask.WL, Mask.WT, Mask.WR, Mask.WB});
+}
+
+TColor TkCommonData::FallbackColor() const
+{
+    return OwnerControl ? OwnerControl->Color() : clBtnFace;
+}
+
+TColor TkCommonData::GetBgColor(int State, HWND Wnd) const
+{
+    if (!Skinned())
+        return FallbackColor();
+    const TkGeneralData& Data = *Section();
+    int T = Transparency(Data, State);
+    TColor Color = SectionColor(Data, State);
+    if (T == 0)
+        return FCustomColor ? FallbackColor() : Color;
+    if (T == 100) {
+        if (OwnerControl)
+            return GetControlColor(OwnerControl->Parent());
+        if (Wnd)
+            return GetWndBgColor(GetParent(Wnd));
+        return clBtnFace;
+    }
+    if (!OwnerControl)
+        return 0;
+    return MixByTransparency(ColorToRGB(Color), GetControlColor(OwnerControl->Parent()), T);
+}
+
+TColor TkCommonData::AnswerBgColor() const
+{
+    if (!Skinned())
+        return ColorToRGB(OwnerControl->Color());
+    const TkGeneralData& Data = *Section();
+    int T = Transparency(Data, 0);
+    if (T == 0)
+        return Data.Color;
+    TColor Parent = ParentColorFor(OwnerControl);
+    if (T == 100)
+        return Parent;
+    return MixByTransparency(ColorToRGB(Data.Color), Parent, T);
+}
+
+void TkCommonData::FillBgInfo(TskBackgroundInfo& Info, int State, HWND Wnd) const
+{
+    if (!Skinned() || FCustomColor) {
+        Info.BgType = bgColor;
+        if (OwnerControl)
+            Info.Color = OwnerControl->Color();
+        return;
+    }
+    const TkGeneralData& Data = *Section();
+    int T = Transparency(Data, State);
+    int Gradient = State == 0 ? Data.GradientPercent : Data.HotGradientPercent;
+    int Image = State == 0 ? Data.ImagePercent : Data.HotImagePercent;
+    TkSkinManager* Manager = GetSkinManager();
+    if (T == 0 && Gradient <= 0 && Image <= 0) {
+        Info.BgType = bgColor;
+        Info.Bmp = CacheBmp.get();
+        Info.Color = GetBgColor(State, nullptr);
+        if (Info.PleaseDraw)
+            FillDC(Info.DrawDC, Info.R, Info.Color);
+        return;
+    }
+    if (T == 100) {
+        bool SmallMargins = true;
+        if (Manager->IsValidImgIndex(BorderIndex)) {
+            const TkMaskData& Mask = Manager->Images()[static_cast<size_t>(BorderIndex)];
+            SmallMargins = Mask.WL + Mask.WR <= 24 && Mask.WT + Mask.WB <= 24;
+        }
+        if (SmallMargins) {
+            // The border leaves the parent's background showing: the parent answers.
+            if (OwnerControl && OwnerControl->Parent()) {
+                if (GetBgInfo(Info, OwnerControl->Parent(), Info.PleaseDraw) && Info.BgType == bgCachedImage) {
+                    Info.OffsetX += OwnerControl->Left();
+                    Info.OffsetY += OwnerControl->Top();
+                }
+            } else if (Wnd) {
+                GetBgInfoOfWnd(Info, GetParent(Wnd), Info.PleaseDraw);
+            } else {
+                Info.BgType = bgColor;
+                Info.Color = DefaultSkinManager ? DefaultSkinManager->GetGlobalColor() : ColorToRGB(clBtnFace);
+            }
+            return;
+        }
+        if (!CacheBmp) {
+            Info.BgType = bgColor;
+            if (OwnerControl && OwnerControl->Parent())
+                Info.Color = GetControlColor(OwnerControl->Parent());
+            else
+                Info.Color = Manager->GetGlobalColor();
+            return;
+        }
+    } else if (!CacheBmp) {
+        Info.BgType = bgColor;
+        Info.Color = TransparentColor;
+        return;
+    }
+    Info.BgType = bgCachedImage;
+    if (Info.PleaseDraw) {
+        BitBlt(Info.DrawDC, Info.R.Left, Info.R.Top, Info.R.Width(), Info.R.Height(), CacheBmp->Canvas()->Handle(),
+               Info.OffsetX, Info.OffsetY, SRCCOPY);
+        return;
+    }
+    Info.Bmp = CacheBmp.get();
+    Info.OffsetX = 0;
+    Info.OffsetY = 0;
+}
+
+void TkCommonData::GetParentCacheInfo(TskCacheInfo& Info) const
+{
+    if (Skinned() && OwnerControl && OwnerControl->Parent()) {
+        TskBackgroundInfo Background;
+        GetBgInfo(Background, OwnerControl->Parent(), false);
+        Info = BgInfoToCacheInfo(Background);
+        return;
+    }
+    Info.FillColor = GetBgColor(0, nullptr);
+    Info.Ready = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Actions
+
+void TkCommonData::Invalidate()
+{
+    if (!OwnerControl || HasState(OwnerControl, csLoading) || IsDestroying(OwnerControl))
+        return;
+    BGChanged = true;
+    if (ControlIsReady(OwnerControl))
+        OwnerControl->Invalidate();
+}
+
+void TkCommonData::BeginUpdate()
+{
+    Updating = true;
+    if (OwnerControl)
+        OwnerControl->Perform(SM_SKINCMD, SkinCommandWParam(SMC_BEGINUPDATE), 0);
+}
+
+void TkCommonData::EndUpdate()
+{
+    Updating = false;
+    if (OwnerControl)
+        OwnerControl->Perform(SM_SKINCMD, SkinCommandWParam(SMC_ENDUPDATE), 0);
+}
+
+void TkCommonData::InitCacheBmp()
+{
+    if (!CacheBmp)
+        CacheBmp.reset(CreateBmp24(0, 0));
+    if (CacheBmp->PixelFormat() != pf24bit)
+        CacheBmp->SetPixelFormat(pf24bit);
+    if (OwnerControl && (CacheBmp->Width() != OwnerControl->Width() || CacheBmp->Height() != OwnerControl->Height()))
+        CacheBmp->SetSize(OwnerControl->Width(), OwnerControl->Height());
+}
+
+namespace {
+// The screen rectangle of a control and the part of it that is visible, in its own
+// coordinates.
+void VisibleGeometry(TControl* Control, TRect& R, TRect& Visible)
+{
+    if (auto* Windowed = dynamic_cast<TWinControl*>(Control)) {
+        HWND Wnd = Windowed->Handle();
+        RECT Window;
+        GetWindowRect(Wnd, &Window);
+        R = Rect(Window.left, Window.top, Window.right, Window.bottom);
+        HDC DC = GetWindowDC(Wnd);
+        RECT Clip;
+        GetClipBox(DC, &Clip);
+        ReleaseDC(Wnd, DC);
+        Visible = Rect(Clip.left, Clip.top, Clip.right, Clip.bottom);
+        return;
+    }
+    const TPoint Origin = Control->ClientOrigin();
+    R = Bounds(Origin.X, Origin.Y, Control->Width(), Control->Height());
+    Visible = Rect(0, 0, Control->Width(), Control->Height());
+    TWinControl* Parent = Control->Parent();
+    if (!Parent || !Parent->HandleAllocated())
+        return;
+    HDC DC = GetDC(Parent->Handle());
+    RECT Clip;
+    GetClipBox(DC, &Clip);
+    ReleaseDC(Parent->Handle(), DC);
+    TRect Inside;
+    TRect Shown = Rect(Clip.left, Clip.top, Clip.right, Clip.bottom);
+    OffsetRect(Shown, -Control->Left(), -Control->Top());
+    if (IntersectRect(Inside, Visible, Shown))
+        Visible = Inside;
+}
+}
+
+void TkCommonData::UpdateGlow(bool HideOnly, HWND Wnd)
+{
+    TkSkinManager* Manager = GetSkinManager();
+    if (!Manager || !Manager->AllowGlowing() || !Manager->IsValidSkinIndex(SkinIndex) ||
+        Manager->Sections()[static_cast<size_t>(SkinIndex)].Glow < 1)
+        return;
+    const TkGeneralData& Data = Manager->Sections()[static_cast<size_t>(SkinIndex)];
+    TRect R;
+    TRect Visible;
+    HWND ParentWnd = nullptr;
+    if (OwnerControl) {
+        const bool ButtonDown = (GetKeyState(VK_LBUTTON) & 0x8000) != 0;
+        if (!MouseAbove || ButtonDown || (HideOnly && GlowIndex >= 0)) {
+            HideGlow(GlowIndex);
+            GlowIndex = -1;
+            return;
+        }
+        TCustomForm* Form = GetParentForm(OwnerControl);
+        if (!Form)
+            return;
+        VisibleGeometry(OwnerControl, R, Visible);
+        ParentWnd = Form->Handle();
+    } else {
+        if (!Wnd)
+            return;
+        RECT Window;
+        GetWindowRect(Wnd, &Window);
+        R = Rect(Window.left, Window.top, Window.right, Window.bottom);
+        HDC DC = GetWindowDC(Wnd);
+        RECT Clip;
+        GetClipBox(DC, &Clip);
+        ReleaseDC(Wnd, DC);
+        Visible = Rect(Clip.left, Clip.top, Clip.right, Clip.bottom);
+        ParentWnd = GetAncestor(Wnd, GA_ROOT);
+    }
+    // A control shows one glow at a time.
+    HideGlow(GlowIndex);
+    GlowIndex = ShowGlow(R, Visible, FSkinSection, "GLOW", Data.GlowMargin, ParentWnd, Manager);
+}
+
+void TkCommonData::RemoveSkin()
+{
+    if (FSkinManager && IsDestroying(FSkinManager))
+        FSkinManager = nullptr;
+    BorderIndex = -1;
+    SkinIndex = -1;
+    TextureIndex = -1;
+    HotTextureIndex = -1;
+    Updating = true;
+    if (CacheBmp)
+        CacheBmp->SetSize(0, 0);
+    if (!IsEdit(OwnerControl))
+        return;
+    if (!FCustomColor)
+        OwnerControl->SetColor(clWindow);
+    if (!FCustomFont)
+        OwnerControl->Font()->SetColor(clWindowText);
+    RedrawWithFrame(OwnerControl, RDW_FRAME | RDW_INVALIDATE);
+}
+
+void TkCommonData::Refresh()
+{
+    BGChanged = true;
+    Updating = false;
+    if (Skinned()) {
+        if (IsEdit(OwnerControl)) {
+            ApplySectionColors();
+            RedrawWithFrame(OwnerControl, RDW_FRAME | RDW_INVALIDATE);
+        }
+        if (Is<TWinControl>(OwnerControl))
+            AddToAdapter(OwnerControl);
+    }
+    UpdateSimpleBgFlag(false);
+}
+
+void TkCommonData::ParentChanged(bool Redraw)
+{
+    bool Dependent = PositionDependent();
+    BGChanged = BGChanged || Dependent;
+    auto* Windowed = dynamic_cast<TWinControl*>(OwnerControl);
+    if (!Windowed)
+        return;
+    if (Redraw && Windowed->HandleAllocated())
+        RedrawWindow(Windowed->Handle(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_NOINTERNALPAINT | RDW_NOERASE | RDW_ALLCHILDREN);
+    if (!Dependent)
+        return;
+    // A child may go away while it is told: the count is read each step.
+    for (int I = 0; I < Windowed->ControlCount(); ++I) {
+        TControl* Child = Windowed->Controls(I);
+        if (!IsDestroying(Child))
+            SendSkinCommand(Child, SMC_PARENTCHANGED, 0, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Messages
+
+bool HandleSkinCommand(TMessage& Message, TkCommonData* Data)
+{
+    if (!Data || Message.Msg != SM_SKINCMD)
+        return false;
+    const TSMSkinCmd Cmd{Message};
+    const uint16_t Low = Cmd.Low();
+    switch (Cmd.Command()) {
+    case SMC_SETNEWSKIN:
+        if (Cmd.Names(Data->GetSkinManager())) {
+            Data->UpdateIndexes();
+            Data->UpdateSimpleBgFlag(false);
+            SkinChangeInProgress = false;
+        }
+        return false;
+    case SMC_REMOVESKIN:
+        if (Cmd.Names(Data->GetSkinManager()))
+            Data->RemoveSkin();
+        return false;
+    case SMC_REFRESH:
+        if (Cmd.Names(Data->GetSkinManager()))
+            Data->Refresh();
+        return false;
+    case SMC_ISSKINNED: Message.Result = 1; return true;
+    case SMC_SETUPDATING: Data->Updating = Low == 1; return false;
+    case SMC_SETKEEPCACHE: Data->KeepCache = Low == 1; return false;
+    case SMC_GETUPDATING: Message.Result = Data->BGChanged || Data->Updating ? 1 : 0; return true;
+    case SMC_GETPARTLYPAINTED: Message.Result = Data->PartlyPainted ? 1 : 0; return true;
+    case SMC_INVALIDATEIFTRANSPARENT:
+        if (Low == 1 && Data->IsTransparent())
+            Data->BGChanged = true;
+        return false;
+    case SMC_INVALIDATESECTION:
+        if (Data->SkinSection() == InvalidateSectionName) {
+            SkinChangeInProgress = false;
+            Data->Invalidate();
+        }
+        return false;
+    case SMC_INVALIDATECACHE: Data->BGChanged = true; return false;
+    case SMC_HASCOMPLEXBG: return AnswerHasComplexBg(Message, Data);
+    case SMC_PARENTCHANGED: Data->ParentChanged(Low == 1); return false;
+    case SMC_GETBGCOLOR:
+        if (!Data->OwnerControl)
+            return false;
+        Message.Result = Data->AnswerBgColor();
+        return true;
+    case SMC_SETPARTLYPAINTED: Data->PartlyPainted = true; return false;
+    case SMC_GETSKININDEX: Message.Result = Data->SkinIndex + 1; return true;
+    case SMC_GETBG:
+        if (auto* Info = Cmd.Lent<TskBackgroundInfo>())
+            Data->FillBgInfo(*Info, 0, nullptr);
+        return false;
+    case SMC_FLAGS:
+        if (Cmd.Param() == 1)
+            Data->UpdateSimpleBgFlag(true);
+        else
+            Message.Result = Data->SkinStateFlags;
+        return true;
+    // Handled, so that the owner's default handling does not overwrite the answer.
+    case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
+    default: return false;
+    }
+}
+
+bool HandleSkinAwareCommand(TMessage& Message, TkCommonData* Data, const std::function<void(uint16_t)>& Redraw)
+{
+    const TSMSkinCmd Cmd{Message};
+    const uint16_t Command = Cmd.Command();
+    switch (Command) {
+    case SMC_SETNEWSKIN:
+    case SMC_REMOVESKIN:
+    case SMC_REFRESH:
+        if (!Cmd.Names(Data->GetSkinManager()))
+            return false;
+        CommonWndProc(Message, Data);
+        Redraw(Command);
+        return true;
+    case SMC_ISSKINNED: Message.Result = 1; return true;
+    case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
+    default: return false;
+    }
+}
+
+bool CommonWndProc(TMessage& Message, TkCommonData* Data)
+{
+    if (!Data)
+        return false;
+    switch (Message.Msg) {
+    case SM_SKINCMD: return HandleSkinCommand(Message, Data);
+    case WM_MOVE:
+        if (Data->PositionDependent()) {
+            Data->BGChanged = true;
+            if (Data->OwnerControl)
+                Data->OwnerControl->Perform(SM_SKINCMD, SkinCommandWParam(SMC_PARENTCHANGED, 1), 0);
+        }
+        return false;
+    case WM_SIZE: SizeChanged(Data); return false;
+    case WM_SETFOCUS: FocusChanged(Data, true); return false;
+    case WM_KILLFOCUS: FocusChanged(Data, false); return false;
+    case WM_FONTCHANGE:
+    case CM_ENABLEDCHANGED:
+        Data->MouseAbove = false;
+        Data->Focused = false;
+        return false;
+    case WM_UPDATEUISTATE:
+        if (Data->Skinned())
+            return true;
+        RestoreWindowTheme(Data);
+        return false;
+    case WM_PARENTNOTIFY:
+        if (Is<TWinControl>(Data->OwnerControl) && TWMParentNotify{Message}.Event() == WM_CREATE)
+            AddToAdapter(Data->OwnerControl);
+        return false;
+    case CM_VISIBLECHANGED:
+        if (!Data->CacheBmp)
+            return false;
+        if (Message.WParam != 0) {
+            Data->Updating = false;
+            Data->BGChanged = true;
+        } else {
+            Data->CacheBmp->SetSize(0, 0);
+        }
+        return false;
+    case CM_MOUSEENTER:
+        if (!HasState(Data->OwnerControl, csDesigning))
+            MouseEntered(Data);
+        return false;
+    case CM_MOUSELEAVE:
+        if (!HasState(Data->OwnerControl, csDesigning))
+            MouseLeft(Data);
+        return false;
+    default: return false;
+    }
+}
+
+bool ParentHasComplexBg(const TkCommonData* Data)
+{
+    if (!Data || !Data->OwnerControl)
+        return false;
+    TWinControl* Parent = Data->OwnerControl->Parent();
+    if (!Parent || !Parent->HandleAllocated())
+        return false;
+    return QuerySkinCommand(Parent, SMC_HASCOMPLEXBG) != 0;
+}
+
+int GetFontIndexFromParent(TControl* Control, int DefaultIndex, TkSkinManager* Manager)
+{
+    if (!Control || !Manager)
+        return DefaultIndex;
+    for (TWinControl* Parent = Control->Parent(); Parent; Parent = Parent->Parent()) {
+        int Index = static_cast<int>(QuerySkinCommand(Parent, SMC_GETSKININDEX)) - 1;
+        if (Index < 0 || !Manager->IsValidSkinIndex(Index))
+            return DefaultIndex;
+        const TkGeneralData& Section = Manager->Sections()[static_cast<size_t>(Index)];
+        if (Section.Transparency > 50 && Parent->Parent())
+            continue;
+        return Section.GiveOwnFont ? Index : DefaultIndex;
+    }
+    return DefaultIndex;
+}
+
+void InitCacheBmpOf(TkCommonData* Data)
+{
+    if (Data)
+        Data->InitCacheBmp();
+}
+
+void GetParentCacheInfoOfWnd(HWND Wnd, TskCacheInfo& Info)
+{
+    Info.Ready = false;
+    HWND Parent = Wnd ? GetParent(Wnd) : nullptr;
+    if (!Parent)
+        return;
+    TskBackgroundInfo Background;
+    GetBgInfoOfWnd(Background, Parent, false);
+    Info = BgInfoToCacheInfo(Background);
+}
+
+namespace {
+void CopyCacheInto(TkCommonData* Data, const TRect& SrcRect, HDC DC, const TRect& DstRect)
+{
+    BitBlt(DC, DstRect.Left, DstRect.Top, DstRect.Width(), DstRect.Height(), Data->CacheBmp->Canvas()->Handle(),
+           SrcRect.Left, SrcRect.Top, SRCCOPY);
+}
+
+void ExcludeShifted(HDC DC, TRect R, int DX, int DY)
+{
+    OffsetRect(R, DX, DY);
+    ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+}
+
+// A group box is left out along its frame only: the caption strip and the margins of the
+// skin's group box border.
+void ExcludeGroupBoxFrame(HDC DC, HWND Child, const TRect& R)
+{
+    TkSkinManager* Manager = DefaultSkinManager;
+    const int Border = Manager->GetMaskIndex(Manager->GetSkinIndex("GROUPBOX"), "GROUPBOX", "BORDERSMASK");
+    const auto Caption = static_cast<int>(SendMessageA(Child, SM_SKINCMD, SkinCommandWParam(SMC_GETSKINMANAGER), 0));
+    const int Left = Manager->MaskMarginLeft(Border);
+    const int Right = Manager->MaskMarginRight(Border);
+    const int Bottom = Manager->MaskMarginBottom(Border);
+    ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Top + Caption);
+    ExcludeClipRect(DC, R.Left, R.Top, R.Left + Left, R.Bottom);
+    ExcludeClipRect(DC, R.Right - Right, R.Top, R.Right, R.Bottom);
+    ExcludeClipRect(DC, R.Left, R.Bottom - Bottom, R.Right, R.Bottom);
+}
+}
+
+void CopyCacheExcludingChildren(TWinControl* Control, TkCommonData* Data, const TRect& SrcRect, int OffsetX,
+                                int OffsetY, bool FillCorners, HDC DC, const TRect& DstRect)
+{
+    if (!Data || !Data->CacheBmp || !DC)
+        return;
+    if (FillCorners)
+        FillAllCorners(Data, 0);
+    const int Saved = SaveDC(DC);
+    IntersectClipRect(DC, DstRect.Left, DstRect.Top, DstRect.Right, DstRect.Bottom);
+    for (int I = 0; Control && I < Control->ControlCount(); ++I) {
+        TControl* Child = Control->Controls(I);
+        TRect Overlap;
+        if (!Child->Visible() || DescendsFrom(Child, "TkSplitter") ||
+            !IntersectRect(Overlap, Child->BoundsRect(), DstRect))
+            continue;
+        if (dynamic_cast<TGraphicControl*>(Child) || Child->ControlStyle().Contains(csOpaque) ||
+            HasState(Child, csDesigning))
+            ExcludeShifted(DC, Child->BoundsRect(), OffsetX, OffsetY);
+    }
+    CopyCacheInto(Data, SrcRect, DC, DstRect);
+    RestoreDC(DC, Saved);
+}
+
+void CopyCacheExcludingChildWnds(HWND Wnd, TkCommonData* Data, const TRect& SrcRect, int OffsetX, int OffsetY,
+                                 bool FillCorners, HDC DC, const TRect& DstRect)
+{
+    if (!Data || !Data->CacheBmp || !DC)
+        return;
+    if (FillCorners)
+        FillAllCorners(Data, 0);
+    const int Saved = SaveDC(DC);
+    IntersectClipRect(DC, DstRect.Left, DstRect.Top, DstRect.Right, DstRect.Bottom);
+    RECT Own;
+    GetWindowRect(Wnd, &Own);
+    for (HWND Child = GetWindow(Wnd, GW_CHILD); Child; Child = GetWindow(Child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(Child))
+            continue;
+        RECT Window;
+        GetWindowRect(Child, &Window);
+        TRect R = Rect(Window.left - Own.left, Window.top - Own.top, Window.right - Own.left, Window.bottom - Own.top);
+        OffsetRect(R, -OffsetX, -OffsetY);
+        const auto Style = GetWindowLongPtrA(Child, GWL_STYLE);
+        const auto ExStyle = GetWindowLongPtrA(Child, GWL_EXSTYLE);
+        if ((Style & 7) == BS_GROUPBOX && !(ExStyle & WS_EX_CLIENTEDGE) && DefaultSkinManager)
+            ExcludeGroupBoxFrame(DC, Child, R);
+        else
+            ExcludeClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+    }
+    CopyCacheInto(Data, SrcRect, DC, DstRect);
+    RestoreDC(DC, Saved);
+}

@@ -1,0 +1,20 @@
+#include "Components/skins/engine/kConst.h"
+
+#include "platform/core/FilePaths.h"
+
+int DefaultScrollWidth = 16;
+
+namespace {
+// Asked once, before the first form exists.
+const bool ScrollWidthRead = (DefaultScrollWidth = GetSystemMetrics(SM_CXHSCROLL), true);
+}
+
+TskCacheInfo MakeCacheInfo(TBitmap* Bmp, int X, int Y)
+{
+    return {Bmp, X, Y, TransparentColor, true};
+}
+
+bool DirExists(const std::string& Path)
+{
+    return DirectoryExists(Path);
+}

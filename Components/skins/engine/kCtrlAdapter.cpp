@@ -1,0 +1,272 @@
+#include "Components/skins/engine/kCtrlAdapter.h"
+
+#include <cstring>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kFrameAdapter.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/core/kThirdParty.h"
+#include "Components/skins/engine/skButtonWnds.h"
+#include "Components/skins/engine/skDataTreeWnd.h"
+#include "Components/skins/engine/skEditWnds.h"
+#include "Components/skins/engine/skListWnds.h"
+#include "Components/skins/engine/skPanelWnds.h"
+#include "Components/skins/engine/skStatusBarWnd.h"
+#include "Components/skins/engine/skTabWnds.h"
+#include "Components/skins/engine/skToolBarWnd.h"
+#include "platform/ui/Forms.h"
+#include "platform/stdctrls/StdCtrls.h"
+#include "platform/core/StringList.h"
+
+namespace {
+// A nested AdaptAll runs while this is clear; see AdaptAll.
+bool AdaptingNow = false;
+bool ClearingItems = false;
+
+constexpr int AdapterItemKind = 227;
+
+// The skinned labels live in a library built on this one, so they are known by name.
+bool IsSkinnedLabelClass(const TObject* Object)
+{
+    for (TClass Class = Object->ClassType(); Class; Class = Class->Parent)
+        if (std::strcmp(Class->Name, "TkCustomLabel") == 0)
+            return true;
+    return false;
+}
+
+// The first list (in index order) naming the class; -1 when none does.
+int ListOfClass(TkSkinManager* Manager, const std::string& ClassName)
+{
+    for (int List = 0; List < ThirdPartyCategoryCount; ++List) {
+        const TStringList* Names = Manager->ThirdPartyNames(List);
+        for (int I = 0; Names && I < Names->Count(); ++I)
+            if (Names->Strings(I) == ClassName)
+                return List;
+    }
+    return -1;
+}
+
+bool AnswersSkinned(TControl* Control)
+{
+    return QuerySkinCommand(Control, SMC_ISSKINNED) != 0;
+}
+
+// The subclass of a list, on the control's window; Section is the item's section, which
+// rows with a section of their own replace first. Nil for the lists whose subclass this
+// library does not hold.
+TskMainWnd* MakeListSubclass(int List, TWinControl* Control, TkSkinManager* Manager, TkCommonData* Skin)
+{
+    HWND Wnd = Control->Handle();
+    switch (List) {
+    case 0: return New<TskEditWnd>(Wnd, false, "EDIT", Manager, Skin);
+    case 1: Skin->SetSkinSection("BUTTON"); return New<TskBtnWnd>(Wnd, false, "BUTTON", Manager, Skin);
+    case 2: Skin->SetSkinSection("BUTTON"); return New<TskBitBtnWnd>(Wnd, false, "BUTTON", Manager, Skin);
+    case 3: Skin->SetSkinSection("CHECKBOX"); return New<TskCheckBoxWnd>(Wnd, false, "", Manager, Skin);
+    case 4: return New<TskComboBoxWnd>(Wnd, false, "EDIT", Manager, Skin);
+    case 5: return New<TskGridWnd>(Wnd, false, "EDIT", Manager, Skin);
+    case 6: Skin->SetSkinSection("GROUPBOX"); return New<TskGroupBoxWnd>(Wnd, false, "", Manager, Skin);
+    case 7: return New<TskListViewWnd>(Wnd, false, "EDIT", Manager, Skin);
+    case 8: Skin->SetSkinSection("PANEL"); return New<TskPanelWnd>(Wnd, false, "PANEL", Manager, Skin);
+    case 9: return New<TskTreeViewWnd>(Wnd, false, "EDIT", Manager, Skin);
+    case 10: return New<TskWWComboBoxWnd>(Control, false, "EDIT", Manager, Skin);
+    case 11: return New<TskGridEhWnd>(Wnd, false, "EDIT", Manager, Skin);
+    case 12: return New<TskDataTreeViewWnd>(Wnd, false, "EDIT", Manager, Skin);
+    case 13: Skin->SetSkinSection("PAGECONTROL"); return New<TskPageControlWnd>(Wnd, false, "PAGECONTROL", Manager, Skin);
+    case 14: Skin->SetSkinSection("PAGECONTROL"); return New<TskTabControlWnd>(Wnd, false, "PAGECONTROL", Manager, Skin);
+    case 15: Skin->SetSkinSection("TOOLBAR"); return New<TskToolBarKitWnd>(Wnd, false, "TOOLBAR", Manager, Skin);
+    case 16: Skin->SetSkinSection("STATUSBAR"); return New<TskStatusBarWnd>(Wnd, false, "STATUSBAR", Manager, Skin);
+    default: return nullptr;
+    }
+}
+}  // namespace
+
+TskAdapterItem::TskAdapterItem() : ItemSkin(New<TkCommonData>(this, true))
+{
+    ItemSkin->ControlKind = AdapterItemKind;
+}
+
+TskAdapterItem::~TskAdapterItem()
+{
+    HookObject.reset();
+    ItemSkin.reset();
+}
+
+bool TskAdapterItem::HookLive() const
+{
+    return HookObject && !HookObject->Detached;
+}
+
+void TskAdapterItem::DoHook(TWinControl* Control)
+{
+    if (!Control->HandleAllocated() || (Control->Parent() && AnswersSkinned(Control)))
+        return;
+    WinCtrl = Control;
+    ItemSkin->OwnerControl = Control;
+    ItemSkin->OwnerObject = Control;
+    if (!Control->Parent())
+        return;
+    TkSkinManager* Manager = OwnerAdapter->OwnerProvider->SkinData()->GetSkinManager();
+    if (!Manager)
+        return;
+    const int List = ListOfClass(Manager, Control->ClassName());
+    if (List >= 0)
+        HookObject.reset(MakeListSubclass(List, Control, Manager, ItemSkin.get()));
+}
+
+TskCtrlAdapter::TskCtrlAdapter(TkSkinProvider* Provider) : OwnerProvider(Provider) {}
+
+TskCtrlAdapter::~TskCtrlAdapter()
+{
+    Purge();
+    Clear();
+}
+
+TskAdapterItem* TskCtrlAdapter::GetItem(int Index) const
+{
+    return Index >= 0 && Index < Count() ? FEntries[static_cast<size_t>(Index)].get() : nullptr;
+}
+
+bool TskCtrlAdapter::IsAdaptable(TControl* Control)
+{
+    if (Control->Tag() == AdapterSentinelTag)
+        return false;
+    if (auto* Windowed = dynamic_cast<TWinControl*>(Control))
+        if (!Windowed->HandleAllocated() || AnswersSkinned(Control))
+            return false;
+    if (Is<TCustomLabel>(Control) || Is<TCustomFrame>(Control)) {
+        bool CanBeAdded = true;
+        std::string Section;
+        if (OwnerProvider->OnSkinItem)
+            OwnerProvider->OnSkinItem(Control, CanBeAdded, Section);
+        return CanBeAdded;
+    }
+    if (Is<TGraphicControl>(Control))
+        return false;
+    TkSkinManager* Manager = OwnerProvider->SkinData()->GetSkinManager();
+    return Manager && ListOfClass(Manager, Control->ClassName()) >= 0;
+}
+
+void TskCtrlAdapter::AdaptChild(TComponent* Child, bool FromControls)
+{
+    auto* Control = dynamic_cast<TControl*>(Child);
+    if (!Control)
+        return;
+    auto* Windowed = dynamic_cast<TWinControl*>(Control);
+    if (IsAdaptable(Control)) {
+        if (Windowed) {
+            AddControlAs(Windowed, "EDIT");
+        } else if (auto* Label = dynamic_cast<TCustomLabel*>(Control);
+                   Label && (FromControls ? Is<TLabel>(Control) : !IsSkinnedLabelClass(Control))) {
+            Label->SetTransparent(true);
+            if (DefaultSkinManager)
+                Label->Font()->SetColor(DefaultSkinManager->GetGlobalFontColor());
+        }
+    }
+    if (Windowed && Windowed->HandleAllocated() && Windowed->Parent()) {
+        AdaptingNow = false;
+        AdaptAll(Windowed);
+    }
+}
+
+void TskCtrlAdapter::AdaptAll(TWinControl* Container)
+{
+    TkSkinManager* Manager = OwnerProvider->SkinData()->GetSkinManager();
+    if (AdaptingNow || !Manager || !Manager->SkinningRules().Contains(srThirdParty))
+        return;
+    AdaptingNow = true;
+    if (!Container)
+        Container = OwnerProvider->Form();
+    if (!Container) {
+        AdaptingNow = false;
+        return;
+    }
+    Purge();
+    for (int I = 0; I < Container->ComponentCount(); ++I)
+        AdaptChild(Container->Components(I), false);
+    for (int I = 0; I < Container->ControlCount(); ++I)
+        AdaptChild(Container->Controls(I), true);
+    AdaptingNow = false;
+}
+
+void TskCtrlAdapter::AddControlAs(TComponent* Control, const std::string& Section)
+{
+    auto* AsControl = dynamic_cast<TControl*>(Control);
+    if (!AsControl || AsControl->Tag() == AdapterSentinelTag || !AsControl->Parent() || AnswersSkinned(AsControl))
+        return;
+    bool CanBeAdded = true;
+    std::string ItemSection = Section;
+    if (OwnerProvider->OnSkinItem)
+        OwnerProvider->OnSkinItem(Control, CanBeAdded, ItemSection);
+    if (!CanBeAdded)
+        return;
+    if (Is<TCustomFrame>(AsControl)) {
+        New<TkFrameAdapter>(Control)->SkinData()->SetSkinSection("GROUPBOX");
+        return;
+    }
+    auto* Windowed = dynamic_cast<TWinControl*>(AsControl);
+    if (!Windowed)
+        return;
+    for (auto& Item : FEntries) {
+        if (Item->WinCtrl != Windowed)
+            continue;
+        Item->ItemSkin->SetSkinSection(ItemSection);
+        if (Item->HookObject && Item->HookObject->Detached) {
+            Item->HookObject.reset();
+            if (Windowed->Parent())
+                Item->DoHook(Windowed);
+        }
+        return;
+    }
+    FEntries.emplace_back(New<TskAdapterItem>());
+    TskAdapterItem* Item = FEntries.back().get();
+    Item->OwnerAdapter = this;
+    Item->WinCtrl = Windowed;
+    Item->ItemSkin->SetSkinSection(ItemSection);
+    if (Windowed->Parent())
+        Item->DoHook(Windowed);
+    if (Item->HookObject) {
+        if (OwnerProvider->OnSetSkinPropsEvent)
+            OwnerProvider->OnSetSkinPropsEvent(Windowed, Item->ItemSkin.get());
+    } else {
+        FEntries.pop_back();
+    }
+}
+
+void TskCtrlAdapter::Remove(int Index)
+{
+    if (Index < 0 || Index >= Count())
+        return;
+    FEntries[static_cast<size_t>(Index)] = std::move(FEntries.back());
+    FEntries.pop_back();
+}
+
+void TskCtrlAdapter::Broadcast(TMessage& Message)
+{
+    try {
+        for (auto& Item : FEntries)
+            if (Item->HookLive() && Item->WinCtrl->Parent())
+                SendMessageA(Item->WinCtrl->Handle(), Message.Msg, Message.WParam, Message.LParam);
+    } catch (...) {
+        // A control that fails to hear a broadcast ends it; the skin change goes on.
+    }
+}
+
+void TskCtrlAdapter::Purge()
+{
+    for (size_t I = 0; I < FEntries.size(); ++I)
+        if (!FEntries[I]->HookLive())
+            FEntries.erase(FEntries.begin() + static_cast<std::ptrdiff_t>(I));
+}
+
+void TskCtrlAdapter::Clear()
+{
+    if (ClearingItems)
+        return;
+    ClearingItems = true;
+    while (!FEntries.empty())
+        FEntries.pop_back();
+    ClearingItems = false;
+}

@@ -1,0 +1,250 @@
+#include "Components/skins/engine/kFade.h"
+
+#include <algorithm>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "platform/Application.h"
+#include "platform/ui/Controls.h"
+#include "platform/core/Exceptions.h"
+
+namespace {
+void NoTimerEvent(TObject*) {}
+
+const TkGeneralData* FadeSection(const TkCommonData* Data)
+{
+    TkSkinManager* Manager = Data ? Data->GetSkinManager() : nullptr;
+    if (!Manager || !Manager->IsValidSkinIndex(Data->SkinIndex))
+        return nullptr;
+    return &Manager->Sections()[static_cast<size_t>(Data->SkinIndex)];
+}
+
+TControl* FadedControl(const TkCommonData* Data)
+{
+    TControl* Control = Data ? Data->OwnerControl : nullptr;
+    return Control && !IsDestroying(Control) ? Control : nullptr;
+}
+
+bool ApplicationTerminating()
+{
+    return Application && Application->Terminated();
+}
+
+intptr_t PerformSkinCommand(TControl* Control, uint16_t Command, intptr_t LParam = 0, uint16_t Low = 0)
+{
+    return Control->Perform(SM_SKINCMD, SkinCommandWParam(Command, Low), LParam);
+}
+
+// A 24-bit copy of From blended with the control's cache at Level.
+TBitmap* BlendedFrame(TBitmap* From, TBitmap* Cache, int Level)
+{
+    TBitmap* Frame = CreateBmp24(From->Width(), From->Height());
+    BitBlt(Frame->Canvas()->Handle(), 0, 0, From->Width(), From->Height(), From->Canvas()->Handle(), 0, 0, SRCCOPY);
+    if (Cache)
+        SumBitmaps(Frame, Cache, static_cast<uint8_t>(Level));
+    return Frame;
+}
+}
+
+int FadeFrameLevel(int K, int N)
+{
+    return std::min(255, std::max(0, 255 - K * 256 / N));
+}
+
+TkFadeTimer::TkFadeTimer(TComponent* AOwner) : TTimer(AOwner), BmpFrom(CreateBmp24(0, 0))
+{
+    SetEnabled(false);
+    OnTimer = NoTimerEvent;
+}
+
+void TkFadeTimer::SetDirection(uint8_t Value)
+{
+    Direction = Value;
+    if (FadeLevel < 0)
+        FadeLevel = 1;
+    SetEnabled(Value != 0);
+}
+
+void TkFadeTimer::BindToSkinData(TkCommonData* SkinData)
+{
+    OwnerData = SkinData;
+    if (SkinData && SkinData->CacheBmp)
+        BmpFrom->Assign(SkinData->CacheBmp.get());
+    SetInterval(10);
+    const TkGeneralData* Section = FadeSection(SkinData);
+    Iterations = Section ? Section->FadingIterations : 0;
+}
+
+void TkFadeTimer::StepFade()
+{
+    TControl* Control = FadedControl(OwnerData);
+    if (!Control || Iterations == 0)
+        return;
+    if (!Control->Enabled()) {
+        SetEnabled(false);
+        Iterations = 0;
+        OwnerData->Invalidate();
+        return;
+    }
+    const int Level = FadeFrameLevel(FadeLevel, Iterations);
+    // The frame counts as painted even when painting it failed.
+    ++FadeLevel;
+    std::unique_ptr<TBitmap, TObjectDeleter> Frame(BlendedFrame(BmpFrom.get(), OwnerData->CacheBmp.get(), Level));
+    if (PerformSkinCommand(Control, SMC_DRAWFADEFRAME, reinterpret_cast<intptr_t>(Frame.get())) != 0)
+        return;
+    auto* Windowed = dynamic_cast<TWinControl*>(Control);
+    if (!Windowed || !Windowed->HandleAllocated())
+        return;
+    HWND Wnd = Windowed->Handle();
+    HDC DC = GetWindowDC(Wnd);
+    const int Saved = SaveDC(DC);
+    BitBlt(DC, 0, 0, Frame->Width(), Frame->Height(), Frame->Canvas()->Handle(), 0, 0, SRCCOPY);
+    RestoreDC(DC, Saved);
+    ReleaseDC(Wnd, DC);
+}
+
+bool TkFadeTimer::CheckDone()
+{
+    TControl* Control = FadedControl(OwnerData);
+    if (!Control || ApplicationTerminating()) {
+        Direction = 0;
+        return false;
+    }
+    if (FadeLevel >= 0 && FadeLevel <= Iterations)
+        return false;
+    // The control usually frees this timer while it handles the command.
+    try {
+        PerformSkinCommand(Control, SMC_STOPFADING);
+    } catch (const Exception&) {
+        return false;
+    }
+    return true;
+}
+
+void TkFadeTimer::Timer()
+{
+    if (!OwnerData || IsDestroying(this))
+        return;
+    if (!CheckDone() && (Direction == 1 || Direction == 2))
+        StepFade();
+}
+
+TkAnimTimer::TkAnimTimer(TComponent* AOwner)
+    : TTimer(AOwner), BmpFrom(CreateBmp24(0, 0)), TmpBmp(CreateBmp24(0, 0))
+{
+    SetEnabled(false);
+    OnTimer = NoTimerEvent;
+}
+
+void TkAnimTimer::BindToSkinData(TkCommonData* SkinData)
+{
+    OwnerData = SkinData;
+    SetInterval(10);
+    const TkGeneralData* Section = FadeSection(SkinData);
+    Iterations = Section ? Section->FadingIterations : 0;
+}
+
+void TkAnimTimer::StepAnimation()
+{
+    TControl* Control = FadedControl(OwnerData);
+    if (FadeInProcess || !Control || Iterations == 0 || FadeLevel < 0) {
+        ++FadeLevel;
+        return;
+    }
+    FadeInProcess = true;
+    const int Level = FadeFrameLevel(FadeLevel, Iterations);
+    ++FadeLevel;
+    TmpBmp.reset(BlendedFrame(BmpFrom.get(), OwnerData->CacheBmp.get(), Level));
+    RepaintOwner();
+    FadeInProcess = false;
+}
+
+void TkAnimTimer::RepaintOwner()
+{
+    TControl* Control = FadedControl(OwnerData);
+    if (!Control)
+        return;
+    PerformSkinCommand(Control, SMC_SETUPDATING, 0, 0);
+    PerformSkinCommand(Control, SMC_REPAINTNOW);
+}
+
+bool TkAnimTimer::CheckDone()
+{
+    TControl* Control = FadedControl(OwnerData);
+    if (IsDestroying(this) || !Control || ApplicationTerminating())
+        return true;
+    if (FadeLevel >= 0 && FadeLevel <= Iterations)
+        return false;
+    PerformSkinCommand(Control, SMC_STOPFADING);
+    return true;
+}
+
+void TkAnimTimer::Timer()
+{
+    if (IsDestroying(this))
+        return;
+    if (!CheckDone())
+        StepAnimation();
+}
+
+bool AnimEventAllowed(TskAnimatEvent Event, TskAnimatEvents Events, TkSkinManager* Manager)
+{
+    if (Events.Contains(Event))
+        return true;
+    if (!Events.Contains(aeGlobalDef))
+        return false;
+    TkSkinManager* Owner = Manager ? Manager : DefaultSkinManager;
+    if (!Owner)
+        return false;
+    static constexpr TskBtnEvent Mapped[] = {beMouseEnter, beMouseLeave, beMouseDown, beMouseUp, beMouseUp};
+    return Owner->ButtonAnimEvents().Contains(Mapped[Event]);
+}
+
+void StopFadeTimer(TkFadeTimer*& Timer, TkCommonData*)
+{
+    if (!Timer || IsDestroying(Timer))
+        return;
+    TkFadeTimer* Stopped = Timer;
+    Timer = nullptr;
+    Stopped->SetEnabled(false);
+    Stopped->Direction = 0;
+    Stopped->Free();
+}
+
+void StartFade(TkFadeTimer*& Timer, TkCommonData* SkinData, bool Short, uint8_t Direction)
+{
+    const TkGeneralData* Section = FadeSection(SkinData);
+    TControl* Control = FadedControl(SkinData);
+    if (!Section || !Section->FadingEnabled || !Control)
+        return;
+    if (!Timer)
+        Timer = New<TkFadeTimer>(Control);
+    // A fade that runs already starts over from frame 1 with the full count.
+    Timer->FadeLevel = 1;
+    Timer->BindToSkinData(SkinData);
+    if (Short)
+        Timer->Iterations /= 2;
+    if (Timer->FadeLevel >= Timer->Iterations || Timer->FadeLevel <= 0)
+        Timer->FadeLevel = 1;
+    PerformSkinCommand(Control, SMC_PREPARECACHE);
+    Timer->SetDirection(Direction);
+}
+
+void RepaintWithFade(TkFadeTimer*& Timer, TkCommonData* SkinData, bool Short, uint8_t Direction, bool Allowed)
+{
+    if (!SkinData || !SkinData->Skinned())
+        return;
+    const TkGeneralData* Section = FadeSection(SkinData);
+    const bool CacheReady = SkinData->CacheBmp && !SkinData->CacheBmp->Empty() && !SkinData->BGChanged;
+    SkinData->BGChanged = true;
+    if (Allowed && !SkinLoading && Section && Section->FadingEnabled && CacheReady) {
+        StartFade(Timer, SkinData, Short, Direction);
+    } else {
+        StopFadeTimer(Timer, SkinData);
+        if (TControl* Control = FadedControl(SkinData))
+            Control->Repaint();
+    }
+    SkinData->UpdateGlow(Short, nullptr);
+}

@@ -1,0 +1,496 @@
+#include "Components/skins/engine/kFrameAdapter.h"
+
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinMenus.h"
+#include "Components/skins/engine/skScrollBars.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+#include "platform/DialogService.h"
+#include "platform/stdctrls/Menus.h"
+
+namespace {
+// The DC's state as it was, back when the painting ends, also on an exception.
+class TSavedDC {
+public:
+    explicit TSavedDC(HDC DC) : FDC(DC), FSaved(SaveDC(DC)) {}
+    ~TSavedDC() { RestoreDC(FDC, FSaved); }
+    TSavedDC(const TSavedDC&) = delete;
+    TSavedDC& operator=(const TSavedDC&) = delete;
+
+private:
+    HDC FDC;
+    int FSaved;
+};
+
+// BeginPaint, and EndPaint when the painting ends, also on an exception.
+class TPaintSession {
+public:
+    explicit TPaintSession(HWND Wnd) : FWnd(Wnd) { BeginPaint(Wnd, &FPaint); }
+    ~TPaintSession() { EndPaint(FWnd, &FPaint); }
+    TPaintSession(const TPaintSession&) = delete;
+    TPaintSession& operator=(const TPaintSession&) = delete;
+
+private:
+    HWND FWnd;
+    PAINTSTRUCT FPaint{};
+};
+
+// A DC of the window's own, released when the painting ends; none when Own is false.
+class TOwnDC {
+public:
+    TOwnDC(HWND Wnd, bool Own) : FWnd(Wnd), FDC(Own ? GetDC(Wnd) : nullptr) {}
+    ~TOwnDC()
+    {
+        if (FDC)
+            ReleaseDC(FWnd, FDC);
+    }
+    TOwnDC(const TOwnDC&) = delete;
+    TOwnDC& operator=(const TOwnDC&) = delete;
+    HDC DC() const { return FDC; }
+
+private:
+    HWND FWnd;
+    HDC FDC;
+};
+}  // namespace
+
+TkFrameAdapter::TkFrameAdapter(TComponent* AOwner) : TComponent(AOwner), FSkinData(New<TkCommonData>(this, true))
+{
+    if (FSkinData->SkinSection().empty() || FSkinData->SkinSection() == ClassName())
+        FSkinData->SetSkinSection("GROUPBOX");
+    FSkinData->ControlKind = ckFrameAdapter;
+    FHandledFrame = dynamic_cast<TFrame*>(AOwner);
+    if (!FHandledFrame) {
+        DialogService().MessageBox("TkFrameAdapter adapter must be placed on the handled frame", "Error",
+                                   MB_OK | MB_ICONERROR);
+        return;
+    }
+    FSkinData->OwnerControl = FHandledFrame;
+    FPrevWindowProc = FHandledFrame->WindowProc;
+    FHandledFrame->WindowProc = [this](TMessage& Message) { NewWndProc(Message); };
+}
+
+TkFrameAdapter::~TkFrameAdapter()
+{
+    // The scroll subclass holds the adapter's procedure as the one it replaced.
+    FreeAndNil(FScrollSubclass);
+    // A frame that is being destroyed has already lost its WindowProc with its control
+    // part (its owned components go last); only a frame that lives on gets it back.
+    if (FHandledFrame && FPrevWindowProc && !IsDestroying(FHandledFrame))
+        FHandledFrame->WindowProc = FPrevWindowProc;
+    FHandledFrame = nullptr;
+}
+
+void TkFrameAdapter::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    if (FHandledFrame && QuerySkinCommand(FHandledFrame, SMC_ISSKINNED) != 0)
+        FSkinData->UpdateIndexes();
+}
+
+void TkFrameAdapter::Loaded()
+{
+    inherited::Loaded();
+    if (!FHandledFrame || QuerySkinCommand(FHandledFrame, SMC_ISSKINNED) == 0 || !FSkinData->GetSkinManager())
+        return;
+    FSkinData->UpdateIndexes();
+    if (!SkinActive() || HasState(this, csDesigning))
+        return;
+    SkinOwnedPopups();
+    if (FSkinData->Skinned() && TakesThirdPartyControls())
+        AddToAdapter(FHandledFrame);
+}
+
+void TkFrameAdapter::NewWndProc(TMessage& Message)
+{
+    if (Message.Msg == SM_SKINCMD && AnswerWhateverTheSkin(Message))
+        return;
+    if (IsDestroying(this) || IsDestroying(FHandledFrame) || !FSkinData->Skinned() || !SkinActive()) {
+        CallPrevWindowProc(Message);
+        return;
+    }
+    if (Message.Msg == SM_SKINCMD)
+        HandleSkinnedCommand(Message);
+    else
+        HandleSkinnedMessage(Message);
+}
+
+// The skin commands the frame answers with or without a skin; true when the command is
+// done, false when it goes on.
+bool TkFrameAdapter::AnswerWhateverTheSkin(TMessage& Message)
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const TSMSkinCmd Cmd{Message};
+    const bool FromOwnManager = Cmd.Names(Manager);
+    switch (Cmd.Command()) {
+    case SMC_SETNEWSKIN:
+        if (!FromOwnManager)
+            return false;
+        BroadcastToChildren(Message);
+        CommonWndProc(Message, FSkinData.get());
+        if (Manager)
+            SkinOwnedPopups();
+        return true;
+    case SMC_REMOVESKIN:
+        if (!FromOwnManager)
+            return false;
+        FreeAndNil(FScrollSubclass);
+        CommonWndProc(Message, FSkinData.get());
+        BroadcastToChildren(Message);
+        if (FHandledFrame->HandleAllocated())
+            SetWindowPos(FHandledFrame->Handle(), nullptr, 0, 0, 0, 0,
+                         SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        RedrawFrame(RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+        return true;
+    case SMC_REFRESH:
+        if (!FromOwnManager)
+            return false;
+        CommonWndProc(Message, FSkinData.get());
+        FSkinData->UpdateIndexes();
+        if (Manager) {
+            BroadcastToChildren(Message);
+            RedrawFrame(RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+            UpdateScrollSubclass();
+        }
+        return true;
+    case SMC_ISSKINNED: Message.Result = 1; return true;
+    case SMC_STOPFADING: BroadcastToChildren(Message); return false;
+    case SMC_GETSKININDEX: Message.Result = FSkinData->SkinIndex + 1; return true;
+    case SMC_GETBG:
+        if (auto* Info = Cmd.Lent<TskBackgroundInfo>())
+            FSkinData->FillBgInfo(*Info, 0, nullptr);
+        return true;
+    case SMC_BEFORESCROLL:
+        if (ScrollingNeedsRedrawLock() && FHandledFrame->HandleAllocated())
+            SendMessageA(FHandledFrame->Handle(), WM_SETREDRAW, 0, 0);
+        return false;
+    case SMC_AFTERSCROLL:
+        if (ScrollingNeedsRedrawLock() && FHandledFrame->HandleAllocated()) {
+            SendMessageA(FHandledFrame->Handle(), WM_SETREDRAW, 1, 0);
+            RedrawFrame(RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+        }
+        return false;
+    case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
+    default: return false;
+    }
+}
+
+bool TkFrameAdapter::SkinActive() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    return Manager && Manager->SkinData()->Active;
+}
+
+void TkFrameAdapter::HandleSkinnedCommand(TMessage& Message)
+{
+    TkCommonData& Data = *FSkinData;
+    const TSMSkinCmd Cmd{Message};
+    switch (Cmd.Command()) {
+    case SMC_PARENTPAINTED: {
+        TControlState State = FHandledFrame->ControlState();
+        if (Data.Updating && !State.Contains(csDestroyingHandle) && !FHandledFrame->AlignDisabled()) {
+            Data.Updating = false;
+            RedrawFrame(RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        }
+        return;
+    }
+    case SMC_SETUPDATING:
+        Data.Updating = Cmd.Low() == 1;
+        for (int I = 0; I < FHandledFrame->ControlCount(); ++I)
+            FHandledFrame->Controls(I)->Perform(Message.Msg, Message.WParam, Message.LParam);
+        return;
+    case SMC_GETUPDATING: Message.Result = (Data.SkinStateFlags & ssSimpleBg) == 0 && Data.Updating ? 1 : 0; return;
+    case SMC_INVALIDATEIFTRANSPARENT:
+        if (Data.IsTransparent())
+            Data.BGChanged = true;
+        return;
+    case SMC_HASCOMPLEXBG: {
+        const TkGeneralData& Section = Data.GetSkinManager()->Sections()[static_cast<size_t>(Data.SkinIndex)];
+        bool Complex = Section.GradientPercent + Section.ImagePercent > 0 || Data.PositionDependent();
+        Message.Result = Complex ? 1 : 0;
+        return;
+    }
+    case SMC_GETBGCOLOR:
+        // A frame whose image depends on its parent has no plain colour to offer.
+        if (Data.ParentDependent())
+            Message.Result = TransparentColor;
+        else
+            HandleSkinCommand(Message, &Data);
+        return;
+    default: CommonWndProc(Message, &Data); return;
+    }
+}
+
+void TkFrameAdapter::HandleSkinnedMessage(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_MOVE:
+    case WM_SIZE: MovedOrSized(Message); return;
+    case WM_PARENTNOTIFY: ChildNotified(Message); return;
+    case WM_PAINT: PaintMessage(Message); return;
+    case WM_ERASEBKGND: EraseBackground(Message); return;
+    case WM_NCPAINT: NcPaint(Message); return;
+    case WM_PRINT: PrintFrame(Message); return;
+    case CM_VISIBLECHANGED: VisibleChanged(Message); return;
+    case CM_MOUSEENTER: MouseEntered(Message); return;
+    case CM_SHOWINGCHANGED: ShowingChanged(Message); return;
+    default: CallPrevWindowProc(Message); return;
+    }
+}
+
+void TkFrameAdapter::MovedOrSized(TMessage& Message)
+{
+    TkCommonData& Data = *FSkinData;
+    Data.BGChanged = Data.BGChanged || Message.Msg == WM_SIZE || Data.PositionDependent();
+    if (Data.BGChanged) {
+        TMessage Invalidate{SM_SKINCMD, SkinCommandWParam(SMC_INVALIDATECACHE, 1), 0, 0};
+        FHandledFrame->Broadcast(Invalidate);
+    }
+    if (Message.Msg == WM_SIZE && FHandledFrame->HandleAllocated())
+        InvalidateRect(FHandledFrame->Handle(), nullptr, TRUE);
+    CallPrevWindowProc(Message);
+}
+
+void TkFrameAdapter::ChildNotified(TMessage& Message)
+{
+    const TWMParentNotify Notify{Message};
+    const uint16_t Event = Notify.Event();
+    const bool CreatedOrDestroyed = Notify.ChildCreatedOrDestroyed();
+    CallPrevWindowProc(Message);
+    if (!CreatedOrDestroyed || HasState(this, csLoading) || FHandledFrame->ControlState().Contains(csCreating))
+        return;
+    if (FScrollSubclass)
+        FScrollSubclass->UpdateScrollInfo(false);
+    if (Event == WM_CREATE && TakesThirdPartyControls())
+        AddToAdapter(FHandledFrame);
+}
+
+void TkFrameAdapter::PaintMessage(TMessage& Message)
+{
+    if (HasState(FHandledFrame, csDesigning) || !FHandledFrame->Parent() || IsDestroying(this)) {
+        CallPrevWindowProc(Message);
+        return;
+    }
+    PaintFrame(TWMPaint{Message}.DC());
+    Message.Result = 0;
+}
+
+void TkFrameAdapter::EraseBackground(TMessage& Message)
+{
+    if (HasState(FHandledFrame, csDesigning) || !FHandledFrame->Showing()) {
+        CallPrevWindowProc(Message);
+        return;
+    }
+    Message.Result = 0;
+    if (FormAnimationRunning)
+        return;
+    TkCommonData& Data = *FSkinData;
+    Data.Updating = Data.IsUpdating();
+    // A stale image of a parent-dependent frame is built at WM_PAINT instead.
+    if (!Data.Updating && (!Data.ParentDependent() || !Data.BGChanged))
+        PaintBg(TWMEraseBkgnd{Message}.DC());
+    Message.Result = 1;
+}
+
+// The frame has no non-client area of its own to paint while skinned.
+void TkFrameAdapter::NcPaint(TMessage& Message)
+{
+    if (HasState(FHandledFrame, csDesigning)) {
+        CallPrevWindowProc(Message);
+        return;
+    }
+    FSkinData->Updating = FSkinData->IsUpdating();
+    Message.Result = 0;
+}
+
+void TkFrameAdapter::PrintFrame(TMessage& Message)
+{
+    FSkinData->Updating = false;
+    if (!ControlIsReady(FHandledFrame))
+        return;
+    HDC DC = TWMPrint{Message}.DC();
+    PaintBg(DC);
+    if (FScrollSubclass)
+        FScrollSubclass->PaintScrollBars(FHandledFrame->Handle(), DC);
+}
+
+void TkFrameAdapter::VisibleChanged(TMessage& Message)
+{
+    FSkinData->BGChanged = true;
+    CallPrevWindowProc(Message);
+    SendSkinCommand(FHandledFrame, SMC_REFRESH, reinterpret_cast<intptr_t>(FSkinData->GetSkinManager()));
+}
+
+void TkFrameAdapter::MouseEntered(TMessage& Message)
+{
+    if (HasState(this, csDesigning))
+        return;
+    CallPrevWindowProc(Message);
+    LeaveOtherHotSpeedButtons(FHandledFrame, TCMMouseEnter{Message}.Control());
+    if (DefaultSkinManager && FHandledFrame->HandleAllocated())
+        DefaultSkinManager->SetActiveControl(FHandledFrame->Handle());
+}
+
+void TkFrameAdapter::ShowingChanged(TMessage& Message)
+{
+    CallPrevWindowProc(Message);
+    UpdateScrollSubclass();
+    if (TakesThirdPartyControls())
+        AddToAdapter(FHandledFrame);
+}
+
+void TkFrameAdapter::PaintFrame(HDC GivenDC)
+{
+    TkCommonData& Data = *FSkinData;
+    HWND Wnd = FHandledFrame->Handle();
+    if (!IsDestroying(FHandledFrame) && FHandledFrame->Parent() && !Data.ParentDependent())
+        InvalidateRect(Wnd, nullptr, TRUE);
+    TPaintSession Session(Wnd);
+    TOwnDC Own(Wnd, GivenDC == nullptr);
+    HDC DC = GivenDC ? GivenDC : Own.DC();
+    TSavedDC State(DC);
+    if (!Data.ParentDependent())
+        return;
+    Data.Updating = Data.IsUpdating();
+    if (!Data.Updating)
+        PaintBg(DC);
+}
+
+void TkFrameAdapter::PaintBg(HDC DC)
+{
+    if (!DC || (FormAnimationRunning && DC != FormAnimationDC))
+        return;
+    if (FSkinData->ParentDependent())
+        PaintComplexBg(DC);
+    else
+        PaintSimpleBg(DC);
+}
+
+// The cached image of the section's item over the parent, without the windowed children;
+// children that waited for the parent paint now.
+void TkFrameAdapter::PaintComplexBg(HDC DC)
+{
+    TkCommonData& Data = *FSkinData;
+    {
+        TSavedDC State(DC);
+        Data.Updating = Data.IsUpdating();
+        if (Data.Updating)
+            return;
+        Data.BGChanged = Data.BGChanged || Data.PartlyPainted;
+        Data.PartlyPainted = Data.PositionDependent() && FHandledFrame->Parent() && ReachesOutsideParent();
+        if (Data.BGChanged && !Data.KeepCache)
+            PrepareCache();
+        const TRect Whole = Rect(0, 0, FHandledFrame->Width(), FHandledFrame->Height());
+        CopyCacheExcludingChildren(FHandledFrame, &Data, Whole, 0, 0, false, DC, Whole);
+    }
+    PaintGraphicChildren(DC, FHandledFrame, TPoint{0, 0});
+    RepaintChildrenAfterParent(FHandledFrame);
+}
+
+// The section's colour inside its border. The border goes through the cached image, which
+// is let go again afterwards: a plain frame keeps no image.
+void TkFrameAdapter::PaintSimpleBg(HDC GivenDC)
+{
+    TkCommonData& Data = *FSkinData;
+    Data.Updating = false;
+    const int Border = Data.MaxBorderWidth();
+    const TRect Whole = Rect(0, 0, FHandledFrame->Width(), FHandledFrame->Height());
+    HWND Wnd = FHandledFrame->Handle();
+    // A DC of the frame's window is exchanged for one of the whole window; a DC that
+    // prints the frame elsewhere is kept, or the picture would show no background.
+    TOwnDC Own(Wnd, GivenDC != FormAnimationDC && WindowFromDC(GivenDC) == Wnd);
+    HDC DC = Own.DC() ? Own.DC() : GivenDC;
+    {
+        TSavedDC State(DC);
+        ExcludeGraphicChildren(DC, FHandledFrame, 0, 0);
+        if (Border > 0) {
+            if (!Data.CacheBmp)
+                Data.CacheBmp.reset(CreateBmp24(Whole.Width(), Whole.Height()));
+            TRect Inner;
+            PaintControlBorder(DC, Whole, Border, &Data, 0, Inner);
+        }
+        FillDC(DC, Whole, Data.GetBgColor(0, Wnd));
+    }
+    if (Border > 0)
+        BitBltBorderStrips(DC, 0, 0, Whole.Width(), Whole.Height(), Data.CacheBmp->Canvas()->Handle(), 0, 0, Border);
+    PaintGraphicChildren(DC, FHandledFrame, TPoint{0, 0});
+    Data.CacheBmp.reset();
+}
+
+void TkFrameAdapter::PrepareCache()
+{
+    TkCommonData& Data = *FSkinData;
+    if (Data.ParentDependent()) {
+        // Made the frame's size.
+        Data.InitCacheBmp();
+        TBitmap* Cache = Data.CacheBmp.get();
+        Cache->Canvas()->SetFont(FHandledFrame->Font());
+        TskCacheInfo Parent;
+        Data.GetParentCacheInfo(Parent);
+        PaintControlItem(&Data, Parent, true, 0, Rect(0, 0, FHandledFrame->Width(), FHandledFrame->Height()),
+                         TPoint{FHandledFrame->Left(), FHandledFrame->Top()}, Cache, true);
+    }
+    Data.BGChanged = false;
+}
+
+// A corner of the frame lies beyond its parent's client area, so only part of it shows.
+bool TkFrameAdapter::ReachesOutsideParent() const
+{
+    const TRect Client = FHandledFrame->Parent()->ClientRect();
+    const TControl& F = *FHandledFrame;
+    return !PtInRect(Client, TPoint{F.Left() + 1, F.Top() + 1}) ||
+           !PtInRect(Client, TPoint{F.Left() + F.Width() - 1, F.Top() + F.Height() - 1});
+}
+
+// The popup menus the frame owns are drawn by the skin's menu painter while popups are
+// skinned.
+void TkFrameAdapter::SkinOwnedPopups()
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!Manager || !Manager->SkinnedPopups() || !Manager->SkinableMenus())
+        return;
+    for (int I = 0; I < FHandledFrame->ComponentCount(); ++I)
+        if (auto* Popup = dynamic_cast<TPopupMenu*>(FHandledFrame->Components(I)))
+            Manager->SkinableMenus()->InitMenu(Popup, true);
+}
+
+void TkFrameAdapter::CallPrevWindowProc(TMessage& Message)
+{
+    if (FPrevWindowProc)
+        FPrevWindowProc(Message);
+}
+
+void TkFrameAdapter::BroadcastToChildren(TMessage& Message)
+{
+    BroadcastToChildControls(FHandledFrame, Message);
+}
+
+void TkFrameAdapter::RedrawFrame(UINT Flags)
+{
+    if (FHandledFrame->HandleAllocated())
+        RedrawWindow(FHandledFrame->Handle(), nullptr, nullptr, Flags);
+}
+
+// Scrolling a frame whose background is not a plain fill would smear it: redraw is
+// switched off while the children move and the whole frame repaints afterwards.
+bool TkFrameAdapter::ScrollingNeedsRedrawLock()
+{
+    return QuerySkinCommand(FHandledFrame, SMC_HASCOMPLEXBG) != 0 || FSkinData->PositionDependent();
+}
+
+bool TkFrameAdapter::TakesThirdPartyControls() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    return Manager && Manager->SkinningRules().Contains(srThirdParty);
+}
+
+// An AutoScroll frame shows skinned scroll bars while skinned.
+void TkFrameAdapter::UpdateScrollSubclass()
+{
+    if (FHandledFrame->AutoScroll())
+        UpdateScrollWnd(FSkinData.get(), FScrollSubclass);
+}

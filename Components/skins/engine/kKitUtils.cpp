@@ -1,0 +1,648 @@
+#include "Components/skins/engine/kKitUtils.h"
+
+#include <algorithm>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "platform/Application.h"
+#include "platform/stdctrls/ComCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/stdctrls/ToolWin.h"
+
+bool FormAnimationRunning = false;
+HDC FormAnimationDC = nullptr;
+TOutputWindow* AnimationWindow = nullptr;
+std::unique_ptr<TBitmap, TObjectDeleter> AnimationSnapshot;
+
+namespace {
+// The visual-styles library, looked up by name once and released at the end.
+class TThemeLibrary {
+public:
+    TThemeLibrary() : FModule(LoadLibraryA("UXTHEME"))
+    {
+        if (!FModule)
+            return;
+        SetWindowTheme = reinterpret_cast<TSetWindowThemeProc>(
+            reinterpret_cast<void*>(GetProcAddress(FModule, "SetWindowTheme")));
+        IsAppThemed = reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(FModule, "IsAppThemed")));
+    }
+    ~TThemeLibrary()
+    {
+        if (FModule)
+            FreeLibrary(FModule);
+    }
+    TThemeLibrary(const TThemeLibrary&) = delete;
+    TThemeLibrary& operator=(const TThemeLibrary&) = delete;
+
+    TSetWindowThemeProc SetWindowTheme = nullptr;
+    BOOL(WINAPI* IsAppThemed)() = nullptr;
+
+private:
+    HMODULE FModule;
+};
+
+TThemeLibrary& ThemeLibrary()
+{
+    static TThemeLibrary Library;
+    return Library;
+}
+}
+
+intptr_t SendSkinCommandToWnd(HWND Wnd, uint16_t Command, intptr_t LParam, uint16_t Low)
+{
+    return SendMessageA(Wnd, SM_SKINCMD, SkinCommandWParam(Command, Low), LParam);
+}
+
+intptr_t SendSkinCommand(TControl* Control, uint16_t Command, intptr_t LParam, uint16_t Low)
+{
+    if (!Control)
+        return 0;
+    auto* Windowed = dynamic_cast<TWinControl*>(Control);
+    if (!Windowed)
+        return Control->Perform(SM_SKINCMD, SkinCommandWParam(Command, Low), LParam);
+    if (IsDestroying(Windowed) || !Windowed->HandleAllocated())
+        return 0;
+    return SendSkinCommandToWnd(Windowed->Handle(), Command, LParam, Low);
+}
+
+intptr_t QuerySkinCommand(TControl* Control, uint16_t Command)
+{
+    return SendSkinCommand(Control, Command, 0);
+}
+
+bool WndAnswersSkinCommand(HWND Wnd, uint16_t Command)
+{
+    return SendSkinCommandToWnd(Wnd, Command) == 1;
+}
+
+void BroadcastToChildControls(TWinControl* Container, TMessage& Message)
+{
+    if (!Container)
+        return;
+    // A child may add or remove children while it is told: the count is read each step.
+    for (int I = 0; I < Container->ControlCount(); ++I) {
+        TControl* Child = Container->Controls(I);
+        if (IsDestroying(Child))
+            return;
+        TMessage Copy{Message.Msg, Message.WParam, Message.LParam, 0};
+        auto* Windowed = dynamic_cast<TWinControl*>(Child);
+        if (!Windowed || !Windowed->HandleAllocated())
+            Message.Result = Child->Perform(Copy);
+        else if (QuerySkinCommand(Windowed, SMC_ISSKINNED) != 0)
+            Message.Result = SendMessageA(Windowed->Handle(), Copy.Msg, Copy.WParam, Copy.LParam);
+        else
+            BroadcastToChildControls(Windowed, Message);
+    }
+}
+
+void AddToAdapter(TControl* Control)
+{
+    if (!Control)
+        return;
+    TComponentState State = Control->ComponentState();
+    if (State.Contains(csDesigning) || State.Contains(csLoading))
+        return;
+    for (TControl* Candidate = Control; Candidate; Candidate = Candidate->Parent()) {
+        if (auto* Form = dynamic_cast<TForm*>(Candidate)) {
+            TkLentRecord Lent(SMC_ADAPTCONTROL, Control);
+            SendSkinCommand(Form, SMC_ADAPTCONTROL, Lent.LParam());
+            return;
+        }
+    }
+}
+
+bool ControlIsReady(TControl* Control)
+{
+    if (!Control || !Control->Parent())
+        return false;
+    if (auto* Windowed = dynamic_cast<TWinControl*>(Control); Windowed && !Windowed->HandleAllocated())
+        return false;
+    TControlState ControlState = Control->ControlState();
+    if (ControlState.Contains(csCreating) || ControlState.Contains(csReadingState))
+        return false;
+    TComponentState State = Control->ComponentState();
+    return !State.Contains(csLoading) && !State.Contains(csDestroying);
+}
+
+TColor GetControlColor(TControl* Control)
+{
+    if (!Control)
+        return TransparentColor;
+    if (QuerySkinCommand(Control, SMC_ISSKINNED) == 1)
+        return ColorToRGB(static_cast<TColor>(SendSkinCommand(Control, SMC_GETBGCOLOR, TransparentColor)));
+    return ColorToRGB(Control->Color());
+}
+
+TColor GetWndBgColor(HWND Wnd)
+{
+    if (!Wnd)
+        return TransparentColor;
+    return ColorToRGB(static_cast<TColor>(SendSkinCommandToWnd(Wnd, SMC_GETBGCOLOR, TransparentColor)));
+}
+
+TSetWindowThemeProc SetWindowThemeProc()
+{
+    return ThemeLibrary().SetWindowTheme;
+}
+
+bool ThemesInUse()
+{
+    auto IsAppThemed = ThemeLibrary().IsAppThemed;
+    return IsAppThemed && IsAppThemed();
+}
+
+namespace {
+bool IsDesigning(const TComponent* Component)
+{
+    return Component->ComponentState().Contains(csDesigning);
+}
+
+struct TChildWndBroadcast {
+    HWND Parent;
+    TMessage* Message;
+};
+
+BOOL CALLBACK SendToDirectChild(HWND Child, LPARAM Param)
+{
+    auto* Broadcast = reinterpret_cast<TChildWndBroadcast*>(Param);
+    if (GetParent(Child) == Broadcast->Parent) {
+        TMessage& Message = *Broadcast->Message;
+        Message.Result = SendMessageA(Child, Message.Msg, Message.WParam, Message.LParam);
+    }
+    return TRUE;
+}
+
+TRect ScreenRectOf(TControl* Control)
+{
+    if (auto* Windowed = dynamic_cast<TWinControl*>(Control); Windowed && Windowed->HandleAllocated()) {
+        RECT R;
+        GetWindowRect(Windowed->Handle(), &R);
+        return {R.left, R.top, R.right, R.bottom};
+    }
+    TPoint TopLeft = Control->Parent() ? Control->Parent()->ClientToScreen(Control->BoundsRect().TopLeft())
+                                       : Control->BoundsRect().TopLeft();
+    return Bounds(TopLeft.X, TopLeft.Y, Control->Width(), Control->Height());
+}
+
+// Tool buttons paint on their tool bar; only separators and dividers are part of the
+// container's picture.
+bool IsToolBarButton(TControl* Child)
+{
+    auto* Button = dynamic_cast<TToolButton*>(Child);
+    return Button && Button->Style() != tbsSeparator && Button->Style() != tbsDivider;
+}
+
+bool TakesPartInPainting(HDC DC, TControl* Child, TPoint Offset)
+{
+    if (!dynamic_cast<TGraphicControl*>(Child) || IsToolBarButton(Child))
+        return false;
+    if (!(Child->Visible() || IsDesigning(Child)) || Child->Width() < 1 || Child->Height() < 1)
+        return false;
+    if (Child->ComponentState().Contains(csDestroying) || Child->ControlStyle().Contains(csNoDesignVisible))
+        return false;
+    const TRect Place = Bounds(Child->Left() + Offset.X, Child->Top() + Offset.Y, Child->Width(), Child->Height());
+    RECT R{Place.Left, Place.Top, Place.Right, Place.Bottom};
+    return RectVisible(DC, &R) != FALSE;
+}
+
+bool WhollyVisible(HDC DC, const TRect& Place)
+{
+    RECT Clip;
+    if (GetClipBox(DC, &Clip) == ERROR)
+        return false;
+    return Clip.left <= Place.Left && Clip.top <= Place.Top && Place.Right <= Clip.right && Place.Bottom <= Clip.bottom;
+}
+
+// A memory DC with a screen-compatible bitmap selected; both freed with it.
+class TOffscreen {
+public:
+    TOffscreen(int Width, int Height)
+    {
+        HDC Screen = GetDC(nullptr);
+        FDC = CreateCompatibleDC(Screen);
+        FBitmap = CreateCompatibleBitmap(Screen, std::max(Width, 1), std::max(Height, 1));
+        ReleaseDC(nullptr, Screen);
+        FOld = SelectObject(FDC, FBitmap);
+    }
+    ~TOffscreen()
+    {
+        SelectObject(FDC, FOld);
+        DeleteObject(FBitmap);
+        DeleteDC(FDC);
+    }
+    TOffscreen(const TOffscreen&) = delete;
+    TOffscreen& operator=(const TOffscreen&) = delete;
+
+    HDC DC() const { return FDC; }
+
+private:
+    HDC FDC = nullptr;
+    HBITMAP FBitmap = nullptr;
+    HGDIOBJ FOld = nullptr;
+};
+
+void FillChildPlace(HDC DC, TControl* Child, const TskBackgroundInfo& Background)
+{
+    const TRect Place = Child->BoundsRect();
+    if (Child->ControlStyle().Contains(csOpaque))
+        FillDC(DC, Place, GetControlColor(Child));
+    else if (Background.BgType == bgCachedImage && Background.Bmp)
+        BitBlt(DC, Place.Left, Place.Top, Place.Width(), Place.Height(), Background.Bmp->Canvas()->Handle(),
+               Place.Left + Background.OffsetX, Place.Top + Background.OffsetY, SRCCOPY);
+    else
+        FillDC(DC, Place, Background.Color);
+}
+
+void PaintChildInto(HDC DC, TControl* Child, bool PaintCopy)
+{
+    int Saved = SaveDC(DC);
+    SetViewportOrgEx(DC, Child->Left(), Child->Top(), nullptr);
+    IntersectClipRect(DC, 0, 0, Child->Width(), Child->Height());
+    const TControlState State = Child->ControlState();
+    if (PaintCopy)
+        Child->SetControlState(State + TControlState{csPaintCopy});
+    try {
+        Child->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
+    } catch (...) {
+        Child->SetControlState(State);
+        RestoreDC(DC, Saved);
+        throw;
+    }
+    Child->SetControlState(State);
+    RestoreDC(DC, Saved);
+}
+
+void PrintInto(HDC DC, TControl* Control)
+{
+    int Saved = SaveDC(DC);
+    IntersectClipRect(DC, 0, 0, Control->Width(), Control->Height());
+    auto* Windowed = dynamic_cast<TWinControl*>(Control);
+    if (!Windowed) {
+        Control->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(DC), PRF_CLIENT | PRF_ERASEBKGND);
+        RestoreDC(DC, Saved);
+        return;
+    }
+    if (auto* Sheet = dynamic_cast<TTabSheet*>(Windowed))
+        OffsetViewportOrgEx(DC, Sheet->BorderWidth(), Sheet->BorderWidth(), nullptr);
+    if (Windowed->HandleAllocated() && WndAnswersSkinCommand(Windowed->Handle(), SMC_ISSKINNED))
+        SendMessageA(Windowed->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(DC),
+                     PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+    else
+        Windowed->PaintTo(DC, 0, 0);
+    for (TWinControl* Child : Windowed->WinControls()) {
+        if (!Child->Visible())
+            continue;
+        // The child's place in its parent's window, the parent's frame included.
+        TPoint Place = Child->BoundsRect().TopLeft();
+        if (Windowed->HandleAllocated() && Child->HandleAllocated()) {
+            RECT Own, Inner;
+            GetWindowRect(Windowed->Handle(), &Own);
+            GetWindowRect(Child->Handle(), &Inner);
+            Place = {Inner.left - Own.left, Inner.top - Own.top};
+        }
+        int ChildSaved = SaveDC(DC);
+        OffsetViewportOrgEx(DC, Place.X, Place.Y, nullptr);
+        PrintInto(DC, Child);
+        RestoreDC(DC, ChildSaved);
+    }
+    RestoreDC(DC, Saved);
+}
+
+int WindowsMajorVersion()
+{
+    OSVERSIONINFOA Info{};
+    Info.dwOSVersionInfoSize = sizeof(Info);
+    return GetVersionExA(&Info) ? static_cast<int>(Info.dwMajorVersion) : 0;
+}
+
+bool IsLayeredForm(TWinControl* Form)
+{
+    return dynamic_cast<TCustomForm*>(Form) && Form->HandleAllocated() &&
+           (GetWindowLongA(Form->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+}
+
+void CopyToWindow(HWND Wnd, TBitmap* Image)
+{
+    HDC DC = GetDC(Wnd);
+    BitBlt(DC, 0, 0, Image->Width(), Image->Height(), Image->Canvas()->Handle(), 0, 0, SRCCOPY);
+    ReleaseDC(Wnd, DC);
+}
+
+// Ends the animation: the output window and the images go, even when a step failed.
+class TAnimationEnd {
+public:
+    ~TAnimationEnd()
+    {
+        FormAnimationRunning = false;
+        FormAnimationDC = nullptr;
+        if (AnimationWindow)
+            AnimationWindow->Free();
+        AnimationSnapshot.reset();
+    }
+};
+}
+
+void BroadcastToChildWnds(HWND Wnd, TMessage& Message)
+{
+    if (!Wnd)
+        return;
+    TChildWndBroadcast Broadcast{Wnd, &Message};
+    EnumChildWindows(Wnd, SendToDirectChild, reinterpret_cast<LPARAM>(&Broadcast));
+}
+
+void RepaintChildrenAfterParent(TWinControl* Container)
+{
+    if (!Container || FormAnimationRunning)
+        return;
+    for (int I = 0; I < Container->ControlCount(); ++I) {
+        TControl* Child = Container->Controls(I);
+        if (dynamic_cast<TGraphicControl*>(Child) || IsDestroying(Child))
+            continue;
+        if (auto* Windowed = dynamic_cast<TWinControl*>(Child)) {
+            if (Windowed->HandleAllocated() && Windowed->Showing())
+                SendSkinCommandToWnd(Windowed->Handle(), SMC_PARENTPAINTED);
+        } else {
+            SendSkinCommand(Child, SMC_PARENTPAINTED);
+        }
+    }
+}
+
+TkSpeedButtonLink SpeedButtonLink;
+
+void LeaveOtherHotSpeedButtons(TWinControl* Container, const TControl* Entered)
+{
+    if (!SpeedButtonLink.SkinStateOf)
+        return;
+    for (int I = 0; I < Container->ControlCount(); ++I) {
+        TControl* Child = Container->Controls(I);
+        const TkCommonData* State = SpeedButtonLink.SkinStateOf(Child);
+        if (State && Child != Entered && State->MouseAbove)
+            Child->Perform(CM_MOUSELEAVE, 0, 0);
+    }
+}
+
+void SendParentPaintedToChildWnds(HWND Wnd)
+{
+    if (!Wnd)
+        return;
+    for (HWND Child = GetTopWindow(Wnd); Child; Child = GetWindow(Child, GW_HWNDNEXT))
+        if (GetWindowLongA(Child, GWL_STYLE) & WS_CHILD)
+            SendSkinCommandToWnd(Child, SMC_PARENTPAINTED);
+}
+
+TCustomForm* GetOwnerForm(TComponent* Component)
+{
+    for (; Component; Component = Component->Owner())
+        if (auto* Form = dynamic_cast<TCustomForm*>(Component))
+            return Form;
+    return nullptr;
+}
+
+TCustomFrame* GetOwnerFrame(TComponent* Component)
+{
+    for (; Component; Component = Component->Owner())
+        if (auto* Frame = dynamic_cast<TCustomFrame*>(Component))
+            return Frame;
+    return nullptr;
+}
+
+HWND GetTopParentWnd(HWND Wnd)
+{
+    for (HWND Parent = Wnd ? GetParent(Wnd) : nullptr; Parent; Parent = GetParent(Parent))
+        Wnd = Parent;
+    return Wnd;
+}
+
+uint32_t DrawTextFlagsFor(TControl* Control, TAlignment Alignment)
+{
+    uint32_t Flags = Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
+    if (Control && Control->UseRightToLeftAlignment()) {
+        if (Flags & DT_RIGHT)
+            Flags &= ~DT_RIGHT;
+        else if (!(Flags & DT_CENTER))
+            Flags |= DT_RIGHT;
+    }
+    if (Control && Control->UseRightToLeftReading())
+        Flags |= DT_RTLREADING;
+    return Flags | DT_EXPANDTABS | DT_VCENTER;
+}
+
+TRect GetClientRectInWindow(HWND Wnd)
+{
+    RECT Client{}, Window{};
+    GetClientRect(Wnd, &Client);
+    GetWindowRect(Wnd, &Window);
+    MapWindowPoints(nullptr, Wnd, reinterpret_cast<POINT*>(&Window), 2);
+    return {Client.left - Window.left, Client.top - Window.top, Client.right - Window.left,
+            Client.bottom - Window.top};
+}
+
+int ControlsSizeByAlign(TWinControl* Container, TAlign Align, bool WithGraphic)
+{
+    if (!Container)
+        return 0;
+    const bool Vertical = Align == alTop || Align == alBottom;
+    if (!Vertical && Align != alLeft && Align != alRight)
+        return 0;
+    int Size = 0;
+    for (int I = 0; I < Container->ControlCount(); ++I) {
+        TControl* Child = Container->Controls(I);
+        if (!Child->Visible() || Child->Align() != Align)
+            continue;
+        if (!WithGraphic && dynamic_cast<TGraphicControl*>(Child))
+            continue;
+        Size += Vertical ? Child->Height() : Child->Width();
+    }
+    return Size;
+}
+
+TPoint GetCursorPosition()
+{
+    POINT P{};
+    GetCursorPos(&P);
+    return {P.x, P.y};
+}
+
+void PaintGraphicChildren(HDC DC, TWinControl* Container, TPoint Offset)
+{
+    if (!DC || !Container || !(Container->Visible() || IsDesigning(Container)) || Container->ControlCount() == 0)
+        return;
+    RECT Clip;
+    const int Region = GetClipBox(DC, &Clip);
+    if (Region == NULLREGION || Region == ERROR || IsRectEmpty(&Clip)) {
+        SendSkinCommand(Container, SMC_SETPARTLYPAINTED);
+        return;
+    }
+    TskBackgroundInfo Background;
+    Background.R = Container->ClientRect();
+    GetBgInfo(Background, Container, false);
+
+    auto* Form = dynamic_cast<TCustomForm*>(Container);
+    const bool MdiFrame = Form && Form->FormStyle() == fsMDIForm;
+    const bool PaintCopy = Container->ControlState().Contains(csPaintCopy);
+    std::vector<TControl*> Painted;
+    std::unique_ptr<TOffscreen> Image;
+    for (int I = 0; I < Container->ControlCount(); ++I) {
+        TControl* Child = Container->Controls(I);
+        if (!TakesPartInPainting(DC, Child, Offset))
+            continue;
+        if (MdiFrame && Child->Align() != alNone)
+            SendSkinCommand(Child, SMC_REPAINTNOW);
+        if (!Image) {
+            // The children's places are prepared once, all together, before the first paints.
+            Image = std::make_unique<TOffscreen>(Container->Width(), Container->Height());
+            for (int J = I; J < Container->ControlCount(); ++J)
+                if (TakesPartInPainting(DC, Container->Controls(J), Offset))
+                    FillChildPlace(Image->DC(), Container->Controls(J), Background);
+        }
+        const TRect Place = Bounds(Child->Left() + Offset.X, Child->Top() + Offset.Y, Child->Width(), Child->Height());
+        if (!WhollyVisible(DC, Place))
+            SendSkinCommand(Child, SMC_SETPARTLYPAINTED);
+        PaintChildInto(Image->DC(), Child, PaintCopy);
+        Painted.push_back(Child);
+    }
+    for (TControl* Child : Painted) {
+        // A child that left its place in the key colour stays transparent.
+        if (GetPixel(Image->DC(), Child->Left(), Child->Top()) == static_cast<COLORREF>(TransparentColor))
+            continue;
+        BitBlt(DC, Child->Left() + Offset.X, Child->Top() + Offset.Y, Child->Width(), Child->Height(), Image->DC(),
+               Child->Left(), Child->Top(), SRCCOPY);
+    }
+}
+
+void PrintControlTree(TBitmap* Bitmap, TControl* Control)
+{
+    if (!Bitmap || !Control || !Control->Visible())
+        return;
+    PrintInto(Bitmap->Canvas()->Handle(), Control);
+}
+
+TOutputWindow::TOutputWindow(TComponent* AOwner) : TCustomControl(AOwner)
+{
+    SetVisible(false);
+    SetCaption("skOutputWindow");
+    SetColor(static_cast<TColor>(0x800080));
+}
+
+TOutputWindow::~TOutputWindow()
+{
+    if (AnimationWindow == this)
+        AnimationWindow = nullptr;
+}
+
+void TOutputWindow::PlaceAfter(TControl* Control)
+{
+    auto* Windowed = dynamic_cast<TWinControl*>(Control);
+    if (!Windowed || !Parent() || Windowed->Parent() != Parent() || !Windowed->HandleAllocated())
+        return;
+    // Later children lie above earlier ones: the window goes right above the control's.
+    HWND Above = GetWindow(Windowed->Handle(), GW_HWNDPREV);
+    SetWindowPos(Handle(), Above ? Above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TOutputWindow::CreateParams(TCreateParams& Params)
+{
+    inherited::CreateParams(Params);
+    if (Parent() || ParentWindow())
+        return;
+    Params.Style = WS_POPUP;
+    auto* Owned = dynamic_cast<TWinControl*>(Owner());
+    if (Owned && Owned->HandleAllocated() && (GetWindowLongA(Owned->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST))
+        Params.ExStyle |= WS_EX_TOPMOST;
+    Params.WndParent = Application ? Application->Handle() : nullptr;
+}
+
+void TOutputWindow::WndProc(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_ERASEBKGND: Message.Result = 1; return;
+    case WM_NCPAINT: Message.Result = 0; return;
+    default: inherited::WndProc(Message);
+    }
+}
+
+void ShowAnimationWindow(TControl* Control)
+{
+    if (!Control)
+        return;
+    const TRect OnScreen = ScreenRectOf(Control);
+    if (!AnimationSnapshot) {
+        AnimationSnapshot.reset(CreateBmp24(Control->Width(), Control->Height()));
+        HDC Screen = GetDC(nullptr);
+        BitBlt(AnimationSnapshot->Canvas()->Handle(), 0, 0, Control->Width(), Control->Height(), Screen,
+               OnScreen.Left, OnScreen.Top, SRCCOPY);
+        ReleaseDC(nullptr, Screen);
+    }
+    if (!AnimationWindow)
+        AnimationWindow = New<TOutputWindow>(Control);
+    if (TWinControl* Parent = Control->Parent()) {
+        AnimationWindow->SetParent(Parent);
+        AnimationWindow->PlaceAfter(Control);
+        AnimationWindow->SetBoundsRect(Control->BoundsRect());
+        ShowWindow(AnimationWindow->Handle(), SW_SHOWNA);
+        return;
+    }
+    AnimationWindow->SetBoundsRect(OnScreen);
+    SetWindowPos(AnimationWindow->Handle(), nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+std::vector<int> FadeLevels(int Time)
+{
+    std::vector<int> Levels;
+    if (Time <= 7)
+        return Levels;
+    const int Count = Time / 8;
+    const int Step = 255 / Count;
+    for (int I = 0; I <= Count; ++I)
+        Levels.push_back(std::max(255 - I * Step, 0));
+    return Levels;
+}
+
+void FadeInForm(TWinControl* Form, int Time)
+{
+    if (!Form)
+        return;
+    TAnimationEnd End;
+    FormAnimationRunning = true;
+    if (!AnimationWindow)
+        ShowAnimationWindow(Form);
+    std::unique_ptr<TBitmap, TObjectDeleter> Finished(CreateBmp24(Form->Width(), Form->Height()));
+    TCanvas* Canvas = Finished->Canvas();
+    Canvas->Lock();
+    FormAnimationDC = Canvas->Handle();
+    try {
+        PrintControlTree(Finished.get(), Form);
+    } catch (...) {
+        Canvas->Unlock();
+        throw;
+    }
+    FormAnimationDC = nullptr;
+    Canvas->Unlock();
+
+    std::unique_ptr<TBitmap, TObjectDeleter> Mixed(New<TBitmap>());
+    Mixed->SetPixelFormat(pf32bit);
+    Mixed->SetSize(Form->Width(), Form->Height());
+    const HWND Output = AnimationWindow->Handle();
+    const std::vector<int> Levels = FadeLevels(Time);
+    for (size_t I = 0; I < Levels.size(); ++I) {
+        MixBitmapsTo32(Mixed.get(), AnimationSnapshot.get(), Finished.get(), Levels[I]);
+        CopyToWindow(Output, Mixed.get());
+        if (I + 1 < Levels.size())
+            Sleep(8);
+    }
+    CopyToWindow(Output, Finished.get());
+
+    FormAnimationRunning = false;
+    if (Form->HandleAllocated()) {
+        SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
+        if (WindowsMajorVersion() > 5)
+            RedrawWindow(Form->Handle(), nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
+    if (!IsLayeredForm(Form))
+        SetWindowPos(Output, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOCOPYBITS |
+                         SWP_HIDEWINDOW);
+}

@@ -1,0 +1,153 @@
+// How skinned controls, adapters and subclasses talk to their neighbours: sending skin
+// commands to controls and windows, passing a message to all children, offering a
+// control to its form's adapter, readiness tests and background colours; painting the
+// graphic children of a container and printing a control tree; and the fade-in of a
+// form through an output window.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Components/skins/core/kMessages.h"
+#include "platform/core/Colors.h"
+#include "platform/ui/Controls.h"
+#include "platform/Graphics.h"
+
+// SendMessage of SM_SKINCMD to a window; its answer.
+intptr_t SendSkinCommandToWnd(HWND Wnd, uint16_t Command, intptr_t LParam = 0, uint16_t Low = 0);
+// A windowless control hears the command through Perform, a windowed one through its
+// window; a windowed control that is being destroyed or has no window yet answers 0
+// without being asked, and no window is made for it.
+intptr_t SendSkinCommand(TControl* Control, uint16_t Command, intptr_t LParam = 0, uint16_t Low = 0);
+intptr_t QuerySkinCommand(TControl* Control, uint16_t Command);
+// True when the window answers exactly 1 (used with SMC_ISSKINNED).
+bool WndAnswersSkinCommand(HWND Wnd, uint16_t Command);
+
+// Passes a message to every child control, in index order: windowless children and
+// windowed ones without a window through Perform, skin-aware windowed children through
+// their window (they pass it on themselves); other windowed children are not told, but
+// their own children are. A child that is being destroyed ends the broadcast. Message
+// keeps its fields; its Result is the last child's answer.
+void BroadcastToChildControls(TWinControl* Container, TMessage& Message);
+
+// Asks the nearest form up the parents (the control itself included) to let its skin
+// adapter take the control (SMC_ADAPTCONTROL); nothing while the control is designed or
+// loading.
+void AddToAdapter(TControl* Control);
+
+// The control has its window (when windowed) and a parent, and is neither being created,
+// reading its state, loading nor being destroyed.
+bool ControlIsReady(TControl* Control);
+
+// The colour a control shows as background, as RGB: a skin-aware control's answer to
+// SMC_GETBGCOLOR, else its Color; TransparentColor for nil.
+TColor GetControlColor(TControl* Control);
+// A window's answer to SMC_GETBGCOLOR as RGB; TransparentColor for no window.
+TColor GetWndBgColor(HWND Wnd);
+
+// True while a form animation or a redraw-locked skin change runs.
+extern bool FormAnimationRunning;
+
+// The visual-styles entry point SetWindowTheme, nil where the platform lacks it.
+using TSetWindowThemeProc = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+TSetWindowThemeProc SetWindowThemeProc();
+// The application draws with visual styles.
+bool ThemesInUse();
+
+// Sends Message to every direct child window of Wnd; grandchildren are not told. Message
+// keeps its fields; its Result is the last child's answer.
+void BroadcastToChildWnds(HWND Wnd, TMessage& Message);
+// Tells the children of Container that it has painted (SMC_PARENTPAINTED), so that those
+// holding their painting back paint now: windowed children that have a window and are
+// showing, and windowless children that are not graphic controls. Nothing while a form
+// animation runs, as the children then paint into the animation's image.
+void RepaintChildrenAfterParent(TWinControl* Container);
+// SMC_PARENTPAINTED to every child window (WS_CHILD) of Wnd.
+void SendParentPaintedToChildWnds(HWND Wnd);
+class TkCommonData;
+
+// The skinned speed buttons sit above the engine: their library fills this in as a button
+// is made, so that the engine can ask a child for a speed button's skin state.
+struct TkSpeedButtonLink {
+    // The child's skin state when it is a skinned speed button; nil for any other child.
+    TkCommonData* (*SkinStateOf)(TControl* Child) = nullptr;
+};
+extern TkSpeedButtonLink SpeedButtonLink;
+// The pointer came back to Container from one of its children (Entered, as CM_MOUSEENTER
+// names it; nil for none): the other skinned speed buttons on Container whose skin state
+// still has the mouse above them are told that the pointer left them.
+void LeaveOtherHotSpeedButtons(TWinControl* Container, const TControl* Entered);
+
+class TCustomForm;
+class TCustomFrame;
+
+// The component itself or its first owner up the chain that is a form (a frame); nil
+// when there is none.
+TCustomForm* GetOwnerForm(TComponent* Component);
+TCustomFrame* GetOwnerFrame(TComponent* Component);
+// The window at the top of Wnd's parent (and owner) chain.
+HWND GetTopParentWnd(HWND Wnd);
+
+// DrawText flags for the alignment in the control's reading direction, with
+// DT_EXPANDTABS and DT_VCENTER.
+uint32_t DrawTextFlagsFor(TControl* Control, TAlignment Alignment);
+// The window's client rectangle, relative to the top-left corner of its window
+// rectangle.
+TRect GetClientRectInWindow(HWND Wnd);
+// The heights (alTop, alBottom) or widths (alLeft, alRight) of the visible children with
+// exactly that alignment, added up; graphic controls count only WithGraphic. 0 for any
+// other alignment.
+int ControlsSizeByAlign(TWinControl* Container, TAlign Align, bool WithGraphic);
+TPoint GetCursorPosition();
+
+// Paints the visible graphic children of Container into DC, where the container's
+// top-left corner lies at Offset, over the container's background (SMC_GETBG): each child
+// paints into an image of the container, and a child is copied to DC unless the first
+// pixel of its place is still the key colour. Tool buttons are left to their tool bar,
+// except separators and dividers. A DC with nothing visible marks the container partly
+// painted (SMC_SETPARTLYPAINTED), and so is a child that is not wholly visible in it.
+void PaintGraphicChildren(HDC DC, TWinControl* Container, TPoint Offset);
+// Paints a visible control and its visible windowed descendants into the bitmap, the
+// control's top-left at the bitmap's origin, each child at its place in its parent's
+// window. Skin-aware controls print themselves (WM_PRINT), others paint (PaintTo).
+void PrintControlTree(TBitmap* Bitmap, TControl* Control);
+
+// The window on which a form animation shows: a popup owned by the application window
+// (topmost when its owner control's window is), or a child window in place of a
+// control. It never erases its background and paints no frame.
+class TOutputWindow : public TCustomControl {
+    TARN_CLASS(TOutputWindow, TCustomControl)
+public:
+    explicit TOutputWindow(TComponent* AOwner);
+    ~TOutputWindow() override;
+
+    // Moves the window in its parent's child order to just above Control, when Control is
+    // one of the parent's children.
+    void PlaceAfter(TControl* Control);
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void WndProc(TMessage& Message) override;
+};
+
+// While a form animation runs, controls paint only into this DC (the animation's image
+// of the form); 0 otherwise.
+extern HDC FormAnimationDC;
+// The output window of the running animation (owned by the animated control), and the
+// screen's picture under the control taken before the animation began.
+extern TOutputWindow* AnimationWindow;
+extern std::unique_ptr<TBitmap, TObjectDeleter> AnimationSnapshot;
+
+// Takes the snapshot of the screen under the control (once), makes the output window
+// (once) and shows it in the control's place without activating it.
+void ShowAnimationWindow(TControl* Control);
+// Shows Form by fading it in over the screen's picture in Time div 8 frames of 8 ms
+// (none for a Time of 7 or less), then the finished form; its redrawing is switched on
+// again and it is repainted; the output window and the images are freed.
+void FadeInForm(TWinControl* Form, int Time);
+// The levels of the frames of a fade-in of Time ms: the share of the old screen picture
+// in 256ths, from 255 down; empty for a Time of 7 or less.
+std::vector<int> FadeLevels(int Time);

@@ -1,0 +1,1023 @@
+#include "Components/skins/engine/kSkinMenus.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinMenuLine.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+#include "platform/core/CounterGuard.h"
+#include "platform/ui/Forms.h"
+#include "platform/ImageList.h"
+#include "platform/stdctrls/Menus.h"
+
+TkMenuItemType CurrentItemType = smNormal;
+bool PopupMenuOpen = false;
+int IconLineWidth = 0;
+TkMenuDropDownLink MenuDropDownLink;
+
+namespace {
+// The skin's handlers are these functors, so that they can be told from the application's.
+struct TkSkinPopupDraw {
+    TkSkinableMenus* Menus;
+    void operator()(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected) const
+    {
+        Menus->DrawPopupItem(Sender, ACanvas, ARect, Selected);
+    }
+};
+
+struct TkSkinPopupMeasure {
+    TkSkinableMenus* Menus;
+    void operator()(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height) const
+    {
+        Menus->MeasurePopupItem(Sender, ACanvas, Width, Height);
+    }
+};
+
+struct TkSkinTopLineDraw {
+    TkSkinableMenus* Menus;
+    void operator()(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State) const
+    {
+        Menus->DrawTopLineItem(Sender, ACanvas, ARect, State);
+    }
+};
+
+struct TkSkinTopLineMeasure {
+    TkSkinableMenus* Menus;
+    void operator()(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height) const
+    {
+        Menus->MeasureTopLineItem(Sender, ACanvas, Width, Height);
+    }
+};
+
+using MenuBmpPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
+
+// A disabled top-line item over the menu line it stands on: each channel becomes
+// (item x 102 + line x 153 + 127) div 256.
+void BlendTopLineWithBand(TBitmap* ItemBmp, TBitmap* Band, int X, int Y)
+{
+    TCanvas* Item = ItemBmp->Canvas();
+    TCanvas* Line = Band->Canvas();
+    const auto Mix = [](int A, int B) { return (A * 102 + B * 153 + 127) / 256; };
+    for (int J = 0; J < ItemBmp->Height(); ++J) {
+        if (Y + J < 0 || Y + J >= Band->Height())
+            continue;
+        for (int I = 0; I < ItemBmp->Width(); ++I) {
+            if (X + I < 0 || X + I >= Band->Width())
+                continue;
+            const COLORREF A = static_cast<COLORREF>(Item->Pixels(I, J));
+            const COLORREF B = static_cast<COLORREF>(Line->Pixels(X + I, Y + J));
+            Item->SetPixels(I, J, static_cast<TColor>(RGB(Mix(GetRValue(A), GetRValue(B)),
+                                                          Mix(GetGValue(A), GetGValue(B)),
+                                                          Mix(GetBValue(A), GetBValue(B)))));
+        }
+    }
+}
+
+// The skin provider of the form whose main menu holds Item; nil when there is none. The
+// MDI parent's line shows its children's menus too, so it draws their items.
+TkSkinProvider* TopLineProvider(TMenuItem* Item)
+{
+    TMenu* Menu = Item->GetParentMenu();
+    auto* Form = Menu ? dynamic_cast<TCustomForm*>(Menu->Owner()) : nullptr;
+    if (!Form || !Form->HandleAllocated())
+        return nullptr;
+    if (MDIFormProvider && (Form == MDIFormProvider->Form() || Form->FormStyle() == fsMDIChild))
+        return MDIFormProvider;
+    return reinterpret_cast<TkSkinProvider*>(
+        SendMessageA(Form->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_GETPROVIDER), 0));
+}
+
+// The window border of a popup: client point (x, y) is point (x + 3, y + 3) of its background.
+constexpr int PopupFrame = 3;
+
+std::vector<TkMenuBgInfo> MenuBgCache;
+
+// The menu font with the charset of the form that owns the menu.
+void SetSkinMenuFont(TCanvas* Canvas, TMenuItem* Item)
+{
+    if (Screen)
+        Canvas->SetFont(Screen->MenuFont());
+    if (TCustomForm* Form = GetOwnerForm(Item))
+        Canvas->Font()->SetCharset(Form->Font()->Charset());
+}
+
+TMenuItem* FirstItemOf(const TMenuItem* Item)
+{
+    TMenuItem* Parent = Item ? Item->Parent() : nullptr;
+    return Parent && Parent->Count() > 0 ? Parent->Items(0) : nullptr;
+}
+
+// The visible item after Item under its parent; nil for the last one.
+TMenuItem* NextVisibleMenuItem(const TMenuItem* Item)
+{
+    TMenuItem* Parent = Item->Parent();
+    if (!Parent)
+        return nullptr;
+    for (int I = Parent->IndexOf(Item) + 1; I < Parent->Count(); ++I)
+        if (Parent->Items(I)->Visible())
+            return Parent->Items(I);
+    return nullptr;
+}
+
+bool IsSysMenu(TMenuItem* Item)
+{
+    TMenu* Menu = Item->GetParentMenu();
+    return Menu && Menu->Name() == "SysMenu";
+}
+
+}  // namespace
+
+std::string SystemMenuGlyph(intptr_t Command)
+{
+    switch (Command) {
+    case SC_MINIMIZE:
+        return "0";
+    case SC_MAXIMIZE:
+        return "1";
+    case SC_CLOSE:
+        return "r";
+    case SC_RESTORE:
+        return "2";
+    default:
+        return {};
+    }
+}
+
+namespace {
+// Every run of key-coloured pixels in a corner cell of the border image as a rectangle one
+// pixel high, placed at the popup's corner.
+void AddMenuCornerRects(std::vector<TRect>& Rects, const TkMaskData& Mask, int Left, int Top, int Right, int Bottom,
+                        int Width, int Height)
+{
+    TBitmap* Src = ImageSource(Mask);
+    if (!Src || !PaintableImage(Mask))
+        return;
+    const int CellW = MaskCellWidth(Mask);
+    const int CellH = MaskCellHeight(Mask);
+    auto Scan = [&](int SrcX, int SrcY, int W, int H, int DstX, int DstY) {
+        for (int Y = 0; Y < H; ++Y) {
+            int Start = -1;
+            for (int X = 0; X <= W; ++X) {
+                const bool Key = X < W && Src->Canvas()->Pixels(Mask.R.Left + SrcX + X, Mask.R.Top + SrcY + Y) ==
+                                              TransparentColor;
+                if (Key && Start < 0)
+                    Start = X;
+                if (!Key && Start >= 0) {
+                    Rects.push_back(Rect(DstX + Start, DstY + Y, DstX + X, DstY + Y + 1));
+                    Start = -1;
+                }
+            }
+        }
+    };
+    Scan(0, 0, Left, Top, 0, 0);
+    Scan(CellW - Right, 0, Right, Top, Width - Right, 0);
+    Scan(0, CellH - Bottom, Left, Bottom, 0, Height - Bottom);
+    Scan(CellW - Right, CellH - Bottom, Right, Bottom, Width - Right, Height - Bottom);
+}
+
+// A plain divider: a frame one pixel wide, grey at the top and left, white at the bottom
+// and right.
+void PaintMenuDividerFrame(HDC DC, const TRect& R)
+{
+    HBRUSH Grey = CreateSolidBrush(RGB(0x80, 0x80, 0x80));
+    HBRUSH White = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    const RECT Top{R.Left, R.Top, R.Right, R.Top + 1};
+    const RECT Left{R.Left, R.Top, R.Left + 1, R.Bottom};
+    const RECT Bottom{R.Left, R.Bottom - 1, R.Right, R.Bottom};
+    const RECT Right{R.Right - 1, R.Top, R.Right, R.Bottom};
+    FillRect(DC, &Bottom, White);
+    FillRect(DC, &Right, White);
+    FillRect(DC, &Top, Grey);
+    FillRect(DC, &Left, Grey);
+    DeleteObject(Grey);
+}
+
+LRESULT CALLBACK MenuWndHookProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR Id, DWORD_PTR)
+{
+    switch (Msg) {
+    case WM_ERASEBKGND:
+    case WM_NCPAINT:
+        // The items and the border strips they copy paint everything.
+        return 1;
+    case WM_DESTROY:
+        ClearMenuBgCache();
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(Wnd, MenuWndHookProc, Id);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(Wnd, Msg, WParam, LParam);
+}
+}  // namespace
+
+void ReleaseMenuDropDownButton()
+{
+    TkMenuDropDownLink Link = std::move(MenuDropDownLink);
+    MenuDropDownLink = {};
+    if (Link.Release)
+        Link.Release();
+    if (Link.Button)
+        Link.Button->Perform(CM_MOUSELEAVE, 0, 0);
+}
+
+TkMenuItemType MenuItemTypeOf(const std::string& Caption)
+{
+    if (Caption == "-")
+        return smDivider;
+    if (Caption.size() > 1 && Caption.front() == '-' && Caption.back() == '-')
+        return smCaption;
+    return smNormal;
+}
+
+std::string CaptionItemTitle(const std::string& Caption)
+{
+    const size_t Start = Caption.find_first_not_of('-');
+    if (Start == std::string::npos)
+        return {};
+    return Caption.substr(Start, Caption.find('-', Start) - Start);
+}
+
+const std::vector<TkMenuBgInfo>& MenuBgCacheEntries()
+{
+    return MenuBgCache;
+}
+
+void ClearMenuBgCache()
+{
+    MenuBgCache.clear();
+}
+
+TkSkinableMenus::TkSkinableMenus(TkSkinManager* Manager) : FManager(Manager), FCaptionFont(New<TFont>()) {}
+
+TkSkinableMenus::~TkSkinableMenus()
+{
+    FManager = nullptr;
+}
+
+void TkSkinableMenus::SetCaptionFont(TFont* Value)
+{
+    FCaptionFont->Assign(Value);
+}
+
+int TkSkinableMenus::SkinBorderWidth()
+{
+    if (FSkinBorderWidth >= 0)
+        return FSkinBorderWidth;
+    const int Index = FManager->FindMaskIndex("MAINMENU", "BORDERSMASK");
+    if (Index < 0) {
+        FSkinBorderWidth = 0;
+        return FSkinBorderWidth;
+    }
+    const int Width = FManager->Images()[static_cast<size_t>(Index)].BorderWidth;
+    FSkinBorderWidth = Width > 0 ? Width : 3;
+    return FSkinBorderWidth;
+}
+
+void TkSkinableMenus::SetActive(bool Value)
+{
+    if (Value == FHooksActive)
+        return;
+    HookAllMenus(Value);
+}
+
+void TkSkinableMenus::SyncActive()
+{
+    SetActive(FManager && FManager->SkinData()->Active);
+}
+
+void TkSkinableMenus::HookAllMenus(bool Value)
+{
+    FHooksActive = Value;
+    if (!Application)
+        return;
+    const bool Install = Value && FManager && FManager->SkinnedPopups();
+    std::function<void(TComponent*)> Visit = [&](TComponent* Owner) {
+        for (int I = 0; I < Owner->ComponentCount(); ++I) {
+            TComponent* C = Owner->Components(I);
+            if (auto* Popup = dynamic_cast<TPopupMenu*>(C)) {
+                InitMenu(Popup, Install);
+            } else if (auto* Main = dynamic_cast<TMainMenu*>(C)) {
+                InitMainMenu(Main, Value);
+                for (int Top = 0; Top < Main->Items()->Count(); ++Top)
+                    InitItems(Main->Items()->Items(Top), Install);
+            } else if (auto* Item = dynamic_cast<TMenuItem*>(C);
+                       Item && !dynamic_cast<TMainMenu*>(Item->GetParentMenu())) {
+                InitItems(Item, Install);
+            }
+            Visit(C);
+        }
+    };
+    Visit(Application);
+}
+
+void TkSkinableMenus::SetHandlers(TMenuItem* Item, bool Value)
+{
+    if (Value) {
+        if (!Item->OnDrawItem)
+            Item->OnDrawItem = TkSkinPopupDraw{this};
+        if (!Item->OnMeasureItem)
+            Item->OnMeasureItem = TkSkinPopupMeasure{this};
+        return;
+    }
+    if (Item->OnDrawItem.target<TkSkinPopupDraw>())
+        Item->OnDrawItem = nullptr;
+    if (Item->OnMeasureItem.target<TkSkinPopupMeasure>())
+        Item->OnMeasureItem = nullptr;
+}
+
+void TkSkinableMenus::InitMenu(TMenu* Menu, bool Value)
+{
+    Menu->SetOwnerDraw(Value);
+    InitItems(Menu->Items(), Value);
+}
+
+void TkSkinableMenus::InitItems(TMenuItem* Item, bool Value)
+{
+    for (int I = 0; I < Item->Count(); ++I) {
+        TMenuItem* Sub = Item->Items(I);
+        if (!Value || !IsTopLineItem(Sub))
+            SetHandlers(Sub, Value);
+        InitItems(Sub, Value);
+    }
+}
+
+void TkSkinableMenus::SetTopLineHandlers(TMenuItem* Item, bool Value)
+{
+    if (Value) {
+        Item->OnAdvancedDrawItem = TkSkinTopLineDraw{this};
+        Item->OnMeasureItem = TkSkinTopLineMeasure{this};
+        return;
+    }
+    if (Item->OnAdvancedDrawItem.target<TkSkinTopLineDraw>())
+        Item->OnAdvancedDrawItem = nullptr;
+    if (Item->OnMeasureItem.target<TkSkinTopLineMeasure>())
+        Item->OnMeasureItem = nullptr;
+}
+
+void TkSkinableMenus::InitMainMenu(TMainMenu* Menu, bool Value)
+{
+    TMenuItem* Items = Menu->Items();
+    for (int I = 0; Items && I < Items->Count(); ++I) {
+        if (Value) {
+            if (!FManager || !FManager->SkinData()->Active)
+                continue;
+            // Without skinned popups the menu keeps the system's look altogether.
+            if (!FManager->SkinnedPopups())
+                return;
+        }
+        SetTopLineHandlers(Items->Items(I), Value);
+    }
+    if (!Menu->ComponentState().Contains(csDestroying))
+        Menu->SetOwnerDraw(Value);
+}
+
+void TkSkinableMenus::HookItem(TMenuItem* Item, bool Value)
+{
+    if (TMenu* Menu = Item->GetParentMenu())
+        Menu->SetOwnerDraw(Value);
+    if (!Value) {
+        SetHandlers(Item, false);
+        SetTopLineHandlers(Item, false);
+        return;
+    }
+    if (IsTopLineItem(Item))
+        SetTopLineHandlers(Item, true);
+    else if (FManager && FManager->SkinnedPopups())
+        SetHandlers(Item, true);
+}
+
+bool TkSkinableMenus::IsCaptionItem(const TMenuItem* Item)
+{
+    return MenuItemTypeOf(Item->Caption()) == smCaption;
+}
+
+bool TkSkinableMenus::IsTopLineItem(const TMenuItem* Item)
+{
+    TMenu* Menu = Item->GetParentMenu();
+    return dynamic_cast<TMainMenu*>(Menu) && Item->Parent() == Menu->Items();
+}
+
+TSize TkSkinableMenus::GetMenuGlyphSize(const TMenuItem* Item, bool OwnOnly)
+{
+    if (OwnOnly)
+        return {0, 0};
+    TMenu* Menu = Item->GetParentMenu();
+    if (Menu && Menu->Images())
+        return {Menu->Images()->Width(), Menu->Images()->Height()};
+    return {16, 16};
+}
+
+bool TkSkinableMenus::ItemInLaterColumn(const TMenuItem* Item)
+{
+    TMenuItem* Parent = Item->Parent();
+    for (int I = 0; Parent && I < Parent->Count(); ++I) {
+        TMenuItem* Sub = Parent->Items(I);
+        // A hidden item is not in the system's menu, so its break opens no column.
+        if (Sub->Visible() && Sub->Break() != mbNone)
+            return true;
+        if (Sub == Item)
+            return false;
+    }
+    return false;
+}
+
+bool TkSkinableMenus::IsFirstVisibleItem(const TMenuItem* Item)
+{
+    TMenuItem* Parent = Item->Parent();
+    if (!Parent)
+        return false;
+    for (int I = 0; I < Parent->Count(); ++I)
+        if (Parent->Items(I)->Visible())
+            return Parent->Items(I) == Item;
+    return false;
+}
+
+bool TkSkinableMenus::IsLastVisibleItem(const TMenuItem* Item)
+{
+    TMenuItem* Parent = Item->Parent();
+    if (!Parent)
+        return false;
+    for (int I = Parent->Count() - 1; I >= 0; --I)
+        if (Parent->Items(I)->Visible())
+            return Parent->Items(I) == Item;
+    return false;
+}
+
+int TkSkinableMenus::ItemHeightOfLetter(TkMenuItemType Type, int LetterHeight, int GlyphHeight) const
+{
+    if (Type == smDivider)
+        return 2;
+    // Halves round to even, as the default rounding mode does.
+    const int R = static_cast<int>(std::lrint(LetterHeight * 1.25));
+    if (Type == smCaption)
+        return R + 2 * Margin;
+    return std::max(R, GlyphHeight) + 2 * Margin;
+}
+
+int TkSkinableMenus::MenuItemHeight(TCanvas* Canvas, const TMenuItem* Item)
+{
+    const TkMenuItemType Type = MenuItemTypeOf(Item->Caption());
+    if (Type == smDivider)
+        return 2;
+    return ItemHeightOfLetter(Type, Canvas->TextHeight("W"), static_cast<int>(GetMenuGlyphSize(Item, false).cy));
+}
+
+int TkSkinableMenus::PopupHeight(TCanvas* Canvas, const TMenuItem* Item)
+{
+    TMenuItem* Parent = Item->Parent();
+    int Tallest = 0;
+    int Column = 0;
+    for (int I = 0; Parent && I < Parent->Count(); ++I) {
+        TMenuItem* Sub = Parent->Items(I);
+        if (!Sub->Visible())
+            continue;
+        if (Sub->Break() != mbNone) {
+            Tallest = std::max(Tallest, Column);
+            Column = 0;
+        }
+        Column += MenuItemHeight(Canvas, Sub);
+    }
+    return std::max(Tallest, Column);
+}
+
+int TkSkinableMenus::PopupWidth(TCanvas* Canvas, const TMenuItem* Item)
+{
+    TMenuItem* Parent = Item->Parent();
+    int Sum = 0;
+    int Running = 0;
+    for (int I = 0; Parent && I < Parent->Count(); ++I) {
+        TMenuItem* Sub = Parent->Items(I);
+        if (!Sub->Visible())
+            continue;
+        if (Sub->Break() != mbNone) {
+            Sum += Running + 4;
+            Running = 0;
+        }
+        int W = 0;
+        int H = 0;
+        MeasurePopupItem(Sub, Canvas, W, H);
+        Running = std::max(Running, W + 12);
+    }
+    return Sum + Running;
+}
+
+int TkSkinableMenus::ExtraWidth(const TkMenuBgInfo& Info) const
+{
+    return FManager && FManager->MenuSupport().UseExtraLine && Info.ExtraLineVisible
+               ? FManager->MenuSupport().ExtraLineWidth
+               : 0;
+}
+
+void TkSkinableMenus::MeasurePopupItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height)
+{
+    auto* Item = dynamic_cast<TMenuItem*>(Sender);
+    if (!Item || Item->ComponentState().Contains(csDestroying))
+        return;
+    PopupMenuOpen = true;
+    TkMenuBgInfo Info;
+    GetPopupBackground(Item, 0, Info, nullptr, 0);
+    Info.ExtraLineVisible = Info.FirstItem ? Info.ExtraLineVisible : FetchExtraLineData(FirstItemOf(Item));
+    CurrentItemType = MenuItemTypeOf(Item->Caption());
+    SetSkinMenuFont(ACanvas, Item);
+    if (Item->Default())
+        ACanvas->Font()->SetStyle(ACanvas->Font()->Style() + TFontStyles{fsBold});
+    std::string Text;
+    if (CurrentItemType == smCaption)
+        Text = "-" + Item->Caption() + "-";
+    else if (CurrentItemType == smNormal)
+        Text = Item->Caption() + ShortCutToText(Item->ShortCut());
+    TRect R = Rect(0, 0, 1, 0);
+    ACanvas->DrawText(Text, R, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP);
+    // The extra line runs along the first column only.
+    Width = 2 * static_cast<int>(GetMenuGlyphSize(Item, false).cx) + R.Width() + 3 * Margin + Spacing +
+            (ItemInLaterColumn(Item) ? 0 : ExtraWidth(Info));
+    Height = MenuItemHeight(ACanvas, Item);
+}
+
+void TkSkinableMenus::GetPopupBackground(TMenuItem* Item, int Width, TkMenuBgInfo& Info, HWND Wnd, int Height)
+{
+    Info = TkMenuBgInfo{};
+    auto Find = [&](auto Match) {
+        for (const TkMenuBgInfo& Entry : MenuBgCache)
+            if (Match(Entry)) {
+                Info = Entry;
+                return true;
+            }
+        return false;
+    };
+    if (!Item) {
+        if (Wnd)
+            Find([Wnd](const TkMenuBgInfo& Entry) { return Entry.Wnd == Wnd; });
+        return;
+    }
+    TMenuItem* First = FirstItemOf(Item);
+    if (!First)
+        return;
+    auto IsFirst = [First](const TkMenuBgInfo& Entry) { return Entry.FirstItem == First; };
+    if (Find(IsFirst) || Width == 0)
+        return;
+    BuildPopupBackground(First, Width, Wnd, Height);
+    Find(IsFirst);
+}
+
+void TkSkinableMenus::BuildPopupBackground(TMenuItem* FirstItem, int Width, HWND Wnd, int Height)
+{
+    TkMenuBgInfo Info;
+    Info.FirstItem = FirstItem;
+    Info.Wnd = Wnd;
+    Info.ExtraLineVisible = FetchExtraLineData(FirstItem);
+    Info.Bmp.reset(CreateBmp24(Width, Height), TObjectDeleter{});
+    TBitmap* Bmp = Info.Bmp.get();
+    IconLineWidth = Margin + static_cast<int>(GetMenuGlyphSize(FirstItem, false).cx) + Spacing;
+    const int SkinIndex = FManager->GetSkinIndex("MAINMENU");
+    if (SkinIndex >= 0) {
+        const int Border = SkinBorderWidth();
+        PaintSectionBg(SkinIndex, "MAINMENU", EmptyCacheInfo, 0, Rect(0, 0, Width, Height), TPoint{0, 0}, Bmp,
+                       FManager, -1, -1, TransparentColor);
+        const std::string& IcoLine = FManager->MenuSupport().IcoLineSkin;
+        const int IcoIndex = FManager->GetSkinIndex(IcoLine);
+        if (IcoIndex >= 0 && Height > 2 * Border && IconLineWidth > 0) {
+            MenuBmpPtr Line(CreateBmp24(IconLineWidth, Height - 2 * Border));
+            PaintSkinItem(IcoIndex, IcoLine, EmptyCacheInfo, true, 0, Rect(0, 0, Line->Width(), Line->Height()),
+                          TPoint{0, 0}, Line.get(), FManager, -1, -1);
+            BitBlt(Bmp->Canvas()->Handle(), ExtraWidth(Info) + Border, Border, Line->Width(), Line->Height(),
+                   Line->Canvas()->Handle(), 0, 0, SRCCOPY);
+        }
+        const int MaskIndex = FManager->GetMaskIndex(SkinIndex, "MAINMENU", "BORDERSMASK");
+        if (MaskIndex >= 0)
+            PaintSkinMask(Bmp, Rect(0, 0, Width, Height), false, EmptyCacheInfo,
+                          FManager->Images()[static_cast<size_t>(MaskIndex)], 0, false);
+        if (ExtraWidth(Info) > 0)
+            PaintExtraLine(Bmp, Height, Border);
+        BorderRects.clear();
+        if (MaskIndex >= 0)
+            AddMenuCornerRects(BorderRects, FManager->Images()[static_cast<size_t>(MaskIndex)],
+                               FManager->MaskMarginLeft(MaskIndex), FManager->MaskMarginTop(MaskIndex),
+                               FManager->MaskMarginRight(MaskIndex), FManager->MaskMarginBottom(MaskIndex), Width,
+                               Height);
+        if (Wnd)
+            SetPopupRegion(Wnd, Bmp);
+    }
+    MenuBgCache.push_back(std::move(Info));
+}
+
+bool TkSkinableMenus::FetchExtraLineData(TMenuItem* FirstItem)
+{
+    if (!FirstItem || FirstItem->Name() == "SkinSelectItem" ||
+        (FManager && FManager->ComponentState().Contains(csDesigning)))
+        return false;
+    FLineSection = "EXTRALINE";
+    FLineGlyph.reset();
+    FLineCaption = ExtraLineCaption;
+    bool Visible = true;
+    if (FManager && FManager->MenuSupport().OnGetMenuExtraLineData && !FInExtraLineEvent) {
+        TFlagGuard Asking(FInExtraLineEvent);
+        FManager->MenuSupport().OnGetMenuExtraLineData(FirstItem, FLineSection, FLineCaption, FLineGlyph, Visible);
+    }
+    std::erase(FLineCaption, '&');
+    if (!Visible)
+        FLineGlyph.reset();
+    return Visible;
+}
+
+// The extra line's section, its glyph near the bottom and its caption running upwards
+// above the glyph, at the left edge inside the border. The glyph goes with the popup.
+void TkSkinableMenus::PaintExtraLine(TBitmap* Bmp, int Height, int Border)
+{
+    const int Index = FManager->GetSkinIndex(FLineSection);
+    if (Index < 0 || Height <= 2 * Border)
+        return;
+    MenuBmpPtr Extra(CreateBmp24(FManager->MenuSupport().ExtraLineWidth, Height - 2 * Border));
+    PaintSkinItem(Index, FLineSection, EmptyCacheInfo, true, 0, Rect(0, 0, Extra->Width(), Extra->Height()),
+                  TPoint{0, 0}, Extra.get(), FManager, -1, -1);
+    // Without a glyph at its bottom the text starts 12 pixels above the line's end.
+    int TextOffset = 12;
+    if (FLineGlyph && !FLineGlyph->Empty()) {
+        Extra->Canvas()->Draw((Extra->Width() - FLineGlyph->Width()) / 2,
+                              Extra->Height() - 12 - FLineGlyph->Height(), FLineGlyph.get());
+        TextOffset = FLineGlyph->Height() + 20;
+    }
+    WriteExtraLineCaption(Extra.get(), FManager->Sections()[static_cast<size_t>(Index)].FontColor[0], TextOffset);
+    BitBlt(Bmp->Canvas()->Handle(), Border, Border, Extra->Width(), Extra->Height(), Extra->Canvas()->Handle(), 0, 0,
+           SRCCOPY);
+    FLineGlyph.reset();
+}
+
+void TkSkinableMenus::WriteExtraLineCaption(TBitmap* Line, TColor Color, int TextOffset)
+{
+    const std::string& Caption = FLineCaption;
+    if (Caption.empty())
+        return;
+    TFont* Source = FManager->MenuSupport().ExtraLineFont.get();
+    LOGFONTA Font{};
+    lstrcpynA(Font.lfFaceName, Source->Name().c_str(), LF_FACESIZE);
+    Font.lfHeight = Source->Size();
+    Font.lfItalic = Source->Style().Contains(fsItalic);
+    Font.lfUnderline = Source->Style().Contains(fsUnderline);
+    Font.lfStrikeOut = Source->Style().Contains(fsStrikeOut);
+    Font.lfWeight = FW_NORMAL;
+    Font.lfCharSet = Source->Charset();
+    // Turned to run upwards along the line.
+    Font.lfEscapement = -2700;
+    Font.lfOrientation = -2700;
+    HDC DC = Line->Canvas()->Handle();
+    HFONT Rotated = CreateFontIndirectA(&Font);
+    HGDIOBJ Old = SelectObject(DC, Rotated);
+    SIZE Extent{};
+    GetTextExtentPoint32A(DC, Caption.c_str(), static_cast<int>(Caption.size()), &Extent);
+    SetBkMode(DC, TRANSPARENT);
+    SetTextColor(DC, ColorToRGB(Color));
+    TextOutA(DC, (Line->Width() - Extent.cy) / 2, Line->Height() - TextOffset, Caption.c_str(),
+             static_cast<int>(Caption.size()));
+    SelectObject(DC, Old);
+    DeleteObject(Rotated);
+}
+
+void TkSkinableMenus::SetPopupRegion(HWND Wnd, TBitmap* Bmp)
+{
+    if (SettingRegion)
+        return;
+    // A window that runs the hook already keeps its single entry in the chain.
+    SetWindowSubclass(Wnd, MenuWndHookProc, 1, 0);
+    if (Bmp && SendMessageA(Wnd, SM_SKINCMD, SkinCommandWParam(SMC_SETUPDATING), 0) == 0) {
+        SendMessageA(Wnd, SM_SKINCMD, SkinCommandWParam(SMC_MENUBORDER), 0);
+        SettingRegion = true;
+        HRGN Region = CreateRectRgn(0, 0, Bmp->Width(), Bmp->Height());
+        std::vector<TRect> Cut = BorderRects;
+        if (Cut.empty())
+            Cut.push_back(Rect(0, 0, 1, 1));
+        for (const TRect& R : Cut) {
+            HRGN Part = CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom);
+            CombineRgn(Region, Region, Part, RGN_DIFF);
+            DeleteObject(Part);
+        }
+        // The window owns the region from here on.
+        SetWindowRgn(Wnd, Region, TRUE);
+        if (Application)
+            Application->ProcessMessages();
+    }
+    SettingRegion = false;
+}
+
+bool TkSkinableMenus::PaintPopupBackground(HWND MenuWnd)
+{
+    TkMenuBgInfo Info;
+    GetPopupBackground(nullptr, 0, Info, MenuWnd, 0);
+    if (!Info.Bmp)
+        return false;
+    SetPopupRegion(MenuWnd, Info.Bmp.get());
+    return true;
+}
+
+void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected)
+{
+    auto* Item = dynamic_cast<TMenuItem*>(Sender);
+    if (!Item || !FManager || !FManager->SkinData()->Active)
+        return;
+    const bool Hot = Item->Enabled() && Selected;
+    ReleaseMenuDropDownButton();
+    HWND Wnd = WindowFromDC(ACanvas->Handle());
+    const RECT WndRect = PopupWindowRect(Wnd, ACanvas, Item);
+    TkMenuBgInfo Info;
+    GetPopupBackground(Item, WndRect.right - WndRect.left, Info, Wnd, WndRect.bottom - WndRect.top);
+    TBitmap* B = Info.Bmp.get();
+    if (!B)
+        return;
+    // The extra line runs along the first column only.
+    const int Extra = ItemInLaterColumn(Item) ? 0 : ExtraWidth(Info);
+    ShowPopupBorder(Item, Wnd, B, ARect, Extra);
+    CurrentItemType = MenuItemTypeOf(Item->Caption());
+    if (CurrentItemType == smDivider) {
+        PaintDivider(Item, ACanvas, ARect, B);
+        return;
+    }
+    if (CurrentItemType == smCaption) {
+        PaintCaptionItem(Item, ACanvas, ARect, B);
+        return;
+    }
+    PaintColumnBackground(Item, ACanvas, ARect, B);
+
+    HDC BDC = B->Canvas()->Handle();
+    MenuBmpPtr I(CreateBmp24(std::max(ARect.Width() - Extra, 1), std::max(ARect.Height(), 1)));
+    BitBlt(I->Canvas()->Handle(), 0, 0, I->Width(), I->Height(), BDC, Extra + ARect.Left + PopupFrame,
+           ARect.Top + PopupFrame, SRCCOPY);
+    const int ItemSection = FManager->GetSkinIndex("MENUITEM");
+    if (ItemSection >= 0)
+        PaintSkinItem(ItemSection, "MENUITEM", MakeCacheInfo(B, PopupFrame, PopupFrame), true, Hot ? 1 : 0,
+                      Rect(0, 0, I->Width(), I->Height()), TPoint{Extra + ARect.Left, ARect.Top}, I.get(), FManager,
+                      -1, -1);
+    PaintItemCheck(Item, I.get(), ARect.Height(), Hot);
+    PaintItemGlyph(Item, I.get(), Hot);
+    PaintItemTexts(Item, I->Canvas(), ARect, Extra, ItemSection, Hot);
+    FireDrawItem(Item, I.get(), Selected);
+    if (!Item->Enabled()) {
+        const int X = ARect.Left + Extra + BorderWidth;
+        const int Y = ARect.Top + BorderWidth;
+        BlendTransRect(I.get(), 0, 0, B, Rect(X, Y, X + I->Width() - 1, Y + I->Height() - 1), 0.4, TransparentColor);
+    }
+    BitBlt(ACanvas->Handle(), Extra + ARect.Left, ARect.Top, I->Width(), I->Height(), I->Canvas()->Handle(), 0, 0,
+           SRCCOPY);
+    if (Extra > 0 && FirstItemOf(Item) == Item)
+        BitBlt(ACanvas->Handle(), 0, 0, Extra + PopupFrame, B->Height(), BDC, PopupFrame, PopupFrame, SRCCOPY);
+}
+
+// The popup's window in screen coordinates; a popup whose window the DC does not tell is
+// sized from its items.
+RECT TkSkinableMenus::PopupWindowRect(HWND Wnd, TCanvas* ACanvas, TMenuItem* Item)
+{
+    RECT WndRect{};
+    if (Wnd)
+        GetWindowRect(Wnd, &WndRect);
+    else
+        WndRect = RECT{0, 0, PopupWidth(ACanvas, Item) + 2 * BorderWidth, PopupHeight(ACanvas, Item) + 2 * BorderWidth};
+    return WndRect;
+}
+
+// The popup's border beside the item, from the background B, straight into its window.
+// Without the window the application is asked to find it (SM_MENUPOPUPITEM), once.
+void TkSkinableMenus::ShowPopupBorder(TMenuItem* Item, HWND Wnd, TBitmap* B, const TRect& ARect, int Extra)
+{
+    if (!Wnd) {
+        MSG Queued;
+        if (Application && Application->Handle() &&
+            !PeekMessageA(&Queued, Application->Handle(), SM_MENUPOPUPITEM, SM_MENUPOPUPWND, PM_NOREMOVE))
+            PostMessageA(Application->Handle(), SM_MENUPOPUPITEM, 0, reinterpret_cast<LPARAM>(Item));
+        return;
+    }
+    HDC BDC = B->Canvas()->Handle();
+    HDC WndDC = GetWindowDC(Wnd);
+    if (IsFirstVisibleItem(Item))
+        BitBlt(WndDC, 0, 0, B->Width(), BorderWidth, BDC, 0, 0, SRCCOPY);
+    if (IsLastVisibleItem(Item))
+        BitBlt(WndDC, 0, B->Height() - BorderWidth, B->Width(), BorderWidth, BDC, 0, B->Height() - BorderWidth,
+               SRCCOPY);
+    const int Top = BorderWidth + ARect.Top;
+    const int LeftWidth = Extra + std::max(BorderWidth, SkinBorderWidth());
+    BitBlt(WndDC, 0, Top, LeftWidth, ARect.Height(), BDC, 0, Top, SRCCOPY);
+    BitBlt(WndDC, B->Width() - BorderWidth, Top, BorderWidth, ARect.Height(), BDC, B->Width() - BorderWidth, Top,
+           SRCCOPY);
+    ReleaseDC(Wnd, WndDC);
+}
+
+// A checked item without an image of its own shows the skin's check or radio mark.
+void TkSkinableMenus::PaintItemCheck(TMenuItem* Item, TBitmap* ItemBmp, int ItemHeight, bool Hot)
+{
+    TMenu* Menu = Item->GetParentMenu();
+    const bool HasImage = Menu && Menu->Images() && Item->ImageIndex() >= 0;
+    if (!Item->Checked() || HasImage)
+        return;
+    int Check = FManager->FindMaskIndex("GLOBALINFO", Item->RadioItem() ? "RADIOCHECKED" : "CHECK");
+    if (Check < 0)
+        Check = FManager->FindMaskIndex("GLOBALINFO", "BOXCHECKED");
+    if (Check < 0)
+        return;
+    const TkMaskData& Mask = FManager->Images()[static_cast<size_t>(Check)];
+    PaintGlyphMask(ItemBmp, TPoint{Margin, (ItemHeight - MaskCellHeight(Mask)) / 2}, Hot ? 1 : 0, 1, Mask,
+                   MakeCacheInfo(ItemBmp, 0, 0));
+}
+
+// The caption after the glyph column and the shortcut at the right, in the item section's
+// font colours. A caption that begins with a backspace is set to the right.
+void TkSkinableMenus::PaintItemTexts(TMenuItem* Item, TCanvas* C, const TRect& ARect, int Extra, int ItemSection,
+                                     bool Hot)
+{
+    SetSkinMenuFont(C, Item);
+    if (Item->Default())
+        C->Font()->SetStyle(TFontStyles{fsBold});
+    const TSize Glyph = GetMenuGlyphSize(Item, false);
+    TRect Caption = Rect(static_cast<int>(Glyph.cx) + 2 * Margin + Spacing, 0, ARect.Width(), ARect.Height());
+    std::string Text = Item->Caption();
+    uint32_t Flags = DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP;
+    if (!Text.empty() && Text.front() == '\b') {
+        Text = Text.substr(1) + "      ";
+        Flags |= DT_RIGHT;
+    } else {
+        Flags |= Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
+    }
+    WriteSectionText(C, Text, Item->Enabled(), Caption, Flags, ItemSection, Hot ? 1 : 0, FManager);
+    const std::string Keys = ShortCutToText(Item->ShortCut());
+    if (Keys.empty())
+        return;
+    TRect R = Rect(0, 0, ARect.Width(), ARect.Height());
+    R.Left = R.Right - C->TextWidth(Keys) - 8;
+    R.Right -= 8;
+    R.Left -= Extra;
+    R.Right -= Extra;
+    WriteSectionText(C, Keys, Item->Enabled(), R, DT_VCENTER | DT_SINGLELINE, ItemSection, Hot ? 1 : 0, FManager);
+}
+
+void TkSkinableMenus::FireDrawItem(TMenuItem* Item, TBitmap* ItemBmp, bool Selected)
+{
+    if (!OnDrawItem)
+        return;
+    TOwnerDrawState State;
+    if (Selected)
+        State.Include(odSelected);
+    if (Item->Checked())
+        State.Include(odChecked);
+    if (!Item->Enabled())
+        State.Include(odDisabled);
+    if (Item->Default())
+        State.Include(odDefault);
+    OnDrawItem(Item, ItemBmp->Canvas(), Rect(0, 0, ItemBmp->Width(), ItemBmp->Height()), State, CurrentItemType);
+}
+
+void TkSkinableMenus::MeasureTopLineItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height)
+{
+    auto* Item = dynamic_cast<TMenuItem*>(Sender);
+    if (!Item)
+        return;
+    SetSkinMenuFont(ACanvas, Item);
+    Height = GetSystemMetrics(SM_CYMENU) - 1;
+    Width = ACanvas->TextWidth(StripHotkey(Item->Caption()));
+    TMenu* Menu = Item->GetParentMenu();
+    if (Menu && Menu->Images() && Item->ImageIndex() >= 0)
+        Width += Menu->Images()->Width() + 6;
+}
+
+void TkSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)
+{
+    auto* Item = dynamic_cast<TMenuItem*>(Sender);
+    if (!Item || !FManager || ARect.Width() <= 0 || ARect.Height() <= 0)
+        return;
+    TkSkinProvider* Provider = TopLineProvider(Item);
+    if (!Provider || !Provider->MenuLine())
+        return;
+    CurrentItemType = smTopLine;
+    const bool Selected = State.Contains(odSelected) || State.Contains(odHotLight);
+    const bool Hot = Item->Enabled() && Selected;
+    // The bare menu line behind the item: its band starts below the caption.
+    TBitmap* Band = Provider->MenuLine()->Image();
+    const int BandX = ARect.Left;
+    const int BandY = ARect.Top - (Provider->TitleBarHeight() + Provider->FrameThicknessY());
+    MenuBmpPtr I(CreateBmp24(ARect.Width(), ARect.Height()));
+    BitBlt(I->Canvas()->Handle(), 0, 0, I->Width(), I->Height(), Band->Canvas()->Handle(), BandX, BandY, SRCCOPY);
+    const int ItemSection = FManager->GetSkinIndex("MENUITEM");
+    if (ItemSection >= 0)
+        PaintSkinItem(ItemSection, "MENUITEM", MakeCacheInfo(Band, 0, -(ARect.Top - BandY)), true, Selected ? 1 : 0,
+                      Rect(0, 0, I->Width(), I->Height()), TPoint{ARect.Left, ARect.Top}, I.get(), FManager, -1, -1);
+    TMenu* Menu = Item->GetParentMenu();
+    int GlyphWidth = 0;
+    if (Menu && Menu->Images() && Item->ImageIndex() >= 0) {
+        GlyphWidth = Menu->Images()->Width();
+        const int Top = Item->Enabled() ? (I->Height() - Menu->Images()->Height()) / 2 : 1;
+        Menu->Images()->Draw(I->Canvas(), 3, Top, Item->ImageIndex(), true);
+    }
+    TCanvas* C = I->Canvas();
+    SetSkinMenuFont(C, Item);
+    C->Font()->SetStyle(State.Contains(odDefault) ? TFontStyles{fsBold} : TFontStyles{});
+    TRect Text = Rect(Margin + GlyphWidth, 0, I->Width() - Margin, I->Height());
+    uint32_t Flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP;
+    if (State.Contains(odNoAccel))
+        Flags |= DT_HIDEPREFIX;
+    Flags |= Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
+    WriteSectionTextEx(C, Item->Caption(), Item->Enabled(), Text, Flags, FManager->GetSkinIndex("MENULINE"),
+                       Hot ? 1 : 0, FManager);
+    // The event sees the whole item, as popup items do.
+    if (OnDrawItem)
+        OnDrawItem(Item, C, Rect(0, 0, I->Width(), I->Height()), State, smTopLine);
+    if (!Item->Enabled())
+        BlendTopLineWithBand(I.get(), Band, BandX, BandY);
+    BitBlt(ACanvas->Handle(), ARect.Left, ARect.Top, I->Width(), I->Height(), C->Handle(), 0, 0, SRCCOPY);
+}
+
+void TkSkinableMenus::PaintItemGlyph(TMenuItem* Item, TBitmap* ItemBmp, bool Hot)
+{
+    TMenu* Menu = Item->GetParentMenu();
+    const TSize Glyph = GetMenuGlyphSize(Item, false);
+    const int Top = (ItemBmp->Height() - static_cast<int>(Glyph.cy)) / 2;
+    if (Menu && Menu->Images() && Item->ImageIndex() >= 0) {
+        if (Item->Checked() && FManager->GetSkinIndex("SPEEDBUTTON_SMALL") >= 0) {
+            const int Index = FManager->GetSkinIndex("SPEEDBUTTON_SMALL");
+            PaintSkinItem(Index, "SPEEDBUTTON_SMALL", MakeCacheInfo(ItemBmp, 0, 0), true, 2,
+                          Rect(Top, Top, Top + static_cast<int>(Glyph.cx), Top + static_cast<int>(Glyph.cy)),
+                          TPoint{Top, Top}, ItemBmp, FManager, -1, -1);
+        }
+        Menu->Images()->Draw(ItemBmp->Canvas(), Top, Top, Item->ImageIndex(), true);
+        return;
+    }
+    if (!IsSysMenu(Item))
+        return;
+    const std::string Char = SystemMenuGlyph(Item->Tag());
+    if (Char.empty())
+        return;
+    TCanvas* C = ItemBmp->Canvas();
+    C->Font()->SetName("Webdings");
+    C->Font()->SetStyle(TFontStyles{});
+    C->Font()->SetSize(10);
+    const int H = C->TextHeight(Char);
+    const int Y = (ItemBmp->Height() - H) / 2;
+    WriteSectionText(C, Char, Item->Enabled(), Rect(4, Y, 4 + H + 10, Y + H), DT_SINGLELINE,
+                     FManager->GetSkinIndex("MENUITEM"), Hot ? 1 : 0, FManager);
+}
+
+void TkSkinableMenus::PaintColumnBackground(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg)
+{
+    HDC BDC = Bg->Canvas()->Handle();
+    const int Bottom = Bg->Height() - 2 * PopupFrame;
+    // Nothing else paints below the last item of a column that is shorter than the popup.
+    TMenuItem* Next = NextVisibleMenuItem(Item);
+    const bool ColumnEnds = !Next || Next->Break() != mbNone;
+    if (ColumnEnds && ARect.Bottom < Bottom)
+        BitBlt(ACanvas->Handle(), ARect.Left, ARect.Bottom, ARect.Width(), Bottom - ARect.Bottom, BDC,
+               ARect.Left + PopupFrame, ARect.Bottom + PopupFrame, SRCCOPY);
+    // Nor does anything paint the gap left of a column.
+    const int GapLeft = std::max(ARect.Left - 4, 0);
+    if (Item->Break() != mbNone && GapLeft < ARect.Left)
+        BitBlt(ACanvas->Handle(), GapLeft, 0, ARect.Left - GapLeft, Bottom, BDC, GapLeft + PopupFrame, PopupFrame,
+               SRCCOPY);
+}
+
+void TkSkinableMenus::PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg)
+{
+    const int Section = FManager->GetSkinIndex("DIVIDERV");
+    const int Mask = Section >= 0 ? FManager->GetMaskIndex(Section, "DIVIDERV", "BORDERSMASK") : -1;
+    if (Mask < 0) {
+        PaintMenuDividerFrame(ACanvas->Handle(), ARect);
+        return;
+    }
+    const int Extra = FManager->MenuSupport().UseExtraLine && !ItemInLaterColumn(Item)
+                          ? FManager->MenuSupport().ExtraLineWidth
+                          : 0;
+    MenuBmpPtr D(CreateBmp24(std::max(ARect.Width(), 1), std::max(ARect.Height(), 1)));
+    BitBlt(D->Canvas()->Handle(), 0, 0, D->Width(), D->Height(), Bg->Canvas()->Handle(), ARect.Left + PopupFrame,
+           ARect.Top + PopupFrame, SRCCOPY);
+    const int Left = std::max(Extra + Margin + Spacing, Extra + IconLineWidth + 2);
+    const int Right = ARect.Width() - (Extra + 2 * Margin + Spacing);
+    if (Right > Left)
+        PaintSkinMask(D.get(), Rect(Left, 0, Right, D->Height()), true, MakeCacheInfo(Bg, ARect.Left + PopupFrame,
+                      ARect.Top + PopupFrame), FManager->Images()[static_cast<size_t>(Mask)], 0, false);
+    BitBlt(ACanvas->Handle(), ARect.Left, ARect.Top, D->Width(), D->Height(), D->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+void TkSkinableMenus::PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg)
+{
+    const int Extra = FManager->MenuSupport().UseExtraLine && !ItemInLaterColumn(Item) && FirstItemOf(Item) &&
+                              FirstItemOf(Item)->Name() != "SkinSelectItem"
+                          ? FManager->MenuSupport().ExtraLineWidth
+                          : 0;
+    MenuBmpPtr C(CreateBmp24(std::max(ARect.Width(), 1), std::max(ARect.Height(), 1)));
+    BitBlt(C->Canvas()->Handle(), 0, 0, C->Width(), C->Height(), Bg->Canvas()->Handle(), ARect.Left + PopupFrame,
+           ARect.Top + PopupFrame, SRCCOPY);
+    const int Section = FManager->GetSkinIndex("TOOLBAR");
+    if (Section >= 0 && C->Width() > Extra + 2 && C->Height() > 2)
+        PaintSkinItem(Section, "TOOLBAR", MakeCacheInfo(Bg, ARect.Left + PopupFrame, ARect.Top + PopupFrame), true, 0,
+                      Rect(Extra + 1, 1, C->Width() - 1, C->Height() - 1), TPoint{Extra + 1, 1}, C.get(), FManager,
+                      -1, -1);
+    C->Canvas()->SetFont(FCaptionFont.get());
+    WriteSectionText(C->Canvas(), CaptionItemTitle(Item->Caption()), true, Rect(Extra, 0, C->Width(), C->Height()),
+                     DT_CENTER | DT_VCENTER | DT_SINGLELINE, Section, 0, FManager);
+    BitBlt(ACanvas->Handle(), ARect.Left, ARect.Top, C->Width(), C->Height(), C->Canvas()->Handle(), 0, 0, SRCCOPY);
+}

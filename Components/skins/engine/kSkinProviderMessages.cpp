@@ -1,0 +1,1767 @@
+// The skinned form's window procedure: the messages it takes, hit tests and caption-button
+// clicks, the outline drag, the MDI paths and the form's other messages.
+#include "Components/skins/engine/kSkinProvider.h"
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kCtrlAdapter.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/engine/kMDIForm.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinMenuLine.h"
+#include "Components/skins/engine/kSkinMenus.h"
+#include "Components/skins/engine/kSkinProviderShared.h"
+#include "Components/skins/engine/kSystemMenu.h"
+#include "Components/skins/engine/skDials.h"
+#include "Components/skins/engine/skScrollBars.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+#include "platform/stdctrls/Menus.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+// The one outline of a move or size with ResizeMode rmBorder, drawn inverted on the
+// desktop's window DC.
+struct TOutlineDrag {
+    bool Active = false;
+    bool Moving = false;
+    int DragHT = 0;
+    bool FirstMove = false;
+    TRect R;
+    TPoint Start;
+    int MinWidth = 0;
+    int MinHeight = 0;
+    HWND Desktop = nullptr;
+    HDC DC = nullptr;
+    int SavedDC = 0;
+};
+
+TOutlineDrag Outline;
+
+bool SizesLeft(int HT)
+{
+    return HT == HTLEFT || HT == HTTOPLEFT || HT == HTBOTTOMLEFT;
+}
+
+bool SizesTop(int HT)
+{
+    return HT == HTTOP || HT == HTTOPLEFT || HT == HTTOPRIGHT;
+}
+
+// The MDI client window of an MDI parent form; nil for any other form.
+HWND MdiClientOf(TCustomForm* Form)
+{
+    return Form->FormStyle() == fsMDIForm ? Form->ClientHandle() : nullptr;
+}
+
+// Asked by another component of the form that would keep the window region for itself;
+// the skinned form answers 0, and so does the engine's message $B04C.
+constexpr UINT RegionOwnerQuery = 0xBC4D;
+
+constexpr UINT EngineQueryB04C = 0xB04C;
+
+// Sent for a right click on the program's button on the task bar, with the pointer.
+constexpr UINT PopupSystemMenuMessage = 0x0313;
+
+// Cool bars keep redrawing during the show animation; they are known by class name.
+bool IsCoolBarClass(const TObject* Object)
+{
+    for (TClass Class = Object->ClassType(); Class; Class = Class->Parent)
+        if (std::string(Class->Name) == "TCoolBar")
+            return true;
+    return false;
+}
+
+// The visible MDI children of an MDI parent.
+std::vector<TForm*> VisibleMDIChildren(TCustomForm* Parent)
+{
+    std::vector<TForm*> Children;
+    for (int I = 0; I < Parent->MDIChildCount(); ++I)
+        if (TForm* Child = Parent->MDIChildren(I); Child->Visible())
+            Children.push_back(Child);
+    return Children;
+}
+}
+
+using namespace skprovider;
+
+// ---------------------------------------------------------------------------------------
+// The window procedure
+
+void TkSkinProvider::FormWindowProc(TMessage& Message)
+{
+    if (Message.Msg == SM_SKINCMD && AnswerInEveryState(Message))
+        return;
+    if (!IsSkinnedNow())
+        PassUnskinned(Message);
+    else if (Message.Msg == SM_SKINCMD)
+        AnswerSkinned(Message);
+    else
+        DispatchSkinned(Message);
+}
+
+// A form that is being destroyed gets every message through its own procedure.
+bool TkSkinProvider::IsSkinnedNow() const
+{
+    return FForm && !IsDestroying(FForm) && FSkinData->Skinned(true);
+}
+
+// The commands of the skinned state; any other command is swallowed.
+void TkSkinProvider::AnswerSkinned(TMessage& Message)
+{
+    const TSMSkinCmd Cmd{Message};
+    switch (Cmd.Command()) {
+    case SMC_SETNEWSKIN:
+        if (IsOwnManager(Cmd))
+            RetakeSkin();
+        return;
+    case SMC_REFRESH:
+        if (IsOwnManager(Cmd))
+            RefreshSkinned(Message);
+        return;
+    case SMC_ADAPTCONTROL:
+        // Another process may send the command with any address.
+        if (TControl* Control = Cmd.Lent<TControl>(); FAdapter && Control)
+            FAdapter->AdaptAll(dynamic_cast<TWinControl*>(Control));
+        return;
+    case SMC_GETPROVIDER: Message.Result = reinterpret_cast<intptr_t>(this); return;
+    case SMC_SETUPDATING:
+        FSkinData->Updating = Cmd.Low() == 1;
+        if (FSkinData->Updating)
+            FSkinData->BGChanged = true;
+        return;
+    case SMC_SETKEEPCACHE:
+        CommonWndProc(Message, FSkinData.get());
+        if (FSkinData->KeepCache)
+            RenderNonClient();
+        return;
+    case SMC_GETUPDATING:
+        Message.Result =
+            !FormAnimationRunning && FSkinData->ParentDependent() && (FSkinData->Updating || CacheSizeStale()) ? 1 : 0;
+        return;
+    case SMC_HASCOMPLEXBG: {
+        const TkGeneralData& Section = FSkinData->GetSkinManager()->Sections()[size_t(FSkinData->SkinIndex)];
+        Message.Result = Section.GradientPercent + Section.ImagePercent > 0 ? 1 : 0;
+        Message.LParam = Message.Result;
+        return;
+    }
+    case SMC_GETBGCOLOR: Message.Result = static_cast<intptr_t>(ClientFillColor()); return;
+    // A form whose image follows its place stops redrawing while a child scrolls and is
+    // drawn whole afterwards: the moved pixels would show the background out of place.
+    case SMC_BEFORESCROLL:
+        if (FSkinData->PositionDependent())
+            SendMessageA(FForm->Handle(), WM_SETREDRAW, 0, 0);
+        return;
+    case SMC_AFTERSCROLL:
+        if (!FSkinData->PositionDependent())
+            return;
+        SendMessageA(FForm->Handle(), WM_SETREDRAW, 1, 0);
+        RedrawWindow(FForm->Handle(), nullptr, nullptr,
+                     RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+        if (HWND Client = MdiClientOf(FForm); Client && MDIFormProvider == this)
+            RedrawWindow(Client, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE);
+        return;
+    default: return;
+    }
+}
+
+void TkSkinProvider::DispatchSkinned(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_NCPAINT: NcPaint(Message); return;
+    case WM_SIZE: Resized(Message); return;
+    case WM_CREATE: Created(Message); return;
+    case WM_ACTIVATE: Activated(Message); return;
+    case WM_SETTEXT: TextChanging(Message); return;
+    case WM_PAINT: PaintMessage(Message); return;
+    case WM_ERASEBKGND: EraseBackground(Message); return;
+    case WM_PRINT: PrintForm(Message); return;
+    case CM_SHOWINGCHANGED: ShowingChanged(Message); return;
+    case WM_SHOWWINDOW: ShowWindowMessage(Message); return;
+    case WM_MDIACTIVATE:
+    case WM_MDIDESTROY: MDIChildChanged(Message); return;
+    case WM_CHILDACTIVATE: ChildActivated(Message); return;
+    case WM_PARENTNOTIFY: ParentNotified(Message); return;
+    case WM_NOTIFY: Notified(Message); return;
+    case CM_CONTROLLISTCHANGE: ControlListChanged(Message); return;
+    case WM_MEASUREITEM: MeasuringMenuItem(Message); return;
+    case WM_INITMENUPOPUP: PopupMenuOpening(Message); return;
+    case CM_VISIBLECHANGED: VisibleChanged(Message); return;
+    case CM_ENABLEDCHANGED: EnabledChanged(Message); return;
+    case CM_COLORCHANGED: ColorChanged(Message); return;
+    case CM_MOUSEENTER: MouseEntered(Message); return;
+    case CM_MENUCHANGED: MenuChanged(Message); return;
+    case CM_FLOAT: Floated(Message); return;
+    case CM_INVALIDATE:
+    case EngineQueryB04C:
+    case RegionOwnerQuery: Message.Result = 0; return;
+    case WM_ENTERMENULOOP: EnterMenuLoop(Message); return;
+    case WM_EXITMENULOOP: ExitMenuLoop(Message); return;
+    case WM_WINDOWPOSCHANGING: PositionChanging(Message); return;
+    case WM_NCACTIVATE: ActivateFrame(Message); return;
+    case WM_NCHITTEST: NcHitTest(Message); return;
+    case WM_NCLBUTTONDOWN: NcButtonDown(Message); return;
+    case WM_NCLBUTTONDBLCLK: NcDoubleClick(Message); return;
+    case WM_SYSCOMMAND: SysCommand(Message); return;
+    case WM_NCRBUTTONDOWN: NcRightButtonDown(Message); return;
+    case WM_NCRBUTTONUP: NcRightButtonUp(Message); return;
+    case PopupSystemMenuMessage: PopupSystemMenu(Message); return;
+    case WM_NCLBUTTONUP:
+    case WM_LBUTTONUP: NcButtonUp(Message); return;
+    case WM_MOUSEMOVE: MouseMoved(Message); return;
+    case WM_MOUSELEAVE:
+    case CM_MOUSELEAVE: MouseLeft(Message); return;
+    case WM_SYSCOLORCHANGE: SysColorChanged(Message); return;
+    case WM_SETTINGCHANGE: SettingChanged(Message); return;
+    case CM_RECREATEWND:
+        FSavedWndProc(Message);
+        Recreated();
+        return;
+    case 0x0093:
+    case WM_ENTERIDLE: Message.Result = 0; return;
+    case WM_PRINTCLIENT: return;
+    default: FSavedWndProc(Message); return;
+    }
+}
+
+void TkSkinProvider::NcPaint(TMessage& Message)
+{
+    if (!FDrawNonClientArea) {
+        FSavedWndProc(Message);
+        return;
+    }
+    if (FormIsIconic())
+        FSkinData->BGChanged = true;
+    if (FForm->Showing() && FSystemMenu)
+        HandleNCPaint();
+    Message.Result = 0;
+}
+
+void TkSkinProvider::Resized(TMessage& Message)
+{
+    BeforeSize(Message);
+    FSavedWndProc(Message);
+    AfterSize(Message);
+}
+
+// A tab control's new page may show controls the adapter has not seen.
+void TkSkinProvider::Notified(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    const NMHDR* Header = TWMNotify{Message}.NMHdr();
+    if (FAdapter && Header && Header->code == TCN_SELCHANGE)
+        FAdapter->AdaptAll(nullptr);
+}
+
+// The popup's window paints from the skin's background as soon as it shows.
+void TkSkinProvider::PopupMenuOpening(TMessage& Message)
+{
+    const TWMInitMenuPopup Popup{Message};
+    if (Popup.Pos() != 0 || Popup.SystemMenu())
+        PopupMenuOpen = true;
+    FSavedWndProc(Message);
+}
+
+void TkSkinProvider::EnabledChanged(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    if (FDrawNonClientArea && FForm->HandleAllocated()) {
+        FSkinData->BGChanged = true;
+        SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+    }
+}
+
+// The form's colour is the skin's unless the skin data keeps a colour of its own.
+void TkSkinProvider::ColorChanged(TMessage& Message)
+{
+    if (!FSkinData->CustomColor())
+        return;
+    if (!FForm->ControlState().Contains(csCreating))
+        FSkinData->BGChanged = true;
+    FSavedWndProc(Message);
+}
+
+void TkSkinProvider::MenuChanged(TMessage& Message)
+{
+    if (FForm->Visible() && !FForm->FormState().Contains(fsCreating))
+        FTitleCacheStale = true;
+    FSavedWndProc(Message);
+}
+
+void TkSkinProvider::Floated(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    FreeScrollSubclass();
+    if (FForm->HandleAllocated())
+        SendSkinCommandToWnd(FForm->Handle(), SMC_REFRESH, reinterpret_cast<intptr_t>(FSkinData->GetSkinManager()));
+}
+
+void TkSkinProvider::ExitMenuLoop(TMessage& Message)
+{
+    FInMenuLoop = false;
+    if (MenuCoverOwner == this) {
+        FreeAndNil(MenuCoverForm);
+        MenuCoverOwner = nullptr;
+    }
+    FSavedWndProc(Message);
+}
+
+void TkSkinProvider::PositionChanging(TMessage& Message)
+{
+    if (FRegionBusy)
+        return;
+    if (WINDOWPOS* Pos = TWMWindowPosChanging{Message}.WindowPos())
+        SnapToWorkArea(*Pos);
+    FSavedWndProc(Message);
+}
+
+// A right click on the caption or the icon opens the skinned system menu when released.
+void TkSkinProvider::NcRightButtonDown(TMessage& Message)
+{
+    const intptr_t Code = TWMNCHitMessage{Message}.HitTest();
+    if (Code != HTCAPTION && Code != HTSYSMENU)
+        FSavedWndProc(Message);
+}
+
+void TkSkinProvider::NcRightButtonUp(TMessage& Message)
+{
+    if (!HasFrame()) {
+        FSavedWndProc(Message);
+        return;
+    }
+    const TWMNCHitMessage Click{Message};
+    if (Click.HitTest() == HTCAPTION || Click.HitTest() == HTSYSMENU) {
+        SetHotButton(0, true);
+        PopupSystemMenu(Message);
+    }
+}
+
+void TkSkinProvider::PopupSystemMenu(TMessage& Message)
+{
+    const TPoint Screen = TWMNCHitMessage{Message}.Pos();
+    ShowSkinSystemMenu(Screen.X, Screen.Y);
+}
+
+void TkSkinProvider::MouseMoved(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    if (FResizeMode != rmBorder || !Outline.Active)
+        return;
+    const TPoint Client = TWMMouse{Message}.Pos();
+    POINT P{Client.X, Client.Y};
+    ClientToScreen(FForm->Handle(), &P);
+    DragOutlineTo(P.x, P.y);
+}
+
+void TkSkinProvider::MouseLeft(TMessage& Message)
+{
+    SetHotButton(0, true);
+    FSavedWndProc(Message);
+}
+
+void TkSkinProvider::SysColorChanged(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    RefreshMenuBar();
+}
+
+void TkSkinProvider::SettingChanged(TMessage& Message)
+{
+    FSkinData->BGChanged = true;
+    FTitleCache.reset();
+    FSavedWndProc(Message);
+}
+
+void TkSkinProvider::AfterSize(TMessage& Message)
+{
+    if (FormAnimationRunning)
+        return;
+    if (!FForm->Showing()) {
+        FSkinData->BGChanged = true;
+        return;
+    }
+    const bool Composition = DwmCompositionOn();
+    if (!CacheSizeStale() || (FormIsIconic() && Composition)) {
+        TkSkinProvider* Parent = MDIFormProvider;
+        if (IsMDIParent() && FSkinData->ParentDependent()) {
+            SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+        } else if (IsMDIChild() && TWMSize{Message}.SizeType() == SIZE_MAXIMIZED && Parent && Parent != this) {
+            // The maximised child's caption and buttons are the MDI parent's to show.
+            Parent->FSkinData->BGChanged = true;
+            Parent->FTitleCacheStale = true;
+            RedrawWindow(FForm->Handle(), nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_INVALIDATE);
+        }
+        return;
+    }
+    FRegionStale = true;
+    FSkinData->BGChanged = true;
+    FMenuLineCount = -1;
+    if (FDrawNonClientArea)
+        SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+    const TBitmap* Cache = FSkinData->CacheBmp.get();
+    if (!Composition && (!Cache || (FSkinData->ParentDependent() &&
+                                    (Cache->Width() > FForm->Width() || Cache->Height() > FForm->Height()))))
+        InvalidateRect(FForm->Handle(), nullptr, FALSE);
+}
+
+// The system would draw its own caption while it changes the active look; with the
+// window marked invisible meanwhile it draws nothing, and the skinned frame follows.
+void TkSkinProvider::ActivateFrame(TMessage& Message)
+{
+    const bool Active = TWMNCActivate{Message}.Active();
+    FFormActive = Active;
+    // A form shown maximised is drawn once it has its size.
+    if (!Active && FShowKind == 3) {
+        FShowKind = 0;
+    } else if (FShowKind == 3) {
+        FSkinData->Updating = true;
+    } else {
+        FSkinData->BGChanged = true;
+        FSkinData->Updating = false;
+    }
+    if (!FForm->Showing()) {
+        FSavedWndProc(Message);
+        return;
+    }
+    HWND Wnd = FForm->Handle();
+    if (DwmCompositionOn()) {
+        const LONG Style = GetWindowLongA(Wnd, GWL_STYLE);
+        SetWindowLongA(Wnd, GWL_STYLE, Style & ~WS_VISIBLE);
+        CallHeldBack(Message);
+        SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | (Style & WS_VISIBLE));
+    } else if (FShowAnimating) {
+        CallHeldBack(Message);
+    } else {
+        // The cover shows the skinned caption while the system draws its own below it.
+        ShowCoverForm(false);
+        FSavedWndProc(Message);
+        HideCoverForm();
+    }
+    ActivateNewMDIChild();
+    if (GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED)
+        SendMessageA(Wnd, WM_NCPAINT, 0, 0);
+    // The MDI parent keeps its active look while its maximised child is active.
+    TForm* ActiveChild = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
+    if (HasFrame() && MDIButtonsShown() && (Active || (ActiveChild && ActiveChild->Active()))) {
+        FFormActive = true;
+        FMenuLineCount = -1;
+    }
+    SendMessageA(Wnd, WM_NCPAINT, 0, 0);
+    if (FForm->ControlState().Contains(csCreating))
+        return;
+    if (!HasState(FSkinData->GetSkinManager(), csDesigning))
+        SetupMenus(FSkinData->Skinned());
+    if (!FMenusReady && RefreshMenuBar())
+        FMenusReady = true;
+}
+
+// The saved procedure with the form's redrawing held back while the show animation runs.
+void TkSkinProvider::CallHeldBack(TMessage& Message)
+{
+    HWND Wnd = FForm->Handle();
+    if (FShowAnimating)
+        SendMessageA(Wnd, WM_SETREDRAW, 0, 0);
+    FSavedWndProc(Message);
+    if (FShowAnimating)
+        SendMessageA(Wnd, WM_SETREDRAW, 1, 0);
+}
+
+// An MDI child takes the skin when it is first shown in its MDI client; its MDI parent's
+// caption and menu line follow it.
+void TkSkinProvider::ActivateNewMDIChild()
+{
+    TkSkinProvider* Parent = MDIFormProvider;
+    const TFormState State = FForm->FormState();
+    if (!IsMDIChild() || !FForm->Visible() || !State.Contains(fsCreatedMDIChild) || !State.Contains(fsShowing) ||
+        !Parent || Parent == this || !Parent->FMDIForm)
+        return;
+    if (!FSystemMenu)
+        AttachSkin();
+    Parent->FSkinData->BGChanged = true;
+    Parent->FMenuLineCount = -1;
+    Parent->FMDIForm->RepaintFormFrame();
+    SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+    if (HWND Client = Parent->FForm->ClientHandle())
+        SendMessageA(Client, WM_NCPAINT, 0, 0);
+}
+
+// The form made its window anew: the new window has the system menu style, no region
+// and has seen nothing of the skin.
+void TkSkinProvider::Recreated()
+{
+    if (!FForm->HandleAllocated())
+        return;
+    FHasSysMenu = false;
+    ApplySysMenuStyle(true);
+    FRegionStale = true;
+    FTitleCacheStale = true;
+    FSkinData->BGChanged = true;
+    FMenuLineCount = -1;
+    SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+}
+
+void TkSkinProvider::SnapToWorkArea(WINDOWPOS& Pos) const
+{
+    if (!FScreenSnap || FForm->WindowState() == wsMaximized || (Pos.x == 0 && Pos.y == 0) || !FForm->HandleAllocated())
+        return;
+    MONITORINFO Monitor{};
+    Monitor.cbSize = sizeof(Monitor);
+    if (!GetMonitorInfoA(MonitorFromWindow(FForm->Handle(), MONITOR_DEFAULTTONEAREST), &Monitor))
+        return;
+    const RECT& Work = Monitor.rcWork;
+    SnapEdge(Pos.x, Work.left, FSnapBuffer, 0);
+    SnapEdge(Pos.x, Work.right, FSnapBuffer, FForm->Width());
+    SnapEdge(Pos.y, Work.top, FSnapBuffer, 0);
+    SnapEdge(Pos.y, Work.bottom, FSnapBuffer, FForm->Height());
+}
+
+// The commands the provider answers whatever the skin; true when the command is done.
+bool TkSkinProvider::AnswerInEveryState(TMessage& Message)
+{
+    const TSMSkinCmd Cmd{Message};
+    switch (Cmd.Command()) {
+    case SMC_SETNEWSKIN:
+        if (!IsDestroying(FForm) && IsOwnManager(Cmd) && !FSystemMenu)
+            AttachSkin();
+        return false;
+    case SMC_REMOVESKIN:
+        if (IsOwnManager(Cmd))
+            RemoveOwnSkin(Message);
+        else
+            BroadcastToChildControls(FForm, Message);
+        return true;
+    case SMC_ISSKINNED: Message.Result = 1; return true;
+    case SMC_GETBG: AnswerBackground(Message); return true;
+    case SMC_FLAGS: Message.Result = FSkinData->SkinStateFlags; return true;
+    case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
+    case SMC_GETCLIENTOFFSET:
+        Message.Result = static_cast<intptr_t>(MAKELONG(ClientOffsetX(), ClientOffsetY()));
+        return true;
+    default: return false;
+    }
+}
+
+// Unskinned the form answers with its own colour; no window image is built for it.
+void TkSkinProvider::AnswerBackground(TMessage& Message)
+{
+    // Another process may send the command with any address.
+    TskBackgroundInfo* Lent = TSMSkinCmd{Message}.Lent<TskBackgroundInfo>();
+    if (!Lent)
+        return;
+    TskBackgroundInfo& Info = *Lent;
+    const bool Skinned = IsSkinnedNow();
+    if (Skinned && FSkinData->BGChanged && !FSkinData->Updating && FSkinData->ParentDependent())
+        RenderNonClient();
+    if (Info.PleaseDraw) {
+        Info.OffsetX += ClientOffsetX();
+        Info.OffsetY += ClientOffsetY();
+    }
+    FSkinData->FillBgInfo(Info, FFormActive ? 1 : 0, nullptr);
+    if (!Skinned || Info.BgType != bgCachedImage || Info.PleaseDraw)
+        return;
+    // The asker gets the whole window image with the client's origin inside it.
+    if (!Info.Bmp) {
+        RenderNonClient();
+        Info.Bmp = FSkinData->CacheBmp.get();
+    }
+    Info.OffsetX = ClientOffsetX();
+    Info.OffsetY = ClientOffsetY();
+}
+
+// A new skin of the provider's own manager reaches a form that is skinned already.
+void TkSkinProvider::RetakeSkin()
+{
+    ClearMenuBgCache();
+    FSkinData->UpdateIndexes();
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!Manager)
+        return;
+    LocateButtonImages();
+    ClearMenuBgCache();
+    ApplySysMenuStyle(FDrawNonClientArea);
+    Manager->SkinableMenus()->SyncActive();
+    FSkinData->BGChanged = true;
+    FMenuLineCount = -1;
+    if (FForm->HandleAllocated())
+        SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+    if (IsMDIParent() && !FMDIForm)
+        ManageMDIClient(true);
+}
+
+// The skin of the provider's own manager changed its settings: the controls are adapted
+// again and a visible form is drawn anew.
+void TkSkinProvider::RefreshSkinned(TMessage& Message)
+{
+    AdaptControls();
+    if (FDrawNonClientArea)
+        SyncScrollSubclass();
+    FMenuLineCount = -1;
+    FTitleCacheStale = true;
+    if (!HasState(FSkinData->GetSkinManager(), csLoading)) {
+        RefreshMenuBar();
+        SetupMenus(true);
+    }
+    if (HasFrame())
+        FRegionStale = true;
+    if (!FForm->Visible())
+        return;
+    FSkinData->BGChanged = true;
+    if (!FormAnimationRunning && FForm->HandleAllocated())
+        RedrawRefreshed();
+    if (FUseGlobalColor && !FSkinData->CustomColor())
+        FForm->SetColor(FSkinData->GetSkinManager()->GetGlobalColor());
+    if (FMDIForm)
+        FMDIForm->ConnectToClient();
+    FSkinData->Updating = false;
+    PassToAdapter(Message);
+}
+
+// An MDI parent showing a maximised child repaints its frame and lets the child repaint
+// itself; any other form is drawn whole, without its children.
+void TkSkinProvider::RedrawRefreshed()
+{
+    constexpr UINT Flags = RDW_FRAME | RDW_UPDATENOW | RDW_NOCHILDREN | RDW_ERASE | RDW_INVALIDATE;
+    TForm* Active = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
+    if (Active && Active->WindowState() == wsMaximized && Active->HandleAllocated()) {
+        SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+        InvalidateRect(Active->Handle(), nullptr, TRUE);
+        return;
+    }
+    RedrawWindow(FForm->Handle(), nullptr, nullptr, Flags);
+    if (HWND Client = IsMDIParent() ? MdiClientOf(FForm) : nullptr)
+        RedrawWindow(Client, nullptr, nullptr, Flags);
+}
+
+// The adapted controls hear a command too; a foreign control's failure stops nothing.
+void TkSkinProvider::PassToAdapter(TMessage& Message)
+{
+    if (!FAdapter || HasState(this, csDesigning))
+        return;
+    try {
+        FAdapter->Broadcast(Message);
+    } catch (...) {
+    }
+}
+
+void TkSkinProvider::RemoveOwnSkin(TMessage& Message)
+{
+    FreeScrollSubclass();
+    FAdapter.reset();
+    HandleSkinCommand(Message, FSkinData.get());
+    FMenuLineCount = -1;
+    BroadcastToChildControls(FForm, Message);
+    if (IsDestroying(FForm))
+        return;
+    if (FSkinData->GetSkinManager()) {
+        SetupMenus(false);
+        ApplySysMenuStyle(false);
+        if (IsMDIParent() && FMDIForm)
+            ManageMDIClient(false);
+        if (HasFrame() && !FInMenuLoop && FForm->HandleAllocated())
+            SetWindowRgn(FForm->Handle(), nullptr, TRUE);
+        RefreshMenuBar();
+        RedrawAfterSkinRemoved();
+    }
+    if (FUseGlobalColor && !FSkinData->CustomColor())
+        FForm->SetColor(clBtnFace);
+    FSkinData->CacheBmp.reset();
+}
+
+// The MDI client when the form has one, else the form with its children; never the
+// desktop, which a form without MDI client would otherwise name.
+void TkSkinProvider::RedrawAfterSkinRemoved()
+{
+    if (!FForm->HandleAllocated())
+        return;
+    HWND MdiClient = MdiClientOf(FForm);
+    RedrawWindow(MdiClient ? MdiClient : FForm->Handle(), nullptr, nullptr,
+                 RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE);
+}
+
+void TkSkinProvider::PassUnskinned(TMessage& Message)
+{
+    if (Message.Msg == SM_SKINCMD) {
+        const TSMSkinCmd Cmd{Message};
+        switch (Cmd.Command()) {
+        case SMC_SETNEWSKIN:
+            if (IsDestroying(FForm))
+                break;
+            // Another manager's skin is none of the form's business.
+            if (IsOwnManager(Cmd))
+                TakeNewSkin();
+            return;
+        case SMC_GETPROVIDER: Message.Result = reinterpret_cast<intptr_t>(this); return;
+        default: break;
+        }
+    }
+    FSavedWndProc(Message);
+    if (Message.Msg == WM_NCDESTROY && IsMDIChild())
+        MDIChildDestroyed();
+}
+
+// The MDI parent's menu line and caption lose what the child showed there.
+void TkSkinProvider::MDIChildDestroyed()
+{
+    TkSkinProvider* Parent = MDIFormProvider;
+    if (!Parent || Parent == this || !Parent->FMDIForm || IsDestroying(Parent) || !Parent->FForm ||
+        IsDestroying(Parent->FForm) || !Parent->FSkinData->Skinned(true))
+        return;
+    Parent->InvalidateNonClient();
+    if (!Parent->FForm->ActiveMDIChild() && Parent->FForm->ClientHandle())
+        RedrawWindow(Parent->FForm->ClientHandle(), nullptr, nullptr,
+                     RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT | RDW_INVALIDATE);
+}
+
+void TkSkinProvider::TakeNewSkin()
+{
+    ClearMenuBgCache();
+    FSkinData->UpdateIndexes();
+    // Without a manager the skin data is not skinned: there is no adapter to make either.
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!Manager)
+        return;
+    LocateButtonImages();
+    ApplySysMenuStyle(true);
+    if (IsMDIParent() && Screen && FForm->ActiveMDIChild() && FForm->ActiveMDIChild() == Screen->ActiveForm())
+        FFormActive = true;
+    if (!HasState(Manager, csLoading))
+        SetupMenus(true);
+    FSkinData->BGChanged = true;
+    FMenuLineCount = -1;
+    if (IsMDIParent() && !FMDIForm)
+        ManageMDIClient(true);
+    if (FUseGlobalColor && !FSkinData->CustomColor())
+        FForm->SetColor(Manager->GetGlobalColor());
+    AdaptControls();
+}
+
+void TkSkinProvider::MakeControlAdapter()
+{
+    if (HasState(this, csDesigning) || !FSkinData->Skinned())
+        return;
+    if (!FAdapter)
+        FAdapter.reset(New<TskCtrlAdapter>(this));
+    FAdapter->AdaptAll(nullptr);
+}
+
+void TkSkinProvider::AdaptControls()
+{
+    if (FAdapter)
+        FAdapter->AdaptAll(nullptr);
+    else
+        MakeControlAdapter();
+}
+
+bool TkSkinProvider::IsOwnManager(const TSMSkinCmd& Cmd) const
+{
+    return Cmd.Names(FSkinData->GetSkinManager());
+}
+
+TPoint TkSkinProvider::ScreenToWindowPoint(TPoint Screen) const
+{
+    RECT Window{};
+    GetWindowRect(FForm->Handle(), &Window);
+    return TPoint{Screen.X - Window.left, Screen.Y - Window.top};
+}
+
+// The 1-based place, counted from the right, of the button under window column X: the
+// system buttons, then the title buttons; 0 for none.
+int TkSkinProvider::ButtonOrdinalAt(int X)
+{
+    int Ordinal = 0;
+    const auto Spans = [X](const TkCaptionBtnInfo& Info) { return X >= Info.Bounds.Left && X < Info.Bounds.Right; };
+    if (FSystemMenu && FSystemMenu->ShowsClose()) {
+        const bool Shown[] = {true, FSystemMenu->ShowsMaximize(), FSystemMenu->ShowsMinimize() || FormIsIconic(),
+                              FForm->BorderIcons().Contains(biHelp)};
+        const TSysButton Order[] = {sbClose, sbMax, sbMin, sbHelp};
+        for (int I = 0; I < 4; ++I) {
+            if (!Shown[I])
+                continue;
+            ++Ordinal;
+            if (Spans(FButtons[Order[I]]))
+                return Ordinal;
+        }
+    }
+    for (int I = 0; I < FTitleButtons.Count(); ++I) {
+        ++Ordinal;
+        if (Spans(FTitleButtons.Items(I)->Info))
+            return Ordinal;
+    }
+    return 0;
+}
+
+int TkSkinProvider::HitTestAt(TPoint Screen)
+{
+    if (!FSystemMenu)
+        return 0;
+    const TPoint P = ScreenToWindowPoint(Screen);
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Height = CaptionButtonHeight();
+    int BandTop = 1;
+    if (!(Manager->SkinData()->BIVAlign == 1 && LargeButtons()))
+        BandTop = (TitleBarHeight() + FrameThicknessY() - Height) / 2;
+    if (P.Y >= BandTop && P.Y <= BandTop + Height) {
+        if (P.X >= FrameThicknessX() && P.X <= FrameThicknessX() + CaptionIconRect().Width())
+            return HTSYSMENU;
+        const TkSystemMenu& Rules = *FSystemMenu;
+        const bool MinShown = Rules.ShowsMinimize() || FormIsIconic();
+        const bool Help = FForm->BorderIcons().Contains(biHelp);
+        int Group = 0;
+        if (Rules.ShowsClose())
+            Group = 1 + (Rules.ShowsMaximize() ? 1 : 0) + (MinShown ? 1 : 0) + (Help ? 1 : 0);
+        const int N = ButtonOrdinalAt(P.X);
+        int Code = HTCAPTION;
+        if (N == 0 || N > Group) {
+            const int Index = N - Group - 1;
+            if (N > 0 && Index < FTitleButtons.Count() && FTitleButtons.Items(Index)->Enabled())
+                Code = TitleButtonHitBase + Index;
+        } else if (N == 1) {
+            Code = Rules.ShowsClose() ? HTCLOSE : HTCAPTION;
+        } else if (N == 2) {
+            if (Rules.ShowsMaximize())
+                Code = Rules.CanMaximize() || (Rules.CanRestore() && !FormIsIconic()) ? HTMAXBUTTON : HTCAPTION;
+            else if (MinShown)
+                Code = Rules.CanMinimize() ? HTMINBUTTON : HTCAPTION;
+            else if (Help)
+                Code = HTHELP;
+        } else if (N == 3) {
+            if (MinShown)
+                Code = FormIsIconic() || Rules.CanMinimize() ? HTMINBUTTON : HTCAPTION;
+            else if (Help)
+                Code = HTHELP;
+        } else if (N == 4 && Help && Rules.ShowsMaximize()) {
+            Code = HTHELP;
+        }
+        if (Code != HTCAPTION) {
+            SetHotButton(Code, true);
+            return Code;
+        }
+        return HTCAPTION;
+    }
+    // The size grip sizes the window from its bottom-right corner.
+    TkSkinManager* GripManager = FSkinData->GetSkinManager();
+    if (FGripMode == gmRightBottom && GripManager->IsValidImgIndex(GripImage())) {
+        const TPoint Grip = GripImagePos();
+        if (P.X >= Grip.X && P.Y >= Grip.Y) {
+            SetHotButton(0, true);
+            return HTBOTTOMRIGHT;
+        }
+    }
+    if (MDIButtonsShown())
+        for (const int Code : {HTMDICLOSE, HTMDIRESTORE, HTMDIMINIMIZE}) {
+            const TRect& B = CaptionButton(Code)->Bounds;
+            if (P.X >= B.Left && P.X < B.Right && P.Y >= B.Top && P.Y < B.Bottom) {
+                SetHotButton(Code, true);
+                return Code;
+            }
+        }
+    SetHotButton(0, true);
+    if (FForm->WindowState() == wsMaximized && LeaveIfOutside(Screen))
+        return HTTRANSPARENT;
+    return 0;
+}
+
+bool TkSkinProvider::LeaveIfOutside(TPoint Screen)
+{
+    const TPoint P = ScreenToWindowPoint(Screen);
+    const TRect Inside{2, 2, FForm->Width() - 4, FForm->Height() - 4};
+    if (P.X >= Inside.Left && P.X < Inside.Right && P.Y >= Inside.Top && P.Y < Inside.Bottom)
+        return false;
+    SetHotButton(0, true);
+    return true;
+}
+
+void TkSkinProvider::NcHitTest(TMessage& Message)
+{
+    if (TitleBarHeight() == 0 || !FDrawNonClientArea) {
+        FSavedWndProc(Message);
+        return;
+    }
+    const int Code = HitTestAt(TWMNCHitTest{Message}.Pos());
+    if (Code == HTNOWHERE || Code == HTCAPTION) {
+        FSavedWndProc(Message);
+        SetHotButton(0, true);
+        return;
+    }
+    Message.Result = Code;
+}
+
+void TkSkinProvider::NcButtonDown(TMessage& Message)
+{
+    const TWMNCHitMessage Click{Message};
+    const int Code = static_cast<int>(Click.HitTest());
+    if (!FDrawNonClientArea) {
+        FSavedWndProc(Message);
+        return;
+    }
+    switch (Code) {
+    case HTMINBUTTON:
+    case HTMAXBUTTON:
+    case HTCLOSE:
+    case HTHELP: SetPressedButton(Code); return;
+    case HTMDICLOSE:
+    case HTMDIRESTORE:
+    case HTMDIMINIMIZE:
+        // The maximised child's own rules decide whether its buttons act.
+        if (const TkSystemMenu* Child = MDIChildProvider ? MDIChildProvider->FSystemMenu : nullptr) {
+            if ((Code == HTMDIMINIMIZE && !Child->CanMinimize()) || (Code == HTMDIRESTORE && !Child->CanRestore()))
+                return;
+        }
+        SetPressedButton(Code);
+        return;
+    case HTSYSMENU:
+        SetHotButton(0, true);
+        ShowSkinSystemMenuBelowIcon();
+        return;
+    default: break;
+    }
+    const int Index = Code - TitleButtonHitBase;
+    if (Index >= 0 && Index < FTitleButtons.Count()) {
+        SetPressedButton(Code);
+        TkTitleButton* Button = FTitleButtons.Items(Index);
+        if (Button->OnMouseDown)
+            Button->OnMouseDown(nullptr, mbLeft, TShiftState{}, Click.Pos().X, Click.Pos().Y);
+        return;
+    }
+    SetHotButton(0, true);
+    // The outline takes the place of the system's own move and size loop.
+    const bool Border = Code >= HTLEFT && Code <= HTBOTTOMRIGHT;
+    if (FResizeMode == rmBorder && (Code == HTCAPTION || Border)) {
+        SetCapture(FForm->Handle());
+        BeginOutlineDrag(Click.Pos().X, Click.Pos().Y, !Border, Code);
+        return;
+    }
+    FSavedWndProc(Message);
+}
+
+// A release acts only on the button whose press is still recorded.
+void TkSkinProvider::NcButtonUp(TMessage& Message)
+{
+    const TWMNCHitMessage Click{Message};
+    const int Code = static_cast<int>(Click.HitTest());
+    if (!FDrawNonClientArea) {
+        FSavedWndProc(Message);
+        return;
+    }
+    HWND Wnd = FForm->Handle();
+    const TkSystemMenu* Rules = FSystemMenu;
+    switch (Code) {
+    case HTCLOSE:
+        if (PressedFlag) {
+            FButtons[sbClose].Look = 0;
+            SendMessageA(Wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        return;
+    case HTMINBUTTON:
+        SetHotButton(0, true);
+        if (!PressedFlag) {
+            FSavedWndProc(Message);
+            return;
+        }
+        SendMessageA(Wnd, WM_SYSCOMMAND, FormIsIconic() ? SC_RESTORE : SC_MINIMIZE, 0);
+        FSkinData->BGChanged = true;
+        return;
+    case HTMAXBUTTON: {
+        const bool Zoomed = FForm->WindowState() == wsMaximized;
+        if (!Rules || !(Rules->CanMaximize() || (Zoomed && Rules->CanRestore())))
+            return;
+        const bool Pressed = PressedFlag;
+        SetHotButton(0, true);
+        if (!Pressed) {
+            FSavedWndProc(Message);
+            return;
+        }
+        SendMessageA(Wnd, WM_SYSCOMMAND, Zoomed ? SC_RESTORE : SC_MAXIMIZE, 0);
+        FSystemMenu->RefreshItems(false);
+        return;
+    }
+    case HTHELP:
+        if (PressedFlag)
+            SendMessageA(Wnd, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+        SetHotButton(0, true);
+        return;
+    case HTMDICLOSE:
+    case HTMDIRESTORE:
+    case HTMDIMINIMIZE: {
+        TForm* Child = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
+        if (!PressedFlag || !Child) {
+            if (Code != HTMDICLOSE)
+                SetHotButton(0, true);
+            return;
+        }
+        if (Code == HTMDICLOSE) {
+            SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        } else if (Code == HTMDIRESTORE) {
+            SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+        } else {
+            FSkinData->BeginUpdate();
+            SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        }
+        SetHotButton(0, true);
+        return;
+    }
+    default: break;
+    }
+    const int Index = Code - TitleButtonHitBase;
+    if (Index >= 0 && Index < FTitleButtons.Count()) {
+        TkTitleButton* Button = FTitleButtons.Items(Index);
+        if (PressedFlag && Button->OnMouseUp)
+            Button->OnMouseUp(nullptr, mbLeft, TShiftState{}, Click.Pos().X, Click.Pos().Y);
+        SetHotButton(0, true);
+        return;
+    }
+    if (FResizeMode == rmBorder && Outline.Active && FForm->WindowState() != wsMaximized) {
+        EndOutlineDrag();
+        return;
+    }
+    FSavedWndProc(Message);
+}
+
+void TkSkinProvider::ShowSkinSystemMenuBelowIcon()
+{
+    RECT Window{};
+    GetWindowRect(FForm->Handle(), &Window);
+    ShowSkinSystemMenu(Window.left + FrameThicknessX(), Window.top + FullFrameY() + CaptionIconRect().Height());
+}
+
+void TkSkinProvider::SysCommand(TMessage& Message)
+{
+    const TWMSysCommand Sys{Message};
+    const uintptr_t Command = Sys.CmdType() & 0xFFF0;
+    if ((Sys.CmdType() & 0xFFFF) == 0xF012)
+        FForm->Repaint();
+    if (IsMDIChild()) {
+        MDIChildSysCommand(Message);
+        return;
+    }
+    if (IsMDIParent()) {
+        MDIParentSysCommand(Message);
+        return;
+    }
+    // Alt+Space: the system has no menu of its own to open while the provider draws the frame.
+    if (Command == SC_KEYMENU && Message.LParam == ' ' && FHasSysMenu && HasFrame()) {
+        ShowSkinSystemMenuBelowIcon();
+        return;
+    }
+    FSavedWndProc(Message);
+    HWND Wnd = FForm->Handle();
+    switch (Command) {
+    case SC_MINIMIZE:
+        if (FSkinData->CacheBmp)
+            FSkinData->CacheBmp->SetSize(0, 0);
+        return;
+    case SC_MAXIMIZE:
+    case SC_RESTORE:
+        // The maximise button's hot look goes with the old state.
+        if (FSystemMenu && FSystemMenu->ShowsMaximize())
+            FHotButtonHT = HTMAXBUTTON;
+        SetHotButton(0, true);
+        if (Command != SC_RESTORE || !FForm->HandleAllocated())
+            return;
+        FSkinData->BGChanged = true;
+        if (!HasFrame())
+            SetWindowRgn(Wnd, nullptr, TRUE);
+        else
+            RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+        return;
+    default: return;
+    }
+}
+
+// A double click on the caption maximises or restores, one on the icon closes; the system
+// sees neither.
+void TkSkinProvider::NcDoubleClick(TMessage& Message)
+{
+    if (Outline.Active)
+        EndOutlineDrag();
+    Message.Result = 0;
+    const intptr_t Code = TWMNCHitMessage{Message}.HitTest();
+    if (Code == HTSYSMENU) {
+        FForm->Close();
+        return;
+    }
+    if (Code != HTCAPTION || !FSystemMenu)
+        return;
+    const bool CanSwitch = FSystemMenu->ShowsClose() && (FSystemMenu->CanMaximize() || FSystemMenu->CanRestore());
+    if (!CanSwitch && !(!HasFrame() && FormIsIconic()))
+        return;
+    const bool Restore = FForm->WindowState() == wsMaximized || FormIsIconic();
+    SendMessageA(FForm->Handle(), WM_SYSCOMMAND, Restore ? SC_RESTORE : SC_MAXIMIZE, 0);
+    FSystemMenu->RefreshItems(false);
+}
+
+void TkSkinProvider::BeginOutlineDrag(int X, int Y, bool Moving, int DragHT)
+{
+    Outline.Active = true;
+    Outline.Moving = Moving;
+    Outline.DragHT = DragHT;
+    Outline.FirstMove = true;
+    Outline.Start = TPoint{X, Y};
+    Outline.Desktop = GetDesktopWindow();
+    Outline.DC = GetWindowDC(Outline.Desktop);
+    Outline.SavedDC = SaveDC(Outline.DC);
+    SetROP2(Outline.DC, R2_NOT);
+    RECT Window{};
+    GetWindowRect(FForm->Handle(), &Window);
+    Outline.R = TRect{Window.left, Window.top, Window.right, Window.bottom};
+    Outline.MinWidth = FForm->Constraints()->MinWidth();
+    Outline.MinHeight = FForm->Constraints()->MinHeight();
+    DrawOutline();
+}
+
+// Drawn twice at one place, the inverted outline is gone again.
+void TkSkinProvider::DrawOutline() const
+{
+    const TRect& R = Outline.R;
+    const POINT Corners[] = {
+        {R.Left, R.Top}, {R.Right - 1, R.Top}, {R.Right - 1, R.Bottom - 1}, {R.Left, R.Bottom - 1}, {R.Left, R.Top}};
+    Polyline(Outline.DC, Corners, 5);
+}
+
+void TkSkinProvider::DragOutlineTo(int X, int Y)
+{
+    if (!Outline.Active)
+        return;
+    DrawOutline();
+    if (Outline.Moving) {
+        const int DX = X - Outline.Start.X;
+        const int DY = Y - Outline.Start.Y;
+        Outline.R = TRect{Outline.R.Left + DX, Outline.R.Top + DY, Outline.R.Right + DX, Outline.R.Bottom + DY};
+        Outline.Start = TPoint{X, Y};
+        Outline.FirstMove = false;
+        DrawOutline();
+        return;
+    }
+    Outline.FirstMove = false;
+    RECT Window{};
+    GetWindowRect(FForm->Handle(), &Window);
+    const int DX = X - Outline.Start.X;
+    const int DY = Y - Outline.Start.Y;
+    const int HT = Outline.DragHT;
+    TRect& R = Outline.R;
+    if (SizesLeft(HT))
+        R.Left = std::min<int>(Window.left + DX, R.Right - Outline.MinWidth);
+    else if (HT != HTTOP && HT != HTBOTTOM)
+        R.Right = std::max<int>(Window.right + DX, R.Left + Outline.MinWidth);
+    if (SizesTop(HT))
+        R.Top = std::min<int>(Window.top + DY, R.Bottom - Outline.MinHeight);
+    else if (HT != HTLEFT && HT != HTRIGHT)
+        R.Bottom = std::max<int>(Window.bottom + DY, R.Top + Outline.MinHeight);
+    DrawOutline();
+}
+
+void TkSkinProvider::EndOutlineDrag()
+{
+    if (!Outline.Active)
+        return;
+    ReleaseCapture();
+    Outline.Active = false;
+    DrawOutline();
+    RestoreDC(Outline.DC, Outline.SavedDC);
+    ReleaseDC(Outline.Desktop, Outline.DC);
+    Outline.DC = nullptr;
+    // A size that never moved is cancelled.
+    if (!Outline.Moving && Outline.FirstMove)
+        return;
+    const TRect& R = Outline.R;
+    MoveWindow(FForm->Handle(), R.Left, R.Top, R.Width(), R.Height(), TRUE);
+}
+
+bool TkSkinProvider::OutlineActive() const
+{
+    return Outline.Active;
+}
+
+TRect TkSkinProvider::OutlineRect() const
+{
+    return Outline.R;
+}
+
+// ---------------------------------------------------------------------------------------
+// MDI
+
+bool TkSkinProvider::IsMDIChild() const
+{
+    return FForm && FForm->FormStyle() == fsMDIChild;
+}
+
+bool TkSkinProvider::IsMDIParent() const
+{
+    return FForm && FForm->FormStyle() == fsMDIForm;
+}
+
+TCustomForm* TkSkinProvider::MDIParentForm() const
+{
+    if (!IsMDIChild() || !FForm->HandleAllocated() || !Screen)
+        return nullptr;
+    HWND Client = GetParent(FForm->Handle());
+    for (int I = 0; Client && I < Screen->CustomFormCount(); ++I) {
+        TCustomForm* Form = Screen->CustomForms(I);
+        if (Form->FormStyle() == fsMDIForm && Form->ClientHandle() == Client)
+            return Form;
+    }
+    return nullptr;
+}
+
+bool TkSkinProvider::HiddenBehindMaximisedChild() const
+{
+    TCustomForm* Parent = MDIParentForm();
+    TForm* Active = Parent ? Parent->ActiveMDIChild() : nullptr;
+    return Active && Active != FForm && Active->WindowState() == wsMaximized;
+}
+
+void TkSkinProvider::ManageMDIClient(bool Value)
+{
+    if (!Value) {
+        FMDIForm.reset();
+        return;
+    }
+    if (FMDIForm)
+        return;
+    MDIFormProvider = this;
+    FMDIForm.reset(New<TkMDIForm>(this));
+    FMDIForm->ConnectToClient();
+}
+
+bool TkSkinProvider::MDIButtonsShown() const
+{
+    if (!MDIChildProvider || !IsMDIParent() || !FForm->Menu())
+        return false;
+    TForm* Active = FForm->ActiveMDIChild();
+    return Active && Active->WindowState() == wsMaximized && Active->BorderIcons().Contains(biSystemMenu);
+}
+
+int TkSkinProvider::MDIButtonWidth() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Index = FButtons[sbMdiClose].ImageIdx;
+    if (!Manager || !Manager->IsValidImgIndex(Index))
+        return 16;
+    const TkMaskData& Image = Manager->Images()[static_cast<size_t>(Index)];
+    return Image.Bmp ? Image.Bmp->Width() / 3 : Image.R.Width() / std::max<int>(Image.ImageCount, 1);
+}
+
+int TkSkinProvider::MDIButtonHeight() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Index = FButtons[sbMdiClose].ImageIdx;
+    if (!Manager || !Manager->IsValidImgIndex(Index))
+        return 16;
+    const TkMaskData& Image = Manager->Images()[static_cast<size_t>(Index)];
+    return Image.Bmp ? Image.Bmp->Height() / 2 : Image.R.Height() / (Image.MaskType + 1);
+}
+
+int TkSkinProvider::MDIButtonImage(int HT) const
+{
+    const TkCaptionBtnInfo& Info = HT == HTMDICLOSE     ? FButtons[sbMdiClose]
+                                   : HT == HTMDIRESTORE ? FButtons[sbMdiRestore]
+                                                        : FButtons[sbMdiMin];
+    TForm* Child = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
+    if (HT != HTMDIRESTORE || !Child || Child->WindowState() != wsMaximized)
+        return Info.ImageIdx;
+    // A maximised child's restore look: GLOBALINFO's small one, else the form section's.
+    const int Index = GlobalImage("SICONNORM");
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (Index >= 0 || !Manager)
+        return Index;
+    return Manager->GetMaskIndex(FSkinData->SkinIndex, FSkinData->SkinSection(), "BICONNORM");
+}
+
+bool TkSkinProvider::MDIButtonEnabled(int HT) const
+{
+    const TkSystemMenu* Child = MDIChildProvider ? MDIChildProvider->FSystemMenu : nullptr;
+    if (!Child || HT == HTMDICLOSE)
+        return true;
+    return HT == HTMDIRESTORE ? Child->CanRestore() : Child->CanMinimize();
+}
+
+void TkSkinProvider::PaintMDIButtons(TBitmap* Cache)
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!Manager || !Cache || !MDIButtonsShown())
+        return;
+    const int W = MDIButtonWidth();
+    const int H = MDIButtonHeight();
+    const int Top = HeaderHeight() - (MenuBarHeight() - H) / 2 - H - 1;
+    const int Right = FForm->Width() - FrameThicknessX();
+    const struct {
+        int HT;
+        int Left;
+    } Buttons[] = {{HTMDIMINIMIZE, FormWidth() - FrameThicknessX() - 3 * W - 3},
+                   {HTMDIRESTORE, Right - 2 * W - 2},
+                   {HTMDICLOSE, Right - W - 1}};
+    const TskCacheInfo Behind = MakeCacheInfo(Cache, 0, 0);
+    for (const auto& Button : Buttons) {
+        TkCaptionBtnInfo* Info = CaptionButton(Button.HT);
+        Info->Bounds = TRect{Button.Left, Top, Button.Left + W, Top + H};
+        const int Image = MDIButtonImage(Button.HT);
+        if (Info->Look < 0 || !Manager->IsValidImgIndex(Image))
+            continue;
+        const int Mode = FFormActive && MDIButtonEnabled(Button.HT) ? 1 : 0;
+        PaintGlyphMask(Cache, TPoint{Info->Bounds.Left, Info->Bounds.Top}, Info->Look, Mode,
+                       Manager->Images()[static_cast<size_t>(Image)], Behind);
+    }
+}
+
+void TkSkinProvider::InvalidateNonClient()
+{
+    FSkinData->BGChanged = true;
+    FTitleCacheStale = true;
+    FMenuLineCount = -1;
+    if (FForm && FForm->HandleAllocated())
+        SendMessageA(FForm->Handle(), WM_NCPAINT, 0, 0);
+}
+
+void RepaintMDIParent()
+{
+    TkSkinProvider* Provider = MDIFormProvider;
+    if (!Provider || !Provider->FForm || !Provider->FForm->HandleAllocated())
+        return;
+    TkCommonData* Data = Provider->FSkinData.get();
+    Data->BeginUpdate();
+    if (Provider->FMDIForm)
+        Provider->FMDIForm->RepaintFormFrame();
+    Data->BGChanged = true;
+    Provider->FTitleCacheStale = true;
+    Provider->FMenuLineCount = -1;
+    Data->EndUpdate();
+    if (HWND Client = Provider->FForm->ClientHandle())
+        RedrawWindow(Client, nullptr, nullptr,
+                     RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT | RDW_INVALIDATE);
+    RedrawWindow(Provider->FForm->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+}
+
+void TkSkinProvider::LockFormUpdate(bool WithMDI)
+{
+    FSkinData->BeginUpdate();
+    SendMessageA(FForm->Handle(), WM_SETREDRAW, 0, 0);
+    TkSkinProvider* Parent = MDIFormProvider;
+    if (WithMDI && IsMDIChild() && Parent && Parent != this && Parent->FForm->HandleAllocated()) {
+        Parent->FSkinData->BeginUpdate();
+        SendMessageA(Parent->FForm->Handle(), WM_SETREDRAW, 0, 0);
+    }
+}
+
+void TkSkinProvider::UnlockFormUpdate(bool WithMDI)
+{
+    TkSkinProvider* Parent = MDIFormProvider;
+    if (WithMDI && IsMDIChild() && Parent && Parent != this && Parent->FForm->HandleAllocated()) {
+        Parent->FSkinData->EndUpdate();
+        SendMessageA(Parent->FForm->Handle(), WM_SETREDRAW, 1, 0);
+    }
+    FSkinData->EndUpdate();
+    SendMessageA(FForm->Handle(), WM_SETREDRAW, 1, 0);
+}
+
+// WM_MDIACTIVATE and WM_MDIDESTROY: the MDI parent's caption and menu line follow the
+// child that is active now.
+void TkSkinProvider::MDIChildChanged(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    TkSkinProvider* Parent = MDIFormProvider;
+    if (IsMDIChild() && FForm->WindowState() != wsMaximized && Parent && Parent != this && !IsDestroying(Parent) &&
+        Parent->FForm->HandleAllocated()) {
+        FMenusReady = false;
+        Parent->FTitleCacheStale = true;
+        Parent->FSkinData->BGChanged = true;
+        Parent->FMenuLineCount = -1;
+        SendMessageA(Parent->FForm->Handle(), WM_NCPAINT, 0, 0);
+    }
+    MDIChildProvider = this;
+}
+
+// A child window made or destroyed: the adapter takes a new one, every child hears that
+// the skin's flags may have changed and the skinned scroll bars read their ranges again.
+void TkSkinProvider::ParentNotified(TMessage& Message)
+{
+    const TWMParentNotify Notify{Message};
+    const int Event = Notify.Event();
+    const bool CreatedOrDestroyed = Notify.ChildCreatedOrDestroyed();
+    FSavedWndProc(Message);
+    // The MDI client is made after the form's own window.
+    if (Event == WM_CREATE && FMDIForm)
+        FMDIForm->ConnectToClient();
+    if (!CreatedOrDestroyed || HasState(this, csLoading) || HasState(FForm, csLoading))
+        return;
+    if (Event == WM_CREATE && FAdapter)
+        FAdapter->AdaptAll(nullptr);
+    TMessage Flags{SM_SKINCMD, SkinCommandWParam(SMC_FLAGS), 1, 0};
+    BroadcastToChildControls(FForm, Flags);
+    if (FDrawNonClientArea && FScrollWnd)
+        FScrollWnd->UpdateScrollInfo(true);
+}
+
+// A windowed control put on the form is taken by the adapter, and it and its children
+// read the skin's flags. A control taken off is left alone.
+void TkSkinProvider::ControlListChanged(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    const TCMControlListChange Change{Message};
+    TControl* Control = Change.Control();
+    if (!Control || !Change.Inserting())
+        return;
+    if (auto* Windowed = dynamic_cast<TWinControl*>(Control)) {
+        if (FAdapter && FAdapter->IsAdaptable(Windowed))
+            FAdapter->AddControl(Windowed);
+        TMessage Flags{SM_SKINCMD, SkinCommandWParam(SMC_FLAGS), 1, 0};
+        BroadcastToChildControls(Windowed, Flags);
+    }
+    Control->Perform(SM_SKINCMD, SkinCommandWParam(SMC_FLAGS), 1);
+}
+
+// A popup item of the main menu that came after the skin is hooked to the skinned painter
+// before it is measured, so that it is measured as the skin draws it. The top items are
+// the menu line's: it draws them into the window image itself.
+void TkSkinProvider::MeasuringMenuItem(TMessage& Message)
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const MEASUREITEMSTRUCT* Measure = TWMMeasureItem{Message}.MeasureItemStruct();
+    if (!IsMDIChild() && FForm->Menu() && Manager && Manager->SkinableMenus() && Manager->SkinnedPopups() &&
+        Measure && Measure->CtlType == ODT_MENU) {
+        TMenuItem* Item = FForm->Menu()->FindItem(Measure->itemID, fkCommand);
+        if (Item && !TkSkinableMenus::IsTopLineItem(Item))
+            Manager->SkinableMenus()->HookItem(Item, true);
+    }
+    FSavedWndProc(Message);
+}
+
+// A hidden form lets its window image go; it is built anew when the form shows again.
+void TkSkinProvider::VisibleChanged(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    if (Message.WParam != 0) {
+        if (FForm->Parent())
+            RepaintChildrenAfterParent(FForm);
+    } else if (!IsDestroying(FForm) && FSkinData->CacheBmp) {
+        FSkinData->CacheBmp->SetSize(0, 0);
+    }
+}
+
+// The pointer came back to the form: a skinned speed button it entered before still looks
+// hot unless it is told that the pointer left.
+void TkSkinProvider::MouseEntered(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    LeaveOtherHotSpeedButtons(FForm, TCMMouseEnter{Message}.Control());
+}
+
+void TkSkinProvider::ChildActivated(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    RefreshMenuBar();
+    TkSkinProvider* Parent = MDIFormProvider;
+    if (!Parent || !Parent->FMDIForm)
+        return;
+    TForm* Active = Parent->FForm->ActiveMDIChild();
+    if (Active && Active->WindowState() == wsMaximized)
+        Parent->FMDIForm->RepaintFormFrame();
+}
+
+// The menu loop of an MDI parent whose active child is maximised: the system draws the
+// child's buttons at the right end of the menu line, so a cover shows the image there.
+void TkSkinProvider::EnterMenuLoop(TMessage& Message)
+{
+    TForm* Active = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
+    if (!FInMenuLoop && Active && Active->WindowState() == wsMaximized) {
+        FInMenuLoop = true;
+        if (!MenuCoverForm) {
+            MenuCoverForm = New<TForm>(Application);
+            MenuCoverForm->SetVisible(false);
+            MenuCoverForm->SetTag(-98);
+            MenuCoverForm->SetName("skMDIIcons");
+            MenuCoverForm->OnPaint = [this](TObject* Sender) { MenuCoverPaint(Sender); };
+            MenuCoverForm->SetBorderStyle(bsNone);
+            MenuCoverOwner = this;
+        }
+        const TRect Bounds = FForm->BoundsRect();
+        SetWindowPos(MenuCoverForm->Handle(), nullptr, Bounds.Right - 60, FForm->Top() + TitleBarHeight(), 60,
+                     ProviderMetric(SM_CYMENU) + 3, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
+    FSavedWndProc(Message);
+}
+
+void TkSkinProvider::MenuCoverPaint(TObject* Sender)
+{
+    auto* Cover = dynamic_cast<TCustomForm*>(Sender);
+    TBitmap* Cache = FSkinData->CacheBmp.get();
+    if (!Cover || !Cache)
+        return;
+    BitBlt(Cover->Canvas()->Handle(), 0, 0, 60, ProviderMetric(SM_CYMENU) + 3, Cache->Canvas()->Handle(),
+           FForm->Width() - 60, TitleBarHeight(), SRCCOPY);
+}
+
+void TkSkinProvider::MDIParentSysCommand(TMessage& Message)
+{
+    FSavedWndProc(Message);
+    const uintptr_t Command = TWMSysCommand{Message}.CmdType() & 0xFFF0;
+    TkSkinProvider* Parent = MDIFormProvider;
+    if (Parent && (Command == SC_MINIMIZE || Command == SC_MAXIMIZE || Command == SC_RESTORE))
+        Parent->InvalidateNonClient();
+}
+
+// An MDI child's maximised buttons and caption live in its MDI parent's frame, which is
+// held back while the child changes and repainted once after.
+void TkSkinProvider::MDIChildSysCommand(TMessage& Message)
+{
+    const uintptr_t Command = TWMSysCommand{Message}.CmdType() & 0xFFF0;
+    TkSkinProvider* Parent = MDIFormProvider;
+    const bool Maximised = FForm->WindowState() == wsMaximized && Command != SC_MAXIMIZE;
+    if (Maximised && Parent)
+        Parent->FSkinData->BeginUpdate();
+    switch (Command) {
+    case SC_CLOSE: MDIChildClose(Message, Parent, Maximised); return;
+    case SC_MINIMIZE: MDIChildMinimize(Message, Maximised); return;
+    case SC_MAXIMIZE: MDIChildMaximize(Message, Parent); return;
+    case SC_RESTORE: MDIChildRestore(Message, Parent, Maximised); return;
+    case SC_KEYMENU:
+        if (Parent)
+            Parent->FSkinData->EndUpdate();
+        return;
+    default:
+        FSavedWndProc(Message);
+        if (Parent)
+            Parent->FSkinData->EndUpdate();
+        return;
+    }
+}
+
+void TkSkinProvider::MDIChildClose(TMessage& Message, TkSkinProvider* Parent, bool Maximised)
+{
+    const bool Repaint = Parent && Parent->FMDIForm && Maximised;
+    if (Repaint)
+        RepaintMDIParent();
+    if (Parent) {
+        Parent->FInMenuLoop = true;
+        FSavedWndProc(Message);
+        SetHotButton(0, false);
+        Parent->FInMenuLoop = false;
+    } else {
+        FSavedWndProc(Message);
+    }
+    if (Repaint)
+        RepaintMDIParent();
+}
+
+void TkSkinProvider::MDIChildMinimize(TMessage& Message, bool Maximised)
+{
+    FSavedWndProc(Message);
+    if (Maximised)
+        RepaintMDIParent();
+    RefreshSystemMenuItems();
+    FTitleCache.reset();
+    FSkinData->BGChanged = true;
+    RepaintMDIParent();
+}
+
+void TkSkinProvider::MDIChildMaximize(TMessage& Message, const TkSkinProvider* Parent)
+{
+    HWND Wnd = FForm->Handle();
+    MDIChildProvider = this;
+    LockFormUpdate(true);
+    FSavedWndProc(Message);
+    UnlockFormUpdate(true);
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT);
+    if (Parent && Parent->FMDIForm)
+        RepaintMDIParent();
+    RefreshSystemMenuItems();
+}
+
+// A child restored from maximised takes its own frame and system menu style back; its
+// maximised siblings are restored with it.
+void TkSkinProvider::MDIChildRestore(TMessage& Message, const TkSkinProvider* Parent, bool Maximised)
+{
+    if (MDIChildMaxPending)
+        return;
+    HWND Wnd = FForm->Handle();
+    LockFormUpdate(true);
+    FSavedWndProc(Message);
+    FSkinData->BGChanged = true;
+    SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) & ~WS_SYSMENU);
+    UnlockFormUpdate(true);
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+    if (Parent)
+        RestoreSiblingMDIChildren(Parent->FForm);
+    if (Maximised || FormIsIconic())
+        RepaintMDIParent();
+    RefreshSystemMenuItems();
+}
+
+void TkSkinProvider::RestoreSiblingMDIChildren(TCustomForm* ParentForm)
+{
+    for (int I = 0; I < ParentForm->MDIChildCount(); ++I) {
+        TForm* Child = ParentForm->MDIChildren(I);
+        if (Child == FForm)
+            continue;
+        if (Child->WindowState() == wsMaximized)
+            Child->SetWindowState(wsNormal);
+        RedrawWindow(Child->Handle(), nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INTERNALPAINT);
+    }
+}
+
+void TkSkinProvider::RefreshSystemMenuItems()
+{
+    if (FSystemMenu)
+        FSystemMenu->RefreshItems(true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Messages of the skinned form
+
+void TkSkinProvider::Created(TMessage& Message)
+{
+    FTitleCache.reset();
+    TCustomForm* Parent = MDIParentForm();
+    // The first skinned MDI child brings the skin to an MDI parent that has no provider:
+    // the dialog skinning gives it one as it would to a form it sees activated.
+    if (IsMDIChild() && Parent && !HoldsOtherProvider(Parent, this) && Parent->HandleAllocated())
+        SkinActivatedWindow(Parent->Handle());
+    TForm* Active = Parent ? Parent->ActiveMDIChild() : nullptr;
+    MDIChildMaxPending = Active && Active->HandleAllocated() && IsZoomed(Active->Handle());
+    FSavedWndProc(Message);
+    if (!IsMDIChild())
+        AttachSkin();
+}
+
+// The system would draw its own caption while the window's state changes; with
+// composition on, the window counts as invisible meanwhile.
+void TkSkinProvider::Activated(TMessage& Message)
+{
+    if (!FForm->Showing()) {
+        FSavedWndProc(Message);
+        return;
+    }
+    HWND Wnd = FForm->Handle();
+    if (DwmCompositionOn()) {
+        const LONG Style = GetWindowLongA(Wnd, GWL_STYLE);
+        SetWindowLongA(Wnd, GWL_STYLE, Style & ~WS_VISIBLE);
+        FSavedWndProc(Message);
+        SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | (Style & WS_VISIBLE));
+    } else {
+        FSavedWndProc(Message);
+    }
+    if (!FScrollWnd && FDrawNonClientArea)
+        SyncScrollSubclass();
+    if (FForm->ControlState().Contains(csCreating))
+        return;
+    FMenuLineCount = -1;
+    TkSkinProvider* Parent = MDIFormProvider;
+    if (IsMDIChild() && Parent && Parent != this) {
+        for (TForm* Child : VisibleMDIChildren(Parent->FForm))
+            if (Child != FForm)
+                SendMessageA(Child->Handle(), WM_NCPAINT, 0, 0);
+        Parent->FSkinData->BGChanged = true;
+    }
+    if (!HasState(FSkinData->GetSkinManager(), csDesigning))
+        SetupMenus(FSkinData->Skinned());
+    if (FSystemMenu)
+        FSystemMenu->RefreshItems(false);
+    if (FForm->BorderStyle() == bsNone)
+        RepaintChildrenAfterParent(FForm);
+}
+
+// The cover shows the old caption image while the system writes the new text.
+void TkSkinProvider::TextChanging(TMessage& Message)
+{
+    if (!FForm->Showing() || FForm->ControlState().Contains(csCreating) || !FDrawNonClientArea) {
+        FSavedWndProc(Message);
+        return;
+    }
+    TkSkinProvider* Parent = MDIFormProvider;
+    if (IsMDIChild() && FForm->WindowState() == wsMaximized && Parent && Parent != this) {
+        Parent->FSkinData->BGChanged = true;
+        Parent->ShowCoverForm(false);
+        FSavedWndProc(Message);
+        Parent->HideCoverForm();
+        return;
+    }
+    if (DwmCompositionOn()) {
+        FSavedWndProc(Message);
+        PaintNonClientNow();
+        return;
+    }
+    FSkinData->BGChanged = true;
+    ShowCoverForm(false);
+    FSavedWndProc(Message);
+    HideCoverForm();
+}
+
+void TkSkinProvider::ShowWindowMessage(TMessage& Message)
+{
+    if (!IsMDIChild()) {
+        const TWMShowWindow Show{Message};
+        HWND Wnd = FForm->Handle();
+        if (Show.Show() && DwmCompositionOn() && !FormAnimationRunning &&
+            !(GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED)) {
+            SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | WS_VISIBLE);
+            RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_ALLCHILDREN | RDW_INVALIDATE);
+        }
+        if (Show.Status() == SW_PARENTCLOSING)
+            FShowKind = FormIsIconic() ? 2 : IsZoomed(Wnd) ? 3 : 1;
+    }
+    FSavedWndProc(Message);
+    if (IsMDIChild() && FForm->WindowState() == wsMaximized)
+        InvalidateNonClient();
+}
+
+// The show animation: the form fades in from its finished image, its children held back
+// until it is there.
+void TkSkinProvider::ShowingChanged(TMessage& Message)
+{
+    if (!(FSkinData->BGChanged && FForm->Showing() && FDrawNonClientArea)) {
+        FSavedWndProc(Message);
+        return;
+    }
+    SetupMenus(FSkinData->Skinned());
+    if (FAdapter)
+        FAdapter->AdaptAll(nullptr);
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const TskFormAnimation& Animation =
+        LargeButtons() ? Manager->AnimEffects().FormShow : Manager->AnimEffects().DialogShow;
+    FShowAnimating = !IsMDIChild() && !FForm->Parent() && Animation.Active;
+    HWND Wnd = FForm->Handle();
+    bool Layered = false;
+    const auto RedrawChildren = [this](bool On, bool CoolBars) {
+        for (int I = 0; I < FForm->ControlCount(); ++I) {
+            auto* Child = dynamic_cast<TWinControl*>(FForm->Controls(I));
+            if (Child && Child->Visible() && Child->HandleAllocated() && (CoolBars || !IsCoolBarClass(Child)))
+                SendMessageA(Child->Handle(), WM_SETREDRAW, On ? 1 : 0, 0);
+        }
+    };
+    if (FShowAnimating) {
+        FSkinData->Updating = true;
+        FormAnimationRunning = true;
+        if (DwmCompositionOn()) {
+            const LONG ExStyle = GetWindowLongA(Wnd, GWL_EXSTYLE);
+            Layered = !(ExStyle & WS_EX_LAYERED);
+            if (Layered) {
+                SetWindowLongA(Wnd, GWL_EXSTYLE, ExStyle | WS_EX_LAYERED);
+                SetLayeredWindowAttributes(Wnd, 0, 0, LWA_ALPHA);
+            }
+            UpdateFrameAreas();
+            UpdateWindowRegion();
+        }
+        RedrawChildren(false, false);
+    }
+    FSavedWndProc(Message);
+    SyncScrollSubclass();
+    if (FShowAnimating) {
+        if (Layered)
+            SetWindowLongA(Wnd, GWL_EXSTYLE, GetWindowLongA(Wnd, GWL_EXSTYLE) & ~WS_EX_LAYERED);
+        RedrawChildren(true, true);
+        FadeInForm(FForm, Animation.Time);
+        UpdateFrameAreas();
+        UpdateWindowRegion();
+        FormAnimationRunning = false;
+        FShowAnimating = false;
+        RedrawWindow(Wnd, nullptr, nullptr,
+                     RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_INVALIDATE |
+                         (FSkinData->ParentDependent() ? RDW_ERASENOW : RDW_ERASE));
+    }
+    if (IsMDIChild() && FForm->WindowState() == wsMaximized)
+        InvalidateNonClient();
+}

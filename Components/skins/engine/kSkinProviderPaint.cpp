@@ -1,0 +1,1063 @@
+// The skinned form's painting: geometry, window region, the window image with its frame,
+// title and caption buttons, the client area and the cover forms.
+#include "Components/skins/engine/kSkinProvider.h"
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kCtrlAdapter.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinMenuLine.h"
+#include "Components/skins/engine/kSkinProviderShared.h"
+#include "Components/skins/engine/kSystemMenu.h"
+#include "Components/skins/engine/skScrollBars.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+#include "platform/stdctrls/Menus.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+// A copy of the form painted for the toolkit erases with the device context in LParam too.
+bool ErasesForPaintCopy(const TMessage& Message)
+{
+    return Message.LParam != 0 && Message.LParam == static_cast<intptr_t>(Message.WParam);
+}
+
+bool ClipIsEmpty(HDC DC)
+{
+    RECT Clip;
+    const int Kind = GetClipBox(DC, &Clip);
+    return Kind == NULLREGION || Kind == ERROR || IsRectEmpty(&Clip);
+}
+}
+
+using namespace skprovider;
+
+// ---------------------------------------------------------------------------------------
+// Geometry
+
+bool TkSkinProvider::FormIsIconic() const
+{
+    return FForm && FForm->HandleAllocated() && IsIconic(FForm->Handle());
+}
+
+uint32_t TkSkinProvider::FormStyleBits() const
+{
+    if (!FForm || !FForm->HandleAllocated())
+        return 0;
+    return static_cast<uint32_t>(GetWindowLongA(FForm->Handle(), GWL_STYLE));
+}
+
+int TkSkinProvider::FormWidth() const
+{
+    if (!FForm)
+        return 0;
+    if (!FormIsIconic())
+        return FForm->Width();
+    RECT R{};
+    GetWindowRect(FForm->Handle(), &R);
+    return R.right - R.left;
+}
+
+bool TkSkinProvider::HasFrame() const
+{
+    return FForm && (FForm->BorderStyle() != bsNone || FForm->FormStyle() == fsMDIChild);
+}
+
+int TkSkinProvider::TitleBarHeight() const
+{
+    bool Caption = HasFrame() && (FormStyleBits() & WS_CAPTION) == WS_CAPTION;
+    if (!FormIsIconic() && !Caption)
+        return 0;
+    TFormBorderStyle Border = FForm->BorderStyle();
+    bool Tool = Border == bsToolWindow || Border == bsSizeToolWin;
+    return ProviderMetric(Tool ? SM_CYSMCAPTION : SM_CYCAPTION);
+}
+
+// The fixed (dialog) frame or the sizing frame; an MDI child's dialog border counts as
+// sizing.
+bool TkSkinProvider::HasDialogFrame() const
+{
+    TFormBorderStyle Border = FForm->BorderStyle();
+    if (Border == bsSingle || Border == bsToolWindow)
+        return true;
+    return Border == bsDialog && FForm->FormStyle() != fsMDIChild;
+}
+
+int TkSkinProvider::FrameThicknessX() const
+{
+    if (!HasFrame())
+        return 0;
+    return ProviderMetric(HasDialogFrame() ? SM_CXDLGFRAME : SM_CXFRAME);
+}
+
+int TkSkinProvider::FrameThicknessY() const
+{
+    if (!HasFrame())
+        return 0;
+    return ProviderMetric(HasDialogFrame() ? SM_CYDLGFRAME : SM_CYFRAME);
+}
+
+int TkSkinProvider::FullFrameX() const
+{
+    return FrameThicknessX() + (FForm ? FForm->BorderWidth() : 0);
+}
+
+int TkSkinProvider::FullFrameY() const
+{
+    return FrameThicknessY() + (FForm ? FForm->BorderWidth() : 0);
+}
+
+int TkSkinProvider::ClientOffsetX() const
+{
+    if (!FForm)
+        return 0;
+    return (FForm->Width() - FForm->ClientWidth() - SkinnedBarSize(SB_VERT)) / 2;
+}
+
+int TkSkinProvider::ClientOffsetY() const
+{
+    if (!FForm)
+        return 0;
+    int BottomFrame = TitleBarHeight() > 0 ? FullFrameY() : 0;
+    return FForm->Height() - FForm->ClientHeight() - BottomFrame - SkinnedBarSize(SB_HORZ);
+}
+
+int TkSkinProvider::SkinnedBarSize(int Kind) const
+{
+    const TskScrollBar* Bar = FScrollWnd && !FScrollWnd->Detached ? FScrollWnd->Bar(Kind) : nullptr;
+    return Bar && Bar->Visible ? GetScrollBarMetric(Bar, 1, false) : 0;
+}
+
+void TkSkinProvider::SyncScrollSubclass()
+{
+    if (!FForm || IsDestroying(FForm) || !FForm->HandleAllocated() || !FForm->AutoScroll())
+        return;
+    UpdateScrollWnd(FSkinData.get(), FScrollWnd);
+}
+
+void TkSkinProvider::FreeScrollSubclass()
+{
+    if (FScrollWnd)
+        FreeAndNil(FScrollWnd);
+}
+
+// ---------------------------------------------------------------------------------------
+// Window region
+
+void TkSkinProvider::UpdateFrameAreas()
+{
+    FFrameAreas.clear();
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!FForm || !Manager)
+        return;
+    const int Width = FormWidth();
+    if (Manager->IsValidImgIndex(FSkinData->BorderIndex)) {
+        const TkMaskData& Border = Manager->Images()[static_cast<size_t>(FSkinData->BorderIndex)];
+        AddMaskRegionParts(FFrameAreas, Width, Border, 0, false);
+        AddMaskRegionParts(FFrameAreas, Width, Border, FForm->Height() - Border.WB, true);
+    }
+    const std::string Title = TitleSection();
+    const int TitleBorder = Manager->GetMaskIndex(Manager->GetSkinIndex(Title), Title, "BORDERSMASK");
+    if (Manager->IsValidImgIndex(TitleBorder))
+        AddMaskRegionParts(FFrameAreas, Width, Manager->Images()[static_cast<size_t>(TitleBorder)], 0, false);
+}
+
+void TkSkinProvider::UpdateWindowRegion()
+{
+    if (!FDrawNonClientArea || !FForm || !FForm->HandleAllocated() || FInMenuLoop)
+        return;
+    HWND Wnd = FForm->Handle();
+    const bool Zoomed = IsZoomed(Wnd) != 0;
+    HRGN Region = nullptr;
+    const TSizeConstraints* Limits = FForm->Constraints();
+    if (Zoomed && FForm->FormStyle() != fsMDIChild && Limits->MaxWidth() == 0 && Limits->MaxHeight() == 0)
+        Region = CreateRectRgn(FrameThicknessX(), FrameThicknessY(), FormWidth() - FrameThicknessX(),
+                               FForm->Height() - FrameThicknessY());
+    else
+        Region = MakeWindowRegion(0, 0);
+    FRegionBusy = true;
+    SetWindowRgn(Wnd, Region, FALSE);
+    FRegionBusy = false;
+    FRegionStale = false;
+    FRegionSize = TPoint{FormWidth(), FForm->Height()};
+    FRegionZoomed = Zoomed;
+    FRegionIconic = FormIsIconic();
+}
+
+bool TkSkinProvider::RegionStale() const
+{
+    if (FRegionStale || !FForm || !FForm->HandleAllocated())
+        return true;
+    HWND Wnd = FForm->Handle();
+    return FRegionSize != TPoint{FormWidth(), FForm->Height()} || FRegionZoomed != (IsZoomed(Wnd) != 0) ||
+           FRegionIconic != FormIsIconic();
+}
+
+// ---------------------------------------------------------------------------------------
+// Non-client painting
+
+int TkSkinProvider::HeaderHeight() const
+{
+    if (!FForm)
+        return 0;
+    int Height = FForm->Height() - FForm->ClientHeight();
+    if (TitleBarHeight() > 0)
+        Height -= FrameThicknessY() + FForm->BorderWidth();
+    Height = std::max(Height - SkinnedBarSize(SB_HORZ), 0);
+    return FormIsIconic() ? Height + FrameThicknessY() : Height;
+}
+
+int TkSkinProvider::MenuBarHeight() const
+{
+    return FForm && FForm->Menu() ? ProviderMetric(SM_CYMENU) - 1 : 0;
+}
+
+bool TkSkinProvider::HasMenuBar() const
+{
+    if (!FForm || FForm->BorderStyle() == bsDialog || FForm->FormStyle() == fsMDIChild || !FForm->Menu())
+        return false;
+    const auto AnyVisible = [](TMenuItem* Items) {
+        for (int I = 0; I < Items->Count(); ++I)
+            if (Items->Items(I)->Visible())
+                return true;
+        return false;
+    };
+    if (AnyVisible(FForm->Menu()->Items()))
+        return true;
+    // The active child's menu joins the MDI parent's line.
+    TForm* Child = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
+    return Child && Child->Menu() && AnyVisible(Child->Menu()->Items());
+}
+
+int TkSkinProvider::MenuBarLines() const
+{
+    if (FMenuLineCount < 0)
+        FMenuLineCount = FMenuLine ? FMenuLine->CountLines() : 1;
+    return FMenuLineCount;
+}
+
+void TkSkinProvider::RedrawMenuItem(TMenuItem* Item, const TRect& R, TOwnerDrawState State)
+{
+    if (FMenuLine)
+        FMenuLine->RedrawItem(Item, R, State);
+}
+
+TRect TkSkinProvider::MDIAreaRect() const
+{
+    const int Menu = HasMenuBar() ? MenuBarLines() * MenuBarHeight() : 0;
+    const int BW = FForm->BorderWidth();
+    return TRect{ControlsSizeByAlign(FForm, alLeft, false) + FullFrameX(),
+                 2 * FrameThicknessY() + TitleBarHeight() + Menu + BW - 2,
+                 FForm->Width() - FullFrameX() - ControlsSizeByAlign(FForm, alRight, false),
+                 FForm->Height() - FullFrameY() - ControlsSizeByAlign(FForm, alBottom, false)};
+}
+
+void TkSkinProvider::PaintMDIArea()
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Index = Manager->GetSkinIndex("MDIAREA");
+    if (!Manager->IsValidSkinIndex(Index))
+        return;
+    PaintSkinItemToDC(Index, "MDIAREA", EmptyCacheInfo, true, 0, MDIAreaRect(), TPoint{0, 0},
+                      FSkinData->CacheBmp->Canvas()->Handle(), Manager);
+}
+
+bool TkSkinProvider::CacheSizeStale() const
+{
+    const TBitmap* Cache = FSkinData->CacheBmp.get();
+    return !Cache || Cache->Width() != FormWidth() || Cache->Height() != FForm->Height();
+}
+
+TColor TkSkinProvider::ClientFillColor() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (FSkinData->Skinned() && !FSkinData->CustomColor() && Manager->IsValidSkinIndex(FSkinData->SkinIndex)) {
+        const TkGeneralData& Section = Manager->Sections()[static_cast<size_t>(FSkinData->SkinIndex)];
+        return FFormActive ? Section.HotColor : Section.Color;
+    }
+    return ColorToRGB(FForm->Color());
+}
+
+bool TkSkinProvider::SingleStateBorder() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Index = FSkinData->BorderIndex;
+    return Index < 0 || !Manager->IsValidImgIndex(Index) ||
+           Manager->Images()[static_cast<size_t>(Index)].ImageCount == 1;
+}
+
+void TkSkinProvider::RenderNonClient()
+{
+    if (!FForm || !FSkinData->GetSkinManager() || FForm->ControlState().Contains(csCreating))
+        return;
+    if (!FSkinData->CacheBmp) {
+        FSkinData->InitCacheBmp();
+        FSkinData->UpdateSimpleBgFlag(false);
+    }
+    // The caption and buttons of a maximised child being shown are not known yet.
+    if (FTitleCacheStale && ShowingMaximisedChild())
+        return;
+    if (FSkinData->BGChanged && !TitleFromCache())
+        RebuildWindowImage();
+    FSkinData->BGChanged = false;
+    FSkinData->Updating = false;
+}
+
+// Only the caption changed: the saved title area is put back and the title drawn over it.
+bool TkSkinProvider::TitleFromCache()
+{
+    TBitmap* Cache = FSkinData->CacheBmp.get();
+    if (FTitleCacheStale || !SingleStateBorder() || !FTitleCache || FTitleCache->Width() != FormWidth() ||
+        Cache->Height() != FForm->Height() || TitleBarHeight() == 0)
+        return false;
+    if (FDrawNonClientArea) {
+        BitBlt(Cache->Canvas()->Handle(), 0, 0, FTitleCache->Width(), FTitleCache->Height(),
+               FTitleCache->Canvas()->Handle(), 0, 0, SRCCOPY);
+        PaintTitle(TRect{0, 0, FormWidth(), FrameThicknessY() + TitleBarHeight()});
+    }
+    return true;
+}
+
+void TkSkinProvider::RebuildWindowImage()
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    TBitmap* Cache = FSkinData->CacheBmp.get();
+    const int Width = FormWidth();
+    const int TitleBottom = FrameThicknessY() + TitleBarHeight();
+    const bool Iconic = FormIsIconic();
+    Cache->SetSize(Width, Iconic ? TitleBottom + 1 : FForm->Height());
+    const TRect Whole{0, 0, Width, Cache->Height()};
+    const int State = FFormActive ? 1 : 0;
+    TskCacheInfo NoParent = EmptyCacheInfo;
+    if (Manager->IsValidSkinIndex(FSkinData->SkinIndex)) {
+        if (FSkinData->SkinStateFlags & ssSimpleBg) {
+            const int MenuLines = HasMenuBar() ? MenuBarLines() * MenuBarHeight() : 0;
+            FillDC(Cache->Canvas()->Handle(), TRect{0, 0, Width, TitleBarHeight() + FullFrameX() + MenuLines + 1},
+                   ClientFillColor());
+            TRect Inner = Whole;
+            PaintControlBorder(Cache->Canvas()->Handle(), Whole, FullFrameX(), FSkinData.get(), State, Inner);
+            // The border painter sizes the image to the form, which for an iconic form is
+            // its restored size; the image is cut back to the caption.
+            Cache->SetSize(Whole.Width(), Whole.Height());
+        } else if (HasFrame()) {
+            PaintControlItem(FSkinData.get(), NoParent, true, State, Whole, TPoint{0, 0}, Cache, false);
+        } else {
+            PaintSectionBg(FSkinData->SkinIndex, FSkinData->SkinSection(), NoParent, State, Whole, TPoint{0, 0}, Cache,
+                           Manager, FSkinData->TextureIndex, FSkinData->HotTextureIndex, TransparentColor);
+        }
+    }
+    if (GripShown() && FSkinData->ParentDependent() && !Iconic) {
+        FSkinData->BGChanged = false;
+        PaintGripImage(Cache->Canvas()->Handle());
+    }
+    if (SingleStateBorder() && (!FTitleCache || FTitleCache->Width() != Width)) {
+        FTitleCache.reset(CreateBmp24(Width, TitleBottom));
+        BitBlt(FTitleCache->Canvas()->Handle(), 0, 0, Width, TitleBottom, Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+    }
+    if (!Iconic && FMenuLine && HasMenuBar() && MenuBarHeight() > 0)
+        FMenuLine->Paint(Cache);
+    if (TitleBarHeight() > 0 && FDrawNonClientArea) {
+        PaintTitle(Iconic ? Whole : TRect{0, 0, Width, TitleBottom});
+        if (IsMDIParent() && FMDIForm && !Iconic)
+            PaintMDIArea();
+    }
+    FTitleCacheStale = false;
+    PaintFormIntoImage(Cache);
+}
+
+bool TkSkinProvider::ShowingMaximisedChild() const
+{
+    TForm* Active = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
+    return Active && Active->WindowState() == wsMaximized && Active->FormState().Contains(fsShowing);
+}
+
+// What the form's OnPaint draws is part of an image that children take their background
+// from.
+void TkSkinProvider::PaintFormIntoImage(TBitmap* Cache)
+{
+    auto* Canvas = dynamic_cast<TControlCanvas*>(FForm->Canvas());
+    if (!FForm->OnPaint || !Canvas || !FSkinData->ParentDependent())
+        return;
+    HDC DC = Cache->Canvas()->Handle();
+    const int Saved = SaveDC(DC);
+    OffsetViewportOrgEx(DC, ClientOffsetX(), ClientOffsetY(), nullptr);
+    try {
+        TCanvasOnDC OnDC(Canvas, DC);
+        Fire(FForm->OnPaint, FForm);
+    } catch (...) {
+        RestoreDC(DC, Saved);
+        throw;
+    }
+    RestoreDC(DC, Saved);
+}
+
+// The title section, the caption icon, the caption buttons and the caption text.
+void TkSkinProvider::PaintTitle(const TRect& TitleRect)
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    TBitmap* Cache = FSkinData->CacheBmp.get();
+    const std::string Section = TitleSection();
+    const TskCacheInfo Behind = MakeCacheInfo(Cache, ClientOffsetX(), ClientOffsetY());
+    PaintSkinItem(Manager->GetSkinIndex(Section), Section, Behind, true, FFormActive ? 1 : 0, TitleRect, TPoint{0, 0},
+                  Cache, Manager, -1, -1);
+    PaintCaptionIcon(Cache);
+    SaveButtonStrip(true);
+    PaintCaptionButtons(Cache);
+    PaintCaptionText(Cache);
+}
+
+void TkSkinProvider::PaintCaptionIcon(TBitmap* Cache)
+{
+    if (!CaptionIconShown() || CaptionIconWidth() == 0)
+        return;
+    const TRect R = CaptionIconRect();
+    TBitmap* Glyph = FTitleIcon.Glyph();
+    if (!Glyph->Empty()) {
+        // The glyph's own icon: key-coloured pixels stay the caption's.
+        Glyph->SetTransparent(true);
+        Glyph->SetTransparentColor(clFuchsia);
+        const int Side = IconSideFor(HeaderHeight() - 2);
+        const int Width = FTitleIcon.Width() ? FTitleIcon.Width() : Side;
+        const int Height = FTitleIcon.Height() ? FTitleIcon.Height() : Side;
+        Cache->Canvas()->StretchDraw(TRect{R.Left, R.Top, R.Left + Width, R.Top + Height}, Glyph);
+        return;
+    }
+    HICON Icon = FForm->Icon() ? FForm->Icon()->Handle() : nullptr;
+    if (!Icon)
+        Icon = LoadIconA(nullptr, IDI_APPLICATION);
+    DrawIconEx(Cache->Canvas()->Handle(), R.Left, R.Top, Icon, R.Width(), R.Height(), 0, nullptr, DI_NORMAL);
+}
+
+// Each placed button in its look; faded while the form is inactive or the button disabled.
+void TkSkinProvider::PaintCaptionButtons(TBitmap* Cache)
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    PlaceCaptionButtons();
+    const TskCacheInfo Behind = MakeCacheInfo(Cache, 0, 0);
+    const auto Paint = [&](const TkCaptionBtnInfo& Info, int Image, bool Enabled) {
+        if (Info.Look < 0 || !Manager->IsValidImgIndex(Image))
+            return;
+        const int Mode = FFormActive && Enabled ? 1 : 0;
+        PaintGlyphMask(Cache, TPoint{Info.Bounds.Left, Info.Bounds.Top}, Info.Look, Mode,
+                       Manager->Images()[static_cast<size_t>(Image)], Behind);
+    };
+    if (FSystemMenu && FSystemMenu->ShowsClose()) {
+        Paint(FButtons[sbClose], FButtons[sbClose].ImageIdx, true);
+        const bool Zoomed = FForm->WindowState() == wsMaximized;
+        if (FSystemMenu->ShowsMaximize())
+            Paint(FButtons[sbMax], Zoomed ? RestoreImage() : FButtons[sbMax].ImageIdx,
+                  Zoomed ? FSystemMenu->CanRestore() : FSystemMenu->CanMaximize());
+        if (FSystemMenu->ShowsMinimize())
+            Paint(FButtons[sbMin], FButtons[sbMin].ImageIdx, FSystemMenu->CanMinimize());
+        if (FForm->BorderIcons().Contains(biHelp))
+            Paint(FButtons[sbHelp], FButtons[sbHelp].ImageIdx, true);
+    }
+    for (int I = 0; I < FTitleButtons.Count(); ++I) {
+        TkTitleButton& Button = *FTitleButtons.Items(I);
+        Paint(Button.Info, Button.Info.ImageIdx, Button.Enabled());
+        TBitmap* Glyph = Button.Glyph();
+        if (Glyph->Empty())
+            continue;
+        const TRect& B = Button.Info.Bounds;
+        Glyph->SetPixelFormat(pf24bit);
+        CopyTransBitmap(Cache, Glyph, B.Left + (B.Width() - Glyph->Width()) / 2,
+                        B.Top + (B.Height() - Glyph->Height()) / 2, Glyph->Canvas()->Pixels(0, Glyph->Height() - 1));
+    }
+}
+
+void TkSkinProvider::PaintCaptionText(TBitmap* Cache)
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    TCanvas* Canvas = Cache->Canvas();
+    Canvas->Font()->Assign(FForm->Font());
+    auto Style = Canvas->Font()->Style();
+    Style.Include(fsBold);
+    Canvas->Font()->SetStyle(Style);
+    NONCLIENTMETRICSA Metrics{};
+    Metrics.cbSize = sizeof(Metrics);
+    Canvas->Font()->SetHeight(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(Metrics), &Metrics, 0)
+                                  ? Metrics.lfCaptionFont.lfHeight
+                                  : 0);
+    TRect R{(CaptionIconShown() ? CaptionIconRect().Width() : 0) + FrameThicknessX() +
+                Manager->SkinData()->BILeftMargin + 4,
+            FrameThicknessY(), FormWidth() - ButtonStripWidth() - 6, TitleBarHeight()};
+    const std::string Caption = FForm->Caption();
+    if (R.Width() <= 0 || R.Height() <= 0 || Caption.empty())
+        return;
+    const int TextHeight = CanvasTextHeight(Canvas, Caption);
+    R.Top += (R.Height() - TextHeight) / 2;
+    R.Bottom = R.Top + TextHeight;
+    WriteSectionText(Canvas, Caption, FForm->Enabled(), R,
+                     DrawTextFlagsFor(FForm, FCaptionAlignment) | DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE |
+                         DT_VCENTER,
+                     Manager->GetSkinIndex(TitleSection()), FFormActive ? 1 : 0, Manager);
+}
+
+int TkSkinProvider::StripLeft() const
+{
+    return FormWidth() - FButtonStrip->Width() - 1;
+}
+
+void TkSkinProvider::SaveButtonStrip(bool Full)
+{
+    TBitmap* Cache = FSkinData->CacheBmp.get();
+    if (!FButtonStrip)
+        FButtonStrip.reset(CreateBmp24(0, 0));
+    FButtonStrip->SetSize(ButtonStripWidth() + FrameThicknessX() + 10, HeaderHeight());
+    const int Rows = Full ? FButtonStrip->Height() : TitleBarHeight() + FrameThicknessY();
+    BitBlt(FButtonStrip->Canvas()->Handle(), 0, 0, FButtonStrip->Width(), Rows, Cache->Canvas()->Handle(), StripLeft(),
+           0, SRCCOPY);
+}
+
+void TkSkinProvider::SetHotButton(int HT, bool Repaint)
+{
+    if (!FDrawNonClientArea || HT == FHotButtonHT)
+        return;
+    if (TkCaptionBtnInfo* Old = FHotButtonHT ? CaptionButton(FHotButtonHT) : nullptr) {
+        Old->Look = 0;
+        if (Repaint)
+            RedrawCaptionButton(FHotButtonHT);
+    }
+    FHotButtonHT = HT;
+    PressedFlag = false;
+    if (TkCaptionBtnInfo* New = CaptionButton(HT)) {
+        New->Look = 1;
+        if (Repaint)
+            RedrawCaptionButton(HT);
+    }
+}
+
+void TkSkinProvider::SetPressedButton(int HT)
+{
+    if (FHotButtonHT != HT) {
+        if (TkCaptionBtnInfo* Old = FHotButtonHT ? CaptionButton(FHotButtonHT) : nullptr) {
+            Old->Look = 0;
+            RedrawCaptionButton(FHotButtonHT);
+        }
+    }
+    const bool Zoomed = FForm->WindowState() == wsMaximized;
+    if (HT == HTMAXBUTTON && FSystemMenu && !(FSystemMenu->CanMaximize() || (Zoomed && FSystemMenu->CanRestore()))) {
+        FHotButtonHT = 0;
+        return;
+    }
+    FHotButtonHT = HT;
+    // The maximised child's restore button looks pressed only when the child may be
+    // maximised again.
+    const TkSystemMenu* Child = MDIChildProvider ? MDIChildProvider->FSystemMenu : nullptr;
+    const bool Shows = HT != HTMDIRESTORE || !Child || Child->CanMaximize();
+    if (TkCaptionBtnInfo* New = CaptionButton(HT); New && Shows)
+        New->Look = 2;
+    PressedFlag = true;
+    RedrawCaptionButton(HT);
+}
+
+// Repaints one button in the window image over the saved title, then on the window.
+void TkSkinProvider::RedrawCaptionButton(int HT)
+{
+    TkCaptionBtnInfo* Info = CaptionButton(HT);
+    TBitmap* Cache = FSkinData->CacheBmp.get();
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const bool MDIButton = HT == HTMDICLOSE || HT == HTMDIRESTORE || HT == HTMDIMINIMIZE;
+    if (!Info || Info->Look < 0 || !Cache || !Manager || !FForm->HandleAllocated())
+        return;
+    if (!MDIButton && !FButtonStrip)
+        return;
+    const TRect B = Info->Bounds;
+    if (CaptionIconRect().Right >= B.Left)
+        return;
+    if (MDIButton) {
+        // The MDI buttons stand on the menu line: its bare band lies behind them.
+        if (!FMenuLine || (HT == HTMDIMINIMIZE && !MDIButtonEnabled(HT)))
+            return;
+        const int BandTop = TitleBarHeight() + FrameThicknessY();
+        BitBlt(Cache->Canvas()->Handle(), B.Left, B.Top, B.Width(), B.Height(), FMenuLine->Image()->Canvas()->Handle(),
+               B.Left, B.Top - BandTop, SRCCOPY);
+    } else {
+        BitBlt(Cache->Canvas()->Handle(), B.Left, B.Top, B.Width(), B.Height(), FButtonStrip->Canvas()->Handle(),
+               B.Left - StripLeft(), B.Top, SRCCOPY);
+    }
+    int Image = MDIButton ? MDIButtonImage(HT) : Info->ImageIdx;
+    bool Enabled = MDIButton ? MDIButtonEnabled(HT) : true;
+    if (HT == HTMAXBUTTON && FForm->WindowState() == wsMaximized)
+        Image = RestoreImage();
+    if (HT == HTMAXBUTTON && FSystemMenu)
+        Enabled = FForm->WindowState() == wsMaximized ? FSystemMenu->CanRestore() : FSystemMenu->CanMaximize();
+    if (HT >= TitleButtonHitBase)
+        Enabled = FTitleButtons.Items(HT - TitleButtonHitBase)->Enabled();
+    if (Manager->IsValidImgIndex(Image)) {
+        const bool Faded = !Enabled || (Info->Look == 0 && !FFormActive);
+        PaintGlyphMask(Cache, TPoint{B.Left, B.Top}, Info->Look, Faded ? 0 : 1,
+                       Manager->Images()[static_cast<size_t>(Image)], MakeCacheInfo(Cache, 0, 0));
+    }
+    HDC DC = GetWindowDC(FForm->Handle());
+    const int Saved = SaveDC(DC);
+    BitBlt(DC, B.Left, B.Top, B.Width(), B.Height(), Cache->Canvas()->Handle(), B.Left, B.Top, SRCCOPY);
+    RestoreDC(DC, Saved);
+    ReleaseDC(FForm->Handle(), DC);
+}
+
+void TkSkinProvider::HandleNCPaint()
+{
+    if (!FDrawNonClientArea || !FForm->HandleAllocated())
+        return;
+    if (FResizeMode == rmBorder && DwmCompositionOn())
+        FResizeMode = rmStandard;
+    if (HiddenBehindMaximisedChild())
+        return;
+    if (!FMenusReady && RefreshMenuBar())
+        FMenusReady = true;
+    HWND Wnd = FForm->Handle();
+    const bool ThickFrame = (FormStyleBits() & WS_THICKFRAME) != 0;
+    if (!FRegionBusy && RegionStale() && (HasFrame() || ThickFrame || FormIsIconic())) {
+        UpdateFrameAreas();
+        UpdateWindowRegion();
+    }
+    FSkinData->Updating = false;
+    HDC DC = GetWindowDC(Wnd);
+    const int Saved = SaveDC(DC);
+    if (HasFrame() || !ThickFrame || FormIsIconic()) {
+        CopyFrameToDC(DC);
+    } else {
+        RenderNonClient();
+        TBitmap* Cache = FSkinData->CacheBmp.get();
+        BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0,
+                           FForm->BorderWidth() + 3);
+    }
+    RestoreDC(DC, Saved);
+    ReleaseDC(Wnd, DC);
+}
+
+// The frame strips around the client area, from the window image.
+void TkSkinProvider::CopyFrameToDC(HDC DC)
+{
+    RenderNonClient();
+    TBitmap* Cache = FSkinData->CacheBmp.get();
+    if (!Cache)
+        return;
+    HDC Src = Cache->Canvas()->Handle();
+    const int Width = FForm->Width();
+    const int Height = FForm->Height();
+    const int BW = FForm->BorderWidth();
+    const int Top = FrameThicknessY() + TitleBarHeight() + (FormIsIconic() ? 1 : 0) +
+                    (HasMenuBar() ? MenuBarLines() * MenuBarHeight() : 0);
+    BitBlt(DC, 0, 0, Width, HeaderHeight(), Src, 0, 0, SRCCOPY);
+    BitBlt(DC, 0, Top + BW, FrameThicknessX() + BW, Cache->Height(), Src, 0, Top + BW, SRCCOPY);
+    BitBlt(DC, FullFrameX(), Height - FullFrameY(), Width - FullFrameX(), FullFrameY(), Src, FrameThicknessX() + BW,
+           Height - FrameThicknessY() - BW, SRCCOPY);
+    BitBlt(DC, Cache->Width() - FrameThicknessX() - BW, Top + BW, FrameThicknessX() + BW, Cache->Height(), Src,
+           Cache->Width() - FrameThicknessX() - BW, Top + BW, SRCCOPY);
+}
+
+void TkSkinProvider::PaintNonClientNow()
+{
+    if (FormAnimationRunning || !FForm->HandleAllocated())
+        return;
+    TkSkinProvider* Target = this;
+    if (IsMDIChild() && FForm->WindowState() == wsMaximized && MDIFormProvider)
+        Target = MDIFormProvider;
+    Target->FSkinData->BGChanged = true;
+    HWND Wnd = Target->FForm->Handle();
+    HDC DC = GetWindowDC(Wnd);
+    Target->CopyFrameToDC(DC);
+    ReleaseDC(Wnd, DC);
+}
+
+HRGN TkSkinProvider::MakeWindowRegion(int X, int Y) const
+{
+    const int Width = FForm ? FormWidth() : 0;
+    const int Height = FForm ? FForm->Height() : 0;
+    HRGN Region = CreateRectRgn(X, Y, X + Width, Y + Height);
+    for (const TRect& Area : FFrameAreas) {
+        HRGN Part = CreateRectRgn(X + Area.Left, Y + Area.Top, X + Area.Right, Y + Area.Bottom);
+        CombineRgn(Region, Region, Part, RGN_DIFF);
+        DeleteObject(Part);
+    }
+    return Region;
+}
+
+// ---------------------------------------------------------------------------------------
+// Client painting
+
+bool TkSkinProvider::GripShown() const
+{
+    return FGripMode == gmRightBottom && FForm && FForm->WindowState() != wsMaximized;
+}
+
+int TkSkinProvider::GripImage() const
+{
+    return GlobalImage("GRIPIMAGE");
+}
+
+int TkSkinProvider::CellHeight(int ImageIndex, int Default) const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    if (!Manager || !Manager->IsValidImgIndex(ImageIndex))
+        return Default;
+    const TkMaskData& Image = Manager->Images()[static_cast<size_t>(ImageIndex)];
+    return Image.Bmp ? Image.Bmp->Height() / 2 : Image.R.Height() / (Image.MaskType + 1);
+}
+
+TPoint TkSkinProvider::GripImagePos() const
+{
+    const TBitmap* Cache = FSkinData->CacheBmp.get();
+    const int Width = Cache ? Cache->Width() : FormWidth();
+    return TPoint{Width - CellWidth(GripImage(), 0) - FrameThicknessX(),
+                  FForm->Height() - CellHeight(GripImage(), 0) - FrameThicknessY()};
+}
+
+void TkSkinProvider::PaintGripImage(HDC DC)
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    TBitmap* Cache = FSkinData->CacheBmp.get();
+    const int Index = GripImage();
+    if (!Manager || !Cache || !Manager->IsValidImgIndex(Index))
+        return;
+    const int Width = CellWidth(Index, 0);
+    const int Height = CellHeight(Index, 0);
+    const TPoint Pos = GripImagePos();
+    std::unique_ptr<TBitmap, TObjectDeleter> Cell(CreateBmp24(Width, Height));
+    HDC CellDC = Cell->Canvas()->Handle();
+    BitBlt(CellDC, 0, 0, Width, Height, Cache->Canvas()->Handle(), Pos.X, Pos.Y, SRCCOPY);
+    TskBackgroundInfo Background;
+    Background.R = TRect{Pos.X - ClientOffsetX(), Pos.Y - ClientOffsetY(), Pos.X - ClientOffsetX() + Width,
+                         Pos.Y - ClientOffsetY() + Height};
+    GetBgInfo(Background, FForm, false);
+    if (Background.BgType == bgColor) {
+        // Over a plain colour only the border's parts that reach into the client show.
+        FillDC(CellDC, TRect{0, 0, Width, Height}, Background.Color);
+        const int RightIn = Manager->MaskMarginRight(FSkinData->BorderIndex) - FrameThicknessX();
+        const int BottomIn = Manager->MaskMarginBottom(FSkinData->BorderIndex) - FrameThicknessY();
+        const int RightEdge = Cache->Width() - FrameThicknessX();
+        const int BottomEdge = FForm->Height() - FrameThicknessY();
+        if (RightIn > 0)
+            BitBlt(CellDC, RightEdge - RightIn - Pos.X, 0, RightIn, Height, Cache->Canvas()->Handle(),
+                   RightEdge - RightIn, Pos.Y, SRCCOPY);
+        if (BottomIn > 0)
+            BitBlt(CellDC, 0, BottomEdge - BottomIn - Pos.Y, Width, BottomIn, Cache->Canvas()->Handle(), Pos.X,
+                   BottomEdge - BottomIn, SRCCOPY);
+    }
+    PaintGlyphMask(Cell.get(), TPoint{0, 0}, 0, 1, Manager->Images()[static_cast<size_t>(Index)],
+                   MakeCacheInfo(Cell.get(), 0, 0));
+    BitBlt(DC, Pos.X, Pos.Y, Width, Height, CellDC, 0, 0, SRCCOPY);
+}
+
+// The grip's place is in window coordinates; DC is the client's.
+void TkSkinProvider::PaintGripInClient(HDC DC)
+{
+    if (!GripShown())
+        return;
+    POINT Origin;
+    SetWindowOrgEx(DC, ClientOffsetX(), ClientOffsetY(), &Origin);
+    PaintGripImage(DC);
+    SetWindowOrgEx(DC, Origin.x, Origin.y, nullptr);
+}
+
+// The one graphic child the skin data names, over the window image at its place; a child
+// that is not opaque paints over a copy of the image there.
+void TkSkinProvider::PaintRepaintedChild(HDC DC, TControl* Child)
+{
+    bool OfForm = false;
+    for (int I = 0; I < FForm->ControlCount() && !OfForm; ++I)
+        OfForm = FForm->Controls(I) == Child;
+    if (!OfForm)
+        return;
+    const TControlState State = Child->ControlState();
+    if (FForm->ControlState().Contains(csPaintCopy))
+        Child->SetControlState(State + TControlState{csPaintCopy});
+    const int Saved = SaveDC(DC);
+    IntersectClipRect(DC, Child->Left(), Child->Top(), Child->Left() + Child->Width(), Child->Top() + Child->Height());
+    OffsetViewportOrgEx(DC, Child->Left(), Child->Top(), nullptr);
+    if (Child->ControlStyle().Contains(csOpaque)) {
+        Child->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
+    } else {
+        RenderNonClient();
+        std::unique_ptr<TBitmap, TObjectDeleter> Image(CreateBmp24(Child->Width(), Child->Height()));
+        HDC ImageDC = Image->Canvas()->Handle();
+        if (TBitmap* Cache = FSkinData->CacheBmp.get())
+            BitBlt(ImageDC, 0, 0, Child->Width(), Child->Height(), Cache->Canvas()->Handle(),
+                   ClientOffsetX() + Child->Left(), ClientOffsetY() + Child->Top(), SRCCOPY);
+        Child->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(ImageDC), 0);
+        BitBlt(DC, 0, 0, Child->Width(), Child->Height(), ImageDC, 0, 0, SRCCOPY);
+    }
+    RestoreDC(DC, Saved);
+    Child->SetControlState(State);
+}
+
+void TkSkinProvider::PaintClientTo(HDC DC, bool Repaint)
+{
+    const TRect R = FForm->ClientRect();
+    if (FSkinData->SkinStateFlags & ssSimpleBg)
+        FillDC(DC, R, ClientFillColor());
+    if (TControl* Child = FSkinData->RepaintedChild) {
+        PaintRepaintedChild(DC, Child);
+        return;
+    }
+    if (!(FSkinData->SkinStateFlags & ssSimpleBg)) {
+        if (!FSkinData->KeepCache)
+            RenderNonClient();
+        if (!IsMDIParent()) {
+            TRect Source = R;
+            OffsetRect(Source, ClientOffsetX(), ClientOffsetY());
+            CopyCacheExcludingChildren(FForm, FSkinData.get(), Source, 0, 0, false, DC, R);
+        }
+    }
+    if (!IsMDIParent())
+        PaintGraphicChildren(DC, FForm, TPoint{0, 0});
+    if (!Repaint)
+        return;
+    RepaintChildrenAfterParent(FForm);
+    TMessage Painted{SM_SKINCMD, SkinCommandWParam(SMC_PARENTPAINTED), 0, 0};
+    PassToAdapter(Painted);
+}
+
+void TkSkinProvider::EraseClient(HDC DC)
+{
+    FSkinData->Updating = false;
+    if (FShowAnimating || IsDestroying(FForm) || (HiddenBehindMaximisedChild() && !MDIChildMaxPending))
+        return;
+    HWND Wnd = FForm->Handle();
+    const bool OwnDC = DC == nullptr;
+    if (OwnDC)
+        DC = GetDC(Wnd);
+    const int Saved = SaveDC(DC);
+    ExcludeGraphicChildren(DC, FForm, 0, 0);
+    PaintClientTo(DC, true);
+    PaintGripInClient(DC);
+    RestoreDC(DC, Saved);
+    PaintGraphicChildren(DC, FForm, TPoint{0, 0});
+    if (OwnDC)
+        ReleaseDC(Wnd, DC);
+}
+
+void TkSkinProvider::PaintClientArea(TMessage& Message)
+{
+    HDC Given = TWMPaint{Message}.DC();
+    if (FormAnimationRunning && !Given)
+        return;
+    HWND Wnd = FForm->Handle();
+    PAINTSTRUCT Paint{};
+    HDC DC = FormAnimationRunning ? Given : BeginPaint(Wnd, &Paint);
+    FSkinData->Updating = false;
+    if (!FShowAnimating && !IsDestroying(FForm) && !(HiddenBehindMaximisedChild() && !MDIChildMaxPending)) {
+        const int Saved = SaveDC(DC);
+        PaintClientTo(DC, true);
+        // A plain background was filled over the grip the window image holds.
+        PaintGripInClient(DC);
+        RestoreDC(DC, Saved);
+    }
+    if (!FormAnimationRunning)
+        EndPaint(Wnd, &Paint);
+}
+
+void TkSkinProvider::PaintMessage(TMessage& Message)
+{
+    if (!FSkinData->ParentDependent()) {
+        if (!FForm->Showing()) {
+            FSavedWndProc(Message);
+        } else {
+            // The client was painted when its background was erased.
+            PAINTSTRUCT Paint{};
+            BeginPaint(FForm->Handle(), &Paint);
+            EndPaint(FForm->Handle(), &Paint);
+            Message.Result = 0;
+        }
+    } else if (!FForm->Showing()) {
+        if (FForm->AlphaBlend())
+            FSavedWndProc(Message);
+    } else {
+        PaintClientArea(Message);
+        if (MDIChildMaxPending) {
+            MDIChildMaxPending = false;
+            if (IsMDIChild())
+                SendMessageA(FForm->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        }
+        if (IsMDIParent()) {
+            HDC Given = TWMPaint{Message}.DC();
+            HDC DC = Given ? Given : GetDC(FForm->Handle());
+            PaintGraphicChildren(DC, FForm, TPoint{0, 0});
+            if (!Given)
+                ReleaseDC(FForm->Handle(), DC);
+        }
+        Message.Result = 0;
+    }
+    if (!FormAnimationRunning)
+        Fire(FForm->OnPaint, FForm);
+}
+
+void TkSkinProvider::EraseBackground(TMessage& Message)
+{
+    if (!FForm->Showing()) {
+        FSavedWndProc(Message);
+        return;
+    }
+    HDC DC = TWMEraseBkgnd{Message}.DC();
+    if (FForm->ControlState().Contains(csPaintCopy)) {
+        if (ErasesForPaintCopy(Message) && !FSkinData->BGChanged) {
+            const TRect Whole{0, 0, FForm->Width(), FForm->Height()};
+            if (!FSkinData->ParentDependent())
+                FillDC(DC, Whole, static_cast<TColor>(QuerySkinCommand(FForm, SMC_GETBGCOLOR)));
+            else
+                CopyCacheExcludingChildren(FForm, FSkinData.get(), TRect{ClientOffsetX(), ClientOffsetY(), 0, 0}, 0,
+                                           0, false, DC, Whole);
+        }
+        Message.Result = 1;
+        return;
+    }
+    TCustomForm* Parent = IsMDIParent() ? FForm : nullptr;
+    TForm* Active = Parent ? Parent->ActiveMDIChild() : nullptr;
+    if (!FSkinData->ParentDependent() || (Active && Active->WindowState() == wsMaximized)) {
+        if (DwmCompositionOn() && DC && ClipIsEmpty(DC))
+            DC = nullptr;
+        EraseClient(DC);
+        if (MDIChildMaxPending) {
+            MDIChildMaxPending = false;
+            if (IsMDIChild())
+                MDIChildProvider = this;
+        }
+        Message.Result = 1;
+        return;
+    }
+    if (!FSkinData->Updating && DC && ClipIsEmpty(DC)) {
+        RepaintChildrenAfterParent(FForm);
+        return;
+    }
+    Message.Result = 1;
+}
+
+// The whole skinned window into a DC: the frame from the image, then the client.
+void TkSkinProvider::PrintForm(TMessage& Message)
+{
+    if (!FForm->Visible() || FForm->FormState().Contains(fsCreating) || IsDestroying(FForm) ||
+        (MDIFormProvider && HiddenBehindMaximisedChild()))
+        return;
+    if (!FMenusReady && RefreshMenuBar())
+        FMenusReady = true;
+    HDC DC = TWMPrint{Message}.DC();
+    FSkinData->Updating = false;
+    if (FDrawNonClientArea) {
+        CopyFrameToDC(DC);
+    } else if (!HasFrame() && (FormStyleBits() & WS_THICKFRAME)) {
+        RenderNonClient();
+        TBitmap* Cache = FSkinData->CacheBmp.get();
+        BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0,
+                           FForm->BorderWidth() + 3);
+    }
+    const int Saved = SaveDC(DC);
+    OffsetViewportOrgEx(DC, ClientOffsetX(), ClientOffsetY(), nullptr);
+    IntersectClipRect(DC, 0, 0, FForm->ClientWidth(), FForm->ClientHeight());
+    if (FSkinData->SkinStateFlags & ssSimpleBg) {
+        const int Clip = SaveDC(DC);
+        ExcludeGraphicChildren(DC, FForm, 0, 0);
+        PaintClientTo(DC, false);
+        RestoreDC(DC, Clip);
+        if (!IsMDIParent())
+            PaintGraphicChildren(DC, FForm, TPoint{0, 0});
+    } else {
+        PaintClientTo(DC, false);
+    }
+    RestoreDC(DC, Saved);
+    if (IsMDIParent() && FForm->ClientHandle())
+        SendMessageA(FForm->ClientHandle(), WM_PRINT, Message.WParam, Message.LParam);
+}
+
+// The grip and the right corners of the skin's border move with the client's bottom-right
+// corner: their old and new places are repainted.
+void TkSkinProvider::BeforeSize(TMessage& Message)
+{
+    HWND Wnd = FForm->Handle();
+    const TRect Last = FLastClientRect;
+    const TWMSize Size{Message};
+    const int NewWidth = Size.Width();
+    const int NewHeight = Size.Height();
+    const bool Grew = NewWidth > Last.Width() || NewHeight > Last.Height();
+    const bool Shrank = NewWidth < Last.Width() || NewHeight < Last.Height();
+    const bool Erase = !FSkinData->ParentDependent();
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Grip = GripImage();
+    if (GripShown() && Manager->IsValidImgIndex(Grip)) {
+        const int W = CellWidth(Grip, 0);
+        const int H = CellHeight(Grip, 0);
+        if (Grew && Erase && Last.Width() != 0) {
+            RECT Old{Last.Right - W, Last.Bottom - H, Last.Right, Last.Bottom};
+            InvalidateRect(Wnd, &Old, TRUE);
+        }
+        if (Shrank) {
+            RECT New{NewWidth - W, NewHeight - H, NewWidth, NewHeight};
+            InvalidateRect(Wnd, &New, Erase);
+        }
+    }
+    if (Shrank || Last.Width() == 0) {
+        for (const char* Name : {"IMGTOPRIGHT", "IMGBTMRIGHT"}) {
+            const int Index = Manager->GetMaskIndex(FSkinData->SkinIndex, FSkinData->SkinSection(), Name);
+            if (!Manager->IsValidImgIndex(Index))
+                continue;
+            RECT Corner{Last.Right - CellWidth(Index, 0), Last.Bottom - CellHeight(Index, 0), Last.Right, Last.Bottom};
+            InvalidateRect(Wnd, &Corner, Erase);
+        }
+        if (Manager->IsValidSkinIndex(FSkinData->SkinIndex) &&
+            Manager->Sections()[static_cast<size_t>(FSkinData->SkinIndex)].GradientPercent > 0)
+            InvalidateRect(Wnd, nullptr, TRUE);
+    }
+    FLastClientRect = TRect{0, 0, NewWidth, NewHeight};
+}
+
+// ---------------------------------------------------------------------------------------
+// Cover forms
+
+void TkSkinProvider::ShowCoverForm(bool Full)
+{
+    if (!FDrawNonClientArea || !FForm->HandleAllocated())
+        return;
+    if (!FCoverForm) {
+        FCoverForm = New<TForm>(Application);
+        FCoverForm->SetTag(-98);
+        FCoverForm->OnPaint = [this](TObject*) {
+            TBitmap* Cache = FSkinData->CacheBmp.get();
+            if (Cache && FCoverForm)
+                BitBlt(FCoverForm->Canvas()->Handle(), 0, 0, FCoverForm->Width(), FCoverForm->Height(),
+                       Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+        };
+        FCoverSavedProc = FCoverForm->WindowProc;
+        FCoverForm->WindowProc = [this](TMessage& Message) { CoverFormWndProc(Message); };
+        FCoverForm->SetBorderStyle(bsNone);
+    }
+    HWND Cover = FCoverForm->Handle();
+    ShowWindow(Cover, SW_HIDE);
+    const UINT Flags = SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOREDRAW | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
+    if (IsMDIChild()) {
+        TCustomForm* Parent = MDIParentForm();
+        POINT Origin{FForm->Left(), FForm->Top() + 2};
+        if (Parent) {
+            Origin.x += ControlsSizeByAlign(Parent, alLeft, false);
+            Origin.y += ControlsSizeByAlign(Parent, alTop, false);
+            ClientToScreen(Parent->Handle(), &Origin);
+        }
+        SetWindowPos(Cover, nullptr, Origin.x, Origin.y, FForm->Width(), HeaderHeight(), Flags);
+        return;
+    }
+    const bool Topmost = (GetWindowLongA(FForm->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    SetWindowPos(Cover, Topmost ? HWND_TOPMOST : nullptr, FForm->Left(), FForm->Top(), FForm->Width(),
+                 Full ? FForm->Height() : HeaderHeight(), Flags | (Topmost ? 0 : SWP_NOZORDER));
+}
+
+void TkSkinProvider::HideCoverForm()
+{
+    if (!FCoverForm)
+        return;
+    FCoverForm->WindowProc = FCoverSavedProc;
+    FreeAndNil(FCoverForm);
+}
+
+// The cover never erases: what it shows is the window image alone.
+void TkSkinProvider::CoverFormWndProc(TMessage& Message)
+{
+    if (Message.Msg == WM_ERASEBKGND)
+        return;
+    FCoverSavedProc(Message);
+}

@@ -1,0 +1,269 @@
+#include "Components/skins/engine/kStyleSimply.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/kSkinSystem.h"
+#include "Components/skins/engine/skDials.h"
+#include "platform/Application.h"
+#include "platform/CommandLine.h"
+#include "platform/ui/Forms.h"
+
+std::unique_ptr<TIcon, TObjectDeleter> AppIconSmall;
+std::unique_ptr<TIcon, TObjectDeleter> AppIconLarge;
+
+namespace {
+// Holds the registered forms and hears when one of them is freed.
+class TkFormRegistry : public TComponent {
+    TARN_CLASS(TkFormRegistry, TComponent)
+public:
+    TkFormRegistry() : TComponent(nullptr) {}
+
+    std::vector<TComponent*> Forms;
+
+    bool Holds(TComponent* Form) const { return std::find(Forms.begin(), Forms.end(), Form) != Forms.end(); }
+
+    void Add(TComponent* Form)
+    {
+        Forms.push_back(Form);
+        Form->FreeNotification(this);
+    }
+
+    void RemoveOne(TComponent* Form)
+    {
+        auto Found = std::find(Forms.begin(), Forms.end(), Form);
+        if (Found == Forms.end())
+            return;
+        Forms.erase(Found);
+        if (!Holds(Form))
+            RemoveFreeNotification(Form);
+    }
+
+    void Clear()
+    {
+        for (TComponent* Form : Forms)
+            RemoveFreeNotification(Form);
+        Forms.clear();
+    }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override
+    {
+        inherited::Notification(AComponent, Operation);
+        if (Operation == opRemove)
+            std::erase(Forms, AComponent);
+    }
+};
+
+TkFormRegistry& Registry()
+{
+    static std::unique_ptr<TkFormRegistry, TObjectDeleter> Instance(New<TkFormRegistry>());
+    return *Instance;
+}
+
+// The client window of an MDI main form; nil for any other form.
+HWND MdiClientWindow(TCustomForm* Form)
+{
+    return Form->FormStyle() == fsMDIForm ? Form->ClientHandle() : nullptr;
+}
+
+// The form hears the message, then its controls do, then an MDI main form's client.
+void DeliverToForm(TCustomForm* Form, TMessage& Message)
+{
+    TMessage Copy{Message.Msg, Message.WParam, Message.LParam, 0};
+    if (Form->HandleAllocated())
+        Message.Result = SendMessageA(Form->Handle(), Copy.Msg, Copy.WParam, Copy.LParam);
+    else
+        Message.Result = Form->Perform(Copy);
+    BroadcastToChildControls(Form, Message);
+    if (HWND Client = MdiClientWindow(Form))
+        Message.Result = SendMessageA(Client, Message.Msg, Message.WParam, Message.LParam);
+}
+
+// Asked without making a window for a form that has none yet.
+bool AnswersSkinned(TCustomForm* Form)
+{
+    if (Form->HandleAllocated())
+        return WndAnswersSkinCommand(Form->Handle(), SMC_ISSKINNED);
+    return Form->Perform(SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0) == 1;
+}
+
+bool HearsFirstPass(TForm* Form)
+{
+    if (Form->FormStyle() == fsMDIChild)
+        return false;
+    TComponentState State = Form->ComponentState();
+    if (State.Contains(csDestroying) || State.Contains(csLoading))
+        return false;
+    return !AnswersSkinned(Form);
+}
+}
+
+void RegisterSkinnedForm(TComponent* Form)
+{
+    if (Form)
+        Registry().Add(Form);
+}
+
+void UnregisterSkinnedForm(TComponent* Form)
+{
+    if (Form)
+        Registry().RemoveOne(Form);
+}
+
+std::vector<TComponent*> SkinnedForms()
+{
+    return Registry().Forms;
+}
+
+void BroadcastToForms(TMessage& Message)
+{
+    if (Application) {
+        // A receiver may free forms: the walk ends once the index is past the count.
+        for (int I = Application->ComponentCount() - 1; I >= 0 && I < Application->ComponentCount(); --I) {
+            auto* Form = dynamic_cast<TForm*>(Application->Components(I));
+            if (Form && HearsFirstPass(Form))
+                DeliverToForm(Form, Message);
+        }
+    }
+    BroadcastToSkinnedForms(Message);
+}
+
+namespace {
+bool ApplicationMinimized()
+{
+    return Application && Application->Handle() && IsIconic(Application->Handle());
+}
+
+int RedrawSystemMajorVersion()
+{
+    OSVERSIONINFOA Info{};
+    Info.dwOSVersionInfoSize = sizeof(Info);
+    return GetVersionExA(&Info) ? static_cast<int>(Info.dwMajorVersion) : 0;
+}
+
+TkFormRedrawSupport SystemRedrawSupport()
+{
+    return {RedrawSystemMajorVersion(), &FadeInForm};
+}
+
+TkFormRedrawSupport& RedrawSupport()
+{
+    static TkFormRedrawSupport Support = SystemRedrawSupport();
+    return Support;
+}
+
+// The form provider that a registered form answers; nil when it has none.
+TkSkinProvider* ProviderOf(TCustomForm* Form)
+{
+    return reinterpret_cast<TkSkinProvider*>(
+        SendMessageA(Form->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_GETPROVIDER), 0));
+}
+
+// The registered forms a skin change of Manager locks, with their windows.
+std::vector<TCustomForm*> LockableForms(TkSkinManager* Manager)
+{
+    std::vector<TCustomForm*> Forms;
+    for (TComponent* Each : Registry().Forms) {
+        auto* Form = dynamic_cast<TCustomForm*>(Each);
+        if (!Form || Form->WindowState() == wsMinimized || Form->FormStyle() == fsMDIChild || Form->HasParent() ||
+            !Form->Visible() || !Form->HandleAllocated())
+            continue;
+        TkSkinProvider* Provider = ProviderOf(Form);
+        if (Provider && Provider->SkinData()->GetSkinManager() == Manager)
+            Forms.push_back(Form);
+    }
+    return Forms;
+}
+// Shows a form after a skin change: faded in first while the manager's skin-change
+// animation runs; before version 6 a form that draws its frame gets its region anew.
+void RepaintUnlockedForm(TCustomForm* Form, TkSkinManager* Manager)
+{
+    TkSkinProvider* Provider = ProviderOf(Form);
+    const TskFormAnimation& Animation = Manager->AnimEffects().SkinChanging;
+    if (Animation.Active)
+        RedrawSupport().FadeIn(Form, Provider->DrawNonClientArea() ? Animation.Time : 0);
+    SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
+    if (Provider->DrawNonClientArea() && RedrawSupport().MajorVersion < 6) {
+        SetWindowRgn(Form->Handle(), nullptr, TRUE);
+        Provider->UpdateFrameAreas();
+        Provider->UpdateWindowRegion();
+        RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        return;
+    }
+    RedrawWindow(Form->Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+}  // namespace
+
+void SetFormRedrawSupport(const TkFormRedrawSupport& Support)
+{
+    RedrawSupport() = Support;
+}
+
+void ResetFormRedrawSupport()
+{
+    RedrawSupport() = SystemRedrawSupport();
+}
+
+void LockFormsRedraw(TkSkinManager* Manager)
+{
+    if (ApplicationMinimized())
+        return;
+    if (Manager == DefaultSkinManager && Manager->AnimEffects().SkinChanging.Active)
+        FormAnimationRunning = true;
+    for (TCustomForm* Form : LockableForms(Manager))
+        SendMessageA(Form->Handle(), WM_SETREDRAW, 0, 0);
+}
+
+void UnlockFormsRedraw(TkSkinManager* Manager, bool Repaint)
+{
+    if (ApplicationMinimized())
+        return;
+    if (Manager == DefaultSkinManager)
+        FormAnimationRunning = false;
+    for (TCustomForm* Form : LockableForms(Manager)) {
+        if (Repaint)
+            RepaintUnlockedForm(Form, Manager);
+        else
+            SendMessageA(Form->Handle(), WM_SETREDRAW, 1, 0);
+    }
+}
+
+void BroadcastToSkinnedForms(TMessage& Message)
+{
+    // A receiver may free or register forms: the walk follows a copy and passes over
+    // entries that left meanwhile. A form registered twice hears the message once.
+    const std::vector<TComponent*> Forms = Registry().Forms;
+    std::vector<TComponent*> Reached;
+    for (TComponent* Entry : Forms) {
+        if (!Registry().Holds(Entry) || std::find(Reached.begin(), Reached.end(), Entry) != Reached.end())
+            continue;
+        Reached.push_back(Entry);
+        auto* Form = dynamic_cast<TCustomForm*>(Entry);
+        if (Form && !IsDestroying(Form))
+            DeliverToForm(Form, Message);
+    }
+    for (HWND Dialog : VisibleHookedDialogs())
+        Message.Result = SendMessageA(Dialog, Message.Msg, Message.WParam, Message.LParam);
+}
+
+void InitializeStyleSimply()
+{
+    AppIconSmall = GetFileIcon(ParamStr(0), SHGFI_SMALLICON);
+    AppIconLarge = GetFileIcon(ParamStr(0), 0);
+}
+
+void FinalizeStyleSimply()
+{
+    AppIconSmall.reset();
+    AppIconLarge.reset();
+    Registry().Clear();
+    InvalidateSectionName.clear();
+}

@@ -1,0 +1,313 @@
+#include "Components/skins/engine/kSystemMenu.h"
+
+#include <memory>
+
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "platform/Application.h"
+#include "platform/core/StringList.h"
+
+const char* const SysMenuRestoreText = "Restore";
+const char* const SysMenuMoveText = "Move";
+const char* const SysMenuSizeText = "Size";
+const char* const SysMenuMinimizeText = "Minimize";
+const char* const SysMenuMaximizeText = "Maximize";
+const char* const SysMenuCloseText = "Close";
+const char* const SkinChooserText = "Available skins";
+
+namespace {
+constexpr const char* SkinChooserName = "SkinSelectItem";
+
+struct TSysMenuText {
+    bool Found = false;
+    std::string Caption;
+    std::string ShortCut;
+};
+
+// The text of a system-menu item, split at the tab into caption and shortcut text.
+TSysMenuText SysMenuText(HMENU Menu, UINT Item, UINT Flag)
+{
+    TSysMenuText Text;
+    if (!Menu)
+        return Text;
+    char Buffer[256];
+    const int Length = GetMenuStringA(Menu, Item, Buffer, sizeof Buffer, Flag);
+    if (Length <= 0)
+        return Text;
+    Text.Found = true;
+    std::string Whole(Buffer, static_cast<size_t>(Length));
+    const size_t Tab = Whole.find('\t');
+    Text.Caption = Whole.substr(0, Tab);
+    if (Tab != std::string::npos)
+        Text.ShortCut = Whole.substr(Tab + 1);
+    return Text;
+}
+
+HMENU WindowSystemMenu(TCustomForm* Form)
+{
+    return Form && Form->HandleAllocated() ? GetSystemMenu(Form->Handle(), FALSE) : nullptr;
+}
+}
+
+TkSystemMenu::TkSystemMenu(TkSkinProvider* AOwner) : TPopupMenu(AOwner), FProvider(AOwner), FForm(AOwner->Form())
+{
+    SetName("SysMenu");
+    BuildItems();
+}
+
+void TkSystemMenu::BuildItems()
+{
+    Items()->Clear();
+    FExtraCount = 0;
+    HMENU SystemMenu = WindowSystemMenu(FForm);
+    AddStandardItem("skIR", SC_RESTORE, SysMenuRestoreText, &TkSystemMenu::RestoreClick);
+    AddStandardItem("skIM", SC_MOVE, SysMenuMoveText, &TkSystemMenu::MoveClick);
+    AddStandardItem("skIS", SC_SIZE, SysMenuSizeText, &TkSystemMenu::SizeClick);
+    AddStandardItem("skIN", SC_MINIMIZE, SysMenuMinimizeText, &TkSystemMenu::MinimizeClick);
+    AddStandardItem("skIX", SC_MAXIMIZE, SysMenuMaximizeText, &TkSystemMenu::MaximizeClick);
+    AddLine();
+    AddForeignItems(SystemMenu);
+    if (FExtraCount > 0)
+        AddLine();
+    TMenuItem* Close = AddStandardItem("skIC", SC_CLOSE, SysMenuCloseText, &TkSystemMenu::CloseClick);
+    const TSysMenuText Text = SysMenuText(SystemMenu, SC_CLOSE, MF_BYCOMMAND);
+    if (!Text.ShortCut.empty())
+        Close->SetShortCut(TextToShortCut(Text.ShortCut));
+}
+
+TMenuItem* TkSystemMenu::AddStandardItem(const char* Name, uint16_t Command, const char* Fallback,
+                                         void (TkSystemMenu::*Click)())
+{
+    const TSysMenuText Text = SysMenuText(WindowSystemMenu(FForm), Command, MF_BYCOMMAND);
+    auto* Item = New<TMenuItem>(this);
+    Item->SetName(Name);
+    Item->SetCaption(Text.Found ? Text.Caption : Fallback);
+    Item->SetTag(Command);
+    Item->OnClick = [this, Click](TObject*) { (this->*Click)(); };
+    Items()->Add(Item);
+    return Item;
+}
+
+void TkSystemMenu::AddLine()
+{
+    auto* Line = New<TMenuItem>(this);
+    Line->SetCaption(cLineCaption);
+    Items()->Add(Line);
+}
+
+// The application's own commands (ids below SC_SIZE) keep working through the copy:
+// a click posts their command to the form as the system menu would.
+void TkSystemMenu::AddForeignItems(HMENU SystemMenu)
+{
+    if (!SystemMenu)
+        return;
+    const int Count = GetMenuItemCount(SystemMenu);
+    for (int I = 0; I < Count; ++I) {
+        const UINT Id = GetMenuItemID(SystemMenu, I);
+        if (Id >= SC_SIZE)
+            continue;
+        const TSysMenuText Text = SysMenuText(SystemMenu, static_cast<UINT>(I), MF_BYPOSITION);
+        if (!Text.Found)
+            continue;
+        auto* Item = New<TMenuItem>(this);
+        Item->SetCaption(Text.Caption);
+        Item->SetTag(static_cast<intptr_t>(Id));
+        if (!Text.ShortCut.empty())
+            Item->SetShortCut(TextToShortCut(Text.ShortCut));
+        Item->OnClick = [this, Id](TObject*) {
+            if (FForm && FForm->HandleAllocated())
+                PostMessageA(FForm->Handle(), WM_SYSCOMMAND, Id, 0);
+        };
+        Items()->Add(Item);
+        ++FExtraCount;
+    }
+}
+
+void TkSystemMenu::RefreshItems(bool Rebuild)
+{
+    if (Rebuild)
+        BuildItems();
+    if (!FForm)
+        return;
+    SetItemState("skIR", ShowsRestore(), CanRestore());
+    SetItemState("skIM", true, CanMove());
+    SetItemState("skIS", ShowsSize(), CanSize());
+    SetItemState("skIN", ShowsMinimize(), CanMinimize());
+    SetItemState("skIX", ShowsMaximize(), CanMaximize());
+    SetItemState("skIC", ShowsClose(), true);
+}
+
+void TkSystemMenu::SetItemState(const char* Name, bool Visible, bool Enabled)
+{
+    auto* Item = dynamic_cast<TMenuItem*>(FindComponent(Name));
+    if (!Item)
+        return;
+    Item->SetVisible(Visible);
+    Item->SetEnabled(Enabled);
+}
+
+void TkSystemMenu::AddSkinChooser()
+{
+    TkSkinManager* Manager = FProvider->SkinData()->GetSkinManager();
+    if (!Manager)
+        return;
+    auto Names = std::unique_ptr<TStringList, TObjectDeleter>(New<TStringList>());
+    std::string FirstName;
+    Manager->GetSkinNames(Names.get(), 2, FirstName);
+    if (Names->Count() == 0)
+        return;
+    auto* Chooser = New<TMenuItem>(this);
+    Chooser->SetName(SkinChooserName);
+    Chooser->SetCaption(SkinChooserText);
+    Items()->Insert(0, Chooser);
+    auto* Line = New<TMenuItem>(this);
+    Line->SetCaption(cLineCaption);
+    Items()->Insert(1, Line);
+    for (int I = 0; I < Names->Count(); ++I) {
+        auto* Skin = New<TMenuItem>(this);
+        Skin->SetCaption(Names->Strings(I));
+        Skin->SetName(SkinChooserName + std::to_string(I));
+        Skin->SetRadioItem(true);
+        // A new column every 20 skins keeps a long list on the screen.
+        if (I > 0 && I % 20 == 0)
+            Skin->SetBreak(mbBreak);
+        Skin->OnClick = [Manager, Skin](TObject*) { Manager->SetSkinName(StripHotkey(Skin->Caption())); };
+        Chooser->Add(Skin);
+        Skin->SetChecked(Skin->Caption() == Manager->SkinName());
+    }
+}
+
+void TkSystemMenu::RemoveSkinChooser()
+{
+    if (Items()->Count() == 0 || Items()->Items(0)->Name() != SkinChooserName)
+        return;
+    TMenuItem* Chooser = Items()->Items(0);
+    Chooser->Clear();
+    Chooser->Free();
+}
+
+// ---------------------------------------------------------------------------------------
+// Which commands exist and which are enabled
+
+bool TkSystemMenu::FormIsIconic() const
+{
+    return FForm->HandleAllocated() && IsIconic(FForm->Handle());
+}
+
+bool TkSystemMenu::IsMdiChild() const
+{
+    return FForm->FormStyle() == fsMDIChild;
+}
+
+bool TkSystemMenu::HasCaptionBorder() const
+{
+    return FForm->BorderStyle() == bsSingle || FForm->BorderStyle() == bsSizeable;
+}
+
+bool TkSystemMenu::ShowsSizeButton(TBorderIcon Icon) const
+{
+    if (!FProvider->HasSysMenu())
+        return false;
+    return FormIsIconic() || IsMdiChild() || (HasCaptionBorder() && FForm->BorderIcons().Contains(Icon));
+}
+
+bool TkSystemMenu::ShowsClose() const
+{
+    return FProvider->HasSysMenu();
+}
+
+bool TkSystemMenu::ShowsMaximize() const
+{
+    return ShowsSizeButton(biMaximize);
+}
+
+bool TkSystemMenu::ShowsMinimize() const
+{
+    return ShowsSizeButton(biMinimize);
+}
+
+bool TkSystemMenu::ShowsRestore() const
+{
+    return FProvider->HasSysMenu() && (IsMdiChild() || HasCaptionBorder());
+}
+
+bool TkSystemMenu::ShowsSize() const
+{
+    const TFormBorderStyle Border = FForm->BorderStyle();
+    return IsMdiChild() || (Border != bsNone && Border != bsDialog && Border != bsToolWindow);
+}
+
+bool TkSystemMenu::CanMaximize() const
+{
+    if (!FForm->BorderIcons().Contains(biMaximize))
+        return false;
+    return IsMdiChild() || (FForm->WindowState() != wsMaximized && HasCaptionBorder());
+}
+
+bool TkSystemMenu::CanMinimize() const
+{
+    return FForm->BorderIcons().Contains(biMinimize) && FForm->WindowState() != wsMinimized;
+}
+
+bool TkSystemMenu::CanMove() const
+{
+    return FForm->WindowState() != wsMaximized;
+}
+
+bool TkSystemMenu::CanRestore() const
+{
+    const TWindowState State = FForm->WindowState();
+    return (FForm->BorderIcons().Contains(biMaximize) && State != wsNormal) || State == wsMinimized;
+}
+
+bool TkSystemMenu::CanSize() const
+{
+    return FForm->BorderStyle() != bsSingle && !FormIsIconic();
+}
+
+// ---------------------------------------------------------------------------------------
+// Clicks
+
+void TkSystemMenu::SendCommand(uint16_t Command)
+{
+    if (FForm && FForm->HandleAllocated())
+        SendMessageA(FForm->Handle(), WM_SYSCOMMAND, Command, 0);
+}
+
+void TkSystemMenu::RestoreClick()
+{
+    SendCommand(SC_RESTORE);
+    RefreshItems(false);
+}
+
+void TkSystemMenu::MoveClick()
+{
+    SendCommand(SC_MOVE);
+}
+
+void TkSystemMenu::SizeClick()
+{
+    SendCommand(SC_SIZE);
+}
+
+// The main form minimises the whole application, as its task-bar button does.
+void TkSystemMenu::MinimizeClick()
+{
+    if (FForm && FForm == Application->MainForm()) {
+        Application->Minimize();
+        RefreshItems(false);
+        return;
+    }
+    SendCommand(SC_MINIMIZE);
+}
+
+void TkSystemMenu::MaximizeClick()
+{
+    SendCommand(SC_MAXIMIZE);
+    RefreshItems(false);
+}
+
+void TkSystemMenu::CloseClick()
+{
+    SendCommand(SC_CLOSE);
+}

@@ -1,0 +1,995 @@
+#include "Components/skins/engine/skDialogWnd.h"
+
+#include <algorithm>
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGlow.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinMenus.h"
+#include "Components/skins/engine/kSystemMenu.h"
+#include "Components/skins/engine/skDials.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+
+namespace {
+// A caption button was pressed with the left button and not yet released.
+bool DialogButtonPressed = false;
+// A window region is being set: the WM_NCPAINT it causes must not set another.
+bool DialogRegionUpdating = false;
+
+constexpr UINT ReSubclassCommand = 28;
+constexpr UINT ReSubclassMessage = 0x052E;
+// A window that answers this message with RefusesRegionCode keeps its own region.
+constexpr UINT RegionQueryMessage = 0xBC4D;
+constexpr WPARAM RefusesRegionCode = 0x41A2;
+constexpr int MissingButtonSide = 21;
+constexpr const char* DialogTitleSection = "FORMTITLE";
+
+TSize WindowSizeOf(HWND Wnd)
+{
+    RECT R{};
+    GetWindowRect(Wnd, &R);
+    return TSize{R.right - R.left, R.bottom - R.top};
+}
+
+TSize ClientSizeOf(HWND Wnd)
+{
+    RECT R{};
+    GetClientRect(Wnd, &R);
+    return TSize{R.right, R.bottom};
+}
+
+bool ShowsScrollBar(HWND Wnd, LONG_PTR Bit)
+{
+    return (GetWindowLongPtrA(Wnd, GWL_STYLE) & Bit) != 0;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// TskSystemMenu
+
+TskSystemMenu::TskSystemMenu(TComponent* AOwner, TskDialogWnd* ADialog) : TPopupMenu(AOwner), Dialog(ADialog)
+{
+    AddItem("miRestore", SysMenuRestoreText, SC_RESTORE, true);
+    AddItem("miMove", SysMenuMoveText, SC_MOVE, false);
+    AddItem("miSize", SysMenuSizeText, SC_SIZE, false);
+    AddItem("miMinimize", SysMenuMinimizeText, SC_MINIMIZE, false);
+    AddItem("miMaximize", SysMenuMaximizeText, SC_MAXIMIZE, true);
+    auto* Line = New<TMenuItem>(this);
+    Line->SetCaption(cLineCaption);
+    Items()->Add(Line);
+    AddItem("miClose", SysMenuCloseText, SC_CLOSE, false);
+    Items()->Items(Items()->Count() - 1)->SetShortCut(ShortCut(VK_F4, TShiftState{ssAlt}));
+}
+
+void TskSystemMenu::AddItem(const char* Name, const char* Caption, UINT Command, bool UpdateAfter)
+{
+    auto* Item = New<TMenuItem>(this);
+    Item->SetName(Name);
+    Item->SetCaption(Caption);
+    Item->OnClick = [this, Command, UpdateAfter](TObject*) {
+        SendMessageA(Dialog->WndHandle, WM_SYSCOMMAND, Command, 0);
+        if (UpdateAfter)
+            UpdateItems();
+    };
+    Items()->Add(Item);
+}
+
+void TskSystemMenu::SetItem(const char* Name, bool Visible, bool Enabled)
+{
+    if (auto* Item = dynamic_cast<TMenuItem*>(FindComponent(Name))) {
+        Item->SetVisible(Visible);
+        Item->SetEnabled(Enabled);
+    }
+}
+
+void TskSystemMenu::UpdateItems()
+{
+    // The dialog may be gone while its menu still shows: nothing is reported then.
+    try {
+        const TskDialogWnd& D = *Dialog;
+        const int Kind = D.BorderKind;
+        const bool Sizeable = Kind == dbUnstarted || Kind == dbSizeable;
+        SetItem("miRestore", Sizeable && D.HasSysMenu(), D.HasMaxBox() && (D.IsMinimized() || D.IsMaximized()));
+        SetItem("miMove", true, !D.IsMaximized());
+        SetItem("miSize", Kind != dbModalFrame && Kind != dbPopup, Kind != dbUnstarted && !D.IsMinimized());
+        SetItem("miMinimize", D.HasMinBox(), D.CanMinimize());
+        SetItem("miMaximize", D.HasMaxBox(), D.CanMaximize());
+        SetItem("miClose", D.HasSysMenu(), true);
+    } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// TskDialogWnd: life
+
+TskDialogWnd::TskDialogWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
+                           TkCommonData* Data)
+    : TskScrollWnd(Handle, RepaintFrame, Section, Manager, Data), FButtonArea(CreateBmp24(0, 0))
+{
+    Style = GetWindowLongPtrA(Handle, GWL_STYLE);
+    ExStyle = GetWindowLongPtrA(Handle, GWL_EXSTYLE);
+    SystemMenu.reset(New<TskSystemMenu>(nullptr, this));
+    SystemMenu->UpdateItems();
+    SkinData->Updating = true;
+    if (DefaultSkinManager && DefaultSkinManager->SkinnedPopups())
+        DefaultSkinManager->SkinableMenus()->InitMenu(SystemMenu.get(), true);
+}
+
+TskDialogWnd::~TskDialogWnd()
+{
+    SystemMenu.reset();
+    if (DialogBrush)
+        DeleteObject(DialogBrush);
+    HideAllGlows();
+}
+
+void TskDialogWnd::Start()
+{
+    Style = GetWindowLongPtrA(WndHandle, GWL_STYLE);
+    ExStyle = GetWindowLongPtrA(WndHandle, GWL_EXSTYLE);
+    BorderKind = dbSizeable;
+    if ((Style & WS_POPUP) && (Style & WS_CAPTION) != WS_CAPTION)
+        BorderKind = dbPopup;
+    if (Style & WS_THICKFRAME)
+        BorderKind = dbSizeable;
+    if (Style & DS_MODALFRAME)
+        BorderKind = dbModalFrame;
+    Icon = reinterpret_cast<HICON>(SendMessageA(WndHandle, WM_GETICON, ICON_SMALL, 0));
+    if (!Icon)
+        Icon = reinterpret_cast<HICON>(SendMessageA(WndHandle, WM_GETICON, ICON_BIG, 0));
+    NONCLIENTMETRICSA Metrics{};
+    Metrics.cbSize = sizeof(Metrics);
+    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(Metrics), &Metrics, 0)) {
+        HFONT Font = CreateFontIndirectA(&Metrics.lfCaptionFont);
+        CaptionFont.reset(New<TFont>());
+        CaptionFont->SetHandle(Font);
+        DeleteObject(Font);
+    }
+    SystemMenu->UpdateItems();
+    SetWindowLongPtrA(WndHandle, GWL_STYLE,
+                      GetWindowLongPtrA(WndHandle, GWL_STYLE) & ~static_cast<LONG_PTR>(WS_SYSMENU));
+}
+
+void TskDialogWnd::RestoreDefaults()
+{
+    if (!Started() || !IsWindow(WndHandle))
+        return;
+    if (HasSysMenu())
+        SetWindowLongPtrA(WndHandle, GWL_STYLE, GetWindowLongPtrA(WndHandle, GWL_STYLE) | WS_SYSMENU);
+    SetWindowRgn(WndHandle, nullptr, IsWindowVisible(WndHandle));
+    RegionChanged = true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Geometry
+
+int TskDialogWnd::BorderWidth() const
+{
+    if (BorderKind == dbPopup)
+        return 0;
+    return GetSystemMetrics(BorderKind == dbSizeable ? SM_CXFRAME : SM_CXDLGFRAME);
+}
+
+int TskDialogWnd::BorderHeight() const
+{
+    if (BorderKind == dbPopup)
+        return 0;
+    return GetSystemMetrics(BorderKind == dbSizeable ? SM_CYFRAME : SM_CYDLGFRAME);
+}
+
+int TskDialogWnd::CaptionHeight() const
+{
+    if (BorderKind == dbPopup || (Style & WS_CAPTION) != WS_CAPTION)
+        return 0;
+    return GetSystemMetrics(SM_CYCAPTION);
+}
+
+int TskDialogWnd::ClientOffsetX() const
+{
+    const int VBar = ShowsScrollBar(WndHandle, WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    return (WindowSizeOf(WndHandle).cx - ClientSizeOf(WndHandle).cx - VBar) / 2;
+}
+
+int TskDialogWnd::ClientOffsetY() const
+{
+    const int HBar = ShowsScrollBar(WndHandle, WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+    const int Bottom = CaptionHeight() > 0 ? BorderHeight() : 0;
+    return WindowSizeOf(WndHandle).cy - ClientSizeOf(WndHandle).cy - Bottom - HBar;
+}
+
+int TskDialogWnd::NonClientTop() const
+{
+    const int Bottom = CaptionHeight() > 0 ? BorderHeight() : 0;
+    int Top = std::max(WindowSizeOf(WndHandle).cy - ClientSizeOf(WndHandle).cy - Bottom, 0);
+    if (IsMinimized())
+        Top += BorderHeight();
+    if (ShowsScrollBar(WndHandle, WS_HSCROLL))
+        Top -= GetSystemMetrics(SM_CYHSCROLL);
+    return Top;
+}
+
+int TskDialogWnd::ButtonCellWidth(int Image) const
+{
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    if (!Manager || !Manager->IsValidImgIndex(Image))
+        return MissingButtonSide;
+    return Manager->GetMaskCellSize(Image).X;
+}
+
+int TskDialogWnd::ButtonCellHeight(int Image) const
+{
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    if (!Manager || !Manager->IsValidImgIndex(Image))
+        return MissingButtonSide;
+    return Manager->GetMaskCellSize(Image).Y;
+}
+
+int TskDialogWnd::ButtonsWidth() const
+{
+    if (!HasSysMenu())
+        return 0;
+    int Width = ButtonCellWidth(BtnClose.ImageIndex);
+    if (HasMaxBox())
+        Width += ButtonCellWidth(BtnMax.ImageIndex);
+    if (HasMinBox())
+        Width += ButtonCellWidth(BtnMin.ImageIndex);
+    if (HasHelp())
+        Width += ButtonCellWidth(BtnHelp.ImageIndex);
+    return Width;
+}
+
+bool TskDialogWnd::CanMaximize() const
+{
+    return HasMaxBox() && !IsMaximized() && (BorderKind == dbUnstarted || BorderKind == dbSizeable);
+}
+
+bool TskDialogWnd::CanMinimize() const
+{
+    return HasMinBox() && !IsMinimized();
+}
+
+// ---------------------------------------------------------------------------------------
+// Caption buttons
+
+TskDialogButton* TskDialogWnd::Button(int Code)
+{
+    switch (Code) {
+    case HTMINBUTTON: return &BtnMin;
+    case HTMAXBUTTON: return &BtnMax;
+    case HTCLOSE: return &BtnClose;
+    case HTHELP: return &BtnHelp;
+    default: return nullptr;
+    }
+}
+
+void TskDialogWnd::ChooseButtonImages()
+{
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    if (!Manager || !Manager->IsValidSkinIndex(Manager->CommonIndexes().GlobalInfo))
+        return;
+    const int Global = Manager->CommonIndexes().GlobalInfo;
+    const auto Image = [&](const char* Name) { return Manager->GetMaskIndex(Global, "GLOBALINFO", Name); };
+    const auto UseBig = [&] {
+        BtnMin.ImageIndex = Image("BICONMIN");
+        BtnMax.ImageIndex = Image("BICONMAX");
+        BtnClose.ImageIndex = Image("BICONCLOSE");
+        BtnHelp.ImageIndex = Image("BICONHELP");
+        for (TskDialogButton* Btn : {&BtnMin, &BtnMax, &BtnClose, &BtnHelp})
+            Btn->BigIcons = true;
+    };
+    if (BorderKind == dbUnstarted || BorderKind == dbSizeable || Image("SICONCLOSE") < 0) {
+        UseBig();
+    } else {
+        BtnClose.ImageIndex = Image("SICONCLOSE");
+        BtnMin.ImageIndex = Image("SICONMIN");
+        BtnMax.ImageIndex = Image("SICONMAX");
+        BtnHelp.ImageIndex = Image("SICONHELP");
+        if (BtnHelp.ImageIndex < 0)
+            BtnHelp.ImageIndex = Image("BICONHELP");
+        for (TskDialogButton* Btn : {&BtnMin, &BtnMax, &BtnClose, &BtnHelp})
+            Btn->BigIcons = false;
+    }
+    PlaceButtons();
+}
+
+// The restore look replaces maximize while maximized and minimize while minimized.
+int TskDialogWnd::ButtonImageFor(int Code) const
+{
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    const auto Restore = [&] {
+        return Manager ? Manager->GetMaskIndex(Manager->CommonIndexes().GlobalInfo, "GLOBALINFO", "BICONNORM") : -1;
+    };
+    switch (Code) {
+    case HTMAXBUTTON: return IsMaximized() ? Restore() : BtnMax.ImageIndex;
+    case HTMINBUTTON: return IsMinimized() ? Restore() : BtnMin.ImageIndex;
+    case HTCLOSE: return BtnClose.ImageIndex;
+    case HTHELP: return BtnHelp.ImageIndex;
+    default: return -1;
+    }
+}
+
+bool TskDialogWnd::ButtonEnabled(int Code) const
+{
+    switch (Code) {
+    case HTCLOSE: return (GetClassLongPtrA(WndHandle, GCL_STYLE) & CS_NOCLOSE) == 0;
+    case HTMAXBUTTON: return IsMaximized() ? HasMaxBox() : CanMaximize();
+    case HTMINBUTTON: return IsMinimized() ? HasMaxBox() || HasMinBox() : CanMinimize();
+    default: return true;
+    }
+}
+
+void TskDialogWnd::PlaceButtons()
+{
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    const TkSkinData* Skin = Manager->SkinData();
+    const int Band = BorderHeight() + CaptionHeight();
+    int Right = WindowSizeOf(WndHandle).cx - BorderWidth() - Skin->BIRightMargin;
+    const auto Place = [&](TskDialogButton& Btn, int Code) {
+        const int Image = ButtonImageFor(Code);
+        const int W = ButtonCellWidth(Image);
+        const int H = ButtonCellHeight(Image);
+        int Top = (Band - H) / 2;
+        int Shift = 0;
+        if (Btn.BigIcons) {
+            if (Skin->BIVAlign == 1)
+                Top = IsMaximized() ? 0 : BorderHeight() - 1;
+            else if (H < 16)
+                Top += 2;
+        } else {
+            Shift = 2;
+        }
+        Btn.Bounds = Rect(Right - W - Shift, Top, Right - Shift, Top + H);
+        Right -= W;
+    };
+    Place(BtnClose, HTCLOSE);
+    if (HasMaxBox())
+        Place(BtnMax, HTMAXBUTTON);
+    if (HasMinBox())
+        Place(BtnMin, HTMINBUTTON);
+    if (HasHelp())
+        Place(BtnHelp, HTHELP);
+}
+
+void TskDialogWnd::PaintButtons(TBitmap* Cache)
+{
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    PlaceButtons();
+    const TskCacheInfo Behind = MakeCacheInfo(Cache, 0, 0);
+    const auto Paint = [&](TskDialogButton& Btn, int Code) {
+        const int Image = ButtonImageFor(Code);
+        if (!Manager->IsValidImgIndex(Image))
+            return;
+        const bool Faded = !ButtonEnabled(Code) || (Btn.State == 0 && !Active);
+        PaintGlyphMask(Cache, Point(Btn.Bounds.Left, Btn.Bounds.Top), Btn.State, Faded ? 0 : 1,
+                       Manager->Images()[static_cast<size_t>(Image)], Behind);
+    };
+    Paint(BtnClose, HTCLOSE);
+    if (HasMaxBox())
+        Paint(BtnMax, HTMAXBUTTON);
+    if (HasMinBox())
+        Paint(BtnMin, HTMINBUTTON);
+    if (HasHelp())
+        Paint(BtnHelp, HTHELP);
+}
+
+// The button is painted over the saved strip in the cache, then copied to the window.
+void TskDialogWnd::RedrawButton(int Code)
+{
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    TskDialogButton* Btn = Button(Code);
+    if (!Btn || !Manager || !Cache || !HasSysMenu() || SkinData->BGChanged || !IsWindow(WndHandle))
+        return;
+    const TRect B = Btn->Bounds;
+    BitBlt(Cache->Canvas()->Handle(), B.Left, B.Top, B.Width(), B.Height(), FButtonArea->Canvas()->Handle(),
+           B.Left - FButtonAreaLeft, B.Top, SRCCOPY);
+    const int Image = ButtonImageFor(Code);
+    if (Manager->IsValidImgIndex(Image)) {
+        const bool Faded = !ButtonEnabled(Code) || (Btn->State == 0 && !Active);
+        PaintGlyphMask(Cache, Point(B.Left, B.Top), Btn->State, Faded ? 0 : 1,
+                       Manager->Images()[static_cast<size_t>(Image)], MakeCacheInfo(Cache, 0, 0));
+    }
+    HDC DC = GetWindowDC(WndHandle);
+    BitBlt(DC, B.Left, B.Top, B.Width(), B.Height(), Cache->Canvas()->Handle(), B.Left, B.Top, SRCCOPY);
+    ReleaseDC(WndHandle, DC);
+    UpdateButtonGlow(Code, *Btn);
+}
+
+// A hot minimize, maximize or close button glows when the skin gives it a glow.
+void TskDialogWnd::UpdateButtonGlow(int Code, TskDialogButton& Btn)
+{
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    const TkSkinData* Skin = Manager->SkinData();
+    struct TGlowRule {
+        const char* Image;
+        int Count;
+        int Margin;
+    } Rule{};
+    switch (Code) {
+    case HTMINBUTTON: Rule = {"BICONMIN", Skin->BIMinGlowCount, Skin->BIMinGlowMargin}; break;
+    case HTMAXBUTTON: Rule = {"BICONMAX", Skin->BIMaxGlowCount, Skin->BIMaxGlowMargin}; break;
+    case HTCLOSE: Rule = {"BICONCLOSE", Skin->BICloseGlowCount, Skin->BICloseGlowMargin}; break;
+    default: return;
+    }
+    HideGlow(Btn.GlowIndex);
+    Btn.GlowIndex = -1;
+    if (Btn.State != 1 || Rule.Count <= 0 || !Manager->AllowGlowing())
+        return;
+    RECT W{};
+    GetWindowRect(WndHandle, &W);
+    const TRect R =
+        Rect(W.left + Btn.Bounds.Left, W.top + Btn.Bounds.Top, W.left + Btn.Bounds.Right, W.top + Btn.Bounds.Bottom);
+    Btn.GlowIndex = ShowGlow(R, R, "GLOBALINFO", std::string(Rule.Image) + "GLOW", Rule.Margin, WndHandle, Manager);
+}
+
+void TskDialogWnd::SetHotButton(int Code, bool Repaint)
+{
+    if (Code == HotButton)
+        return;
+    const int Old = HotButton;
+    if (TskDialogButton* Btn = Button(Old)) {
+        Btn->State = 0;
+        if (Repaint)
+            RedrawButton(Old);
+    }
+    HotButton = Code;
+    if (TskDialogButton* Btn = Button(Code)) {
+        Btn->State = 1;
+        if (Repaint)
+            RedrawButton(Code);
+    }
+    DialogButtonPressed = false;
+}
+
+void TskDialogWnd::PressButton(int Code)
+{
+    SetHotButton(0, true);
+    HotButton = Code;
+    TskDialogButton* Btn = Button(Code);
+    if (Btn && (Code != HTMAXBUTTON || ButtonEnabled(Code)))
+        Btn->State = 2;
+    DialogButtonPressed = true;
+    RedrawButton(Code);
+}
+
+int TskDialogWnd::HitTest(TPoint P)
+{
+    const int Height = ButtonCellHeight(BtnClose.ImageIndex);
+    const int Top = (BorderHeight() + CaptionHeight() - Height) / 2;
+    const TSize Size = WindowSizeOf(WndHandle);
+    if (P.Y >= Top && P.Y < Top + Height) {
+        const int IconLeft = BorderWidth();
+        if (P.X >= IconLeft && P.X < IconLeft + GetSystemMetrics(SM_CXSMICON))
+            return HTSYSMENU;
+        PlaceButtons();
+        const int Codes[] = {HTCLOSE, HTMAXBUTTON, HTMINBUTTON, HTHELP};
+        const bool Present[] = {HasSysMenu(), HasSysMenu() && HasMaxBox(), HasSysMenu() && HasMinBox(),
+                                HasSysMenu() && HasHelp()};
+        for (int I = 0; I < 4; ++I) {
+            const TRect& B = Button(Codes[I])->Bounds;
+            if (!Present[I] || P.X < B.Left || P.X >= B.Right)
+                continue;
+            const int Code = ButtonEnabled(Codes[I]) ? Codes[I] : HTCAPTION;
+            SetHotButton(Code == HTCAPTION ? 0 : Code, true);
+            return Code;
+        }
+        return HTCAPTION;
+    }
+    if (IsMaximized() && (P.X < 2 || P.Y < 2 || P.X >= Size.cx - 4 || P.Y >= Size.cy - 4)) {
+        SetHotButton(0, true);
+        return HTTRANSPARENT;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// The window image
+
+void TskDialogWnd::PrepareCache()
+{
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    if (!SkinData->BGChanged || !Manager)
+        return;
+    RegionChanged = true;
+    SkinData->InitCacheBmp();
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    const TSize Size = WindowSizeOf(WndHandle);
+    Cache->SetSize(Size.cx, Size.cy);
+    const TRect Whole = Rect(0, 0, Size.cx, Size.cy);
+    TskCacheInfo NoParent = EmptyCacheInfo;
+    if (Manager->IsValidSkinIndex(SkinData->SkinIndex))
+        PaintControlItem(SkinData, NoParent, true, Active ? 1 : 0, Whole, Point(0, 0), Cache, false);
+    if (CaptionHeight() > 0)
+        PaintTitle(Cache);
+    SkinData->BGChanged = false;
+}
+
+void TskDialogWnd::PaintTitle(TBitmap* Cache)
+{
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    const int State = Active ? 1 : 0;
+    const int Width = Cache->Width();
+    const int Band = BorderHeight() + CaptionHeight();
+    const TRect Strip = IsMinimized() ? Rect(0, 0, Width, Cache->Height()) : Rect(0, 0, Width, Band);
+    PaintSkinItem(Manager->GetSkinIndex(DialogTitleSection), DialogTitleSection, MakeCacheInfo(Cache, 0, 0), true,
+                  State, Strip, Point(0, 0), Cache, Manager, -1, -1);
+    const int IconW = GetSystemMetrics(SM_CXSMICON);
+    const int IconH = GetSystemMetrics(SM_CYSMICON);
+    DrawIconEx(Cache->Canvas()->Handle(), BorderWidth() + Manager->SkinData()->BILeftMargin, (Band - IconH) / 2,
+               Icon ? Icon : LoadIconA(nullptr, IDI_APPLICATION), IconW, IconH, 0, nullptr, DI_NORMAL);
+    if (HasSysMenu()) {
+        const int TitleBar = Manager->GetMaskIndex(SkinData->SkinIndex, SkinData->SkinSection(), "TITLEBAR");
+        if (Manager->IsValidImgIndex(TitleBar)) {
+            const TkMaskData& Mask = Manager->Images()[static_cast<size_t>(TitleBar)];
+            const int Count = std::max<int>(Mask.ImageCount, 1);
+            const int BarWidth =
+                (Mask.Bmp ? Mask.Bmp->Width() / 9 * 2 : Mask.R.Width() / (3 * Count) * 2) + ButtonsWidth();
+            PaintSkinMask(Cache, Rect(Width - BarWidth, BorderHeight(), Width, Band), true, MakeCacheInfo(Cache, 0, 0),
+                          Mask, State, false);
+        }
+        FButtonAreaLeft = std::max(Width - BorderWidth() - Manager->SkinData()->BIRightMargin - ButtonsWidth() - 2, 0);
+        FButtonArea->SetSize(Width - FButtonAreaLeft, Band);
+        BitBlt(FButtonArea->Canvas()->Handle(), 0, 0, FButtonArea->Width(), Band, Cache->Canvas()->Handle(),
+               FButtonAreaLeft, 0, SRCCOPY);
+        PaintButtons(Cache);
+    }
+    TCanvas* Canvas = Cache->Canvas();
+    if (CaptionFont)
+        Canvas->Font()->Assign(CaptionFont.get());
+    // A dialog without an icon shows the application's, so the text always starts after one.
+    TRect R = Rect(IconW + BorderWidth() + Manager->SkinData()->BILeftMargin + 4, BorderHeight(),
+                   Width - ButtonsWidth() - 6, Band);
+    if (R.Width() <= 0 || WndText.empty())
+        return;
+    std::string Text;
+    CutTextToWidth(Canvas, WndText, Width - IconW - BorderWidth() - ButtonsWidth() - 6, Text);
+    WriteSectionText(Canvas, Text, true, R, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+                     Manager->GetSkinIndex(DialogTitleSection), State, Manager);
+}
+
+// ---------------------------------------------------------------------------------------
+// Non-client area and background
+
+void TskDialogWnd::UpdateRegion()
+{
+    const bool ThickFrame = (GetWindowLongPtrA(WndHandle, GWL_STYLE) & WS_THICKFRAME) != 0;
+    if (DialogRegionUpdating || !RegionChanged || (BorderKind == dbPopup && !ThickFrame))
+        return;
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    const TSize Size = WindowSizeOf(WndHandle);
+    CornerRects.clear();
+    if (Manager->IsValidImgIndex(SkinData->BorderIndex)) {
+        const TkMaskData& Border = Manager->Images()[static_cast<size_t>(SkinData->BorderIndex)];
+        AddMaskRegionParts(CornerRects, Size.cx, Border, 0, false);
+        AddMaskRegionParts(CornerRects, Size.cx, Border, Size.cy - Border.WB, true);
+    }
+    const int TitleBorder =
+        Manager->GetMaskIndex(Manager->GetSkinIndex(DialogTitleSection), DialogTitleSection, "BORDERSMASK");
+    if (Manager->IsValidImgIndex(TitleBorder))
+        AddMaskRegionParts(CornerRects, Size.cx, Manager->Images()[static_cast<size_t>(TitleBorder)], 0, false);
+    RegionChanged = false;
+    if (BorderKind == dbPopup ||
+        static_cast<WPARAM>(SendMessageA(WndHandle, RegionQueryMessage, RefusesRegionCode, 0)) == RefusesRegionCode)
+        return;
+    HRGN Region = CreateRectRgn(0, 0, Size.cx, Size.cy);
+    for (const TRect& Part : CornerRects) {
+        HRGN Cut = CreateRectRgn(Part.Left, Part.Top, Part.Right, Part.Bottom);
+        CombineRgn(Region, Region, Cut, RGN_DIFF);
+        DeleteObject(Cut);
+    }
+    DialogRegionUpdating = true;
+    // The window owns the region from here on.
+    SetWindowRgn(WndHandle, Region, IsWindowVisible(WndHandle));
+    DialogRegionUpdating = false;
+}
+
+void TskDialogWnd::PaintNonClient()
+{
+    AddChildControls();
+    UpdateGeometry();
+    // The cache first: rebuilding it asks for a new region.
+    PrepareCache();
+    UpdateRegion();
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    if (!Cache)
+        return;
+    HDC Src = Cache->Canvas()->Handle();
+    const int W = Cache->Width();
+    const int H = Cache->Height();
+    HDC DC = GetWindowDC(WndHandle);
+    const bool ThickFrame = (GetWindowLongPtrA(WndHandle, GWL_STYLE) & WS_THICKFRAME) != 0;
+    if (BorderKind == dbPopup && ThickFrame) {
+        constexpr int Strip = 3;
+        BitBlt(DC, 0, 0, W, Strip, Src, 0, 0, SRCCOPY);
+        BitBlt(DC, 0, H - Strip, W, Strip, Src, 0, H - Strip, SRCCOPY);
+        BitBlt(DC, 0, Strip, Strip, H - 2 * Strip, Src, 0, Strip, SRCCOPY);
+        BitBlt(DC, W - Strip, Strip, Strip, H - 2 * Strip, Src, W - Strip, Strip, SRCCOPY);
+    } else {
+        const int Top = NonClientTop();
+        const int Side = BorderWidth();
+        const int Bottom = BorderHeight();
+        BitBlt(DC, 0, 0, W, Top, Src, 0, 0, SRCCOPY);
+        BitBlt(DC, 0, Top, Side, H - Top - Bottom, Src, 0, Top, SRCCOPY);
+        BitBlt(DC, W - Side, Top, Side, H - Top - Bottom, Src, W - Side, Top, SRCCOPY);
+        BitBlt(DC, 0, H - Bottom, W, Bottom, Src, 0, H - Bottom, SRCCOPY);
+    }
+    ReleaseDC(WndHandle, DC);
+    SkinData->Updating = false;
+}
+
+void TskDialogWnd::EraseBackground(TMessage& Message)
+{
+    UpdateGeometry();
+    if (!ControlsAdded) {
+        ControlsAdded = true;
+        AddChildControls();
+    }
+    SkinData->Updating = false;
+    PrepareCache();
+    if (TBitmap* Cache = SkinData->CacheBmp.get()) {
+        const TSize Client = ClientSizeOf(WndHandle);
+        BitBlt(TWMEraseBkgnd{Message}.DC(), 0, 0, Client.cx, Client.cy, Cache->Canvas()->Handle(), ClientOffsetX(),
+               NonClientTop(), SRCCOPY);
+    }
+    SendParentPaintedToChildWnds(WndHandle);
+    Message.Result = 1;
+}
+
+void TskDialogWnd::AddChildControls()
+{
+    if (Provider)
+        Provider->AddAllControls(WndHandle);
+}
+
+// ---------------------------------------------------------------------------------------
+// Messages
+
+void TskDialogWnd::SysCommand(UINT Command)
+{
+    SendMessageA(WndHandle, WM_SYSCOMMAND, Command, 0);
+}
+
+void TskDialogWnd::ShowSystemMenu(int X, int Y)
+{
+    SetHotButton(0, true);
+    SystemMenu->UpdateItems();
+    SystemMenu->Popup(X, Y);
+}
+
+void TskDialogWnd::NcLButtonDown(TMessage& Message)
+{
+    const TWMNCHitMessage Click{Message};
+    const int Code = static_cast<int>(Click.HitTest());
+    if (Code == HTSYSMENU) {
+        RECT W{};
+        GetWindowRect(WndHandle, &W);
+        ShowSystemMenu(W.left + BorderWidth(), W.top + BorderHeight() + GetSystemMetrics(SM_CYSMICON));
+        return;
+    }
+    if (Button(Code)) {
+        PressButton(Code);
+        return;
+    }
+    if (IsMinimized()) {
+        SysCommand(SC_MOVE | HTCAPTION);
+        return;
+    }
+    SetHotButton(0, true);
+    if (IsMaximized()) {
+        RECT W{};
+        GetWindowRect(WndHandle, &W);
+        if (Click.Pos().Y - W.top < BorderHeight() + CaptionHeight()) {
+            if (GetActiveWindow() != WndHandle)
+                SetFocus(WndHandle);
+            return;
+        }
+    }
+    PassOn(Message);
+}
+
+void TskDialogWnd::ButtonUp(TMessage& Message)
+{
+    const TWMNCHitMessage Click{Message};
+    const int Code = static_cast<int>(Click.HitTest());
+    const bool Pressed = DialogButtonPressed && HotButton == Code;
+    switch (Code) {
+    case HTMINBUTTON: {
+        RECT W{};
+        GetWindowRect(WndHandle, &W);
+        const TPoint P = Click.Pos();
+        const TRect& B = BtnMin.Bounds;
+        const bool Inside =
+            P.X - W.left >= B.Left && P.X - W.left < B.Right && P.Y - W.top >= B.Top && P.Y - W.top < B.Bottom;
+        if (Pressed && Inside) {
+            SetHotButton(0, true);
+            SysCommand(IsMinimized() ? SC_RESTORE : SC_MINIMIZE);
+        } else if (!Pressed) {
+            SetHotButton(0, true);
+        } else {
+            PassOn(Message);
+        }
+        break;
+    }
+    case HTMAXBUTTON:
+        if (IsMinimized() && !HasMaxBox())
+            break;
+        if (Pressed) {
+            SetHotButton(0, true);
+            SysCommand(IsMaximized() ? SC_RESTORE : SC_MAXIMIZE);
+            Application->ProcessMessages();
+            SystemMenu->UpdateItems();
+        } else {
+            SetHotButton(0, true);
+        }
+        break;
+    case HTCLOSE:
+        if (Pressed) {
+            BtnClose.State = 0;
+            SetHotButton(0, false);
+            SysCommand(SC_CLOSE);
+        } else {
+            SetHotButton(0, true);
+        }
+        break;
+    case HTHELP:
+        SetHotButton(0, true);
+        if (Pressed) {
+            SysCommand(SC_CONTEXTHELP);
+            SystemMenu->UpdateItems();
+            SendMessageA(WndHandle, WM_NCPAINT, 1, 0);
+        }
+        break;
+    default: PassOn(Message); break;
+    }
+    DialogButtonPressed = false;
+    Message.WParam = 0;
+}
+
+void TskDialogWnd::NcLButtonDblClk(TMessage& Message)
+{
+    switch (TWMNCHitMessage{Message}.HitTest()) {
+    case HTCAPTION:
+        if (CanMaximize() || (HasMaxBox() && (IsMaximized() || IsMinimized()))) {
+            SysCommand(IsMaximized() || IsMinimized() ? SC_RESTORE : SC_MAXIMIZE);
+            SystemMenu->UpdateItems();
+        }
+        break;
+    case HTSYSMENU: SysCommand(SC_CLOSE); break;
+    default: break;
+    }
+}
+
+void TskDialogWnd::DefaultHandling(TMessage& Message)
+{
+    TskScrollWnd::WndProc(Message);
+    if (Message.Msg == WM_SYSCOMMAND && ((TWMSysCommand{Message}.CmdType() & 0xFFF0) == SC_MAXIMIZE ||
+                                         (TWMSysCommand{Message}.CmdType() & 0xFFF0) == SC_RESTORE)) {
+        BtnMax.State = 0;
+        if (HotButton == HTMAXBUTTON)
+            HotButton = 0;
+        RedrawButton(HTMAXBUTTON);
+    }
+}
+
+void TskDialogWnd::HandleSkinCommand(TMessage& Message)
+{
+    const TSMSkinCmd Cmd{Message};
+    switch (Cmd.Command()) {
+    case SMC_SETNEWSKIN:
+        if (Cmd.Names(SkinData->GetSkinManager())) {
+            SkinData->UpdateIndexes();
+            SkinData->BGChanged = true;
+            ChooseButtonImages();
+            // The next WM_CTLCOLORDLG makes the brush of the new skin's colour.
+            if (DialogBrush)
+                DeleteObject(DialogBrush);
+            DialogBrush = nullptr;
+            BroadcastToChildWnds(WndHandle, Message);
+        }
+        return;
+    case SMC_REFRESH:
+        SkinData->UpdateIndexes();
+        SkinData->Invalidate();
+        SkinData->BGChanged = true;
+        RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+        return;
+    case SMC_SETUPDATING:
+        SkinData->Updating = Cmd.Low() == 1;
+        if (SkinData->Updating)
+            SkinData->BGChanged = true;
+        DefaultHandling(Message);
+        return;
+    case SMC_GETUPDATING: Message.Result = SkinData->Updating ? 1 : 0; return;
+    case SMC_HASCOMPLEXBG: Message.Result = SkinData->HasComplexBg() ? 1 : 0; return;
+    case SMC_GETBGCOLOR: Message.Result = static_cast<intptr_t>(SkinData->GetBgColor(0, WndHandle)); return;
+    case ReSubclassCommand:
+        AddChildControls();
+        DefaultHandling(Message);
+        return;
+    case SMC_GETBG: {
+        TskBackgroundInfo* Lent = Cmd.Lent<TskBackgroundInfo>();
+        if (!Lent)
+            return;
+        PrepareCache();
+        TskBackgroundInfo& Info = *Lent;
+        const bool Request = Info.PleaseDraw;
+        SkinData->FillBgInfo(Info, 0, WndHandle);
+        if (Info.BgType == bgCachedImage && !Request) {
+            Info.OffsetX += ClientOffsetX();
+            Info.OffsetY += ClientOffsetY();
+        }
+        return;
+    }
+    case SMC_GETCLIENTOFFSET:
+        Message.Result = static_cast<intptr_t>(MAKELONG(ClientOffsetX(), ClientOffsetY()));
+        return;
+    default: DefaultHandling(Message); return;
+    }
+}
+
+void TskDialogWnd::WndProc(TMessage& Message)
+{
+    if (!SkinIsActive() || Detached) {
+        TskScrollWnd::WndProc(Message);
+        return;
+    }
+    if (!HandleSkinned(Message))
+        DefaultHandling(Message);
+}
+
+// The messages of the skinned dialog; false for those that go on to the default handling.
+bool TskDialogWnd::HandleSkinned(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case SM_SKINCMD: HandleSkinCommand(Message); return true;
+    case WM_SIZE: Resized(Message); return true;
+    case WM_ENABLE:
+    case WM_SETTEXT: return CaptionChanged(Message);
+    case WM_ERASEBKGND: EraseBackground(Message); return true;
+    case WM_DRAWITEM: DrawItem(Message); return false;
+    case WM_GETDLGCODE: Message.Result = 0; return true;
+    case WM_WINDOWPOSCHANGED: PositionChanged(Message); return true;
+    case WM_NCHITTEST: NcHitTest(Message); return true;
+    case WM_NCPAINT: return NcPaint(Message);
+    case WM_NCACTIVATE: return NcActivate(Message);
+    case WM_NCLBUTTONDOWN: NcLButtonDown(Message); return true;
+    case WM_LBUTTONUP: return LButtonUp(Message);
+    case WM_NCLBUTTONUP: ButtonUp(Message); return true;
+    case WM_NCLBUTTONDBLCLK: NcLButtonDblClk(Message); return true;
+    case WM_NCRBUTTONDOWN: return OnCaptionOrIcon(Message);
+    case WM_NCRBUTTONUP: return NcRButtonUp(Message);
+    case WM_CTLCOLORDLG: AnswerDialogBrush(Message); return true;
+    case WM_MOUSEMOVE: MouseMoved(Message); return true;
+    case WM_MOUSELEAVE: SetHotButton(0, true); return false;
+    case ReSubclassMessage: ReSubclassed(Message); return true;
+    default: return false;
+    }
+}
+
+void TskDialogWnd::Resized(TMessage& Message)
+{
+    SkinData->BGChanged = true;
+    RegionChanged = true;
+    PassOn(Message);
+    RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+// A visible dialog draws its caption anew after the text or the enabling changed; a
+// hidden one leaves the message to the default handling.
+bool TskDialogWnd::CaptionChanged(TMessage& Message)
+{
+    if (!IsWindowVisible(WndHandle))
+        return false;
+    PassOn(Message);
+    ReadWndText();
+    SkinData->BGChanged = true;
+    SendMessageA(WndHandle, WM_NCPAINT, 1, 0);
+    return true;
+}
+
+// Static texts drawn by their owner show the skinned background through.
+void TskDialogWnd::DrawItem(TMessage& Message)
+{
+    const DRAWITEMSTRUCT* Item = TWMDrawItem{Message}.DrawItemStruct();
+    if (Item && Item->CtlType == ODT_STATIC)
+        SetBkMode(Item->hDC, TRANSPARENT);
+}
+
+void TskDialogWnd::PositionChanged(TMessage& Message)
+{
+    // Setting the region moves nothing: it must not ask for another region.
+    if (!DialogRegionUpdating) {
+        SkinData->BGChanged = true;
+        RegionChanged = true;
+    }
+    PassOn(Message);
+}
+
+void TskDialogWnd::NcHitTest(TMessage& Message)
+{
+    RECT W{};
+    GetWindowRect(WndHandle, &W);
+    const TPoint P = TWMNCHitTest{Message}.Pos();
+    const int Code = HitTest(Point(P.X - W.left, P.Y - W.top));
+    if (Code == 0 || Code == HTCAPTION) {
+        PassOn(Message);
+        SetHotButton(0, true);
+        return;
+    }
+    Message.Result = Code;
+}
+
+bool TskDialogWnd::NcPaint(TMessage& Message)
+{
+    if (!IsWindowVisible(WndHandle))
+        return false;
+    UpdateGeometry();
+    ReadWndText();
+    PaintNonClient();
+    Message.Result = 1;
+    return true;
+}
+
+bool TskDialogWnd::NcActivate(TMessage& Message)
+{
+    if (!IsWindowVisible(WndHandle))
+        return false;
+    SendMessageA(WndHandle, WM_SETREDRAW, FALSE, 0);
+    PassOn(Message);
+    Active = TWMNCActivate{Message}.Active();
+    SendMessageA(WndHandle, WM_SETREDRAW, TRUE, 0);
+    SkinData->BGChanged = true;
+    RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+    return true;
+}
+
+// Its word parameter holds key flags unless a caption button is pressed: a click in the
+// client area with Ctrl held must not count as a release of minimize.
+bool TskDialogWnd::LButtonUp(TMessage& Message)
+{
+    if (!DialogButtonPressed)
+        return false;
+    ButtonUp(Message);
+    return true;
+}
+
+// The right button on the caption or the icon belongs to the skinned system menu.
+bool TskDialogWnd::OnCaptionOrIcon(TMessage& Message)
+{
+    const intptr_t Code = TWMNCHitMessage{Message}.HitTest();
+    return Code == HTCAPTION || Code == HTSYSMENU;
+}
+
+bool TskDialogWnd::NcRButtonUp(TMessage& Message)
+{
+    if (!OnCaptionOrIcon(Message))
+        return false;
+    const TPoint P = TWMNCHitMessage{Message}.Pos();
+    ShowSystemMenu(P.X, P.Y);
+    return true;
+}
+
+void TskDialogWnd::AnswerDialogBrush(TMessage& Message)
+{
+    if (!DialogBrush)
+        DialogBrush = CreateSolidBrush(SkinData->GetSkinManager()->GetGlobalColor());
+    TWMCtlColor{Message}.SetResult(reinterpret_cast<intptr_t>(DialogBrush));
+}
+
+void TskDialogWnd::MouseMoved(TMessage& Message)
+{
+    if (IsWindowEnabled(WndHandle))
+        SkinData->GetSkinManager()->SetActiveControl(nullptr);
+    PassOn(Message);
+}
+
+void TskDialogWnd::ReSubclassed(TMessage& Message)
+{
+    PassOn(Message);
+    AddChildControls();
+    RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+}

@@ -1,0 +1,411 @@
+#include "Components/skins/engine/skDials.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/kSkinSystem.h"
+#include "Components/skins/engine/skButtonWnds.h"
+#include "Components/skins/engine/skDialogWnd.h"
+#include "Components/skins/engine/skEditWnds.h"
+#include "Components/skins/engine/skListWnds.h"
+#include "Components/skins/engine/skMenuWnds.h"
+#include "Components/skins/engine/skPanelWnds.h"
+#include "Components/skins/engine/skTabWnds.h"
+#include "platform/ui/Forms.h"
+#include "platform/UtilWindow.h"
+
+TskMenuWindows TskMnuArray;
+
+namespace {
+// The size of the one tab control that the skin cannot draw: its whole dialog stays plain.
+constexpr int PlainTabWidth = 470;
+constexpr int PlainTabHeight = 349;
+constexpr intptr_t NoAutoSkinTag = -98;
+
+std::string WndClassName(HWND Wnd)
+{
+    char Name[128] = {};
+    GetClassNameA(Wnd, Name, sizeof Name);
+    return Name;
+}
+
+std::string LowerClassName(HWND Wnd)
+{
+    std::string Name = WndClassName(Wnd);
+    std::transform(Name.begin(), Name.end(), Name.begin(), [](unsigned char C) { return std::tolower(C); });
+    return Name;
+}
+
+// The default manager while it has an active skin.
+TkSkinManager* ActiveDefaultManager()
+{
+    TkSkinManager* Manager = DefaultSkinManager;
+    return Manager && Manager->Active() && Manager->SkinData()->Active ? Manager : nullptr;
+}
+
+// The subclass of a child window of a dialog by its lower-case class name and style; nil
+// for classes the skin leaves alone. Panel is set for the toolkit panels.
+TskMainWnd* MakeChildSubclass(HWND Wnd, const std::string& Class, LONG_PTR Style, TkSkinManager* M, bool& Panel)
+{
+    Panel = false;
+    if (Class == "static") {
+        if ((Style & 3) == 3 || (Style & 0x0E) == 0x0E)
+            return New<TskIconWnd>(Wnd, false, "CHECKBOX", M, nullptr);
+        const LONG_PTR Type = Style & 0x1F;
+        if ((Style & 0x0D) == 0x0D || Type == 5 || Type == 6 || Type == 11)
+            return nullptr;
+        return New<TskStaticWnd>(Wnd, false, "CHECKBOX", M, nullptr);
+    }
+    if (Class == "#32770" || Class.find("shbrowseforfolder") != std::string::npos)
+        return New<TskTransPanelWnd>(Wnd, false, "CHECKBOX", M, nullptr);
+    if (Class == "tpanel" || Class == "tsilentpaintpanel") {
+        Panel = true;
+        return New<TskDlgPanelWnd>(Wnd, false, "PANEL", M, nullptr);
+    }
+    if (Class == "button") {
+        if ((Style & 7) == 7)
+            return New<TskGroupBoxWnd>(Wnd, false, "GROUPBOX", M, nullptr);
+        if ((Style & 2) || (Style & 4) || (Style & 9) == 9)
+            return New<TskCheckBoxWnd>(Wnd, false, "CHECKBOX", M, nullptr);
+        return New<TskBtnWnd>(Wnd, false, "BUTTON", M, nullptr);
+    }
+    if (Class == "combobox" || Class == "comboboxex32")
+        return New<TskComboBoxWnd>(Wnd, false, "COMBOBOX", M, nullptr);
+    if (Class == "combolbox")
+        return New<TskEditWnd>(Wnd, false, "COMBOBOX", M, nullptr);
+    if (Class == "scrollbar")
+        return New<TskSizerWnd>(Wnd, false, "CHECKBOX", M, nullptr);
+    if (Class == "systabcontrol32")
+        return (Style & TCS_OWNERDRAWFIXED) ? nullptr : New<TskTabControlWnd>(Wnd, false, "PAGECONTROL", M, nullptr);
+    if (Class == "syslistview32")
+        return New<TskListViewWnd>(Wnd, false, "EDIT", M, nullptr);
+    if (Class == "msctls_updown32")
+        return New<TskSpinWnd>(Wnd, false, "SPEEDBUTTON_SMALL", M, nullptr);
+    if (Class == "listbox" || Class == "edit")
+        return New<TskEditWnd>(Wnd, false, "EDIT", M, nullptr);
+    if (Class == "link window" || Class == "syslink")
+        return New<TskLinkWnd>(Wnd, false, "CHECKBOX", M, nullptr);
+    if (Class == "toolbarwindow32")
+        return New<TskToolBarWnd>(Wnd, false, (Style & TBSTYLE_FLAT) ? "BAR" : "CHECKBOX", M, nullptr);
+    if (Class == "systreeview32")
+        return New<TskTreeViewWnd>(Wnd, false, "EDIT", M, nullptr);
+    return nullptr;
+}
+
+bool IsPlainTabControl(HWND Wnd, const std::string& Class)
+{
+    if (Class != "systabcontrol32")
+        return false;
+    RECT R{};
+    GetWindowRect(Wnd, &R);
+    return R.right - R.left == PlainTabWidth && R.bottom - R.top == PlainTabHeight;
+}
+
+bool AnswersSkinnedNow(HWND Wnd)
+{
+    return WndAnswersSkinCommand(Wnd, SMC_ISSKINNED);
+}
+
+// A provider for the form, kept in the hooked dialogs.
+void HookForm(TCustomForm* Form, bool MessageForm)
+{
+    auto* Provider = New<TskProvider>(Form->Handle(), Form);
+    HookedDialogs().emplace_back(Provider);
+    Provider->PrepareForm(Form);
+    if (MessageForm)
+        Provider->FormProvider->SetMakeSkinMenu(false);
+}
+
+bool SkinActivatedForm(TCustomForm* Form, const std::string& Class, TkSkinManager* Manager)
+{
+    const bool MessageForm = Class == "TMessageForm";
+    const TskSkinningRules Rules = Manager->SkinningRules();
+    const bool Wanted =
+        MessageForm ? Rules.Contains(srStdDialogs) : Rules.Contains(srStdForms) && Form->Tag() != NoAutoSkinTag;
+    if (!Wanted)
+        return false;
+    HookForm(Form, MessageForm);
+    if (Form->FormStyle() != fsMDIForm)
+        return true;
+    for (int I = 0; I < Form->MDIChildCount(); ++I) {
+        TForm* Child = Form->MDIChildren(I);
+        if (Child->HandleAllocated() && !AnswersSkinnedNow(Child->Handle()))
+            HookForm(Child, false);
+    }
+    return true;
+}
+
+int VisibleHookedDialogCount()
+{
+    int Count = 0;
+    for (TskProvider* Provider : HookedDialogs())
+        if (Provider && Provider->DialogWnd && IsWindowVisible(Provider->DialogWnd->WndHandle))
+            ++Count;
+    return Count;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// TskProvider
+
+TskProvider::TskProvider(HWND Dialog, TComponent* AOwner) : TComponent(AOwner), DialogHandle(Dialog) {}
+
+TskProvider::~TskProvider()
+{
+    HookedDialogs().Forget(this);
+    if (FormProvider)
+        return;
+    for (TskMainWnd*& Subclass : Controls)
+        UninstallWndSubclass(Subclass ? Subclass->WndHandle : nullptr, true, false, Subclass);
+    Controls.clear();
+    TskMainWnd* Dialog = DialogWnd;
+    DialogWnd = nullptr;
+    UninstallWndSubclass(Dialog ? Dialog->WndHandle : nullptr, true, true, Dialog);
+}
+
+void TskProvider::PrepareForm(TCustomForm* Form)
+{
+    FormProvider = New<TkSkinProvider>(Form);
+    if (DwmCompositionOn() && Form->HandleAllocated()) {
+        HWND Wnd = Form->Handle();
+        SetWindowLongPtrA(Wnd, GWL_STYLE, GetWindowLongPtrA(Wnd, GWL_STYLE) | WS_VISIBLE);
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
+    }
+    FormProvider->SetMakeSkinMenu(Form->BorderStyle() == bsSingle || Form->BorderStyle() == bsSizeable);
+    if (Form->HandleAllocated())
+        FormProvider->AttachSkin();
+}
+
+bool TskProvider::InitDialog(HWND Wnd)
+{
+    DialogHandle = Wnd;
+    if (DialogWnd)
+        return true;
+    TkSkinManager* Manager = ActiveDefaultManager();
+    if (!Manager)
+        return false;
+    RightToLeftScroll = (GetWindowLongPtrA(Wnd, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR) != 0;
+    const std::string Class = WndClassName(Wnd);
+    // Other windows are not dialogs this provider can draw: they stay plain.
+    if (Class != "#32770" && Class != "TMessageForm")
+        return false;
+    UpdateDialogWnd(Wnd, DialogWnd);
+    DialogWnd->Provider = this;
+    if (MessageBoxX != -1 || MessageBoxY != -1)
+        SetWindowPos(Wnd, nullptr, MessageBoxX, MessageBoxY, 0, 0, SWP_NOSIZE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
+    if (!AddAllControls(Wnd)) {
+        HookedDialogs().Forget(this);
+        return false;
+    }
+    DialogWnd->Start();
+    SendMessageA(Wnd, SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN), reinterpret_cast<LPARAM>(Manager));
+    return true;
+}
+
+bool TskProvider::AddAllControls(HWND Wnd)
+{
+    for (HWND Child = GetTopWindow(Wnd); Child; Child = GetWindow(Child, GW_HWNDNEXT)) {
+        if (!AddAllControls(Child))
+            return false;
+        if ((GetWindowLongPtrA(Child, GWL_STYLE) & WS_CHILD) && !AddControl(Child))
+            return false;
+    }
+    return true;
+}
+
+bool TskProvider::AddControl(HWND Wnd)
+{
+    if (!Wnd || AnswersSkinnedNow(Wnd))
+        return true;
+    const std::string Class = LowerClassName(Wnd);
+    if (IsPlainTabControl(Wnd, Class))
+        return false;
+    TkSkinManager* Manager = DefaultSkinManager;
+    const bool WasDialogChild = SubclassingDialogChild;
+    SubclassingDialogChild = true;
+    bool Panel = false;
+    TskMainWnd* Subclass = nullptr;
+    try {
+        Subclass = MakeChildSubclass(Wnd, Class, GetWindowLongPtrA(Wnd, GWL_STYLE), Manager, Panel);
+    } catch (...) {
+        SubclassingDialogChild = WasDialogChild;
+        throw;
+    }
+    SubclassingDialogChild = WasDialogChild;
+    if (!Subclass)
+        return true;
+    Controls.push_back(Subclass);
+    if (!Panel)
+        Subclass->UpdateGeometry();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// The hooked dialogs
+
+void TskHookedDialogs::clear()
+{
+    // Taken out first: each provider forgets its entry as it goes.
+    std::vector<TskProvider*> Items;
+    Items.swap(FItems);
+    for (TskProvider* Provider : Items)
+        if (Provider)
+            Provider->Free();
+}
+
+void TskHookedDialogs::Forget(const TskProvider* Provider)
+{
+    std::replace(FItems.begin(), FItems.end(), const_cast<TskProvider*>(Provider), static_cast<TskProvider*>(nullptr));
+}
+
+TskHookedDialogs& HookedDialogs()
+{
+    static TskHookedDialogs Dialogs;
+    return Dialogs;
+}
+
+std::vector<HWND> VisibleHookedDialogs()
+{
+    std::vector<HWND> Visible;
+    for (TskProvider* Provider : HookedDialogs())
+        if (Provider && IsWindow(Provider->Dialog()) && IsWindowVisible(Provider->Dialog()))
+            Visible.push_back(Provider->Dialog());
+    return Visible;
+}
+
+TskProvider* FindHookedProvider(HWND Wnd)
+{
+    for (TskProvider* Provider : HookedDialogs())
+        if (Provider && Provider->DialogHandle == Wnd)
+            return Provider;
+    return nullptr;
+}
+
+void ReleaseClosedDialogs()
+{
+    std::vector<TskProvider*> Closed;
+    for (TskProvider* Provider : HookedDialogs())
+        if (Provider && Provider->DialogWnd && Provider->DialogWnd->Detached && Provider->DialogWnd->Started())
+            Closed.push_back(Provider);
+    for (TskProvider* Provider : Closed)
+        Provider->Free();
+}
+
+TCustomForm* FindFormByHandle(HWND Wnd)
+{
+    if (!Screen || !Wnd)
+        return nullptr;
+    for (int I = 0; I < Screen->CustomFormCount(); ++I) {
+        TCustomForm* Form = Screen->CustomForms(I);
+        if (Form->HandleAllocated() && Form->Handle() == Wnd)
+            return Form;
+        if (Form->FormStyle() != fsMDIForm)
+            continue;
+        for (int J = 0; J < Form->MDIChildCount(); ++J)
+            if (TForm* Child = Form->MDIChildren(J); Child->HandleAllocated() && Child->Handle() == Wnd)
+                return Child;
+    }
+    return nullptr;
+}
+
+bool HasChildOfClass(HWND Wnd, const std::string& ClassName)
+{
+    for (HWND Child = GetTopWindow(Wnd); Child; Child = GetWindow(Child, GW_HWNDNEXT))
+        if (HasChildOfClass(Child, ClassName) || LowerClassName(Child) == ClassName)
+            return true;
+    return false;
+}
+
+void UpdateDialogWnd(HWND Wnd, TskDialogWnd*& Subclass)
+{
+    TskMainWnd* Main = Subclass;
+    if (!ActiveDefaultManager()) {
+        UninstallWndSubclass(Wnd, true, true, Main);
+        Subclass = nullptr;
+        return;
+    }
+    if (Subclass && Subclass->Detached) {
+        UninstallWndSubclass(Wnd, true, false, Main);
+        Subclass = nullptr;
+    }
+    if (!Subclass)
+        Subclass = New<TskDialogWnd>(Wnd, false, "DIALOG", DefaultSkinManager, nullptr);
+}
+
+bool SkinActivatedWindow(HWND Wnd)
+{
+    TkSkinManager* Manager = DefaultSkinManager;
+    if (!Manager || AnswersSkinnedNow(Wnd) || FindHookedProvider(Wnd))
+        return false;
+    TCustomForm* Form = FindFormByHandle(Wnd);
+    const std::string Class = WndClassName(Wnd);
+    if (Class == "TApplication" || Class == "TQRStandardPreview")
+        return false;
+    if (Form)
+        return SkinActivatedForm(Form, Class, Manager);
+    if (!Manager->SkinningRules().Contains(srStdDialogs) ||
+        (VisibleHookedDialogCount() > 0 && !HasChildOfClass(Wnd, "toolbarwindow32")))
+        return false;
+    auto* Provider = New<TskProvider>(nullptr);
+    HookedDialogs().emplace_back(Provider);
+    if (Provider->InitDialog(Wnd))
+        return true;
+    Provider->Free();
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Popup menu windows and the hook
+
+void TskMenuWindows::clear()
+{
+    // Taken out first: a subclass taken off a window never hears its destruction.
+    std::vector<TskMnuWnd*> Open;
+    Open.swap(FItems);
+    for (TskMnuWnd* Subclass : Open) {
+        TskMainWnd* Main = Subclass;
+        UninstallWndSubclass(Subclass ? Subclass->WndHandle : nullptr, true, false, Main);
+    }
+}
+
+void TskMenuWindows::Forget(const TskMnuWnd* Subclass)
+{
+    std::replace(FItems.begin(), FItems.end(), const_cast<TskMnuWnd*>(Subclass), static_cast<TskMnuWnd*>(nullptr));
+}
+
+void ClearMenuWindowArray()
+{
+    TskMnuArray.clear();
+}
+
+namespace {
+// With desktop composition the system draws the popup menus' frames itself.
+void SubclassMenuWindow(HWND Wnd)
+{
+    if (DwmCompositionOn() || WndClassName(Wnd) != "#32768" || AnswersSkinnedNow(Wnd))
+        return;
+    TskMnuArray.push_back(New<TskMnuWnd>(Wnd, false, "MAINMENU", DefaultSkinManager, nullptr));
+}
+}  // namespace
+
+LRESULT CALLBACK CBTHookProc(int Code, WPARAM WParam, LPARAM LParam)
+{
+    const LRESULT Result = CallNextHookEx(nullptr, Code, WParam, LParam);
+    HWND Wnd = reinterpret_cast<HWND>(WParam);
+    CallGuarded([&] {
+        switch (Code) {
+        case HCBT_CREATEWND: SubclassMenuWindow(Wnd); break;
+        case HCBT_DESTROYWND: ReleaseClosedDialogs(); break;
+        case HCBT_ACTIVATE: SkinActivatedWindow(Wnd); break;
+        default: break;
+        }
+    });
+    return Result;
+}

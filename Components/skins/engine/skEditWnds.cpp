@@ -1,0 +1,531 @@
+#include "Components/skins/engine/skEditWnds.h"
+
+#include <commctrl.h>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGlow.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+#include "platform/stdctrls/Grids.h"
+#include "platform/core/NamedProperties.h"
+#include "platform/stdctrls/TreeView.h"
+
+namespace {
+const TkGeneralData* SectionOf(const TkCommonData* Data)
+{
+    TkSkinManager* Manager = Data ? Data->GetSkinManager() : nullptr;
+    if (!Manager || !Manager->IsValidSkinIndex(Data->SkinIndex))
+        return nullptr;
+    return &Manager->Sections()[static_cast<size_t>(Data->SkinIndex)];
+}
+
+// The copy of an SM_SKINCMD that the window handled: its own manager's skin went.
+bool RemovesOwnSkin(TMessage Sent, const TkCommonData* Data)
+{
+    const TSMSkinCmd Cmd{Sent};
+    return Cmd.Command() == SMC_REMOVESKIN && Cmd.Names(Data->GetSkinManager());
+}
+
+bool RefreshesBarsAfter(uint32_t Msg)
+{
+    switch (Msg) {
+    case EM_REPLACESEL:
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_SETCURSEL:
+    case LB_SETTOPINDEX: return true;
+    default: return false;
+    }
+}
+
+bool IsInputThatScrolls(uint32_t Msg)
+{
+    return Msg == WM_KEYDOWN || Msg == WM_KEYUP || Msg == WM_LBUTTONDOWN || Msg == CN_KEYDOWN || Msg == CN_KEYUP;
+}
+}
+
+// ---------------------------------------------------------------------------------------
+// TskBaseWnd
+
+bool TskBaseWnd::IsSkinnedNow() const
+{
+    return !Detached && SkinData && SkinData->Skinned(true);
+}
+
+void TskBaseWnd::RepaintFrameIfVisible()
+{
+    if (IsWindowVisible(WndHandle))
+        SendMessageA(WndHandle, WM_NCPAINT, 0, 0);
+}
+
+void TskBaseWnd::WndProc(TMessage& Message)
+{
+    if (!IsSkinnedNow()) {
+        inherited::WndProc(Message);
+        return;
+    }
+    if (Message.Msg == SM_SKINCMD) {
+        const TSMSkinCmd Cmd{Message};
+        const uint16_t Command = Cmd.Command();
+        if (Command == SMC_REFRESH && Cmd.Names(SkinData->GetSkinManager())) {
+            inherited::WndProc(Message);
+            RepaintFrameIfVisible();
+            return;
+        }
+        if (Command == SMC_PREPARECACHE)
+            PaintEditCache(SkinData, WndHandle, false);
+    }
+    switch (Message.Msg) {
+    case WM_SIZE: SkinData->BGChanged = true; break;
+    case WM_SETCURSOR: WMSetCursor(Message); return;
+    case 0x2100: return;
+    default: break;
+    }
+    const uint32_t Msg = Message.Msg;
+    inherited::WndProc(Message);
+    if ((Msg == WM_SIZE || Msg == WM_HSCROLL || Msg == WM_VSCROLL) && !PaintLocked)
+        UpdateScrollInfo(true);
+    else if (Msg == WM_ENABLE || Msg == CM_ENABLEDCHANGED)
+        RepaintFrameIfVisible();
+}
+
+// ---------------------------------------------------------------------------------------
+// TskEditWnd
+
+void TskEditWnd::StoreDefaults()
+{
+    TControl* Owner = SkinData->OwnerControl;
+    if (!Owner)
+        return;
+    SavedColor = Owner->Color();
+    SavedFontColor = Owner->Font()->Color();
+    const std::optional<int32_t> Focus = TOrdinalProperties::Get(Owner, "FocusColor");
+    HasFocusColor = Focus.has_value();
+    SavedFocusColor = Focus.value_or(0);
+}
+
+void TskEditWnd::RestoreDefaults()
+{
+    if (IsWindow(WndHandle))
+        SetWindowPos(WndHandle, nullptr, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+    TControl* Owner = SkinData ? SkinData->OwnerControl : nullptr;
+    if (!Owner || IsDestroying(Owner))
+        return;
+    Owner->SetColor(SavedColor);
+    Owner->Font()->SetColor(SavedFontColor);
+    if (HasFocusColor)
+        TOrdinalProperties::Set(Owner, "FocusColor", static_cast<int32_t>(SavedFocusColor));
+}
+
+void TskEditWnd::ApplySkinParams()
+{
+    // The recolouring changes styles: those changes must not reach the control's frame.
+    StyleChangeLocked = true;
+    ParamsApplied = true;
+    const TkGeneralData* Section = SectionOf(SkinData);
+    if (TControl* Owner = SkinData->OwnerControl) {
+        if (!SkinData->CustomColor()) {
+            const TColor C = SkinData->GetBgColor(0, WndHandle);
+            if (TOrdinalProperties::Has(Owner, "FocusColor")) {
+                if (Owner->Color() != C)
+                    Owner->SetColor(C);
+                TOrdinalProperties::Set(Owner, "FocusColor", static_cast<int32_t>(C));
+            } else if (Owner->Color() != C) {
+                Owner->SetColor(C);
+            }
+        }
+        if (!SkinData->CustomFont() && Section && Owner->Font()->Color() != Section->HotFontColor[0])
+            Owner->Font()->SetColor(Section->HotFontColor[0]);
+    } else {
+        EditColor = !InDialog && Section ? Section->Color : clWindow;
+        FrameColor = clBlack;
+    }
+    SkinData->BGChanged = true;
+    StyleChangeLocked = false;
+}
+
+void TskEditWnd::PrepareCache()
+{
+    if (!SkinData->BGChanged)
+        return;
+    if (!ParamsApplied)
+        ApplySkinParams();
+    PaintEditCache(SkinData, WndHandle, InDialog);
+}
+
+void TskEditWnd::PaintFrame(HDC DC)
+{
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    if (Cache)
+        BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, LeftEdge);
+    PaintScrollBars(WndHandle, DC);
+}
+
+void TskEditWnd::PrintClient(HDC DC, const std::function<void()>& Print)
+{
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    if (!Cache)
+        return;
+    const int Vert = VertBar && VertBar->Visible ? GetScrollBarMetric(VertBar.get(), 1, false) : 0;
+    const int Horz = HorzBar && HorzBar->Visible ? GetScrollBarMetric(HorzBar.get(), 1, false) : 0;
+    const int Saved = SaveDC(DC);
+    POINT Old{};
+    OffsetViewportOrgEx(DC, LeftEdge, LeftEdge, &Old);
+    IntersectClipRect(DC, 0, 0, Cache->Width() - 2 * LeftEdge - Vert, Cache->Height() - 2 * LeftEdge - Horz);
+    Print();
+    RestoreDC(DC, Saved);
+}
+
+void TskEditWnd::WndProc(TMessage& Message)
+{
+    if (!IsSkinnedNow()) {
+        inherited::WndProc(Message);
+        return;
+    }
+    if (HandleBefore(Message))
+        return;
+    const TMessage Sent = Message;
+    inherited::WndProc(Message);
+    if (!Detached)
+        HandleAfter(Sent);
+}
+
+bool TskEditWnd::HandleBefore(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case SM_SKINCMD: return AnswerSkinCommand(Message);
+    case WM_NCPAINT: return NcPaint();
+    case WM_ERASEBKGND: return EraseBackground(Message);
+    case WM_PAINT: return PaintMessage(Message);
+    case WM_PRINT: PrintEdit(Message); return false;
+    case CM_FONTCHANGED:
+        RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        return false;
+    default: return false;
+    }
+}
+
+bool TskEditWnd::AnswerSkinCommand(TMessage& Message)
+{
+    const TSMSkinCmd Cmd{Message};
+    switch (Cmd.Command()) {
+    case SMC_ISSKINNED: Message.Result = 1; return true;
+    case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return true;
+    case SMC_GETSKININDEX: Message.Result = SkinData->SkinIndex + 1; return true;
+    case SMC_PREPARECACHE:
+        PaintEditCache(SkinData, WndHandle, InDialog);
+        FillTransparentCorners(SkinData, 0, this);
+        return true;
+    case SMC_REFRESH:
+        if (!Cmd.Names(SkinData->GetSkinManager()))
+            return false;
+        inherited::WndProc(Message);
+        ApplySkinParams();
+        return true;
+    case SMC_PARENTPAINTED: PaintHeldBack(); return false;
+    default: return false;
+    }
+}
+
+// The edit held its painting back while its parent painted.
+void TskEditWnd::PaintHeldBack()
+{
+    if (!SkinData->Updating)
+        return;
+    SkinData->Updating = false;
+    SkinData->Updating = SkinData->IsUpdating();
+    if (!SkinData->Updating)
+        RedrawWindow(WndHandle, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+}
+
+// The skinned frame of a visible edit; false leaves a hidden edit's frame to the platform.
+bool TskEditWnd::NcPaint()
+{
+    if (!IsWindowVisible(WndHandle))
+        return false;
+    if (FormAnimationRunning)
+        return true;
+    UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
+    SkinData->Updating = SkinData->IsUpdating();
+    if (SkinData->Updating)
+        return true;
+    // A frame that cannot be painted stays as it was.
+    try {
+        PrepareCache();
+        HDC DC = GetWindowDC(WndHandle);
+        PaintFrame(DC);
+        ReleaseDC(WndHandle, DC);
+    } catch (...) {
+    }
+    return true;
+}
+
+bool TskEditWnd::EraseBackground(TMessage& Message)
+{
+    if (!IsWindowVisible(WndHandle))
+        return false;
+    SkinData->Updating = SkinData->IsUpdating();
+    if (SkinData->Updating)
+        return true;
+    if (!ParamsApplied)
+        ApplySkinParams();
+    if (FormAnimationRunning && TWMEraseBkgnd{Message}.DC() != FormAnimationDC) {
+        Message.Result = 1;
+        return true;
+    }
+    return false;
+}
+
+bool TskEditWnd::PaintMessage(TMessage& Message)
+{
+    if (!IsWindowVisible(WndHandle))
+        return false;
+    SkinData->Updating = SkinData->IsUpdating();
+    if (SkinData->Updating || (FormAnimationRunning && !FormAnimationDC)) {
+        PAINTSTRUCT Paint;
+        BeginPaint(WndHandle, &Paint);
+        EndPaint(WndHandle, &Paint);
+        return true;
+    }
+    PaintScrollBars(WndHandle, TWMPaint{Message}.DC());
+    if (!ParamsApplied)
+        ApplySkinParams();
+    return false;
+}
+
+// The frame and the client into the printing DC; the platform then prints what it prints.
+void TskEditWnd::PrintEdit(TMessage& Message)
+{
+    HDC DC = TWMPrint{Message}.DC();
+    SkinData->Updating = false;
+    SkinData->BGChanged = true;
+    if (!ParamsApplied)
+        ApplySkinParams();
+    PaintEditCache(SkinData, WndHandle, InDialog);
+    if (!InDialog)
+        FillTransparentCorners(SkinData, 0, this);
+    PaintFrame(DC);
+    PrintClient(DC, [&] {
+        SendMessageA(WndHandle, WM_ERASEBKGND, Message.WParam, 0);
+        SendMessageA(WndHandle, WM_PAINT, Message.WParam, 0);
+        SendMessageA(WndHandle, WM_PRINTCLIENT, Message.WParam, PRF_CLIENT | PRF_OWNED);
+    });
+}
+
+void TskEditWnd::HandleAfter(const TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_SIZE: RepaintFrameIfVisible(); return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: {
+        auto* Owner = dynamic_cast<TWinControl*>(SkinData->OwnerControl);
+        if (!BorderHasStates(SkinData) || !Owner || !Owner->TabStop())
+            return;
+        SkinData->Focused = Message.Msg == WM_SETFOCUS;
+        ShowStateChange();
+        return;
+    }
+    case CM_MOUSEENTER:
+    case CM_MOUSELEAVE:
+        if (!BorderHasStates(SkinData))
+            return;
+        SkinData->MouseAbove = Message.Msg == CM_MOUSEENTER;
+        if (SkinData->MouseAbove && SkinData->ControlKind == ckAdaptedControl)
+            SkinData->UpdateGlow(false, WndHandle);
+        if (SkinData->OwnerControl)
+            ShowStateChange();
+        if (!SkinData->MouseAbove)
+            HideAllGlows();
+        return;
+    case WM_MOUSEMOVE:
+        if (DefaultSkinManager && !HasState(DefaultSkinManager, csDesigning) && IsWindowEnabled(WndHandle))
+            DefaultSkinManager->SetActiveControl(WndHandle);
+        return;
+    default: break;
+    }
+    if ((IsInputThatScrolls(Message.Msg) && !PaintLocked) || RefreshesBarsAfter(Message.Msg))
+        UpdateScrollInfo(true);
+}
+
+void TskEditWnd::ShowStateChange()
+{
+    SkinData->BGChanged = true;
+    RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+}
+
+// ---------------------------------------------------------------------------------------
+// TskGridWnd
+
+TFont* TskGridWnd::TitleFont() const
+{
+    TControl* Owner = SkinData ? SkinData->OwnerControl : nullptr;
+    const char* Name = TOrdinalProperties::Has(Owner, "ControlLook") ? "FixedFont" : "TitleFont";
+    return dynamic_cast<TFont*>(TObjectProperties::Get(Owner, Name).value_or(nullptr));
+}
+
+void TskGridWnd::StoreDefaults()
+{
+    inherited::StoreDefaults();
+    TControl* Owner = SkinData->OwnerControl;
+    for (size_t I = 0; I < GridColorNames.size(); ++I) {
+        SavedGridColors[I] = TOrdinalProperties::Get(Owner, GridColorNames[I]);
+        const bool Gradient = I >= GridColorNames.size() - 2;
+        if (Gradient && SavedGridColors[I] == static_cast<int32_t>(clNone))
+            SavedGridColors[I] = static_cast<int32_t>(clBtnFace);
+    }
+    if (TFont* Font = TitleFont())
+        SavedTitleFontColor = Font->Color();
+}
+
+void TskGridWnd::RestoreDefaults()
+{
+    inherited::RestoreDefaults();
+    TControl* Owner = SkinData ? SkinData->OwnerControl : nullptr;
+    if (!Owner || IsDestroying(Owner))
+        return;
+    for (size_t I = 0; I < GridColorNames.size(); ++I)
+        if (SavedGridColors[I])
+            SetColorPropIfPresent(Owner, GridColorNames[I], static_cast<TColor>(*SavedGridColors[I]));
+    if (TFont* Font = TitleFont(); Font && SavedTitleFontColor)
+        Font->SetColor(*SavedTitleFontColor);
+}
+
+void TskGridWnd::ApplySkinParams()
+{
+    inherited::ApplySkinParams();
+    TControl* Owner = SkinData->OwnerControl;
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    const TkGeneralData* Section = SectionOf(SkinData);
+    if (!Owner || !Manager || !Section)
+        return;
+    const TColor Global = Manager->GetGlobalColor();
+    const TColor Hot = Manager->GetHotColor();
+    SetColorPropIfPresent(Owner, "FixedColor", Global);
+    if (TFont* Font = TitleFont())
+        Font->SetColor(Section->HotFontColor[0]);
+    if (TOrdinalProperties::Has(Owner, "ControlLook")) {
+        SetColorPropIfPresent(Owner, "GridFixedLineColor", Manager->SkinData()->BorderColor);
+        SetColorPropIfPresent(Owner, "GridLineColor", BlendColors(Hot, Manager->GetEditFontColor(), 0.5));
+        SetColorPropIfPresent(Owner, "FixedGradientFrom", BlendColors(Global, Hot, 0.5));
+        SetColorPropIfPresent(Owner, "FixedGradientTo", Global);
+        SetColorPropIfPresent(Owner, "SelectionColor", Manager->GetMenuHighlightColor());
+        SetColorPropIfPresent(Owner, "SelectionTextColor", Manager->GetMenuHighlightTextColor());
+    }
+    for (const char* Name : {"FooterColor", "FooterCellColor", "TitleColor"})
+        SetColorPropIfPresent(Owner, Name, Global);
+    SetColorPropIfPresent(Owner, "IndicatorIconColor", Section->FontColor[0]);
+}
+
+void TskGridWnd::WndProc(TMessage& Message)
+{
+    if (!IsSkinnedNow()) {
+        inherited::WndProc(Message);
+        return;
+    }
+    TControl* Owner = SkinData->OwnerControl;
+    switch (Message.Msg) {
+    case WM_ERASEBKGND: SkinData->Updating = SkinData->IsUpdating(); return;
+    case WM_VSCROLL: {
+        // A data-aware grid takes its row from the bar's position.
+        const int Code = TWMScroll{Message}.ScrollCode();
+        if (VertBar && TObjectProperties::Has(Owner, "DataSource") &&
+            (Code == SB_THUMBPOSITION || Code == SB_THUMBTRACK)) {
+            SCROLLINFO Info = VertBar->ScrollInfo;
+            Info.cbSize = sizeof(Info);
+            Info.fMask = SIF_ALL;
+            Info.nPos = Info.nTrackPos + (Code == SB_THUMBPOSITION ? 1 : 0);
+            SetScrollInfo(WndHandle, SB_VERT, &Info, FALSE);
+        }
+        break;
+    }
+    case WM_PRINT:
+        inherited::WndProc(Message);
+        PrintClient(TWMPrint{Message}.DC(), [&] { SendMessageA(WndHandle, WM_PAINT, Message.WParam, Message.LParam); });
+        return;
+    default: break;
+    }
+    const TMessage Sent = Message;
+    inherited::WndProc(Message);
+    if (Detached)
+        return;
+    if (Sent.Msg == SM_SKINCMD && RemovesOwnSkin(Sent, SkinData)) {
+        // The grid builds its bars anew.
+        if (auto* Grid = dynamic_cast<TCustomGrid*>(Owner)) {
+            const TScrollStyle Bars = Grid->ScrollBars();
+            Grid->SetScrollBars(ssNone);
+            Grid->SetScrollBars(Bars);
+        }
+    } else if (Sent.Msg == WM_PAINT) {
+        UpdateScrollInfo(true);
+    } else if (Sent.Msg == WM_WINDOWPOSCHANGED) {
+        RepaintFrameIfVisible();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// TskTreeViewWnd
+
+void TskTreeViewWnd::RestoreDefaults()
+{
+    inherited::RestoreDefaults();
+    if (IsWindow(WndHandle))
+        SendMessageA(WndHandle, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(clWindow)));
+}
+
+void TskTreeViewWnd::ApplySkinParams()
+{
+    ParamsApplied = true;
+    const TkGeneralData* Section = SectionOf(SkinData);
+    TColor Background = clWindow;
+    if (!InDialog) {
+        if (TControl* Owner = SkinData->OwnerControl; Owner && Section && !SkinData->CustomFont())
+            Owner->Font()->SetColor(Section->HotFontColor[0]);
+        if (SkinData->CustomColor() || !Section)
+            return;
+        Background = Section->HotColor;
+    }
+    const auto RGBValue = static_cast<LPARAM>(ColorToRGB(Background));
+    if (SendMessageA(WndHandle, TVM_GETBKCOLOR, 0, 0) != RGBValue)
+        SendMessageA(WndHandle, TVM_SETBKCOLOR, 0, RGBValue);
+}
+
+void TskTreeViewWnd::WndProc(TMessage& Message)
+{
+    if (!IsSkinnedNow()) {
+        inherited::WndProc(Message);
+        return;
+    }
+    if (Message.Msg == WM_ERASEBKGND) {
+        // A tree its owner draws itself erases as the owner wants.
+        if (auto* Tree = dynamic_cast<TTreeView*>(SkinData->OwnerControl); Tree && Tree->OnCustomDraw) {
+            PassOn(Message);
+            return;
+        }
+        SkinData->Updating = SkinData->IsUpdating();
+        if (SkinData->Updating)
+            return;
+        PrepareCache();
+        const TkGeneralData* Section = SectionOf(SkinData);
+        const TColor Fill = InDialog || !Section ? clWindow : Section->HotColor;
+        HDC Given = TWMEraseBkgnd{Message}.DC();
+        HDC DC = Given ? Given : GetDC(WndHandle);
+        RECT Client{};
+        GetClientRect(WndHandle, &Client);
+        FillDC(DC, Rect(Client.left, Client.top, Client.right, Client.bottom), Fill);
+        if (!Given)
+            ReleaseDC(WndHandle, DC);
+        Message.Result = 0;
+        return;
+    }
+    const uint32_t Msg = Message.Msg;
+    inherited::WndProc(Message);
+    if (Msg == WM_LBUTTONUP)
+        ReleaseCapture();
+}

@@ -1,0 +1,663 @@
+#include "Components/skins/engine/skListWnds.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "platform/ImageList.h"
+#include "platform/stdctrls/ListView.h"
+#include "platform/UtilWindow.h"
+
+namespace {
+using TListBmp = std::unique_ptr<TBitmap, TObjectDeleter>;
+
+const TkGeneralData* SectionOfList(const TkCommonData* Data)
+{
+    TkSkinManager* Manager = Data ? Data->GetSkinManager() : nullptr;
+    if (!Manager || !Manager->IsValidSkinIndex(Data->SkinIndex))
+        return nullptr;
+    return &Manager->Sections()[static_cast<size_t>(Data->SkinIndex)];
+}
+
+// The header's client point at a screen point: through the owner control when there is
+// one, else against the header's window rectangle. The list scrolls its header left with
+// its columns, so the owner's client point is taken back by the header's place there.
+POINT HeaderClientPoint(HWND Header, TControl* Owner, POINT Screen)
+{
+    RECT Placed{};
+    GetWindowRect(Header, &Placed);
+    if (!Owner)
+        return {Screen.x - Placed.left, Screen.y - Placed.top};
+    const TPoint InOwner = Owner->ScreenToClient(TPoint{Screen.x, Screen.y});
+    const TPoint HeaderInOwner = Owner->ScreenToClient(TPoint{Placed.left, Placed.top});
+    return {InOwner.X - HeaderInOwner.X, InOwner.Y - HeaderInOwner.Y};
+}
+
+TRect ItemRect(HWND Header, int Item)
+{
+    RECT R{};
+    int Index = Item;
+    if (GetWindowLongPtrA(Header, GWL_STYLE) & HDS_DRAGDROP) {
+        const int Count = static_cast<int>(SendMessageA(Header, HDM_GETITEMCOUNT, 0, 0));
+        std::vector<int> Order(static_cast<size_t>(std::max(Count, 0)));
+        if (Count > 0 && SendMessageA(Header, HDM_GETORDERARRAY, static_cast<WPARAM>(Count),
+                                      reinterpret_cast<LPARAM>(Order.data())))
+            Index = Order[static_cast<size_t>(Item)];
+    }
+    SendMessageA(Header, HDM_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&R));
+    return Rect(R.left, R.top, R.right, R.bottom);
+}
+
+// The skinned bars send the full position in LParam (SendScrollMessage); the platform's
+// bars only the 16 bits that the message's own position holds.
+int ThumbPosition(TMessage& Message)
+{
+    return Message.LParam != 0 ? static_cast<int>(Message.LParam) : TWMScroll{Message}.Pos();
+}
+}
+
+// ---------------------------------------------------------------------------------------
+// TskListViewWnd
+
+void TskListViewWnd::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    if (WndHandle && !HeaderWnd)
+        if (HWND Header = FindWindowExA(WndHandle, nullptr, WC_HEADERA, nullptr))
+            SubclassHeader(Header);
+}
+
+LRESULT CALLBACK ListHeaderEntry(HWND, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR RefData)
+{
+    auto* List = reinterpret_cast<TskListViewWnd*>(RefData);
+    TMessage Message{Msg, WParam, LParam, 0};
+    CallGuarded([&] { List->HeaderProc(Message); }, List);
+    return Message.Result;
+}
+
+void TskListViewWnd::SubclassHeader(HWND Header)
+{
+    if (SetWindowSubclass(Header, &ListHeaderEntry, reinterpret_cast<UINT_PTR>(this), reinterpret_cast<DWORD_PTR>(this)))
+        HeaderWnd = Header;
+}
+
+void TskListViewWnd::ReleaseHeader()
+{
+    if (HeaderWnd)
+        RemoveWindowSubclass(HeaderWnd, &ListHeaderEntry, reinterpret_cast<UINT_PTR>(this));
+    HeaderWnd = nullptr;
+}
+
+bool TskListViewWnd::IsReportView() const
+{
+    if (auto* List = SkinData ? dynamic_cast<TListView*>(SkinData->OwnerControl) : nullptr)
+        return List->ViewStyle() == vsReport;
+    return SendMessageA(WndHandle, LVM_GETVIEW, 0, 0) == LV_VIEW_DETAILS;
+}
+
+void TskListViewWnd::StoreDefaults()
+{
+    inherited::StoreDefaults();
+    SavedColor = static_cast<TColor>(SendMessageA(WndHandle, LVM_GETBKCOLOR, 0, 0));
+    SavedFontColor = static_cast<TColor>(SendMessageA(WndHandle, LVM_GETTEXTCOLOR, 0, 0));
+}
+
+void TskListViewWnd::RestoreDefaults()
+{
+    if (IsWindow(WndHandle)) {
+        SendMessageA(WndHandle, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ColorToRGB(clWindowText)));
+        // A list without control has nobody else to give its background back.
+        if (!SkinData || !SkinData->OwnerControl) {
+            SendMessageA(WndHandle, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(SavedColor));
+            SendMessageA(WndHandle, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(SavedColor));
+        }
+    }
+    ReleaseHeader();
+    inherited::RestoreDefaults();
+}
+
+void TskListViewWnd::ApplySkinParams()
+{
+    inherited::ApplySkinParams();
+    const TkGeneralData* Section = SectionOfList(SkinData);
+    TColor Back = clWindow;
+    TColor Text = clWindowText;
+    if (!InDialog && Section) {
+        Back = Section->Color;
+        Text = Section->FontColor[0];
+    }
+    SendMessageA(WndHandle, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Back)));
+    SendMessageA(WndHandle, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Back)));
+    SendMessageA(WndHandle, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ColorToRGB(Text)));
+}
+
+void TskListViewWnd::RepaintHeader()
+{
+    if (HeaderWnd)
+        RedrawWindow(HeaderWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+// The list scrolls itself by whole items; the bar never writes its position.
+bool TskListViewWnd::ThumbTrack(TMessage& Message)
+{
+    const bool Vertical = Message.Msg == WM_VSCROLL;
+    const int Pos = ThumbPosition(Message);
+    const int Last = ScrollTracking.LastTrackPos;
+    if (Vertical && Pos == Last)
+        return true;
+    int Delta = Pos - Last;
+    RECT Item{LVIR_BOUNDS, 0, 0, 0};
+    const LRESULT View = SendMessageA(WndHandle, LVM_GETVIEW, 0, 0);
+    if ((Vertical && View == LV_VIEW_DETAILS) || (!Vertical && View == LV_VIEW_LIST)) {
+        SendMessageA(WndHandle, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&Item));
+        Delta *= Vertical ? Item.bottom - Item.top : Item.right - Item.left;
+    }
+    SendMessageA(WndHandle, LVM_SCROLL, Vertical ? 0 : static_cast<WPARAM>(Delta), Vertical ? Delta : 0);
+    return true;
+}
+
+void TskListViewWnd::WndProc(TMessage& Message)
+{
+    if (!IsSkinnedNow()) {
+        inherited::WndProc(Message);
+        return;
+    }
+    switch (Message.Msg) {
+    case SM_SKINCMD:
+        switch (TSMSkinCmd{Message}.Command()) {
+        case SMC_BEFORESCROLL: Message.Result = 1; return;
+        case SMC_GETSKININDEX: Message.Result = SkinData->SkinIndex + 1; return;
+        case SMC_REFRESH:
+            if (!TSMSkinCmd{Message}.Names(SkinData->GetSkinManager()))
+                break;
+            inherited::WndProc(Message);
+            RepaintHeader();
+            return;
+        default: break;
+        }
+        break;
+    case WM_PAINT: ApplySkinParams(); break;
+    case WM_NCHITTEST:
+        if (HotColumn >= 0 || PressedColumn >= 0) {
+            HotColumn = -1;
+            PressedColumn = -1;
+            RepaintHeader();
+        }
+        break;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        if (TWMScroll{Message}.ScrollCode() == SB_THUMBTRACK && ThumbTrack(Message))
+            return;
+        if (Message.Msg == WM_VSCROLL)
+            Message.LParam = 0;
+        PassOn(Message);
+        return;
+    default: break;
+    }
+    TMessage Sent = Message;
+    inherited::WndProc(Message);
+    if (Detached)
+        return;
+    switch (Sent.Msg) {
+    case WM_STYLECHANGED:
+    case LVM_ARRANGE:
+    case LVM_INSERTITEMA:
+    case LVM_INSERTITEMW:
+        if (!SkinData->Updating)
+            UpdateScrollInfo(true);
+        break;
+    case WM_LBUTTONUP: ReleaseCapture(); break;
+    case WM_PARENTNOTIFY: {
+        const TWMParentNotify Notify{Sent};
+        if (Notify.Event() != WM_CREATE)
+            break;
+        char ClassName[96] = {};
+        GetClassNameA(Notify.ChildWnd(), ClassName, sizeof ClassName);
+        if (std::string(ClassName) != WC_HEADERA)
+            break;
+        // A new header replaces the old one: the new one gets the subclass.
+        ReleaseHeader();
+        SubclassHeader(Notify.ChildWnd());
+        break;
+    }
+    case WM_PRINT:
+        if (IsReportView() && HeaderWnd)
+            PrintClient(TWMPrint{Sent}.DC(), [&] { PaintHeader(TWMPrint{Sent}.DC()); });
+        break;
+    default: break;
+    }
+}
+
+int TskListViewWnd::HeaderItemAt(POINT Screen) const
+{
+    if (!HeaderWnd)
+        return -2;
+    const POINT P = HeaderClientPoint(HeaderWnd, SkinData ? SkinData->OwnerControl : nullptr, Screen);
+    const int Count = static_cast<int>(SendMessageA(HeaderWnd, HDM_GETITEMCOUNT, 0, 0));
+    for (int I = 0; I < Count; ++I) {
+        const TRect R = ItemRect(HeaderWnd, I);
+        if (P.x >= R.Left && P.x < R.Right && P.y >= R.Top && P.y < R.Bottom)
+            return I;
+    }
+    return -2;
+}
+
+void TskListViewWnd::HeaderProc(TMessage& Message)
+{
+    HWND Header = HeaderWnd;
+    auto PassToHeader = [&] { Message.Result = DefSubclassProc(Header, Message.Msg, Message.WParam, Message.LParam); };
+    if (Message.Msg == WM_NCDESTROY) {
+        PassToHeader();
+        ReleaseHeader();
+        return;
+    }
+    if (!IsSkinnedNow() || !IsReportView()) {
+        PassToHeader();
+        return;
+    }
+    switch (Message.Msg) {
+    case WM_PAINT: {
+        PAINTSTRUCT Paint;
+        HDC Given = TWMPaint{Message}.DC();
+        HDC DC = Given ? Given : BeginPaint(Header, &Paint);
+        PaintHeader(DC);
+        if (!Given)
+            EndPaint(Header, &Paint);
+        return;
+    }
+    case WM_ERASEBKGND: Message.Result = 1; return;
+    case WM_WINDOWPOSCHANGING:
+        if (IsWindowVisible(WndHandle))
+            SendMessageA(WndHandle, WM_NCPAINT, 0, 0);
+        PassToHeader();
+        return;
+    case WM_NCHITTEST: {
+        PassToHeader();
+        const TPoint Screen = TWMNCHitTest{Message}.Pos();
+        const int Item = HeaderItemAt({Screen.X, Screen.Y});
+        if (Item != HotColumn) {
+            HotColumn = Item;
+            RepaintHeader();
+        }
+        return;
+    }
+    case WM_LBUTTONUP:
+        PressedColumn = -1;
+        PassToHeader();
+        return;
+    case WM_LBUTTONDOWN: {
+        PassToHeader();
+        HDHITTESTINFO Hit{};
+        const TPoint Click = TWMMouse{Message}.Pos();
+        Hit.pt = {Click.X, Click.Y};
+        const auto Item = static_cast<int>(SendMessageA(Header, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&Hit)));
+        PressedColumn = (Hit.flags & (HHT_ONDIVIDER | HHT_ONDIVOPEN)) != 0 ? -1 : Item;
+        RedrawWindow(Header, nullptr, nullptr, RDW_INVALIDATE);
+        return;
+    }
+    default: PassToHeader(); return;
+    }
+}
+
+void TskListViewWnd::PaintHeader(HDC DC)
+{
+    if (!HeaderWnd)
+        return;
+    HDC Own = DC ? nullptr : GetDC(HeaderWnd);
+    HDC Target = DC ? DC : Own;
+    const int Count = static_cast<int>(SendMessageA(HeaderWnd, HDM_GETITEMCOUNT, 0, 0));
+    int Right = 0;
+    for (int I = 0; I < Count; ++I) {
+        const TRect R = ItemRect(HeaderWnd, I);
+        Right = std::max(Right, static_cast<int>(R.Right));
+        if (R.Width() > 0 && R.Height() > 0)
+            PaintHeaderItem(Target, I, R);
+    }
+    RECT Client{};
+    GetClientRect(HeaderWnd, &Client);
+    if (Right < Client.right)
+        PaintHeaderItem(Target, -2, Rect(Right, 0, Client.right, Client.bottom));
+    if (Own)
+        ReleaseDC(HeaderWnd, Own);
+}
+
+void TskListViewWnd::PaintHeaderItem(HDC DC, int Item, const TRect& R)
+{
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    if (!Manager || R.Width() <= 0 || R.Height() <= 0)
+        return;
+    const int State = PressedColumn >= 0 ? (Item == PressedColumn ? 2 : 0) : (Item == HotColumn ? 1 : 0);
+    TListBmp Bmp(CreateBmp24(R.Width(), R.Height()));
+    const TColor Under = SkinData->OwnerControl ? SkinData->OwnerControl->Color() : clWindow;
+    const int Section = PaintSectionByName(Bmp.get(), "COLHEADER", "BUTTON", State, Manager, Point(0, 0), Under, nullptr);
+    char Text[129] = {};
+    HDITEMA Info{};
+    Info.mask = HDI_TEXT | HDI_FORMAT | HDI_BITMAP | HDI_IMAGE;
+    Info.pszText = Text;
+    Info.cchTextMax = sizeof Text - 1;
+    if (Item >= 0 && SendMessageA(HeaderWnd, HDM_GETITEMA, static_cast<WPARAM>(Item), reinterpret_cast<LPARAM>(&Info))) {
+        TCanvas* Canvas = Bmp->Canvas();
+        TRect Area = Rect(0, 0, R.Width(), R.Height());
+        InflateRect(Area, -4, -1);
+        int Glyph = -1;
+        if (Info.fmt & HDF_SORTDOWN)
+            Glyph = Manager->GetMaskIndex(Manager->GetSkinIndex("SCROLLBTNBOTTOM"), "SCROLLBTNBOTTOM", "GLYPHMASK");
+        else if (Info.fmt & HDF_SORTUP)
+            Glyph = Manager->GetMaskIndex(Manager->GetSkinIndex("SCROLLBTNTOP"), "SCROLLBTNTOP", "GLYPHMASK");
+        const TkMaskData* Mask = Manager->IsValidImgIndex(Glyph) ? &Manager->Images()[static_cast<size_t>(Glyph)] : nullptr;
+        const int GlyphWidth = Mask && Mask->ImageCount > 0 ? Mask->R.Width() / Mask->ImageCount : 0;
+        const int GlyphRoom = Mask ? GlyphWidth + 6 : 0;
+        // A toolkit list's column shows its small image left of the text.
+        auto* List = dynamic_cast<TListView*>(SkinData->OwnerControl);
+        TCustomImageList* Images = List && (Info.fmt & (HDF_IMAGE | HDF_OWNERDRAW)) ? List->SmallImages() : nullptr;
+        const int ImageRoom = Images ? Images->Width() + 4 : 0;
+        const int TextWidth = CanvasTextWidth(Canvas, Text) + 5;
+        TRect TextR = Area;
+        switch (Info.fmt & HDF_JUSTIFYMASK) {
+        case HDF_RIGHT:
+            TextR.Right = Area.Right - GlyphRoom;
+            TextR.Left = TextR.Right - TextWidth;
+            break;
+        case HDF_CENTER:
+            TextR.Left = Area.Left + (Area.Width() - TextWidth - GlyphRoom - ImageRoom) / 2 + ImageRoom;
+            TextR.Right = TextR.Left + TextWidth;
+            break;
+        default:
+            TextR.Left = Area.Left + ImageRoom;
+            TextR.Right = TextR.Left + TextWidth;
+            break;
+        }
+        if (Mask) {
+            const int GlyphHeight = Mask->R.Height() / (Mask->MaskType + 1);
+            PaintGlyphMask(Bmp.get(), Point(TextR.Right + 6, (Area.Height() - GlyphHeight) / 2), State, 1, *Mask,
+                           MakeCacheInfo(Bmp.get(), 0, 0));
+        }
+        if (State == 2)
+            OffsetRect(TextR, 1, 1);
+        WriteSectionText(Canvas, Text, true, TextR, DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_END_ELLIPSIS,
+                         Section, State, Manager);
+        if (Images)
+            Images->Draw(Canvas, TextR.Left - ImageRoom, (Area.Height() - Images->Height()) / 2 + (State == 2 ? 1 : 0),
+                         Info.iImage, List->Enabled());
+    }
+    BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+// ---------------------------------------------------------------------------------------
+// TskComboBoxWnd
+
+TskComboBoxWnd::~TskComboBoxWnd()
+{
+    FreeAndNil(ListSubclass);
+    if (FListBrush)
+        DeleteObject(FListBrush);
+}
+
+bool TskComboBoxWnd::IsSimple() const
+{
+    return (GetWindowLongPtrA(WndHandle, GWL_STYLE) & 3) == CBS_SIMPLE;
+}
+
+void TskComboBoxWnd::GetButtonRect(TRect& R) const
+{
+    RECT W{};
+    GetWindowRect(WndHandle, &W);
+    const int Width = W.right - W.left;
+    const int Button = (GetWindowLongPtrA(WndHandle, GWL_STYLE) & CBS_DROPDOWN) != 0 ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    R.Left = (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_RTLREADING) != 0 ? 2 : Width - Button - 2;
+    R.Top = 2;
+    R.Right = R.Left + Button;
+    R.Bottom = W.bottom - W.top - 2;
+}
+
+void TskComboBoxWnd::PaintButton(HDC DC)
+{
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    if (!Manager || !Cache || Cache->Width() <= 0)
+        return;
+    TRect R;
+    GetButtonRect(R);
+    if (R.Width() <= 0)
+        return;
+    const int State = ListWnd && IsWindowVisible(ListWnd) ? 2 : SkinData->Focused || SkinData->MouseAbove ? 1 : 0;
+    TListBmp Copy(CreateBmpLike(Cache));
+    BitBlt(Copy->Canvas()->Handle(), 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+    const TkCommonIndexes& C = Manager->CommonIndexes();
+    if (Manager->IsValidSkinIndex(C.ComboBtn)) {
+        TskCacheInfo CI = MakeCacheInfo(Copy.get(), 0, 0);
+        PaintSkinItemEx(C.ComboBtn, C.ComboBtnBorder, C.ComboBtnPattern, C.ComboBtnHotPattern, "COMBOBTN", CI, true,
+                        State, R, Point(0, 0), Copy.get(), Manager);
+    }
+    if (Manager->IsValidImgIndex(C.ComboBoxGlyph)) {
+        const TkMaskData& Mask = Manager->Images()[static_cast<size_t>(C.ComboBoxGlyph)];
+        const int CellWidth = Mask.R.Width() / std::max<int>(Mask.ImageCount, 1);
+        const int CellHeight = Mask.R.Height() / (Mask.MaskType + 1);
+        PaintGlyphMask(Copy.get(),
+                       Point(R.Left + (R.Width() - CellWidth) / 2, (Cache->Height() - CellHeight) / 2), State, 1,
+                       Mask, MakeCacheInfo(Copy.get(), 0, 0));
+    }
+    BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Copy->Canvas()->Handle(), R.Left, R.Top, SRCCOPY);
+}
+
+void TskComboBoxWnd::PaintToDC(HDC DC)
+{
+    SkinData->Updating = SkinData->IsUpdating();
+    if (SkinData->Updating)
+        return;
+    SkinData->BGChanged = true;
+    SendMessageA(WndHandle, SM_SKINCMD, SkinCommandWParam(SMC_PREPARECACHE), 0);
+    if (TBitmap* Cache = SkinData->CacheBmp.get())
+        BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, 3);
+    if (!IsSimple())
+        PaintButton(DC);
+}
+
+void TskComboBoxWnd::TakeList(TMessage& Message)
+{
+    const TWMCtlColor Ask{Message};
+    ListWnd = Ask.ChildWnd();
+    const bool WasDialogChild = SubclassingDialogChild;
+    SubclassingDialogChild = InDialog;
+    ListSubclass = New<TskComboListWnd>(ListWnd, SendMessageA(WndHandle, CB_GETCOUNT, 0, 0) > 0, "EDIT",
+                                        SkinData->GetSkinManager(), nullptr);
+    SubclassingDialogChild = WasDialogChild;
+    ListSubclass->SimpleStyle = IsSimple();
+    if (InDialog)
+        return;
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    const int Section = static_cast<int>(SendSkinCommandToWnd(ListWnd, SMC_GETSKININDEX)) - 1;
+    if (!Manager || !Manager->IsValidSkinIndex(Section))
+        return;
+    const TkGeneralData& Data = Manager->Sections()[static_cast<size_t>(Section)];
+    HDC DC = Ask.ChildDC();
+    if (Data.FontColor[0] >= 0)
+        SetTextColor(DC, ColorToRGB(Data.FontColor[0]));
+    SetBkColor(DC, ColorToRGB(Data.Color));
+    if (!FListBrush)
+        FListBrush = CreateSolidBrush(ColorToRGB(Data.Color));
+    Message.Result = reinterpret_cast<intptr_t>(FListBrush);
+}
+
+void TskComboBoxWnd::WndProc(TMessage& Message)
+{
+    if (!IsSkinnedNow()) {
+        inherited::WndProc(Message);
+        return;
+    }
+    auto PaintButtonNow = [&] {
+        HDC DC = GetWindowDC(WndHandle);
+        PaintButton(DC);
+        ReleaseDC(WndHandle, DC);
+    };
+    switch (Message.Msg) {
+    case SM_SKINCMD: {
+        const uint16_t Command = TSMSkinCmd{Message}.Command();
+        if (Command == SMC_MOUSEENTER || Command == SMC_MOUSELEAVE) {
+            inherited::WndProc(Message);
+            PaintButtonNow();
+            return;
+        }
+        break;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_LBUTTONUP:
+        inherited::WndProc(Message);
+        PaintButtonNow();
+        return;
+    case WM_ERASEBKGND:
+    case WM_NCPAINT: return;
+    case WM_NCCALCSIZE:
+        inherited::WndProc(Message);
+        LeftEdge = 3;
+        return;
+    case WM_PAINT: {
+        UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
+        PassOn(Message);
+        HDC Given = TWMPaint{Message}.DC();
+        HDC DC = Given ? Given : GetWindowDC(WndHandle);
+        PaintToDC(DC);
+        if (!Given)
+            ReleaseDC(WndHandle, DC);
+        return;
+    }
+    case WM_CTLCOLORLISTBOX:
+        inherited::WndProc(Message);
+        if (!ListWnd)
+            TakeList(Message);
+        return;
+    case WM_PRINT: {
+        HDC DC = TWMPrint{Message}.DC();
+        UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
+        SkinData->Updating = false;
+        SkinData->BGChanged = true;
+        if (!ParamsApplied)
+            ApplySkinParams();
+        PaintEditCache(SkinData, WndHandle, InDialog);
+        FillTransparentCorners(SkinData, 0, this);
+        if (TBitmap* Cache = SkinData->CacheBmp.get())
+            BitBlt(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+        PaintButton(DC);
+        return;
+    }
+    default: break;
+    }
+    inherited::WndProc(Message);
+}
+
+// ---------------------------------------------------------------------------------------
+// TskComboListWnd
+
+bool TskComboListWnd::KeepsCaptureAtRelease() const
+{
+    // A dropped-down list closes on the release that follows; it keeps the capture.
+    return !SkinData->OwnerControl && !SimpleStyle;
+}
+
+void TskComboListWnd::PrepareListCache()
+{
+    if (SimpleStyle) {
+        SendMessageA(WndHandle, SM_SKINCMD, SkinCommandWParam(SMC_PREPARECACHE), 0);
+        return;
+    }
+    SkinData->UpdateIndexes();
+    ApplySkinParams();
+    SkinData->InitCacheBmp();
+    RECT W{};
+    GetWindowRect(WndHandle, &W);
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    Cache->SetSize(W.right - W.left, W.bottom - W.top);
+    const TRect R = Rect(0, 0, Cache->Width(), Cache->Height());
+    FillDC(Cache->Canvas()->Handle(), R, EditColor);
+    Cache->Canvas()->Brush()->SetColor(FrameColor);
+    Cache->Canvas()->FrameRect(R);
+    SkinData->BGChanged = false;
+}
+
+void TskComboListWnd::WndProc(TMessage& Message)
+{
+    if (!IsSkinnedNow()) {
+        inherited::WndProc(Message);
+        return;
+    }
+    switch (Message.Msg) {
+    case WM_ERASEBKGND:
+    case WM_HSCROLL:
+    case WM_VSCROLL: PassOn(Message); return;
+    case WM_NCCALCSIZE: WMNCCalcSize(Message); return;
+    case WM_NCPAINT: {
+        if (PaintLocked)
+            return;
+        UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
+        PrepareListCache();
+        if (!InDialog)
+            FillTransparentCorners(SkinData, 0, this);
+        HDC DC = GetWindowDC(WndHandle);
+        if (TBitmap* Cache = SkinData->CacheBmp.get())
+            BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, 2);
+        PaintScrollBars(WndHandle, DC);
+        ReleaseDC(WndHandle, DC);
+        return;
+    }
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK: {
+        TMessage Hit{WM_NCHITTEST, 0, Message.LParam, 0};
+        WMNCHitTest(Hit);
+        Message.WParam = static_cast<WPARAM>(Hit.Result);
+        if (Hit.Result == HTHSCROLL || Hit.Result == HTVSCROLL)
+            WMNCLButtonDown(Message);
+        return;
+    }
+    case WM_LBUTTONUP: {
+        const TPoint Client = TWMMouse{Message}.Pos();
+        POINT P{Client.X, Client.Y};
+        ClientToScreen(WndHandle, &P);
+        TMessage Hit{WM_NCHITTEST, 0, MAKELPARAM(P.x, P.y), 0};
+        WMNCHitTest(Hit);
+        if (Hit.Result != HTNOWHERE && Hit.Result != HTCLIENT) {
+            WMLButtonUp(Message);
+            if (SimpleStyle)
+                ReleaseCapture();
+        } else {
+            PassOn(Message);
+            ReleaseCapture();
+        }
+        return;
+    }
+    case 0x1AE: Shown = true; break;
+    case 0x1AF:
+        Shown = false;
+        SkinData->BGChanged = true;
+        break;
+    case WM_PRINT:
+    case WM_PRINTCLIENT: {
+        if (!Message.WParam || !IsWindowVisible(WndHandle))
+            break;
+        PrepareListCache();
+        PassOn(Message);
+        const bool HasItems = SendMessageA(WndHandle, LB_GETCOUNT, 0, 0) > 0;
+        if (Message.Msg == WM_PRINT && HasItems && ScrollTracking.PressedPart == sbpNone && !Shown) {
+            HDC DC = TWMPrint{Message}.DC();
+            if (TBitmap* Cache = SkinData->CacheBmp.get())
+                BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, 3);
+            PaintScrollBars(WndHandle, DC);
+        }
+        return;
+    }
+    default: break;
+    }
+    const uint32_t Msg = Message.Msg;
+    inherited::WndProc(Message);
+    if (Msg == WM_WINDOWPOSCHANGED && !Detached)
+        UpdateScrollInfo(true);
+}

@@ -1,0 +1,81 @@
+// Subclasses of list views and combo boxes: a list view's column header painted from the
+// skin with hot and pressed columns and sort arrows, and its thumb drags scrolling the
+// list itself; a combo box's frame and drop-down button, with its drop-down list skinned
+// from the first time it shows.
+#pragma once
+
+#include <windows.h>
+
+#include "Components/skins/engine/skEditWnds.h"
+
+class TskListViewWnd : public TskEditWnd {
+    TARN_CLASS(TskListViewWnd, TskEditWnd)
+public:
+    using TskEditWnd::TskEditWnd;
+    void AfterConstruction() override;
+    void StoreDefaults() override;
+    void RestoreDefaults() override;
+    void ApplySkinParams() override;
+    void WndProc(TMessage& Message) override;
+
+    // The list shows columns with a header: by a toolkit owner's view style
+    // (platform/stdctrls/ListView.h), else by the window's view.
+    bool IsReportView() const;
+    // The header item at a screen point; -2 when none.
+    int HeaderItemAt(POINT Screen) const;
+    // The header in its current states into DC (the header's own DC when 0).
+    void PaintHeader(HDC DC);
+
+    HWND HeaderWnd = nullptr;
+    int PressedColumn = -1;
+    int HotColumn = -1;       // -2: the pointer is over no item
+
+private:
+    friend LRESULT CALLBACK ListHeaderEntry(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    void SubclassHeader(HWND Header);
+    void ReleaseHeader();
+    void HeaderProc(TMessage& Message);
+    void PaintHeaderItem(HDC DC, int Item, const TRect& R);
+    bool ThumbTrack(TMessage& Message);
+    void RepaintHeader();
+};
+
+class TskComboListWnd;
+
+class TskComboBoxWnd : public TskEditWnd {
+    TARN_CLASS(TskComboBoxWnd, TskEditWnd)
+public:
+    using TskEditWnd::TskEditWnd;
+    ~TskComboBoxWnd() override;
+    void WndProc(TMessage& Message) override;
+    // The drop-down button in window coordinates.
+    virtual void GetButtonRect(TRect& R) const;
+    // The button over a copy of the cache, into DC.
+    void PaintButton(HDC DC);
+
+    HWND ListWnd = nullptr;
+    TskComboListWnd* ListSubclass = nullptr;
+
+private:
+    void TakeList(TMessage& Message);
+    void PaintToDC(HDC DC);
+    bool IsSimple() const;
+    // The list's background: one brush for the subclass's life.
+    HBRUSH FListBrush = nullptr;
+};
+
+class TskComboListWnd : public TskEditWnd {
+    TARN_CLASS(TskComboListWnd, TskEditWnd)
+public:
+    using TskEditWnd::TskEditWnd;
+    void WndProc(TMessage& Message) override;
+
+    bool Shown = false;
+    bool SimpleStyle = false;
+
+protected:
+    bool KeepsCaptureAtRelease() const override;
+
+private:
+    void PrepareListCache();
+};

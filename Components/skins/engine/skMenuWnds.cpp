@@ -1,0 +1,122 @@
+#include "Components/skins/engine/skMenuWnds.h"
+
+#include <algorithm>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinMenus.h"
+#include "Components/skins/engine/skDials.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+
+namespace {
+// The popup window's border, in which the client area starts.
+constexpr int MenuWndFrame = 3;
+}  // namespace
+
+TskMnuWnd::TskMnuWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
+                     TkCommonData* Data)
+    : TskScrollWnd(Handle, RepaintFrame, Section, Manager, Data)
+{
+}
+
+void TskMnuWnd::WndProc(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_DESTROY:
+    case WM_NCDESTROY:
+        FinishOnDestroy(Message);
+        return;
+    case SM_SKINCMD:
+        switch (TSMSkinCmd{Message}.Command()) {
+        case SMC_ISSKINNED: Message.Result = 1; break;
+        case SMC_SETUPDATING: Message.Result = BorderPainted ? 1 : 0; break;
+        case SMC_MENUBORDER:
+            if (IsWindowVisible(WndHandle))
+                BorderPainted = true;
+            break;
+        case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); break;
+        default: break;
+        }
+        return;
+    case WM_ERASEBKGND:
+        if (!PopupMenuOpen)
+            break;
+        PaintBackground(TWMEraseBkgnd{Message}.DC());
+        Message.Result = 1;
+        return;
+    case WM_NCPAINT:
+        if (!PopupMenuOpen)
+            break;
+        PaintBorderStrips();
+        return;
+    default: break;
+    }
+    TskScrollWnd::WndProc(Message);
+}
+
+void TskMnuWnd::PrepareCache()
+{
+    UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
+    if (!SkinData->BGChanged)
+        return;
+    InitCacheBmpOf(SkinData);
+    SkinData->CacheBmp->SetSize(std::max(WindowSize.X, 1), std::max(WindowSize.Y, 1));
+    PaintSkinItem(SkinData->SkinIndex, SkinData->SkinSection(), EmptyCacheInfo, true, 0,
+                  Rect(0, 0, WindowSize.X, WindowSize.Y), PosInParent, SkinData->CacheBmp.get(), SkinManager, -1, -1);
+    FillTransparentCorners(SkinData, 0, this);
+    SkinData->BGChanged = false;
+}
+
+void TskMnuWnd::PaintBackground(HDC DC)
+{
+    PrepareCache();
+    HDC Target = DC ? DC : GetWindowDC(WndHandle);
+    BitBlt(Target, 0, 0, WindowSize.X, WindowSize.Y, SkinData->CacheBmp->Canvas()->Handle(), MenuWndFrame,
+           MenuWndFrame, SRCCOPY);
+    if (!DC)
+        ReleaseDC(WndHandle, Target);
+    BorderPainted = false;
+}
+
+void TskMnuWnd::PaintBorderStrips()
+{
+    UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
+    TkMenuBgInfo Info;
+    if (SkinManager)
+        SkinManager->SkinableMenus()->GetPopupBackground(nullptr, 0, Info, WndHandle, 0);
+    HDC Source = nullptr;
+    if (Info.Bmp && Info.Bmp->Width() == WindowSize.X - 2 * MenuWndFrame && Info.Bmp->Height() == WindowSize.Y) {
+        Source = Info.Bmp->Canvas()->Handle();
+    } else {
+        PrepareCache();
+        Source = SkinData->CacheBmp->Canvas()->Handle();
+    }
+    HDC DC = GetWindowDC(WndHandle);
+    BitBltBorderStrips(DC, 0, 0, WindowSize.X, WindowSize.Y, Source, 0, 0, MenuWndFrame);
+    ReleaseDC(WndHandle, DC);
+}
+
+void TskMnuWnd::FinishOnDestroy(TMessage& Message)
+{
+    BorderPainted = false;
+    LeaveOnDestroy(Message);
+    ClearMenuBgCache();
+    TskMnuArray.Forget(this);
+    bool OthersOpen = false;
+    for (TskMnuWnd* Other : TskMnuArray) {
+        if (!Other)
+            continue;
+        OthersOpen = true;
+        RedrawWindow(Other->WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_FRAME);
+    }
+    // Every entry is nil: clearing frees nothing.
+    if (!OthersOpen)
+        TskMnuArray.clear();
+    PopupMenuOpen = false;
+    // Nothing touches the subclass after its window procedure returns.
+    Free();
+}

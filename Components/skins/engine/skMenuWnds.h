@@ -1,0 +1,30 @@
+// The subclass of a popup-menu window (class "#32768") while popup menus are skinned: it
+// paints the window's background and frame from the skin, answers the popup painting's
+// questions about its border, and on the window's destruction clears the popup
+// backgrounds and redraws the other open popups. The dialog hook creates one per popup
+// window and keeps it in TskMnuArray; the subclass frees itself with its window, and
+// RemoveDialogHook or the end of the program takes the remaining ones off and frees them.
+#pragma once
+
+#include "Components/skins/engine/skScrollBars.h"
+
+class TskMnuWnd : public TskScrollWnd {
+    TARN_CLASS(TskMnuWnd, TskScrollWnd)
+public:
+    TskMnuWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
+              TkCommonData* Data);
+
+    void WndProc(TMessage& Message) override;
+    // The cached image: the section's skin item of the window's size, rebuilt when stale.
+    virtual void PrepareCache();
+
+    // The skinned border has been applied since the last background erase.
+    bool BorderPainted = false;
+
+private:
+    void PaintBackground(HDC DC);
+    void PaintBorderStrips();
+    // Leaves the window and the menu-window array, redraws the other open popups and
+    // frees the subclass.
+    void FinishOnDestroy(TMessage& Message);
+};

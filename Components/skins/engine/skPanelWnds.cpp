@@ -1,0 +1,723 @@
+#include "Components/skins/engine/skPanelWnds.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "platform/Application.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
+
+namespace {
+void WithoutStyle(TControl* Control, TControlStyleItem Item)
+{
+    if (!Control)
+        return;
+    TControlStyle Style = Control->ControlStyle();
+    Style.Exclude(Item);
+    Control->SetControlStyle(Style);
+}
+
+// The window's font for the canvas; text goes on transparently.
+void FontOfWindow(TskMainWnd* Sub, TCanvas* Canvas)
+{
+    SetBkMode(Canvas->Handle(), TRANSPARENT);
+    if (TControl* Owner = Sub->SkinData->OwnerControl)
+        Canvas->Font()->Assign(Owner->Font());
+    else if (auto Font = reinterpret_cast<HFONT>(SendMessageA(Sub->WndHandle, WM_GETFONT, 0, 0)))
+        Canvas->Font()->SetHandle(Font);
+}
+}
+
+// ---------------------------------------------------------------------------------------
+// TskGroupBoxWnd
+
+TRect TskGroupBoxWnd::CaptionRect()
+{
+    SkinData->InitCacheBmp();
+    TCanvas* Canvas = SkinData->CacheBmp->Canvas();
+    FontOfWindow(this, Canvas);
+    RECT Text{0, 0, 0, 0};
+    DrawTextA(Canvas->Handle(), WndText.c_str(), static_cast<int>(WndText.size()), &Text, DT_CALCRECT | DT_CENTER);
+    RECT W{};
+    GetWindowRect(WndHandle, &W);
+    const int Width = W.right - W.left;
+    const int Right = std::min(static_cast<int>(Text.right) + 14, Width - 1);
+    return Rect(6, 0, Right, std::max(4, static_cast<int>(Text.bottom)) + 2);
+}
+
+void TskGroupBoxWnd::FillFromParent(const TRect& R)
+{
+    TskCacheInfo CI;
+    GetParentCacheInfoOfWnd(WndHandle, CI);
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    if (CI.Ready && CI.Bmp)
+        BitBlt(Cache->Canvas()->Handle(), R.Left, R.Top, R.Width(), R.Height(), CI.Bmp->Canvas()->Handle(),
+               CI.X + PosInParent.X + R.Left, CI.Y + PosInParent.Y + R.Top, SRCCOPY);
+    else
+        FillDC(Cache->Canvas()->Handle(), R, CI.FillColor);
+}
+
+void TskGroupBoxWnd::PrepareCache()
+{
+    SkinData->InitCacheBmp();
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    Cache->SetSize(WindowSize.X, WindowSize.Y);
+    FontOfWindow(this, Cache->Canvas());
+    const TRect Caption = CaptionRect();
+    const int Strip = Caption.Height();
+    FillFromParent(Rect(0, 0, WindowSize.X, Strip));
+    TskCacheInfo CI;
+    GetParentCacheInfoOfWnd(WndHandle, CI);
+    PaintControlItem(SkinData, CI, true, 0, Rect(0, Strip / 2, WindowSize.X, WindowSize.Y),
+                     Point(PosInParent.X, PosInParent.Y + Strip / 2), Cache, true);
+    if (!WndText.empty())
+        PaintCaption(Caption);
+    SkinData->BGChanged = false;
+}
+
+void TskGroupBoxWnd::PaintCaption(const TRect& R)
+{
+    FillFromParent(R);
+    TCanvas* Canvas = SkinData->CacheBmp->Canvas();
+    Canvas->Brush()->SetStyle(bsClear);
+    FontOfWindow(this, Canvas);
+    WriteControlText(Canvas, WndText, IsWindowEnabled(WndHandle) != FALSE, R, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                     SkinData, 0);
+}
+
+void TskGroupBoxWnd::PaintGroupBox(HDC DC)
+{
+    UpdateGeometry();
+    // A paint structure of this call only: group boxes may paint inside each other.
+    PAINTSTRUCT Paint;
+    BeginPaint(WndHandle, &Paint);
+    SkinData->Updating = SkinData->IsUpdating();
+    if (!SkinData->Updating) {
+        HDC Target = DC ? DC : GetWindowDC(WndHandle);
+        PrepareCache();
+        const int Saved = SaveDC(Target);
+        if (InDialog) {
+            TkSkinManager* Manager = SkinData->GetSkinManager();
+            const int Border = SkinData->BorderIndex;
+            ExcludeClipRect(Target, Manager->MaskMarginLeft(Border), CaptionRect().Height(),
+                            WindowSize.X - Manager->MaskMarginRight(Border),
+                            WindowSize.Y - Manager->MaskMarginBottom(Border));
+        }
+        const TRect All = Rect(0, 0, WindowSize.X, WindowSize.Y);
+        CopyCacheExcludingChildWnds(WndHandle, SkinData, All, 0, 0, false, Target, All);
+        RestoreDC(Target, Saved);
+        if (auto* Owner = dynamic_cast<TWinControl*>(SkinData->OwnerControl))
+            PaintGraphicChildren(Target, Owner, Point(0, 0));
+        if (!DC)
+            ReleaseDC(WndHandle, Target);
+        SendParentPaintedToChildWnds(WndHandle);
+    }
+    EndPaint(WndHandle, &Paint);
+}
+
+void TskGroupBoxWnd::WndProc(TMessage& Message)
+{
+    if (!SkinnedNow()) {
+        inherited::WndProc(Message);
+        return;
+    }
+    switch (Message.Msg) {
+    case SM_SKINCMD:
+        if (TSMSkinCmd{Message}.Command() == SMC_REMOVESKIN)
+            WithoutStyle(SkinData->OwnerControl, csOpaque);
+        if (TSMSkinCmd{Message}.Command() == SMC_GETSKINMANAGER) {
+            Message.Result = CaptionRect().Height();
+            return;
+        }
+        break;
+    case WM_SETTEXT:
+        inherited::WndProc(Message);
+        SkinData->BGChanged = true;
+        RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+        return;
+    case WM_PAINT:
+        if (InDialog)
+            break;
+        // Only a DC offered with LParam 1 is drawn into; the box paints itself otherwise.
+        PaintGroupBox(TWMPaint{Message}.DC() && Message.LParam == 1 ? TWMPaint{Message}.DC() : nullptr);
+        Message.Result = 0;
+        return;
+    case WM_ERASEBKGND:
+        if (InDialog)
+            break;
+        Message.Result = 1;
+        return;
+    case WM_PRINT:
+        if (InDialog)
+            break;
+        SkinData->BGChanged = true;
+        PaintGroupBox(TWMPrint{Message}.DC());
+        return;
+    case WM_NCPAINT:
+        if (!InDialog)
+            break;
+        PaintGroupBox(nullptr);
+        Message.Result = 1;
+        return;
+    case WM_PARENTNOTIFY:
+        inherited::WndProc(Message);
+        if (TWMParentNotify{Message}.Event() == WM_CREATE && SkinData->OwnerControl)
+            AddToAdapter(SkinData->OwnerControl);
+        return;
+    default: break;
+    }
+    inherited::WndProc(Message);
+}
+
+// ---------------------------------------------------------------------------------------
+// TskPanelWnd
+
+std::string PanelSection(TBevelCut Outer, TBevelCut Inner, bool Bordered)
+{
+    if (Outer == bvLowered)
+        return Inner == bvRaised ? "GROUPBOX" : "PANEL_LOW";
+    if (Outer == bvRaised)
+        return Inner == bvLowered ? "GROUPBOX" : "PANEL";
+    return Bordered ? "PANEL_LOW" : "CHECKBOX";
+}
+
+TskPanelWnd::TskPanelWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
+                         TkCommonData* Data)
+    : TskMainWnd(Handle, RepaintFrame, Section, Manager, Data)
+{
+    if (auto* Panel = dynamic_cast<TCustomPanel*>(SkinData->OwnerControl))
+        SkinData->SetSkinSection(PanelSection(Panel->BevelOuter(), Panel->BevelInner(), Panel->BorderStyle() != bsNone));
+}
+
+int TskPanelWnd::BorderSize() const
+{
+    RECT W{};
+    RECT C{};
+    GetWindowRect(WndHandle, &W);
+    GetClientRect(WndHandle, &C);
+    return std::max(0, static_cast<int>((W.right - W.left) - (C.right - C.left)) / 2);
+}
+
+void TskPanelWnd::PrepareCache()
+{
+    auto* Panel = dynamic_cast<TCustomPanel*>(SkinData->OwnerControl);
+    if (!Panel)
+        return;
+    SkinData->InitCacheBmp();
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    Cache->SetSize(Panel->Width(), Panel->Height());
+    TskCacheInfo CI;
+    SkinData->GetParentCacheInfo(CI);
+    PaintControlItem(SkinData, CI, true, 0, Rect(0, 0, Panel->Width(), Panel->Height()),
+                     Point(Panel->Left(), Panel->Top()), Cache, true);
+    const int Bevels = (Panel->BevelOuter() != bvNone ? 1 : 0) + (Panel->BevelInner() != bvNone ? 1 : 0);
+    TRect Caption = Panel->ClientRect();
+    const int Inset = Panel->BevelWidth() * Bevels + Panel->BorderWidth();
+    InflateRect(Caption, -Inset, -Inset);
+    TCanvas* Canvas = Cache->Canvas();
+    Canvas->Font()->Assign(Panel->Font());
+    Canvas->Brush()->SetStyle(bsClear);
+    SetBkMode(Canvas->Handle(), TRANSPARENT);
+    const int Line = CanvasTextHeight(Canvas, "W");
+    const int Top = Caption.Top + (Caption.Height() - Line) / 2;
+    WriteControlText(Canvas, WndText, Panel->Enabled(), Rect(Caption.Left, Top, Caption.Right, Top + Line),
+                     DT_CENTER | DT_VCENTER, SkinData, 0);
+    SkinData->BGChanged = false;
+}
+
+void TskPanelWnd::PaintClient(HDC DC)
+{
+    auto* Panel = dynamic_cast<TWinControl*>(SkinData->OwnerControl);
+    if (!Panel || IsDestroying(Panel) || (Panel->Parent() && Panel->Parent()->ControlState().Contains(csCreating)))
+        return;
+    HDC Target = DC ? DC : GetDC(WndHandle);
+    const int Saved = SaveDC(Target);
+    SkinData->Updating = SkinData->IsUpdating();
+    if (!SkinData->Updating) {
+        if (SkinData->PartlyPainted || SkinData->BGChanged)
+            PrepareCache();
+        const int B = BorderSize();
+        if (SkinData->CacheBmp) {
+            const TRect Client = Rect(B, B, SkinData->CacheBmp->Width() - B, SkinData->CacheBmp->Height() - B);
+            CopyCacheExcludingChildren(Panel, SkinData, Client, 0, 0, false, Target,
+                                       Rect(0, 0, Client.Width(), Client.Height()));
+        }
+        PaintGraphicChildren(Target, Panel, Point(0, 0));
+        RepaintChildrenAfterParent(Panel);
+    }
+    RestoreDC(Target, Saved);
+    if (!DC)
+        ReleaseDC(WndHandle, Target);
+}
+
+void TskPanelWnd::PaintBorder(HDC DC)
+{
+    UpdateGeometry();
+    const int B = BorderSize();
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    if (B <= 0 || !Cache)
+        return;
+    HDC Target = DC ? DC : GetWindowDC(WndHandle);
+    BitBltBorderStrips(Target, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, B);
+    if (!DC)
+        ReleaseDC(WndHandle, Target);
+}
+
+void TskPanelWnd::WndProc(TMessage& Message)
+{
+    TControl* Owner = SkinData ? SkinData->OwnerControl : nullptr;
+    if (!Owner || !Owner->ControlStyle().Contains(csAcceptsControls) || !SkinnedNow()) {
+        inherited::WndProc(Message);
+        return;
+    }
+    switch (Message.Msg) {
+    case SM_SKINCMD:
+        switch (TSMSkinCmd{Message}.Command()) {
+        case SMC_SETNEWSKIN: BroadcastToChildren(Owner, WndHandle, Message); break;
+        case SMC_REMOVESKIN:
+            SkinData->SkinIndex = -1;
+            WithoutStyle(Owner, csOpaque);
+            inherited::WndProc(Message);
+            return;
+        case SMC_PARENTPAINTED:
+            SkinData->Updating = false;
+            RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+            return;
+        case SMC_ISSKINNED: Message.Result = 1; return;
+        case SMC_PREPARECACHE: return;
+        case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return;
+        default: break;
+        }
+        break;
+    case WM_SETTEXT:
+        if (!IsWindowVisible(WndHandle))
+            break;
+        SendMessageA(WndHandle, WM_SETREDRAW, 0, 0);
+        inherited::WndProc(Message);
+        SendMessageA(WndHandle, WM_SETREDRAW, 1, 0);
+        SkinData->BGChanged = true;
+        SendMessageA(WndHandle, WM_PAINT, 0, 0);
+        return;
+    case WM_PAINT: {
+        InvalidateRect(WndHandle, nullptr, TRUE);
+        PAINTSTRUCT Paint;
+        BeginPaint(WndHandle, &Paint);
+        EndPaint(WndHandle, &Paint);
+        return;
+    }
+    case WM_ERASEBKGND:
+        PaintClient(TWMEraseBkgnd{Message}.DC());
+        Message.Result = 1;
+        return;
+    case WM_NCPAINT: PaintBorder(nullptr); return;
+    case WM_UPDATEUISTATE: Message.Result = 1; return;
+    case WM_PRINT:
+        PaintClient(TWMPrint{Message}.DC());
+        PaintBorder(TWMPrint{Message}.DC());
+        return;
+    case WM_PARENTNOTIFY:
+        inherited::WndProc(Message);
+        if (TWMParentNotify{Message}.Event() == WM_CREATE)
+            AddToAdapter(Owner);
+        return;
+    default: break;
+    }
+    const uint32_t Msg = Message.Msg;
+    inherited::WndProc(Message);
+    if (Msg == WM_WINDOWPOSCHANGING && !Detached)
+        SendMessageA(WndHandle, WM_NCPAINT, 0, 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// TskWWComboBoxWnd
+
+TskWWComboBoxWnd::TskWWComboBoxWnd(TWinControl* Control, bool RepaintFrame, const std::string& Section,
+                                   TkSkinManager* Manager, TkCommonData* Data)
+    : TskComboBoxWnd(Control->Handle(), RepaintFrame, Section, Manager, Data)
+{
+    auto* Combo = dynamic_cast<TComboBox*>(Control);
+    HasButton = Control->ClassName() != "TComboBox" ||
+                (Combo && (Combo->Style() == csDropDown || Combo->Style() == csDropDownList));
+}
+
+void TskWWComboBoxWnd::GetButtonRect(TRect& R) const
+{
+    RECT W{};
+    GetWindowRect(WndHandle, &W);
+    const int Button = HasButton ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    R.Left = (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_RTLREADING) != 0 ? 2 : W.right - W.left - Button - 2;
+    R.Top = 2;
+    R.Right = R.Left + Button;
+    R.Bottom = W.bottom - W.top - 2;
+}
+
+// ---------------------------------------------------------------------------------------
+// TskToolBarWnd
+
+bool TskToolBarWnd::UpdatingNow()
+{
+    SkinData->Updating = SendSkinCommandToWnd(GetParent(WndHandle), SMC_GETUPDATING) != 0 || SkinData->IsUpdating();
+    return SkinData->Updating;
+}
+
+void TskToolBarWnd::PrepareCache()
+{
+    UpdateGeometry();
+    if (!SkinData->BGChanged)
+        return;
+    RECT C{};
+    GetClientRect(WndHandle, &C);
+    ClientRect = Rect(C.left, C.top, C.right, C.bottom);
+    PaintEditCache(SkinData, WndHandle, false);
+    FillTransparentCorners(SkinData, 0, this);
+    BorderWidth = std::max(0, (WindowSize.Y - ClientRect.Height()) / 2);
+    SkinData->BGChanged = false;
+}
+
+std::string TskToolBarWnd::ButtonText(int Command) const
+{
+    const auto Length = static_cast<int>(SendMessageA(WndHandle, TB_GETBUTTONTEXTA, static_cast<WPARAM>(Command), 0));
+    if (Length <= 0)
+        return {};
+    std::string Text(static_cast<size_t>(Length) + 1, '\0');
+    SendMessageA(WndHandle, TB_GETBUTTONTEXTA, static_cast<WPARAM>(Command), reinterpret_cast<LPARAM>(Text.data()));
+    Text.resize(static_cast<size_t>(Length));
+    return Text;
+}
+
+int TskToolBarWnd::ButtonState(const TBBUTTON& Button, const TRect& R) const
+{
+    if ((Button.fsState & TBSTATE_ENABLED) == 0)
+        return 0;
+    if (Button.fsState & TBSTATE_PRESSED)
+        return 2;
+    POINT Cursor{};
+    GetCursorPos(&Cursor);
+    const int X = Cursor.x - WindowRect.Left;
+    const int Y = Cursor.y - WindowRect.Top;
+    return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom ? 1 : 0;
+}
+
+void TskToolBarWnd::WriteText(TBitmap* Bmp, const std::string& Text, TRect R, int State)
+{
+    TCanvas* Canvas = Bmp->Canvas();
+    if (auto Font = reinterpret_cast<HFONT>(SendMessageA(WndHandle, WM_GETFONT, 0, 0)))
+        Canvas->Font()->SetHandle(Font);
+    Canvas->Brush()->SetStyle(bsClear);
+    SetBkMode(Canvas->Handle(), TRANSPARENT);
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    const int Section = Manager->GetSkinIndex("TOOLBUTTON");
+    const bool OwnFont = Manager->IsValidSkinIndex(SkinData->SkinIndex) &&
+                         Manager->Sections()[static_cast<size_t>(SkinData->SkinIndex)].GiveOwnFont;
+    auto Write = [&](const std::string& Line, const TRect& Where, uint32_t Flags) {
+        if (State != 0 && !OwnFont && Manager->IsValidSkinIndex(Section))
+            WriteSectionText(Canvas, Line, true, Where, Flags, Section, State, Manager);
+        else
+            WriteControlText(Canvas, Line, true, Where, Flags, SkinData, State != 0 ? 1 : 0);
+    };
+    // At most two lines: a text of several words that does not fit breaks before its last word.
+    const size_t Break = Text.rfind(' ');
+    if (Break == std::string::npos || CanvasTextWidth(Canvas, Text) <= R.Width()) {
+        Write(Text, R, DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_END_ELLIPSIS);
+        return;
+    }
+    const int LineHeight = CanvasTextHeight(Canvas, Text);
+    Write(Text.substr(0, Break), Rect(R.Left, R.Top, R.Right, R.Top + LineHeight), DT_CENTER);
+    Write(Text.substr(Break + 1), Rect(R.Left, R.Top + LineHeight, R.Right, R.Bottom), DT_CENTER | DT_END_ELLIPSIS);
+}
+
+void TskToolBarWnd::PaintButton(int Index, const TRect& R, TBitmap* Target)
+{
+    TBBUTTON Button{};
+    if (!SendMessageA(WndHandle, TB_GETBUTTON, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&Button)) ||
+        R.Width() <= 0 || R.Height() <= 0)
+        return;
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    const int State = ButtonState(Button, R);
+    const int Shift = State == 2 ? 1 : 0;
+    std::unique_ptr<TBitmap, TObjectDeleter> Bmp(CreateBmp24(R.Width(), R.Height()));
+    const int Section = Manager->GetSkinIndex("TOOLBUTTON");
+    PaintSkinItem(Section, "TOOLBUTTON", MakeCacheInfo(Target, 0, 0), true, State, Rect(0, 0, R.Width(), R.Height()),
+                  R.TopLeft(), Bmp.get(), Manager, -1, -1);
+    int IconHeight = 0;
+    // Image index 0 is a picture like any other.
+    if (auto Images = reinterpret_cast<HIMAGELIST>(SendMessageA(WndHandle, TB_GETIMAGELIST, 0, 0));
+        Images && Button.iBitmap >= 0) {
+        int IconWidth = 0;
+        ImageList_GetIconSize(Images, &IconWidth, &IconHeight);
+        int ArrowWidth = 0;
+        if (Button.fsStyle & BTNS_WHOLEDROPDOWN) {
+            const int Arrow =
+                Manager->GetMaskIndex(Manager->GetSkinIndex("SCROLLBTNBOTTOM"), "SCROLLBTNBOTTOM", "GLYPHMASK");
+            if (Manager->IsValidImgIndex(Arrow)) {
+                const TkMaskData& Mask = Manager->Images()[static_cast<size_t>(Arrow)];
+                ArrowWidth = Mask.R.Width() / std::max<int>(Mask.ImageCount, 1);
+                const int ArrowHeight = Mask.R.Height() / (Mask.MaskType + 1);
+                PaintGlyphMask(Bmp.get(), Point(R.Width() + Shift - ArrowWidth - 2, (R.Height() - ArrowHeight) / 2 + Shift),
+                               State, 1, Mask, MakeCacheInfo(Bmp.get(), 0, 0));
+            }
+        }
+        ImageList_DrawEx(Images, Button.iBitmap, Bmp->Canvas()->Handle(), (R.Width() - IconWidth - ArrowWidth) / 2 + Shift,
+                         4 + Shift, 0, 0, CLR_NONE, CLR_NONE, ILD_TRANSPARENT);
+    }
+    const std::string Text = ButtonText(Button.idCommand);
+    if (!Text.empty())
+        WriteText(Bmp.get(), Text,
+                  Rect(Shift + 2, (IconHeight > 0 ? IconHeight + 2 : 0) + Shift + 2, R.Width() + Shift - 2,
+                       Shift + R.Height() - 2),
+                  State);
+    if ((Button.fsState & TBSTATE_ENABLED) == 0)
+        BlendTransRect(Bmp.get(), 0, 0, Target, Rect(R.Left, R.Top, R.Right - 1, R.Bottom - 1), 0.4,
+                       static_cast<TColor>(0xFF000000));
+    BitBlt(Target->Canvas()->Handle(), R.Left, R.Top, R.Width(), R.Height(), Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+void TskToolBarWnd::PaintToolBar(HDC DC)
+{
+    PAINTSTRUCT Paint;
+    BeginPaint(WndHandle, &Paint);
+    if (!UpdatingNow()) {
+        PrepareCache();
+        if (TBitmap* Cache = SkinData->CacheBmp.get()) {
+            std::unique_ptr<TBitmap, TObjectDeleter> Work(CreateBmpLike(Cache));
+            BitBlt(Work->Canvas()->Handle(), 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0,
+                   SRCCOPY);
+            const int Count = static_cast<int>(SendMessageA(WndHandle, TB_BUTTONCOUNT, 0, 0));
+            for (int I = 0; I < Count; ++I) {
+                RECT Item{};
+                if (!SendMessageA(WndHandle, TB_GETITEMRECT, static_cast<WPARAM>(I), reinterpret_cast<LPARAM>(&Item)))
+                    continue;
+                TRect R = Rect(Item.left, Item.top, Item.right, Item.bottom);
+                OffsetRect(R, BorderWidth, BorderWidth);
+                PaintButton(I, R, Work.get());
+            }
+            HDC Target = DC ? DC : GetDC(WndHandle);
+            BitBlt(Target, 0, 0, Cache->Width() - 2 * BorderWidth, Cache->Height() - 2 * BorderWidth,
+                   Work->Canvas()->Handle(), BorderWidth, BorderWidth, SRCCOPY);
+            if (!DC)
+                ReleaseDC(WndHandle, Target);
+        }
+    }
+    EndPaint(WndHandle, &Paint);
+}
+
+void TskToolBarWnd::PaintBorder()
+{
+    if ((GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) == 0 || UpdatingNow())
+        return;
+    PrepareCache();
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    if (!Cache)
+        return;
+    HDC DC = GetWindowDC(WndHandle);
+    BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0,
+                       (WindowSize.X - ClientRect.Width()) / 2);
+    ReleaseDC(WndHandle, DC);
+}
+
+void TskToolBarWnd::WndProc(TMessage& Message)
+{
+    if (!SkinnedNow()) {
+        inherited::WndProc(Message);
+        return;
+    }
+    switch (Message.Msg) {
+    case WM_ERASEBKGND: return;
+    case WM_PAINT: PaintToolBar(TWMPaint{Message}.DC()); return;
+    case WM_NCPAINT: PaintBorder(); return;
+    case WM_SIZE:
+    case WM_WINDOWPOSCHANGED: {
+        SkinData->BGChanged = true;
+        inherited::WndProc(Message);
+        if (!Detached)
+            SendMessageA(WndHandle, WM_NCPAINT, 0, 0);
+        return;
+    }
+    case SM_SKINCMD:
+        if (TSMSkinCmd{Message}.Command() == SMC_PARENTPAINTED && SkinData->IsUpdating()) {
+            SkinData->Updating = false;
+            RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            return;
+        }
+        break;
+    default: break;
+    }
+    const uint32_t Msg = Message.Msg;
+    inherited::WndProc(Message);
+    if (Msg == WM_MOUSEMOVE && !Detached && DefaultSkinManager && !HasState(DefaultSkinManager, csDesigning) &&
+        IsWindowEnabled(WndHandle))
+        DefaultSkinManager->SetActiveControl(WndHandle);
+}
+
+// ---------------------------------------------------------------------------------------
+// TskDlgPanelWnd
+
+TskDlgPanelWnd::TskDlgPanelWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
+                               TkCommonData* Data)
+    : TskMainWnd(Handle, RepaintFrame, Section, Manager, Data)
+{
+    PanelControl = dynamic_cast<TControl*>(FindControlByHandle(Handle, Application));
+    const bool PlainPanel = PanelControl && PanelControl->ClassName() == "TPanel";
+    if (PlainPanel)
+        TakeGlobalColor();
+    SkinData->SetSkinSection(PlainPanel ? "CHECKBOX" : "GROUPBOX");
+}
+
+void TskDlgPanelWnd::TakeGlobalColor()
+{
+    TkSkinManager* Manager = SkinData ? SkinData->GetSkinManager() : nullptr;
+    if (PanelControl && Manager && PanelControl->Color() != Manager->GetGlobalColor())
+        PanelControl->SetColor(Manager->GetGlobalColor());
+}
+
+void TskDlgPanelWnd::ApplySkinParams()
+{
+    inherited::ApplySkinParams();
+    TakeGlobalColor();
+}
+
+int TskDlgPanelWnd::BorderSize() const
+{
+    RECT W{};
+    RECT C{};
+    GetWindowRect(WndHandle, &W);
+    GetClientRect(WndHandle, &C);
+    return std::max(0, static_cast<int>((W.right - W.left) - (C.right - C.left)) / 2);
+}
+
+void TskDlgPanelWnd::PrepareCache()
+{
+    UpdateGeometry();
+    SkinData->InitCacheBmp();
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    if (Cache->Width() != WindowSize.X || Cache->Height() != WindowSize.Y)
+        Cache->SetSize(WindowSize.X, WindowSize.Y);
+    TskCacheInfo CI;
+    GetParentCacheInfoOfWnd(WndHandle, CI);
+    PaintControlItem(SkinData, CI, true, 0, Rect(0, 0, WindowSize.X, WindowSize.Y), PosInParent, Cache, true);
+    SkinData->BGChanged = false;
+}
+
+void TskDlgPanelWnd::PaintClient(HDC DC)
+{
+    const int Saved = SaveDC(DC);
+    SkinData->Updating = SkinData->IsUpdating();
+    if (!SkinData->Updating) {
+        PrepareCache();
+        const int B = BorderSize();
+        TBitmap* Cache = SkinData->CacheBmp.get();
+        BitBlt(DC, 0, 0, Cache->Width() - 2 * B, Cache->Height() - 2 * B, Cache->Canvas()->Handle(), B, B, SRCCOPY);
+    }
+    RestoreDC(DC, Saved);
+}
+
+void TskDlgPanelWnd::PaintBorder(HDC DC)
+{
+    const int B = BorderSize();
+    SkinData->BGChanged = true;
+    PrepareCache();
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    HDC Target = DC ? DC : GetWindowDC(WndHandle);
+    BitBltBorderStrips(Target, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, B + 6);
+    if (!DC)
+        ReleaseDC(WndHandle, Target);
+}
+
+void TskDlgPanelWnd::WndProc(TMessage& Message)
+{
+    if (!SkinnedNow()) {
+        inherited::WndProc(Message);
+        return;
+    }
+    switch (Message.Msg) {
+    case SM_SKINCMD:
+        if (TSMSkinCmd{Message}.Command() == SMC_SETNEWSKIN)
+            BroadcastToChildWnds(WndHandle, Message);
+        break;
+    case WM_SETTEXT:
+        if (IsWindowVisible(WndHandle))
+            SkinData->BGChanged = true;
+        break;
+    case WM_PAINT: {
+        TakeGlobalColor();
+        PAINTSTRUCT Paint;
+        BeginPaint(WndHandle, &Paint);
+        EndPaint(WndHandle, &Paint);
+        return;
+    }
+    case WM_ERASEBKGND: {
+        HDC DC = TWMEraseBkgnd{Message}.DC();
+        const int Saved = SaveDC(DC);
+        PaintClient(DC);
+        // The panel's own painting goes inside the skinned border.
+        IntersectClipRect(DC, 6, 6, WindowSize.X - 6, WindowSize.Y - 6);
+        WPARAM W = Message.WParam;
+        LPARAM L = 0;
+        CallPrevWndProc(WndHandle, WM_PAINT, W, L);
+        RestoreDC(DC, Saved);
+        Message.Result = 1;
+        return;
+    }
+    case WM_NCPAINT:
+        PaintBorder(nullptr);
+        Message.Result = 1;
+        return;
+    case WM_UPDATEUISTATE: Message.Result = 1; return;
+    case WM_PRINT:
+        PaintClient(TWMPrint{Message}.DC());
+        PaintBorder(TWMPrint{Message}.DC());
+        return;
+    case WM_PARENTNOTIFY:
+        inherited::WndProc(Message);
+        TakeGlobalColor();
+        if (TWMParentNotify{Message}.Event() == WM_CREATE && SkinData->OwnerControl)
+            AddToAdapter(SkinData->OwnerControl);
+        return;
+    case WM_THEMECHANGED:
+        if (PanelControl && PanelControl->Color() != clBtnFace)
+            PanelControl->SetColor(clBtnFace);
+        break;
+    default: break;
+    }
+    inherited::WndProc(Message);
+}
+
+// ---------------------------------------------------------------------------------------
+// TskTransPanelWnd
+
+void TskTransPanelWnd::PaintWindow()
+{
+    UpdateGeometry();
+    PAINTSTRUCT Paint;
+    BeginPaint(WndHandle, &Paint);
+    HDC DC = GetWindowDC(WndHandle);
+    SkinData->BGChanged = true;
+    SendMessageA(WndHandle, SM_SKINCMD, SkinCommandWParam(SMC_PREPARECACHE), 0);
+    const TRect All = Rect(0, 0, WindowSize.X, WindowSize.Y);
+    CopyCacheExcludingChildWnds(WndHandle, SkinData, All, 0, 0, false, DC, All);
+    ReleaseDC(WndHandle, DC);
+    EndPaint(WndHandle, &Paint);
+}
+
+void TskTransPanelWnd::WndProc(TMessage& Message)
+{
+    if (!SkinnedNow()) {
+        inherited::WndProc(Message);
+        return;
+    }
+    switch (Message.Msg) {
+    case WM_ERASEBKGND:
+        PaintWindow();
+        Message.Result = 1;
+        return;
+    case WM_NCPAINT: return;
+    default: break;
+    }
+    inherited::WndProc(Message);
+}

@@ -1,0 +1,116 @@
+// Subclasses of container-like windows the skin engine does not own: group boxes, panels
+// of foreign classes, and the combo boxes of foreign edit classes. Containers build their
+// look in the skin state's cached image, copy it around their child windows and tell
+// those children that the parent has painted.
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "Components/skins/engine/skListWnds.h"
+#include "platform/ui/UiTypes.h"
+
+class TBitmap;
+class TControl;
+class TWinControl;
+
+class TskGroupBoxWnd : public TskMainWnd {
+    TARN_CLASS(TskGroupBoxWnd, TskMainWnd)
+public:
+    using TskMainWnd::TskMainWnd;
+    void WndProc(TMessage& Message) override;
+    // The caption strip: from x 6 to the text's width + 14, never wider than the box.
+    TRect CaptionRect();
+    void PrepareCache();
+
+private:
+    void PaintGroupBox(HDC DC);
+    void PaintCaption(const TRect& R);
+    void FillFromParent(const TRect& R);
+};
+
+// The section of a panel by its bevels and border.
+std::string PanelSection(TBevelCut Outer, TBevelCut Inner, bool Bordered);
+
+class TskPanelWnd : public TskMainWnd {
+    TARN_CLASS(TskPanelWnd, TskMainWnd)
+public:
+    TskPanelWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
+                TkCommonData* Data);
+    void WndProc(TMessage& Message) override;
+    void PrepareCache();
+
+private:
+    int BorderSize() const;
+    void PaintClient(HDC DC);
+    void PaintBorder(HDC DC);
+};
+
+// A toolkit panel inside a system dialog: a GROUPBOX frame (CHECKBOX for a plain TPanel,
+// which also takes the skin's global colour) with the panel's own painting inside it.
+class TskDlgPanelWnd : public TskMainWnd {
+    TARN_CLASS(TskDlgPanelWnd, TskMainWnd)
+public:
+    TskDlgPanelWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
+                   TkCommonData* Data);
+    void ApplySkinParams() override;
+    void WndProc(TMessage& Message) override;
+    void PrepareCache();
+
+    TControl* PanelControl = nullptr;
+
+private:
+    int BorderSize() const;
+    void TakeGlobalColor();
+    void PaintClient(HDC DC);
+    void PaintBorder(HDC DC);
+};
+
+// Child dialogs and folder browsers inside a dialog: the skin state's cache around the
+// child windows.
+class TskTransPanelWnd : public TskMainWnd {
+    TARN_CLASS(TskTransPanelWnd, TskMainWnd)
+public:
+    using TskMainWnd::TskMainWnd;
+    void WndProc(TMessage& Message) override;
+    virtual void PaintWindow();
+};
+
+// The tool bars of system dialogs: the bar from the skin state's cache, each button in
+// the TOOLBUTTON section with its image and text.
+class TskToolBarWnd : public TskMainWnd {
+    TARN_CLASS(TskToolBarWnd, TskMainWnd)
+public:
+    using TskMainWnd::TskMainWnd;
+    void WndProc(TMessage& Message) override;
+    void PrepareCache();
+    // One button at R of Target, over the bar's cache.
+    void PaintButton(int Index, const TRect& R, TBitmap* Target);
+    // The state of a button: 0 disabled or plain, 1 under the pointer, 2 pressed.
+    int ButtonState(const TBBUTTON& Button, const TRect& R) const;
+    // The button's text, its length asked first.
+    std::string ButtonText(int Command) const;
+
+    TRect ClientRect;
+    int BorderWidth = 0;
+
+private:
+    bool UpdatingNow();
+    void PaintToolBar(HDC DC);
+    void PaintBorder();
+    void WriteText(TBitmap* Bmp, const std::string& Text, TRect R, int State);
+};
+
+// A foreign edit class's combo box: a button unless it is a simple toolkit combo box.
+class TskWWComboBoxWnd : public TskComboBoxWnd {
+    TARN_CLASS(TskWWComboBoxWnd, TskComboBoxWnd)
+public:
+    TskWWComboBoxWnd(TWinControl* Control, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
+                     TkCommonData* Data);
+    void GetButtonRect(TRect& R) const override;
+
+    bool HasButton = true;
+};

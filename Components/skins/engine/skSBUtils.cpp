@@ -1,0 +1,538 @@
+#include "Components/skins/engine/skSBUtils.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGlow.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "platform/Application.h"
+#include "platform/ui/Forms.h"
+#include "platform/core/NamedProperties.h"
+#include "platform/UtilWindow.h"
+
+bool SubclassingDialogChild = false;
+
+namespace {
+constexpr char SubclassProp[] = "SKSBSC";
+
+// The subclasses of each window in the order they joined it; the property names the last.
+std::map<HWND, std::vector<TskMainWnd*>>& SubclassesOfWnd()
+{
+    static std::map<HWND, std::vector<TskMainWnd*>> Subclasses;
+    return Subclasses;
+}
+
+void AddSubclassProp(HWND Handle, TskMainWnd* Subclass)
+{
+    SubclassesOfWnd()[Handle].push_back(Subclass);
+    SetPropA(Handle, SubclassProp, Subclass);
+}
+
+void DropSubclassProp(HWND Handle, TskMainWnd* Subclass)
+{
+    auto It = SubclassesOfWnd().find(Handle);
+    if (It == SubclassesOfWnd().end())
+        return;
+    std::erase(It->second, Subclass);
+    if (It->second.empty()) {
+        SubclassesOfWnd().erase(It);
+        RemovePropA(Handle, SubclassProp);
+    } else {
+        SetPropA(Handle, SubclassProp, It->second.back());
+    }
+}
+
+TkSkinProvider* ProviderOf(const TkCommonData* Data)
+{
+    return Data ? dynamic_cast<TkSkinProvider*>(Data->OwnerObject) : nullptr;
+}
+
+// The WindowProc the toolkit-side subclass takes over: the provider's form's or the
+// owner control's.
+std::function<void(TMessage&)>* ControlProcOf(const TkCommonData* Data)
+{
+    if (TkSkinProvider* Provider = ProviderOf(Data))
+        return Provider->Form() ? &Provider->Form()->WindowProc : nullptr;
+    return Data && Data->OwnerControl ? &Data->OwnerControl->WindowProc : nullptr;
+}
+
+void SwitchVisualStyle(HWND Handle, bool Off)
+{
+    if (TSetWindowThemeProc SetTheme = SetWindowThemeProc())
+        Off ? SetTheme(Handle, L" ", L" ") : SetTheme(Handle, nullptr, nullptr);
+}
+}
+
+LRESULT CALLBACK SkinSubclassEntry(HWND, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR RefData)
+{
+    auto* Subclass = reinterpret_cast<TskMainWnd*>(RefData);
+    TMessage Message{Msg, WParam, LParam, 0};
+    CallGuarded([&] { Subclass->WndProc(Message); }, Subclass);
+    return Message.Result;
+}
+
+// ---------------------------------------------------------------------------------------
+// TskMainWnd
+
+TskMainWnd::TskMainWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
+                       TkCommonData* Data)
+    : WndHandle(Handle), SkinManager(Manager), FRepaintFrame(RepaintFrame)
+{
+    if (Section != "DIALOG")
+        SwitchVisualStyle(Handle, true);
+    if (Data) {
+        SkinData = Data;
+        if (!Manager)
+            SkinManager = Data->GetSkinManager();
+    } else {
+        OwnsSkinData = true;
+        SkinData = New<TkCommonData>(nullptr, true);
+        SkinData->SetSkinManager(Manager);
+    }
+    if (SkinData->SkinSection().empty())
+        SkinData->SetSkinSection(Section);
+    InDialog = SubclassingDialogChild;
+}
+
+void TskMainWnd::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    // A subclass made for no window stays as it is made.
+    if (!WndHandle)
+        return;
+    StoreDefaults();
+    ParamsApplied = false;
+    ReadWndText();
+    Install(FRepaintFrame);
+    if (TControl* Owner = SkinData->OwnerControl) {
+        TControlStyle Style = Owner->ControlStyle();
+        Style.Include(csOpaque);
+        Owner->SetControlStyle(Style);
+    }
+}
+
+void TskMainWnd::BeforeDestruction()
+{
+    // A live window always gets its procedure back; the descendants' RestoreDefaults must
+    // still run, so this happens before destruction.
+    if (!Detached && IsWindow(WndHandle)) {
+        SwitchVisualStyle(WndHandle, false);
+        RestoreWindow();
+    }
+    Detached = true;
+    inherited::BeforeDestruction();
+}
+
+TskMainWnd::~TskMainWnd()
+{
+    if (OwnsSkinData)
+        FreeObject(SkinData);
+    SkinData = nullptr;
+    SkinManager = nullptr;
+}
+
+bool TskMainWnd::IsToolkitSide() const
+{
+    return ControlProcOf(SkinData) != nullptr;
+}
+
+void TskMainWnd::Install(bool)
+{
+    InstallWndSubclass(this, WndHandle);
+}
+
+void InstallWndSubclass(TskMainWnd* Subclass, HWND Handle)
+{
+    Subclass->PaintLocked = false;
+    Subclass->WndHandle = Handle;
+    AddSubclassProp(Handle, Subclass);
+    if (std::function<void(TMessage&)>* Proc = ControlProcOf(Subclass->SkinData)) {
+        Subclass->PrevControlProc = *Proc;
+        *Proc = [Subclass](TMessage& Message) { Subclass->WndProc(Message); };
+        return;
+    }
+    Subclass->RawInstalled = SetWindowSubclass(Handle, &SkinSubclassEntry, reinterpret_cast<UINT_PTR>(Subclass),
+                                               reinterpret_cast<DWORD_PTR>(Subclass)) != FALSE;
+}
+
+void TskMainWnd::RestoreWindow()
+{
+    if (PrevControlProc) {
+        if (std::function<void(TMessage&)>* Proc = ControlProcOf(SkinData))
+            *Proc = PrevControlProc;
+    } else if (RawInstalled) {
+        RemoveWindowSubclass(WndHandle, &SkinSubclassEntry, reinterpret_cast<UINT_PTR>(this));
+    }
+    RawInstalled = false;
+    PrevControlProc = nullptr;
+    DropSubclassProp(WndHandle, this);
+    RestoreDefaults();
+}
+
+void TskMainWnd::TakeOff(bool FrameChanged)
+{
+    RestoreWindow();
+    if (IsWindowVisible(WndHandle))
+        RefreshWndFrame(WndHandle, FrameChanged);
+    Detached = true;
+}
+
+void UninstallWndSubclass(HWND, bool FreeObject, bool FrameChanged, TskMainWnd*& Subclass)
+{
+    if (!Subclass)
+        return;
+    if (!Subclass->Detached)
+        Subclass->TakeOff(FrameChanged);
+    if (FreeObject)
+        FreeAndNil(Subclass);
+}
+
+void RefreshWndFrame(HWND Handle, bool FrameChanged)
+{
+    if (FrameChanged)
+        SetWindowPos(Handle, nullptr, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    else
+        SendMessageA(Handle, WM_NCPAINT, 1, 0);
+}
+
+TskMainWnd* GetWndSubclass(HWND Handle)
+{
+    return Handle ? static_cast<TskMainWnd*>(GetPropA(Handle, SubclassProp)) : nullptr;
+}
+
+intptr_t TskMainWnd::CallPrevWndProc(HWND Handle, UINT Msg, WPARAM& WParam, LPARAM& LParam)
+{
+    if (PrevControlProc) {
+        // Copied: the control may put another WindowProc in place during the call.
+        std::function<void(TMessage&)> Prev = PrevControlProc;
+        TMessage Message{Msg, WParam, LParam, 0};
+        Prev(Message);
+        WParam = Message.WParam;
+        LParam = Message.LParam;
+        return Message.Result;
+    }
+    return RawInstalled ? DefSubclassProc(Handle, Msg, WParam, LParam) : 0;
+}
+
+void TskMainWnd::PassOn(TMessage& Message)
+{
+    Message.Result = CallPrevWndProc(WndHandle, Message.Msg, Message.WParam, Message.LParam);
+}
+
+bool TskMainWnd::SkinIsActive() const
+{
+    TkSkinManager* Manager = SkinData ? SkinData->GetSkinManager() : nullptr;
+    return Manager && Manager->SkinData()->Active;
+}
+
+bool TskMainWnd::SkinnedNow() const
+{
+    return SkinIsActive() && SkinData->Skinned();
+}
+
+void TskMainWnd::UpdateGeometry()
+{
+    UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
+}
+
+void TskMainWnd::ReadWndText()
+{
+    const int Length = GetWindowTextLengthW(WndHandle);
+    std::wstring Text(static_cast<size_t>(std::max(Length, 0)) + 1, L'\0');
+    const int Read = GetWindowTextW(WndHandle, Text.data(), Length + 1);
+    Text.resize(static_cast<size_t>(std::max(Read, 0)));
+    const int Size = WideCharToMultiByte(CP_ACP, 0, Text.data(), Read, nullptr, 0, nullptr, nullptr);
+    WndText.assign(static_cast<size_t>(std::max(Size, 0)), '\0');
+    WideCharToMultiByte(CP_ACP, 0, Text.data(), Read, WndText.data(), Size, nullptr, nullptr);
+}
+
+void TskMainWnd::LeaveOnDestroy(TMessage& Message)
+{
+    if (SkinData && SkinData->GlowIndex >= 0) {
+        HideGlow(SkinData->GlowIndex);
+        SkinData->GlowIndex = -1;
+    }
+    if (!HasPrevProc())
+        return;
+    // The procedure to pass on to is taken before the subclass leaves the window.
+    const bool Raw = RawInstalled;
+    std::function<void(TMessage&)> Prev = PrevControlProc;
+    TakeOff(false);
+    if (Prev)
+        Prev(Message);
+    else if (Raw)
+        Message.Result = DefSubclassProc(WndHandle, Message.Msg, Message.WParam, Message.LParam);
+}
+
+void TskMainWnd::WndProc(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_DESTROY:
+    case WM_NCDESTROY: LeaveOnDestroy(Message); return;
+    case WM_UPDATEUISTATE: return;
+    case WM_SIZE:
+        if (SkinData)
+            SkinData->BGChanged = true;
+        break;
+    case WM_SETTEXT:
+        PassOn(Message);
+        ReadWndText();
+        return;
+    case WM_MOUSEMOVE:
+        if (DefaultSkinManager && !HasState(DefaultSkinManager, csDesigning) && IsWindowEnabled(WndHandle))
+            DefaultSkinManager->SetActiveControl(WndHandle);
+        break;
+    case WM_PRINT: Message.Result = SendMessageA(WndHandle, WM_PAINT, Message.WParam, Message.LParam); return;
+    default: break;
+    }
+    if (!SkinIsActive()) {
+        PassOn(Message);
+        return;
+    }
+    if (Message.Msg == SM_SKINCMD)
+        HandleSkinCommand(Message);
+    else
+        PassOn(Message);
+}
+
+void TskMainWnd::HandleSkinCommand(TMessage& Message)
+{
+    const TSMSkinCmd Cmd{Message};
+    const bool FromOwnManager = Cmd.Names(SkinData->GetSkinManager());
+    switch (Cmd.Command()) {
+    case SMC_SETNEWSKIN:
+        if (FromOwnManager) {
+            SkinData->UpdateIndexes();
+            SkinData->BGChanged = true;
+            BroadcastToChildren(SkinData->OwnerControl, WndHandle, Message);
+        }
+        break;
+    case SMC_REMOVESKIN:
+        if (FromOwnManager)
+            RestoreDefaults();
+        break;
+    case SMC_REFRESH:
+        if (!FromOwnManager)
+            break;
+        SkinData->UpdateIndexes();
+        SkinData->BGChanged = true;
+        SkinData->Updating = false;
+        SendMessageA(WndHandle, WM_PAINT, 0, 0);
+        return;
+    case SMC_PARENTPAINTED:
+        if (!SkinData->Updating)
+            break;
+        SkinData->Updating = false;
+        SkinData->Updating = SkinData->IsUpdating();
+        if (!SkinData->Updating)
+            RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        return;
+    case SMC_ISSKINNED: Message.Result = 1; return;
+    case SMC_GETUPDATING: Message.Result = SkinData->Updating ? 1 : 0; return;
+    case SMC_HASCOMPLEXBG:
+        if (!SkinData->OwnerControl)
+            break;
+        ::HandleSkinCommand(Message, SkinData);
+        return;
+    case SMC_GETBGCOLOR:
+        PassOn(Message);
+        if (Message.Result == 0)
+            Message.Result = static_cast<intptr_t>(SkinData->GetBgColor(0, WndHandle));
+        return;
+    case SMC_PREPARECACHE: PaintEditCache(SkinData, WndHandle, false); break;
+    case SMC_GETBG:
+        if (TskBackgroundInfo* Info = Cmd.Lent<TskBackgroundInfo>())
+            SkinData->FillBgInfo(*Info, 0, WndHandle);
+        return;
+    case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return;
+    default: break;
+    }
+    PassOn(Message);
+}
+
+// ---------------------------------------------------------------------------------------
+// Shared operations
+
+void UpdateWndGeometry(HWND Handle, HWND& ParentHandle, TRect& WindowRect, TPoint& PosInParent, TPoint& WindowSize,
+                       TRect& ParentWindowRect)
+{
+    RECT R{};
+    GetWindowRect(Handle, &R);
+    WindowRect = Rect(R.left, R.top, R.right, R.bottom);
+    ParentHandle = GetParent(Handle);
+    RECT P{};
+    if (ParentHandle)
+        GetWindowRect(ParentHandle, &P);
+    ParentWindowRect = Rect(P.left, P.top, P.right, P.bottom);
+    WindowSize = Point(WindowRect.Width(), WindowRect.Height());
+    PosInParent = Point(WindowRect.Left - ParentWindowRect.Left, WindowRect.Top - ParentWindowRect.Top);
+    if (!ParentHandle)
+        return;
+    const intptr_t Offset = SendSkinCommandToWnd(ParentHandle, SMC_GETCLIENTOFFSET);
+    if (Offset != 0) {
+        const TPoint ClientOffset = LParamToPoint(Offset);
+        PosInParent.X -= ClientOffset.X;
+        PosInParent.Y -= ClientOffset.Y;
+    }
+}
+
+void PaintEditCache(TkCommonData* Data, HWND Handle, bool BorderOnly)
+{
+    if (!Data || !Data->BGChanged || !Handle)
+        return;
+    RECT W{};
+    GetWindowRect(Handle, &W);
+    const TRect R = Rect(0, 0, W.right - W.left, W.bottom - W.top);
+    TskCacheInfo CI;
+    GetParentCacheInfoOfWnd(Handle, CI);
+    Data->InitCacheBmp();
+    Data->CacheBmp->SetSize(R.Width(), R.Height());
+    TkSkinManager* Manager = Data->GetSkinManager();
+    const TColor BorderColor = Manager ? Manager->SkinData()->BorderColor : TransparentColor;
+    if (BorderOnly && BorderColor != TransparentColor) {
+        TCanvas* Canvas = Data->CacheBmp->Canvas();
+        FillDC(Canvas->Handle(), R, clWindow);
+        Canvas->Brush()->SetColor(BorderColor);
+        Canvas->FrameRect(R);
+    } else {
+        HWND Parent = GetParent(Handle);
+        if (!Parent)
+            return;
+        RECT P{};
+        GetWindowRect(Parent, &P);
+        const TPoint Offset = Point(W.left - P.left - CI.X, W.top - P.top - CI.Y);
+        if (Manager && Manager->IsValidSkinIndex(Data->SkinIndex))
+            PaintControlItem(Data, CI, !BorderOnly, Data->MouseAbove || Data->Focused ? 1 : 0, R, Offset,
+                             Data->CacheBmp.get(), !BorderOnly);
+    }
+    if (Data->OwnerControl && !Data->OwnerControl->Enabled()) {
+        TkDisabledKind Kind;
+        TkLentRecord Lent(SMC_GETDISABLEDKIND, &Kind);
+        SendSkinCommandToWnd(Handle, SMC_GETDISABLEDKIND, Lent.LParam());
+        TWinControl* Parent = Data->OwnerControl->Parent();
+        TskCacheInfo ParentCI;
+        GetParentCacheInfoOfWnd(Handle, ParentCI);
+        PaintDisabledLook(Data->CacheBmp.get(), Kind, Parent, ParentCI,
+                          Point(Data->OwnerControl->Left(), Data->OwnerControl->Top()));
+    }
+    Data->BGChanged = false;
+}
+
+void FillTransparentCorners(TkCommonData* Data, int State, TskMainWnd* Subclass)
+{
+    TkSkinManager* Manager = Data ? Data->GetSkinManager() : nullptr;
+    if (!Manager || (Subclass && Subclass->InDialog) || !Manager->IsValidImgIndex(Data->BorderIndex) ||
+        !Data->CacheBmp)
+        return;
+    TBitmap* Cache = Data->CacheBmp.get();
+    if (Cache->Width() < 2 || Cache->Height() < 2)
+        return;
+    TskCacheInfo CI;
+    GetParentCacheInfoOfWnd(Subclass ? Subclass->WndHandle : nullptr, CI);
+    TkMaskData Mask = Manager->Images()[static_cast<size_t>(Data->BorderIndex)];
+    if (Mask.Bmp && Mask.ImageCount == 0) {
+        Mask.ImageCount = 3;
+        Mask.MaskType = 1;
+        Mask.R = Rect(0, 0, Mask.Bmp->Width(), Mask.Bmp->Height());
+    }
+    TBitmap* Source = ImageSource(Mask);
+    if (!Source || Mask.ImageCount < 1)
+        return;
+    TPoint Offset = Point(CI.X, CI.Y);
+    if (CI.Ready && Subclass) {
+        Offset.X += Subclass->PosInParent.X;
+        Offset.Y += Subclass->PosInParent.Y;
+    }
+    const TColor Fill = ColorToRGB(CI.FillColor);
+    if (!(CI.Ready && CI.Bmp) && Fill == TransparentColor)
+        return;
+    State = std::clamp(State, 0, Mask.ImageCount - 1);
+    const int CellWidth = Mask.R.Width() / Mask.ImageCount;
+    const int CellLeft = Mask.R.Left + CellWidth * State;
+    const int CellHeight = Mask.R.Height() / (Mask.MaskType + 1);
+    const int W = Cache->Width();
+    const int H = Cache->Height();
+    struct TCorner {
+        int SrcX, SrcY, DstX, DstY, Width, Height;
+    };
+    const TCorner Corners[] = {
+        {CellLeft, Mask.R.Top, 0, 0, Mask.WL, Mask.WT},
+        {CellLeft, Mask.R.Top + CellHeight - Mask.WB, 0, H - Mask.WB, Mask.WL, Mask.WB},
+        {CellLeft + CellWidth - Mask.WR, Mask.R.Top + CellHeight - Mask.WB, W - Mask.WR, H - Mask.WB, Mask.WR, Mask.WB},
+        {CellLeft + CellWidth - Mask.WR, Mask.R.Top, W - Mask.WR, 0, Mask.WR, Mask.WT},
+    };
+    TCanvas* Src = Source->Canvas();
+    TCanvas* Dst = Cache->Canvas();
+    for (const TCorner& C : Corners)
+        for (int Y = 0; Y < C.Height; ++Y)
+            for (int X = 0; X < C.Width; ++X) {
+                const int DX = C.DstX + X;
+                const int DY = C.DstY + Y;
+                // Every write stays inside the cache.
+                if (DX < 0 || DY < 0 || DX >= W || DY >= H || Src->Pixels(C.SrcX + X, C.SrcY + Y) != TransparentColor)
+                    continue;
+                if (CI.Ready && CI.Bmp) {
+                    const int PX = DX + Offset.X;
+                    const int PY = DY + Offset.Y;
+                    if (PX >= 0 && PY >= 0 && PX < CI.Bmp->Width() && PY < CI.Bmp->Height())
+                        Dst->SetPixels(DX, DY, CI.Bmp->Canvas()->Pixels(PX, PY));
+                } else {
+                    Dst->SetPixels(DX, DY, Fill);
+                }
+            }
+}
+
+void AdaptTopLevelWindow(HWND Handle)
+{
+    HWND Top = Handle;
+    for (HWND Parent = GetParent(Top); Parent; Parent = GetParent(Top))
+        Top = Parent;
+    if (Top)
+        SendMessageA(Top, SM_SKINCMD, SkinCommandWParam(SMC_ADAPTCONTROL), 0);
+}
+
+void BroadcastToChildren(TControl* OwnerControl, HWND Handle, TMessage& Message)
+{
+    if (auto* Container = dynamic_cast<TWinControl*>(OwnerControl))
+        BroadcastToChildControls(Container, Message);
+    else
+        BroadcastToChildWnds(Handle, Message);
+}
+
+bool BorderHasStates(TkCommonData* Data)
+{
+    TkSkinManager* Manager = Data ? Data->GetSkinManager() : nullptr;
+    if (!Manager || Data->SkinIndex < 0 || Data->BorderIndex < 0 || !Manager->IsValidImgIndex(Data->BorderIndex))
+        return false;
+    return Manager->Images()[static_cast<size_t>(Data->BorderIndex)].ImageCount > 1;
+}
+
+void SetColorPropIfPresent(TObject* Instance, const std::string& PropName, TColor Value)
+{
+    TOrdinalProperties::Set(Instance, PropName, static_cast<int32_t>(Value));
+}
+
+TComponent* FindControlByHandle(HWND Handle, TComponent* Root)
+{
+    if (!Root || !Handle)
+        return nullptr;
+    for (int I = 0; I < Root->ComponentCount(); ++I) {
+        TComponent* Component = Root->Components(I);
+        if (auto* Control = dynamic_cast<TWinControl*>(Component);
+            Control && Control->HandleAllocated() && Control->Handle() == Handle)
+            return Control;
+        if (TComponent* Found = FindControlByHandle(Handle, Component))
+            return Found;
+    }
+    return nullptr;
+}

@@ -1,0 +1,148 @@
+// Window subclasses of the skin engine: an object that sits between a window the engine
+// does not own and that window's procedure. It answers the skin command message, paints
+// the window from the active skin (in descendants) and passes every other message on.
+// Without an active skin manager it passes every message on unchanged, apart from the
+// few the base handles first (destruction, WM_UPDATEUISTATE, WM_SETTEXT, WM_PRINT).
+//
+// Two kinds exist. A toolkit-side subclass (skin data with an owner control, or owned by
+// a form's skin provider) takes over the control's or form's WindowProc. A raw subclass
+// joins the window's subclass chain (SetWindowSubclass), so several can sit on one window
+// and leave it in any order. Either way the window's property "SKSBSC" names the object.
+//
+// The creator owns the object and frees it. On WM_DESTROY the subclass takes itself off
+// the window, passes the message on and stays detached until its owner frees it:
+//
+//   auto* Subclass = New<TskMainWnd>(Wnd, false, "EDIT", Manager, nullptr);
+//   ...
+//   Subclass->Free();             // the window gets its procedure back, if it still lives
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "platform/core/Colors.h"
+#include "platform/core/ObjectModel.h"
+#include "platform/core/Types.h"
+
+class TComponent;
+class TControl;
+class TkCommonData;
+class TkSkinManager;
+
+// Raised by the system-dialog skinner while it subclasses one child of a dialog; read by
+// the constructors.
+extern bool SubclassingDialogChild;
+
+class TskMainWnd : public TObject {
+    TARN_CLASS(TskMainWnd, TObject)
+public:
+    // Data nil makes the subclass own a skin state of its own (with a cache bitmap). An
+    // empty section of the skin state takes Section. RepaintFrame recalculates the
+    // window's frame after installation (used by the scroll-bar subclass).
+    TskMainWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
+               TkCommonData* Data);
+    ~TskMainWnd() override;
+    // Saves the window's own colours and installs the subclass.
+    void AfterConstruction() override;
+    // Takes the subclass off a live window it is still attached to.
+    void BeforeDestruction() override;
+
+    // Saves and restores a foreign window's own colours; nothing in the base.
+    virtual void StoreDefaults() {}
+    virtual void RestoreDefaults() {}
+    // Applies the section's colours; the base only notes that it ran.
+    virtual void ApplySkinParams() { ParamsApplied = true; }
+    // The subclass's window procedure: every message of the window arrives here.
+    virtual void WndProc(TMessage& Message);
+
+    // The replaced procedure's answer; it may change WParam and LParam.
+    intptr_t CallPrevWndProc(HWND Handle, UINT Msg, WPARAM& WParam, LPARAM& LParam);
+    // Passes Message on and stores the answer in it.
+    void PassOn(TMessage& Message);
+
+    // The subclass's procedure is in place (toolkit-side or raw).
+    bool HasPrevProc() const { return static_cast<bool>(PrevControlProc) || RawInstalled; }
+    bool IsToolkitSide() const;
+
+    bool InDialog = false;
+    std::string WndText;
+    TRect WindowRect;
+    TPoint WindowSize;
+    TPoint PosInParent;
+    TRect ParentWindowRect;
+    HWND ParentHandle = nullptr;
+    std::function<void(TMessage&)> PrevControlProc;
+    bool RawInstalled = false;
+    HWND WndHandle = nullptr;
+    TkSkinManager* SkinManager = nullptr;
+    // An active skin, and the window's skin state skinned.
+    bool SkinnedNow() const;
+    // The window's rectangle, its place in its parent and its size, read anew.
+    void UpdateGeometry();
+
+    TkCommonData* SkinData = nullptr;
+    bool PaintLocked = false;
+    bool ParamsApplied = false;
+    TColor SavedColor = 0;
+    TColor SavedFontColor = 0;
+    bool Detached = false;
+    bool OwnsSkinData = false;
+
+protected:
+    // Joins the window; the scroll-bar subclass first prepares its bars.
+    virtual void Install(bool RepaintFrame);
+    // Puts the replaced procedure back and drops the property; RestoreDefaults runs.
+    void RestoreWindow();
+    // Leaves the window: RestoreWindow, the frame of a visible window refreshed, detached.
+    virtual void TakeOff(bool FrameChanged);
+    // WM_DESTROY and WM_NCDESTROY: the subclass leaves the window and passes the message
+    // on to the procedure it replaced; its owner frees it later.
+    void LeaveOnDestroy(TMessage& Message);
+    // The skin manager is active: the subclass paints and answers skin commands.
+    bool SkinIsActive() const;
+    // The window's text, wide text converted to the ANSI code page.
+    void ReadWndText();
+
+private:
+    friend void InstallWndSubclass(TskMainWnd* Subclass, HWND Handle);
+    friend void UninstallWndSubclass(HWND Handle, bool FreeObject, bool FrameChanged, TskMainWnd*& Subclass);
+    friend LRESULT CALLBACK SkinSubclassEntry(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    void HandleSkinCommand(TMessage& Message);
+    bool FRepaintFrame = false;
+};
+
+// Joins an already constructed subclass to the window.
+void InstallWndSubclass(TskMainWnd* Subclass, HWND Handle);
+// Takes a subclass off; with FreeObject the object is freed and the variable set to nil.
+// A nil subclass changes nothing; a detached one is only freed (with FreeObject).
+// FrameChanged decides how the frame of a visible window is refreshed.
+void UninstallWndSubclass(HWND Handle, bool FreeObject, bool FrameChanged, TskMainWnd*& Subclass);
+// SWP_FRAMECHANGED with True, else a WM_NCPAINT.
+void RefreshWndFrame(HWND Handle, bool FrameChanged);
+// The subclass of the window, nil when none holds it.
+TskMainWnd* GetWndSubclass(HWND Handle);
+
+// The geometry of a window: its rectangle and size, its parent and the parent's
+// rectangle, its place in the parent less the parent's client offset.
+void UpdateWndGeometry(HWND Handle, HWND& ParentHandle, TRect& WindowRect, TPoint& PosInParent, TPoint& WindowSize,
+                       TRect& ParentWindowRect);
+// Rebuilds a subclassed window's cached image when it is stale: the skin item over the
+// parent's background, or (BorderOnly with a skin border colour) a window-coloured fill
+// framed in it.
+void PaintEditCache(TkCommonData* Data, HWND Handle, bool BorderOnly);
+// The parent's background in the key-coloured corner pixels of the border in the cache.
+void FillTransparentCorners(TkCommonData* Data, int State, TskMainWnd* Subclass);
+// The message to the owner control's child controls, or to the window's child windows.
+void BroadcastToChildren(TControl* OwnerControl, HWND Handle, TMessage& Message);
+// Asks the window's top-level window to adapt its controls (SMC_ADAPTCONTROL), so that a
+// child made after skinning gets its subclass too.
+void AdaptTopLevelWindow(HWND Handle);
+// A skin manager, a section and a border image with more than one state cell.
+bool BorderHasStates(TkCommonData* Data);
+// A named ordinal property of a foreign control (platform/core/NamedProperties.h), written when
+// the instance offers it.
+void SetColorPropIfPresent(TObject* Instance, const std::string& PropName, TColor Value);
+// Depth-first over the components Root owns: the windowed control with that window.
+TComponent* FindControlByHandle(HWND Handle, TComponent* Root);

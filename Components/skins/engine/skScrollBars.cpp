@@ -1,0 +1,820 @@
+#include "Components/skins/engine/skScrollBars.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kFrameAdapter.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/skScrollPaint.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+
+TskScrollTracking ScrollTracking;
+
+namespace {
+// The part under the pointer when the bar of the press was last repainted.
+int PartShownForPress = sbpNone;
+
+bool IsHorizontal(const TskScrollBar* Bar)
+{
+    return Bar->BarKind == SB_HORZ;
+}
+
+// The skin's arrow images may be longer than the default arrow.
+int SkinArrowLength(const TskScrollBar* Bar)
+{
+    TkSkinManager* Manager = Bar->Owner && Bar->Owner->SkinData ? Bar->Owner->SkinData->GetSkinManager() : nullptr;
+    if (!Manager)
+        return DefaultScrollWidth;
+    const int Section = Manager->GetSkinIndex("SCROLLBTNLEFT");
+    if (!Manager->IsValidSkinIndex(Section) || !Manager->Sections()[static_cast<size_t>(Section)].ReservedBoolean)
+        return DefaultScrollWidth;
+    const int Image = Manager->FindMaskIndex(IsHorizontal(Bar) ? "SCROLLBTNLEFT" : "SCROLLBTNTOP", "BORDERSMASK");
+    if (!Manager->IsValidImgIndex(Image))
+        return DefaultScrollWidth;
+    const TkMaskData& Mask = Manager->Images()[static_cast<size_t>(Image)];
+    const int Cell = IsHorizontal(Bar) ? Mask.R.Width() / std::max<int>(Mask.ImageCount, 1)
+                                       : Mask.R.Height() / (Mask.MaskType + 1);
+    return std::max(DefaultScrollWidth, Cell);
+}
+
+bool Contains(const TRect& R, TPoint P)
+{
+    return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom;
+}
+
+bool IsOwnTimer(WPARAM Id)
+{
+    return Id == sbHoverTimer || Id == sbRepeatDelayTimer || Id == sbRepeatTimer;
+}
+
+bool IsBarHit(intptr_t HitTest)
+{
+    return HitTest == HTHSCROLL || HitTest == HTVSCROLL;
+}
+
+TRect ScreenToWindow(HWND Handle, TRect R)
+{
+    RECT W{};
+    GetWindowRect(Handle, &W);
+    OffsetRect(R, -W.left, -W.top);
+    return R;
+}
+}
+
+// ---------------------------------------------------------------------------------------
+// Geometry
+
+int GetScrollBarMetric(const TskScrollBar* Bar, int Metric, bool UseSkin)
+{
+    if (!Bar || Bar->BarKind > SB_VERT)
+        return 0;
+    if (Metric == 1) {
+        if (Bar->BarWidth >= 0)
+            return Bar->BarWidth;
+        return -Bar->BarWidth * GetSystemMetrics(IsHorizontal(Bar) ? SM_CYHSCROLL : SM_CXVSCROLL);
+    }
+    if (Bar->ButtonLength >= 0)
+        return Bar->ButtonLength;
+    return -Bar->ButtonLength * (UseSkin ? SkinArrowLength(Bar) : DefaultScrollWidth);
+}
+
+void CalcThumb(const TskScrollBar* Bar, const TRect& R, int& ThumbSize, int& ThumbPos)
+{
+    const int A = GetScrollBarMetric(Bar, 0, false);
+    const int L = IsHorizontal(Bar) ? R.Width() : R.Height();
+    const int W = L - 2 * A;
+    const SCROLLINFO& Info = Bar->ScrollInfo;
+    const int Page = static_cast<int>(Info.nPage);
+    const int Range = Info.nMax - Info.nMin + 1;
+    if (Page == 0)
+        ThumbSize = A;
+    else if (Range > 0)
+        ThumbSize = std::max(MulDiv(Page, W, Range), Bar->MinThumbSize);
+    else
+        ThumbSize = 0;
+    int Offset = 0;
+    if (Range > 0)
+        Offset = std::max(0, std::min(MulDiv(Info.nPos - Info.nMin, W - ThumbSize, Range - std::max(Page, 1)),
+                                      W - ThumbSize));
+    ThumbPos = (IsHorizontal(Bar) ? R.Left : R.Top) + A + Offset;
+}
+
+int GetPartAt(const TskScrollBar* Bar, const TRect& R, int X, int Y)
+{
+    if (!Bar || Bar->BarKind > SB_VERT)
+        return sbpNone;
+    const bool Horizontal = IsHorizontal(Bar);
+    const int Along = Horizontal ? X : Y;
+    const int Across = Horizontal ? Y : X;
+    const int Low = Horizontal ? R.Left : R.Top;
+    const int High = Horizontal ? R.Right : R.Bottom;
+    if (Across < (Horizontal ? R.Top : R.Left) || Across >= (Horizontal ? R.Bottom : R.Right))
+        return sbpNone;
+    const int A = GetScrollBarMetric(Bar, 0, false);
+    const int L = High - Low;
+    const int W = L - 2 * A;
+    int ThumbSize = 0;
+    int ThumbPos = 0;
+    CalcThumb(Bar, R, ThumbSize, ThumbPos);
+    const int Zone = 2 * A >= L ? L / 2 : A;
+    if (Along >= Low && Along < Low + Zone)
+        return sbpLineUp;
+    if (Along >= High - Zone && Along < High)
+        return sbpLineDown;
+    if (ThumbSize >= W)
+        return sbpNone;
+    if (Along >= ThumbPos && Along < ThumbPos + ThumbSize)
+        return sbpThumb;
+    if (Along >= Low + Zone && Along < ThumbPos)
+        return sbpPageUp;
+    if (Along >= ThumbPos + ThumbSize && Along < High - Zone)
+        return sbpPageDown;
+    return sbpNone;
+}
+
+int ThumbDragPosition(const SCROLLINFO& Info, int Offset, int TrackLength, int ThumbSize)
+{
+    if (Info.nMax - Info.nMin <= 0)
+        return Offset;
+    const int Page = std::max(static_cast<int>(Info.nPage), 1);
+    const int Last = std::max(Info.nMin, Info.nMax - Page + 1);
+    const int Span = TrackLength - ThumbSize;
+    // A thumb that fills the track has nowhere to go: it stays at the start.
+    if (Span <= 0)
+        return Info.nMin;
+    return std::clamp(Info.nMin + MulDiv(Offset, Info.nMax - Info.nMin - Page + 1, Span), Info.nMin, Last);
+}
+
+bool IsScrollBarActive(const TskScrollBar* Bar)
+{
+    if (!Bar || !Bar->Owner)
+        return false;
+    SCROLLBARINFO Info{};
+    Info.cbSize = sizeof(Info);
+    const LONG Object = IsHorizontal(Bar) ? OBJID_HSCROLL : OBJID_VSCROLL;
+    return GetScrollBarInfo(Bar->Owner->WndHandle, Object, &Info) && (Info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) == 0;
+}
+
+void SendScrollMessage(HWND Handle, UINT Msg, int Code, int Pos)
+{
+    const auto Info = static_cast<intptr_t>(MAKELPARAM(Code, Msg));
+    const WPARAM WParam = MAKEWPARAM(Code, static_cast<uint16_t>(Pos));
+    if (SendSkinCommandToWnd(Handle, SMC_BEFORESCROLL, Info) == 1) {
+        SendMessageA(Handle, Msg, WParam, Pos);
+    } else {
+        if (Code == SB_THUMBTRACK) {
+            SCROLLINFO Position{};
+            Position.cbSize = sizeof(Position);
+            Position.fMask = SIF_POS;
+            Position.nPos = Pos;
+            SetScrollInfo(Handle, Msg == WM_HSCROLL ? SB_HORZ : SB_VERT, &Position, FALSE);
+        }
+        SendMessageA(Handle, Msg, WParam, 0);
+    }
+    SendSkinCommandToWnd(Handle, SMC_AFTERSCROLL, Info);
+}
+
+// ---------------------------------------------------------------------------------------
+// TskScrollWnd
+
+TskScrollWnd::~TskScrollWnd()
+{
+    HorzBar.reset();
+    VertBar.reset();
+}
+
+void TskScrollWnd::Install(bool RepaintFrame)
+{
+    PaintLocked = false;
+    const LONG_PTR Style = GetWindowLongPtrA(WndHandle, GWL_STYLE);
+    HorzBar.reset(New<TskScrollBar>());
+    VertBar.reset(New<TskScrollBar>());
+    for (TskScrollBar* Bar : {HorzBar.get(), VertBar.get()}) {
+        Bar->Owner = this;
+        Bar->BarKind = Bar == HorzBar.get() ? SB_HORZ : SB_VERT;
+        Bar->ScrollInfo.cbSize = sizeof(SCROLLINFO);
+        Bar->ScrollInfo.fMask = SIF_ALL;
+        GetScrollInfo(WndHandle, Bar->BarKind, &Bar->ScrollInfo);
+        Bar->Flags = (Style & (Bar->BarKind == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) != 0 ? 8 : 0;
+    }
+    LeftScrollBar = (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR) != 0;
+    StyleChangeLocked = false;
+    InstallWndSubclass(this, WndHandle);
+    SetMinThumbSize(WndHandle, 3, DefaultMinThumbSize);
+    if (RepaintFrame)
+        RefreshWndFrame(WndHandle, true);
+}
+
+void TskScrollWnd::TakeOff(bool FrameChanged)
+{
+    for (TskScrollBar* Bar : {HorzBar.get(), VertBar.get()})
+        if (Bar)
+            Bar->Owner = nullptr;
+    HorzBar.reset();
+    VertBar.reset();
+    inherited::TakeOff(FrameChanged);
+}
+
+TskScrollBar* TskScrollWnd::Bar(int Kind) const
+{
+    return Kind == SB_HORZ ? HorzBar.get() : Kind == SB_VERT ? VertBar.get() : nullptr;
+}
+
+void TskScrollWnd::GetHorzBarRect(HWND Handle, TRect& R) const
+{
+    RECT W{};
+    GetWindowRect(Handle, &W);
+    R = Rect(W.left, W.top, W.right, W.bottom);
+    const int Vert = VertBar && VertBar->Visible ? GetScrollBarMetric(VertBar.get(), 1, false) : 0;
+    const int Horz = HorzBar && HorzBar->Visible ? GetScrollBarMetric(HorzBar.get(), 1, false) : 0;
+    R.Left += LeftEdge + (LeftScrollBar ? Vert : 0);
+    R.Right -= RightEdge + (LeftScrollBar ? 0 : Vert);
+    R.Bottom -= BottomEdge;
+    R.Top = R.Bottom - Horz;
+}
+
+void TskScrollWnd::GetVertBarRect(HWND Handle, TRect& R) const
+{
+    RECT W{};
+    GetWindowRect(Handle, &W);
+    R = Rect(W.left, W.top, W.right, W.bottom);
+    const int Vert = VertBar && VertBar->Visible ? GetScrollBarMetric(VertBar.get(), 1, false) : 0;
+    const int Horz = HorzBar && HorzBar->Visible ? GetScrollBarMetric(HorzBar.get(), 1, false) : 0;
+    R.Top += TopEdge;
+    R.Bottom -= Horz + BottomEdge;
+    if (LeftScrollBar) {
+        R.Left += LeftEdge;
+        R.Right = R.Left + Vert;
+    } else {
+        R.Right -= RightEdge;
+        R.Left = R.Right - Vert;
+    }
+}
+
+bool TskScrollWnd::GetBarRect(int Kind, HWND Handle, TRect& R) const
+{
+    if (Kind == SB_HORZ)
+        GetHorzBarRect(Handle, R);
+    else if (Kind == SB_VERT)
+        GetVertBarRect(Handle, R);
+    else
+        return false;
+    return true;
+}
+
+TRect TskScrollWnd::CornerBox(HWND Handle) const
+{
+    TRect Horz;
+    TRect Vert;
+    GetHorzBarRect(Handle, Horz);
+    GetVertBarRect(Handle, Vert);
+    if (LeftScrollBar)
+        return Rect(Vert.Left, Horz.Top, Horz.Left, Horz.Bottom);
+    return Rect(Horz.Right, Horz.Top, Vert.Right, Horz.Bottom);
+}
+
+bool TskScrollWnd::IsSizeGripPos(HWND Handle, const TRect& Box) const
+{
+    if ((GetWindowLongPtrA(Handle, GWL_STYLE) & WS_CHILD) == 0)
+        return true;
+    HWND Parent = GetParent(Handle);
+    if (!Parent || (GetWindowLongPtrA(Parent, GWL_STYLE) & WS_CHILD) != 0)
+        return false;
+    RECT P{};
+    GetClientRect(Parent, &P);
+    MapWindowPoints(Parent, nullptr, reinterpret_cast<POINT*>(&P), 2);
+    if (LeftScrollBar)
+        return Box.Left - LeftEdge == P.left && Box.Bottom + BottomEdge == P.bottom;
+    return Box.Right + RightEdge == P.right && Box.Bottom + BottomEdge == P.bottom;
+}
+
+void TskScrollWnd::UpdateScrollInfo(bool Repaint)
+{
+    if (!HorzBar || !VertBar)
+        return;
+    for (TskScrollBar* Bar : {HorzBar.get(), VertBar.get()}) {
+        Bar->ScrollInfo.cbSize = sizeof(SCROLLINFO);
+        Bar->ScrollInfo.fMask = SIF_ALL;
+        GetScrollInfo(WndHandle, Bar->BarKind, &Bar->ScrollInfo);
+    }
+    if (Repaint && !FormAnimationRunning)
+        PaintScrollBars(WndHandle, nullptr);
+}
+
+void TskScrollWnd::PaintScrollBars(HWND Handle, HDC DC)
+{
+    if (SkinData) {
+        SkinData->Updating = SkinData->IsUpdating();
+        if (SkinData->Updating)
+            return;
+        TControl* Owner = SkinData->OwnerControl;
+        auto* Windowed = dynamic_cast<TWinControl*>(Owner);
+        if (Owner && (Owner->ControlState().Contains(csCreating) || (Windowed && !Windowed->Showing())))
+            return;
+        if (SkinData->BGChanged)
+            SendMessageA(Handle, SM_SKINCMD, SkinCommandWParam(SMC_PREPARECACHE), 0);
+    }
+    if (!HorzBar || !VertBar)
+        return;
+    HDC WindowDC = DC ? nullptr : GetWindowDC(Handle);
+    HDC Target = DC ? DC : WindowDC;
+    for (int Kind : {SB_HORZ, SB_VERT}) {
+        TskScrollBar* Bar = this->Bar(Kind);
+        if (!Bar->Visible)
+            continue;
+        TRect R;
+        GetBarRect(Kind, Handle, R);
+        PaintScrollBar(Bar, Handle, Target, ScreenToWindow(Handle, R),
+                       ScrollTracking.PressedBar == Kind ? ScrollTracking.RepeatPart : sbpNone);
+    }
+    if (HorzBar->Visible && VertBar->Visible)
+        PaintScrollCorner(this, Handle, Target);
+    if (WindowDC)
+        ReleaseDC(Handle, WindowDC);
+}
+
+void TskScrollWnd::RepaintBar(int Kind, int PressedPart)
+{
+    TskScrollBar* Bar = this->Bar(Kind);
+    if (!Bar)
+        return;
+    TRect R;
+    GetBarRect(Kind, WndHandle, R);
+    HDC DC = GetWindowDC(WndHandle);
+    PaintScrollBar(Bar, WndHandle, DC, ScreenToWindow(WndHandle, R), PressedPart);
+    ReleaseDC(WndHandle, DC);
+}
+
+void TskScrollWnd::SendLocked(UINT Msg, int Code, int Pos)
+{
+    PaintLocked = true;
+    SendScrollMessage(WndHandle, Msg, Code, Pos);
+    PaintLocked = false;
+}
+
+void TskScrollWnd::WndProc(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_DESTROY:
+    case WM_NCDESTROY: LeaveOnDestroy(Message); return;
+    case WM_UPDATEUISTATE: return;
+    default: break;
+    }
+    if (Detached)
+        return;
+    if (!SkinData || !SkinData->Skinned(true)) {
+        if (SkinData && Message.Msg == SM_SKINCMD && TSMSkinCmd{Message}.Command() == SMC_SETNEWSKIN &&
+            TSMSkinCmd{Message}.Names(SkinData->GetSkinManager()))
+            SkinData->UpdateIndexes();
+        PassOn(Message);
+        return;
+    }
+    if (Message.Msg == SM_SKINCMD)
+        HandleSkinCommand(Message);
+    else
+        HandleMessage(Message);
+}
+
+void TskScrollWnd::HandleSkinCommand(TMessage& Message)
+{
+    const TSMSkinCmd Cmd{Message};
+    const bool FromOwnManager = Cmd.Names(SkinData->GetSkinManager());
+    switch (Cmd.Command()) {
+    case SMC_ISSKINNED: Message.Result = 1; return;
+    case SMC_SETNEWSKIN:
+        if (FromOwnManager)
+            SkinData->UpdateIndexes();
+        break;
+    case SMC_REMOVESKIN:
+        if (FromOwnManager)
+            RestoreDefaults();
+        break;
+    case SMC_REFRESH:
+        if (FromOwnManager) {
+            SkinData->UpdateIndexes();
+            SkinData->BGChanged = true;
+        }
+        break;
+    case SMC_PARENTPAINTED:
+        if (!SkinData->Updating)
+            break;
+        if (auto* Adapter = dynamic_cast<TkFrameAdapter*>(SkinData->OwnerObject);
+            Adapter && Adapter->HandledFrame() && Adapter->HandledFrame()->AlignDisabled())
+            return;
+        SkinData->Updating = false;
+        SkinData->Updating = SkinData->IsUpdating();
+        if (!SkinData->Updating)
+            RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+        break;
+    case SMC_SETUPDATING: SkinData->Updating = Cmd.Low() == 1; break;
+    case SMC_GETBGCOLOR:
+        PassOn(Message);
+        if (Message.Result == 0)
+            Message.Result = static_cast<intptr_t>(SkinData->GetBgColor(0, WndHandle));
+        return;
+    case SMC_GETBG:
+        PassOn(Message);
+        if (TskBackgroundInfo* Info = Cmd.Lent<TskBackgroundInfo>()) {
+            if (Info->BgType == bgNotAnswered)
+                SkinData->FillBgInfo(*Info, 0, WndHandle);
+        }
+        return;
+    case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return;
+    default: break;
+    }
+    PassOn(Message);
+}
+
+void TskScrollWnd::HandleMessage(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_NCCALCSIZE: WMNCCalcSize(Message); return;
+    case WM_NCPAINT:
+        // The window paints its own frame first; the bars go over the system's.
+        PassOn(Message);
+        if (IsWindowVisible(WndHandle)) {
+            SkinData->Updating = SkinData->IsUpdating();
+            if (!SkinData->Updating && !PaintLocked)
+                PaintScrollBars(WndHandle, nullptr);
+        }
+        return;
+    case WM_NCHITTEST: WMNCHitTest(Message); return;
+    case WM_NCMOUSEMOVE: WMNCMouseMove(Message); return;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        if (IsBarHit(TWMNCHitMessage{Message}.HitTest()))
+            WMNCLButtonDown(Message);
+        else
+            PassOn(Message);
+        return;
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONUP:
+    case WM_NCMBUTTONDOWN:
+    case WM_NCMBUTTONUP:
+        if (IsBarHit(TWMNCHitMessage{Message}.HitTest()))
+            Message.Result = 0;
+        else
+            PassOn(Message);
+        return;
+    case WM_MOUSEMOVE: WMMouseMove(Message); return;
+    case WM_LBUTTONUP: WMLButtonUp(Message); return;
+    case WM_TIMER:
+        WMTimer(Message);
+        if (!PaintLocked && !ThumbTracking)
+            UpdateScrollInfo(true);
+        return;
+    case WM_STYLECHANGED:
+        if (StyleChangeLocked) {
+            Message.Result = 0;
+            return;
+        }
+        if (const TWMStyleChanged Change{Message}; Change.StyleType() == GWL_EXSTYLE)
+            LeftScrollBar = (Change.StyleStruct()->styleNew & WS_EX_LEFTSCROLLBAR) != 0;
+        PassOn(Message);
+        return;
+    case WM_SYSCOMMAND:
+        if (TWMSysCommand{Message}.CmdType() != (SC_VSCROLL | HTVSCROLL))
+            PassOn(Message);
+        return;
+    case CM_UIACTIVATE:
+        PassOn(Message);
+        if (WindowSize.X != 0)
+            SetWindowPos(WndHandle, nullptr, 0, 0, WindowSize.X, WindowSize.Y,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOCOPYBITS | SWP_NOOWNERZORDER |
+                             SWP_NOSENDCHANGING);
+        return;
+    default: break;
+    }
+    PassOn(Message);
+    if ((Message.Msg == WM_MOUSEWHEEL || Message.Msg == CM_MOUSEWHEEL) && !PaintLocked)
+        UpdateScrollInfo(true);
+    else if (Message.Msg == CM_FOCUSCHANGED)
+        UpdateScrollInfo(true);
+}
+
+void TskScrollWnd::WMNCCalcSize(TMessage& Message)
+{
+    RECT* First = TWMNCCalcSize{Message}.ClientRect();
+    const RECT Before = *First;
+    const LONG_PTR Style = GetWindowLongPtrA(WndHandle, GWL_STYLE);
+    if ((Style & (WS_VSCROLL | WS_HSCROLL)) != 0) {
+        // The previous procedure must not reserve the system's bars as well.
+        StyleChangeLocked = true;
+        SetWindowLongPtrA(WndHandle, GWL_STYLE, Style & ~static_cast<LONG_PTR>(WS_VSCROLL | WS_HSCROLL));
+        PassOn(Message);
+        SetWindowLongPtrA(WndHandle, GWL_STYLE, Style);
+        StyleChangeLocked = false;
+    } else {
+        PassOn(Message);
+    }
+    const RECT Client = *First;
+    LeftEdge = Client.left - Before.left;
+    RightEdge = Before.right - Client.right;
+    TopEdge = Client.top - Before.top;
+    BottomEdge = Before.bottom - Client.bottom;
+    if (HorzBar) {
+        HorzBar->Flags = (Style & WS_HSCROLL) != 0 ? 8 : 0;
+        const int Thickness = GetScrollBarMetric(HorzBar.get(), 1, false);
+        HorzBar->Visible = HorzBar->Flags == 8 && Thickness <= Client.bottom - Client.top;
+        if (HorzBar->Visible)
+            First->bottom -= Thickness;
+    }
+    if (VertBar) {
+        VertBar->Flags = (Style & WS_VSCROLL) != 0 ? 8 : 0;
+        const int Thickness = GetScrollBarMetric(VertBar.get(), 1, false);
+        VertBar->Visible = VertBar->Flags == 8 && Thickness <= Client.right - Client.left;
+        if (VertBar->Visible && LeftScrollBar)
+            First->left += Thickness;
+        else if (VertBar->Visible)
+            First->right -= Thickness;
+    }
+}
+
+void TskScrollWnd::WMNCHitTest(TMessage& Message)
+{
+    const TPoint P = TWMNCHitTest{Message}.Pos();
+    for (TskScrollBar* Bar : {HorzBar.get(), VertBar.get()}) {
+        if (!Bar || !Bar->Visible)
+            continue;
+        TRect R;
+        GetBarRect(Bar->BarKind, WndHandle, R);
+        if (Contains(R, P)) {
+            Message.Result = IsScrollBarActive(Bar) ? (Bar->BarKind == SB_HORZ ? HTHSCROLL : HTVSCROLL) : HTNOWHERE;
+            return;
+        }
+    }
+    if (HorzBar && VertBar && HorzBar->Visible && VertBar->Visible) {
+        const TRect Box = CornerBox(WndHandle);
+        if (Contains(Box, P) && IsSizeGripPos(WndHandle, Box)) {
+            Message.Result = HTBOTTOMRIGHT;
+            return;
+        }
+    }
+    PassOn(Message);
+}
+
+void TskScrollWnd::WMNCMouseMove(TMessage& Message)
+{
+    TskScrollTracking& T = ScrollTracking;
+    T.MouseWnd = WndHandle;
+    const TWMNCHitMessage Move{Message};
+    T.Pointer = Move.Pos();
+    const int Kind = Move.HitTest() == HTHSCROLL ? SB_HORZ : Move.HitTest() == HTVSCROLL ? SB_VERT : -1;
+    if (Kind >= 0 && T.HoverBar != Kind && Bar(Kind)) {
+        T.LastHoverPart = sbpNone;
+        T.HoverPart = sbpNone;
+        GetBarRect(Kind, WndHandle, T.HoverRect);
+        T.HoverBar = Kind;
+        T.HoverTimerId = SetTimer(WndHandle, sbHoverTimer, 20, nullptr);
+        PaintScrollBars(WndHandle, nullptr);
+    }
+    PassOn(Message);
+}
+
+void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
+{
+    TskScrollTracking& T = ScrollTracking;
+    T.MouseWnd = WndHandle;
+    const TWMNCHitMessage Press{Message};
+    T.Pointer = Press.Pos();
+    const bool Horizontal = Press.HitTest() == HTHSCROLL;
+    T.ScrollMsg = Horizontal ? WM_HSCROLL : WM_VSCROLL;
+    T.PressedBar = Horizontal ? SB_HORZ : SB_VERT;
+    TskScrollBar* Pressed = Bar(T.PressedBar);
+    if (!Pressed) {
+        PassOn(Message);
+        return;
+    }
+    Pressed->ScrollInfo.fMask = SIF_ALL;
+    GetScrollInfo(WndHandle, Pressed->BarKind, &Pressed->ScrollInfo);
+    TRect R;
+    GetBarRect(T.PressedBar, WndHandle, R);
+    T.PressedPart = GetPartAt(Pressed, R, T.Pointer.X, T.Pointer.Y);
+    PartShownForPress = T.PressedPart;
+    switch (T.PressedPart) {
+    case sbpLineUp:
+    case sbpLineDown:
+    case sbpPageUp:
+    case sbpPageDown:
+        if (IsScrollBarActive(Pressed)) {
+            T.RepeatPart = T.PressedPart;
+            RepaintBar(T.PressedBar, T.RepeatPart);
+            SendScrollMessage(WndHandle, T.ScrollMsg, T.PressedPart, 0);
+            T.RepeatPart = T.PressedPart;
+            T.RepeatTimerId = SetTimer(WndHandle, sbRepeatDelayTimer, 300, nullptr);
+        }
+        break;
+    case sbpThumb:
+        if (!IsScrollBarActive(Pressed)) {
+            T.PressedPart = sbpNone;
+            break;
+        }
+        CalcThumb(Pressed, R, T.DragThumbSize, T.DragThumbPos);
+        T.DragBarRect = R;
+        ThumbTracking = true;
+        Pressed->ScrollInfo.nTrackPos = Pressed->ScrollInfo.nPos;
+        T.DragGrabOffset = (Horizontal ? T.Pointer.X : T.Pointer.Y) - T.DragThumbPos;
+        T.LastTrackPos = Pressed->ScrollInfo.nPos;
+        break;
+    default: PassOn(Message); return;
+    }
+    if (T.PressedPart != sbpNone)
+        SetCapture(WndHandle);
+    Message.Result = 0;
+}
+
+void TskScrollWnd::WMMouseMove(TMessage& Message)
+{
+    // A captured pointer reports client coordinates; the bars work on the screen.
+    const TPoint Client = TWMMouse{Message}.Pos();
+    POINT P{Client.X, Client.Y};
+    if (ThumbTracking) {
+        ClientToScreen(WndHandle, &P);
+        TrackThumb(Point(P.x, P.y));
+        Message.Result = 0;
+        return;
+    }
+    if (ScrollTracking.PressedPart == sbpNone) {
+        PassOn(Message);
+        return;
+    }
+    ClientToScreen(WndHandle, &P);
+    ScrollTracking.Pointer = Point(P.x, P.y);
+    TrackPressedPart();
+    Message.Result = 0;
+}
+
+void TskScrollWnd::TrackPressedPart()
+{
+    TskScrollTracking& T = ScrollTracking;
+    TskScrollBar* Pressed = Bar(T.PressedBar);
+    if (!Pressed)
+        return;
+    TRect R;
+    GetBarRect(T.PressedBar, WndHandle, R);
+    const int Part = GetPartAt(Pressed, R, T.Pointer.X, T.Pointer.Y);
+    T.RepeatPart = Part == T.PressedPart ? T.PressedPart : sbpNone;
+    if (Part != PartShownForPress) {
+        PartShownForPress = Part;
+        RepaintBar(T.PressedBar, T.RepeatPart);
+    }
+}
+
+void TskScrollWnd::TrackThumb(TPoint Pointer)
+{
+    TskScrollTracking& T = ScrollTracking;
+    TskScrollBar* Dragged = Bar(T.PressedBar);
+    if (!Dragged)
+        return;
+    const bool Horizontal = IsHorizontal(Dragged);
+    const int A = GetScrollBarMetric(Dragged, 0, false);
+    const int Low = (Horizontal ? T.DragBarRect.Left : T.DragBarRect.Top) + A;
+    const int High = (Horizontal ? T.DragBarRect.Right : T.DragBarRect.Bottom) - A;
+    const int Start = std::max(Low, std::min((Horizontal ? Pointer.X : Pointer.Y) - T.DragGrabOffset,
+                                             High - T.DragThumbSize));
+    HDC DC = GetWindowDC(WndHandle);
+    const TRect R = ScreenToWindow(WndHandle, T.DragBarRect);
+    const int Origin = Horizontal ? T.DragBarRect.Left - R.Left : T.DragBarRect.Top - R.Top;
+    PaintDraggedBar(Dragged, WndHandle, DC, R, Start - Origin, T.DragThumbSize);
+    ReleaseDC(WndHandle, DC);
+    const int Pos = ThumbDragPosition(Dragged->ScrollInfo, Start - Low, High - Low, T.DragThumbSize);
+    if (Pos != T.LastTrackPos) {
+        Dragged->ScrollInfo.nTrackPos = Pos;
+        SendLocked(T.ScrollMsg, SB_THUMBTRACK, Pos);
+    }
+    T.LastTrackPos = Pos;
+}
+
+void TskScrollWnd::WMLButtonUp(TMessage& Message)
+{
+    TskScrollTracking& T = ScrollTracking;
+    if (T.PressedPart == sbpNone) {
+        PassOn(Message);
+        return;
+    }
+    const bool KeepCapture = KeepsCaptureAtRelease();
+    if (!KeepCapture)
+        ReleaseCapture();
+    if (T.PressedPart == sbpThumb) {
+        if (ThumbTracking) {
+            SendLocked(T.ScrollMsg, SB_THUMBPOSITION, T.LastTrackPos);
+            ThumbTracking = false;
+        }
+        SendLocked(T.ScrollMsg, SB_ENDSCROLL, T.LastTrackPos);
+    } else {
+        KillTimer(WndHandle, sbRepeatDelayTimer);
+        KillTimer(WndHandle, sbRepeatTimer);
+        SendLocked(T.ScrollMsg, SB_ENDSCROLL, 0);
+    }
+    const int Released = T.PressedBar;
+    T.PressedPart = sbpNone;
+    T.RepeatPart = sbpNone;
+    T.RepeatTimerId = 0;
+    T.ScrollMsg = 0;
+    T.PressedBar = -1;
+    RepaintBar(Released, sbpNone);
+    if (KeepCapture)
+        Message.Result = 0;
+    else
+        PassOn(Message);
+}
+
+void TskScrollWnd::WMTimer(TMessage& Message)
+{
+    const uintptr_t Id = TWMTimer{Message}.TimerID();
+    if (!IsOwnTimer(Id)) {
+        PassOn(Message);
+        return;
+    }
+    TskScrollTracking& T = ScrollTracking;
+    if (T.HoverTimerId == 0 && T.RepeatTimerId == 0)
+        PassOn(Message);
+    if (Id == sbHoverTimer) {
+        HoverTick();
+    } else if (Id == sbRepeatDelayTimer) {
+        KillTimer(WndHandle, sbRepeatDelayTimer);
+        T.RepeatTimerId = SetTimer(WndHandle, sbRepeatTimer, 55, nullptr);
+    } else if (T.PressedPart == sbpNone) {
+        KillTimer(WndHandle, sbRepeatTimer);
+    } else {
+        TrackPressedPart();
+        if (T.RepeatPart != sbpNone)
+            SendLocked(T.ScrollMsg, T.RepeatPart, 0);
+    }
+}
+
+void TskScrollWnd::HoverTick()
+{
+    TskScrollTracking& T = ScrollTracking;
+    if (ThumbTracking)
+        return;
+    POINT Cursor{};
+    GetCursorPos(&Cursor);
+    const TPoint P = Point(Cursor.x, Cursor.y);
+    if (!Contains(T.HoverRect, P)) {
+        KillTimer(WndHandle, sbHoverTimer);
+        T.HoverTimerId = 0;
+        T.HoverBar = -1;
+        T.LastHoverPart = sbpNone;
+        T.HoverPart = sbpNone;
+        PaintScrollBars(WndHandle, nullptr);
+        return;
+    }
+    T.HoverPart = GetPartAt(Bar(T.HoverBar), T.HoverRect, P.X, P.Y);
+    if (T.HoverPart != T.LastHoverPart)
+        RepaintBar(T.HoverBar, sbpNone);
+    T.LastHoverPart = T.HoverPart;
+}
+
+// ---------------------------------------------------------------------------------------
+// Upkeep
+
+TskScrollBar* GetWndScrollBar(HWND Handle, int Kind)
+{
+    auto* Subclass = dynamic_cast<TskScrollWnd*>(GetWndSubclass(Handle));
+    return Subclass ? Subclass->Bar(Kind) : nullptr;
+}
+
+bool SetMinThumbSize(HWND Handle, int Which, uint16_t Size)
+{
+    auto* Subclass = dynamic_cast<TskScrollWnd*>(GetWndSubclass(Handle));
+    if (!Subclass)
+        return false;
+    if ((Which == 0 || Which == 3) && Subclass->HorzBar)
+        Subclass->HorzBar->MinThumbSize = Size;
+    if ((Which == 1 || Which == 3) && Subclass->VertBar)
+        Subclass->VertBar->MinThumbSize = Size;
+    return true;
+}
+
+void RemoveWndSubclass(HWND Handle, bool FreeObject, bool FrameChanged, TskScrollWnd*& Subclass)
+{
+    TskMainWnd* Base = Subclass;
+    UninstallWndSubclass(Handle, FreeObject, FrameChanged, Base);
+    if (!Base)
+        Subclass = nullptr;
+}
+
+void UpdateScrollWnd(TkCommonData* Data, TskScrollWnd*& ScrollWnd)
+{
+    auto* Control = Data ? dynamic_cast<TWinControl*>(Data->OwnerControl) : nullptr;
+    if (!Control || HasState(Control, csLoading) || IsDestroying(Control) || HasState(Control, csDesigning))
+        return;
+    if (Data->Skinned() && Control->HandleAllocated()) {
+        UninitializeFlatSB(Control->Handle());
+        if (ScrollWnd && ScrollWnd->Detached)
+            FreeAndNil(ScrollWnd);
+        if (!ScrollWnd)
+            ScrollWnd = New<TskScrollWnd>(Control->Handle(), true, "", Data->GetSkinManager(), Data);
+        return;
+    }
+    FreeAndNil(ScrollWnd);
+    if (Control->HandleAllocated())
+        InitializeFlatSB(Control->Handle());
+}

@@ -1,0 +1,156 @@
+// Non-client scroll bars painted from the skin: the window subclass TskScrollWnd reserves
+// the bars' space in WM_NCCALCSIZE, paints them in WM_NCPAINT, answers WM_NCHITTEST and
+// runs the mouse interaction (hot part, arrow and page presses with auto-repeat, thumb
+// drag). It sends the window ordinary WM_HSCROLL and WM_VSCROLL requests: the window's
+// own scroll information stays the model.
+//
+// A skinned scrollable control keeps its subclass up to date with UpdateScrollWnd:
+//
+//   UpdateScrollWnd(SkinData(), FScrollWnd);   // on skin changes and new windows
+//   FreeAndNil(FScrollWnd);                    // in the destructor
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "Components/skins/engine/skSBUtils.h"
+
+class TkSkinManager;
+
+constexpr int DefaultMinThumbSize = 10;
+
+// Parts of a bar; the code is also the scroll request the part sends.
+constexpr int sbpNone = -1;
+constexpr int sbpLineUp = SB_LINEUP;         // left or up arrow
+constexpr int sbpLineDown = SB_LINEDOWN;     // right or down arrow
+constexpr int sbpPageUp = SB_PAGEUP;         // track before the thumb
+constexpr int sbpPageDown = SB_PAGEDOWN;     // track after the thumb
+constexpr int sbpThumb = SB_THUMBTRACK;
+
+// The timers of the interaction, set on the scrolled window.
+constexpr UINT_PTR sbHoverTimer = 0xFFF2;         // 20 ms
+constexpr UINT_PTR sbRepeatDelayTimer = 0xFFFD;   // 300 ms, then the repeat timer
+constexpr UINT_PTR sbRepeatTimer = 0xFFFE;        // 55 ms
+
+class TskScrollWnd;
+
+class TskScrollBar : public TObject {
+    TARN_CLASS(TskScrollBar, TObject)
+public:
+    uint16_t Flags = 0;          // 8: the window's style carries this bar
+    bool Visible = false;        // the last frame calculation reserved space for it
+    SCROLLINFO ScrollInfo{};     // the window's scroll information as last read
+    int ButtonLength = -1;       // below 0: that many times the default arrow length
+    int BarWidth = -1;           // below 0: that many times the system's bar thickness
+    uint16_t BarKind = 0;        // SB_HORZ or SB_VERT
+    int MinThumbSize = DefaultMinThumbSize;
+    TskScrollWnd* Owner = nullptr;
+};
+
+// The pointer's interaction with the bars: one hovered bar and one press in the program.
+struct TskScrollTracking {
+    HWND MouseWnd = nullptr;     // hot and pressed looks show only in this window
+    int HoverBar = -1;
+    int HoverPart = sbpNone;
+    int LastHoverPart = sbpNone;
+    TRect HoverRect;
+    UINT_PTR HoverTimerId = 0;
+    int PressedBar = -1;
+    int PressedPart = sbpNone;
+    int RepeatPart = sbpNone;    // the pressed part while the pointer is over it
+    UINT ScrollMsg = 0;
+    UINT_PTR RepeatTimerId = 0;
+    int DragThumbSize = 0;
+    int DragThumbPos = 0;
+    TRect DragBarRect;
+    int DragGrabOffset = 0;
+    int LastTrackPos = -1;       // the last position sent with SB_THUMBTRACK
+    TPoint Pointer;              // the pointer at the last mouse message, screen coordinates
+};
+extern TskScrollTracking ScrollTracking;
+
+// Metric 0 the arrow length, 1 the bar's thickness; UseSkin lets the skin's arrow images
+// lengthen the arrows.
+int GetScrollBarMetric(const TskScrollBar* Bar, int Metric, bool UseSkin);
+// The thumb's length and start along the bar rectangle R.
+void CalcThumb(const TskScrollBar* Bar, const TRect& R, int& ThumbSize, int& ThumbPos);
+// The part of the bar rectangle R at the screen point (X, Y).
+int GetPartAt(const TskScrollBar* Bar, const TRect& R, int X, int Y);
+// The position of a thumb dragged to Offset pixels into a track of TrackLength.
+int ThumbDragPosition(const SCROLLINFO& Info, int Offset, int TrackLength, int ThumbSize);
+// The system does not report the bar unavailable.
+bool IsScrollBarActive(const TskScrollBar* Bar);
+// SMC_BEFORESCROLL, the request, SMC_AFTERSCROLL. A window that answers SMC_BEFORESCROLL
+// with 1 gets the full position in LParam; any other has its position set for a
+// SB_THUMBTRACK first and gets LParam 0.
+void SendScrollMessage(HWND Handle, UINT Msg, int Code, int Pos);
+
+class TskScrollWnd : public TskMainWnd {
+    TARN_CLASS(TskScrollWnd, TskMainWnd)
+public:
+    using TskMainWnd::TskMainWnd;
+    ~TskScrollWnd() override;
+
+    void WndProc(TMessage& Message) override;
+    // Both bars and the corner box; DC 0 takes the window DC.
+    void PaintScrollBars(HWND Handle, HDC DC);
+    // Re-reads both bars' scroll information; with Repaint the bars are painted again.
+    void UpdateScrollInfo(bool Repaint);
+
+    // Bar rectangles in screen coordinates.
+    void GetHorzBarRect(HWND Handle, TRect& R) const;
+    void GetVertBarRect(HWND Handle, TRect& R) const;
+    bool GetBarRect(int Kind, HWND Handle, TRect& R) const;
+    // The corner box between the bars, screen coordinates.
+    TRect CornerBox(HWND Handle) const;
+    // The corner box is where a size grip belongs: the window fills the bottom corner of a
+    // top-level parent's client area on the bar's side, or has no parent.
+    bool IsSizeGripPos(HWND Handle, const TRect& Box) const;
+    TskScrollBar* Bar(int Kind) const;
+
+    void WMNCCalcSize(TMessage& Message);
+    void WMNCHitTest(TMessage& Message);
+    void WMNCLButtonDown(TMessage& Message);
+    void WMLButtonUp(TMessage& Message);
+    void WMSetCursor(TMessage& Message) { PassOn(Message); }
+
+    std::unique_ptr<TskScrollBar, TObjectDeleter> HorzBar;
+    std::unique_ptr<TskScrollBar, TObjectDeleter> VertBar;
+    bool ThumbTracking = false;
+    bool LeftScrollBar = false;
+    int LeftEdge = 0;
+    int RightEdge = 0;
+    int TopEdge = 0;
+    int BottomEdge = 0;
+    bool StyleChangeLocked = false;
+
+protected:
+    void Install(bool RepaintFrame) override;
+    // The bars go with the subclass.
+    void TakeOff(bool FrameChanged) override;
+    // A drop-down list that is not a simple combo box's keeps the mouse capture at release.
+    virtual bool KeepsCaptureAtRelease() const { return false; }
+
+private:
+    void HandleSkinCommand(TMessage& Message);
+    void HandleMessage(TMessage& Message);
+    void WMNCMouseMove(TMessage& Message);
+    void WMMouseMove(TMessage& Message);
+    void WMTimer(TMessage& Message);
+    void HoverTick();
+    void TrackPressedPart();
+    void TrackThumb(TPoint Pointer);
+    void RepaintBar(int Kind, int PressedPart);
+    void SendLocked(UINT Msg, int Code, int Pos);
+};
+
+// The bar of the window's subclass: Kind 0 horizontal, 1 vertical; nil otherwise.
+TskScrollBar* GetWndScrollBar(HWND Handle, int Kind);
+// Which 0 horizontal, 1 vertical, 3 both; False when the window has no scroll subclass.
+bool SetMinThumbSize(HWND Handle, int Which, uint16_t Size);
+// Gives a skinned control its scroll subclass, or takes it off an unskinned one.
+void UpdateScrollWnd(TkCommonData* Data, TskScrollWnd*& ScrollWnd);
+// Takes a scroll subclass off; the bars go with it.
+void RemoveWndSubclass(HWND Handle, bool FreeObject, bool FrameChanged, TskScrollWnd*& Subclass);

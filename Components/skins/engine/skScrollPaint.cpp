@@ -1,0 +1,301 @@
+#include "Components/skins/engine/skScrollPaint.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/skScrollBars.h"
+
+namespace {
+using TScrollBmp = std::unique_ptr<TBitmap, TObjectDeleter>;
+
+// Indexes into the manager's scroll parts, in its order.
+enum TScrollPartIndex : int {
+    spArrowTop,
+    spArrowBottom,
+    spArrowLeft,
+    spArrowRight,
+    spSliderV,
+    spSliderH,
+    spTrack1H,
+    spTrack1V,
+    spTrack2H,
+    spTrack2V
+};
+const char* const ScrollPartNames[] = {"SCROLLBTNTOP",  "SCROLLBTNBOTTOM", "SCROLLBTNLEFT", "SCROLLBTNRIGHT",
+                                       "SCROLLSLIDERV", "SCROLLSLIDERH",   "SCROLLBAR1H",   "SCROLLBAR1V",
+                                       "SCROLLBAR2H",   "SCROLLBAR2V"};
+
+// The sections one orientation is drawn from.
+struct TBarLook {
+    TScrollPartIndex Track1, Track2, Before, After, Thumb;
+};
+constexpr TBarLook HorzLook{spTrack1H, spTrack2H, spArrowLeft, spArrowRight, spSliderH};
+constexpr TBarLook VertLook{spTrack1V, spTrack2V, spArrowTop, spArrowBottom, spSliderV};
+
+// How one bar bitmap is composed; positions along the bar, relative to it.
+struct TBarComposition {
+    int ArrowLength = 0;
+    int Split = 0;                // where the first track ends and the second begins
+    int BeforeState = 0;
+    int AfterState = 0;
+    int Track1State = 0;
+    int Track2State = 0;
+    bool DrawThumb = false;
+    int ThumbStart = 0;
+    int ThumbSize = 0;
+    int ThumbState = 0;
+    bool Halves = false;          // too short for two arrows: two halves, no thumb
+};
+
+TkSkinManager* ManagerOf(const TskScrollBar* Bar)
+{
+    return Bar && Bar->Owner && Bar->Owner->SkinData ? Bar->Owner->SkinData->GetSkinManager() : nullptr;
+}
+
+bool IsHorizontalBar(const TskScrollBar* Bar)
+{
+    return Bar->BarKind == SB_HORZ;
+}
+
+// The part of the bar bitmap from From to To along the bar.
+TRect AlongBar(bool Horizontal, int From, int To, const TBitmap* Bmp)
+{
+    return Horizontal ? Rect(From, 0, To, Bmp->Height()) : Rect(0, From, Bmp->Width(), To);
+}
+
+TPoint Shifted(TPoint P, bool Horizontal, int By)
+{
+    return Horizontal ? Point(P.X + By, P.Y) : Point(P.X, P.Y + By);
+}
+
+// The window's background under its bars: a bitmap with offset, or a colour. A form's
+// provider describes its own window from 0,0.
+TskCacheInfo BarBackground(const TskScrollBar* Bar, HWND Handle)
+{
+    TskBackgroundInfo Info;
+    GetBgInfoOfWnd(Info, Handle, false);
+    TskCacheInfo CI = BgInfoToCacheInfo(Info);
+    if (CI.Ready && Bar->Owner && Bar->Owner->SkinData && dynamic_cast<TkSkinProvider*>(Bar->Owner->SkinData->OwnerObject)) {
+        CI.X = 0;
+        CI.Y = 0;
+    }
+    return CI;
+}
+
+void PaintTrack(TBitmap* Bmp, TkSkinManager* Manager, TScrollPartIndex Index, const TRect& R, int State,
+                TskCacheInfo CI, TPoint Offset)
+{
+    const TkCommonIndexes::TScrollPart& Part = Manager->CommonIndexes().ScrollParts[Index];
+    if (R.Width() <= 0 || R.Height() <= 0)
+        return;
+    PaintSkinItemEx(Part.Section, Part.Border, Part.Pattern, Part.HotPattern, ScrollPartNames[Index], CI, true, State,
+                    R, Offset, Bmp, Manager);
+}
+
+// An arrow or thumb: composed in a bitmap of its own over the bar bitmap, its glyph in
+// GlyphArea (relative to the button), then copied into the bar at R.
+void PaintButton(TBitmap* Bar, TkSkinManager* Manager, TScrollPartIndex Index, const TRect& R, int State,
+                 const TRect& GlyphArea)
+{
+    const TkCommonIndexes::TScrollPart& Part = Manager->CommonIndexes().ScrollParts[Index];
+    if (!Manager->IsValidSkinIndex(Part.Section) || R.Width() <= 0 || R.Height() <= 0)
+        return;
+    TScrollBmp Button(CreateBmp24(R.Width(), R.Height()));
+    TskCacheInfo CI = MakeCacheInfo(Bar, 0, 0);
+    PaintSkinItemEx(Part.Section, Part.Border, Part.Pattern, Part.HotPattern, ScrollPartNames[Index], CI, true, State,
+                    Rect(0, 0, R.Width(), R.Height()), R.TopLeft(), Button.get(), Manager);
+    PaintScrollGlyph(Button.get(), Part.Glyph, State, GlyphArea, Manager);
+    BitBlt(Bar->Canvas()->Handle(), R.Left, R.Top, R.Width(), R.Height(), Button->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+void ComposeBar(TBitmap* Bmp, TkSkinManager* Manager, bool Horizontal, const TBarComposition& C, TskCacheInfo CI,
+                TPoint BarOrigin)
+{
+    const TBarLook& Look = Horizontal ? HorzLook : VertLook;
+    const int Length = Horizontal ? Bmp->Width() : Bmp->Height();
+    const int Thickness = Horizontal ? Bmp->Height() : Bmp->Width();
+    const int Glyph = DefaultScrollWidth;
+    auto GlyphAt = [&](int From, int Size) {
+        return Horizontal ? Rect(From, 0, From + Size, Thickness) : Rect(0, From, Thickness, From + Size);
+    };
+    if (C.Halves) {
+        const int Half = Length / 2;
+        PaintTrack(Bmp, Manager, Look.Track1, AlongBar(Horizontal, 0, Half, Bmp), 0, CI, BarOrigin);
+        PaintTrack(Bmp, Manager, Look.Track2, AlongBar(Horizontal, Half, Length, Bmp), 0, CI,
+                   Shifted(BarOrigin, Horizontal, Half));
+        PaintButton(Bmp, Manager, Look.Before, AlongBar(Horizontal, 0, Half, Bmp), C.BeforeState, GlyphAt(0, Glyph));
+        PaintButton(Bmp, Manager, Look.After, AlongBar(Horizontal, Length - Half, Length, Bmp), C.AfterState,
+                    GlyphAt(Half - Glyph, Glyph));
+        return;
+    }
+    PaintTrack(Bmp, Manager, Look.Track1, AlongBar(Horizontal, 0, C.Split, Bmp), C.Track1State, CI, BarOrigin);
+    PaintTrack(Bmp, Manager, Look.Track2, AlongBar(Horizontal, C.Split, Length, Bmp), C.Track2State, CI,
+               Shifted(BarOrigin, Horizontal, C.Split));
+    const int A = C.ArrowLength;
+    PaintButton(Bmp, Manager, Look.Before, AlongBar(Horizontal, 0, A, Bmp), C.BeforeState, GlyphAt(0, Glyph));
+    PaintButton(Bmp, Manager, Look.After, AlongBar(Horizontal, Length - A, Length, Bmp), C.AfterState,
+                GlyphAt(A - Glyph, Glyph));
+    if (C.DrawThumb)
+        PaintButton(Bmp, Manager, Look.Thumb, AlongBar(Horizontal, C.ThumbStart, C.ThumbStart + C.ThumbSize, Bmp),
+                    C.ThumbState, GlyphAt(0, C.ThumbSize));
+}
+
+// An inactive bar: 60 per cent of the background bitmap under it, or 40 per cent of a
+// colour over the bar.
+void PaintInactiveLook(TBitmap* Bmp, const TskScrollBar* Bar, HWND Handle, const TRect& R, TkSkinManager* Manager)
+{
+    TskCacheInfo CI = BarBackground(Bar, Handle);
+    if (CI.Ready && CI.Bmp) {
+        const int X = CI.X + R.Left;
+        const int Y = CI.Y + R.Top;
+        BlendTransRect(Bmp, 0, 0, CI.Bmp, Rect(X, Y, X + R.Width() - 1, Y + R.Height() - 1), 0.4,
+                       static_cast<TColor>(0xFF000000));
+        return;
+    }
+    TColor Color = CI.FillColor;
+    if (!IsHorizontalBar(Bar)) {
+        const int Section = Manager->CommonIndexes().ScrollParts[spTrack1V].Section;
+        Color = ColorToRGB(Manager->Sections()[static_cast<size_t>(Section)].Color);
+    }
+    BlendRectWithColor(Bmp, Rect(0, 0, Bmp->Width(), Bmp->Height()), 60, Color);
+}
+
+bool OwnerControlEnabled(const TskScrollBar* Bar)
+{
+    const TControl* Owner = Bar->Owner && Bar->Owner->SkinData ? Bar->Owner->SkinData->OwnerControl : nullptr;
+    return !Owner || Owner->Enabled();
+}
+}
+
+int PaintScrollBar(TskScrollBar* Bar, HWND Handle, HDC DC, const TRect& R, int PressedPart)
+{
+    TkSkinManager* Manager = ManagerOf(Bar);
+    if (!Manager || Bar->Owner->ThumbTracking || !Bar->Visible || Bar->BarKind > SB_VERT)
+        return 0;
+    const bool Horizontal = IsHorizontalBar(Bar);
+    const TBarLook& Look = Horizontal ? HorzLook : VertLook;
+    if (!Manager->IsValidSkinIndex(Manager->CommonIndexes().ScrollParts[Look.Track1].Section) ||
+        (Horizontal ? R.Width() : R.Height()) < 2)
+        return 0;
+    if (!Horizontal && Bar->Owner->PaintLocked)
+        return 0;
+    Bar->ScrollInfo.cbSize = sizeof(SCROLLINFO);
+    Bar->ScrollInfo.fMask = SIF_ALL;
+    GetScrollInfo(Handle, Bar->BarKind, &Bar->ScrollInfo);
+    const int A = GetScrollBarMetric(Bar, 0, true);
+    const int L = Horizontal ? R.Width() : R.Height();
+    if (L <= 0)
+        return 0;
+    const int W = L - 2 * A;
+    const bool Active = IsScrollBarActive(Bar) && OwnerControlEnabled(Bar);
+
+    const TskScrollTracking& T = ScrollTracking;
+    const bool InMouseWnd = Handle == T.MouseWnd;
+    const int Pressed = InMouseWnd ? PressedPart : sbpNone;
+    const bool Hovered = InMouseWnd && Active && T.HoverBar == Bar->BarKind;
+    auto ButtonState = [&](int Part) { return Pressed == Part ? 2 : Hovered && T.HoverPart == Part ? 1 : 0; };
+
+    TBarComposition C;
+    C.ArrowLength = A;
+    C.BeforeState = ButtonState(sbpLineUp);
+    C.AfterState = ButtonState(sbpLineDown);
+    C.ThumbState = Hovered && T.HoverPart == sbpThumb ? 1 : 0;
+    int ThumbSize = 0;
+    int ThumbPos = 0;
+    CalcThumb(Bar, R, ThumbSize, ThumbPos);
+    const SCROLLINFO& Info = Bar->ScrollInfo;
+    const int CheckLength = std::max(Bar->MinThumbSize, MulDiv(static_cast<int>(Info.nPage), W, Info.nMax - Info.nMin));
+    C.ThumbStart = ThumbPos - (Horizontal ? R.Left : R.Top);
+    C.ThumbSize = ThumbSize;
+    C.Halves = 2 * A >= L;
+    C.Split = C.ThumbStart + ThumbSize / 2;
+    C.Track1State = Pressed == sbpPageUp ? 2 : 0;
+    C.Track2State = Pressed == sbpPageDown ? 2 : 0;
+    C.DrawThumb = Active && CheckLength <= W && (Horizontal ? CheckLength > 0 : ThumbSize > 0);
+
+    TScrollBmp Bmp(CreateBmp24(R.Width(), R.Height()));
+    ComposeBar(Bmp.get(), Manager, Horizontal, C, BarBackground(Bar, Handle), R.TopLeft());
+    if (!Active)
+        PaintInactiveLook(Bmp.get(), Bar, Handle, R, Manager);
+    BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+    return 1;
+}
+
+void PaintDraggedBar(TskScrollBar* Bar, HWND Handle, HDC DC, const TRect& R, int ThumbStart, int ThumbSize)
+{
+    TkSkinManager* Manager = ManagerOf(Bar);
+    if (!Manager || R.Width() <= 0 || R.Height() <= 0)
+        return;
+    const bool Horizontal = IsHorizontalBar(Bar);
+    TBarComposition C;
+    C.ArrowLength = GetScrollBarMetric(Bar, 0, true);
+    C.ThumbStart = ThumbStart - (Horizontal ? R.Left : R.Top);
+    C.ThumbSize = ThumbSize;
+    C.Split = C.ThumbStart + ThumbSize / 2;
+    C.DrawThumb = true;
+    C.ThumbState = 2;
+    TScrollBmp Bmp(CreateBmp24(R.Width(), R.Height()));
+    ComposeBar(Bmp.get(), Manager, Horizontal, C, BarBackground(Bar, Handle), R.TopLeft());
+    BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+void PaintScrollCorner(TskScrollWnd* ScrollWnd, HWND Handle, HDC DC)
+{
+    if (!ScrollWnd->HorzBar || !ScrollWnd->VertBar)
+        return;
+    RECT W{};
+    GetWindowRect(Handle, &W);
+    const int Horz = GetScrollBarMetric(ScrollWnd->HorzBar.get(), 1, false);
+    const int Vert = GetScrollBarMetric(ScrollWnd->VertBar.get(), 1, false);
+    TRect Box;
+    Box.Bottom = W.bottom - W.top - ScrollWnd->BottomEdge;
+    Box.Top = Box.Bottom - Horz;
+    if (ScrollWnd->LeftScrollBar) {
+        Box.Left = ScrollWnd->LeftEdge;
+        Box.Right = Box.Left + Vert;
+    } else {
+        Box.Right = W.right - W.left - ScrollWnd->RightEdge;
+        Box.Left = Box.Right - Vert;
+    }
+    if (Box.Width() <= 0 || Box.Height() <= 0)
+        return;
+    TScrollBmp Bmp(CreateBmp24(Box.Width(), Box.Height()));
+    TskCacheInfo CI = BarBackground(ScrollWnd->HorzBar.get(), Handle);
+    if (CI.Ready && CI.Bmp)
+        BitBlt(Bmp->Canvas()->Handle(), 0, 0, Box.Width(), Box.Height(), CI.Bmp->Canvas()->Handle(), CI.X + Box.Left,
+               CI.Y + Box.Top, SRCCOPY);
+    else
+        FillDC(Bmp->Canvas()->Handle(), Rect(0, 0, Box.Width(), Box.Height()), CI.FillColor);
+    TkSkinManager* Manager = ScrollWnd->SkinData ? ScrollWnd->SkinData->GetSkinManager() : nullptr;
+    TRect Screen = Box;
+    OffsetRect(Screen, W.left, W.top);
+    if (Manager && ScrollWnd->IsSizeGripPos(Handle, Screen)) {
+        const int Grip = Manager->GetMaskIndex(Manager->CommonIndexes().GlobalInfo, "GLOBALINFO", "GRIPIMAGE");
+        if (Manager->IsValidImgIndex(Grip)) {
+            const TkMaskData& Mask = Manager->Images()[static_cast<size_t>(Grip)];
+            const int CellWidth = Mask.R.Width() / std::max<int>(Mask.ImageCount, 1);
+            const int CellHeight = Mask.R.Height() / (Mask.MaskType + 1);
+            PaintGlyphMask(Bmp.get(), Point(Box.Width() - CellWidth, Box.Height() - CellHeight), 0, 1, Mask,
+                           MakeCacheInfo(Bmp.get(), 0, 0));
+        }
+    }
+    BitBlt(DC, Box.Left, Box.Top, Box.Width(), Box.Height(), Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+void PaintScrollGlyph(TBitmap* Bmp, int ImageIndex, int State, const TRect& Area, TkSkinManager* Manager)
+{
+    if (!Manager || !Manager->IsValidImgIndex(ImageIndex))
+        return;
+    const TkMaskData& Mask = Manager->Images()[static_cast<size_t>(ImageIndex)];
+    if (Mask.ImageCount < 1)
+        return;
+    const int CellWidth = Mask.R.Width() / Mask.ImageCount;
+    const int CellHeight = Mask.R.Height() / (Mask.MaskType + 1);
+    PaintGlyphMask(Bmp, Point(Area.Left + (Area.Width() - CellWidth) / 2, Area.Top + (Area.Height() - CellHeight) / 2),
+                   State, 1, Mask, MakeCacheInfo(Bmp, 0, 0));
+}

@@ -1,0 +1,751 @@
+#include "Components/skins/engine/skTabWnds.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/skButtonWnds.h"
+#include "platform/ControlMessages.h"
+#include "platform/ui/Controls.h"
+
+namespace {
+TTabPosition PositionOfWnd(HWND Wnd)
+{
+    return skintabs::PositionOfStyle(GetWindowLongPtrA(Wnd, GWL_STYLE));
+}
+
+TRect ItemRectOf(HWND Wnd, int Index)
+{
+    RECT R{};
+    SendMessageA(Wnd, TCM_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&R));
+    return Rect(R.left, R.top, R.right, R.bottom);
+}
+
+// What a tab shows: its caption and, when it has one, an image of the tab control's list.
+struct TTabLabel {
+    std::string Caption;
+    HIMAGELIST Images = nullptr;
+    int Image = -1;
+    int IW = 0;
+    int IH = 0;
+    bool HasImage() const { return Images && Image >= 0; }
+};
+
+TTabLabel ReadTabLabel(HWND Wnd, int Index)
+{
+    char Text[4097] = {};
+    TCITEMA Item{};
+    Item.mask = TCIF_TEXT | TCIF_IMAGE | TCIF_STATE;
+    Item.pszText = Text;
+    Item.cchTextMax = sizeof(Text) - 1;
+    SendMessageA(Wnd, TCM_GETITEMA, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&Item));
+    TTabLabel Label;
+    Label.Caption = Text;
+    Label.Images = reinterpret_cast<HIMAGELIST>(SendMessageA(Wnd, TCM_GETIMAGELIST, 0, 0));
+    Label.Image = Item.iImage;
+    if (Label.HasImage())
+        ImageList_GetIconSize(Label.Images, &Label.IW, &Label.IH);
+    return Label;
+}
+
+// A tab on the top or bottom edge: the image, then the caption centred beside it, in the
+// section's font colours (Look 0 normal, 1 hot) or in Plain without a section (-1).
+void PaintLevelTabText(TCanvas* Canvas, const TTabLabel& Label, TRect R, int Section, int Look, TkSkinManager* Manager,
+                       TColor Plain)
+{
+    HDC DC = Canvas->Handle();
+    const std::string& Caption = Label.Caption;
+    SIZE Extent{};
+    GetTextExtentPoint32A(DC, Caption.c_str(), static_cast<int>(Caption.size()), &Extent);
+    if (Label.HasImage()) {
+        ImageList_Draw(Label.Images, Label.Image, DC, R.Left + (R.Width() - (Extent.cx + Label.IW + 8)) / 2,
+                       R.Top + (R.Height() - Label.IH) / 2, ILD_NORMAL);
+        R.Left += Label.IW;
+    }
+    const uint32_t Flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    if (Section >= 0) {
+        WriteSectionText(Canvas, Caption, true, R, Flags, Section, Look, Manager);
+        return;
+    }
+    SetTextColor(DC, Plain);
+    RECT T{R.Left, R.Top, R.Right, R.Bottom};
+    DrawTextA(DC, Caption.c_str(), static_cast<int>(Caption.size()), &T, Flags);
+}
+
+// A tab on the left or right edge: the image and the caption turned with the edge; the
+// current tab's image moves out with the tab.
+void PaintSideTabText(HDC DC, const TTabLabel& Label, TRect R, TTabPosition Position, bool IsCurrent, TColor Color)
+{
+    LOGFONTA Base{};
+    GetObjectA(GetCurrentObject(DC, OBJ_FONT), sizeof(Base), &Base);
+    const LOGFONTA Side = skintabs::SideTabFont(Base, Position);
+    HFONT Rotated = CreateFontIndirectA(&Side);
+    HGDIOBJ Previous = SelectObject(DC, Rotated);
+    SetTextColor(DC, ColorToRGB(Color));
+    const std::string& Caption = Label.Caption;
+    SIZE Extent{};
+    GetTextExtentPoint32A(DC, Caption.c_str(), static_cast<int>(Caption.size()), &Extent);
+    const int TW = Extent.cx;
+    const int TH = Extent.cy;
+    const int IW = Label.IW;
+    const int IH = Label.IH;
+    TPoint Origin;
+    if (Position == tpLeft) {
+        if (Label.HasImage()) {
+            if (IsCurrent)
+                OffsetRect(R, 2, 0);
+            const int Y0 = R.Bottom - (R.Height() - (IH + 4 + TW)) / 2 - IH;
+            ImageList_Draw(Label.Images, Label.Image, DC, R.Left + (R.Width() - IW) / 2, Y0, ILD_TRANSPARENT);
+            Origin = Point(R.Left + (R.Width() - TH) / 2, Y0 - 4);
+        } else {
+            Origin = Point(R.Left + (R.Width() - TH) / 2, R.Bottom - (R.Height() - TW) / 2);
+        }
+    } else {
+        OffsetRect(R, -2, -1);
+        if (Label.HasImage()) {
+            if (IsCurrent)
+                OffsetRect(R, 2, 0);
+            const int Y0 = R.Top + (R.Height() - (IH + 4 + TW)) / 2;
+            ImageList_Draw(Label.Images, Label.Image, DC, R.Left + (R.Width() - IW) / 2, Y0, ILD_TRANSPARENT);
+            Origin = Point(R.Left + (R.Width() - TH) / 2 + TH, Y0 + IH + 4);
+        } else {
+            Origin = Point(R.Left + (R.Width() - TH) / 2 + TH, R.Top + (R.Height() - TW) / 2);
+        }
+    }
+    RECT Clip{R.Left, R.Top, R.Right, R.Bottom};
+    ExtTextOutA(DC, Origin.X, Origin.Y, ETO_CLIPPED, &Clip, Caption.c_str(), static_cast<UINT>(Caption.size()),
+                nullptr);
+    SelectObject(DC, Previous);
+    DeleteObject(Rotated);
+}
+
+// The page subclasses, freed once when the program ends.
+struct TPageSubclassList {
+    ~TPageSubclassList()
+    {
+        for (TskPageWnd* Page : Items)
+            Page->Free();
+    }
+    // Pages destroyed since the last call leave with their subclasses.
+    void DropDetached()
+    {
+        auto Dead = std::stable_partition(Items.begin(), Items.end(), [](TskPageWnd* P) { return !P->Detached; });
+        std::for_each(Dead, Items.end(), [](TskPageWnd* P) { P->Free(); });
+        Items.erase(Dead, Items.end());
+    }
+    std::vector<TskPageWnd*> Items;
+};
+
+TPageSubclassList& PageSubclasses()
+{
+    static TPageSubclassList List;
+    return List;
+}
+}
+
+// ---------------------------------------------------------------------------------------
+// Geometry
+
+namespace skintabs {
+TTabPosition PositionOfStyle(LONG_PTR Style)
+{
+    if (!(Style & TCS_VERTICAL))
+        return Style & TCS_BOTTOM ? tpBottom : tpTop;
+    return Style & TCS_RIGHT ? tpRight : tpLeft;
+}
+
+TTabStyle TabStyleOfStyle(LONG_PTR Style)
+{
+    if (Style & TCS_FLATBUTTONS)
+        return tsFlatButtons;
+    return Style & TCS_BUTTONS ? tsButtons : tsTabs;
+}
+
+TRect AdjustTabRect(TRect R, TTabPosition Position, TTabStyle Style, bool Active)
+{
+    if (Style != tsTabs || R.Left == R.Right)
+        return R;
+    if (Active) {
+        R.Bottom -= 1;
+    } else {
+        R.Bottom += 3;
+        R.Right -= 1;
+    }
+    const int A = Active ? 1 : 0;
+    switch (Position) {
+    case tpTop:
+        InflateRect(R, 2 * A, 2 * A);
+        R.Bottom += 1;
+        break;
+    case tpBottom:
+        InflateRect(R, 2 * A, A);
+        R.Top -= 2;
+        R.Bottom += Active ? 1 : -3;
+        break;
+    case tpLeft:
+        InflateRect(R, 0, 1);
+        R.Right += 2;
+        if (Active) {
+            InflateRect(R, 1, 1);
+        } else {
+            R.Bottom -= 4;
+            R.Right += 2;
+        }
+        break;
+    case tpRight:
+        InflateRect(R, 1, 0);
+        OffsetRect(R, -1, -1);
+        if (Active) {
+            InflateRect(R, 1, 1);
+            R.Bottom += 3;
+        } else {
+            R.Bottom -= 2;
+        }
+        break;
+    }
+    return R;
+}
+
+int TabRowOf(const TRect& I, TTabPosition Position, int Rows, const TRect& Strip)
+{
+    if (Rows < 2)
+        return 1;
+    const int W = std::max(1, I.Width());
+    const int H = std::max(1, I.Height());
+    switch (Position) {
+    case tpTop: return (I.Bottom + H / 2) / H;
+    case tpLeft: return (I.Right + W / 2) / W;
+    case tpRight: return Rows - (I.Right - Strip.Left + W / 2) / W + 1;
+    case tpBottom: return Rows - (I.Bottom - Strip.Top + H / 2) / H + 1;
+    }
+    return 1;
+}
+
+LOGFONTA SideTabFont(const LOGFONTA& Base, TTabPosition Position)
+{
+    LOGFONTA Font{};
+    Font.lfHeight = Base.lfHeight;
+    Font.lfItalic = Base.lfItalic;
+    Font.lfUnderline = Base.lfUnderline;
+    Font.lfStrikeOut = Base.lfStrikeOut;
+    Font.lfCharSet = Base.lfCharSet;
+    Font.lfWeight = FW_NORMAL;
+    Font.lfEscapement = Position == tpLeft ? -2700 : -900;
+    Font.lfOrientation = Font.lfEscapement;
+    lstrcpynA(Font.lfFaceName, "Arial", LF_FACESIZE);
+    return Font;
+}
+}
+
+// ---------------------------------------------------------------------------------------
+// TskTabControlWnd
+
+TskTabControlWnd::~TskTabControlWnd()
+{
+    if (SpinSubclass)
+        SpinSubclass->Free();
+}
+
+int TskTabControlWnd::TabCount() const
+{
+    return static_cast<int>(SendMessageA(WndHandle, TCM_GETITEMCOUNT, 0, 0));
+}
+
+int TskTabControlWnd::Selected() const
+{
+    return static_cast<int>(SendMessageA(WndHandle, TCM_GETCURSEL, 0, 0));
+}
+
+void TskTabControlWnd::PageClientRect(TRect& R)
+{
+    RECT C{0, 0, WindowSize.X, WindowSize.Y};
+    SendMessageA(WndHandle, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&C));
+    R = Rect(C.left, C.top + 2, C.right, C.bottom);
+}
+
+void TskTabControlWnd::PageFrameRect(TRect& R)
+{
+    R = Rect(0, 0, WindowSize.X, WindowSize.Y);
+    if (TabCount() < 1)
+        return;
+    TRect C;
+    PageClientRect(C);
+    switch (PositionOfWnd(WndHandle)) {
+    case tpTop: R.Top = C.Top - 4; break;
+    case tpBottom: R.Bottom = C.Bottom + 1; break;
+    case tpLeft: R.Left = C.Left - 1; break;
+    case tpRight: R.Right = C.Right + 1; break;
+    }
+}
+
+TRect TskTabControlWnd::TabsRect()
+{
+    TRect R = Rect(0, 0, WindowSize.X, WindowSize.Y);
+    if (TabCount() < 1)
+        return R;
+    TRect C;
+    PageClientRect(C);
+    switch (PositionOfWnd(WndHandle)) {
+    case tpTop: R.Bottom = C.Top - 4; break;
+    case tpBottom: R.Top = C.Bottom + 1; break;
+    case tpLeft: R.Right = C.Left - 1; break;
+    case tpRight: R.Left = C.Right + 1; break;
+    }
+    return R;
+}
+
+TRect TskTabControlWnd::TabRect(int Index, bool Active)
+{
+    if (Index < 0 || Index >= TabCount() || Selected() < 0)
+        return Rect(0, 0, 0, 0);
+    const LONG_PTR Style = GetWindowLongPtrA(WndHandle, GWL_STYLE);
+    return skintabs::AdjustTabRect(ItemRectOf(WndHandle, Index), skintabs::PositionOfStyle(Style),
+                                   skintabs::TabStyleOfStyle(Style), Active);
+}
+
+int TskTabControlWnd::TabRow(int Index)
+{
+    const int Rows = static_cast<int>(SendMessageA(WndHandle, TCM_GETROWCOUNT, 0, 0));
+    if (Rows < 2)
+        return 1;
+    return skintabs::TabRowOf(ItemRectOf(WndHandle, Index), PositionOfWnd(WndHandle), Rows, TabsRect());
+}
+
+void TskTabControlWnd::UpdateSpinSubclass()
+{
+    if (!SkinnedNow())
+        return;
+    HWND Arrows = FindWindowExA(WndHandle, nullptr, UPDOWN_CLASSA, nullptr);
+    // The arrows keep their subclass while they are the same window.
+    if (SpinSubclass && Arrows && SpinSubclass->WndHandle == Arrows && !SpinSubclass->Detached)
+        return;
+    if (SpinSubclass) {
+        SpinSubclass->Free();
+        SpinSubclass = nullptr;
+    }
+    if (Arrows)
+        SpinSubclass = New<TskSpinWnd>(Arrows, false, "UPDOWNBTN", SkinData->GetSkinManager(), nullptr);
+}
+
+void TskTabControlWnd::PaintTabsArea(const TskCacheInfo& Background)
+{
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    const TRect Strip = TabsRect();
+    if (Background.Ready && Background.Bmp) {
+        const int X = Background.X + PosInParent.X + Strip.Left;
+        const int Y = Background.Y + PosInParent.Y + Strip.Top;
+        const int W = std::min(Strip.Width(), Background.Bmp->Width() - X);
+        const int H = std::min(Strip.Height(), Background.Bmp->Height() - Y);
+        if (W > 0 && H > 0)
+            BitBlt(Cache->Canvas()->Handle(), Strip.Left, Strip.Top, W, H, Background.Bmp->Canvas()->Handle(), X, Y,
+                   SRCCOPY);
+    } else {
+        FillDC(Cache->Canvas()->Handle(), Strip, Background.FillColor);
+    }
+    const int Rows = std::max(1, static_cast<int>(SendMessageA(WndHandle, TCM_GETROWCOUNT, 0, 0)));
+    const int Count = TabCount();
+    const int Current = Selected();
+    for (int Row = 1; Row <= Rows; ++Row)
+        for (int I = 0; I < Count; ++I)
+            if (I != Current && TabRow(I) == Row)
+                PaintTab(I, 0, Point(0, 0), Cache);
+}
+
+void TskTabControlWnd::PaintTab(int Index, int State, TPoint Offset, TBitmap* Bmp)
+{
+    if (Index < 0)
+        return;
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    const bool IsCurrent = State == 2 && Index == Selected();
+    const TRect R = TabRect(Index, IsCurrent);
+    if (R.Width() <= 0 || R.Height() <= 0)
+        return;
+    const LONG_PTR Style = GetWindowLongPtrA(WndHandle, GWL_STYLE);
+    const TTabPosition Position = skintabs::PositionOfStyle(Style);
+    int Section = -1;
+    int Border = -1;
+    std::string SectionName;
+    // Index 0 is a section like any other.
+    if (Manager->CommonIndexes().Tabs[0] >= 0) {
+        switch (skintabs::TabStyleOfStyle(Style)) {
+        case tsTabs: {
+            static const char* const Names[] = {"TABTOP", "TABBOTTOM", "TABLEFT", "TABRIGHT"};
+            SectionName = Names[Position];
+            Section = Manager->CommonIndexes().Tabs[Position];
+            Border = Manager->CommonIndexes().TabBorders[Position];
+            break;
+        }
+        case tsButtons: SectionName = "BUTTON"; break;
+        case tsFlatButtons: SectionName = "TOOLBUTTON"; break;
+        }
+        if (Section < 0) {
+            Section = Manager->GetSkinIndex(SectionName);
+            Border = Manager->FindMaskIndex(SectionName, "BORDERSMASK");
+        }
+    }
+    if (Manager->IsValidSkinIndex(Section) && Manager->IsValidImgIndex(Border)) {
+        std::unique_ptr<TBitmap, TObjectDeleter> T(CreateBmp24(R.Width(), R.Height()));
+        HDC Target = Bmp->Canvas()->Handle();
+        const TRect Whole = Rect(0, 0, R.Width(), R.Height());
+        if (IsCurrent) {
+            BitBlt(T->Canvas()->Handle(), 0, 0, R.Width(), R.Height(), SkinData->CacheBmp->Canvas()->Handle(), R.Left,
+                   R.Top, SRCCOPY);
+            BitBlt(Target, R.Left + Offset.X, R.Top + Offset.Y, R.Width(), R.Height(), T->Canvas()->Handle(), 0, 0,
+                   SRCCOPY);
+            PaintSkinItem(Section, SectionName, MakeCacheInfo(T.get(), 0, 0), true, 2, Whole, Point(0, 0), Bmp,
+                          Manager, -1, -1);
+        } else {
+            PaintSkinItem(Section, SectionName, MakeCacheInfo(SkinData->CacheBmp.get(), 0, 0), true, State, Whole,
+                          Point(R.Left, R.Top), T.get(), Manager, -1, -1);
+            const int Saved = SaveDC(Target);
+            // Tabs before the page never cover its frame.
+            if (Position == tpTop || Position == tpLeft) {
+                TRect Frame;
+                PageFrameRect(Frame);
+                ExcludeClipRect(Target, Frame.Left + Offset.X, Frame.Top + Offset.Y, Frame.Right + Offset.X,
+                                Frame.Bottom + Offset.Y);
+            }
+            BitBlt(Target, R.Left + Offset.X, R.Top + Offset.Y, R.Width(), R.Height(), T->Canvas()->Handle(), 0, 0,
+                   SRCCOPY);
+            RestoreDC(Target, Saved);
+        }
+    } else {
+        Section = -1;
+    }
+    TRect R2 = R;
+    OffsetRect(R2, Offset.X, Offset.Y);
+    PaintTabText(Index, State, R2, Bmp, Section);
+}
+
+void TskTabControlWnd::PaintTabText(int Index, int State, TRect R2, TBitmap* Bmp, int Section)
+{
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    const TTabLabel Label = ReadTabLabel(WndHandle, Index);
+    TCanvas* Canvas = Bmp->Canvas();
+    if (auto Font = reinterpret_cast<HFONT>(SendMessageA(WndHandle, WM_GETFONT, 0, 0)))
+        Canvas->Font()->SetHandle(Font);
+    SetBkMode(Canvas->Handle(), TRANSPARENT);
+    const TTabPosition Position = PositionOfWnd(WndHandle);
+    const bool IsCurrent = State == 2 && Index == Selected();
+    // Without a tab section the text keeps the font's own colour.
+    const TColor Plain = ColorToRGB(Canvas->Font()->Color());
+    if (Position == tpTop || Position == tpBottom) {
+        const int Look = State != 0 ? 1 : 0;
+        PaintLevelTabText(Canvas, Label, R2, Section, Look, Manager, Plain);
+        return;
+    }
+    TColor Color = Plain;
+    if (Section >= 0) {
+        const TkGeneralData& Data = Manager->Sections()[static_cast<size_t>(Section)];
+        Color = State != 0 ? Data.HotFontColor[0] : Data.FontColor[0];
+    }
+    PaintSideTabText(Canvas->Handle(), Label, R2, Position, IsCurrent, Color);
+}
+
+void TskTabControlWnd::PaintTabToDC(int Index, int State, HDC DC)
+{
+    const TRect R = TabRect(Index, State == 2);
+    if (R.Width() <= 0 || R.Height() <= 0)
+        return;
+    std::unique_ptr<TBitmap, TObjectDeleter> Bmp(CreateBmp24(R.Width(), R.Height()));
+    PaintTab(Index, State, Point(-R.Left, -R.Top), Bmp.get());
+    BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+void TskTabControlWnd::PaintTabControl(TMessage& Message)
+{
+    UpdateGeometry();
+    SkinData->Updating = SkinData->IsUpdating();
+    if (SkinData->Updating)
+        return;
+    // WM_PRINT carries its DC where WM_ERASEBKGND does.
+    HDC Offered = TWMEraseBkgnd{Message}.DC();
+    const bool Given = Offered && (Message.LParam == 1 || FormAnimationRunning);
+    HDC DC = Given ? Offered : GetDC(WndHandle);
+    const int Saved = SaveDC(DC);
+    SkinData->BGChanged = true;
+    TkSkinManager* Manager = SkinData->GetSkinManager();
+    const int Count = TabCount();
+    if (Count == 0) {
+        PaintSection = "CHECKBOX";
+    } else if (SkinData->SkinSection() != "PAGECONTROL") {
+        PaintSection = SkinData->SkinSection();
+    } else {
+        static const char* const Names[] = {"PAGECONTROL", "PAGECONTROLBOTTOM", "PAGECONTROLLEFT", "PAGECONTROLRIGHT"};
+        PaintSection = Names[PositionOfWnd(WndHandle)];
+    }
+    SkinData->SkinIndex = Manager->GetSkinIndex(PaintSection);
+    TskCacheInfo Background;
+    SkinData->GetParentCacheInfo(Background);
+    SkinData->InitCacheBmp();
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    Cache->SetSize(WindowSize.X, WindowSize.Y);
+    if (Count > 0)
+        PaintTabsArea(Background);
+    TRect Frame;
+    PageFrameRect(Frame);
+    if (Manager->IsValidSkinIndex(SkinData->SkinIndex) && Frame.Width() > 0 && Frame.Height() > 0)
+        PaintSkinItem(SkinData->SkinIndex, PaintSection, Background, true, 0, Frame,
+                      Point(PosInParent.X + Frame.Left, PosInParent.Y + Frame.Top), Cache, Manager, -1, -1);
+    SkinData->BGChanged = false;
+    const int Current = Selected();
+    if (Count > 0 && Current >= 0) {
+        const TRect Tab = TabRect(Current, true);
+        const int Clip = SaveDC(DC);
+        ExcludeClipRect(DC, Tab.Left, Tab.Top, Tab.Right, Tab.Bottom);
+        BitBlt(DC, 0, 0, WindowSize.X, WindowSize.Y, Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+        RestoreDC(DC, Clip);
+        PaintTabToDC(Current, 2, DC);
+    } else {
+        BitBlt(DC, 0, 0, WindowSize.X, WindowSize.Y, Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
+    }
+    if (auto* Owner = dynamic_cast<TWinControl*>(SkinData->OwnerControl))
+        PaintGraphicChildren(DC, Owner, Point(0, 0));
+    RestoreDC(DC, Saved);
+    if (!Given)
+        ReleaseDC(WndHandle, DC);
+}
+
+void TskTabControlWnd::HandleTabCommand(TMessage& Message)
+{
+    const TSMSkinCmd Cmd{Message};
+    const bool Own = Cmd.Names(SkinData->GetSkinManager());
+    switch (Cmd.Command()) {
+    case SMC_SETNEWSKIN:
+        if (Own)
+            CommonWndProc(Message, SkinData);
+        BroadcastToChildren(SkinData->OwnerControl, WndHandle, Message);
+        return;
+    case SMC_REMOVESKIN:
+        if (Own) {
+            CommonWndProc(Message, SkinData);
+            UpdateSpinSubclass();
+        }
+        BroadcastToChildren(SkinData->OwnerControl, WndHandle, Message);
+        if (Own)
+            RedrawWindow(WndHandle, nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
+        return;
+    case SMC_REFRESH:
+        if (Own) {
+            CommonWndProc(Message, SkinData);
+            InvalidateRect(WndHandle, nullptr, TRUE);
+            UpdateSpinSubclass();
+        }
+        BroadcastToChildren(SkinData->OwnerControl, WndHandle, Message);
+        return;
+    case SMC_PARENTPAINTED:
+        SkinData->Updating = false;
+        InvalidateRect(WndHandle, nullptr, TRUE);
+        return;
+    case SMC_ISSKINNED: Message.Result = 1; return;
+    case SMC_GETUPDATING: Message.Result = SkinData->Updating ? 1 : 0; return;
+    case SMC_GETSKINMANAGER: Message.Result = reinterpret_cast<intptr_t>(SkinData->GetSkinManager()); return;
+    case SMC_GETBG: CommonWndProc(Message, SkinData); return;
+    default: break;
+    }
+    inherited::WndProc(Message);
+}
+
+void TskTabControlWnd::WndProc(TMessage& Message)
+{
+    if (!SkinData || !SkinnedNow()) {
+        inherited::WndProc(Message);
+        return;
+    }
+    switch (Message.Msg) {
+    case SM_SKINCMD: HandleTabCommand(Message); return;
+    case WM_PAINT: {
+        // The picture comes with the WM_ERASEBKGND that BeginPaint sends.
+        InvalidateRect(WndHandle, nullptr, TRUE);
+        PAINTSTRUCT Paint;
+        BeginPaint(WndHandle, &Paint);
+        EndPaint(WndHandle, &Paint);
+        return;
+    }
+    case WM_ERASEBKGND:
+        if (!IsWindowVisible(WndHandle))
+            break;
+        if (!FormAnimationRunning)
+            PaintTabControl(Message);
+        UpdateSpinSubclass();
+        Message.Result = 0;
+        return;
+    case WM_NCPAINT: return;
+    case WM_PRINT:
+        UpdateSpinSubclass();
+        PaintTabControl(Message);
+        return;
+    default: break;
+    }
+    const uint32_t Msg = Message.Msg;
+    const TPoint Painted = WindowSize;
+    inherited::WndProc(Message);
+    if (Detached || !SkinnedNow())
+        return;
+    switch (Msg) {
+    case WM_SIZE: {
+        UpdateSpinSubclass();
+        RECT W{};
+        GetWindowRect(WndHandle, &W);
+        if (W.right - W.left < Painted.X || W.bottom - W.top < Painted.Y)
+            RedrawWindow(WndHandle, nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_NOINTERNALPAINT | RDW_NOERASE | RDW_NOCHILDREN | RDW_FRAME);
+        break;
+    }
+    case TCM_SETCURSEL: RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME); break;
+    case CM_CONTROLLISTCHANGE: UpdateSpinSubclass(); break;
+    default: break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// TskPageControlWnd
+
+void TskPageControlWnd::SubclassPages()
+{
+    PageSubclasses().DropDetached();
+    for (HWND Page = GetWindow(WndHandle, GW_CHILD); Page; Page = GetWindow(Page, GW_HWNDNEXT)) {
+        if (GetParent(Page) != WndHandle)
+            continue;
+        auto* Manager = reinterpret_cast<TkSkinManager*>(
+            SendMessageA(WndHandle, SM_SKINCMD, SkinCommandWParam(SMC_GETSKINMANAGER), 0));
+        if (!Manager || WndAnswersSkinCommand(Page, SMC_ISSKINNED))
+            continue;
+        PageSubclasses().Items.push_back(New<TskPageWnd>(Page, false, "CHECKBOX", Manager, nullptr));
+    }
+}
+
+void TskPageControlWnd::WndProc(TMessage& Message)
+{
+    if (!SkinData || !SkinnedNow()) {
+        inherited::WndProc(Message);
+        return;
+    }
+    switch (Message.Msg) {
+    case WM_ERASEBKGND:
+        if (!IsWindowVisible(WndHandle))
+            break;
+        if (!FormAnimationRunning)
+            PaintTabControl(Message);
+        Message.Result = 1;
+        return;
+    case WM_NCPAINT: SubclassPages(); return;
+    case WM_PARENTNOTIFY:
+        if (TWMParentNotify{Message}.Event() == WM_CREATE)
+            SubclassPages();
+        break;
+    default: break;
+    }
+    inherited::WndProc(Message);
+}
+
+// ---------------------------------------------------------------------------------------
+// TskPageWnd
+
+void TskPageWnd::PaintPage(HDC DC)
+{
+    UpdateGeometry();
+    TskBackgroundInfo Info;
+    GetBgInfoOfWnd(Info, ParentHandle, false);
+    const int W = WindowSize.X;
+    const int H = WindowSize.Y;
+    if (Info.BgType == bgCachedImage && Info.Bmp) {
+        BitBlt(DC, 0, 0, W, H, Info.Bmp->Canvas()->Handle(), PosInParent.X + Info.OffsetX,
+               PosInParent.Y + Info.OffsetY, SRCCOPY);
+        return;
+    }
+    FillDC(DC, Rect(0, 0, W, H), Info.Color);
+    if (!Info.Bmp)
+        return;
+    // A plainly painted page control answers with its image: the page's edge towards the
+    // tabs shows it.
+    HDC Src = Info.Bmp->Canvas()->Handle();
+    switch (PositionOfWnd(ParentHandle)) {
+    case tpTop: BitBlt(DC, 0, 0, W, 3, Src, PosInParent.X, PosInParent.Y, SRCCOPY); break;
+    case tpBottom: BitBlt(DC, 0, H - 3, W, 3, Src, PosInParent.X, PosInParent.Y + H - 3, SRCCOPY); break;
+    case tpLeft: BitBlt(DC, 0, 0, 3, H, Src, PosInParent.X, PosInParent.Y, SRCCOPY); break;
+    case tpRight: BitBlt(DC, W - 3, 0, 3, H, Src, PosInParent.X + W - 3, PosInParent.Y, SRCCOPY); break;
+    }
+}
+
+void TskPageWnd::WndProc(TMessage& Message)
+{
+    if (!SkinData || !SkinnedNow()) {
+        inherited::WndProc(Message);
+        return;
+    }
+    switch (Message.Msg) {
+    case SM_SKINCMD: {
+        const TSMSkinCmd Cmd{Message};
+        const bool Own = Cmd.Names(SkinData->GetSkinManager());
+        switch (Cmd.Command()) {
+        case SMC_SETNEWSKIN:
+            BroadcastToChildren(SkinData->OwnerControl, WndHandle, Message);
+            if (Own)
+                CommonWndProc(Message, SkinData);
+            return;
+        case SMC_REMOVESKIN:
+        case SMC_REFRESH:
+            if (Own) {
+                CommonWndProc(Message, SkinData);
+                InvalidateRect(WndHandle, nullptr, TRUE);
+            }
+            BroadcastToChildren(SkinData->OwnerControl, WndHandle, Message);
+            if (Cmd.Command() == SMC_REFRESH)
+                return;
+            break;
+        case SMC_PARENTPAINTED:
+            if (SkinData->IsUpdating()) {
+                SkinData->Updating = false;
+                InvalidateRect(WndHandle, nullptr, TRUE);
+            }
+            return;
+        case SMC_ISSKINNED: Message.Result = 1; return;
+        case SMC_GETUPDATING: Message.Result = SkinData->Updating ? 1 : 0; return;
+        case SMC_GETBG: {
+            auto* Info = Cmd.Lent<TskBackgroundInfo>();
+            if (!Info)
+                return;
+            UpdateGeometry();
+            GetBgInfoOfWnd(*Info, ParentHandle, Info->PleaseDraw);
+            Info->OffsetX += PosInParent.X;
+            Info->OffsetY += PosInParent.Y;
+            return;
+        }
+        default: break;
+        }
+        break;
+    }
+    case WM_ERASEBKGND:
+        if (!IsWindowVisible(WndHandle))
+            break;
+        PaintPage(TWMEraseBkgnd{Message}.DC());
+        Message.Result = 1;
+        return;
+    case WM_NCPAINT: return;
+    case WM_PRINT:
+        PaintPage(TWMPrint{Message}.DC());
+        SendMessageA(WndHandle, WM_PAINT, Message.WParam, Message.LParam);
+        return;
+    default: break;
+    }
+    const uint32_t Msg = Message.Msg;
+    const bool ChildCreated = Msg == WM_PARENTNOTIFY && TWMParentNotify{Message}.Event() == WM_CREATE;
+    inherited::WndProc(Message);
+    if (ChildCreated && !Detached)
+        AdaptTopLevelWindow(WndHandle);
+}
+
+int PageSubclassCount()
+{
+    return static_cast<int>(PageSubclasses().Items.size());
+}

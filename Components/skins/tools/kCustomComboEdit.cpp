@@ -1,0 +1,611 @@
+#include "Components/skins/tools/kCustomComboEdit.h"
+
+#include <algorithm>
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/tools/kGlyphUtils.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/tools/kToolBar.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+#include "platform/ui/Forms.h"
+
+namespace {
+// The desktop spanning every monitor; its origin may be negative.
+TRect DesktopRect()
+{
+    const int X = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int Y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return Rect(X, Y, X + GetSystemMetrics(SM_CXVIRTUALSCREEN), Y + GetSystemMetrics(SM_CYVIRTUALSCREEN));
+}
+
+std::string FirstLine(const std::string& Text)
+{
+    return Text.substr(0, Text.find_first_of("\r\n"));
+}
+}
+
+TPoint DropDownPlace(TPoint Origin, TSize Edit, TSize Size, int Alignment, const TRect& Desktop)
+{
+    const int W = int(Size.cx);
+    const int H = int(Size.cy);
+    int Y = Origin.Y + int(Edit.cy);
+    if (Desktop.Bottom < Y + H)
+        Y = Origin.Y - H;
+    Y = std::max(Y, Desktop.Top);
+    int X = 0;
+    if (Alignment == 0) {
+        X = Origin.X + int(Edit.cx) - W;
+        if (X < Desktop.Left)
+            X = X + W - int(Edit.cx);
+    } else {
+        X = Origin.X;
+        if (Desktop.Right < W + X)
+            X = X + int(Edit.cx) - W;
+    }
+    if (X < Desktop.Left)
+        X = Desktop.Left;
+    else if (Desktop.Right < X + W)
+        X = Desktop.Right - W;
+    return TPoint{X, Y};
+}
+
+TkEditButton::TkEditButton(TkCustomComboEdit* AOwner) : TkSpeedButton(AOwner), FOwnerEdit(AOwner)
+{
+    SkinData()->SetSkinSection("SPEEDBUTTON_SMALL");
+    SetFlat(true);
+    SetCursor(crArrow);
+    SetAlign(alRight);
+    SetWidth(22);
+    SetShowCaption(false);
+}
+
+TCustomImageList* TkEditButton::GlyphList() const
+{
+    TkGlyphMode* Mode = FOwnerEdit ? FOwnerEdit->GlyphMode() : nullptr;
+    if (Mode && Mode->HasUsableImage())
+        return Mode->Images();
+    return DefaultEditGlyphs();
+}
+
+int TkEditButton::GlyphCount() const
+{
+    TCustomImageList* List = GlyphList();
+    if (!List || List->Height() <= 0 || List->Width() % List->Height() != 0)
+        return 1;
+    return List->Width() / List->Height();
+}
+
+int TkEditButton::GlyphWidth() const
+{
+    TCustomImageList* List = GlyphList();
+    return List ? List->Width() / GlyphCount() : 0;
+}
+
+int TkEditButton::GlyphHeight() const
+{
+    TCustomImageList* List = GlyphList();
+    return List ? List->Height() : 0;
+}
+
+void TkEditButton::ApplyGlyphMode()
+{
+    if (HasState(this, csLoading) || !FOwnerEdit)
+        return;
+    SkinData()->SkinStateFlags |= ssGlyphQuiet;
+    TkGlyphMode* Mode = FOwnerEdit->GlyphMode();
+    if (Mode && Mode->HasUsableImage()) {
+        SetImages(Mode->Images());
+        const int Chosen = CurrentState() == 2   ? Mode->ImageIndexPressed()
+                           : CurrentState() == 1 ? Mode->ImageIndexHot()
+                                                 : Mode->ImageIndex();
+        SetImageIndex(Chosen < 0 || Chosen >= GetImageCount(Mode->Images()) ? Mode->ImageIndex() : Chosen);
+        SetNumGlyphs(1);
+    } else {
+        SetImages(DefaultEditGlyphs());
+        SetImageIndex(FOwnerEdit->DefaultGlyphIndex());
+        SetNumGlyphs(3);
+    }
+    SkinData()->SkinStateFlags &= uint16_t(~ssGlyphQuiet);
+}
+
+void TkEditButton::ReleaseGlyph()
+{
+    SkinData()->SkinStateFlags |= ssGlyphQuiet;
+    SetImages(nullptr);
+    SkinData()->SkinStateFlags &= uint16_t(~ssGlyphQuiet);
+}
+
+void TkEditButton::Paint()
+{
+    if (FOwnerEdit && FOwnerEdit->SkinData()->Skinned()) {
+        if (FormAnimationRunning && Canvas()->Handle() != FormAnimationDC)
+            return;
+        inherited::Paint();
+        return;
+    }
+    ApplyGlyphMode();
+    PaintPlain(false);
+    ReleaseGlyph();
+}
+
+void TkEditButton::PrepareCache()
+{
+    ApplyGlyphMode();
+    TkCommonData* Data = SkinData();
+    Data->InitCacheBmp();
+    if (TBitmap* EditImage = FOwnerEdit ? FOwnerEdit->SkinData()->CacheBmp.get() : nullptr)
+        BitBlt(Data->CacheBmp->Canvas()->Handle(), 0, 0, Width(), Height(), EditImage->Canvas()->Handle(), Left() + 2,
+               Top() + 2, SRCCOPY);
+    PaintGlyph();
+    Data->BGChanged = false;
+    ReleaseGlyph();
+}
+
+void TkEditButton::PaintTo(HDC DC, int X, int Y)
+{
+    if (!SkinData()->Skinned()) {
+        inherited::PaintTo(DC, X, Y);
+        return;
+    }
+    PrepareCache();
+    BitBlt(DC, X, Y, Width(), Height(), SkinData()->CacheBmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+}
+
+bool TkGlyphMode::ButtonUsable() const
+{
+    return FButton && !HasState(FButton, csLoading) && !HasState(FButton, csDestroying);
+}
+
+void TkGlyphMode::Changed()
+{
+    if (FOwner)
+        FOwner->GlyphModeChanged();
+}
+
+void TkGlyphMode::SetImages(TCustomImageList* Value)
+{
+    if (FImages == Value)
+        return;
+    FImages = Value;
+    if (FImages && FOwner)
+        FImages->FreeNotification(FOwner);
+    Changed();
+}
+
+void TkGlyphMode::SetImageIndex(int Value)
+{
+    if (FImageIndex == Value)
+        return;
+    FImageIndex = Value;
+    Changed();
+}
+
+void TkGlyphMode::SetImageIndexHot(int Value)
+{
+    if (FImageIndexHot == Value)
+        return;
+    FImageIndexHot = Value;
+    Changed();
+}
+
+void TkGlyphMode::SetImageIndexPressed(int Value)
+{
+    if (FImageIndexPressed == Value)
+        return;
+    FImageIndexPressed = Value;
+    Changed();
+}
+
+int TkGlyphMode::Blend() const
+{
+    return ButtonUsable() ? FButton->Blend() : 0;
+}
+
+void TkGlyphMode::SetBlend(int Value)
+{
+    if (ButtonUsable())
+        FButton->SetBlend(Value);
+}
+
+bool TkGlyphMode::Grayed() const
+{
+    return ButtonUsable() && FButton->Grayed();
+}
+
+void TkGlyphMode::SetGrayed(bool Value)
+{
+    if (ButtonUsable())
+        FButton->SetGrayed(Value);
+}
+
+std::string TkGlyphMode::Hint() const
+{
+    if (FButton)
+        return FButton->Hint();
+    return FOwner ? FOwner->Hint() : std::string();
+}
+
+void TkGlyphMode::SetHint(const std::string& Value)
+{
+    if (FButton)
+        FButton->SetHint(Value);
+}
+
+bool TkGlyphMode::HasUsableImage() const
+{
+    return FImages && FImageIndex >= 0 && FImageIndex < GetImageCount(FImages);
+}
+
+int TkGlyphMode::GlyphWidth() const
+{
+    return FButton ? FButton->GlyphWidth() : 0;
+}
+
+TkCustomComboEdit::TkCustomComboEdit(TComponent* AOwner)
+    : TkMaskEdit(AOwner), FButton(New<TkEditButton>(this))
+{
+    SkinData()->ControlKind = ckComboEdit;
+    SetAutoSize(false);
+    SetHeight(21);
+    FButton->SetParent(this);
+    FButton->OnClick = [this](TObject*) { ButtonClick(); };
+    FGlyphMode.reset(New<TkGlyphMode>(this, FButton));
+}
+
+TkCustomComboEdit::~TkCustomComboEdit()
+{
+    OnKeyDown = nullptr;
+    FGlyphMode.reset();
+    FButton->OnClick = nullptr;
+}
+
+void TkCustomComboEdit::Loaded()
+{
+    inherited::Loaded();
+    UpdateEditRect();
+}
+
+void TkCustomComboEdit::CreateParams(TCreateParams& Params)
+{
+    inherited::CreateParams(Params);
+    static const uint32_t AlignmentStyles[] = {ES_LEFT, ES_RIGHT, ES_CENTER};
+    Params.Style |= ES_MULTILINE | WS_CLIPCHILDREN | AlignmentStyles[FAlignment];
+}
+
+void TkCustomComboEdit::CreateWnd()
+{
+    inherited::CreateWnd();
+    SendMessageA(Handle(), EM_SETREADONLY, FReadOnlyFlag || !FDirectInput, 0);
+    UpdateEditRect();
+}
+
+void TkCustomComboEdit::UpdateEditRect()
+{
+    if (!Parent() || !HandleAllocated())
+        return;
+    RECT R{0, 0, ClientWidth() - (FShowButton ? FButton->Width() : 0), ClientHeight()};
+    SendMessageA(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&R));
+}
+
+void TkCustomComboEdit::Invalidate()
+{
+    inherited::Invalidate();
+    if (!FButton)
+        return;
+    if (!SkinChangeInProgress)
+        FButton->SkinData()->BGChanged = true;
+    FButton->SetVisible(FShowButton);
+    GlyphModeChanged();
+}
+
+void TkCustomComboEdit::GlyphModeChanged()
+{
+    if (!FButton)
+        return;
+    FButton->SetWidth(FButton->GlyphWidth() + 2);
+    FButton->SetNumGlyphs(FButton->GlyphCount());
+    FButton->Invalidate();
+    UpdateEditRect();
+}
+
+void TkCustomComboEdit::SetReadOnly(bool Value)
+{
+    if (FReadOnlyFlag == Value)
+        return;
+    FReadOnlyFlag = Value;
+    if (HandleAllocated())
+        SendMessageA(Handle(), EM_SETREADONLY, Value || !FDirectInput, 0);
+}
+
+void TkCustomComboEdit::SetDirectInput(bool Value)
+{
+    if (HandleAllocated())
+        SendMessageA(Handle(), EM_SETREADONLY, !Value || FReadOnlyFlag, 0);
+    FDirectInput = Value;
+}
+
+void TkCustomComboEdit::SetAlignment(TAlignment Value)
+{
+    if (FAlignment == Value)
+        return;
+    FAlignment = Value;
+    SkinData()->Invalidate();
+}
+
+void TkCustomComboEdit::SetShowButton(bool Value)
+{
+    if (FShowButton == Value)
+        return;
+    FShowButton = Value;
+    Invalidate();
+}
+
+void TkCustomComboEdit::SetDefaultGlyphIndex(int Value)
+{
+    if (FDefaultGlyphIndex == Value)
+        return;
+    FDefaultGlyphIndex = Value;
+    GlyphModeChanged();
+}
+
+void TkCustomComboEdit::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && FGlyphMode && AComponent == FGlyphMode->Images())
+        FGlyphMode->SetImages(nullptr);
+}
+
+bool TkCustomComboEdit::IsDroppedDown() const
+{
+    return FDropDownControl && FDropDownControl->Visible();
+}
+
+void TkCustomComboEdit::Change()
+{
+    if (!IsDroppedDown())
+        inherited::Change();
+}
+
+void TkCustomComboEdit::KeyDown(uint16_t& Key, TShiftState Shift)
+{
+    inherited::KeyDown(Key, Shift);
+    if (Key != 0 && ShortCut(Key, Shift) == FClickKey && FGlyphMode->GlyphWidth() > 0) {
+        ButtonClick();
+        Key = 0;
+    }
+    UpdateEditRect();
+}
+
+void TkCustomComboEdit::KeyPress(char& Key)
+{
+    const char Pressed = Key;
+    if (Pressed == '\r' || Pressed == 27)
+        if (TCustomForm* Form = GetParentForm(this))
+            Form->Perform(CM_DIALOGKEY, uint8_t(Pressed), 0);
+    inherited::KeyPress(Key);
+    if (Pressed == '\r')
+        Key = 0;
+}
+
+void TkCustomComboEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (!SkinChangeInProgress)
+        SkinData()->BGChanged = true;
+    inherited::MouseDown(Button, Shift, X, Y);
+    if (IsDroppedDown())
+        CloseUp();
+    UpdateEditRect();
+}
+
+void TkCustomComboEdit::ButtonClick()
+{
+    if (FReadOnlyFlag)
+        return;
+    DoButtonClick();
+}
+
+void TkCustomComboEdit::DoButtonClick()
+{
+    Fire(OnButtonClick, this);
+    if (IsDroppedDown())
+        CloseUp();
+    else
+        DropDown();
+}
+
+void TkCustomComboEdit::SelectAllText()
+{
+    if (HandleAllocated() && !Text().empty())
+        SendMessageA(Handle(), EM_SETSEL, 0, -1);
+}
+
+void TkCustomComboEdit::DropDown()
+{
+    if (!FDropDownControl || ReadOnly() || IsDroppedDown())
+        return;
+    FDropDownControl->SetVisible(false);
+    FDropDownControl->SetWidth(FDropDownWidth);
+    const TPoint Origin = ClientToScreen(TPoint{0, 0});
+    const TPoint At = DropDownPlace(Origin, TSize{Width(), Height()},
+                                    TSize{FDropDownControl->Width(), FDropDownControl->Height()}, FDropDownAlignment,
+                                    DesktopRect());
+    auto* Drop = dynamic_cast<TCustomForm*>(FDropDownControl);
+    TCustomForm* Form = GetParentForm(this);
+    if (Drop && Form && Form->FormStyle() == fsStayOnTop)
+        Drop->SetFormStyle(fsStayOnTop);
+    if (auto* Windowed = dynamic_cast<TWinControl*>(FDropDownControl); Windowed && Form) {
+        TCustomForm* After = Application && Application->MainForm() ? Application->MainForm() : Form;
+        SetWindowPos(Windowed->Handle(), After->Handle(), At.X, At.Y, Windowed->Width(), Windowed->Height(),
+                     SWP_SHOWWINDOW);
+    }
+    FDropDownControl->SetVisible(true);
+}
+
+void TkCustomComboEdit::CloseUp()
+{
+    if (auto* Drop = dynamic_cast<TCustomForm*>(FDropDownControl); Drop && Drop->Visible())
+        Drop->Close();
+}
+
+void TkCustomComboEdit::PasteFirstLine()
+{
+    if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(Handle()))
+        return;
+    std::string Pasted;
+    if (HANDLE Data = GetClipboardData(CF_TEXT))
+        if (auto* Text = static_cast<const char*>(GlobalLock(Data))) {
+            Pasted = Text;
+            GlobalUnlock(Data);
+        }
+    CloseClipboard();
+    SetSelText(FirstLine(Pasted));
+}
+
+int TkCustomComboEdit::ActiveState()
+{
+    if (inherited::ActiveState() == 1 || FButton->SkinData()->MouseAbove || FButton->SkinData()->ControlIsActive())
+        return 1;
+    return 0;
+}
+
+void TkCustomComboEdit::PaintButtonInto(HDC DC)
+{
+    if (FShowButton && FButton->Visible())
+        FButton->PaintTo(DC, FButton->Left() + 2, FButton->Top() + 2);
+}
+
+void TkCustomComboEdit::PaintSkinned(HDC DC)
+{
+    inherited::PaintSkinned(DC);
+    if (SkinData()->Updating || (SkinData()->ControlIsActive() && DC != FormAnimationDC))
+        return;
+    HDC Target = DC ? DC : GetWindowDC(Handle());
+    PaintButtonInto(Target);
+    if (!DC)
+        ReleaseDC(Handle(), Target);
+}
+
+void TkCustomComboEdit::PaintBorderFromCache(HDC DC)
+{
+    inherited::PaintBorderFromCache(DC);
+    if (!SkinData()->ControlIsActive() || SkinData()->IsUpdating())
+        return;
+    HDC Target = DC ? DC : GetWindowDC(Handle());
+    PaintButtonInto(Target);
+    if (!DC)
+        ReleaseDC(Handle(), Target);
+}
+
+void TkCustomComboEdit::PaintTextToCache()
+{
+    std::string Shown = EditText();
+    if (Shown.empty())
+        return;
+    if (PasswordChar() != 0)
+        Shown.assign(Shown.size(), PasswordChar());
+    TCanvas* C = SkinData()->CacheBmp->Canvas();
+    C->SetFont(Font());
+    const int FW = FrameWidth();
+    const TRect R = Rect(FW, FW, Width() - FW - (FShowButton ? FButton->Width() : 0), Height() - FW);
+    WriteControlText(C, Shown, Enabled() || !SkinData()->Skinned(), R, DrawTextFlagsFor(this, FAlignment) | DT_NOPREFIX,
+                     SkinData(), SkinData()->ControlIsActive() ? 1 : 0);
+}
+
+void TkCustomComboEdit::PrintSkinned(HDC DC)
+{
+    TkCommonData* Data = SkinData();
+    Data->Updating = false;
+    if (Data->BGChanged)
+        PrepareCache();
+    FillAllCorners(Data, ActiveState());
+    const bool WasVisible = FButton->Visible();
+    FButton->SetVisible(false);
+    inherited::PaintSkinned(DC);
+    const int FW = FrameWidth();
+    BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FW);
+    FButton->SetVisible(WasVisible);
+    PaintButtonInto(DC);
+}
+
+void TkCustomComboEdit::WndProc(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    if (Message.Msg == SM_SKINCMD && TSMSkinCmd{Message}.Command() == SMC_GETBG) {
+        if (TskBackgroundInfo* Info = TSMSkinCmd{Message}.Lent<TskBackgroundInfo>()) {
+            Data->FillBgInfo(*Info, 0, nullptr);
+            Info->OffsetX = FrameWidth();
+            Info->OffsetY = FrameWidth();
+        }
+        return;
+    }
+    if (Data->Skinned() && HandleAllocated()) {
+        if (Message.Msg == WM_ERASEBKGND && IsWindowVisible(Handle())) {
+            Data->Updating = Data->IsUpdating();
+            if (Data->Updating)
+                return;
+        }
+        if (Message.Msg == WM_PRINT) {
+            PrintSkinned(TWMPrint{Message}.DC());
+            return;
+        }
+    }
+    switch (Message.Msg) {
+    case WM_PASTE:
+        if (FDirectInput && !ReadOnly()) {
+            if (EditMask().empty())
+                PasteFirstLine();
+            else
+                inherited::WndProc(Message);
+        }
+        return;
+    case WM_CUT:
+        if (FDirectInput && !ReadOnly())
+            inherited::WndProc(Message);
+        return;
+    case CM_CANCELMODE: {
+        TControl* Sender = TCMCancelMode{Message}.Sender();
+        if (Sender != this && Sender != FButton && Sender != FDropDownControl &&
+            !(dynamic_cast<TWinControl*>(FDropDownControl) &&
+              static_cast<TWinControl*>(FDropDownControl)->ContainsControl(Sender)))
+            CloseUp();
+        break;
+    }
+    case CM_FOCUSCHANGED:
+        if (TCMFocusChanged{Message}.Sender() != this && IsDroppedDown())
+            CloseUp();
+        break;
+    }
+    inherited::WndProc(Message);
+    switch (Message.Msg) {
+    case SM_SKINCMD:
+        switch (TSMSkinCmd{Message}.Command()) {
+        case SMC_SETNEWSKIN:
+        case SMC_REMOVESKIN:
+        case SMC_REFRESH:
+            if (TSMSkinCmd{Message}.Names(SkinData()->GetSkinManager())) {
+                BroadcastToChildControls(this, Message);
+                UpdateEditRect();
+            }
+            break;
+        case SMC_GETUPDATING: Message.Result = 0; break;
+        }
+        break;
+    case WM_SIZE:
+    case CM_FONTCHANGED: UpdateEditRect(); break;
+    case WM_SETFOCUS:
+        if (AutoSelect())
+            SelectAllText();
+        break;
+    case CM_EXIT: Repaint(); break;
+    }
+}
+
+TkComboEdit::TkComboEdit(TComponent* AOwner) : TkCustomComboEdit(AOwner)
+{
+    SetDefaultGlyphIndex(3);
+}

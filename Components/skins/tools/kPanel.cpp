@@ -1,0 +1,310 @@
+#include "Components/skins/tools/kPanel.h"
+
+#include <memory>
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "platform/ControlMessages.h"
+
+TkPanel::TkPanel(TComponent* AOwner) : TPanel(AOwner), FSkin(this, {.Kind = ckPanel, .CacheBmp = true}) {}
+
+TkPanel::~TkPanel() = default;
+
+void TkPanel::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    FSkin.AfterConstruction();
+}
+
+void TkPanel::Loaded()
+{
+    inherited::Loaded();
+    FSkin.Loaded();
+}
+
+void TkPanel::PaintWindow(HDC DC)
+{
+    inherited::PaintWindow(DC);
+    PaintSkinnedContainer(DC, true);
+}
+
+bool TkPanel::CachedMode() const
+{
+    return (SkinData()->ParentDependent() && !SkinData()->CustomColor()) || FormAnimationRunning;
+}
+
+TRect TkPanel::CaptionRect()
+{
+    TRect R = ClientRect();
+    InflateRect(R, -FrameWidth(), -FrameWidth());
+    return R;
+}
+
+void TkPanel::WriteCaption(TRect R, TCanvas* Canvas, HDC DC)
+{
+    std::unique_ptr<TCanvas, TObjectDeleter> OnDC;
+    if (!Canvas) {
+        if (!DC)
+            return;
+        OnDC.reset(New<TCanvas>());
+        OnDC->SetHandle(DC);
+        Canvas = OnDC.get();
+    }
+    Canvas->SetFont(Font());
+    Canvas->Brush()->SetStyle(bsClear);
+    const int TextHeight = CanvasTextHeight(Canvas, "W");
+    R.Top += (R.Bottom - R.Top - TextHeight) / 2;
+    R.Bottom = R.Top + TextHeight;
+    WriteControlText(Canvas, Caption(), Enabled(), R, DrawTextFlagsFor(this, Alignment()), SkinData(), 0);
+    if (OnDC)
+        OnDC->SetHandle(nullptr);
+}
+
+void TkPanel::PrepareCache()
+{
+    TkCommonData* Data = SkinData();
+    if (!Data->ParentDependent() && !FormAnimationRunning)
+        return;
+    Data->InitCacheBmp();
+    TBitmap* Cache = Data->CacheBmp.get();
+    PaintControlItemOnParent(Data, Parent(), true, 0, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Cache,
+                             true);
+    WriteCaption(CaptionRect(), Cache->Canvas(), nullptr);
+    if (OnPaint)
+        OnPaint(this, Cache->Canvas());
+    Data->BGChanged = false;
+}
+
+void TkPanel::PaintSkinnedContainer(HDC DC, bool SendParentPainted)
+{
+    TkCommonData* Data = SkinData();
+    if (!Showing() || !Data->Skinned())
+        return;
+    if (CachedMode()) {
+        Data->Updating = Data->IsUpdating();
+        if (Data->Updating)
+            return;
+        const bool Stale = Data->PartlyPainted || Data->BGChanged;
+        if (Data->PositionDependent()) {
+            RECT Clip{};
+            GetClipBox(DC, &Clip);
+            Data->PartlyPainted = Clip.right - Clip.left < Width() || Clip.bottom - Clip.top < Height();
+        }
+        if ((Stale || !Data->CacheBmp || Data->CacheBmp->Empty()) && !Data->KeepCache)
+            PrepareCache();
+        const TRect Whole = Rect(0, 0, Width(), Height());
+        CopyCacheExcludingChildren(this, Data, Whole, 0, 0, false, DC, Whole);
+        PaintGraphicChildren(DC, this, TPoint{0, 0});
+    } else if (OnPaint) {
+        std::unique_ptr<TCanvas, TObjectDeleter> OnDC(New<TCanvas>());
+        OnDC->SetHandle(DC);
+        OnPaint(this, OnDC.get());
+        OnDC->SetHandle(nullptr);
+    } else {
+        PaintDirect(DC);
+    }
+    if (SendParentPainted)
+        RepaintChildrenAfterParent(this);
+}
+
+void TkPanel::PaintDirect(HDC DC)
+{
+    TkCommonData* Data = SkinData();
+    Data->Updating = false;
+    const int Border = Data->MaxBorderWidth();
+    const int Saved = SaveDC(DC);
+    ExcludeGraphicChildren(DC, this, 0, 0);
+    const TRect Whole = Rect(0, 0, Width(), Height());
+    const TColor Fill = Data->CustomColor() ? Color() : Data->GetBgColor(0, Handle());
+    TRect Inner = Whole;
+    if (Border > 0) {
+        Data->InitCacheBmp();
+        PaintControlBorder(DC, Whole, Border, Data, 0, Inner);
+        FillDC(DC, Inner, Fill);
+    } else {
+        FillDC(DC, Whole, Fill);
+    }
+    WriteCaption(CaptionRect(), nullptr, DC);
+    RestoreDC(DC, Saved);
+    PaintGraphicChildren(DC, this, TPoint{0, 0});
+}
+
+void TkPanel::Paint()
+{
+    if (OnPaint && Showing()) {
+        OnPaint(this, Canvas());
+        return;
+    }
+    inherited::Paint();
+}
+
+// The skin broadcasts go on to the children; none reaches the platform's panel.
+bool TkPanel::HandleOwnSkinCommand(TMessage& Message)
+{
+    const TSMSkinCmd Cmd{Message};
+    const bool Own = Cmd.Names(SkinData()->GetSkinManager());
+    switch (Cmd.Command()) {
+    case SMC_SETNEWSKIN:
+        ExcludeControlStyle(csOpaque);
+        BroadcastToChildControls(this, Message);
+        if (Own)
+            CommonWndProc(Message, SkinData());
+        return true;
+    case SMC_REMOVESKIN:
+        ExcludeControlStyle(csOpaque);
+        if (Own) {
+            CommonWndProc(Message, SkinData());
+            Invalidate();
+        }
+        BroadcastToChildControls(this, Message);
+        return true;
+    case SMC_REFRESH:
+        if (Own) {
+            CommonWndProc(Message, SkinData());
+            if (HandleAllocated())
+                RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+        }
+        BroadcastToChildControls(this, Message);
+        return true;
+    case SMC_ISSKINNED:
+    case SMC_GETAPPLICATION:
+    case SMC_GETBG:
+        return CommonWndProc(Message, SkinData());
+    }
+    return false;
+}
+
+void TkPanel::SkinnedWndProc(TMessage& Message)
+{
+    if (HandleSkinnedFirst(Message) || CommonWndProc(Message, SkinData()))
+        return;
+    inherited::WndProc(Message);
+    TkCommonData* Data = SkinData();
+    if (Message.Msg == WM_SETFONT && !Caption().empty()) {
+        Data->BGChanged = true;
+        Repaint();
+    }
+    if (Message.Msg == CM_ENABLEDCHANGED)
+        Data->Invalidate();
+}
+
+// What a skinned panel does before the common skin state sees a message; true when the
+// message is done.
+bool TkPanel::HandleSkinnedFirst(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    switch (Message.Msg) {
+    case SM_SKINCMD: AnswerSkinCommand(Message); return true;
+    case WM_SIZE:
+    case WM_WINDOWPOSCHANGING: Data->BGChanged = true; return false;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: inherited::WndProc(Message); return true;
+    case WM_PAINT: return PaintMessage(Message);
+    case WM_ERASEBKGND:
+        if (!Data->ParentDependent() && !Data->IsUpdating())
+            PaintSkinnedContainer(TWMEraseBkgnd{Message}.DC(), false);
+        Message.Result = 1;
+        return true;
+    case WM_PRINT: PrintPanel(Message); return true;
+    case CM_VISIBLECHANGED:
+        Data->BGChanged = true;
+        Data->Updating = false;
+        inherited::WndProc(Message);
+        return true;
+    case CM_COLORCHANGED:
+        if (Data->CustomColor())
+            Data->BGChanged = true;
+        return false;
+    case CM_TEXTCHANGED:
+        if (!Parent())
+            return false;
+        Data->Invalidate();
+        return true;
+    default: return false;
+    }
+}
+
+void TkPanel::AnswerSkinCommand(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    switch (TSMSkinCmd{Message}.Command()) {
+    case SMC_PARENTPAINTED: PaintHeldBack(); return;
+    case SMC_GETUPDATING: Message.Result = Data->IsUpdating() ? 1 : 0; return;
+    default: HandleSkinCommand(Message, Data); return;
+    }
+}
+
+// The panel held its painting back while its parent painted; its children follow.
+void TkPanel::PaintHeldBack()
+{
+    TkCommonData* Data = SkinData();
+    if (Data->Updating) {
+        // IsUpdating counts the flag itself: cleared first, it asks the parents alone.
+        Data->Updating = false;
+        Data->Updating = Data->IsUpdating();
+        if (!Data->Updating)
+            RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+    }
+    RepaintChildrenAfterParent(this);
+}
+
+// A hidden panel outside the designer leaves the message to the platform (false).
+bool TkPanel::PaintMessage(TMessage& Message)
+{
+    if (!Visible() && !HasState(this, csDesigning))
+        return false;
+    TkCommonData* Data = SkinData();
+    PAINTSTRUCT PS{};
+    HDC DC = BeginPaint(Handle(), &PS);
+    if (HDC Given = TWMPaint{Message}.DC())
+        DC = Given;
+    Data->Updating = Data->IsUpdating();
+    if (!Data->ParentDependent() || Data->Updating) {
+        if (!ParentBackground() && !Data->Updating)
+            PaintSkinnedContainer(DC, true);
+    } else {
+        PaintSkinnedContainer(DC, true);
+    }
+    EndPaint(Handle(), &PS);
+    Message.Result = 0;
+    return true;
+}
+
+void TkPanel::PrintPanel(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    Data->Updating = false;
+    Data->InitCacheBmp();
+    PrepareCache();
+    FillAllCorners(Data, 0);
+    PaintSkinnedContainer(TWMPrint{Message}.DC(), false);
+    if (!Data->ParentDependent())
+        Data->CacheBmp->SetSize(0, 0);
+}
+
+void TkPanel::WndProc(TMessage& Message)
+{
+    if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
+        return;
+    if (SkinData()->Skinned() && ControlIsReady(this)) {
+        SkinnedWndProc(Message);
+        if (Message.Msg == CM_MOUSEENTER)
+            Fire(OnMouseEnter, this);
+        if (Message.Msg == CM_MOUSELEAVE)
+            Fire(OnMouseLeave, this);
+        return;
+    }
+    if (Message.Msg == WM_ERASEBKGND && OnPaint) {
+        Message.Result = 1;
+        return;
+    }
+    inherited::WndProc(Message);
+    if (Message.Msg == CM_MOUSEENTER)
+        Fire(OnMouseEnter, this);
+    if (Message.Msg == CM_MOUSELEAVE)
+        Fire(OnMouseLeave, this);
+}

@@ -1,0 +1,260 @@
+#include "Components/skins/tools/kScrollBox.h"
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/skScrollBars.h"
+#include "platform/ControlMessages.h"
+
+TkScrollBox::TkScrollBox(TComponent* AOwner)
+    : TScrollBox(AOwner), FSkin(this, {.Kind = ckScrollBox, .Section = "PANEL_LOW", .CacheBmp = true})
+{
+    IncludeControlStyle(csAcceptsControls);
+    SetWidth(185);
+    SetHeight(41);
+    SetAutoScroll(true);
+    SetBorderStyle(bsSingle);
+}
+
+TkScrollBox::~TkScrollBox()
+{
+    FreeAndNil(FScrollWnd);
+}
+
+void TkScrollBox::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    FSkin.AfterConstruction();
+}
+
+void TkScrollBox::Loaded()
+{
+    inherited::Loaded();
+    FSkin.Loaded();
+}
+
+void TkScrollBox::SetParent(TWinControl* AParent)
+{
+    inherited::SetParent(AParent);
+    if (AParent)
+        SkinData()->Loaded();
+}
+
+int TkScrollBox::FrameWidth() const
+{
+    return (BorderStyle() == bsSingle ? 2 : 0) + BorderWidth();
+}
+
+bool TkScrollBox::HandleOwnSkinCommand(TMessage& Message)
+{
+    const TSMSkinCmd Cmd{Message};
+    const bool Own = Cmd.Names(SkinData()->GetSkinManager());
+    switch (Cmd.Command()) {
+    case SMC_SETNEWSKIN:
+        BroadcastToChildControls(this, Message);
+        if (Own)
+            CommonWndProc(Message, SkinData());
+        return true;
+    case SMC_REMOVESKIN:
+    case SMC_REFRESH:
+        if (Own) {
+            if (Cmd.Command() == SMC_REMOVESKIN)
+                RemoveScrollWnd();
+            CommonWndProc(Message, SkinData());
+            if (HandleAllocated() && !HasState(this, csDestroying))
+                RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN);
+            if (Cmd.Command() == SMC_REFRESH && AutoScroll())
+                UpdateScrollWnd(SkinData(), FScrollWnd);
+        }
+        BroadcastToChildControls(this, Message);
+        return true;
+    case SMC_ISSKINNED:
+    case SMC_GETAPPLICATION:
+        return CommonWndProc(Message, SkinData());
+    case SMC_BEFORESCROLL:
+        Fire(OnBeforeScroll, this);
+        return true;
+    case SMC_AFTERSCROLL:
+        if (HandleAllocated())
+            RedrawWindow(Handle(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
+        Fire(OnAfterScroll, this);
+        return true;
+    }
+    return false;
+}
+
+// The platform's flat bars come back with the plain look.
+void TkScrollBox::RemoveScrollWnd()
+{
+    FreeAndNil(FScrollWnd);
+    if (HandleAllocated())
+        InitializeFlatSB(Handle());
+}
+
+void TkScrollBox::PaintBars(HDC DC)
+{
+    if (FScrollWnd && FScrollWnd->VertBar)
+        FScrollWnd->PaintScrollBars(Handle(), DC);
+}
+
+// The skinned bars follow what moves the client area or its children.
+void TkScrollBox::UpdateBarsAfter(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case CM_SHOWINGCHANGED:
+        if (AutoScroll())
+            UpdateScrollWnd(SkinData(), FScrollWnd);
+        return;
+    case WM_WINDOWPOSCHANGING:
+    case WM_MOUSEWHEEL:
+    case CM_CONTROLLISTCHANGE:
+    case CM_CONTROLCHANGE:
+        if (SkinData()->Updating || !AutoScroll())
+            return;
+        break;
+    case WM_PARENTNOTIFY:
+        if (!AutoScroll() || !TWMParentNotify{Message}.ChildCreatedOrDestroyed())
+            return;
+        break;
+    case CM_FOCUSCHANGED: break;
+    default: return;
+    }
+    if (FScrollWnd)
+        FScrollWnd->UpdateScrollInfo(true);
+}
+
+void TkScrollBox::PrepareCache()
+{
+    TkCommonData* Data = SkinData();
+    Data->InitCacheBmp();
+    TBitmap* Cache = Data->CacheBmp.get();
+    PaintControlItemOnParent(Data, Parent(), true, 0, Rect(0, 0, Width(), Height()), TPoint{Left(), Top()}, Cache,
+                             true);
+    if (OnPaint)
+        OnPaint(this, Cache);
+    Data->BGChanged = false;
+}
+
+void TkScrollBox::PaintSkinnedContainer(HDC DC)
+{
+    TkCommonData* Data = SkinData();
+    if (!Showing() || !Data->Skinned())
+        return;
+    const int FW = FrameWidth();
+    if (Data->ParentDependent() || OnPaint) {
+        Data->Updating = Data->IsUpdating();
+        if (Data->Updating)
+            return;
+        if (Data->PartlyPainted || Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
+            PrepareCache();
+        FillAllCorners(Data, 0);
+        CopyCacheExcludingChildren(this, Data, Rect(FW, FW, Width() - FW, Height() - FW), 0, 0, false, DC,
+                                   Rect(0, 0, ClientWidth(), ClientHeight()));
+    } else {
+        Data->Updating = false;
+        const int Saved = SaveDC(DC);
+        ExcludeGraphicChildren(DC, this, 0, 0);
+        FillDC(DC, Rect(0, 0, ClientWidth(), ClientHeight()), Data->GetBgColor(0, Handle()));
+        RestoreDC(DC, Saved);
+    }
+    PaintGraphicChildren(DC, this, TPoint{0, 0});
+    RepaintChildrenAfterParent(this);
+}
+
+// The frame strips of the cached image (or the section's border image) on the window.
+void TkScrollBox::PaintFrame()
+{
+    TkCommonData* Data = SkinData();
+    const int FW = FrameWidth();
+    HDC DC = GetWindowDC(Handle());
+    const int Saved = SaveDC(DC);
+    const TRect Client = GetClientRectInWindow(Handle());
+    ExcludeClipRect(DC, Client.Left, Client.Top, Client.Right, Client.Bottom);
+    if (Data->ParentDependent()) {
+        if (Data->BGChanged || Data->PartlyPainted || !Data->CacheBmp || Data->CacheBmp->Empty())
+            PrepareCache();
+        FillAllCorners(Data, 0);
+        BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FW);
+        PaintBars(DC);
+    } else {
+        Data->InitCacheBmp();
+        TRect Inner;
+        PaintControlBorder(DC, Rect(0, 0, Width(), Height()), FW, Data, 0, Inner);
+    }
+    RestoreDC(DC, Saved);
+    ReleaseDC(Handle(), DC);
+}
+
+void TkScrollBox::PrintSkinned(HDC DC)
+{
+    TkCommonData* Data = SkinData();
+    Data->Updating = false;
+    PrepareCache();
+    FillAllCorners(Data, 0);
+    const int FW = FrameWidth();
+    BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, FW);
+    PaintBars(DC);
+    const int Saved = SaveDC(DC);
+    OffsetWindowOrgEx(DC, -FW, -FW, nullptr);
+    IntersectClipRect(DC, 0, 0, ClientWidth(), ClientHeight());
+    Data->PartlyPainted = false;
+    PaintSkinnedContainer(DC);
+    RestoreDC(DC, Saved);
+}
+
+// True when the skinned look handled the message.
+bool TkScrollBox::SkinnedWndProc(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    switch (Message.Msg) {
+    case SM_SKINCMD:
+        if (TSMSkinCmd{Message}.Command() == SMC_GETUPDATING) {
+            Message.Result = Data->ParentDependent() && Data->Updating ? 1 : 0;
+            return true;
+        }
+        HandleSkinCommand(Message, Data);
+        return true;
+    case WM_NCPAINT:
+        inherited::WndProc(Message);
+        if (BorderStyle() != bsNone && !FormAnimationRunning)
+            PaintFrame();
+        return true;
+    case WM_ERASEBKGND:
+        if (FormAnimationRunning && TWMEraseBkgnd{Message}.DC() != FormAnimationDC)
+            return true;
+        PaintSkinnedContainer(TWMEraseBkgnd{Message}.DC());
+        Message.Result = 1;
+        return true;
+    case WM_PRINT: PrintSkinned(TWMPrint{Message}.DC()); return true;
+    case CM_VISIBLECHANGED: Data->BGChanged = true; break;
+    case CM_ENTER:
+    case CM_EXIT:
+        Data->BeginUpdate();
+        inherited::WndProc(Message);
+        Data->EndUpdate();
+        return true;
+    }
+    if (CommonWndProc(Message, Data))
+        return true;
+    inherited::WndProc(Message);
+    if (Message.Msg == WM_SIZE)
+        RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+    UpdateBarsAfter(Message);
+    return true;
+}
+
+void TkScrollBox::WndProc(TMessage& Message)
+{
+    if (Message.Msg == SM_SKINCMD && HandleOwnSkinCommand(Message))
+        return;
+    if (Message.Msg == CM_MOUSEENTER)
+        Fire(OnMouseEnter, this);
+    if (Message.Msg == CM_MOUSELEAVE)
+        Fire(OnMouseLeave, this);
+    if (ControlIsReady(this) && SkinData()->Skinned() && SkinnedWndProc(Message))
+        return;
+    inherited::WndProc(Message);
+}

@@ -1,0 +1,547 @@
+#include "Components/xc/core/XcEditText.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/core/AnsiText.h"
+
+namespace {
+
+constexpr char EditCR = '\r';
+constexpr char EditLF = '\n';
+
+void FreeUndoRecord(TObject*, void* Item)
+{
+    delete static_cast<TXcUndoRecord*>(Item);
+}
+
+}  // namespace
+
+TXcEditText::TXcEditText(IXcEditTextHost& Host)
+    : FHost(Host), FUndoBuffer(New<TXcDynLIFOBuffer>()), FRedoBuffer(New<TXcDynLIFOBuffer>())
+{
+    FWordDelimiters.set(static_cast<uint8_t>(' '));
+    FUndoBuffer->OnFreeItem = FreeUndoRecord;
+    FRedoBuffer->OnFreeItem = FreeUndoRecord;
+}
+
+TXcEditText::~TXcEditText() = default;
+
+void TXcEditText::SetText(const std::string& Value)
+{
+    if (Value == FText)
+        return;
+    ClearUndo();
+    ReformatText(Value);
+}
+
+void TXcEditText::ReformatText(const std::string& Value)
+{
+    if (Value == FText)
+        return;
+    FText = FMaxLength > 0 && static_cast<int>(Value.size()) > FMaxLength ? Value.substr(0, static_cast<size_t>(FMaxLength))
+                                                                          : Value;
+    SetCursorPos(1);
+    SetSelLength(0);
+    FHost.TextChanged();
+}
+
+void TXcEditText::SetCursorPos(int Value)
+{
+    FOldCursorPos = FCursorPos;
+    FCursorPos = std::clamp(Value, 1, Length() + 1);
+    UpdateSelection();
+    FHost.CursorPosChanged();
+}
+
+void TXcEditText::SetSelStart(int Value)
+{
+    FSelStart = Value;
+    ClampSelection();
+}
+
+void TXcEditText::SetSelLength(int Value)
+{
+    Value = std::clamp(Value, 0, Length() + 1 - FSelStart);
+    if (Value == FSelLength)
+        return;
+    FSelLength = Value;
+    if (Value == 0)
+        FSelStart = FCursorPos;
+    FHost.RepaintText(-1);
+}
+
+std::string TXcEditText::GetSelText() const
+{
+    if (FSelLength <= 0 || FSelStart < 1 || FSelStart > Length())
+        return {};
+    return FText.substr(static_cast<size_t>(FSelStart - 1), static_cast<size_t>(FSelLength));
+}
+
+int TXcEditText::GetSelTextBuf(char* Buffer, int Size) const
+{
+    if (!Buffer || Size <= 0)
+        return 0;
+    const std::string Selected = GetSelText();
+    const int Count = std::min(static_cast<int>(Selected.size()), Size - 1);
+    std::memcpy(Buffer, Selected.data(), static_cast<size_t>(Count));
+    Buffer[Count] = '\0';
+    return Count;
+}
+
+void TXcEditText::SetModified(bool Value)
+{
+    if (Value == FModified)
+        return;
+    FModified = Value;
+    FHost.ModifiedChanged();
+}
+
+bool TXcEditText::InsertMode()
+{
+    return HostFlag(esInsert);
+}
+
+void TXcEditText::ReplaceSelection(const std::string& S)
+{
+    Replace(S, true);
+}
+
+void TXcEditText::InsertReplacingSelection(const std::string& S)
+{
+    Replace(S, false);
+}
+
+void TXcEditText::WidenRange(bool MayOverwrite)
+{
+    if (FSelLength != 0 && Length() >= FSelStart + FSelLength - 1) {
+        if (Holds(FSelStart + FSelLength - 1) && At(FSelStart + FSelLength - 1) == EditCR)
+            ++FSelLength;
+        if (Holds(FSelStart) && At(FSelStart) == EditLF) {
+            --FSelStart;
+            ++FSelLength;
+        }
+        return;
+    }
+    if (Holds(FSelStart) && At(FSelStart) == EditLF)
+        --FSelStart;
+    if (MayOverwrite && !InsertMode())
+        FSelLength = Holds(FSelStart) && At(FSelStart) == EditCR ? 2 : 1;
+}
+
+void TXcEditText::Replace(std::string S, bool MayOverwrite)
+{
+    if (!FHost.CanChange(S))
+        return;
+    if (FOEMConvert && !S.empty())
+        FHost.ConvertThroughOem(S);
+    FHost.BeginChange();
+    auto R = std::make_unique<TXcUndoRecord>();
+    R->CursorPos = FCursorPos;
+    R->SelectedStart = FSelStart;
+    R->SelectedLength = FSelLength;
+    const int ChangedAt = FSelStart;
+    WidenRange(MayOverwrite);
+    FSelStart = std::clamp(FSelStart, 1, Length() + 1);
+    R->SelStart = FSelStart;
+    R->SelLength = FSelLength;
+
+    const std::string Deleted = FText.substr(static_cast<size_t>(FSelStart - 1), static_cast<size_t>(std::max(FSelLength, 0)));
+    FHost.AfterDelete(FSelStart, Deleted);
+    FText.erase(static_cast<size_t>(FSelStart - 1), Deleted.size());
+    FSelLength = 0;
+
+    FHost.BeforeInsert(FSelStart, S);
+    int NewPos = FSelStart;
+    if (FMaxLength == 0 || FMaxLength >= Length() + static_cast<int>(S.size())) {
+        FText.insert(static_cast<size_t>(FSelStart - 1), S);
+        NewPos += static_cast<int>(S.size());
+    } else {
+        S.clear();
+    }
+    R->OldText = Deleted;
+    R->NewText = S;
+    R->InsertedLength = static_cast<int>(S.size());
+    Record(std::move(R));
+
+    SetModified(true);
+    FHost.TextChangedAt(ChangedAt);
+    SetCursorPos(NewPos);
+    FHost.BeginRepaintGroup();
+    SetSelLength(0);
+    FHost.EndRepaintGroup();
+    FSelStart = FCursorPos;
+    FInsertedText = !S.empty() && !FUndoing;
+    FHost.EndChange();
+}
+
+void TXcEditText::Record(std::unique_ptr<TXcUndoRecord> R)
+{
+    TXcDynLIFOBuffer* Target = FUndoing ? FRedoBuffer.get() : FUndoBuffer.get();
+    if (!FUndoing)
+        FRedoBuffer->Clear();
+    if (Target->Push(R.get()))
+        R.release();
+}
+
+void TXcEditText::DropLastRecord()
+{
+    delete static_cast<TXcUndoRecord*>(FUndoBuffer->Pop());
+}
+
+void TXcEditText::TypeChar(char C)
+{
+    if (!FAllowInput || static_cast<uint8_t>(C) < 32)
+        return;
+    if (FCharCase == ecUpperCase)
+        C = AnsiUpperChar(C);
+    else if (FCharCase == ecLowerCase)
+        C = AnsiLowerChar(C);
+    FTyping = true;
+    ReplaceSelection(std::string(1, C));
+    FTyping = false;
+}
+
+void TXcEditText::Undo()
+{
+    if (!CanUndo() || !FHost.CanChange(""))
+        return;
+    std::unique_ptr<TXcUndoRecord> R(static_cast<TXcUndoRecord*>(FUndoBuffer->Pop()));
+    FUndoing = true;
+    FSelStart = R->SelStart;
+    FSelLength = R->InsertedLength;
+    InsertReplacingSelection(R->OldText);
+    FUndoing = false;
+    FOldCursorPos = FCursorPos;
+    FCursorPos = std::clamp(R->CursorPos, 1, Length() + 1);
+    // The text may have come back shorter than it was: a typed edit re-formats it.
+    FSelStart = R->SelectedStart;
+    FSelLength = R->SelectedLength;
+    ClampSelection();
+    FHost.CursorPosChanged();
+    FHost.RepaintText(-1);
+}
+
+void TXcEditText::ClearUndo()
+{
+    FRedoBuffer->Clear();
+    FUndoBuffer->Clear();
+}
+
+void TXcEditText::ClampSelection()
+{
+    FSelStart = std::clamp(FSelStart, 1, Length() + 1);
+    FSelLength = std::clamp(FSelLength, 0, Length() + 1 - FSelStart);
+}
+
+void TXcEditText::UpdateSelection()
+{
+    if (FTyping || FDraggingText)
+        return;
+    if (!FMouseSelect && HostFlag(esShift))
+        FHost.SetEditState(FHost.EditState() & ~esShift);
+    const int O = FOldCursorPos;
+    const int N = FCursorPos;
+    const int E = FSelStart + FSelLength;
+    if (!HostFlag(esShift) && !FExtending) {
+        FSelLength = 0;
+        FSelStart = N;
+        return;
+    }
+    if (FSelLength == 0) {
+        FSelLength = std::abs(O - N);
+        if (N < O)
+            FSelStart = N;
+        return;
+    }
+    if (N > FSelStart && N >= E) {
+        if (FSelStart < O) {
+            FSelLength = N - FSelStart;
+        } else {
+            FSelStart = E;
+            FSelLength = N - E;
+        }
+        return;
+    }
+    if (N > FSelStart) {
+        if (O >= N) {
+            FSelLength = N - FSelStart;
+        } else {
+            FSelLength = E - N;
+            FSelStart = N;
+        }
+        return;
+    }
+    FSelLength = FSelStart != O ? FSelStart - N : E - N;
+    FSelStart = N;
+}
+
+void TXcEditText::LineStart()
+{
+    int P = FCursorPos;
+    while (P > 1 && At(P - 1) != EditLF)
+        --P;
+    SetCursorPos(P);
+}
+
+void TXcEditText::LineEnd()
+{
+    int P = std::max(FCursorPos, 1);
+    while (P <= Length() && At(P) != EditCR)
+        ++P;
+    SetCursorPos(P);
+}
+
+void TXcEditText::WordRight()
+{
+    int P = FCursorPos;
+    if (P < Length() && IsDelimiter(At(P)))
+        ++P;
+    while (Holds(P) && !IsDelimiter(At(P)))
+        ++P;
+    SetCursorPos(P);
+}
+
+int TXcEditText::WordStartBefore(int From) const
+{
+    int P = std::min(Length(), From);
+    if (P > 1 && IsDelimiter(At(P)))
+        --P;
+    while (P > 1 && !IsDelimiter(At(P)))
+        --P;
+    return P;
+}
+
+void TXcEditText::WordLeft()
+{
+    SetCursorPos(WordStartBefore(FCursorPos));
+}
+
+void TXcEditText::SelectWord()
+{
+    if (FText.empty())
+        return;
+    const int Start = WordStartBefore(FCursorPos);
+    FSelStart = Start > 1 ? Start + 1 : 1;
+    int End = std::max(FCursorPos, 1);
+    while (Holds(End) && !IsDelimiter(At(End)))
+        ++End;
+    FSelLength = End - FSelStart;
+}
+
+void TXcEditText::SelectAll()
+{
+    if (FSelectAllToLineEnd)
+        LineEnd();
+    FSelStart = 1;
+    FSelLength = Length();
+    FHost.RepaintText(-1);
+}
+
+void TXcEditText::Clear()
+{
+    SelectAll();
+    ReplaceSelection("");
+}
+
+void TXcEditText::CopyToClipboard()
+{
+    if (FHost.CanCopy())
+        FHost.SetClipboardText(GetSelText());
+}
+
+void TXcEditText::CutToClipboard()
+{
+    if (!FHost.CanCopy())
+        return;
+    FHost.SetClipboardText(GetSelText());
+    ReplaceSelection("");
+}
+
+void TXcEditText::PasteFromClipboard()
+{
+    if (FHost.CanCopy())
+        InsertReplacingSelection(FHost.ClipboardText());
+}
+
+void TXcEditText::HandleEditKey(uint16_t& Key)
+{
+    const int SelLengthBefore = FSelLength;
+    const bool Ctrl = HostFlag(esCtrl);
+    const bool Shift = HostFlag(esShift);
+    switch (Key) {
+    case ekBack: BackspaceKey(); break;
+    case ekReturn:
+        if (FTabOnEnter && !Ctrl)
+            FHost.FocusNextControl();
+        break;
+    case ekEscape: SetSelLength(0); break;
+    case ekEnd: LineEnd(); break;
+    case ekHome:
+        if (Ctrl)
+            SetCursorPos(1);
+        else
+            LineStart();
+        break;
+    case ekLeft: LeftKey(Ctrl, Shift); break;
+    case ekRight: RightKey(Ctrl, Shift); break;
+    case ekInsert: InsertKey(Ctrl, Shift); break;
+    case ekDelete: DeleteKey(Shift); break;
+    case 'A':
+    case 'C':
+    case 'V':
+    case 'X':
+        if (Ctrl && ControlLetterKey(static_cast<char>(Key)))
+            Key = 0;
+        break;
+    default: break;
+    }
+    if (FSelLength != SelLengthBefore)
+        FHost.RepaintText(FCursorPos);
+}
+
+void TXcEditText::BackspaceKey()
+{
+    if (!UserMayEdit() || FSelStart < 1 || (FCursorPos == 1 && FSelStart == 1 && FSelLength == 0))
+        return;
+    if (FSelLength == 0 || FHost.IsAutoCompleting()) {
+        FSelStart = FCursorPos - 1;
+        ++FSelLength;
+    }
+    ReplaceSelection("");
+}
+
+void TXcEditText::LeftKey(bool Ctrl, bool Shift)
+{
+    if (FCursorPos > 1) {
+        SetCursorPos(FCursorPos - (At(FCursorPos - 1) == EditLF ? 2 : 1));
+        if (Ctrl)
+            WordLeft();
+    } else if (!Shift) {
+        SetSelLength(0);
+    }
+}
+
+void TXcEditText::RightKey(bool Ctrl, bool Shift)
+{
+    if (!FText.empty() && FCursorPos <= Length()) {
+        SetCursorPos(FCursorPos + (Holds(FCursorPos + 1) && At(FCursorPos + 1) == EditLF ? 2 : 1));
+        if (Ctrl)
+            WordRight();
+    } else if (!Shift) {
+        SetSelLength(0);
+    }
+}
+
+void TXcEditText::InsertKey(bool Ctrl, bool Shift)
+{
+    if (Shift) {
+        if (UserMayEdit())
+            PasteFromClipboard();
+    } else if (Ctrl) {
+        CopyToClipboard();
+    } else if (!HostFlag(esAlt)) {
+        FHost.SetEditState(FHost.EditState() ^ esInsert);
+    }
+}
+
+void TXcEditText::DeleteKey(bool Shift)
+{
+    if (!UserMayEdit())
+        return;
+    if (Shift) {
+        CutToClipboard();
+    } else if (!FText.empty()) {
+        if (FSelLength == 0)
+            FSelLength = 1;
+        ReplaceSelection("");
+    }
+}
+
+bool TXcEditText::ControlLetterKey(char Letter)
+{
+    switch (Letter) {
+    case 'A': SelectAll(); return true;
+    case 'C': CopyToClipboard(); return true;
+    case 'V':
+    case 'X':
+        // Without input the key goes on to the control.
+        if (!FAllowInput)
+            return false;
+        if (!FReadOnly && Letter == 'V')
+            PasteFromClipboard();
+        else if (!FReadOnly)
+            CutToClipboard();
+        return true;
+    default: return false;
+    }
+}
+
+void TXcEditText::MouseSelectTo(int N)
+{
+    if (FDragText && !FDraggingText && FSelStart < N && N < FSelStart + FSelLength) {
+        FDraggingText = true;
+        FHost.TextDragStarted();
+    }
+    const int SelLengthBefore = FSelLength;
+    SetCursorPos(N);
+    if (FSelLength != SelLengthBefore)
+        FHost.RepaintText(-1);
+}
+
+void TXcEditText::MouseExtendTo(int N)
+{
+    if (!FMouseSelect)
+        return;
+    const int Before = FCursorPos;
+    FExtending = true;
+    SetCursorPos(N);
+    FExtending = false;
+    if (FCursorPos != Before)
+        FHost.RepaintText(-1);
+}
+
+void TXcEditText::MouseTick(int N)
+{
+    FExtending = FSelLength != 0;
+    MouseSelectTo(N);
+    FExtending = false;
+}
+
+void TXcEditText::MouseReleased()
+{
+    if (!FDraggingText)
+        return;
+    FHost.TextDragEnded();
+    const int N = FCursorPos;
+    if (N < FSelStart || N > FSelStart + FSelLength) {
+        DropDraggedText();
+    } else {
+        FDraggingText = false;
+        FSelLength = 0;
+        FSelStart = FCursorPos;
+        FHost.RepaintText(-1);
+    }
+}
+
+void TXcEditText::DropDraggedText()
+{
+    int N = FCursorPos;
+    if (FSelLength > 0 && At(FSelStart + FSelLength - 1) == EditCR)
+        --FSelLength;
+    const std::string Moved = GetSelText();
+    const int From = FSelStart;
+    ReplaceSelection("");
+    if (From < N)
+        N -= static_cast<int>(Moved.size());
+    if (Holds(N) && At(N) == EditLF)
+        --N;
+    SetCursorPos(N);
+    FSelStart = FCursorPos;
+    InsertReplacingSelection(Moved);
+    FDraggingText = false;
+    FHost.RepaintText(-1);
+    SetCursorPos(N);
+    FSelStart = FCursorPos;
+}

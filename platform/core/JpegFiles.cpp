@@ -1,0 +1,131 @@
+#include "platform/core/JpegFiles.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+// libjpeg reports failures by calling error_exit, which must not return: it jumps back
+// to the decoding frame, which holds no object with a destructor.
+struct TJpegErrors {
+    jpeg_error_mgr Manager;
+    std::jmp_buf Escape;
+    char Message[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr Info)
+{
+    auto* Errors = reinterpret_cast<TJpegErrors*>(Info->err);
+    Info->err->format_message(Info, Errors->Message);
+    std::longjmp(Errors->Escape, 1);
+}
+
+// Level -1 is a warning about corrupt data (a file that ends early, a damaged marker):
+// such an image is refused too. Trace messages are dropped.
+void JpegEmitMessage(j_common_ptr Info, int Level)
+{
+    if (Level < 0)
+        JpegErrorExit(Info);
+}
+
+void JpegOutputMessage(j_common_ptr) {}
+
+struct TJpegOutcome {
+    bool Failed = false;
+    bool TooLarge = false;
+    bool EndsEarly = false;
+    bool OutOfMemory = false;
+};
+
+// A scan codes each 8 x 8 block of its components in at least one bit, and the first scan
+// of an image codes every block of the components it holds: the coded data left after
+// the header must have a bit for every block of the component that has the fewest.
+bool DataCanHoldTheBlocks(const jpeg_decompress_struct& Info)
+{
+    uint64_t Blocks = UINT64_MAX;
+    for (int C = 0; C < Info.num_components; ++C)
+        Blocks = std::min(Blocks, uint64_t(Info.comp_info[C].width_in_blocks) * Info.comp_info[C].height_in_blocks);
+    return Blocks <= 8 * uint64_t(Info.src->bytes_in_buffer);
+}
+
+// Fills Dib, using Samples for rows of CMYK samples; everything libjpeg allocates is
+// released before the return. The objects with destructors live in the caller's frame,
+// so the jump back to this one skips none.
+TJpegOutcome DecodeJpegInto(std::span<const uint8_t> File, uint64_t PixelLimit, bmpfile::TDib& Dib,
+                            std::vector<uint8_t>& Samples, TJpegErrors& Errors)
+{
+    jpeg_decompress_struct Info{};
+    Info.err = jpeg_std_error(&Errors.Manager);
+    Errors.Manager.error_exit = JpegErrorExit;
+    Errors.Manager.emit_message = JpegEmitMessage;
+    Errors.Manager.output_message = JpegOutputMessage;
+    if (setjmp(Errors.Escape)) {
+        jpeg_destroy_decompress(&Info);
+        return {true, false};
+    }
+    jpeg_create_decompress(&Info);
+    jpeg_mem_src(&Info, File.data(), static_cast<unsigned long>(File.size()));
+    jpeg_read_header(&Info, TRUE);
+    if (uint64_t(Info.image_width) * Info.image_height > PixelLimit) {
+        jpeg_destroy_decompress(&Info);
+        return {true, true};
+    }
+    // Refused before anything is allocated for the image, as the data would end early.
+    if (!DataCanHoldTheBlocks(Info)) {
+        jpeg_destroy_decompress(&Info);
+        return {true, false, true};
+    }
+    const bool Cmyk = Info.jpeg_color_space == JCS_CMYK || Info.jpeg_color_space == JCS_YCCK;
+    Info.out_color_space = Cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    jpeg_start_decompress(&Info);
+    Dib.Width = int32_t(Info.output_width);
+    Dib.Height = int32_t(Info.output_height);
+    Dib.BitCount = 24;
+    const size_t RowSize = size_t(Info.output_width) * size_t(Info.output_components);
+    try {
+        Dib.Bits.assign(Dib.Stride() * size_t(Dib.Height), 0);
+        Samples.resize(Cmyk ? RowSize : 0);
+    } catch (const std::bad_alloc&) {
+        jpeg_destroy_decompress(&Info);
+        return {true, false, false, true};
+    }
+    while (Info.output_scanline < Info.output_height) {
+        uint8_t* Line = Dib.Bits.data() + size_t(Dib.Height - 1 - int(Info.output_scanline)) * Dib.Stride();
+        JSAMPROW Row = Cmyk ? Samples.data() : Line;
+        jpeg_read_scanlines(&Info, &Row, 1);
+        // Stored CMYK is inverted (as the common writers store it): each channel is
+        // its sample times K over 255.
+        for (size_t X = 0; Cmyk && X < Info.output_width; ++X) {
+            const uint8_t* S = Samples.data() + 4 * X;
+            Line[3 * X] = uint8_t(S[2] * S[3] / 255);
+            Line[3 * X + 1] = uint8_t(S[1] * S[3] / 255);
+            Line[3 * X + 2] = uint8_t(S[0] * S[3] / 255);
+        }
+    }
+    jpeg_finish_decompress(&Info);
+    jpeg_destroy_decompress(&Info);
+    return {};
+}
+}  // namespace
+
+bmpfile::TDib jpegfile::Decode(std::span<const uint8_t> File, uint64_t PixelLimit)
+{
+    bmpfile::TDib Dib;
+    std::vector<uint8_t> Samples;
+    TJpegErrors Errors{};
+    const TJpegOutcome Outcome = DecodeJpegInto(File, PixelLimit, Dib, Samples, Errors);
+    if (Outcome.TooLarge)
+        throw EInvalidGraphic("JPEG image is too large");
+    if (Outcome.EndsEarly)
+        throw EInvalidGraphic("JPEG error: Corrupt JPEG data: premature end of data segment");
+    if (Outcome.OutOfMemory)
+        throw EOutOfResources("Out of system resources");
+    if (Outcome.Failed)
+        throw EInvalidGraphic(std::string("JPEG error: ") + Errors.Message);
+    return Dib;
+}

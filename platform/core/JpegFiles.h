@@ -1,0 +1,21 @@
+// JPEG files, decoded with libjpeg into a 24-bit device-independent bitmap. libjpeg's
+// errors and its warnings about corrupt data (a truncated file among them) raise
+// EInvalidGraphic with libjpeg's text; the process never ends on bad data. A file whose
+// coded data is too short for the blocks it declares ends early before its pixels are
+// allocated; memory that cannot be had raises EOutOfResources.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/core/ImageFiles.h"
+
+namespace jpegfile {
+
+// Images of more pixels are refused before their pixels are allocated.
+constexpr uint64_t MaxPixels = uint64_t(1) << 28;
+
+// The image as B, G, R rows bottom-up; gray and CMYK images are converted to colour.
+bmpfile::TDib Decode(std::span<const uint8_t> File, uint64_t PixelLimit = MaxPixels);
+
+}  // namespace jpegfile

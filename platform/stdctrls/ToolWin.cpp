@@ -1,0 +1,1095 @@
+#include "platform/stdctrls/ToolWin.h"
+
+#include <algorithm>
+
+#include "platform/stdctrls/ActnList.h"
+#include "platform/stdctrls/ComCtrls.h"
+#include "platform/core/CounterGuard.h"
+#include "platform/ImageList.h"
+#include "platform/stdctrls/Menus.h"
+#include "platform/core/SysUtils.h"
+
+// ---------------------------------------------------------------------------------------
+// TToolWindow
+
+TToolWindow::TToolWindow(TComponent* AOwner) : TWinControl(AOwner) {}
+
+TRect TToolWindow::EdgeFrame() const
+{
+    const int E = (FEdgeInner != esNone ? 1 : 0) + (FEdgeOuter != esNone ? 1 : 0);
+    return {FEdgeBorders.Contains(ebLeft) ? E : 0, FEdgeBorders.Contains(ebTop) ? E : 0,
+            FEdgeBorders.Contains(ebRight) ? E : 0, FEdgeBorders.Contains(ebBottom) ? E : 0};
+}
+
+TRect TToolWindow::NonClientFrame()
+{
+    TRect Frame = inherited::NonClientFrame();
+    const TRect Edges = EdgeFrame();
+    return {Frame.Left + Edges.Left, Frame.Top + Edges.Top, Frame.Right + Edges.Right, Frame.Bottom + Edges.Bottom};
+}
+
+void TToolWindow::EdgesChanged()
+{
+    if (HandleAllocated())
+        SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    Realign();
+    AdjustSize();
+}
+
+void TToolWindow::SetEdgeBorders(TEdgeBorders Value)
+{
+    if (FEdgeBorders == Value)
+        return;
+    FEdgeBorders = Value;
+    EdgesChanged();
+}
+
+void TToolWindow::SetEdgeInner(TEdgeStyle Value)
+{
+    if (FEdgeInner == Value)
+        return;
+    FEdgeInner = Value;
+    EdgesChanged();
+}
+
+void TToolWindow::SetEdgeOuter(TEdgeStyle Value)
+{
+    if (FEdgeOuter == Value)
+        return;
+    FEdgeOuter = Value;
+    EdgesChanged();
+}
+
+void TToolWindow::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_NCCALCSIZE: {
+        inherited::Dispatch(Message);
+        const TRect Edges = EdgeFrame();
+        RECT* R = TWMNCCalcSize{Message}.ClientRect();
+        R->left += Edges.Left;
+        R->top += Edges.Top;
+        R->right -= Edges.Right;
+        R->bottom -= Edges.Bottom;
+        break;
+    }
+    case WM_NCPAINT: {
+        inherited::Dispatch(Message);
+        const TRect Edges = EdgeFrame();
+        if (Edges == TRect{})
+            break;
+        RECT Window;
+        GetWindowRect(FHandle, &Window);
+        POINT Origin{0, 0};
+        ::ClientToScreen(FHandle, &Origin);
+        RECT Client;
+        ::GetClientRect(FHandle, &Client);
+        RECT R{Origin.x - Window.left - Edges.Left, Origin.y - Window.top - Edges.Top, 0, 0};
+        R.right = R.left + Client.right + Edges.Left + Edges.Right;
+        R.bottom = R.top + Client.bottom + Edges.Top + Edges.Bottom;
+        UINT Flags = 0;
+        if (FEdgeInner == esRaised)
+            Flags |= BDR_RAISEDINNER;
+        else if (FEdgeInner == esLowered)
+            Flags |= BDR_SUNKENINNER;
+        if (FEdgeOuter == esRaised)
+            Flags |= BDR_RAISEDOUTER;
+        else if (FEdgeOuter == esLowered)
+            Flags |= BDR_SUNKENOUTER;
+        UINT Sides = 0;
+        if (FEdgeBorders.Contains(ebLeft))
+            Sides |= BF_LEFT;
+        if (FEdgeBorders.Contains(ebTop))
+            Sides |= BF_TOP;
+        if (FEdgeBorders.Contains(ebRight))
+            Sides |= BF_RIGHT;
+        if (FEdgeBorders.Contains(ebBottom))
+            Sides |= BF_BOTTOM;
+        HDC DC = GetWindowDC(FHandle);
+        DrawEdge(DC, &R, Flags, Sides);
+        ReleaseDC(FHandle, DC);
+        break;
+    }
+    default: inherited::Dispatch(Message);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// TToolButton
+
+namespace {
+// The link of a tool button: its down state and image follow the action's too.
+class TToolButtonActionLink : public TControlActionLink {
+public:
+    explicit TToolButtonActionLink(TToolButton* Client) : TControlActionLink(Client), FButton(Client) {}
+
+    bool IsCheckedLinked() const override
+    {
+        auto* A = dynamic_cast<TCustomAction*>(FAction);
+        return A && FButton->Down() == A->Checked();
+    }
+    bool IsImageIndexLinked() const override
+    {
+        auto* A = dynamic_cast<TCustomAction*>(FAction);
+        return A && FButton->ImageIndex() == A->ImageIndex();
+    }
+    void SetChecked(bool Value) override
+    {
+        if (IsCheckedLinked())
+            FButton->SetDown(Value);
+    }
+    void SetImageIndex(int Value) override
+    {
+        if (IsImageIndexLinked())
+            FButton->SetImageIndex(Value);
+    }
+
+private:
+    TToolButton* FButton;
+};
+}
+
+TToolButton::TToolButton(TComponent* AOwner)
+    : TGraphicControl(AOwner),
+      FActionClient(
+          this, [this] { return new TToolButtonActionLink(this); },
+          [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); })
+{
+    SetControlStyle({csCaptureMouse, csSetCaption, csClickEvents});
+    SetBounds(0, 0, 23, 22);
+}
+
+TToolButton::~TToolButton() = default;
+
+void TToolButton::Changed(bool Structure)
+{
+    if (!FToolBar)
+        return;
+    if (Structure)
+        FToolBar->RecreateButtons();
+    else
+        FToolBar->UpdateButtonState(this);
+}
+
+void TToolButton::SetBarBounds(const TRect& R)
+{
+    StoreBounds(R.Left, R.Top, R.Width(), R.Height());
+}
+
+void TToolButton::SetStyle(TToolButtonStyle Value)
+{
+    if (FStyle == Value)
+        return;
+    FStyle = Value;
+    Changed(true);
+}
+
+void TToolButton::SetImageIndex(int Value)
+{
+    if (FImageIndex == Value)
+        return;
+    FImageIndex = Value;
+    Changed(true);
+}
+
+void TToolButton::SetDown(bool Value)
+{
+    if (FDown == Value)
+        return;
+    if (!Value && FDown && FGrouped && !FAllowAllUp)
+        return;
+    FDown = Value;
+    // A grouped check button that goes down releases the others of its group.
+    if (Value && FGrouped && FStyle == tbsCheck && FToolBar) {
+        const int Own = Index();
+        auto InGroup = [this](int I) {
+            TToolButton* B = FToolBar->Buttons(I);
+            return B->FGrouped && B->FStyle == tbsCheck;
+        };
+        for (int I = Own - 1; I >= 0 && InGroup(I); --I)
+            if (FToolBar->Buttons(I)->FDown) {
+                FToolBar->Buttons(I)->FDown = false;
+                FToolBar->UpdateButtonState(FToolBar->Buttons(I));
+            }
+        for (int I = Own + 1; I < FToolBar->ButtonCount() && InGroup(I); ++I)
+            if (FToolBar->Buttons(I)->FDown) {
+                FToolBar->Buttons(I)->FDown = false;
+                FToolBar->UpdateButtonState(FToolBar->Buttons(I));
+            }
+    }
+    Changed(false);
+}
+
+void TToolButton::SetGrouped(bool Value)
+{
+    if (FGrouped == Value)
+        return;
+    FGrouped = Value;
+    Changed(true);
+}
+
+void TToolButton::SetIndeterminate(bool Value)
+{
+    if (FIndeterminate == Value)
+        return;
+    FIndeterminate = Value;
+    Changed(false);
+}
+
+void TToolButton::SetMarked(bool Value)
+{
+    if (FMarked == Value)
+        return;
+    FMarked = Value;
+    Changed(false);
+}
+
+void TToolButton::SetWrap(bool Value)
+{
+    if (FWrap == Value)
+        return;
+    FWrap = Value;
+    Changed(true);
+}
+
+void TToolButton::SetDropdownMenu(TPopupMenu* Value)
+{
+    SetReference(FDropdownMenu, Value);
+}
+
+int TToolButton::Index() const
+{
+    if (!FToolBar)
+        return -1;
+    const auto& Buttons = FToolBar->FButtons;
+    auto It = std::find(Buttons.begin(), Buttons.end(), this);
+    return It == Buttons.end() ? -1 : static_cast<int>(It - Buttons.begin());
+}
+
+TBasicAction* TToolButton::Action() const
+{
+    return FActionClient.Action();
+}
+
+void TToolButton::SetAction(TBasicAction* Value)
+{
+    FActionClient.SetAction(Value);
+}
+
+void TToolButton::ActionChange(TObject* Sender, bool CheckDefaults)
+{
+    auto* A = dynamic_cast<TCustomAction*>(Sender);
+    if (!A)
+        return;
+    TakeActionCaptionEnabledHint(this, A, CheckDefaults);
+    if (!CheckDefaults || FImageIndex < 0)
+        SetImageIndex(A->ImageIndex());
+    if (!CheckDefaults || Visible())
+        SetVisible(A->Visible());
+    if (!CheckDefaults || !FDown)
+        SetDown(A->Checked());
+}
+
+void TToolButton::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    FActionClient.Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    if (AComponent == FDropdownMenu)
+        FDropdownMenu = nullptr;
+}
+
+void TToolButton::SetEnabled(bool Value)
+{
+    if (Enabled() == Value)
+        return;
+    inherited::SetEnabled(Value);
+    Changed(false);
+}
+
+void TToolButton::Click()
+{
+    if (FActionClient.Execute())
+        return;
+    inherited::Click();
+}
+
+void TToolButton::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case CM_TEXTCHANGED: Changed(true); break;
+    case CM_VISIBLECHANGED:
+        inherited::Dispatch(Message);
+        Changed(false);
+        break;
+    default: inherited::Dispatch(Message);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// TToolBar
+
+TToolBar::TToolBar(TComponent* AOwner) : TToolWindow(AOwner), FCanvas(New<TControlCanvas>())
+{
+    InitCommonControl(ICC_BAR_CLASSES);
+    FCanvas->SetControl(this);
+    SetControlStyle({csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks, csMenuEvents, csSetCaption});
+    SetBounds(0, 0, 150, 29);
+    SetAlign(alTop);
+    SetEdgeBorders({ebTop});
+}
+
+void TToolBar::BeforeDestruction()
+{
+    // The buttons go with the bar's children; the platform's buttons go with its window.
+    for (TToolButton* Button : FButtons)
+        Button->FToolBar = nullptr;
+    FButtons.clear();
+    inherited::BeforeDestruction();
+}
+
+TToolButton* TToolBar::Buttons(int Index) const
+{
+    if (Index < 0 || Index >= ButtonCount())
+        throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+    return FButtons[static_cast<size_t>(Index)];
+}
+
+void TToolBar::CreateParams(TCreateParams& Params)
+{
+    inherited::CreateParams(Params);
+    CreateSubClass(Params, TOOLBARCLASSNAMEA);
+    Params.Style |= CCS_NOPARENTALIGN | CCS_NOMOVEY | CCS_NORESIZE | CCS_NODIVIDER;
+    if (FFlat)
+        Params.Style |= TBSTYLE_FLAT;
+    if (FList)
+        Params.Style |= TBSTYLE_LIST;
+    if (FWrapable)
+        Params.Style |= TBSTYLE_WRAPABLE;
+    if (FTransparent)
+        Params.Style |= TBSTYLE_TRANSPARENT;
+}
+
+void TToolBar::CreateWnd()
+{
+    inherited::CreateWnd();
+    SendMessageA(FHandle, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageA(FHandle, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
+    SendMessageA(FHandle, TB_SETINDENT, static_cast<WPARAM>(FIndent), 0);
+    ApplyImageLists();
+    RecreateButtons();
+}
+
+void TToolBar::ApplyImageLists()
+{
+    if (!HandleAllocated())
+        return;
+    SendMessageA(FHandle, TB_SETIMAGELIST, 0, FImages ? reinterpret_cast<LPARAM>(FImages->Handle()) : 0);
+    SendMessageA(FHandle, TB_SETHOTIMAGELIST, 0, FHotImages ? reinterpret_cast<LPARAM>(FHotImages->Handle()) : 0);
+    SendMessageA(FHandle, TB_SETDISABLEDIMAGELIST, 0,
+                 FDisabledImages ? reinterpret_cast<LPARAM>(FDisabledImages->Handle()) : 0);
+    if (FImages)
+        SendMessageA(FHandle, TB_SETBITMAPSIZE, 0, MAKELPARAM(FImages->Width(), FImages->Height()));
+    else
+        SendMessageA(FHandle, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
+}
+
+void TToolBar::InsertButton(TToolButton* Button)
+{
+    if (std::find(FButtons.begin(), FButtons.end(), Button) != FButtons.end())
+        return;
+    FButtons.push_back(Button);
+    Button->FToolBar = this;
+    RecreateButtons();
+}
+
+void TToolBar::RemoveButton(TToolButton* Button)
+{
+    auto It = std::find(FButtons.begin(), FButtons.end(), Button);
+    if (It == FButtons.end())
+        return;
+    FButtons.erase(It);
+    Button->FToolBar = nullptr;
+    RecreateButtons();
+}
+
+TToolButton* TToolBar::ButtonOfCommand(int Command) const
+{
+    return Command >= 0 && Command < ButtonCount() ? FButtons[static_cast<size_t>(Command)] : nullptr;
+}
+
+namespace {
+BYTE ButtonState(const TToolButton* Button)
+{
+    BYTE State = 0;
+    if (Button->Enabled())
+        State |= TBSTATE_ENABLED;
+    if (Button->Down())
+        State |= TBSTATE_CHECKED;
+    if (Button->Marked())
+        State |= TBSTATE_MARKED;
+    if (Button->Indeterminate())
+        State |= TBSTATE_INDETERMINATE;
+    if (Button->Wrap())
+        State |= TBSTATE_WRAP;
+    if (!Button->Visible())
+        State |= TBSTATE_HIDDEN;
+    return State;
+}
+}
+
+void TToolBar::RecreateButtons()
+{
+    if (!HandleAllocated() || FRecreating || ComponentState().Contains(csDestroying))
+        return;
+    {
+        const TFlagGuard Recreating(FRecreating);
+        while (SendMessageA(FHandle, TB_BUTTONCOUNT, 0, 0) > 0)
+            SendMessageA(FHandle, TB_DELETEBUTTON, 0, 0);
+        SendMessageA(FHandle, TB_SETBUTTONSIZE, 0, MAKELPARAM(FButtonWidth, FButtonHeight));
+        for (size_t I = 0; I < FButtons.size(); ++I) {
+            TToolButton* Button = FButtons[I];
+            const std::string Caption = Button->Caption();
+            TBBUTTON Info{};
+            Info.idCommand = static_cast<int>(I);
+            Info.fsState = ButtonState(Button);
+            Info.dwData = reinterpret_cast<DWORD_PTR>(Button);
+            Info.iString = FShowCaptions && !Caption.empty() ? reinterpret_cast<INT_PTR>(Caption.c_str()) : -1;
+            switch (Button->Style()) {
+            case tbsButton: Info.fsStyle = BTNS_BUTTON; break;
+            case tbsCheck: Info.fsStyle = BTNS_CHECK | (Button->Grouped() ? BTNS_GROUP : 0); break;
+            case tbsDropDown: Info.fsStyle = BTNS_DROPDOWN; break;
+            case tbsSeparator:
+            case tbsDivider: Info.fsStyle = BTNS_SEP; break;
+            }
+            if (Button->Style() == tbsSeparator || Button->Style() == tbsDivider)
+                Info.iBitmap = Button->Width();
+            else
+                Info.iBitmap = FImages && Button->ImageIndex() >= 0 ? Button->ImageIndex() : I_IMAGENONE;
+            SendMessageA(FHandle, TB_INSERTBUTTONA, I, reinterpret_cast<LPARAM>(&Info));
+        }
+    }
+    UpdateButtonBounds();
+    AdjustSize();
+    Invalidate();
+}
+
+void TToolBar::UpdateButtonState(TToolButton* Button)
+{
+    const int Index = Button->Index();
+    if (!HandleAllocated() || Index < 0 || FRecreating)
+        return;
+    SendMessageA(FHandle, TB_SETSTATE, static_cast<WPARAM>(Index), MAKELPARAM(ButtonState(Button), 0));
+    UpdateButtonBounds();
+}
+
+void TToolBar::UpdateButtonBounds()
+{
+    for (size_t I = 0; I < FButtons.size(); ++I) {
+        RECT R{0, 0, 0, 0};
+        if (SendMessageA(FHandle, TB_GETITEMRECT, I, reinterpret_cast<LPARAM>(&R)))
+            FButtons[I]->SetBarBounds({R.left, R.top, R.right, R.bottom});
+    }
+}
+
+bool TToolBar::CanAutoSize(int&, int& NewHeight)
+{
+    int Bottom = FButtonHeight;
+    for (TToolButton* Button : FButtons)
+        if (Button->Visible())
+            Bottom = std::max(Bottom, Button->Top() + Button->Height());
+    const TRect Frame = NonClientFrame();
+    NewHeight = Bottom + Frame.Top + Frame.Bottom;
+    return true;
+}
+
+void TToolBar::SetImageList(TCustomImageList*& Field, TCustomImageList* Value)
+{
+    if (!SetReference(Field, Value))
+        return;
+    ApplyImageLists();
+    RecreateButtons();
+}
+
+void TToolBar::SetImages(TCustomImageList* Value)
+{
+    SetImageList(FImages, Value);
+}
+
+void TToolBar::SetHotImages(TCustomImageList* Value)
+{
+    SetImageList(FHotImages, Value);
+}
+
+void TToolBar::SetDisabledImages(TCustomImageList* Value)
+{
+    SetImageList(FDisabledImages, Value);
+}
+
+void TToolBar::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    const bool Lost = AComponent == FImages || AComponent == FHotImages || AComponent == FDisabledImages;
+    if (AComponent == FImages)
+        FImages = nullptr;
+    if (AComponent == FHotImages)
+        FHotImages = nullptr;
+    if (AComponent == FDisabledImages)
+        FDisabledImages = nullptr;
+    if (Lost && !ComponentState().Contains(csDestroying)) {
+        ApplyImageLists();
+        RecreateButtons();
+    }
+}
+
+void TToolBar::SetFlat(bool Value)
+{
+    if (FFlat == Value)
+        return;
+    FFlat = Value;
+    RecreateWnd();
+}
+
+void TToolBar::SetList(bool Value)
+{
+    if (FList == Value)
+        return;
+    FList = Value;
+    RecreateWnd();
+}
+
+void TToolBar::SetShowCaptions(bool Value)
+{
+    if (FShowCaptions == Value)
+        return;
+    FShowCaptions = Value;
+    // The platform bar sizes its buttons for captions only when made anew.
+    RecreateWnd();
+}
+
+void TToolBar::SetWrapable(bool Value)
+{
+    if (FWrapable == Value)
+        return;
+    FWrapable = Value;
+    RecreateWnd();
+}
+
+void TToolBar::SetTransparent(bool Value)
+{
+    if (FTransparent == Value)
+        return;
+    FTransparent = Value;
+    RecreateWnd();
+}
+
+void TToolBar::SetButtonWidth(int Value)
+{
+    if (Value <= 0 || FButtonWidth == Value)
+        return;
+    FButtonWidth = Value;
+    RecreateButtons();
+}
+
+void TToolBar::SetButtonHeight(int Value)
+{
+    if (Value <= 0 || FButtonHeight == Value)
+        return;
+    FButtonHeight = Value;
+    RecreateButtons();
+}
+
+void TToolBar::SetIndent(int Value)
+{
+    if (Value < 0 || FIndent == Value)
+        return;
+    FIndent = Value;
+    if (HandleAllocated()) {
+        SendMessageA(FHandle, TB_SETINDENT, static_cast<WPARAM>(FIndent), 0);
+        UpdateButtonBounds();
+    }
+}
+
+void TToolBar::ButtonClicked(TToolButton* Button)
+{
+    if (Button->Style() == tbsCheck) {
+        // The platform bar toggled the check state itself.
+        const bool Checked = SendMessageA(FHandle, TB_ISBUTTONCHECKED, static_cast<WPARAM>(Button->Index()), 0) != 0;
+        if (Checked != Button->Down()) {
+            Button->FDown = Checked;
+            if (Checked && Button->Grouped())
+                for (TToolButton* Other : FButtons)
+                    if (Other != Button && Other->Grouped() && Other->Style() == tbsCheck)
+                        Other->FDown = SendMessageA(FHandle, TB_ISBUTTONCHECKED,
+                                                    static_cast<WPARAM>(Other->Index()), 0) != 0;
+        }
+    }
+    Button->Click();
+}
+
+void TToolBar::CustomDraw(TMessage& Message)
+{
+    auto* Draw = TWMNotify{Message}.Record<NMTBCUSTOMDRAW>();
+    const DWORD Stage = Draw->nmcd.dwDrawStage;
+    Message.Result = CDRF_DODEFAULT;
+    if (!OnAdvancedCustomDraw && !OnAdvancedCustomDrawButton)
+        return;
+    TCanvasOnDC OnDC(FCanvas.get(), Draw->nmcd.hdc);
+    FCanvas->SetFont(Font());
+    FCanvas->Brush()->SetColor(Color());
+    const TRect Rect{Draw->nmcd.rc.left, Draw->nmcd.rc.top, Draw->nmcd.rc.right, Draw->nmcd.rc.bottom};
+    bool DefaultDraw = true;
+    if (Stage == CDDS_PREPAINT || Stage == CDDS_POSTPAINT || Stage == CDDS_PREERASE || Stage == CDDS_POSTERASE) {
+        const TCustomDrawStage Step = Stage == CDDS_PREPAINT    ? cdPrePaint
+                                      : Stage == CDDS_POSTPAINT ? cdPostPaint
+                                      : Stage == CDDS_PREERASE  ? cdPreErase
+                                                                : cdPostErase;
+        Fire(OnAdvancedCustomDraw, this, Rect, Step, DefaultDraw);
+        if (Stage == CDDS_PREPAINT && OnAdvancedCustomDrawButton)
+            Message.Result = CDRF_NOTIFYITEMDRAW;
+        if (!DefaultDraw)
+            Message.Result |= CDRF_SKIPDEFAULT;
+        return;
+    }
+    if (Stage != CDDS_ITEMPREPAINT || !OnAdvancedCustomDrawButton)
+        return;
+    TToolButton* Button = ButtonOfCommand(static_cast<int>(Draw->nmcd.dwItemSpec));
+    if (!Button)
+        return;
+    TCustomDrawState State;
+    const UINT ItemState = Draw->nmcd.uItemState;
+    const std::pair<UINT, TCustomDrawStateItem> States[] = {
+        {CDIS_SELECTED, cdsSelected}, {CDIS_GRAYED, cdsGrayed}, {CDIS_DISABLED, cdsDisabled},
+        {CDIS_CHECKED, cdsChecked},   {CDIS_FOCUS, cdsFocused}, {CDIS_DEFAULT, cdsDefault},
+        {CDIS_HOT, cdsHot},           {CDIS_MARKED, cdsMarked}, {CDIS_INDETERMINATE, cdsIndeterminate},
+    };
+    for (const auto& [Flag, Item] : States)
+        if (ItemState & Flag)
+            State.Include(Item);
+    TTBCustomDrawFlags Flags;
+    OnAdvancedCustomDrawButton(this, Button, State, cdPrePaint, Flags, DefaultDraw);
+    if (!DefaultDraw) {
+        Message.Result = CDRF_SKIPDEFAULT;
+        return;
+    }
+    if (Flags.Contains(tbNoEdges))
+        Message.Result |= TBCDRF_NOEDGES;
+    if (Flags.Contains(tbHiliteHotTrack))
+        Message.Result |= TBCDRF_HILITEHOTTRACK;
+    if (Flags.Contains(tbNoOffset))
+        Message.Result |= TBCDRF_NOOFFSET;
+    if (Flags.Contains(tbNoMark))
+        Message.Result |= TBCDRF_NOMARK;
+    if (Flags.Contains(tbNoEtchedEffect))
+        Message.Result |= TBCDRF_NOETCHEDEFFECT;
+}
+
+void TToolBar::CNNotify(TMessage& Message)
+{
+    TWMNotify Notify{Message};
+    switch (Notify.NMHdr()->code) {
+    case static_cast<UINT>(TBN_DROPDOWN): {
+        auto* Info = Notify.Record<NMTOOLBARA>();
+        TToolButton* Button = ButtonOfCommand(Info->iItem);
+        Message.Result = TBDDRET_DEFAULT;
+        if (!Button || !Button->DropdownMenu())
+            break;
+        TPopupMenu* Menu = Button->DropdownMenu();
+        const TPoint At = ClientToScreen({Button->Left(), Button->Top() + Button->Height()});
+        Menu->SetPopupComponent(Button);
+        Menu->Popup(At.X, At.Y);
+        Perform(CN_DROPDOWNCLOSED, 0, 0);
+        break;
+    }
+    case static_cast<UINT>(NM_CUSTOMDRAW): CustomDraw(Message); break;
+    default: break;
+    }
+}
+
+void TToolBar::WndProc(TMessage& Message)
+{
+    // The platform bar handles the mouse over its buttons itself; the button controls
+    // only mark the places.
+    const bool Mouse = Message.Msg >= WM_MOUSEFIRST && Message.Msg <= WM_MOUSELAST && Message.Msg != WM_MOUSEWHEEL;
+    if (Mouse && HandleAllocated()) {
+        const TPoint At = TWMMouse{Message}.Pos();
+        if (Is<TToolButton>(ControlAtPos(At, true))) {
+            TControl::WndProc(Message);
+            return;
+        }
+    }
+    inherited::WndProc(Message);
+}
+
+void TToolBar::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case CN_COMMAND:
+        if (TToolButton* Button = ButtonOfCommand(TWMCommand{Message}.ItemID()))
+            ButtonClicked(Button);
+        break;
+    case CN_NOTIFY: CNNotify(Message); break;
+    case CM_CONTROLCHANGE: {
+        TCMControlChange Change{Message};
+        if (auto* Button = dynamic_cast<TToolButton*>(Change.Control())) {
+            if (Change.Inserting())
+                InsertButton(Button);
+            else
+                RemoveButton(Button);
+        }
+        inherited::Dispatch(Message);
+        break;
+    }
+    case WM_SIZE:
+        inherited::Dispatch(Message);
+        if (HandleAllocated())
+            UpdateButtonBounds();
+        break;
+    case CM_FONTCHANGED:
+        inherited::Dispatch(Message);
+        RecreateButtons();
+        break;
+    default: inherited::Dispatch(Message);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// TCoolBand
+
+void TCoolBand::Changed()
+{
+    FCoolBar->UpdateBands();
+}
+
+void TCoolBand::SetControl(TWinControl* Value)
+{
+    if (FControl == Value)
+        return;
+    if (Value) {
+        if (TCoolBand* Other = FCoolBar->FindBand(Value))
+            Other->FControl = nullptr;
+        FCoolBar->FreeNotification(Value);
+        if (Value->Parent() != FCoolBar)
+            Value->SetParent(FCoolBar);
+    }
+    FControl = Value;
+    Changed();
+}
+
+void TCoolBand::SetText(const std::string& Value)
+{
+    if (FText == Value)
+        return;
+    FText = Value;
+    Changed();
+}
+
+void TCoolBand::SetImageIndex(int Value)
+{
+    if (FImageIndex == Value)
+        return;
+    FImageIndex = Value;
+    Changed();
+}
+
+void TCoolBand::SetWidth(int Value)
+{
+    if (FWidth == Value)
+        return;
+    FWidth = Value;
+    Changed();
+}
+
+void TCoolBand::SetMinWidth(int Value)
+{
+    if (FMinWidth == Value)
+        return;
+    FMinWidth = Value;
+    Changed();
+}
+
+void TCoolBand::SetMinHeight(int Value)
+{
+    if (FMinHeight == Value)
+        return;
+    FMinHeight = Value;
+    Changed();
+}
+
+void TCoolBand::SetBreak(bool Value)
+{
+    if (FBreak == Value)
+        return;
+    FBreak = Value;
+    Changed();
+}
+
+void TCoolBand::SetFixedSize(bool Value)
+{
+    if (FFixedSize == Value)
+        return;
+    FFixedSize = Value;
+    Changed();
+}
+
+void TCoolBand::SetVisible(bool Value)
+{
+    if (FVisible == Value)
+        return;
+    FVisible = Value;
+    Changed();
+}
+
+int TCoolBand::Index() const
+{
+    for (int I = 0; I < FCoolBar->BandCount(); ++I)
+        if (FCoolBar->Bands(I) == this)
+            return I;
+    return -1;
+}
+
+int TCoolBand::Height() const
+{
+    if (!FCoolBar->HandleAllocated() || !FVisible)
+        return 0;
+    // Every band of a row is as thick as the row. RB_GETROWHEIGHT would say so directly, but
+    // Wine's common controls read its index as a row's, not a band's, and answer 0 for the
+    // second band of a bar with one row. The band's rectangle runs along the bar, then
+    // across it, on a vertical bar too.
+    RECT R{};
+    if (!SendMessageA(FCoolBar->Handle(), RB_GETRECT, static_cast<WPARAM>(Index()), reinterpret_cast<LPARAM>(&R)))
+        return 0;
+    return static_cast<int>(R.bottom - R.top);
+}
+
+// ---------------------------------------------------------------------------------------
+// TCoolBar
+
+TCoolBar::TCoolBar(TComponent* AOwner) : TToolWindow(AOwner)
+{
+    InitCommonControl(ICC_COOL_CLASSES | ICC_BAR_CLASSES);
+    SetControlStyle({csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks, csSetCaption});
+    SetBounds(0, 0, 150, 75);
+    SetAlign(alTop);
+    TControl::SetAutoSize(true);
+}
+
+TCoolBar::~TCoolBar() = default;
+
+TCoolBand* TCoolBar::Bands(int Index) const
+{
+    if (Index < 0 || Index >= BandCount())
+        throw EListError("List index out of bounds (" + IntToStr(Index) + ")");
+    return FBands[static_cast<size_t>(Index)].get();
+}
+
+TCoolBand* TCoolBar::AddBand()
+{
+    FBands.push_back(std::make_unique<TCoolBand>(this, FNextID++));
+    UpdateBands();
+    return FBands.back().get();
+}
+
+void TCoolBar::DeleteBand(int Index)
+{
+    Bands(Index);
+    FBands.erase(FBands.begin() + Index);
+    UpdateBands();
+}
+
+TCoolBand* TCoolBar::FindBand(TControl* AControl) const
+{
+    for (const auto& Band : FBands)
+        if (Band->FControl == AControl)
+            return Band.get();
+    return nullptr;
+}
+
+void TCoolBar::CreateParams(TCreateParams& Params)
+{
+    inherited::CreateParams(Params);
+    CreateSubClass(Params, REBARCLASSNAMEA);
+    Params.Style |= CCS_NOPARENTALIGN | CCS_NODIVIDER | CCS_NORESIZE | RBS_VARHEIGHT | RBS_BANDBORDERS;
+    if (FVertical)
+        Params.Style |= CCS_VERT;
+    if (FFixedOrder)
+        Params.Style |= RBS_FIXEDORDER;
+    if (FBandMaximize == bmDblClick)
+        Params.Style |= RBS_DBLCLKTOGGLE;
+}
+
+void TCoolBar::CreateWnd()
+{
+    inherited::CreateWnd();
+    UpdateBands();
+}
+
+void TCoolBar::UpdateBands()
+{
+    if (!HandleAllocated() || FUpdating || ComponentState().Contains(csDestroying))
+        return;
+    {
+        const TFlagGuard Updating(FUpdating);
+        REBARINFO Bar{};
+        Bar.cbSize = sizeof(Bar);
+        Bar.fMask = RBIM_IMAGELIST;
+        Bar.himl = FImages ? FImages->Handle() : nullptr;
+        SendMessageA(FHandle, RB_SETBARINFO, 0, reinterpret_cast<LPARAM>(&Bar));
+        while (SendMessageA(FHandle, RB_GETBANDCOUNT, 0, 0) > 0)
+            SendMessageA(FHandle, RB_DELETEBAND, 0, 0);
+        for (const auto& Band : FBands) {
+            REBARBANDINFOA Info{};
+            Info.cbSize = sizeof(Info);
+            Info.fMask = RBBIM_STYLE | RBBIM_ID | RBBIM_SIZE | RBBIM_LPARAM | RBBIM_IMAGE;
+            Info.fStyle = RBBS_CHILDEDGE;
+            if (Band->FBreak)
+                Info.fStyle |= RBBS_BREAK;
+            if (Band->FFixedSize || FFixedSize)
+                Info.fStyle |= RBBS_FIXEDSIZE | RBBS_NOGRIPPER;
+            if (!Band->FVisible)
+                Info.fStyle |= RBBS_HIDDEN;
+            Info.wID = static_cast<UINT>(Band->FID);
+            Info.cx = static_cast<UINT>(Band->FWidth);
+            Info.lParam = reinterpret_cast<LPARAM>(Band.get());
+            Info.iImage = FImages ? Band->FImageIndex : -1;
+            std::string Text = Band->FText;
+            if (FShowText && !Text.empty()) {
+                Info.fMask |= RBBIM_TEXT;
+                Info.lpText = Text.data();
+            }
+            if (Band->FControl) {
+                Info.fMask |= RBBIM_CHILD | RBBIM_CHILDSIZE;
+                Info.hwndChild = Band->FControl->Handle();
+                Info.cxMinChild = static_cast<UINT>(Band->FMinWidth);
+                Info.cyMinChild = static_cast<UINT>(Band->FMinHeight > 0 ? Band->FMinHeight : Band->FControl->Height());
+            }
+            SendMessageA(FHandle, RB_INSERTBANDA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&Info));
+        }
+    }
+    AdjustSize();
+}
+
+void TCoolBar::ReadBandSizes()
+{
+    if (!HandleAllocated())
+        return;
+    for (size_t I = 0; I < FBands.size(); ++I) {
+        REBARBANDINFOA Info{};
+        Info.cbSize = sizeof(Info);
+        Info.fMask = RBBIM_SIZE | RBBIM_STYLE;
+        if (SendMessageA(FHandle, RB_GETBANDINFOA, I, reinterpret_cast<LPARAM>(&Info))) {
+            FBands[I]->FWidth = static_cast<int>(Info.cx);
+            FBands[I]->FBreak = (Info.fStyle & RBBS_BREAK) != 0;
+        }
+    }
+}
+
+bool TCoolBar::CanAutoSize(int& NewWidth, int& NewHeight)
+{
+    if (!HandleAllocated())
+        return false;
+    const int Extent = static_cast<int>(SendMessageA(FHandle, RB_GETBARHEIGHT, 0, 0));
+    const TRect Frame = NonClientFrame();
+    if (FVertical)
+        NewWidth = Extent + Frame.Left + Frame.Right;
+    else
+        NewHeight = Extent + Frame.Top + Frame.Bottom;
+    return true;
+}
+
+void TCoolBar::SetImages(TCustomImageList* Value)
+{
+    if (!SetReference(FImages, Value))
+        return;
+    UpdateBands();
+}
+
+void TCoolBar::SetShowText(bool Value)
+{
+    if (FShowText == Value)
+        return;
+    FShowText = Value;
+    UpdateBands();
+}
+
+void TCoolBar::SetVertical(bool Value)
+{
+    if (FVertical == Value)
+        return;
+    FVertical = Value;
+    RecreateWnd();
+}
+
+void TCoolBar::SetFixedOrder(bool Value)
+{
+    if (FFixedOrder == Value)
+        return;
+    FFixedOrder = Value;
+    RecreateWnd();
+}
+
+void TCoolBar::SetFixedSize(bool Value)
+{
+    if (FFixedSize == Value)
+        return;
+    FFixedSize = Value;
+    UpdateBands();
+}
+
+void TCoolBar::SetBandMaximize(TCoolBandMaximize Value)
+{
+    if (FBandMaximize == Value)
+        return;
+    FBandMaximize = Value;
+    RecreateWnd();
+}
+
+void TCoolBar::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    if (AComponent == FImages)
+        FImages = nullptr;
+    for (const auto& Band : FBands)
+        if (Band->FControl == AComponent)
+            Band->FControl = nullptr;
+    UpdateBands();
+}
+
+void TCoolBar::CNNotify(TMessage& Message)
+{
+    switch (TWMNotify{Message}.NMHdr()->code) {
+    case static_cast<UINT>(RBN_HEIGHTCHANGE):
+        AdjustSize();
+        Fire(OnChange, this);
+        break;
+    case static_cast<UINT>(RBN_ENDDRAG):
+        ReadBandSizes();
+        Fire(OnChange, this);
+        break;
+    default: break;
+    }
+}
+
+void TCoolBar::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case CN_NOTIFY: CNNotify(Message); break;
+    case CM_CONTROLCHANGE: {
+        TCMControlChange Change{Message};
+        if (!Change.Inserting())
+            if (TCoolBand* Band = FindBand(Change.Control())) {
+                Band->FControl = nullptr;
+                UpdateBands();
+            }
+        inherited::Dispatch(Message);
+        break;
+    }
+    default: inherited::Dispatch(Message);
+    }
+}

@@ -1,0 +1,1414 @@
+#include "platform/ui/Controls.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "platform/Application.h"
+#include "platform/ui/ControlsShared.h"
+#include "platform/ui/DragDrop.h"
+#include "platform/ui/Forms.h"
+#include "platform/UtilWindow.h"
+
+TMouse* Mouse = nullptr;
+
+namespace {
+TMouse MouseInstance;
+struct TMouseInit {
+    TMouseInit() { Mouse = &MouseInstance; }
+} MouseInit;
+
+std::vector<TControlCanvas*> CanvasesWithContext;
+
+// The built-in drag cursors are drawn here: an arrow with one page (crDrag) or three
+// pages (crMultiDrag) under it.
+HCURSOR MakeDragCursor(bool Multiple)
+{
+    constexpr int Size = 32;
+    // Rows of the arrow, as (first column, last column) pairs of the filled part.
+    static const int ArrowRows[][2] = {
+        {0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}, {0, 9}, {0, 5}, {0, 1}, {0, 0},
+    };
+    uint8_t AndBits[Size * Size / 8];
+    uint8_t XorBits[Size * Size / 8];
+    std::fill(std::begin(AndBits), std::end(AndBits), 0xFF);
+    std::fill(std::begin(XorBits), std::end(XorBits), 0x00);
+    auto Plot = [&](int X, int Y, bool White) {
+        int Bit = Y * Size + X;
+        AndBits[Bit / 8] &= static_cast<uint8_t>(~(0x80 >> (Bit % 8)));
+        if (White)
+            XorBits[Bit / 8] |= static_cast<uint8_t>(0x80 >> (Bit % 8));
+        else
+            XorBits[Bit / 8] &= static_cast<uint8_t>(~(0x80 >> (Bit % 8)));
+    };
+    int Rows = static_cast<int>(std::size(ArrowRows));
+    for (int Y = 0; Y < Rows; ++Y)
+        for (int X = ArrowRows[Y][0]; X <= ArrowRows[Y][1]; ++X) {
+            bool Edge = X == ArrowRows[Y][0] || X == ArrowRows[Y][1] || Y == Rows - 1;
+            Plot(X, Y, !Edge);
+        }
+    auto Page = [&](int Left, int Top) {
+        for (int Y = Top; Y < Top + 10; ++Y)
+            for (int X = Left; X < Left + 8; ++X) {
+                bool Edge = X == Left || X == Left + 7 || Y == Top || Y == Top + 9;
+                Plot(X, Y, !Edge);
+            }
+    };
+    if (Multiple) {
+        Page(12, 14);
+        Page(9, 17);
+    }
+    Page(6, 20);
+    return CreateCursor(GetModuleHandleA(nullptr), 0, 0, Size, Size, AndBits, XorBits);
+}
+
+std::map<TCursor, HCURSOR>& CursorList()
+{
+    static std::map<TCursor, HCURSOR> List = [] {
+        std::map<TCursor, HCURSOR> L;
+        auto System = [](LPCSTR Id) { return LoadCursorA(nullptr, Id); };
+        L[crDefault] = System(IDC_ARROW);
+        L[crNone] = nullptr;
+        L[crArrow] = System(IDC_ARROW);
+        L[crCross] = System(IDC_CROSS);
+        L[crIBeam] = System(IDC_IBEAM);
+        L[crSize] = System(IDC_SIZEALL);
+        L[crSizeNESW] = System(IDC_SIZENESW);
+        L[crSizeNS] = System(IDC_SIZENS);
+        L[crSizeNWSE] = System(IDC_SIZENWSE);
+        L[crSizeWE] = System(IDC_SIZEWE);
+        L[crUpArrow] = System(IDC_UPARROW);
+        L[crHourGlass] = System(IDC_WAIT);
+        L[crDrag] = MakeDragCursor(false);
+        L[crNoDrop] = System(IDC_NO);
+        L[crHSplit] = System(IDC_SIZEWE);
+        L[crVSplit] = System(IDC_SIZENS);
+        L[crMultiDrag] = MakeDragCursor(true);
+        L[crSQLWait] = System(IDC_WAIT);
+        L[crNo] = System(IDC_NO);
+        L[crAppStart] = System(IDC_APPSTARTING);
+        L[crHelp] = System(IDC_HELP);
+        L[crHandPoint] = System(IDC_HAND);
+        L[crSizeAll] = System(IDC_SIZEALL);
+        return L;
+    }();
+    return List;
+}
+}  // namespace
+
+namespace controls_detail {
+// The windowless control that holds the mouse through its parent's window.
+TControl* CaptureControl = nullptr;
+
+// A window property that only this process sets names the control of each window.
+const char* ControlPropertyName()
+{
+    static const std::string Name = [] {
+        char Buffer[32];
+        std::snprintf(Buffer, sizeof(Buffer), "TarnControl%08lX", GetCurrentProcessId());
+        return std::string(Buffer);
+    }();
+    return Name.c_str();
+}
+
+bool InRange(uint32_t Value, uint32_t First, uint32_t Last)
+{
+    return Value >= First && Value <= Last;
+}
+
+bool IsClientMouseMessage(uint32_t Msg)
+{
+    return InRange(Msg, WM_MOUSEFIRST, WM_MOUSELAST) && Msg != WM_MOUSEWHEEL && Msg != WM_MOUSEHWHEEL;
+}
+
+[[noreturn]] void RaiseNoParent(const TControl* Control)
+{
+    throw EInvalidOperation("Control '" + Control->Name() + "' has no parent window");
+}
+}  // namespace controls_detail
+
+using namespace controls_detail;
+
+// ---------------------------------------------------------------------------------------
+// Shift states, hints, cursors, lookups
+
+void TWMGetText::Answer(const std::string& Value)
+{
+    char* Buffer = Text();
+    if (!Buffer || TextMax() == 0) {
+        SetResult(0);
+        return;
+    }
+    const size_t Count = std::min(Value.size(), TextMax() - 1);
+    std::copy_n(Value.data(), Count, Buffer);
+    Buffer[Count] = '\0';
+    SetResult(static_cast<intptr_t>(Count));
+}
+
+TShiftState KeysToShiftState(uintptr_t Keys)
+{
+    TShiftState Result;
+    if (Keys & MK_SHIFT)
+        Result.Include(ssShift);
+    if (Keys & MK_CONTROL)
+        Result.Include(ssCtrl);
+    if (Keys & MK_LBUTTON)
+        Result.Include(ssLeft);
+    if (Keys & MK_RBUTTON)
+        Result.Include(ssRight);
+    if (Keys & MK_MBUTTON)
+        Result.Include(ssMiddle);
+    if (GetKeyState(VK_MENU) < 0)
+        Result.Include(ssAlt);
+    return Result;
+}
+
+TShiftState KeyDataToShiftState(intptr_t KeyData)
+{
+    TShiftState Result;
+    if (GetKeyState(VK_SHIFT) < 0)
+        Result.Include(ssShift);
+    if (GetKeyState(VK_CONTROL) < 0)
+        Result.Include(ssCtrl);
+    if (KeyData & 0x20000000)
+        Result.Include(ssAlt);
+    return Result;
+}
+
+TShiftState KeyboardStateToShiftState()
+{
+    TShiftState Result;
+    if (GetKeyState(VK_SHIFT) < 0)
+        Result.Include(ssShift);
+    if (GetKeyState(VK_CONTROL) < 0)
+        Result.Include(ssCtrl);
+    if (GetKeyState(VK_MENU) < 0)
+        Result.Include(ssAlt);
+    return Result;
+}
+
+std::string GetShortHint(const std::string& Hint)
+{
+    size_t Bar = Hint.find('|');
+    return Bar == std::string::npos ? Hint : Hint.substr(0, Bar);
+}
+
+std::string GetLongHint(const std::string& Hint)
+{
+    size_t Bar = Hint.find('|');
+    return Bar == std::string::npos ? Hint : Hint.substr(Bar + 1);
+}
+
+HCURSOR CursorHandle(TCursor Cursor)
+{
+    auto& List = CursorList();
+    auto It = List.find(Cursor);
+    return It == List.end() ? List[crDefault] : It->second;
+}
+
+void SetCursorHandle(TCursor Cursor, HCURSOR Handle)
+{
+    if (Cursor == crDefault)
+        return;
+    CursorList()[Cursor] = Handle;
+}
+
+TPopupMenuSupport& PopupMenuSupport()
+{
+    static TPopupMenuSupport Support;
+    return Support;
+}
+
+TWinControl* FindControl(HWND Handle)
+{
+    if (!Handle)
+        return nullptr;
+    DWORD Process = 0;
+    GetWindowThreadProcessId(Handle, &Process);
+    if (Process != GetCurrentProcessId())
+        return nullptr;
+    return static_cast<TWinControl*>(GetPropA(Handle, ControlPropertyName()));
+}
+
+TWinControl* FindKitWindow(TPoint Pos)
+{
+    for (HWND Wnd = WindowFromPoint(POINT{Pos.X, Pos.Y}); Wnd; Wnd = GetParent(Wnd))
+        if (TWinControl* Control = FindControl(Wnd))
+            return Control;
+    return nullptr;
+}
+
+TControl* FindDragTarget(TPoint Pos, bool AllowDisabled)
+{
+    TWinControl* Window = FindKitWindow(Pos);
+    if (!Window)
+        return nullptr;
+    if (TControl* Child = Window->ControlAtPos(Window->ScreenToClient(Pos), AllowDisabled))
+        return Child;
+    return Window;
+}
+
+TControl* GetCaptureControl()
+{
+    HWND Captured = GetCapture();
+    if (!Captured)
+        return nullptr;
+    if (CaptureControl && CaptureControl->Parent() && CaptureControl->Parent()->HandleAllocated() &&
+        CaptureControl->Parent()->Handle() == Captured)
+        return CaptureControl;
+    return FindControl(Captured);
+}
+
+void SetCaptureControl(TControl* Control)
+{
+    ReleaseCapture();
+    CaptureControl = nullptr;
+    if (!Control)
+        return;
+    if (auto* Windowed = dynamic_cast<TWinControl*>(Control)) {
+        SetCapture(Windowed->Handle());
+        return;
+    }
+    if (Control->Parent()) {
+        CaptureControl = Control;
+        SetCapture(Control->Parent()->Handle());
+    }
+}
+
+TCustomForm* GetParentForm(TControl* Control)
+{
+    while (Control && Control->Parent())
+        Control = Control->Parent();
+    return dynamic_cast<TCustomForm*>(Control);
+}
+
+TCustomForm* ValidParentForm(TControl* Control)
+{
+    TCustomForm* Form = GetParentForm(Control);
+    if (!Form)
+        RaiseNoParent(Control);
+    return Form;
+}
+
+// ---------------------------------------------------------------------------------------
+// TSizeConstraints
+
+namespace {
+// The bounds of one side of a size; 0 leaves a bound open. A minimum set above the
+// maximum carries the maximum along, and a maximum set below the minimum the minimum.
+// Both answer whether anything changed.
+bool SetMinimum(int& Min, int& Max, int Value)
+{
+    if (Value == Min)
+        return false;
+    Min = std::max(Value, 0);
+    if (Max > 0 && Min > Max)
+        Max = Min;
+    return true;
+}
+
+bool SetMaximum(int& Min, int& Max, int Value)
+{
+    if (Value == Max)
+        return false;
+    Max = std::max(Value, 0);
+    if (Max > 0 && Min > Max)
+        Min = Max;
+    return true;
+}
+}
+
+void TSizeConstraints::Assign(TPersistent* Source)
+{
+    auto* Other = dynamic_cast<TSizeConstraints*>(Source);
+    if (!Other) {
+        inherited::Assign(Source);
+        return;
+    }
+    FMinWidth = Other->FMinWidth;
+    FMaxWidth = Other->FMaxWidth;
+    FMinHeight = Other->FMinHeight;
+    FMaxHeight = Other->FMaxHeight;
+    Change();
+}
+
+void TSizeConstraints::SetMinWidth(int Value)
+{
+    if (SetMinimum(FMinWidth, FMaxWidth, Value))
+        Change();
+}
+
+void TSizeConstraints::SetMaxWidth(int Value)
+{
+    if (SetMaximum(FMinWidth, FMaxWidth, Value))
+        Change();
+}
+
+void TSizeConstraints::SetMinHeight(int Value)
+{
+    if (SetMinimum(FMinHeight, FMaxHeight, Value))
+        Change();
+}
+
+void TSizeConstraints::SetMaxHeight(int Value)
+{
+    if (SetMaximum(FMinHeight, FMaxHeight, Value))
+        Change();
+}
+
+void TSizeConstraints::Apply(int& Width, int& Height) const
+{
+    if (FMaxWidth > 0 && Width > FMaxWidth)
+        Width = FMaxWidth;
+    if (FMinWidth > 0 && Width < FMinWidth)
+        Width = FMinWidth;
+    if (FMaxHeight > 0 && Height > FMaxHeight)
+        Height = FMaxHeight;
+    if (FMinHeight > 0 && Height < FMinHeight)
+        Height = FMinHeight;
+}
+
+void TSizeConstraints::Change()
+{
+    Fire(OnChange, this);
+}
+
+// ---------------------------------------------------------------------------------------
+// TControl
+
+TControl::TControl(TComponent* AOwner)
+    : TComponent(AOwner), FConstraints(New<TSizeConstraints>()), FFont(New<TFont>())
+{
+    WindowProc = [this](TMessage& Message) { WndProc(Message); };
+    FFont->OnChange = [this](TObject* Sender) { FontChange(Sender); };
+    FConstraints->OnChange = [this](TObject*) { SetBounds(FLeft, FTop, FWidth, FHeight); };
+    // Controls made while their owner is being built are built with it.
+    if (AOwner && AOwner->ComponentState().Contains(csLoading))
+        IncludeState(csLoading);
+}
+
+TControl::~TControl()
+{
+    if (FParent)
+        FParent->RemoveControl(this);
+}
+
+void TControl::BeforeDestruction()
+{
+    inherited::BeforeDestruction();
+    if (CaptureControl == this)
+        SetCaptureControl(nullptr);
+    DragControlDestroyed(this);
+    if (Application)
+        Application->ControlDestroyed(this);
+    if (FParent)
+        FParent->RemoveControl(this);
+}
+
+void TControl::Loaded()
+{
+    inherited::Loaded();
+    UpdateAnchorRules();
+}
+
+intptr_t TControl::Perform(uint32_t Msg, uintptr_t WParam, intptr_t LParam)
+{
+    TMessage Message{Msg, WParam, LParam, 0};
+    return Perform(Message);
+}
+
+intptr_t TControl::Perform(TMessage& Message)
+{
+    // A subclass may put the old procedure back while it runs; the running one is a copy.
+    auto Proc = WindowProc;
+    Proc(Message);
+    return Message.Result;
+}
+
+void TControl::SetParent(TWinControl* AParent)
+{
+    if (FParent == AParent)
+        return;
+    if (AParent == this)
+        throw EInvalidOperation("A control cannot have itself as its parent");
+    if (FParent)
+        FParent->RemoveControl(this);
+    if (AParent) {
+        AParent->InsertControl(this);
+        UpdateAnchorRules();
+    }
+}
+
+void TControl::StoreBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    FLeft = ALeft;
+    FTop = ATop;
+    FWidth = AWidth;
+    FHeight = AHeight;
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    if (!CanResize(AWidth, AHeight))
+        return;
+    if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight)
+        return;
+    InvalidateControl(FVisible, false);
+    StoreBounds(ALeft, ATop, AWidth, AHeight);
+    UpdateAnchorRules();
+    Invalidate();
+    Perform(WM_WINDOWPOSCHANGED, 0, 0);
+    RequestAlign();
+    if (!ComponentState().Contains(csLoading))
+        Resize();
+}
+
+bool TControl::CanResize(int& NewWidth, int& NewHeight)
+{
+    NewWidth = std::max(NewWidth, 0);
+    NewHeight = std::max(NewHeight, 0);
+    FConstraints->Apply(NewWidth, NewHeight);
+    return FireQuery(OnCanResize, this, NewWidth, NewHeight);
+}
+
+bool TControl::CanAutoSize(int&, int&)
+{
+    return false;
+}
+
+void TControl::AdjustSize()
+{
+    if (!FAutoSize || ComponentState().Contains(csLoading))
+        return;
+    int W = FWidth;
+    int H = FHeight;
+    if (CanAutoSize(W, H))
+        SetBounds(FLeft, FTop, W, H);
+}
+
+void TControl::SetAutoSize(bool Value)
+{
+    if (FAutoSize == Value)
+        return;
+    FAutoSize = Value;
+    AdjustSize();
+}
+
+TRect TControl::ClientRect()
+{
+    return {0, 0, FWidth, FHeight};
+}
+
+void TControl::SetClientSize(int AWidth, int AHeight)
+{
+    TRect Client = ClientRect();
+    SetBounds(FLeft, FTop, FWidth - Client.Width() + AWidth, FHeight - Client.Height() + AHeight);
+}
+
+TPoint TControl::ClientOrigin()
+{
+    if (!FParent)
+        RaiseNoParent(this);
+    TPoint Origin = FParent->ClientOrigin();
+    return {Origin.X + FLeft, Origin.Y + FTop};
+}
+
+TPoint TControl::ClientToScreen(TPoint P)
+{
+    TPoint Origin = ClientOrigin();
+    return {P.X + Origin.X, P.Y + Origin.Y};
+}
+
+TPoint TControl::ScreenToClient(TPoint P)
+{
+    TPoint Origin = ClientOrigin();
+    return {P.X - Origin.X, P.Y - Origin.Y};
+}
+
+TPoint TControl::ClientToParent(TPoint P, TWinControl* AParent)
+{
+    if (!AParent)
+        AParent = FParent;
+    if (!AParent)
+        RaiseNoParent(this);
+    TPoint Screen = ClientToScreen(P);
+    return AParent->ScreenToClient(Screen);
+}
+
+TPoint TControl::ParentToClient(TPoint P, TWinControl* AParent)
+{
+    if (!AParent)
+        AParent = FParent;
+    if (!AParent)
+        RaiseNoParent(this);
+    return ScreenToClient(AParent->ClientToScreen(P));
+}
+
+void TControl::SetAlign(TAlign Value)
+{
+    if (FAlign == Value)
+        return;
+    TAlign Old = FAlign;
+    FAlign = Value;
+    // Leaving a full-width or full-height alignment keeps the size the alignment gave.
+    if (Old != alNone && Value == alNone)
+        UpdateAnchorRules();
+    RequestAlign();
+}
+
+void TControl::SetAnchors(TAnchors Value)
+{
+    if (FAnchors == Value)
+        return;
+    FAnchors = Value;
+    UpdateAnchorRules();
+}
+
+void TControl::UpdateAnchorRules()
+{
+    if (FIsAligning || !FParent)
+        return;
+    TRect Area = FParent->ClientRect();
+    FParent->AdjustClientRect(Area);
+    FAnchorParentSize = {Area.Width(), Area.Height()};
+    FAnchorBounds = BoundsRect();
+    FAnchorRulesValid = FAnchorParentSize.cx > 0 || FAnchorParentSize.cy > 0;
+}
+
+void TControl::RequestAlign()
+{
+    if (FParent)
+        FParent->AlignControl(this);
+}
+
+void TControl::Resize()
+{
+    Fire(OnResize, this);
+}
+
+void TControl::ChangeScale(int M, int D)
+{
+    if (M == D)
+        return;
+    SetBounds(MulDiv(FLeft, M, D), MulDiv(FTop, M, D), MulDiv(FWidth, M, D), MulDiv(FHeight, M, D));
+    if (!FParentFont)
+        FFont->SetSize(MulDiv(FFont->Size(), M, D));
+}
+
+void TControl::SetVisible(bool Value)
+{
+    if (FVisible == Value)
+        return;
+    VisibleChanging();
+    FVisible = Value;
+    Perform(CM_VISIBLECHANGED, Value ? 1 : 0, 0);
+    RequestAlign();
+}
+
+void TControl::Show()
+{
+    if (FParent)
+        FParent->Show();
+    SetVisible(true);
+}
+
+void TControl::Hide()
+{
+    SetVisible(false);
+}
+
+void TControl::SetEnabled(bool Value)
+{
+    if (FEnabled == Value)
+        return;
+    FEnabled = Value;
+    Perform(CM_ENABLEDCHANGED, 0, 0);
+}
+
+namespace {
+// Font, colour, bidi mode, hints and 3D look: properties a control may take from its
+// parent. A value of its own stops it taking the parent's, and the control hears Changed.
+template <class T>
+void SetOwnValue(TControl* Control, T& Field, bool& TakesParents, T Value, uint32_t Changed)
+{
+    if (Field == Value)
+        return;
+    Field = Value;
+    TakesParents = false;
+    Control->Perform(Changed, 0, 0);
+}
+
+// Whether a control takes that property from its parent; inside a parent and outside
+// reading it hears ParentChanged, to take the parent's value at once.
+void SetTakesParents(TControl* Control, bool& TakesParents, bool Value, uint32_t ParentChanged)
+{
+    if (TakesParents == Value)
+        return;
+    TakesParents = Value;
+    if (Control->Parent() && !Control->ComponentState().Contains(csReading))
+        Control->Perform(ParentChanged, 0, 0);
+}
+}
+
+void TControl::SetParentFont(bool Value)
+{
+    SetTakesParents(this, FParentFont, Value, CM_PARENTFONTCHANGED);
+}
+
+void TControl::FontChange(TObject*)
+{
+    FParentFont = false;
+    FontChanged();
+}
+
+void TControl::FontChanged()
+{
+    Perform(CM_FONTCHANGED, 0, 0);
+}
+
+void TControl::SetColor(TColor Value)
+{
+    SetOwnValue(this, FColor, FParentColor, Value, CM_COLORCHANGED);
+}
+
+void TControl::SetParentColor(bool Value)
+{
+    SetTakesParents(this, FParentColor, Value, CM_PARENTCOLORCHANGED);
+}
+
+void TControl::SetBiDiMode(TBiDiMode Value)
+{
+    SetOwnValue(this, FBiDiMode, FParentBiDiMode, Value, CM_BIDIMODECHANGED);
+}
+
+void TControl::SetParentBiDiMode(bool Value)
+{
+    SetTakesParents(this, FParentBiDiMode, Value, CM_PARENTBIDIMODECHANGED);
+}
+
+std::string TControl::Text()
+{
+    intptr_t Length = Perform(WM_GETTEXTLENGTH, 0, 0);
+    if (Length <= 0)
+        return {};
+    std::string Buffer(static_cast<size_t>(Length) + 1, '\0');
+    intptr_t Copied = Perform(WM_GETTEXT, Buffer.size(), reinterpret_cast<intptr_t>(Buffer.data()));
+    Buffer.resize(static_cast<size_t>(std::clamp<intptr_t>(Copied, 0, Length)));
+    return Buffer;
+}
+
+void TControl::SetText(const std::string& Value)
+{
+    if (Text() == Value)
+        return;
+    Perform(WM_SETTEXT, 0, reinterpret_cast<intptr_t>(Value.c_str()));
+    Perform(CM_TEXTCHANGED, 0, 0);
+}
+
+void TControl::SetShowHint(bool Value)
+{
+    SetOwnValue(this, FShowHint, FParentShowHint, Value, CM_SHOWHINTCHANGED);
+}
+
+void TControl::SetParentShowHint(bool Value)
+{
+    SetTakesParents(this, FParentShowHint, Value, CM_PARENTSHOWHINTCHANGED);
+}
+
+void TControl::SetPopupMenu(TPopupMenu* Value)
+{
+    if (FPopupMenu == Value)
+        return;
+    auto AsComponent = PopupMenuSupport().AsComponent;
+    if (FPopupMenu && AsComponent)
+        RemoveFreeNotification(AsComponent(FPopupMenu));
+    FPopupMenu = Value;
+    if (FPopupMenu && AsComponent)
+        FreeNotification(AsComponent(FPopupMenu));
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    auto AsComponent = PopupMenuSupport().AsComponent;
+    if (Operation == opRemove && FPopupMenu && AsComponent && AsComponent(FPopupMenu) == AComponent)
+        FPopupMenu = nullptr;
+}
+
+void TControl::SetCursor(TCursor Value)
+{
+    if (FCursor == Value)
+        return;
+    FCursor = Value;
+    Perform(CM_CURSORCHANGED, 0, 0);
+}
+
+bool TControl::MouseCapture()
+{
+    return GetCaptureControl() == this;
+}
+
+void TControl::SetMouseCapture(bool Value)
+{
+    if (MouseCapture() != Value)
+        SetCaptureControl(Value ? this : nullptr);
+}
+
+void TControl::InvalidateControl(bool IsVisible, bool IsOpaque)
+{
+    if (!IsVisible || !FParent || !FParent->HandleAllocated())
+        return;
+    RECT R{FLeft, FTop, FLeft + FWidth, FTop + FHeight};
+    InvalidateRect(FParent->Handle(), &R, !(IsOpaque || FParent->ControlStyle().Contains(csOpaque)));
+}
+
+void TControl::Invalidate()
+{
+    InvalidateControl(FVisible, FControlStyle.Contains(csOpaque));
+}
+
+void TControl::Update()
+{
+    if (FParent)
+        FParent->Update();
+}
+
+void TControl::Repaint()
+{
+    if (!FVisible || !FParent || !FParent->HandleAllocated())
+        return;
+    if (!FControlStyle.Contains(csOpaque)) {
+        Invalidate();
+        Update();
+        return;
+    }
+    HDC DC = GetDC(FParent->Handle());
+    IntersectClipRect(DC, FLeft, FTop, FLeft + FWidth, FTop + FHeight);
+    FParent->PaintControls(DC, this);
+    ReleaseDC(FParent->Handle(), DC);
+}
+
+namespace {
+// Takes Control out of the list of its parent's controls, to be put back in at the front
+// or the back; false when it is not in the list.
+bool TakeOutOfOrder(std::vector<TControl*>& Controls, TControl* Control)
+{
+    auto It = std::find(Controls.begin(), Controls.end(), Control);
+    if (It == Controls.end())
+        return false;
+    Controls.erase(It);
+    return true;
+}
+}
+
+void TControl::BringToFront()
+{
+    if (!FParent || !TakeOutOfOrder(FParent->FControls, this))
+        return;
+    FParent->FControls.push_back(this);
+    Invalidate();
+}
+
+void TControl::SendToBack()
+{
+    if (!FParent || !TakeOutOfOrder(FParent->FControls, this))
+        return;
+    FParent->FControls.insert(FParent->FControls.begin(), this);
+    Invalidate();
+}
+
+void TControl::PaintTo(HDC DC, int X, int Y)
+{
+    int Saved = SaveDC(DC);
+    OffsetWindowOrgEx(DC, -X, -Y, nullptr);
+    IntersectClipRect(DC, 0, 0, FWidth, FHeight);
+    Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
+    RestoreDC(DC, Saved);
+}
+
+HDC TControl::GetDeviceContext(HWND& WindowHandle)
+{
+    if (!FParent)
+        RaiseNoParent(this);
+    HDC DC = FParent->GetDeviceContext(WindowHandle);
+    SetViewportOrgEx(DC, FLeft, FTop, nullptr);
+    IntersectClipRect(DC, 0, 0, FWidth, FHeight);
+    return DC;
+}
+
+void TControl::SendCancelMode(TControl* Sender)
+{
+    for (TControl* Control = this; Control; Control = Control->FParent)
+        if (auto* Form = dynamic_cast<TCustomForm*>(Control))
+            Form->SendCancelMode(Sender);
+}
+
+void TControl::BeginDrag(bool Immediate, int Threshold)
+{
+    BeginControlDrag(this, Immediate, Threshold);
+}
+
+void TControl::EndDrag(bool Drop)
+{
+    if (Dragging())
+        DragDone(Drop);
+}
+
+bool TControl::Dragging() const
+{
+    return DragControl() == this;
+}
+
+void TControl::BeginAutoDrag()
+{
+    BeginDrag(Mouse->DragImmediate(), Mouse->DragThreshold());
+}
+
+void TControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept)
+{
+    // Only a control with a handler takes drops; the handler starts from yes.
+    Accept = static_cast<bool>(OnDragOver);
+    Fire(OnDragOver, this, Source, X, Y, State, Accept);
+}
+
+void TControl::DragDrop(TObject* Source, int X, int Y)
+{
+    Fire(OnDragDrop, this, Source, X, Y);
+}
+
+void TControl::DoStartDrag(TDragObject*& DragObject)
+{
+    Fire(OnStartDrag, this, DragObject);
+}
+
+void TControl::DoEndDrag(TObject* Target, int X, int Y)
+{
+    Fire(OnEndDrag, this, Target, X, Y);
+}
+
+void TControl::DoStartDock(TDragDockObject*& DragObject)
+{
+    Fire(OnStartDock, this, DragObject);
+}
+
+void TControl::DoEndDock(TObject* Target, int X, int Y)
+{
+    Fire(OnEndDock, this, Target, X, Y);
+}
+
+void TControl::DoDock(TWinControl* NewDockSite, TRect& ARect)
+{
+    if (NewDockSite) {
+        TPoint TopLeft = NewDockSite->ScreenToClient(ARect.TopLeft());
+        OffsetRect(ARect, TopLeft.X - ARect.Left, TopLeft.Y - ARect.Top);
+    }
+    FHostDockSite = NewDockSite;
+    SetParent(NewDockSite);
+    SetBoundsRect(ARect);
+    // A window that floats again is a window of its own, shown by nobody else.
+    if (auto* Windowed = dynamic_cast<TWinControl*>(this); Windowed && !NewDockSite)
+        Windowed->UpdateControlState();
+}
+
+void TControl::ManualDock(TWinControl* NewDockSite)
+{
+    if (!NewDockSite || NewDockSite == FHostDockSite)
+        return;
+    TRect R = Bounds(0, 0, FWidth, FHeight);
+    TPoint Origin = NewDockSite->ClientToScreen({0, 0});
+    OffsetRect(R, Origin.X, Origin.Y);
+    IncludeControlState(csDocking);
+    DoDock(NewDockSite, R);
+    ExcludeControlState(csDocking);
+}
+
+void TControl::ManualFloat(const TRect& ScreenRect)
+{
+    TRect R = ScreenRect;
+    IncludeControlState(csDocking);
+    DoDock(nullptr, R);
+    ExcludeControlState(csDocking);
+}
+
+void TControl::Click()
+{
+    Fire(OnClick, this);
+}
+
+void TControl::DblClick()
+{
+    Fire(OnDblClick, this);
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    Fire(OnMouseDown, this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, int X, int Y)
+{
+    Fire(OnMouseMove, this, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    Fire(OnMouseUp, this, Button, Shift, X, Y);
+}
+
+bool TControl::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos)
+{
+    bool Handled = false;
+    Fire(OnMouseWheel, this, Shift, WheelDelta, MousePos, Handled);
+    if (Handled)
+        return true;
+    // Wheels with finer steps send small deltas; a step counts once they add up.
+    FWheelAccumulator += WheelDelta;
+    while (std::abs(FWheelAccumulator) >= WHEEL_DELTA) {
+        bool Down = FWheelAccumulator < 0;
+        FWheelAccumulator += Down ? WHEEL_DELTA : -WHEEL_DELTA;
+        Handled = Down ? DoMouseWheelDown(Shift, MousePos) : DoMouseWheelUp(Shift, MousePos);
+    }
+    return Handled;
+}
+
+bool TControl::DoMouseWheelDown(TShiftState Shift, TPoint MousePos)
+{
+    bool Handled = false;
+    Fire(OnMouseWheelDown, this, Shift, MousePos, Handled);
+    return Handled;
+}
+
+bool TControl::DoMouseWheelUp(TShiftState Shift, TPoint MousePos)
+{
+    bool Handled = false;
+    Fire(OnMouseWheelUp, this, Shift, MousePos, Handled);
+    return Handled;
+}
+
+void TControl::MouseWheelHandler(TMessage& Message)
+{
+    TCustomForm* Form = GetParentForm(this);
+    if (Form && Form != static_cast<TControl*>(this))
+        Form->MouseWheelHandler(Message);
+    else
+        Message.Result = Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
+}
+
+void TControl::DoContextPopup(TPoint MousePos, bool& Handled)
+{
+    Fire(OnContextPopup, this, MousePos, Handled);
+}
+
+void TControl::WndProc(TMessage& Message)
+{
+    if (IsClientMouseMessage(Message.Msg)) {
+        if (Message.Msg == WM_MOUSEMOVE && Application)
+            Application->HintMouseMessage(this, Message);
+        if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) {
+            if (FDragMode == dmAutomatic && !ComponentState().Contains(csDesigning)) {
+                BeginAutoDrag();
+                return;
+            }
+            FControlState.Include(csLButtonDown);
+        } else if (Message.Msg == WM_LBUTTONUP) {
+            FControlState.Exclude(csLButtonDown);
+        }
+    }
+    Dispatch(Message);
+}
+
+void TControl::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_LBUTTONDOWN: WMMouseButton(Message, mbLeft, true, false); break;
+    case WM_LBUTTONDBLCLK: WMMouseButton(Message, mbLeft, true, true); break;
+    case WM_LBUTTONUP: WMMouseButton(Message, mbLeft, false, false); break;
+    case WM_RBUTTONDOWN: WMMouseButton(Message, mbRight, true, false); break;
+    case WM_RBUTTONDBLCLK: WMMouseButton(Message, mbRight, true, true); break;
+    case WM_RBUTTONUP: WMMouseButton(Message, mbRight, false, false); break;
+    case WM_MBUTTONDOWN: WMMouseButton(Message, mbMiddle, true, false); break;
+    case WM_MBUTTONDBLCLK: WMMouseButton(Message, mbMiddle, true, true); break;
+    case WM_MBUTTONUP: WMMouseButton(Message, mbMiddle, false, false); break;
+    case WM_MOUSEMOVE: WMMouseMove(TWMMouse{Message}); break;
+    case WM_MOUSEWHEEL: WMMouseWheel(Message); break;
+    case WM_CONTEXTMENU: WMContextMenu(Message); break;
+    case CM_MOUSEWHEEL: CMMouseWheel(Message); break;
+    case CM_PARENTFONTCHANGED: CMParentFontChanged(Message); break;
+    case CM_PARENTCOLORCHANGED: CMParentColorChanged(Message); break;
+    case CM_PARENTSHOWHINTCHANGED: CMParentShowHintChanged(Message); break;
+    case CM_PARENTBIDIMODECHANGED: CMParentBiDiModeChanged(Message); break;
+    case CM_VISIBLECHANGED: CMVisibleChanged(Message); break;
+    case CM_ENABLEDCHANGED:
+    case CM_COLORCHANGED:
+    case CM_FONTCHANGED: Invalidate(); break;
+    case CM_HITTEST: CMHitTest(Message); break;
+    case CM_DRAG: CMDrag(TCMDrag{Message}); break;
+    case CM_MOUSEENTER: Fire(OnMouseEnter, this); break;
+    case CM_MOUSELEAVE: Fire(OnMouseLeave, this); break;
+    default: inherited::Dispatch(Message);
+    }
+}
+
+void TControl::DefaultHandler(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_GETTEXTLENGTH: Message.Result = static_cast<intptr_t>(FText.size()); break;
+    case WM_GETTEXT: TWMGetText{Message}.Answer(FText); break;
+    case WM_SETTEXT: {
+        TWMSetText SetText{Message};
+        FText = SetText.Text() ? SetText.Text() : "";
+        SetText.SetResult(1);
+        break;
+    }
+    case WM_CONTEXTMENU:
+        if (FParent)
+            Message.Result = FParent->Perform(Message.Msg, Message.WParam, Message.LParam);
+        break;
+    default: break;
+    }
+}
+
+void TControl::WMMouseButton(TMessage& Message, TMouseButton Button, bool Down, bool Double)
+{
+    TWMMouse Mouse{Message};
+    if (Down)
+        SendCancelMode(this);
+    DefaultHandler(Message);
+    if (Button == mbLeft) {
+        if (Down && FControlStyle.Contains(csCaptureMouse))
+            SetMouseCapture(true);
+        else if (!Down && FControlStyle.Contains(csCaptureMouse))
+            SetMouseCapture(false);
+        if (Down && !Double && FControlStyle.Contains(csClickEvents))
+            FControlState.Include(csClicked);
+        if (Down && Double && FControlStyle.Contains(csClickEvents))
+            DblClick();
+        if (!Down && FControlState.Contains(csClicked)) {
+            FControlState.Exclude(csClicked);
+            if (PtInRect(ClientRect(), Mouse.Pos()))
+                Click();
+        }
+    }
+    if (FControlStyle.Contains(csNoStdEvents))
+        return;
+    TShiftState Shift = KeysToShiftState(Mouse.Keys());
+    if (Double)
+        Shift.Include(ssDouble);
+    if (Down)
+        MouseDown(Button, Shift, Mouse.XPos(), Mouse.YPos());
+    else
+        MouseUp(Button, Shift, Mouse.XPos(), Mouse.YPos());
+}
+
+void TControl::WMMouseMove(TWMMouse Message)
+{
+    DefaultHandler(Message.Message);
+    if (!FControlStyle.Contains(csNoStdEvents))
+        MouseMove(KeysToShiftState(Message.Keys()), Message.XPos(), Message.YPos());
+}
+
+void TControl::WMMouseWheel(TMessage& Message)
+{
+    TWMMouseWheel Wheel{Message};
+    Message.WParam = MouseWheelWParam(KeysToShiftState(Wheel.Keys()), Wheel.WheelDelta());
+    MouseWheelHandler(Message);
+    if (Message.Result == 0)
+        DefaultHandler(Message);
+}
+
+void TControl::CMMouseWheel(TMessage& Message)
+{
+    TCMMouseWheel Wheel{Message};
+    Message.Result = 0;
+    if (DoMouseWheel(Wheel.ShiftState(), Wheel.WheelDelta(), Wheel.Pos()))
+        Message.Result = 1;
+    else if (FParent)
+        Message.Result = FParent->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
+}
+
+void TControl::WMContextMenu(TMessage& Message)
+{
+    TWMContextMenu Menu{Message};
+    if (Menu.Result() != 0 || ComponentState().Contains(csDesigning))
+        return;
+    TPoint Pos = Menu.Pos();
+    const bool FromKeyboard = Menu.FromKeyboard();
+    TPoint ClientPos{-1, -1};
+    if (!FromKeyboard) {
+        ClientPos = ScreenToClient(Pos);
+        if (!PtInRect(ClientRect(), ClientPos)) {
+            DefaultHandler(Message);
+            return;
+        }
+    }
+    bool Handled = false;
+    DoContextPopup(ClientPos, Handled);
+    Menu.SetResult(Handled ? 1 : 0);
+    if (Handled)
+        return;
+    if (FPopupMenu && PopupMenuSupport().Popup) {
+        SendCancelMode(nullptr);
+        if (FromKeyboard)
+            Pos = ClientToScreen({0, 0});
+        PopupMenuSupport().Popup(FPopupMenu, this, Pos);
+        Menu.SetResult(1);
+        return;
+    }
+    DefaultHandler(Message);
+}
+
+void TControl::CMParentFontChanged(TMessage& Message)
+{
+    if (!FParentFont)
+        return;
+    const TCMParentFontChanged Changed{Message};
+    TFont* Source = Changed.HasFont() ? Changed.Font() : (FParent ? FParent->Font() : nullptr);
+    if (Source)
+        FFont->Assign(Source);
+    FParentFont = true;
+}
+
+void TControl::CMParentColorChanged(TMessage& Message)
+{
+    if (!FParentColor)
+        return;
+    if (const TCMParentColorChanged Changed{Message}; Changed.HasColor())
+        SetColor(Changed.Color());
+    else if (FParent)
+        SetColor(FParent->Color());
+    FParentColor = true;
+}
+
+void TControl::CMParentShowHintChanged(TMessage&)
+{
+    if (!FParentShowHint || !FParent)
+        return;
+    SetShowHint(FParent->ShowHint());
+    FParentShowHint = true;
+}
+
+void TControl::CMParentBiDiModeChanged(TMessage&)
+{
+    if (!FParentBiDiMode || !FParent)
+        return;
+    SetBiDiMode(FParent->BiDiMode());
+    FParentBiDiMode = true;
+}
+
+void TControl::CMVisibleChanged(TMessage&)
+{
+    InvalidateControl(true, FVisible && FControlStyle.Contains(csOpaque));
+}
+
+void TControl::CMHitTest(TMessage& Message)
+{
+    Message.Result = HTCLIENT;
+}
+
+void TControl::CMDrag(TCMDrag Message)
+{
+    TDragRec* Rec = Message.DragRec();
+    switch (Message.DragMessage()) {
+    case dmDragEnter:
+    case dmDragLeave:
+    case dmDragMove:
+    case dmDragDrop:
+        if (Rec->Target)
+            Rec->Target->DoDragMsg(Message);
+        break;
+    case dmFindTarget: {
+        TControl* Target = this;
+        if (auto* Windowed = dynamic_cast<TWinControl*>(this))
+            if (TControl* Child = Windowed->ControlAtPos(ScreenToClient(Rec->Pos), false))
+                Target = Child;
+        Message.SetResult(reinterpret_cast<intptr_t>(Target));
+        break;
+    }
+    case dmDragCancel: break;
+    }
+}
+
+void TControl::DoDragMsg(TCMDrag Message)
+{
+    TDragRec* Rec = Message.DragRec();
+    TPoint P = ScreenToClient(Rec->Pos);
+    if (Rec->Docking) {
+        auto* Site = dynamic_cast<TWinControl*>(this);
+        auto* Dock = dynamic_cast<TDragDockObject*>(Rec->Source);
+        if (!Site || !Dock)
+            return;
+        if (Message.DragMessage() == dmDragDrop) {
+            Site->DockDrop(Dock, P.X, P.Y);
+            return;
+        }
+        bool Accept = true;
+        Site->DockOver(Dock, P.X, P.Y, static_cast<TDragState>(Message.DragMessage()), Accept);
+        Message.SetResult(Accept ? 1 : 0);
+        return;
+    }
+    // A control dragged without a drag object of its own reaches the target as itself.
+    TObject* Source = Rec->Source;
+    if (auto* ControlObject = dynamic_cast<TDragControlObject*>(Rec->Source))
+        Source = ControlObject->Control();
+    if (Message.DragMessage() == dmDragDrop) {
+        DragDrop(Source, P.X, P.Y);
+        return;
+    }
+    bool Accept = false;
+    DragOver(Source, P.X, P.Y, static_cast<TDragState>(Message.DragMessage()), Accept);
+    Message.SetResult(Accept ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Canvases
+
+TControlCanvas::~TControlCanvas()
+{
+    FreeHandle();
+}
+
+void TControlCanvas::SetControl(TControl* Value)
+{
+    if (FControl == Value)
+        return;
+    FreeHandle();
+    FControl = Value;
+}
+
+void TControlCanvas::CreateHandle()
+{
+    if (!FControl)
+        return;
+    if (!FDeviceContext) {
+        FDeviceContext = FControl->GetDeviceContext(FWindowHandle);
+        CanvasesWithContext.push_back(this);
+    }
+    SetHandle(FDeviceContext);
+}
+
+void TControlCanvas::FreeHandle()
+{
+    if (!FDeviceContext)
+        return;
+    SetHandle(nullptr);
+    ReleaseDC(FWindowHandle, FDeviceContext);
+    FDeviceContext = nullptr;
+    std::erase(CanvasesWithContext, this);
+}
+
+void FreeDeviceContexts()
+{
+    while (!CanvasesWithContext.empty()) {
+        TControlCanvas* Canvas = CanvasesWithContext.back();
+        if (Canvas->LockCount() > 0)
+            break;
+        Canvas->FreeHandle();
+    }
+}
+
+TCanvasOnDC::TCanvasOnDC(TControlCanvas* Canvas, HDC DC) : FCanvas(Canvas)
+{
+    FCanvas->Lock();
+    FCanvas->FreeHandle();
+    FCanvas->SetHandle(DC);
+}
+
+TCanvasOnDC::~TCanvasOnDC()
+{
+    FCanvas->SetHandle(nullptr);
+    FCanvas->Unlock();
+}
+
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner), FCanvas(New<TControlCanvas>())
+{
+    FCanvas->SetControl(this);
+}
+
+TGraphicControl::~TGraphicControl() = default;
+
+void TGraphicControl::Dispatch(TMessage& Message)
+{
+    if (Message.Msg != WM_PAINT) {
+        inherited::Dispatch(Message);
+        return;
+    }
+    HDC DC = TWMPaint{Message}.DC();
+    if (!DC || ComponentState().Contains(csDestroying))
+        return;
+    TCanvasOnDC OnDC(FCanvas.get(), DC);
+    Paint();
+}
+
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(New<TControlCanvas>())
+{
+    FCanvas->SetControl(this);
+}
+
+TCustomControl::~TCustomControl() = default;
+
+void TCustomControl::Dispatch(TMessage& Message)
+{
+    if (Message.Msg != WM_PAINT) {
+        inherited::Dispatch(Message);
+        return;
+    }
+    IncludeControlState(csCustomPaint);
+    try {
+        inherited::Dispatch(Message);
+    } catch (...) {
+        ExcludeControlState(csCustomPaint);
+        throw;
+    }
+    ExcludeControlState(csCustomPaint);
+}
+
+void TCustomControl::PaintWindow(HDC DC)
+{
+    TCanvasOnDC OnDC(FCanvas.get(), DC);
+    Paint();
+}
+
+// ---------------------------------------------------------------------------------------
+// TMouse
+
+TPoint TMouse::CursorPos() const
+{
+    POINT P{0, 0};
+    GetCursorPos(&P);
+    return {P.x, P.y};
+}
+
+void TMouse::SetCursorPos(TPoint Value)
+{
+    ::SetCursorPos(Value.X, Value.Y);
+}
+
+HWND TMouse::Capture() const
+{
+    return GetCapture();
+}
+
+void TMouse::SetCapture(HWND Value)
+{
+    if (Value)
+        ::SetCapture(Value);
+    else
+        ReleaseCapture();
+}
+
+bool TMouse::MousePresent() const
+{
+    return GetSystemMetrics(SM_MOUSEPRESENT) != 0;
+}
+
+bool TMouse::WheelPresent() const
+{
+    return GetSystemMetrics(SM_MOUSEWHEELPRESENT) != 0;
+}
+
+int TMouse::WheelScrollLines() const
+{
+    UINT Lines = 3;
+    SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &Lines, 0);
+    return static_cast<int>(Lines);
+}

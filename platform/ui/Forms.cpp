@@ -1,0 +1,1261 @@
+#include "platform/ui/Forms.h"
+
+#include <algorithm>
+
+#include "platform/Application.h"
+#include "platform/DialogService.h"
+#include "platform/ui/DragDrop.h"
+
+// The modal results are declared without the platform's headers; they must stay its ids.
+static_assert(mrOk == IDOK && mrCancel == IDCANCEL && mrAbort == IDABORT && mrRetry == IDRETRY &&
+              mrIgnore == IDIGNORE && mrYes == IDYES && mrNo == IDNO);
+
+TScreen* Screen = nullptr;
+
+namespace {
+// The screen lives as long as the program.
+struct TScreenHolder {
+    TScreenHolder() { Screen = New<TScreen>(nullptr); }
+    ~TScreenHolder() { FreeAndNil(Screen); }
+} ScreenHolder;
+
+// The client window MDI children are made in: the main form's when it is an MDI form,
+// else the most recently active MDI form's; none without an MDI form.
+HWND MDIClientForChildren()
+{
+    auto ClientOf = [](TCustomForm* Form) -> HWND {
+        if (!Form || Form->FormStyle() != fsMDIForm)
+            return nullptr;
+        Form->HandleNeeded();
+        return Form->ClientHandle();
+    };
+    if (HWND Client = ClientOf(Application ? Application->MainForm() : nullptr))
+        return Client;
+    for (int I = 0; Screen && I < Screen->CustomFormCount(); ++I)
+        if (HWND Client = ClientOf(Screen->CustomForms(I)))
+            return Client;
+    return nullptr;
+}
+
+bool IsBuildRoot(TComponent* Component)
+{
+    return dynamic_cast<TCustomForm*>(Component) || dynamic_cast<TCustomFrame*>(Component) ||
+           dynamic_cast<TDataModule*>(Component);
+}
+
+TRect WindowRectOf(HWND Wnd)
+{
+    RECT R;
+    GetWindowRect(Wnd, &R);
+    return {R.left, R.top, R.right, R.bottom};
+}
+
+// While a modal form runs, the other windows of the thread take no input.
+std::vector<HWND> DisableTaskWindows(HWND Except)
+{
+    struct TContext {
+        HWND Except;
+        std::vector<HWND> Disabled;
+    } Context{Except, {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND Wnd, LPARAM Data) -> BOOL {
+            auto* C = reinterpret_cast<TContext*>(Data);
+            if (Wnd != C->Except && IsWindowVisible(Wnd) && IsWindowEnabled(Wnd)) {
+                EnableWindow(Wnd, FALSE);
+                C->Disabled.push_back(Wnd);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&Context));
+    return Context.Disabled;
+}
+
+void EnableTaskWindows(const std::vector<HWND>& Windows)
+{
+    for (HWND Wnd : Windows)
+        if (IsWindow(Wnd))
+            EnableWindow(Wnd, TRUE);
+}
+
+void LoadSystemFont(TFont* Font, const LOGFONTA& Log)
+{
+    HFONT Handle = CreateFontIndirectA(&Log);
+    Font->SetHandle(Handle);
+    DeleteObject(Handle);
+}
+}
+
+TMainMenuSupport& MainMenuSupport()
+{
+    static TMainMenuSupport Support;
+    return Support;
+}
+
+void FinishBuilding(TComponent* Root)
+{
+    // A component made by Loaded of another one is not part of the build; the list is
+    // taken first.
+    std::vector<TComponent*> Built;
+    for (int I = 0; I < Root->ComponentCount(); ++I)
+        Built.push_back(Root->Components(I));
+    for (TComponent* Component : Built)
+        if (!IsBuildRoot(Component))
+            Component->Loaded();
+    Root->Loaded();
+}
+
+// ---------------------------------------------------------------------------------------
+// TControlScrollBar
+
+void TControlScrollBar::Assign(TPersistent* Source)
+{
+    auto* Other = dynamic_cast<TControlScrollBar*>(Source);
+    if (!Other) {
+        inherited::Assign(Source);
+        return;
+    }
+    FIncrement = Other->FIncrement;
+    FMargin = Other->FMargin;
+    FVisible = Other->FVisible;
+    SetRange(Other->FRange);
+    SetPosition(Other->FPosition);
+}
+
+int TControlScrollBar::ClientSize()
+{
+    TRect R = FControl->ClientRect();
+    return FKind == sbHorizontal ? R.Width() : R.Height();
+}
+
+bool TControlScrollBar::IsScrollBarVisible()
+{
+    return FVisible && FRange > ClientSize();
+}
+
+void TControlScrollBar::SetPosition(int Value)
+{
+    int Limit = std::max(FRange - ClientSize(), 0);
+    Value = std::clamp(Value, 0, Limit);
+    if (Value == FPosition)
+        return;
+    int Delta = FPosition - Value;
+    FPosition = Value;
+    if (FKind == sbHorizontal)
+        FControl->ScrollBy(Delta, 0);
+    else
+        FControl->ScrollBy(0, Delta);
+    Update();
+}
+
+void TControlScrollBar::SetRange(int Value)
+{
+    FRange = std::max(Value, 0);
+    FControl->UpdateScrollBars();
+}
+
+void TControlScrollBar::SetVisible(bool Value)
+{
+    FVisible = Value;
+    FControl->UpdateScrollBars();
+}
+
+void TControlScrollBar::Update()
+{
+    if (!FControl->HandleAllocated())
+        return;
+    int Bar = FKind == sbHorizontal ? SB_HORZ : SB_VERT;
+    SCROLLINFO Info{};
+    Info.cbSize = sizeof(Info);
+    Info.fMask = SIF_ALL;
+    if (IsScrollBarVisible()) {
+        Info.nMin = 0;
+        Info.nMax = FRange - 1;
+        Info.nPage = static_cast<UINT>(ClientSize());
+        Info.nPos = FPosition;
+    }
+    SetScrollInfo(FControl->Handle(), Bar, &Info, TRUE);
+    ShowScrollBar(FControl->Handle(), Bar, IsScrollBarVisible());
+}
+
+void TControlScrollBar::ScrollMessage(TWMScroll Message)
+{
+    int Page = std::max(ClientSize() * 3 / 4, 1);
+    switch (Message.ScrollCode()) {
+    case SB_LINEUP: SetPosition(FPosition - FIncrement); break;
+    case SB_LINEDOWN: SetPosition(FPosition + FIncrement); break;
+    case SB_PAGEUP: SetPosition(FPosition - Page); break;
+    case SB_PAGEDOWN: SetPosition(FPosition + Page); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: {
+        SCROLLINFO Info{};
+        Info.cbSize = sizeof(Info);
+        Info.fMask = SIF_TRACKPOS;
+        GetScrollInfo(FControl->Handle(), FKind == sbHorizontal ? SB_HORZ : SB_VERT, &Info);
+        SetPosition(Info.nTrackPos);
+        break;
+    }
+    case SB_TOP: SetPosition(0); break;
+    case SB_BOTTOM: SetPosition(FRange); break;
+    default: break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// TScrollingWinControl
+
+TScrollingWinControl::TScrollingWinControl(TComponent* AOwner)
+    : TWinControl(AOwner),
+      FHorzScrollBar(New<TControlScrollBar>(this, sbHorizontal)),
+      FVertScrollBar(New<TControlScrollBar>(this, sbVertical))
+{
+}
+
+void TScrollingWinControl::SetAutoScroll(bool Value)
+{
+    if (FAutoScroll == Value)
+        return;
+    FAutoScroll = Value;
+    if (!Value) {
+        FHorzScrollBar->FRange = 0;
+        FVertScrollBar->FRange = 0;
+    }
+    Realign();
+}
+
+void TScrollingWinControl::AdjustClientRect(TRect& Rect)
+{
+    // Aligned children fill the scrolled area, not only the visible part of it.
+    Rect = Bounds(-FHorzScrollBar->FPosition, -FVertScrollBar->FPosition,
+                  std::max(FHorzScrollBar->FRange, Rect.Width()), std::max(FVertScrollBar->FRange, Rect.Height()));
+}
+
+void TScrollingWinControl::AlignControls(TControl* AControl, TRect& Rect)
+{
+    inherited::AlignControls(AControl, Rect);
+    if (FAutoScroll)
+        CalcAutoRange();
+    else
+        UpdateScrollBars();
+}
+
+void TScrollingWinControl::CalcAutoRange()
+{
+    int Right = 0;
+    int Bottom = 0;
+    for (int I = 0; I < ControlCount(); ++I) {
+        TControl* Control = Controls(I);
+        if (!Control->Visible())
+            continue;
+        if (Control->Align() != alRight && Control->Align() != alClient &&
+            !(Control->Anchors().Contains(akRight) && Control->Align() == alNone))
+            Right = std::max(Right, Control->Left() + Control->Width() + FHorzScrollBar->FPosition);
+        if (Control->Align() != alBottom && Control->Align() != alClient &&
+            !(Control->Anchors().Contains(akBottom) && Control->Align() == alNone))
+            Bottom = std::max(Bottom, Control->Top() + Control->Height() + FVertScrollBar->FPosition);
+    }
+    FHorzScrollBar->FRange = Right + FHorzScrollBar->FMargin;
+    FVertScrollBar->FRange = Bottom + FVertScrollBar->FMargin;
+    UpdateScrollBars();
+}
+
+void TScrollingWinControl::UpdateScrollBars()
+{
+    if (FUpdatingScrollBars)
+        return;
+    FUpdatingScrollBars = true;
+    for (TControlScrollBar* Bar : {FHorzScrollBar.get(), FVertScrollBar.get()}) {
+        int Limit = std::max(Bar->FRange - Bar->ClientSize(), 0);
+        if (Bar->FPosition > Limit)
+            Bar->SetPosition(Limit);
+        Bar->Update();
+    }
+    FUpdatingScrollBars = false;
+}
+
+void TScrollingWinControl::CreateWnd()
+{
+    inherited::CreateWnd();
+    UpdateScrollBars();
+}
+
+void TScrollingWinControl::ScrollInView(TControl* AControl)
+{
+    if (!AControl || !ContainsControl(AControl))
+        return;
+    TPoint TopLeft = ScreenToClient(AControl->ClientToScreen({0, 0}));
+    TRect R = Bounds(TopLeft.X, TopLeft.Y, AControl->Width(), AControl->Height());
+    TRect Client = ClientRect();
+    if (R.Left < 0)
+        FHorzScrollBar->SetPosition(FHorzScrollBar->FPosition + R.Left);
+    else if (R.Right > Client.Right)
+        FHorzScrollBar->SetPosition(FHorzScrollBar->FPosition + std::min(R.Right - Client.Right, R.Left));
+    if (R.Top < 0)
+        FVertScrollBar->SetPosition(FVertScrollBar->FPosition + R.Top);
+    else if (R.Bottom > Client.Bottom)
+        FVertScrollBar->SetPosition(FVertScrollBar->FPosition + std::min(R.Bottom - Client.Bottom, R.Top));
+}
+
+void TScrollingWinControl::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_HSCROLL:
+        if (Message.LParam == 0)
+            FHorzScrollBar->ScrollMessage(TWMScroll{Message});
+        else
+            inherited::Dispatch(Message);
+        break;
+    case WM_VSCROLL:
+        if (Message.LParam == 0)
+            FVertScrollBar->ScrollMessage(TWMScroll{Message});
+        else
+            inherited::Dispatch(Message);
+        break;
+    default: inherited::Dispatch(Message);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// TCustomForm
+
+TCustomForm::TCustomForm(TComponent* AOwner)
+    : TScrollingWinControl(AOwner), FIcon(New<TIcon>()), FCanvas(New<TControlCanvas>())
+{
+    BeginLoading();
+    IncludeControlState(csCreating);
+    SetControlStyle({csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks});
+    SetAutoScroll(false);
+    SetVisible(false);
+    SetParentFont(false);
+    SetParentColor(false);
+    SetParentShowHint(false);
+    SetColor(clBtnFace);
+    SetBounds(0, 0, 320, 240);
+    FCanvas->SetControl(this);
+    FIcon->OnChange = [this](TObject*) { ApplyIcon(); };
+    if (Screen)
+        Screen->AddForm(this);
+    if (Application)
+        Application->EnsureVisualHooks();
+}
+
+TCustomForm::~TCustomForm()
+{
+    if (Screen)
+        Screen->RemoveForm(this);
+}
+
+void TCustomForm::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    FinishBuilding(this);
+    ExcludeControlState(csCreating);
+    FFormState.Exclude(fsCreating);
+    DoCreate();
+    if (Visible())
+        UpdateControlState();
+}
+
+void TCustomForm::BeforeDestruction()
+{
+    Destroying();
+    if (Visible() && HandleAllocated())
+        Hide();
+    DoDestroy();
+    if (Screen)
+        Screen->RemoveForm(this);
+    inherited::BeforeDestruction();
+}
+
+void TCustomForm::DoCreate()
+{
+    Fire(OnCreate, this);
+}
+
+void TCustomForm::DoDestroy()
+{
+    Fire(OnDestroy, this);
+}
+
+void TCustomForm::DoShow()
+{
+    Fire(OnShow, this);
+}
+
+void TCustomForm::DoHide()
+{
+    Fire(OnHide, this);
+}
+
+void TCustomForm::DoClose(TCloseAction& Action)
+{
+    Fire(OnClose, this, Action);
+}
+
+void TCustomForm::Activate()
+{
+    Fire(OnActivate, this);
+}
+
+void TCustomForm::Deactivate()
+{
+    Fire(OnDeactivate, this);
+}
+
+void TCustomForm::Paint()
+{
+    Fire(OnPaint, this);
+}
+
+void TCustomForm::Show()
+{
+    SetVisible(true);
+    if (!HandleAllocated())
+        return;
+    if (GetWindowLongA(Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD)
+        SendMessageA(::GetParent(Handle()), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Handle()), 0);
+    else
+        BringWindowToTop(Handle());
+}
+
+void TCustomForm::Hide()
+{
+    SetVisible(false);
+}
+
+void TCustomForm::Close()
+{
+    if (FFormState.Contains(fsModal)) {
+        FModalResult = mrCancel;
+        return;
+    }
+    if (!CloseQuery())
+        return;
+    TCloseAction Action = caHide;
+    DoClose(Action);
+    if (Action == caNone)
+        return;
+    if (Application && Application->MainForm() == this) {
+        Application->Terminate();
+        return;
+    }
+    switch (Action) {
+    case caHide: Hide(); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    case caFree: Release(); break;
+    default: break;
+    }
+}
+
+void TCustomForm::Release()
+{
+    PostMessageA(Handle(), CM_RELEASE, 0, 0);
+}
+
+bool TCustomForm::CloseQuery()
+{
+    return FireQuery(OnCloseQuery, this);
+}
+
+void TCustomForm::CloseModal()
+{
+    try {
+        TCloseAction Action = caNone;
+        if (CloseQuery()) {
+            Action = caHide;
+            DoClose(Action);
+        }
+        if (Action == caNone)
+            FModalResult = mrNone;
+        else if (Action == caFree)
+            Release();
+    } catch (...) {
+        FModalResult = mrNone;
+        if (Application)
+            Application->HandleException(this);
+    }
+}
+
+int TCustomForm::RunModalLoop()
+{
+    while (FModalResult == mrNone) {
+        Application->HandleMessage();
+        if (Application->Terminated())
+            FModalResult = mrCancel;
+    }
+    return FModalResult;
+}
+
+int TCustomForm::ShowModal()
+{
+    if (DragControl())
+        DragDone(false);
+    if (Visible() || !Enabled() || FFormState.Contains(fsModal) || FFormStyle == fsMDIChild)
+        throw EInvalidOperation("Cannot make a visible window modal");
+    if (HWND Captured = GetCapture()) {
+        SendMessageA(Captured, WM_CANCELMODE, 0, 0);
+        ReleaseCapture();
+    }
+    if (Application)
+        Application->ModalStarted();
+    FFormState.Include(fsModal);
+    HWND WasActive = GetActiveWindow();
+    std::vector<HWND> Disabled = DisableTaskWindows(Handle());
+    auto Restore = [&] {
+        Hide();
+        EnableTaskWindows(Disabled);
+        if (WasActive && IsWindow(WasActive))
+            SetActiveWindow(WasActive);
+        FFormState.Exclude(fsModal);
+        if (Application)
+            Application->ModalFinished();
+    };
+    try {
+        Show();
+        SendMessageA(Handle(), CM_ACTIVATE, 0, 0);
+        FModalResult = mrNone;
+        do {
+            int Answer = DialogService().ShowModal(this, [this] { return RunModalLoop(); });
+            // A service that answers nothing closes the form as Cancel does.
+            FModalResult = Answer != mrNone ? Answer : mrCancel;
+            if (Application && Application->Terminated())
+                break;
+            CloseModal();
+        } while (FModalResult == mrNone);
+        SendMessageA(Handle(), CM_DEACTIVATE, 0, 0);
+    } catch (...) {
+        Restore();
+        throw;
+    }
+    Restore();
+    return FModalResult;
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle Value)
+{
+    if (FBorderStyle == Value)
+        return;
+    FBorderStyle = Value;
+    RecreateWnd();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons Value)
+{
+    if (FBorderIcons == Value)
+        return;
+    FBorderIcons = Value;
+    RecreateWnd();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle Value)
+{
+    if (FFormStyle == Value)
+        return;
+    // An MDI form or child lives in a window of another kind: it is made anew.
+    const bool WindowKindChanges = FFormStyle == fsMDIForm || FFormStyle == fsMDIChild || Value == fsMDIForm ||
+                                   Value == fsMDIChild;
+    FFormStyle = Value;
+    if (WindowKindChanges)
+        RecreateWnd();
+    ApplyStayOnTop();
+}
+
+void TCustomForm::ApplyStayOnTop()
+{
+    if (!HandleAllocated() || Parent() || FFormStyle == fsMDIChild)
+        return;
+    SetWindowPos(Handle(), FFormStyle == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TCustomForm::SetWindowState(TWindowState Value)
+{
+    if (FWindowState == Value)
+        return;
+    FWindowState = Value;
+    if (!HandleAllocated() || !Showing())
+        return;
+    static const int Commands[] = {SW_RESTORE, SW_MINIMIZE, SW_SHOWMAXIMIZED};
+    ShowWindow(Handle(), Commands[Value]);
+}
+
+void TCustomForm::SetAlphaBlend(bool Value)
+{
+    if (FAlphaBlend == Value)
+        return;
+    FAlphaBlend = Value;
+    ApplyAlphaBlend();
+}
+
+void TCustomForm::SetAlphaBlendValue(uint8_t Value)
+{
+    if (FAlphaBlendValue == Value)
+        return;
+    FAlphaBlendValue = Value;
+    ApplyAlphaBlend();
+}
+
+void TCustomForm::ApplyAlphaBlend()
+{
+    if (!HandleAllocated() || Parent())
+        return;
+    HWND Wnd = Handle();
+    LONG ExStyle = GetWindowLongA(Wnd, GWL_EXSTYLE);
+    if (FAlphaBlend) {
+        SetWindowLongA(Wnd, GWL_EXSTYLE, ExStyle | WS_EX_LAYERED);
+        SetLayeredWindowAttributes(Wnd, 0, FAlphaBlendValue, LWA_ALPHA);
+    } else if (ExStyle & WS_EX_LAYERED) {
+        SetWindowLongA(Wnd, GWL_EXSTYLE, ExStyle & ~WS_EX_LAYERED);
+        RedrawWindow(Wnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
+}
+
+void TCustomForm::ApplyIcon()
+{
+    if (!HandleAllocated())
+        return;
+    HICON Icon = FIcon->Handle();
+    SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(Icon));
+    SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(Icon));
+}
+
+void TCustomForm::SetMenu(TMainMenu* Value)
+{
+    if (FMenu == Value)
+        return;
+    const TMainMenuSupport& Support = MainMenuSupport();
+    if (FMenu && Support.AsComponent)
+        RemoveFreeNotification(Support.AsComponent(FMenu));
+    FMenu = Value;
+    if (FMenu && Support.AsComponent)
+        FreeNotification(Support.AsComponent(FMenu));
+    if (HandleAllocated())
+        ::SetMenu(Handle(), FMenu && Support.Handle ? Support.Handle(FMenu) : nullptr);
+}
+
+void TCustomForm::CreateParams(TCreateParams& Params)
+{
+    inherited::CreateParams(Params);
+    if (!Parent() && !ParentWindow()) {
+        Params.WndParent = Application ? Application->Handle() : nullptr;
+        Params.Style &= ~(WS_CHILD | WS_GROUP | WS_TABSTOP);
+    }
+    Params.WindowClass.style = CS_DBLCLKS;
+    Params.Style &= ~(WS_POPUP | WS_CAPTION | WS_BORDER | WS_THICKFRAME | WS_DLGFRAME | DS_MODALFRAME);
+    TFormBorderStyle Style = FBorderStyle;
+    if (Parent() && Style != bsNone)
+        Style = bsSingle;
+    switch (Style) {
+    case bsNone:
+        if (!Parent() && !ParentWindow())
+            Params.Style |= WS_POPUP;
+        break;
+    case bsSingle:
+    case bsToolWindow: Params.Style |= WS_CAPTION | WS_BORDER; break;
+    case bsSizeable:
+    case bsSizeToolWin: Params.Style |= WS_CAPTION | WS_THICKFRAME; break;
+    case bsDialog:
+        Params.Style |= WS_POPUP | WS_CAPTION;
+        Params.ExStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
+        Params.WindowClass.style |= CS_SAVEBITS | CS_BYTEALIGNWINDOW;
+        break;
+    }
+    if (Style == bsToolWindow || Style == bsSizeToolWin)
+        Params.ExStyle |= WS_EX_TOOLWINDOW;
+    TBorderIcons Icons = FBorderIcons;
+    if (Style == bsDialog)
+        Icons = Icons - TBorderIcons{biMinimize, biMaximize};
+    else if (Style == bsToolWindow || Style == bsSizeToolWin)
+        Icons = Icons * TBorderIcons{biSystemMenu};
+    if (Style == bsSingle || Style == bsSizeable || Style == bsNone) {
+        if (Icons.Contains(biMinimize))
+            Params.Style |= WS_MINIMIZEBOX;
+        if (Icons.Contains(biMaximize))
+            Params.Style |= WS_MAXIMIZEBOX;
+        if (FWindowState == wsMinimized)
+            Params.Style |= WS_MINIMIZE;
+        else if (FWindowState == wsMaximized)
+            Params.Style |= WS_MAXIMIZE;
+    }
+    if (Icons.Contains(biSystemMenu))
+        Params.Style |= WS_SYSMENU;
+    if (Icons.Contains(biHelp) && (Style == bsDialog || !Icons.ContainsAny({biMinimize, biMaximize})))
+        Params.ExStyle |= WS_EX_CONTEXTHELP;
+    // Without an MDI form an MDI child is an ordinary window.
+    HWND Client = FFormStyle == fsMDIChild && !Parent() && !ParentWindow() ? MDIClientForChildren() : nullptr;
+    if (Client) {
+        Params.WndParent = Client;
+        Params.ExStyle |= WS_EX_MDICHILD;
+        Params.WindowClass.lpfnWndProc = DefMDIChildProcA;
+    }
+}
+
+void TCustomForm::CreateWnd()
+{
+    inherited::CreateWnd();
+    if (FFormStyle == fsMDIForm)
+        CreateMDIClient();
+    if (FFormStyle == fsMDIChild && (GetWindowLongA(Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD))
+        FFormState.Include(fsCreatedMDIChild);
+    const TMainMenuSupport& Support = MainMenuSupport();
+    if (FMenu && Support.Handle)
+        ::SetMenu(Handle(), Support.Handle(FMenu));
+    ApplyIcon();
+    ApplyAlphaBlend();
+    ApplyStayOnTop();
+}
+
+void TCustomForm::CreateMDIClient()
+{
+    // The first window command id of the children; the client numbers them upwards.
+    CLIENTCREATESTRUCT Create{nullptr, 0xFF00};
+    const TRect Client = ClientRect();
+    FClientHandle = CreateWindowExA(WS_EX_CLIENTEDGE, "MDICLIENT", nullptr,
+                                    WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_HSCROLL | WS_VSCROLL,
+                                    0, 0, Client.Width(), Client.Height(), Handle(), nullptr,
+                                    GetModuleHandleA(nullptr), &Create);
+    if (!FClientHandle)
+        RaiseLastOSError("CreateWindowEx");
+    Realign();
+}
+
+void TCustomForm::DestroyWindowHandle()
+{
+    // The MDI client goes with the form's window.
+    inherited::DestroyWindowHandle();
+    FClientHandle = nullptr;
+}
+
+void TCustomForm::AlignControls(TControl* AControl, TRect& Rect)
+{
+    inherited::AlignControls(AControl, Rect);
+    if (FClientHandle)
+        SetWindowPos(FClientHandle, HWND_BOTTOM, Rect.Left, Rect.Top, Rect.Width(), Rect.Height(),
+                     SWP_NOACTIVATE);
+}
+
+void TCustomForm::DefaultHandler(TMessage& Message)
+{
+    // The frame's share of the MDI work: the window menu, the system commands and menu
+    // keys of a maximised child, and the caption it shows. The client's place follows the
+    // aligned controls, so WM_SIZE stays with the form.
+    if (FClientHandle && HandleAllocated()) {
+        switch (Message.Msg) {
+        case WM_COMMAND:
+        case WM_SYSCOMMAND:
+        case WM_MENUCHAR:
+        case WM_NEXTMENU:
+        case WM_NCACTIVATE:
+        case WM_SETTEXT:
+            Message.Result = DefFrameProcA(Handle(), FClientHandle, Message.Msg, Message.WParam, Message.LParam);
+            return;
+        default: break;
+        }
+    }
+    inherited::DefaultHandler(Message);
+}
+
+TForm* TCustomForm::ActiveMDIChild() const
+{
+    if (!FClientHandle)
+        return nullptr;
+    auto Active = reinterpret_cast<HWND>(SendMessageA(FClientHandle, WM_MDIGETACTIVE, 0, 0));
+    return Active ? dynamic_cast<TForm*>(FindControl(Active)) : nullptr;
+}
+
+std::vector<TForm*> TCustomForm::MDIChildList() const
+{
+    std::vector<TForm*> List;
+    if (!FClientHandle || !Screen)
+        return List;
+    for (int I = 0; I < Screen->CustomFormCount(); ++I) {
+        auto* Child = dynamic_cast<TForm*>(Screen->CustomForms(I));
+        if (Child && Child->FFormStyle == fsMDIChild && Child->HandleAllocated() &&
+            GetParent(Child->FHandle) == FClientHandle)
+            List.push_back(Child);
+    }
+    return List;
+}
+
+int TCustomForm::MDIChildCount() const
+{
+    return static_cast<int>(MDIChildList().size());
+}
+
+TForm* TCustomForm::MDIChildren(int Index) const
+{
+    const std::vector<TForm*> List = MDIChildList();
+    if (Index < 0 || Index >= static_cast<int>(List.size()))
+        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    return List[static_cast<size_t>(Index)];
+}
+
+void TCustomForm::PaintWindow(HDC DC)
+{
+    TCanvasOnDC OnDC(FCanvas.get(), DC);
+    Paint();
+}
+
+void TCustomForm::ApplyPosition()
+{
+    TRect Area;
+    switch (FPosition) {
+    case poScreenCenter: Area = Screen ? Screen->WorkAreaRect() : TRect{}; break;
+    case poDesktopCenter: Area = Screen ? Screen->DesktopRect() : TRect{}; break;
+    case poMainFormCenter:
+    case poOwnerFormCenter: {
+        TCustomForm* Centre = FPosition == poOwnerFormCenter ? dynamic_cast<TCustomForm*>(Owner()) : nullptr;
+        if (!Centre && Application)
+            Centre = Application->MainForm();
+        if (Centre && Centre != this && Centre->HandleAllocated())
+            Area = WindowRectOf(Centre->Handle());
+        else if (Screen)
+            Area = Screen->WorkAreaRect();
+        break;
+    }
+    default: return;
+    }
+    if (Parent())
+        return;
+    int X = Area.Left + (Area.Width() - Width()) / 2;
+    int Y = Area.Top + (Area.Height() - Height()) / 2;
+    SetBounds(X, Y, Width(), Height());
+}
+
+void TCustomForm::ShowingChanged()
+{
+    if (FFormState.Contains(fsShowing))
+        throw EInvalidOperation("Cannot change Visible in OnShow or OnHide");
+    FFormState.Include(fsShowing);
+    try {
+        if (Showing()) {
+            DoShow();
+            ApplyPosition();
+            ApplyStayOnTop();
+            static const int Commands[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
+            ShowWindow(Handle(), Commands[FWindowState]);
+            FFormState.Include(fsVisible);
+        } else {
+            DoHide();
+            ShowWindow(Handle(), SW_HIDE);
+            FFormState.Exclude(fsVisible);
+        }
+    } catch (...) {
+        FFormState.Exclude(fsShowing);
+        throw;
+    }
+    FFormState.Exclude(fsShowing);
+}
+
+void TCustomForm::SetActive(bool Value)
+{
+    FActive = Value;
+    if (!Value)
+        return;
+    if (!FActiveControl && !ComponentState().Contains(csDesigning))
+        FActiveControl = FindNextControl(nullptr, true, true, false);
+    SetWindowFocus();
+}
+
+void TCustomForm::SetWindowFocus()
+{
+    HWND Target = FActiveControl && FActiveControl->HandleAllocated() ? FActiveControl->Handle() : Handle();
+    ::SetFocus(Target);
+}
+
+void TCustomForm::SetFocus()
+{
+    if (FActive)
+        return;
+    if (!Visible() || !Enabled())
+        throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    SetWindowFocus();
+}
+
+void TCustomForm::SetActiveControl(TWinControl* Control)
+{
+    if (FActiveControl == Control)
+        return;
+    bool Loading = ComponentState().Contains(csLoading);
+    if (Control && (static_cast<TControl*>(Control) == this || GetParentForm(Control) != this ||
+                    !(Loading || Control->CanFocus())))
+        throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    FActiveControl = Control;
+    if (!Loading && FActive)
+        SetWindowFocus();
+}
+
+void TCustomForm::FocusControl(TWinControl* Control)
+{
+    bool WasActive = FActive;
+    SetActiveControl(Control);
+    if (!WasActive)
+        SetFocus();
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* Control)
+{
+    if (ComponentState().Contains(csDestroying))
+        return false;
+    int Count = ++FFocusCount;
+    FActiveControl = static_cast<TControl*>(Control) == this ? nullptr : Control;
+    if (Screen)
+        Screen->SetFocusedForm(this, Control);
+    if (FFocusCount != Count)
+        return false;
+    if (FFocusedControl != Control) {
+        // The controls that lose the focus, innermost first, then those that gain it,
+        // outermost first. A handler that moves the focus again ends the walk.
+        while (FFocusedControl && !FFocusedControl->ContainsControl(Control)) {
+            FFocusedControl->Perform(CM_EXIT, 0, 0);
+            if (FFocusCount != Count)
+                return false;
+            FFocusedControl = FFocusedControl->Parent();
+        }
+        while (FFocusedControl != Control) {
+            TWinControl* Next = Control;
+            while (Next->Parent() != FFocusedControl && Next->Parent())
+                Next = Next->Parent();
+            FFocusedControl = Next;
+            Next->Perform(CM_ENTER, 0, 0);
+            if (FFocusCount != Count)
+                return false;
+        }
+    }
+    Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<intptr_t>(Control));
+    return true;
+}
+
+void TCustomForm::DefocusControl(TWinControl* Control, bool Removing)
+{
+    if (Screen && Control->ContainsControl(Screen->FActiveControl))
+        Screen->FActiveControl = nullptr;
+    if (Removing && Control->ContainsControl(FFocusedControl))
+        FFocusedControl = Control->Parent();
+    if (Control->ContainsControl(FActiveControl)) {
+        FActiveControl = nullptr;
+        if (FActive && !ComponentState().Contains(csDestroying) && HandleAllocated())
+            SetWindowFocus();
+    }
+}
+
+void TCustomForm::SendCancelMode(TControl* Sender)
+{
+    if (FActive && FActiveControl)
+        FActiveControl->Perform(CM_CANCELMODE, 0, reinterpret_cast<intptr_t>(Sender));
+}
+
+bool TCustomForm::IsShortCut(TWMKey Message)
+{
+    bool Handled = false;
+    Fire(OnShortCut, Message, Handled);
+    if (Handled)
+        return true;
+    const TMainMenuSupport& Support = MainMenuSupport();
+    return FMenu && Support.IsShortCut && Support.IsShortCut(FMenu, Message);
+}
+
+void TCustomForm::MouseWheelHandler(TMessage& Message)
+{
+    if (FFocusedControl)
+        Message.Result = FFocusedControl->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam);
+    else
+        inherited::MouseWheelHandler(Message);
+}
+
+void TCustomForm::CMDialogKey(TMessage& Message)
+{
+    if (GetKeyState(VK_MENU) >= 0) {
+        switch (Message.WParam) {
+        case VK_TAB:
+            if (GetKeyState(VK_CONTROL) >= 0) {
+                SelectNext(FActiveControl, GetKeyState(VK_SHIFT) >= 0, true);
+                Message.Result = 1;
+                return;
+            }
+            break;
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+            if (FActiveControl && FActiveControl->Parent()) {
+                FActiveControl->Parent()->SelectNext(FActiveControl,
+                                                     Message.WParam == VK_RIGHT || Message.WParam == VK_DOWN, false);
+                Message.Result = 1;
+            }
+            return;
+        default: break;
+        }
+    }
+    inherited::Dispatch(Message);
+}
+
+void TCustomForm::WMSize(TMessage& Message)
+{
+    switch (Message.WParam) {
+    case SIZE_MINIMIZED: FWindowState = wsMinimized; break;
+    case SIZE_MAXIMIZED: FWindowState = wsMaximized; break;
+    case SIZE_RESTORED: FWindowState = wsNormal; break;
+    default: break;
+    }
+    inherited::Dispatch(Message);
+}
+
+void TCustomForm::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_CLOSE: Close(); break;
+    case WM_ACTIVATE: SetActive(TWMActivate{Message}.Active() != WA_INACTIVE); break;
+    case WM_SIZE: WMSize(Message); break;
+    case WM_PAINT: {
+        // A form paints through Paint (its OnPaint) even without child controls; the
+        // plain window procedure would only validate the window.
+        const bool Custom = ControlState().Contains(csCustomPaint);
+        IncludeControlState(csCustomPaint);
+        try {
+            inherited::Dispatch(Message);
+        } catch (...) {
+            if (!Custom)
+                ExcludeControlState(csCustomPaint);
+            throw;
+        }
+        if (!Custom)
+            ExcludeControlState(csCustomPaint);
+        break;
+    }
+    case WM_COMMAND:
+        if (!TWMCommand{Message}.Ctl() && FMenu && MainMenuSupport().DispatchCommand &&
+            MainMenuSupport().DispatchCommand(FMenu, TWMCommand{Message}.ItemID()))
+            break;
+        inherited::Dispatch(Message);
+        break;
+    case WM_MEASUREITEM:
+        if (Message.WParam == 0 && FMenu && MainMenuSupport().MeasureItem &&
+            MainMenuSupport().MeasureItem(FMenu, *TWMMeasureItem{Message}.MeasureItemStruct())) {
+            Message.Result = TRUE;
+            break;
+        }
+        inherited::Dispatch(Message);
+        break;
+    case WM_DRAWITEM:
+        if (Message.WParam == 0 && FMenu && MainMenuSupport().DrawItem &&
+            MainMenuSupport().DrawItem(FMenu, *TWMDrawItem{Message}.DrawItemStruct())) {
+            Message.Result = TRUE;
+            break;
+        }
+        inherited::Dispatch(Message);
+        break;
+    case WM_INITMENUPOPUP:
+        if (FMenu && MainMenuSupport().DispatchPopup &&
+            MainMenuSupport().DispatchPopup(FMenu, TWMInitMenuPopup{Message}.MenuPopup()))
+            break;
+        inherited::Dispatch(Message);
+        break;
+    case CM_ACTIVATE: Activate(); break;
+    case CM_DEACTIVATE: Deactivate(); break;
+    case CM_DIALOGKEY: CMDialogKey(Message); break;
+    case CM_RELEASE: Free(); break;
+    case CM_VISIBLECHANGED:
+        // A form built invisible or visible shows only once it is built.
+        if (!ComponentState().Contains(csLoading))
+            inherited::Dispatch(Message);
+        break;
+    default: inherited::Dispatch(Message);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Frames and data modules
+
+TCustomFrame::TCustomFrame(TComponent* AOwner) : TScrollingWinControl(AOwner)
+{
+    BeginLoading();
+    SetControlStyle({csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks});
+    SetBounds(0, 0, 320, 240);
+}
+
+void TCustomFrame::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    FinishBuilding(this);
+}
+
+TDataModule::TDataModule(TComponent* AOwner) : TComponent(AOwner)
+{
+    BeginLoading();
+    if (Screen)
+        Screen->AddDataModule(this);
+}
+
+TDataModule::~TDataModule()
+{
+    if (Screen)
+        Screen->RemoveDataModule(this);
+}
+
+void TDataModule::AfterConstruction()
+{
+    inherited::AfterConstruction();
+    FinishBuilding(this);
+    Fire(OnCreate, this);
+}
+
+void TDataModule::BeforeDestruction()
+{
+    Destroying();
+    Fire(OnDestroy, this);
+    inherited::BeforeDestruction();
+}
+
+// ---------------------------------------------------------------------------------------
+// TScreen
+
+TScreen::TScreen(TComponent* AOwner)
+    : TComponent(AOwner), FHintFont(New<TFont>()), FMenuFont(New<TFont>()), FIconFont(New<TFont>())
+{
+    NONCLIENTMETRICSA Metrics{};
+    Metrics.cbSize = sizeof(Metrics);
+    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(Metrics), &Metrics, 0)) {
+        LoadSystemFont(FHintFont.get(), Metrics.lfStatusFont);
+        LoadSystemFont(FMenuFont.get(), Metrics.lfMenuFont);
+    }
+    LOGFONTA Icon{};
+    if (SystemParametersInfoA(SPI_GETICONTITLELOGFONT, sizeof(Icon), &Icon, 0))
+        LoadSystemFont(FIconFont.get(), Icon);
+    FHintFont->SetColor(clInfoText);
+}
+
+TCustomForm* TScreen::CustomForms(int Index) const
+{
+    if (Index < 0 || Index >= CustomFormCount())
+        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    return FForms[Index];
+}
+
+int TScreen::FormCount() const
+{
+    return static_cast<int>(std::count_if(FForms.begin(), FForms.end(), [](TCustomForm* F) { return Is<TForm>(F); }));
+}
+
+TForm* TScreen::Forms(int Index) const
+{
+    int Seen = 0;
+    for (TCustomForm* Form : FForms)
+        if (auto* Plain = dynamic_cast<TForm*>(Form)) {
+            if (Seen == Index)
+                return Plain;
+            ++Seen;
+        }
+    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+}
+
+TDataModule* TScreen::DataModules(int Index) const
+{
+    if (Index < 0 || Index >= DataModuleCount())
+        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    return FDataModules[Index];
+}
+
+TForm* TScreen::ActiveForm() const
+{
+    return dynamic_cast<TForm*>(FActiveCustomForm);
+}
+
+void TScreen::AddForm(TCustomForm* Form)
+{
+    if (std::find(FForms.begin(), FForms.end(), Form) == FForms.end())
+        FForms.push_back(Form);
+}
+
+void TScreen::RemoveForm(TCustomForm* Form)
+{
+    std::erase(FForms, Form);
+    if (FFocusedForm == Form)
+        FFocusedForm = nullptr;
+    if (FActiveCustomForm == Form) {
+        FActiveCustomForm = nullptr;
+        FActiveControl = nullptr;
+        Fire(OnActiveFormChange, this);
+    }
+}
+
+void TScreen::AddDataModule(TDataModule* Module)
+{
+    FDataModules.push_back(Module);
+}
+
+void TScreen::RemoveDataModule(TDataModule* Module)
+{
+    std::erase(FDataModules, Module);
+}
+
+void TScreen::SetFocusedForm(TCustomForm* Form, TWinControl* Control)
+{
+    bool FormChanged = FActiveCustomForm != Form;
+    FActiveCustomForm = Form;
+    FActiveControl = Control;
+    auto It = std::find(FForms.begin(), FForms.end(), Form);
+    if (It != FForms.end())
+        std::rotate(FForms.begin(), It, It + 1);
+    if (FFocusedForm != Form) {
+        // The form that loses the focus hears it first; either may move the focus on.
+        if (TCustomForm* Old = FFocusedForm) {
+            FFocusedForm = nullptr;
+            Old->Perform(CM_DEACTIVATE, 0, 0);
+        }
+        FFocusedForm = Form;
+        Form->Perform(CM_ACTIVATE, 0, 0);
+    }
+    Fire(OnActiveControlChange, this);
+    if (FormChanged)
+        Fire(OnActiveFormChange, this);
+}
+
+void TScreen::SetCursor(TCursor Value)
+{
+    if (FCursor == Value)
+        return;
+    FCursor = Value;
+    if (Value != crDefault) {
+        ::SetCursor(CursorHandle(Value));
+        return;
+    }
+    // Back to the controls' own cursors: the window under the pointer chooses again.
+    POINT P;
+    GetCursorPos(&P);
+    HWND Wnd = WindowFromPoint(P);
+    if (Wnd)
+        SendMessageA(Wnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(Wnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+}
+
+int TScreen::Width() const
+{
+    return GetSystemMetrics(SM_CXSCREEN);
+}
+
+int TScreen::Height() const
+{
+    return GetSystemMetrics(SM_CYSCREEN);
+}
+
+TRect TScreen::DesktopRect() const
+{
+    int X = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    int Y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return Bounds(X, Y, GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+}
+
+TRect TScreen::WorkAreaRect() const
+{
+    RECT R{0, 0, Width(), Height()};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &R, 0);
+    return {R.left, R.top, R.right, R.bottom};
+}
+
+int TScreen::PixelsPerInch() const
+{
+    HDC DC = GetDC(nullptr);
+    int Result = GetDeviceCaps(DC, LOGPIXELSY);
+    ReleaseDC(nullptr, DC);
+    return Result;
+}

@@ -1,0 +1,773 @@
+// Windowed controls: making, binding and freeing their windows, their geometry and the
+// layout of their children.
+#include "platform/ui/Controls.h"
+
+#include <algorithm>
+
+#include "platform/ui/ControlsShared.h"
+#include "platform/ui/Forms.h"
+#include "platform/UtilWindow.h"
+
+namespace {
+// The control whose window is being made: its window procedure binds the window to it
+// at the first message.
+thread_local TWinControl* CreationControl = nullptr;
+uint16_t LastControlId = 0;
+
+[[noreturn]] void RaiseLastOSError(const char* What)
+{
+    DWORD Code = GetLastError();
+    throw EOSError(std::string(What) + " failed (error " + std::to_string(Code) + ")", Code);
+}
+}  // namespace
+
+using namespace controls_detail;
+
+LRESULT CALLBACK StdWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+
+// The first message of a new window binds it to the control that is making it; from then
+// on StdWndProc serves it.
+LRESULT CALLBACK InitWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    TWinControl* Control = CreationControl;
+    if (!Control)
+        return DefWindowProcA(Wnd, Msg, WParam, LParam);
+    CreationControl = nullptr;
+    Control->FHandle = Wnd;
+    SetPropA(Wnd, ControlPropertyName(), Control);
+    SetWindowLongPtrA(Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StdWndProc));
+    return StdWndProc(Wnd, Msg, WParam, LParam);
+}
+
+LRESULT CALLBACK StdWndProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam)
+{
+    auto* Control = static_cast<TWinControl*>(GetPropA(Wnd, ControlPropertyName()));
+    if (!Control)
+        return DefWindowProcA(Wnd, Msg, WParam, LParam);
+    TMessage Message{Msg, WParam, LParam, 0};
+    // A subclass may put the old procedure back while it runs; the running one is a copy.
+    CallGuarded([&] {
+        auto Proc = Control->WindowProc;
+        Proc(Message);
+    }, Control);
+    if (Msg == WM_NCDESTROY) {
+        RemovePropA(Wnd, ControlPropertyName());
+        if (Control->FHandle == Wnd)
+            Control->FHandle = nullptr;
+        Control->FShowing = false;
+    }
+    return Message.Result;
+}
+
+// ---------------------------------------------------------------------------------------
+// TWinControl
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), FBrush(New<TBrush>())
+{
+    FBrush->SetColor(Color());
+    FControlId = ++LastControlId;
+    if (FControlId == 0)
+        FControlId = ++LastControlId;
+}
+
+TWinControl::~TWinControl()
+{
+    if (FHandle) {
+        RemovePropA(FHandle, ControlPropertyName());
+        DestroyWindow(FHandle);
+        FHandle = nullptr;
+    }
+}
+
+void TWinControl::BeforeDestruction()
+{
+    Destroying();
+    RemoveFocus(true);
+    DestroyHandle();
+    while (ControlCount() > 0) {
+        TControl* Child = Controls(ControlCount() - 1);
+        Remove(Child);
+        Child->Free();
+    }
+    inherited::BeforeDestruction();
+}
+
+void TWinControl::Loaded()
+{
+    inherited::Loaded();
+    Realign();
+}
+
+TControl* TWinControl::Controls(int Index) const
+{
+    int Windowless = static_cast<int>(FControls.size());
+    if (Index < 0 || Index >= ControlCount())
+        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    if (Index < Windowless)
+        return FControls[Index];
+    return FWinControls[Index - Windowless];
+}
+
+void TWinControl::Insert(TControl* AControl)
+{
+    if (auto* Windowed = dynamic_cast<TWinControl*>(AControl)) {
+        FWinControls.push_back(Windowed);
+        FTabList.push_back(Windowed);
+    } else {
+        FControls.push_back(AControl);
+    }
+    AControl->FParent = this;
+}
+
+void TWinControl::Remove(TControl* AControl)
+{
+    if (auto* Windowed = dynamic_cast<TWinControl*>(AControl)) {
+        std::erase(FTabList, Windowed);
+        std::erase(FWinControls, Windowed);
+    } else {
+        std::erase(FControls, AControl);
+    }
+    AControl->FParent = nullptr;
+}
+
+void TWinControl::SetParent(TWinControl* AParent)
+{
+    // A top-level window and a child window differ in style: the window is made anew.
+    if (FHandle && !Parent() && AParent)
+        DestroyHandle();
+    inherited::SetParent(AParent);
+}
+
+void TWinControl::InsertControl(TControl* AControl)
+{
+    if (auto* Windowed = dynamic_cast<TWinControl*>(AControl); Windowed && Windowed->ContainsControl(this))
+        throw EInvalidOperation("A control cannot have itself as its parent");
+    Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<uintptr_t>(AControl), 1);
+    Insert(AControl);
+    if (!AControl->ComponentState().Contains(csReading)) {
+        AControl->Perform(CM_PARENTCOLORCHANGED, 0, 0);
+        AControl->Perform(CM_PARENTFONTCHANGED, 0, 0);
+        AControl->Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
+        AControl->Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
+        if (auto* Windowed = dynamic_cast<TWinControl*>(AControl)) {
+            AControl->Perform(CM_PARENTCTL3DCHANGED, 0, 0);
+            Windowed->UpdateControlState();
+        } else if (HandleAllocated()) {
+            AControl->Invalidate();
+        }
+        AlignControl(AControl);
+    }
+    Perform(CM_CONTROLCHANGE, reinterpret_cast<uintptr_t>(AControl), 1);
+}
+
+void TWinControl::RemoveControl(TControl* AControl)
+{
+    if (AControl->FParent != this)
+        return;
+    Perform(CM_CONTROLCHANGE, reinterpret_cast<uintptr_t>(AControl), 0);
+    if (auto* Windowed = dynamic_cast<TWinControl*>(AControl)) {
+        Windowed->RemoveFocus(true);
+        Windowed->DestroyHandle();
+    } else if (HandleAllocated()) {
+        AControl->InvalidateControl(AControl->FVisible, false);
+    }
+    Remove(AControl);
+    Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<uintptr_t>(AControl), 0);
+    if (!ComponentState().Contains(csDestroying))
+        Realign();
+}
+
+bool TWinControl::ContainsControl(TControl* Control)
+{
+    while (Control && Control != this)
+        Control = Control->FParent;
+    return Control != nullptr;
+}
+
+TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWinControls)
+{
+    auto Hit = [&](TControl* Control) {
+        TPoint P{Pos.X - Control->FLeft, Pos.Y - Control->FTop};
+        return PtInRect(Rect(0, 0, Control->FWidth, Control->FHeight), P) && Control->FVisible &&
+               (Control->FEnabled || AllowDisabled) && Control->Perform(CM_HITTEST, 0, PointToLParam(P)) != 0;
+    };
+    if (AllowWinControls)
+        for (auto It = FWinControls.rbegin(); It != FWinControls.rend(); ++It)
+            if (Hit(*It))
+                return *It;
+    for (auto It = FControls.rbegin(); It != FControls.rend(); ++It)
+        if (Hit(*It))
+            return *It;
+    return nullptr;
+}
+
+void TWinControl::Broadcast(TMessage& Message)
+{
+    for (int I = 0; I < ControlCount(); ++I) {
+        Controls(I)->Perform(Message);
+        if (Message.Result != 0)
+            return;
+    }
+}
+
+void TWinControl::NotifyControls(uint32_t Msg)
+{
+    TMessage Message{Msg, 0, 0, 0};
+    Broadcast(Message);
+}
+
+// ---- window creation ----
+
+void TWinControl::CreateParams(TCreateParams& Params)
+{
+    Params.Caption = FText;
+    Params.Style = WS_CHILD | WS_CLIPSIBLINGS;
+    if (ControlStyle().Contains(csAcceptsControls)) {
+        Params.Style |= WS_CLIPCHILDREN;
+        Params.ExStyle |= WS_EX_CONTROLPARENT;
+    }
+    if (!Enabled())
+        Params.Style |= WS_DISABLED;
+    if (FTabStop)
+        Params.Style |= WS_TABSTOP;
+    if (UseRightToLeftReading())
+        Params.ExStyle |= WS_EX_RTLREADING;
+    if (UseRightToLeftScrollBar())
+        Params.ExStyle |= WS_EX_LEFTSCROLLBAR;
+    if (UseRightToLeftAlignment())
+        Params.ExStyle |= WS_EX_RIGHT;
+    Params.X = Left();
+    Params.Y = Top();
+    Params.Width = Width();
+    Params.Height = Height();
+    // CreateWnd made the parent's window first; asking for geometry must not make one.
+    Params.WndParent = Parent() ? Parent()->FHandle : FParentWindow;
+    Params.WindowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    Params.WindowClass.lpfnWndProc = DefWindowProcA;
+    Params.WindowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    Params.WindowClass.hbrBackground = nullptr;
+    Params.WindowClass.hInstance = GetModuleHandleA(nullptr);
+    Params.WinClassName = ClassName();
+}
+
+void TWinControl::CreateSubClass(TCreateParams& Params, const char* ControlClassName)
+{
+    HINSTANCE Instance = Params.WindowClass.hInstance;
+    WNDCLASSA Class{};
+    if (!GetClassInfoA(Instance, ControlClassName, &Class) && !GetClassInfoA(nullptr, ControlClassName, &Class))
+        throw EOSError(std::string("Window class ") + ControlClassName + " is not registered", ERROR_CLASS_DOES_NOT_EXIST);
+    Params.WindowClass = Class;
+    Params.WindowClass.hInstance = Instance;
+    Params.WindowClass.style =
+        (Class.style & ~(CS_OWNDC | CS_CLASSDC | CS_PARENTDC | CS_GLOBALCLASS)) | CS_VREDRAW | CS_HREDRAW;
+}
+
+void TWinControl::CreateWnd()
+{
+    if (Parent())
+        Parent()->HandleNeeded();
+    TCreateParams Params;
+    CreateParams(Params);
+    if (!Params.WndParent && (Params.Style & WS_CHILD))
+        RaiseNoParent(this);
+    FDefWndProc = Params.WindowClass.lpfnWndProc;
+    WNDCLASSA Registered{};
+    bool IsRegistered = GetClassInfoA(Params.WindowClass.hInstance, Params.WinClassName.c_str(), &Registered) != 0;
+    if (!IsRegistered || Registered.lpfnWndProc != &InitWndProc) {
+        if (IsRegistered)
+            UnregisterClassA(Params.WinClassName.c_str(), Params.WindowClass.hInstance);
+        WNDCLASSA Class = Params.WindowClass;
+        Class.lpfnWndProc = &InitWndProc;
+        Class.lpszClassName = Params.WinClassName.c_str();
+        if (!RegisterClassA(&Class))
+            RaiseLastOSError("RegisterClass");
+    }
+    CreationControl = this;
+    CreateWindowHandle(Params);
+    CreationControl = nullptr;
+    if (!FHandle)
+        RaiseLastOSError("CreateWindowEx");
+    FText.clear();
+    UpdateBounds();
+    Perform(WM_SETFONT, reinterpret_cast<uintptr_t>(Font()->Handle()), 1);
+    if (AutoSize())
+        AdjustSize();
+}
+
+void TWinControl::CreateWindowHandle(const TCreateParams& Params)
+{
+    auto Id = (Params.Style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<uintptr_t>(FControlId)) : nullptr;
+    HWND Created = CreateWindowExA(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(), Params.Style,
+                                   Params.X, Params.Y, Params.Width, Params.Height, Params.WndParent, Id,
+                                   Params.WindowClass.hInstance, Params.Param);
+    if (Created)
+        FHandle = Created;
+}
+
+void TWinControl::CreateHandle()
+{
+    if (FHandle)
+        return;
+    CreateWnd();
+    if (Parent())
+        SetWindowPos(FHandle, Parent()->PrecedingWindow(this), 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TWinControl::HandleNeeded()
+{
+    if (FHandle)
+        return;
+    if (Parent())
+        Parent()->HandleNeeded();
+    CreateHandle();
+}
+
+HWND TWinControl::Handle()
+{
+    HandleNeeded();
+    return FHandle;
+}
+
+void TWinControl::DestroyHandle()
+{
+    if (!FHandle)
+        return;
+    for (TWinControl* Child : FWinControls)
+        Child->DestroyHandle();
+    DestroyWnd();
+}
+
+void TWinControl::DestroyWnd()
+{
+    // The text lives in the window while there is one; it is kept for the next window.
+    FText = Text();
+    DestroyWindowHandle();
+}
+
+void TWinControl::DestroyWindowHandle()
+{
+    FreeDeviceContexts();
+    IncludeControlState(csDestroyingHandle);
+    HWND Old = FHandle;
+    DestroyWindow(Old);
+    ExcludeControlState(csDestroyingHandle);
+    FHandle = nullptr;
+    FShowing = false;
+}
+
+void TWinControl::RecreateWnd()
+{
+    if (FHandle)
+        Perform(CM_RECREATEWND, 0, 0);
+}
+
+void TWinControl::CMRecreateWnd(TMessage&)
+{
+    bool WasFocused = Focused();
+    DestroyHandle();
+    UpdateControlState();
+    if (WasFocused && FHandle)
+        ::SetFocus(FHandle);
+}
+
+void TWinControl::SetParentWindow(HWND Value)
+{
+    if (Parent() || FParentWindow == Value)
+        return;
+    if (FHandle && FParentWindow && Value) {
+        ::SetParent(FHandle, Value);
+    } else {
+        DestroyHandle();
+    }
+    FParentWindow = Value;
+    UpdateControlState();
+}
+
+HWND TWinControl::PrecedingWindow(TWinControl* Control)
+{
+    auto It = std::find(FWinControls.begin(), FWinControls.end(), Control);
+    if (It != FWinControls.end())
+        for (++It; It != FWinControls.end(); ++It)
+            if ((*It)->FHandle)
+                return (*It)->FHandle;
+    return HWND_TOP;
+}
+
+void TWinControl::UpdateControlState()
+{
+    TWinControl* Top = this;
+    while (Top->Parent()) {
+        Top = Top->Parent();
+        if (!Top->FShowing)
+            return;
+    }
+    if (dynamic_cast<TCustomForm*>(Top) || Top->FParentWindow)
+        UpdateShowing();
+}
+
+void TWinControl::UpdateShowing()
+{
+    bool ShowControl = Visible() && !ControlState().Contains(csReadingState);
+    if (ShowControl) {
+        if (!FHandle)
+            CreateHandle();
+        for (size_t I = 0; I < FWinControls.size(); ++I)
+            FWinControls[I]->UpdateShowing();
+    }
+    if (FHandle && FShowing != ShowControl) {
+        FShowing = ShowControl;
+        try {
+            Perform(CM_SHOWINGCHANGED, 0, 0);
+        } catch (...) {
+            FShowing = !ShowControl;
+            throw;
+        }
+    }
+}
+
+void TWinControl::CMShowingChanged(TMessage&)
+{
+    ShowingChanged();
+}
+
+void TWinControl::ShowingChanged()
+{
+    SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
+                     (FShowing ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
+
+// ---- geometry ----
+
+TRect TWinControl::BevelFrame() const
+{
+    TRect Frame{FBorderWidth, FBorderWidth, FBorderWidth, FBorderWidth};
+    if (FBevelKind == bkNone)
+        return Frame;
+    int Edge = (FBevelInner != bvNone ? FBevelWidth : 0) + (FBevelOuter != bvNone ? FBevelWidth : 0);
+    if (FBevelEdges.Contains(beLeft))
+        Frame.Left += Edge;
+    if (FBevelEdges.Contains(beTop))
+        Frame.Top += Edge;
+    if (FBevelEdges.Contains(beRight))
+        Frame.Right += Edge;
+    if (FBevelEdges.Contains(beBottom))
+        Frame.Bottom += Edge;
+    return Frame;
+}
+
+TRect TWinControl::NonClientFrame()
+{
+    TCreateParams Params;
+    CreateParams(Params);
+    RECT R{0, 0, 0, 0};
+    AdjustWindowRectEx(&R, Params.Style, HasMenuBar(), Params.ExStyle);
+    TRect Bevel = BevelFrame();
+    return {-R.left + Bevel.Left, -R.top + Bevel.Top, R.right + Bevel.Right, R.bottom + Bevel.Bottom};
+}
+
+TRect TWinControl::ClientRect()
+{
+    if (FHandle) {
+        RECT R;
+        ::GetClientRect(FHandle, &R);
+        return {R.left, R.top, R.right, R.bottom};
+    }
+    TRect Frame = NonClientFrame();
+    return {0, 0, std::max(Width() - Frame.Left - Frame.Right, 0), std::max(Height() - Frame.Top - Frame.Bottom, 0)};
+}
+
+TPoint TWinControl::ClientOrigin()
+{
+    if (FHandle) {
+        POINT P{0, 0};
+        ::ClientToScreen(FHandle, &P);
+        return {P.x, P.y};
+    }
+    TRect Frame = NonClientFrame();
+    TPoint Origin{Left() + Frame.Left, Top() + Frame.Top};
+    if (Parent()) {
+        TPoint ParentOrigin = Parent()->ClientOrigin();
+        Origin.X += ParentOrigin.X;
+        Origin.Y += ParentOrigin.Y;
+    }
+    return Origin;
+}
+
+void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    if (!CanResize(AWidth, AHeight))
+        return;
+    if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height())
+        return;
+    if (FHandle && !IsIconic(FHandle)) {
+        // The window reports its new bounds back (UpdateBounds, WM_SIZE) before this returns.
+        SetWindowPos(FHandle, nullptr, ALeft, ATop, AWidth, AHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+        RequestAlign();
+        return;
+    }
+    bool Resized = AWidth != Width() || AHeight != Height();
+    StoreBounds(ALeft, ATop, AWidth, AHeight);
+    UpdateAnchorRules();
+    RequestAlign();
+    if (Resized) {
+        Realign();
+        if (!ComponentState().Contains(csLoading))
+            Resize();
+    }
+}
+
+void TWinControl::UpdateBounds()
+{
+    if (!FHandle || IsIconic(FHandle))
+        return;
+    RECT R;
+    GetWindowRect(FHandle, &R);
+    if (GetWindowLongA(FHandle, GWL_STYLE) & WS_CHILD) {
+        HWND ParentWnd = GetParent(FHandle);
+        if (ParentWnd)
+            MapWindowPoints(nullptr, ParentWnd, reinterpret_cast<POINT*>(&R), 2);
+    }
+    if (R.left != Left() || R.top != Top() || R.right - R.left != Width() || R.bottom - R.top != Height()) {
+        StoreBounds(R.left, R.top, R.right - R.left, R.bottom - R.top);
+        UpdateAnchorRules();
+    }
+}
+
+void TWinControl::WMWindowPosChanged(TMessage& Message)
+{
+    UpdateBounds();
+    DefaultHandler(Message);
+}
+
+void TWinControl::WMSize(TMessage& Message)
+{
+    UpdateBounds();
+    DefaultHandler(Message);
+    Realign();
+    if (!ComponentState().Contains(csLoading))
+        Resize();
+}
+
+void TWinControl::WMNCCalcSize(TMessage& Message)
+{
+    DefaultHandler(Message);
+    TRect Frame = BevelFrame();
+    if (Frame == TRect{})
+        return;
+    RECT* R = TWMNCCalcSize{Message}.ClientRect();
+    R->left += Frame.Left;
+    R->top += Frame.Top;
+    R->right -= Frame.Right;
+    R->bottom -= Frame.Bottom;
+}
+
+void TWinControl::WMNCPaint(TMessage& Message)
+{
+    DefaultHandler(Message);
+    if (FBevelKind == bkNone || FBevelWidth <= 0)
+        return;
+    HDC DC = GetWindowDC(FHandle);
+    PaintBevels(DC);
+    ReleaseDC(FHandle, DC);
+}
+
+void TWinControl::PaintBevels(HDC DC)
+{
+    static const UINT InnerStyles[] = {0, BDR_SUNKENINNER, BDR_RAISEDINNER, 0};
+    static const UINT OuterStyles[] = {0, BDR_SUNKENOUTER, BDR_RAISEDOUTER, 0};
+    static const UINT EdgeStyles[] = {0, 0, BF_SOFT, BF_FLAT};
+    RECT Window;
+    GetWindowRect(FHandle, &Window);
+    RECT R{0, 0, Window.right - Window.left, Window.bottom - Window.top};
+    // The standard frame of the window lies outside the bevel.
+    RECT Client;
+    ::GetClientRect(FHandle, &Client);
+    POINT Origin{0, 0};
+    ::ClientToScreen(FHandle, &Origin);
+    TRect Bevel = BevelFrame();
+    R.left = Origin.x - Window.left - Bevel.Left + FBorderWidth;
+    R.top = Origin.y - Window.top - Bevel.Top + FBorderWidth;
+    R.right = R.left + Client.right + Bevel.Left + Bevel.Right - 2 * FBorderWidth;
+    R.bottom = R.top + Client.bottom + Bevel.Top + Bevel.Bottom - 2 * FBorderWidth;
+    UINT Edges = 0;
+    if (FBevelEdges.Contains(beLeft))
+        Edges |= BF_LEFT;
+    if (FBevelEdges.Contains(beTop))
+        Edges |= BF_TOP;
+    if (FBevelEdges.Contains(beRight))
+        Edges |= BF_RIGHT;
+    if (FBevelEdges.Contains(beBottom))
+        Edges |= BF_BOTTOM;
+    for (int Step = 0; Step < FBevelWidth; ++Step)
+        DrawEdge(DC, &R, InnerStyles[FBevelInner] | OuterStyles[FBevelOuter],
+                 Edges | EdgeStyles[FBevelKind] | (FCtl3D ? 0 : BF_MONO) | BF_ADJUST);
+}
+
+// ---- layout ----
+
+void TWinControl::DisableAlign()
+{
+    ++FAlignLevel;
+}
+
+void TWinControl::EnableAlign()
+{
+    if (FAlignLevel > 0)
+        --FAlignLevel;
+    if (FAlignLevel == 0 && ControlState().Contains(csAlignmentNeeded))
+        Realign();
+}
+
+void TWinControl::Realign()
+{
+    AlignControl(nullptr);
+}
+
+void TWinControl::AlignControl(TControl* AControl)
+{
+    TComponentState State = ComponentState();
+    if (State.Contains(csDestroying))
+        return;
+    if (FAlignLevel != 0 || State.Contains(csLoading)) {
+        IncludeControlState(csAlignmentNeeded);
+        return;
+    }
+    DisableAlign();
+    TRect Rect = ClientRect();
+    AlignControls(AControl, Rect);
+    ExcludeControlState(csAlignmentNeeded);
+    --FAlignLevel;
+}
+
+void TWinControl::AdjustClientRect(TRect&) {}
+
+void TWinControl::AlignControls(TControl* AControl, TRect& Rect)
+{
+    AdjustClientRect(Rect);
+    TRect Area = Rect;
+    for (TAlign Which : {alTop, alBottom, alLeft, alRight, alClient})
+        DoAlign(Which, AControl, Rect);
+    AlignAnchored(Area);
+}
+
+void TWinControl::DoAlign(TAlign AAlign, TControl* AControl, TRect& Rect)
+{
+    // Controls of one alignment line up in the order of their positions; the control
+    // being moved goes first among equals.
+    auto Before = [AAlign](TControl* A, TControl* B) {
+        switch (AAlign) {
+        case alTop: return A->Top() < B->Top();
+        case alBottom: return A->Top() + A->Height() >= B->Top() + B->Height();
+        case alLeft: return A->Left() < B->Left();
+        case alRight: return A->Left() + A->Width() >= B->Left() + B->Width();
+        default: return false;
+        }
+    };
+    std::vector<TControl*> List;
+    if (AControl && AControl->Align() == AAlign && AControl->Visible() && AControl->Parent() == this)
+        List.push_back(AControl);
+    for (int I = 0; I < ControlCount(); ++I) {
+        TControl* Control = Controls(I);
+        if (Control == AControl || Control->Align() != AAlign || !Control->Visible())
+            continue;
+        size_t J = 0;
+        while (J < List.size() && !Before(Control, List[J]))
+            ++J;
+        List.insert(List.begin() + static_cast<std::ptrdiff_t>(J), Control);
+    }
+    for (TControl* Control : List) {
+        Control->FIsAligning = true;
+        switch (AAlign) {
+        case alTop:
+            Control->SetBounds(Rect.Left, Rect.Top, Rect.Width(), Control->Height());
+            Rect.Top += Control->Height();
+            break;
+        case alBottom:
+            Control->SetBounds(Rect.Left, Rect.Bottom - Control->Height(), Rect.Width(), Control->Height());
+            Rect.Bottom -= Control->Height();
+            break;
+        case alLeft:
+            Control->SetBounds(Rect.Left, Rect.Top, Control->Width(), Rect.Height());
+            Rect.Left += Control->Width();
+            break;
+        case alRight:
+            Control->SetBounds(Rect.Right - Control->Width(), Rect.Top, Control->Width(), Rect.Height());
+            Rect.Right -= Control->Width();
+            break;
+        case alClient: Control->SetBounds(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()); break;
+        default: break;
+        }
+        Control->FIsAligning = false;
+    }
+}
+
+namespace {
+// Where a control lies along one axis of its parent: its start and its length.
+struct TSpan {
+    int Start;
+    int Length;
+};
+
+// Follows the parent's extent along one axis from Was to Now, by the span Kept when the
+// anchor rules were taken: anchored at both edges the control stretches, at the far edge
+// only it moves, at neither its centre keeps its proportion; at the near edge it stays.
+TSpan FollowAnchors(bool Near, bool Far, TSpan Kept, TSpan Current, int Was, int Now)
+{
+    if (Far && Near)
+        return {Kept.Start, Kept.Length + Now - Was};
+    if (Far)
+        return {Kept.Start + Now - Was, Current.Length};
+    if (!Near && Was > 0)
+        return {MulDiv(Kept.Start + Kept.Length / 2, Now, Was) - Current.Length / 2, Current.Length};
+    return Current;
+}
+}
+
+void TWinControl::AlignAnchored(const TRect& Area)
+{
+    for (int I = 0; I < ControlCount(); ++I) {
+        TControl* Control = Controls(I);
+        if (Control->Align() != alNone || Control->Anchors() == TAnchors{akLeft, akTop})
+            continue;
+        if (!Control->FAnchorRulesValid) {
+            Control->UpdateAnchorRules();
+            continue;
+        }
+        const TRect& B = Control->FAnchorBounds;
+        const TSize& Was = Control->FAnchorParentSize;
+        const TAnchors A = Control->Anchors();
+        const TSpan X = FollowAnchors(A.Contains(akLeft), A.Contains(akRight), {B.Left, B.Width()},
+                                      {Control->Left(), Control->Width()}, Was.cx, Area.Width());
+        const TSpan Y = FollowAnchors(A.Contains(akTop), A.Contains(akBottom), {B.Top, B.Height()},
+                                      {Control->Top(), Control->Height()}, Was.cy, Area.Height());
+        Control->FIsAligning = true;
+        Control->SetBounds(X.Start, Y.Start, std::max(X.Length, 0), std::max(Y.Length, 0));
+        Control->FIsAligning = false;
+    }
+}
+
+void TWinControl::ScrollBy(int DeltaX, int DeltaY)
+{
+    if (DeltaX == 0 && DeltaY == 0)
+        return;
+    // Windows move with the platform's scrolling; everything else moves here.
+    DisableAlign();
+    for (int I = 0; I < ControlCount(); ++I) {
+        TControl* Control = Controls(I);
+        auto* Windowed = dynamic_cast<TWinControl*>(Control);
+        if (Windowed && Windowed->FHandle && FHandle)
+            continue;
+        Control->StoreBounds(Control->Left() + DeltaX, Control->Top() + DeltaY, Control->Width(), Control->Height());
+    }
+    if (FHandle) {
+        ScrollWindowEx(FHandle, DeltaX, DeltaY, nullptr, nullptr, nullptr, nullptr,
+                       SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+        for (TWinControl* Child : FWinControls)
+            if (Child->FHandle)
+                Child->UpdateBounds();
+    }
+    ExcludeControlState(csAlignmentNeeded);
+    EnableAlign();
+}

@@ -1,0 +1,867 @@
+// Windowed controls: painting, the message handlers, keyboard and focus, and the
+// property changes that reach the window.
+#include "platform/ui/Controls.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "platform/Application.h"
+#include "platform/ui/ControlsShared.h"
+#include "platform/core/CounterGuard.h"
+#include "platform/ui/DragDrop.h"
+#include "platform/ui/Forms.h"
+#include "platform/UtilWindow.h"
+
+using namespace controls_detail;
+
+// ---- painting ----
+
+void TWinControl::Invalidate()
+{
+    Perform(CM_INVALIDATE, 0, 0);
+}
+
+void TWinControl::Update()
+{
+    if (FHandle)
+        UpdateWindow(FHandle);
+}
+
+void TWinControl::Repaint()
+{
+    Invalidate();
+    Update();
+}
+
+void TWinControl::PaintWindow(HDC DC)
+{
+    TMessage Message{WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0, 0};
+    DefaultHandler(Message);
+}
+
+void TWinControl::PaintHandler(TMessage& Message)
+{
+    const HDC Given = TWMPaint{Message}.DC();
+    HDC DC = Given;
+    PAINTSTRUCT PS{};
+    if (!DC)
+        DC = BeginPaint(FHandle, &PS);
+    if (FControls.empty()) {
+        PaintWindow(DC);
+    } else {
+        // The window paints around its opaque windowless children, which paint themselves.
+        int Saved = SaveDC(DC);
+        int Clip = SIMPLEREGION;
+        for (TControl* Control : FControls)
+            if (Control->Visible() && Control->ControlStyle().Contains(csOpaque)) {
+                Clip = ExcludeClipRect(DC, Control->Left(), Control->Top(), Control->Left() + Control->Width(),
+                                       Control->Top() + Control->Height());
+                if (Clip == NULLREGION)
+                    break;
+            }
+        if (Clip != NULLREGION)
+            PaintWindow(DC);
+        RestoreDC(DC, Saved);
+    }
+    PaintControls(DC, nullptr);
+    if (!Given)
+        EndPaint(FHandle, &PS);
+}
+
+void TWinControl::PaintControls(HDC DC, TControl* First)
+{
+    size_t Start = 0;
+    if (First) {
+        auto It = std::find(FControls.begin(), FControls.end(), First);
+        Start = It == FControls.end() ? 0 : static_cast<size_t>(It - FControls.begin());
+    }
+    for (size_t I = Start; I < FControls.size(); ++I) {
+        TControl* Control = FControls[I];
+        if (!Control->Visible())
+            continue;
+        RECT R{Control->Left(), Control->Top(), Control->Left() + Control->Width(), Control->Top() + Control->Height()};
+        if (!RectVisible(DC, &R))
+            continue;
+        if (ControlState().Contains(csPaintCopy))
+            Control->IncludeControlState(csPaintCopy);
+        int Saved = SaveDC(DC);
+        OffsetWindowOrgEx(DC, -Control->Left(), -Control->Top(), nullptr);
+        IntersectClipRect(DC, 0, 0, Control->Width(), Control->Height());
+        Control->Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
+        RestoreDC(DC, Saved);
+        Control->ExcludeControlState(csPaintCopy);
+    }
+}
+
+void TWinControl::WMPaint(TMessage& Message)
+{
+    if (!FDoubleBuffered || TWMPaint{Message}.DC()) {
+        if (!ControlState().Contains(csCustomPaint) && FControls.empty())
+            DefaultHandler(Message);
+        else
+            PaintHandler(Message);
+        return;
+    }
+    // Painting into a bitmap first keeps the screen from showing the steps.
+    PAINTSTRUCT PS{};
+    HDC DC = BeginPaint(FHandle, &PS);
+    TRect Client = ClientRect();
+    HDC MemDC = CreateCompatibleDC(DC);
+    HBITMAP Bitmap = CreateCompatibleBitmap(DC, Client.Width(), Client.Height());
+    HGDIOBJ Old = SelectObject(MemDC, Bitmap);
+    Perform(WM_ERASEBKGND, reinterpret_cast<uintptr_t>(MemDC), reinterpret_cast<intptr_t>(MemDC));
+    TMessage Inner{WM_PAINT, reinterpret_cast<uintptr_t>(MemDC), 0, 0};
+    WMPaint(Inner);
+    BitBlt(DC, 0, 0, Client.Width(), Client.Height(), MemDC, 0, 0, SRCCOPY);
+    SelectObject(MemDC, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(MemDC);
+    EndPaint(FHandle, &PS);
+}
+
+void TWinControl::WMPrint(TMessage& Message)
+{
+    DefaultHandler(Message);
+    const TWMPrint Print{Message};
+    if (!Print.Has(PRF_CHILDREN) || !FHandle)
+        return;
+    // The children print themselves over this window's picture, each at its place.
+    HDC DC = Print.DC();
+    RECT Own;
+    GetWindowRect(FHandle, &Own);
+    for (TWinControl* Child : FWinControls) {
+        if (!Child->FHandle || !IsWindowVisible(Child->FHandle))
+            continue;
+        RECT R;
+        GetWindowRect(Child->FHandle, &R);
+        int Saved = SaveDC(DC);
+        OffsetWindowOrgEx(DC, -(R.left - Own.left), -(R.top - Own.top), nullptr);
+        IntersectClipRect(DC, 0, 0, R.right - R.left, R.bottom - R.top);
+        Child->Perform(WM_PRINT, reinterpret_cast<uintptr_t>(DC), Print.Flags() & ~PRF_CHECKVISIBLE);
+        RestoreDC(DC, Saved);
+    }
+}
+
+void TWinControl::WMEraseBkgnd(TMessage& Message)
+{
+    RECT R;
+    ::GetClientRect(FHandle, &R);
+    TWMEraseBkgnd Erase{Message};
+    FillRect(Erase.DC(), &R, FBrush->Handle());
+    Erase.SetResult(1);
+}
+
+void TWinControl::PaintTo(HDC DC, int X, int Y)
+{
+    if (!FHandle)
+        return;
+    int Saved = SaveDC(DC);
+    TRect Frame = NonClientFrame();
+    if (FHandle) {
+        RECT W;
+        GetWindowRect(FHandle, &W);
+        POINT Origin{0, 0};
+        ::ClientToScreen(FHandle, &Origin);
+        Frame.Left = Origin.x - W.left;
+        Frame.Top = Origin.y - W.top;
+    }
+    OffsetWindowOrgEx(DC, -(X + Frame.Left), -(Y + Frame.Top), nullptr);
+    TRect Client = ClientRect();
+    IntersectClipRect(DC, 0, 0, Client.Width(), Client.Height());
+    Perform(WM_ERASEBKGND, reinterpret_cast<uintptr_t>(DC), reinterpret_cast<intptr_t>(DC));
+    Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
+    RestoreDC(DC, Saved);
+    for (TWinControl* Child : FWinControls)
+        if (Child->Visible())
+            Child->PaintTo(DC, X + Frame.Left + Child->Left(), Y + Frame.Top + Child->Top());
+}
+
+HDC TWinControl::GetDeviceContext(HWND& WindowHandle)
+{
+    HDC DC = GetDC(Handle());
+    WindowHandle = FHandle;
+    return DC;
+}
+
+// ---- messages ----
+
+bool TWinControl::FocusMessagePasses(const TMessage& Message)
+{
+    if (Message.Msg == WM_SETFOCUS) {
+        TCustomForm* Form = GetParentForm(this);
+        return !Form || Form->SetFocusedControl(this);
+    }
+    return Message.Msg != WM_KILLFOCUS || !ControlState().Contains(csFocusing);
+}
+
+void TWinControl::WndProc(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (!FocusMessagePasses(Message))
+            return;
+        break;
+    case WM_CANCELMODE:
+        if (FHandle && GetCapture() == FHandle && CaptureControl && CaptureControl->Parent() == this)
+            CaptureControl->Perform(WM_CANCELMODE, 0, 0);
+        break;
+    default:
+        if (IsClientMouseMessage(Message.Msg) && IsControlMouseMsg(Message)) {
+            // A windowless child took it; the window still gets the default handling that
+            // keeps its state (capture, activation) right.
+            if (Message.Result == 0 && FHandle)
+                DefWindowProcA(FHandle, Message.Msg, Message.WParam, Message.LParam);
+            return;
+        }
+        if (InRange(Message.Msg, WM_KEYFIRST, WM_KEYLAST) && DragControl())
+            return;
+        break;
+    }
+    inherited::WndProc(Message);
+}
+
+bool TWinControl::IsControlMouseMsg(TMessage& Message)
+{
+    TControl* Control = nullptr;
+    TWMMouse Mouse{Message};
+    if (FHandle && GetCapture() == FHandle) {
+        if (CaptureControl && CaptureControl->Parent() == this)
+            Control = CaptureControl;
+    } else {
+        Control = ControlAtPos(Mouse.Pos(), false);
+    }
+    if (!Control)
+        return false;
+    TPoint P{Mouse.XPos() - Control->Left(), Mouse.YPos() - Control->Top()};
+    Message.Result = Control->Perform(Message.Msg, Message.WParam, PointToLParam(P));
+    return true;
+}
+
+void TWinControl::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_PAINT: WMPaint(Message); break;
+    case WM_PRINTCLIENT: WMPrintClient(Message); break;
+    case WM_PRINT: WMPrint(Message); break;
+    case WM_ERASEBKGND: WMEraseBkgnd(Message); break;
+    case WM_SETCURSOR: WMSetCursor(Message); break;
+    case WM_SIZE: WMSize(Message); break;
+    case WM_WINDOWPOSCHANGED: WMWindowPosChanged(Message); break;
+    case WM_NCCALCSIZE: WMNCCalcSize(Message); break;
+    case WM_NCPAINT: WMNCPaint(Message); break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: WMKeyDown(Message); break;
+    case WM_CHAR: WMChar(Message); break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: WMKeyUp(Message); break;
+    case WM_COMMAND: WMCommand(Message); break;
+    case WM_CONTEXTMENU: WMContextMenuWin(Message); break;
+    case WM_NOTIFY: WMNotify(Message); break;
+    case WM_DRAWITEM: WMDrawItem(Message); break;
+    case WM_MEASUREITEM: WMMeasureItem(Message); break;
+    case WM_DELETEITEM: WMDeleteItem(Message); break;
+    case WM_COMPAREITEM: WMCompareItem(Message); break;
+    case WM_HSCROLL:
+    case WM_VSCROLL: ToChildControl(TWMScroll{Message}.ScrollBar(), Message); break;
+    case WM_CHARTOITEM:
+    case WM_VKEYTOITEM: ToChildControl(TWMVKeyToItem{Message}.ListBox(), Message); break;
+    case CN_KEYDOWN:
+    case CN_SYSKEYDOWN: CNKeyDown(Message); break;
+    case CN_CHAR: CNChar(Message); break;
+    case CN_SYSCHAR: CNSysChar(Message); break;
+    case CN_CTLCOLORBTN:
+    case CN_CTLCOLORDLG:
+    case CN_CTLCOLOREDIT:
+    case CN_CTLCOLORLISTBOX:
+    case CN_CTLCOLORMSGBOX:
+    case CN_CTLCOLORSCROLLBAR:
+    case CN_CTLCOLORSTATIC: CNCtlColor(Message); break;
+    case CM_DIALOGKEY:
+    case CM_DIALOGCHAR: Broadcast(Message); break;
+    case CM_ENTER: DoEnter(); break;
+    case CM_EXIT: DoExit(); break;
+    case CM_FOCUSCHANGED: Broadcast(Message); break;
+    case CM_COLORCHANGED: CMColorChanged(Message); break;
+    case CM_FONTCHANGED: CMFontChanged(Message); break;
+    case CM_ENABLEDCHANGED: CMEnabledChanged(Message); break;
+    case CM_VISIBLECHANGED: CMVisibleChangedWin(Message); break;
+    case CM_SHOWINGCHANGED: CMShowingChanged(Message); break;
+    case CM_RECREATEWND: CMRecreateWnd(Message); break;
+    case CM_INVALIDATE: CMInvalidate(); break;
+    case CM_CTL3DCHANGED: RecreateAndNotify(CM_PARENTCTL3DCHANGED); break;
+    case CM_PARENTCTL3DCHANGED: CMParentCtl3DChanged(Message); break;
+    case CM_SHOWHINTCHANGED: NotifyControls(CM_PARENTSHOWHINTCHANGED); break;
+    case CM_BIDIMODECHANGED: RecreateAndNotify(CM_PARENTBIDIMODECHANGED); break;
+    case CM_TEXTCHANGED: break;
+    default: inherited::Dispatch(Message);
+    }
+}
+
+void TWinControl::WMPrintClient(TMessage& Message)
+{
+    if (!TWMPrint{Message}.Has(PRF_CHECKVISIBLE) || Visible())
+        PaintHandler(Message);
+}
+
+void TWinControl::WMDeleteItem(TMessage& Message)
+{
+    const DELETEITEMSTRUCT* Item = TWMDeleteItem{Message}.DeleteItemStruct();
+    WMItemMessage(Message, Item->CtlID, Item->hwndItem);
+}
+
+void TWinControl::WMCompareItem(TMessage& Message)
+{
+    const COMPAREITEMSTRUCT* Item = TWMCompareItem{Message}.CompareItemStruct();
+    WMItemMessage(Message, Item->CtlID, Item->hwndItem);
+}
+
+void TWinControl::ToChildControl(HWND Child, TMessage& Message)
+{
+    if (Child)
+        DoControlMsg(Child, Message);
+    else
+        DefaultHandler(Message);
+}
+
+void TWinControl::CNSysChar(TMessage& Message)
+{
+    TWMKey Key{Message};
+    if (TCustomForm* Form = GetParentForm(this); Form && Key.CharCode() != VK_SPACE)
+        Key.SetResult(Form->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam));
+}
+
+void TWinControl::CMInvalidate()
+{
+    if (FHandle)
+        InvalidateRect(FHandle, nullptr, !ControlStyle().Contains(csOpaque));
+}
+
+void TWinControl::RecreateAndNotify(uint32_t ChildMessage)
+{
+    RecreateWnd();
+    NotifyControls(ChildMessage);
+}
+
+void TWinControl::DefaultHandler(TMessage& Message)
+{
+    if (!FHandle) {
+        inherited::DefaultHandler(Message);
+        return;
+    }
+    switch (Message.Msg) {
+    case WM_CONTEXTMENU:
+        if (Parent()) {
+            Message.Result = Parent()->Perform(Message.Msg, Message.WParam, Message.LParam);
+            // The platform's default would only pass it to the parent again.
+            if (Message.Result != 0 || FDefWndProc == DefWindowProcA)
+                return;
+        }
+        break;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+        if (TWinControl* Child = FindControl(TWMCtlColor{Message}.ChildWnd())) {
+            Message.Result = Child->Perform(CN_BASE + Message.Msg, Message.WParam, Message.LParam);
+            return;
+        }
+        break;
+    default: break;
+    }
+    Message.Result = CallWindowProcA(FDefWndProc, FHandle, Message.Msg, Message.WParam, Message.LParam);
+}
+
+void TWinControl::WMContextMenuWin(TMessage& Message)
+{
+    // A windowless child under the pointer has the first say; what it leaves comes back
+    // here through its parent, and this control's own handling runs then.
+    TWMContextMenu Menu{Message};
+    if (!FAskingChildForContext && Menu.Result() == 0 && !Menu.FromKeyboard())
+        if (TControl* Child = ControlAtPos(ScreenToClient(Menu.Pos()), false)) {
+            const TFlagGuard Asking(FAskingChildForContext);
+            Message.Result = Child->Perform(WM_CONTEXTMENU, Message.WParam, Message.LParam);
+            return;
+        }
+    inherited::Dispatch(Message);
+}
+
+void TWinControl::DoControlMsg(HWND ControlHandle, TMessage& Message)
+{
+    TWinControl* Control = FindControl(ControlHandle);
+    if (Control && Control != this)
+        Message.Result = Control->Perform(CN_BASE + Message.Msg, Message.WParam, Message.LParam);
+    else
+        DefaultHandler(Message);
+}
+
+void TWinControl::WMCommand(TMessage& Message)
+{
+    ToChildControl(TWMCommand{Message}.Ctl(), Message);
+}
+
+void TWinControl::WMNotify(TMessage& Message)
+{
+    NMHDR* Header = TWMNotify{Message}.NMHdr();
+    if (Header)
+        DoControlMsg(Header->hwndFrom, Message);
+    else
+        DefaultHandler(Message);
+}
+
+void TWinControl::WMItemMessage(TMessage& Message, UINT CtlId, HWND Item)
+{
+    HWND Target = Item ? Item : (FHandle ? GetDlgItem(FHandle, static_cast<int>(CtlId)) : nullptr);
+    if (Target)
+        DoControlMsg(Target, Message);
+    else
+        DefaultHandler(Message);
+}
+
+void TWinControl::WMDrawItem(TMessage& Message)
+{
+    DRAWITEMSTRUCT* Item = TWMDrawItem{Message}.DrawItemStruct();
+    if (Item->CtlType == ODT_MENU) {
+        DefaultHandler(Message);
+        return;
+    }
+    WMItemMessage(Message, Item->CtlID, Item->hwndItem);
+}
+
+void TWinControl::WMMeasureItem(TMessage& Message)
+{
+    MEASUREITEMSTRUCT* Item = TWMMeasureItem{Message}.MeasureItemStruct();
+    if (Item->CtlType == ODT_MENU) {
+        DefaultHandler(Message);
+        return;
+    }
+    WMItemMessage(Message, Item->CtlID, nullptr);
+}
+
+void TWinControl::CNCtlColor(TMessage& Message)
+{
+    TWMCtlColor CtlColor{Message};
+    HDC DC = CtlColor.ChildDC();
+    SetTextColor(DC, static_cast<COLORREF>(ColorToRGB(Font()->Color())));
+    SetBkColor(DC, static_cast<COLORREF>(ColorToRGB(FBrush->Color())));
+    CtlColor.SetResult(reinterpret_cast<intptr_t>(FBrush->Handle()));
+}
+
+void TWinControl::WMSetCursor(TMessage& Message)
+{
+    TWMSetCursor SetCursor{Message};
+    if (SetCursor.CursorWnd() == FHandle && SetCursor.HitTest() == HTCLIENT) {
+        TCursor Cursor = Screen ? Screen->Cursor() : crDefault;
+        if (Cursor == crDefault) {
+            POINT P;
+            GetCursorPos(&P);
+            TControl* Control = ControlAtPos(ScreenToClient({P.x, P.y}), false);
+            if (Control && Control->Cursor() != crDefault)
+                Cursor = Control->Cursor();
+            else
+                Cursor = TControl::Cursor();
+        }
+        if (Cursor != crDefault) {
+            ::SetCursor(CursorHandle(Cursor));
+            SetCursor.SetResult(1);
+            return;
+        }
+    }
+    DefaultHandler(Message);
+}
+
+// ---- keyboard ----
+
+void TWinControl::CNKeyDown(TMessage& Message)
+{
+    TWMKey Key{Message};
+    Message.Result = 1;
+    if (IsMenuKey(Key))
+        return;
+    if (!ComponentState().Contains(csDesigning)) {
+        uint32_t Mask = 0;
+        switch (Key.CharCode()) {
+        case VK_TAB: Mask = DLGC_WANTTAB; break;
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN: Mask = DLGC_WANTARROWS; break;
+        case VK_RETURN:
+        case VK_EXECUTE:
+        case VK_ESCAPE:
+        case VK_CANCEL: Mask = DLGC_WANTALLKEYS; break;
+        default: break;
+        }
+        if (Mask != 0 && Perform(CM_WANTSPECIALKEY, Key.CharCode(), 0) == 0 &&
+            (Perform(WM_GETDLGCODE, 0, 0) & Mask) == 0) {
+            TCustomForm* Form = GetParentForm(this);
+            if (Form && Form->Perform(CM_DIALOGKEY, Key.CharCode(), Key.KeyData()) != 0)
+                return;
+        }
+    }
+    Message.Result = 0;
+}
+
+void TWinControl::CNChar(TMessage& Message)
+{
+    if (ComponentState().Contains(csDesigning))
+        return;
+    Message.Result = 1;
+    if ((Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS) == 0) {
+        TCustomForm* Form = GetParentForm(this);
+        if (Form && Form->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam) != 0)
+            return;
+    }
+    Message.Result = 0;
+}
+
+bool TWinControl::IsMenuKey(TWMKey Message)
+{
+    if (ComponentState().Contains(csDesigning))
+        return false;
+    auto IsShortCut = PopupMenuSupport().IsShortCut;
+    for (TControl* Control = this; Control; Control = Control->Parent())
+        if (Control->PopupMenu() && IsShortCut && IsShortCut(Control->PopupMenu(), Message))
+            return true;
+    TCustomForm* Form = GetParentForm(this);
+    return Form && Form->IsShortCut(Message);
+}
+
+namespace {
+// The form that sees the control's keys before the control does (KeyPreview); nil when
+// there is none.
+TCustomForm* KeyPreviewForm(TWinControl* Control)
+{
+    TCustomForm* Form = GetParentForm(Control);
+    if (Form && Form != static_cast<TControl*>(Control) && Form->KeyPreview())
+        return Form;
+    return nullptr;
+}
+
+// Hands a key down or up to the control's handler (KeyDown or KeyUp) unless the control
+// takes no standard events; true when the handler swallowed the key (set it to 0).
+bool HandleKey(TWinControl* Control, TWMKey Message, void (TWinControl::*Handler)(uint16_t& Key, TShiftState Shift))
+{
+    if (Control->ControlStyle().Contains(csNoStdEvents))
+        return false;
+    uint16_t Key = Message.CharCode();
+    (Control->*Handler)(Key, KeyDataToShiftState(Message.KeyData()));
+    Message.SetCharCode(Key);
+    return Key == 0;
+}
+}
+
+bool TWinControl::DoKeyDown(TWMKey Message)
+{
+    if (TCustomForm* Form = KeyPreviewForm(this); Form && Form->DoKeyDown(Message))
+        return true;
+    return HandleKey(this, Message, &TWinControl::KeyDown);
+}
+
+bool TWinControl::DoKeyPress(TWMKey Message)
+{
+    if (TCustomForm* Form = KeyPreviewForm(this); Form && Form->DoKeyPress(Message))
+        return true;
+    if (!ControlStyle().Contains(csNoStdEvents)) {
+        char Key = static_cast<char>(Message.CharCode());
+        KeyPress(Key);
+        Message.SetCharCode(static_cast<uint8_t>(Key));
+        if (Key == 0)
+            return true;
+    }
+    return false;
+}
+
+bool TWinControl::DoKeyUp(TWMKey Message)
+{
+    if (TCustomForm* Form = KeyPreviewForm(this); Form && Form->DoKeyUp(Message))
+        return true;
+    return HandleKey(this, Message, &TWinControl::KeyUp);
+}
+
+void TWinControl::WMKeyDown(TMessage& Message)
+{
+    if (!DoKeyDown(TWMKey{Message}))
+        DefaultHandler(Message);
+}
+
+void TWinControl::WMChar(TMessage& Message)
+{
+    if (!DoKeyPress(TWMKey{Message}))
+        DefaultHandler(Message);
+}
+
+void TWinControl::WMKeyUp(TMessage& Message)
+{
+    if (!DoKeyUp(TWMKey{Message}))
+        DefaultHandler(Message);
+}
+
+void TWinControl::KeyDown(uint16_t& Key, TShiftState Shift)
+{
+    Fire(OnKeyDown, this, Key, Shift);
+}
+
+void TWinControl::KeyPress(char& Key)
+{
+    Fire(OnKeyPress, this, Key);
+}
+
+void TWinControl::KeyUp(uint16_t& Key, TShiftState Shift)
+{
+    Fire(OnKeyUp, this, Key, Shift);
+}
+
+// ---- focus ----
+
+bool TWinControl::CanFocus()
+{
+    TCustomForm* Form = GetParentForm(this);
+    if (!Form)
+        return false;
+    for (TControl* Control = this; Control != Form; Control = Control->Parent())
+        if (!Control->Visible() || !Control->Enabled())
+            return false;
+    return true;
+}
+
+bool TWinControl::Focused()
+{
+    return FHandle && GetFocus() == FHandle;
+}
+
+void TWinControl::SetFocus()
+{
+    if (TCustomForm* Form = GetParentForm(this)) {
+        Form->FocusControl(this);
+        return;
+    }
+    if (FParentWindow) {
+        ::SetFocus(Handle());
+        return;
+    }
+    ValidParentForm(this);
+}
+
+void TWinControl::RemoveFocus(bool Removing)
+{
+    if (TCustomForm* Form = GetParentForm(this))
+        Form->DefocusControl(this, Removing);
+}
+
+void TWinControl::SetTabStop(bool Value)
+{
+    if (FTabStop == Value)
+        return;
+    FTabStop = Value;
+    if (FHandle) {
+        LONG Style = GetWindowLongA(FHandle, GWL_STYLE);
+        SetWindowLongA(FHandle, GWL_STYLE, Value ? (Style | WS_TABSTOP) : (Style & ~WS_TABSTOP));
+    }
+    Perform(CM_TABSTOPCHANGED, 0, 0);
+}
+
+int TWinControl::TabOrder() const
+{
+    if (!Parent())
+        return -1;
+    auto& List = Parent()->FTabList;
+    auto It = std::find(List.begin(), List.end(), this);
+    return It == List.end() ? -1 : static_cast<int>(It - List.begin());
+}
+
+void TWinControl::SetTabOrder(int Value)
+{
+    if (!Parent())
+        return;
+    auto& List = Parent()->FTabList;
+    int Count = static_cast<int>(List.size());
+    int Current = TabOrder();
+    if (Current < 0 || Count == 0)
+        return;
+    Value = std::clamp(Value, 0, Count - 1);
+    if (Value == Current)
+        return;
+    List.erase(List.begin() + Current);
+    List.insert(List.begin() + Value, this);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List)
+{
+    for (TWinControl* Control : FTabList) {
+        List.push_back(Control);
+        Control->GetTabOrderList(List);
+    }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent)
+{
+    std::vector<TWinControl*> List;
+    GetTabOrderList(List);
+    if (List.empty())
+        return nullptr;
+    int Count = static_cast<int>(List.size());
+    auto It = std::find(List.begin(), List.end(), CurControl);
+    int Start = It != List.end() ? static_cast<int>(It - List.begin()) : (GoForward ? Count - 1 : 0);
+    int I = Start;
+    do {
+        I = GoForward ? (I + 1) % Count : (I + Count - 1) % Count;
+        TWinControl* Candidate = List[I];
+        if (Candidate->CanFocus() && (!CheckTabStop || Candidate->TabStop()) &&
+            (!CheckParent || Candidate->Parent() == this))
+            return Candidate;
+    } while (I != Start);
+    return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop)
+{
+    if (TWinControl* Next = FindNextControl(CurControl, GoForward, CheckTabStop, !CheckTabStop))
+        Next->SetFocus();
+}
+
+void TWinControl::DoEnter()
+{
+    Fire(OnEnter, this);
+}
+
+void TWinControl::DoExit()
+{
+    Fire(OnExit, this);
+}
+
+// ---- property changes ----
+
+void TWinControl::CMColorChanged(TMessage&)
+{
+    FBrush->SetColor(Color());
+    Invalidate();
+    NotifyControls(CM_PARENTCOLORCHANGED);
+}
+
+void TWinControl::CMFontChanged(TMessage&)
+{
+    Invalidate();
+    if (FHandle)
+        Perform(WM_SETFONT, reinterpret_cast<uintptr_t>(Font()->Handle()), 0);
+    NotifyControls(CM_PARENTFONTCHANGED);
+}
+
+void TWinControl::CMEnabledChanged(TMessage&)
+{
+    if (!Enabled() && Parent())
+        RemoveFocus(false);
+    if (FHandle)
+        EnableWindow(FHandle, Enabled());
+    Invalidate();
+}
+
+void TWinControl::CMVisibleChangedWin(TMessage& Message)
+{
+    if (!Visible() && Parent())
+        RemoveFocus(false);
+    inherited::Dispatch(Message);
+    UpdateControlState();
+}
+
+void TWinControl::SetCtl3D(bool Value)
+{
+    SetOwnValue(this, FCtl3D, FParentCtl3D, Value, CM_CTL3DCHANGED);
+}
+
+void TWinControl::SetParentCtl3D(bool Value)
+{
+    if (FParentCtl3D == Value)
+        return;
+    FParentCtl3D = Value;
+    if (Parent())
+        Perform(CM_PARENTCTL3DCHANGED, 0, 0);
+}
+
+void TWinControl::CMParentCtl3DChanged(TMessage&)
+{
+    if (!FParentCtl3D || !Parent())
+        return;
+    SetCtl3D(Parent()->Ctl3D());
+    FParentCtl3D = true;
+}
+
+void TWinControl::SetBorderWidth(int Value)
+{
+    if (FBorderWidth == Value)
+        return;
+    FBorderWidth = std::max(Value, 0);
+    if (FHandle)
+        SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    Realign();
+}
+
+void TWinControl::SetBevelEdges(TBevelEdges Value)
+{
+    if (FBevelEdges == Value)
+        return;
+    FBevelEdges = Value;
+    RecreateWnd();
+}
+
+void TWinControl::SetBevelInner(TBevelCut Value)
+{
+    if (FBevelInner == Value)
+        return;
+    FBevelInner = Value;
+    RecreateWnd();
+}
+
+void TWinControl::SetBevelOuter(TBevelCut Value)
+{
+    if (FBevelOuter == Value)
+        return;
+    FBevelOuter = Value;
+    RecreateWnd();
+}
+
+void TWinControl::SetBevelKind(TBevelKind Value)
+{
+    if (FBevelKind == Value)
+        return;
+    FBevelKind = Value;
+    RecreateWnd();
+}
+
+void TWinControl::SetBevelWidth(int Value)
+{
+    if (FBevelWidth == Value || Value < 1)
+        return;
+    FBevelWidth = Value;
+    RecreateWnd();
+}
+
+void TWinControl::ChangeScale(int M, int D)
+{
+    DisableAlign();
+    for (int I = 0; I < ControlCount(); ++I)
+        Controls(I)->ChangeScale(M, D);
+    inherited::ChangeScale(M, D);
+    EnableAlign();
+}
+
+void TWinControl::DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept)
+{
+    Fire(OnDockOver, this, Source, X, Y, State, Accept);
+}
+
+void TWinControl::DockDrop(TDragDockObject* Source, int X, int Y)
+{
+    // The control lands where it was dropped.
+    TControl* Control = Source->Control();
+    TRect R = Source->DockRect();
+    Control->IncludeControlState(csDocking);
+    Control->DoDock(this, R);
+    Control->ExcludeControlState(csDocking);
+    Fire(OnDockDrop, this, Source, X, Y);
+}

@@ -1,0 +1,351 @@
+#include "Components/skins/bars/kCoolBar.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "platform/ControlMessages.h"
+#include "platform/ImageList.h"
+#include "tests/Components/skins/SkinCommandSenders.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
+
+namespace {
+// A cool bar without edges (its client is its window) with two bands holding skinned
+// boxes; the second band shows an image of a 16-pixel list and a text.
+struct TCoolBarOnForm {
+    TCoolBarOnForm()
+    {
+        Form = MakeForm(300, 120);
+        Images = New<TImageList>(Form);
+        Images->SetSize(16, 16);
+        Bar = Place<TkCoolBar>(Form, 0, 0, 300, 40);
+        Bar->SetEdgeBorders({});
+        Bar->SetImages(Images);
+        First = Place<TSkinBox>(Form, 0, 0, 100, 24);
+        Second = Place<TSkinBox>(Form, 0, 0, 100, 24);
+        Bar->AddBand()->SetControl(First);
+        TCoolBand* Band = Bar->AddBand();
+        Band->SetBreak(false);
+        Band->SetImageIndex(0);
+        Band->SetText("Display");
+        Band->SetControl(Second);
+        Form->Show();
+        Pump();
+    }
+    ~TCoolBarOnForm() { Form->Free(); }
+    TForm* Form;
+    TImageList* Images;
+    TkCoolBar* Bar;
+    TSkinBox* First;
+    TSkinBox* Second;
+};
+
+intptr_t Command(TkCoolBar* Bar, uint16_t Command, intptr_t LParam)
+{
+    return Bar->Perform(SM_SKINCMD, SkinCommandWParam(Command, 0), LParam);
+}
+}
+
+TEST(kCoolBar, HeaderWidthsAddTextImageAndGrip)
+{
+    struct TCase {
+        const char* Name;
+        bool ShowText;
+        int TextExtent;      // 0: the band has no text
+        int ImageIndex;
+        int ImageExtent;     // 0: no image list
+        int GripWidth;
+        int Width;
+    };
+    const TCase Cases[] = {
+        {"image of a 16-pixel list", false, 0, 0, 16, 9, 29},
+        {"text 40 wide and image", true, 40, 0, 16, 9, 71},
+        {"image index without images", false, 0, 3, 0, 9, 13},
+        {"text not shown", false, 40, -1, 16, 9, 9},
+        {"text only", true, 40, -1, 16, 12, 56},
+        {"nothing, no grip", true, 0, -1, 0, 0, 0},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TkBandHeaderInput In;
+        In.ShowText = C.ShowText;
+        In.Text = C.TextExtent > 0 ? "Display" : "";
+        In.TextExtent = C.TextExtent;
+        In.ImageIndex = C.ImageIndex;
+        In.HasImages = C.ImageExtent > 0;
+        In.ImageExtent = C.ImageExtent;
+        In.GripWidth = C.GripWidth;
+        EXPECT_EQ(CoolBandHeaderWidth(In), C.Width);
+    }
+}
+
+TEST(kCoolBar, GripWidthFollowsFixingAndTheCommonControlsVersion)
+{
+    struct TCase {
+        bool BandFixedSize;
+        bool FixedOrder;
+        int ID;
+        uint32_t Version;
+        int Width;
+    };
+    const TCase Cases[] = {
+        {true, false, 3, 0x00060000, 0},  {false, true, 0, 0x00060000, 0},
+        {false, true, int(0x80000000u), 0x00060000, 0},
+        {false, true, 1, 0x00060000, 9},  {false, false, 0, 0x00040047, 9},
+        {false, false, 0, 0x00040046, 12},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.BandFixedSize << C.FixedOrder << " " << C.ID << " " << C.Version);
+        EXPECT_EQ(CoolBandGripWidth(C.BandFixedSize, C.FixedOrder, C.ID, C.Version), C.Width);
+    }
+}
+
+TEST(kCoolBar, BandHeadersLieBesideTheirControls)
+{
+    TCoolBarOnForm Fixture;
+    TkCoolBar* Bar = Fixture.Bar;
+    EXPECT_EQ(Bar->SkinData()->ControlKind, ckCoolBar);
+    EXPECT_EQ(Bar->SkinData()->SkinSection(), "TOOLBAR");
+    EXPECT_EQ(Bar->GripIndex(), -1);
+    const int Grip = Bar->GripWidth(Bar->Bands(0));
+    EXPECT_EQ(Grip, 9);
+    EXPECT_EQ(Bar->BandHeaderWidth(Bar->Bands(0)), Grip);
+    auto Canvas = std::unique_ptr<TControlCanvas, TObjectDeleter>(New<TControlCanvas>());
+    Canvas->SetControl(Bar);
+    const int Text = Canvas->TextWidth("Display");
+    EXPECT_EQ(Bar->BandHeaderWidth(Bar->Bands(1)), Text + 2 + 16 + 4 + Grip);
+    const TRect R = Bar->BandHeaderRect(Bar->Bands(1));
+    EXPECT_EQ(R.Right, Fixture.Second->Left());
+    EXPECT_EQ(R.Width(), Bar->BandHeaderWidth(Bar->Bands(1)));
+    EXPECT_EQ(R.Height(), Bar->Bands(1)->Height());
+    EXPECT_LE(R.Top, Fixture.Second->Top());
+    Bar->Bands(1)->SetVisible(false);
+    EXPECT_EQ(Bar->BandHeaderWidth(Bar->Bands(1)), 0);
+    Bar->SetShowText(false);
+    Bar->Bands(1)->SetVisible(true);
+    EXPECT_EQ(Bar->BandHeaderWidth(Bar->Bands(1)), 16 + 4 + Grip);
+    EXPECT_EQ(Bar->TextHeight(), Canvas->TextHeight("Wg"));
+}
+
+TEST(kCoolBar, AnswersTheSkinCommandsOnItsPlainPath)
+{
+    TSkinCommandSenders Senders;
+    for (const TSkinCommandSender& C : Senders.All()) {
+        SCOPED_TRACE(C.Name);
+        TCoolBarOnForm Fixture;
+        TkCoolBar* Bar = Fixture.Bar;
+        int Changes = 0;
+        Bar->OnChange = [&Changes](TObject*) { ++Changes; };
+        EXPECT_EQ(Command(Bar, SMC_ISSKINNED, C.Param), 1);
+        EXPECT_EQ(Command(Bar, SMC_GETAPPLICATION, C.Param), reinterpret_cast<intptr_t>(Application));
+        Fixture.First->Commands.clear();
+        Command(Bar, SMC_SETNEWSKIN, C.Param);
+        EXPECT_EQ(Heard(Fixture.First, SMC_SETNEWSKIN), C.Own ? 1 : 0);
+        Command(Bar, SMC_REMOVESKIN, C.Param);
+        EXPECT_EQ(Heard(Fixture.First, SMC_REMOVESKIN), C.Own ? 1 : 0);
+        // A refresh reaches each band's control twice: as a child and as the band's control.
+        Command(Bar, SMC_REFRESH, C.Param);
+        EXPECT_EQ(Changes, C.Own ? 1 : 0);
+        EXPECT_EQ(Heard(Fixture.First, SMC_REFRESH), C.Own ? 2 : 0);
+        EXPECT_EQ(Heard(Fixture.Second, SMC_REFRESH), C.Own ? 2 : 0);
+        EXPECT_FALSE(Bar->SkinData()->Skinned());
+        EXPECT_EQ(Bar->GripIndex(), -1);
+    }
+}
+
+TEST(kCoolBar, BackgroundAnswersCarryTheClientOffset)
+{
+    TCoolBarOnForm Fixture;
+    TkCoolBar* Bar = Fixture.Bar;
+    Bar->SetEdgeBorders({ebLeft, ebTop, ebRight, ebBottom});
+    Pump();
+    const TRect Client = GetClientRectInWindow(Bar->Handle());
+    ASSERT_GT(Client.Left, 0);
+    TskBackgroundInfo Info;
+    Info.OffsetX = Info.OffsetY = 50;
+    {
+        const TkLentRecord Lent(SMC_CHILDPAINTING, &Info);
+        EXPECT_EQ(Command(Bar, SMC_CHILDPAINTING, Lent.LParam()), 0);
+    }
+    EXPECT_EQ(Info.OffsetX, Client.Left);
+    EXPECT_EQ(Info.OffsetY, Client.Top);
+    // Without a skin the answer is a colour, whose offsets stay as the state gave them.
+    TskBackgroundInfo Bg;
+    {
+        const TkLentRecord Lent(SMC_GETBG, &Bg);
+        Command(Bar, SMC_GETBG, Lent.LParam());
+    }
+    EXPECT_EQ(Bg.BgType, bgColor);
+    EXPECT_EQ(Bg.OffsetX, 0);
+    // A record that nobody here lent, as another program could name one, is not written.
+    for (const uint16_t Asked : {SMC_CHILDPAINTING, SMC_GETBG}) {
+        TskBackgroundInfo Foreign;
+        Foreign.OffsetX = 50;
+        Command(Bar, Asked, reinterpret_cast<intptr_t>(&Foreign));
+        EXPECT_EQ(Foreign.OffsetX, 50);
+        EXPECT_EQ(Foreign.BgType, bgNotAnswered);
+    }
+    // Asked with no record at all, the cool bar answers 0 and touches nothing.
+    EXPECT_EQ(Command(Bar, SMC_CHILDPAINTING, 0), 0);
+}
+
+TEST(kCoolBar, UnskinnedPrintsWhatItPaints)
+{
+    TCoolBarOnForm Fixture;
+    TkCoolBar* Bar = Fixture.Bar;
+    TBitmapPtr Painted = ScreenImage(Bar->Handle());
+    TBitmapPtr Printed = PrintImage(Bar->Handle());
+    EXPECT_EQ(CountColor(Printed.get(), Rect(0, 0, Bar->Width(), Bar->Height()), clFuchsia), 0);
+    // The whole bar, the bands' headers and controls included.
+    EXPECT_TRUE(SamePixels(Printed.get(), Painted.get()));
+}
+
+TEST(kCoolBar, ASkinPaintsTheSectionAndItsRemovalThePlainBar)
+{
+    auto Skin = std::make_unique<TOneSectionSkin>("TOOLBAR");
+    Skin->Section().Color = RGB(20, 140, 60);
+    Skin->Manager->SkinData()->Active = true;
+    TCoolBarOnForm Fixture;
+    TkCoolBar* Bar = Fixture.Bar;
+    ASSERT_TRUE(Bar->SkinData()->Skinned());
+    Command(Bar, SMC_SETNEWSKIN, Skin->Param());
+    // The first band's header shows no grip (the skin has no grip section), no image and
+    // no text: the section's colour in state 0, the only state a cool bar has.
+    const TRect R = Bar->BandHeaderRect(Bar->Bands(0));
+    TBitmapPtr Skinned = PrintImage(Bar->Handle());
+    EXPECT_EQ(Skinned->Canvas()->Pixels(R.Left + 2, R.Top + 2), RGB(20, 140, 60));
+    TBitmapPtr Shown = ScreenImage(Bar->Handle());
+    EXPECT_EQ(Shown->Canvas()->Pixels(R.Left + 2, R.Top + 2), RGB(20, 140, 60));
+
+    Command(Bar, SMC_REMOVESKIN, Skin->Param());
+    Skin.reset();
+    EXPECT_FALSE(Bar->SkinData()->Skinned());
+    TBitmapPtr Plain = ScreenImage(Bar->Handle());
+    EXPECT_NE(Plain->Canvas()->Pixels(R.Left + 2, R.Top + 2), RGB(20, 140, 60));
+}
+
+TEST(kCoolBar, GripsComeFromTheGripSectionOrTheProgressBar)
+{
+    struct TCase {
+        const char* Name;
+        bool Vertical;
+        std::vector<const char*> Sections;
+        const char* Grip;
+        bool Found;
+    };
+    const TCase Cases[] = {
+        {"horizontal", false, {"GRIPH", "GRIPV", "PROGRESSV"}, "GRIPH", true},
+        {"vertical", true, {"GRIPH", "GRIPV", "PROGRESSV"}, "GRIPV", true},
+        {"no grip section", false, {"PROGRESSV"}, "PROGRESSV", true},
+        {"neither", false, {}, "PROGRESSV", false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TOneSectionSkin Skin("TOOLBAR");
+        for (const char* Name : C.Sections) {
+            TkGeneralData Data;
+            Data.ClassName = Name;
+            Skin.Manager->Sections().push_back(Data);
+        }
+        TCoolBarOnForm Fixture;
+        TkCoolBar* Bar = Fixture.Bar;
+        Bar->SetVertical(C.Vertical);
+        Command(Bar, SMC_SETNEWSKIN, Skin.Param());
+        EXPECT_EQ(Bar->GripSection(), C.Grip);
+        EXPECT_EQ(Bar->GripIndex(), C.Found ? Skin.Manager->GetSkinIndex(C.Grip) : -1);
+        // Removing the skin forgets the indexes, the section's name stays.
+        Command(Bar, SMC_REMOVESKIN, Skin.Param());
+        EXPECT_EQ(Bar->GripIndex(), -1);
+        EXPECT_EQ(Bar->GripSection(), C.Grip);
+    }
+}
+
+TEST(kCoolBar, AVerticalBarPutsItsHeadersAboveTheControls)
+{
+    TCoolBarOnForm Fixture;
+    TkCoolBar* Bar = Fixture.Bar;
+    Bar->SetAlign(alLeft);
+    Bar->SetVertical(true);
+    Pump();
+    const TRect R = Bar->BandHeaderRect(Bar->Bands(1));
+    EXPECT_EQ(R.Bottom, Fixture.Second->Top());
+    EXPECT_EQ(R.Height(), Bar->BandHeaderWidth(Bar->Bands(1)));
+    EXPECT_EQ(R.Width(), Bar->Bands(1)->Height());
+    // Along a vertical bar the text takes its height and the image its height.
+    EXPECT_EQ(Bar->BandHeaderWidth(Bar->Bands(1)), Bar->TextHeight() + 2 + 16 + 4 + Bar->GripWidth(Bar->Bands(1)));
+}
+
+// No new-skin command reaches a bar made while a skin is active: it finds its grips when
+// its window is made, and again when a change of orientation makes it anew.
+TEST(kCoolBar, ABarMadeUnderAnActiveSkinPaintsItsGrips)
+{
+    struct TCase {
+        const char* Name;
+        bool Vertical;
+        const char* Grip;
+        TColor GripColor;
+    };
+    const TCase Cases[] = {
+        {"horizontal", false, "GRIPH", RGB(200, 40, 40)},
+        {"vertical", true, "GRIPV", RGB(40, 40, 200)},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TOneSectionSkin Skin("TOOLBAR");
+        Skin.Section().Color = RGB(20, 140, 60);
+        for (const TCase& Grip : Cases) {
+            TkGeneralData Data;
+            Data.ClassName = Grip.Grip;
+            Data.Color = Grip.GripColor;
+            Skin.Manager->Sections().push_back(Data);
+        }
+        Skin.Manager->SkinData()->Active = true;
+        TCoolBarOnForm Fixture;
+        TkCoolBar* Bar = Fixture.Bar;
+        if (C.Vertical) {
+            Bar->SetAlign(alLeft);
+            Bar->SetVertical(true);
+            Pump();
+        }
+        EXPECT_EQ(Bar->GripSection(), C.Grip);
+        EXPECT_EQ(Bar->GripIndex(), Skin.Manager->GetSkinIndex(C.Grip));
+        // The grip takes the header's first G - 2 pixels; the two after it show the bar's
+        // section.
+        const int G = Bar->GripWidth(Bar->Bands(0));
+        const TRect R = Bar->BandHeaderRect(Bar->Bands(0));
+        const TPoint OnGrip = C.Vertical ? TPoint{(R.Left + R.Right) / 2, R.Top + (G - 2) / 2}
+                                         : TPoint{R.Left + (G - 2) / 2, (R.Top + R.Bottom) / 2};
+        const TPoint PastGrip = C.Vertical ? TPoint{OnGrip.X, R.Top + G - 1} : TPoint{R.Left + G - 1, OnGrip.Y};
+        TBitmapPtr Shown = ScreenImage(Bar->Handle());
+        EXPECT_EQ(Shown->Canvas()->Pixels(OnGrip.X, OnGrip.Y), C.GripColor);
+        EXPECT_EQ(Shown->Canvas()->Pixels(PastGrip.X, PastGrip.Y), RGB(20, 140, 60));
+    }
+}
+
+// The second band shares the first one's row: its header is as high as that row and shows
+// the band's text.
+TEST(kCoolBar, EveryBandsHeaderFillsItsRowAndShowsItsText)
+{
+    TOneSectionSkin Skin("TOOLBAR");
+    Skin.Section().Color = RGB(20, 140, 60);
+    Skin.Manager->SkinData()->Active = true;
+    TCoolBarOnForm Fixture;
+    TkCoolBar* Bar = Fixture.Bar;
+    const int Row = Bar->Bands(0)->Height();
+    EXPECT_GE(Row, Fixture.Second->Height());
+    EXPECT_EQ(Bar->Bands(1)->Height(), Row);
+    const TRect R = Bar->BandHeaderRect(Bar->Bands(1));
+    EXPECT_EQ(R.Height(), Row);
+    const TRect Text = Rect(R.Left + Bar->GripWidth(Bar->Bands(1)) + 16 + 2, R.Top, R.Right, R.Bottom);
+    ASSERT_GT(Text.Width(), 0);
+    const TBitmapPtr Pictures[] = {ScreenImage(Bar->Handle()), PrintImage(Bar->Handle())};
+    for (const TBitmapPtr& Picture : Pictures) {
+        EXPECT_GT(CountPixels(Picture.get(), Text, [](TColor Color) { return Color != RGB(20, 140, 60); }), 0);
+        EXPECT_GT(CountColor(Picture.get(), Text, RGB(20, 140, 60)), 0);
+    }
+}

@@ -1,0 +1,555 @@
+#include "Components/skins/bars/kPageControl.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/bars/kUpDown.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+#include "platform/Themes.h"
+#include "tests/Components/skins/SkinCommandSenders.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
+
+namespace {
+// A sheet that notes the border paints that reach the platform.
+class TNotingSheet : public TkTabSheet {
+    TARN_CLASS(TNotingSheet, TkTabSheet)
+public:
+    using TkTabSheet::TkTabSheet;
+    int NonClientPaints = 0;
+
+protected:
+    void Dispatch(TMessage& Message) override
+    {
+        if (Message.Msg == WM_NCPAINT)
+            ++NonClientPaints;
+        inherited::Dispatch(Message);
+    }
+};
+
+// A 300 x 200 page control with the sheets "One", "Two", "Three" (the third without a
+// close button), each with a hint of its own.
+struct TPagesOnForm {
+    explicit TPagesOnForm(TTabPosition Position = tpTop)
+    {
+        Form = MakeForm(340, 240);
+        Pages = Place<TkPageControl>(Form, 10, 10, 300, 200);
+        Pages->SetTabPosition(Position);
+        for (const char* Name : {"One", "Two", "Three"}) {
+            auto* Sheet = New<TNotingSheet>(Form);
+            Sheet->SetCaption(Name);
+            Sheet->SetHint(std::string("Hint of ") + Name);
+            Sheet->SetPageControl(Pages);
+            Sheets.push_back(Sheet);
+        }
+        Sheets[2]->SetUseCloseBtn(false);
+        Form->Show();
+        Pump();
+    }
+    ~TPagesOnForm() { Form->Free(); }
+    // A click on the close button of a sheet, as the user's click arrives.
+    void ClickClose(TkTabSheet* Sheet)
+    {
+        TkTabBtn* Button = Sheet->CloseBtn;
+        ASSERT_NE(Button, nullptr);
+        Click(Pages->Handle(), Button->Left() + 7, Button->Top() + 7);
+    }
+    TForm* Form;
+    TkPageControl* Pages;
+    std::vector<TNotingSheet*> Sheets;
+};
+
+intptr_t Command(TWinControl* Control, uint16_t Command, intptr_t LParam)
+{
+    return Control->Perform(SM_SKINCMD, SkinCommandWParam(Command, 0), LParam);
+}
+}
+
+TEST(kPageControl, TabRowsRunFromTheOuterEdgeToTheBody)
+{
+    struct TCase {
+        const char* Name;
+        TTabPosition Position;
+        int Rows;
+        TRect Tab;
+        int Row;
+    };
+    // A strip of three rows of 20-pixel tabs (or 24-pixel columns at the side).
+    const TRect Across{0, 0, 300, 60};
+    const TRect Along{0, 0, 72, 200};
+    const TCase Cases[] = {
+        {"one row", tpTop, 1, {0, 0, 50, 20}, 1},
+        {"top: outer row", tpTop, 3, {0, 0, 50, 20}, 1},
+        {"top: row beside the body", tpTop, 3, {0, 40, 50, 60}, 3},
+        {"bottom: row beside the body", tpBottom, 3, {0, 0, 50, 20}, 3},
+        {"bottom: outer row", tpBottom, 3, {0, 40, 50, 60}, 1},
+        {"left: outer column", tpLeft, 3, {0, 0, 24, 50}, 1},
+        {"left: column beside the body", tpLeft, 3, {48, 0, 72, 50}, 3},
+        {"right: column beside the body", tpRight, 3, {0, 0, 24, 50}, 3},
+        {"right: middle column", tpRight, 3, {24, 0, 48, 50}, 2},
+        {"right: outer column", tpRight, 3, {48, 0, 72, 50}, 1},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TRect Strip = C.Position == tpTop || C.Position == tpBottom ? Across : Along;
+        EXPECT_EQ(TabRowOf(C.Position, C.Rows, C.Tab, Strip), C.Row);
+    }
+}
+
+TEST(kPageControl, SkinTabRectanglesOverlapByPosition)
+{
+    struct TCase {
+        TTabPosition Position;
+        TTabStyle Style;
+        bool Active;
+        TRect Skin;
+    };
+    const TRect Item{10, 2, 60, 22};
+    const TCase Cases[] = {
+        {tpTop, tsTabs, true, {8, 0, 62, 24}},     {tpTop, tsTabs, false, {10, 2, 59, 26}},
+        {tpBottom, tsTabs, true, {8, -1, 62, 23}}, {tpBottom, tsTabs, false, {10, 0, 59, 22}},
+        {tpLeft, tsTabs, true, {9, 0, 63, 23}},    {tpLeft, tsTabs, false, {10, 1, 63, 22}},
+        {tpRight, tsTabs, true, {7, 0, 61, 24}},   {tpRight, tsTabs, false, {8, 1, 59, 22}},
+        {tpTop, tsButtons, true, Item},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << int(C.Position) << " " << int(C.Style) << " " << C.Active);
+        EXPECT_EQ(SkinTabRectOf(C.Position, C.Style, Item, C.Active), C.Skin);
+    }
+}
+
+TEST(kPageControl, CloseButtonsSitOnTheTabsOfSheetsThatWantThem)
+{
+    for (const TTabPosition Position : {tpTop, tpLeft}) {
+        SCOPED_TRACE(int(Position));
+        TPagesOnForm Fixture(Position);
+        TkPageControl* Pages = Fixture.Pages;
+        Pages->SetShowCloseBtns(true);
+        for (int I = 0; I < 2; ++I) {
+            TkTabBtn* Button = Fixture.Sheets[I]->CloseBtn;
+            ASSERT_NE(Button, nullptr) << I;
+            const TRect Tab = Pages->TabRect(I);
+            EXPECT_EQ(Button->Width(), 15);
+            EXPECT_EQ(Button->Height(), 15);
+            EXPECT_EQ(Button->Left(), Position == tpLeft ? Tab.Left + 1 : Tab.Right - 16);
+            EXPECT_EQ(Button->Top(), Tab.Top + 1);
+            EXPECT_TRUE(Button->Visible());
+            EXPECT_EQ(Button->Caption(), "X");
+            EXPECT_TRUE(Button->Font()->Style().Contains(fsBold));
+            EXPECT_EQ(Button->Font()->Color(), clRed);
+        }
+        EXPECT_EQ(Fixture.Sheets[2]->CloseBtn, nullptr);
+        Pages->SetShowCloseBtns(false);
+        EXPECT_EQ(Fixture.Sheets[0]->CloseBtn, nullptr);
+    }
+}
+
+TEST(kPageControl, CloseClicksFreeOrHideOnlyTheirOwnPage)
+{
+    enum TAnswer { anNone, anRefuse, anHide, anFree, anFreeInHandler };
+    struct TCase {
+        const char* Name;
+        TAnswer Answer;
+        int Active;     // the active page before the click
+        int Closed;     // the page whose button is clicked
+        int Pages;      // pages left
+        bool TabShown;  // the closed page's tab, when the page is left
+    };
+    const TCase Cases[] = {
+        {"no handler frees", anNone, 0, 1, 2, false},
+        {"refused", anRefuse, 0, 1, 3, true},
+        {"hide", anHide, 0, 1, 3, false},
+        {"free", anFree, 0, 1, 2, false},
+        {"closing left of the active page", anFree, 1, 0, 2, false},
+        {"a handler that frees the page", anFreeInHandler, 1, 0, 2, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        Pages->SetShowCloseBtns(true);
+        Pages->SetActivePageIndex(C.Active);
+        TTabSheet* Active = Pages->ActivePage();
+        TkTabSheet* Closed = Fixture.Sheets[size_t(C.Closed)];
+        std::vector<int> Reported;
+        if (C.Answer != anNone)
+            Pages->OnCloseBtnClick = [&](TComponent*, int Index, bool& CanClose, TskCloseAction& Action) {
+                Reported.push_back(Index);
+                CanClose = C.Answer != anRefuse;
+                Action = C.Answer == anHide ? acaHide : acaFree;
+                if (C.Answer == anFreeInHandler)
+                    Pages->Pages(Index)->Free();
+            };
+        const bool Freed = C.Answer == anNone || C.Answer == anFree || C.Answer == anFreeInHandler;
+        Fixture.ClickClose(Closed);
+        Pump();
+        if (C.Answer != anNone) {
+            EXPECT_EQ(Reported, std::vector<int>{C.Closed});
+        }
+        EXPECT_EQ(Pages->PageCount(), C.Pages);
+        if (!Freed) {
+            EXPECT_EQ(Closed->TabVisible(), C.TabShown);
+        }
+        if (Active != Closed) {
+            EXPECT_EQ(Pages->ActivePage(), Active);
+        }
+        // A freed page's close button went with it.
+        int Buttons = 0;
+        for (int I = 0; I < Pages->ComponentCount(); ++I)
+            Buttons += Is<TkTabBtn>(Pages->Components(I)) ? 1 : 0;
+        int Wanted = 0;
+        for (int I = 0; I < Pages->PageCount(); ++I)
+            Wanted += static_cast<TkTabSheet*>(Pages->Pages(I))->UseCloseBtn() ? 1 : 0;
+        EXPECT_EQ(Buttons, Wanted);
+    }
+}
+
+TEST(kPageControl, BothCloseButtonsReportThePageIndex)
+{
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Fixture.Sheets[0]->SetTabVisible(false);
+    Pages->SetShowCloseBtns(true);
+    int Reported = -1;
+    Pages->OnCloseBtnClick = [&Reported](TComponent*, int Index, bool& CanClose, TskCloseAction&) {
+        Reported = Index;
+        CanClose = false;
+    };
+    // The second page's tab is the first one shown.
+    Fixture.ClickClose(Fixture.Sheets[1]);
+    EXPECT_EQ(Reported, 1);
+}
+
+TEST(kPageControl, TheHintOverATabIsItsSheetsHint)
+{
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Pages->SetHint("Pages");
+    const TRect Tab = Pages->TabRect(1);
+    THintInfo Info;
+    Info.CursorPos = TPoint{Tab.Left + 4, Tab.Top + 4};
+    Info.HintStr = Pages->Hint();
+    EXPECT_EQ(Pages->Perform(CM_HINTSHOW, 0, reinterpret_cast<intptr_t>(&Info)), 0);
+    EXPECT_EQ(Info.HintStr, "Hint of Two");
+    const TPoint Screen = Pages->ClientToScreen(Info.CursorPos);
+    EXPECT_EQ(Info.HintPos.X, Screen.X + GetSystemMetrics(SM_CXCURSOR) / 2);
+    EXPECT_EQ(Info.HintPos.Y, Screen.Y + GetSystemMetrics(SM_CYCURSOR) / 2);
+    // Beside the tabs the control's own hint stays.
+    THintInfo Beside;
+    Beside.CursorPos = TPoint{290, Tab.Top + 4};
+    Beside.HintStr = Pages->Hint();
+    Pages->Perform(CM_HINTSHOW, 0, reinterpret_cast<intptr_t>(&Beside));
+    EXPECT_EQ(Beside.HintStr, "Pages");
+}
+
+TEST(kPageControl, AnswersTheSkinCommandsOnItsPlainPath)
+{
+    TSkinCommandSenders Senders;
+    for (const TSkinCommandSender& C : Senders.All()) {
+        SCOPED_TRACE(C.Name);
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        EXPECT_EQ(Pages->SkinData()->ControlKind, ckPageControl);
+        EXPECT_EQ(Command(Pages, SMC_ISSKINNED, C.Param), 1);
+        EXPECT_EQ(Command(Pages, SMC_GETAPPLICATION, C.Param), reinterpret_cast<intptr_t>(Application));
+        EXPECT_EQ(Command(Pages, SMC_PAGECONTROLMANAGER, C.Param), 0);
+        TkTabSheet* Sheet = Fixture.Sheets[0];
+        EXPECT_EQ(Command(Sheet, SMC_ISSKINNED, C.Param), 1);
+        EXPECT_EQ(Command(Sheet, SMC_GETSKININDEX, C.Param), 0);
+        for (const uint16_t Command : {SMC_SETNEWSKIN, SMC_REMOVESKIN, SMC_REFRESH})
+            ::Command(Pages, Command, C.Param);
+        EXPECT_FALSE(Pages->SkinData()->Skinned());
+        EXPECT_EQ(Pages->TabScroller(), nullptr);
+    }
+}
+
+TEST(kPageControl, AnUnskinnedSheetPassesItsBorderPaintOnAndPrintsWhatItPaints)
+{
+    TPagesOnForm Fixture;
+    TNotingSheet* Sheet = Fixture.Sheets[0];
+    Sheet->SetColor(clYellow);
+    Sheet->SetBorderWidth(3);
+    Pump();
+    Sheet->NonClientPaints = 0;
+    Sheet->Perform(WM_NCPAINT, 1, 0);
+    EXPECT_EQ(Sheet->NonClientPaints, 1);
+    TBitmapPtr Painted = ScreenImage(Sheet->Handle());
+    TBitmapPtr Printed = PrintImage(Sheet->Handle());
+    const TRect Client = Sheet->ClientRect();
+    const int Border = 3;
+    for (int Y = 0; Y < Client.Height(); Y += 3)
+        for (int X = 0; X < Client.Width(); X += 3)
+            ASSERT_EQ(Printed->Canvas()->Pixels(X, Y), Painted->Canvas()->Pixels(X + Border, Y + Border))
+                << X << "," << Y;
+    EXPECT_EQ(Printed->Canvas()->Pixels(10, 10), clYellow);
+}
+
+TEST(kPageControl, TabSettingsChangedToTheSameValueLeaveTheControlAlone)
+{
+    TPagesOnForm Fixture;
+    TkTabSheet* Sheet = Fixture.Sheets[0];
+    TkCommonData* Data = Fixture.Pages->SkinData();
+    Sheet->SetTabSkin("TABX");
+    Data->BGChanged = false;
+    Sheet->SetTabSkin("TABX");
+    Sheet->SetButtonSkin("");
+    Sheet->SetUseCloseBtn(true);
+    EXPECT_FALSE(Data->BGChanged);
+    Sheet->SetUseCloseBtn(false);
+    EXPECT_TRUE(Data->BGChanged);
+}
+
+namespace {
+// The default manager while it lives, active: the body and the top tabs in colours of
+// their own, normal and hot.
+struct TPageSkin {
+    TPageSkin() : Manager(New<TkSkinManager>(nullptr))
+    {
+        auto Add = [this](const char* Name, TColor Normal, TColor Hot) {
+            TkGeneralData Data;
+            Data.ClassName = Name;
+            Data.Color = Normal;
+            Data.HotColor = Hot;
+            Manager->Sections().push_back(Data);
+        };
+        Add("PAGECONTROL", Body, Body);
+        Add("TABTOP", Tab, HotTab);
+        Manager->UpdateCommonIndexes();
+        Manager->SkinData()->Active = true;
+    }
+    ~TPageSkin() { Manager->Free(); }
+    intptr_t Param() const { return reinterpret_cast<intptr_t>(Manager); }
+    static constexpr TColor Body = RGB(30, 160, 40);
+    static constexpr TColor Tab = RGB(200, 60, 20);
+    static constexpr TColor HotTab = RGB(240, 200, 20);
+    TkSkinManager* Manager;
+};
+}
+
+TEST(kPageControl, ASkinPaintsBodyAndTabsInTheirStates)
+{
+    auto Skin = std::make_unique<TPageSkin>();
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Pages->SetHotTrack(true);
+    Command(Pages, SMC_REFRESH, Skin->Param());
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+    EXPECT_EQ(Command(Pages, SMC_PAGECONTROLMANAGER, 0), Skin->Param());
+    auto Tab = [Pages](int Index) {
+        const TRect R = Pages->TabRect(Index);
+        return TPoint{R.Left + 3, R.Top + 3};
+    };
+    auto Shown = [Pages](TPoint P) { return ScreenImage(Pages->Handle())->Canvas()->Pixels(P.X, P.Y); };
+    // State 0 for the inactive tabs, 2 (the hot colours) for the active one.
+    EXPECT_EQ(Shown(Tab(1)), TPageSkin::Tab);
+    EXPECT_EQ(Shown(Tab(0)), TPageSkin::HotTab);
+    // The sheet shows the body from the page control's image.
+    TBitmapPtr Sheet = PrintImage(Fixture.Sheets[0]->Handle());
+    EXPECT_EQ(Sheet->Canvas()->Pixels(20, 20), TPageSkin::Body);
+    // The mouse over a tab makes it hot (state 1).
+    SendMessageA(Pages->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(Tab(2).X, Tab(2).Y));
+    EXPECT_EQ(Pages->HotTabIndex(), 2);
+    HDC Screen = GetDC(Pages->Handle());
+    EXPECT_EQ(TColor(GetPixel(Screen, Tab(2).X, Tab(2).Y)), TPageSkin::HotTab);
+    ReleaseDC(Pages->Handle(), Screen);
+    Pages->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(Pages->HotTabIndex(), -1);
+
+    Command(Pages, SMC_REMOVESKIN, Skin->Param());
+    Skin.reset();
+    EXPECT_FALSE(Pages->SkinData()->Skinned());
+    EXPECT_NE(Shown(Tab(1)), TPageSkin::Tab);
+    EXPECT_NE(PrintImage(Fixture.Sheets[0]->Handle())->Canvas()->Pixels(20, 20), TPageSkin::Body);
+}
+
+TEST(kPageControl, SkinnedHotTrackingRunsNoMessageLoop)
+{
+    TPageSkin Skin;
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Pages->SetHotTrack(true);
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+    const UINT Marker = RegisterWindowMessageA("TarnPageControlTestMarker");
+    PostMessageA(Fixture.Form->Handle(), Marker, 0, 0);
+    const TRect R = Pages->TabRect(1);
+    SendMessageA(Pages->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(R.Left + 3, R.Top + 3));
+    EXPECT_EQ(Pages->HotTabIndex(), 1);
+    MSG Waiting;
+    EXPECT_TRUE(PeekMessageA(&Waiting, Fixture.Form->Handle(), Marker, Marker, PM_REMOVE));
+}
+
+TEST(kPageControl, SkinnedCloseButtonsLightAndCloseTheirPage)
+{
+    TPageSkin Skin;
+    TkGeneralData Close;
+    Close.ClassName = "CLOSEBTN";
+    Close.Color = RGB(10, 10, 150);
+    Close.HotColor = RGB(150, 10, 150);
+    Skin.Manager->Sections().push_back(Close);
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    Pages->SetCloseBtnSkin("CLOSEBTN");
+    Pages->SetShowCloseBtns(true);
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+    // Skinned, the control paints its buttons itself: no button controls.
+    EXPECT_EQ(Fixture.Sheets[1]->CloseBtn, nullptr);
+    const TRect Button = Pages->CloseBtnRect(1);
+    ASSERT_EQ(Button.Width(), 15);
+    const TPoint Corner{Button.Left + 1, Button.Top + 1};
+    EXPECT_EQ(ScreenImage(Pages->Handle())->Canvas()->Pixels(Corner.X, Corner.Y), RGB(10, 10, 150));
+    SendMessageA(Pages->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(Corner.X, Corner.Y));
+    EXPECT_EQ(Pages->HotCloseBtn(), 1);
+    HDC DC = GetDC(Pages->Handle());
+    EXPECT_EQ(TColor(GetPixel(DC, Corner.X, Corner.Y)), RGB(150, 10, 150));
+    ReleaseDC(Pages->Handle(), DC);
+
+    int Reported = -1;
+    Pages->OnCloseBtnClick = [&Reported](TComponent*, int Index, bool&, TskCloseAction&) { Reported = Index; };
+    TTabSheet* Active = Pages->ActivePage();
+    SendMessageA(Pages->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Corner.X, Corner.Y));
+    EXPECT_TRUE(CloseBtnPressed);
+    SendMessageA(Pages->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(Corner.X, Corner.Y));
+    EXPECT_EQ(Reported, 1);
+    EXPECT_EQ(Pages->PageCount(), 2);
+    EXPECT_EQ(Pages->ActivePage(), Active);
+    EXPECT_FALSE(CloseBtnPressed);
+}
+
+TEST(kPageControl, ASkinnedPageChangeFadesInAndARefusedOneLeavesNoAnimation)
+{
+    TPageSkin Skin;
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+    ASSERT_TRUE(Skin.Manager->AnimEffects().PageChange.Active);
+    for (const bool Refuse : {true, false}) {
+        SCOPED_TRACE(Refuse);
+        Pages->OnChanging = [Refuse](TObject*, bool& Allow) { Allow = !Refuse; };
+        const TRect Tab = Pages->TabRect(2);
+        Click(Pages->Handle(), Tab.Left + 5, Tab.Top + 5);
+        EXPECT_EQ(Pages->ActivePage(), Refuse ? Fixture.Sheets[0] : Fixture.Sheets[2]);
+        EXPECT_EQ(AnimationWindow, nullptr);
+        EXPECT_EQ(AnimationSnapshot, nullptr);
+    }
+}
+
+TEST(kPageControl, SkinnedTabsWriteTheirCaptionsAtEverySide)
+{
+    for (const TTabPosition Position : {tpTop, tpBottom, tpLeft, tpRight}) {
+        SCOPED_TRACE(int(Position));
+        TPageSkin Skin;
+        const TColor Text = RGB(250, 240, 10);
+        Skin.Manager->Sections()[size_t(Skin.Manager->GetSkinIndex("TABTOP"))].FontColor[0] = Text;
+        for (const char* Name : {"TABBOTTOM", "TABLEFT", "TABRIGHT"}) {
+            TkGeneralData Data;
+            Data.ClassName = Name;
+            Data.Color = TPageSkin::Tab;
+            Data.FontColor[0] = Text;
+            Skin.Manager->Sections().push_back(Data);
+        }
+        Skin.Manager->UpdateCommonIndexes();
+        TPagesOnForm Fixture(Position);
+        TkPageControl* Pages = Fixture.Pages;
+        Command(Pages, SMC_REFRESH, Skin.Param());
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        TBitmapPtr Shown = ScreenImage(Pages->Handle());
+        const TRect Tab = Pages->TabRect(1);
+        EXPECT_GT(CountColor(Shown.get(), Tab, Text), 5);
+        EXPECT_GT(CountColor(Shown.get(), Tab, TPageSkin::Tab), 5);
+    }
+}
+
+TEST(kPageControl, NoTabScrollerWhileEveryTabFits)
+{
+    TPageSkin Skin;
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    ScreenImage(Pages->Handle());
+    EXPECT_EQ(Pages->HiddenTabCount(), 0);
+    EXPECT_EQ(Pages->TabScroller(), nullptr);
+    // Narrowed until the last tab no longer fits: one scroller at the right, horizontal.
+    Pages->SetWidth(Pages->TabRect(2).Right - 10);
+    ScreenImage(Pages->Handle());
+    ASSERT_NE(Pages->TabScroller(), nullptr);
+    EXPECT_GT(Pages->HiddenTabCount(), 0);
+    EXPECT_EQ(Pages->TabScroller()->Left() + Pages->TabScroller()->Width(), Pages->Width());
+    EXPECT_EQ(Pages->TabScroller()->Orientation(), udHorizontal);
+    EXPECT_FALSE(Pages->TabScroller()->ShowInaccessibility());
+    Pages->SetWidth(300);
+    ScreenImage(Pages->Handle());
+    EXPECT_EQ(Pages->TabScroller(), nullptr);
+}
+
+namespace {
+// Visual styles in use, painting nothing: records the parts asked for.
+class TStyleRecorder : public TThemeService {
+public:
+    bool Available() override { return true; }
+    bool IsThemeActive() override { return true; }
+    bool IsAppThemed() override { return true; }
+    HTHEME OpenThemeData(HWND, const std::string& ClassList) override
+    {
+        Classes.push_back(ClassList);
+        return reinterpret_cast<HTHEME>(1);
+    }
+    void CloseThemeData(HTHEME) override {}
+    bool DrawThemeBackground(HTHEME, HDC, int Part, int State, const TRect&, const TRect*) override
+    {
+        Drawn.push_back({Part, State});
+        return true;
+    }
+    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return true; }
+    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
+    TSize ThemePartSize(HTHEME, HDC, int, int) override { return TSize{0, 0}; }
+    void SetThemeAppProperties(uint32_t) override {}
+
+    std::vector<std::string> Classes;
+    std::vector<std::pair<int, int>> Drawn;
+};
+
+struct TStylesInPlace {
+    explicit TStylesInPlace(TThemeService* Service) { SetThemeService(Service); }
+    ~TStylesInPlace() { SetThemeService(nullptr); }
+};
+}
+
+TEST(kPageControl, WithVisualStylesACloseButtonIsTheSmallWindowCloseButton)
+{
+    TPagesOnForm Fixture;
+    Fixture.Pages->SetShowCloseBtns(true);
+    TkTabBtn* Button = Fixture.Sheets[0]->CloseBtn;
+    ASSERT_NE(Button, nullptr);
+    TStyleRecorder Styles;
+    TStylesInPlace InPlace(&Styles);
+    struct TCase {
+        bool Down;
+        bool Above;
+        int State;
+    };
+    // Pushed while down, hot while the mouse is over it, else normal.
+    const TCase Cases[] = {{false, false, 1}, {false, true, 2}, {true, true, 3}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.State);
+        Styles.Drawn.clear();
+        Button->SetGroupIndex(C.Down ? 1 : 0);
+        Button->SetAllowAllUp(true);
+        Button->SetDown(C.Down);
+        Button->SkinData()->MouseAbove = C.Above;
+        Button->Invalidate();
+        Fixture.Pages->Update();
+        ASSERT_FALSE(Styles.Drawn.empty());
+        EXPECT_EQ(Styles.Drawn.back(), std::make_pair(19, C.State));
+    }
+    EXPECT_EQ(Styles.Classes.back(), "WINDOW");
+}

@@ -1,0 +1,279 @@
+#include "Components/skins/bars/kScrollBar.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+#include "tests/Components/skins/SkinCommandSenders.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
+
+namespace {
+// A vertical bar of 20 x 132 with a range of 0 .. 100 and no page.
+struct TScrollBarOnForm {
+    TScrollBarOnForm()
+    {
+        Form = MakeForm(120, 160);
+        Bar = New<TkScrollBar>(Form);
+        Bar->SetKind(sbVertical);
+        Bar->SetBounds(10, 10, 20, 132);
+        Bar->SetMax(100);
+        Bar->SetParent(Form);
+        Bar->OnScroll = [this](TObject*, TScrollCode Code, int& Pos) { Scrolls.push_back({Code, Pos}); };
+        Form->Show();
+        Pump();
+        Application->SetShowHint(true);
+    }
+    ~TScrollBarOnForm()
+    {
+        Form->Free();
+        Application->SetShowHint(true);
+    }
+    intptr_t Mouse(uint32_t Msg, int X, int Y)
+    {
+        return SendMessageA(Bar->Handle(), Msg, Msg == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(X, Y));
+    }
+    void HoverAt(int X, int Y)
+    {
+        POINT P{X, Y};
+        ClientToScreen(Bar->Handle(), &P);
+        SendMessageA(Bar->Handle(), WM_NCHITTEST, 0, MAKELPARAM(P.x, P.y));
+    }
+    TColor Shown(int X, int Y)
+    {
+        TBitmapPtr Picture = PrintImage(Bar->Handle());
+        return Picture->Canvas()->Pixels(X, Y);
+    }
+    struct TScroll {
+        TScrollCode Code;
+        int Pos;
+    };
+    TForm* Form;
+    TkScrollBar* Bar;
+    std::vector<TScroll> Scrolls;
+};
+
+// A skin (the default manager while it lives, active) with the vertical scroll sections,
+// each its own normal and hot colour.
+struct TScrollSkin {
+    TScrollSkin() : Manager(New<TkSkinManager>(nullptr))
+    {
+        const char* Names[] = {"SCROLLBTNTOP", "SCROLLBTNBOTTOM", "SCROLLSLIDERV", "SCROLLBAR1V", "SCROLLBAR2V"};
+        for (int I = 0; I < 5; ++I) {
+            TkGeneralData Data;
+            Data.ClassName = Names[I];
+            Data.Color = Normal(I);
+            Data.HotColor = Hot(I);
+            Manager->Sections().push_back(Data);
+        }
+        Manager->UpdateCommonIndexes();
+        Manager->SkinData()->Active = true;
+    }
+    ~TScrollSkin() { Manager->Free(); }
+    static TColor Normal(int Section) { return RGB(20 + 40 * Section, 100, 30); }
+    static TColor Hot(int Section) { return RGB(20 + 40 * Section, 200, 90); }
+    intptr_t Param() const { return reinterpret_cast<intptr_t>(Manager); }
+    TkSkinManager* Manager;
+};
+enum { BtnTop, BtnBottom, Slider, Bar1, Bar2 };
+}
+
+TEST(kScrollBar, APlainBarIsThePlatformsScrollBar)
+{
+    TScrollBarOnForm Fixture;
+    TkScrollBar* Bar = Fixture.Bar;
+    EXPECT_EQ(Bar->SkinData()->ControlKind, ckScrollBar);
+    int Changes = 0;
+    Bar->OnChange = [&Changes](TObject*) { ++Changes; };
+    Bar->SetPosition(30);
+    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(GetScrollPos(Bar->Handle(), SB_CTL), 30);
+    // The control keeps no copy of its own.
+    EXPECT_LT(Bar->ScrollInfo().Max, Bar->ScrollInfo().Min);
+    SendMessageA(Fixture.Form->Handle(), WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(Bar->Handle()));
+    EXPECT_EQ(Bar->Position(), 31);
+    ASSERT_FALSE(Fixture.Scrolls.empty());
+    EXPECT_EQ(Fixture.Scrolls.back().Code, scLineDown);
+}
+
+TEST(kScrollBar, AnswersTheSkinCommandsOnItsPlainPath)
+{
+    TSkinCommandSenders Senders;
+    for (const TSkinCommandSender& C : Senders.All()) {
+        SCOPED_TRACE(C.Name);
+        TScrollBarOnForm Fixture;
+        TkScrollBar* Bar = Fixture.Bar;
+        Bar->SetPosition(40);
+        EXPECT_EQ(SendCommand(Bar, SMC_ISSKINNED, C.Param), 1);
+        EXPECT_EQ(SendCommand(Bar, SMC_GETAPPLICATION, C.Param), reinterpret_cast<intptr_t>(Application));
+        for (const uint16_t Command : {SMC_SETNEWSKIN, SMC_REMOVESKIN, SMC_REFRESH}) {
+            Bar->SkinData()->BGChanged = false;
+            SendCommand(Bar, Command, C.Param);
+            // No active skin: the window stays (or becomes again) the platform's scroll bar.
+            EXPECT_EQ(Bar->Position(), 40) << Command;
+            EXPECT_EQ(GetScrollPos(Bar->Handle(), SB_CTL), 40) << Command;
+        }
+        EXPECT_EQ(Bar->SkinData()->BGChanged, C.Own);
+        EXPECT_FALSE(Bar->IsSkinActive());
+    }
+}
+
+TEST(kScrollBar, ASkinnedBarKeepsItsOwnScrollInformation)
+{
+    TScrollSkin Skin;
+    TScrollBarOnForm Fixture;
+    TkScrollBar* Bar = Fixture.Bar;
+    ASSERT_TRUE(Bar->IsSkinActive());
+    Bar->SetPageSize(10);
+    Bar->SetPosition(20);
+    EXPECT_EQ(Bar->ScrollInfo().Max, 100);
+    EXPECT_EQ(Bar->ScrollInfo().Page, 10);
+    EXPECT_EQ(Bar->CurPos(), 20);
+    // Asked by the platform's message, it answers from its copy; the track position only
+    // to a record of the full size.
+    for (const UINT Size : {UINT(sizeof(SCROLLINFO)), UINT(sizeof(SCROLLINFO) - 4)}) {
+        SCOPED_TRACE(Size);
+        SCROLLINFO Info{};
+        Info.cbSize = Size;
+        Info.fMask = SIF_ALL;
+        Info.nTrackPos = -7;
+        SendMessageA(Bar->Handle(), SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&Info));
+        EXPECT_EQ(Info.nMax, 100);
+        EXPECT_EQ(Info.nPage, 10u);
+        EXPECT_EQ(Info.nPos, 20);
+        EXPECT_EQ(Info.nTrackPos, Size == sizeof(SCROLLINFO) ? 0 : -7);
+    }
+    // A range given upside down is stored empty.
+    SCROLLINFO Upside{};
+    Upside.cbSize = sizeof(Upside);
+    Upside.fMask = SIF_RANGE;
+    Upside.nMin = 9;
+    Upside.nMax = 3;
+    SendMessageA(Bar->Handle(), SBM_SETSCROLLINFO, 1, reinterpret_cast<LPARAM>(&Upside));
+    EXPECT_EQ(Bar->ScrollInfo().Min, 0);
+    EXPECT_EQ(Bar->ScrollInfo().Max, 0);
+    EXPECT_EQ(Bar->ScrollInfo().Pos, 0);
+}
+
+TEST(kScrollBar, SkinnedPartsShowTheirStatesAndTheMouseScrolls)
+{
+    auto Skin = std::make_unique<TScrollSkin>();
+    TScrollBarOnForm Fixture;
+    TkScrollBar* Bar = Fixture.Bar;
+    Bar->SetSmallChange(5);
+    // Arrows of the system's size on a 132-pixel bar: the first button at the top, the
+    // second at the bottom, the 14-pixel thumb right below the first, the track after it.
+    const int Arrow = GetSystemMetrics(SM_CYVSCROLL);
+    const int Top = Arrow / 2;
+    const int Bottom = 132 - Arrow / 2;
+    EXPECT_EQ(Fixture.Shown(10, Top), TScrollSkin::Normal(BtnTop));
+    EXPECT_EQ(Fixture.Shown(10, Bottom), TScrollSkin::Normal(BtnBottom));
+    EXPECT_EQ(Fixture.Shown(10, Arrow + 7), TScrollSkin::Normal(Slider));
+    // The tracks show hot while the bar is the active control.
+    const bool Active = Bar->SkinData()->ControlIsActive();
+    EXPECT_EQ(Fixture.Shown(10, 80), Active ? TScrollSkin::Hot(Bar2) : TScrollSkin::Normal(Bar2));
+
+    Fixture.HoverAt(10, Top);
+    EXPECT_EQ(Bar->PartState(spBtn1), 1);
+    EXPECT_EQ(Fixture.Shown(10, Top), TScrollSkin::Hot(BtnTop));
+
+    // A press on the second button: pressed (state 2), one line of 1 in the bar's own
+    // step, hints off until the release, which ends the scroll.
+    Fixture.Mouse(WM_LBUTTONDOWN, 10, Bottom);
+    EXPECT_EQ(Bar->PartState(spBtn2), 2);
+    EXPECT_EQ(Bar->PartState(spBtn1), 0);
+    EXPECT_EQ(Fixture.Shown(10, Bottom), TScrollSkin::Hot(BtnBottom));
+    EXPECT_FALSE(Application->ShowHint());
+    ASSERT_FALSE(Fixture.Scrolls.empty());
+    EXPECT_EQ(Fixture.Scrolls.front().Code, scLineDown);
+    EXPECT_GT(Bar->Position(), 0);
+    Fixture.Mouse(WM_LBUTTONUP, 10, Bottom);
+    EXPECT_EQ(Bar->PartState(spBtn2), 1);
+    EXPECT_EQ(Fixture.Scrolls.back().Code, scEndScroll);
+    EXPECT_TRUE(Application->ShowHint());
+
+    // A press on the track after the thumb pages down; the track before stays hot.
+    Bar->SetPosition(0);
+    Fixture.Scrolls.clear();
+    Fixture.Mouse(WM_LBUTTONDOWN, 10, 80);
+    EXPECT_EQ(Bar->PartState(spBar2), 2);
+    EXPECT_EQ(Fixture.Scrolls.front().Code, scPageDown);
+    Fixture.Mouse(WM_LBUTTONUP, 10, 80);
+
+    const int Kept = Bar->Position();
+    Bar->Perform(SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), Skin->Param());
+    Skin.reset();
+    EXPECT_FALSE(Bar->IsSkinActive());
+    EXPECT_EQ(Bar->Position(), Kept);
+    EXPECT_EQ(GetScrollPos(Bar->Handle(), SB_CTL), Kept);
+    for (const TColor Skinned : {TScrollSkin::Normal(Bar2), TScrollSkin::Hot(Bar2)})
+        EXPECT_NE(Fixture.Shown(10, 80), Skinned);
+}
+
+TEST(kScrollBar, HintsHeldByAPressComeBackOnCaptureLossAndDestruction)
+{
+    TScrollSkin Skin;
+    for (const bool Destroy : {false, true}) {
+        SCOPED_TRACE(Destroy);
+        auto Fixture = std::make_unique<TScrollBarOnForm>();
+        TkScrollBar* Bar = Fixture->Bar;
+        const int Thumb = GetSystemMetrics(SM_CYVSCROLL) + 7;
+        // A press on the thumb holds the mouse and the hints.
+        Fixture->Mouse(WM_LBUTTONDOWN, 10, Thumb);
+        EXPECT_EQ(Bar->PartState(spSlider), 2);
+        EXPECT_FALSE(Application->ShowHint());
+        if (Destroy) {
+            Bar->Free();
+        } else {
+            ASSERT_EQ(GetCapture(), Bar->Handle());
+            SetCapture(Fixture->Form->Handle());
+            ReleaseCapture();
+        }
+        EXPECT_TRUE(Application->ShowHint());
+    }
+}
+
+TEST(kScrollBar, ADisabledSkinnedBarShowsItsThumbInTheMiddleBlended)
+{
+    TScrollSkin Skin;
+    TScrollBarOnForm Fixture;
+    TkScrollBar* Bar = Fixture.Bar;
+    Bar->SetEnabled(false);
+    Pump();
+    EXPECT_EQ(scrollmodel::SliderCenter(Bar->Shape(), Bar->ScrollInfo(), Bar->CurPos()), Bar->Height() / 2);
+    // The slider's colour, half blended with the background under the bar.
+    const TColor Thumb = Fixture.Shown(10, Bar->Height() / 2);
+    EXPECT_NE(Thumb, TScrollSkin::Normal(Slider));
+    EXPECT_NE(Thumb, TScrollSkin::Normal(Bar2));
+}
+
+TEST(kScrollBar, DraggingTheThumbTracksThenSetsThePosition)
+{
+    TScrollSkin Skin;
+    TScrollBarOnForm Fixture;
+    TkScrollBar* Bar = Fixture.Bar;
+    const TkScrollShape S = Bar->Shape();
+    const int Start = scrollmodel::SliderCenter(S, Bar->ScrollInfo(), 0);
+    // Grabbed at its centre and moved to where position 50 lies.
+    Fixture.Mouse(WM_LBUTTONDOWN, 10, Start);
+    ASSERT_EQ(Bar->PartState(spSlider), 2);
+    const int Half = scrollmodel::SliderCenter(S, Bar->ScrollInfo(), 50);
+    Fixture.HoverAt(10, Half);
+    EXPECT_EQ(Bar->CurPos(), 50);
+    EXPECT_EQ(Bar->ScrollInfo().TrackPos, 50);
+    ASSERT_FALSE(Fixture.Scrolls.empty());
+    EXPECT_EQ(Fixture.Scrolls.back().Code, scTrack);
+    EXPECT_EQ(Fixture.Scrolls.back().Pos, 50);
+    Fixture.Mouse(WM_LBUTTONUP, 10, Half);
+    ASSERT_GE(Fixture.Scrolls.size(), 2u);
+    EXPECT_EQ(Fixture.Scrolls[Fixture.Scrolls.size() - 2].Code, scPosition);
+    EXPECT_EQ(Fixture.Scrolls.back().Code, scEndScroll);
+    EXPECT_EQ(Bar->Position(), 50);
+    EXPECT_EQ(Bar->PartState(spSlider), 1);
+}

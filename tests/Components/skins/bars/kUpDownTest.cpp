@@ -1,0 +1,224 @@
+#include "Components/skins/bars/kUpDown.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "platform/Application.h"
+#include "platform/ControlMessages.h"
+#include "tests/Components/skins/SkinCommandSenders.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
+
+namespace {
+// A 20 x 40 vertical or 40 x 20 horizontal up-down over 0 .. 100.
+struct TUpDownOnForm {
+    explicit TUpDownOnForm(TUDOrientation Orientation)
+    {
+        Form = MakeForm(120, 80);
+        UpDown = New<TkUpDown>(Form);
+        UpDown->SetOrientation(Orientation);
+        if (Orientation == udVertical)
+            UpDown->SetBounds(10, 10, 20, 40);
+        else
+            UpDown->SetBounds(10, 10, 40, 20);
+        UpDown->SetParent(Form);
+        Form->Show();
+        Pump();
+    }
+    ~TUpDownOnForm() { Form->Free(); }
+    // A point of the first (true) or second button in client coordinates.
+    TPoint On(bool First) const
+    {
+        const TRect R = UpDown->FirstButtonRect();
+        if (First)
+            return {R.Width() / 2, R.Height() / 2};
+        return UpDown->Orientation() == udVertical ? TPoint{R.Width() / 2, R.Height() + 5}
+                                                   : TPoint{R.Width() + 5, R.Height() / 2};
+    }
+    void Hover(TPoint P)
+    {
+        POINT S{P.X, P.Y};
+        ClientToScreen(UpDown->Handle(), &S);
+        SendMessageA(UpDown->Handle(), WM_NCHITTEST, 0, MAKELPARAM(S.x, S.y));
+    }
+    void Mouse(uint32_t Msg, TPoint P)
+    {
+        SendMessageA(UpDown->Handle(), Msg, Msg == WM_LBUTTONDOWN ? MK_LBUTTON : 0, MAKELPARAM(P.X, P.Y));
+    }
+    TForm* Form;
+    TkUpDown* UpDown;
+};
+}
+
+TEST(kUpDown, HotAndPressedStatesFollowTheLimits)
+{
+    struct TCase {
+        const char* Name;
+        TUDOrientation Orientation;
+        int Position;
+        bool ShowInaccessibility;
+        bool First;
+        uint8_t Hovered, Pressed, Released;
+    };
+    const TCase Cases[] = {
+        {"vertical, top in the middle", udVertical, 50, true, true, 1, 3, 1},
+        {"vertical, bottom in the middle", udVertical, 50, true, false, 2, 4, 2},
+        {"vertical, top at Max", udVertical, 100, true, true, 0, 0, 0},
+        {"vertical, bottom at Min", udVertical, 0, true, false, 0, 0, 0},
+        {"vertical, top at Max shown accessible", udVertical, 100, false, true, 1, 1, 1},
+        {"vertical, top at Min", udVertical, 0, true, true, 1, 3, 1},
+        // A horizontal control's left button steps toward Min and its right one toward Max,
+        // in the press and release as in painting and hit testing.
+        {"horizontal, left at Min", udHorizontal, 0, true, true, 0, 0, 0},
+        {"horizontal, left at Min shown accessible", udHorizontal, 0, false, true, 1, 1, 1},
+        {"horizontal, right at Max", udHorizontal, 100, true, false, 0, 0, 0},
+        {"horizontal, right at Max shown accessible", udHorizontal, 100, false, false, 2, 2, 2},
+        {"horizontal, left at Max", udHorizontal, 100, true, true, 1, 3, 1},
+        {"horizontal, right at Min", udHorizontal, 0, true, false, 2, 4, 2},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TUpDownOnForm Fixture(C.Orientation);
+        TkUpDown* U = Fixture.UpDown;
+        U->SetShowInaccessibility(C.ShowInaccessibility);
+        U->SetPosition(C.Position);
+        // Nobody may step: the states alone are looked at.
+        U->OnChanging = [](TObject*, bool& Allow) { Allow = false; };
+        Fixture.Hover(Fixture.On(C.First));
+        EXPECT_EQ(U->HotButton(), C.Hovered);
+        Fixture.Mouse(WM_LBUTTONDOWN, Fixture.On(C.First));
+        EXPECT_TRUE(U->UpDownPressed());
+        EXPECT_EQ(U->HotButton(), C.Pressed);
+        Fixture.Mouse(WM_LBUTTONUP, Fixture.On(C.First));
+        EXPECT_FALSE(U->UpDownPressed());
+        EXPECT_EQ(U->HotButton(), C.Released);
+        EXPECT_EQ(U->Position(), C.Position);
+    }
+}
+
+TEST(kUpDown, LeavingClearsHotAndPressed)
+{
+    TUpDownOnForm Fixture(udVertical);
+    TkUpDown* U = Fixture.UpDown;
+    U->SetPosition(50);
+    U->OnChanging = [](TObject*, bool& Allow) { Allow = false; };
+    Fixture.Hover(Fixture.On(true));
+    Fixture.Mouse(WM_LBUTTONDOWN, Fixture.On(true));
+    ASSERT_EQ(U->HotButton(), uhFirstPressed);
+    U->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(U->HotButton(), uhNone);
+    EXPECT_FALSE(U->UpDownPressed());
+    // While a press is under way the hot button does not follow the mouse.
+    Fixture.Hover(Fixture.On(true));
+    Fixture.Mouse(WM_LBUTTONDOWN, Fixture.On(true));
+    Fixture.Hover(Fixture.On(false));
+    EXPECT_EQ(U->HotButton(), uhFirstPressed);
+    Fixture.Mouse(WM_LBUTTONUP, Fixture.On(true));
+}
+
+TEST(kUpDown, AnswersTheSkinCommandsOnItsPlainPath)
+{
+    TSkinCommandSenders Senders;
+    for (const TSkinCommandSender& C : Senders.All()) {
+        SCOPED_TRACE(C.Name);
+        TUpDownOnForm Fixture(udVertical);
+        TkUpDown* U = Fixture.UpDown;
+        EXPECT_EQ(SendCommand(U, SMC_ISSKINNED, C.Param), 1);
+        EXPECT_EQ(SendCommand(U, SMC_GETAPPLICATION, C.Param), reinterpret_cast<intptr_t>(Application));
+        for (const uint16_t Command : {SMC_SETNEWSKIN, SMC_REMOVESKIN, SMC_REFRESH})
+            SendCommand(U, Command, C.Param);
+        // Without an active skin the platform paints, in print as on the screen.
+        TBitmapPtr Shown = ScreenImage(U->Handle());
+        TBitmapPtr Printed = PrintImage(U->Handle());
+        EXPECT_TRUE(SamePixels(Shown.get(), Printed.get()));
+    }
+}
+
+TEST(kUpDown, ASkinPaintsTheButtonsInTheirStates)
+{
+    // The default manager while it lives, active, with both vertical button sections.
+    auto* Manager = New<TkSkinManager>(nullptr);
+    for (const auto& [Name, Normal, Hot] : {std::tuple{"SCROLLBTNTOP", RGB(10, 90, 200), RGB(90, 10, 200)},
+                                            std::tuple{"SCROLLBTNBOTTOM", RGB(200, 90, 10), RGB(200, 10, 90)}}) {
+        TkGeneralData Data;
+        Data.ClassName = Name;
+        Data.Color = Normal;
+        Data.HotColor = Hot;
+        Manager->Sections().push_back(Data);
+    }
+    Manager->UpdateCommonIndexes();
+    Manager->SkinData()->Active = true;
+    {
+        TUpDownOnForm Fixture(udVertical);
+        TkUpDown* U = Fixture.UpDown;
+        U->SetShowInaccessibility(false);
+        U->SetPosition(50);
+        U->OnChanging = [](TObject*, bool& Allow) { Allow = false; };
+        auto Pixel = [U](int X, int Y) { return PrintImage(U->Handle())->Canvas()->Pixels(X, Y); };
+        EXPECT_EQ(Pixel(10, 5), RGB(10, 90, 200));
+        EXPECT_EQ(Pixel(10, 35), RGB(200, 90, 10));
+        Fixture.Hover(Fixture.On(false));
+        EXPECT_EQ(Pixel(10, 35), RGB(200, 10, 90));
+        Fixture.Mouse(WM_LBUTTONDOWN, Fixture.On(false));
+        EXPECT_EQ(U->HotButton(), uhSecondPressed);
+        EXPECT_EQ(Pixel(10, 35), RGB(200, 10, 90));
+        Fixture.Mouse(WM_LBUTTONUP, Fixture.On(false));
+        // Gone the skin, the platform's buttons again.
+        Manager->SkinData()->Active = false;
+        U->Perform(SM_SKINCMD, SkinCommandWParam(SMC_REFRESH), reinterpret_cast<intptr_t>(Manager));
+        EXPECT_NE(Pixel(10, 5), RGB(10, 90, 200));
+    }
+    Manager->Free();
+}
+
+namespace {
+// Any window that answers the page control's query with a manager: the up-down on it
+// paints with that manager, whatever the window's class.
+class TAnsweringBox : public TPlainBox {
+    TARN_CLASS(TAnsweringBox, TPlainBox)
+public:
+    using TPlainBox::TPlainBox;
+    TkSkinManager* Answer = nullptr;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == SMC_PAGECONTROLMANAGER) {
+            Message.Result = reinterpret_cast<intptr_t>(Answer);
+            return;
+        }
+        inherited::WndProc(Message);
+    }
+};
+}
+
+TEST(kUpDown, AsksItsParentForThePageControlsManager)
+{
+    // Not the default manager: made after another one.
+    TSkinCommandSenders Senders;
+    auto* Own = New<TkSkinManager>(nullptr);
+    TkGeneralData Data;
+    Data.ClassName = "SCROLLBTNTOP";
+    Data.Color = RGB(60, 120, 180);
+    Own->Sections().push_back(Data);
+    {
+        TForm* Form = MakeForm(100, 80);
+        auto* Box = Place<TAnsweringBox>(Form, 0, 0, 80, 60);
+        auto* U = Place<TkUpDown>(Box, 10, 10, 20, 40);
+        Form->Show();
+        Pump();
+        TBitmapPtr Top(New<TBitmap>());
+        for (TkSkinManager* Answer : {static_cast<TkSkinManager*>(nullptr), Own}) {
+            SCOPED_TRACE(Answer != nullptr);
+            Box->Answer = Answer;
+            U->PaintUpDownButton(Top.get(), ubTop);
+            EXPECT_EQ(Top->Width(), U->Width());
+            EXPECT_EQ(Top->Height(), U->Height() / 2);
+            EXPECT_EQ(Top->Canvas()->Pixels(U->Width() / 2, 3) == RGB(60, 120, 180), Answer != nullptr);
+        }
+        Form->Free();
+    }
+    Own->Free();
+}

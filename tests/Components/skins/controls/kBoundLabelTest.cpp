@@ -1,0 +1,244 @@
+#include "Components/skins/controls/kBoundLabel.h"
+
+#include <gtest/gtest.h>
+
+#include "Components/skins/controls/kComboBox.h"
+#include "Components/skins/controls/kLabel.h"
+#include "Components/skins/controls/kMaskEdit.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
+
+namespace {
+// A form built in code, with a named edit whose label is switched on while it is built.
+class TLabelledForm : public TForm {
+    TARN_CLASS(TLabelledForm, TForm)
+public:
+    explicit TLabelledForm(TComponent* AOwner) : TForm(AOwner)
+    {
+        SetClientSize(300, 120);
+        Edit = New<TkMaskEdit>(this);
+        Edit->SetName("BoxName");
+        Edit->SetBounds(120, 40, 100, 21);
+        Edit->SetParent(this);
+        Edit->BoundLabel()->SetCaption("Name of the box");
+        Edit->BoundLabel()->SetActive(true);
+    }
+    TkMaskEdit* Edit;
+};
+
+int LabelTextWidth(TkEditLabel* Label)
+{
+    TBitmapPtr Measure(New<TBitmap>());
+    Measure->Canvas()->SetFont(Label->Font());
+    return Measure->Canvas()->TextWidth(Label->Caption());
+}
+}
+
+TEST(kBoundLabel, ActivatingNamesTheLabelAfterItsEdit)
+{
+    TForm* Form = MakeForm(300, 120);
+    auto* Edit = Place<TkMaskEdit>(Form, 100, 40, 80, 21);
+    Edit->SetName("Octet1");
+    TkBoundLabel* Bound = Edit->BoundLabel();
+    EXPECT_EQ(Bound->TheLabel(), nullptr);
+    EXPECT_TRUE(Bound->UseSkinColor());
+
+    Bound->SetActive(true);
+    TkEditLabel* Label = Bound->TheLabel();
+    ASSERT_NE(Label, nullptr);
+    EXPECT_TRUE(Bound->Active());
+    EXPECT_EQ(Label->Name(), "Octet1Label");
+    EXPECT_EQ(Label->Caption(), "Octet1");
+    EXPECT_EQ(Bound->Caption(), "Octet1");
+    EXPECT_EQ(Label->Owner(), Edit);
+    EXPECT_EQ(Label->Parent(), Form);
+    EXPECT_EQ(Label->FocusControl(), Edit);
+    EXPECT_EQ(Label->OwnerBoundLabel(), Bound);
+    EXPECT_TRUE(Label->Visible());
+    EXPECT_TRUE(Label->Enabled());
+    EXPECT_EQ(Label->Alignment(), taRightJustify);
+    EXPECT_EQ(Bound->Font(), Label->Font());
+
+    Bound->SetActive(false);
+    EXPECT_EQ(Bound->TheLabel(), nullptr);
+    EXPECT_EQ(Form->ControlCount(), 1);
+    Form->Free();
+}
+
+TEST(kBoundLabel, LayoutsPlaceTheLabelBesideTheEdit)
+{
+    struct TCase {
+        TkCaptionLayout Layout;
+        TAlignment Alignment;
+    };
+    const TCase Cases[] = {
+        {sclLeft, taRightJustify},
+        {sclTopLeft, taLeftJustify},
+        {sclTopCenter, taCenter},
+        {sclTopRight, taRightJustify},
+    };
+    for (const TCase& Case : Cases) {
+        TForm* Form = MakeForm(300, 120);
+        auto* Edit = Place<TkMaskEdit>(Form, 100, 60, 120, 21);
+        TkBoundLabel* Bound = Edit->BoundLabel();
+        Bound->SetCaption("DHCP");
+        Bound->SetLayout(Case.Layout);
+        Bound->SetIndent(3);
+        Bound->SetActive(true);
+        TkEditLabel* Label = Bound->TheLabel();
+        const int W = Label->Width();
+        const int H = Label->Height();
+        EXPECT_EQ(W, LabelTextWidth(Label)) << Case.Layout;
+        TPoint Expected;
+        switch (Case.Layout) {
+        case sclLeft: Expected = {100 - W - 3 - 4, 60 + (Edit->Height() - H) / 2 - 1}; break;
+        case sclTopLeft: Expected = {100, 60 - H - 3}; break;
+        case sclTopCenter: Expected = {100 + (120 - W) / 2, 60 - H - 3}; break;
+        case sclTopRight: Expected = {100 + 120 - W, 60 - H - 3}; break;
+        }
+        EXPECT_EQ(Label->Left(), Expected.X) << Case.Layout;
+        EXPECT_EQ(Label->Top(), Expected.Y) << Case.Layout;
+        EXPECT_EQ(Label->Alignment(), Case.Alignment) << Case.Layout;
+        Form->Free();
+    }
+}
+
+TEST(kBoundLabel, FollowsItsEditsPlaceVisibilityStateAndReadingOrder)
+{
+    TForm* Form = MakeForm(300, 160);
+    auto* Edit = Place<TkMaskEdit>(Form, 100, 40, 80, 21);
+    TkBoundLabel* Bound = Edit->BoundLabel();
+    Bound->SetCaption("IP");
+    Bound->SetActive(true);
+    TkEditLabel* Label = Bound->TheLabel();
+    Form->Show();
+
+    Edit->SetBounds(150, 90, 80, 30);
+    EXPECT_EQ(Label->Left(), 150 - Label->Width() - 4);
+    EXPECT_EQ(Label->Top(), 90 + (30 - Label->Height()) / 2 - 1);
+
+    Edit->SetVisible(false);
+    EXPECT_FALSE(Label->Visible());
+    Edit->SetVisible(true);
+    EXPECT_TRUE(Label->Visible());
+    Edit->SetEnabled(false);
+    EXPECT_FALSE(Label->Enabled());
+    Edit->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(Label->BiDiMode(), bdRightToLeft);
+
+    // A longer caption stays beside the edit.
+    Bound->SetCaption("Address of the box");
+    EXPECT_EQ(Label->Caption(), "Address of the box");
+    EXPECT_EQ(Label->Left() + Label->Width(), 150 - 4);
+    Bound->SetIndent(10);
+    EXPECT_EQ(Label->Left() + Label->Width(), 150 - 14);
+    Form->Free();
+}
+
+TEST(kBoundLabel, ItsAcceleratorFocusesTheEdit)
+{
+    TForm* Form = MakeForm(300, 120);
+    auto* Edit = Place<TkMaskEdit>(Form, 100, 20, 80, 21);
+    auto* Other = Place<TEdit>(Form, 100, 60, 80, 21);
+    Edit->BoundLabel()->SetCaption("&Name");
+    Edit->BoundLabel()->SetActive(true);
+    Form->Show();
+    Other->SetFocus();
+    PressAltKey(Other->Handle(), 'N');
+    EXPECT_TRUE(Edit->Focused());
+    Form->Free();
+}
+
+TEST(kBoundLabel, WrapsAtItsMaximumWidth)
+{
+    TForm* Form = MakeForm(300, 120);
+    auto* Edit = Place<TkMaskEdit>(Form, 150, 40, 80, 21);
+    TkBoundLabel* Bound = Edit->BoundLabel();
+    Bound->SetCaption("Time-out of the address lease");
+    Bound->SetMaxWidth(60);
+    Bound->SetActive(true);
+    TkEditLabel* Label = Bound->TheLabel();
+    EXPECT_EQ(Label->Width(), 60);
+    EXPECT_FALSE(Label->AutoSize());
+    EXPECT_TRUE(Label->WordWrap());
+    EXPECT_GE(Label->Height(), Edit->Height());
+    Form->Free();
+}
+
+TEST(kBoundLabel, TheLabelTakesItsFont)
+{
+    TForm* Form = MakeForm(300, 120);
+    auto* Before = Place<TkMaskEdit>(Form, 150, 20, 80, 21);
+    auto* After = Place<TkMaskEdit>(Form, 150, 60, 80, 21);
+    // A font chosen before the label exists is the font it is made with.
+    Before->BoundLabel()->Font()->SetStyle(TFontStyles{fsBold});
+    Before->BoundLabel()->SetActive(true);
+    EXPECT_TRUE(Before->BoundLabel()->TheLabel()->Font()->Style().Contains(fsBold));
+    EXPECT_FALSE(Before->BoundLabel()->TheLabel()->ParentFont());
+
+    After->BoundLabel()->SetCaption("Mask");
+    After->BoundLabel()->SetActive(true);
+    EXPECT_TRUE(After->BoundLabel()->TheLabel()->ParentFont());
+    auto Bold = std::unique_ptr<TFont, TObjectDeleter>(New<TFont>());
+    Bold->SetStyle(TFontStyles{fsBold});
+    Bold->SetSize(16);
+    const int Width = After->BoundLabel()->TheLabel()->Width();
+    After->BoundLabel()->SetFont(Bold.get());
+    TkEditLabel* Label = After->BoundLabel()->TheLabel();
+    EXPECT_TRUE(Label->Font()->Style().Contains(fsBold));
+    EXPECT_FALSE(Label->ParentFont());
+    EXPECT_GT(Label->Width(), Width);
+    EXPECT_EQ(Label->Left() + Label->Width(), 150 - 4);
+
+    // The skin colour setting lives on the label.
+    After->BoundLabel()->SetUseSkinColor(false);
+    EXPECT_FALSE(Label->UseSkinColor());
+    EXPECT_FALSE(After->BoundLabel()->UseSkinColor());
+    Form->Free();
+}
+
+TEST(kBoundLabel, FreeingTheLabelOrTheEditEndsIt)
+{
+    TForm* Form = MakeForm(300, 120);
+    auto* Edit = Place<TkMaskEdit>(Form, 150, 20, 80, 21);
+    auto* Combo = Place<TkComboBox>(Form, 150, 60, 80, 21);
+    Edit->BoundLabel()->SetActive(true);
+    Combo->BoundLabel()->SetActive(true);
+    EXPECT_EQ(Form->ControlCount(), 4);
+
+    Edit->BoundLabel()->TheLabel()->Free();
+    EXPECT_FALSE(Edit->BoundLabel()->Active());
+    EXPECT_EQ(Edit->BoundLabel()->TheLabel(), nullptr);
+    EXPECT_EQ(Form->ControlCount(), 3);
+
+    // The edit's own label goes with it.
+    Combo->Free();
+    EXPECT_EQ(Form->ControlCount(), 1);
+    Form->Free();
+}
+
+TEST(kBoundLabel, ALabelMadeWhileTheFormIsBuiltFitsItsText)
+{
+    auto* Form = New<TLabelledForm>(Application);
+    TkEditLabel* Label = Form->Edit->BoundLabel()->TheLabel();
+    ASSERT_NE(Label, nullptr);
+    EXPECT_FALSE(Label->ComponentState().Contains(csLoading));
+    EXPECT_EQ(Label->Name(), "BoxNameLabel");
+    EXPECT_EQ(Label->Width(), LabelTextWidth(Label));
+    EXPECT_EQ(Label->Left(), 120 - Label->Width() - 4);
+    Form->Free();
+}
+
+TEST(kBoundLabel, TheLabelMovesToTheEditsNewParent)
+{
+    TForm* Form = MakeForm(300, 120);
+    auto* Panel = Place<TPlainBox>(Form, 0, 0, 300, 60);
+    auto* Edit = New<TkMaskEdit>(Form);
+    Edit->SetBounds(100, 20, 80, 21);
+    Edit->BoundLabel()->SetActive(true);
+    EXPECT_EQ(Edit->BoundLabel()->TheLabel()->Parent(), nullptr);
+    Edit->SetParent(Panel);
+    EXPECT_EQ(Edit->BoundLabel()->TheLabel()->Parent(), Panel);
+    Edit->SetParent(Form);
+    EXPECT_EQ(Edit->BoundLabel()->TheLabel()->Parent(), Form);
+    Form->Free();
+}

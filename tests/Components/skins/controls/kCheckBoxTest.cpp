@@ -1,0 +1,324 @@
+#include "Components/skins/controls/kCheckBox.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Components/skins/core/kMessages.h"
+#include "platform/stdctrls/ActnList.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
+
+namespace {
+// A shown form with the check box "Use DHCP" and an edit that holds the focus.
+struct TBoxOnForm {
+    TBoxOnForm()
+    {
+        Form = MakeForm(240, 100);
+        Box = Place<TkCheckBox>(Form, 8, 8, 97, 17);
+        Box->SetCaption("&Use DHCP");
+        Box->OnClick = [this](TObject*) { Clicks.push_back(Box->State()); };
+        Other = Place<TEdit>(Form, 8, 60, 100, 21);
+        Form->Show();
+        Other->SetFocus();
+        Pump();
+    }
+    ~TBoxOnForm() { Form->Free(); }
+
+    void ClickBox() { Click(Box->Handle(), 6, Box->Height() / 2); }
+    int WindowCheck() const { return static_cast<int>(SendMessageA(Box->Handle(), BM_GETCHECK, 0, 0)); }
+
+    TForm* Form;
+    TkCheckBox* Box;
+    TEdit* Other;
+    std::vector<TCheckBoxState> Clicks;
+};
+
+TSize TextSize(TFont* Font, const std::string& Text)
+{
+    TBitmapPtr Measure(New<TBitmap>());
+    Measure->Canvas()->SetFont(Font);
+    return Measure->Canvas()->TextExtent(Text);
+}
+}
+
+TEST(kCheckBox, ACodeMadeBoxCarriesItsSkinState)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Box = Place<TkCheckBox>(Form, 8, 8, 97, 17);
+    TkCommonData* Data = Box->SkinData();
+    EXPECT_EQ(Data->OwnerControl, Box);
+    EXPECT_EQ(Data->ControlKind, 32);
+    EXPECT_EQ(Data->SkinSection(), "CHECKBOX");
+    EXPECT_EQ(Data->CacheBmp, nullptr);
+    EXPECT_TRUE(Box->AutoSize());
+    EXPECT_FALSE(Box->WordWrap());
+    EXPECT_FALSE(Box->ReadOnly());
+    EXPECT_EQ(Box->Margin(), 2);
+    EXPECT_EQ(Box->TextIndent(), 0);
+    EXPECT_TRUE(Box->ShowFocus());
+    EXPECT_EQ(Box->Alignment(), taRightJustify);
+    EXPECT_EQ(Box->State(), cbUnchecked);
+    Form->Free();
+}
+
+TEST(kCheckBox, ItsSizeFollowsItsCaption)
+{
+    TBoxOnForm Fixture;
+    TkCheckBox* Box = Fixture.Box;
+    Box->Font()->SetSize(8);
+    for (const std::string Caption : {"Use DHCP", "Use DHCP for the address of the box", "On"}) {
+        Box->SetCaption(Caption);
+        const TSize Text = TextSize(Box->Font(), Caption);
+        EXPECT_EQ(Box->Width(), Text.cx + 20) << Caption;
+        EXPECT_EQ(Box->Height(), std::max(Text.cy + 4, 20)) << Caption;
+    }
+    // Without AutoSize the bounds are the caller's.
+    Box->SetAutoSize(false);
+    Box->SetBounds(8, 8, 150, 17);
+    Box->SetCaption("Use DHCP");
+    EXPECT_EQ(Box->Width(), 150);
+}
+
+TEST(kCheckBox, ClicksAndTheSpaceBarStepThroughTheStates)
+{
+    TBoxOnForm Fixture;
+    TkCheckBox* Box = Fixture.Box;
+    Fixture.ClickBox();
+    EXPECT_EQ(Box->State(), cbChecked);
+    EXPECT_EQ(Fixture.WindowCheck(), BST_CHECKED);
+    Box->SetFocus();
+    PressKey(Box->Handle(), VK_SPACE);
+    EXPECT_EQ(Box->State(), cbUnchecked);
+    Box->SetAllowGrayed(true);
+    Fixture.ClickBox();
+    EXPECT_EQ(Box->State(), cbGrayed);
+    EXPECT_EQ(Fixture.WindowCheck(), BST_INDETERMINATE);
+    Fixture.ClickBox();
+    EXPECT_EQ(Fixture.Clicks, (std::vector<TCheckBoxState>{cbChecked, cbUnchecked, cbGrayed, cbChecked}));
+    EXPECT_FALSE(Box->Pressed());
+
+    // A press is under way between button down and up.
+    PostMessageA(Box->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(6, 6));
+    Pump();
+    EXPECT_TRUE(Box->Pressed());
+    PostMessageA(Box->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(6, 6));
+    Pump();
+    EXPECT_FALSE(Box->Pressed());
+}
+
+TEST(kCheckBox, AReadOnlyBoxCannotBeToggledByTheUser)
+{
+    struct TGesture {
+        const char* Name;
+        std::function<void(TBoxOnForm&)> Run;
+    };
+    const TGesture Gestures[] = {
+        {"click", [](TBoxOnForm& F) { F.ClickBox(); }},
+        {"double click", [](TBoxOnForm& F) { DoubleClick(F.Box->Handle(), 6, F.Box->Height() / 2); }},
+        {"space",
+         [](TBoxOnForm& F) {
+             F.Box->SetFocus();
+             PressKey(F.Box->Handle(), VK_SPACE);
+         }},
+        {"accelerator", [](TBoxOnForm& F) { PressAltKey(F.Other->Handle(), 'U'); }},
+    };
+    for (const TGesture& Gesture : Gestures) {
+        for (bool ReadOnly : {false, true}) {
+            TBoxOnForm Fixture;
+            Fixture.Box->SetReadOnly(ReadOnly);
+            Gesture.Run(Fixture);
+            const std::string Case = std::string(Gesture.Name) + (ReadOnly ? " read-only" : "");
+            if (ReadOnly) {
+                EXPECT_EQ(Fixture.Box->State(), cbUnchecked) << Case;
+                EXPECT_EQ(Fixture.WindowCheck(), BST_UNCHECKED) << Case;
+                EXPECT_TRUE(Fixture.Clicks.empty()) << Case;
+            } else {
+                // A double click toggles twice.
+                EXPECT_FALSE(Fixture.Clicks.empty()) << Case;
+                EXPECT_EQ(Fixture.Box->State(), Fixture.Clicks.back()) << Case;
+            }
+        }
+    }
+    // The program still sets a read-only box.
+    TBoxOnForm Fixture;
+    Fixture.Box->SetReadOnly(true);
+    Fixture.Box->SetChecked(true);
+    EXPECT_EQ(Fixture.WindowCheck(), BST_CHECKED);
+    EXPECT_EQ(Fixture.Clicks, (std::vector<TCheckBoxState>{cbChecked}));
+}
+
+TEST(kCheckBox, CheckedIsIgnoredWhileTheBoxIsBuilt)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Box = Place<TkCheckBox>(Form, 8, 8, 97, 17);
+    Box->BeginLoading();
+    Box->SetChecked(true);
+    EXPECT_EQ(Box->State(), cbUnchecked);
+    Box->SetState(cbGrayed);
+    Box->Loaded();
+    EXPECT_EQ(Box->State(), cbGrayed);
+    Box->SetChecked(true);
+    EXPECT_TRUE(Box->Checked());
+    Form->Free();
+}
+
+TEST(kCheckBox, AnActionSetsItsState)
+{
+    TBoxOnForm Fixture;
+    auto* Action = New<TAction>(Fixture.Form);
+    Action->SetCaption("Use DHCP");
+    Action->SetChecked(true);
+    Fixture.Box->SetAction(Action);
+    EXPECT_TRUE(Fixture.Box->Checked());
+    EXPECT_EQ(Fixture.Box->Caption(), "Use DHCP");
+}
+
+TEST(kCheckBox, AnswersTheSkinCommandsOnItsPlainPath)
+{
+    TBoxOnForm Fixture;
+    TkCheckBox* Box = Fixture.Box;
+    Fixture.Form->SetColor(clYellow);
+    EXPECT_EQ(SendCommand(Box, SMC_ISSKINNED), 1);
+    EXPECT_EQ(SendCommand(Box, SMC_GETAPPLICATION), reinterpret_cast<intptr_t>(Application));
+    EXPECT_EQ(SendCommand(Box, SMC_GETBGCOLOR), clYellow);
+    EXPECT_EQ(SendCommand(Box, SMC_GETSKININDEX), 0);
+
+    // Removing the skin shows the box's state again; a refresh fits it to its caption.
+    Box->SetChecked(true);
+    SendMessageA(Box->Handle(), BM_SETCHECK, BST_UNCHECKED, 0);
+    SendCommand(Box, SMC_REMOVESKIN, 1);
+    EXPECT_EQ(Fixture.WindowCheck(), BST_UNCHECKED);
+    SendCommand(Box, SMC_REMOVESKIN, 0);
+    EXPECT_EQ(Fixture.WindowCheck(), BST_CHECKED);
+    const int Width = Box->Width();
+    Box->SetWidth(200);
+    SendCommand(Box, SMC_REFRESH, 0);
+    EXPECT_EQ(Box->Width(), Width);
+}
+
+TEST(kCheckBox, LooksLikeThePlatformsCheckBox)
+{
+    TBoxOnForm Fixture;
+    TkCheckBox* Box = Fixture.Box;
+    Box->SetState(cbChecked);
+    auto* Plain = Place<TCheckBox>(Fixture.Form, 120, 8, Box->Width(), Box->Height());
+    Plain->SetCaption(Box->Caption());
+    Plain->SetState(cbChecked);
+    Pump();
+    TBitmapPtr PlainImage = PrintImage(Plain->Handle());
+    TBitmapPtr SkinnedImage = PrintImage(Box->Handle());
+    EXPECT_TRUE(SamePixels(PlainImage.get(), SkinnedImage.get()));
+    // The box's inside is white, its caption in the window text colour.
+    const TRect Caption{16, 0, SkinnedImage->Width(), SkinnedImage->Height()};
+    EXPECT_GT(CountColor(SkinnedImage.get(), {0, 0, 16, SkinnedImage->Height()}, clWhite), 10);
+    EXPECT_GT(CountColor(SkinnedImage.get(), Caption, ColorToRGB(clWindowText)), 10);
+}
+
+TEST(kCheckBox, TheTestSkinShowsItsSectionAndItsGlyphInEachState)
+{
+    skinlook::TSkinnedLook Skin;
+    TBoxOnForm Fixture;
+    TkCheckBox* Box = Fixture.Box;
+    Box->SetCaption("");
+    Box->SetAutoSize(false);
+    Box->SetBounds(8, 8, 60, 20);
+    ASSERT_TRUE(Box->SkinData()->Skinned());
+    Box->SetChecked(true);
+    // The skin's BOXCHECKED: 8 x 8 cells at the margin, centred in the height.
+    const TRect Glyph = Box->GlyphRect();
+    EXPECT_EQ(Glyph, Rect(2, 6, 10, 14));
+    struct TCase {
+        const char* Name;
+        std::function<void(TBoxOnForm&)> Enter;
+        int ItemState;
+        int GlyphCell;
+    };
+    const TCase Cases[] = {
+        {"normal", [](TBoxOnForm&) {}, 0, 0},
+        {"hot", [](TBoxOnForm& F) { F.Box->Perform(CM_MOUSEENTER, 0, 0); }, 1, 1},
+        {"pressed",
+         [](TBoxOnForm& F) {
+             PostMessageA(F.Box->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+             Pump();
+         },
+         1, 2},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Enter(Fixture);
+        EXPECT_EQ(skinlook::WindowPixel(Box, 1, 10), skinlook::BorderOfState(C.ItemState));
+        EXPECT_EQ(skinlook::WindowPixel(Box, 40, 10), C.ItemState ? TColor(0x888888) : TColor(0x777777));
+        EXPECT_EQ(skinlook::WindowPixel(Box, Glyph.Left + 3, Glyph.Top + 4),
+                  skinfixture::GlyphPixel(C.GlyphCell, 3, 4));
+    }
+    // Its own release toggles the box.
+    PostMessageA(Box->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    Pump();
+    EXPECT_FALSE(Box->Checked());
+    EXPECT_FALSE(Box->Pressed());
+
+    // Its caption is written over the section in the section's font colour, in no box.
+    Box->Perform(CM_MOUSELEAVE, 0, 0);
+    Fixture.Other->SetFocus();
+    Box->SetCaption("WWWW");
+    TBitmapPtr Shown = ScreenImage(Box->Handle());
+    EXPECT_EQ(CountColor(Shown.get(), {0, 0, Box->Width(), Box->Height()}, clWhite), 0);
+    EXPECT_GT(CountColor(Shown.get(), {0, 0, Box->Width(), Box->Height()}, clBlack), 10);
+
+    Skin.Remove();
+    EXPECT_FALSE(Box->SkinData()->Skinned());
+    EXPECT_NE(skinlook::WindowPixel(Box, 40, 10), TColor(0x888888));
+}
+
+TEST(kCheckBox, ASkinnedReadOnlyBoxIgnoresTheUser)
+{
+    skinlook::TSkinnedLook Skin;
+    TBoxOnForm Fixture;
+    TkCheckBox* Box = Fixture.Box;
+    Box->SetReadOnly(true);
+    int Events = 0;
+    Box->OnMouseDown = [&Events](TObject*, TMouseButton, TShiftState, int, int) { ++Events; };
+    Box->OnKeyUp = [&Events](TObject*, uint16_t&, TShiftState) { ++Events; };
+    Fixture.ClickBox();
+    DoubleClick(Box->Handle(), 6, 5);
+    PressKey(Box->Handle(), VK_SPACE);
+    EXPECT_FALSE(Box->Checked());
+    EXPECT_EQ(Events, 0);
+    // Writable again, a space press and any key's release toggle once.
+    Box->SetReadOnly(false);
+    PostMessageA(Box->Handle(), WM_KEYDOWN, VK_SPACE, 1);
+    PostMessageA(Box->Handle(), WM_KEYUP, 'A', static_cast<LPARAM>(0xC0000001));
+    Pump();
+    EXPECT_TRUE(Box->Checked());
+}
+
+TEST(kCheckBox, ACustomGlyphShowsItsStateCellAndNothingWithoutAnUncheckedOne)
+{
+    skinlook::TSkinnedLook Skin;
+    TBoxOnForm Fixture;
+    TkCheckBox* Box = Fixture.Box;
+    Box->SetCaption("");
+    Box->SetAutoSize(false);
+    Box->SetBounds(8, 8, 60, 20);
+    // Three 8 x 8 cells (normal, hot, pressed) over their opaque mask rows.
+    const TColor Cells[] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200)};
+    TBitmapPtr Glyph(New<TBitmap>());
+    Glyph->SetPixelFormat(pf24bit);
+    Glyph->SetSize(24, 16);
+    for (int Cell = 0; Cell < 3; ++Cell)
+        skinfixture::FillPixels(Glyph.get(), Rect(8 * Cell, 0, 8 * Cell + 8, 8), Cells[Cell]);
+    skinfixture::FillPixels(Glyph.get(), Rect(0, 8, 24, 16), clBlack);
+    Box->SetGlyphChecked(Glyph.get());
+    EXPECT_EQ(Box->GlyphRect(), Rect(2, 6, 10, 14));
+    EXPECT_EQ(skinlook::WindowPixel(Box, 5, 10), TColor(0x777777));
+    Box->SetChecked(true);
+    EXPECT_EQ(skinlook::WindowPixel(Box, 5, 10), Cells[0]);
+    Box->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_EQ(skinlook::WindowPixel(Box, 5, 10), Cells[1]);
+    // With the caption on the left the glyph goes to the right edge.
+    Box->SetAlignment(taLeftJustify);
+    EXPECT_EQ(Box->GlyphRect(), Rect(60 - 8 - 2, 6, 60 - 2, 14));
+}

@@ -1,0 +1,426 @@
+#include "Components/skins/controls/kComboBox.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/skListWnds.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
+
+namespace {
+const char* const Timeouts[] = {"No DHCP", "2 seconds", "6 seconds (2+4)", "14 seconds (6+8)", "30 seconds (14+16)"};
+
+// A shown form with a combo box of the DHCP time-outs, the second one selected, and an
+// edit that holds the focus first.
+struct TComboOnForm {
+    explicit TComboOnForm(TComboBoxStyle Style, bool ReadOnly = false)
+    {
+        Form = MakeForm(300, 200);
+        Combo = Place<TkComboBox>(Form, 8, 8, 160, 21);
+        Combo->SetStyle(Style);
+        for (const char* Text : Timeouts)
+            Combo->Items()->Add(Text);
+        Combo->SetReadOnly(ReadOnly);
+        Other = Place<TEdit>(Form, 8, 150, 100, 21);
+        Combo->OnChange = [this](TObject*) { ++Changes; };
+        Form->Show();
+        Combo->SetItemIndex(1);
+        Other->SetFocus();
+        Pump();
+    }
+    ~TComboOnForm()
+    {
+        if (Combo->DroppedDown())
+            Combo->SetDroppedDown(false);
+        Pump();
+        Form->Free();
+    }
+
+    // The window that takes the keys while the combo box has the focus.
+    HWND KeyWindow() const { return Combo->EditHandle() ? Combo->EditHandle() : Combo->Handle(); }
+    // A point on the drop-down button.
+    TPoint OnButton() const { return {Combo->Width() - 8, Combo->Height() / 2}; }
+
+    TForm* Form;
+    TkComboBox* Combo;
+    TEdit* Other;
+    int Changes = 0;
+};
+
+std::string StyleName(TComboBoxStyle Style)
+{
+    switch (Style) {
+    case csDropDown: return "csDropDown";
+    case csSimple: return "csSimple";
+    case csDropDownList: return "csDropDownList";
+    case csOwnerDrawFixed: return "csOwnerDrawFixed";
+    case csOwnerDrawVariable: return "csOwnerDrawVariable";
+    }
+    return "?";
+}
+}
+
+TEST(kComboBox, ACodeMadeComboBoxCarriesItsSkinStateAndShowsSixteenItems)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Combo = Place<TkComboBox>(Form, 8, 8, 120, 21);
+    EXPECT_EQ(Combo->DropDownCount(), 16);
+    EXPECT_EQ(Combo->Style(), csDropDown);
+    EXPECT_FALSE(Combo->ReadOnly());
+    EXPECT_EQ(Combo->Alignment(), taLeftJustify);
+    EXPECT_EQ(Combo->DisabledKind(), TkDisabledKind{dkBlended});
+    EXPECT_EQ(Combo->SkinData()->ControlKind, 3);
+    EXPECT_EQ(Combo->SkinData()->SkinSection(), "COMBOBOX");
+    EXPECT_EQ(Combo->SkinData()->OwnerControl, Combo);
+    EXPECT_EQ(Combo->BoundLabel()->CommonData(), Combo->SkinData());
+    Form->Free();
+}
+
+TEST(kComboBox, StylesKeepTheirItemsSelectionAndText)
+{
+    for (TComboBoxStyle Style : {csDropDown, csSimple, csDropDownList, csOwnerDrawFixed}) {
+        TComboOnForm Fixture(Style);
+        TkComboBox* Combo = Fixture.Combo;
+        EXPECT_EQ(Combo->Items()->Count(), 5) << StyleName(Style);
+        EXPECT_EQ(Combo->ItemIndex(), 1) << StyleName(Style);
+        EXPECT_EQ(Combo->Text(), "2 seconds") << StyleName(Style);
+        Combo->SetItemIndex(3);
+        EXPECT_EQ(Combo->Text(), "14 seconds (6+8)") << StyleName(Style);
+        // A change in code tells nobody.
+        EXPECT_EQ(Fixture.Changes, 0) << StyleName(Style);
+        // The user's key does.
+        Combo->SetFocus();
+        PressKey(Fixture.KeyWindow(), VK_DOWN);
+        EXPECT_EQ(Combo->ItemIndex(), 4) << StyleName(Style);
+        EXPECT_EQ(Fixture.Changes, 1) << StyleName(Style);
+    }
+}
+
+TEST(kComboBox, AReadOnlyComboBoxKeepsItsSelectionWhateverTheUserDoes)
+{
+    struct TGesture {
+        const char* Name;
+        std::function<void(TComboOnForm&)> Run;
+        // Without ReadOnly the gesture opens the list (else it changes the selection).
+        bool Opens;
+    };
+    const TGesture Gestures[] = {
+        {"F4", [](TComboOnForm& F) { PressKey(F.KeyWindow(), VK_F4); }, true},
+        {"Alt+Down", [](TComboOnForm& F) { PressAltKey(F.KeyWindow(), VK_DOWN); }, true},
+        {"click", [](TComboOnForm& F) { Click(F.Combo->Handle(), F.OnButton().X, F.OnButton().Y); }, true},
+        // The edit part of a drop-down combo box passes the wheel on to the combo box.
+        {"wheel", [](TComboOnForm& F) { Wheel(F.Combo->Handle(), -WHEEL_DELTA); }, false},
+        {"Down", [](TComboOnForm& F) { PressKey(F.KeyWindow(), VK_DOWN); }, false},
+        {"Page Down", [](TComboOnForm& F) { PressKey(F.KeyWindow(), VK_NEXT); }, false},
+        {"typing", [](TComboOnForm& F) { TypeText(F.KeyWindow(), "3"); }, false},
+    };
+    // The same with the test skin: the skinned look filters alike.
+    for (const bool Skinned : {false, true}) {
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (Skinned)
+            Skin.emplace();
+        for (TComboBoxStyle Style : {csDropDown, csDropDownList}) {
+            for (const TGesture& Gesture : Gestures) {
+                for (bool ReadOnly : {false, true}) {
+                    TComboOnForm Fixture(Style, ReadOnly);
+                    ASSERT_EQ(Fixture.Combo->SkinData()->Skinned(), Skinned);
+                    Fixture.Combo->SetFocus();
+                    Gesture.Run(Fixture);
+                    const std::string Case = StyleName(Style) + " " + Gesture.Name + (ReadOnly ? " read-only" : "") +
+                                             (Skinned ? " skinned" : "");
+                    if (ReadOnly) {
+                        EXPECT_FALSE(Fixture.Combo->DroppedDown()) << Case;
+                        EXPECT_EQ(Fixture.Combo->ItemIndex(), 1) << Case;
+                        EXPECT_EQ(Fixture.Combo->Text(), "2 seconds") << Case;
+                        EXPECT_EQ(Fixture.Changes, 0) << Case;
+                        EXPECT_TRUE(Fixture.Combo->Focused()) << Case;
+                    } else if (Gesture.Opens) {
+                        EXPECT_TRUE(Fixture.Combo->DroppedDown()) << Case;
+                    } else {
+                        EXPECT_NE(Fixture.Combo->Text(), "2 seconds") << Case;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(kComboBox, AReadOnlyEditPartTakesNoTextFromTheClipboardOrUndo)
+{
+    TComboOnForm Fixture(csDropDown, true);
+    TkComboBox* Combo = Fixture.Combo;
+    Fixture.Other->SetText("pasted");
+    Fixture.Other->SelectAll();
+    Fixture.Other->CopyToClipboard();
+    Combo->SetFocus();
+    HWND Edit = Combo->EditHandle();
+    SendMessageA(Edit, EM_SETSEL, 0, -1);
+    for (UINT Msg : {WM_PASTE, WM_CUT, WM_CLEAR, WM_UNDO}) {
+        PostMessageA(Edit, Msg, 0, 0);
+        Pump();
+        EXPECT_EQ(Combo->Text(), "2 seconds") << Msg;
+    }
+    EXPECT_EQ(Fixture.Changes, 0);
+
+    // The same paste reaches a combo box that is not read-only.
+    Combo->SetReadOnly(false);
+    PostMessageA(Edit, WM_PASTE, 0, 0);
+    Pump();
+    EXPECT_EQ(Combo->Text(), "pasted");
+}
+
+TEST(kComboBox, AReadOnlyComboBoxStillHearsOtherKeysAndDoubleClicks)
+{
+    TComboOnForm Fixture(csDropDownList, true);
+    TkComboBox* Combo = Fixture.Combo;
+    std::vector<uint16_t> KeysDown;
+    Combo->OnKeyDown = [&](TObject*, uint16_t& Key, TShiftState) { KeysDown.push_back(Key); };
+    int DoubleClicks = 0;
+    Combo->OnDblClick = [&](TObject*) { ++DoubleClicks; };
+    Combo->SetFocus();
+    // Digits other than the key code 57 reach the control; letters and 57 do not.
+    for (uint16_t Key : {uint16_t('1'), uint16_t('9'), uint16_t('A'), uint16_t(VK_F2)})
+        PressKey(Combo->Handle(), Key);
+    EXPECT_EQ(KeysDown, (std::vector<uint16_t>{'1', VK_F2}));
+
+    Fixture.Other->SetFocus();
+    DoubleClick(Combo->Handle(), 10, 10);
+    EXPECT_TRUE(Combo->Focused());
+    EXPECT_EQ(DoubleClicks, 1);
+    EXPECT_FALSE(Combo->DroppedDown());
+    EXPECT_EQ(Combo->ItemIndex(), 1);
+}
+
+TEST(kComboBox, AReadOnlySimpleComboBoxTakesNoClickInItsList)
+{
+    for (bool ReadOnly : {false, true}) {
+        TComboOnForm Fixture(csSimple, ReadOnly);
+        TkComboBox* Combo = Fixture.Combo;
+        Combo->SetHeight(120);
+        Pump();
+        HWND List = Combo->ListHandle();
+        RECT Item;
+        SendMessageA(List, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&Item));
+        Click(List, Item.left + 4, Item.top + 2);
+        EXPECT_EQ(Combo->ItemIndex(), ReadOnly ? 1 : 3) << ReadOnly;
+        EXPECT_TRUE(Combo->Focused()) << ReadOnly;
+    }
+}
+
+TEST(kComboBox, OwnerDrawnItemsShowTheirTextInTheControlsColours)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Combo = Place<TkComboBox>(Form, 8, 8, 160, 21);
+    Combo->SetStyle(csOwnerDrawFixed);
+    Combo->SetColor(clWhite);
+    Combo->Font()->SetColor(clBlack);
+    for (const char* Text : Timeouts)
+        Combo->Items()->Add(Text);
+    Form->Show();
+    ASSERT_EQ(Combo->ItemIndex(), -1);
+
+    // One item drawn as the platform asks for it, into a picture.
+    auto Draw = [&](int Index, UINT ItemState) {
+        TBitmapPtr Picture(New<TBitmap>());
+        Picture->SetPixelFormat(pf24bit);
+        Picture->SetSize(160, 16);
+        DRAWITEMSTRUCT Item{};
+        Item.CtlType = ODT_COMBOBOX;
+        Item.itemID = static_cast<UINT>(Index);
+        Item.itemAction = ODA_DRAWENTIRE;
+        Item.itemState = ItemState;
+        Item.hwndItem = Combo->Handle();
+        Item.hDC = Picture->Canvas()->Handle();
+        Item.rcItem = {0, 0, 160, 16};
+        Combo->Perform(CN_DRAWITEM, 0, reinterpret_cast<intptr_t>(&Item));
+        return Picture;
+    };
+    const TRect All{0, 0, 160, 16};
+    // Nothing is selected, and still each item shows its text.
+    TBitmapPtr Normal = Draw(2, 0);
+    EXPECT_GT(CountColor(Normal.get(), All, clBlack), 10);
+    EXPECT_EQ(CountColor(Normal.get(), All, clBlack) + CountColor(Normal.get(), All, clWhite), 160 * 16);
+
+    TBitmapPtr Selected = Draw(2, ODS_SELECTED);
+    EXPECT_GT(CountColor(Selected.get(), {0, 0, 160, 2}, ColorToRGB(clHighlight)), 100);
+    EXPECT_GT(CountColor(Selected.get(), All, ColorToRGB(clHighlightText)), 10);
+
+    Combo->SetEnabled(false);
+    TBitmapPtr Disabled = Draw(2, 0);
+    EXPECT_GT(CountColor(Disabled.get(), All, ColorToRGB(clGrayText)), 10);
+    EXPECT_EQ(CountColor(Disabled.get(), All, clBlack), 0);
+
+    // OnDrawItem paints over the control's colours.
+    Combo->SetEnabled(true);
+    int Asked = -1;
+    Combo->OnDrawItem = [&](TWinControl*, int Index, TRect, TOwnerDrawState) { Asked = Index; };
+    TBitmapPtr ByEvent = Draw(4, 0);
+    EXPECT_EQ(Asked, 4);
+    EXPECT_EQ(CountColor(ByEvent.get(), All, clWhite), 160 * 16);
+    Form->Free();
+}
+
+TEST(kComboBox, HasTheBoundLabelOfTheEdits)
+{
+    TComboOnForm Fixture(csDropDownList);
+    TkComboBox* Combo = Fixture.Combo;
+    Combo->SetLeft(120);
+    Combo->BoundLabel()->SetCaption("DHCP Timeout");
+    Combo->BoundLabel()->SetActive(true);
+    TkEditLabel* Label = Combo->BoundLabel()->TheLabel();
+    EXPECT_EQ(Label->Left() + Label->Width(), 120 - 4);
+    Combo->SetBounds(140, 60, 120, Combo->Height());
+    EXPECT_EQ(Label->Left() + Label->Width(), 140 - 4);
+    EXPECT_EQ(Label->Top(), 60 + (Combo->Height() - Label->Height()) / 2 - 1);
+    Combo->SetVisible(false);
+    EXPECT_FALSE(Label->Visible());
+    Combo->SetVisible(true);
+    Combo->SetEnabled(false);
+    EXPECT_FALSE(Label->Enabled());
+}
+
+TEST(kComboBox, AnswersTheSkinCommandsOnItsPlainPath)
+{
+    TComboOnForm Fixture(csDropDownList);
+    TkComboBox* Combo = Fixture.Combo;
+    EXPECT_EQ(SendCommand(Combo, SMC_ISSKINNED), 1);
+    EXPECT_EQ(SendCommand(Combo, SMC_GETAPPLICATION), reinterpret_cast<intptr_t>(Application));
+    EXPECT_EQ(SendCommand(Combo, SMC_GETSKININDEX), 0);
+
+    // Its own manager's skin removal gives back the window colours in a new window.
+    Combo->SetColor(clYellow);
+    Combo->Font()->SetColor(clRed);
+    SendCommand(Combo, SMC_REMOVESKIN, 1);
+    EXPECT_EQ(Combo->Color(), clYellow);
+    HWND Before = Combo->Handle();
+    SendCommand(Combo, SMC_REMOVESKIN, 0);
+    EXPECT_EQ(Combo->Color(), clWindow);
+    EXPECT_EQ(Combo->Font()->Color(), clWindowText);
+    EXPECT_NE(Combo->Handle(), Before);
+    EXPECT_EQ(Combo->ItemIndex(), 1);
+    EXPECT_EQ(Combo->Items()->Count(), 5);
+}
+
+TEST(kComboBox, LooksLikeThePlatformsComboBox)
+{
+    for (TComboBoxStyle Style : {csDropDown, csDropDownList}) {
+        TForm* Form = MakeForm(360, 80);
+        auto* Plain = Place<TComboBox>(Form, 8, 8, 160, 21);
+        auto* Skinned = Place<TkComboBox>(Form, 180, 8, 160, 21);
+        for (TCustomComboBox* Combo : {static_cast<TCustomComboBox*>(Plain), static_cast<TCustomComboBox*>(Skinned)}) {
+            Combo->SetStyle(Style);
+            for (const char* Text : Timeouts)
+                Combo->Items()->Add(Text);
+        }
+        auto* Other = Place<TEdit>(Form, 8, 50, 60, 21);
+        Form->Show();
+        for (TCustomComboBox* Combo : {static_cast<TCustomComboBox*>(Plain), static_cast<TCustomComboBox*>(Skinned)})
+            Combo->SetItemIndex(2);
+        Other->SetFocus();
+        Pump();
+        TBitmapPtr PlainImage = PrintImage(Plain->Handle());
+        TBitmapPtr SkinnedImage = PrintImage(Skinned->Handle());
+        EXPECT_TRUE(SamePixels(PlainImage.get(), SkinnedImage.get())) << StyleName(Style);
+        // The list style paints the item's text itself (the edit part is a window of its own).
+        const TRect Text{4, 4, 60, SkinnedImage->Height() - 4};
+        if (Style == csDropDownList) {
+            EXPECT_GT(CountColor(SkinnedImage.get(), Text, ColorToRGB(clWindowText)), 10);
+        }
+        Form->Free();
+    }
+}
+
+TEST(kComboBox, TheTestSkinShowsItsSectionAndItsArrowInEachState)
+{
+    skinlook::TSkinnedLook Skin;
+    TComboOnForm Fixture(csDropDownList);
+    TkComboBox* Combo = Fixture.Combo;
+    Combo->SetItemIndex(-1);
+    ASSERT_TRUE(Combo->SkinData()->Skinned());
+    const int Middle = Combo->Height() / 2;
+    const TRect Button = Combo->ButtonRect();
+    const TPoint Arrow{Button.Left + (Button.Right - Button.Left - 8) / 2, (Combo->Height() - 8) / 2};
+    struct TCase {
+        const char* Name;
+        std::function<void(TComboOnForm&)> Enter;
+        int State;
+        int ArrowCell;
+    };
+    const TCase Cases[] = {
+        {"normal", [](TComboOnForm&) {}, 0, 0},
+        {"hot", [](TComboOnForm& F) { F.Combo->Perform(CM_MOUSEENTER, 0, 0); }, 1, 1},
+        {"list showing", [](TComboOnForm& F) { F.Combo->Perform(CN_COMMAND, MAKEWPARAM(0, CBN_DROPDOWN), 0); }, 1, 2},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Enter(Fixture);
+        Combo->SkinData()->BGChanged = true;
+        EXPECT_EQ(skinlook::WindowPixel(Combo, 1, Middle), skinlook::BorderOfState(C.State));
+        EXPECT_EQ(skinlook::WindowPixel(Combo, 40, Middle), C.State ? TColor(0xAAAAAA) : TColor(0x999999));
+        EXPECT_EQ(skinlook::WindowPixel(Combo, Arrow.X + 3, Arrow.Y + 4), skinfixture::GlyphPixel(C.ArrowCell, 3, 4));
+    }
+    Combo->Perform(CN_COMMAND, MAKEWPARAM(0, CBN_CLOSEUP), 0);
+    EXPECT_FALSE(Combo->ListShowing());
+
+    // Skin command 14 asks a skinned combo box whether its list is dropped down.
+    EXPECT_EQ(SendMessageA(Combo->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_MENUBORDER), 0), 0);
+    Combo->SetDroppedDown(true);
+    EXPECT_EQ(SendMessageA(Combo->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_MENUBORDER), 0), 1);
+    Combo->SetDroppedDown(false);
+
+    Skin.Remove();
+    EXPECT_FALSE(Combo->SkinData()->Skinned());
+    EXPECT_NE(skinlook::WindowPixel(Combo, 40, Middle), TColor(0x999999));
+}
+
+TEST(kComboBox, AListThatHasToScrollIsSkinnedWhileTheSkinLasts)
+{
+    struct TCase {
+        const char* Name;
+        bool Skinned;
+        int MoreItems;   // beyond the five time-outs; DropDownCount is 16
+        bool ListSkinned;
+    };
+    const TCase Cases[] = {
+        {"skinned, list scrolls", true, 12, true},
+        {"skinned, all items fit", true, 11, false},
+        {"plain, list scrolls", false, 12, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (Case.Skinned)
+            Skin.emplace();
+        TComboOnForm Fixture(csDropDownList);
+        TkComboBox* Combo = Fixture.Combo;
+        for (int I = 0; I < Case.MoreItems; ++I)
+            Combo->Items()->Add("Item " + std::to_string(I));
+        Combo->SetDroppedDown(true);
+        Pump();
+        const HWND List = Combo->ListHandle();
+        EXPECT_EQ(Combo->ListSubclass() != nullptr, Case.ListSkinned);
+        EXPECT_EQ(GetWndSubclass(List) != nullptr, Case.ListSkinned);
+        if (!Case.ListSkinned)
+            continue;
+        TskComboListWnd* Subclass = Combo->ListSubclass();
+        EXPECT_EQ(Combo->SkinnedListHandle(), List);
+        EXPECT_EQ(GetWndSubclass(List), Subclass);
+        EXPECT_FALSE(Subclass->SimpleStyle);
+        Combo->SetDroppedDown(false);
+        Combo->SetDroppedDown(true);
+        Pump();
+        EXPECT_EQ(Combo->ListSubclass(), Subclass) << "one subclass per list window";
+        Combo->SetDroppedDown(false);
+
+        Skin->Remove();
+        EXPECT_EQ(Combo->ListSubclass(), nullptr);
+        EXPECT_EQ(Combo->SkinnedListHandle(), nullptr);
+        Combo->SetDroppedDown(true);
+        Pump();
+        EXPECT_EQ(GetWndSubclass(Combo->ListHandle()), nullptr) << "the plain list after the skin";
+    }
+}

@@ -1,0 +1,165 @@
+#include "Components/skins/controls/kLabel.h"
+
+#include <gtest/gtest.h>
+
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
+
+namespace {
+// A white form with a label in a large font.
+struct TLabelOnForm {
+    TLabelOnForm()
+    {
+        Form = MakeForm(160, 60);
+        Form->SetColor(clWhite);
+        Label = Place<TkLabel>(Form, 8, 8, 10, 10);
+        Label->Font()->SetSize(14);
+        Label->SetCaption("WWW");
+    }
+    ~TLabelOnForm() { Form->Free(); }
+
+    TBitmapPtr Picture()
+    {
+        Form->Show();
+        Pump();
+        return PrintImage(Form->Handle());
+    }
+    TRect LabelInPicture() const { return Label->BoundsRect(); }
+
+    TForm* Form;
+    TkLabel* Label;
+};
+
+// An active skin whose GLOBALINFO gives blue text and whose section "CAPTION" green text.
+struct TActiveSkin : TOneSectionSkin {
+    TActiveSkin() : TOneSectionSkin("GLOBALINFO")
+    {
+        Section().FontColor[0] = clBlue;
+        TkGeneralData Caption;
+        Caption.ClassName = "CAPTION";
+        Caption.FontColor[0] = clGreen;
+        Manager->Sections().push_back(Caption);
+        Manager->SkinData()->Active = true;
+    }
+};
+}
+
+TEST(kLabel, WithoutSkinATransparentLabelPaintsOnlyItsText)
+{
+    TLabelOnForm Fixture;
+    TkLabel* Label = Fixture.Label;
+    EXPECT_TRUE(Label->Transparent());
+    EXPECT_TRUE(Label->UseSkinColor());
+    Label->SetColor(clYellow);
+    Label->Font()->SetColor(clRed);
+    TBitmapPtr Picture = Fixture.Picture();
+    const TRect Box = Fixture.LabelInPicture();
+    EXPECT_GT(CountColor(Picture.get(), Box, clRed), 20);
+    EXPECT_EQ(CountColor(Picture.get(), Box, clYellow), 0);
+    // Every pixel lies between red and the white form (the text's smoothed edges).
+    auto RedOnWhite = [](TColor C) { return (C & 0xFF) == 0xFF && ((C >> 8) & 0xFF) == (C >> 16); };
+    EXPECT_EQ(CountPixels(Picture.get(), Box, RedOnWhite), Box.Width() * Box.Height());
+    // Painting without a skin keeps the label's own colour.
+    EXPECT_EQ(Label->Font()->Color(), clRed);
+}
+
+TEST(kLabel, FiresItsOwnMouseEnterAndLeaveOncePerPass)
+{
+    TLabelOnForm Fixture;
+    TkLabel* Label = Fixture.Label;
+    int Entered = 0;
+    int Left = 0;
+    Label->OnMouseEnter = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, Label);
+        ++Entered;
+    };
+    Label->OnMouseLeave = [&](TObject*) { ++Left; };
+    Label->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_EQ(Entered, 1);
+    EXPECT_EQ(Left, 0);
+    Label->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(Entered, 1);
+    EXPECT_EQ(Left, 1);
+}
+
+TEST(kLabel, AnActiveSkinGivesItsFontColour)
+{
+    TLabelOnForm Fixture;
+    TkLabel* Label = Fixture.Label;
+    auto* Own = Place<TkLabel>(Fixture.Form, 8, 30, 10, 10);
+    Own->SetCaption("Own");
+    Own->SetSkinSection("CAPTION");
+    auto* Keeps = Place<TkLabel>(Fixture.Form, 80, 30, 10, 10);
+    Keeps->SetCaption("Keeps");
+    Keeps->SetUseSkinColor(false);
+    Keeps->Font()->SetColor(clRed);
+    TActiveSkin Skin;
+    const int Width = Label->Width();
+    TBitmapPtr Picture = Fixture.Picture();
+    EXPECT_EQ(Label->Font()->Color(), clBlue);
+    EXPECT_EQ(Label->Width(), Width);
+    EXPECT_GT(CountColor(Picture.get(), Fixture.LabelInPicture(), clBlue), 20);
+    EXPECT_EQ(Own->Font()->Color(), clGreen);
+    EXPECT_EQ(Keeps->Font()->Color(), clRed);
+
+    // The skin goes: the text goes back to the window text colour.
+    SendSkinCommand(Label, SMC_REMOVESKIN, Skin.Param());
+    EXPECT_EQ(Label->Font()->Color(), clWindowText);
+    SendSkinCommand(Keeps, SMC_REMOVESKIN, Skin.Param());
+    EXPECT_EQ(Keeps->Font()->Color(), clRed);
+}
+
+TEST(kLabel, AFontChangeWhileTheSkinColourIsCopiedKeepsTheSize)
+{
+    TLabelOnForm Fixture;
+    TkLabel* Label = Fixture.Label;
+    const int Width = Label->Width();
+    LabelFontUpdating = true;
+    Label->Font()->SetSize(28);
+    LabelFontUpdating = false;
+    EXPECT_EQ(Label->Width(), Width);
+    Label->Font()->SetSize(30);
+    EXPECT_GT(Label->Width(), Width);
+}
+
+TEST(kLabel, ADisabledLabelUnderASkinFadesIntoItsParent)
+{
+    TLabelOnForm Fixture;
+    TkLabel* Label = Fixture.Label;
+    Label->SetUseSkinColor(false);
+    Label->Font()->SetColor(clBlack);
+    Label->SetEnabled(false);
+    TActiveSkin Skin;
+    TBitmapPtr Picture = Fixture.Picture();
+    const TRect Box = Fixture.LabelInPicture();
+    // 0.4 of black and 0.6 of white.
+    const TColor Faded = 0x999999;
+    EXPECT_GT(CountColor(Picture.get(), Box, Faded), 20);
+    // Every pixel lies between that grey and the white form.
+    EXPECT_EQ(CountPixels(Picture.get(), Box,
+                          [](TColor C) {
+                              const int R = C & 0xFF;
+                              return R >= 0x99 && R == ((C >> 8) & 0xFF) && R == (C >> 16);
+                          }),
+              Box.Width() * Box.Height());
+}
+
+TEST(kLabel, ItsSkinSectionIsPaintedBehindIt)
+{
+    skinlook::TSkinnedLook Skin;
+    TLabelOnForm Fixture;
+    TkLabel* Label = Fixture.Label;
+    Label->SetAutoSize(false);
+    Label->SetBounds(8, 8, 80, 30);
+    Label->SetCaption("");
+    Label->SetSkinSection("LOOKPANEL");
+    EXPECT_EQ(skinlook::PaintedPixel(Label, 1, 15), skinlook::BorderOfState(0));
+    EXPECT_EQ(skinlook::PaintedPixel(Label, 40, 15), TColor(0x333333));
+    // A section the skin lacks paints nothing: the form shows through.
+    Label->SetSkinSection("NOSUCHSECTION");
+    TBitmapPtr Picture = Fixture.Picture();
+    EXPECT_EQ(Picture->Canvas()->Pixels(8 + 40, 8 + 15), ColorToRGB(clWhite));
+}

@@ -1,0 +1,212 @@
+#include "Components/skins/controls/kMaskEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Components/skins/core/kMessages.h"
+#include "platform/stdctrls/Mask.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace {
+// An IP octet edit as the Set IP dialog places it.
+TkMaskEdit* PlaceOctet(TWinControl* Parent, int Left)
+{
+    auto* Octet = Place<TkMaskEdit>(Parent, Left, 16, 25, 21);
+    Octet->SetEditMask("999;1;_");
+    Octet->SetMaxLength(3);
+    Octet->SetColor(clWhite);
+    Octet->Font()->SetColor(clBlack);
+    return Octet;
+}
+}
+
+TEST(kMaskEdit, CarriesItsSkinStateAndBoundLabel)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 80, 21);
+    TkCommonData* Data = Edit->SkinData();
+    EXPECT_EQ(Data->OwnerControl, Edit);
+    EXPECT_EQ(Data->ControlKind, 3);
+    EXPECT_EQ(Data->SkinSection(), "EDIT");
+    EXPECT_NE(Data->CacheBmp, nullptr);
+    EXPECT_FALSE(Data->Skinned());
+    EXPECT_EQ(Edit->BoundLabel()->CommonData(), Data);
+    EXPECT_FALSE(Edit->BoundLabel()->Active());
+    EXPECT_EQ(Edit->DisabledKind(), TkDisabledKind{dkBlended});
+    EXPECT_EQ(Edit->Align(), alNone);
+    // The edit's name is not its text.
+    Edit->SetName("MaskEdit1");
+    EXPECT_EQ(Edit->Text(), "");
+    Form->Free();
+}
+
+TEST(kMaskEdit, OctetEditTakesUpToThreeDigits)
+{
+    TForm* Form = MakeForm(200, 80);
+    TkMaskEdit* Octet = PlaceOctet(Form, 49);
+    std::vector<std::string> Changes;
+    Octet->OnChange = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, Octet);
+        Changes.push_back(Octet->Text());
+    };
+    Form->Show();
+    // Empty, it shows three blanks and its text is three spaces.
+    EXPECT_EQ(Octet->EditText(), "___");
+    EXPECT_EQ(Octet->Text(), "   ");
+    Octet->SetFocus();
+    Octet->SelectAll();
+
+    TypeText(Octet->Handle(), "1x2");
+    EXPECT_EQ(Octet->EditText(), "12_");
+    EXPECT_EQ(Octet->Text(), "12 ");
+    EXPECT_FALSE(Changes.empty());
+    EXPECT_EQ(Changes.back(), "12 ");
+    // The letter was refused with a beep.
+    std::vector<TDialogCall> Calls = ScriptedDialogs().Calls();
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].Kind, dkBeep);
+
+    // A fourth digit finds no place.
+    TypeText(Octet->Handle(), "34");
+    EXPECT_EQ(Octet->Text(), "123");
+
+    // Texts set in code, as the dialog fills it from an address.
+    for (const char* Text : {"192", "0", "255"}) {
+        Octet->SetText(Text);
+        EXPECT_EQ(Octet->Text().substr(0, std::string(Text).size()), Text);
+    }
+    Form->Free();
+}
+
+TEST(kMaskEdit, ChangesWhileBeingBuiltFireNoEvent)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 80, 21);
+    int Changes = 0;
+    Edit->OnChange = [&](TObject*) { ++Changes; };
+    Edit->HandleNeeded();
+    Edit->BeginLoading();
+    Edit->SetText("7");
+    EXPECT_EQ(Changes, 0);
+    Edit->Loaded();
+    Edit->SetText("8");
+    EXPECT_EQ(Changes, 1);
+    Form->Free();
+}
+
+TEST(kMaskEdit, AnswersTheSkinCommandsOnItsPlainPath)
+{
+    struct TCase {
+        uint16_t Command;
+        intptr_t LParam;
+        intptr_t Expected;
+    };
+    const auto App = reinterpret_cast<intptr_t>(Application);
+    const TCase Cases[] = {
+        {SMC_ISSKINNED, 0, 1},       {SMC_GETAPPLICATION, 0, App}, {SMC_SETNEWSKIN, 0, 0},
+        {SMC_REFRESH, 0, 0},         {SMC_PARENTPAINTED, 0, 0},    {SMC_GETSKININDEX, 0, 0},
+        {SMC_GETBGCOLOR, 0, 0},      {SMC_GETUPDATING, 0, 0},      {SMC_INVALIDATECACHE, 0, 0},
+    };
+    for (const TCase& Case : Cases) {
+        TForm* Form = MakeForm(200, 80);
+        auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 80, 21);
+        EXPECT_EQ(SendCommand(Edit, Case.Command, Case.LParam), Case.Expected) << "command " << Case.Command;
+        Form->Free();
+    }
+}
+
+TEST(kMaskEdit, RemovingTheSkinOfItsOwnManagerGivesTheWindowColours)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Plain = Place<TkMaskEdit>(Form, 8, 8, 80, 21);
+    auto* Custom = Place<TkMaskEdit>(Form, 8, 40, 80, 21);
+    Custom->SkinData()->SetCustomColor(true);
+    for (TkMaskEdit* Edit : {Plain, Custom}) {
+        Edit->SetColor(clYellow);
+        Edit->Font()->SetColor(clRed);
+    }
+    Form->Show();
+
+    // Another manager's command leaves the edits alone.
+    const intptr_t OtherManager = 1;
+    for (TkMaskEdit* Edit : {Plain, Custom})
+        EXPECT_EQ(SendCommand(Edit, SMC_REMOVESKIN, OtherManager), 0);
+    EXPECT_EQ(Plain->Color(), clYellow);
+    EXPECT_EQ(Plain->Font()->Color(), clRed);
+
+    // Their own manager is none, as in this program.
+    for (TkMaskEdit* Edit : {Plain, Custom})
+        SendCommand(Edit, SMC_REMOVESKIN, 0);
+    EXPECT_EQ(Plain->Color(), clWindow);
+    EXPECT_EQ(Plain->Font()->Color(), clWindowText);
+    EXPECT_EQ(Custom->Color(), clYellow);
+    EXPECT_EQ(Custom->Font()->Color(), clWindowText);
+    Form->Free();
+}
+
+TEST(kMaskEdit, LooksLikeThePlatformsMaskedEdit)
+{
+    TForm* Form = MakeForm(200, 80);
+    Form->SetColor(clBtnFace);
+    auto* Plain = Place<TMaskEdit>(Form, 8, 8, 60, 21);
+    TkMaskEdit* Skinned = PlaceOctet(Form, 100);
+    Skinned->SetTop(8);
+    Skinned->SetWidth(60);
+    for (TCustomMaskEdit* Edit : {static_cast<TCustomMaskEdit*>(Plain), static_cast<TCustomMaskEdit*>(Skinned)}) {
+        Edit->SetEditMask("999;1;_");
+        Edit->SetColor(clWhite);
+        Edit->Font()->SetColor(clBlack);
+        Edit->SetText("192");
+    }
+    // Neither edit has the focus, so neither shows a selection.
+    auto* Other = Place<TEdit>(Form, 8, 50, 60, 21);
+    Form->Show();
+    Other->SetFocus();
+    Pump();
+    TBitmapPtr PlainImage = PrintImage(Plain->Handle());
+    TBitmapPtr SkinnedImage = PrintImage(Skinned->Handle());
+    EXPECT_TRUE(SamePixels(PlainImage.get(), SkinnedImage.get()));
+    // White inside, black text.
+    const TRect Inside{4, 4, SkinnedImage->Width() - 4, SkinnedImage->Height() - 4};
+    EXPECT_GT(CountColor(SkinnedImage.get(), Inside, clWhite), 0);
+    EXPECT_GT(CountColor(SkinnedImage.get(), Inside, clBlack), 10);
+    Form->Free();
+}
+
+TEST(kMaskEdit, TheTestSkinShowsItsSectionAndItsActiveFrame)
+{
+    skinlook::TSkinnedLook Skin;
+    TForm* Form = MakeForm(200, 80);
+    auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
+    auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
+    Edit->SkinData()->SetSkinSection("LOOKEDIT");
+    Form->Show();
+    Other->SetFocus();
+    Pump();
+    ASSERT_TRUE(Edit->SkinData()->Skinned());
+    const int Middle = Edit->Height() / 2;
+    EXPECT_EQ(skinlook::WindowPixel(Edit, 1, Middle), skinlook::BorderOfState(0));
+    EXPECT_EQ(skinlook::WindowPixel(Edit, 60, Middle), TColor(0x111111));
+    // Hot or focused, the frame of state 1 around the platform edit's text.
+    Edit->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_EQ(skinlook::WindowPixel(Edit, 1, Middle), skinlook::BorderOfState(1));
+    Edit->Perform(CM_MOUSELEAVE, 0, 0);
+    Edit->SetFocus();
+    Pump();
+    EXPECT_EQ(skinlook::WindowPixel(Edit, 1, Middle), skinlook::BorderOfState(1));
+
+    // A skin without the edit's section, then none: the platform's edit.
+    Other->SetFocus();
+    Edit->SkinData()->SetSkinSection("NOSUCHSECTION");
+    EXPECT_FALSE(Edit->SkinData()->Skinned());
+    EXPECT_EQ(skinlook::WindowPixel(Edit, 60, Middle), ColorToRGB(clWindow));
+    Edit->SkinData()->SetSkinSection("LOOKEDIT");
+    EXPECT_EQ(skinlook::WindowPixel(Edit, 60, Middle), TColor(0x111111));
+    Skin.Remove();
+    EXPECT_FALSE(Edit->SkinData()->Skinned());
+    EXPECT_EQ(skinlook::WindowPixel(Edit, 60, Middle), ColorToRGB(clWindow));
+    Form->Free();
+}

@@ -1,0 +1,231 @@
+#include "Components/skins/engine/kCaptionButtons.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/kSystemMenu.h"
+#include "tests/Components/skins/SkinTestControls.h"
+#include "tests/Components/skins/TestSkinFolder.h"
+
+namespace {
+struct TButtonSkin {
+    int Space = 0;
+    int Right = 0;
+    int VAlign = 0;
+    bool SmallImages = true;
+};
+
+// Caption images in the painters' master bitmap, one cell 18 rows high: close 20 wide,
+// maximise 18, restore 17, minimise 16, help 15, the title button 11, the small close 12.
+std::string ButtonSkinText(const TButtonSkin& Skin)
+{
+    std::string Text = "[GLOBALINFO]\nMASTERBITMAP=Master.bmp\nBILEFT=4\n";
+    Text += "BISPACE=" + std::to_string(Skin.Space) + "\nBIRIGHT=" + std::to_string(Skin.Right) +
+            "\nBIVALIGN=" + std::to_string(Skin.VAlign) + "\n";
+    Text += "BICONCLOSE=@0000,0000,0060,0018,3,0\nBICONMAX=@0000,0000,0054,0018,3,0\n"
+            "BICONNORM=@0000,0000,0051,0018,3,0\nBICONMIN=@0000,0000,0048,0018,3,0\n"
+            "BICONHELP=@0000,0000,0045,0018,3,0\nTITLEBUTTON=@0000,0000,0033,0010,3,0\n";
+    if (Skin.SmallImages)
+        Text += "SICONCLOSE=@0000,0000,0036,0012,3,0\n";
+    Text += "[FORM]\nCOLOR=12632256\n";
+    return Text;
+}
+
+class TButtonForm : public TForm {
+    TARN_CLASS(TButtonForm, TForm)
+public:
+    explicit TButtonForm(TComponent* AOwner) : TForm(AOwner), Provider(New<TkSkinProvider>(this)) {}
+
+    TkSkinProvider* Provider;
+};
+
+// A 300 x 200 form skinned with a skin of the given button values.
+struct TButtonFixture {
+    explicit TButtonFixture(const TButtonSkin& Skin, TFormBorderStyle Border = bsSizeable,
+                            TBorderIcons Icons = {biSystemMenu, biMinimize, biMaximize})
+        : Manager(New<TkSkinManager>(nullptr))
+    {
+        skinfixture::TBmpHolder Master(skinfixture::MakeMaster());
+        const std::string Text = ButtonSkinText(Skin);
+        Skins.AddFolder("Buttons", {{"Options.dat", testskin::TBytes(Text.begin(), Text.end())},
+                                    {"Master.bmp", testskin::BitmapFile(Master.get(), Skins.Scratch())}});
+        Manager->SetSkinDirectory(Skins.Root);
+        Form = MakeForm<TButtonForm>(300, 200);
+        Form->SetBorderStyle(Border);
+        Form->SetBorderIcons(Icons);
+        Form->HandleNeeded();
+        Manager->SetSkinName("Buttons");
+        Provider()->AttachSkin();
+    }
+    ~TButtonFixture()
+    {
+        Form->Free();
+        Manager->Free();
+    }
+
+    TkSkinProvider* Provider() const { return Form->Provider; }
+    // The right frame edge, where the buttons' room starts.
+    int Edge() const { return Provider()->FormWidth() - Provider()->FrameThicknessX(); }
+
+    testskin::TSkinFolder Skins;
+    TkSkinManager* Manager;
+    TButtonForm* Form;
+};
+
+TEST(CaptionButtons, IconSideFollowsTheCaptionHeight)
+{
+    const struct {
+        int H;
+        int Side;
+    } Cases[] = {{0, 0}, {8, 0}, {9, 8}, {16, 8}, {17, 16}, {27, 16}, {28, 32}, {60, 32}};
+    for (const auto& Case : Cases)
+        EXPECT_EQ(IconSideFor(Case.H), Case.Side) << Case.H;
+}
+
+TEST(CaptionButtons, ButtonsAreLaidOutRightToLeftWithTheSkinsSpacingAndMargin)
+{
+    const TBorderIcons All{biSystemMenu, biMinimize, biMaximize};
+    const TBorderIcons NoMax{biSystemMenu, biMinimize};
+    const TBorderIcons Help{biSystemMenu, biMinimize, biMaximize, biHelp};
+    struct TPlaced {
+        int HT;
+        int Left;  // from the right frame edge
+        int Right;
+    };
+    const struct {
+        TBorderIcons Icons;
+        int TitleButtons;  // the first with a 30-pixel glyph, the second without
+        int Space;
+        int Right;
+        std::vector<TPlaced> Placed;
+    } Cases[] = {
+        {All, 0, 0, 0, {{HTCLOSE, -20, 0}, {HTMAXBUTTON, -38, -20}, {HTMINBUTTON, -54, -38}}},
+        {All, 0, 2, 5, {{HTCLOSE, -27, -7}, {HTMAXBUTTON, -47, -29}, {HTMINBUTTON, -65, -49}}},
+        {NoMax, 0, 0, 0, {{HTCLOSE, -20, 0}, {HTMINBUTTON, -36, -20}}},
+        {NoMax, 0, 2, 5, {{HTCLOSE, -27, -7}, {HTMINBUTTON, -45, -29}}},
+        {Help, 0, 2, 5, {{HTCLOSE, -27, -7}, {HTMAXBUTTON, -47, -29}, {HTMINBUTTON, -65, -49}, {HTHELP, -82, -67}}},
+        {All,
+         2,
+         0,
+         0,
+         {{HTCLOSE, -20, 0}, {HTMAXBUTTON, -38, -20}, {HTMINBUTTON, -54, -38}, {1000, -94, -62}, {1001, -105, -94}}},
+        {All,
+         2,
+         2,
+         5,
+         {{HTCLOSE, -27, -7}, {HTMAXBUTTON, -47, -29}, {HTMINBUTTON, -65, -49}, {1000, -107, -75}, {1001, -120, -109}}},
+        {NoMax, 1, 2, 5, {{HTCLOSE, -27, -7}, {HTMINBUTTON, -45, -29}, {1000, -87, -55}}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "buttons " << Case.TitleButtons << " space " << Case.Space << " right "
+                                        << Case.Right << " help " << Case.Icons.Contains(biHelp) << " max "
+                                        << Case.Icons.Contains(biMaximize));
+        TButtonFixture Fixture({Case.Space, Case.Right, 0, true}, bsSizeable, Case.Icons);
+        TkSkinProvider* Provider = Fixture.Provider();
+        skinfixture::TBmpHolder Glyph(skinfixture::FilledBmp(30, 10, clRed));
+        for (int I = 0; I < Case.TitleButtons; ++I) {
+            TkTitleButton* Button = Provider->TitleButtons()->Add();
+            if (I == 0)
+                Button->SetGlyph(Glyph.get());
+        }
+        Provider->PlaceCaptionButtons();
+        const int Edge = Fixture.Edge();
+        for (const TPlaced& Placed : Case.Placed) {
+            SCOPED_TRACE(Placed.HT);
+            const TkCaptionBtnInfo* Info = Provider->CaptionButton(Placed.HT);
+            ASSERT_NE(Info, nullptr);
+            EXPECT_EQ(Info->Bounds.Left, Edge + Placed.Left);
+            EXPECT_EQ(Info->Bounds.Right, Edge + Placed.Right);
+        }
+        // The strip is the room of exactly the placed buttons.
+        EXPECT_EQ(Provider->ButtonStripWidth(), -Case.Placed.back().Left);
+        EXPECT_EQ(Provider->VisibleSysButtons(), 1 + static_cast<int>(Case.Icons.Contains(biMaximize)) + 1 +
+                                                     static_cast<int>(Case.Icons.Contains(biHelp)));
+    }
+}
+
+TEST(CaptionButtons, LargeButtonsFollowTheSkinsVerticalAlignment)
+{
+    const struct {
+        int VAlign;
+        bool Maximised;
+        bool AtTop;  // else centred in the caption
+    } Cases[] = {{0, false, false}, {0, true, false}, {1, false, true}, {1, true, true}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "valign " << Case.VAlign << " maximised " << Case.Maximised);
+        TButtonFixture Fixture({0, 0, Case.VAlign, true});
+        TkSkinProvider* Provider = Fixture.Provider();
+        if (Case.Maximised)
+            Fixture.Form->SetWindowState(wsMaximized);
+        Provider->PlaceCaptionButtons();
+        const TkCaptionBtnInfo* Close = Provider->CaptionButton(HTCLOSE);
+        ASSERT_TRUE(Close->BigImage);
+        const int Centred = (Provider->TitleBarHeight() - 18 + Provider->FrameThicknessY()) / 2;
+        const int Top = !Case.AtTop ? Centred : Case.Maximised ? Provider->FrameThicknessY() - 1 : 0;
+        EXPECT_EQ(Close->Bounds.Top, Top);
+        EXPECT_EQ(Close->Bounds.Bottom, Top + Provider->CaptionButtonHeight());
+        EXPECT_EQ(Provider->CaptionButton(HTMINBUTTON)->Bounds.Top, Top);
+    }
+}
+
+TEST(CaptionButtons, AToolWindowTakesTheSmallImagesOrTheLargeOnesWhenTheSkinHasNone)
+{
+    for (bool Small : {true, false}) {
+        SCOPED_TRACE(Small);
+        TButtonFixture Fixture({0, 0, 0, Small}, bsToolWindow);
+        TkSkinProvider* Provider = Fixture.Provider();
+        const TkCaptionBtnInfo* Close = Provider->CaptionButton(HTCLOSE);
+        EXPECT_EQ(Close->BigImage, !Small);
+        EXPECT_EQ(Provider->CaptionButtonWidth(*Close), Small ? 12 : 20);
+        EXPECT_EQ(Close->ImageIdx, Fixture.Manager->GetMaskIndex(Fixture.Manager->CommonIndexes().GlobalInfo,
+                                                                 "GLOBALINFO", Small ? "SICONCLOSE" : "BICONCLOSE"));
+        // A tool window shows only its close button, and no caption icon.
+        EXPECT_EQ(Provider->VisibleSysButtons(), 1);
+        EXPECT_FALSE(Provider->CaptionIconShown());
+    }
+}
+
+TEST(CaptionButtons, WithoutImagesButtonsAre21PixelsAndTitleButtonsFitTheirGlyph)
+{
+    TButtonFixture Fixture({});
+    TkSkinProvider* Provider = Fixture.Provider();
+    EXPECT_EQ(Provider->CaptionButtonWidth(TkCaptionBtnInfo{}), 21);
+    TkTitleButton* Plain = Provider->TitleButtons()->Add();
+    EXPECT_EQ(Provider->TitleButtonWidth(*Plain), 11) << "the skin's TITLEBUTTON cell";
+    skinfixture::TBmpHolder Glyph(skinfixture::FilledBmp(30, 10, clRed));
+    Plain->SetGlyph(Glyph.get());
+    EXPECT_EQ(Provider->TitleButtonWidth(*Plain), 32);
+
+    TButtonForm* Bare = MakeForm<TButtonForm>(100, 80);
+    Bare->Provider->SkinData()->SetSkinManager(nullptr);
+    EXPECT_EQ(Bare->Provider->CaptionButtonHeight(), 21);
+    EXPECT_EQ(Bare->Provider->CaptionButton(HTCLOSE)->ImageIdx, -1);
+    EXPECT_EQ(Bare->Provider->CaptionButton(1000), nullptr) << "no title buttons";
+    EXPECT_EQ(Bare->Provider->CaptionButton(HTCAPTION), nullptr);
+    Bare->Free();
+}
+
+TEST(CaptionButtons, TheCaptionIconSitsAfterTheLeftFrameAndMargin)
+{
+    TButtonFixture Fixture({});
+    TkSkinProvider* Provider = Fixture.Provider();
+    const int Side = IconSideFor(Provider->TitleBarHeight());
+    const TRect Icon = Provider->CaptionIconRect();
+    EXPECT_EQ(Icon.Left, Provider->FrameThicknessX() + 4);
+    EXPECT_EQ(Icon.Width(), Side);
+    EXPECT_EQ(Icon.Top, (Provider->TitleBarHeight() + Provider->FrameThicknessY() - Side) / 2);
+    EXPECT_EQ(Icon.Height(), Side);
+
+    Provider->TitleIcon()->SetWidth(24);
+    EXPECT_EQ(Provider->CaptionIconRect().Width(), 24);
+    EXPECT_EQ(Provider->CaptionIconRect().Height(), Side);
+
+    Provider->SetShowAppIcon(false);
+    EXPECT_FALSE(Provider->CaptionIconShown());
+    EXPECT_EQ(Provider->CaptionIconRect().Width(), 0);
+}
+}  // namespace

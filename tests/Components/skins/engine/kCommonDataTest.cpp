@@ -1,0 +1,395 @@
+#include "Components/skins/engine/kCommonData.h"
+
+#include <gtest/gtest.h>
+
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "tests/Components/skins/SkinTestControls.h"
+
+namespace {
+// Edits live in a unit built on the skin state, which knows their class by name.
+class TCustomEdit : public TSkinBox {
+    TARN_CLASS(TCustomEdit, TSkinBox)
+public:
+    using TSkinBox::TSkinBox;
+};
+
+// A form with one skinned box on it, the box red and its window made.
+struct TBoxOnForm {
+    TBoxOnForm()
+    {
+        Form = MakeForm(200, 120);
+        Form->SetColor(clWhite);
+        Box = Place<TSkinBox>(Form, 10, 10, 40, 30);
+        Box->SetColor(clRed);
+        Box->HandleNeeded();
+    }
+    ~TBoxOnForm() { Form->Free(); }
+    TkCommonData* Data() const { return Box->SkinData(); }
+
+    TForm* Form;
+    TSkinBox* Box;
+};
+
+}
+
+TEST(CommonData, WithoutManagerEveryCommandIsAnsweredAsThePlainPathSays)
+{
+    struct TCase {
+        uint16_t Command;
+        intptr_t Expected;
+    };
+    const auto App = reinterpret_cast<intptr_t>(Application);
+    const TCase Cases[] = {
+        {SMC_SETNEWSKIN, 0},     {SMC_REMOVESKIN, 0},   {SMC_REFRESH, 0},         {SMC_GETPROVIDER, 0},
+        {SMC_CHILDPAINTING, 0},  {SMC_PARENTPAINTED, 0}, {SMC_ISSKINNED, 1},      {SMC_SETUPDATING, 0},
+        {SMC_SETKEEPCACHE, 0},   {SMC_GETUPDATING, 1},  {SMC_GETPARTLYPAINTED, 1}, {SMC_INVALIDATEIFTRANSPARENT, 0},
+        {SMC_INVALIDATESECTION, 0}, {SMC_MENUBORDER, 0}, {SMC_STOPFADING, 0},     {SMC_INVALIDATECACHE, 0},
+        {SMC_REPAINTNOW, 0},     {SMC_HASCOMPLEXBG, 0}, {SMC_PARENTCHANGED, 0},   {SMC_GETBGCOLOR, clRed},
+        {SMC_SETPARTLYPAINTED, 0}, {SMC_PREPARECACHE, 0}, {SMC_DRAWFADEFRAME, 0}, {SMC_ADAPTCONTROL, 0},
+        {SMC_GETSKININDEX, 0},   {SMC_GETSKINMANAGER, 0}, {SMC_MOUSEENTER, 0},    {SMC_MOUSELEAVE, 0},
+        {SMC_BEGINUPDATE, 0},    {SMC_ENDUPDATE, 0},    {SMC_GETBG, 0},           {SMC_GETDISABLEDKIND, 0},
+        {SMC_FLAGS, 0},          {SMC_BEFORESCROLL, 0}, {SMC_AFTERSCROLL, 0},     {SMC_GETAPPLICATION, App},
+        {SMC_GETCLIENTOFFSET, 0}, {99, 0},
+    };
+    for (const TCase& Case : Cases) {
+        TBoxOnForm Fixture;
+        EXPECT_EQ(SendCommand(Fixture.Box, Case.Command), Case.Expected) << "command " << Case.Command;
+    }
+}
+
+TEST(CommonData, AFreshStateFindsNoManagerAndAnswersTheOwnersOwnLook)
+{
+    TBoxOnForm Fixture;
+    TkCommonData* Data = Fixture.Data();
+    EXPECT_FALSE(Data->Updating);
+    Fixture.Box->Commands.clear();
+    Data->ControlKind = 3;
+    Data->Loaded();
+
+    // Taking its section, the ready box was told to drop a skin it never had.
+    EXPECT_EQ(Data->SkinSection(), "EDIT");
+    EXPECT_EQ(Fixture.Box->Commands, (std::vector<THeardCommand>{{SMC_REMOVESKIN, 0, 0}}));
+    EXPECT_TRUE(Data->Updating);
+    EXPECT_EQ(Data->GetSkinManager(), nullptr);
+    EXPECT_EQ(Data->SkinIndex, -1);
+    EXPECT_EQ(Data->BorderIndex, -1);
+    EXPECT_EQ(Data->TextureIndex, -1);
+    EXPECT_EQ(Data->HotTextureIndex, -1);
+    EXPECT_EQ(Data->GlowIndex, -1);
+    EXPECT_EQ(Data->OwnerControl, Fixture.Box);
+    EXPECT_EQ(Data->OwnerObject, Fixture.Box);
+    EXPECT_TRUE(Data->BGChanged);
+    EXPECT_TRUE(Data->PartlyPainted);
+    ASSERT_NE(Data->CacheBmp, nullptr);
+    EXPECT_EQ(Data->CacheBmp->PixelFormat(), pf24bit);
+    EXPECT_EQ(Data->CacheBmp->Width(), 0);
+
+    EXPECT_FALSE(Data->Skinned());
+    EXPECT_FALSE(Data->Skinned(true));
+    EXPECT_FALSE(Data->IsUpdating());
+    EXPECT_TRUE(Data->PositionDependent());
+    EXPECT_TRUE(Data->ParentDependent());
+    EXPECT_FALSE(Data->HasComplexBg());
+    EXPECT_FALSE(Data->IsTransparent());
+    EXPECT_EQ(Data->MaxBorderWidth(), 0);
+    EXPECT_EQ(Data->GetBgColor(0, nullptr), clRed);
+    EXPECT_EQ(Data->GetBgColor(1, nullptr), clRed);
+    TskBackgroundInfo Info;
+    Data->FillBgInfo(Info, 0, nullptr);
+    EXPECT_EQ(Info.BgType, bgColor);
+    EXPECT_EQ(Info.Color, clRed);
+    TskCacheInfo Cache;
+    Data->GetParentCacheInfo(Cache);
+    EXPECT_FALSE(Cache.Ready);
+    EXPECT_EQ(Cache.FillColor, clRed);
+}
+
+TEST(CommonData, TheStateOfADestroyedControlGoesWithItsCacheBitmap)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Box = Place<TSkinBox>(Form, 10, 10, 40, 30);
+    Box->SkinData()->InitCacheBmp();
+    ASSERT_EQ(Box->SkinData()->CacheBmp->Width(), 40);
+    HBITMAP Cache = Box->SkinData()->CacheBmp->Handle();
+    ASSERT_EQ(GetObjectType(Cache), static_cast<DWORD>(OBJ_BITMAP));
+
+    Box->Free();
+    EXPECT_EQ(GetObjectType(Cache), 0u);
+    Form->Free();
+}
+
+TEST(CommonData, DefaultSectionsFollowTheKindElseTheClassName)
+{
+    struct TCase {
+        int Kind;
+        const char* Section;
+    };
+    const TCase Cases[] = {{3, "EDIT"}, {32, "CHECKBOX"}, {51, "PANEL"}, {226, "GROUPBOX"}, {138, "TSKINBOX"}};
+    for (const TCase& Case : Cases) {
+        auto* Box = New<TSkinBox>(nullptr);
+        Box->SkinData()->ControlKind = Case.Kind;
+        Box->SkinData()->SetDefaultSection();
+        EXPECT_EQ(Box->SkinData()->SkinSection(), Case.Section) << Case.Kind;
+        Box->Free();
+    }
+}
+
+TEST(CommonData, ASectionIsStoredUpperCaseAndAReadyOwnerDropsItsSkinOncePerChange)
+{
+    TBoxOnForm Fixture;
+    TkCommonData* Data = Fixture.Data();
+    Data->SetSkinSection("");
+    EXPECT_EQ(Data->SkinSection(), "UNKNOWN");
+    Fixture.Box->Commands.clear();
+
+    Data->SetSkinSection("edit");
+    Data->SetSkinSection("EDIT");
+    EXPECT_EQ(Data->SkinSection(), "EDIT");
+    EXPECT_EQ(Fixture.Box->Commands, (std::vector<THeardCommand>{{SMC_REMOVESKIN, 0, 0}}));
+    EXPECT_TRUE(Data->Updating);
+    EXPECT_EQ(Data->SkinIndex, -1);
+
+    auto* Orphan = New<TSkinBox>(nullptr);
+    Orphan->SkinData()->SetSkinSection("panel");
+    EXPECT_EQ(Orphan->SkinData()->SkinSection(), "PANEL");
+    EXPECT_TRUE(Orphan->Commands.empty());
+    Orphan->Free();
+}
+
+TEST(CommonData, CommandsSetTheFlagsTheyName)
+{
+    TBoxOnForm Fixture;
+    TkCommonData* Data = Fixture.Data();
+    TSkinBox* Box = Fixture.Box;
+
+    SendCommand(Box, SMC_SETUPDATING, 0, 1);
+    EXPECT_TRUE(Data->Updating);
+    SendCommand(Box, SMC_SETUPDATING, 0, 0);
+    EXPECT_FALSE(Data->Updating);
+    SendCommand(Box, SMC_SETKEEPCACHE, 0, 1);
+    EXPECT_TRUE(Data->KeepCache);
+
+    Data->BGChanged = false;
+    Data->PartlyPainted = false;
+    EXPECT_EQ(SendCommand(Box, SMC_GETUPDATING), 0);
+    EXPECT_EQ(SendCommand(Box, SMC_GETPARTLYPAINTED), 0);
+    SendCommand(Box, SMC_SETPARTLYPAINTED);
+    SendCommand(Box, SMC_INVALIDATECACHE);
+    EXPECT_TRUE(Data->PartlyPainted);
+    EXPECT_TRUE(Data->BGChanged);
+
+    Data->SkinStateFlags = ssSimpleBg;
+    EXPECT_EQ(SendCommand(Box, SMC_FLAGS, 0), ssSimpleBg);
+    SendCommand(Box, SMC_FLAGS, 1);
+    EXPECT_EQ(Data->SkinStateFlags, 0) << "a box is no container";
+}
+
+TEST(CommonData, OnlyTheOwnManagersRemovalDropsTheSkin)
+{
+    TBoxOnForm Fixture;
+    TkCommonData* Data = Fixture.Data();
+    Data->InitCacheBmp();
+
+    // Another manager's command; its LParam is only compared, never followed.
+    SendCommand(Fixture.Box, SMC_REMOVESKIN, 0x4242);
+    EXPECT_FALSE(Data->Updating);
+    EXPECT_EQ(Data->CacheBmp->Width(), 40);
+
+    SendCommand(Fixture.Box, SMC_REMOVESKIN, 0);
+    EXPECT_TRUE(Data->Updating);
+    EXPECT_EQ(Data->CacheBmp->Width(), 0);
+    SendCommand(Fixture.Box, SMC_REFRESH, 0);
+    EXPECT_FALSE(Data->Updating);
+    EXPECT_TRUE(Data->BGChanged);
+}
+
+TEST(CommonData, AnEditWhoseSkinIsRemovedTakesTheWindowColoursUnlessItKeepsItsOwn)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Edit = Place<TCustomEdit>(Form, 10, 10, 60, 20);
+    auto* Custom = Place<TCustomEdit>(Form, 10, 40, 60, 20);
+    for (TCustomEdit* Each : {Edit, Custom}) {
+        Each->SetColor(clYellow);
+        Each->Font()->SetColor(clBlue);
+    }
+    Custom->SkinData()->SetCustomColor(true);
+    Custom->SkinData()->SetCustomFont(true);
+
+    Edit->SkinData()->SetSkinSection("EDIT");
+    Custom->SkinData()->SetSkinSection("EDIT");
+    EXPECT_EQ(Edit->Color(), clWindow);
+    EXPECT_EQ(Edit->Font()->Color(), clWindowText);
+    EXPECT_EQ(Custom->Color(), clYellow);
+    EXPECT_EQ(Custom->Font()->Color(), clBlue);
+    Form->Free();
+}
+
+TEST(CommonData, AMoveMarksTheCacheStaleAndTellsTheChildrenTheirParentMoved)
+{
+    TBoxOnForm Fixture;
+    auto* Child = Place<TSkinBox>(Fixture.Box, 2, 2, 10, 10);
+    Child->HandleNeeded();
+    Fixture.Data()->BGChanged = false;
+    Fixture.Box->Commands.clear();
+    Child->Commands.clear();
+
+    Fixture.Box->SetBounds(20, 15, 40, 30);
+    EXPECT_TRUE(Fixture.Data()->BGChanged);
+    EXPECT_EQ(Fixture.Box->Commands, (std::vector<THeardCommand>{{SMC_PARENTCHANGED, 1, 0}}));
+    EXPECT_EQ(Child->Commands, (std::vector<THeardCommand>{{SMC_PARENTCHANGED, 0, 0}}));
+}
+
+TEST(CommonData, HidingGivesTheCacheBackAndShowingMarksItStale)
+{
+    TBoxOnForm Fixture;
+    TkCommonData* Data = Fixture.Data();
+    Data->InitCacheBmp();
+    Data->Updating = true;
+    Fixture.Box->SetVisible(false);
+    EXPECT_EQ(Data->CacheBmp->Width(), 0);
+    EXPECT_TRUE(Data->Updating);
+
+    Data->BGChanged = false;
+    Fixture.Box->SetVisible(true);
+    EXPECT_FALSE(Data->Updating);
+    EXPECT_TRUE(Data->BGChanged);
+}
+
+TEST(CommonData, FocusAndMouseSetTheHotStateExceptForKindsWithoutOne)
+{
+    TBoxOnForm Fixture;
+    TkCommonData* Data = Fixture.Data();
+    Fixture.Box->SetTabStop(true);
+    HWND Handle = Fixture.Box->Handle();
+
+    SendMessageA(Handle, WM_SETFOCUS, 0, 0);
+    EXPECT_TRUE(Data->Focused);
+    SendMessageA(Handle, WM_KILLFOCUS, 0, 0);
+    EXPECT_FALSE(Data->Focused);
+
+    struct TCase {
+        int Kind;
+        bool HotWhileAbove;
+    };
+    for (TCase Case : {TCase{3, true}, TCase{51, false}, TCase{19, false}}) {
+        Data->ControlKind = Case.Kind;
+        Fixture.Box->Perform(CM_MOUSEENTER, 0, 0);
+        EXPECT_EQ(Data->MouseAbove, Case.HotWhileAbove) << Case.Kind;
+        Fixture.Box->Perform(CM_MOUSELEAVE, 0, 0);
+        EXPECT_FALSE(Data->MouseAbove) << Case.Kind;
+    }
+}
+
+TEST(CommonData, ABackgroundRecordIsFilledOnlyWhenThisProcessLentIt)
+{
+    TBoxOnForm Fixture;
+    TskBackgroundInfo Foreign;
+    Foreign.Color = 0x123456;
+    EXPECT_EQ(SendCommand(Fixture.Box, SMC_GETBG, reinterpret_cast<intptr_t>(&Foreign)), 0);
+    EXPECT_EQ(Foreign.BgType, bgNotAnswered);
+    EXPECT_EQ(Foreign.Color, 0x123456);
+    // An address nobody lent is never written through, whatever it is.
+    EXPECT_EQ(SendCommand(Fixture.Box, SMC_GETBG, 0x10), 0);
+
+    TskBackgroundInfo Lent;
+    EXPECT_TRUE(GetBgInfo(Lent, Fixture.Box, false));
+    EXPECT_EQ(Lent.BgType, bgColor);
+    EXPECT_EQ(Lent.Color, clRed);
+}
+
+TEST(CommonData, WithASkinBothBackgroundColourAnswersMixTheParentByItsPercentage)
+{
+    struct TCase {
+        int Transparency;
+        TColor Expected;
+    };
+    const TCase Cases[] = {{0, 0x000000}, {25, 0x404040}, {50, 0x808080}, {99, 0xFCFCFC}, {100, 0xFFFFFF}};
+    for (const TCase& Case : Cases) {
+        TOneSectionSkin Skin("PANEL");
+        Skin.Section().Color = clBlack;
+        Skin.Section().Transparency = Case.Transparency;
+        TBoxOnForm Fixture;
+        TkCommonData* Data = Fixture.Data();
+        Data->SetSkinSection("PANEL");
+
+        ASSERT_TRUE(Data->Skinned());
+        EXPECT_EQ(SendCommand(Fixture.Box, SMC_GETSKININDEX), 1);
+        EXPECT_EQ(Data->IsTransparent(), Case.Transparency > 0);
+        EXPECT_EQ(Data->GetBgColor(0, nullptr), Case.Expected) << Case.Transparency;
+        EXPECT_EQ(SendCommand(Fixture.Box, SMC_GETBGCOLOR), Case.Expected) << Case.Transparency;
+    }
+}
+
+TEST(CommonData, AStateFollowsTheDefaultManagerAndRefreshesWhenItIsNamed)
+{
+    TOneSectionSkin Skin("PANEL");
+    TBoxOnForm Fixture;
+    TkCommonData* Data = Fixture.Data();
+    Data->SetSkinSection("PANEL");
+    EXPECT_EQ(Data->GetSkinManager(), Skin.Manager);
+    EXPECT_EQ(Data->SkinIndex, 0);
+
+    Fixture.Box->Commands.clear();
+    Data->SetSkinManager(Skin.Manager);
+    const auto Manager = reinterpret_cast<intptr_t>(Skin.Manager);
+    EXPECT_EQ(Fixture.Box->Commands, (std::vector<THeardCommand>{{SMC_REFRESH, 0, Manager}}));
+    EXPECT_EQ(Data->GetSkinManager(), Skin.Manager);
+}
+
+namespace {
+TBitmap* CacheOfColour(TkCommonData* Data, int Width, int Height, TColor Color)
+{
+    Data->CacheBmp.reset(CreateBmp24(Width, Height));
+    Data->CacheBmp->Canvas()->Brush()->SetColor(Color);
+    Data->CacheBmp->Canvas()->FillRect(Rect(0, 0, Width, Height));
+    return Data->CacheBmp.get();
+}
+
+TBitmap* ScreenOfColour(int Width, int Height, TColor Color)
+{
+    TBitmap* Bmp = CreateBmp24(Width, Height);
+    Bmp->Canvas()->Brush()->SetColor(Color);
+    Bmp->Canvas()->FillRect(Rect(0, 0, Width, Height));
+    return Bmp;
+}
+}
+
+TEST(CommonData, TheCacheIsCopiedAroundGraphicChildren)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Box = Place<TSkinBox>(Form, 0, 0, 60, 40);
+    auto* Shape = New<TTestShape>(Box);
+    Shape->SetParent(Box);
+    Shape->SetBounds(10, 10, 10, 10);
+    auto* Inner = Place<TPlainBox>(Box, 30, 10, 10, 10);
+    CacheOfColour(Box->SkinData(), 60, 40, clRed);
+    TBitmap* Screen = ScreenOfColour(60, 40, clBlack);
+    CopyCacheExcludingChildren(Box, Box->SkinData(), Rect(0, 0, 60, 40), 0, 0, false, Screen->Canvas()->Handle(),
+                               Rect(0, 0, 50, 40));
+    EXPECT_EQ(Screen->Canvas()->Pixels(5, 5), clRed);
+    EXPECT_EQ(Screen->Canvas()->Pixels(15, 15), clBlack);   // the graphic child
+    EXPECT_EQ(Screen->Canvas()->Pixels(35, 15), clRed);     // a windowed child clips itself
+    EXPECT_EQ(Screen->Canvas()->Pixels(55, 15), clBlack);   // outside the target rectangle
+    Inner->Free();
+    Screen->Free();
+    Form->Free();
+}
+
+TEST(CommonData, TheCacheOfAWindowIsCopiedAroundItsChildWindows)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Box = Place<TSkinBox>(Form, 0, 0, 60, 40);
+    auto* Inner = Place<TPlainBox>(Box, 30, 10, 10, 10);
+    Inner->HandleNeeded();
+    Form->Show();
+    CacheOfColour(Box->SkinData(), 60, 40, clRed);
+    TBitmap* Screen = ScreenOfColour(60, 40, clBlack);
+    CopyCacheExcludingChildWnds(Box->Handle(), Box->SkinData(), Rect(0, 0, 60, 40), 0, 0, false,
+                                Screen->Canvas()->Handle(), Rect(0, 0, 60, 40));
+    EXPECT_EQ(Screen->Canvas()->Pixels(5, 5), clRed);
+    EXPECT_EQ(Screen->Canvas()->Pixels(35, 15), clBlack);
+    EXPECT_EQ(Screen->Canvas()->Pixels(45, 15), clRed);
+    Screen->Free();
+    Form->Free();
+}

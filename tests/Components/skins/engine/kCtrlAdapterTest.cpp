@@ -1,0 +1,305 @@
+// The control adapter of a skinned form: which foreign controls it takes, with which
+// subclass and section, and how its items come and go.
+#include "Components/skins/engine/kCtrlAdapter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kFrameAdapter.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/skSBUtils.h"
+#include "Components/skins/engine/skToolBarWnd.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
+#include "platform/core/StringList.h"
+#include "platform/stdctrls/ToolWin.h"
+#include "tests/Components/skins/SkinTestControls.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
+
+namespace {
+// A control of a foreign library: known to the adapter only by its class name.
+class TForeignStandIn : public TPlainBox {
+    TARN_CLASS(TForeignStandIn, TPlainBox)
+public:
+    using TPlainBox::TPlainBox;
+};
+
+class TAdaptedForm : public TForm {
+    TARN_CLASS(TAdaptedForm, TForm)
+public:
+    explicit TAdaptedForm(TComponent* AOwner) : TForm(AOwner), Provider(New<TkSkinProvider>(this)) {}
+
+    TkSkinProvider* Provider;
+};
+
+struct TAdapterFixture : ::testing::Test {
+    TAdapterFixture()
+    {
+        Form->Provider->SkinData()->SetSkinManager(Look.Manager);
+        Form->HandleNeeded();
+    }
+    ~TAdapterFixture() override
+    {
+        Adapter.reset();
+        Form->Free();
+    }
+
+    // The stand-in's class name goes into list List only.
+    void NameInList(int List)
+    {
+        for (int I = 0; I < 17; ++I)
+            Look.Manager->ThirdPartyNames(I)->Clear();
+        Look.Manager->ThirdPartyNames(List)->Add("TForeignStandIn");
+    }
+    TForeignStandIn* PlaceStandIn(TWinControl* Parent, int Tag = 0)
+    {
+        auto* Control = Place<TForeignStandIn>(Parent, 10, 10, 60, 24);
+        Control->SetTag(Tag);
+        Control->HandleNeeded();
+        return Control;
+    }
+
+    skinlook::TSkinnedLook Look;
+    TAdaptedForm* Form = MakeForm<TAdaptedForm>(300, 200);
+    std::unique_ptr<TskCtrlAdapter, TObjectDeleter> Adapter{New<TskCtrlAdapter>(Form->Provider)};
+};
+
+// The subclass and the section each list gives; lists without a section of their own keep
+// the one the control was added with.
+struct TListRow {
+    int List;
+    const char* Subclass;
+    const char* Section;
+};
+
+TEST_F(TAdapterFixture, EachListGivesItsSubclassAndSection)
+{
+    const TListRow Rows[] = {
+        {0, "TskEditWnd", "EDIT"},          {1, "TskBtnWnd", "BUTTON"},
+        {2, "TskBitBtnWnd", "BUTTON"},      {3, "TskCheckBoxWnd", "CHECKBOX"},
+        {4, "TskComboBoxWnd", "EDIT"},      {5, "TskGridWnd", "EDIT"},
+        {6, "TskGroupBoxWnd", "GROUPBOX"},  {7, "TskListViewWnd", "EDIT"},
+        {8, "TskPanelWnd", "PANEL"},        {9, "TskTreeViewWnd", "EDIT"},
+        {10, "TskWWComboBoxWnd", "EDIT"},   {11, "TskGridEhWnd", "EDIT"},
+        {12, "TskDataTreeViewWnd", "EDIT"}, {13, "TskPageControlWnd", "PAGECONTROL"},
+        {14, "TskTabControlWnd", "PAGECONTROL"}, {15, "TskToolBarKitWnd", "TOOLBAR"},
+        {16, "TskStatusBarWnd", "STATUSBAR"},
+    };
+    for (const TListRow& Row : Rows) {
+        SCOPED_TRACE(Row.List);
+        NameInList(Row.List);
+        TForeignStandIn* Control = PlaceStandIn(Form);
+        TkCommonData* Told = nullptr;
+        Form->Provider->OnSetSkinPropsEvent = [&](TComponent* Item, TkCommonData* Data) {
+            EXPECT_EQ(Item, Control);
+            Told = Data;
+        };
+        EXPECT_TRUE(Adapter->IsAdaptable(Control));
+        Adapter->AddControlAs(Control, "EDIT");
+        ASSERT_EQ(Adapter->Count(), 1);
+        TskAdapterItem* Item = Adapter->GetItem(0);
+        ASSERT_TRUE(Item->HookObject);
+        EXPECT_EQ(Item->HookObject->ClassName(), Row.Subclass);
+        EXPECT_EQ(Item->HookObject->WndHandle, Control->Handle());
+        EXPECT_EQ(Item->ItemSkin->SkinSection(), Row.Section);
+        EXPECT_EQ(Item->ItemSkin->ControlKind, 227);
+        EXPECT_EQ(Item->WinCtrl, Control);
+        EXPECT_EQ(Told, Item->ItemSkin.get());
+        Adapter->Clear();
+        Control->Free();
+    }
+}
+
+// A toolkit tool bar named in the tool-bar list: its subclass paints it through the bar's
+// custom-draw events, which are the bar's own again once the item goes.
+TEST_F(TAdapterFixture, AToolBarOfTheToolBarListLendsItsSubclassItsDrawingEvents)
+{
+    for (int I = 0; I < 17; ++I)
+        Look.Manager->ThirdPartyNames(I)->Clear();
+    Look.Manager->ThirdPartyNames(15)->Add("TToolBar");
+    auto* Bar = Place<TToolBar>(Form, 0, 0, 200, 30);
+    Bar->HandleNeeded();
+    Adapter->AddControlAs(Bar, "EDIT");
+    ASSERT_EQ(Adapter->Count(), 1);
+    auto* Subclass = dynamic_cast<TskToolBarKitWnd*>(Adapter->GetItem(0)->HookObject.get());
+    ASSERT_TRUE(Subclass);
+    EXPECT_EQ(Subclass->ToolBar, Bar);
+    EXPECT_EQ(Subclass->SkinData->SkinSection(), "TOOLBAR");
+    EXPECT_TRUE(Bar->OnAdvancedCustomDraw);
+    EXPECT_TRUE(Bar->OnAdvancedCustomDrawButton);
+    Adapter->Clear();
+    EXPECT_FALSE(Bar->OnAdvancedCustomDraw);
+    EXPECT_FALSE(Bar->OnAdvancedCustomDrawButton);
+}
+
+TEST_F(TAdapterFixture, TakesNothingThatMustStayAsItIs)
+{
+    NameInList(0);
+    TForeignStandIn* Sentinel = PlaceStandIn(Form, AdapterSentinelTag);
+    auto* Skinned = Place<TSkinBox>(Form, 10, 40, 40, 20);
+    Skinned->SkinData()->SetSkinManager(Look.Manager);
+    Skinned->HandleNeeded();
+    auto* Unlisted = Place<TPlainBox>(Form, 10, 70, 40, 20);
+    Unlisted->HandleNeeded();
+    for (TControl* Control : {static_cast<TControl*>(Sentinel), static_cast<TControl*>(Skinned),
+                              static_cast<TControl*>(Unlisted)}) {
+        SCOPED_TRACE(Control->ClassName());
+        EXPECT_FALSE(Adapter->IsAdaptable(Control));
+        Adapter->AddControlAs(Control, "EDIT");
+        EXPECT_EQ(Adapter->Count(), 0);
+    }
+    EXPECT_EQ(GetWndSubclass(Sentinel->Handle()), nullptr);
+    EXPECT_EQ(GetWndSubclass(Unlisted->Handle()), nullptr);
+}
+
+TEST_F(TAdapterFixture, OnSkinItemVetoesOrRenamesTheSection)
+{
+    NameInList(0);
+    TForeignStandIn* Control = PlaceStandIn(Form);
+    auto* Label = Place<TLabel>(Form, 10, 80, 40, 20);
+    Form->Provider->OnSkinItem = [](TComponent*, bool& CanBeAdded, std::string&) { CanBeAdded = false; };
+    EXPECT_FALSE(Adapter->IsAdaptable(Label));
+    Adapter->AddControlAs(Control, "EDIT");
+    EXPECT_EQ(Adapter->Count(), 0);
+
+    Form->Provider->OnSkinItem = [](TComponent*, bool&, std::string& Section) { Section = "memo"; };
+    EXPECT_TRUE(Adapter->IsAdaptable(Label));
+    Adapter->AddControlAs(Control, "EDIT");
+    ASSERT_EQ(Adapter->Count(), 1);
+    EXPECT_EQ(Adapter->GetItem(0)->ItemSkin->SkinSection(), "MEMO");
+}
+
+TEST_F(TAdapterFixture, AFrameGetsAFrameAdapterAndNoItem)
+{
+    auto* Frame = Place<TFrame>(Form, 10, 10, 100, 80);
+    Frame->HandleNeeded();
+    EXPECT_TRUE(Adapter->IsAdaptable(Frame));
+    Adapter->AddControlAs(Frame, "EDIT");
+    EXPECT_EQ(Adapter->Count(), 0);
+    ASSERT_EQ(Frame->ComponentCount(), 1);
+    auto* FrameAdapter = dynamic_cast<TkFrameAdapter*>(Frame->Components(0));
+    ASSERT_NE(FrameAdapter, nullptr);
+    EXPECT_EQ(FrameAdapter->SkinData()->SkinSection(), "GROUPBOX");
+}
+
+TEST_F(TAdapterFixture, TheLowerListWinsForANameInTwoLists)
+{
+    NameInList(8);
+    Look.Manager->ThirdPartyNames(1)->Add("TForeignStandIn");
+    TForeignStandIn* Control = PlaceStandIn(Form);
+    Adapter->AddControlAs(Control, "EDIT");
+    ASSERT_EQ(Adapter->Count(), 1);
+    EXPECT_EQ(Adapter->GetItem(0)->HookObject->ClassName(), "TskBtnWnd");
+}
+
+TEST_F(TAdapterFixture, AdaptAllReachesNestedControlsOnlyWithTheRule)
+{
+    NameInList(0);
+    auto* Panel = Place<TPanel>(Form, 10, 10, 200, 150);
+    Panel->HandleNeeded();
+    TForeignStandIn* Outer = PlaceStandIn(Form);
+    TForeignStandIn* Inner = PlaceStandIn(Panel);
+    auto* Label = Place<TLabel>(Form, 10, 170, 40, 20);
+    Label->SetTransparent(false);
+
+    Look.Manager->SetSkinningRules({srStdForms, srStdDialogs});
+    Adapter->AdaptAll(nullptr);
+    EXPECT_EQ(Adapter->Count(), 0);
+    EXPECT_FALSE(Label->Transparent());
+
+    Look.Manager->SetSkinningRules({srStdForms, srStdDialogs, srThirdParty});
+    Adapter->AdaptAll(nullptr);
+    ASSERT_EQ(Adapter->Count(), 2);
+    EXPECT_NE(GetWndSubclass(Outer->Handle()), nullptr);
+    EXPECT_NE(GetWndSubclass(Inner->Handle()), nullptr);
+    EXPECT_TRUE(Label->Transparent());
+
+    // A second pass finds every control taken already.
+    Adapter->AdaptAll(nullptr);
+    EXPECT_EQ(Adapter->Count(), 2);
+}
+
+TEST_F(TAdapterFixture, RemovedSubclassesArePurgedOrPutBack)
+{
+    NameInList(0);
+    TForeignStandIn* First = PlaceStandIn(Form);
+    TForeignStandIn* Second = PlaceStandIn(Form);
+    Adapter->AddControlAs(First, "EDIT");
+    Adapter->AddControlAs(Second, "EDIT");
+    ASSERT_EQ(Adapter->Count(), 2);
+
+    First->RecreateWnd();
+    First->HandleNeeded();
+    EXPECT_FALSE(Adapter->GetItem(0)->HookLive());
+    Adapter->AddControlAs(First, "EDIT");
+    EXPECT_EQ(Adapter->Count(), 2);
+    ASSERT_TRUE(Adapter->GetItem(0)->HookLive());
+    EXPECT_EQ(Adapter->GetItem(0)->HookObject->WndHandle, First->Handle());
+
+    Second->DestroyHandle();
+    Adapter->Purge();
+    ASSERT_EQ(Adapter->Count(), 1);
+    EXPECT_EQ(Adapter->GetItem(0)->WinCtrl, First);
+}
+
+TEST_F(TAdapterFixture, RemoveMovesTheLastItemAndIgnoresOtherIndexes)
+{
+    NameInList(0);
+    TForeignStandIn* Controls[] = {PlaceStandIn(Form), PlaceStandIn(Form), PlaceStandIn(Form)};
+    for (TForeignStandIn* Control : Controls)
+        Adapter->AddControlAs(Control, "EDIT");
+    for (int Index : {-1, 3}) {
+        Adapter->Remove(Index);
+        EXPECT_EQ(Adapter->Count(), 3);
+    }
+    EXPECT_EQ(Adapter->GetItem(3), nullptr);
+    EXPECT_EQ(Adapter->GetItem(-1), nullptr);
+    Adapter->Remove(0);
+    ASSERT_EQ(Adapter->Count(), 2);
+    EXPECT_EQ(Adapter->GetItem(0)->WinCtrl, Controls[2]);
+    EXPECT_EQ(Adapter->GetItem(1)->WinCtrl, Controls[1]);
+    EXPECT_EQ(GetWndSubclass(Controls[0]->Handle()), nullptr);
+}
+
+TEST_F(TAdapterFixture, BroadcastReachesLiveSubclassesOnly)
+{
+    NameInList(0);
+    TForeignStandIn* Live = PlaceStandIn(Form);
+    TForeignStandIn* Gone = PlaceStandIn(Form);
+    Adapter->AddControlAs(Live, "EDIT");
+    Adapter->AddControlAs(Gone, "EDIT");
+    Gone->RecreateWnd();
+    Gone->HandleNeeded();
+    Live->Messages.clear();
+    Gone->Messages.clear();
+    TMessage Message{WM_APP + 7, 1, 2, 0};
+    Adapter->Broadcast(Message);
+    EXPECT_EQ(std::count(Live->Messages.begin(), Live->Messages.end(), WM_APP + 7), 1);
+    EXPECT_EQ(std::count(Gone->Messages.begin(), Gone->Messages.end(), WM_APP + 7), 0);
+}
+TEST_F(TAdapterFixture, TheSkinnedProviderAdaptsOnNewSkinAndDropsItsAdapterWithTheSkin)
+{
+    NameInList(0);
+    TForeignStandIn* Control = PlaceStandIn(Form);
+    const auto Manager = reinterpret_cast<intptr_t>(Look.Manager);
+    // The test skin has no form section; the provider is skinned with one it has. The
+    // new skin reaches the form while it is still plain, as when a skin is first loaded.
+    Form->Provider->SkinData()->SetSkinSection("CHECKBOX");
+    Look.Remove();
+    Look.Manager->SetActive(true);
+    ASSERT_TRUE(Look.Active());
+    SendSkinCommandToWnd(Form->Handle(), SMC_SETNEWSKIN, Manager);
+    ASSERT_NE(Form->Provider->ControlAdapter(), nullptr);
+    EXPECT_EQ(Form->Provider->ControlAdapter()->Count(), 1);
+    EXPECT_NE(GetWndSubclass(Control->Handle()), nullptr);
+
+    SendSkinCommandToWnd(Form->Handle(), SMC_REMOVESKIN, Manager);
+    EXPECT_EQ(Form->Provider->ControlAdapter(), nullptr);
+    EXPECT_EQ(GetWndSubclass(Control->Handle()), nullptr);
+}
+}  // namespace

@@ -1,0 +1,209 @@
+#include "Components/skins/engine/kFade.h"
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/core/kMessages.h"
+#include "tests/Components/skins/SkinPaintFixture.h"
+#include "tests/Components/skins/SkinTestControls.h"
+
+using namespace skinfixture;
+
+namespace {
+// A check box stand-in: it rebuilds its cache by turning it from white to black and back,
+// logs the first byte of every fade frame it is offered and stops its fade when told.
+class TFadeBox : public TSkinBox {
+    TARN_CLASS(TFadeBox, TSkinBox)
+public:
+    explicit TFadeBox(TComponent* AOwner) : TSkinBox(AOwner) {}
+
+    TkFadeTimer* Fade = nullptr;
+    bool PaintsFrames = true;
+    bool CacheWhite = true;
+    std::vector<int> Frames;
+    int StopsHeard = 0;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == SM_SKINCMD) {
+            switch (SkinCommandOf(Message.WParam)) {
+            case SMC_DRAWFADEFRAME: {
+                auto* Frame = reinterpret_cast<TBitmap*>(Message.LParam);
+                Frames.push_back(static_cast<const uint8_t*>(Frame->ScanLine(0))[0]);
+                Message.Result = PaintsFrames ? 1 : 0;
+                return;
+            }
+            case SMC_PREPARECACHE:
+                CacheWhite = !CacheWhite;
+                FillPixels(SkinData()->CacheBmp.get(), Rect(0, 0, Width(), Height()),
+                           CacheWhite ? RGB(255, 255, 255) : RGB(0, 0, 0));
+                return;
+            case SMC_STOPFADING:
+                ++StopsHeard;
+                StopFadeTimer(Fade, SkinData());
+                return;
+            default:
+                break;
+            }
+        }
+        inherited::WndProc(Message);
+    }
+};
+
+struct TFadeTest : TSkinPaintFixture {
+    TFadeTest()
+    {
+        TkGeneralData CheckBox;
+        CheckBox.ClassName = "CHECKBOX";
+        CheckBox.FadingEnabled = true;
+        CheckBox.FadingIterations = 5;
+        Manager->Sections().push_back(CheckBox);
+        Form = MakeForm(120, 80);
+        Box = Place<TFadeBox>(Form, 10, 10, 40, 20);
+        Box->SetColor(clBlue);
+        Form->Show();
+        Data = Box->SkinData();
+        Data->SetSkinSection("CHECKBOX");
+        Data->InitCacheBmp();
+        FillPixels(Data->CacheBmp.get(), Rect(0, 0, 40, 20), RGB(255, 255, 255));
+        Data->BGChanged = false;
+    }
+    ~TFadeTest() override { Form->Free(); }
+
+    // One fade started as a state change starts it, then Ticks driven ticks.
+    void FadeAndTick(bool Short, int Ticks)
+    {
+        RepaintWithFade(Box->Fade, Data, Short, 1, true);
+        Tick(Ticks);
+    }
+    void Tick(int Ticks)
+    {
+        for (int I = 0; I < Ticks && Box->Fade; ++I)
+            Box->Fade->Timer();
+    }
+
+    TForm* Form = nullptr;
+    TFadeBox* Box = nullptr;
+    TkCommonData* Data = nullptr;
+};
+}
+
+TEST_F(TFadeTest, FramesBlendDownToTheNewLookAndTheSixthTickStops)
+{
+    RepaintWithFade(Box->Fade, Data, false, 1, true);
+    ASSERT_NE(Box->Fade, nullptr);
+    EXPECT_TRUE(Box->Fade->Enabled());
+    EXPECT_EQ(Box->Fade->Interval(), 10u);
+    Tick(5);
+    EXPECT_EQ(Box->Frames, (std::vector<int>{204, 153, 102, 51, 0}));
+    EXPECT_EQ(Box->StopsHeard, 0);
+    Tick(1);
+    EXPECT_EQ(Box->StopsHeard, 1);
+    EXPECT_EQ(Box->Fade, nullptr);
+}
+
+TEST_F(TFadeTest, AShortFadeHasHalfTheFrames)
+{
+    FadeAndTick(true, 3);
+    EXPECT_EQ(Box->Frames, (std::vector<int>{127, 0}));
+    EXPECT_EQ(Box->StopsHeard, 1);
+}
+
+TEST_F(TFadeTest, TheTimerPaintsTheFrameOnlyWhenTheControlDoesNot)
+{
+    for (bool ControlPaints : {true, false}) {
+        SCOPED_TRACE(ControlPaints);
+        Box->PaintsFrames = ControlPaints;
+        Box->Frames.clear();
+        HDC DC = GetWindowDC(Box->Handle());
+        SetPixel(DC, 3, 3, RGB(0, 0, 255));
+        FadeAndTick(false, 1);
+        ASSERT_EQ(Box->Frames.size(), 1u);
+        const int Level = Box->Frames[0];
+        EXPECT_EQ(GetPixel(DC, 3, 3), ControlPaints ? RGB(0, 0, 255) : RGB(Level, Level, Level));
+        ReleaseDC(Box->Handle(), DC);
+        StopFadeTimer(Box->Fade, Data);
+        Data->BGChanged = false;
+    }
+}
+
+TEST_F(TFadeTest, DisablingTheControlMidFadeStopsItInTheFinalState)
+{
+    FadeAndTick(false, 2);
+    Box->SetEnabled(false);
+    Data->BGChanged = false;
+    Tick(1);
+    EXPECT_EQ(Box->Frames.size(), 2u);
+    ASSERT_NE(Box->Fade, nullptr);
+    EXPECT_FALSE(Box->Fade->Enabled());
+    EXPECT_EQ(Box->Fade->Iterations, 0);
+    EXPECT_TRUE(Data->BGChanged);
+}
+
+TEST_F(TFadeTest, AFadeStartedDuringAnotherRestartsFromTheCurrentImage)
+{
+    FadeAndTick(false, 2);
+    TkFadeTimer* Running = Box->Fade;
+    Data->BGChanged = false;   // the control rebuilt its cache meanwhile
+    Box->Frames.clear();
+    RepaintWithFade(Box->Fade, Data, false, 2, true);
+    EXPECT_EQ(Box->Fade, Running);
+    Tick(6);
+    // From the black image of the moment back to white: the whole count again.
+    EXPECT_EQ(Box->Frames, (std::vector<int>{51, 102, 153, 204, 255}));
+}
+
+TEST_F(TFadeTest, WithoutFadingTheControlRepaintsAtOnce)
+{
+    Manager->Sections().back().FadingEnabled = false;
+    RepaintWithFade(Box->Fade, Data, false, 1, true);
+    EXPECT_EQ(Box->Fade, nullptr);
+    EXPECT_TRUE(Data->BGChanged);
+    Manager->Sections().back().FadingEnabled = true;
+    Data->BGChanged = false;
+    RepaintWithFade(Box->Fade, Data, false, 1, false);
+    EXPECT_EQ(Box->Fade, nullptr);
+}
+
+TEST_F(TFadeTest, AnimationEventsFollowTheControlOrTheManager)
+{
+    Manager->SetButtonAnimEvents(TskBtnEvents{beMouseDown});
+    struct TCase {
+        TskAnimatEvent Event;
+        TskAnimatEvents Events;
+        bool Allowed;
+    };
+    const TCase Cases[] = {
+        {aeMouseDown, {aeGlobalDef}, true},  {aeMouseEnter, {aeGlobalDef}, false},
+        {aeMouseDown, {aeMouseDown}, true},  {aeMouseEnter, {aeMouseDown}, false},
+        {aeMouseUp, {aeGlobalDef}, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(static_cast<int>(Case.Event));
+        EXPECT_EQ(AnimEventAllowed(Case.Event, Case.Events, nullptr), Case.Allowed);
+    }
+    Manager->SetButtonAnimEvents({});
+    EXPECT_TRUE(AnimEventAllowed(aeMouseDown, {aeMouseDown}, Manager));
+    EXPECT_FALSE(AnimEventAllowed(aeMouseDown, {aeGlobalDef}, Manager));
+}
+
+TEST_F(TFadeTest, AnAnimationFrameIsLeftForTheButtonToPaint)
+{
+    auto* Anim = New<TkAnimTimer>(Box);
+    Anim->BindToSkinData(Data);
+    Anim->BmpFrom->Assign(Data->CacheBmp.get());
+    FillPixels(Data->CacheBmp.get(), Rect(0, 0, 40, 20), RGB(0, 0, 0));
+    Anim->FadeLevel = 1;
+    Box->Commands.clear();
+    Anim->Timer();
+    EXPECT_EQ(static_cast<const uint8_t*>(Anim->TmpBmp->ScanLine(0))[0], 204);
+    EXPECT_EQ(Anim->FadeLevel, 2);
+    EXPECT_EQ(Heard(Box, SMC_REPAINTNOW), 1);
+    Anim->FadeLevel = 6;
+    Anim->Timer();
+    EXPECT_EQ(Box->StopsHeard, 1);
+    Anim->Free();
+}

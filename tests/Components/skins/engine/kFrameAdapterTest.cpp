@@ -1,0 +1,492 @@
+#include "Components/skins/engine/kFrameAdapter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/tools/kSpeedButton.h"
+#include "Components/skins/engine/skScrollBars.h"
+#include "platform/stdctrls/Menus.h"
+#include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+#include "tests/Components/skins/SkinTestControls.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace {
+// A red frame with a blue box on it that logs what reaches its own handling.
+class TLoggedFrame : public TFrame {
+    TARN_CLASS(TLoggedFrame, TFrame)
+public:
+    explicit TLoggedFrame(TComponent* AOwner) : TFrame(AOwner)
+    {
+        SetBounds(0, 0, 120, 80);
+        SetParentColor(false);
+        SetColor(clRed);
+        Box = Place<TPlainBox>(this, 10, 10, 30, 20);
+        Box->SetColor(clBlue);
+    }
+
+    // How often the frame's own handling saw the message (and, for SM_SKINCMD, command).
+    int Heard(uint32_t Msg, uint16_t Command = 0) const
+    {
+        int Count = 0;
+        for (const TMessage& Message : Log)
+            if (Message.Msg == Msg && (Msg != SM_SKINCMD || SkinCommandOf(Message.WParam) == Command))
+                ++Count;
+        return Count;
+    }
+
+    TPlainBox* Box;
+    std::vector<TMessage> Log;
+
+protected:
+    void Dispatch(TMessage& Message) override
+    {
+        Log.push_back(Message);
+        inherited::Dispatch(Message);
+    }
+};
+
+class TAdaptedFrame : public TLoggedFrame {
+    TARN_CLASS(TAdaptedFrame, TLoggedFrame)
+public:
+    explicit TAdaptedFrame(TComponent* AOwner) : TLoggedFrame(AOwner), kFrameAdapter1(New<TkFrameAdapter>(this)) {}
+
+    TkFrameAdapter* kFrameAdapter1;
+};
+
+// A frame of the given class on a form; the windows exist, the form is not shown.
+template <class F>
+struct TFrameOnForm {
+    TFrameOnForm()
+    {
+        Form = MakeForm(200, 120);
+        Frame = New<F>(Form);
+        Frame->SetParent(Form);
+        Frame->HandleNeeded();
+        Frame->Box->HandleNeeded();
+        Frame->Log.clear();
+    }
+    ~TFrameOnForm() { Form->Free(); }
+    intptr_t Send(uint32_t Msg, uintptr_t WParam = 0, intptr_t LParam = 0)
+    {
+        return SendMessageA(Frame->Handle(), Msg, WParam, LParam);
+    }
+
+    TForm* Form;
+    F* Frame;
+};
+
+// The frame painted into a bitmap of its size.
+TBitmap* Picture(TWinControl* Frame)
+{
+    TBitmap* Bmp = CreateBmp24(Frame->Width(), Frame->Height());
+    Frame->PaintTo(Bmp->Canvas()->Handle(), 0, 0);
+    return Bmp;
+}
+}
+
+TEST(FrameAdapter, WithoutManagerTheFrameAnswersTheSkinQueriesAsThePlainPathSays)
+{
+    struct TCase {
+        uint16_t Command;
+        intptr_t LParam;
+        intptr_t Expected;
+        bool ReachesFrame;
+    };
+    const auto App = reinterpret_cast<intptr_t>(Application);
+    const TCase Cases[] = {
+        {SMC_ISSKINNED, 0, 1, false},      {SMC_GETSKININDEX, 0, 0, false},  {SMC_GETAPPLICATION, 0, App, false},
+        {SMC_GETBG, 0, 0, false},          {SMC_SETNEWSKIN, 0, 0, false},    {SMC_REMOVESKIN, 0, 0, false},
+        {SMC_REFRESH, 0, 0, false},        {SMC_REMOVESKIN, 0x4242, 0, true}, {SMC_REFRESH, 0x4242, 0, true},
+        {SMC_GETBGCOLOR, 0, 0, true},      {SMC_HASCOMPLEXBG, 0, 0, true},   {SMC_GETUPDATING, 0, 0, true},
+        {SMC_STOPFADING, 0, 0, true},      {SMC_FLAGS, 0, 0, true},          {SMC_PARENTPAINTED, 0, 0, true},
+        {SMC_INVALIDATECACHE, 0, 0, true}, {SMC_GETPROVIDER, 0, 0, true},    {SMC_GETCLIENTOFFSET, 0, 0, true},
+    };
+    for (const TCase& Case : Cases) {
+        TFrameOnForm<TAdaptedFrame> Fixture;
+        EXPECT_EQ(Fixture.Send(SM_SKINCMD, SkinCommandWParam(Case.Command), Case.LParam), Case.Expected)
+            << "command " << Case.Command;
+        EXPECT_EQ(Fixture.Frame->Heard(SM_SKINCMD, Case.Command), Case.ReachesFrame ? 1 : 0)
+            << "command " << Case.Command;
+    }
+}
+
+TEST(FrameAdapter, WindowMessagesReachTheFrameUnchangedAndAnswerAsWithoutAdapter)
+{
+    TFrameOnForm<TAdaptedFrame> Adapted;
+    TFrameOnForm<TLoggedFrame> Plain;
+    TBitmap* Target = CreateBmp24(120, 80);
+    auto DC = reinterpret_cast<uintptr_t>(Target->Canvas()->Handle());
+    struct TCase {
+        uint32_t Msg;
+        uintptr_t WParam;
+        intptr_t LParam;
+    };
+    const TCase Cases[] = {
+        {WM_ERASEBKGND, DC, 0}, {WM_PAINT, DC, 0}, {WM_NCPAINT, 1, 0}, {WM_SIZE, SIZE_RESTORED, MAKELPARAM(120, 80)},
+        {WM_MOVE, 0, 0},        {WM_PRINT, DC, PRF_CLIENT}, {WM_USER + 7, 3, 4},
+    };
+    for (const TCase& Case : Cases) {
+        intptr_t Answer = Adapted.Send(Case.Msg, Case.WParam, Case.LParam);
+        EXPECT_EQ(Answer, Plain.Send(Case.Msg, Case.WParam, Case.LParam)) << "message " << Case.Msg;
+        bool Reached = false;
+        for (const TMessage& Message : Adapted.Frame->Log)
+            Reached = Reached || (Message.Msg == Case.Msg && Message.WParam == Case.WParam &&
+                                  Message.LParam == Case.LParam);
+        EXPECT_TRUE(Reached) << "message " << Case.Msg;
+    }
+    Target->Free();
+}
+
+TEST(FrameAdapter, WithoutManagerTheFramePaintsExactlyItsPlainLook)
+{
+    TFrameOnForm<TAdaptedFrame> Adapted;
+    TFrameOnForm<TLoggedFrame> Plain;
+    TBitmap* AdaptedLook = Picture(Adapted.Frame);
+    TBitmap* PlainLook = Picture(Plain.Frame);
+
+    EXPECT_EQ(AdaptedLook->Canvas()->Pixels(0, 0), clRed);
+    EXPECT_EQ(AdaptedLook->Canvas()->Pixels(119, 79), clRed);
+    EXPECT_EQ(AdaptedLook->Canvas()->Pixels(15, 15), clBlue);
+    int Differences = 0;
+    for (int Y = 0; Y < 80; ++Y)
+        for (int X = 0; X < 120; ++X)
+            Differences += AdaptedLook->Canvas()->Pixels(X, Y) != PlainLook->Canvas()->Pixels(X, Y) ? 1 : 0;
+    EXPECT_EQ(Differences, 0);
+    AdaptedLook->Free();
+    PlainLook->Free();
+}
+
+TEST(FrameAdapter, ScrollingSwitchesTheFramesRedrawOffAndBackOn)
+{
+    TFrameOnForm<TAdaptedFrame> Fixture;
+    Fixture.Send(SM_SKINCMD, SkinCommandWParam(SMC_BEFORESCROLL, WM_VSCROLL));
+    Fixture.Send(SM_SKINCMD, SkinCommandWParam(SMC_AFTERSCROLL, WM_VSCROLL));
+
+    std::vector<uintptr_t> Redraws;
+    for (const TMessage& Message : Fixture.Frame->Log)
+        if (Message.Msg == WM_SETREDRAW)
+            Redraws.push_back(Message.WParam);
+    EXPECT_EQ(Redraws, (std::vector<uintptr_t>{0, 1}));
+    EXPECT_EQ(Fixture.Frame->Heard(SM_SKINCMD, SMC_BEFORESCROLL), 1);
+    EXPECT_EQ(Fixture.Frame->Heard(SM_SKINCMD, SMC_AFTERSCROLL), 1);
+}
+
+TEST(FrameAdapter, TheAdapterHoldsAGroupBoxStateOfItsFrame)
+{
+    TFrameOnForm<TAdaptedFrame> Fixture;
+    TkFrameAdapter* Adapter = Fixture.Frame->kFrameAdapter1;
+    TkCommonData* Data = Adapter->SkinData();
+    EXPECT_EQ(Adapter->HandledFrame(), Fixture.Frame);
+    EXPECT_EQ(Data->SkinSection(), "GROUPBOX");
+    EXPECT_EQ(Data->ControlKind, 226);
+    EXPECT_EQ(Data->OwnerControl, Fixture.Frame);
+    EXPECT_EQ(Data->OwnerObject, Adapter);
+    EXPECT_EQ(Data->GetSkinManager(), nullptr);
+    EXPECT_FALSE(Data->Skinned());
+
+    Data->SetSkinSection("bar");
+    EXPECT_EQ(Data->SkinSection(), "BAR");
+}
+
+TEST(FrameAdapter, AnAdapterOutsideAFrameReportsItOnceAndHooksNothing)
+{
+    TForm* Form = MakeForm(200, 120);
+    Form->HandleNeeded();
+    ScriptedDialogs().AnswerMessageBox(IDOK);
+    auto* Adapter = New<TkFrameAdapter>(Form);
+
+    std::vector<TDialogCall> Calls = ScriptedDialogs().Calls();
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].Kind, dkMessageBox);
+    EXPECT_EQ(Calls[0].Text, "TkFrameAdapter adapter must be placed on the handled frame");
+    EXPECT_EQ(Calls[0].Caption, "Error");
+    EXPECT_EQ(Calls[0].Flags, static_cast<uint32_t>(MB_OK | MB_ICONERROR));
+    EXPECT_EQ(Adapter->HandledFrame(), nullptr);
+    EXPECT_EQ(SendMessageA(Form->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 0);
+    Form->Free();
+}
+
+TEST(FrameAdapter, FreeingTheAdapterGivesTheFrameItsPreviousWindowProcBack)
+{
+    TFrameOnForm<TLoggedFrame> Fixture;
+    TLoggedFrame* Frame = Fixture.Frame;
+    int MarkerCalls = 0;
+    auto Original = Frame->WindowProc;
+    Frame->WindowProc = [&MarkerCalls, Original](TMessage& Message) {
+        ++MarkerCalls;
+        Original(Message);
+    };
+    auto* Adapter = New<TkFrameAdapter>(Frame);
+    EXPECT_EQ(Fixture.Send(SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED)), 1);
+    EXPECT_EQ(MarkerCalls, 0);
+    Fixture.Send(WM_NULL);
+    EXPECT_EQ(MarkerCalls, 1);
+
+    Adapter->Free();
+    EXPECT_EQ(Fixture.Send(SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED)), 0);
+    EXPECT_EQ(MarkerCalls, 2);
+    EXPECT_EQ(Frame->Heard(SM_SKINCMD, SMC_ISSKINNED), 1);
+}
+
+TEST(FrameAdapter, TheFrameFillsOnlyABackgroundRecordThisProcessLent)
+{
+    TFrameOnForm<TAdaptedFrame> Fixture;
+    TskBackgroundInfo Foreign;
+    Foreign.Color = 0x123456;
+    EXPECT_EQ(Fixture.Send(SM_SKINCMD, SkinCommandWParam(SMC_GETBG), reinterpret_cast<intptr_t>(&Foreign)), 0);
+    EXPECT_EQ(Foreign.BgType, bgNotAnswered);
+    EXPECT_EQ(Foreign.Color, 0x123456);
+    EXPECT_EQ(Fixture.Send(SM_SKINCMD, SkinCommandWParam(SMC_GETBG), 0x10), 0);
+
+    TskBackgroundInfo Lent;
+    EXPECT_TRUE(GetBgInfo(Lent, Fixture.Frame, false));
+    EXPECT_EQ(Lent.BgType, bgColor);
+    EXPECT_EQ(Lent.Color, clRed);
+}
+
+TEST(FrameAdapter, WithAnActiveSkinTheFrameAnswersFromItsSection)
+{
+    TOneSectionSkin Skin("GROUPBOX");
+    Skin.Section().Color = clLime;
+    TFrameOnForm<TAdaptedFrame> Fixture;
+    auto Command = [&](uint16_t Code) { return Fixture.Send(SM_SKINCMD, SkinCommandWParam(Code)); };
+
+    Fixture.Send(SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN), Skin.Param());
+    EXPECT_EQ(Command(SMC_GETSKININDEX), 1);
+    EXPECT_EQ(Command(SMC_GETBGCOLOR), 0) << "a skin that is not active leaves the frame plain";
+
+    Skin.Manager->SkinData()->Active = true;
+    EXPECT_EQ(Command(SMC_GETBGCOLOR), clLime);
+    EXPECT_EQ(Command(SMC_HASCOMPLEXBG), 0);
+    Fixture.Frame->kFrameAdapter1->SkinData()->Updating = true;
+    EXPECT_EQ(Command(SMC_GETUPDATING), 0) << "a plain fill never waits for the parent";
+
+    Skin.Section().Transparency = 50;
+    Fixture.Send(SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN), Skin.Param());
+    EXPECT_EQ(Command(SMC_GETBGCOLOR), TransparentColor) << "a see-through frame has no plain colour";
+    EXPECT_EQ(Command(SMC_GETUPDATING), 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// The frame painted from a skin
+
+namespace {
+constexpr TColor GroupColor = RGB(40, 160, 90);
+constexpr TColor GradientTop = RGB(0, 20, 200);
+constexpr TColor GradientBottom = RGB(0, 220, 0);
+
+// A vertical gradient from the top row to the bottom row, in the normal and the hot
+// (an active form's) look.
+std::string Gradient(TColor Top, TColor Bottom)
+{
+    const std::string Data = std::to_string(Top) + ";" + std::to_string(Bottom) + ";100;0;0\n";
+    return "GRADIENTPERCENT=100\nGRADIENTDATA=" + Data + "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=" + Data;
+}
+
+// A shown form with a skin provider and, at (20, 30), the red frame with its adapter; the
+// skin "Frames" is loaded from a folder: the form's section "FORM" and the frame's
+// "GROUPBOX", each a plain colour with the keys given added.
+struct TSkinnedFrame {
+    TSkinnedFrame(const std::string& GroupKeys, const std::string& FormKeys = {})
+        : Manager(New<TkSkinManager>(nullptr))
+    {
+        skinfixture::TBmpHolder Master(skinfixture::MakeMaster());
+        const std::string Text = "[GLOBALINFO]\nMASTERBITMAP=Master.bmp\n[FORM]\nCOLOR=" +
+                                 std::to_string(skinframe::FormColor) + "\nHOTCOLOR=" +
+                                 std::to_string(skinframe::FormColor) + "\n" + FormKeys + "[GROUPBOX]\nCOLOR=" +
+                                 std::to_string(GroupColor) + "\nHOTCOLOR=" + std::to_string(GroupColor) + "\n" +
+                                 GroupKeys;
+        Skins.AddFolder("Frames", {{"Options.dat", testskin::TBytes(Text.begin(), Text.end())},
+                                   {"Master.bmp", testskin::BitmapFile(Master.get(), Skins.Scratch())}});
+        Manager->SetSkinDirectory(Skins.Root);
+        Form = MakeForm<skinframe::TFrameForm>(320, 240);
+        Frame = New<TAdaptedFrame>(Form);
+        Frame->SetParent(Form);
+        Frame->SetBounds(20, 30, 120, 80);
+        Form->HandleNeeded();
+        Manager->SetSkinName("Frames");
+        Form->Show();
+        Application->ProcessMessages();
+        Frame->Log.clear();
+    }
+    ~TSkinnedFrame()
+    {
+        Form->Free();
+        Manager->Free();
+    }
+    TSkinnedFrame(const TSkinnedFrame&) = delete;
+    TSkinnedFrame& operator=(const TSkinnedFrame&) = delete;
+
+    // A frame pixel as the screen shows it once the frame painted itself anew.
+    TColor OnScreen(int X, int Y)
+    {
+        RedrawWindow(Frame->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        return ScreenAt(X, Y);
+    }
+    TColor ScreenAt(int X, int Y) const
+    {
+        Application->ProcessMessages();
+        POINT P{X, Y};
+        ClientToScreen(Frame->Handle(), &P);
+        HDC Screen = GetDC(nullptr);
+        const auto Color = static_cast<TColor>(GetPixel(Screen, P.x, P.y));
+        ReleaseDC(nullptr, Screen);
+        return Color;
+    }
+    TkCommonData* Data() const { return Frame->kFrameAdapter1->SkinData(); }
+
+    testskin::TSkinFolder Skins;
+    TkSkinManager* Manager;
+    skinframe::TFrameForm* Form;
+    TAdaptedFrame* Frame;
+};
+
+using TPixels = std::vector<std::pair<TPoint, TColor>>;
+}  // namespace
+
+TEST(FrameAdapter, ASkinnedFrameShowsItsSectionInItsPictureAndOnScreenUntilTheSkinGoes)
+{
+    using skinfixture::RegionColor;
+    const std::string PlainBorder = "BORDERSMASK=^0000,0024,0036,0036,0004,0004,0004,0004,3,0,1,0\n";
+    struct TCase {
+        const char* Name;
+        std::string GroupKeys;
+        TPixels Expected;
+    } Cases[] = {
+        {"plain colour", "", {{{2, 2}, GroupColor}, {{60, 40}, GroupColor}, {{117, 77}, GroupColor}}},
+        // The section's border lies along the edge, its colour inside.
+        {"border", PlainBorder,
+         {{{1, 1}, RegionColor(0, 0, false)}, {{60, 1}, RegionColor(0, 1, false)},
+          {{1, 40}, RegionColor(0, 3, false)}, {{60, 40}, GroupColor}}},
+        // Drawn through the cached image, over the form's background.
+        {"gradient", Gradient(GradientTop, GradientBottom), {{{60, 0}, GradientTop}, {{60, 79}, GradientBottom}}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TSkinnedFrame Fixture(Case.GroupKeys);
+        ASSERT_TRUE(Fixture.Data()->Skinned(true));
+        skinfixture::TBmpHolder Look(Picture(Fixture.Frame));
+        for (const auto& [At, Color] : Case.Expected) {
+            SCOPED_TRACE(testing::Message() << "at " << At.X << ", " << At.Y);
+            EXPECT_EQ(Look->Canvas()->Pixels(At.X, At.Y), Color);
+            EXPECT_EQ(Fixture.OnScreen(At.X, At.Y), Color);
+        }
+        // The blue box keeps its own look.
+        EXPECT_EQ(Look->Canvas()->Pixels(15, 15), clBlue);
+        EXPECT_EQ(Fixture.ScreenAt(15, 15), clBlue);
+
+        Fixture.Manager->SetActive(false);
+        skinfixture::TBmpHolder Plain(Picture(Fixture.Frame));
+        for (const auto& [At, Color] : Case.Expected) {
+            SCOPED_TRACE(testing::Message() << "without skin at " << At.X << ", " << At.Y);
+            EXPECT_EQ(Plain->Canvas()->Pixels(At.X, At.Y), clRed);
+            EXPECT_EQ(Fixture.OnScreen(At.X, At.Y), clRed);
+        }
+    }
+}
+
+TEST(FrameAdapter, WhileSkinnedThePaintingMessagesAreTheAdaptersAndNeverReachTheFrame)
+{
+    TSkinnedFrame Fixture("");
+    skinfixture::TBmpHolder Target(CreateBmp24(120, 80));
+    const auto DC = reinterpret_cast<uintptr_t>(Target->Canvas()->Handle());
+    struct TCase {
+        uint32_t Msg;
+        uintptr_t WParam;
+        intptr_t Expected;
+        bool PaintsTarget;
+    } Cases[] = {
+        {WM_ERASEBKGND, DC, 1, true},
+        {WM_PAINT, DC, 0, false},
+        {WM_NCPAINT, 1, 0, false},
+        {WM_PRINT, DC, 0, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "message " << Case.Msg);
+        skinfixture::FillPixels(Target.get(), Rect(0, 0, 120, 80), clWhite);
+        Fixture.Frame->Log.clear();
+        EXPECT_EQ(SendMessageA(Fixture.Frame->Handle(), Case.Msg, Case.WParam, PRF_CLIENT), Case.Expected);
+        EXPECT_EQ(Fixture.Frame->Heard(Case.Msg), 0);
+        // A plain frame paints its colour when erased or printed; its WM_PAINT leaves the
+        // background to the erase.
+        EXPECT_EQ(Target->Canvas()->Pixels(60, 40), Case.PaintsTarget ? GroupColor : clWhite);
+    }
+}
+
+TEST(FrameAdapter, AFrameOverAGradientFormScrollsWithoutSmearingTheBackground)
+{
+    // The frame shows the form through; the form's gradient runs from top to bottom.
+    TSkinnedFrame Fixture("TRANSPARENCY=100\nHOTTRANSPARENCY=100\n",
+                          Gradient(RGB(0, 0, 0), RGB(0, 250, 0)));
+    TAdaptedFrame* Frame = Fixture.Frame;
+    Frame->SetAutoScroll(true);
+    Place<TPlainBox>(Frame, 60, 400, 20, 20);
+    Application->ProcessMessages();
+    ASSERT_TRUE(Frame->VertScrollBar()->IsScrollBarVisible());
+    const int Column = 90;
+    std::vector<TColor> Before;
+    for (int Y = 5; Y < 70; Y += 5)
+        Before.push_back(Fixture.OnScreen(Column, Y));
+    ASSERT_NE(Before.front(), Before.back()) << "the gradient shows through the frame";
+
+    // The skinned scroll bars scroll this way.
+    Frame->Log.clear();
+    SendScrollMessage(Frame->Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+    ASSERT_GT(Frame->VertScrollBar()->Position(), 0);
+    std::vector<TColor> After;
+    for (int Y = 5; Y < 70; Y += 5)
+        After.push_back(Fixture.ScreenAt(Column, Y));
+    EXPECT_EQ(After, Before);
+    // The moved pixels were never shown: the frame did not redraw while it scrolled and
+    // was drawn whole afterwards.
+    std::vector<uintptr_t> Redraws;
+    for (const TMessage& Message : Frame->Log)
+        if (Message.Msg == WM_SETREDRAW)
+            Redraws.push_back(Message.WParam);
+    EXPECT_EQ(Redraws, (std::vector<uintptr_t>{0, 1}));
+}
+
+TEST(FrameAdapter, TheFramesPopupMenusFollowTheSkin)
+{
+    struct TCase {
+        const char* Name;
+        bool SkinnedPopups;
+        bool ByNewSkin;
+        bool Skinned;
+    } Cases[] = {
+        {"a new skin", true, true, true},
+        {"the frame loaded", true, false, true},
+        {"popups not skinned", false, true, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TSkinnedFrame Fixture("");
+        Fixture.Manager->SetSkinnedPopups(Case.SkinnedPopups);
+        // Made after the skin came: nothing has reached it yet.
+        auto* Popup = New<TPopupMenu>(Fixture.Frame);
+        auto* Cut = New<TMenuItem>(Popup);
+        Cut->SetCaption("Cut");
+        Popup->Items()->Add(Cut);
+        ASSERT_FALSE(Popup->OwnerDraw());
+        if (Case.ByNewSkin)
+            SendCommand(Fixture.Frame, SMC_SETNEWSKIN, reinterpret_cast<intptr_t>(Fixture.Manager));
+        else
+            Fixture.Frame->kFrameAdapter1->Loaded();
+        EXPECT_EQ(Popup->OwnerDraw(), Case.Skinned);
+        EXPECT_EQ(static_cast<bool>(Cut->OnDrawItem), Case.Skinned);
+    }
+}
+
+TEST(FrameAdapter, ThePointerComingBackToTheSkinnedFrameTakesTheHotLookOffItsSpeedButton)
+{
+    TSkinnedFrame Fixture("");
+    auto* Button = Place<TkSpeedButton>(Fixture.Frame, 40, 50, 20, 20);
+    Button->SkinData()->MouseAbove = true;
+    // From no child of the frame.
+    Fixture.Frame->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_EQ(Fixture.Frame->Heard(CM_MOUSEENTER), 1);
+    EXPECT_FALSE(Button->SkinData()->MouseAbove);
+}

@@ -1,0 +1,156 @@
+#include "Components/skins/engine/kGlow.h"
+
+#include <gtest/gtest.h>
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "tests/Components/skins/SkinPaintFixture.h"
+#include "tests/Components/skins/SkinTestControls.h"
+
+using namespace skinfixture;
+
+namespace {
+constexpr TColor GlowColour = RGB(0, 200, 255);
+
+// A glow image of its own: one 30 x 30 cell, opaque where it is painted, margins 10.
+TkMaskData GlowImage(TkSkinManager* Manager)
+{
+    TBitmap* Bmp = FilledBmp(30, 60, GlowColour);
+    FillPixels(Bmp, Rect(0, 30, 30, 60), clBlack);
+    TkMaskData Image = ImageAt(Manager, "BUTTON", "GLOW0", Rect(0, 0, 30, 60), 1, 1, itisaGlow);
+    Image.Bmp = Bmp;
+    Image.WL = Image.WT = Image.WR = Image.WB = 10;
+    return Image;
+}
+
+TRect WindowRectOf(const TskGlowEffect* Glow)
+{
+    RECT R;
+    GetWindowRect(Glow->Wnd->Handle(), &R);
+    return Rect(R.left, R.top, R.right, R.bottom);
+}
+
+struct TGlowTest : TSkinPaintFixture {
+    TGlowTest()
+    {
+        Manager->Images().push_back(GlowImage(Manager));
+        LookUpLayeredWindows();
+    }
+    ~TGlowTest() override
+    {
+        HideAllGlows();
+        ReleaseLayeredWindows();
+    }
+};
+}
+
+TEST_F(TGlowTest, TheGlowReachesTheImageMarginsLessTheMarginAroundTheControl)
+{
+    const int Index = ShowGlow(Bounds(300, 200, 100, 30), Rect(0, 0, 100, 30), "BUTTON", "GLOW", 2, nullptr, Manager);
+    ASSERT_EQ(Index, 0);
+    const TskGlowEffect* Glow = GlowList()[0];
+    EXPECT_EQ(WindowRectOf(Glow), Bounds(292, 192, 116, 46));
+    HWND Wnd = Glow->Wnd->Handle();
+    const LONG_PTR ExStyle = GetWindowLongPtrA(Wnd, GWL_EXSTYLE);
+    EXPECT_TRUE(ExStyle & WS_EX_LAYERED);
+    EXPECT_TRUE(ExStyle & WS_EX_TOOLWINDOW);
+    EXPECT_TRUE(IsWindowVisible(Wnd));
+    EXPECT_EQ(Glow->AlphaBmp, nullptr);   // the image is freed once shown
+}
+
+TEST_F(TGlowTest, AGlowOfAPartlyHiddenControlIsCutToItsVisiblePart)
+{
+    ASSERT_EQ(ShowGlow(Bounds(300, 200, 100, 30), Rect(20, 0, 100, 30), "BUTTON", "GLOW", 2, nullptr, Manager), 0);
+    // CropL = 10 + 20 - 2 = 28: the window starts at the control's visible left edge.
+    EXPECT_EQ(WindowRectOf(GlowList()[0]), Bounds(320, 192, 116 - 28, 46));
+}
+
+TEST_F(TGlowTest, ClicksOnTheGlowFallThrough)
+{
+    ASSERT_EQ(ShowGlow(Bounds(300, 200, 100, 30), Rect(0, 0, 100, 30), "BUTTON", "GLOW", 2, nullptr, Manager), 0);
+    HWND Wnd = GlowList()[0]->Wnd->Handle();
+    EXPECT_EQ(SendMessageA(Wnd, WM_NCHITTEST, 0, MAKELPARAM(295, 195)), HTTRANSPARENT);
+}
+
+TEST_F(TGlowTest, HiddenGlowsLeaveSlotsSoEarlierIndexesStayValid)
+{
+    for (int I = 0; I < 3; ++I) {
+        const TRect R = Bounds(300, 200 + 50 * I, 100, 30);
+        EXPECT_EQ(ShowGlow(R, Rect(0, 0, 100, 30), "BUTTON", "GLOW", 2, nullptr, Manager), I);
+    }
+    EXPECT_EQ(ShowGlow(Bounds(0, 0, 10, 10), Rect(0, 0, 10, 10), "BUTTON", "NONE", 2, nullptr, Manager), -1);
+    EXPECT_EQ(ShowGlow(Bounds(0, 0, 10, 10), Rect(0, 0, 10, 10), "OTHER", "GLOW", 2, nullptr, Manager), -1);
+    ASSERT_EQ(GlowList().size(), 3u);
+    HideGlow(1);
+    for (int Ignored : {-1, 1, 7})
+        HideGlow(Ignored);
+    EXPECT_EQ(GlowList()[1], nullptr);
+    HideGlow(2);
+    EXPECT_EQ(GlowList()[2], nullptr);
+    ASSERT_NE(GlowList()[0], nullptr);
+    EXPECT_EQ(WindowRectOf(GlowList()[0]), Bounds(292, 192, 116, 46));
+    HideAllGlows();
+    EXPECT_TRUE(GlowList().empty());
+}
+
+TEST_F(TGlowTest, NoGlowWithoutLayeredWindows)
+{
+    ReleaseLayeredWindows();
+    EXPECT_FALSE(LayeredWindowsAvailable());
+    EXPECT_EQ(ShowGlow(Bounds(300, 200, 100, 30), Rect(0, 0, 100, 30), "BUTTON", "GLOW", 2, nullptr, Manager), -1);
+    EXPECT_TRUE(GlowList().empty());
+}
+
+TEST_F(TGlowTest, ThePreparedImageHoldsOnlyTheFrameOverTransparentBlack)
+{
+    auto* Glow = New<TskGlowEffect>();
+    Glow->SkinManager = Manager;
+    Glow->MaskIndex = static_cast<int>(Manager->Images().size()) - 1;
+    Glow->PrepareImage(60, 40);
+    TBitmap* Image = Glow->AlphaBmp.get();
+    ASSERT_NE(Image, nullptr);
+    EXPECT_EQ(Image->PixelFormat(), pf32bit);
+    EXPECT_EQ(Image->Width(), 60);
+    EXPECT_EQ(Image->Height(), 40);
+    TskFast32 Fast;
+    ASSERT_TRUE(Fast.Attach(Image));
+    EXPECT_EQ(static_cast<uint32_t>(Fast.GetPixel(1, 1)), 0xFF000000u | static_cast<uint32_t>(GlowColour));
+    EXPECT_EQ(static_cast<uint32_t>(Fast.GetPixel(58, 38)), 0xFF000000u | static_cast<uint32_t>(GlowColour));
+    EXPECT_EQ(static_cast<uint32_t>(Fast.GetPixel(30, 20)), 0u);   // no centre
+    Glow->Free();
+}
+
+TEST_F(TGlowTest, AControlShowsItsSectionsGlowWhileTheMouseIsAboveIt)
+{
+    TkGeneralData Button;
+    Button.ClassName = "BUTTON";
+    Button.Glow = 1;
+    Button.GlowMargin = 2;
+    Manager->Sections().push_back(Button);
+    TForm* Form = MakeForm(200, 120);
+    auto* Box = Place<TSkinBox>(Form, 10, 10, 100, 30);
+    Form->Show();
+    TkCommonData* Data = Box->SkinData();
+    Data->SetSkinSection("BUTTON");
+    ASSERT_EQ(Data->SkinIndex, 2);
+    Data->MouseAbove = true;
+    Data->UpdateGlow(false, nullptr);
+    ASSERT_GE(Data->GlowIndex, 0);
+    RECT Window;
+    GetWindowRect(Box->Handle(), &Window);
+    EXPECT_EQ(WindowRectOf(GlowList()[static_cast<size_t>(Data->GlowIndex)]),
+              Bounds(Window.left - 8, Window.top - 8, 116, 46));
+
+    Data->MouseAbove = false;
+    const int Shown = Data->GlowIndex;
+    Data->UpdateGlow(false, nullptr);
+    EXPECT_EQ(Data->GlowIndex, -1);
+    EXPECT_EQ(GlowList()[static_cast<size_t>(Shown)], nullptr);
+
+    Manager->SetAllowGlowing(false);
+    Data->MouseAbove = true;
+    Data->UpdateGlow(false, nullptr);
+    EXPECT_EQ(Data->GlowIndex, -1);
+    Form->Free();
+}

@@ -1,0 +1,161 @@
+// Text, glyph strips and button layout of kGraphUtils.
+#include "Components/skins/engine/kGraphUtils.h"
+
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "tests/Components/skins/SkinPaintFixture.h"
+#include "tests/Components/skins/SkinTestControls.h"
+
+using namespace skinfixture;
+
+namespace {
+constexpr TColor Paper = RGB(255, 255, 255);
+
+std::set<TColor> ColoursOf(TBitmap* Bmp)
+{
+    std::set<TColor> Colours;
+    for (int Y = 0; Y < Bmp->Height(); ++Y)
+        for (int X = 0; X < Bmp->Width(); ++X)
+            Colours.insert(At(Bmp, X, Y));
+    return Colours;
+}
+
+struct TSkinTextTest : TSkinPaintFixture {
+    TSkinTextTest()
+    {
+        TkGeneralData& Panel = Manager->Sections()[0];
+        Panel.FontColor = {RGB(0, 0, 0), -1, RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+        Panel.HotFontColor = {RGB(0, 0, 128), RGB(128, 0, 0), -1, -1, -1};
+    }
+};
+}
+
+TEST_F(TSkinTextTest, ContourCopiesComeInTheirColoursBeforeTheText)
+{
+    struct TCase {
+        int State;
+        bool Enabled;
+        std::set<TColor> Colours;
+    };
+    const TkGeneralData& Panel = Manager->Sections()[0];
+    const TCase Cases[] = {
+        {0, true, {Paper, RGB(0, 0, 0), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)}},
+        {1, true, {Paper, RGB(0, 0, 128), RGB(128, 0, 0)}},
+        {0, false, {Paper, BlendColors(Panel.FontColor[0], Panel.Color, 0.4)}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "state " << Case.State << (Case.Enabled ? "" : " disabled"));
+        TBmpHolder Bmp(FilledBmp(80, 30, Paper));
+        WriteSectionTextEx(Bmp->Canvas(), "Mill", Case.Enabled, Rect(5, 5, 75, 25), DT_SINGLELINE, 0, Case.State,
+                           Manager);
+        EXPECT_EQ(ColoursOf(Bmp.get()), Case.Colours);
+    }
+}
+
+TEST_F(TSkinTextTest, ACustomFontKeepsTheControlsColourWithoutContour)
+{
+    TForm* Form = MakeForm(100, 60);
+    auto* Box = Place<TSkinBox>(Form, 0, 0, 80, 30);
+    TkCommonData* Data = Box->SkinData();
+    Data->SkinIndex = 0;
+    Box->Font()->SetColor(RGB(0, 128, 0));
+    for (bool Custom : {false, true}) {
+        SCOPED_TRACE(Custom);
+        Data->SetCustomFont(Custom);
+        TBmpHolder Bmp(FilledBmp(80, 30, Paper));
+        WriteControlTextEx(Bmp->Canvas(), "Mill", true, Rect(5, 5, 75, 25), DT_SINGLELINE, Data, 0);
+        const std::set<TColor> Expected = Custom ? std::set<TColor>{Paper, RGB(0, 128, 0)}
+                                                 : std::set<TColor>{Paper, RGB(0, 0, 0), RGB(255, 0, 0),
+                                                                    RGB(0, 255, 0), RGB(0, 0, 255)};
+        EXPECT_EQ(ColoursOf(Bmp.get()), Expected);
+    }
+    Form->Free();
+}
+
+TEST(SkinText, CutTextKeepsTheLongestBeginningThatFitsWithAnEllipsis)
+{
+    auto Fixed = [](const std::string& S) { return 7 * static_cast<int>(S.size()); };
+    struct TCase {
+        int MaxWidth;
+        std::string Expected;
+    };
+    const TCase Cases[] = {{70, "Skinned"}, {49, "Skinned"}, {48, "Ski..."}, {28, "S..."}, {27, ""}, {0, ""}, {-4, ""}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.MaxWidth);
+        EXPECT_EQ(CutTextToWidth(Fixed, "Skinned", Case.MaxWidth), Case.Expected);
+    }
+}
+
+TEST(SkinText, CutTextOnACanvasMeasuresWithItsFont)
+{
+    TBmpHolder Bmp(FilledBmp(10, 10, Paper));
+    TCanvas* Canvas = Bmp->Canvas();
+    const std::string Text = "A longer caption";
+    std::string Result;
+    CutTextToWidth(Canvas, Text, Canvas->TextWidth(Text), Result);
+    EXPECT_EQ(Result, Text);
+    CutTextToWidth(Canvas, Text, Canvas->TextWidth(Text) - 1, Result);
+    ASSERT_GE(Result.size(), 4u);
+    EXPECT_EQ(Result.substr(Result.size() - 3), "...");
+    EXPECT_LE(Canvas->TextWidth(Result), Canvas->TextWidth(Text) - 1);
+    const std::string Longer = Text.substr(0, Result.size() - 2) + "...";
+    EXPECT_GT(Canvas->TextWidth(Longer), Canvas->TextWidth(Text) - 1);
+}
+
+TEST(SkinText, TheGlyphOfAStateComesFromItsPlaceInTheStrip)
+{
+    struct TCase {
+        int NumGlyphs, State;
+        bool Enabled, Down;
+        int Glyph;
+    };
+    const TCase Cases[] = {
+        {5, 1, true, false, 4}, {3, 1, true, false, 0}, {4, 2, true, true, 3},
+        {3, 2, true, true, 2},  {2, 2, true, false, 0}, {4, 0, false, false, 1},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.NumGlyphs << " glyphs, state " << Case.State);
+        TBmpHolder Strip(FilledBmp(4 * Case.NumGlyphs, 4, Paper));
+        for (int G = 0; G < Case.NumGlyphs; ++G)
+            FillPixels(Strip.get(), Rect(4 * G, 0, 4 * G + 4, 3), RGB(40 * G, 10, 200));
+        TBmpHolder Dst(FilledBmp(10, 10, RGB(9, 9, 9)));
+        PaintGlyphBitmap(Strip.get(), Dst.get(), Rect(3, 2, 7, 6), Case.NumGlyphs, Case.Enabled, {}, Case.State, 0,
+                         Case.Down);
+        EXPECT_EQ(At(Dst.get(), 4, 3), RGB(40 * Case.Glyph, 10, 200));
+        EXPECT_EQ(At(Dst.get(), 4, 5), RGB(9, 9, 9));   // the bottom row is the transparent colour
+        EXPECT_EQ(At(Dst.get(), 7, 3), RGB(9, 9, 9));
+    }
+}
+
+TEST(SkinText, ButtonLayoutPlacesGlyphAndCaption)
+{
+    struct TCase {
+        TRect Client;
+        TPoint Text;
+        int Layout, Alignment, Margin, Spacing, BiDi;
+        TPoint Glyph;
+        TRect Bounds;
+    };
+    const TCase Cases[] = {
+        {Rect(0, 0, 100, 20), {40, 13}, 0, 2, -1, 4, 0, {20, 2}, Rect(40, 4, 80, 17)},
+        {Rect(0, 0, 100, 20), {40, 13}, 0, 2, -1, 4, 2, {64, 2}, Rect(20, 4, 60, 17)},
+        {Rect(0, 0, 100, 20), {40, 13}, 0, 0, -1, -1, 0, {14, 2}, Rect(44, 4, 84, 17)},
+        {Rect(0, 0, 100, 20), {40, 13}, 1, 1, 5, -1, 0, {79, 2}, Rect(20, 4, 60, 17)},
+        {Rect(10, 5, 60, 65), {40, 13}, 2, 0, -1, 4, 0, {27, 18}, Rect(15, 38, 55, 51)},
+        {Rect(10, 5, 60, 65), {40, 13}, 3, 0, -1, 4, 0, {27, 36}, Rect(15, 19, 55, 32)},
+        {Rect(0, 0, 100, 20), {0, 0}, 0, 0, 3, 4, 0, {3, 2}, Rect(19, 10, 19, 10)},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "layout " << Case.Layout << " alignment " << Case.Alignment << " bidi "
+                                        << Case.BiDi);
+        TPoint Glyph;
+        TRect Bounds;
+        CalcButtonLayout(Case.Client, Point(16, 16), Case.Text, Case.Layout, Case.Alignment, Case.Margin, Case.Spacing,
+                         Glyph, Bounds, Case.BiDi);
+        EXPECT_EQ(Glyph, Case.Glyph);
+        EXPECT_EQ(Bounds, Case.Bounds);
+    }
+}

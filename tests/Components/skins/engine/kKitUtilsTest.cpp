@@ -1,0 +1,530 @@
+#include "Components/skins/engine/kKitUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Components/skins/engine/kConst.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/ToolWin.h"
+#include "tests/Components/skins/SkinTestControls.h"
+
+namespace {
+// A form that notes whether the control it is asked to adapt was lent by the sender.
+class TAdaptingForm : public TForm {
+    TARN_CLASS(TAdaptingForm, TForm)
+public:
+    using TForm::TForm;
+
+    std::vector<std::pair<intptr_t, bool>> Adapted;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == SMC_ADAPTCONTROL)
+            Adapted.emplace_back(Message.LParam, IsLentRecord(SMC_ADAPTCONTROL, Message.LParam));
+        inherited::WndProc(Message);
+    }
+};
+
+// A windowless control that hears skin commands.
+class TPlainShape : public TGraphicControl {
+    TARN_CLASS(TPlainShape, TGraphicControl)
+public:
+    using TGraphicControl::TGraphicControl;
+    int Heard = 0;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == SM_SKINCMD)
+            ++Heard;
+        inherited::WndProc(Message);
+    }
+};
+}
+
+TEST(KitUtils, TheColourOfAControlIsItsSkinAnswerOrItsOwnColour)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Plain = Place<TPlainBox>(Form, 0, 0, 20, 20);
+    Plain->SetColor(clBtnFace);
+    auto* Skinned = Place<TSkinBox>(Form, 30, 0, 20, 20);
+    Skinned->SetColor(clRed);
+    for (TWinControl* Box : {static_cast<TWinControl*>(Plain), static_cast<TWinControl*>(Skinned)})
+        Box->HandleNeeded();
+
+    EXPECT_EQ(GetControlColor(nullptr), TransparentColor);
+    EXPECT_EQ(GetControlColor(Plain), ColorToRGB(clBtnFace));
+    EXPECT_EQ(GetControlColor(Skinned), clRed);
+    EXPECT_EQ(GetWndBgColor(nullptr), TransparentColor);
+    EXPECT_EQ(GetWndBgColor(Skinned->Handle()), clRed);
+    EXPECT_EQ(GetWndBgColor(Plain->Handle()), 0);
+    Form->Free();
+}
+
+TEST(KitUtils, ACommandToAWindowedControlWithoutWindowAnswersNothingAndMakesNoWindow)
+{
+    auto* Box = New<TSkinBox>(nullptr);
+    EXPECT_EQ(QuerySkinCommand(Box, SMC_ISSKINNED), 0);
+    EXPECT_FALSE(Box->HandleAllocated());
+    EXPECT_EQ(SendSkinCommand(nullptr, SMC_ISSKINNED), 0);
+    Box->Free();
+}
+
+TEST(KitUtils, ABroadcastReachesGrandchildrenOnlyThroughPlainWindowedChildren)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Plain = Place<TPlainBox>(Form, 0, 0, 80, 80);
+    auto* UnderPlain = Place<TSkinBox>(Plain, 0, 0, 20, 20);
+    auto* Skinned = Place<TSkinBox>(Form, 100, 0, 80, 80);
+    auto* UnderSkinned = Place<TSkinBox>(Skinned, 0, 0, 20, 20);
+    auto* Shape = Place<TPlainShape>(Form, 0, 90, 5, 5);
+    for (TWinControl* Box : std::initializer_list<TWinControl*>{Plain, UnderPlain, Skinned, UnderSkinned})
+        Box->HandleNeeded();
+
+    TMessage Message{SM_SKINCMD, SkinCommandWParam(SMC_STOPFADING), 0, 0};
+    BroadcastToChildControls(Form, Message);
+
+    EXPECT_EQ(Heard(Plain, SMC_STOPFADING), 0);
+    EXPECT_EQ(Heard(UnderPlain, SMC_STOPFADING), 1);
+    EXPECT_EQ(Heard(Skinned, SMC_STOPFADING), 1);
+    EXPECT_EQ(Heard(UnderSkinned, SMC_STOPFADING), 0);
+    EXPECT_EQ(Shape->Heard, 1);
+    EXPECT_EQ(Message.WParam, SkinCommandWParam(SMC_STOPFADING));
+    Form->Free();
+}
+
+TEST(KitUtils, TheNearestFormIsAskedToAdaptTheControlWhichIsLentForTheSend)
+{
+    auto* Form = MakeForm<TAdaptingForm>(200, 100);
+    auto* Outer = Place<TPlainBox>(Form, 0, 0, 80, 80);
+    auto* Inner = Place<TPlainBox>(Outer, 0, 0, 20, 20);
+    Form->HandleNeeded();
+
+    AddToAdapter(Inner);
+    ASSERT_EQ(Form->Adapted.size(), 1u);
+    EXPECT_EQ(Form->Adapted[0].first, reinterpret_cast<intptr_t>(Inner));
+    EXPECT_TRUE(Form->Adapted[0].second);
+    EXPECT_FALSE(IsLentRecord(SMC_ADAPTCONTROL, reinterpret_cast<intptr_t>(Inner)));
+    Form->Free();
+}
+
+TEST(KitUtils, AControlIsReadyWithItsWindowAndParentOutsideLoadingAndDestruction)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Placed = Place<TPlainBox>(Form, 0, 0, 20, 20);
+    auto* Orphan = New<TPlainBox>(Form);
+    Placed->HandleNeeded();
+
+    EXPECT_FALSE(ControlIsReady(nullptr));
+    EXPECT_FALSE(ControlIsReady(Orphan));
+    EXPECT_TRUE(ControlIsReady(Placed));
+    Placed->DestroyHandle();
+    EXPECT_FALSE(ControlIsReady(Placed));
+    Form->Free();
+}
+
+namespace {
+// A graphic control that fills itself with its colour and notes the skin commands it hears.
+class TColourShape : public TGraphicControl {
+    TARN_CLASS(TColourShape, TGraphicControl)
+public:
+    using TGraphicControl::TGraphicControl;
+    std::vector<uint16_t> Commands;
+    int Painted = 0;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == SM_SKINCMD)
+            Commands.push_back(SkinCommandOf(Message.WParam));
+        inherited::WndProc(Message);
+    }
+    void Paint() override
+    {
+        ++Painted;
+        Canvas()->Brush()->SetColor(Color());
+        Canvas()->FillRect(TRect{0, 0, Width(), Height()});
+    }
+};
+
+// A box that notes the animation DC it saw while painting, and the DC it painted into.
+class TAnimatedBox : public TPlainBox {
+    TARN_CLASS(TAnimatedBox, TPlainBox)
+public:
+    using TPlainBox::TPlainBox;
+    std::vector<std::pair<HDC, HDC>> AnimationDCs;
+
+protected:
+    void Paint() override
+    {
+        AnimationDCs.emplace_back(FormAnimationDC, Canvas()->Handle());
+        inherited::Paint();
+    }
+};
+
+int HeardOf(const std::vector<uint16_t>& Commands, uint16_t Command)
+{
+    return static_cast<int>(std::count(Commands.begin(), Commands.end(), Command));
+}
+
+TBitmap* WhiteBitmap(int Width, int Height)
+{
+    TBitmap* Bmp = New<TBitmap>();
+    Bmp->SetPixelFormat(pf24bit);
+    Bmp->SetSize(Width, Height);
+    Bmp->Canvas()->Brush()->SetColor(clWhite);
+    Bmp->Canvas()->FillRect(TRect{0, 0, Width, Height});
+    return Bmp;
+}
+
+TColourShape* Shape(TWinControl* Parent, int Left, int Top, TColor Color)
+{
+    auto* Result = Place<TColourShape>(Parent, Left, Top, 10, 10);
+    Result->SetColor(Color);
+    return Result;
+}
+}
+
+TEST(KitUtils, AWindowBroadcastReachesOnlyDirectChildren)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Child = Place<TPlainBox>(Form, 0, 0, 80, 80);
+    auto* Grandchild = Place<TPlainBox>(Child, 0, 0, 20, 20);
+    auto* Sibling = Place<TPlainBox>(Form, 100, 0, 20, 20);
+    for (TWinControl* Box : std::initializer_list<TWinControl*>{Child, Grandchild, Sibling})
+        Box->HandleNeeded();
+
+    TMessage Message{SM_SKINCMD, SkinCommandWParam(SMC_STOPFADING), 0, 0};
+    BroadcastToChildWnds(Form->Handle(), Message);
+    EXPECT_EQ(Heard(Child, SMC_STOPFADING), 1);
+    EXPECT_EQ(Heard(Sibling, SMC_STOPFADING), 1);
+    EXPECT_EQ(Heard(Grandchild, SMC_STOPFADING), 0);
+
+    SendParentPaintedToChildWnds(Form->Handle());
+    EXPECT_EQ(Heard(Child, SMC_PARENTPAINTED), 1);
+    EXPECT_EQ(Heard(Sibling, SMC_PARENTPAINTED), 1);
+    EXPECT_EQ(Heard(Grandchild, SMC_PARENTPAINTED), 0);
+    BroadcastToChildWnds(nullptr, Message);
+    SendParentPaintedToChildWnds(nullptr);
+    Form->Free();
+}
+
+TEST(KitUtils, AfterTheParentPaintedShowingWindowedChildrenAreTold)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Shown = Place<TPlainBox>(Form, 0, 0, 20, 20);
+    auto* Hidden = Place<TPlainBox>(Form, 30, 0, 20, 20);
+    Hidden->SetVisible(false);
+    auto* WithoutWindow = Place<TPlainBox>(Form, 60, 0, 20, 20);
+    auto* Graphic = Shape(Form, 90, 0, clRed);
+    Form->Show();
+    WithoutWindow->DestroyHandle();
+
+    FormAnimationRunning = true;
+    RepaintChildrenAfterParent(Form);
+    EXPECT_EQ(Heard(Shown, SMC_PARENTPAINTED), 0);
+    FormAnimationRunning = false;
+
+    RepaintChildrenAfterParent(Form);
+    EXPECT_EQ(Heard(Shown, SMC_PARENTPAINTED), 1);
+    EXPECT_EQ(Heard(Hidden, SMC_PARENTPAINTED), 0);
+    EXPECT_EQ(Heard(WithoutWindow, SMC_PARENTPAINTED), 0);
+    EXPECT_EQ(HeardOf(Graphic->Commands, SMC_PARENTPAINTED), 0);
+    RepaintChildrenAfterParent(nullptr);
+    Form->Free();
+}
+
+TEST(KitUtils, OwnersAndTopWindowsAreFoundUpTheChains)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Frame = New<TFrame>(Form);
+    Frame->SetParent(Form);
+    auto* InFrame = New<TPlainBox>(Frame);
+    InFrame->SetParent(Frame);
+    auto* Loose = New<TPlainBox>(nullptr);
+
+    EXPECT_EQ(GetOwnerForm(InFrame), Form);
+    EXPECT_EQ(GetOwnerForm(Form), Form);
+    EXPECT_EQ(GetOwnerFrame(InFrame), Frame);
+    EXPECT_EQ(GetOwnerFrame(Form), nullptr);
+    EXPECT_EQ(GetOwnerForm(Loose), nullptr);
+    EXPECT_EQ(GetOwnerForm(nullptr), nullptr);
+
+    EXPECT_EQ(GetTopParentWnd(InFrame->Handle()), Form->Handle());
+    EXPECT_EQ(GetTopParentWnd(Form->Handle()), Form->Handle());
+    EXPECT_EQ(GetTopParentWnd(nullptr), nullptr);
+    Loose->Free();
+    Form->Free();
+}
+
+TEST(KitUtils, DrawTextFlagsFollowTheAlignmentAndReadingDirection)
+{
+    auto* Box = New<TPlainBox>(nullptr);
+    struct TCase {
+        TBiDiMode Mode;
+        TAlignment Alignment;
+        uint32_t Flags;
+    };
+    const uint32_t Always = DT_EXPANDTABS | DT_VCENTER;
+    const TCase Cases[] = {
+        {bdLeftToRight, taLeftJustify, DT_LEFT},
+        {bdLeftToRight, taRightJustify, DT_RIGHT},
+        {bdLeftToRight, taCenter, DT_CENTER},
+        {bdRightToLeft, taLeftJustify, DT_RIGHT | DT_RTLREADING},
+        {bdRightToLeft, taRightJustify, DT_LEFT | DT_RTLREADING},
+        {bdRightToLeft, taCenter, DT_CENTER | DT_RTLREADING},
+        {bdRightToLeftReadingOnly, taLeftJustify, DT_LEFT | DT_RTLREADING},
+        {bdRightToLeftNoAlign, taRightJustify, DT_RIGHT | DT_RTLREADING},
+    };
+    for (const TCase& Case : Cases) {
+        Box->SetBiDiMode(Case.Mode);
+        EXPECT_EQ(DrawTextFlagsFor(Box, Case.Alignment), Case.Flags | Always) << int(Case.Mode) << " " << int(Case.Alignment);
+    }
+    Box->Free();
+}
+
+TEST(KitUtils, TheClientRectangleIsGivenInWindowCoordinates)
+{
+    TForm* Form = MakeForm(120, 80);
+    auto* Framed = New<TPanel>(Form);
+    Framed->SetBounds(0, 0, 50, 40);
+    Framed->SetBorderStyle(bsSingle);
+    Framed->SetParent(Form);
+    auto* Plain = Place<TPlainBox>(Form, 60, 0, 30, 20);
+
+    EXPECT_EQ(GetClientRectInWindow(Plain->Handle()), (TRect{0, 0, 30, 20}));
+    RECT Window, Client;
+    GetWindowRect(Framed->Handle(), &Window);
+    GetClientRect(Framed->Handle(), &Client);
+    POINT Origin{0, 0};
+    ClientToScreen(Framed->Handle(), &Origin);
+    const TRect Expected = Bounds(Origin.x - Window.left, Origin.y - Window.top, Client.right, Client.bottom);
+    EXPECT_EQ(GetClientRectInWindow(Framed->Handle()), Expected);
+    EXPECT_GT(Expected.Left, 0);
+    Form->Free();
+}
+
+TEST(KitUtils, AlignedChildrenAddUpByTheirAlignment)
+{
+    TForm* Form = MakeForm(300, 200);
+    auto Aligned = [Form](TControl* Control, TAlign Align, int Size) {
+        Control->SetParent(Form);
+        Control->SetBounds(0, 0, Size, Size);
+        Control->SetAlign(Align);
+    };
+    Aligned(New<TPlainBox>(Form), alTop, 10);
+    Aligned(New<TPlainBox>(Form), alTop, 15);
+    Aligned(New<TColourShape>(Form), alTop, 7);
+    auto* Hidden = New<TPlainBox>(Form);
+    Aligned(Hidden, alTop, 50);
+    Hidden->SetVisible(false);
+    Aligned(New<TPlainBox>(Form), alLeft, 20);
+    Aligned(New<TPlainBox>(Form), alClient, 30);
+
+    struct TCase {
+        TAlign Align;
+        bool WithGraphic;
+        int Size;
+    };
+    const TCase Cases[] = {
+        {alTop, false, 25}, {alTop, true, 32},    {alLeft, true, 20},  {alBottom, true, 0},
+        {alRight, true, 0}, {alClient, true, 0},  {alNone, true, 0},
+    };
+    for (const TCase& Case : Cases)
+        EXPECT_EQ(ControlsSizeByAlign(Form, Case.Align, Case.WithGraphic), Case.Size) << int(Case.Align);
+    EXPECT_EQ(ControlsSizeByAlign(nullptr, alTop, true), 0);
+    Form->Free();
+}
+
+TEST(KitUtils, GraphicChildrenArePaintedOverTheContainersColourAtTheOffset)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Container = Place<TPlainBox>(Form, 0, 0, 100, 40);
+    Container->SetColor(clBlue);
+    auto* Red = Shape(Container, 0, 0, clRed);
+    auto* Key = Shape(Container, 20, 0, TransparentColor);
+    auto* Opaque = Shape(Container, 40, 0, clLime);
+    Opaque->SetControlStyle(Opaque->ControlStyle() + TControlStyle{csOpaque});
+    Place<TToolButton>(Container, 60, 0, 10, 10);
+    auto* Separator = Place<TToolButton>(Container, 80, 0, 10, 10);
+    Separator->SetStyle(tbsSeparator);
+    auto* Invisible = Shape(Container, 0, 20, clRed);
+    Invisible->SetVisible(false);
+    Container->HandleNeeded();
+
+    // The container's top-left lies at (20, 5) of the target: the key-coloured child sits
+    // where the red one is drawn, and is still left out.
+    TBitmap* Target = WhiteBitmap(140, 50);
+    PaintGraphicChildren(Target->Canvas()->Handle(), Container, Point(20, 5));
+    TCanvas* Canvas = Target->Canvas();
+    EXPECT_EQ(Canvas->Pixels(25, 10), clRed);
+    EXPECT_EQ(Canvas->Pixels(45, 10), clWhite);
+    EXPECT_EQ(Canvas->Pixels(65, 10), clLime);
+    EXPECT_EQ(Canvas->Pixels(85, 10), clWhite);          // a tool button paints on its tool bar
+    EXPECT_EQ(Canvas->Pixels(105, 10), clBlue);          // a separator's place shows the background
+    EXPECT_EQ(Canvas->Pixels(25, 30), clWhite);
+    EXPECT_EQ(Canvas->Pixels(5, 3), clWhite);
+    EXPECT_EQ(Red->Painted, 1);
+    EXPECT_EQ(Key->Painted, 1);
+    EXPECT_EQ(Invisible->Painted, 0);
+    EXPECT_EQ(HeardOf(Red->Commands, SMC_SETPARTLYPAINTED), 0);
+    Target->Free();
+    Form->Free();
+}
+
+TEST(KitUtils, AChildOrContainerOutsideTheClipIsMarkedPartlyPainted)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Container = Place<TSkinBox>(Form, 0, 0, 100, 40);
+    auto* Cut = Shape(Container, 0, 0, clRed);
+    auto* Whole = Shape(Container, 30, 0, clRed);
+    Container->HandleNeeded();
+
+    TBitmap* Target = WhiteBitmap(100, 40);
+    HDC DC = Target->Canvas()->Handle();
+    HRGN Clip = CreateRectRgn(5, 0, 100, 40);
+    SelectClipRgn(DC, Clip);
+    PaintGraphicChildren(DC, Container, Point(0, 0));
+    EXPECT_EQ(HeardOf(Cut->Commands, SMC_SETPARTLYPAINTED), 1);
+    EXPECT_EQ(HeardOf(Whole->Commands, SMC_SETPARTLYPAINTED), 0);
+    EXPECT_EQ(Heard(Container, SMC_SETPARTLYPAINTED), 0);
+
+    HRGN Nothing = CreateRectRgn(0, 0, 0, 0);
+    SelectClipRgn(DC, Nothing);
+    PaintGraphicChildren(DC, Container, Point(0, 0));
+    EXPECT_EQ(Heard(Container, SMC_SETPARTLYPAINTED), 1);
+    EXPECT_EQ(Whole->Painted, 1);
+    SelectClipRgn(DC, nullptr);
+    DeleteObject(Clip);
+    DeleteObject(Nothing);
+    Target->Free();
+    Form->Free();
+}
+
+TEST(KitUtils, AControlTreeIsPrintedWithEachChildAtItsPlaceInItsParentsWindow)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Framed = New<TPanel>(Form);
+    Framed->SetBounds(10, 10, 60, 40);
+    Framed->SetBorderStyle(bsSingle);
+    Framed->SetColor(clBlue);
+    Framed->SetParent(Form);
+    auto* Child = Place<TPlainBox>(Framed, 0, 0, 10, 10);
+    Child->SetColor(clRed);
+    auto* Grandchild = Place<TPlainBox>(Child, 5, 5, 5, 5);
+    Grandchild->SetColor(clLime);
+    auto* Hidden = Place<TPlainBox>(Framed, 30, 0, 10, 10);
+    Hidden->SetColor(clYellow);
+    Hidden->SetVisible(false);
+    Grandchild->HandleNeeded();
+
+    RECT Window;
+    GetWindowRect(Framed->Handle(), &Window);
+    POINT Origin{0, 0};
+    ClientToScreen(Framed->Handle(), &Origin);
+    const int FrameX = Origin.x - Window.left;
+    const int FrameY = Origin.y - Window.top;
+    ASSERT_GT(FrameX, 0);
+
+    TBitmap* Image = WhiteBitmap(60, 40);
+    PrintControlTree(Image, Framed);
+    TCanvas* Canvas = Image->Canvas();
+    EXPECT_EQ(Canvas->Pixels(FrameX, FrameY), clRed);
+    EXPECT_EQ(Canvas->Pixels(FrameX + 6, FrameY + 6), clLime);
+    EXPECT_EQ(Canvas->Pixels(FrameX + 20, FrameY + 20), clBlue);
+    EXPECT_EQ(Canvas->Pixels(FrameX + 32, FrameY + 2), clBlue);
+
+    Framed->SetVisible(false);
+    TBitmap* Untouched = WhiteBitmap(60, 40);
+    PrintControlTree(Untouched, Framed);
+    EXPECT_EQ(Untouched->Canvas()->Pixels(FrameX, FrameY), clWhite);
+    Untouched->Free();
+    Image->Free();
+    Form->Free();
+}
+
+TEST(KitUtils, TheOutputWindowIsAnOwnedPopupThatNeverErases)
+{
+    TForm* Form = MakeForm(100, 60);
+    Form->HandleNeeded();
+    SetWindowPos(Form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    auto* Output = New<TOutputWindow>(Form);
+    EXPECT_EQ(Output->Caption(), "skOutputWindow");
+    EXPECT_EQ(Output->Color(), static_cast<TColor>(0x800080));
+    EXPECT_FALSE(Output->Visible());
+
+    HWND Wnd = Output->Handle();
+    const LONG Style = GetWindowLongA(Wnd, GWL_STYLE);
+    EXPECT_EQ(Style & (WS_POPUP | WS_CHILD | WS_VISIBLE | WS_BORDER | WS_CAPTION), LONG(WS_POPUP));
+    EXPECT_NE(GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(GetWindow(Wnd, GW_OWNER), Application->Handle());
+    EXPECT_EQ(SendMessageA(Wnd, WM_ERASEBKGND, 0, 0), 1);
+    EXPECT_EQ(SendMessageA(Wnd, WM_NCPAINT, 1, 0), 0);
+
+    auto* Loose = New<TOutputWindow>(nullptr);
+    EXPECT_EQ(GetWindowLongA(Loose->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    Loose->Free();
+    Form->Free();
+}
+
+TEST(KitUtils, TheAnimationWindowTakesTheControlsPlaceJustAboveIt)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Below = Place<TPlainBox>(Form, 0, 0, 40, 30);
+    auto* Box = Place<TPlainBox>(Form, 10, 10, 40, 30);
+    auto* Above = Place<TPlainBox>(Form, 20, 20, 40, 30);
+    for (TWinControl* Control : std::initializer_list<TWinControl*>{Below, Box, Above})
+        Control->HandleNeeded();
+
+    ShowAnimationWindow(Box);
+    ASSERT_NE(AnimationWindow, nullptr);
+    ASSERT_NE(AnimationSnapshot, nullptr);
+    EXPECT_EQ(AnimationWindow->Owner(), Box);
+    EXPECT_EQ(AnimationWindow->Parent(), Form);
+    EXPECT_EQ(AnimationWindow->BoundsRect(), Box->BoundsRect());
+    EXPECT_EQ(AnimationSnapshot->Width(), 40);
+    EXPECT_EQ(AnimationSnapshot->Height(), 30);
+    EXPECT_NE(GetWindowLongA(AnimationWindow->Handle(), GWL_STYLE) & WS_VISIBLE, 0);
+    EXPECT_EQ(GetWindow(AnimationWindow->Handle(), GW_HWNDNEXT), Box->Handle());
+    EXPECT_EQ(GetWindow(AnimationWindow->Handle(), GW_HWNDPREV), Above->Handle());
+
+    // The control frees the window it owns; the engine forgets it.
+    Box->Free();
+    EXPECT_EQ(AnimationWindow, nullptr);
+    AnimationSnapshot.reset();
+    Form->Free();
+}
+
+TEST(KitUtils, AFadeInPrintsTheFormIntoItsOwnImageAndCleansUp)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Box = Place<TAnimatedBox>(Form, 10, 10, 40, 30);
+    Box->HandleNeeded();
+
+    FadeInForm(Box, 7);
+    ASSERT_EQ(Box->AnimationDCs.size(), 1u);
+    EXPECT_NE(Box->AnimationDCs[0].first, nullptr);
+    EXPECT_EQ(Box->AnimationDCs[0].first, Box->AnimationDCs[0].second);
+    EXPECT_EQ(FormAnimationDC, nullptr);
+    EXPECT_FALSE(FormAnimationRunning);
+    EXPECT_EQ(AnimationWindow, nullptr);
+    EXPECT_EQ(AnimationSnapshot, nullptr);
+    EXPECT_EQ(Box->ComponentCount(), 0);
+    FadeInForm(nullptr, 0);
+    Form->Free();
+}
+
+TEST(KitUtils, AFadeInMixesTimeDivEightFramesFromTheOldScreenDown)
+{
+    std::vector<int> Levels = FadeLevels(80);
+    ASSERT_EQ(Levels.size(), 11u);
+    for (size_t I = 0; I < Levels.size(); ++I)
+        EXPECT_EQ(Levels[I], 255 - 25 * static_cast<int>(I));
+    EXPECT_EQ(FadeLevels(16), (std::vector<int>{255, 128, 1}));
+    EXPECT_EQ(FadeLevels(8), (std::vector<int>{255, 0}));
+    EXPECT_TRUE(FadeLevels(7).empty());
+    EXPECT_TRUE(FadeLevels(0).empty());
+    EXPECT_TRUE(FadeLevels(-40).empty());
+}

@@ -1,0 +1,531 @@
+// The skinned MDI parent form: its MDI client companion, the MDI area of its window image
+// and what its MDI children tell it as they are made, activated, maximised and freed.
+#include "Components/skins/engine/kMDIForm.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinMenuLine.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/skSBUtils.h"
+#include "Components/skins/engine/skMDIWnd.h"
+#include "platform/stdctrls/Menus.h"
+#include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+
+namespace {
+using skinframe::TFrameFixture;
+using skinframe::TFrameForm;
+
+// An MDI parent and its children, skinned by the frame fixture's manager.
+struct TMDIFixture {
+    TMDIFixture()
+    {
+        Parent = MakeForm<TFrameForm>(400, 300, 60, 60);
+        Parent->SetFormStyle(fsMDIForm);
+        Parent->SetCaption("Parent");
+        Parent->Show();
+        Application->ProcessMessages();
+    }
+    ~TMDIFixture()
+    {
+        for (TFrameForm* Child : Children)
+            Child->Free();
+        Parent->Free();
+    }
+    TFrameForm* AddChild(const char* Caption)
+    {
+        auto* Child = New<TFrameForm>(Application);
+        Child->SetFormStyle(fsMDIChild);
+        Child->SetCaption(Caption);
+        Child->SetBounds(10 + 20 * static_cast<int>(Children.size()), 10, 150, 100);
+        Children.push_back(Child);
+        Child->Show();
+        Application->ProcessMessages();
+        return Child;
+    }
+    HWND Client() const { return Parent->ClientHandle(); }
+    // A main menu for Form whose items, of the given captions and groups, are MenuItemWidth
+    // wide and record where the menu line draws them.
+    TMainMenu* GiveMenu(TForm* Form, const std::vector<std::pair<std::string, uint8_t>>& Items)
+    {
+        InstallMenuSupport();
+        // The skin's top-line painter would replace the items' own handlers when a form
+        // is activated; without skinned popups the menus keep the test's.
+        Skin.Manager->SetSkinnedPopups(false);
+        auto* Menu = New<TMainMenu>(Form);
+        for (const auto& [Caption, Group] : Items) {
+            auto* Item = New<TMenuItem>(Form);
+            Item->SetCaption(Caption);
+            Item->SetGroupIndex(Group);
+            Item->OnMeasureItem = [](TObject*, TCanvas*, int& Width, int& Height) {
+                Width = MenuItemWidth;
+                Height = GetSystemMetrics(SM_CYMENU) - 1;
+            };
+            Item->OnAdvancedDrawItem = [this](TObject* Sender, TCanvas*, TRect R, TOwnerDrawState State) {
+                if (State.Contains(odReserved1))
+                    LineDrawn.push_back({static_cast<TMenuItem*>(Sender)->Caption(), R});
+            };
+            Menu->Items()->Add(Item);
+        }
+        Form->SetMenu(Menu);
+        return Menu;
+    }
+    // The parent's window image made again, with what its menu line draws recorded anew.
+    void RenderParent()
+    {
+        Parent->Provider->InvalidateNonClient();
+        LineDrawn.clear();
+        Parent->Provider->SkinData()->BGChanged = true;
+        Parent->Provider->RenderNonClient();
+    }
+    // The child's provider takes the skin now, with the rules of its system menu.
+    void AttachSkin(TFrameForm* Child) const
+    {
+        SendMessageA(Child->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN),
+                     reinterpret_cast<LPARAM>(Skin.Manager));
+        ASSERT_NE(Child->Provider->SystemMenu(), nullptr);
+    }
+    std::vector<std::string> LineCaptions() const
+    {
+        std::vector<std::string> Captions;
+        for (const auto& Drawn : LineDrawn)
+            Captions.push_back(Drawn.first);
+        return Captions;
+    }
+
+    static constexpr int MenuItemWidth = 50;
+    TFrameFixture Skin;
+    TFrameForm* Parent;
+    std::vector<TFrameForm*> Children;
+    std::vector<std::pair<std::string, TRect>> LineDrawn;
+};
+
+// A 16 x 16 icon of one colour.
+TIcon* SolidIcon(TColor Color)
+{
+    std::unique_ptr<TBitmap, TObjectDeleter> Pixels(CreateBmp24(16, 16));
+    FillDC(Pixels->Canvas()->Handle(), Rect(0, 0, 16, 16), Color);
+    const std::vector<uint8_t> NoMask(32, 0);
+    HBITMAP Mask = CreateBitmap(16, 16, 1, 1, NoMask.data());
+    ICONINFO Info{TRUE, 0, 0, Mask, Pixels->Handle()};
+    auto* Icon = New<TIcon>();
+    Icon->SetHandle(CreateIconIndirect(&Info));
+    DeleteObject(Mask);
+    return Icon;
+}
+
+}  // namespace
+
+TEST(MDIForm, ASkinnedMDIParentSubclassesItsClientOnceHoweverOftenItConnects)
+{
+    TMDIFixture Fixture;
+    TkSkinProvider* Provider = Fixture.Parent->Provider;
+    TkMDIForm* Companion = Provider->MDIForm();
+    ASSERT_NE(Companion, nullptr);
+    EXPECT_EQ(MDIFormProvider, Provider);
+    EXPECT_EQ(Companion->OwnerProvider(), Provider);
+    EXPECT_EQ(Companion->ParentForm(), Fixture.Parent);
+    TskMDIWnd* Subclass = Companion->ClientSubclass();
+    ASSERT_NE(Subclass, nullptr);
+    EXPECT_EQ(GetWndSubclass(Fixture.Client()), Subclass);
+    Companion->ConnectToClient();
+    Companion->ConnectToClient();
+    EXPECT_EQ(Companion->ClientSubclass(), Subclass);
+    EXPECT_EQ(GetWndSubclass(Fixture.Client()), Subclass);
+    // No second subclass lies below it.
+    Companion->ReleaseClient();
+    EXPECT_EQ(GetWndSubclass(Fixture.Client()), nullptr);
+}
+
+TEST(MDIForm, WithoutAnActiveSkinTheClientStaysPlain)
+{
+    // A provider that no manager serves.
+    auto* Parent = MakeForm<TFrameForm>(300, 200);
+    Parent->SetFormStyle(fsMDIForm);
+    Parent->HandleNeeded();
+    std::unique_ptr<TkMDIForm, TObjectDeleter> Companion(New<TkMDIForm>(Parent->Provider));
+    Companion->UpdateClient();
+    EXPECT_EQ(Companion->ClientSubclass(), nullptr);
+    EXPECT_EQ(GetWndSubclass(Parent->ClientHandle()), nullptr);
+    Companion.reset();
+    Parent->Free();
+
+    // The skin going takes the companion and its subclass with it.
+    TMDIFixture Fixture;
+    ASSERT_NE(GetWndSubclass(Fixture.Client()), nullptr);
+    Fixture.Skin.Manager->SetActive(false);
+    EXPECT_EQ(Fixture.Parent->Provider->MDIForm(), nullptr);
+    EXPECT_EQ(GetWndSubclass(Fixture.Client()), nullptr);
+}
+
+TEST(MDIForm, FreeingTheParentsProviderForgetsTheMDIParent)
+{
+    TMDIFixture Fixture;
+    EXPECT_EQ(MDIFormProvider, Fixture.Parent->Provider);
+    Fixture.Parent->Provider->Free();
+    Fixture.Parent->Provider = nullptr;
+    EXPECT_EQ(MDIFormProvider, nullptr);
+    EXPECT_EQ(GetWndSubclass(Fixture.Client()), nullptr);
+}
+
+TEST(MDIForm, TheMDIAreaLiesBetweenTheFramesBelowTheCaptionAndBesideTheAlignedChildren)
+{
+    static const std::map<int, int> Metrics = {
+        {SM_CXDLGFRAME, 3}, {SM_CYDLGFRAME, 5}, {SM_CXFRAME, 7}, {SM_CYFRAME, 11}, {SM_CYCAPTION, 19}, {SM_CYMENU, 21},
+    };
+    SetSystemMetricProc([](int Index) {
+        auto Found = Metrics.find(Index);
+        return Found == Metrics.end() ? GetSystemMetrics(Index) : Found->second;
+    });
+    struct TCase {
+        TFormBorderStyle Border;
+        int FrameX, FrameY;
+    };
+    for (const TCase& Case : {TCase{bsSizeable, 7, 11}, TCase{bsSingle, 3, 5}}) {
+        SCOPED_TRACE(testing::Message() << "border " << int(Case.Border));
+        TMDIFixture Fixture;
+        TFrameForm* Parent = Fixture.Parent;
+        Parent->SetBorderStyle(Case.Border);
+        Parent->SetBorderWidth(2);
+        Place<TPlainBox>(Parent, 0, 0, 30, 10)->SetAlign(alLeft);
+        Place<TPlainBox>(Parent, 0, 0, 10, 20)->SetAlign(alBottom);
+        Place<TPlainBox>(Parent, 0, 0, 25, 10)->SetAlign(alRight);
+        TkSkinProvider* Provider = Parent->Provider;
+        const TRect Area = Provider->MDIAreaRect();
+        EXPECT_EQ(Area.Left, 30 + Case.FrameX + 2);
+        EXPECT_EQ(Area.Top, 2 * Case.FrameY + 19 + 2 - 2);
+        EXPECT_EQ(Area.Right, Parent->Width() - Case.FrameX - 2 - 25);
+        EXPECT_EQ(Area.Bottom, Parent->Height() - Case.FrameY - 2 - 20);
+
+        // The window image shows the MDIAREA section there.
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+        EXPECT_EQ(Image->Pixels((Area.Left + Area.Right) / 2, (Area.Top + Area.Bottom) / 2), skinframe::MDIAreaColor);
+    }
+    SetSystemMetricProc(nullptr);
+}
+
+TEST(MDIForm, AMaximisedChildIsTheOneWhoseButtonsTheParentShows)
+{
+    InstallMenuSupport();
+    TMDIFixture Fixture;
+    auto* Menu = New<TMainMenu>(Fixture.Parent);
+    auto* File = New<TMenuItem>(Fixture.Parent);
+    File->SetCaption("File");
+    Menu->Items()->Add(File);
+    Fixture.Parent->SetMenu(Menu);
+    TFrameForm* First = Fixture.AddChild("First");
+    EXPECT_FALSE(Fixture.Parent->Provider->MDIButtonsShown());
+    SendMessageA(First->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    Application->ProcessMessages();
+    EXPECT_TRUE(IsZoomed(First->Handle()));
+    EXPECT_EQ(MDIChildProvider, First->Provider);
+    EXPECT_TRUE(Fixture.Parent->Provider->MDIButtonsShown());
+
+    // The system restores the maximised child before it makes a new one; the mark of a
+    // child made while another is maximised is gone once the children have painted.
+    auto* Second = New<TFrameForm>(Application);
+    Fixture.Children.push_back(Second);
+    Second->SetFormStyle(fsMDIChild);
+    Second->Show();
+    Application->ProcessMessages();
+    EXPECT_FALSE(MDIChildMaxPending);
+
+    SendMessageA(Second->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    Application->ProcessMessages();
+    EXPECT_FALSE(IsZoomed(Second->Handle()));
+    EXPECT_FALSE(IsZoomed(First->Handle()));
+}
+
+TEST(MDIForm, TheMenuLoopOfAParentWithAMaximisedChildCoversTheMenuLinesEnd)
+{
+    TMDIFixture Fixture;
+    TFrameForm* Child = Fixture.AddChild("Child");
+    HWND Parent = Fixture.Parent->Handle();
+    SendMessageA(Parent, WM_ENTERMENULOOP, 0, 0);
+    EXPECT_EQ(MenuCoverForm, nullptr) << "no cover while no child is maximised";
+    SendMessageA(Parent, WM_EXITMENULOOP, 0, 0);
+
+    SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    SendMessageA(Parent, WM_ENTERMENULOOP, 0, 0);
+    ASSERT_NE(MenuCoverForm, nullptr);
+    EXPECT_EQ(MenuCoverForm->Tag(), -98);
+    EXPECT_EQ(MenuCoverForm->Name(), "skMDIIcons");
+    RECT Cover;
+    GetWindowRect(MenuCoverForm->Handle(), &Cover);
+    const TRect Bounds = Fixture.Parent->BoundsRect();
+    EXPECT_EQ(Cover.left, Bounds.Right - 60);
+    EXPECT_EQ(Cover.top, Bounds.Top + Fixture.Parent->Provider->TitleBarHeight());
+    EXPECT_EQ(Cover.right - Cover.left, 60);
+    EXPECT_EQ(Cover.bottom - Cover.top, GetSystemMetrics(SM_CYMENU) + 3);
+    SendMessageA(Parent, WM_EXITMENULOOP, 0, 0);
+    EXPECT_EQ(MenuCoverForm, nullptr);
+}
+
+TEST(MDIForm, ChildrenTellTheParentAndEachOtherWhenTheyChange)
+{
+    TMDIFixture Fixture;
+    TFrameForm* First = Fixture.AddChild("First");
+    TFrameForm* Second = Fixture.AddChild("Second");
+    struct TCase {
+        const char* Name;
+        std::function<void()> Change;
+        TFrameForm* Repainted;
+    } Cases[] = {
+        {"activating one child repaints the other's frame",
+         [&] { SendMessageA(Second->Handle(), WM_ACTIVATE, WA_ACTIVE, 0); }, First},
+        {"a child's activation repaints the parent's frame",
+         [&] { SendMessageA(First->Handle(), WM_MDIACTIVATE, 0, 0); }, Fixture.Parent},
+        {"a child that goes repaints the parent's frame",
+         [&] {
+             Fixture.Children.erase(std::find(Fixture.Children.begin(), Fixture.Children.end(), Second));
+             Second->Free();
+         },
+         Fixture.Parent},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Case.Repainted->NcPaints = 0;
+        Case.Change();
+        EXPECT_GE(Case.Repainted->NcPaints, 1);
+    }
+    EXPECT_EQ(MDIChildProvider, First->Provider);
+}
+
+TEST(MDIForm, TheParentsButtonsForAMaximisedChildActOnThatChildOnlyAfterAPress)
+{
+    struct TCase {
+        const char* Name;
+        int Code;
+        uintptr_t Recorded;  // the child records these commands instead of acting on them
+        bool ZoomedAfter;
+    } Cases[] = {
+        {"close", HTMDICLOSE, SC_CLOSE, true},
+        {"minimise", HTMDIMINIMIZE, SC_MINIMIZE, true},
+        {"restore", HTMDIRESTORE, 0, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TMDIFixture Fixture;
+        TFrameForm* Child = Fixture.AddChild("Child");
+        SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        Child->SysCommands.clear();
+        HWND Parent = Fixture.Parent->Handle();
+
+        SendMessageA(Parent, WM_NCLBUTTONUP, Case.Code, 0);
+        EXPECT_TRUE(Child->SysCommands.empty()) << "a release without press";
+        EXPECT_TRUE(IsZoomed(Child->Handle()));
+
+        Fixture.Parent->NcPressesHeard = 0;
+        SendMessageA(Parent, WM_NCLBUTTONDOWN, Case.Code, 0);
+        EXPECT_EQ(Fixture.Parent->NcPressesHeard, 0) << "the press stays with the provider";
+        SendMessageA(Parent, WM_NCLBUTTONUP, Case.Code, 0);
+        if (Case.Recorded) {
+            EXPECT_EQ(Child->SysCommands, std::vector<uintptr_t>{Case.Recorded});
+        }
+        EXPECT_EQ(IsZoomed(Child->Handle()) != 0, Case.ZoomedAfter);
+    }
+}
+
+TEST(MDIForm, AParentShowingItsMaximisedChildsButtonsKeepsItsActiveLook)
+{
+    InstallMenuSupport();
+    for (bool Maximised : {false, true}) {
+        SCOPED_TRACE(Maximised ? "maximised child" : "normal child");
+        TMDIFixture Fixture;
+        auto* Menu = New<TMainMenu>(Fixture.Parent);
+        auto* File = New<TMenuItem>(Fixture.Parent);
+        File->SetCaption("File");
+        Menu->Items()->Add(File);
+        Fixture.Parent->SetMenu(Menu);
+        TFrameForm* Child = Fixture.AddChild("Child");
+        if (Maximised)
+            SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        TkSkinProvider* Provider = Fixture.Parent->Provider;
+        TkGeneralData& Section =
+            Fixture.Skin.Manager->Sections()[static_cast<size_t>(Provider->SkinData()->SkinIndex)];
+        Section.HotColor = clRed;
+        Section.Color = clBlue;
+        SendMessageA(Child->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+        SendMessageA(Fixture.Parent->Handle(), WM_NCACTIVATE, 0, 0);
+        EXPECT_EQ(Provider->ClientFillColor(), Maximised ? clRed : clBlue);
+    }
+}
+
+TEST(MDIForm, TheParentsMenuLineCountsTheActiveChildsVisibleItems)
+{
+    TMDIFixture Fixture;
+    TMainMenu* Own = Fixture.GiveMenu(Fixture.Parent, {{"Hidden", 0}});
+    Own->Items()->Items(0)->SetVisible(false);
+    TkSkinProvider* Provider = Fixture.Parent->Provider;
+    EXPECT_FALSE(Provider->HasMenuBar()) << "no visible item and no child";
+    TFrameForm* Child = Fixture.AddChild("Child");
+    TMainMenu* ChildMenu = Fixture.GiveMenu(Child, {{"Edit", 1}});
+    EXPECT_TRUE(Provider->HasMenuBar());
+    ChildMenu->Items()->Items(0)->SetVisible(false);
+    EXPECT_FALSE(Provider->HasMenuBar());
+    Own->Items()->Items(0)->SetVisible(true);
+    EXPECT_TRUE(Provider->HasMenuBar());
+}
+
+TEST(MDIForm, AMaximisedChildShowsItsIconAndItsMergedGroupsOnTheParentsLine)
+{
+    TMDIFixture Fixture;
+    Fixture.GiveMenu(Fixture.Parent, {{"File", 0}, {"Window", 9}});
+    TFrameForm* Child = Fixture.AddChild("Child");
+    Fixture.GiveMenu(Child, {{"Edit", 1}, {"Document", 0}});
+    std::unique_ptr<TIcon, TObjectDeleter> Green(SolidIcon(clLime));
+    Child->SetIcon(Green.get());
+    TkSkinProvider* Provider = Fixture.Parent->Provider;
+
+    // A child that is not maximised leaves the line to the parent's own items.
+    Fixture.RenderParent();
+    EXPECT_EQ(Fixture.LineCaptions(), (std::vector<std::string>{"File", "Window"}));
+    EXPECT_FALSE(Provider->MenuLine()->ChildIconShown());
+
+    SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    Application->ProcessMessages();
+    ASSERT_EQ(Provider->MenuLine()->MaximizedChild(), Child);
+    Fixture.RenderParent();
+    // The child's group 0 covers the parent's; its group 1 follows the parent's items.
+    EXPECT_EQ(Fixture.LineCaptions(), (std::vector<std::string>{"Document", "Window", "Edit"}));
+    const int Top = Provider->TitleBarHeight() + Provider->FrameThicknessY();
+    const int Room = Provider->MenuLine()->ChildIconRoom();
+    EXPECT_GE(Room, Provider->MenuBarHeight() - 2);
+    int X = Provider->FrameThicknessX() + Room;
+    for (const auto& [Caption, R] : Fixture.LineDrawn) {
+        SCOPED_TRACE(Caption);
+        EXPECT_EQ(R, Rect(X, Top, X + TMDIFixture::MenuItemWidth, Top + Provider->MenuBarHeight()));
+        X = R.Right;
+    }
+    // The child's icon fills a square one pixel inside the line's left end.
+    TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+    const int Side = Provider->MenuBarHeight() - 2;
+    const int Left = Provider->FrameThicknessX() + 1;
+    EXPECT_EQ(Image->Pixels(Left, Top + 1), clLime);
+    EXPECT_EQ(Image->Pixels(Left + Side - 1, Top + Side), clLime);
+    EXPECT_NE(Image->Pixels(Left + Side + 1, Top + Side / 2), clLime);
+
+    // Without a system menu the child shows no icon and the line starts at the frame.
+    Child->SetBorderIcons(TBorderIcons{biMinimize, biMaximize});
+    Fixture.RenderParent();
+    EXPECT_FALSE(Provider->MenuLine()->ChildIconShown());
+    ASSERT_FALSE(Fixture.LineDrawn.empty());
+    EXPECT_EQ(Fixture.LineDrawn.front().second.Left, Provider->FrameThicknessX());
+}
+
+TEST(MDIForm, TheMaximisedChildsButtonsSitAtTheLinesRightEndAndAnswerTheHitTest)
+{
+    TMDIFixture Fixture;
+    Fixture.GiveMenu(Fixture.Parent, {{"File", 0}});
+    TFrameForm* Child = Fixture.AddChild("Child");
+    SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    Application->ProcessMessages();
+    TkSkinProvider* Provider = Fixture.Parent->Provider;
+    ASSERT_TRUE(Provider->MDIButtonsShown());
+    Fixture.RenderParent();
+
+    // The skin's close glyph is 20 x 18 and stands in for all three.
+    const int W = Provider->MDIButtonWidth();
+    const int H = Provider->MDIButtonHeight();
+    EXPECT_EQ(W, 20);
+    EXPECT_EQ(H, 18);
+    const int Top = Provider->HeaderHeight() - (Provider->MenuBarHeight() - H) / 2 - H - 1;
+    const int Right = Fixture.Parent->Width() - Provider->FrameThicknessX();
+    const struct {
+        int Code;
+        int Left;
+    } Cases[] = {{HTMDIMINIMIZE, Right - 3 * W - 3}, {HTMDIRESTORE, Right - 2 * W - 2}, {HTMDICLOSE, Right - W - 1}};
+    RECT Window;
+    GetWindowRect(Fixture.Parent->Handle(), &Window);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Code);
+        const TRect& B = Provider->CaptionButton(Case.Code)->Bounds;
+        EXPECT_EQ(B, Rect(Case.Left, Top, Case.Left + W, Top + H));
+        const TPoint Centre = TFrameFixture::Centre(B);
+        EXPECT_EQ(Provider->HitTestAt(TPoint{Window.left + Centre.X, Window.top + Centre.Y}), Case.Code);
+        EXPECT_EQ(Provider->HotButton(), Case.Code);
+        EXPECT_EQ(Provider->CaptionButton(Case.Code)->Look, 1);
+    }
+    // Left of the buttons the line is no button.
+    const TRect& Minimise = Provider->CaptionButton(HTMDIMINIMIZE)->Bounds;
+    EXPECT_EQ(Provider->HitTestAt(TPoint{Window.left + Minimise.Left - 5, Window.top + Minimise.Top + 2}), 0);
+    EXPECT_EQ(Provider->HotButton(), 0);
+
+    // Restored, the child's buttons leave the line.
+    SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    Application->ProcessMessages();
+    EXPECT_FALSE(Provider->MDIButtonsShown());
+    const TRect& Close = Provider->CaptionButton(HTMDICLOSE)->Bounds;
+    EXPECT_EQ(Provider->HitTestAt(TPoint{Window.left + Close.Left + 2, Window.top + Close.Top + 2}), 0);
+}
+
+TEST(MDIForm, AnMDIButtonIsRedrawnOverTheBareLineUnlessTheChildForbidsItsCommand)
+{
+    const struct {
+        TBorderIcons Icons;
+        bool Redrawn;
+    } Cases[] = {{TBorderIcons{biSystemMenu, biMinimize, biMaximize}, true},
+                 {TBorderIcons{biSystemMenu, biMaximize}, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Redrawn ? "may minimise" : "may not minimise");
+        TMDIFixture Fixture;
+        Fixture.GiveMenu(Fixture.Parent, {{"File", 0}});
+        TFrameForm* Child = Fixture.AddChild("Child");
+        Child->SetBorderIcons(Case.Icons);
+        SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        Application->ProcessMessages();
+        TkSkinProvider* Provider = Fixture.Parent->Provider;
+        ASSERT_EQ(MDIChildProvider, Child->Provider);
+        Fixture.AttachSkin(Child);
+        ASSERT_TRUE(Provider->MDIButtonsShown());
+        Fixture.RenderParent();
+        TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+        const TRect B = Provider->CaptionButton(HTMDIMINIMIZE)->Bounds;
+        std::vector<TColor> Rendered;
+        for (int Y = B.Top; Y < B.Bottom; ++Y)
+            for (int X = B.Left; X < B.Right; ++X)
+                Rendered.push_back(Image->Pixels(X, Y));
+        FillDC(Image->Handle(), B, clBlack);
+
+        Provider->RedrawCaptionButton(HTMDIMINIMIZE);
+
+        std::vector<TColor> Redrawn;
+        for (int Y = B.Top; Y < B.Bottom; ++Y)
+            for (int X = B.Left; X < B.Right; ++X)
+                Redrawn.push_back(Image->Pixels(X, Y));
+        if (Case.Redrawn)
+            EXPECT_EQ(Redrawn, Rendered);
+        else
+            EXPECT_EQ(Redrawn, std::vector<TColor>(Redrawn.size(), clBlack));
+    }
+}
+
+TEST(MDIForm, TheChildsRestoreButtonLooksPressedOnlyWhenTheChildMayBeMaximised)
+{
+    const struct {
+        TBorderIcons Icons;
+        int Look;
+    } Cases[] = {{TBorderIcons{biSystemMenu, biMinimize, biMaximize}, 2}, {TBorderIcons{biSystemMenu, biMinimize}, 0}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Look);
+        TMDIFixture Fixture;
+        TFrameForm* Child = Fixture.AddChild("Child");
+        Child->SetBorderIcons(Case.Icons);
+        SendMessageA(Child->Handle(), WM_MDIACTIVATE, 0, 0);
+        ASSERT_EQ(MDIChildProvider, Child->Provider);
+        Fixture.AttachSkin(Child);
+        TkSkinProvider* Provider = Fixture.Parent->Provider;
+        Provider->SetPressedButton(HTMDIRESTORE);
+        EXPECT_EQ(Provider->CaptionButton(HTMDIRESTORE)->Look, Case.Look);
+        EXPECT_EQ(Provider->HotButton(), HTMDIRESTORE);
+        Provider->SetHotButton(0, false);
+    }
+}

@@ -1,0 +1,416 @@
+// The main-menu line of a skinned form: how many lines its items take, what the window
+// image shows of it, and the client area below it.
+#include "Components/skins/engine/kSkinMenuLine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinMenus.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "platform/stdctrls/Menus.h"
+#include "tests/Components/skins/SkinTestControls.h"
+#include "tests/Components/skins/TestSkinFolder.h"
+
+namespace {
+constexpr TColor LineColor = RGB(40, 140, 60);
+constexpr TColor ItemColor = RGB(220, 40, 40);
+constexpr TColor HotItemColor = RGB(250, 220, 20);
+constexpr TColor MenuItemColor = RGB(90, 100, 180);
+constexpr TColor HotMenuItemColor = RGB(160, 200, 240);
+constexpr int ItemWidth = 60;
+
+std::string MenuLineSkinText()
+{
+    const std::string Line = std::to_string(LineColor);
+    return "[GLOBALINFO]\nMASTERBITMAP=Master.bmp\n"
+           "[FORM]\nCOLOR=13160136\nHOTCOLOR=13160136\n"
+           "BORDERSMASK=^0000,0000,0036,0024,0004,0004,0004,0004,3,1,1,0\n"
+           "[FORMTITLE]\nCOLOR=9846302\nHOTCOLOR=9846302\n"
+           "[MENULINE]\nCOLOR=" +
+           Line + "\nHOTCOLOR=" + Line + "\nTRANSPARENCY=0\n" + "[MENUITEM]\nCOLOR=" + std::to_string(MenuItemColor) +
+           "\nHOTCOLOR=" + std::to_string(HotMenuItemColor) + "\nFONTCOLOR=0\nHOTFONTCOLOR=16777215\nTRANSPARENCY=0\n";
+}
+
+// A skinned form whose main menu has Count top items. With handlers of the test's own they
+// are ItemWidth wide and drawn in ItemColor (HotItemColor when selected), each drawing
+// recorded; otherwise they have none.
+struct TMenuLineFixture {
+    explicit TMenuLineFixture(int Count, bool OwnHandlers = true) : Manager(New<TkSkinManager>(nullptr))
+    {
+        skinfixture::TBmpHolder Master(skinfixture::MakeMaster());
+        const std::string Text = MenuLineSkinText();
+        Skins.AddFolder("Line", {{"Options.dat", testskin::TBytes(Text.begin(), Text.end())},
+                                 {"Master.bmp", testskin::BitmapFile(Master.get(), Skins.Scratch())}});
+        Manager->SetSkinDirectory(Skins.Root);
+        // The skin's top-line painter replaces a main menu's own handlers; without skinned
+        // popups the menu keeps the test's.
+        if (OwnHandlers)
+            Manager->SetSkinnedPopups(false);
+        Form = MakeForm<TForm>(320, 200);
+        Provider = New<TkSkinProvider>(Form);
+        Menu = New<TMainMenu>(Form);
+        for (int I = 0; I < Count; ++I) {
+            auto* Item = New<TMenuItem>(Form);
+            Item->SetCaption("Item" + std::to_string(I));
+            Menu->Items()->Add(Item);
+            if (!OwnHandlers)
+                continue;
+            Item->OnMeasureItem = [](TObject*, TCanvas*, int& Width, int& Height) {
+                Width = ItemWidth;
+                Height = GetSystemMetrics(SM_CYMENU) - 1;
+            };
+            Item->OnAdvancedDrawItem = [this](TObject* Sender, TCanvas* Canvas, TRect R, TOwnerDrawState State) {
+                Drawn.push_back({static_cast<TMenuItem*>(Sender), R, State});
+                FillDC(Canvas->Handle(), R, State.Contains(odSelected) ? HotItemColor : ItemColor);
+            };
+        }
+        Form->SetMenu(Menu);
+        Form->HandleNeeded();
+        Manager->SetSkinName("Line");
+        Form->Show();
+        Application->ProcessMessages();
+    }
+    ~TMenuLineFixture()
+    {
+        Form->Free();
+        Manager->Free();
+    }
+    TBitmap* Image() const { return Provider->SkinData()->CacheBmp.get(); }
+    // The skin is refreshed: the window image and the menu line are made again.
+    void Refresh() const
+    {
+        SendMessageA(Form->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REFRESH), reinterpret_cast<LPARAM>(Manager));
+        Application->ProcessMessages();
+    }
+    // The place of the Index-th top item in the form's menu bar, in window coordinates.
+    TRect ItemPlace(int Index) const
+    {
+        RECT Window;
+        RECT R{};
+        GetWindowRect(Form->Handle(), &Window);
+        GetMenuItemRect(Form->Handle(), Menu->Handle(), static_cast<UINT>(Index), &R);
+        return Rect(R.left - Window.left, R.top - Window.top, R.right - Window.left, R.bottom - Window.top);
+    }
+    int LineTop() const { return Provider->FrameThicknessY() + Provider->TitleBarHeight(); }
+    TColor OnScreen(int X, int Y) const
+    {
+        // What was drawn on the window reaches the screen once messages are served.
+        Application->ProcessMessages();
+        RECT Window;
+        GetWindowRect(Form->Handle(), &Window);
+        HDC Screen = GetDC(nullptr);
+        const auto Color = static_cast<TColor>(GetPixel(Screen, Window.left + X, Window.top + Y));
+        ReleaseDC(nullptr, Screen);
+        return Color;
+    }
+
+    struct TDrawing {
+        TMenuItem* Item;
+        TRect R;
+        TOwnerDrawState State;
+    };
+    testskin::TSkinFolder Skins;
+    TkSkinManager* Manager;
+    TForm* Form;
+    TkSkinProvider* Provider;
+    TMainMenu* Menu;
+    std::vector<TDrawing> Drawn;
+};
+
+HRESULT WINAPI ComposingDesktop(BOOL* Enabled)
+{
+    *Enabled = TRUE;
+    return S_OK;
+}
+
+HRESULT WINAPI PlainDesktop(BOOL* Enabled)
+{
+    *Enabled = FALSE;
+    return S_OK;
+}
+
+// The folder of the test program, where pictures for people are left.
+std::string ProgramFolder()
+{
+    char Path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, Path, MAX_PATH);
+    const std::string Program(Path);
+    return Program.substr(0, Program.find_last_of('\\') + 1);
+}
+}  // namespace
+
+TEST(SkinMenuLine, ItemsWrapToANewLineWhenTheyWouldEndBeyondTheLimit)
+{
+    const struct {
+        std::vector<int> Widths;
+        int Lines;
+    } Cases[] = {
+        {{}, 1},
+        {{60}, 1},
+        {{60, 60, 60, 60}, 1},     // 4 + 240 ends exactly at the limit
+        {{60, 60, 60, 60, 1}, 2},  // one pixel more
+        {{100, 100, 100, 100}, 2},
+        {{100, 100, 100, 100, 100, 100, 100}, 4},
+        {{300}, 1},  // an item wider than the room still starts its line
+        {{300, 300}, 2},
+        {{60, 300, 60}, 3},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(::testing::PrintToString(Case.Widths));
+        EXPECT_EQ(MenuBarLinesFor(Case.Widths, 4, 244), Case.Lines);
+    }
+}
+
+TEST(SkinMenuLine, AnIndentedFirstLineWrapsSooner)
+{
+    EXPECT_EQ(MenuBarLinesFor({60, 60, 60, 60}, 4, 244, 0), 1);
+    EXPECT_EQ(MenuBarLinesFor({60, 60, 60, 60}, 4, 244, 18), 2);
+    EXPECT_EQ(MenuBarLinesFor({60, 60, 60, 60, 60, 60, 60}, 4, 244, 18), 2);
+}
+
+TEST(SkinMenuLine, AChildsGroupsReplaceTheOwnersOfTheirIndexAndTheOthersFollowLast)
+{
+    std::unique_ptr<TComponent, TObjectDeleter> Owner(New<TComponent>(nullptr));
+    const auto MakeItems = [&](const std::vector<std::pair<std::string, uint8_t>>& Items) {
+        auto* Root = New<TMenuItem>(Owner.get());
+        for (const auto& [Caption, Group] : Items) {
+            auto* Item = New<TMenuItem>(Owner.get());
+            Item->SetCaption(Caption);
+            Item->SetGroupIndex(Group);
+            Root->Add(Item);
+        }
+        return Root;
+    };
+    TMenuItem* Own = MakeItems({{"A", 0}, {"B", 1}, {"B2", 1}, {"C", 5}});
+    const struct {
+        std::vector<std::pair<std::string, uint8_t>> Merged;
+        std::string Result;
+    } Cases[] = {
+        {{}, "A B B2 C"},
+        {{{"X", 1}}, "A X C"},
+        {{{"X", 1}, {"Y", 1}}, "A X Y C"},
+        {{{"X", 3}}, "A B B2 C X"},
+        {{{"X", 9}}, "A B B2 C X"},
+        {{{"X", 0}, {"Y", 9}, {"Z", 0}}, "X Z B B2 C Y"},
+        {{{"Y", 9}, {"X", 3}, {"Z", 5}}, "A B B2 Z Y X"},
+    };
+    for (const auto& Case : Cases) {
+        std::string Result;
+        for (TMenuItem* Item : MergedMenuGroups(Own, MakeItems(Case.Merged)))
+            Result += (Result.empty() ? "" : " ") + Item->Caption();
+        EXPECT_EQ(Result, Case.Result);
+    }
+    // Hidden items stay out on either side; no child menu leaves the owner's.
+    Own->Items(0)->SetVisible(false);
+    TMenuItem* Hidden = MakeItems({{"X", 1}, {"H", 1}});
+    Hidden->Items(1)->SetVisible(false);
+    std::string Result;
+    for (TMenuItem* Item : MergedMenuGroups(Own, Hidden))
+        Result += Item->Caption();
+    EXPECT_EQ(Result, "XC");
+    EXPECT_EQ(MergedMenuGroups(Own, nullptr).size(), 3u);
+}
+
+TEST(SkinMenuLine, TheWindowImageShowsTheLineSectionWithEachItemAtItsPlace)
+{
+    TMenuLineFixture Fixture(2);
+    TkSkinProvider* Provider = Fixture.Provider;
+    ASSERT_TRUE(Provider->SkinData()->Skinned(true));
+    ASSERT_TRUE(Provider->HasMenuBar());
+    EXPECT_EQ(Provider->MenuBarHeight(), GetSystemMetrics(SM_CYMENU) - 1);
+    EXPECT_EQ(Provider->MenuBarLines(), 1);
+    TBitmap* Image = Fixture.Image();
+    ASSERT_NE(Image, nullptr);
+
+    // Each item was drawn into the image at its place in the bar, without accelerators.
+    std::vector<TRect> Places(2);
+    for (const auto& Drawing : Fixture.Drawn)
+        if (Drawing.State.Contains(odReserved1)) {
+            EXPECT_TRUE(Drawing.State.Contains(odNoAccel));
+            Places[static_cast<size_t>(Fixture.Menu->Items()->IndexOf(Drawing.Item))] = Drawing.R;
+        }
+    const int Mid = Fixture.LineTop() + Provider->MenuBarHeight() / 2;
+    for (const TRect& R : Places) {
+        // The bar may add room of its own around the measured width.
+        EXPECT_GE(R.Width(), ItemWidth);
+        EXPECT_GE(R.Top, Fixture.LineTop());
+        EXPECT_EQ(Image->Canvas()->Pixels(R.Left + 5, Mid), ItemColor);
+    }
+    // Right of the items the line's section shows; the bare band keeps it everywhere.
+    const int Free = Places.back().Right + 20;
+    EXPECT_EQ(Image->Canvas()->Pixels(Free, Mid), LineColor);
+    TBitmap* Band = Provider->MenuLine()->Image();
+    EXPECT_EQ(Band->Width(), Provider->FormWidth());
+    EXPECT_EQ(Band->Height(), Provider->MenuBarHeight());
+    EXPECT_EQ(Band->Canvas()->Pixels(Places.front().Left + 5, Provider->MenuBarHeight() / 2), LineColor);
+    // The screen shows the image.
+    EXPECT_EQ(Fixture.OnScreen(Free, Mid), LineColor);
+    EXPECT_EQ(Fixture.OnScreen(Places.front().Left + 5, Mid), ItemColor);
+
+    // An item redrawn in another state reaches the image and the window.
+    const TRect First = Places.front();
+    Provider->RedrawMenuItem(Fixture.Menu->Items()->Items(0), First, TOwnerDrawState{odSelected});
+    EXPECT_EQ(Image->Canvas()->Pixels(First.Left + 5, Mid), HotItemColor);
+    EXPECT_EQ(Fixture.OnScreen(First.Left + 5, Mid), HotItemColor);
+    // A loose item is not the menu line's.
+    const size_t Before = Fixture.Drawn.size();
+    auto* Loose = New<TMenuItem>(Fixture.Form);
+    Loose->OnAdvancedDrawItem = Fixture.Menu->Items()->Items(0)->OnAdvancedDrawItem;
+    Provider->RedrawMenuItem(Loose, First, TOwnerDrawState{});
+    EXPECT_EQ(Fixture.Drawn.size(), Before);
+}
+
+TEST(SkinMenuLine, TheClientAreaStartsBelowEveryMenuLine)
+{
+    const struct {
+        int Items;
+        int Lines;
+    } Cases[] = {{3, 1}, {7, 2}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Items);
+        TMenuLineFixture Fixture(Case.Items);
+        TkSkinProvider* Provider = Fixture.Provider;
+        EXPECT_EQ(Provider->MenuBarLines(), Case.Lines);
+        const int Bar = Case.Lines * Provider->MenuBarHeight();
+        EXPECT_EQ(Provider->ClientOffsetY(), Fixture.LineTop() + Bar + 1);
+        // The frame's left strip starts below the lines: the image's line colour is there.
+        EXPECT_EQ(Fixture.Image()->Canvas()->Pixels(Fixture.Form->Width() - Provider->FrameThicknessX() - 8,
+                                                    Fixture.LineTop() + Bar - 2),
+                  LineColor);
+    }
+}
+
+TEST(SkinMenuLine, TopItemsAreDrawnByTheSkinnedMenuPainterOverTheLine)
+{
+    TMenuLineFixture Fixture(3, false);
+    TkSkinProvider* Provider = Fixture.Provider;
+    TkSkinableMenus* Menus = Fixture.Manager->SkinableMenus();
+    std::vector<std::pair<TRect, TkMenuItemType>> Events;
+    Menus->OnDrawItem = [&](TObject*, TCanvas*, TRect R, TOwnerDrawState, TkMenuItemType Type) {
+        Events.push_back({R, Type});
+    };
+    Fixture.Menu->Items()->Items(2)->SetEnabled(false);
+    Menus->InitMainMenu(Fixture.Menu, true);
+    Fixture.Refresh();
+
+    std::vector<TRect> Places;
+    for (int I = 0; I < 3; ++I)
+        Places.push_back(Fixture.ItemPlace(I));
+    ASSERT_GT(Places[0].Width(), 0);
+    TBitmap* Image = Fixture.Image();
+    // A picture of the skinned menu line, for a person.
+    const std::string Path = ProgramFolder() + "skinned-form-menu.bmp";
+    Image->SaveToFile(Path);
+    EXPECT_NE(GetFileAttributesA(Path.c_str()), INVALID_FILE_ATTRIBUTES);
+    const auto Corner = [](const TRect& R) { return TPoint{R.Left + 1, R.Top + 1}; };
+    EXPECT_EQ(Image->Canvas()->Pixels(Corner(Places[0]).X, Corner(Places[0]).Y), MenuItemColor);
+    EXPECT_EQ(Image->Canvas()->Pixels(Corner(Places[1]).X, Corner(Places[1]).Y), MenuItemColor);
+    // A disabled item is blended with the line: (item x 102 + line x 153 + 127) div 256.
+    const auto Mix = [](int A, int B) { return (A * 102 + B * 153 + 127) / 256; };
+    const TColor Blended =
+        RGB(Mix(GetRValue(MenuItemColor), GetRValue(LineColor)), Mix(GetGValue(MenuItemColor), GetGValue(LineColor)),
+            Mix(GetBValue(MenuItemColor), GetBValue(LineColor)));
+    EXPECT_EQ(Image->Canvas()->Pixels(Corner(Places[2]).X, Corner(Places[2]).Y), Blended);
+    // The event sees each item's whole rectangle.
+    ASSERT_FALSE(Events.empty());
+    for (const auto& [R, Type] : Events) {
+        EXPECT_EQ(Type, smTopLine);
+        EXPECT_EQ(R.Left, 0);
+        EXPECT_EQ(R.Top, 0);
+        EXPECT_GT(R.Width(), 0);
+        EXPECT_EQ(R.Height(), Places[0].Height());
+    }
+    EXPECT_EQ(Events.front().first.Width(), Places[0].Width());
+
+    // Hot while selected, and plain again from the bare line.
+    Provider->RedrawMenuItem(Fixture.Menu->Items()->Items(0), Places[0], TOwnerDrawState{odSelected});
+    EXPECT_EQ(Image->Canvas()->Pixels(Corner(Places[0]).X, Corner(Places[0]).Y), HotMenuItemColor);
+    EXPECT_EQ(Fixture.OnScreen(Corner(Places[0]).X, Corner(Places[0]).Y), HotMenuItemColor);
+    Provider->RedrawMenuItem(Fixture.Menu->Items()->Items(0), Places[0], TOwnerDrawState{});
+    EXPECT_EQ(Image->Canvas()->Pixels(Corner(Places[0]).X, Corner(Places[0]).Y), MenuItemColor);
+    Menus->OnDrawItem = nullptr;
+    Menus->InitMainMenu(Fixture.Menu, false);
+}
+
+TEST(SkinMenuLine, WithDesktopCompositionTheLineGivesTheTopItemsTheSkinsHandlersFirst)
+{
+    for (auto Composition : {&PlainDesktop, &ComposingDesktop}) {
+        const bool On = Composition == &ComposingDesktop;
+        SCOPED_TRACE(On ? "composition on" : "composition off");
+        SetDwmSupport({6, Composition});
+        TMenuLineFixture Fixture(2, false);
+        // Attaching the skin gave the top items its handlers; taken off again, only the
+        // line's step for a composing desktop gives them back when the frame is painted.
+        Fixture.Refresh();
+        Fixture.Manager->SkinableMenus()->InitMainMenu(Fixture.Menu, false);
+        Fixture.Provider->InvalidateNonClient();
+        Fixture.Provider->SkinData()->BGChanged = true;
+        Fixture.Provider->RenderNonClient();
+        TMenuItem* First = Fixture.Menu->Items()->Items(0);
+        EXPECT_EQ(static_cast<bool>(First->OnAdvancedDrawItem), On);
+        EXPECT_EQ(static_cast<bool>(First->OnMeasureItem), On);
+        EXPECT_EQ(Fixture.Menu->OwnerDraw(), On);
+        if (On) {
+            // The skin's painter drew them into the window image.
+            const TRect Place = Fixture.ItemPlace(0);
+            EXPECT_EQ(Fixture.Image()->Canvas()->Pixels(Place.Left + 1, Place.Top + 1), MenuItemColor);
+            Fixture.Manager->SkinableMenus()->InitMainMenu(Fixture.Menu, false);
+        }
+    }
+    ResetDwmSupport();
+}
+
+TEST(SkinMenuLine, AMaximisedChildsItemsAreDrawnOverTheMDIParentsLine)
+{
+    InstallMenuSupport();
+    TMenuLineFixture Fixture(1, false);
+    // The fixture's form, made again as an MDI parent, with a maximised child whose menu
+    // has one disabled item.
+    TForm* Parent = Fixture.Form;
+    Parent->SetFormStyle(fsMDIForm);
+    Parent->HandleNeeded();
+    auto* Child = New<TForm>(Application);
+    New<TkSkinProvider>(Child);
+    Child->SetFormStyle(fsMDIChild);
+    auto* ChildMenu = New<TMainMenu>(Child);
+    auto* Edit = New<TMenuItem>(Child);
+    Edit->SetCaption("Edit");
+    Edit->SetGroupIndex(1);
+    Edit->SetEnabled(false);
+    ChildMenu->Items()->Add(Edit);
+    Child->SetMenu(ChildMenu);
+    Child->Show();
+    SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    Application->ProcessMessages();
+    TkSkinableMenus* Menus = Fixture.Manager->SkinableMenus();
+    Menus->InitMainMenu(Fixture.Menu, true);
+    Menus->InitMainMenu(ChildMenu, true);
+    TkSkinProvider* Provider = Fixture.Provider;
+    ASSERT_EQ(MDIFormProvider, Provider);
+    ASSERT_EQ(Provider->MenuLine()->MaximizedChild(), Child);
+    Fixture.Refresh();
+
+    // The child's item follows the parent's after the child's icon, blended with the
+    // parent's line: (item x 102 + line x 153 + 127) div 256.
+    std::unique_ptr<TBitmap, TObjectDeleter> Scratch(CreateBmp24(1, 1));
+    int Width = 0;
+    int Height = 0;
+    Menus->MeasureTopLineItem(Fixture.Menu->Items()->Items(0), Scratch->Canvas(), Width, Height);
+    const int Left = Provider->FrameThicknessX() + Provider->MenuLine()->ChildIconRoom() + Width;
+    const int Top = Fixture.LineTop();
+    const auto Mix = [](int A, int B) { return (A * 102 + B * 153 + 127) / 256; };
+    const TColor Blended =
+        RGB(Mix(GetRValue(MenuItemColor), GetRValue(LineColor)), Mix(GetGValue(MenuItemColor), GetGValue(LineColor)),
+            Mix(GetBValue(MenuItemColor), GetBValue(LineColor)));
+    EXPECT_EQ(Fixture.Image()->Canvas()->Pixels(Left + 1, Top + 1), Blended);
+    EXPECT_EQ(Fixture.Image()->Canvas()->Pixels(Left - 2, Top + 1), MenuItemColor);
+    Menus->InitMainMenu(ChildMenu, false);
+    Menus->InitMainMenu(Fixture.Menu, false);
+    Child->Free();
+}

@@ -1,0 +1,567 @@
+#include "Components/skins/engine/kSkinMenus.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "platform/ControlMessages.h"
+#include "platform/stdctrls/Menus.h"
+#include "tests/Components/skins/engine/SkinnedMenusFixture.h"
+
+using skinmenus::TSkinnedMenus;
+using skinmenus::TTestPopup;
+
+namespace {
+constexpr TColor MainMenuColor = 0x303030;
+constexpr TColor ItemColor = 0x606060;
+constexpr TColor HotItemColor = 0x909090;
+
+using MenuTestBmp = std::unique_ptr<TBitmap, TObjectDeleter>;
+
+MenuTestBmp CanvasBitmap(int Width, int Height)
+{
+    return MenuTestBmp(CreateBmp24(Width, Height));
+}
+}  // namespace
+
+TEST(SkinMenus, ItemsAreClassifiedByCaptionAndCaptionItemsShowTheirTitle)
+{
+    struct TCase {
+        const char* Caption;
+        TkMenuItemType Type;
+        const char* Title;
+    } Cases[] = {
+        {"-", smDivider, ""},           {"-Files-", smCaption, "Files"}, {"--Files--", smCaption, "Files"},
+        {"-A-B-", smCaption, "A"},      {"--", smCaption, ""},           {"-Open", smNormal, "Open"},
+        {"Open-", smNormal, "Open"},    {"&Open", smNormal, "&Open"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Caption);
+        EXPECT_EQ(MenuItemTypeOf(Case.Caption), Case.Type);
+        if (Case.Type == smCaption) {
+            EXPECT_EQ(CaptionItemTitle(Case.Caption), Case.Title);
+        }
+    }
+}
+
+TEST(SkinMenus, ItemHeightIsAQuarterMoreThanTheLetterHeightRoundedToEvenPlusMargins)
+{
+    TkSkinableMenus Menus(nullptr);
+    struct TCase {
+        int Letter;
+        int Glyph;
+        int Normal;
+        int Caption;
+    } Cases[] = {{13, 16, 20, 20}, {14, 16, 22, 22}, {18, 16, 26, 26}, {8, 16, 20, 14}, {18, 24, 28, 26}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Letter * 100 + Case.Glyph);
+        EXPECT_EQ(Menus.ItemHeightOfLetter(smNormal, Case.Letter, Case.Glyph), Case.Normal);
+        EXPECT_EQ(Menus.ItemHeightOfLetter(smCaption, Case.Letter, Case.Glyph), Case.Caption);
+        EXPECT_EQ(Menus.ItemHeightOfLetter(smDivider, Case.Letter, Case.Glyph), 2);
+    }
+}
+
+TEST(SkinMenus, ItemAndPopupHeightsMeasureTheLetterOnTheCanvas)
+{
+    TTestPopup Popup({"Open", "-", "-Title-"});
+    TkSkinableMenus Menus(nullptr);
+    MenuTestBmp Bmp = CanvasBitmap(10, 10);
+    for (const int Size : {8, 12, 20}) {
+        SCOPED_TRACE(Size);
+        Bmp->Canvas()->Font()->SetSize(Size);
+        const int Letter = Bmp->Canvas()->TextHeight("W");
+        ASSERT_GT(Letter, 0);
+        const int Normal = Menus.ItemHeightOfLetter(smNormal, Letter, 16);
+        const int Caption = Menus.ItemHeightOfLetter(smCaption, Letter, 16);
+        EXPECT_EQ(Menus.MenuItemHeight(Bmp->Canvas(), Popup.Item(0)), Normal);
+        EXPECT_EQ(Menus.MenuItemHeight(Bmp->Canvas(), Popup.Item(1)), 2);
+        EXPECT_EQ(Menus.MenuItemHeight(Bmp->Canvas(), Popup.Item(2)), Caption);
+        EXPECT_EQ(Menus.PopupHeight(Bmp->Canvas(), Popup.Item(1)), Normal + 2 + Caption);
+    }
+}
+
+TEST(SkinMenus, SystemMenuCommandsAreDrawnAsWebdingsCharacters)
+{
+    const std::pair<intptr_t, const char*> Cases[] = {
+        {SC_MINIMIZE, "0"}, {SC_MAXIMIZE, "1"}, {SC_CLOSE, "r"}, {SC_RESTORE, "2"}, {SC_MOVE, ""}};
+    for (const auto& [Command, Text] : Cases)
+        EXPECT_EQ(SystemMenuGlyph(Command), Text) << Command;
+}
+
+TEST(SkinMenus, HandlersAreInstalledWhereTheApplicationSetNoneAndOnlyTheSkinsAreTakenOff)
+{
+    TTestPopup Popup({"Own", "Plain", "Sub"});
+    auto* Nested = New<TMenuItem>(Popup.Menu.get());
+    Popup.Item(2)->Add(Nested);
+    bool OwnDrawn = false;
+    Popup.Item(0)->OnDrawItem = [&](TObject*, TCanvas*, TRect, bool) { OwnDrawn = true; };
+    TkSkinableMenus Menus(nullptr);
+
+    Menus.InitMenu(Popup.Menu.get(), true);
+    EXPECT_TRUE(Popup.Menu->OwnerDraw());
+    EXPECT_TRUE(Popup.Item(0)->OnMeasureItem);
+    for (TMenuItem* Item : {Popup.Item(1), Popup.Item(2), Nested}) {
+        EXPECT_TRUE(Item->OnDrawItem);
+        EXPECT_TRUE(Item->OnMeasureItem);
+    }
+
+    Menus.InitMenu(Popup.Menu.get(), false);
+    EXPECT_FALSE(Popup.Menu->OwnerDraw());
+    ASSERT_TRUE(Popup.Item(0)->OnDrawItem);
+    Popup.Item(0)->OnDrawItem(Popup.Item(0), nullptr, {}, false);
+    EXPECT_TRUE(OwnDrawn);
+    for (TMenuItem* Item : {Popup.Item(0), Popup.Item(1), Popup.Item(2), Nested})
+        EXPECT_FALSE(Item->OnMeasureItem);
+    EXPECT_FALSE(Nested->OnDrawItem);
+}
+
+TEST(SkinMenus, PopupBackgroundIsTheMainMenuSectionWithItsKeyCornersLeftOutOfTheRegion)
+{
+    TSkinnedMenus Skin;
+    ASSERT_TRUE(Skin.Manager->SkinData()->Active);
+    TTestPopup Popup({"Open", "Close"});
+    TkSkinableMenus* Menus = Skin.Menus();
+    EXPECT_EQ(Menus->SkinBorderWidth(), 4);
+
+    TkMenuBgInfo Info;
+    Menus->GetPopupBackground(Popup.Item(1), 0, Info, nullptr, 0);
+    EXPECT_EQ(Info.Bmp, nullptr) << "width 0 builds nothing";
+    Menus->GetPopupBackground(Popup.Item(1), 60, Info, nullptr, 40);
+    ASSERT_NE(Info.Bmp, nullptr);
+    EXPECT_EQ(Info.FirstItem, Popup.Item(0));
+    EXPECT_EQ(Info.Bmp->Width(), 60);
+    EXPECT_EQ(Info.Bmp->Height(), 40);
+    EXPECT_EQ(Info.Bmp->Canvas()->Pixels(30, 20), MainMenuColor);
+    EXPECT_EQ(MenuBgCacheEntries().size(), 1u);
+
+    const std::vector<TRect> Corners{Rect(0, 0, 1, 1), Rect(59, 0, 60, 1), Rect(0, 39, 1, 40), Rect(59, 39, 60, 40)};
+    EXPECT_EQ(Menus->BorderRects, Corners);
+
+    // The popup is found again by its first item without building another.
+    Menus->GetPopupBackground(Popup.Item(0), 60, Info, nullptr, 40);
+    EXPECT_EQ(MenuBgCacheEntries().size(), 1u);
+    ClearMenuBgCache();
+    EXPECT_TRUE(MenuBgCacheEntries().empty());
+}
+
+TEST(SkinMenus, APopupWindowGetsTheCutRegionAndNoLongerPaintsItsBackground)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Popup({"Open"});
+    HWND Wnd = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 60, 40, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(Wnd, nullptr);
+    Skin.Menus()->BuildPopupBackground(Popup.Item(0), 60, Wnd, 40);
+
+    HRGN Region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(GetWindowRgn(Wnd, Region), COMPLEXREGION);
+    const POINT Inside[] = {{1, 0}, {0, 1}, {58, 0}, {30, 20}, {59, 38}};
+    const POINT Cut[] = {{0, 0}, {59, 0}, {0, 39}, {59, 39}};
+    for (const POINT& P : Inside)
+        EXPECT_TRUE(PtInRegion(Region, P.x, P.y)) << P.x << "," << P.y;
+    for (const POINT& P : Cut)
+        EXPECT_FALSE(PtInRegion(Region, P.x, P.y)) << P.x << "," << P.y;
+    DeleteObject(Region);
+
+    EXPECT_EQ(SendMessageA(Wnd, WM_ERASEBKGND, 0, 0), 1);
+    TkMenuBgInfo Info;
+    Skin.Menus()->GetPopupBackground(nullptr, 0, Info, Wnd, 0);
+    EXPECT_EQ(Info.FirstItem, Popup.Item(0));
+    EXPECT_TRUE(Skin.Menus()->PaintPopupBackground(Wnd));
+    DestroyWindow(Wnd);
+    EXPECT_TRUE(MenuBgCacheEntries().empty()) << "a popup window that goes clears the cache";
+    EXPECT_FALSE(Skin.Menus()->PaintPopupBackground(Wnd));
+}
+
+TEST(SkinMenus, ItemsArePaintedFromTheMenuItemSectionAndDisabledOnesBlendIntoTheBackground)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Popup({"Open", "Close", "-"});
+    TkSkinableMenus* Menus = Skin.Menus();
+    Popup.Item(1)->SetEnabled(false);
+    struct TCase {
+        int Index;
+        bool Selected;
+        TColor Expected;
+    } Cases[] = {
+        {0, false, ItemColor},
+        {0, true, HotItemColor},
+        {1, true, RGB(0x43, 0x43, 0x43)},  // 0.4 x $60 + 0.6 x $30, rounded
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Index * 10 + Case.Selected);
+        MenuTestBmp Target = CanvasBitmap(80, 24);
+        Menus->DrawPopupItem(Popup.Item(Case.Index), Target->Canvas(), Rect(0, 0, 80, 24), Case.Selected);
+        EXPECT_EQ(Target->Canvas()->Pixels(75, 12), Case.Expected);
+    }
+    TkMenuItemType Seen = smTopLine;
+    Menus->OnDrawItem = [&](TObject*, TCanvas*, TRect R, TOwnerDrawState, TkMenuItemType Type) {
+        Seen = Type;
+        EXPECT_EQ(R, Rect(0, 0, 120, 24));
+    };
+    MenuTestBmp Target = CanvasBitmap(120, 24);
+    Menus->DrawPopupItem(Popup.Item(0), Target->Canvas(), Rect(0, 0, 120, 24), false);
+    EXPECT_EQ(Seen, smNormal);
+}
+
+TEST(SkinMenus, WithoutAnActiveSkinAnItemKeepsItsPlainLook)
+{
+    TTestPopup Popup({"Open"});
+    auto* Manager = New<TkSkinManager>(nullptr);
+    MenuTestBmp Target = CanvasBitmap(40, 20);
+    Target->Canvas()->Brush()->SetColor(clLime);
+    Target->Canvas()->FillRect(Rect(0, 0, 40, 20));
+    Manager->SkinableMenus()->DrawPopupItem(Popup.Item(0), Target->Canvas(), Rect(0, 0, 40, 20), true);
+    EXPECT_EQ(Target->Canvas()->Pixels(20, 10), clLime);
+    EXPECT_TRUE(MenuBgCacheEntries().empty());
+    Manager->Free();
+}
+
+TEST(SkinMenus, RepeatedItemPaintsKeepTheGdiObjectCountFlat)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Popup({"Open", "-", "Close"});
+    Popup.Item(2)->SetEnabled(false);
+    Popup.Item(2)->SetShortCut(ShortCut('W', TShiftState{ssCtrl}));
+    MenuTestBmp Target = CanvasBitmap(120, 60);
+    auto PaintAll = [&] {
+        for (int I = 0; I < 3; ++I)
+            Skin.Menus()->DrawPopupItem(Popup.Item(I), Target->Canvas(), Rect(0, 20 * I, 120, 20 * I + 20), I == 0);
+    };
+    PaintAll();
+    const DWORD Before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    for (int Round = 0; Round < 300; ++Round)
+        PaintAll();
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), Before);
+}
+
+TEST(SkinMenus, TheExtraLineRunsUpTheLeftEdgeWithItsCaptionExceptInTheSkinChooser)
+{
+    TSkinnedMenus Skin;
+    Skin.Manager->MenuSupport().UseExtraLine = true;
+    TTestPopup Popup({"Open"});
+    TTestPopup Chooser({"Open"});
+    Chooser.Item(0)->SetName("SkinSelectItem");
+    MenuTestBmp Measure = CanvasBitmap(10, 10);
+    int Width = 0;
+    int ChooserWidth = 0;
+    int Height = 0;
+    Skin.Menus()->MeasurePopupItem(Popup.Item(0), Measure->Canvas(), Width, Height);
+    Skin.Menus()->MeasurePopupItem(Chooser.Item(0), Measure->Canvas(), ChooserWidth, Height);
+    EXPECT_EQ(Width - ChooserWidth, 32);
+
+    // Lighter pixels than the line's own colour in its strip: the caption's.
+    auto CaptionPixels = [](TBitmap* Bmp) {
+        int Count = 0;
+        for (int Y = 4; Y < Bmp->Height() - 4; ++Y)
+            for (int X = 4; X < 36; ++X)
+                Count += Bmp->Canvas()->Pixels(X, Y) == clWhite ? 1 : 0;
+        return Count;
+    };
+    struct TCase {
+        TTestPopup* Menu;
+        const char* Caption;
+        bool Visible;
+        TColor Strip;
+        bool Written;
+    } Cases[] = {
+        {&Popup, "Use OnGetExtraLineData event", true, 0x101010, true},
+        {&Popup, "&&&", true, 0x101010, false},
+        {&Chooser, "Use OnGetExtraLineData event", false, MainMenuColor, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Caption);
+        ClearMenuBgCache();
+        Skin.Menus()->ExtraLineCaption = Case.Caption;
+        TkMenuBgInfo Info;
+        Skin.Menus()->GetPopupBackground(Case.Menu->Item(0), 80, Info, nullptr, 240);
+        ASSERT_NE(Info.Bmp, nullptr);
+        EXPECT_EQ(Info.ExtraLineVisible, Case.Visible);
+        EXPECT_EQ(Info.Bmp->Canvas()->Pixels(6, 8), Case.Strip);
+        EXPECT_EQ(CaptionPixels(Info.Bmp.get()) > 0, Case.Written);
+    }
+}
+
+TEST(SkinMenus, TopItemsOfAMainMenuGetTheTopLineHandlersAndTheirSubItemsThePopupOnes)
+{
+    TSkinnedMenus Skin;
+    std::unique_ptr<TMainMenu, TObjectDeleter> Main(New<TMainMenu>(nullptr));
+    auto* File = New<TMenuItem>(Main.get());
+    auto* Open = New<TMenuItem>(Main.get());
+    File->SetCaption("&File");
+    Open->SetCaption("Open");
+    Main->Items()->Add(File);
+    File->Add(Open);
+    bool OwnDrawn = false;
+    File->OnAdvancedDrawItem = [&](TObject*, TCanvas*, TRect, TOwnerDrawState) { OwnDrawn = true; };
+    TkSkinableMenus* Menus = Skin.Menus();
+    EXPECT_TRUE(TkSkinableMenus::IsTopLineItem(File));
+    EXPECT_FALSE(TkSkinableMenus::IsTopLineItem(Open));
+
+    Menus->InitMainMenu(Main.get(), true);
+    Menus->InitItems(Main->Items(), true);
+    EXPECT_TRUE(Main->OwnerDraw());
+    File->OnAdvancedDrawItem(File, nullptr, {}, {});
+    EXPECT_FALSE(OwnDrawn) << "the top-line handler replaces the application's";
+    EXPECT_FALSE(File->OnDrawItem) << "installing popup handlers leaves top items alone";
+    EXPECT_TRUE(Open->OnDrawItem);
+    EXPECT_TRUE(Open->OnMeasureItem);
+    MenuTestBmp Measure = CanvasBitmap(10, 10);
+    int Width = 0;
+    int Height = 0;
+    File->OnMeasureItem(File, Measure->Canvas(), Width, Height);
+    EXPECT_EQ(Height, GetSystemMetrics(SM_CYMENU) - 1);
+    EXPECT_EQ(Width, Measure->Canvas()->TextWidth("File"));
+
+    Menus->InitMainMenu(Main.get(), false);
+    EXPECT_FALSE(Main->OwnerDraw());
+    EXPECT_FALSE(File->OnAdvancedDrawItem);
+    EXPECT_FALSE(File->OnMeasureItem);
+
+    // An item added later is hooked by its place; without skinned popups a main menu keeps
+    // the system's look.
+    Menus->HookItem(File, true);
+    EXPECT_TRUE(File->OnAdvancedDrawItem);
+    Menus->HookItem(File, false);
+    EXPECT_FALSE(File->OnAdvancedDrawItem);
+    Skin.Manager->SetSkinnedPopups(false);
+    Menus->InitMainMenu(Main.get(), true);
+    EXPECT_FALSE(File->OnAdvancedDrawItem);
+    EXPECT_FALSE(Main->OwnerDraw());
+}
+
+namespace {
+// A control that counts the times it is told the pointer left.
+class TLeaveCounter : public TGraphicControl {
+    TARN_CLASS(TLeaveCounter, TGraphicControl)
+public:
+    using TGraphicControl::TGraphicControl;
+    int Leaves = 0;
+
+protected:
+    void Dispatch(TMessage& Message) override
+    {
+        if (Message.Msg == CM_MOUSELEAVE)
+            ++Leaves;
+        inherited::Dispatch(Message);
+    }
+};
+}  // namespace
+
+TEST(SkinMenus, TheDropDownButtonIsLetGoAndToldThePointerLeftWhenItsMenuIsPainted)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Popup({"Open", "Close"});
+    std::unique_ptr<TLeaveCounter, TObjectDeleter> Button(New<TLeaveCounter>(nullptr));
+    int Released = 0;
+    MenuDropDownLink = {Button.get(), [&] { ++Released; }};
+    MenuTestBmp Target = CanvasBitmap(80, 48);
+    Skin.Menus()->DrawPopupItem(Popup.Item(0), Target->Canvas(), Rect(0, 0, 80, 24), false);
+    Skin.Menus()->DrawPopupItem(Popup.Item(1), Target->Canvas(), Rect(0, 24, 80, 48), false);
+    EXPECT_EQ(Released, 1);
+    EXPECT_EQ(Button->Leaves, 1);
+    EXPECT_EQ(MenuDropDownLink.Button, nullptr);
+    EXPECT_FALSE(MenuDropDownLink.Release);
+}
+
+TEST(SkinMenus, TheExtraLineEventSetsSectionCaptionGlyphAndVisibility)
+{
+    TSkinnedMenus Skin;
+    TskMenuSupport& Support = Skin.Manager->MenuSupport();
+    Support.UseExtraLine = true;
+    TTestPopup Popup({"Open"});
+    TTestPopup Chooser({"Open"});
+    Chooser.Item(0)->SetName("SkinSelectItem");
+    struct TCase {
+        const char* Name;
+        TTestPopup* Menu;
+        std::string Section;
+        std::string Caption;
+        bool Glyph;
+        bool Visible;
+        int Asked;
+        bool ShowsLine;
+        TColor Strip;
+        bool Written;
+    } Cases[] = {
+        {"own caption", &Popup, "EXTRALINE", "&Tarn", false, true, 1, true, 0x101010, true},
+        {"another section", &Popup, "MENUITEM", "", false, true, 1, true, ItemColor, false},
+        {"glyph", &Popup, "EXTRALINE", "", true, true, 1, true, 0x101010, false},
+        {"hidden with a glyph", &Popup, "EXTRALINE", "Tarn", true, false, 1, false, MainMenuColor, false},
+        {"skin chooser", &Chooser, "EXTRALINE", "Tarn", false, true, 0, false, MainMenuColor, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ClearMenuBgCache();
+        int Asked = 0;
+        std::string CaptionSeen;
+        Support.OnGetMenuExtraLineData = [&](TMenuItem* First, std::string& Section, std::string& Caption,
+                                             std::unique_ptr<TBitmap, TObjectDeleter>& Glyph, bool& Visible) {
+            ++Asked;
+            EXPECT_EQ(First, Case.Menu->Item(0));
+            EXPECT_EQ(Section, "EXTRALINE");
+            CaptionSeen = Caption;
+            Section = Case.Section;
+            Caption = Case.Caption;
+            if (Case.Glyph) {
+                Glyph.reset(CreateBmp24(12, 12));
+                FillDC(Glyph->Canvas()->Handle(), Rect(0, 0, 12, 12), clLime);
+            }
+            Visible = Case.Visible;
+        };
+        TkMenuBgInfo Info;
+        Skin.Menus()->GetPopupBackground(Case.Menu->Item(0), 80, Info, nullptr, 240);
+        ASSERT_NE(Info.Bmp, nullptr);
+        EXPECT_EQ(Asked, Case.Asked);
+        if (Asked > 0) {
+            EXPECT_EQ(CaptionSeen, "Use OnGetExtraLineData event");
+        }
+        EXPECT_EQ(Info.ExtraLineVisible, Case.ShowsLine);
+        EXPECT_EQ(Info.Bmp->Canvas()->Pixels(6, 8), Case.Strip);
+        int White = 0;
+        for (int Y = 4; Y < 236; ++Y)
+            for (int X = 4; X < 36; ++X)
+                White += Info.Bmp->Canvas()->Pixels(X, Y) == clWhite ? 1 : 0;
+        EXPECT_EQ(White > 0, Case.Written);
+        // A glyph sits centred 12 pixels above the line's bottom, inside the border.
+        const bool GlyphShown = Info.Bmp->Canvas()->Pixels(4 + 16, 240 - 4 - 12 - 6) == clLime;
+        EXPECT_EQ(GlyphShown, Case.Glyph && Case.Visible);
+    }
+    Support.OnGetMenuExtraLineData = nullptr;
+}
+
+namespace {
+// A popup of equal items laid out by a pattern, one letter per item: "o" an item in the
+// current column, "b" and "B" a column break and a bar break, "h" and "H" hidden ones.
+TTestPopup PopupOfPattern(const std::string& Pattern)
+{
+    TTestPopup Popup(std::initializer_list<const char*>{});
+    for (const char Letter : Pattern) {
+        auto* Item = New<TMenuItem>(Popup.Menu.get());
+        Item->SetCaption("Item");
+        Item->SetBreak(Letter == 'b' || Letter == 'H' ? mbBreak : Letter == 'B' ? mbBarBreak : mbNone);
+        Item->SetVisible(Letter != 'h' && Letter != 'H');
+        Popup.Menu->Items()->Add(Item);
+    }
+    return Popup;
+}
+}  // namespace
+
+TEST(SkinMenus, BreaksLayThePopupOutInColumnsOfItsVisibleItems)
+{
+    TSkinnedMenus Skin;
+    TkSkinableMenus* Menus = Skin.Menus();
+    MenuTestBmp Measure = CanvasBitmap(10, 10);
+    TCanvas* Canvas = Measure->Canvas();
+    int ItemWidth = 0;
+    int ItemHeight = 0;
+    {
+        TTestPopup One({"Item"});
+        Menus->MeasurePopupItem(One.Item(0), Canvas, ItemWidth, ItemHeight);
+    }
+    ASSERT_GT(ItemWidth, 0);
+    const int Column = ItemWidth + 12;
+    struct TCase {
+        const char* Pattern;
+        const char* Later;  // "1" for each item not in the first column
+        int Columns;        // columns that hold an item
+        int Gaps;           // breaks of visible items, 4 pixels each
+        int Tallest;        // items in the tallest column
+    } Cases[] = {
+        {"o", "0", 1, 0, 1},
+        {"oooo", "0000", 1, 0, 4},
+        {"oobo", "0011", 2, 1, 2},
+        {"oBooo", "01111", 2, 1, 4},
+        {"obobo", "01111", 3, 2, 2},
+        {"ooobBo", "000111", 3, 2, 3},
+        {"bo", "11", 1, 1, 2},
+        {"oHoo", "0000", 1, 0, 3},
+        {"ohbo", "0011", 2, 1, 2},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Pattern);
+        TTestPopup Popup = PopupOfPattern(Case.Pattern);
+        std::string Later;
+        for (int I = 0; I < Popup.Menu->Items()->Count(); ++I)
+            Later += TkSkinableMenus::ItemInLaterColumn(Popup.Item(I)) ? '1' : '0';
+        EXPECT_EQ(Later, Case.Later);
+        EXPECT_EQ(Menus->PopupWidth(Canvas, Popup.Item(0)), Case.Columns * Column + Case.Gaps * 4);
+        EXPECT_EQ(Menus->PopupHeight(Canvas, Popup.Item(0)), Case.Tallest * ItemHeight);
+    }
+
+    // The extra line widens the items of the first column only.
+    Skin.Manager->MenuSupport().UseExtraLine = true;
+    TTestPopup Popup = PopupOfPattern("oob");
+    int First = 0;
+    int Second = 0;
+    Menus->MeasurePopupItem(Popup.Item(1), Canvas, First, ItemHeight);
+    Menus->MeasurePopupItem(Popup.Item(2), Canvas, Second, ItemHeight);
+    EXPECT_EQ(First, ItemWidth + 32);
+    EXPECT_EQ(Second, ItemWidth);
+    EXPECT_EQ(Menus->PopupWidth(Canvas, Popup.Item(0)), Column + 32 + 4 + Column);
+}
+
+TEST(SkinMenus, ATwoColumnPopupFillsItsGapAndShortColumnFromTheBackground)
+{
+    TSkinnedMenus Skin;
+    Skin.Manager->MenuSupport().UseExtraLine = true;
+    TkSkinableMenus* Menus = Skin.Menus();
+    TTestPopup Popup({"Open", "Save", "-Files-"});
+    Popup.Item(1)->SetBreak(mbBreak);
+    MenuTestBmp Measure = CanvasBitmap(10, 10);
+    int Widths[3] = {};
+    int Heights[3] = {};
+    for (int I = 0; I < 3; ++I)
+        Menus->MeasurePopupItem(Popup.Item(I), Measure->Canvas(), Widths[I], Heights[I]);
+    const int Left = Widths[0] + 12;
+    const int Right = std::max(Widths[1], Widths[2]) + 12;
+    const int Width = Left + 4 + Right;
+    const int Height = Heights[1] + Heights[2];
+    ASSERT_EQ(Menus->PopupWidth(Measure->Canvas(), Popup.Item(0)), Width);
+    ASSERT_EQ(Menus->PopupHeight(Measure->Canvas(), Popup.Item(0)), Height);
+
+    // The client area of the popup, laid out as the system lays out the columns.
+    MenuTestBmp Target = CanvasBitmap(Width, Height);
+    FillDC(Target->Canvas()->Handle(), Rect(0, 0, Width, Height), clLime);
+    const int Second = Left + 4;
+    const TRect Rects[3] = {Rect(0, 0, Left, Heights[0]), Rect(Second, 0, Width, Heights[1]),
+                            Rect(Second, Heights[1], Width, Height)};
+    for (int I = 0; I < 3; ++I)
+        Menus->DrawPopupItem(Popup.Item(I), Target->Canvas(), Rects[I], false);
+    TkMenuBgInfo Info;
+    Menus->GetPopupBackground(Popup.Item(0), 0, Info, nullptr, 0);
+    ASSERT_NE(Info.Bmp, nullptr);
+    EXPECT_EQ(Info.Bmp->Width(), Width + 6);
+    EXPECT_EQ(Info.Bmp->Height(), Height + 6);
+
+    constexpr TColor ExtraLineColor = 0x101010;
+    constexpr TColor CaptionColor = 6702148;
+    const int Middle = Heights[0] / 2;
+    struct TCase {
+        const char* Where;
+        int X;
+        int Y;
+        TColor Expected;
+    } Cases[] = {
+        {"extra line beside the first column", 10, Middle, ExtraLineColor},
+        {"first item right of the extra line", 40, Middle, ItemColor},
+        {"first item's right end", Left - 2, Middle, ItemColor},
+        {"below the short first column", Left - 2, Height - 4, MainMenuColor},
+        {"extra line below the first item", 10, Height - 4, ExtraLineColor},
+        {"gap between the columns", Left + 1, Middle, MainMenuColor},
+        {"gap low down", Left + 3, Height - 4, MainMenuColor},
+        {"second column item without extra line", Second + 1, Heights[1] / 2, ItemColor},
+        {"second column item's right end", Width - 2, Heights[1] / 2, ItemColor},
+        {"caption item's bar near its left edge", Second + 8, Heights[1] + Heights[2] / 2, CaptionColor},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Where);
+        EXPECT_EQ(Target->Canvas()->Pixels(Case.X, Case.Y), Case.Expected);
+    }
+}

@@ -1,0 +1,488 @@
+// The skinned form beyond its frame: the geometry over border style and window state, the
+// client area and size grip painted from the window image, the background it answers,
+// the cover over the caption and the window messages of creation, text and showing.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/kSystemMenu.h"
+#include "Components/skins/engine/skSBUtils.h"
+#include "Components/skins/engine/skScrollBars.h"
+#include "platform/ControlMessages.h"
+#include "platform/stdctrls/Menus.h"
+#include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+
+namespace {
+using skinframe::TFrameFixture;
+
+// Frame metrics that differ in every direction, so that a mixed-up metric shows.
+const std::map<int, int> InjectedMetrics = {
+    {SM_CXDLGFRAME, 3}, {SM_CYDLGFRAME, 5},  {SM_CXFRAME, 7},    {SM_CYFRAME, 11},
+    {SM_CYCAPTION, 19}, {SM_CYSMCAPTION, 13}, {SM_CYMENU, 21},
+};
+
+struct TInjectedMetrics {
+    TInjectedMetrics()
+    {
+        SetSystemMetricProc([](int Index) {
+            auto Found = InjectedMetrics.find(Index);
+            return Found == InjectedMetrics.end() ? GetSystemMetrics(Index) : Found->second;
+        });
+    }
+    ~TInjectedMetrics() { SetSystemMetricProc(nullptr); }
+};
+
+void AddMainMenu(TForm* Form)
+{
+    auto* Menu = New<TMainMenu>(Form);
+    auto* File = New<TMenuItem>(Form);
+    File->SetCaption("File");
+    Menu->Items()->Add(File);
+    Form->SetMenu(Menu);
+}
+
+TColor ScreenPixel(HWND Wnd, int X, int Y)
+{
+    // What was drawn on the window reaches the screen once messages are served.
+    Application->ProcessMessages();
+    RECT Window;
+    GetWindowRect(Wnd, &Window);
+    HDC Screen = GetDC(nullptr);
+    const auto Color = static_cast<TColor>(GetPixel(Screen, Window.left + X, Window.top + Y));
+    ReleaseDC(nullptr, Screen);
+    return Color;
+}
+
+constexpr TColor CornerColor = RGB(220, 30, 40);
+
+// A graphic control that paints its 4 x 4 top-left corner and leaves the rest as it was.
+class TCornerPainter : public TGraphicControl {
+    TARN_CLASS(TCornerPainter, TGraphicControl)
+public:
+    TCornerPainter(TComponent* AOwner, bool Opaque) : TGraphicControl(AOwner)
+    {
+        if (Opaque)
+            IncludeControlStyle(csOpaque);
+    }
+    bool PaintCopySeen = false;
+
+protected:
+    void Paint() override
+    {
+        PaintCopySeen = ControlState().Contains(csPaintCopy);
+        FillDC(Canvas()->Handle(), TRect{0, 0, 4, 4}, CornerColor);
+    }
+};
+
+void Repaint(TForm* Form)
+{
+    RedrawWindow(Form->Handle(), nullptr, nullptr,
+                 RDW_FRAME | RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Application->ProcessMessages();
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Geometry
+
+TEST(SkinProviderClient, MetricsFollowBorderStyleWindowStateAndMenu)
+{
+    InstallMenuSupport();
+    TInjectedMetrics Metrics;
+    enum TState { stNormal, stMaximised, stIconic };
+    struct TBorder {
+        TFormBorderStyle Style;
+        int FrameX, FrameY, Caption;
+    };
+    const TBorder Borders[] = {
+        {bsSingle, 3, 5, 19}, {bsSizeable, 7, 11, 19}, {bsToolWindow, 3, 5, 13}, {bsNone, 0, 0, 0}};
+    for (const TBorder& Border : Borders)
+        for (TState State : {stNormal, stMaximised, stIconic})
+            for (bool Menu : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "border " << int(Border.Style) << ", state " << int(State)
+                                                << ", menu " << Menu);
+                TFrameFixture Fixture;
+                TForm* Form = Fixture.Form;
+                TkSkinProvider* Provider = Fixture.Form->Provider;
+                Form->SetBorderStyle(Border.Style);
+                Form->SetBorderWidth(2);
+                Provider->SetGripMode(gmRightBottom);
+                if (Menu)
+                    AddMainMenu(Form);
+                Fixture.Show();
+                if (State == stMaximised)
+                    Form->SetWindowState(wsMaximized);
+                if (State == stIconic)
+                    ShowWindow(Form->Handle(), SW_MINIMIZE);
+                Application->ProcessMessages();
+                const bool Iconic = State == stIconic;
+                ASSERT_EQ(IsIconic(Form->Handle()) != 0, Iconic);
+
+                // An iconic window shows a caption whatever its border.
+                const int Caption = Iconic && Border.Style == bsNone ? 19 : Border.Caption;
+                EXPECT_EQ(Provider->FrameThicknessX(), Border.FrameX);
+                EXPECT_EQ(Provider->FrameThicknessY(), Border.FrameY);
+                EXPECT_EQ(Provider->FullFrameX(), Border.FrameX + 2);
+                EXPECT_EQ(Provider->FullFrameY(), Border.FrameY + 2);
+                EXPECT_EQ(Provider->TitleBarHeight(), Caption);
+                EXPECT_EQ(Provider->HasMenuBar(), Menu);
+                EXPECT_EQ(Provider->MenuBarHeight(), Menu ? 20 : 0);
+                EXPECT_EQ(Provider->MenuBarLines(), 1);
+                EXPECT_EQ(Provider->GripShown(), State != stMaximised);
+
+                RECT Window;
+                GetWindowRect(Form->Handle(), &Window);
+                EXPECT_EQ(Provider->FormWidth(), Iconic ? Window.right - Window.left : Form->Width());
+                Provider->SkinData()->BGChanged = true;
+                Provider->RenderNonClient();
+                const TBitmap* Image = Provider->SkinData()->CacheBmp.get();
+                ASSERT_NE(Image, nullptr);
+                EXPECT_EQ(Image->Width(), Provider->FormWidth());
+                // An iconic window's image holds its caption only.
+                EXPECT_EQ(Image->Height(), Iconic ? Border.FrameY + Caption + 1 : Form->Height());
+                if (!Iconic) {
+                    EXPECT_EQ(Provider->GripImagePos(),
+                              (TPoint{Form->Width() - 8 - Border.FrameX, Form->Height() - 8 - Border.FrameY}));
+                }
+            }
+}
+
+// ---------------------------------------------------------------------------------------
+// Client painting
+
+TEST(SkinProviderClient, TheClientAreaAndTheSizeGripArePaintedFromTheSkin)
+{
+    TFrameFixture Fixture;
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    Provider->SetGripMode(gmRightBottom);
+    Fixture.Show();
+    Repaint(Fixture.Form);
+    HWND Wnd = Fixture.Form->Handle();
+    const TPoint Grip = Provider->GripImagePos();
+    EXPECT_EQ(ScreenPixel(Wnd, Fixture.Form->Width() / 2, Fixture.Form->Height() / 2), skinframe::FormColor);
+    // The grip's first cell, its key-coloured corner showing the form's colour.
+    EXPECT_EQ(ScreenPixel(Wnd, Grip.X + 3, Grip.Y + 5), skinfixture::GlyphPixel(0, 3, 5));
+    EXPECT_EQ(ScreenPixel(Wnd, Grip.X, Grip.Y), skinframe::FormColor);
+    EXPECT_EQ(ScreenPixel(Wnd, Grip.X - 1, Grip.Y + 3), skinframe::FormColor);
+
+    // The grip sizes the window from its corner.
+    const auto HitTest = [&](int X, int Y) {
+        RECT Window;
+        GetWindowRect(Wnd, &Window);
+        return SendMessageA(Wnd, WM_NCHITTEST, 0, MAKELPARAM(Window.left + X, Window.top + Y));
+    };
+    EXPECT_EQ(HitTest(Grip.X + 4, Grip.Y + 4), HTBOTTOMRIGHT);
+    EXPECT_EQ(HitTest(Grip.X - 2, Grip.Y + 4), HTCLIENT);
+
+    // Without grip mode the corner is the form's colour.
+    Provider->SetGripMode(gmNone);
+    Repaint(Fixture.Form);
+    EXPECT_EQ(ScreenPixel(Wnd, Grip.X + 3, Grip.Y + 5), skinframe::FormColor);
+}
+
+TEST(SkinProviderClient, ThePaintOfTheFormRunsAfterTheSkinnedClient)
+{
+    TFrameFixture Fixture;
+    int Paints = 0;
+    Fixture.Form->OnPaint = [&](TObject*) { ++Paints; };
+    Fixture.Show();
+    Paints = 0;
+    Repaint(Fixture.Form);
+    EXPECT_EQ(Paints, 1);
+}
+
+TEST(SkinProviderClient, ANamedGraphicChildIsPaintedAloneOverTheWindowImage)
+{
+    for (const bool Opaque : {false, true}) {
+        SCOPED_TRACE(Opaque ? "opaque" : "not opaque");
+        TFrameFixture Fixture(3, "TRANSPARENCY=50\nHOTTRANSPARENCY=50\n");
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        auto* Child = New<TCornerPainter>(Fixture.Form, Opaque);
+        Child->SetBounds(20, 30, 16, 16);
+        Child->SetParent(Fixture.Form);
+        std::unique_ptr<TBitmap, TObjectDeleter> Target(
+            CreateBmp24(Fixture.Form->ClientWidth(), Fixture.Form->ClientHeight()));
+        FillDC(Target->Canvas()->Handle(), TRect{0, 0, Target->Width(), Target->Height()}, clBlack);
+        const TControlState FormState = Fixture.Form->ControlState();
+        Fixture.Form->SetControlState(FormState + TControlState{csPaintCopy});
+        Provider->SkinData()->RepaintedChild = Child;
+        Provider->PaintClientTo(Target->Canvas()->Handle(), false);
+        Provider->SkinData()->RepaintedChild = nullptr;
+        Fixture.Form->SetControlState(FormState);
+
+        TCanvas* Painted = Target->Canvas();
+        EXPECT_EQ(Painted->Pixels(21, 31), CornerColor);
+        const TColor Image = Provider->SkinData()->CacheBmp->Canvas()->Pixels(Provider->ClientOffsetX() + 26,
+                                                                              Provider->ClientOffsetY() + 36);
+        ASSERT_NE(Image, clBlack);
+        // An opaque child paints all it shows itself; another one paints over the image.
+        EXPECT_EQ(Painted->Pixels(26, 36), Opaque ? clBlack : Image);
+        EXPECT_EQ(Painted->Pixels(10, 10), clBlack) << "nothing beside the child";
+        EXPECT_EQ(Painted->Pixels(40, 30), clBlack);
+        EXPECT_TRUE(Child->PaintCopySeen);
+        EXPECT_FALSE(Child->ControlState().Contains(csPaintCopy));
+    }
+}
+
+TEST(SkinProviderClient, WhatTheFormsPaintDrawsIsPartOfAnImageChildrenTakeTheirBackgroundFrom)
+{
+    TFrameFixture Fixture(3, "TRANSPARENCY=50\nHOTTRANSPARENCY=50\n");
+    Fixture.Form->OnPaint = [&](TObject*) { FillDC(Fixture.Form->Canvas()->Handle(), TRect{2, 2, 6, 6}, CornerColor); };
+    Fixture.Show();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    ASSERT_TRUE(Provider->SkinData()->ParentDependent());
+    Provider->SkinData()->BGChanged = true;
+    Provider->RenderNonClient();
+    TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+    const int X = Provider->ClientOffsetX();
+    const int Y = Provider->ClientOffsetY();
+    // At the client origin inside the image, nowhere else.
+    EXPECT_EQ(Image->Pixels(X + 2, Y + 2), CornerColor);
+    EXPECT_EQ(Image->Pixels(X + 5, Y + 5), CornerColor);
+    EXPECT_NE(Image->Pixels(X + 6, Y + 6), CornerColor);
+    EXPECT_NE(Image->Pixels(3, 3), CornerColor);
+
+    // The client shows it from the image too.
+    Repaint(Fixture.Form);
+    EXPECT_EQ(ScreenPixel(Fixture.Form->Handle(), X + 3, Y + 3), CornerColor);
+}
+
+TEST(SkinProviderClient, ASkinnedFormAnswersItsColourOrItsWindowImageWithTheClientOrigin)
+{
+    struct TCase {
+        const char* Name;
+        std::string FormKeys;
+        TskBgType Type;
+    } Cases[] = {
+        {"plain colour", "", bgColor},
+        {"half transparent", "TRANSPARENCY=50\nHOTTRANSPARENCY=50\n", bgCachedImage},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture(3, Case.FormKeys);
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        // A stale image is built for the asker first.
+        Provider->SkinData()->CacheBmp.reset();
+        Provider->SkinData()->BGChanged = true;
+        TskBackgroundInfo Info;
+        EXPECT_TRUE(GetBgInfo(Info, Fixture.Form, false));
+        EXPECT_EQ(Info.BgType, Case.Type);
+        if (Case.Type == bgColor) {
+            EXPECT_EQ(Info.Color, skinframe::FormColor);
+            continue;
+        }
+        ASSERT_NE(Provider->SkinData()->CacheBmp, nullptr);
+        EXPECT_EQ(Info.Bmp, Provider->SkinData()->CacheBmp.get());
+        EXPECT_EQ(Info.OffsetX, Provider->ClientOffsetX());
+        EXPECT_EQ(Info.OffsetY, Provider->ClientOffsetY());
+
+        // A request to draw gets the image's pixels from the client origin on.
+        std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(4, 4));
+        TskBackgroundInfo Drawn;
+        Drawn.DrawDC = Target->Canvas()->Handle();
+        Drawn.R = TRect{0, 0, 4, 4};
+        Drawn.Bmp = Target.get();
+        Drawn.PleaseDraw = true;
+        GetBgInfo(Drawn, Fixture.Form, true);
+        EXPECT_EQ(Target->Canvas()->Pixels(1, 1), Provider->SkinData()->CacheBmp->Canvas()->Pixels(
+                                                      Provider->ClientOffsetX() + 1, Provider->ClientOffsetY() + 1));
+    }
+}
+
+TEST(SkinProviderClient, AnAutoScrollFormsBarsAreSkinnedWhileTheSkinIsOn)
+{
+    TFrameFixture Fixture;
+    TForm* Form = Fixture.Form;
+    Fixture.ScrollBothWays();
+    Fixture.Show();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    ASSERT_NE(Provider->ScrollSubclass(), nullptr);
+    EXPECT_EQ(GetWndSubclass(Form->Handle()), Provider->ScrollSubclass());
+    for (int Kind : {SB_HORZ, SB_VERT})
+        EXPECT_TRUE(Provider->ScrollSubclass()->Bar(Kind)->Visible) << Kind;
+    // The skinned bars lie beside the client area, not before it.
+    RECT Window;
+    GetWindowRect(Form->Handle(), &Window);
+    POINT Origin{0, 0};
+    ClientToScreen(Form->Handle(), &Origin);
+    EXPECT_EQ(Provider->ClientOffsetX(), Origin.x - Window.left);
+    EXPECT_EQ(Provider->ClientOffsetY(), Origin.y - Window.top);
+    EXPECT_EQ(Provider->HeaderHeight(), Origin.y - Window.top);
+
+    Fixture.Manager->SetActive(false);
+    EXPECT_EQ(Provider->ScrollSubclass(), nullptr);
+    EXPECT_EQ(GetWndSubclass(Form->Handle()), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// Cover form and caption text
+
+TEST(SkinProviderClient, ACoverShowsTheOldCaptionWhileTheSystemWritesTheNewText)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    struct TSeen {
+        bool Covered = false;
+        TRect Bounds;
+        intptr_t Tag = 0;
+        bool Borderless = false;
+    } Seen;
+    Fixture.Form->OnOwnMessage = [&](const TMessage& Message) {
+        if (Message.Msg != WM_SETTEXT)
+            return;
+        TCustomForm* Cover = Provider->CoverForm();
+        Seen.Covered = Cover && IsWindowVisible(Cover->Handle());
+        if (!Cover)
+            return;
+        RECT R;
+        GetWindowRect(Cover->Handle(), &R);
+        Seen.Bounds = TRect{R.left, R.top, R.right, R.bottom};
+        Seen.Tag = Cover->Tag();
+        Seen.Borderless = Cover->BorderStyle() == bsNone;
+    };
+    Fixture.Form->SetCaption("A new caption");
+    EXPECT_TRUE(Seen.Covered);
+    EXPECT_EQ(Seen.Tag, -98);
+    EXPECT_TRUE(Seen.Borderless);
+    RECT Window;
+    GetWindowRect(Fixture.Form->Handle(), &Window);
+    EXPECT_EQ(Seen.Bounds, (TRect{Window.left, Window.top, Window.right, Window.top + Provider->HeaderHeight()}));
+    EXPECT_EQ(Provider->CoverForm(), nullptr);
+    EXPECT_EQ(Fixture.Form->Caption(), "A new caption");
+}
+
+TEST(SkinProviderClient, TheCoverPaintsTheWindowImageAndNeverErases)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    Provider->ShowCoverForm(true);
+    TCustomForm* Cover = Provider->CoverForm();
+    ASSERT_NE(Cover, nullptr);
+    EXPECT_EQ(Cover->Owner(), Application);
+    EXPECT_EQ(SendMessageA(Cover->Handle(), WM_ERASEBKGND, 0, 0), 0);
+    EXPECT_EQ(Cover->Height(), Fixture.Form->Height()) << "a full cover";
+    InvalidateRect(Cover->Handle(), nullptr, FALSE);
+    UpdateWindow(Cover->Handle());
+    TBitmap* Image = Provider->SkinData()->CacheBmp.get();
+    const int X = Fixture.Form->Width() / 2;
+    const int Y = Provider->FrameThicknessY() + 2;
+    EXPECT_EQ(ScreenPixel(Cover->Handle(), X, Y), Image->Canvas()->Pixels(X, Y));
+    Provider->HideCoverForm();
+    EXPECT_EQ(Provider->CoverForm(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// Creation and showing
+
+TEST(SkinProviderClient, AFormMadeWhileTheSkinIsActiveTakesTheSkinAtCreation)
+{
+    TFrameFixture Fixture;
+    auto* Form = MakeForm<skinframe::TFrameForm>(200, 120);
+    EXPECT_EQ(Form->Provider->SystemMenu(), nullptr);
+    Form->HandleNeeded();
+    EXPECT_NE(Form->Provider->SystemMenu(), nullptr) << "attached at WM_CREATE";
+    EXPECT_EQ(GetWindowLongA(Form->Handle(), GWL_STYLE) & WS_SYSMENU, 0);
+    EXPECT_EQ(Form->Color(), Fixture.Manager->GetGlobalColor());
+    Form->Free();
+}
+
+TEST(SkinProviderClient, TheShowAnimationFadesTheFormInWithItsChildrenHeldBack)
+{
+    struct TCase {
+        const char* Name;
+        bool Active;
+    } Cases[] = {{"animated", true}, {"not animated", false}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Manager->AnimEffects().FormShow = TskFormAnimation{Case.Active, 0};
+        auto* Child = Place<TPlainBox>(Fixture.Form, 10, 10, 40, 20);
+        Child->HandleNeeded();
+        bool RunningWhileShown = false;
+        bool ChildDrawsWhileShown = true;
+        Fixture.Form->OnShow = [&](TObject*) {
+            RunningWhileShown = FormAnimationRunning;
+            // Switching a window's redrawing off takes its visible style away.
+            ChildDrawsWhileShown = (GetWindowLongA(Child->Handle(), GWL_STYLE) & WS_VISIBLE) != 0;
+        };
+        Fixture.Show();
+        EXPECT_EQ(RunningWhileShown, Case.Active);
+        EXPECT_EQ(ChildDrawsWhileShown, !Case.Active);
+        EXPECT_FALSE(FormAnimationRunning);
+        EXPECT_TRUE(IsWindowVisible(Child->Handle()));
+        EXPECT_TRUE(IsWindowVisible(Fixture.Form->Handle()));
+    }
+}
+
+TEST(SkinProviderClient, TheMenuLoopCoverOfAnMDIParentShowsTheRightEndOfItsMenuLineFromTheImage)
+{
+    TFrameFixture Fixture;
+    auto* Parent = MakeForm<skinframe::TFrameForm>(400, 300, 60, 60);
+    Parent->SetFormStyle(fsMDIForm);
+    AddMainMenu(Parent);
+    Parent->Show();
+    auto* Child = New<skinframe::TFrameForm>(Application);
+    Child->SetFormStyle(fsMDIChild);
+    Child->Show();
+    Child->SetWindowState(wsMaximized);
+    Application->ProcessMessages();
+    ASSERT_EQ(Parent->ActiveMDIChild(), Child);
+
+    SendMessageA(Parent->Handle(), WM_ENTERMENULOOP, 0, 0);
+    ASSERT_NE(MenuCoverForm, nullptr);
+    Repaint(static_cast<TForm*>(MenuCoverForm));
+    TkSkinProvider* Provider = Parent->Provider;
+    TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+    const int Top = Provider->TitleBarHeight();
+    for (const TPoint P : {TPoint{5, 2}, TPoint{30, 8}, TPoint{55, 14}}) {
+        SCOPED_TRACE(P.X);
+        EXPECT_EQ(ScreenPixel(MenuCoverForm->Handle(), P.X, P.Y), Image->Pixels(Parent->Width() - 60 + P.X, Top + P.Y));
+    }
+    SendMessageA(Parent->Handle(), WM_EXITMENULOOP, 0, 0);
+    EXPECT_EQ(MenuCoverForm, nullptr);
+    Child->Free();
+    Parent->Free();
+}
+
+TEST(SkinProviderClient, AnMDIParentLeavesItsImageAloneWhileItsMaximisedChildIsBeingShown)
+{
+    TFrameFixture Fixture;
+    auto* Parent = MakeForm<skinframe::TFrameForm>(400, 300, 60, 60);
+    Parent->SetFormStyle(fsMDIForm);
+    Parent->Show();
+    auto* Child = New<skinframe::TFrameForm>(Application);
+    Child->SetFormStyle(fsMDIChild);
+    Child->Show();
+    Child->SetWindowState(wsMaximized);
+    Application->ProcessMessages();
+    Child->Hide();
+    Application->ProcessMessages();
+    TkSkinProvider* Provider = Parent->Provider;
+    bool ActiveWhileShown = false;
+    bool StaleWhileShown = false;
+    Child->OnShow = [&](TObject*) {
+        ActiveWhileShown = Parent->ActiveMDIChild() == Child;
+        Provider->InvalidateNonClient();
+        StaleWhileShown = Provider->SkinData()->BGChanged;
+    };
+    Child->Show();
+    Child->OnShow = nullptr;
+    ASSERT_TRUE(ActiveWhileShown);
+    EXPECT_TRUE(StaleWhileShown) << "the caption of the child being shown is not known yet";
+    Application->ProcessMessages();
+    Provider->InvalidateNonClient();
+    EXPECT_FALSE(Provider->SkinData()->BGChanged) << "shown: the image is built again";
+    Child->Free();
+    Parent->Free();
+}

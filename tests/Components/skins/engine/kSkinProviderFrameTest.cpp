@@ -1,0 +1,498 @@
+// The skinned frame of a form: its window image, its window region and its messages.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/kSystemMenu.h"
+#include "platform/ControlMessages.h"
+#include "platform/stdctrls/Menus.h"
+#include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+
+namespace {
+using skinframe::FormColor;
+using skinframe::TFrameFixture;
+using skinframe::TFrameForm;
+using skinframe::TitleColor;
+
+TEST(SkinProviderFrame, TheShownFormIsPaintedFromOneWindowImage)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    ASSERT_TRUE(Provider->SkinData()->Skinned(true));
+    TBitmap* Image = Provider->SkinData()->CacheBmp.get();
+    ASSERT_NE(Image, nullptr);
+    EXPECT_EQ(Image->Width(), Fixture.Form->Width());
+    EXPECT_EQ(Image->Height(), Fixture.Form->Height());
+    EXPECT_FALSE(Provider->CacheSizeStale());
+    // The caption between the text and the buttons shows the title section's colour.
+    const int CaptionY = Provider->FrameThicknessY() + Provider->TitleBarHeight() / 2;
+    const int Room = Fixture.Form->Width() - Provider->ButtonStripWidth() - Provider->FrameThicknessX() - 10;
+    EXPECT_EQ(Image->Canvas()->Pixels(Room, CaptionY), TitleColor);
+    // The system's buttons are the provider's to draw.
+    EXPECT_TRUE(Provider->HasSysMenu());
+    EXPECT_EQ(GetWindowLongA(Fixture.Form->Handle(), GWL_STYLE) & WS_SYSMENU, 0);
+    EXPECT_EQ(Provider->ClientFillColor(), FormColor);
+}
+
+// The folder of the test program, where pictures for people are left.
+std::string PictureFolder()
+{
+    char Path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, Path, MAX_PATH);
+    const std::string Program(Path);
+    return Program.substr(0, Program.find_last_of('\\') + 1);
+}
+
+TEST(SkinProviderFrame, APictureOfTheSkinnedFormIsLeftForAPerson)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    TBitmap* Image = Fixture.Form->Provider->SkinData()->CacheBmp.get();
+    ASSERT_NE(Image, nullptr);
+    const std::string Path = PictureFolder() + "skinned-form.bmp";
+    Image->SaveToFile(Path);
+    EXPECT_NE(GetFileAttributesA(Path.c_str()), INVALID_FILE_ATTRIBUTES);
+    // What the screen shows of the caption is the window image's.
+    RECT Window;
+    GetWindowRect(Fixture.Form->Handle(), &Window);
+    HDC Screen = GetDC(nullptr);
+    const int X = Fixture.Form->Width() / 2;
+    const int Y = Fixture.Form->Provider->FrameThicknessY() + 2;
+    EXPECT_EQ(static_cast<TColor>(GetPixel(Screen, Window.left + X, Window.top + Y)), Image->Canvas()->Pixels(X, Y));
+    ReleaseDC(nullptr, Screen);
+}
+
+TEST(SkinProviderFrame, ATitleIconGlyphWithOnlyAWidthTakesItsHeightFromTheHeader)
+{
+    TFrameFixture Fixture;
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    skinfixture::TBmpHolder Glyph(skinfixture::FilledBmp(16, 16, clRed));
+    Provider->TitleIcon()->SetGlyph(Glyph.get());
+    Provider->TitleIcon()->SetWidth(10);
+    Fixture.Show();
+    Provider->SkinData()->BGChanged = true;
+    Provider->RenderNonClient();
+    TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+    const TRect Icon = Provider->CaptionIconRect();
+    const int Side = IconSideFor(Provider->HeaderHeight() - 2);
+    ASSERT_GT(Side, 0);
+    EXPECT_EQ(Image->Pixels(Icon.Left, Icon.Top), clRed);
+    EXPECT_EQ(Image->Pixels(Icon.Left + 9, Icon.Top + Side - 1), clRed);
+    EXPECT_NE(Image->Pixels(Icon.Left + 10, Icon.Top + 1), clRed);
+    EXPECT_NE(Image->Pixels(Icon.Left + 2, Icon.Top + Side), clRed);
+}
+
+TEST(SkinProviderFrame, TheRegionLeavesOutTheSkinsCornerPixels)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    ASSERT_TRUE(Fixture.HasRegion());
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    EXPECT_FALSE(Provider->FrameAreas().empty());
+    const int Right = Fixture.Form->Width() - 1;
+    const int Bottom = Fixture.Form->Height() - 1;
+    for (TPoint Out : {TPoint{0, 0}, TPoint{Right, 0}, TPoint{0, Bottom}, TPoint{Right, Bottom}})
+        EXPECT_FALSE(Fixture.InRegion(Out.X, Out.Y)) << Out.X << "," << Out.Y;
+    for (TPoint In : {TPoint{Right / 2, 0}, TPoint{0, Bottom / 2}, TPoint{Right / 2, Bottom / 2}})
+        EXPECT_TRUE(Fixture.InRegion(In.X, In.Y)) << In.X << "," << In.Y;
+}
+
+TEST(SkinProviderFrame, TheRegionIsAppliedAgainOnlyAfterASizeOrSkinChange)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    EXPECT_FALSE(Provider->RegionStale());
+    // A region of the test's own stays through repaints of the frame.
+    SetWindowRgn(Wnd, CreateRectRgn(0, 0, 50, 50), FALSE);
+    SendMessageA(Wnd, WM_NCPAINT, 1, 0);
+    RedrawWindow(Wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_FALSE(Fixture.InRegion(60, 10));
+
+    struct TChange {
+        const char* Name;
+        std::function<void()> Apply;
+    } Changes[] = {
+        {"size", [&] { Fixture.Form->SetBounds(Fixture.Form->Left(), Fixture.Form->Top(), 340, 210); }},
+        {"skin", [&] { Fixture.Manager->SetSkinName("Frame"); }},
+    };
+    for (const TChange& Change : Changes) {
+        SCOPED_TRACE(Change.Name);
+        SetWindowRgn(Wnd, CreateRectRgn(0, 0, 50, 50), FALSE);
+        Change.Apply();
+        SendMessageA(Wnd, WM_NCPAINT, 1, 0);
+        EXPECT_TRUE(Fixture.InRegion(60, 10));
+        EXPECT_FALSE(Fixture.InRegion(Fixture.Form->Width() - 1, 0));
+        EXPECT_FALSE(Provider->RegionStale());
+    }
+}
+
+TEST(SkinProviderFrame, NonClientPaintsAfterShowAndResizeStayBounded)
+{
+    TFrameFixture Fixture;
+    Fixture.Form->NcPaints = 0;
+    Fixture.Show();
+    EXPECT_GE(Fixture.Form->NcPaints, 1);
+    EXPECT_LE(Fixture.Form->NcPaints, 4);
+    for (int Step = 1; Step <= 3; ++Step) {
+        SCOPED_TRACE(Step);
+        Fixture.Form->NcPaints = 0;
+        Fixture.Form->SetBounds(Fixture.Form->Left(), Fixture.Form->Top(), 320 + 15 * Step, 200 + 10 * Step);
+        Application->ProcessMessages();
+        EXPECT_LE(Fixture.Form->NcPaints, 4);
+        EXPECT_EQ(Fixture.Form->Provider->SkinData()->CacheBmp->Width(), 320 + 15 * Step);
+    }
+}
+
+TEST(SkinProviderFrame, ACaptionChangeRepaintsTheTitleOverTheSavedTitleArea)
+{
+    // Only a border of one state can be drawn again from the saved title area.
+    TFrameFixture Fixture(1);
+    Fixture.Show();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    TBitmap* Image = Provider->SkinData()->CacheBmp.get();
+    // A mark in the frame below the caption survives a caption-only repaint.
+    const int MarkY = Fixture.Form->Height() - 2;
+    Image->Canvas()->SetPixels(Fixture.Form->Width() / 2, MarkY, clLime);
+    Fixture.Form->SetCaption("Another caption");
+    Provider->SkinData()->BGChanged = true;
+    Provider->RenderNonClient();
+    EXPECT_EQ(Image->Canvas()->Pixels(Fixture.Form->Width() / 2, MarkY), clLime);
+    // A size change rebuilds the whole image.
+    Fixture.Form->SetBounds(Fixture.Form->Left(), Fixture.Form->Top(), 330, 200);
+    Provider->SkinData()->BGChanged = true;
+    Provider->RenderNonClient();
+    EXPECT_NE(Provider->SkinData()->CacheBmp->Canvas()->Pixels(Fixture.Form->Width() / 2, MarkY), clLime);
+}
+
+TEST(SkinProviderFrame, RecreatingTheWindowReachesTheFormAndTheProviderRefreshes)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    Fixture.Form->RecreateWnd();
+    Application->ProcessMessages();
+    EXPECT_EQ(Fixture.Form->RecreatesHeard, 1);
+    HWND Wnd = Fixture.Form->Handle();
+    EXPECT_EQ(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+    EXPECT_TRUE(Fixture.HasRegion());
+    EXPECT_FALSE(Fixture.InRegion(0, 0));
+}
+
+TEST(SkinProviderFrame, WhileSkinnedIdleAndClientPrintMessagesAreSwallowed)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    for (uint32_t Msg : {static_cast<uint32_t>(WM_ENTERIDLE), static_cast<uint32_t>(0x0093)})
+        EXPECT_EQ(SendMessageA(Fixture.Form->Handle(), Msg, 0, 0), 0) << Msg;
+}
+
+TEST(SkinProviderFrame, HitTestsFindTheDrawnButtonsTheIconAndTheCaption)
+{
+    TFrameFixture Fixture;
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    Provider->TitleButtons()->Add();
+    Provider->TitleButtons()->Add()->SetEnabled(false);
+    Fixture.Show();
+    Provider->SkinData()->BGChanged = true;
+    Provider->RenderNonClient();
+    const TRect Icon = Provider->CaptionIconRect();
+    const struct {
+        const char* Where;
+        TPoint P;
+        intptr_t Code;
+    } Cases[] = {
+        {"close", Fixture.Centre(Provider->CaptionButton(HTCLOSE)->Bounds), HTCLOSE},
+        {"maximise", Fixture.Centre(Provider->CaptionButton(HTMAXBUTTON)->Bounds), HTMAXBUTTON},
+        {"minimise", Fixture.Centre(Provider->CaptionButton(HTMINBUTTON)->Bounds), HTMINBUTTON},
+        {"enabled title button", Fixture.Centre(Provider->CaptionButton(1000)->Bounds), 1000},
+        {"disabled title button", Fixture.Centre(Provider->CaptionButton(1001)->Bounds), HTCAPTION},
+        {"icon", TPoint{Icon.Left + 1, Provider->CaptionButton(HTCLOSE)->Bounds.Top + 2}, HTSYSMENU},
+        {"caption", TPoint{Fixture.Form->Width() / 3, Provider->CaptionButton(HTCLOSE)->Bounds.Top + 2}, HTCAPTION},
+        {"client", TPoint{Fixture.Form->Width() / 2, Fixture.Form->Height() / 2}, HTCLIENT},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Where);
+        EXPECT_EQ(Fixture.HitTest(Case.P.X, Case.P.Y), Case.Code);
+    }
+    // A point off the caption takes the hot look off the buttons.
+    EXPECT_EQ(Provider->HotButton(), 0);
+}
+
+TEST(SkinProviderFrame, APressOnCloseActsOnlyWhenItsReleaseFollows)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    const LPARAM At = Fixture.ScreenAt(Provider->CaptionButton(HTCLOSE)->Bounds.Left + 2, 5);
+
+    SendMessageA(Wnd, WM_NCLBUTTONUP, HTCLOSE, At);
+    EXPECT_TRUE(Fixture.Form->SysCommands.empty()) << "a release without press";
+
+    SendMessageA(Wnd, WM_NCLBUTTONDOWN, HTCLOSE, At);
+    EXPECT_EQ(Fixture.Form->NcPressesHeard, 0) << "the press stays with the provider";
+    EXPECT_EQ(Provider->CaptionButton(HTCLOSE)->Look, 2);
+    EXPECT_EQ(Provider->HotButton(), HTCLOSE);
+    SendMessageA(Wnd, WM_NCLBUTTONUP, HTCLOSE, At);
+    EXPECT_EQ(Fixture.Form->SysCommands, std::vector<uintptr_t>{SC_CLOSE});
+    EXPECT_EQ(Provider->CaptionButton(HTCLOSE)->Look, 0);
+}
+
+TEST(SkinProviderFrame, PressingMaximiseThatCannotActShowsNoPressedLook)
+{
+    TFrameFixture Fixture;
+    Fixture.Form->SetBorderIcons({biSystemMenu, biMinimize});
+    Fixture.Show();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    Provider->SetPressedButton(HTMAXBUTTON);
+    EXPECT_EQ(Provider->HotButton(), 0);
+    EXPECT_NE(Provider->CaptionButton(HTMAXBUTTON)->Look, 2);
+}
+
+TEST(SkinProviderFrame, LeaveIfOutsideUsesTheWindowInsetByTwoPixels)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    const int W = Fixture.Form->Width();
+    const int H = Fixture.Form->Height();
+    const struct {
+        int X;
+        int Y;
+        bool Outside;
+    } Cases[] = {{1, 50, true}, {2, 50, false}, {W - 5, 50, false}, {W - 4, 50, true},
+                 {50, 1, true}, {50, 2, false}, {50, H - 5, false}, {50, H - 4, true}};
+    for (const auto& Case : Cases) {
+        const LPARAM At = Fixture.ScreenAt(Case.X, Case.Y);
+        EXPECT_EQ(Fixture.Form->Provider->LeaveIfOutside(
+                      TPoint{static_cast<int16_t>(LOWORD(At)), static_cast<int16_t>(HIWORD(At))}),
+                  Case.Outside)
+            << Case.X << "," << Case.Y;
+    }
+}
+
+TEST(SkinProviderFrame, AMaximisedFormIsTransparentToHitsAtItsEdge)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    Fixture.Form->SetWindowState(wsMaximized);
+    Application->ProcessMessages();
+    EXPECT_EQ(Fixture.HitTest(1, Fixture.Form->Height() / 2), HTTRANSPARENT);
+    EXPECT_EQ(Fixture.HitTest(Fixture.Form->Width() / 2, Fixture.Form->Height() / 2), HTCLIENT);
+}
+
+TEST(SkinProviderFrame, TheHeaderIsEverythingAboveTheClientArea)
+{
+    InstallMenuSupport();
+    const struct {
+        TFormBorderStyle Border;
+        bool Menu;
+        bool Maximised;
+    } Cases[] = {
+        {bsSizeable, false, false}, {bsSizeable, true, false},   {bsSizeable, true, true}, {bsSingle, true, false},
+        {bsDialog, false, false},   {bsToolWindow, true, false}, {bsNone, false, false},   {bsNone, true, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "border " << int(Case.Border) << " menu " << Case.Menu << " maximised "
+                                        << Case.Maximised);
+        TFrameFixture Fixture;
+        TFrameForm* Form = Fixture.Form;
+        Form->SetBorderStyle(Case.Border);
+        if (Case.Menu) {
+            auto* Menu = New<TMainMenu>(Form);
+            auto* File = New<TMenuItem>(Form);
+            File->SetCaption("File");
+            Menu->Items()->Add(File);
+            Form->SetMenu(Menu);
+        }
+        Fixture.Show();
+        if (Case.Maximised)
+            Form->SetWindowState(wsMaximized);
+        Application->ProcessMessages();
+        TkSkinProvider* Provider = Form->Provider;
+        RECT Window;
+        GetWindowRect(Form->Handle(), &Window);
+        POINT Client{0, 0};
+        ClientToScreen(Form->Handle(), &Client);
+        EXPECT_EQ(Provider->HeaderHeight(), Client.y - Window.top);
+        EXPECT_EQ(Provider->ClientOffsetY(), Client.y - Window.top);
+        EXPECT_EQ(Provider->ClientOffsetX(), Client.x - Window.left);
+        EXPECT_EQ(Provider->HasMenuBar(), Case.Menu && Case.Border != bsDialog);
+        EXPECT_EQ(Provider->MenuBarHeight(), Case.Menu ? GetSystemMetrics(SM_CYMENU) - 1 : 0);
+        EXPECT_EQ(Provider->TitleBarHeight() > 0, Case.Border != bsNone);
+    }
+}
+
+TEST(SkinProviderFrame, TheSkinnedSystemMenuOpensFromTheCaptionTheIconAndTheSystemsRequest)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    std::vector<TPoint> ShownAt;
+    SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint At) -> TMenuItem* {
+        EXPECT_EQ(Menu, Fixture.Form->Provider->SystemMenu());
+        ShownAt.push_back(At);
+        return nullptr;
+    });
+    RECT Window;
+    GetWindowRect(Wnd, &Window);
+    const LPARAM Caption = MAKELPARAM(Window.left + 70, Window.top + 8);
+    EXPECT_EQ(SendMessageA(Wnd, WM_NCRBUTTONDOWN, HTCAPTION, Caption), 0);
+    SendMessageA(Wnd, WM_NCRBUTTONUP, HTCAPTION, Caption);
+    SendMessageA(Wnd, 0x0313, 0, MAKELPARAM(Window.left + 90, Window.top + 9));
+    SendMessageA(Wnd, WM_NCLBUTTONDOWN, HTSYSMENU, Caption);
+    SendMessageA(Wnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    SetPopupMenuTracker({});
+    EXPECT_TRUE(Fixture.Form->SysCommands.empty()) << "Alt+Space stays with the provider";
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    const TPoint BelowIcon{Window.left + Provider->FrameThicknessX(),
+                           Window.top + Provider->FullFrameY() + Provider->CaptionIconRect().Height()};
+    const std::vector<TPoint> Expected{{Window.left + 70, Window.top + 8},
+                                       {Window.left + 90, Window.top + 9},
+                                       BelowIcon,
+                                       BelowIcon};
+    EXPECT_EQ(ShownAt, Expected);
+}
+
+TEST(SkinProviderFrame, MinimisingLetsTheWindowImageGo)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    TBitmap* Image = Fixture.Form->Provider->SkinData()->CacheBmp.get();
+    ASSERT_GT(Image->Width(), 0);
+    SendMessageA(Fixture.Form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_EQ(Fixture.Form->SysCommands, std::vector<uintptr_t>{SC_MINIMIZE});
+    EXPECT_EQ(Image->Width(), 0);
+    EXPECT_EQ(Image->Height(), 0);
+}
+
+TEST(SkinProviderFrame, ADoubleClickOnTheCaptionMaximisesAndRestores)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    SendMessageA(Wnd, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    EXPECT_TRUE(IsZoomed(Wnd));
+    SendMessageA(Wnd, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    EXPECT_FALSE(IsZoomed(Wnd));
+}
+
+TEST(SkinProviderFrame, AnOutlineDragMovesTheWindowOnlyAtItsEnd)
+{
+    TFrameFixture Fixture;
+    Fixture.Form->Provider->SetResizeMode(rmBorder);
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    RECT Before;
+    GetWindowRect(Wnd, &Before);
+    const int W = Before.right - Before.left;
+    const int H = Before.bottom - Before.top;
+
+    // A press on the caption starts the outline; the form's own procedure never sees it.
+    SendMessageA(Wnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(Before.left + 60, Before.top + 5));
+    EXPECT_TRUE(Provider->OutlineActive());
+    EXPECT_EQ(Fixture.Form->NcPressesHeard, 0);
+    POINT Client{Before.left + 90, Before.top + 25};
+    ScreenToClient(Wnd, &Client);
+    SendMessageA(Wnd, WM_MOUSEMOVE, 0, MAKELPARAM(Client.x, Client.y));
+    EXPECT_EQ(Provider->OutlineRect(),
+              (TRect{Before.left + 30, Before.top + 20, Before.right + 30, Before.bottom + 20}));
+    RECT During;
+    GetWindowRect(Wnd, &During);
+    EXPECT_EQ(During.left, Before.left) << "only the outline moves while dragging";
+
+    SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(Client.x, Client.y));
+    EXPECT_FALSE(Provider->OutlineActive());
+    RECT After;
+    GetWindowRect(Wnd, &After);
+    EXPECT_EQ(After.left, Before.left + 30);
+    EXPECT_EQ(After.top, Before.top + 20);
+    EXPECT_EQ(After.right - After.left, W);
+    EXPECT_EQ(After.bottom - After.top, H);
+}
+
+TEST(SkinProviderFrame, ASizingOutlineKeepsTheFormsMinimumSize)
+{
+    TFrameFixture Fixture;
+    Fixture.Form->Provider->SetResizeMode(rmBorder);
+    Fixture.Form->Constraints()->SetMinWidth(200);
+    Fixture.Form->Constraints()->SetMinHeight(150);
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    RECT B;
+    GetWindowRect(Wnd, &B);
+    const struct {
+        int HT;
+        TPoint Move;  // from the press point
+        TRect Expected;
+    } Cases[] = {
+        {HTLEFT, {250, 0}, {B.right - 200, B.top, B.right, B.bottom}},
+        {HTLEFT, {-40, 0}, {B.left - 40, B.top, B.right, B.bottom}},
+        {HTBOTTOMRIGHT, {25, 15}, {B.left, B.top, B.right + 25, B.bottom + 15}},
+        {HTTOP, {0, 500}, {B.left, B.bottom - 150, B.right, B.bottom}},
+        {HTBOTTOM, {0, -500}, {B.left, B.top, B.right, B.top + 150}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.HT << " by " << Case.Move.X << "," << Case.Move.Y);
+        const TPoint Press{B.left + 100, B.top + 100};
+        Provider->BeginOutlineDrag(Press.X, Press.Y, false, Case.HT);
+        Provider->DragOutlineTo(Press.X + Case.Move.X, Press.Y + Case.Move.Y);
+        EXPECT_EQ(Provider->OutlineRect(), Case.Expected);
+        // A second outline ended without a move leaves that size alone.
+        Provider->EndOutlineDrag();
+        Provider->BeginOutlineDrag(Press.X, Press.Y, false, Case.HT);
+        Provider->EndOutlineDrag();
+        RECT Now;
+        GetWindowRect(Wnd, &Now);
+        EXPECT_EQ(Now.left, Case.Expected.Left);
+        EXPECT_EQ(Now.right, Case.Expected.Right);
+        MoveWindow(Wnd, B.left, B.top, B.right - B.left, B.bottom - B.top, TRUE);
+    }
+}
+
+TEST(SkinProviderFrame, SnapEdgeSnapsOnlyWithinTheBuffer)
+{
+    const struct {
+        int Pos;
+        int Edge;
+        int Size;
+        int Snapped;
+    } Cases[] = {
+        {9, 0, 0, 0},
+        {10, 0, 0, 10},
+        {-9, 0, 0, 0},
+        {-10, 0, 0, -10},
+        {1000 - 200 - 9, 1000, 200, 800},
+        {1000 - 200 + 9, 1000, 200, 800},
+        {1000 - 200 - 10, 1000, 200, 790},
+    };
+    for (const auto& Case : Cases) {
+        int Pos = Case.Pos;
+        SnapEdge(Pos, Case.Edge, 10, Case.Size);
+        EXPECT_EQ(Pos, Case.Snapped) << Case.Pos << " to " << Case.Edge;
+    }
+}
+
+TEST(SkinProviderFrame, AMoveNearTheWorkAreaSnapsWithScreenSnap)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    RECT Work{};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &Work, 0);
+    for (bool Snap : {false, true}) {
+        SCOPED_TRACE(Snap);
+        Fixture.Form->Provider->SetScreenSnap(Snap);
+        WINDOWPOS Pos{Fixture.Form->Handle(), nullptr, int(Work.left) + 9, int(Work.top) + 40, 320, 200, SWP_NOZORDER};
+        SendMessageA(Fixture.Form->Handle(), WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&Pos));
+        EXPECT_EQ(Pos.x, Snap ? Work.left : Work.left + 9);
+        EXPECT_EQ(Pos.y, Work.top + 40);
+    }
+}
+}  // namespace

@@ -1,0 +1,720 @@
+// The skinned form's menus and the window messages that reach the skin engine through it:
+// the form's menus follow the skin as it comes, is refreshed and goes; tab pages, new
+// children and control messages bring the adapter and the children along.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "Components/skins/engine/kCtrlAdapter.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinMenus.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/tools/kSpeedButton.h"
+#include "Components/skins/engine/skScrollBars.h"
+#include "platform/ControlMessages.h"
+#include "platform/stdctrls/Menus.h"
+#include "tests/Components/skins/engine/SkinnedFrameFixture.h"
+
+namespace {
+using skinframe::TFrameFixture;
+
+// A main menu "File" > "Open" and a popup menu "Cut", all owned by the form.
+struct TFormMenus {
+    explicit TFormMenus(TForm* Form)
+        : Main(New<TMainMenu>(Form)), File(New<TMenuItem>(Form)), Open(New<TMenuItem>(Form)),
+          Popup(New<TPopupMenu>(Form)), Cut(New<TMenuItem>(Form))
+    {
+        File->SetCaption("File");
+        Open->SetCaption("Open");
+        Cut->SetCaption("Cut");
+        Main->Items()->Add(File);
+        File->Add(Open);
+        Popup->Items()->Add(Cut);
+        Form->SetMenu(Main);
+    }
+    // The top item draws through the skin's top-line painter, the others through its popup
+    // painter, and both menus are drawn by their owner.
+    bool TopLineSkinned() const { return Main->OwnerDraw() && File->OnAdvancedDrawItem && File->OnMeasureItem; }
+    bool PopupsSkinned() const { return Popup->OwnerDraw() && Open->OnDrawItem && Cut->OnDrawItem; }
+    bool NothingSkinned() const
+    {
+        return !Main->OwnerDraw() && !Popup->OwnerDraw() && !File->OnAdvancedDrawItem && !File->OnMeasureItem &&
+               !Open->OnDrawItem && !Cut->OnDrawItem;
+    }
+
+    TMainMenu* Main;
+    TMenuItem* File;
+    TMenuItem* Open;
+    TPopupMenu* Popup;
+    TMenuItem* Cut;
+};
+
+// A control of a foreign library, known to the adapter only by its class name.
+class TMessagesStandIn : public TPlainBox {
+    TARN_CLASS(TMessagesStandIn, TPlainBox)
+public:
+    using TPlainBox::TPlainBox;
+};
+
+LRESULT SendCommand(TForm* Form, int Command, TkSkinManager* Manager)
+{
+    return SendMessageA(Form->Handle(), SM_SKINCMD, SkinCommandWParam(Command), reinterpret_cast<LPARAM>(Manager));
+}
+}  // namespace
+
+TEST(SkinProviderMessages, TheFormsMenusTakeTheSkinAtEachWayItReachesThemAndLetItGoWithIt)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TFrameFixture&)> Reach;
+    } Cases[] = {
+        {"attach", [](TFrameFixture& F) { F.Form->Provider->AttachSkin(); }},
+        {"refresh", [](TFrameFixture& F) { SendCommand(F.Form, SMC_REFRESH, F.Manager); }},
+        {"activation", [](TFrameFixture& F) { SendMessageA(F.Form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0); }},
+        {"frame activation", [](TFrameFixture& F) { SendMessageA(F.Form->Handle(), WM_NCACTIVATE, 1, 0); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        // Made after the skin came: nothing has reached them yet.
+        TFormMenus Menus(Fixture.Form);
+        ASSERT_TRUE(Menus.NothingSkinned());
+        Case.Reach(Fixture);
+        EXPECT_TRUE(Menus.TopLineSkinned());
+        EXPECT_TRUE(Menus.PopupsSkinned());
+
+        SendCommand(Fixture.Form, SMC_REMOVESKIN, Fixture.Manager);
+        EXPECT_TRUE(Menus.NothingSkinned());
+    }
+}
+
+TEST(SkinProviderMessages, ANewSkinHasTheMenuPainterFollowTheSkinsActiveState)
+{
+    TFrameFixture Fixture;
+    TkSkinableMenus* Menus = Fixture.Manager->SkinableMenus();
+    Menus->SetActive(false);
+    SendCommand(Fixture.Form, SMC_SETNEWSKIN, Fixture.Manager);
+    EXPECT_TRUE(Menus->HooksActive());
+}
+
+TEST(SkinProviderMessages, WithoutSkinnedPopupsOrFromAnotherManagerTheMenusKeepTheirPlainLook)
+{
+    {
+        SCOPED_TRACE("popups not skinned");
+        TFrameFixture Fixture;
+        Fixture.Manager->SetSkinnedPopups(false);
+        TFormMenus Menus(Fixture.Form);
+        SendCommand(Fixture.Form, SMC_REFRESH, Fixture.Manager);
+        EXPECT_TRUE(Menus.NothingSkinned());
+    }
+    {
+        SCOPED_TRACE("the provider's manager is not the default one");
+        TFrameFixture Fixture;
+        TkSkinManager* Other = New<TkSkinManager>(nullptr);
+        ASSERT_NE(DefaultSkinManager, Other);
+        Fixture.Form->Provider->SkinData()->SetSkinManager(Other);
+        TFormMenus Menus(Fixture.Form);
+        Fixture.Form->Provider->SetupMenus(true);
+        EXPECT_TRUE(Menus.NothingSkinned());
+        Fixture.Form->Provider->SkinData()->SetSkinManager(Fixture.Manager);
+        Other->Free();
+    }
+}
+
+TEST(SkinProviderMessages, TheMenuBarIsBuiltAgainOnlyWhenTheFormHasMenuItems)
+{
+    TFrameFixture Fixture;
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    EXPECT_FALSE(Provider->RefreshMenuBar()) << "no main menu";
+    auto* Empty = New<TMainMenu>(Fixture.Form);
+    Fixture.Form->SetMenu(Empty);
+    EXPECT_FALSE(Provider->RefreshMenuBar()) << "a main menu without items";
+    TFormMenus Menus(Fixture.Form);
+    // The bar is built from the items as they are now.
+    Menus.File->SetCaption("Files");
+    EXPECT_TRUE(Provider->RefreshMenuBar());
+    char Text[32] = {};
+    GetMenuStringA(GetMenu(Fixture.Form->Handle()), 0, Text, sizeof(Text), MF_BYPOSITION);
+    EXPECT_EQ(std::string(Text), "Files");
+}
+
+TEST(SkinProviderMessages, AnMDIChildBringsTheSkinToAnMDIParentThatHasNoProvider)
+{
+    // Shown before the skin comes, so that the dialog skinning has not seen it activated.
+    auto* Parent = MakeForm<TForm>(400, 300);
+    Parent->SetFormStyle(fsMDIForm);
+    Parent->Show();
+    Application->ProcessMessages();
+    TFrameFixture Fixture;
+    ASSERT_EQ(SendCommand(Parent, SMC_GETPROVIDER, nullptr), 0);
+
+    auto* Child = New<skinframe::TFrameForm>(Application);
+    Child->SetFormStyle(fsMDIChild);
+    Child->SetBounds(10, 10, 150, 100);
+    Child->Show();
+    Application->ProcessMessages();
+    const auto* Provider = reinterpret_cast<TkSkinProvider*>(SendCommand(Parent, SMC_GETPROVIDER, nullptr));
+    ASSERT_NE(Provider, nullptr);
+    EXPECT_EQ(Provider->Form(), Parent);
+    EXPECT_NE(Provider, Child->Provider);
+    Child->Free();
+    Parent->Free();
+}
+
+TEST(SkinProviderMessages, TabPagesNewWindowsAndInsertedControlsBringTheAdapterAlong)
+{
+    const auto Notify = [](TForm* Form, UINT Code) {
+        NMHDR Header{nullptr, 0, Code};
+        SendMessageA(Form->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&Header));
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(TForm*, TControl*)> Tell;
+        bool Taken;
+    } Cases[] = {
+        {"tab page changed", [&](TForm* F, TControl*) { Notify(F, TCN_SELCHANGE); }, true},
+        {"tab page changing", [&](TForm* F, TControl*) { Notify(F, TCN_SELCHANGING); }, false},
+        {"child window made",
+         [](TForm* F, TControl*) { SendMessageA(F->Handle(), WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, 0), 0); }, true},
+        {"child window clicked",
+         [](TForm* F, TControl*) { SendMessageA(F->Handle(), WM_PARENTNOTIFY, MAKEWPARAM(WM_LBUTTONDOWN, 0), 0); },
+         false},
+        {"control inserted",
+         [](TForm* F, TControl* C) { F->Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<uintptr_t>(C), 1); }, true},
+        {"control removed",
+         [](TForm* F, TControl* C) { F->Perform(CM_CONTROLLISTCHANGE, reinterpret_cast<uintptr_t>(C), 0); }, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        TskCtrlAdapter* Adapter = Fixture.Form->Provider->ControlAdapter();
+        ASSERT_NE(Adapter, nullptr);
+        auto* Control = Place<TMessagesStandIn>(Fixture.Form, 10, 10, 60, 24);
+        Control->HandleNeeded();
+        // The class becomes known to the adapter only now, so that only the message tells.
+        Fixture.Manager->ThirdPartyNames(8)->Add("TMessagesStandIn");
+        ASSERT_EQ(Adapter->Count(), 0);
+        Case.Tell(Fixture.Form, Control);
+        EXPECT_EQ(Adapter->Count(), Case.Taken ? 1 : 0);
+    }
+}
+
+TEST(SkinProviderMessages, ControlMessagesOfTheSkinnedForm)
+{
+    struct TCase {
+        const char* Name;
+        UINT Msg;
+        WPARAM WParam;
+        bool CustomColor;
+        bool ReachesForm;
+        std::function<void(TFrameFixture&)> Check;
+    } Cases[] = {
+        {"invalidation", CM_INVALIDATE, 0, false, false, nullptr},
+        {"engine query B04C", 0xB04C, 0, false, false, nullptr},
+        {"region owner query", 0xBC4D, 0x41A2, false, false, nullptr},
+        {"colour without a colour of its own", CM_COLORCHANGED, 0, false, false, nullptr},
+        {"colour of its own", CM_COLORCHANGED, 0, true, true,
+         [](TFrameFixture& F) { EXPECT_TRUE(F.Form->Provider->SkinData()->BGChanged); }},
+        {"enabled changed", CM_ENABLEDCHANGED, 0, false, true,
+         [](TFrameFixture& F) { EXPECT_GT(F.Form->NcPaints, 0); }},
+        {"menu changed", CM_MENUCHANGED, 0, false, true, nullptr},
+        {"hidden", CM_VISIBLECHANGED, 0, false, true,
+         [](TFrameFixture& F) { EXPECT_EQ(F.Form->Provider->SkinData()->CacheBmp->Width(), 0); }},
+        {"pointer left", CM_MOUSELEAVE, 0, false, true,
+         [](TFrameFixture& F) { EXPECT_EQ(F.Form->Provider->HotButton(), 0); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        ASSERT_NE(Provider->SkinData()->CacheBmp, nullptr);
+        Provider->SkinData()->SetCustomColor(Case.CustomColor);
+        Provider->SkinData()->BGChanged = false;
+        Provider->SetHotButton(HTCLOSE, false);
+        Fixture.Form->NcPaints = 0;
+        bool Reached = false;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) { Reached = Reached || Message.Msg == Case.Msg; };
+        const intptr_t Result = Fixture.Form->Perform(Case.Msg, Case.WParam, 0);
+        Fixture.Form->OnOwnMessage = nullptr;
+        EXPECT_EQ(Reached, Case.ReachesForm);
+        if (!Case.ReachesForm) {
+            EXPECT_EQ(Result, 0);
+        }
+        if (Case.Check)
+            Case.Check(Fixture);
+    }
+}
+
+namespace {
+HRESULT WINAPI CompositionOn(BOOL* Enabled)
+{
+    *Enabled = TRUE;
+    return S_OK;
+}
+
+HRESULT WINAPI CompositionOff(BOOL* Enabled)
+{
+    *Enabled = FALSE;
+    return S_OK;
+}
+}  // namespace
+
+TEST(SkinProviderMessages, WhileTheSystemDrawsTheActivatedCaptionTheSkinnedOneStaysOnScreen)
+{
+    struct TCase {
+        const char* Name;
+        TDwmIsCompositionEnabledProc Composition;
+        bool Covered;
+    } Cases[] = {{"without composition: a cover", &CompositionOff, true},
+                 {"with composition: the window counts as invisible", &CompositionOn, false}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        SetDwmSupport({6, Case.Composition});
+        TFrameFixture Fixture;
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        bool CoverShown = false;
+        bool FormVisible = true;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) {
+            if (Message.Msg != WM_NCACTIVATE)
+                return;
+            TCustomForm* Cover = Provider->CoverForm();
+            CoverShown = Cover && IsWindowVisible(Cover->Handle());
+            FormVisible = (GetWindowLongA(Fixture.Form->Handle(), GWL_STYLE) & WS_VISIBLE) != 0;
+        };
+        SendMessageA(Fixture.Form->Handle(), WM_NCACTIVATE, 0, 0);
+        Fixture.Form->OnOwnMessage = nullptr;
+        EXPECT_EQ(CoverShown, Case.Covered);
+        EXPECT_EQ(FormVisible, Case.Covered);
+        EXPECT_EQ(Provider->CoverForm(), nullptr) << "the cover goes once the system has drawn";
+        EXPECT_TRUE(IsWindowVisible(Fixture.Form->Handle()));
+        ResetDwmSupport();
+    }
+}
+
+TEST(SkinProviderMessages, AMainMenuPopupItemIsHookedToTheSkinnedPainterBeforeItIsMeasured)
+{
+    struct TCase {
+        const char* Name;
+        UINT CtlType;
+        bool SkinnedPopups;
+        std::function<TMenuItem*(TFormMenus&)> Measured;
+        bool Hooked;
+    } Cases[] = {
+        {"item of a top item", ODT_MENU, true, [](TFormMenus& M) { return M.Open; }, true},
+        {"top item, the menu line's own", ODT_MENU, true, [](TFormMenus& M) { return M.File; }, false},
+        {"item of another menu", ODT_MENU, true, [](TFormMenus& M) { return M.Cut; }, false},
+        {"not a menu item", ODT_BUTTON, true, [](TFormMenus& M) { return M.Open; }, false},
+        {"popups not skinned", ODT_MENU, false, [](TFormMenus& M) { return M.Open; }, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        Fixture.Manager->SetSkinnedPopups(Case.SkinnedPopups);
+        TFormMenus Menus(Fixture.Form);
+        ASSERT_TRUE(Menus.NothingSkinned());
+        bool Reached = false;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) {
+            Reached = Reached || Message.Msg == WM_MEASUREITEM;
+        };
+        TMenuItem* Item = Case.Measured(Menus);
+        MEASUREITEMSTRUCT Measure{};
+        Measure.CtlType = Case.CtlType;
+        Measure.itemID = Item->Command();
+        SendMessageA(Fixture.Form->Handle(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&Measure));
+        Fixture.Form->OnOwnMessage = nullptr;
+        EXPECT_TRUE(Reached);
+        if (Case.Hooked) {
+            EXPECT_TRUE(Item->GetParentMenu()->OwnerDraw());
+            EXPECT_TRUE(Item->OnMeasureItem);
+        } else {
+            EXPECT_TRUE(Menus.NothingSkinned());
+        }
+    }
+}
+
+TEST(SkinProviderMessages, AnOpeningPopupOfTheFormLetsThePopupWindowPaintTheSkin)
+{
+    struct TCase {
+        const char* Name;
+        LPARAM LParam;
+        bool Open;
+    } Cases[] = {{"first item's popup", 0, false}, {"a later item's popup", MAKELPARAM(1, 0), true},
+                 {"the window menu", MAKELPARAM(0, 1), true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        PopupMenuOpen = false;
+        bool Reached = false;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) {
+            Reached = Reached || Message.Msg == WM_INITMENUPOPUP;
+        };
+        HMENU Popup = CreatePopupMenu();
+        SendMessageA(Fixture.Form->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(Popup), Case.LParam);
+        Fixture.Form->OnOwnMessage = nullptr;
+        DestroyMenu(Popup);
+        EXPECT_TRUE(Reached);
+        EXPECT_EQ(PopupMenuOpen, Case.Open);
+        PopupMenuOpen = false;
+    }
+}
+
+TEST(SkinProviderMessages, AWindowedControlTheSkinnedFormComesToOwnIsTakenByTheAdapter)
+{
+    struct TCase {
+        const char* Name;
+        bool Listed;
+        bool Vetoed;
+        bool SkinGone;
+        bool Taken;
+    } Cases[] = {
+        {"of a listed class", true, false, false, true},
+        {"of a class in no list", false, false, false, false},
+        {"vetoed by the form", true, true, false, false},
+        {"after the skin went", true, false, true, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        ASSERT_NE(Provider->ControlAdapter(), nullptr);
+        if (Case.SkinGone)
+            SendCommand(Fixture.Form, SMC_REMOVESKIN, Fixture.Manager);
+        auto* Control = New<TMessagesStandIn>(nullptr);
+        Control->SetBounds(10, 10, 60, 24);
+        Control->SetParent(Fixture.Form);
+        Control->HandleNeeded();
+        if (Case.Listed)
+            Fixture.Manager->ThirdPartyNames(8)->Add("TMessagesStandIn");
+        if (Case.Vetoed)
+            Provider->OnSkinItem = [](TComponent*, bool& CanBeAdded, std::string&) { CanBeAdded = false; };
+        Fixture.Form->InsertComponent(Control);
+        const TskCtrlAdapter* Adapter = Provider->ControlAdapter();
+        EXPECT_EQ(Adapter ? Adapter->Count() : 0, Case.Taken ? 1 : 0);
+    }
+}
+
+TEST(SkinProviderMessages, ThePointerEnteringOneSpeedButtonTakesTheHotLookOffTheOthers)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    struct TButton {
+        const char* Name;
+        bool Hot;
+        bool Entered;
+        bool Told;
+        TkSpeedButton* Button = nullptr;
+        int Leaves = 0;
+    } Buttons[] = {
+        {"the one entered", true, true, false},
+        {"another hot one", true, false, true},
+        {"a cold one", false, false, false},
+    };
+    intptr_t Entered = 0;
+    int Left = 10;
+    for (TButton& B : Buttons) {
+        B.Button = Place<TkSpeedButton>(Fixture.Form, Left, 10, 40, 24);
+        Left += 50;
+        B.Button->SkinData()->MouseAbove = B.Hot;
+        B.Button->OnMouseLeave = [&B](TObject*) { ++B.Leaves; };
+        if (B.Entered)
+            Entered = reinterpret_cast<intptr_t>(B.Button);
+    }
+    bool Reached = false;
+    Fixture.Form->OnOwnMessage = [&](const TMessage& Message) { Reached = Reached || Message.Msg == CM_MOUSEENTER; };
+    Fixture.Form->Perform(CM_MOUSEENTER, 0, Entered);
+    Fixture.Form->OnOwnMessage = nullptr;
+    EXPECT_TRUE(Reached);
+    for (const TButton& B : Buttons) {
+        SCOPED_TRACE(B.Name);
+        EXPECT_EQ(B.Leaves, B.Told ? 1 : 0);
+        EXPECT_EQ(B.Button->SkinData()->MouseAbove, B.Hot && !B.Told);
+    }
+}
+
+TEST(SkinProviderMessages, ADockedFormThatFloatsIsRefreshedByTheSkin)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    TskCtrlAdapter* Adapter = Fixture.Form->Provider->ControlAdapter();
+    ASSERT_NE(Adapter, nullptr);
+    auto* Control = Place<TMessagesStandIn>(Fixture.Form, 10, 10, 60, 24);
+    Control->HandleNeeded();
+    Fixture.Manager->ThirdPartyNames(8)->Add("TMessagesStandIn");
+    bool Reached = false;
+    Fixture.Form->OnOwnMessage = [&](const TMessage& Message) { Reached = Reached || Message.Msg == CM_FLOAT; };
+    Fixture.Form->Perform(CM_FLOAT, 0, 0);
+    Fixture.Form->OnOwnMessage = nullptr;
+    EXPECT_TRUE(Reached);
+    // The refresh took the control the adapter had not seen.
+    EXPECT_EQ(Adapter->Count(), 1);
+}
+
+TEST(SkinProviderMessages, AChildWindowMadeOrDestroyedTellsTheChildrenAndRereadsTheScrollBars)
+{
+    struct TCase {
+        const char* Name;
+        UINT Event;
+        bool Told;
+    } Cases[] = {{"made", WM_CREATE, true}, {"destroyed", WM_DESTROY, true}, {"clicked", WM_LBUTTONDOWN, false}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        skinframe::TFrameForm* Form = Fixture.Form;
+        Fixture.ScrollBothWays();
+        auto* Child = Place<TSkinBox>(Form, 10, 10, 40, 20);
+        Fixture.Show();
+        TskScrollWnd* Bars = Fixture.Form->Provider->ScrollSubclass();
+        ASSERT_NE(Bars, nullptr);
+        // What the skinned bars last read is out of date.
+        for (int Kind : {SB_HORZ, SB_VERT})
+            Bars->Bar(Kind)->ScrollInfo.nMax = 12345;
+        Child->Commands.clear();
+        bool Reached = false;
+        Form->OnOwnMessage = [&](const TMessage& Message) { Reached = Reached || Message.Msg == WM_PARENTNOTIFY; };
+        SendMessageA(Form->Handle(), WM_PARENTNOTIFY, MAKEWPARAM(Case.Event, 0), 0);
+        Form->OnOwnMessage = nullptr;
+        EXPECT_TRUE(Reached);
+        const THeardCommand Flags{SMC_FLAGS, 0, 1};
+        EXPECT_EQ(std::count(Child->Commands.begin(), Child->Commands.end(), Flags), Case.Told ? 1 : 0);
+        for (int Kind : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO Info{};
+            Info.cbSize = sizeof(Info);
+            Info.fMask = SIF_ALL;
+            GetScrollInfo(Form->Handle(), Kind, &Info);
+            EXPECT_EQ(Bars->Bar(Kind)->ScrollInfo.nMax, Case.Told ? Info.nMax : 12345) << Kind;
+        }
+    }
+}
+
+TEST(SkinProviderMessages, AFormInsideAnotherRepaintsItsChildrenOverItselfWhenMadeVisible)
+{
+    struct TCase {
+        const char* Name;
+        bool Inside;
+        WPARAM Visible;
+        bool Repainted;
+    } Cases[] = {{"inside, made visible", true, 1, true},
+                 {"inside, made invisible", true, 0, false},
+                 {"on its own, made visible", false, 1, false}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto* Host = MakeForm<TForm>(500, 400);
+        Host->Show();
+        TFrameFixture Fixture;
+        auto* Child = Place<TSkinBox>(Fixture.Form, 10, 10, 40, 20);
+        if (Case.Inside)
+            Fixture.Form->SetParent(Host);
+        Fixture.Show();
+        ASSERT_TRUE(Child->Showing());
+        Child->Commands.clear();
+        Fixture.Form->Perform(CM_VISIBLECHANGED, Case.Visible, 0);
+        EXPECT_EQ(Heard(Child, SMC_PARENTPAINTED), Case.Repainted ? 1 : 0);
+        Fixture.Form->SetParent(nullptr);
+        Host->Free();
+    }
+}
+
+namespace {
+// A vertical gradient over the form, in its normal and its hot (active) look.
+const std::string FormGradient = "GRADIENTPERCENT=100\nGRADIENTDATA=0;65280;100;0;0\n"
+                                 "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=0;65280;100;0;0\n";
+}  // namespace
+
+TEST(SkinProviderMessages, TheSkinnedFormAnswersTheQueriesOfItsScrollingChildrenAndOfItsCache)
+{
+    using TProviderStep = std::function<void(TkSkinProvider*)>;
+    const TProviderStep KeepCache = [](TkSkinProvider* P) { P->SkinData()->KeepCache = true; };
+    const TProviderStep Updating = [](TkSkinProvider* P) { P->SkinData()->Updating = true; };
+    const TProviderStep NoImage = [](TkSkinProvider* P) { P->SkinData()->CacheBmp.reset(); };
+    const TProviderStep StaleImage = [](TkSkinProvider* P) { P->SkinData()->BGChanged = true; };
+    struct TCase {
+        const char* Name;
+        std::string FormKeys;
+        TProviderStep Prepare;
+        uint16_t Command;
+        uint16_t Low;
+        intptr_t Expected;
+        // The WM_SETREDRAW values the form hears.
+        std::vector<uintptr_t> Redraws;
+        std::function<void(TkSkinProvider*)> Check;
+    } Cases[] = {
+        {"plain colour, complex background", "", nullptr, SMC_HASCOMPLEXBG, 0, 0, {}, nullptr},
+        {"gradient, complex background", FormGradient, nullptr, SMC_HASCOMPLEXBG, 0, 1, {}, nullptr},
+        {"gradient, updating", FormGradient, Updating, SMC_GETUPDATING, 0, 1, {}, nullptr},
+        {"gradient, image of the window's size", FormGradient, nullptr, SMC_GETUPDATING, 0, 0, {}, nullptr},
+        {"gradient, no image", FormGradient, NoImage, SMC_GETUPDATING, 0, 1, {}, nullptr},
+        {"gradient, updating during an animation", FormGradient,
+         [](TkSkinProvider* P) {
+             P->SkinData()->Updating = true;
+             FormAnimationRunning = true;
+         },
+         SMC_GETUPDATING, 0, 0, {}, [](TkSkinProvider*) { FormAnimationRunning = false; }},
+        {"keep the image", "", StaleImage, SMC_SETKEEPCACHE, 1, 0, {},
+         [](TkSkinProvider* P) {
+             EXPECT_TRUE(P->SkinData()->KeepCache);
+             EXPECT_FALSE(P->SkinData()->BGChanged) << "the image is built at once";
+         }},
+        {"let the image go", "",
+         [](TkSkinProvider* P) {
+             P->SkinData()->KeepCache = true;
+             P->SkinData()->BGChanged = true;
+         },
+         SMC_SETKEEPCACHE, 0, 0, {},
+         [](TkSkinProvider* P) {
+             EXPECT_FALSE(P->SkinData()->KeepCache);
+             EXPECT_TRUE(P->SkinData()->BGChanged);
+         }},
+        {"before a scroll, image bound to its place", "", KeepCache, SMC_BEFORESCROLL, WM_VSCROLL, 0, {0}, nullptr},
+        {"before a scroll", "", nullptr, SMC_BEFORESCROLL, WM_VSCROLL, 0, {}, nullptr},
+        {"after a scroll, image bound to its place", "", KeepCache, SMC_AFTERSCROLL, WM_VSCROLL, 0, {1}, nullptr},
+        {"after a scroll", "", nullptr, SMC_AFTERSCROLL, WM_VSCROLL, 0, {}, nullptr},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture(3, Case.FormKeys);
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        ASSERT_TRUE(Provider->SkinData()->Skinned(true));
+        if (Case.Prepare)
+            Case.Prepare(Provider);
+        std::vector<uintptr_t> Redraws;
+        bool CommandReached = false;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) {
+            if (Message.Msg == WM_SETREDRAW)
+                Redraws.push_back(Message.WParam);
+            CommandReached = CommandReached || Message.Msg == SM_SKINCMD;
+        };
+        TMessage Message{SM_SKINCMD, SkinCommandWParam(Case.Command, Case.Low), 0, 0};
+        Fixture.Form->WindowProc(Message);
+        Fixture.Form->OnOwnMessage = nullptr;
+        EXPECT_EQ(Message.Result, Case.Expected);
+        if (Case.Command == SMC_HASCOMPLEXBG) {
+            EXPECT_EQ(Message.LParam, Case.Expected) << "the answer is given in lParam too";
+        }
+        EXPECT_EQ(Redraws, Case.Redraws);
+        EXPECT_FALSE(CommandReached);
+        if (Case.Check)
+            Case.Check(Provider);
+    }
+}
+
+TEST(SkinProviderMessages, ARefreshOfTheSkinnedFormAdaptsItsControlsAndRedrawsItOnlyWhenVisible)
+{
+    for (const bool Visible : {true, false}) {
+        SCOPED_TRACE(Visible ? "visible" : "hidden");
+        TFrameFixture Fixture;
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        ASSERT_TRUE(Provider->SkinData()->Skinned(true));
+        if (!Visible)
+            Fixture.Form->Hide();
+        Provider->SkinData()->Updating = true;
+        const int NcPaintsBefore = Fixture.Form->NcPaints;
+        SendCommand(Fixture.Form, SMC_REFRESH, Fixture.Manager);
+        EXPECT_NE(Provider->ControlAdapter(), nullptr);
+        // A hidden form keeps its state until it is shown: nothing of it is drawn now.
+        EXPECT_EQ(Provider->SkinData()->Updating, !Visible);
+        EXPECT_EQ(Fixture.Form->NcPaints > NcPaintsBefore, Visible);
+    }
+}
+
+TEST(SkinProviderMessages, ANewSkinForAnInactiveSkinTakesTheSystemMenuTheButtonImagesAndTheControls)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    HWND Wnd = Fixture.Form->Handle();
+    // The skin goes from the form alone; the manager keeps it loaded but not active.
+    SendCommand(Fixture.Form, SMC_REMOVESKIN, Fixture.Manager);
+    Fixture.Manager->SkinData()->Active = false;
+    ASSERT_EQ(Provider->ControlAdapter(), nullptr);
+    ASSERT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+    Provider->CaptionButton(HTCLOSE)->ImageIdx = -1;
+    auto* Popup = New<TPopupMenu>(Fixture.Form);
+    auto* Cut = New<TMenuItem>(Popup);
+    Cut->SetCaption("Cut");
+    Popup->Items()->Add(Cut);
+    TkMenuBgInfo Background;
+    Fixture.Manager->SkinableMenus()->GetPopupBackground(Cut, 80, Background, nullptr, 40);
+    ASSERT_FALSE(MenuBgCacheEntries().empty());
+
+    SendCommand(Fixture.Form, SMC_SETNEWSKIN, Fixture.Manager);
+    EXPECT_NE(Provider->ControlAdapter(), nullptr);
+    EXPECT_GE(Provider->CaptionButton(HTCLOSE)->ImageIdx, 0);
+    EXPECT_TRUE(Provider->HasSysMenu());
+    EXPECT_EQ(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+    EXPECT_TRUE(MenuBgCacheEntries().empty());
+}
+
+TEST(SkinProviderMessages, DrawNonClientAreaOffGivesTheSystemItsFrameBackAndOnDrawsTheSkinnedOneAgain)
+{
+    TFrameFixture Fixture;
+    Fixture.ScrollBothWays();
+    Fixture.Show();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    HWND Wnd = Fixture.Form->Handle();
+    ASSERT_TRUE(Fixture.HasRegion());
+    ASSERT_NE(Provider->ScrollSubclass(), nullptr);
+
+    Provider->SetDrawNonClientArea(false);
+    EXPECT_FALSE(Provider->DrawNonClientArea());
+    EXPECT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+    EXPECT_TRUE(Provider->HasSysMenu()) << "the system menu is still the provider's to give back";
+    EXPECT_FALSE(Fixture.HasRegion());
+    EXPECT_EQ(Provider->ScrollSubclass(), nullptr);
+
+    Fixture.Form->NcPaints = 0;
+    Provider->SetDrawNonClientArea(true);
+    EXPECT_EQ(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+    EXPECT_GT(Fixture.Form->NcPaints, 0) << "the skinned frame is painted again at once";
+    EXPECT_NE(Provider->ScrollSubclass(), nullptr);
+    EXPECT_FALSE(Provider->SkinData()->BGChanged);
+}
+
+TEST(SkinProviderMessages, DrawNonClientAreaLeavesAnUnskinnedFormItsSystemMenu)
+{
+    auto* Form = MakeForm<skinframe::TFrameForm>(200, 120);
+    Form->Show();
+    HWND Wnd = Form->Handle();
+    ASSERT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+    for (bool Value : {false, true}) {
+        Form->Provider->SetDrawNonClientArea(Value);
+        EXPECT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0) << Value;
+        EXPECT_FALSE(Form->Provider->HasSysMenu()) << Value;
+    }
+    Form->Free();
+}
+
+TEST(SkinProviderMessages, AFormBuiltWhileTheSkinIsActiveTakesItWhenItsBuildEnds)
+{
+    // The title buttons' image is the form section's own: the skin has none in GLOBALINFO.
+    TFrameFixture Fixture(3, "TITLEBUTTON=@0040,0000,0064,0008,3,0\n");
+    auto* Form = MakeForm<skinframe::TFrameForm>(200, 120);
+    TkSkinProvider* Provider = Form->Provider;
+    TkTitleButton* Skinned = Provider->TitleButtons()->Add();
+    TkTitleButton* OwnLook = Provider->TitleButtons()->Add();
+    OwnLook->SetUseSkinData(false);
+    Skinned->Info.ImageIdx = OwnLook->Info.ImageIdx = 7;
+    Form->HandleNeeded();
+
+    FinishBuilding(Form);
+    EXPECT_NE(Provider->ControlAdapter(), nullptr);
+    EXPECT_NE(Provider->SystemMenu(), nullptr);
+    const int Image = Fixture.Manager->GetMaskIndex(Provider->SkinData()->SkinIndex, "FORM", "TITLEBUTTON");
+    ASSERT_GE(Image, 0);
+    EXPECT_EQ(Skinned->Info.ImageIdx, Image);
+    EXPECT_EQ(OwnLook->Info.ImageIdx, -1);
+    Form->Free();
+}

@@ -1,0 +1,313 @@
+#include "Components/skins/engine/kSystemMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "tests/Components/skins/SkinTestControls.h"
+#include "tests/Components/skins/TestSkinFolder.h"
+
+namespace {
+class TMenuForm : public TForm {
+    TARN_CLASS(TMenuForm, TForm)
+public:
+    explicit TMenuForm(TComponent* AOwner) : TForm(AOwner), Provider(New<TkSkinProvider>(this)) {}
+
+    TkSkinProvider* Provider;
+    std::vector<uintptr_t> SysCommands;
+
+protected:
+    void Dispatch(TMessage& Message) override
+    {
+        if (Message.Msg == WM_SYSCOMMAND) {
+            SysCommands.push_back(Message.WParam);
+            return;
+        }
+        inherited::Dispatch(Message);
+    }
+};
+
+// A form whose provider took its system menu over, and the stand-in made on it.
+struct TMenuFixture {
+    explicit TMenuFixture(TFormBorderStyle Border = bsSizeable,
+                          TBorderIcons Icons = {biSystemMenu, biMinimize, biMaximize})
+    {
+        Form = MakeForm<TMenuForm>(240, 160);
+        Form->SetBorderStyle(Border);
+        Form->SetBorderIcons(Icons);
+        Form->HandleNeeded();
+        Form->Provider->ApplySysMenuStyle(true);
+    }
+    ~TMenuFixture() { Form->Free(); }
+
+    TkSystemMenu* MakeMenu() { return New<TkSystemMenu>(Form->Provider); }
+    HMENU WindowMenu() const { return GetSystemMenu(Form->Handle(), FALSE); }
+    TMenuItem* Item(TkSystemMenu* Menu, const char* Name) const
+    {
+        return dynamic_cast<TMenuItem*>(Menu->FindComponent(Name));
+    }
+
+    TMenuForm* Form;
+};
+
+// The caption the window's own system menu gives a command, without its shortcut text.
+std::string WindowCaption(HMENU Menu, UINT Item, UINT Flag)
+{
+    char Buffer[256];
+    const int Length = GetMenuStringA(Menu, Item, Buffer, sizeof Buffer, Flag);
+    std::string Text(Buffer, static_cast<size_t>(std::max(Length, 0)));
+    return Text.substr(0, Text.find('\t'));
+}
+
+std::string ShortCutText(HMENU Menu, UINT Command)
+{
+    char Buffer[256];
+    const int Length = GetMenuStringA(Menu, Command, Buffer, sizeof Buffer, MF_BYCOMMAND);
+    const std::string Text(Buffer, static_cast<size_t>(std::max(Length, 0)));
+    const size_t Tab = Text.find('\t');
+    return Tab == std::string::npos ? std::string() : Text.substr(Tab + 1);
+}
+
+TEST(SystemMenu, TheStandardItemsTakeTheWindowsOwnCaptionsInTheirOrder)
+{
+    TMenuFixture Fixture;
+    TkSystemMenu* Menu = Fixture.MakeMenu();
+    HMENU Window = Fixture.WindowMenu();
+    ASSERT_NE(Window, nullptr);
+    EXPECT_EQ(Menu->Name(), "SysMenu");
+    EXPECT_EQ(Menu->ExtraCount(), 0);
+
+    const struct {
+        const char* Name;
+        UINT Command;
+    } Expected[] = {{"skIR", SC_RESTORE},  {"skIM", SC_MOVE}, {"skIS", SC_SIZE}, {"skIN", SC_MINIMIZE},
+                    {"skIX", SC_MAXIMIZE}, {nullptr, 0},      {"skIC", SC_CLOSE}};
+    ASSERT_EQ(Menu->Items()->Count(), static_cast<int>(std::size(Expected)));
+    for (int I = 0; I < Menu->Items()->Count(); ++I) {
+        SCOPED_TRACE(I);
+        TMenuItem* Item = Menu->Items()->Items(I);
+        if (!Expected[I].Name) {
+            EXPECT_TRUE(Item->IsLine());
+            continue;
+        }
+        EXPECT_EQ(Item->Name(), Expected[I].Name);
+        EXPECT_EQ(Item->Tag(), static_cast<intptr_t>(Expected[I].Command));
+        EXPECT_EQ(Item->Caption(), WindowCaption(Window, Expected[I].Command, MF_BYCOMMAND));
+    }
+    EXPECT_EQ(Menu->Items()->Items(6)->ShortCut(), TextToShortCut(ShortCutText(Window, SC_CLOSE)));
+}
+
+TEST(SystemMenu, ACommandWithoutTextInTheWindowsMenuTakesTheFallbackCaption)
+{
+    TMenuFixture Fixture;
+    DeleteMenu(Fixture.WindowMenu(), SC_MOVE, MF_BYCOMMAND);
+    TkSystemMenu* Menu = Fixture.MakeMenu();
+    EXPECT_EQ(Fixture.Item(Menu, "skIM")->Caption(), SysMenuMoveText);
+    EXPECT_EQ(Fixture.Item(Menu, "skIC")->Caption(), WindowCaption(Fixture.WindowMenu(), SC_CLOSE, MF_BYCOMMAND));
+}
+
+TEST(SystemMenu, AnApplicationItemIsCopiedAndPostsItsCommand)
+{
+    TMenuFixture Fixture;
+    HMENU Window = Fixture.WindowMenu();
+    AppendMenuA(Window, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(Window, MF_STRING, 1026, "Stay on top\tCtrl+T");
+    TkSystemMenu* Menu = Fixture.MakeMenu();
+    ASSERT_EQ(Menu->ExtraCount(), 1);
+
+    // Five commands and a line, the copy and its line, Close.
+    ASSERT_EQ(Menu->Items()->Count(), 9);
+    TMenuItem* Copy = Menu->Items()->Items(6);
+    EXPECT_EQ(Copy->Caption(), "Stay on top");
+    EXPECT_EQ(Copy->Tag(), 1026);
+    EXPECT_EQ(Copy->ShortCut(), TextToShortCut("Ctrl+T"));
+    EXPECT_TRUE(Menu->Items()->Items(7)->IsLine());
+    EXPECT_EQ(Menu->Items()->Items(8)->Name(), "skIC");
+
+    Copy->Click();
+    EXPECT_TRUE(Fixture.Form->SysCommands.empty()) << "posted, not sent";
+    Application->ProcessMessages();
+    EXPECT_EQ(Fixture.Form->SysCommands, std::vector<uintptr_t>{1026});
+}
+
+TEST(SystemMenu, TheStandardItemsSendTheirCommands)
+{
+    TMenuFixture Fixture;
+    TkSystemMenu* Menu = Fixture.MakeMenu();
+    for (const char* Name : {"skIR", "skIM", "skIS", "skIN", "skIX", "skIC"})
+        Fixture.Item(Menu, Name)->Click();
+    const std::vector<uintptr_t> Sent{SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE};
+    EXPECT_EQ(Fixture.Form->SysCommands, Sent);
+}
+
+TEST(SystemMenu, VisibilityAndEnabledStateFollowTheForm)
+{
+    const TBorderIcons All{biSystemMenu, biMinimize, biMaximize};
+    const TBorderIcons NoMax{biSystemMenu, biMinimize};
+    const struct {
+        TFormBorderStyle Border;
+        TBorderIcons Icons;
+        TWindowState State;
+        // skIR, skIM, skIS, skIN, skIX, skIC
+        bool Visible[6];
+        bool Enabled[6];
+    } Cases[] = {
+        {bsSizeable, All, wsNormal, {true, true, true, true, true, true}, {false, true, true, true, true, true}},
+        {bsSizeable, All, wsMaximized, {true, true, true, true, true, true}, {true, false, true, true, false, true}},
+        {bsSingle, NoMax, wsNormal, {true, true, true, true, false, true}, {false, true, false, true, false, true}},
+        {bsToolWindow, All, wsNormal, {false, true, false, false, false, true}, {false, true, true, true, false, true}},
+        {bsDialog, All, wsNormal, {false, true, false, false, false, true}, {false, true, true, true, false, true}},
+        {bsSizeToolWin, All, wsNormal, {false, true, true, false, false, true}, {false, true, true, true, false, true}},
+    };
+    const char* const Names[] = {"skIR", "skIM", "skIS", "skIN", "skIX", "skIC"};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "border " << int(Case.Border) << " state " << int(Case.State));
+        TMenuFixture Fixture(Case.Border, Case.Icons);
+        Fixture.Form->SetWindowState(Case.State);
+        Fixture.Form->Provider->ApplySysMenuStyle(true);
+        TkSystemMenu* Menu = Fixture.MakeMenu();
+        Menu->RefreshItems(false);
+        for (int I = 0; I < 6; ++I) {
+            SCOPED_TRACE(Names[I]);
+            EXPECT_EQ(Fixture.Item(Menu, Names[I])->Visible(), Case.Visible[I]);
+            EXPECT_EQ(Fixture.Item(Menu, Names[I])->Enabled(), Case.Enabled[I]);
+        }
+    }
+}
+
+TEST(SystemMenu, WithoutTheSystemMenuOnlyMoveAndSizeShow)
+{
+    TMenuFixture Fixture;
+    Fixture.Form->Provider->ApplySysMenuStyle(false);
+    TkSystemMenu* Menu = Fixture.MakeMenu();
+    EXPECT_FALSE(Menu->ShowsClose());
+    EXPECT_FALSE(Menu->ShowsMaximize());
+    EXPECT_FALSE(Menu->ShowsMinimize());
+    EXPECT_FALSE(Menu->ShowsRestore());
+    EXPECT_TRUE(Menu->ShowsSize());
+}
+
+TEST(SystemMenu, TheProviderTakesTheSystemStyleOffWhileSkinnedAndGivesItBack)
+{
+    TMenuFixture Fixture;
+    HWND Wnd = Fixture.Form->Handle();
+    EXPECT_TRUE(Fixture.Form->Provider->HasSysMenu());
+    EXPECT_EQ(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+    Fixture.Form->Provider->ApplySysMenuStyle(false);
+    EXPECT_FALSE(Fixture.Form->Provider->HasSysMenu());
+    EXPECT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+}
+
+// A manager over a folder of skins, one of them with the accelerator mark in its name.
+struct TChooserFixture : TMenuFixture {
+    explicit TChooserFixture(const std::vector<std::string>& Names = {"Alpha", "B&eta", "Tarn"})
+        : Manager(New<TkSkinManager>(nullptr))
+    {
+        for (const std::string& Name : Names)
+            Skins.AddFolder(Name, testskin::SmallItems());
+        Manager->SetSkinDirectory(Skins.Root);
+        Manager->SetSkinName("Tarn");
+        Form->Provider->SkinData()->SetSkinManager(Manager);
+        Form->Provider->AttachSkin();
+    }
+    ~TChooserFixture() { Manager->Free(); }
+
+    testskin::TSkinFolder Skins;
+    TkSkinManager* Manager;
+};
+
+TEST(SystemMenu, AttachingASkinMakesTheStandInAndGreysTheRealMenu)
+{
+    TChooserFixture Fixture;
+    TkSystemMenu* Menu = Fixture.Form->Provider->SystemMenu();
+    ASSERT_NE(Menu, nullptr);
+    EXPECT_EQ(Menu->Form(), Fixture.Form);
+    Fixture.Form->SetWindowState(wsMaximized);
+    HMENU Window = Fixture.Form->Provider->PrepareWindowSystemMenu();
+    ASSERT_NE(Window, nullptr);
+    const struct {
+        UINT Command;
+        bool Enabled;
+    } Cases[] = {{SC_RESTORE, true},  {SC_MOVE, false},     {SC_SIZE, false},
+                 {SC_MINIMIZE, true}, {SC_MAXIMIZE, false}, {SC_CLOSE, true}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Command);
+        const UINT State = GetMenuState(Window, Case.Command, MF_BYCOMMAND);
+        EXPECT_EQ((State & MF_GRAYED) == 0, Case.Enabled);
+    }
+}
+
+TEST(SystemMenu, TheChooserListsTheSkinsChecksTheCurrentOneAndChoosesWithoutMarks)
+{
+    TChooserFixture Fixture;
+    TMenuItem* Chosen = nullptr;
+    int Shown = 0;
+    // The first showing only looks; the second chooses.
+    SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+        ++Shown;
+        TMenuItem* Chooser = Menu->Items()->Items(0);
+        EXPECT_EQ(Chooser->Name(), "SkinSelectItem");
+        EXPECT_EQ(Chooser->Caption(), SkinChooserText);
+        EXPECT_TRUE(Menu->Items()->Items(1)->IsLine());
+        std::vector<std::string> Captions;
+        for (int I = 0; I < Chooser->Count(); ++I) {
+            TMenuItem* Skin = Chooser->Items(I);
+            Captions.push_back(Skin->Caption());
+            EXPECT_EQ(Skin->Name(), "SkinSelectItem" + std::to_string(I));
+            EXPECT_TRUE(Skin->RadioItem());
+            EXPECT_EQ(Skin->Checked(), Skin->Caption() == "Tarn");
+        }
+        EXPECT_EQ(Captions, (std::vector<std::string>{"Alpha", "B&eta", "Tarn"}));
+        if (Shown == 1)
+            return nullptr;
+        Chosen = Chooser->Items(1);
+        return Chosen;
+    });
+    Fixture.Form->Provider->ShowSkinSystemMenu(10, 10);
+    EXPECT_EQ(Fixture.Manager->SkinName(), "Tarn");
+    // Shown twice, the chooser is made once.
+    Fixture.Form->Provider->ShowSkinSystemMenu(10, 10);
+    SetPopupMenuTracker({});
+    EXPECT_EQ(Shown, 2);
+    ASSERT_NE(Chosen, nullptr);
+    EXPECT_EQ(Fixture.Manager->SkinName(), "Beta");
+    EXPECT_EQ(Fixture.Form->Provider->SystemMenu()->Items()->Items(0)->Count(), 3);
+}
+
+TEST(SystemMenu, ALongChooserOpensANewColumnEveryTwentySkins)
+{
+    std::vector<std::string> Names;
+    for (int I = 0; I < 45; ++I)
+        Names.push_back("Skin" + std::string(I < 10 ? "0" : "") + std::to_string(I));
+    TChooserFixture Fixture(Names);
+    std::vector<int> Breaks;
+    SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+        TMenuItem* Chooser = Menu->Items()->Items(0);
+        EXPECT_EQ(Chooser->Count(), 45);
+        for (int I = 0; I < Chooser->Count(); ++I)
+            if (Chooser->Items(I)->Break() == mbBreak)
+                Breaks.push_back(I);
+        return nullptr;
+    });
+    Fixture.Form->Provider->ShowSkinSystemMenu(10, 10);
+    SetPopupMenuTracker({});
+    EXPECT_EQ(Breaks, (std::vector<int>{20, 40}));
+}
+
+TEST(SystemMenu, WithoutMakeSkinMenuThereIsNoChooser)
+{
+    TChooserFixture Fixture;
+    Fixture.Form->Provider->SetMakeSkinMenu(false);
+    std::string First;
+    SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+        First = Menu->Items()->Items(0)->Name();
+        return nullptr;
+    });
+    Fixture.Form->Provider->ShowSkinSystemMenu(10, 10);
+    SetPopupMenuTracker({});
+    EXPECT_EQ(First, "skIR");
+}
+}  // namespace

@@ -1,0 +1,432 @@
+#include "Components/skins/engine/skButtonWnds.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "platform/stdctrls/BitBtn.h"
+#include "tests/Components/skins/SubclassTestWindows.h"
+
+using subclasstest::TActiveSkin;
+using subclasstest::TProbeWindow;
+
+namespace {
+using TBmp = std::unique_ptr<TBitmap, TObjectDeleter>;
+
+constexpr TColor CheckBoxColor = RGB(200, 210, 220);
+constexpr TColor ButtonColor = RGB(60, 70, 80);
+constexpr TColor ButtonHot = RGB(160, 170, 180);
+
+// The check glyphs: each image its own three cells of 8 x 8, every cell one colour.
+struct TGlyphImage {
+    const char* Name;
+    TColor Cell0;
+};
+constexpr TGlyphImage GlyphImages[] = {
+    {"BOXCHECKED", RGB(255, 0, 0)},   {"BOXUNCHECKED", RGB(0, 255, 0)},   {"BOXGRAYED", RGB(0, 0, 255)},
+    {"RADIOCHECKED", RGB(255, 255, 0)}, {"RADIOUNCHECKED", RGB(0, 255, 255)}, {"RADIOGRAYED", RGB(128, 0, 128)},
+};
+
+TColor GlyphColor(const std::string& Name)
+{
+    for (const TGlyphImage& Image : GlyphImages)
+        if (Name == Image.Name)
+            return Image.Cell0;
+    return 0;
+}
+
+struct TButtonSkin : TActiveSkin {
+    TButtonSkin() : TActiveSkin("CHECKBOX")
+    {
+        Section().Color = CheckBoxColor;
+        for (const char* Name : {"GLOBALINFO", "BUTTON"}) {
+            TkGeneralData Data;
+            Data.ClassName = Name;
+            Data.Color = ButtonColor;
+            Data.HotColor = ButtonHot;
+            Manager->Sections().push_back(Data);
+        }
+        for (const TGlyphImage& Image : GlyphImages) {
+            TkMaskData Mask;
+            Mask.Bmp = CreateBmp24(24, 16);
+            FillDC(Mask.Bmp->Canvas()->Handle(), Rect(0, 0, 24, 16), Image.Cell0);
+            FillDC(Mask.Bmp->Canvas()->Handle(), Rect(8, 0, 24, 8), clBlack);
+            Mask.ClassName = "GLOBALINFO";
+            Mask.PropertyName = Image.Name;
+            Mask.R = Rect(0, 0, 24, 8);
+            Mask.ImageCount = 3;
+            Mask.ImgType = itisaGlyph;
+            Mask.Manager = Manager;
+            Manager->Images().push_back(Mask);
+        }
+        Manager->UpdateCommonIndexes();
+    }
+};
+
+TBmp Printed(HWND Wnd)
+{
+    RECT W{};
+    GetWindowRect(Wnd, &W);
+    TBmp Bmp(CreateBmp24(W.right - W.left, W.bottom - W.top));
+    SendMessageA(Wnd, WM_PRINT, reinterpret_cast<WPARAM>(Bmp->Canvas()->Handle()), PRF_CLIENT);
+    return Bmp;
+}
+}
+
+TEST(CheckBoxSubclass, TheGlyphFollowsTheButtonKindCheckStateAndTextSide)
+{
+    struct TCase {
+        const char* Name;
+        DWORD Type;
+        intptr_t State;
+        bool LeftText;
+        const char* Image;
+    };
+    const TCase Cases[] = {
+        {"unchecked box", BS_AUTOCHECKBOX, 0, false, "BOXUNCHECKED"},
+        {"checked box", BS_CHECKBOX, BST_CHECKED, false, "BOXCHECKED"},
+        {"three-state box", BS_AUTO3STATE, BST_INDETERMINATE, false, "BOXGRAYED"},
+        {"checked radio", BS_AUTORADIOBUTTON, BST_CHECKED, false, "RADIOCHECKED"},
+        {"unchecked radio", BS_RADIOBUTTON, 0, false, "RADIOUNCHECKED"},
+        {"three-state radio", BS_RADIOBUTTON, BST_INDETERMINATE, false, "RADIOGRAYED"},
+        {"text at the left", BS_AUTOCHECKBOX, BST_CHECKED, true, "BOXCHECKED"},
+    };
+    TButtonSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TProbeWindow Box(Form->Handle(), Case.Type | (Case.LeftText ? BS_LEFTTEXT : 0), 100, 20);
+        Box.ButtonState = Case.State;
+        auto* Sub = New<TskCheckBoxWnd>(Box.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
+        TBmp Look = Printed(Box.Handle);
+        const int GlyphX = Case.LeftText ? 100 - 4 : 3;
+        EXPECT_EQ(Look->Canvas()->Pixels(GlyphX, 10), GlyphColor(Case.Image));
+        EXPECT_EQ(Look->Canvas()->Pixels(Case.LeftText ? 3 : 100 - 4, 1), CheckBoxColor) << "the other side";
+        Sub->Free();
+    }
+    Form->Free();
+}
+
+TEST(ButtonSubclass, APushButtonShowsItsStateAndADisabledOneNeverTakesTheFocusLook)
+{
+    TButtonSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    struct TCase {
+        const char* Name;
+        DWORD Style;
+        bool Enabled;
+        TColor Look;
+        bool FocusLook;
+    };
+    const TCase Cases[] = {
+        {"plain", BS_PUSHBUTTON, true, ButtonColor, true},
+        {"default button", BS_DEFPUSHBUTTON, true, ButtonHot, true},
+        {"disabled", BS_PUSHBUTTON, false, 0, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        HWND Button = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | Case.Style, 5, 5, 80, 24,
+                                      Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        EnableWindow(Button, Case.Enabled);
+        auto* Sub = New<TskBtnWnd>(Button, false, "BUTTON", Skin.Manager, nullptr);
+        if (Case.Enabled) {
+            TBmp Look = Printed(Button);
+            EXPECT_EQ(Look->Canvas()->Pixels(40, 12), Case.Look);
+        }
+        SendMessageA(Button, WM_SETFOCUS, 0, 0);
+        EXPECT_EQ(Sub->SkinData->Focused, Case.FocusLook);
+        Sub->Free();
+        DestroyWindow(Button);
+    }
+    Form->Free();
+}
+
+TEST(StaticSubclass, LinkTagsAreTakenOutOfTheText)
+{
+    struct TCase {
+        const char* Text;
+        const char* Shown;
+    };
+    const TCase Cases[] = {{"<A>word</A>", "word"}, {"see <A>here</A> and <A>there</A>", "see here and there"},
+                           {"<a>lower</a>", "<a>lower</a>"}, {"plain", "plain"}};
+    for (const TCase& Case : Cases)
+        EXPECT_EQ(StripLinkTags(Case.Text), Case.Shown) << Case.Text;
+}
+
+TEST(StaticSubclass, AStaticIsPaintedOnItsEraseUnlessItTakesTheFocusOrHasAnEdge)
+{
+    TButtonSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    struct TCase {
+        const char* Name;
+        DWORD Style;
+        DWORD ExStyle;
+        bool Painted;
+    };
+    const TCase Cases[] = {
+        {"plain static", 0, 0, true}, {"tab stop", WS_TABSTOP, 0, false}, {"static edge", 0, WS_EX_STATICEDGE, false}};
+    // Statics paint only while they can be seen.
+    ShowWindow(Form->Handle(), SW_SHOWNOACTIVATE);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TProbeWindow Static(Form->Handle(), Case.Style, 80, 20);
+        SetWindowLongPtrA(Static.Handle, GWL_EXSTYLE, Case.ExStyle);
+        auto* Sub = New<TskStaticWnd>(Static.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
+        Static.Log.clear();
+        TBmp Target(CreateBmp24(80, 20));
+        FillDC(Target->Canvas()->Handle(), Rect(0, 0, 80, 20), clBlack);
+        Static.Send(WM_ERASEBKGND, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), 0);
+        EXPECT_EQ(Static.Heard(WM_ERASEBKGND), Case.Painted ? 0 : 1);
+        EXPECT_EQ(Target->Canvas()->Pixels(78, 18) == CheckBoxColor, Case.Painted);
+        Sub->Free();
+    }
+    Form->Free();
+}
+
+TEST(BitButtonSubclass, AToolkitBitButtonPlacesAndDrawsItsGlyphCellByItsLayout)
+{
+    constexpr TColor Up = RGB(250, 120, 0);
+    constexpr TColor Down = RGB(0, 120, 250);
+    constexpr TColor Key = RGB(0, 255, 0);
+    TButtonSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    // A 100 x 40 button with a strip of two 10 x 8 cells: up and down, each a square
+    // in its colour on the key colour of pixel (0, 0).
+    TBmp Strip(CreateBmp24(20, 8));
+    FillDC(Strip->Canvas()->Handle(), Rect(0, 0, 20, 8), Key);
+    FillDC(Strip->Canvas()->Handle(), Rect(2, 2, 8, 6), Up);
+    FillDC(Strip->Canvas()->Handle(), Rect(12, 2, 18, 6), Down);
+    struct TCase {
+        const char* Name;
+        TButtonLayout Layout;
+    };
+    const TCase Cases[] = {{"glyph left", TButtonLayout::blGlyphLeft},
+                           {"glyph right", TButtonLayout::blGlyphRight},
+                           {"glyph top", TButtonLayout::blGlyphTop},
+                           {"glyph bottom", TButtonLayout::blGlyphBottom}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto* Button = Place<TBitBtn>(Form, 10, 10, 100, 40);
+        Button->SetCaption("Go");
+        Button->SetGlyph(Strip.get());
+        Button->SetNumGlyphs(2);
+        Button->SetLayout(Case.Layout);
+        Button->SetSpacing(4);
+        Button->HandleNeeded();
+        auto* Data = New<TkCommonData>(nullptr, true);
+        Data->OwnerControl = Button;
+        Data->SetSkinManager(Skin.Manager);
+        Data->SetSkinSection("BUTTON");
+        auto* Bit = New<TskBitBtnWnd>(Button->Handle(), false, "BUTTON", nullptr, Data);
+        ASSERT_EQ(Bit->BitBtn(), Button);
+        EXPECT_EQ(Bit->GlyphSize(), (TSize{10, 8}));
+        Bit->PrepareCache();
+
+        // The text block and the glyph share the button: glyph 10 x 8, spacing 4.
+        const TRect Caption = Bit->CaptionRect();
+        const int TextW = Caption.Width();
+        const int TextH = Caption.Height();
+        const int Dx = (100 - 10 - TextW - 4) / 2;
+        const int Dy = (40 - 8 - TextH - 4) / 2;
+        const TPoint Expected = Case.Layout == TButtonLayout::blGlyphLeft    ? Point(Dx, 16)
+                                : Case.Layout == TButtonLayout::blGlyphRight ? Point((100 + 4 + TextW - 10) / 2, 16)
+                                : Case.Layout == TButtonLayout::blGlyphTop   ? Point(46, Dy)
+                                                                             : Point(46, 40 - Dy - 8);
+        const TRect G = Bit->GlyphRect();
+        EXPECT_EQ(G, Rect(Expected.X, Expected.Y, Expected.X + 10, Expected.Y + 8));
+        TBitmap* Cache = Data->CacheBmp.get();
+        EXPECT_EQ(Cache->Canvas()->Pixels(G.Left + 4, G.Top + 3), Up) << "the up cell";
+        EXPECT_EQ(Cache->Canvas()->Pixels(G.Left, G.Top), ButtonColor) << "key pixels let the button through";
+
+        // Held down: the glyph moves one pixel right and down and shows its down cell.
+        SendMessageA(Button->Handle(), BM_SETSTATE, TRUE, 0);
+        Bit->PrepareCache();
+        EXPECT_EQ(Bit->GlyphRect(), Rect(G.Left + 1, G.Top + 1, G.Right + 1, G.Bottom + 1));
+        EXPECT_EQ(Cache->Canvas()->Pixels(G.Left + 5, G.Top + 4), Down);
+        Bit->Free();
+        Data->Free();
+        Button->Free();
+    }
+    Form->Free();
+}
+
+TEST(SpinAndGripSubclasses, ASpinWithoutItsSectionTurnsToButtonsAndTheGripSizesTheWindow)
+{
+    TButtonSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    TProbeWindow Spin(Form->Handle(), 0, 16, 30);
+    auto* SpinSub = New<TskSpinWnd>(Spin.Handle, false, "SPEEDBUTTON_SMALL", Skin.Manager, nullptr);
+    EXPECT_TRUE(SpinSub->IsVertical());
+    TBmp Target(CreateBmp24(16, 30));
+    Spin.Send(WM_PAINT, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), 0);
+    EXPECT_EQ(SpinSub->SkinData->SkinSection(), "BUTTON");
+    EXPECT_EQ(Target->Canvas()->Pixels(8, 5), ButtonColor);
+    EXPECT_EQ(Target->Canvas()->Pixels(8, 25), ButtonColor);
+    SpinSub->Free();
+
+    TProbeWindow Grip(Form->Handle(), 0, 16, 16);
+    auto* GripSub = New<TskSizerWnd>(Grip.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
+    EXPECT_EQ(Grip.Send(WM_NCHITTEST, 0, 0), HTBOTTOMRIGHT);
+    GripSub->Free();
+    Form->Free();
+}
+
+// The scroll-button glyphs: 4 x 4 cells, normal and hot, each arrow its own colours.
+struct TArrowImage {
+    const char* Section;
+    TColor Normal;
+    TColor Hot;
+};
+constexpr TArrowImage ArrowImages[] = {
+    {"SCROLLBTNTOP", RGB(250, 0, 0), RGB(120, 0, 0)},
+    {"SCROLLBTNBOTTOM", RGB(0, 250, 0), RGB(0, 120, 0)},
+    {"SCROLLBTNLEFT", RGB(0, 0, 250), RGB(0, 0, 120)},
+    {"SCROLLBTNRIGHT", RGB(250, 250, 0), RGB(120, 120, 0)},
+};
+
+struct TArrowSkin : TButtonSkin {
+    TArrowSkin()
+    {
+        for (const TArrowImage& Arrow : ArrowImages) {
+            TkGeneralData Data;
+            Data.ClassName = Arrow.Section;
+            Manager->Sections().push_back(Data);
+            TkMaskData Mask;
+            Mask.Bmp = CreateBmp24(12, 4);
+            FillDC(Mask.Bmp->Canvas()->Handle(), Rect(0, 0, 4, 4), Arrow.Normal);
+            FillDC(Mask.Bmp->Canvas()->Handle(), Rect(4, 0, 12, 4), Arrow.Hot);
+            Mask.ClassName = Arrow.Section;
+            Mask.PropertyName = "GLYPHMASK";
+            Mask.R = Rect(0, 0, 12, 4);
+            Mask.ImageCount = 3;
+            Mask.ImgType = itisaGlyph;
+            Mask.Manager = Manager;
+            Manager->Images().push_back(Mask);
+        }
+        Manager->UpdateCommonIndexes();
+    }
+};
+
+TEST(SpinAndGripSubclasses, EachSpinButtonShowsItsArrowCentredInItsState)
+{
+    TArrowSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    // The hot button follows the pointer; it goes back where it was at the end.
+    POINT Saved{};
+    GetCursorPos(&Saved);
+    // A 16 x 30 vertical spin has buttons (0, 0)-(16, 15) and (0, 15)-(16, 30); a 30 x 16
+    // horizontal one (0, 0)-(15, 16) and (15, 0)-(30, 16). The 4 x 4 arrows sit centred,
+    // the half pixel dropped.
+    struct TCase {
+        const char* Name;
+        DWORD Style;
+        int Width, Height;
+        bool PointerOnFirst;
+        POINT FirstArrow, SecondArrow;
+        TColor FirstColor, SecondColor;
+    };
+    const TCase Cases[] = {
+        {"vertical", 0, 16, 30, false, {6, 5}, {6, 20}, RGB(250, 0, 0), RGB(0, 250, 0)},
+        {"horizontal", UDS_HORZ, 30, 16, false, {5, 6}, {20, 6}, RGB(0, 0, 250), RGB(250, 250, 0)},
+        {"vertical, pointer on the up button", 0, 16, 30, true, {6, 5}, {6, 20}, RGB(120, 0, 0), RGB(0, 250, 0)},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TProbeWindow Spin(Form->Handle(), Case.Style, Case.Width, Case.Height);
+        auto* SpinSub = New<TskSpinWnd>(Spin.Handle, false, "BUTTON", Skin.Manager, nullptr);
+        POINT Pointer{Case.PointerOnFirst ? 3 : -50, Case.PointerOnFirst ? 3 : -50};
+        ClientToScreen(Spin.Handle, &Pointer);
+        SetCursorPos(Pointer.x, Pointer.y);
+        TBmp Target(CreateBmp24(Case.Width, Case.Height));
+        Spin.Send(WM_PAINT, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), 0);
+        for (const auto& [At, Color] :
+             {std::pair{Case.FirstArrow, Case.FirstColor}, std::pair{Case.SecondArrow, Case.SecondColor}}) {
+            EXPECT_EQ(Target->Canvas()->Pixels(At.x, At.y), Color) << At.x << "," << At.y;
+            EXPECT_EQ(Target->Canvas()->Pixels(At.x + 3, At.y + 3), Color);
+            const TColor Button = Case.PointerOnFirst && At.y < 10 ? ButtonHot : ButtonColor;
+            EXPECT_EQ(Target->Canvas()->Pixels(At.x - 1, At.y), Button);
+        }
+        SpinSub->Free();
+    }
+    SetCursorPos(Saved.x, Saved.y);
+    Form->Free();
+}
+
+TEST(ButtonSubclasses, WithoutAnActiveSkinEverySubclassPassesTheWindowsMessagesOn)
+{
+    TButtonSkin Skin;
+    Skin.Manager->SkinData()->Active = false;
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    TProbeWindow Probe(Form->Handle(), 0, 40, 20);
+    using TMake = TskMainWnd* (*)(HWND, TkSkinManager*);
+    const std::pair<const char*, TMake> Kinds[] = {
+        {"static", [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskStaticWnd>(W, false, "CHECKBOX", M, nullptr); }},
+        {"button", [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskBtnWnd>(W, false, "BUTTON", M, nullptr); }},
+        {"check box", [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskCheckBoxWnd>(W, false, "CHECKBOX", M, nullptr); }},
+        {"spin", [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskSpinWnd>(W, false, "BUTTON", M, nullptr); }},
+        {"grip", [](HWND W, TkSkinManager* M) -> TskMainWnd* { return New<TskSizerWnd>(W, false, "CHECKBOX", M, nullptr); }},
+    };
+    for (const auto& [Name, Make] : Kinds) {
+        SCOPED_TRACE(Name);
+        TskMainWnd* Sub = Make(Probe.Handle, Skin.Manager);
+        Probe.Log.clear();
+        for (UINT Msg : {static_cast<UINT>(WM_ERASEBKGND), static_cast<UINT>(WM_NCPAINT), static_cast<UINT>(WM_NCHITTEST)})
+            Probe.Send(Msg, 0, 0);
+        EXPECT_EQ(Probe.Heard(WM_ERASEBKGND), 1);
+        EXPECT_EQ(Probe.Heard(WM_NCPAINT), 1);
+        EXPECT_EQ(Probe.Heard(WM_NCHITTEST), 1);
+        Sub->Free();
+    }
+    Form->Free();
+}
+
+TEST(BitButtonSubclass, TheGlyphIsTheBitmapsOwnSizeUnlessADimensionIsSetAndMovesTheCaption)
+{
+    TButtonSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    struct TCase {
+        const char* Name;
+        SIZE Dimension;
+        TSize Glyph;
+    };
+    const TCase Cases[] = {{"no dimension set", {0, 0}, {20, 10}}, {"dimension set", {7, 5}, {7, 5}}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        HWND Button = CreateWindowExA(0, "BUTTON", "Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_BITMAP, 5, 5, 100, 30,
+                                      Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        std::unique_ptr<TBitmap, TObjectDeleter> Glyph(CreateBmp24(20, 10));
+        auto Bitmap = static_cast<HBITMAP>(CopyImage(Glyph->Handle(), IMAGE_BITMAP, 0, 0, 0));
+        ASSERT_NE(Bitmap, nullptr);
+        if (Case.Dimension.cx > 0)
+            SetBitmapDimensionEx(Bitmap, Case.Dimension.cx, Case.Dimension.cy, nullptr);
+        SendMessageA(Button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(Bitmap));
+        auto* Plain = New<TskBtnWnd>(Button, false, "BUTTON", Skin.Manager, nullptr);
+        Plain->PrepareCache();
+        const TRect Unmoved = Plain->CaptionRect();
+        Plain->Free();
+        auto* Bit = New<TskBitBtnWnd>(Button, false, "BUTTON", Skin.Manager, nullptr);
+        Bit->PrepareCache();
+        EXPECT_EQ(Bit->GlyphSize(), Case.Glyph);
+        const TRect Moved = Bit->CaptionRect();
+        EXPECT_EQ(Moved.Left - Unmoved.Left, Case.Glyph.cx / 2 + 1);
+        const TRect G = Bit->GlyphRect();
+        EXPECT_EQ(G.Right, Moved.Left - 2);
+        EXPECT_EQ(G.Width(), Case.Glyph.cx);
+        EXPECT_EQ(G.Top, (30 - Case.Glyph.cy) / 2);
+        Bit->Free();
+        DestroyWindow(Button);
+        DeleteObject(Bitmap);
+    }
+    Form->Free();
+}

@@ -1,0 +1,346 @@
+#include "Components/skins/engine/skDialogWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSystemMenu.h"
+#include "Components/skins/engine/skDials.h"
+#include "tests/Components/skins/engine/SkinnedDialogFixture.h"
+
+namespace {
+// A template dialog skinned through the hook's entry point.
+struct TSkinnedDialog {
+    explicit TSkinnedDialog(DWORD Style, bool SmallImages = true)
+        : Skin(SmallImages), Window(dialogtest::CaptionedDialog(Style))
+    {
+        SkinActivatedWindow(Window.Handle);
+        TskProvider* Provider = FindHookedProvider(Window.Handle);
+        Dialog = Provider ? Provider->DialogWnd : nullptr;
+        dialogtest::SysCommands().clear();
+    }
+    intptr_t Send(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0) const
+    {
+        return SendMessageA(Window.Handle, Msg, WParam, LParam);
+    }
+    // A point of the window as a screen position.
+    LPARAM ScreenPoint(int X, int Y) const
+    {
+        RECT R{};
+        GetWindowRect(Window.Handle, &R);
+        return MAKELPARAM(R.left + X, R.top + Y);
+    }
+    TPoint Centre(const TRect& R) const { return Point((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2); }
+
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogWindow Window;
+    TskDialogWnd* Dialog = nullptr;
+};
+
+constexpr DWORD Sizeable = WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+}  // namespace
+
+TEST(DialogWindow, TheSystemMenuReadsItsTextsAndFollowsBorderKindAndState)
+{
+    TSkinnedDialog Skinned(Sizeable);
+    ASSERT_TRUE(Skinned.Dialog);
+    TMenuItem* Items = Skinned.Dialog->SystemMenu->Items();
+    const char* const Texts[] = {SysMenuRestoreText,  SysMenuMoveText, SysMenuSizeText, SysMenuMinimizeText,
+                                 SysMenuMaximizeText, cLineCaption,    SysMenuCloseText};
+    ASSERT_EQ(Items->Count(), 7);
+    for (int I = 0; I < 7; ++I)
+        EXPECT_EQ(Items->Items(I)->Caption(), Texts[I]) << I;
+    EXPECT_EQ(Items->Items(6)->ShortCut(), ShortCut(VK_F4, TShiftState{ssAlt}));
+
+    // Visible and enabled: restore, move, size, minimize, maximize, close.
+    struct TItemState {
+        bool Visible;
+        bool Enabled;
+    };
+    const struct {
+        const char* Name;
+        DWORD Style;
+        bool Maximized;
+        TItemState Items[6];
+    } Cases[] = {
+        {"modal frame",
+         DS_MODALFRAME,
+         false,
+         {{false, false}, {true, true}, {false, true}, {false, false}, {false, false}, {true, true}}},
+        {"sizeable",
+         Sizeable,
+         false,
+         {{true, false}, {true, true}, {true, true}, {true, true}, {true, true}, {true, true}}},
+        {"sizeable maximized",
+         Sizeable,
+         true,
+         {{true, true}, {true, false}, {true, true}, {true, true}, {true, false}, {true, true}}},
+        {"normal frame without boxes",
+         0,
+         false,
+         {{true, false}, {true, true}, {true, true}, {false, false}, {false, false}, {true, true}}},
+    };
+    const int ItemAt[] = {0, 1, 2, 3, 4, 6};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TSkinnedDialog Dialog(Case.Style);
+        ASSERT_TRUE(Dialog.Dialog);
+        if (Case.Maximized)
+            ShowWindow(Dialog.Window.Handle, SW_MAXIMIZE);
+        Dialog.Dialog->SystemMenu->UpdateItems();
+        for (int I = 0; I < 6; ++I) {
+            TMenuItem* Item = Dialog.Dialog->SystemMenu->Items()->Items(ItemAt[I]);
+            EXPECT_EQ(Item->Visible(), Case.Items[I].Visible) << Item->Name();
+            EXPECT_EQ(Item->Enabled(), Case.Items[I].Enabled) << Item->Name();
+        }
+    }
+}
+
+TEST(DialogWindow, StartTakesTheSystemMenuStyleOffAndTheBorderKindFromTheStyle)
+{
+    const struct {
+        DWORD Style;
+        TskDialogBorder Kind;
+    } Cases[] = {{DS_MODALFRAME, dbModalFrame}, {Sizeable, dbSizeable}, {0, dbSizeable}};
+    for (const auto& Case : Cases) {
+        TSkinnedDialog Dialog(Case.Style);
+        ASSERT_TRUE(Dialog.Dialog);
+        EXPECT_EQ(Dialog.Dialog->BorderKind, Case.Kind);
+        EXPECT_TRUE(Dialog.Dialog->HasSysMenu());
+        EXPECT_EQ(GetWindowLongPtrA(Dialog.Window.Handle, GWL_STYLE) & WS_SYSMENU, 0);
+    }
+}
+
+TEST(DialogWindow, CaptionButtonsAreLaidOutRightToLeftAndHitTested)
+{
+    TSkinnedDialog Skinned(Sizeable);
+    TskDialogWnd* D = Skinned.Dialog;
+    ASSERT_TRUE(D);
+    RECT W{};
+    GetWindowRect(Skinned.Window.Handle, &W);
+    const int Edge = W.right - W.left - D->BorderWidth();
+    EXPECT_EQ(D->ButtonsWidth(), 20 + 18 + 16);
+    const struct {
+        int Code;
+        TskDialogButton* Button;
+        int Left;  // from the right frame edge
+        int Right;
+    } Cases[] = {{HTCLOSE, &D->BtnClose, -20, 0},
+                 {HTMAXBUTTON, &D->BtnMax, -38, -20},
+                 {HTMINBUTTON, &D->BtnMin, -54, -38}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Code);
+        EXPECT_TRUE(Case.Button->BigIcons);
+        EXPECT_EQ(D->HitTest(Skinned.Centre(Case.Button->Bounds)), Case.Code);
+        EXPECT_EQ(Case.Button->Bounds.Left - Edge, Case.Left);
+        EXPECT_EQ(Case.Button->Bounds.Right - Edge, Case.Right);
+        EXPECT_EQ(D->HotButton, Case.Code);
+        EXPECT_EQ(Case.Button->State, 1);
+    }
+    const int Row = Skinned.Centre(D->BtnClose.Bounds).Y;
+    EXPECT_EQ(D->HitTest(Point(D->BorderWidth() + 2, Row)), HTSYSMENU);
+    EXPECT_EQ(D->HitTest(Point(D->BtnMin.Bounds.Left - 10, Row)), HTCAPTION);
+    EXPECT_EQ(D->HitTest(Point(W.right - W.left - 30, W.bottom - W.top - 30)), 0);
+    EXPECT_EQ(Skinned.Send(SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED)), 1);
+}
+
+TEST(DialogWindow, ADialogWithoutSystemMenuHasNoCaptionButtons)
+{
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | Sizeable, L"Plain", 200, 120);
+    dialogtest::TDialogWindow Window(Template.Create());
+    ASSERT_TRUE(SkinActivatedWindow(Window.Handle));
+    TskDialogWnd* D = FindHookedProvider(Window.Handle)->DialogWnd;
+    EXPECT_EQ(D->ButtonsWidth(), 0);
+    RECT W{};
+    GetWindowRect(Window.Handle, &W);
+    const int Row = (D->BorderHeight() + D->CaptionHeight()) / 2;
+    EXPECT_EQ(D->HitTest(Point(W.right - W.left - D->BorderWidth() - 5, Row)), HTCAPTION);
+    EXPECT_EQ(D->HotButton, 0);
+    // Restore and Close; minimize and maximize follow their boxes alone.
+    for (UINT Item : {0, 6})
+        EXPECT_FALSE(D->SystemMenu->Items()->Items(static_cast<int>(Item))->Visible()) << Item;
+}
+
+TEST(DialogWindow, ReleasingOverThePressedCloseButtonClosesAndLeavingOnlyResets)
+{
+    TSkinnedDialog Skinned(Sizeable);
+    TskDialogWnd* D = Skinned.Dialog;
+    ASSERT_TRUE(D);
+    const TPoint Close = Skinned.Centre(D->BtnClose.Bounds);
+    Skinned.Send(WM_NCLBUTTONDOWN, HTCLOSE, Skinned.ScreenPoint(Close.X, Close.Y));
+    EXPECT_EQ(D->BtnClose.State, 2);
+    Skinned.Send(WM_NCLBUTTONUP, HTCLOSE, Skinned.ScreenPoint(Close.X, Close.Y));
+    EXPECT_EQ(dialogtest::SysCommands(), std::vector<UINT>{SC_CLOSE});
+    EXPECT_EQ(D->BtnClose.State, 0);
+
+    dialogtest::SysCommands().clear();
+    Skinned.Send(WM_NCLBUTTONDOWN, HTCLOSE, Skinned.ScreenPoint(Close.X, Close.Y));
+    Skinned.Send(WM_MOUSELEAVE);
+    Skinned.Send(WM_NCLBUTTONUP, HTCLOSE, Skinned.ScreenPoint(5, 5));
+    EXPECT_TRUE(dialogtest::SysCommands().empty());
+    EXPECT_EQ(D->BtnClose.State, 0);
+    EXPECT_EQ(D->HotButton, 0);
+}
+
+namespace {
+// Counts the left-button releases that reach the dialog's own procedure.
+LRESULT CALLBACK CountReleases(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR Count)
+{
+    if (Msg == WM_LBUTTONUP)
+        ++*reinterpret_cast<int*>(Count);
+    return DefSubclassProc(Wnd, Msg, WParam, LParam);
+}
+}  // namespace
+
+TEST(DialogWindow, AClientReleaseWithCtrlHeldReachesTheDialog)
+{
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogWindow Window(dialogtest::CaptionedDialog(Sizeable));
+    int Releases = 0;
+    SetWindowSubclass(Window.Handle, &CountReleases, 1, reinterpret_cast<DWORD_PTR>(&Releases));
+    ASSERT_TRUE(SkinActivatedWindow(Window.Handle));
+    dialogtest::SysCommands().clear();
+    // Its key flags hold MK_CONTROL, the number of the minimize button's hit code.
+    SendMessageA(Window.Handle, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(20, 20));
+    EXPECT_EQ(Releases, 1);
+    EXPECT_TRUE(dialogtest::SysCommands().empty());
+    RemoveWindowSubclass(Window.Handle, &CountReleases, 1);
+}
+
+TEST(DialogWindow, DoubleClicksOnTheCaptionToggleMaximizedAndOnTheIconClose)
+{
+    TSkinnedDialog Skinned(Sizeable);
+    ASSERT_TRUE(Skinned.Dialog);
+    Skinned.Send(WM_NCLBUTTONDBLCLK, HTCAPTION, Skinned.ScreenPoint(60, 8));
+    EXPECT_TRUE(IsZoomed(Skinned.Window.Handle));
+    Skinned.Send(WM_NCLBUTTONDBLCLK, HTCAPTION, Skinned.ScreenPoint(60, 8));
+    EXPECT_FALSE(IsZoomed(Skinned.Window.Handle));
+    EXPECT_EQ(dialogtest::SysCommands(), (std::vector<UINT>{SC_MAXIMIZE, SC_RESTORE}));
+    dialogtest::SysCommands().clear();
+    Skinned.Send(WM_NCLBUTTONDBLCLK, HTSYSMENU, Skinned.ScreenPoint(8, 8));
+    EXPECT_EQ(dialogtest::SysCommands(), std::vector<UINT>{SC_CLOSE});
+}
+
+TEST(DialogWindow, TheDialogColourBrushIsMadeOnceAndDeletedWithTheSubclass)
+{
+    HBRUSH Brush = nullptr;
+    {
+        TSkinnedDialog Skinned(Sizeable);
+        ASSERT_TRUE(Skinned.Dialog);
+        Brush = reinterpret_cast<HBRUSH>(Skinned.Send(WM_CTLCOLORDLG, 0, 0));
+        ASSERT_NE(Brush, nullptr);
+        EXPECT_EQ(reinterpret_cast<HBRUSH>(Skinned.Send(WM_CTLCOLORDLG, 0, 0)), Brush);
+        LOGBRUSH Log{};
+        ASSERT_EQ(GetObjectA(Brush, sizeof Log, &Log), static_cast<int>(sizeof Log));
+        EXPECT_EQ(Log.lbColor, dialogtest::GlobalColor);
+    }
+    EXPECT_EQ(GetObjectType(Brush), 0U);
+}
+
+TEST(DialogWindow, OtherBorderKindsTakeTheBigImagesWhenTheSkinHasNoSmallClose)
+{
+    for (bool SmallImages : {true, false}) {
+        SCOPED_TRACE(SmallImages);
+        TSkinnedDialog Skinned(DS_MODALFRAME, SmallImages);
+        ASSERT_TRUE(Skinned.Dialog);
+        EXPECT_EQ(Skinned.Dialog->BtnClose.BigIcons, !SmallImages);
+        EXPECT_EQ(Skinned.Dialog->BtnClose.Bounds.Width(), SmallImages ? 12 : 20);
+    }
+}
+
+TEST(DialogWindow, AnswersItsClientOffsetAndItsBackgroundOnlyToRecordsLentHere)
+{
+    TSkinnedDialog Skinned(Sizeable);
+    TskDialogWnd* D = Skinned.Dialog;
+    ASSERT_TRUE(D);
+    const intptr_t Offset = Skinned.Send(SM_SKINCMD, SkinCommandWParam(SMC_GETCLIENTOFFSET));
+    EXPECT_EQ(LOWORD(Offset), D->ClientOffsetX());
+    EXPECT_EQ(HIWORD(Offset), D->ClientOffsetY());
+    POINT Client{0, 0};
+    ClientToScreen(Skinned.Window.Handle, &Client);
+    RECT W{};
+    GetWindowRect(Skinned.Window.Handle, &W);
+    EXPECT_EQ(D->ClientOffsetX(), Client.x - W.left);
+    EXPECT_EQ(D->NonClientTop(), Client.y - W.top);
+
+    TskBackgroundInfo Info;
+    Skinned.Send(SM_SKINCMD, SkinCommandWParam(SMC_GETBG), reinterpret_cast<LPARAM>(&Info));
+    EXPECT_EQ(Info.BgType, bgNotAnswered);
+    TkLentRecord Lent(SMC_GETBG, &Info);
+    Skinned.Send(SM_SKINCMD, SkinCommandWParam(SMC_GETBG), Lent.LParam());
+    EXPECT_EQ(Info.BgType, bgColor);
+    EXPECT_EQ(Info.Color, dialogtest::DialogColor);
+}
+
+namespace {
+// Answers the region question as a window that keeps its own region.
+LRESULT CALLBACK RefuseRegion(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR)
+{
+    if (Msg == 0xBC4D && WParam == 0x41A2)
+        return 0x41A2;
+    return DefSubclassProc(Wnd, Msg, WParam, LParam);
+}
+
+bool WindowRegionHolds(HWND Wnd, int X, int Y)
+{
+    HRGN Region = CreateRectRgn(0, 0, 0, 0);
+    const bool Has = GetWindowRgn(Wnd, Region) != ERROR;
+    const bool In = !Has || PtInRegion(Region, X, Y);
+    DeleteObject(Region);
+    return In;
+}
+}  // namespace
+
+TEST(DialogWindow, TheRegionLeavesOutTheBorderCornersUnlessTheWindowRefusesIt)
+{
+    for (bool Refuses : {false, true}) {
+        SCOPED_TRACE(Refuses);
+        dialogtest::TDialogSkin Skin(true, true);
+        dialogtest::TDialogWindow Window(dialogtest::CaptionedDialog(0));
+        if (Refuses)
+            SetWindowSubclass(Window.Handle, &RefuseRegion, 1, 0);
+        ASSERT_TRUE(SkinActivatedWindow(Window.Handle));
+        TskDialogWnd* D = FindHookedProvider(Window.Handle)->DialogWnd;
+        ShowWindow(Window.Handle, SW_SHOWNA);
+        SendMessageA(Window.Handle, WM_NCPAINT, 1, 0);
+        EXPECT_FALSE(D->CornerRects.empty());
+        EXPECT_FALSE(D->RegionChanged);
+        RECT W{};
+        GetWindowRect(Window.Handle, &W);
+        const int Right = W.right - W.left - 1;
+        const int Bottom = W.bottom - W.top - 1;
+        for (TPoint Out : {Point(0, 0), Point(Right, 0), Point(0, Bottom), Point(Right, Bottom)})
+            EXPECT_EQ(WindowRegionHolds(Window.Handle, Out.X, Out.Y), Refuses) << Out.X << "," << Out.Y;
+        EXPECT_TRUE(WindowRegionHolds(Window.Handle, Right / 2, 0));
+        EXPECT_TRUE(WindowRegionHolds(Window.Handle, 0, Bottom / 2));
+        if (Refuses)
+            RemoveWindowSubclass(Window.Handle, &RefuseRegion, 1);
+    }
+}
+
+TEST(DialogWindow, TheIconShowsTheSystemMenuBelowItAndItsItemsSendTheirCommands)
+{
+    TSkinnedDialog Skinned(Sizeable);
+    TskDialogWnd* D = Skinned.Dialog;
+    ASSERT_TRUE(D);
+    RECT W{};
+    GetWindowRect(Skinned.Window.Handle, &W);
+    TPopupMenu* Shown = nullptr;
+    TPoint At;
+    SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint Pos) -> TMenuItem* {
+        Shown = Menu;
+        At = Pos;
+        return dynamic_cast<TMenuItem*>(Menu->FindComponent("miMaximize"));
+    });
+    Skinned.Send(WM_NCLBUTTONDOWN, HTSYSMENU, Skinned.ScreenPoint(8, 8));
+    SetPopupMenuTracker(nullptr);
+    EXPECT_EQ(Shown, D->SystemMenu.get());
+    EXPECT_EQ(At.X, W.left + D->BorderWidth());
+    EXPECT_EQ(At.Y, W.top + D->BorderHeight() + GetSystemMetrics(SM_CYSMICON));
+    EXPECT_EQ(dialogtest::SysCommands(), std::vector<UINT>{SC_MAXIMIZE});
+    EXPECT_TRUE(IsZoomed(Skinned.Window.Handle));
+    EXPECT_FALSE(D->SystemMenu->Items()->Items(4)->Enabled()) << "the items follow the maximized dialog";
+}

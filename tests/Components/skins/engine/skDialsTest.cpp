@@ -1,0 +1,412 @@
+#include "Components/skins/engine/skDials.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/kSkinSystem.h"
+#include "Components/skins/engine/skDialogWnd.h"
+#include "platform/CommandLine.h"
+#include "platform/stdctrls/Dialogs.h"
+#include "tests/Components/skins/SkinTestControls.h"
+#include "tests/Components/skins/engine/SkinnedDialogFixture.h"
+
+namespace {
+// Window classes of other libraries that the dialog skinning knows by name only.
+void RegisterStandIn(const char* Name)
+{
+    WNDCLASSA Class{};
+    if (GetClassInfoA(GetModuleHandleA(nullptr), Name, &Class))
+        return;
+    Class.lpfnWndProc = &DefWindowProcA;
+    Class.hInstance = GetModuleHandleA(nullptr);
+    Class.lpszClassName = Name;
+    RegisterClassA(&Class);
+}
+
+HWND AddChild(HWND Dialog, const char* Class, DWORD Style, int X = 4, int Y = 4, int W = 60, int H = 40)
+{
+    return CreateWindowExA(0, Class, "", WS_CHILD | WS_VISIBLE | Style, X, Y, W, H, Dialog, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+HWND PlainDialog()
+{
+    dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU, L"Options", 280, 200);
+    Template.Add(L"BUTTON", BS_PUSHBUTTON, 10, 170, 50, 14, IDOK);
+    return Template.Create();
+}
+
+bool HasNoSubclassAnywhere(HWND Dialog)
+{
+    if (GetWndSubclass(Dialog))
+        return false;
+    for (HWND Child = GetTopWindow(Dialog); Child; Child = GetWindow(Child, GW_HWNDNEXT))
+        if (!HasNoSubclassAnywhere(Child))
+            return false;
+    return true;
+}
+
+struct TClassRow {
+    const wchar_t* TemplateClass;  // an item of the template, or
+    const char* Class;             // a window made in the dialog
+    DWORD Style;
+    const char* Subclass;  // empty: no subclass
+    const char* Section;
+};
+}  // namespace
+
+TEST(DialogHook, EachChildOfTheTemplateGetsTheSubclassAndSectionOfItsClassRow)
+{
+    INITCOMMONCONTROLSEX Init{sizeof Init, ICC_WIN95_CLASSES | ICC_USEREX_CLASSES};
+    InitCommonControlsEx(&Init);
+    for (const char* Name : {"Link Window", "TPanel", "SHBrowseForFolder ShellNameSpace Control"})
+        RegisterStandIn(Name);
+    const TClassRow Rows[] = {
+        {L"STATIC", nullptr, SS_LEFT, "TskStaticWnd", "CHECKBOX"},
+        {L"STATIC", nullptr, SS_ICON, "TskIconWnd", "CHECKBOX"},
+        {L"STATIC", nullptr, SS_WHITERECT, "", ""},
+        {L"BUTTON", nullptr, BS_GROUPBOX, "TskGroupBoxWnd", "GROUPBOX"},
+        {L"BUTTON", nullptr, BS_AUTOCHECKBOX, "TskCheckBoxWnd", "CHECKBOX"},
+        {L"BUTTON", nullptr, BS_AUTORADIOBUTTON, "TskCheckBoxWnd", "CHECKBOX"},
+        {L"BUTTON", nullptr, BS_PUSHBUTTON, "TskBtnWnd", "BUTTON"},
+        {L"EDIT", nullptr, WS_BORDER, "TskEditWnd", "EDIT"},
+        {L"LISTBOX", nullptr, WS_BORDER, "TskEditWnd", "EDIT"},
+        {L"COMBOBOX", nullptr, CBS_DROPDOWNLIST, "TskComboBoxWnd", "COMBOBOX"},
+        {L"SCROLLBAR", nullptr, SBS_SIZEGRIP, "TskSizerWnd", "CHECKBOX"},
+        {nullptr, "SysTabControl32", 0, "TskTabControlWnd", "PAGECONTROL"},
+        {nullptr, "SysTabControl32", TCS_OWNERDRAWFIXED, "", ""},
+        {nullptr, "SysListView32", LVS_LIST, "TskListViewWnd", "EDIT"},
+        {nullptr, "msctls_updown32", 0, "TskSpinWnd", "SPEEDBUTTON_SMALL"},
+        {nullptr, "SysTreeView32", 0, "TskTreeViewWnd", "EDIT"},
+        {nullptr, "ToolbarWindow32", TBSTYLE_FLAT | CCS_NORESIZE | CCS_NOPARENTALIGN, "TskToolBarWnd", "BAR"},
+        {nullptr, "ToolbarWindow32", CCS_NORESIZE | CCS_NOPARENTALIGN, "TskToolBarWnd", "CHECKBOX"},
+        {nullptr, "ComboBoxEx32", CBS_DROPDOWNLIST, "TskComboBoxWnd", "COMBOBOX"},
+        {nullptr, "#32770", 0, "TskTransPanelWnd", "CHECKBOX"},
+        {nullptr, "Link Window", 0, "TskLinkWnd", "CHECKBOX"},
+        {nullptr, "SHBrowseForFolder ShellNameSpace Control", 0, "TskTransPanelWnd", "CHECKBOX"},
+        // The panel subclass picks its own section: a frame for a panel of no toolkit form.
+        {nullptr, "TPanel", 0, "TskDlgPanelWnd", "GROUPBOX"},
+    };
+    dialogtest::TDialogSkin Skin;
+    for (const TClassRow& Row : Rows) {
+        SCOPED_TRACE(Row.TemplateClass ? "template item" : Row.Class);
+        SCOPED_TRACE(Row.Style);
+        dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU, L"Row", 200, 120);
+        if (Row.TemplateClass)
+            Template.Add(Row.TemplateClass, Row.Style, 4, 4, 60, 40, 100);
+        dialogtest::TDialogWindow Dialog(Template.Create());
+        ASSERT_NE(Dialog.Handle, nullptr);
+        HWND Child = Row.TemplateClass ? GetDlgItem(Dialog.Handle, 100) : AddChild(Dialog.Handle, Row.Class, Row.Style);
+        ASSERT_NE(Child, nullptr);
+        ASSERT_TRUE(SkinActivatedWindow(Dialog.Handle));
+        TskProvider* Provider = FindHookedProvider(Dialog.Handle);
+        ASSERT_TRUE(Provider);
+        ASSERT_TRUE(Provider->DialogWnd);
+        EXPECT_EQ(Provider->DialogWnd->SkinData->SkinSection(), "DIALOG");
+        TskMainWnd* Subclass = GetWndSubclass(Child);
+        if (!*Row.Subclass) {
+            EXPECT_EQ(Subclass, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(Subclass);
+        EXPECT_EQ(Subclass->ClassName(), Row.Subclass);
+        EXPECT_EQ(Subclass->SkinData->SkinSection(), Row.Section);
+        EXPECT_TRUE(Subclass->InDialog);
+        EXPECT_NE(std::find(Provider->Controls.begin(), Provider->Controls.end(), Subclass), Provider->Controls.end());
+    }
+    EXPECT_FALSE(SubclassingDialogChild);
+}
+
+TEST(DialogHook, ATabControlOf470By349KeepsTheWholeDialogPlainAndLeavesNoProvider)
+{
+    INITCOMMONCONTROLSEX Init{sizeof Init, ICC_TAB_CLASSES};
+    InitCommonControlsEx(&Init);
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogWindow Dialog(PlainDialog());
+    const LONG_PTR Style = GetWindowLongPtrA(Dialog.Handle, GWL_STYLE);
+    AddChild(Dialog.Handle, "BUTTON", BS_AUTOCHECKBOX);
+    AddChild(Dialog.Handle, "SysTabControl32", 0, 0, 0, 470, 349);
+    EXPECT_FALSE(SkinActivatedWindow(Dialog.Handle));
+    EXPECT_EQ(FindHookedProvider(Dialog.Handle), nullptr);
+    for (TskProvider* Provider : HookedDialogs())
+        EXPECT_EQ(Provider, nullptr);
+    EXPECT_TRUE(HasNoSubclassAnywhere(Dialog.Handle));
+    EXPECT_EQ(GetWindowLongPtrA(Dialog.Handle, GWL_STYLE), Style);
+    EXPECT_EQ(SendMessageA(Dialog.Handle, SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 0);
+
+    // One pixel off, and it is skinned.
+    dialogtest::TDialogWindow Other(PlainDialog());
+    AddChild(Other.Handle, "SysTabControl32", 0, 0, 0, 470, 348);
+    EXPECT_TRUE(SkinActivatedWindow(Other.Handle));
+}
+
+TEST(DialogHook, WithoutAnActiveManagerNothingIsSkinned)
+{
+    dialogtest::TDialogWindow Dialog(PlainDialog());
+    {
+        std::unique_ptr<TskProvider, TObjectDeleter> Provider(New<TskProvider>(nullptr));
+        EXPECT_FALSE(Provider->InitDialog(Dialog.Handle));
+        EXPECT_EQ(Provider->DialogWnd, nullptr);
+    }
+    EXPECT_FALSE(SkinActivatedWindow(Dialog.Handle));
+    dialogtest::TDialogSkin Skin;
+    Skin.Manager->SetActive(false);
+    std::unique_ptr<TskProvider, TObjectDeleter> Provider(New<TskProvider>(nullptr));
+    EXPECT_FALSE(Provider->InitDialog(Dialog.Handle));
+    EXPECT_TRUE(HasNoSubclassAnywhere(Dialog.Handle));
+}
+
+TEST(DialogHook, ProvidersThatGoLeaveTheHookedDialogs)
+{
+    dialogtest::TDialogSkin Skin;
+    HWND Dialog = PlainDialog();
+    ASSERT_TRUE(SkinActivatedWindow(Dialog));
+    ASSERT_TRUE(FindHookedProvider(Dialog));
+    EXPECT_FALSE(SkinActivatedWindow(Dialog)) << "a dialog is hooked once";
+    DestroyWindow(Dialog);
+    // The next window to go lets the closed dialog's provider go.
+    DestroyWindow(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(FindHookedProvider(Dialog), nullptr);
+
+    TForm* Form = MakeForm(200, 150);
+    Form->HandleNeeded();
+    ASSERT_TRUE(SkinActivatedWindow(Form->Handle()));
+    ASSERT_TRUE(FindHookedProvider(Form->Handle()));
+    const HWND FormWnd = Form->Handle();
+    Form->Free();
+    EXPECT_EQ(FindHookedProvider(FormWnd), nullptr);
+    for (TskProvider* Provider : HookedDialogs())
+        EXPECT_EQ(Provider, nullptr);
+}
+
+TEST(DialogHook, TheApplicationWindowAndReportPreviewsAreNeverSkinned)
+{
+    dialogtest::TDialogSkin Skin;
+    for (const char* Name : {"TApplication", "TQRStandardPreview"}) {
+        SCOPED_TRACE(Name);
+        RegisterStandIn(Name);
+        dialogtest::TDialogWindow Window(CreateWindowExA(0, Name, "", WS_POPUP | WS_CAPTION, 0, 0, 100, 80, nullptr,
+                                                         nullptr, GetModuleHandleA(nullptr), nullptr));
+        EXPECT_FALSE(SkinActivatedWindow(Window.Handle));
+        EXPECT_EQ(FindHookedProvider(Window.Handle), nullptr);
+    }
+}
+
+TEST(DialogHook, ActivatedFormsGetAFormProviderByTheSkinningRules)
+{
+    const TskSkinningRules All{srStdForms, srStdDialogs, srThirdParty};
+    const struct {
+        const char* Name;
+        bool MessageForm;
+        intptr_t Tag;
+        TskSkinningRules Rules;
+        bool Skinned;
+        bool SkinMenu;
+    } Cases[] = {
+        {"plain form", false, 0, All, true, true},
+        {"tagged -98", false, -98, All, false, false},
+        {"without srStdForms", false, 0, {srStdDialogs}, false, false},
+        {"message form", true, 0, {srStdDialogs}, true, false},
+        {"message form without srStdDialogs", true, 0, {srStdForms}, false, false},
+    };
+    dialogtest::TDialogSkin Skin;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Skin.Manager->SetSkinningRules(Case.Rules);
+        TForm* Form = Case.MessageForm ? MakeForm<TMessageForm>(200, 150) : MakeForm(200, 150);
+        Form->SetTag(Case.Tag);
+        Form->HandleNeeded();
+        EXPECT_EQ(SkinActivatedWindow(Form->Handle()), Case.Skinned);
+        TskProvider* Provider = FindHookedProvider(Form->Handle());
+        ASSERT_EQ(Provider != nullptr, Case.Skinned);
+        if (Provider) {
+            ASSERT_TRUE(Provider->FormProvider);
+            EXPECT_EQ(Provider->FormProvider->Form(), Form);
+            EXPECT_EQ(Provider->FormProvider->MakeSkinMenu(), Case.SkinMenu);
+            EXPECT_EQ(Provider->DialogWnd, nullptr);
+            EXPECT_EQ(SendMessageA(Form->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 1);
+        }
+        Form->Free();
+    }
+}
+
+TEST(DialogHook, AnActivatedMDIFormTakesItsUnskinnedChildrenAlong)
+{
+    const struct {
+        const char* Name;
+        intptr_t Tag;
+        bool Skinned;
+    } Cases[] = {{"MDI form", 0, true}, {"MDI form tagged -98", -98, false}};
+    dialogtest::TDialogSkin Skin;
+    const TskSkinningRules Rules = Skin.Manager->SkinningRules();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        // Shown while the rules skin nothing, so that the activations leave them to the test.
+        Skin.Manager->SetSkinningRules({});
+        TForm* Main = MakeForm(400, 300);
+        Main->SetFormStyle(fsMDIForm);
+        Main->SetTag(Case.Tag);
+        Main->Show();
+        auto MakeChild = [](bool OwnProvider) {
+            TForm* Child = MakeForm(150, 100);
+            Child->SetFormStyle(fsMDIChild);
+            if (OwnProvider)
+                New<TkSkinProvider>(Child);
+            Child->Show();
+            return Child;
+        };
+        TForm* Plain = MakeChild(false);
+        TForm* Own = MakeChild(true);
+        ASSERT_EQ(Main->MDIChildCount(), 2);
+        EXPECT_EQ(FindFormByHandle(Plain->Handle()), Plain);
+        Skin.Manager->SetSkinningRules(Rules);
+
+        EXPECT_EQ(SkinActivatedWindow(Main->Handle()), Case.Skinned);
+        for (TForm* Form : {Main, Plain}) {
+            TskProvider* Provider = FindHookedProvider(Form->Handle());
+            ASSERT_EQ(Provider != nullptr, Case.Skinned);
+            if (!Provider)
+                continue;
+            ASSERT_TRUE(Provider->FormProvider);
+            EXPECT_EQ(Provider->FormProvider->Form(), Form);
+            EXPECT_EQ(SendMessageA(Form->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 1);
+            EXPECT_FALSE(SkinActivatedWindow(Form->Handle())) << "a form is hooked once";
+        }
+        // A child with a provider of its own keeps it alone.
+        EXPECT_EQ(FindHookedProvider(Own->Handle()), nullptr);
+        for (TForm* Form : {Own, Plain, Main})
+            Form->Free();
+        for (TskProvider* Provider : HookedDialogs())
+            EXPECT_EQ(Provider, nullptr);
+    }
+}
+
+namespace {
+HRESULT WINAPI ComposingDesktop(BOOL* Enabled)
+{
+    *Enabled = TRUE;
+    return S_OK;
+}
+HRESULT WINAPI PlainDesktop(BOOL* Enabled)
+{
+    *Enabled = FALSE;
+    return S_OK;
+}
+}  // namespace
+
+TEST(DialogHook, WithDesktopCompositionAnActivatedFormIsMadeVisible)
+{
+    dialogtest::TDialogSkin Skin;
+    for (auto Composition : {&PlainDesktop, &ComposingDesktop}) {
+        const bool On = Composition == &ComposingDesktop;
+        SCOPED_TRACE(On);
+        SetDwmSupport({6, Composition});
+        TForm* Form = MakeForm(200, 150);
+        Form->HandleNeeded();
+        ASSERT_FALSE(IsWindowVisible(Form->Handle()));
+        EXPECT_TRUE(SkinActivatedWindow(Form->Handle()));
+        EXPECT_EQ(IsWindowVisible(Form->Handle()) != FALSE, On);
+        Form->Free();
+    }
+    ResetDwmSupport();
+}
+
+TEST(DialogHook, ASecondDialogIsSkinnedWhileAnotherShowsOnlyWithAToolBar)
+{
+    INITCOMMONCONTROLSEX Init{sizeof Init, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&Init);
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogWindow First(PlainDialog());
+    ASSERT_TRUE(SkinActivatedWindow(First.Handle));
+    ShowWindow(First.Handle, SW_SHOWNA);
+    dialogtest::TDialogWindow Second(PlainDialog());
+    EXPECT_FALSE(SkinActivatedWindow(Second.Handle));
+    dialogtest::TDialogWindow WithBar(PlainDialog());
+    HWND Panel = AddChild(WithBar.Handle, "#32770", 0);
+    AddChild(Panel, "ToolbarWindow32", CCS_NORESIZE | CCS_NOPARENTALIGN);
+    EXPECT_TRUE(SkinActivatedWindow(WithBar.Handle));
+    ShowWindow(First.Handle, SW_HIDE);
+    EXPECT_TRUE(SkinActivatedWindow(Second.Handle));
+}
+
+TEST(DialogHook, AMessageBoxGivenAPositionIsMovedThere)
+{
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogWindow Placed(PlainDialog());
+    MessageBoxX = 37;
+    MessageBoxY = 41;
+    const bool Skinned = SkinActivatedWindow(Placed.Handle);
+    MessageBoxX = MessageBoxY = -1;
+    ASSERT_TRUE(Skinned);
+    RECT R{};
+    GetWindowRect(Placed.Handle, &R);
+    EXPECT_EQ(R.left, 37);
+    EXPECT_EQ(R.top, 41);
+
+    dialogtest::TDialogWindow Unplaced(PlainDialog());
+    RECT Before{};
+    GetWindowRect(Unplaced.Handle, &Before);
+    ASSERT_TRUE(SkinActivatedWindow(Unplaced.Handle));
+    GetWindowRect(Unplaced.Handle, &R);
+    EXPECT_EQ(R.left, Before.left);
+    EXPECT_EQ(R.top, Before.top);
+}
+
+TEST(DialogHook, TheHookSkinsADialogWhenItIsActivated)
+{
+    dialogtest::TDialogSkin Skin;
+    ASSERT_TRUE(Skin.Manager->DialogHookInstalled());
+    dialogtest::TDialogWindow Dialog(PlainDialog());
+    EXPECT_EQ(FindHookedProvider(Dialog.Handle), nullptr);
+    ShowWindow(Dialog.Handle, SW_SHOW);
+    TskProvider* Provider = FindHookedProvider(Dialog.Handle);
+    ASSERT_TRUE(Provider);
+    EXPECT_TRUE(Provider->DialogWnd);
+    EXPECT_EQ(SendMessageA(Dialog.Handle, SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 1);
+}
+
+TEST(DialogHook, ThePicturedDialogShowsTitleBackgroundAndButtonInTheirSections)
+{
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogWindow Dialog(PlainDialog());
+    HWND Button = GetDlgItem(Dialog.Handle, IDOK);
+    ASSERT_TRUE(SkinActivatedWindow(Dialog.Handle));
+    ShowWindow(Dialog.Handle, SW_SHOWNA);
+    TskDialogWnd* D = FindHookedProvider(Dialog.Handle)->DialogWnd;
+    D->SkinData->BGChanged = true;
+    D->PrepareCache();
+    TBitmap* Cache = D->SkinData->CacheBmp.get();
+    std::unique_ptr<TBitmap, TObjectDeleter> Picture(CreateBmp24(Cache->Width(), Cache->Height()));
+    BitBlt(Picture->Canvas()->Handle(), 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0,
+           SRCCOPY);
+    RECT W{};
+    GetWindowRect(Dialog.Handle, &W);
+    RECT B{};
+    GetWindowRect(Button, &B);
+    HDC DC = Picture->Canvas()->Handle();
+    const int Saved = SaveDC(DC);
+    SetViewportOrgEx(DC, B.left - W.left, B.top - W.top, nullptr);
+    IntersectClipRect(DC, 0, 0, B.right - B.left, B.bottom - B.top);
+    SendMessageA(Button, WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
+    SendMessageA(Button, WM_PRINT, reinterpret_cast<WPARAM>(DC), PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
+    RestoreDC(DC, Saved);
+
+    TCanvas* C = Picture->Canvas();
+    EXPECT_EQ(C->Pixels(W.right - W.left - 80, D->BorderHeight() + D->CaptionHeight() / 2), dialogtest::TitleColor);
+    EXPECT_EQ(C->Pixels(D->ClientOffsetX() + 5, D->NonClientTop() + 5), dialogtest::DialogColor);
+    // The caption text starts clear of the icon (BILEFT 4, small icon) that every dialog shows.
+    const int IconRight = D->BorderWidth() + 4 + GetSystemMetrics(SM_CXSMICON);
+    for (int Y = D->BorderHeight(); Y < D->BorderHeight() + D->CaptionHeight(); ++Y)
+        for (int X = IconRight; X < IconRight + 4; ++X)
+            EXPECT_EQ(C->Pixels(X, Y), dialogtest::TitleColor) << X << "," << Y;
+    EXPECT_EQ(C->Pixels(B.left - W.left + 3, B.top - W.top + 3), dialogtest::ButtonColor);
+    const std::filesystem::path Out = std::filesystem::path(ParamStr(0)).parent_path() / "skinned-dialog.bmp";
+    Picture->SaveToFile(Out.string());
+    EXPECT_TRUE(std::filesystem::exists(Out));
+}

@@ -1,0 +1,320 @@
+#include "Components/skins/engine/skEditWnds.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "platform/core/NamedProperties.h"
+#include "platform/stdctrls/StdCtrls.h"
+#include "platform/stdctrls/TreeView.h"
+#include "tests/Components/skins/SubclassTestWindows.h"
+
+using subclasstest::Info;
+using subclasstest::TActiveSkin;
+using subclasstest::TProbeWindow;
+
+namespace {
+constexpr TColor SkinEditColor = RGB(220, 230, 240);
+constexpr TColor SkinFontColor = RGB(20, 30, 120);
+constexpr TColor SkinHotColor = RGB(250, 240, 210);
+
+// An edit that offers "FocusColor" by name, as some foreign edits do.
+class TFocusEdit : public TEdit {
+    TARN_CLASS(TFocusEdit, TEdit)
+public:
+    using TEdit::TEdit;
+    int32_t FocusColor = static_cast<int32_t>(clYellow);
+};
+
+// Stand-ins for foreign grids: one data-aware, one with the extended look. Each offers
+// only the colours it has.
+class TDataGrid : public TCustomControl {
+    TARN_CLASS(TDataGrid, TCustomControl)
+public:
+    using TCustomControl::TCustomControl;
+    int32_t FixedColor = static_cast<int32_t>(clBtnFace);
+    int32_t TitleColor = static_cast<int32_t>(clBtnFace);
+    TObject* DataSource = this;
+    TFont TitleFont;
+};
+
+class TLookGrid : public TCustomControl {
+    TARN_CLASS(TLookGrid, TCustomControl)
+public:
+    using TCustomControl::TCustomControl;
+    int32_t FixedColor = static_cast<int32_t>(clBtnFace);
+    int32_t GridLineColor = static_cast<int32_t>(clSilver);
+    int32_t FixedGradientTo = static_cast<int32_t>(clNone);
+    int32_t ControlLook = 1;
+    TFont FixedFont;
+};
+
+template <class T>
+void RegisterOrdinal(const char* Name, int32_t T::*Field)
+{
+    TOrdinalProperties::Register(T::StaticClass(), Name,
+                                 {[Field](const TObject* O) { return static_cast<const T*>(O)->*Field; },
+                                  [Field](TObject* O, int32_t V) { static_cast<T*>(O)->*Field = V; }});
+}
+
+void RegisterStandIns()
+{
+    RegisterOrdinal<TFocusEdit>("FocusColor", &TFocusEdit::FocusColor);
+    RegisterOrdinal<TDataGrid>("FixedColor", &TDataGrid::FixedColor);
+    RegisterOrdinal<TDataGrid>("TitleColor", &TDataGrid::TitleColor);
+    TObjectProperties::Register(TDataGrid::StaticClass(), "DataSource",
+                                {[](const TObject* O) { return static_cast<const TDataGrid*>(O)->DataSource; }, {}});
+    TObjectProperties::Register(TDataGrid::StaticClass(), "TitleFont",
+                                {[](const TObject* O) -> TObject* {
+                                     return const_cast<TFont*>(&static_cast<const TDataGrid*>(O)->TitleFont);
+                                 },
+                                 {}});
+    RegisterOrdinal<TLookGrid>("FixedColor", &TLookGrid::FixedColor);
+    RegisterOrdinal<TLookGrid>("GridLineColor", &TLookGrid::GridLineColor);
+    RegisterOrdinal<TLookGrid>("FixedGradientTo", &TLookGrid::FixedGradientTo);
+    RegisterOrdinal<TLookGrid>("ControlLook", &TLookGrid::ControlLook);
+    TObjectProperties::Register(TLookGrid::StaticClass(), "FixedFont",
+                                {[](const TObject* O) -> TObject* {
+                                     return const_cast<TFont*>(&static_cast<const TLookGrid*>(O)->FixedFont);
+                                 },
+                                 {}});
+}
+
+// The skin: EDIT with its colours, GLOBALINFO with the global colour.
+struct TEditSkin : TActiveSkin {
+    TEditSkin() : TActiveSkin("EDIT")
+    {
+        Section().Color = SkinEditColor;
+        Section().HotColor = SkinHotColor;
+        Section().HotFontColor[0] = SkinFontColor;
+        TkGeneralData Global;
+        Global.ClassName = "GLOBALINFO";
+        Global.Color = RGB(100, 110, 120);
+        Manager->Sections().push_back(Global);
+        Manager->UpdateCommonIndexes();
+        RegisterStandIns();
+    }
+    intptr_t Param() const { return reinterpret_cast<intptr_t>(Manager); }
+};
+
+// A control on a form with a skin state of its own that the subclass borrows.
+template <class T>
+struct TSkinnedControl {
+    explicit TSkinnedControl(TEditSkin& Skin)
+    {
+        Form = MakeForm(220, 160);
+        Control = Place<T>(Form, 10, 10, 150, 100);
+        Control->HandleNeeded();
+        Data = New<TkCommonData>(nullptr, true);
+        Data->OwnerControl = Control;
+        Data->SetSkinManager(Skin.Manager);
+        Data->SetSkinSection("EDIT");
+    }
+    ~TSkinnedControl()
+    {
+        FreeAndNil(Subclass);
+        Form->Free();
+        Data->Free();
+    }
+    template <class S>
+    S* Subclass_()
+    {
+        auto* Made = New<S>(Control->Handle(), false, "EDIT", nullptr, Data);
+        Subclass = Made;
+        return Made;
+    }
+
+    TForm* Form = nullptr;
+    T* Control = nullptr;
+    TkCommonData* Data = nullptr;
+    TskMainWnd* Subclass = nullptr;
+};
+}
+
+TEST(EditSubclass, AnEditTakesTheSkinColoursAndGetsItsOwnBack)
+{
+    // Both edits start in the same colours; only one offers "FocusColor".
+    auto Check = [](auto* Kind, bool WithFocusColor) {
+        using T = std::remove_pointer_t<decltype(Kind)>;
+        SCOPED_TRACE(WithFocusColor ? "edit with FocusColor" : "plain edit");
+        TEditSkin Skin;
+        TSkinnedControl<T> Edit(Skin);
+        T* Control = Edit.Control;
+        Control->SetColor(clAqua);
+        Control->Font()->SetColor(clMaroon);
+        auto* Sub = Edit.template Subclass_<TskEditWnd>();
+        EXPECT_EQ(Sub->HasFocusColor, WithFocusColor);
+        SendMessageA(Control->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REFRESH), Skin.Param());
+        EXPECT_TRUE(Sub->ParamsApplied);
+        EXPECT_EQ(Control->Color(), SkinEditColor);
+        EXPECT_EQ(Control->Font()->Color(), SkinFontColor);
+        EXPECT_EQ(TOrdinalProperties::Get(Control, "FocusColor"),
+                  WithFocusColor ? std::optional<int32_t>(SkinEditColor) : std::nullopt);
+        FreeAndNil(Edit.Subclass);
+        EXPECT_EQ(Control->Color(), clAqua);
+        EXPECT_EQ(Control->Font()->Color(), clMaroon);
+        EXPECT_EQ(TOrdinalProperties::Get(Control, "FocusColor"),
+                  WithFocusColor ? std::optional<int32_t>(clYellow) : std::nullopt);
+    };
+    Check(static_cast<TFocusEdit*>(nullptr), true);
+    Check(static_cast<TEdit*>(nullptr), false);
+}
+
+TEST(EditSubclass, AWindowWithoutControlUsesTheSectionColourOutsideDialogsOnly)
+{
+    TEditSkin Skin;
+    for (bool Dialog : {false, true}) {
+        SCOPED_TRACE(Dialog ? "in a dialog" : "outside dialogs");
+        TProbeWindow Probe;
+        SubclassingDialogChild = Dialog;
+        auto* Sub = New<TskEditWnd>(Probe.Handle, false, "EDIT", Skin.Manager, nullptr);
+        SubclassingDialogChild = false;
+        EXPECT_EQ(Sub->InDialog, Dialog);
+        Sub->ApplySkinParams();
+        EXPECT_EQ(Sub->EditColor, Dialog ? clWindow : SkinEditColor);
+        EXPECT_EQ(Sub->FrameColor, clBlack);
+        EXPECT_EQ(Probe.Command(SMC_GETSKININDEX), 1);
+        Sub->Free();
+    }
+}
+
+TEST(EditSubclass, KeysRefreshTheBarsExceptDuringTheBarsOwnRequests)
+{
+    TEditSkin Skin;
+    TForm* Form = MakeForm(200, 150);
+    Form->HandleNeeded();
+    TProbeWindow Memo(Form->Handle(), WS_VSCROLL, 150, 100);
+    auto* Sub = New<TskEditWnd>(Memo.Handle, true, "EDIT", Skin.Manager, nullptr);
+    struct TCase {
+        const char* Name;
+        UINT Msg;
+        bool Locked;
+        bool Refreshed;
+    };
+    const TCase Cases[] = {
+        {"key down", WM_KEYDOWN, false, true},           {"key up", WM_KEYUP, false, true},
+        {"key while scrolling", WM_KEYDOWN, true, false}, {"text replaced", EM_REPLACESEL, true, true},
+        {"line added", LB_ADDSTRING, false, true},        {"other message", WM_USER + 20, false, false},
+    };
+    int Pos = 1;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        SCROLLINFO SI = Info(0, 99, 10, ++Pos);
+        SetScrollInfo(Memo.Handle, SB_VERT, &SI, FALSE);
+        Sub->PaintLocked = Case.Locked;
+        Memo.Send(Case.Msg, 0, 0);
+        Sub->PaintLocked = false;
+        EXPECT_EQ(Sub->VertBar->ScrollInfo.nPos == Pos, Case.Refreshed);
+    }
+    Sub->Free();
+    Form->Free();
+}
+
+TEST(GridSubclass, ADataAwareGridTakesTheTrackedRowAtOnceAndOneMoreAtTheRelease)
+{
+    TEditSkin Skin;
+    TSkinnedControl<TDataGrid> Grid(Skin);
+    SetWindowLongPtrA(Grid.Control->Handle(), GWL_STYLE,
+                      GetWindowLongPtrA(Grid.Control->Handle(), GWL_STYLE) | WS_VSCROLL);
+    SCROLLINFO SI = Info(0, 99, 10, 0);
+    SetScrollInfo(Grid.Control->Handle(), SB_VERT, &SI, FALSE);
+    auto* Sub = Grid.Subclass_<TskGridWnd>();
+    Sub->VertBar->ScrollInfo.nTrackPos = 40;
+    SendMessageA(Grid.Control->Handle(), WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 40), 0);
+    EXPECT_EQ(GetScrollPos(Grid.Control->Handle(), SB_VERT), 40);
+    Sub->VertBar->ScrollInfo.nTrackPos = 40;
+    SendMessageA(Grid.Control->Handle(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 40), 0);
+    EXPECT_EQ(GetScrollPos(Grid.Control->Handle(), SB_VERT), 41);
+}
+
+TEST(GridSubclass, AGridTakesTheColoursItOffersAndGetsThemBack)
+{
+    TEditSkin Skin;
+    TSkinnedControl<TLookGrid> Look(Skin);
+    TLookGrid* Grid = Look.Control;
+    Grid->FixedFont.SetColor(clOlive);
+    auto* Sub = Look.Subclass_<TskGridWnd>();
+    EXPECT_EQ(Sub->SavedGridColors[10], static_cast<int32_t>(clBtnFace)) << "no gradient colour: the face colour";
+    EXPECT_EQ(Sub->SavedGridColors[1], std::nullopt) << "a colour the grid does not offer";
+    Sub->ApplySkinParams();
+    EXPECT_EQ(Grid->FixedColor, static_cast<int32_t>(Skin.Manager->GetGlobalColor()));
+    EXPECT_EQ(Grid->FixedGradientTo, static_cast<int32_t>(Skin.Manager->GetGlobalColor()));
+    EXPECT_EQ(Grid->GridLineColor,
+              static_cast<int32_t>(BlendColors(Skin.Manager->GetHotColor(), Skin.Manager->GetEditFontColor(), 0.5)));
+    EXPECT_EQ(Grid->FixedFont.Color(), SkinFontColor);
+    FreeAndNil(Look.Subclass);
+    EXPECT_EQ(Grid->FixedColor, static_cast<int32_t>(clBtnFace));
+    EXPECT_EQ(Grid->GridLineColor, static_cast<int32_t>(clSilver));
+    EXPECT_EQ(Grid->FixedGradientTo, static_cast<int32_t>(clBtnFace));
+    EXPECT_EQ(Grid->FixedFont.Color(), clOlive);
+}
+
+TEST(TreeViewSubclass, ASystemTreeViewTakesTheSectionBackground)
+{
+    TEditSkin Skin;
+    INITCOMMONCONTROLSEX Classes{sizeof(Classes), ICC_TREEVIEW_CLASSES};
+    InitCommonControlsEx(&Classes);
+    TForm* Form = MakeForm(200, 150);
+    Form->HandleNeeded();
+    HWND Tree = CreateWindowExA(0, WC_TREEVIEWA, "", WS_CHILD | WS_VISIBLE, 0, 0, 120, 100, Form->Handle(), nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    auto* Sub = New<TskTreeViewWnd>(Tree, false, "EDIT", Skin.Manager, nullptr);
+    Sub->ApplySkinParams();
+    EXPECT_EQ(SendMessageA(Tree, TVM_GETBKCOLOR, 0, 0), static_cast<LRESULT>(SkinHotColor));
+
+    std::unique_ptr<TBitmap, TObjectDeleter> Bmp(CreateBmp24(120, 100));
+    SendMessageA(Tree, WM_ERASEBKGND, reinterpret_cast<WPARAM>(Bmp->Canvas()->Handle()), 0);
+    EXPECT_EQ(Bmp->Canvas()->Pixels(60, 50), SkinHotColor);
+
+    Sub->Free();
+    EXPECT_EQ(SendMessageA(Tree, TVM_GETBKCOLOR, 0, 0), static_cast<LRESULT>(ColorToRGB(clWindow)));
+    DestroyWindow(Tree);
+    Form->Free();
+}
+
+TEST(TreeViewSubclass, AToolkitTreeWithADrawingEventErasesItself)
+{
+    for (bool WithEvent : {false, true}) {
+        SCOPED_TRACE(WithEvent ? "drawing event set" : "no drawing event");
+        TEditSkin Skin;
+        TSkinnedControl<TTreeView> Fixture(Skin);
+        if (WithEvent)
+            Fixture.Control->OnCustomDraw = [](TObject*, const TRect&, bool&) {};
+        int Erases = 0;
+        auto Saved = Fixture.Control->WindowProc;
+        Fixture.Control->WindowProc = [&Erases, Saved](TMessage& Message) {
+            Erases += Message.Msg == WM_ERASEBKGND ? 1 : 0;
+            Saved(Message);
+        };
+        Fixture.Form->Show();
+        auto* Sub = Fixture.Subclass_<TskTreeViewWnd>();
+        Erases = 0;
+        EXPECT_TRUE(Sub->IsToolkitSide());
+        std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(150, 100));
+        FillDC(Target->Canvas()->Handle(), Rect(0, 0, 150, 100), clBlack);
+        SendMessageA(Fixture.Control->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), 0);
+        EXPECT_EQ(Erases, WithEvent ? 1 : 0);
+        if (!WithEvent) {
+            EXPECT_EQ(Target->Canvas()->Pixels(5, 5), SkinHotColor) << "the section's background";
+        }
+        FreeAndNil(Fixture.Subclass);
+        Fixture.Control->WindowProc = Saved;
+    }
+}
+
+TEST(EditSubclass, WithoutAnActiveSkinTheControlKeepsItsLookAndMessages)
+{
+    TEditSkin Skin;
+    Skin.Manager->SkinData()->Active = false;
+    TSkinnedControl<TFocusEdit> Edit(Skin);
+    Edit.Control->SetColor(clAqua);
+    auto* Sub = Edit.Subclass_<TskEditWnd>();
+    SendMessageA(Edit.Control->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REFRESH), Skin.Param());
+    SendMessageA(Edit.Control->Handle(), WM_NCPAINT, 1, 0);
+    EXPECT_FALSE(Sub->ParamsApplied);
+    EXPECT_EQ(Edit.Control->Color(), clAqua);
+    EXPECT_EQ(SendMessageA(Edit.Control->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 0);
+}

@@ -1,0 +1,319 @@
+#include "Components/skins/engine/skListWnds.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "platform/ImageList.h"
+#include "platform/stdctrls/ListView.h"
+#include "tests/Components/skins/SubclassTestWindows.h"
+
+using subclasstest::TActiveSkin;
+
+namespace {
+constexpr TColor ListColor = RGB(230, 240, 250);
+constexpr TColor HeaderColor = RGB(90, 100, 110);
+constexpr TColor HeaderHot = RGB(150, 160, 170);
+
+struct TListSkin : TActiveSkin {
+    TListSkin() : TActiveSkin("EDIT")
+    {
+        Section().Color = ListColor;
+        Section().FontColor[0] = RGB(10, 10, 60);
+        TkGeneralData Header;
+        Header.ClassName = "COLHEADER";
+        Header.Color = HeaderColor;
+        Header.HotColor = HeaderHot;
+        Manager->Sections().push_back(Header);
+        Manager->UpdateCommonIndexes();
+    }
+};
+
+// A system window of the given class on a form; the form is not shown.
+struct TSystemWindow {
+    TSystemWindow(const char* ClassName, DWORD Style, int Width, int Height, DWORD ExStyle = 0)
+    {
+        INITCOMMONCONTROLSEX Classes{sizeof(Classes), ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+        InitCommonControlsEx(&Classes);
+        Form = MakeForm(300, 240);
+        Form->HandleNeeded();
+        Handle = CreateWindowExA(ExStyle, ClassName, "", WS_CHILD | WS_VISIBLE | Style, 5, 5, Width, Height,
+                                 Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    }
+    ~TSystemWindow()
+    {
+        FreeAndNil(Subclass);
+        DestroyWindow(Handle);
+        Form->Free();
+    }
+    TForm* Form;
+    HWND Handle;
+    TskMainWnd* Subclass = nullptr;
+};
+
+// A report view with two columns and fifty rows.
+void FillReport(HWND List)
+{
+    for (int Column = 0; Column < 2; ++Column) {
+        std::string Title = Column == 0 ? "Name" : "Value";
+        LVCOLUMNA Info{};
+        Info.mask = LVCF_TEXT | LVCF_WIDTH;
+        Info.cx = 80;
+        Info.pszText = Title.data();
+        SendMessageA(List, LVM_INSERTCOLUMNA, static_cast<WPARAM>(Column), reinterpret_cast<LPARAM>(&Info));
+    }
+    for (int Row = 0; Row < 50; ++Row) {
+        std::string Text = "Row " + std::to_string(Row);
+        LVITEMA Item{};
+        Item.mask = LVIF_TEXT;
+        Item.iItem = Row;
+        Item.pszText = Text.data();
+        SendMessageA(List, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&Item));
+    }
+}
+}
+
+TEST(ListViewSubclass, AThumbDragScrollsAReportByWholeRowsWithoutTouchingTheBar)
+{
+    TListSkin Skin;
+    TSystemWindow List(WC_LISTVIEWA, LVS_REPORT, 200, 150);
+    FillReport(List.Handle);
+    auto* Sub = New<TskListViewWnd>(List.Handle, true, "EDIT", Skin.Manager, nullptr);
+    List.Subclass = Sub;
+    EXPECT_NE(Sub->HeaderWnd, nullptr) << "the report's header is taken too";
+    EXPECT_EQ(SendMessageA(List.Handle, SM_SKINCMD, SkinCommandWParam(SMC_BEFORESCROLL), 0), 1)
+        << "the bars hand the list full positions and leave its scroll information alone";
+
+    ScrollTracking.LastTrackPos = 0;
+    SendMessageA(List.Handle, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 3), 3);
+    EXPECT_EQ(SendMessageA(List.Handle, LVM_GETTOPINDEX, 0, 0), 3);
+    ScrollTracking.LastTrackPos = 3;
+    SendMessageA(List.Handle, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 3), 3);
+    EXPECT_EQ(SendMessageA(List.Handle, LVM_GETTOPINDEX, 0, 0), 3) << "the same position scrolls nothing";
+
+    Sub->ApplySkinParams();
+    EXPECT_EQ(SendMessageA(List.Handle, LVM_GETBKCOLOR, 0, 0), static_cast<LRESULT>(ListColor));
+    ScrollTracking = TskScrollTracking();
+}
+
+TEST(ListViewSubclass, TheHeaderShowsThePressedItemButNeverADivider)
+{
+    TListSkin Skin;
+    TSystemWindow List(WC_LISTVIEWA, LVS_REPORT, 200, 150);
+    FillReport(List.Handle);
+    auto* Sub = New<TskListViewWnd>(List.Handle, true, "EDIT", Skin.Manager, nullptr);
+    List.Subclass = Sub;
+    HWND Header = Sub->HeaderWnd;
+    ASSERT_NE(Header, nullptr);
+    RECT First{};
+    SendMessageA(Header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&First));
+    const int Middle = (First.top + First.bottom) / 2;
+
+    struct TCase {
+        const char* Name;
+        int X;
+        int Pressed;
+    };
+    const TCase Cases[] = {{"first item", 20, 0}, {"second item", 120, 1}, {"divider", First.right, -1}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        SendMessageA(Header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Case.X, Middle));
+        EXPECT_EQ(Sub->PressedColumn, Case.Pressed);
+        RECT Client{};
+        GetClientRect(Header, &Client);
+        std::unique_ptr<TBitmap, TObjectDeleter> Bmp(CreateBmp24(Client.right, Client.bottom));
+        Sub->PaintHeader(Bmp->Canvas()->Handle());
+        for (int Item : {0, 1}) {
+            const TColor Expected = Item == Case.Pressed ? HeaderHot : HeaderColor;
+            EXPECT_EQ(Bmp->Canvas()->Pixels(Item * 80 + 2, 2), Expected) << "item " << Item;
+        }
+        SendMessageA(Header, WM_LBUTTONUP, 0, MAKELPARAM(Case.X, Middle));
+        ReleaseCapture();
+        EXPECT_EQ(Sub->PressedColumn, -1);
+    }
+}
+
+TEST(ListViewSubclass, AToolkitListViewsStyleDecidesWhetherItsHeaderIsPainted)
+{
+    for (TViewStyle Style : {vsReport, vsList}) {
+        SCOPED_TRACE(Style == vsReport ? "report" : "list");
+        TListSkin Skin;
+        TForm* Form = MakeForm(300, 240);
+        auto* List = Place<TListView>(Form, 5, 5, 200, 150);
+        List->SetViewStyle(Style);
+        List->AddColumn("Name", 80);
+        List->AddColumn("Value", 80);
+        List->AddItem("Row 0");
+        auto* Data = New<TkCommonData>(nullptr, true);
+        Data->OwnerControl = List;
+        Data->SetSkinManager(Skin.Manager);
+        Data->SetSkinSection("EDIT");
+        auto* Sub = New<TskListViewWnd>(List->Handle(), true, "EDIT", nullptr, Data);
+        EXPECT_EQ(Sub->IsReportView(), Style == vsReport);
+        Sub->ApplySkinParams();
+        EXPECT_EQ(SendMessageA(List->Handle(), LVM_GETBKCOLOR, 0, 0), static_cast<LRESULT>(ListColor));
+        if (Style == vsReport) {
+            ASSERT_NE(Sub->HeaderWnd, nullptr);
+            RECT Client{};
+            GetClientRect(Sub->HeaderWnd, &Client);
+            std::unique_ptr<TBitmap, TObjectDeleter> Bmp(CreateBmp24(Client.right, Client.bottom));
+            Sub->PaintHeader(Bmp->Canvas()->Handle());
+            EXPECT_EQ(Bmp->Canvas()->Pixels(2, 2), HeaderColor);
+        }
+        Sub->Free();
+        Data->Free();
+        Form->Free();
+    }
+}
+
+TEST(ListViewSubclass, AToolkitColumnWithAnImageShowsItLeftOfItsText)
+{
+    constexpr TColor ImageColor = RGB(200, 0, 180);
+    TListSkin Skin;
+    TForm* Form = MakeForm(300, 240);
+    std::unique_ptr<TImageList, TObjectDeleter> Images(New<TImageList>(nullptr));
+    std::unique_ptr<TBitmap, TObjectDeleter> Square(CreateBmp24(16, 16));
+    FillDC(Square->Canvas()->Handle(), Rect(0, 0, 16, 16), ImageColor);
+    Images->AddMasked(Square.get(), clWhite);
+    auto* List = Place<TListView>(Form, 5, 5, 200, 150);
+    List->SetViewStyle(vsReport);
+    List->SetSmallImages(Images.get());
+    List->AddColumn("Name", 80, 0);
+    List->AddColumn("Value", 80);
+    auto* Data = New<TkCommonData>(nullptr, true);
+    Data->OwnerControl = List;
+    Data->SetSkinManager(Skin.Manager);
+    Data->SetSkinSection("EDIT");
+    auto* Sub = New<TskListViewWnd>(List->Handle(), true, "EDIT", nullptr, Data);
+    ASSERT_NE(Sub->HeaderWnd, nullptr);
+    RECT Client{};
+    GetClientRect(Sub->HeaderWnd, &Client);
+    std::unique_ptr<TBitmap, TObjectDeleter> Bmp(CreateBmp24(Client.right, Client.bottom));
+    Sub->PaintHeader(Bmp->Canvas()->Handle());
+    // The item's area starts 4 pixels in; the image is centred in its height.
+    const int Y = (Client.bottom - 2 - 16) / 2 + 8;
+    EXPECT_EQ(Bmp->Canvas()->Pixels(4 + 8, Y), ImageColor);
+    EXPECT_NE(Bmp->Canvas()->Pixels(80 + 4 + 8, Y), ImageColor) << "a column without image";
+    Sub->Free();
+    Data->Free();
+    Form->Free();
+}
+
+TEST(ListViewSubclass, ThePointerOverTheHeaderMakesTheItemUnderItHot)
+{
+    // Columns wider than the list, so that it can scroll its header to the left.
+    constexpr int ColumnWidth = 150;
+    constexpr int Scrolled = 60;
+    const struct {
+        const char* Name;
+        bool Toolkit;
+        int ScrollBy;
+    } Lists[] = {{"system list", false, 0},
+                 {"system list scrolled", false, Scrolled},
+                 {"toolkit list", true, 0},
+                 {"toolkit list scrolled", true, Scrolled}};
+    // Points in the header's client area: x, then the item expected there.
+    const struct {
+        int X;
+        int Hot;
+    } Points[] = {{5, 0}, {ColumnWidth - 1, 0}, {ColumnWidth, 1}, {2 * ColumnWidth - 1, 1}, {2 * ColumnWidth, -2}};
+    TListSkin Skin;
+    for (const auto& Kind : Lists) {
+        SCOPED_TRACE(Kind.Name);
+        TForm* Form = MakeForm(300, 240);
+        Form->HandleNeeded();
+        TkCommonData* Data = nullptr;
+        HWND Wnd = nullptr;
+        if (Kind.Toolkit) {
+            auto* List = Place<TListView>(Form, 5, 5, 200, 150);
+            List->SetViewStyle(vsReport);
+            List->AddColumn("Name", ColumnWidth);
+            List->AddColumn("Value", ColumnWidth);
+            List->AddItem("Row 0");
+            Data = New<TkCommonData>(nullptr, true);
+            Data->OwnerControl = List;
+            Data->SetSkinManager(Skin.Manager);
+            Data->SetSkinSection("EDIT");
+            Wnd = List->Handle();
+        } else {
+            Wnd = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 5, 5, 200, 150,
+                                  Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+            FillReport(Wnd);
+            for (int Column = 0; Column < 2; ++Column)
+                SendMessageA(Wnd, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(Column), ColumnWidth);
+        }
+        auto* Sub = New<TskListViewWnd>(Wnd, true, "EDIT", Data ? nullptr : Skin.Manager, Data);
+        HWND Header = Sub->HeaderWnd;
+        ASSERT_NE(Header, nullptr);
+        SendMessageA(Wnd, LVM_SCROLL, static_cast<WPARAM>(Kind.ScrollBy), 0);
+        RECT Placed{};
+        GetWindowRect(Header, &Placed);
+        MapWindowPoints(nullptr, Wnd, reinterpret_cast<POINT*>(&Placed), 2);
+        ASSERT_EQ(Placed.left, -Kind.ScrollBy) << "the list moves its header as it scrolls";
+        for (const auto& Point : Points) {
+            SCOPED_TRACE(Point.X);
+            POINT Screen{Point.X, 5};
+            ClientToScreen(Header, &Screen);
+            EXPECT_EQ(Sub->HeaderItemAt(Screen), Point.Hot);
+            SendMessageA(Header, WM_NCHITTEST, 0, MAKELPARAM(Screen.x, Screen.y));
+            EXPECT_EQ(Sub->HotColumn, Point.Hot);
+        }
+        Sub->Free();
+        if (Data)
+            Data->Free();
+        else
+            DestroyWindow(Wnd);
+        Form->Free();
+    }
+}
+
+TEST(ComboBoxSubclass, TheFirstListColourRequestSubclassesTheListAndLaterOnesChangeNothing)
+{
+    TListSkin Skin;
+    TSystemWindow Combo(WC_COMBOBOXA, CBS_DROPDOWNLIST | WS_VSCROLL, 150, 200);
+    SendMessageA(Combo.Handle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("One"));
+    auto* Sub = New<TskComboBoxWnd>(Combo.Handle, false, "EDIT", Skin.Manager, nullptr);
+    Combo.Subclass = Sub;
+    COMBOBOXINFO Info{};
+    Info.cbSize = sizeof(Info);
+    ASSERT_TRUE(GetComboBoxInfo(Combo.Handle, &Info));
+    HDC DC = GetDC(Info.hwndList);
+    const LRESULT First = SendMessageA(Combo.Handle, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(DC),
+                                       reinterpret_cast<LPARAM>(Info.hwndList));
+    ASSERT_NE(Sub->ListSubclass, nullptr);
+    TskComboListWnd* List = Sub->ListSubclass;
+    EXPECT_EQ(GetWndSubclass(Info.hwndList), List);
+    EXPECT_NE(First, 0) << "the list's section colour as a brush";
+    const LRESULT Second = SendMessageA(Combo.Handle, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(DC),
+                                        reinterpret_cast<LPARAM>(Info.hwndList));
+    EXPECT_EQ(Sub->ListSubclass, List);
+    EXPECT_NE(Second, First) << "later requests go to the combo box itself";
+    ReleaseDC(Info.hwndList, DC);
+
+    // A click in the list's client area ends with the capture released.
+    SetCapture(Info.hwndList);
+    SendMessageA(Info.hwndList, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST(ComboBoxSubclass, TheButtonSitsRightOrLeftByReadingOrder)
+{
+    TListSkin Skin;
+    for (bool RightToLeft : {false, true}) {
+        SCOPED_TRACE(RightToLeft ? "right to left" : "left to right");
+        TSystemWindow Combo(WC_COMBOBOXA, CBS_DROPDOWNLIST, 150, 200, RightToLeft ? WS_EX_RTLREADING : 0);
+        auto* Sub = New<TskComboBoxWnd>(Combo.Handle, false, "EDIT", Skin.Manager, nullptr);
+        Combo.Subclass = Sub;
+        RECT W{};
+        GetWindowRect(Combo.Handle, &W);
+        TRect R;
+        Sub->GetButtonRect(R);
+        EXPECT_EQ(R.Width(), GetSystemMetrics(SM_CXVSCROLL));
+        EXPECT_EQ(R.Left, RightToLeft ? 2 : W.right - W.left - R.Width() - 2);
+        EXPECT_EQ(R.Top, 2);
+        EXPECT_EQ(R.Bottom, W.bottom - W.top - 2);
+    }
+}

@@ -1,0 +1,212 @@
+#include "Components/skins/engine/skMenuWnds.h"
+
+#include <gtest/gtest.h>
+
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/skDials.h"
+#include "platform/Application.h"
+#include "tests/Components/skins/engine/SkinnedMenusFixture.h"
+
+using skinmenus::TSkinnedMenus;
+using skinmenus::TTestPopup;
+
+namespace {
+// A popup window of the size of a small menu, with the subclass the dialog hook would give it.
+struct TMenuWindow {
+    explicit TMenuWindow(TkSkinManager* Manager)
+        : Wnd(CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 10, 10, 60, 40, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr))
+    {
+        Subclass = New<TskMnuWnd>(Wnd, false, "MAINMENU", Manager, nullptr);
+        TskMnuArray.push_back(Subclass);
+    }
+    intptr_t Command(uint16_t Code) const { return SendMessageA(Wnd, SM_SKINCMD, SkinCommandWParam(Code), 0); }
+
+    HWND Wnd;
+    TskMnuWnd* Subclass;
+};
+
+bool HasRegion(HWND Wnd)
+{
+    HRGN Region = CreateRectRgn(0, 0, 0, 0);
+    const int Kind = GetWindowRgn(Wnd, Region);
+    DeleteObject(Region);
+    return Kind != ERROR;
+}
+}  // namespace
+
+TEST(MenuWindows, TheSubclassAnswersTheBorderQuestionsOfThePopupPainting)
+{
+    TSkinnedMenus Skin;
+    TMenuWindow Popup(Skin.Manager);
+    struct TStep {
+        uint16_t Command;
+        intptr_t Answer;
+    } Steps[] = {{SMC_ISSKINNED, 1}, {SMC_SETUPDATING, 0}, {SMC_MENUBORDER, 0}, {SMC_SETUPDATING, 0}};
+    for (const TStep& Step : Steps)
+        EXPECT_EQ(Popup.Command(Step.Command), Step.Answer) << Step.Command;
+    EXPECT_EQ(Popup.Command(SMC_GETAPPLICATION), reinterpret_cast<intptr_t>(Application));
+
+    // Only a visible window marks its border painted; an erase clears the mark.
+    ShowWindow(Popup.Wnd, SW_SHOWNOACTIVATE);
+    Popup.Command(SMC_MENUBORDER);
+    EXPECT_EQ(Popup.Command(SMC_SETUPDATING), 1);
+    PopupMenuOpen = true;
+    HDC DC = GetDC(Popup.Wnd);
+    EXPECT_EQ(SendMessageA(Popup.Wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0), 1);
+    ReleaseDC(Popup.Wnd, DC);
+    EXPECT_EQ(Popup.Command(SMC_SETUPDATING), 0);
+    DestroyWindow(Popup.Wnd);
+    EXPECT_FALSE(PopupMenuOpen);
+}
+
+TEST(MenuWindows, TheRegionIsSetAgainOnlyAfterTheNextBackgroundErase)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Items({"Open"});
+    TMenuWindow Popup(Skin.Manager);
+    ShowWindow(Popup.Wnd, SW_SHOWNOACTIVATE);
+    PopupMenuOpen = true;
+    Skin.Menus()->BuildPopupBackground(Items.Item(0), 60, Popup.Wnd, 40);
+    EXPECT_TRUE(HasRegion(Popup.Wnd));
+    EXPECT_EQ(Popup.Command(SMC_SETUPDATING), 1);
+
+    SetWindowRgn(Popup.Wnd, nullptr, FALSE);
+    TkMenuBgInfo Info;
+    Skin.Menus()->GetPopupBackground(Items.Item(0), 60, Info, Popup.Wnd, 40);
+    Skin.Menus()->SetPopupRegion(Popup.Wnd, Info.Bmp.get());
+    EXPECT_FALSE(HasRegion(Popup.Wnd));
+
+    // The popup painting's hook swallows the erase before the window's own procedure: the
+    // subclass hears it as it would while the menu loop paints.
+    TMessage Erase{WM_ERASEBKGND, 0, 0, 0};
+    Popup.Subclass->WndProc(Erase);
+    Skin.Menus()->SetPopupRegion(Popup.Wnd, Info.Bmp.get());
+    EXPECT_TRUE(HasRegion(Popup.Wnd));
+    DestroyWindow(Popup.Wnd);
+    EXPECT_TRUE(MenuBgCacheEntries().empty());
+}
+
+TEST(MenuWindows, ClosingOnePopupRedrawsTheOtherAndClosingTheLastEmptiesTheArray)
+{
+    TSkinnedMenus Skin;
+    TMenuWindow First(Skin.Manager);
+    TMenuWindow Second(Skin.Manager);
+    ShowWindow(Second.Wnd, SW_SHOWNOACTIVATE);
+    UpdateWindow(Second.Wnd);
+    PopupMenuOpen = true;
+
+    DestroyWindow(First.Wnd);
+    ASSERT_EQ(TskMnuArray.size(), 2u);
+    EXPECT_EQ(TskMnuArray[0], nullptr);
+    EXPECT_EQ(TskMnuArray[1], Second.Subclass);
+    EXPECT_EQ(GetWndSubclass(Second.Wnd), Second.Subclass);
+    EXPECT_FALSE(PopupMenuOpen);
+    RECT Pending{};
+    EXPECT_FALSE(GetUpdateRect(Second.Wnd, &Pending, FALSE)) << "the redraw is done at once";
+
+    DestroyWindow(Second.Wnd);
+    EXPECT_TRUE(TskMnuArray.empty());
+}
+
+TEST(MenuWindows, RemovingTheDialogHookTakesTheSubclassesOffAndFreesThem)
+{
+    TSkinnedMenus Skin;
+    ASSERT_TRUE(Skin.Manager->DialogHookInstalled());
+    TMenuWindow Popup(Skin.Manager);
+    ASSERT_EQ(GetWndSubclass(Popup.Wnd), Popup.Subclass);
+    Skin.Manager->RemoveDialogHook();
+    EXPECT_TRUE(TskMnuArray.empty());
+    EXPECT_EQ(GetWndSubclass(Popup.Wnd), nullptr);
+    EXPECT_EQ(SendMessageA(Popup.Wnd, SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 0);
+    DestroyWindow(Popup.Wnd);
+}
+
+namespace {
+// A menu-window subclass that counts how often it is freed.
+class TCountedMnuWnd : public TskMnuWnd {
+    TARN_CLASS(TCountedMnuWnd, TskMnuWnd)
+public:
+    TCountedMnuWnd(HWND Wnd, TkSkinManager* Manager, int& Frees)
+        : TskMnuWnd(Wnd, false, "MAINMENU", Manager, nullptr), FFrees(Frees)
+    {
+    }
+    ~TCountedMnuWnd() override { ++FFrees; }
+
+private:
+    int& FFrees;
+};
+}  // namespace
+
+// The list the hook keeps lives as long as the program: its end is the shut-down.
+TEST(MenuWindows, TheEndOfTheMenuWindowListTakesOffAndFreesEachRemainingSubclassOnce)
+{
+    TSkinnedMenus Skin;
+    HWND Windows[2] = {};
+    int Frees[2] = {};
+    {
+        TskMenuWindows List;
+        for (int I = 0; I < 2; ++I) {
+            Windows[I] = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 10, 10, 60, 40, nullptr, nullptr,
+                                         GetModuleHandleA(nullptr), nullptr);
+            List.push_back(New<TCountedMnuWnd>(Windows[I], Skin.Manager, Frees[I]));
+            // The entry of a window that went before.
+            List.push_back(nullptr);
+        }
+        ASSERT_EQ(List.size(), 4u);
+        EXPECT_EQ(GetWndSubclass(Windows[1]), List[2]);
+    }
+    for (int I = 0; I < 2; ++I) {
+        SCOPED_TRACE(I);
+        EXPECT_EQ(Frees[I], 1);
+        EXPECT_EQ(GetWndSubclass(Windows[I]), nullptr);
+        EXPECT_EQ(SendMessageA(Windows[I], SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 0);
+        DestroyWindow(Windows[I]);
+        EXPECT_EQ(Frees[I], 1);
+    }
+}
+
+namespace {
+HRESULT WINAPI CompositionEnabled(BOOL* Enabled)
+{
+    *Enabled = TRUE;
+    return S_OK;
+}
+HRESULT WINAPI CompositionDisabled(BOOL* Enabled)
+{
+    *Enabled = FALSE;
+    return S_OK;
+}
+}  // namespace
+
+TEST(MenuWindows, TheDialogHookSubclassesPopupMenuWindowsOnlyWithoutComposition)
+{
+    TSkinnedMenus Skin;
+    ASSERT_TRUE(Skin.Manager->IsDefault());
+    ClearMenuWindowArray();
+    const struct {
+        TDwmSupport Support;
+        bool Subclassed;
+    } Cases[] = {{{6, &CompositionDisabled}, true}, {{6, &CompositionEnabled}, false}};
+    for (const auto& Case : Cases) {
+        SetDwmSupport(Case.Support);
+        HWND Wnd = CreateWindowExA(0, "#32768", "", WS_POPUP, 10, 10, 60, 40, nullptr, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(Wnd, nullptr);
+        ASSERT_EQ(TskMnuArray.size(), Case.Subclassed ? 1U : 0U);
+        if (Case.Subclassed) {
+            EXPECT_EQ(TskMnuArray[0]->WndHandle, Wnd);
+            EXPECT_EQ(TskMnuArray[0]->SkinData->SkinSection(), "MAINMENU");
+        }
+        // A plain popup window of another class is left alone.
+        HWND Other = CreateWindowExA(0, "STATIC", "", WS_POPUP, 10, 10, 60, 40, nullptr, nullptr,
+                                     GetModuleHandleA(nullptr), nullptr);
+        EXPECT_EQ(TskMnuArray.size(), Case.Subclassed ? 1U : 0U);
+        ClearMenuWindowArray();
+        DestroyWindow(Other);
+        DestroyWindow(Wnd);
+    }
+    ResetDwmSupport();
+}

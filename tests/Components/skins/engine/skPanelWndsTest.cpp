@@ -1,0 +1,280 @@
+#include "Components/skins/engine/skPanelWnds.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
+#include "tests/Components/skins/SubclassTestWindows.h"
+
+using subclasstest::TActiveSkin;
+using subclasstest::TProbeWindow;
+
+namespace {
+constexpr TColor GroupColor = RGB(120, 20, 20);
+
+struct TPanelSkin : TActiveSkin {
+    TPanelSkin() : TActiveSkin("GROUPBOX")
+    {
+        Section().Color = GroupColor;
+        for (const char* Name : {"PANEL", "PANEL_LOW", "CHECKBOX", "EDIT"}) {
+            TkGeneralData Data;
+            Data.ClassName = Name;
+            Manager->Sections().push_back(Data);
+        }
+        Manager->UpdateCommonIndexes();
+    }
+};
+
+// A foreign edit class with a drop-down part.
+class TLookupEdit : public TCustomControl {
+    TARN_CLASS(TLookupEdit, TCustomControl)
+public:
+    using TCustomControl::TCustomControl;
+};
+}
+
+TEST(PanelSubclass, ThePanelSectionFollowsItsBevelsAndBorder)
+{
+    struct TCase {
+        TBevelCut Outer;
+        TBevelCut Inner;
+        bool Bordered;
+        const char* Section;
+    };
+    const TCase Cases[] = {
+        {bvLowered, bvRaised, false, "GROUPBOX"}, {bvLowered, bvNone, false, "PANEL_LOW"},
+        {bvRaised, bvLowered, false, "GROUPBOX"}, {bvRaised, bvRaised, true, "PANEL"},
+        {bvNone, bvNone, true, "PANEL_LOW"},      {bvNone, bvLowered, false, "CHECKBOX"},
+        {bvSpace, bvNone, false, "CHECKBOX"},
+    };
+    for (const TCase& Case : Cases)
+        EXPECT_EQ(PanelSection(Case.Outer, Case.Inner, Case.Bordered), Case.Section)
+            << int(Case.Outer) << "/" << int(Case.Inner) << "/" << Case.Bordered;
+
+    TPanelSkin Skin;
+    TForm* Form = MakeForm(200, 120);
+    auto* Panel = Place<TPanel>(Form, 5, 5, 100, 60);
+    Panel->SetBevelOuter(bvRaised);
+    Panel->SetBevelInner(bvLowered);
+    Panel->HandleNeeded();
+    auto* Data = New<TkCommonData>(nullptr, true);
+    Data->OwnerControl = Panel;
+    Data->SetSkinManager(Skin.Manager);
+    auto* Sub = New<TskPanelWnd>(Panel->Handle(), false, "", Skin.Manager, Data);
+    EXPECT_EQ(Data->SkinSection(), "GROUPBOX");
+    Sub->Free();
+    Form->Free();
+    Data->Free();
+}
+
+TEST(GroupBoxSubclass, TheCaptionStripIsCutToTheBoxAndTheFrameHangsFromItsMiddle)
+{
+    TPanelSkin Skin;
+    TForm* Form = MakeForm(200, 120);
+    Form->HandleNeeded();
+    struct TCase {
+        const char* Text;
+        bool Cut;
+    };
+    for (const TCase& Case : {TCase{"Go", false}, TCase{"A caption far wider than its box", true}}) {
+        SCOPED_TRACE(Case.Text);
+        TProbeWindow Box(Form->Handle(), 0, 80, 60);
+        SetWindowTextA(Box.Handle, Case.Text);
+        auto* Sub = New<TskGroupBoxWnd>(Box.Handle, false, "GROUPBOX", Skin.Manager, nullptr);
+        const TRect Caption = Sub->CaptionRect();
+        EXPECT_EQ(Caption.Left, 6);
+        EXPECT_EQ(Caption.Top, 0);
+        EXPECT_EQ(Caption.Right == 79, Case.Cut) << Caption.Right;
+        EXPECT_GE(Caption.Bottom, 6);
+        EXPECT_EQ(Box.Command(SMC_GETSKINMANAGER), Caption.Height());
+
+        std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(80, 60));
+        Box.Send(WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CLIENT);
+        TskCacheInfo Parent;
+        GetParentCacheInfoOfWnd(Box.Handle, Parent);
+        ASSERT_NE(Parent.FillColor, GroupColor);
+        EXPECT_EQ(Look->Canvas()->Pixels(2, 1), Parent.FillColor) << "the strip shows the parent";
+        EXPECT_EQ(Look->Canvas()->Pixels(40, 50), GroupColor) << "the frame's section";
+        Sub->Free();
+    }
+    Form->Free();
+}
+
+TEST(ForeignComboSubclass, OnlyASimpleToolkitComboBoxHasNoButton)
+{
+    TPanelSkin Skin;
+    TForm* Form = MakeForm(200, 120);
+    auto Check = [&](TWinControl* Control, bool Button) {
+        Control->HandleNeeded();
+        auto* Sub = New<TskWWComboBoxWnd>(Control, false, "EDIT", Skin.Manager, nullptr);
+        TRect R;
+        Sub->GetButtonRect(R);
+        EXPECT_EQ(Sub->HasButton, Button);
+        EXPECT_EQ(R.Width(), Button ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+        Sub->Free();
+    };
+    auto* Simple = Place<TComboBox>(Form, 5, 5, 100, 60);
+    Simple->SetStyle(csSimple);
+    Check(Simple, false);
+    auto* DropDown = Place<TComboBox>(Form, 5, 70, 100, 24);
+    Check(DropDown, true);
+    Check(Place<TLookupEdit>(Form, 110, 5, 80, 24), true);
+    Form->Free();
+}
+
+namespace {
+constexpr TColor ToolColor = RGB(40, 40, 90);
+constexpr TColor ToolHot = RGB(90, 90, 200);
+
+// A system tool bar with a red image at index 0 and buttons of the given states.
+struct TSystemToolBar {
+    explicit TSystemToolBar(std::initializer_list<BYTE> States)
+    {
+        INITCOMMONCONTROLSEX Classes{sizeof(Classes), ICC_BAR_CLASSES};
+        InitCommonControlsEx(&Classes);
+        Form = MakeForm(300, 120);
+        Form->HandleNeeded();
+        Handle = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | TBSTYLE_FLAT, 0, 0,
+                                 280, 40, Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        SendMessageA(Handle, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+        Images = ImageList_Create(16, 16, ILC_COLOR24, 1, 1);
+        std::unique_ptr<TBitmap, TObjectDeleter> Red(CreateBmp24(16, 16));
+        FillDC(Red->Canvas()->Handle(), Rect(0, 0, 16, 16), clRed);
+        ImageList_Add(Images, Red->Handle(), nullptr);
+        SendMessageA(Handle, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(Images));
+        int Command = 100;
+        for (BYTE State : States) {
+            TBBUTTON Button{};
+            Button.iBitmap = 0;
+            Button.idCommand = Command++;
+            Button.fsState = State;
+            Button.fsStyle = BTNS_BUTTON;
+            SendMessageA(Handle, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&Button));
+        }
+        SendMessageA(Handle, TB_SETBUTTONSIZE, 0, MAKELPARAM(40, 36));
+    }
+    ~TSystemToolBar()
+    {
+        DestroyWindow(Handle);
+        ImageList_Destroy(Images);
+        Form->Free();
+    }
+    TRect ItemRect(int Index) const
+    {
+        RECT R{};
+        SendMessageA(Handle, TB_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&R));
+        return Rect(R.left, R.top, R.right, R.bottom);
+    }
+    TForm* Form;
+    HWND Handle;
+    HIMAGELIST Images;
+};
+
+void AddToolSections(TkSkinManager* Manager)
+{
+    TkGeneralData Tool;
+    Tool.ClassName = "TOOLBUTTON";
+    Tool.Color = ToolColor;
+    Tool.HotColor = ToolHot;
+    Manager->Sections().push_back(Tool);
+}
+}
+
+TEST(ToolBarSubclass, ButtonsShowTheirStateAndTheImageAtIndexZero)
+{
+    TPanelSkin Skin;
+    AddToolSections(Skin.Manager);
+    TSystemToolBar Bar({TBSTATE_ENABLED, TBSTATE_ENABLED | TBSTATE_PRESSED, 0});
+    auto* Sub = New<TskToolBarWnd>(Bar.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
+    std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(280, 40));
+    SendMessageA(Bar.Handle, WM_PAINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), 0);
+    struct TCase {
+        const char* Name;
+        int Index;
+        TColor Face;
+    };
+    const TCase Cases[] = {{"plain", 0, ToolColor}, {"pressed", 1, ToolHot}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const TRect R = Bar.ItemRect(Case.Index);
+        EXPECT_EQ(Look->Canvas()->Pixels(R.Left + 2, R.Bottom - 3), Case.Face);
+        const int Shift = Case.Index == 1 ? 1 : 0;
+        EXPECT_EQ(Look->Canvas()->Pixels(R.Left + R.Width() / 2 + Shift, R.Top + 4 + 8 + Shift), clRed)
+            << "image 0 is drawn";
+    }
+    const TRect Disabled = Bar.ItemRect(2);
+    EXPECT_NE(Look->Canvas()->Pixels(Disabled.Left + 2, Disabled.Bottom - 3), ToolColor) << "blended";
+    Sub->Free();
+}
+
+TEST(ToolBarSubclass, AButtonTextIsReadWholeWhateverItsLength)
+{
+    TPanelSkin Skin;
+    TSystemToolBar Bar({TBSTATE_ENABLED});
+    const std::string Long(300, 'x');
+    TBBUTTONINFOA Info{};
+    Info.cbSize = sizeof(Info);
+    Info.dwMask = TBIF_TEXT;
+    Info.pszText = const_cast<char*>(Long.c_str());
+    SendMessageA(Bar.Handle, TB_SETBUTTONINFOA, 100, reinterpret_cast<LPARAM>(&Info));
+    auto* Sub = New<TskToolBarWnd>(Bar.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
+    EXPECT_EQ(Sub->ButtonText(100), Long);
+    EXPECT_EQ(Sub->ButtonText(999), "") << "no such button";
+    Sub->Free();
+}
+
+TEST(DialogPanelSubclass, APlainPanelTakesTheGlobalColourAndOthersTheGroupFrame)
+{
+    TPanelSkin Skin;
+    TkGeneralData Global;
+    Global.ClassName = "GLOBALINFO";
+    Global.Color = RGB(33, 66, 99);
+    Skin.Manager->Sections().push_back(Global);
+    Skin.Manager->UpdateCommonIndexes();
+    TForm* Form = MakeForm(200, 120);
+    auto* Panel = Place<TPanel>(Form, 5, 5, 80, 60);
+    auto* Other = Place<TLookupEdit>(Form, 100, 5, 80, 60);
+    Panel->HandleNeeded();
+    Other->HandleNeeded();
+    auto* PanelSub = New<TskDlgPanelWnd>(Panel->Handle(), false, "", Skin.Manager, nullptr);
+    auto* OtherSub = New<TskDlgPanelWnd>(Other->Handle(), false, "", Skin.Manager, nullptr);
+    EXPECT_EQ(PanelSub->PanelControl, Panel);
+    EXPECT_EQ(PanelSub->SkinData->SkinSection(), "CHECKBOX");
+    EXPECT_EQ(Panel->Color(), RGB(33, 66, 99));
+    EXPECT_EQ(OtherSub->PanelControl, Other);
+    EXPECT_EQ(OtherSub->SkinData->SkinSection(), "GROUPBOX");
+    OtherSub->Free();
+    PanelSub->Free();
+    Form->Free();
+}
+
+TEST(DialogPanelSubclass, TheReplacedProcedurePaintsInsideTheBorderAndChildDialogsLoseTheirFrame)
+{
+    TPanelSkin Skin;
+    TForm* Form = MakeForm(200, 120);
+    Form->HandleNeeded();
+    TProbeWindow Panel(Form->Handle(), WS_BORDER, 80, 60);
+    auto* Sub = New<TskDlgPanelWnd>(Panel.Handle, false, "", Skin.Manager, nullptr);
+    std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(80, 60));
+    Panel.Log.clear();
+    EXPECT_EQ(Panel.Send(WM_ERASEBKGND, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), 0), 1);
+    EXPECT_EQ(Panel.Heard(WM_ERASEBKGND), 0);
+    EXPECT_EQ(Panel.Heard(WM_PAINT), 1) << "the panel's own painting, clipped inside the border";
+    EXPECT_EQ(Target->Canvas()->Pixels(40, 30), GroupColor);
+    Sub->Free();
+
+    TProbeWindow Child(Form->Handle(), 0, 80, 60);
+    auto* Trans = New<TskTransPanelWnd>(Child.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
+    Child.Log.clear();
+    Child.Send(WM_NCPAINT, 1, 0);
+    Child.Send(WM_ERASEBKGND, 0, 0);
+    EXPECT_EQ(Child.Heard(WM_NCPAINT), 0);
+    EXPECT_EQ(Child.Heard(WM_ERASEBKGND), 0);
+    Trans->Free();
+    Form->Free();
+}

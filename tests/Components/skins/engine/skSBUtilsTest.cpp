@@ -1,0 +1,263 @@
+#include "Components/skins/engine/skSBUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "platform/stdctrls/StdCtrls.h"
+#include "tests/Components/skins/SubclassTestWindows.h"
+#include "tests/support/ScriptedDialogs.h"
+
+using subclasstest::TActiveSkin;
+using subclasstest::TProbeWindow;
+
+namespace {
+// A subclass that logs what reaches it before the base handles it.
+class TLoggingSubclass : public TskMainWnd {
+    TARN_CLASS(TLoggingSubclass, TskMainWnd)
+public:
+    using TskMainWnd::TskMainWnd;
+    void WndProc(TMessage& Message) override
+    {
+        Heard.push_back(Message.Msg);
+        if (Message.Msg == WM_USER + 66)
+            throw std::runtime_error("bad message");
+        inherited::WndProc(Message);
+    }
+    std::vector<UINT> Heard;
+};
+
+TskMainWnd* Subclass(HWND Wnd, TkSkinManager* Manager = nullptr, const std::string& Section = "EDIT")
+{
+    return New<TLoggingSubclass>(Wnd, false, Section, Manager, nullptr);
+}
+}
+
+TEST(SubclassFramework, ARawSubclassTakesEveryMessageAndHandlesTheBaseMessages)
+{
+    TActiveSkin Skin("EDIT");
+    TProbeWindow Probe;
+    auto* Sub = static_cast<TLoggingSubclass*>(Subclass(Probe.Handle, Skin.Manager));
+    EXPECT_EQ(GetWndSubclass(Probe.Handle), Sub);
+    EXPECT_EQ(GetPropA(Probe.Handle, "SKSBSC"), Sub);
+    EXPECT_EQ(Sub->WndText, "Probe");
+
+    Probe.Log.clear();
+    Probe.Send(WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS));
+    EXPECT_EQ(Probe.Heard(WM_UPDATEUISTATE), 0) << "swallowed";
+    EXPECT_EQ(Sub->Heard.back(), static_cast<UINT>(WM_UPDATEUISTATE));
+
+    TBitmap* Target = CreateBmp24(8, 8);
+    auto DC = reinterpret_cast<WPARAM>(Target->Canvas()->Handle());
+    Probe.Send(WM_PRINT, DC, PRF_CLIENT);
+    ASSERT_EQ(Probe.Heard(WM_PAINT), 1);
+    EXPECT_EQ(Probe.Heard(WM_PRINT), 0);
+    for (const TMessage& Message : Probe.Log) {
+        if (Message.Msg == WM_PAINT) {
+            EXPECT_EQ(Message.WParam, DC) << "the printing DC";
+        }
+    }
+    Target->Free();
+
+    Probe.Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Renamed"));
+    EXPECT_EQ(Sub->WndText, "Renamed");
+    EXPECT_EQ(Probe.Send(WM_USER + 5, 1, 2), 0);
+    EXPECT_EQ(Probe.Heard(WM_USER + 5), 1) << "other messages go on";
+
+    DestroyWindow(Probe.Handle);
+    EXPECT_TRUE(Sub->Detached);
+    EXPECT_EQ(Probe.Heard(WM_DESTROY), 1);
+    EXPECT_EQ(Probe.Heard(WM_NCDESTROY), 1);
+    Sub->Free();
+}
+
+TEST(SubclassFramework, AfterDestroyTheWindowHasItsProcedureAndNoProperty)
+{
+    TProbeWindow Probe;
+    TskMainWnd* Sub = Subclass(Probe.Handle);
+    Probe.Send(WM_DESTROY);
+    EXPECT_TRUE(Sub->Detached);
+    EXPECT_EQ(GetPropA(Probe.Handle, "SKSBSC"), nullptr);
+    EXPECT_EQ(GetWndSubclass(Probe.Handle), nullptr);
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(Probe.Handle, GWLP_WNDPROC)), TProbeWindow::OwnProc());
+
+    Sub->Free();
+    Probe.Log.clear();
+    EXPECT_EQ(Probe.Send(WM_UPDATEUISTATE), 0);
+    EXPECT_EQ(Probe.Heard(WM_UPDATEUISTATE), 1) << "the freed subclass no longer stands between";
+}
+
+TEST(SubclassFramework, TwoSubclassesOnOneWindowLeaveInEitherOrder)
+{
+    for (bool FirstLeavesFirst : {true, false}) {
+        SCOPED_TRACE(FirstLeavesFirst ? "first leaves first" : "second leaves first");
+        TProbeWindow Probe;
+        auto* First = static_cast<TLoggingSubclass*>(Subclass(Probe.Handle));
+        auto* Second = static_cast<TLoggingSubclass*>(Subclass(Probe.Handle));
+        EXPECT_EQ(GetWndSubclass(Probe.Handle), Second);
+        Probe.Send(WM_USER + 1);
+        EXPECT_EQ(First->Heard.back(), static_cast<UINT>(WM_USER + 1));
+        EXPECT_EQ(Second->Heard.back(), static_cast<UINT>(WM_USER + 1));
+
+        TLoggingSubclass* Leaving = FirstLeavesFirst ? First : Second;
+        TLoggingSubclass* Staying = FirstLeavesFirst ? Second : First;
+        TskMainWnd* Freed = Leaving;
+        UninstallWndSubclass(Probe.Handle, true, false, Freed);
+        EXPECT_EQ(Freed, nullptr);
+        EXPECT_EQ(GetWndSubclass(Probe.Handle), Staying);
+        Probe.Log.clear();
+        Probe.Send(WM_USER + 2);
+        EXPECT_EQ(Staying->Heard.back(), static_cast<UINT>(WM_USER + 2));
+        EXPECT_EQ(Probe.Heard(WM_USER + 2), 1);
+
+        Staying->Free();
+        EXPECT_EQ(GetWndSubclass(Probe.Handle), nullptr);
+        EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(Probe.Handle, GWLP_WNDPROC)), TProbeWindow::OwnProc());
+    }
+}
+
+TEST(SubclassFramework, AComboBoxListKeepsItsOwnSubclassBesideASkinSubclass)
+{
+    for (bool SkinLeavesFirst : {true, false}) {
+        SCOPED_TRACE(SkinLeavesFirst ? "skin subclass leaves first" : "combo box window goes first");
+        TForm* Form = MakeForm(200, 120);
+        auto* Combo = Place<TComboBox>(Form, 10, 10, 120, 24);
+        Combo->HandleNeeded();
+        int KeysSeen = 0;
+        Combo->OnKeyDown = [&](TObject*, uint16_t&, TShiftState) { ++KeysSeen; };
+        HWND List = Combo->ListHandle();
+        ASSERT_NE(List, nullptr);
+        auto* Sub = static_cast<TLoggingSubclass*>(Subclass(List));
+
+        SendMessageA(List, WM_KEYDOWN, VK_DOWN, 0);
+        EXPECT_EQ(KeysSeen, 1) << "the combo box still hears its list";
+        EXPECT_EQ(Sub->Heard.back(), static_cast<UINT>(WM_KEYDOWN));
+
+        if (SkinLeavesFirst) {
+            Sub->Free();
+            SendMessageA(List, WM_KEYDOWN, VK_DOWN, 0);
+            EXPECT_EQ(KeysSeen, 2);
+            Form->Free();
+        } else {
+            Form->Free();
+            EXPECT_TRUE(Sub->Detached);
+            Sub->Free();
+        }
+    }
+}
+
+TEST(SubclassFramework, WithoutAnActiveManagerEverySkinCommandGoesOnUnchanged)
+{
+    TActiveSkin Skin("EDIT");
+    Skin.Manager->SkinData()->Active = false;
+    TProbeWindow Probe;
+    TskMainWnd* Sub = Subclass(Probe.Handle, Skin.Manager);
+    const auto Own = reinterpret_cast<intptr_t>(Skin.Manager);
+    struct TCase {
+        uint16_t Command;
+        intptr_t LParam;
+    };
+    const TCase Cases[] = {{SMC_ISSKINNED, 0}, {SMC_REFRESH, Own},      {SMC_GETBGCOLOR, 0},
+                           {SMC_SETNEWSKIN, Own}, {SMC_GETAPPLICATION, 0}, {SMC_GETUPDATING, 0}};
+    for (const TCase& Case : Cases) {
+        Probe.Log.clear();
+        EXPECT_EQ(Probe.Command(Case.Command, Case.LParam), 0) << "command " << Case.Command;
+        EXPECT_EQ(Probe.Heard(SM_SKINCMD, Case.Command), 1) << "command " << Case.Command;
+    }
+    Sub->Free();
+}
+
+TEST(SubclassFramework, WithAnActiveManagerTheSkinCommandsAnswerAsTheTableSays)
+{
+    TActiveSkin Skin("EDIT");
+    Skin.Section().Color = RGB(1, 2, 3);
+    TProbeWindow Probe;
+    TskMainWnd* Sub = Subclass(Probe.Handle, Skin.Manager);
+    const auto Own = reinterpret_cast<intptr_t>(Skin.Manager);
+    const auto App = reinterpret_cast<intptr_t>(Application);
+    struct TCase {
+        uint16_t Command;
+        intptr_t LParam;
+        intptr_t ProbeAnswer;
+        intptr_t Expected;
+        int ReachesWindow;
+        UINT Painted;  // WM_PAINT messages the window gets
+    };
+    const TCase Cases[] = {
+        {SMC_ISSKINNED, 0, 0, 1, 0, 0},           {SMC_GETAPPLICATION, 0, 0, App, 0, 0},
+        {SMC_REFRESH, Own, 0, 0, 0, 1},           {SMC_REFRESH, 0x4242, 0, 0, 1, 0},
+        {SMC_GETBGCOLOR, 0, 0x0A0B0C, 0x0A0B0C, 1, 0}, {SMC_GETBGCOLOR, 0, 0, RGB(1, 2, 3), 1, 0},
+        {SMC_GETUPDATING, 0, 0, 0, 0, 0},         {SMC_SETNEWSKIN, Own, 0, 0, 1, 0},
+        {SMC_REMOVESKIN, Own, 0, 0, 1, 0},        {SMC_GETBG, 0x10, 0, 0, 0, 0},
+        {SMC_INVALIDATECACHE, 0, 0, 0, 1, 0},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Command);
+        Probe.Log.clear();
+        Probe.BgColorAnswer = Case.ProbeAnswer;
+        EXPECT_EQ(Probe.Command(Case.Command, Case.LParam), Case.Expected);
+        EXPECT_EQ(Probe.Heard(SM_SKINCMD, Case.Command), Case.ReachesWindow);
+        EXPECT_EQ(Probe.Heard(WM_PAINT), static_cast<int>(Case.Painted));
+    }
+    Sub->Free();
+}
+
+TEST(SubclassFramework, AToolkitSideSubclassTakesTheControlsWindowProcAndGivesItBack)
+{
+    TActiveSkin Skin("PANEL");
+    TForm* Form = MakeForm(100, 80);
+    auto* Box = Place<TSkinBox>(Form, 5, 5, 40, 30);
+    Box->HandleNeeded();
+    Box->SkinData()->SetSkinManager(Skin.Manager);
+    auto* Sub = New<TLoggingSubclass>(Box->Handle(), false, "PANEL", nullptr, Box->SkinData());
+    EXPECT_TRUE(Sub->IsToolkitSide());
+    EXPECT_EQ(GetWndSubclass(Box->Handle()), Sub);
+    EXPECT_TRUE(Box->ControlStyle().Contains(csOpaque));
+
+    Box->Messages.clear();
+    EXPECT_EQ(SendCommand(Box, SMC_ISSKINNED), 1);
+    SendMessageA(Box->Handle(), WM_USER + 9, 0, 0);
+    EXPECT_EQ(Sub->Heard.back(), static_cast<UINT>(WM_USER + 9));
+    EXPECT_EQ(Box->Messages.back(), static_cast<uint32_t>(WM_USER + 9));
+
+    Sub->Free();
+    Sub = nullptr;
+    SendMessageA(Box->Handle(), WM_USER + 10, 0, 0);
+    EXPECT_EQ(Box->Messages.back(), static_cast<uint32_t>(WM_USER + 10));
+    EXPECT_EQ(GetWndSubclass(Box->Handle()), nullptr);
+    Form->Free();
+}
+
+TEST(SubclassFramework, AnExceptionInTheSubclassReachesTheHandlerNotTheSystem)
+{
+    TProbeWindow Probe;
+    TskMainWnd* Sub = Subclass(Probe.Handle);
+    ScriptedDialogs().AnswerMessageBox(IDOK);
+    EXPECT_EQ(Probe.Send(WM_USER + 66), 0);
+    ASSERT_EQ(ScriptedDialogs().Calls().size(), 1u);
+    EXPECT_EQ(ScriptedDialogs().Calls()[0].Text, "bad message.");
+    Probe.Log.clear();
+    Probe.Send(WM_USER + 3);
+    EXPECT_EQ(Probe.Heard(WM_USER + 3), 1) << "the window goes on";
+    Sub->Free();
+}
+
+TEST(SubclassFramework, SharedHelpersFindControlsAndAnswerForNilWindows)
+{
+    TForm* Form = MakeForm(100, 80);
+    auto* Frame = New<TFrame>(Form);
+    Frame->SetParent(Form);
+    auto* Inner = Place<TPlainBox>(Frame, 1, 1, 10, 10);
+    Inner->HandleNeeded();
+    // The box is owned by the frame, which the form owns.
+    EXPECT_EQ(FindControlByHandle(Inner->Handle(), Form), Inner);
+    EXPECT_EQ(FindControlByHandle(reinterpret_cast<HWND>(0x1234), Form), nullptr);
+    EXPECT_EQ(GetWndSubclass(Inner->Handle()), nullptr);
+    EXPECT_FALSE(BorderHasStates(nullptr));
+    TskMainWnd* None = nullptr;
+    UninstallWndSubclass(Inner->Handle(), true, false, None);
+    EXPECT_EQ(None, nullptr);
+    Form->Free();
+}

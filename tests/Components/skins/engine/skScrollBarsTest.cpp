@@ -1,0 +1,420 @@
+#include "Components/skins/engine/skScrollBars.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kFrameAdapter.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "tests/Components/skins/SubclassTestWindows.h"
+
+using subclasstest::Info;
+using subclasstest::TProbeWindow;
+using subclasstest::TScrolledProbe;
+
+namespace {
+// A bar of the given kind with arrows of 10 pixels and the given scroll information.
+TskScrollBar* MakeBar(int Kind, const SCROLLINFO& SI)
+{
+    auto* Bar = New<TskScrollBar>();
+    Bar->BarKind = static_cast<uint16_t>(Kind);
+    Bar->ButtonLength = 10;
+    Bar->ScrollInfo = SI;
+    return Bar;
+}
+
+using TBarHolder = std::unique_ptr<TskScrollBar, TObjectDeleter>;
+
+using TRequests = std::vector<std::pair<int, int>>;
+}
+
+TEST(ScrollBarGeometry, CalcThumbFollowsPageRangeAndPosition)
+{
+    struct TCase {
+        const char* Name;
+        int Length;
+        SCROLLINFO SI;
+        int Size;
+        int Start;
+    };
+    // Bars of the given length with arrows of 10: the track is Length - 20.
+    const TCase Cases[] = {
+        {"first position", 100, Info(0, 99, 10, 0), 10, 10},
+        {"last position", 100, Info(0, 99, 10, 90), 10, 80},
+        {"middle", 100, Info(0, 99, 50, 25), 40, 30},
+        {"thumb smaller than the minimum", 100, Info(0, 999, 1, 0), 10, 10},
+        {"no page: arrow-long thumb", 100, Info(0, 99, 0, 99), 10, 80},
+        {"empty range", 100, Info(5, 4, 10, 5), 0, 10},
+        {"minimum not 0", 100, Info(50, 149, 20, 130), 16, 74},
+        {"position below the minimum", 100, Info(50, 149, 20, 0), 16, 10},
+        {"arrows fill the bar", 15, Info(0, 99, 10, 50), 10, 10},
+        {"page as large as the range", 100, Info(0, 99, 100, 0), 80, 10},
+    };
+    for (int Kind : {SB_HORZ, SB_VERT})
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(std::string(Case.Name) + (Kind == SB_HORZ ? ", horizontal" : ", vertical"));
+            TBarHolder Bar(MakeBar(Kind, Case.SI));
+            const TRect R = Kind == SB_HORZ ? Rect(0, 0, Case.Length, 17) : Rect(0, 0, 17, Case.Length);
+            int Size = -1;
+            int Start = -1;
+            CalcThumb(Bar.get(), R, Size, Start);
+            EXPECT_EQ(Size, Case.Size);
+            EXPECT_EQ(Start, Case.Start);
+        }
+}
+
+TEST(ScrollBarGeometry, HitTestFindsArrowsTrackHalvesAndThumb)
+{
+    struct TCase {
+        const char* Name;
+        int Length;
+        SCROLLINFO SI;
+        int Along;
+        int Across;
+        int Part;
+    };
+    // A bar at 100..100+Length along, 50..67 across, arrows of 10.
+    const TCase Cases[] = {
+        {"first arrow", 100, Info(0, 99, 10, 40), 100, 55, sbpLineUp},
+        {"second arrow", 100, Info(0, 99, 10, 40), 199, 55, sbpLineDown},
+        {"track before the thumb", 100, Info(0, 99, 10, 40), 115, 55, sbpPageUp},
+        {"thumb", 100, Info(0, 99, 10, 40), 145, 55, sbpThumb},
+        {"track after the thumb", 100, Info(0, 99, 10, 40), 180, 55, sbpPageDown},
+        {"beyond the end", 100, Info(0, 99, 10, 40), 200, 55, sbpNone},
+        {"above the bar", 100, Info(0, 99, 10, 40), 145, 49, sbpNone},
+        {"below the bar", 100, Info(0, 99, 10, 40), 145, 67, sbpNone},
+        {"thumb fills the track", 100, Info(0, 99, 100, 0), 150, 55, sbpNone},
+        {"no page: thumb of arrow length", 100, Info(0, 99, 0, 0), 115, 55, sbpThumb},
+        {"empty range: no thumb", 100, Info(5, 4, 10, 5), 150, 55, sbpPageDown},
+        {"minimum not 0", 100, Info(50, 149, 20, 130), 178, 55, sbpThumb},
+        {"short bar: first half", 15, Info(0, 99, 10, 40), 106, 55, sbpLineUp},
+        {"short bar: second half", 15, Info(0, 99, 10, 40), 108, 55, sbpLineDown},
+        {"short bar: odd middle pixel", 15, Info(0, 99, 10, 40), 107, 55, sbpNone},
+    };
+    for (int Kind : {SB_HORZ, SB_VERT})
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(std::string(Case.Name) + (Kind == SB_HORZ ? ", horizontal" : ", vertical"));
+            TBarHolder Bar(MakeBar(Kind, Case.SI));
+            const bool Horz = Kind == SB_HORZ;
+            const TRect R = Horz ? Rect(100, 50, 100 + Case.Length, 67) : Rect(50, 100, 67, 100 + Case.Length);
+            const int X = Horz ? Case.Along : Case.Across;
+            const int Y = Horz ? Case.Across : Case.Along;
+            EXPECT_EQ(GetPartAt(Bar.get(), R, X, Y), Case.Part);
+        }
+    TBarHolder Other(MakeBar(2, Info(0, 99, 10, 0)));
+    EXPECT_EQ(GetPartAt(Other.get(), Rect(0, 0, 100, 17), 50, 5), sbpNone) << "no bar of another kind";
+}
+
+TEST(ScrollBarGeometry, ADraggedThumbGivesPositionsFromMinimumToTheLastPage)
+{
+    struct TCase {
+        const char* Name;
+        SCROLLINFO SI;
+        int Offset;
+        int Track;
+        int Thumb;
+        int Position;
+    };
+    const TCase Cases[] = {
+        {"start", Info(0, 99, 10, 0), 0, 80, 10, 0},
+        {"end", Info(0, 99, 10, 0), 70, 80, 10, 90},
+        {"middle", Info(0, 99, 10, 0), 35, 80, 10, 45},
+        {"minimum not 0: start", Info(20, 119, 10, 0), 0, 80, 10, 20},
+        {"minimum not 0: end", Info(20, 119, 10, 0), 70, 80, 10, 110},
+        {"no page counts as one", Info(0, 99, 0, 0), 70, 80, 10, 99},
+        {"thumb fills the track", Info(0, 99, 10, 0), 0, 80, 80, 0},
+        {"beyond the end is held", Info(0, 99, 10, 0), 90, 80, 10, 90},
+        {"empty range: pixels", Info(0, 0, 10, 0), 12, 80, 10, 12},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        EXPECT_EQ(ThumbDragPosition(Case.SI, Case.Offset, Case.Track, Case.Thumb), Case.Position);
+    }
+}
+
+TEST(ScrollBarGeometry, MetricsFollowTheSettingsOfTheBar)
+{
+    TBarHolder Bar(MakeBar(SB_VERT, Info(0, 9, 1, 0)));
+    Bar->BarWidth = -2;
+    EXPECT_EQ(GetScrollBarMetric(Bar.get(), 1, false), 2 * GetSystemMetrics(SM_CXVSCROLL));
+    Bar->BarWidth = 7;
+    EXPECT_EQ(GetScrollBarMetric(Bar.get(), 1, false), 7);
+    Bar->ButtonLength = -2;
+    EXPECT_EQ(GetScrollBarMetric(Bar.get(), 0, true), 2 * DefaultScrollWidth) << "no skin: the default arrow";
+    Bar->BarKind = 2;
+    EXPECT_EQ(GetScrollBarMetric(Bar.get(), 0, false), 0);
+}
+
+TEST(ScrollWnd, TheFrameReservesTheBarsAndTheSubclassAnswersForThem)
+{
+    TScrolledProbe Fixture;
+    TskScrollWnd* Scroll = Fixture.Scroll;
+    EXPECT_EQ(GetWndSubclass(Fixture.Probe->Handle), Scroll);
+    EXPECT_EQ(GetWndScrollBar(Fixture.Probe->Handle, 0), Scroll->HorzBar.get());
+    EXPECT_EQ(GetWndScrollBar(Fixture.Probe->Handle, 1), Scroll->VertBar.get());
+    EXPECT_EQ(GetWndScrollBar(Fixture.Probe->Handle, 2), nullptr);
+    EXPECT_EQ(Scroll->VertBar->MinThumbSize, DefaultMinThumbSize);
+    EXPECT_TRUE(Scroll->HorzBar->Visible);
+    EXPECT_TRUE(Scroll->VertBar->Visible);
+    EXPECT_EQ(Fixture.Probe->Heard(WM_STYLECHANGED), 0) << "the style is taken away only for a moment";
+
+    RECT Window{};
+    RECT Client{};
+    GetWindowRect(Fixture.Probe->Handle, &Window);
+    GetClientRect(Fixture.Probe->Handle, &Client);
+    const int Vert = GetScrollBarMetric(Scroll->VertBar.get(), 1, false);
+    const int Horz = GetScrollBarMetric(Scroll->HorzBar.get(), 1, false);
+    EXPECT_EQ(Client.right, Window.right - Window.left - Scroll->LeftEdge - Scroll->RightEdge - Vert);
+    EXPECT_EQ(Client.bottom, Window.bottom - Window.top - Scroll->TopEdge - Scroll->BottomEdge - Horz);
+
+    const TRect V = Fixture.BarRect(SB_VERT);
+    const TRect H = Fixture.BarRect(SB_HORZ);
+    EXPECT_EQ(V.Width(), Vert);
+    EXPECT_EQ(H.Height(), Horz);
+    EXPECT_EQ(V.Bottom, H.Top);
+    EXPECT_EQ(Fixture.Probe->Send(WM_NCHITTEST, 0, MAKELPARAM(V.Left + 2, V.Top + 30)), HTVSCROLL);
+    EXPECT_EQ(Fixture.Probe->Send(WM_NCHITTEST, 0, MAKELPARAM(H.Left + 30, H.Top + 2)), HTHSCROLL);
+    EXPECT_EQ(Fixture.Probe->Send(WM_NCHITTEST, 0, MAKELPARAM(V.Left + 2, H.Top + 2)), HTBOTTOMRIGHT)
+        << "the corner of a window that fills its form's corner";
+    EXPECT_EQ(Fixture.Probe->Heard(WM_NCHITTEST), 0);
+
+    Fixture.Probe->Log.clear();
+    EXPECT_EQ(Fixture.Probe->Send(WM_NCRBUTTONDOWN, HTVSCROLL, MAKELPARAM(V.Left + 2, V.Top + 30)), 0);
+    EXPECT_EQ(Fixture.Probe->Heard(WM_NCRBUTTONDOWN), 0) << "no system menu of the bar";
+    Fixture.Probe->Send(WM_TIMER, 77, 0);
+    ASSERT_EQ(Fixture.Probe->Heard(WM_TIMER), 1);
+    for (const TMessage& Message : Fixture.Probe->Log) {
+        if (Message.Msg == WM_TIMER) {
+            EXPECT_EQ(Message.WParam, 77u);
+        }
+    }
+    EXPECT_TRUE(SetMinThumbSize(Fixture.Probe->Handle, 1, 14));
+    EXPECT_EQ(Scroll->VertBar->MinThumbSize, 14);
+    EXPECT_EQ(Scroll->HorzBar->MinThumbSize, DefaultMinThumbSize);
+}
+
+TEST(ScrollWnd, ANestedWindowHasNoSizeGripAndANarrowOneNoBar)
+{
+    TScrolledProbe Nested(true, true);
+    const TRect V = Nested.BarRect(SB_VERT);
+    const TRect H = Nested.BarRect(SB_HORZ);
+    Nested.Probe->Send(WM_NCHITTEST, 0, MAKELPARAM(V.Left + 2, H.Top + 2));
+    EXPECT_EQ(Nested.Probe->Heard(WM_NCHITTEST), 1) << "the corner goes to the window's own procedure";
+    EXPECT_FALSE(SetMinThumbSize(Nested.Form->Handle(), 3, 12)) << "no scroll subclass there";
+
+    SetWindowPos(Nested.Probe->Handle, nullptr, 0, 0, 12, 110, SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    EXPECT_FALSE(Nested.Scroll->VertBar->Visible);
+    RECT Window{};
+    RECT Client{};
+    GetWindowRect(Nested.Probe->Handle, &Window);
+    GetClientRect(Nested.Probe->Handle, &Client);
+    EXPECT_EQ(Client.right, Window.right - Window.left - Nested.Scroll->LeftEdge - Nested.Scroll->RightEdge);
+}
+
+TEST(ScrollWnd, ALeftScrollBarMovesWithTheExtendedStyle)
+{
+    TScrolledProbe Fixture;
+    const TRect Right = Fixture.BarRect(SB_VERT);
+    SetWindowLongPtrA(Fixture.Probe->Handle, GWL_EXSTYLE,
+                      GetWindowLongPtrA(Fixture.Probe->Handle, GWL_EXSTYLE) | WS_EX_LEFTSCROLLBAR);
+    SetWindowPos(Fixture.Probe->Handle, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    EXPECT_TRUE(Fixture.Scroll->LeftScrollBar);
+    const TRect Left = Fixture.BarRect(SB_VERT);
+    RECT Window{};
+    GetWindowRect(Fixture.Probe->Handle, &Window);
+    EXPECT_EQ(Left.Left, Window.left + Fixture.Scroll->LeftEdge);
+    EXPECT_LT(Left.Left, Right.Left);
+
+    SetWindowLongPtrA(Fixture.Probe->Handle, GWL_EXSTYLE,
+                      GetWindowLongPtrA(Fixture.Probe->Handle, GWL_EXSTYLE) & ~WS_EX_LEFTSCROLLBAR);
+    SetWindowPos(Fixture.Probe->Handle, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    EXPECT_FALSE(Fixture.Scroll->LeftScrollBar);
+    EXPECT_EQ(Fixture.BarRect(SB_VERT), Right);
+}
+
+TEST(ScrollWnd, AnArrowPressRepeatsAfterADelayWhileThePointerStaysOnIt)
+{
+    TScrolledProbe Fixture;
+    const TRect V = Fixture.BarRect(SB_VERT);
+    const int X = V.Left + 3;
+    const int OnArrow = V.Bottom - 3;
+    Fixture.Press(SB_VERT, X, OnArrow);
+    EXPECT_EQ(GetCapture(), Fixture.Probe->Handle);
+    EXPECT_EQ(Fixture.Requests(WM_VSCROLL), (TRequests{{SB_LINEDOWN, 0}})) << "one request at once";
+    Fixture.Tick(sbRepeatDelayTimer);
+    EXPECT_EQ(Fixture.Requests(WM_VSCROLL).size(), 1u) << "nothing for the delay";
+    Fixture.Tick(sbRepeatTimer);
+    Fixture.Tick(sbRepeatTimer);
+    EXPECT_EQ(Fixture.Requests(WM_VSCROLL).size(), 3u);
+    Fixture.MoveTo(X, V.Top + 40);
+    Fixture.Tick(sbRepeatTimer);
+    EXPECT_EQ(Fixture.Requests(WM_VSCROLL).size(), 3u) << "off the arrow the repeat pauses";
+    Fixture.MoveTo(X, OnArrow);
+    Fixture.Tick(sbRepeatTimer);
+    Fixture.Release();
+    EXPECT_EQ(Fixture.Requests(WM_VSCROLL),
+              (TRequests{{SB_LINEDOWN, 0}, {SB_LINEDOWN, 0}, {SB_LINEDOWN, 0}, {SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(ScrollTracking.PressedPart, sbpNone);
+}
+
+TEST(ScrollWnd, APagePressStopsWhenTheThumbReachesThePointer)
+{
+    TScrolledProbe Fixture;
+    Fixture.Probe->ScrollsItself = true;
+    const TRect V = Fixture.BarRect(SB_VERT);
+    const int X = V.Left + 3;
+    const int Y = V.Top + V.Height() / 2;
+    Fixture.Press(SB_VERT, X, Y);
+    Fixture.Tick(sbRepeatDelayTimer);
+    for (int I = 0; I < 20; ++I)
+        Fixture.Tick(sbRepeatTimer);
+    Fixture.Release();
+    const TRequests Requests = Fixture.Requests(WM_VSCROLL);
+    ASSERT_GE(Requests.size(), 3u);
+    EXPECT_LT(Requests.size(), 12u) << "the repeats stop under the pointer";
+    for (size_t I = 0; I + 1 < Requests.size(); ++I)
+        EXPECT_EQ(Requests[I].first, SB_PAGEDOWN);
+    EXPECT_EQ(Requests.back().first, SB_ENDSCROLL);
+    int Size = 0;
+    int Start = 0;
+    Fixture.Scroll->UpdateScrollInfo(false);
+    CalcThumb(Fixture.Scroll->VertBar.get(), V, Size, Start);
+    EXPECT_LE(Start, Y);
+    EXPECT_GT(Start + Size, Y) << "the thumb stopped under the pointer";
+}
+
+TEST(ScrollWnd, ThumbDragsSendTheirPositionsAndEndWhereTheyWereLeft)
+{
+    struct TCase {
+        const char* Name;
+        int Kind;
+        SCROLLINFO SI;
+        int Move;  // pixels along the bar; 0 no move at all
+        TRequests Expected;
+    };
+    const TCase Cases[] = {
+        {"vertical to the end", SB_VERT, Info(0, 99, 10, 0), 1000,
+         {{SB_THUMBTRACK, 90}, {SB_THUMBPOSITION, 90}, {SB_ENDSCROLL, 90}}},
+        {"horizontal to the end", SB_HORZ, Info(0, 99, 10, 0), 1000,
+         {{SB_THUMBTRACK, 90}, {SB_THUMBPOSITION, 90}, {SB_ENDSCROLL, 90}}},
+        {"vertical to the start", SB_VERT, Info(0, 99, 10, 50), -1000,
+         {{SB_THUMBTRACK, 0}, {SB_THUMBPOSITION, 0}, {SB_ENDSCROLL, 0}}},
+        {"minimum not 0 to the end", SB_VERT, Info(20, 119, 10, 20), 1000,
+         {{SB_THUMBTRACK, 110}, {SB_THUMBPOSITION, 110}, {SB_ENDSCROLL, 110}}},
+        {"never moved", SB_HORZ, Info(0, 99, 10, 30), 0, {{SB_THUMBPOSITION, 30}, {SB_ENDSCROLL, 30}}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TScrolledProbe Fixture;
+        SCROLLINFO SI = Case.SI;
+        SetScrollInfo(Fixture.Probe->Handle, Case.Kind, &SI, FALSE);
+        Fixture.Scroll->UpdateScrollInfo(false);
+        TskScrollBar* Bar = Fixture.Scroll->Bar(Case.Kind);
+        const TRect R = Fixture.BarRect(Case.Kind);
+        int Size = 0;
+        int Start = 0;
+        CalcThumb(Bar, R, Size, Start);
+        const bool Horz = Case.Kind == SB_HORZ;
+        const int Grab = Start + Size / 2;
+        const int Across = Horz ? R.Top + 3 : R.Left + 3;
+        Fixture.Press(Case.Kind, Horz ? Grab : Across, Horz ? Across : Grab);
+        EXPECT_TRUE(Fixture.Scroll->ThumbTracking);
+        if (Case.Move != 0) {
+            Fixture.MoveTo(Horz ? Grab + Case.Move : Across, Horz ? Across : Grab + Case.Move);
+            Fixture.MoveTo(Horz ? Grab + Case.Move + 1 : Across, Horz ? Across : Grab + Case.Move + 1);
+        }
+        Fixture.Release();
+        EXPECT_FALSE(Fixture.Scroll->ThumbTracking);
+        EXPECT_EQ(Fixture.Requests(Horz ? WM_HSCROLL : WM_VSCROLL), Case.Expected);
+        EXPECT_EQ(GetScrollPos(Fixture.Probe->Handle, Case.Kind), Case.Expected.front().second)
+            << "the window's own position follows the drag";
+    }
+}
+
+TEST(ScrollWnd, OnlyAWindowThatAsksForItGetsThePositionInLParam)
+{
+    for (intptr_t Answer : {0, 1}) {
+        SCOPED_TRACE(Answer);
+        TScrolledProbe Fixture;
+        Fixture.Probe->BeforeScrollAnswer = Answer;
+        SendScrollMessage(Fixture.Probe->Handle, WM_VSCROLL, SB_THUMBTRACK, 70000);
+        ASSERT_EQ(Fixture.Probe->Heard(WM_VSCROLL), 1);
+        TMessage Request{};
+        for (const TMessage& Message : Fixture.Probe->Log)
+            if (Message.Msg == WM_VSCROLL)
+                Request = Message;
+        EXPECT_EQ(Request.LParam, Answer == 1 ? 70000 : 0);
+        EXPECT_EQ(Request.WParam, MAKEWPARAM(SB_THUMBTRACK, static_cast<uint16_t>(70000)));
+        EXPECT_EQ(GetScrollPos(Fixture.Probe->Handle, SB_VERT), Answer == 1 ? 0 : 90)
+            << "a window that does not ask has its position set (held to its range)";
+        EXPECT_EQ(Fixture.Probe->Heard(SM_SKINCMD, SMC_BEFORESCROLL), 1);
+        EXPECT_EQ(Fixture.Probe->Heard(SM_SKINCMD, SMC_AFTERSCROLL), 1);
+        EXPECT_EQ(Fixture.Probe->Log.back().Msg, SM_SKINCMD);
+    }
+}
+
+TEST(ScrollWnd, WithoutAnActiveSkinEveryMessageGoesOnUnchanged)
+{
+    TScrolledProbe Fixture(false);
+    const TRect V = Fixture.BarRect(SB_VERT);
+    Fixture.Probe->Send(WM_NCRBUTTONDOWN, HTVSCROLL, MAKELPARAM(V.Left + 2, V.Top + 30));
+    EXPECT_EQ(Fixture.Probe->Heard(WM_NCRBUTTONDOWN), 1);
+    Fixture.Probe->Send(WM_NCHITTEST, 0, MAKELPARAM(10, 10));
+    EXPECT_EQ(Fixture.Probe->Heard(WM_NCHITTEST), 1);
+    EXPECT_EQ(Fixture.Probe->Command(SMC_ISSKINNED), 0);
+
+    TProbeWindow Plain(Fixture.Form->Handle(), WS_VSCROLL | WS_HSCROLL | WS_BORDER, 150, 110);
+    RECT Subclassed{};
+    RECT Unsubclassed{};
+    GetClientRect(Fixture.Probe->Handle, &Subclassed);
+    GetClientRect(Plain.Handle, &Unsubclassed);
+    EXPECT_EQ(Subclassed.right, Unsubclassed.right);
+    EXPECT_EQ(Subclassed.bottom, Unsubclassed.bottom);
+}
+
+TEST(ScrollWnd, DestroyingTheWindowDetachesTheSubclassAndItsBars)
+{
+    TScrolledProbe Fixture;
+    DestroyWindow(Fixture.Probe->Handle);
+    EXPECT_TRUE(Fixture.Scroll->Detached);
+    EXPECT_EQ(Fixture.Scroll->HorzBar, nullptr);
+    EXPECT_EQ(Fixture.Scroll->VertBar, nullptr);
+    EXPECT_EQ(Fixture.Probe->Heard(WM_NCDESTROY), 1);
+}
+
+TEST(ScrollWnd, ASkinnedAutoScrollFrameHasSkinnedBarsUntilTheSkinGoes)
+{
+    subclasstest::TScrollSkin Skin;
+    TkGeneralData Group;
+    Group.ClassName = "GROUPBOX";
+    Skin.Manager->Sections().push_back(Group);
+    const auto Own = reinterpret_cast<intptr_t>(Skin.Manager);
+    TForm* Form = MakeForm(200, 150);
+    auto* Frame = New<TFrame>(Form);
+    auto* Adapter = New<TkFrameAdapter>(Frame);
+    Adapter->SkinData()->SetSkinManager(Skin.Manager);
+    Frame->SetBounds(0, 0, 120, 90);
+    Frame->SetParent(Form);
+    Frame->HandleNeeded();
+    ASSERT_TRUE(Frame->AutoScroll());
+
+    SendCommand(Frame, SMC_REFRESH, Own);
+    TskScrollWnd* Scroll = Adapter->ScrollSubclass();
+    ASSERT_NE(Scroll, nullptr);
+    EXPECT_EQ(GetWndSubclass(Frame->Handle()), Scroll);
+    EXPECT_EQ(Scroll->SkinData, Adapter->SkinData());
+    SendCommand(Frame, SMC_REFRESH, Own);
+    EXPECT_EQ(Adapter->ScrollSubclass(), Scroll) << "one subclass per window";
+
+    SendCommand(Frame, SMC_REMOVESKIN, Own);
+    EXPECT_EQ(Adapter->ScrollSubclass(), nullptr);
+    EXPECT_EQ(GetWndSubclass(Frame->Handle()), nullptr);
+    EXPECT_EQ(SendCommand(Frame, SMC_ISSKINNED), 1) << "the adapter has the frame's messages again";
+
+    Frame->SetAutoScroll(false);
+    SendCommand(Frame, SMC_REFRESH, Own);
+    EXPECT_EQ(Adapter->ScrollSubclass(), nullptr) << "a frame without AutoScroll keeps its own bars";
+    Form->Free();
+}

@@ -1,0 +1,220 @@
+#include "Components/skins/engine/skScrollPaint.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/skScrollBars.h"
+#include "tests/Components/skins/SubclassTestWindows.h"
+
+using subclasstest::Info;
+using subclasstest::ScrollSection;
+using subclasstest::TScrolledProbe;
+using subclasstest::TScrollSkin;
+
+namespace {
+using TBmp = std::unique_ptr<TBitmap, TObjectDeleter>;
+
+// Where a bar's parts lie along it, from its own geometry.
+struct TBarLayout {
+    int Length;
+    int Arrow;
+    int ThumbStart;
+    int ThumbSize;
+};
+
+TBarLayout LayoutOf(TskScrollBar* Bar, const TRect& R)
+{
+    TBarLayout L{};
+    L.Length = Bar->BarKind == SB_HORZ ? R.Width() : R.Height();
+    L.Arrow = GetScrollBarMetric(Bar, 0, true);
+    CalcThumb(Bar, Rect(0, 0, R.Width(), R.Height()), L.ThumbSize, L.ThumbStart);
+    return L;
+}
+
+// The bar painted alone into a bitmap of its size.
+TBmp PaintedBar(TScrolledProbe& Fixture, int Kind, int PressedPart)
+{
+    const TRect Screen = Fixture.BarRect(Kind);
+    TBmp Bmp(CreateBmp24(Screen.Width(), Screen.Height()));
+    PaintScrollBar(Fixture.Scroll->Bar(Kind), Fixture.Probe->Handle, Bmp->Canvas()->Handle(),
+                   Rect(0, 0, Screen.Width(), Screen.Height()), PressedPart);
+    return Bmp;
+}
+
+TColor PixelAlong(TBitmap* Bmp, int Kind, int Along)
+{
+    return Kind == SB_HORZ ? Bmp->Canvas()->Pixels(Along, Bmp->Height() / 2)
+                           : Bmp->Canvas()->Pixels(Bmp->Width() / 2, Along);
+}
+
+TColor Blend(TColor Kept, TColor Added, double KeptShare)
+{
+    auto Channel = [&](int Shift) {
+        const int A = (Kept >> Shift) & 0xFF;
+        const int B = (Added >> Shift) & 0xFF;
+        return static_cast<TColor>(std::nearbyint(KeptShare * A + (1 - KeptShare) * B)) << Shift;
+    };
+    return Channel(0) | Channel(8) | Channel(16);
+}
+
+// Equal within one step per channel: the blends round their own way.
+bool Near(TColor A, TColor B)
+{
+    for (int Shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((A >> Shift) & 0xFF) - static_cast<int>((B >> Shift) & 0xFF)) > 1)
+            return false;
+    return true;
+}
+
+void ResetTracking()
+{
+    ScrollTracking = TskScrollTracking();
+}
+}
+
+TEST(ScrollBarPainting, ABarIsComposedOfArrowsTracksAndThumbInTheirStates)
+{
+    struct TCase {
+        const char* Name;
+        int Pressed;
+        int HoverPart;     // with the pointer over this bar of the window
+        bool InMouseWnd;   // hot and pressed looks show only there
+        bool HotBefore, HotTrack1, HotThumb, HotTrack2, HotAfter;
+    };
+    const TCase Cases[] = {
+        {"plain", sbpNone, sbpNone, true, false, false, false, false, false},
+        {"first arrow pressed", sbpLineUp, sbpNone, true, true, false, false, false, false},
+        {"second arrow pressed", sbpLineDown, sbpNone, true, false, false, false, false, true},
+        {"track before the thumb pressed", sbpPageUp, sbpNone, true, false, true, false, false, false},
+        {"track after the thumb pressed", sbpPageDown, sbpNone, true, false, false, false, true, false},
+        {"thumb never drawn pressed here", sbpThumb, sbpNone, true, false, false, false, false, false},
+        {"pointer over the first arrow", sbpNone, sbpLineUp, true, true, false, false, false, false},
+        {"pointer over the thumb", sbpNone, sbpThumb, true, false, false, true, false, false},
+        {"another window has the pointer", sbpLineUp, sbpLineDown, false, false, false, false, false, false},
+    };
+    for (int Kind : {SB_HORZ, SB_VERT}) {
+        const bool Horz = Kind == SB_HORZ;
+        const auto Before = ScrollSection(Horz ? "SCROLLBTNLEFT" : "SCROLLBTNTOP");
+        const auto After = ScrollSection(Horz ? "SCROLLBTNRIGHT" : "SCROLLBTNBOTTOM");
+        const auto Track1 = ScrollSection(Horz ? "SCROLLBAR1H" : "SCROLLBAR1V");
+        const auto Track2 = ScrollSection(Horz ? "SCROLLBAR2H" : "SCROLLBAR2V");
+        const auto Thumb = ScrollSection(Horz ? "SCROLLSLIDERH" : "SCROLLSLIDERV");
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(std::string(Case.Name) + (Horz ? ", horizontal" : ", vertical"));
+            TScrolledProbe Fixture;
+            SCROLLINFO SI = Info(0, 99, 10, 50);
+            SetScrollInfo(Fixture.Probe->Handle, Kind, &SI, FALSE);
+            ResetTracking();
+            ScrollTracking.MouseWnd = Case.InMouseWnd ? Fixture.Probe->Handle : Fixture.Form->Handle();
+            ScrollTracking.HoverBar = Case.HoverPart == sbpNone ? -1 : Kind;
+            ScrollTracking.HoverPart = Case.HoverPart;
+            TBmp Bmp = PaintedBar(Fixture, Kind, Case.Pressed);
+            const TBarLayout L = LayoutOf(Fixture.Scroll->Bar(Kind), Fixture.BarRect(Kind));
+            auto Look = [](const subclasstest::TScrollSectionColor& Section, bool Hot) {
+                return Hot ? Section.Hot : Section.Normal;
+            };
+            EXPECT_EQ(PixelAlong(Bmp.get(), Kind, L.Arrow / 2), Look(Before, Case.HotBefore));
+            EXPECT_EQ(PixelAlong(Bmp.get(), Kind, L.Arrow + 1), Look(Track1, Case.HotTrack1));
+            EXPECT_EQ(PixelAlong(Bmp.get(), Kind, L.ThumbStart + L.ThumbSize / 2), Look(Thumb, Case.HotThumb));
+            EXPECT_EQ(PixelAlong(Bmp.get(), Kind, L.Length - L.Arrow - 1), Look(Track2, Case.HotTrack2));
+            EXPECT_EQ(PixelAlong(Bmp.get(), Kind, L.Length - 1 - L.Arrow / 2), Look(After, Case.HotAfter));
+        }
+    }
+    ResetTracking();
+}
+
+TEST(ScrollBarPainting, TheTracksMeetAtTheMiddleOfTheThumb)
+{
+    TScrolledProbe Fixture;
+    ResetTracking();
+    TBmp Bmp = PaintedBar(Fixture, SB_VERT, sbpNone);
+    const TBarLayout L = LayoutOf(Fixture.Scroll->VertBar.get(), Fixture.BarRect(SB_VERT));
+    // Position 0: the thumb sits right after the arrow and covers the first track.
+    EXPECT_EQ(L.ThumbStart, L.Arrow);
+    EXPECT_EQ(PixelAlong(Bmp.get(), SB_VERT, L.ThumbStart + L.ThumbSize - 1), ScrollSection("SCROLLSLIDERV").Normal);
+    EXPECT_EQ(PixelAlong(Bmp.get(), SB_VERT, L.ThumbStart + L.ThumbSize), ScrollSection("SCROLLBAR2V").Normal);
+}
+
+TEST(ScrollBarPainting, AnInactiveBarIsBlendedWithItsBackground)
+{
+    struct TCase {
+        const char* Name;
+        int Kind;
+        bool BitmapBackground;
+    };
+    const TCase Cases[] = {
+        {"horizontal over a colour", SB_HORZ, false},
+        {"vertical over a colour", SB_VERT, false},
+        {"horizontal over a bitmap", SB_HORZ, true},
+        {"vertical over a bitmap", SB_VERT, true},
+    };
+    const TColor Under = RGB(0, 40, 250);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TScrolledProbe Fixture;
+        ResetTracking();
+        TBmp Background(CreateBmp24(400, 300));
+        FillDC(Background->Canvas()->Handle(), Rect(0, 0, 400, 300), Under);
+        if (Case.BitmapBackground)
+            Fixture.Probe->Background = Background.get();
+        // A page that holds the whole range leaves nothing to scroll: the bar stays, disabled.
+        SCROLLINFO Whole = Info(0, 9, 10, 0);
+        Whole.fMask |= SIF_DISABLENOSCROLL;
+        SetScrollInfo(Fixture.Probe->Handle, Case.Kind, &Whole, FALSE);
+        ASSERT_FALSE(IsScrollBarActive(Fixture.Scroll->Bar(Case.Kind)));
+        TBmp Bmp = PaintedBar(Fixture, Case.Kind, sbpNone);
+        const TBarLayout L = LayoutOf(Fixture.Scroll->Bar(Case.Kind), Fixture.BarRect(Case.Kind));
+        const bool Horz = Case.Kind == SB_HORZ;
+        const TColor Arrow = ScrollSection(Horz ? "SCROLLBTNLEFT" : "SCROLLBTNTOP").Normal;
+        const TColor Track = ScrollSection(Horz ? "SCROLLBAR2H" : "SCROLLBAR2V").Normal;
+        // Over a colour the bar keeps 60 per cent and takes 40 of the window's colour (a
+        // vertical bar: of its first track's colour); over a bitmap the bitmap keeps 60.
+        TColor Colour = Horz ? TScrollSkin::EditColor : ScrollSection("SCROLLBAR1V").Normal;
+        const double BarShare = Case.BitmapBackground ? 0.4 : 0.6;
+        if (Case.BitmapBackground)
+            Colour = Under;
+        const TColor GotArrow = PixelAlong(Bmp.get(), Case.Kind, L.Arrow / 2);
+        const TColor GotTrack = PixelAlong(Bmp.get(), Case.Kind, L.ThumbStart + L.ThumbSize / 2);
+        EXPECT_TRUE(Near(GotArrow, Blend(Arrow, Colour, BarShare))) << std::hex << GotArrow;
+        EXPECT_TRUE(Near(GotTrack, Blend(Track, Colour, BarShare))) << std::hex << GotTrack << ": no thumb";
+    }
+}
+
+TEST(ScrollBarPainting, BothBarsAndTheCornerBoxGoToTheWindowAtTheirPlaces)
+{
+    TScrolledProbe Fixture;
+    ResetTracking();
+    RECT W{};
+    GetWindowRect(Fixture.Probe->Handle, &W);
+    TBmp Window(CreateBmp24(W.right - W.left, W.bottom - W.top));
+    FillDC(Window->Canvas()->Handle(), Rect(0, 0, Window->Width(), Window->Height()), clBlack);
+    Fixture.Scroll->PaintScrollBars(Fixture.Probe->Handle, Window->Canvas()->Handle());
+    TRect V = Fixture.BarRect(SB_VERT);
+    TRect H = Fixture.BarRect(SB_HORZ);
+    OffsetRect(V, -W.left, -W.top);
+    OffsetRect(H, -W.left, -W.top);
+    TCanvas* C = Window->Canvas();
+    EXPECT_EQ(C->Pixels(V.Left + 2, V.Top + 2), ScrollSection("SCROLLBTNTOP").Normal);
+    EXPECT_EQ(C->Pixels(V.Left + 2, V.Bottom - 2), ScrollSection("SCROLLBTNBOTTOM").Normal);
+    EXPECT_EQ(C->Pixels(H.Left + 2, H.Top + 2), ScrollSection("SCROLLBTNLEFT").Normal);
+    EXPECT_EQ(C->Pixels(H.Right - 2, H.Top + 2), ScrollSection("SCROLLBTNRIGHT").Normal);
+    EXPECT_EQ(C->Pixels(V.Left + 2, H.Top + 2), TScrollSkin::EditColor) << "the corner box shows the background";
+    EXPECT_EQ(C->Pixels(V.Left - 2, V.Top + 2), clBlack) << "the client area is left alone";
+}
+
+TEST(ScrollBarPainting, TheDragLookShowsThePressedThumbWhereThePointerHoldsIt)
+{
+    TScrolledProbe Fixture;
+    ResetTracking();
+    const TRect Screen = Fixture.BarRect(SB_VERT);
+    TBmp Bmp(CreateBmp24(Screen.Width(), Screen.Height()));
+    PaintDraggedBar(Fixture.Scroll->VertBar.get(), Fixture.Probe->Handle, Bmp->Canvas()->Handle(),
+                    Rect(0, 0, Screen.Width(), Screen.Height()), 40, 12);
+    EXPECT_EQ(PixelAlong(Bmp.get(), SB_VERT, 45), ScrollSection("SCROLLSLIDERV").Hot);
+    EXPECT_EQ(PixelAlong(Bmp.get(), SB_VERT, 38), ScrollSection("SCROLLBAR1V").Normal);
+    EXPECT_EQ(PixelAlong(Bmp.get(), SB_VERT, 53), ScrollSection("SCROLLBAR2V").Normal);
+    EXPECT_EQ(PixelAlong(Bmp.get(), SB_VERT, 2), ScrollSection("SCROLLBTNTOP").Normal);
+}

@@ -1,0 +1,146 @@
+#include "Components/skins/engine/skStatusBarWnd.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "platform/stdctrls/StatusBar.h"
+#include "tests/Components/skins/SubclassTestWindows.h"
+
+using subclasstest::TActiveSkin;
+
+namespace {
+constexpr TColor BarColor = RGB(210, 200, 150);
+constexpr TColor DividerColor = RGB(20, 40, 160);
+constexpr TColor TextColor = RGB(250, 0, 120);
+
+struct TStatusSkin : TActiveSkin {
+    TStatusSkin() : TActiveSkin("STATUSBAR")
+    {
+        Section().Color = BarColor;
+        Section().FontColor[0] = TextColor;
+        TkGeneralData Divider;
+        Divider.ClassName = "DIVIDER";
+        Divider.Color = DividerColor;
+        Manager->Sections().push_back(Divider);
+        TkMaskData Mask;
+        Mask.Bmp = CreateBmp24(12, 8);
+        FillDC(Mask.Bmp->Canvas()->Handle(), Rect(0, 0, 12, 8), DividerColor);
+        Mask.ClassName = "DIVIDER";
+        Mask.PropertyName = "BORDERSMASK";
+        Mask.R = Rect(0, 0, 12, 4);
+        Mask.ImageCount = 3;
+        Mask.Manager = Manager;
+        Manager->Images().push_back(Mask);
+        Manager->UpdateCommonIndexes();
+    }
+};
+
+struct TSystemStatusBar {
+    TSystemStatusBar()
+    {
+        INITCOMMONCONTROLSEX Classes{sizeof(Classes), ICC_BAR_CLASSES};
+        InitCommonControlsEx(&Classes);
+        Form = MakeForm(300, 100);
+        Form->HandleNeeded();
+        Handle = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, Form->Handle(), nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    }
+    ~TSystemStatusBar()
+    {
+        DestroyWindow(Handle);
+        Form->Free();
+    }
+    TForm* Form;
+    HWND Handle;
+};
+}
+
+TEST(StatusBarSubclass, EveryPartButTheLastEndsWithADivider)
+{
+    TStatusSkin Skin;
+    TSystemStatusBar Bar;
+    const int Edges[] = {80, 160, -1};
+    SendMessageA(Bar.Handle, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(Edges));
+    auto* Sub = New<TskStatusBarWnd>(Bar.Handle, false, "STATUSBAR", Skin.Manager, nullptr);
+    RECT W{};
+    GetWindowRect(Bar.Handle, &W);
+    std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(W.right - W.left, W.bottom - W.top));
+    SendMessageA(Bar.Handle, WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CLIENT);
+    const int Middle = (W.bottom - W.top) / 2;
+    for (int Part = 0; Part < 3; ++Part) {
+        SCOPED_TRACE(Part);
+        RECT R{};
+        SendMessageA(Bar.Handle, SB_GETRECT, static_cast<WPARAM>(Part), reinterpret_cast<LPARAM>(&R));
+        // The part is painted one pixel inside its rectangle; its divider ends there.
+        EXPECT_EQ(Look->Canvas()->Pixels(R.right - 2, Middle) == DividerColor, Part < 2);
+        EXPECT_EQ(Look->Canvas()->Pixels(R.left + 6, Middle), BarColor);
+    }
+    Sub->Free();
+}
+
+TEST(StatusBarSubclass, ASimpleBarsTextIsReadWholeWhateverItsLength)
+{
+    TStatusSkin Skin;
+    TSystemStatusBar Bar;
+    auto* Sub = New<TskStatusBarWnd>(Bar.Handle, false, "STATUSBAR", Skin.Manager, nullptr);
+    EXPECT_EQ(Sub->SimpleText(), "") << "a bar of parts without toolkit owner has no texts";
+    SendMessageA(Bar.Handle, SB_SIMPLE, TRUE, 0);
+    char Long[302] = {};
+    std::fill(Long, Long + 300, 'y');
+    Long[300] = '!';
+    SendMessageA(Bar.Handle, SB_SETTEXTA, SB_SIMPLEID, reinterpret_cast<LPARAM>(Long));
+    EXPECT_EQ(Sub->SimpleText(), std::string(Long));
+    Sub->Free();
+}
+
+TEST(StatusBarSubclass, AToolkitBarShowsItsPanelTextsInItsFont)
+{
+    struct TCase {
+        const char* Name;
+        bool Toolkit;
+        bool Panels;
+        const char* FirstText;
+    };
+    const TCase Cases[] = {
+        {"toolkit bar with panels", true, true, "Ready"},
+        {"toolkit bar without panels: the simple text", true, false, "Scanning"},
+        {"owner that is no status bar", false, true, ""},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TStatusSkin Skin;
+        TForm* Form = MakeForm(300, 100);
+        auto* Bar = Place<TStatusBar>(Form, 0, 0, 300, 22);
+        Bar->SetSimpleText("Scanning");
+        if (Case.Panels) {
+            Bar->AddPanel("Ready", 100);
+            Bar->AddPanel("Boxes: 3", 100);
+        }
+        Bar->Font()->SetColor(clBlack);
+        Bar->HandleNeeded();
+        auto* Data = New<TkCommonData>(nullptr, true);
+        Data->OwnerControl = Case.Toolkit ? static_cast<TControl*>(Bar) : static_cast<TControl*>(Form);
+        Data->SetSkinManager(Skin.Manager);
+        Data->SetSkinSection("STATUSBAR");
+        auto* Sub = New<TskStatusBarWnd>(Bar->Handle(), false, "STATUSBAR", nullptr, Data);
+        EXPECT_EQ(Sub->StatusBar, Case.Toolkit ? Bar : nullptr);
+        EXPECT_EQ(Sub->StatusPanelText(0), Case.FirstText);
+
+        std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(300, 22));
+        SendMessageA(Bar->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CLIENT);
+        int Ink = 0;
+        for (int Y = 0; Y < 22; ++Y)
+            for (int X = 0; X < 100; ++X)
+                Ink += Look->Canvas()->Pixels(X, Y) == TextColor ? 1 : 0;
+        EXPECT_EQ(Ink > 0, *Case.FirstText != 0) << "the first panel's text in the section's font colour";
+        Sub->Free();
+        Data->Free();
+        Form->Free();
+    }
+}

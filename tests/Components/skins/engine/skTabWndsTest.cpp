@@ -1,0 +1,334 @@
+#include "Components/skins/engine/skTabWnds.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/skButtonWnds.h"
+#include "tests/Components/skins/SubclassTestWindows.h"
+
+using subclasstest::TActiveSkin;
+using subclasstest::TProbeWindow;
+
+namespace {
+constexpr TColor TabColor = RGB(40, 160, 90);
+constexpr TColor TabFontColor = RGB(150, 0, 150);
+constexpr TColor PageColor = RGB(220, 210, 120);
+
+// Sections PAGECONTROL and, when asked, CHECKBOX and TABTOP as the skin's first section with a border
+// image of its own colour, so that every pixel of a skinned tab shows it.
+struct TTabSkin : TActiveSkin {
+    explicit TTabSkin(bool WithTabSection) : TActiveSkin(WithTabSection ? "TABTOP" : "PAGECONTROL")
+    {
+        if (WithTabSection) {
+            Section().Color = TabColor;
+            Section().FontColor[0] = TabFontColor;
+            TkMaskData Mask;
+            Mask.Bmp = CreateBmp24(12, 8);
+            FillDC(Mask.Bmp->Canvas()->Handle(), Rect(0, 0, 12, 8), TabColor);
+            Mask.ClassName = "TABTOP";
+            Mask.PropertyName = "BORDERSMASK";
+            Mask.R = Rect(0, 0, 12, 4);
+            Mask.ImageCount = 3;
+            Mask.Manager = Manager;
+            Manager->Images().push_back(Mask);
+            TkGeneralData Page;
+            Page.ClassName = "PAGECONTROL";
+            Page.Color = PageColor;
+            Manager->Sections().push_back(Page);
+            // The pages' own section: a page is skinned only when the skin has it.
+            TkGeneralData Plain;
+            Plain.ClassName = "CHECKBOX";
+            Manager->Sections().push_back(Plain);
+        } else {
+            Section().Color = PageColor;
+        }
+        Manager->UpdateCommonIndexes();
+    }
+};
+
+// A system tab control with three tabs, the first selected, on a form.
+struct TTabs {
+    explicit TTabs(DWORD Style = 0)
+    {
+        INITCOMMONCONTROLSEX Classes{sizeof(Classes), ICC_TAB_CLASSES | ICC_UPDOWN_CLASS};
+        InitCommonControlsEx(&Classes);
+        Form = MakeForm(300, 200);
+        Form->HandleNeeded();
+        Handle = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | Style, 0, 0, 240,
+                                 140, Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        const char* const Names[] = {"One", "Two", "Three"};
+        for (int I = 0; I < 3; ++I) {
+            TCITEMA Item{};
+            Item.mask = TCIF_TEXT;
+            Item.pszText = const_cast<char*>(Names[I]);
+            SendMessageA(Handle, TCM_INSERTITEMA, static_cast<WPARAM>(I), reinterpret_cast<LPARAM>(&Item));
+        }
+        SendMessageA(Handle, TCM_SETCURSEL, 0, 0);
+    }
+    ~TTabs()
+    {
+        DestroyWindow(Handle);
+        Form->Free();
+    }
+    TRect ItemRect(int Index) const
+    {
+        RECT R{};
+        SendMessageA(Handle, TCM_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&R));
+        return Rect(R.left, R.top, R.right, R.bottom);
+    }
+    // The control's look printed into a bitmap of its size.
+    std::unique_ptr<TBitmap, TObjectDeleter> Print() const
+    {
+        std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(240, 140));
+        SendMessageA(Handle, WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CHECKVISIBLE);
+        return Look;
+    }
+    TForm* Form;
+    HWND Handle;
+};
+
+bool HoldsColor(TBitmap* Bmp, const TRect& R, TColor Color)
+{
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+        for (int X = R.Left; X < R.Right; ++X)
+            if (Bmp->Canvas()->Pixels(X, Y) == Color)
+                return true;
+    return false;
+}
+
+HWND MakeArrows(HWND Parent)
+{
+    return CreateWindowExA(0, UPDOWN_CLASSA, "", WS_CHILD | WS_VISIBLE, 200, 2, 30, 18, Parent, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+}
+}
+
+TEST(TabGeometry, TabRectGrowsTheItemByPositionAndActivity)
+{
+    const TRect Item = Rect(10, 2, 60, 22);
+    struct TCase {
+        TTabPosition Position;
+        TTabStyle Style;
+        bool Active;
+        TRect Expected;
+    };
+    const TCase Cases[] = {
+        {tpTop, tsTabs, true, Rect(8, 0, 62, 24)},         {tpTop, tsTabs, false, Rect(10, 2, 59, 26)},
+        {tpBottom, tsTabs, true, Rect(8, -1, 62, 23)},     {tpBottom, tsTabs, false, Rect(10, 0, 59, 22)},
+        {tpLeft, tsTabs, true, Rect(9, 0, 63, 23)},        {tpLeft, tsTabs, false, Rect(10, 1, 63, 22)},
+        {tpRight, tsTabs, true, Rect(7, 0, 61, 24)},       {tpRight, tsTabs, false, Rect(8, 1, 59, 22)},
+        {tpTop, tsButtons, true, Item},                    {tpLeft, tsFlatButtons, false, Item},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << int(Case.Position) << " style " << int(Case.Style) << " active "
+                                        << Case.Active);
+        EXPECT_EQ(skintabs::AdjustTabRect(Item, Case.Position, Case.Style, Case.Active), Case.Expected);
+    }
+    EXPECT_EQ(skintabs::AdjustTabRect(Rect(10, 2, 10, 22), tpTop, tsTabs, true), Rect(10, 2, 10, 22))
+        << "an empty item stays as it is";
+}
+
+TEST(TabGeometry, TabRowCountsFromTheRowFarthestFromThePage)
+{
+    struct TCase {
+        TTabPosition Position;
+        int Rows;
+        TRect Item;
+        TRect Strip;
+        int Row;
+    };
+    const TCase Cases[] = {
+        {tpTop, 1, Rect(0, 22, 50, 42), Rect(0, 0, 200, 44), 1},
+        {tpTop, 2, Rect(0, 2, 50, 22), Rect(0, 0, 200, 44), 1},
+        {tpTop, 2, Rect(0, 22, 50, 42), Rect(0, 0, 200, 44), 2},
+        {tpBottom, 2, Rect(0, 100, 50, 120), Rect(0, 100, 200, 140), 2},
+        {tpBottom, 2, Rect(0, 120, 50, 140), Rect(0, 100, 200, 140), 1},
+        {tpLeft, 2, Rect(2, 0, 32, 50), Rect(0, 0, 62, 200), 1},
+        {tpLeft, 2, Rect(32, 0, 62, 50), Rect(0, 0, 62, 200), 2},
+        {tpRight, 2, Rect(100, 0, 130, 50), Rect(100, 0, 160, 200), 2},
+        {tpRight, 2, Rect(130, 0, 160, 50), Rect(100, 0, 160, 200), 1},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << int(Case.Position) << " rows " << Case.Rows << " item top "
+                                        << Case.Item.Top << " left " << Case.Item.Left);
+        EXPECT_EQ(skintabs::TabRowOf(Case.Item, Case.Position, Case.Rows, Case.Strip), Case.Row);
+    }
+}
+
+TEST(TabGeometry, PositionAndStyleComeFromTheWindowStyle)
+{
+    struct TCase {
+        LONG_PTR Style;
+        TTabPosition Position;
+        TTabStyle Look;
+    };
+    const TCase Cases[] = {
+        {0, tpTop, tsTabs},
+        {TCS_BOTTOM, tpBottom, tsTabs},
+        {TCS_VERTICAL, tpLeft, tsTabs},
+        {TCS_VERTICAL | TCS_RIGHT, tpRight, tsTabs},
+        {TCS_BUTTONS, tpTop, tsButtons},
+        {TCS_BUTTONS | TCS_FLATBUTTONS, tpTop, tsFlatButtons},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Style);
+        EXPECT_EQ(skintabs::PositionOfStyle(Case.Style), Case.Position);
+        EXPECT_EQ(skintabs::TabStyleOfStyle(Case.Style), Case.Look);
+    }
+}
+
+TEST(TabGeometry, SideTabsWriteInUprightArialTurnedTowardsTheirSide)
+{
+    LOGFONTA Bold{};
+    Bold.lfHeight = -17;
+    Bold.lfWeight = FW_BOLD;
+    Bold.lfItalic = TRUE;
+    Bold.lfCharSet = EASTEUROPE_CHARSET;
+    lstrcpynA(Bold.lfFaceName, "Tahoma", LF_FACESIZE);
+    const std::pair<TTabPosition, LONG> Cases[] = {{tpLeft, -2700}, {tpRight, -900}};
+    for (const auto& [Position, Escapement] : Cases) {
+        SCOPED_TRACE(int(Position));
+        const LOGFONTA Side = skintabs::SideTabFont(Bold, Position);
+        EXPECT_STREQ(Side.lfFaceName, "Arial");
+        EXPECT_EQ(Side.lfWeight, FW_NORMAL) << "even when the control's font is bold";
+        EXPECT_EQ(Side.lfEscapement, Escapement);
+        EXPECT_EQ(Side.lfOrientation, Escapement);
+        EXPECT_EQ(Side.lfHeight, -17);
+        EXPECT_TRUE(Side.lfItalic);
+        EXPECT_EQ(Side.lfCharSet, EASTEUROPE_CHARSET);
+    }
+}
+
+TEST(TabControlSubclass, TabRectIsEmptyWithoutASelectedTab)
+{
+    TTabSkin Skin(true);
+    TTabs Tabs;
+    auto* Sub = New<TskTabControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
+    EXPECT_EQ(Sub->TabRect(1, false), skintabs::AdjustTabRect(Tabs.ItemRect(1), tpTop, tsTabs, false));
+    EXPECT_EQ(Sub->TabRect(3, false), Rect(0, 0, 0, 0)) << "no such tab";
+    SendMessageA(Tabs.Handle, TCM_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    EXPECT_EQ(Sub->TabRect(1, false), Rect(0, 0, 0, 0));
+    Sub->Free();
+}
+
+TEST(TabControlSubclass, AFirstSectionPaintsTheTabsAndTheirTexts)
+{
+    TTabSkin Skin(true);
+    ASSERT_EQ(Skin.Manager->CommonIndexes().Tabs[0], 0);
+    TTabs Tabs;
+    auto* Sub = New<TskTabControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
+    const auto Look = Tabs.Print();
+    const TRect Second = Sub->TabRect(1, false);
+    EXPECT_EQ(Look->Canvas()->Pixels(Second.Left + 3, Second.Top + 3), TabColor);
+    EXPECT_TRUE(HoldsColor(Look.get(), Second, TabFontColor));
+    TRect Frame;
+    Sub->PageFrameRect(Frame);
+    EXPECT_EQ(Look->Canvas()->Pixels(Frame.Left + 20, Frame.Bottom - 20), PageColor);
+    Sub->Free();
+}
+
+TEST(TabControlSubclass, WithoutATabSectionTheTextTakesThePlainFontColour)
+{
+    TTabSkin Skin(false);
+    TTabs Tabs;
+    auto* Sub = New<TskTabControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
+    const auto Look = Tabs.Print();
+    const TRect Second = Sub->TabRect(1, false);
+    const TColor Strip = Look->Canvas()->Pixels(236, 3);
+    EXPECT_EQ(Look->Canvas()->Pixels(Second.Left + 3, Second.Top + 3), Strip) << "no tab background";
+    EXPECT_TRUE(HoldsColor(Look.get(), Second, ColorToRGB(clWindowText)));
+    Sub->Free();
+}
+
+TEST(TabControlSubclass, TheArrowsKeepTheirSubclassUntilTheyAreANewWindow)
+{
+    TTabSkin Skin(true);
+    TTabs Tabs;
+    auto* Sub = New<TskTabControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
+    Sub->UpdateSpinSubclass();
+    EXPECT_EQ(Sub->SpinSubclass, nullptr);
+    HWND Arrows = MakeArrows(Tabs.Handle);
+    Sub->UpdateSpinSubclass();
+    ASSERT_NE(Sub->SpinSubclass, nullptr);
+    EXPECT_EQ(Sub->SpinSubclass->WndHandle, Arrows);
+    // A mark on the subclass shows it is the same object, not a new one at the same place.
+    Sub->SpinSubclass->ArrowOffset = 7;
+    Sub->UpdateSpinSubclass();
+    EXPECT_EQ(Sub->SpinSubclass->ArrowOffset, 7);
+    DestroyWindow(Arrows);
+    Arrows = MakeArrows(Tabs.Handle);
+    Sub->UpdateSpinSubclass();
+    ASSERT_NE(Sub->SpinSubclass, nullptr);
+    EXPECT_EQ(Sub->SpinSubclass->WndHandle, Arrows);
+    EXPECT_EQ(Sub->SpinSubclass->ArrowOffset, 0);
+    DestroyWindow(Arrows);
+    Sub->UpdateSpinSubclass();
+    EXPECT_EQ(Sub->SpinSubclass, nullptr);
+    Sub->Free();
+}
+
+TEST(PageControlSubclass, PagesGetOneSubclassEachAndLoseItWithTheirWindow)
+{
+    TTabSkin Skin(true);
+    TTabs Tabs;
+    auto* Sub = New<TskPageControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
+    const int Before = PageSubclassCount();
+    {
+        TProbeWindow Page(Tabs.Handle, 0, 200, 90);
+        SendMessageA(Tabs.Handle, WM_NCPAINT, 1, 0);
+        SendMessageA(Tabs.Handle, WM_NCPAINT, 1, 0);
+        EXPECT_EQ(PageSubclassCount(), Before + 1);
+        ASSERT_NE(GetWndSubclass(Page.Handle), nullptr);
+        EXPECT_EQ(Page.Command(SMC_ISSKINNED), 1);
+    }
+    SendMessageA(Tabs.Handle, WM_NCPAINT, 1, 0);
+    EXPECT_EQ(PageSubclassCount(), Before);
+    Sub->Free();
+}
+
+TEST(PageControlSubclass, APageDescribesItsBackgroundOnlyIntoARecordLentForIt)
+{
+    TTabSkin Skin(true);
+    TTabs Tabs;
+    auto* Sub = New<TskPageControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
+    {
+        TProbeWindow Page(Tabs.Handle, 0, 200, 90);
+        SetWindowPos(Page.Handle, nullptr, 20, 40, 200, 90, SWP_NOZORDER);
+        SendMessageA(Tabs.Handle, WM_NCPAINT, 1, 0);
+        ASSERT_NE(GetWndSubclass(Page.Handle), nullptr);
+        // Another program could name any address: one that nobody here lent is not written.
+        TskBackgroundInfo Foreign;
+        Foreign.OffsetX = -1000;
+        EXPECT_EQ(Page.Command(SMC_GETBG, reinterpret_cast<intptr_t>(&Foreign)), 0);
+        EXPECT_EQ(Foreign.OffsetX, -1000);
+        EXPECT_EQ(Foreign.BgType, bgNotAnswered);
+        TskBackgroundInfo Info;
+        Info.OffsetX = -1000;
+        const TkLentRecord Lent(SMC_GETBG, &Info);
+        Page.Command(SMC_GETBG, Lent.LParam());
+        EXPECT_NE(Info.OffsetX, -1000);
+    }
+    Sub->Free();
+}
+
+TEST(PageControlSubclass, APageShowsThePageControlsImageBehindIt)
+{
+    TTabSkin Skin(true);
+    TTabs Tabs;
+    auto* Sub = New<TskPageControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
+    TProbeWindow Page(Tabs.Handle, 0, 200, 90);
+    SetWindowPos(Page.Handle, nullptr, 20, 40, 200, 90, SWP_NOZORDER);
+    SendMessageA(Tabs.Handle, WM_NCPAINT, 1, 0);
+    Tabs.Print();
+    std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(200, 90));
+    SendMessageA(Page.Handle, WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CLIENT);
+    EXPECT_EQ(Look->Canvas()->Pixels(100, 45), PageColor);
+    Sub->Free();
+}

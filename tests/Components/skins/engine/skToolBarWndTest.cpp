@@ -1,0 +1,299 @@
+#include "Components/skins/engine/skToolBarWnd.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "platform/ControlMessages.h"
+#include "platform/ImageList.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SubclassTestWindows.h"
+
+using subclasstest::TActiveSkin;
+using subclasstest::TProbeWindow;
+
+namespace {
+constexpr TColor BarColor = RGB(200, 180, 120);
+constexpr TColor ButtonColor = RGB(30, 90, 160);
+constexpr TColor ButtonHotColor = RGB(160, 40, 40);
+constexpr TColor ImageColor = RGB(250, 220, 0);
+
+struct TToolBarSkin : TActiveSkin {
+    TToolBarSkin() : TActiveSkin("TOOLBAR")
+    {
+        Section().Color = BarColor;
+        TkGeneralData Button;
+        Button.ClassName = "TOOLBUTTON";
+        Button.Color = ButtonColor;
+        Button.HotColor = ButtonHotColor;
+        Manager->Sections().push_back(Button);
+        Manager->UpdateCommonIndexes();
+    }
+};
+
+// A plain toolkit tool bar on a form: a button, a separator, a button and a drop-down
+// button; the subclass borrows a skin state whose owner is the bar.
+struct TKitBar {
+    explicit TKitBar(TToolBarSkin& Skin)
+    {
+        Form = MakeForm(300, 120);
+        Bar = Place<TToolBar>(Form, 0, 0, 300, 30);
+        for (const TToolButtonStyle Style : {tbsButton, tbsSeparator, tbsButton, tbsDropDown}) {
+            auto* Button = New<TToolButton>(Form);
+            Button->SetStyle(Style);
+            Button->SetParent(Bar);
+        }
+        Form->Show();
+        Pump();
+        Data = New<TkCommonData>(nullptr, true);
+        Data->OwnerControl = Bar;
+        Data->SetSkinManager(Skin.Manager);
+        Data->SetSkinSection("TOOLBAR");
+    }
+    ~TKitBar()
+    {
+        FreeAndNil(Subclass);
+        Form->Free();
+        Data->Free();
+    }
+    TskToolBarKitWnd* Attach()
+    {
+        Subclass = New<TskToolBarKitWnd>(Bar->Handle(), false, "TOOLBAR", nullptr, Data);
+        return Subclass;
+    }
+    TRect ButtonRect(int Index) const
+    {
+        RECT R{};
+        SendMessageA(Bar->Handle(), TB_GETITEMRECT, WPARAM(Index), reinterpret_cast<LPARAM>(&R));
+        return Rect(R.left, R.top, R.right, R.bottom);
+    }
+    void MoveTo(int Index) const
+    {
+        const TRect R = ButtonRect(Index);
+        Bar->Perform(WM_MOUSEMOVE, 0, MAKELPARAM((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
+    }
+    int Command(int Index) const
+    {
+        TBBUTTON Button{};
+        SendMessageA(Bar->Handle(), TB_GETBUTTON, WPARAM(Index), reinterpret_cast<LPARAM>(&Button));
+        return Button.idCommand;
+    }
+    // The bar printed into a bitmap of its window's size.
+    TBitmapPtr Printed() const
+    {
+        TBitmapPtr Look(CreateBmp24(Bar->Width(), Bar->Height()));
+        Bar->Perform(WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CLIENT | PRF_NONCLIENT);
+        return Look;
+    }
+    TColor PrintedInButton(int Index, int DX, int DY) const
+    {
+        const TRect C = GetClientRectInWindow(Bar->Handle());
+        const TRect R = ButtonRect(Index);
+        return Printed()->Canvas()->Pixels(C.Left + R.Left + DX, C.Top + R.Top + DY);
+    }
+
+    TForm* Form;
+    TToolBar* Bar;
+    TkCommonData* Data;
+    TskToolBarKitWnd* Subclass = nullptr;
+};
+}
+
+TEST(ToolBarKitSubclass, ButtonStateIndexes)
+{
+    struct TCase {
+        bool Marked;
+        bool Indeterminate;
+        TCustomDrawState State;
+        int Index;
+        int ImageState;
+    };
+    const TCase Cases[] = {
+        {false, false, {}, 0, 0},
+        {false, false, {cdsDisabled}, 0, 0},
+        {false, false, {cdsHot}, 1, 1},
+        {false, false, {cdsDisabled, cdsHot}, 1, 1},
+        {false, false, {cdsFocused}, 1, 1},
+        {false, false, {cdsSelected}, 2, 2},
+        {false, false, {cdsChecked, cdsHot}, 2, 2},
+        {true, false, {}, 2, 0},
+        {false, true, {cdsHot}, 2, 1},
+    };
+    auto* Button = New<TToolButton>(nullptr);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Marked << C.Indeterminate << " index " << C.Index);
+        Button->SetMarked(C.Marked);
+        Button->SetIndeterminate(C.Indeterminate);
+        EXPECT_EQ(ToolButtonStateIndex(Button, C.State), C.Index);
+        EXPECT_EQ(ToolButtonImageState(C.State), C.ImageState);
+    }
+    Button->Free();
+}
+
+TEST(ToolBarKitSubclass, HoldsTheCustomDrawEventsWhileItSitsOnTheBar)
+{
+    TToolBarSkin Skin;
+    TKitBar Kit(Skin);
+    int FormDraws = 0;
+    int FormButtonDraws = 0;
+    Kit.Bar->OnAdvancedCustomDraw = [&](TToolBar*, const TRect&, TCustomDrawStage, bool&) { ++FormDraws; };
+    Kit.Bar->OnAdvancedCustomDrawButton = [&](TToolBar*, TToolButton*, TCustomDrawState, TCustomDrawStage,
+                                              TTBCustomDrawFlags&, bool&) { ++FormButtonDraws; };
+    auto FireBoth = [&] {
+        bool Default = true;
+        TTBCustomDrawFlags Flags;
+        Kit.Bar->OnAdvancedCustomDraw(Kit.Bar, Rect(0, 0, 1, 1), cdPostPaint, Default);
+        Kit.Bar->OnAdvancedCustomDrawButton(Kit.Bar, Kit.Bar->Buttons(0), {}, cdPostPaint, Flags, Default);
+    };
+    struct TStep {
+        const char* Name;
+        std::function<void()> Act;
+        bool FormsOwn;
+    };
+    const TStep Steps[] = {
+        {"attached", [&] { Kit.Attach(); }, false},
+        {"skin removed", [&] { SendCommand(Kit.Bar, SMC_REMOVESKIN, Skin.Param()); }, true},
+        {"new skin", [&] { SendCommand(Kit.Bar, SMC_SETNEWSKIN, Skin.Param()); }, false},
+        {"freed", [&] { FreeAndNil(Kit.Subclass); }, true},
+    };
+    for (const TStep& Step : Steps) {
+        SCOPED_TRACE(Step.Name);
+        FormDraws = FormButtonDraws = 0;
+        Step.Act();
+        FireBoth();
+        EXPECT_EQ(FormDraws, Step.FormsOwn ? 1 : 0);
+        EXPECT_EQ(FormButtonDraws, Step.FormsOwn ? 1 : 0);
+    }
+    // A subclass that leaves with the window gives the handlers back as well: the bar
+    // lives on with a new window.
+    Kit.Attach();
+    Kit.Bar->DestroyHandle();
+    EXPECT_TRUE(Kit.Subclass->Detached);
+    Kit.Bar->HandleNeeded();
+    FormDraws = FormButtonDraws = 0;
+    FireBoth();
+    EXPECT_EQ(FormDraws, 1);
+    EXPECT_EQ(FormButtonDraws, 1);
+}
+
+TEST(ToolBarKitSubclass, PaintsTheBarAndEachButtonFromTheSkin)
+{
+    TToolBarSkin Skin;
+    TKitBar Kit(Skin);
+    auto* Images = New<TImageList>(Kit.Form);
+    Images->SetSize(16, 16);
+    TBitmapPtr Strip(CreateBmp24(32, 16));
+    FillDC(Strip->Canvas()->Handle(), Rect(0, 0, 16, 16), ImageColor);
+    FillDC(Strip->Canvas()->Handle(), Rect(16, 0, 32, 16), clBlack);
+    Images->Add(Strip.get(), nullptr);
+    Kit.Bar->SetImages(Images);
+    Kit.Bar->Buttons(0)->SetImageIndex(0);
+    Kit.Bar->Buttons(2)->SetImageIndex(-1);
+    Kit.Attach();
+    Pump();
+    const TRect C = GetClientRectInWindow(Kit.Bar->Handle());
+    const TRect First = Kit.ButtonRect(0);
+    // Image index 0 is an image: drawn in the middle of the first button.
+    EXPECT_EQ(Kit.PrintedInButton(0, First.Width() / 2, First.Height() / 2), ImageColor);
+    EXPECT_EQ(Kit.PrintedInButton(0, 1, 1), ButtonColor);
+    EXPECT_EQ(Kit.PrintedInButton(2, Kit.ButtonRect(2).Width() / 2, 3), ButtonColor);
+    // Beyond the last button the bar's own section.
+    const TRect Last = Kit.ButtonRect(3);
+    const int Beyond = C.Left + Last.Right + 20;
+    EXPECT_EQ(Kit.Printed()->Canvas()->Pixels(Beyond, C.Top + Last.Top + 2), BarColor);
+    // The edge above the client area is the cache's strip, printed and on the screen.
+    ASSERT_GT(C.Top, 0);
+    EXPECT_EQ(Kit.Printed()->Canvas()->Pixels(Beyond, 0), BarColor);
+    EXPECT_EQ(ScreenImage(Kit.Bar->Handle())->Canvas()->Pixels(Beyond, 0), BarColor);
+    // The hot button of a bar that is not flat takes the section's hot colour.
+    Kit.MoveTo(2);
+    EXPECT_EQ(Kit.Subclass->HotButtonIndex, 2);
+    EXPECT_EQ(Kit.PrintedInButton(2, 3, 3), ButtonHotColor);
+
+    Skin.Manager->SkinData()->Active = false;
+    EXPECT_NE(Kit.PrintedInButton(0, 1, 1), ButtonColor);
+}
+
+TEST(ToolBarKitSubclass, TracksTheHotButtonOnABarThatIsNotFlat)
+{
+    TToolBarSkin Skin;
+    TKitBar Kit(Skin);
+    Kit.Bar->Buttons(2)->SetEnabled(false);
+    TskToolBarKitWnd* Sub = Kit.Attach();
+    EXPECT_EQ(Sub->ToolBar, Kit.Bar);
+    struct TStep {
+        int Over;
+        int Hot;
+    };
+    // A disabled button keeps the last one hot; a separator is no button.
+    const TStep Steps[] = {{0, 0}, {2, 0}, {3, 3}, {1, -1}, {0, 0}};
+    for (const TStep& Step : Steps) {
+        SCOPED_TRACE(Step.Over);
+        Kit.MoveTo(Step.Over);
+        EXPECT_EQ(Sub->HotButtonIndex, Step.Hot);
+    }
+    Kit.Bar->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(Sub->HotButtonIndex, -1);
+    Kit.Bar->SetFlat(true);
+    Kit.MoveTo(0);
+    EXPECT_EQ(Sub->HotButtonIndex, -1);
+}
+
+TEST(ToolBarKitSubclass, ADropDownsButtonIsFoundByItsIndex)
+{
+    TToolBarSkin Skin;
+    TKitBar Kit(Skin);
+    TskToolBarKitWnd* Sub = Kit.Attach();
+    Kit.MoveTo(3);
+    ASSERT_EQ(Sub->HotButtonIndex, 3);
+    NMTOOLBARA Info{};
+    Info.hdr.hwndFrom = Kit.Bar->Handle();
+    Info.hdr.code = UINT(TBN_DROPDOWN);
+    Info.iItem = Kit.Command(3);
+    // The data field names another button: it is never read.
+    Info.tbButton.dwData = reinterpret_cast<DWORD_PTR>(Kit.Bar->Buttons(0));
+    Kit.Bar->Perform(CN_NOTIFY, 0, reinterpret_cast<LPARAM>(&Info));
+    EXPECT_EQ(Sub->DroppedButton, Kit.Bar->Buttons(3));
+    // Closing the menu clears the hot button too.
+    Kit.Bar->Perform(CN_DROPDOWNCLOSED, 0, 0);
+    EXPECT_EQ(Sub->DroppedButton, nullptr);
+    EXPECT_EQ(Sub->HotButtonIndex, -1);
+}
+
+TEST(ToolBarKitSubclass, AButtonsTextIsReadWholeWhateverItsLength)
+{
+    TToolBarSkin Skin;
+    TKitBar Kit(Skin);
+    Kit.Bar->SetShowCaptions(true);
+    std::string Long(301, 'y');
+    Long.back() = '!';
+    Kit.Bar->Buttons(2)->SetCaption(Long);
+    Kit.Bar->Buttons(0)->SetCaption("Go");
+    TskToolBarKitWnd* Sub = Kit.Attach();
+    EXPECT_EQ(Sub->ButtonText(2), Long);
+    EXPECT_EQ(Sub->ButtonText(0), "Go");
+    EXPECT_EQ(Sub->ButtonText(9), "");
+}
+
+TEST(ToolBarKitSubclass, AnOwnerThatIsNoToolBarGetsNoToolBarHandling)
+{
+    TToolBarSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    TProbeWindow Probe(Form->Handle(), 0, 120, 30);
+    auto* Sub = New<TskToolBarKitWnd>(Probe.Handle, false, "TOOLBAR", Skin.Manager, nullptr);
+    EXPECT_EQ(Sub->ToolBar, nullptr);
+    for (const UINT Msg : {UINT(WM_ERASEBKGND), UINT(WM_NCPAINT), UINT(WM_MOUSEMOVE), UINT(CN_DROPDOWNCLOSED)}) {
+        SCOPED_TRACE(Msg);
+        Probe.Log.clear();
+        Probe.Send(Msg, 0, 0);
+        EXPECT_EQ(Probe.Heard(Msg), 1) << "passed on to the window";
+    }
+    Sub->Free();
+    Form->Free();
+}

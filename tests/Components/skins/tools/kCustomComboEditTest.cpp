@@ -1,0 +1,276 @@
+#include "Components/skins/tools/kCustomComboEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Components/skins/tools/kGlyphUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "platform/stdctrls/StdCtrls.h"
+#include "tests/Components/skins/SkinCommandSenders.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
+
+namespace {
+struct TComboOnForm {
+    TComboOnForm()
+    {
+        CreateDefaultEditGlyphs();
+        Form = MakeForm(300, 120);
+        Combo = Place<TkComboEdit>(Form, 10, 10, 150, 21);
+        Combo->OnButtonClick = [this](TObject*) { ++ButtonClicks; };
+        auto* Ok = Place<TButton>(Form, 10, 60, 75, 25);
+        Ok->SetDefault(true);
+        Ok->OnClick = [this](TObject*) { ++OkClicks; };
+        auto* Cancel = Place<TButton>(Form, 100, 60, 75, 25);
+        Cancel->SetCancel(true);
+        Cancel->OnClick = [this](TObject*) { ++CancelClicks; };
+        Form->Show();
+        Combo->SetFocus();
+        Pump();
+    }
+    ~TComboOnForm()
+    {
+        Form->Free();
+        FreeDefaultEditGlyphs();
+    }
+    TForm* Form;
+    TkComboEdit* Combo;
+    int ButtonClicks = 0;
+    int OkClicks = 0;
+    int CancelClicks = 0;
+};
+
+void PutOnClipboard(HWND Owner, const std::string& Text)
+{
+    ASSERT_TRUE(OpenClipboard(Owner));
+    EmptyClipboard();
+    HGLOBAL Data = GlobalAlloc(GMEM_MOVEABLE, Text.size() + 1);
+    std::memcpy(GlobalLock(Data), Text.c_str(), Text.size() + 1);
+    GlobalUnlock(Data);
+    SetClipboardData(CF_TEXT, Data);
+    CloseClipboard();
+}
+}
+
+TEST(kCustomComboEdit, ACodeMadeComboEditShowsTheEllipsisButton)
+{
+    TComboOnForm Fixture;
+    TkComboEdit* Combo = Fixture.Combo;
+    EXPECT_EQ(Combo->SkinData()->ControlKind, ckComboEdit);
+    EXPECT_EQ(Combo->SkinData()->SkinSection(), "EDIT");
+    EXPECT_EQ(Combo->Button()->SkinData()->SkinSection(), "SPEEDBUTTON_SMALL");
+    EXPECT_EQ(Combo->ClickKey(), 32808);
+    EXPECT_EQ(Combo->DropDownWidth(), 197);
+    EXPECT_EQ(Combo->DefaultGlyphIndex(), 3);
+    EXPECT_EQ(Combo->Height(), 21);
+    EXPECT_TRUE(Combo->DirectInput());
+    EXPECT_FALSE(Combo->ReadOnly());
+    // Cells of the default glyphs, 16 wide, in a button 18 wide at the right edge.
+    EXPECT_EQ(Combo->Button()->GlyphWidth(), 16);
+    EXPECT_EQ(Combo->Button()->GlyphCount(), 3);
+    EXPECT_EQ(Combo->Button()->Width(), 18);
+    EXPECT_EQ(Combo->Button()->Left() + Combo->Button()->Width(), Combo->ClientWidth());
+    // The text stops left of the button; without the button it takes the whole width.
+    RECT R{};
+    SendMessageA(Combo->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&R));
+    EXPECT_LE(R.right, Combo->ClientWidth() - 18);
+    Combo->SetShowButton(false);
+    EXPECT_FALSE(Combo->Button()->Visible());
+    SendMessageA(Combo->Handle(), EM_GETRECT, 0, reinterpret_cast<LPARAM>(&R));
+    EXPECT_GT(R.right, Combo->ClientWidth() - 18);
+}
+
+TEST(kCustomComboEdit, AltDownClicksTheButtonUnlessReadOnly)
+{
+    struct TCase {
+        bool ReadOnly;
+        bool DirectInput;
+        int Clicks;
+        bool Typed;
+    };
+    const TCase Cases[] = {
+        {false, true, 1, true},
+        {false, false, 1, false},
+        {true, true, 0, false},
+        {true, false, 0, false},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(::testing::Message() << "read-only " << C.ReadOnly << " direct input " << C.DirectInput);
+        TComboOnForm Fixture;
+        TkComboEdit* Combo = Fixture.Combo;
+        Combo->SetReadOnly(C.ReadOnly);
+        Combo->SetDirectInput(C.DirectInput);
+        PressAltKey(Combo->Handle(), VK_DOWN);
+        EXPECT_EQ(Fixture.ButtonClicks, C.Clicks);
+        // A click on the button does the same.
+        Click(Combo->Handle(), Combo->ClientWidth() - 6, 8);
+        EXPECT_EQ(Fixture.ButtonClicks, 2 * C.Clicks);
+        TypeText(Combo->Handle(), "ab");
+        EXPECT_EQ(Combo->Text(), C.Typed ? "ab" : "");
+    }
+}
+
+TEST(kCustomComboEdit, EnterIsConsumedAfterTheFormsDialogKeyAndEscapeIsNot)
+{
+    TComboOnForm Fixture;
+    TkComboEdit* Combo = Fixture.Combo;
+    std::string KeysAfter;
+    Combo->OnKeyPress = [&KeysAfter](TObject*, char& Key) { KeysAfter += Key; };
+    TypeText(Combo->Handle(), "x");
+    PostMessageA(Combo->Handle(), WM_CHAR, '\r', 1);
+    Pump();
+    EXPECT_EQ(Fixture.OkClicks, 1);
+    EXPECT_EQ(Combo->Text(), "x");
+    PostMessageA(Combo->Handle(), WM_CHAR, 27, 1);
+    Pump();
+    EXPECT_EQ(Fixture.CancelClicks, 1);
+    EXPECT_EQ(Combo->Text(), "x");
+    EXPECT_EQ(KeysAfter, std::string("x\r\x1b"));
+}
+
+TEST(kCustomComboEdit, PastedTextStopsAtItsFirstLineBreak)
+{
+    struct TCase {
+        bool ReadOnly;
+        bool DirectInput;
+        const char* Text;
+    };
+    const TCase Cases[] = {
+        {false, true, "first"},
+        {false, false, ""},
+        {true, true, ""},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(::testing::Message() << "read-only " << C.ReadOnly << " direct input " << C.DirectInput);
+        TComboOnForm Fixture;
+        TkComboEdit* Combo = Fixture.Combo;
+        Combo->SetReadOnly(C.ReadOnly);
+        Combo->SetDirectInput(C.DirectInput);
+        PutOnClipboard(Fixture.Form->Handle(), "first\r\nsecond");
+        SendMessageA(Combo->Handle(), WM_PASTE, 0, 0);
+        EXPECT_EQ(Combo->Text(), C.Text);
+        // Cutting follows the same rule.
+        Combo->SetText("cut me");
+        SendMessageA(Combo->Handle(), EM_SETSEL, 0, -1);
+        SendMessageA(Combo->Handle(), WM_CUT, 0, 0);
+        EXPECT_EQ(Combo->Text(), C.Text == std::string("first") ? "" : "cut me");
+    }
+}
+
+TEST(kCustomComboEdit, TheDropDownStaysInsideTheDesktop)
+{
+    struct TCase {
+        const char* Name;
+        TPoint Origin;
+        int Alignment;
+        TRect Desktop;
+        TPoint Place;
+    };
+    const TSize Edit{150, 21};
+    const TSize Drop{197, 120};
+    const TCase Cases[] = {
+        {"below, right edges aligned", {300, 100}, 0, {0, 0, 1024, 768}, {253, 121}},
+        {"below, left edges aligned", {300, 100}, 1, {0, 0, 1024, 768}, {300, 121}},
+        {"above at the bottom", {300, 700}, 0, {0, 0, 1024, 768}, {253, 580}},
+        {"right-aligned past the left edge", {10, 100}, 0, {0, 0, 1024, 768}, {10, 121}},
+        {"left-aligned past the right edge", {900, 100}, 1, {0, 0, 1024, 768}, {827, 121}},
+        {"monitor left of the main one", {-1000, 100}, 0, {-1280, 0, 1024, 768}, {-1047, 121}},
+        {"held at a negative left edge", {-1300, 100}, 0, {-1280, 0, 1024, 768}, {-1280, 121}},
+        {"held at a negative top edge", {300, -900}, 0, {0, -1000, 1024, 768}, {253, -879}},
+        {"too tall either way", {300, 50}, 0, {0, 0, 1024, 160}, {253, 0}},
+        {"wider than a narrow desktop", {0, 100}, 1, {0, 0, 180, 768}, {0, 121}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TPoint P = DropDownPlace(C.Origin, Edit, Drop, C.Alignment, C.Desktop);
+        EXPECT_EQ(P.X, C.Place.X);
+        EXPECT_EQ(P.Y, C.Place.Y);
+    }
+}
+
+TEST(kCustomComboEdit, ItsDisabledKindIsTheSkinnedLooksOne)
+{
+    TComboOnForm Fixture;
+    TkCustomComboEdit* Combo = Fixture.Combo;
+    EXPECT_EQ(Combo->DisabledKind(), TkDisabledKind{dkBlended});
+    Combo->SetDisabledKind(TkDisabledKind{dkGrayed});
+    EXPECT_EQ(static_cast<TkMaskEdit*>(Combo)->DisabledKind(), TkDisabledKind{dkGrayed});
+}
+
+TEST(kCustomComboEdit, GlyphModeImagesReplaceTheDefaultGlyphs)
+{
+    TComboOnForm Fixture;
+    TkComboEdit* Combo = Fixture.Combo;
+    auto* Images = New<TImageList>(Fixture.Form);
+    Images->SetSize(20, 12);
+    TBitmapPtr Strip(New<TBitmap>());
+    Strip->SetSize(40, 12);
+    Images->Add(Strip.get(), nullptr);
+    Combo->GlyphMode()->SetImages(Images);
+    // Without a usable index the default glyphs stay.
+    EXPECT_EQ(Combo->Button()->GlyphWidth(), 16);
+    Combo->GlyphMode()->SetImageIndex(1);
+    EXPECT_EQ(Combo->Button()->GlyphWidth(), 20);
+    EXPECT_EQ(Combo->Button()->Width(), 22);
+    EXPECT_EQ(Combo->Button()->GlyphCount(), 1);
+    // Blend, Grayed and Hint live in the button.
+    Combo->GlyphMode()->SetBlend(40);
+    Combo->GlyphMode()->SetGrayed(true);
+    Combo->GlyphMode()->SetHint("Browse");
+    EXPECT_EQ(Combo->Button()->Blend(), 40);
+    EXPECT_TRUE(Combo->Button()->Grayed());
+    EXPECT_EQ(Combo->Button()->Hint(), "Browse");
+    EXPECT_EQ(Combo->GlyphMode()->Hint(), "Browse");
+    Images->Free();
+    EXPECT_EQ(Combo->GlyphMode()->Images(), nullptr);
+    EXPECT_EQ(Combo->Button()->GlyphWidth(), 16);
+}
+
+TEST(kCustomComboEdit, AnswersTheSkinCommandsOnItsPlainPath)
+{
+    TSkinCommandSenders Senders;
+    for (const TSkinCommandSender& C : Senders.All()) {
+        SCOPED_TRACE(C.Name);
+        TComboOnForm Fixture;
+        TkComboEdit* Combo = Fixture.Combo;
+        EXPECT_EQ(SendCommand(Combo, SMC_ISSKINNED, C.Param), 1);
+        EXPECT_EQ(SendCommand(Combo, SMC_GETAPPLICATION, C.Param), reinterpret_cast<intptr_t>(Application));
+        EXPECT_EQ(SendCommand(Combo, SMC_GETUPDATING, C.Param), 0);
+        for (const uint16_t Command : {SMC_SETNEWSKIN, SMC_REMOVESKIN, SMC_REFRESH}) {
+            // Its own manager's broadcasts reach the button too.
+            Combo->Button()->SkinData()->BGChanged = false;
+            SendCommand(Combo, Command, C.Param);
+            EXPECT_EQ(Combo->Button()->SkinData()->BGChanged, C.Own) << Command;
+        }
+        EXPECT_FALSE(Combo->SkinData()->Skinned());
+    }
+}
+
+TEST(kCustomComboEdit, TheTestSkinShowsTheEditsSectionUnderItsButton)
+{
+    skinlook::TSkinnedLook Skin;
+    TComboOnForm Fixture;
+    TkComboEdit* Combo = Fixture.Combo;
+    Combo->SkinData()->SetSkinSection("LOOKEDIT");
+    ASSERT_TRUE(Combo->SkinData()->Skinned());
+    Place<TButton>(Fixture.Form, 200, 60, 60, 25)->SetFocus();
+    Pump();
+    const int Middle = Combo->Height() / 2;
+    EXPECT_EQ(skinlook::WindowPixel(Combo, 1, Middle), skinlook::BorderOfState(0));
+    EXPECT_EQ(skinlook::WindowPixel(Combo, 30, Middle), TColor(0x111111));
+    // The button shows the edit's image beside its glyph, which starts one pixel in.
+    EXPECT_EQ(skinlook::WindowPixel(Combo, Combo->Button()->Left() + 2, Middle), TColor(0x111111));
+    EXPECT_NE(skinlook::WindowPixel(Combo, Combo->Button()->Left() + 2 + Combo->Button()->Width() / 2, 3),
+              TColor(0x111111));
+    // Focused: the frame of the active state around the platform edit.
+    Combo->SetFocus();
+    Pump();
+    EXPECT_EQ(skinlook::WindowPixel(Combo, 1, Middle), skinlook::BorderOfState(1));
+
+    Skin.Remove();
+    EXPECT_FALSE(Combo->SkinData()->Skinned());
+    EXPECT_EQ(skinlook::WindowPixel(Combo, 30, Middle), ColorToRGB(clWindow));
+}

@@ -1,0 +1,124 @@
+#include "Components/skins/tools/kPanel.h"
+
+#include <gtest/gtest.h>
+
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "platform/ControlMessages.h"
+#include "tests/Components/skins/SkinCommandSenders.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
+
+namespace {
+struct TPanelOnForm {
+    TPanelOnForm()
+    {
+        Form = MakeForm(240, 120);
+        Panel = Place<TkPanel>(Form, 10, 10, 120, 60);
+        Panel->SetCaption("Panel");
+        Panel->SetColor(clYellow);
+        Child = Place<TSkinBox>(Panel, 70, 10, 30, 30);
+        Form->Show();
+        Pump();
+    }
+    ~TPanelOnForm() { Form->Free(); }
+    TForm* Form;
+    TkPanel* Panel;
+    TSkinBox* Child;
+};
+}
+
+TEST(kPanel, ACodeMadePanelCarriesItsSkinState)
+{
+    TPanelOnForm Fixture;
+    EXPECT_EQ(Fixture.Panel->SkinData()->ControlKind, ckPanel);
+    EXPECT_EQ(Fixture.Panel->SkinData()->SkinSection(), "PANEL");
+}
+
+TEST(kPanel, PrintsWhatItPaints)
+{
+    for (const bool OwnPainting : {false, true}) {
+        SCOPED_TRACE(OwnPainting);
+        TPanelOnForm Fixture;
+        TkPanel* Panel = Fixture.Panel;
+        if (OwnPainting)
+            Panel->OnPaint = [](TObject*, TCanvas* Canvas) {
+                Canvas->Brush()->SetColor(clTeal);
+                Canvas->FillRect({0, 0, 120, 60});
+                Canvas->Brush()->SetColor(clRed);
+                Canvas->FillRect({4, 4, 20, 20});
+            };
+        TBitmapPtr Painted = ScreenImage(Panel->Handle());
+        TBitmapPtr Printed = PrintImage(Panel->Handle());
+        // The child prints itself only when asked to; compare the panel's own part.
+        const TRect Own{0, 0, 60, 60};
+        EXPECT_EQ(CountColor(Printed.get(), Own, clFuchsia), 0);
+        for (int Y = 0; Y < 60; Y += 3)
+            for (int X = 0; X < 60; X += 3)
+                ASSERT_EQ(Printed->Canvas()->Pixels(X, Y), Painted->Canvas()->Pixels(X, Y)) << X << "," << Y;
+        if (OwnPainting) {
+            EXPECT_EQ(Printed->Canvas()->Pixels(10, 10), clRed);
+            EXPECT_EQ(Printed->Canvas()->Pixels(40, 40), clTeal);
+        } else {
+            EXPECT_EQ(Printed->Canvas()->Pixels(10, 10), clYellow);
+        }
+    }
+}
+
+TEST(kPanel, WithOnPaintItDoesNotEraseItsBackground)
+{
+    TPanelOnForm Fixture;
+    Fixture.Panel->OnPaint = [](TObject*, TCanvas*) {};
+    EXPECT_EQ(Fixture.Panel->Perform(WM_ERASEBKGND, 0, 0), 1);
+}
+
+TEST(kPanel, FiresMouseEnterAndLeave)
+{
+    TPanelOnForm Fixture;
+    int Entered = 0;
+    int Left = 0;
+    Fixture.Panel->OnMouseEnter = [&Entered](TObject*) { ++Entered; };
+    Fixture.Panel->OnMouseLeave = [&Left](TObject*) { ++Left; };
+    Fixture.Panel->Perform(CM_MOUSEENTER, 0, 0);
+    Fixture.Panel->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(Entered, 1);
+    EXPECT_EQ(Left, 1);
+}
+
+TEST(kPanel, AnswersTheSkinCommandsAndPassesThemOn)
+{
+    TSkinCommandSenders Senders;
+    for (const TSkinCommandSender& C : Senders.All()) {
+        SCOPED_TRACE(C.Name);
+        TPanelOnForm Fixture;
+        EXPECT_EQ(SendCommand(Fixture.Panel, SMC_ISSKINNED, C.Param), 1);
+        EXPECT_EQ(SendCommand(Fixture.Panel, SMC_GETAPPLICATION, C.Param), reinterpret_cast<intptr_t>(Application));
+        // Every broadcast goes on to the children, whichever manager sent it.
+        for (const uint16_t Command : {SMC_SETNEWSKIN, SMC_REMOVESKIN, SMC_REFRESH}) {
+            SendCommand(Fixture.Panel, Command, C.Param);
+            EXPECT_EQ(Heard(Fixture.Child, Command), 1) << Command;
+        }
+        EXPECT_FALSE(Fixture.Panel->SkinData()->Skinned());
+    }
+}
+
+TEST(kPanel, TheTestSkinPaintsItsSectionAndItsRemovalThePlainPanel)
+{
+    skinlook::TSkinnedLook Skin;
+    TPanelOnForm Fixture;
+    TkPanel* Panel = Fixture.Panel;
+    Panel->SetCaption("");
+    Panel->SkinData()->SetSkinSection("LOOKPANEL");
+    ASSERT_TRUE(Panel->SkinData()->Skinned());
+    const int Middle = Panel->Height() / 2;
+    EXPECT_EQ(skinlook::WindowPixel(Panel, 1, Middle), skinlook::BorderOfState(0));
+    EXPECT_EQ(skinlook::WindowPixel(Panel, 30, Middle), TColor(0x333333));
+    // It prints the same look.
+    TBitmapPtr Printed = PrintImage(Panel->Handle());
+    EXPECT_EQ(Printed->Canvas()->Pixels(1, Middle), skinlook::BorderOfState(0));
+    EXPECT_EQ(Printed->Canvas()->Pixels(30, Middle), TColor(0x333333));
+
+    Skin.Remove();
+    EXPECT_FALSE(Panel->SkinData()->Skinned());
+    EXPECT_EQ(skinlook::WindowPixel(Panel, 30, Middle), ColorToRGB(clYellow));
+}

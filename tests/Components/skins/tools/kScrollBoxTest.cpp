@@ -1,0 +1,115 @@
+#include "Components/skins/tools/kScrollBox.h"
+
+#include <gtest/gtest.h>
+
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/skScrollBars.h"
+#include "tests/Components/skins/SkinCommandSenders.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
+
+TEST(kScrollBox, ACodeMadeBoxScrollsAutomaticallyInASunkenEdge)
+{
+    TForm* Form = MakeForm(300, 200);
+    auto* Box = New<TkScrollBox>(Form);
+    Box->SetParent(Form);
+    EXPECT_EQ(Box->Width(), 185);
+    EXPECT_EQ(Box->Height(), 41);
+    EXPECT_TRUE(Box->AutoScroll());
+    EXPECT_EQ(Box->BorderStyle(), bsSingle);
+    EXPECT_EQ(Box->FrameWidth(), 2);
+    EXPECT_EQ(Box->SkinData()->ControlKind, ckScrollBox);
+    EXPECT_EQ(Box->SkinData()->SkinSection(), "PANEL_LOW");
+    EXPECT_TRUE(GetWindowLongPtrA(Box->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    Form->Free();
+}
+
+TEST(kScrollBox, ScrollCommandsFireTheirEvents)
+{
+    TForm* Form = MakeForm(300, 200);
+    auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 41);
+    std::string Heard;
+    Box->OnBeforeScroll = [&Heard](TObject*) { Heard += "before "; };
+    Box->OnAfterScroll = [&Heard](TObject*) { Heard += "after "; };
+    for (const uint16_t Bar : {uint16_t(WM_VSCROLL), uint16_t(WM_HSCROLL)}) {
+        SendCommand(Box, SMC_BEFORESCROLL, 0, Bar);
+        SendCommand(Box, SMC_AFTERSCROLL, 0, Bar);
+    }
+    EXPECT_EQ(Heard, "before after before after ");
+    Form->Free();
+}
+
+TEST(kScrollBox, AnswersTheSkinCommandsAndPassesThemOn)
+{
+    TSkinCommandSenders Senders;
+    for (const TSkinCommandSender& C : Senders.All()) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(300, 200);
+        auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 80);
+        auto* Child = Place<TSkinBox>(Box, 4, 4, 40, 40);
+        EXPECT_EQ(SendCommand(Box, SMC_ISSKINNED, C.Param), 1);
+        EXPECT_EQ(SendCommand(Box, SMC_GETAPPLICATION, C.Param), reinterpret_cast<intptr_t>(Application));
+        // Every broadcast goes on to the children, whichever manager sent it.
+        for (const uint16_t Command : {SMC_SETNEWSKIN, SMC_REMOVESKIN, SMC_REFRESH}) {
+            SendCommand(Box, Command, C.Param);
+            EXPECT_EQ(Heard(Child, Command), 1) << Command;
+        }
+        Form->Free();
+    }
+}
+
+TEST(kScrollBox, TheTestSkinPaintsItsFrameAndClientFromItsSection)
+{
+    skinlook::TSkinnedLook Skin;
+    TForm* Form = MakeForm(300, 200);
+    auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 41);
+    Form->Show();
+    Pump();
+    ASSERT_TRUE(Box->SkinData()->Skinned());
+    EXPECT_EQ(skinlook::WindowPixel(Box, 1, 20), skinlook::BorderOfState(0));
+    EXPECT_EQ(skinlook::WindowPixel(Box, 90, 20), TColor(0xBBBBBB));
+
+    Skin.Remove();
+    EXPECT_FALSE(Box->SkinData()->Skinned());
+    EXPECT_NE(skinlook::WindowPixel(Box, 90, 20), TColor(0xBBBBBB));
+    Form->Free();
+}
+
+TEST(kScrollBox, ItsScrollBarsAreSkinnedWhileTheSkinLasts)
+{
+    skinlook::TSkinnedLook Skin;
+    TForm* Form = MakeForm(300, 200);
+    auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+    Place<TPanel>(Box, 0, 0, 400, 300);
+    Form->Show();
+    Pump();
+    ASSERT_TRUE(Box->SkinData()->Skinned());
+    TskScrollWnd* Bars = Box->ScrollWnd();
+    ASSERT_NE(Bars, nullptr);
+    EXPECT_EQ(GetWndSubclass(Box->Handle()), Bars);
+    for (int Kind : {0, 1}) {
+        SCOPED_TRACE(Kind ? "vertical" : "horizontal");
+        ASSERT_NE(GetWndScrollBar(Box->Handle(), Kind), nullptr);
+        EXPECT_TRUE(GetWndScrollBar(Box->Handle(), Kind)->Visible);
+    }
+
+    Skin.Remove();
+    Pump();
+    EXPECT_EQ(Box->ScrollWnd(), nullptr);
+    EXPECT_EQ(GetWndSubclass(Box->Handle()), nullptr);
+    EXPECT_EQ(GetWndScrollBar(Box->Handle(), 1), nullptr);
+    Form->Free();
+}
+
+TEST(kScrollBox, APlainBoxKeepsThePlatformsScrollBars)
+{
+    TForm* Form = MakeForm(300, 200);
+    auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 100);
+    Place<TPanel>(Box, 0, 0, 400, 300);
+    Form->Show();
+    Pump();
+    EXPECT_EQ(Box->ScrollWnd(), nullptr);
+    EXPECT_EQ(GetWndSubclass(Box->Handle()), nullptr);
+    Form->Free();
+}

@@ -1,0 +1,698 @@
+#include "Components/skins/tools/kSpeedButton.h"
+
+#include <gtest/gtest.h>
+
+#include <vssym32.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kSkinMenus.h"
+#include "platform/Application.h"
+#include "platform/ImageList.h"
+#include "platform/Themes.h"
+#include "tests/Components/skins/SkinCommandSenders.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
+
+namespace {
+// An 80 x 40 button with a 16 x 16 glyph, a 30 x 13 caption and spacing 4.
+TkButtonLayoutInput Sample(TButtonLayout Layout, TAlignment Alignment, int Margin, bool DropDown)
+{
+    TkButtonLayoutInput In;
+    In.Width = 80;
+    In.Height = 40;
+    In.GlyphWidth = 16;
+    In.GlyphHeight = 16;
+    In.TextWidth = 30;
+    In.TextHeight = 13;
+    In.Spacing = 4;
+    In.Margin = Margin;
+    In.ArrowWidth = DropDown ? 16 : 0;
+    In.Layout = Layout;
+    In.Alignment = Alignment;
+    In.HasCaption = true;
+    return In;
+}
+
+struct TLayoutCase {
+    TButtonLayout Layout;
+    TAlignment Alignment;
+    int Margin;
+    bool DropDown;
+    TPoint Glyph;
+    TRect Caption;
+};
+
+// A menu that records where it was asked to show instead of running a modal loop.
+class TRecordingMenu : public TPopupMenu {
+    TARN_CLASS(TRecordingMenu, TPopupMenu)
+public:
+    using TPopupMenu::TPopupMenu;
+    void Popup(int X, int Y) override
+    {
+        Shown.push_back(TPoint{X, Y});
+        HintsWhileShown = Application->ShowHint();
+        OpenWhileShown = DropDownMenuOpen;
+        if (WhileShown)
+            WhileShown();
+    }
+    // Runs while the menu would be open (the skinned popup painter at work, say).
+    std::function<void()> WhileShown;
+    std::vector<TPoint> Shown;
+    bool HintsWhileShown = true;
+    bool OpenWhileShown = false;
+};
+
+// A theme service that paints nothing and records the parts asked for; visual styles are
+// in use while Active.
+class TRecordingThemes : public TThemeService {
+public:
+    bool Active = true;
+    bool Available() override { return Active; }
+    bool IsThemeActive() override { return true; }
+    bool IsAppThemed() override { return true; }
+    HTHEME OpenThemeData(HWND, const std::string& ClassList) override
+    {
+        Classes.push_back(ClassList);
+        return reinterpret_cast<HTHEME>(1);
+    }
+    void CloseThemeData(HTHEME) override {}
+    bool DrawThemeBackground(HTHEME, HDC, int Part, int State, const TRect& R, const TRect*) override
+    {
+        Drawn.push_back({Part, State, R});
+        return true;
+    }
+    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return true; }
+    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
+    TSize ThemePartSize(HTHEME, HDC, int, int) override { return TSize{0, 0}; }
+    void SetThemeAppProperties(uint32_t) override {}
+
+    struct TDrawn {
+        int Part;
+        int State;
+        TRect R;
+    };
+    std::vector<std::string> Classes;
+    std::vector<TDrawn> Drawn;
+};
+
+// Puts a theme service in place for one test and the platform's back after it.
+struct TThemesInPlace {
+    explicit TThemesInPlace(TThemeService* Service) { SetThemeService(Service); }
+    ~TThemesInPlace() { SetThemeService(nullptr); }
+};
+
+// A point of the button painted into a bitmap.
+TColor ShownAt(TkSpeedButton* Button, int X, int Y)
+{
+    TBitmapPtr Picture(New<TBitmap>());
+    Picture->SetPixelFormat(pf24bit);
+    Picture->SetSize(Button->Width(), Button->Height());
+    Button->PaintTo(Picture->Canvas()->Handle(), 0, 0);
+    return Picture->Canvas()->Pixels(X, Y);
+}
+
+struct TButtonOnForm {
+    TButtonOnForm()
+    {
+        Form = MakeForm(200, 100);
+        Button = Place<TkSpeedButton>(Form, 20, 20, 60, 24);
+        Form->Show();
+        Pump();
+        Application->SetShowHint(true);
+    }
+    ~TButtonOnForm()
+    {
+        Form->Free();
+        Application->SetShowHint(true);
+    }
+    void Press(uint32_t Down, int X, int Y)
+    {
+        PostMessageA(Form->Handle(), Down, Down == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON,
+                     MAKELPARAM(Button->Left() + X, Button->Top() + Y));
+        Pump();
+    }
+    void Release(uint32_t Up, int X, int Y)
+    {
+        PostMessageA(Form->Handle(), Up, 0, MAKELPARAM(Button->Left() + X, Button->Top() + Y));
+        Pump();
+    }
+    TForm* Form;
+    TkSpeedButton* Button;
+};
+}
+
+TEST(kSpeedButton, GlyphAndCaptionRectanglesFollowLayoutAlignmentAndMargin)
+{
+    const TLayoutCase Cases[] = {
+        {TButtonLayout::blGlyphLeft, taLeftJustify, -1, false, {0, 12}, {18, 13, 52, 27}},
+        {TButtonLayout::blGlyphLeft, taLeftJustify, -1, true, {0, 12}, {18, 13, 52, 27}},
+        {TButtonLayout::blGlyphLeft, taLeftJustify, 0, false, {3, 12}, {19, 13, 55, 27}},
+        {TButtonLayout::blGlyphLeft, taLeftJustify, 0, true, {3, 12}, {19, 13, 55, 27}},
+        {TButtonLayout::blGlyphLeft, taLeftJustify, 4, false, {7, 12}, {23, 13, 59, 27}},
+        {TButtonLayout::blGlyphLeft, taLeftJustify, 4, true, {7, 12}, {23, 13, 59, 27}},
+        {TButtonLayout::blGlyphLeft, taRightJustify, -1, false, {30, 12}, {49, 13, 82, 27}},
+        {TButtonLayout::blGlyphLeft, taRightJustify, -1, true, {14, 12}, {33, 13, 66, 27}},
+        {TButtonLayout::blGlyphLeft, taRightJustify, 0, false, {27, 12}, {46, 13, 79, 27}},
+        {TButtonLayout::blGlyphLeft, taRightJustify, 0, true, {11, 12}, {30, 13, 63, 27}},
+        {TButtonLayout::blGlyphLeft, taRightJustify, 4, false, {23, 12}, {42, 13, 75, 27}},
+        {TButtonLayout::blGlyphLeft, taRightJustify, 4, true, {7, 12}, {26, 13, 59, 27}},
+        {TButtonLayout::blGlyphLeft, taCenter, -1, false, {15, 12}, {34, 13, 67, 27}},
+        {TButtonLayout::blGlyphLeft, taCenter, -1, true, {7, 12}, {26, 13, 59, 27}},
+        {TButtonLayout::blGlyphLeft, taCenter, 0, false, {15, 12}, {34, 13, 67, 27}},
+        {TButtonLayout::blGlyphLeft, taCenter, 0, true, {7, 12}, {26, 13, 59, 27}},
+        {TButtonLayout::blGlyphLeft, taCenter, 4, false, {15, 12}, {34, 13, 67, 27}},
+        {TButtonLayout::blGlyphLeft, taCenter, 4, true, {7, 12}, {26, 13, 59, 27}},
+        {TButtonLayout::blGlyphRight, taLeftJustify, -1, false, {30, 12}, {-1, 13, 32, 27}},
+        {TButtonLayout::blGlyphRight, taLeftJustify, -1, true, {30, 12}, {-1, 13, 32, 27}},
+        {TButtonLayout::blGlyphRight, taLeftJustify, 0, false, {33, 12}, {2, 13, 35, 27}},
+        {TButtonLayout::blGlyphRight, taLeftJustify, 0, true, {33, 12}, {2, 13, 35, 27}},
+        {TButtonLayout::blGlyphRight, taLeftJustify, 4, false, {37, 12}, {6, 13, 39, 27}},
+        {TButtonLayout::blGlyphRight, taLeftJustify, 4, true, {37, 12}, {6, 13, 39, 27}},
+        {TButtonLayout::blGlyphRight, taRightJustify, -1, false, {64, 12}, {29, 13, 62, 27}},
+        {TButtonLayout::blGlyphRight, taRightJustify, -1, true, {48, 12}, {13, 13, 46, 27}},
+        {TButtonLayout::blGlyphRight, taRightJustify, 0, false, {61, 12}, {26, 13, 59, 27}},
+        {TButtonLayout::blGlyphRight, taRightJustify, 0, true, {45, 12}, {10, 13, 43, 27}},
+        {TButtonLayout::blGlyphRight, taRightJustify, 4, false, {57, 12}, {22, 13, 55, 27}},
+        {TButtonLayout::blGlyphRight, taRightJustify, 4, true, {41, 12}, {6, 13, 39, 27}},
+        {TButtonLayout::blGlyphRight, taCenter, -1, false, {49, 12}, {14, 13, 47, 27}},
+        {TButtonLayout::blGlyphRight, taCenter, -1, true, {41, 12}, {6, 13, 39, 27}},
+        {TButtonLayout::blGlyphRight, taCenter, 0, false, {49, 12}, {14, 13, 47, 27}},
+        {TButtonLayout::blGlyphRight, taCenter, 0, true, {41, 12}, {6, 13, 39, 27}},
+        {TButtonLayout::blGlyphRight, taCenter, 4, false, {49, 12}, {14, 13, 47, 27}},
+        {TButtonLayout::blGlyphRight, taCenter, 4, true, {41, 12}, {6, 13, 39, 27}},
+        {TButtonLayout::blGlyphTop, taLeftJustify, -1, false, {33, 3}, {24, 23, 57, 37}},
+        {TButtonLayout::blGlyphTop, taLeftJustify, -1, true, {25, 3}, {16, 23, 49, 37}},
+        {TButtonLayout::blGlyphTop, taLeftJustify, 0, false, {33, 3}, {24, 23, 57, 37}},
+        {TButtonLayout::blGlyphTop, taLeftJustify, 0, true, {25, 3}, {16, 23, 49, 37}},
+        {TButtonLayout::blGlyphTop, taLeftJustify, 4, false, {33, 3}, {24, 23, 57, 37}},
+        {TButtonLayout::blGlyphTop, taLeftJustify, 4, true, {25, 3}, {16, 23, 49, 37}},
+        {TButtonLayout::blGlyphTop, taRightJustify, -1, false, {33, 3}, {24, 23, 57, 37}},
+        {TButtonLayout::blGlyphTop, taRightJustify, -1, true, {25, 3}, {16, 23, 49, 37}},
+        {TButtonLayout::blGlyphTop, taRightJustify, 0, false, {33, 3}, {24, 23, 57, 37}},
+        {TButtonLayout::blGlyphTop, taRightJustify, 0, true, {25, 3}, {16, 23, 49, 37}},
+        {TButtonLayout::blGlyphTop, taRightJustify, 4, false, {33, 3}, {24, 23, 57, 37}},
+        {TButtonLayout::blGlyphTop, taRightJustify, 4, true, {25, 3}, {16, 23, 49, 37}},
+        {TButtonLayout::blGlyphTop, taCenter, -1, false, {33, 3}, {24, 23, 57, 37}},
+        {TButtonLayout::blGlyphTop, taCenter, -1, true, {25, 3}, {16, 23, 49, 37}},
+        {TButtonLayout::blGlyphTop, taCenter, 0, false, {33, 3}, {24, 23, 57, 37}},
+        {TButtonLayout::blGlyphTop, taCenter, 0, true, {25, 3}, {16, 23, 49, 37}},
+        {TButtonLayout::blGlyphTop, taCenter, 4, false, {33, 3}, {24, 23, 57, 37}},
+        {TButtonLayout::blGlyphTop, taCenter, 4, true, {25, 3}, {16, 23, 49, 37}},
+        {TButtonLayout::blGlyphBottom, taLeftJustify, -1, false, {33, 21}, {24, 3, 57, 17}},
+        {TButtonLayout::blGlyphBottom, taLeftJustify, -1, true, {25, 21}, {16, 3, 49, 17}},
+        {TButtonLayout::blGlyphBottom, taLeftJustify, 0, false, {33, 21}, {24, 3, 57, 17}},
+        {TButtonLayout::blGlyphBottom, taLeftJustify, 0, true, {25, 21}, {16, 3, 49, 17}},
+        {TButtonLayout::blGlyphBottom, taLeftJustify, 4, false, {33, 21}, {24, 3, 57, 17}},
+        {TButtonLayout::blGlyphBottom, taLeftJustify, 4, true, {25, 21}, {16, 3, 49, 17}},
+        {TButtonLayout::blGlyphBottom, taRightJustify, -1, false, {33, 21}, {24, 3, 57, 17}},
+        {TButtonLayout::blGlyphBottom, taRightJustify, -1, true, {25, 21}, {16, 3, 49, 17}},
+        {TButtonLayout::blGlyphBottom, taRightJustify, 0, false, {33, 21}, {24, 3, 57, 17}},
+        {TButtonLayout::blGlyphBottom, taRightJustify, 0, true, {25, 21}, {16, 3, 49, 17}},
+        {TButtonLayout::blGlyphBottom, taRightJustify, 4, false, {33, 21}, {24, 3, 57, 17}},
+        {TButtonLayout::blGlyphBottom, taRightJustify, 4, true, {25, 21}, {16, 3, 49, 17}},
+        {TButtonLayout::blGlyphBottom, taCenter, -1, false, {33, 21}, {24, 3, 57, 17}},
+        {TButtonLayout::blGlyphBottom, taCenter, -1, true, {25, 21}, {16, 3, 49, 17}},
+        {TButtonLayout::blGlyphBottom, taCenter, 0, false, {33, 21}, {24, 3, 57, 17}},
+        {TButtonLayout::blGlyphBottom, taCenter, 0, true, {25, 21}, {16, 3, 49, 17}},
+        {TButtonLayout::blGlyphBottom, taCenter, 4, false, {33, 21}, {24, 3, 57, 17}},
+        {TButtonLayout::blGlyphBottom, taCenter, 4, true, {25, 21}, {16, 3, 49, 17}},
+    };
+    for (const TLayoutCase& C : Cases) {
+        for (const bool Pressed : {false, true})
+            for (const bool Reflected : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << int(C.Layout) << " " << int(C.Alignment) << " margin " << C.Margin
+                                                  << " drop-down " << C.DropDown << " pressed " << Pressed
+                                                  << " reflected " << Reflected);
+                TkButtonLayoutInput In = Sample(C.Layout, C.Alignment, C.Margin, C.DropDown);
+                In.Pressed = Pressed;
+                In.Reflected = Reflected;
+                const int Shift = Pressed ? 1 : 0;
+                // A reflected glyph rises by a sixth of its width; the caption stays.
+                const int Rise = Reflected ? 16 / 6 : 0;
+                const TRect Glyph = ButtonGlyphRect(In);
+                EXPECT_EQ(Glyph.Left, C.Glyph.X + Shift);
+                EXPECT_EQ(Glyph.Top, C.Glyph.Y + Shift - Rise);
+                EXPECT_EQ(Glyph.Right - Glyph.Left, 16);
+                EXPECT_EQ(Glyph.Bottom - Glyph.Top, 16);
+                const TRect Caption = ButtonCaptionRect(In);
+                EXPECT_EQ(Caption.Left, C.Caption.Left + Shift);
+                EXPECT_EQ(Caption.Top, C.Caption.Top + Shift);
+                EXPECT_EQ(Caption.Right, C.Caption.Right + Shift);
+                EXPECT_EQ(Caption.Bottom, C.Caption.Bottom + Shift);
+            }
+    }
+}
+
+TEST(kSpeedButton, WithoutCaptionOrGlyphTheSpacingIsLeftOut)
+{
+    TkButtonLayoutInput In = Sample(TButtonLayout::blGlyphLeft, taCenter, -1, false);
+    In.HasCaption = false;
+    In.TextWidth = 0;
+    In.TextHeight = 0;
+    EXPECT_EQ(ButtonGlyphRect(In).Left, 32);
+    In.ShowCaption = false;
+    EXPECT_EQ(ButtonGlyphRect(In).Left, 32);
+    In = Sample(TButtonLayout::blGlyphTop, taCenter, 0, false);
+    In.GlyphWidth = 0;
+    In.GlyphHeight = 0;
+    const TRect Caption = ButtonCaptionRect(In);
+    EXPECT_EQ(Caption.Top, 13);
+    EXPECT_EQ(Caption.Bottom, 27);
+    // The text offset moves the caption only.
+    In.TextOffset = 5;
+    EXPECT_EQ(ButtonCaptionRect(In).Left, Caption.Left + 5);
+}
+
+TEST(kSpeedButton, ACodeMadeButtonCarriesItsSkinStateAndDefaults)
+{
+    TButtonOnForm Fixture;
+    TkSpeedButton* Button = Fixture.Button;
+    EXPECT_EQ(Button->SkinData()->ControlKind, ckSpeedButton);
+    EXPECT_EQ(Button->SkinData()->SkinSection(), "SPEEDBUTTON");
+    EXPECT_EQ(Button->DisabledKind(), TkDisabledKind{dkBlended});
+    EXPECT_EQ(Button->DisabledGlyphKind(), TkDisabledGlyphKind{dgBlended});
+    EXPECT_EQ(Button->ImageIndex(), -1);
+    EXPECT_EQ(Button->Alignment(), taCenter);
+    EXPECT_EQ(Button->TextAlignment(), taCenter);
+    EXPECT_EQ(Button->ButtonStyle(), tbsButton);
+    EXPECT_TRUE(Button->ShowCaption());
+    EXPECT_TRUE(Button->DrawOverBorder());
+    EXPECT_FALSE(Button->Reflected());
+    Button->SetBlend(140);
+    EXPECT_EQ(Button->Blend(), 100);
+    Button->SetBlend(-3);
+    EXPECT_EQ(Button->Blend(), 0);
+}
+
+TEST(kSpeedButton, DropDownStyleWidensAndNarrowsByItsArrow)
+{
+    TButtonOnForm Fixture;
+    TkSpeedButton* Button = Fixture.Button;
+    Button->SetButtonStyle(tbsDropDown);
+    EXPECT_EQ(Button->Width(), 76);
+    EXPECT_EQ(Button->ArrowWidth(), 16);
+    Button->SetButtonStyle(tbsButton);
+    EXPECT_EQ(Button->Width(), 60);
+    EXPECT_EQ(Button->ArrowWidth(), 0);
+}
+
+TEST(kSpeedButton, HiddenCaptionIsKeptAndComesBack)
+{
+    TButtonOnForm Fixture;
+    TkSpeedButton* Button = Fixture.Button;
+    Button->SetCaption("Back");
+    Button->SetShowCaption(false);
+    EXPECT_EQ(Button->Caption(), "");
+    Button->SetShowCaption(true);
+    EXPECT_EQ(Button->Caption(), "Back");
+}
+
+TEST(kSpeedButton, FreedImagesAndMenuAreCleared)
+{
+    TButtonOnForm Fixture;
+    auto* Images = New<TImageList>(Fixture.Form);
+    auto* Menu = New<TPopupMenu>(Fixture.Form);
+    Fixture.Button->SetImages(Images);
+    Fixture.Button->SetDropdownMenu(Menu);
+    Images->Free();
+    Menu->Free();
+    EXPECT_EQ(Fixture.Button->Images(), nullptr);
+    EXPECT_EQ(Fixture.Button->DropdownMenu(), nullptr);
+}
+
+TEST(kSpeedButton, HintsAreHeldFromAPressUntilItEnds)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TButtonOnForm&)> End;
+    };
+    const TCase Cases[] = {
+        {"left release", [](TButtonOnForm& F) { F.Release(WM_LBUTTONUP, 5, 5); }},
+        {"capture lost", [](TButtonOnForm& F) { SendMessageA(F.Form->Handle(), WM_CANCELMODE, 0, 0); }},
+        {"button freed", [](TButtonOnForm& F) { F.Button->Free(); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TButtonOnForm Fixture;
+        Fixture.Press(WM_LBUTTONDOWN, 5, 5);
+        EXPECT_FALSE(Application->ShowHint());
+        EXPECT_TRUE(HintsHeld());
+        C.End(Fixture);
+        EXPECT_TRUE(Application->ShowHint());
+        EXPECT_FALSE(HintsHeld());
+    }
+    // Any mouse button holds them; a switched-off ShowHint stays off.
+    TButtonOnForm Fixture;
+    Fixture.Press(WM_RBUTTONDOWN, 5, 5);
+    EXPECT_FALSE(Application->ShowHint());
+    Fixture.Release(WM_RBUTTONUP, 5, 5);
+    EXPECT_TRUE(Application->ShowHint());
+    Application->SetShowHint(false);
+    Fixture.Press(WM_LBUTTONDOWN, 5, 5);
+    Fixture.Release(WM_LBUTTONUP, 5, 5);
+    EXPECT_FALSE(Application->ShowHint());
+}
+
+TEST(kSpeedButton, TheSkinnedPopupPainterLetsTheDropDownButtonGoWhileItsMenuShows)
+{
+    TButtonOnForm Fixture;
+    TkSpeedButton* Button = Fixture.Button;
+    auto* Menu = New<TRecordingMenu>(Fixture.Form);
+    Button->SetButtonStyle(tbsDropDown);
+    Button->SetDropdownMenu(Menu);
+    bool Linked = false;
+    bool HintsBack = false;
+    TkSpeedButton* StillDropDown = Button;
+    Menu->WhileShown = [&] {
+        Linked = MenuDropDownLink.Button == Button;
+        ReleaseMenuDropDownButton();
+        HintsBack = Application->ShowHint();
+        StillDropDown = DropDownButton;
+    };
+    Fixture.Press(WM_LBUTTONDOWN, Button->Width() - 5, 5);
+    ASSERT_EQ(Menu->Shown.size(), 1u);
+    EXPECT_TRUE(Linked);
+    EXPECT_TRUE(HintsBack);
+    EXPECT_EQ(StillDropDown, nullptr);
+    EXPECT_EQ(MenuDropDownLink.Button, nullptr);
+    Fixture.Release(WM_LBUTTONUP, Button->Width() - 5, 5);
+}
+
+TEST(kSpeedButton, HintsComeBackWhenADropDownMenuReturns)
+{
+    TButtonOnForm Fixture;
+    TkSpeedButton* Button = Fixture.Button;
+    auto* Menu = New<TRecordingMenu>(Fixture.Form);
+    int Clicks = 0;
+    Button->OnClick = [&Clicks](TObject*) { ++Clicks; };
+    Button->SetButtonStyle(tbsDropDown);
+    Button->SetDropdownMenu(Menu);
+
+    // Left of the arrow part the button clicks; on it the menu opens below the button.
+    Fixture.Press(WM_LBUTTONDOWN, 10, 5);
+    Fixture.Release(WM_LBUTTONUP, 10, 5);
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_TRUE(Menu->Shown.empty());
+
+    Fixture.Press(WM_LBUTTONDOWN, Button->Width() - 5, 5);
+    ASSERT_EQ(Menu->Shown.size(), 1u);
+    const TPoint Below = Button->ClientToScreen(TPoint{0, Button->Height() + 1});
+    EXPECT_EQ(Menu->Shown[0].X, Below.X);
+    EXPECT_EQ(Menu->Shown[0].Y, Below.Y);
+    EXPECT_EQ(Menu->PopupComponent(), Button);
+    EXPECT_FALSE(Menu->HintsWhileShown);
+    EXPECT_TRUE(Menu->OpenWhileShown);
+    // The menu took the release: hints are back as soon as it returns.
+    EXPECT_TRUE(Application->ShowHint());
+    EXPECT_FALSE(HintsHeld());
+    EXPECT_FALSE(Button->MenuShowing());
+    EXPECT_FALSE(DropDownMenuOpen);
+    EXPECT_EQ(DropDownButton, nullptr);
+    EXPECT_EQ(Clicks, 1);
+    Fixture.Release(WM_LBUTTONUP, Button->Width() - 5, 5);
+
+    // Without OnClick any press opens the menu; a second one while it is open does nothing.
+    Button->OnClick = nullptr;
+    DropDownMenuOpen = true;
+    Fixture.Press(WM_LBUTTONDOWN, 5, 5);
+    EXPECT_EQ(Menu->Shown.size(), 1u);
+    DropDownMenuOpen = false;
+    Fixture.Release(WM_LBUTTONUP, 5, 5);
+    Fixture.Press(WM_LBUTTONDOWN, 5, 5);
+    EXPECT_EQ(Menu->Shown.size(), 2u);
+    EXPECT_EQ(Button->State(), bsUp);
+    Fixture.Release(WM_LBUTTONUP, 5, 5);
+}
+
+TEST(kSpeedButton, PaintsTheClassicFaceWithoutVisualStyles)
+{
+    TButtonOnForm Fixture;
+    TkSpeedButton* Button = Fixture.Button;
+    TRecordingThemes NoStyles;
+    NoStyles.Active = false;
+    TThemesInPlace Themes(&NoStyles);
+    // A point of the button painted into a bitmap.
+    auto Shown = [Button](int X, int Y) {
+        TBitmapPtr Picture(New<TBitmap>());
+        Picture->SetPixelFormat(pf24bit);
+        Picture->SetSize(Button->Width(), Button->Height());
+        Picture->Canvas()->Brush()->SetColor(clFuchsia);
+        Picture->Canvas()->FillRect({0, 0, Button->Width(), Button->Height()});
+        Button->PaintTo(Picture->Canvas()->Handle(), 0, 0);
+        return Picture->Canvas()->Pixels(X, Y);
+    };
+    Button->SetFlat(true);
+    Button->SetTransparent(false);
+    Button->SetColor(clYellow);
+    EXPECT_EQ(Shown(2, 2), clYellow);
+
+    // Not flat: the pushed frame of the face colours, dark at the right edge.
+    Button->SetFlat(false);
+    EXPECT_EQ(Shown(10, 10), ColorToRGB(clBtnFace));
+    EXPECT_NE(Shown(Button->Width() - 1, 10), ColorToRGB(clBtnFace));
+    EXPECT_TRUE(NoStyles.Drawn.empty());
+}
+
+TEST(kSpeedButton, PaintsThemedElementsWithVisualStyles)
+{
+    struct TCase {
+        bool Flat;
+        bool DropDown;
+        bool Enabled;
+        const char* Class;
+        int Part;
+        int State;
+        size_t Parts;
+    };
+    const TCase Cases[] = {
+        {true, false, true, "TOOLBAR", TP_BUTTON, TS_NORMAL, 1},
+        {true, true, true, "TOOLBAR", TP_BUTTON, TS_NORMAL, 2},
+        {false, false, true, "BUTTON", BP_PUSHBUTTON, PBS_NORMAL, 1},
+        {false, true, true, "BUTTON", BP_PUSHBUTTON, PBS_NORMAL, 1},
+        {true, false, false, "TOOLBAR", TP_BUTTON, TS_DISABLED, 1},
+        {false, false, false, "BUTTON", BP_PUSHBUTTON, PBS_DISABLED, 1},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(::testing::Message() << C.Class << " drop-down " << C.DropDown << " enabled " << C.Enabled);
+        TButtonOnForm Fixture;
+        TkSpeedButton* Button = Fixture.Button;
+        Button->SetFlat(C.Flat);
+        Button->SetButtonStyle(C.DropDown ? tbsDropDown : tbsButton);
+        Button->SetEnabled(C.Enabled);
+        TRecordingThemes Themes;
+        {
+            TThemesInPlace InPlace(&Themes);
+            Fixture.Form->Invalidate();
+            Pump();
+        }
+        ASSERT_FALSE(Themes.Drawn.empty());
+        EXPECT_EQ(Themes.Classes.back(), C.Class);
+        ASSERT_GE(Themes.Drawn.size(), C.Parts);
+        const auto& Body = Themes.Drawn[Themes.Drawn.size() - C.Parts];
+        EXPECT_EQ(Body.Part, C.Part);
+        EXPECT_EQ(Body.State, C.State);
+        EXPECT_EQ(Body.R.Right, Button->Width() - Button->ArrowWidth());
+        if (C.Parts == 2) {
+            EXPECT_EQ(Themes.Drawn.back().R.Left, Button->Width() - 16);
+        }
+    }
+}
+
+TEST(kSpeedButton, AnswersTheSkinCommandsOnItsPlainPath)
+{
+    TSkinCommandSenders Senders;
+    for (const TSkinCommandSender& C : Senders.All()) {
+        SCOPED_TRACE(C.Name);
+        TButtonOnForm Fixture;
+        TkSpeedButton* Button = Fixture.Button;
+        auto Send = [Button](uint16_t Command, intptr_t LParam) {
+            return Button->Perform(SM_SKINCMD, SkinCommandWParam(Command, 0), LParam);
+        };
+        EXPECT_EQ(Send(SMC_ISSKINNED, C.Param), 1);
+        EXPECT_EQ(Send(SMC_GETAPPLICATION, C.Param), reinterpret_cast<intptr_t>(Application));
+        for (const uint16_t Command : {SMC_SETNEWSKIN, SMC_REMOVESKIN, SMC_REFRESH}) {
+            Button->SkinData()->BGChanged = false;
+            Send(Command, C.Param);
+            // Its own manager's broadcasts mark the image stale; another's are ignored.
+            EXPECT_EQ(Button->SkinData()->BGChanged, C.Own) << Command;
+        }
+        EXPECT_FALSE(Button->SkinData()->Skinned());
+    }
+}
+
+TEST(kSpeedButton, ASkinPaintsTheSectionAndItsRemovalTheFace)
+{
+    TRecordingThemes NoStyles;
+    NoStyles.Active = false;
+    TThemesInPlace Themes(&NoStyles);
+    // Made before the button, so that the button follows it.
+    auto Skin = std::make_unique<TOneSectionSkin>("SPEEDBUTTON");
+    Skin->Section().Color = RGB(10, 120, 30);
+    Skin->Section().HotColor = RGB(200, 40, 90);
+    TButtonOnForm Fixture;
+    TkSpeedButton* Button = Fixture.Button;
+    Button->SetCaption("");
+    auto Shown = [Button](int X, int Y) {
+        TBitmapPtr Picture(New<TBitmap>());
+        Picture->SetPixelFormat(pf24bit);
+        Picture->SetSize(Button->Width(), Button->Height());
+        Button->PaintTo(Picture->Canvas()->Handle(), 0, 0);
+        return Picture->Canvas()->Pixels(X, Y);
+    };
+    ASSERT_TRUE(Button->SkinData()->Skinned());
+    EXPECT_EQ(Shown(10, 10), RGB(10, 120, 30));
+    // Pressed, the hot colours.
+    Fixture.Press(WM_LBUTTONDOWN, 5, 5);
+    EXPECT_EQ(Button->CurrentState(), 2);
+    EXPECT_EQ(Shown(10, 10), RGB(200, 40, 90));
+    Fixture.Release(WM_LBUTTONUP, 5, 5);
+
+    Button->Perform(SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), Skin->Param());
+    Skin.reset();
+    EXPECT_FALSE(Button->SkinData()->Skinned());
+    Button->SetFlat(false);
+    EXPECT_EQ(Shown(10, 10), ColorToRGB(clBtnFace));
+}
+
+namespace {
+// The test skin active (made before the form, so that the button follows it), a flat
+// button without caption drawn from the section LOOKBUTTON, and no visual styles.
+struct TSkinnedButton {
+    TSkinnedButton()
+    {
+        NoStyles.Active = false;
+        Button->SkinData()->SetSkinSection("LOOKBUTTON");
+        Button->SetCaption("");
+        Button->SetFlat(false);
+    }
+    TRecordingThemes NoStyles;
+    TThemesInPlace Themes{&NoStyles};
+    skinlook::TSkinnedLook Skin;
+    TButtonOnForm Fixture;
+    TkSpeedButton* Button = Fixture.Button;
+};
+}
+
+TEST(kSpeedButton, TheTestSkinShowsItsSectionInEachState)
+{
+    TSkinnedButton F;
+    ASSERT_TRUE(F.Skin.Active());
+    ASSERT_TRUE(F.Button->SkinData()->Skinned());
+    // No fades: each state shows at once.
+    F.Button->SetAnimatEvents({});
+    struct TCase {
+        const char* Name;
+        std::function<void(TSkinnedButton&)> Enter;
+        int State;
+        TColor Inside;
+    };
+    const TCase Cases[] = {
+        {"normal", [](TSkinnedButton&) {}, 0, TColor(0x555555)},
+        {"hot", [](TSkinnedButton& B) { B.Button->Perform(CM_MOUSEENTER, 0, 0); }, 1, TColor(0x666666)},
+        {"pressed", [](TSkinnedButton& B) { B.Fixture.Press(WM_LBUTTONDOWN, 5, 5); }, 2, TColor(0x666666)},
+    };
+    TkSpeedButton* Button = F.Button;
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Enter(F);
+        EXPECT_EQ(Button->CurrentState(), C.State);
+        EXPECT_EQ(ShownAt(Button, 1, Button->Height() / 2), skinlook::BorderOfState(C.State));
+        EXPECT_EQ(ShownAt(Button, Button->Width() / 2, Button->Height() / 2), C.Inside);
+    }
+    F.Fixture.Release(WM_LBUTTONUP, 5, 5);
+    Button->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(ShownAt(Button, 1, Button->Height() / 2), skinlook::BorderOfState(0));
+
+    // Removing the skin brings the platform's face back.
+    F.Skin.Remove();
+    EXPECT_FALSE(Button->SkinData()->Skinned());
+    EXPECT_EQ(ShownAt(Button, Button->Width() / 2, Button->Height() / 2), ColorToRGB(clBtnFace));
+}
+
+TEST(kSpeedButton, AHotChangeFadesThroughBlendedFrames)
+{
+    TSkinnedButton F;
+    TkSpeedButton* Button = F.Button;
+    Button->SetAnimatEvents({aeMouseEnter});
+    ShownAt(Button, 0, 0);
+    Button->Perform(CM_MOUSEENTER, 0, 0);
+    ASSERT_NE(Button->AnimTimer(), nullptr);
+    const int Middle = Button->Height() / 2;
+    // The first frame lies between the old look and the new one.
+    const TColor First = ShownAt(Button, Button->Width() / 2, Middle);
+    EXPECT_GT(GetRValue(First), 0x55);
+    EXPECT_LT(GetRValue(First), 0x66);
+    // The timer's ticks, without waiting: the last one ends the fade on the hot look.
+    for (int Tick = 0; Tick < 20 && Button->AnimTimer(); ++Tick)
+        Button->AnimTimer()->Timer();
+    EXPECT_EQ(Button->AnimTimer(), nullptr);
+    EXPECT_EQ(ShownAt(Button, Button->Width() / 2, Middle), TColor(0x666666));
+    // An event that may not animate repaints at once.
+    Button->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(Button->AnimTimer(), nullptr);
+    EXPECT_EQ(ShownAt(Button, Button->Width() / 2, Middle), TColor(0x555555));
+}
+
+TEST(kSpeedButton, SkinnedPartsOnTheCachedImage)
+{
+    TSkinnedButton F;
+    TkSpeedButton* Button = F.Button;
+    Button->SetAnimatEvents({});
+    // OnPaint receives the finished image; what it draws is shown.
+    Button->OnPaint = [](TObject*, TBitmap* Bmp) { Bmp->Canvas()->SetPixels(3, 3, TColor(0x123456)); };
+    Button->SkinData()->BGChanged = true;
+    EXPECT_EQ(ShownAt(Button, 3, 3), TColor(0x123456));
+    Button->OnPaint = nullptr;
+
+    // A drop-down button's arrow part: the item in its own state and the skin's combo
+    // arrow, one cell of 8 x 8 centred in the part.
+    Button->SetButtonStyle(tbsDropDown);
+    Button->SkinData()->BGChanged = true;
+    const int ArrowX = (16 - 8) / 2 + Button->Width() - 16 + 1;
+    const int ArrowY = (Button->Height() - 8) / 2;
+    EXPECT_EQ(ShownAt(Button, ArrowX + 3, ArrowY + 4), skinfixture::GlyphPixel(0, 3, 4));
+    EXPECT_EQ(ShownAt(Button, Button->Width() - 16 + 1, Button->Height() / 2), skinlook::BorderOfState(0));
+
+    // A divider: the DIVIDER section's border image, one cell wide, in the middle.
+    Button->SetButtonStyle(tbsDivider);
+    Button->SkinData()->BGChanged = true;
+    const int LineLeft = (Button->Width() - 12) / 2;
+    EXPECT_EQ(ShownAt(Button, LineLeft + 1, Button->Height() / 2), skinlook::BorderOfState(0));
+    EXPECT_NE(ShownAt(Button, 1, Button->Height() / 2), skinlook::BorderOfState(0));
+}
+
+TEST(kSpeedButton, ASkinWithoutItsSectionLeavesThePlainFace)
+{
+    TSkinnedButton F;
+    F.Button->SkinData()->SetSkinSection("NOSUCHSECTION");
+    EXPECT_FALSE(F.Button->SkinData()->Skinned());
+    EXPECT_EQ(ShownAt(F.Button, F.Button->Width() / 2, F.Button->Height() / 2), ColorToRGB(clBtnFace));
+}
+
+TEST(kSpeedButton, SkinnedItAnswersTheCommandsOfItsFade)
+{
+    TSkinnedButton F;
+    TkSpeedButton* Button = F.Button;
+    auto Send = [Button](uint16_t Command) { return Button->Perform(SM_SKINCMD, SkinCommandWParam(Command), 0); };
+    Button->SkinData()->Updating = true;
+    EXPECT_EQ(Send(SMC_GETUPDATING), 1);
+    // The fade's repaint ends the update and shows the image now.
+    Send(SMC_REPAINTNOW);
+    EXPECT_FALSE(Button->SkinData()->Updating);
+    EXPECT_EQ(Send(SMC_GETUPDATING), 0);
+
+    Button->SetAnimatEvents({aeMouseEnter});
+    ShownAt(Button, 0, 0);
+    Button->Perform(CM_MOUSEENTER, 0, 0);
+    ASSERT_NE(Button->AnimTimer(), nullptr);
+    Send(SMC_STOPFADING);
+    EXPECT_EQ(Button->AnimTimer(), nullptr);
+    // Stopped mid-way, the button shows its new look at once.
+    EXPECT_EQ(ShownAt(Button, Button->Width() / 2, Button->Height() / 2), TColor(0x666666));
+}

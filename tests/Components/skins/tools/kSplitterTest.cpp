@@ -1,0 +1,136 @@
+#include "Components/skins/tools/kSplitter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/tools/kSpeedButton.h"
+#include "tests/Components/skins/SkinCommandSenders.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
+
+namespace {
+struct TSplitterOnForm {
+    TSplitterOnForm()
+    {
+        Form = MakeForm(300, 120);
+        Left = Place<TPanel>(Form, 0, 0, 80, 120);
+        Left->SetAlign(alLeft);
+        Splitter = Place<TkSplitter>(Form, 80, 0, 6, 120);
+        Splitter->SetAlign(alLeft);
+        Form->Show();
+        Pump();
+        Application->SetShowHint(true);
+    }
+    ~TSplitterOnForm()
+    {
+        Form->Free();
+        Application->SetShowHint(true);
+    }
+    void Mouse(uint32_t Msg, int Y)
+    {
+        PostMessageA(Form->Handle(), Msg, Msg == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
+                     MAKELPARAM(Splitter->Left() + 2, Y));
+        Pump();
+    }
+    TForm* Form;
+    TPanel* Left;
+    TkSplitter* Splitter;
+};
+}
+
+TEST(kSplitter, ACodeMadeSplitterCarriesItsSkinState)
+{
+    TSplitterOnForm Fixture;
+    EXPECT_EQ(Fixture.Splitter->Width(), 6);
+    EXPECT_EQ(Fixture.Splitter->SkinData()->ControlKind, ckSplitter);
+    EXPECT_EQ(Fixture.Splitter->SkinData()->SkinSection(), "SPLITTER");
+    EXPECT_EQ(Fixture.Splitter->SkinData()->CacheBmp, nullptr);
+    EXPECT_TRUE(Fixture.Splitter->ControlStyle().Contains(csOpaque));
+}
+
+TEST(kSplitter, HintsAreHeldFromAPressUntilItEnds)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TSplitterOnForm&)> End;
+    };
+    const TCase Cases[] = {
+        {"release", [](TSplitterOnForm& F) { F.Mouse(WM_LBUTTONUP, 40); }},
+        {"capture lost", [](TSplitterOnForm& F) { SendMessageA(F.Form->Handle(), WM_CANCELMODE, 0, 0); }},
+        {"splitter freed", [](TSplitterOnForm& F) { F.Splitter->Free(); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TSplitterOnForm Fixture;
+        Fixture.Mouse(WM_LBUTTONDOWN, 40);
+        EXPECT_TRUE(Fixture.Splitter->SplitterPressed());
+        EXPECT_FALSE(Application->ShowHint());
+        C.End(Fixture);
+        EXPECT_TRUE(Application->ShowHint());
+        EXPECT_FALSE(HintsHeld());
+    }
+}
+
+TEST(kSplitter, APressBringsACollapsedSiblingToItsEdge)
+{
+    TSplitterOnForm Fixture;
+    auto* Collapsed = Place<TPanel>(Fixture.Form, 200, 10, 0, 50);
+    Fixture.Mouse(WM_LBUTTONDOWN, 40);
+    EXPECT_EQ(Collapsed->Left(), Fixture.Splitter->Left());
+    Fixture.Mouse(WM_LBUTTONUP, 40);
+}
+
+TEST(kSplitter, AnswersTheSkinCommandsOnItsPlainPath)
+{
+    TSkinCommandSenders Senders;
+    for (const TSkinCommandSender& C : Senders.All()) {
+        SCOPED_TRACE(C.Name);
+        TSplitterOnForm Fixture;
+        auto Send = [&Fixture](uint16_t Command, intptr_t LParam) {
+            return Fixture.Splitter->Perform(SM_SKINCMD, SkinCommandWParam(Command, 0), LParam);
+        };
+        EXPECT_EQ(Send(SMC_ISSKINNED, C.Param), 1);
+        EXPECT_EQ(Send(SMC_GETAPPLICATION, C.Param), reinterpret_cast<intptr_t>(Application));
+        for (const uint16_t Command : {SMC_SETNEWSKIN, SMC_REMOVESKIN, SMC_REFRESH}) {
+            Fixture.Splitter->SkinData()->BGChanged = false;
+            Send(Command, C.Param);
+            // Its own manager's new skin and refresh mark the image stale; another's are ignored.
+            EXPECT_EQ(Fixture.Splitter->SkinData()->BGChanged, C.Own && Command != SMC_REMOVESKIN) << Command;
+        }
+    }
+}
+
+TEST(kSplitter, TheTestSkinShowsItsSectionInEachState)
+{
+    skinlook::TSkinnedLook Skin;
+    TSplitterOnForm Fixture;
+    TkSplitter* Splitter = Fixture.Splitter;
+    Splitter->SetWidth(20);
+    Splitter->SetResizeStyle(rsUpdate);
+    ASSERT_TRUE(Splitter->SkinData()->Skinned());
+    struct TCase {
+        const char* Name;
+        std::function<void(TSplitterOnForm&)> Enter;
+        int State;
+        TColor Inside;
+    };
+    const TCase Cases[] = {
+        {"normal", [](TSplitterOnForm&) {}, 0, TColor(0x112233)},
+        {"hot", [](TSplitterOnForm& F) { F.Splitter->Perform(CM_MOUSEENTER, 0, 0); }, 1, TColor(0x4466AA)},
+        {"pressed", [](TSplitterOnForm& F) { F.Mouse(WM_LBUTTONDOWN, 60); }, 2, TColor(0x4466AA)},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Enter(Fixture);
+        EXPECT_EQ(skinlook::PaintedPixel(Splitter, 1, 60), skinlook::BorderOfState(C.State));
+        EXPECT_EQ(skinlook::PaintedPixel(Splitter, 10, 60), C.Inside);
+    }
+    Fixture.Mouse(WM_LBUTTONUP, 60);
+
+    Skin.Remove();
+    EXPECT_FALSE(Splitter->SkinData()->Skinned());
+    EXPECT_NE(skinlook::PaintedPixel(Splitter, 10, 60), TColor(0x4466AA));
+}

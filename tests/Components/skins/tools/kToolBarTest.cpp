@@ -1,0 +1,485 @@
+#include "Components/skins/tools/kToolBar.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/tools/kSpeedButton.h"
+#include "platform/ControlMessages.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/Menus.h"
+#include "Components/skins/tools/skAlphaImageList.h"
+#include "tests/Components/skins/SkinCommandSenders.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/Components/skins/SkinnedLookFixture.h"
+
+namespace {
+// A 40 x 30 button without caption or window; its glyph lands at (12, 7) for 16 x 16.
+TkSpeedButton* LoneButton()
+{
+    auto* Button = New<TkSpeedButton>(nullptr);
+    Button->SetBounds(0, 0, 40, 30);
+    return Button;
+}
+
+TBitmapPtr WhiteCanvas()
+{
+    TBitmapPtr Bmp(CreateBmp24(40, 30));
+    FillDC(Bmp->Canvas()->Handle(), Rect(0, 0, 40, 30), clWhite);
+    return Bmp;
+}
+
+TColor At(TBitmap* Bmp, int X, int Y)
+{
+    return ::GetPixel(Bmp->Canvas()->Handle(), X, Y);
+}
+
+// 16 x 16, red with a blue key colour in the bottom-left quarter.
+TBitmap* KeyedGlyph()
+{
+    TBitmap* Glyph = CreateBmp24(16, 16);
+    FillDC(Glyph->Canvas()->Handle(), Rect(0, 0, 16, 16), clRed);
+    FillDC(Glyph->Canvas()->Handle(), Rect(0, 8, 8, 16), clBlue);
+    return Glyph;
+}
+
+// 16 x 16 black at half alpha.
+TBitmap* HalfBlackGlyph()
+{
+    TBitmap* Glyph = CreateBmp32(16, 16);
+    for (int Y = 0; Y < 16; ++Y)
+        for (int X = 0; X < 16; ++X)
+            static_cast<uint32_t*>(Glyph->ScanLine(Y))[X] = 0x80000000;
+    return Glyph;
+}
+
+TkAlphaImageList* GreenImages(TComponent* Owner)
+{
+    auto* List = New<TkAlphaImageList>(Owner);
+    TBitmapPtr Green(CreateBmp32(16, 16));
+    for (int Y = 0; Y < 16; ++Y)
+        for (int X = 0; X < 16; ++X)
+            static_cast<uint32_t*>(Green->ScanLine(Y))[X] = 0xFF00FF00;
+    const std::vector<uint8_t> NoMask(32, 0);
+    HBITMAP Mask = CreateBitmap(16, 16, 1, 1, NoMask.data());
+    ICONINFO Info{TRUE, 0, 0, Mask, Green->Handle()};
+    auto* Icon = New<TIcon>();
+    Icon->SetHandle(CreateIconIndirect(&Info));
+    DeleteObject(Mask);
+    List->AddIcon(Icon);
+    Icon->Free();
+    return List;
+}
+}
+
+TEST(kToolBar, GlyphPainterBranchesWithoutASkin)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TkSpeedButton*)> Set;
+        std::function<void(TBitmap*)> Check;
+    };
+    const TCase Cases[] = {
+        {"32-bit glyph blended by its alpha",
+         [](TkSpeedButton* B) {
+             TBitmapPtr G(HalfBlackGlyph());
+             B->SetGlyph(G.get());
+         },
+         [](TBitmap* Bmp) {
+             EXPECT_NEAR(GetRValue(At(Bmp, 20, 15)), 127, 2);
+             EXPECT_EQ(At(Bmp, 11, 15), clWhite);
+         }},
+        {"key-coloured glyph copied without its key",
+         [](TkSpeedButton* B) {
+             TBitmapPtr G(KeyedGlyph());
+             B->SetGlyph(G.get());
+         },
+         [](TBitmap* Bmp) {
+             EXPECT_EQ(At(Bmp, 20, 10), clRed);
+             EXPECT_EQ(At(Bmp, 13, 20), clWhite);
+         }},
+        {"reflected key-coloured glyph with its mirror below",
+         [](TkSpeedButton* B) {
+             TBitmapPtr G(KeyedGlyph());
+             B->SetGlyph(G.get());
+             B->SetReflected(true);
+         },
+         [](TBitmap* Bmp) {
+             // Two pixels higher; the mirror's first row under the glyph is reddish.
+             EXPECT_EQ(At(Bmp, 20, 5), clRed);
+             EXPECT_EQ(At(Bmp, 13, 18), clWhite);
+             EXPECT_NE(At(Bmp, 20, 21), clWhite);
+             EXPECT_GT(GetRValue(At(Bmp, 20, 21)), GetGValue(At(Bmp, 20, 21)));
+         }},
+        {"image of an alpha list",
+         [](TkSpeedButton* B) {
+             B->SetImages(GreenImages(B));
+             B->SetImageIndex(0);
+         },
+         [](TBitmap* Bmp) {
+             EXPECT_EQ(At(Bmp, 12, 7), clLime);
+             EXPECT_EQ(At(Bmp, 27, 22), clLime);
+             EXPECT_EQ(At(Bmp, 11, 7), clWhite);
+         }},
+        {"greyed image in state 0",
+         [](TkSpeedButton* B) {
+             B->SetImages(GreenImages(B));
+             B->SetImageIndex(0);
+             B->SetGrayed(true);
+         },
+         [](TBitmap* Bmp) {
+             const TColor C = At(Bmp, 20, 15);
+             EXPECT_NE(C, clLime);
+             EXPECT_NE(C, clWhite);
+         }},
+        {"image index equal to the count",
+         [](TkSpeedButton* B) {
+             B->SetImages(GreenImages(B));
+             B->SetImageIndex(1);
+         },
+         [](TBitmap* Bmp) { EXPECT_EQ(At(Bmp, 20, 15), clWhite); }},
+        {"negative image index",
+         [](TkSpeedButton* B) {
+             B->SetImages(GreenImages(B));
+             B->SetImageIndex(-1);
+         },
+         [](TBitmap* Bmp) { EXPECT_EQ(At(Bmp, 20, 15), clWhite); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TkSpeedButton* Button = LoneButton();
+        C.Set(Button);
+        TBitmapPtr Bmp = WhiteCanvas();
+        PaintButtonGlyph(Button, Bmp->Canvas());
+        C.Check(Bmp.get());
+        Button->Free();
+    }
+}
+
+TEST(kToolBar, OtherObjectsAreIgnored)
+{
+    TBitmapPtr Bmp = WhiteCanvas();
+    auto* NotAButton = New<TBitmap>();
+    PaintButtonGlyph(NotAButton, Bmp->Canvas());
+    PaintButtonGlyph(nullptr, Bmp->Canvas());
+    NotAButton->Free();
+    EXPECT_EQ(At(Bmp.get(), 20, 15), clWhite);
+}
+
+TEST(kToolBar, ImageCountOfNilIsZero)
+{
+    EXPECT_EQ(GetImageCount(nullptr), 0);
+    auto* List = GreenImages(nullptr);
+    EXPECT_EQ(GetImageCount(List), 1);
+    List->Free();
+}
+
+TEST(kToolBar, KeyColourBecomesTransparentAndTheRestOpaque)
+{
+    TBitmapPtr Bmp(KeyedGlyph());
+    Bmp->SetPixelFormat(pf32bit);
+    MakeAlphaFromKeyColor(Bmp.get());
+    TskFast32& Pixels = SharedFast32();
+    ASSERT_TRUE(Pixels.Attach(Bmp.get()));
+    EXPECT_EQ(uint32_t(Pixels.GetPixel(2, 12)), uint32_t(TransparentColor));
+    EXPECT_EQ(uint32_t(Pixels.GetPixel(12, 2)), 0xFF0000FFu);
+}
+
+TEST(kToolBar, EngineStubsDoNothing)
+{
+    skSkinChangedNoOp();
+    auto* Button = LoneButton();
+    EXPECT_FALSE(skAlwaysFalse(Button));
+    EXPECT_FALSE(skAlwaysFalse(nullptr));
+    Button->Free();
+}
+
+namespace {
+TToolButton* AddToolButton(TToolBar* Bar, TToolButtonStyle Style)
+{
+    auto* Button = New<TToolButton>(Bar->Owner());
+    Button->SetStyle(Style);
+    Button->SetParent(Bar);
+    return Button;
+}
+
+struct TBarOnForm {
+    TBarOnForm()
+    {
+        Form = MakeForm(300, 100);
+        Bar = Place<TkToolBar>(Form, 0, 0, 300, 29);
+        AddToolButton(Bar, tbsButton);
+        AddToolButton(Bar, tbsSeparator);
+        AddToolButton(Bar, tbsDropDown);
+        Form->Show();
+        Pump();
+    }
+    ~TBarOnForm() { Form->Free(); }
+    TForm* Form;
+    TkToolBar* Bar;
+};
+
+TPoint Middle(const TRect& R)
+{
+    return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2};
+}
+}
+
+TEST(kToolBar, ACodeMadeBarIsFlatAndCarriesItsSkinState)
+{
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    EXPECT_TRUE(Bar->Flat());
+    EXPECT_EQ(Bar->SkinData()->ControlKind, ckToolBar);
+    EXPECT_EQ(Bar->SkinData()->SkinSection(), "TOOLBAR");
+    EXPECT_EQ(Bar->BtnDisabledKind(), TkDisabledKind{dkBlended});
+    EXPECT_EQ(Bar->HotButtonIndex(), -1);
+    EXPECT_EQ(Bar->DroppedButton(), nullptr);
+}
+
+TEST(kToolBar, ButtonAtPosAnswersButtonsButNotSeparators)
+{
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    EXPECT_EQ(Bar->ButtonAtPos(Middle(Bar->GetButtonRect(0))), 0);
+    EXPECT_EQ(Bar->ButtonAtPos(Middle(Bar->GetButtonRect(1))), -1);
+    EXPECT_EQ(Bar->ButtonAtPos(Middle(Bar->GetButtonRect(2))), 2);
+    EXPECT_EQ(Bar->ButtonAtPos(TPoint{Bar->Width() - 2, 5}), -1);
+}
+
+TEST(kToolBar, TheProgramsCustomDrawRunsWithoutASkin)
+{
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    int BarDraws = 0;
+    int ButtonDraws = 0;
+    Bar->OnAdvancedCustomDraw = [&BarDraws](TToolBar*, const TRect&, TCustomDrawStage, bool&) { ++BarDraws; };
+    Bar->OnAdvancedCustomDrawButton = [&ButtonDraws](TToolBar*, TToolButton*, TCustomDrawState, TCustomDrawStage,
+                                                     TTBCustomDrawFlags&, bool&) { ++ButtonDraws; };
+    Bar->Loaded();
+    SendMessageA(Bar->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REFRESH), 0);
+    ASSERT_TRUE(Bar->OnAdvancedCustomDraw);
+    ASSERT_TRUE(Bar->OnAdvancedCustomDrawButton);
+    Bar->Repaint();
+    EXPECT_GT(BarDraws, 0);
+    EXPECT_GT(ButtonDraws, 0);
+}
+
+TEST(kToolBar, ASkinsHandlersStandInOnlyWhileItIsOn)
+{
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    int BarDraws = 0;
+    Bar->OnAdvancedCustomDraw = [&BarDraws](TToolBar*, const TRect&, TCustomDrawStage, bool&) { ++BarDraws; };
+    {
+        TOneSectionSkin Skin("TOOLBAR");
+        SendMessageA(Bar->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_SETNEWSKIN), Skin.Param());
+        ASSERT_TRUE(Bar->SkinData()->Skinned());
+        ASSERT_TRUE(Bar->OnAdvancedCustomDraw);
+        bool DefaultDraw = true;
+        Bar->OnAdvancedCustomDraw(Bar, Rect(0, 0, 10, 10), cdPostPaint, DefaultDraw);
+        EXPECT_EQ(BarDraws, 0);
+        EXPECT_FALSE(DefaultDraw);
+        // The skin paints the buttons itself: the common control draws none of them.
+        ASSERT_TRUE(Bar->OnAdvancedCustomDrawButton);
+        TTBCustomDrawFlags Flags;
+        DefaultDraw = true;
+        Bar->OnAdvancedCustomDrawButton(Bar, Bar->Buttons(0), TCustomDrawState{}, cdPostPaint, Flags, DefaultDraw);
+        EXPECT_FALSE(DefaultDraw);
+        SendMessageA(Bar->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), Skin.Param());
+    }
+    // The removal repainted the bar through the program's handler again.
+    ASSERT_TRUE(Bar->OnAdvancedCustomDraw);
+    EXPECT_GT(BarDraws, 0);
+    const int Before = BarDraws;
+    bool DefaultDraw = true;
+    Bar->OnAdvancedCustomDraw(Bar, Rect(0, 0, 10, 10), cdPrePaint, DefaultDraw);
+    EXPECT_EQ(BarDraws, Before + 1);
+}
+
+TEST(kToolBar, AnswersTheSkinCommandsOnItsPlainPath)
+{
+    TSkinCommandSenders Senders;
+    for (const TSkinCommandSender& C : Senders.All()) {
+        SCOPED_TRACE(C.Name);
+        TBarOnForm Fixture;
+        TkToolBar* Bar = Fixture.Bar;
+        EXPECT_EQ(SendCommand(Bar, SMC_ISSKINNED, C.Param), 1);
+        EXPECT_EQ(SendCommand(Bar, SMC_GETAPPLICATION, C.Param), reinterpret_cast<intptr_t>(Application));
+        for (const uint16_t Command : {SMC_SETNEWSKIN, SMC_REMOVESKIN, SMC_REFRESH}) {
+            Bar->SkinData()->BGChanged = false;
+            SendCommand(Bar, Command, C.Param);
+            // Another manager's broadcasts are not taken.
+            EXPECT_EQ(Bar->SkinData()->BGChanged, C.Own && Command != SMC_REMOVESKIN) << Command;
+        }
+        EXPECT_FALSE(Bar->SkinData()->Skinned());
+    }
+}
+
+TEST(kToolBar, TheTestSkinPaintsTheBarAndEachButtonInItsState)
+{
+    skinlook::TSkinnedLook Skin;
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    // A bar that is not flat tracks its hot button itself.
+    Bar->SetFlat(false);
+    Pump();
+    ASSERT_TRUE(Bar->SkinData()->Skinned());
+    const TRect Client = GetClientRectInWindow(Bar->Handle());
+    const TRect First = Bar->GetButtonRect(0);
+    const int Y = Client.Top + (First.Top + First.Bottom) / 2;
+    auto Border = [&] { return skinlook::WindowPixel(Bar, Client.Left + First.Left + 1, Y); };
+    auto Inside = [&] { return skinlook::WindowPixel(Bar, Client.Left + (First.Left + First.Right) / 2, Y); };
+    EXPECT_EQ(Border(), skinlook::BorderOfState(0));
+    EXPECT_EQ(Inside(), TColor(0x334455));
+
+    const TPoint Hot = Middle(First);
+    PostMessageA(Bar->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(Hot.X, Hot.Y));
+    Pump();
+    EXPECT_EQ(Bar->HotButtonIndex(), 0);
+    EXPECT_EQ(Border(), skinlook::BorderOfState(1));
+    EXPECT_EQ(Inside(), TColor(0x556677));
+
+    Bar->Buttons(0)->SetMarked(true);
+    Pump();
+    EXPECT_EQ(Border(), skinlook::BorderOfState(2));
+    EXPECT_EQ(Inside(), TColor(0x556677));
+
+    // A separator of a flat bar: the divider line over the bar's own section.
+    Bar->SetFlat(true);
+    Pump();
+    const TRect Separator = Bar->Buttons(1)->BoundsRect();
+    const int LineX = Client.Left + (Separator.Left + Separator.Right) / 2;
+    EXPECT_EQ(skinlook::WindowPixel(Bar, LineX - 5, Y), TColor(0x664444));
+    EXPECT_NE(skinlook::WindowPixel(Bar, LineX, Y), TColor(0x664444));
+
+    Skin.Remove();
+    EXPECT_FALSE(Bar->SkinData()->Skinned());
+    EXPECT_NE(Inside(), TColor(0x334455));
+}
+
+TEST(kToolBar, ASkinnedBarsBackgroundLeavesItsChildrenVisible)
+{
+    skinlook::TSkinnedLook Skin;
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    auto* Picture = Place<TPaintBox>(Bar, 200, 4, 20, 20);
+    Picture->OnPaint = [Picture](TObject*) {
+        Picture->Canvas()->Brush()->SetColor(clRed);
+        Picture->Canvas()->FillRect(Picture->ClientRect());
+    };
+    auto* Box = Place<TPlainBox>(Bar, 240, 4, 20, 20);
+    Pump();
+    ASSERT_TRUE(Bar->SkinData()->Skinned());
+    const TRect Client = GetClientRectInWindow(Bar->Handle());
+    ASSERT_GT(Client.Top, 0) << "the bar's top edge lies outside its client area";
+    int FramePaints = 0;
+    const std::function<void(TMessage&)> Own = Bar->WindowProc;
+    Bar->WindowProc = [&](TMessage& Message) {
+        FramePaints += Message.Msg == WM_NCPAINT;
+        Own(Message);
+    };
+    Box->Commands.clear();
+
+    // The stage that opens every paint of the common control, drawn into a bitmap.
+    TBitmapPtr Target(CreateBmp24(Bar->ClientWidth(), Bar->ClientHeight()));
+    FillDC(Target->Canvas()->Handle(), Rect(0, 0, Target->Width(), Target->Height()), clWhite);
+    Bar->Canvas()->SetHandle(Target->Canvas()->Handle());
+    bool DefaultDraw = true;
+    Bar->OnAdvancedCustomDraw(Bar, Bar->ClientRect(), cdPrePaint, DefaultDraw);
+    Bar->Canvas()->SetHandle(nullptr);
+    Bar->WindowProc = Own;
+
+    EXPECT_EQ(At(Target.get(), 190, 14), TColor(0x664444)) << "the bar's own section";
+    EXPECT_EQ(At(Target.get(), 210, 14), clRed) << "the paint box over it";
+    const bool ParentPainted = std::any_of(Box->Commands.begin(), Box->Commands.end(),
+                                           [](const THeardCommand& C) { return C.Command == SMC_PARENTPAINTED; });
+    EXPECT_TRUE(ParentPainted) << "a windowed child hears that the bar painted";
+    EXPECT_GT(FramePaints, 0);
+}
+
+TEST(kToolBar, ASkinnedBarThatIsNotFlatTracksItsHotButton)
+{
+    skinlook::TSkinnedLook Skin;
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    Bar->Buttons(2)->SetEnabled(false);
+    auto MoveTo = [Bar](int Index) {
+        const TPoint P = Middle(Bar->GetButtonRect(Index));
+        PostMessageA(Bar->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(P.X, P.Y));
+        Pump();
+    };
+    // A flat bar leaves its hot button to the common control.
+    MoveTo(0);
+    EXPECT_EQ(Bar->HotButtonIndex(), -1);
+    Bar->SetFlat(false);
+    Pump();
+    struct TStep {
+        int Over;
+        int Hot;
+    };
+    // A disabled button keeps the last one hot; a separator is no button.
+    const TStep Steps[] = {{0, 0}, {2, 0}, {1, -1}, {0, 0}};
+    for (const TStep& Step : Steps) {
+        SCOPED_TRACE(Step.Over);
+        MoveTo(Step.Over);
+        EXPECT_EQ(Bar->HotButtonIndex(), Step.Hot);
+    }
+    Bar->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(Bar->HotButtonIndex(), -1);
+}
+
+TEST(kToolBar, PopupMenusJoiningTheFormOfASkinnedBarAreSkinnedMenus)
+{
+    for (const bool Skinned : {false, true}) {
+        SCOPED_TRACE(Skinned ? "skinned" : "plain");
+        std::optional<skinlook::TSkinnedLook> Skin;
+        if (Skinned)
+            Skin.emplace();
+        TBarOnForm Fixture;
+        ASSERT_EQ(Fixture.Bar->SkinData()->Skinned(), Skinned);
+        auto* Menu = New<TPopupMenu>(nullptr);
+        Fixture.Form->InsertComponent(Menu);
+        Fixture.Bar->Buttons(2)->SetDropdownMenu(Menu);
+        EXPECT_EQ(Menu->OwnerDraw(), Skinned) << "drawn by the skin's menu painter";
+        // A menu that leaves the form leaves the painter too.
+        Fixture.Form->RemoveComponent(Menu);
+        EXPECT_FALSE(Menu->OwnerDraw());
+        Menu->Free();
+    }
+}
+
+TEST(kToolBar, ASkinnedBarHandsADropDownMenuToTheSkinsPainterAsItDropsDown)
+{
+    skinlook::TSkinnedLook Skin;
+    TBarOnForm Fixture;
+    TkToolBar* Bar = Fixture.Bar;
+    auto* Menu = New<TPopupMenu>(Fixture.Form);
+    ASSERT_FALSE(Menu->OwnerDraw()) << "made with its owner, it joined before it was a popup menu";
+    Bar->Buttons(2)->SetDropdownMenu(Menu);
+    bool OwnerDrawnWhenShown = false;
+    SetPopupMenuTracker([&](TPopupMenu* Shown, TPoint) {
+        OwnerDrawnWhenShown = Shown->OwnerDraw();
+        return nullptr;
+    });
+    TBBUTTON Button{};
+    SendMessageA(Bar->Handle(), TB_GETBUTTON, 2, reinterpret_cast<LPARAM>(&Button));
+    NMTOOLBARA Info{};
+    Info.hdr.hwndFrom = Bar->Handle();
+    Info.hdr.code = UINT(TBN_DROPDOWN);
+    Info.iItem = Button.idCommand;
+    Bar->Perform(CN_NOTIFY, 0, reinterpret_cast<LPARAM>(&Info));
+    SetPopupMenuTracker({});
+    EXPECT_TRUE(OwnerDrawnWhenShown);
+}

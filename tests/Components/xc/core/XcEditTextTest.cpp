@@ -1,0 +1,430 @@
+// The edit's text model without a window: key and typing scripts, line-end pairs,
+// MaxLength, word moves, text drags, the clipboard commands and the undo history.
+#include "Components/xc/core/XcEditText.h"
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers the model's hooks and writes the ones a user would notice into a log.
+class TRecordingHost : public IXcEditTextHost {
+public:
+    TXcEditText* Model = nullptr;
+    uint8_t State = esInsert;
+    std::string Clipboard;
+    bool Copyable = true;
+    std::vector<std::string> Log;
+
+    bool CanChange(const std::string&) override { return !Model->ReadOnly(); }
+    void BeginChange() override {}
+    void EndChange() override {}
+    void BeforeInsert(int, std::string&) override {}
+    void AfterDelete(int, const std::string&) override {}
+    void TextChangedAt(int At) override { Log.push_back("at" + std::to_string(At)); }
+    void TextChanged() override { Log.push_back("text"); }
+    void CursorPosChanged() override {}
+    void RepaintText(int) override {}
+    void ModifiedChanged() override { Log.push_back("modified"); }
+    bool IsAutoCompleting() override { return false; }
+    bool CanCopy() override { return Copyable; }
+    void BeginRepaintGroup() override {}
+    void EndRepaintGroup() override {}
+    uint8_t EditState() override { return State; }
+    void SetEditState(uint8_t Value) override { State = Value; }
+    std::string ClipboardText() override { return Clipboard; }
+    bool ClipboardHasText() override { return !Clipboard.empty(); }
+    void SetClipboardText(const std::string& Text) override { Clipboard = Text; }
+    void FocusNextControl() override { Log.push_back("next"); }
+    // Stands for the platform's conversion: marks what went through it.
+    void ConvertThroughOem(std::string& S) override
+    {
+        Log.push_back("oem " + S);
+        S = "[" + S + "]";
+    }
+    void TextDragStarted() override { Log.push_back("drag"); }
+    void TextDragEnded() override { Log.push_back("drop"); }
+};
+
+class XcEditText : public ::testing::Test {
+protected:
+    XcEditText() { Host.Model = &Model; }
+
+    // Puts the model into a state without logging or recording it.
+    void Start(const std::string& Text, int Cursor, int SelStart = 0, int SelLength = 0)
+    {
+        Model.SetText(Text);
+        Model.SetCursorPos(Cursor);
+        if (SelLength > 0) {
+            Model.SetSelStart(SelStart);
+            Model.SetSelLength(SelLength);
+        }
+        Host.Log.clear();
+    }
+
+    // Plays a script: plain characters are typed; "{Key}" presses a key, with "S+", "C+"
+    // and "A+" holding Shift, Ctrl and Alt; "{Press n}", "{Move n}", "{Tick n}" and
+    // "{Release}" work the mouse at text position n.
+    void Play(const std::string& Script)
+    {
+        for (size_t I = 0; I < Script.size(); ++I) {
+            if (Script[I] != '{') {
+                Model.TypeChar(Script[I]);
+                continue;
+            }
+            const size_t End = Script.find('}', I);
+            PlayToken(Script.substr(I + 1, End - I - 1));
+            I = End;
+        }
+    }
+
+    void PlayToken(std::string Token)
+    {
+        uint8_t Modifiers = 0;
+        for (;;) {
+            if (Token.rfind("S+", 0) == 0)
+                Modifiers |= esShift;
+            else if (Token.rfind("C+", 0) == 0)
+                Modifiers |= esCtrl;
+            else if (Token.rfind("A+", 0) == 0)
+                Modifiers |= esAlt;
+            else
+                break;
+            Token.erase(0, 2);
+        }
+        const size_t Space = Token.find(' ');
+        const int Arg = Space == std::string::npos ? 0 : std::stoi(Token.substr(Space + 1));
+        const std::string Name = Token.substr(0, Space);
+        if (Name == "Press")
+            return Model.MouseSelectTo(Arg);
+        if (Name == "Move")
+            return Model.MouseExtendTo(Arg);
+        if (Name == "Tick")
+            return Model.MouseTick(Arg);
+        if (Name == "Release")
+            return Model.MouseReleased();
+        static const std::vector<std::pair<std::string, uint16_t>> Keys{
+            {"Left", ekLeft},  {"Right", ekRight}, {"Home", ekHome},  {"End", ekEnd},      {"BS", ekBack},
+            {"Del", ekDelete}, {"Ins", ekInsert},  {"Esc", ekEscape}, {"Enter", ekReturn}, {"A", 'A'},
+            {"C", 'C'},        {"V", 'V'},         {"X", 'X'}};
+        for (const auto& [KeyName, Code] : Keys)
+            if (KeyName == Name) {
+                Host.State = static_cast<uint8_t>((Host.State & esInsert) | Modifiers);
+                uint16_t Key = Code;
+                Model.HandleEditKey(Key);
+                Host.State &= esInsert;
+                return;
+            }
+        FAIL() << "unknown token " << Token;
+    }
+
+    TRecordingHost Host;
+    TXcEditText Model{Host};
+};
+
+struct TScriptCase {
+    const char* Name;
+    std::string Text;
+    int Cursor;
+    int SelStart;
+    int SelLength;
+    bool Insert;
+    int MaxLength;
+    std::string Script;
+    std::string ExpectedText;
+    int ExpectedCursor;
+    int ExpectedSelStart;
+    int ExpectedSelLength;
+    std::vector<std::string> ExpectedLog;
+};
+
+}  // namespace
+
+TEST_F(XcEditText, ScriptsGiveTextCaretSelectionAndEvents)
+{
+    const std::string CRLF = "ab\r\ncd";
+    const std::vector<TScriptCase> Cases{
+        {"typing into an empty text", "", 1, 0, 0, true, 0, "a", "a", 2, 2, 0, {"modified", "at1"}},
+        {"overwrite replaces the character at the caret", "abc", 2, 0, 0, false, 0, "x", "axc", 3, 3, 0, {"modified", "at2"}},
+        {"overwrite at the end appends", "abc", 4, 0, 0, false, 0, "x", "abcx", 5, 5, 0, {"modified", "at4"}},
+        {"typing replaces the selection", "abcd", 2, 2, 2, true, 0, "x", "axd", 3, 3, 0, {"modified", "at2"}},
+        {"past MaxLength nothing is inserted", "abc", 4, 0, 0, true, 3, "x", "abc", 4, 4, 0, {"modified", "at4"}},
+        {"past MaxLength the selection still goes", "abc", 2, 2, 1, true, 3, "{C+V}", "ac", 2, 2, 0, {"modified", "at2"}},
+        {"backspace at the start does nothing", "abc", 1, 0, 0, true, 0, "{BS}", "abc", 1, 1, 0, {}},
+        {"backspace deletes the character before the caret", "abc", 3, 0, 0, true, 0, "{BS}", "ac", 2, 2, 0, {"modified", "at2"}},
+        {"delete deletes the character at the caret", "abc", 2, 0, 0, true, 0, "{Del}", "ac", 2, 2, 0, {"modified", "at2"}},
+        {"shift right three times selects three", "abcdef", 2, 0, 0, true, 0, "{S+Right}{S+Right}{S+Right}", "abcdef", 5, 2, 3, {}},
+        {"shift left then shrinks from the end", "abcdef", 2, 0, 0, true, 0, "{S+Right}{S+Right}{S+Right}{S+Left}", "abcdef", 4, 2, 2, {}},
+        {"shift left twice selects two before the caret", "abcdef", 4, 0, 0, true, 0, "{S+Left}{S+Left}", "abcdef", 2, 2, 2, {}},
+        {"left collapses at the start", "abc", 1, 1, 2, true, 0, "{Left}", "abc", 1, 1, 0, {}},
+        {"right steps over a line-end pair", CRLF, 3, 0, 0, true, 0, "{Right}", CRLF, 5, 5, 0, {}},
+        {"left steps over a line-end pair", CRLF, 5, 0, 0, true, 0, "{Left}", CRLF, 3, 3, 0, {}},
+        {"deleting the carriage return takes the line feed", CRLF, 3, 0, 0, true, 0, "{Del}", "abcd", 3, 3, 0, {"modified", "at3"}},
+        {"backspace after the pair takes both", CRLF, 5, 0, 0, true, 0, "{BS}", "abcd", 3, 3, 0, {"modified", "at4"}},
+        {"typing between the pair goes before it", CRLF, 4, 0, 0, true, 0, "x", "abx\r\ncd", 4, 4, 0, {"modified", "at4"}},
+        {"overwriting the carriage return takes the pair", CRLF, 3, 0, 0, false, 0, "x", "abxcd", 4, 4, 0, {"modified", "at3"}},
+        {"home goes to the line start", CRLF, 6, 0, 0, true, 0, "{Home}", CRLF, 5, 5, 0, {}},
+        {"end stops at the carriage return", CRLF, 1, 0, 0, true, 0, "{End}", CRLF, 3, 3, 0, {}},
+        {"ctrl home goes to the text start", CRLF, 6, 0, 0, true, 0, "{C+Home}", CRLF, 1, 1, 0, {}},
+        {"ctrl left from the end stops before the space", "abc def", 8, 0, 0, true, 0, "{C+Left}", "abc def", 4, 4, 0, {}},
+        {"ctrl right stops before the next delimiter", "abc def ghi", 1, 0, 0, true, 0, "{C+Right}{C+Right}", "abc def ghi", 8, 8, 0, {}},
+        {"ctrl shift right selects a word", "abc def", 1, 0, 0, true, 0, "{C+S+Right}", "abc def", 4, 1, 3, {}},
+        {"escape drops the selection", "abc", 3, 1, 2, true, 0, "{Esc}", "abc", 3, 3, 0, {}},
+        {"ctrl a selects everything", "abc", 2, 0, 0, true, 0, "{C+A}", "abc", 2, 1, 3, {}},
+        {"insert toggles overwrite", "abc", 1, 0, 0, true, 0, "{Ins}x", "xbc", 2, 2, 0, {"modified", "at1"}},
+        {"alt insert does not toggle", "abc", 1, 0, 0, true, 0, "{A+Ins}x", "xabc", 2, 2, 0, {"modified", "at1"}},
+        {"characters below 32 are not typed", "abc", 1, 0, 0, true, 0, "\t", "abc", 1, 1, 0, {}},
+        {"enter without TabOnEnter stays", "abc", 1, 0, 0, true, 0, "{Enter}", "abc", 1, 1, 0, {}},
+        {"a drag moves the selection behind itself", "ab cd ef", 7, 1, 2, true, 0, "{Press 2}{Move 6}{Release}", " cdab ef", 4, 4, 0,
+         {"drag", "drop", "modified", "at1", "at4"}},
+        {"a drag moves the selection before itself", "ab cd ef", 1, 4, 2, true, 0, "{Press 5}{Tick 1}{Release}", "cdab  ef", 1, 1, 0,
+         {"drag", "drop", "modified", "at4", "at1"}},
+        {"a drop inside the selection collapses it", "abcdef", 1, 2, 3, true, 0, "{Press 3}{Release}", "abcdef", 3, 3, 0, {"drag", "drop"}},
+        {"a press outside the selection moves the caret", "abcdef", 1, 2, 3, true, 0, "{Press 6}", "abcdef", 6, 6, 0, {}},
+        {"a held press extends while the mouse moves", "abcdef", 1, 0, 0, true, 0, "{Press 2}{Move 5}", "abcdef", 5, 2, 3, {}},
+    };
+    for (const TScriptCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Model.SetMaxLength(0);
+        Start(C.Text, C.Cursor, C.SelStart, C.SelLength);
+        Model.SetMaxLength(C.MaxLength);
+        Model.SetModified(false);
+        Host.Clipboard = "long";
+        Host.State = C.Insert ? esInsert : 0;
+        Host.Log.clear();
+        Play(C.Script);
+        EXPECT_EQ(Model.Text(), C.ExpectedText);
+        EXPECT_EQ(Model.CursorPos(), C.ExpectedCursor);
+        EXPECT_EQ(Model.SelStart(), C.ExpectedSelStart);
+        EXPECT_EQ(Model.SelLength(), C.ExpectedSelLength);
+        EXPECT_EQ(Host.Log, C.ExpectedLog);
+    }
+}
+
+TEST_F(XcEditText, TypingRecordsOneUndoAndMarksModifiedOnce)
+{
+    Play("ab");
+    EXPECT_TRUE(Model.Modified());
+    EXPECT_EQ(Model.UndoCount(), 2);
+    EXPECT_EQ(Host.Log, (std::vector<std::string>{"modified", "at1", "at2"}));
+}
+
+TEST_F(XcEditText, OemConvertPassesInsertedTextThroughTheHost)
+{
+    Play("a");
+    Model.SetOEMConvert(true);
+    Play("b");
+    Host.Clipboard = "xy";
+    Model.PasteFromClipboard();
+    EXPECT_EQ(Model.Text(), "a[b][xy]");
+    EXPECT_EQ(Host.Log, (std::vector<std::string>{"modified", "at1", "oem b", "at2", "oem xy", "at5"}));
+}
+
+TEST_F(XcEditText, UndoRestoresTheTextTheSelectionAndTheCaret)
+{
+    Play("abc");
+    Model.SetCursorPos(3);
+    Model.SetSelStart(2);
+    Model.SetSelLength(1);
+    Play("x");
+    ASSERT_EQ(Model.Text(), "axc");
+    Model.Undo();
+    EXPECT_EQ(Model.Text(), "abc");
+    EXPECT_EQ(Model.SelStart(), 2);
+    EXPECT_EQ(Model.SelLength(), 1);
+    EXPECT_EQ(Model.CursorPos(), 3);
+    EXPECT_EQ(Model.RedoCount(), 1);
+    EXPECT_TRUE(Model.CanRedo());
+}
+
+TEST_F(XcEditText, SelectionsAreClampedToTheText)
+{
+    const struct {
+        const char* Name;
+        int SelStart;
+        int SelLength;
+        int MovedStart;  // a later SetSelStart, 0 for none
+        int ExpectedStart;
+        int ExpectedLength;
+    } Cases[] = {
+        {"start past the end", 10, 2, 0, 4, 0},
+        {"length past the end", 2, 5, 0, 2, 2},
+        {"start before the text", -3, 1, 0, 1, 1},
+        {"negative length", 2, -4, 0, 2, 0},
+        {"start moved on under a selection", 1, 3, 3, 3, 1},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Model.SetText("");
+        Model.SetText("abc");
+        Model.SetSelStart(Case.SelStart);
+        Model.SetSelLength(Case.SelLength);
+        if (Case.MovedStart != 0)
+            Model.SetSelStart(Case.MovedStart);
+        EXPECT_EQ(Model.SelStart(), Case.ExpectedStart);
+        EXPECT_EQ(Model.SelLength(), Case.ExpectedLength);
+        EXPECT_EQ(Model.GetSelText(), std::string("abc").substr(static_cast<size_t>(Case.ExpectedStart - 1),
+                                                                static_cast<size_t>(Case.ExpectedLength)));
+    }
+}
+
+TEST_F(XcEditText, CanUndoOnlyWhileARecordExists)
+{
+    EXPECT_FALSE(Model.CanUndo());
+    Play("a");
+    EXPECT_TRUE(Model.CanUndo());
+    Model.Undo();
+    EXPECT_FALSE(Model.CanUndo());
+    Play("b");
+    Model.SetText("new");
+    EXPECT_FALSE(Model.CanUndo());
+    EXPECT_FALSE(Model.CanRedo());
+}
+
+TEST_F(XcEditText, AnOverwriteIsUndoneAsTheCharacterItReplaced)
+{
+    Start("abc", 2);
+    Host.State = 0;
+    Play("x");
+    Model.Undo();
+    EXPECT_EQ(Model.Text(), "abc");
+    EXPECT_EQ(Model.CursorPos(), 2);
+    EXPECT_EQ(Model.SelLength(), 0);
+}
+
+TEST_F(XcEditText, SetTextIsCutToMaxLengthAndTouchesNeitherModifiedNorTheCaretLater)
+{
+    Model.SetMaxLength(4);
+    Model.SetText("0123456789");
+    EXPECT_EQ(Model.Text(), "0123");
+    EXPECT_EQ(Model.CursorPos(), 1);
+    EXPECT_FALSE(Model.Modified());
+    Host.Log.clear();
+    Model.SetText("0123");
+    EXPECT_TRUE(Host.Log.empty());
+}
+
+TEST_F(XcEditText, ReadOnlyAndAllowInputStopEveryUserEdit)
+{
+    Start("abc", 2, 1, 2);
+    Host.Clipboard = "zz";
+    for (bool ReadOnly : {true, false}) {
+        SCOPED_TRACE(ReadOnly ? "read-only" : "no input");
+        Model.SetReadOnly(ReadOnly);
+        Model.SetAllowInput(ReadOnly);
+        Play("x{BS}{Del}{S+Del}{C+X}{C+V}{S+Ins}");
+        EXPECT_EQ(Model.Text(), "abc");
+        EXPECT_EQ(Host.Clipboard, "zz");
+        EXPECT_FALSE(Model.CanUndo());
+    }
+}
+
+TEST_F(XcEditText, ClipboardCommandsCopyCutAndPasteWithoutOverwriting)
+{
+    Start("abcdef", 2, 2, 2);
+    Play("{C+C}");
+    EXPECT_EQ(Host.Clipboard, "bc");
+    Play("{C+X}");
+    EXPECT_EQ(Model.Text(), "adef");
+    Host.State = 0;
+    Model.SetCursorPos(2);
+    Play("{C+V}");
+    EXPECT_EQ(Model.Text(), "abcdef");
+    Host.Copyable = false;
+    Model.SetSelStart(1);
+    Model.SetSelLength(2);
+    Play("{C+C}{C+X}");
+    EXPECT_EQ(Host.Clipboard, "bc");
+    EXPECT_EQ(Model.Text(), "abcdef");
+}
+
+TEST_F(XcEditText, EnterWithTabOnEnterMovesOnUnlessCtrlIsHeld)
+{
+    Model.SetTabOnEnter(true);
+    Play("{C+Enter}{Enter}");
+    EXPECT_EQ(Host.Log, (std::vector<std::string>{"next"}));
+}
+
+TEST_F(XcEditText, SelectWordTakesTheWordAroundTheCaret)
+{
+    const struct {
+        int Cursor;
+        int SelStart;
+        int SelLength;
+    } Cases[]{{6, 5, 3}, {2, 1, 3}, {8, 5, 3}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Cursor);
+        Start("abc def", C.Cursor);
+        Model.SelectWord();
+        EXPECT_EQ(Model.SelStart(), C.SelStart);
+        EXPECT_EQ(Model.SelLength(), C.SelLength);
+        EXPECT_EQ(Model.CursorPos(), C.Cursor);
+    }
+}
+
+TEST_F(XcEditText, GetSelTextBufCopiesWhatFitsAndAZero)
+{
+    Start("abcdef", 2, 2, 4);
+    char Buffer[8] = "XXXXXXX";
+    EXPECT_EQ(Model.GetSelTextBuf(Buffer, 3), 2);
+    EXPECT_STREQ(Buffer, "bc");
+    EXPECT_EQ(Model.GetSelTextBuf(Buffer, 8), 4);
+    EXPECT_STREQ(Buffer, "bcde");
+    EXPECT_EQ(Model.GetSelTextBuf(Buffer, 0), 0);
+}
+
+TEST_F(XcEditText, ADragGivesTwoUndoRecords)
+{
+    Start("ab cd ef", 1, 1, 2);
+    Play("{Press 2}{Move 6}{Release}");
+    EXPECT_EQ(Model.UndoCount(), 2);
+    Model.Undo();
+    Model.Undo();
+    EXPECT_EQ(Model.Text(), "ab cd ef");
+}
+
+// Random typing, overwriting, pastes past MaxLength, deletions across line-end pairs and
+// moves: every Undo gives back the text before the edit it reverts, and undoing all of
+// them gives the text of the last SetText.
+TEST_F(XcEditText, UndoRevertsEveryRandomEditBackToTheLastSetText)
+{
+    std::mt19937 Random(23);
+    const std::vector<std::string> Pastes{"xy", "\r\n", "p\r\nq", "0123456789", ""};
+    const std::vector<std::string> Keys{"{Left}", "{Right}", "{S+Left}", "{S+Right}", "{BS}", "{Del}", "{Home}", "{End}", "{C+Left}", "{S+End}"};
+    for (int Round = 0; Round < 20; ++Round) {
+        SCOPED_TRACE(Round);
+        Model.SetMaxLength(Round % 2 ? 14 : 0);
+        const std::string Initial = Round % 3 ? "start\r\ntext" : "";
+        Model.SetText(Initial);
+        const std::string Expected = Model.Text();
+        std::vector<std::string> Before;
+        for (int Step = 0; Step < 60; ++Step) {
+            const std::string Prior = Model.Text();
+            const int Records = Model.UndoCount();
+            switch (Random() % 6) {
+            case 0: Play(std::string(1, "ab "[Random() % 3])); break;
+            case 1: Host.State ^= esInsert; break;
+            case 2:
+                Host.Clipboard = Pastes[Random() % Pastes.size()];
+                Model.PasteFromClipboard();
+                break;
+            case 3: Model.SetCursorPos(static_cast<int>(Random() % (Model.Length() + 2))); break;
+            default: Play(Keys[Random() % Keys.size()]); break;
+            }
+            ASSERT_LE(Model.UndoCount(), Records + 1);
+            if (Model.UndoCount() > Records)
+                Before.push_back(Prior);
+        }
+        Host.State = esInsert;
+        while (Model.CanUndo()) {
+            Model.Undo();
+            ASSERT_EQ(Model.Text(), Before.back());
+            Before.pop_back();
+        }
+        EXPECT_TRUE(Before.empty());
+        EXPECT_EQ(Model.Text(), Expected);
+    }
+}

@@ -1,0 +1,68 @@
+#include "platform/stdctrls/Buttons.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Application.h"
+#include "platform/ui/Forms.h"
+#include "tests/platform/ControlsFixture.h"
+#include "tests/platform/StdCtrlsFixture.h"
+
+namespace {
+void Click(TControl* Control)
+{
+    HWND Wnd = Control->Parent()->Handle();
+    const TPoint At{Control->Left() + 5, Control->Top() + 5};
+    SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(At));
+    SendMessageA(Wnd, WM_LBUTTONUP, 0, PointToLParam(At));
+}
+}
+
+TEST(Buttons, SpeedButtonsOfAGroupStayDownOneAtATime)
+{
+    TForm* Form = MakeForm(200, 60);
+    std::vector<TSpeedButton*> Buttons;
+    int Clicks = 0;
+    for (int I = 0; I < 3; ++I) {
+        auto* Button = Place<TSpeedButton>(Form, 8 + I * 30, 8, 23, 22);
+        Button->SetGroupIndex(1);
+        Button->OnClick = [&](TObject*) { ++Clicks; };
+        Buttons.push_back(Button);
+    }
+    auto* Alone = Place<TSpeedButton>(Form, 120, 8, 23, 22);
+    Form->Show();
+    Click(Buttons[0]);
+    Click(Buttons[2]);
+    EXPECT_FALSE(Buttons[0]->Down());
+    EXPECT_TRUE(Buttons[2]->Down());
+    // The down one stays down unless AllowAllUp.
+    Click(Buttons[2]);
+    EXPECT_TRUE(Buttons[2]->Down());
+    Buttons[2]->SetAllowAllUp(true);
+    Click(Buttons[2]);
+    EXPECT_FALSE(Buttons[2]->Down());
+    EXPECT_EQ(Clicks, 4);
+    // A button without a group clicks and comes back up.
+    Click(Alone);
+    EXPECT_FALSE(Alone->Down());
+    EXPECT_EQ(Alone->State(), bsUp);
+    Form->Free();
+}
+
+TEST(Buttons, SpeedButtonPaintsItsFaceAndGlyph)
+{
+    TForm* Form = MakeForm(100, 60);
+    auto* Button = Place<TSpeedButton>(Form, 10, 10, 30, 30);
+    TBitmap* Glyph = Button->Glyph();
+    Glyph->SetSize(16, 16);
+    Glyph->Canvas()->Brush()->SetColor(clLime);
+    Glyph->Canvas()->FillRect({0, 0, 16, 16});
+    Glyph->Canvas()->Brush()->SetColor(clFuchsia);
+    Glyph->Canvas()->FillRect({0, 12, 4, 16});
+    Form->Show();
+    TBitmapPtr Shot = Snapshot(Form);
+    // The glyph sits in the middle; its bottom-left colour lets the face show through.
+    EXPECT_EQ(Shot->Canvas()->Pixels(10 + 15, 10 + 15), clLime);
+    EXPECT_EQ(Shot->Canvas()->Pixels(10 + 8, 10 + 21), ColorToRGB(clBtnFace));
+    EXPECT_EQ(Shot->Canvas()->Pixels(10 + 3, 10 + 3), ColorToRGB(clBtnFace));
+    Form->Free();
+}

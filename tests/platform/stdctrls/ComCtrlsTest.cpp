@@ -1,0 +1,174 @@
+#include "platform/stdctrls/ComCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Application.h"
+#include "platform/ui/Forms.h"
+#include "platform/stdctrls/StdCtrls.h"
+#include "tests/platform/ControlsFixture.h"
+
+namespace {
+std::string TabText(TCustomTabControl* Control, int Index)
+{
+    char Text[64] = {};
+    TCITEMA Item{};
+    Item.mask = TCIF_TEXT;
+    Item.pszText = Text;
+    Item.cchTextMax = sizeof(Text);
+    SendMessageA(Control->Handle(), TCM_GETITEMA, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&Item));
+    return Text;
+}
+
+// The user clicks a tab: the platform asks whether the page may change, then tells it did.
+bool ClickTab(TCustomTabControl* Control, int Index)
+{
+    NMHDR Header{Control->Handle(), static_cast<UINT_PTR>(GetDlgCtrlID(Control->Handle())), static_cast<UINT>(TCN_SELCHANGING)};
+    HWND Parent = GetParent(Control->Handle());
+    if (SendMessageA(Parent, WM_NOTIFY, Header.idFrom, reinterpret_cast<LPARAM>(&Header)) != 0)
+        return false;
+    SendMessageA(Control->Handle(), TCM_SETCURSEL, static_cast<WPARAM>(Index), 0);
+    Header.code = static_cast<UINT>(TCN_SELCHANGE);
+    SendMessageA(Parent, WM_NOTIFY, Header.idFrom, reinterpret_cast<LPARAM>(&Header));
+    return true;
+}
+
+TTabSheet* AddSheet(TPageControl* Pages, const std::string& Caption)
+{
+    auto* Sheet = New<TTabSheet>(Pages->Owner());
+    Sheet->SetCaption(Caption);
+    Sheet->SetPageControl(Pages);
+    return Sheet;
+}
+
+// A click on one of the arrows of an up-down, as the mouse makes it.
+void ClickArrow(TCustomUpDown* UpDown, bool Up)
+{
+    const TPoint At{UpDown->Width() / 2, Up ? 2 : UpDown->Height() - 3};
+    SendMessageA(UpDown->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(At));
+    SendMessageA(UpDown->Handle(), WM_LBUTTONUP, 0, PointToLParam(At));
+}
+}
+
+TEST(ComCtrls, PageControlShowsThePageOfTheChosenTab)
+{
+    TForm* Form = MakeForm(300, 200);
+    auto* Pages = Place<TPageControl>(Form, 0, 0, 280, 180);
+    TTabSheet* Output = AddSheet(Pages, "Output");
+    TTabSheet* Input = AddSheet(Pages, "Input");
+    auto* Edit = Place<TEdit>(Input, 8, 8, 100, 21);
+    std::vector<std::string> Log;
+    Pages->OnChange = [&](TObject*) { Log.push_back("change " + Pages->ActivePage()->Caption()); };
+    Pages->OnChanging = [&](TObject*, bool& AllowChange) {
+        Log.push_back("changing");
+        AllowChange = Pages->ActivePage() != Input;
+    };
+    Input->OnShow = [&](TObject*) { Log.push_back("show input"); };
+    Form->Show();
+
+    // The first page added is the active one.
+    EXPECT_EQ(Pages->ActivePage(), Output);
+    EXPECT_TRUE(Output->Showing());
+    EXPECT_FALSE(Input->Showing());
+    EXPECT_EQ(Pages->PageCount(), 2);
+    EXPECT_EQ(TabText(Pages, 1), "Input");
+    // The page fills the area inside the tabs.
+    EXPECT_EQ(Output->BoundsRect(), Pages->DisplayRect());
+
+    EXPECT_TRUE(ClickTab(Pages, 1));
+    EXPECT_EQ(Pages->ActivePage(), Input);
+    EXPECT_TRUE(Input->Showing());
+    EXPECT_FALSE(Output->Showing());
+    EXPECT_TRUE(Edit->Showing());
+    EXPECT_EQ(Log, (std::vector<std::string>{"changing", "show input", "change Input"}));
+
+    // OnChanging refuses leaving the input page; a change in code is no change event.
+    Log.clear();
+    EXPECT_FALSE(ClickTab(Pages, 0));
+    EXPECT_EQ(Pages->ActivePage(), Input);
+    Pages->SetActivePageIndex(0);
+    EXPECT_EQ(Pages->ActivePage(), Output);
+    EXPECT_EQ(Pages->TabIndex(), 0);
+    EXPECT_EQ(Log, std::vector<std::string>{"changing"});
+    Form->Free();
+}
+
+TEST(ComCtrls, PagesRenameHideAndLeave)
+{
+    TForm* Form = MakeForm(300, 200);
+    auto* Pages = Place<TPageControl>(Form, 0, 0, 280, 180);
+    TTabSheet* First = AddSheet(Pages, "Output");
+    TTabSheet* Second = AddSheet(Pages, "Input");
+    TTabSheet* Third = AddSheet(Pages, "Patch");
+    Form->Show();
+    Second->SetCaption("Inputs");
+    EXPECT_EQ(TabText(Pages, 1), "Inputs");
+
+    // A hidden tab takes its page out of the tab row, not out of the pages.
+    Second->SetTabVisible(false);
+    EXPECT_EQ(SendMessageA(Pages->Handle(), TCM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(Second->TabIndex(), -1);
+    EXPECT_EQ(Third->TabIndex(), 1);
+    EXPECT_EQ(Third->PageIndex(), 2);
+    EXPECT_TRUE(ClickTab(Pages, 1));
+    EXPECT_EQ(Pages->ActivePage(), Third);
+    EXPECT_EQ(Pages->FindNextPage(Third, true, true), First);
+    EXPECT_EQ(Pages->FindNextPage(First, true, false), Second);
+
+    // Freeing the active page makes the next one active.
+    Third->Free();
+    EXPECT_EQ(Pages->PageCount(), 2);
+    EXPECT_EQ(Pages->ActivePage(), First);
+    Pages->SelectNextPage(true, false);
+    EXPECT_EQ(Pages->ActivePage(), Second);
+    Form->Free();
+}
+
+TEST(ComCtrls, UpDownStepsItsAssociateWithinItsRange)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Edit = Place<TEdit>(Form, 8, 8, 60, 21);
+    Edit->SetReadOnly(true);
+    auto* UpDown = Place<TUpDown>(Form, 68, 8, 17, 21);
+    UpDown->SetMin(1);
+    UpDown->SetMax(16);
+    UpDown->SetAssociate(Edit);
+    UpDown->SetPosition(15);
+    std::vector<std::string> Log;
+    UpDown->OnChangingEx = [&](TObject*, bool& AllowChange, int NewValue, TUpDownDirection Direction) {
+        Log.push_back(std::to_string(NewValue) + (Direction == updUp ? " up" : Direction == updDown ? " down" : " none"));
+        AllowChange = NewValue != 3;
+    };
+    UpDown->OnClick = [&](TObject*, TUDBtnType Button) { Log.push_back(Button == btNext ? "next" : "prev"); };
+    Form->Show();
+    EXPECT_EQ(Edit->Text(), "15");
+
+    ClickArrow(UpDown, true);
+    EXPECT_EQ(UpDown->Position(), 16);
+    EXPECT_EQ(Edit->Text(), "16");
+    ClickArrow(UpDown, false);
+    EXPECT_EQ(UpDown->Position(), 15);
+    EXPECT_EQ(Log, (std::vector<std::string>{"16 up", "next", "15 down", "prev"}));
+
+    // A refused step keeps the position; set in code it stays within the range.
+    UpDown->SetPosition(4);
+    Log.clear();
+    ClickArrow(UpDown, false);
+    EXPECT_EQ(UpDown->Position(), 4);
+    EXPECT_EQ(Log, std::vector<std::string>{"3 down"});
+    UpDown->SetPosition(40);
+    EXPECT_EQ(UpDown->Position(), 16);
+    EXPECT_EQ(Edit->Text(), "16");
+
+    // One edit has one up-down.
+    auto* Second = Place<TUpDown>(Form, 100, 8, 17, 21);
+    Second->SetName("Second");
+    Edit->SetName("Edit1");
+    UpDown->SetName("Universe1");
+    try {
+        Second->SetAssociate(Edit);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), "Edit1 is already associated with Universe1");
+    }
+    Form->Free();
+}

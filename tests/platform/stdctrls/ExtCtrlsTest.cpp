@@ -1,0 +1,258 @@
+#include "platform/stdctrls/ExtCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Application.h"
+#include "platform/ui/Forms.h"
+#include "tests/platform/ControlsFixture.h"
+#include "tests/platform/StdCtrlsFixture.h"
+
+namespace {
+TColor Rgb(TColor Color)
+{
+    return ColorToRGB(Color);
+}
+
+// A drag of a windowless control as its parent's window hears it.
+void DragWithMouse(TControl* Control, TPoint From, TPoint To)
+{
+    HWND Wnd = Control->Parent()->Handle();
+    const TPoint Start{Control->Left() + From.X, Control->Top() + From.Y};
+    SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(Start));
+    const TPoint End{Control->Left() + To.X, Control->Top() + To.Y};
+    SendMessageA(Wnd, WM_MOUSEMOVE, MK_LBUTTON, PointToLParam(End));
+    SendMessageA(Wnd, WM_LBUTTONUP, 0, PointToLParam(End));
+}
+}
+
+TEST(ExtCtrls, PanelPaintsItsBevelsBorderAndFill)
+{
+    TForm* Form = MakeForm(100, 80);
+    auto* Panel = Place<TPanel>(Form, 10, 10, 40, 30);
+    Panel->SetColor(clYellow);
+    Panel->SetBevelOuter(bvRaised);
+    Panel->SetBevelInner(bvLowered);
+    Panel->SetBevelWidth(2);
+    Panel->SetBorderWidth(3);
+    EXPECT_EQ(Panel->FrameWidth(), 7);
+    Form->Show();
+    TBitmapPtr Shot = Snapshot(Panel);
+    struct TPixel {
+        int X;
+        int Y;
+        TColor Color;
+    };
+    // Outer raised bevel (2 pixels), the yellow border band (3), inner lowered bevel (2), fill.
+    const TPixel Pixels[] = {
+        {0, 0, Rgb(clBtnHighlight)}, {1, 10, Rgb(clBtnHighlight)}, {39, 29, Rgb(clBtnShadow)},
+        {38, 10, Rgb(clBtnShadow)},  {10, 28, Rgb(clBtnShadow)},   {2, 10, clYellow},
+        {4, 4, clYellow},            {5, 10, Rgb(clBtnShadow)},    {6, 6, Rgb(clBtnShadow)},
+        {33, 10, Rgb(clBtnHighlight)}, {20, 15, clYellow},
+    };
+    for (const TPixel& P : Pixels)
+        EXPECT_EQ(Shot->Canvas()->Pixels(P.X, P.Y), P.Color) << P.X << "," << P.Y;
+    Form->Free();
+}
+
+TEST(ExtCtrls, PanelChildrenSitInsideItsFrame)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Panel = Place<TPanel>(Form, 0, 0, 120, 80);
+    Panel->SetAlign(alTop);
+    Panel->SetBevelInner(bvRaised);
+    Panel->SetBorderWidth(2);
+    auto* Inner = Place<TPanel>(Panel, 0, 0, 10, 10);
+    Inner->SetAlign(alClient);
+    Form->Show();
+    EXPECT_EQ(Panel->BoundsRect(), Bounds(0, 0, 200, 80));
+    EXPECT_EQ(Inner->BoundsRect(), Bounds(4, 4, 192, 72));
+    Panel->SetBevelOuter(bvNone);
+    EXPECT_EQ(Inner->BoundsRect(), Bounds(3, 3, 194, 74));
+    Form->Free();
+}
+
+TEST(ExtCtrls, PanelCaptionFollowsItsAlignment)
+{
+    struct TCase {
+        TAlignment Alignment;
+        bool LeftHalf;
+    };
+    const TCase Cases[] = {{taLeftJustify, true}, {taRightJustify, false}};
+    TForm* Form = MakeForm(220, 100);
+    std::vector<TPanel*> Panels;
+    for (size_t I = 0; I < std::size(Cases); ++I) {
+        auto* Panel = Place<TPanel>(Form, 0, static_cast<int>(I) * 50, 200, 40);
+        Panel->SetColor(clWhite);
+        Panel->SetBevelOuter(bvNone);
+        Panel->Font()->SetColor(clBlack);
+        Panel->SetCaption("Port 1");
+        Panel->SetAlignment(Cases[I].Alignment);
+        Panels.push_back(Panel);
+    }
+    Form->Show();
+    for (size_t I = 0; I < std::size(Cases); ++I) {
+        TBitmapPtr Shot = Snapshot(Panels[I]);
+        int Left = 0;
+        int Right = 0;
+        for (int Y = 0; Y < 40; ++Y)
+            for (int X = 0; X < 200; ++X)
+                if (Shot->Canvas()->Pixels(X, Y) != clWhite)
+                    (X < 100 ? Left : Right)++;
+        EXPECT_EQ(Left > 0, Cases[I].LeftHalf);
+        EXPECT_EQ(Right > 0, !Cases[I].LeftHalf);
+    }
+    Form->Free();
+}
+
+TEST(ExtCtrls, BevelShapesDrawTheirLines)
+{
+    struct TCase {
+        TBevelShape Shape;
+        TBevelStyle Style;
+        TPoint Dark;
+        TPoint Light;
+    };
+    const TCase Cases[] = {
+        {bsBox, bsLowered, {0, 5}, {19, 5}},
+        {bsBox, bsRaised, {19, 5}, {0, 5}},
+        {bsTopLine, bsLowered, {5, 0}, {5, 1}},
+        {bsBottomLine, bsLowered, {5, 18}, {5, 19}},
+        {bsLeftLine, bsRaised, {1, 5}, {0, 5}},
+        {bsRightLine, bsLowered, {18, 5}, {19, 5}},
+    };
+    // One form holds a bevel of each case, side by side.
+    TForm* Form = MakeForm(30 * static_cast<int>(std::size(Cases)), 40);
+    Form->SetColor(clWhite);
+    for (size_t I = 0; I < std::size(Cases); ++I) {
+        auto* Bevel = Place<TBevel>(Form, static_cast<int>(I) * 30, 0, 20, 20);
+        Bevel->SetShape(Cases[I].Shape);
+        Bevel->SetStyle(Cases[I].Style);
+    }
+    Form->Show();
+    TBitmapPtr Shot = Snapshot(Form);
+    for (size_t I = 0; I < std::size(Cases); ++I) {
+        const TCase& C = Cases[I];
+        const int X = static_cast<int>(I) * 30;
+        EXPECT_EQ(Shot->Canvas()->Pixels(X + C.Dark.X, C.Dark.Y), Rgb(clBtnShadow)) << int(C.Shape) << "/" << int(C.Style);
+        EXPECT_EQ(Shot->Canvas()->Pixels(X + C.Light.X, C.Light.Y), Rgb(clBtnHighlight)) << int(C.Shape);
+        EXPECT_EQ(Shot->Canvas()->Pixels(X + 10, 10), clWhite) << int(C.Shape);
+    }
+    Form->Free();
+}
+
+TEST(ExtCtrls, PaintBoxPaintsThroughOnPaint)
+{
+    TForm* Form = MakeForm(60, 60);
+    auto* Box = Place<TPaintBox>(Form, 10, 10, 20, 20);
+    int Paints = 0;
+    Box->OnPaint = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, Box);
+        ++Paints;
+        Box->Canvas()->Brush()->SetColor(clBlue);
+        Box->Canvas()->FillRect(Box->ClientRect());
+    };
+    Form->Show();
+    TBitmapPtr Shot = Snapshot(Form);
+    EXPECT_GT(Paints, 0);
+    EXPECT_EQ(Shot->Canvas()->Pixels(15, 15), clBlue);
+    EXPECT_NE(Shot->Canvas()->Pixels(35, 35), clBlue);
+    Form->Free();
+}
+
+TEST(ExtCtrls, ImageTakesThePicturesSizeOrFitsIt)
+{
+    TForm* Form = MakeForm(200, 200);
+    auto* Image = Place<TImage>(Form, 0, 0, 100, 50);
+    TBitmap* Picture = Image->Picture()->Bitmap();
+    Picture->SetSize(40, 20);
+    Picture->Canvas()->Brush()->SetColor(clRed);
+    Picture->Canvas()->FillRect({0, 0, 40, 20});
+    struct TCase {
+        bool Stretch;
+        bool Proportional;
+        bool Center;
+        TRect Dest;
+    };
+    const TCase Cases[] = {
+        {false, false, false, Bounds(0, 0, 40, 20)},
+        {false, false, true, Bounds(30, 15, 40, 20)},
+        {true, false, false, Bounds(0, 0, 100, 50)},
+        {true, true, false, Bounds(0, 0, 100, 50)},
+    };
+    for (const TCase& C : Cases) {
+        Image->SetStretch(C.Stretch);
+        Image->SetProportional(C.Proportional);
+        Image->SetCenter(C.Center);
+        EXPECT_EQ(Image->DestRect(), C.Dest) << C.Stretch << C.Proportional << C.Center;
+    }
+    Image->SetHeight(80);
+    Image->SetCenter(true);
+    EXPECT_EQ(Image->DestRect(), Bounds(0, 15, 100, 50));
+
+    // With AutoSize the image takes the picture's size, now and when it changes.
+    Image->SetAutoSize(true);
+    EXPECT_EQ(Image->Width(), 40);
+    EXPECT_EQ(Image->Height(), 20);
+    auto Other = std::unique_ptr<TBitmap, TObjectDeleter>(New<TBitmap>());
+    Other->SetSize(198, 142);
+    Image->Picture()->SetGraphic(Other.get());
+    EXPECT_EQ(Image->Width(), 198);
+    EXPECT_EQ(Image->Height(), 142);
+    Form->Free();
+}
+
+TEST(ExtCtrls, SplitterResizesTheControlBeforeIt)
+{
+    TForm* Form = MakeForm(300, 100);
+    auto* Left = Place<TPanel>(Form, 0, 0, 100, 100, "Left");
+    Left->SetAlign(alLeft);
+    auto* Splitter = Place<TSplitter>(Form, 100, 0, 3, 100);
+    Splitter->SetAlign(alLeft);
+    Splitter->SetResizeStyle(rsUpdate);
+    auto* Client = Place<TPanel>(Form, 103, 0, 50, 100, "Client");
+    Client->SetAlign(alClient);
+    int Moves = 0;
+    Splitter->OnMoved = [&](TObject*) { ++Moves; };
+    Form->Show();
+    EXPECT_EQ(Splitter->Left(), 100);
+
+    DragWithMouse(Splitter, {1, 50}, {41, 50});
+    EXPECT_EQ(Left->Width(), 140);
+    EXPECT_EQ(Splitter->Left(), 140);
+    EXPECT_EQ(Client->Left(), 143);
+    EXPECT_EQ(Moves, 1);
+
+    // Below MinSize the control snaps to nothing; without AutoSnap it stops at MinSize.
+    DragWithMouse(Splitter, {1, 50}, {-125, 50});
+    EXPECT_EQ(Left->Width(), 0);
+    DragWithMouse(Splitter, {1, 50}, {101, 50});
+    EXPECT_EQ(Left->Width(), 100);
+    EXPECT_EQ(Splitter->Left(), 100);
+    Splitter->SetAutoSnap(false);
+    DragWithMouse(Splitter, {1, 50}, {-95, 50});
+    EXPECT_EQ(Left->Width(), 30);
+    // Nor beyond what leaves MinSize to the rest.
+    DragWithMouse(Splitter, {1, 50}, {400, 50});
+    EXPECT_EQ(Left->Width(), 300 - 3 - 30);
+
+    // OnCanResize may refuse a size.
+    Splitter->OnCanResize = [](TObject*, int& NewSize, bool& Accept) { Accept = NewSize < 200; };
+    DragWithMouse(Splitter, {1, 50}, {-20, 50});
+    EXPECT_EQ(Left->Width(), 300 - 3 - 30);
+    Form->Free();
+}
+
+TEST(ExtCtrls, ScrollBoxScrollsToChildrenBeyondIt)
+{
+    TForm* Form = MakeForm(200, 200);
+    auto* Box = Place<TScrollBox>(Form, 0, 0, 150, 100);
+    auto* Far = Place<TPanel>(Box, 0, 300, 100, 40);
+    Form->Show();
+    EXPECT_TRUE(Box->VertScrollBar()->IsScrollBarVisible());
+    EXPECT_EQ(Box->VertScrollBar()->Range(), 340);
+    EXPECT_NE(GetWindowLongA(Box->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+    Box->ScrollInView(Far);
+    EXPECT_GT(Box->VertScrollBar()->Position(), 0);
+    EXPECT_LE(Far->Top() + Far->Height(), Box->ClientHeight());
+    Form->Free();
+}

@@ -1,0 +1,203 @@
+#include "platform/stdctrls/Grids.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Application.h"
+#include "platform/ui/Forms.h"
+#include "tests/platform/ControlsFixture.h"
+#include "tests/platform/StdCtrlsFixture.h"
+
+namespace {
+// The predefined-boxes grid: four columns, a header row, whole rows selected.
+TStringGrid* BoxGrid(TForm* Form)
+{
+    auto* Grid = Place<TStringGrid>(Form, 0, 0, 300, 150);
+    Grid->SetColCount(4);
+    Grid->SetRowCount(2);
+    Grid->SetOptions(Grid->Options() + TGridOptions{goRowSelect, goColSizing, goEditing});
+    Grid->SetCells(1, 0, "IP");
+    Grid->SetCells(2, 0, "Range 1");
+    Grid->SetCells(3, 0, "Range 2");
+    Grid->SetColWidths(0, 60);
+    Grid->SetColWidths(2, 60);
+    Grid->SetColWidths(3, 60);
+    return Grid;
+}
+
+void Press(TWinControl* Control, uint16_t Key)
+{
+    PostMessageA(Control->Handle(), WM_KEYDOWN, Key, 1);
+    PostMessageA(Control->Handle(), WM_KEYUP, Key, 0xC0000001);
+    Pump();
+}
+}
+
+TEST(Grids, CellsAndObjectsGrowAndShrinkWithTheGrid)
+{
+    TForm* Form = MakeForm(320, 160);
+    TStringGrid* Grid = BoxGrid(Form);
+    TObject Box;
+    Grid->SetCells(0, 1, "KEL2/10");
+    Grid->SetObjects(0, 1, &Box);
+    Grid->SetRowCount(4);
+    EXPECT_EQ(Grid->Cells(0, 1), "KEL2/10");
+    EXPECT_EQ(Grid->Objects(0, 1), &Box);
+    EXPECT_EQ(Grid->Cells(0, 3), "");
+    EXPECT_EQ(Grid->Cells(9, 9), "");
+    EXPECT_THROW(Grid->SetCells(4, 0, "x"), EInvalidGridOperation);
+
+    // Cutting the grid to its header row lowers the fixed rows; they come back when asked.
+    Grid->SetRowCount(1);
+    EXPECT_EQ(Grid->FixedRows(), 0);
+    EXPECT_EQ(Grid->Cells(1, 0), "IP");
+    EXPECT_EQ(Grid->Objects(0, 1), nullptr);
+    Grid->SetRowCount(2);
+    Grid->SetFixedRows(1);
+    EXPECT_EQ(Grid->Row(), 1);
+    try {
+        Grid->SetFixedRows(2);
+        ADD_FAILURE() << "no error";
+    } catch (const EInvalidGridOperation& E) {
+        EXPECT_EQ(E.Message(), "Fixed row count must be less than row count");
+    }
+    EXPECT_EQ(Grid->ColWidths(1), 64);
+    EXPECT_EQ(Grid->ColWidths(3), 60);
+    Form->Free();
+}
+
+TEST(Grids, SelectingACellAsksOnSelectCell)
+{
+    TForm* Form = MakeForm(320, 160);
+    TStringGrid* Grid = BoxGrid(Form);
+    Grid->SetRowCount(4);
+    std::vector<int> Asked;
+    Grid->OnSelectCell = [&](TObject*, int, int ARow, bool& CanSelect) {
+        Asked.push_back(ARow);
+        CanSelect = ARow != 0;
+    };
+    Grid->SetRow(3);
+    EXPECT_EQ(Grid->Row(), 3);
+    Grid->SetRow(0);
+    EXPECT_EQ(Grid->Row(), 3);
+    EXPECT_EQ(Asked, (std::vector<int>{3, 0}));
+    EXPECT_THROW(Grid->SetRow(9), EInvalidGridOperation);
+    // A whole row is selected.
+    EXPECT_EQ(Grid->Selection(), (TGridRect{1, 3, 3, 3}));
+
+    // Keys and clicks move the current row.
+    Form->Show();
+    Grid->SetFocus();
+    Press(Grid, VK_UP);
+    EXPECT_EQ(Grid->Row(), 2);
+    Press(Grid, VK_HOME);
+    EXPECT_EQ(Grid->Row(), 2);
+    const TRect Cell = Grid->CellRect(2, 1);
+    SendMessageA(Grid->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Cell.Left + 3, Cell.Top + 3));
+    SendMessageA(Grid->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(Cell.Left + 3, Cell.Top + 3));
+    EXPECT_EQ(Grid->Row(), 1);
+    int Col = 0;
+    int Row = 0;
+    Grid->MouseToCell(Cell.Left + 3, Cell.Top + 3, Col, Row);
+    EXPECT_EQ(Col, 2);
+    EXPECT_EQ(Row, 1);
+    Grid->MouseToCell(299, 149, Col, Row);
+    EXPECT_EQ(Col, -1);
+    Form->Free();
+}
+
+TEST(Grids, CellGeometryFollowsWidthsHeightsAndScrolling)
+{
+    TForm* Form = MakeForm(320, 160);
+    auto* Grid = Place<TStringGrid>(Form, 0, 0, 300, 150);
+    Grid->SetBorderStyle(bsNone);
+    Grid->SetScrollBars(ssNone);
+    Grid->SetRowCount(20);
+    Grid->SetDefaultRowHeight(20);
+    Grid->SetColWidths(0, 30);
+    Form->Show();
+    EXPECT_EQ(Grid->CellRect(0, 0), Bounds(0, 0, 30, 20));
+    EXPECT_EQ(Grid->CellRect(1, 1), Bounds(31, 21, 64, 20));
+    EXPECT_EQ(Grid->VisibleRowCount(), 6);
+    // Moving down past the last visible row scrolls; the fixed row stays.
+    Grid->SetRow(10);
+    EXPECT_EQ(Grid->TopRow(), 5);
+    EXPECT_EQ(Grid->CellRect(1, 10), Bounds(31, 21 + 5 * 21, 64, 20));
+    EXPECT_EQ(Grid->CellRect(1, 2), TRect{});
+    EXPECT_EQ(Grid->CellRect(1, 0), Bounds(31, 0, 64, 20));
+    Grid->SetTopRow(100);
+    EXPECT_EQ(Grid->TopRow(), 14);
+    Form->Free();
+}
+
+TEST(Grids, DragingAHeaderEdgeSizesTheColumn)
+{
+    TForm* Form = MakeForm(320, 160);
+    TStringGrid* Grid = BoxGrid(Form);
+    Form->Show();
+    const int Edge = Grid->CellRect(1, 0).Right;
+    SendMessageA(Grid->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Edge, 5));
+    SendMessageA(Grid->Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(Edge + 30, 5));
+    SendMessageA(Grid->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(Edge + 30, 5));
+    EXPECT_EQ(Grid->ColWidths(1), 94);
+    Form->Free();
+}
+
+TEST(Grids, EditingACellInPlace)
+{
+    TForm* Form = MakeForm(320, 160);
+    auto* Grid = Place<TStringGrid>(Form, 0, 0, 300, 150);
+    Grid->SetOptions(Grid->Options() + TGridOptions{goEditing});
+    std::vector<std::string> Stored;
+    Grid->OnSetEditText = [&](TObject*, int ACol, int ARow, const std::string& Value) {
+        Stored.push_back(std::to_string(ACol) + "," + std::to_string(ARow) + "=" + Value);
+    };
+    Grid->SetCells(2, 1, "old");
+    Form->Show();
+    Grid->SetFocus();
+    Grid->SetCol(2);
+    Press(Grid, VK_F2);
+    ASSERT_TRUE(Grid->EditorMode());
+    TInplaceEdit* Editor = Grid->InplaceEditor();
+    EXPECT_EQ(Editor->Text(), "old");
+    EXPECT_EQ(Editor->BoundsRect(), Grid->CellRect(2, 1));
+    Editor->SetText("192.168.0.10");
+    Press(Editor, VK_RETURN);
+    EXPECT_FALSE(Grid->EditorMode());
+    EXPECT_EQ(Grid->Cells(2, 1), "192.168.0.10");
+    EXPECT_EQ(Stored, std::vector<std::string>{"2,1=192.168.0.10"});
+
+    // Escape takes the typing back.
+    Press(Grid, VK_F2);
+    Grid->InplaceEditor()->SetText("typo");
+    Press(Grid->InplaceEditor(), VK_ESCAPE);
+    EXPECT_EQ(Grid->Cells(2, 1), "192.168.0.10");
+    // With whole rows selected nothing is edited.
+    Grid->SetOptions(Grid->Options() + TGridOptions{goRowSelect});
+    Press(Grid, VK_F2);
+    EXPECT_FALSE(Grid->EditorMode());
+    Form->Free();
+}
+
+TEST(Grids, CellsPaintThroughOnDrawCellOverTheDefault)
+{
+    TForm* Form = MakeForm(320, 160);
+    auto* Grid = Place<TStringGrid>(Form, 0, 0, 300, 150);
+    Grid->SetBorderStyle(bsNone);
+    Grid->SetFixedColor(clBtnFace);
+    Grid->OnDrawCell = [&](TObject*, int ACol, int ARow, TRect Rect, TGridDrawState State) {
+        if (ACol == 2 && ARow == 2) {
+            EXPECT_FALSE(State.Contains(gdFixed));
+            Grid->Canvas()->Brush()->SetColor(clLime);
+            Grid->Canvas()->FillRect(Rect);
+        }
+    };
+    Form->Show();
+    TBitmapPtr Shot = Snapshot(Grid);
+    const TRect Lime = Grid->CellRect(2, 2);
+    EXPECT_EQ(Shot->Canvas()->Pixels(Lime.Left + 5, Lime.Top + 5), clLime);
+    const TRect Fixed = Grid->CellRect(0, 2);
+    EXPECT_EQ(Shot->Canvas()->Pixels(Fixed.Left + 5, Fixed.Top + 5), ColorToRGB(clBtnFace));
+    // The grid lines between normal cells.
+    EXPECT_EQ(Shot->Canvas()->Pixels(Lime.Right, Lime.Top + 5), clSilver);
+    Form->Free();
+}

@@ -1,0 +1,388 @@
+#include "platform/stdctrls/Menus.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Application.h"
+#include "platform/ui/Forms.h"
+#include "platform/stdctrls/StdCtrls.h"
+#include "tarnobject/TarnMenus.h"
+#include "tests/platform/ControlsFixture.h"
+
+namespace {
+// The text and state of each item of a platform menu.
+struct TShownItem {
+    std::string Text;
+    UINT State;
+    bool Separator;
+    bool Submenu;
+};
+
+std::vector<TShownItem> ShownItems(HMENU Menu)
+{
+    std::vector<TShownItem> Items;
+    for (int I = 0; I < GetMenuItemCount(Menu); ++I) {
+        char Text[128] = {};
+        MENUITEMINFOA Info{};
+        Info.cbSize = sizeof(Info);
+        Info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_STRING | MIIM_SUBMENU;
+        Info.dwTypeData = Text;
+        Info.cch = sizeof(Text) - 1;
+        GetMenuItemInfoA(Menu, static_cast<UINT>(I), TRUE, &Info);
+        Items.push_back({Text, Info.fState, (Info.fType & MFT_SEPARATOR) != 0, Info.hSubMenu != nullptr});
+    }
+    return Items;
+}
+
+TMenuItem* AddItem(TComponent* Owner, TMenuItem* Parent, const std::string& Caption)
+{
+    auto* Item = New<TMenuItem>(Owner);
+    Item->SetCaption(Caption);
+    Parent->Add(Item);
+    return Item;
+}
+
+// Installs a popup tracker for one test and takes it away again.
+struct TTracker {
+    explicit TTracker(TPopupMenuTracker Tracker) { SetPopupMenuTracker(std::move(Tracker)); }
+    ~TTracker() { SetPopupMenuTracker({}); }
+};
+}
+
+TEST(Menus, ShortCutTextsBothWays)
+{
+    struct TCase {
+        TShortCut Value;
+        const char* Text;
+    };
+    const TCase Cases[] = {
+        {ShortCut('S', {ssCtrl}), "Ctrl+S"},
+        {ShortCut(VK_F9, {}), "F9"},
+        {ShortCut(VK_DELETE, {}), "Del"},
+        {ShortCut(VK_RETURN, {ssAlt}), "Alt+Enter"},
+        {ShortCut(VK_LEFT, {ssShift, ssCtrl}), "Shift+Ctrl+Left"},
+        {ShortCut('7', {ssCtrl, ssAlt}), "Ctrl+Alt+7"},
+        {ShortCut(VK_INSERT, {}), "Ins"},
+    };
+    for (const TCase& C : Cases) {
+        EXPECT_EQ(ShortCutToText(C.Value), C.Text);
+        EXPECT_EQ(TextToShortCut(C.Text), C.Value) << C.Text;
+    }
+    EXPECT_EQ(TextToShortCut(" ctrl + s "), ShortCut('S', {ssCtrl}));
+    for (const char* Bad : {"", "Ctrl+", "Bogus", "Ctrl+Bogus", "+S"})
+        EXPECT_EQ(TextToShortCut(Bad), scNone) << Bad;
+    EXPECT_EQ(ShortCutToText(scNone), "");
+    uint16_t Key = 0;
+    TShiftState Shift;
+    ShortCutToKey(ShortCut('S', {ssCtrl, ssShift}), Key, Shift);
+    EXPECT_EQ(Key, 'S');
+    EXPECT_EQ(Shift, (TShiftState{ssCtrl, ssShift}));
+    EXPECT_EQ(StripHotkey("&Save && quit"), "Save & quit");
+}
+
+TEST(Menus, ItemsAreAddedChangedAndRemovedAtRunTime)
+{
+    auto* Menu = New<TPopupMenu>(Application);
+    TMenuItem* Root = Menu->Items();
+    TMenuItem* Explore = AddItem(Menu, Root, "&Explore");
+    TMenuItem* Line = AddItem(Menu, Root, "-");
+    TMenuItem* Zoom = AddItem(Menu, Root, "Zoom (Shift MouseWheel)");
+    TMenuItem* Z100 = AddItem(Menu, Zoom, "100%");
+    AddItem(Menu, Zoom, "150%");
+    EXPECT_EQ(Root->Count(), 3);
+    EXPECT_EQ(Root->Find("explore"), Explore);
+    EXPECT_EQ(Zoom->Find("100%"), Z100);
+    EXPECT_EQ(Root->Find("Nothing"), nullptr);
+    EXPECT_TRUE(Line->IsLine());
+    EXPECT_EQ(Z100->GetParentMenu(), Menu);
+    EXPECT_EQ(Z100->MenuIndex(), 0);
+    EXPECT_THROW(Root->Items(3), EMenuError);
+    EXPECT_THROW(Z100->Add(Zoom), EMenuError);
+
+    std::vector<TShownItem> Shown = ShownItems(Menu->Handle());
+    ASSERT_EQ(Shown.size(), 3u);
+    EXPECT_EQ(Shown[0].Text, "&Explore");
+    EXPECT_TRUE(Shown[1].Separator);
+    EXPECT_TRUE(Shown[2].Submenu);
+
+    // Changes show in the platform menu made next.
+    Explore->SetEnabled(false);
+    Explore->SetShortCut(ShortCut(VK_F9, {}));
+    Zoom->SetVisible(false);
+    TMenuItem* Added = New<TMenuItem>(Menu);
+    Added->SetCaption("Track");
+    Added->SetChecked(true);
+    Root->Insert(0, Added);
+    Shown = ShownItems(Menu->Handle());
+    ASSERT_EQ(Shown.size(), 3u);
+    EXPECT_EQ(Shown[0].Text, "Track");
+    EXPECT_NE(Shown[0].State & MFS_CHECKED, 0u);
+    EXPECT_EQ(Shown[1].Text, "&Explore\tF9");
+    EXPECT_NE(Shown[1].State & MFS_GRAYED, 0u);
+
+    // Deleting takes an item out without freeing it; freeing takes it out too.
+    Root->Delete(0);
+    EXPECT_EQ(Added->Parent(), nullptr);
+    Added->Free();
+    Explore->Free();
+    EXPECT_EQ(Root->Count(), 2);
+    Zoom->Clear();
+    EXPECT_EQ(Zoom->Count(), 0);
+    Menu->Free();
+}
+
+TEST(Menus, RadioItemsOfAGroupCheckOneAtATime)
+{
+    auto* Menu = New<TPopupMenu>(Application);
+    std::vector<TMenuItem*> Items;
+    for (const char* Caption : {"100%", "150%", "200%"}) {
+        TMenuItem* Item = AddItem(Menu, Menu->Items(), Caption);
+        Item->SetRadioItem(true);
+        Item->SetGroupIndex(1);
+        Items.push_back(Item);
+    }
+    TMenuItem* Other = AddItem(Menu, Menu->Items(), "Other group");
+    Other->SetRadioItem(true);
+    Other->SetGroupIndex(2);
+    Other->SetChecked(true);
+    Items[0]->SetChecked(true);
+    Items[2]->SetChecked(true);
+    EXPECT_FALSE(Items[0]->Checked());
+    EXPECT_TRUE(Items[2]->Checked());
+    EXPECT_TRUE(Other->Checked());
+    // An auto-check item toggles on its click.
+    TMenuItem* Auto = AddItem(Menu, Menu->Items(), "Stay on top");
+    Auto->SetAutoCheck(true);
+    Auto->Click();
+    EXPECT_TRUE(Auto->Checked());
+    Auto->Click();
+    EXPECT_FALSE(Auto->Checked());
+    Menu->Free();
+}
+
+TEST(Menus, AContextClickPopsUpTheMenuAndTheChosenItemRuns)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Edit = Place<TEdit>(Form, 8, 8, 120, 21);
+    auto* Menu = New<TPopupMenu>(Form);
+    TMenuItem* Copy = AddItem(Form, Menu->Items(), "Copy");
+    TMenuItem* Move = AddItem(Form, Menu->Items(), "Move");
+    TMenuItem* Zoom = AddItem(Form, Menu->Items(), "Zoom");
+    TMenuItem* Z150 = AddItem(Form, Zoom, "150%");
+    Z150->SetTag(150);
+    Move->SetEnabled(false);
+    std::vector<std::string> Log;
+    Menu->OnPopup = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, Menu);
+        EXPECT_EQ(Menu->PopupComponent(), Edit);
+        Log.push_back("popup");
+    };
+    Copy->OnClick = [&](TObject*) { Log.push_back("copy"); };
+    Move->OnClick = [&](TObject*) { Log.push_back("move"); };
+    Z150->OnClick = [&](TObject* Sender) { Log.push_back("zoom " + std::to_string(static_cast<TMenuItem*>(Sender)->Tag())); };
+    Edit->SetPopupMenu(Menu);
+    Form->Show();
+
+    std::vector<TMenuItem*> Choices{Z150, Move, nullptr, Zoom};
+    TPoint Asked;
+    TTracker Tracker([&](TPopupMenu* Shown, TPoint Pos) {
+        EXPECT_EQ(Shown, Menu);
+        Asked = Pos;
+        TMenuItem* Choice = Choices.front();
+        Choices.erase(Choices.begin());
+        return Choice;
+    });
+    const TPoint At = Edit->ClientToScreen({5, 5});
+    for (int I = 0; I < 4; ++I)
+        SendMessageA(Edit->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Edit->Handle()), PointToLParam(At));
+    EXPECT_EQ(Asked, At);
+    // A disabled item, no choice, and an item with a submenu run nothing.
+    EXPECT_EQ(Log, (std::vector<std::string>{"popup", "zoom 150", "popup", "popup", "popup"}));
+
+    // Without AutoPopup the menu shows only when asked to.
+    Log.clear();
+    Menu->SetAutoPopup(false);
+    SendMessageA(Edit->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Edit->Handle()), PointToLParam(At));
+    EXPECT_TRUE(Log.empty());
+    Choices = {Copy};
+    Menu->Popup(10, 20);
+    EXPECT_EQ(Asked, (TPoint{10, 20}));
+    EXPECT_EQ(Log, (std::vector<std::string>{"popup", "copy"}));
+    Form->Free();
+}
+
+TEST(Menus, APopupMenuShortCutRunsItsItem)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Edit = Place<TEdit>(Form, 8, 8, 120, 21);
+    auto* Menu = New<TPopupMenu>(Form);
+    TMenuItem* Expand = AddItem(Form, Menu->Items(), "Expand");
+    Expand->SetShortCut(ShortCut(VK_F9, {}));
+    int Clicks = 0;
+    Expand->OnClick = [&](TObject*) { ++Clicks; };
+    Edit->SetPopupMenu(Menu);
+    Form->Show();
+    Edit->SetFocus();
+    PostMessageA(Edit->Handle(), WM_KEYDOWN, VK_F9, 1);
+    Pump();
+    EXPECT_EQ(Clicks, 1);
+    Expand->SetEnabled(false);
+    PostMessageA(Edit->Handle(), WM_KEYDOWN, VK_F9, 1);
+    Pump();
+    EXPECT_EQ(Clicks, 1);
+    Form->Free();
+}
+
+TEST(Menus, AMainMenuIsTheFormsMenuBar)
+{
+    TForm* Form = MakeForm(300, 100);
+    auto* Menu = New<TMainMenu>(Form);
+    TMenuItem* About = AddItem(Form, Menu->Items(), "About");
+    int Clicks = 0;
+    About->OnClick = [&](TObject*) { ++Clicks; };
+    Form->SetMenu(Menu);
+    Form->Show();
+    HMENU Bar = GetMenu(Form->Handle());
+    ASSERT_NE(Bar, nullptr);
+    EXPECT_EQ(ShownItems(Bar).size(), 1u);
+    EXPECT_EQ(ShownItems(Bar)[0].Text, "About");
+    SendMessageA(Form->Handle(), WM_COMMAND, MAKEWPARAM(About->Command(), 0), 0);
+    EXPECT_EQ(Clicks, 1);
+
+    // A submenu opening runs its item's OnClick, which may fill it.
+    TMenuItem* File = AddItem(Form, Menu->Items(), "File");
+    AddItem(Form, File, "Placeholder");
+    File->OnClick = [&](TObject*) {
+        File->Clear();
+        AddItem(Form, File, "Open");
+        AddItem(Form, File, "Save");
+    };
+    EXPECT_EQ(ShownItems(GetMenu(Form->Handle())).size(), 2u);
+    HMENU Sub = GetSubMenu(GetMenu(Form->Handle()), 1);
+    SendMessageA(Form->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(Sub), 1);
+    std::vector<TShownItem> Shown = ShownItems(Sub);
+    ASSERT_EQ(Shown.size(), 2u);
+    EXPECT_EQ(Shown[1].Text, "Save");
+    Form->Free();
+}
+
+TEST(Menus, OwnerDrawnItemsMeasureAndDrawThemselves)
+{
+    auto* Menu = New<TPopupMenu>(Application);
+    TMenuItem* Item = AddItem(Menu, Menu->Items(), "Cross");
+    int Drawn = 0;
+    Item->OnMeasureItem = [](TObject*, TCanvas*, int& Width, int& Height) {
+        Width = 120;
+        Height = 30;
+    };
+    Item->OnDrawItem = [&](TObject* Sender, TCanvas* Canvas, TRect Rect, bool Selected) {
+        EXPECT_EQ(Sender, Item);
+        EXPECT_TRUE(Selected);
+        Canvas->Brush()->SetColor(clRed);
+        Canvas->FillRect(Rect);
+        ++Drawn;
+    };
+    Menu->Handle();
+    MEASUREITEMSTRUCT Measure{ODT_MENU, 0, Item->Command(), 0, 0, 0};
+    EXPECT_TRUE(Menu->MeasureItem(Measure));
+    EXPECT_EQ(Measure.itemWidth, 120u);
+    EXPECT_EQ(Measure.itemHeight, 30u);
+
+    HDC Screen = GetDC(nullptr);
+    HDC DC = CreateCompatibleDC(Screen);
+    HBITMAP Bitmap = CreateCompatibleBitmap(Screen, 120, 30);
+    HGDIOBJ Old = SelectObject(DC, Bitmap);
+    DRAWITEMSTRUCT Draw{ODT_MENU, 0, Item->Command(), ODA_DRAWENTIRE, ODS_SELECTED, nullptr, DC, {0, 0, 120, 30}, 0};
+    EXPECT_TRUE(Menu->DrawItem(Draw));
+    EXPECT_EQ(GetPixel(DC, 60, 15), RGB(255, 0, 0));
+    SelectObject(DC, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(DC);
+    ReleaseDC(nullptr, Screen);
+    EXPECT_EQ(Drawn, 1);
+    // An id the menu does not know is not its to draw.
+    Draw.itemID = 0xEFFF;
+    EXPECT_FALSE(Menu->DrawItem(Draw));
+    Menu->Free();
+}
+
+TEST(Menus, AnObjectMenuTreeShowsInAPopupMenu)
+{
+    auto* Menu = New<TPopupMenu>(Application);
+    TMenuItem* Fixed = AddItem(Menu, Menu->Items(), "Collapse All");
+    auto* Root = New<TMenuEntry>(nullptr);
+    auto* Identify = New<TMenuEntry>(nullptr);
+    Identify->SetCaption("Identify");
+    Root->Add(Identify);
+    auto* Hidden = New<TMenuEntry>(nullptr);
+    Hidden->SetCaption("Hidden");
+    Hidden->SetVisible(false);
+    Root->Add(Hidden);
+    auto* AddProtocol = New<TMenuEntry>(nullptr);
+    AddProtocol->SetCaption("Add Protocol");
+    Root->Add(AddProtocol);
+    auto* Pool = New<TMenuEntry>(nullptr);
+    Pool->SetCaption("TarnNet DMX Pool");
+    Pool->SetEnabled(false);
+    Pool->SetImageIndex(4);
+    AddProtocol->Add(Pool);
+    std::vector<std::string> Clicked;
+    Identify->OnClick = [&](TObject*) { Clicked.push_back("Identify"); };
+
+    int Adjusted = 0;
+    AddMenuEntries<TMenuEntry>(Menu->Items(), Root, [&](TMenuItem*, TMenuEntry*) { ++Adjusted; });
+    ASSERT_EQ(Menu->Items()->Count(), 3);
+    EXPECT_EQ(Adjusted, 3);
+    TMenuItem* Shown = Menu->Items()->Items(1);
+    EXPECT_EQ(Shown->Caption(), "Identify");
+    TMenuItem* Sub = Menu->Items()->Items(2)->Items(0);
+    EXPECT_EQ(Sub->Caption(), "TarnNet DMX Pool");
+    EXPECT_FALSE(Sub->Enabled());
+    EXPECT_EQ(Sub->ImageIndex(), 4);
+
+    TTracker Tracker([&](TPopupMenu*, TPoint) { return Shown; });
+    Menu->Popup(0, 0);
+    EXPECT_EQ(Clicked, std::vector<std::string>{"Identify"});
+
+    // The entries go; their items stay harmless until the next menu removes them.
+    Root->Free();
+    Shown->Click();
+    EXPECT_EQ(Clicked.size(), 1u);
+    RemoveEntryItems(Menu->Items());
+    ASSERT_EQ(Menu->Items()->Count(), 1);
+    EXPECT_EQ(Menu->Items()->Items(0), Fixed);
+    Menu->Free();
+}
+
+TEST(Menus, AnItemsBreakStartsANewColumnOfThePlatformMenu)
+{
+    struct TCase {
+        const char* Caption;
+        TMenuBreak Break;
+        UINT Flags;
+    };
+    const TCase Cases[] = {
+        {"Plain", mbNone, 0},
+        {"Column", mbBreak, MFT_MENUBREAK},
+        {"Bar", mbBarBreak, MFT_MENUBARBREAK},
+        {"-", mbBreak, MFT_MENUBREAK},
+    };
+    auto* Menu = New<TPopupMenu>(Application);
+    for (const TCase& C : Cases)
+        AddItem(Menu, Menu->Items(), C.Caption)->SetBreak(C.Break);
+    auto BreakFlags = [Menu](int Index) {
+        MENUITEMINFOA Info{};
+        Info.cbSize = sizeof(Info);
+        Info.fMask = MIIM_FTYPE;
+        EXPECT_TRUE(GetMenuItemInfoA(Menu->Handle(), static_cast<UINT>(Index), TRUE, &Info));
+        return Info.fType & (MFT_MENUBREAK | MFT_MENUBARBREAK);
+    };
+    for (int I = 0; I < 4; ++I) {
+        SCOPED_TRACE(Cases[I].Caption);
+        EXPECT_EQ(Menu->Items()->Items(I)->Break(), Cases[I].Break);
+        EXPECT_EQ(BreakFlags(I), Cases[I].Flags);
+    }
+    // A change of the break shows in the platform menu made next.
+    Menu->Items()->Items(1)->SetBreak(mbNone);
+    EXPECT_EQ(BreakFlags(1), 0u);
+    Menu->Free();
+}

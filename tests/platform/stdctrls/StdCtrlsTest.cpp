@@ -1,0 +1,605 @@
+#include "platform/stdctrls/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/stdctrls/ActnList.h"
+#include "platform/Application.h"
+#include "platform/ui/Forms.h"
+#include "tests/platform/ControlsFixture.h"
+#include "tests/platform/StdCtrlsFixture.h"
+#include "tests/platform/stdctrls/StdCtrlsShowcase.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace {
+// A plain object to hang beside list items.
+class TTag : public TObject {
+    TARN_CLASS(TTag, TObject)
+public:
+    explicit TTag(int AValue = 0) : Value(AValue) {}
+    int Value;
+};
+
+void Type(TWinControl* Control, const std::string& Text)
+{
+    for (char C : Text)
+        SendMessageA(Control->Handle(), WM_CHAR, static_cast<uint8_t>(C), 1);
+}
+
+// The user picks an item of a combo box's list: the selection moves and the platform tells it.
+void ChooseItem(TCustomComboBox* Combo, int Index)
+{
+    SendMessageA(Combo->Handle(), CB_SETCURSEL, static_cast<WPARAM>(Index), 0);
+    SendMessageA(GetParent(Combo->Handle()), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Combo->Handle()), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(Combo->Handle()));
+}
+
+// A key as the message loop delivers it, dialog keys included.
+void PressKey(TWinControl* Control, uint16_t Key)
+{
+    PostMessageA(Control->Handle(), WM_KEYDOWN, Key, 1);
+    PostMessageA(Control->Handle(), WM_KEYUP, Key, 0xC0000001);
+    Pump();
+}
+
+void ClickButton(TWinControl* Button)
+{
+    SendMessageA(Button->Handle(), BM_CLICK, 0, 0);
+}
+}
+
+TEST(StdCtrls, EditTextSelectionAndChangeEvents)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Edit = Place<TEdit>(Form, 8, 8, 150, 21, "Edit");
+    int Changes = 0;
+    Edit->OnChange = [&](TObject* Sender) {
+        EXPECT_EQ(Sender, Edit);
+        ++Changes;
+    };
+    // Without a window the text is kept and no change is told.
+    Edit->SetText("before");
+    EXPECT_EQ(Changes, 0);
+    Form->Show();
+    EXPECT_EQ(Edit->Text(), "before");
+    EXPECT_FALSE(Edit->Modified());
+
+    Edit->SetText("Kel box");
+    EXPECT_EQ(Changes, 1);
+    Edit->SetSelStart(4);
+    Edit->SetSelLength(3);
+    EXPECT_EQ(Edit->SelStart(), 4);
+    EXPECT_EQ(Edit->SelLength(), 3);
+    EXPECT_EQ(Edit->SelText(), "box");
+
+    Edit->SetFocus();
+    Type(Edit, "one");
+    EXPECT_EQ(Edit->Text(), "Kel one");
+    EXPECT_TRUE(Edit->Modified());
+    EXPECT_EQ(Changes, 4);
+
+    Edit->SetMaxLength(8);
+    Edit->SelectAll();
+    Type(Edit, "123456789");
+    EXPECT_EQ(Edit->Text(), "12345678");
+
+    Edit->SetReadOnly(true);
+    Type(Edit, "x");
+    EXPECT_EQ(Edit->Text(), "12345678");
+    Edit->Clear();
+    EXPECT_EQ(Edit->Text(), "");
+    Form->Free();
+}
+
+TEST(StdCtrls, AnEditKeepsItsStateWhenItsWindowIsMadeAgain)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Edit = Place<TEdit>(Form, 8, 8, 150, 21);
+    Form->Show();
+    Edit->SetText("abc");
+    Edit->SetModified(true);
+    Edit->SetCharCase(ecUpperCase);
+    EXPECT_EQ(Edit->Text(), "ABC");
+    EXPECT_TRUE(Edit->Modified());
+    Type(Edit, "d");
+    EXPECT_EQ(Edit->Text().back(), 'D');
+    Edit->SetPasswordChar('*');
+    EXPECT_EQ(SendMessageA(Edit->Handle(), EM_GETPASSWORDCHAR, 0, 0), '*');
+    Form->Free();
+}
+
+TEST(StdCtrls, MemoLinesAreTheLinesOfItsText)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Memo = Place<TMemo>(Form, 8, 8, 180, 100);
+    Memo->Lines()->Add("first");
+    Memo->Lines()->Add("second");
+    Memo->Lines()->Insert(1, "middle");
+    EXPECT_EQ(Memo->Text(), "first\r\nmiddle\r\nsecond");
+    Form->Show();
+    EXPECT_EQ(Memo->Lines()->Count(), 3);
+    Memo->Lines()->Delete(0);
+    EXPECT_EQ(Memo->Lines()->Strings(0), "middle");
+    EXPECT_THROW(Memo->Lines()->Strings(5), EStringListError);
+    Form->Free();
+}
+
+TEST(StdCtrls, CheckBoxStatesAndClicks)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Box = Place<TCheckBox>(Form, 8, 8, 150, 17);
+    Box->SetCaption("Use DHCP");
+    std::vector<TCheckBoxState> Clicks;
+    Box->OnClick = [&](TObject*) { Clicks.push_back(Box->State()); };
+    Form->Show();
+
+    // The user's clicks step through the states; grey only with AllowGrayed.
+    ClickButton(Box);
+    ClickButton(Box);
+    Box->SetAllowGrayed(true);
+    ClickButton(Box);
+    ClickButton(Box);
+    EXPECT_EQ(Clicks, (std::vector<TCheckBoxState>{cbChecked, cbUnchecked, cbGrayed, cbChecked}));
+    EXPECT_EQ(SendMessageA(Box->Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
+
+    // A change in code is a click too; setting the same state is none.
+    Clicks.clear();
+    Box->SetChecked(false);
+    Box->SetChecked(false);
+    Box->SetState(cbGrayed);
+    EXPECT_EQ(Clicks, (std::vector<TCheckBoxState>{cbUnchecked, cbGrayed}));
+    EXPECT_FALSE(Box->Checked());
+    EXPECT_EQ(SendMessageA(Box->Handle(), BM_GETCHECK, 0, 0), BST_INDETERMINATE);
+    Form->Free();
+}
+
+TEST(StdCtrls, CheckBoxTextSideFollowsAlignment)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Box = Place<TCheckBox>(Form, 8, 8, 150, 17);
+    Form->Show();
+    EXPECT_EQ(GetWindowLongA(Box->Handle(), GWL_STYLE) & BS_LEFTTEXT, 0);
+    Box->SetChecked(true);
+    Box->SetAlignment(taLeftJustify);
+    EXPECT_NE(GetWindowLongA(Box->Handle(), GWL_STYLE) & BS_LEFTTEXT, 0);
+    EXPECT_EQ(SendMessageA(Box->Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
+    Form->Free();
+}
+
+TEST(StdCtrls, ButtonModalResultDefaultAndCancel)
+{
+    TForm* Form = MakeForm(240, 80);
+    auto* Ok = Place<TButton>(Form, 8, 8, 75, 25, "Ok");
+    auto* Cancel = Place<TButton>(Form, 90, 8, 75, 25, "Cancel");
+    auto* Edit = Place<TEdit>(Form, 8, 40, 100, 21, "Edit");
+    Ok->SetCaption("Ok");
+    Ok->SetDefault(true);
+    Ok->SetModalResult(mrOk);
+    Cancel->SetCaption("Cancel");
+    Cancel->SetCancel(true);
+    Cancel->SetModalResult(mrCancel);
+    int OkClicks = 0;
+    Ok->OnClick = [&](TObject*) { ++OkClicks; };
+
+    // Enter in the edit presses the default button; Escape the cancel button.
+    ScriptedDialogs().AnswerShowModal([&](TObject*) {
+        Edit->SetFocus();
+        EXPECT_TRUE(Ok->Active());
+        PressKey(Edit, VK_RETURN);
+        return Form->ModalResult();
+    });
+    ScriptedDialogs().AnswerShowModal([&](TObject*) {
+        Edit->SetFocus();
+        PressKey(Edit, VK_ESCAPE);
+        return Form->ModalResult();
+    });
+    EXPECT_EQ(Form->ShowModal(), mrOk);
+    EXPECT_EQ(OkClicks, 1);
+    EXPECT_EQ(Form->ShowModal(), mrCancel);
+    Form->Free();
+}
+
+TEST(StdCtrls, TheFocusedButtonTakesTheDefaultLook)
+{
+    TForm* Form = MakeForm(240, 80);
+    auto* First = Place<TButton>(Form, 8, 8, 75, 25);
+    auto* Second = Place<TButton>(Form, 90, 8, 75, 25);
+    auto* Edit = Place<TEdit>(Form, 8, 40, 100, 21);
+    First->SetDefault(true);
+    Form->Show();
+    auto StyleOf = [](TButton* Button) { return GetWindowLongA(Button->Handle(), GWL_STYLE) & 0x0F; };
+    Edit->SetFocus();
+    EXPECT_TRUE(First->Active());
+    EXPECT_EQ(StyleOf(First), BS_DEFPUSHBUTTON);
+    Second->SetFocus();
+    EXPECT_FALSE(First->Active());
+    EXPECT_TRUE(Second->Active());
+    EXPECT_EQ(StyleOf(First), BS_PUSHBUTTON);
+    EXPECT_EQ(StyleOf(Second), BS_DEFPUSHBUTTON);
+    Edit->SetFocus();
+    EXPECT_TRUE(First->Active());
+    EXPECT_FALSE(Second->Active());
+    Form->Free();
+}
+
+TEST(StdCtrls, ComboBoxItemsCarryObjectsInEveryStyle)
+{
+    const TComboBoxStyle Styles[] = {csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable};
+    TForm* Form = MakeForm(200, 400);
+    TTag Two(2);
+    TTag Six(6);
+    std::vector<TComboBox*> Combos;
+    for (TComboBoxStyle Style : Styles) {
+        auto* Combo = Place<TComboBox>(Form, 8, 8 + 70 * static_cast<int>(Combos.size()), 150, 21);
+        Combo->SetStyle(Style);
+        // Items and selection made before the window exist in it afterwards.
+        Combo->Items()->AddObject("2 seconds", &Two);
+        Combo->Items()->AddObject("6 seconds (2+4)", &Six);
+        Combo->SetItemIndex(1);
+        Combos.push_back(Combo);
+    }
+    Form->Show();
+    for (TComboBox* Combo : Combos) {
+        const int Style = Combo->Style();
+        EXPECT_EQ(SendMessageA(Combo->Handle(), CB_GETCOUNT, 0, 0), 2) << Style;
+        EXPECT_EQ(Combo->ItemIndex(), 1) << Style;
+        EXPECT_EQ(Combo->Text(), "6 seconds (2+4)") << Style;
+        EXPECT_EQ(Combo->Items()->Objects(0), &Two) << Style;
+
+        Combo->Items()->InsertObject(0, "No DHCP", nullptr);
+        EXPECT_EQ(Combo->ItemIndex(), 2) << Style;
+        EXPECT_EQ(Combo->Items()->IndexOfObject(&Six), 2) << Style;
+        // The window is made again (a style change) with items and selection.
+        Combo->RecreateWnd();
+        EXPECT_EQ(Combo->ItemIndex(), 2) << Style;
+        EXPECT_EQ(SendMessageA(Combo->Handle(), CB_GETCOUNT, 0, 0), 3) << Style;
+        Combo->SetItemIndex(7);
+        EXPECT_EQ(Combo->ItemIndex(), -1) << Style;
+    }
+    Form->Free();
+}
+
+TEST(StdCtrls, AComboBoxHearsTypedCharactersInTheAnsiCodePage)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Combo = Place<TComboBox>(Form, 8, 8, 150, 21);
+    Combo->HandleNeeded();
+    std::vector<char> Heard;
+    Combo->OnKeyPress = [&](TObject*, char& Key) { Heard.push_back(Key); };
+    // The euro sign is 0x80 in code page 1252 and U+20AC in wide form.
+    SendMessageW(Combo->EditHandle(), WM_CHAR, 0x20AC, 1);
+    SendMessageW(Combo->EditHandle(), WM_CHAR, L'a', 1);
+    EXPECT_EQ(Heard, (std::vector<char>{'\x80', 'a'}));
+    char Text[8] = {};
+    GetWindowTextA(Combo->EditHandle(), Text, sizeof Text);
+    EXPECT_STREQ(Text, "\x80" "a") << "the characters reach the edit part unchanged";
+    Form->Free();
+}
+
+TEST(StdCtrls, ComboBoxTellsTheUsersChoiceButNotChangesInCode)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Combo = Place<TComboBox>(Form, 8, 8, 150, 21);
+    Combo->SetStyle(csDropDownList);
+    Combo->Items()->SetCommaText("Disabled,\"DMX Out\",\"DMX In\"");
+    std::vector<int> Changes;
+    Combo->OnChange = [&](TObject*) { Changes.push_back(Combo->ItemIndex()); };
+    Form->Show();
+    Combo->SetItemIndex(1);
+    EXPECT_TRUE(Changes.empty());
+    ChooseItem(Combo, 2);
+    EXPECT_EQ(Changes, std::vector<int>{2});
+    EXPECT_EQ(Combo->Text(), "DMX In");
+
+    // The open list is DropDownCount items high.
+    std::vector<std::string> Log;
+    Combo->OnDropDown = [&](TObject*) { Log.push_back("drop down"); };
+    Combo->OnCloseUp = [&](TObject*) { Log.push_back("close up"); };
+    Combo->SetDropDownCount(2);
+    Combo->SetDroppedDown(true);
+    EXPECT_TRUE(Combo->DroppedDown());
+    COMBOBOXINFO Info{};
+    Info.cbSize = sizeof(Info);
+    GetComboBoxInfo(Combo->Handle(), &Info);
+    RECT List;
+    GetWindowRect(Info.hwndList, &List);
+    EXPECT_GE(List.bottom - List.top, 2 * Combo->ItemHeight());
+    EXPECT_LT(List.bottom - List.top, 3 * Combo->ItemHeight());
+    Combo->SetDroppedDown(false);
+    EXPECT_FALSE(Combo->DroppedDown());
+    EXPECT_EQ(Log, (std::vector<std::string>{"drop down", "close up"}));
+    Form->Free();
+}
+
+TEST(StdCtrls, ASortedComboBoxKeepsItsItemsInOrder)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Combo = Place<TComboBox>(Form, 8, 8, 150, 21);
+    Combo->SetStyle(csDropDownList);
+    TTag Art(1);
+    TTag Pool(2);
+    TTag Acn(3);
+    Combo->Items()->AddObject("TarnNet DMX Pool", &Pool);
+    Combo->Items()->AddObject("ART-NET", &Art);
+    Form->Show();
+    Combo->SetItemIndex(1);
+    Combo->SetSorted(true);
+    EXPECT_EQ(Combo->Items()->CommaText(), "ART-NET,\"TarnNet DMX Pool\"");
+    // The selected item stays selected where it went.
+    EXPECT_EQ(Combo->ItemIndex(), 0);
+    Combo->Items()->AddObject("Streaming ACN", &Acn);
+    EXPECT_EQ(Combo->Items()->IndexOfObject(&Acn), 1);
+    std::string Window(64, '\0');
+    Window.resize(static_cast<size_t>(SendMessageA(Combo->Handle(), CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(Window.data()))));
+    EXPECT_EQ(Window, "Streaming ACN");
+    Form->Free();
+}
+
+TEST(StdCtrls, OwnerDrawnComboBoxAsksForEachItem)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Combo = Place<TComboBox>(Form, 8, 8, 150, 24);
+    Combo->SetStyle(csOwnerDrawVariable);
+    Combo->Items()->SetCommaText("red,green,blue");
+    std::vector<int> Measured;
+    Combo->OnMeasureItem = [&](TWinControl*, int Index, int& Height) {
+        Measured.push_back(Index);
+        Height = 20 + Index;
+    };
+    std::vector<int> Drawn;
+    Combo->OnDrawItem = [&](TWinControl* Control, int Index, TRect Rect, TOwnerDrawState) {
+        EXPECT_EQ(Control, Combo);
+        Drawn.push_back(Index);
+        Combo->Canvas()->FillRect(Rect);
+    };
+    Combo->SetItemIndex(2);
+    Form->Show();
+    Combo->Repaint();
+    EXPECT_EQ(Measured, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(SendMessageA(Combo->Handle(), CB_GETITEMHEIGHT, 2, 0), 22);
+    EXPECT_FALSE(Drawn.empty());
+    EXPECT_EQ(Drawn.back(), 2);
+    Form->Free();
+}
+
+TEST(StdCtrls, ListBoxSelectionWithObjectsAndMultipleSelection)
+{
+    TForm* Form = MakeForm(200, 160);
+    auto* List = Place<TListBox>(Form, 8, 8, 150, 120);
+    TTag A(1);
+    TTag B(2);
+    List->Items()->AddObject("KEL2-10", &A);
+    List->Items()->AddObject("KEL8", &B);
+    List->SetItemIndex(1);
+    int Clicks = 0;
+    List->OnClick = [&](TObject*) { ++Clicks; };
+    Form->Show();
+    EXPECT_EQ(List->ItemIndex(), 1);
+    EXPECT_TRUE(List->Selected(1));
+    EXPECT_EQ(List->Items()->Objects(List->ItemIndex()), &B);
+    // The user's click on an item.
+    const TRect First = List->ItemRect(0);
+    SendMessageA(List->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(First.Left + 2, First.Top + 2));
+    SendMessageA(List->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(First.Left + 2, First.Top + 2));
+    EXPECT_EQ(List->ItemIndex(), 0);
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_EQ(List->ItemAtPos({First.Left + 2, First.Top + 2}, true), 0);
+    EXPECT_EQ(List->ItemAtPos({2, 110}, true), -1);
+    EXPECT_EQ(List->ItemAtPos({2, 110}, false), 2);
+
+    List->SetMultiSelect(true);
+    List->Items()->Add("KEL2-10/100");
+    List->SetSelected(0, true);
+    List->SetSelected(2, true);
+    EXPECT_EQ(List->SelCount(), 2);
+    List->RecreateWnd();
+    EXPECT_EQ(List->SelCount(), 2);
+    List->DeleteSelected();
+    EXPECT_EQ(List->Items()->CommaText(), "KEL8");
+    EXPECT_THROW(List->Selected(3), EListError);
+    Form->Free();
+}
+
+TEST(StdCtrls, OwnerDrawnListBoxPaintsThroughOnDrawItem)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* List = Place<TListBox>(Form, 8, 8, 150, 100);
+    List->SetStyle(lbOwnerDrawFixed);
+    List->SetItemHeight(18);
+    List->Items()->SetCommaText("one,two");
+    std::vector<int> Drawn;
+    List->OnDrawItem = [&](TWinControl*, int Index, TRect Rect, TOwnerDrawState) {
+        Drawn.push_back(Index);
+        List->Canvas()->Brush()->SetColor(Index == 0 ? clRed : clBlue);
+        List->Canvas()->FillRect(Rect);
+    };
+    Form->Show();
+    List->Repaint();
+    ASSERT_GE(Drawn.size(), 2u);
+    EXPECT_EQ(List->ItemRect(1).Height(), 18);
+    TBitmapPtr Shot = Snapshot(List);
+    const TRect Second = List->ItemRect(1);
+    EXPECT_EQ(Shot->Canvas()->Pixels(Second.Left + 5, Second.Top + 5), clBlue);
+    Form->Free();
+}
+
+TEST(StdCtrls, LabelSizesToItsTextAndFocusesItsControlByAccelerator)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Label = Place<TLabel>(Form, 100, 8, 10, 10);
+    auto* Edit = Place<TEdit>(Form, 8, 40, 100, 21);
+    auto* Other = Place<TEdit>(Form, 110, 40, 80, 21);
+    Label->SetCaption("&Name");
+    EXPECT_GT(Label->Width(), 10);
+    // A right-justified label keeps its right edge.
+    const int Right = Label->Left() + Label->Width();
+    Label->SetAlignment(taRightJustify);
+    Label->SetCaption("&Name of the box");
+    EXPECT_EQ(Label->Left() + Label->Width(), Right);
+    Label->SetFocusControl(Edit);
+    Form->Show();
+    Other->SetFocus();
+    EXPECT_EQ(Form->Perform(CM_DIALOGCHAR, 'N', 0), 1);
+    EXPECT_TRUE(Edit->Focused());
+    EXPECT_EQ(Form->Perform(CM_DIALOGCHAR, 'Q', 0), 0);
+    // Freeing the focus control leaves the label without one.
+    Edit->Free();
+    EXPECT_EQ(Label->FocusControl(), nullptr);
+    Form->Free();
+}
+
+TEST(StdCtrls, StaticTextAndGroupBox)
+{
+    TForm* Form = MakeForm(240, 160);
+    auto* Static = Place<TStaticText>(Form, 8, 8, 10, 10);
+    auto* Group = Place<TGroupBox>(Form, 8, 40, 200, 100);
+    auto* Inside = Place<TEdit>(Group, 0, 0, 10, 10);
+    Inside->SetAlign(alClient);
+    Group->SetCaption("Port 1");
+    Static->SetCaption("&Firmware 2.1");
+    Static->SetFocusControl(Inside);
+    // The static text takes its text's size; a sunken border adds to it.
+    const int Width = Static->Width();
+    EXPECT_GT(Width, 10);
+    Static->SetBorderStyle(sbsSunken);
+    EXPECT_GT(Static->Width(), Width);
+    Form->Show();
+    EXPECT_NE(GetWindowLongA(Static->Handle(), GWL_STYLE) & SS_SUNKEN, 0);
+    EXPECT_EQ(Static->Text(), "&Firmware 2.1");
+    EXPECT_EQ(Form->Perform(CM_DIALOGCHAR, 'F', 0), 1);
+    EXPECT_TRUE(Inside->Focused());
+    // The group box's children stay below its caption and inside its frame.
+    EXPECT_GT(Inside->Top(), 8);
+    EXPECT_GT(Inside->Left(), 0);
+    EXPECT_LT(Inside->Left() + Inside->Width(), Group->Width());
+    EXPECT_LT(Inside->Top() + Inside->Height(), Group->Height());
+    Form->Free();
+}
+
+TEST(StdCtrls, LabelPaintsItsTextInItsFontColour)
+{
+    TForm* Form = MakeForm(120, 40);
+    Form->SetColor(clWhite);
+    auto* Label = Place<TLabel>(Form, 4, 4, 10, 10);
+    Label->SetTransparent(true);
+    Label->Font()->SetColor(clRed);
+    Label->Font()->SetSize(14);
+    Label->SetCaption("WWW");
+    Form->Show();
+    TBitmapPtr Shot = Snapshot(Form);
+    const TRect Box = Label->BoundsRect();
+    // The text is red, its smoothed edges red on white; nothing else shows.
+    int Red = 0;
+    int Other = 0;
+    for (int Y = Box.Top; Y < Box.Bottom; ++Y)
+        for (int X = Box.Left; X < Box.Right; ++X) {
+            const TColor C = Shot->Canvas()->Pixels(X, Y);
+            const int R = C & 0xFF;
+            const int G = (C >> 8) & 0xFF;
+            const int B = (C >> 16) & 0xFF;
+            Red += C == clRed;
+            Other += R != 255 || G != B;
+        }
+    EXPECT_GT(Red, 20);
+    EXPECT_EQ(Other, 0);
+    // Outside the label the form shows.
+    EXPECT_EQ(Shot->Canvas()->Pixels(Box.Right + 2, Box.Top), clWhite);
+    Form->Free();
+}
+
+TEST(StdCtrls, ScrollBarKeepsThePositionInRangeAndFollowsTheUser)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Bar = Place<TScrollBar>(Form, 8, 8, 150, 17);
+    std::vector<int> Changes;
+    Bar->OnChange = [&](TObject*) { Changes.push_back(Bar->Position()); };
+    Bar->SetParams(50, 0, 200);
+    Bar->SetPosition(500);
+    EXPECT_EQ(Bar->Position(), 200);
+    EXPECT_THROW(Bar->SetParams(0, 10, 5), EInvalidOperation);
+    Form->Show();
+    Bar->SetLargeChange(20);
+    SendMessageA(Form->Handle(), WM_HSCROLL, SB_PAGEUP, reinterpret_cast<LPARAM>(Bar->Handle()));
+    EXPECT_EQ(Bar->Position(), 180);
+    EXPECT_EQ(GetScrollPos(Bar->Handle(), SB_CTL), 180);
+    Bar->SetPageSize(10);
+    EXPECT_EQ(Bar->Position(), 180);
+    SendMessageA(Form->Handle(), WM_HSCROLL, SB_BOTTOM, reinterpret_cast<LPARAM>(Bar->Handle()));
+    EXPECT_EQ(Bar->Position(), 191);
+    EXPECT_EQ(Changes, (std::vector<int>{50, 200, 180, 191}));
+    Form->Free();
+}
+
+TEST(StdCtrls, ButtonAndCheckBoxRunTheirAction)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* List = New<TActionList>(Form);
+    auto* Toggle = New<TAction>(Form);
+    Toggle->SetActionList(List);
+    Toggle->SetCaption("LED");
+    Toggle->SetAutoCheck(true);
+    int Executed = 0;
+    Toggle->OnExecute = [&](TObject*) { ++Executed; };
+    auto* Button = Place<TButton>(Form, 8, 8, 75, 25);
+    auto* Box = Place<TCheckBox>(Form, 90, 8, 100, 17);
+    Button->SetAction(Toggle);
+    Box->SetAction(Toggle);
+    EXPECT_EQ(Button->Caption(), "LED");
+    EXPECT_EQ(Box->Caption(), "LED");
+    Form->Show();
+
+    ClickButton(Button);
+    EXPECT_EQ(Executed, 1);
+    EXPECT_TRUE(Toggle->Checked());
+    EXPECT_TRUE(Box->Checked());
+
+    Toggle->SetEnabled(false);
+    EXPECT_FALSE(Button->Enabled());
+    EXPECT_FALSE(Box->Enabled());
+    Toggle->Free();
+    EXPECT_EQ(Button->Action(), nullptr);
+    Form->Free();
+}
+
+TEST(StdCtrls, AFormWithTheStandardControlsLaysThemOutAndShowsThem)
+{
+    TShowcase Showcase;
+    TForm* Form = Showcase.Form;
+    Form->Show();
+    Pump();
+    EXPECT_EQ(Showcase.Tools->BoundsRect(), Bounds(0, 0, 560, Showcase.Tools->Height()));
+    EXPECT_EQ(Showcase.Status->BoundsRect(), Bounds(0, 370, 560, 30));
+    EXPECT_EQ(Showcase.Side->Left(), 0);
+    EXPECT_EQ(Showcase.Pages->Left(), 233);
+    EXPECT_EQ(Showcase.Pages->Width(), 560 - 233);
+    EXPECT_EQ(Showcase.Close->Left(), 560 - 8 - 75);
+
+    // The form grows: aligned controls stretch, anchored ones keep their distances.
+    Form->SetClientSize(640, 460);
+    EXPECT_EQ(Showcase.Status->BoundsRect(), Bounds(0, 430, 640, 30));
+    EXPECT_EQ(Showcase.Pages->Width(), 640 - 233);
+    EXPECT_EQ(Showcase.Side->Height(), 460 - Showcase.Tools->Height() - 30);
+    EXPECT_EQ(Showcase.Close->Left(), 640 - 8 - 75);
+    EXPECT_EQ(Showcase.Grid->Width(), Showcase.Pages->DisplayRect().Width());
+    Form->SetClientSize(560, 400);
+    Pump();
+    for (int I = 0; I < Showcase.Side->ControlCount(); ++I) {
+        auto* Windowed = dynamic_cast<TWinControl*>(Showcase.Side->Controls(I));
+        if (Windowed) {
+            EXPECT_TRUE(Windowed->Showing()) << Windowed->Name();
+        }
+    }
+
+    // A picture of the form for a person to look at.
+    const std::string Path = PictureFolder() + "stdctrls-form.bmp";
+    TBitmapPtr Picture = PrintForm(Form);
+    Picture->SaveToFile(Path);
+    EXPECT_TRUE(FileExists(Path));
+    // The picture shows the status panel's face and the grid's white cells.
+    const TPoint Status = Showcase.Status->ClientToScreen({20, 15});
+    const TRect Empty = Showcase.Grid->CellRect(3, 4);
+    const TPoint Cell = Showcase.Grid->ClientToScreen({Empty.Right - 3, Empty.Bottom - 3});
+    RECT Window;
+    GetWindowRect(Form->Handle(), &Window);
+    EXPECT_EQ(Picture->Canvas()->Pixels(Status.X - Window.left, Status.Y - Window.top), ColorToRGB(clBtnFace));
+    EXPECT_EQ(Picture->Canvas()->Pixels(Cell.X - Window.left, Cell.Y - Window.top), clWhite);
+}

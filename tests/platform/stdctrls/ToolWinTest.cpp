@@ -1,0 +1,272 @@
+#include "platform/stdctrls/ToolWin.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Application.h"
+#include "platform/ui/Forms.h"
+#include "platform/ImageList.h"
+#include "platform/stdctrls/Menus.h"
+#include "tests/platform/ControlsFixture.h"
+
+namespace {
+TToolButton* AddButton(TToolBar* Bar, TToolButtonStyle Style, int ImageIndex)
+{
+    auto* Button = New<TToolButton>(Bar->Owner());
+    Button->SetStyle(Style);
+    Button->SetImageIndex(ImageIndex);
+    Button->SetParent(Bar);
+    return Button;
+}
+
+TImageList* TwoImages(TComponent* Owner)
+{
+    auto* Images = New<TImageList>(Owner);
+    auto Picture = std::unique_ptr<TBitmap, TObjectDeleter>(New<TBitmap>());
+    Picture->SetSize(32, 16);
+    Picture->Canvas()->Brush()->SetColor(clRed);
+    Picture->Canvas()->FillRect({0, 0, 16, 16});
+    Picture->Canvas()->Brush()->SetColor(clBlue);
+    Picture->Canvas()->FillRect({16, 0, 32, 16});
+    Images->Add(Picture.get(), nullptr);
+    return Images;
+}
+
+// A click of the mouse in the middle of a tool button, on the bar's window.
+void ClickButton(TToolButton* Button, int X = -1)
+{
+    const TPoint At{X < 0 ? Button->Left() + Button->Width() / 2 : Button->Left() + X, Button->Top() + Button->Height() / 2};
+    HWND Bar = Button->ToolBar()->Handle();
+    SendMessageA(Bar, WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(At));
+    SendMessageA(Bar, WM_LBUTTONUP, 0, PointToLParam(At));
+}
+
+struct TTracker {
+    explicit TTracker(TPopupMenuTracker Tracker) { SetPopupMenuTracker(std::move(Tracker)); }
+    ~TTracker() { SetPopupMenuTracker({}); }
+};
+}
+
+TEST(ToolWin, ToolButtonsAreThePlatformBarsButtons)
+{
+    TForm* Form = MakeForm(300, 100);
+    auto* Bar = Place<TToolBar>(Form, 0, 0, 300, 29);
+    Bar->SetFlat(true);
+    Bar->SetImages(TwoImages(Form));
+    TToolButton* Open = AddButton(Bar, tbsButton, 0);
+    TToolButton* Line = AddButton(Bar, tbsSeparator, -1);
+    Line->SetWidth(8);
+    TToolButton* Save = AddButton(Bar, tbsButton, 1);
+    Form->Show();
+    EXPECT_EQ(Bar->Align(), alTop);
+    EXPECT_EQ(Bar->ButtonCount(), 3);
+    EXPECT_EQ(Save->Index(), 2);
+    ASSERT_EQ(SendMessageA(Bar->Handle(), TB_BUTTONCOUNT, 0, 0), 3);
+    for (int I = 0; I < 3; ++I) {
+        RECT R{};
+        SendMessageA(Bar->Handle(), TB_GETITEMRECT, static_cast<WPARAM>(I), reinterpret_cast<LPARAM>(&R));
+        EXPECT_EQ(Bar->Buttons(I)->BoundsRect(), (TRect{R.left, R.top, R.right, R.bottom})) << I;
+    }
+    EXPECT_EQ(Open->Width(), 23);
+    EXPECT_EQ(Line->Width(), 8);
+    TBBUTTON Info{};
+    SendMessageA(Bar->Handle(), TB_GETBUTTON, 2, reinterpret_cast<LPARAM>(&Info));
+    EXPECT_EQ(reinterpret_cast<TToolButton*>(Info.dwData), Save);
+
+    std::vector<std::string> Log;
+    Open->OnClick = [&](TObject*) { Log.push_back("open"); };
+    Save->OnClick = [&](TObject*) { Log.push_back("save"); };
+    ClickButton(Save);
+    ClickButton(Open);
+    Save->SetEnabled(false);
+    EXPECT_EQ(SendMessageA(Bar->Handle(), TB_ISBUTTONENABLED, 2, 0), 0);
+    ClickButton(Save);
+    EXPECT_EQ(Log, (std::vector<std::string>{"save", "open"}));
+
+    // A button that leaves the bar takes its platform button along.
+    Line->Free();
+    EXPECT_EQ(SendMessageA(Bar->Handle(), TB_BUTTONCOUNT, 0, 0), 2);
+    EXPECT_EQ(Save->Index(), 1);
+    Form->Free();
+}
+
+TEST(ToolWin, GroupedCheckButtonsStayDownOneAtATime)
+{
+    TForm* Form = MakeForm(300, 100);
+    auto* Bar = Place<TToolBar>(Form, 0, 0, 300, 29);
+    TToolButton* Tree = AddButton(Bar, tbsCheck, -1);
+    TToolButton* List = AddButton(Bar, tbsCheck, -1);
+    Tree->SetGrouped(true);
+    List->SetGrouped(true);
+    int Clicks = 0;
+    List->OnClick = [&](TObject*) {
+        ++Clicks;
+        EXPECT_TRUE(List->Down());
+    };
+    Form->Show();
+    ClickButton(Tree);
+    EXPECT_TRUE(Tree->Down());
+    ClickButton(List);
+    EXPECT_TRUE(List->Down());
+    EXPECT_FALSE(Tree->Down());
+    EXPECT_EQ(Clicks, 1);
+    Tree->SetDown(true);
+    EXPECT_FALSE(List->Down());
+    EXPECT_NE(SendMessageA(Bar->Handle(), TB_ISBUTTONCHECKED, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(Bar->Handle(), TB_ISBUTTONCHECKED, 1, 0), 0);
+    Form->Free();
+}
+
+TEST(ToolWin, ADropDownButtonShowsItsMenu)
+{
+    TForm* Form = MakeForm(300, 100);
+    auto* Bar = Place<TToolBar>(Form, 0, 0, 300, 29);
+    TToolButton* Back = AddButton(Bar, tbsDropDown, -1);
+    auto* Menu = New<TPopupMenu>(Form);
+    auto* Item = New<TMenuItem>(Form);
+    Item->SetCaption("KEL8");
+    Menu->Items()->Add(Item);
+    Back->SetDropdownMenu(Menu);
+    int Chosen = 0;
+    Item->OnClick = [&](TObject*) { ++Chosen; };
+    int Closed = 0;
+    Bar->WindowProc = [&, Old = Bar->WindowProc](TMessage& Message) {
+        if (Message.Msg == CN_DROPDOWNCLOSED)
+            ++Closed;
+        Old(Message);
+    };
+    Form->Show();
+    TPoint Asked;
+    TTracker Tracker([&](TPopupMenu* Shown, TPoint Pos) {
+        EXPECT_EQ(Shown, Menu);
+        EXPECT_EQ(Menu->PopupComponent(), Back);
+        Asked = Pos;
+        return Item;
+    });
+    // The arrow part is the right end of the button.
+    ClickButton(Back, Back->Width() - 3);
+    EXPECT_EQ(Chosen, 1);
+    EXPECT_EQ(Closed, 1);
+    EXPECT_EQ(Asked, Bar->ClientToScreen({Back->Left(), Back->Top() + Back->Height()}));
+    Form->Free();
+}
+
+TEST(ToolWin, CustomDrawEventsSeeTheBarAndItsButtons)
+{
+    TForm* Form = MakeForm(300, 100);
+    auto* Bar = Place<TToolBar>(Form, 0, 0, 300, 29);
+    TToolButton* Button = AddButton(Bar, tbsButton, -1);
+    std::vector<TCustomDrawStage> Stages;
+    std::vector<TToolButton*> Buttons;
+    Bar->OnAdvancedCustomDraw = [&](TToolBar* Sender, const TRect&, TCustomDrawStage Stage, bool& DefaultDraw) {
+        EXPECT_EQ(Sender, Bar);
+        EXPECT_TRUE(DefaultDraw);
+        Stages.push_back(Stage);
+    };
+    Bar->OnAdvancedCustomDrawButton = [&](TToolBar*, TToolButton* Drawn, TCustomDrawState, TCustomDrawStage Stage,
+                                          TTBCustomDrawFlags& Flags, bool&) {
+        EXPECT_EQ(Stage, cdPrePaint);
+        Flags.Include(tbNoEdges);
+        Buttons.push_back(Drawn);
+    };
+    Form->Show();
+    Bar->Repaint();
+    ASSERT_FALSE(Stages.empty());
+    EXPECT_EQ(Stages.front(), cdPrePaint);
+    ASSERT_FALSE(Buttons.empty());
+    EXPECT_EQ(Buttons.front(), Button);
+    Form->Free();
+}
+
+TEST(ToolWin, CoolBarBandsHoldTheirControls)
+{
+    TForm* Form = MakeForm(400, 200);
+    auto* Cool = Place<TCoolBar>(Form, 0, 0, 400, 60);
+    auto* Filter = New<TToolBar>(Form);
+    Filter->SetAlign(alNone);
+    AddButton(Filter, tbsButton, -1);
+    auto* Params = New<TToolBar>(Form);
+    Params->SetAlign(alNone);
+    AddButton(Params, tbsButton, -1);
+    TCoolBand* First = Cool->AddBand();
+    First->SetControl(Filter);
+    First->SetText("Filter");
+    TCoolBand* Second = Cool->AddBand();
+    Second->SetControl(Params);
+    Second->SetBreak(false);
+    Form->Show();
+    EXPECT_EQ(Filter->Parent(), Cool);
+    EXPECT_EQ(Cool->FindBand(Params), Second);
+    EXPECT_EQ(SendMessageA(Cool->Handle(), RB_GETBANDCOUNT, 0, 0), 2);
+    EXPECT_GT(First->Height(), 0);
+    // The bar is as high as its rows.
+    const int Bars = static_cast<int>(SendMessageA(Cool->Handle(), RB_GETBARHEIGHT, 0, 0));
+    EXPECT_EQ(Cool->ClientHeight(), Bars);
+    // Both controls share one row, side by side.
+    EXPECT_EQ(Filter->Top(), Params->Top());
+    EXPECT_LT(Filter->Left(), Params->Left());
+
+    Params->Free();
+    EXPECT_EQ(Second->Control(), nullptr);
+    Cool->DeleteBand(1);
+    EXPECT_EQ(Cool->BandCount(), 1);
+    EXPECT_EQ(SendMessageA(Cool->Handle(), RB_GETBANDCOUNT, 0, 0), 1);
+    Form->Free();
+}
+
+// A band's height is the thickness of its row: the same for every band of the row, and
+// enough for the thickest control in it.
+TEST(ToolWin, CoolBandsAreAsThickAsTheirRow)
+{
+    struct TCase {
+        const char* Name;
+        bool Vertical;
+        bool ThirdBreaks;
+    };
+    const TCase Cases[] = {
+        {"one row", false, false},
+        {"two rows", false, true},
+        {"vertical, one row", true, false},
+        {"vertical, two rows", true, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TForm* Form = MakeForm(400, 300);
+        auto* Cool = Place<TCoolBar>(Form, 0, 0, 360, 30);
+        if (C.Vertical) {
+            Cool->SetAlign(alLeft);
+            Cool->SetVertical(true);
+        }
+        const int Thickness[] = {22, 40, 22};
+        for (int I = 0; I < 3; ++I) {
+            auto* Bar = New<TToolBar>(Form);
+            Bar->SetAlign(alNone);
+            Bar->SetBounds(0, 0, 120, Thickness[I]);
+            AddButton(Bar, tbsButton, -1);
+            TCoolBand* Band = Cool->AddBand();
+            Band->SetBreak(I == 2 && C.ThirdBreaks);
+            Band->SetText(I == 1 ? "Display" : "");
+            Band->SetControl(Bar);
+        }
+        Form->Show();
+        const int Across = static_cast<int>(SendMessageA(Cool->Handle(), RB_GETBARHEIGHT, 0, 0));
+        const int First = Cool->Bands(0)->Height();
+        EXPECT_GE(First, 40);
+        EXPECT_EQ(Cool->Bands(1)->Height(), First);
+        const int Third = Cool->Bands(2)->Height();
+        if (C.ThirdBreaks) {
+            EXPECT_GE(Third, 22);
+            EXPECT_LT(Third, First);
+            EXPECT_LE(First + Third, Across);
+        } else {
+            EXPECT_EQ(Third, First);
+            EXPECT_EQ(First, Across);
+        }
+        for (int I = 0; I < 3; ++I) {
+            const TControl* Control = Cool->Bands(I)->Control();
+            EXPECT_GE(Cool->Bands(I)->Height(), C.Vertical ? Control->Width() : Control->Height()) << I;
+        }
+        Cool->Bands(2)->SetVisible(false);
+        EXPECT_EQ(Cool->Bands(2)->Height(), 0);
+        Form->Free();
+    }
+}

@@ -1,0 +1,519 @@
+#include "platform/ui/Controls.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Application.h"
+#include "platform/ui/Forms.h"
+#include "tests/platform/ControlsFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace {
+struct TExpectedBounds {
+    const char* Name;
+    TRect Bounds;
+};
+
+TRect ActualBounds(TControl* Control)
+{
+    return Control->BoundsRect();
+}
+
+// Where the window really is, in its parent's client coordinates.
+TRect WindowBounds(TWinControl* Control)
+{
+    RECT R;
+    GetWindowRect(Control->Handle(), &R);
+    MapWindowPoints(nullptr, GetParent(Control->Handle()), reinterpret_cast<POINT*>(&R), 2);
+    return {R.left, R.top, R.right, R.bottom};
+}
+
+void ExpectLayout(TCustomForm* Form, const std::vector<TExpectedBounds>& Expected)
+{
+    for (const TExpectedBounds& E : Expected) {
+        auto* Control = dynamic_cast<TControl*>(Form->FindComponent(E.Name));
+        ASSERT_NE(Control, nullptr) << E.Name;
+        EXPECT_EQ(ActualBounds(Control), E.Bounds) << E.Name;
+        if (auto* Windowed = dynamic_cast<TWinControl*>(Control)) {
+            EXPECT_EQ(WindowBounds(Windowed), E.Bounds) << E.Name << " (window)";
+        }
+    }
+}
+
+class TThrowingBox : public TTestBox {
+    TARN_CLASS(TThrowingBox, TTestBox)
+public:
+    using TTestBox::TTestBox;
+
+protected:
+    void Dispatch(TMessage& Message) override
+    {
+        if (Message.Msg == WM_USER + 1)
+            throw Exception("Box failed");
+        inherited::Dispatch(Message);
+    }
+};
+
+// A standard push button: the platform's BUTTON class does the work, the control hears
+// its clicks as the notification the parent reflects back to it.
+class TTestButton : public TWinControl {
+    TARN_CLASS(TTestButton, TWinControl)
+public:
+    explicit TTestButton(TComponent* AOwner) : TWinControl(AOwner) { SetBounds(0, 0, 75, 25); }
+
+    int Clicks = 0;
+
+protected:
+    void CreateParams(TCreateParams& Params) override
+    {
+        inherited::CreateParams(Params);
+        CreateSubClass(Params, "BUTTON");
+        Params.Style |= BS_PUSHBUTTON;
+    }
+    void Dispatch(TMessage& Message) override
+    {
+        if (Message.Msg == CN_COMMAND && TWMCommand{Message}.NotifyCode() == BN_CLICKED) {
+            ++Clicks;
+            return;
+        }
+        inherited::Dispatch(Message);
+    }
+};
+}
+
+TEST(Controls, AlignedControlsFillTheClientAreaInTurn)
+{
+    TForm* Form = MakeForm(400, 300);
+    auto Aligned = [&](const char* Name, TAlign Align, int Width, int Height) {
+        auto* Box = Place<TTestBox>(Form, 0, 0, Width, Height, Name);
+        Box->SetAlign(Align);
+    };
+    Aligned("Top", alTop, 10, 30);
+    Aligned("Bottom", alBottom, 10, 20);
+    Aligned("Left", alLeft, 50, 10);
+    Aligned("Right", alRight, 60, 10);
+    Aligned("Client", alClient, 10, 10);
+    Form->Show();
+
+    ExpectLayout(Form, {{"Top", Bounds(0, 0, 400, 30)},
+                        {"Bottom", Bounds(0, 280, 400, 20)},
+                        {"Left", Bounds(0, 30, 50, 250)},
+                        {"Right", Bounds(340, 30, 60, 250)},
+                        {"Client", Bounds(50, 30, 290, 250)}});
+
+    Form->SetClientSize(500, 400);
+    EXPECT_EQ(Form->ClientWidth(), 500);
+    ExpectLayout(Form, {{"Top", Bounds(0, 0, 500, 30)},
+                        {"Bottom", Bounds(0, 380, 500, 20)},
+                        {"Left", Bounds(0, 30, 50, 350)},
+                        {"Right", Bounds(440, 30, 60, 350)},
+                        {"Client", Bounds(50, 30, 390, 350)}});
+
+    // A control that leaves the layout gives its place to the others; one that grows
+    // takes it from them.
+    dynamic_cast<TControl*>(Form->FindComponent("Left"))->Hide();
+    ExpectLayout(Form, {{"Client", Bounds(0, 30, 440, 350)}});
+    dynamic_cast<TControl*>(Form->FindComponent("Top"))->SetHeight(50);
+    ExpectLayout(Form, {{"Top", Bounds(0, 0, 500, 50)}, {"Client", Bounds(0, 50, 440, 330)}});
+    Form->Free();
+}
+
+TEST(Controls, AnchorsKeepTheDistancesToTheParentEdges)
+{
+    TForm* Form = MakeForm(300, 200);
+    struct TCase {
+        const char* Name;
+        TAnchors Anchors;
+        TRect Before;
+        TRect After;
+    };
+    // The form grows by 100 x 60; a centre without anchors moves in proportion.
+    const TCase Cases[] = {
+        {"RightBottom", {akRight, akBottom}, Bounds(250, 160, 40, 30), Bounds(350, 220, 40, 30)},
+        {"Stretched", {akLeft, akTop, akRight}, Bounds(10, 10, 280, 20), Bounds(10, 10, 380, 20)},
+        {"AllFour", {akLeft, akTop, akRight, akBottom}, Bounds(10, 40, 100, 100), Bounds(10, 40, 200, 160)},
+        {"Centred", {}, Bounds(130, 90, 40, 20), Bounds(180, 120, 40, 20)},
+        {"TopLeft", {akLeft, akTop}, Bounds(5, 180, 10, 10), Bounds(5, 180, 10, 10)},
+    };
+    for (const TCase& C : Cases) {
+        auto* Box = Place<TTestBox>(Form, C.Before.Left, C.Before.Top, C.Before.Width(), C.Before.Height(), C.Name);
+        Box->SetAnchors(C.Anchors);
+    }
+    // Windowless controls keep their anchors the same way.
+    auto* Shape = Place<TTestShape>(Form, 270, 5, 20, 20, "Shape");
+    Shape->SetAnchors({akTop, akRight});
+    Form->Show();
+
+    Form->SetClientSize(400, 260);
+    for (const TCase& C : Cases)
+        ExpectLayout(Form, {{C.Name, C.After}});
+    EXPECT_EQ(Shape->BoundsRect(), Bounds(370, 5, 20, 20));
+
+    // Back to the old size, everything is where it was built.
+    Form->SetClientSize(300, 200);
+    for (const TCase& C : Cases)
+        ExpectLayout(Form, {{C.Name, C.Before}});
+    Form->Free();
+}
+
+TEST(Controls, ParentFontAndColourReachTheChildrenUntilTheyHaveTheirOwn)
+{
+    TForm* Form = MakeForm(200, 100);
+    Form->Font()->SetName("Tahoma");
+    Form->Font()->SetSize(10);
+    Form->SetColor(clBtnFace);
+    auto* Box = Place<TTestBox>(Form, 0, 0, 100, 60);
+    auto* Shape = Place<TTestShape>(Box, 5, 5, 10, 10);
+
+    EXPECT_EQ(Box->Font()->Name(), "Tahoma");
+    EXPECT_EQ(Shape->Font()->Size(), 10);
+    EXPECT_EQ(Box->Color(), clBtnFace);
+
+    Form->Font()->SetSize(12);
+    Form->SetColor(clYellow);
+    EXPECT_EQ(Box->Font()->Size(), 12);
+    EXPECT_EQ(Shape->Font()->Size(), 12);
+    EXPECT_EQ(Shape->Color(), clYellow);
+    EXPECT_EQ(Box->Brush()->Color(), clYellow);
+    EXPECT_TRUE(Box->ParentFont());
+
+    // A font or colour of its own ends the inheritance, for the control but not for its children.
+    Box->Font()->SetColor(clRed);
+    Box->SetColor(clRed);
+    EXPECT_FALSE(Box->ParentFont());
+    EXPECT_FALSE(Box->ParentColor());
+    Form->Font()->SetSize(14);
+    Form->SetColor(clGreen);
+    EXPECT_EQ(Box->Font()->Size(), 12);
+    EXPECT_EQ(Box->Color(), clRed);
+    EXPECT_EQ(Shape->Font()->Color(), clRed);
+    EXPECT_EQ(Shape->Color(), clRed);
+
+    // Asking for the parent's again takes it at once.
+    Box->SetParentColor(true);
+    Box->SetParentFont(true);
+    EXPECT_EQ(Box->Color(), clGreen);
+    EXPECT_EQ(Box->Font()->Size(), 14);
+    EXPECT_EQ(Shape->Color(), clGreen);
+    Form->Free();
+}
+
+TEST(Controls, HintsBiDiModeAnd3DLookFollowTheParentUntilTheyHaveTheirOwn)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Box = Place<TTestBox>(Form, 0, 0, 100, 60);
+    auto* Shape = Place<TTestShape>(Box, 5, 5, 10, 10);
+    Form->SetShowHint(true);
+    Form->SetBiDiMode(bdRightToLeft);
+    Form->SetCtl3D(false);
+    EXPECT_TRUE(Box->ShowHint());
+    EXPECT_TRUE(Shape->ShowHint());
+    EXPECT_EQ(Box->BiDiMode(), bdRightToLeft);
+    EXPECT_EQ(Shape->BiDiMode(), bdRightToLeft);
+    EXPECT_FALSE(Box->Ctl3D());
+
+    // A value of its own ends following the parent, for the control but not for its children.
+    Box->SetShowHint(false);
+    Box->SetBiDiMode(bdLeftToRight);
+    Box->SetCtl3D(true);
+    EXPECT_FALSE(Box->ParentShowHint());
+    EXPECT_FALSE(Box->ParentBiDiMode());
+    EXPECT_FALSE(Box->ParentCtl3D());
+    EXPECT_FALSE(Shape->ShowHint());
+    EXPECT_EQ(Shape->BiDiMode(), bdLeftToRight);
+    EXPECT_TRUE(Shape->ParentShowHint());
+    Form->SetShowHint(false);
+    Form->SetShowHint(true);
+    Form->SetBiDiMode(bdRightToLeftReadingOnly);
+    Form->SetCtl3D(true);
+    Form->SetCtl3D(false);
+    EXPECT_FALSE(Box->ShowHint());
+    EXPECT_EQ(Box->BiDiMode(), bdLeftToRight);
+    EXPECT_TRUE(Box->Ctl3D());
+
+    // Following the parent again takes its value at once.
+    Box->SetParentShowHint(true);
+    Box->SetParentBiDiMode(true);
+    Box->SetParentCtl3D(true);
+    EXPECT_TRUE(Box->ShowHint());
+    EXPECT_TRUE(Shape->ShowHint());
+    EXPECT_EQ(Box->BiDiMode(), bdRightToLeftReadingOnly);
+    EXPECT_EQ(Shape->BiDiMode(), bdRightToLeftReadingOnly);
+    EXPECT_FALSE(Box->Ctl3D());
+
+    // Without a parent there is nothing to take.
+    auto* Loose = New<TTestShape>(Form);
+    Loose->SetShowHint(true);
+    Loose->SetParentShowHint(true);
+    EXPECT_TRUE(Loose->ShowHint());
+    EXPECT_TRUE(Loose->ParentShowHint());
+    Form->Free();
+}
+
+TEST(Controls, SizeConstraintsKeepTheirBoundsInOrderAndLimitTheSize)
+{
+    auto* Limits = New<TSizeConstraints>();
+    int Changes = 0;
+    Limits->OnChange = [&](TObject*) { ++Changes; };
+    // A maximum set below the minimum takes the minimum with it, and the other way round.
+    Limits->SetMinWidth(50);
+    Limits->SetMaxWidth(30);
+    EXPECT_EQ(Limits->MinWidth(), 30);
+    EXPECT_EQ(Limits->MaxWidth(), 30);
+    Limits->SetMinHeight(20);
+    Limits->SetMaxHeight(40);
+    Limits->SetMinHeight(60);
+    EXPECT_EQ(Limits->MinHeight(), 60);
+    EXPECT_EQ(Limits->MaxHeight(), 60);
+    // A negative bound is none (0), and without a maximum the minimum is free.
+    Limits->SetMaxWidth(-5);
+    Limits->SetMinWidth(80);
+    EXPECT_EQ(Limits->MaxWidth(), 0);
+    EXPECT_EQ(Limits->MinWidth(), 80);
+    EXPECT_EQ(Changes, 7);
+    // A bound set to what it is already is no change.
+    Limits->SetMinWidth(80);
+    Limits->SetMaxHeight(60);
+    EXPECT_EQ(Changes, 7);
+    Limits->Free();
+
+    TForm* Form = MakeForm(200, 100);
+    auto* Box = Place<TTestBox>(Form, 0, 0, 40, 30);
+    Box->Constraints()->SetMaxWidth(35);
+    Box->Constraints()->SetMinHeight(50);
+    EXPECT_EQ(Box->Width(), 35);
+    EXPECT_EQ(Box->Height(), 50);
+    Form->Free();
+}
+
+TEST(Controls, BringToFrontAndSendToBackReorderTheSiblings)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* First = Place<TTestShape>(Form, 0, 0, 10, 10);
+    auto* Second = Place<TTestShape>(Form, 20, 0, 10, 10);
+    auto* Third = Place<TTestShape>(Form, 40, 0, 10, 10);
+    auto Order = [&] {
+        std::vector<TControl*> Controls;
+        for (int I = 0; I < Form->ControlCount(); ++I)
+            Controls.push_back(Form->Controls(I));
+        return Controls;
+    };
+    First->BringToFront();
+    EXPECT_EQ(Order(), (std::vector<TControl*>{Second, Third, First}));
+    Third->SendToBack();
+    EXPECT_EQ(Order(), (std::vector<TControl*>{Third, Second, First}));
+    // A control without a parent has no siblings to pass.
+    auto* Loose = New<TTestShape>(Form);
+    Loose->BringToFront();
+    Loose->SendToBack();
+    EXPECT_EQ(Order(), (std::vector<TControl*>{Third, Second, First}));
+    Form->Free();
+}
+
+TEST(Controls, ACustomControlPaintsItselfAndItsWindowlessChildren)
+{
+    TForm* Form = MakeForm(100, 80);
+    auto* Box = Place<TTestBox>(Form, 10, 10, 40, 30);
+    Box->SetColor(clRed);
+    auto* Shape = Place<TTestShape>(Box, 5, 6, 10, 8);
+    Shape->SetColor(clBlue);
+    Form->Show();
+
+    TBitmap* Picture = New<TBitmap>();
+    Picture->SetSize(40, 30);
+    Box->PaintTo(Picture->Canvas()->Handle(), 0, 0);
+    struct TPixel {
+        int X, Y;
+        TColor Color;
+    };
+    const TPixel Pixels[] = {{0, 0, clRed}, {39, 29, clRed}, {5, 6, clBlue}, {14, 13, clBlue}, {15, 6, clRed}, {5, 14, clRed}};
+    for (const TPixel& P : Pixels)
+        EXPECT_EQ(Picture->Canvas()->Pixels(P.X, P.Y), P.Color) << P.X << "," << P.Y;
+    Picture->Free();
+    Form->Free();
+}
+
+TEST(Controls, AnExceptionInAWindowProcedureGoesToTheApplicationHandler)
+{
+    TForm* Form = MakeForm(100, 80);
+    auto* Box = Place<TThrowingBox>(Form, 0, 0, 40, 30);
+    ScriptedDialogs().AnswerMessageBox(IDOK);
+
+    SendMessageA(Box->Handle(), WM_USER + 1, 0, 0);
+
+    auto Calls = ScriptedDialogs().Calls();
+    ASSERT_EQ(Calls.size(), 1u);
+    EXPECT_EQ(Calls[0].Text, "Box failed.");
+    EXPECT_EQ(Calls[0].Caption, Application->Title());
+    // The control goes on working.
+    EXPECT_TRUE(IsWindow(Box->Handle()));
+    Form->Free();
+}
+
+TEST(Controls, WindowProcCanBeReplacedAndPutBackFromInsideItself)
+{
+    TForm* Form = MakeForm(100, 80);
+    auto* Box = Place<TTestBox>(Form, 0, 0, 40, 30);
+    std::vector<uint32_t> Seen;
+    auto Old = Box->WindowProc;
+    Box->WindowProc = [&](TMessage& Message) {
+        Seen.push_back(Message.Msg);
+        // A subclass that takes itself off while it runs, as the skin engine does.
+        if (Message.Msg == WM_USER + 2)
+            Box->WindowProc = Old;
+        Old(Message);
+    };
+    Box->Perform(WM_USER + 1, 0, 0);
+    SendMessageA(Box->Handle(), WM_USER + 2, 0, 0);
+    Box->Perform(WM_USER + 3, 0, 0);
+
+    EXPECT_EQ(std::count(Seen.begin(), Seen.end(), WM_USER + 1), 1);
+    EXPECT_EQ(std::count(Seen.begin(), Seen.end(), WM_USER + 2), 1);
+    EXPECT_EQ(std::count(Seen.begin(), Seen.end(), WM_USER + 3), 0);
+    Form->Free();
+}
+
+TEST(Controls, AStandardControlHearsItsNotificationsThroughItsParent)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Button = Place<TTestButton>(Form, 10, 10, 75, 25);
+    Button->SetCaption("Press");
+    Form->Show();
+
+    char Class[32] = {};
+    GetClassNameA(Button->Handle(), Class, sizeof(Class));
+    EXPECT_STREQ(Class, "TTestButton");
+    EXPECT_EQ(Button->Text(), "Press");
+    SendMessageA(Button->Handle(), BM_CLICK, 0, 0);
+    Pump();
+    EXPECT_EQ(Button->Clicks, 1);
+
+    // The text survives a new window.
+    Button->RecreateWnd();
+    EXPECT_EQ(Button->Text(), "Press");
+    Form->Free();
+}
+
+TEST(Controls, TextAndBoundsLiveWithoutAWindow)
+{
+    auto* Box = New<TTestBox>(nullptr);
+    Box->SetCaption("No window yet");
+    Box->SetBounds(3, 4, 50, 60);
+    EXPECT_FALSE(Box->HandleAllocated());
+    EXPECT_EQ(Box->Caption(), "No window yet");
+    EXPECT_EQ(Box->ClientRect(), Rect(0, 0, 50, 60));
+    // A windowed control needs a parent window before it can have one of its own.
+    EXPECT_THROW(Box->Handle(), EInvalidOperation);
+    Box->Free();
+}
+
+TEST(Controls, TheMouseOfAWindowGoesToTheWindowlessChildUnderIt)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Shape = Place<TTestShape>(Form, 20, 20, 40, 30);
+    Form->Show();
+    std::vector<std::string> Log;
+    auto At = [](TMouseButton, TShiftState, int X, int Y) { return std::to_string(X) + "," + std::to_string(Y); };
+    Shape->OnMouseDown = [&](TObject*, TMouseButton B, TShiftState S, int X, int Y) { Log.push_back("down " + At(B, S, X, Y)); };
+    Shape->OnMouseUp = [&](TObject*, TMouseButton B, TShiftState S, int X, int Y) { Log.push_back("up " + At(B, S, X, Y)); };
+    Shape->OnClick = [&](TObject*) { Log.push_back("click"); };
+    HWND Wnd = Form->Handle();
+
+    SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam({30, 25}));
+    EXPECT_TRUE(Shape->MouseCapture());
+    SendMessageA(Wnd, WM_LBUTTONUP, 0, PointToLParam({31, 26}));
+    // Pressed on the child and released outside it: the child still hears it, and no click.
+    SendMessageA(Wnd, WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam({30, 25}));
+    SendMessageA(Wnd, WM_LBUTTONUP, 0, PointToLParam({150, 100}));
+    EXPECT_FALSE(Shape->MouseCapture());
+
+    EXPECT_EQ(Log, (std::vector<std::string>{"down 10,5", "click", "up 11,6", "down 10,5", "up 130,80"}));
+    Form->Free();
+}
+
+TEST(Controls, AContextMenuRequestAsksTheControlUnderThePointerThenItsParents)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Shape = Place<TTestShape>(Form, 20, 20, 40, 30);
+    Form->Show();
+    std::vector<std::string> Log;
+    bool ShapeHandles = true;
+    Shape->OnContextPopup = [&](TObject*, TPoint P, bool& Handled) {
+        Log.push_back("shape " + std::to_string(P.X) + "," + std::to_string(P.Y));
+        Handled = ShapeHandles;
+    };
+    Form->OnContextPopup = [&](TObject*, TPoint P, bool&) {
+        Log.push_back("form " + std::to_string(P.X) + "," + std::to_string(P.Y));
+    };
+    TPoint OnShape = Shape->ClientToScreen({4, 3});
+    SendMessageA(Form->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Form->Handle()), PointToLParam(OnShape));
+    ShapeHandles = false;
+    SendMessageA(Form->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Form->Handle()), PointToLParam(OnShape));
+
+    EXPECT_EQ(Log, (std::vector<std::string>{"shape 4,3", "shape 4,3", "form 24,23"}));
+    Form->Free();
+}
+
+TEST(Controls, AMenuKeyRequestAsksTheWindowItselfWithNoPosition)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Shape = Place<TTestShape>(Form, 0, 0, 200, 120);
+    Form->Show();
+    std::vector<std::string> Log;
+    Shape->OnContextPopup = [&](TObject*, TPoint, bool&) { Log.push_back("shape"); };
+    Form->OnContextPopup = [&](TObject*, TPoint P, bool&) {
+        Log.push_back("form " + std::to_string(P.X) + "," + std::to_string(P.Y));
+    };
+    SendMessageA(Form->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Form->Handle()), PointToLParam({-1, -1}));
+
+    EXPECT_EQ(Log, (std::vector<std::string>{"form -1,-1"}));
+    Form->Free();
+}
+
+TEST(Controls, AContextMenuViewReadsSignedScreenPositions)
+{
+    const struct {
+        TPoint Pos;
+        bool FromKeyboard;
+    } Cases[] = {{{-5, 10}, false}, {{300, -2}, false}, {{-1, -1}, true}, {{-1, 0}, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::to_string(Case.Pos.X) + "," + std::to_string(Case.Pos.Y));
+        TMessage Message{WM_CONTEXTMENU, 0, PointToLParam(Case.Pos), 0};
+        TWMContextMenu Menu{Message};
+        EXPECT_EQ(Menu.Pos(), Case.Pos);
+        EXPECT_EQ(Menu.FromKeyboard(), Case.FromKeyboard);
+    }
+}
+
+TEST(Controls, ADoubleBufferedControlPaintsTheSameOnTheScreen)
+{
+    TForm* Form = MakeForm(100, 80);
+    auto* Box = Place<TTestBox>(Form, 10, 10, 40, 30);
+    Box->SetColor(clRed);
+    Box->SetDoubleBuffered(true);
+    auto* Shape = Place<TTestShape>(Box, 5, 6, 10, 8);
+    Shape->SetColor(clBlue);
+    Form->Show();
+    Box->Repaint();
+
+    HDC DC = GetDC(Box->Handle());
+    EXPECT_EQ(GetPixel(DC, 1, 1), static_cast<COLORREF>(clRed));
+    EXPECT_EQ(GetPixel(DC, 7, 8), static_cast<COLORREF>(clBlue));
+    ReleaseDC(Box->Handle(), DC);
+    Form->Free();
+}
+
+TEST(Controls, BevelsAndTheBorderWidthTakeTheirRoomFromTheClientArea)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Box = Place<TTestBox>(Form, 10, 10, 100, 60);
+    Box->SetBevelKind(bkFlat);
+    Box->SetBevelEdges({beLeft, beTop, beRight});
+    Box->SetBorderWidth(3);
+    // Inner and outer bevels are one pixel each; the bottom edge has none.
+    const TRect Expected = Rect(0, 0, 100 - 2 * (2 + 3), 60 - (2 + 3) - 3);
+    EXPECT_EQ(Box->ClientRect(), Expected);
+    Form->Show();
+    EXPECT_EQ(Box->ClientRect(), Expected);
+    EXPECT_EQ(Box->ClientOrigin(), Form->ClientToScreen({10 + 5, 10 + 5}));
+    Form->Free();
+}

@@ -1,0 +1,247 @@
+// The toolkit's drag and drop: the target hears enter, move and leave through CM_DRAG and
+// decides whether it accepts; the drop goes to it only when it accepts; the control that
+// started the drag hears the end with the target that took it.
+#include "platform/ui/DragDrop.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/Forms.h"
+#include "platform/ImageList.h"
+#include "tests/platform/ControlsFixture.h"
+
+namespace {
+TPoint CentreOnScreen(TControl* Control)
+{
+    return Control->ClientToScreen({Control->Width() / 2, Control->Height() / 2});
+}
+
+// A drag object of the application's own: it frees itself when the drag ends.
+class TPayloadDrag : public TDragObject {
+    TARN_CLASS(TPayloadDrag, TDragObject)
+public:
+    explicit TPayloadDrag(std::vector<std::string>& Log) : FLog(Log) {}
+
+    void Finished(TObject* Target, int, int, bool Accepted) override
+    {
+        FLog.push_back(std::string("finished ") + (Target ? "on target" : "nowhere") + (Accepted ? " accepted" : ""));
+        Free();
+    }
+
+private:
+    std::vector<std::string>& FLog;
+};
+
+class DragDropTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Form = MakeForm(300, 120);
+        Source = Place<TTestBox>(Form, 10, 10, 60, 40, "Source");
+        Target = Place<TTestBox>(Form, 150, 10, 60, 40, "Target");
+        Shape = Place<TTestShape>(Form, 150, 70, 60, 30, "Shape");
+        Form->Show();
+        Pump();
+        Target->OnDragOver = [this](TObject*, TObject* From, int X, int Y, TDragState State, bool& Accept) {
+            static const char* Names[] = {"enter", "leave", "move"};
+            Log.push_back(std::string("over ") + Names[State] + " " + std::to_string(X) + "," + std::to_string(Y));
+            Accept = Accepting && (From == Source || From == Payload);
+        };
+        Target->OnDragDrop = [this](TObject*, TObject* From, int X, int Y) {
+            Log.push_back(std::string("drop ") + (From == Source ? "source " : "payload ") + std::to_string(X) + "," +
+                          std::to_string(Y));
+        };
+        Source->OnEndDrag = [this](TObject*, TObject* On, int X, int Y) {
+            Log.push_back(std::string("end ") + (On == Target ? "target " : "nil ") + std::to_string(X) + "," +
+                          std::to_string(Y));
+        };
+        Mouse->SetCursorPos(CentreOnScreen(Source));
+    }
+    void TearDown() override
+    {
+        if (ActiveDragObject())
+            DragDone(false);
+        Form->Free();
+    }
+
+    TForm* Form = nullptr;
+    TTestBox* Source = nullptr;
+    TTestBox* Target = nullptr;
+    TTestShape* Shape = nullptr;
+    TObject* Payload = nullptr;
+    bool Accepting = true;
+    std::vector<std::string> Log;
+};
+}
+
+TEST_F(DragDropTest, AnAcceptedDropReachesTheTargetAndTheSourceHearsTheEnd)
+{
+    Source->BeginDrag(true);
+    EXPECT_TRUE(Source->Dragging());
+    DragTo(CentreOnScreen(Target));
+    DragDone(true);
+
+    EXPECT_EQ(Log, (std::vector<std::string>{"over enter 30,20", "over move 30,20", "over leave 30,20", "drop source 30,20",
+                                             "end target 30,20"}));
+    EXPECT_FALSE(Source->Dragging());
+    EXPECT_EQ(ActiveDragObject(), nullptr);
+}
+
+TEST_F(DragDropTest, ARefusedDropIsNotDeliveredAndTheEndHasNoTarget)
+{
+    Accepting = false;
+    Source->BeginDrag(true);
+    DragTo(CentreOnScreen(Target));
+    DragDone(true);
+
+    EXPECT_EQ(Log.back(), "end nil 30,20");
+    EXPECT_EQ(std::count_if(Log.begin(), Log.end(), [](const std::string& S) { return S.starts_with("drop"); }), 0);
+}
+
+TEST_F(DragDropTest, APendingDragStartsOnlyBeyondTheThreshold)
+{
+    TPoint Start = CentreOnScreen(Source);
+    Source->BeginDrag(false, 5);
+    DragTo({Start.X + 4, Start.Y - 4});
+    EXPECT_FALSE(DragStarted());
+    DragTo(CentreOnScreen(Target));
+    EXPECT_TRUE(DragStarted());
+    EXPECT_EQ(Log.front(), "over enter 30,20");
+}
+
+TEST_F(DragDropTest, AWindowlessControlIsATargetOfItsOwn)
+{
+    std::vector<std::string> ShapeLog;
+    Shape->OnDragOver = [&](TObject*, TObject*, int X, int Y, TDragState State, bool& Accept) {
+        ShapeLog.push_back(std::to_string(State) + " " + std::to_string(X) + "," + std::to_string(Y));
+        Accept = true;
+    };
+    Shape->OnDragDrop = [&](TObject*, TObject* From, int, int) { ShapeLog.push_back(From == Source ? "drop" : "?"); };
+    Source->BeginDrag(true);
+    DragTo(Shape->ClientToScreen({5, 6}));
+    DragDone(true);
+
+    EXPECT_EQ(ShapeLog, (std::vector<std::string>{"0 5,6", "2 5,6", "1 5,6", "drop"}));
+    EXPECT_EQ(Log.back(), "end nil 5,6");
+}
+
+TEST_F(DragDropTest, ADragObjectOfTheApplicationTravelsAsItselfAndEndsItself)
+{
+    Source->OnStartDrag = [this](TObject*, TDragObject*& Object) {
+        Object = New<TPayloadDrag>(Log);
+        Payload = Object;
+    };
+    Source->BeginDrag(true);
+    DragTo(CentreOnScreen(Target));
+    DragDone(true);
+
+    EXPECT_NE(std::find(Log.begin(), Log.end(), "drop payload 30,20"), Log.end());
+    // The object ends itself, and the control that started the drag hears the end too.
+    ASSERT_GE(Log.size(), 2u);
+    EXPECT_EQ(Log[Log.size() - 2], "finished on target accepted");
+    EXPECT_EQ(Log.back(), "end target 30,20");
+}
+
+TEST_F(DragDropTest, ThePointerAndEscapeDriveTheDragThroughItsCaptureWindow)
+{
+    Source->BeginDrag(true);
+    EXPECT_NE(GetCapture(), nullptr);
+    Mouse->SetCursorPos(CentreOnScreen(Target));
+    Pump();
+    EXPECT_EQ(Log.back(), "over move 30,20");
+
+    // Escape, pressed in the focused control, cancels.
+    PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+    Pump();
+    EXPECT_EQ(ActiveDragObject(), nullptr);
+    EXPECT_EQ(Log.back(), "end nil 30,20");
+    EXPECT_EQ(std::count_if(Log.begin(), Log.end(), [](const std::string& S) { return S.starts_with("drop"); }), 0);
+}
+
+TEST_F(DragDropTest, AFormCannotBeDraggedAsAControl)
+{
+    EXPECT_THROW(Form->BeginDrag(true), EInvalidOperation);
+}
+
+TEST(Docking, AFormDraggedOntoADockSiteDocksWhereItWasDroppedAndFloatsAgain)
+{
+    TForm* Host = MakeForm(300, 200, 40, 40);
+    auto* Site = Place<TTestBox>(Host, 10, 10, 200, 150, "Site");
+    Site->SetDockSite(true);
+    TForm* Tool = MakeForm(120, 80, 420, 40);
+    Tool->SetBorderStyle(bsToolWindow);
+    Tool->SetDragKind(dkDock);
+    std::vector<std::string> Log;
+    Site->OnDockOver = [&](TObject*, TDragDockObject*, int, int, TDragState State, bool& Accept) {
+        static const char* Names[] = {"enter", "leave", "move"};
+        Log.push_back(std::string("over ") + Names[State]);
+        Accept = true;
+    };
+    Site->OnDockDrop = [&](TObject*, TDragDockObject* Source, int, int) {
+        Log.push_back(Source->Control() == Tool ? "drop tool" : "drop ?");
+    };
+    Tool->OnEndDock = [&](TObject*, TObject* Target, int, int) { Log.push_back(Target == Site ? "end site" : "end nil"); };
+    Host->Show();
+    Tool->Show();
+    Pump();
+
+    Mouse->SetCursorPos(Tool->ClientToScreen({10, 10}));
+    Tool->BeginDrag(true);
+    DragTo(Site->ClientToScreen({50, 40}));
+    DragDone(true);
+
+    EXPECT_EQ(Log, (std::vector<std::string>{"over enter", "over move", "over leave", "drop tool", "end site"}));
+    EXPECT_EQ(Tool->Parent(), Site);
+    EXPECT_EQ(Tool->HostDockSite(), Site);
+    EXPECT_FALSE(Tool->Floating());
+    EXPECT_EQ(Tool->Left(), 40);
+    EXPECT_EQ(Tool->Top(), 30);
+    EXPECT_EQ(GetParent(Tool->Handle()), Site->Handle());
+    EXPECT_TRUE(GetWindowLongA(Tool->Handle(), GWL_STYLE) & WS_CHILD);
+    EXPECT_TRUE(IsWindowVisible(Tool->Handle()));
+
+    Tool->ManualFloat(Bounds(500, 300, Tool->Width(), Tool->Height()));
+    EXPECT_TRUE(Tool->Floating());
+    EXPECT_EQ(Tool->Parent(), nullptr);
+    EXPECT_FALSE(GetWindowLongA(Tool->Handle(), GWL_STYLE) & WS_CHILD);
+    EXPECT_TRUE(IsWindowVisible(Tool->Handle()));
+    EXPECT_EQ(Tool->Left(), 500);
+    Tool->Free();
+    Host->Free();
+}
+
+TEST_F(DragDropTest, ATargetFreedDuringTheDragIsForgotten)
+{
+    TObject* EndedOn = Source;
+    Source->OnEndDrag = [&](TObject*, TObject* On, int, int) { EndedOn = On; };
+    Source->BeginDrag(true);
+    DragTo(CentreOnScreen(Target));
+    Target->Free();
+    Target = nullptr;
+    DragTo(Form->ClientToScreen({250, 100}));
+    DragDone(true);
+    EXPECT_EQ(EndedOn, nullptr);
+}
+
+TEST_F(DragDropTest, TheDragImagesOfTheDragShowWhileItRuns)
+{
+    auto* Images = New<TDragImageList>(nullptr);
+    Images->SetSize(16, 16);
+    TBitmap* Picture = New<TBitmap>();
+    Picture->SetSize(16, 16);
+    Images->Add(Picture, nullptr);
+    Picture->Free();
+    struct TImageDrag : TDragControlObjectEx {
+        TImageDrag(TControl* Control, TDragImageList* List) : TDragControlObjectEx(Control), Images(List) {}
+        TDragImageList* GetDragImages() override { return Images; }
+        TDragImageList* Images;
+    };
+    Source->OnStartDrag = [&](TObject*, TDragObject*& Object) { Object = New<TImageDrag>(Source, Images); };
+    Source->BeginDrag(true);
+    DragTo(CentreOnScreen(Target));
+    EXPECT_TRUE(Images->Dragging());
+    DragDone(true);
+    EXPECT_FALSE(Images->Dragging());
+    // The drag freed its own drag object; the source still hears the end.
+    EXPECT_EQ(Log.back(), "end target 30,20");
+    Images->Free();
+}

@@ -1,0 +1,461 @@
+#include "platform/ui/Forms.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/Application.h"
+#include "platform/CommandLine.h"
+#include "tests/platform/ControlsFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+namespace {
+// A frame with a header and a body; the derived frame adds a footer to that layout.
+class TBaseFrame : public TFrame {
+    TARN_CLASS(TBaseFrame, TFrame)
+public:
+    explicit TBaseFrame(TComponent* AOwner) : TFrame(AOwner)
+    {
+        SetBounds(0, 0, 200, 100);
+        Header = Place<TTestBox>(this, 0, 0, 10, 20, "Header");
+        Header->SetAlign(alTop);
+        Body = Place<TTestBox>(this, 0, 0, 10, 10, "Body");
+        Body->SetAlign(alClient);
+    }
+    void Loaded() override
+    {
+        ++LoadedCount;
+        inherited::Loaded();
+    }
+
+    TTestBox* Header;
+    TTestBox* Body;
+    int LoadedCount = 0;
+};
+
+class TDerivedFrame : public TBaseFrame {
+    TARN_CLASS(TDerivedFrame, TBaseFrame)
+public:
+    explicit TDerivedFrame(TComponent* AOwner) : TBaseFrame(AOwner)
+    {
+        Footer = Place<TTestBox>(this, 0, 0, 10, 15, "Footer");
+        Footer->SetAlign(alBottom);
+    }
+
+    TTestBox* Footer;
+};
+
+class TFrameForm : public TForm {
+    TARN_CLASS(TFrameForm, TForm)
+public:
+    explicit TFrameForm(TComponent* AOwner) : TForm(AOwner)
+    {
+        CreatingWhileBuilt = ControlState().Contains(csCreating);
+        SetClientSize(300, 200);
+        Frame = New<TDerivedFrame>(this);
+        Frame->SetParent(this);
+        Frame->SetAlign(alClient);
+        OnCreate = [this](TObject*) { FrameLoadedAtCreate = Frame->LoadedCount; };
+    }
+
+    TDerivedFrame* Frame;
+    int FrameLoadedAtCreate = -1;
+    bool CreatingWhileBuilt = false;
+};
+
+class TModule : public TDataModule {
+    TARN_CLASS(TModule, TDataModule)
+public:
+    explicit TModule(TComponent* AOwner) : TDataModule(AOwner)
+    {
+        OnCreate = [this](TObject*) { CreatedWhileLoading = ComponentState().Contains(csLoading); };
+    }
+    void Loaded() override
+    {
+        ++LoadedCount;
+        inherited::Loaded();
+    }
+
+    int LoadedCount = 0;
+    bool CreatedWhileLoading = true;
+};
+
+TRect Inside(TControl* Control)
+{
+    return Control->BoundsRect();
+}
+}
+
+TEST(Forms, AFrameBuiltInCodeInheritsItsBaseLayoutAndLoadsOnce)
+{
+    auto* Form = New<TFrameForm>(Application);
+    TDerivedFrame* Frame = Form->Frame;
+    EXPECT_EQ(Frame->LoadedCount, 1);
+    EXPECT_EQ(Form->FrameLoadedAtCreate, 1);
+    EXPECT_EQ(Frame->Header->LoadedCount, 1);
+    EXPECT_EQ(Frame->Footer->LoadedCount, 1);
+    EXPECT_FALSE(Frame->ComponentState().Contains(csLoading));
+    EXPECT_FALSE(Form->ComponentState().Contains(csLoading));
+    EXPECT_FALSE(Form->FormState().Contains(fsCreating));
+    EXPECT_TRUE(Form->CreatingWhileBuilt);
+    EXPECT_FALSE(Form->ControlState().Contains(csCreating));
+    EXPECT_EQ(Frame->FindComponent("Footer"), Frame->Footer);
+
+    Form->Show();
+    EXPECT_EQ(Inside(Frame), Rect(0, 0, 300, 200));
+    EXPECT_EQ(Inside(Frame->Header), Rect(0, 0, 300, 20));
+    EXPECT_EQ(Inside(Frame->Footer), Rect(0, 185, 300, 200));
+    EXPECT_EQ(Inside(Frame->Body), Rect(0, 20, 300, 185));
+    EXPECT_TRUE(IsWindowVisible(Frame->Body->Handle()));
+    Form->Free();
+}
+
+TEST(Forms, ADataModuleIsBuiltLikeAForm)
+{
+    auto* Module = New<TModule>(Application);
+    EXPECT_EQ(Module->LoadedCount, 1);
+    EXPECT_FALSE(Module->CreatedWhileLoading);
+    ASSERT_EQ(Screen->DataModuleCount(), 1);
+    EXPECT_EQ(Screen->DataModules(0), Module);
+    Module->Free();
+    EXPECT_EQ(Screen->DataModuleCount(), 0);
+}
+
+TEST(Forms, ShowModalIsAnsweredByTheDialogServiceAndAsksAgainAfterARefusal)
+{
+    TForm* Form = MakeForm(200, 100);
+    std::vector<std::string> Log;
+    Form->OnShow = [&](TObject*) { Log.push_back("show"); };
+    Form->OnHide = [&](TObject*) { Log.push_back("hide"); };
+    int Queries = 0;
+    Form->OnCloseQuery = [&](TObject*, bool& CanClose) { CanClose = ++Queries > 1; };
+    ScriptedDialogs().AnswerShowModal([&](TObject* Shown) {
+        EXPECT_EQ(Shown, Form);
+        EXPECT_TRUE(IsWindowVisible(Form->Handle()));
+        EXPECT_TRUE(Form->FormState().Contains(fsModal));
+        EXPECT_EQ(Application->ModalLevel(), 1);
+        return mrOk;
+    });
+    ScriptedDialogs().AnswerShowModal(mrYes);
+
+    EXPECT_EQ(Form->ShowModal(), mrYes);
+    EXPECT_EQ(Queries, 2);
+    EXPECT_EQ(Log, (std::vector<std::string>{"show", "hide"}));
+    EXPECT_FALSE(Form->Visible());
+    EXPECT_EQ(Application->ModalLevel(), 0);
+    EXPECT_THROW((Form->Show(), Form->ShowModal()), EInvalidOperation);
+    Form->Free();
+}
+
+TEST(Forms, CloseDoesWhatOnCloseDecides)
+{
+    struct TCase {
+        TCloseAction Action;
+        bool CanClose;
+        bool VisibleAfter;
+        bool Freed;
+        TWindowState State;
+    };
+    const TCase Cases[] = {
+        {caHide, true, false, false, wsNormal},
+        {caNone, true, true, false, wsNormal},
+        {caMinimize, true, true, false, wsMinimized},
+        {caFree, true, true, true, wsNormal},
+        {caHide, false, true, false, wsNormal},
+    };
+    for (const TCase& C : Cases) {
+        TForm* Form = MakeForm(100, 60);
+        bool Freed = false;
+        Form->OnDestroy = [&](TObject*) { Freed = true; };
+        Form->OnCloseQuery = [&](TObject*, bool& CanClose) { CanClose = C.CanClose; };
+        Form->OnClose = [&](TObject*, TCloseAction& Action) {
+            EXPECT_EQ(Action, caHide);
+            Action = C.Action;
+        };
+        Form->Show();
+        Form->Close();
+        EXPECT_EQ(Form->Visible(), C.VisibleAfter) << int(C.Action);
+        EXPECT_EQ(Form->WindowState(), C.State) << int(C.Action);
+        Pump();
+        EXPECT_EQ(Freed, C.Freed) << int(C.Action);
+        if (!Freed)
+            Form->Free();
+    }
+}
+
+TEST(Forms, TheBorderStyleMakesTheWindowStyle)
+{
+    struct TCase {
+        TFormBorderStyle Style;
+        DWORD StyleBits;
+        DWORD ExStyleBits;
+        DWORD AbsentBits;
+    };
+    const TCase Cases[] = {
+        {bsSizeable, WS_CAPTION | WS_THICKFRAME | WS_SYSMENU | WS_MAXIMIZEBOX, 0, WS_POPUP},
+        {bsSingle, WS_CAPTION | WS_SYSMENU, 0, WS_THICKFRAME},
+        {bsDialog, WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, WS_MAXIMIZEBOX | WS_MINIMIZEBOX},
+        {bsToolWindow, WS_CAPTION | WS_SYSMENU, WS_EX_TOOLWINDOW, WS_THICKFRAME | WS_MINIMIZEBOX},
+        {bsSizeToolWin, WS_CAPTION | WS_THICKFRAME, WS_EX_TOOLWINDOW, WS_MAXIMIZEBOX},
+        {bsNone, WS_POPUP, 0, WS_CAPTION},
+    };
+    for (const TCase& C : Cases) {
+        // The client size is right before the window exists and after.
+        TForm* Form = New<TForm>(Application);
+        Form->SetBorderStyle(C.Style);
+        Form->SetClientSize(300, 200);
+        EXPECT_EQ(Form->ClientWidth(), 300) << int(C.Style);
+        auto Style = static_cast<DWORD>(GetWindowLongA(Form->Handle(), GWL_STYLE));
+        auto ExStyle = static_cast<DWORD>(GetWindowLongA(Form->Handle(), GWL_EXSTYLE));
+        EXPECT_EQ(Style & C.StyleBits, C.StyleBits) << int(C.Style);
+        EXPECT_EQ(ExStyle & C.ExStyleBits, C.ExStyleBits) << int(C.Style);
+        EXPECT_EQ(Style & C.AbsentBits, 0u) << int(C.Style);
+        EXPECT_EQ(Form->ClientWidth(), 300) << int(C.Style);
+        EXPECT_EQ(Form->ClientHeight(), 200) << int(C.Style);
+        Form->Free();
+    }
+}
+
+TEST(Forms, ACentredFormShowsInTheMiddleOfTheWorkArea)
+{
+    TForm* Form = MakeForm(200, 100);
+    Form->SetPosition(poScreenCenter);
+    Form->Show();
+    TRect Area = Screen->WorkAreaRect();
+    EXPECT_EQ(Form->Left(), Area.Left + (Area.Width() - Form->Width()) / 2);
+    EXPECT_EQ(Form->Top(), Area.Top + (Area.Height() - Form->Height()) / 2);
+    Form->Free();
+}
+
+TEST(Forms, TheScreenKnowsTheActiveFormAndTheControlAtAPoint)
+{
+    TForm* First = MakeForm(200, 100, 40, 40);
+    auto* Box = Place<TTestBox>(First, 10, 10, 80, 60, "Box");
+    auto* Shape = Place<TTestShape>(Box, 20, 20, 10, 10, "Shape");
+    TForm* Second = MakeForm(200, 100, 300, 40);
+    First->Show();
+    Second->Show();
+    Pump();
+    EXPECT_EQ(Screen->ActiveForm(), Second);
+    EXPECT_EQ(Screen->CustomForms(0), Second);
+
+    First->SetFocus();
+    EXPECT_EQ(Screen->ActiveForm(), First);
+    EXPECT_EQ(Screen->ActiveControl(), Box);
+    EXPECT_EQ(FindKitWindow(Box->ClientToScreen({1, 1})), Box);
+    EXPECT_EQ(FindDragTarget(Box->ClientToScreen({25, 25}), false), Shape);
+    EXPECT_EQ(FindDragTarget(Box->ClientToScreen({5, 5}), false), Box);
+    Shape->SetEnabled(false);
+    EXPECT_EQ(FindDragTarget(Box->ClientToScreen({25, 25}), false), Box);
+    EXPECT_EQ(FindDragTarget(Box->ClientToScreen({25, 25}), true), Shape);
+    Second->Free();
+    First->Free();
+}
+
+TEST(Forms, ActivationFiresOnActivateAndOnDeactivate)
+{
+    TForm* First = MakeForm(100, 60, 40, 200);
+    TForm* Second = MakeForm(100, 60, 300, 200);
+    std::vector<std::string> Log;
+    First->OnActivate = [&](TObject*) { Log.push_back("first on"); };
+    First->OnDeactivate = [&](TObject*) { Log.push_back("first off"); };
+    Second->OnActivate = [&](TObject*) { Log.push_back("second on"); };
+    First->Show();
+    Pump();
+    Second->Show();
+    Pump();
+    EXPECT_EQ(Log, (std::vector<std::string>{"first on", "first off", "second on"}));
+    Second->Free();
+    First->Free();
+}
+
+TEST(Forms, AlphaBlendingMakesTheWindowLayered)
+{
+    TForm* Form = MakeForm(100, 60);
+    Form->SetAlphaBlendValue(128);
+    Form->SetAlphaBlend(true);
+    EXPECT_TRUE(GetWindowLongA(Form->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    Form->SetAlphaBlend(false);
+    EXPECT_FALSE(GetWindowLongA(Form->Handle(), GWL_EXSTYLE) & WS_EX_LAYERED);
+    Form->Free();
+}
+
+TEST(Forms, TheFirstFormCreatedByTheApplicationIsItsMainForm)
+{
+    ASSERT_EQ(Application->MainForm(), nullptr);
+    TForm* Main = nullptr;
+    TForm* Other = nullptr;
+    Application->CreateForm(Main);
+    Application->CreateForm(Other);
+    EXPECT_EQ(Application->MainForm(), Main);
+    EXPECT_EQ(Other->Owner(), Application);
+    Main->Free();
+    EXPECT_EQ(Application->MainForm(), nullptr);
+    Other->Free();
+}
+
+// A picture of a laid-out form for a person to look at, written into the build tree.
+TEST(Forms, APictureOfALaidOutForm)
+{
+    TForm* Form = MakeForm(240, 160);
+    Form->SetCaption("Controls");
+    auto Aligned = [&](TAlign Align, TColor Color, int Size) {
+        auto* Box = Place<TTestBox>(Form, 0, 0, Size, Size);
+        Box->SetAlign(Align);
+        Box->SetColor(Color);
+        return Box;
+    };
+    Aligned(alTop, clNavy, 24);
+    Aligned(alLeft, clTeal, 40);
+    TTestBox* Client = Aligned(alClient, clWhite, 0);
+    auto* Shape = Place<TTestShape>(Client, 10, 10, 30, 20);
+    Shape->SetColor(clRed);
+    auto* Anchored = Place<TTestBox>(Client, 150, 100, 40, 30);
+    Anchored->SetColor(clGreen);
+    Anchored->SetAnchors({akRight, akBottom});
+    Form->Show();
+    Form->SetClientSize(280, 180);
+    Pump();
+    Form->Update();
+
+    RECT R;
+    GetWindowRect(Form->Handle(), &R);
+    TBitmap* Picture = New<TBitmap>();
+    Picture->SetPixelFormat(pf24bit);
+    Picture->SetSize(R.right - R.left, R.bottom - R.top);
+    ASSERT_TRUE(PrintWindow(Form->Handle(), Picture->Canvas()->Handle(), 0));
+    TPoint InClient = Form->ClientToScreen({0, 0});
+    int DX = InClient.X - R.left;
+    int DY = InClient.Y - R.top;
+    EXPECT_EQ(Picture->Canvas()->Pixels(DX + 5, DY + 5), clNavy);
+    EXPECT_EQ(Picture->Canvas()->Pixels(DX + 5, DY + 50), clTeal);
+    EXPECT_EQ(Picture->Canvas()->Pixels(DX + 40 + 15, DY + 24 + 15), clRed);
+    EXPECT_EQ(Picture->Canvas()->Pixels(DX + 40 + 200, DY + 24 + 130), clGreen);
+    std::filesystem::path Out = std::filesystem::path(ParamStr(0)).parent_path() / "controls-form.bmp";
+    Picture->SaveToFile(Out.string());
+    EXPECT_TRUE(std::filesystem::exists(Out));
+    Picture->Free();
+    Form->Free();
+}
+
+TEST(Forms, AScrollingContainerScrollsToItsChildren)
+{
+    TForm* Form = MakeForm(300, 200);
+    auto* Frame = New<TFrame>(Form);
+    Frame->SetParent(Form);
+    Frame->SetBounds(10, 10, 120, 80);
+    auto* Near = Place<TTestBox>(Frame, 5, 5, 40, 20, "Near");
+    auto* Far = Place<TTestBox>(Frame, 5, 150, 40, 30, "Far");
+    Form->Show();
+
+    TControlScrollBar* Bar = Frame->VertScrollBar();
+    EXPECT_EQ(Bar->Range(), 180);
+    EXPECT_TRUE(Bar->IsScrollBarVisible());
+    EXPECT_FALSE(Frame->HorzScrollBar()->IsScrollBarVisible());
+    EXPECT_TRUE(GetWindowLongA(Frame->Handle(), GWL_STYLE) & WS_VSCROLL);
+
+    Frame->ScrollInView(Far);
+    EXPECT_EQ(Far->Top() + Far->Height(), Frame->ClientHeight());
+    EXPECT_EQ(Bar->Position(), 150 - Far->Top());
+    EXPECT_EQ(Near->Top(), 5 - Bar->Position());
+
+    Bar->SetPosition(0);
+    EXPECT_EQ(Far->Top(), 150);
+    EXPECT_EQ(Near->Top(), 5);
+    Form->Free();
+}
+
+TEST(Forms, RunShowsTheMainFormAndEndsWhenItCloses)
+{
+    // A fresh application of its own, so that ending its loop leaves the tests' one alone.
+    TApplication* Saved = Application;
+    Application = New<TApplication>(nullptr);
+    TForm* Main = nullptr;
+    Application->CreateForm(Main);
+    std::vector<std::string> Log;
+    Main->OnShow = [&](TObject*) { Log.push_back("show"); };
+    Main->OnClose = [&](TObject*, TCloseAction&) { Log.push_back("close"); };
+    PostMessageA(Main->Handle(), WM_CLOSE, 0, 0);
+
+    Application->Run();
+
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(Log, (std::vector<std::string>{"show", "close"}));
+    FreeAndNil(Application);
+    Application = Saved;
+}
+
+TEST(Forms, AnMDIFormHoldsItsChildrenInTheClientWindowBesideItsBars)
+{
+    TForm* Main = MakeForm(400, 300);
+    Main->SetFormStyle(fsMDIForm);
+    TTestBox* Bar = Place<TTestBox>(Main, 0, 0, 10, 30, "Bar");
+    Bar->SetAlign(alTop);
+    Main->Show();
+    HWND Client = Main->ClientHandle();
+    ASSERT_NE(Client, nullptr);
+    char ClassName[32] = {};
+    GetClassNameA(Client, ClassName, sizeof(ClassName));
+    EXPECT_EQ(_stricmp(ClassName, "MDIClient"), 0) << ClassName;
+    // The client fills what the bar leaves.
+    RECT Placed{};
+    GetWindowRect(Client, &Placed);
+    MapWindowPoints(nullptr, Main->Handle(), reinterpret_cast<POINT*>(&Placed), 2);
+    EXPECT_EQ(Placed.left, 0);
+    EXPECT_EQ(Placed.top, 30);
+    EXPECT_EQ(Placed.right, 400);
+    EXPECT_EQ(Placed.bottom, 300);
+    EXPECT_EQ(Main->ActiveMDIChild(), nullptr);
+    EXPECT_EQ(Main->MDIChildCount(), 0);
+
+    auto MakeChild = [](const char* Caption) {
+        auto* Child = New<TForm>(Application);
+        Child->SetFormStyle(fsMDIChild);
+        Child->SetCaption(Caption);
+        Child->SetBounds(10, 10, 150, 100);
+        Child->Show();
+        return Child;
+    };
+    TForm* First = MakeChild("First");
+    TForm* Second = MakeChild("Second");
+    EXPECT_EQ(GetParent(First->Handle()), Client);
+    EXPECT_EQ(GetParent(Second->Handle()), Client);
+    EXPECT_NE(GetWindowLongA(First->Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD, 0);
+    EXPECT_TRUE(First->FormState().Contains(fsCreatedMDIChild));
+    EXPECT_EQ(Main->MDIChildCount(), 2);
+    EXPECT_EQ(Main->ActiveMDIChild(), Second);
+    First->Show();
+    EXPECT_EQ(Main->ActiveMDIChild(), First);
+
+    Second->Free();
+    ASSERT_EQ(Main->MDIChildCount(), 1);
+    EXPECT_EQ(Main->MDIChildren(0), First);
+    EXPECT_THROW(Main->MDIChildren(1), EListError);
+    First->Free();
+    EXPECT_EQ(Main->MDIChildCount(), 0);
+    EXPECT_EQ(Main->ActiveMDIChild(), nullptr);
+    Main->Free();
+}
+
+TEST(Forms, WithoutAnMDIFormAnMDIChildIsAnOrdinaryWindow)
+{
+    auto* Child = New<TForm>(Application);
+    Child->SetFormStyle(fsMDIChild);
+    Child->Show();
+    EXPECT_EQ(GetWindowLongA(Child->Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD, 0);
+    EXPECT_EQ(GetWindowLongA(Child->Handle(), GWL_STYLE) & WS_CHILD, 0);
+    EXPECT_TRUE(IsWindowVisible(Child->Handle()));
+    Child->Free();
+}
+
+TEST(Forms, APlainFormHasNoMDIClient)
+{
+    TForm* Form = MakeForm(100, 80);
+    Form->Show();
+    EXPECT_EQ(Form->ClientHandle(), nullptr);
+    EXPECT_EQ(Form->ActiveMDIChild(), nullptr);
+    // Turning it into an MDI form makes its window anew, with a client.
+    Form->SetFormStyle(fsMDIForm);
+    EXPECT_NE(Form->ClientHandle(), nullptr);
+    Form->Free();
+}
