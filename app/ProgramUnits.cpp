@@ -8,16 +8,16 @@
 #include "Components/xc/XcXPThemeManager.h"
 #include "browser/Browser.h"
 #include "browser/channels/ChanHooks.h"
-#include "kelbox/screens/BoxScreens.h"
 #include "kelbox/KelBoxes.h"
 #include "kelbox/TarnProtocol.h"
+#include "kelbox/screens/BoxScreens.h"
 #include "tarnnet/EtherOutputs.h"
 #include "tarnnet/MM_Midi.h"
 #include "tarnnet/sockets/CustomNetSocket.h"
 #include "tarnobject/AppInfo.h"
 #include "tarnobject/Dirty.h"
-#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnObject.h"
+#include "tarnobject/core/SConstants.h"
 
 void InitializeUnits()
 {

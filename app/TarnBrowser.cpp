@@ -1,8 +1,8 @@
 // The program block of Tarn Device Browser.
 #include <windows.h>
 
-#include "app/ProgramUnits.h"
 #include "Components/skins/engine/kSkinEngine.h"
+#include "app/ProgramUnits.h"
 #include "kelbox/screens/KelAbout.h"
 #include "kelbox/screens/KelBoxesMain.h"
 #include "platform/Application.h"

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "GdiTiming.h"
 #include "Components/raster32/Rast32Units.h"
-#include "browser/channels/core/ChanColl.h"
+#include "GdiTiming.h"
 #include "browser/channels/ChannelView.h"
+#include "browser/channels/core/ChanColl.h"
 #include "platform/Application.h"
-#include "platform/ui/Forms.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/Forms.h"
 #include "tarnnet/DmxAreas.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "TreeColumns.h"
 #include "Components/DataTreeview/DataStringTree.h"
+#include "TreeColumns.h"
 #include "platform/Application.h"
 #include "platform/ui/Forms.h"
 

@@ -12,12 +12,12 @@
 #include <cwchar>
 
 #include "BenchSupport.h"
-#include "TreeColumns.h"
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
+#include "TreeColumns.h"
 #include "platform/Application.h"
-#include "platform/ui/Forms.h"
 #include "platform/UtilWindow.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

@@ -26,19 +26,19 @@
 
 #include "BenchSupport.h"
 #include "BoxSenders.h"
-#include "DatagramFloor.h"
 #include "Components/skins/engine/kSkinEngine.h"
+#include "DatagramFloor.h"
 #include "app/ProgramUnits.h"
 #include "browser/Browser.h"
 #include "browser/SkinnedTree.h"
-#include "kelbox/screens/KelAbout.h"
 #include "kelbox/KelBoxes.h"
+#include "kelbox/screens/KelAbout.h"
 #include "kelbox/screens/KelBoxesMain.h"
 #include "platform/Application.h"
 #include "tarnobject/Dirty.h"
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnImages.h"
+#include "tarnobject/core/SConstants.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <zlib.h>
 
 #include "BenchSupport.h"
-#include "ImageBench.h"
-#include "Components/png/core/PngImageData.h"
 #include "Components/png/PngPicture.h"
+#include "Components/png/core/PngImageData.h"
+#include "ImageBench.h"
 #include "platform/Application.h"
 #include "platform/core/Streams.h"
 

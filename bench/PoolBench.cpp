@@ -22,8 +22,8 @@
 
 #include "BenchSupport.h"
 #include "DatagramFloor.h"
-#include "kelbox/core/PoolFrames.h"
 #include "kelbox/TarnProtocol.h"
+#include "kelbox/core/PoolFrames.h"
 #include "platform/Application.h"
 #include "tarnnet/sockets/NetSocket.h"
 

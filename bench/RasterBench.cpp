@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "GdiTiming.h"
 #include "Components/raster32/Rast32.h"
 #include "Components/raster32/Rast32Units.h"
 #include "Components/raster32/core/Rast32_Blend.h"
+#include "GdiTiming.h"
 #include "platform/Graphics.h"
 
 namespace {

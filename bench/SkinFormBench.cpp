@@ -15,9 +15,9 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "platform/Application.h"
+#include "platform/Graphics.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/ui/Forms.h"
-#include "platform/Graphics.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "ImageBench.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/skPNG.h"
+#include "ImageBench.h"
 #include "platform/Application.h"
 #include "platform/Jpeg.h"
 #include "platform/core/Streams.h"

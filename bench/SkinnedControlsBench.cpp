@@ -23,8 +23,8 @@
 #include "Components/skins/tools/kToolBar.h"
 #include "Components/skins/tools/skAlphaImageList.h"
 #include "platform/Application.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "Components/skins/engine/skTabWnds.h"
 #include "GdiTiming.h"
 #include "platform/Application.h"
-#include "platform/ui/Forms.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "Components/xc/XcUnits.h"
 #include "platform/Application.h"
 #include "platform/stdctrls/ExtCtrls.h"
-#include "platform/ui/Forms.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "Components/xc/XcCustomEdit.h"
 #include "Components/xc/XcUnits.h"
 #include "platform/Application.h"
-#include "platform/ui/Forms.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 
 #include "BenchSupport.h"
 #include "Components/xc/XcDrawing.h"
-#include "Components/xc/core/XcPack.h"
 #include "Components/xc/XcTimerPool.h"
+#include "Components/xc/core/XcPack.h"
 #include "platform/Application.h"
 #include "platform/Graphics.h"
-#include "platform/core/Streams.h"
 #include "platform/Timer.h"
+#include "platform/core/Streams.h"
 
 namespace {
 

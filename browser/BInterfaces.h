@@ -23,8 +23,8 @@
 #include "browser/trnSkinEdits.h"
 #include "platform/ControlMessages.h"
 #include "platform/core/Interfaces.h"
-#include "tarnobject/core/FieldKinds.h"
 #include "tarnobject/TarnObject.h"
+#include "tarnobject/core/FieldKinds.h"
 
 class TCustomDataStringTree;
 class TCustomTarnEditLink;

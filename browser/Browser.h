@@ -34,11 +34,11 @@
 #include "Components/DataTreeview/DataStringTree.h"
 #include "platform/core/Events.h"
 #include "platform/ui/Forms.h"
-#include "tarnobject/core/FieldKinds.h"
-#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnMenus.h"
 #include "tarnobject/TarnObject.h"
+#include "tarnobject/core/FieldKinds.h"
+#include "tarnobject/core/SConstants.h"
 
 class TAction;
 class TActionList;

@@ -4,9 +4,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "Components/DataTreeview/core/DataTreeCore.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
+#include "Components/DataTreeview/core/DataTreeCore.h"
 #include "browser/Browser.h"
 #include "browser/BrowserColumns.h"
 #include "browser/SkinnedTree.h"

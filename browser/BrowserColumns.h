@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "Components/DataTreeview/DataTreeHeader.h"
+#include "tarnobject/TarnObject.h"
 #include "tarnobject/core/FieldKinds.h"
 #include "tarnobject/core/SObjects.h"
-#include "tarnobject/TarnObject.h"
 
 class TTarnBrowser;
 

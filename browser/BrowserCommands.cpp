@@ -12,9 +12,9 @@
 #include "browser/DialogHelpers.h"
 #include "browser/Drag.h"
 #include "browser/SkinnedTree.h"
-#include "platform/stdctrls/ActnList.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/stdctrls/ActnList.h"
 #include "platform/stdctrls/Menus.h"
 
 namespace {

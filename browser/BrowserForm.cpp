@@ -1,8 +1,8 @@
 #include "browser/BrowserForm.h"
 
 #include "Components/DataTreeview/DataStringTree.h"
-#include "Components/skins/tools/kPanel.h"
 #include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/tools/kPanel.h"
 #include "Components/skins/tools/kToolBar.h"
 #include "Components/xc/XcSplt.h"
 #include "browser/BrowserColumns.h"
@@ -11,8 +11,8 @@
 #include "browser/SkinnedTree.h"
 #include "browser/ToolWindows.h"
 #include "platform/Application.h"
-#include "platform/ui/DragDrop.h"
 #include "platform/ImageList.h"
+#include "platform/ui/DragDrop.h"
 #include "tarnobject/ObjNotify.h"
 
 TGeneralBrowser::TGeneralBrowser(TComponent* AOwner) : TForm(AOwner)

@@ -2,8 +2,8 @@
 // with as little work as the change needs, keeping the focus on a sensible row. An object
 // without a node (not shown, or below a collapsed row) costs only a repaint of its cells.
 #include "browser/Browser.h"
-#include "browser/BrowserGuards.h"
 #include "browser/BrowserColumns.h"
+#include "browser/BrowserGuards.h"
 #include "browser/SkinnedTree.h"
 #include "platform/core/List.h"
 #include "tarnobject/core/SConstants.h"

@@ -1,8 +1,8 @@
 #include "browser/Drag.h"
 
-#include "platform/core/Exceptions.h"
 #include "platform/Graphics.h"
 #include "platform/ImageList.h"
+#include "platform/core/Exceptions.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "platform/ui/DragDrop.h"
-#include "tarnobject/core/FieldKinds.h"
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnMenus.h"
+#include "tarnobject/core/FieldKinds.h"
 
 // The source path that the drag's assertions carry.
 inline constexpr const char* DragPath = "basic\\Drag";

@@ -20,8 +20,8 @@
 #include <string>
 
 #include "platform/core/CounterGuard.h"
-#include "tarnobject/core/FieldKinds.h"
 #include "tarnobject/TarnObject.h"
+#include "tarnobject/core/FieldKinds.h"
 
 class TFieldBinding {
 public:

@@ -18,8 +18,8 @@
 
 #include "browser/FieldBinding.h"
 #include "platform/stdctrls/ComCtrls.h"
-#include "tarnobject/core/FieldKinds.h"
 #include "tarnobject/TarnObject.h"
+#include "tarnobject/core/FieldKinds.h"
 
 class TCustomLabel;
 

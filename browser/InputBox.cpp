@@ -5,9 +5,9 @@
 
 #include "Components/skins/engine/kFrameAdapter.h"
 #include "browser/DialogHelpers.h"
+#include "platform/core/SysUtils.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
-#include "platform/core/SysUtils.h"
 #include "tarnobject/core/DmxText.h"
 
 TInpBox* ActiveInputBox = nullptr;

@@ -1,7 +1,7 @@
 #include "browser/ParamFilter.h"
 
-#include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/bars/kCoolBar.h"
+#include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/tools/kToolBar.h"
 #include "platform/stdctrls/ToolWin.h"
 #include "tarnobject/TarnImages.h"

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "platform/ui/Controls.h"
 #include "platform/core/Events.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 
 class TkCoolBar;

@@ -8,10 +8,10 @@
 #include "browser/SMultiControl.h"
 #include "browser/TarnEdit.h"
 #include "browser/trnSkinEdits.h"
-#include "platform/stdctrls/ExtCtrls.h"
-#include "platform/stdctrls/StdCtrls.h"
 #include "platform/core/StringList.h"
 #include "platform/core/SysUtils.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/core/SConstants.h"
 

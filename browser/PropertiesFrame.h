@@ -17,8 +17,8 @@
 #include <string>
 
 #include "platform/ui/Forms.h"
-#include "tarnobject/core/FieldKinds.h"
 #include "tarnobject/TarnObject.h"
+#include "tarnobject/core/FieldKinds.h"
 
 class TStringList;
 class TStrings;

@@ -8,10 +8,10 @@
 #include "platform/Application.h"
 #include "platform/core/Events.h"
 #include "platform/ui/Forms.h"
-#include "tarnobject/core/DmxText.h"
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnMenus.h"
+#include "tarnobject/core/DmxText.h"
+#include "tarnobject/core/SConstants.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 
 #include "platform/ui/Controls.h"
 #include "tarnobject/Dirty.h"
-#include "tarnobject/core/FieldKinds.h"
 #include "tarnobject/TarnObject.h"
+#include "tarnobject/core/FieldKinds.h"
 
 class TTrnControl;
 

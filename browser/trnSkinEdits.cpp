@@ -7,13 +7,13 @@
 #include "browser/DialogHelpers.h"
 #include "browser/FieldText.h"
 #include "platform/Application.h"
-#include "platform/core/CounterGuard.h"
 #include "platform/DialogService.h"
-#include "platform/ui/Forms.h"
+#include "platform/core/CounterGuard.h"
 #include "platform/core/SysUtils.h"
+#include "platform/ui/Forms.h"
 #include "tarnobject/Dirty.h"
-#include "tarnobject/core/DmxText.h"
 #include "tarnobject/ObjNotify.h"
+#include "tarnobject/core/DmxText.h"
 #include "tarnobject/core/SConstants.h"
 
 namespace {

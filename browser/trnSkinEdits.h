@@ -28,8 +28,8 @@
 #include "browser/FieldBinding.h"
 #include "browser/FieldEdit.h"
 #include "platform/stdctrls/ComCtrls.h"
-#include "tarnobject/core/FieldKinds.h"
 #include "tarnobject/TarnObject.h"
+#include "tarnobject/core/FieldKinds.h"
 
 class TCustomLabel;
 

@@ -5,18 +5,18 @@
 
 #include "kelbox/KelHooks.h"
 #include "platform/Application.h"
-#include "platform/core/Clock.h"
 #include "platform/CommandLine.h"
+#include "platform/IniFile.h"
+#include "platform/Timer.h"
+#include "platform/core/Clock.h"
 #include "platform/core/CounterGuard.h"
 #include "platform/core/FilePaths.h"
-#include "platform/IniFile.h"
 #include "platform/core/StringList.h"
 #include "platform/core/SysUtils.h"
-#include "platform/Timer.h"
 #include "tarnnet/sockets/NetSocket.h"
-#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnImages.h"
 #include "tarnobject/TarnMenus.h"
+#include "tarnobject/core/SConstants.h"
 
 namespace {
 

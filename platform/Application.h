@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Colors.h"
-#include "platform/core/Component.h"
 #include "platform/ControlMessages.h"
 #include "platform/DialogService.h"
-#include "platform/core/Events.h"
 #include "platform/Graphics.h"
+#include "platform/core/Colors.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
 #include "platform/core/Types.h"
 
 class TControl;

@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/Colors.h"
 #include "platform/core/ObjectModel.h"
 #include "platform/core/Sets.h"
 #include "platform/core/Types.h"
-#include "platform/core/Colors.h"
 
 class TControl;
 class TWinControl;

@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Graphics.h"
 #include "platform/core/Component.h"
 #include "platform/core/Events.h"
-#include "platform/Graphics.h"
 
 class TCustomImageList;
 

@@ -19,9 +19,9 @@
 #include <functional>
 #include <string>
 
+#include "platform/SyncObjects.h"
 #include "platform/core/Events.h"
 #include "platform/core/ObjectModel.h"
-#include "platform/SyncObjects.h"
 
 uint32_t MainThreadID();
 bool IsMainThread();

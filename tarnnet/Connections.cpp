@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "platform/core/Clock.h"
-#include "platform/core/DateTime.h"
-#include "platform/ui/Forms.h"
-#include "platform/core/Numbers.h"
 #include "platform/Registry.h"
 #include "platform/ServiceSlot.h"
-#include "tarnobject/core/SConstants.h"
-#include "tarnobject/core/TarnIcons.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Numbers.h"
+#include "platform/ui/Forms.h"
 #include "tarnobject/TarnImages.h"
 #include "tarnobject/TarnMenus.h"
+#include "tarnobject/core/SConstants.h"
+#include "tarnobject/core/TarnIcons.h"
 #include "tarnobject/core/UxAppStorage.h"
 
 namespace {

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Graphics.h"
 #include "platform/core/Colors.h"
 #include "platform/core/DateTime.h"
-#include "platform/Graphics.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/StringList.h"
 #include "tarnnet/Connections.h"
 #include "tarnnet/DmxSources.h"
-#include "tarnobject/core/RealTime.h"
-#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnMenus.h"
+#include "tarnobject/core/RealTime.h"
+#include "tarnobject/core/SConstants.h"
 
 std::vector<TDmxArea*>* DmxAreaList = nullptr;
 

@@ -5,8 +5,8 @@
 
 #include "tarnnet/DmxAreas.h"
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnMenus.h"
+#include "tarnobject/core/SConstants.h"
 
 namespace {
 

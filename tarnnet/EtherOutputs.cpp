@@ -4,9 +4,9 @@
 #include "platform/Registry.h"
 #include "platform/core/StringList.h"
 #include "tarnnet/core/DottedIp.h"
-#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnImages.h"
 #include "tarnobject/TarnMenus.h"
+#include "tarnobject/core/SConstants.h"
 #include "tarnobject/core/UxAppStorage.h"
 
 TClass SubListPropsFrameClass = nullptr;

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <list>
 
+#include "platform/Registry.h"
+#include "platform/UtilWindow.h"
 #include "platform/core/ByteOrder.h"
 #include "platform/core/CounterGuard.h"
 #include "platform/core/Exceptions.h"
-#include "platform/Registry.h"
-#include "platform/UtilWindow.h"
 #include "tarnobject/core/SObjects.h"
 
 namespace {

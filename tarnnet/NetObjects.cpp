@@ -5,8 +5,8 @@
 
 #include "platform/core/Streams.h"
 #include "tarnnet/core/UpdateRecords.h"
-#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnImages.h"
+#include "tarnobject/core/SConstants.h"
 
 std::vector<TTarnnetObject*>* NetObjectList = nullptr;
 

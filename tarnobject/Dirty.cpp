@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "platform/core/Component.h"
 #include "platform/SyncObjects.h"
+#include "platform/core/Component.h"
 
 #include "tarnobject/ObjNotify.h"
+#include "tarnobject/StatusThread.h"
 #include "tarnobject/core/RealTime.h"
 #include "tarnobject/core/SConstants.h"
-#include "tarnobject/StatusThread.h"
 
 TStatuslist* TheStatusList = nullptr;
 std::atomic<bool> TimerDelivery{false};

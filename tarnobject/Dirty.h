@@ -20,8 +20,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "tarnobject/core/SObjects.h"
 #include "tarnobject/TarnObject.h"
+#include "tarnobject/core/SObjects.h"
 
 // Status bits ST_1..ST_32 are bits 0..31 of a 32-bit mask (TStBits); data bits likewise.
 enum TStBit : uint8_t {

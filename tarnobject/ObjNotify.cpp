@@ -6,9 +6,9 @@
 #include "platform/Application.h"
 #include "platform/Thread.h"
 #include "platform/UtilWindow.h"
-#include "tarnobject/core/RealTime.h"
 #include "tarnobject/TarnImages.h"
 #include "tarnobject/TarnObject.h"
+#include "tarnobject/core/RealTime.h"
 
 HWND NotifyWnd = nullptr;
 std::atomic<bool> AppClosing{false};

@@ -4,9 +4,9 @@
 
 #include "platform/Application.h"
 #include "platform/UtilWindow.h"
-#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnObject.h"
+#include "tarnobject/core/SConstants.h"
 
 namespace {
 constexpr const char* StandardSubobjectName = "Standard Subobject";

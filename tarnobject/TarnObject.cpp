@@ -8,9 +8,9 @@
 #include "platform/core/StringList.h"
 #include "platform/core/SysUtils.h"
 #include "tarnobject/AppInfo.h"
+#include "tarnobject/TarnHooks.h"
 #include "tarnobject/core/RealTime.h"
 #include "tarnobject/core/SConstants.h"
-#include "tarnobject/TarnHooks.h"
 #include "tarnobject/core/UxAppStorage.h"
 
 bool IsChannelEditAllowed = true;

@@ -39,17 +39,17 @@
 #include <string>
 #include <vector>
 
-#include "Components/DataTreeview/core/DataTreeChunks.h"
 #include "Components/DataTreeview/DataTreeClipboard.h"
 #include "Components/DataTreeview/DataTreeDragManager.h"
 #include "Components/DataTreeview/DataTreeInputTypes.h"
 #include "Components/DataTreeview/DataTreeOptions.h"
 #include "Components/DataTreeview/DataTreeTypes.h"
 #include "Components/DataTreeview/DataTreeViewTypes.h"
-#include "platform/ui/Controls.h"
+#include "Components/DataTreeview/core/DataTreeChunks.h"
 #include "platform/Graphics.h"
 #include "platform/ImageList.h"
 #include "platform/core/Interfaces.h"
+#include "platform/ui/Controls.h"
 
 class TBaseDataTree : public TCustomControl {
     TARN_CLASS(TBaseDataTree, TCustomControl)

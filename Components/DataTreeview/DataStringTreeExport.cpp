@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "Components/DataTreeview/DataStringTree.h"
+#include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/core/DataTreeCore.h"
 #include "Components/DataTreeview/core/DataTreeExport.h"
-#include "Components/DataTreeview/DataTreeHeader.h"
-#include "platform/ui/Forms.h"
 #include "platform/core/SysUtils.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

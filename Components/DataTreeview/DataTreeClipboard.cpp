@@ -8,8 +8,8 @@
 
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataStringTree.h"
-#include "Components/DataTreeview/core/DataTreeChunks.h"
 #include "Components/DataTreeview/DataTreeGlobals.h"
+#include "Components/DataTreeview/core/DataTreeChunks.h"
 #include "platform/core/SysUtils.h"
 
 // --- the format registry ---

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "Components/DataTreeview/DataTreeTypes.h"
-#include "platform/core/StringList.h"
 #include "platform/core/Streams.h"
+#include "platform/core/StringList.h"
 
 using TFormatEtcArray = std::vector<FORMATETC>;
 

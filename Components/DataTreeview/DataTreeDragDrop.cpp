@@ -11,8 +11,8 @@
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "platform/Application.h"
-#include "platform/core/Clock.h"
 #include "platform/DialogService.h"
+#include "platform/core/Clock.h"
 #include "platform/ui/DragDrop.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <memory>
 #include <utility>
 
-#include "platform/core/Colors.h"
 #include "platform/Graphics.h"
+#include "platform/core/Colors.h"
 #include "platform/core/ObjectModel.h"
 #include "platform/core/Sets.h"
 #include "platform/core/Types.h"

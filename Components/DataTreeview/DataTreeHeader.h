@@ -32,11 +32,11 @@
 
 #include "Components/DataTreeview/DataTreeTypes.h"
 #include "Components/DataTreeview/DataTreeViewTypes.h"
-#include "platform/core/Component.h"
-#include "platform/ui/Controls.h"
 #include "platform/Graphics.h"
 #include "platform/ImageList.h"
+#include "platform/core/Component.h"
 #include "platform/core/Streams.h"
+#include "platform/ui/Controls.h"
 
 class TBaseDataTree;
 class TDTHeader;

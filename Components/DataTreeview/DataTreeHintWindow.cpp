@@ -9,8 +9,8 @@
 #include "platform/Application.h"
 #include "platform/core/Clock.h"
 #include "platform/core/CounterGuard.h"
-#include "platform/ui/Forms.h"
 #include "platform/core/Numbers.h"
+#include "platform/ui/Forms.h"
 
 namespace dtv {
 bool HintAnimationStop = true;

@@ -8,10 +8,10 @@
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
-#include "platform/core/Clock.h"
 #include "platform/DialogService.h"
-#include "platform/ui/Forms.h"
+#include "platform/core/Clock.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

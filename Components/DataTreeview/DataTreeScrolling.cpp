@@ -7,8 +7,8 @@
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "platform/Application.h"
-#include "platform/core/Clock.h"
 #include "platform/UtilWindow.h"
+#include "platform/core/Clock.h"
 
 namespace {
 

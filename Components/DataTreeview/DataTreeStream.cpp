@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "Components/DataTreeview/BaseDataTree.h"
-#include "Components/DataTreeview/core/DataTreeChunks.h"
 #include "Components/DataTreeview/DataTreeClipboard.h"
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
+#include "Components/DataTreeview/core/DataTreeChunks.h"
 
 static_assert(treestream::VisibleStateBit == 1u << nsVisible);
 static_assert(treestream::SelectedStateBit == 1u << nsSelected);

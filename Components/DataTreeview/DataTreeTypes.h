@@ -12,10 +12,10 @@
 
 #include "Components/DataTreeview/core/DataTreeCore.h"
 #include "platform/ControlMessages.h"
-#include "platform/ui/Controls.h"
 #include "platform/core/Interfaces.h"
 #include "platform/core/Sets.h"
 #include "platform/core/Types.h"
+#include "platform/ui/Controls.h"
 
 class TBaseDataTree;
 class TDTHeader;

@@ -14,8 +14,8 @@
 #include "Components/DataTreeview/core/DataTreeBlend.h"
 #include "Components/DataTreeview/core/DataTreeCore.h"
 #include "platform/core/Colors.h"
-#include "platform/ui/Controls.h"
 #include "platform/core/Types.h"
+#include "platform/ui/Controls.h"
 
 // The path that the library's assertion failures name.
 inline constexpr const char* DataTreesPath = "DataTreeview\\DataTrees";

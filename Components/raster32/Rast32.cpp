@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Components/raster32/Rast32_Resamplers.h"
 #include "Components/raster32/core/Rast32_Blend.h"
 #include "Components/raster32/core/Rast32_LowLevel.h"
 #include "Components/raster32/core/Rast32_Math.h"
-#include "Components/raster32/Rast32_Resamplers.h"
-#include "platform/core/ByteOrder.h"
 #include "platform/Clipboard.h"
 #include "platform/Graphics.h"
 #include "platform/Metafile.h"
+#include "platform/core/ByteOrder.h"
 #include "platform/core/Streams.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include <string>
 
 #include "Components/raster32/core/Rast32_Types.h"
+#include "platform/SyncObjects.h"
 #include "platform/core/Colors.h"
 #include "platform/core/Component.h"
 #include "platform/core/Events.h"
-#include "platform/SyncObjects.h"
 
 class TFont;
 class TStream;

@@ -1,8 +1,8 @@
 #include "Components/raster32/Rast32Units.h"
 
 #include "Components/raster32/Rast32.h"
-#include "Components/raster32/core/Rast32_Blend.h"
 #include "Components/raster32/Rast32_Resamplers.h"
+#include "Components/raster32/core/Rast32_Blend.h"
 #include "Components/raster32/core/Rast32_System.h"
 
 void InitializeRast32Units()

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "Components/raster32/Rast32.h"
-#include "Components/raster32/core/Rast32_Containers.h"
 #include "Components/raster32/Rast32_OrdinalMaps.h"
 #include "Components/raster32/Rast32_Transforms.h"
+#include "Components/raster32/core/Rast32_Containers.h"
 
 enum TPixelAccessMode : uint8_t { pamUnsafe = 0, pamSafe, pamWrap };
 

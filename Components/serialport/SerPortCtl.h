@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "Components/serialport/SerPortUnit.h"
-#include "platform/ui/Controls.h"
 #include "platform/Graphics.h"
 #include "platform/Timer.h"
+#include "platform/ui/Controls.h"
 
 enum TLedState : uint8_t { lsOff, lsOn };
 enum TLedKind : uint8_t { lkRedLight, lkGreenLight, lkBlueLight, lkYellowLight, lkPurpleLight, lkBulb, lkCustom };

@@ -15,9 +15,9 @@
 
 #include "Components/serialport/SerPortDevice.h"
 #include "Components/serialport/core/SerPortSettings.h"
+#include "platform/Thread.h"
 #include "platform/core/Component.h"
 #include "platform/core/Events.h"
-#include "platform/Thread.h"
 
 class TCustomSerPort;
 class TIniFile;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "Components/xc/core/XcBaseController.h"
 #include "Components/xc/XcFillObject.h"
+#include "Components/xc/core/XcBaseController.h"
 #include "Components/xc/core/XcObject.h"
 
 class TBitmap;

@@ -6,8 +6,8 @@
 
 #include "Components/xc/XcCustomEdit.h"
 #include "Components/xc/XcStringList.h"
-#include "platform/stdctrls/StdCtrls.h"
 #include "platform/core/SysUtils.h"
+#include "platform/stdctrls/StdCtrls.h"
 
 TXcAutoComplete::TXcAutoComplete(TComponent* AOwner) : TComponent(AOwner) {}
 

@@ -1,8 +1,8 @@
 #include "Components/xc/XcBackground.h"
 
+#include "platform/Graphics.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
-#include "platform/Graphics.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/ui/Controls.h"
 #include "platform/core/SysUtils.h"
+#include "platform/ui/Controls.h"
 
 TXcCollectionItem::TXcCollectionItem(TXcCollection* Collection) : FCollection(Collection)
 {

@@ -1,10 +1,10 @@
 #include "Components/xc/XcBaseControl.h"
 
-#include "Components/xc/core/XcBaseController.h"
 #include "Components/xc/XcBitmapEffectObject.h"
 #include "Components/xc/XcCont.h"
 #include "Components/xc/XcCustomControl.h"
 #include "Components/xc/XcCustomImageList.h"
+#include "Components/xc/core/XcBaseController.h"
 #include "platform/ControlMessages.h"
 
 TXcBaseControl::TXcBaseControl(TComponent* AOwner)

@@ -3,8 +3,8 @@
 #include "Components/xc/XcBackground.h"
 #include "Components/xc/XcCustomFormFill.h"
 #include "Components/xc/XcFormStyler.h"
-#include "platform/ui/Forms.h"
 #include "platform/core/StringList.h"
+#include "platform/ui/Forms.h"
 
 TXcBaseDialog::TXcBaseDialog(TComponent* AOwner) : TXcContainerComponent(AOwner), FHints(New<TStringList>()) {}
 

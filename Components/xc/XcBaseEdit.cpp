@@ -11,11 +11,11 @@
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcDrawing.h"
 #include "Components/xc/core/XcStreams.h"
-#include "platform/core/Exceptions.h"
-#include "platform/ui/Forms.h"
-#include "platform/stdctrls/Menus.h"
-#include "platform/core/SysUtils.h"
 #include "platform/Themes.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
+#include "platform/stdctrls/Menus.h"
+#include "platform/ui/Forms.h"
 
 // The text model names the platform's key numbers without the platform's headers.
 static_assert(ekBack == VK_BACK && ekReturn == VK_RETURN && ekEscape == VK_ESCAPE && ekEnd == VK_END &&

@@ -6,15 +6,15 @@
 #include "Components/xc/XcCustomImageList.h"
 #include "Components/xc/XcFXCaption.h"
 #include "Components/xc/XcGlyph.h"
-#include "platform/stdctrls/ActnList.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
-#include "platform/core/CounterGuard.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/ImageList.h"
+#include "platform/core/CounterGuard.h"
+#include "platform/stdctrls/ActnList.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "Components/xc/XcButtonControl.h"
 
 #include "Components/xc/Xc3DCaption.h"
-#include "platform/stdctrls/ActnList.h"
 #include "platform/ControlMessages.h"
 #include "platform/Graphics.h"
+#include "platform/stdctrls/ActnList.h"
 
 TXcButtonControl::TXcButtonControl(TComponent* AOwner)
     : TXcCustomPanel(AOwner),

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "Components/xc/XcCustomPanel.h"
 #include "Components/xc/XcCaptionText.h"
+#include "Components/xc/XcCustomPanel.h"
 #include "platform/stdctrls/ActionClient.h"
 
 class TActionLink;

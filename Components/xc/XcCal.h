@@ -10,8 +10,8 @@
 
 #include "Components/xc/XcBase.h"
 #include "Components/xc/XcButtonBase.h"
-#include "Components/xc/core/XcDateL.h"
 #include "Components/xc/XcDrawing.h"
+#include "Components/xc/core/XcDateL.h"
 #include "Components/xc/core/XcObject.h"
 #include "platform/core/Sets.h"
 #include "platform/core/Types.h"

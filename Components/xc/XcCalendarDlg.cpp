@@ -8,10 +8,10 @@
 #include "Components/xc/XcCalendar.h"
 #include "Components/xc/XcFillObject.h"
 #include "Components/xc/XcFormStyler.h"
-#include "platform/core/DateTime.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/core/DateTime.h"
 #include "platform/core/SysUtils.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

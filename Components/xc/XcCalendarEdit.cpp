@@ -5,11 +5,11 @@
 
 #include "Components/xc/XcButtonBase.h"
 #include "Components/xc/XcCalendarDlg.h"
-#include "Components/xc/core/XcDateFormat.h"
 #include "Components/xc/XcSBtn.h"
+#include "Components/xc/core/XcDateFormat.h"
 #include "platform/Application.h"
-#include "platform/core/DateTime.h"
 #include "platform/Graphics.h"
+#include "platform/core/DateTime.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "Components/xc/XcCaret.h"
 
 #include "Components/xc/XcDrawing.h"
-#include "platform/ui/Controls.h"
 #include "platform/Graphics.h"
 #include "platform/ServiceSlot.h"
+#include "platform/ui/Controls.h"
 
 namespace {
 TServiceSlot<TXcCaretService> CaretServiceSlot;

@@ -6,8 +6,8 @@
 
 #include <windowsx.h>
 
-#include "platform/core/StringList.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/StringList.h"
 #include "platform/ui/Forms.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include "Components/xc/XcIniCtrl.h"
 #include "Components/xc/core/XcStrUtils.h"
 #include "platform/Application.h"
-#include "platform/core/FilePaths.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
-#include "platform/core/SysUtils.h"
 #include "platform/Themes.h"
 #include "platform/Timer.h"
+#include "platform/core/FilePaths.h"
+#include "platform/core/SysUtils.h"
+#include "platform/ui/Forms.h"
 
 TXcApplication* xc::LibraryApplication = nullptr;
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "Components/xc/core/XcEditKeys.h"
 #include "Components/xc/XcPaths.h"
 #include "Components/xc/XcTimerPool.h"
+#include "Components/xc/core/XcEditKeys.h"
 #include "platform/core/Colors.h"
 #include "platform/core/Component.h"
 #include "platform/core/Events.h"

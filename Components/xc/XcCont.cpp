@@ -2,9 +2,9 @@
 
 #include "Components/xc/XcBitmapList.h"
 #include "Components/xc/XcImageList.h"
-#include "Components/xc/core/XcStreams.h"
 #include "Components/xc/XcStringList.h"
 #include "Components/xc/XcWaveList.h"
+#include "Components/xc/core/XcStreams.h"
 
 TXcContainer* xc::GlobalContainer = nullptr;
 

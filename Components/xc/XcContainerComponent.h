@@ -2,8 +2,8 @@
 // TXcImageRef, as the library's controls hold), the base of the library's dialog components.
 #pragma once
 
-#include "Components/xc/core/XcCustomComponent.h"
 #include "Components/xc/XcImageRef.h"
+#include "Components/xc/core/XcCustomComponent.h"
 
 class TXcContainerComponent : public TXcCustomComponent {
     TARN_CLASS(TXcContainerComponent, TXcCustomComponent)

@@ -7,13 +7,13 @@
 #include "Components/xc/XcCustomImageList.h"
 #include "Components/xc/XcFXCaption.h"
 #include "Components/xc/XcGlyph.h"
-#include "platform/stdctrls/ActnList.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/Graphics.h"
 #include "platform/ImageList.h"
-#include "platform/stdctrls/Menus.h"
 #include "platform/Themes.h"
+#include "platform/stdctrls/ActnList.h"
+#include "platform/stdctrls/Menus.h"
 
 namespace {
 // The styles an older form file's "Style" names, by position; the empty first entry

@@ -11,12 +11,12 @@
 #include "Components/xc/XcSpeedButton.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/Graphics.h"
 #include "platform/core/CounterGuard.h"
 #include "platform/core/DateTime.h"
-#include "platform/Graphics.h"
-#include "platform/ui/HintWindow.h"
-#include "platform/stdctrls/Menus.h"
 #include "platform/core/SysUtils.h"
+#include "platform/stdctrls/Menus.h"
+#include "platform/ui/HintWindow.h"
 
 namespace {
 

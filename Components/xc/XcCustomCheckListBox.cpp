@@ -7,9 +7,9 @@
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcDrawing.h"
 #include "platform/ControlMessages.h"
+#include "platform/Themes.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
-#include "platform/Themes.h"
 
 namespace {
 // Bits of Value that items can hold.

@@ -13,11 +13,11 @@
 
 #include <uxtheme.h>
 
-#include "Components/xc/XcImageRef.h"
 #include "Components/xc/XcBackground.h"
+#include "Components/xc/XcFaceController.h"
+#include "Components/xc/XcImageRef.h"
 #include "Components/xc/core/XcBaseController.h"
 #include "Components/xc/core/XcCustomComponent.h"
-#include "Components/xc/XcFaceController.h"
 #include "platform/ui/Controls.h"
 
 class TStream;

@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
-#include "Components/xc/core/XcCustomContainer.h"
 #include "Components/xc/XcDrawing.h"
+#include "Components/xc/core/XcCustomContainer.h"
 
 class TBitmap;
 class TCanvas;

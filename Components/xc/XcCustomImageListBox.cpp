@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "Components/xc/Xc3DCaption.h"
-#include "Components/xc/core/XcBaseController.h"
 #include "Components/xc/XcCaptionText.h"
 #include "Components/xc/XcCont.h"
 #include "Components/xc/XcCustomImageList.h"
 #include "Components/xc/XcGlyphTextLayout.h"
+#include "Components/xc/core/XcBaseController.h"
 #include "Components/xc/core/XcStrUtils.h"
 #include "platform/core/SysUtils.h"
 

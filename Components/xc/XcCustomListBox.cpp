@@ -11,9 +11,9 @@
 #include "Components/xc/XcDrawing.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
-#include "platform/ui/HintWindow.h"
-#include "platform/stdctrls/Menus.h"
 #include "platform/Themes.h"
+#include "platform/stdctrls/Menus.h"
+#include "platform/ui/HintWindow.h"
 
 namespace {
 // An inserted item is remembered in the editor's Tag as its index plus this.

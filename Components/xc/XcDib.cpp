@@ -4,9 +4,9 @@
 
 #include "Components/xc/core/XcPack.h"
 #include "Components/xc/core/XcStreams.h"
+#include "platform/Graphics.h"
 #include "platform/core/ByteOrder.h"
 #include "platform/core/Exceptions.h"
-#include "platform/Graphics.h"
 #include "platform/core/Streams.h"
 
 namespace {

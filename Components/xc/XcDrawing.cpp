@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Components/xc/XcClass.h"
-#include "Components/xc/core/XcStrUtils.h"
 #include "Components/xc/XcSysIn.h"
+#include "Components/xc/core/XcStrUtils.h"
 #include "platform/Graphics.h"
 #include "platform/core/Numbers.h"
 #include "platform/core/StringList.h"

@@ -8,9 +8,9 @@
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcDrawing.h"
 #include "Components/xc/XcSysIn.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/Themes.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 // The system draws captions with gradients itself (Windows 98 and later, Windows 2000,

@@ -1,11 +1,11 @@
 #include "Components/xc/XcIniCtrl.h"
 
 #include "Components/xc/XcClass.h"
+#include "Components/xc/XcSysIn.h"
 #include "Components/xc/core/XcScramble.h"
 #include "Components/xc/core/XcStrUtils.h"
-#include "Components/xc/XcSysIn.h"
-#include "platform/core/FilePaths.h"
 #include "platform/IniFile.h"
+#include "platform/core/FilePaths.h"
 
 namespace {
 

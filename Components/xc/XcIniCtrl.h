@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "Components/xc/core/XcCustomComponent.h"
 #include "Components/xc/XcPaths.h"
+#include "Components/xc/core/XcCustomComponent.h"
 #include "platform/Registry.h"
 
 class TXcIniCtrl;

@@ -2,12 +2,12 @@
 
 #include "Components/xc/Xc3DCaption.h"
 #include "Components/xc/XcCaptionText.h"
-#include "platform/stdctrls/ActnList.h"
 #include "platform/Application.h"
-#include "platform/core/CounterGuard.h"
 #include "platform/DialogService.h"
 #include "platform/Graphics.h"
+#include "platform/core/CounterGuard.h"
 #include "platform/core/SysUtils.h"
+#include "platform/stdctrls/ActnList.h"
 
 TXcCustomSimpleLabel::TXcCustomSimpleLabel(TComponent* AOwner)
     : TXcBaseLabel(AOwner), FFont3D(New<TXc3DCaption>())

@@ -10,9 +10,9 @@
 #include "Components/xc/core/XcStrUtils.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/Graphics.h"
 #include "platform/core/CounterGuard.h"
 #include "platform/core/Exceptions.h"
-#include "platform/Graphics.h"
 #include "platform/core/StringList.h"
 #include "platform/core/SysUtils.h"
 

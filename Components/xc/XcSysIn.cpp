@@ -6,8 +6,8 @@
 
 #include "Components/xc/XcClass.h"
 #include "platform/Application.h"
-#include "platform/ui/Forms.h"
 #include "platform/ServiceSlot.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/core/SysUtils.h"
 #include "platform/UtilWindow.h"
+#include "platform/core/SysUtils.h"
 
 namespace {
 

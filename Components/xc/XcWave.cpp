@@ -7,8 +7,8 @@
 
 #include "Components/xc/core/XcPack.h"
 #include "Components/xc/core/XcStreams.h"
-#include "platform/core/ByteOrder.h"
 #include "platform/ServiceSlot.h"
+#include "platform/core/ByteOrder.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "Components/xc/core/XcCustomContainer.h"
 #include "Components/xc/XcWave.h"
+#include "Components/xc/core/XcCustomContainer.h"
 
 class TXcWaveListItem : public TXcListItem {
     TARN_CLASS(TXcWaveListItem, TXcListItem)

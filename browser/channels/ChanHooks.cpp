@@ -1,8 +1,8 @@
 #include "browser/channels/ChanHooks.h"
 
 #include "browser/InputBox.h"
-#include "browser/channels/core/ChanColl.h"
 #include "browser/channels/Channelmap.h"
+#include "browser/channels/core/ChanColl.h"
 #include "platform/Application.h"
 #include "tarnnet/DmxAreas.h"
 #include "tarnobject/TarnHooks.h"

@@ -4,19 +4,19 @@
 #include <cmath>
 #include <vector>
 
-#include "Components/skins/engine/kFrameAdapter.h"
-#include "Components/skins/controls/kLabel.h"
-#include "Components/skins/tools/kPanel.h"
 #include "Components/skins/bars/kScrollBar.h"
+#include "Components/skins/controls/kLabel.h"
+#include "Components/skins/engine/kFrameAdapter.h"
+#include "Components/skins/tools/kPanel.h"
 #include "browser/InputBox.h"
-#include "browser/channels/core/ChanColl.h"
 #include "browser/channels/ChannelView.h"
-#include "platform/stdctrls/ActnList.h"
-#include "platform/core/Clock.h"
+#include "browser/channels/core/ChanColl.h"
 #include "platform/DialogService.h"
+#include "platform/Timer.h"
+#include "platform/core/Clock.h"
+#include "platform/stdctrls/ActnList.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/Menus.h"
-#include "platform/Timer.h"
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/core/SConstants.h"
 

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <string>
 
+#include "Components/skins/bars/kScrollBar.h"
 #include "Components/skins/controls/kComboBox.h"
 #include "Components/skins/tools/kPanel.h"
-#include "Components/skins/bars/kScrollBar.h"
 #include "Components/skins/tools/kSplitter.h"
 #include "Components/skins/tools/kToolBar.h"
-#include "browser/channels/core/ChanColl.h"
 #include "browser/channels/ChannelView.h"
 #include "browser/channels/InpSources.h"
+#include "browser/channels/core/ChanColl.h"
+#include "platform/core/StringList.h"
 #include "platform/stdctrls/ActnList.h"
 #include "platform/stdctrls/Menus.h"
-#include "platform/core/StringList.h"
 #include "platform/stdctrls/ToolWin.h"
 #include "tarnnet/DmxAreas.h"
 #include "tarnobject/core/SConstants.h"

@@ -1,9 +1,9 @@
 #include "kelbox/screens/BoxScreens.h"
 
 #include "browser/Browser.h"
-#include "kelbox/screens/KELBoxesFrm.h"
 #include "kelbox/KelBoxes.h"
 #include "kelbox/KelHooks.h"
+#include "kelbox/screens/KELBoxesFrm.h"
 #include "kelbox/screens/KelSetup.h"
 #include "kelbox/screens/NoNameForm.h"
 #include "kelbox/screens/SetIp.h"

@@ -5,10 +5,10 @@
 #include "Components/xc/XcExtSpinEdit.h"
 #include "kelbox/KelBoxes.h"
 #include "platform/DialogService.h"
+#include "platform/core/SysUtils.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/StdCtrls.h"
-#include "platform/core/SysUtils.h"
 #include "tarnnet/core/NetworkCalculator.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #include "kelbox/screens/KelBoxesMain.h"
 
 #include "browser/Browser.h"
-#include "kelbox/screens/KelAbout.h"
 #include "kelbox/KelBoxes.h"
+#include "kelbox/screens/KelAbout.h"
 #include "platform/Application.h"
-#include "platform/stdctrls/Menus.h"
 #include "platform/UtilWindow.h"
+#include "platform/stdctrls/Menus.h"
 #include "tarnnet/sockets/NetSocket.h"
 #include "tarnobject/AppInfo.h"
 

@@ -19,8 +19,8 @@
 
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/ExtCtrls.h"
-#include "platform/ui/Forms.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/Forms.h"
 
 class TKelBox;
 class TTarnControl;

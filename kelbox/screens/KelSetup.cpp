@@ -7,8 +7,8 @@
 #include "kelbox/KelBoxes.h"
 #include "kelbox/screens/KelPortFrm.h"
 #include "platform/core/SysUtils.h"
-#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnMessComp.h"
+#include "tarnobject/core/SConstants.h"
 
 TKelFrame::TKelFrame(TComponent* AOwner) : TFrame(AOwner)
 {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "platform/stdctrls/ExtCtrls.h"
-#include "platform/ui/Forms.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/Forms.h"
 
 class TKelBox;
 class TKelPortFrame;

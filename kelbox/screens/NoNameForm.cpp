@@ -4,19 +4,19 @@
 
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSkinUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kSystemMenu.h"
-#include "Components/skins/core/kSkinUtils.h"
 #include "browser/Browser.h"
 #include "browser/PropertiesFrame.h"
 #include "browser/ToolWindows.h"
 #include "platform/ControlMessages.h"
-#include "platform/ui/DragDrop.h"
-#include "platform/stdctrls/Menus.h"
+#include "platform/Timer.h"
 #include "platform/core/StringList.h"
 #include "platform/core/SysUtils.h"
-#include "platform/Timer.h"
+#include "platform/stdctrls/Menus.h"
+#include "platform/ui/DragDrop.h"
 #include "tarnobject/core/SConstants.h"
 
 namespace {

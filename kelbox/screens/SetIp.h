@@ -21,8 +21,8 @@
 #include <string>
 
 #include "Components/skins/controls/kMaskEdit.h"
-#include "platform/ui/Forms.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/Forms.h"
 
 class TSetIpDialogLink;
 

@@ -12,8 +12,8 @@
 // without a message, an unreadable text raises the conversion error.
 #pragma once
 
-#include "platform/ui/Forms.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/Forms.h"
 
 class TUniMultiForm : public TForm {
     TARN_CLASS(TUniMultiForm, TForm)

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Controls.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/ui/Controls.h"
 
 class TCustomImageList;
 class TCustomActionList;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/core/CounterGuard.h"
-#include "platform/ui/Forms.h"
 #include "platform/ImageList.h"
+#include "platform/core/CounterGuard.h"
 #include "platform/core/SysUtils.h"
+#include "platform/ui/Forms.h"
 
 void InitCommonControl(uint32_t Classes)
 {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Controls.h"
 #include "platform/core/StringList.h"
+#include "platform/ui/Controls.h"
 
 class TCustomImageList;
 

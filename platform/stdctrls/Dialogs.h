@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Forms.h"
 #include "platform/core/Sets.h"
+#include "platform/ui/Forms.h"
 
 class TButton;
 class TImage;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Controls.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/Controls.h"
 
 TARN_DECLARE_EXCEPTION(EInvalidGridOperation, Exception);
 

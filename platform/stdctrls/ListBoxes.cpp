@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/stdctrls/ActnList.h"
 #include "platform/core/CounterGuard.h"
-#include "platform/stdctrls/StdCtrlsShared.h"
 #include "platform/core/SysUtils.h"
+#include "platform/stdctrls/ActnList.h"
+#include "platform/stdctrls/StdCtrlsShared.h"
 
 namespace {
 void SetItemColors(TCanvas* Canvas, TWinControl* Control, TOwnerDrawState State)

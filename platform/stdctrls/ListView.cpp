@@ -2,8 +2,8 @@
 
 #include <commctrl.h>
 
-#include "platform/stdctrls/ComCtrls.h"
 #include "platform/ImageList.h"
+#include "platform/stdctrls/ComCtrls.h"
 
 namespace {
 constexpr DWORD ViewStyleBits[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};

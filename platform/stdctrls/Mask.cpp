@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/core/AnsiText.h"
 #include "platform/DialogService.h"
+#include "platform/core/AnsiText.h"
 
 // ---------------------------------------------------------------------------------------
 // TEditMask

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/stdctrls/ActnList.h"
-#include "platform/core/AnsiText.h"
-#include "platform/ui/Forms.h"
 #include "platform/ImageList.h"
-#include "platform/core/SysUtils.h"
 #include "platform/UtilWindow.h"
+#include "platform/core/AnsiText.h"
+#include "platform/core/SysUtils.h"
+#include "platform/stdctrls/ActnList.h"
+#include "platform/ui/Forms.h"
 
 // ---------------------------------------------------------------------------------------
 // Shortcuts

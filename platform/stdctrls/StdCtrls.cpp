@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "platform/stdctrls/ActnList.h"
-#include "platform/core/AnsiText.h"
-#include "platform/ui/Forms.h"
-#include "platform/stdctrls/StdCtrlsShared.h"
-#include "platform/core/SysUtils.h"
 #include "platform/UtilWindow.h"
+#include "platform/core/AnsiText.h"
+#include "platform/core/SysUtils.h"
+#include "platform/stdctrls/ActnList.h"
+#include "platform/stdctrls/StdCtrlsShared.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 // A canvas on a screen context, for measuring text before a control has a window.

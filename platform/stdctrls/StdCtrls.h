@@ -19,9 +19,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/StringList.h"
 #include "platform/stdctrls/ActionClient.h"
 #include "platform/ui/Controls.h"
-#include "platform/core/StringList.h"
 #include "platform/ui/UiTypes.h"
 
 class TBasicAction;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/ImageList.h"
+#include "platform/core/CounterGuard.h"
+#include "platform/core/SysUtils.h"
 #include "platform/stdctrls/ActnList.h"
 #include "platform/stdctrls/ComCtrls.h"
-#include "platform/core/CounterGuard.h"
-#include "platform/ImageList.h"
 #include "platform/stdctrls/Menus.h"
-#include "platform/core/SysUtils.h"
 
 // ---------------------------------------------------------------------------------------
 // TToolWindow

@@ -2,9 +2,9 @@
 
 #include <commctrl.h>
 
-#include "platform/stdctrls/ComCtrls.h"
 #include "platform/ControlMessages.h"
 #include "platform/core/Events.h"
+#include "platform/stdctrls/ComCtrls.h"
 
 TTreeView::TTreeView(TComponent* AOwner) : TWinControl(AOwner)
 {

@@ -5,10 +5,10 @@
 #include <map>
 
 #include "platform/Application.h"
+#include "platform/UtilWindow.h"
 #include "platform/ui/ControlsShared.h"
 #include "platform/ui/DragDrop.h"
 #include "platform/ui/Forms.h"
-#include "platform/UtilWindow.h"
 
 TMouse* Mouse = nullptr;
 

@@ -38,10 +38,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/ControlMessages.h"
-#include "platform/core/Events.h"
 #include "platform/Graphics.h"
+#include "platform/core/Component.h"
+#include "platform/core/Events.h"
 #include "platform/core/Sets.h"
 #include "platform/core/Types.h"
 #include "platform/ui/UiTypes.h"

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "platform/ui/Forms.h"
 #include "platform/ImageList.h"
 #include "platform/UtilWindow.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 // The one drag of the process.

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "platform/ControlMessages.h"
-#include "platform/ui/Controls.h"
 #include "platform/core/ObjectModel.h"
 #include "platform/core/Types.h"
+#include "platform/ui/Controls.h"
 
 class TDragImageList;
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "platform/UtilWindow.h"
 #include "platform/ui/ControlsShared.h"
 #include "platform/ui/Forms.h"
-#include "platform/UtilWindow.h"
 
 namespace {
 // The control whose window is being made: its window procedure binds the window to it

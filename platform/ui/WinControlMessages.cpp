@@ -7,11 +7,11 @@
 #include <map>
 
 #include "platform/Application.h"
-#include "platform/ui/ControlsShared.h"
+#include "platform/UtilWindow.h"
 #include "platform/core/CounterGuard.h"
+#include "platform/ui/ControlsShared.h"
 #include "platform/ui/DragDrop.h"
 #include "platform/ui/Forms.h"
-#include "platform/UtilWindow.h"
 
 using namespace controls_detail;
 

@@ -4,10 +4,10 @@
 #include <climits>
 
 #include "platform/Application.h"
+#include "platform/UtilWindow.h"
 #include "platform/core/Format.h"
 #include "platform/core/StringList.h"
 #include "platform/core/SysUtils.h"
-#include "platform/UtilWindow.h"
 
 namespace {
 

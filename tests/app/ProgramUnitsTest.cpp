@@ -11,14 +11,14 @@
 
 #include "Components/png/PngPicture.h"
 #include "Components/raster32/Rast32.h"
-#include "Components/raster32/core/Rast32_Blend.h"
 #include "Components/raster32/Rast32_Resamplers.h"
+#include "Components/raster32/core/Rast32_Blend.h"
 #include "Components/raster32/core/Rast32_System.h"
-#include "Components/skins/tools/kGlyphUtils.h"
 #include "Components/skins/engine/kGraphUtils.h"
-#include "Components/ucl/system/UclAnsiStrings.h"
+#include "Components/skins/tools/kGlyphUtils.h"
 #include "Components/ucl/UclBase.h"
 #include "Components/ucl/UclRTTI.h"
+#include "Components/ucl/system/UclAnsiStrings.h"
 #include "Components/ucl/system/UclSysInfo.h"
 #include "Components/ucl/system/UclUnicode.h"
 #include "Components/ucl/system/UclUnitVersioning.h"
@@ -26,9 +26,9 @@
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcCont.h"
 #include "Components/xc/XcXPThemeManager.h"
+#include "platform/Graphics.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
-#include "platform/Graphics.h"
 
 TEST(ProgramUnits, PicturesLoadPngFiles)
 {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/core/StringList.h"
+#include "platform/ui/Forms.h"
 #include "tarnobject/core/SConstants.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/tarnobject/NotifyTestSupport.h"

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Components/DataTreeview/core/DataTreeCore.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
+#include "Components/DataTreeview/core/DataTreeCore.h"
 #include "browser/Browser.h"
 #include "browser/BrowserColumns.h"
 #include "browser/SkinnedTree.h"

@@ -11,8 +11,8 @@
 #include "Components/xc/core/XcDateFormat.h"
 #include "platform/core/DateTime.h"
 #include "platform/ui/Forms.h"
-#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnImages.h"
+#include "tarnobject/core/SConstants.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/tarnobject/NotifyTestSupport.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Exceptions.h"
 #include "platform/ImageList.h"
+#include "platform/core/Exceptions.h"
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/TarnImages.h"
 #include "tarnobject/TarnObject.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Application.h"
-#include "platform/ui/Forms.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

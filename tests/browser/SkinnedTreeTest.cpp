@@ -8,8 +8,8 @@
 
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "platform/Application.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/DataTreeview/TreePicture.h"
 
 namespace {

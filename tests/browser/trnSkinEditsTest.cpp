@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "platform/core/DateTime.h"
-#include "platform/stdctrls/Dialogs.h"
 #include "platform/core/SysUtils.h"
+#include "platform/stdctrls/Dialogs.h"
 #include "tarnobject/Dirty.h"
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnImages.h"
+#include "tarnobject/core/SConstants.h"
 #include "tests/browser/FieldEditFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/tarnobject/NotifyTestSupport.h"

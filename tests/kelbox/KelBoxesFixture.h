@@ -16,8 +16,8 @@
 
 #include "kelbox/KelBoxes.h"
 #include "kelbox/KelHooks.h"
-#include "platform/core/Clock.h"
 #include "platform/Timer.h"
+#include "platform/core/Clock.h"
 #include "tarnnet/sockets/NetSocket.h"
 #include "tarnobject/core/SConstants.h"
 #include "tests/kelbox/KelDatagrams.h"

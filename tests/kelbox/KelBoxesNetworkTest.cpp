@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "kelbox/KelBoxes.h"
-#include "platform/core/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Timer.h"
+#include "platform/core/Clock.h"
 #include "tarnnet/sockets/NetSocket.h"
 #include "tests/kelbox/BoxSimControl.h"
 #include "tests/kelbox/KelDatagrams.h"

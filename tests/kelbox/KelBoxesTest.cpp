@@ -8,10 +8,10 @@
 
 #include "platform/Application.h"
 #include "platform/CommandLine.h"
-#include "platform/core/FilePaths.h"
 #include "platform/IniFile.h"
-#include "platform/core/StringList.h"
 #include "platform/UtilWindow.h"
+#include "platform/core/FilePaths.h"
+#include "platform/core/StringList.h"
 #include "tarnobject/TarnImages.h"
 #include "tarnobject/TarnMenus.h"
 #include "tests/kelbox/KelBoxesFixture.h"

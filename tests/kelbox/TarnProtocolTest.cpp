@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "kelbox/KelBoxes.h"
-#include "platform/core/Clock.h"
 #include "platform/Registry.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Streams.h"
 #include "platform/core/StringList.h"
 #include "tarnnet/sockets/NetSocket.h"

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/ui/Controls.h"
 #include "platform/Graphics.h"
+#include "platform/ui/Controls.h"
 
 using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <numeric>
 
-#include "platform/core/Colors.h"
 #include "platform/Graphics.h"
+#include "platform/core/Colors.h"
 #include "platform/core/StringList.h"
 #include "tarnnet/Connections.h"
 #include "tarnnet/DmxSources.h"

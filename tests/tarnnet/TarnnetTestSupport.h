@@ -12,8 +12,8 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Streams.h"
 #include "tarnnet/DmxAreas.h"
-#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnObject.h"
+#include "tarnobject/core/SConstants.h"
 #include "tests/tarnobject/NoticeRecorder.h"
 
 using TBytes = std::vector<uint8_t>;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "platform/core/Streams.h"
 #include "platform/SyncObjects.h"
 #include "platform/Thread.h"
+#include "platform/core/Streams.h"
 #include "tarnobject/StatusThread.h"
 #include "tests/tarnobject/NotifyTestSupport.h"
 

@@ -10,10 +10,10 @@
 
 #include "tarnobject/Dirty.h"
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/core/RealTime.h"
-#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnImages.h"
 #include "tarnobject/TarnObject.h"
+#include "tarnobject/core/RealTime.h"
+#include "tarnobject/core/SConstants.h"
 
 struct TSeenMessage {
     uint32_t Msg;

@@ -6,9 +6,9 @@
 
 #include "platform/Application.h"
 #include "platform/UtilWindow.h"
-#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnObject.h"
+#include "tarnobject/core/SConstants.h"
 
 namespace {
 class TLeaf : public TTarnObject {

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Component.h"
-#include "platform/core/StringList.h"
 #include "platform/core/Streams.h"
-#include "tarnobject/core/SConstants.h"
+#include "platform/core/StringList.h"
 #include "tarnobject/TarnHooks.h"
+#include "tarnobject/core/SConstants.h"
 #include "tests/tarnobject/MapStorage.h"
 
 namespace {

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "Components/skins/bars/kUpDown.h"
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
-#include "Components/skins/core/kMessages.h"
-#include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kSkinManager.h"
-#include "Components/skins/bars/kUpDown.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"

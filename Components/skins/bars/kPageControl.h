@@ -16,11 +16,11 @@
 #include <memory>
 #include <string>
 
-#include "Components/skins/engine/kConst.h"
 #include "Components/skins/controls/kSkinnedControlState.h"
+#include "Components/skins/engine/kConst.h"
 #include "Components/skins/tools/kSpeedButton.h"
-#include "platform/stdctrls/ComCtrls.h"
 #include "platform/core/Sets.h"
+#include "platform/stdctrls/ComCtrls.h"
 
 class TkPageControl;
 class TkTabSheet;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
-#include "Components/skins/core/kMessages.h"
-#include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/tools/kSpeedButton.h"
 #include "platform/Application.h"

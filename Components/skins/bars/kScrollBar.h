@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "Components/skins/scroll_model/kScrollModel.h"
 #include "Components/skins/controls/kSkinnedControlState.h"
+#include "Components/skins/scroll_model/kScrollModel.h"
 #include "platform/stdctrls/StdCtrls.h"
 
 class TTimer;

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "Components/skins/engine/kConst.h"
-#include "platform/stdctrls/ComCtrls.h"
 #include "platform/Graphics.h"
+#include "platform/stdctrls/ComCtrls.h"
 
 // Asked of a window by an up-down placed on it: a skinned page control answers its skin
 // manager, every other window 0.

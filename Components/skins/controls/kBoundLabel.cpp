@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/controls/kLabel.h"
+#include "Components/skins/engine/kCommonData.h"
 #include "platform/ControlMessages.h"
 #include "platform/ui/Controls.h"
 

@@ -14,10 +14,10 @@
 #include <memory>
 #include <string>
 
-#include "Components/skins/engine/kConst.h"
 #include "Components/skins/controls/kLabel.h"
-#include "platform/core/Component.h"
+#include "Components/skins/engine/kConst.h"
 #include "platform/Graphics.h"
+#include "platform/core/Component.h"
 
 class TControl;
 class TkCommonData;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
-#include "Components/skins/core/kMessages.h"
-#include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"

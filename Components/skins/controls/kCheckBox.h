@@ -15,8 +15,8 @@
 
 #include <memory>
 
-#include "Components/skins/engine/kFade.h"
 #include "Components/skins/controls/kSkinnedControlState.h"
+#include "Components/skins/engine/kFade.h"
 #include "platform/stdctrls/StdCtrls.h"
 
 class TCustomImageList;

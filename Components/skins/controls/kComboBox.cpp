@@ -1,11 +1,11 @@
 #include "Components/skins/controls/kComboBox.h"
 
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
-#include "Components/skins/core/kMessages.h"
-#include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/skListWnds.h"
 #include "Components/skins/engine/skScrollBars.h"

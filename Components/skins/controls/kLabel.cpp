@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "Components/skins/controls/kBoundLabel.h"
+#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
-#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kSkinManager.h"
 
 bool LabelFontUpdating = false;

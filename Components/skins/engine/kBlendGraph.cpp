@@ -8,9 +8,9 @@
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
-#include "platform/ui/Controls.h"
-#include "platform/core/Exceptions.h"
 #include "platform/Graphics.h"
+#include "platform/core/Exceptions.h"
+#include "platform/ui/Controls.h"
 
 namespace {
 std::unique_ptr<TskFast24, TObjectDeleter> Fast24Instance;

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
+#include "Components/skins/core/kPixelCopy.h"
 #include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kMaskData.h"
-#include "Components/skins/core/kPixelCopy.h"
 #include "platform/core/Colors.h"
 #include "platform/core/ObjectModel.h"
 #include "platform/core/Types.h"

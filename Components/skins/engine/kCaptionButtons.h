@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Controls.h"
 #include "platform/Graphics.h"
 #include "platform/core/Types.h"
+#include "platform/ui/Controls.h"
 
 // One caption button: its look, its skin image and its place in window coordinates.
 struct TkCaptionBtnInfo {

@@ -39,10 +39,10 @@
 
 #include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kMaskData.h"
+#include "platform/Graphics.h"
 #include "platform/core/Colors.h"
 #include "platform/core/Component.h"
 #include "platform/ui/Controls.h"
-#include "platform/Graphics.h"
 
 class TkSkinManager;
 

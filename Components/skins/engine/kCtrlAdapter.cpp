@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kThirdParty.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kFrameAdapter.h"
 #include "Components/skins/engine/kKitUtils.h"
-#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
-#include "Components/skins/core/kThirdParty.h"
 #include "Components/skins/engine/skButtonWnds.h"
 #include "Components/skins/engine/skDataTreeWnd.h"
 #include "Components/skins/engine/skEditWnds.h"
@@ -17,9 +17,9 @@
 #include "Components/skins/engine/skStatusBarWnd.h"
 #include "Components/skins/engine/skTabWnds.h"
 #include "Components/skins/engine/skToolBarWnd.h"
-#include "platform/ui/Forms.h"
-#include "platform/stdctrls/StdCtrls.h"
 #include "platform/core/StringList.h"
+#include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 // A nested AdaptAll runs while this is clear; see AdaptAll.

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
-#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/Application.h"
-#include "platform/ui/Controls.h"
 #include "platform/core/Exceptions.h"
+#include "platform/ui/Controls.h"
 
 namespace {
 void NoTimerEvent(TObject*) {}

@@ -1,9 +1,9 @@
 #include "Components/skins/engine/kFrameAdapter.h"
 
-#include "Components/skins/engine/kGraphUtils.h"
-#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenus.h"
 #include "Components/skins/engine/skScrollBars.h"

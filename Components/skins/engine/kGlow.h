@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/core/ObjectModel.h"
 #include "platform/core/Types.h"
+#include "platform/ui/Forms.h"
 
 class TkSkinManager;
 

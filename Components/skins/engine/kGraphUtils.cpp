@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSkinUtils.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGradient.h"
 #include "Components/skins/engine/kKitUtils.h"
-#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kSkinManager.h"
-#include "Components/skins/core/kSkinUtils.h"
 
 namespace {
 HMODULE User32Module = nullptr;

@@ -13,10 +13,10 @@
 
 #include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kMaskData.h"
-#include "platform/core/Colors.h"
-#include "platform/ui/Controls.h"
 #include "platform/Graphics.h"
+#include "platform/core/Colors.h"
 #include "platform/core/Types.h"
+#include "platform/ui/Controls.h"
 
 // Colour arithmetic. Real-valued results round half to even.
 // Amount per cent towards the grey of the channels' average (negative: away from it); the

@@ -7,8 +7,8 @@
 #include "Components/skins/engine/kGraphUtils.h"
 #include "platform/Application.h"
 #include "platform/stdctrls/ComCtrls.h"
-#include "platform/ui/Forms.h"
 #include "platform/stdctrls/ToolWin.h"
+#include "platform/ui/Forms.h"
 
 bool FormAnimationRunning = false;
 HDC FormAnimationDC = nullptr;

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
+#include "platform/Graphics.h"
 #include "platform/core/Colors.h"
 #include "platform/ui/Controls.h"
-#include "platform/Graphics.h"
 
 // SendMessage of SM_SKINCMD to a window; its answer.
 intptr_t SendSkinCommandToWnd(HWND Wnd, uint16_t Command, intptr_t LParam = 0, uint16_t Low = 0);

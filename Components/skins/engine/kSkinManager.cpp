@@ -6,24 +6,24 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSkinUtils.h"
 #include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
-#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kSkinSystem.h"
-#include "Components/skins/core/kSkinUtils.h"
 #include "Components/skins/engine/kStyleSimply.h"
 #include "Components/skins/engine/skDials.h"
 #include "Components/skins/engine/skPNG.h"
 #include "Components/skins/files/skSkinPack.h"
 #include "platform/Application.h"
-#include "platform/core/Exceptions.h"
-#include "platform/core/FilePaths.h"
 #include "platform/Graphics.h"
 #include "platform/Jpeg.h"
-#include "platform/stdctrls/Menus.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/FilePaths.h"
 #include "platform/core/StringList.h"
 #include "platform/core/SysUtils.h"
+#include "platform/stdctrls/Menus.h"
 
 TkSkinManager* DefaultSkinManager = nullptr;
 bool SkinChangeInProgress = false;

@@ -7,8 +7,8 @@
 #include "Components/skins/engine/kSkinMenus.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kStyleSimply.h"
-#include "platform/ui/Forms.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 // The owner-draw state of items painted into the window image: no accelerator marks, and

@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/Graphics.h"
+#include "platform/core/Component.h"
 #include "platform/ui/UiTypes.h"
 
 class TForm;

@@ -5,20 +5,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
-#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenuLine.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
-#include "platform/core/CounterGuard.h"
-#include "platform/ui/Forms.h"
 #include "platform/ImageList.h"
+#include "platform/core/CounterGuard.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/ui/Forms.h"
 
 TkMenuItemType CurrentItemType = smNormal;
 bool PopupMenuOpen = false;

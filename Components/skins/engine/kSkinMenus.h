@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/Graphics.h"
+#include "platform/core/Component.h"
 #include "platform/ui/UiTypes.h"
 
 class TControl;

@@ -2,12 +2,12 @@
 // clicks, the outline drag, the MDI paths and the form's other messages.
 #include "Components/skins/engine/kSkinProvider.h"
 
+#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCtrlAdapter.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kMDIForm.h"
-#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenuLine.h"
 #include "Components/skins/engine/kSkinMenus.h"

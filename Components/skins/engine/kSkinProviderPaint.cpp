@@ -2,11 +2,11 @@
 // title and caption buttons, the client area and the cover forms.
 #include "Components/skins/engine/kSkinProvider.h"
 
+#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCtrlAdapter.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
-#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenuLine.h"
 #include "Components/skins/engine/kSkinProviderShared.h"

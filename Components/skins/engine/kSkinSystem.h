@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/stdctrls/Dialogs.h"
 #include "platform/Graphics.h"
+#include "platform/stdctrls/Dialogs.h"
 
 // The screen position of the next message box of ShowMessageBox, -1 for the default
 // place; set while that box shows, -1 otherwise.

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "Components/skins/engine/kConst.h"
 #include "Components/skins/core/kStoredSkinStreams.h"
 #include "Components/skins/core/kThirdParty.h"
-#include "platform/core/Colors.h"
-#include "platform/core/Component.h"
+#include "Components/skins/engine/kConst.h"
 #include "platform/Graphics.h"
 #include "platform/Jpeg.h"
+#include "platform/core/Colors.h"
+#include "platform/core/Component.h"
 #include "platform/core/Streams.h"
 
 // One section, with the values of the section keys of a description.

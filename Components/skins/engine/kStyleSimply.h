@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/core/Component.h"
 #include "platform/Graphics.h"
+#include "platform/core/Component.h"
 
 // Adds one entry for Form; a form registered twice needs two unregistrations.
 void RegisterSkinnedForm(TComponent* Form);

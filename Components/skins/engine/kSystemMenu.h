@@ -10,8 +10,8 @@
 
 #include <string>
 
-#include "platform/ui/Forms.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/ui/Forms.h"
 
 class TkSkinProvider;
 

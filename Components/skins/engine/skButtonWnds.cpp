@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <tuple>
 
+#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
-#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/skScrollPaint.h"
-#include "platform/stdctrls/BitBtn.h"
 #include "platform/ControlMessages.h"
+#include "platform/stdctrls/BitBtn.h"
 
 namespace {
 using TButtonBmp = std::unique_ptr<TBitmap, TObjectDeleter>;

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "Components/DataTreeview/BaseDataTree.h"
-#include "Components/DataTreeview/core/DataTreeCore.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
+#include "Components/DataTreeview/core/DataTreeCore.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"

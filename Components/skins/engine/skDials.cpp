@@ -6,8 +6,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kSkinSystem.h"
@@ -18,8 +18,8 @@
 #include "Components/skins/engine/skMenuWnds.h"
 #include "Components/skins/engine/skPanelWnds.h"
 #include "Components/skins/engine/skTabWnds.h"
-#include "platform/ui/Forms.h"
 #include "platform/UtilWindow.h"
+#include "platform/ui/Forms.h"
 
 TskMenuWindows TskMnuArray;
 

@@ -2,17 +2,17 @@
 
 #include <commctrl.h>
 
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
-#include "Components/skins/core/kMessages.h"
-#include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
-#include "platform/stdctrls/Grids.h"
 #include "platform/core/NamedProperties.h"
+#include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/TreeView.h"
 
 namespace {

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
-#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/ImageList.h"
-#include "platform/stdctrls/ListView.h"
 #include "platform/UtilWindow.h"
+#include "platform/stdctrls/ListView.h"
 
 namespace {
 using TListBmp = std::unique_ptr<TBitmap, TObjectDeleter>;

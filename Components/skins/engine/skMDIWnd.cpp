@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kKitUtils.h"
-#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kSystemMenu.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kGraphUtils.h"
-#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenus.h"
 #include "Components/skins/engine/skDials.h"

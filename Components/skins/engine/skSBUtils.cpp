@@ -6,18 +6,18 @@
 #include <map>
 #include <vector>
 
+#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
-#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "platform/Application.h"
-#include "platform/ui/Forms.h"
-#include "platform/core/NamedProperties.h"
 #include "platform/UtilWindow.h"
+#include "platform/core/NamedProperties.h"
+#include "platform/ui/Forms.h"
 
 bool SubclassingDialogChild = false;
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
-#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/skButtonWnds.h"
 #include "platform/ControlMessages.h"

@@ -6,8 +6,8 @@
 #include <new>
 #include <utility>
 
-#include "Components/skins/files/ZInflateStream.h"
 #include "Components/skins/core/kSkinUtils.h"
+#include "Components/skins/files/ZInflateStream.h"
 #include "platform/core/ByteOrder.h"
 #include "platform/core/Streams.h"
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "Components/skins/files/ZInflateStream.h"
+#include "platform/ServiceSlot.h"
 #include "platform/core/ByteOrder.h"
 #include "platform/core/FilePaths.h"
-#include "platform/ServiceSlot.h"
 #include "platform/core/SysUtils.h"
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "Components/skins/engine/kBlendGraph.h"
-#include "Components/skins/tools/kGlyphUtils.h"
-#include "Components/skins/engine/kGraphUtils.h"
-#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/tools/kGlyphUtils.h"
 #include "Components/skins/tools/kToolBar.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"

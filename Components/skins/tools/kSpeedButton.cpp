@@ -4,21 +4,21 @@
 
 #include <algorithm>
 
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kFade.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
-#include "Components/skins/core/kMessages.h"
-#include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenus.h"
 #include "Components/skins/tools/kToolBar.h"
-#include "platform/stdctrls/ActnList.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
-#include "platform/ui/Forms.h"
 #include "platform/ImageList.h"
 #include "platform/Themes.h"
+#include "platform/stdctrls/ActnList.h"
+#include "platform/ui/Forms.h"
 
 TkSpeedButton* DropDownButton = nullptr;
 bool DropDownMenuOpen = false;

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "Components/skins/engine/kFade.h"
 #include "Components/skins/controls/kSkinnedControlState.h"
+#include "Components/skins/engine/kFade.h"
 #include "platform/stdctrls/Buttons.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/ToolWin.h"

@@ -2,18 +2,18 @@
 
 #include <memory>
 
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
-#include "Components/skins/core/kMessages.h"
-#include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenus.h"
+#include "Components/skins/engine/skToolBarWnd.h"
 #include "Components/skins/tools/kSpeedButton.h"
 #include "Components/skins/tools/skAlphaImageList.h"
-#include "Components/skins/engine/skToolBarWnd.h"
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/Menus.h"
 

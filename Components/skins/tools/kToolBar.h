@@ -16,9 +16,9 @@
 #pragma once
 
 #include "Components/skins/controls/kSkinnedControlState.h"
-#include "platform/ui/Controls.h"
 #include "platform/Graphics.h"
 #include "platform/stdctrls/ToolWin.h"
+#include "platform/ui/Controls.h"
 
 class TCustomImageList;
 class TkSpeedButton;

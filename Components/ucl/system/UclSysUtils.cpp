@@ -6,8 +6,8 @@
 
 #include "Components/ucl/system/UclSynch.h"
 #include "Components/ucl/system/UclSysInfo.h"
-#include "platform/core/Format.h"
 #include "platform/SyncObjects.h"
+#include "platform/core/Format.h"
 #include "platform/core/SysUtils.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "Components/ucl/system/UclAnsiStrings.h"
 #include "Components/ucl/UclBase.h"
 #include "Components/ucl/UclRTTI.h"
+#include "Components/ucl/system/UclAnsiStrings.h"
 #include "Components/ucl/system/UclSysInfo.h"
 #include "Components/ucl/system/UclSysUtils.h"
 #include "Components/ucl/system/UclUnicode.h"

@@ -10,10 +10,10 @@
 
 #include "Components/DataTreeview/DataStringTree.h"
 #include "Components/DataTreeview/DataTreeClipboard.h"
-#include "Components/DataTreeview/core/DataTreeExport.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
-#include "platform/ui/Forms.h"
+#include "Components/DataTreeview/core/DataTreeExport.h"
 #include "platform/core/SysUtils.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "Components/DataTreeview/DataStringTree.h"
-#include "Components/DataTreeview/core/DataTreeChunks.h"
 #include "Components/DataTreeview/DataTreeClipboard.h"
 #include "Components/DataTreeview/DataTreeGlobals.h"
+#include "Components/DataTreeview/core/DataTreeChunks.h"
 #include "tests/Components/DataTreeview/TreeStreamFixture.h"
 
 namespace {

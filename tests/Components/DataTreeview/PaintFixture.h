@@ -16,8 +16,8 @@
 
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
-#include "platform/ui/Forms.h"
 #include "platform/ImageList.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/DataTreeview/DataTreeFixture.h"
 #include "tests/Components/DataTreeview/ReversingColumns.h"
 

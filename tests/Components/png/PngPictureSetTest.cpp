@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Components/png/core/PngImageData.h"
 #include "Components/png/PngPicture.h"
+#include "Components/png/core/PngImageData.h"
 #include "tests/Components/png/PngConformanceSet.h"
 #include "tests/Components/png/PngTestFiles.h"
 

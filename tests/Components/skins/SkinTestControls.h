@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/Application.h"
 #include "platform/ui/Controls.h"

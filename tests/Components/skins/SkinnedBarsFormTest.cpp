@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/bars/kCoolBar.h"
-#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/bars/kPageControl.h"
 #include "Components/skins/bars/kScrollBar.h"
+#include "Components/skins/bars/kUpDown.h"
+#include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/tools/kToolBar.h"
-#include "Components/skins/bars/kUpDown.h"
 #include "platform/core/FilePaths.h"
 #include "platform/core/SysUtils.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/Application.h"
-#include "platform/ui/Controls.h"
 #include "platform/Graphics.h"
+#include "platform/ui/Controls.h"
 #include "tests/Components/skins/SkinTestControls.h"
 
 using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;

@@ -6,10 +6,10 @@
 
 #include "Components/skins/controls/kCheckBox.h"
 #include "Components/skins/controls/kComboBox.h"
-#include "Components/skins/tools/kCustomComboEdit.h"
-#include "Components/skins/tools/kGlyphUtils.h"
 #include "Components/skins/controls/kLabel.h"
 #include "Components/skins/controls/kMaskEdit.h"
+#include "Components/skins/tools/kCustomComboEdit.h"
+#include "Components/skins/tools/kGlyphUtils.h"
 #include "Components/skins/tools/kPanel.h"
 #include "Components/skins/tools/kScrollBox.h"
 #include "Components/skins/tools/kSpeedButton.h"

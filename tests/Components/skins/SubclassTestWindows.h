@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "Components/skins/engine/kConst.h"
 #include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "tests/Components/skins/SkinTestControls.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Graphics.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
-#include "platform/Graphics.h"
 
 namespace {
 

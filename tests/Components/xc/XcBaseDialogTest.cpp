@@ -9,9 +9,9 @@
 #include "Components/xc/XcFormStyler.h"
 #include "Components/xc/XcImageList.h"
 #include "platform/Application.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 

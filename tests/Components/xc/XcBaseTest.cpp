@@ -4,8 +4,8 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/stdctrls/ExtCtrls.h"
-#include "platform/ui/Forms.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

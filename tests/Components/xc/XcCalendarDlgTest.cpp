@@ -11,10 +11,10 @@
 #include "Components/xc/XcCalendar.h"
 #include "Components/xc/XcFillObject.h"
 #include "platform/Application.h"
-#include "platform/core/DateTime.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/core/DateTime.h"
 #include "platform/core/SysUtils.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

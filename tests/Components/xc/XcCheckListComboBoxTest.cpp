@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "XcApplicationFixture.h"
-#include "platform/ui/Forms.h"
 #include "platform/core/StringList.h"
+#include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include "Components/xc/XcIniCtrl.h"
 #include "Components/xc/XcPaths.h"
 #include "platform/Application.h"
-#include "platform/stdctrls/ExtCtrls.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/Themes.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "Components/xc/XcClass.h"
 #include "platform/ControlMessages.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "Components/xc/XcClass.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 
 namespace {

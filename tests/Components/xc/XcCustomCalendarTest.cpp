@@ -11,13 +11,13 @@
 #include "Components/xc/XcBevel.h"
 #include "Components/xc/XcButtonLayout.h"
 #include "Components/xc/XcCaptionText.h"
-#include "Components/xc/core/XcDateL.h"
 #include "Components/xc/XcFillObject.h"
 #include "Components/xc/XcSpeedButton.h"
-#include "platform/core/DateTime.h"
-#include "platform/ui/Forms.h"
+#include "Components/xc/core/XcDateL.h"
 #include "platform/Graphics.h"
+#include "platform/core/DateTime.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include "Components/xc/XcCaptionText.h"
 #include "Components/xc/XcCheckBox.h"
 #include "Components/xc/XcImageList.h"
-#include "platform/stdctrls/ActnList.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/stdctrls/ActnList.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include "Components/xc/XcImageList.h"
 #include "Components/xc/core/XcStreams.h"
 #include "platform/Application.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/Themes.h"
 #include "platform/core/Streams.h"
 #include "platform/core/StringList.h"
-#include "platform/Themes.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 
 namespace {

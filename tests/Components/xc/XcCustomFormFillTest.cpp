@@ -8,8 +8,8 @@
 #include "Components/xc/XcBack.h"
 #include "Components/xc/XcImageList.h"
 #include "platform/Application.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 
 namespace {

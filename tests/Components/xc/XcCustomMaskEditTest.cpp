@@ -10,8 +10,8 @@
 
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcCurrencySettings.h"
-#include "Components/xc/core/XcDateFormat.h"
 #include "Components/xc/XcSysIn.h"
+#include "Components/xc/core/XcDateFormat.h"
 #include "XcApplicationFixture.h"
 #include "platform/core/SysUtils.h"
 #include "tests/platform/ControlsFixture.h"

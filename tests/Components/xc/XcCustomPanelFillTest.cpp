@@ -9,8 +9,8 @@
 #include "Components/xc/XcFXCaption.h"
 #include "Components/xc/XcFillObject.h"
 #include "Components/xc/XcGradient.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
 

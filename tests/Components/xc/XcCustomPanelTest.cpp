@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "Components/xc/XcBevel.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 
 namespace {

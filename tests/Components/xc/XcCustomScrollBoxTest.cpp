@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "Components/xc/XcCustomControl.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
 #include "platform/Themes.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Graphics.h"
 #include "platform/core/ByteOrder.h"
 #include "platform/core/Exceptions.h"
-#include "platform/Graphics.h"
 #include "platform/core/Streams.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "Components/xc/XcPaths.h"
 #include "Components/xc/XcSysIn.h"
 #include "platform/Application.h"
+#include "platform/Registry.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FilePaths.h"
-#include "platform/Registry.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "Components/xc/XcCaptionText.h"
 #include "platform/ControlMessages.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 
 template <class TList>

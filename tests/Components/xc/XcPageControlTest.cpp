@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "XcApplicationFixture.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
-#include "platform/core/ObjectModel.h"
 #include "platform/Themes.h"
+#include "platform/core/ObjectModel.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "Components/xc/XcCaptionText.h"
 #include "Components/xc/XcClass.h"
-#include "platform/stdctrls/ActnList.h"
 #include "platform/Application.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/stdctrls/ActnList.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
 #include "tests/support/ScriptedDialogs.h"

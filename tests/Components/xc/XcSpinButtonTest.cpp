@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Graphics.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Forms.h"
-#include "platform/Graphics.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
 

@@ -10,8 +10,8 @@
 
 #include "Components/xc/XcDrawing.h"
 #include "platform/Application.h"
-#include "platform/ui/Forms.h"
 #include "platform/Graphics.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 
 namespace {

@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "Components/raster32/Rast32Units.h"
-#include "Components/skins/engine/kFrameAdapter.h"
 #include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kFrameAdapter.h"
 #include "Components/skins/tools/kPanel.h"
 #include "browser/InputBox.h"
-#include "browser/channels/core/ChanColl.h"
 #include "browser/channels/ChannelView.h"
-#include "platform/stdctrls/ActnList.h"
+#include "browser/channels/core/ChanColl.h"
 #include "platform/Application.h"
-#include "platform/core/Clock.h"
 #include "platform/Timer.h"
+#include "platform/core/Clock.h"
+#include "platform/stdctrls/ActnList.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "browser/channels/core/ChanColl.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
-#include "platform/ui/Forms.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 

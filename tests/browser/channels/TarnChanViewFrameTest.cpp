@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "Components/skins/controls/kComboBox.h"
-#include "Components/skins/engine/kFrameAdapter.h"
 #include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kFrameAdapter.h"
 #include "Components/skins/tools/kSplitter.h"
 #include "Components/skins/tools/kToolBar.h"
-#include "browser/channels/core/ChanColl.h"
 #include "browser/channels/ChannelView.h"
 #include "browser/channels/InpSources.h"
-#include "platform/stdctrls/Menus.h"
+#include "browser/channels/core/ChanColl.h"
 #include "platform/core/StringList.h"
+#include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/ToolWin.h"
 #include "tests/browser/channels/DmxAreaFixture.h"
 

@@ -12,9 +12,9 @@
 #include "platform/Timer.h"
 #include "tarnobject/Dirty.h"
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/core/SConstants.h"
 #include "tarnobject/StatusThread.h"
 #include "tarnobject/TarnImages.h"
+#include "tarnobject/core/SConstants.h"
 #include "tests/support/MessagePump.h"
 
 namespace {

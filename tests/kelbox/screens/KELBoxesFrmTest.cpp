@@ -7,11 +7,11 @@
 
 #include "Components/xc/XcExtSpinEdit.h"
 #include "kelbox/screens/BoxScreens.h"
-#include "platform/core/Exceptions.h"
-#include "platform/stdctrls/Grids.h"
 #include "platform/IniFile.h"
-#include "platform/stdctrls/StdCtrls.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/StringList.h"
+#include "platform/stdctrls/Grids.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "tests/kelbox/KelBoxesFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 

@@ -15,9 +15,9 @@
 #include <gtest/gtest.h>
 
 #include "kelbox/KelHooks.h"
+#include "platform/Graphics.h"
 #include "platform/core/Clock.h"
 #include "platform/core/FilePaths.h"
-#include "platform/Graphics.h"
 #include "tarnnet/sockets/NetSocket.h"
 #include "tests/kelbox/BoxSimControl.h"
 #include "tests/kelbox/screens/MainWindowFixture.h"

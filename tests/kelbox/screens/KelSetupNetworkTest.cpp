@@ -9,17 +9,17 @@
 #include <string>
 
 #include "Components/serialport/SerPortCtl.h"
-#include "kelbox/screens/BoxScreens.h"
 #include "kelbox/KelBoxes.h"
+#include "kelbox/screens/BoxScreens.h"
 #include "kelbox/screens/KelPortFrm.h"
 #include "kelbox/screens/KelSetup.h"
+#include "platform/Timer.h"
 #include "platform/core/Clock.h"
 #include "platform/stdctrls/StdCtrls.h"
-#include "platform/Timer.h"
 #include "tarnnet/sockets/NetSocket.h"
 #include "tarnobject/ObjNotify.h"
-#include "tarnobject/core/SConstants.h"
 #include "tarnobject/TarnImages.h"
+#include "tarnobject/core/SConstants.h"
 #include "tests/kelbox/BoxSimControl.h"
 #include "tests/support/MessagePump.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "kelbox/screens/BoxScreens.h"
 #include "kelbox/KelHooks.h"
+#include "kelbox/screens/BoxScreens.h"
 #include "platform/Application.h"
 #include "platform/core/SysUtils.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"

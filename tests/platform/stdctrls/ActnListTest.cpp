@@ -4,8 +4,8 @@
 
 #include "platform/Application.h"
 #include "platform/stdctrls/Buttons.h"
-#include "platform/ui/Forms.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 
 namespace {

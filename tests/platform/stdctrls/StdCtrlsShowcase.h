@@ -6,12 +6,12 @@
 
 #include <string>
 
+#include "platform/ImageList.h"
+#include "platform/core/FilePaths.h"
 #include "platform/stdctrls/Buttons.h"
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/ExtCtrls.h"
-#include "platform/core/FilePaths.h"
 #include "platform/stdctrls/Grids.h"
-#include "platform/ImageList.h"
 #include "platform/stdctrls/Mask.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/StdCtrls.h"

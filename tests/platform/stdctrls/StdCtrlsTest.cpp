@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/stdctrls/ActnList.h"
 #include "platform/Application.h"
+#include "platform/stdctrls/ActnList.h"
 #include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 #include "tests/platform/StdCtrlsFixture.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/Application.h"
-#include "platform/ui/Forms.h"
 #include "platform/ImageList.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 
 namespace {

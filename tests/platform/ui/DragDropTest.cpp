@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/Forms.h"
 #include "platform/ImageList.h"
+#include "platform/ui/Forms.h"
 #include "tests/platform/ControlsFixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Application.h"
-#include "platform/core/Clock.h"
 #include "platform/UtilWindow.h"
+#include "platform/core/Clock.h"
 #include "tests/tarnnet/sockets/SocketTestSupport.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "Components/skins/engine/kConst.h"
-#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kConst.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
 #include "tests/Components/skins/SkinCommandSenders.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/bars/kUpDown.h"
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
-#include "Components/skins/bars/kUpDown.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/Themes.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"

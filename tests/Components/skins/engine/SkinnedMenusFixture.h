@@ -9,8 +9,8 @@
 
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenus.h"
-#include "platform/stdctrls/Menus.h"
 #include "platform/core/StringList.h"
+#include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/TestSkinFolder.h"
 
 namespace skinmenus {

@@ -10,8 +10,8 @@
 
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
-#include "platform/core/Exceptions.h"
 #include "platform/Graphics.h"
+#include "platform/core/Exceptions.h"
 #include "tests/Components/skins/SkinPaintFixture.h"
 #include "tests/Components/skins/SkinTestControls.h"
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kCommonData.h"
 #include "tests/Components/skins/SkinPaintFixture.h"
 #include "tests/Components/skins/SkinTestControls.h"
 

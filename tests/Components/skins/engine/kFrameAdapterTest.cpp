@@ -6,11 +6,11 @@
 
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
-#include "Components/skins/tools/kSpeedButton.h"
 #include "Components/skins/engine/skScrollBars.h"
+#include "Components/skins/tools/kSpeedButton.h"
 #include "platform/stdctrls/Menus.h"
-#include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/Components/skins/SkinTestControls.h"
+#include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {

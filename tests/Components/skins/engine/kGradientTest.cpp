@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Components/skins/engine/kGraphUtils.h"
-#include "platform/core/Exceptions.h"
 #include "platform/Graphics.h"
+#include "platform/core/Exceptions.h"
 
 namespace {
 TkGradArray Parsed(const std::string& Text)

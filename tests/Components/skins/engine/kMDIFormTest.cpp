@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinMenuLine.h"
 #include "Components/skins/engine/kSkinProvider.h"
-#include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skMDIWnd.h"
+#include "Components/skins/engine/skSBUtils.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 

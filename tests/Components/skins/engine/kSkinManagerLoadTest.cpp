@@ -7,18 +7,18 @@
 #include <initializer_list>
 #include <utility>
 
+#include "Components/skins/core/kMessages.h"
+#include "Components/skins/core/kThirdParty.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
-#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kStyleSimply.h"
-#include "Components/skins/core/kThirdParty.h"
 #include "Components/skins/engine/skDials.h"
 #include "platform/Application.h"
-#include "platform/core/Exceptions.h"
 #include "platform/Jpeg.h"
-#include "platform/stdctrls/Menus.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/StringList.h"
+#include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/TestSkinFolder.h"
 #include "tests/platform/ControlsFixture.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenus.h"
 #include "Components/skins/engine/kSkinProvider.h"

@@ -9,13 +9,13 @@
 #include <functional>
 #include <string>
 
-#include "Components/skins/engine/kCtrlAdapter.h"
 #include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kCtrlAdapter.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenus.h"
 #include "Components/skins/engine/kSkinProvider.h"
-#include "Components/skins/tools/kSpeedButton.h"
 #include "Components/skins/engine/skScrollBars.h"
+#include "Components/skins/tools/kSpeedButton.h"
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"

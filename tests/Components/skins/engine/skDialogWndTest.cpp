@@ -4,8 +4,8 @@
 
 #include <commctrl.h>
 
-#include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kSystemMenu.h"
 #include "Components/skins/engine/skDials.h"
 #include "tests/Components/skins/engine/SkinnedDialogFixture.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kSkinSystem.h"
 #include "Components/skins/engine/skDialogWnd.h"

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kGraphUtils.h"
-#include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/skButtonWnds.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 

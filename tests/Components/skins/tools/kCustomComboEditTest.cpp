@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "Components/skins/tools/kGlyphUtils.h"
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/tools/kGlyphUtils.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
