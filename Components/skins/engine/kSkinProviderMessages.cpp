@@ -25,6 +25,17 @@
 #include <cstdlib>
 
 namespace {
+// While the call changes the window's state, with composition on, the system would draw
+// its own caption; marked invisible meanwhile, it draws nothing.
+template <class TCall>
+void CallMarkedInvisible(HWND Wnd, TCall Call)
+{
+    const LONG Style = GetWindowLongA(Wnd, GWL_STYLE);
+    SetWindowLongA(Wnd, GWL_STYLE, Style & ~WS_VISIBLE);
+    Call();
+    SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | (Style & WS_VISIBLE));
+}
+
 // The one outline of a move or size with ResizeMode rmBorder, drawn inverted on the
 // desktop's window DC.
 struct TOutlineDrag {
@@ -430,10 +441,7 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
     }
     HWND Wnd = FForm->Handle();
     if (DwmCompositionOn()) {
-        const LONG Style = GetWindowLongA(Wnd, GWL_STYLE);
-        SetWindowLongA(Wnd, GWL_STYLE, Style & ~WS_VISIBLE);
-        CallHeldBack(Message);
-        SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | (Style & WS_VISIBLE));
+        CallMarkedInvisible(Wnd, [&] { CallHeldBack(Message); });
     } else if (FShowAnimating) {
         CallHeldBack(Message);
     } else {
@@ -1637,10 +1645,7 @@ void TkSkinProvider::Activated(TMessage& Message)
     }
     HWND Wnd = FForm->Handle();
     if (DwmCompositionOn()) {
-        const LONG Style = GetWindowLongA(Wnd, GWL_STYLE);
-        SetWindowLongA(Wnd, GWL_STYLE, Style & ~WS_VISIBLE);
-        FSavedWndProc(Message);
-        SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | (Style & WS_VISIBLE));
+        CallMarkedInvisible(Wnd, [&] { FSavedWndProc(Message); });
     } else {
         FSavedWndProc(Message);
     }
