@@ -86,6 +86,19 @@ tarn_wineprefix() {
     wineserver -w
   fi
   grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null || { tarn_wine_settings; wineserver -w; }
+  tarn_wine_fonts
+}
+
+# Wine's own fonts (Debian's fonts-wine): Marlett draws the caption buttons' symbols, and
+# the raster and TrueType faces stand for "MS Sans Serif", "Tahoma" and the system font.
+# This Wine looks for them only in the prefix's Fonts folder, so each is linked there.
+tarn_wine_fonts() {
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts" font
+  mkdir -p "$fonts"
+  for font in /usr/share/wine/fonts/*; do
+    [ -e "$font" ] || continue
+    [ -e "$fonts/${font##*/}" ] || ln -s "$font" "$fonts/${font##*/}"
+  done
 }
 
 # Starts a persistent wineserver for this session with Wine's background services.

@@ -5,7 +5,17 @@
 #include <cstring>
 
 namespace {
-constexpr const char* ScreenFont = "Liberation Sans";
+struct TNeededFace {
+    const char* Face;
+    const char* Package;
+};
+// Liberation Sans draws Arial and every face Wine lacks; Wine's own faces draw "MS Sans
+// Serif", "Tahoma" and the caption buttons' symbols (Marlett).
+constexpr TNeededFace NeededFaces[] = {
+    {"Liberation Sans", "fonts-liberation"},
+    {"Marlett", "fonts-wine"},
+    {"MS Sans Serif", "fonts-wine"},
+};
 }
 
 std::string DrawnFace(const std::string& Face)
@@ -27,7 +37,8 @@ std::string DrawnFace(const std::string& Face)
 
 void TScreenFontCheck::SetUp()
 {
-    std::string Drawn = DrawnFace(ScreenFont);
-    ASSERT_EQ(Drawn, ScreenFont) << "the screen tests need the font \"" << ScreenFont
-                                 << "\" (Debian package fonts-liberation; tools/setup installs it)";
+    for (const TNeededFace& Needed : NeededFaces)
+        ASSERT_EQ(DrawnFace(Needed.Face), Needed.Face)
+            << "the screen tests need the font \"" << Needed.Face << "\" (Debian package " << Needed.Package
+            << "; tools/setup installs it and links Wine's own fonts into the Wine prefix)";
 }

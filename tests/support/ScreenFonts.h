@@ -1,7 +1,8 @@
 // The text the tests find on the screen and the pictures they compare are drawn in the
 // metrics of Liberation Sans (Debian's fonts-liberation), which Wine draws for Arial and
-// for every face it lacks. Without it they would fail with a pixel mismatch; this check
-// fails them first, naming the font.
+// for every face it lacks, and of Wine's own faces (Debian's fonts-wine) for "MS Sans
+// Serif", "Tahoma" and the caption buttons. Without them they would fail with a pixel
+// mismatch; this check fails them first, naming the font.
 #pragma once
 
 #include <string>

@@ -594,8 +594,9 @@ TEST(StdCtrls, AFormWithTheStandardControlsLaysThemOutAndShowsThem)
     TBitmapPtr Picture = PrintForm(Form);
     Picture->SaveToFile(Path);
     EXPECT_TRUE(FileExists(Path));
-    // The picture shows the status panel's face and the grid's white cells.
-    const TPoint Status = Showcase.Status->ClientToScreen({20, 15});
+    // The picture shows the status panel's face (right of its caption, whatever the face of
+    // the font) and the grid's white cells.
+    const TPoint Status = Showcase.Status->ClientToScreen({Showcase.Status->Width() / 2, 15});
     const TRect Empty = Showcase.Grid->CellRect(3, 4);
     const TPoint Cell = Showcase.Grid->ClientToScreen({Empty.Right - 3, Empty.Bottom - 3});
     RECT Window;

@@ -460,6 +460,8 @@ TEST(kPageControl, SkinnedTabsWriteTheirCaptionsAtEverySide)
         Skin.Manager->UpdateCommonIndexes();
         TPagesOnForm Fixture(Position);
         TkPageControl* Pages = Fixture.Pages;
+        // Side tabs turn the control's font; a raster face (the default "MS Sans Serif") cannot be turned.
+        Pages->Font()->SetName("Arial");
         Command(Pages, SMC_REFRESH, Skin.Param());
         ASSERT_TRUE(Pages->SkinData()->Skinned(true));
         TBitmapPtr Shown = ScreenImage(Pages->Handle());
