@@ -1047,6 +1047,14 @@ void TKelBoxes::OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter> Socket)
 {
     try {
         OpenCommandSocket(std::move(Socket));
+        // Without the command socket no box can be heard, polled or configured: announced
+        // boxes would be listed for nothing and the poll would go to a dead socket.
+        if (FInitFailed) {
+            FreeAndNil(FAnnounceSocket);
+            FreeAndNil(FPollTimer);
+            SetName(RootFailedName);
+            return;
+        }
         OpenAnnounceSocket();
         FreeAndNil(FPollTimer);
         FPollTimer = New<TTimer>(nullptr);

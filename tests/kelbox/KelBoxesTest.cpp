@@ -60,12 +60,14 @@ TEST_F(KelBoxesTest, BoxClassesAreRegistered)
     EXPECT_EQ(Root->GetSubObject(1)->ClassId(), 0u);
 }
 
-TEST_F(KelBoxesTest, SocketThatDoesNotOpenRenamesTheRoot)
+TEST_F(KelBoxesTest, ACommandSocketThatDoesNotOpenRenamesTheRootAndOpensNothingElse)
 {
     TKelBoxes* Other = CreateKelBoxes(false);
     Other->OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter>(New<TCaptureSocket>(false)));
     EXPECT_TRUE(Other->InitFailed());
     EXPECT_EQ(Other->GetStoredName(), "Ethernet Tarnboxes, initialization failed");
+    EXPECT_EQ(Other->AnnounceSocket(), nullptr);
+    EXPECT_EQ(Other->PollTimerObject(), nullptr);
     FreeObject(Other);
 }
 
