@@ -69,14 +69,10 @@ TObject* ValueObject(intptr_t Value)
 }
 
 // The model a datagram of this kind gives a box: 2-port replies by the MAC rule, 8-port
-// replies "KEL8", announcements "Uninitialized".
+// replies "KEL8", announcements "Uninitialized"; any other kind names the model itself.
 uint8_t ModelOfKind(uint8_t Kind, const TKelMac& Mac)
 {
-    switch (Kind) {
-    case 0: return TwoPortModelOf(Mac);
-    case 1: return KM_Kel8;
-    default: return KM_Uninitialized;
-    }
+    return Kind == 0 ? static_cast<uint8_t>(TwoPortModelOf(Mac)) : Kind;
 }
 
 uint64_t MacKey(const TKelMac& Mac)
@@ -1047,6 +1043,14 @@ void TKelBoxes::OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter> Socket)
 {
     try {
         OpenCommandSocket(std::move(Socket));
+        // Without the command socket no box can be heard, polled or configured: announced
+        // boxes would be listed for nothing and the poll would go to a dead socket.
+        if (FInitFailed) {
+            FreeAndNil(FAnnounceSocket);
+            FreeAndNil(FPollTimer);
+            SetName(RootFailedName);
+            return;
+        }
         OpenAnnounceSocket();
         FreeAndNil(FPollTimer);
         FPollTimer = New<TTimer>(nullptr);
@@ -1182,7 +1186,7 @@ TCustomKelBox* TKelBoxes::FindOrCreateBox(uint8_t Kind, const std::optional<std:
     if (!Create)
         return Box;
 
-    if (Box && Box->Model() == KM_Uninitialized && Kind != KM_Uninitialized) {
+    if (Box && Box->Model() == KM_Uninitialized && (Kind == 0 || Kind == 1)) {
         Box = ReplaceAnnouncedBox(Box, Kind, Name, Mac, Ip);
     } else if (Box && Box->IsDetected()) {
         return Box;

@@ -322,11 +322,12 @@ public:
     // Opens the command socket (Socket, which the root takes over, or a new one for nil;
     // an open one is used as it is), the announcement socket and the 1000 ms poll timer.
     // A socket that does not open renames the root "Ethernet Tarnboxes, initialization
-    // failed"; nothing is raised.
+    // failed"; nothing is raised. Without the command socket nothing else is opened.
     void OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter> Socket);
 
-    // Kind 0: a 2-port status reply, 1: an 8-port one, 2: an announcement. Finds the box by
-    // MAC, else the predefined box with this address; with Create, makes or identifies it.
+    // Kind 0: a 2-port status reply, 1: an 8-port one, 2: an announcement; any other kind
+    // makes a box of that model. Finds the box by MAC, else the predefined box with this
+    // address; with Create, makes or identifies it.
     TCustomKelBox* FindOrCreateBox(uint8_t Kind, const std::optional<std::string>& Name, bool Create,
                                    const TKelMac& Mac, uint32_t Ip);
     TCustomKelBox* FindBoxByIp(uint32_t Ip);

@@ -60,12 +60,14 @@ TEST_F(KelBoxesTest, BoxClassesAreRegistered)
     EXPECT_EQ(Root->GetSubObject(1)->ClassId(), 0u);
 }
 
-TEST_F(KelBoxesTest, SocketThatDoesNotOpenRenamesTheRoot)
+TEST_F(KelBoxesTest, ACommandSocketThatDoesNotOpenRenamesTheRootAndOpensNothingElse)
 {
     TKelBoxes* Other = CreateKelBoxes(false);
     Other->OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter>(New<TCaptureSocket>(false)));
     EXPECT_TRUE(Other->InitFailed());
     EXPECT_EQ(Other->GetStoredName(), "Ethernet Tarnboxes, initialization failed");
+    EXPECT_EQ(Other->AnnounceSocket(), nullptr);
+    EXPECT_EQ(Other->PollTimerObject(), nullptr);
     FreeObject(Other);
 }
 
@@ -312,6 +314,25 @@ TEST_F(KelBoxesTest, ModelFollowsTheReplyOfAKnownBox)
     EXPECT_EQ(Box->PortCount(), 2);
     EXPECT_EQ(Box->PortEntry(0)->Reported, Two.Ports[0]);
     EXPECT_EQ(Root->GetSubCount(), 1);
+}
+
+// Kinds beyond the three datagram kinds name the model of the new box.
+TEST_F(KelBoxesTest, AKindThatNamesAModelMakesABoxOfThatModel)
+{
+    TCustomKelBox* Made = Root->FindOrCreateBox(KM_Kel2_10_100, std::string("Rack"), true, OtherMac, BoxAddress);
+    auto* Box = dynamic_cast<TKelBox*>(Made);
+    ASSERT_TRUE(Box);
+    EXPECT_EQ(Box->Model(), KM_Kel2_10_100);
+    EXPECT_EQ(Box->PortCount(), 2);
+    EXPECT_EQ(Box->GetStoredName(), "Rack");
+
+    // An announced entry is replaced only by a status reply's kind.
+    const TKelMac AnnouncedMac{0x02, 0x4B, 0x45, 0x20, 0x00, 0x08};
+    Root->HandleAnnouncement(Announcement(AnnouncedMac, "New Box", 1, 44), BoxAddress);
+    TCustomKelBox* Announced = Root->FindOrCreateBox(KM_Kel2_10, std::nullopt, false, AnnouncedMac, BoxAddress);
+    ASSERT_TRUE(Announced);
+    EXPECT_EQ(Root->FindOrCreateBox(KM_Kel2_10_100, std::nullopt, true, AnnouncedMac, BoxAddress), Announced);
+    EXPECT_EQ(Announced->Model(), KM_Uninitialized);
 }
 
 TEST_F(KelBoxesTest, PredefinedBoxIsFoundByItsAddressAndTakesTheIdentity)

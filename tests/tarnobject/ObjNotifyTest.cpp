@@ -289,6 +289,27 @@ TEST_F(ObjNotify, TheOldSubObjectCollectionIsReleasedAfterTheBroadcast)
     Obj->Free();
 }
 
+// A child that the new collection holds too stays the object's child; only those left
+// behind in the old collection lose their owner.
+TEST_F(ObjNotify, ReleasingTheOldCollectionLeavesTheChildrenItKeptWithTheirOwner)
+{
+    auto* Obj = New<TTarnObject>();
+    Obj->EnsureSubObjects();
+    auto* LeftBehind = New<TTarnObject>();
+    auto* Kept = New<TTarnObject>();
+    Obj->AddSubObject(LeftBehind, false);
+    Obj->AddSubObject(Kept, false);
+    auto* Replacement = New<TSCollection>(4, 4);
+    Replacement->Insert(Kept);
+    Obj->SetSubObjects(Replacement);
+    EXPECT_EQ(Obj->OldSubObjects(), nullptr);
+    EXPECT_EQ(Kept->Owner(), Obj);
+    EXPECT_EQ(Obj->GetSubObject(0), Kept);
+    EXPECT_EQ(LeftBehind->Owner(), nullptr);
+    LeftBehind->Free();
+    Obj->Free();
+}
+
 TEST_F(ObjNotify, HandleObjMessageMarksBroadcastsHandledAndLeavesOtherNumbersAlone)
 {
     struct Case {
