@@ -495,6 +495,15 @@ void TChanFrame::EditComboChange(TObject* Sender)
     SetMonitorOnly(As<TCustomComboBox>(Sender)->ItemIndex() == 0);
 }
 
+void TChanFrame::BarEndDrag(TObject* Sender, TObject*, int, int)
+{
+    auto* Bar = dynamic_cast<TWinControl*>(Sender);
+    if (!Bar || Bar->ControlCount() == 0)
+        return;
+    const TControl* Last = Bar->Controls(Bar->ControlCount() - 1);
+    Bar->SetClientWidth(Last->Left() + Last->Width());
+}
+
 // ---- mouse ----
 
 void TChanFrame::ViewMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)

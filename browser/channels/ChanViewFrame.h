@@ -125,6 +125,9 @@ public:
     void Timer1Timer(TObject* Sender);
     // The mode chooser of a derived frame: item 0 is monitor-only.
     void EditComboChange(TObject* Sender);
+    // The end of a tool bar's drag in a derived frame: the bar's client area ends at its
+    // last control.
+    void BarEndDrag(TObject* Sender, TObject* Target, int X, int Y);
 
 protected:
     virtual TChannelview* CreateChannelView(TActiveColl* Coll);
