@@ -61,6 +61,8 @@ public:
     TMenuItem* Percent1;
     TMenuItem* Numeric1;
     TMenuItem* Packed1;
+    // Does nothing: nothing in this program makes a user layout to choose.
+    TMenuItem* User1;
     TActionList* ActionList1;
     TAction* Channel;
     TAction* ChPlus;
