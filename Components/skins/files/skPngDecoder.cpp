@@ -910,6 +910,10 @@ void TSkinPngDecoder::Load(TStream* Stream)
                 throw EInvalidGraphic("Cannot load PNG image. Unexpected but critical chunk detected.");
             SkipChunk();
         }
+        // No image data at all fills the picture no more than data that stops early does;
+        // it would load as a picture of no size.
+        if (FDib.Bits.empty())
+            RaiseCompressionError();
     } catch (...) {
         FDecoder = nullptr;
         FRaw = {};

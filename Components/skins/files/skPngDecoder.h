@@ -197,7 +197,8 @@ struct TSkinPngProperties {
 
 // Reads one PNG file at a stream's position into a device-independent bitmap: 32-bit
 // BGRA with straight alpha for RGBA, 24-bit BGR for RGB, 1-, 4- or 8-bit with a palette
-// for gray and indexed images. On failure the bitmap keeps what was decoded.
+// for gray and indexed images. On failure the bitmap keeps what was decoded; a file without
+// image data fails as one whose data stops early.
 class TSkinPngDecoder {
 public:
     void Load(TStream* Stream);

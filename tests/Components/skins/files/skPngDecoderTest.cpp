@@ -271,12 +271,21 @@ TEST(SkinPngDecoder, DataTheFileCannotHoldIsRefusedBeforeTheBitmapIsMade)
         testpng::Append(File, testpng::Chunk("IEND", {}));
         return File;
     };
+    const auto NoData = [](uint32_t Side) {
+        TBytes File = testpng::Signature();
+        testpng::Append(File, testpng::Header(Side, Side, 8, 6, false));
+        testpng::Append(File, testpng::Chunk("tEXt", {'a', 0, 'b'}));
+        testpng::Append(File, testpng::Chunk("IEND", {}));
+        return File;
+    };
     const struct {
         const char* Name;
         TBytes File;
         std::string Message;
     } Cases[] = {
         {"16384 x 16384 RGBA", Tiny(16384, 16384, 8, false), CompressionError},
+        {"16384 x 16384 RGBA without image data", NoData(16384), CompressionError},
+        {"5 x 5 RGBA without image data", NoData(5), CompressionError},
         {"16384 x 16384 RGBA of 16 bits", Tiny(16384, 16384, 16, false), CompressionError},
         {"16384 x 16384 RGBA, interlaced", Tiny(16384, 16384, 8, true), CompressionError},
         {"268435456 x 1 RGBA, wider than a bitmap may be", Tiny(268435456, 1, 8, false), InvalidFormat},
