@@ -228,7 +228,8 @@ void DrawMaskedDib(HDC DC, const void* Bits, const BITMAPINFO* Info, const TPngI
 // The one temporary 32-bit bitmap that blended drawing works in, top-down in a memory
 // context. Making a bitmap and a context costs many times what blending a glyph does, so
 // the thread keeps its surface between drawings and only makes a larger one when a drawing
-// needs it; beyond KeptPixels a drawing makes its own and lets it go again.
+// needs it; the kept surface never holds more than KeptPixels, and a drawing beyond them
+// makes its own and lets it go again.
 class TBlendSurface {
 public:
     static constexpr int64_t KeptPixels = 256 * 256;
@@ -240,8 +241,14 @@ public:
             return Own.emplace(W, H);
         thread_local std::optional<TBlendSurface> Kept;
         if (!Kept || Kept->FWidth < W || Kept->FHeight < H) {
-            const int KeptWidth = Kept ? std::max(Kept->FWidth, W) : W;
-            const int KeptHeight = Kept ? std::max(Kept->FHeight, H) : H;
+            int KeptWidth = Kept ? std::max(Kept->FWidth, W) : W;
+            int KeptHeight = Kept ? std::max(Kept->FHeight, H) : H;
+            // A wide drawing after a tall one would keep the area of both sides at their
+            // longest: beyond the cap the surface is this drawing's size alone.
+            if (int64_t(KeptWidth) * KeptHeight > KeptPixels) {
+                KeptWidth = W;
+                KeptHeight = H;
+            }
             Kept.reset();
             Kept.emplace(KeptWidth, KeptHeight);
         }

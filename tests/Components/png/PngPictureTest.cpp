@@ -4,6 +4,7 @@
 #include "Components/png/PngPicture.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -247,6 +248,22 @@ TEST(PngPicture, ASurfaceTooLargeToMakeRaisesOutOfMemory)
         EXPECT_THROW(Png->Draw(Surface.Canvas(), TRect{0, 0, 40000, 40000}), EPNGOutMemory);
         EXPECT_EQ(Surface.Pixel(1, 1), TSurface::Background(1, 1));
     }
+}
+
+TEST(PngPicture, ADrawingNeedingLittleDrawsAfterAWideAndATallOne)
+{
+    const TDrawCase C = DrawCases()[7];
+    ASSERT_EQ(std::string(C.Name), "RGB alpha 16");
+    auto Png = LoadedPicture(C.File);
+    TSurface Surface(3, 3);
+    // Each needs a surface of 65536 pixels, within what the thread keeps; the two together
+    // would have asked for 65536 x 65536.
+    Png->Draw(Surface.Canvas(), TRect{0, 0, 65536, 1});
+    Png->Draw(Surface.Canvas(), TRect{0, 0, 1, 65536});
+    EXPECT_EQ(Surface.Pixel(0, 0), Blended(C.Shown[0], Blended(C.Shown[0], TSurface::Background(0, 0))));
+    EXPECT_EQ(Surface.Pixel(1, 0), Blended(C.Shown[0], TSurface::Background(1, 0)));
+    EXPECT_EQ(Surface.Pixel(0, 1), Blended(C.Shown[0], TSurface::Background(0, 1)));
+    EXPECT_EQ(Surface.Pixel(1, 1), TSurface::Background(1, 1));
 }
 
 namespace {
