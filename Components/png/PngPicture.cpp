@@ -180,8 +180,11 @@ void CheckSurfaceSize(int W, int H)
 
 // The image's key pixels as a monochrome bitmap of its size, set (white) where the pixel
 // is the key. Rows top-down, each a whole number of words, as CreateBitmap takes them.
-HBITMAP KeyBitmap(const TPngImage& Image)
+HBITMAP KeyBitmap(TPngImage& Image)
 {
+    // The key pixels are told from the stored pixels, which drawing through GDI may not
+    // have reached yet.
+    GdiFlush();
     const uint32_t W = Image.Width();
     const uint32_t H = Image.Height();
     const size_t Stride = (size_t(W) + 15) / 16 * 2;
@@ -197,7 +200,7 @@ HBITMAP KeyBitmap(const TPngImage& Image)
 // Draws Image, whose stored pixels are Bits and Info, stretched onto R of DC, leaving out
 // its key pixels: a mask keeps the destination there, and the image with those pixels
 // made black is added over it.
-void DrawMaskedDib(HDC DC, const void* Bits, const BITMAPINFO* Info, const TPngImage& Image, const TRect& R)
+void DrawMaskedDib(HDC DC, const void* Bits, const BITMAPINFO* Info, TPngImage& Image, const TRect& R)
 {
     const int W = R.Width();
     const int H = R.Height();
@@ -354,7 +357,15 @@ void DrawPartialTransparent(const TPngImage& Image, HDC DC, TRect R)
 }
 }  // namespace
 
-TPngPicture::TPngPicture() : FImage([] { return std::make_unique<TPngDibStore>(); }), FImageCanvas(New<TCanvas>()) {}
+TPngPicture::TPngPicture() : FImage([] { return std::make_unique<TPngDibStore>(); }), FImageCanvas(New<TCanvas>())
+{
+    // What the canvas draws over look-alikes of the key makes them plain pixels again, told
+    // by their colour: done after every drawing, before another can paint one back.
+    FImageCanvas->OnChange = [this](TObject*) {
+        GdiFlush();
+        FImage.ForgetOverdrawnLookalikes();
+    };
+}
 
 TCanvas* TPngPicture::ImageCanvas()
 {
