@@ -573,12 +573,22 @@ TPixelFormat TPngPicture::BitmapPixelFormat() const
     throw Exception("");
 }
 
+namespace {
+bool PngPictureRegistered = false;
+}  // namespace
+
 void RegisterPngPicture()
 {
-    // Once only: a later registration of "png" (the skin files') must keep winning.
-    static const bool Registered = [] {
-        TPicture::RegisterFileFormat("PNG", "Portable Network Graphics", TPngPicture::StaticClass());
-        return true;
-    }();
-    (void)Registered;
+    // Once only while registered: a later registration of "png" (the skin files') must
+    // keep winning.
+    if (PngPictureRegistered)
+        return;
+    TPicture::RegisterFileFormat("PNG", "Portable Network Graphics", TPngPicture::StaticClass());
+    PngPictureRegistered = true;
+}
+
+void UnregisterPngPicture()
+{
+    TPicture::UnregisterGraphicClass(TPngPicture::StaticClass());
+    PngPictureRegistered = false;
 }

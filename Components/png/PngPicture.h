@@ -67,5 +67,7 @@ private:
     std::unique_ptr<TCanvas, TObjectDeleter> FImageCanvas;
 };
 
-// Registers "PNG", "Portable Network Graphics" with the picture class, once.
+// Registers "PNG", "Portable Network Graphics" with the picture class, once until
+// UnregisterPngPicture takes it out again (at the program's shut-down).
 void RegisterPngPicture();
+void UnregisterPngPicture();
