@@ -67,7 +67,7 @@ TEST(JpegFiles, WholeFilesDecodeToTheirColoursWhateverTheirCoding)
     }
 }
 
-TEST(JpegFiles, FlatImagesArithmeticCodingPacksInAFewBytesLoad)
+TEST(JpegFiles, FlatImagesThatArithmeticCodingPacksInAFewBytesLoad)
 {
     const struct {
         const char* Name;
