@@ -1,6 +1,5 @@
 #include "platform/core/JpegFiles.h"
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <new>
@@ -42,14 +41,18 @@ struct TJpegOutcome {
     bool OutOfMemory = false;
 };
 
-// A scan codes each 8 x 8 block of its components in at least one bit, and the first scan
-// of an image codes every block of the components it holds: the coded data left after
-// the header must have a bit for every block of the component that has the fewest.
+// Huffman coding spends at least one bit on every 8 x 8 block of a component in the first
+// scan that codes it, and a whole image codes every component: the coded data left after
+// the header must have a bit for every block of every component. Arithmetic coding has no
+// such floor (a flat image of millions of blocks codes in a few bytes), so its files are
+// not measured.
 bool DataCanHoldTheBlocks(const jpeg_decompress_struct& Info)
 {
-    uint64_t Blocks = UINT64_MAX;
+    if (Info.arith_code)
+        return true;
+    uint64_t Blocks = 0;
     for (int C = 0; C < Info.num_components; ++C)
-        Blocks = std::min(Blocks, uint64_t(Info.comp_info[C].width_in_blocks) * Info.comp_info[C].height_in_blocks);
+        Blocks += uint64_t(Info.comp_info[C].width_in_blocks) * Info.comp_info[C].height_in_blocks;
     return Blocks <= 8 * uint64_t(Info.src->bytes_in_buffer);
 }
 
