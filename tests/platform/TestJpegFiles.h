@@ -106,22 +106,26 @@ inline TBlocks Flat(int Across, int Down, uint8_t Red, uint8_t Green, uint8_t Bl
 }
 
 // A progressive file declaring Side x Side pixels in four components, three sampled 4 x 4
-// that no scan ever codes and one sampled 1 x 1 whose DC alone is coded, one bit a block:
-// the data fills a sixteenth of a sixteenth of what the frame declares. Assembled by hand,
-// as no encoder leaves a component out.
-inline std::vector<uint8_t> MostComponentsNeverCoded(uint16_t Side)
+// that no scan ever codes and one sampled 1 x 1 whose DC alone is coded, one bit a block
+// (with Huffman coding; arithmetic coding would need far fewer): the data fills a
+// sixteenth of a sixteenth of what the frame declares. Assembled by hand, as no encoder
+// leaves a component out.
+inline std::vector<uint8_t> MostComponentsNeverCoded(uint16_t Side, unsigned Coding = Progressive)
 {
     const uint8_t High = uint8_t(Side >> 8);
     const uint8_t Low = uint8_t(Side);
+    const bool IsArithmetic = (Coding & Arithmetic) != 0;
     std::vector<uint8_t> File = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
     File.insert(File.end(), 64, 1);
-    File.insert(File.end(), {0xFF, 0xC2, 0, 20, 8, High, Low, High, Low, 4});
+    File.insert(File.end(), {0xFF, uint8_t(IsArithmetic ? 0xCA : 0xC2), 0, 20, 8, High, Low, High, Low, 4});
     for (uint8_t Id = 1; Id <= 4; ++Id)
         File.insert(File.end(), {Id, uint8_t(Id == 4 ? 0x11 : 0x44), 0});
-    // A DC table of one code, "0" for a difference of 0.
-    File.insert(File.end(), {0xFF, 0xC4, 0, 20, 0x00, 1});
-    File.insert(File.end(), 15, 0);
-    File.push_back(0);
+    // A DC table of one code, "0" for a difference of 0 (arithmetic coding needs none).
+    if (!IsArithmetic) {
+        File.insert(File.end(), {0xFF, 0xC4, 0, 20, 0x00, 1});
+        File.insert(File.end(), 15, 0);
+        File.push_back(0);
+    }
     File.insert(File.end(), {0xFF, 0xDA, 0, 8, 1, 4, 0x00, 0, 0, 0});
     const size_t BlocksAcross = (size_t(Side) / 4 + 7) / 8;
     File.insert(File.end(), (BlocksAcross * BlocksAcross + 7) / 8, 0);

@@ -148,6 +148,8 @@ TEST(JpegFiles, AFileThatDeclaresMoreThanItHoldsEndsBeforeItsImageIsMade)
         {"progressive, enlarged", Enlarged(true)},
         {"16384 x 16384, three components never coded", testjpeg::MostComponentsNeverCoded(16384)},
         {"5632 x 5632, three components never coded", testjpeg::MostComponentsNeverCoded(5632)},
+        {"16384 x 16384, arithmetic, three components never coded",
+         testjpeg::MostComponentsNeverCoded(16384, testjpeg::Progressive | testjpeg::Arithmetic)},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Name);
