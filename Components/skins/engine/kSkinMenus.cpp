@@ -789,11 +789,11 @@ void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARe
     ShowPopupBorder(Item, Wnd, B, ARect, Extra);
     CurrentItemType = MenuItemTypeOf(Item->Caption());
     if (CurrentItemType == smDivider) {
-        PaintDivider(Item, ACanvas, ARect, B);
+        PaintDivider(ACanvas, ARect, B, Extra);
         return;
     }
     if (CurrentItemType == smCaption) {
-        PaintCaptionItem(Item, ACanvas, ARect, B);
+        PaintCaptionItem(Item, ACanvas, ARect, B, Extra);
         return;
     }
     PaintColumnBackground(Item, ACanvas, ARect, B);
@@ -1054,7 +1054,7 @@ void TkSkinableMenus::PaintColumnBackground(TMenuItem* Item, TCanvas* ACanvas, c
                SRCCOPY);
 }
 
-void TkSkinableMenus::PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg)
+void TkSkinableMenus::PaintDivider(TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, int Extra)
 {
     const int Section = FManager->GetSkinIndex("DIVIDERV");
     const int Mask = Section >= 0 ? FManager->GetMaskIndex(Section, "DIVIDERV", "BORDERSMASK") : -1;
@@ -1062,9 +1062,6 @@ void TkSkinableMenus::PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRec
         PaintMenuDividerFrame(ACanvas->Handle(), ARect);
         return;
     }
-    const int Extra = FManager->MenuSupport().UseExtraLine && !ItemInLaterColumn(Item)
-                          ? FManager->MenuSupport().ExtraLineWidth
-                          : 0;
     MenuBmpPtr D(CreateBmp24(std::max(ARect.Width(), 1), std::max(ARect.Height(), 1)));
     BitBlt(D->Canvas()->Handle(), 0, 0, D->Width(), D->Height(), Bg->Canvas()->Handle(), ARect.Left + PopupFrame,
            ARect.Top + PopupFrame, SRCCOPY);
@@ -1076,12 +1073,8 @@ void TkSkinableMenus::PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRec
     BitBlt(ACanvas->Handle(), ARect.Left, ARect.Top, D->Width(), D->Height(), D->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
-void TkSkinableMenus::PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg)
+void TkSkinableMenus::PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, int Extra)
 {
-    const int Extra = FManager->MenuSupport().UseExtraLine && !ItemInLaterColumn(Item) && FirstItemOf(Item) &&
-                              FirstItemOf(Item)->Name() != "SkinSelectItem"
-                          ? FManager->MenuSupport().ExtraLineWidth
-                          : 0;
     MenuBmpPtr C(CreateBmp24(std::max(ARect.Width(), 1), std::max(ARect.Height(), 1)));
     BitBlt(C->Canvas()->Handle(), 0, 0, C->Width(), C->Height(), Bg->Canvas()->Handle(), ARect.Left + PopupFrame,
            ARect.Top + PopupFrame, SRCCOPY);

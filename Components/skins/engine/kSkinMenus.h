@@ -210,8 +210,10 @@ private:
     void SetTopLineHandlers(TMenuItem* Item, bool Value);
     // The popup background below the last item of a column and in the gap left of a column.
     void PaintColumnBackground(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
-    void PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
-    void PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
+    // Extra is the width of the extra line beside the item: 0 in later columns and when
+    // the popup does not show the line.
+    void PaintDivider(TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, int Extra);
+    void PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, int Extra);
     void PaintItemGlyph(TMenuItem* Item, TOwnerDrawState State, TBitmap* ItemBmp, bool Hot);
     int PaintTopLineGlyph(TMenuItem* Item, TBitmap* ItemBmp);
     RECT PopupWindowRect(HWND Wnd, TCanvas* ACanvas, TMenuItem* Item);

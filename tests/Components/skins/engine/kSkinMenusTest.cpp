@@ -768,3 +768,24 @@ TEST(SkinMenus, APopupShownAgainIsOnlyDrawnAndStillCountsAsOpen)
     EXPECT_TRUE(PopupMenuOpen);
     PopupMenuOpen = false;
 }
+
+TEST(SkinMenus, ACaptionItemLeavesRoomForTheExtraLineOnlyWhileThePopupShowsIt)
+{
+    TSkinnedMenus Skin;
+    TskMenuSupport& Support = Skin.Manager->MenuSupport();
+    Support.UseExtraLine = true;
+    TTestPopup Popup({"-Files-", "Open"});
+    constexpr TColor ExtraLineColor = 0x101010;
+    constexpr TColor CaptionColor = 6702148;
+    for (const bool Shown : {true, false}) {
+        SCOPED_TRACE(Shown);
+        ClearMenuBgCache();
+        Support.OnGetMenuExtraLineData = [Shown](TMenuItem*, std::string&, std::string&,
+                                                 std::unique_ptr<TBitmap, TObjectDeleter>&,
+                                                 bool& Visible) { Visible = Shown; };
+        MenuTestBmp Target = CanvasBitmap(120, 24);
+        Skin.Menus()->DrawPopupItem(Popup.Item(0), Target->Canvas(), Rect(0, 0, 120, 24), {});
+        EXPECT_EQ(Target->Canvas()->Pixels(10, 12), Shown ? ExtraLineColor : CaptionColor);
+    }
+    Support.OnGetMenuExtraLineData = nullptr;
+}
