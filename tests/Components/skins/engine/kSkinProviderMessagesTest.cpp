@@ -40,11 +40,11 @@ struct TFormMenus {
     // The top item draws through the skin's top-line painter, the others through its popup
     // painter, and both menus are drawn by their owner.
     bool TopLineSkinned() const { return Main->OwnerDraw() && File->OnAdvancedDrawItem && File->OnMeasureItem; }
-    bool PopupsSkinned() const { return Popup->OwnerDraw() && Open->OnDrawItem && Cut->OnDrawItem; }
+    bool PopupsSkinned() const { return Popup->OwnerDraw() && Open->OnAdvancedDrawItem && Cut->OnAdvancedDrawItem; }
     bool NothingSkinned() const
     {
         return !Main->OwnerDraw() && !Popup->OwnerDraw() && !File->OnAdvancedDrawItem && !File->OnMeasureItem &&
-               !Open->OnDrawItem && !Cut->OnDrawItem;
+               !Open->OnAdvancedDrawItem && !Cut->OnAdvancedDrawItem;
     }
 
     TMainMenu* Main;
