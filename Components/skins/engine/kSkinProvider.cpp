@@ -250,10 +250,11 @@ void TkSkinProvider::SetDrawNonClientArea(bool Value)
         GiveSystemFrameBack();
 }
 
-// Only a skinned form gives up its system menu: a plain one keeps its caption buttons.
+// Only a form whose skin shows gives up its system menu: a plain one is drawn by the
+// system and keeps its caption buttons.
 void TkSkinProvider::DrawSkinnedFrameAgain()
 {
-    if (!FSkinData->Skinned())
+    if (!SkinShows())
         return;
     ApplySysMenuStyle(true);
     if (!FForm->Showing())
@@ -329,7 +330,7 @@ void TkSkinProvider::AttachSkin()
         Parent->FMenuLineCount = -1;
     }
     if (!FForm->ControlState().Contains(csCreating) && !FForm->ControlState().Contains(csReadingState) &&
-        FUseGlobalColor && !FSkinData->CustomColor())
+        !HasState(this, csLoading) && FUseGlobalColor && !FSkinData->CustomColor())
         FForm->SetColor(Manager->GetGlobalColor());
     SetupMenus(FSkinData->Skinned());
     if (!FMenusReady && RefreshMenuBar())

@@ -127,6 +127,8 @@ public:
     // While the skin data is skinned (active or not), the adapter is made when missing
     // and takes every control of the form.
     void MakeControlAdapter();
+    // The adapted controls hear that the provider's skin goes, then the adapter is freed.
+    void DropControlAdapter();
     // Shows the stand-in at a screen point, with the skin chooser when MakeSkinMenu is
     // set; without skinned popups the window's real system menu is shown instead.
     void ShowSkinSystemMenu(int X, int Y);
@@ -388,6 +390,7 @@ private:
     void PaintCaptionText(TBitmap* Cache);
     bool SingleStateBorder() const;
     void AnswerBackground(TMessage& Message);
+    void AdaptOnRequest(const TSMSkinCmd& Cmd);
     void RemoveOwnSkin(TMessage& Message);
     void RedrawAfterSkinRemoved();
     void PassUnskinned(TMessage& Message);
@@ -402,6 +405,7 @@ private:
     void DrawSkinnedFrameAgain();
     void GiveSystemFrameBack();
     bool IsOwnManager(const TSMSkinCmd& Cmd) const;
+    bool SkinShows() const;
     bool FormIsIconic() const;
     bool HasDialogFrame() const;
     uint32_t FormStyleBits() const;

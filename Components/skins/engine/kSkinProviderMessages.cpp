@@ -135,15 +135,12 @@ void TkSkinProvider::AnswerSkinned(TMessage& Message)
         if (IsOwnManager(Cmd))
             RefreshSkinned(Message);
         return;
-    case SMC_ADAPTCONTROL:
-        // Another process may send the command with any address.
-        if (TControl* Control = Cmd.Lent<TControl>(); FAdapter && Control)
-            FAdapter->AdaptAll(dynamic_cast<TWinControl*>(Control));
-        return;
+    case SMC_ADAPTCONTROL: AdaptOnRequest(Cmd); return;
     case SMC_GETPROVIDER: Message.Result = reinterpret_cast<intptr_t>(this); return;
     case SMC_SETUPDATING:
         FSkinData->Updating = Cmd.Low() == 1;
-        if (FSkinData->Updating)
+        // A form that follows its parent may be updating whatever the flag says.
+        if (FSkinData->IsUpdating())
             FSkinData->BGChanged = true;
         return;
     case SMC_SETKEEPCACHE:
@@ -179,6 +176,22 @@ void TkSkinProvider::AnswerSkinned(TMessage& Message)
         return;
     default: return;
     }
+}
+
+// A control made later (a child of a skinned tab page, say) asks for the form's controls
+// to be taken again: 0 names the whole form, else the container whose controls are meant.
+// A form still being built takes them all when its build ends.
+void TkSkinProvider::AdaptOnRequest(const TSMSkinCmd& Cmd)
+{
+    if (!FAdapter || HasState(FForm, csLoading))
+        return;
+    if (Cmd.Param() == 0) {
+        FAdapter->AdaptAll(FForm);
+        return;
+    }
+    // Another process may send the command with any address.
+    if (TControl* Control = Cmd.Lent<TControl>())
+        FAdapter->AdaptAll(dynamic_cast<TWinControl*>(Control));
 }
 
 void TkSkinProvider::DispatchSkinned(TMessage& Message)
@@ -656,13 +669,27 @@ void TkSkinProvider::PassToAdapter(TMessage& Message)
     }
 }
 
+// The adapted controls hear that the skin goes while their subclasses still stand, so
+// that each gives its control its plain look back itself.
+void TkSkinProvider::DropControlAdapter()
+{
+    if (HasState(this, csDesigning))
+        return;
+    TMessage Remove{SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN),
+                    reinterpret_cast<intptr_t>(FSkinData->GetSkinManager()), 0};
+    PassToAdapter(Remove);
+    FAdapter.reset();
+}
+
 void TkSkinProvider::RemoveOwnSkin(TMessage& Message)
 {
     FreeScrollSubclass();
-    FAdapter.reset();
+    DropControlAdapter();
     HandleSkinCommand(Message, FSkinData.get());
     FMenuLineCount = -1;
     BroadcastToChildControls(FForm, Message);
+    if (FSkinData->GetSkinManager())
+        ClearMenuBgCache();
     if (IsDestroying(FForm))
         return;
     if (FSkinData->GetSkinManager()) {
@@ -734,7 +761,7 @@ void TkSkinProvider::TakeNewSkin()
     if (!Manager)
         return;
     LocateButtonImages();
-    ApplySysMenuStyle(true);
+    ApplySysMenuStyle(SkinShows());
     if (IsMDIParent() && Screen && FForm->ActiveMDIChild() && FForm->ActiveMDIChild() == Screen->ActiveForm())
         FFormActive = true;
     if (!HasState(Manager, csLoading))
@@ -763,6 +790,15 @@ void TkSkinProvider::AdaptControls()
         FAdapter->AdaptAll(nullptr);
     else
         MakeControlAdapter();
+}
+
+// A skin that is loaded but not active leaves the form its plain frame and its caption
+// buttons. The manager marks a new skin active only once every form has heard of it, so
+// the skin whose broadcast is under way counts as shown.
+bool TkSkinProvider::SkinShows() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    return FSkinData->Skinned() && (Manager->SkinData()->Active || SkinChangeInProgress);
 }
 
 bool TkSkinProvider::IsOwnManager(const TSMSkinCmd& Cmd) const
