@@ -401,6 +401,9 @@ void TkSkinProvider::ShowSkinSystemMenu(int X, int Y)
         FSystemMenu->AddSkinChooser();
     }
     TkSkinManager* Manager = FSkinData->GetSkinManager();
+    // The stand-in, its chooser included, is drawn by the skin's menu painter.
+    if (Manager && Manager->SkinableMenus())
+        Manager->SkinableMenus()->InitMenu(FSystemMenu, true);
     if (Manager && Manager->SkinnedPopups()) {
         FSystemMenu->Popup(X, Y);
         return;
@@ -598,6 +601,23 @@ int TkSkinProvider::ButtonStripWidth() const
     for (int I = 0; I < FTitleButtons.Count(); ++I)
         Width += TitleButtonWidth(*FTitleButtons.Items(I)) + Spacing;
     return Width;
+}
+
+int TkSkinProvider::TitleBarImage() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    return Manager ? Manager->GetMaskIndex(FSkinData->SkinIndex, FSkinData->SkinSection(), "TITLEBAR") : -1;
+}
+
+int TkSkinProvider::TitleImageWidth() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Index = TitleBarImage();
+    if (!Manager || !Manager->IsValidImgIndex(Index))
+        return ButtonStripWidth();
+    const TkMaskData& Image = Manager->Images()[static_cast<size_t>(Index)];
+    const int Third = Image.Bmp ? Image.Bmp->Width() / 9 : Image.R.Width() / (3 * std::max<int>(Image.ImageCount, 1));
+    return ButtonStripWidth() + 2 * Third;
 }
 
 int TkSkinProvider::VisibleSysButtons() const
