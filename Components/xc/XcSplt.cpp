@@ -1040,11 +1040,13 @@ void TXcSplitterPanel::WriteIniData()
 void TXcSplitterPanel::WriteIniDataOnDestruction()
 {
     // The panel goes whatever its store answers: a write that fails (a registry key that
-    // cannot be opened) is reported, never carried out of the destruction.
+    // cannot be opened) is reported, never carried out of the destruction. At program end
+    // the forms go after the application object, and then there is no one to tell.
     try {
         WriteIniData();
     } catch (...) {
-        Application->HandleException(this);
+        if (Application)
+            Application->HandleException(this);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -776,4 +777,15 @@ TEST_F(XcSpltIniTest, AStoreThatFailsAsThePanelGoesIsReportedAndThePanelStillGoe
     Application->OnException = nullptr;
     ASSERT_EQ(Reported.size(), 1u);
     EXPECT_EQ(Reported[0].rfind("Failed to create key ", 0), 0u) << Reported[0];
+}
+
+TEST_F(XcSpltIniTest, AStoreThatFailsAfterTheApplicationHasGoneLetsThePanelGoQuietly)
+{
+    // At program end the forms are destroyed after the application object.
+    Ini->SetTarget(itRegistry);
+    Ini->SetRegPath("Software\\TarnXcSpltTest\\" + std::string(300, 'k'));
+    TPaintableSplitter* Panel = MakeStoredPanel(TXcSplitterIniSaveOptions{ssPosition});
+    TApplication* const Saved = std::exchange(Application, nullptr);
+    EXPECT_NO_THROW(Panel->Free());
+    Application = Saved;
 }
