@@ -259,6 +259,12 @@ void TXcSplitterBarItem::SetHot(bool Value)
     Changed(true);
 }
 
+void TXcSplitterBarItem::ReadLegacyResizeButton(bool Value)
+{
+    if (Value)
+        SetResizeButtonStyle(rbsFlatGripWithArrows);
+}
+
 void TXcSplitterBarItem::ToggleJump()
 {
     // The remembered position is set first, so the repaint of the move shows the arrows

@@ -270,6 +270,34 @@ TEST_F(XcSpltTest, AFifthPaneStaysAChildButIsNotLaidOut)
     EXPECT_EQ(Panel->AddPane(Fifth), -1);
 }
 
+TEST_F(XcSpltTest, TheLegacyResizeButtonFlagGivesTheFlatGripWithArrows)
+{
+    const struct {
+        bool Flag;
+        TXcResizeButtonStyle Expected;
+    } Cases[] = {{false, rbsGripOnly}, {true, rbsFlatGripWithArrows}};
+    for (const auto& Case : Cases) {
+        TXcSplitterBarItem Bar;
+        Bar.SetResizeButtonStyle(rbsGripOnly);
+        Bar.ReadLegacyResizeButton(Case.Flag);
+        EXPECT_EQ(Bar.ResizeButtonStyle(), Case.Expected) << Case.Flag;
+    }
+}
+
+template <class T>
+concept CanSetAlign = requires(T& Control)
+{
+    Control.SetAlign(alClient);
+};
+
+TEST_F(XcSpltTest, APanesAlignmentIsNotForCallersToSet)
+{
+    static_assert(CanSetAlign<TXcScrollBox>);
+    static_assert(!CanSetAlign<TXcSplitterPane>);
+    TXcSplitterPanel* Panel = MakePanel(303, 203, 2);
+    EXPECT_EQ(Panel->Pane(0)->Align(), alNone);
+}
+
 // Built in code as the floating browser window builds its splitter: one bar at 52 % and
 // the object pane hidden until an object is shown.
 class TExploreForm : public TForm {
