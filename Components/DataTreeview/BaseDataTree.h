@@ -686,6 +686,9 @@ protected:
     // Geometry and scrolling.
     virtual bool DoSetOffsetXY(TPoint Value, TDTScrollUpdateOptions Options, const TRect* ClipRect = nullptr);
     virtual void DoScroll(int DeltaX, int DeltaY);
+    // Called after each scroll bar was brought up to date; nothing here, for descendants.
+    virtual void VerticalScrollBarUpdated(bool DoRepaint);
+    virtual void HorizontalScrollBarUpdated(bool DoRepaint);
     // The width of a cell's content; 0 here, the string tree measures its text.
     virtual int DoGetNodeWidth(PDataNode Node, TColumnIndex Column, TCanvas* Canvas = nullptr);
     virtual void DoGetImageIndex(PDataNode Node, TDTImageKind Kind, TColumnIndex Column, bool& Ghosted, int& Index);
