@@ -65,6 +65,13 @@ public:
     }
 };
 
+// A network object that answers itself as its root and leaves ForwardToRoot as it is.
+class TSelfRoot : public TProbeNet {
+    TARN_CLASS(TSelfRoot, TProbeNet)
+public:
+    TTarnObject* GetRoot() override { return this; }
+};
+
 // A root of a tree that is no network object.
 class TPlainRoot : public TTarnObject {
     TARN_CLASS(TPlainRoot, TTarnObject)
@@ -296,6 +303,8 @@ TEST_F(NetObjectsTest, ForwardToRootReachesANetworkRootAndRefusesAnyOther)
 
     TOwned<TProbeNet> Alone(New<TProbeNet>());
     EXPECT_NO_THROW(Alone->ForwardToRoot(1, 2, 3, "a", "b", 4));
+    TOwned<TSelfRoot> OwnRoot(New<TSelfRoot>());
+    EXPECT_NO_THROW(OwnRoot->ForwardToRoot(1, 2, 3, "a", "b", 4));
 
     TOwned<TPlainRoot> Plain(New<TPlainRoot>());
     Plain->SetFreeStanding(true);
