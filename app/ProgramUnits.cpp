@@ -18,6 +18,7 @@
 #include "tarnobject/Dirty.h"
 #include "tarnobject/TarnObject.h"
 #include "tarnobject/core/SConstants.h"
+#include "tarnobject/core/UxAppStorage.h"
 
 void InitializeUnits()
 {
@@ -31,6 +32,7 @@ void InitializeUnits()
         xc::XPThemeManager = New<TXcXPThemeManager>(nullptr);
     InitTarnObject();
     InitDirty();
+    InitUxAppStorage();
     InitBrowser();
     InitChannelViews();
     InitEtherOutputs();
@@ -49,6 +51,7 @@ void FinalizeUnits()
 {
     UnloadSocketLibrary();
     FreeStatusList();
+    FinalizeUxAppStorage();
     ObjSystemClosed = true;
     FreeAndNil(xc::XPThemeManager);
     FinalizeXcUnits();

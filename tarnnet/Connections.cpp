@@ -110,6 +110,17 @@ TConnection::~TConnection()
     SwitchPort(FMidiInPort, false);
 }
 
+void TConnection::BeforeDestruction()
+{
+    inherited::BeforeDestruction();
+    // Asked here, while a subclass can still answer: its sub-objects belong elsewhere.
+    if (TTarnObject* Aux = GetAuxObject()) {
+        if (TSCollection* Items = Aux->SubObjects())
+            Items->DeleteAll();
+        Aux->Free();
+    }
+}
+
 void TConnection::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
@@ -148,6 +159,13 @@ void TConnection::SetForm(TCustomForm* Form)
 {
     FForm = Form;
 }
+
+TTarnObject* TConnection::GetAuxObject()
+{
+    return nullptr;
+}
+
+void TConnection::SpareConnProc() {}
 
 void TConnection::SetTimeAsHour(bool Value)
 {
@@ -227,6 +245,8 @@ bool TConnection::IsLinked()
     return FLinked;
 }
 
+void TConnection::SpareConnProc2() {}
+
 void TConnection::EnableOutputBlock(int32_t N, bool On)
 {
     TDmxBlock* Block = FOutputArea ? FOutputArea->GetBlock(N) : nullptr;
@@ -260,6 +280,8 @@ int32_t TConnection::HandleMidiRecord(const TMidiDataRecord&)
 {
     return 0;
 }
+
+void TConnection::SpareConnProc3() {}
 
 bool TConnection::CanUseBlock(TDmxBlock* Block, TDmxBlock* Other)
 {
@@ -296,6 +318,11 @@ bool TConnection::GetNumberRange(bool Flag, uint16_t Value, uint16_t& Min, uint1
 int32_t TConnection::TranslateValue(int32_t, int32_t B)
 {
     return B;
+}
+
+int32_t TConnection::SpareConnFunc(int32_t, int32_t)
+{
+    return 0;
 }
 
 // ---- Plain operations ----
@@ -398,6 +425,11 @@ void TConnection::LinkPort(TTarnObject*& Port, std::string& Name, TTarnObject* N
 }
 
 // ---- Overrides ----
+
+int32_t TConnection::SpareNetQuery(int32_t, int32_t)
+{
+    return 0;
+}
 
 int32_t TConnection::GetImageIndex(int32_t A, int32_t B)
 {

@@ -61,6 +61,8 @@ class TConnection : public TTarnnetObject {
 public:
     // Frees both areas and closes the linked MIDI ports.
     ~TConnection() override;
+    // Empties and frees the auxiliary object.
+    void BeforeDestruction() override;
     void Dispatch(TMessage& Message) override;
 
     // ---- State ----
@@ -95,6 +97,11 @@ public:
     // ---- Virtual operations ----
     virtual void SetDetected(bool On);
     virtual void SetForm(TCustomForm* Form);
+    // An object the connection owns beside its areas; base: nil. Its sub-objects are not
+    // its own: the destructor empties its list before it frees it.
+    virtual TTarnObject* GetAuxObject();
+    // Reserved for subclasses: nothing.
+    virtual void SpareConnProc();
     virtual void SetTimeAsHour(bool Value);
     virtual void SetTimeCodeRate(uint8_t Value);
     // Opening stamps the last contact; a change of state notifies and fires OnChange;
@@ -107,6 +114,8 @@ public:
     virtual void SetInputArea(TDmxArea* Area);
     virtual void SetLinked(bool On);
     virtual bool IsLinked();
+    // Reserved for subclasses: nothing.
+    virtual void SpareConnProc2();
     virtual void EnableOutputBlock(int32_t N, bool On);
     // With ExclusiveBlocks, enabling input block N first disables output block N.
     virtual void EnableInputBlock(int32_t N, bool On);
@@ -117,6 +126,8 @@ public:
     virtual void OutputBlock(TDmxArea* Area, int32_t N, uint32_t Ip);
     // Base: nothing, 0.
     virtual int32_t HandleMidiRecord(const TMidiDataRecord& Rec);
+    // Reserved for subclasses: nothing.
+    virtual void SpareConnProc3();
     // Whether Block may be used (against Other's use check, or the output area's).
     virtual bool CanUseBlock(TDmxBlock* Block, TDmxBlock* Other);
 
@@ -127,6 +138,8 @@ public:
     virtual bool GetNumberRange(bool Flag, uint16_t Value, uint16_t& Min, uint16_t& Max, bool& Out);
     // Base: B.
     virtual int32_t TranslateValue(int32_t A, int32_t B);
+    // Reserved for subclasses: 0.
+    virtual int32_t SpareConnFunc(int32_t A, int32_t B);
 
     // ---- Plain operations ----
     // Opens the connection and stamps the activity time when On; a change of the flag
@@ -151,6 +164,7 @@ public:
     void SetTcSourceName(const std::string& Name);
 
     // ---- Overrides ----
+    int32_t SpareNetQuery(int32_t A, int32_t B) override;
     int32_t GetImageIndex(int32_t A, int32_t B) override;
     // -1 without input area, else the highest receive state of its blocks (1..3) or 0.
     int32_t GetStateIndex() override;

@@ -239,6 +239,11 @@ int32_t TEtherOutputProtocol::TranslateValue(int32_t A, int32_t B)
     return FProtocol ? FProtocol->TranslateValue(A, B) : inherited::TranslateValue(A, B);
 }
 
+int32_t TEtherOutputProtocol::SpareConnFunc(int32_t A, int32_t B)
+{
+    return FProtocol ? FProtocol->SpareConnFunc(A, B) : inherited::SpareConnFunc(A, B);
+}
+
 TComponent* TEtherOutputProtocol::CreateSetupFrame(TComponent*)
 {
     return nullptr;

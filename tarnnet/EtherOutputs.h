@@ -119,6 +119,7 @@ public:
     TDmxArea* GetLinkedInputArea() override;
     bool GetNumberRange(bool Flag, uint16_t Value, uint16_t& Min, uint16_t& Max, bool& Out) override;
     int32_t TranslateValue(int32_t A, int32_t B) override;
+    int32_t SpareConnFunc(int32_t A, int32_t B) override;
     TComponent* CreateSetupFrame(TComponent* AOwner) override;
     bool HasSetupFrame() override;
 

@@ -72,7 +72,18 @@ void TTarnnetObject::Dispatch(TMessage& Message)
 
 // ---- Virtual operations ----
 
+void TTarnnetObject::ForwardToRoot(int32_t A, int32_t B, int32_t V, const std::string& S1, const std::string& S2,
+                                   uint16_t W)
+{
+    TTarnnetObject* Root = As<TTarnnetObject>(GetRoot());
+    // A root that answers itself would otherwise call itself for ever.
+    if (Root && Root != this)
+        Root->ForwardToRoot(A, B, V, S1, S2, W);
+}
+
 void TTarnnetObject::PeriodicRefresh() {}
+
+void TTarnnetObject::SpareNetProc() {}
 
 void TTarnnetObject::ReadDataUpdates(TMemoryStream* Stream)
 {
@@ -90,6 +101,11 @@ void TTarnnetObject::ReadStatusUpdates(TMemoryStream* Stream)
                           Target.LoadState(Reader);
                           Receiver.PublishChanges();
                       });
+}
+
+int32_t TTarnnetObject::SpareNetQuery(int32_t, int32_t)
+{
+    return 0;
 }
 
 bool TTarnnetObject::WriteNetUpdate(std::span<uint8_t>, uint16_t&)
@@ -113,6 +129,11 @@ void TTarnnetObject::NetCreated() {}
 std::string TTarnnetObject::GetNetName()
 {
     return GetName();
+}
+
+int32_t TTarnnetObject::SpareNetFunc()
+{
+    return 0;
 }
 
 // ---- Overrides ----

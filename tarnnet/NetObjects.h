@@ -32,14 +32,22 @@ public:
     void Dispatch(TMessage& Message) override;
 
     // ---- Virtual operations ----
+    // The same call on the root, which must be a network object (EInvalidCast otherwise);
+    // without a root nothing happens.
+    virtual void ForwardToRoot(int32_t A, int32_t B, int32_t V, const std::string& S1, const std::string& S2,
+                               uint16_t W);
     // Run by OM_Refresh.
     virtual void PeriodicRefresh();
+    // Reserved for subclasses: nothing, 0.
+    virtual void SpareNetProc();
     // Each data record taken by an object under this one loads the target's fields and
     // notifies its change; a record whose loading fails is skipped.
     virtual void ReadDataUpdates(TMemoryStream* Stream);
     // Each status record taken loads the target's run-time state, then this object
     // publishes its pending changes; a loading failure reaches the caller.
     virtual void ReadStatusUpdates(TMemoryStream* Stream);
+    // Reserved for subclasses: 0.
+    virtual int32_t SpareNetQuery(int32_t A, int32_t B);
     // The compact update of this object, appended to Buffer at Pos (Pos advances); False
     // when it did not fit. Base: nothing, True.
     virtual bool WriteNetUpdate(std::span<uint8_t> Buffer, uint16_t& Pos);
@@ -56,6 +64,8 @@ public:
     virtual void NetCreated();
     // The short network name; base: the name.
     virtual std::string GetNetName();
+    // Reserved for subclasses: 0.
+    virtual int32_t SpareNetFunc();
 
     // ---- Overrides ----
     // The network type icon (TypeImageIndex; 255 = none).

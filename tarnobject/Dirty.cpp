@@ -42,10 +42,15 @@ TStatusDirty::TStatusDirty(TObject* AListener, TTarnObject* AObj, uint32_t AStat
 }
 
 namespace {
+// New bits wake the status thread; true when something is pending.
 bool AddPending(std::atomic<uint32_t>& Pending, uint32_t Wanted)
 {
     const uint32_t Old = Pending.fetch_or(Wanted);
-    return (Wanted & ~Old) != 0 || Old != 0;
+    if ((Wanted & ~Old) == 0)
+        return Old != 0;
+    if (TheStatusList)
+        TheStatusList->Signal();
+    return true;
 }
 }
 
@@ -286,8 +291,8 @@ void TStatuslist::AddChanges(TTarnObject* Obj, uint32_t Bits, bool (TStatusDirty
 
 void TStatuslist::ChangesArrived()
 {
-    // The thread needs waking once per batch: later changes of the batch find it awake or
-    // the flag already set.
+    // New bits woke the thread already; waking it again once the flag is up keeps it
+    // from sleeping through a flag raised just after it looked.
     if (!FChangesPending.exchange(true))
         Signal();
 }

@@ -355,11 +355,18 @@ std::string TTarnObject::GetSubClassName(uint16_t Index)
 TTarnObject* TTarnObject::CreateSubObject(uint16_t ClassIndex)
 {
     TClassArr Classes;
-    if (ClassIndex >= GetSubClasses(Classes) || ClassIndex >= Classes.size() || !Classes[ClassIndex]->NewObject)
+    if (ClassIndex >= GetSubClasses(Classes) || ClassIndex >= Classes.size())
         return nullptr;
-    TObject* Made = Classes[ClassIndex]->NewObject();
-    if (auto* Child = dynamic_cast<TTarnObject*>(Made))
-        return Child;
+    return NewOfClass(Classes[ClassIndex]);
+}
+
+TTarnObject* TTarnObject::NewOfClass(TClass AClass)
+{
+    if (!AClass || !AClass->NewObject)
+        return nullptr;
+    TObject* Made = AClass->NewObject();
+    if (auto* Obj = dynamic_cast<TTarnObject*>(Made))
+        return Obj;
     FreeObject(Made);
     return nullptr;
 }

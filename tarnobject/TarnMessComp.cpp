@@ -34,7 +34,7 @@ void TCustomTarnMess::Exchanged(TObjMessage& Message)
     TTarnObject* NewObj = TOMExchanged{Message}.NewObj();
     Fire(FOnSObjExchanged, Message.Msg, Message.Obj);
     Fire(FOnExchangeObject, NewObj, Message.Obj);
-    if (FWatchedObject && FWatchedObject == Message.Obj) {
+    if (FWatchedObject == Message.Obj) {
         FWatchedObject = NewObj;
         Fire(FOnSetNewObject, 0u, NewObj);
     }
@@ -80,7 +80,7 @@ void TCustomTarnMess::Dispatch(TMessage& Message)
         Exchanged(Obj);
         break;
     default:
-        if (Obj.Obj && Obj.Obj == FWatchedObject)
+        if (Obj.Obj == FWatchedObject)
             Fire(FOnGeneralMessage, Obj.Msg, Obj.Obj);
         break;
     }

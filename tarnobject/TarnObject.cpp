@@ -531,6 +531,21 @@ bool TTarnObject::BubbleEvent(TTarnObject* Sender, uint16_t Code, uint32_t Uid, 
     return FOwner && FOwner->BubbleEvent(Sender, Code, Uid, FieldKind, Index, Data, Flag);
 }
 
+int32_t TTarnObject::BubbleData(uint16_t Code, void* Data, intptr_t A, intptr_t B)
+{
+    return FOwner ? FOwner->BubbleData(Code, Data, A, B) : 0;
+}
+
+int32_t TTarnObject::BubbleText(uint16_t Code, void* Data, const std::string& S1, const std::string& S2)
+{
+    return FOwner ? FOwner->BubbleText(Code, Data, S1, S2) : 0;
+}
+
+int32_t TTarnObject::BubbleQuery(uint16_t Code, intptr_t A, intptr_t B)
+{
+    return FOwner ? FOwner->BubbleQuery(Code, A, B) : 0;
+}
+
 TTarnObject* TTarnObject::FindObjectById(uint32_t Id, uint8_t Flag)
 {
     return FOwner ? FOwner->FindObjectById(Id, Flag) : nullptr;

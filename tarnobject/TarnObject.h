@@ -222,6 +222,11 @@ public:
     // True vetoes the action.
     virtual bool BubbleEvent(TTarnObject* Sender, uint16_t Code, uint32_t Uid, TSFieldKind FieldKind, int32_t Index,
                              void* Data, uint8_t Flag);
+    // Owner-chain calls for a root that trades data, texts or answers with the objects
+    // below it: Data must not be nil; an object without owner answers 0.
+    virtual int32_t BubbleData(uint16_t Code, void* Data, intptr_t A, intptr_t B);
+    virtual int32_t BubbleText(uint16_t Code, void* Data, const std::string& S1, const std::string& S2);
+    virtual int32_t BubbleQuery(uint16_t Code, intptr_t A, intptr_t B);
     virtual TTarnObject* FindObjectById(uint32_t Id, uint8_t Flag);
     virtual TTarnObject* FindTypedObject(uint16_t AClassId, uint32_t Id, uint8_t Flag);
     virtual TTarnObject* GetRoot();
@@ -353,6 +358,9 @@ public:
     virtual std::string GetSubClassName(uint16_t Index);
     // A new object of the ClassIndex-th class; nil for an index out of range.
     virtual TTarnObject* CreateSubObject(uint16_t ClassIndex);
+    // A new object of AClass made by its own constructor; nil for no class, a class that
+    // needs arguments, or one that is no TTarnObject.
+    virtual TTarnObject* NewOfClass(TClass AClass);
     // Creates and places a sub-object of the ClassIndex-th class (appended for Index < 0 or
     // a sorted collection) and posts OM_NewObject with it to Wnd; nil when editing or
     // adding is not allowed or the object could not be placed.

@@ -32,8 +32,8 @@ const WORD SocketVersion = MAKEWORD(2, 2);
 // attempts instead of holding the caller forever.
 const int CloseAttempts = 10;
 const int DiscardChunk = 1024;
-// What the platform needs to hold the answer of a lookup.
-const int HostEntrySize = MAXGETHOSTSTRUCT;
+// The answer of a lookup: the most the platform writes (MAXGETHOSTSTRUCT) and one byte more.
+const int HostEntrySize = MAXGETHOSTSTRUCT + 1;
 // Select events of a listening socket, of a connecting socket and of an adopted connection.
 const long ListenEvents = FD_READ | FD_WRITE | FD_ACCEPT | FD_CLOSE;
 const long ConnectEvents = FD_READ | FD_WRITE | FD_ACCEPT | FD_CONNECT | FD_CLOSE;
@@ -106,6 +106,8 @@ FARPROC GetSocketProc(const char* Name)
 {
     if (!SocketLibrary)
         LoadSocketLibrary();
+    if (!*Name)
+        return nullptr;
     FARPROC Proc = GetProcAddress(SocketLibrary, Name);
     if (!Proc)
         throw ESocketException(std::string("Procedure ") + Name + " not found in " + SocketLibraryName + " Error #" +
@@ -873,6 +875,11 @@ void TCustomNetSocket::ReportError(const std::string& Msg)
     throw ESocketException(Msg);
 }
 
+void TCustomNetSocket::ReportErrorFmt(const std::string& Fmt, std::initializer_list<TVarRec> Args)
+{
+    ReportError(Format(Fmt, Args));
+}
+
 int TCustomNetSocket::ReceiveFrom(void* Buffer, int BufferSize, sockaddr_in& From, int& FromLen)
 {
     int Result = RecvFromRaw(FHSocket, Buffer, BufferSize, 0, From, FromLen);
@@ -928,6 +935,26 @@ std::string TCustomNetSocket::LocalBoundAddr()
     if (!ReadBoundAddress(Name))
         return "error";
     return ToDotted(Name.sin_addr.s_addr);
+}
+
+bool TCustomNetSocket::TimeValIsSet(const timeval& Tv)
+{
+    return Tv.tv_sec != 0 || Tv.tv_usec != 0;
+}
+
+void TCustomNetSocket::TimeValClear(timeval& Tv)
+{
+    Tv.tv_sec = 0;
+    Tv.tv_usec = 0;
+}
+
+int TCustomNetSocket::TimeValCompare(const timeval& A, const timeval& B)
+{
+    if (A.tv_sec != B.tv_sec)
+        return A.tv_sec < B.tv_sec ? -1 : 1;
+    if (A.tv_usec != B.tv_usec)
+        return A.tv_usec < B.tv_usec ? -1 : 1;
+    return 0;
 }
 
 int TCustomNetSocket::ReadLocalAddress(sockaddr_in& Name, int& NameLen)
@@ -1484,7 +1511,7 @@ void TCustomNetSocket::ForgetLookup()
 void TCustomNetSocket::StartLookup(HANDLE Request, const std::string& Text)
 {
     if (!Request) {
-        ReportError(Format("%s: can't start DNS lookup, error #%d", {Text, PlatformError()}));
+        ReportErrorFmt("%s: can't start DNS lookup, error #%d", {Text, PlatformError()});
         return;
     }
     FDnsLookupHandle = Request;

@@ -38,6 +38,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Events.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Format.h"
 #include "platform/core/Sets.h"
 #include "tarnnet/sockets/core/NetSockBuf.h"
 
@@ -227,6 +228,11 @@ public:
     virtual std::string LocalBoundPort();
     virtual std::string LocalBoundAddr();
     virtual int ReadLocalAddress(sockaddr_in& Name, int& NameLen);
+    // Seconds-and-microseconds pairs: set when either part is not 0; the comparison
+    // answers below 0, 0 or above 0 as A is earlier than, equal to or later than B.
+    virtual bool TimeValIsSet(const timeval& Tv);
+    virtual void TimeValClear(timeval& Tv);
+    virtual int TimeValCompare(const timeval& A, const timeval& B);
     virtual void Shutdown(int How);
     virtual void PumpMessages();
 
@@ -240,6 +246,9 @@ public:
     TDnsLookupDone OnDnsLookupDone;
     TNotifyEvent OnError;
     TBgExceptionEvent OnBgException;
+    // Kept for the owner; the socket never fires it (line mode reports an over-long line
+    // through OnLineLimitExceeded).
+    TNotifyEvent OnLineTooLong;
 
 protected:
     // An Exception raised while a message is handled goes to HandleEventException; any
@@ -252,6 +261,8 @@ protected:
     virtual void ResetDefaults();
     virtual void InternalClose(bool ShutdownFirst, uint16_t Error);
     virtual void ReportError(const std::string& Msg);
+    // ReportError with the message Format makes of Fmt and Args.
+    virtual void ReportErrorFmt(const std::string& Fmt, std::initializer_list<TVarRec> Args);
     virtual void HandleEventException(const Exception& E);
 
     // FireDataAvailable answers whether a handler is assigned.

@@ -168,3 +168,27 @@ void TAppStorage::WriteBoolean(const std::string& Path, bool Value)
     if (TAppStorage* Target = WritableTarget(Path, SubPath))
         Target->DoWriteBoolean(SubPath, Value);
 }
+
+TUxAppStoragePropertyEngineList* UxAppStoragePropertyEngineList = nullptr;
+
+TUxAppStoragePropertyEngineList::~TUxAppStoragePropertyEngineList()
+{
+    Clear();
+}
+
+void TUxAppStoragePropertyEngineList::Notify(void* Item, TListNotification Action)
+{
+    if (Action == lnDeleted)
+        FreeObject(static_cast<TObject*>(Item));
+}
+
+void InitUxAppStorage()
+{
+    if (!UxAppStoragePropertyEngineList)
+        UxAppStoragePropertyEngineList = New<TUxAppStoragePropertyEngineList>();
+}
+
+void FinalizeUxAppStorage()
+{
+    FreeAndNil(UxAppStoragePropertyEngineList);
+}

@@ -12,6 +12,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/List.h"
 
 TARN_DECLARE_EXCEPTION(EUXLAppStorageError, Exception);
 
@@ -79,3 +80,19 @@ private:
     std::vector<TAppSubStorage> FSubStorages;
     bool FReadOnly = false;
 };
+
+// The property engines that storages may consult. The list owns them: an engine that
+// leaves the list, or is still in it when the list goes, is freed.
+class TUxAppStoragePropertyEngineList : public TList {
+    TARN_CLASS(TUxAppStoragePropertyEngineList, TList)
+public:
+    ~TUxAppStoragePropertyEngineList() override;
+
+protected:
+    void Notify(void* Item, TListNotification Action) override;
+};
+
+// The program's one list: made by InitUxAppStorage, freed by FinalizeUxAppStorage.
+extern TUxAppStoragePropertyEngineList* UxAppStoragePropertyEngineList;
+void InitUxAppStorage();
+void FinalizeUxAppStorage();

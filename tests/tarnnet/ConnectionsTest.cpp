@@ -37,6 +37,26 @@ public:
     void NetChanged(int32_t A, int32_t B) override { NetChanges.push_back({A, B}); }
 };
 
+// Tells when it is freed.
+class TFreeSpy : public TTarnObject {
+    TARN_CLASS(TFreeSpy, TTarnObject)
+public:
+    bool* Freed = nullptr;
+    ~TFreeSpy() override
+    {
+        if (Freed)
+            *Freed = true;
+    }
+};
+
+// A connection that owns an auxiliary object.
+class TAuxConnection : public TConnection {
+    TARN_CLASS(TAuxConnection, TConnection)
+public:
+    TTarnObject* Aux = nullptr;
+    TTarnObject* GetAuxObject() override { return Aux; }
+};
+
 class TTestAdapter : public TDmxAdapter {
     TARN_CLASS(TTestAdapter, TDmxAdapter)
 };
@@ -379,6 +399,23 @@ TEST_F(ConnectionsTest, LinkingAPortClosesTheOldOneOpensTheNewAndKeepsItsPathNam
     EXPECT_EQ(Conn->MidiOutPort(), nullptr);
     Conn->SetTimeCodeSource(nullptr);
     EXPECT_EQ(Conn->TcSourceName(), "");
+}
+
+TEST_F(ConnectionsTest, TheAuxiliaryObjectIsEmptiedAndFreedWithTheConnection)
+{
+    bool AuxFreed = false;
+    bool ItemFreed = false;
+    auto* Aux = New<TFreeSpy>();
+    Aux->Freed = &AuxFreed;
+    Aux->EnsureSubObjects();
+    TOwned<TFreeSpy> Item(New<TFreeSpy>());
+    Item->Freed = &ItemFreed;
+    Aux->SubObjects()->Insert(Item.get());
+    auto* Owner = New<TAuxConnection>();
+    Owner->Aux = Aux;
+    Owner->Free();
+    EXPECT_TRUE(AuxFreed);
+    EXPECT_FALSE(ItemFreed);
 }
 
 TEST_F(ConnectionsTest, SmallAnswersOfTheBase)

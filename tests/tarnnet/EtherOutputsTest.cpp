@@ -43,6 +43,7 @@ public:
         return Value <= 42;
     }
     int32_t TranslateValue(int32_t A, int32_t B) override { return A + B; }
+    int32_t SpareConnFunc(int32_t A, int32_t B) override { return A * B; }
     void InitNew() override
     {
         inherited::InitNew();
@@ -330,6 +331,7 @@ TEST_F(EtherOutputsTest, RangeOperationsAndTheInputAreaComeFromTheProtocol)
     EXPECT_EQ(Max, 42);
     EXPECT_TRUE(Out);
     EXPECT_EQ(Output->TranslateValue(5, 6), 11);
+    EXPECT_EQ(Output->SpareConnFunc(5, 6), 30);
     EXPECT_EQ(Output->GetLinkedInputArea(), Protocol->GetInputArea());
     EXPECT_NE(Output->GetLinkedInputArea(), nullptr);
 }

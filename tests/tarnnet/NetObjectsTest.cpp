@@ -55,6 +55,28 @@ public:
         ++Published;
         inherited::PublishChanges();
     }
+
+    std::vector<std::string> Forwarded;
+    void ForwardToRoot(int32_t A, int32_t B, int32_t V, const std::string& S1, const std::string& S2,
+                       uint16_t W) override
+    {
+        Forwarded.push_back(std::to_string(A) + " " + std::to_string(B) + " " + std::to_string(V) + " " + S1 + " " +
+                            S2 + " " + std::to_string(W));
+    }
+};
+
+// A network object that answers itself as its root and leaves ForwardToRoot as it is.
+class TSelfRoot : public TProbeNet {
+    TARN_CLASS(TSelfRoot, TProbeNet)
+public:
+    TTarnObject* GetRoot() override { return this; }
+};
+
+// A root of a tree that is no network object.
+class TPlainRoot : public TTarnObject {
+    TARN_CLASS(TPlainRoot, TTarnObject)
+public:
+    TTarnObject* GetRoot() override { return this; }
 };
 
 class NetObjectsTest : public TarnnetTest {
@@ -272,3 +294,21 @@ TEST_F(NetObjectsTest, AStatusRecordWhoseLoadingFailsReachesTheCaller)
 }
 
 } // namespace
+
+TEST_F(NetObjectsTest, ForwardToRootReachesANetworkRootAndRefusesAnyOther)
+{
+    auto Root = Tree();
+    Child->ForwardToRoot(1, 2, 3, "a", "b", 4);
+    EXPECT_EQ(Root->Forwarded, (std::vector<std::string>{"1 2 3 a b 4"}));
+
+    TOwned<TProbeNet> Alone(New<TProbeNet>());
+    EXPECT_NO_THROW(Alone->ForwardToRoot(1, 2, 3, "a", "b", 4));
+    TOwned<TSelfRoot> OwnRoot(New<TSelfRoot>());
+    EXPECT_NO_THROW(OwnRoot->ForwardToRoot(1, 2, 3, "a", "b", 4));
+
+    TOwned<TPlainRoot> Plain(New<TPlainRoot>());
+    Plain->SetFreeStanding(true);
+    Plain->EnsureSubObjects();
+    TTarnObject* Lamp = Plain->AddSubObject(New<TProbeNet>(), false);
+    EXPECT_THROW(static_cast<TProbeNet*>(Lamp)->ForwardToRoot(1, 2, 3, "a", "b", 4), EInvalidCast);
+}

@@ -133,6 +133,21 @@ TEST_F(TarnMess, AnExchangedWatchedObjectIsFollowed)
     B->Free();
 }
 
+TEST_F(TarnMess, WithNothingWatchedAMessageWithoutObjectIsAboutTheWatchedObject)
+{
+    auto* B = New<TTarnObject>();
+    TTarnMess M(nullptr);
+    TEventLog Log;
+    Log.Attach(M);
+    BroadcastObjMessage(OM_BeginUpdate, nullptr, 0);
+    BroadcastObjMessage(OM_SObjExchanged, nullptr, reinterpret_cast<intptr_t>(B));
+    EXPECT_EQ(Log.Lines,
+              (std::vector<std::string>{Line("GeneralMessage", OM_BeginUpdate), Line("SObjExchanged", OM_SObjExchanged),
+                                        "ExchangeObject", Line("SetNewObject", 0)}));
+    EXPECT_EQ(M.WatchedObject(), B);
+    B->Free();
+}
+
 TEST_F(TarnMess, NothingIsReportedOnceTheObjectSystemClosed)
 {
     TTarnMess M(nullptr);

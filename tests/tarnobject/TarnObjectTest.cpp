@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Component.h"
+#include "platform/core/List.h"
 #include "platform/core/Streams.h"
 #include "platform/core/StringList.h"
 #include "tarnobject/TarnHooks.h"
@@ -113,6 +114,26 @@ public:
     {
         Events.push_back(Code);
         return Code == Veto;
+    }
+
+    // Each bubble that arrives, as "<kind> <code> <values>"; the answer is 100 + code.
+    std::vector<std::string> Bubbles;
+    int32_t BubbleData(uint16_t Code, void* Data, intptr_t A, intptr_t B) override
+    {
+        Bubbles.push_back("Data " + std::to_string(Code) + " " + std::to_string(*static_cast<int*>(Data)) + " " +
+                          std::to_string(A) + " " + std::to_string(B));
+        return 100 + Code;
+    }
+    int32_t BubbleText(uint16_t Code, void* Data, const std::string& S1, const std::string& S2) override
+    {
+        Bubbles.push_back("Text " + std::to_string(Code) + " " + std::to_string(*static_cast<int*>(Data)) + " " + S1 +
+                          " " + S2);
+        return 100 + Code;
+    }
+    int32_t BubbleQuery(uint16_t Code, intptr_t A, intptr_t B) override
+    {
+        Bubbles.push_back("Query " + std::to_string(Code) + " " + std::to_string(A) + " " + std::to_string(B));
+        return 100 + Code;
     }
 };
 
@@ -900,6 +921,33 @@ TEST_F(TarnObjectTest, ReferencesAndTheirImages)
     EXPECT_EQ(Part->GetStateIndex(), -1);
     EXPECT_EQ(Part->FindReferrers(0, 0), nullptr);
     SetObjectLookService(nullptr);
+}
+
+TEST_F(TarnObjectTest, BubblesPassUpTheOwnerChainToTheRootThatAnswers)
+{
+    auto R = Root();
+    TTarnObject* Mid = R->AddSubObject(Node("mid"), false);
+    Mid->EnsureSubObjects();
+    TTarnObject* Leaf = Mid->AddSubObject(Node("leaf"), false);
+    int Payload = 5;
+    EXPECT_EQ(Leaf->BubbleData(7, &Payload, 1, 2), 107);
+    EXPECT_EQ(Leaf->BubbleText(8, &Payload, "a", "b"), 108);
+    EXPECT_EQ(Leaf->BubbleQuery(9, 3, 4), 109);
+    EXPECT_EQ(R->Bubbles, (std::vector<std::string>{"Data 7 5 1 2", "Text 8 5 a b", "Query 9 3 4"}));
+
+    TOwned<TTestNode> Alone(Node("alone"));
+    EXPECT_EQ(Alone->BubbleData(7, &Payload, 1, 2), 0);
+    EXPECT_EQ(Alone->BubbleText(8, &Payload, "a", "b"), 0);
+    EXPECT_EQ(Alone->BubbleQuery(9, 3, 4), 0);
+}
+
+TEST_F(TarnObjectTest, NewOfClassMakesAnObjectOfTheClassOrNothing)
+{
+    TOwned<TTestNode> Maker(Node("maker"));
+    TOwned<TTarnObject> Made(Maker->NewOfClass(TTestRoot::StaticClass()));
+    EXPECT_EQ(Made->ClassType(), TTestRoot::StaticClass());
+    EXPECT_EQ(Maker->NewOfClass(nullptr), nullptr);
+    EXPECT_EQ(Maker->NewOfClass(TList::StaticClass()), nullptr);
 }
 
 TEST_F(TarnObjectTest, TheRootIsBusyInStatesTwoAndThree)

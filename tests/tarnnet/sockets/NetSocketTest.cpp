@@ -655,6 +655,30 @@ TEST_F(NetSocketTest, SendFlagsMapToTheOutOfBandFlag)
     EXPECT_EQ(S->SendFlags(), wsSendUrgent);
 }
 
+TEST_F(NetSocketTest, TimeValuesAreTestedClearedAndCompared)
+{
+    TProbeSocket* S = Udp(0);
+    struct Case {
+        timeval A;
+        timeval B;
+        bool ASet;
+        int Order;
+    };
+    const Case Cases[] = {
+        {{0, 0}, {0, 0}, false, 0}, {{0, 1}, {0, 0}, true, 1},  {{1, 0}, {0, 999999}, true, 1},
+        {{2, 5}, {2, 7}, true, -1}, {{2, 7}, {3, 0}, true, -1}, {{4, 4}, {4, 4}, true, 0},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.A.tv_sec) + "." + std::to_string(C.A.tv_usec));
+        EXPECT_EQ(S->TimeValIsSet(C.A), C.ASet);
+        const int Order = S->TimeValCompare(C.A, C.B);
+        EXPECT_EQ((Order > 0) - (Order < 0), C.Order);
+        timeval Cleared = C.A;
+        S->TimeValClear(Cleared);
+        EXPECT_FALSE(S->TimeValIsSet(Cleared));
+    }
+}
+
 // --- closing that the platform refuses ---
 
 TEST_F(NetSocketTest, CloseRetriesWhileThePlatformWouldBlock)

@@ -169,3 +169,33 @@ TEST(FindSubStorage, SkipsTheGivenIndexAndPrefersTheFirstOfEqualRoots)
     EXPECT_EQ(FindSubStorage(Items, "\\net\\boxes\\y", 2)->Storage, &A);
     EXPECT_EQ(FindSubStorage(Items, "Other\\x", -1), nullptr);
 }
+
+namespace {
+// Counts how often engines of its kind are freed.
+class TEngineSpy : public TObject {
+    TARN_CLASS(TEngineSpy, TObject)
+public:
+    int* Freed = nullptr;
+    ~TEngineSpy() override { ++*Freed; }
+};
+}
+
+TEST(UxAppStoragePropertyEngineList, FreesTheEnginesItLosesAndThoseItStillHolds)
+{
+    int Freed = 0;
+    auto* List = New<TUxAppStoragePropertyEngineList>();
+    for (int I = 0; I < 3; ++I) {
+        auto* Engine = New<TEngineSpy>();
+        Engine->Freed = &Freed;
+        List->Add(Engine);
+    }
+    List->Delete(0);
+    EXPECT_EQ(Freed, 1);
+    FreeObject(List);
+    EXPECT_EQ(Freed, 3);
+
+    InitUxAppStorage();
+    ASSERT_NE(UxAppStoragePropertyEngineList, nullptr);
+    FinalizeUxAppStorage();
+    EXPECT_EQ(UxAppStoragePropertyEngineList, nullptr);
+}
