@@ -53,6 +53,7 @@ void FinalizeUnits()
     FreeAndNil(xc::XPThemeManager);
     FinalizeXcUnits();
     FreeDefaultEditGlyphs();
+    UnregisterPngPicture();
     FinalizeRast32Units();
     FinalizeUclUnits();
 }

@@ -161,6 +161,15 @@ void TBCombo::FitToCell()
         SendMessageA(Handle(), CB_SETITEMHEIGHT, SelectionField, Fitted);
 }
 
+void TBCombo::KeyDown(uint16_t& Key, TShiftState Shift)
+{
+    inherited::KeyDown(Key, Shift);
+    if (Key != VK_ESCAPE || !FLink || !FLink->FTree)
+        return;
+    Key = 0;
+    FLink->CancelFromEditor();
+}
+
 void TBCombo::CloseUp()
 {
     inherited::CloseUp();
@@ -182,6 +191,12 @@ void TBCheckCombo::Dispatch(TMessage& Message)
 {
     if (!EndOrCancelByKey(Message, true))
         inherited::Dispatch(Message);
+}
+
+void TBCheckCombo::WriteBit()
+{
+    if (!FCancelled)
+        inherited::WriteBit();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -233,8 +248,11 @@ TWinControl* TCustomTarnEditLink::CreateEditor(const TkaInIncField& OnIncField, 
         Combo->SetFieldKind(Kind);
         Combo->SetFieldId(FParam.FieldId);
         Combo->SetFieldParam2(static_cast<uint16_t>(FParam.Index));
-        Combo->OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) {
-            ComboKeyDown(Sender, Key, Shift);
+        // Through the combo's own reference: once the edit is over, a key that still
+        // reaches the combo neither stores nor reaches a link that may be gone.
+        Combo->OnKeyDown = [Combo](TObject* Sender, uint16_t& Key, TShiftState Shift) {
+            if (TCustomTarnEditLink* Link = Combo->Link())
+                Link->ComboKeyDown(Sender, Key, Shift);
         };
         Combo->SetImageMode((FParam.Options & LP_RefImage) != 0);
         if (OnSetField)
@@ -291,6 +309,8 @@ void TCustomTarnEditLink::MarkCancelled()
         E->SetCancelled(true);
     else if (auto* C = dynamic_cast<TBCombo*>(FEdit))
         C->SetCancelled(true);
+    else if (auto* K = dynamic_cast<TBCheckCombo*>(FEdit))
+        K->SetCancelled(true);
 }
 
 void TCustomTarnEditLink::FinishFromEditor()

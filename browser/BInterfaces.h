@@ -62,6 +62,8 @@ public:
     explicit TLinkedEditor(TCustomTarnEditLink* Link) : TEditor(nullptr), FRefLink(Link), FLink(Link) {}
 
     void BeforeDestruction() override;
+    // Nil once the edit is over or the link is gone.
+    TCustomTarnEditLink* Link() const { return FLink; }
     void ForgetLink() override { FLink = nullptr; }
     void DropLink() override
     {
@@ -108,6 +110,10 @@ protected:
     void DropDown() override;
     void CloseUp() override;
     void ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC ComboProc) override;
+    // After the key-down event: an Escape it left cancels the edit as the event would.
+    // An Enter it left is the open list's: the list takes the highlighted item and
+    // closes, and the close ends the edit with the choice stored.
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
 
 private:
     // Sizes the open list to its items: as wide as the widest one, never narrower than
@@ -133,8 +139,16 @@ class TBCheckCombo : public TLinkedEditor<TXcTarnCheckListCombo> {
 public:
     explicit TBCheckCombo(TCustomTarnEditLink* Link);
 
+    // A cancelled edit writes no tick any more, open or closed.
+    bool Cancelled() const { return FCancelled; }
+    void SetCancelled(bool Value) { FCancelled = Value; }
+
 protected:
     void Dispatch(TMessage& Message) override;
+    void WriteBit() override;
+
+private:
+    bool FCancelled = false;
 };
 
 // The in-place editor of date fields: a calendar edit that writes every date entered or

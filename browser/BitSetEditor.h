@@ -22,11 +22,12 @@ protected:
     void ObjectBound() override { ReloadItems(); }
     void BoundDataChanged() override { RefreshChecks(); }
     void Dispatch(TMessage& Message) override;
+    // The tick the user changed in the list goes to the object.
+    virtual void WriteBit();
 
 private:
     // 32, 8 or 16 for the three bit-set kinds; 0 for any other.
     int BitsPerWord() const;
     uint32_t WordId(int Word) const { return (FBinding.Id() & 0xFFFF0000u) | static_cast<uint16_t>(Word); }
     void RefreshChecks();
-    void WriteBit();
 };

@@ -144,6 +144,14 @@ void TParameterFilter::FocusButtonMouseUp(TObject* Sender, TMouseButton, TShiftS
     SetGroups(Shift.Contains(ssShift) ? static_cast<uint8_t>(FGroups ^ Bit) : Bit);
 }
 
+void TParameterFilter::FocusButtonClick(TObject* Sender)
+{
+    auto* Button = dynamic_cast<TToolButton*>(Sender);
+    if (!Button || Button->Tag() < 0 || Button->Tag() > 5)
+        return;
+    SetGroups(static_cast<uint8_t>(FGroups ^ (1u << Button->Tag())));
+}
+
 void TParameterFilter::ToolButton1Click(TObject*)
 {
     SetGroups(AllParamGroups);

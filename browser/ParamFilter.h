@@ -65,6 +65,9 @@ public:
     // Every group button's release: with Shift the button's group is toggled, otherwise
     // it becomes the only one.
     void FocusButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A group button's click as a caller gives it: the button's group is toggled (the bar
+    // itself acts on the release).
+    void FocusButtonClick(TObject* Sender);
     void ToolButton1Click(TObject* Sender);
     void kCoolBarResize(TObject* Sender);
 

@@ -14,16 +14,17 @@ inline void Check(bool Condition)
         std::abort();
 }
 
-// While it lives, no single allocation may be larger than 64 KiB and BytesPerInputByte
-// (16 unless the target's data can rightly grow more) for every byte of the input: a
-// hostile length or count must not make a reader allocate at will.
+// While it lives, no single allocation may be larger than Slack (64 KiB unless a reader
+// rightly needs more whatever its input) and BytesPerInputByte (16 unless the target's data
+// can rightly grow more) for every byte of the input: a hostile length or count must not
+// make a reader allocate at will.
 class TAllocationBound {
 public:
-    explicit TAllocationBound(size_t InputSize, size_t BytesPerInputByte = 16)
+    explicit TAllocationBound(size_t InputSize, size_t BytesPerInputByte = 16, size_t Slack = 64 * 1024)
     {
         static const int Installed = __sanitizer_install_malloc_and_free_hooks(CheckAllocation, IgnoreFree);
         (void)Installed;
-        Limit = 64 * 1024 + BytesPerInputByte * InputSize;
+        Limit = Slack + BytesPerInputByte * InputSize;
     }
     ~TAllocationBound() { Limit = SIZE_MAX; }
     TAllocationBound(const TAllocationBound&) = delete;

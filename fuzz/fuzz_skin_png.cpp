@@ -1,6 +1,7 @@
 // Feeds one input to the skin's PNG decoding core. Bad data may raise the graphic errors
 // or a stream error; nothing may crash, read out of bounds or allocate beyond the bound
-// for the input's size, and a decoded image has the bits its size asks for.
+// for the input's size, and a decoded image has the size its header declares and the bits
+// that size asks for.
 #include <cstddef>
 #include <cstdint>
 
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     try {
         Decoder.Load(&Stream);
         const bmpfile::TDib& Dib = Decoder.Dib();
+        Check(Dib.Width == int32_t(Decoder.Properties().Width) && Dib.Height == int32_t(Decoder.Properties().Height));
         Check(Dib.Bits.size() == Dib.Stride() * size_t(Dib.Height));
     } catch (const Exception&) {
     }

@@ -333,6 +333,7 @@ void TFont::Assign(TPersistent* Source)
     FColor = F->FColor;
     FCharset = F->FCharset;
     FPitch = F->FPitch;
+    FQuality = F->FQuality;
     Change();
 }
 
@@ -407,7 +408,7 @@ std::shared_ptr<void> TFont::SharedHandle()
         Lf.lfCharSet = FCharset;
         Lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
         Lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-        Lf.lfQuality = DEFAULT_QUALITY;
+        Lf.lfQuality = FQuality;
         Lf.lfPitchAndFamily = FPitch == fpFixed ? FIXED_PITCH : FPitch == fpVariable ? VARIABLE_PITCH : DEFAULT_PITCH;
         FName.copy(Lf.lfFaceName, LF_FACESIZE - 1);
         FHandle = OwnedObject(CreateFontIndirectA(&Lf));
@@ -440,6 +441,7 @@ void TFont::SetHandle(HFONT Value)
     FCharset = Lf.lfCharSet;
     const int Pitch = Lf.lfPitchAndFamily & 3;
     FPitch = Pitch == FIXED_PITCH ? fpFixed : Pitch == VARIABLE_PITCH ? fpVariable : fpDefault;
+    FQuality = Lf.lfQuality;
     Change();
 }
 

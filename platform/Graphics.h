@@ -81,6 +81,9 @@ public:
     int PixelsPerInch() const { return FPixelsPerInch; }
     // Changes the resolution only; Height stays, so Size follows.
     void SetPixelsPerInch(int Value) { FPixelsPerInch = Value; }
+    // The platform's output quality (DEFAULT_QUALITY unless a handle given to the font
+    // asked for another, such as ANTIALIASED_QUALITY).
+    uint8_t Quality() const { return FQuality; }
 
     // Created on first use; a changed property makes a new one.
     HFONT Handle();
@@ -100,6 +103,7 @@ private:
     TFontCharset FCharset = DEFAULT_CHARSET;
     TFontPitch FPitch = fpDefault;
     int FPixelsPerInch;
+    uint8_t FQuality = DEFAULT_QUALITY;
 };
 
 enum TPenStyle : uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };

@@ -661,6 +661,9 @@ void TBaseDataTree::Dispatch(TMessage& Message)
     case TVM_GETITEMRECT: TVMGetItemRect(Message); break;
     case TVM_GETITEMA: TVMGetItem(Message); break;
     case dtv::TreeProbeMessage: Message.Result = 1; break;
+    case WM_COPY: CopyToClipboard(); break;
+    case WM_CUT: CutToClipboard(); break;
+    case WM_PASTE: PasteFromClipboard(); break;
     case CM_HINTSHOW: CMHintShow(Message); break;
     case CM_HINTSHOWPAUSE: CMHintShowPause(Message); break;
     // keyboard, mouse and drag and drop

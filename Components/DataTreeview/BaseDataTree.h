@@ -130,6 +130,8 @@ public:
     void SetDragImageKind(TDTDragImageKind Value) { FDragImageKind = Value; }
     TDTDragOperations DragOperations() const { return FDragOperations; }
     void SetDragOperations(TDTDragOperations Value) { FDragOperations = Value; }
+    TDTDrawSelectionMode DrawSelectionMode() const { return FDrawSelectionMode; }
+    void SetDrawSelectionMode(TDTDrawSelectionMode Value) { FDrawSelectionMode = Value; }
     TDTDragType DragType() const { return FDragType; }
     void SetDragType(TDTDragType Value) { FDragType = Value; }
     int DragWidth() const { return FDragWidth; }
@@ -635,6 +637,16 @@ protected:
     virtual void DoExpanded(PDataNode Node);
     virtual bool DoCollapsing(PDataNode Node);
     virtual void DoCollapsed(PDataNode Node);
+    // What each step of the expand or collapse animation works on.
+    struct TToggleAnimationData {
+        bool Expanding = false;
+        HDC DC = nullptr;        // the window's
+        HBRUSH Brush = nullptr;  // of the tree's colour
+        TRect R;                 // the band below the toggled row, client coordinates
+    };
+    // A step of that animation, Data a TToggleAnimationData: the band scrolls by StepSize;
+    // at step 0 the strip it uncovers is cleared in the columns' colours.
+    bool ToggleCallback(int Step, int StepSize, void* Data);
 
     // Selection and change notification.
     bool InternalAddToSelection(PDataNode Node, bool ForceInsert);
@@ -674,6 +686,9 @@ protected:
     // Geometry and scrolling.
     virtual bool DoSetOffsetXY(TPoint Value, TDTScrollUpdateOptions Options, const TRect* ClipRect = nullptr);
     virtual void DoScroll(int DeltaX, int DeltaY);
+    // Called after each scroll bar was brought up to date; nothing here, for descendants.
+    virtual void VerticalScrollBarUpdated(bool DoRepaint);
+    virtual void HorizontalScrollBarUpdated(bool DoRepaint);
     // The width of a cell's content; 0 here, the string tree measures its text.
     virtual int DoGetNodeWidth(PDataNode Node, TColumnIndex Column, TCanvas* Canvas = nullptr);
     virtual void DoGetImageIndex(PDataNode Node, TDTImageKind Kind, TColumnIndex Column, bool& Ghosted, int& Index);
@@ -770,6 +785,10 @@ protected:
 
     // Scrolls on a tick of the scroll timer.
     void TimerScroll();
+
+    // The bevel around the whole window (header included) and, inside it, the ring of
+    // BorderWidth in BorderColor; DC is a window device context.
+    void PaintBorder(HDC DC);
 
     // Set by drag and drop, read by painting: the drop mode of the last drag-over.
     TDropMode FLastDropMode = dmNowhere;
@@ -910,7 +929,9 @@ private:
     // when asked) and answer false when the application refuses the change.
     bool CollapseNode(PDataNode Node, bool Animated);
     bool ExpandNode(PDataNode Node, bool Animated);
-    bool ToggleAnimationStep(int StepSize, const TRect& Band, bool Expanding);
+    // Runs the animation of ToggleNode over the band below the toggled row.
+    void AnimateToggle(const TRect& Band, int Steps, bool Expanding);
+    void ClearToggleStrip(const TToggleAnimationData& Toggle, const TRect& Strip);
 
     std::atomic<uint64_t> FStates{0};
     int FUpdateCount = 0;
@@ -985,6 +1006,7 @@ private:
     TDTDragImageKind FDragImageKind = diComplete;
     TDTDragOperations FDragOperations{doCopy, doMove};
     TDTDragType FDragType = dtOLE;
+    TDTDrawSelectionMode FDrawSelectionMode = smDottedRectangle;
     int FDragWidth = 200;
     uint32_t FEditDelay = 1000;
     TDTHintAnimationType FHintAnimation = hatSystemDefault;
@@ -1026,7 +1048,6 @@ private:
     void ScrollTimerFired();
     // The item part under X, measured from the cell's start edge.
     void HitPositionFromStart(THitInfo& HitInfo, int X, int Right, TAlignment Alignment);
-    void PaintBorder(HDC DC);
     void PaintRows(TCanvas* TargetCanvas, TBitmap* Buffer, const TRect& Window, TPoint Target,
                    TDTRowPaintOptions PaintOptions);
     void EraseRow(TDTPaintInfo& PaintInfo, const TRect& ItemRect, int NodeTop);

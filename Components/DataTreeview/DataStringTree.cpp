@@ -170,6 +170,29 @@ int TCustomDataStringTree::DoGetNodeWidth(PDataNode Node, TColumnIndex Column, T
     return static_cast<int>(Width);
 }
 
+int TCustomDataStringTree::ComputeNodeHeight(TCanvas* Canvas, PDataNode Node, TColumnIndex Column)
+{
+    if (!Node->States.Contains(nsMultiline))
+        return Node->NodeHeight;
+    TDTPaintInfo Cell;
+    Cell.Node = Node;
+    Cell.Column = Column;
+    Cell.CellRect = GetDisplayRect(Node, Column, true, false);
+    dtedit::CellAlignment(this, Column, Cell.BidiMode, Cell.Alignment);
+    TColumnIndex Next = InvalidColumn;
+    AdjustPaintCellRect(Cell, Next);
+    UINT Format = DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK;
+    if (Cell.BidiMode != bdLeftToRight)
+        Format |= DT_RTLREADING | DT_RIGHT;
+    const std::wstring Text = GetText(Node, Column);
+    HDC DC = Canvas->Handle();
+    HGDIOBJ Old = SelectObject(DC, Canvas->Font()->Handle());
+    RECT Area{Cell.CellRect.Left, Cell.CellRect.Top, Cell.CellRect.Right, Cell.CellRect.Bottom};
+    DrawTextW(DC, Text.c_str(), static_cast<int>(Text.size()), &Area, Format);
+    SelectObject(DC, Old);
+    return Area.bottom - Area.top;
+}
+
 uint32_t TCustomDataStringTree::CachedWidth(PDataNode Node) const
 {
     uint32_t Width = 0;

@@ -57,6 +57,10 @@ public:
     // S cut to Width pixels with an ellipsis, unless OnShortenString does it.
     virtual std::wstring DoShortenString(TCanvas* Canvas, PDataNode Node, TColumnIndex Column, const std::wstring& S,
                                          int Width, bool RightToLeft, int EllipsisWidth);
+    // The height a node's row needs for its text in Column: NodeHeight, but for a
+    // multi-line node the height of its text broken into lines across the cell, in the
+    // font of Canvas.
+    virtual int ComputeNodeHeight(TCanvas* Canvas, PDataNode Node, TColumnIndex Column);
 
     TRect InvalidateNode(PDataNode Node) override;
     void ReinitNode(PDataNode Node, bool Recursive) override;

@@ -121,6 +121,10 @@ void TBaseDataTree::DoScroll(int DeltaX, int DeltaY)
     Fire(OnScroll, this, DeltaX, DeltaY);
 }
 
+void TBaseDataTree::VerticalScrollBarUpdated(bool) {}
+
+void TBaseDataTree::HorizontalScrollBarUpdated(bool) {}
+
 void TBaseDataTree::UpdateScrollBars(bool DoRepaint)
 {
     if (!HandleAllocated())
@@ -137,10 +141,11 @@ void TBaseDataTree::UpdateHorizontalScrollBar(bool DoRepaint)
     if (!HasHorizontalBar(FScrollBarOptions->ScrollBars())) {
         ShowScrollBar(Handle(), SB_HORZ, FALSE);
         SetOffsetX(FOffsetX);
-        return;
+    } else {
+        SetOffsetX(ApplyScrollBar(Handle(), SB_HORZ, FRangeX, ClientWidth(), FOffsetX,
+                                  FScrollBarOptions->AlwaysVisible(), DoRepaint));
     }
-    SetOffsetX(ApplyScrollBar(Handle(), SB_HORZ, FRangeX, ClientWidth(), FOffsetX, FScrollBarOptions->AlwaysVisible(),
-                              DoRepaint));
+    HorizontalScrollBarUpdated(DoRepaint);
 }
 
 void TBaseDataTree::UpdateVerticalScrollBar(bool DoRepaint)
@@ -150,10 +155,11 @@ void TBaseDataTree::UpdateVerticalScrollBar(bool DoRepaint)
     if (!HasVerticalBar(FScrollBarOptions->ScrollBars())) {
         ShowScrollBar(Handle(), SB_VERT, FALSE);
         SetOffsetY(FOffsetY);
-        return;
+    } else {
+        SetOffsetY(ApplyScrollBar(Handle(), SB_VERT, RangeY(), ClientHeight(), FOffsetY,
+                                  FScrollBarOptions->AlwaysVisible(), DoRepaint));
     }
-    SetOffsetY(ApplyScrollBar(Handle(), SB_VERT, RangeY(), ClientHeight(), FOffsetY, FScrollBarOptions->AlwaysVisible(),
-                              DoRepaint));
+    VerticalScrollBarUpdated(DoRepaint);
 }
 
 bool TBaseDataTree::ScrollIntoView(PDataNode Node, bool Center, bool Horizontally)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Components/DataTreeview/BaseDataTree.h"
+#include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
 #include "platform/Application.h"
 #include "platform/core/Clock.h"
@@ -667,12 +668,8 @@ bool TBaseDataTree::CollapseNode(PDataNode Node, bool Animated)
         if (Application)
             Application->CancelHint();
         Update();
-        if (Steps > 0) {
-            const TRect Band{0, Row.Bottom, ClientWidth(), ClientHeight()};
-            Animate(
-                Steps, static_cast<int>(FAnimationDuration),
-                [&](int, int StepSize, void*) { return ToggleAnimationStep(StepSize, Band, false); }, nullptr);
-        }
+        if (Steps > 0)
+            AnimateToggle(TRect{0, Row.Bottom, ClientWidth(), ClientHeight()}, Steps, false);
     }
     InterruptValidation();
     const uint32_t Hidden = FullyVisible(Node) ? CountVisibleChildren(Node) : 0;
@@ -702,13 +699,9 @@ bool TBaseDataTree::ExpandNode(PDataNode Node, bool Animated)
                 if (Application)
                     Application->CancelHint();
                 Update();
-                if (Row.Bottom < ClientHeight()) {
-                    const int Steps = std::min<int64_t>(ClientHeight() - Row.Bottom + 1, Added);
-                    const TRect Band{0, Row.Bottom, ClientWidth(), ClientHeight()};
-                    Animate(
-                        Steps, static_cast<int>(FAnimationDuration),
-                        [&](int, int StepSize, void*) { return ToggleAnimationStep(StepSize, Band, true); }, nullptr);
-                }
+                if (Row.Bottom < ClientHeight())
+                    AnimateToggle(TRect{0, Row.Bottom, ClientWidth(), ClientHeight()},
+                                  static_cast<int>(std::min<int64_t>(ClientHeight() - Row.Bottom + 1, Added)), true);
             }
         }
         InterruptValidation();
@@ -721,21 +714,71 @@ bool TBaseDataTree::ExpandNode(PDataNode Node, bool Animated)
     return true;
 }
 
-bool TBaseDataTree::ToggleAnimationStep(int StepSize, const TRect& Band, bool Expanding)
+void TBaseDataTree::AnimateToggle(const TRect& Band, int Steps, bool Expanding)
+{
+    TToggleAnimationData Data;
+    Data.Expanding = Expanding;
+    Data.R = Band;
+    Data.DC = GetDC(Handle());
+    Data.Brush = CreateSolidBrush(static_cast<COLORREF>(ColorToRGB(Color())));
+    auto Release = [&] {
+        DeleteObject(Data.Brush);
+        ReleaseDC(Handle(), Data.DC);
+    };
+    try {
+        Animate(
+            Steps, static_cast<int>(FAnimationDuration),
+            [this](int Step, int StepSize, void* StepData) { return ToggleCallback(Step, StepSize, StepData); }, &Data);
+    } catch (...) {
+        Release();
+        throw;
+    }
+    Release();
+}
+
+bool TBaseDataTree::ToggleCallback(int Step, int StepSize, void* Data)
 {
     if (StepSize <= 0)
         return true;
-    HDC DC = GetDC(Handle());
-    RECT R{Band.Left, Band.Top, Band.Right, Band.Bottom};
-    ScrollDC(DC, 0, Expanding ? StepSize : -StepSize, &R, &R, nullptr, nullptr);
-    const TRect Strip = Expanding ? TRect{Band.Left, Band.Top, Band.Right, Band.Top + StepSize}
-                                  : TRect{Band.Left, Band.Bottom - StepSize, Band.Right, Band.Bottom};
-    HBRUSH Fill = CreateSolidBrush(ColorToRGB(Color()));
-    RECT S{Strip.Left, Strip.Top, Strip.Right, Strip.Bottom};
-    FillRect(DC, &S, Fill);
-    DeleteObject(Fill);
-    ReleaseDC(Handle(), DC);
+    const auto& Toggle = *static_cast<const TToggleAnimationData*>(Data);
+    const TRect& R = Toggle.R;
+    const RECT Band{R.Left, R.Top, R.Right, R.Bottom};
+    ScrollDC(Toggle.DC, 0, Toggle.Expanding ? StepSize : -StepSize, &Band, &Band, nullptr, nullptr);
+    // The scroll leaves the rows it uncovers as they were, so the strip cleared at the
+    // first step stays cleared through the later ones.
+    if (Step == 0)
+        ClearToggleStrip(Toggle, Toggle.Expanding ? TRect{R.Left, R.Top, R.Right, R.Top + StepSize + 1}
+                                                  : TRect{R.Left, R.Bottom - StepSize - 1, R.Right, R.Bottom});
     return true;
+}
+
+void TBaseDataTree::ClearToggleStrip(const TToggleAnimationData& Toggle, const TRect& Strip)
+{
+    RECT Area{Strip.Left, Strip.Top, Strip.Right, Strip.Bottom};
+    if (!FHeader->UseColumns()) {
+        FillRect(Toggle.DC, &Area, Toggle.Brush);
+        return;
+    }
+    // Column by column, so that the strip shows the columns' colours until the repaint.
+    TDataTreeColumns* Columns = FHeader->Columns();
+    for (TColumnIndex Column = Columns->ColumnFromPosition(TPoint{Strip.Left, Strip.Top}, true); Column >= NoColumn;
+         Column = Columns->GetNextVisibleColumn(Column)) {
+        int Left = 0;
+        int Right = 0;
+        Columns->GetColumnBounds(nullptr, Column, Left, Right);
+        if (Left >= ClientWidth())
+            break;
+        Area.left = Left;
+        Area.right = Right;
+        TDataTreeColumn* Item = Columns->IsValidColumn(Column) ? Columns->Items(Column) : nullptr;
+        if (!Item || Item->Options().Contains(coParentColor)) {
+            FillRect(Toggle.DC, &Area, Toggle.Brush);
+            continue;
+        }
+        HBRUSH Own = CreateSolidBrush(static_cast<COLORREF>(ColorToRGB(Item->Color())));
+        FillRect(Toggle.DC, &Area, Own);
+        DeleteObject(Own);
+    }
 }
 
 void TBaseDataTree::FullExpand(PDataNode Node)

@@ -187,7 +187,9 @@ void TBaseDataTree::WMPrint(TMessage& Message)
 
 void TBaseDataTree::WMNCPaint(TMessage& Message)
 {
-    inherited::Dispatch(Message);
+    // Not the platform control's bevels, which frame the client area only: the tree's
+    // bevel runs around its header as well (PaintBorder).
+    DefaultHandler(Message);
     HDC DC = GetWindowDC(Handle());
     try {
         if (FHeader->Options().Contains(hoVisible))
@@ -217,6 +219,14 @@ void TBaseDataTree::WMNCPaint(TMessage& Message)
 
 void TBaseDataTree::PaintBorder(HDC DC)
 {
+    if (BevelKind() == bkNone && BorderWidth() <= 0)
+        return;
+    if (BevelKind() != bkNone) {
+        RECT Window{};
+        GetWindowRect(Handle(), &Window);
+        const TRect Frame = InsideWindowFrame({0, 0, Window.right - Window.left, Window.bottom - Window.top}, Handle());
+        DrawBevels(DC, RECT{Frame.Left, Frame.Top, Frame.Right, Frame.Bottom});
+    }
     if (BorderWidth() <= 0)
         return;
     const TRect Outer = InsideFrameAndBevel(this, Handle());

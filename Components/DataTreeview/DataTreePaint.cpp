@@ -79,7 +79,8 @@ void TBaseDataTree::PaintTree(TCanvas* TargetCanvas, const TRect& Window, TPoint
         DoBeforePaint(TargetCanvas);
         EnsureBitmaps();
         const TDTPaintOptions Options = FOptions->PaintOptions();
-        const bool Blending = HasState(tsUseThemes) || Options.Contains(toUseBlendedSelection);
+        const bool Blending = FDrawSelectionMode == smBlendedRectangle || HasState(tsUseThemes) ||
+                              Options.Contains(toUseBlendedSelection);
         std::unique_ptr<TBitmap, TObjectDeleter> Buffer(New<TBitmap>());
         Buffer->SetPixelFormat(dtv::CpuHasMMX() && Blending ? pf32bit : PixelFormat);
         Buffer->Canvas()->Lock();
@@ -575,7 +576,7 @@ void TBaseDataTree::DrawBandRectangle(TCanvas* Canvas, int WindowLeft, const TRe
     if (SelectionRect.Left >= SelectionRect.Right || SelectionRect.Top >= SelectionRect.Bottom)
         return;
     HDC DC = Canvas->Handle();
-    const bool Blended = FOptions->PaintOptions().Contains(toUseBlendedSelection) || HasState(tsUseThemes);
+    const bool Blended = FDrawSelectionMode == smBlendedRectangle || HasState(tsUseThemes);
     if (!Blended || !dtv::CpuHasMMX()) {
         DrawFocusOutline(DC, SelectionRect);
         return;

@@ -36,6 +36,10 @@ using TDTRowPaintOptions = TSet<TDTRowPaintOption>;
 // What the window and printing paint: everything but the column colours and the filters.
 constexpr TDTRowPaintOptions DefaultRowPaintOptions{rpBackground, rpFocusRect, rpSelection, rpDropMark, rpGridLines};
 
+// How the band of a band selection is drawn: a dotted focus outline, or (where the
+// processor blends) a blended area with a frame.
+enum TDTDrawSelectionMode : uint8_t { smDottedRectangle, smBlendedRectangle };
+
 // The three images of a cell, in the order they stand from the cell's edge: check, state,
 // normal. The paint record keeps them by these indexes.
 enum TDTImageInfoIndex : uint8_t { iiNormal, iiState, iiCheck };

@@ -180,8 +180,11 @@ void CheckSurfaceSize(int W, int H)
 
 // The image's key pixels as a monochrome bitmap of its size, set (white) where the pixel
 // is the key. Rows top-down, each a whole number of words, as CreateBitmap takes them.
-HBITMAP KeyBitmap(const TPngImage& Image)
+HBITMAP KeyBitmap(TPngImage& Image)
 {
+    // The key pixels are told from the stored pixels, which drawing through GDI may not
+    // have reached yet.
+    GdiFlush();
     const uint32_t W = Image.Width();
     const uint32_t H = Image.Height();
     const size_t Stride = (size_t(W) + 15) / 16 * 2;
@@ -197,7 +200,7 @@ HBITMAP KeyBitmap(const TPngImage& Image)
 // Draws Image, whose stored pixels are Bits and Info, stretched onto R of DC, leaving out
 // its key pixels: a mask keeps the destination there, and the image with those pixels
 // made black is added over it.
-void DrawMaskedDib(HDC DC, const void* Bits, const BITMAPINFO* Info, const TPngImage& Image, const TRect& R)
+void DrawMaskedDib(HDC DC, const void* Bits, const BITMAPINFO* Info, TPngImage& Image, const TRect& R)
 {
     const int W = R.Width();
     const int H = R.Height();
@@ -228,7 +231,8 @@ void DrawMaskedDib(HDC DC, const void* Bits, const BITMAPINFO* Info, const TPngI
 // The one temporary 32-bit bitmap that blended drawing works in, top-down in a memory
 // context. Making a bitmap and a context costs many times what blending a glyph does, so
 // the thread keeps its surface between drawings and only makes a larger one when a drawing
-// needs it; beyond KeptPixels a drawing makes its own and lets it go again.
+// needs it; the kept surface never holds more than KeptPixels, and a drawing beyond them
+// makes its own and lets it go again.
 class TBlendSurface {
 public:
     static constexpr int64_t KeptPixels = 256 * 256;
@@ -240,8 +244,14 @@ public:
             return Own.emplace(W, H);
         thread_local std::optional<TBlendSurface> Kept;
         if (!Kept || Kept->FWidth < W || Kept->FHeight < H) {
-            const int KeptWidth = Kept ? std::max(Kept->FWidth, W) : W;
-            const int KeptHeight = Kept ? std::max(Kept->FHeight, H) : H;
+            int KeptWidth = Kept ? std::max(Kept->FWidth, W) : W;
+            int KeptHeight = Kept ? std::max(Kept->FHeight, H) : H;
+            // A wide drawing after a tall one would keep the area of both sides at their
+            // longest: beyond the cap the surface is this drawing's size alone.
+            if (int64_t(KeptWidth) * KeptHeight > KeptPixels) {
+                KeptWidth = W;
+                KeptHeight = H;
+            }
             Kept.reset();
             Kept.emplace(KeptWidth, KeptHeight);
         }
@@ -347,7 +357,15 @@ void DrawPartialTransparent(const TPngImage& Image, HDC DC, TRect R)
 }
 }  // namespace
 
-TPngPicture::TPngPicture() : FImage([] { return std::make_unique<TPngDibStore>(); }), FImageCanvas(New<TCanvas>()) {}
+TPngPicture::TPngPicture() : FImage([] { return std::make_unique<TPngDibStore>(); }), FImageCanvas(New<TCanvas>())
+{
+    // What the canvas draws over look-alikes of the key makes them plain pixels again, told
+    // by their colour: done after every drawing, before another can paint one back.
+    FImageCanvas->OnChange = [this](TObject*) {
+        GdiFlush();
+        FImage.ForgetOverdrawnLookalikes();
+    };
+}
 
 TCanvas* TPngPicture::ImageCanvas()
 {
@@ -555,12 +573,22 @@ TPixelFormat TPngPicture::BitmapPixelFormat() const
     throw Exception("");
 }
 
+namespace {
+bool PngPictureRegistered = false;
+}  // namespace
+
 void RegisterPngPicture()
 {
-    // Once only: a later registration of "png" (the skin files') must keep winning.
-    static const bool Registered = [] {
-        TPicture::RegisterFileFormat("PNG", "Portable Network Graphics", TPngPicture::StaticClass());
-        return true;
-    }();
-    (void)Registered;
+    // Once only while registered: a later registration of "png" (the skin files') must
+    // keep winning.
+    if (PngPictureRegistered)
+        return;
+    TPicture::RegisterFileFormat("PNG", "Portable Network Graphics", TPngPicture::StaticClass());
+    PngPictureRegistered = true;
+}
+
+void UnregisterPngPicture()
+{
+    TPicture::UnregisterGraphicClass(TPngPicture::StaticClass());
+    PngPictureRegistered = false;
 }

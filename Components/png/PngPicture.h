@@ -16,7 +16,8 @@ public:
     TPngImage& Image() { return FImage; }
     // A canvas on the stored image's memory device context, with the image's bitmap and
     // palette selected; no handle without an image. Asked again after the image was made
-    // anew, it holds the new context.
+    // anew, it holds the new context. What it draws counts for the key colour as what
+    // WritePixel writes: a pixel is transparent when it shows the key's colour.
     TCanvas* ImageCanvas();
 
     bool Empty() const override { return FImage.Empty(); }
@@ -66,5 +67,7 @@ private:
     std::unique_ptr<TCanvas, TObjectDeleter> FImageCanvas;
 };
 
-// Registers "PNG", "Portable Network Graphics" with the picture class, once.
+// Registers "PNG", "Portable Network Graphics" with the picture class, once until
+// UnregisterPngPicture takes it out again (at the program's shut-down).
 void RegisterPngPicture();
+void UnregisterPngPicture();

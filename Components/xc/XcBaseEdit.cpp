@@ -10,7 +10,6 @@
 #include "Components/xc/XcCaptionText.h"
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcDrawing.h"
-#include "Components/xc/core/XcStreams.h"
 #include "platform/Themes.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
@@ -741,7 +740,7 @@ void TXcBaseEdit::ClipboardMessage(uint32_t Msg)
 void TXcBaseEdit::CMStateChanged(TMessage& Message)
 {
     TXcCustomBevelPanel::Dispatch(Message);
-    CopyStateToLabel();
+    FAttachedLabel.CopyState();
     if (Message.Msg == CM_ENABLEDCHANGED)
         RepaintText(-1);
 }
@@ -822,7 +821,7 @@ void TXcBaseEdit::Dispatch(TMessage& Message)
     case CM_FONTCHANGED: CMFontChanged(Message); return;
     case CM_MOUSEENTER: CMMouseEnter(Message); return;
     case CM_MOUSELEAVE: CMMouseLeave(Message); return;
-    case CM_XcPLACELABEL: PlaceLabel(FLabelPosition); return;
+    case CM_XcPLACELABEL: FAttachedLabel.Place(); return;
     default: break;
     }
     if (IsUnansweredEditMessage(Message.Msg))
@@ -833,89 +832,16 @@ void TXcBaseEdit::Dispatch(TMessage& Message)
 
 // ---- the attached label ----
 
-void TXcBaseEdit::SetAttachedLabel(TControl* Value)
-{
-    SetReference(FAttachedLabel, Value);
-    PlaceLabel(FLabelPosition);
-}
-
-void TXcBaseEdit::PlaceLabel(TXcLabelPosition Position)
-{
-    FLabelPosition = Position;
-    if (!FAttachedLabel || HasState(this, csLoading) || HasState(this, csReading))
-        return;
-    TControl* L = FAttachedLabel;
-    int W = L->Width();
-    int H = L->Height();
-    if (FLabelFit) {
-        if (Position == lpLeft || Position == lpRight)
-            H = Height();
-        else
-            W = Width();
-    }
-    switch (Position) {
-    case lpAbove: L->SetBounds(Left(), Top() - H - FLabelSpacing, W, H); break;
-    case lpBelow: L->SetBounds(Left(), Top() + Height() + FLabelSpacing, W, H); break;
-    case lpLeft: L->SetBounds(Left() - W - FLabelSpacing, Top(), W, H); break;
-    case lpRight: L->SetBounds(Left() + Width() + FLabelSpacing, Top(), W, H); break;
-    }
-}
-
-// "SubLabel": position byte, spacing (32-bit), fit byte (0 or 1), the label's width and
-// height (32-bit each), then its caption as a short text.
-void TXcBaseEdit::WriteSubLabel(TStream* Stream) const
-{
-    WriteByteValue(Stream, FLabelPosition);
-    WriteInt32(Stream, FLabelSpacing);
-    WriteByteValue(Stream, FLabelFit ? 1 : 0);
-    WriteInt32(Stream, FAttachedLabel ? FAttachedLabel->Width() : 0);
-    WriteInt32(Stream, FAttachedLabel ? FAttachedLabel->Height() : 0);
-    WriteShortText(Stream, FAttachedLabel ? FAttachedLabel->Caption() : std::string());
-}
-
-void TXcBaseEdit::ReadSubLabel(TStream* Stream)
-{
-    uint8_t Position, Fit;
-    int32_t Spacing, Width, Height;
-    std::string Caption;
-    try {
-        Position = ReadByteValue(Stream);
-        Spacing = ReadInt32(Stream);
-        Fit = ReadByteValue(Stream);
-        Width = ReadInt32(Stream);
-        Height = ReadInt32(Stream);
-        Caption = ReadShortText(Stream);
-    } catch (const EReadError&) {
-        return;
-    }
-    if (!FReadsLabel || !FAttachedLabel || Position > lpRight || Fit > 1 || Width < 0 || Height < 0)
-        return;
-    FAttachedLabel->SetCaption(Caption);
-    FAttachedLabel->SetBounds(FAttachedLabel->Left(), FAttachedLabel->Top(), Width, Height);
-    FLabelSpacing = Spacing;
-    FLabelFit = Fit == 1;
-    PlaceLabel(static_cast<TXcLabelPosition>(Position));
-}
-
-void TXcBaseEdit::CopyStateToLabel()
-{
-    if (!FAttachedLabel)
-        return;
-    FAttachedLabel->SetVisible(Visible());
-    FAttachedLabel->SetEnabled(Enabled());
-    FAttachedLabel->SetBiDiMode(BiDiMode());
-}
-
 void TXcBaseEdit::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     TXcCustomBevelPanel::SetBounds(ALeft, ATop, AWidth, AHeight);
-    PlaceLabel(FLabelPosition);
+    FAttachedLabel.Place();
 }
 
 void TXcBaseEdit::Loaded()
 {
     TXcCustomBevelPanel::Loaded();
-    PlaceLabel(FLabelPosition);
+    FAttachedLabel.Place();
     UpdateRects();
     Invalidate();
 }
@@ -923,26 +849,18 @@ void TXcBaseEdit::Loaded()
 void TXcBaseEdit::SetParent(TWinControl* AParent)
 {
     TXcCustomBevelPanel::SetParent(AParent);
-    if (!FAttachedLabel)
-        return;
-    FAttachedLabel->SetParent(AParent);
-    FAttachedLabel->SetVisible(true);
+    FAttachedLabel.ParentChanged();
 }
 
 void TXcBaseEdit::SetName(const std::string& Value)
 {
     const std::string OldName = Name();
     TXcCustomBevelPanel::SetName(Value);
-    if (!FAttachedLabel || !HasState(this, csDesigning))
-        return;
-    const std::string Caption = FAttachedLabel->Caption();
-    if (Caption.empty() || CompareText(Caption, OldName) == 0)
-        FAttachedLabel->SetCaption(Value);
+    FAttachedLabel.Renamed(OldName, Name());
 }
 
 void TXcBaseEdit::Notification(TComponent* AComponent, TOperation Operation)
 {
     TXcCustomBevelPanel::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FAttachedLabel)
-        FAttachedLabel = nullptr;
+    FAttachedLabel.Notification(AComponent, Operation);
 }

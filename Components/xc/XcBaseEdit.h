@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "Components/xc/XcAttachedLabel.h"
 #include "Components/xc/XcCaret.h"
 #include "Components/xc/XcCustomPanel.h"
 #include "Components/xc/core/XcEditText.h"
@@ -25,9 +26,6 @@ using TXcTextChangeEvent = std::function<void(TObject* Sender, int At)>;
 // Bits of EditOptions.
 constexpr uint8_t eoNoVerticalMargin = 0x01;
 constexpr uint8_t eoNoContextMenu = 0x02;
-
-// Where an attached label stands.
-enum TXcLabelPosition : uint8_t { lpAbove, lpBelow, lpLeft, lpRight };
 
 class TXcBaseEdit : public TXcCustomBevelPanel, public IXcEditState, private IXcEditTextHost {
     TARN_CLASS(TXcBaseEdit, TXcCustomBevelPanel)
@@ -107,24 +105,8 @@ public:
     bool FreeBufferOnExit() const { return FFreeBufferOnExit; }
     void SetFreeBufferOnExit(bool Value) { FFreeBufferOnExit = Value; }
 
-    // A label kept beside the edit at LabelSpacing pixels; with LabelFit it takes the
-    // edit's width (above, below) or height (left, right).
-    TControl* AttachedLabel() const { return FAttachedLabel; }
-    void SetAttachedLabel(TControl* Value);
-    TXcLabelPosition LabelPosition() const { return FLabelPosition; }
-    int LabelSpacing() const { return FLabelSpacing; }
-    void SetLabelSpacing(int Value) { FLabelSpacing = Value; }
-    bool LabelFit() const { return FLabelFit; }
-    void SetLabelFit(bool Value) { FLabelFit = Value; }
-    void PlaceLabel(TXcLabelPosition Position);
-    // Whether the edit takes the stored property "SubLabel" when it is read.
-    bool ReadsLabel() const { return FReadsLabel; }
-    void SetReadsLabel(bool Value) { FReadsLabel = Value; }
-    // The stored property "SubLabel": where the label stands (position, spacing, fit) and
-    // the label's caption and size. Read into the attached label only with ReadsLabel; a
-    // short value or one with an unknown position or flag changes nothing.
-    void WriteSubLabel(TStream* Stream) const;
-    void ReadSubLabel(TStream* Stream);
+    // The label kept beside the edit; no class of this system attaches one.
+    TXcAttachedLabel& AttachedLabel() { return FAttachedLabel; }
 
     // IXcEditState.
     bool GetModifiedState() override { return Modified(); }
@@ -241,7 +223,6 @@ private:
     void SelectionTimerTick();
     void StopSelectionTimer();
     TPoint LastMousePoint() const;
-    void CopyStateToLabel();
 
     std::unique_ptr<TXcEditText> FEditText;
     std::unique_ptr<TXcCaret, TObjectDeleter> FCaret;
@@ -267,9 +248,5 @@ private:
     int FScrollOffset = 0;
     LPARAM FLastMousePoint = 0;
     TCursor FSavedCursor = crDefault;
-    TControl* FAttachedLabel = nullptr;
-    TXcLabelPosition FLabelPosition = lpAbove;
-    int FLabelSpacing = 3;
-    bool FLabelFit = false;
-    bool FReadsLabel = false;
+    TXcAttachedLabel FAttachedLabel{this};
 };

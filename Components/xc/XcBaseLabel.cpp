@@ -82,6 +82,30 @@ void TXcBaseLabel::SetShowAccelChar(bool Value)
     RepaintNow();
 }
 
+void TXcBaseLabel::SetFontSmoothing(bool Value)
+{
+    if (FFontSmoothing == Value)
+        return;
+    FFontSmoothing = Value;
+    ApplyFontSmoothing();
+}
+
+void TXcBaseLabel::ApplyFontSmoothing()
+{
+    LOGFONTA Lf{};
+    if (GetObjectA(Font()->Handle(), sizeof Lf, &Lf) == 0)
+        return;
+    if ((Lf.lfQuality == ANTIALIASED_QUALITY) == FFontSmoothing)
+        return;
+    Lf.lfQuality = FFontSmoothing ? ANTIALIASED_QUALITY : DEFAULT_QUALITY;
+    HFONT Smoothed = CreateFontIndirectA(&Lf);
+    if (!Smoothed)
+        return;
+    // The font takes over the description; the handle stays ours.
+    Font()->SetHandle(Smoothed);
+    DeleteObject(Smoothed);
+}
+
 void TXcBaseLabel::SetFocusControl(TWinControl* Value)
 {
     if (FFocusControl == Value)
@@ -157,6 +181,7 @@ void TXcBaseLabel::Dispatch(TMessage& Message)
         return;
     }
     case CM_FONTCHANGED:
+        ApplyFontSmoothing();
         inherited::Dispatch(Message);
         FontChanged(Font());
         return;

@@ -41,10 +41,10 @@ public:
     void SetOptions(TXcLabelOptions Value);
     bool ShowAccelChar() const { return FShowAccelChar; }
     void SetShowAccelChar(bool Value);
-    // Kept for the forms that set it: the platform's fonts carry no output quality, so
-    // text is drawn in the system's default quality either way.
+    // On: the label's font is made antialiased; off: the system's default quality. The
+    // font keeps it across changes of the label's or its parent's font.
     bool FontSmoothing() const { return FFontSmoothing; }
-    void SetFontSmoothing(bool Value) { FFontSmoothing = Value; }
+    void SetFontSmoothing(bool Value);
     TWinControl* FocusControl() const { return FFocusControl; }
     void SetFocusControl(TWinControl* Value);
 
@@ -79,6 +79,7 @@ protected:
 
 private:
     void TwinkleStep();
+    void ApplyFontSmoothing();
 
     bool FShowAccelChar = true;
     bool FTwinkle = false;

@@ -802,10 +802,42 @@ void TXcCustomListBox::WMFocusChanged(TMessage& Message)
         Invalidate();
 }
 
+void TXcCustomListBox::Loaded()
+{
+    TCustomListBox::Loaded();
+    FAttachedLabel.Place();
+}
+
+void TXcCustomListBox::SetParent(TWinControl* AParent)
+{
+    TCustomListBox::SetParent(AParent);
+    FAttachedLabel.ParentChanged();
+}
+
+void TXcCustomListBox::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    TCustomListBox::SetBounds(ALeft, ATop, AWidth, AHeight);
+    FAttachedLabel.Place();
+}
+
+void TXcCustomListBox::SetName(const std::string& Value)
+{
+    const std::string OldName = Name();
+    TCustomListBox::SetName(Value);
+    FAttachedLabel.Renamed(OldName, Name());
+}
+
+void TXcCustomListBox::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TCustomListBox::Notification(AComponent, Operation);
+    FAttachedLabel.Notification(AComponent, Operation);
+}
+
 void TXcCustomListBox::CMEnabledChanged(TMessage& Message)
 {
     TCustomListBox::Dispatch(Message);
     HideHint();
+    FAttachedLabel.CopyState();
     if (FDisabledColor != Color() && !FTransparent)
         Invalidate();
 }
@@ -839,6 +871,12 @@ void TXcCustomListBox::Dispatch(TMessage& Message)
     case WM_SETFOCUS:
     case WM_KILLFOCUS: WMFocusChanged(Message); return;
     case CM_ENABLEDCHANGED: CMEnabledChanged(Message); return;
+    case CM_VISIBLECHANGED:
+    case CM_BIDIMODECHANGED:
+        TCustomListBox::Dispatch(Message);
+        FAttachedLabel.CopyState();
+        return;
+    case CM_XcPLACELABEL: FAttachedLabel.Place(); return;
     case CM_XcPARENTSCROLLED:
         if (FTransparent)
             Invalidate();

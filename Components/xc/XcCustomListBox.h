@@ -13,6 +13,7 @@
 
 #include <uxtheme.h>
 
+#include "Components/xc/XcAttachedLabel.h"
 #include "Components/xc/XcBackground.h"
 #include "Components/xc/core/XcCustomComponent.h"
 #include "platform/Graphics.h"
@@ -58,6 +59,10 @@ public:
     ~TXcCustomListBox() override;
 
     int32_t QueryInterface(const TGUID& IID, void** Obj) override;
+    void Loaded() override;
+    void SetParent(TWinControl* AParent) override;
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    void SetName(const std::string& Value) override;
 
     const TXcAboutVar& About() const { return FAbout; }
     void SetAbout(const TXcAboutVar& Value) { FAbout = Value; }
@@ -141,6 +146,10 @@ public:
     TXcCustomListBoxEdit* Editor() const { return FEditor; }
     int EditedIndex() const { return FEditedIndex; }
 
+    // The label kept beside the list, as the edits keep theirs; no class of this system
+    // attaches one.
+    TXcAttachedLabel& AttachedLabel() { return FAttachedLabel; }
+
     TNotifyEvent OnSelect;
     TXcListBeforeEditEvent OnBeforeEdit;
     TXcListEditHeightEvent OnEditHeight;
@@ -148,6 +157,7 @@ public:
     TNotifyEvent OnEditEnded;
 
 protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void DestroyWnd() override;
@@ -231,4 +241,5 @@ private:
     int FEditedIndex = -1;
     TXcListTextMode FTextMode = ltmClip;
     uint8_t FEditOptions = 0;
+    TXcAttachedLabel FAttachedLabel{this};
 };

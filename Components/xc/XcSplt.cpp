@@ -259,6 +259,12 @@ void TXcSplitterBarItem::SetHot(bool Value)
     Changed(true);
 }
 
+void TXcSplitterBarItem::ReadLegacyResizeButton(bool Value)
+{
+    if (Value)
+        SetResizeButtonStyle(rbsFlatGripWithArrows);
+}
+
 void TXcSplitterBarItem::ToggleJump()
 {
     // The remembered position is set first, so the repaint of the move shows the arrows
@@ -1040,11 +1046,13 @@ void TXcSplitterPanel::WriteIniData()
 void TXcSplitterPanel::WriteIniDataOnDestruction()
 {
     // The panel goes whatever its store answers: a write that fails (a registry key that
-    // cannot be opened) is reported, never carried out of the destruction.
+    // cannot be opened) is reported, never carried out of the destruction. At program end
+    // the forms go after the application object, and then there is no one to tell.
     try {
         WriteIniData();
     } catch (...) {
-        Application->HandleException(this);
+        if (Application)
+            Application->HandleException(this);
     }
 }
 

@@ -77,6 +77,9 @@ public:
     void SetTransparent(bool Value);
     bool Hot() const { return FHot; }
     void SetHot(bool Value);
+    // The legacy form-stream property "ResizeButton": True gives the flat grip with
+    // arrows; read, never written.
+    void ReadLegacyResizeButton(bool Value);
 
     // Travel of the bar: the extent it moves along minus its width; 0 until laid out.
     int32_t Range() const { return FRange; }
@@ -164,6 +167,8 @@ public:
     bool ParentCtlXP() const { return FParentCtlXP; }
     // A change makes an attached pane take the panel's CtlXP again.
     void SetParentCtlXP(bool Value);
+    // A pane's bounds are the panel's to set: its alignment stays alNone.
+    void SetAlign(TAlign Value) = delete;
 
 protected:
     void Dispatch(TMessage& Message) override;

@@ -154,6 +154,8 @@ void TChanFrame::BuildActions()
     ActionList1 = New<TActionList>(this);
     ActionList1->SetName("ActionList1");
     ActionList1->OnExecute = [this](TBasicAction* Action, bool& Handled) { ActionList1Execute(Action, Handled); };
+    // The list answers every update itself, so the actions keep the state they are given.
+    ActionList1->OnUpdate = [](TBasicAction*, bool& Handled) { Handled = true; };
     auto Make = [this](const char* Name, const char* Caption, intptr_t Tag, const char* Category) {
         auto* Action = New<TAction>(this);
         Action->SetName(Name);
@@ -216,6 +218,7 @@ void TChanFrame::BuildMenus()
     Packed1 = AddItem(FormatMenu, "Packed", LayoutPacked);
     Packed1->SetEnabled(false);
     Packed1->OnClick = [this](TObject*) { View->SetPacked(); };
+    User1 = AddItem(FormatMenu, "User", 0);
 
     LevelMenu = New<TPopupMenu>(this);
     LevelMenu->SetName("LevelMenu");
@@ -493,6 +496,15 @@ void TChanFrame::Timer1Timer(TObject*)
 void TChanFrame::EditComboChange(TObject* Sender)
 {
     SetMonitorOnly(As<TCustomComboBox>(Sender)->ItemIndex() == 0);
+}
+
+void TChanFrame::BarEndDrag(TObject* Sender, TObject*, int, int)
+{
+    auto* Bar = dynamic_cast<TWinControl*>(Sender);
+    if (!Bar || Bar->ControlCount() == 0)
+        return;
+    const TControl* Last = Bar->Controls(Bar->ControlCount() - 1);
+    Bar->SetClientWidth(Last->Left() + Last->Width());
 }
 
 // ---- mouse ----

@@ -61,6 +61,8 @@ public:
     TMenuItem* Percent1;
     TMenuItem* Numeric1;
     TMenuItem* Packed1;
+    // Does nothing: nothing in this program makes a user layout to choose.
+    TMenuItem* User1;
     TActionList* ActionList1;
     TAction* Channel;
     TAction* ChPlus;
@@ -125,6 +127,9 @@ public:
     void Timer1Timer(TObject* Sender);
     // The mode chooser of a derived frame: item 0 is monitor-only.
     void EditComboChange(TObject* Sender);
+    // The end of a tool bar's drag in a derived frame: the bar's client area ends at its
+    // last control.
+    void BarEndDrag(TObject* Sender, TObject* Target, int X, int Y);
 
 protected:
     virtual TChannelview* CreateChannelView(TActiveColl* Coll);

@@ -1,5 +1,7 @@
 #include "browser/channels/Channelmap.h"
 
+#include "Components/skins/tools/kToolBar.h"
+#include "browser/Drag.h"
 #include "browser/channels/ChannelView.h"
 #include "browser/channels/TarnChanViewFrame.h"
 #include "platform/Application.h"
@@ -30,6 +32,8 @@ TOutputform::TOutputform(TComponent* AOwner, bool NoSources, TTarnObject* Obj) :
     TChanFrame1->SetAlign(alClient);
     TChanFrame1->SetParent(this);
     TChanFrame1->SourceFrame1->SetWidth(395);
+    TChanFrame1->Formatbar->SetButtonWidth(39);
+    TChanFrame1->Channelbar->SetButtonWidth(27);
     // Levels come from the bound object only.
     TChanFrame1->SetLevelData({});
     if (NoSources)
@@ -39,8 +43,13 @@ TOutputform::TOutputform(TComponent* AOwner, bool NoSources, TTarnObject* Obj) :
     TChanFrame1->SetMonitorOnly(true);
     TChanFrame1->EditCombo->SetEnabled(false);
     TChanFrame1->SetBindingHook([this](TObject*) { UpdateCaption(); });
-    // Nothing may be dropped on a watched window.
-    TChanFrame1->View->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& Accept) { Accept = false; };
+    // The view takes a DMX block dragged from a browser (the pointer says so); the drop
+    // itself changes nothing.
+    TChanFrame1->View->OnDragOver = [](TObject*, TObject* Source, int, int, TDragState, bool& Accept) {
+        auto* Drag = dynamic_cast<TSDrag*>(Source);
+        Accept = Drag && dynamic_cast<TDmxBlock*>(Drag->Payload());
+    };
+    TChanFrame1->View->OnDragDrop = [](TObject*, TObject*, int, int) {};
 }
 
 void TOutputform::CreateParams(TCreateParams& Params)

@@ -63,6 +63,7 @@ TTarnChanFrame::TTarnChanFrame(TComponent* AOwner) : TChanFrame(AOwner)
     Formatbar->SetBounds(0, 0, 153, 25);
     Formatbar->SetButtonWidth(41);
     Formatbar->SetShowCaptions(true);
+    Formatbar->SetDragMode(dmAutomatic);
     ToolButton1 = AddButton(Formatbar, this);
     ToolButton1->SetCaption("Format");
     ToolButton1->SetStyle(tbsDropDown);
@@ -139,9 +140,15 @@ void TTarnChanFrame::BuildChannelbar()
     Channelbar = MakeBar("Channelbar", ControlBar1);
     Channelbar->SetCaption("Channel Control");
     Channelbar->SetBounds(272, 0, 300, 25);
+    Channelbar->SetAutoSize(true);
     Channelbar->SetButtonWidth(26);
     Channelbar->SetButtonHeight(21);
     Channelbar->SetShowCaptions(true);
+    Channelbar->SetCustomizable(true);
+    Channelbar->SetDragMode(dmAutomatic);
+    Channelbar->OnEndDrag = [this](TObject* Sender, TObject* Target, int X, int Y) {
+        BarEndDrag(Sender, Target, X, Y);
+    };
     for (TAction* Action : {Channel, ChMinus, ChPlus, ChThru, ChInvert, ChAll, ChLevel, ChPlusPros, ChMinPros}) {
         TToolButton* Button = AddButton(Channelbar, this);
         Button->SetAction(Action);
@@ -254,6 +261,15 @@ void TTarnChanFrame::SetMonitorOnly(bool Value)
     EditCombo->SetEnabled(!MonitorOnly());
 }
 
+void TTarnChanFrame::Loaded()
+{
+    inherited::Loaded();
+    TControlStyle Style = ScrollBar1->ControlStyle();
+    for (TControlStyleItem Item : {csFramed, csOpaque, csDoubleClicks})
+        Style.Include(Item);
+    ScrollBar1->SetControlStyle(Style);
+}
+
 void TTarnChanFrame::FrameResize()
 {
     if (SourcesShown()) {
@@ -264,7 +280,6 @@ void TTarnChanFrame::FrameResize()
     kToolBar1->SetLeft(ControlBar1->ClientWidth() - kToolBar1->Width());
 }
 
-// The window showing the area goes when the area's tree changes shape.
 TChannelview* TTarnChanFrame::CreateChannelView(TActiveColl*)
 {
     auto* Result = New<TTarnChanView>(this, HScrollBar, ScrollBar1, Chanviewbox->ClientRect());
@@ -272,6 +287,7 @@ TChannelview* TTarnChanFrame::CreateChannelView(TActiveColl*)
     return Result;
 }
 
+// The window showing the area goes when the area's tree changes shape.
 void TTarnChanFrame::Dispatch(TMessage& Message)
 {
     if (Message.Msg == OM_SobjSubsdirty && FArea) {

@@ -64,6 +64,8 @@ public:
     void ShowSources(bool Value);
     bool SourcesShown() const;
 
+    // The vertical scroll bar is framed, opaque and takes double clicks.
+    void Loaded() override;
     void SetMonitorOnly(bool Value) override;
     // The selector's choice: item 0 the whole area, item k block k - 1.
     void ComboBox2Change(TObject* Sender);

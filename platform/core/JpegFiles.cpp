@@ -42,15 +42,60 @@ struct TJpegOutcome {
     bool OutOfMemory = false;
 };
 
-// A scan codes each 8 x 8 block of its components in at least one bit, and the first scan
-// of an image codes every block of the components it holds: the coded data left after
-// the header must have a bit for every block of the component that has the fewest.
+// Huffman coding spends at least one bit on every 8 x 8 block of a component in the first
+// scan that codes it, and a whole image codes every component: the coded data left after
+// the header must have a bit for every block of every component. Arithmetic coding has no
+// such floor (a flat image of millions of blocks codes in a few bytes), so its files are
+// not measured.
 bool DataCanHoldTheBlocks(const jpeg_decompress_struct& Info)
 {
-    uint64_t Blocks = UINT64_MAX;
+    if (Info.arith_code)
+        return true;
+    uint64_t Blocks = 0;
     for (int C = 0; C < Info.num_components; ++C)
-        Blocks = std::min(Blocks, uint64_t(Info.comp_info[C].width_in_blocks) * Info.comp_info[C].height_in_blocks);
+        Blocks += uint64_t(Info.comp_info[C].width_in_blocks) * Info.comp_info[C].height_in_blocks;
     return Blocks <= 8 * uint64_t(Info.src->bytes_in_buffer);
+}
+
+// The component ids named by the scan header whose length field starts at Header, or
+// nothing when the header does not fit.
+void NoteScanComponents(std::span<const uint8_t> Header, std::vector<int>& Named)
+{
+    if (Header.size() < 3)
+        return;
+    const size_t Count = Header[2];
+    for (size_t I = 0; I < Count && 3 + 2 * I < Header.size(); ++I)
+        Named.push_back(Header[3 + 2 * I]);
+}
+
+// A whole image names every component of its frame in at least one scan; a file that
+// never codes one would leave its share of the image (and, progressive or in separate
+// scans, whole-image coefficient buffers) to be made from nothing. The first scan's header
+// is read already; the rest of the file is walked marker by marker: inside coded data a
+// 0xFF byte is followed by a stuffed 0 or a restart marker, anything else is a marker.
+bool EveryComponentIsCoded(const jpeg_decompress_struct& Info)
+{
+    std::vector<int> Named;
+    for (int C = 0; C < Info.comps_in_scan; ++C)
+        Named.push_back(Info.cur_comp_info[C]->component_id);
+    const std::span<const uint8_t> Rest(Info.src->next_input_byte, Info.src->bytes_in_buffer);
+    for (size_t At = 0; At + 1 < Rest.size();) {
+        const uint8_t Marker = Rest[At + 1];
+        if (Rest[At] != 0xFF || Marker == 0x00 || Marker == 0xFF || (Marker >= 0xD0 && Marker <= 0xD7)) {
+            At += Rest[At] == 0xFF && Marker != 0xFF ? 2 : 1;
+            continue;
+        }
+        if (Marker == 0xD9 || At + 3 >= Rest.size())
+            break;
+        const size_t Length = size_t(Rest[At + 2]) << 8 | Rest[At + 3];
+        if (Marker == 0xDA)
+            NoteScanComponents(Rest.subspan(At + 2, std::min(Length, Rest.size() - At - 2)), Named);
+        At += 2 + Length;
+    }
+    for (int C = 0; C < Info.num_components; ++C)
+        if (std::find(Named.begin(), Named.end(), Info.comp_info[C].component_id) == Named.end())
+            return false;
+    return true;
 }
 
 // Fills Dib, using Samples for rows of CMYK samples; everything libjpeg allocates is
@@ -76,7 +121,7 @@ TJpegOutcome DecodeJpegInto(std::span<const uint8_t> File, uint64_t PixelLimit, 
         return {true, true};
     }
     // Refused before anything is allocated for the image, as the data would end early.
-    if (!DataCanHoldTheBlocks(Info)) {
+    if (!EveryComponentIsCoded(Info) || !DataCanHoldTheBlocks(Info)) {
         jpeg_destroy_decompress(&Info);
         return {true, false, true};
     }

@@ -1,8 +1,8 @@
 // JPEG files, decoded with libjpeg into a 24-bit device-independent bitmap. libjpeg's
 // errors and its warnings about corrupt data (a truncated file among them) raise
-// EInvalidGraphic with libjpeg's text; the process never ends on bad data. A file whose
-// coded data is too short for the blocks it declares ends early before its pixels are
-// allocated; memory that cannot be had raises EOutOfResources.
+// EInvalidGraphic with libjpeg's text; the process never ends on bad data. A Huffman-coded
+// file whose data is too short for the blocks of all its components ends early before
+// anything is allocated for its image; memory that cannot be had raises EOutOfResources.
 #pragma once
 
 #include <cstdint>

@@ -366,6 +366,40 @@ void TMenuItem::SetImageIndex(int Value)
     MenuChanged();
 }
 
+TBitmap* TMenuItem::Bitmap()
+{
+    if (!FBitmap) {
+        FBitmap.reset(New<TBitmap>());
+        FBitmap->OnChange = [this](TObject*) { MenuChanged(); };
+    }
+    return FBitmap.get();
+}
+
+void TMenuItem::SetBitmap(TBitmap* Value)
+{
+    Bitmap()->Assign(Value);
+}
+
+bool TMenuItem::HasBitmap() const
+{
+    return FBitmap && !FBitmap->Empty();
+}
+
+void TMenuItem::SetSubMenuImages(TCustomImageList* Value)
+{
+    if (!SetReference(FSubMenuImages, Value))
+        return;
+    MenuChanged();
+}
+
+TCustomImageList* TMenuItem::GetImageList() const
+{
+    if (FParent && FParent->FSubMenuImages)
+        return FParent->FSubMenuImages;
+    TMenu* Menu = GetParentMenu();
+    return Menu ? Menu->Images() : nullptr;
+}
+
 void TMenuItem::SetBreak(TMenuBreak Value)
 {
     if (FBreak == Value)
@@ -417,6 +451,8 @@ void TMenuItem::Notification(TComponent* AComponent, TOperation Operation)
 {
     inherited::Notification(AComponent, Operation);
     FActionClient.Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FSubMenuImages)
+        FSubMenuImages = nullptr;
 }
 
 TMenuItem* TMenuItem::Items(int Index) const
@@ -560,8 +596,12 @@ void TMenuItem::AppendTo(HMENU Menu, bool Bar)
         Info.cch = static_cast<UINT>(Text.size());
         if (FRadioItem)
             Info.fType |= MFT_RADIOCHECK;
-        if (HasOwnerDraw())
+        if (HasOwnerDraw()) {
             Info.fType |= MFT_OWNERDRAW;
+        } else if (HasBitmap()) {
+            Info.fMask |= MIIM_BITMAP;
+            Info.hbmpItem = FBitmap->Handle();
+        }
         if (FChecked)
             Info.fState |= MFS_CHECKED;
         if (!FEnabled)
@@ -569,6 +609,8 @@ void TMenuItem::AppendTo(HMENU Menu, bool Bar)
         if (FDefault)
             Info.fState |= MFS_DEFAULT;
     }
+    if (TMenu* Owner = GetParentMenu(); Owner && Owner->IsRightToLeft())
+        Info.fType |= MFT_RIGHTORDER;
     if (FBreak == mbBreak)
         Info.fType |= MFT_MENUBREAK;
     else if (FBreak == mbBarBreak)
@@ -592,10 +634,12 @@ void TMenuItem::DrawItem(TCanvas* ACanvas, TRect ARect, bool Selected)
         DrawEdge(ACanvas->Handle(), &Line, EDGE_ETCHED, BF_TOP);
         return;
     }
-    TMenu* Menu = GetParentMenu();
-    if (Menu && Menu->Images() && FImageIndex >= 0)
-        Menu->Images()->Draw(ACanvas, ARect.Left + 2, ARect.Top + (ARect.Height() - Menu->Images()->Height()) / 2,
-                             FImageIndex, FEnabled);
+    TCustomImageList* Images = GetImageList();
+    if (HasBitmap())
+        ACanvas->Draw(ARect.Left + 2, ARect.Top + (ARect.Height() - FBitmap->Height()) / 2, FBitmap.get());
+    else if (Images && FImageIndex >= 0)
+        Images->Draw(ACanvas, ARect.Left + 2, ARect.Top + (ARect.Height() - Images->Height()) / 2, FImageIndex,
+                     FEnabled);
     else if (FChecked) {
         RECT Mark{ARect.Left + 2, ARect.Top + 2, ARect.Left + 2 + MenuImageWidth, ARect.Bottom - 2};
         DrawFrameControl(ACanvas->Handle(), &Mark, DFC_MENU, FRadioItem ? DFCS_MENUBULLET : DFCS_MENUCHECK);
@@ -699,6 +743,31 @@ void TMenu::SetOwnerDraw(bool Value)
     if (FOwnerDraw == Value)
         return;
     FOwnerDraw = Value;
+    MenuChanged(nullptr);
+}
+
+TBiDiMode TMenu::BiDiMode() const
+{
+    if (!FParentBiDiMode)
+        return FBiDiMode;
+    auto* Control = dynamic_cast<TControl*>(Owner());
+    return Control ? Control->BiDiMode() : bdLeftToRight;
+}
+
+void TMenu::SetBiDiMode(TBiDiMode Value)
+{
+    if (!FParentBiDiMode && FBiDiMode == Value)
+        return;
+    FBiDiMode = Value;
+    FParentBiDiMode = false;
+    MenuChanged(nullptr);
+}
+
+void TMenu::SetParentBiDiMode(bool Value)
+{
+    if (FParentBiDiMode == Value)
+        return;
+    FParentBiDiMode = Value;
     MenuChanged(nullptr);
 }
 
@@ -888,6 +957,21 @@ void TPopupMenu::DoPopup(TObject* Sender)
     Fire(OnPopup, Sender);
 }
 
+UINT MenuAnimationFlags(TMenuAnimation Value)
+{
+    if (Value.Contains(maNone))
+        return TPM_NOANIMATION;
+    static const std::pair<TMenuAnimations, UINT> Directions[] = {{maLeftToRight, TPM_HORPOSANIMATION},
+                                                                  {maRightToLeft, TPM_HORNEGANIMATION},
+                                                                  {maTopToBottom, TPM_VERPOSANIMATION},
+                                                                  {maBottomToTop, TPM_VERNEGANIMATION}};
+    UINT Flags = 0;
+    for (const auto& [Direction, Flag] : Directions)
+        if (Value.Contains(Direction))
+            Flags |= Flag;
+    return Flags;
+}
+
 namespace {
 bool IsChoosable(TPopupMenu* Menu, TMenuItem* Item)
 {
@@ -918,6 +1002,9 @@ TMenuItem* TrackWithPlatform(TPopupMenu* Menu, TPoint Pos)
     case paRight: Flags |= TPM_RIGHTALIGN; break;
     case paCenter: Flags |= TPM_CENTERALIGN; break;
     }
+    Flags |= MenuAnimationFlags(Menu->MenuAnimation());
+    if (Menu->IsRightToLeft())
+        Flags |= TPM_LAYOUTRTL;
     SetForegroundWindow(Owner);
     const UINT Id = static_cast<UINT>(TrackPopupMenu(Menu->Handle(), Flags, Pos.X, Pos.Y, 0, Owner, nullptr));
     PostMessageA(Owner, WM_NULL, 0, 0);

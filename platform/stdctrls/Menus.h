@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,18 @@ public:
     void SetDefault(bool Value);
     int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int Value);
+    // The item's own glyph, shown before the caption; made empty on first use. A new
+    // image or size shows in the platform menu at once.
+    TBitmap* Bitmap();
+    void SetBitmap(TBitmap* Value);
+    // A glyph was given (the bitmap was asked for and has pixels).
+    bool HasBitmap() const;
+    // The images of this item's sub-items, in place of the menu's Images.
+    TCustomImageList* SubMenuImages() const { return FSubMenuImages; }
+    void SetSubMenuImages(TCustomImageList* Value);
+    // The images that ImageIndex picks from: the parent item's SubMenuImages, else the
+    // menu's Images; nil when neither is set.
+    TCustomImageList* GetImageList() const;
     TShortCut ShortCut() const { return FShortCut; }
     void SetShortCut(TShortCut Value);
     TMenuBreak Break() const { return FBreak; }
@@ -176,6 +189,8 @@ private:
     TShortCut FShortCut = scNone;
     TMenuBreak FBreak = mbNone;
     std::string FHint;
+    std::unique_ptr<TBitmap, TObjectDeleter> FBitmap;
+    TCustomImageList* FSubMenuImages = nullptr;
     uint16_t FCommand = 0;
     TMenuItem* FParent = nullptr;
     TMenu* FMenu = nullptr;   // set on the root item of a menu
@@ -200,6 +215,14 @@ public:
     void SetImages(TCustomImageList* Value);
     bool OwnerDraw() const { return FOwnerDraw; }
     void SetOwnerDraw(bool Value);
+    // Reading order and placement of the items. With ParentBiDiMode (the default) the menu
+    // follows the control that owns it, and is left to right without one.
+    TBiDiMode BiDiMode() const;
+    void SetBiDiMode(TBiDiMode Value);
+    bool ParentBiDiMode() const { return FParentBiDiMode; }
+    void SetParentBiDiMode(bool Value);
+    // Items are placed and read from the right.
+    bool IsRightToLeft() const { return BiDiMode() != bdLeftToRight; }
 
     // The platform menu, made from the items on first use and after each change.
     virtual HMENU Handle();
@@ -234,6 +257,8 @@ private:
     TMenuItem* FItems = nullptr;
     TCustomImageList* FImages = nullptr;
     bool FOwnerDraw = false;
+    TBiDiMode FBiDiMode = bdLeftToRight;
+    bool FParentBiDiMode = true;
 };
 
 // The menu bar of a form (the form's Menu).
@@ -249,6 +274,11 @@ protected:
 };
 
 enum TPopupAlignment : uint8_t { paLeft, paRight, paCenter };
+// The directions a popup unfolds in as it opens; maNone shows it at once.
+enum TMenuAnimations : uint8_t { maLeftToRight, maRightToLeft, maTopToBottom, maBottomToTop, maNone };
+using TMenuAnimation = TSet<TMenuAnimations>;
+// The TrackPopupMenu flags of an animation: maNone outweighs the directions.
+UINT MenuAnimationFlags(TMenuAnimation Value);
 
 class TPopupMenu : public TMenu {
     TARN_CLASS(TPopupMenu, TMenu)
@@ -267,6 +297,9 @@ public:
     void SetAutoPopup(bool Value) { FAutoPopup = Value; }
     TPopupAlignment Alignment() const { return FAlignment; }
     void SetAlignment(TPopupAlignment Value) { FAlignment = Value; }
+    // Empty: the system's own choice.
+    TMenuAnimation MenuAnimation() const { return FMenuAnimation; }
+    void SetMenuAnimation(TMenuAnimation Value) { FMenuAnimation = Value; }
 
     TNotifyEvent OnPopup;
     TNotifyEvent OnClose;
@@ -280,6 +313,7 @@ private:
     TPoint FPopupPoint;
     bool FAutoPopup = true;
     TPopupAlignment FAlignment = paLeft;
+    TMenuAnimation FMenuAnimation;
 };
 
 // Chooses the item of a popup menu shown at a screen point; nil closes it without choice.

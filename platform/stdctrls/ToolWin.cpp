@@ -370,6 +370,8 @@ void TToolBar::CreateParams(TCreateParams& Params)
         Params.Style |= TBSTYLE_WRAPABLE;
     if (FTransparent)
         Params.Style |= TBSTYLE_TRANSPARENT;
+    if (FCustomizable)
+        Params.Style |= CCS_ADJUSTABLE;
 }
 
 void TToolBar::CreateWnd()
@@ -587,6 +589,14 @@ void TToolBar::SetTransparent(bool Value)
     RecreateWnd();
 }
 
+void TToolBar::SetCustomizable(bool Value)
+{
+    if (FCustomizable == Value)
+        return;
+    FCustomizable = Value;
+    RecreateWnd();
+}
+
 void TToolBar::SetButtonWidth(int Value)
 {
     if (Value <= 0 || FButtonWidth == Value)
@@ -706,8 +716,36 @@ void TToolBar::CNNotify(TMessage& Message)
         break;
     }
     case static_cast<UINT>(NM_CUSTOMDRAW): CustomDraw(Message); break;
+    // Without a yes to both questions the platform bar lets no button move.
+    case static_cast<UINT>(TBN_QUERYINSERT):
+    case static_cast<UINT>(TBN_QUERYDELETE): Message.Result = FCustomizable ? TRUE : FALSE; break;
+    case static_cast<UINT>(TBN_TOOLBARCHANGE): TakeUsersOrder(); break;
     default: break;
     }
+}
+
+void TToolBar::TakeUsersOrder()
+{
+    std::vector<TToolButton*> Order;
+    const auto Count = static_cast<int>(SendMessageA(FHandle, TB_BUTTONCOUNT, 0, 0));
+    for (int I = 0; I < Count; ++I) {
+        TBBUTTON Info{};
+        SendMessageA(FHandle, TB_GETBUTTON, static_cast<WPARAM>(I), reinterpret_cast<LPARAM>(&Info));
+        auto* Button = reinterpret_cast<TToolButton*>(Info.dwData);
+        if (std::find(FButtons.begin(), FButtons.end(), Button) != FButtons.end() &&
+            std::find(Order.begin(), Order.end(), Button) == Order.end())
+            Order.push_back(Button);
+    }
+    // A button dragged off the platform bar is still a control of the bar: it comes back
+    // at the end.
+    for (TToolButton* Button : FButtons)
+        if (std::find(Order.begin(), Order.end(), Button) == Order.end())
+            Order.push_back(Button);
+    if (Order == FButtons && static_cast<size_t>(Count) == FButtons.size())
+        return;
+    FButtons = std::move(Order);
+    // The command of each button is its place, so the platform's buttons are made anew.
+    RecreateButtons();
 }
 
 void TToolBar::WndProc(TMessage& Message)
@@ -718,6 +756,14 @@ void TToolBar::WndProc(TMessage& Message)
     if (Mouse && HandleAllocated()) {
         const TPoint At = TWMMouse{Message}.Pos();
         if (Is<TToolButton>(ControlAtPos(At, true))) {
+            // A press on a button is the button's: a bar dragged automatically is dragged
+            // from its free area only.
+            const bool LeftPress = Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK;
+            if (LeftPress && DragMode() == dmAutomatic) {
+                IncludeControlState(csLButtonDown);
+                Dispatch(Message);
+                return;
+            }
             TControl::WndProc(Message);
             return;
         }

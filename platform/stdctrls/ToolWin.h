@@ -175,6 +175,10 @@ public:
     void SetWrapable(bool Value);
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool Value);
+    // The user may move the buttons (Shift and drag) and open the platform's
+    // customisation dialog (a double click); the bar takes the order the user leaves.
+    bool Customizable() const { return FCustomizable; }
+    void SetCustomizable(bool Value);
     int ButtonWidth() const { return FButtonWidth; }
     void SetButtonWidth(int Value);
     int ButtonHeight() const { return FButtonHeight; }
@@ -206,6 +210,8 @@ private:
     void UpdateButtonBounds();
     void ButtonClicked(TToolButton* Button);
     void CNNotify(TMessage& Message);
+    // The platform bar's buttons were moved by the user: the controls take its order.
+    void TakeUsersOrder();
     void CustomDraw(TMessage& Message);
     void ApplyImageLists();
     TToolButton* ButtonOfCommand(int Command) const;
@@ -220,6 +226,7 @@ private:
     bool FShowCaptions = false;
     bool FWrapable = true;
     bool FTransparent = false;
+    bool FCustomizable = false;
     int FButtonWidth = 23;
     int FButtonHeight = 22;
     int FIndent = 0;

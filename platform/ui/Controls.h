@@ -629,6 +629,8 @@ protected:
     void RemoveFocus(bool Removing);
     // The frame the bevels and BorderWidth take from the client area.
     TRect BevelFrame() const;
+    // Draws the bevels the settings ask for, from Outer (window coordinates) inward.
+    void DrawBevels(HDC DC, RECT Outer);
 
     HWND FHandle = nullptr;
     WNDPROC FDefWndProc = nullptr;

@@ -243,15 +243,21 @@ void TScrollingWinControl::CalcAutoRange()
 {
     int Right = 0;
     int Bottom = 0;
+    // A child that follows the area's width (aligned to the top, bottom, right or client,
+    // or anchored to the right) gives no horizontal extent, and likewise for the height:
+    // it takes the area's size, so counting it would keep the area as large as it once was.
     for (int I = 0; I < ControlCount(); ++I) {
         TControl* Control = Controls(I);
         if (!Control->Visible())
             continue;
-        if (Control->Align() != alRight && Control->Align() != alClient &&
-            !(Control->Anchors().Contains(akRight) && Control->Align() == alNone))
+        const TAlign Align = Control->Align();
+        const bool FollowsWidth = Align == alTop || Align == alBottom || Align == alRight || Align == alClient ||
+                                  (Align == alNone && Control->Anchors().Contains(akRight));
+        const bool FollowsHeight = Align == alLeft || Align == alRight || Align == alBottom || Align == alClient ||
+                                   (Align == alNone && Control->Anchors().Contains(akBottom));
+        if (!FollowsWidth)
             Right = std::max(Right, Control->Left() + Control->Width() + FHorzScrollBar->FPosition);
-        if (Control->Align() != alBottom && Control->Align() != alClient &&
-            !(Control->Anchors().Contains(akBottom) && Control->Align() == alNone))
+        if (!FollowsHeight)
             Bottom = std::max(Bottom, Control->Top() + Control->Height() + FVertScrollBar->FPosition);
     }
     FHorzScrollBar->FRange = Right + FHorzScrollBar->FMargin;

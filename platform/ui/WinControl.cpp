@@ -575,9 +575,6 @@ void TWinControl::WMNCPaint(TMessage& Message)
 
 void TWinControl::PaintBevels(HDC DC)
 {
-    static const UINT InnerStyles[] = {0, BDR_SUNKENINNER, BDR_RAISEDINNER, 0};
-    static const UINT OuterStyles[] = {0, BDR_SUNKENOUTER, BDR_RAISEDOUTER, 0};
-    static const UINT EdgeStyles[] = {0, 0, BF_SOFT, BF_FLAT};
     RECT Window;
     GetWindowRect(FHandle, &Window);
     RECT R{0, 0, Window.right - Window.left, Window.bottom - Window.top};
@@ -591,6 +588,14 @@ void TWinControl::PaintBevels(HDC DC)
     R.top = Origin.y - Window.top - Bevel.Top + FBorderWidth;
     R.right = R.left + Client.right + Bevel.Left + Bevel.Right - 2 * FBorderWidth;
     R.bottom = R.top + Client.bottom + Bevel.Top + Bevel.Bottom - 2 * FBorderWidth;
+    DrawBevels(DC, R);
+}
+
+void TWinControl::DrawBevels(HDC DC, RECT Outer)
+{
+    static const UINT InnerStyles[] = {0, BDR_SUNKENINNER, BDR_RAISEDINNER, 0};
+    static const UINT OuterStyles[] = {0, BDR_SUNKENOUTER, BDR_RAISEDOUTER, 0};
+    static const UINT EdgeStyles[] = {0, 0, BF_SOFT, BF_FLAT};
     UINT Edges = 0;
     if (FBevelEdges.Contains(beLeft))
         Edges |= BF_LEFT;
@@ -601,7 +606,7 @@ void TWinControl::PaintBevels(HDC DC)
     if (FBevelEdges.Contains(beBottom))
         Edges |= BF_BOTTOM;
     for (int Step = 0; Step < FBevelWidth; ++Step)
-        DrawEdge(DC, &R, InnerStyles[FBevelInner] | OuterStyles[FBevelOuter],
+        DrawEdge(DC, &Outer, InnerStyles[FBevelInner] | OuterStyles[FBevelOuter],
                  Edges | EdgeStyles[FBevelKind] | (FCtl3D ? 0 : BF_MONO) | BF_ADJUST);
 }
 

@@ -121,6 +121,7 @@ TEST(ProgramUnits, UtilityUnitsRecordTheirVersionsWhileTheProgramRunsAndNoneAfte
     EXPECT_FALSE(xc::XPThemeManager->IsHooked());
 
     FinalizeUnits();
+    EXPECT_EQ(TPicture::FileFormatClass("png"), nullptr);
     EXPECT_EQ(DefaultEditGlyphs(), nullptr);
     EXPECT_EQ(xc::XPThemeManager, nullptr);
     EXPECT_EQ(xc::LibraryApplication, nullptr);

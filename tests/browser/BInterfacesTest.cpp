@@ -865,6 +865,34 @@ TEST_F(BInterfacesTest, EscapeInABitSetCellKeepsTheTicksWritten)
     EXPECT_EQ(Second->Bits, 1u);
 }
 
+TEST_F(BInterfacesTest, ACancelledBitSetEditorWritesNoMoreTicks)
+{
+    const struct {
+        const char* Name;
+        bool ByEscape;
+    } Cases[] = {{"Escape in the closed editor", true}, {"the tree's cancel", false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Second->Bits = 0;
+        Activate(Second, cBits);
+        auto* Check = dynamic_cast<TBCheckCombo*>(Editor());
+        ASSERT_NE(Check, nullptr);
+        Check->CloseUp(true);
+        ASSERT_TRUE(Tree->IsEditing()) << "closing the list leaves the edit running";
+        if (Case.ByEscape)
+            SendKey(Check, VK_ESCAPE);
+        else
+            Tree->CancelEditNode();
+        EXPECT_FALSE(Tree->IsEditing());
+        EXPECT_TRUE(Check->Cancelled());
+        // A tick that still reaches the editor before it is released.
+        Check->GetListBox()->SetItemIndex(0);
+        Check->GetListBox()->ToggleItem(0);
+        EXPECT_EQ(Second->Bits, 0u);
+        Pump();
+    }
+}
+
 TEST_F(BInterfacesTest, AComboStoresTheChosenValueWithEnter)
 {
     Activate(Second, cMode);
@@ -906,6 +934,53 @@ TEST_F(BInterfacesTest, EscapeInAComboStoresNothing)
     Combo->SetItemIndex(1);
     SendKey(Combo, VK_ESCAPE);
     EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(Second->Mode, 0);
+}
+
+TEST_F(BInterfacesTest, AnEnterThatTheCombosKeyEventLeavesStoresAndEndsAnEscapeCancels)
+{
+    const struct {
+        uint16_t Key;
+        bool Cancelled;
+        uint8_t Stored;
+    } Cases[] = {{VK_RETURN, false, 2}, {VK_ESCAPE, true, 0}};
+    int Ended = 0;
+    int Cancelled = 0;
+    Tree->OnEdited = [&](TBaseDataTree*, PDataNode, TColumnIndex) { ++Ended; };
+    Tree->OnEditCancelled = [&](TBaseDataTree*, TColumnIndex) { ++Cancelled; };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Key);
+        Second->Mode = 0;
+        Ended = Cancelled = 0;
+        Activate(Second, cMode);
+        auto* Combo = dynamic_cast<TBCombo*>(Editor());
+        ASSERT_NE(Combo, nullptr);
+        ASSERT_TRUE(Combo->DroppedDown());
+        // A host's own key event that lets both keys pass.
+        int Seen = 0;
+        Combo->OnKeyDown = [&](TObject*, uint16_t&, TShiftState) { ++Seen; };
+        Combo->SetItemIndex(2);
+        SendKey(Combo, Case.Key);
+        EXPECT_EQ(Seen, 1);
+        EXPECT_FALSE(Tree->IsEditing());
+        EXPECT_EQ(Cancelled, Case.Cancelled ? 1 : 0);
+        EXPECT_EQ(Ended, Case.Cancelled ? 0 : 1);
+        EXPECT_EQ(Second->Mode, Case.Stored);
+        EXPECT_EQ(GetFocus(), Tree->Handle());
+        Pump();
+    }
+}
+
+TEST_F(BInterfacesTest, AnEnterThatReachesTheComboAfterACancelStoresNothing)
+{
+    Activate(Second, cMode);
+    auto* Combo = dynamic_cast<TBCombo*>(Editor());
+    ASSERT_NE(Combo, nullptr);
+    TInterfacePtr<IDTEditLink> Ref(Link());
+    Tree->CancelEditNode();
+    ASSERT_FALSE(Tree->IsEditing());
+    Combo->SetItemIndex(2);
+    SendKey(Combo, VK_RETURN);
     EXPECT_EQ(Second->Mode, 0);
 }
 

@@ -163,6 +163,21 @@ TEST_F(BrowserColumnsTest, EveryRowIsLaidOutByItsOwnSet)
     EXPECT_EQ(ColumnAt(Narrow2, 120 + I), 1);
 }
 
+TEST_F(BrowserColumnsTest, EveryRowsColumnsFollowTheHorizontalScroll)
+{
+    BuildMixed();
+    Focus(Narrow);
+    Form->SetClientWidth(120);
+    Paint();
+    Tree->SetOffsetX(-40);
+    const int X = Tree->OffsetX();
+    ASSERT_LT(X, 0);
+    const int I = Indent();
+    EXPECT_EQ(Bounds(Wide, 1), std::make_pair(116 + I + X, 176 + I + X));
+    EXPECT_EQ(Bounds(Wide, 1), Bounds(Narrow, 1)) << "as the focused row, which the header lays out";
+    EXPECT_EQ(ColumnAt(Wide, 120 + I + X), 1);
+}
+
 TEST_F(BrowserColumnsTest, TheHeaderFollowsTheFocusedRow)
 {
     BuildMixed();

@@ -33,6 +33,16 @@ TEST_F(BrowserTest, TreeModeShowsTheRootExpandedWithItsChildren)
     EXPECT_EQ(Rows(RootRow), (std::vector<TTarnObject*>{A, B, C}));
 }
 
+TEST_F(BrowserTest, FillingWithoutANodeListsTheObjectsSubObjectsAsTopRows)
+{
+    BuildTree();
+    ShowTree(false);
+    Browser->FillNode(nullptr, A, false);
+    EXPECT_EQ(Browser->RootObject(), A);
+    EXPECT_EQ(Rows(), (std::vector<TTarnObject*>{A1, A2})) << "each sub-object a row, none a new root";
+    EXPECT_TRUE(Tree->HasChildren(Browser->FindNode(A1)));
+}
+
 TEST_F(BrowserTest, ChildrenAreMadeWhenTheirRowExpands)
 {
     BuildTree();

@@ -84,6 +84,19 @@ TEST(ParamFilter, GroupClicksPickOrToggleGroups)
     }
 }
 
+TEST(ParamFilter, AGroupButtonsClickHandlerTogglesItsGroup)
+{
+    TFilterOnForm Fixture;
+    TParameterFilter* F = Fixture.Filter;
+    F->SetGroups(8);
+    F->FocusButtonClick(F->ColorButton);
+    EXPECT_EQ(F->Groups(), 12);
+    EXPECT_TRUE(F->ColorButton->Down());
+    F->FocusButtonClick(F->BeamButton);
+    EXPECT_EQ(F->Groups(), 4);
+    EXPECT_FALSE(F->BeamButton->Down());
+}
+
 TEST(ParamFilter, DisplayButtonsSetTheModeOnce)
 {
     TFilterOnForm Fixture;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -18,8 +19,16 @@ struct TBlocks {
     std::vector<uint8_t> Colors;
 };
 
-inline std::vector<uint8_t> Encode(const TBlocks& Blocks, bool Gray = false, bool Progressive = false)
+// How a file is coded, as flags: grey (else colour), progressive (else sequential),
+// arithmetic coding (else Huffman).
+enum TCoding : unsigned { Baseline = 0, Gray = 1, Progressive = 2, Arithmetic = 4 };
+
+// Sampling gives the horizontal and vertical sampling of each colour component (libjpeg's
+// own, 2 x 2 for luminance, when empty).
+inline std::vector<uint8_t> Encode(const TBlocks& Blocks, unsigned Coding = Baseline,
+                                   const std::vector<std::pair<int, int>>& Sampling = {})
 {
+    const bool IsGray = (Coding & Gray) != 0;
     const int Width = Blocks.Across * 8;
     const int Height = Blocks.Down * 8;
     jpeg_compress_struct Info{};
@@ -31,18 +40,24 @@ inline std::vector<uint8_t> Encode(const TBlocks& Blocks, bool Gray = false, boo
     jpeg_mem_dest(&Info, &Out, &Size);
     Info.image_width = JDIMENSION(Width);
     Info.image_height = JDIMENSION(Height);
-    Info.input_components = Gray ? 1 : 3;
-    Info.in_color_space = Gray ? JCS_GRAYSCALE : JCS_RGB;
+    Info.input_components = IsGray ? 1 : 3;
+    Info.in_color_space = IsGray ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&Info);
     jpeg_set_quality(&Info, 100, TRUE);
-    if (Progressive)
+    Info.arith_code = (Coding & Arithmetic) != 0 ? TRUE : FALSE;
+    for (size_t C = 0; C < Sampling.size(); ++C) {
+        Info.comp_info[C].h_samp_factor = Sampling[C].first;
+        Info.comp_info[C].v_samp_factor = Sampling[C].second;
+    }
+    if ((Coding & Progressive) != 0)
         jpeg_simple_progression(&Info);
     jpeg_start_compress(&Info, TRUE);
-    std::vector<uint8_t> Row(size_t(Width) * (Gray ? 1 : 3));
+    std::vector<uint8_t> Row(size_t(Width) * (IsGray ? 1 : 3));
     for (int Y = 0; Y < Height; ++Y) {
-        for (int X = 0; X < Width; ++X) {
+        // The eight rows of a row of blocks are alike.
+        for (int X = 0; X < Width && Y % 8 == 0; ++X) {
             const uint8_t* C = &Blocks.Colors[size_t((Y / 8) * Blocks.Across + X / 8) * 3];
-            if (Gray)
+            if (IsGray)
                 Row[size_t(X)] = C[0];
             else
                 for (int K = 0; K < 3; ++K)
@@ -79,6 +94,43 @@ inline std::vector<uint8_t> Declaring(std::vector<uint8_t> File, uint16_t Width,
 inline TBlocks FourBlocks()
 {
     return {2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}};
+}
+
+// One colour over Across x Down blocks.
+inline TBlocks Flat(int Across, int Down, uint8_t Red, uint8_t Green, uint8_t Blue)
+{
+    TBlocks Blocks{Across, Down, {}};
+    for (int I = 0; I < Across * Down; ++I)
+        Blocks.Colors.insert(Blocks.Colors.end(), {Red, Green, Blue});
+    return Blocks;
+}
+
+// A progressive file declaring Side x Side pixels in four components, three sampled 4 x 4
+// that no scan ever codes and one sampled 1 x 1 whose DC alone is coded, one bit a block
+// (with Huffman coding; arithmetic coding would need far fewer): the data fills a
+// sixteenth of a sixteenth of what the frame declares. Assembled by hand, as no encoder
+// leaves a component out.
+inline std::vector<uint8_t> MostComponentsNeverCoded(uint16_t Side, unsigned Coding = Progressive)
+{
+    const uint8_t High = uint8_t(Side >> 8);
+    const uint8_t Low = uint8_t(Side);
+    const bool IsArithmetic = (Coding & Arithmetic) != 0;
+    std::vector<uint8_t> File = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
+    File.insert(File.end(), 64, 1);
+    File.insert(File.end(), {0xFF, uint8_t(IsArithmetic ? 0xCA : 0xC2), 0, 20, 8, High, Low, High, Low, 4});
+    for (uint8_t Id = 1; Id <= 4; ++Id)
+        File.insert(File.end(), {Id, uint8_t(Id == 4 ? 0x11 : 0x44), 0});
+    // A DC table of one code, "0" for a difference of 0 (arithmetic coding needs none).
+    if (!IsArithmetic) {
+        File.insert(File.end(), {0xFF, 0xC4, 0, 20, 0x00, 1});
+        File.insert(File.end(), 15, 0);
+        File.push_back(0);
+    }
+    File.insert(File.end(), {0xFF, 0xDA, 0, 8, 1, 4, 0x00, 0, 0, 0});
+    const size_t BlocksAcross = (size_t(Side) / 4 + 7) / 8;
+    File.insert(File.end(), (BlocksAcross * BlocksAcross + 7) / 8, 0);
+    File.insert(File.end(), {0xFF, 0xD9});
+    return File;
 }
 
 }  // namespace testjpeg

@@ -301,7 +301,7 @@ void TChunkIHDR::FreeImageData()
     FPixels = nullptr;
     FAlpha = {};
     FLowBytes = {};
-    FKeyPixels = {};
+    FLookalikes = {};
     FPalette = {};
 }
 
@@ -361,13 +361,16 @@ void TChunkIHDR::BuildImageData()
     }
 }
 
-void TChunkIHDR::MakeKeyPixels()
+void TChunkIHDR::MarkLookalike(uint32_t X, uint32_t Y)
 {
-    try {
-        FKeyPixels.assign(size_t(FWidth) * FHeight, 0);
-    } catch (const std::bad_alloc&) {
-        throw EPNGOutMemory();
+    if (FLookalikes.empty()) {
+        try {
+            FLookalikes.assign(size_t(FWidth) * FHeight, 0);
+        } catch (const std::bad_alloc&) {
+            throw EPNGOutMemory();
+        }
     }
+    FLookalikes[size_t(FWidth) * Y + X] = 1;
 }
 
 void TChunkIHDR::ReplacePalette(std::span<const TPngColor> Entries, bool UpdateColors)
@@ -613,7 +616,7 @@ void TChunkIHDR::CopyFrom(const TChunk& Source)
     std::memcpy(FPixels, Header->FPixels, size_t(FRowStride) * FHeight);
     FAlpha = Header->FAlpha;
     FLowBytes = Header->FLowBytes;
-    FKeyPixels = Header->FKeyPixels;
+    FLookalikes = Header->FLookalikes;
     std::copy(std::begin(Header->FDibInfo.Colors), std::end(Header->FDibInfo.Colors), FDibInfo.Colors);
     FDibInfo.ColorsUsed = Header->FDibInfo.ColorsUsed;
     if (FIndexed)
@@ -675,7 +678,7 @@ void TChunkIHDR::AddAlphaPlane()
         FColorType = 6;
     else
         return;
-    ForgetKeyPixels();
+    ForgetLookalikes();
     try {
         FAlpha.assign(size_t(FWidth) * FHeight, 255);
     } catch (const std::bad_alloc&) {
@@ -703,7 +706,7 @@ void TChunkIHDR::ResizeCanvas(uint32_t Width, uint32_t Height)
     for (uint32_t Y = 0; Y < Rows; ++Y)
         std::memcpy(NewRow(Pixels, Y), PixelRow(Y), RowBytes);
     std::vector<uint8_t> Alpha;
-    std::vector<uint8_t> Keys;
+    std::vector<uint8_t> Lookalikes;
     std::vector<uint8_t> LowBytes;
     // A plane of one byte a pixel with its old rows at the top left and Fill around them.
     const auto ResizePlane = [&](const std::vector<uint8_t>& Old, uint8_t Fill) {
@@ -715,8 +718,8 @@ void TChunkIHDR::ResizeCanvas(uint32_t Width, uint32_t Height)
     try {
         if (!FAlpha.empty())
             Alpha = ResizePlane(FAlpha, 255);
-        if (!FKeyPixels.empty())
-            Keys = ResizePlane(FKeyPixels, 0);
+        if (!FLookalikes.empty())
+            Lookalikes = ResizePlane(FLookalikes, 0);
         if (!FLowBytes.empty()) {
             LowBytes.assign(size_t(Stride * Height), 0);
             for (uint32_t Y = 0; Y < Rows; ++Y)
@@ -728,7 +731,7 @@ void TChunkIHDR::ResizeCanvas(uint32_t Width, uint32_t Height)
     FStore = std::move(Store);
     FPixels = Pixels;
     FAlpha = std::move(Alpha);
-    FKeyPixels = std::move(Keys);
+    FLookalikes = std::move(Lookalikes);
     FLowBytes = std::move(LowBytes);
     FDibInfo = Info;
     FRowStride = uint32_t(Stride);
@@ -796,7 +799,7 @@ void TChunktRNS::MakeColorTransparent(TColor Colour)
 {
     TChunkIHDR* Header = OwnerImage()->HeaderChunk();
     // The new key goes by colour.
-    Header->ForgetKeyPixels();
+    Header->ForgetLookalikes();
     const uint32_t C = uint32_t(Colour);
     const uint8_t Red = uint8_t(C);
     const uint8_t Green = uint8_t(C >> 8);

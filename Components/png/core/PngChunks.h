@@ -87,16 +87,22 @@ public:
     // Row Y of the alpha plane (top row first); nullptr without one.
     uint8_t* AlphaRow(uint32_t Y) { return FAlpha.empty() ? nullptr : FAlpha.data() + size_t(FWidth) * Y; }
     bool HasLowBytes() const { return !FLowBytes.empty(); }
-    // Row Y of an RGB image's key pixels (top row first), 1 where the raw samples are the
-    // transparency key; nullptr when the decoder made none (the key then goes by colour).
-    uint8_t* KeyRow(uint32_t Y) { return FKeyPixels.empty() ? nullptr : FKeyPixels.data() + size_t(FWidth) * Y; }
-    const uint8_t* KeyRow(uint32_t Y) const
+    // Row Y of the key's look-alikes (top row first): 1 where a pixel read from the file
+    // shows the transparency key's stored colour (grey: its stored level) although its raw
+    // samples are not the key's, as gamma or the stored high byte of 16 bits can make them;
+    // nullptr while there are none.
+    uint8_t* LookalikeRow(uint32_t Y)
     {
-        return FKeyPixels.empty() ? nullptr : FKeyPixels.data() + size_t(FWidth) * Y;
+        return FLookalikes.empty() ? nullptr : FLookalikes.data() + size_t(FWidth) * Y;
     }
-    // A zeroed plane of key pixels, for the decoder to mark; and none.
-    void MakeKeyPixels();
-    void ForgetKeyPixels() { FKeyPixels = {}; }
+    const uint8_t* LookalikeRow(uint32_t Y) const
+    {
+        return FLookalikes.empty() ? nullptr : FLookalikes.data() + size_t(FWidth) * Y;
+    }
+    bool HasLookalikes() const { return !FLookalikes.empty(); }
+    // Marks pixel (X, Y) a look-alike; the plane is made at the first one.
+    void MarkLookalike(uint32_t X, uint32_t Y);
+    void ForgetLookalikes() { FLookalikes = {}; }
 
     // Copies Entries (up to 256) into the colour table when UpdateColors; makes them the
     // image's palette. Only an indexed image has one.
@@ -131,7 +137,7 @@ private:
     std::vector<uint8_t> FLowBytes;
     uint8_t* FPixels = nullptr;
     std::vector<uint8_t> FAlpha;
-    std::vector<uint8_t> FKeyPixels;
+    std::vector<uint8_t> FLookalikes;
     uint32_t FWidth = 0;
     uint32_t FHeight = 0;
     uint8_t FBitDepth = 0;

@@ -203,6 +203,36 @@ uint8_t NearestEntry(const std::vector<TPngColor>& Palette, TColor Colour)
     }
     return uint8_t(Best);
 }
+
+// Tells the pixels of a ptBit image that show its key: the key's colour (RGB), its stored
+// level (grey: the raw sample, its high byte at 16 bits) or the clear palette entry.
+class TKeyView {
+public:
+    explicit TKeyView(const TPngImage& Image)
+        : FImage(Image),
+          FHeader(*Image.HeaderChunk()),
+          FTransparency(*Image.FindChunk<TChunktRNS>()),
+          FColour(FTransparency.KeyColor()),
+          FLevel(FTransparency.StoredKeySample(0))
+    {
+    }
+
+    bool Shows(uint32_t X, uint32_t Y) const
+    {
+        switch (FHeader.ColorType()) {
+        case 0: return FHeader.StoredIndex(X, Y) == FLevel;
+        case 2: return FImage.ReadPixel(int(X), int(Y)) == FColour;
+        default: return FTransparency.AlphaValues()[FHeader.StoredIndex(X, Y)] == 0;
+        }
+    }
+
+private:
+    const TPngImage& FImage;
+    const TChunkIHDR& FHeader;
+    const TChunktRNS& FTransparency;
+    TColor FColour;
+    uint8_t FLevel;
+};
 }  // namespace
 
 TPngTransparency TPngImage::TransparencyMode() const
@@ -229,30 +259,44 @@ TColor TPngImage::TransparentColor() const
     return Transparency ? Transparency->KeyColor() : 0;
 }
 
-std::vector<uint8_t> TPngImage::KeyPixels() const
+std::vector<uint8_t> TPngImage::KeyPixels()
 {
     std::vector<uint8_t> Keys(size_t(Width()) * Height(), 0);
     if (TransparencyMode() != ptBit)
         return Keys;
+    ForgetOverdrawnLookalikes();
     const TChunkIHDR* Header = HeaderChunk();
-    const TChunktRNS* Transparency = FindChunk<TChunktRNS>();
-    const TColor KeyColour = TransparentColor();
+    const TKeyView Key(*this);
     for (uint32_t Y = 0; Y < Header->Height(); ++Y) {
         uint8_t* Row = Keys.data() + size_t(Header->Width()) * Y;
-        const uint8_t* Marked = Header->KeyRow(Y);
-        for (uint32_t X = 0; X < Header->Width(); ++X) {
-            switch (Header->ColorType()) {
-            case 0:
-                // The stored grey keeps the raw sample, its low byte beside it at depth 16.
-                Row[X] = Header->StoredIndex(X, Y) == Transparency->StoredKeySample(0) &&
-                         (!Header->HasLowBytes() || Header->LowByteRow(Y)[X] == uint8_t(Transparency->KeySample(0)));
-                break;
-            case 2: Row[X] = Marked ? Marked[X] : ReadPixel(int(X), int(Y)) == KeyColour; break;
-            default: Row[X] = Transparency->AlphaValues()[Header->StoredIndex(X, Y)] == 0; break;
-            }
-        }
+        const uint8_t* Lookalikes = Header->LookalikeRow(Y);
+        for (uint32_t X = 0; X < Header->Width(); ++X)
+            Row[X] = Key.Shows(X, Y) && !(Lookalikes && Lookalikes[X]);
     }
     return Keys;
+}
+
+void TPngImage::ForgetOverdrawnLookalikes()
+{
+    if (!HasHeader() || !HeaderChunk()->HasLookalikes())
+        return;
+    TChunkIHDR* Header = HeaderChunk();
+    if (TransparencyMode() != ptBit) {
+        Header->ForgetLookalikes();
+        return;
+    }
+    const TKeyView Key(*this);
+    bool Left = false;
+    for (uint32_t Y = 0; Y < Header->Height(); ++Y) {
+        uint8_t* Lookalikes = Header->LookalikeRow(Y);
+        for (uint32_t X = 0; X < Header->Width(); ++X) {
+            if (Lookalikes[X] && !Key.Shows(X, Y))
+                Lookalikes[X] = 0;
+            Left = Left || Lookalikes[X];
+        }
+    }
+    if (!Left)
+        Header->ForgetLookalikes();
 }
 
 TPngColor TPngImage::PaletteEntry(uint32_t Index) const
@@ -295,11 +339,11 @@ void TPngImage::WritePixel(int X, int Y, TColor Colour)
         Row[3 * X] = uint8_t(C >> 16);
         Row[3 * X + 1] = uint8_t(C >> 8);
         Row[3 * X + 2] = uint8_t(C);
-        // A written pixel has no raw samples: it is the key when it has the key's colour.
-        if (uint8_t* Keys = Header->KeyRow(uint32_t(Y)))
-            Keys[X] = Colour == TransparentColor();
         break;
     }
+    // A written pixel has no raw samples: it is the key when it shows the key.
+    if (uint8_t* Lookalikes = Header->LookalikeRow(uint32_t(Y)))
+        Lookalikes[X] = 0;
 }
 
 void TPngImage::CopyImage(const TPngImage& Source)

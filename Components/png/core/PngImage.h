@@ -99,10 +99,14 @@ public:
     // The transparency chunk's key colour, 0 without one.
     TColor TransparentColor() const;
     // One byte a pixel, the top row first: 1 where the pixel is the one transparent colour
-    // of a ptBit image, that is where its raw grey or RGB samples are the key's (what gamma
-    // or the stored high byte make of them does not count) or its palette entry is the
-    // clear one; all 0 for other images.
-    std::vector<uint8_t> KeyPixels() const;
+    // of a ptBit image: where its palette entry is the clear one, or where it shows the
+    // key's colour (grey: the key's stored level) and was not read from the file with raw
+    // samples other than the key's (which gamma or the stored high byte can make look
+    // alike); all 0 for other images. Look-alikes drawn over since are forgotten first.
+    std::vector<uint8_t> KeyPixels();
+    // Forgets the look-alikes that no longer show the key's colour, as a drawing on the
+    // stored pixels changed them: a pixel painted in the key's colour later is the key.
+    void ForgetOverdrawnLookalikes();
     // Palette entry Index through the palette chunk; black beyond the palette.
     TPngColor PaletteEntry(uint32_t Index) const;
     // 0 outside the image.

@@ -161,18 +161,22 @@ void PutPackedSample(uint8_t* Row, size_t Column, unsigned Bits, uint8_t Value)
 }
 
 // Puts Count pixels of one unfiltered PNG row into stored row Y at columns X0, X0 + DX, ...
-// An RGB image with a transparency key has its key pixels marked from the raw samples,
-// before gamma can make another colour look like the key.
+// In an RGB image with a transparency key, or a grey one of 16 bits, the pixels that gamma or
+// the stored high byte make look like the key although their raw samples differ are marked
+// as the key's look-alikes.
 class TRowConverter {
 public:
     TRowConverter(TChunkIHDR* Header, const uint8_t* Gamma, const TChunktRNS* Transparency)
         : FHeader(Header), FGamma(Gamma)
     {
-        if (Header->ColorType() != 2 || !Transparency)
+        FKeyed = Transparency && (Header->ColorType() == 2 || (Header->ColorType() == 0 && Header->BitDepth() == 16));
+        if (!FKeyed)
             return;
-        Header->MakeKeyPixels();
-        for (size_t C = 0; C < 3; ++C)
+        for (size_t C = 0; C < 3; ++C) {
             FKey[C] = Transparency->KeySample(C);
+            FStoredKey[C] =
+                Header->ColorType() == 2 ? Gamma[Transparency->StoredKeySample(C)] : Transparency->StoredKeySample(C);
+        }
     }
 
     void Convert(const uint8_t* S, uint32_t Y, size_t Count, size_t X0, size_t DX)
@@ -180,7 +184,6 @@ public:
         uint8_t* Row = FHeader->PixelRow(Y);
         uint8_t* Low = FHeader->HasLowBytes() ? FHeader->LowByteRow(Y) : nullptr;
         uint8_t* Alpha = FHeader->AlphaRow(Y);
-        uint8_t* Keys = FHeader->KeyRow(Y);
         const uint8_t* G = FGamma;
         const unsigned Depth = FHeader->BitDepth();
         switch (FHeader->ColorType() * 100 + Depth) {
@@ -209,14 +212,17 @@ public:
             for (size_t I = 0, X = X0; I < Count; ++I, X += DX) {
                 Row[X] = S[2 * I];
                 Low[X] = S[2 * I + 1];
+                if (FKeyed && Row[X] == FStoredKey[0] && Low[X] != uint8_t(FKey[0]))
+                    FHeader->MarkLookalike(uint32_t(X), Y);
             }
             break;
         case 208:
             for (size_t I = 0, X = X0; I < Count; ++I, X += DX) {
                 const uint8_t* P = S + 3 * I;
                 PutRgb(Row + 3 * X, G[P[0]], G[P[1]], G[P[2]]);
-                if (Keys)
-                    Keys[X] = P[0] == uint8_t(FKey[0]) && P[1] == uint8_t(FKey[1]) && P[2] == uint8_t(FKey[2]);
+                if (FKeyed && LooksLikeKey(G[P[0]], G[P[1]], G[P[2]]) &&
+                    !(P[0] == uint8_t(FKey[0]) && P[1] == uint8_t(FKey[1]) && P[2] == uint8_t(FKey[2])))
+                    FHeader->MarkLookalike(uint32_t(X), Y);
             }
             break;
         case 216:
@@ -224,11 +230,11 @@ public:
                 const uint8_t* P = S + 6 * I;
                 PutRgb(Row + 3 * X, G[P[0]], G[P[2]], G[P[4]]);
                 PutRgb(Low + 3 * X, G[P[1]], G[P[3]], G[P[5]]);
-                if (Keys) {
-                    const std::span<const uint8_t> Samples(P, 6);
-                    Keys[X] = ReadBE16(Samples) == FKey[0] && ReadBE16(Samples, 2) == FKey[1] &&
-                              ReadBE16(Samples, 4) == FKey[2];
-                }
+                const std::span<const uint8_t> Samples(P, 6);
+                if (FKeyed && LooksLikeKey(G[P[0]], G[P[2]], G[P[4]]) &&
+                    !(ReadBE16(Samples) == FKey[0] && ReadBE16(Samples, 2) == FKey[1] &&
+                      ReadBE16(Samples, 4) == FKey[2]))
+                    FHeader->MarkLookalike(uint32_t(X), Y);
             }
             break;
         case 408:
@@ -270,10 +276,17 @@ private:
         Pixel[1] = Green;
         Pixel[2] = Red;
     }
+    bool LooksLikeKey(uint8_t Red, uint8_t Green, uint8_t Blue) const
+    {
+        return Red == FStoredKey[0] && Green == FStoredKey[1] && Blue == FStoredKey[2];
+    }
 
     TChunkIHDR* FHeader;
     const uint8_t* FGamma;
+    bool FKeyed = false;
     uint16_t FKey[3] = {};
+    // The key as stored: through gamma for RGB, the high byte for grey.
+    uint8_t FStoredKey[3] = {};
 };
 
 // Two row buffers used in turn: the row being read and the unfiltered row above it.

@@ -152,6 +152,12 @@ TkTabSheet::TkTabSheet(TComponent* AOwner) : TTabSheet(AOwner), FSkinData(New<Tk
 
 TkTabSheet::~TkTabSheet() = default;
 
+void TkTabSheet::CreateParams(TCreateParams& Params)
+{
+    inherited::CreateParams(Params);
+    Params.WindowClass.style &= ~uint32_t(CS_VREDRAW | CS_HREDRAW);
+}
+
 void TkTabSheet::BeforeDestruction()
 {
     // The close button goes with the sheet, once the click that may be freeing it is over.
@@ -1326,12 +1332,20 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         Message.Result = 1;
         return;
     case TCM_SETCURSEL: Data->BGChanged = true; break;
+    case WM_PARENTNOTIFY:
+        if (!HasState(this, csDesigning) && !HasState(this, csLoading) &&
+            TWMParentNotify{Message}.ChildCreatedOrDestroyed()) {
+            ChildCreatedOrDestroyed(Message);
+            return;
+        }
+        break;
     case CM_CONTROLLISTCHANGE: {
         const int Before = PageCount();
         inherited::WndProc(Message);
         if (PageCount() != Before) {
             UpdateTabScroller();
             UpdateCloseButtons();
+            AdaptThirdPartyControls();
         }
         return;
     }
@@ -1359,6 +1373,25 @@ void TkPageControl::AfterSkinnedMessage(TMessage& Message)
         RepaintChildrenAfterParent(this);
         break;
     }
+}
+
+// With the skin's rule for controls of other libraries, a new page's controls are adapted.
+void TkPageControl::AdaptThirdPartyControls()
+{
+    TkSkinManager* Manager = SkinData()->GetSkinManager();
+    if (!Manager || !Manager->SkinningRules().Contains(srThirdParty))
+        return;
+    FAdaptedPageCount = PageCount();
+    AddToAdapter(this);
+}
+
+// A window made among the pages brings the adapter only when the pages changed since the
+// last time their controls were adapted.
+void TkPageControl::ChildCreatedOrDestroyed(TMessage& Message)
+{
+    inherited::WndProc(Message);
+    if (TWMParentNotify{Message}.Event() == WM_CREATE && PageCount() != FAdaptedPageCount)
+        AdaptThirdPartyControls();
 }
 
 void TkPageControl::WndProc(TMessage& Message)

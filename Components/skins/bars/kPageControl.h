@@ -83,6 +83,9 @@ public:
     TkTabBtn* CloseBtn = nullptr;
 
 protected:
+    // The sheet is not repainted whole when it is resized: its background comes from the
+    // page control's image.
+    void CreateParams(TCreateParams& Params) override;
     void WndProc(TMessage& Message) override;
 
 private:
@@ -159,6 +162,8 @@ private:
     void HintShow(TMessage& Message);
     void PageChangeNotify(TMessage& Message);
     void Redraw(uint32_t Flags);
+    void AdaptThirdPartyControls();
+    void ChildCreatedOrDestroyed(TMessage& Message);
 
     std::string BodySectionName() const;
     void PaintSkinned(HDC DC, bool Print);
@@ -198,4 +203,5 @@ private:
     int FCloseBtnIndex = -1;
     int FCloseBtnWidth = 0;
     int FCloseBtnHeight = 0;
+    int FAdaptedPageCount = -1;
 };

@@ -48,6 +48,16 @@ void TkCustomComboBox::Loaded()
 {
     inherited::Loaded();
     FSkin.Loaded();
+    if (SkinData()->Skinned())
+        SkinData()->ApplySectionColors();
+}
+
+void TkCustomComboBox::Invalidate()
+{
+    // Only a skinned box reads the flag; the plain one would keep it stale until a skin came.
+    if (SkinData()->Skinned() && Focused())
+        SkinData()->Focused = true;
+    inherited::Invalidate();
 }
 
 void TkCustomComboBox::SetParent(TWinControl* AParent)
@@ -87,6 +97,8 @@ bool TkCustomComboBox::HandleOwnSkinCommand(TMessage& Message)
             ReleaseList(false);
             RecreateWnd();
         } else if (Command == SMC_REFRESH) {
+            if (SkinData()->Skinned())
+                SkinData()->ApplySectionColors();
             Repaint();
         }
     });
@@ -264,7 +276,10 @@ void TkCustomComboBox::PaintSkinned(HDC DC)
     FillAllCorners(Data, Data->ControlIsActive() ? 1 : 0);
     HDC CacheDC = Data->CacheBmp->Canvas()->Handle();
     const TRect Button = ButtonRect();
-    if (Style() == csSimple || (Style() == csDropDown && FocusedLook() && Enabled())) {
+    const bool OwnerDrawn = Style() == csOwnerDrawFixed || Style() == csOwnerDrawVariable;
+    if (OwnerDrawn && (Enabled() || OwnerDrawWithEvent()))
+        PaintOwnerDrawnEdit();
+    if (Enabled() && (Style() == csSimple || (Style() == csDropDown && FocusedLook()))) {
         // The platform's edit shows the text: only the frame and the button come from the image.
         BitBltBorderStrips(DC, 0, 0, Width(), Data->CacheBmp->Height(), CacheDC, 0, 0, 3);
         if (Style() == csDropDown)
@@ -275,6 +290,41 @@ void TkCustomComboBox::PaintSkinned(HDC DC)
     }
     if (Own)
         ReleaseDC(Handle(), Own);
+}
+
+// An owner-drawn box draws its current item into the cached image, as in its edit part.
+void TkCustomComboBox::PaintOwnerDrawnEdit()
+{
+    TBitmap* Cache = SkinData()->CacheBmp.get();
+    const TRect R = Rect(3, 3, ButtonRect().Left, Cache->Height() - 3);
+    TOwnerDrawState State{odComboBoxEdit};
+    if (FocusedLook())
+        State = TOwnerDrawState{odComboBoxEdit, odFocused, odSelected};
+    {
+        // The box's canvas is a control canvas, made with the box.
+        const TCanvasOnDC OnCache(static_cast<TControlCanvas*>(Canvas()), Cache->Canvas()->Handle());
+        DrawItem(ItemIndex(), R, State);
+    }
+    if (Enabled())
+        return;
+    TskCacheInfo CI;
+    SkinData()->GetParentCacheInfo(CI);
+    PaintDisabledLook(Cache, DisabledKind(), Parent(), CI, TPoint{Left(), Top()});
+}
+
+// The platform asks for the edit part's item: unfocused and with the list closed, that is
+// the cached image; true when answered so.
+bool TkCustomComboBox::CopyUnfocusedEdit(TMessage& Message)
+{
+    const DRAWITEMSTRUCT& Item = *TWMDrawItem{Message}.DrawItemStruct();
+    if (!(Item.itemState & ODS_COMBOBOXEDIT) || (Item.itemState & ODS_FOCUS) || DroppedDown())
+        return false;
+    TkCommonData* Data = SkinData();
+    if (Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
+        PrepareCache();
+    BitBlt(Item.hDC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, SRCCOPY);
+    Message.Result = 1;
+    return true;
 }
 
 // The messages of a skinned combo box; true when handled.
@@ -318,6 +368,7 @@ bool TkCustomComboBox::HandleSkinnedFirst(TMessage& Message)
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE: return PointerCrossed(Message);
     case CN_COMMAND: ListNotified(Message); return false;
+    case CN_DRAWITEM: return CopyUnfocusedEdit(Message);
     case SM_SKINCMD: return AnswerMenuBorder(Message);
     default: return false;
     }
@@ -488,35 +539,84 @@ void TkCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC Co
     inherited::ComboWndProc(Message, ComboWnd, ComboProc);
 }
 
-void TkCustomComboBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State)
+void TkCustomComboBox::SelectedColours(bool Fill, const TRect& Rect)
 {
-    if (SkinData()->Skinned() && State.Contains(odComboBoxEdit) && !DroppedDown()) {
-        // The edit part of a skinned box shows its cached image.
+    TCanvas* C = Canvas();
+    C->Font()->SetColor(clHighlightText);
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(clHighlight);
+    if (Fill)
+        C->FillRect(Rect);
+}
+
+// Every item shows its text, whether or not anything is selected.
+void TkCustomComboBox::DrawDefaultItemText(int Index, const TRect& Rect)
+{
+    if (Index < 0 || Index >= Items()->Count())
+        return;
+    const int D = Style() == csDropDown ? 0 : 1;
+    Canvas()->TextRect(Rect, Rect.Left + D, Rect.Top + D, Items()->Strings(Index));
+}
+
+// The edit part of a skinned box: its cached image, with the item over it while the list
+// is open or the box has the focus.
+void TkCustomComboBox::DrawSkinnedEdit(int Index, TRect Rect, TOwnerDrawState State)
+{
+    TCanvas* C = Canvas();
+    C->SetFont(Font());
+    const bool ByEvent = OwnerDrawWithEvent();
+    if (!ByEvent) {
         TkCommonData* Data = SkinData();
         if (Data->BGChanged || !Data->CacheBmp || Data->CacheBmp->Empty())
             PrepareCache();
-        BitBlt(Canvas()->Handle(), Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top,
+        BitBlt(C->Handle(), Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top,
                Data->CacheBmp->Canvas()->Handle(), Rect.Left, Rect.Top, SRCCOPY);
+    }
+    if ((!Enabled() && !ByEvent) || FReadOnly)
+        return;
+    if (DroppedDown()) {
+        C->Font()->SetColor(Font()->Color());
+        C->Brush()->SetStyle(bsClear);
+        if (!TryFire(OnDrawItem, this, Index, Rect, State))
+            DrawDefaultItemText(Index, Rect);
+        if (State.Contains(odFocused))
+            C->DrawFocusRect(Rect);
+        return;
+    }
+    if (ByEvent) {
+        if (State.Contains(odFocused)) {
+            SelectedColours(false, Rect);
+        } else {
+            C->Font()->SetColor(Font()->Color());
+            C->Brush()->SetColor(Color());
+        }
+        if (Index >= 0)
+            Fire(OnDrawItem, this, Index, Rect, State);
+        return;
+    }
+    if (State.Contains(odSelected) || State.Contains(odFocused) || SkinData()->Focused || Focused()) {
+        SelectedColours(true, Rect);
+        DrawDefaultItemText(Index, Rect);
+    }
+}
+
+void TkCustomComboBox::DrawItem(int Index, TRect Rect, TOwnerDrawState State)
+{
+    if (SkinData()->Skinned() && State.Contains(odComboBoxEdit)) {
+        DrawSkinnedEdit(Index, Rect, State);
         return;
     }
     TCanvas* C = Canvas();
     C->SetFont(Font());
-    C->Brush()->SetStyle(bsSolid);
     if (State.Contains(odSelected) || State.Contains(odFocused)) {
-        C->Font()->SetColor(clHighlightText);
-        C->Brush()->SetColor(clHighlight);
-        if (!OwnerDrawWithEvent())
-            C->FillRect(Rect);
+        SelectedColours(!OwnerDrawWithEvent(), Rect);
     } else {
+        C->Brush()->SetStyle(bsSolid);
         C->Font()->SetColor(Enabled() ? Font()->Color() : clGrayText);
         C->Brush()->SetColor(Color());
         C->FillRect(Rect);
     }
     if (TryFire(OnDrawItem, this, Index, Rect, State))
         return;
-    // Every item shows its text, whether or not anything is selected.
-    if (Index < 0 || Index >= Items()->Count())
-        return;
-    const int D = Style() == csDropDown ? 0 : 1;
-    C->TextRect(Rect, Rect.Left + D, Rect.Top + D, Items()->Strings(Index));
+    DrawDefaultItemText(Index, Rect);
 }

@@ -27,6 +27,8 @@ public:
     void AfterConstruction() override;
     void Loaded() override;
     void SetParent(TWinControl* AParent) override;
+    // A skinned box that has the focus keeps its focused look while it repaints.
+    void Invalidate() override;
 
     TkCommonData* SkinData() const { return FSkin.SkinData(); }
     TkBoundLabel* BoundLabel() const { return FSkin.BoundLabel(); }
@@ -70,6 +72,11 @@ private:
     bool AnswerMenuBorder(TMessage& Message);
     void PaintButton(TBitmap* Cache);
     void PaintText(TBitmap* Cache, TRect R, TOwnerDrawState State);
+    void PaintOwnerDrawnEdit();
+    bool CopyUnfocusedEdit(TMessage& Message);
+    void DrawSkinnedEdit(int Index, TRect Rect, TOwnerDrawState State);
+    void DrawDefaultItemText(int Index, const TRect& Rect);
+    void SelectedColours(bool Fill, const TRect& Rect);
     bool FocusedLook();
     bool DroppedWhileReadOnly(TMessage& Message);
     void ReadOnlyWheel(TMessage& Message);

@@ -28,13 +28,6 @@ const TkGeneralData* SectionAt(TkSkinManager* Manager, int Index)
     return &Manager->Sections()[static_cast<size_t>(Index)];
 }
 
-// The first font colour of the skin's GLOBALINFO section; TransparentColor without one.
-TColor GlobalFontColor(TkSkinManager* Manager)
-{
-    const TkGeneralData* Global = SectionAt(Manager, Manager->GetSkinIndex("GLOBALINFO"));
-    return Global ? ColorToRGB(Global->FontColor[0]) : TransparentColor;
-}
-
 // Each colour byte Factor of the way from B to A, rounded; A's high byte is kept.
 TColor MixColors(TColor A, TColor B, double Factor)
 {
@@ -79,7 +72,7 @@ TFont* TkCustomLabel::SkinFont()
 {
     if (TkSkinManager* Manager = ActiveManager()) {
         const TkGeneralData* Section = SectionAt(Manager, GetFontIndexFromParent(this, -1, Manager));
-        const TColor Color = Section ? Section->FontColor[0] : GlobalFontColor(Manager);
+        const TColor Color = Section ? Section->FontColor[0] : Manager->GetGlobalFontColor();
         if (Color != TransparentColor && Color != Font()->Color())
             Font()->SetColor(Color);
     }

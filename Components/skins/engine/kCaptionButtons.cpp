@@ -4,7 +4,7 @@ TkTitleButton::TkTitleButton() : FGlyph(New<TBitmap>()) {}
 
 TkTitleButton* TkTitleButtons::Add()
 {
-    FItems.push_back(std::make_unique<TkTitleButton>());
+    FItems.emplace_back(New<TkTitleButton>());
     return FItems.back().get();
 }
 

@@ -31,7 +31,9 @@ constexpr int HTMDIRESTORE = 102;
 constexpr int HTMDIMINIMIZE = 103;
 constexpr int TitleButtonHitBase = 1000;
 
-class TkTitleButton {
+// The sender of its own mouse events.
+class TkTitleButton : public TObject {
+    TARN_CLASS(TkTitleButton, TObject)
 public:
     TkTitleButton();
 
@@ -65,7 +67,7 @@ public:
     TkTitleButton* Add();
 
 private:
-    std::vector<std::unique_ptr<TkTitleButton>> FItems;
+    std::vector<std::unique_ptr<TkTitleButton, TObjectDeleter>> FItems;
 };
 
 // The caption icon's own glyph and size; 0 takes the size from the caption's height.

@@ -102,6 +102,21 @@ void FocusChanged(TkCommonData* Data, bool Focused)
         RedrawWithFrame(Windowed, RDW_FRAME | RDW_INVALIDATE);
 }
 
+// A glow drawn around the owner's old place or state is taken away.
+void HideShownGlow(TkCommonData* Data)
+{
+    if (Data->GlowIndex < 0)
+        return;
+    HideGlow(Data->GlowIndex);
+    Data->GlowIndex = -1;
+}
+
+// Speed buttons, sliders and buttons light up in their own way.
+bool ShowsGlow(int Kind)
+{
+    return !NoGlowKinds.Contains(Kind) && (Kind < 92 || Kind > 94);
+}
+
 void SizeChanged(TkCommonData* Data)
 {
     if (!Data->Skinned())
@@ -109,7 +124,9 @@ void SizeChanged(TkCommonData* Data)
     Data->BGChanged = true;
     auto* Windowed = dynamic_cast<TWinControl*>(Data->OwnerControl);
     TkSkinManager* Manager = Data->GetSkinManager();
-    if (!Windowed || Manager->Sections()[static_cast<size_t>(Data->SkinIndex)].GradientPercent <= 0)
+    const bool Gradient = Manager->Sections()[static_cast<size_t>(Data->SkinIndex)].GradientPercent > 0;
+    HideShownGlow(Data);
+    if (!Windowed || !Gradient)
         return;
     // A gradient stretches over the new size; children pinned to the left and top see
     // other parts of it now.
@@ -121,15 +138,21 @@ void SizeChanged(TkCommonData* Data)
     }
 }
 
-void MouseEntered(TkCommonData* Data)
+void MouseEntered(TkCommonData* Data, const TControl* Entered)
 {
+    auto* Windowed = dynamic_cast<TWinControl*>(Data->OwnerControl);
+    if (!Windowed || !DefaultSkinManager) {
+        if (!NoHotStateKinds.Contains(Data->ControlKind))
+            Data->MouseAbove = true;
+        return;
+    }
+    LeaveOtherHotSpeedButtons(Windowed, Entered);
     if (!NoHotStateKinds.Contains(Data->ControlKind))
         Data->MouseAbove = true;
-    auto* Windowed = dynamic_cast<TWinControl*>(Data->OwnerControl);
-    if (!Windowed || !DefaultSkinManager)
-        return;
     if (Windowed->HandleAllocated())
         DefaultSkinManager->SetActiveControl(Windowed->Handle());
+    if (ShowsGlow(Data->ControlKind))
+        Data->UpdateGlow(false, nullptr);
     if (FocusFrameKinds.Contains(Data->ControlKind)) {
         Data->BGChanged = true;
         RedrawWithFrame(Windowed, RDW_FRAME | RDW_UPDATENOW | RDW_INVALIDATE);
@@ -140,6 +163,8 @@ void MouseLeft(TkCommonData* Data)
 {
     if (!NoHotStateKinds.Contains(Data->ControlKind))
         Data->MouseAbove = false;
+    if (ShowsGlow(Data->ControlKind))
+        HideAllGlows();
     TControl* Owner = Data->OwnerControl;
     if (Owner && Owner->Visible() && FocusFrameKinds.Contains(Data->ControlKind)) {
         Data->BGChanged = true;
@@ -167,7 +192,11 @@ TkCommonData::TkCommonData(TObject* Owner, bool CreateCacheBmp)
         CacheBmp.reset(CreateBmp24(0, 0));
 }
 
-TkCommonData::~TkCommonData() = default;
+TkCommonData::~TkCommonData()
+{
+    if (GlowIndex != -1)
+        HideGlow(GlowIndex);
+}
 
 TkSkinManager* TkCommonData::GetSkinManager() const
 {
@@ -186,8 +215,15 @@ void TkCommonData::SetSkinSection(const std::string& Value)
         SkinIndex = -1;
     else
         UpdateIndexes();
-    if (OwnerControl && TakesCommands(OwnerControl) && OwnerControl->Parent())
+    if (OwnerControl && TakesCommands(OwnerControl) && OwnerControl->Parent()) {
         RefreshOrRemoveSkin(Manager);
+        return;
+    }
+    // A form's provider paints the whole window from one image, made anew for the section.
+    if (DescendsFrom(OwnerObject, "TkSkinProvider")) {
+        BGChanged = true;
+        CacheBmp.reset();
+    }
 }
 
 void TkCommonData::SetSkinManager(TkSkinManager* Value)
@@ -814,6 +850,7 @@ bool CommonWndProc(TMessage& Message, TkCommonData* Data)
             Data->BGChanged = true;
             if (Data->OwnerControl)
                 Data->OwnerControl->Perform(SM_SKINCMD, SkinCommandWParam(SMC_PARENTCHANGED, 1), 0);
+            HideShownGlow(Data);
         }
         return false;
     case WM_SIZE: SizeChanged(Data); return false;
@@ -823,6 +860,8 @@ bool CommonWndProc(TMessage& Message, TkCommonData* Data)
     case CM_ENABLEDCHANGED:
         Data->MouseAbove = false;
         Data->Focused = false;
+        if (Data->OwnerControl && !Data->OwnerControl->Enabled())
+            HideShownGlow(Data);
         return false;
     case WM_UPDATEUISTATE:
         if (Data->Skinned())
@@ -845,7 +884,7 @@ bool CommonWndProc(TMessage& Message, TkCommonData* Data)
         return false;
     case CM_MOUSEENTER:
         if (!HasState(Data->OwnerControl, csDesigning))
-            MouseEntered(Data);
+            MouseEntered(Data, TCMMouseEnter{Message}.Control());
         return false;
     case CM_MOUSELEAVE:
         if (!HasState(Data->OwnerControl, csDesigning))

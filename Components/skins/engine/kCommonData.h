@@ -106,6 +106,9 @@ public:
     void BeginUpdate();
     void EndUpdate();
     void SetUpdating(bool Value) { Updating = Value; }
+    // The owner takes the section's colour and first font colour, where it has none of its
+    // own (CustomColor, CustomFont); edits do so when loaded and refreshed.
+    void ApplySectionColors();
     // Makes the cache bitmap exist: 24 bits per pixel, the owner control's size.
     void InitCacheBmp();
     // Shows the section's glow around the owner (or around Wnd without an owner control)
@@ -142,7 +145,6 @@ private:
     const TkGeneralData* Section() const;
     TColor FallbackColor() const;
     TColor AnswerBgColor() const;
-    void ApplySectionColors();
     void RefreshOrRemoveSkin(TkSkinManager* Manager);
     void RemoveSkin();
     void Refresh();

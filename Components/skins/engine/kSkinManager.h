@@ -239,6 +239,8 @@ public:
     TkStoredSkins& InternalSkins() { return *FInternalSkins; }
     // The loaded skin's VERSION with "." as decimal separator; "N/A" without a skin.
     std::string SkinInfo() const;
+    // The version of the skin engine.
+    static std::string Version() { return "6.20"; }
 
     // Broadcasts SMC_SETNEWSKIN to every form (with Repaint: one repaint each, redraw
     // switched off meanwhile) or SMC_REMOVESKIN and empties the arrays.

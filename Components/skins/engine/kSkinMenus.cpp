@@ -29,9 +29,9 @@ namespace {
 // The skin's handlers are these functors, so that they can be told from the application's.
 struct TkSkinPopupDraw {
     TkSkinableMenus* Menus;
-    void operator()(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected) const
+    void operator()(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State) const
     {
-        Menus->DrawPopupItem(Sender, ACanvas, ARect, Selected);
+        Menus->DrawPopupItem(Sender, ACanvas, ARect, State);
     }
 };
 
@@ -133,6 +133,34 @@ bool IsSysMenu(TMenuItem* Item)
 {
     TMenu* Menu = Item->GetParentMenu();
     return Menu && Menu->Name() == "SysMenu";
+}
+
+bool IsRightToLeftMenu(const TMenuItem* Item)
+{
+    TMenu* Menu = Item->GetParentMenu();
+    return Menu && Menu->IsRightToLeft();
+}
+
+// The image that ImageIndex picks, when there is one to draw.
+TCustomImageList* ItemImages(const TMenuItem* Item)
+{
+    return Item->ImageIndex() >= 0 ? Item->GetImageList() : nullptr;
+}
+
+uint32_t AlignmentFlag(TAlignment Alignment)
+{
+    return Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
+}
+
+// While the system hides keyboard cues the caption shows no accelerator underline. The
+// marks are taken out here ("&&" stays one "&") rather than left to DT_HIDEPREFIX, which
+// not every text renderer honours.
+std::string CaptionForState(const std::string& Caption, TOwnerDrawState State, uint32_t& Flags)
+{
+    if (!State.Contains(odNoAccel))
+        return Caption;
+    Flags |= DT_NOPREFIX;
+    return StripHotkey(Caption);
 }
 
 }  // namespace
@@ -325,14 +353,14 @@ void TkSkinableMenus::HookAllMenus(bool Value)
 void TkSkinableMenus::SetHandlers(TMenuItem* Item, bool Value)
 {
     if (Value) {
-        if (!Item->OnDrawItem)
-            Item->OnDrawItem = TkSkinPopupDraw{this};
+        if (!Item->OnAdvancedDrawItem)
+            Item->OnAdvancedDrawItem = TkSkinPopupDraw{this};
         if (!Item->OnMeasureItem)
             Item->OnMeasureItem = TkSkinPopupMeasure{this};
         return;
     }
-    if (Item->OnDrawItem.target<TkSkinPopupDraw>())
-        Item->OnDrawItem = nullptr;
+    if (Item->OnAdvancedDrawItem.target<TkSkinPopupDraw>())
+        Item->OnAdvancedDrawItem = nullptr;
     if (Item->OnMeasureItem.target<TkSkinPopupMeasure>())
         Item->OnMeasureItem = nullptr;
 }
@@ -340,6 +368,15 @@ void TkSkinableMenus::SetHandlers(TMenuItem* Item, bool Value)
 void TkSkinableMenus::InitMenu(TMenu* Menu, bool Value)
 {
     Menu->SetOwnerDraw(Value);
+    // The system's unfolding would show the popup before its skinned region is set.
+    if (auto* Popup = dynamic_cast<TPopupMenu*>(Menu)) {
+        TMenuAnimation Animation = Popup->MenuAnimation();
+        if (Value)
+            Animation.Include(maNone);
+        else
+            Animation.Exclude(maNone);
+        Popup->SetMenuAnimation(Animation);
+    }
     InitItems(Menu->Items(), Value);
 }
 
@@ -411,8 +448,15 @@ bool TkSkinableMenus::IsTopLineItem(const TMenuItem* Item)
 
 TSize TkSkinableMenus::GetMenuGlyphSize(const TMenuItem* Item, bool OwnOnly)
 {
+    if (Item->HasBitmap()) {
+        // The bitmap is there already: asking for it makes nothing.
+        TBitmap* Own = const_cast<TMenuItem*>(Item)->Bitmap();
+        return {Own->Width(), Own->Height()};
+    }
     if (OwnOnly)
         return {0, 0};
+    if (Item->Parent() && Item->Parent()->SubMenuImages())
+        return {Item->Parent()->SubMenuImages()->Width(), Item->Parent()->SubMenuImages()->Height()};
     TMenu* Menu = Item->GetParentMenu();
     if (Menu && Menu->Images())
         return {Menu->Images()->Width(), Menu->Images()->Height()};
@@ -721,12 +765,17 @@ bool TkSkinableMenus::PaintPopupBackground(HWND MenuWnd)
     return true;
 }
 
-void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected)
+void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)
 {
     auto* Item = dynamic_cast<TMenuItem*>(Sender);
     if (!Item || !FManager || !FManager->SkinData()->Active)
         return;
-    const bool Hot = Item->Enabled() && Selected;
+    // The item's face and check mark light up when it is selected, its texts also when
+    // the system shows it hot-lit.
+    const bool Hot = Item->Enabled() && State.Contains(odSelected);
+    const bool HotText = Item->Enabled() && (State.Contains(odSelected) || State.Contains(odHotLight));
+    // The system measures a popup's items only once; a popup shown again is only drawn.
+    PopupMenuOpen = true;
     ReleaseMenuDropDownButton();
     HWND Wnd = WindowFromDC(ACanvas->Handle());
     const RECT WndRect = PopupWindowRect(Wnd, ACanvas, Item);
@@ -740,11 +789,11 @@ void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARe
     ShowPopupBorder(Item, Wnd, B, ARect, Extra);
     CurrentItemType = MenuItemTypeOf(Item->Caption());
     if (CurrentItemType == smDivider) {
-        PaintDivider(Item, ACanvas, ARect, B);
+        PaintDivider(ACanvas, ARect, B, Extra);
         return;
     }
     if (CurrentItemType == smCaption) {
-        PaintCaptionItem(Item, ACanvas, ARect, B);
+        PaintCaptionItem(Item, ACanvas, ARect, B, Extra);
         return;
     }
     PaintColumnBackground(Item, ACanvas, ARect, B);
@@ -758,10 +807,11 @@ void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARe
         PaintSkinItem(ItemSection, "MENUITEM", MakeCacheInfo(B, PopupFrame, PopupFrame), true, Hot ? 1 : 0,
                       Rect(0, 0, I->Width(), I->Height()), TPoint{Extra + ARect.Left, ARect.Top}, I.get(), FManager,
                       -1, -1);
-    PaintItemCheck(Item, I.get(), ARect.Height(), Hot);
-    PaintItemGlyph(Item, I.get(), Hot);
-    PaintItemTexts(Item, I->Canvas(), ARect, Extra, ItemSection, Hot);
-    FireDrawItem(Item, I.get(), Selected);
+    PaintItemCheck(Item, State, I.get(), ARect.Height(), Hot);
+    PaintItemGlyph(Item, State, I.get(), HotText);
+    PaintItemTexts(Item, State, I->Canvas(), ARect, Extra, ItemSection, HotText);
+    if (OnDrawItem)
+        OnDrawItem(Item, I->Canvas(), Rect(0, 0, I->Width(), I->Height()), State, CurrentItemType);
     if (!Item->Enabled()) {
         const int X = ARect.Left + Extra + BorderWidth;
         const int Y = ARect.Top + BorderWidth;
@@ -811,12 +861,10 @@ void TkSkinableMenus::ShowPopupBorder(TMenuItem* Item, HWND Wnd, TBitmap* B, con
     ReleaseDC(Wnd, WndDC);
 }
 
-// A checked item without an image of its own shows the skin's check or radio mark.
-void TkSkinableMenus::PaintItemCheck(TMenuItem* Item, TBitmap* ItemBmp, int ItemHeight, bool Hot)
+// A checked item without a glyph of its own shows the skin's check or radio mark.
+void TkSkinableMenus::PaintItemCheck(TMenuItem* Item, TOwnerDrawState State, TBitmap* ItemBmp, int ItemHeight, bool Hot)
 {
-    TMenu* Menu = Item->GetParentMenu();
-    const bool HasImage = Menu && Menu->Images() && Item->ImageIndex() >= 0;
-    if (!Item->Checked() || HasImage)
+    if (!State.Contains(odChecked) || Item->HasBitmap() || ItemImages(Item))
         return;
     int Check = FManager->FindMaskIndex("GLOBALINFO", Item->RadioItem() ? "RADIOCHECKED" : "CHECK");
     if (Check < 0)
@@ -828,50 +876,43 @@ void TkSkinableMenus::PaintItemCheck(TMenuItem* Item, TBitmap* ItemBmp, int Item
                    MakeCacheInfo(ItemBmp, 0, 0));
 }
 
-// The caption after the glyph column and the shortcut at the right, in the item section's
-// font colours. A caption that begins with a backspace is set to the right.
-void TkSkinableMenus::PaintItemTexts(TMenuItem* Item, TCanvas* C, const TRect& ARect, int Extra, int ItemSection,
-                                     bool Hot)
+// The caption after the glyph column and the shortcut at the far end, in the item
+// section's font colours. A caption that begins with a backspace is set to the right.
+// Accelerator marks stay hidden while the system hides keyboard cues.
+void TkSkinableMenus::PaintItemTexts(TMenuItem* Item, TOwnerDrawState State, TCanvas* C, const TRect& ARect, int Extra,
+                                     int ItemSection, bool Hot)
 {
     SetSkinMenuFont(C, Item);
-    if (Item->Default())
+    if (State.Contains(odDefault))
         C->Font()->SetStyle(TFontStyles{fsBold});
-    const TSize Glyph = GetMenuGlyphSize(Item, false);
-    TRect Caption = Rect(static_cast<int>(Glyph.cx) + 2 * Margin + Spacing, 0, ARect.Width(), ARect.Height());
+    const bool RightToLeft = IsRightToLeftMenu(Item);
+    const int GlyphColumn = static_cast<int>(GetMenuGlyphSize(Item, false).cx) + 2 * Margin + Spacing;
+    TRect Caption = Rect(0, 0, ARect.Width(), ARect.Height());
+    if (RightToLeft)
+        Caption.Right -= GlyphColumn;
+    else
+        Caption.Left += GlyphColumn;
     std::string Text = Item->Caption();
     uint32_t Flags = DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP;
     if (!Text.empty() && Text.front() == '\b') {
         Text = Text.substr(1) + "      ";
         Flags |= DT_RIGHT;
     } else {
-        Flags |= Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
+        Flags |= AlignmentFlag(Alignment);
     }
+    if (RightToLeft)
+        Flags |= DT_RIGHT;
+    Text = CaptionForState(Text, State, Flags);
     WriteSectionText(C, Text, Item->Enabled(), Caption, Flags, ItemSection, Hot ? 1 : 0, FManager);
     const std::string Keys = ShortCutToText(Item->ShortCut());
     if (Keys.empty())
         return;
     TRect R = Rect(0, 0, ARect.Width(), ARect.Height());
-    R.Left = R.Right - C->TextWidth(Keys) - 8;
+    R.Left = RightToLeft ? 6 : R.Right - C->TextWidth(Keys) - 8;
     R.Right -= 8;
     R.Left -= Extra;
     R.Right -= Extra;
     WriteSectionText(C, Keys, Item->Enabled(), R, DT_VCENTER | DT_SINGLELINE, ItemSection, Hot ? 1 : 0, FManager);
-}
-
-void TkSkinableMenus::FireDrawItem(TMenuItem* Item, TBitmap* ItemBmp, bool Selected)
-{
-    if (!OnDrawItem)
-        return;
-    TOwnerDrawState State;
-    if (Selected)
-        State.Include(odSelected);
-    if (Item->Checked())
-        State.Include(odChecked);
-    if (!Item->Enabled())
-        State.Include(odDisabled);
-    if (Item->Default())
-        State.Include(odDefault);
-    OnDrawItem(Item, ItemBmp->Canvas(), Rect(0, 0, ItemBmp->Width(), ItemBmp->Height()), State, CurrentItemType);
 }
 
 void TkSkinableMenus::MeasureTopLineItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height)
@@ -908,23 +949,20 @@ void TkSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, TRect A
     if (ItemSection >= 0)
         PaintSkinItem(ItemSection, "MENUITEM", MakeCacheInfo(Band, 0, -(ARect.Top - BandY)), true, Selected ? 1 : 0,
                       Rect(0, 0, I->Width(), I->Height()), TPoint{ARect.Left, ARect.Top}, I.get(), FManager, -1, -1);
-    TMenu* Menu = Item->GetParentMenu();
-    int GlyphWidth = 0;
-    if (Menu && Menu->Images() && Item->ImageIndex() >= 0) {
-        GlyphWidth = Menu->Images()->Width();
-        const int Top = Item->Enabled() ? (I->Height() - Menu->Images()->Height()) / 2 : 1;
-        Menu->Images()->Draw(I->Canvas(), 3, Top, Item->ImageIndex(), true);
-    }
+    const int GlyphWidth = PaintTopLineGlyph(Item, I.get());
     TCanvas* C = I->Canvas();
     SetSkinMenuFont(C, Item);
     C->Font()->SetStyle(State.Contains(odDefault) ? TFontStyles{fsBold} : TFontStyles{});
-    TRect Text = Rect(Margin + GlyphWidth, 0, I->Width() - Margin, I->Height());
+    TRect Text = Rect(Margin, 0, I->Width() - Margin, I->Height());
+    if (IsRightToLeftMenu(Item))
+        Text.Right -= GlyphWidth;
+    else
+        Text.Left += GlyphWidth;
     uint32_t Flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP;
-    if (State.Contains(odNoAccel))
-        Flags |= DT_HIDEPREFIX;
-    Flags |= Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
-    WriteSectionTextEx(C, Item->Caption(), Item->Enabled(), Text, Flags, FManager->GetSkinIndex("MENULINE"),
-                       Hot ? 1 : 0, FManager);
+    Flags |= AlignmentFlag(Alignment);
+    const std::string Caption = CaptionForState(Item->Caption(), State, Flags);
+    WriteSectionTextEx(C, Caption, Item->Enabled(), Text, Flags, FManager->GetSkinIndex("MENULINE"), Hot ? 1 : 0,
+                       FManager);
     // The event sees the whole item, as popup items do.
     if (OnDrawItem)
         OnDrawItem(Item, C, Rect(0, 0, I->Width(), I->Height()), State, smTopLine);
@@ -933,19 +971,36 @@ void TkSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, TRect A
     BitBlt(ACanvas->Handle(), ARect.Left, ARect.Top, I->Width(), I->Height(), C->Handle(), 0, 0, SRCCOPY);
 }
 
-void TkSkinableMenus::PaintItemGlyph(TMenuItem* Item, TBitmap* ItemBmp, bool Hot)
+// The item's own bitmap, else its image, else a system-menu command's Webdings sign, at
+// the start of the item (its right end in right-to-left menus). A checked item's glyph
+// sits on a pressed small button.
+void TkSkinableMenus::PaintItemGlyph(TMenuItem* Item, TOwnerDrawState State, TBitmap* ItemBmp, bool Hot)
 {
-    TMenu* Menu = Item->GetParentMenu();
     const TSize Glyph = GetMenuGlyphSize(Item, false);
-    const int Top = (ItemBmp->Height() - static_cast<int>(Glyph.cy)) / 2;
-    if (Menu && Menu->Images() && Item->ImageIndex() >= 0) {
-        if (Item->Checked() && FManager->GetSkinIndex("SPEEDBUTTON_SMALL") >= 0) {
-            const int Index = FManager->GetSkinIndex("SPEEDBUTTON_SMALL");
-            PaintSkinItem(Index, "SPEEDBUTTON_SMALL", MakeCacheInfo(ItemBmp, 0, 0), true, 2,
-                          Rect(Top, Top, Top + static_cast<int>(Glyph.cx), Top + static_cast<int>(Glyph.cy)),
-                          TPoint{Top, Top}, ItemBmp, FManager, -1, -1);
+    const int GlyphW = static_cast<int>(Glyph.cx);
+    const int GlyphH = static_cast<int>(Glyph.cy);
+    const int Top = (ItemBmp->Height() - GlyphH) / 2;
+    const bool RightToLeft = IsRightToLeftMenu(Item);
+    // Mirrored inside the item's own bitmap, so that later columns keep their glyphs.
+    const int Left = RightToLeft ? ItemBmp->Width() - Top - GlyphW : Top;
+    TCustomImageList* Images = ItemImages(Item);
+    if (Item->HasBitmap() || Images) {
+        TRect R = Rect(Left, Top, Left + GlyphW, Top + GlyphH);
+        const int Pressed = State.Contains(odChecked) ? FManager->GetSkinIndex("SPEEDBUTTON_SMALL") : -1;
+        if (Pressed >= 0)
+            PaintSkinItem(Pressed, "SPEEDBUTTON_SMALL", MakeCacheInfo(ItemBmp, 0, 0), true, 2, R, TPoint{Left, Top},
+                          ItemBmp, FManager, -1, -1);
+        if (!Item->HasBitmap()) {
+            Images->Draw(ItemBmp->Canvas(), Left, Top, Item->ImageIndex(), true);
+            return;
         }
-        Menu->Images()->Draw(ItemBmp->Canvas(), Top, Top, Item->ImageIndex(), true);
+        if (Pressed >= 0)
+            R = Rect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1);
+        TBitmap* Own = Item->Bitmap();
+        if (Own->PixelFormat() == pf32bit)
+            CopyMaskedRect(R, Rect(0, 0, Own->Width(), Own->Height()), ItemBmp, Own, EmptyCacheInfo, false);
+        else
+            ItemBmp->Canvas()->Draw(R.Left, R.Top, Own);
         return;
     }
     if (!IsSysMenu(Item))
@@ -959,8 +1014,27 @@ void TkSkinableMenus::PaintItemGlyph(TMenuItem* Item, TBitmap* ItemBmp, bool Hot
     C->Font()->SetSize(10);
     const int H = C->TextHeight(Char);
     const int Y = (ItemBmp->Height() - H) / 2;
-    WriteSectionText(C, Char, Item->Enabled(), Rect(4, Y, 4 + H + 10, Y + H), DT_SINGLELINE,
+    const int X = RightToLeft ? ItemBmp->Width() - Y - 16 : 4;
+    WriteSectionText(C, Char, Item->Enabled(), Rect(X, Y, X + H + 10, Y + H), DT_SINGLELINE,
                      FManager->GetSkinIndex("MENUITEM"), Hot ? 1 : 0, FManager);
+}
+
+// The bitmap or image of a top-line item, 3 pixels in from its start (the right end in
+// right-to-left menus) and centred, at the top of a disabled item; its width.
+int TkSkinableMenus::PaintTopLineGlyph(TMenuItem* Item, TBitmap* ItemBmp)
+{
+    TCustomImageList* Images = ItemImages(Item);
+    if (!Item->HasBitmap() && !Images)
+        return 0;
+    const TSize Glyph = GetMenuGlyphSize(Item, false);
+    const int GlyphW = static_cast<int>(Glyph.cx);
+    const int Left = IsRightToLeftMenu(Item) ? ItemBmp->Width() - 3 - GlyphW : 3;
+    const int Top = Item->Enabled() ? (ItemBmp->Height() - static_cast<int>(Glyph.cy)) / 2 : 1;
+    if (Item->HasBitmap())
+        ItemBmp->Canvas()->Draw(Left, Top, Item->Bitmap());
+    else
+        Images->Draw(ItemBmp->Canvas(), Left, Top, Item->ImageIndex(), true);
+    return GlyphW;
 }
 
 void TkSkinableMenus::PaintColumnBackground(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg)
@@ -980,7 +1054,7 @@ void TkSkinableMenus::PaintColumnBackground(TMenuItem* Item, TCanvas* ACanvas, c
                SRCCOPY);
 }
 
-void TkSkinableMenus::PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg)
+void TkSkinableMenus::PaintDivider(TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, int Extra)
 {
     const int Section = FManager->GetSkinIndex("DIVIDERV");
     const int Mask = Section >= 0 ? FManager->GetMaskIndex(Section, "DIVIDERV", "BORDERSMASK") : -1;
@@ -988,9 +1062,6 @@ void TkSkinableMenus::PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRec
         PaintMenuDividerFrame(ACanvas->Handle(), ARect);
         return;
     }
-    const int Extra = FManager->MenuSupport().UseExtraLine && !ItemInLaterColumn(Item)
-                          ? FManager->MenuSupport().ExtraLineWidth
-                          : 0;
     MenuBmpPtr D(CreateBmp24(std::max(ARect.Width(), 1), std::max(ARect.Height(), 1)));
     BitBlt(D->Canvas()->Handle(), 0, 0, D->Width(), D->Height(), Bg->Canvas()->Handle(), ARect.Left + PopupFrame,
            ARect.Top + PopupFrame, SRCCOPY);
@@ -1002,12 +1073,8 @@ void TkSkinableMenus::PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRec
     BitBlt(ACanvas->Handle(), ARect.Left, ARect.Top, D->Width(), D->Height(), D->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
-void TkSkinableMenus::PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg)
+void TkSkinableMenus::PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, int Extra)
 {
-    const int Extra = FManager->MenuSupport().UseExtraLine && !ItemInLaterColumn(Item) && FirstItemOf(Item) &&
-                              FirstItemOf(Item)->Name() != "SkinSelectItem"
-                          ? FManager->MenuSupport().ExtraLineWidth
-                          : 0;
     MenuBmpPtr C(CreateBmp24(std::max(ARect.Width(), 1), std::max(ARect.Height(), 1)));
     BitBlt(C->Canvas()->Handle(), 0, 0, C->Width(), C->Height(), Bg->Canvas()->Handle(), ARect.Left + PopupFrame,
            ARect.Top + PopupFrame, SRCCOPY);

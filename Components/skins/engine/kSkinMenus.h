@@ -60,7 +60,8 @@ using TkMenuManagerDrawItemEvent =
 
 // The kind of the item last measured or drawn.
 extern TkMenuItemType CurrentItemType;
-// Set when a popup item is measured; the popup-window subclass paints only while it is.
+// Set when a popup item is measured or drawn; the popup-window subclass paints only while
+// it is.
 extern bool PopupMenuOpen;
 // Margin + the first item's glyph width + Spacing of the popup background last built:
 // dividers start right of it.
@@ -156,8 +157,8 @@ public:
     static bool IsCaptionItem(const TMenuItem* Item);
     // A top item of a main menu: drawn in the menu line of its skinned form.
     static bool IsTopLineItem(const TMenuItem* Item);
-    // The glyph size of an item: its menu's images, else 16 x 16; 0 x 0 with OwnOnly
-    // (menu items have no bitmap of their own).
+    // The glyph size of an item: its own bitmap's; else (0 x 0 with OwnOnly) the parent's
+    // sub-menu images', the menu's images', or 16 x 16.
     static TSize GetMenuGlyphSize(const TMenuItem* Item, bool OwnOnly);
     // Some visible item from the first of the parent up to Item, inclusive, starts a new
     // column: Item is not in the popup's first column.
@@ -190,7 +191,7 @@ public:
 
     // The handlers installed on popup items.
     void MeasurePopupItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height);
-    virtual void DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected);
+    virtual void DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State);
     // The handlers installed on top-line items. ARect is in window coordinates, whether
     // the system draws the item on the window or the form's provider into its image.
     void MeasureTopLineItem(TObject* Sender, TCanvas* ACanvas, int& Width, int& Height);
@@ -209,14 +210,17 @@ private:
     void SetTopLineHandlers(TMenuItem* Item, bool Value);
     // The popup background below the last item of a column and in the gap left of a column.
     void PaintColumnBackground(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
-    void PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
-    void PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
-    void PaintItemGlyph(TMenuItem* Item, TBitmap* ItemBmp, bool Hot);
+    // Extra is the width of the extra line beside the item: 0 in later columns and when
+    // the popup does not show the line.
+    void PaintDivider(TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, int Extra);
+    void PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, int Extra);
+    void PaintItemGlyph(TMenuItem* Item, TOwnerDrawState State, TBitmap* ItemBmp, bool Hot);
+    int PaintTopLineGlyph(TMenuItem* Item, TBitmap* ItemBmp);
     RECT PopupWindowRect(HWND Wnd, TCanvas* ACanvas, TMenuItem* Item);
     void ShowPopupBorder(TMenuItem* Item, HWND Wnd, TBitmap* B, const TRect& ARect, int Extra);
-    void PaintItemCheck(TMenuItem* Item, TBitmap* ItemBmp, int ItemHeight, bool Hot);
-    void PaintItemTexts(TMenuItem* Item, TCanvas* C, const TRect& ARect, int Extra, int ItemSection, bool Hot);
-    void FireDrawItem(TMenuItem* Item, TBitmap* ItemBmp, bool Selected);
+    void PaintItemCheck(TMenuItem* Item, TOwnerDrawState State, TBitmap* ItemBmp, int ItemHeight, bool Hot);
+    void PaintItemTexts(TMenuItem* Item, TOwnerDrawState State, TCanvas* C, const TRect& ARect, int Extra,
+                        int ItemSection, bool Hot);
     void SetHandlers(TMenuItem* Item, bool Value);
 
     TkSkinManager* FManager;

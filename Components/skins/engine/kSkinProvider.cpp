@@ -250,10 +250,11 @@ void TkSkinProvider::SetDrawNonClientArea(bool Value)
         GiveSystemFrameBack();
 }
 
-// Only a skinned form gives up its system menu: a plain one keeps its caption buttons.
+// Only a form whose skin shows gives up its system menu: a plain one is drawn by the
+// system and keeps its caption buttons.
 void TkSkinProvider::DrawSkinnedFrameAgain()
 {
-    if (!FSkinData->Skinned())
+    if (!SkinShows())
         return;
     ApplySysMenuStyle(true);
     if (!FForm->Showing())
@@ -329,7 +330,7 @@ void TkSkinProvider::AttachSkin()
         Parent->FMenuLineCount = -1;
     }
     if (!FForm->ControlState().Contains(csCreating) && !FForm->ControlState().Contains(csReadingState) &&
-        FUseGlobalColor && !FSkinData->CustomColor())
+        !HasState(this, csLoading) && FUseGlobalColor && !FSkinData->CustomColor())
         FForm->SetColor(Manager->GetGlobalColor());
     SetupMenus(FSkinData->Skinned());
     if (!FMenusReady && RefreshMenuBar())
@@ -400,6 +401,9 @@ void TkSkinProvider::ShowSkinSystemMenu(int X, int Y)
         FSystemMenu->AddSkinChooser();
     }
     TkSkinManager* Manager = FSkinData->GetSkinManager();
+    // The stand-in, its chooser included, is drawn by the skin's menu painter.
+    if (Manager && Manager->SkinableMenus())
+        Manager->SkinableMenus()->InitMenu(FSystemMenu, true);
     if (Manager && Manager->SkinnedPopups()) {
         FSystemMenu->Popup(X, Y);
         return;
@@ -597,6 +601,23 @@ int TkSkinProvider::ButtonStripWidth() const
     for (int I = 0; I < FTitleButtons.Count(); ++I)
         Width += TitleButtonWidth(*FTitleButtons.Items(I)) + Spacing;
     return Width;
+}
+
+int TkSkinProvider::TitleBarImage() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    return Manager ? Manager->GetMaskIndex(FSkinData->SkinIndex, FSkinData->SkinSection(), "TITLEBAR") : -1;
+}
+
+int TkSkinProvider::TitleImageWidth() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Index = TitleBarImage();
+    if (!Manager || !Manager->IsValidImgIndex(Index))
+        return ButtonStripWidth();
+    const TkMaskData& Image = Manager->Images()[static_cast<size_t>(Index)];
+    const int Third = Image.Bmp ? Image.Bmp->Width() / 9 : Image.R.Width() / (3 * std::max<int>(Image.ImageCount, 1));
+    return ButtonStripWidth() + 2 * Third;
 }
 
 int TkSkinProvider::VisibleSysButtons() const

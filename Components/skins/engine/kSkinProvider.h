@@ -127,6 +127,8 @@ public:
     // While the skin data is skinned (active or not), the adapter is made when missing
     // and takes every control of the form.
     void MakeControlAdapter();
+    // The adapted controls hear that the provider's skin goes, then the adapter is freed.
+    void DropControlAdapter();
     // Shows the stand-in at a screen point, with the skin chooser when MakeSkinMenu is
     // set; without skinned popups the window's real system menu is shown instead.
     void ShowSkinSystemMenu(int X, int Y);
@@ -153,6 +155,9 @@ public:
     int TitleButtonWidth(const TkTitleButton& Button) const;
     // The room all caption buttons take from the right frame edge.
     int ButtonStripWidth() const;
+    // The "TITLEBAR" decoration's width: the buttons' room and two thirds of a cell of the
+    // image.
+    int TitleImageWidth() const;
     int VisibleSysButtons() const;
     bool CaptionIconShown() const;
     int CaptionIconWidth() const;
@@ -367,6 +372,9 @@ private:
     void NcDoubleClick(TMessage& Message);
     void SysCommand(TMessage& Message);
     void ShowSkinSystemMenuBelowIcon();
+    void ShowSystemMenuOfIcon();
+    TPoint ReleasePoint(TMessage& Message) const;
+    bool InScrollBarCorner(TPoint P) const;
     void DrawOutline() const;
     void SaveButtonStrip(bool Full);
     int ButtonOrdinalAt(int X);
@@ -384,10 +392,22 @@ private:
     void RebuildWindowImage();
     void PaintTitle(const TRect& TitleRect);
     void PaintCaptionIcon(TBitmap* Cache);
+    struct TCaptionIcon {
+        HICON Handle;
+        int Width;
+        int Height;
+    };
+    TCaptionIcon CaptionIconSource() const;
+    void PaintTitleBarImage(TBitmap* Cache);
+    int TitleBarImage() const;
+    void PaintTitleGlyph(TBitmap* Cache, TkTitleButton& Button, bool Pressed);
+    void UpdateButtonGlow(int HT, TkCaptionBtnInfo& Info);
     void PaintCaptionButtons(TBitmap* Cache);
     void PaintCaptionText(TBitmap* Cache);
     bool SingleStateBorder() const;
     void AnswerBackground(TMessage& Message);
+    void AdaptOnRequest(const TSMSkinCmd& Cmd);
+    void ApplyWindowRegion();
     void RemoveOwnSkin(TMessage& Message);
     void RedrawAfterSkinRemoved();
     void PassUnskinned(TMessage& Message);
@@ -402,6 +422,7 @@ private:
     void DrawSkinnedFrameAgain();
     void GiveSystemFrameBack();
     bool IsOwnManager(const TSMSkinCmd& Cmd) const;
+    bool SkinShows() const;
     bool FormIsIconic() const;
     bool HasDialogFrame() const;
     uint32_t FormStyleBits() const;

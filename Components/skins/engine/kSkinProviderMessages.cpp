@@ -135,15 +135,12 @@ void TkSkinProvider::AnswerSkinned(TMessage& Message)
         if (IsOwnManager(Cmd))
             RefreshSkinned(Message);
         return;
-    case SMC_ADAPTCONTROL:
-        // Another process may send the command with any address.
-        if (TControl* Control = Cmd.Lent<TControl>(); FAdapter && Control)
-            FAdapter->AdaptAll(dynamic_cast<TWinControl*>(Control));
-        return;
+    case SMC_ADAPTCONTROL: AdaptOnRequest(Cmd); return;
     case SMC_GETPROVIDER: Message.Result = reinterpret_cast<intptr_t>(this); return;
     case SMC_SETUPDATING:
         FSkinData->Updating = Cmd.Low() == 1;
-        if (FSkinData->Updating)
+        // A form that follows its parent may be updating whatever the flag says.
+        if (FSkinData->IsUpdating())
             FSkinData->BGChanged = true;
         return;
     case SMC_SETKEEPCACHE:
@@ -179,6 +176,22 @@ void TkSkinProvider::AnswerSkinned(TMessage& Message)
         return;
     default: return;
     }
+}
+
+// A control made later (a child of a skinned tab page, say) asks for the form's controls
+// to be taken again: 0 names the whole form, else the container whose controls are meant.
+// A form still being built takes them all when its build ends.
+void TkSkinProvider::AdaptOnRequest(const TSMSkinCmd& Cmd)
+{
+    if (!FAdapter || HasState(FForm, csLoading))
+        return;
+    if (Cmd.Param() == 0) {
+        FAdapter->AdaptAll(FForm);
+        return;
+    }
+    // Another process may send the command with any address.
+    if (TControl* Control = Cmd.Lent<TControl>())
+        FAdapter->AdaptAll(dynamic_cast<TWinControl*>(Control));
 }
 
 void TkSkinProvider::DispatchSkinned(TMessage& Message)
@@ -240,15 +253,17 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     }
 }
 
+// An MDI child lets the system draw while a form animates; the show animation paints the
+// frame itself, and a provider still being built has nothing to paint yet.
 void TkSkinProvider::NcPaint(TMessage& Message)
 {
-    if (!FDrawNonClientArea) {
+    if (!FDrawNonClientArea || (FormAnimationRunning && IsMDIChild())) {
         FSavedWndProc(Message);
         return;
     }
     if (FormIsIconic())
         FSkinData->BGChanged = true;
-    if (FForm->Showing() && FSystemMenu)
+    if (!FShowAnimating && FForm->Showing() && !HasState(this, csLoading) && FSystemMenu)
         HandleNCPaint();
     Message.Result = 0;
 }
@@ -361,6 +376,9 @@ void TkSkinProvider::PopupSystemMenu(TMessage& Message)
 void TkSkinProvider::MouseMoved(TMessage& Message)
 {
     FSavedWndProc(Message);
+    // The control the pointer was over before hears that it left.
+    if (DefaultSkinManager && !HasState(DefaultSkinManager, csDesigning))
+        DefaultSkinManager->SetActiveControl(FForm->Handle());
     if (FResizeMode != rmBorder || !Outline.Active)
         return;
     const TPoint Client = TWMMouse{Message}.Pos();
@@ -466,6 +484,8 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
         SetupMenus(FSkinData->Skinned());
     if (!FMenusReady && RefreshMenuBar())
         FMenusReady = true;
+    if (!FAdapter && FSkinData->Skinned())
+        MakeControlAdapter();
 }
 
 // The saved procedure with the form's redrawing held back while the show animation runs.
@@ -656,13 +676,27 @@ void TkSkinProvider::PassToAdapter(TMessage& Message)
     }
 }
 
+// The adapted controls hear that the skin goes while their subclasses still stand, so
+// that each gives its control its plain look back itself.
+void TkSkinProvider::DropControlAdapter()
+{
+    if (HasState(this, csDesigning))
+        return;
+    TMessage Remove{SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN),
+                    reinterpret_cast<intptr_t>(FSkinData->GetSkinManager()), 0};
+    PassToAdapter(Remove);
+    FAdapter.reset();
+}
+
 void TkSkinProvider::RemoveOwnSkin(TMessage& Message)
 {
     FreeScrollSubclass();
-    FAdapter.reset();
+    DropControlAdapter();
     HandleSkinCommand(Message, FSkinData.get());
     FMenuLineCount = -1;
     BroadcastToChildControls(FForm, Message);
+    if (FSkinData->GetSkinManager())
+        ClearMenuBgCache();
     if (IsDestroying(FForm))
         return;
     if (FSkinData->GetSkinManager()) {
@@ -734,7 +768,7 @@ void TkSkinProvider::TakeNewSkin()
     if (!Manager)
         return;
     LocateButtonImages();
-    ApplySysMenuStyle(true);
+    ApplySysMenuStyle(SkinShows());
     if (IsMDIParent() && Screen && FForm->ActiveMDIChild() && FForm->ActiveMDIChild() == Screen->ActiveForm())
         FFormActive = true;
     if (!HasState(Manager, csLoading))
@@ -763,6 +797,15 @@ void TkSkinProvider::AdaptControls()
         FAdapter->AdaptAll(nullptr);
     else
         MakeControlAdapter();
+}
+
+// A skin that is loaded but not active leaves the form its plain frame and its caption
+// buttons. The manager marks a new skin active only once every form has heard of it, so
+// the skin whose broadcast is under way counts as shown.
+bool TkSkinProvider::SkinShows() const
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    return FSkinData->Skinned() && (Manager->SkinData()->Active || SkinChangeInProgress);
 }
 
 bool TkSkinProvider::IsOwnManager(const TSMSkinCmd& Cmd) const
@@ -851,9 +894,10 @@ int TkSkinProvider::HitTestAt(TPoint Screen)
         }
         return HTCAPTION;
     }
-    // The size grip sizes the window from its bottom-right corner.
+    // The size grip, and the corner between two skinned scroll bars, size the window from
+    // its bottom-right corner.
     TkSkinManager* GripManager = FSkinData->GetSkinManager();
-    if (FGripMode == gmRightBottom && GripManager->IsValidImgIndex(GripImage())) {
+    if ((FGripMode == gmRightBottom || InScrollBarCorner(P)) && GripManager->IsValidImgIndex(GripImage())) {
         const TPoint Grip = GripImagePos();
         if (P.X >= Grip.X && P.Y >= Grip.Y) {
             SetHotButton(0, true);
@@ -872,6 +916,17 @@ int TkSkinProvider::HitTestAt(TPoint Screen)
     if (FForm->WindowState() == wsMaximized && LeaveIfOutside(Screen))
         return HTTRANSPARENT;
     return 0;
+}
+
+bool TkSkinProvider::InScrollBarCorner(TPoint P) const
+{
+    const int Vertical = SkinnedBarSize(SB_VERT);
+    const int Horizontal = SkinnedBarSize(SB_HORZ);
+    if (Vertical == 0 || Horizontal == 0)
+        return false;
+    const int Left = ClientOffsetX() + FForm->ClientWidth();
+    const int Top = ClientOffsetY() + FForm->ClientHeight();
+    return P.X >= Left && P.X < Left + Vertical && P.Y >= Top && P.Y < Top + Horizontal;
 }
 
 bool TkSkinProvider::LeaveIfOutside(TPoint Screen)
@@ -924,7 +979,7 @@ void TkSkinProvider::NcButtonDown(TMessage& Message)
         return;
     case HTSYSMENU:
         SetHotButton(0, true);
-        ShowSkinSystemMenuBelowIcon();
+        ShowSystemMenuOfIcon();
         return;
     default: break;
     }
@@ -933,10 +988,22 @@ void TkSkinProvider::NcButtonDown(TMessage& Message)
         SetPressedButton(Code);
         TkTitleButton* Button = FTitleButtons.Items(Index);
         if (Button->OnMouseDown)
-            Button->OnMouseDown(nullptr, mbLeft, TShiftState{}, Click.Pos().X, Click.Pos().Y);
+            Button->OnMouseDown(Button, mbLeft, TShiftState{}, Click.Pos().X, Click.Pos().Y);
+        return;
+    }
+    // A minimised form is dragged by its caption.
+    if (FormIsIconic()) {
+        FForm->Perform(WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
         return;
     }
     SetHotButton(0, true);
+    // A maximised form cannot move: a press on its caption only brings it forward.
+    if (FForm->WindowState() == wsMaximized &&
+        ScreenToWindowPoint(Click.Pos()).Y <= FrameThicknessY() + TitleBarHeight()) {
+        if (!FForm->Active())
+            FForm->SetFocus();
+        return;
+    }
     // The outline takes the place of the system's own move and size loop.
     const bool Border = Code >= HTLEFT && Code <= HTBOTTOMRIGHT;
     if (FResizeMode == rmBorder && (Code == HTCAPTION || Border)) {
@@ -965,33 +1032,59 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
             SendMessageA(Wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         return;
-    case HTMINBUTTON:
-        SetHotButton(0, true);
+    case HTMINBUTTON: {
         if (!PressedFlag) {
+            SetHotButton(0, true);
             FSavedWndProc(Message);
             return;
         }
-        SendMessageA(Wnd, WM_SYSCOMMAND, FormIsIconic() ? SC_RESTORE : SC_MINIMIZE, 0);
+        // Released away from the button, the press comes to nothing.
+        if (!PtInRect(FButtons[sbMin].Bounds, ReleasePoint(Message))) {
+            FSavedWndProc(Message);
+            return;
+        }
+        SetHotButton(0, true);
+        const bool MainForm = Application && FForm == Application->MainForm();
+        SendMessageA(Wnd, WM_SYSCOMMAND, MainForm || !FormIsIconic() ? SC_MINIMIZE : SC_RESTORE, 0);
         FSkinData->BGChanged = true;
         return;
+    }
     case HTMAXBUTTON: {
         const bool Zoomed = FForm->WindowState() == wsMaximized;
         if (!Rules || !(Rules->CanMaximize() || (Zoomed && Rules->CanRestore())))
             return;
         const bool Pressed = PressedFlag;
+        if (Pressed && IsMDIChild() && MDIFormProvider) {
+            // The MDI parent's frame waits until the child has its new size.
+            MDIFormProvider->FSkinData->BeginUpdate();
+            MDIChildProvider = nullptr;
+        }
         SetHotButton(0, true);
         if (!Pressed) {
             FSavedWndProc(Message);
             return;
         }
-        SendMessageA(Wnd, WM_SYSCOMMAND, Zoomed ? SC_RESTORE : SC_MAXIMIZE, 0);
+        if (Zoomed) {
+            if (!IsMDIChild())
+                FForm->SetWindowState(wsNormal);
+            SendMessageA(Wnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+            FForm->Repaint();
+        } else {
+            SendMessageA(Wnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        }
         FSystemMenu->RefreshItems(false);
         return;
     }
     case HTHELP:
-        if (PressedFlag)
-            SendMessageA(Wnd, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+        if (!PressedFlag) {
+            SetHotButton(0, true);
+            return;
+        }
+        SendMessageA(Wnd, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
         SetHotButton(0, true);
+        if (FSystemMenu)
+            FSystemMenu->RefreshItems(false);
+        FForm->Perform(WM_NCPAINT, 0, 0);
         return;
     case HTMDICLOSE:
     case HTMDIRESTORE:
@@ -1019,8 +1112,16 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
     if (Index >= 0 && Index < FTitleButtons.Count()) {
         TkTitleButton* Button = FTitleButtons.Items(Index);
         if (PressedFlag && Button->OnMouseUp)
-            Button->OnMouseUp(nullptr, mbLeft, TShiftState{}, Click.Pos().X, Click.Pos().Y);
+            Button->OnMouseUp(Button, mbLeft, TShiftState{}, Click.Pos().X, Click.Pos().Y);
         SetHotButton(0, true);
+        return;
+    }
+    // A minimised MDI child offers its system menu where it was clicked.
+    if (FormIsIconic()) {
+        if (MDIFormProvider && Message.Msg == WM_NCLBUTTONUP)
+            ShowSkinSystemMenu(Click.Pos().X, Click.Pos().Y);
+        else
+            FSavedWndProc(Message);
         return;
     }
     if (FResizeMode == rmBorder && Outline.Active && FForm->WindowState() != wsMaximized) {
@@ -1028,6 +1129,31 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
         return;
     }
     FSavedWndProc(Message);
+}
+
+// The point of a release in window coordinates: a non-client release carries a screen
+// point, a client one a client point.
+TPoint TkSkinProvider::ReleasePoint(TMessage& Message) const
+{
+    if (Message.Msg != WM_LBUTTONUP)
+        return ScreenToWindowPoint(TWMNCHitMessage{Message}.Pos());
+    const TPoint Client = TWMMouse{Message}.Pos();
+    return TPoint{Client.X + ClientOffsetX(), Client.Y + ClientOffsetY()};
+}
+
+// An MDI child's menu opens under its caption's left end, while the MDI parent is
+// skinned; any other form's under its icon.
+void TkSkinProvider::ShowSystemMenuOfIcon()
+{
+    if (!IsMDIChild()) {
+        ShowSkinSystemMenuBelowIcon();
+        return;
+    }
+    if (!MDIFormProvider)
+        return;
+    RECT Window{};
+    GetWindowRect(FForm->Handle(), &Window);
+    ShowSkinSystemMenu(Window.left, Window.top + TitleBarHeight());
 }
 
 void TkSkinProvider::ShowSkinSystemMenuBelowIcon()
@@ -1748,7 +1874,7 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
                 SetLayeredWindowAttributes(Wnd, 0, 0, LWA_ALPHA);
             }
             UpdateFrameAreas();
-            UpdateWindowRegion();
+            ApplyWindowRegion();
         }
         RedrawChildren(false, false);
     }
@@ -1760,7 +1886,7 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
         RedrawChildren(true, true);
         FadeInForm(FForm, Animation.Time);
         UpdateFrameAreas();
-        UpdateWindowRegion();
+        ApplyWindowRegion();
         FormAnimationRunning = false;
         FShowAnimating = false;
         RedrawWindow(Wnd, nullptr, nullptr,

@@ -5,11 +5,13 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCtrlAdapter.h"
+#include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenuLine.h"
 #include "Components/skins/engine/kSkinProviderShared.h"
+#include "Components/skins/engine/kStyleSimply.h"
 #include "Components/skins/engine/kSystemMenu.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "platform/Application.h"
@@ -190,6 +192,20 @@ void TkSkinProvider::UpdateWindowRegion()
     FRegionIconic = FormIsIconic();
 }
 
+// The provider's own region step: a frameless form keeps its rectangle (whatever sizing
+// border it has), and a form docked into another window takes that window's shape.
+void TkSkinProvider::ApplyWindowRegion()
+{
+    if (!FDrawNonClientArea || !FForm || !FForm->HandleAllocated() || FInMenuLoop || (!HasFrame() && !FormIsIconic()))
+        return;
+    if (FForm->Parent() && FForm->DragKind() == dkDock) {
+        SetWindowRgn(FForm->Handle(), nullptr, FALSE);
+        FRegionStale = false;
+        return;
+    }
+    UpdateWindowRegion();
+}
+
 bool TkSkinProvider::RegionStale() const
 {
     if (FRegionStale || !FForm || !FForm->HandleAllocated())
@@ -299,6 +315,11 @@ void TkSkinProvider::RenderNonClient()
     if (!FSkinData->CacheBmp) {
         FSkinData->InitCacheBmp();
         FSkinData->UpdateSimpleBgFlag(false);
+        // The children's backgrounds come from the new image: their flags follow it.
+        if (!HasState(FForm, csLoading)) {
+            TMessage Flags{SM_SKINCMD, SkinCommandWParam(SMC_FLAGS), 1, 0};
+            BroadcastToChildControls(FForm, Flags);
+        }
     }
     // The caption and buttons of a maximised child being shown are not known yet.
     if (FTitleCacheStale && ShowingMaximisedChild())
@@ -407,18 +428,37 @@ void TkSkinProvider::PaintTitle(const TRect& TitleRect)
     PaintSkinItem(Manager->GetSkinIndex(Section), Section, Behind, true, FFormActive ? 1 : 0, TitleRect, TPoint{0, 0},
                   Cache, Manager, -1, -1);
     PaintCaptionIcon(Cache);
+    PaintTitleBarImage(Cache);
     SaveButtonStrip(true);
     PaintCaptionButtons(Cache);
     PaintCaptionText(Cache);
 }
 
+// The skin's decoration at the right end of the caption, behind the system buttons.
+void TkSkinProvider::PaintTitleBarImage(TBitmap* Cache)
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const int Index = TitleBarImage();
+    if (VisibleSysButtons() == 0 || !Manager->IsValidImgIndex(Index))
+        return;
+    const TRect R{FormWidth() - TitleImageWidth(), 0, Cache->Width(), FrameThicknessY() + TitleBarHeight()};
+    PaintSkinMask(Cache, R, true, MakeCacheInfo(Cache, 0, 0), Manager->Images()[static_cast<size_t>(Index)],
+                  FFormActive ? 1 : 0, false);
+}
+
 void TkSkinProvider::PaintCaptionIcon(TBitmap* Cache)
 {
-    if (!CaptionIconShown() || CaptionIconWidth() == 0)
+    if (!CaptionIconShown())
         return;
     const TRect R = CaptionIconRect();
     TBitmap* Glyph = FTitleIcon.Glyph();
     if (!Glyph->Empty()) {
+        if (Glyph->PixelFormat() == pf32bit) {
+            // Blended through its own alpha at its own size.
+            CopyMaskedRect(TRect{R.Left, R.Top, R.Left + Glyph->Width(), R.Top + Glyph->Height()},
+                           TRect{0, 0, Glyph->Width(), Glyph->Height()}, Cache, Glyph, EmptyCacheInfo, false);
+            return;
+        }
         // The glyph's own icon: key-coloured pixels stay the caption's.
         Glyph->SetTransparent(true);
         Glyph->SetTransparentColor(clFuchsia);
@@ -428,10 +468,31 @@ void TkSkinProvider::PaintCaptionIcon(TBitmap* Cache)
         Cache->Canvas()->StretchDraw(TRect{R.Left, R.Top, R.Left + Width, R.Top + Height}, Glyph);
         return;
     }
-    HICON Icon = FForm->Icon() ? FForm->Icon()->Handle() : nullptr;
-    if (!Icon)
-        Icon = LoadIconA(nullptr, IDI_APPLICATION);
-    DrawIconEx(Cache->Canvas()->Handle(), R.Left, R.Top, Icon, R.Width(), R.Height(), 0, nullptr, DI_NORMAL);
+    const TCaptionIcon Icon = CaptionIconSource();
+    DrawIconEx(Cache->Canvas()->Handle(), R.Left, R.Top, Icon.Handle, Icon.Width, Icon.Height, 0, nullptr, DI_NORMAL);
+}
+
+// The first icon there is: the form's, the application's, the program file's own, the
+// system's.
+TkSkinProvider::TCaptionIcon TkSkinProvider::CaptionIconSource() const
+{
+    const auto Of = [](const TIcon* Icon) { return Icon && !Icon->Empty() ? Icon->Handle() : nullptr; };
+    const int Width = CaptionIconWidth();
+    const int Height = CaptionIconHeight();
+    if (HICON Icon = Of(FForm->Icon()))
+        return {Icon, Width, Height};
+    if (HICON Icon = Application ? Of(Application->Icon()) : nullptr)
+        return {Icon, Width, Height};
+    HICON Engine = Height > 16 ? Of(AppIconLarge.get()) : nullptr;
+    if (!Engine)
+        Engine = Of(AppIconSmall.get());
+    if (Engine) {
+        // Sized by the title icon, else down to the caption's bottom.
+        const int Room = TitleBarHeight() - CaptionIconRect().Top;
+        return {Engine, FTitleIcon.Width() ? FTitleIcon.Width() : Room,
+                FTitleIcon.Height() ? FTitleIcon.Height() : Room};
+    }
+    return {LoadIconA(nullptr, IDI_APPLICATION), Width, Height};
 }
 
 // Each placed button in its look; faded while the form is inactive or the button disabled.
@@ -453,22 +514,40 @@ void TkSkinProvider::PaintCaptionButtons(TBitmap* Cache)
         if (FSystemMenu->ShowsMaximize())
             Paint(FButtons[sbMax], Zoomed ? RestoreImage() : FButtons[sbMax].ImageIdx,
                   Zoomed ? FSystemMenu->CanRestore() : FSystemMenu->CanMaximize());
+        // A minimised form's minimise button restores it.
+        const bool Iconic = FormIsIconic();
         if (FSystemMenu->ShowsMinimize())
-            Paint(FButtons[sbMin], FButtons[sbMin].ImageIdx, FSystemMenu->CanMinimize());
+            Paint(FButtons[sbMin], Iconic ? RestoreImage() : FButtons[sbMin].ImageIdx,
+                  Iconic ? FSystemMenu->CanRestore() : FSystemMenu->CanMinimize());
         if (FForm->BorderIcons().Contains(biHelp))
             Paint(FButtons[sbHelp], FButtons[sbHelp].ImageIdx, true);
     }
     for (int I = 0; I < FTitleButtons.Count(); ++I) {
         TkTitleButton& Button = *FTitleButtons.Items(I);
         Paint(Button.Info, Button.Info.ImageIdx, Button.Enabled());
-        TBitmap* Glyph = Button.Glyph();
-        if (Glyph->Empty())
-            continue;
-        const TRect& B = Button.Info.Bounds;
-        Glyph->SetPixelFormat(pf24bit);
-        CopyTransBitmap(Cache, Glyph, B.Left + (B.Width() - Glyph->Width()) / 2,
-                        B.Top + (B.Height() - Glyph->Height()) / 2, Glyph->Canvas()->Pixels(0, Glyph->Height() - 1));
+        PaintTitleGlyph(Cache, Button, false);
     }
+}
+
+// A title button's glyph centred on the button, one pixel down and right when Pressed: a
+// 32-bit glyph through its own alpha, any other with its bottom-left pixel's colour left
+// out.
+void TkSkinProvider::PaintTitleGlyph(TBitmap* Cache, TkTitleButton& Button, bool Pressed)
+{
+    TBitmap* Glyph = Button.Glyph();
+    if (Glyph->Empty())
+        return;
+    const TRect& B = Button.Info.Bounds;
+    const int Shift = Pressed ? 1 : 0;
+    const int X = B.Left + (B.Width() - Glyph->Width()) / 2 + Shift;
+    const int Y = B.Top + (B.Height() - Glyph->Height()) / 2 + Shift;
+    if (Glyph->PixelFormat() == pf32bit) {
+        CopyMaskedRect(TRect{X, Y, X + Glyph->Width(), Y + Glyph->Height()},
+                       TRect{0, 0, Glyph->Width(), Glyph->Height()}, Cache, Glyph, EmptyCacheInfo, false);
+        return;
+    }
+    Glyph->SetPixelFormat(pf24bit);
+    CopyTransBitmap(Cache, Glyph, X, Y, Glyph->Canvas()->Pixels(0, Glyph->Height() - 1));
 }
 
 void TkSkinProvider::PaintCaptionText(TBitmap* Cache)
@@ -564,7 +643,12 @@ void TkSkinProvider::RedrawCaptionButton(int HT)
     TBitmap* Cache = FSkinData->CacheBmp.get();
     TkSkinManager* Manager = FSkinData->GetSkinManager();
     const bool MDIButton = HT == HTMDICLOSE || HT == HTMDIRESTORE || HT == HTMDIMINIMIZE;
-    if (!Info || Info->Look < 0 || !Cache || !Manager || !FForm->HandleAllocated())
+    if (Info && Info->Look < 0) {
+        HideGlow(Info->GlowSlot);
+        Info->GlowSlot = -1;
+        return;
+    }
+    if (!Info || !Cache || !Manager || !FForm->HandleAllocated())
         return;
     if (!MDIButton && !FButtonStrip)
         return;
@@ -584,27 +668,68 @@ void TkSkinProvider::RedrawCaptionButton(int HT)
     }
     int Image = MDIButton ? MDIButtonImage(HT) : Info->ImageIdx;
     bool Enabled = MDIButton ? MDIButtonEnabled(HT) : true;
-    if (HT == HTMAXBUTTON && FForm->WindowState() == wsMaximized)
+    const bool Iconic = FormIsIconic();
+    if (HT == HTMAXBUTTON && FForm->WindowState() == wsMaximized && !Iconic)
         Image = RestoreImage();
     if (HT == HTMAXBUTTON && FSystemMenu)
-        Enabled = FForm->WindowState() == wsMaximized ? FSystemMenu->CanRestore() : FSystemMenu->CanMaximize();
-    if (HT >= TitleButtonHitBase)
-        Enabled = FTitleButtons.Items(HT - TitleButtonHitBase)->Enabled();
+        Enabled =
+            FForm->WindowState() == wsMaximized && !Iconic ? FSystemMenu->CanRestore() : FSystemMenu->CanMaximize();
+    if (HT == HTMINBUTTON && Iconic)
+        Image = RestoreImage();
+    TkTitleButton* Title = HT >= TitleButtonHitBase ? FTitleButtons.Items(HT - TitleButtonHitBase) : nullptr;
     if (Manager->IsValidImgIndex(Image)) {
-        const bool Faded = !Enabled || (Info->Look == 0 && !FFormActive);
+        // A title button is faded only in the normal look of an inactive form.
+        const bool Faded = (!Title && !Enabled) || (Info->Look == 0 && !FFormActive);
         PaintGlyphMask(Cache, TPoint{B.Left, B.Top}, Info->Look, Faded ? 0 : 1,
                        Manager->Images()[static_cast<size_t>(Image)], MakeCacheInfo(Cache, 0, 0));
     }
+    if (Title)
+        PaintTitleGlyph(Cache, *Title, Info->Look == 2);
     HDC DC = GetWindowDC(FForm->Handle());
     const int Saved = SaveDC(DC);
     BitBlt(DC, B.Left, B.Top, B.Width(), B.Height(), Cache->Canvas()->Handle(), B.Left, B.Top, SRCCOPY);
     RestoreDC(DC, Saved);
     ReleaseDC(FForm->Handle(), DC);
+    UpdateButtonGlow(HT, *Info);
+}
+
+// A hot minimise, maximise or close button glows when the skin gives it a glow; a child
+// form or an MDI child never does.
+void TkSkinProvider::UpdateButtonGlow(int HT, TkCaptionBtnInfo& Info)
+{
+    TkSkinManager* Manager = FSkinData->GetSkinManager();
+    const TkSkinData* Skin = Manager->SkinData();
+    struct TGlowRule {
+        const char* Image;
+        int Size;
+        int Margin;
+    } Rule{};
+    switch (HT) {
+    case HTMINBUTTON: Rule = {"BICONMIN", Skin->BIMinGlowCount, Skin->BIMinGlowMargin}; break;
+    case HTMAXBUTTON: Rule = {"BICONMAX", Skin->BIMaxGlowCount, Skin->BIMaxGlowMargin}; break;
+    case HTCLOSE: Rule = {"BICONCLOSE", Skin->BICloseGlowCount, Skin->BICloseGlowMargin}; break;
+    default: return;
+    }
+    if (Info.Look != 1) {
+        HideGlow(Info.GlowSlot);
+        Info.GlowSlot = -1;
+        return;
+    }
+    if (Rule.Size <= 0 || !Manager->AllowGlowing() || FForm->Parent() || IsMDIChild())
+        return;
+    RECT W{};
+    GetWindowRect(FForm->Handle(), &W);
+    const TRect& B = Info.Bounds;
+    const TRect R{W.left + B.Left, W.top + B.Top, W.left + B.Right, W.top + B.Bottom};
+    HideGlow(Info.GlowSlot);
+    Info.GlowSlot =
+        ShowGlow(R, R, "GLOBALINFO", std::string(Rule.Image) + "GLOW", Rule.Margin, FForm->Handle(), Manager);
 }
 
 void TkSkinProvider::HandleNCPaint()
 {
-    if (!FDrawNonClientArea || !FForm->HandleAllocated())
+    // A new MDI child that will maximise itself paints once it has its size.
+    if (MDIChildMaxPending || !FDrawNonClientArea || !FForm->HandleAllocated())
         return;
     if (FResizeMode == rmBorder && DwmCompositionOn())
         FResizeMode = rmStandard;
@@ -616,7 +741,7 @@ void TkSkinProvider::HandleNCPaint()
     const bool ThickFrame = (FormStyleBits() & WS_THICKFRAME) != 0;
     if (!FRegionBusy && RegionStale() && (HasFrame() || ThickFrame || FormIsIconic())) {
         UpdateFrameAreas();
-        UpdateWindowRegion();
+        ApplyWindowRegion();
     }
     FSkinData->Updating = false;
     HDC DC = GetWindowDC(Wnd);

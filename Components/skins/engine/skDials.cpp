@@ -92,8 +92,9 @@ TskMainWnd* MakeChildSubclass(HWND Wnd, const std::string& Class, LONG_PTR Style
         return New<TskEditWnd>(Wnd, false, "EDIT", M, nullptr);
     if (Class == "link window" || Class == "syslink")
         return New<TskLinkWnd>(Wnd, false, "CHECKBOX", M, nullptr);
+    // A wrapping tool bar is a bar of its own; any other lies on its dialog's ground.
     if (Class == "toolbarwindow32")
-        return New<TskToolBarWnd>(Wnd, false, (Style & TBSTYLE_FLAT) ? "BAR" : "CHECKBOX", M, nullptr);
+        return New<TskToolBarWnd>(Wnd, false, (Style & TBSTYLE_WRAPABLE) ? "BAR" : "CHECKBOX", M, nullptr);
     if (Class == "systreeview32")
         return New<TskTreeViewWnd>(Wnd, false, "EDIT", M, nullptr);
     return nullptr;

@@ -67,6 +67,10 @@ void TSkinPngGraphic::LoadFromStream(TStream* Stream)
 {
     TBitmap::Assign(nullptr);
     TSkinPngDecoder Decoder;
+    Decoder.OnProgress = [this](TProgressStage Stage, uint8_t PercentDone, const TRect& Rows,
+                                const std::string& Message) {
+        Fire(OnProgress, this, Stage, PercentDone, Rows, Message);
+    };
     try {
         Decoder.Load(Stream);
     } catch (...) {

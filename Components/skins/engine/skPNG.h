@@ -5,8 +5,16 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
+#include <string>
+
 #include "Components/skins/files/skPngDecoder.h"
 #include "platform/Graphics.h"
+
+// A progress report of LoadFromStream (see TSkinPngDecoder::OnProgress).
+using TSkinPngProgressEvent = std::function<void(TObject* Sender, TProgressStage Stage, uint8_t PercentDone,
+                                                 const TRect& Rows, const std::string& Message)>;
 
 class TSkinPngGraphic : public TBitmap {
     TARN_CLASS(TSkinPngGraphic, TBitmap)
@@ -27,6 +35,8 @@ public:
     // Draw adds a fading mirror image, half the height, below the picture.
     bool Mirrored() const { return FMirrored; }
     void SetMirrored(bool Value) { FMirrored = Value; }
+
+    TSkinPngProgressEvent OnProgress;
 
 private:
     void TakeDib(const bmpfile::TDib& Dib);

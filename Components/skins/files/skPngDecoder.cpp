@@ -871,6 +871,19 @@ void TSkinPngDecoder::Load(TStream* Stream)
     if (!ReadHeaderInfo(Stream))
         RaiseInvalidFormat();
     Stream->SetPosition(Base + 8);
+    FProgressRect = TRect{0, 0, int32_t(FProperties.Width), 1};
+    Report(psStarting, 0, "Preparing...");
+    try {
+        ReadImage();
+    } catch (...) {
+        Report(psEnding, 0, "");
+        throw;
+    }
+    Report(psEnding, 0, "");
+}
+
+void TSkinPngDecoder::ReadImage()
+{
     FPalette.clear();
     FBackgroundColor = 0xFFFFFF;
     FTransparentColor = pngfile::NoColor;
@@ -888,9 +901,10 @@ void TSkinPngDecoder::Load(TStream* Stream)
         Decoder.Start();
         for (;;) {
             ReadChunkHeader();
-            if (IsChunk("IDAT"))
+            if (IsChunk("IDAT")) {
+                Report(psRunning, 0, "");
                 DecodeImageData();
-            else if (IsChunk("PLTE")) {
+            } else if (IsChunk("PLTE")) {
                 ReadPalette();
                 continue;
             } else if (IsChunk("gAMA")) {
@@ -910,6 +924,10 @@ void TSkinPngDecoder::Load(TStream* Stream)
                 throw EInvalidGraphic("Cannot load PNG image. Unexpected but critical chunk detected.");
             SkipChunk();
         }
+        // No image data at all fills the picture no more than data that stops early does;
+        // it would load as a picture of no size.
+        if (FDib.Bits.empty())
+            RaiseCompressionError();
     } catch (...) {
         FDecoder = nullptr;
         FRaw = {};
@@ -918,6 +936,19 @@ void TSkinPngDecoder::Load(TStream* Stream)
     FDecoder = nullptr;
     FRaw = {};
     Decoder.Finish();
+}
+
+void TSkinPngDecoder::Report(TProgressStage Stage, uint8_t PercentDone, const char* Message)
+{
+    Fire(OnProgress, Stage, PercentDone, FProgressRect, std::string(Message));
+}
+
+void TSkinPngDecoder::ReportRow(uint32_t Y)
+{
+    const uint32_t Height = FProperties.Height;
+    FProgressRect = TRect{0, int32_t(Y), int32_t(FProperties.Width), int32_t(Y) + 1};
+    // Y × 100 / Height rounded as MulDiv rounds, halves away from zero.
+    Report(psRunning, uint8_t((uint64_t(Y) * 200 + Height) / (uint64_t(Height) * 2)), "");
 }
 
 void TSkinPngDecoder::ReadPalette()
@@ -1063,6 +1094,7 @@ void TSkinPngDecoder::StoreRow(const uint8_t* Row, int Y, uint8_t Mask)
 
 void TSkinPngDecoder::DecodeImageData()
 {
+    Report(psStarting, 0, "Transfering...");
     if (!FTargetChosen)
         ChooseTargetFormat();
     const TSkinPngProperties& P = FProperties;
@@ -1083,6 +1115,7 @@ void TSkinPngDecoder::DecodeImageData()
             InflateRow(Current.data(), Current.size());
             Unfilter(Current[0], Current.data() + 1, Previous.data() + 1, Current.size() - 1, FSourceBPP);
             StoreRow(Current.data() + 1, int(Y), 0xFF);
+            ReportRow(Y);
             std::swap(Current, Previous);
         }
     } else {
@@ -1095,6 +1128,9 @@ void TSkinPngDecoder::DecodeImageData()
                 InflateRow(Current.data(), Size);
                 Unfilter(Current[0], Current.data() + 1, Previous.data() + 1, Size - 1, FSourceBPP);
                 StoreRow(Current.data() + 1, int(Y), Pass.Mask);
+                // The last pass fills every other row whole: only it is reported.
+                if (&Pass == &Adam7[std::size(Adam7) - 1])
+                    ReportRow(Y);
                 std::swap(Current, Previous);
             }
         }

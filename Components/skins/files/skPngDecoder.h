@@ -11,13 +11,16 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/core/Events.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/ImageFiles.h"
 #include "platform/core/Sets.h"
+#include "platform/core/Types.h"
 
 class TStream;
 
@@ -177,6 +180,13 @@ constexpr uint32_t NoColor = 0x1FFFFFFF;
 uint32_t UpdateCrc(uint32_t Crc, std::span<const uint8_t> Bytes);
 }  // namespace pngfile
 
+// The stages of a reader's progress reports.
+enum TProgressStage : uint8_t { psStarting, psRunning, psEnding };
+// A progress report: the stage, the part done in percent, the rows of the picture it is
+// about, and a text for the user.
+using TSkinPngProgress =
+    std::function<void(TProgressStage Stage, uint8_t PercentDone, const TRect& Rows, const std::string& Message)>;
+
 // What the IHDR (and gAMA) chunk of a file says.
 struct TSkinPngProperties {
     bool FromHeader = false;  // read from an IHDR
@@ -197,7 +207,8 @@ struct TSkinPngProperties {
 
 // Reads one PNG file at a stream's position into a device-independent bitmap: 32-bit
 // BGRA with straight alpha for RGBA, 24-bit BGR for RGB, 1-, 4- or 8-bit with a palette
-// for gray and indexed images. On failure the bitmap keeps what was decoded.
+// for gray and indexed images. On failure the bitmap keeps what was decoded; a file without
+// image data fails as one whose data stops early.
 class TSkinPngDecoder {
 public:
     void Load(TStream* Stream);
@@ -213,12 +224,21 @@ public:
     // Reads the signature, IHDR and gAMA; false for a file that is no usable PNG.
     bool ReadHeaderInfo(TStream* Stream);
 
+    // Told as Load goes: starting ("Preparing...") once the header is known, running at
+    // the image data, starting again ("Transfering...") as it is decoded, running after
+    // each row (of the last pass when interlaced) with that row and the rows done in
+    // percent, and ending, also when loading fails.
+    TSkinPngProgress OnProgress;
+
 private:
     struct TChunkHeader {
         uint32_t Length = 0;
         char Type[4] = {};
     };
 
+    void ReadImage();
+    void Report(TProgressStage Stage, uint8_t PercentDone, const char* Message);
+    void ReportRow(uint32_t Y);
     void ReadChunkHeader();
     void ReadChunkData();
     void SkipChunk();
@@ -249,4 +269,5 @@ private:
     std::vector<uint32_t> FPalette;
     uint32_t FBackgroundColor = 0xFFFFFF;
     uint32_t FTransparentColor = pngfile::NoColor;
+    TRect FProgressRect;
 };

@@ -62,6 +62,8 @@ TkEditButton::TkEditButton(TkCustomComboEdit* AOwner) : TkSpeedButton(AOwner), F
     SetAlign(alRight);
     SetWidth(22);
     SetShowCaption(false);
+    // Only the pointer fades the small button; a press shows at once.
+    SetAnimatEvents(TskAnimatEvents{aeMouseEnter, aeMouseLeave});
 }
 
 TCustomImageList* TkEditButton::GlyphList() const
@@ -94,7 +96,7 @@ int TkEditButton::GlyphHeight() const
 
 void TkEditButton::ApplyGlyphMode()
 {
-    if (HasState(this, csLoading) || !FOwnerEdit)
+    if (HasState(this, csLoading) || ControlState().Contains(csCreating) || !FOwnerEdit)
         return;
     SkinData()->SkinStateFlags |= ssGlyphQuiet;
     TkGlyphMode* Mode = FOwnerEdit->GlyphMode();

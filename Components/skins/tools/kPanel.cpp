@@ -171,11 +171,28 @@ bool TkPanel::HandleOwnSkinCommand(TMessage& Message)
         BroadcastToChildControls(this, Message);
         return true;
     case SMC_ISSKINNED:
-    case SMC_GETAPPLICATION:
-    case SMC_GETBG:
-        return CommonWndProc(Message, SkinData());
+    case SMC_GETAPPLICATION: return CommonWndProc(Message, SkinData());
+    case SMC_GETBG: AnswerBackground(Message); return true;
     }
     return false;
+}
+
+void TkPanel::AnswerBackground(TMessage& Message)
+{
+    auto* Info = TSMSkinCmd{Message}.Lent<TskBackgroundInfo>();
+    if (!Info)
+        return;
+    TkCommonData* Data = SkinData();
+    if (Data->Skinned() && Data->BGChanged && !Data->IsUpdating())
+        PrepareCache();
+    Data->FillBgInfo(*Info, 0, nullptr);
+    // The image covers the whole panel; the children's coordinates start where the client
+    // area does. (Its bevels and inner border lie inside the client area.)
+    if (ClientWidth() < Width() && Info->BgType == bgCachedImage && !Info->PleaseDraw) {
+        const TRect Client = GetClientRectInWindow(Handle());
+        Info->OffsetX += Client.Left;
+        Info->OffsetY += Client.Top;
+    }
 }
 
 void TkPanel::SkinnedWndProc(TMessage& Message)

@@ -45,6 +45,7 @@ protected:
 
 private:
     bool HandleOwnSkinCommand(TMessage& Message);
+    void AnswerBackground(TMessage& Message);
     void SkinnedWndProc(TMessage& Message);
     bool HandleSkinnedFirst(TMessage& Message);
     void AnswerSkinCommand(TMessage& Message);

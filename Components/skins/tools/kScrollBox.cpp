@@ -59,31 +59,69 @@ bool TkScrollBox::HandleOwnSkinCommand(TMessage& Message)
             CommonWndProc(Message, SkinData());
         return true;
     case SMC_REMOVESKIN:
-    case SMC_REFRESH:
-        if (Own) {
-            if (Cmd.Command() == SMC_REMOVESKIN)
-                RemoveScrollWnd();
-            CommonWndProc(Message, SkinData());
-            if (HandleAllocated() && !HasState(this, csDestroying))
-                RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN);
-            if (Cmd.Command() == SMC_REFRESH && AutoScroll())
-                UpdateScrollWnd(SkinData(), FScrollWnd);
-        }
+        if (Own)
+            SkinRemoved(Message);
         BroadcastToChildControls(this, Message);
+        return true;
+    case SMC_REFRESH:
+        if (Own)
+            SkinRefreshed(Message);
+        BroadcastToChildControls(this, Message);
+        return true;
+    case SMC_PARENTPAINTED:
+        if (SkinData()->Updating) {
+            Redraw(RDW_INVALIDATE | RDW_FRAME);
+            SkinData()->Updating = false;
+        } else {
+            HandleSkinCommand(Message, SkinData());
+        }
         return true;
     case SMC_ISSKINNED:
     case SMC_GETAPPLICATION:
         return CommonWndProc(Message, SkinData());
+    case SMC_REPAINTNOW: Redraw(RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE); return false;
+    // The box's scroll bars move its children while their thumb is dragged (they track), so
+    // each skinned scroll is drawn once, after it: drawn while the children move, the
+    // background would show between them out of place.
     case SMC_BEFORESCROLL:
         Fire(OnBeforeScroll, this);
+        if (HandleAllocated())
+            SendMessageA(Handle(), WM_SETREDRAW, 0, 0);
         return true;
     case SMC_AFTERSCROLL:
         if (HandleAllocated())
-            RedrawWindow(Handle(), nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
+            SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
+        Redraw(RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
         Fire(OnAfterScroll, this);
         return true;
     }
     return false;
+}
+
+void TkScrollBox::Redraw(uint32_t Flags)
+{
+    if (HandleAllocated())
+        RedrawWindow(Handle(), nullptr, nullptr, Flags);
+}
+
+void TkScrollBox::SkinRemoved(TMessage& Message)
+{
+    RemoveScrollWnd();
+    CommonWndProc(Message, SkinData());
+    if (HasState(this, csDestroying))
+        return;
+    ExcludeControlStyle(csOpaque);
+    Redraw(RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_ERASE);
+}
+
+void TkScrollBox::SkinRefreshed(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    CommonWndProc(Message, Data);
+    Data->Updating = Data->IsUpdating();
+    Redraw(RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | (Data->Updating || FormAnimationRunning ? 0 : RDW_UPDATENOW));
+    if (AutoScroll())
+        UpdateScrollWnd(Data, FScrollWnd);
 }
 
 // The platform's flat bars come back with the plain look.
@@ -168,6 +206,11 @@ void TkScrollBox::PaintSkinnedContainer(HDC DC)
 void TkScrollBox::PaintFrame()
 {
     TkCommonData* Data = SkinData();
+    if (Data->ParentDependent()) {
+        Data->Updating = Data->IsUpdating();
+        if (Data->Updating)
+            return;
+    }
     const int FW = FrameWidth();
     HDC DC = GetWindowDC(Handle());
     const int Saved = SaveDC(DC);
@@ -183,6 +226,8 @@ void TkScrollBox::PaintFrame()
         Data->InitCacheBmp();
         TRect Inner;
         PaintControlBorder(DC, Rect(0, 0, Width(), Height()), FW, Data, 0, Inner);
+        // The border mask needed it only as a work bitmap.
+        Data->CacheBmp->SetSize(0, 0);
     }
     RestoreDC(DC, Saved);
     ReleaseDC(Handle(), DC);
@@ -205,27 +250,71 @@ void TkScrollBox::PrintSkinned(HDC DC)
     RestoreDC(DC, Saved);
 }
 
+void TkScrollBox::AnswerSkinCommand(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    const TSMSkinCmd Cmd{Message};
+    switch (Cmd.Command()) {
+    case SMC_GETUPDATING: Message.Result = Data->ParentDependent() && Data->Updating ? 1 : 0; return;
+    case SMC_GETBG: {
+        auto* Info = Cmd.Lent<TskBackgroundInfo>();
+        Message.Result = 0;
+        if (!Info || !Data->CacheBmp)
+            return;
+        Data->FillBgInfo(*Info, 0, nullptr);
+        // The children's coordinates start inside the frame that the image includes.
+        if (Info->BgType == bgCachedImage && !Info->PleaseDraw) {
+            Info->OffsetX += FrameWidth();
+            Info->OffsetY += FrameWidth();
+        }
+        return;
+    }
+    default: HandleSkinCommand(Message, Data); return;
+    }
+}
+
+// A box whose look depends on its parent paints from its image here; any other paints its
+// background in the erase step and its graphic children here.
+void TkScrollBox::PaintMessage(TMessage& Message)
+{
+    TkCommonData* Data = SkinData();
+    PAINTSTRUCT PS{};
+    if (Data->ParentDependent()) {
+        HDC DC = BeginPaint(Handle(), &PS);
+        PaintSkinnedContainer(TWMPaint{Message}.DC() ? TWMPaint{Message}.DC() : DC);
+        Message.LParam = 1;
+    } else {
+        InvalidateRect(Handle(), nullptr, TRUE);
+        HDC DC = BeginPaint(Handle(), &PS);
+        PaintGraphicChildren(TWMPaint{Message}.DC() ? TWMPaint{Message}.DC() : DC, this, TPoint{0, 0});
+    }
+    EndPaint(Handle(), &PS);
+}
+
 // True when the skinned look handled the message.
 bool TkScrollBox::SkinnedWndProc(TMessage& Message)
 {
     TkCommonData* Data = SkinData();
     switch (Message.Msg) {
-    case SM_SKINCMD:
-        if (TSMSkinCmd{Message}.Command() == SMC_GETUPDATING) {
-            Message.Result = Data->ParentDependent() && Data->Updating ? 1 : 0;
-            return true;
-        }
-        HandleSkinCommand(Message, Data);
-        return true;
+    case SM_SKINCMD: AnswerSkinCommand(Message); return true;
+    case WM_PAINT: PaintMessage(Message); return true;
     case WM_NCPAINT:
-        inherited::WndProc(Message);
-        if (BorderStyle() != bsNone && !FormAnimationRunning)
-            PaintFrame();
+        if (BorderStyle() == bsNone || !Visible())
+            return false;
+        if (FormAnimationRunning)
+            return true;
+        // Its own frame goes over the system's only in the designer.
+        if (HasState(this, csDesigning))
+            inherited::WndProc(Message);
+        PaintFrame();
         return true;
     case WM_ERASEBKGND:
         if (FormAnimationRunning && TWMEraseBkgnd{Message}.DC() != FormAnimationDC)
             return true;
-        PaintSkinnedContainer(TWMEraseBkgnd{Message}.DC());
+        // A see-through section is painted by WM_PAINT, unless the parent draws its children's
+        // backgrounds itself.
+        if (!Data->IsTransparent() || (Parent() && (QuerySkinCommand(Parent(), SMC_FLAGS) & 1)))
+            PaintSkinnedContainer(TWMEraseBkgnd{Message}.DC());
         Message.Result = 1;
         return true;
     case WM_PRINT: PrintSkinned(TWMPrint{Message}.DC()); return true;

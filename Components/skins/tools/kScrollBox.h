@@ -47,7 +47,12 @@ protected:
 
 private:
     bool HandleOwnSkinCommand(TMessage& Message);
+    void SkinRemoved(TMessage& Message);
+    void SkinRefreshed(TMessage& Message);
+    void Redraw(uint32_t Flags);
     bool SkinnedWndProc(TMessage& Message);
+    void AnswerSkinCommand(TMessage& Message);
+    void PaintMessage(TMessage& Message);
     void PaintFrame();
     void PrintSkinned(HDC DC);
     void PaintBars(HDC DC);

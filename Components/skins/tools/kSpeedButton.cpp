@@ -163,10 +163,13 @@ TkSpeedButton::TkSpeedButton(TComponent* AOwner)
     : TSpeedButton(AOwner), FSkin(this, {.Kind = ckSpeedButton, .CacheBmp = true})
 {
     SpeedButtonLink.SkinStateOf = SpeedButtonSkinState;
+    FPlatformGlyphChanged = Glyph()->OnChange;
+    Glyph()->OnChange = [this](TObject* Sender) { GlyphChanged(Sender); };
 }
 
 TkSpeedButton::~TkSpeedButton()
 {
+    Glyph()->OnChange = FPlatformGlyphChanged;
     StopAnimation();
     if (DropDownButton == this)
         DropDownButton = nullptr;
@@ -194,6 +197,22 @@ void TkSpeedButton::Loaded()
         IncludeControlStyle(csOpaque);
     if (HasImage())
         Glyph()->Assign(nullptr);
+}
+
+void TkSpeedButton::Invalidate()
+{
+    if (Layout() != FLastLayout) {
+        FLastLayout = Layout();
+        SkinData()->BGChanged = true;
+    }
+    inherited::Invalidate();
+}
+
+void TkSpeedButton::GlyphChanged(TObject* Sender)
+{
+    Fire(FPlatformGlyphChanged, Sender);
+    if (!HasState(this, csLoading) && !HasState(this, csDestroying) && !ControlState().Contains(csCreating))
+        SkinData()->Invalidate();
 }
 
 bool TkSpeedButton::HasImage() const

@@ -54,6 +54,8 @@ public:
 
     void AfterConstruction() override;
     void Loaded() override;
+    // A changed Layout makes the cached image stale.
+    void Invalidate() override;
 
     TkCommonData* SkinData() const { return FSkin.SkinData(); }
     TkDisabledKind DisabledKind() const { return FSkin.DisabledKind(); }
@@ -152,6 +154,7 @@ private:
     void PaintFace(const TRect& Body);
     void PaintThemedFace(const TRect& Body);
     void PaintDividerCache(const TskCacheInfo& CI);
+    void GlyphChanged(TObject* Sender);
     void DoMouseEnter();
     void DoMouseLeave();
     bool HandleSkinCommandMessage(TMessage& Message);
@@ -179,6 +182,9 @@ private:
     bool FLastDown = false;
     int FLastNumGlyphs = 1;
     int FLastSpacing = 4;
+    TButtonLayout FLastLayout = TButtonLayout::blGlyphLeft;
+    // The glyph bitmap's handler before the button's own.
+    TNotifyEvent FPlatformGlyphChanged;
     std::string FSavedCaption;
 };
 

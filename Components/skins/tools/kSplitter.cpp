@@ -97,6 +97,7 @@ void TkSplitter::Paint()
         C->Brush()->SetStyle(bsClear);
         C->Rectangle(0, 0, Width(), Height());
     }
+    Fire(OnPaint, this);
 }
 
 void TkSplitter::LookChanged()

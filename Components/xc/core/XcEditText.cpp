@@ -63,6 +63,9 @@ void TXcEditText::SetSelStart(int Value)
 
 void TXcEditText::SetSelLength(int Value)
 {
+    // The text may have shrunk under the start since it was set: a handler of the change
+    // that a typed character made can clear or re-format it.
+    FSelStart = std::clamp(FSelStart, 1, Length() + 1);
     Value = std::clamp(Value, 0, Length() + 1 - FSelStart);
     if (Value == FSelLength)
         return;

@@ -94,8 +94,8 @@ public:
     // there; without a repaint.
     void SetSelStart(int Value);
     int SelLength() const { return FSelLength; }
-    // Clamped to what the text holds from SelStart on; 0 also moves SelStart to the
-    // caret; a change repaints.
+    // Brings SelStart inside the text first, then clamps to what the text holds from
+    // there; 0 also moves SelStart to the caret; a change repaints.
     void SetSelLength(int Value);
     std::string GetSelText() const;
     // Copies min(SelLength, Size - 1) characters and a zero into Buffer; answers the

@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         TDefaultCase{"DragHeight", [](TBaseDataTree* T) { return T->DragHeight(); }, 350},
         TDefaultCase{"DragWidth", [](TBaseDataTree* T) { return T->DragWidth(); }, 200},
         TDefaultCase{"SelectionBlendFactor", [](TBaseDataTree* T) { return T->SelectionBlendFactor(); }, 128},
+        TDefaultCase{"DrawSelectionMode", [](TBaseDataTree* T) { return T->DrawSelectionMode(); }, smDottedRectangle},
         TDefaultCase{"BorderStyle", [](TBaseDataTree* T) { return T->BorderStyle(); }, bsSingle},
         TDefaultCase{"CheckImageKind", [](TBaseDataTree* T) { return T->CheckImageKind(); }, ckLightCheck},
         TDefaultCase{"DefaultPasteMode", [](TBaseDataTree* T) { return T->DefaultPasteMode(); }, amAddChildLast},

@@ -113,6 +113,29 @@ TEST_F(StringTreeTest, AMultilineNodeIsAsWideAsItsColumn)
     EXPECT_EQ(Tree->DoGetNodeWidth(Node, 1), 120);
 }
 
+TEST_F(StringTreeTest, AMultilineNodeNeedsTheHeightOfItsWrappedText)
+{
+    AddColumns({80, 120});
+    Tree->OnInitNode = [](TBaseDataTree*, PDataNode, PDataNode Node, TDataNodeInitStates& States) {
+        if (Node->Index == 0)
+            States.Include(ivsMultiline);
+    };
+    std::vector<PDataNode> Nodes = AddChildren(Tree, nullptr, 2, 1);
+    const std::wstring Words = L"one two three four five six seven eight nine ten eleven twelve thirteen fourteen "
+                               L"fifteen sixteen seventeen eighteen nineteen twenty";
+    Texts[{1, 1}] = Words;
+    Texts[{2, 1}] = Words;
+    for (PDataNode Node : Nodes)
+        Tree->GetText(Node, 0);
+    ASSERT_TRUE(Nodes[0]->States.Contains(nsMultiline));
+    Tree->Canvas()->SetFont(Tree->Font());
+    const int LineHeight = Tree->TextHeight();
+    ASSERT_GT(LineHeight, 0);
+    // The words need several lines across 120 pixels.
+    EXPECT_GE(Tree->ComputeNodeHeight(Tree->Canvas(), Nodes[0], 1), 3 * LineHeight);
+    EXPECT_EQ(Tree->ComputeNodeHeight(Tree->Canvas(), Nodes[1], 1), int(Nodes[1]->NodeHeight));
+}
+
 TEST_F(StringTreeTest, EveryWayOfInvalidatingANodeForgetsItsWidth)
 {
     AddColumns({80, 80});

@@ -203,6 +203,22 @@ TEST_F(ClipboardTest, CutAndPasteWithinTheTreeMovesTheSameRecords)
     EXPECT_EQ(Tree->TotalCount(), 3u);
 }
 
+TEST_F(ClipboardTest, TheClipboardMessagesCopyCutAndPaste)
+{
+    TTreePtr Tree = NewTree();
+    std::vector<PDataNode> Nodes = AddChildren(Tree.get(), nullptr, 2, 1);
+    Tree->SetSelected(Nodes[0], true);
+    Tree->Perform(WM_COPY, 0, 0);
+    EXPECT_TRUE(Tree->HasState(tsCopyPending));
+    Tree->Perform(WM_CUT, 0, 0);
+    EXPECT_TRUE(Tree->HasState(tsCutPending));
+    EXPECT_FALSE(Tree->HasState(tsCopyPending));
+    Tree->SetFocusedNode(Nodes[1]);
+    Tree->Perform(WM_PASTE, 0, 0);
+    EXPECT_EQ(Nodes[1]->FirstChild, Nodes[0]);
+    EXPECT_FALSE(Tree->HasState(tsCutPending));
+}
+
 TEST_F(ClipboardTest, RefusedCopiesAreNotInserted)
 {
     TTreePtr Tree = NewTree();

@@ -83,6 +83,39 @@ TEST_F(PlainTreePaint, ShowsLinesButtonsImagesChecksAndTheSelectionAtTheirPlaces
     EXPECT_TRUE(PixelAt(Picture.get(), 79, 55) == Border || PixelAt(Picture.get(), 79, 56) == Border);
 }
 
+TEST_F(PlainTreePaint, TheBandIsDottedUnlessItsDrawModeBlendsIt)
+{
+    // Blended cell selection alone does not make the band blended.
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    Options->SetPaintOptions(Options->PaintOptions() + TDTPaintOptions{toUseBlendedSelection});
+    Tree->Colors()->SetSelectionRectangleBlendColor(0x0000FF);
+    Tree->Colors()->SetSelectionRectangleBorderColor(0x008000);
+    Tree->SetSelectionBlendFactor(128);
+    Tree->FNewSelRect = TRect{200, 60, 150, 5};
+    Tree->DoStateChange({tsDrawSelecting});
+    // The band over white rows at factor 128: every channel (C x 128 + 255 x 128) / 256.
+    const TColor BlendedRed = 0x7F7FFF;
+    struct TCase {
+        TDTDrawSelectionMode Mode;
+        TColor Inside;
+    } const Cases[] = {{smDottedRectangle, clWhite}, {smBlendedRectangle, BlendedRed}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(int(Case.Mode));
+        Tree->SetDrawSelectionMode(Case.Mode);
+        TBitmapPtr Picture = PaintClient(Tree);
+        EXPECT_EQ(PixelAt(Picture.get(), 175, 30), Case.Inside);
+        const TColor Edge[] = {PixelAt(Picture.get(), 175, 5), PixelAt(Picture.get(), 176, 5)};
+        if (Case.Mode == smBlendedRectangle) {
+            EXPECT_EQ(Edge[0], 0x008000);
+            EXPECT_EQ(Edge[1], 0x008000);
+        } else {
+            // The focus outline's dots: every other pixel of the edge turned black.
+            EXPECT_TRUE((Edge[0] == clBlack && Edge[1] == clWhite) || (Edge[0] == clWhite && Edge[1] == clBlack));
+        }
+    }
+    Tree->DoStateChange({}, {tsDrawSelecting});
+}
+
 TEST_F(PlainTreePaint, TriangleButtonsAreBlackWhateverTheColours)
 {
     Tree->SetButtonStyle(bsTriangle);
@@ -284,6 +317,66 @@ TEST_F(ColumnTreePaint, BlendedSelectionMixesTheSelectionColourIntoTheRow)
     const TColor Expected = static_cast<TColor>(Mix(Selection & 0xFF) | Mix((Selection >> 8) & 0xFF) << 8 |
                                                 Mix((Selection >> 16) & 0xFF) << 16);
     EXPECT_EQ(PixelAt(Picture.get(), 30, 18 + 2), Expected);
+}
+
+TEST_F(ColumnTreePaint, TheToggleAnimationClearsTheUncoveredStripOnceInTheColumnsColours)
+{
+    // The band below a row, drawn on a picture that starts black; the Kind column
+    // (x 220..299) has a colour of its own, the others the tree's.
+    struct TCase {
+        bool Expanding;
+        int StripTop;  // the rows the strip covers after three steps of 5
+        int StripBottom;
+    } const Cases[] = {{true, 40, 56}, {false, 184, 200}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Expanding ? "expanding" : "collapsing");
+        TBitmapPtr Picture(New<TBitmap>());
+        Picture->SetPixelFormat(pf32bit);
+        Picture->SetSize(300, 200);
+        Picture->Canvas()->Brush()->SetColor(clBlack);
+        Picture->Canvas()->FillRect(TRect{0, 0, 300, 200});
+        TPaintTree::TToggleAnimationData Data;
+        Data.Expanding = Case.Expanding;
+        Data.DC = Picture->Canvas()->Handle();
+        Data.Brush = CreateSolidBrush(static_cast<COLORREF>(ColorToRGB(Tree->Color())));
+        Data.R = TRect{0, 40, 300, 200};
+        for (int Step = 0; Step < 3; ++Step)
+            Tree->ToggleCallback(Step, 5, &Data);
+        DeleteObject(Data.Brush);
+        for (int Y = Case.StripTop; Y < Case.StripBottom; ++Y) {
+            EXPECT_EQ(PixelAt(Picture.get(), 50, Y), clWhite) << "Address, y " << Y;
+            EXPECT_EQ(PixelAt(Picture.get(), 250, Y), clYellow) << "Kind, y " << Y;
+        }
+        EXPECT_EQ(PixelAt(Picture.get(), 250, 20), clBlack) << "above the band";
+    }
+}
+
+TEST_F(PaintTest, TheBevelRunsAlongTheWindowsEdgeAroundTheHeaderWithTheBorderInside)
+{
+    TDTHeader* Header = Tree->Header();
+    Header->SetOptions(Header->Options() + TDTHeaderOptions{hoVisible});
+    Tree->SetBevelKind(bkTile);
+    Tree->SetBevelInner(bvNone);
+    Tree->SetBevelOuter(bvLowered);
+    Tree->SetBevelWidth(2);
+    Tree->SetBorderWidth(3);
+    Tree->Colors()->SetBorderColor(0x00C0C0);
+    // The window's picture, as far as the border painting reaches, over an unused colour.
+    const TColor Untouched = 0x123456;
+    TBitmapPtr Picture(New<TBitmap>());
+    Picture->SetPixelFormat(pf32bit);
+    Picture->SetSize(Tree->Width(), Tree->Height());
+    Picture->Canvas()->Brush()->SetColor(Untouched);
+    Picture->Canvas()->FillRect(TRect{0, 0, Tree->Width(), Tree->Height()});
+    Tree->PaintBorder(Picture->Canvas()->Handle());
+    const int X = Tree->Width() / 2;
+    // Two rows of bevel at the very top, above the header; then three rows of border.
+    EXPECT_NE(PixelAt(Picture.get(), X, 0), Untouched);
+    EXPECT_NE(PixelAt(Picture.get(), X, 1), Untouched);
+    for (int Y = 2; Y < 5; ++Y)
+        EXPECT_EQ(PixelAt(Picture.get(), X, Y), TColor(0x00C0C0)) << "y " << Y;
+    EXPECT_EQ(PixelAt(Picture.get(), X, 5), Untouched) << "the header's place";
+    EXPECT_NE(PixelAt(Picture.get(), 0, Tree->Height() / 2), Untouched) << "the bevel's left edge";
 }
 
 // --- a picture of a painted tree with a header, for a person to look at ---

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -223,6 +224,37 @@ TEST_F(AutoScrollTest, WheelPanningFollowsThePointerAwayFromTheAnchor)
     EXPECT_FALSE(Tree->HasState(tsWheelPanning));
     EXPECT_FALSE(Tree->HasState(tsWheelScrolling));
     EXPECT_EQ(FindWindowA("DTPanningWindow", nullptr), nullptr);
+}
+
+// A tree that notes each scroll bar telling it was brought up to date.
+class TBarHookTree : public TTestTree {
+    TARN_CLASS(TBarHookTree, TTestTree)
+public:
+    using TTestTree::TTestTree;
+    std::vector<std::string> Updated;
+
+protected:
+    void VerticalScrollBarUpdated(bool) override { Updated.push_back("vertical"); }
+    void HorizontalScrollBarUpdated(bool) override { Updated.push_back("horizontal"); }
+};
+
+TEST(DataTreeScrollBars, EachBarTellsItWasUpdatedAlsoWhenItIsSwitchedOff)
+{
+    TFormPtr Form = MakeHostForm();
+    auto* Tree = New<TBarHookTree>(Form.get());
+    Tree->SetNodeDataSize(sizeof(void*));
+    Tree->SetBounds(0, 0, Form->ClientWidth(), Form->ClientHeight());
+    Tree->SetParent(Form.get());
+    Tree->HandleNeeded();
+    AddChildren(Tree, nullptr, 30, 1);
+    for (TScrollStyle Bars : {ssBoth, ssNone}) {
+        SCOPED_TRACE(int(Bars));
+        Tree->ScrollBarOptions()->SetScrollBars(Bars);
+        Tree->HandleNeeded();
+        Tree->Updated.clear();
+        Tree->UpdateScrollBars(true);
+        EXPECT_EQ(Tree->Updated, (std::vector<std::string>{"vertical", "horizontal"}));
+    }
 }
 
 TEST_F(ScrollTest, ResizingKeepsTheHeaderAsWideAsTheTree)

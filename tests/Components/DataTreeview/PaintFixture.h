@@ -59,8 +59,11 @@ public:
     using TBaseDataTree::FLastDropMode;
     using TBaseDataTree::FNewSelRect;
     using TBaseDataTree::IndentLevels;
+    using TBaseDataTree::PaintBorder;
     using TBaseDataTree::RowVAlign;
     using TBaseDataTree::TimerScroll;
+    using TBaseDataTree::ToggleCallback;
+    using TBaseDataTree::TToggleAnimationData;
 
     // The width every cell's content reports.
     int ContentWidth = 40;

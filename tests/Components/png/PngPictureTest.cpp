@@ -4,6 +4,7 @@
 #include "Components/png/PngPicture.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -246,6 +247,68 @@ TEST(PngPicture, ASurfaceTooLargeToMakeRaisesOutOfMemory)
         TSurface Surface(2, 2);
         EXPECT_THROW(Png->Draw(Surface.Canvas(), TRect{0, 0, 40000, 40000}), EPNGOutMemory);
         EXPECT_EQ(Surface.Pixel(1, 1), TSurface::Background(1, 1));
+    }
+}
+
+TEST(PngPicture, ADrawingNeedingLittleDrawsAfterAWideAndATallOne)
+{
+    const TDrawCase C = DrawCases()[7];
+    ASSERT_EQ(std::string(C.Name), "RGB alpha 16");
+    auto Png = LoadedPicture(C.File);
+    TSurface Surface(3, 3);
+    // Each needs a surface of 65536 pixels, within what the thread keeps; the two together
+    // would have asked for 65536 x 65536.
+    Png->Draw(Surface.Canvas(), TRect{0, 0, 65536, 1});
+    Png->Draw(Surface.Canvas(), TRect{0, 0, 1, 65536});
+    EXPECT_EQ(Surface.Pixel(0, 0), Blended(C.Shown[0], Blended(C.Shown[0], TSurface::Background(0, 0))));
+    EXPECT_EQ(Surface.Pixel(1, 0), Blended(C.Shown[0], TSurface::Background(1, 0)));
+    EXPECT_EQ(Surface.Pixel(0, 1), Blended(C.Shown[0], TSurface::Background(0, 1)));
+    EXPECT_EQ(Surface.Pixel(1, 1), TSurface::Background(1, 1));
+}
+
+TEST(PngPicture, WhatTheImageCanvasDrawsCountsForTheKeyColour)
+{
+    const uint32_t White = Argb(255, 255, 255, 255);
+    const uint32_t Red = Argb(255, 200, 0, 0);
+    const auto Colour = [](uint32_t Shown) {
+        return TColor((Shown >> 16 & 0xFF) | (Shown & 0xFF00) | (Shown & 0xFF) << 16);
+    };
+    const struct {
+        size_t Case;
+        const char* Drawing;
+        std::function<void(TCanvas*)> Draw;
+        std::vector<uint32_t> Shown;
+    } Cases[] = {
+        // (1, 0) is the key, (40, 50, 60).
+        {3,
+         "red over the key, the key over an opaque pixel",
+         [&](TCanvas* Canvas) {
+             Canvas->Brush()->SetColor(Colour(Red));
+             Canvas->FillRect(TRect{1, 0, 2, 1});
+             Canvas->SetPixels(0, 1, Colour(Argb(255, 40, 50, 60)));
+         },
+         {Argb(255, 10, 20, 30), Red, 0, Argb(255, 200, 210, 220)}},
+        // (0, 0) shows the key's white through gamma but is not the key; painted red and
+        // white again, it is.
+        {11,
+         "red, then white, over a look-alike of the key",
+         [&](TCanvas* Canvas) {
+             Canvas->SetPixels(0, 0, Colour(Red));
+             Canvas->SetPixels(0, 0, Colour(White));
+         },
+         {0, 0, 0, White}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Drawing);
+        auto Png = LoadedPicture(DrawCases()[C.Case].File);
+        ASSERT_EQ(Png->Image().TransparencyMode(), ptBit);
+        C.Draw(Png->ImageCanvas());
+        TSurface Surface(2, 2);
+        Png->Draw(Surface.Canvas(), TRect{0, 0, 2, 2});
+        for (int Y = 0; Y < 2; ++Y)
+            for (int X = 0; X < 2; ++X)
+                EXPECT_EQ(Surface.Pixel(X, Y), Blended(C.Shown[size_t(Y * 2 + X)], TSurface::Background(X, Y)))
+                    << "pixel " << X << "," << Y;
     }
 }
 

@@ -41,16 +41,22 @@ struct TSkinnedLook {
     {
         Skins.AddFolder("Tarn", testskin::TarnItems(Skins.Scratch()));
         Manager->SetSkinDirectory(Skins.Root);
-        std::unique_ptr<TStringList, TObjectDeleter> Sections(New<TStringList>());
-        const testskin::TBytes Text = testskin::ReadBytes(std::string(TARN_TEST_SKIN) + "Controls.dat");
-        Sections->SetText(std::string(Text.begin(), Text.end()));
-        Manager->SetCommonSections(Sections.get());
+        SetSections({});
         // The look is the controls': the dialog hook leaves the forms that hold them plain.
         Manager->SetSkinningRules({srStdDialogs, srThirdParty});
         Manager->SetSkinName("Tarn");
     }
     TSkinnedLook(const TSkinnedLook&) = delete;
     TSkinnedLook& operator=(const TSkinnedLook&) = delete;
+
+    // The sections of Controls.dat and More; the skin is loaded again with them.
+    void SetSections(const std::string& More)
+    {
+        std::unique_ptr<TStringList, TObjectDeleter> Sections(New<TStringList>());
+        const testskin::TBytes Text = testskin::ReadBytes(std::string(TARN_TEST_SKIN) + "Controls.dat");
+        Sections->SetText(std::string(Text.begin(), Text.end()) + "\n" + More);
+        Manager->SetCommonSections(Sections.get());
+    }
 
     bool Active() const { return Manager->SkinData()->Active; }
     // Every control of the manager hears SMC_REMOVESKIN and takes its plain look again.

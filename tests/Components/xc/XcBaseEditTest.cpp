@@ -291,7 +291,7 @@ protected:
         Label->SetAutoSize(false);
         Label->SetParent(Form);
         Label->SetBounds(0, 0, 50, 13);
-        First->SetAttachedLabel(Label);
+        First->AttachedLabel().SetLabel(Label);
     }
 
     TLabel* Label = nullptr;
@@ -314,12 +314,12 @@ TEST_F(XcEditLabel, TheLabelStandsBesideTheEditAndFollowsIt)
     for (const auto& C : Cases) {
         SCOPED_TRACE(testing::Message() << int(C.Position) << (C.Fit ? " fit" : ""));
         Label->SetBounds(0, 0, 50, 13);
-        First->SetLabelFit(C.Fit);
-        First->PlaceLabel(C.Position);
+        First->AttachedLabel().SetFit(C.Fit);
+        First->AttachedLabel().Place(C.Position);
         EXPECT_EQ(BoundsOf(Label), C.Bounds);
     }
-    First->SetLabelFit(false);
-    First->SetLabelSpacing(10);
+    First->AttachedLabel().SetFit(false);
+    First->AttachedLabel().SetSpacing(10);
     First->SetBounds(150, 50, 120, 21);
     EXPECT_EQ(BoundsOf(Label), (TRect{280, 50, 330, 71}));
     First->Perform(CM_XcPLACELABEL, 0, 0);
@@ -345,18 +345,18 @@ TEST_F(XcEditLabel, TheLabelSharesVisibilityEnablingAndParentAndIsForgottenWhenF
     EXPECT_TRUE(Label->Visible());
 
     Label->Free();
-    EXPECT_EQ(First->AttachedLabel(), nullptr);
+    EXPECT_EQ(First->AttachedLabel().Label(), nullptr);
     First->SetBounds(10, 10, 120, 21);
 }
 
 TEST_F(XcEditLabel, TheSubLabelPropertyGoesBothWays)
 {
     Label->SetCaption("Name:");
-    First->SetLabelSpacing(5);
-    First->SetLabelFit(true);
-    First->PlaceLabel(lpLeft);
+    First->AttachedLabel().SetSpacing(5);
+    First->AttachedLabel().SetFit(true);
+    First->AttachedLabel().Place(lpLeft);
     TMemoryStream Stream;
-    First->WriteSubLabel(&Stream);
+    First->AttachedLabel().WriteSubLabel(&Stream);
     EXPECT_EQ(StreamBytes(Stream), (TBytes{2, 5, 0, 0, 0, 1, 50, 0, 0, 0, 21, 0, 0, 0, 5, 'N', 'a', 'm', 'e', ':'}));
 
     TLabel* Other = New<TLabel>(Form);
@@ -364,17 +364,17 @@ TEST_F(XcEditLabel, TheSubLabelPropertyGoesBothWays)
     Other->SetParent(Form);
     Other->SetBounds(0, 0, 30, 10);
     Second->SetBounds(100, 200, 120, 30);
-    Second->SetAttachedLabel(Other);
-    Second->SetReadsLabel(true);
+    Second->AttachedLabel().SetLabel(Other);
+    Second->AttachedLabel().SetReadsLabel(true);
     Stream.SetPosition(0);
-    Second->ReadSubLabel(&Stream);
+    Second->AttachedLabel().ReadSubLabel(&Stream);
     EXPECT_EQ(Other->Caption(), "Name:");
-    EXPECT_EQ(Second->LabelPosition(), lpLeft);
-    EXPECT_EQ(Second->LabelSpacing(), 5);
-    EXPECT_TRUE(Second->LabelFit());
+    EXPECT_EQ(Second->AttachedLabel().Position(), lpLeft);
+    EXPECT_EQ(Second->AttachedLabel().Spacing(), 5);
+    EXPECT_TRUE(Second->AttachedLabel().Fit());
     EXPECT_EQ(BoundsOf(Other), (TRect{45, 200, 95, 230}));
     TMemoryStream Again;
-    Second->WriteSubLabel(&Again);
+    Second->AttachedLabel().WriteSubLabel(&Again);
     EXPECT_EQ(StreamBytes(Again), (TBytes{2, 5, 0, 0, 0, 1, 50, 0, 0, 0, 30, 0, 0, 0, 5, 'N', 'a', 'm', 'e', ':'}));
 }
 
@@ -398,17 +398,17 @@ TEST_F(XcEditLabel, ASubLabelThatIsShortUnknownOrNotAcceptedChangesNothing)
         SCOPED_TRACE(C.Name);
         TMemoryStream Stream;
         FillStream(Stream, C.Bytes);
-        First->SetReadsLabel(C.Reads);
-        First->ReadSubLabel(&Stream);
+        First->AttachedLabel().SetReadsLabel(C.Reads);
+        First->AttachedLabel().ReadSubLabel(&Stream);
         EXPECT_EQ(Label->Caption(), "Old");
         EXPECT_EQ(BoundsOf(Label), Before);
-        EXPECT_EQ(First->LabelPosition(), lpAbove);
-        EXPECT_EQ(First->LabelSpacing(), 3);
+        EXPECT_EQ(First->AttachedLabel().Position(), lpAbove);
+        EXPECT_EQ(First->AttachedLabel().Spacing(), 3);
     }
     TMemoryStream Stream;
     FillStream(Stream, Good);
-    First->SetReadsLabel(true);
-    First->ReadSubLabel(&Stream);
+    First->AttachedLabel().SetReadsLabel(true);
+    First->AttachedLabel().ReadSubLabel(&Stream);
     EXPECT_EQ(Label->Caption(), "New");
     EXPECT_EQ(BoundsOf(Label), (TRect{227, 100, 267, 112}));
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/xc/XcCustomControl.h"
 #include "platform/Application.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "tests/Components/xc/XcListTestSupport.h"
 
 namespace {
@@ -303,4 +305,41 @@ TEST_F(XcCustomListBoxTest, MultiLineMeasuresEachItemWithTheVariableHeightFlag)
     EXPECT_EQ(Height, 20);
 }
 
+}
+
+TEST_F(XcCustomListBoxTest, TheAttachedLabelStandsBesideTheListAndFollowsIt)
+{
+    TLabel* Label = New<TLabel>(Form.get());
+    Label->SetAutoSize(false);
+    Label->SetParent(Form.get());
+    Label->SetBounds(0, 0, 50, 13);
+    TXcAttachedLabel& Attached = List->AttachedLabel();
+    Attached.SetLabel(Label);
+    EXPECT_EQ(Label->BoundsRect(), Rect(10, -6, 60, 7)) << "above at 3 pixels";
+    Attached.SetSpacing(5);
+    Attached.Place(lpRight);
+    EXPECT_EQ(Label->BoundsRect(), Rect(135, 10, 185, 23));
+    List->SetBounds(20, 30, 120, 100);
+    EXPECT_EQ(Label->BoundsRect(), Rect(145, 30, 195, 43)) << "the list moved";
+    Label->SetBounds(0, 0, 50, 13);
+    List->Perform(CM_XcPLACELABEL, 0, 0);
+    EXPECT_EQ(Label->BoundsRect(), Rect(145, 30, 195, 43));
+
+    List->SetEnabled(false);
+    EXPECT_FALSE(Label->Enabled());
+    List->SetVisible(false);
+    EXPECT_FALSE(Label->Visible());
+    List->SetVisible(true);
+    List->SetEnabled(true);
+    EXPECT_TRUE(Label->Visible());
+    EXPECT_TRUE(Label->Enabled());
+
+    TPanel* Panel = New<TPanel>(Form.get());
+    Panel->SetParent(Form.get());
+    List->SetParent(Panel);
+    EXPECT_EQ(Label->Parent(), Panel);
+
+    Label->Free();
+    EXPECT_EQ(Attached.Label(), nullptr);
+    List->SetBounds(10, 10, 120, 100);
 }

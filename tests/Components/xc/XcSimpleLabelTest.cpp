@@ -284,3 +284,23 @@ TEST_F(XcSimpleLabelTest, ANegativeImageIndexIsIgnored)
 }
 
 }  // namespace
+
+TEST_F(XcSimpleLabelTest, FontSmoothingMakesTheFontAntialiasedAndKeepsItAcrossFontChanges)
+{
+    auto QualityOf = [](TFont* Font) {
+        LOGFONTA Lf{};
+        GetObjectA(Font->Handle(), sizeof Lf, &Lf);
+        return Lf.lfQuality;
+    };
+    EXPECT_EQ(QualityOf(Label->Font()), DEFAULT_QUALITY);
+    Label->SetFontSmoothing(true);
+    EXPECT_EQ(QualityOf(Label->Font()), ANTIALIASED_QUALITY);
+    Label->Font()->SetSize(14);
+    EXPECT_EQ(QualityOf(Label->Font()), ANTIALIASED_QUALITY) << "a change of the label's own font";
+    Label->SetParentFont(true);
+    Form->Font()->SetName("Arial");
+    EXPECT_EQ(Label->Font()->Name(), "Arial");
+    EXPECT_EQ(QualityOf(Label->Font()), ANTIALIASED_QUALITY) << "a font taken from the parent";
+    Label->SetFontSmoothing(false);
+    EXPECT_EQ(QualityOf(Label->Font()), DEFAULT_QUALITY);
+}

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -267,6 +268,34 @@ TEST_F(XcSpltTest, AFifthPaneStaysAChildButIsNotLaidOut)
     Panel->Realign();
     EXPECT_EQ(Fifth->BoundsRect(), Rect(7, 8, 16, 18));
     EXPECT_EQ(Panel->AddPane(Fifth), -1);
+}
+
+TEST_F(XcSpltTest, TheLegacyResizeButtonFlagGivesTheFlatGripWithArrows)
+{
+    const struct {
+        bool Flag;
+        TXcResizeButtonStyle Expected;
+    } Cases[] = {{false, rbsGripOnly}, {true, rbsFlatGripWithArrows}};
+    for (const auto& Case : Cases) {
+        TXcSplitterBarItem Bar;
+        Bar.SetResizeButtonStyle(rbsGripOnly);
+        Bar.ReadLegacyResizeButton(Case.Flag);
+        EXPECT_EQ(Bar.ResizeButtonStyle(), Case.Expected) << Case.Flag;
+    }
+}
+
+template <class T>
+concept CanSetAlign = requires(T& Control)
+{
+    Control.SetAlign(alClient);
+};
+
+TEST_F(XcSpltTest, APanesAlignmentIsNotForCallersToSet)
+{
+    static_assert(CanSetAlign<TXcScrollBox>);
+    static_assert(!CanSetAlign<TXcSplitterPane>);
+    TXcSplitterPanel* Panel = MakePanel(303, 203, 2);
+    EXPECT_EQ(Panel->Pane(0)->Align(), alNone);
 }
 
 // Built in code as the floating browser window builds its splitter: one bar at 52 % and
@@ -776,4 +805,15 @@ TEST_F(XcSpltIniTest, AStoreThatFailsAsThePanelGoesIsReportedAndThePanelStillGoe
     Application->OnException = nullptr;
     ASSERT_EQ(Reported.size(), 1u);
     EXPECT_EQ(Reported[0].rfind("Failed to create key ", 0), 0u) << Reported[0];
+}
+
+TEST_F(XcSpltIniTest, AStoreThatFailsAfterTheApplicationHasGoneLetsThePanelGoQuietly)
+{
+    // At program end the forms are destroyed after the application object.
+    Ini->SetTarget(itRegistry);
+    Ini->SetRegPath("Software\\TarnXcSpltTest\\" + std::string(300, 'k'));
+    TPaintableSplitter* Panel = MakeStoredPanel(TXcSplitterIniSaveOptions{ssPosition});
+    TApplication* const Saved = std::exchange(Application, nullptr);
+    EXPECT_NO_THROW(Panel->Free());
+    Application = Saved;
 }

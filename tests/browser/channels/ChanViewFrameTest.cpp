@@ -17,6 +17,7 @@
 #include "platform/Timer.h"
 #include "platform/core/Clock.h"
 #include "platform/stdctrls/ActnList.h"
+#include "platform/stdctrls/Menus.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -243,6 +244,18 @@ TEST_F(ChanViewFrameTest, TheViewStartsInPercentAndTheDisplayActionsFollowTheFor
     EXPECT_EQ(Frame->View->Format(), 1);
     EXPECT_TRUE(Frame->D_Hex->Checked());
     EXPECT_FALSE(Frame->D_Percent->Checked());
+}
+
+TEST_F(ChanViewFrameTest, TheFormatMenuOffersBarsFormatsAndLayouts)
+{
+    std::vector<std::string> Captions;
+    for (int I = 0; I < Frame->FormatMenu->Items()->Count(); ++I)
+        Captions.push_back(Frame->FormatMenu->Items()->Items(I)->Caption());
+    EXPECT_EQ(Captions,
+              (std::vector<std::string>{"Show Bars", "Decimal", "Hex", "Percent", "Numeric", "Packed", "User"}));
+    const int32_t Layout = Frame->View->Layout();
+    Frame->User1->Click();
+    EXPECT_EQ(Frame->View->Layout(), Layout) << "the user item changes nothing";
 }
 
 TEST_F(ChanViewFrameTest, MonitorModeRefreshesTheLevelsEvery100Milliseconds)

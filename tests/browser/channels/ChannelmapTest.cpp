@@ -5,7 +5,12 @@
 #include <string>
 
 #include "Components/skins/controls/kComboBox.h"
+#include "Components/skins/tools/kPanel.h"
+#include "Components/skins/tools/kSplitter.h"
+#include "Components/skins/tools/kToolBar.h"
+#include "browser/Drag.h"
 #include "browser/channels/ChannelView.h"
+#include "browser/channels/InpSources.h"
 #include "browser/channels/TarnChanViewFrame.h"
 #include "platform/Timer.h"
 #include "tarnnet/Connections.h"
@@ -146,14 +151,58 @@ TEST_F(ChannelmapTest, ShownLevelsFollowTheBlockInMonitorMode)
     EXPECT_EQ(ShownLevel(Output, 1), 3);
 }
 
-TEST_F(ChannelmapTest, TheWatchedViewRefusesEveryDrag)
+TEST_F(ChannelmapTest, TheWatchedViewTakesOnlyADmxBlockDraggedFromABrowser)
 {
     std::unique_ptr<TOutputform, TObjectDeleter> Output(New<TOutputform>(Application, false, Area->GetBlock(0)));
     TChannelview* View = Output->TChanFrame1->View;
     ASSERT_TRUE(View->OnDragOver);
-    bool Accept = true;
-    View->OnDragOver(View, Area->GetBlock(1), 10, 10, dsDragMove, Accept);
-    EXPECT_FALSE(Accept);
+    ASSERT_TRUE(View->OnDragDrop);
+    std::unique_ptr<TTarnObject, TObjectDeleter> Other(New<TTarnObject>());
+    Other->SetName("Other");
+    std::unique_ptr<TSDrag, TObjectDeleter> BlockDrag(New<TSDrag>(Area->GetBlock(1), 0, FK_Text));
+    std::unique_ptr<TSDrag, TObjectDeleter> OtherDrag(New<TSDrag>(Other.get(), 0, FK_Text));
+    const struct {
+        const char* Name;
+        TObject* Source;
+        bool Accepted;
+    } Cases[] = {
+        {"a browser's drag of a block", BlockDrag.get(), true},
+        {"a bare block", Area->GetBlock(1), false},
+        {"a browser's drag of another object", OtherDrag.get(), false},
+        {"nothing", nullptr, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        bool Accept = !Case.Accepted;
+        View->OnDragOver(View, Case.Source, 10, 10, dsDragMove, Accept);
+        EXPECT_EQ(Accept, Case.Accepted);
+    }
+
+    View->OnDragDrop(View, BlockDrag.get(), 10, 10);
+    EXPECT_EQ(Output->Bound(), Area->GetBlock(0)) << "the drop changes nothing";
+    EXPECT_EQ(Output->TChanFrame1->Block(), Area->GetBlock(0));
+}
+
+TEST_F(ChannelmapTest, TheWatchedFramesBarsHaveNarrowerButtons)
+{
+    std::unique_ptr<TOutputform, TObjectDeleter> Output(New<TOutputform>(Application, false, Area));
+    EXPECT_EQ(Output->TChanFrame1->Formatbar->ButtonWidth(), 39);
+    EXPECT_EQ(Output->TChanFrame1->Channelbar->ButtonWidth(), 27);
+}
+
+TEST_F(ChannelmapTest, TheWatchedFrameFitsItsWindow)
+{
+    std::unique_ptr<TOutputform, TObjectDeleter> Output(New<TOutputform>(Application, false, Area->GetBlock(0)));
+    Output->Show();
+    TTarnChanFrame* Frame = Output->TChanFrame1;
+    ASSERT_TRUE(Frame->SourcesShown());
+    EXPECT_EQ(Frame->Width(), Output->ClientWidth());
+    EXPECT_EQ(Frame->ClientWidth(), Frame->Width()) << "no scroll bar";
+    EXPECT_FALSE(Frame->HorzScrollBar()->IsScrollBarVisible());
+    EXPECT_EQ(Frame->SourceFrame1->Width(), 395);
+    EXPECT_EQ(Frame->SourceFrame1->Left() + 395, Frame->ClientWidth());
+    EXPECT_EQ(Frame->kSplitter1->Left() + Frame->kSplitter1->Width(), Frame->SourceFrame1->Left());
+    EXPECT_EQ(Frame->ChanPanel->Left() + Frame->ChanPanel->Width(), Frame->kSplitter1->Left());
 }
 
 TEST_F(ChannelmapTest, AChangeOfSubObjectsAtTheAreaOrAboveClosesTheWindow)

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Components/skins/bars/kScrollBar.h"
 #include "Components/skins/controls/kComboBox.h"
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kFrameAdapter.h"
+#include "Components/skins/tools/kPanel.h"
 #include "Components/skins/tools/kSplitter.h"
 #include "Components/skins/tools/kToolBar.h"
 #include "browser/channels/ChannelView.h"
@@ -160,4 +163,44 @@ TEST_F(TarnChanViewFrameTest, TheFrameMakesANetworkViewAndCarriesTheChannelFrame
     EXPECT_EQ(Adapters, 1);
     EXPECT_EQ(Frame->kFrameAdapter1->HandledFrame(), Frame);
     EXPECT_EQ(SendMessageA(Frame->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 1);
+}
+
+TEST_F(TarnChanViewFrameTest, TheNetworkViewOwnsAnEmptyCollectionAndFreesItWithTheFrame)
+{
+    auto* Own = New<TTarnChanFrame>(Form);
+    TActiveColl* Coll = Own->View->ActiveCollection();
+    ASSERT_NE(Coll, nullptr);
+    EXPECT_EQ(Coll->MaxChannels(), 0);
+    EXPECT_EQ(Coll->Count(), 0);
+    EXPECT_NE(Coll, Frame->View->ActiveCollection()) << "each view has its own";
+
+    // The collection's event holds the token while the collection lives.
+    auto Token = std::make_shared<int>(0);
+    std::weak_ptr<int> Alive = Token;
+    Coll->OnDataChange = [Token](TObject*) {};
+    Token.reset();
+    ASSERT_FALSE(Alive.expired());
+    Own->Free();
+    EXPECT_TRUE(Alive.expired());
+}
+
+TEST_F(TarnChanViewFrameTest, TheBarsAreDraggedWholeAndTheChannelBarIsTheUsersToArrange)
+{
+    EXPECT_EQ(Frame->Formatbar->DragMode(), dmAutomatic);
+    EXPECT_EQ(Frame->Channelbar->DragMode(), dmAutomatic);
+    EXPECT_TRUE(Frame->Channelbar->AutoSize());
+    EXPECT_TRUE(Frame->Channelbar->Customizable());
+    EXPECT_EQ(Frame->Channelbar->ButtonWidth(), 26);
+    EXPECT_EQ(Frame->Formatbar->ButtonWidth(), 41);
+    for (TControlStyleItem Item : {csFramed, csOpaque, csDoubleClicks})
+        EXPECT_TRUE(Frame->ScrollBar1->ControlStyle().Contains(Item)) << Item;
+
+    // Where a drag of the channel bar ends, its client area ends at its last button.
+    TkToolBar* Bar = Frame->Channelbar;
+    Bar->SetAutoSize(false);
+    Bar->SetWidth(Bar->Width() + 120);
+    ASSERT_TRUE(Bar->OnEndDrag);
+    Bar->OnEndDrag(Bar, nullptr, 0, 0);
+    const TControl* Last = Bar->Controls(Bar->ControlCount() - 1);
+    EXPECT_EQ(Bar->ClientWidth(), Last->Left() + Last->Width());
 }

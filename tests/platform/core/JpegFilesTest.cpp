@@ -26,25 +26,79 @@ void ExpectNear(const std::vector<int>& Got, const std::vector<int>& Wanted)
 }
 }  // namespace
 
-TEST(JpegFiles, BaselineAndProgressiveFilesDecodeToTheirColours)
+TEST(JpegFiles, WholeFilesDecodeToTheirColoursWhateverTheirCoding)
 {
-    for (bool Progressive : {false, true}) {
-        SCOPED_TRACE(Progressive ? "progressive" : "baseline");
-        const bmpfile::TDib Dib = jpegfile::Decode(testjpeg::Encode(testjpeg::FourBlocks(), false, Progressive));
-        ASSERT_EQ(Dib.Width, 16);
-        ASSERT_EQ(Dib.Height, 16);
+    // Red, green / blue, white in quadrants of 2 x 2 blocks, so that no sampling below
+    // reaches across a quadrant's middle.
+    testjpeg::TBlocks Quadrants{4, 4, {}};
+    const testjpeg::TBlocks Four = testjpeg::FourBlocks();
+    for (int Y = 0; Y < 4; ++Y)
+        for (int X = 0; X < 4; ++X) {
+            const uint8_t* C = &Four.Colors[size_t((Y / 2) * 2 + X / 2) * 3];
+            Quadrants.Colors.insert(Quadrants.Colors.end(), C, C + 3);
+        }
+    using namespace testjpeg;
+    const struct {
+        const char* Name;
+        unsigned Coding;
+        std::vector<std::pair<int, int>> Sampling;
+    } Cases[] = {
+        {"baseline", Baseline, {}},
+        {"progressive", Progressive, {}},
+        {"arithmetic", Arithmetic, {}},
+        {"arithmetic, progressive", Arithmetic | Progressive, {}},
+        {"sampled 1 x 1", Baseline, {{1, 1}, {1, 1}, {1, 1}}},
+        {"sampled 2 x 1", Baseline, {{2, 1}, {1, 1}, {1, 1}}},
+        {"sampled 4 x 1", Baseline, {{4, 1}, {1, 1}, {1, 1}}},
+        {"sampled 4 x 1 beside 1 x 4, progressive", Progressive, {{4, 1}, {1, 4}, {1, 1}}},
+        {"sampled 4 x 2, arithmetic", Arithmetic, {{4, 2}, {1, 1}, {1, 1}}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const bmpfile::TDib Dib = jpegfile::Decode(Encode(Quadrants, C.Coding, C.Sampling));
+        ASSERT_EQ(Dib.Width, 32);
+        ASSERT_EQ(Dib.Height, 32);
         EXPECT_EQ(Dib.BitCount, 24);
-        EXPECT_EQ(Dib.Bits.size(), Dib.Stride() * 16);
-        ExpectNear(Bgr(Dib, 3, 3), {0, 0, 255});
-        ExpectNear(Bgr(Dib, 12, 3), {0, 255, 0});
-        ExpectNear(Bgr(Dib, 3, 12), {255, 0, 0});
-        ExpectNear(Bgr(Dib, 12, 12), {255, 255, 255});
+        EXPECT_EQ(Dib.Bits.size(), Dib.Stride() * 32);
+        ExpectNear(Bgr(Dib, 8, 8), {0, 0, 255});
+        ExpectNear(Bgr(Dib, 24, 8), {0, 255, 0});
+        ExpectNear(Bgr(Dib, 8, 24), {255, 0, 0});
+        ExpectNear(Bgr(Dib, 24, 24), {255, 255, 255});
+    }
+}
+
+TEST(JpegFiles, FlatImagesThatArithmeticCodingPacksInAFewBytesLoad)
+{
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> File;
+        int Side;
+        std::vector<int> Bgr;
+    } Cases[] = {
+        {"4096 x 4096 colour",
+         testjpeg::Encode(testjpeg::Flat(512, 512, 200, 40, 90), testjpeg::Arithmetic),
+         4096,
+         {90, 40, 200}},
+        {"2048 x 2048 grey",
+         testjpeg::Encode(testjpeg::Flat(256, 256, 90, 90, 90), testjpeg::Gray | testjpeg::Arithmetic),
+         2048,
+         {90, 90, 90}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // Far less than a bit for each of the file's blocks.
+        ASSERT_LT(C.File.size() * 8 * 64, size_t(C.Side) * size_t(C.Side));
+        const bmpfile::TDib Dib = jpegfile::Decode(C.File);
+        ASSERT_EQ(Dib.Width, C.Side);
+        ASSERT_EQ(Dib.Height, C.Side);
+        ExpectNear(Bgr(Dib, 0, 0), C.Bgr);
+        ExpectNear(Bgr(Dib, C.Side - 1, C.Side - 1), C.Bgr);
     }
 }
 
 TEST(JpegFiles, AGrayFileGivesEqualChannels)
 {
-    const bmpfile::TDib Dib = jpegfile::Decode(testjpeg::Encode({1, 1, {90, 0, 0}}, true));
+    const bmpfile::TDib Dib = jpegfile::Decode(testjpeg::Encode({1, 1, {90, 0, 0}}, testjpeg::Gray));
     ExpectNear(Bgr(Dib, 4, 4), {90, 90, 90});
 }
 
@@ -78,28 +132,41 @@ TEST(JpegFiles, CorruptTruncatedAndOversizedFilesRaiseTheGraphicError)
     EXPECT_EQ(jpegfile::Decode(Good, 256).Width, 16);
 }
 
-TEST(JpegFiles, AFileTooShortForTheImageItDeclaresEndsBeforeItsPixelsAreMade)
+TEST(JpegFiles, AFileThatDeclaresMoreThanItHoldsEndsBeforeItsImageIsMade)
 {
-    for (bool Progressive : {false, true}) {
-        SCOPED_TRACE(Progressive ? "progressive" : "baseline");
-        // The coded data of 16 x 16 pixels under a header of 16384 x 16384.
-        const std::vector<uint8_t> File =
-            testjpeg::Declaring(testjpeg::Encode(testjpeg::FourBlocks(), false, Progressive), 16384, 16384);
+    // The coded data of 16 x 16 pixels under a header of 16384 x 16384.
+    const auto Enlarged = [](bool Progressive) {
+        return testjpeg::Declaring(testjpeg::Encode(testjpeg::FourBlocks(),
+                                                    Progressive ? testjpeg::Progressive : testjpeg::Baseline),
+                                   16384, 16384);
+    };
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> File;
+    } Cases[] = {
+        {"baseline, enlarged", Enlarged(false)},
+        {"progressive, enlarged", Enlarged(true)},
+        {"16384 x 16384, three components never coded", testjpeg::MostComponentsNeverCoded(16384)},
+        {"5632 x 5632, three components never coded", testjpeg::MostComponentsNeverCoded(5632)},
+        {"16384 x 16384, arithmetic, three components never coded",
+         testjpeg::MostComponentsNeverCoded(16384, testjpeg::Progressive | testjpeg::Arithmetic)},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
         const TPeakHeap Peak;
         try {
-            jpegfile::Decode(File);
+            jpegfile::Decode(C.File);
             ADD_FAILURE() << "no exception";
         } catch (const EInvalidGraphic& E) {
             EXPECT_EQ(E.Message(), "JPEG error: Corrupt JPEG data: premature end of data segment");
         }
         if (Peak.Counts()) {
             EXPECT_LT(Peak.Bytes(), size_t(64) << 20);
-            std::printf("16384 x 16384 JPEG, %zu bytes: peak heap %zu bytes\n", File.size(), Peak.Bytes());
+            std::printf("%s, %zu bytes: peak heap %zu bytes\n", C.Name, C.File.size(), Peak.Bytes());
         }
     }
     // One colour codes its blocks in a few bits each, within what the bytes can hold.
-    const testjpeg::TBlocks Flat{128, 128, std::vector<uint8_t>(size_t(128) * 128 * 3, 90)};
-    const std::vector<uint8_t> File = testjpeg::Encode(Flat);
+    const std::vector<uint8_t> File = testjpeg::Encode(testjpeg::Flat(128, 128, 90, 90, 90));
     ASSERT_LT(File.size() * 50, size_t(1024) * 1024);
     EXPECT_EQ(jpegfile::Decode(File).Height, 1024);
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/Application.h"
+#include "platform/ImageList.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tarnobject/TarnMenus.h"
@@ -384,5 +387,89 @@ TEST(Menus, AnItemsBreakStartsANewColumnOfThePlatformMenu)
     // A change of the break shows in the platform menu made next.
     Menu->Items()->Items(1)->SetBreak(mbNone);
     EXPECT_EQ(BreakFlags(1), 0u);
+    Menu->Free();
+}
+
+TEST(Menus, PopupAnimationsBecomeTrackingFlagsAndNoneOutweighsTheDirections)
+{
+    const struct {
+        TMenuAnimation Animation;
+        UINT Flags;
+    } Cases[] = {
+        {{}, 0u},
+        {{maLeftToRight}, UINT(TPM_HORPOSANIMATION)},
+        {{maRightToLeft, maBottomToTop}, UINT(TPM_HORNEGANIMATION | TPM_VERNEGANIMATION)},
+        {{maTopToBottom}, UINT(TPM_VERPOSANIMATION)},
+        {{maNone}, UINT(TPM_NOANIMATION)},
+        {{maNone, maLeftToRight, maTopToBottom}, UINT(TPM_NOANIMATION)},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Flags);
+        EXPECT_EQ(MenuAnimationFlags(Case.Animation), Case.Flags);
+    }
+}
+
+TEST(Menus, AMenuReadsRightToLeftAsItsOwnerDoesUntilItIsGivenAModeOfItsOwn)
+{
+    std::unique_ptr<TForm, TObjectDeleter> Form(MakeForm<TForm>(200, 100));
+    auto* Menu = New<TPopupMenu>(Form.get());
+    TMenuItem* Item = AddItem(Menu, Menu->Items(), "Open");
+    auto RightOrder = [&] {
+        MENUITEMINFOA Info{};
+        Info.cbSize = sizeof(Info);
+        Info.fMask = MIIM_FTYPE;
+        EXPECT_TRUE(GetMenuItemInfoA(Menu->Handle(), 0, TRUE, &Info));
+        return (Info.fType & MFT_RIGHTORDER) != 0;
+    };
+    EXPECT_FALSE(Menu->IsRightToLeft());
+    EXPECT_FALSE(RightOrder());
+    Form->SetBiDiMode(bdRightToLeft);
+    EXPECT_TRUE(Menu->IsRightToLeft());
+    Menu->SetBiDiMode(bdLeftToRight);
+    EXPECT_FALSE(Menu->ParentBiDiMode());
+    EXPECT_FALSE(Menu->IsRightToLeft());
+    Menu->SetBiDiMode(bdRightToLeftReadingOnly);
+    EXPECT_TRUE(RightOrder());
+    Menu->SetParentBiDiMode(true);
+    Form->SetBiDiMode(bdLeftToRight);
+    EXPECT_FALSE(RightOrder());
+    // A menu without an owning control reads left to right.
+    std::unique_ptr<TPopupMenu, TObjectDeleter> Loose(New<TPopupMenu>(nullptr));
+    EXPECT_EQ(Loose->BiDiMode(), bdLeftToRight);
+    EXPECT_EQ(Item->GetParentMenu(), Menu);
+}
+
+TEST(Menus, AnItemsBitmapShowsInThePlatformMenuAndSubMenuImagesServeItsSubItems)
+{
+    auto* Menu = New<TPopupMenu>(Application);
+    TMenuItem* File = AddItem(Menu, Menu->Items(), "File");
+    TMenuItem* Open = AddItem(Menu, File, "Open");
+    auto BitmapOf = [&](int Index) {
+        MENUITEMINFOA Info{};
+        Info.cbSize = sizeof(Info);
+        Info.fMask = MIIM_BITMAP;
+        EXPECT_TRUE(GetMenuItemInfoA(Menu->Handle(), static_cast<UINT>(Index), TRUE, &Info));
+        return Info.hbmpItem;
+    };
+    EXPECT_FALSE(File->HasBitmap());
+    EXPECT_EQ(BitmapOf(0), nullptr);
+    File->Bitmap()->SetSize(16, 16);
+    EXPECT_TRUE(File->HasBitmap());
+    EXPECT_NE(BitmapOf(0), nullptr);
+    File->SetBitmap(nullptr);
+    EXPECT_FALSE(File->HasBitmap());
+    EXPECT_EQ(BitmapOf(0), nullptr);
+
+    auto* MenuImages = New<TImageList>(Menu);
+    auto* SubImages = New<TImageList>(Menu);
+    EXPECT_EQ(Open->GetImageList(), nullptr);
+    Menu->SetImages(MenuImages);
+    EXPECT_EQ(Open->GetImageList(), MenuImages);
+    File->SetSubMenuImages(SubImages);
+    EXPECT_EQ(Open->GetImageList(), SubImages);
+    EXPECT_EQ(File->GetImageList(), MenuImages) << "sub-menu images serve only the sub-items";
+    SubImages->Free();
+    EXPECT_EQ(File->SubMenuImages(), nullptr);
+    EXPECT_EQ(Open->GetImageList(), MenuImages);
     Menu->Free();
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/Application.h"
 #include "platform/ImageList.h"
 #include "platform/stdctrls/Menus.h"
@@ -147,6 +150,84 @@ TEST(ToolWin, ADropDownButtonShowsItsMenu)
     EXPECT_EQ(Chosen, 1);
     EXPECT_EQ(Closed, 1);
     EXPECT_EQ(Asked, Bar->ClientToScreen({Back->Left(), Back->Top() + Back->Height()}));
+    Form->Free();
+}
+
+TEST(ToolWin, ABarDraggedWholeStillClicksItsButtons)
+{
+    TForm* Form = MakeForm(300, 100);
+    auto* Bar = Place<TToolBar>(Form, 0, 0, 300, 29);
+    TToolButton* Button = AddButton(Bar, tbsButton, -1);
+    Bar->SetDragMode(dmAutomatic);
+    int Clicks = 0;
+    Button->OnClick = [&](TObject*) { ++Clicks; };
+    int Ends = 0;
+    Bar->OnEndDrag = [&](TObject* Sender, TObject*, int, int) {
+        EXPECT_EQ(Sender, Bar);
+        ++Ends;
+    };
+    Form->Show();
+
+    ClickButton(Button);
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_FALSE(Bar->Dragging()) << "a press on a button is the button's";
+
+    const TPoint Free{Bar->ClientWidth() - 10, Bar->ClientHeight() / 2};
+    ASSERT_EQ(Bar->ControlAtPos(Free, true), nullptr);
+    SendMessageA(Bar->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(Free));
+    EXPECT_TRUE(Bar->Dragging()) << "the free area drags the bar";
+    Bar->EndDrag(false);
+    EXPECT_EQ(Ends, 1);
+    EXPECT_EQ(Clicks, 1);
+    Form->Free();
+}
+
+TEST(ToolWin, ACustomizableBarTakesTheOrderTheUserLeaves)
+{
+    TForm* Form = MakeForm(300, 100);
+    auto* Bar = Place<TToolBar>(Form, 0, 0, 300, 29);
+    TToolButton* First = AddButton(Bar, tbsButton, -1);
+    TToolButton* Second = AddButton(Bar, tbsButton, -1);
+    TToolButton* Third = AddButton(Bar, tbsButton, -1);
+    Form->Show();
+    auto Adjustable = [&] { return (GetWindowLongA(Bar->Handle(), GWL_STYLE) & CCS_ADJUSTABLE) != 0; };
+    // The parent hands a bar's notice to the bar.
+    auto Notice = [&](UINT Code) {
+        NMTOOLBARA Info{};
+        Info.hdr.hwndFrom = Bar->Handle();
+        Info.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(Bar->Handle()));
+        Info.hdr.code = Code;
+        return SendMessageA(Form->Handle(), WM_NOTIFY, Info.hdr.idFrom, reinterpret_cast<LPARAM>(&Info));
+    };
+    EXPECT_FALSE(Adjustable());
+    EXPECT_EQ(Notice(TBN_QUERYINSERT), FALSE);
+    EXPECT_EQ(Notice(TBN_QUERYDELETE), FALSE);
+
+    Bar->SetCustomizable(true);
+    EXPECT_TRUE(Adjustable());
+    EXPECT_EQ(Notice(TBN_QUERYINSERT), TRUE);
+    EXPECT_EQ(Notice(TBN_QUERYDELETE), TRUE);
+    EXPECT_EQ(SendMessageA(Bar->Handle(), TB_BUTTONCOUNT, 0, 0), 3);
+
+    // The user moves the first button to the end; the bar reports the change.
+    SendMessageA(Bar->Handle(), TB_MOVEBUTTON, 0, 2);
+    Notice(TBN_TOOLBARCHANGE);
+    EXPECT_EQ(Bar->Buttons(0), Second);
+    EXPECT_EQ(Bar->Buttons(1), Third);
+    EXPECT_EQ(Bar->Buttons(2), First);
+    std::vector<std::string> Log;
+    First->OnClick = [&](TObject*) { Log.push_back("first"); };
+    Third->OnClick = [&](TObject*) { Log.push_back("third"); };
+    ClickButton(First);
+    ClickButton(Third);
+    EXPECT_EQ(Log, (std::vector<std::string>{"first", "third"}));
+    EXPECT_GT(First->Left(), Third->Left());
+
+    // A button dragged off the bar is still its control and comes back at the end.
+    SendMessageA(Bar->Handle(), TB_DELETEBUTTON, 0, 0);
+    Notice(TBN_TOOLBARCHANGE);
+    EXPECT_EQ(SendMessageA(Bar->Handle(), TB_BUTTONCOUNT, 0, 0), 3);
+    EXPECT_EQ(Bar->Buttons(2), Second);
     Form->Free();
 }
 

@@ -365,6 +365,39 @@ TEST(Forms, AScrollingContainerScrollsToItsChildren)
     Form->Free();
 }
 
+TEST(Forms, AlignedChildrenFollowAShrunkContainerWithoutScrolling)
+{
+    const struct {
+        TAlign Align;
+        bool Wide;  // the container shrinks across the child's free axis
+    } Cases[] = {
+        {alTop, true}, {alBottom, true}, {alLeft, false}, {alRight, false}, {alClient, true}, {alClient, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(static_cast<int>(Case.Align));
+        TForm* Form = MakeForm(500, 400);
+        auto* Frame = New<TFrame>(Form);
+        Frame->SetParent(Form);
+        Frame->SetBounds(0, 0, 400, 300);
+        auto* Child = New<TTestBox>(Form);
+        Child->SetBounds(0, 0, 50, 50);
+        Child->SetAlign(Case.Align);
+        Child->SetParent(Frame);
+        Form->Show();
+        if (Case.Wide)
+            Frame->SetWidth(200);
+        else
+            Frame->SetHeight(150);
+        EXPECT_FALSE(Frame->HorzScrollBar()->IsScrollBarVisible());
+        EXPECT_FALSE(Frame->VertScrollBar()->IsScrollBarVisible());
+        if (Case.Wide)
+            EXPECT_LE(Child->Left() + Child->Width(), Frame->ClientWidth());
+        else
+            EXPECT_LE(Child->Top() + Child->Height(), Frame->ClientHeight());
+        Form->Free();
+    }
+}
+
 TEST(Forms, RunShowsTheMainFormAndEndsWhenItCloses)
 {
     // A fresh application of its own, so that ending its loop leaves the tests' one alone.

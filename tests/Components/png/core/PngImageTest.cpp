@@ -751,6 +751,37 @@ TEST(PngImage, KeyPixelsAreThoseWhoseRawSamplesAreTheKey)
     EXPECT_EQ(Image.KeyPixels(), (TBytes{0, 1, 0, 0, 0, 0, 0, 0}));
 }
 
+TEST(PngImage, KeyPixelsFollowWhatIsDrawnOnTheStoredPixels)
+{
+    // Through this gamma 254 shows as 255: pixel 0 looks like the key, pixel 1 is the key.
+    TPngImage Image;
+    Load(Image, OneRowFile(3, 8, 2, {254, 254, 254, 255, 255, 255, 1, 2, 3},
+                           {{"gAMA", Gamma100000}, {"tRNS", {0, 255, 0, 255, 0, 255}}}));
+    ASSERT_EQ(Image.KeyPixels(), (TBytes{0, 1, 0}));
+    // Straight into the stored row, as a canvas on the image draws.
+    const auto Paint = [&Image](uint32_t X, uint8_t Level) {
+        std::fill_n(Image.HeaderChunk()->PixelRow(0) + 3 * X, 3, Level);
+    };
+    Paint(1, 9);
+    Paint(2, 255);
+    EXPECT_EQ(Image.KeyPixels(), (TBytes{0, 0, 1}));
+    // A look-alike painted over, and in the key's colour after that, is the key.
+    Paint(0, 9);
+    Image.ForgetOverdrawnLookalikes();
+    Paint(0, 255);
+    EXPECT_EQ(Image.KeyPixels(), (TBytes{1, 0, 1}));
+
+    // Grey of 16 bits: pixel 0 has the key's high byte only.
+    TPngImage Grey;
+    Load(Grey, OneRowFile(3, 16, 0, {0xFF, 0, 0xFF, 0xFF, 0x10, 0}, {{"tRNS", {0xFF, 0xFF}}}));
+    ASSERT_EQ(Grey.KeyPixels(), (TBytes{0, 1, 0}));
+    Grey.WritePixel(2, 0, Grey.TransparentColor());
+    Grey.HeaderChunk()->PutStoredIndex(1, 0, 0x20);
+    EXPECT_EQ(Grey.KeyPixels(), (TBytes{0, 0, 1}));
+    Grey.WritePixel(0, 0, Grey.TransparentColor());
+    EXPECT_EQ(Grey.KeyPixels(), (TBytes{1, 0, 1}));
+}
+
 TEST(PngImage, AddAlphaChannelKeepsTheColoursAndMakesThemOpaque)
 {
     const struct {

@@ -555,3 +555,10 @@ TEST(kPageControl, WithVisualStylesACloseButtonIsTheSmallWindowCloseButton)
     }
     EXPECT_EQ(Styles.Classes.back(), "WINDOW");
 }
+
+TEST(kPageControl, ASheetIsNotRepaintedWholeWhenItIsResized)
+{
+    TPagesOnForm Fixture;
+    const auto Style = GetClassLongPtrA(Fixture.Sheets[0]->Handle(), GCL_STYLE);
+    EXPECT_EQ(Style & (CS_VREDRAW | CS_HREDRAW), 0);
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
+#include "platform/ImageList.h"
 #include "platform/stdctrls/ActnList.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
@@ -321,4 +322,32 @@ TEST(kCheckBox, ACustomGlyphShowsItsStateCellAndNothingWithoutAnUncheckedOne)
     // With the caption on the left the glyph goes to the right edge.
     Box->SetAlignment(taLeftJustify);
     EXPECT_EQ(Box->GlyphRect(), Rect(60 - 8 - 2, 6, 60 - 2, 14));
+}
+
+TEST(kCheckBox, AnImageListGlyphShowsTheCellOfItsState)
+{
+    skinlook::TSkinnedLook Skin;
+    TBoxOnForm Fixture;
+    TkCheckBox* Box = Fixture.Box;
+    Box->SetCaption("");
+    Box->SetAutoSize(false);
+    Box->SetBounds(8, 8, 60, 20);
+    // One image of three 8 x 8 cells (normal, hot, pressed) over their opaque mask rows.
+    const TColor Cells[] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200)};
+    TBitmapPtr Glyph(New<TBitmap>());
+    Glyph->SetPixelFormat(pf24bit);
+    Glyph->SetSize(24, 16);
+    for (int Cell = 0; Cell < 3; ++Cell)
+        skinfixture::FillPixels(Glyph.get(), Rect(8 * Cell, 0, 8 * Cell + 8, 8), Cells[Cell]);
+    skinfixture::FillPixels(Glyph.get(), Rect(0, 8, 24, 16), clBlack);
+    auto* Images = New<TImageList>(Fixture.Form);
+    Images->SetSize(24, 16);
+    Images->Add(Glyph.get(), nullptr);
+    Box->SetImages(Images);
+    Box->SetChecked(true);
+    EXPECT_EQ(Box->GlyphRect(), Rect(2, 6, 10, 14));
+    EXPECT_EQ(skinlook::WindowPixel(Box, 5, 10), Cells[0]);
+    // The hot and pressed cells come from the same image.
+    Box->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_EQ(skinlook::WindowPixel(Box, 5, 10), Cells[1]);
 }

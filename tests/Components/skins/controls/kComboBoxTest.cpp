@@ -424,3 +424,72 @@ TEST(kComboBox, AListThatHasToScrollIsSkinnedWhileTheSkinLasts)
         EXPECT_EQ(GetWndSubclass(Combo->ListHandle()), nullptr) << "the plain list after the skin";
     }
 }
+
+TEST(kComboBox, SkinnedItTakesTheSectionsColoursUnlessItsOwnWereSet)
+{
+    skinlook::TSkinnedLook Skin;
+    const TColor Section = TColor(0x999999);
+    struct TCase {
+        const char* Name;
+        bool OwnColour;
+        TColor Expected;
+    };
+    const TCase Cases[] = {{"section colours", false, Section}, {"its own colour", true, clYellow}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TComboOnForm Fixture(csDropDownList);
+        TkComboBox* Combo = Fixture.Combo;
+        ASSERT_TRUE(Combo->SkinData()->Skinned());
+        Combo->SkinData()->SetCustomColor(C.OwnColour);
+        Combo->SetColor(clYellow);
+        Combo->Font()->SetColor(clRed);
+        Combo->Loaded();
+        EXPECT_EQ(Combo->Color(), C.Expected);
+        EXPECT_EQ(Combo->Font()->Color(), clBlack);
+        // A refresh of the skin brings them back after a change.
+        Combo->SetColor(clYellow);
+        Combo->Font()->SetColor(clRed);
+        SendCommand(Combo, SMC_REFRESH, reinterpret_cast<intptr_t>(Skin.Manager));
+        EXPECT_EQ(Combo->Color(), C.Expected);
+        EXPECT_EQ(Combo->Font()->Color(), clBlack);
+    }
+}
+
+TEST(kComboBox, SkinnedAndOwnerDrawnItsEditPartShowsTheImageWithTheItemOverIt)
+{
+    skinlook::TSkinnedLook Skin;
+    TComboOnForm Fixture(csOwnerDrawFixed);
+    TkComboBox* Combo = Fixture.Combo;
+    ASSERT_TRUE(Combo->SkinData()->Skinned());
+    const int Middle = Combo->Height() / 2;
+    // Asked for its edit part, it answers with its image unless the item has the focus.
+    auto Draw = [&](UINT ItemState) {
+        TBitmapPtr Picture(New<TBitmap>());
+        Picture->SetPixelFormat(pf24bit);
+        Picture->SetSize(Combo->Width(), Combo->Height());
+        DRAWITEMSTRUCT Item{};
+        Item.CtlType = ODT_COMBOBOX;
+        Item.itemID = 1;
+        Item.itemAction = ODA_DRAWENTIRE;
+        Item.itemState = ItemState;
+        Item.hwndItem = Combo->Handle();
+        Item.hDC = Picture->Canvas()->Handle();
+        Item.rcItem = {3, 3, Combo->ButtonRect().Left, Combo->Height() - 3};
+        Combo->Perform(CN_DRAWITEM, 0, reinterpret_cast<intptr_t>(&Item));
+        return Picture;
+    };
+    TBitmapPtr Unfocused = Draw(ODS_COMBOBOXEDIT);
+    EXPECT_EQ(Unfocused->Canvas()->Pixels(1, Middle), skinlook::BorderOfState(0));
+    EXPECT_EQ(Unfocused->Canvas()->Pixels(Combo->Width() - 30, Middle), TColor(0x999999));
+    TBitmapPtr Focused = Draw(ODS_COMBOBOXEDIT | ODS_FOCUS | ODS_SELECTED);
+    EXPECT_EQ(Focused->Canvas()->Pixels(Combo->ButtonRect().Left - 4, Middle), ColorToRGB(clHighlight));
+
+    // With OnDrawItem the current item is drawn into the image the window shows.
+    Combo->OnDrawItem = [Combo](TWinControl*, int, TRect Rect, TOwnerDrawState) {
+        Combo->Canvas()->Brush()->SetColor(clRed);
+        Combo->Canvas()->FillRect(Rect);
+    };
+    Combo->SkinData()->BGChanged = true;
+    EXPECT_EQ(skinlook::WindowPixel(Combo, 20, Middle), clRed);
+    EXPECT_EQ(skinlook::WindowPixel(Combo, 1, Middle), skinlook::BorderOfState(0));
+}

@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,17 +25,14 @@ constexpr TColor MDIAreaColor = RGB(90, 140, 60);
 // The form's border is the painters' masked 12 x 12 border cell, whose key-coloured
 // corner pixels the window region leaves out; the caption is a plain colour, the close
 // button a 20 x 18 glyph and the size grip the painters' 8 x 8 glyph; the MDI area is a
-// plain colour. FormExtra adds keys to the form's section.
-inline std::string FrameSkinText(int BorderCells, const std::string& FormExtra)
+// plain colour. FormExtra adds keys to the form's section, GlobalExtra to GLOBALINFO.
+inline std::string FrameSkinText(int BorderCells, const std::string& FormExtra, const std::string& GlobalExtra = {})
 {
     return "[GLOBALINFO]\nMASTERBITMAP=Master.bmp\nBISPACE=2\nBIRIGHT=5\nBILEFT=4\n"
-           "BICONCLOSE=@0000,0000,0060,0018,3,0\nGRIPIMAGE=@0040,0000,0064,0008,3,0\n"
-           "[FORM]\nCOLOR=" +
-           std::to_string(FormColor) + "\nHOTCOLOR=" + std::to_string(FormColor) +
-           "\nBORDERSMASK=^0000,0000,0036,0024,0004,0004,0004,0004," + std::to_string(BorderCells) +
-           ",1,1,0\n" + FormExtra +
-           "[FORMTITLE]\nCOLOR=" +
-           std::to_string(TitleColor) + "\nHOTCOLOR=" + std::to_string(TitleColor) +
+           "BICONCLOSE=@0000,0000,0060,0018,3,0\nGRIPIMAGE=@0040,0000,0064,0008,3,0\n" +
+           GlobalExtra + "[FORM]\nCOLOR=" + std::to_string(FormColor) + "\nHOTCOLOR=" + std::to_string(FormColor) +
+           "\nBORDERSMASK=^0000,0000,0036,0024,0004,0004,0004,0004," + std::to_string(BorderCells) + ",1,1,0\n" +
+           FormExtra + "[FORMTITLE]\nCOLOR=" + std::to_string(TitleColor) + "\nHOTCOLOR=" + std::to_string(TitleColor) +
            "\n"
            "[MDIAREA]\nCOLOR=" +
            std::to_string(MDIAreaColor) + "\nHOTCOLOR=" + std::to_string(MDIAreaColor) + "\n";
@@ -80,13 +79,27 @@ protected:
     }
 };
 
+// A 16 x 16 icon of one colour; the caller frees it.
+inline TIcon* SolidIcon(TColor Color)
+{
+    std::unique_ptr<TBitmap, TObjectDeleter> Pixels(CreateBmp24(16, 16));
+    FillDC(Pixels->Canvas()->Handle(), Rect(0, 0, 16, 16), Color);
+    const std::vector<uint8_t> NoMask(32, 0);
+    HBITMAP Mask = CreateBitmap(16, 16, 1, 1, NoMask.data());
+    ICONINFO Info{TRUE, 0, 0, Mask, Pixels->Handle()};
+    auto* Icon = New<TIcon>();
+    Icon->SetHandle(CreateIconIndirect(&Info));
+    DeleteObject(Mask);
+    return Icon;
+}
+
 struct TFrameFixture {
     // The border image has three state cells unless asked otherwise.
-    explicit TFrameFixture(int BorderCells = 3, const std::string& FormExtra = {})
+    explicit TFrameFixture(int BorderCells = 3, const std::string& FormExtra = {}, const std::string& GlobalExtra = {})
         : Manager(New<TkSkinManager>(nullptr))
     {
         skinfixture::TBmpHolder Master(skinfixture::MakeMaster());
-        const std::string Text = FrameSkinText(BorderCells, FormExtra);
+        const std::string Text = FrameSkinText(BorderCells, FormExtra, GlobalExtra);
         Skins.AddFolder("Frame", {{"Options.dat", testskin::TBytes(Text.begin(), Text.end())},
                                   {"Master.bmp", testskin::BitmapFile(Master.get(), Skins.Scratch())}});
         Manager->SetSkinDirectory(Skins.Root);

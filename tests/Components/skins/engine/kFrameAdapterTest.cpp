@@ -476,7 +476,7 @@ TEST(FrameAdapter, TheFramesPopupMenusFollowTheSkin)
         else
             Fixture.Frame->kFrameAdapter1->Loaded();
         EXPECT_EQ(Popup->OwnerDraw(), Case.Skinned);
-        EXPECT_EQ(static_cast<bool>(Cut->OnDrawItem), Case.Skinned);
+        EXPECT_EQ(static_cast<bool>(Cut->OnAdvancedDrawItem), Case.Skinned);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
@@ -152,5 +154,51 @@ TEST_F(TGlowTest, AControlShowsItsSectionsGlowWhileTheMouseIsAboveIt)
     Data->MouseAbove = true;
     Data->UpdateGlow(false, nullptr);
     EXPECT_EQ(Data->GlowIndex, -1);
+    Form->Free();
+}
+
+TEST_F(TGlowTest, TheMouseShowsTheGlowAndLeavingResizingOrDisablingTakesItAway)
+{
+    TkGeneralData Button;
+    Button.ClassName = "BUTTON";
+    Button.Glow = 1;
+    Button.GlowMargin = 2;
+    Manager->Sections().push_back(Button);
+    ASSERT_EQ(DefaultSkinManager, Manager);
+    TForm* Form = MakeForm(200, 120);
+    auto* Box = Place<TSkinBox>(Form, 10, 10, 100, 30);
+    Form->Show();
+    TkCommonData* Data = Box->SkinData();
+    Data->SetSkinSection("BUTTON");
+    ASSERT_TRUE(Data->Skinned());
+    const struct {
+        const char* Name;
+        int Kind;
+        std::function<void()> TakeAway;
+    } Cases[] = {
+        {"leave", 0, [&] { Box->Perform(CM_MOUSELEAVE, 0, 0); }},
+        {"size", 0, [&] { Box->SetWidth(90); }},
+        {"disable", 0, [&] { Box->SetEnabled(false); }},
+        {"speed button kind keeps none", 92, nullptr},
+        {"panel kind keeps none", 51, nullptr},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Box->SetEnabled(true);
+        Data->ControlKind = Case.Kind;
+        Box->Perform(CM_MOUSEENTER, 0, 0);
+        if (!Case.TakeAway) {
+            EXPECT_EQ(Data->GlowIndex, -1);
+            Box->Perform(CM_MOUSELEAVE, 0, 0);
+            continue;
+        }
+        ASSERT_GE(Data->GlowIndex, 0);
+        const auto Shown = static_cast<size_t>(Data->GlowIndex);
+        ASSERT_NE(GlowList()[Shown], nullptr);
+        Case.TakeAway();
+        // Hiding every glow empties the list; hiding one leaves its slot empty.
+        EXPECT_TRUE(Shown >= GlowList().size() || GlowList()[Shown] == nullptr);
+        Box->Perform(CM_MOUSELEAVE, 0, 0);
+    }
     Form->Free();
 }

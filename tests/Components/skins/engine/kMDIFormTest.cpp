@@ -19,6 +19,7 @@
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 
 namespace {
+using skinframe::SolidIcon;
 using skinframe::TFrameFixture;
 using skinframe::TFrameForm;
 
@@ -105,20 +106,6 @@ struct TMDIFixture {
     std::vector<TFrameForm*> Children;
     std::vector<std::pair<std::string, TRect>> LineDrawn;
 };
-
-// A 16 x 16 icon of one colour.
-TIcon* SolidIcon(TColor Color)
-{
-    std::unique_ptr<TBitmap, TObjectDeleter> Pixels(CreateBmp24(16, 16));
-    FillDC(Pixels->Canvas()->Handle(), Rect(0, 0, 16, 16), Color);
-    const std::vector<uint8_t> NoMask(32, 0);
-    HBITMAP Mask = CreateBitmap(16, 16, 1, 1, NoMask.data());
-    ICONINFO Info{TRUE, 0, 0, Mask, Pixels->Handle()};
-    auto* Icon = New<TIcon>();
-    Icon->SetHandle(CreateIconIndirect(&Info));
-    DeleteObject(Mask);
-    return Icon;
-}
 
 }  // namespace
 

@@ -31,6 +31,7 @@ TEST(SkinManager, NoManagerExistsUntilOneIsCreatedAndTheFirstBecomesTheDefault)
     auto* First = New<TkSkinManager>(nullptr);
     auto* Second = New<TkSkinManager>(nullptr);
     EXPECT_EQ(DefaultSkinManager, First);
+    EXPECT_EQ(First->Version(), "6.20");
     Second->Free();
     EXPECT_EQ(DefaultSkinManager, First);
     First->Free();

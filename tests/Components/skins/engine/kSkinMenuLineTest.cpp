@@ -414,3 +414,37 @@ TEST(SkinMenuLine, AMaximisedChildsItemsAreDrawnOverTheMDIParentsLine)
     Menus->InitMainMenu(Fixture.Menu, false);
     Child->Free();
 }
+
+TEST(SkinMenuLine, ATopItemsBitmapStandsThreePixelsInFromItsStartOrFromItsRightEnd)
+{
+    TMenuLineFixture Fixture(1, false);
+    TkSkinProvider* Provider = Fixture.Provider;
+    TkSkinableMenus* Menus = Fixture.Manager->SkinableMenus();
+    TMenuItem* Item = Fixture.Menu->Items()->Items(0);
+    std::unique_ptr<TBitmap, TObjectDeleter> Glyph(CreateBmp24(8, 8));
+    FillDC(Glyph->Canvas()->Handle(), Rect(0, 0, 8, 8), clLime);
+    Item->SetBitmap(Glyph.get());
+    Menus->InitMainMenu(Fixture.Menu, true);
+    Fixture.Refresh();
+    const TRect Place = Fixture.ItemPlace(0);
+    ASSERT_GT(Place.Width(), 30);
+    const int Mid = Place.Top + Place.Height() / 2;
+    TBitmap* Image = Fixture.Image();
+    const struct {
+        const char* Name;
+        TBiDiMode Mode;
+        int GlyphX;
+        int ElsewhereX;
+    } Cases[] = {
+        {"left to right", bdLeftToRight, Place.Left + 3 + 4, Place.Right - 3 - 4},
+        {"right to left", bdRightToLeft, Place.Right - 3 - 4, Place.Left + 3 + 4},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Fixture.Menu->SetBiDiMode(Case.Mode);
+        Provider->RedrawMenuItem(Item, Place, TOwnerDrawState{});
+        EXPECT_EQ(Image->Canvas()->Pixels(Case.GlyphX, Mid), clLime);
+        EXPECT_NE(Image->Canvas()->Pixels(Case.ElsewhereX, Mid), clLime);
+    }
+    Menus->InitMainMenu(Fixture.Menu, false);
+}

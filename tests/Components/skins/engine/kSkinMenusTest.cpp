@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/ControlMessages.h"
+#include "platform/ImageList.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/engine/SkinnedMenusFixture.h"
 
@@ -27,6 +31,11 @@ using MenuTestBmp = std::unique_ptr<TBitmap, TObjectDeleter>;
 MenuTestBmp CanvasBitmap(int Width, int Height)
 {
     return MenuTestBmp(CreateBmp24(Width, Height));
+}
+
+TOwnerDrawState SelectedIf(bool Selected)
+{
+    return Selected ? TOwnerDrawState{odSelected} : TOwnerDrawState{};
 }
 }  // namespace
 
@@ -100,25 +109,28 @@ TEST(SkinMenus, HandlersAreInstalledWhereTheApplicationSetNoneAndOnlyTheSkinsAre
     auto* Nested = New<TMenuItem>(Popup.Menu.get());
     Popup.Item(2)->Add(Nested);
     bool OwnDrawn = false;
-    Popup.Item(0)->OnDrawItem = [&](TObject*, TCanvas*, TRect, bool) { OwnDrawn = true; };
+    Popup.Item(0)->OnAdvancedDrawItem = [&](TObject*, TCanvas*, TRect, TOwnerDrawState) { OwnDrawn = true; };
+    Popup.Menu->SetMenuAnimation(TMenuAnimation{maTopToBottom});
     TkSkinableMenus Menus(nullptr);
 
     Menus.InitMenu(Popup.Menu.get(), true);
     EXPECT_TRUE(Popup.Menu->OwnerDraw());
+    EXPECT_EQ(Popup.Menu->MenuAnimation(), (TMenuAnimation{maTopToBottom, maNone}));
     EXPECT_TRUE(Popup.Item(0)->OnMeasureItem);
     for (TMenuItem* Item : {Popup.Item(1), Popup.Item(2), Nested}) {
-        EXPECT_TRUE(Item->OnDrawItem);
+        EXPECT_TRUE(Item->OnAdvancedDrawItem);
         EXPECT_TRUE(Item->OnMeasureItem);
     }
 
     Menus.InitMenu(Popup.Menu.get(), false);
     EXPECT_FALSE(Popup.Menu->OwnerDraw());
-    ASSERT_TRUE(Popup.Item(0)->OnDrawItem);
-    Popup.Item(0)->OnDrawItem(Popup.Item(0), nullptr, {}, false);
+    EXPECT_EQ(Popup.Menu->MenuAnimation(), TMenuAnimation{maTopToBottom});
+    ASSERT_TRUE(Popup.Item(0)->OnAdvancedDrawItem);
+    Popup.Item(0)->OnAdvancedDrawItem(Popup.Item(0), nullptr, {}, {});
     EXPECT_TRUE(OwnDrawn);
     for (TMenuItem* Item : {Popup.Item(0), Popup.Item(1), Popup.Item(2), Nested})
         EXPECT_FALSE(Item->OnMeasureItem);
-    EXPECT_FALSE(Nested->OnDrawItem);
+    EXPECT_FALSE(Nested->OnAdvancedDrawItem);
 }
 
 TEST(SkinMenus, PopupBackgroundIsTheMainMenuSectionWithItsKeyCornersLeftOutOfTheRegion)
@@ -197,7 +209,7 @@ TEST(SkinMenus, ItemsArePaintedFromTheMenuItemSectionAndDisabledOnesBlendIntoThe
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Index * 10 + Case.Selected);
         MenuTestBmp Target = CanvasBitmap(80, 24);
-        Menus->DrawPopupItem(Popup.Item(Case.Index), Target->Canvas(), Rect(0, 0, 80, 24), Case.Selected);
+        Menus->DrawPopupItem(Popup.Item(Case.Index), Target->Canvas(), Rect(0, 0, 80, 24), SelectedIf(Case.Selected));
         EXPECT_EQ(Target->Canvas()->Pixels(75, 12), Case.Expected);
     }
     TkMenuItemType Seen = smTopLine;
@@ -206,7 +218,7 @@ TEST(SkinMenus, ItemsArePaintedFromTheMenuItemSectionAndDisabledOnesBlendIntoThe
         EXPECT_EQ(R, Rect(0, 0, 120, 24));
     };
     MenuTestBmp Target = CanvasBitmap(120, 24);
-    Menus->DrawPopupItem(Popup.Item(0), Target->Canvas(), Rect(0, 0, 120, 24), false);
+    Menus->DrawPopupItem(Popup.Item(0), Target->Canvas(), Rect(0, 0, 120, 24), {});
     EXPECT_EQ(Seen, smNormal);
 }
 
@@ -217,7 +229,7 @@ TEST(SkinMenus, WithoutAnActiveSkinAnItemKeepsItsPlainLook)
     MenuTestBmp Target = CanvasBitmap(40, 20);
     Target->Canvas()->Brush()->SetColor(clLime);
     Target->Canvas()->FillRect(Rect(0, 0, 40, 20));
-    Manager->SkinableMenus()->DrawPopupItem(Popup.Item(0), Target->Canvas(), Rect(0, 0, 40, 20), true);
+    Manager->SkinableMenus()->DrawPopupItem(Popup.Item(0), Target->Canvas(), Rect(0, 0, 40, 20), {odSelected});
     EXPECT_EQ(Target->Canvas()->Pixels(20, 10), clLime);
     EXPECT_TRUE(MenuBgCacheEntries().empty());
     Manager->Free();
@@ -232,7 +244,8 @@ TEST(SkinMenus, RepeatedItemPaintsKeepTheGdiObjectCountFlat)
     MenuTestBmp Target = CanvasBitmap(120, 60);
     auto PaintAll = [&] {
         for (int I = 0; I < 3; ++I)
-            Skin.Menus()->DrawPopupItem(Popup.Item(I), Target->Canvas(), Rect(0, 20 * I, 120, 20 * I + 20), I == 0);
+            Skin.Menus()->DrawPopupItem(Popup.Item(I), Target->Canvas(), Rect(0, 20 * I, 120, 20 * I + 20),
+                                        SelectedIf(I == 0));
     };
     PaintAll();
     const DWORD Before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
@@ -304,14 +317,17 @@ TEST(SkinMenus, TopItemsOfAMainMenuGetTheTopLineHandlersAndTheirSubItemsThePopup
     EXPECT_TRUE(TkSkinableMenus::IsTopLineItem(File));
     EXPECT_FALSE(TkSkinableMenus::IsTopLineItem(Open));
 
-    Menus->InitMainMenu(Main.get(), true);
     Menus->InitItems(Main->Items(), true);
+    File->OnAdvancedDrawItem(File, nullptr, {}, {});
+    EXPECT_TRUE(OwnDrawn) << "installing popup handlers leaves top items alone";
+    EXPECT_FALSE(File->OnMeasureItem);
+    EXPECT_TRUE(Open->OnAdvancedDrawItem);
+    EXPECT_TRUE(Open->OnMeasureItem);
+    OwnDrawn = false;
+    Menus->InitMainMenu(Main.get(), true);
     EXPECT_TRUE(Main->OwnerDraw());
     File->OnAdvancedDrawItem(File, nullptr, {}, {});
     EXPECT_FALSE(OwnDrawn) << "the top-line handler replaces the application's";
-    EXPECT_FALSE(File->OnDrawItem) << "installing popup handlers leaves top items alone";
-    EXPECT_TRUE(Open->OnDrawItem);
-    EXPECT_TRUE(Open->OnMeasureItem);
     MenuTestBmp Measure = CanvasBitmap(10, 10);
     int Width = 0;
     int Height = 0;
@@ -362,8 +378,8 @@ TEST(SkinMenus, TheDropDownButtonIsLetGoAndToldThePointerLeftWhenItsMenuIsPainte
     int Released = 0;
     MenuDropDownLink = {Button.get(), [&] { ++Released; }};
     MenuTestBmp Target = CanvasBitmap(80, 48);
-    Skin.Menus()->DrawPopupItem(Popup.Item(0), Target->Canvas(), Rect(0, 0, 80, 24), false);
-    Skin.Menus()->DrawPopupItem(Popup.Item(1), Target->Canvas(), Rect(0, 24, 80, 48), false);
+    Skin.Menus()->DrawPopupItem(Popup.Item(0), Target->Canvas(), Rect(0, 0, 80, 24), {});
+    Skin.Menus()->DrawPopupItem(Popup.Item(1), Target->Canvas(), Rect(0, 24, 80, 48), {});
     EXPECT_EQ(Released, 1);
     EXPECT_EQ(Button->Leaves, 1);
     EXPECT_EQ(MenuDropDownLink.Button, nullptr);
@@ -533,7 +549,7 @@ TEST(SkinMenus, ATwoColumnPopupFillsItsGapAndShortColumnFromTheBackground)
     const TRect Rects[3] = {Rect(0, 0, Left, Heights[0]), Rect(Second, 0, Width, Heights[1]),
                             Rect(Second, Heights[1], Width, Height)};
     for (int I = 0; I < 3; ++I)
-        Menus->DrawPopupItem(Popup.Item(I), Target->Canvas(), Rects[I], false);
+        Menus->DrawPopupItem(Popup.Item(I), Target->Canvas(), Rects[I], {});
     TkMenuBgInfo Info;
     Menus->GetPopupBackground(Popup.Item(0), 0, Info, nullptr, 0);
     ASSERT_NE(Info.Bmp, nullptr);
@@ -564,4 +580,212 @@ TEST(SkinMenus, ATwoColumnPopupFillsItsGapAndShortColumnFromTheBackground)
         SCOPED_TRACE(Case.Where);
         EXPECT_EQ(Target->Canvas()->Pixels(Case.X, Case.Y), Case.Expected);
     }
+}
+
+namespace {
+int CountColor(TBitmap* Bmp, const TRect& R, TColor Color)
+{
+    int Count = 0;
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+        for (int X = R.Left; X < R.Right; ++X)
+            Count += Bmp->Canvas()->Pixels(X, Y) == Color ? 1 : 0;
+    return Count;
+}
+
+bool SamePixels(TBitmap* A, TBitmap* B)
+{
+    for (int Y = 0; Y < A->Height(); ++Y)
+        for (int X = 0; X < A->Width(); ++X)
+            if (A->Canvas()->Pixels(X, Y) != B->Canvas()->Pixels(X, Y))
+                return false;
+    return true;
+}
+
+// A 16 x 16 glyph of one colour.
+void GiveGlyph(TMenuItem* Item, TColor Color)
+{
+    MenuTestBmp Glyph(CreateBmp24(16, 16));
+    FillDC(Glyph->Canvas()->Handle(), Rect(0, 0, 16, 16), Color);
+    Item->SetBitmap(Glyph.get());
+}
+}  // namespace
+
+TEST(SkinMenus, TheDrawStateLightsHotLitTextsAndHidesAcceleratorsWithoutKeyboardCues)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Popup({"&Wide", "Wide", "A && B"});
+    TOwnerDrawState Seen;
+    Skin.Menus()->OnDrawItem = [&](TObject*, TCanvas*, TRect, TOwnerDrawState State, TkMenuItemType) { Seen = State; };
+    auto Paint = [&](int Index, TOwnerDrawState State) {
+        MenuTestBmp Target = CanvasBitmap(120, 24);
+        Skin.Menus()->DrawPopupItem(Popup.Item(Index), Target->Canvas(), Rect(0, 0, 120, 24), State);
+        return Target;
+    };
+    const struct {
+        const char* Name;
+        TOwnerDrawState State;
+        TColor Face;
+        bool HotText;
+    } Cases[] = {
+        {"plain", {}, ItemColor, false},
+        {"selected", {odSelected}, HotItemColor, true},
+        {"hot-lit", {odHotLight}, ItemColor, true},
+    };
+    const TRect Text = Rect(0, 0, 100, 24);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        MenuTestBmp Target = Paint(1, Case.State);
+        EXPECT_EQ(Target->Canvas()->Pixels(115, 12), Case.Face);
+        EXPECT_EQ(CountColor(Target.get(), Text, clWhite) > 0, Case.HotText);
+        EXPECT_EQ(CountColor(Target.get(), Text, clBlack) > 0, !Case.HotText);
+        EXPECT_EQ(Seen, Case.State) << "the event sees the system's state";
+    }
+    // Without keyboard cues "&Wide" looks exactly as "Wide"; with them its W is underlined.
+    // A doubled mark stays one "&" either way.
+    MenuTestBmp Bare = Paint(1, {});
+    EXPECT_TRUE(SamePixels(Paint(0, {odNoAccel}).get(), Bare.get()));
+    EXPECT_FALSE(SamePixels(Paint(0, {}).get(), Bare.get()));
+    EXPECT_TRUE(SamePixels(Paint(2, {odNoAccel}).get(), Paint(2, {}).get()));
+    Skin.Menus()->OnDrawItem = nullptr;
+}
+
+TEST(SkinMenus, RightToLeftMenusPlaceGlyphCaptionAndShortcutFromTheRight)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Popup({"Open", "", "Later"});
+    GiveGlyph(Popup.Item(0), clLime);
+    Popup.Item(1)->SetShortCut(ShortCut('W', TShiftState{ssCtrl}));
+    Popup.Item(2)->SetBreak(mbBreak);
+    GiveGlyph(Popup.Item(2), clLime);
+    const struct {
+        const char* Name;
+        bool RightToLeft;
+        int Index;
+        int Left;   // of the item in the popup's client area
+        int Glyph;  // a point of the glyph, -1 for none
+        bool TextLeft;
+    } Cases[] = {
+        {"caption", false, 0, 0, 10, true},         {"caption right to left", true, 0, 0, 190, false},
+        {"shortcut", false, 1, 0, -1, false},       {"shortcut right to left", true, 1, 0, -1, true},
+        {"later column", false, 2, 200, 210, true}, {"later column right to left", true, 2, 200, 390, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Popup.Menu->SetBiDiMode(Case.RightToLeft ? bdRightToLeft : bdLeftToRight);
+        MenuTestBmp Target = CanvasBitmap(400, 24);
+        const TRect Item = Rect(Case.Left, 0, Case.Left + 200, 24);
+        Skin.Menus()->DrawPopupItem(Popup.Item(Case.Index), Target->Canvas(), Item, {});
+        const TRect LeftHalf = Rect(Item.Left, 0, Item.Left + 100, 24);
+        const TRect RightHalf = Rect(Item.Left + 100, 0, Item.Right, 24);
+        EXPECT_EQ(CountColor(Target.get(), LeftHalf, clBlack) > 0, Case.TextLeft);
+        EXPECT_EQ(CountColor(Target.get(), RightHalf, clBlack) > 0, !Case.TextLeft);
+        EXPECT_EQ(CountColor(Target.get(), Item, clLime), Case.Glyph < 0 ? 0 : 16 * 16);
+        if (Case.Glyph >= 0) {
+            EXPECT_EQ(Target->Canvas()->Pixels(Case.Glyph, 12), clLime);
+        }
+    }
+}
+
+TEST(SkinMenus, AnItemsOwnBitmapIsItsGlyphThroughItsAlphaAndOnAPressedButtonWhenChecked)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Popup({"Open", "Save"});
+    // Opaque red on the left half, fully transparent on the right.
+    TBitmap* Alpha = Popup.Item(0)->Bitmap();
+    Alpha->SetPixelFormat(pf32bit);
+    Alpha->SetSize(16, 16);
+    for (int Y = 0; Y < 16; ++Y) {
+        auto* Row = static_cast<uint8_t*>(Alpha->ScanLine(Y));
+        for (int X = 0; X < 16; ++X) {
+            const bool Opaque = X < 8;
+            const uint8_t Pixel[4] = {0, 0, static_cast<uint8_t>(Opaque ? 255 : 0),
+                                      static_cast<uint8_t>(Opaque ? 255 : 0)};
+            std::copy(Pixel, Pixel + 4, Row + 4 * X);
+        }
+    }
+    GiveGlyph(Popup.Item(1), clLime);
+    // The glyph sits at (4, 4) of a 24-pixel item; a checked one on a pressed small button.
+    MenuTestBmp Pressed = CanvasBitmap(200, 24);
+    const int ButtonIndex = Skin.Manager->GetSkinIndex("SPEEDBUTTON_SMALL");
+    ASSERT_GE(ButtonIndex, 0);
+    PaintSkinItem(ButtonIndex, "SPEEDBUTTON_SMALL", EmptyCacheInfo, true, 2, Rect(4, 4, 20, 20), TPoint{4, 4},
+                  Pressed.get(), Skin.Manager, -1, -1);
+    const TColor ButtonFace = Pressed->Canvas()->Pixels(17, 12);
+    ASSERT_NE(ButtonFace, ItemColor);
+    const struct {
+        const char* Name;
+        int Index;
+        TOwnerDrawState State;
+        TPoint At;
+        TColor Expected;
+    } Cases[] = {
+        // Full alpha weighs the glyph 255/256: pure red arrives as 254.
+        {"opaque half", 0, {}, {6, 12}, RGB(254, 0, 0)},
+        {"transparent half shows the item", 0, {}, {17, 12}, ItemColor},
+        {"checked: the button shows through", 0, {odChecked}, {17, 12}, ButtonFace},
+        {"checked: the glyph moves in by one", 0, {odChecked}, {5, 12}, RGB(254, 0, 0)},
+        {"plain bitmap", 1, {}, {4, 4}, clLime},
+        {"plain bitmap checked, no check mark", 1, {odChecked}, {12, 12}, clLime},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        MenuTestBmp Target = CanvasBitmap(200, 24);
+        Skin.Menus()->DrawPopupItem(Popup.Item(Case.Index), Target->Canvas(), Rect(0, 0, 200, 24), Case.State);
+        EXPECT_EQ(Target->Canvas()->Pixels(Case.At.X, Case.At.Y), Case.Expected);
+    }
+}
+
+TEST(SkinMenus, TheGlyphSizeIsTheItemsBitmapElseTheSubMenuImagesElseTheMenusImages)
+{
+    TTestPopup Popup({"File"});
+    auto* Open = New<TMenuItem>(Popup.Menu.get());
+    Popup.Item(0)->Add(Open);
+    auto* MenuImages = New<TImageList>(Popup.Menu.get());
+    MenuImages->SetSize(20, 18);
+    auto* SubImages = New<TImageList>(Popup.Menu.get());
+    SubImages->SetSize(24, 22);
+    auto Sizes = [&] {
+        return std::pair{TkSkinableMenus::GetMenuGlyphSize(Open, false), TkSkinableMenus::GetMenuGlyphSize(Open, true)};
+    };
+    const TSize None{0, 0};
+    EXPECT_EQ(Sizes(), std::pair(TSize{16, 16}, None));
+    Popup.Menu->SetImages(MenuImages);
+    EXPECT_EQ(Sizes(), std::pair(TSize{20, 18}, None));
+    Popup.Item(0)->SetSubMenuImages(SubImages);
+    EXPECT_EQ(Sizes(), std::pair(TSize{24, 22}, None));
+    EXPECT_EQ(TkSkinableMenus::GetMenuGlyphSize(Popup.Item(0), false), (TSize{20, 18}));
+    Open->Bitmap()->SetSize(12, 10);
+    EXPECT_EQ(Sizes(), std::pair(TSize{12, 10}, TSize{12, 10}));
+}
+
+TEST(SkinMenus, APopupShownAgainIsOnlyDrawnAndStillCountsAsOpen)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Popup({"Open"});
+    PopupMenuOpen = false;
+    MenuTestBmp Target = CanvasBitmap(80, 24);
+    Skin.Menus()->DrawPopupItem(Popup.Item(0), Target->Canvas(), Rect(0, 0, 80, 24), {});
+    EXPECT_TRUE(PopupMenuOpen);
+    PopupMenuOpen = false;
+}
+
+TEST(SkinMenus, ACaptionItemLeavesRoomForTheExtraLineOnlyWhileThePopupShowsIt)
+{
+    TSkinnedMenus Skin;
+    TskMenuSupport& Support = Skin.Manager->MenuSupport();
+    Support.UseExtraLine = true;
+    TTestPopup Popup({"-Files-", "Open"});
+    constexpr TColor ExtraLineColor = 0x101010;
+    constexpr TColor CaptionColor = 6702148;
+    for (const bool Shown : {true, false}) {
+        SCOPED_TRACE(Shown);
+        ClearMenuBgCache();
+        Support.OnGetMenuExtraLineData = [Shown](TMenuItem*, std::string&, std::string&,
+                                                 std::unique_ptr<TBitmap, TObjectDeleter>&,
+                                                 bool& Visible) { Visible = Shown; };
+        MenuTestBmp Target = CanvasBitmap(120, 24);
+        Skin.Menus()->DrawPopupItem(Popup.Item(0), Target->Canvas(), Rect(0, 0, 120, 24), {});
+        EXPECT_EQ(Target->Canvas()->Pixels(10, 12), Shown ? ExtraLineColor : CaptionColor);
+    }
+    Support.OnGetMenuExtraLineData = nullptr;
 }

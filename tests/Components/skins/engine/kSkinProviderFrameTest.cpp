@@ -1,12 +1,18 @@
 // The skinned frame of a form: its window image, its window region and its messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Components/skins/engine/kGlow.h"
+#include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/kStyleSimply.h"
 #include "Components/skins/engine/kSystemMenu.h"
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/Menus.h"
@@ -494,5 +500,376 @@ TEST(SkinProviderFrame, AMoveNearTheWorkAreaSnapsWithScreenSnap)
         EXPECT_EQ(Pos.x, Snap ? Work.left : Work.left + 9);
         EXPECT_EQ(Pos.y, Work.top + 40);
     }
+}
+
+TEST(SkinProviderFrame, ANewWindowImageTellsTheChildrenToReadTheirFlagsUnlessTheFormIsBuilt)
+{
+    for (const bool Building : {false, true}) {
+        SCOPED_TRACE(Building ? "being built" : "built");
+        TFrameFixture Fixture;
+        auto* Child = Place<TSkinBox>(Fixture.Form, 10, 10, 40, 20);
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        Child->Commands.clear();
+        Provider->SkinData()->CacheBmp.reset();
+        if (Building)
+            Fixture.Form->BeginLoading();
+        Provider->RenderNonClient();
+        if (Building)
+            FinishBuilding(Fixture.Form);
+        ASSERT_NE(Provider->SkinData()->CacheBmp, nullptr);
+        const THeardCommand Flags{SMC_FLAGS, 0, 1};
+        EXPECT_EQ(std::count(Child->Commands.begin(), Child->Commands.end(), Flags), Building ? 0 : 1);
+    }
+}
+
+TEST(SkinProviderFrame, TheSkinsTitleBarImageLiesBehindTheSystemButtons)
+{
+    // A plain nine-part image; its left edge shows in the gap before the buttons.
+    const std::string TitleBar = "TITLEBAR=^0000,0024,0036,0036,0004,0004,0004,0004,3,0,4,0\n";
+    const TColor LeftEdge = skinfixture::RegionColor(1, 3, false);
+    const struct {
+        const char* Name;
+        std::string FormKeys;
+        TBorderIcons Icons;
+        bool Shown;
+    } Cases[] = {
+        {"with system buttons", TitleBar, {biSystemMenu, biMinimize, biMaximize}, true},
+        {"a skin without the image", "", {biSystemMenu, biMinimize, biMaximize}, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture(3, Case.FormKeys);
+        Fixture.Form->SetBorderIcons(Case.Icons);
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+        // Anywhere along the caption's middle row.
+        const int Y = Provider->FrameThicknessY() + Provider->TitleBarHeight() / 2;
+        bool Found = false;
+        for (int X = 0; X < Fixture.Form->Width() && !Found; ++X)
+            Found = Image->Pixels(X, Y) == LeftEdge;
+        EXPECT_EQ(Found, Case.Shown);
+    }
+}
+
+TEST(SkinProviderFrame, TheFrameIsPaintedOnlyWhenTheFormCanShowIt)
+{
+    const struct {
+        const char* Name;
+        std::function<void(TkSkinProvider*)> Set;
+        std::function<void(TkSkinProvider*)> Reset;
+        bool Painted;
+    } Cases[] = {
+        {"shown", nullptr, nullptr, true},
+        {"a new MDI child waits to be maximised", [](TkSkinProvider*) { MDIChildMaxPending = true; },
+         [](TkSkinProvider*) { MDIChildMaxPending = false; }, false},
+        {"the provider is still being built", [](TkSkinProvider* P) { P->BeginLoading(); },
+         [](TkSkinProvider* P) { P->TComponent::Loaded(); }, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        Provider->SkinData()->BGChanged = true;
+        if (Case.Set)
+            Case.Set(Provider);
+        SendMessageA(Fixture.Form->Handle(), WM_NCPAINT, 1, 0);
+        if (Case.Reset)
+            Case.Reset(Provider);
+        EXPECT_EQ(Provider->SkinData()->BGChanged, !Case.Painted) << "the window image is built only to be painted";
+    }
+}
+
+TEST(SkinProviderFrame, AFormWithoutFrameOrDockedIntoAnotherHasNoWindowRegion)
+{
+    {
+        SCOPED_TRACE("no frame, a sizing border of its own");
+        TFrameFixture Fixture;
+        Fixture.Form->SetBorderStyle(bsNone);
+        Fixture.Show();
+        HWND Wnd = Fixture.Form->Handle();
+        SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | WS_THICKFRAME);
+        SetWindowPos(Wnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        Fixture.Form->SetBounds(Fixture.Form->Left(), Fixture.Form->Top(), 330, 210);
+        SendMessageA(Wnd, WM_NCPAINT, 1, 0);
+        EXPECT_FALSE(Fixture.HasRegion());
+    }
+    {
+        SCOPED_TRACE("docked into another form");
+        auto* Host = MakeForm<TForm>(500, 400);
+        Host->Show();
+        TFrameFixture Fixture;
+        Fixture.Show();
+        ASSERT_TRUE(Fixture.HasRegion());
+        Fixture.Form->SetDragKind(dkDock);
+        Fixture.Form->SetParent(Host);
+        Fixture.Form->SetBounds(5, 5, 330, 210);
+        SendMessageA(Fixture.Form->Handle(), WM_NCPAINT, 1, 0);
+        EXPECT_FALSE(Fixture.HasRegion());
+        Fixture.Form->SetParent(nullptr);
+        Host->Free();
+    }
+}
+
+TEST(SkinProviderFrame, TheCaptionIconIsTheFormsTheApplicationsOrTheProgramFilesOwn)
+{
+    using skinframe::SolidIcon;
+    std::unique_ptr<TIcon, TObjectDeleter> FormIcon(SolidIcon(clRed));
+    std::unique_ptr<TIcon, TObjectDeleter> AppIcon(SolidIcon(clLime));
+    std::unique_ptr<TIcon, TObjectDeleter> FileIcon(SolidIcon(clBlue));
+    // The application's and the program file's icons are put back afterwards.
+    std::unique_ptr<TIcon, TObjectDeleter> KeptAppIcon(New<TIcon>());
+    KeptAppIcon->Assign(Application->Icon());
+    AppIconSmall.swap(FileIcon);
+    const struct {
+        const char* Name;
+        bool FormHas;
+        bool ApplicationHas;
+        TColor Expected;
+    } Cases[] = {
+        {"the form's", true, true, clRed},
+        {"the application's", false, true, clLime},
+        {"the program file's", false, false, clBlue},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        if (Case.FormHas)
+            Fixture.Form->Icon()->Assign(FormIcon.get());
+        if (Case.ApplicationHas)
+            Application->Icon()->Assign(AppIcon.get());
+        else
+            Application->Icon()->SetHandle(nullptr);
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        const TRect Icon = Provider->CaptionIconRect();
+        ASSERT_GT(Icon.Width(), 0);
+        EXPECT_EQ(Provider->SkinData()->CacheBmp->Canvas()->Pixels(Icon.Left + 4, Icon.Top + 4), Case.Expected);
+    }
+    AppIconSmall.swap(FileIcon);
+    Application->Icon()->Assign(KeptAppIcon.get());
+}
+
+TEST(SkinProviderFrame, A32BitTitleIconIsBlendedAtItsOwnSize)
+{
+    TFrameFixture Fixture;
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    skinfixture::TBmpHolder Glyph(CreateBmp32(6, 6));
+    for (int Y = 0; Y < 6; ++Y) {
+        auto* Row = static_cast<uint8_t*>(Glyph->ScanLine(Y));
+        for (int X = 0; X < 6; ++X) {
+            Row[4 * X] = 0, Row[4 * X + 1] = 0, Row[4 * X + 2] = 255, Row[4 * X + 3] = 255;
+        }
+    }
+    Provider->TitleIcon()->SetGlyph(Glyph.get());
+    ASSERT_EQ(Provider->TitleIcon()->Glyph()->PixelFormat(), pf32bit);
+    Fixture.Show();
+    Provider->SkinData()->BGChanged = true;
+    Provider->RenderNonClient();
+    TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+    const TRect Icon = Provider->CaptionIconRect();
+    ASSERT_GT(Icon.Height(), 8);
+    EXPECT_GE(GetRValue(Image->Pixels(Icon.Left + 5, Icon.Top + 5)), 250);
+    EXPECT_EQ(Image->Pixels(Icon.Left + 7, Icon.Top + 7), TitleColor) << "not stretched to the caption's icon size";
+}
+
+TEST(SkinProviderFrame, AHotSystemButtonGlowsOnlyOnATopLevelFormThatAllowsIt)
+{
+    const std::string Glow = "BICONCLOSEGLOW=1\nBICONCLOSEGLOWMARGIN=2\n"
+                             "BICONCLOSEGLOW0=^0000,0024,0036,0036,0004,0004,0004,0004,1,0,0,0\n";
+    const struct {
+        const char* Name;
+        bool Allowed;
+        bool Inside;
+        bool Glows;
+    } Cases[] = {
+        {"top-level form", true, false, true},
+        {"glowing not allowed", false, false, false},
+        {"inside another form", true, true, false},
+    };
+    LookUpLayeredWindows();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto* Host = MakeForm<TForm>(500, 400);
+        Host->Show();
+        TFrameFixture Fixture(3, "", Glow);
+        Fixture.Manager->SetAllowGlowing(Case.Allowed);
+        if (Case.Inside)
+            Fixture.Form->SetParent(Host);
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        Provider->SetHotButton(HTCLOSE, true);
+        const int Slot = Provider->CaptionButton(HTCLOSE)->GlowSlot;
+        EXPECT_EQ(Slot >= 0, Case.Glows);
+        Provider->SetHotButton(0, true);
+        EXPECT_EQ(Provider->CaptionButton(HTCLOSE)->GlowSlot, -1) << "the glow goes with the hot look";
+        if (Slot >= 0) {
+            EXPECT_EQ(GlowList()[static_cast<size_t>(Slot)], nullptr);
+        }
+        Fixture.Form->SetParent(nullptr);
+        Host->Free();
+    }
+    HideAllGlows();
+    ReleaseLayeredWindows();
+}
+
+TEST(SkinProviderFrame, ATitleButtonSendsItsOwnPressAndReleaseAndItsGlyphSinksWhilePressed)
+{
+    TFrameFixture Fixture;
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    TkTitleButton* Button = Provider->TitleButtons()->Add();
+    Button->SetUseSkinData(false);
+    // A 4 x 4 red glyph on a white ground: white is its bottom-left pixel, left out.
+    skinfixture::TBmpHolder Glyph(skinfixture::FilledBmp(6, 6, clWhite));
+    skinfixture::FillPixels(Glyph.get(), Rect(1, 1, 5, 5), clRed);
+    Button->SetGlyph(Glyph.get());
+    std::vector<std::pair<std::string, TObject*>> Heard;
+    Button->OnMouseDown = [&](TObject* Sender, TMouseButton, TShiftState, int, int) {
+        Heard.emplace_back("down", Sender);
+    };
+    Button->OnMouseUp = [&](TObject* Sender, TMouseButton, TShiftState, int, int) { Heard.emplace_back("up", Sender); };
+    Fixture.Show();
+    Provider->SkinData()->BGChanged = true;
+    Provider->RenderNonClient();
+    const TRect B = Button->Info.Bounds;
+    const TPoint GlyphAt{B.Left + (B.Width() - 6) / 2, B.Top + (B.Height() - 6) / 2};
+    TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+    ASSERT_EQ(Image->Pixels(GlyphAt.X + 1, GlyphAt.Y + 1), clRed);
+    ASSERT_NE(Image->Pixels(GlyphAt.X + 5, GlyphAt.Y + 5), clRed);
+    HWND Wnd = Fixture.Form->Handle();
+    const LPARAM At = Fixture.ScreenAt(B.Left + 2, B.Top + 2);
+
+    SendMessageA(Wnd, WM_NCLBUTTONDOWN, TitleButtonHitBase, At);
+    EXPECT_EQ(Image->Pixels(GlyphAt.X + 5, GlyphAt.Y + 5), clRed) << "one pixel down and right";
+    EXPECT_NE(Image->Pixels(GlyphAt.X + 1, GlyphAt.Y + 1), clRed);
+    SendMessageA(Wnd, WM_NCLBUTTONUP, TitleButtonHitBase, At);
+    const std::vector<std::pair<std::string, TObject*>> Expected{{"down", Button}, {"up", Button}};
+    EXPECT_EQ(Heard, Expected);
+}
+
+TEST(SkinProviderFrame, ReleasesOfMinimiseAndHelpActOnlyAsTheirPressesMeant)
+{
+    const struct {
+        const char* Name;
+        int HT;
+        bool AwayFromButton;
+        std::vector<uintptr_t> Commands;
+        bool ReachesForm;
+        bool FramePainted;
+    } Cases[] = {
+        {"minimise released on it", HTMINBUTTON, false, {SC_MINIMIZE}, false, false},
+        {"minimise released away from it", HTMINBUTTON, true, {}, true, false},
+        {"help", HTHELP, false, {SC_CONTEXTHELP}, false, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Form->SetBorderIcons({biSystemMenu, biMinimize, biMaximize, biHelp});
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        HWND Wnd = Fixture.Form->Handle();
+        const TRect B = Provider->CaptionButton(Case.HT)->Bounds;
+        const LPARAM On = Fixture.ScreenAt(B.Left + 2, B.Top + 2);
+        const LPARAM Away = Fixture.ScreenAt(Fixture.Form->Width() / 3, B.Top + 2);
+        SendMessageA(Wnd, WM_NCLBUTTONDOWN, static_cast<WPARAM>(Case.HT), On);
+        bool Reached = false;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) {
+            Reached = Reached || Message.Msg == WM_NCLBUTTONUP;
+        };
+        Fixture.Form->NcPaints = 0;
+        SendMessageA(Wnd, WM_NCLBUTTONUP, static_cast<WPARAM>(Case.HT), Case.AwayFromButton ? Away : On);
+        Fixture.Form->OnOwnMessage = nullptr;
+        EXPECT_EQ(Fixture.Form->SysCommands, Case.Commands);
+        EXPECT_EQ(Reached, Case.ReachesForm);
+        EXPECT_EQ(Fixture.Form->NcPaints > 0, Case.FramePainted);
+    }
+}
+
+TEST(SkinProviderFrame, APressOnTheCaptionDragsAMinimisedFormAndOnlyBringsAMaximisedOneForward)
+{
+    {
+        SCOPED_TRACE("minimised");
+        TFrameFixture Fixture;
+        Fixture.Show();
+        HWND Wnd = Fixture.Form->Handle();
+        ShowWindow(Wnd, SW_MINIMIZE);
+        ASSERT_TRUE(IsIconic(Wnd));
+        SendMessageA(Wnd, WM_NCLBUTTONDOWN, HTCAPTION, Fixture.ScreenAt(20, 5));
+        EXPECT_EQ(Fixture.Form->SysCommands, std::vector<uintptr_t>{SC_MOVE | HTCAPTION});
+        EXPECT_EQ(Fixture.Form->NcPressesHeard, 0);
+        ShowWindow(Wnd, SW_RESTORE);
+    }
+    {
+        SCOPED_TRACE("maximised");
+        TFrameFixture Fixture;
+        Fixture.Show();
+        Fixture.Form->SetWindowState(wsMaximized);
+        Application->ProcessMessages();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        SendMessageA(Fixture.Form->Handle(), WM_NCLBUTTONDOWN, HTCAPTION,
+                     Fixture.ScreenAt(Fixture.Form->Width() / 3, Provider->FrameThicknessY() + 3));
+        EXPECT_EQ(Fixture.Form->NcPressesHeard, 0);
+        EXPECT_TRUE(Fixture.Form->SysCommands.empty());
+    }
+}
+
+TEST(SkinProviderFrame, TheCornerBetweenTwoSkinnedScrollBarsSizesTheForm)
+{
+    const struct {
+        const char* Name;
+        bool BothBars;
+        TkGripMode Grip;
+        bool Sizes;
+    } Cases[] = {
+        {"two bars, no grip", true, gmNone, true},
+        {"no bars, no grip", false, gmNone, false},
+        {"no bars, a grip", false, gmRightBottom, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        if (Case.BothBars)
+            Fixture.ScrollBothWays();
+        Fixture.Form->Provider->SetGripMode(Case.Grip);
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        ASSERT_EQ(Provider->ScrollSubclass() != nullptr, Case.BothBars);
+        const int X = Fixture.Form->Width() - Provider->FrameThicknessX() - 2;
+        const int Y = Fixture.Form->Height() - Provider->FrameThicknessY() - 2;
+        EXPECT_EQ(Fixture.HitTest(X, Y) == HTBOTTOMRIGHT, Case.Sizes);
+    }
+}
+
+TEST(SkinProviderFrame, ThePointerOverTheFormTellsTheControlItLeftThatItLeft)
+{
+    TFrameFixture Fixture;
+    auto* Child = Place<TSkinBox>(Fixture.Form, 10, 10, 40, 20);
+    Fixture.Show();
+    Fixture.Manager->SetActiveControl(Child->Handle());
+    Child->Commands.clear();
+    SendMessageA(Fixture.Form->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(150, 100));
+    EXPECT_EQ(Heard(Child, SMC_MOUSELEAVE), 1);
+    Fixture.Manager->SetActiveControl(nullptr);
+}
+
+TEST(SkinProviderFrame, TheFramesActivationMakesTheAdapterWhenItIsMissing)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    Provider->DropControlAdapter();
+    ASSERT_EQ(Provider->ControlAdapter(), nullptr);
+    SendMessageA(Fixture.Form->Handle(), WM_NCACTIVATE, 1, 0);
+    EXPECT_NE(Provider->ControlAdapter(), nullptr);
 }
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "Components/skins/core/kMessages.h"
@@ -14,6 +16,7 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenus.h"
 #include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/skSBUtils.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "Components/skins/tools/kSpeedButton.h"
 #include "platform/ControlMessages.h"
@@ -40,11 +43,11 @@ struct TFormMenus {
     // The top item draws through the skin's top-line painter, the others through its popup
     // painter, and both menus are drawn by their owner.
     bool TopLineSkinned() const { return Main->OwnerDraw() && File->OnAdvancedDrawItem && File->OnMeasureItem; }
-    bool PopupsSkinned() const { return Popup->OwnerDraw() && Open->OnDrawItem && Cut->OnDrawItem; }
+    bool PopupsSkinned() const { return Popup->OwnerDraw() && Open->OnAdvancedDrawItem && Cut->OnAdvancedDrawItem; }
     bool NothingSkinned() const
     {
         return !Main->OwnerDraw() && !Popup->OwnerDraw() && !File->OnAdvancedDrawItem && !File->OnMeasureItem &&
-               !Open->OnDrawItem && !Cut->OnDrawItem;
+               !Open->OnAdvancedDrawItem && !Cut->OnAdvancedDrawItem;
     }
 
     TMainMenu* Main;
@@ -532,63 +535,233 @@ const std::string FormGradient = "GRADIENTPERCENT=100\nGRADIENTDATA=0;65280;100;
                                  "HOTGRADIENTPERCENT=100\nHOTGRADIENTDATA=0;65280;100;0;0\n";
 }  // namespace
 
+namespace {
+// What a row of the command table prepares and checks.
+struct TAsk {
+    TAsk(TFrameFixture& Fixture, TkSkinProvider* Provider) : F(Fixture), P(Provider) {}
+    TFrameFixture& F;
+    TkSkinProvider* P;
+    LPARAM LParam = 0;
+    intptr_t Result = 0;
+    std::unique_ptr<TkLentRecord> Lent;
+    // A control of a class the adapter learns only after the skin came, on the form or
+    // inside the container Box.
+    TMessagesStandIn* Control = nullptr;
+    TMessagesStandIn* Other = nullptr;
+    int ClientNcPaints = 0;
+};
+
+// A stand-in on the form and one inside a box on the form, neither taken yet.
+void PlaceStandIns(TAsk& A)
+{
+    auto* Box = Place<TPlainBox>(A.F.Form, 100, 10, 100, 60);
+    A.Control = Place<TMessagesStandIn>(A.F.Form, 10, 10, 60, 24);
+    A.Other = New<TMessagesStandIn>(A.F.Form);
+    A.Other->SetBounds(5, 5, 40, 20);
+    A.Other->SetParent(Box);
+    A.Control->HandleNeeded();
+    A.Other->HandleNeeded();
+    A.F.Manager->ThirdPartyNames(8)->Add("TMessagesStandIn");
+}
+
+bool Taken(const TAsk& A, const TControl* Control)
+{
+    const TskCtrlAdapter* Adapter = A.P->ControlAdapter();
+    for (int I = 0; Adapter && I < Adapter->Count(); ++I)
+        if (Adapter->GetItem(I)->WinCtrl == Control)
+            return true;
+    return false;
+}
+
+LRESULT CALLBACK CountNcPaints(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR Data)
+{
+    if (Msg == WM_NCPAINT)
+        ++*reinterpret_cast<int*>(Data);
+    return DefSubclassProc(Wnd, Msg, WParam, LParam);
+}
+}  // namespace
+
 TEST(SkinProviderMessages, TheSkinnedFormAnswersTheQueriesOfItsScrollingChildrenAndOfItsCache)
 {
-    using TProviderStep = std::function<void(TkSkinProvider*)>;
-    const TProviderStep KeepCache = [](TkSkinProvider* P) { P->SkinData()->KeepCache = true; };
-    const TProviderStep Updating = [](TkSkinProvider* P) { P->SkinData()->Updating = true; };
-    const TProviderStep NoImage = [](TkSkinProvider* P) { P->SkinData()->CacheBmp.reset(); };
-    const TProviderStep StaleImage = [](TkSkinProvider* P) { P->SkinData()->BGChanged = true; };
+    using TStep = std::function<void(TAsk&)>;
+    const TStep KeepCache = [](TAsk& A) { A.P->SkinData()->KeepCache = true; };
+    const TStep Updating = [](TAsk& A) { A.P->SkinData()->Updating = true; };
+    const TStep NoImage = [](TAsk& A) { A.P->SkinData()->CacheBmp.reset(); };
+    const TStep StaleImage = [](TAsk& A) { A.P->SkinData()->BGChanged = true; };
+    // Neither focused nor under the pointer, the form's look follows only its image.
+    const TStep FreshImage = [](TAsk& A) {
+        SetFocus(nullptr);
+        A.P->SkinData()->BGChanged = false;
+    };
+    const TStep FrameRepainted = [](TAsk& A) { EXPECT_GT(A.F.Form->NcPaints, 0); };
+    const TStep FrameLeftAlone = [](TAsk& A) { EXPECT_EQ(A.F.Form->NcPaints, 0); };
+    const auto StaleAfterwards = [](bool Updating, bool Stale) {
+        return [=](TAsk& A) {
+            EXPECT_EQ(A.P->SkinData()->Updating, Updating);
+            EXPECT_EQ(A.P->SkinData()->BGChanged, Stale);
+        };
+    };
+    const auto TakenAfterwards = [](bool OnForm, bool InBox) {
+        return [=](TAsk& A) {
+            EXPECT_EQ(Taken(A, A.Control), OnForm);
+            EXPECT_EQ(Taken(A, A.Other), InBox);
+        };
+    };
     struct TCase {
         const char* Name;
         std::string FormKeys;
-        TProviderStep Prepare;
+        TStep Prepare;
         uint16_t Command;
         uint16_t Low;
-        intptr_t Expected;
+        std::optional<intptr_t> Expected;
         // The WM_SETREDRAW values the form hears.
         std::vector<uintptr_t> Redraws;
-        std::function<void(TkSkinProvider*)> Check;
+        TStep Check;
+        bool MdiParent = false;
     } Cases[] = {
         {"plain colour, complex background", "", nullptr, SMC_HASCOMPLEXBG, 0, 0, {}, nullptr},
         {"gradient, complex background", FormGradient, nullptr, SMC_HASCOMPLEXBG, 0, 1, {}, nullptr},
         {"gradient, updating", FormGradient, Updating, SMC_GETUPDATING, 0, 1, {}, nullptr},
         {"gradient, image of the window's size", FormGradient, nullptr, SMC_GETUPDATING, 0, 0, {}, nullptr},
         {"gradient, no image", FormGradient, NoImage, SMC_GETUPDATING, 0, 1, {}, nullptr},
-        {"gradient, updating during an animation", FormGradient,
-         [](TkSkinProvider* P) {
-             P->SkinData()->Updating = true;
+        {"gradient, updating during an animation",
+         FormGradient,
+         [](TAsk& A) {
+             A.P->SkinData()->Updating = true;
              FormAnimationRunning = true;
          },
-         SMC_GETUPDATING, 0, 0, {}, [](TkSkinProvider*) { FormAnimationRunning = false; }},
-        {"keep the image", "", StaleImage, SMC_SETKEEPCACHE, 1, 0, {},
-         [](TkSkinProvider* P) {
-             EXPECT_TRUE(P->SkinData()->KeepCache);
-             EXPECT_FALSE(P->SkinData()->BGChanged) << "the image is built at once";
+         SMC_GETUPDATING,
+         0,
+         0,
+         {},
+         [](TAsk&) { FormAnimationRunning = false; }},
+        {"keep the image",
+         "",
+         StaleImage,
+         SMC_SETKEEPCACHE,
+         1,
+         0,
+         {},
+         [](TAsk& A) {
+             EXPECT_TRUE(A.P->SkinData()->KeepCache);
+             EXPECT_FALSE(A.P->SkinData()->BGChanged) << "the image is built at once";
          }},
-        {"let the image go", "",
-         [](TkSkinProvider* P) {
-             P->SkinData()->KeepCache = true;
-             P->SkinData()->BGChanged = true;
+        {"let the image go",
+         "",
+         [](TAsk& A) {
+             A.P->SkinData()->KeepCache = true;
+             A.P->SkinData()->BGChanged = true;
          },
-         SMC_SETKEEPCACHE, 0, 0, {},
-         [](TkSkinProvider* P) {
-             EXPECT_FALSE(P->SkinData()->KeepCache);
-             EXPECT_TRUE(P->SkinData()->BGChanged);
+         SMC_SETKEEPCACHE,
+         0,
+         0,
+         {},
+         [](TAsk& A) {
+             EXPECT_FALSE(A.P->SkinData()->KeepCache);
+             EXPECT_TRUE(A.P->SkinData()->BGChanged);
          }},
+        {"updating on", "", FreshImage, SMC_SETUPDATING, 1, 0, {}, StaleAfterwards(true, true)},
+        {"updating off, image of its own", "", FreshImage, SMC_SETUPDATING, 0, 0, {}, StaleAfterwards(false, false)},
+        // Its image follows a parent it does not have: it counts as updating all the same.
+        {"updating off, image following a parent",
+         FormGradient,
+         FreshImage,
+         SMC_SETUPDATING,
+         0,
+         0,
+         {},
+         StaleAfterwards(false, true)},
+        {"background colour", "", nullptr, SMC_GETBGCOLOR, 0, skinframe::FormColor, {}, nullptr},
+        {"provider",
+         "",
+         nullptr,
+         SMC_GETPROVIDER,
+         0,
+         std::nullopt,
+         {},
+         [](TAsk& A) { EXPECT_EQ(A.Result, reinterpret_cast<intptr_t>(A.P)); }},
+        {"adapt the whole form", "", PlaceStandIns, SMC_ADAPTCONTROL, 0, 0, {}, TakenAfterwards(true, true)},
+        {"adapt the controls of a container",
+         "",
+         [&](TAsk& A) {
+             PlaceStandIns(A);
+             A.Lent = std::make_unique<TkLentRecord>(SMC_ADAPTCONTROL, A.Other->Parent());
+             A.LParam = A.Lent->LParam();
+         },
+         SMC_ADAPTCONTROL,
+         0,
+         0,
+         {},
+         TakenAfterwards(false, true)},
+        {"adapt from an address nobody lent",
+         "",
+         [&](TAsk& A) {
+             PlaceStandIns(A);
+             A.LParam = reinterpret_cast<LPARAM>(A.Other->Parent());
+         },
+         SMC_ADAPTCONTROL,
+         0,
+         0,
+         {},
+         TakenAfterwards(false, false)},
+        {"adapt while the form is still being built",
+         "",
+         [&](TAsk& A) {
+             PlaceStandIns(A);
+             A.F.Form->BeginLoading();
+         },
+         SMC_ADAPTCONTROL,
+         0,
+         0,
+         {},
+         [&](TAsk& A) {
+             TakenAfterwards(false, false)(A);
+             FinishBuilding(A.F.Form);
+         }},
+        {"a command the skinned form does not take", "", nullptr, SMC_PARENTPAINTED, 0, 0, {}, nullptr},
         {"before a scroll, image bound to its place", "", KeepCache, SMC_BEFORESCROLL, WM_VSCROLL, 0, {0}, nullptr},
         {"before a scroll", "", nullptr, SMC_BEFORESCROLL, WM_VSCROLL, 0, {}, nullptr},
-        {"after a scroll, image bound to its place", "", KeepCache, SMC_AFTERSCROLL, WM_VSCROLL, 0, {1}, nullptr},
-        {"after a scroll", "", nullptr, SMC_AFTERSCROLL, WM_VSCROLL, 0, {}, nullptr},
+        {"after a scroll, image bound to its place",
+         "",
+         KeepCache,
+         SMC_AFTERSCROLL,
+         WM_VSCROLL,
+         0,
+         {1},
+         FrameRepainted},
+        {"after a scroll", "", nullptr, SMC_AFTERSCROLL, WM_VSCROLL, 0, {}, FrameLeftAlone},
+        // The MDI client is drawn with the form and then once more on its own.
+        {"after a scroll, MDI parent",
+         "",
+         KeepCache,
+         SMC_AFTERSCROLL,
+         WM_VSCROLL,
+         0,
+         {1},
+         [](TAsk& A) {
+             EXPECT_GT(A.F.Form->NcPaints, 0);
+             EXPECT_EQ(A.ClientNcPaints, 2);
+         },
+         true},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TFrameFixture Fixture(3, Case.FormKeys);
-        Fixture.Show();
         TkSkinProvider* Provider = Fixture.Form->Provider;
+        TAsk Ask(Fixture, Provider);
+        if (Case.MdiParent) {
+            Fixture.Form->SetFormStyle(fsMDIForm);
+            Provider->ManageMDIClient(true);
+            ASSERT_EQ(MDIFormProvider, Provider);
+        }
+        Fixture.Show();
         ASSERT_TRUE(Provider->SkinData()->Skinned(true));
+        if (Case.MdiParent)
+            SetWindowSubclass(Fixture.Form->ClientHandle(), &CountNcPaints, 1,
+                              reinterpret_cast<DWORD_PTR>(&Ask.ClientNcPaints));
         if (Case.Prepare)
-            Case.Prepare(Provider);
+            Case.Prepare(Ask);
+        Fixture.Form->NcPaints = 0;
         std::vector<uintptr_t> Redraws;
         bool CommandReached = false;
         Fixture.Form->OnOwnMessage = [&](const TMessage& Message) {
@@ -596,17 +769,22 @@ TEST(SkinProviderMessages, TheSkinnedFormAnswersTheQueriesOfItsScrollingChildren
                 Redraws.push_back(Message.WParam);
             CommandReached = CommandReached || Message.Msg == SM_SKINCMD;
         };
-        TMessage Message{SM_SKINCMD, SkinCommandWParam(Case.Command, Case.Low), 0, 0};
+        TMessage Message{SM_SKINCMD, SkinCommandWParam(Case.Command, Case.Low), Ask.LParam, 0};
         Fixture.Form->WindowProc(Message);
         Fixture.Form->OnOwnMessage = nullptr;
-        EXPECT_EQ(Message.Result, Case.Expected);
+        if (Case.MdiParent)
+            RemoveWindowSubclass(Fixture.Form->ClientHandle(), &CountNcPaints, 1);
+        Ask.Result = Message.Result;
+        if (Case.Expected) {
+            EXPECT_EQ(Message.Result, *Case.Expected);
+        }
         if (Case.Command == SMC_HASCOMPLEXBG) {
             EXPECT_EQ(Message.LParam, Case.Expected) << "the answer is given in lParam too";
         }
         EXPECT_EQ(Redraws, Case.Redraws);
         EXPECT_FALSE(CommandReached);
         if (Case.Check)
-            Case.Check(Provider);
+            Case.Check(Ask);
     }
 }
 
@@ -630,7 +808,7 @@ TEST(SkinProviderMessages, ARefreshOfTheSkinnedFormAdaptsItsControlsAndRedrawsIt
     }
 }
 
-TEST(SkinProviderMessages, ANewSkinForAnInactiveSkinTakesTheSystemMenuTheButtonImagesAndTheControls)
+TEST(SkinProviderMessages, ANewSkinForAnInactiveSkinTakesTheButtonImagesAndTheControlsButLeavesTheSystemMenu)
 {
     TFrameFixture Fixture;
     Fixture.Show();
@@ -653,8 +831,9 @@ TEST(SkinProviderMessages, ANewSkinForAnInactiveSkinTakesTheSystemMenuTheButtonI
     SendCommand(Fixture.Form, SMC_SETNEWSKIN, Fixture.Manager);
     EXPECT_NE(Provider->ControlAdapter(), nullptr);
     EXPECT_GE(Provider->CaptionButton(HTCLOSE)->ImageIdx, 0);
-    EXPECT_TRUE(Provider->HasSysMenu());
-    EXPECT_EQ(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+    // The form is still drawn plain: it keeps its caption buttons.
+    EXPECT_FALSE(Provider->HasSysMenu());
+    EXPECT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
     EXPECT_TRUE(MenuBgCacheEntries().empty());
 }
 
@@ -683,18 +862,94 @@ TEST(SkinProviderMessages, DrawNonClientAreaOffGivesTheSystemItsFrameBackAndOnDr
     EXPECT_FALSE(Provider->SkinData()->BGChanged);
 }
 
-TEST(SkinProviderMessages, DrawNonClientAreaLeavesAnUnskinnedFormItsSystemMenu)
+TEST(SkinProviderMessages, DrawNonClientAreaLeavesAFormDrawnPlainItsSystemMenu)
 {
-    auto* Form = MakeForm<skinframe::TFrameForm>(200, 120);
-    Form->Show();
-    HWND Wnd = Form->Handle();
-    ASSERT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
-    for (bool Value : {false, true}) {
-        Form->Provider->SetDrawNonClientArea(Value);
-        EXPECT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0) << Value;
-        EXPECT_FALSE(Form->Provider->HasSysMenu()) << Value;
+    {
+        SCOPED_TRACE("no skin");
+        auto* Form = MakeForm<skinframe::TFrameForm>(200, 120);
+        Form->Show();
+        HWND Wnd = Form->Handle();
+        ASSERT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+        for (bool Value : {false, true}) {
+            Form->Provider->SetDrawNonClientArea(Value);
+            EXPECT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0) << Value;
+            EXPECT_FALSE(Form->Provider->HasSysMenu()) << Value;
+        }
+        Form->Free();
     }
-    Form->Free();
+    {
+        SCOPED_TRACE("a skin loaded but not active");
+        TFrameFixture Fixture;
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        HWND Wnd = Fixture.Form->Handle();
+        SendCommand(Fixture.Form, SMC_REMOVESKIN, Fixture.Manager);
+        Fixture.Manager->SkinData()->Active = false;
+        SendCommand(Fixture.Form, SMC_SETNEWSKIN, Fixture.Manager);
+        ASSERT_TRUE(Provider->SkinData()->Skinned());
+        ASSERT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+        for (bool Value : {false, true}) {
+            Provider->SetDrawNonClientArea(Value);
+            EXPECT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0) << Value;
+            EXPECT_FALSE(Provider->HasSysMenu()) << Value;
+        }
+    }
+}
+
+TEST(SkinProviderMessages, RemovingTheSkinTellsTheAdaptedControlsWhileTheyAreSkinnedAndForgetsTheMenuBackgrounds)
+{
+    // A foreign control that notes whether its subclass still stood when it heard the skin go.
+    class TRemovalWitness : public TMessagesStandIn {
+    public:
+        using TMessagesStandIn::TMessagesStandIn;
+        std::vector<bool> HeardWhileSubclassed;
+
+    protected:
+        void WndProc(TMessage& Message) override
+        {
+            if (Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == SMC_REMOVESKIN)
+                HeardWhileSubclassed.push_back(GetWndSubclass(Handle()) != nullptr);
+            TMessagesStandIn::WndProc(Message);
+        }
+    };
+    TFrameFixture Fixture;
+    Fixture.Show();
+    TskCtrlAdapter* Adapter = Fixture.Form->Provider->ControlAdapter();
+    ASSERT_NE(Adapter, nullptr);
+    auto* Control = Place<TRemovalWitness>(Fixture.Form, 10, 10, 60, 24);
+    Control->HandleNeeded();
+    Fixture.Manager->ThirdPartyNames(8)->Add("TMessagesStandIn");
+    Adapter->AddControl(Control);
+    ASSERT_EQ(Adapter->Count(), 1);
+    TFormMenus Menus(Fixture.Form);
+    TkMenuBgInfo Background;
+    Fixture.Manager->SkinableMenus()->GetPopupBackground(Menus.Cut, 80, Background, nullptr, 40);
+    ASSERT_FALSE(MenuBgCacheEntries().empty());
+
+    // Taking the control in may already have told it of a section it lacks.
+    Control->HeardWhileSubclassed.clear();
+    SendCommand(Fixture.Form, SMC_REMOVESKIN, Fixture.Manager);
+    ASSERT_FALSE(Control->HeardWhileSubclassed.empty());
+    EXPECT_TRUE(Control->HeardWhileSubclassed.front()) << "the adapter's control hears it first, still skinned";
+    EXPECT_EQ(GetWndSubclass(Control->Handle()), nullptr);
+    EXPECT_EQ(Fixture.Form->Provider->ControlAdapter(), nullptr);
+    EXPECT_TRUE(MenuBgCacheEntries().empty());
+}
+
+TEST(SkinProviderMessages, AProviderStillLoadingLeavesTheFormItsColourWhenTheSkinAttaches)
+{
+    for (const bool Loading : {true, false}) {
+        SCOPED_TRACE(Loading ? "loading" : "loaded");
+        TFrameFixture Fixture;
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        Fixture.Form->SetColor(clRed);
+        if (Loading)
+            Provider->BeginLoading();
+        Provider->AttachSkin();
+        EXPECT_EQ(Fixture.Form->Color(), Loading ? clRed : Fixture.Manager->GetGlobalColor());
+        if (Loading)
+            Provider->TComponent::Loaded();
+    }
 }
 
 TEST(SkinProviderMessages, AFormBuiltWhileTheSkinIsActiveTakesItWhenItsBuildEnds)

@@ -321,6 +321,18 @@ TEST(SkinProvider, RemovingTheSkinKeepsACustomColourAndForgetsTheWindowImage)
     EXPECT_EQ(Fixture.Form->Color(), clBtnFace);
 }
 
+TEST(SkinProvider, ANewSectionForgetsTheWindowImageSoThatItIsMadeAnew)
+{
+    TFormFixture<TProvidedForm> Fixture;
+    TkCommonData* Data = Fixture.Form->kSkinProvider1->SkinData();
+    Data->CacheBmp.reset(CreateBmp24(4, 4));
+    Data->BGChanged = false;
+    Data->SetSkinSection("dialog");
+    EXPECT_EQ(Data->SkinSection(), "DIALOG");
+    EXPECT_EQ(Data->CacheBmp, nullptr);
+    EXPECT_TRUE(Data->BGChanged);
+}
+
 // ---------------------------------------------------------------------------------------
 // Lifecycle
 

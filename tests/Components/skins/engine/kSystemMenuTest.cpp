@@ -297,6 +297,24 @@ TEST(SystemMenu, ALongChooserOpensANewColumnEveryTwentySkins)
     EXPECT_EQ(Breaks, (std::vector<int>{20, 40}));
 }
 
+TEST(SystemMenu, TheOpeningStandInAndItsChooserAreDrawnByTheSkinsMenuPainter)
+{
+    TChooserFixture Fixture;
+    TkSystemMenu* Menu = Fixture.Form->Provider->SystemMenu();
+    ASSERT_NE(Menu, nullptr);
+    ASSERT_FALSE(Menu->OwnerDraw());
+    bool Drawn = false;
+    SetPopupMenuTracker([&](TPopupMenu* Shown, TPoint) -> TMenuItem* {
+        TMenuItem* Chooser = Shown->Items()->Items(0);
+        Drawn = Shown->OwnerDraw() && Chooser->Count() > 0 && Chooser->Items(0)->OnDrawItem &&
+                Menu->FindComponent("skIC") && dynamic_cast<TMenuItem*>(Menu->FindComponent("skIC"))->OnDrawItem;
+        return nullptr;
+    });
+    Fixture.Form->Provider->ShowSkinSystemMenu(10, 10);
+    SetPopupMenuTracker({});
+    EXPECT_TRUE(Drawn);
+}
+
 TEST(SystemMenu, WithoutMakeSkinMenuThereIsNoChooser)
 {
     TChooserFixture Fixture;

@@ -197,3 +197,21 @@ TEST_F(SkinPng, AssignCopiesTheImagePropertiesAndPixels)
     EXPECT_EQ(Copy->Width(), 3);
     EXPECT_EQ(Copy->Canvas()->Pixels(2, 1), Png->Canvas()->Pixels(2, 1));
 }
+
+TEST_F(SkinPng, LoadingTellsItsProgressWithThePictureAsSender)
+{
+    const testpng::TImage Image{2, 2, 8, 6, std::vector<uint16_t>(16, 200), {}};
+    std::unique_ptr<TSkinPngGraphic, TObjectDeleter> Png(New<TSkinPngGraphic>());
+    std::vector<std::pair<TObject*, TProgressStage>> Heard;
+    Png->OnProgress = [&](TObject* Sender, TProgressStage Stage, uint8_t, const TRect&, const std::string&) {
+        Heard.push_back({Sender, Stage});
+    };
+    const testpng::TBytes File = testpng::File(Image, false);
+    TMemoryStream Stream;
+    Stream.WriteBuffer(File.data(), int32_t(File.size()));
+    Stream.SetPosition(0);
+    Png->LoadFromStream(&Stream);
+    ASSERT_EQ(Heard.size(), 6u);
+    EXPECT_EQ(Heard.front(), std::make_pair(static_cast<TObject*>(Png.get()), psStarting));
+    EXPECT_EQ(Heard.back(), std::make_pair(static_cast<TObject*>(Png.get()), psEnding));
+}

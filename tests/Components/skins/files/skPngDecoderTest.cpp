@@ -271,12 +271,21 @@ TEST(SkinPngDecoder, DataTheFileCannotHoldIsRefusedBeforeTheBitmapIsMade)
         testpng::Append(File, testpng::Chunk("IEND", {}));
         return File;
     };
+    const auto NoData = [](uint32_t Side) {
+        TBytes File = testpng::Signature();
+        testpng::Append(File, testpng::Header(Side, Side, 8, 6, false));
+        testpng::Append(File, testpng::Chunk("tEXt", {'a', 0, 'b'}));
+        testpng::Append(File, testpng::Chunk("IEND", {}));
+        return File;
+    };
     const struct {
         const char* Name;
         TBytes File;
         std::string Message;
     } Cases[] = {
         {"16384 x 16384 RGBA", Tiny(16384, 16384, 8, false), CompressionError},
+        {"16384 x 16384 RGBA without image data", NoData(16384), CompressionError},
+        {"5 x 5 RGBA without image data", NoData(5), CompressionError},
         {"16384 x 16384 RGBA of 16 bits", Tiny(16384, 16384, 16, false), CompressionError},
         {"16384 x 16384 RGBA, interlaced", Tiny(16384, 16384, 8, true), CompressionError},
         {"268435456 x 1 RGBA, wider than a bitmap may be", Tiny(268435456, 1, 8, false), InvalidFormat},
@@ -621,4 +630,52 @@ TEST(ColorManager, GammaTablesAndPalettes)
     const std::vector<uint8_t> Many(300 * 3, 1);
     const void* const ManyOne[] = {Many.data()};
     EXPECT_EQ(CM.MakeColorPalette(ManyOne, pfInterlaced8Triple, 300, false).size(), 256u);
+}
+
+TEST(SkinPngDecoder, LoadingReportsItsProgressRowByRowAndItsEndAlsoWhenItFails)
+{
+    struct TReport {
+        TProgressStage Stage;
+        int Percent;
+        TRect Rows;
+        std::string Message;
+        bool operator==(const TReport&) const = default;
+    };
+    const auto Reports = [](const TBytes& File) {
+        std::vector<TReport> Heard;
+        TLoaded L;
+        L.Decoder.OnProgress = [&](TProgressStage Stage, uint8_t Percent, const TRect& Rows,
+                                   const std::string& Message) {
+            Heard.push_back({Stage, Percent, Rows, Message});
+        };
+        try {
+            L.Load(File);
+        } catch (const EInvalidGraphic&) {
+        }
+        return Heard;
+    };
+    const TRect First{0, 0, 3, 1};
+    const std::vector<TReport> Before = {{psStarting, 0, First, "Preparing..."},
+                                         {psRunning, 0, First, ""},
+                                         {psStarting, 0, First, "Transfering..."}};
+    const auto Then = [&](std::vector<TReport> Rest) {
+        std::vector<TReport> All = Before;
+        All.insert(All.end(), Rest.begin(), Rest.end());
+        return All;
+    };
+    const testpng::TImage Image = testpng::Pattern(3, 3, 8, 2);
+    EXPECT_EQ(Reports(testpng::File(Image, false)), Then({{psRunning, 0, First, ""},
+                                                          {psRunning, 33, {0, 1, 3, 2}, ""},
+                                                          {psRunning, 67, {0, 2, 3, 3}, ""},
+                                                          {psEnding, 0, {0, 2, 3, 3}, ""}}));
+    // Interlaced, only the last pass's rows are reported.
+    EXPECT_EQ(Reports(testpng::File(Image, true)),
+              Then({{psRunning, 33, {0, 1, 3, 2}, ""}, {psEnding, 0, {0, 1, 3, 2}, ""}}));
+    // Data that stops after the first row.
+    TBytes Short = testpng::Signature();
+    testpng::Append(Short, testpng::Header(3, 3, 8, 2, false));
+    const TBytes AllData = testpng::ImageData(Image, false);
+    testpng::Append(Short, testpng::Chunk("IDAT", testpng::Deflated(TBytes(AllData.begin(), AllData.begin() + 10))));
+    testpng::Append(Short, testpng::Chunk("IEND", {}));
+    EXPECT_EQ(Reports(Short), Then({{psRunning, 0, First, ""}, {psEnding, 0, First, ""}}));
 }

@@ -62,6 +62,8 @@ TEST(kCustomComboEdit, ACodeMadeComboEditShowsTheEllipsisButton)
     EXPECT_EQ(Combo->SkinData()->ControlKind, ckComboEdit);
     EXPECT_EQ(Combo->SkinData()->SkinSection(), "EDIT");
     EXPECT_EQ(Combo->Button()->SkinData()->SkinSection(), "SPEEDBUTTON_SMALL");
+    // The pointer fades the button; a press shows at once.
+    EXPECT_EQ(Combo->Button()->AnimatEvents(), (TskAnimatEvents{aeMouseEnter, aeMouseLeave}));
     EXPECT_EQ(Combo->ClickKey(), 32808);
     EXPECT_EQ(Combo->DropDownWidth(), 197);
     EXPECT_EQ(Combo->DefaultGlyphIndex(), 3);

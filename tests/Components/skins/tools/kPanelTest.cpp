@@ -122,3 +122,33 @@ TEST(kPanel, TheTestSkinPaintsItsSectionAndItsRemovalThePlainPanel)
     EXPECT_FALSE(Panel->SkinData()->Skinned());
     EXPECT_EQ(skinlook::WindowPixel(Panel, 30, Middle), ColorToRGB(clYellow));
 }
+
+TEST(kPanel, ItsImageAsBackgroundIsFreshAndStartsWhereItsClientAreaDoes)
+{
+    skinlook::TSkinnedLook Skin;
+    Skin.SetSections("[SHADEDPANEL]\nPARENTCLASS=CONTROLLOOK\nCOLOR=3355443\nHOTCOLOR=4473924\n"
+                     "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\n");
+    for (const TBorderStyle Border : {bsNone, bsSingle}) {
+        SCOPED_TRACE(Border == bsNone ? "no border" : "a single border");
+        TPanelOnForm Fixture;
+        TkPanel* Panel = Fixture.Panel;
+        Panel->SetBorderStyle(Border);
+        Panel->SetBorderWidth(4);
+        Panel->SkinData()->SetSkinSection("SHADEDPANEL");
+        Pump();
+        ASSERT_TRUE(Panel->SkinData()->Skinned());
+        const TRect Client = GetClientRectInWindow(Panel->Handle());
+        ASSERT_EQ(Client.Left > 0, Border == bsSingle);
+        Panel->SkinData()->BGChanged = true;
+        TskBackgroundInfo Info;
+        {
+            const TkLentRecord Lent(SMC_GETBG, &Info);
+            SendCommand(Panel, SMC_GETBG, Lent.LParam());
+        }
+        EXPECT_FALSE(Panel->SkinData()->BGChanged) << "the image is made before it is lent";
+        EXPECT_EQ(Info.BgType, bgCachedImage);
+        EXPECT_EQ(Info.Bmp, Panel->SkinData()->CacheBmp.get());
+        EXPECT_EQ(Info.OffsetX, Client.Left);
+        EXPECT_EQ(Info.OffsetY, Client.Top);
+    }
+}

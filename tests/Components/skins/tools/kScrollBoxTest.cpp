@@ -113,3 +113,49 @@ TEST(kScrollBox, APlainBoxKeepsThePlatformsScrollBars)
     EXPECT_EQ(GetWndSubclass(Box->Handle()), nullptr);
     Form->Free();
 }
+
+TEST(kScrollBox, NothingIsDrawnBetweenTheStartAndTheEndOfAScroll)
+{
+    TForm* Form = MakeForm(300, 200);
+    auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 41);
+    Form->Show();
+    Pump();
+    bool DrawingDuring = true;
+    Box->OnAfterScroll = [&](TObject*) { DrawingDuring = IsWindowVisible(Box->Handle()); };
+    SendCommand(Box, SMC_BEFORESCROLL, MAKELPARAM(SB_LINEDOWN, WM_VSCROLL));
+    EXPECT_FALSE(IsWindowVisible(Box->Handle())) << "redrawing is off";
+    SendCommand(Box, SMC_AFTERSCROLL, MAKELPARAM(SB_LINEDOWN, WM_VSCROLL));
+    EXPECT_TRUE(DrawingDuring) << "it is on again before OnAfterScroll";
+    EXPECT_TRUE(IsWindowVisible(Box->Handle()));
+    Form->Free();
+}
+
+TEST(kScrollBox, SkinnedItLendsItsImageInsideItsFrameAndPaintsWhenItsParentHasPainted)
+{
+    skinlook::TSkinnedLook Skin;
+    Skin.SetSections("[SHADEDBOX]\nPARENTCLASS=CONTROLLOOK\nCOLOR=12303291\nHOTCOLOR=13421772\n"
+                     "GRADIENTPERCENT=100\nGRADIENTDATA=255;65280;100;0;0\n");
+    TForm* Form = MakeForm(300, 200);
+    auto* Box = Place<TkScrollBox>(Form, 10, 10, 185, 41);
+    Box->SkinData()->SetSkinSection("SHADEDBOX");
+    Form->Show();
+    Pump();
+    ASSERT_TRUE(Box->SkinData()->Skinned());
+    auto Background = [Box] {
+        TskBackgroundInfo Info;
+        const TkLentRecord Lent(SMC_GETBG, &Info);
+        SendCommand(Box, SMC_GETBG, Lent.LParam());
+        return Info;
+    };
+    const TskBackgroundInfo Info = Background();
+    EXPECT_EQ(Info.BgType, bgCachedImage);
+    EXPECT_EQ(Info.Bmp, Box->SkinData()->CacheBmp.get());
+    EXPECT_EQ(Info.OffsetX, Box->FrameWidth());
+    EXPECT_EQ(Info.OffsetY, Box->FrameWidth());
+
+    // A box that held its painting back while its parent painted paints now.
+    Box->SkinData()->Updating = true;
+    SendCommand(Box, SMC_PARENTPAINTED);
+    EXPECT_FALSE(Box->SkinData()->Updating);
+    Form->Free();
+}

@@ -696,3 +696,26 @@ TEST(kSpeedButton, SkinnedItAnswersTheCommandsOfItsFade)
     // Stopped mid-way, the button shows its new look at once.
     EXPECT_EQ(ShownAt(Button, Button->Width() / 2, Button->Height() / 2), TColor(0x666666));
 }
+
+TEST(kSpeedButton, SkinnedItShowsANewGlyphAndANewLayoutAtOnce)
+{
+    TSkinnedButton F;
+    TkSpeedButton* Button = F.Button;
+    Button->SetAnimatEvents({});
+    Button->SetMargin(0);
+    Button->SetAlignment(taLeftJustify);
+    const int Middle = Button->Height() / 2;
+    EXPECT_EQ(ShownAt(Button, 5, Middle), TColor(0x555555));
+    TBitmapPtr Glyph(New<TBitmap>());
+    Glyph->SetPixelFormat(pf24bit);
+    Glyph->SetSize(16, 16);
+    Glyph->Canvas()->Brush()->SetColor(clRed);
+    Glyph->Canvas()->FillRect({0, 0, 16, 16});
+    Glyph->Canvas()->SetPixels(0, 15, clWhite);
+    // The glyph at the left margin, then above the (empty) caption in the middle.
+    Button->SetGlyph(Glyph.get());
+    EXPECT_EQ(ShownAt(Button, 5, Middle), clRed);
+    Button->SetLayout(TButtonLayout::blGlyphTop);
+    EXPECT_EQ(ShownAt(Button, 5, Middle), TColor(0x555555));
+    EXPECT_EQ(ShownAt(Button, 25, Middle), clRed);
+}

@@ -129,6 +129,12 @@ TEST(kSplitter, TheTestSkinShowsItsSectionInEachState)
         EXPECT_EQ(skinlook::PaintedPixel(Splitter, 10, 60), C.Inside);
     }
     Fixture.Mouse(WM_LBUTTONUP, 60);
+    // OnPaint draws over the skinned look too.
+    int Painted = 0;
+    Splitter->OnPaint = [&Painted](TObject*) { ++Painted; };
+    skinlook::PaintedPixel(Splitter, 10, 60);
+    EXPECT_EQ(Painted, 1);
+    Splitter->OnPaint = nullptr;
 
     Skin.Remove();
     EXPECT_FALSE(Splitter->SkinData()->Skinned());

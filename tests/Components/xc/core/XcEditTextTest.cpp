@@ -2,8 +2,10 @@
 // MaxLength, word moves, text drags, the clipboard commands and the undo history.
 #include "Components/xc/core/XcEditText.h"
 
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,7 +26,15 @@ public:
     void EndChange() override {}
     void BeforeInsert(int, std::string&) override {}
     void AfterDelete(int, const std::string&) override {}
-    void TextChangedAt(int At) override { Log.push_back("at" + std::to_string(At)); }
+    // Stands for an OnChange handler or a mask edit that re-formats the text.
+    std::function<void()> OnTextChangedAt;
+
+    void TextChangedAt(int At) override
+    {
+        Log.push_back("at" + std::to_string(At));
+        if (OnTextChangedAt)
+            OnTextChangedAt();
+    }
     void TextChanged() override { Log.push_back("text"); }
     void CursorPosChanged() override {}
     void RepaintText(int) override {}
@@ -268,6 +278,43 @@ TEST_F(XcEditText, SelectionsAreClampedToTheText)
         EXPECT_EQ(Model.SelLength(), Case.ExpectedLength);
         EXPECT_EQ(Model.GetSelText(), std::string("abc").substr(static_cast<size_t>(Case.ExpectedStart - 1),
                                                                 static_cast<size_t>(Case.ExpectedLength)));
+    }
+}
+
+TEST_F(XcEditText, ATextShortenedWhileACharacterIsTypedKeepsTheSelectionInsideIt)
+{
+    const struct {
+        const char* Name;
+        std::string Shorter;
+        bool KeepUndo;  // re-formatted rather than set anew
+        std::string AfterNextKey;
+    } Cases[] = {
+        {"a change handler clears the edit", "", false, "z"},
+        {"the edit shows its text shorter", "ab", true, "abz"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Start("abcdefg", 8);
+        bool Once = true;
+        Host.OnTextChangedAt = [&] {
+            if (!std::exchange(Once, false))
+                return;
+            if (Case.KeepUndo)
+                Model.ReformatText(Case.Shorter);
+            else
+                Model.SetText(Case.Shorter);
+        };
+        Play("x");
+        Host.OnTextChangedAt = nullptr;
+        EXPECT_EQ(Model.Text(), Case.Shorter);
+        EXPECT_EQ(Model.SelLength(), 0);
+        EXPECT_GE(Model.SelStart(), 1);
+        EXPECT_LE(Model.SelStart(), Model.Length() + 1);
+        Model.SetSelLength(2);
+        EXPECT_GE(Model.SelLength(), 0);
+        Model.SetSelLength(0);
+        Play("{End}z");
+        EXPECT_EQ(Model.Text(), Case.AfterNextKey);
     }
 }
 
