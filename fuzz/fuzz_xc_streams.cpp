@@ -91,7 +91,7 @@ class TFuzzContainer : public TXcCustomContainer {
 public:
     explicit TFuzzContainer(TComponent* AOwner) : TXcCustomContainer(AOwner)
     {
-        FItemClass = TFuzzListItem::StaticClass();
+        SetItemClass(TFuzzListItem::StaticClass(), ckUnknown);
     }
 };
 

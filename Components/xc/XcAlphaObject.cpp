@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Components/xc/XcBitmapEffects.h"
+#include "Components/xc/XcCont.h"
 #include "Components/xc/XcCustomImageList.h"
 #include "platform/Graphics.h"
 #include "platform/core/Numbers.h"
@@ -81,6 +82,27 @@ void TXcAlphaObject::SetStrength(double Value)
 bool TXcAlphaObject::StoresStrength() const
 {
     return Round(double(FStrength) * 1000000) != 600000;
+}
+
+bool TXcAlphaObject::StoresInternal() const
+{
+    return IsGlobalList(FImageList);
+}
+
+bool TXcAlphaObject::StoresImageList() const
+{
+    return FImageList && !IsGlobalList(FImageList);
+}
+
+void TXcAlphaObject::WriteInternal(TStream* Stream) const
+{
+    WriteGlobalListRef(Stream, FImageList);
+}
+
+void TXcAlphaObject::ReadInternal(TStream* Stream)
+{
+    if (TXcCustomImageList* List = ReadGlobalListRef(Stream))
+        SetImageList(List);
 }
 
 void TXcAlphaObject::RefreshImage()

@@ -10,6 +10,7 @@
 #include "Components/xc/core/XcObject.h"
 
 class TBitmap;
+class TStream;
 class TXcCustomImageList;
 
 class TXcAlphaObject : public TXcObject {
@@ -36,6 +37,12 @@ public:
     void SetStrength(double Value);
     // Strength is stored unless it is the default 0.6.
     bool StoresStrength() const;
+    // The form-stream property "Internal" names a global list ("XcIML30", "XcBML30") and
+    // is stored only for those; ImageList itself is stored for other lists.
+    bool StoresInternal() const;
+    bool StoresImageList() const;
+    void WriteInternal(TStream* Stream) const;
+    void ReadInternal(TStream* Stream);
     TXcFillObject* FillObject() const { return FFillObject.get(); }
     void SetFillObject(TXcFillObject* Value) { FFillObject->Assign(Value); }
 

@@ -146,8 +146,7 @@ void TXcBitmapListItem::Assign(TPersistent* Source)
 
 TXcBitmapList::TXcBitmapList(TComponent* AOwner) : TXcCustomImageList(AOwner)
 {
-    FItemClass = TXcBitmapListItem::StaticClass();
-    FContainerKind = ckBitmapList;
+    SetItemClass(TXcBitmapListItem::StaticClass(), ckBitmapList);
 }
 
 TXcBitmapListItem* TXcBitmapList::GetListItem(int Index) const
@@ -229,6 +228,15 @@ void TXcBitmapList::DrawClipped(TCanvas* Canvas, const TRect& R, TXcDrawFlags Fl
                                 int ListIndex, int)
 {
     DrawBitmapClipped(Canvas, R, GetListItem(ListIndex)->GetBitmap(), Flags, ClipShift, Color);
+}
+
+bool LoadLibraryCheck(const std::string& LibraryName)
+{
+    HMODULE Module = LoadLibraryA(LibraryName.c_str());
+    if (!Module)
+        return false;
+    FreeLibrary(Module);
+    return true;
 }
 
 bool LoadBitmapFromContainerFile(const std::string& FileName, int Index, TBitmap* Bitmap)

@@ -80,3 +80,6 @@ private:
 // Loads item Index of a bitmap-list container file into Bitmap; False when the file has
 // no such item.
 bool LoadBitmapFromContainerFile(const std::string& FileName, int Index, TBitmap* Bitmap);
+// Whether the named module can be loaded; it is freed again at once. Its start-up code
+// runs, so the name must not come from stored data.
+bool LoadLibraryCheck(const std::string& LibraryName);

@@ -341,7 +341,8 @@ bool DrawButtonFace(TCanvas* Canvas, bool Hot, TRect& R, TXcUserButtonStyle Styl
     DrawFaceBorder(Canvas, R, Style, Family, Pressed, Hot, Flags, Color);
     if (Flags & bffFocused)
         FaceFocusRect(Canvas, Deflated(R, Pressed ? 4 : 3));
-    R = Deflated(R, 3);
+    // The Windows 3.1 face's border is a pixel wider than the others'.
+    R = Deflated(R, Family == TFaceFamily::W31 ? 4 : 3);
     if (Pressed)
         R = TRect{R.Left + 1, R.Top + 1, R.Right + 1, R.Bottom + 1};
     return true;

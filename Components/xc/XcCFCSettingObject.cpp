@@ -250,6 +250,12 @@ TObject* CreateSettingObject(TClass Class)
     return nullptr;
 }
 
+void RegisterSettingClasses()
+{
+    for (TClass Class : SettingClasses())
+        RegisterClassByName(Class);
+}
+
 TXcCFCSettingObjects::TXcCFCSettingObjects(TComponent* AOwner) : TComponent(AOwner), FItems(New<TStringList>()) {}
 
 TXcCFCSettingObjects::~TXcCFCSettingObjects()

@@ -48,6 +48,9 @@ private:
 TClass FindSettingClass(const std::string& Name);
 // A new object of one of the eight classes exactly (not a descendant); nil otherwise.
 TObject* CreateSettingObject(TClass Class);
+// Registers the eight classes by name, in the order of the pool's table, so that a text
+// can name them (the library's start-up does it).
+void RegisterSettingClasses();
 
 // Each line of Items is a name and the settings object of that name, owned here.
 class TXcCFCSettingObjects : public TComponent {

@@ -22,8 +22,9 @@ TXcCustomScrollBox::TXcCustomScrollBox(TComponent* AOwner)
     FBevel->OnChange = [this](TObject* Sender) { BevelChanged(Sender); };
     FPaintCanvas->SetControl(this);
     SetControlStyle(TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks, csReplicatable});
-    SetBorderStyle(bsNone);
+    TScrollBox::SetBorderStyle(bsNone);
     SetCtl3D(true);
+    SetParentCtl3D(false);
     SetBounds(Left(), Top(), 185, 41);
 }
 

@@ -47,6 +47,8 @@ public:
     void SetSaveResources(bool Value);
     bool Painted() const { return FPainted; }
     HTHEME ThemeHandle() const { return FThemeHandle; }
+    // The bevel is the frame: the platform's border stays bsNone.
+    void SetBorderStyle(TBorderStyle Value) = delete;
 
     // The bevel in the Windows mode, the application's themes in use, then CtlXP.
     bool IsThemed();

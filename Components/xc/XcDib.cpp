@@ -98,7 +98,7 @@ void SaveBitmapToStream(TStream* Stream, TBitmap* Bitmap, bool Packed, int Depth
         return;
     }
     if (!Packed) {
-        WriteDIBFile(Stream, Bitmap->Handle(), nullptr, true, Bitmap->Monochrome() ? 2 : Depth);
+        WriteDIBFile(Stream, Bitmap->Handle(), nullptr, true, Depth);
         return;
     }
     TMemoryStream Work;

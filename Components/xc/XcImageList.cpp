@@ -375,8 +375,7 @@ void TXcImageListItem::LoadFromStream(TStream* Stream)
 
 TXcImageList::TXcImageList(TComponent* AOwner) : TXcCustomImageList(AOwner)
 {
-    FItemClass = TXcImageListItem::StaticClass();
-    FContainerKind = ckImageList;
+    SetItemClass(TXcImageListItem::StaticClass(), ckImageList);
 }
 
 void TXcImageList::Assign(TPersistent* Source)

@@ -43,6 +43,5 @@ void TXcStringListItem::Assign(TPersistent* Source)
 
 TXcStringList::TXcStringList(TComponent* AOwner) : TXcCustomContainer(AOwner)
 {
-    FItemClass = TXcStringListItem::StaticClass();
-    FContainerKind = ckStringList;
+    SetItemClass(TXcStringListItem::StaticClass(), ckStringList);
 }

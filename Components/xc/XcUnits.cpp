@@ -1,5 +1,6 @@
 #include "Components/xc/XcUnits.h"
 
+#include "Components/xc/XcCFCSettingObject.h"
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcCont.h"
 #include "Components/xc/XcPageControl.h"
@@ -12,6 +13,7 @@ void InitializeXcUnits()
     if (!xc::GlobalContainer)
         xc::GlobalContainer = New<TXcContainer>(nullptr);
     RegisterClassByName(TXcTabSheet::StaticClass());
+    RegisterSettingClasses();
 }
 
 void FinalizeXcUnits()

@@ -3,8 +3,9 @@
 // registered by name.
 #pragma once
 
-// Makes xc::LibraryApplication, then xc::GlobalContainer, and registers TXcTabSheet by
-// name; running it again does nothing more.
+// Makes xc::LibraryApplication, then xc::GlobalContainer, and registers TXcTabSheet and
+// the face controller's eight settings classes by name; running it again does nothing
+// more.
 void InitializeXcUnits();
 // Frees what InitializeXcUnits made.
 void FinalizeXcUnits();

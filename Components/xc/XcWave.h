@@ -61,7 +61,9 @@ public:
     // wave; other bytes leave the wave as it was. A Count beyond the bytes left raises
     // EReadError before anything is read.
     void LoadSized(int64_t Count, TStream* Stream);
-    // A 32-bit byte count, then the bytes: the form of the stored "Data" property.
+    // A 32-bit byte count, then the bytes: the form of the stored "Data" property, which
+    // is stored only while the wave holds data.
+    bool StoresData() const { return !IsEmpty(); }
     void ReadData(TStream* Stream) { LoadWithSize(Stream); }
     void LoadWithSize(TStream* Stream);
     // The bytes from the stream's position to its end.

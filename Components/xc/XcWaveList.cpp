@@ -36,6 +36,5 @@ void TXcWaveListItem::Assign(TPersistent* Source)
 
 TXcWaveList::TXcWaveList(TComponent* AOwner) : TXcCustomContainer(AOwner)
 {
-    FItemClass = TXcWaveListItem::StaticClass();
-    FContainerKind = ckWaveList;
+    SetItemClass(TXcWaveListItem::StaticClass(), ckWaveList);
 }

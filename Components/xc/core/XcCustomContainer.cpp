@@ -1,6 +1,7 @@
 #include "Components/xc/core/XcCustomContainer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -221,6 +222,17 @@ void TXcCustomContainer::SaveItems(TStream* Stream, bool WithOffsets)
     for (int32_t Offset : Offsets)
         WriteInt32(Stream, Offset);
     Stream->SetPosition(End);
+}
+
+void TXcCustomContainer::SetItemClass(TClass Class, TXcContainerKind Kind)
+{
+    static std::array<bool, ckUnknown> Registered{};
+    FItemClass = Class;
+    FContainerKind = Kind;
+    if (Kind >= ckUnknown || Registered[Kind])
+        return;
+    Registered[Kind] = true;
+    RegisterClassByName(Class);
 }
 
 void TXcCustomContainer::Notification(TComponent* AComponent, TOperation Operation)

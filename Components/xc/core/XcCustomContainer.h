@@ -107,11 +107,14 @@ public:
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
-
-    TClass FItemClass = TXcListItem::StaticClass();
-    TXcContainerKind FContainerKind = ckImageList;
+    // Sets what a concrete container holds. The first container of each file kind
+    // registers its item class by name, so that a text can name it; ckUnknown registers
+    // nothing.
+    void SetItemClass(TClass Class, TXcContainerKind Kind);
 
 private:
+    TClass FItemClass = TXcListItem::StaticClass();
+    TXcContainerKind FContainerKind = ckImageList;
     std::vector<TXcListItem*> FItems;
     bool FDefaultCompressed = false;
     uint8_t FSource = 0;

@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/xc/XcBitmapList.h"
+#include "Components/xc/XcCont.h"
 #include "Components/xc/XcImageList.h"
 #include "platform/Graphics.h"
+#include "platform/core/Streams.h"
+#include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/Components/xc/XcTestBytes.h"
 
 namespace {
 template <class T>
@@ -106,6 +111,30 @@ TEST(XcAlphaObject, AssignCopiesQuietlyWithoutMovingTheLink)
     EXPECT_EQ(Target->ImageIndex(), 3);
     EXPECT_EQ(Target->FillObject()->Style(), sfGradient);
     Source->SetImageList(nullptr);
+}
+
+class XcAlphaObjectStreams : public XcApplicationFixture {};
+
+TEST_F(XcAlphaObjectStreams, AGlobalListIsStoredByItsNameAndAnyOtherListItself)
+{
+    TAlphaOwned<TXcAlphaObject> Alpha(New<TXcAlphaObject>());
+    EXPECT_FALSE(Alpha->StoresInternal());
+    EXPECT_FALSE(Alpha->StoresImageList());
+    TAlphaOwned<TXcImageList> Own(New<TXcImageList>(nullptr));
+    Alpha->SetImageList(Own.get());
+    EXPECT_FALSE(Alpha->StoresInternal());
+    EXPECT_TRUE(Alpha->StoresImageList());
+
+    Alpha->SetImageList(xc::GlobalContainer->BitmapList());
+    EXPECT_TRUE(Alpha->StoresInternal());
+    EXPECT_FALSE(Alpha->StoresImageList());
+    TMemoryStream Stream;
+    Alpha->WriteInternal(&Stream);
+    EXPECT_EQ(StreamBytes(Stream), (TBytes{7, 'X', 'c', 'B', 'M', 'L', '3', '0'}));
+    Stream.SetPosition(0);
+    TAlphaOwned<TXcAlphaObject> Back(New<TXcAlphaObject>());
+    Back->ReadInternal(&Stream);
+    EXPECT_EQ(Back->ImageList(), xc::GlobalContainer->BitmapList());
 }
 
 TEST(XcAlphaObject, ApplyAlphaBlendsWithTheFill)

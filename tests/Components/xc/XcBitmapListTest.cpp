@@ -178,6 +178,12 @@ TEST_F(XcBitmapSources, SeparateFilesAreNamedByTheContainersFileAndTheIdent)
     EXPECT_EQ(Loaded->Canvas()->Pixels(1, 1), clLime);
 }
 
+TEST(LoadLibraryCheck, AnswersWhetherTheModuleLoads)
+{
+    EXPECT_TRUE(LoadLibraryCheck("kernel32.dll"));
+    EXPECT_FALSE(LoadLibraryCheck("XcNoSuchModule.dll"));
+}
+
 TEST_F(XcBitmapSources, StoredItemsAndResourceLibrariesLoadNothing)
 {
     EXPECT_TRUE(LoadedFrom(0, ContainerFile, 1)->Empty());

@@ -135,7 +135,8 @@ TEST_F(XcButtonFaceTest, FacesLeaveTheirContentRectangle)
     const TCase Cases[] = {
         {ubsWin40, 0, 0, {3, 3, 21, 17}},          {ubsWin40, 4, 0, {4, 4, 22, 18}},
         {ubsWin40, 0, bffDefault, {4, 4, 20, 16}}, {ubsWin40, 4, bffDefault, {4, 4, 22, 18}},
-        {ubsFlat, 3, bffFocused, {4, 4, 22, 18}},
+        {ubsFlat, 3, bffFocused, {4, 4, 22, 18}},  {ubsWin31, 0, 0, {4, 4, 20, 16}},
+        {ubsWin31, 4, 0, {5, 5, 21, 17}},          {ubsWin31, 0, bffDefault, {5, 5, 19, 15}},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(std::to_string(Case.Style) + "/" + std::to_string(Case.State));

@@ -12,6 +12,7 @@
 #include "platform/Graphics.h"
 #include "platform/core/Streams.h"
 #include "platform/core/StringList.h"
+#include "tests/Components/xc/XcApplicationFixture.h"
 
 namespace {
 
@@ -65,6 +66,21 @@ TEST(XcCFCSettingObject, OnlyTheEightSettingsClassesAreMadeAndFound)
             EXPECT_EQ(Object->ClassType(), Case.Class);
         }
         EXPECT_EQ(FindSettingClass(Case.Class->Name), Case.Made ? Case.Class : nullptr);
+    }
+}
+
+class XcSettingClassNames : public XcApplicationFixture {};
+
+TEST_F(XcSettingClassNames, TheLibrarysStartUpMakesTheEightClassesNameable)
+{
+    const TClass Classes[] = {
+        TXcBevel::StaticClass(),       TXc3DCaption::StaticClass(),   TXcFxCaption::StaticClass(),
+        TXcFillObject::StaticClass(),  TFont::StaticClass(),          TXcBitmapEffectObject::StaticClass(),
+        TXcColorObject::StaticClass(), TXcCtlSettings::StaticClass(),
+    };
+    for (TClass Class : Classes) {
+        SCOPED_TRACE(Class->Name);
+        EXPECT_EQ(FindClassByName(Class->Name), Class);
     }
 }
 

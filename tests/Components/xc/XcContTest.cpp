@@ -1,5 +1,7 @@
 #include "Components/xc/XcCont.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "Components/xc/XcBitmapList.h"
@@ -37,6 +39,26 @@ TEST_F(XcContTest, TheGlobalContainerHoldsOneListOfEachKind)
     EXPECT_FALSE(IsGlobalList(Other.ImageList()));
     EXPECT_TRUE(IsBitmapList(Other.BitmapList()));
     EXPECT_FALSE(IsBitmapList(Other.ImageList()));
+}
+
+TEST_F(XcContTest, EveryKindOfListMakesItsItemsNameable)
+{
+    const struct {
+        const char* Name;
+        TClass Class;
+    } Cases[] = {
+        {"TXcImageListItem", TXcImageListItem::StaticClass()},
+        {"TXcBitmapListItem", TXcBitmapListItem::StaticClass()},
+        {"TXcStringListItem", TXcStringListItem::StaticClass()},
+        {"TXcWaveListItem", TXcWaveListItem::StaticClass()},
+    };
+    TXcContainer Other(nullptr);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ASSERT_EQ(FindClassByName(Case.Name), Case.Class);
+        std::unique_ptr<TComponent, TObjectDeleter> Made(Case.Class->NewComponent(nullptr));
+        EXPECT_TRUE(Made->InheritsFrom(TXcListItem::StaticClass()));
+    }
 }
 
 TEST_F(XcContTest, GlobalListsAreStoredByTheirFixedNames)

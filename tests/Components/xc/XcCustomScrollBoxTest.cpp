@@ -113,12 +113,22 @@ protected:
     TXcScrollBox* Box = nullptr;
 };
 
+template <class T>
+concept CanSetBorderStyle = requires(T& Box)
+{
+    Box.SetBorderStyle(bsSingle);
+};
+
 TEST_F(XcScrollBoxTest, ANewBoxShowsItsFrameAsAClientEdge)
 {
     TXcScrollBox Fresh(nullptr);
     EXPECT_EQ(Fresh.Width(), 185);
     EXPECT_EQ(Fresh.Height(), 41);
     EXPECT_EQ(Fresh.BorderStyle(), bsNone);
+    static_assert(CanSetBorderStyle<TScrollBox>);
+    static_assert(!CanSetBorderStyle<TXcScrollBox>);
+    EXPECT_TRUE(Fresh.Ctl3D());
+    EXPECT_FALSE(Fresh.ParentCtl3D());
     EXPECT_FALSE(Fresh.ControlStyle().Contains(csOpaque));
     Box->HandleNeeded();
     EXPECT_TRUE(GetWindowLongA(Box->Handle(), GWL_EXSTYLE) & WS_EX_CLIENTEDGE);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/xc/core/XcPack.h"
 #include "platform/Graphics.h"
 #include "platform/core/ByteOrder.h"
 #include "platform/core/Exceptions.h"
@@ -83,6 +84,32 @@ TEST(SaveBitmapAsDIB, MonochromeBitmapsStayAtOneBitAndTheStreamIsRewound)
     SaveBitmapAsDIB(&Stream, &Bitmap, 256);
     EXPECT_EQ(Stream.Position(), 0);
     EXPECT_EQ(ReadLE16(Bytes(Stream), 28), 1);
+}
+
+// Only the DIB image made for packing keeps a monochrome bitmap at one bit; the
+// length-prefixed record is written at the depth asked for.
+TEST(BitmapStreams, AMonochromeBitmapIsKeptAtOneBitOnlyWhenPacked)
+{
+    const struct {
+        bool Packed;
+        int Bits;
+    } Cases[] = {{false, 8}, {true, 1}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Packed);
+        TBitmap Bitmap;
+        Paint(Bitmap, pf1bit);
+        TMemoryStream Stream;
+        SaveBitmapToStream(&Stream, &Bitmap, C.Packed, 256);
+        Stream.SetPosition(0);
+        TMemoryStream Image;
+        if (C.Packed) {
+            UnpackStream(&Stream, &Image);
+        } else {
+            Stream.SetPosition(4);
+            Image.CopyFrom(&Stream, Stream.Size() - 4);
+        }
+        EXPECT_EQ(ReadLE16(Bytes(Image), 28), C.Bits);
+    }
 }
 
 TEST(BitmapStreams, EveryFormReadsBackTheSamePixels)

@@ -172,9 +172,11 @@ TEST_F(XcWaveTest, AnEmptyWaveSavesACountOfZeroAndKeepsAnEmptyBuffer)
     EXPECT_EQ(Saved(false), TBytes());
 }
 
-TEST_F(XcWaveTest, TheDataPropertyRoundTrips)
+TEST_F(XcWaveTest, TheDataPropertyRoundTripsAndIsStoredOnlyWithData)
 {
+    EXPECT_FALSE(Wave.StoresData());
     Load(PcmHeader());
+    EXPECT_TRUE(Wave.StoresData());
     TMemoryStream Stream;
     Wave.WriteData(&Stream);
     WriteInt32(&Stream, 0);
@@ -186,6 +188,7 @@ TEST_F(XcWaveTest, TheDataPropertyRoundTrips)
     EXPECT_EQ(Back.DataSize(), 44);
     Back.ReadData(&Stream);
     EXPECT_TRUE(Back.IsEmpty());
+    EXPECT_FALSE(Back.StoresData());
 }
 
 TEST_F(XcWaveTest, AssignCopiesTheBytes)

@@ -25,7 +25,7 @@ class TTestContainer : public TXcCustomContainer {
 public:
     explicit TTestContainer(TComponent* AOwner) : TXcCustomContainer(AOwner)
     {
-        FItemClass = TTestListItem::StaticClass();
+        SetItemClass(TTestListItem::StaticClass(), ckUnknown);
     }
 };
 
@@ -91,6 +91,28 @@ TEST(XcCustomContainer, AddedItemsAreOwnedAndAnnounced)
     Container->ClearItems();
     EXPECT_TRUE(Container->IsEmpty());
     EXPECT_EQ(Container->ComponentCount(), 0);
+    EXPECT_EQ(Senders, (std::vector<TObject*>{Container.get()}));
+}
+
+// A batch of changes under a lock is told once, when the lock ends with notice.
+TEST(XcCustomContainer, ALockedItemOrContainerHoldsTheItemsAnnouncement)
+{
+    TContainerOwned<TTestContainer> Container(New<TTestContainer>(nullptr));
+    TXcListItem* Item = Container->GetItem(Container->AddItem(nullptr));
+    std::vector<TObject*> Senders;
+    Container->OnChange = [&](TObject* Sender) { Senders.push_back(Sender); };
+    Item->LockUpdate();
+    Item->SetDescription("one");
+    Item->SetIdent(7);
+    EXPECT_TRUE(Senders.empty());
+    Item->UnlockUpdate(true);
+    EXPECT_EQ(Senders, (std::vector<TObject*>{Item}));
+
+    Senders.clear();
+    Container->LockUpdate();
+    Item->SetDescription("two");
+    EXPECT_TRUE(Senders.empty());
+    Container->UnlockUpdate(true);
     EXPECT_EQ(Senders, (std::vector<TObject*>{Container.get()}));
 }
 
