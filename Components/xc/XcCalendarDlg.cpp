@@ -87,7 +87,6 @@ bool TXcCalendarDlg::Execute()
     Ok->SetTabOrder(0);
     TXcButton* Last = Ok;
     if (FActualDateButton) {
-        FCalendar = Calendar;
         Last = AddCalendarDlgButton(Form.get(), Left, Ok->Top() - CalendarDlgButtonHeight - 10, "Today");
         Last->OnClick = [this](TObject*) { FCalendar->SetDate(std::trunc(Now())); };
         Last->SetTabOrder(0);
@@ -108,9 +107,18 @@ bool TXcCalendarDlg::Execute()
     TXcBack* Back = New<TXcBack>(Form.get());
     Back->SetEnabled(false);
 
-    const bool Accepted = ShowDialog(Form.get(), nullptr, Custom, Styler, Back, "Calendar...") == mrOk;
+    if (FActualDateButton)
+        FCalendar = Calendar;
+    bool Accepted = false;
+    // The calendar goes with the form on every way out, so the reference goes first.
+    try {
+        Accepted = ShowDialog(Form.get(), nullptr, Custom, Styler, Back, "Calendar...") == mrOk;
+    } catch (...) {
+        FCalendar = nullptr;
+        throw;
+    }
+    FCalendar = nullptr;
     if (Accepted)
         FDate = Calendar->Date();
-    FCalendar = nullptr;
     return Accepted;
 }

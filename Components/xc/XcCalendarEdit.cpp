@@ -67,8 +67,13 @@ void TXcCalendarEdit::ShowCalendarDialog()
     Dialog->SetCloseOnDblClick(FCloseDlgOnDblClick);
     Fire(OnDlgShow, Dialog.get());
     if (Dialog->Execute()) {
-        SetText(DateSettings()->FormatDate(Dialog->DateValue()));
-        Fire(OnDlgChange, this);
+        // A failure while the chosen day is written (the text's change handlers, the
+        // change event) is dropped: the dialog still reports its close.
+        try {
+            SetText(DateSettings()->FormatDate(Dialog->DateValue()));
+            Fire(OnDlgChange, this);
+        } catch (...) {
+        }
     }
     Fire(OnDlgClose, Dialog.get());
 }

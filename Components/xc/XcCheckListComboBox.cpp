@@ -23,18 +23,18 @@ TListBoxHack::TListBoxHack(TComponent* AOwner) : TXcCheckListBox(AOwner)
     SetOptions(TXcImageBoxOptions{lboCalcHeight});
 }
 
-void TListBoxHack::DestroyWnd()
-{
-    FPendingValue = Value();
-    TXcCheckListBox::DestroyWnd();
-}
-
 void TListBoxHack::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
     case WM_MOUSEMOVE:
         TXcCheckListBox::Dispatch(Message);
         SetItemIndex(ItemAtPos(TWMMouse{Message}.Pos(), true));
+        return;
+    case WM_DESTROY:
+        // Taken whenever the window goes, also when the system destroys it with its
+        // parent: the states go with it.
+        FPendingValue = Value();
+        TXcCheckListBox::Dispatch(Message);
         return;
     case WM_RBUTTONDOWN:
         TXcCheckListBox::Dispatch(Message);

@@ -21,7 +21,6 @@ public:
     int64_t PendingValue() const { return FPendingValue; }
 
 protected:
-    void DestroyWnd() override;
     void Dispatch(TMessage& Message) override;
 
 private:

@@ -27,7 +27,7 @@ int64_t TruncToInt32(double Value)
 }  // namespace
 
 TXcCustomExtSpinEdit::TXcCustomExtSpinEdit(TComponent* AOwner)
-    : TXcCustomMaskEdit(AOwner), FSpinButton(New<TXcSpinButton>(nullptr))
+    : TXcCustomMaskEdit(AOwner), FSpinButton(New<TXcSpinButton>(this))
 {
     FSpinButton->SetParent(this);
     FSpinButton->SetCtlXP(GetCtlXP());
@@ -52,7 +52,8 @@ TXcCustomExtSpinEdit::TXcCustomExtSpinEdit(TComponent* AOwner)
     EndUpdate(false);
 }
 
-// The button is one of the edit's child controls, which the edit frees with itself.
+// The button is one of the edit's child controls: the edit frees it with them, before
+// this destructor runs.
 TXcCustomExtSpinEdit::~TXcCustomExtSpinEdit() = default;
 
 void TXcCustomExtSpinEdit::Loaded()

@@ -136,20 +136,25 @@ int TXcCustomImageListBox::ImageIndex(int Index)
     return Number >= 0 && Number < Images ? Number : -1;
 }
 
+int TXcCustomImageListBox::ImageSize(int Index, int Which)
+{
+    if (ImageCount() <= 0)
+        return 0;
+    // The images of a strip share one size, so every item of the list reserves it.
+    if (!IsBitmapList(FImageList))
+        return FImageList->GetImageSize(FListIndex, Which);
+    const int Image = ImageIndex(Index);
+    return Image < 0 ? 0 : FImageList->GetImageSize(Image, Which);
+}
+
 int TXcCustomImageListBox::ImageHeight(int Index)
 {
-    const int Image = ImageIndex(Index);
-    if (Image < 0)
-        return 0;
-    return IsBitmapList(FImageList) ? FImageList->GetImageSize(Image, 1) : FImageList->GetImageSize(FListIndex, 1);
+    return ImageSize(Index, 1);
 }
 
 int TXcCustomImageListBox::ImageWidth(int Index)
 {
-    const int Image = ImageIndex(Index);
-    if (Image < 0)
-        return 0;
-    return IsBitmapList(FImageList) ? FImageList->GetImageSize(Image, 0) : FImageList->GetImageSize(FListIndex, 0);
+    return ImageSize(Index, 0);
 }
 
 std::string TXcCustomImageListBox::ItemText(int Index)

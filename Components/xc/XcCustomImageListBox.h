@@ -68,6 +68,9 @@ protected:
     int ImageCount();
     // The text drawn for the item: the caption, or with the number when it is shown.
     std::string DrawnText(int Index);
+    // Which: 0 width, 1 height. A bitmap list: the item's own image (0 without one); a
+    // list of strips: the strip's image size, whatever the item shows.
+    int ImageSize(int Index, int Which);
 
 private:
     TXcCustomImageList* FImageList = nullptr;

@@ -15,6 +15,7 @@
 #include "Components/xc/core/XcDateFormat.h"
 #include "platform/Graphics.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -138,6 +139,35 @@ TEST_F(XcCalendarEditTest, CancelKeepsTheTextAndStillReportsTheClose)
     Edit->ShowCalendarDialog();
     EXPECT_EQ(Edit->Text(), Before);
     EXPECT_EQ(Log, (std::vector<std::string>{"show", "close"}));
+}
+
+TEST_F(XcCalendarEditTest, AFailureWhileTheChosenDayIsWrittenIsDroppedAndTheCloseStillReported)
+{
+    struct TCase {
+        const char* Name;
+        bool TextRefused;
+        std::vector<std::string> Expected;
+    };
+    const TCase Cases[] = {
+        {"the text's change handler raises", true, {"show", "close"}},
+        {"the change event raises", false, {"show", "change", "close"}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Log.clear();
+        Edit->OnChange = nullptr;
+        Edit->SetDate(EncodeDate(2015, 2, 10));
+        if (Case.TextRefused)
+            Edit->OnChange = [](TObject*) { throw Exception("refused"); };
+        else
+            Edit->OnDlgChange = [this](TObject*) {
+                Log.push_back("change");
+                throw Exception("refused");
+            };
+        Answer(EncodeDate(2015, 2, 10), 17, mrOk);
+        EXPECT_NO_THROW(Edit->ShowCalendarDialog());
+        EXPECT_EQ(Log, Case.Expected);
+    }
 }
 
 TEST_F(XcCalendarEditTest, UnreadableTextOpensOnToday)

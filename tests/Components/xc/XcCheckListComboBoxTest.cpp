@@ -167,3 +167,37 @@ TEST_F(XcCheckListComboBox, WithoutAWindowThePendingBitsAnswer)
     EXPECT_TRUE(List->HandleAllocated());
     EXPECT_TRUE(Combo->GetChecked(62));
 }
+
+TEST_F(XcCheckListComboBox, AListWindowTheSystemDestroysLeavesItsBitsBehind)
+{
+    Fill({"a", "b", "c"});
+    Combo->SetChecked(0, true);
+    Combo->SetChecked(2, true);
+    TListBoxHack* List = Combo->GetListBox();
+    // As when the window goes with its parent's, without the control's own steps.
+    DestroyWindow(List->Handle());
+    ASSERT_FALSE(List->HandleAllocated());
+    EXPECT_EQ(List->PendingValue(), 5);
+    EXPECT_TRUE(Combo->GetChecked(0));
+    EXPECT_FALSE(Combo->GetChecked(1));
+    EXPECT_TRUE(Combo->GetChecked(2));
+    EXPECT_FALSE(List->HandleAllocated());
+}
+
+TEST_F(XcCheckListComboBox, TheCurrentItemFollowsTheMouseAndARightClickAccepts)
+{
+    Fill({"a", "b", "c"});
+    Combo->DropDown(nullptr);
+    ASSERT_TRUE(Combo->DroppedDown());
+    TListBoxHack* List = Combo->GetListBox();
+    const TRect Second = List->ItemRect(1);
+    SendMessageA(List->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(Second.Left + 30, Second.Top + 2));
+    EXPECT_EQ(List->ItemIndex(), 1);
+    const TRect Last = List->ItemRect(2);
+    SendMessageA(List->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(Last.Left + 30, Last.Bottom + 2));
+    EXPECT_EQ(List->ItemIndex(), -1) << "below the last item";
+    Log.clear();
+    SendMessageA(List->Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(Second.Left + 30, Second.Top + 2));
+    EXPECT_FALSE(Combo->DroppedDown());
+    EXPECT_EQ(Log, std::vector<std::string>{"accept"});
+}

@@ -16,6 +16,7 @@
 #include "Components/xc/core/XcDateL.h"
 #include "platform/Graphics.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/Exceptions.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
@@ -143,6 +144,22 @@ TEST_F(XcCustomCalendarTest, DateSetterFiresAllThreeInRangeAndNothingOutside)
     EXPECT_TRUE(Calendar->Log.empty());
     Calendar->SetDate(EncodeDate(2010, 5, 20));
     EXPECT_EQ(Shown(), "2010-05-20");
+}
+
+TEST_F(XcCustomCalendarTest, AYearTheDateCannotHoldRaisesTheEncodingErrorAndChangesNothing)
+{
+    for (int Year : {0, 10000}) {
+        SCOPED_TRACE(Year);
+        Start(2010, 5, 10);
+        try {
+            Calendar->SetYear(static_cast<uint16_t>(Year));
+            ADD_FAILURE() << "no error";
+        } catch (const EConvertError& E) {
+            EXPECT_EQ(E.Message(), "Invalid argument to date encode");
+        }
+        EXPECT_EQ(Shown(), "2010-05-10");
+        EXPECT_TRUE(Calendar->Log.empty());
+    }
 }
 
 TEST_F(XcCustomCalendarTest, BoundsThatCrossEachOtherAreRefused)

@@ -65,6 +65,7 @@ TEST_F(XcCustomExtSpinEdit, StartsAsAnIntegerZeroWithAnUpDownButtonAtTheRight)
     EXPECT_EQ(Spin->Value(), 0);
     TXcSpinButton* Button = Spin->SpinButton();
     EXPECT_EQ(Button->Parent(), Spin);
+    EXPECT_EQ(Button->Owner(), Spin);
     EXPECT_EQ(Button->Buttons(), (TXcSpinButtons{sbUp, sbDown}));
     const TRect& Inner = Spin->InnerRect();
     EXPECT_EQ(Button->Width(), Inner.Bottom - Inner.Top);

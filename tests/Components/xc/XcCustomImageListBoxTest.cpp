@@ -1,11 +1,13 @@
 #include "Components/xc/XcCustomImageListBox.h"
 
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "Components/xc/XcBitmapList.h"
 #include "Components/xc/XcGlyphTextLayout.h"
+#include "Components/xc/XcImageList.h"
 #include "tests/Components/xc/XcListTestSupport.h"
 
 namespace {
@@ -77,6 +79,30 @@ TEST_F(XcCustomImageListBoxTest, ItemsShowTheirCaptionBeforeTheDelimiter)
     // The caption, 2 of measuring margin and 2 more, then the image and the spacing.
     List->SetOptions({lboCheckImageNr});
     EXPECT_EQ(List->ItemWidth(0), 30 + 4 + 10 + 2);
+}
+
+TEST_F(XcCustomImageListBoxTest, EveryItemOfAStripListReservesTheStripsImageSize)
+{
+    auto* Strips = New<TXcImageList>(Form.get());
+    Strips->AddItem(New<TXcImageListItem>(nullptr, 12, 18));
+    std::unique_ptr<TBitmap, TObjectDeleter> Image(New<TBitmap>());
+    Image->SetSize(12, 18);
+    Strips->Strips(0)->AddImage(Image.get(), nullptr);
+    Strips->Strips(0)->AddImage(Image.get(), nullptr);
+    List->SetImageList(Strips);
+    AddItems({"first|1", "second"});
+    List->SetOptions({lboCheckImageNr, lboCalcHeight});
+    ASSERT_EQ(List->ImageIndex(1), -1);
+    for (int Index : {0, 1}) {
+        SCOPED_TRACE(Index);
+        EXPECT_EQ(List->ImageWidth(Index), 12);
+        EXPECT_EQ(List->ImageHeight(Index), 18);
+        int Height = 0;
+        List->MeasureItem(Index, Height);
+        EXPECT_EQ(Height, 18);
+    }
+    List->SetListIndex(1);
+    EXPECT_EQ(List->ImageWidth(0), 0) << "no such strip";
 }
 
 TEST_F(XcCustomImageListBoxTest, RemovingTheImageListClearsIt)
