@@ -2,6 +2,7 @@
 
 #include "Components/png/PngPicture.h"
 #include "Components/raster32/Rast32Units.h"
+#include "Components/serialport/SerPortCtl.h"
 #include "Components/skins/tools/kGlyphUtils.h"
 #include "Components/ucl/system/UclUnits.h"
 #include "Components/xc/XcUnits.h"
@@ -26,6 +27,7 @@ void InitializeUnits()
     InitializeRast32Units();
     RegisterPngPicture();
     CreateDefaultEditGlyphs();
+    InitSerPortCtl();
     InitializeXcUnits();
     // Without an owner the start-up theme manager hooks nothing.
     if (!xc::XPThemeManager)
@@ -55,6 +57,7 @@ void FinalizeUnits()
     ObjSystemClosed = true;
     FreeAndNil(xc::XPThemeManager);
     FinalizeXcUnits();
+    DoneSerPortCtl();
     FreeDefaultEditGlyphs();
     UnregisterPngPicture();
     FinalizeRast32Units();

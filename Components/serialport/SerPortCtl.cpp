@@ -220,3 +220,25 @@ void TSerLed::Paint()
     const TPoint At = GlyphOrigin();
     Canvas()->Draw(At.X, At.Y, CurrentGlyph());
 }
+
+namespace {
+std::unique_ptr<TFont, TObjectDeleter> UnitFont;
+}
+
+void InitSerPortCtl()
+{
+    UnitFont.reset(New<TFont>());
+    UnitFont->SetName("Fixedsys");
+    UnitFont->SetColor(clWhite);
+    UnitFont->SetSize(9);
+}
+
+void DoneSerPortCtl()
+{
+    UnitFont.reset();
+}
+
+TFont* SerPortCtlFont()
+{
+    return UnitFont.get();
+}

@@ -72,3 +72,10 @@ private:
     std::unique_ptr<TBitmap, TObjectDeleter> FGlyphOn;
     std::unique_ptr<TTimer, TObjectDeleter> FRingTimer;
 };
+
+// The unit's own font ("Fixedsys", white, 9 points), made at the program's start-up and
+// freed at its end; no LED draws with it.
+void InitSerPortCtl();
+void DoneSerPortCtl();
+// The font between start-up and shut-down; nil before and after.
+TFont* SerPortCtlFont();

@@ -23,6 +23,7 @@
 namespace {
 
 constexpr uint32_t MonitorIntervalMs = 100;
+constexpr uint32_t NetRequestIntervalMs = 100;
 constexpr int DisplayGroup = 5;
 constexpr TColor JoyUpColor = 0x8000;
 constexpr TColor JoyDownColor = 0xFF;
@@ -135,6 +136,9 @@ TChanFrame::TChanFrame(TComponent* AOwner) : TFrame(AOwner)
     Timer1->SetEnabled(false);
     Timer1->SetInterval(MonitorIntervalMs);
     Timer1->OnTimer = [this](TObject* Sender) { Timer1Timer(Sender); };
+    NetRequestTimer = New<TTimer>(this);
+    NetRequestTimer->SetName("NetRequestTimer");
+    NetRequestTimer->SetInterval(NetRequestIntervalMs);
 
     BuildActions();
     BuildMenus();
@@ -219,6 +223,9 @@ void TChanFrame::BuildMenus()
     Packed1->SetEnabled(false);
     Packed1->OnClick = [this](TObject*) { View->SetPacked(); };
     User1 = AddItem(FormatMenu, "User", 0);
+
+    ChanViewmenu = New<TPopupMenu>(this);
+    ChanViewmenu->SetName("ChanViewmenu");
 
     LevelMenu = New<TPopupMenu>(this);
     LevelMenu->SetName("LevelMenu");

@@ -78,6 +78,11 @@ public:
     TAction* D_Decimal;
     TAction* D_Hex;
     TPopupMenu* LevelMenu;
+    // An empty menu that nothing opens.
+    TPopupMenu* ChanViewmenu;
+    // Ticks every 100 ms with no handler: the network frame's request handler is bound to
+    // nothing.
+    TTimer* NetRequestTimer;
     TkFrameAdapter* kFrameAdapter1;
 
     TChannelview* View = nullptr;

@@ -5,6 +5,7 @@
 #include "browser/SMultiControl.h"
 #include "browser/TarnEdit.h"
 #include "kelbox/KelBoxes.h"
+#include "kelbox/core/KelModel.h"
 #include "kelbox/screens/KelPortFrm.h"
 #include "platform/core/SysUtils.h"
 #include "tarnobject/TarnMessComp.h"
@@ -193,3 +194,61 @@ void TKelFrame::IPclick(TObject*)
     if (FBox)
         FBox->ShowSetIpDialog();
 }
+
+namespace {
+int PortOfSender(TObject* Sender)
+{
+    auto* Control = dynamic_cast<TComponent*>(Sender);
+    return Control ? static_cast<uint8_t>(Control->Tag()) : 0;
+}
+}  // namespace
+
+void TKelFrame::PM1_Click(TObject* Sender)
+{
+    auto* List = dynamic_cast<TComboBox*>(Sender);
+    if (!Idle() || !List || List->ItemIndex() < 0)
+        return;
+    FBox->SetPortMode(PortOfSender(Sender), static_cast<uint8_t>(List->ItemIndex()));
+    Refresh();
+}
+
+void TKelFrame::T1Click(TObject* Sender)
+{
+    auto* Check = dynamic_cast<TCheckBox*>(Sender);
+    if (!Idle() || !Check)
+        return;
+    FBox->SetPortTermination(PortOfSender(Sender), Check->Checked() ? 1 : 0);
+    Refresh();
+}
+
+// The items hold their protocol numbers.
+void TKelFrame::ComboBox1Change(TObject* Sender)
+{
+    auto* List = dynamic_cast<TComboBox*>(Sender);
+    if (!Idle() || !List || List->ItemIndex() < 0)
+        return;
+    const auto Protocol = reinterpret_cast<intptr_t>(List->Items()->Objects(List->ItemIndex()));
+    FBox->SetPortProtocol(PortOfSender(Sender), static_cast<uint8_t>(Protocol));
+    Refresh();
+}
+
+// The up-down counts a Compulite port's first address part from 1.
+void TKelFrame::Subnet1ChangingEx(TObject* Sender, bool& AllowChange, int NewValue, TUpDownDirection)
+{
+    if (!Idle())
+        return;
+    const int Port = PortOfSender(Sender);
+    const int Offset = FBox->GetPortProtocol(Port) == KPP_Compulite ? 1 : 0;
+    FBox->SetPortSubnet(Port, static_cast<uint8_t>(NewValue - Offset));
+    AllowChange = false;
+}
+
+void TKelFrame::Universe1ChangingEx(TObject* Sender, bool& AllowChange, int NewValue, TUpDownDirection)
+{
+    if (!Idle())
+        return;
+    FBox->SetPortUniverse(PortOfSender(Sender), static_cast<uint16_t>(NewValue - 1));
+    AllowChange = false;
+}
+
+void TKelFrame::Patch1ButtonClick(TObject*) {}

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
@@ -60,6 +61,18 @@ public:
     void CheckBox1Click(TObject* Sender);
     // The IP's click and double click: the "Set IP" dialog for the box.
     void IPclick(TObject* Sender);
+
+    // Twins of the port frame's handlers for controls placed on this frame: the port is
+    // the sending control's Tag. Each writes through the box and refreshes, and does
+    // nothing without a box or while the frame refreshes. The up-downs' own change is
+    // refused: they show what the box took at the next refresh.
+    void PM1_Click(TObject* Sender);
+    void T1Click(TObject* Sender);
+    void ComboBox1Change(TObject* Sender);
+    void Subnet1ChangingEx(TObject* Sender, bool& AllowChange, int NewValue, TUpDownDirection Direction);
+    void Universe1ChangingEx(TObject* Sender, bool& AllowChange, int NewValue, TUpDownDirection Direction);
+    // As the port frame's "Edit patch", it does nothing.
+    void Patch1ButtonClick(TObject* Sender);
 
 private:
     bool Idle() const { return FBox && FUpdateCount == 0; }

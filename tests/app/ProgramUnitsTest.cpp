@@ -14,6 +14,7 @@
 #include "Components/raster32/Rast32_Resamplers.h"
 #include "Components/raster32/core/Rast32_Blend.h"
 #include "Components/raster32/core/Rast32_System.h"
+#include "Components/serialport/SerPortCtl.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/tools/kGlyphUtils.h"
 #include "Components/ucl/UclBase.h"
@@ -97,6 +98,10 @@ TEST(ProgramUnits, UtilityUnitsRecordTheirVersionsWhileTheProgramRunsAndNoneAfte
     EXPECT_TRUE(StringCharTables.Loaded);
     EXPECT_NE(UclUnicodeLock(), nullptr);
     ASSERT_NE(UclRttiList(), nullptr);
+    ASSERT_NE(SerPortCtlFont(), nullptr);
+    EXPECT_EQ(SerPortCtlFont()->Name(), "Fixedsys");
+    EXPECT_EQ(SerPortCtlFont()->Color(), clWhite);
+    EXPECT_EQ(SerPortCtlFont()->Size(), 9);
     EXPECT_EQ(UclRttiList()->Count(), 0u);
     // The component library's drag cursor ids.
     EXPECT_EQ(Screen->Cursors(368), Screen->Cursors(crMultiDrag));
@@ -131,6 +136,7 @@ TEST(ProgramUnits, UtilityUnitsRecordTheirVersionsWhileTheProgramRunsAndNoneAfte
     EXPECT_EQ(UnitVersionRegistry(), nullptr);
     EXPECT_EQ(UclUnicodeLock(), nullptr);
     EXPECT_EQ(UclRttiList(), nullptr);
+    EXPECT_EQ(SerPortCtlFont(), nullptr);
     const std::string BlockName = "ShmUCL_UnitVersions_" + std::to_string(GetCurrentProcessId());
     EXPECT_EQ(OpenFileMappingA(FILE_MAP_READ, FALSE, BlockName.c_str()), nullptr);
 }

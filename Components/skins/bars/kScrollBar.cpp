@@ -14,6 +14,7 @@
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/Timer.h"
+#include "platform/ui/Forms.h"
 
 bool ScrollBarRecreating = false;
 
@@ -234,11 +235,13 @@ void TkScrollBar::SetCurPos(int64_t Value)
     WPARAM Code = FScrollCode;
     if (FScrollCode == SB_THUMBPOSITION || FScrollCode == SB_THUMBTRACK)
         Code |= WPARAM(FCurPos & 0xFFFF) << 16;
+    const UINT Msg = Kind() == sbVertical ? WM_VSCROLL : WM_HSCROLL;
     if (HandleAllocated())
-        SendMessageA(Handle(), Kind() == sbVertical ? WM_VSCROLL : WM_HSCROLL, Code,
-                     reinterpret_cast<LPARAM>(Handle()));
+        SendMessageA(Handle(), Msg, Code, reinterpret_cast<LPARAM>(Handle()));
     FNeedsRepaint = true;
     RepaintIfNeeded();
+    if (FSendToLinked && FLinkedControl && FLinkedControl->HandleAllocated() && HandleAllocated())
+        SendMessageA(FLinkedControl->Handle(), Msg, Code, reinterpret_cast<LPARAM>(Handle()));
 }
 
 void TkScrollBar::Step(int Delta)
@@ -472,11 +475,28 @@ TRect TkScrollBar::SkinButtonRect(int PartIndex, TkScrollPart Part) const
     return R;
 }
 
+TskCacheInfo TkScrollBar::BackgroundInfo() const
+{
+    TskCacheInfo CI;
+    if (!FLinkedControl) {
+        SkinData()->GetParentCacheInfo(CI);
+        return CI;
+    }
+    TskBackgroundInfo Background;
+    GetBgInfo(Background, FLinkedControl, false);
+    CI = BgInfoToCacheInfo(Background);
+    // The bar's place is given in its parent; a form's image starts at the form itself.
+    if (!dynamic_cast<TCustomForm*>(FLinkedControl)) {
+        CI.X -= FLinkedControl->Left();
+        CI.Y -= FLinkedControl->Top();
+    }
+    return CI;
+}
+
 void TkScrollBar::PaintBars(TBitmap* Cache)
 {
     TkSkinManager* Manager = SkinData()->GetSkinManager();
-    TskCacheInfo CI;
-    SkinData()->GetParentCacheInfo(CI);
+    TskCacheInfo CI = BackgroundInfo();
     const TkScrollShape S = Shape();
     const bool Vertical = S.Vertical;
     const int Enabled = S.Enabled ? 1 : 0;
@@ -528,6 +548,27 @@ void TkScrollBar::PaintSlider(TBitmap* Target)
     DrawScrollGlyph(Target, Manager, Indexes.Glyph, R, FStates[spSlider], Shift);
 }
 
+// Over the linked control's ready image the disabled look is taken at the bar's place in
+// it; over its colour, that colour is blended in. Without one, the parent's background.
+void TkScrollBar::PaintDisabled(TBitmap* Target)
+{
+    if (!FLinkedControl) {
+        TskCacheInfo CI;
+        SkinData()->GetParentCacheInfo(CI);
+        PaintDisabledLook(Target, FDisabledKind, Parent(), CI, TPoint{Left(), Top()});
+        return;
+    }
+    TskBackgroundInfo Background;
+    GetBgInfo(Background, FLinkedControl, false);
+    const TskCacheInfo CI = BgInfoToCacheInfo(Background);
+    if (CI.Ready && CI.Bmp) {
+        PaintDisabledLook(Target, FDisabledKind, FLinkedControl, CI,
+                          TPoint{Left() - FLinkedControl->Left(), Top() - FLinkedControl->Top()});
+        return;
+    }
+    PaintBlendedRoundRect(Target, Rect(0, 0, Target->Width(), Target->Height()), 60, CI.FillColor, 0, 0);
+}
+
 void TkScrollBar::PaintSkinned(HDC DC)
 {
     TkCommonData* Data = SkinData();
@@ -571,18 +612,32 @@ void TkScrollBar::PaintSkinned(HDC DC)
                     Btn1Rect(S));
         PaintButton(Out, Vertical ? ssBtnBottom : ssBtnRight, spBtn2,
                     SkinButtonRect(Vertical ? ssBtnBottom : ssBtnRight, spBtn2), Btn2Rect(S));
-        PaintSlider(Out);
-        if (!S.Enabled) {
-            TskCacheInfo CI;
-            Data->GetParentCacheInfo(CI);
-            PaintDisabledLook(Out, FDisabledKind, Parent(), CI, TPoint{Left(), Top()});
-        }
+        // A disabled bar of an enabled linked control shows no thumb.
+        if (S.Enabled || !FLinkedControl || !FLinkedControl->Enabled())
+            PaintSlider(Out);
+        if (!S.Enabled)
+            PaintDisabled(Out);
         BitBlt(Target, 0, 0, Out->Width(), Out->Height(), Out->Canvas()->Handle(), 0, 0, SRCCOPY);
     } catch (...) {
         Finish();
         throw;
     }
     Finish();
+}
+
+void TkScrollBar::Dispatch(TMessage& Message)
+{
+    // The linked control takes the scroll messages in the bar's place.
+    if ((Message.Msg == CN_HSCROLL || Message.Msg == CN_VSCROLL) && FSendToLinked && FLinkedControl)
+        return;
+    inherited::Dispatch(Message);
+}
+
+void TkScrollBar::Notification(TComponent* AComponent, TOperation Operation)
+{
+    inherited::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FLinkedControl)
+        FLinkedControl = nullptr;
 }
 
 void TkScrollBar::WndProc(TMessage& Message)

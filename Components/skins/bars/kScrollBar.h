@@ -39,9 +39,19 @@ public:
     // The shape the geometry is computed for: size, direction, arrow length, enabled.
     TkScrollShape Shape() const;
 
+    // A control that gives the skinned bar its background; not owned, and forgotten when
+    // it is freed. With SendToLinked it also receives the bar's scroll messages, and the
+    // bar's own scroll handling (Position, OnScroll, OnChange) is skipped.
+    TWinControl* LinkedControl() const { return FLinkedControl; }
+    void SetLinkedControl(TWinControl* Value) { SetReference(FLinkedControl, Value); }
+    bool SendToLinked() const { return FSendToLinked; }
+    void SetSendToLinked(bool Value) { FSendToLinked = Value; }
+
 protected:
     void CreateParams(TCreateParams& Params) override;
     void WndProc(TMessage& Message) override;
+    void Dispatch(TMessage& Message) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     void SkinLoaded();
@@ -75,6 +85,9 @@ private:
     void PaintBars(TBitmap* Cache);
     void PaintButton(TBitmap* Target, int PartIndex, TkScrollPart Part, const TRect& Skin, const TRect& Glyph);
     void PaintSlider(TBitmap* Target);
+    // The linked control's background, or the parent's without one.
+    TskCacheInfo BackgroundInfo() const;
+    void PaintDisabled(TBitmap* Target);
     TRect SkinButtonRect(int PartIndex, TkScrollPart Part) const;
 
     TkSkinnedControlState FSkin;
@@ -90,4 +103,6 @@ private:
     int64_t FDragOffset = 0;
     bool FPaintLocked = false;
     bool FHoldsHints = false;
+    TWinControl* FLinkedControl = nullptr;
+    bool FSendToLinked = false;
 };

@@ -67,6 +67,8 @@ const TDwmSupport& SystemDwmSupport()
 }
 
 bool DwmSupportInjected = false;
+// Nothing in the program turns it on.
+const bool DwmFrameSwitch = false;
 
 TDwmSupport InjectedDwmSupport;
 
@@ -335,6 +337,7 @@ void TkSkinProvider::AttachSkin()
     SetupMenus(FSkinData->Skinned());
     if (!FMenusReady && RefreshMenuBar())
         FMenusReady = true;
+    FSystemMenu->UpdateGlyphsNoOp();
 }
 
 void TkSkinProvider::SetupMenus(bool Skinned)
@@ -747,3 +750,41 @@ void ResetDwmSupport()
 {
     DwmSupportInjected = false;
 }
+
+bool DwmFrameSwitchOn()
+{
+    return DwmFrameSwitch;
+}
+
+// The frame attributes are given only with the switch on, and nothing turns it on.
+void ApplyDwmFramePolicy(HWND, bool) {}
+
+int WindowWidthOf(HWND Window)
+{
+    RECT R{};
+    GetWindowRect(Window, &R);
+    return R.right - R.left;
+}
+
+int WindowHeightOf(HWND Window)
+{
+    RECT R{};
+    GetWindowRect(Window, &R);
+    return R.bottom - R.top;
+}
+
+int ClientWidthOf(HWND Window)
+{
+    RECT R{};
+    GetClientRect(Window, &R);
+    return R.right;
+}
+
+int ClientHeightOf(HWND Window)
+{
+    RECT R{};
+    GetClientRect(Window, &R);
+    return R.bottom;
+}
+
+void SkinEngineNoOp() {}

@@ -476,6 +476,9 @@ private:
     bool FRegionIconic = false;
     // A region is being applied; the window position changes it causes are not the form's.
     bool FRegionBusy = false;
+    // A whole window image was built once; until then another component of the form may
+    // keep the window region for itself.
+    bool FPaintedOnce = false;
     // The title behind the caption buttons, saved before they are drawn.
     std::unique_ptr<TBitmap, TObjectDeleter> FButtonStrip;
     // The hit-test code of the hot or pressed caption button; 0 none.
@@ -540,3 +543,17 @@ struct TDwmSupport {
 // ResetDwmSupport brings the system's own back.
 void SetDwmSupport(const TDwmSupport& Support);
 void ResetDwmSupport();
+
+// The engine's switch for giving skinned windows the composition frame's attributes. It is
+// never turned on, so the first answers false and the second leaves the window alone.
+bool DwmFrameSwitchOn();
+void ApplyDwmFramePolicy(HWND Window, bool Enable);
+
+// The sizes of a window's rectangle and of its client rectangle, in pixels.
+int WindowWidthOf(HWND Window);
+int WindowHeightOf(HWND Window);
+int ClientWidthOf(HWND Window);
+int ClientHeightOf(HWND Window);
+
+// Called by skin-engine services after a change; it has nothing to do.
+void SkinEngineNoOp();

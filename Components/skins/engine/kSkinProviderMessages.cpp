@@ -70,10 +70,7 @@ HWND MdiClientOf(TCustomForm* Form)
     return Form->FormStyle() == fsMDIForm ? Form->ClientHandle() : nullptr;
 }
 
-// Asked by another component of the form that would keep the window region for itself;
-// the skinned form answers 0, and so does the engine's message $B04C.
-constexpr UINT RegionOwnerQuery = 0xBC4D;
-
+// Answered 0 by the skinned form, as the region owner's query is.
 constexpr UINT EngineQueryB04C = 0xB04C;
 
 // Sent for a right click on the program's button on the task bar, with the pointer.
@@ -646,6 +643,8 @@ void TkSkinProvider::RefreshSkinned(TMessage& Message)
     if (FMDIForm)
         FMDIForm->ConnectToClient();
     FSkinData->Updating = false;
+    if (FSystemMenu)
+        FSystemMenu->UpdateGlyphsNoOp();
     PassToAdapter(Message);
 }
 

@@ -193,10 +193,13 @@ void TkSkinProvider::UpdateWindowRegion()
 }
 
 // The provider's own region step: a frameless form keeps its rectangle (whatever sizing
-// border it has), and a form docked into another window takes that window's shape.
+// border it has), a form docked into another window takes that window's shape, and until
+// the first window image another component of the form may keep the region for itself.
 void TkSkinProvider::ApplyWindowRegion()
 {
     if (!FDrawNonClientArea || !FForm || !FForm->HandleAllocated() || FInMenuLoop || (!HasFrame() && !FormIsIconic()))
+        return;
+    if (!FPaintedOnce && SendMessageA(FForm->Handle(), RegionOwnerQuery, RegionOwnerCode, 0) == RegionOwnerCode)
         return;
     if (FForm->Parent() && FForm->DragKind() == dkDock) {
         SetWindowRgn(FForm->Handle(), nullptr, FALSE);
@@ -390,6 +393,7 @@ void TkSkinProvider::RebuildWindowImage()
     }
     FTitleCacheStale = false;
     PaintFormIntoImage(Cache);
+    FPaintedOnce = true;
 }
 
 bool TkSkinProvider::ShowingMaximisedChild() const

@@ -15,4 +15,8 @@ bool HoldsOtherProvider(const TCustomForm* Form, const TkSkinProvider* Provider)
 extern TkSkinProvider* MenuCoverOwner;
 // A caption button is pressed; its release acts only while this is set.
 extern bool PressedFlag;
+// Asked of the form by another of its components that would keep the window region for
+// itself: it answers RegionOwnerCode then. The skinned form itself answers 0.
+constexpr unsigned RegionOwnerQuery = 0xBC4D;
+constexpr int RegionOwnerCode = 0x41A2;
 }  // namespace skprovider

@@ -44,6 +44,8 @@ public:
     void AddSkinChooser();
     // Takes the chooser out again; the line after it stays.
     void RemoveSkinChooser();
+    // Told after the items changed; the items draw no glyphs of their own to update.
+    void UpdateGlyphsNoOp() {}
 
     bool ShowsClose() const;
     bool ShowsMaximize() const;

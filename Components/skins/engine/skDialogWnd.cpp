@@ -9,6 +9,7 @@
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenus.h"
+#include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kSystemMenu.h"
 #include "Components/skins/engine/skDials.h"
 #include "platform/Application.h"
@@ -30,16 +31,7 @@ constexpr const char* DialogTitleSection = "FORMTITLE";
 
 TSize WindowSizeOf(HWND Wnd)
 {
-    RECT R{};
-    GetWindowRect(Wnd, &R);
-    return TSize{R.right - R.left, R.bottom - R.top};
-}
-
-TSize ClientSizeOf(HWND Wnd)
-{
-    RECT R{};
-    GetClientRect(Wnd, &R);
-    return TSize{R.right, R.bottom};
+    return TSize{WindowWidthOf(Wnd), WindowHeightOf(Wnd)};
 }
 
 bool ShowsScrollBar(HWND Wnd, LONG_PTR Bit)
@@ -141,6 +133,13 @@ void TskDialogWnd::Start()
     Icon = reinterpret_cast<HICON>(SendMessageA(WndHandle, WM_GETICON, ICON_SMALL, 0));
     if (!Icon)
         Icon = reinterpret_cast<HICON>(SendMessageA(WndHandle, WM_GETICON, ICON_BIG, 0));
+    if (Icon) {
+        const int IconW = GetSystemMetrics(SM_CXSMICON);
+        const int IconH = GetSystemMetrics(SM_CYSMICON);
+        IconBitmap.reset(CreateBmp24(IconW, IconH));
+        FillDC(IconBitmap->Canvas()->Handle(), Rect(0, 0, IconW, IconH), TransparentColor);
+        DrawIconEx(IconBitmap->Canvas()->Handle(), 0, 0, Icon, IconW, IconH, 0, nullptr, DI_NORMAL);
+    }
     NONCLIENTMETRICSA Metrics{};
     Metrics.cbSize = sizeof(Metrics);
     if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(Metrics), &Metrics, 0)) {
@@ -191,20 +190,20 @@ int TskDialogWnd::CaptionHeight() const
 int TskDialogWnd::ClientOffsetX() const
 {
     const int VBar = ShowsScrollBar(WndHandle, WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
-    return (WindowSizeOf(WndHandle).cx - ClientSizeOf(WndHandle).cx - VBar) / 2;
+    return (WindowWidthOf(WndHandle) - ClientWidthOf(WndHandle) - VBar) / 2;
 }
 
 int TskDialogWnd::ClientOffsetY() const
 {
     const int HBar = ShowsScrollBar(WndHandle, WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0;
     const int Bottom = CaptionHeight() > 0 ? BorderHeight() : 0;
-    return WindowSizeOf(WndHandle).cy - ClientSizeOf(WndHandle).cy - Bottom - HBar;
+    return WindowHeightOf(WndHandle) - ClientHeightOf(WndHandle) - Bottom - HBar;
 }
 
 int TskDialogWnd::NonClientTop() const
 {
     const int Bottom = CaptionHeight() > 0 ? BorderHeight() : 0;
-    int Top = std::max(WindowSizeOf(WndHandle).cy - ClientSizeOf(WndHandle).cy - Bottom, 0);
+    int Top = std::max(WindowHeightOf(WndHandle) - ClientHeightOf(WndHandle) - Bottom, 0);
     if (IsMinimized())
         Top += BorderHeight();
     if (ShowsScrollBar(WndHandle, WS_HSCROLL))
@@ -327,7 +326,7 @@ void TskDialogWnd::PlaceButtons()
     TkSkinManager* Manager = SkinData->GetSkinManager();
     const TkSkinData* Skin = Manager->SkinData();
     const int Band = BorderHeight() + CaptionHeight();
-    int Right = WindowSizeOf(WndHandle).cx - BorderWidth() - Skin->BIRightMargin;
+    int Right = WindowWidthOf(WndHandle) - BorderWidth() - Skin->BIRightMargin;
     const auto Place = [&](TskDialogButton& Btn, int Code) {
         const int Image = ButtonImageFor(Code);
         const int W = ButtonCellWidth(Image);
@@ -505,7 +504,19 @@ void TskDialogWnd::PrepareCache()
         PaintControlItem(SkinData, NoParent, true, Active ? 1 : 0, Whole, Point(0, 0), Cache, false);
     if (CaptionHeight() > 0)
         PaintTitle(Cache);
+    CopyTitle(Cache);
     SkinData->BGChanged = false;
+}
+
+// Taken once, and again when the width changed.
+void TskDialogWnd::CopyTitle(TBitmap* Cache)
+{
+    if (!SkinData->GetSkinManager()->IsValidImgIndex(SkinData->BorderIndex) ||
+        (TitleCopy && TitleCopy->Width() == Cache->Width()))
+        return;
+    const int Band = BorderHeight() + CaptionHeight();
+    TitleCopy.reset(CreateBmp24(Cache->Width(), Band));
+    BitBlt(TitleCopy->Canvas()->Handle(), 0, 0, Cache->Width(), Band, Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 
 void TskDialogWnd::PaintTitle(TBitmap* Cache)
@@ -631,9 +642,8 @@ void TskDialogWnd::EraseBackground(TMessage& Message)
     SkinData->Updating = false;
     PrepareCache();
     if (TBitmap* Cache = SkinData->CacheBmp.get()) {
-        const TSize Client = ClientSizeOf(WndHandle);
-        BitBlt(TWMEraseBkgnd{Message}.DC(), 0, 0, Client.cx, Client.cy, Cache->Canvas()->Handle(), ClientOffsetX(),
-               NonClientTop(), SRCCOPY);
+        BitBlt(TWMEraseBkgnd{Message}.DC(), 0, 0, ClientWidthOf(WndHandle), ClientHeightOf(WndHandle),
+               Cache->Canvas()->Handle(), ClientOffsetX(), NonClientTop(), SRCCOPY);
     }
     SendParentPaintedToChildWnds(WndHandle);
     Message.Result = 1;
@@ -849,6 +859,7 @@ bool TskDialogWnd::HandleSkinned(TMessage& Message)
     case WM_SIZE: Resized(Message); return true;
     case WM_ENABLE:
     case WM_SETTEXT: return CaptionChanged(Message);
+    case WM_PAINT: FirstPaint(); return false;
     case WM_ERASEBKGND: EraseBackground(Message); return true;
     case WM_DRAWITEM: DrawItem(Message); return false;
     case WM_GETDLGCODE: Message.Result = 0; return true;
@@ -934,10 +945,19 @@ bool TskDialogWnd::NcPaint(TMessage& Message)
     return true;
 }
 
+void TskDialogWnd::FirstPaint()
+{
+    if (FramePolicyDone)
+        return;
+    FramePolicyDone = true;
+    ApplyDwmFramePolicy(WndHandle, true);
+}
+
 bool TskDialogWnd::NcActivate(TMessage& Message)
 {
     if (!IsWindowVisible(WndHandle))
         return false;
+    ApplyDwmFramePolicy(WndHandle, true);
     SendMessageA(WndHandle, WM_SETREDRAW, FALSE, 0);
     PassOn(Message);
     Active = TWMNCActivate{Message}.Active();

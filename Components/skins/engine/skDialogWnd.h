@@ -105,7 +105,14 @@ public:
     LONG_PTR Style = 0;
     LONG_PTR ExStyle = 0;
     HICON Icon = nullptr;
+    // The icon drawn at the small icon size over the key colour; nil without an icon.
+    std::unique_ptr<TBitmap, TObjectDeleter> IconBitmap;
     std::unique_ptr<TFont, TObjectDeleter> CaptionFont;
+    // The composition frame's policy was applied at the first paint.
+    bool FramePolicyDone = false;
+    // The caption strip of the window image, taken while the skin gives the dialog a
+    // border image; nil before.
+    std::unique_ptr<TBitmap, TObjectDeleter> TitleCopy;
     bool RegionChanged = true;
     TAOR CornerRects;
     std::unique_ptr<TskSystemMenu, TObjectDeleter> SystemMenu;
@@ -124,6 +131,8 @@ private:
     void NcHitTest(TMessage& Message);
     bool NcPaint(TMessage& Message);
     bool NcActivate(TMessage& Message);
+    void FirstPaint();
+    void CopyTitle(TBitmap* Cache);
     bool LButtonUp(TMessage& Message);
     bool OnCaptionOrIcon(TMessage& Message);
     bool NcRButtonUp(TMessage& Message);

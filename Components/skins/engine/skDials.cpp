@@ -86,8 +86,12 @@ TskMainWnd* MakeChildSubclass(HWND Wnd, const std::string& Class, LONG_PTR Style
         return (Style & TCS_OWNERDRAWFIXED) ? nullptr : New<TskTabControlWnd>(Wnd, false, "PAGECONTROL", M, nullptr);
     if (Class == "syslistview32")
         return New<TskListViewWnd>(Wnd, false, "EDIT", M, nullptr);
-    if (Class == "msctls_updown32")
-        return New<TskSpinWnd>(Wnd, false, "SPEEDBUTTON_SMALL", M, nullptr);
+    if (Class == "msctls_updown32") {
+        auto* Spin = New<TskSpinWnd>(Wnd, false, "SPEEDBUTTON_SMALL", M, nullptr);
+        // The up-down of a system dialog is painted two columns short at its left.
+        Spin->ArrowOffset = 2;
+        return Spin;
+    }
     if (Class == "listbox" || Class == "edit")
         return New<TskEditWnd>(Wnd, false, "EDIT", M, nullptr);
     if (Class == "link window" || Class == "syslink")
@@ -330,8 +334,10 @@ void UpdateDialogWnd(HWND Wnd, TskDialogWnd*& Subclass)
     if (!ActiveDefaultManager()) {
         UninstallWndSubclass(Wnd, true, true, Main);
         Subclass = nullptr;
+        InitializeFlatSB(Wnd);
         return;
     }
+    UninitializeFlatSB(Wnd);
     if (Subclass && Subclass->Detached) {
         UninstallWndSubclass(Wnd, true, false, Main);
         Subclass = nullptr;

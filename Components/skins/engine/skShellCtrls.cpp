@@ -12,6 +12,8 @@
 TskShellFolder* DesktopFolder = nullptr;
 
 namespace {
+std::unique_ptr<TCriticalSection, TObjectDeleter> ShellLock;
+
 uint16_t IdItemSize(LPCITEMIDLIST Item)
 {
     uint16_t Size;
@@ -155,9 +157,16 @@ void MakeDesktopFolder()
 void InitializeShellFolders()
 {
     MakeDesktopFolder();
+    ShellLock.reset(New<TCriticalSection>());
 }
 
 void FinalizeShellFolders()
 {
     FreeAndNil(DesktopFolder);
+    ShellLock.reset();
+}
+
+TCriticalSection* ShellFoldersLock()
+{
+    return ShellLock.get();
 }

@@ -23,6 +23,7 @@
 #include "platform/core/ObjectModel.h"
 #include "platform/core/StringList.h"
 
+class TCriticalSection;
 struct IShellFolder;
 
 // A failed shell or OLE call, with its result code.
@@ -92,6 +93,10 @@ extern TskShellFolder* DesktopFolder;
 
 // Makes DesktopFolder when the shell names the desktop; nothing otherwise.
 void MakeDesktopFolder();
-// Start-up and shut-down of the unit, inside the engine's OLE lifetime.
+// Start-up and shut-down of the unit, inside the engine's OLE lifetime: the desktop's
+// folder and the unit's lock are made and freed.
 void InitializeShellFolders();
 void FinalizeShellFolders();
+
+// The unit's lock between its start-up and shut-down; nil before and after.
+TCriticalSection* ShellFoldersLock();

@@ -611,3 +611,22 @@ TkComboEdit::TkComboEdit(TComponent* AOwner) : TkCustomComboEdit(AOwner)
 {
     SetDefaultGlyphIndex(3);
 }
+
+void SelectListItem(TkItemListHolder& Control, int Index)
+{
+    if (Control.ItemsLoading()) {
+        Control.StoreItemIndex(Index);
+        return;
+    }
+    const int Count = Control.ItemCount();
+    Index = std::clamp(Index, -1, Count - 1);
+    const int Old = Control.StoredItemIndex();
+    if (Index == Old)
+        return;
+    // An index stored while loading may name no item.
+    if (Old >= 0 && Old < Count)
+        Control.ActivateItem(Old, false);
+    Control.StoreItemIndex(Index);
+    if (Index >= 0)
+        Control.ActivateItem(Index, true);
+}

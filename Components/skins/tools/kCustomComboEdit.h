@@ -180,3 +180,22 @@ class TkComboEdit : public TkCustomComboEdit {
 public:
     explicit TkComboEdit(TComponent* AOwner);
 };
+
+// A control that keeps an item index over a list of item objects, each of which can be
+// made the active one.
+class TkItemListHolder {
+public:
+    virtual bool ItemsLoading() const = 0;
+    virtual int StoredItemIndex() const = 0;
+    virtual void StoreItemIndex(int Index) = 0;
+    virtual int ItemCount() const = 0;
+    virtual void ActivateItem(int Index, bool Active) = 0;
+
+protected:
+    ~TkItemListHolder() = default;
+};
+
+// While the control loads, Index is only stored. Otherwise it is clamped to -1 ..
+// ItemCount - 1 and, when it changes, the old item is deactivated, the index stored and
+// the new item activated; -1 names no item.
+void SelectListItem(TkItemListHolder& Control, int Index);

@@ -258,6 +258,17 @@ TEST_F(ChanViewFrameTest, TheFormatMenuOffersBarsFormatsAndLayouts)
     EXPECT_EQ(Frame->View->Layout(), Layout) << "the user item changes nothing";
 }
 
+TEST_F(ChanViewFrameTest, TheFrameHoldsAnEmptyViewMenuAndARequestTimerWithoutHandler)
+{
+    auto* Menu = dynamic_cast<TPopupMenu*>(Frame->FindComponent("ChanViewmenu"));
+    ASSERT_NE(Menu, nullptr);
+    EXPECT_EQ(Menu->Items()->Count(), 0);
+    auto* Timer = dynamic_cast<TTimer*>(Frame->FindComponent("NetRequestTimer"));
+    ASSERT_NE(Timer, nullptr);
+    EXPECT_EQ(Timer->Interval(), 100u);
+    EXPECT_FALSE(Timer->OnTimer);
+}
+
 TEST_F(ChanViewFrameTest, MonitorModeRefreshesTheLevelsEvery100Milliseconds)
 {
     std::vector<uint8_t> Source(16, 0);

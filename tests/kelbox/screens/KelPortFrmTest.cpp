@@ -4,12 +4,14 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "browser/SMultiControl.h"
 #include "kelbox/KelBoxes.h"
+#include "kelbox/screens/KelSetup.h"
 #include "kelbox/screens/UnicastForm.h"
 #include "platform/Application.h"
 #include "platform/core/SysUtils.h"
@@ -456,3 +458,56 @@ TEST_F(KelPortFrameUnicast, CancelOrAnUnreadableAddressChangesNothing)
 }
 
 } // namespace
+
+TEST_F(KelPortFrameTest, TheBoxFramesTwinHandlersTakeThePortFromTheSendersTag)
+{
+    Box->Ports.at(1).Protocol = KPP_Compulite;
+    auto* BoxFrame = New<TKelFrame>(Form);
+    BoxFrame->SetBox(Box);
+    auto* Modes = New<TComboBox>(Form);
+    auto* Protocols = New<TComboBox>(Form);
+    auto* Termination = New<TCheckBox>(Form);
+    auto* Arrows = New<TUpDown>(Form);
+    for (TControl* Control : std::initializer_list<TControl*>{Modes, Protocols, Termination, Arrows}) {
+        Control->SetParent(Form);
+        Control->SetTag(1);
+    }
+    for (const char* Mode : {"Disabled", "DMX Out", "DMX In"})
+        Modes->Items()->Add(Mode);
+    Modes->SetItemIndex(2);
+    Protocols->Items()->AddObject("Compulite", reinterpret_cast<TObject*>(intptr_t{KPP_Compulite}));
+    Protocols->SetItemIndex(0);
+    Termination->SetChecked(true);
+    Box->Calls.clear();
+
+    const struct {
+        const char* Name;
+        std::function<void()> Act;
+        const char* Call;
+    } Cases[] = {
+        {"mode", [&] { BoxFrame->PM1_Click(Modes); }, "SetPortMode 1 2"},
+        {"protocol", [&] { BoxFrame->ComboBox1Change(Protocols); }, "SetPortProtocol 1 6"},
+        {"termination", [&] { BoxFrame->T1Click(Termination); }, "SetPortTermination 1 1"},
+        {"first address part, counted from 1 for Compulite",
+         [&] {
+             bool Allow = true;
+             BoxFrame->Subnet1ChangingEx(Arrows, Allow, 3, updUp);
+             EXPECT_FALSE(Allow);
+         },
+         "SetPortSubnet 1 2"},
+        {"universe",
+         [&] {
+             bool Allow = true;
+             BoxFrame->Universe1ChangingEx(Arrows, Allow, 8, updUp);
+             EXPECT_FALSE(Allow);
+         },
+         "SetPortUniverse 1 7"},
+        {"edit patch", [&] { BoxFrame->Patch1ButtonClick(Arrows); }, nullptr},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Box->Calls.clear();
+        Case.Act();
+        EXPECT_EQ(Box->Calls, Case.Call ? std::vector<std::string>{Case.Call} : std::vector<std::string>{});
+    }
+}

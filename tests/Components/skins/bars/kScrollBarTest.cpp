@@ -11,6 +11,7 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 
@@ -276,4 +277,71 @@ TEST(kScrollBar, DraggingTheThumbTracksThenSetsThePosition)
     EXPECT_EQ(Fixture.Scrolls.back().Code, scEndScroll);
     EXPECT_EQ(Bar->Position(), 50);
     EXPECT_EQ(Bar->PartState(spSlider), 1);
+}
+
+namespace {
+// A panel beside the bar that records the scroll messages it receives.
+struct TLinkedPanel {
+    explicit TLinkedPanel(TForm* Form) : Panel(New<TPanel>(Form))
+    {
+        Panel->SetBounds(40, 10, 60, 132);
+        Panel->SetParent(Form);
+        auto Own = Panel->WindowProc;
+        Panel->WindowProc = [this, Own](TMessage& Message) {
+            if (Message.Msg == WM_VSCROLL)
+                Heard.push_back(Message);
+            Own(Message);
+        };
+    }
+    TPanel* Panel;
+    std::vector<TMessage> Heard;
+};
+}
+
+TEST(kScrollBar, ALinkedControlTakesTheScrollMessagesInTheBarsPlace)
+{
+    TScrollBarOnForm Fixture;
+    TkScrollBar* Bar = Fixture.Bar;
+    TLinkedPanel Linked(Fixture.Form);
+    Bar->SetLinkedControl(Linked.Panel);
+    auto ScrollFromForm = [&] {
+        SendMessageA(Fixture.Form->Handle(), WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(Bar->Handle()));
+    };
+    // Linked without SendToLinked, the bar scrolls as before.
+    ScrollFromForm();
+    EXPECT_EQ(Bar->Position(), 1);
+    Bar->SetSendToLinked(true);
+    Fixture.Scrolls.clear();
+    ScrollFromForm();
+    EXPECT_EQ(Bar->Position(), 1);
+    EXPECT_TRUE(Fixture.Scrolls.empty());
+
+    {
+        // Skinned, the bar's own step goes to the linked control too.
+        TScrollSkin Skin;
+        Bar->Perform(SM_SKINCMD, SkinCommandWParam(SMC_REFRESH), Skin.Param());
+        ASSERT_TRUE(Bar->IsSkinActive());
+        const int Bottom = 132 - GetSystemMetrics(SM_CYVSCROLL) / 2;
+        Fixture.Mouse(WM_LBUTTONDOWN, 10, Bottom);
+        Fixture.Mouse(WM_LBUTTONUP, 10, Bottom);
+        ASSERT_GE(Linked.Heard.size(), 2u);
+        EXPECT_EQ(LOWORD(Linked.Heard.front().WParam), SB_LINEDOWN);
+        EXPECT_EQ(Linked.Heard.front().LParam, reinterpret_cast<LPARAM>(Bar->Handle()));
+        EXPECT_EQ(LOWORD(Linked.Heard.back().WParam), SB_ENDSCROLL);
+        EXPECT_EQ(Bar->Position(), 1);
+        EXPECT_TRUE(Fixture.Scrolls.empty());
+
+        // Disabled beside an enabled linked control, the bar shows no thumb.
+        Bar->SetEnabled(false);
+        Pump();
+        const int Middle = Bar->Height() / 2;
+        EXPECT_EQ(Fixture.Shown(10, Middle), Fixture.Shown(10, Middle + 20));
+        Bar->SetEnabled(true);
+        Bar->Perform(SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), Skin.Param());
+    }
+
+    Linked.Panel->Free();
+    EXPECT_EQ(Bar->LinkedControl(), nullptr);
+    ScrollFromForm();
+    EXPECT_EQ(Bar->Position(), 2);
 }

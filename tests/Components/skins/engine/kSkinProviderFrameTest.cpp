@@ -615,6 +615,42 @@ TEST(SkinProviderFrame, AFormWithoutFrameOrDockedIntoAnotherHasNoWindowRegion)
     }
 }
 
+TEST(SkinProviderFrame, AComponentKeepingTheRegionIsAskedOnlyBeforeTheFirstWindowImage)
+{
+    constexpr UINT RegionOwnerQuery = 0xBC4D;
+    constexpr int KeepsRegion = 0x41A2;
+    for (bool Keeps : {false, true}) {
+        SCOPED_TRACE(Keeps);
+        TFrameFixture Fixture;
+        Fixture.Manager->AnimEffects().FormShow = TskFormAnimation{false, 0};
+        TFrameForm* Form = Fixture.Form;
+        // Another component of the form, ahead of the provider in its procedure.
+        int Asked = 0;
+        int NcPaints = 0;
+        bool RegionAfterFirstPaint = false;
+        auto Hooked = Form->WindowProc;
+        Form->WindowProc = [&, Hooked](TMessage& Message) {
+            if (Message.Msg == RegionOwnerQuery && Message.WParam == KeepsRegion) {
+                ++Asked;
+                Message.Result = Keeps ? KeepsRegion : 0;
+                return;
+            }
+            Hooked(Message);
+            if (Message.Msg == WM_NCPAINT && ++NcPaints == 1)
+                RegionAfterFirstPaint = Fixture.HasRegion();
+        };
+        Fixture.Show();
+        EXPECT_GE(NcPaints, 1);
+        EXPECT_EQ(Asked, 1);
+        EXPECT_EQ(RegionAfterFirstPaint, !Keeps);
+        // Once the image was built, the region is the provider's again.
+        SendMessageA(Form->Handle(), WM_NCPAINT, 1, 0);
+        EXPECT_EQ(Asked, 1);
+        EXPECT_TRUE(Fixture.HasRegion());
+        Form->WindowProc = Hooked;
+    }
+}
+
 TEST(SkinProviderFrame, TheCaptionIconIsTheFormsTheApplicationsOrTheProgramFilesOwn)
 {
     using skinframe::SolidIcon;

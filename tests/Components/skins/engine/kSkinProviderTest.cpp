@@ -150,6 +150,20 @@ int SkinnedFormEntries(TComponent* Form)
 // ---------------------------------------------------------------------------------------
 // The hooked form without a skin
 
+TEST(SkinProvider, TheWindowAndClientSizesOfAWindow)
+{
+    auto* Form = MakeForm<TForm>(320, 200);
+    Form->SetBorderStyle(bsSizeable);
+    HWND Wnd = Form->Handle();
+    EXPECT_EQ(WindowWidthOf(Wnd), Form->Width());
+    EXPECT_EQ(WindowHeightOf(Wnd), Form->Height());
+    EXPECT_EQ(ClientWidthOf(Wnd), Form->ClientWidth());
+    EXPECT_EQ(ClientHeightOf(Wnd), Form->ClientHeight());
+    // The caption lies outside the client rectangle.
+    EXPECT_LT(ClientHeightOf(Wnd), WindowHeightOf(Wnd));
+    Form->Free();
+}
+
 TEST(SkinProvider, TheHookedFormAnswersTheSkinQueriesAndPassesTheRestOn)
 {
     TFormFixture<TProvidedForm> Fixture;

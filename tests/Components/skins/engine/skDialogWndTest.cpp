@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <memory>
+
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kSystemMenu.h"
@@ -343,4 +345,73 @@ TEST(DialogWindow, TheIconShowsTheSystemMenuBelowItAndItsItemsSendTheirCommands)
     EXPECT_EQ(dialogtest::SysCommands(), std::vector<UINT>{SC_MAXIMIZE});
     EXPECT_TRUE(IsZoomed(Skinned.Window.Handle));
     EXPECT_FALSE(D->SystemMenu->Items()->Items(4)->Enabled()) << "the items follow the maximized dialog";
+}
+
+namespace {
+// A small icon whose left half is transparent and right half red.
+HICON HalfRedIcon()
+{
+    const int W = GetSystemMetrics(SM_CXSMICON);
+    const int H = GetSystemMetrics(SM_CYSMICON);
+    std::unique_ptr<TBitmap, TObjectDeleter> Pixels(CreateBmp24(W, H));
+    FillDC(Pixels->Canvas()->Handle(), Rect(0, 0, W, H), clBlack);
+    FillDC(Pixels->Canvas()->Handle(), Rect(W / 2, 0, W, H), clRed);
+    std::unique_ptr<TBitmap, TObjectDeleter> Mask(CreateBmp24(W, H));
+    FillDC(Mask->Canvas()->Handle(), Rect(0, 0, W, H), clBlack);
+    FillDC(Mask->Canvas()->Handle(), Rect(0, 0, W / 2, H), clWhite);
+    HBITMAP Mono = CreateBitmap(W, H, 1, 1, nullptr);
+    HDC MonoDC = CreateCompatibleDC(nullptr);
+    HGDIOBJ Old = SelectObject(MonoDC, Mono);
+    BitBlt(MonoDC, 0, 0, W, H, Mask->Canvas()->Handle(), 0, 0, SRCCOPY);
+    SelectObject(MonoDC, Old);
+    DeleteDC(MonoDC);
+    ICONINFO Info{TRUE, 0, 0, Mono, Pixels->Handle()};
+    HICON Icon = CreateIconIndirect(&Info);
+    DeleteObject(Mono);
+    return Icon;
+}
+}  // namespace
+
+TEST(DialogWindow, ItsIconIsKeptOverTheKeyColourAndABorderedDialogKeepsItsCaptionStrip)
+{
+    for (bool WithIcon : {false, true}) {
+        SCOPED_TRACE(WithIcon);
+        dialogtest::TDialogSkin Skin(true, true);
+        dialogtest::TDialogWindow Window(dialogtest::CaptionedDialog(0));
+        HICON Icon = WithIcon ? HalfRedIcon() : nullptr;
+        SendMessageA(Window.Handle, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(Icon));
+        ASSERT_TRUE(SkinActivatedWindow(Window.Handle));
+        TskDialogWnd* D = FindHookedProvider(Window.Handle)->DialogWnd;
+        if (WithIcon) {
+            ASSERT_TRUE(D->IconBitmap);
+            const int W = GetSystemMetrics(SM_CXSMICON);
+            const int H = GetSystemMetrics(SM_CYSMICON);
+            EXPECT_EQ(D->IconBitmap->Width(), W);
+            EXPECT_EQ(D->IconBitmap->Height(), H);
+            HDC DC = D->IconBitmap->Canvas()->Handle();
+            EXPECT_EQ(GetPixel(DC, 1, H / 2), TransparentColor);
+            EXPECT_EQ(GetPixel(DC, W - 2, H / 2), clRed);
+        } else {
+            EXPECT_FALSE(D->IconBitmap);
+        }
+
+        EXPECT_FALSE(D->TitleCopy);
+        ShowWindow(Window.Handle, SW_SHOWNA);
+        SendMessageA(Window.Handle, WM_NCPAINT, 1, 0);
+        ASSERT_TRUE(D->TitleCopy);
+        RECT R{};
+        GetWindowRect(Window.Handle, &R);
+        EXPECT_EQ(D->TitleCopy->Width(), R.right - R.left);
+        EXPECT_EQ(D->TitleCopy->Height(), D->BorderHeight() + D->CaptionHeight());
+        const int Middle = (R.right - R.left) / 2;
+        EXPECT_EQ(GetPixel(D->TitleCopy->Canvas()->Handle(), Middle, D->TitleCopy->Height() - 2),
+                  dialogtest::TitleColor);
+
+        SetWindowPos(Window.Handle, nullptr, 0, 0, R.right - R.left + 40, R.bottom - R.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageA(Window.Handle, WM_NCPAINT, 1, 0);
+        EXPECT_EQ(D->TitleCopy->Width(), R.right - R.left + 40);
+        if (Icon)
+            DestroyIcon(Icon);
+    }
 }

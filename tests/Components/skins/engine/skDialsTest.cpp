@@ -10,6 +10,7 @@
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kSkinSystem.h"
+#include "Components/skins/engine/skButtonWnds.h"
 #include "Components/skins/engine/skDialogWnd.h"
 #include "platform/CommandLine.h"
 #include "platform/stdctrls/Dialogs.h"
@@ -120,6 +121,9 @@ TEST(DialogHook, EachChildOfTheTemplateGetsTheSubclassAndSectionOfItsClassRow)
         EXPECT_EQ(Subclass->SkinData->SkinSection(), Row.Section);
         EXPECT_TRUE(Subclass->InDialog);
         EXPECT_NE(std::find(Provider->Controls.begin(), Provider->Controls.end(), Subclass), Provider->Controls.end());
+        if (auto* Spin = dynamic_cast<TskSpinWnd*>(Subclass)) {
+            EXPECT_EQ(Spin->ArrowOffset, 2);
+        }
     }
     EXPECT_FALSE(SubclassingDialogChild);
 }

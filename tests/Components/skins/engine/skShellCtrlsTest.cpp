@@ -126,9 +126,11 @@ TEST_F(ShellFolderTest, StartUpMakesTheDesktopFolderAndShutDownFreesItWithOleBal
     TIdListPtr Desktop(GetDesktopIdList());
     EXPECT_EQ(BytesOf(DesktopFolder->RelativeIdList()), BytesOf(Desktop.get()));
     EXPECT_EQ(BytesOf(DesktopFolder->AbsoluteIdList()), BytesOf(Desktop.get()));
+    EXPECT_NE(ShellFoldersLock(), nullptr);
 
     FinalizeSkinEngine();
     EXPECT_EQ(DesktopFolder, nullptr);
+    EXPECT_EQ(ShellFoldersLock(), nullptr);
     EXPECT_FALSE(OleIsInitialized());
 }
 

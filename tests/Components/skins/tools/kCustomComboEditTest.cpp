@@ -276,3 +276,42 @@ TEST(kCustomComboEdit, TheTestSkinShowsTheEditsSectionUnderItsButton)
     EXPECT_FALSE(Combo->SkinData()->Skinned());
     EXPECT_EQ(skinlook::WindowPixel(Combo, 30, Middle), ColorToRGB(clWindow));
 }
+
+namespace {
+// Three items; records each activation as "+i" or "-i".
+struct TItemHolder final : TkItemListHolder {
+    bool ItemsLoading() const override { return Loading; }
+    int StoredItemIndex() const override { return Index; }
+    void StoreItemIndex(int Value) override { Index = Value; }
+    int ItemCount() const override { return 3; }
+    void ActivateItem(int Item, bool Active) override { Calls += (Active ? "+" : "-") + std::to_string(Item); }
+
+    bool Loading = false;
+    int Index = -1;
+    std::string Calls;
+};
+}  // namespace
+
+TEST(SelectListItem, TheOldItemIsDeactivatedAndTheNewOneActivatedUnlessTheControlLoads)
+{
+    const struct {
+        bool Loading;
+        int Old;
+        int Index;
+        int Stored;
+        const char* Calls;
+    } Cases[] = {
+        {false, -1, 1, 1, "+1"}, {false, 0, 2, 2, "-0+2"}, {false, 2, -1, -1, "-2"},
+        {false, 1, 1, 1, ""},    {false, 0, 7, 2, "-0+2"}, {false, 1, -5, -1, "-1"},
+        {false, 2, 9, 2, ""},    {false, 5, 0, 0, "+0"},   {true, 0, 7, 7, ""},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Loading << " " << Case.Old << " -> " << Case.Index);
+        TItemHolder Holder;
+        Holder.Loading = Case.Loading;
+        Holder.Index = Case.Old;
+        SelectListItem(Holder, Case.Index);
+        EXPECT_EQ(Holder.Index, Case.Stored);
+        EXPECT_EQ(Holder.Calls, Case.Calls);
+    }
+}
