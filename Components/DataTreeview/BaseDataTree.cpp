@@ -795,8 +795,8 @@ void TBaseDataTree::DoColumnResize(TColumnIndex Column)
     FHeader->Invalidate(FHeader->Columns()->Items(Column));
     if (FHeader->States().Contains(hsTracking))
         UpdateWindow(Handle());
-    UpdateEditBounds();
     Fire(OnColumnResize, FHeader.get(), Column);
+    UpdateEditBounds();
 }
 
 void TBaseDataTree::MainColumnChanged()

@@ -9,6 +9,7 @@
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataStringTree.h"
 #include "Components/DataTreeview/DataTreeGlobals.h"
+#include "Components/DataTreeview/DataTreeUtils.h"
 #include "Components/DataTreeview/core/DataTreeChunks.h"
 #include "platform/core/SysUtils.h"
 
@@ -300,8 +301,7 @@ TBaseDataTree* LiveTree(uint64_t Serial)
 
 TBaseDataTree* TreeOfNode(PDataNode Node)
 {
-    if (!Node)
-        return nullptr;
+    Assert(Node != nullptr, "Node must not be nil.", DataTreesPath, __LINE__);
     while (Node->Parent)
         Node = Node->Parent;
     return TreeOfRoot(Node);

@@ -132,7 +132,8 @@ private:
 
 // The live tree of this process with that serial number; nil when there is none.
 TBaseDataTree* LiveTree(uint64_t Serial);
-// The tree a node belongs to: its root's tree (nil for a node of no live tree).
+// The tree a node belongs to: its root's tree (nil for a node of no live tree); a nil
+// node fails the assertion.
 TBaseDataTree* TreeOfNode(PDataNode Node);
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "Components/DataTreeview/DataTreeClipboard.h"
 #include "Components/DataTreeview/DataTreeResources.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
 #include "platform/ImageList.h"
@@ -199,6 +200,8 @@ void InitializeTreeGlobals()
     BuildSystemCheckList(G.Lists[slSystemFlat].get(), true, G.Lists[slFlat].get());
     timeBeginPeriod(1);
     SetCursorHandle(crHeaderSplit, CreateHeaderSplitCursor());
+    // The registry registers the library's own formats when it is first asked.
+    ClipboardFormatRegistry();
 }
 
 bool GlobalsReady()

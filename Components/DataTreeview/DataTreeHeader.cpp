@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Components/DataTreeview/BaseDataTree.h"
+#include "Components/DataTreeview/DataTreeDragManager.h"
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeHeaderStream.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
@@ -22,10 +23,15 @@ TPoint MessagePoint(const TMessage& Message)
 }
 
 TDTHeader::TDTHeader(TBaseDataTree* AOwner)
-    : FTree(AOwner), FFont(New<TFont>()), FImageChangeLink(New<TChangeLink>())
+    : FTree(AOwner), FFont(New<TFont>()), FImageChangeLink(New<TChangeLink>()), FDragImage(New<TDTDragImage>(AOwner))
 {
     FFont->OnChange = [this](TObject*) { Invalidate(nullptr); };
     FImageChangeLink->OnChange = [this](TObject* Sender) { ImagesChanged(Sender); };
+    // A dragged button shows evenly translucent and a little darker than the strip.
+    FDragImage->SetFade(false);
+    FDragImage->SetPostBlendBias(0);
+    FDragImage->SetPreBlendBias(-50);
+    FDragImage->SetTransparency(140);
 }
 
 TDTHeader::~TDTHeader()
@@ -527,6 +533,7 @@ bool TDTHeader::CancelMouseOperation(TMessage& Message)
         return false;
     ReleaseCapture();
     if (FStates.Contains(hsDragging)) {
+        FDragImage->EndDrag();
         FColumns->FDropTarget = NoColumn;
         Invalidate(nullptr);
     }
@@ -631,7 +638,7 @@ bool TDTHeader::MouseMove(TMessage& Message)
         KillTimer(FTree->Handle(), dtv::HeaderTimer);
         FColumns->InvalidateButton(FColumns->FDownIndex);
         FColumns->FDownIndex = FColumns->FHoverIndex = NoColumn;
-        PrepareColumnDrag();
+        PrepareColumnDrag(Screen);
         FStates.Exclude(hsDragPending).Include(hsDragging);
     } else if (FStates.Contains(hsDragging)) {
         FollowColumnDrag(FTree->ClientToScreen(P));
@@ -642,11 +649,27 @@ bool TDTHeader::MouseMove(TMessage& Message)
     return true;
 }
 
-void TDTHeader::PrepareColumnDrag()
+void TDTHeader::PrepareColumnDrag(TPoint ScreenPoint)
 {
     FColumns->FDropTarget = NoColumn;
     const TPoint Start = FTree->ScreenToClient(FDragStart);
     FColumns->FDragIndex = FColumns->ColumnFromPosition(TPoint{Start.X, HeaderY(Start)});
+    if (!FColumns->IsValidColumn(FColumns->FDragIndex))
+        return;
+    TDataTreeColumn* Column = FColumns->FItems[FColumns->FDragIndex];
+    const TRect Button = Column->GetRect();
+    std::unique_ptr<TBitmap, TObjectDeleter> Image(New<TBitmap>());
+    Image->SetPixelFormat(pf32bit);
+    Image->SetSize(Button.Width(), Button.Height());
+    Image->Canvas()->Brush()->SetColor(clBtnFace);
+    Image->Canvas()->FillRect(TRect{0, 0, Button.Width(), Button.Height()});
+    // The strip is painted shifted so that only the dragged button lands in the image.
+    FColumns->PaintHeader(Image->Canvas()->Handle(), TRect{0, 0, Button.Width(), Button.Height()}, -Column->FLeft,
+                          -Button.Top);
+    FDragImage->SetRestriction(FOptions.Contains(hoRestrictDrag) ? mlHorizontalOnly : mlNone);
+    const TPoint Position = FTree->ClientToScreen(TPoint{Column->FLeft + FTree->OffsetX(), -FHeight});
+    FDragImage->PrepareDrag(Image.get(), Position, ScreenPoint, nullptr);
+    FDragImage->ShowDragImage();
 }
 
 void TDTHeader::FollowColumnDrag(TPoint ScreenPoint)
@@ -665,11 +688,13 @@ void TDTHeader::FollowColumnDrag(TPoint ScreenPoint)
             NeedRepaint = true;
         }
     }
-    if (!NeedRepaint)
-        return;
-    FColumns->InvalidateButton(FColumns->FDropTarget);
-    FColumns->FDropTarget = FColumns->IsValidColumn(Target) ? Target : NoColumn;
-    FColumns->InvalidateButton(FColumns->FDropTarget);
+    if (NeedRepaint) {
+        FColumns->InvalidateButton(FColumns->FDropTarget);
+        FColumns->FDropTarget = FColumns->IsValidColumn(Target) ? Target : NoColumn;
+        FColumns->InvalidateButton(FColumns->FDropTarget);
+    }
+    // The buttons under the image show their new drop mark when it repaints its background.
+    FDragImage->DragTo(ScreenPoint, NeedRepaint);
 }
 
 void TDTHeader::DropColumn(TPoint ScreenPoint)
@@ -706,8 +731,10 @@ bool TDTHeader::LButtonUp(TMessage& Message)
     const bool NonClient = Message.Msg == WM_NCLBUTTONUP;
     if (Running) {
         ReleaseCapture();
-        if (FStates.Contains(hsDragging))
+        if (FStates.Contains(hsDragging)) {
+            FDragImage->EndDrag();
             DropColumn(NonClient ? MessagePoint(Message) : FTree->ClientToScreen(MessagePoint(Message)));
+        }
         Message.Result = 0;
     }
     if (NonClient) {

@@ -40,6 +40,7 @@
 
 class TBaseDataTree;
 class TDTHeader;
+class TDTDragImage;
 
 enum TDataTreeColumnStyle : uint8_t { nsText, nsOwnerDraw };
 enum class TDTHeaderColumnLayout : uint8_t { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
@@ -375,6 +376,8 @@ public:
     void SetSortDirection(TSortDirection Value);
     // While resizing: the client x of the resized column's left edge.
     int LeftTrackPos() const { return FLeftTrackPos; }
+    // The image of the button a column drag carries.
+    TDTDragImage* DragImage() const { return FDragImage.get(); }
 
     // The font size scaled by M / D.
     virtual void ChangeScale(int M, int D);
@@ -424,7 +427,7 @@ private:
     TPoint CursorClientPoint() const;
     int HeaderY(TPoint ClientPoint) const { return ClientPoint.Y + FHeight; }
     bool MouseOperationRunning() const;
-    void PrepareColumnDrag();
+    void PrepareColumnDrag(TPoint ScreenPoint);
     void FollowColumnDrag(TPoint ScreenPoint);
     void DropColumn(TPoint ScreenPoint);
     void ImagesChanged(TObject* Sender);
@@ -451,5 +454,6 @@ private:
     TSortDirection FSortDirection = sdAscending;
     TPoint FTrackStart;
     TPoint FDragStart;
+    std::unique_ptr<TDTDragImage, TObjectDeleter> FDragImage;
     int FLastWidth = 0;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "Components/DataTreeview/BaseDataTree.h"
@@ -440,13 +441,16 @@ PDataNode TBaseDataTree::AddChild(PDataNode Parent, void* UserData)
     return Result;
 }
 
+// Unlike the other structure changes, inserting is not refused under toReadOnly.
 PDataNode TBaseDataTree::InsertNode(PDataNode Node, TDTNodeAttachMode Mode, void* UserData)
 {
-    if (Mode == amNoWhere || FOptions->MiscOptions().Contains(toReadOnly))
+    if (Mode == amNoWhere)
         return nullptr;
     CancelEditNode();
     if (!Node)
         Node = FRoot;
+    // Not linked until the user data is known to fit: then the tree is left as it was.
+    std::unique_ptr<TDataNode, void (*)(TDataNode*)> Made(MakeNewNode(), &TBaseDataTree::ReleaseNode);
     if (Node == FRoot) {
         if (Mode == amInsertBefore)
             Mode = amAddChildFirst;
@@ -457,7 +461,7 @@ PDataNode TBaseDataTree::InsertNode(PDataNode Node, TDTNodeAttachMode Mode, void
     if (ChildMode && !Node->States.Contains(nsInitialized))
         InitNode(Node);
     CheckUserDataSpace(UserData);
-    PDataNode Result = MakeNewNode();
+    PDataNode Result = Made.release();
     InternalConnectNode(Result, Node, Mode);
     StoreInitialUserData(Result, UserData);
     InvalidateCache();

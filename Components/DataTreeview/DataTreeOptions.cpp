@@ -60,10 +60,10 @@ void TCustomDataTreeOptions::SetMiscOptions(TDTMiscOptions Value)
         FOwner->Invalidate();
     if (FOwner->ComponentState().Contains(csDesigning))
         return;
-    if (Changed.Contains(toAcceptOLEDrop))
-        FOwner->UpdateOLEDropTarget();
     if (Changed.Contains(toFullRepaintOnResize))
         FOwner->RecreateWnd();
+    if (Changed.Contains(toAcceptOLEDrop))
+        FOwner->UpdateOLEDropTarget();
 }
 
 void TCustomDataTreeOptions::SetPaintOptions(TDTPaintOptions Value)

@@ -648,7 +648,7 @@ void TBaseDataTree::MoveTo(PDataNode Source, PDataNode Target, TDTNodeAttachMode
         Mode = ModeAtRoot(Mode);
     if (TargetTree == this)
         MoveWithinTree(Source, Target, Mode, ChildrenOnly);
-    else if (!TargetTree->FOptions->MiscOptions().Contains(toReadOnly))
+    else
         MoveToTree(TargetTree, Source, Target, Mode, ChildrenOnly);
 }
 

@@ -568,6 +568,15 @@ TEST_F(ClipboardTest, ReferenceNamesTheLiveTreeOfThisProcess)
     Tree->DoStateChange({}, {tsClipboardFlushing});
 }
 
+TEST_F(ClipboardTest, ANodesTreeIsFoundThroughItsRoot)
+{
+    TTreePtr Tree = NewTree();
+    PDataNode Child = Tree->AddChild(Tree->AddChild(nullptr, IdData(1)), IdData(2));
+    EXPECT_EQ(dtv::TreeOfNode(Child), Tree.get());
+    EXPECT_EQ(dtv::TreeOfNode(Tree->RootNode()), Tree.get());
+    EXPECT_TREE_ASSERTION(dtv::TreeOfNode(nullptr), "Node must not be nil.");
+}
+
 // A data object that answers one format, in global memory, with bytes of its own.
 class TCannedData : public IDataObject {
 public:
@@ -679,6 +688,46 @@ TEST_F(ClipboardTest, SetDataKeepsItsOwnCopyOfTheDeviceRecord)
     EXPECT_EQ(Stored.pUnkForRelease, static_cast<IUnknown*>(Object.Ptr));
     EXPECT_EQ(GlobalBytes(Stored.hGlobal, 3), BytesFromHex("616263"));
     ReleaseStgMedium(&Stored);
+}
+
+// A release object that only counts its references.
+class TCountedOwner : public IUnknown {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID Riid, void** Object) override
+    {
+        *Object = IsEqualIID(Riid, IID_IUnknown) ? this : nullptr;
+        if (!*Object)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++Count; }
+    ULONG STDMETHODCALLTYPE Release() override { return --Count; }
+    ULONG Count = 1;
+};
+
+TEST_F(ClipboardTest, ACopiedGlobalBlockBelongsToTheDataObject)
+{
+    TTreePtr Tree = NewTree();
+    TCountedOwner Owner;
+    const auto Custom = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Tree Test Owned Format"));
+    FORMATETC Format{Custom, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM Medium{};
+    Medium.tymed = TYMED_HGLOBAL;
+    Medium.hGlobal = GlobalOf(BytesFromHex("78797A"));
+    Medium.pUnkForRelease = &Owner;
+    {
+        TComPtr<IDataObject> Object = NewDataObject(Tree.get());
+        ASSERT_EQ(Object->SetData(&Format, &Medium, FALSE), S_OK);
+        EXPECT_EQ(Owner.Count, 1u) << "the copy is not the caller's block";
+        STGMEDIUM Stored{};
+        ASSERT_EQ(Object->GetData(&Format, &Stored), S_OK);
+        EXPECT_NE(Stored.hGlobal, Medium.hGlobal);
+        EXPECT_EQ(GlobalBytes(Stored.hGlobal, 3), BytesFromHex("78797A"));
+        ReleaseStgMedium(&Stored);
+    }
+    EXPECT_EQ(Owner.Count, 1u) << "freeing the copy leaves the caller's owner alone";
+    GlobalFree(Medium.hGlobal);
 }
 
 TEST_F(ClipboardTest, SetDataAgainReleasesTheFirstMedium)

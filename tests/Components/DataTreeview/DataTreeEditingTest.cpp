@@ -137,10 +137,13 @@ TEST_F(EditingTest, TheTreeDrivesAnEditorInItsOrder)
     const TRect Text = Tree->GetDisplayRect(Nodes[1], 1, true, true);
     EXPECT_EQ(Link->Bounds, Text);
 
-    // The editor follows its cell.
+    // The editor follows its cell, after the resize was reported.
     Log.clear();
+    Tree->OnColumnResize = [this](TDTHeader*, TColumnIndex Column) {
+        Log.push_back("resized " + std::to_string(Column));
+    };
     Tree->Header()->Columns()->Items(0)->SetWidth(140);
-    EXPECT_EQ(Log, std::vector<std::string>{"SetBounds"});
+    EXPECT_EQ(Log, (std::vector<std::string>{"resized 0", "SetBounds"}));
     EXPECT_EQ(Link->Bounds, Tree->GetDisplayRect(Nodes[1], 1, true, true));
 
     Log.clear();

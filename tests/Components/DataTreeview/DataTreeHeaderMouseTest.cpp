@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/DataTreeview/DataTreeDragManager.h"
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "tests/Components/DataTreeview/HeaderFixture.h"
 
@@ -292,4 +293,50 @@ TEST_F(HeaderMouseTest, RightAndMiddleReleasesClickTheButton)
     EXPECT_EQ(MouseUps.size(), 2u);
 }
 
+TEST_F(HeaderMouseTest, ADraggedButtonIsCarriedAsAnImageUntilTheDrop)
+{
+    const TDTDragImage* Image = Header->DragImage();
+    EXPECT_EQ(Image->Transparency(), 140);
+    EXPECT_EQ(Image->PreBlendBias(), -50);
+    EXPECT_EQ(Image->PostBlendBias(), 0);
+    EXPECT_FALSE(Image->Fade());
+    Header->SetOptions(Header->Options() + TDTHeaderOptions{hoRestrictDrag});
+    PressAndMove(150, {170, 120});
+    ASSERT_TRUE(Header->States().Contains(hsDragging));
+    ASSERT_TRUE(Image->Visible());
+    EXPECT_EQ(Image->Restriction(), mlHorizontalOnly);
+    EXPECT_EQ(Image->Image()->Width(), 80);
+    EXPECT_EQ(Image->Image()->Height(), Header->Height());
+    // It started on the button and followed the pointer from 170 to 120.
+    const TPoint Button = Tree->ClientToScreen(TPoint{100 - 50, -Header->Height()});
+    EXPECT_EQ(Image->ImagePosition(), Button);
+
+    const TPoint Lower{HeaderPoint(90).X, HeaderPoint(90).Y + 30};
+    Send(MouseMessage(WM_MOUSEMOVE, Lower, MK_LBUTTON));
+    EXPECT_EQ(Image->ImagePosition(), (TPoint{Button.X - 30, Button.Y})) << "it moves sideways only";
+
+    EXPECT_TRUE(Send(MouseMessage(WM_LBUTTONUP, HeaderPoint(90))));
+    EXPECT_TRUE(Image->States().Empty());
+    EXPECT_EQ(Image->Image(), nullptr);
+}
+
+TEST_F(HeaderMouseTest, TheDragImageHoldsOnlyTheDraggedButton)
+{
+    Header->SetOptions(Header->Options() + TDTHeaderOptions{hoOwnerDraw});
+    Columns->Items(2)->SetStyle(nsOwnerDraw);
+    std::vector<TRect> Painted;
+    Tree->OnHeaderDraw = [&](TDTHeader*, TCanvas*, TDataTreeColumn* Column, const TRect& R, bool, bool,
+                             TDTDropMarkMode) {
+        if (Column == Columns->Items(2))
+            Painted.push_back(R);
+    };
+    ASSERT_TRUE(Send(MouseMessage(WM_NCLBUTTONDOWN, HeaderPoint(150))));
+    Painted.clear();
+    Send(MouseMessage(WM_MOUSEMOVE, HeaderPoint(170), MK_LBUTTON));
+    ASSERT_FALSE(Painted.empty());
+    EXPECT_EQ(Painted[0], (TRect{0, 0, 80, Header->Height()}));
+    TMessage Escape{WM_KEYDOWN, VK_ESCAPE, 0, 0};
+    EXPECT_TRUE(Send(Escape));
+    EXPECT_TRUE(Header->DragImage()->States().Empty()) << "a cancelled drag ends its image";
+}
 }

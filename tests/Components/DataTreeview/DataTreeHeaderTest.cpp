@@ -1,5 +1,6 @@
 #include "Components/DataTreeview/DataTreeHeader.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -225,6 +226,24 @@ TEST_F(HeaderTest, MainAndSortColumnAreKeptInRange)
         EXPECT_EQ(Header->MainColumn(), C.ExpectedMain) << C.Main;
         EXPECT_EQ(Header->SortColumn(), C.ExpectedSort) << C.Sort;
     }
+}
+
+TEST_F(HeaderTest, ColumnsReplacedInsideAnUpdateKeepAValidDisplayOrder)
+{
+    AddColumns({10, 20, 30, 40, 50});
+    for (int Index = 4; Index > 0; --Index)
+        Columns->Items(Index)->SetPosition(static_cast<TColumnPosition>(4 - Index));
+    ASSERT_EQ(Order(), (std::vector<TColumnIndex>{4, 3, 2, 1, 0}));
+    Columns->BeginUpdate();
+    Columns->Clear();
+    AddColumns({10, 20, 30});
+    Columns->EndUpdate();
+    std::vector<TColumnIndex> Sorted = Order();
+    std::sort(Sorted.begin(), Sorted.end());
+    EXPECT_EQ(Sorted, (std::vector<TColumnIndex>{0, 1, 2})) << "each column shown once";
+    for (TColumnPosition Position = 0; Position < 3; ++Position)
+        EXPECT_EQ(Columns->Items(Order()[Position])->Position(), Position);
+    EXPECT_EQ(Columns->TotalWidth(), 60);
 }
 
 TEST_F(HeaderTest, ColumnsAssignCopiesTheDisplayOrder)

@@ -190,8 +190,6 @@ TEST_P(ReadOnlyTest, StructureChangesAreIgnored)
 INSTANTIATE_TEST_SUITE_P(
     Operations, ReadOnlyTest,
     testing::Values(TReadOnlyCase{"AddChild", [](TSampleTree& S) { EXPECT_EQ(S.Tree->AddChild(nullptr), nullptr); }},
-                    TReadOnlyCase{"InsertNode",
-                                  [](TSampleTree& S) { EXPECT_EQ(S.Tree->InsertNode(S.N1, amInsertAfter), nullptr); }},
                     TReadOnlyCase{"SetChildCount", [](TSampleTree& S) { S.Tree->SetChildCount(S.N3, 3); }},
                     TReadOnlyCase{"DeleteNode", [](TSampleTree& S) { S.Tree->DeleteNode(S.N12); }},
                     TReadOnlyCase{"DeleteChildren", [](TSampleTree& S) { S.Tree->DeleteChildren(S.N2); }},
@@ -199,6 +197,17 @@ INSTANTIATE_TEST_SUITE_P(
                     TReadOnlyCase{"HasChildren", [](TSampleTree& S) { S.Tree->SetHasChildren(S.N2, false); }},
                     TReadOnlyCase{"NodeHeight", [](TSampleTree& S) { S.Tree->SetNodeHeight(S.N121, 30); }}),
     [](const testing::TestParamInfo<TReadOnlyCase>& Info) { return std::string(Info.param.Name); });
+
+TEST(DataTreeNodes, InsertingIsNotRefusedUnderReadOnly)
+{
+    TSampleTree S;
+    S.Tree->TreeOptions()->SetMiscOptions(S.Tree->TreeOptions()->MiscOptions() + TDTMiscOptions{toReadOnly});
+    PDataNode Inserted = S.Tree->InsertNode(S.N1, amInsertAfter);
+    ASSERT_NE(Inserted, nullptr);
+    EXPECT_EQ(S.Tree->GetNextSibling(S.N1), Inserted);
+    EXPECT_EQ(S.Tree->TotalCount(), 10u);
+    EXPECT_TRUE(TreeIsConsistent(S.Tree.get()));
+}
 
 TEST(DataTreeNodes, InsertingBeforeANodeShiftsTheFollowingIndexes)
 {

@@ -548,4 +548,17 @@ TEST(TreeMove, IntoAnotherTreeCarriesTheSubtreeAndDeletesTheSource)
     EXPECT_TRUE(TreeIsConsistent(Other.get()));
 }
 
+TEST(TreeMove, IntoAReadOnlyTreeStillMoves)
+{
+    TTreePtr Tree = MakeTree();
+    StreamIds(Tree.get());
+    PDataNode Source = Tree->AddChild(nullptr, IdData(1));
+    TTreePtr Other = MakeTree();
+    StreamIds(Other.get());
+    Other->AddChild(nullptr, IdData(5));
+    Other->TreeOptions()->SetMiscOptions(Other->TreeOptions()->MiscOptions() + TDTMiscOptions{toReadOnly});
+    Tree->MoveTo(Source, Other->GetFirstNoInit(), amInsertAfter, false);
+    EXPECT_EQ(ChildIds(Other.get(), nullptr), (std::vector<int>{5, 1}));
+    EXPECT_EQ(Tree->RootNodeCount(), 0u);
+}
 }
