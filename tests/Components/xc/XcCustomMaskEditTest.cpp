@@ -553,6 +553,24 @@ TEST_F(XcDateEntry, ArrowsStepTheFieldUnderTheCaret)
     EXPECT_EQ(Errors, 1);
 }
 
+TEST_F(XcDateEntry, HomeEndBackspaceAndDeleteLeaveTheFieldWhileOtherKeysTakeTheEditsTable)
+{
+    const struct {
+        uint16_t Key;
+        int SelLength;
+    } Cases[]{{VK_HOME, 2}, {VK_END, 2}, {VK_BACK, 2}, {VK_DELETE, 2}, {VK_ESCAPE, 0}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Key);
+        Start("dd/MM/yyyy", 2024, 1, 15);
+        Key(VK_RIGHT);
+        ASSERT_EQ(Edit->SelLength(), 2);
+        Key(C.Key);
+        EXPECT_EQ(Edit->Text(), "15/01/2024");
+        EXPECT_EQ(Edit->CursorPos(), 4);
+        EXPECT_EQ(Edit->SelLength(), C.SelLength);
+    }
+}
+
 TEST_F(XcDateEntry, AYearIsTypedWholeBeforeItIsReformatted)
 {
     Start("dd/MM/yyyy", 2024, 1, 15);
