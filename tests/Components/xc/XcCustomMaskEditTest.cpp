@@ -118,6 +118,21 @@ TEST_F(XcCustomMaskEdit, EachKindLetsThroughWhatItHolds)
     }
 }
 
+TEST_F(XcCustomMaskEdit, OnKeyPressSeesRefusedCharactersAndCannotSlipOnePastTheFilter)
+{
+    std::string Seen;
+    Edit->OnKeyPress = [&](TObject*, char& Key) {
+        Seen += Key;
+        if (Key == '5')
+            Key = 'x';
+    };
+    Edit->SetMaskType(7);
+    Put("", 1);
+    Type("1q5");
+    EXPECT_EQ(Seen, "1q5");
+    EXPECT_EQ(Edit->Text(), "1");
+}
+
 TEST_F(XcCustomMaskEdit, PastesAreFilteredByKind)
 {
     const struct {
