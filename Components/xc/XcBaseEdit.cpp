@@ -337,6 +337,8 @@ void TXcBaseEdit::SetCaretPosition(int X, int Y)
 void TXcBaseEdit::UpdateCaretHeight()
 {
     FCaret->SetLineHeight(static_cast<uint16_t>(GetTextHeight("Qp")));
+    // The thread has one caret, the focused window's: making one for an edit without the
+    // focus would take it from the edit that has it.
     if (Focused())
         FCaret->CreateShape();
 }

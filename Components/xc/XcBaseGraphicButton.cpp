@@ -565,10 +565,9 @@ bool TXcBaseGraphicButton::CanvasFontRotates()
 void TXcBaseGraphicButton::ActionChange(TObject* Sender, bool CheckDefaults)
 {
     auto* Action = dynamic_cast<TCustomAction*>(Sender);
-    if (!Action)
-        return;
-    TakeActionCaptionEnabledHint(this, Action, CheckDefaults);
-    TCustomImageList* Images = Action->ActionList() ? Action->ActionList()->Images() : nullptr;
+    if (Action)
+        TakeActionCaptionEnabledHint(this, Action, CheckDefaults);
+    TCustomImageList* Images = Action && Action->ActionList() ? Action->ActionList()->Images() : nullptr;
     if (UsesActionImage() && Images && Action->ImageIndex() >= 0 && Action->ImageIndex() < Images->Count()) {
         TBitmap Image;
         Image.SetSize(Images->Width(), Images->Height());
@@ -579,7 +578,8 @@ void TXcBaseGraphicButton::ActionChange(TObject* Sender, bool CheckDefaults)
         Invalidate();
         return;
     }
-    if (!HasState(Action, csLoading))
+    // Any other action, or one without a picture, takes the glyph away.
+    if (!HasState(dynamic_cast<TComponent*>(Sender), csLoading))
         SetGlyph(nullptr);
 }
 

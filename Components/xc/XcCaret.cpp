@@ -134,6 +134,9 @@ void TXcCaret::Hide()
 
 void TXcCaret::DestroyShape()
 {
+    // A destroyed caret is not shown: a repaint of the edit after the focus left must not
+    // show it again, and with it set its blink time for the whole system.
+    FShown = false;
     if (!FOwner->HandleAllocated())
         return;
     XcCaretService().SetCaretBlinkTime(FSystemBlinkRate);

@@ -381,6 +381,8 @@ void TXcCustomButton::DrawItem(const DRAWITEMSTRUCT& Item)
         const bool Enabled = this->Enabled();
         FFaceState = ButtonFaceStateOf(Enabled, Item.itemState & ODS_SELECTED, FMouseInside);
         const bool Themed = IsThemed();
+        // Each state takes the face flag the face routine draws for it: the focus
+        // rectangle for the focused button, the black frame for the active default one.
         uint16_t Flags = bffRounded;
         if (Item.itemState & ODS_FOCUS)
             Flags |= bffFocused;

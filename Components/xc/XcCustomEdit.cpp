@@ -312,10 +312,24 @@ int TXcCustomEdit::TextOrigin()
 
 void TXcCustomEdit::PaintText(const std::string& S)
 {
+    // The caret is hidden while the text is drawn; it comes back also when drawing fails.
     TXcCaret* C = Caret();
     const bool WasShown = C->Shown();
     if (WasShown)
         C->Hide();
+    try {
+        DrawShownText(S);
+    } catch (...) {
+        if (WasShown)
+            C->Show();
+        throw;
+    }
+    if (WasShown)
+        C->Show();
+}
+
+void TXcCustomEdit::DrawShownText(const std::string& S)
+{
     TCanvas* Target = TextCanvas();
     // The widths come from the control canvas, measured in the same font and tracing.
     PrepareMeasure(Canvas());
@@ -369,8 +383,6 @@ void TXcCustomEdit::PaintText(const std::string& S)
         const TRect& I = InnerRect();
         BitBlt(Canvas()->Handle(), I.Left, I.Top, I.Right - I.Left, I.Bottom - I.Top, DC, I.Left, I.Top, SRCCOPY);
     }
-    if (WasShown)
-        C->Show();
 }
 
 void TXcCustomEdit::UpdateCaret()

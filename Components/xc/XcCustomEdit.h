@@ -90,6 +90,8 @@ protected:
     void PlaceCustomButtons();
 
 private:
+    // PaintText's drawing, with the caret hidden.
+    void DrawShownText(const std::string& S);
     // The x where the text starts in TextRect by the alignment (without 3D offsets), and
     // the width of the first Count characters of the shown text; both after
     // PrepareMeasure.

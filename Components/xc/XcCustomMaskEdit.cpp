@@ -888,13 +888,24 @@ void TXcCustomMaskEdit::HandleEditKey(uint16_t& Key, TShiftState Shift)
             return;
     }
     if (FMaskType == MaskDate) {
-        if (Key == VK_LEFT || Key == VK_RIGHT) {
+        switch (Key) {
+        case VK_LEFT:
+        case VK_RIGHT:
             MoveToField(Key == VK_LEFT ? FDateSettings->PreviousFieldStart(CursorPos(), Text())
                                        : FDateSettings->NextFieldStart(CursorPos(), Text()));
-        } else if ((Key == VK_UP || Key == VK_DOWN) && !ReadOnly()) {
-            StepDateField(Key == VK_UP ? 1 : -1);
+            return;
+        case VK_UP:
+        case VK_DOWN:
+            if (!ReadOnly())
+                StepDateField(Key == VK_UP ? 1 : -1);
+            return;
+        // The caret keeps to whole fields, and a field is changed only by typing or stepping.
+        case VK_HOME:
+        case VK_END:
+        case VK_BACK:
+        case VK_DELETE: return;
+        default: break;
         }
-        return;
     }
     if (Key == VK_UP || Key == VK_DOWN)
         return;

@@ -112,6 +112,8 @@ public:
 
 protected:
     void Dispatch(TMessage& Message) override;
+    // The kind's filter takes the character OnKeyPress left, so that no handler slips a
+    // refused character past it.
     void TypeChar(char C) override;
     void HandleEditKey(uint16_t& Key, TShiftState Shift) override;
     void BeforeInsert(int Pos, std::string& S) override;

@@ -999,12 +999,10 @@ void TXcSplitterPanel::Dispatch(TMessage& Message)
     switch (Message.Msg) {
     case WM_NCHITTEST: HitTest(Message); return;
     case WM_SETCURSOR: {
-        bool Handled = false;
-        if (TWMSetCursor{Message}.HitTest() == HTCLIENT) {
-            Handled = SetSplitCursor();
-            if (!Designing())
-                FLastPoint = TPoint{-1, -1};
-        }
+        const bool Handled = TWMSetCursor{Message}.HitTest() == HTCLIENT && SetSplitCursor();
+        // A hit-test point serves one cursor message, whatever its hit code.
+        if (!Designing())
+            FLastPoint = TPoint{-1, -1};
         if (Handled)
             Message.Result = 1;
         else

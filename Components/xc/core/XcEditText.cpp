@@ -182,7 +182,7 @@ void TXcEditText::Replace(std::string S, bool MayOverwrite)
 void TXcEditText::Record(std::unique_ptr<TXcUndoRecord> R)
 {
     TXcDynLIFOBuffer* Target = FUndoing ? FRedoBuffer.get() : FUndoBuffer.get();
-    if (!FUndoing)
+    if (!FUndoing && !FRedoing)
         FRedoBuffer->Clear();
     if (Target->Push(R.get()))
         R.release();
@@ -439,6 +439,8 @@ void TXcEditText::RightKey(bool Ctrl, bool Shift)
 
 void TXcEditText::InsertKey(bool Ctrl, bool Shift)
 {
+    // Shift+Insert is the paste key: where the user may not paste it does nothing, rather
+    // than toggle the insert mode every edit shares.
     if (Shift) {
         if (UserMayEdit())
             PasteFromClipboard();

@@ -145,6 +145,10 @@ public:
     bool CanUndo() const { return !FUndoBuffer->IsEmpty(); }
     bool CanRedo() const { return !FRedoBuffer->IsEmpty(); }
     int UndoCount() const { return FUndoBuffer->ItemCount(); }
+    // While set, an edit keeps the redo history, as a redo replaying one of its records
+    // needs; the library itself never sets it.
+    bool Redoing() const { return FRedoing; }
+    void SetRedoing(bool Value) { FRedoing = Value; }
     int RedoCount() const { return FRedoBuffer->ItemCount(); }
     // Reverts the newest record and restores the selection it had; the reverse edit goes
     // to the redo history. Nothing while the text cannot change.
@@ -223,6 +227,7 @@ private:
     bool FExtending = false;
     bool FTyping = false;
     bool FUndoing = false;
+    bool FRedoing = false;
     bool FInsertedText = false;
     bool FSelectAllToLineEnd = false;
     std::unique_ptr<TXcDynLIFOBuffer, TObjectDeleter> FUndoBuffer;

@@ -193,6 +193,7 @@ TEST_F(XcCaret, LosingTheFocusGivesBackTheBlinkTimeReadAtCreation)
     Caret->DestroyShape();
     EXPECT_EQ(Service.BlinkTime, 530u);
     EXPECT_EQ(Service.Calls.back(), "destroy");
+    EXPECT_FALSE(Caret->Shown());
 }
 
 TEST_F(XcCaret, NoPropertyChangeTouchesAShownCaret)

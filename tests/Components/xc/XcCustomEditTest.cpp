@@ -11,6 +11,7 @@
 #include "Components/xc/XcSpeedButton.h"
 #include "XcApplicationFixture.h"
 #include "platform/Graphics.h"
+#include "platform/core/Exceptions.h"
 #include "tests/platform/ControlsFixture.h"
 
 namespace {
@@ -41,6 +42,22 @@ protected:
     TForm* Form = nullptr;
     TXcCustomEdit* Edit = nullptr;
     TXcCustomEdit* Other = nullptr;
+};
+
+// An edit whose extra painting fails while told to.
+class TFailingPaintEdit : public TXcCustomEdit {
+public:
+    using TXcCustomEdit::RepaintText;
+    using TXcCustomEdit::TXcCustomEdit;
+
+    bool Fail = false;
+
+protected:
+    void PaintExtra(TCanvas*, const TRect&) override
+    {
+        if (Fail)
+            throw Exception("no paint");
+    }
 };
 
 }  // namespace
@@ -186,6 +203,38 @@ TEST_F(XcCustomEdit, ASelectionPastTheTextIsClampedAndPaintsWithoutFailing)
         Edit->SetSelLength(2);
     });
     EXPECT_EQ(Edit->Edit().GetSelText(), "c");
+}
+
+TEST_F(XcCustomEdit, TheCaretComesBackWhenPaintingTheTextFails)
+{
+    auto* Failing = Place<TFailingPaintEdit>(Form, 150, 10, 120, 21, "Failing");
+    Failing->SetText("abc");
+    Failing->SetFocus();
+    Pump();
+    ASSERT_TRUE(Failing->Caret()->Shown());
+    Failing->Fail = true;
+    EXPECT_THROW(Failing->RepaintText(-1), Exception);
+    EXPECT_TRUE(Failing->Caret()->Shown());
+}
+
+TEST_F(XcCustomEdit, ARepaintAfterTheFocusLeftKeepsTheSystemBlinkTime)
+{
+    const unsigned Before = GetCaretBlinkTime();
+    struct TRestore {
+        unsigned Value;
+        ~TRestore() { SetCaretBlinkTime(Value); }
+    } Restore{Before};
+    Other->SetFocus();
+    Pump();
+    Edit->Caret()->SetBlinkRate(static_cast<uint16_t>(Before == 200 ? 250 : 200));
+    Edit->SetFocus();
+    Pump();
+    ASSERT_EQ(GetCaretBlinkTime(), Edit->Caret()->BlinkRate());
+    Other->SetFocus();
+    Pump();
+    ASSERT_EQ(GetCaretBlinkTime(), Before);
+    Edit->SetText("repainted");
+    EXPECT_EQ(GetCaretBlinkTime(), Before);
 }
 
 TEST_F(XcCustomEdit, UpAndDownMoveAsLeftAndRight)

@@ -164,6 +164,16 @@ TEST_F(XcCustomExtCombo, KeysClicksAndFocusOpenAndCloseIt)
     }
 }
 
+TEST_F(XcCustomExtCombo, TheFocusLeavesAnOpenDropDownForTheControlThatTakesIt)
+{
+    ClickButton();
+    ASSERT_TRUE(Combo->DroppedDown());
+    Other->SetFocus();
+    Pump();
+    EXPECT_FALSE(Combo->DroppedDown());
+    EXPECT_EQ(GetFocus(), Other->Handle());
+}
+
 TEST_F(XcCustomExtCombo, AVetoNeitherOpensNorCloses)
 {
     bool Allow = false;

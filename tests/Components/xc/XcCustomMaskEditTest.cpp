@@ -118,6 +118,21 @@ TEST_F(XcCustomMaskEdit, EachKindLetsThroughWhatItHolds)
     }
 }
 
+TEST_F(XcCustomMaskEdit, OnKeyPressSeesRefusedCharactersAndCannotSlipOnePastTheFilter)
+{
+    std::string Seen;
+    Edit->OnKeyPress = [&](TObject*, char& Key) {
+        Seen += Key;
+        if (Key == '5')
+            Key = 'x';
+    };
+    Edit->SetMaskType(7);
+    Put("", 1);
+    Type("1q5");
+    EXPECT_EQ(Seen, "1q5");
+    EXPECT_EQ(Edit->Text(), "1");
+}
+
 TEST_F(XcCustomMaskEdit, PastesAreFilteredByKind)
 {
     const struct {
@@ -551,6 +566,24 @@ TEST_F(XcDateEntry, ArrowsStepTheFieldUnderTheCaret)
     Key(VK_RIGHT);
     Key(VK_UP);
     EXPECT_EQ(Errors, 1);
+}
+
+TEST_F(XcDateEntry, HomeEndBackspaceAndDeleteLeaveTheFieldWhileOtherKeysTakeTheEditsTable)
+{
+    const struct {
+        uint16_t Key;
+        int SelLength;
+    } Cases[]{{VK_HOME, 2}, {VK_END, 2}, {VK_BACK, 2}, {VK_DELETE, 2}, {VK_ESCAPE, 0}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Key);
+        Start("dd/MM/yyyy", 2024, 1, 15);
+        Key(VK_RIGHT);
+        ASSERT_EQ(Edit->SelLength(), 2);
+        Key(C.Key);
+        EXPECT_EQ(Edit->Text(), "15/01/2024");
+        EXPECT_EQ(Edit->CursorPos(), 4);
+        EXPECT_EQ(Edit->SelLength(), C.SelLength);
+    }
 }
 
 TEST_F(XcDateEntry, AYearIsTypedWholeBeforeItIsReformatted)

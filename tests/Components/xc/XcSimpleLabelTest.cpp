@@ -173,6 +173,18 @@ TEST_F(XcSimpleLabelTest, AStreamedJumpFlagMakesAnInternetLinkWhenLoaded)
     EXPECT_EQ(Read.JumpMode(), jmInternet);
 }
 
+TEST_F(XcSimpleLabelTest, AStreamedJumpFlagGivesTheLinkColourAndUnderlineAsTheyAreSet)
+{
+    TTestLabel Read(nullptr);
+    Read.ReadUseAsJump(true);
+    Read.SetInActiveColor(clRed);
+    EXPECT_EQ(Read.Font()->Color(), clRed);
+    Read.SetJumpUnderline(false);
+    EXPECT_FALSE(Read.Font()->Style().Contains(fsUnderline));
+    Read.SetJumpUnderline(true);
+    EXPECT_TRUE(Read.Font()->Style().Contains(fsUnderline));
+}
+
 TEST_F(XcSimpleLabelTest, TwinklePhasesLastTheirOwnIntervals)
 {
     Label->SetTwinkleVisible(300);

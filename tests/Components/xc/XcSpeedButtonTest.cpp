@@ -368,6 +368,12 @@ TEST_F(XcSpeedButtonTest, AnActionLendsItsImageOverMagentaOrClearsTheGlyph)
     Plain->SetActionList(List);
     Button->SetAction(Plain);
     EXPECT_EQ(Button->Glyph()->Width(), 0);
+
+    // An action of no list at all has no picture to lend either.
+    Button->SetAction(Pictured);
+    ASSERT_EQ(Button->Glyph()->Width(), 16);
+    Button->SetAction(New<TBasicAction>(Form.get()));
+    EXPECT_EQ(Button->Glyph()->Width(), 0);
 }
 
 TEST_F(XcSpeedButtonTest, StylesDecideSeeThroughGreyGlyphsAndTheThemeClass)

@@ -543,6 +543,12 @@ TEST_F(XcSpltDragTest, TheCursorShowsWhatAPressWouldMove)
     ASSERT_EQ(GetCursor(), CursorHandle(crHSplit));
     Panel->Perform(WM_SETCURSOR, reinterpret_cast<WPARAM>(Panel->Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_EQ(GetCursor(), CursorHandle(crArrow));
+    // A cursor message for the frame uses the point up as well.
+    Panel->Perform(WM_NCHITTEST, 0, MAKELPARAM(Screen.X, Screen.Y));
+    Panel->Perform(WM_SETCURSOR, reinterpret_cast<WPARAM>(Panel->Handle()), MAKELPARAM(HTBORDER, WM_MOUSEMOVE));
+    EXPECT_EQ(Panel->Perform(WM_SETCURSOR, reinterpret_cast<WPARAM>(Panel->Handle()),
+                             MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+              0);
 }
 
 TEST_F(XcSpltDragTest, BarsAndGripsPaintInTheirColoursAndTheGripLightsUpUnderThePointer)

@@ -331,6 +331,20 @@ TEST_F(XcEditText, CanUndoOnlyWhileARecordExists)
     EXPECT_FALSE(Model.CanRedo());
 }
 
+TEST_F(XcEditText, AnEditEmptiesTheRedoHistoryUnlessRedoing)
+{
+    Play("ab");
+    Model.Undo();
+    ASSERT_EQ(Model.RedoCount(), 1);
+    Model.SetRedoing(true);
+    Play("c");
+    EXPECT_EQ(Model.RedoCount(), 1);
+    Model.SetRedoing(false);
+    Play("d");
+    EXPECT_EQ(Model.RedoCount(), 0);
+    EXPECT_FALSE(Model.CanRedo());
+}
+
 TEST_F(XcEditText, AnOverwriteIsUndoneAsTheCharacterItReplaced)
 {
     Start("abc", 2);
