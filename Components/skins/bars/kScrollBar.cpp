@@ -627,8 +627,12 @@ void TkScrollBar::PaintSkinned(HDC DC)
 
 void TkScrollBar::Dispatch(TMessage& Message)
 {
-    // The linked control takes the scroll messages in the bar's place.
-    if ((Message.Msg == CN_HSCROLL || Message.Msg == CN_VSCROLL) && FSendToLinked && FLinkedControl)
+    // The linked control takes the scroll messages in the bar's place, the reflected ones
+    // and those sent to the bar's own window.
+    const bool Reflected = Message.Msg == CN_HSCROLL || Message.Msg == CN_VSCROLL;
+    const bool Own = (Message.Msg == WM_HSCROLL || Message.Msg == WM_VSCROLL) && HandleAllocated() &&
+                     Message.LParam == reinterpret_cast<LPARAM>(Handle());
+    if ((Reflected || Own) && FSendToLinked && FLinkedControl)
         return;
     inherited::Dispatch(Message);
 }
