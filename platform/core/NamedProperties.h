@@ -16,29 +16,25 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/core/ObjectModel.h"
 
 // Names are compared without regard to case, as the toolkit's are.
 std::string NamedPropertyKey(const std::string& Name);
 
-template <class T>
-struct TNamedProperty {
-    std::function<T(const TObject*)> Get;
-    std::function<void(TObject*, T)> Set;   // empty for a read-only property
-};
-
-template <class T>
-class TNamedPropertyTable {
+// Values kept per class and name; an instance finds the value of its own class or of its
+// nearest ancestor that has one by that name.
+template <class V>
+class TClassNameTable {
 public:
     // A later registration of the same class and name replaces the earlier one.
-    static void Register(TClass Class, const std::string& Name, TNamedProperty<T> Property)
+    static void Register(TClass Class, const std::string& Name, V Value)
     {
-        Table()[{Class, NamedPropertyKey(Name)}] = std::move(Property);
+        Table()[{Class, NamedPropertyKey(Name)}] = std::move(Value);
     }
-    // The property of the instance's class, or of its nearest ancestor that offers one by
-    // that name; nil for a nil instance or a name nobody offers.
-    static const TNamedProperty<T>* Find(const TObject* Instance, const std::string& Name)
+    // Nil for a nil instance or a name nobody registered.
+    static const V* Find(const TObject* Instance, const std::string& Name)
     {
         if (!Instance)
             return nullptr;
@@ -49,6 +45,37 @@ public:
                 return &It->second;
         }
         return nullptr;
+    }
+
+private:
+    static std::map<std::pair<TClass, std::string>, V>& Table()
+    {
+        static std::map<std::pair<TClass, std::string>, V> Values;
+        return Values;
+    }
+};
+
+template <class T>
+struct TNamedProperty {
+    std::function<T(const TObject*)> Get;
+    std::function<void(TObject*, T)> Set;   // empty for a read-only property
+};
+
+template <class T>
+class TNamedPropertyTable {
+    using TProperties = TClassNameTable<TNamedProperty<T>>;
+
+public:
+    // A later registration of the same class and name replaces the earlier one.
+    static void Register(TClass Class, const std::string& Name, TNamedProperty<T> Property)
+    {
+        TProperties::Register(Class, Name, std::move(Property));
+    }
+    // The property of the instance's class, or of its nearest ancestor that offers one by
+    // that name; nil for a nil instance or a name nobody offers.
+    static const TNamedProperty<T>* Find(const TObject* Instance, const std::string& Name)
+    {
+        return TProperties::Find(Instance, Name);
     }
     static bool Has(const TObject* Instance, const std::string& Name) { return Find(Instance, Name) != nullptr; }
     static std::optional<T> Get(const TObject* Instance, const std::string& Name)
@@ -67,16 +94,12 @@ public:
         Property->Set(Instance, std::move(Value));
         return true;
     }
-
-private:
-    static std::map<std::pair<TClass, std::string>, TNamedProperty<T>>& Table()
-    {
-        static std::map<std::pair<TClass, std::string>, TNamedProperty<T>> Properties;
-        return Properties;
-    }
 };
 
-// Colours, integers, enumerations and Booleans.
+// Colours, integers, enumerations, Booleans and sets (bit N set: element N is in the set).
 using TOrdinalProperties = TNamedPropertyTable<int32_t>;
 // Object properties (fonts, sub-objects, data sources).
 using TObjectProperties = TNamedPropertyTable<TObject*>;
+// The element names of a set-valued ordinal property, bit 0 first, registered beside it:
+//   TSetPropertyElements::Register(TMyGrid::StaticClass(), "Options", {"goRowSelect", "goEditing"});
+using TSetPropertyElements = TClassNameTable<std::vector<std::string>>;

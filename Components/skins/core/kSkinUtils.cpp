@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "platform/core/NamedProperties.h"
 #include "platform/core/SysUtils.h"
 
 namespace {
@@ -191,6 +194,41 @@ int IniListInteger(const TStringList* Sections, const std::string& Section, int 
         Value = "$" + Value.substr(2);
     int32_t Result = 0;
     return TryStrToInt(Value, Result) ? Result : Default;
+}
+
+namespace {
+// The bit of Element in the set property Name of Obj; -1 when either is unknown.
+int SetElementBit(const TObject* Obj, const std::string& Name, const std::string& Element)
+{
+    const std::vector<std::string>* Elements = TSetPropertyElements::Find(Obj, Name);
+    if (!Elements)
+        return -1;
+    const auto Found = std::find(Elements->begin(), Elements->end(), Element);
+    // Bits past the 32 of an ordinal name no element.
+    if (Found == Elements->end() || Found - Elements->begin() >= 32)
+        return -1;
+    return static_cast<int>(Found - Elements->begin());
+}
+}  // namespace
+
+bool SetPropertyHasElement(const TObject* Obj, const std::string& Name, const std::string& Element)
+{
+    const std::optional<int32_t> Set = TOrdinalProperties::Get(Obj, Name);
+    const int Bit = SetElementBit(Obj, Name, Element);
+    return Set && Bit >= 0 && (static_cast<uint32_t>(*Set) >> Bit & 1u) != 0;
+}
+
+void ChangeSetProperty(TObject* Obj, const std::string& Name, const std::string& Element, bool Include)
+{
+    const std::optional<int32_t> Set = TOrdinalProperties::Get(Obj, Name);
+    const int Bit = SetElementBit(Obj, Name, Element);
+    if (!Set || Bit < 0)
+        return;
+    const uint32_t Mask = 1u << Bit;
+    const auto Bits = static_cast<uint32_t>(*Set);
+    if (!Include && (Bits & Mask) == 0)
+        return;
+    TOrdinalProperties::Set(Obj, Name, static_cast<int32_t>(Include ? Bits | Mask : Bits & ~Mask));
 }
 
 std::string AddSlash(const std::string& Path)

@@ -1,6 +1,7 @@
 // Small routines the skin engine and the skinned controls share: byte and range tests,
-// rectangle tests, words of a text, ini-style sections held in string lists, and
-// folder paths. Positions in texts are 1-based, as the skin files count them.
+// rectangle tests, words of a text, ini-style sections held in string lists, set-valued
+// properties by name, and folder paths. Positions in texts are 1-based, as the skin files
+// count them.
 #pragma once
 
 #include <bitset>
@@ -56,6 +57,15 @@ std::string IniListValue(const TStringList* Sections, const std::string& Section
 // The value as an integer: "0x" or "0X" with at least one more character is hexadecimal;
 // Default when the key is missing or its value is no number.
 int IniListInteger(const TStringList* Sections, const std::string& Section, int Default, const std::string& Key);
+
+// Set-valued properties found by name (platform/core/NamedProperties.h): an ordinal bit
+// set whose elements are named in TSetPropertyElements, compared exactly. True when the
+// set holds Element; False when the object has no such property or element.
+bool SetPropertyHasElement(const TObject* Obj, const std::string& Name, const std::string& Element);
+// Puts Element into the set (Include) or takes it out, and writes the set back; nothing
+// when the property or the element is missing, or when Element is to be taken out of a
+// set that does not hold it.
+void ChangeSetProperty(TObject* Obj, const std::string& Name, const std::string& Element, bool Include);
 
 // The path with a final backslash: a final "/" becomes "\", a drive letter alone gets
 // ":\"; an empty path stays empty.

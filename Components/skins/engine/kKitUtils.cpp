@@ -5,6 +5,7 @@
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kSkinProvider.h"
 #include "platform/Application.h"
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/ToolWin.h"
@@ -273,6 +274,24 @@ void PaintChildInto(HDC DC, TControl* Child, bool PaintCopy)
     RestoreDC(DC, Saved);
 }
 
+void PrintInto(HDC DC, TControl* Control);
+
+// Prints Child at its place in Parent's window, Parent's frame included.
+void PrintChildAt(HDC DC, TWinControl* Parent, TWinControl* Child)
+{
+    TPoint Place = Child->BoundsRect().TopLeft();
+    if (Parent->HandleAllocated() && Child->HandleAllocated()) {
+        RECT Own, Inner;
+        GetWindowRect(Parent->Handle(), &Own);
+        GetWindowRect(Child->Handle(), &Inner);
+        Place = {Inner.left - Own.left, Inner.top - Own.top};
+    }
+    int ChildSaved = SaveDC(DC);
+    OffsetViewportOrgEx(DC, Place.X, Place.Y, nullptr);
+    PrintInto(DC, Child);
+    RestoreDC(DC, ChildSaved);
+}
+
 void PrintInto(HDC DC, TControl* Control)
 {
     int Saved = SaveDC(DC);
@@ -290,22 +309,16 @@ void PrintInto(HDC DC, TControl* Control)
                      PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
     else
         Windowed->PaintTo(DC, 0, 0);
-    for (TWinControl* Child : Windowed->WinControls()) {
-        if (!Child->Visible())
-            continue;
-        // The child's place in its parent's window, the parent's frame included.
-        TPoint Place = Child->BoundsRect().TopLeft();
-        if (Windowed->HandleAllocated() && Child->HandleAllocated()) {
-            RECT Own, Inner;
-            GetWindowRect(Windowed->Handle(), &Own);
-            GetWindowRect(Child->Handle(), &Inner);
-            Place = {Inner.left - Own.left, Inner.top - Own.top};
-        }
-        int ChildSaved = SaveDC(DC);
-        OffsetViewportOrgEx(DC, Place.X, Place.Y, nullptr);
-        PrintInto(DC, Child);
-        RestoreDC(DC, ChildSaved);
-    }
+    for (TWinControl* Child : Windowed->WinControls())
+        if (Child->Visible())
+            PrintChildAt(DC, Windowed, Child);
+    // An MDI form's children are windows of its client: they are printed over what the
+    // form painted there (printed first, they would be painted over), the most recently
+    // active last.
+    if (auto* Form = dynamic_cast<TCustomForm*>(Windowed); Form && Form->FormStyle() == fsMDIForm)
+        for (int I = Form->MDIChildCount() - 1; I >= 0; --I)
+            if (TForm* Child = Form->MDIChildren(I); Child->Visible())
+                PrintChildAt(DC, Windowed, Child);
     RestoreDC(DC, Saved);
 }
 
@@ -405,6 +418,17 @@ TCustomFrame* GetOwnerFrame(TComponent* Component)
         if (auto* Frame = dynamic_cast<TCustomFrame*>(Component))
             return Frame;
     return nullptr;
+}
+
+void NotifyFormProvider(TCustomForm* Form)
+{
+    if (!Form)
+        return;
+    for (int I = 0; I < Form->ComponentCount(); ++I)
+        if (auto* Provider = dynamic_cast<TkSkinProvider*>(Form->Components(I)); Provider && !IsDestroying(Provider)) {
+            Provider->FormChanged();
+            return;
+        }
 }
 
 HWND GetTopParentWnd(HWND Wnd)
@@ -625,6 +649,13 @@ void FadeInForm(TWinControl* Form, int Time)
     Mixed->SetPixelFormat(pf32bit);
     Mixed->SetSize(Form->Width(), Form->Height());
     const HWND Output = AnimationWindow->Handle();
+    // The output window is cut as the skinned form is, so its corners show what lies under it.
+    if (auto* Provider = Form->HandleAllocated()
+                             ? reinterpret_cast<TkSkinProvider*>(SendSkinCommandToWnd(Form->Handle(), SMC_GETPROVIDER))
+                             : nullptr) {
+        Provider->UpdateFrameAreas();
+        SetWindowRgn(Output, Provider->MakeWindowRegion(0, 0), FALSE);
+    }
     const std::vector<int> Levels = FadeLevels(Time);
     for (size_t I = 0; I < Levels.size(); ++I) {
         MixBitmapsTo32(Mixed.get(), AnimationSnapshot.get(), Finished.get(), Levels[I]);

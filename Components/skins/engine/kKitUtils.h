@@ -88,6 +88,9 @@ class TCustomFrame;
 // when there is none.
 TCustomForm* GetOwnerForm(TComponent* Component);
 TCustomFrame* GetOwnerFrame(TComponent* Component);
+// Tells the form's skin provider (the first among its components that is not being
+// destroyed) that something of the form changed.
+void NotifyFormProvider(TCustomForm* Form);
 // The window at the top of Wnd's parent (and owner) chain.
 HWND GetTopParentWnd(HWND Wnd);
 
@@ -112,7 +115,8 @@ TPoint GetCursorPosition();
 void PaintGraphicChildren(HDC DC, TWinControl* Container, TPoint Offset);
 // Paints a visible control and its visible windowed descendants into the bitmap, the
 // control's top-left at the bitmap's origin, each child at its place in its parent's
-// window. Skin-aware controls print themselves (WM_PRINT), others paint (PaintTo).
+// window, an MDI form's children over its client. Skin-aware controls print themselves
+// (WM_PRINT), others paint (PaintTo).
 void PrintControlTree(TBitmap* Bitmap, TControl* Control);
 
 // The window on which a form animation shows: a popup owned by the application window
@@ -146,7 +150,8 @@ extern std::unique_ptr<TBitmap, TObjectDeleter> AnimationSnapshot;
 void ShowAnimationWindow(TControl* Control);
 // Shows Form by fading it in over the screen's picture in Time div 8 frames of 8 ms
 // (none for a Time of 7 or less), then the finished form; its redrawing is switched on
-// again and it is repainted; the output window and the images are freed.
+// again and it is repainted; the output window and the images are freed. The output
+// window of a form with a skin provider takes the form's skinned window region.
 void FadeInForm(TWinControl* Form, int Time);
 // The levels of the frames of a fade-in of Time ms: the share of the old screen picture
 // in 256ths, from 255 down; empty for a Time of 7 or less.

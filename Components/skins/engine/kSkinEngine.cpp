@@ -6,8 +6,10 @@
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kSkinMenus.h"
 #include "Components/skins/engine/kSkinSystem.h"
 #include "Components/skins/engine/kStyleSimply.h"
+#include "Components/skins/engine/skDials.h"
 #include "Components/skins/engine/skPNG.h"
 #include "Components/skins/engine/skShellCtrls.h"
 #include "Components/skins/files/skSkinPack.h"
@@ -46,6 +48,8 @@ void FinalizeSkinEngine()
     Initialized = false;
     UnregisterSkinPng();
     SetSkinPackWarnings(nullptr);
+    ClearMenuBgCache();
+    ClearMenuWindowArray();
     HideAllGlows();
     ReleaseLayeredWindows();
     FreeSharedAccessors();

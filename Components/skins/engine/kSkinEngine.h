@@ -11,8 +11,9 @@
 // accessors, looks up UpdateLayeredWindow, lets the packed skin reader's warning show as a
 // message box and registers the skin's PNG picture as "png" (after the PNG codec's "PNG", so
 // it wins while the engine runs); shut-down unregisters the picture, silences the reader
-// again, hides every glow, releases the accessors and UpdateLayeredWindow, frees the desktop
-// folder and the icons, empties the list of registered forms, forgets the section name of
+// again, drops the popup menus' backgrounds and the menu windows' subclasses, hides every
+// glow, releases the accessors and UpdateLayeredWindow, frees the desktop folder and the
+// icons, empties the list of registered forms, forgets the section name of
 // SMC_INVALIDATESECTION and uninitialises OLE. The other values of the engine (SM_SKINCMD,
 // TransparentColor, EmptyCacheInfo, DefaultScrollWidth, the visual-styles entry point) hold
 // from the program's load on.

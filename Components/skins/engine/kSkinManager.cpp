@@ -19,6 +19,7 @@
 #include "platform/Application.h"
 #include "platform/Graphics.h"
 #include "platform/Jpeg.h"
+#include "platform/core/CounterGuard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/FilePaths.h"
 #include "platform/core/StringList.h"
@@ -126,8 +127,7 @@ TkSkinManager::TkSkinManager(TComponent* AOwner)
 
 TkSkinManager::~TkSkinManager()
 {
-    if (FSkinData->Active)
-        SendRemoveSkin();
+    SetActive(false);
     RemoveDialogHook();
     FreeMasks();
     FreePatterns();
@@ -351,8 +351,9 @@ int TkSkinManager::MaskMargin(int ImageIndex, int16_t TkMaskData::*Margin, bool 
         return Image.*Margin;
     if (Image.BorderWidth > 0)
         return Image.BorderWidth;
+    // A third of a state cell; an image without a count is one cell wide.
     if (Across)
-        return Image.ImageCount > 0 ? MaskCellWidth(Image) / 3 : 0;
+        return (Image.R.Right - Image.R.Left) / (3 * (Image.ImageCount == 0 ? 1 : Image.ImageCount));
     return MaskCellHeight(Image) / 3;
 }
 
@@ -469,6 +470,10 @@ void TkSkinManager::GetSkinNames(TStringList* List, int SkinTypes, std::string& 
     FirstName.clear();
     List->Clear();
     std::vector<std::string> Names;
+    for (int I = 0; I < FInternalSkins->Count(); ++I)
+        Names.push_back(FInternalSkins->Items(I)->Name);
+    if (!Names.empty())
+        FirstName = Names.front();
     const std::string Folder = AddSlash(GetFullSkinDirectory());
     TkSearchRec Search;
     if (!Folder.empty() && DirectoryExists(Folder) &&
@@ -507,16 +512,22 @@ void TkSkinManager::SetSkinName(const std::string& Value)
     FSkinName = Value;
     if (!FActive)
         return;
-    if (OnBeforeChange)
-        OnBeforeChange(this);
+    Fire(OnBeforeChange, this);
     FSkinData->Active = false;
-    const bool Found = LoadSkinOrClear();
-    if (Found)
-        SendNewSkin(true);
-    else
-        SendRemoveSkin();
-    if (OnAfterChange)
-        OnAfterChange(this);
+    {
+        // No fade starts until the new skin, or its removal, has been announced.
+        TFlagGuard Loading(SkinLoading);
+        if (LoadSkinOrClear())
+            SendNewSkin(true);
+        else
+            SendRemoveSkin();
+    }
+    Fire(OnAfterChange, this);
+}
+
+bool TkSkinManager::BeingLoaded() const
+{
+    return HasState(this, csLoading) || HasState(this, csReading);
 }
 
 void TkSkinManager::SetIsDefault(bool Value)
@@ -536,7 +547,6 @@ void TkSkinManager::ClearSkin()
 {
     FDescription.reset();
     FConvertor.reset();
-    SkinLoading = false;
     SkinChangeInProgress = false;
     SendRemoveSkin();
 }
@@ -548,10 +558,11 @@ void TkSkinManager::SetActive(bool Value)
     FActive = Value;
     if (Value) {
         SetSkinName(FSkinName);
-    } else {
-        SendRemoveSkin();
-        UpdateCommonIndexes();
+        return;
     }
+    if (!BeingLoaded())
+        SendRemoveSkin();
+    UpdateCommonIndexes();
 }
 
 void TkSkinManager::SetHueOffset(int Value)
@@ -574,23 +585,25 @@ void TkSkinManager::ReloadColours()
 {
     if (!FSkinData->Active)
         return;
-    const bool Found = LoadSkinOrClear();
+    bool Found = false;
+    {
+        TFlagGuard Loading(SkinLoading);
+        Found = LoadSkinOrClear();
+    }
     if (!Found) {
         SendRemoveSkin();
         return;
     }
     FSkinData->Active = true;
-    RepaintForms();
+    if (!BeingLoaded())
+        RepaintForms();
 }
 
 // A skin that fails to load leaves nothing behind, and the error goes on to the caller.
 bool TkSkinManager::LoadSkinOrClear()
 {
-    SkinLoading = true;
     try {
-        const bool Found = LoadSkin();
-        SkinLoading = false;
-        return Found;
+        return LoadSkin();
     } catch (...) {
         ClearSkin();
         throw;
@@ -651,6 +664,8 @@ void TkSkinManager::LoadStoredSkin()
     FSkinData->SkinPath.clear();
     int Index = FInternalSkins->IndexOfName(FSkinName);
     if (Index < 0) {
+        // Nothing by that name anywhere: the skin goes, and Active stays on so that the
+        // next name set is loaded (common sections set before the name load an empty one).
         if (FInternalSkins->Count() == 0)
             return;
         Index = 0;
@@ -1130,6 +1145,9 @@ void TkSkinManager::ApplySaturation(int Amount)
 
 void TkSkinManager::SendNewSkin(bool Repaint)
 {
+    // A manager being built announces its skin once, when it is loaded.
+    if (BeingLoaded())
+        return;
     HideAllGlows();
     if (Repaint)
         LockFormsRedraw(this);
@@ -1161,9 +1179,12 @@ void TkSkinManager::SendRemoveSkin()
 void TkSkinManager::RepaintForms()
 {
     BroadcastSkinCommand(SMC_STOPFADING, this);
-    LockFormsRedraw(this);
+    const bool LockRedraw = !BeingLoaded();
+    if (LockRedraw)
+        LockFormsRedraw(this);
     BroadcastSkinCommand(SMC_REFRESH, this);
-    UnlockFormsRedraw(this, true);
+    if (LockRedraw)
+        UnlockFormsRedraw(this, true);
     if (AnimationWindow && AnimationWindow->HandleAllocated())
         SendMessageA(AnimationWindow->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REFRESH),
                      reinterpret_cast<LPARAM>(this));

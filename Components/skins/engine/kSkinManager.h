@@ -167,7 +167,8 @@ public:
     bool IsValidImgIndex(int Index) const;
 
     // An image's margin: WL (WT, WR, WB) when above 0, else its BorderWidth when above 0,
-    // else a third of a cell's width or height; 0 for an index that is not valid.
+    // else a third of a cell's width (an image without a count is one cell) or height; 0
+    // for an index that is not valid.
     int MaskMarginLeft(int ImageIndex) const;
     int MaskMarginTop(int ImageIndex) const;
     int MaskMarginRight(int ImageIndex) const;
@@ -194,11 +195,14 @@ public:
     // SkinDirectory resolved against the program's folder (ResolveSkinDirectory).
     std::string GetFullSkinDirectory() const;
     // Storing a name while Active loads that skin and announces it (or removes the old
-    // one when nothing is found). A load that fails leaves the manager without a skin
-    // and raises its error to the caller.
+    // one when nothing is found; Active stays on, so the next name is loaded). A load
+    // that fails leaves the manager without a skin and raises its error to the caller.
+    // While the manager is being built (csLoading) the skin is loaded but announced only
+    // by Loaded.
     const std::string& SkinName() const { return FSkinName; }
     void SetSkinName(const std::string& Value);
-    // A skin is wanted; False removes the loaded one.
+    // A skin is wanted; False removes the loaded one (and the manager's destruction sets it
+    // False).
     bool Active() const { return FActive; }
     void SetActive(bool Value);
     // Applied to the bitmaps and colours once per load; a change reloads the skin.
@@ -206,9 +210,10 @@ public:
     void SetHueOffset(int Value);
     int Saturation() const { return FSaturation; }
     void SetSaturation(int Value);
-    // The skins under the skin folder, sorted: with SkinTypes 0 or 2 the folders holding
-    // "Options.dat", with 1 or 2 the ".skz" files without their extension. FirstName is
-    // the first one found, empty when none.
+    // The stored skins and the skins under the skin folder, sorted: with SkinTypes 0 or 2
+    // the folders holding "Options.dat", with 1 or 2 the ".skz" files without their
+    // extension. FirstName is the first stored skin, else the first one found in the
+    // folder, empty when none.
     void GetSkinNames(TStringList* List, int SkinTypes, std::string& FirstName) const;
     // Extra sections added to every skin loaded: sections the skin lacks (taking the
     // values of their PARENTCLASS section of the skin for keys they do not give), images in
@@ -243,11 +248,13 @@ public:
     static std::string Version() { return "6.20"; }
 
     // Broadcasts SMC_SETNEWSKIN to every form (with Repaint: one repaint each, redraw
-    // switched off meanwhile) or SMC_REMOVESKIN and empties the arrays.
+    // switched off meanwhile; nothing while the manager is being built) or SMC_REMOVESKIN
+    // and empties the arrays.
     void SendNewSkin(bool Repaint);
     void SendRemoveSkin();
-    // SMC_STOPFADING, then SMC_REFRESH with the forms' redraw switched off around it and
-    // to the form animation's output window; every visible hooked dialog is redrawn.
+    // SMC_STOPFADING, then SMC_REFRESH with the forms' redraw switched off around it
+    // (unless the manager is being built) and to the form animation's output window;
+    // every visible hooked dialog is redrawn.
     void RepaintForms();
 
     // The readers of the open description, or of the stored skin being loaded. Each
@@ -266,8 +273,12 @@ public:
     // Remembers the window under the mouse; the window it left hears SMC_MOUSELEAVE and
     // the new one SMC_MOUSEENTER.
     void SetActiveControl(HWND Wnd);
+    // The window that last had the mouse; nil when none.
+    HWND ActiveControl() const { return FActiveControl; }
 
 private:
+    // The manager is being built or read: it announces and repaints nothing yet.
+    bool BeingLoaded() const;
     // Empties the arrays and reads the named skin, packed before folder; no description
     // is left when nothing is found. True when a skin was read.
     bool LoadSkin();
@@ -340,7 +351,8 @@ private:
 // True while a manager announces a new skin; every skin state that takes the new skin
 // clears it.
 extern bool SkinChangeInProgress;
-// True while a manager loads a skin or applies a new hue or saturation; no fade starts then.
+// True while a manager loads a skin and announces it (or its removal), or applies a new hue
+// or saturation; no fade starts then.
 extern bool SkinLoading;
 // True while a manager broadcasts SMC_REMOVESKIN.
 extern bool SkinRemovalInProgress;

@@ -102,6 +102,9 @@ public:
 
     // The form's window procedure while the provider lives.
     void FormWindowProc(TMessage& Message);
+    // Told through NotifyFormProvider that something of the form changed; the provider
+    // keeps nothing that this makes stale.
+    void FormChanged() {}
 
     // Follows the manager's skin when the form has a window: the system menu is taken
     // over and made, the section indexes read, the form takes the global colour.

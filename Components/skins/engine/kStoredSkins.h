@@ -42,6 +42,8 @@ struct TkSkinGeneral {
     int HotGradientPercent = 0;
     std::string HotGradientData;
     int HotImagePercent = 0;
+    // The item's own name; the section is SectionName.
+    std::string Name;
     bool GiveOwnFont = false;
 };
 

@@ -86,17 +86,27 @@ bool CursorInWindow(HWND Wnd)
     return PtInRect(&R, P) != FALSE;
 }
 
-// The window becomes the default manager's hot window while the pointer is in it.
-void TrackHotWindow(HWND Wnd)
-{
-    if (!DefaultSkinManager || HasState(DefaultSkinManager, csDesigning) || !IsWindowEnabled(Wnd))
-        return;
-    DefaultSkinManager->SetActiveControl(CursorInWindow(Wnd) ? Wnd : nullptr);
-}
-
 void Repaint(HWND Wnd)
 {
     SendMessageA(Wnd, WM_PAINT, 0, 0);
+}
+
+// The window becomes the default manager's hot window while the pointer is in it, and
+// stops being it when the pointer (held by a capture) is outside; another window's hot
+// state is left alone. True when the pointer moved inside the window that was hot already.
+bool TrackHotWindow(HWND Wnd)
+{
+    if (!DefaultSkinManager || HasState(DefaultSkinManager, csDesigning) || !IsWindowEnabled(Wnd))
+        return false;
+    const bool Hot = DefaultSkinManager->ActiveControl() == Wnd;
+    if (CursorInWindow(Wnd)) {
+        if (!Hot)
+            DefaultSkinManager->SetActiveControl(Wnd);
+        return Hot;
+    }
+    if (Hot)
+        DefaultSkinManager->SetActiveControl(nullptr);
+    return false;
 }
 
 // Messages that change the look: the window handles them with its redraw off, then paints once.
@@ -762,8 +772,9 @@ void TskSpinWnd::WndProc(TMessage& Message)
     }
     const uint32_t Msg = Message.Msg;
     inherited::WndProc(Message);
-    if (Msg == WM_MOUSEMOVE && !Detached)
-        TrackHotWindow(WndHandle);
+    // Within the hot spin the pointer may have gone to the other button.
+    if (Msg == WM_MOUSEMOVE && !Detached && TrackHotWindow(WndHandle))
+        Repaint(WndHandle);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -240,7 +240,14 @@ void TskPanelWnd::PaintClient(HDC DC)
     const int Saved = SaveDC(Target);
     SkinData->Updating = SkinData->IsUpdating();
     if (!SkinData->Updating) {
-        if (SkinData->PartlyPainted || SkinData->BGChanged)
+        const bool Stale = SkinData->PartlyPainted || SkinData->BGChanged;
+        // A panel that shows its parent's background is built again after a paint that
+        // covered only part of it.
+        RECT Clip{};
+        GetClipBox(Target, &Clip);
+        SkinData->PartlyPainted = SkinData->PositionDependent() && (Clip.right - Clip.left != Panel->Width() ||
+                                                                    Clip.bottom - Clip.top != Panel->Height());
+        if (Stale)
             PrepareCache();
         const int B = BorderSize();
         if (SkinData->CacheBmp) {
@@ -674,6 +681,8 @@ void TskDlgPanelWnd::WndProc(TMessage& Message)
         PaintBorder(TWMPrint{Message}.DC());
         return;
     case WM_PARENTNOTIFY:
+        if (!TWMParentNotify{Message}.ChildCreatedOrDestroyed())
+            break;
         inherited::WndProc(Message);
         TakeGlobalColor();
         if (TWMParentNotify{Message}.Event() == WM_CREATE && SkinData->OwnerControl)

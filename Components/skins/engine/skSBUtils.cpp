@@ -235,6 +235,12 @@ bool TskMainWnd::SkinIsActive() const
     return Manager && Manager->SkinData()->Active;
 }
 
+bool TskMainWnd::ManagerActive() const
+{
+    TkSkinManager* Manager = SkinData ? SkinData->GetSkinManager() : nullptr;
+    return Manager && Manager->Active();
+}
+
 bool TskMainWnd::SkinnedNow() const
 {
     return SkinIsActive() && SkinData->Skinned();
@@ -295,7 +301,7 @@ void TskMainWnd::WndProc(TMessage& Message)
     case WM_PRINT: Message.Result = SendMessageA(WndHandle, WM_PAINT, Message.WParam, Message.LParam); return;
     default: break;
     }
-    if (!SkinIsActive()) {
+    if (!ManagerActive()) {
         PassOn(Message);
         return;
     }

@@ -1,8 +1,8 @@
 // Window subclasses of the skin engine: an object that sits between a window the engine
 // does not own and that window's procedure. It answers the skin command message, paints
 // the window from the active skin (in descendants) and passes every other message on.
-// Without an active skin manager it passes every message on unchanged, apart from the
-// few the base handles first (destruction, WM_UPDATEUISTATE, WM_SETTEXT, WM_PRINT).
+// While its skin manager is not Active it passes every message on unchanged, apart from
+// the few the base handles first (destruction, WM_UPDATEUISTATE, WM_SETTEXT, WM_PRINT).
 //
 // Two kinds exist. A toolkit-side subclass (skin data with an owner control, or owned by
 // a form's skin provider) takes over the control's or form's WindowProc. A raw subclass
@@ -102,6 +102,9 @@ protected:
     void LeaveOnDestroy(TMessage& Message);
     // The skin manager is active: the subclass paints and answers skin commands.
     bool SkinIsActive() const;
+    // The manager wants a skin (its Active): the base answers skin commands, also while a
+    // new skin is announced and not yet marked loaded.
+    bool ManagerActive() const;
     // The window's text, wide text converted to the ANSI code page.
     void ReadWndText();
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/NamedProperties.h"
+
 namespace {
 using TStringListPtr = std::unique_ptr<TStringList, TObjectDeleter>;
 
@@ -25,6 +27,30 @@ TStringListPtr SectionsOf(const std::string& Text)
 std::string LinesOfSection(const TStringList* Sections, int Index)
 {
     return static_cast<TStringList*>(Sections->Objects(Index))->CommaText();
+}
+
+// A grid with a set of options found by name, one element naming part of another's name,
+// and a read-only set.
+class TOptionGrid : public TObject {
+    TARN_CLASS(TOptionGrid, TObject)
+public:
+    int32_t Options = 0;
+    int Writes = 0;
+};
+
+TOptionGrid* RegisteredGrid()
+{
+    TOrdinalProperties::Register(TOptionGrid::StaticClass(), "Options",
+                                 {[](const TObject* G) { return static_cast<const TOptionGrid*>(G)->Options; },
+                                  [](TObject* G, int32_t V) {
+                                      static_cast<TOptionGrid*>(G)->Options = V;
+                                      ++static_cast<TOptionGrid*>(G)->Writes;
+                                  }});
+    TSetPropertyElements::Register(TOptionGrid::StaticClass(), "Options", {"goEdit", "goEditing", "goTabs"});
+    TOrdinalProperties::Register(TOptionGrid::StaticClass(), "Fixed",
+                                 {[](const TObject* G) { return static_cast<const TOptionGrid*>(G)->Options; }, {}});
+    TSetPropertyElements::Register(TOptionGrid::StaticClass(), "Fixed", {"goEdit", "goEditing", "goTabs"});
+    return New<TOptionGrid>();
 }
 }
 
@@ -164,4 +190,41 @@ TEST(SkinUtils, IniValuesAndIntegersFallBackToTheirDefaults)
     EXPECT_EQ(IniListValue(Sections.get(), "EDIT", "none", "COL"), "none");
     EXPECT_EQ(IniListValue(Sections.get(), "BUTTON", "none", "COLOR"), "none");
     EXPECT_EQ(IniListValue(nullptr, "EDIT", "none", "COLOR"), "none");
+}
+
+TEST(SkinUtils, ASetPropertyFoundByNameTellsAndChangesItsElementsOneByOne)
+{
+    std::unique_ptr<TOptionGrid, TObjectDeleter> Grid(RegisteredGrid());
+    Grid->Options = 0b010;
+    struct TCase {
+        const char* Property;
+        const char* Element;
+        bool Include;
+        bool HeldBefore;
+        int32_t After;
+        int Writes;
+    };
+    const TCase Cases[] = {
+        {"Options", "goEditing", true, true, 0b010, 1},  // already held: written back as it is
+        {"Options", "goEdit", true, false, 0b011, 1},    // its name is part of a held one's
+        {"Options", "goEditing", false, true, 0b000, 1},
+        {"Options", "goEdit", false, false, 0b010, 0},  // not held: nothing is written
+        {"Options", "goTabs", false, false, 0b010, 0},
+        {"options", "goTabs", true, false, 0b110, 1},  // property names in any case
+        {"Options", "GOTABS", true, false, 0b010, 0},  // element names exactly
+        {"Options", "goNone", true, false, 0b010, 0},
+        {"Colour", "goEdit", true, false, 0b010, 0},
+        {"Fixed", "goEdit", true, false, 0b010, 0},  // read-only
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Property) + " " + Case.Element);
+        Grid->Options = 0b010;
+        Grid->Writes = 0;
+        EXPECT_EQ(SetPropertyHasElement(Grid.get(), Case.Property, Case.Element), Case.HeldBefore);
+        ChangeSetProperty(Grid.get(), Case.Property, Case.Element, Case.Include);
+        EXPECT_EQ(Grid->Options, Case.After);
+        EXPECT_EQ(Grid->Writes, Case.Writes);
+    }
+    EXPECT_FALSE(SetPropertyHasElement(nullptr, "Options", "goEdit"));
+    ChangeSetProperty(nullptr, "Options", "goEdit", true);
 }

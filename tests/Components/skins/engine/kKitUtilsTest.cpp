@@ -445,6 +445,33 @@ TEST(KitUtils, AControlTreeIsPrintedWithEachChildAtItsPlaceInItsParentsWindow)
     Form->Free();
 }
 
+TEST(KitUtils, AnMDIFormIsPrintedWithItsChildrenOverItsClient)
+{
+    TForm* Main = MakeForm(200, 150);
+    Main->SetFormStyle(fsMDIForm);
+    Main->SetColor(clBlue);
+    Main->Show();
+    auto* Child = New<TForm>(Application);
+    Child->SetFormStyle(fsMDIChild);
+    Child->SetBorderStyle(bsNone);
+    Child->SetColor(clRed);
+    Child->SetBounds(20, 20, 60, 40);
+    Child->Show();
+    ASSERT_EQ(Main->MDIChildCount(), 1);
+
+    // A point of the child's client area, as placed in the form's window.
+    RECT Window;
+    GetWindowRect(Main->Handle(), &Window);
+    POINT Probe{5, 5};
+    ClientToScreen(Child->Handle(), &Probe);
+    TBitmap* Image = WhiteBitmap(Main->Width(), Main->Height());
+    PrintControlTree(Image, Main);
+    EXPECT_EQ(Image->Canvas()->Pixels(Probe.x - Window.left, Probe.y - Window.top), clRed);
+    Image->Free();
+    Child->Free();
+    Main->Free();
+}
+
 TEST(KitUtils, TheOutputWindowIsAnOwnedPopupThatNeverErases)
 {
     TForm* Form = MakeForm(100, 60);

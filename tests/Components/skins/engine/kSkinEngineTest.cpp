@@ -8,8 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kSkinManager.h"
+#include "Components/skins/engine/kSkinMenus.h"
 #include "Components/skins/engine/kStyleSimply.h"
+#include "Components/skins/engine/skDials.h"
+#include "Components/skins/engine/skMenuWnds.h"
 #include "Components/skins/files/skSkinPack.h"
+#include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/SkinTestControls.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -74,6 +79,29 @@ TEST_F(SkinEngineTest, ShutDownEmptiesTheFormListAndForgetsTheSectionToInvalidat
     InitializeSkinEngine();
     EXPECT_TRUE(SkinEngineInitialized());
     EXPECT_TRUE(OleIsInitialized());
+}
+
+TEST_F(SkinEngineTest, ShutDownDropsThePopupBackgroundsAndTheMenuWindowsSubclasses)
+{
+    InitializeSkinEngine();
+    auto* Manager = New<TkSkinManager>(nullptr);
+    auto* Menu = New<TPopupMenu>(nullptr);
+    auto* Item = New<TMenuItem>(Menu);
+    Menu->Items()->Add(Item);
+    TkMenuBgInfo Info;
+    Manager->SkinableMenus()->GetPopupBackground(Item, 40, Info, nullptr, 30);
+    ASSERT_EQ(MenuBgCacheEntries().size(), 1u);
+    TForm* Popup = MakeForm(40, 30);
+    TskMnuArray.push_back(New<TskMnuWnd>(Popup->Handle(), false, "MAINMENU", Manager, nullptr));
+    ASSERT_NE(GetWndSubclass(Popup->Handle()), nullptr);
+
+    FinalizeSkinEngine();
+    EXPECT_TRUE(MenuBgCacheEntries().empty());
+    EXPECT_TRUE(TskMnuArray.empty());
+    EXPECT_EQ(GetWndSubclass(Popup->Handle()), nullptr);
+    Popup->Free();
+    Menu->Free();
+    Manager->Free();
 }
 
 TEST_F(SkinEngineTest, APackedSkinsWrongMagicShowsOneWarningBoxWhileTheEngineRuns)

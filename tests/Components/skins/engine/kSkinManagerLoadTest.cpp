@@ -138,6 +138,8 @@ TEST_F(TSkinLoadFixture, PackedBeforeFolderAndNothingFoundRemovesTheSkin)
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         Manager->SetSkinName(Case.Name);
+        // A name found nowhere leaves the manager on: the next name is loaded.
+        EXPECT_TRUE(Manager->Active());
         EXPECT_EQ(Manager->SkinInfo(), Case.Info);
         EXPECT_EQ(Manager->SkinData()->Active, Case.Sections > 0);
         EXPECT_EQ(Manager->Sections().size(), Case.Sections);
@@ -601,7 +603,7 @@ TEST_F(TSkinLoadFixture, HueAndSaturationChangeColouredPixelsAndSectionColours)
     }
 }
 
-TEST_F(TSkinLoadFixture, SkinNamesListFoldersWithADescriptionAndPackedFiles)
+TEST_F(TSkinLoadFixture, SkinNamesListStoredSkinsFoldersWithADescriptionAndPackedFiles)
 {
     Skins.AddFolder("Tarn", testskin::SmallItems());
     Skins.AddFolder("Small", testskin::SmallItems());
@@ -625,8 +627,16 @@ TEST_F(TSkinLoadFixture, SkinNamesListFoldersWithADescriptionAndPackedFiles)
         EXPECT_NE(Case.Names.find(First), std::string::npos);
         EXPECT_FALSE(First.empty());
     }
-    Manager->SetSkinDirectory(Skins.Root + "None");
+    // The stored skins are taken first: the first of them is FirstName, sorted in with the others.
+    Manager->InternalSkins().Add()->Name = "Zeta";
     std::string First = "old";
+    Manager->GetSkinNames(List.get(), 0, First);
+    EXPECT_EQ(List->CommaText(), "Small,Tarn,Zeta");
+    EXPECT_EQ(First, "Zeta");
+    Manager->InternalSkins().Clear();
+
+    Manager->SetSkinDirectory(Skins.Root + "None");
+    First = "old";
     Manager->GetSkinNames(List.get(), 2, First);
     EXPECT_EQ(List->Count(), 0);
     EXPECT_EQ(First, "");
@@ -1020,6 +1030,47 @@ TEST_F(TSkinLoadFixture, SkinnedPopupsLetTheDefaultManagersPainterHookMenusWhile
     EXPECT_TRUE(Manager->SkinableMenus()->HooksActive());
     EXPECT_FALSE(Second->SkinableMenus()->HooksActive());
     Second->Free();
+}
+
+// A form that notes whether a skin load was under way when it heard of a new or removed skin.
+class TLoadWatchForm : public TForm {
+    TARN_CLASS(TLoadWatchForm, TForm)
+public:
+    using TForm::TForm;
+    std::vector<std::pair<uint16_t, bool>> Heard;
+
+protected:
+    void Dispatch(TMessage& Message) override
+    {
+        if (Message.Msg == SM_SKINCMD)
+            if (const uint16_t Command = SkinCommandOf(Message.WParam);
+                Command == SMC_SETNEWSKIN || Command == SMC_REMOVESKIN)
+                Heard.emplace_back(Command, SkinLoading);
+        inherited::Dispatch(Message);
+    }
+};
+
+TEST_F(TSkinLoadFixture, ALoadLastsUntilItsSkinIsAnnouncedAndAManagerBeingBuiltAnnouncesOnlyWhenLoaded)
+{
+    AddTarnFolder();
+    auto* Form = MakeForm<TLoadWatchForm>(100, 60);
+    using THeard = std::vector<std::pair<uint16_t, bool>>;
+    Manager->SetSkinName("Tarn");
+    Manager->SetSkinName("Missing");
+    EXPECT_EQ(Form->Heard, (THeard{{SMC_SETNEWSKIN, true}, {SMC_REMOVESKIN, true}}));
+    EXPECT_FALSE(SkinLoading);
+
+    Manager->SetActive(false);
+    Manager->SetSkinName("Tarn");
+    Form->Heard.clear();
+    Manager->BeginLoading();
+    Manager->SetActive(true);
+    EXPECT_TRUE(Form->Heard.empty()) << "read, not announced";
+    EXPECT_EQ(Manager->SkinInfo(), "N/A");
+    Manager->Loaded();
+    EXPECT_EQ(Form->Heard, (THeard{{SMC_SETNEWSKIN, false}}));
+    EXPECT_EQ(Manager->SkinInfo(), "7.25");
+    Form->Free();
 }
 
 TEST_F(TSkinLoadFixture, LoadedFillsEmptySettingsAndAnnouncesTheSkinWithoutRepainting)

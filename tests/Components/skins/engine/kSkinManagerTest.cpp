@@ -113,11 +113,15 @@ TEST(SkinManager, MarginsComeFromTheImageItsBorderWidthOrAThirdOfACell)
     Thirds.R = Bounds(0, 0, 90, 40);
     Thirds.ImageCount = 3;
     Thirds.MaskType = 1;
-    Manager->Images() = {Margins, Uniform, Thirds};
+    // Without a count the image is one cell wide.
+    TkMaskData Uncounted = Image("BUTTON", "GLOW2");
+    Uncounted.R = Bounds(0, 0, 90, 40);
+    Uncounted.ImageCount = 0;
+    Manager->Images() = {Margins, Uniform, Thirds, Uncounted};
     struct TCase {
         int Index, Left, Top, Right, Bottom;
     };
-    const TCase Cases[] = {{0, 3, 4, 5, 6}, {1, 7, 7, 7, 7}, {2, 10, 6, 10, 6}, {3, 0, 0, 0, 0}};
+    const TCase Cases[] = {{0, 3, 4, 5, 6}, {1, 7, 7, 7, 7}, {2, 10, 6, 10, 6}, {3, 30, 13, 30, 13}, {4, 0, 0, 0, 0}};
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Index);
         EXPECT_EQ(Manager->MaskMarginLeft(Case.Index), Case.Left);

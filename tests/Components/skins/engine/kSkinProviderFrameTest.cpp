@@ -10,6 +10,7 @@
 
 #include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kStyleSimply.h"
@@ -106,6 +107,50 @@ TEST(SkinProviderFrame, TheRegionLeavesOutTheSkinsCornerPixels)
         EXPECT_FALSE(Fixture.InRegion(Out.X, Out.Y)) << Out.X << "," << Out.Y;
     for (TPoint In : {TPoint{Right / 2, 0}, TPoint{0, Bottom / 2}, TPoint{Right / 2, Bottom / 2}})
         EXPECT_TRUE(Fixture.InRegion(In.X, In.Y)) << In.X << "," << In.Y;
+}
+
+// The corners of the fade-in's output window as its region leaves them when it goes.
+struct TOutputRegionSpy {
+    TOutputRegionSpy() { Hook = SetWindowsHookExA(WH_CALLWNDPROC, &Record, nullptr, GetCurrentThreadId()); }
+    ~TOutputRegionSpy() { UnhookWindowsHookEx(Hook); }
+    static LRESULT CALLBACK Record(int Code, WPARAM WParam, LPARAM LParam)
+    {
+        const auto* Sent = reinterpret_cast<const CWPSTRUCT*>(LParam);
+        char Text[32] = {};
+        if (Code == HC_ACTION && Sent->message == WM_DESTROY && GetWindowTextA(Sent->hwnd, Text, sizeof Text) &&
+            std::string(Text) == "skOutputWindow") {
+            RECT R{};
+            GetWindowRect(Sent->hwnd, &R);
+            HRGN Region = CreateRectRgn(0, 0, 0, 0);
+            Seen() = {GetWindowRgn(Sent->hwnd, Region) != ERROR, PtInRegion(Region, 0, 0) != FALSE,
+                      PtInRegion(Region, (R.right - R.left) / 2, 0) != FALSE};
+            DeleteObject(Region);
+        }
+        return CallNextHookEx(nullptr, Code, WParam, LParam);
+    }
+    struct TSeen {
+        bool HasRegion = false;
+        bool CornerIn = false;
+        bool TopMiddleIn = false;
+    };
+    static TSeen& Seen()
+    {
+        static TSeen Corners;
+        return Corners;
+    }
+    HHOOK Hook;
+};
+
+TEST(SkinProviderFrame, AFadeInShowsTheFormOnAnOutputWindowCutLikeTheForm)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    TOutputRegionSpy Spy;
+    TOutputRegionSpy::Seen() = {};
+    FadeInForm(Fixture.Form, 0);
+    EXPECT_TRUE(TOutputRegionSpy::Seen().HasRegion);
+    EXPECT_FALSE(TOutputRegionSpy::Seen().CornerIn);
+    EXPECT_TRUE(TOutputRegionSpy::Seen().TopMiddleIn);
 }
 
 TEST(SkinProviderFrame, TheRegionIsAppliedAgainOnlyAfterASizeOrSkinChange)

@@ -361,6 +361,45 @@ TEST(SpinAndGripSubclasses, EachSpinButtonShowsItsArrowCentredInItsState)
     Form->Free();
 }
 
+TEST(SpinAndGripSubclasses, TheHotSpinRepaintsAsThePointerMovesAcrossItsButtonsAndLetsGoOutside)
+{
+    TArrowSkin Skin;
+    ASSERT_EQ(DefaultSkinManager, Skin.Manager);
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    POINT Saved{};
+    GetCursorPos(&Saved);
+    TProbeWindow Spin(Form->Handle(), 0, 16, 30);
+    auto* SpinSub = New<TskSpinWnd>(Spin.Handle, false, "BUTTON", Skin.Manager, nullptr);
+    auto PointAt = [&](int X, int Y) {
+        POINT Pointer{X, Y};
+        ClientToScreen(Spin.Handle, &Pointer);
+        SetCursorPos(Pointer.x, Pointer.y);
+        Spin.Send(WM_MOUSEMOVE);
+    };
+    struct TCase {
+        const char* Name;
+        int X, Y;
+        int First, Second;
+        bool Hot;
+    };
+    const TCase Cases[] = {
+        {"on the up button", 8, 3, 1, 0, true},
+        {"on to the down button", 8, 26, 0, 1, true},
+        {"out of the spin, held by a capture", 8, 60, 0, 1, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        PointAt(Case.X, Case.Y);
+        EXPECT_EQ(SpinSub->FirstState, Case.First);
+        EXPECT_EQ(SpinSub->SecondState, Case.Second);
+        EXPECT_EQ(Skin.Manager->ActiveControl() == Spin.Handle, Case.Hot);
+    }
+    SetCursorPos(Saved.x, Saved.y);
+    SpinSub->Free();
+    Form->Free();
+}
+
 TEST(ButtonSubclasses, WithoutAnActiveSkinEverySubclassPassesTheWindowsMessagesOn)
 {
     TButtonSkin Skin;

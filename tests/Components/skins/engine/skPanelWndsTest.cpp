@@ -72,6 +72,44 @@ TEST(PanelSubclass, ThePanelSectionFollowsItsBevelsAndBorder)
     Data->Free();
 }
 
+TEST(PanelSubclass, APanelThatShowsItsParentNotesWhetherItsLastPaintCoveredItWhole)
+{
+    TPanelSkin Skin;
+    TForm* Form = MakeForm(200, 120);
+    auto* Panel = Place<TPanel>(Form, 5, 5, 100, 60);
+    Panel->HandleNeeded();
+    auto* Data = New<TkCommonData>(nullptr, true);
+    Data->OwnerControl = Panel;
+    Data->SetSkinManager(Skin.Manager);
+    auto* Sub = New<TskPanelWnd>(Panel->Handle(), false, "", Skin.Manager, Data);
+    Data->UpdateIndexes();
+    std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(100, 60));
+    HDC DC = Target->Canvas()->Handle();
+    struct TCase {
+        const char* Name;
+        bool KeepCache;  // the panel's look depends on its place in its parent
+        TRect Clip;
+        bool PartlyPainted;
+    };
+    const TCase Cases[] = {
+        {"part of a placed panel", true, Rect(0, 0, 50, 30), true},
+        {"all of a placed panel", true, Rect(0, 0, 100, 60), false},
+        {"part of a panel that looks the same anywhere", false, Rect(0, 0, 50, 30), false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Data->KeepCache = Case.KeepCache;
+        const int Saved = SaveDC(DC);
+        IntersectClipRect(DC, Case.Clip.Left, Case.Clip.Top, Case.Clip.Right, Case.Clip.Bottom);
+        SendMessageA(Panel->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
+        RestoreDC(DC, Saved);
+        EXPECT_EQ(Data->PartlyPainted, Case.PartlyPainted);
+    }
+    Sub->Free();
+    Form->Free();
+    Data->Free();
+}
+
 TEST(GroupBoxSubclass, TheCaptionStripIsCutToTheBoxAndTheFrameHangsFromItsMiddle)
 {
     TPanelSkin Skin;

@@ -151,7 +151,7 @@ TEST(SubclassFramework, AComboBoxListKeepsItsOwnSubclassBesideASkinSubclass)
 TEST(SubclassFramework, WithoutAnActiveManagerEverySkinCommandGoesOnUnchanged)
 {
     TActiveSkin Skin("EDIT");
-    Skin.Manager->SkinData()->Active = false;
+    Skin.Manager->SetActive(false);
     TProbeWindow Probe;
     TskMainWnd* Sub = Subclass(Probe.Handle, Skin.Manager);
     const auto Own = reinterpret_cast<intptr_t>(Skin.Manager);
@@ -166,6 +166,18 @@ TEST(SubclassFramework, WithoutAnActiveManagerEverySkinCommandGoesOnUnchanged)
         EXPECT_EQ(Probe.Command(Case.Command, Case.LParam), 0) << "command " << Case.Command;
         EXPECT_EQ(Probe.Heard(SM_SKINCMD, Case.Command), 1) << "command " << Case.Command;
     }
+    Sub->Free();
+}
+
+TEST(SubclassFramework, WhileANewSkinIsAnnouncedTheSubclassAlreadyAnswersTheSkinCommands)
+{
+    TActiveSkin Skin("EDIT");
+    // The manager marks its skin loaded only once every window has heard of it.
+    Skin.Manager->SkinData()->Active = false;
+    TProbeWindow Probe;
+    TskMainWnd* Sub = Subclass(Probe.Handle, Skin.Manager);
+    EXPECT_EQ(Probe.Command(SMC_ISSKINNED, 0), 1);
+    EXPECT_EQ(Probe.Heard(SM_SKINCMD, SMC_ISSKINNED), 0);
     Sub->Free();
 }
 
