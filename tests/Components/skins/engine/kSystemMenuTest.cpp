@@ -306,8 +306,9 @@ TEST(SystemMenu, TheOpeningStandInAndItsChooserAreDrawnByTheSkinsMenuPainter)
     bool Drawn = false;
     SetPopupMenuTracker([&](TPopupMenu* Shown, TPoint) -> TMenuItem* {
         TMenuItem* Chooser = Shown->Items()->Items(0);
-        Drawn = Shown->OwnerDraw() && Chooser->Count() > 0 && Chooser->Items(0)->OnDrawItem &&
-                Menu->FindComponent("skIC") && dynamic_cast<TMenuItem*>(Menu->FindComponent("skIC"))->OnDrawItem;
+        Drawn = Shown->OwnerDraw() && Chooser->Count() > 0 && Chooser->Items(0)->OnAdvancedDrawItem &&
+                Menu->FindComponent("skIC") &&
+                dynamic_cast<TMenuItem*>(Menu->FindComponent("skIC"))->OnAdvancedDrawItem;
         return nullptr;
     });
     Fixture.Form->Provider->ShowSkinSystemMenu(10, 10);
