@@ -74,7 +74,13 @@ void TkFadeTimer::BindToSkinData(TkCommonData* SkinData)
         BmpFrom->Assign(SkinData->CacheBmp.get());
     SetInterval(10);
     const TkGeneralData* Section = FadeSection(SkinData);
-    Iterations = Section ? Section->FadingIterations : 0;
+    const int Full = Section ? Section->FadingIterations : 0;
+    Iterations = Full;
+    // A running fade counts its new steps from where it stands.
+    if (Direction == 1)
+        Iterations = FadeLevel;
+    else if (Direction == 2)
+        Iterations = Full - FadeLevel;
 }
 
 void TkFadeTimer::StepFade()
@@ -219,10 +225,12 @@ void StartFade(TkFadeTimer*& Timer, TkCommonData* SkinData, bool Short, uint8_t 
     TControl* Control = FadedControl(SkinData);
     if (!Section || !Section->FadingEnabled || !Control)
         return;
-    if (!Timer)
+    if (Timer) {
+        Timer->FadeLevel = Section->FadingIterations;
+    } else {
         Timer = New<TkFadeTimer>(Control);
-    // A fade that runs already starts over from frame 1 with the full count.
-    Timer->FadeLevel = 1;
+        Timer->FadeLevel = 1;
+    }
     Timer->BindToSkinData(SkinData);
     if (Short)
         Timer->Iterations /= 2;

@@ -28,7 +28,8 @@ public:
     // 0 stops; 1 and 2 run. A negative FadeLevel becomes 1.
     void SetDirection(uint8_t Value);
     // Takes a copy of the control's cached image as the old look and the section's full
-    // frame count.
+    // frame count; a running fade counts FadeLevel (direction 1) or the rest of the full
+    // count (direction 2).
     void BindToSkinData(TkCommonData* SkinData);
     // Paints frame FadeLevel; a disabled control stops the fade and repaints as it is.
     void StepFade();

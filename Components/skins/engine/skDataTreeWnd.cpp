@@ -214,7 +214,10 @@ void TskDataTreeViewWnd::PaintColumn(THeaderPaintInfo& PaintInfo, THeaderPaintEl
     std::unique_ptr<TBitmap, TObjectDeleter> Bmp(CreateBmp24(R.Width(), R.Height()));
     if (Elements.Contains(hpeBackground)) {
         const TColor Under = SkinData->OwnerControl ? SkinData->OwnerControl->Color() : EditColor;
-        PaintSectionByName(Bmp.get(), "COLHEADER", "BUTTON", State, Manager, Point(0, 0), Under, nullptr);
+        // A see-through column shows the tree's own image where the header lies in it.
+        TBitmap* Cache = SkinData->CacheBmp.get();
+        PaintSectionByName(Bmp.get(), "COLHEADER", "BUTTON", State, Manager, Point(LeftEdge + R.Left, LeftEdge + R.Top),
+                           Under, Cache ? Cache->Canvas()->Handle() : nullptr);
         BitBlt(Target, R.Left, R.Top, R.Width(), R.Height(), Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
         return;
     }

@@ -40,6 +40,9 @@ public:
     TkCommonData* FormSkinData = nullptr;
     TkSkinProvider* Provider = nullptr;
 
+    // The client's top-left corner in the form's window image.
+    TPoint PlaceInForm() const;
+
 private:
     bool HandleBefore(TMessage& Message);
     void HandleAfter(const TMessage& Message);
@@ -47,6 +50,4 @@ private:
     void ArrangedChildren();
     void FrameMenuChanged();
     void PaintMaximizedSplitters();
-    // The client's top-left corner in the form's window image.
-    TPoint PlaceInForm() const;
 };

@@ -84,6 +84,20 @@ int GetScrollBarMetric(const TskScrollBar* Bar, int Metric, bool UseSkin)
     return -Bar->ButtonLength * (UseSkin ? SkinArrowLength(Bar) : DefaultScrollWidth);
 }
 
+TRect InsideMargins(const TskScrollBar* Bar, TRect R)
+{
+    const int Before = Bar->MarginBeforeOn ? Bar->MarginBefore : 0;
+    const int After = Bar->MarginAfterOn ? Bar->MarginAfter : 0;
+    if (IsHorizontal(Bar)) {
+        R.Left += Before;
+        R.Right = std::max(R.Left, R.Right - After);
+    } else {
+        R.Top += Before;
+        R.Bottom = std::max(R.Top, R.Bottom - After);
+    }
+    return R;
+}
+
 void CalcThumb(const TskScrollBar* Bar, const TRect& R, int& ThumbSize, int& ThumbPos)
 {
     const int A = GetScrollBarMetric(Bar, 0, false);
@@ -105,10 +119,11 @@ void CalcThumb(const TskScrollBar* Bar, const TRect& R, int& ThumbSize, int& Thu
     ThumbPos = (IsHorizontal(Bar) ? R.Left : R.Top) + A + Offset;
 }
 
-int GetPartAt(const TskScrollBar* Bar, const TRect& R, int X, int Y)
+int GetPartAt(const TskScrollBar* Bar, const TRect& Whole, int X, int Y)
 {
     if (!Bar || Bar->BarKind > SB_VERT)
         return sbpNone;
+    const TRect R = InsideMargins(Bar, Whole);
     const bool Horizontal = IsHorizontal(Bar);
     const int Along = Horizontal ? X : Y;
     const int Across = Horizontal ? Y : X;
@@ -615,8 +630,8 @@ void TskScrollWnd::WMNCLButtonDown(TMessage& Message)
             T.PressedPart = sbpNone;
             break;
         }
-        CalcThumb(Pressed, R, T.DragThumbSize, T.DragThumbPos);
-        T.DragBarRect = R;
+        T.DragBarRect = InsideMargins(Pressed, R);
+        CalcThumb(Pressed, T.DragBarRect, T.DragThumbSize, T.DragThumbPos);
         ThumbTracking = true;
         Pressed->ScrollInfo.nTrackPos = Pressed->ScrollInfo.nPos;
         T.DragGrabOffset = (Horizontal ? T.Pointer.X : T.Pointer.Y) - T.DragThumbPos;

@@ -44,6 +44,10 @@ public:
     SCROLLINFO ScrollInfo{};     // the window's scroll information as last read
     int ButtonLength = -1;       // below 0: that many times the default arrow length
     int BarWidth = -1;           // below 0: that many times the system's bar thickness
+    int MarginBefore = 0;        // free space before the first arrow, while MarginBeforeOn
+    int MarginAfter = 0;         // free space after the last arrow, while MarginAfterOn
+    bool MarginBeforeOn = false;
+    bool MarginAfterOn = false;
     uint16_t BarKind = 0;        // SB_HORZ or SB_VERT
     int MinThumbSize = DefaultMinThumbSize;
     TskScrollWnd* Owner = nullptr;
@@ -64,7 +68,7 @@ struct TskScrollTracking {
     UINT_PTR RepeatTimerId = 0;
     int DragThumbSize = 0;
     int DragThumbPos = 0;
-    TRect DragBarRect;
+    TRect DragBarRect;  // the dragged bar less its margins, screen coordinates
     int DragGrabOffset = 0;
     int LastTrackPos = -1;       // the last position sent with SB_THUMBTRACK
     TPoint Pointer;              // the pointer at the last mouse message, screen coordinates
@@ -74,6 +78,8 @@ extern TskScrollTracking ScrollTracking;
 // Metric 0 the arrow length, 1 the bar's thickness; UseSkin lets the skin's arrow images
 // lengthen the arrows.
 int GetScrollBarMetric(const TskScrollBar* Bar, int Metric, bool UseSkin);
+// The bar rectangle R less the margins switched on: where the arrows and the track lie.
+TRect InsideMargins(const TskScrollBar* Bar, TRect R);
 // The thumb's length and start along the bar rectangle R.
 void CalcThumb(const TskScrollBar* Bar, const TRect& R, int& ThumbSize, int& ThumbPos);
 // The part of the bar rectangle R at the screen point (X, Y).

@@ -8,6 +8,7 @@
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/skMDIWnd.h"
 #include "Components/skins/engine/skScrollBars.h"
 
 namespace {
@@ -74,13 +75,21 @@ TPoint Shifted(TPoint P, bool Horizontal, int By)
 }
 
 // The window's background under its bars: a bitmap with offset, or a colour. A form's
-// provider describes its own window from 0,0.
+// provider describes its own window from 0,0. An MDI client has no image of its own: its
+// bars lie over the form's window image at the client's place.
 TskCacheInfo BarBackground(const TskScrollBar* Bar, HWND Handle)
 {
+    const auto* Client = dynamic_cast<const TskMDIWnd*>(Bar->Owner);
     TskBackgroundInfo Info;
-    GetBgInfoOfWnd(Info, Handle, false);
+    GetBgInfoOfWnd(Info, Client && Client->Form ? Client->Form->Handle() : Handle, false);
     TskCacheInfo CI = BgInfoToCacheInfo(Info);
-    if (CI.Ready && Bar->Owner && Bar->Owner->SkinData && dynamic_cast<TkSkinProvider*>(Bar->Owner->SkinData->OwnerObject)) {
+    if (!CI.Ready || !Bar->Owner)
+        return CI;
+    if (Client) {
+        const TPoint Place = Client->PlaceInForm();
+        CI.X = Place.X;
+        CI.Y = Place.Y;
+    } else if (Bar->Owner->SkinData && dynamic_cast<TkSkinProvider*>(Bar->Owner->SkinData->OwnerObject)) {
         CI.X = 0;
         CI.Y = 0;
     }
@@ -162,7 +171,29 @@ void PaintInactiveLook(TBitmap* Bmp, const TskScrollBar* Bar, HWND Handle, const
         const int Section = Manager->CommonIndexes().ScrollParts[spTrack1V].Section;
         Color = ColorToRGB(Manager->Sections()[static_cast<size_t>(Section)].Color);
     }
-    BlendRectWithColor(Bmp, Rect(0, 0, Bmp->Width(), Bmp->Height()), 60, Color);
+    PaintBlendedRoundRect(Bmp, Rect(0, 0, Bmp->Width() + 1, Bmp->Height() + 1), 60, Color, 0, 0);
+}
+
+// The bar's margins show the window's background, as the window would without the bar.
+void PaintMargins(HDC DC, const TskScrollBar* Bar, HWND Handle, const TRect& R, const TRect& Inner)
+{
+    const bool Horizontal = IsHorizontalBar(Bar);
+    const TRect Strips[] = {Horizontal ? Rect(R.Left, R.Top, Inner.Left, R.Bottom)
+                                       : Rect(R.Left, R.Top, R.Right, Inner.Top),
+                            Horizontal ? Rect(Inner.Right, R.Top, R.Right, R.Bottom)
+                                       : Rect(R.Left, Inner.Bottom, R.Right, R.Bottom)};
+    if (IsRectEmpty(Strips[0]) && IsRectEmpty(Strips[1]))
+        return;
+    const TskCacheInfo CI = BarBackground(Bar, Handle);
+    for (const TRect& Strip : Strips) {
+        if (IsRectEmpty(Strip))
+            continue;
+        if (CI.Ready && CI.Bmp)
+            BitBlt(DC, Strip.Left, Strip.Top, Strip.Width(), Strip.Height(), CI.Bmp->Canvas()->Handle(),
+                   CI.X + Strip.Left, CI.Y + Strip.Top, SRCCOPY);
+        else
+            FillDC(DC, Strip, CI.FillColor);
+    }
 }
 
 bool OwnerControlEnabled(const TskScrollBar* Bar)
@@ -172,7 +203,7 @@ bool OwnerControlEnabled(const TskScrollBar* Bar)
 }
 }
 
-int PaintScrollBar(TskScrollBar* Bar, HWND Handle, HDC DC, const TRect& R, int PressedPart)
+int PaintScrollBar(TskScrollBar* Bar, HWND Handle, HDC DC, const TRect& Whole, int PressedPart)
 {
     TkSkinManager* Manager = ManagerOf(Bar);
     if (!Manager || Bar->Owner->ThumbTracking || !Bar->Visible || Bar->BarKind > SB_VERT)
@@ -180,13 +211,15 @@ int PaintScrollBar(TskScrollBar* Bar, HWND Handle, HDC DC, const TRect& R, int P
     const bool Horizontal = IsHorizontalBar(Bar);
     const TBarLook& Look = Horizontal ? HorzLook : VertLook;
     if (!Manager->IsValidSkinIndex(Manager->CommonIndexes().ScrollParts[Look.Track1].Section) ||
-        (Horizontal ? R.Width() : R.Height()) < 2)
+        (Horizontal ? Whole.Width() : Whole.Height()) < 2)
         return 0;
     if (!Horizontal && Bar->Owner->PaintLocked)
         return 0;
     Bar->ScrollInfo.cbSize = sizeof(SCROLLINFO);
     Bar->ScrollInfo.fMask = SIF_ALL;
     GetScrollInfo(Handle, Bar->BarKind, &Bar->ScrollInfo);
+    const TRect R = InsideMargins(Bar, Whole);
+    PaintMargins(DC, Bar, Handle, Whole, R);
     const int A = GetScrollBarMetric(Bar, 0, true);
     const int L = Horizontal ? R.Width() : R.Height();
     if (L <= 0)

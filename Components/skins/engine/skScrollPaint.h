@@ -13,12 +13,13 @@ class TkSkinManager;
 class TskScrollBar;
 class TskScrollWnd;
 
-// One bar at R (window coordinates) with the pressed part drawn pressed; 1 when drawn.
+// One bar at R (window coordinates) with the pressed part drawn pressed and its margins
+// switched on showing the background; 1 when drawn.
 int PaintScrollBar(TskScrollBar* Bar, HWND Handle, HDC DC, const TRect& R, int PressedPart);
 // The box between two visible bars, with the skin's grip where a size grip belongs.
 void PaintScrollCorner(TskScrollWnd* ScrollWnd, HWND Handle, HDC DC);
-// The bar during a thumb drag: tracks and arrows plain, the thumb pressed at ThumbStart
-// (window coordinates along the bar).
+// The bar less its margins during a thumb drag: tracks and arrows plain, the thumb
+// pressed at ThumbStart (window coordinates along the bar).
 void PaintDraggedBar(TskScrollBar* Bar, HWND Handle, HDC DC, const TRect& R, int ThumbStart, int ThumbSize);
 // The state cell of the image centred in Area of Bmp; nothing for an invalid image.
 void PaintScrollGlyph(TBitmap* Bmp, int ImageIndex, int State, const TRect& Area, TkSkinManager* Manager);

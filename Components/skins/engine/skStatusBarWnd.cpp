@@ -111,7 +111,7 @@ void TskStatusBarWnd::PrepareCache()
     Cache->SetSize(WindowSize.X, WindowSize.Y);
     TskCacheInfo CI;
     GetParentCacheInfoOfWnd(WndHandle, CI);
-    PaintControlItem(SkinData, CI, true, 0, Rect(0, 0, WindowSize.X, WindowSize.Y), PosInParent, Cache, true);
+    PaintControlItem(SkinData, CI, false, 0, Rect(0, 0, WindowSize.X, WindowSize.Y), PosInParent, Cache, true);
     if (IsSimple(WndHandle)) {
         PaintStatusPanel(-1, Rect(0, 1, WindowSize.X - 1, WindowSize.Y - 1));
     } else {

@@ -14,6 +14,8 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/skButtonWnds.h"
 #include "platform/ControlMessages.h"
+#include "platform/ImageList.h"
+#include "platform/stdctrls/ComCtrls.h"
 #include "platform/ui/Controls.h"
 
 namespace {
@@ -33,13 +35,14 @@ TRect ItemRectOf(HWND Wnd, int Index)
 struct TTabLabel {
     std::string Caption;
     HIMAGELIST Images = nullptr;
+    TCustomImageList* KitImages = nullptr;  // the toolkit owner's list, which draws in its own style
     int Image = -1;
     int IW = 0;
     int IH = 0;
     bool HasImage() const { return Images && Image >= 0; }
 };
 
-TTabLabel ReadTabLabel(HWND Wnd, int Index)
+TTabLabel ReadTabLabel(HWND Wnd, int Index, TControl* Owner)
 {
     char Text[4097] = {};
     TCITEMA Item{};
@@ -53,7 +56,17 @@ TTabLabel ReadTabLabel(HWND Wnd, int Index)
     Label.Image = Item.iImage;
     if (Label.HasImage())
         ImageList_GetIconSize(Label.Images, &Label.IW, &Label.IH);
+    if (auto* Tabs = dynamic_cast<TCustomTabControl*>(Owner))
+        Label.KitImages = Tabs->Images();
     return Label;
+}
+
+void DrawTabImage(const TTabLabel& Label, TCanvas* Canvas, int X, int Y, UINT Style)
+{
+    if (Label.KitImages)
+        Label.KitImages->Draw(Canvas, X, Y, Label.Image, true);
+    else
+        ImageList_Draw(Label.Images, Label.Image, Canvas->Handle(), X, Y, Style);
 }
 
 // A tab on the top or bottom edge: the image, then the caption centred beside it, in the
@@ -66,8 +79,8 @@ void PaintLevelTabText(TCanvas* Canvas, const TTabLabel& Label, TRect R, int Sec
     SIZE Extent{};
     GetTextExtentPoint32A(DC, Caption.c_str(), static_cast<int>(Caption.size()), &Extent);
     if (Label.HasImage()) {
-        ImageList_Draw(Label.Images, Label.Image, DC, R.Left + (R.Width() - (Extent.cx + Label.IW + 8)) / 2,
-                       R.Top + (R.Height() - Label.IH) / 2, ILD_NORMAL);
+        DrawTabImage(Label, Canvas, R.Left + (R.Width() - (Extent.cx + Label.IW + 8)) / 2,
+                     R.Top + (R.Height() - Label.IH) / 2, ILD_NORMAL);
         R.Left += Label.IW;
     }
     const uint32_t Flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
@@ -82,8 +95,10 @@ void PaintLevelTabText(TCanvas* Canvas, const TTabLabel& Label, TRect R, int Sec
 
 // A tab on the left or right edge: the image and the caption turned with the edge; the
 // current tab's image moves out with the tab.
-void PaintSideTabText(HDC DC, const TTabLabel& Label, TRect R, TTabPosition Position, bool IsCurrent, TColor Color)
+void PaintSideTabText(TCanvas* Canvas, const TTabLabel& Label, TRect R, TTabPosition Position, bool IsCurrent,
+                      TColor Color)
 {
+    HDC DC = Canvas->Handle();
     LOGFONTA Base{};
     GetObjectA(GetCurrentObject(DC, OBJ_FONT), sizeof(Base), &Base);
     const LOGFONTA Side = skintabs::SideTabFont(Base, Position);
@@ -103,7 +118,7 @@ void PaintSideTabText(HDC DC, const TTabLabel& Label, TRect R, TTabPosition Posi
             if (IsCurrent)
                 OffsetRect(R, 2, 0);
             const int Y0 = R.Bottom - (R.Height() - (IH + 4 + TW)) / 2 - IH;
-            ImageList_Draw(Label.Images, Label.Image, DC, R.Left + (R.Width() - IW) / 2, Y0, ILD_TRANSPARENT);
+            DrawTabImage(Label, Canvas, R.Left + (R.Width() - IW) / 2, Y0, ILD_TRANSPARENT);
             Origin = Point(R.Left + (R.Width() - TH) / 2, Y0 - 4);
         } else {
             Origin = Point(R.Left + (R.Width() - TH) / 2, R.Bottom - (R.Height() - TW) / 2);
@@ -114,7 +129,7 @@ void PaintSideTabText(HDC DC, const TTabLabel& Label, TRect R, TTabPosition Posi
             if (IsCurrent)
                 OffsetRect(R, 2, 0);
             const int Y0 = R.Top + (R.Height() - (IH + 4 + TW)) / 2;
-            ImageList_Draw(Label.Images, Label.Image, DC, R.Left + (R.Width() - IW) / 2, Y0, ILD_TRANSPARENT);
+            DrawTabImage(Label, Canvas, R.Left + (R.Width() - IW) / 2, Y0, ILD_TRANSPARENT);
             Origin = Point(R.Left + (R.Width() - TH) / 2 + TH, Y0 + IH + 4);
         } else {
             Origin = Point(R.Left + (R.Width() - TH) / 2 + TH, R.Top + (R.Height() - TW) / 2);
@@ -428,7 +443,7 @@ void TskTabControlWnd::PaintTab(int Index, int State, TPoint Offset, TBitmap* Bm
 void TskTabControlWnd::PaintTabText(int Index, int State, TRect R2, TBitmap* Bmp, int Section)
 {
     TkSkinManager* Manager = SkinData->GetSkinManager();
-    const TTabLabel Label = ReadTabLabel(WndHandle, Index);
+    const TTabLabel Label = ReadTabLabel(WndHandle, Index, SkinData->OwnerControl);
     TCanvas* Canvas = Bmp->Canvas();
     if (auto Font = reinterpret_cast<HFONT>(SendMessageA(WndHandle, WM_GETFONT, 0, 0)))
         Canvas->Font()->SetHandle(Font);
@@ -447,7 +462,7 @@ void TskTabControlWnd::PaintTabText(int Index, int State, TRect R2, TBitmap* Bmp
         const TkGeneralData& Data = Manager->Sections()[static_cast<size_t>(Section)];
         Color = State != 0 ? Data.HotFontColor[0] : Data.FontColor[0];
     }
-    PaintSideTabText(Canvas->Handle(), Label, R2, Position, IsCurrent, Color);
+    PaintSideTabText(Canvas, Label, R2, Position, IsCurrent, Color);
 }
 
 void TskTabControlWnd::PaintTabToDC(int Index, int State, HDC DC)

@@ -73,8 +73,9 @@ void PaintDropDownArrow(const TToolButtonFace& F, TBitmap* Work, const TskCacheI
     const TkMaskData& Glyph = Manager->Images()[size_t(Arrow)];
     const int CellWidth = (Glyph.R.Right - Glyph.R.Left) / std::max<int>(Glyph.ImageCount, 1);
     const int CellHeight = (Glyph.R.Bottom - Glyph.R.Top) / (Glyph.MaskType + 1);
+    // The glyph's see-through pixels keep the button face painted under it.
     PaintGlyphMask(Work, TPoint{(A - 3 - CellWidth) / 2 + CW + 2, (F.Bar->ButtonHeight() - CellHeight) / 2}, ArrowState,
-                   1, Glyph, CI);
+                   1, Glyph, MakeCacheInfo(Work, 0, 0));
 }
 }
 
@@ -215,7 +216,7 @@ void TskToolBarKitWnd::PrepareCache()
     SkinData->CacheBmp->SetSize(WindowSize.X, WindowSize.Y);
     TskCacheInfo CI;
     SkinData->GetParentCacheInfo(CI);
-    PaintControlItem(SkinData, CI, true, 0, Rect(0, 0, WindowSize.X, WindowSize.Y), PosInParent,
+    PaintControlItem(SkinData, CI, false, 0, Rect(0, 0, WindowSize.X, WindowSize.Y), PosInParent,
                      SkinData->CacheBmp.get(), false);
     SkinData->BGChanged = false;
 }
@@ -309,9 +310,9 @@ void TskToolBarKitWnd::AdvancedCustomDrawButton(TToolBar* Sender, TToolButton* B
     Face.TextHeight = CanvasTextHeight(Work->Canvas(), "A");
     Face.Manager = SkinData->GetSkinManager();
     PaintToolButtonFace(Face, Work.get(), CI);
+    // The face painter left CI at the button's own place in the bar.
     if (!Button->Enabled() || Button->Indeterminate())
-        PaintDisabledLook(Work.get(), TkDisabledKind{dkBlended}, Sender->Parent(), CI,
-                          TPoint{Button->Left(), Button->Top()});
+        PaintDisabledLook(Work.get(), TkDisabledKind{dkBlended}, Sender->Parent(), CI, TPoint{0, 0});
     BitBlt(Sender->Canvas()->Handle(), Button->Left(), Button->Top(), W, H, Work->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
 

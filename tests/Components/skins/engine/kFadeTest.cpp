@@ -156,6 +156,22 @@ TEST_F(TFadeTest, AFadeStartedDuringAnotherRestartsFromTheCurrentImage)
     EXPECT_EQ(Box->Frames, (std::vector<int>{51, 102, 153, 204, 255}));
 }
 
+TEST_F(TFadeTest, AFadeStartedDuringOneOfTheSecondKindIsLeftNoFramesAndStops)
+{
+    RepaintWithFade(Box->Fade, Data, false, 2, true);
+    Tick(2);
+    ASSERT_EQ(Box->Fade->Direction, 2);
+    Data->BGChanged = false;
+    Box->Frames.clear();
+    RepaintWithFade(Box->Fade, Data, false, 1, true);
+    ASSERT_NE(Box->Fade, nullptr);
+    EXPECT_EQ(Box->Fade->Iterations, 0);
+    Tick(1);
+    EXPECT_TRUE(Box->Frames.empty());
+    EXPECT_EQ(Box->StopsHeard, 1);
+    EXPECT_EQ(Box->Fade, nullptr);
+}
+
 TEST_F(TFadeTest, WithoutFadingTheControlRepaintsAtOnce)
 {
     Manager->Sections().back().FadingEnabled = false;

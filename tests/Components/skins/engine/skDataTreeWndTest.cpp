@@ -278,3 +278,20 @@ TEST(DataTreeSubclass, APrintedTreeShowsItsSkinnedHeaderAboveItsRows)
     EXPECT_EQ(Picture->Canvas()->Pixels(Client.x - W.left + 150, Below), ColorToRGB(Fixture.Tree->Color()))
         << "the rows' background below the last row";
 }
+
+TEST(DataTreeSubclass, AColumnOfASeeThroughHeaderShowsTheTreesImageUnderIt)
+{
+    constexpr TColor Cached = RGB(120, 30, 200);
+    TTreeSkin Skin;
+    Skin.Manager->Sections()[1].Transparency = 100;
+    TSkinnedTree<> Fixture(Skin);
+    Fixture.Attach();
+    RECT W{};
+    GetWindowRect(Fixture.Tree->Handle(), &W);
+    Fixture.Data->InitCacheBmp();
+    Fixture.Data->CacheBmp->SetSize(W.right - W.left, W.bottom - W.top);
+    FillDC(Fixture.Data->CacheBmp->Canvas()->Handle(), Rect(0, 0, W.right - W.left, W.bottom - W.top), Cached);
+    Fixture.Data->BGChanged = false;
+    auto Strip = Fixture.PaintHeader();
+    EXPECT_EQ(Strip->Canvas()->Pixels(3, 3), Cached);
+}

@@ -7,7 +7,9 @@
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kMDIForm.h"
+#include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/skScrollPaint.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
 using subclasstest::TActiveSkin;
@@ -194,4 +196,43 @@ TEST(MDIClientSubclass, TheBackgroundFollowsTheFormsScrollPosition)
     SendMessageA(Fixture.Form->ClientHandle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), 0);
     const TPoint Place = Fixture.ClientInImage();
     EXPECT_EQ(Target->Canvas()->Pixels(3, 4), PlaceColor(Place.X + 7 + 3, Place.Y + 30 + 4));
+}
+
+TEST(MDIClientSubclass, ItsBarsLieOverTheFormsImageAtTheClientsPlace)
+{
+    TMDIFixture Fixture(true);
+    // A form section with a gradient, active or not, describes its background by its window
+    // image.
+    Fixture.Skin.Section().GradientPercent = 100;
+    Fixture.Skin.Section().HotGradientPercent = 100;
+    for (const subclasstest::TScrollSectionColor& Colors : subclasstest::ScrollSections) {
+        TkGeneralData Data;
+        Data.ClassName = Colors.Name;
+        Data.Color = Colors.Normal;
+        Data.HotColor = Colors.Hot;
+        Fixture.Skin.Manager->Sections().push_back(Data);
+    }
+    Fixture.Skin.Manager->UpdateCommonIndexes();
+    HWND ClientWnd = Fixture.Form->ClientHandle();
+    TskScrollBar* Bar = Fixture.Client->HorzBar.get();
+    ASSERT_NE(Bar, nullptr);
+    Bar->Visible = true;
+    // The margin before the first arrow shows the background itself.
+    Bar->MarginBefore = 6;
+    Bar->MarginBeforeOn = true;
+    RECT Window{};
+    GetWindowRect(ClientWnd, &Window);
+    RECT Whole{};
+    GetWindowRect(Fixture.Form->Handle(), &Whole);
+    TRect R;
+    Fixture.Client->GetHorzBarRect(ClientWnd, R);
+    OffsetRect(R, -Window.left, -Window.top);
+    ASSERT_GT(R.Width(), 20);
+    std::unique_ptr<TBitmap, TObjectDeleter> Target(
+        CreateBmp24(Window.right - Window.left, Window.bottom - Window.top));
+
+    EXPECT_EQ(PaintScrollBar(Bar, ClientWnd, Target->Canvas()->Handle(), R, sbpNone), 1);
+
+    const TPoint Place = Point(Window.left - Whole.left, Window.top - Whole.top);
+    EXPECT_EQ(Target->Canvas()->Pixels(R.Left + 2, R.Top + 1), PlaceColor(Place.X + R.Left + 2, Place.Y + R.Top + 1));
 }

@@ -106,6 +106,38 @@ TEST(ScrollBarGeometry, HitTestFindsArrowsTrackHalvesAndThumb)
     EXPECT_EQ(GetPartAt(Other.get(), Rect(0, 0, 100, 17), 50, 5), sbpNone) << "no bar of another kind";
 }
 
+TEST(ScrollBarGeometry, MarginsSwitchedOnAreNoPartAndTheArrowsFollowThem)
+{
+    struct TCase {
+        const char* Name;
+        bool BeforeOn, AfterOn;
+        int Along;
+        int Part;
+    };
+    // A bar at 100..200 along with margins of 6 and 4, arrows of 10, thumb of 10 at 40.
+    const TCase Cases[] = {
+        {"margin before", true, false, 103, sbpNone},
+        {"first arrow after the margin", true, false, 106, sbpLineUp},
+        {"first arrow without the switch", false, false, 100, sbpLineUp},
+        {"margin after", true, true, 197, sbpNone},
+        {"second arrow before the margin", true, true, 195, sbpLineDown},
+        {"second arrow without the switch", true, false, 199, sbpLineDown},
+        {"margin values alone change nothing", false, false, 199, sbpLineDown},
+    };
+    for (int Kind : {SB_HORZ, SB_VERT})
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(std::string(Case.Name) + (Kind == SB_HORZ ? ", horizontal" : ", vertical"));
+            TBarHolder Bar(MakeBar(Kind, Info(0, 99, 10, 40)));
+            Bar->MarginBefore = 6;
+            Bar->MarginAfter = 4;
+            Bar->MarginBeforeOn = Case.BeforeOn;
+            Bar->MarginAfterOn = Case.AfterOn;
+            const bool Horz = Kind == SB_HORZ;
+            const TRect R = Horz ? Rect(100, 50, 200, 67) : Rect(50, 100, 67, 200);
+            EXPECT_EQ(GetPartAt(Bar.get(), R, Horz ? Case.Along : 55, Horz ? 55 : Case.Along), Case.Part);
+        }
+}
+
 TEST(ScrollBarGeometry, ADraggedThumbGivesPositionsFromMinimumToTheLastPage)
 {
     struct TCase {

@@ -183,6 +183,47 @@ TEST(ScrollBarPainting, AnInactiveBarIsBlendedWithItsBackground)
     }
 }
 
+TEST(ScrollBarPainting, AnInactiveBarTakesItsColourThroughAnEvenMaskOfLevelSixty)
+{
+    // Mask level 153 (60 per cent of 255) mixed by the mask rule: red c - ((m (c - p) + 255)
+    // shr 8), green and blue (c 256 + (p - c) m) shr 8, with the first track's colour
+    // (200, 100, 10) as c.
+    TScrolledProbe Fixture;
+    ResetTracking();
+    SCROLLINFO Whole = Info(0, 9, 10, 0);
+    Whole.fMask |= SIF_DISABLENOSCROLL;
+    SetScrollInfo(Fixture.Probe->Handle, SB_VERT, &Whole, FALSE);
+    TBmp Bmp = PaintedBar(Fixture, SB_VERT, sbpNone);
+    const TBarLayout L = LayoutOf(Fixture.Scroll->VertBar.get(), Fixture.BarRect(SB_VERT));
+    EXPECT_EQ(PixelAlong(Bmp.get(), SB_VERT, L.Arrow / 2), RGB(128, 58, 21)) << "the arrow (80, 30, 30)";
+    EXPECT_EQ(PixelAlong(Bmp.get(), SB_VERT, L.ThumbStart + L.ThumbSize / 2), RGB(86, 100, 123))
+        << "the second track (10, 100, 200)";
+}
+
+TEST(ScrollBarPainting, MarginsSwitchedOnShowTheBackgroundBeforeTheFirstAndAfterTheLastArrow)
+{
+    TScrolledProbe Fixture;
+    ResetTracking();
+    TskScrollBar* Bar = Fixture.Scroll->HorzBar.get();
+    Bar->MarginBefore = 7;
+    Bar->MarginAfter = 5;
+    Bar->MarginBeforeOn = true;
+    TBmp Bmp = PaintedBar(Fixture, SB_HORZ, sbpNone);
+    const int Arrow = GetScrollBarMetric(Bar, 0, true);
+    const int Length = Bmp->Width();
+    EXPECT_EQ(PixelAlong(Bmp.get(), SB_HORZ, 6), TScrollSkin::EditColor);
+    EXPECT_EQ(PixelAlong(Bmp.get(), SB_HORZ, 7), ScrollSection("SCROLLBTNLEFT").Normal);
+    EXPECT_EQ(PixelAlong(Bmp.get(), SB_HORZ, 7 + Arrow), ScrollSection("SCROLLSLIDERH").Normal)
+        << "the thumb at position 0 follows the first arrow";
+    EXPECT_EQ(PixelAlong(Bmp.get(), SB_HORZ, Length - 1), ScrollSection("SCROLLBTNRIGHT").Normal)
+        << "the margin after is switched off";
+
+    Bar->MarginAfterOn = true;
+    Bmp = PaintedBar(Fixture, SB_HORZ, sbpNone);
+    EXPECT_EQ(PixelAlong(Bmp.get(), SB_HORZ, Length - 1), TScrollSkin::EditColor);
+    EXPECT_EQ(PixelAlong(Bmp.get(), SB_HORZ, Length - 6), ScrollSection("SCROLLBTNRIGHT").Normal);
+}
+
 TEST(ScrollBarPainting, BothBarsAndTheCornerBoxGoToTheWindowAtTheirPlaces)
 {
     TScrolledProbe Fixture;

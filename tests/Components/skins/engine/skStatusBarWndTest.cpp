@@ -144,3 +144,34 @@ TEST(StatusBarSubclass, AToolkitBarShowsItsPanelTextsInItsFont)
         Form->Free();
     }
 }
+
+TEST(StatusBarSubclass, TheBarsBorderImageFramesItWithoutCoveringItsMiddle)
+{
+    TStatusSkin Skin;
+    constexpr TColor FrameColor = RGB(5, 90, 5);
+    constexpr TColor CentreColor = RGB(90, 5, 90);
+    TkMaskData Border;
+    Border.Bmp = CreateBmp24(12, 12);
+    FillDC(Border.Bmp->Canvas()->Handle(), Rect(0, 0, 12, 12), FrameColor);
+    FillDC(Border.Bmp->Canvas()->Handle(), Rect(3, 3, 9, 9), CentreColor);
+    Border.ClassName = "STATUSBAR";
+    Border.PropertyName = "BORDERSMASK";
+    Border.R = Rect(0, 0, 12, 12);
+    // The image would fill its centre where it is asked to.
+    Border.DrawMode = 4;
+    Border.WL = Border.WT = Border.WR = Border.WB = 3;
+    Border.Manager = Skin.Manager;
+    Skin.Manager->Images().push_back(Border);
+    Skin.Section().BorderIndex = static_cast<int32_t>(Skin.Manager->Images().size()) - 1;
+    Skin.Manager->UpdateCommonIndexes();
+    TSystemStatusBar Bar;
+    auto* Sub = New<TskStatusBarWnd>(Bar.Handle, false, "STATUSBAR", Skin.Manager, nullptr);
+    RECT W{};
+    GetWindowRect(Bar.Handle, &W);
+    std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(W.right - W.left, W.bottom - W.top));
+    SendMessageA(Bar.Handle, WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CLIENT);
+    const int Middle = (W.bottom - W.top) / 2;
+    EXPECT_EQ(Look->Canvas()->Pixels(1, Middle), FrameColor);
+    EXPECT_EQ(Look->Canvas()->Pixels((W.right - W.left) / 2, Middle), BarColor);
+    Sub->Free();
+}

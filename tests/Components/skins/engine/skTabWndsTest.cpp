@@ -11,6 +11,8 @@
 #include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/skButtonWnds.h"
+#include "platform/ImageList.h"
+#include "platform/stdctrls/ComCtrls.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
 using subclasstest::TActiveSkin;
@@ -331,4 +333,41 @@ TEST(PageControlSubclass, APageShowsThePageControlsImageBehindIt)
     SendMessageA(Page.Handle, WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CLIENT);
     EXPECT_EQ(Look->Canvas()->Pixels(100, 45), PageColor);
     Sub->Free();
+}
+
+TEST(TabControlSubclass, AToolkitTabControlsImagesDrawThemselves)
+{
+    // The list's background colour shows only where the system draws it in its normal
+    // style; the toolkit list draws in its own, transparent style.
+    constexpr TColor Background = RGB(255, 0, 0);
+    constexpr TColor Shape = RGB(0, 0, 255);
+    TTabSkin Skin(true);
+    TForm* Form = MakeForm(300, 200);
+    auto* Tabs = Place<TTabControl>(Form, 0, 0, 240, 140);
+    auto* Images = New<TImageList>(Form);
+    Images->SetSize(16, 16);
+    std::unique_ptr<TBitmap, TObjectDeleter> Image(CreateBmp24(16, 16));
+    FillDC(Image->Canvas()->Handle(), Rect(0, 0, 16, 16), TransparentColor);
+    FillDC(Image->Canvas()->Handle(), Rect(4, 4, 12, 12), Shape);
+    Images->AddMasked(Image.get(), TransparentColor);
+    Images->SetBkColor(Background);
+    Images->SetDrawingStyle(dsTransparent);
+    Tabs->SetImages(Images);
+    Tabs->Tabs()->Add("One");
+    Tabs->Tabs()->Add("Two");
+    Tabs->SetTabIndex(0);
+    Form->Show();
+    auto* Data = New<TkCommonData>(nullptr, true);
+    Data->OwnerControl = Tabs;
+    Data->SetSkinManager(Skin.Manager);
+    Data->SetSkinSection("PAGECONTROL");
+    auto* Sub = New<TskTabControlWnd>(Tabs->Handle(), false, "PAGECONTROL", nullptr, Data);
+    std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(240, 140));
+    SendMessageA(Tabs->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CHECKVISIBLE);
+    const TRect First = Sub->TabRect(0, true);
+    EXPECT_TRUE(HoldsColor(Look.get(), First, Shape));
+    EXPECT_FALSE(HoldsColor(Look.get(), First, Background));
+    Sub->Free();
+    Data->Free();
+    Form->Free();
 }

@@ -3,12 +3,15 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGradient.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
+#include "Components/skins/engine/kSkinManager.h"
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
@@ -296,4 +299,67 @@ TEST(ToolBarKitSubclass, AnOwnerThatIsNoToolBarGetsNoToolBarHandling)
     }
     Sub->Free();
     Form->Free();
+}
+
+TEST(ToolBarKitSubclass, ADisabledButtonShowsTheBarUnderItsOwnPlace)
+{
+    TToolBarSkin Skin;
+    // The bar's image runs from black to white, so every column has its own grey.
+    Skin.Section().GradientPercent = 100;
+    Skin.Section().GradientData = "0;16777215;100;1;0";
+    PrepareGradArray(Skin.Section().GradientData, Skin.Section().GradientArray);
+    TKitBar Kit(Skin);
+    Kit.Bar->Buttons(2)->SetEnabled(false);
+    Kit.Attach();
+    Pump();
+    const TBitmapPtr Look = Kit.Printed();
+    TBitmap* Cache = Kit.Data->CacheBmp.get();
+    ASSERT_NE(Cache, nullptr);
+    const int Edges = (Kit.Bar->EdgeInner() != esNone ? 1 : 0) + (Kit.Bar->EdgeOuter() != esNone ? 1 : 0);
+    const int X = (Kit.Bar->EdgeBorders().Contains(ebLeft) ? 1 : 0) * Edges + 2 * Kit.Bar->BorderWidth();
+    const int Y = (Kit.Bar->EdgeBorders().Contains(ebTop) ? 1 : 0) * Edges + 2 * Kit.Bar->BorderWidth();
+    const TRect C = GetClientRectInWindow(Kit.Bar->Handle());
+    const TRect R = Kit.ButtonRect(2);
+    ASSERT_GT(R.Left, 0);
+    // 60 per cent of the bar at the button's own place, 40 of the button's face.
+    for (const TPoint P : {TPoint{3, 4}, TPoint{R.Width() - 4, 4}}) {
+        SCOPED_TRACE(P.X);
+        const TColor Under = Cache->Canvas()->Pixels(X + R.Left + P.X, Y + R.Top + P.Y);
+        auto Mixed = [](int S, int D) { return static_cast<int>(std::nearbyint(S - 0.4 * (S - D))); };
+        const TColor Expected =
+            RGB(Mixed(GetRValue(Under), GetRValue(ButtonColor)), Mixed(GetGValue(Under), GetGValue(ButtonColor)),
+                Mixed(GetBValue(Under), GetBValue(ButtonColor)));
+        EXPECT_EQ(Look->Canvas()->Pixels(C.Left + R.Left + P.X, C.Top + R.Top + P.Y), Expected);
+    }
+}
+
+TEST(ToolBarKitSubclass, TheDropDownArrowsTransparentPixelsKeepTheButtonsFace)
+{
+    TToolBarSkin Skin;
+    constexpr TColor ArrowColor = RGB(0, 200, 0);
+    TBitmap* Master = CreateBmp24(8, 8);
+    FillDC(Master->Canvas()->Handle(), Rect(0, 0, 8, 8), ArrowColor);
+    Master->Canvas()->SetPixels(0, 0, TransparentColor);
+    Skin.Manager->SetMasterBitmap(Master);
+    TkGeneralData Arrow;
+    Arrow.ClassName = "SCROLLBTNBOTTOM";
+    Skin.Manager->Sections().push_back(Arrow);
+    TkMaskData Glyph;
+    Glyph.ClassName = "SCROLLBTNBOTTOM";
+    Glyph.PropertyName = "GLYPHMASK";
+    Glyph.R = Rect(0, 0, 8, 8);
+    Glyph.ImgType = itisaGlyph;
+    Glyph.Manager = Skin.Manager;
+    Skin.Manager->Images().push_back(Glyph);
+    Skin.Manager->UpdateCommonIndexes();
+    TKitBar Kit(Skin);
+    Kit.Attach();
+    Pump();
+    const TRect R = Kit.ButtonRect(3);
+    const int A = GetSystemMetrics(SM_CXVSCROLL) - 2;
+    const int CW = R.Width() - A;
+    const int GlyphX = (A - 3 - 8) / 2 + CW + 2;
+    const int GlyphY = (Kit.Bar->ButtonHeight() - 8) / 2;
+    EXPECT_EQ(Kit.PrintedInButton(3, GlyphX + 1, GlyphY + 1), ArrowColor);
+    EXPECT_EQ(Kit.PrintedInButton(3, GlyphX, GlyphY), ButtonColor);
 }
