@@ -56,6 +56,15 @@ struct TSystemStatusBar {
         DestroyWindow(Handle);
         Form->Free();
     }
+    // The bar's client as the subclass prints it, in a bitmap of the bar's size.
+    std::unique_ptr<TBitmap, TObjectDeleter> Printed() const
+    {
+        RECT W{};
+        GetWindowRect(Handle, &W);
+        std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(W.right - W.left, W.bottom - W.top));
+        SendMessageA(Handle, WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CLIENT);
+        return Look;
+    }
     TForm* Form;
     HWND Handle;
 };
@@ -68,11 +77,8 @@ TEST(StatusBarSubclass, EveryPartButTheLastEndsWithADivider)
     const int Edges[] = {80, 160, -1};
     SendMessageA(Bar.Handle, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(Edges));
     auto* Sub = New<TskStatusBarWnd>(Bar.Handle, false, "STATUSBAR", Skin.Manager, nullptr);
-    RECT W{};
-    GetWindowRect(Bar.Handle, &W);
-    std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(W.right - W.left, W.bottom - W.top));
-    SendMessageA(Bar.Handle, WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CLIENT);
-    const int Middle = (W.bottom - W.top) / 2;
+    const auto Look = Bar.Printed();
+    const int Middle = Look->Height() / 2;
     for (int Part = 0; Part < 3; ++Part) {
         SCOPED_TRACE(Part);
         RECT R{};
@@ -166,12 +172,9 @@ TEST(StatusBarSubclass, TheBarsBorderImageFramesItWithoutCoveringItsMiddle)
     Skin.Manager->UpdateCommonIndexes();
     TSystemStatusBar Bar;
     auto* Sub = New<TskStatusBarWnd>(Bar.Handle, false, "STATUSBAR", Skin.Manager, nullptr);
-    RECT W{};
-    GetWindowRect(Bar.Handle, &W);
-    std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(W.right - W.left, W.bottom - W.top));
-    SendMessageA(Bar.Handle, WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CLIENT);
-    const int Middle = (W.bottom - W.top) / 2;
+    const auto Look = Bar.Printed();
+    const int Middle = Look->Height() / 2;
     EXPECT_EQ(Look->Canvas()->Pixels(1, Middle), FrameColor);
-    EXPECT_EQ(Look->Canvas()->Pixels((W.right - W.left) / 2, Middle), BarColor);
+    EXPECT_EQ(Look->Canvas()->Pixels(Look->Width() / 2, Middle), BarColor);
     Sub->Free();
 }
