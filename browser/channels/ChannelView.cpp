@@ -938,11 +938,12 @@ void TChannelview::LayoutClick(TShiftState Shift, int X, int Y)
         FEditSelection->DeselectAll();
     auto TakeKeypadChannel = [&](uint16_t& Channel) {
         const int32_t N = InputAsInteger(true);
-        if (ActiveInputBox)
-            ActiveInputBox->SetText(std::to_string(N + 1), false);
         if (!FActiveCollection || N < 0 || N > 0xFFFF || !FActiveCollection->IsValidChannel(static_cast<uint16_t>(N)))
             return false;
         Channel = FActiveCollection->MapChannel(static_cast<uint16_t>(N));
+        // The next number is offered, not live: a further cell takes it only with Alt held.
+        if (ActiveInputBox)
+            ActiveInputBox->SetText(std::to_string(N + 1), false);
         return true;
     };
     uint16_t Channel = 0;

@@ -431,6 +431,8 @@ TEST_F(ChannelViewTest, KeypadNumberPlacesAndRenumbersCellsOnDoubleClicks)
     Box->SetText("99", true);
     View->MouseDownAt(mbLeft, TShiftState{ssLeft, ssDouble}, 200, 150);
     EXPECT_EQ(Cells->Count(), 2);  // beyond the 64 channels
+    EXPECT_EQ(InputText(false), "99") << "a number no cell took offers no next one";
+    EXPECT_FALSE(Box->HasEntry());
     ActiveInputBox = nullptr;
 }
 
