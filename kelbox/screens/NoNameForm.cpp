@@ -77,6 +77,13 @@ void TNoNameWindow::CreateParams(TCreateParams& Params)
         GiveOwnTaskBarButton(Params);
 }
 
+void TNoNameWindow::Loaded()
+{
+    inherited::Loaded();
+    // A derived window built dockable (DragKind dkDock) starts dockable, its menus with it.
+    SetDockable(DragKind() == dkDock);
+}
+
 void TNoNameWindow::SetStayOnTop(bool Value)
 {
     SetFormStyle(Value ? fsStayOnTop : fsNormal);

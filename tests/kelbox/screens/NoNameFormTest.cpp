@@ -50,6 +50,13 @@ protected:
     }
 };
 
+// A tool window built to dock, as a derived window sets itself up.
+class TDockingToolWindow : public TNoNameWindow {
+    TARN_CLASS(TDockingToolWindow, TNoNameWindow)
+public:
+    explicit TDockingToolWindow(TComponent* AOwner) : TNoNameWindow(AOwner) { SetDragKind(dkDock); }
+};
+
 class NoNameWindows : public testing::Test {
 protected:
     void SetUp() override
@@ -139,6 +146,14 @@ TEST_F(NoNameWindows, TheSwitchesFlipAndFollowTheirLocks)
     EXPECT_EQ(Window->DragKind(), dkDrag);
     EXPECT_EQ(Count(MenuCommands(), SC_Dockable), 0) << "no Dockable item while docking is locked";
     EXPECT_EQ(Count(MenuCommands(), SC_StayOnTop), 1);
+}
+
+TEST_F(NoNameWindows, AWindowBuiltToDockStartsDockable)
+{
+    TWindowPtr Docking(New<TDockingToolWindow>(Application));
+    EXPECT_TRUE(Docking->Dockable());
+    EXPECT_EQ(Docking->DragKind(), dkDock);
+    EXPECT_TRUE(GetMenuState(GetSystemMenu(Docking->Handle(), FALSE), SC_Dockable, MF_BYCOMMAND) & MF_CHECKED);
 }
 
 TEST_F(NoNameWindows, AnswerTheirWindowCommands)
