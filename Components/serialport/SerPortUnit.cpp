@@ -627,36 +627,48 @@ void TCustomSerPort::SetConnected(bool Value)
 
 void TCustomSerPort::SetBaudRate(TBaudRate Value)
 {
+    if (FBaudRate == Value)
+        return;
     FBaudRate = Value;
     ApplyLineSettings();
 }
 
 void TCustomSerPort::SetCustomBaudRate(int32_t Value)
 {
+    if (FCustomBaudRate == Value)
+        return;
     FCustomBaudRate = Value;
     ApplyLineSettings();
 }
 
 void TCustomSerPort::SetStopBits(TStopBits Value)
 {
+    if (FStopBits == Value)
+        return;
     FStopBits = Value;
     ApplyLineSettings();
 }
 
 void TCustomSerPort::SetDataBits(TDataBits Value)
 {
+    if (FDataBits == Value)
+        return;
     FDataBits = Value;
     ApplyLineSettings();
 }
 
 void TCustomSerPort::SetDiscardNull(bool Value)
 {
+    if (FDiscardNull == Value)
+        return;
     FDiscardNull = Value;
     ApplyLineSettings();
 }
 
 void TCustomSerPort::SetEventChar(uint8_t Value)
 {
+    if (FEventChar == Value)
+        return;
     FEventChar = Value;
     ApplyLineSettings();
 }

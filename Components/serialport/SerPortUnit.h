@@ -264,6 +264,8 @@ public:
 
     bool Connected() const { return FConnected; }
     void SetConnected(bool Value);
+    // The line setters below (to EventChar) store a changed value and apply the line
+    // settings to an open port; an unchanged value is left alone.
     TBaudRate BaudRate() const { return FBaudRate; }
     void SetBaudRate(TBaudRate Value);
     int32_t CustomBaudRate() const { return FCustomBaudRate; }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -112,6 +114,34 @@ TEST_F(SerPortFixture, SettingsOfAnOpenPortAreAppliedAtOnce)
     EXPECT_EQ(Fake->State.EvtChar, 'x');
     Port->Timeouts()->SetReadTotalConstant(50);
     EXPECT_EQ(Fake->Timeouts.ReadTotalConstant, 50u);
+}
+
+TEST_F(SerPortFixture, LineSettingsAreAppliedWhenTheyChangeAndGroupsWhenAssigned)
+{
+    Port->SetEvents({});
+    Port->OpenPort();
+    const std::pair<const char*, std::function<void(TCustomSerPort*)>> Setters[] = {
+        {"BaudRate", [](TCustomSerPort* P) { P->SetBaudRate(br57600); }},
+        {"CustomBaudRate", [](TCustomSerPort* P) { P->SetCustomBaudRate(4800); }},
+        {"StopBits", [](TCustomSerPort* P) { P->SetStopBits(sbTwoStopBits); }},
+        {"DataBits", [](TCustomSerPort* P) { P->SetDataBits(dbSeven); }},
+        {"DiscardNull", [](TCustomSerPort* P) { P->SetDiscardNull(true); }},
+        {"EventChar", [](TCustomSerPort* P) { P->SetEventChar('x'); }},
+    };
+    for (const auto& [Name, Set] : Setters) {
+        SCOPED_TRACE(Name);
+        size_t Before = Fake->Calls().size();
+        Set(Port);
+        EXPECT_EQ(CallsFrom(Before), Calls{"SetCommState"});
+        Before = Fake->Calls().size();
+        Set(Port);
+        EXPECT_EQ(CallsFrom(Before), Calls{});
+    }
+    // A group given whole is applied even when it holds the values the port has.
+    const size_t Before = Fake->Calls().size();
+    Port->SetFlowControl(Port->FlowControl());
+    Port->SetParity(Port->Parity());
+    EXPECT_EQ(CallsFrom(Before), (Calls{"SetCommState", "SetCommState"}));
 }
 
 TEST_F(SerPortFixture, FlowControlIsReadAndWrittenThroughItsSwitches)

@@ -86,6 +86,23 @@ TEST(PngEncoder, SixteenBitSamplesKeepTheirLowBytesAndAlphaRepeatsItsHighByte)
         }
 }
 
+TEST(PngEncoder, InterlacedSixteenBitColourGoesThroughTheEncodeGammaAsPlainRowsDo)
+{
+    const TBytes Pixel = {0x20, 0x11, 0x60, 0x22, 0xA0, 0x33, 0x80, 0x44};
+    TBytes Written[2];
+    for (const uint8_t Interlace : {0, 1}) {
+        TPngImage Image;
+        Load(Image, PngFile(Ihdr(1, 1, 16, 6, Interlace),
+                            {{"gAMA", {0, 1, 0x86, 0xA0}}, {"IDAT", Deflate(PlainRows(Pixel, Pixel.size()))}}));
+        Image.FilterSet = {};
+        Written[Interlace] = InflatedData(Save(Image));
+    }
+    ASSERT_EQ(Written[0].size(), 9u);
+    // The stored colour went through the decode gamma: written back raw it would change.
+    EXPECT_EQ(Written[0][1], Pixel[0]);
+    EXPECT_EQ(Written[1], Written[0]);
+}
+
 TEST(PngEncoder, DeflatedDataBeyondTheLimitIsWrittenInChunksOfTheLimit)
 {
     const uint32_t Side = 300;

@@ -219,6 +219,16 @@ TEST(PngImage, ImageDataInOneByteChunksAndInChunksOverTheInputBlockLoads)
     ExpectStoredPixels(B, 16, 2);
 }
 
+TEST(PngImage, BytesAfterTheImageDataAreReadToTheChunksEndBeforeItsCrc)
+{
+    // More than one input block follows the compressed image inside the same chunk.
+    TBytes Data = Deflate({0, 7});
+    Data.resize(Data.size() + 70000, 0xA5);
+    TPngImage Image;
+    Load(Image, PngFile(Ihdr(1, 1, 8, 0), {{"IDAT", Data}}));
+    EXPECT_EQ(Image.HeaderChunk()->PixelRow(0)[0], 7);
+}
+
 TEST(PngImage, TwoBitGreyShowsThreeAsWhiteAndOneAsAThird)
 {
     TPngImage Image;
