@@ -178,6 +178,31 @@ TEST_F(AutoScrollTest, StartsAfterTheDelayThenScrollsOnEveryTickToTheEnd)
     EXPECT_FALSE(Tree->HasState(tsScrolling));
 }
 
+TEST_F(AutoScrollTest, ABandReachesThePointerOverTheRowsThatScrollIn)
+{
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    Options->SetSelectionOptions(Options->SelectionOptions() +
+                                 TDTSelectionOptions{toMultiSelect, toSimpleDrawSelection});
+    // A band from the third row down to y 150 has selected rows 3 to 9; the pointer then
+    // rests below the last row shown.
+    for (size_t I = 2; I <= 8; ++I)
+        Tree->SetSelected(Rows[I], true);
+    Tree->DoStateChange({tsDrawSelecting});
+    Tree->FNewSelRect = TRect{10, 40, 100, 150};
+    PointAt({100, 195});
+    Tree->DoAutoScroll(100, 195);
+    Fake.Advance(Tree->AutoScrollDelay());
+    Tree->DoAutoScroll(100, 195);
+    Tick();
+    ASSERT_EQ(Tree->OffsetY(), -20);
+    EXPECT_EQ(NormalizeRect(Tree->FNewSelRect), (TRect{10, 40, 100, 215}));
+    // Rows 3 to 12 lie under the band, the last of them one that scrolled in.
+    EXPECT_EQ(Tree->SelectedCount(), 10u);
+    EXPECT_TRUE(Tree->Selected(Rows[11]));
+    EXPECT_FALSE(Tree->Selected(Rows[12]));
+    EXPECT_FALSE(Tree->Selected(Rows[1]));
+}
+
 TEST_F(AutoScrollTest, LeavingTheZoneStopsTheScrolling)
 {
     Tree->DoStateChange({tsDrawSelPending});
