@@ -344,7 +344,8 @@ void TBaseDataTree::TimerScroll()
         const TPoint Before{FOffsetX, FOffsetY};
         DoSetOffsetXY(TPoint{FOffsetX + DeltaX, FOffsetY + DeltaY}, DefaultScrollUpdateFlags, &Clip);
         ExtendScrolledBand(P, TPoint{FOffsetX - Before.X, FOffsetY - Before.Y});
-    } else if (DeltaX != 0 || DeltaY != 0) {
+    } else if ((DeltaX != 0 || DeltaY != 0) && !IsOLEDropTarget()) {
+        // An OLE drag over the tree scrolls it from its drag-over, not twice.
         DoSetOffsetXY(TPoint{FOffsetX + DeltaX, FOffsetY + DeltaY}, DefaultScrollUpdateFlags);
     }
     if (FOffsetY == 0)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/DataTreeview/DataTreeDragManager.h"
 #include "platform/core/Clock.h"
 #include "tests/Components/DataTreeview/PaintFixture.h"
 
@@ -201,6 +202,25 @@ TEST_F(AutoScrollTest, ABandReachesThePointerOverTheRowsThatScrollIn)
     EXPECT_TRUE(Tree->Selected(Rows[11]));
     EXPECT_FALSE(Tree->Selected(Rows[12]));
     EXPECT_FALSE(Tree->Selected(Rows[1]));
+}
+
+TEST_F(AutoScrollTest, TheTimerLeavesTheScrollingOfAnOLEDropTargetToItsDragOver)
+{
+    IDropTarget* Raw = nullptr;
+    Tree->GetDragManager()->QueryInterface(IID_IDropTarget, reinterpret_cast<void**>(&Raw));
+    TOleRef<IDropTarget> Target(Raw);
+    TOleRef<IDataObject> Data(Tree->GetDragManager()->QueryDataObject());
+    PointAt({100, 195});
+    const TPoint Over = Tree->ClientToScreen({100, 195});
+    DWORD Effect = DROPEFFECT_COPY;
+    ASSERT_EQ(Target->DragEnter(Data.Get(), 0, POINTL{Over.X, Over.Y}, &Effect), S_OK);
+    Tree->DoAutoScroll(100, 195);
+    Fake.Advance(Tree->AutoScrollDelay());
+    Tree->DoAutoScroll(100, 195);
+    ASSERT_EQ(Tree->ScrollDirections(), TDTScrollDirections{adDown});
+    Tick();
+    EXPECT_EQ(Tree->OffsetY(), 0);
+    Target->DragLeave();
 }
 
 TEST_F(AutoScrollTest, LeavingTheZoneStopsTheScrolling)
