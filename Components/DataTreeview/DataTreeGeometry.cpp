@@ -112,6 +112,12 @@ bool TBaseDataTree::DoSetOffsetXY(TPoint Value, TDTScrollUpdateOptions Options, 
             }
         }
     }
+    // The content moved under a resting pointer: the hot node is the one now under it.
+    if (HandleAllocated() && Mouse) {
+        const TPoint P = ScreenToClient(Mouse->CursorPos());
+        if (PtInRect(ClientRect(), P))
+            UpdateHotNode(P.X, P.Y);
+    }
     DoScroll(DeltaX, DeltaY);
     return true;
 }

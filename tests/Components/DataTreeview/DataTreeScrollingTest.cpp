@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -221,6 +222,23 @@ TEST_F(AutoScrollTest, TheTimerLeavesTheScrollingOfAnOLEDropTargetToItsDragOver)
     Tick();
     EXPECT_EQ(Tree->OffsetY(), 0);
     Target->DragLeave();
+}
+
+TEST_F(AutoScrollTest, ScrollingMakesTheRowUnderARestingPointerTheHotNode)
+{
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    Options->SetSelectionOptions(Options->SelectionOptions() + TDTSelectionOptions{toFullRowSelect});
+    std::vector<std::pair<int, int>> Changes;
+    Tree->OnHotChange = [&](TBaseDataTree* Sender, PDataNode Old, PDataNode New) {
+        Changes.emplace_back(IdOf(Sender, Old), IdOf(Sender, New));
+    };
+    PointAt({100, 40});
+    Tree->SetOffsetY(-36);
+    EXPECT_EQ(Changes, (std::vector<std::pair<int, int>>{{0, 5}}));
+    // A pointer outside the window tracks nothing.
+    PointAt({100, Tree->ClientHeight() + 40});
+    Tree->SetOffsetY(-72);
+    EXPECT_EQ(Changes.size(), 1u);
 }
 
 TEST_F(AutoScrollTest, LeavingTheZoneStopsTheScrolling)
