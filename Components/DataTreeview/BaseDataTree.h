@@ -785,6 +785,8 @@ protected:
 
     // Scrolls on a tick of the scroll timer.
     void TimerScroll();
+    // A band selection that auto scroll moved by Scrolled pixels reaches to the pointer at P.
+    void ExtendScrolledBand(TPoint P, TPoint Scrolled);
 
     // The bevel around the whole window (header included) and, inside it, the ring of
     // BorderWidth in BorderColor; DC is a window device context.

@@ -1,5 +1,7 @@
 // Where things are: the scroll offsets and ranges with the scroll bars, a node's row,
 // cell and text rectangles, bringing a node into view, and invalidating rows.
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include "Components/DataTreeview/BaseDataTree.h"
@@ -42,6 +44,25 @@ int ApplyScrollBar(HWND Wnd, int Bar, int Range, int Page, int Offset, bool Alwa
     return -GetScrollPos(Wnd, Bar);
 }
 
+// Hides the toolkit's drag image, when one is shown, for as long as it lives.
+class TKitDragImageHidden {
+public:
+    explicit TKitDragImageHidden(bool Dragging) : FDragging(Dragging)
+    {
+        if (FDragging)
+            ImageList_DragShowNolock(FALSE);
+    }
+    ~TKitDragImageHidden()
+    {
+        if (FDragging)
+            ImageList_DragShowNolock(TRUE);
+    }
+    TKitDragImageHidden(const TKitDragImageHidden&) = delete;
+    TKitDragImageHidden& operator=(const TKitDragImageHidden&) = delete;
+
+private:
+    bool FDragging;
+};
 }
 
 // --- offsets and scroll bars ---
@@ -75,6 +96,8 @@ bool TBaseDataTree::DoSetOffsetXY(TPoint Value, TDTScrollUpdateOptions Options, 
     if (Application)
         Application->CancelHint();
     if (FUpdateCount == 0 && HandleAllocated()) {
+        // The toolkit's drag image lies on the screen: scrolled along it would leave copies.
+        const TKitDragImageHidden Hidden(HasState(tsKitDragging));
         if (Options.Contains(suScrollClientArea)) {
             TGraphic* Graphic = FBackground->Graphic();
             if (FOptions->PaintOptions().Contains(toShowBackground) && Is<TBitmap>(Graphic)) {
@@ -111,6 +134,12 @@ bool TBaseDataTree::DoSetOffsetXY(TPoint Value, TDTScrollUpdateOptions Options, 
                     UpdateHorizontalScrollBar(RepaintBars);
             }
         }
+    }
+    // The content moved under a resting pointer: the hot node is the one now under it.
+    if (HandleAllocated() && Mouse) {
+        const TPoint P = ScreenToClient(Mouse->CursorPos());
+        if (PtInRect(ClientRect(), P))
+            UpdateHotNode(P.X, P.Y);
     }
     DoScroll(DeltaX, DeltaY);
     return true;

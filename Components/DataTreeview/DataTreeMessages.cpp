@@ -450,6 +450,18 @@ void TBaseDataTree::TVMGetItem(TMessage& Message)
         DoGetImageIndex(Node, ikOverlay, NoColumn, Ghosted, OverlayIndex);
         Item->state = State | ImagePart(OverlayIndex, 8) | ImagePart(StateIndex, 12);
     }
+    if ((Item->mask & TVIF_TEXT) && Item->pszText && Item->cchTextMax > 0) {
+        // A copy of the tree's font: a cell font set by OnPaintText lands in it, not in the tree.
+        std::unique_ptr<TFont, TObjectDeleter> CellFont(New<TFont>());
+        CellFont->Assign(Font());
+        TRect R;
+        std::wstring Text;
+        GetTextInfo(Node, NoColumn, CellFont.get(), R, Text);
+        const std::string Ansi = WideToAnsi(Text);
+        const size_t Length = std::min(Ansi.size(), static_cast<size_t>(Item->cchTextMax - 1));
+        std::memcpy(Item->pszText, Ansi.data(), Length);
+        Item->pszText[Length] = '\0';
+    }
 }
 
 // --- header painting hooks ---

@@ -388,8 +388,8 @@ void TBaseDataTree::HandleMouseUp(TMessage& Message, const THitInfo& HitInfo)
     SetMouseCapture(false);
     if (HasState(tsKitDragPending)) {
         DoStateChange({}, {tsKitDragPending});
-        if (HitInfo.Node)
-            Fire(OnNodeClick, this, HitInfo.Node);
+        // Also a release over empty space: the hook hears it with no node.
+        Fire(OnNodeClick, this, HitInfo.Node);
         return;
     }
     if (HasState(tsDrawSelPending) || HasState(tsDrawSelecting)) {

@@ -341,9 +341,11 @@ void TBaseDataTree::TimerScroll()
     if (Band) {
         TRect Clip = Client;
         OffsetRect(Clip, DeltaX, DeltaY);
-        if (DoSetOffsetXY(TPoint{FOffsetX + DeltaX, FOffsetY + DeltaY}, DefaultScrollUpdateFlags, &Clip))
-            Invalidate();
-    } else if (DeltaX != 0 || DeltaY != 0) {
+        const TPoint Before{FOffsetX, FOffsetY};
+        DoSetOffsetXY(TPoint{FOffsetX + DeltaX, FOffsetY + DeltaY}, DefaultScrollUpdateFlags, &Clip);
+        ExtendScrolledBand(P, TPoint{FOffsetX - Before.X, FOffsetY - Before.Y});
+    } else if ((DeltaX != 0 || DeltaY != 0) && !IsOLEDropTarget()) {
+        // An OLE drag over the tree scrolls it from its drag-over, not twice.
         DoSetOffsetXY(TPoint{FOffsetX + DeltaX, FOffsetY + DeltaY}, DefaultScrollUpdateFlags);
     }
     if (FOffsetY == 0)
@@ -359,6 +361,31 @@ void TBaseDataTree::TimerScroll()
         StopTimer(dtv::ScrollTimer);
         DoStateChange({}, {tsScrolling, tsScrollPending});
     }
+}
+
+void TBaseDataTree::ExtendScrolledBand(TPoint P, TPoint Scrolled)
+{
+    // The pointer stands still while the content scrolls under it: the band follows it
+    // over the rows that came in.
+    if (UpdateBandRect(P.X, P.Y) && ApplyBandSelection(P.X, P.Y)) {
+        Invalidate();
+        return;
+    }
+    const int Width = ClientWidth();
+    const int Height = ClientHeight();
+    if (Scrolled.Y != 0) {
+        const RECT Strip = Scrolled.Y > 0 ? RECT{0, 0, Width, Scrolled.Y} : RECT{0, Height + Scrolled.Y, Width, Height};
+        InvalidateRect(Handle(), &Strip, FALSE);
+    }
+    if (Scrolled.X != 0) {
+        const RECT Strip = Scrolled.X > 0 ? RECT{0, 0, Scrolled.X, Height} : RECT{Width + Scrolled.X, 0, Width, Height};
+        InvalidateRect(Handle(), &Strip, FALSE);
+    }
+    TRect Union;
+    UnionRect(Union, NormalizeRect(FLastSelRect), NormalizeRect(FNewSelRect));
+    OffsetRect(Union, FOffsetX, FOffsetY);
+    const RECT Area{Union.Left, Union.Top, Union.Right + 1, Union.Bottom + 1};
+    InvalidateRect(Handle(), &Area, FALSE);
 }
 
 // --- wheel panning ---

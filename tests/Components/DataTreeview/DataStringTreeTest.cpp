@@ -1,3 +1,5 @@
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -270,6 +272,41 @@ TEST_F(StringTreeTest, TheTextInfoIsTheCellTextCentredInItsFontHeight)
     EXPECT_EQ(Text, L"Node");
     EXPECT_EQ(CellFont->Height(), Tree->Font()->Height());
     EXPECT_LE(std::abs(R.Height() - Tree->TextHeight()), 1);
+}
+
+TEST_F(StringTreeTest, TheTreeViewItemQueryCopiesTheTextCutToTheBuffer)
+{
+    Texts[{1, NoColumn}] = L"Caf\u00e9 crowd";
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    std::unique_ptr<TFont, TObjectDeleter> Big(New<TFont>());
+    Big->Assign(Tree->Font());
+    Big->SetSize(Tree->Font()->Size() + 8);
+    Tree->OnPaintText = [&](TBaseDataTree*, TCanvas* Canvas, PDataNode, TColumnIndex, TDSTTextType) {
+        Canvas->SetFont(Big.get());
+    };
+    const int TreeFontHeight = Tree->Font()->Height();
+    const struct {
+        int BufferSize;
+        const char* Expected;
+        LRESULT Answer;
+    } Cases[] = {
+        {64, "Caf\xE9 crowd", 1},
+        {5, "Caf\xE9", 1},
+        {1, "", 1},
+        {0, "untouched", 1},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.BufferSize);
+        char Buffer[64] = "untouched";
+        TVITEMA Item{};
+        Item.mask = TVIF_HANDLE | TVIF_TEXT;
+        Item.hItem = reinterpret_cast<HTREEITEM>(Node);
+        Item.pszText = Buffer;
+        Item.cchTextMax = Case.BufferSize;
+        EXPECT_EQ(SendMessageA(Tree->Handle(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&Item)), Case.Answer);
+        EXPECT_STREQ(Buffer, Case.Expected);
+    }
+    EXPECT_EQ(Tree->Font()->Height(), TreeFontHeight) << "the cell's font stays out of the tree's";
 }
 
 TEST_F(StringTreeTest, HintsAndTooltipsComeFromTheirHandlers)

@@ -199,6 +199,17 @@ TEST_F(MouseTest, AKitDragPressReleasedInPlaceIsANodeClick)
     EXPECT_EQ(Clicked, std::vector<int>{3});
     EXPECT_FALSE(Tree->HasState(tsKitDragPending));
     EXPECT_EQ(ActiveDragObject(), nullptr);
+
+    // Without multiple selection a press on empty space starts no band but a drag, and
+    // its release in place is a click on no node.
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    Options->SetSelectionOptions(Options->SelectionOptions() - TDTSelectionOptions{toMultiSelect});
+    std::vector<PDataNode> ClickedNodes;
+    Tree->OnNodeClick = [&](TBaseDataTree*, PDataNode Node) { ClickedNodes.push_back(Node); };
+    Mouse(WM_LBUTTONDOWN, Empty(), MK_LBUTTON);
+    ASSERT_TRUE(Tree->HasState(tsKitDragPending));
+    Mouse(WM_LBUTTONUP, Empty());
+    EXPECT_EQ(ClickedNodes, std::vector<PDataNode>{nullptr});
 }
 
 // Wheel panning over a tree taller than its window; the scroll timer's ticks are sent.

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Components/DataTreeview/DataTreeDragManager.h"
 #include "platform/core/Clock.h"
 #include "tests/Components/DataTreeview/PaintFixture.h"
 
@@ -176,6 +178,67 @@ TEST_F(AutoScrollTest, StartsAfterTheDelayThenScrollsOnEveryTickToTheEnd)
     EXPECT_EQ(Tree->OffsetY(), -700);
     EXPECT_TRUE(Tree->ScrollDirections().Empty());
     EXPECT_FALSE(Tree->HasState(tsScrolling));
+}
+
+TEST_F(AutoScrollTest, ABandReachesThePointerOverTheRowsThatScrollIn)
+{
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    Options->SetSelectionOptions(Options->SelectionOptions() +
+                                 TDTSelectionOptions{toMultiSelect, toSimpleDrawSelection});
+    // A band from the third row down to y 150 has selected rows 3 to 9; the pointer then
+    // rests below the last row shown.
+    for (size_t I = 2; I <= 8; ++I)
+        Tree->SetSelected(Rows[I], true);
+    Tree->DoStateChange({tsDrawSelecting});
+    Tree->FNewSelRect = TRect{10, 40, 100, 150};
+    PointAt({100, 195});
+    Tree->DoAutoScroll(100, 195);
+    Fake.Advance(Tree->AutoScrollDelay());
+    Tree->DoAutoScroll(100, 195);
+    Tick();
+    ASSERT_EQ(Tree->OffsetY(), -20);
+    EXPECT_EQ(NormalizeRect(Tree->FNewSelRect), (TRect{10, 40, 100, 215}));
+    // Rows 3 to 12 lie under the band, the last of them one that scrolled in.
+    EXPECT_EQ(Tree->SelectedCount(), 10u);
+    EXPECT_TRUE(Tree->Selected(Rows[11]));
+    EXPECT_FALSE(Tree->Selected(Rows[12]));
+    EXPECT_FALSE(Tree->Selected(Rows[1]));
+}
+
+TEST_F(AutoScrollTest, TheTimerLeavesTheScrollingOfAnOLEDropTargetToItsDragOver)
+{
+    IDropTarget* Raw = nullptr;
+    Tree->GetDragManager()->QueryInterface(IID_IDropTarget, reinterpret_cast<void**>(&Raw));
+    TOleRef<IDropTarget> Target(Raw);
+    TOleRef<IDataObject> Data(Tree->GetDragManager()->QueryDataObject());
+    PointAt({100, 195});
+    const TPoint Over = Tree->ClientToScreen({100, 195});
+    DWORD Effect = DROPEFFECT_COPY;
+    ASSERT_EQ(Target->DragEnter(Data.Get(), 0, POINTL{Over.X, Over.Y}, &Effect), S_OK);
+    Tree->DoAutoScroll(100, 195);
+    Fake.Advance(Tree->AutoScrollDelay());
+    Tree->DoAutoScroll(100, 195);
+    ASSERT_EQ(Tree->ScrollDirections(), TDTScrollDirections{adDown});
+    Tick();
+    EXPECT_EQ(Tree->OffsetY(), 0);
+    Target->DragLeave();
+}
+
+TEST_F(AutoScrollTest, ScrollingMakesTheRowUnderARestingPointerTheHotNode)
+{
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    Options->SetSelectionOptions(Options->SelectionOptions() + TDTSelectionOptions{toFullRowSelect});
+    std::vector<std::pair<int, int>> Changes;
+    Tree->OnHotChange = [&](TBaseDataTree* Sender, PDataNode Old, PDataNode New) {
+        Changes.emplace_back(IdOf(Sender, Old), IdOf(Sender, New));
+    };
+    PointAt({100, 40});
+    Tree->SetOffsetY(-36);
+    EXPECT_EQ(Changes, (std::vector<std::pair<int, int>>{{0, 5}}));
+    // A pointer outside the window tracks nothing.
+    PointAt({100, Tree->ClientHeight() + 40});
+    Tree->SetOffsetY(-72);
+    EXPECT_EQ(Changes.size(), 1u);
 }
 
 TEST_F(AutoScrollTest, LeavingTheZoneStopsTheScrolling)
