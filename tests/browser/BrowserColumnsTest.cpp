@@ -478,6 +478,23 @@ TEST_F(BrowserColumnsTest, TheParameterHookReachesEverySet)
     EXPECT_EQ(HeaderCaptions(), std::vector<std::string>{"Hooked"});
 }
 
+TEST_F(BrowserColumnsTest, WithAParameterHookButNoColumnsARowKeepsItsTextOnceASetIsKnown)
+{
+    BuildMixed();
+    Browser->SetOnGetPDef([](TTarnObject* S, TLParamDef& Arr, TParamsOpt&, bool& DoDefault, uint32_t) -> uint16_t {
+        DoDefault = false;
+        AddParam(Arr, 0, FK_Text, 0, "Hooked", 80, 0, 0, 0, S);
+        return 1;
+    });
+    Browser->SetWithColumns(false);
+    EXPECT_EQ(Text(Wide, NoColumn), "Wide");
+    // Focusing a row makes its set known; the rows are asked without a column still.
+    Focus(Wide);
+    Paint();
+    EXPECT_EQ(Text(Wide, NoColumn), "Wide");
+    EXPECT_EQ(Text(Narrow, NoColumn), "Narrow");
+}
+
 TEST_F(BrowserColumnsTest, AnUnsavedBoxPaintsRedWithABoldStatus)
 {
     Root = MakeItem("Root");
