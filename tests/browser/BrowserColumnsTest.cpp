@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "tests/browser/BrowserFixture.h"
@@ -373,11 +374,20 @@ TEST_F(BrowserColumnsTest, AnObjectThatCannotGiveItsFieldsPaintsWithoutAnErrorBo
 TEST_F(BrowserColumnsTest, ANewRootForgetsTheObjectAskedLast)
 {
     BuildMixed();
-    Text(Wide, 1);
-    ASSERT_EQ(Browser->ColumnSets()->LastObject(), Wide);
-    Browser->SetRootObject(Narrow);
-    EXPECT_EQ(Browser->ColumnSets()->LastObject(), nullptr);
-    EXPECT_EQ(Browser->ColumnSets()->LastSet(), nullptr);
+    // Setting the root, or filling the tree without a node, both start a new tree.
+    const std::pair<const char*, std::function<void()>> Ways[] = {
+        {"SetRootObject", [this] { Browser->SetRootObject(Narrow); }},
+        {"FillNode", [this] { Browser->FillNode(nullptr, Narrow, false); }},
+    };
+    for (const auto& [Name, NewRoot] : Ways) {
+        SCOPED_TRACE(Name);
+        Browser->SetRootObject(Root);
+        Text(Wide, 1);
+        ASSERT_EQ(Browser->ColumnSets()->LastObject(), Wide);
+        NewRoot();
+        EXPECT_EQ(Browser->ColumnSets()->LastObject(), nullptr);
+        EXPECT_EQ(Browser->ColumnSets()->LastSet(), nullptr);
+    }
 }
 
 TEST_F(BrowserColumnsTest, CellsWhoseObjectCannotGiveTheirTextStayEmpty)
