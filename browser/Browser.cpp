@@ -329,6 +329,8 @@ void TTarnBrowser::FillNode(PDataNode Node, TTarnObject* Obj, bool AddChildrenNo
     TUpdateBracket Bracket(STreeView1);
     if (!Node) {
         STreeView1->Clear();
+        // As in Rebuild: the old tree's objects may go without a message to this frame.
+        FColumnSets->Forget();
         FRootObject = Obj;
     }
     bool Visible;

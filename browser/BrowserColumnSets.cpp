@@ -249,8 +249,9 @@ int32_t TTarnBrowser::HeaderImage(const TLParam& P, TTarnObject* Obj)
     if (!Target)
         return -1;
     try {
-        return Target->GetFieldValue(FK_FieldImage, P.FieldKind, static_cast<uint16_t>(P.FieldId),
-                                     Target == Obj ? 1 : 0);
+        // The index says whether the target is the row's own object; the number names the field.
+        return Target->GetFieldValue(FK_FieldImage, P.FieldKind, Target == Obj ? 1 : 0,
+                                     static_cast<uint16_t>(P.FieldId));
     } catch (...) {
         // The header follows the focused row on every paint; a failing object shows no image.
         return -1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "tests/browser/BrowserFixture.h"
@@ -373,11 +374,20 @@ TEST_F(BrowserColumnsTest, AnObjectThatCannotGiveItsFieldsPaintsWithoutAnErrorBo
 TEST_F(BrowserColumnsTest, ANewRootForgetsTheObjectAskedLast)
 {
     BuildMixed();
-    Text(Wide, 1);
-    ASSERT_EQ(Browser->ColumnSets()->LastObject(), Wide);
-    Browser->SetRootObject(Narrow);
-    EXPECT_EQ(Browser->ColumnSets()->LastObject(), nullptr);
-    EXPECT_EQ(Browser->ColumnSets()->LastSet(), nullptr);
+    // Setting the root, or filling the tree without a node, both start a new tree.
+    const std::pair<const char*, std::function<void()>> Ways[] = {
+        {"SetRootObject", [this] { Browser->SetRootObject(Narrow); }},
+        {"FillNode", [this] { Browser->FillNode(nullptr, Narrow, false); }},
+    };
+    for (const auto& [Name, NewRoot] : Ways) {
+        SCOPED_TRACE(Name);
+        Browser->SetRootObject(Root);
+        Text(Wide, 1);
+        ASSERT_EQ(Browser->ColumnSets()->LastObject(), Wide);
+        NewRoot();
+        EXPECT_EQ(Browser->ColumnSets()->LastObject(), nullptr);
+        EXPECT_EQ(Browser->ColumnSets()->LastSet(), nullptr);
+    }
 }
 
 TEST_F(BrowserColumnsTest, CellsWhoseObjectCannotGiveTheirTextStayEmpty)
@@ -478,6 +488,23 @@ TEST_F(BrowserColumnsTest, TheParameterHookReachesEverySet)
     EXPECT_EQ(HeaderCaptions(), std::vector<std::string>{"Hooked"});
 }
 
+TEST_F(BrowserColumnsTest, WithAParameterHookButNoColumnsARowKeepsItsTextOnceASetIsKnown)
+{
+    BuildMixed();
+    Browser->SetOnGetPDef([](TTarnObject* S, TLParamDef& Arr, TParamsOpt&, bool& DoDefault, uint32_t) -> uint16_t {
+        DoDefault = false;
+        AddParam(Arr, 0, FK_Text, 0, "Hooked", 80, 0, 0, 0, S);
+        return 1;
+    });
+    Browser->SetWithColumns(false);
+    EXPECT_EQ(Text(Wide, NoColumn), "Wide");
+    // Focusing a row makes its set known; the rows are asked without a column still.
+    Focus(Wide);
+    Paint();
+    EXPECT_EQ(Text(Wide, NoColumn), "Wide");
+    EXPECT_EQ(Text(Narrow, NoColumn), "Narrow");
+}
+
 TEST_F(BrowserColumnsTest, AnUnsavedBoxPaintsRedWithABoldStatus)
 {
     Root = MakeItem("Root");
@@ -498,6 +525,45 @@ TEST_F(BrowserColumnsTest, AnUnsavedBoxPaintsRedWithABoldStatus)
     EXPECT_EQ(Style(false, FK_Special, 3), std::make_pair(TColor(clBlack), false));
     EXPECT_EQ(Style(true, FK_Word, 1), std::make_pair(TColor(clRed), false));
     EXPECT_EQ(Style(true, FK_Special, 3), std::make_pair(TColor(clRed), true));
+}
+
+// Answers the image of a header column with what it was asked: the field kind in the
+// thousands, the index in the hundreds and the number below.
+class TImagedItem : public TTestItem {
+    TARN_CLASS(TImagedItem, TTestItem)
+public:
+    TTarnObject* Other = nullptr;
+
+    int32_t GetFieldValue(TSFieldKind FieldKind, uint32_t FieldId, uint16_t Index, uint16_t Number) override
+    {
+        if (FieldKind == FK_FieldImage)
+            return static_cast<int32_t>(FieldId) * 1000 + Index * 100 + Number;
+        return inherited::GetFieldValue(FieldKind, FieldId, Index, Number);
+    }
+    uint16_t GetParams(TLParamDef& Arr, TParamsOpt& Opt) override
+    {
+        inherited::GetParams(Arr, Opt);
+        AddParam(Arr, 2, FK_Word, 2, "Other's", 40, 0, 0, 0, Other);
+        AddParam(Arr, 3, FK_Word, 5, "Plain", 40, LP_NoHeaderImage, 0, 0, nullptr);
+        return 4;
+    }
+};
+
+TEST_F(BrowserColumnsTest, AHeaderColumnsImageIsAskedOfItsObjectWithTheFieldAsNumber)
+{
+    Root = MakeItem("Root");
+    auto* Row = MakeItem<TImagedItem>("Row", Root);
+    auto* Other = MakeItem<TImagedItem>("Other", Root);
+    Row->Other = Other;
+    ShowList(true);
+    Focus(Row);
+    Paint();
+    auto Image = [this](TColumnIndex Column) { return Tree->Header()->Columns()->Items(Column)->ImageIndex(); };
+    // Index 1: the column shows the row's own object; index 0: another object's field.
+    EXPECT_EQ(Image(0), FK_Text * 1000 + 100 + 0);
+    EXPECT_EQ(Image(1), FK_Word * 1000 + 100 + 1);
+    EXPECT_EQ(Image(2), FK_Word * 1000 + 0 + 2);
+    EXPECT_EQ(Image(3), -1);
 }
 
 }  // namespace

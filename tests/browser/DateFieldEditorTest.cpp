@@ -154,6 +154,18 @@ TEST_F(DateFieldEditor, ATextIsWrittenOnlyWhenItReadsAsADate)
     }
 }
 
+TEST_F(DateFieldEditor, ClearingTheTextWritesTheFirstOfJanuary1900)
+{
+    // The date edit reads a cleared text as 1 January 1900 and shows that date.
+    Edit->SetObject(Obj);
+    Enter("");
+    ASSERT_FALSE(Obj->Writes.empty());
+    for (double Written : Obj->Writes)
+        EXPECT_EQ(Written, EncodeDate(1900, 1, 1));
+    EXPECT_EQ(Obj->Date, EncodeDate(1900, 1, 1));
+    EXPECT_EQ(Edit->GetDate(), EncodeDate(1900, 1, 1));
+}
+
 TEST_F(DateFieldEditor, TheFieldsChangeNoticeShowsTheNewDate)
 {
     Edit->SetObject(Obj);
