@@ -430,7 +430,9 @@ void TkScrollBar::MouseUpSkinned(TMessage& Message)
 
 void TkScrollBar::HitTestSkinned(TMessage& Message)
 {
-    if (Enabled() && !HasState(this, csDesigning) && ControlIsReady(this)) {
+    if (!ControlIsReady(this))
+        return;
+    if (Enabled() && !HasState(this, csDesigning)) {
         const TkScrollShape S = Shape();
         const TPoint P = ScreenToClient(TWMNCHitTest{Message}.Pos());
         if (PtInRect(SliderRect(S, FScrollInfo, FCurPos), P) || FStates[spSlider] == 2) {
@@ -691,7 +693,7 @@ void TkScrollBar::WndProc(TMessage& Message)
             }
             break;
         case WM_PAINT:
-            if (FPaintLocked || !IsDestroying(this)) {
+            if (FPaintLocked || (!ControlState().Contains(csCreating) && !IsDestroying(this))) {
                 SkinData()->Updating = SkinData()->IsUpdating();
                 PaintSkinned(TWMPaint{Message}.DC());
                 return;

@@ -180,9 +180,14 @@ void TkMaskEdit::PaintSkinned(HDC DC)
 
 void TkMaskEdit::PaintBorderFromCache(HDC DC)
 {
+    if (BorderStyle() != bsNone)
+        CopyBorderFromCache(DC);
+}
+
+void TkMaskEdit::CopyBorderFromCache(HDC DC)
+{
     TkCommonData* Data = SkinData();
-    if (!Parent() || !Visible() || !Parent()->Visible() || ControlState().Contains(csCreating) ||
-        BorderStyle() == bsNone || Data->IsUpdating())
+    if (!Parent() || !Visible() || !Parent()->Visible() || ControlState().Contains(csCreating) || Data->IsUpdating())
         return;
     HDC Own = nullptr;
     int Saved = 0;

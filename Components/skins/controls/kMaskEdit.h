@@ -44,6 +44,8 @@ protected:
     virtual void UpdateEditRect() {}
     // The frame strips of the cached image into DC (the window's DC when nil).
     virtual void PaintBorderFromCache(HDC DC);
+    // The strips of width 2 whatever the border style, when the edit is shown and not updating.
+    void CopyBorderFromCache(HDC DC);
     virtual void PaintTextToCache();
     // The whole cached image into DC (the window's DC when nil).
     virtual void PaintSkinned(HDC DC);

@@ -492,9 +492,11 @@ void TkCustomComboEdit::PaintSkinned(HDC DC)
         ReleaseDC(Handle(), Target);
 }
 
+// Copied for every border style: a borderless combo edit still takes its edges from its
+// image while the platform paints its text.
 void TkCustomComboEdit::PaintBorderFromCache(HDC DC)
 {
-    inherited::PaintBorderFromCache(DC);
+    CopyBorderFromCache(DC);
     if (!SkinData()->ControlIsActive() || SkinData()->IsUpdating())
         return;
     HDC Target = DC ? DC : GetWindowDC(Handle());

@@ -279,6 +279,24 @@ TEST(kScrollBar, DraggingTheThumbTracksThenSetsThePosition)
     EXPECT_EQ(Bar->PartState(spSlider), 1);
 }
 
+TEST(kScrollBar, AnArrowReleasedOffItselfIsNormalAgainAndTheNextPressSteps)
+{
+    TScrollSkin Skin;
+    TScrollBarOnForm Fixture;
+    TkScrollBar* Bar = Fixture.Bar;
+    Bar->SetPosition(50);
+    const int Top = GetSystemMetrics(SM_CYVSCROLL) / 2;
+    Fixture.Mouse(WM_LBUTTONDOWN, 10, Top);
+    ASSERT_EQ(Bar->PartState(spBtn1), 2);
+    EXPECT_EQ(Bar->Position(), 49);
+    // Released over the track: the arrow leaves its pressed look.
+    Fixture.Mouse(WM_LBUTTONUP, 10, 80);
+    EXPECT_EQ(Bar->PartState(spBtn1), 0);
+    Fixture.Mouse(WM_LBUTTONDOWN, 10, Top);
+    EXPECT_EQ(Bar->Position(), 48);
+    Fixture.Mouse(WM_LBUTTONUP, 10, Top);
+}
+
 namespace {
 // A panel beside the bar that records the scroll messages it receives.
 struct TLinkedPanel {

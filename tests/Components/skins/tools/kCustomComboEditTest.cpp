@@ -277,6 +277,22 @@ TEST(kCustomComboEdit, TheTestSkinShowsTheEditsSectionUnderItsButton)
     EXPECT_EQ(skinlook::WindowPixel(Combo, 30, Middle), ColorToRGB(clWindow));
 }
 
+TEST(kCustomComboEdit, WithoutABorderItsEdgesStillComeFromItsImageWhileFocused)
+{
+    skinlook::TSkinnedLook Skin;
+    TComboOnForm Fixture;
+    TkComboEdit* Combo = Fixture.Combo;
+    Combo->SkinData()->SetSkinSection("LOOKEDIT");
+    Combo->SetBorderStyle(bsNone);
+    Combo->SetFocus();
+    Pump();
+    ASSERT_TRUE(Combo->SkinData()->ControlIsActive());
+    // The hot colour of the section on the two outer columns, over what the platform paints.
+    const int Middle = Combo->Height() / 2;
+    EXPECT_EQ(skinlook::WindowPixel(Combo, 0, Middle), TColor(0x222222));
+    EXPECT_EQ(skinlook::WindowPixel(Combo, 1, Middle), TColor(0x222222));
+}
+
 namespace {
 // Three items; records each activation as "+i" or "-i".
 struct TItemHolder final : TkItemListHolder {
