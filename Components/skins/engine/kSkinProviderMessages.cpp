@@ -468,6 +468,8 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
     ActivateNewMDIChild();
     if (GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED)
         SendMessageA(Wnd, WM_NCPAINT, 0, 0);
+    if (FForm->ControlState().Contains(csCreating))
+        return;
     // The MDI parent keeps its active look while its maximised child is active.
     TForm* ActiveChild = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
     if (HasFrame() && MDIButtonsShown() && (Active || (ActiveChild && ActiveChild->Active()))) {
@@ -475,8 +477,6 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
         FMenuLineCount = -1;
     }
     SendMessageA(Wnd, WM_NCPAINT, 0, 0);
-    if (FForm->ControlState().Contains(csCreating))
-        return;
     if (!HasState(FSkinData->GetSkinManager(), csDesigning))
         SetupMenus(FSkinData->Skinned());
     if (!FMenusReady && RefreshMenuBar())
@@ -1301,8 +1301,13 @@ void TkSkinProvider::EndOutlineDrag()
     // A size that never moved is cancelled.
     if (!Outline.Moving && Outline.FirstMove)
         return;
-    const TRect& R = Outline.R;
-    MoveWindow(FForm->Handle(), R.Left, R.Top, R.Width(), R.Height(), TRUE);
+    // The outline is drawn on the desktop; a child window (an MDI child) is placed in its
+    // parent's client coordinates.
+    HWND Wnd = FForm->Handle();
+    POINT TopLeft{Outline.R.Left, Outline.R.Top};
+    if (GetWindowLongA(Wnd, GWL_STYLE) & WS_CHILD)
+        ScreenToClient(GetParent(Wnd), &TopLeft);
+    MoveWindow(Wnd, TopLeft.x, TopLeft.y, Outline.R.Width(), Outline.R.Height(), TRUE);
 }
 
 bool TkSkinProvider::OutlineActive() const
