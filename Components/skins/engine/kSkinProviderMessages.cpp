@@ -852,10 +852,14 @@ int TkSkinProvider::HitTestAt(TPoint Screen)
     const TPoint P = ScreenToWindowPoint(Screen);
     TkSkinManager* Manager = FSkinData->GetSkinManager();
     const int Height = CaptionButtonHeight();
+    // Buttons at the window's top take rows 1 to their height.
     int BandTop = 1;
-    if (!(Manager->SkinData()->BIVAlign == 1 && LargeButtons()))
+    int BandBottom = Height;
+    if (!(Manager->SkinData()->BIVAlign == 1 && LargeButtons())) {
         BandTop = (TitleBarHeight() + FrameThicknessY() - Height) / 2;
-    if (P.Y >= BandTop && P.Y <= BandTop + Height) {
+        BandBottom = BandTop + Height;
+    }
+    if (P.Y >= BandTop && P.Y <= BandBottom) {
         if (P.X >= FrameThicknessX() && P.X <= FrameThicknessX() + CaptionIconRect().Width())
             return HTSYSMENU;
         const TkSystemMenu& Rules = *FSystemMenu;
