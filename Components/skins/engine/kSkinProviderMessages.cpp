@@ -1021,7 +1021,10 @@ void TkSkinProvider::NcButtonDown(TMessage& Message)
 void TkSkinProvider::NcButtonUp(TMessage& Message)
 {
     const TWMNCHitMessage Click{Message};
-    const int Code = static_cast<int>(Click.HitTest());
+    // A client release carries key flags where a hit code would be (Shift with the middle
+    // button reads as close): it is a button's release only while one is pressed.
+    const bool KeyFlags = Message.Msg == WM_LBUTTONUP && !PressedFlag;
+    const int Code = KeyFlags ? HTNOWHERE : static_cast<int>(Click.HitTest());
     if (!FDrawNonClientArea) {
         FSavedWndProc(Message);
         return;

@@ -876,6 +876,23 @@ TEST(SkinProviderFrame, ReleasesOfMinimiseAndHelpActOnlyAsTheirPressesMeant)
     }
 }
 
+TEST(SkinProviderFrame, AClientReleaseWithoutAPressedButtonReachesTheFormWhateverKeysAreHeld)
+{
+    // Key flags that read as the close and the MDI restore hit codes.
+    for (const WPARAM Keys :
+         {WPARAM(MK_MBUTTON | MK_SHIFT), WPARAM(MK_XBUTTON2 | MK_XBUTTON1 | MK_SHIFT | MK_RBUTTON)}) {
+        SCOPED_TRACE(Keys);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        int Releases = 0;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) { Releases += Message.Msg == WM_LBUTTONUP; };
+        SendMessageA(Fixture.Form->Handle(), WM_LBUTTONUP, Keys, MAKELPARAM(20, 20));
+        Fixture.Form->OnOwnMessage = nullptr;
+        EXPECT_EQ(Releases, 1);
+        EXPECT_TRUE(Fixture.Form->SysCommands.empty());
+    }
+}
+
 TEST(SkinProviderFrame, APressOnTheCaptionDragsAMinimisedFormAndOnlyBringsAMaximisedOneForward)
 {
     {
