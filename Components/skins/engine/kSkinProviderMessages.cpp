@@ -344,16 +344,17 @@ void TkSkinProvider::PositionChanging(TMessage& Message)
 }
 
 // A right click on the caption or the icon opens the skinned system menu when released.
+// A frame the system draws keeps the system's own clicks.
 void TkSkinProvider::NcRightButtonDown(TMessage& Message)
 {
     const intptr_t Code = TWMNCHitMessage{Message}.HitTest();
-    if (Code != HTCAPTION && Code != HTSYSMENU)
+    if (!FDrawNonClientArea || (Code != HTCAPTION && Code != HTSYSMENU))
         FSavedWndProc(Message);
 }
 
 void TkSkinProvider::NcRightButtonUp(TMessage& Message)
 {
-    if (!HasFrame()) {
+    if (!FDrawNonClientArea || !HasFrame()) {
         FSavedWndProc(Message);
         return;
     }
@@ -1217,6 +1218,10 @@ void TkSkinProvider::SysCommand(TMessage& Message)
 // sees neither.
 void TkSkinProvider::NcDoubleClick(TMessage& Message)
 {
+    if (!FDrawNonClientArea) {
+        FSavedWndProc(Message);
+        return;
+    }
     if (Outline.Active)
         EndOutlineDrag();
     Message.Result = 0;
