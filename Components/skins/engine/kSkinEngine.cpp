@@ -50,6 +50,10 @@ void FinalizeSkinEngine()
     SetSkinPackWarnings(nullptr);
     ClearMenuBgCache();
     ClearMenuWindowArray();
+    // A manager that still hooks the dialogs leaves their providers behind; freeing them
+    // can take further menu windows' subclasses with them.
+    HookedDialogs().clear();
+    ClearMenuWindowArray();
     HideAllGlows();
     ReleaseLayeredWindows();
     FreeSharedAccessors();

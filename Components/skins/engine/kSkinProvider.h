@@ -386,6 +386,8 @@ private:
     void ActivateFrame(TMessage& Message);
     void PaintRepaintedChild(HDC DC, TControl* Child);
     void PaintFormIntoImage(TBitmap* Cache);
+    void FirePaintOnWindowDC(HDC DC);
+    void ShortenInnerMDIChildImage();
     bool ShowingMaximisedChild() const;
     void CallHeldBack(TMessage& Message);
     void ActivateNewMDIChild();

@@ -344,16 +344,17 @@ void TkSkinProvider::PositionChanging(TMessage& Message)
 }
 
 // A right click on the caption or the icon opens the skinned system menu when released.
+// A frame the system draws keeps the system's own clicks.
 void TkSkinProvider::NcRightButtonDown(TMessage& Message)
 {
     const intptr_t Code = TWMNCHitMessage{Message}.HitTest();
-    if (Code != HTCAPTION && Code != HTSYSMENU)
+    if (!FDrawNonClientArea || (Code != HTCAPTION && Code != HTSYSMENU))
         FSavedWndProc(Message);
 }
 
 void TkSkinProvider::NcRightButtonUp(TMessage& Message)
 {
-    if (!HasFrame()) {
+    if (!FDrawNonClientArea || !HasFrame()) {
         FSavedWndProc(Message);
         return;
     }
@@ -468,6 +469,8 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
     ActivateNewMDIChild();
     if (GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYERED)
         SendMessageA(Wnd, WM_NCPAINT, 0, 0);
+    if (FForm->ControlState().Contains(csCreating))
+        return;
     // The MDI parent keeps its active look while its maximised child is active.
     TForm* ActiveChild = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
     if (HasFrame() && MDIButtonsShown() && (Active || (ActiveChild && ActiveChild->Active()))) {
@@ -475,8 +478,6 @@ void TkSkinProvider::ActivateFrame(TMessage& Message)
         FMenuLineCount = -1;
     }
     SendMessageA(Wnd, WM_NCPAINT, 0, 0);
-    if (FForm->ControlState().Contains(csCreating))
-        return;
     if (!HasState(FSkinData->GetSkinManager(), csDesigning))
         SetupMenus(FSkinData->Skinned());
     if (!FMenusReady && RefreshMenuBar())
@@ -852,10 +853,14 @@ int TkSkinProvider::HitTestAt(TPoint Screen)
     const TPoint P = ScreenToWindowPoint(Screen);
     TkSkinManager* Manager = FSkinData->GetSkinManager();
     const int Height = CaptionButtonHeight();
+    // Buttons at the window's top take rows 1 to their height.
     int BandTop = 1;
-    if (!(Manager->SkinData()->BIVAlign == 1 && LargeButtons()))
+    int BandBottom = Height;
+    if (!(Manager->SkinData()->BIVAlign == 1 && LargeButtons())) {
         BandTop = (TitleBarHeight() + FrameThicknessY() - Height) / 2;
-    if (P.Y >= BandTop && P.Y <= BandTop + Height) {
+        BandBottom = BandTop + Height;
+    }
+    if (P.Y >= BandTop && P.Y <= BandBottom) {
         if (P.X >= FrameThicknessX() && P.X <= FrameThicknessX() + CaptionIconRect().Width())
             return HTSYSMENU;
         const TkSystemMenu& Rules = *FSystemMenu;
@@ -1017,7 +1022,10 @@ void TkSkinProvider::NcButtonDown(TMessage& Message)
 void TkSkinProvider::NcButtonUp(TMessage& Message)
 {
     const TWMNCHitMessage Click{Message};
-    const int Code = static_cast<int>(Click.HitTest());
+    // A client release carries key flags where a hit code would be (Shift with the middle
+    // button reads as close): it is a button's release only while one is pressed.
+    const bool KeyFlags = Message.Msg == WM_LBUTTONUP && !PressedFlag;
+    const int Code = KeyFlags ? HTNOWHERE : static_cast<int>(Click.HitTest());
     if (!FDrawNonClientArea) {
         FSavedWndProc(Message);
         return;
@@ -1210,6 +1218,10 @@ void TkSkinProvider::SysCommand(TMessage& Message)
 // sees neither.
 void TkSkinProvider::NcDoubleClick(TMessage& Message)
 {
+    if (!FDrawNonClientArea) {
+        FSavedWndProc(Message);
+        return;
+    }
     if (Outline.Active)
         EndOutlineDrag();
     Message.Result = 0;
@@ -1301,8 +1313,13 @@ void TkSkinProvider::EndOutlineDrag()
     // A size that never moved is cancelled.
     if (!Outline.Moving && Outline.FirstMove)
         return;
-    const TRect& R = Outline.R;
-    MoveWindow(FForm->Handle(), R.Left, R.Top, R.Width(), R.Height(), TRUE);
+    // The outline is drawn on the desktop; a child window (an MDI child) is placed in its
+    // parent's client coordinates.
+    HWND Wnd = FForm->Handle();
+    POINT TopLeft{Outline.R.Left, Outline.R.Top};
+    if (GetWindowLongA(Wnd, GWL_STYLE) & WS_CHILD)
+        ScreenToClient(GetParent(Wnd), &TopLeft);
+    MoveWindow(Wnd, TopLeft.x, TopLeft.y, Outline.R.Width(), Outline.R.Height(), TRUE);
 }
 
 bool TkSkinProvider::OutlineActive() const

@@ -406,10 +406,17 @@ bool TkSkinProvider::ShowingMaximisedChild() const
 // from.
 void TkSkinProvider::PaintFormIntoImage(TBitmap* Cache)
 {
+    if (FSkinData->ParentDependent())
+        FirePaintOnWindowDC(Cache->Canvas()->Handle());
+}
+
+// The form's OnPaint on a DC of the whole window: its canvas draws there from the client
+// origin.
+void TkSkinProvider::FirePaintOnWindowDC(HDC DC)
+{
     auto* Canvas = dynamic_cast<TControlCanvas*>(FForm->Canvas());
-    if (!FForm->OnPaint || !Canvas || !FSkinData->ParentDependent())
+    if (!FForm->OnPaint || !Canvas)
         return;
-    HDC DC = Cache->Canvas()->Handle();
     const int Saved = SaveDC(DC);
     OffsetViewportOrgEx(DC, ClientOffsetX(), ClientOffsetY(), nullptr);
     try {
@@ -1041,6 +1048,7 @@ void TkSkinProvider::EraseBackground(TMessage& Message)
     TCustomForm* Parent = IsMDIParent() ? FForm : nullptr;
     TForm* Active = Parent ? Parent->ActiveMDIChild() : nullptr;
     if (!FSkinData->ParentDependent() || (Active && Active->WindowState() == wsMaximized)) {
+        ShortenInnerMDIChildImage();
         if (DwmCompositionOn() && DC && ClipIsEmpty(DC))
             DC = nullptr;
         EraseClient(DC);
@@ -1059,11 +1067,33 @@ void TkSkinProvider::EraseBackground(TMessage& Message)
     Message.Result = 1;
 }
 
+// An MDI child lying wholly inside its MDI parent's client keeps only its caption and
+// menu rows in the image; the rest is made again with the next frame.
+void TkSkinProvider::ShortenInnerMDIChildImage()
+{
+    TBitmap* Cache = FSkinData->CacheBmp.get();
+    TCustomForm* Parent = IsMDIChild() ? MDIParentForm() : nullptr;
+    if (!Cache || !Parent)
+        return;
+    const TRect Client = Parent->ClientRect();
+    const TRect Bounds = FForm->BoundsRect();
+    const auto Inside = [&Client](int X, int Y) {
+        return X >= Client.Left && X < Client.Right && Y >= Client.Top && Y < Client.Bottom;
+    };
+    if (!Inside(Bounds.Left, Bounds.Top) || !Inside(Bounds.Right, Bounds.Bottom))
+        return;
+    const int Rows = TitleBarHeight() + FrameThicknessY() + MenuBarLines() * MenuBarHeight() + 1;
+    if (Cache->Height() <= Rows)
+        return;
+    Cache->SetSize(Cache->Width(), Rows);
+    FSkinData->BGChanged = true;
+}
+
 // The whole skinned window into a DC: the frame from the image, then the client.
 void TkSkinProvider::PrintForm(TMessage& Message)
 {
-    if (!FForm->Visible() || FForm->FormState().Contains(fsCreating) || IsDestroying(FForm) ||
-        (MDIFormProvider && HiddenBehindMaximisedChild()))
+    if (!FForm->Visible() || HasState(this, csLoading) || FForm->FormState().Contains(fsCreating) ||
+        IsDestroying(FForm) || (MDIFormProvider && HiddenBehindMaximisedChild()))
         return;
     if (!FMenusReady && RefreshMenuBar())
         FMenusReady = true;
@@ -1093,6 +1123,7 @@ void TkSkinProvider::PrintForm(TMessage& Message)
     RestoreDC(DC, Saved);
     if (IsMDIParent() && FForm->ClientHandle())
         SendMessageA(FForm->ClientHandle(), WM_PRINT, Message.WParam, Message.LParam);
+    FirePaintOnWindowDC(DC);
 }
 
 // The grip and the right corners of the skin's border move with the client's bottom-right

@@ -1004,7 +1004,8 @@ void TskDialogWnd::MouseMoved(TMessage& Message)
 {
     if (IsWindowEnabled(WndHandle))
         SkinData->GetSkinManager()->SetActiveControl(nullptr);
-    PassOn(Message);
+    // The dialog's own skinned scroll bars follow a dragged thumb.
+    DefaultHandling(Message);
 }
 
 void TskDialogWnd::ReSubclassed(TMessage& Message)

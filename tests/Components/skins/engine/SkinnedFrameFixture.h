@@ -3,6 +3,8 @@
 // commands it gets instead of acting on them.
 #pragma once
 
+#include <algorithm>
+
 #include <windows.h>
 
 #include <cstdint>
@@ -59,12 +61,16 @@ public:
     std::vector<uintptr_t> SysCommands;
     // Told every message that reaches the form's own handling.
     std::function<void(const TMessage&)> OnOwnMessage;
+    // Messages the form's own handling drops, so that the system's modal loops never start.
+    std::vector<UINT> Dropped;
 
 protected:
     void Dispatch(TMessage& Message) override
     {
         if (OnOwnMessage)
             OnOwnMessage(Message);
+        if (std::find(Dropped.begin(), Dropped.end(), Message.Msg) != Dropped.end())
+            return;
         if (Message.Msg == CM_RECREATEWND)
             ++RecreatesHeard;
         if (Message.Msg == WM_NCLBUTTONDOWN)

@@ -172,6 +172,22 @@ TEST(CaptionButtons, LargeButtonsFollowTheSkinsVerticalAlignment)
     }
 }
 
+TEST(CaptionButtons, ButtonsAtTheWindowsTopAreHitFromTheFirstRowToTheirHeight)
+{
+    TButtonFixture Fixture({0, 0, 1, true});
+    TkSkinProvider* Provider = Fixture.Provider();
+    Provider->PlaceCaptionButtons();
+    const TRect Close = Provider->CaptionButton(HTCLOSE)->Bounds;
+    ASSERT_EQ(Close.Top, 0);
+    RECT Window{};
+    GetWindowRect(Fixture.Form->Handle(), &Window);
+    const auto At = [&](int Y) { return Provider->HitTestAt(TPoint{Window.left + Close.Left + 2, Window.top + Y}); };
+    EXPECT_NE(At(0), HTCLOSE);
+    EXPECT_EQ(At(1), HTCLOSE);
+    EXPECT_EQ(At(18), HTCLOSE);
+    EXPECT_NE(At(19), HTCLOSE);
+}
+
 TEST(CaptionButtons, AToolWindowTakesTheSmallImagesOrTheLargeOnesWhenTheSkinHasNone)
 {
     for (bool Small : {true, false}) {

@@ -516,3 +516,60 @@ TEST(MDIForm, TheChildsRestoreButtonLooksPressedOnlyWhenTheChildMayBeMaximised)
         Provider->SetHotButton(0, false);
     }
 }
+
+TEST(MDIForm, AnOutlineDragPlacesTheChildInTheClientWhereTheOutlineEnded)
+{
+    TMDIFixture Fixture;
+    TFrameForm* Child = Fixture.AddChild("Child");
+    Fixture.AttachSkin(Child);
+    Child->Provider->SetResizeMode(rmBorder);
+    HWND Wnd = Child->Handle();
+    const int Left = Child->Left();
+    const int Top = Child->Top();
+    RECT Before;
+    GetWindowRect(Wnd, &Before);
+
+    SendMessageA(Wnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(Before.left + 60, Before.top + 5));
+    ASSERT_TRUE(Child->Provider->OutlineActive());
+    POINT Client{Before.left + 75, Before.top + 17};
+    ScreenToClient(Wnd, &Client);
+    SendMessageA(Wnd, WM_MOUSEMOVE, 0, MAKELPARAM(Client.x, Client.y));
+    SendMessageA(Wnd, WM_LBUTTONUP, 0, MAKELPARAM(Client.x, Client.y));
+
+    EXPECT_FALSE(Child->Provider->OutlineActive());
+    EXPECT_EQ(Child->Left(), Left + 15);
+    EXPECT_EQ(Child->Top(), Top + 12);
+    EXPECT_EQ(Child->Width(), 150);
+    EXPECT_EQ(Child->Height(), 100);
+}
+
+TEST(MDIForm, AChildWhollyInsideTheClientKeepsOnlyItsCaptionRowsWhenItsBackgroundIsErased)
+{
+    const struct {
+        const char* Name;
+        TRect Bounds;
+        bool Shortened;
+    } Cases[] = {{"inside", {10, 10, 160, 110}, true}, {"reaching out on the right", {300, 10, 450, 110}, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TMDIFixture Fixture;
+        // A child behind the active one: its image does not follow a hot look.
+        TFrameForm* Child = Fixture.AddChild("Child");
+        Fixture.AddChild("Active");
+        Fixture.AttachSkin(Child);
+        Child->SetBounds(Case.Bounds.Left, Case.Bounds.Top, Case.Bounds.Width(), Case.Bounds.Height());
+        Application->ProcessMessages();
+        TkSkinProvider* Provider = Child->Provider;
+        ASSERT_FALSE(Provider->SkinData()->ParentDependent());
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        ASSERT_EQ(Provider->SkinData()->CacheBmp->Height(), Child->Height());
+
+        std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(Child->ClientWidth(), Child->ClientHeight()));
+        SendMessageA(Child->Handle(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), 0);
+
+        const int Rows = Provider->TitleBarHeight() + Provider->FrameThicknessY() + 1;
+        EXPECT_EQ(Provider->SkinData()->CacheBmp->Height(), Case.Shortened ? Rows : Child->Height());
+        EXPECT_EQ(Provider->SkinData()->BGChanged, Case.Shortened);
+    }
+}

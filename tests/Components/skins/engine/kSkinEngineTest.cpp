@@ -104,6 +104,21 @@ TEST_F(SkinEngineTest, ShutDownDropsThePopupBackgroundsAndTheMenuWindowsSubclass
     Manager->Free();
 }
 
+TEST_F(SkinEngineTest, ShutDownFreesTheProvidersOfTheHookedDialogs)
+{
+    InitializeSkinEngine();
+    TForm* Form = MakeForm(40, 30);
+    const int Owned = Form->ComponentCount();
+    HookedDialogs().emplace_back(New<TskProvider>(Form->Handle(), Form));
+    HookedDialogs().emplace_back(New<TskProvider>(nullptr));
+    ASSERT_EQ(Form->ComponentCount(), Owned + 1);
+
+    FinalizeSkinEngine();
+    EXPECT_TRUE(HookedDialogs().empty());
+    EXPECT_EQ(Form->ComponentCount(), Owned);
+    Form->Free();
+}
+
 TEST_F(SkinEngineTest, APackedSkinsWrongMagicShowsOneWarningBoxWhileTheEngineRuns)
 {
     TMemoryStream NotPacked;

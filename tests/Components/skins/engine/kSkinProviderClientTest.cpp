@@ -255,6 +255,36 @@ TEST(SkinProviderClient, WhatTheFormsPaintDrawsIsPartOfAnImageChildrenTakeTheirB
     EXPECT_EQ(ScreenPixel(Fixture.Form->Handle(), X + 3, Y + 3), CornerColor);
 }
 
+TEST(SkinProviderClient, APrintedFormShowsWhatItsPaintDrawsUnlessItsProviderIsStillBuilt)
+{
+    TFrameFixture Fixture;
+    Fixture.Form->OnPaint = [&](TObject*) { FillDC(Fixture.Form->Canvas()->Handle(), TRect{2, 2, 6, 6}, CornerColor); };
+    Fixture.Show();
+    // A disabled form's image does not follow a hot look, so its paint is not part of it.
+    Fixture.Form->SetEnabled(false);
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    ASSERT_FALSE(Provider->SkinData()->ParentDependent());
+    const int X = Provider->ClientOffsetX();
+    const int Y = Provider->ClientOffsetY();
+    std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(Fixture.Form->Width(), Fixture.Form->Height()));
+    const auto Print = [&] {
+        FillDC(Target->Canvas()->Handle(), TRect{0, 0, Target->Width(), Target->Height()}, clBlack);
+        SendMessageA(Fixture.Form->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()),
+                     PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+    };
+
+    Print();
+    EXPECT_EQ(Target->Canvas()->Pixels(X + 3, Y + 3), CornerColor) << "at the client origin";
+    EXPECT_EQ(Target->Canvas()->Pixels(X + 7, Y + 7), skinframe::FormColor);
+    EXPECT_NE(Target->Canvas()->Pixels(3, 3), CornerColor);
+
+    Provider->BeginLoading();
+    Print();
+    Provider->TComponent::Loaded();
+    EXPECT_EQ(Target->Canvas()->Pixels(X + 3, Y + 3), clBlack) << "nothing printed";
+    EXPECT_EQ(Target->Canvas()->Pixels(X + 7, Y + 7), clBlack);
+}
+
 TEST(SkinProviderClient, ASkinnedFormAnswersItsColourOrItsWindowImageWithTheClientOrigin)
 {
     struct TCase {

@@ -876,6 +876,57 @@ TEST(SkinProviderFrame, ReleasesOfMinimiseAndHelpActOnlyAsTheirPressesMeant)
     }
 }
 
+TEST(SkinProviderFrame, AClientReleaseWithoutAPressedButtonReachesTheFormWhateverKeysAreHeld)
+{
+    // Key flags that read as the close and the MDI restore hit codes.
+    for (const WPARAM Keys :
+         {WPARAM(MK_MBUTTON | MK_SHIFT), WPARAM(MK_XBUTTON2 | MK_XBUTTON1 | MK_SHIFT | MK_RBUTTON)}) {
+        SCOPED_TRACE(Keys);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        int Releases = 0;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) { Releases += Message.Msg == WM_LBUTTONUP; };
+        SendMessageA(Fixture.Form->Handle(), WM_LBUTTONUP, Keys, MAKELPARAM(20, 20));
+        Fixture.Form->OnOwnMessage = nullptr;
+        EXPECT_EQ(Releases, 1);
+        EXPECT_TRUE(Fixture.Form->SysCommands.empty());
+    }
+}
+
+TEST(SkinProviderFrame, AFrameTheSystemDrawsKeepsItsOwnRightClicksAndDoubleClicks)
+{
+    const struct {
+        UINT Msg;
+        WPARAM HT;
+    } Cases[] = {{WM_NCRBUTTONDOWN, HTCAPTION},
+                 {WM_NCRBUTTONUP, HTCAPTION},
+                 {WM_NCRBUTTONUP, HTSYSMENU},
+                 {WM_NCLBUTTONDBLCLK, HTLEFT},
+                 {WM_NCLBUTTONDBLCLK, HTSYSMENU}};
+    TFrameFixture Fixture;
+    Fixture.Show();
+    Fixture.Form->Provider->SetDrawNonClientArea(false);
+    Fixture.Form->Dropped = {WM_NCRBUTTONDOWN, WM_NCRBUTTONUP, WM_NCLBUTTONDBLCLK};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Msg << " on " << Case.HT);
+        bool Reached = false;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) { Reached = Reached || Message.Msg == Case.Msg; };
+        SendMessageA(Fixture.Form->Handle(), Case.Msg, Case.HT, Fixture.ScreenAt(30, 5));
+        Fixture.Form->OnOwnMessage = nullptr;
+        EXPECT_TRUE(Reached);
+    }
+    // The skinned frame keeps them from the form.
+    Fixture.Form->Provider->SetDrawNonClientArea(true);
+    for (const UINT Msg : {UINT(WM_NCRBUTTONDOWN), UINT(WM_NCLBUTTONDBLCLK)}) {
+        bool Reached = false;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) { Reached = Reached || Message.Msg == Msg; };
+        SendMessageA(Fixture.Form->Handle(), Msg, Msg == WM_NCRBUTTONDOWN ? HTCAPTION : HTLEFT,
+                     Fixture.ScreenAt(30, 5));
+        Fixture.Form->OnOwnMessage = nullptr;
+        EXPECT_FALSE(Reached) << Msg;
+    }
+}
+
 TEST(SkinProviderFrame, APressOnTheCaptionDragsAMinimisedFormAndOnlyBringsAMaximisedOneForward)
 {
     {

@@ -212,6 +212,35 @@ TEST(DialogWindow, AClientReleaseWithCtrlHeldReachesTheDialog)
     RemoveWindowSubclass(Window.Handle, &CountReleases, 1);
 }
 
+namespace {
+LRESULT CALLBACK CountMoves(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR Count)
+{
+    if (Msg == WM_MOUSEMOVE)
+        ++*reinterpret_cast<int*>(Count);
+    return DefSubclassProc(Wnd, Msg, WParam, LParam);
+}
+}  // namespace
+
+TEST(DialogWindow, APointerMoveGoesToTheDraggedThumbOfItsOwnScrollBarsFirst)
+{
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogWindow Window(dialogtest::CaptionedDialog(Sizeable));
+    int Moves = 0;
+    SetWindowSubclass(Window.Handle, &CountMoves, 1, reinterpret_cast<DWORD_PTR>(&Moves));
+    ASSERT_TRUE(SkinActivatedWindow(Window.Handle));
+    TskDialogWnd* Dialog = FindHookedProvider(Window.Handle)->DialogWnd;
+    ASSERT_TRUE(Dialog);
+
+    SendMessageA(Window.Handle, WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+    EXPECT_EQ(Moves, 1);
+    // While a thumb is dragged the move is the scroll bars' alone.
+    Dialog->ThumbTracking = true;
+    SendMessageA(Window.Handle, WM_MOUSEMOVE, 0, MAKELPARAM(20, 30));
+    Dialog->ThumbTracking = false;
+    EXPECT_EQ(Moves, 1);
+    RemoveWindowSubclass(Window.Handle, &CountMoves, 1);
+}
+
 TEST(DialogWindow, DoubleClicksOnTheCaptionToggleMaximizedAndOnTheIconClose)
 {
     TSkinnedDialog Skinned(Sizeable);
