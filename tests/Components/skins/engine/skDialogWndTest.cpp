@@ -188,10 +188,12 @@ TEST(DialogWindow, ReleasingOverThePressedCloseButtonClosesAndLeavingOnlyResets)
 }
 
 namespace {
-// Counts the left-button releases that reach the dialog's own procedure.
-LRESULT CALLBACK CountReleases(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR Count)
+// Counts the messages of one kind that reach the dialog's own procedure; the subclass's
+// reference data points at the count.
+template <UINT Counted>
+LRESULT CALLBACK CountMessages(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR Count)
 {
-    if (Msg == WM_LBUTTONUP)
+    if (Msg == Counted)
         ++*reinterpret_cast<int*>(Count);
     return DefSubclassProc(Wnd, Msg, WParam, LParam);
 }
@@ -202,31 +204,22 @@ TEST(DialogWindow, AClientReleaseWithCtrlHeldReachesTheDialog)
     dialogtest::TDialogSkin Skin;
     dialogtest::TDialogWindow Window(dialogtest::CaptionedDialog(Sizeable));
     int Releases = 0;
-    SetWindowSubclass(Window.Handle, &CountReleases, 1, reinterpret_cast<DWORD_PTR>(&Releases));
+    SetWindowSubclass(Window.Handle, &CountMessages<WM_LBUTTONUP>, 1, reinterpret_cast<DWORD_PTR>(&Releases));
     ASSERT_TRUE(SkinActivatedWindow(Window.Handle));
     dialogtest::SysCommands().clear();
     // Its key flags hold MK_CONTROL, the number of the minimize button's hit code.
     SendMessageA(Window.Handle, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(20, 20));
     EXPECT_EQ(Releases, 1);
     EXPECT_TRUE(dialogtest::SysCommands().empty());
-    RemoveWindowSubclass(Window.Handle, &CountReleases, 1);
+    RemoveWindowSubclass(Window.Handle, &CountMessages<WM_LBUTTONUP>, 1);
 }
-
-namespace {
-LRESULT CALLBACK CountMoves(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UINT_PTR, DWORD_PTR Count)
-{
-    if (Msg == WM_MOUSEMOVE)
-        ++*reinterpret_cast<int*>(Count);
-    return DefSubclassProc(Wnd, Msg, WParam, LParam);
-}
-}  // namespace
 
 TEST(DialogWindow, APointerMoveGoesToTheDraggedThumbOfItsOwnScrollBarsFirst)
 {
     dialogtest::TDialogSkin Skin;
     dialogtest::TDialogWindow Window(dialogtest::CaptionedDialog(Sizeable));
     int Moves = 0;
-    SetWindowSubclass(Window.Handle, &CountMoves, 1, reinterpret_cast<DWORD_PTR>(&Moves));
+    SetWindowSubclass(Window.Handle, &CountMessages<WM_MOUSEMOVE>, 1, reinterpret_cast<DWORD_PTR>(&Moves));
     ASSERT_TRUE(SkinActivatedWindow(Window.Handle));
     TskDialogWnd* Dialog = FindHookedProvider(Window.Handle)->DialogWnd;
     ASSERT_TRUE(Dialog);
@@ -238,7 +231,7 @@ TEST(DialogWindow, APointerMoveGoesToTheDraggedThumbOfItsOwnScrollBarsFirst)
     SendMessageA(Window.Handle, WM_MOUSEMOVE, 0, MAKELPARAM(20, 30));
     Dialog->ThumbTracking = false;
     EXPECT_EQ(Moves, 1);
-    RemoveWindowSubclass(Window.Handle, &CountMoves, 1);
+    RemoveWindowSubclass(Window.Handle, &CountMessages<WM_MOUSEMOVE>, 1);
 }
 
 TEST(DialogWindow, DoubleClicksOnTheCaptionToggleMaximizedAndOnTheIconClose)
