@@ -314,9 +314,10 @@ void TXcCustomControl::PaintBackground()
 
 void TXcCustomControl::FillBackgroundRect(const TRect& R)
 {
-    if (IsThemed())
+    if (IsThemed() || FThemeBackgroundDrawn || (UsesThemeParentBackground() && CanUseThemeParentBackground()))
         return;
-    if (ShowsParentBackground() && DrawBackgroundPart(Canvas(), R, 0, TPoint{R.Left, R.Top}))
+    // R is already in client coordinates, so the origin stays (0, 0) as for the whole client area.
+    if (ShowsParentBackground() && DrawBackgroundPart(Canvas(), R, 0, TPoint{0, 0}))
         return;
     Canvas()->Brush()->SetColor(Color());
     Canvas()->Brush()->SetStyle(bsSolid);

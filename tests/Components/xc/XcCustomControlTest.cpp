@@ -285,6 +285,36 @@ TEST_F(XcCustomControlTest, AtDesignTimeThePaintingShowsTheDashedOutline)
     EXPECT_EQ(Bitmap.Canvas()->Pixels(30, 20), clWhite);
 }
 
+// A control over a parent background that records each part it is asked to copy.
+class TSeeThroughControl : public TTestControl {
+public:
+    using TTestControl::FillBackgroundRect;
+    using TTestControl::TTestControl;
+    bool ShowsParentBackground() override { return true; }
+    bool UsesThemeParentBackground() override { return ThemedParent; }
+    bool DrawBackgroundPart(TCanvas*, const TRect& R, uint16_t, TPoint Origin) override
+    {
+        Parts += std::to_string(R.Left) + "," + std::to_string(R.Top) + "@" + std::to_string(Origin.X) + "," +
+                 std::to_string(Origin.Y) + ";";
+        return true;
+    }
+
+    bool ThemedParent = false;
+    std::string Parts;
+};
+
+TEST_F(XcCustomControlTest, AFillOfAPartCopiesTheBackgroundUnderItOnlyWhenNothingElseDrawsIt)
+{
+    auto* See = New<TSeeThroughControl>(Form.get());
+    See->SetParent(Form.get());
+    See->FillBackgroundRect(TRect{3, 5, 20, 9});
+    EXPECT_EQ(See->Parts, "3,5@0,0;");
+
+    See->ThemedParent = true;
+    See->FillBackgroundRect(TRect{3, 5, 20, 9});
+    EXPECT_EQ(See->Parts, "3,5@0,0;");
+}
+
 TEST_F(XcCustomControlTest, AfterEnterAndExitArriveOnlyOnceTheFocusChangeIsDone)
 {
     std::string Log;
