@@ -393,3 +393,50 @@ TEST(CommonData, TheCacheOfAWindowIsCopiedAroundItsChildWindows)
     Screen->Free();
     Form->Free();
 }
+
+TEST(CommonData, ATransparentSectionWithANarrowBorderPassesTheBackgroundOnToItsParentAndAWideOneAnswersItself)
+{
+    struct TCase {
+        int16_t Left;
+        int16_t Right;
+        bool OwnImage;
+    };
+    const TCase Cases[] = {{12, 12, false}, {12, 13, true}};
+    for (const TCase& Case : Cases) {
+        TOneSectionSkin Skin("PANEL");
+        Skin.Section().Transparency = 100;
+        TkGeneralData Outer;
+        Outer.ClassName = "OUTER";
+        Outer.GradientPercent = 100;
+        Skin.Manager->Sections().push_back(Outer);
+        TkMaskData Border;
+        Border.WL = Case.Left;
+        Border.WR = Case.Right;
+        Skin.Manager->Images().push_back(Border);
+        Skin.Section().BorderIndex = 0;
+
+        TForm* Form = MakeForm(200, 120);
+        auto* Parent = Place<TSkinBox>(Form, 0, 0, 150, 100);
+        Parent->SkinData()->SetSkinSection("OUTER");
+        auto* Box = Place<TSkinBox>(Parent, 20, 30, 40, 30);
+        Box->SkinData()->SetSkinSection("PANEL");
+        ASSERT_EQ(Box->SkinData()->BorderIndex, 0);
+
+        TskBackgroundInfo Info;
+        Info.OffsetX = 5;
+        Info.OffsetY = 6;
+        Box->SkinData()->FillBgInfo(Info, 0, nullptr);
+        EXPECT_EQ(Info.BgType, bgCachedImage) << Case.Right;
+        if (Case.OwnImage) {
+            EXPECT_EQ(Info.Bmp, Box->SkinData()->CacheBmp.get());
+            EXPECT_EQ(Info.OffsetX, 0);
+            EXPECT_EQ(Info.OffsetY, 0);
+        } else {
+            // The parent answers from its own image, at the box's place in it.
+            EXPECT_EQ(Info.Bmp, Parent->SkinData()->CacheBmp.get());
+            EXPECT_EQ(Info.OffsetX, 20);
+            EXPECT_EQ(Info.OffsetY, 30);
+        }
+        Form->Free();
+    }
+}
