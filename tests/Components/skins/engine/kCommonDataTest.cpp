@@ -440,3 +440,39 @@ TEST(CommonData, ATransparentSectionWithANarrowBorderPassesTheBackgroundOnToItsP
         Form->Free();
     }
 }
+
+TEST(CommonData, ALabelTakesItsFontFromTheFirstParentSectionGivingItsOwnPastMostlyTransparentOnes)
+{
+    struct TCase {
+        int MiddleTransparency;
+        bool MiddleGivesFont;
+        bool OuterGivesFont;
+        int Expected;  // 0 middle, 1 outer, -1 the default
+    };
+    const TCase Cases[] = {
+        {0, true, true, 0}, {40, false, true, -1}, {51, false, true, 1}, {51, true, false, -1}, {50, true, true, 0},
+    };
+    for (const TCase& Case : Cases) {
+        TOneSectionSkin Skin("MIDDLE");
+        Skin.Section().Transparency = Case.MiddleTransparency;
+        Skin.Section().GiveOwnFont = Case.MiddleGivesFont;
+        TkGeneralData Outer;
+        Outer.ClassName = "OUTER";
+        Outer.GiveOwnFont = Case.OuterGivesFont;
+        Skin.Manager->Sections().push_back(Outer);
+
+        TForm* Form = MakeForm(200, 120);
+        auto* OuterBox = Place<TSkinBox>(Form, 0, 0, 150, 100);
+        OuterBox->SkinData()->SetSkinSection("OUTER");
+        auto* Middle = Place<TSkinBox>(OuterBox, 10, 10, 100, 60);
+        Middle->SkinData()->SetSkinSection("MIDDLE");
+        auto* Label = Place<TPlainBox>(Middle, 5, 5, 40, 20);
+        Label->HandleNeeded();
+
+        const int Expected = Case.Expected < 0 ? 7 : Case.Expected;
+        EXPECT_EQ(GetFontIndexFromParent(Label, 7, Skin.Manager), Expected)
+            << Case.MiddleTransparency << " " << Case.MiddleGivesFont << " " << Case.OuterGivesFont;
+        Form->Free();
+    }
+    EXPECT_EQ(GetFontIndexFromParent(nullptr, 7, nullptr), 7);
+}
