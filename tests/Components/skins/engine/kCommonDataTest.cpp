@@ -476,3 +476,51 @@ TEST(CommonData, ALabelTakesItsFontFromTheFirstParentSectionGivingItsOwnPastMost
     }
     EXPECT_EQ(GetFontIndexFromParent(nullptr, 7, nullptr), 7);
 }
+
+TEST(CommonData,
+     ASectionNeedsAComplexBackgroundForAWideBorderTransparencyAGradientOrAnImageButTellsChildrenOnlyOfTheLastTwo)
+{
+    struct TCase {
+        const char* What;
+        int16_t BorderLeft;
+        int Transparency;
+        int GradientPercent;
+        int GradientMode;
+        int ImagePercent;
+        bool Complex;
+        uint16_t KindFlags;
+        intptr_t Answer;  // to SMC_HASCOMPLEXBG: gradient or image, else the parent's or the place's say
+    };
+    const TCase Cases[] = {
+        {"plain", 0, 0, 0, 0, 0, false, 0, 0},
+        {"border of 31", 31, 0, 0, 0, 0, true, 0, 0},
+        {"border of 30", 30, 0, 0, 0, 0, false, 0, 0},
+        {"half transparent", 0, 50, 0, 0, 0, true, 0, 0},
+        {"transparent over an unskinned form", 0, 100, 0, 0, 0, true, 0, 0},
+        {"vertical gradient", 0, 0, 40, 0, 0, true, 2, 1},
+        {"horizontal gradient", 0, 0, 40, 1, 0, true, 1, 1},
+        {"triangles", 0, 0, 40, 2, 0, true, 3, 1},
+        {"other gradient", 0, 0, 40, 5, 0, true, 0, 1},
+        {"image", 0, 0, 0, 0, 30, true, bkImage, 1},
+    };
+    for (const TCase& Case : Cases) {
+        TOneSectionSkin Skin("PANEL");
+        TkGeneralData& Section = Skin.Section();
+        Section.Transparency = Case.Transparency;
+        Section.GradientPercent = Case.GradientPercent;
+        Section.GradientArray.push_back(TkGradBand{clBlack, clWhite, 100, Case.GradientMode});
+        Section.ImagePercent = Case.ImagePercent;
+        TkMaskData Border;
+        Border.WL = Case.BorderLeft;
+        Skin.Manager->Images().push_back(Border);
+        Section.BorderIndex = 0;
+        TBoxOnForm Fixture;
+        TkCommonData* Data = Fixture.Data();
+        Data->SetSkinSection("PANEL");
+
+        EXPECT_EQ(Data->HasComplexBg(), Case.Complex) << Case.What;
+        EXPECT_EQ(Data->BgKindFlags, Case.KindFlags) << Case.What;
+        EXPECT_EQ(SendCommand(Fixture.Box, SMC_HASCOMPLEXBG), Case.Answer) << Case.What;
+        EXPECT_FALSE(Data->PositionDependent()) << Case.What;
+    }
+}
