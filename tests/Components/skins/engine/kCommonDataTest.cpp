@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "tests/Components/skins/SkinTestControls.h"
@@ -522,5 +524,37 @@ TEST(CommonData,
         EXPECT_EQ(Data->BgKindFlags, Case.KindFlags) << Case.What;
         EXPECT_EQ(SendCommand(Fixture.Box, SMC_HASCOMPLEXBG), Case.Answer) << Case.What;
         EXPECT_FALSE(Data->PositionDependent()) << Case.What;
+    }
+}
+
+TEST(CommonData, ResizingAGradientTellsTheChildrenPinnedToTheLeftAndTopThatTheirParentChanged)
+{
+    struct TCase {
+        int GradientPercent;
+        TAnchors Anchors;
+        bool Told;
+    };
+    const TCase Cases[] = {
+        {40, TAnchors{akLeft, akTop}, true},
+        {40, TAnchors{akLeft, akTop, akRight}, false},
+        {40, TAnchors{akLeft, akBottom}, false},
+        {0, TAnchors{akLeft, akTop}, false},
+    };
+    for (const TCase& Case : Cases) {
+        TOneSectionSkin Skin("PANEL");
+        Skin.Section().GradientPercent = Case.GradientPercent;
+        TBoxOnForm Fixture;
+        Fixture.Data()->SetSkinSection("PANEL");
+        auto* Child = Place<TPlainBox>(Fixture.Box, 2, 2, 10, 10);
+        Child->SetAnchors(Case.Anchors);
+        Child->HandleNeeded();
+        Fixture.Data()->BGChanged = false;
+        Child->Commands.clear();
+
+        Fixture.Box->SetBounds(10, 10, 60, 50);
+        EXPECT_TRUE(Fixture.Data()->BGChanged);
+        const THeardCommand Redraw{SMC_PARENTCHANGED, 1, 0};
+        EXPECT_EQ(std::count(Child->Commands.begin(), Child->Commands.end(), Redraw), Case.Told ? 1 : 0)
+            << Case.GradientPercent;
     }
 }
