@@ -558,3 +558,43 @@ TEST(CommonData, ResizingAGradientTellsTheChildrenPinnedToTheLeftAndTopThatTheir
             << Case.GradientPercent;
     }
 }
+
+TEST(CommonData, ANewSkinOfItsOwnManagerReReadsTheSectionAndANamedSectionOrTransparencyMarksTheCacheStale)
+{
+    TOneSectionSkin Skin("OTHER");
+    Skin.Section().Transparency = 30;
+    TBoxOnForm Fixture;
+    TkCommonData* Data = Fixture.Data();
+    Data->SetSkinSection("PANEL");
+    ASSERT_EQ(Data->SkinIndex, -1);
+
+    // The skin now holds the section; another manager's announcement changes nothing.
+    Skin.Section().ClassName = "PANEL";
+    auto* Other = New<TkSkinManager>(nullptr);
+    SkinChangeInProgress = true;
+    SendCommand(Fixture.Box, SMC_SETNEWSKIN, reinterpret_cast<intptr_t>(Other));
+    EXPECT_EQ(Data->SkinIndex, -1);
+    EXPECT_TRUE(SkinChangeInProgress);
+    SendCommand(Fixture.Box, SMC_SETNEWSKIN, Skin.Param());
+    EXPECT_EQ(Data->SkinIndex, 0);
+    EXPECT_FALSE(SkinChangeInProgress);
+    Other->Free();
+
+    Data->BGChanged = false;
+    SendCommand(Fixture.Box, SMC_INVALIDATEIFTRANSPARENT, 0, 0);
+    EXPECT_FALSE(Data->BGChanged);
+    SendCommand(Fixture.Box, SMC_INVALIDATEIFTRANSPARENT, 0, 1);
+    EXPECT_TRUE(Data->BGChanged);
+
+    Data->BGChanged = false;
+    SkinChangeInProgress = true;
+    InvalidateSectionName = "EDIT";
+    SendCommand(Fixture.Box, SMC_INVALIDATESECTION);
+    EXPECT_FALSE(Data->BGChanged);
+    EXPECT_TRUE(SkinChangeInProgress);
+    InvalidateSectionName = "PANEL";
+    SendCommand(Fixture.Box, SMC_INVALIDATESECTION);
+    EXPECT_TRUE(Data->BGChanged);
+    EXPECT_FALSE(SkinChangeInProgress);
+    InvalidateSectionName.clear();
+}
