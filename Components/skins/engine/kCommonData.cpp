@@ -29,6 +29,11 @@ bool DescendsFrom(const TObject* Object, const char* ClassName)
     return false;
 }
 
+bool IsFormProvider(const TObject* Object)
+{
+    return DescendsFrom(Object, "TkSkinProvider");
+}
+
 bool IsEdit(const TControl* Control)
 {
     return DescendsFrom(Control, "TCustomEdit");
@@ -215,15 +220,15 @@ void TkCommonData::SetSkinSection(const std::string& Value)
         SkinIndex = -1;
     else
         UpdateIndexes();
-    if (OwnerControl && TakesCommands(OwnerControl) && OwnerControl->Parent()) {
-        RefreshOrRemoveSkin(Manager);
-        return;
-    }
-    // A form's provider paints the whole window from one image, made anew for the section.
-    if (DescendsFrom(OwnerObject, "TkSkinProvider")) {
+    // A form's provider paints the whole window from one image, made anew for the section;
+    // its form (even one placed on another control) takes no command from here.
+    if (IsFormProvider(OwnerObject)) {
         BGChanged = true;
         CacheBmp.reset();
+        return;
     }
+    if (OwnerControl && TakesCommands(OwnerControl) && OwnerControl->Parent())
+        RefreshOrRemoveSkin(Manager);
 }
 
 void TkCommonData::SetSkinManager(TkSkinManager* Value)
@@ -237,6 +242,9 @@ void TkCommonData::SetSkinManager(TkSkinManager* Value)
         UpdateIndexes();
     else
         SkinIndex = -1;
+    // A form's provider follows the new manager through its own broadcasts.
+    if (IsFormProvider(OwnerObject))
+        return;
     if (!OwnerControl || !OwnerControl->Parent() || IsDestroying(OwnerControl))
         return;
     // The owner's refresh must not break the setter.

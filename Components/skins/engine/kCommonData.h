@@ -61,7 +61,8 @@ public:
     ~TkCommonData() override;
 
     // Always upper case; an empty name is stored as "UNKNOWN". A change re-reads the
-    // indexes and makes a ready owner refresh (valid section) or drop its skin.
+    // indexes and makes a ready owner refresh (valid section) or drop its skin; a form's
+    // provider instead drops its window image, to be made anew.
     const std::string& SkinSection() const { return FSkinSection; }
     void SetSkinSection(const std::string& Value);
     // The control keeps its own font colour, or its own background colour, over the skin.
@@ -71,7 +72,8 @@ public:
     void SetCustomColor(bool Value);
     // The explicit manager, else the default one; nil when there is neither.
     TkSkinManager* GetSkinManager() const;
-    // The default manager is stored as nil. A ready owner refreshes or drops its skin.
+    // The default manager is stored as nil. A ready owner refreshes or drops its skin; a
+    // form's provider is told of the new manager's skin by the manager's own broadcasts.
     void SetSkinManager(TkSkinManager* Value);
 
     // Called from the owner's Loaded: picks the default section and reads its indexes.

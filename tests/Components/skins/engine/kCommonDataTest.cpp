@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "tests/Components/skins/SkinTestControls.h"
@@ -392,4 +394,207 @@ TEST(CommonData, TheCacheOfAWindowIsCopiedAroundItsChildWindows)
     EXPECT_EQ(Screen->Canvas()->Pixels(45, 15), clRed);
     Screen->Free();
     Form->Free();
+}
+
+TEST(CommonData, ATransparentSectionWithANarrowBorderPassesTheBackgroundOnToItsParentAndAWideOneAnswersItself)
+{
+    struct TCase {
+        int16_t Left;
+        int16_t Right;
+        bool OwnImage;
+    };
+    const TCase Cases[] = {{12, 12, false}, {12, 13, true}};
+    for (const TCase& Case : Cases) {
+        TOneSectionSkin Skin("PANEL");
+        Skin.Section().Transparency = 100;
+        TkGeneralData Outer;
+        Outer.ClassName = "OUTER";
+        Outer.GradientPercent = 100;
+        Skin.Manager->Sections().push_back(Outer);
+        TkMaskData Border;
+        Border.WL = Case.Left;
+        Border.WR = Case.Right;
+        Skin.Manager->Images().push_back(Border);
+        Skin.Section().BorderIndex = 0;
+
+        TForm* Form = MakeForm(200, 120);
+        auto* Parent = Place<TSkinBox>(Form, 0, 0, 150, 100);
+        Parent->SkinData()->SetSkinSection("OUTER");
+        auto* Box = Place<TSkinBox>(Parent, 20, 30, 40, 30);
+        Box->SkinData()->SetSkinSection("PANEL");
+        ASSERT_EQ(Box->SkinData()->BorderIndex, 0);
+
+        TskBackgroundInfo Info;
+        Info.OffsetX = 5;
+        Info.OffsetY = 6;
+        Box->SkinData()->FillBgInfo(Info, 0, nullptr);
+        EXPECT_EQ(Info.BgType, bgCachedImage) << Case.Right;
+        if (Case.OwnImage) {
+            EXPECT_EQ(Info.Bmp, Box->SkinData()->CacheBmp.get());
+            EXPECT_EQ(Info.OffsetX, 0);
+            EXPECT_EQ(Info.OffsetY, 0);
+        } else {
+            // The parent answers from its own image, at the box's place in it.
+            EXPECT_EQ(Info.Bmp, Parent->SkinData()->CacheBmp.get());
+            EXPECT_EQ(Info.OffsetX, 20);
+            EXPECT_EQ(Info.OffsetY, 30);
+        }
+        Form->Free();
+    }
+}
+
+TEST(CommonData, ALabelTakesItsFontFromTheFirstParentSectionGivingItsOwnPastMostlyTransparentOnes)
+{
+    struct TCase {
+        int MiddleTransparency;
+        bool MiddleGivesFont;
+        bool OuterGivesFont;
+        int Expected;  // 0 middle, 1 outer, -1 the default
+    };
+    const TCase Cases[] = {
+        {0, true, true, 0}, {40, false, true, -1}, {51, false, true, 1}, {51, true, false, -1}, {50, true, true, 0},
+    };
+    for (const TCase& Case : Cases) {
+        TOneSectionSkin Skin("MIDDLE");
+        Skin.Section().Transparency = Case.MiddleTransparency;
+        Skin.Section().GiveOwnFont = Case.MiddleGivesFont;
+        TkGeneralData Outer;
+        Outer.ClassName = "OUTER";
+        Outer.GiveOwnFont = Case.OuterGivesFont;
+        Skin.Manager->Sections().push_back(Outer);
+
+        TForm* Form = MakeForm(200, 120);
+        auto* OuterBox = Place<TSkinBox>(Form, 0, 0, 150, 100);
+        OuterBox->SkinData()->SetSkinSection("OUTER");
+        auto* Middle = Place<TSkinBox>(OuterBox, 10, 10, 100, 60);
+        Middle->SkinData()->SetSkinSection("MIDDLE");
+        auto* Label = Place<TPlainBox>(Middle, 5, 5, 40, 20);
+        Label->HandleNeeded();
+
+        const int Expected = Case.Expected < 0 ? 7 : Case.Expected;
+        EXPECT_EQ(GetFontIndexFromParent(Label, 7, Skin.Manager), Expected)
+            << Case.MiddleTransparency << " " << Case.MiddleGivesFont << " " << Case.OuterGivesFont;
+        Form->Free();
+    }
+    EXPECT_EQ(GetFontIndexFromParent(nullptr, 7, nullptr), 7);
+}
+
+TEST(CommonData,
+     ASectionNeedsAComplexBackgroundForAWideBorderTransparencyAGradientOrAnImageButTellsChildrenOnlyOfTheLastTwo)
+{
+    struct TCase {
+        const char* What;
+        int16_t BorderLeft;
+        int Transparency;
+        int GradientPercent;
+        int GradientMode;
+        int ImagePercent;
+        bool Complex;
+        uint16_t KindFlags;
+        intptr_t Answer;  // to SMC_HASCOMPLEXBG: gradient or image, else the parent's or the place's say
+    };
+    const TCase Cases[] = {
+        {"plain", 0, 0, 0, 0, 0, false, 0, 0},
+        {"border of 31", 31, 0, 0, 0, 0, true, 0, 0},
+        {"border of 30", 30, 0, 0, 0, 0, false, 0, 0},
+        {"half transparent", 0, 50, 0, 0, 0, true, 0, 0},
+        {"transparent over an unskinned form", 0, 100, 0, 0, 0, true, 0, 0},
+        {"vertical gradient", 0, 0, 40, 0, 0, true, 2, 1},
+        {"horizontal gradient", 0, 0, 40, 1, 0, true, 1, 1},
+        {"triangles", 0, 0, 40, 2, 0, true, 3, 1},
+        {"other gradient", 0, 0, 40, 5, 0, true, 0, 1},
+        {"image", 0, 0, 0, 0, 30, true, bkImage, 1},
+    };
+    for (const TCase& Case : Cases) {
+        TOneSectionSkin Skin("PANEL");
+        TkGeneralData& Section = Skin.Section();
+        Section.Transparency = Case.Transparency;
+        Section.GradientPercent = Case.GradientPercent;
+        Section.GradientArray.push_back(TkGradBand{clBlack, clWhite, 100, Case.GradientMode});
+        Section.ImagePercent = Case.ImagePercent;
+        TkMaskData Border;
+        Border.WL = Case.BorderLeft;
+        Skin.Manager->Images().push_back(Border);
+        Section.BorderIndex = 0;
+        TBoxOnForm Fixture;
+        TkCommonData* Data = Fixture.Data();
+        Data->SetSkinSection("PANEL");
+
+        EXPECT_EQ(Data->HasComplexBg(), Case.Complex) << Case.What;
+        EXPECT_EQ(Data->BgKindFlags, Case.KindFlags) << Case.What;
+        EXPECT_EQ(SendCommand(Fixture.Box, SMC_HASCOMPLEXBG), Case.Answer) << Case.What;
+        EXPECT_FALSE(Data->PositionDependent()) << Case.What;
+    }
+}
+
+TEST(CommonData, ResizingAGradientTellsTheChildrenPinnedToTheLeftAndTopThatTheirParentChanged)
+{
+    struct TCase {
+        int GradientPercent;
+        TAnchors Anchors;
+        bool Told;
+    };
+    const TCase Cases[] = {
+        {40, TAnchors{akLeft, akTop}, true},
+        {40, TAnchors{akLeft, akTop, akRight}, false},
+        {40, TAnchors{akLeft, akBottom}, false},
+        {0, TAnchors{akLeft, akTop}, false},
+    };
+    for (const TCase& Case : Cases) {
+        TOneSectionSkin Skin("PANEL");
+        Skin.Section().GradientPercent = Case.GradientPercent;
+        TBoxOnForm Fixture;
+        Fixture.Data()->SetSkinSection("PANEL");
+        auto* Child = Place<TPlainBox>(Fixture.Box, 2, 2, 10, 10);
+        Child->SetAnchors(Case.Anchors);
+        Child->HandleNeeded();
+        Fixture.Data()->BGChanged = false;
+        Child->Commands.clear();
+
+        Fixture.Box->SetBounds(10, 10, 60, 50);
+        EXPECT_TRUE(Fixture.Data()->BGChanged);
+        const THeardCommand Redraw{SMC_PARENTCHANGED, 1, 0};
+        EXPECT_EQ(std::count(Child->Commands.begin(), Child->Commands.end(), Redraw), Case.Told ? 1 : 0)
+            << Case.GradientPercent;
+    }
+}
+
+TEST(CommonData, ANewSkinOfItsOwnManagerReReadsTheSectionAndANamedSectionOrTransparencyMarksTheCacheStale)
+{
+    TOneSectionSkin Skin("OTHER");
+    Skin.Section().Transparency = 30;
+    TBoxOnForm Fixture;
+    TkCommonData* Data = Fixture.Data();
+    Data->SetSkinSection("PANEL");
+    ASSERT_EQ(Data->SkinIndex, -1);
+
+    // The skin now holds the section; another manager's announcement changes nothing.
+    Skin.Section().ClassName = "PANEL";
+    auto* Other = New<TkSkinManager>(nullptr);
+    SkinChangeInProgress = true;
+    SendCommand(Fixture.Box, SMC_SETNEWSKIN, reinterpret_cast<intptr_t>(Other));
+    EXPECT_EQ(Data->SkinIndex, -1);
+    EXPECT_TRUE(SkinChangeInProgress);
+    SendCommand(Fixture.Box, SMC_SETNEWSKIN, Skin.Param());
+    EXPECT_EQ(Data->SkinIndex, 0);
+    EXPECT_FALSE(SkinChangeInProgress);
+    Other->Free();
+
+    Data->BGChanged = false;
+    SendCommand(Fixture.Box, SMC_INVALIDATEIFTRANSPARENT, 0, 0);
+    EXPECT_FALSE(Data->BGChanged);
+    SendCommand(Fixture.Box, SMC_INVALIDATEIFTRANSPARENT, 0, 1);
+    EXPECT_TRUE(Data->BGChanged);
+
+    Data->BGChanged = false;
+    SkinChangeInProgress = true;
+    InvalidateSectionName = "EDIT";
+    SendCommand(Fixture.Box, SMC_INVALIDATESECTION);
+    EXPECT_FALSE(Data->BGChanged);
+    EXPECT_TRUE(SkinChangeInProgress);
+    InvalidateSectionName = "PANEL";
+    SendCommand(Fixture.Box, SMC_INVALIDATESECTION);
+    EXPECT_TRUE(Data->BGChanged);
+    EXPECT_FALSE(SkinChangeInProgress);
+    InvalidateSectionName.clear();
 }

@@ -347,6 +347,29 @@ TEST(SkinProvider, ANewSectionForgetsTheWindowImageSoThatItIsMadeAnew)
     EXPECT_TRUE(Data->BGChanged);
 }
 
+TEST(SkinProvider, ANewSectionOrManagerOfTheProviderSendsNoCommandToItsFormEvenWhenTheFormIsPlacedOnAnother)
+{
+    TOneSectionSkin Skin("FORM");
+    auto* Other = New<TkSkinManager>(nullptr);
+    TForm* Host = MakeForm(300, 200);
+    TFormFixture<TProvidedForm> Fixture;
+    Fixture.Form->SetParent(Host);
+    TkCommonData* Data = Fixture.Form->kSkinProvider1->SkinData();
+    Fixture.Form->SkinAware->Commands.clear();
+
+    Data->SetSkinManager(Other);
+    EXPECT_EQ(Data->GetSkinManager(), Other);
+    EXPECT_EQ(Data->SkinIndex, -1);
+    Data->SetSkinSection("dialog");
+    EXPECT_TRUE(Data->BGChanged);
+
+    EXPECT_EQ(Fixture.Form->Heard(SM_SKINCMD, SMC_REFRESH) + Fixture.Form->Heard(SM_SKINCMD, SMC_REMOVESKIN), 0);
+    EXPECT_TRUE(Fixture.Form->SkinAware->Commands.empty());
+    Fixture.Form->SetParent(nullptr);
+    Host->Free();
+    Other->Free();
+}
+
 // ---------------------------------------------------------------------------------------
 // Lifecycle
 
