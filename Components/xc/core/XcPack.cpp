@@ -18,6 +18,8 @@ constexpr int MinRun = 16;
 constexpr int MaxRun = 4095;
 constexpr int MaxOffset = 4095;
 constexpr int HashSize = 4096;
+// Positions of a block reach 32780, beyond a signed 16-bit entry; $FFFF marks an empty one.
+constexpr uint16_t NoPosition = 0xFFFF;
 // A control word and the longest item may follow once the output reached the input's size.
 constexpr size_t PackSlack = 2 + 4;
 
@@ -77,8 +79,8 @@ void PackLZRWBlock(std::span<const uint8_t> Source, std::vector<uint8_t>& Dest)
 {
     const size_t Size = Source.size();
     Dest.assign(Size + PackSlack + 3, 0);
-    int16_t Table[HashSize];
-    std::fill(std::begin(Table), std::end(Table), int16_t(-1));
+    uint16_t Table[HashSize];
+    std::fill(std::begin(Table), std::end(Table), NoPosition);
 
     Dest[0] = PackedFlag;
     size_t ControlAt = 1;
@@ -105,12 +107,12 @@ void PackLZRWBlock(std::span<const uint8_t> Source, std::vector<uint8_t>& Dest)
         } else {
             size_t Match = 0, Offset = 0;
             if (Size - In >= MinCopy) {
-                int16_t& Entry = Table[HashOf(&Source[In])];
-                if (Entry >= 0 && In - static_cast<size_t>(Entry) <= MaxOffset) {
-                    Offset = In - static_cast<size_t>(Entry);
-                    Match = MatchLength(Source, static_cast<size_t>(Entry), In);
+                uint16_t& Entry = Table[HashOf(&Source[In])];
+                if (Entry != NoPosition && In - Entry <= MaxOffset) {
+                    Offset = In - Entry;
+                    Match = MatchLength(Source, Entry, In);
                 }
-                Entry = static_cast<int16_t>(In);
+                Entry = static_cast<uint16_t>(In);
             }
             if (Match >= MinCopy) {
                 PutWord(&Dest[Out], static_cast<uint16_t>(Offset << 4 | (Match - MinCopy)));

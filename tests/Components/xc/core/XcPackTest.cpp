@@ -112,6 +112,22 @@ TEST(PackedStream, SmallInputsPackToTheseBytes)
     }
 }
 
+TEST(PackedStream, TheLastBytesOfAFullBlockFindTheirCopies)
+{
+    // Positions past 32767 are remembered too: the tail copies the triple written at 32768.
+    TBytes Input(32768, 0x00);
+    for (char C : std::string("XYZXYZXYZXYZX"))
+        Input.push_back(static_cast<uint8_t>(C));
+    TBytes Block = {0x40, 0xFF, 0x44};
+    for (int Run = 0; Run < 8; ++Run)
+        Block.insert(Block.end(), {0x00, 0x0F, 0xEF, 0x00});
+    Block.insert(Block.end(), {0x00, 0x00, 0x14, 'X', 'Y', 'Z', 0x00, 0x37});
+    TBytes Record = Packed(Input);
+    ASSERT_EQ(Record.size(), 8 + Block.size());
+    EXPECT_EQ(TBytes(Record.begin() + 8, Record.end()), Block);
+    EXPECT_EQ(Unpacked(Record), Input);
+}
+
 TEST(PackedStream, EachBlockTakesAtMost32781Bytes)
 {
     TBytes Record = Packed(RandomBytes(32782, 4));
