@@ -298,6 +298,7 @@ void TXcImageListItem::Draw(TCanvas* Canvas, int X, int Y, int Index)
     Work->SetSize(FWidth, FHeight);
     HDC WorkDC = Work->Canvas()->Handle();
     if (FBkColor == clNone) {
+        // No background colour to fill with: the blend goes over what the canvas shows there.
         BitBlt(WorkDC, 0, 0, FWidth, FHeight, DC, X, Y, SRCCOPY);
     } else {
         Work->Canvas()->Brush()->SetStyle(bsSolid);

@@ -120,9 +120,8 @@ void TXcListItem::Changed()
     inherited::Changed();
     if (UpdateLocked())
         return;
-    auto* Container = dynamic_cast<TXcCustomContainer*>(Owner());
-    if (Container && !Container->UpdateLocked())
-        Fire(Container->OnChange, this);
+    if (auto* Container = dynamic_cast<TXcCustomContainer*>(Owner()))
+        Container->ItemChanged(this);
 }
 
 TXcCustomContainer::~TXcCustomContainer()
@@ -163,6 +162,12 @@ int TXcCustomContainer::AddItem(TXcListItem* Item)
     FItems.push_back(Item);
     Changed();
     return static_cast<int>(FItems.size()) - 1;
+}
+
+void TXcCustomContainer::ItemChanged(TXcListItem* Item)
+{
+    if (!UpdateLocked())
+        Fire(OnChange, Item);
 }
 
 void TXcCustomContainer::ClearItems()

@@ -93,6 +93,8 @@ public:
     void ClearItems();
     // Appends a copy of every item of Source.
     void CopyItems(const TXcCustomContainer* Source);
+    // Tells OnChange that Item changed, with Item as Sender; held while the container is locked.
+    void ItemChanged(TXcListItem* Item);
 
     TClass ItemClass() const { return FItemClass; }
     bool DefaultCompressed() const { return FDefaultCompressed; }
