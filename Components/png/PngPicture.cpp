@@ -27,12 +27,15 @@ std::vector<uint8_t> BitmapInfoOf(const TPngDibInfo& Info)
 }
 
 // The stored image as a DIB section selected into a memory device context, with the
-// image's logical palette selected and realised there.
+// image's logical palette selected and realised there. The picture's image canvas draws on
+// the context of the store made last, and lets go of it before the context goes.
 class TPngDibStore : public TPngStore {
 public:
-    TPngDibStore() = default;
+    explicit TPngDibStore(TCanvas* ImageCanvas) : FImageCanvas(ImageCanvas) {}
     ~TPngDibStore() override
     {
+        if (FImageCanvas->HandleAllocated() && FImageCanvas->Handle() == FDC)
+            FImageCanvas->SetHandle(nullptr);
         if (FDC) {
             if (FOldBitmap)
                 SelectObject(FDC, FOldBitmap);
@@ -61,6 +64,7 @@ public:
             return nullptr;
         FOldBitmap = static_cast<HBITMAP>(SelectObject(FDC, FBitmap));
         std::memset(Bits, 0, size_t(Stride * uint64_t(Info.Height)));
+        FImageCanvas->SetHandle(FDC);
         return static_cast<uint8_t*>(Bits);
     }
 
@@ -124,6 +128,7 @@ private:
         FPalette = Palette;
     }
 
+    TCanvas* FImageCanvas;
     HDC FDC = nullptr;
     HBITMAP FBitmap = nullptr;
     HBITMAP FOldBitmap = nullptr;
@@ -357,7 +362,8 @@ void DrawPartialTransparent(const TPngImage& Image, HDC DC, TRect R)
 }
 }  // namespace
 
-TPngPicture::TPngPicture() : FImage([] { return std::make_unique<TPngDibStore>(); }), FImageCanvas(New<TCanvas>())
+TPngPicture::TPngPicture()
+    : FImageCanvas(New<TCanvas>()), FImage([this] { return std::make_unique<TPngDibStore>(FImageCanvas.get()); })
 {
     // What the canvas draws over look-alikes of the key makes them plain pixels again, told
     // by their colour: done after every drawing, before another can paint one back.
@@ -369,8 +375,6 @@ TPngPicture::TPngPicture() : FImage([] { return std::make_unique<TPngDibStore>()
 
 TCanvas* TPngPicture::ImageCanvas()
 {
-    const TChunkIHDR* Header = FImage.HasHeader() ? FImage.HeaderChunk() : nullptr;
-    FImageCanvas->SetHandle(Header && Header->Store() ? DibStoreOf(Header)->DC() : nullptr);
     return FImageCanvas.get();
 }
 

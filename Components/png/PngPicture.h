@@ -15,8 +15,8 @@ public:
 
     TPngImage& Image() { return FImage; }
     // A canvas on the stored image's memory device context, with the image's bitmap and
-    // palette selected; no handle without an image. Asked again after the image was made
-    // anew, it holds the new context. What it draws counts for the key colour as what
+    // palette selected; no handle without an image. Whenever the stored image is made anew
+    // it moves to the new context. What it draws counts for the key colour as what
     // WritePixel writes: a pixel is transparent when it shows the key's colour.
     TCanvas* ImageCanvas();
 
@@ -62,9 +62,9 @@ protected:
     void AssignTo(TPersistent* Dest) override;
 
 private:
-    TPngImage FImage;
-    // After the image: it lets go of the context before the image deletes it.
+    // Before the image: the image's stores take it off their contexts as they go.
     std::unique_ptr<TCanvas, TObjectDeleter> FImageCanvas;
+    TPngImage FImage;
 };
 
 // Registers "PNG", "Portable Network Graphics" with the picture class, once until

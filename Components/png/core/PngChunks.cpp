@@ -214,7 +214,19 @@ std::unique_ptr<TChunk> NewChunkForType(TPngImage* Image, const TChunkType& Type
     return Chunk;
 }
 
-TChunk::TChunk(TPngImage* Owner) : FOwner(Owner) {}
+TChunk::TChunk(TPngImage* Owner) : FTypeCode(4, '\0'), FOwner(Owner) {}
+
+TChunk::TChunk(TPngImage* Owner, TChunkType Type) : FTypeCode(std::move(Type)), FOwner(Owner) {}
+
+int TChunk::IndexInList() const
+{
+    if (!FOwner)
+        return -1;
+    const auto& Chunks = FOwner->Chunks();
+    const auto It = std::find_if(Chunks.begin(), Chunks.end(),
+                                 [this](const std::unique_ptr<TChunk>& Chunk) { return Chunk.get() == this; });
+    return It == Chunks.end() ? -1 : int(It - Chunks.begin());
+}
 
 bool TChunk::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length)
 {
@@ -464,7 +476,7 @@ void TChunktRNS::WidenGreyKey()
     FBody = {uint8_t(Key >> 8), uint8_t(Key)};
 }
 
-TChunkgAMA::TChunkgAMA(TPngImage* Owner) : TChunk(Owner)
+TChunkgAMA::TChunkgAMA(TPngImage* Owner) : TChunk(Owner, "gAMA")
 {
     FBody = {0, 0, DefaultGamma >> 8, DefaultGamma & 0xFF};
 }

@@ -22,6 +22,7 @@ using TChunkType = std::string;
 
 class TChunk {
 public:
+    // A chunk of no known type: its type code is four zero bytes until one is set.
     explicit TChunk(TPngImage* Owner);
     virtual ~TChunk() = default;
     TChunk(const TChunk&) = delete;
@@ -45,8 +46,14 @@ public:
     uint32_t BodySize() const { return uint32_t(FBody.size()); }
     void ResizeBody(uint32_t Size) { FBody.resize(Size); }
     TPngImage* OwnerImage() const { return FOwner; }
+    // The chunk's place in its owner's chunk list, -1 when it is not there.
+    int IndexInList() const;
 
 protected:
+    // A chunk of a known class is made with the type its class reads, so that it writes
+    // as that type however it was made.
+    TChunk(TPngImage* Owner, TChunkType Type);
+
     std::vector<uint8_t> FBody;
 
 private:
@@ -58,7 +65,7 @@ private:
 // colour types with alpha and the low bytes of 16-bit samples.
 class TChunkIHDR : public TChunk {
 public:
-    using TChunk::TChunk;
+    explicit TChunkIHDR(TPngImage* Owner) : TChunk(Owner, "IHDR") {}
 
     TChunkType ChunkTypeName() const override { return "IHDR"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
@@ -151,7 +158,7 @@ private:
 
 class TChunkPLTE : public TChunk {
 public:
-    using TChunk::TChunk;
+    explicit TChunkPLTE(TPngImage* Owner) : TChunk(Owner, "PLTE") {}
 
     TChunkType ChunkTypeName() const override { return "PLTE"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
@@ -170,7 +177,7 @@ private:
 
 class TChunktRNS : public TChunk {
 public:
-    using TChunk::TChunk;
+    explicit TChunktRNS(TPngImage* Owner) : TChunk(Owner, "tRNS") {}
 
     TChunkType ChunkTypeName() const override { return "tRNS"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
@@ -215,7 +222,7 @@ public:
 
 class TChunkpHYs : public TChunk {
 public:
-    using TChunk::TChunk;
+    explicit TChunkpHYs(TPngImage* Owner) : TChunk(Owner, "pHYs") {}
 
     TChunkType ChunkTypeName() const override { return "pHYs"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
@@ -229,7 +236,7 @@ public:
 
 class TChunktIME : public TChunk {
 public:
-    using TChunk::TChunk;
+    explicit TChunktIME(TPngImage* Owner) : TChunk(Owner, "tIME") {}
 
     TChunkType ChunkTypeName() const override { return "tIME"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
@@ -246,7 +253,7 @@ public:
 
 class TChunktEXt : public TChunk {
 public:
-    using TChunk::TChunk;
+    explicit TChunktEXt(TPngImage* Owner) : TChunk(Owner, "tEXt") {}
 
     TChunkType ChunkTypeName() const override { return "tEXt"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
@@ -255,11 +262,14 @@ public:
 
     std::string Keyword;
     std::string Text;
+
+protected:
+    TChunktEXt(TPngImage* Owner, TChunkType Type) : TChunk(Owner, std::move(Type)) {}
 };
 
 class TChunkzTXt : public TChunktEXt {
 public:
-    using TChunktEXt::TChunktEXt;
+    explicit TChunkzTXt(TPngImage* Owner) : TChunktEXt(Owner, "zTXt") {}
 
     TChunkType ChunkTypeName() const override { return "zTXt"; }
     bool ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Length) override;
@@ -268,7 +278,7 @@ public:
 
 class TChunkIEND : public TChunk {
 public:
-    using TChunk::TChunk;
+    explicit TChunkIEND(TPngImage* Owner) : TChunk(Owner, "IEND") {}
 
     TChunkType ChunkTypeName() const override { return "IEND"; }
 };

@@ -402,7 +402,6 @@ TChunk* TPngImage::AddAncillary(std::unique_ptr<TChunk> Chunk)
         const std::ptrdiff_t Data = IndexOf("IDAT");
         At = Palette >= 0 ? Palette + 1 : Data >= 0 ? Data : Header + 1;
     }
-    Chunk->SetTypeCode(Type);
     return FChunks.insert(FChunks.begin() + At, std::move(Chunk))->get();
 }
 

@@ -6,7 +6,7 @@
 
 class TChunkIDAT : public TChunk {
 public:
-    using TChunk::TChunk;
+    explicit TChunkIDAT(TPngImage* Owner) : TChunk(Owner, "IDAT") {}
 
     TChunkType ChunkTypeName() const override { return "IDAT"; }
     // Decodes the whole image, reading on through the IDAT chunks that follow; leaves the

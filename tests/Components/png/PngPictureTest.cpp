@@ -570,6 +570,31 @@ TEST(PngPicture, SetSizeResizesTheCanvas)
     EXPECT_THROW(Png->SetSize(0, 1), EPNGInvalidNewSize);
 }
 
+TEST(PngPicture, TheImageCanvasMovesToEveryStoredImageMadeAnew)
+{
+    // An RGB image: its canvas draws straight into the stored pixels.
+    auto Png = LoadedPicture(DrawCases()[0].File);
+    TCanvas* Canvas = Png->ImageCanvas();
+    const struct {
+        const char* Name;
+        std::function<void()> Remake;
+    } Cases[] = {
+        {"resized", [&] { Png->SetSize(3, 2); }},
+        {"loaded again", [&] { Load(*Png, DrawCases()[0].File); }},
+        {"copied from another picture", [&] { Png->Assign(LoadedPicture(DrawCases()[0].File).get()); }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        C.Remake();
+        ASSERT_TRUE(Canvas->HandleAllocated());
+        Canvas->SetPixels(1, 1, TColor(0x0A0B0C));
+        GdiFlush();
+        EXPECT_EQ(Png->ReadPixel(1, 1), 0x0A0B0C);
+    }
+    Png->Assign(nullptr);
+    EXPECT_FALSE(Canvas->HandleAllocated());
+}
+
 TEST(PngPicture, ABrokenFileLoadedIntoAPictureRaisesAndThePictureKeepsItsImage)
 {
     RegisterPngPicture();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -956,8 +957,49 @@ TEST(PngImage, AddAncillaryPutsEachChunkInItsPlace)
         TChunk* Added = C.Add(Image);
         EXPECT_EQ(ChunkTypes(Image), C.Types);
         EXPECT_EQ(Image.Chunks()[C.At].get(), Added);
+        EXPECT_EQ(Added->IndexInList(), int(C.At));
         EXPECT_EQ(Added->OwnerImage(), &Image);
     }
+    TPngImage Image;
+    Load(Image, TextFile);
+    EXPECT_EQ(TChunktIME(&Image).IndexInList(), -1);
+    EXPECT_EQ(TChunktIME(nullptr).IndexInList(), -1);
+}
+
+TEST(PngImage, AChunkMadeByItsClassWritesAsThatClassesType)
+{
+    TPngImage Image;
+    Load(Image, OneRowFile(1, 8, 2, {1, 2, 3}));
+    const std::pair<std::unique_ptr<TChunk>, std::string> Cases[] = {
+        {std::make_unique<TChunkIHDR>(&Image), "IHDR"},           {std::make_unique<TChunkIDAT>(&Image), "IDAT"},
+        {std::make_unique<TChunkPLTE>(&Image), "PLTE"},           {std::make_unique<TChunktRNS>(&Image), "tRNS"},
+        {std::make_unique<TChunkgAMA>(&Image), "gAMA"},           {std::make_unique<TChunkpHYs>(&Image), "pHYs"},
+        {std::make_unique<TChunktIME>(&Image), "tIME"},           {std::make_unique<TChunktEXt>(&Image), "tEXt"},
+        {std::make_unique<TChunkzTXt>(&Image), "zTXt"},           {std::make_unique<TChunkIEND>(&Image), "IEND"},
+        {std::make_unique<TChunk>(&Image), std::string(4, '\0')},
+    };
+    for (const auto& [Chunk, Type] : Cases) {
+        EXPECT_EQ(Chunk->TypeCode(), Type);
+        EXPECT_EQ(Chunk->ChunkTypeName(), Type[0] ? Type : "");
+    }
+
+    // An image built of chunks made directly is written with their types and reads back.
+    TPngImage Built;
+    Built.ClearChunks();
+    static_cast<TChunkIHDR*>(Built.AppendChunk(std::make_unique<TChunkIHDR>(&Built)))->DefineImage(1, 1, 8, 2);
+    auto* Text = static_cast<TChunktEXt*>(Built.AppendChunk(std::make_unique<TChunktEXt>(&Built)));
+    Text->Keyword = "Title";
+    Text->Text = "Kel";
+    Built.AppendChunk(std::make_unique<TChunkIDAT>(&Built));
+    Built.AppendChunk(std::make_unique<TChunkIEND>(&Built));
+    Built.WritePixel(0, 0, TColor(0x030201));
+    TPngImage Again;
+    Load(Again, Save(Built));
+    EXPECT_EQ(ChunkTypes(Again), (std::vector<std::string>{"IHDR", "tEXt", "IDAT", "IEND"}));
+    EXPECT_EQ(Again.ReadPixel(0, 0), TColor(0x030201));
+    ASSERT_NE(Again.FindChunk<TChunktEXt>(), nullptr);
+    EXPECT_EQ(Again.FindChunk<TChunktEXt>()->Keyword, "Title");
+    EXPECT_EQ(Again.FindChunk<TChunktEXt>()->Text, "Kel");
 }
 
 TEST(PngImage, AddAncillaryRefusesCriticalAndRepeatedChunksAndBrokenImages)
