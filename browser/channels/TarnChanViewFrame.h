@@ -69,9 +69,6 @@ public:
     void SetMonitorOnly(bool Value) override;
     // The selector's choice: item 0 the whole area, item k block k - 1.
     void ComboBox2Change(TObject* Sender);
-    // Bound to no timer. The frame asks nothing of the area (its levels are read whenever
-    // the view paints), so a tick has nothing to do.
-    void NetRequestTimerTimer(TObject*) {}
 
 protected:
     // A TTarnChanView of no channels with a collection of its own.

@@ -67,8 +67,6 @@ const TDwmSupport& SystemDwmSupport()
 }
 
 bool DwmSupportInjected = false;
-// Nothing in the program turns it on.
-const bool DwmFrameSwitch = false;
 
 TDwmSupport InjectedDwmSupport;
 
@@ -751,11 +749,6 @@ void ResetDwmSupport()
     DwmSupportInjected = false;
 }
 
-bool DwmFrameSwitchOn()
-{
-    return DwmFrameSwitch;
-}
-
 // The frame attributes are given only with the switch on, and nothing turns it on.
 void ApplyDwmFramePolicy(HWND, bool) {}
 
@@ -786,5 +779,3 @@ int ClientHeightOf(HWND Window)
     GetClientRect(Window, &R);
     return R.bottom;
 }
-
-void SkinEngineNoOp() {}

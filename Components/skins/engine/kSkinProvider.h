@@ -549,9 +549,8 @@ struct TDwmSupport {
 void SetDwmSupport(const TDwmSupport& Support);
 void ResetDwmSupport();
 
-// The engine's switch for giving skinned windows the composition frame's attributes. It is
-// never turned on, so the first answers false and the second leaves the window alone.
-bool DwmFrameSwitchOn();
+// Gives a skinned window the composition frame's attributes while the engine's switch for
+// them is on; nothing turns it on, so the window is left alone.
 void ApplyDwmFramePolicy(HWND Window, bool Enable);
 
 // The sizes of a window's rectangle and of its client rectangle, in pixels.
@@ -559,6 +558,3 @@ int WindowWidthOf(HWND Window);
 int WindowHeightOf(HWND Window);
 int ClientWidthOf(HWND Window);
 int ClientHeightOf(HWND Window);
-
-// Called by skin-engine services after a change; it has nothing to do.
-void SkinEngineNoOp();
