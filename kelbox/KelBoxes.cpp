@@ -494,8 +494,13 @@ void TKelBox::SetPortTimeout(int Port, uint8_t Value)
 void TKelBox::SetPortUnicast(int Port, uint8_t Flag, const std::string& IpText)
 {
     TKelPortEntry* E = Entry(Port);
+    if (!E)
+        return;
+    // Multicast needs no address: without a readable one the port keeps its own.
     auto Ip = IpOfText(IpText);
-    if (!E || !Ip)
+    if (!Ip && Flag == 0)
+        Ip = E->Edited.UnicastIp();
+    if (!Ip)
         return;
     if (Flag == E->Reported.Unicast() && *Ip == E->Reported.UnicastIp())
         return;
@@ -870,6 +875,7 @@ int32_t TKelBox::GetFieldValue(TSFieldKind FieldKind, uint32_t FieldId, uint16_t
             return GetPortTimeout(Port);
         break;
     case FK_Bool:
+        // The LED cell reads the state the box reported, so that a toggle writes its opposite.
         if (FieldId == KF_Leds)
             return FLeds != 0;
         if (FieldId == KF_SaveChanges)
@@ -957,6 +963,7 @@ void TKelBox::SetFieldValue(TSFieldKind FieldKind, uint32_t FieldId, const void*
 bool TKelBox::CanSetField(bool IsIncrement, TSFieldKind& FieldKind, void* Data, uint32_t& FieldId)
 {
     int Port;
+    // An increment's Data is the step, not the new value, so the limits are not its check.
     if (!IsIncrement && FieldKind == FK_Word) {
         // The limits follow the protocol the port is being set to, not the one reported.
         const uint16_t Value = DataAs<uint16_t>(Data);
@@ -1041,6 +1048,8 @@ void TKelBoxes::AddDummyBoxes()
 
 void TKelBoxes::OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter> Socket)
 {
+    // A retry after a failure starts afresh: only this attempt's sockets decide.
+    FInitFailed = false;
     try {
         OpenCommandSocket(std::move(Socket));
         // Without the command socket no box can be heard, polled or configured: announced
@@ -1059,6 +1068,8 @@ void TKelBoxes::OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter> Socket)
         FPollTimer->SetEnabled(true);
         if (FInitFailed)
             SetName(RootFailedName);
+        else if (GetStoredName() == RootFailedName)
+            SetName(RootName);
     } catch (...) {
         FInitFailed = true;
         SetName(RootFailedName);

@@ -200,7 +200,8 @@ public:
     void SetPortOffsetMode(int Port, bool On);
     virtual void SetPortTermination(int Port, uint8_t Value);
     void SetPortTimeout(int Port, uint8_t Value);
-    // A text that is no dotted address is ignored.
+    // A text that is no dotted address drops a switch to unicast; a switch to multicast
+    // keeps the port's address.
     virtual void SetPortUnicast(int Port, uint8_t Flag, const std::string& IpText);
 
     virtual uint16_t GetSubnetMax(int Port, int Protocol) const;
@@ -322,7 +323,8 @@ public:
     // Opens the command socket (Socket, which the root takes over, or a new one for nil;
     // an open one is used as it is), the announcement socket and the 1000 ms poll timer.
     // A socket that does not open renames the root "Ethernet Tarnboxes, initialization
-    // failed"; nothing is raised. Without the command socket nothing else is opened.
+    // failed"; nothing is raised. Without the command socket nothing else is opened. A
+    // retry that opens both sockets clears the failure and the root's name again.
     void OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter> Socket);
 
     // Kind 0: a 2-port status reply, 1: an 8-port one, 2: an announcement; any other kind

@@ -1,5 +1,6 @@
 #include "tarnobject/TarnObject.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -1047,6 +1048,7 @@ int TTarnObject::CompareField(TTarnObject* Other, TSFieldKind FieldKind, uint32_
     case FK_Text:
         return AnsiCompareText(GetFieldText(FieldKind, FieldId, 0, 0), Other->GetFieldText(FieldKind, FieldId, 0, 0));
     case FK_LongWord:
+        // Sorted as the unsigned values the cells show, not as their signed integers.
         return Sign(static_cast<uint32_t>(GetFieldValue(FieldKind, FieldId, 0, 0)),
                     static_cast<uint32_t>(Other->GetFieldValue(FieldKind, FieldId, 0, 0)));
     case FK_Byte:
@@ -1080,6 +1082,7 @@ bool TTarnObject::ReSortInOwner(void* P, uint16_t NewValue)
         std::memcpy(P, &NewValue, sizeof NewValue);
         Sorted->Insert(this);
     }
+    // The owner's list is what was reordered, so the owner reports it to its views.
     FOwner->AddChanges(CH_Order, true);
     FOwner->SubObjectsChanged(true, false, false);
     return true;
@@ -1217,9 +1220,13 @@ bool TTarnObject::IncField(TSFieldKind FieldKind, uint32_t FieldId, int32_t Step
     void* P = FieldPtrOrNil(FieldKind, FieldId);
     if (!P)
         return false;
+    // A write may store nothing (a sort key already taken, a float step below its
+    // precision): only a changed field counts as written.
     auto Write = [&](const auto& NewValue) {
+        std::array<unsigned char, sizeof NewValue> Before;
+        std::memcpy(Before.data(), P, Before.size());
         SetFieldValue(FieldKind, FieldId, &NewValue, true);
-        return true;
+        return std::memcmp(Before.data(), P, Before.size()) != 0;
     };
     switch (FieldKind) {
     case FK_Byte: {

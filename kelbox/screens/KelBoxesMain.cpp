@@ -38,6 +38,10 @@ void TBasicTarnAppForm1::FormCreate(TObject*)
     // The root belongs to nobody: the browser holds it by reference for the whole run.
     TKelBoxes* Root = CreateKelBoxes(HasSwitch("/TEST"));
     Root->OpenSockets(nullptr);
+    // The list has no row for the root, so its failure name goes to the caption: an empty
+    // list alone would look like a network without boxes.
+    if (Root->InitFailed())
+        SetCaption(Caption() + " - " + Root->GetStoredName());
     TarnBrowser1->SetWithColumns(true);
     TarnBrowser1->SetAsListView(true);
     TarnBrowser1->SetRootObject(Root);

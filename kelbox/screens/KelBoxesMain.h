@@ -15,7 +15,8 @@ public:
     explicit TBasicTarnAppForm1(TComponent* AOwner);
 
     // Captions the window with the title and the product version, creates the box root
-    // (with its dummy boxes under "/TEST"), opens its sockets and lists its boxes.
+    // (with its dummy boxes under "/TEST"), opens its sockets and lists its boxes. When
+    // the sockets do not open, the caption ends with the root's failure name.
     void FormCreate(TObject* Sender);
     // Shows the about box made at start.
     void About1Click(TObject* Sender);

@@ -68,7 +68,9 @@ std::string TimeText(double Days)
     uint16_t Hour, Min, Sec, MSec;
     DecodeTime(Days, Hour, Min, Sec, MSec);
     std::string S;
-    if (Days <= 1.0 / HoursPerDay) {
+    // Rounded to the millisecond, a time at or just under one hour decodes as hour 1; the
+    // short form has no hours, so it is only for times whose hour is 0.
+    if (Days <= 1.0 / HoursPerDay && Hour == 0) {
         S = TwoDigits(Min) + ":" + TwoDigits(Sec) + DecimalSeparator() + TwoDigits(MSec / 10) +
             static_cast<char>('0' + MSec % 10);
     } else {

@@ -71,6 +71,22 @@ TEST_F(KelBoxesTest, ACommandSocketThatDoesNotOpenRenamesTheRootAndOpensNothingE
     FreeObject(Other);
 }
 
+TEST_F(KelBoxesTest, ARetryThatOpensClearsTheFailure)
+{
+    TKelBoxes* Other = CreateKelBoxes(false);
+    Other->OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter>(New<TCaptureSocket>(false)));
+    ASSERT_TRUE(Other->InitFailed());
+    auto* Opening = New<TCaptureSocket>();
+    Other->OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter>(Opening));
+    EXPECT_FALSE(Other->InitFailed());
+    EXPECT_EQ(Other->GetStoredName(), "Ethernet Tarnboxes");
+    EXPECT_EQ(Other->CmdSocket(), Opening);
+    ASSERT_NE(Other->AnnounceSocket(), nullptr);
+    EXPECT_EQ(Other->AnnounceSocket()->State(), wsConnected);
+    EXPECT_NE(Other->PollTimerObject(), nullptr);
+    FreeObject(Other);
+}
+
 TEST_F(KelBoxesTest, AnOpenSocketIsUsedAsItIs)
 {
     TKelBoxes* Other = CreateKelBoxes(false);
@@ -587,6 +603,30 @@ TEST_F(KelBoxesTest, PredefinedBoxesAreReachedByTheirAddress)
     EXPECT_EQ(HexText(Sent()[1].Bytes), "0500" + HexText(OtherMac));
 }
 
+TEST_F(KelBoxesTest, APredefinedBoxWithoutAnAddressIsSentNothing)
+{
+    TKelBox* Box = Root->AddPredefinedBox();
+    ASSERT_EQ(Box->Ip(), 0u);
+    struct {
+        const char* What;
+        std::function<void()> Send;
+    } Cases[] = {
+        {"identify", [&] { Box->Identify(); }},
+        {"leds", [&] { Box->SendLeds(true); }},
+        {"web admin", [&] { Box->SetWebAdminDisabled(true); }},
+        {"name", [&] { Box->SendName("Stage Left"); }},
+        {"set ip", [&] { Box->SetIp("10.0.0.8", "255.255.0.0", 3); }},
+        {"any command", [&] { EXPECT_EQ(SendKelCommand(Box, KO_Identify, {}), -1); }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        C.Send();
+        EXPECT_TRUE(Sent().empty());
+    }
+    Root->PollTimer(nullptr);
+    EXPECT_TRUE(Sent().empty()) << "nor is it polled";
+}
+
 TEST_F(KelBoxesTest, PayloadBeyond1024BytesFailsTheAssertion)
 {
     TKelBox* Box = HearTwoPortBox();
@@ -691,6 +731,37 @@ TEST_F(KelBoxesTest, EightPortEditSendsSetPorts8)
     EXPECT_EQ(HexText(std::span(D).subspan(12, 59)), HexText(F.Ports[0].Bytes));
 }
 
+TEST_F(KelBoxesTest, AnEditThatLeavesEveryRecordAsReportedSendsNothing)
+{
+    const TReplyFields F = SampleReplyFields(2);
+    const TKelPortRecord& R = F.Ports[1];
+    struct {
+        const char* What;
+        std::function<void(TKelBox*)> Edit;
+    } Cases[] = {
+        {"mode", [&](TKelBox* B) { B->SetPortMode(1, R.Mode()); }},
+        {"protocol", [&](TKelBox* B) { B->SetPortProtocol(1, R.Protocol()); }},
+        {"subnet", [&](TKelBox* B) { B->SetPortSubnet(1, R.Subnet()); }},
+        {"universe", [&](TKelBox* B) { B->SetPortUniverse(1, R.Universe()); }},
+        {"size", [&](TKelBox* B) { B->SetPortSize(1, R.Size()); }},
+        {"offset mode", [&](TKelBox* B) { B->SetPortOffsetMode(1, R.OffsetMode() != 0); }},
+        {"termination", [&](TKelBox* B) { B->SetPortTermination(1, R.Termination()); }},
+        {"time-out", [&](TKelBox* B) { B->SetPortTimeout(1, R.Timeout()); }},
+        {"unicast", [&](TKelBox* B) { B->SetPortUnicast(1, R.Unicast(), IpText(R.UnicastIp())); }},
+    };
+    TKelBox* Box = Hear(F);
+    ASSERT_TRUE(Box->ConfigReceived());
+    int Refusals = 0;
+    Box->OnChange = [&](TObject*) { ++Refusals; };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        C.Edit(Box);
+        EXPECT_EQ(Refusals, 0);
+        EXPECT_FALSE(Box->PortEditsPending());
+        EXPECT_TRUE(Sent().empty());
+    }
+}
+
 TEST_F(KelBoxesTest, EditsBeforeTheConfigurationArrivedSendNothing)
 {
     TKelBox* Box = Hear(SampleReplyFields(2), KO_Status, BoxAddress, 100);
@@ -711,6 +782,14 @@ struct TSetterCase {
 
 TEST_F(KelBoxesTest, PortSetters)
 {
+    const auto UnicastTo9 = [](TKelPortRecord& R) {
+        R.SetUnicast(1);
+        R.SetUnicastIp(IpOfOctets(127, 0, 0, 9));
+    };
+    const auto MulticastKeeping9 = [](const TKelPortRecord& R) {
+        EXPECT_EQ(R.Unicast(), 0);
+        EXPECT_EQ(R.UnicastIp(), IpOfOctets(127, 0, 0, 9));
+    };
     const TSetterCase Cases[] = {
         {"protocol clamps the universe", [](TKelPortRecord& R) { R.SetUniverse(200); },
          [](TKelBox* B) { B->SetPortProtocol(0, KPP_ArtNet); }, false,
@@ -738,7 +817,8 @@ TEST_F(KelBoxesTest, PortSetters)
          [](const TKelPortRecord& R) { EXPECT_EQ(R.Size(), 512); }},
         {"size 100", nullptr, [](TKelBox* B) { B->SetPortSize(0, 100); }, false,
          [](const TKelPortRecord& R) { EXPECT_EQ(R.Size(), 100); }},
-        {"mode leaves offset mode", [](TKelPortRecord& R) {
+        {"mode leaves offset mode",
+         [](TKelPortRecord& R) {
              R.SetProtocol(KPP_AvabIpx);
              R.SetOffsetMode(1);
              R.SetUniverse(1024);
@@ -749,7 +829,8 @@ TEST_F(KelBoxesTest, PortSetters)
              EXPECT_EQ(R.OffsetMode(), 0);
              EXPECT_EQ(R.Universe(), 2);
          }},
-        {"offset mode on", [](TKelPortRecord& R) {
+        {"offset mode on",
+         [](TKelPortRecord& R) {
              R.SetProtocol(KPP_AvabIpx);
              R.SetUniverse(11);
          },
@@ -764,7 +845,8 @@ TEST_F(KelBoxesTest, PortSetters)
              EXPECT_EQ(R.OffsetMode(), 0);
              EXPECT_EQ(R.Universe(), 128);
          }},
-        {"offset 6144 in offset mode", [](TKelPortRecord& R) {
+        {"offset 6144 in offset mode",
+         [](TKelPortRecord& R) {
              R.SetProtocol(KPP_AvabIpx);
              R.SetOffsetMode(1);
          },
@@ -787,6 +869,15 @@ TEST_F(KelBoxesTest, PortSetters)
          }},
         {"unicast without an address", nullptr, [](TKelBox* B) { B->SetPortUnicast(0, 1, "127.0.0"); }, false,
          [](const TKelPortRecord& R) { EXPECT_EQ(R.Unicast(), 0); }},
+        {"multicast without an address", UnicastTo9, [](TKelBox* B) { B->SetPortUnicast(0, 0, ""); }, false,
+         MulticastKeeping9},
+        {"multicast with an unreadable address", UnicastTo9, [](TKelBox* B) { B->SetPortUnicast(0, 0, "no address"); },
+         false, MulticastKeeping9},
+        {"multicast with another address", UnicastTo9, [](TKelBox* B) { B->SetPortUnicast(0, 0, "127.0.0.7"); }, false,
+         [](const TKelPortRecord& R) {
+             EXPECT_EQ(R.Unicast(), 0);
+             EXPECT_EQ(R.UnicastIp(), IpOfOctets(127, 0, 0, 7));
+         }},
     };
     for (const TSetterCase& C : Cases) {
         SCOPED_TRACE(C.What);
@@ -1040,6 +1131,45 @@ TEST_F(KelBoxesTest, WritesThroughTheFieldProtocolBecomeCommands)
     uint16_t Offset = 1;
     EXPECT_TRUE(Box->SetFieldChecked(true, FK_Word, 99, &Offset, 0, 0));
     EXPECT_EQ(Sent().size(), 1u);
+
+    // The box reports its LEDs on: a toggle switches them off.
+    ASSERT_EQ(Box->Leds(), 1);
+    Box->ToggleBoolField(true, KF_Leds);
+    EXPECT_EQ(LastSentHex(), "0700024b4510000100");
+}
+
+TEST_F(KelBoxesTest, PortWritesReachTheirSetters)
+{
+    const TReplyFields F = SampleReplyFields(2);
+    struct {
+        const char* What;
+        TSFieldKind Kind;
+        uint32_t Id;
+        uint8_t Value;
+        std::function<void(const TKelPortRecord&)> Check;
+    } Cases[] = {
+        {"protocol", FK_ByteKind, KF_PortProtocol + 1, KPP_ArtNet,
+         [](const TKelPortRecord& R) { EXPECT_EQ(R.Protocol(), KPP_ArtNet); }},
+        {"time-out", FK_Byte, KF_PortTimeout + 1, 9, [](const TKelPortRecord& R) { EXPECT_EQ(R.Timeout(), 9); }},
+        {"time-out as a check", FK_Bool, KF_PortTimeout + 1, 7,
+         [](const TKelPortRecord& R) { EXPECT_EQ(R.Timeout(), 7); }},
+        {"offset mode", FK_Bool, KF_PortOffsetMode + 1, 1,
+         [](const TKelPortRecord& R) {
+             EXPECT_EQ(R.OffsetMode(), 1);
+             EXPECT_EQ(R.Universe(), 2 * 512);
+         }},
+    };
+    TKelBox* Box = Hear(F);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        Sent().clear();
+        uint8_t Value = C.Value;
+        EXPECT_TRUE(Box->SetFieldChecked(true, C.Kind, C.Id, &Value, 0, 0));
+        ASSERT_EQ(Sent().size(), 1u);
+        C.Check(Box->PortEntry(1)->Edited);
+        EXPECT_EQ(Box->PortEntry(0)->Edited, F.Ports[0]);
+        Hear(F);
+    }
 }
 
 TEST_F(KelBoxesTest, IdentifyMenuItemSendsIdentify)
@@ -1356,6 +1486,25 @@ TEST_F(KelBoxesTest, PredefinedRangesGoThroughThePoolLink)
     ASSERT_EQ(Sends.size(), 4u);
     EXPECT_EQ(Sends[3].Start, 0);
     EXPECT_EQ(Sends[3].Levels.size(), 512u);
+}
+
+TEST_F(KelBoxesTest, OnlyAPredefinedBoxSendsItsRanges)
+{
+    for (bool Predefined : {true, false}) {
+        SCOPED_TRACE(Predefined ? "predefined" : "no longer predefined");
+        TKelBox* Box = Root->AddPredefinedBox();
+        Box->SetPortMode(0, KPM_DmxOut);
+        Box->SetPortProtocol(0, KPP_TarnNetPool);
+        Box->EnableOutputBlock(0, true);
+        Root->SetBoxRanges(Box, 1, 512, 0, 0);
+        // The box keeps the output blocks it was given.
+        Box->SetPredefined(Predefined);
+        int Sends = 0;
+        Root->PoolLink = [&](uint8_t, uint16_t, uint16_t, TCustomKelBox*, std::span<const uint8_t>) { ++Sends; };
+        Box->ResendDmxRanges();
+        EXPECT_EQ(Sends, Predefined ? 1 : 0);
+        Root->PoolLink = nullptr;
+    }
 }
 
 TEST_F(KelBoxesTest, PoolFrameReachesTheSendersInputBlock)

@@ -154,6 +154,20 @@ public:
     }
 };
 
+// Finds one object by class id and id, as a root finds the objects a reference names.
+class TRefFinder : public TTestNode {
+    TARN_CLASS(TRefFinder, TTestNode)
+public:
+    TTarnObject* Target = nullptr;
+    uint16_t TargetClass = 0;
+    uint32_t TargetId = 0;
+
+    TTarnObject* FindTypedObject(uint16_t AClassId, uint32_t Id, uint8_t) override
+    {
+        return AClassId == TargetClass && Id == TargetId ? Target : nullptr;
+    }
+};
+
 // An object with a date field (FK_Date, 4).
 class TDated : public TTestNode {
     TARN_CLASS(TDated, TTestNode)
@@ -681,6 +695,7 @@ std::vector<TStepCase> StepCases()
         {"TimeNotBelowZero", FK_TimeDate, 1, [](TTestNode& N) { N.Time = 5 / 864000.0; }, -10, true, ""},
         {"TimeAtZero", FK_TimeDate, 1, [](TTestNode&) {}, -1, false, ""},
         {"Single", FK_Single, 1, [](TTestNode& N) { N.Single = 1; }, 5, true, "1.50"},
+        {"SingleBelowItsPrecision", FK_Single, 1, [](TTestNode& N) { N.Single = 1e8f; }, 1, false, "100000000.00"},
         {"ProsWordTenfoldAbove100", FK_ProsWord, 1, [](TTestNode& N) { N.ProsWord = 995; }, 10, true, " 109%"},
         {"BoolHasNoStep", FK_Bool, 1, [](TTestNode& N) { N.Flag = 1; }, 1, false, "On"},
         {"MissingField", FK_Byte, 77, [](TTestNode&) {}, 1, false, "0"},
@@ -770,6 +785,73 @@ TEST_F(TarnObjectTest, EnumerationsAndLists)
     EXPECT_EQ(A->CompareField(R->GetSubObject(1), FK_Bool, 1), 0);
 }
 
+TEST_F(TarnObjectTest, UniqueIdTextNamesTheObjectItRefersTo)
+{
+    TOwned<TTestNode> Target(New<TTestNode>());
+    Target->SetFreeStanding(true);
+    Target->SetName("Stage");
+    TOwned<TRefFinder> Finder(New<TRefFinder>());
+    Finder->SetFreeStanding(true);
+    Finder->Target = Target.get();
+    Finder->TargetClass = TestNodeId;
+    Finder->TargetId = (1 << 16) + 4;
+    struct {
+        const char* What;
+        TUniqueRef Ref;
+        TTarnObject* Found;
+        std::string Text;
+    } Cases[] = {
+        {"found", {TestNodeId, 1, 4, 0}, Target.get(), "Test Node 4, Stage"},
+        {"not found", {TestNodeId, 0, 4, 0}, nullptr, "Test Node 4"},
+        {"no class", {0, 1, 4, 0}, nullptr, ""},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        EXPECT_EQ(UniqueRefObject(C.Ref, Finder.get()), C.Found);
+        EXPECT_EQ(UniqueRefText(C.Ref, Finder.get()), C.Text);
+    }
+    EXPECT_EQ(UniqueRefText({TestNodeId, 1, 4, 0}, nullptr), "Test Node 4") << "no object to ask";
+}
+
+TEST_F(TarnObjectTest, CompareFieldOrdersAsTheCellsShow)
+{
+    struct {
+        const char* What;
+        TSFieldKind Kind;
+        std::function<void(TTestNode&, TTestNode&)> Set;
+        int Order;
+    } Cases[] = {
+        {"long words unsigned", FK_LongWord,
+         [](TTestNode& A, TTestNode& B) {
+             A.Long = 0xFFFFFFFF;
+             B.Long = 5;
+         },
+         1},
+        {"long words equal", FK_LongWord, [](TTestNode& A, TTestNode& B) { A.Long = B.Long = 7; }, 0},
+        {"times", FK_TimeDate,
+         [](TTestNode& A, TTestNode& B) {
+             A.Time = 0.25;
+             B.Time = 0.5;
+         },
+         -1},
+        {"small integers signed", FK_SmallInt,
+         [](TTestNode& A, TTestNode& B) {
+             A.Small = -1;
+             B.Small = 1;
+         },
+         -1},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TOwned<TTestNode> A(New<TTestNode>()), B(New<TTestNode>());
+        A->SetFreeStanding(true);
+        B->SetFreeStanding(true);
+        C.Set(*A, *B);
+        EXPECT_EQ(A->CompareField(B.get(), C.Kind, 1), C.Order);
+        EXPECT_EQ(B->CompareField(A.get(), C.Kind, 1), -C.Order);
+    }
+}
+
 TEST_F(TarnObjectTest, CheckedWritesRefuseVetoAndToggle)
 {
     auto R = Root();
@@ -820,6 +902,8 @@ TEST_F(TarnObjectTest, SortKeyChangesKeepTheObjectInItsOwner)
     EXPECT_FALSE(A->SetFieldChecked(true, FK_Word, 0, &Taken, 0, 0)) << "the key cannot be edited in place";
     A->SetFieldValue(FK_Word, 0, &Taken, false);
     EXPECT_EQ(A->GetFieldValue(FK_Word, 0, 0, 0), 1) << "a taken key is refused";
+    EXPECT_FALSE(A->IncField(FK_Word, 0, 1)) << "a step onto a taken key stores nothing";
+    EXPECT_EQ(A->GetFieldValue(FK_Word, 0, 0, 0), 1);
     EXPECT_EQ(R->GetSubCount(), 3);
     EXPECT_TRUE(Notices.empty());
 

@@ -1,5 +1,6 @@
 #include "kelbox/core/KelModel.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,12 +46,31 @@ TEST(KelModelTest, ModeNamesAndWhichAreOffered)
 
 TEST(KelModelTest, ProtocolNamesOfBothLists)
 {
-    EXPECT_EQ(KelProtocolName(true, 16), "E1.31-2009 sACN ");
-    EXPECT_EQ(KelProtocolName(false, 16), "E1.31-2009 sACN");
-    EXPECT_EQ(KelProtocolName(true, 10), "Hydra network");
-    EXPECT_EQ(KelProtocolName(false, 10), "Hydra Network");
-    EXPECT_EQ(KelProtocolName(true, 5), "Horizon Wyg-Output");
-    EXPECT_EQ(KelProtocolName(false, 5), "*");
+    // Every name as the list shows it, output list and input list.
+    const char* const Names[][2] = {
+        {"--------", "--------"},
+        {"Internal DMX Controller*", "*"},
+        {"TarnNet DMX Pool", "TarnNet DMX Pool"},
+        {"From TarnNet Node*", "*"},
+        {"Art-Net", "Art-Net"},
+        {"Horizon Wyg-Output", "*"},
+        {"Compulite", "Compulite"},
+        {"AVAB IPX", "*"},
+        {"Pathport", "Pathport"},
+        {"ShowNet", "ShowNet"},
+        {"Hydra network", "Hydra Network"},
+        {"Multi Protocol Patch*", "*"},
+        {"Thru from the other port", "*"},
+        {"TarnNet IPX", "TarnNet IPX"},
+        {"E1.31-Draft sACN", "E1.31-Draft sACN"},
+        {"ColorNet", "ColorNet"},
+        {"E1.31-2009 sACN ", "E1.31-2009 sACN"},
+    };
+    ASSERT_EQ(std::size(Names), size_t(KelProtocolCount));
+    for (int P = 0; P < KelProtocolCount; ++P) {
+        EXPECT_EQ(KelProtocolName(true, P), Names[P][0]) << P;
+        EXPECT_EQ(KelProtocolName(false, P), Names[P][1]) << P;
+    }
     EXPECT_EQ(KelProtocolName(true, 17), "");
     EXPECT_EQ(KelProtocolName(false, -1), "");
 

@@ -5,6 +5,7 @@
 #include "kelbox/screens/KelBoxesMain.h"
 
 #include <windows.h>
+#include <winsock2.h>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,37 @@ protected:
     } NoImages;
 };
 
+// The main window started while another program holds the box port alone, so that the
+// box root cannot open its command socket.
+class MainWindowWithoutTheBoxPort : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        WSADATA Data;
+        ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &Data), 0);
+        Holder = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        ASSERT_NE(Holder, INVALID_SOCKET);
+        BOOL Exclusive = TRUE;
+        setsockopt(Holder, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&Exclusive),
+                   sizeof Exclusive);
+        sockaddr_in Address{};
+        Address.sin_family = AF_INET;
+        Address.sin_port = htons(KelCommandPort);
+        ASSERT_EQ(bind(Holder, reinterpret_cast<const sockaddr*>(&Address), sizeof Address), 0);
+        MainWindowFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (Form)
+            MainWindowFixture::TearDown();
+        if (Holder != INVALID_SOCKET)
+            closesocket(Holder);
+        WSACleanup();
+    }
+
+    SOCKET Holder = INVALID_SOCKET;
+};
 }
 
 TEST_F(MainWindow, CaptionIsTheTitleABlankAndTheProductVersion)
@@ -200,4 +232,17 @@ TEST_F(MainWindowWhoseCreationFails, TheFailureIsShownAndTheWindowStays)
     EXPECT_EQ(Form->Caption(), "Tarn Device Browser " + GetProductVersion());
     EXPECT_EQ(NotifyWnd, Form->Handle());
     EXPECT_EQ(Root->GetStoredName(), "Ethernet Tarnboxes");
+}
+
+TEST_F(MainWindowWithoutTheBoxPort, TheCaptionTellsThatNoBoxCanBeHeard)
+{
+    ASSERT_TRUE(Root->InitFailed());
+    const std::string Caption =
+        "Tarn Device Browser " + GetProductVersion() + " - Ethernet Tarnboxes, initialization failed";
+    EXPECT_EQ(Form->Caption(), Caption);
+    char Title[256] = {};
+    GetWindowTextA(Form->Handle(), Title, sizeof Title);
+    EXPECT_EQ(std::string(Title), Caption);
+    // The list itself shows no row of the root, whatever the failure.
+    EXPECT_EQ(RowOf(Root), nullptr);
 }

@@ -392,6 +392,34 @@ TEST_F(KelPortFrameTest, NothingIsWrittenWithoutABoxOrWhileRefreshing)
     EXPECT_TRUE(ScriptedDialogs().Calls().empty());
 }
 
+TEST_F(KelPortFrameTest, AListTheUserHasOpenKeepsItsChoice)
+{
+    ShowPort(0, Reported(1, KPP_ArtNet));
+    Frame->ComboBox1->SetDroppedDown(true);
+    ASSERT_TRUE(Frame->ComboBox1->DroppedDown());
+    Box->Ports[0].Protocol = KPP_Pathport;
+    Box->Ports[0].Mode = KPM_DmxIn;
+    Frame->Refresh();
+    EXPECT_EQ(SelectedProtocol(Frame->ComboBox1), KPP_ArtNet);
+    EXPECT_EQ(SelectedProtocol(Frame->OutProto1), KPP_Pathport);
+    EXPECT_EQ(Frame->PM1->ItemIndex(), KPM_DmxIn);
+    Frame->ComboBox1->SetDroppedDown(false);
+    Frame->Refresh();
+    EXPECT_EQ(SelectedProtocol(Frame->ComboBox1), KPP_Pathport);
+}
+
+TEST_F(KelPortFrameTest, ARefreshThatFailsLeavesTheControlsAsTheyWere)
+{
+    ShowPort(0, Reported(1, KPP_ArtNet, 3, 7));
+    // The recording box has two ports: asking for a third one fails.
+    EXPECT_NO_THROW(Frame->SetPort(5));
+    EXPECT_EQ(Frame->PM1->ItemIndex(), KPM_DmxOut);
+    EXPECT_EQ(SelectedProtocol(Frame->ComboBox1), KPP_ArtNet);
+    EXPECT_EQ(Frame->Edit1->Text(), "3");
+    EXPECT_EQ(Frame->Edit2->Text(), "8");
+    EXPECT_TRUE(Frame->DMXOut1->Visible());
+}
+
 class KelPortFrameUnicast : public KelPortFrameTest {
 protected:
     void SetUp() override
