@@ -152,6 +152,8 @@ void TTarnChanFrame::BuildChannelbar()
     for (TAction* Action : {Channel, ChMinus, ChPlus, ChThru, ChInvert, ChAll, ChLevel, ChPlusPros, ChMinPros}) {
         TToolButton* Button = AddButton(Channelbar, this);
         Button->SetAction(Action);
+        if (Action == ChThru)
+            Button->SetStyle(tbsDropDown);
         if (Action == ChLevel) {
             Button->SetStyle(tbsDropDown);
             Button->SetDropdownMenu(LevelMenu);

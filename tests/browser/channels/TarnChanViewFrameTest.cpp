@@ -209,6 +209,22 @@ TEST_F(TarnChanViewFrameTest, TheBarsAreDraggedWholeAndTheChannelBarIsTheUsersTo
     for (TControlStyleItem Item : {csFramed, csOpaque, csDoubleClicks})
         EXPECT_TRUE(Frame->ScrollBar1->ControlStyle().Contains(Item)) << Item;
 
+    // The channel bar's buttons in order; "Th" and "@" are drop-down buttons.
+    const struct {
+        const char* Caption;
+        TToolButtonStyle Style;
+    } Buttons[] = {
+        {"Ch", tbsButton},  {"-", tbsButton},   {"+", tbsButton},   {"Th", tbsDropDown},
+        {"Inv", tbsButton}, {"All", tbsButton}, {"@", tbsDropDown}, {"+%", tbsButton},
+        {"-%", tbsButton},  {"Rcc", tbsButton}, {"Rc", tbsButton},
+    };
+    ASSERT_EQ(Frame->Channelbar->ControlCount(), static_cast<int>(std::size(Buttons)));
+    for (int I = 0; I < Frame->Channelbar->ControlCount(); ++I) {
+        auto* Button = As<TToolButton>(Frame->Channelbar->Controls(I));
+        EXPECT_EQ(Button->Caption(), Buttons[I].Caption) << I;
+        EXPECT_EQ(Button->Style(), Buttons[I].Style) << Buttons[I].Caption;
+    }
+
     // Where a drag of the channel bar ends, its client area ends at its last button.
     TkToolBar* Bar = Frame->Channelbar;
     Bar->SetAutoSize(false);
