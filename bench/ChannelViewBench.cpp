@@ -16,8 +16,8 @@
 #include "BenchSupport.h"
 #include "Components/raster32/Rast32Units.h"
 #include "GdiTiming.h"
+#include "browser/channels/ChanColl.h"
 #include "browser/channels/ChannelView.h"
-#include "browser/channels/core/ChanColl.h"
 #include "platform/Application.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
@@ -207,7 +207,7 @@ int main()
     InitCommonControlsEx(&Controls);
     InitializeRast32Units();
     InitDmx();
-    InitChanColl();
+    InitViewSubscriptions();
     for (int Channels : {512, 8192, 32768})
         BenchView(Channels);
     BenchCommands();

@@ -1,13 +1,13 @@
-// Loads arbitrary bytes as the field block of a channel collection. A hostile block may
-// raise the stream's read error and then leaves the collection as it was; it must never
+// Loads arbitrary bytes as the member block of a channel collection. A hostile block may
+// raise the stream's read error and then leaves the members as they were; it must never
 // crash or make an allocation out of proportion to its size. What loads keeps the
-// collection's rules and writes back the same bytes it was read from.
+// members' rules and writes back the same bytes it was read from.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "browser/channels/core/ChanColl.h"
+#include "browser/channels/core/ChanMembers.h"
 #include "fuzz/FuzzChecks.h"
 #include "platform/core/Streams.h"
 
@@ -16,19 +16,19 @@ namespace {
 template <class T>
 using TOwned = std::unique_ptr<T, TObjectDeleter>;
 
-std::vector<uint8_t> StoredBlock(TChanColl& Coll)
+std::vector<uint8_t> StoredBlock(const TChanMembers& Coll)
 {
     TOwned<TMemoryStream> Stream(New<TMemoryStream>());
     {
         TOwned<TSWriter> Writer(New<TSWriter>(Stream.get(), FilerBufSize, 0, StreamVersion));
         Writer->SetKeepStream(true);
-        Coll.StoreFields(*Writer);
+        Coll.StoreBlock(*Writer);
         Writer->Flush();
     }
     return std::vector<uint8_t>(Stream->Memory(), Stream->Memory() + Stream->Size());
 }
 
-bool KeepsItsRules(TChanColl& Coll)
+bool KeepsItsRules(const TChanMembers& Coll)
 {
     const auto Entries = Coll.Entries();
     for (size_t I = 0; I < Entries.size(); ++I) {
@@ -49,22 +49,22 @@ bool KeepsItsRules(TChanColl& Coll)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
 {
     TAllocationBound Bound(Size);
-    TOwned<TChanColl> Coll(New<TChanColl>(3));
-    Coll->Add(2, 9);
-    const std::vector<uint8_t> Before = StoredBlock(*Coll);
+    TChanMembers Coll(3);
+    Coll.Add(2, 9);
+    const std::vector<uint8_t> Before = StoredBlock(Coll);
 
     auto* Stream = New<TMemoryStream>();
     Stream->WriteBuffer(Data, static_cast<int32_t>(Size));
     Stream->SetPosition(0);
     TOwned<TSReader> Reader(New<TSReader>(Stream, FilerBufSize, 0, StreamVersion));
     try {
-        Coll->LoadFields(*Reader);
+        Coll.LoadBlock(*Reader);
     } catch (const EReadError&) {
-        Check(StoredBlock(*Coll) == Before);
+        Check(StoredBlock(Coll) == Before);
         return 0;
     }
-    Check(KeepsItsRules(*Coll));
-    const std::vector<uint8_t> After = StoredBlock(*Coll);
+    Check(KeepsItsRules(Coll));
+    const std::vector<uint8_t> After = StoredBlock(Coll);
     Check(After.size() <= Size && std::equal(After.begin(), After.end(), Data));
     return 0;
 }

@@ -1,8 +1,7 @@
 #include "browser/channels/ChanHooks.h"
 
-#include "browser/InputBox.h"
 #include "browser/channels/Channelmap.h"
-#include "browser/channels/core/ChanColl.h"
+#include "browser/channels/core/ViewSubscriptions.h"
 #include "platform/Application.h"
 #include "tarnnet/DmxAreas.h"
 #include "tarnobject/TarnHooks.h"
@@ -46,12 +45,7 @@ void InitChannelViews()
     if (Installed)
         return;
     Installed = true;
-    InitChanColl();
+    InitViewSubscriptions();
     static TChanViewService Service(ObjectBrowserService());
     SetObjectBrowserService(&Service);
-    ChanViewMessageHook = [](uint32_t Msg, TObject* Obj, intptr_t WParam, intptr_t LParam) {
-        ObjectBrowserService().ViewMessage(Msg, Obj, WParam, LParam);
-    };
-    ChanKeypad().HasEntry = [](bool Consume) { return InputHasEntry(Consume); };
-    ChanKeypad().AsInteger = [](bool Consume) { return InputAsInteger(Consume); };
 }

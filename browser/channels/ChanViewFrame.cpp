@@ -8,9 +8,10 @@
 #include "Components/skins/controls/kLabel.h"
 #include "Components/skins/engine/kFrameAdapter.h"
 #include "Components/skins/tools/kPanel.h"
+#include "browser/Drag.h"
 #include "browser/InputBox.h"
+#include "browser/channels/ChanColl.h"
 #include "browser/channels/ChannelView.h"
-#include "browser/channels/core/ChanColl.h"
 #include "platform/DialogService.h"
 #include "platform/Timer.h"
 #include "platform/core/Clock.h"
@@ -130,6 +131,9 @@ TChanFrame::TChanFrame(TComponent* AOwner) : TFrame(AOwner)
     NoinputPanel->SetCaption("No Input");
     NoinputPanel->Font()->SetColor(clBlack);
     NoinputPanel->SetVisible(false);
+    NoinputPanel->OnStartDrag = [this](TObject* Sender, TDragObject*& DragObject) {
+        NoinputPanelStartDrag(Sender, DragObject);
+    };
 
     Timer1 = New<TTimer>(this);
     Timer1->SetName("Timer1");
@@ -138,6 +142,8 @@ TChanFrame::TChanFrame(TComponent* AOwner) : TFrame(AOwner)
     Timer1->OnTimer = [this](TObject* Sender) { Timer1Timer(Sender); };
     NetRequestTimer = New<TTimer>(this);
     NetRequestTimer->SetName("NetRequestTimer");
+    // Nothing handles its tick: running, it would only wake the program.
+    NetRequestTimer->SetEnabled(false);
     NetRequestTimer->SetInterval(NetRequestIntervalMs);
 
     BuildActions();
@@ -253,7 +259,7 @@ void TChanFrame::AfterConstruction()
     View->OnMouseMove = [this](TObject*, TShiftState Shift, int X, int Y) { ViewMouseMove(Shift, X, Y); };
     View->OnLayoutChanged = [this](TObject*) { SyncPackedCheck(); };
     View->OnContextPopup = OnContextPopup;
-    InitChanColl();
+    InitViewSubscriptions();
     SubscribeView(ViewSubscriptions, this, {OM_ChanActivate, OM_ChanSet, OM_ChanLevel});
     KeypadBox = ActiveInputBox ? ActiveInputBox : InpBox1;
     KeypadBox->Clear();
@@ -266,6 +272,19 @@ void TChanFrame::AfterConstruction()
     }
     View->ResizeBitmap();
     inherited::AfterConstruction();
+}
+
+void TChanFrame::Loaded()
+{
+    inherited::Loaded();
+    View->OnStartDrag = NoinputPanel->OnStartDrag;
+    View->SetDragMode(dmManual);
+}
+
+void TChanFrame::NoinputPanelStartDrag(TObject*, TDragObject*& DragObject)
+{
+    if (TActiveColl* Coll = ActiveCollection())
+        DragObject = New<TSDrag>(Coll, 0, FK_Text);
 }
 
 TChanFrame::~TChanFrame()

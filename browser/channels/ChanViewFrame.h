@@ -22,6 +22,7 @@ class TActionList;
 class TActiveColl;
 class TBasicAction;
 class TChannelview;
+class TDragObject;
 class TInpBox;
 class TMenuItem;
 class TPaintBox;
@@ -40,6 +41,8 @@ public:
 
     // Makes the view (a derived frame chooses its class) and wires it to the frame.
     void AfterConstruction() override;
+    // A drag of the view starts from the frame: it carries the view's collection.
+    void Loaded() override;
 
     TkPanel* Panel1;
     TkLabel* MouseOverView;
@@ -80,8 +83,7 @@ public:
     TPopupMenu* LevelMenu;
     // An empty menu that nothing opens.
     TPopupMenu* ChanViewmenu;
-    // Ticks every 100 ms with no handler: the network frame's request handler is bound to
-    // nothing.
+    // 100 ms, never started: nothing handles its tick.
     TTimer* NetRequestTimer;
     TkFrameAdapter* kFrameAdapter1;
 
@@ -135,6 +137,8 @@ public:
     // The end of a tool bar's drag in a derived frame: the bar's client area ends at its
     // last control.
     void BarEndDrag(TObject* Sender, TObject* Target, int X, int Y);
+    // The drag object of the view (and of NoinputPanel): a drag of the view's collection.
+    void NoinputPanelStartDrag(TObject* Sender, TDragObject*& DragObject);
 
 protected:
     virtual TChannelview* CreateChannelView(TActiveColl* Coll);

@@ -7,7 +7,7 @@
 #include "Components/raster32/Rast32.h"
 #include "browser/FrameFix.h"
 #include "browser/InputBox.h"
-#include "browser/channels/core/ChanColl.h"
+#include "browser/channels/ChanColl.h"
 #include "platform/ControlMessages.h"
 #include "platform/core/CounterGuard.h"
 #include "platform/stdctrls/StdCtrls.h"
@@ -89,7 +89,7 @@ TChannelview::TChannelview(TObject* AFrame, uint16_t AChannelCount, TScrollBar* 
     SetBoundsRect(ABounds);
     FNumericCells->View = this;
     SetShowHint(true);
-    InitChanColl();
+    InitViewSubscriptions();
     SubscribeView(ViewSubscriptions, this,
                   {OM_ChanActivate, OM_ChanRepaint, OM_ChanSet, OM_ChanReset, OM_ChanSelection, OM_ChanNotice});
     SetAlign(alClient);
@@ -108,8 +108,11 @@ TChannelview::~TChannelview()
     FNumericCells.reset();
     FUserCells.reset();
     FBitmap.reset();
-    if (FOwnsCollection)
+    // A collection of the view's own belongs to no tree: it goes without a deletion notice.
+    if (FOwnsCollection && FActiveCollection) {
+        FActiveCollection->SetFreeStanding(true);
         FreeObject(FActiveCollection);
+    }
 }
 
 // ---- what the cells read ----
@@ -411,8 +414,9 @@ void TChannelview::DrawBorder()
     // The border lies outside the cells' clip rectangle.
     FBitmap->ResetClipRect();
     const TColor32 Color = ColorToColor32(FActiveState ? clRed : clBlack);
+    // Each outline ends one pixel short of the bitmap's right and bottom edge.
     for (int I = 0; I < ViewBorder; ++I)
-        FBitmap->FrameRectClipped(I, I, W - I, H - I, Color);
+        FBitmap->FrameRectClipped(I, I, W - I - 1, H - I - 1, Color);
     FBitmap->SetClipRect(TRect{ViewBorder, ViewBorder, ViewBorder + (W - 2 * ViewBorder), ViewBorder + (H - 2 * ViewBorder)});
     Invalidate();
 }

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "Components/raster32/Rast32.h"
-#include "browser/channels/core/ChanColl.h"
+#include "browser/channels/ChanColl.h"
 #include "platform/Graphics.h"
 
 namespace {
@@ -602,6 +602,7 @@ bool TVChannelcoll::ComputeExtent()
         }
     }
     if (Overlay && Overlay->ComputeExtent()) {
+        // An empty collection's zeros are no extent: the overlay's stands alone.
         if (!Any) {
             ExtentTop = Overlay->ExtentTop;
             ExtentLeft = Overlay->ExtentLeft;
@@ -666,15 +667,10 @@ void TVChannelcoll::Load(TSReader& Reader)
         Overlay->PartialVisible = PartialVisible;
     if (Reader.NetFlag())
         return;
-    // The stored positions are the layout's; its bounds follow at zoom 1 until a view takes it.
-    for (int32_t I = 0; I < Count(); ++I) {
-        TVXyObject* O = ObjectAt(I);
-        O->Left = O->X16;
-        O->Top = O->Y16;
-        O->Right = O->Reserved1;
-        O->Bottom = O->Reserved2;
-        O->SetZoom(1.0);
-    }
+    // The stored sixteenths are the layout's positions: bounds follow from them at zoom 1
+    // until a view takes the layout (the stored values read as pixels would be 16 times off).
+    for (int32_t I = 0; I < Count(); ++I)
+        ObjectAt(I)->SetZoom(1.0);
     Sort();
 }
 

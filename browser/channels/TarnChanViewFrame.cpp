@@ -8,9 +8,9 @@
 #include "Components/skins/tools/kPanel.h"
 #include "Components/skins/tools/kSplitter.h"
 #include "Components/skins/tools/kToolBar.h"
+#include "browser/channels/ChanColl.h"
 #include "browser/channels/ChannelView.h"
 #include "browser/channels/InpSources.h"
-#include "browser/channels/core/ChanColl.h"
 #include "platform/core/StringList.h"
 #include "platform/stdctrls/ActnList.h"
 #include "platform/stdctrls/Menus.h"
@@ -152,6 +152,8 @@ void TTarnChanFrame::BuildChannelbar()
     for (TAction* Action : {Channel, ChMinus, ChPlus, ChThru, ChInvert, ChAll, ChLevel, ChPlusPros, ChMinPros}) {
         TToolButton* Button = AddButton(Channelbar, this);
         Button->SetAction(Action);
+        if (Action == ChThru)
+            Button->SetStyle(tbsDropDown);
         if (Action == ChLevel) {
             Button->SetStyle(tbsDropDown);
             Button->SetDropdownMenu(LevelMenu);

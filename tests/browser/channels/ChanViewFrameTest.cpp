@@ -10,14 +10,18 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kFrameAdapter.h"
 #include "Components/skins/tools/kPanel.h"
+#include "browser/Drag.h"
 #include "browser/InputBox.h"
+#include "browser/channels/ChanColl.h"
 #include "browser/channels/ChannelView.h"
-#include "browser/channels/core/ChanColl.h"
 #include "platform/Application.h"
+#include "platform/ImageList.h"
 #include "platform/Timer.h"
 #include "platform/core/Clock.h"
 #include "platform/stdctrls/ActnList.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/ui/DragDrop.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -56,7 +60,7 @@ protected:
     static void SetUpTestSuite()
     {
         InitializeRast32Units();
-        InitChanColl();
+        InitViewSubscriptions();
     }
 
     void SetUp() override
@@ -258,7 +262,7 @@ TEST_F(ChanViewFrameTest, TheFormatMenuOffersBarsFormatsAndLayouts)
     EXPECT_EQ(Frame->View->Layout(), Layout) << "the user item changes nothing";
 }
 
-TEST_F(ChanViewFrameTest, TheFrameHoldsAnEmptyViewMenuAndARequestTimerWithoutHandler)
+TEST_F(ChanViewFrameTest, TheFrameHoldsAnEmptyViewMenuAndARequestTimerThatNeverRuns)
 {
     auto* Menu = dynamic_cast<TPopupMenu*>(Frame->FindComponent("ChanViewmenu"));
     ASSERT_NE(Menu, nullptr);
@@ -267,6 +271,39 @@ TEST_F(ChanViewFrameTest, TheFrameHoldsAnEmptyViewMenuAndARequestTimerWithoutHan
     ASSERT_NE(Timer, nullptr);
     EXPECT_EQ(Timer->Interval(), 100u);
     EXPECT_FALSE(Timer->OnTimer);
+    EXPECT_FALSE(Timer->Enabled()) << "with no handler a running timer would only wake the program";
+}
+
+// A drag of the view starts after a 6-pixel move of the left button and carries the view's
+// collection, named in the drag image; the control it is dropped on receives it.
+TEST_F(ChanViewFrameTest, ADragOfTheViewCarriesItsCollectionToTheDropTarget)
+{
+    Frame->SetAlign(alLeft);
+    Frame->SetWidth(300);
+    auto* Target = New<TPanel>(Form);
+    Target->SetAlign(alClient);
+    Target->SetParent(Form);
+    TObject* Received = nullptr;
+    Target->OnDragOver = [](TObject*, TObject* Source, int, int, TDragState, bool& Accept) {
+        Accept = dynamic_cast<TSDrag*>(Source) != nullptr;
+    };
+    Target->OnDragDrop = [&Received](TObject*, TObject* Source, int, int) { Received = As<TSDrag>(Source)->Payload(); };
+    EXPECT_EQ(Frame->View->DragMode(), dmManual);
+
+    Frame->View->MouseDownAt(mbLeft, TShiftState{}, 10, 10);
+    EXPECT_TRUE(Frame->View->MouseMoveAt(TShiftState{ssLeft}, 16, 10));
+    auto* Drag = dynamic_cast<TSDrag*>(ActiveDragObject());
+    ASSERT_NE(Drag, nullptr);
+    EXPECT_EQ(Drag->Payload(), Log);
+    EXPECT_EQ(Drag->Caption(), Log->GetFieldText(FK_Special, FI_DisplayName, 0, 0));
+    ASSERT_NE(Drag->GetDragImages(), nullptr);
+    EXPECT_EQ(Drag->GetDragImages()->Count(), 1);
+
+    DragTo(Target->ClientToScreen({Target->Width() / 2, Target->Height() / 2}));
+    DragDone(true);
+    Frame->View->MouseUpAt(mbLeft, TShiftState{}, 16, 10);
+    EXPECT_EQ(Received, Log);
+    EXPECT_EQ(ActiveDragObject(), nullptr);
 }
 
 TEST_F(ChanViewFrameTest, MonitorModeRefreshesTheLevelsEvery100Milliseconds)

@@ -9,7 +9,7 @@
 #include "Components/raster32/Rast32.h"
 #include "Components/raster32/Rast32Units.h"
 #include "browser/InputBox.h"
-#include "browser/channels/core/ChanColl.h"
+#include "browser/channels/ChanColl.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/StdCtrls.h"
@@ -49,7 +49,7 @@ public:
     static void SetUpTestSuite()
     {
         InitializeRast32Units();
-        InitChanColl();
+        InitViewSubscriptions();
     }
 
     void Make(uint16_t Channels, int Width, int Height)
@@ -305,6 +305,11 @@ TEST_F(ChannelViewTest, ActivationBringsTheCurrentRowToTheMiddle)
     PostViewMessage(OM_ChanActivate, Coll, 0, 0);
     EXPECT_TRUE(View->ActiveState());
     EXPECT_EQ(View->Bitmap()->PixelAt(0, 0), 0xFFFF0000u);  // the active view's border is red
+    // Three outlines, each ending one pixel short of the right and bottom edge.
+    EXPECT_EQ(View->Bitmap()->PixelAt(2, 2), 0xFFFF0000u);
+    EXPECT_EQ(View->Bitmap()->PixelAt(198, 98), 0xFFFF0000u);
+    EXPECT_EQ(View->Bitmap()->PixelAt(199, 99), 0xFF000000u);
+    EXPECT_EQ(View->Bitmap()->PixelAt(0, 99), 0xFF000000u);
     EXPECT_EQ(View->ScrollY(), 400);
     TVChannel* Cell = View->CurrentCells()->NumberIndex->CellOf(50);
     ASSERT_NE(Cell, nullptr);

@@ -7,7 +7,7 @@
 
 #include "Components/raster32/Rast32.h"
 #include "Components/raster32/Rast32Units.h"
-#include "browser/channels/core/ChanColl.h"
+#include "browser/channels/ChanColl.h"
 #include "platform/Graphics.h"
 #include "platform/core/Streams.h"
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +14,9 @@
 #include "Components/skins/tools/kPanel.h"
 #include "Components/skins/tools/kSplitter.h"
 #include "Components/skins/tools/kToolBar.h"
+#include "browser/channels/ChanColl.h"
 #include "browser/channels/ChannelView.h"
 #include "browser/channels/InpSources.h"
-#include "browser/channels/core/ChanColl.h"
 #include "platform/core/StringList.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/ToolWin.h"
@@ -174,14 +175,27 @@ TEST_F(TarnChanViewFrameTest, TheNetworkViewOwnsAnEmptyCollectionAndFreesItWithT
     EXPECT_EQ(Coll->Count(), 0);
     EXPECT_NE(Coll, Frame->View->ActiveCollection()) << "each view has its own";
 
-    // The collection's event holds the token while the collection lives.
+    // The collection's level writer holds the token while the collection lives.
     auto Token = std::make_shared<int>(0);
     std::weak_ptr<int> Alive = Token;
-    Coll->OnDataChange = [Token](TObject*) {};
+    Coll->SetLevelWriter([Token](uint16_t, uint8_t) {});
     Token.reset();
     ASSERT_FALSE(Alive.expired());
+    struct TDeletionNotices : TObjectNotifyService {
+        std::vector<TTarnObject*> About;
+        void Notify(uint32_t Msg, TTarnObject* Obj, intptr_t, intptr_t) override
+        {
+            if (Msg == OM_SobjToBeDeleted)
+                About.push_back(Obj);
+        }
+    } Notices;
+    TObjectNotifyService* Saved = &ObjectNotifyService();
+    SetObjectNotifyService(&Notices);
     Own->Free();
+    SetObjectNotifyService(Saved);
     EXPECT_TRUE(Alive.expired());
+    EXPECT_EQ(std::count(Notices.About.begin(), Notices.About.end(), Coll), 0)
+        << "the view's own collection belongs to no tree";
 }
 
 TEST_F(TarnChanViewFrameTest, TheBarsAreDraggedWholeAndTheChannelBarIsTheUsersToArrange)
@@ -194,6 +208,22 @@ TEST_F(TarnChanViewFrameTest, TheBarsAreDraggedWholeAndTheChannelBarIsTheUsersTo
     EXPECT_EQ(Frame->Formatbar->ButtonWidth(), 41);
     for (TControlStyleItem Item : {csFramed, csOpaque, csDoubleClicks})
         EXPECT_TRUE(Frame->ScrollBar1->ControlStyle().Contains(Item)) << Item;
+
+    // The channel bar's buttons in order; "Th" and "@" are drop-down buttons.
+    const struct {
+        const char* Caption;
+        TToolButtonStyle Style;
+    } Buttons[] = {
+        {"Ch", tbsButton},  {"-", tbsButton},   {"+", tbsButton},   {"Th", tbsDropDown},
+        {"Inv", tbsButton}, {"All", tbsButton}, {"@", tbsDropDown}, {"+%", tbsButton},
+        {"-%", tbsButton},  {"Rcc", tbsButton}, {"Rc", tbsButton},
+    };
+    ASSERT_EQ(Frame->Channelbar->ControlCount(), static_cast<int>(std::size(Buttons)));
+    for (int I = 0; I < Frame->Channelbar->ControlCount(); ++I) {
+        auto* Button = As<TToolButton>(Frame->Channelbar->Controls(I));
+        EXPECT_EQ(Button->Caption(), Buttons[I].Caption) << I;
+        EXPECT_EQ(Button->Style(), Buttons[I].Style) << Buttons[I].Caption;
+    }
 
     // Where a drag of the channel bar ends, its client area ends at its last button.
     TkToolBar* Bar = Frame->Channelbar;

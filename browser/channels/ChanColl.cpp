@@ -1,182 +1,31 @@
-#include "browser/channels/core/ChanColl.h"
+#include "browser/channels/ChanColl.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/core/Exceptions.h"
+#include "browser/InputBox.h"
+#include "tarnobject/TarnHooks.h"
 #include "tarnobject/core/DmxText.h"
 
 // ---- TChanColl ----
 
-TChanColl::TChanColl(uint16_t MaxChannels)
+std::string TChanColl::GetFieldText(TSFieldKind FieldKind, uint32_t FieldId, uint16_t Index, uint16_t Number)
 {
-    SetCapacity(MaxChannels);
-}
-
-void TChanColl::SetCapacity(uint16_t Value)
-{
-    if (Value == FMaxChannels)
-        return;
-    // Members above the new capacity could not be held in the arrays; they leave first.
-    while (!FEntries.empty() && FEntries.back().Channel > Value)
-        DeleteAt(Count() - 1);
-    FMaxChannels = Value;
-    FMembers.SetSize(Value);
-}
-
-bool TChanColl::Search(uint16_t Channel, int32_t& Index) const
-{
-    int32_t Lo = 0;
-    int32_t Hi = Count();
-    while (Lo < Hi) {
-        const int32_t Mid = (Lo + Hi) / 2;
-        if (FEntries[static_cast<size_t>(Mid)].Channel < Channel)
-            Lo = Mid + 1;
-        else
-            Hi = Mid;
-    }
-    Index = Lo;
-    return Lo < Count() && FEntries[static_cast<size_t>(Lo)].Channel == Channel;
-}
-
-void TChanColl::Add(uint16_t Channel, uint8_t Level)
-{
-    int32_t Index = 0;
-    if (!InRange(Channel) || Search(Channel, Index))
-        return;
-    Changed = true;
-    FEntries.insert(FEntries.begin() + Index, TChanEntry{Channel, Level});
-    FOrder.push_back(Channel);
-    SetMemberBit(Channel, true);
-}
-
-void TChanColl::Remove(uint16_t Channel)
-{
-    int32_t Index = 0;
-    if (Search(Channel, Index))
-        DeleteAt(Index);
-}
-
-void TChanColl::DeleteAt(int32_t Index)
-{
-    Changed = true;
-    const uint16_t Channel = FEntries[static_cast<size_t>(Index)].Channel;
-    FEntries.erase(FEntries.begin() + Index);
-    FOrder.erase(std::find(FOrder.begin(), FOrder.end(), Channel));
-    SetMemberBit(Channel, false);
-}
-
-void TChanColl::SetMemberBit(uint16_t Channel, bool Value)
-{
-    FMembers.SetBit(Channel - 1, Value);
-}
-
-bool TChanColl::Contains(uint16_t Channel) const
-{
-    return InRange(Channel) && FMembers.GetBit(Channel - 1);
-}
-
-void TChanColl::Clear()
-{
-    Changed = !FEntries.empty();
-    FEntries.clear();
-    FOrder.clear();
-    FMembers.ClearAll();
-}
-
-void TChanColl::ForEachEntry(const std::function<void(TChanEntry&)>& Action)
-{
-    for (TChanEntry& E : FEntries)
-        Action(E);
-}
-
-uint16_t TChanColl::ChannelAt(int32_t Index) const
-{
-    if (Index < 0 || Index >= Count())
-        return 0;
-    return FEntries[static_cast<size_t>(Index)].Channel;
-}
-
-std::string TChanColl::CountText() const
-{
-    return std::to_string(Count()) + " Channels";
-}
-
-void TChanColl::StoreFields(TSWriter& Writer)
-{
-    Writer.WriteWord(FocusChannel);
-    Writer.WriteWord(FMaxChannels);
-    Writer.WriteInteger(Count());
-    for (const TChanEntry& E : FEntries) {
-        Writer.WriteWord(E.Channel);
-        Writer.WriteByte(E.Level);
-    }
-    for (uint16_t C : FOrder)
-        Writer.WriteWord(C);
-}
-
-namespace {
-
-[[noreturn]] void RefuseChanBlock()
-{
-    throw EReadError("Stream read error");
-}
-
-}  // namespace
-
-void TChanColl::LoadFields(TSReader& Reader)
-{
-    const uint16_t Focus = Reader.ReadWord();
-    const uint16_t Max = Reader.ReadWord();
-    const int32_t StoredCount = Reader.ReadInteger();
-    if (StoredCount < 0 || StoredCount > Max || Reader.BytesLeft() < int64_t{5} * StoredCount)
-        RefuseChanBlock();
-    std::vector<TChanEntry> NewEntries(static_cast<size_t>(StoredCount));
-    std::vector<uint16_t> NewOrder(static_cast<size_t>(StoredCount));
-    for (int32_t I = 0; I < StoredCount; ++I) {
-        TChanEntry& E = NewEntries[static_cast<size_t>(I)];
-        E.Channel = Reader.ReadWord();
-        E.Level = Reader.ReadByte();
-        const bool Ascending = I == 0 || E.Channel > NewEntries[static_cast<size_t>(I - 1)].Channel;
-        if (E.Channel == 0 || E.Channel > Max || !Ascending)
-            RefuseChanBlock();
-    }
-    std::vector<bool> Seen(Max);
-    const auto EntriesEnd = NewEntries.end();
-    for (int32_t I = 0; I < StoredCount; ++I) {
-        const uint16_t C = Reader.ReadWord();
-        const auto It = std::lower_bound(NewEntries.begin(), EntriesEnd, C,
-                                         [](const TChanEntry& E, uint16_t V) { return E.Channel < V; });
-        if (C == 0 || It == EntriesEnd || It->Channel != C || Seen[C - 1u])
-            RefuseChanBlock();
-        Seen[C - 1u] = true;
-        NewOrder[static_cast<size_t>(I)] = C;
-    }
-    FocusChannel = Focus;
-    FMaxChannels = Max;
-    FEntries = std::move(NewEntries);
-    FOrder = std::move(NewOrder);
-    FMembers.SetSize(Max);
-    FMembers.ClearAll();
-    for (const TChanEntry& E : FEntries)
-        SetMemberBit(E.Channel, true);
+    if (FieldKind == FK_Text && FieldId == 0)
+        return CountText();
+    return inherited::GetFieldText(FieldKind, FieldId, Index, Number);
 }
 
 // ---- TActiveColl ----
 
-TChanKeypad& ChanKeypad()
-{
-    static TChanKeypad Keypad;
-    return Keypad;
-}
-
 namespace {
 
 // Round(V x Mul / Div), halves to the even neighbour, for the non-negative values of levels.
-int32_t RoundedLevelQuotient(int32_t V, int32_t Mul, int32_t Div)
+// A double holds every product of a level and a 32-bit step exactly enough to round.
+int64_t RoundedLevelQuotient(int32_t V, int64_t Mul, int32_t Div)
 {
-    return static_cast<int32_t>(std::nearbyint(static_cast<double>(V) * Mul / Div));
+    return static_cast<int64_t>(std::nearbyint(static_cast<double>(V) * static_cast<double>(Mul) / Div));
 }
 
 }  // namespace
@@ -191,7 +40,7 @@ uint8_t TActiveColl::GetLevel(uint16_t Channel)
         return Channel <= FLevelArray.size() ? FLevelArray[Channel - 1u] : 0;
     int32_t Index = 0;
     if (Search(Channel, Index))
-        return FEntries[static_cast<size_t>(Index)].Level;
+        return Entries()[static_cast<size_t>(Index)].Level;
     return 0;
 }
 
@@ -229,6 +78,8 @@ void TActiveColl::SetSelected(uint8_t Mode, uint16_t Channel, bool Notify)
 
 void TActiveColl::SetCurrent(uint16_t Channel)
 {
+    if (Channel > MaxChannels())
+        return;
     if (Channel != FCurrent || Channel != FAnchor) {
         FCurrent = Channel;
         FAnchor = Channel;
@@ -245,7 +96,7 @@ void TActiveColl::SelectionChanged(bool Notify, bool)
         return;
     RefreshLevels();
     Changed = false;
-    Fire(OnDataChange, this);
+    AddDataChanges(DtBit(DT_1));
 }
 
 void TActiveColl::LevelsChanged()
@@ -271,13 +122,20 @@ std::string TActiveColl::LevelText()
     return std::string(Kind) + " " + ChannelText(FCurrent) + " Level " + ::LevelText[GetLevel(FCurrent)].data();
 }
 
+bool TActiveColl::TakeChannel(uint16_t& Channel, bool Map)
+{
+    if (!Map)
+        return Channel <= MaxChannels();
+    if (!IsValidChannel(Channel))
+        return false;
+    Channel = MapChannel(Channel);
+    return true;
+}
+
 void TActiveColl::SelectChannel(uint16_t Channel, bool Map)
 {
-    if (Map) {
-        if (!IsValidChannel(Channel))
-            return;
-        Channel = MapChannel(Channel);
-    }
+    if (!TakeChannel(Channel, Map))
+        return;
     Clear();
     SetSelected(1, Channel, true);
     // Forgetting the current channel makes SetCurrent announce even an unchanged one.
@@ -287,22 +145,16 @@ void TActiveColl::SelectChannel(uint16_t Channel, bool Map)
 
 void TActiveColl::AddChannel(uint16_t Channel, bool Map)
 {
-    if (Map) {
-        if (!IsValidChannel(Channel))
-            return;
-        Channel = MapChannel(Channel);
-    }
+    if (!TakeChannel(Channel, Map))
+        return;
     SetSelected(1, Channel, true);
     SetCurrent(Channel);
 }
 
 void TActiveColl::RemoveChannel(uint16_t Channel, bool Map)
 {
-    if (Map) {
-        if (!IsValidChannel(Channel))
-            return;
-        Channel = MapChannel(Channel);
-    }
+    if (!TakeChannel(Channel, Map))
+        return;
     FAnchor = Channel;
     SetSelected(0, Channel, true);
     SelectionChanged(true, false);
@@ -311,14 +163,9 @@ void TActiveColl::RemoveChannel(uint16_t Channel, bool Map)
 void TActiveColl::SelectThru(uint16_t Target, bool Map, bool OnlyWithLevel)
 {
     uint16_t EndChannel = Target;
-    uint16_t E = Target;
-    if (Map) {
-        if (!IsValidChannel(Target))
-            return;
-        EndChannel = MapChannel(Target);
-    } else {
-        E = ChannelPosition(Target);
-    }
+    if (!TakeChannel(EndChannel, Map))
+        return;
+    const uint16_t E = Map ? Target : ChannelPosition(Target);
     if (FAnchor == 0)
         return;
     const bool S = Contains(FAnchor);
@@ -419,7 +266,7 @@ void TActiveColl::SetAllLevels(int32_t Level)
 void TActiveColl::SetPercent(int32_t Percent)
 {
     if (Percent >= 0 && Percent <= 100)
-        SetAllLevels(RoundedLevelQuotient(Percent, 255, 100));
+        SetAllLevels(static_cast<int32_t>(RoundedLevelQuotient(Percent, 255, 100)));
 }
 
 void TActiveColl::StepLevels(int32_t Value, bool Scale)
@@ -429,14 +276,14 @@ void TActiveColl::StepLevels(int32_t Value, bool Scale)
     if (!InterceptCommand(Scale ? 8 : 7, Value)) {
         for (const TChanEntry& E : Entries()) {
             const int32_t L = GetLevel(E.Channel);
-            int32_t New = 0;
+            int64_t New = 0;
             if (Scale) {
-                New = RoundedLevelQuotient(L, 100 + Value, 100);
+                New = RoundedLevelQuotient(L, int64_t{100} + Value, 100);
             } else {
-                const int32_t P = PercentOfByte[static_cast<size_t>(L)];
-                New = ByteOfPercent[static_cast<size_t>(std::clamp(P + Value, 0, 100))];
+                const int64_t P = PercentOfByte[static_cast<size_t>(L)];
+                New = ByteOfPercent[static_cast<size_t>(std::clamp<int64_t>(P + Value, 0, 100))];
             }
-            SetLevel(E.Channel, static_cast<uint8_t>(std::clamp(New, 0, 255)));
+            SetLevel(E.Channel, static_cast<uint8_t>(std::clamp<int64_t>(New, 0, 255)));
         }
         LevelsChanged();
     }
@@ -467,8 +314,7 @@ void TActiveColl::WheelLevel(int32_t Pos)
 
 void TActiveColl::RefreshLevels()
 {
-    for (TChanEntry& E : FEntries)
-        E.Level = GetLevel(E.Channel);
+    ForEachEntry([this](TChanEntry& E) { E.Level = GetLevel(E.Channel); });
     FWheelPos = 0;
     SendViewMessage(OM_ChanLevel);
 }
@@ -532,17 +378,17 @@ void TActiveColl::HandleCommand(TCmdMessage& Msg)
 bool TActiveColl::RunCommand(uint16_t Code, int32_t Arg)
 {
     const uint16_t N = static_cast<uint16_t>(Arg);
-    auto Editing = [this]() { return EditingAllowed(); };
     switch (Code) {
     case CMD_WheelLevel:
-        if (Editing()) {
-            const TChanKeypad& K = ChanKeypad();
-            if (K.HasEntry && K.AsInteger && K.HasEntry(true)) {
-                const uint16_t Typed = static_cast<uint16_t>(K.AsInteger(false));
-                if (IsValidChannel(Typed))
-                    SelectChannel(Typed, true);
+        if (LevelEditing()) {
+            if (InputHasEntry(true)) {
+                // A number beyond 16 bits names no channel (its low bits would name another).
+                const int32_t Typed = InputAsInteger(false);
+                if (Typed >= 0 && Typed <= UINT16_MAX && IsValidChannel(static_cast<uint16_t>(Typed)))
+                    SelectChannel(static_cast<uint16_t>(Typed), true);
             }
-            WheelLevel(FWheelPos + Arg);
+            // Summed in 64 bits: a huge step must end at the limit, not wrap past it.
+            WheelLevel(static_cast<int32_t>(std::clamp<int64_t>(int64_t{FWheelPos} + Arg, -255, 255)));
         }
         return true;
     case CMD_Channel: SelectChannel(N, true); return true;
@@ -555,90 +401,53 @@ bool TActiveColl::RunCommand(uint16_t Code, int32_t Arg)
     case CMD_ClearSelection: ClearSelection(); return true;
     case CMD_NextChannel: StepToNeighbour(1); return true;
     case CMD_PrevChannel: StepToNeighbour(-1); return true;
-    case CMD_AtPercent: if (Editing()) SetPercent(N); return true;
-    case CMD_LevelMinusPercent: if (Editing()) StepLevels(-Arg, false); return true;
-    case CMD_LevelPlusPercent: if (Editing()) StepLevels(Arg, false); return true;
+    case CMD_AtPercent:
+        if (LevelEditing())
+            SetPercent(N);
+        return true;
+    case CMD_LevelMinusPercent:
+        if (LevelEditing())
+            StepLevels(-Arg, false);
+        return true;
+    case CMD_LevelPlusPercent:
+        if (LevelEditing())
+            StepLevels(Arg, false);
+        return true;
     case CMD_Release:
-    case CMD_ReleaseAll: if (Editing()) Release(); return true;
-    case CMD_Full: if (Editing()) SetPercent(100); return true;
-    case CMD_Zero: if (Editing()) SetAllLevels(0); return true;
-    case CMD_AtLevel: if (Editing()) SetAllLevels(N); return true;
-    case CMD_LevelScaleUp: if (Editing()) StepLevels(Arg, true); return true;
-    case CMD_LevelScaleDown: if (Editing()) StepLevels(-Arg, true); return true;
+    case CMD_ReleaseAll:
+        if (LevelEditing())
+            Release();
+        return true;
+    case CMD_Full:
+        if (LevelEditing())
+            SetPercent(100);
+        return true;
+    case CMD_Zero:
+        if (LevelEditing())
+            SetAllLevels(0);
+        return true;
+    case CMD_AtLevel:
+        if (LevelEditing())
+            SetAllLevels(N);
+        return true;
+    case CMD_LevelScaleUp:
+        if (LevelEditing())
+            StepLevels(Arg, true);
+        return true;
+    case CMD_LevelScaleDown:
+        if (LevelEditing())
+            StepLevels(-Arg, true);
+        return true;
     default: return false;
     }
 }
 
+bool TActiveColl::LevelEditing()
+{
+    return EditingAllowed() || IsChannelEditAllowed;
+}
+
 void TActiveColl::SendViewMessage(uint32_t Msg)
 {
-    Fire(ChanViewMessageHook, Msg, static_cast<TObject*>(this), intptr_t{0}, intptr_t{0});
-}
-
-// ---- Subscriptions ----
-
-TViewcollection* ViewSubscriptions = nullptr;
-TViewMessageProc ChanViewMessageHook;
-
-namespace {
-
-// The snapshots of the passes under way: a subscription removed during a pass is struck
-// from them before it is freed, so no handler ever reaches a freed control.
-std::vector<std::vector<TNotifyobject*>*> ViewPasses;
-
-}  // namespace
-
-void SubscribeView(TViewcollection* List, TObject* Control, std::initializer_list<uint32_t> Ids)
-{
-    for (uint32_t Id : Ids)
-        List->Insert(new TNotifyobject(Control, Id));
-}
-
-void UnsubscribeView(TViewcollection* List, TObject* Control)
-{
-    for (;;) {
-        auto* Found = static_cast<TNotifyobject*>(
-            List->FirstThat([Control](void* P) { return static_cast<TNotifyobject*>(P)->Control == Control; }));
-        if (!Found)
-            return;
-        for (auto* Pass : ViewPasses)
-            std::replace(Pass->begin(), Pass->end(), Found, static_cast<TNotifyobject*>(nullptr));
-        List->DeleteAndFree(Found);
-    }
-}
-
-void DispatchViewMessage(TViewcollection* List, uint32_t Msg, TObject* Obj, intptr_t WParam, intptr_t LParam)
-{
-    std::vector<TNotifyobject*> Pass;
-    for (int32_t I = 0; I < List->Count(); ++I) {
-        auto* N = static_cast<TNotifyobject*>(List->At(I));
-        if (N->MsgId == Msg)
-            Pass.push_back(N);
-    }
-    ViewPasses.push_back(&Pass);
-    for (TNotifyobject* N : Pass) {
-        if (!N)
-            continue;
-        TChanMessage M;
-        M.Msg = Msg;
-        M.WParam = static_cast<uintptr_t>(WParam);
-        M.LParam = LParam;
-        M.Obj = Obj;
-        try {
-            N->Control->Dispatch(M);
-        } catch (...) {
-        }
-    }
-    ViewPasses.pop_back();
-}
-
-void PostViewMessage(uint32_t Msg, TObject* Obj, intptr_t WParam, intptr_t LParam)
-{
-    if (ViewSubscriptions)
-        DispatchViewMessage(ViewSubscriptions, Msg, Obj, WParam, LParam);
-}
-
-void InitChanColl()
-{
-    if (!ViewSubscriptions)
-        ViewSubscriptions = New<TViewcollection>(256, 256);
+    ObjectBrowserService().ViewMessage(Msg, this, 0, 0);
 }
