@@ -236,6 +236,8 @@ public:
     TRect PendingRect() const { return FPendingRect; }
     bool RectEmpty() const { return FRectEmpty; }
     void RegisterNodeCells(PDataNode Node);
+    // The tree scrolled by (DeltaX, DeltaY) pixels.
+    void TreeScrolled(int DeltaX, int DeltaY);
     void ForEachVisibleNode(const std::function<void(PDataNode Node)>& Proc);
 
     // ---- activating and editing cells (BrowserEditing.cpp) ----
