@@ -138,6 +138,7 @@ void TTarnBrowser::RegisterNodeCells(PDataNode Node)
     for (int32_t I = 0; I < Set->Count(); ++I) {
         TColumnDef* D = Set->Def(I);
         const bool IsMain = I == Main;
+        // As the tree lays the cell out (TMyColumns): the main column holds the row's indent.
         const int Left = ZoomValue(D->Position) + (IsMain ? 0 : Indent) + OffsetX;
         const int Right = Left + ZoomValue(D->Param.Width) + (IsMain ? Indent : 0);
         if (Right < 0)
