@@ -1214,6 +1214,23 @@ protected:
         Tree->SetFocusedColumn(Column);
         Browser->EditCell(0, {});
     }
+    // The box reports port 1 sending AVAB IPX, which shows the offset-mode check, and
+    // port 2 receiving the pool protocol; nothing is sent yet.
+    void HearPorts()
+    {
+        keltest::TReplyFields F = keltest::SampleReplyFields(2);
+        F.Ports[0].SetProtocol(7);
+        F.Ports[1].SetMode(KPM_DmxIn);
+        BoxRoot->HandleReply(keltest::StatusReply(KO_Status, F), BoxAddress);
+        Socket->Sent.clear();
+    }
+    // The edit sent one port configuration, whose record of Port holds Value at At.
+    void ExpectPortCommand(int Port, size_t At, uint8_t Value)
+    {
+        ASSERT_EQ(Socket->Sent.size(), 1u);
+        EXPECT_EQ(Socket->Sent[0].Bytes[kelwire::OpcodeAt], KO_SetPorts);
+        EXPECT_EQ(SentPort(Port).Bytes[At], Value);
+    }
     // Port's record in the last command sent.
     TKelPortRecord SentPort(int Port)
     {
@@ -1317,52 +1334,63 @@ TEST_F(BInterfacesBoxTest, APortsModeEditorCoversItsCellAndShowsEveryModeRightUn
     SendKey(Combo, VK_ESCAPE);
 }
 
-TEST_F(BInterfacesBoxTest, APortsProtocolTimeOutAndOffsetModeEditedInTheListReachTheBox)
+TEST_F(BInterfacesBoxTest, AProtocolChosenInAPortsListReachesTheBox)
 {
-    // Port 1 carries AVAB IPX out, which shows the offset-mode check; port 2 the pool.
-    keltest::TReplyFields F = keltest::SampleReplyFields(2);
-    F.Ports[0].SetProtocol(7);
-    BoxRoot->HandleReply(keltest::StatusReply(KO_Status, F), BoxAddress);
-    Socket->Sent.clear();
-    enum TWay { Choose, TypeIn, Toggle };
     const struct {
         const char* Caption;
-        TWay Way;
-        const char* Value;
+        const char* Name;
+        int Port;
+        uint8_t Sent;
+    } Cases[] = {
+        // Port 1 sends: the output protocols are offered.
+        {"1:Protocol", "TarnNet IPX", 0, 13},
+        {"1:Protocol", "E1.31-2009 sACN ", 0, 16},
+        // Port 2 receives: the input protocols are offered.
+        {"2:Protocol", "Hydra Network", 1, 10},
+        {"2:Protocol", "Art-Net", 1, 4},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Caption) + " " + Case.Name);
+        HearPorts();
+        ActivateCell(Case.Caption);
+        auto* Combo = dynamic_cast<TBCombo*>(LastLink->Edit());
+        ASSERT_NE(Combo, nullptr);
+        const int Index = Combo->Items()->IndexOf(Case.Name);
+        ASSERT_GE(Index, 0);
+        Combo->SetItemIndex(Index);
+        SendKey(Combo, VK_RETURN);
+        EXPECT_FALSE(Tree->IsEditing());
+        ExpectPortCommand(Case.Port, TKelPortRecord::ProtocolAt, Case.Sent);
+        Pump();
+    }
+}
+
+TEST_F(BInterfacesBoxTest, ATimeOutOrOffsetModeWrittenInAPortsListReachesTheBox)
+{
+    const struct {
+        const char* Caption;
+        const char* Typed;  // empty: the check cell is activated
         int Port;
         size_t At;
         uint8_t Sent;
     } Cases[] = {
-        {"2:Protocol", Choose, "Art-Net", 1, TKelPortRecord::ProtocolAt, 4},
-        {"2:Protocol", Choose, "E1.31-2009 sACN ", 1, TKelPortRecord::ProtocolAt, 16},
-        {"1:Protocol", Choose, "TarnNet IPX", 0, TKelPortRecord::ProtocolAt, 13},
-        {"1:Timeout", TypeIn, "7", 0, TKelPortRecord::TimeoutAt, 7},
-        {"2:Timeout", TypeIn, "12", 1, TKelPortRecord::TimeoutAt, 12},
-        {"1:O", Toggle, "", 0, TKelPortRecord::OffsetModeAt, 1},
+        {"1:Timeout", "7", 0, TKelPortRecord::TimeoutAt, 7},
+        {"2:Timeout", "12", 1, TKelPortRecord::TimeoutAt, 12},
+        {"1:O", "", 0, TKelPortRecord::OffsetModeAt, 1},
     };
     for (const auto& Case : Cases) {
-        SCOPED_TRACE(std::string(Case.Caption) + " " + Case.Value);
-        BoxRoot->HandleReply(keltest::StatusReply(KO_Status, F), BoxAddress);
-        Socket->Sent.clear();
+        SCOPED_TRACE(Case.Caption);
+        HearPorts();
         ActivateCell(Case.Caption);
-        if (Case.Way == Choose) {
-            auto* Combo = dynamic_cast<TBCombo*>(LastLink->Edit());
-            ASSERT_NE(Combo, nullptr);
-            const int Index = Combo->Items()->IndexOf(Case.Value);
-            ASSERT_GE(Index, 0);
-            Combo->SetItemIndex(Index);
-            SendKey(Combo, VK_RETURN);
-        } else if (Case.Way == TypeIn) {
+        if (*Case.Typed) {
             auto* Edit = dynamic_cast<TBEdit*>(LastLink->Edit());
             ASSERT_NE(Edit, nullptr);
             Edit->SelectAll();
-            Type(Edit, Case.Value);
+            Type(Edit, Case.Typed);
             SendKey(Edit, VK_RETURN);
         }
         EXPECT_FALSE(Tree->IsEditing());
-        ASSERT_EQ(Socket->Sent.size(), 1u);
-        EXPECT_EQ(Socket->Sent[0].Bytes[kelwire::OpcodeAt], KO_SetPorts);
-        EXPECT_EQ(SentPort(Case.Port).Bytes[Case.At], Case.Sent);
+        ExpectPortCommand(Case.Port, Case.At, Case.Sent);
         Pump();
     }
 }
