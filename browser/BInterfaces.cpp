@@ -20,6 +20,12 @@ constexpr int ItemImageWidth = 32;
 // The item index that CB_GETITEMHEIGHT and CB_SETITEMHEIGHT take for the closed box's field.
 constexpr WPARAM SelectionField = static_cast<WPARAM>(-1);
 
+// F4, Alt+Up and Alt+Down close an open list.
+bool IsListCloseKey(uint16_t Key, TShiftState Shift)
+{
+    return Key == VK_F4 || (Shift.Contains(ssAlt) && (Key == VK_UP || Key == VK_DOWN));
+}
+
 bool IsComboKind(TSFieldKind Kind)
 {
     return Kind == FK_WordKind || Kind == FK_ByteKind || Kind == FK_IntegerKind || Kind == FK_PackedPalettes;
@@ -164,10 +170,17 @@ void TBCombo::FitToCell()
 void TBCombo::KeyDown(uint16_t& Key, TShiftState Shift)
 {
     inherited::KeyDown(Key, Shift);
-    if (Key != VK_ESCAPE || !FLink || !FLink->FTree)
+    if (!FLink || !FLink->FTree)
         return;
-    Key = 0;
-    FLink->CancelFromEditor();
+    if (Key == VK_ESCAPE) {
+        Key = 0;
+        FLink->CancelFromEditor();
+    } else if (DroppedDown() && IsListCloseKey(Key, Shift)) {
+        // The list closes up with the item it shows highlighted as the choice, as it does
+        // for a click on an item or Enter (the platform would close it as cancelled).
+        Key = 0;
+        FLink->StoreComboChoice();
+    }
 }
 
 void TBCombo::CloseUp()
@@ -336,18 +349,23 @@ void TCustomTarnEditLink::CancelFromEditor()
     FocusTree(T);
 }
 
+void TCustomTarnEditLink::StoreComboChoice()
+{
+    TInterfacePtr<IDTEditLink> Self(this);
+    if (FEdit) {
+        FEdit->Perform(OM_StoreEdit, 0, 0);
+        FEdit->Perform(OM_SetObject, 0, 0);
+    }
+    FinishFromEditor();
+}
+
 void TCustomTarnEditLink::ComboKeyDown(TObject*, uint16_t& Key, TShiftState Shift)
 {
     if (Key == VK_RETURN) {
         Key = 0;
         if (MultilineNode() && !Shift.Contains(ssCtrl))
             return;
-        TInterfacePtr<IDTEditLink> Self(this);
-        if (FEdit) {
-            FEdit->Perform(OM_StoreEdit, 0, 0);
-            FEdit->Perform(OM_SetObject, 0, 0);
-        }
-        FinishFromEditor();
+        StoreComboChoice();
     } else if (Key == VK_ESCAPE) {
         Key = 0;
         CancelFromEditor();

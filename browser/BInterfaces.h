@@ -95,7 +95,11 @@ private:
     void WMKeyDown(TMessage& Message);
 };
 
-// The in-place editor of enumerated fields: a drop-down list that opens with the edit.
+// The in-place editor of enumerated fields: a drop-down list that opens with the edit and
+// closes up by itself. A choice made in the open list (a click on an item, Enter, F4,
+// Alt+Up or Alt+Down) closes it, stores the item and ends the edit; the arrow and page
+// keys only move the highlight, so that passing over an item never sends it; Escape, or
+// a click outside the list, closes it and ends the edit storing nothing.
 class TBCombo : public TLinkedEditor<TkaComboBox> {
     TARN_CLASS(TBCombo, TLinkedEditor<TkaComboBox>)
 public:
@@ -112,7 +116,8 @@ protected:
     void ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC ComboProc) override;
     // After the key-down event: an Escape it left cancels the edit as the event would.
     // An Enter it left is the open list's: the list takes the highlighted item and
-    // closes, and the close ends the edit with the choice stored.
+    // closes, and the close ends the edit with the choice stored. F4, Alt+Up and Alt+Down
+    // close an open list with its highlighted item stored, as Enter does.
     void KeyDown(uint16_t& Key, TShiftState Shift) override;
 
 private:
@@ -215,6 +220,8 @@ private:
     void FinishFromEditor();
     // Escape: the tree cancels the edit and takes the focus.
     void CancelFromEditor();
+    // A combo's choice is stored, the combo let go of its object, and the edit ended.
+    void StoreComboChoice();
     void MarkCancelled();
     void DropEditorLink();
 

@@ -223,6 +223,7 @@ void TTarnBrowser::BindTreeEvents()
     T->OnAfterPaint = [this](TBaseDataTree* Sender, TCanvas* TargetCanvas) {
         STreeView1AfterPaint(Sender, TargetCanvas);
     };
+    T->OnScroll = [this](TBaseDataTree*, int DeltaX, int DeltaY) { TreeScrolled(DeltaX, DeltaY); };
     T->OnEditing = [this](TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column, bool& Allowed) {
         STreeView1Editing(Sender, Node, Column, Allowed);
     };

@@ -236,6 +236,8 @@ public:
     TRect PendingRect() const { return FPendingRect; }
     bool RectEmpty() const { return FRectEmpty; }
     void RegisterNodeCells(PDataNode Node);
+    // The tree scrolled by (DeltaX, DeltaY) pixels.
+    void TreeScrolled(int DeltaX, int DeltaY);
     void ForEachVisibleNode(const std::function<void(PDataNode Node)>& Proc);
 
     // ---- activating and editing cells (BrowserEditing.cpp) ----
@@ -245,6 +247,15 @@ public:
     void EditCell(char StartChar, TShiftState Shift);
     // The combo editor's write with several rows selected: to all of them; else to Obj.
     bool SetFieldForSelection(TObject* Sender, TTarnObject* Obj, TSFieldKind Kind, uint32_t Id, void* Data);
+
+    // ---- commands a host may bind to its own buttons and menus (BrowserCommands.cpp) ----
+    // A new object before the focused row (Insert) or at the end of its owner's list
+    // (Add), made by the owner; OnInsert or OnAdd may do the work instead.
+    void Insert1Click(TObject* Sender);
+    void Add1Click(TObject* Sender);
+    // Deletes the focused row's object, or every selected row's, after the confirmation;
+    // OnDelete may do the work instead.
+    void Delete1Click(TObject* Sender);
 
 protected:
     void Dispatch(TMessage& Message) override;
@@ -324,9 +335,6 @@ private:
     bool CanDropOnRow(TObject* Source, PDataNode Target, TShiftState Shift, TDropMode Mode);
     // A drop of Source on Target at Pt: at once, or through DropMenu.
     void DropOnRow(TObject* Source, PDataNode Target, TShiftState Shift, const TPoint& Pt, TDropMode Mode);
-    void Insert1Click(TObject* Sender);
-    void Add1Click(TObject* Sender);
-    void Delete1Click(TObject* Sender);
     void CollapseAll1Click(TObject* Sender);
     void Expandallfromthis1Click(TObject* Sender);
     void Z50Click(TObject* Sender);
@@ -405,6 +413,9 @@ private:
     void InsertOrAdd(const TOnBrowserDelete& Handler, bool Append);
     void DeleteSelected();
     TMenuContext ContextMenuContext(TTarnObject* O, bool AtRoot, TColumnDef* D);
+    // The focused row's cell a context menu is built for, made the focused cell; nil when
+    // the row has no column set. MousePos as PickObjectAt takes it.
+    TColumnDef* FocusContextCell(TPoint MousePos);
     // DropObjects of the waiting drop in Mode; answers the object it placed.
     TTarnObject* DropWithMode(uint8_t Mode);
     void ShowDropMenu(TColumnDef* D, const TMenuContext& Context, const TPoint& ScreenPos);
@@ -416,6 +427,8 @@ private:
     // confirmation, forgets what goes with O.
     void ObjectGoing(TTarnObject* O);
 
+    // The last context menu was built for the root, below the rows.
+    bool FMenuAtRoot = false;
     // The objects' own items of the last context and drop menus.
     TMenuEntry* FPopupEntries = nullptr;
     TMenuEntry* FDropEntries = nullptr;

@@ -77,6 +77,7 @@ void TTarnBrowser::CreateMenus()
 
     DropMenu = New<TPopupMenu>(this);
     DropMenu->SetOwnerDraw(true);
+    DropMenu->SetMenuAnimation({maNone});
     Cancel2 = AddItem(DropMenu->Items(), "Cancel", {});
     Copy1 = AddItem(DropMenu->Items(), "Copy", [this](TObject* Sender) { Copy1Click(Sender); });
     Move1 = AddItem(DropMenu->Items(), "Move", [this](TObject* Sender) { Move1Click(Sender); });
@@ -142,6 +143,32 @@ TMenuContext TTarnBrowser::ContextMenuContext(TTarnObject* O, bool AtRoot, TColu
     return Context;
 }
 
+TColumnDef* TTarnBrowser::FocusContextCell(TPoint MousePos)
+{
+    PDataNode Node = STreeView1->FocusedNode();
+    if (!FWithColumns)
+        return ColumnDefOfCell(Node, 0);
+    TColumndefs* Set = NodeColumnSet(Node);
+    if (!Set || Set->Count() == 0)
+        return nullptr;
+    // The focused column may be one the picked row lacks (the header still shows the row
+    // focused before): a click takes the cell under the pointer, and the menu key, or a
+    // click beyond the row's last cell, the focused column brought inside the row's set.
+    TColumnIndex Column = STreeView1->FocusedColumn();
+    if (MousePos.X > 0) {
+        int Left = 0;
+        int Right = 0;
+        const TColumnIndex Under =
+            STreeView1->Header()->Columns()->GetColumnAndBounds(Node, MousePos, Left, Right, true);
+        if (Under >= 0)
+            Column = Under;
+    }
+    Column = std::clamp<TColumnIndex>(Column, 0, Set->Count() - 1);
+    if (Column != STreeView1->FocusedColumn())
+        STreeView1->SetFocusedColumn(Column);
+    return Set->Def(STreeView1->FocusedColumn());
+}
+
 void TTarnBrowser::STreeView1ContextPopup(TObject* Sender, TPoint MousePos, bool& Handled)
 {
     Handled = true;
@@ -159,9 +186,10 @@ void TTarnBrowser::STreeView1ContextPopup(TObject* Sender, TPoint MousePos, bool
     FPopupEntries->Clear();
     Expandallfromthis1->SetVisible(O->GetSubCount() > 0);
     AddSeparator(this, FPopupEntries);
+    FMenuAtRoot = AtRoot;
     TColumnDef* D = nullptr;
     if (!AtRoot) {
-        D = ColumnDefOfCell(nullptr, STreeView1->FocusedColumn());
+        D = FocusContextCell(MousePos);
         if (!D)
             return;
     }
@@ -199,7 +227,10 @@ void TTarnBrowser::CollapseAll1Click(TObject*)
 
 void TTarnBrowser::Expandallfromthis1Click(TObject*)
 {
-    if (PDataNode Focused = STreeView1->FocusedNode())
+    // Offered below the rows, the item is the root's: the whole tree opens.
+    if (FMenuAtRoot)
+        STreeView1->FullExpand(nullptr);
+    else if (PDataNode Focused = STreeView1->FocusedNode())
         STreeView1->FullExpand(Focused);
 }
 

@@ -34,7 +34,12 @@ bool TTarnBrowser::InvalidateObjectCells(TTarnObject* Obj, uint32_t StatusBits, 
         TVisibleItem* Item = FVisibleCells->Item(Index);
         if (Filtered && !(Item->StatusMask & StatusBits) && !(Item->DataMask & DataBits))
             continue;
-        FPendingRect = FRectEmpty ? Item->Rect : Union(FPendingRect, Item->Rect);
+        TRect Area = Item->Rect;
+        // A change of the object's data may give its row other columns: the row is
+        // repainted up to the window's right edge, where added columns appear.
+        if (!Filtered)
+            Area.Right = std::max(Area.Right, STreeView1->ClientWidth());
+        FPendingRect = FRectEmpty ? Area : Union(FPendingRect, Area);
         FRectEmpty = false;
         if (!Timer1->Enabled())
             Timer1->SetEnabled(true);
@@ -76,16 +81,28 @@ void TTarnBrowser::STreeView1AfterPaint(TBaseDataTree*, TCanvas*)
     Fire(OnVisibleChanged, this);
 }
 
+void TTarnBrowser::TreeScrolled(int DeltaX, int DeltaY)
+{
+    // The window's content moved with the scroll, the collected cells with it: the
+    // timer's repaint, and changes until the list is rebuilt, find them where they are now.
+    if (!FRectEmpty)
+        OffsetRect(FPendingRect, DeltaX, DeltaY);
+    for (int32_t I = 0; I < FVisibleCells->Count(); ++I)
+        OffsetRect(FVisibleCells->Item(I)->Rect, DeltaX, DeltaY);
+}
+
 void TTarnBrowser::ForEachVisibleNode(const std::function<void(PDataNode Node)>& Proc)
 {
     const int ClientHeight = STreeView1->ClientHeight();
-    int Height = 0;
     PDataNode Node = STreeView1->GetTopNode();
+    // The top row may be cut by the window's top edge: the rows are counted from its
+    // display top, so that a row cut by the bottom edge is still one on the screen.
+    int Height = Node ? STreeView1->GetDisplayRect(Node, NoColumn, false).Top : 0;
     while (Node) {
         if (STreeView1->IsVisible(Node)) {
             Proc(Node);
             Height += static_cast<int>(STreeView1->NodeHeight(Node));
-            if (Height > ClientHeight)
+            if (Height >= ClientHeight)
                 return;
         }
         if (Node->FirstChild && STreeView1->Expanded(Node)) {
@@ -121,6 +138,7 @@ void TTarnBrowser::RegisterNodeCells(PDataNode Node)
     for (int32_t I = 0; I < Set->Count(); ++I) {
         TColumnDef* D = Set->Def(I);
         const bool IsMain = I == Main;
+        // As the tree lays the cell out (TMyColumns): the main column holds the row's indent.
         const int Left = ZoomValue(D->Position) + (IsMain ? 0 : Indent) + OffsetX;
         const int Right = Left + ZoomValue(D->Param.Width) + (IsMain ? Indent : 0);
         if (Right < 0)

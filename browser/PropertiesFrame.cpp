@@ -4,6 +4,7 @@
 
 #include "Components/skins/engine/kFrameAdapter.h"
 #include "Components/xc/XcCustomPanel.h"
+#include "browser/FrameFix.h"
 #include "browser/InputBox.h"
 #include "browser/SMultiControl.h"
 #include "browser/TarnEdit.h"
@@ -39,10 +40,14 @@ TPropsFrame::TPropsFrame(TComponent* AOwner) : TFrame(nullptr)
     SetControlStyle(Style);
     kFrameAdapter1 = New<TkFrameAdapter>(this);
     kFrameAdapter1->SkinData()->SetSkinSection("GROUPBOX");
+    OnResize = [this](TObject*) { FrameResize(); };
 }
 
 void TPropsFrame::BeforeDestruction()
 {
+    // Freed directly or by its owner, the frame unbinds as one being destroyed: it leaves
+    // the hub and tells OnObjectChanged even when it was unbound.
+    Destroying();
     SetObject(nullptr);
     inherited::BeforeDestruction();
 }
@@ -51,6 +56,11 @@ void TPropsFrame::SetParent(TWinControl* AParent)
 {
     inherited::SetParent(AParent);
     UpdateHostCaption(nullptr);
+}
+
+void TPropsFrame::FrameResize()
+{
+    RefreshFrameSkin(kFrameAdapter1->SkinData(), HandleAllocated() ? Handle() : nullptr);
 }
 
 void TPropsFrame::SetObject(TTarnObject* Obj)
@@ -195,6 +205,8 @@ TPropsFrame* CreateFrameFromDescription(TComponent* Owner, TStringList* List, in
         const std::string Name = List->Values("ClassName");
         const std::string ObjectClass = List->Values("ObjectClass");
         int32_t ClassId = 0;
+        // A description holds a class id in decimal: any other text is not one that a
+        // frame wrote, and no frame is made from it.
         if (Name.empty() || (!ObjectClass.empty() && !TryStrToInt(ObjectClass, ClassId)))
             return nullptr;
         TClass Class = FindClassByName(Name);

@@ -53,6 +53,9 @@ public:
     virtual void UpdateHostCaption(TWinControl* Control);
 
     TkFrameAdapter* FrameAdapter() const { return kFrameAdapter1; }
+    // The frame's OnResize: the frame adapter refreshes the skin (nothing while no skin
+    // is loaded).
+    void FrameResize();
 
     void SetOnObjectChanged(TNotifyEvent Value) { OnObjectChanged = std::move(Value); }
     TNotifyEvent OnObjectChanged;
@@ -82,7 +85,8 @@ using TPropsFrameClass = TClass;
 
 // A frame made from a description (see TPropsFrame::GetDescription) by the class registered
 // under its "ClassName", owned by Owner and asked to LoadDescription(List, Value); nil for
-// a missing or unknown class, or when anything on the way fails.
+// a missing or unknown class, an "ObjectClass" that is not a decimal number, or when
+// anything on the way fails.
 TPropsFrame* CreateFrameFromDescription(TComponent* Owner, TStringList* List, intptr_t Value);
 
 // Maps the object shown to the object its frame is bound to.

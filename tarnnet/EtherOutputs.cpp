@@ -257,12 +257,12 @@ bool TEtherOutputProtocol::HasSetupFrame()
 void TEtherOutputProtocol::ShowAreas(TObject* Frame)
 {
     auto* Link = dynamic_cast<TSubListFrameLink*>(Frame);
-    auto* Output = Link ? dynamic_cast<TEtherOutputProtocol*>(Link->BoundObject()) : nullptr;
-    if (!Output)
+    if (!Link)
         return;
-    Link->SetOutputRoot(Output->GetOutputArea());
-    if (Output->Protocol())
-        Link->SetInputRoot(Output->Protocol()->GetInputArea());
+    // A reused or unbound frame shows no side of the object bound before.
+    auto* Output = dynamic_cast<TEtherOutputProtocol*>(Link->BoundObject());
+    Link->SetOutputRoot(Output ? Output->GetOutputArea() : nullptr);
+    Link->SetInputRoot(Output && Output->Protocol() ? Output->Protocol()->GetInputArea() : nullptr);
 }
 
 void TEtherOutputProtocol::GetTypeId(TUniqueRef& Ref)

@@ -123,8 +123,9 @@ public:
     TComponent* CreateSetupFrame(TComponent* AOwner) override;
     bool HasSetupFrame() override;
 
-    // Shows the output area in the frame's "Output" sheet and the protocol's input area in
-    // its "Input" sheet, when Frame is a sub-list frame bound to an object.
+    // Shows the output area of the object Frame (a sub-list frame) is bound to in its
+    // "Output" sheet and the protocol's input area in its "Input" sheet; a sheet whose
+    // side the object lacks, or every sheet of an unbound frame, shows nothing.
     static void ShowAreas(TObject* Frame);
 
     // ---- Object framework ----

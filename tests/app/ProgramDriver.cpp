@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 
 namespace {
 
@@ -42,95 +41,7 @@ HWND TopLevelWindow(DWORD ProcessId, std::function<bool(HWND)> Wanted)
     return Search.Found;
 }
 
-void Send(std::vector<INPUT> Inputs)
-{
-    SendInput(static_cast<UINT>(Inputs.size()), Inputs.data(), sizeof(INPUT));
-}
-
-INPUT KeyInput(WORD Vk, bool Up)
-{
-    INPUT In{};
-    In.type = INPUT_KEYBOARD;
-    In.ki.wVk = Vk;
-    In.ki.wScan = static_cast<WORD>(MapVirtualKeyA(Vk, MAPVK_VK_TO_VSC));
-    In.ki.dwFlags = Up ? KEYEVENTF_KEYUP : 0;
-    switch (Vk) {
-    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: case VK_HOME: case VK_END:
-    case VK_PRIOR: case VK_NEXT: case VK_INSERT: case VK_DELETE: case VK_APPS:
-        In.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
-        break;
-    default:
-        break;
-    }
-    return In;
-}
-
-INPUT MouseInput(DWORD Flags, POINT Screen = {})
-{
-    INPUT In{};
-    In.type = INPUT_MOUSE;
-    In.mi.dwFlags = Flags;
-    if (Flags & MOUSEEVENTF_ABSOLUTE) {
-        In.mi.dx = MulDiv(Screen.x, 65536, GetSystemMetrics(SM_CXSCREEN)) + 1;
-        In.mi.dy = MulDiv(Screen.y, 65536, GetSystemMetrics(SM_CYSCREEN)) + 1;
-    }
-    return In;
-}
-
-// Input is taken by the program's thread in its own time; the next step of a test only
-// follows once the program has handled what came before.
-void LetTheProgramTakeIt()
-{
-    WaitFor([] { return false; }, 150);
-}
-
-// The pointer comes to rest at a point of a window's client area, as a hand brings it
-// there.
-void MoveTo(HWND Wnd, POINT ClientPoint)
-{
-    POINT Screen = ClientPoint;
-    ClientToScreen(Wnd, &Screen);
-    Send({MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, Screen)});
-    WaitFor([&] {
-        POINT At{};
-        GetCursorPos(&At);
-        return At.x == Screen.x && At.y == Screen.y;
-    }, 2000);
-    LetTheProgramTakeIt();
-}
-
-void MoveAndPress(HWND Wnd, POINT ClientPoint, DWORD Down, DWORD Up, int Times)
-{
-    MoveTo(Wnd, ClientPoint);
-    std::vector<INPUT> Inputs;
-    for (int I = 0; I < Times; ++I) {
-        Inputs.push_back(MouseInput(Down));
-        Inputs.push_back(MouseInput(Up));
-    }
-    Send(Inputs);
-    LetTheProgramTakeIt();
-}
-
 }  // namespace
-
-bool WaitFor(const std::function<bool()>& Done, DWORD LimitMs)
-{
-    const ULONGLONG Deadline = GetTickCount64() + LimitMs;
-    for (;;) {
-        MSG Msg;
-        while (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&Msg);
-            DispatchMessageA(&Msg);
-        }
-        if (Done())
-            return true;
-        const ULONGLONG Now = GetTickCount64();
-        if (Now >= Deadline)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(50, Deadline - Now)),
-                                  QS_ALLINPUT);
-    }
-}
 
 TProgram::~TProgram()
 {
@@ -250,65 +161,4 @@ POINT ClientCentre(HWND Wnd)
     RECT R{};
     GetClientRect(Wnd, &R);
     return {R.right / 2, R.bottom / 2};
-}
-
-bool BringToFront(HWND Wnd)
-{
-    HWND Top = GetAncestor(Wnd, GA_ROOT);
-    SetForegroundWindow(Top);
-    return WaitFor([Top] { return GetForegroundWindow() == Top; }, 5000);
-}
-
-void ClickAt(HWND Wnd, POINT ClientPoint)
-{
-    MoveAndPress(Wnd, ClientPoint, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 1);
-}
-
-void DoubleClickAt(HWND Wnd, POINT ClientPoint)
-{
-    MoveAndPress(Wnd, ClientPoint, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, 2);
-}
-
-void RightClickAt(HWND Wnd, POINT ClientPoint)
-{
-    MoveAndPress(Wnd, ClientPoint, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, 1);
-}
-
-void DragAt(HWND Wnd, POINT From, POINT To, const std::function<void()>& WhileHeld)
-{
-    MoveTo(Wnd, From);
-    Send({MouseInput(MOUSEEVENTF_LEFTDOWN)});
-    LetTheProgramTakeIt();
-    // Steps well beyond the distance at which a drag begins, each taken in turn.
-    constexpr int Steps = 4;
-    for (int I = 1; I <= Steps; ++I)
-        MoveTo(Wnd, {From.x + (To.x - From.x) * I / Steps, From.y + (To.y - From.y) * I / Steps});
-    WhileHeld();
-    Send({MouseInput(MOUSEEVENTF_LEFTUP)});
-    LetTheProgramTakeIt();
-}
-
-void PressKey(WORD Vk, std::initializer_list<WORD> Held)
-{
-    std::vector<INPUT> Inputs;
-    for (WORD Modifier : Held)
-        Inputs.push_back(KeyInput(Modifier, false));
-    Inputs.push_back(KeyInput(Vk, false));
-    Inputs.push_back(KeyInput(Vk, true));
-    for (auto It = std::rbegin(Held); It != std::rend(Held); ++It)
-        Inputs.push_back(KeyInput(*It, true));
-    Send(Inputs);
-    LetTheProgramTakeIt();
-}
-
-void TypeText(const std::string& Text)
-{
-    for (char C : Text) {
-        const SHORT Key = VkKeyScanA(C);
-        const WORD Vk = LOBYTE(Key);
-        if (HIBYTE(Key) & 1)
-            PressKey(Vk, {VK_SHIFT});
-        else
-            PressKey(Vk);
-    }
 }

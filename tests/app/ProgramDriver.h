@@ -5,15 +5,10 @@
 
 #include <windows.h>
 
-#include <functional>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
-// Handles this thread's messages and looks again every 50 ms until Done answers true;
-// answers Done's last answer. What the program does sends no message to this process, so
-// it is looked for; LimitMs only bounds a test that would otherwise hang.
-bool WaitFor(const std::function<bool()>& Done, DWORD LimitMs = 15000);
+#include "tests/support/RealInput.h"
 
 class TProgram {
 public:
@@ -53,17 +48,3 @@ std::string WindowClass(HWND Wnd);
 std::vector<HWND> ChildWindows(HWND Parent, const std::string& ClassName);
 // The middle of a window's client area, in its client coordinates.
 POINT ClientCentre(HWND Wnd);
-
-// Brings the top-level window of Wnd to the front, where the keyboard's input goes.
-bool BringToFront(HWND Wnd);
-// The mouse moved to a point of a window's client area and its buttons pressed there.
-void ClickAt(HWND Wnd, POINT ClientPoint);
-void DoubleClickAt(HWND Wnd, POINT ClientPoint);
-void RightClickAt(HWND Wnd, POINT ClientPoint);
-// The left button pressed at From and the mouse moved, in a few steps, to To, where the
-// button is let go after WhileHeld has run.
-void DragAt(HWND Wnd, POINT From, POINT To, const std::function<void()>& WhileHeld);
-// A key pressed and released, with the modifier keys of Held held down around it.
-void PressKey(WORD Vk, std::initializer_list<WORD> Held = {});
-// The keys that type Text on the keyboard's layout.
-void TypeText(const std::string& Text);

@@ -21,6 +21,7 @@
 #include "tests/browser/BrowserFixture.h"
 #include "tests/browser/BrowserTestAccess.h"
 #include "tests/kelbox/KelBoxesFixture.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -1194,6 +1195,53 @@ protected:
         WatchLinks(Tree, LastLink);
     }
 
+    // The column of the box's row with this caption (the header follows the focused box).
+    TColumnIndex ColumnOf(const std::string& Caption)
+    {
+        Focus(Box);
+        Browser->ApplyColumnSetToHeader(Tree->FocusedNode(), Box);
+        TDataTreeColumns* Columns = Tree->Header()->Columns();
+        for (int I = 0; I < Columns->Count(); ++I)
+            if (WideToAnsi(Columns->Items(I)->Text()) == Caption)
+                return I;
+        return NoColumn;
+    }
+    // The box's cell of that caption is focused and activated as by Enter.
+    void ActivateCell(const std::string& Caption)
+    {
+        const TColumnIndex Column = ColumnOf(Caption);
+        ASSERT_NE(Column, NoColumn) << Caption;
+        Tree->SetFocusedColumn(Column);
+        Browser->EditCell(0, {});
+    }
+    // The box reports port 1 sending AVAB IPX, which shows the offset-mode check, and
+    // port 2 receiving the pool protocol; nothing is sent yet.
+    void HearPorts()
+    {
+        keltest::TReplyFields F = keltest::SampleReplyFields(2);
+        F.Ports[0].SetProtocol(7);
+        F.Ports[1].SetMode(KPM_DmxIn);
+        BoxRoot->HandleReply(keltest::StatusReply(KO_Status, F), BoxAddress);
+        Socket->Sent.clear();
+    }
+    // The edit sent one port configuration, whose record of Port holds Value at At.
+    void ExpectPortCommand(int Port, size_t At, uint8_t Value)
+    {
+        ASSERT_EQ(Socket->Sent.size(), 1u);
+        EXPECT_EQ(Socket->Sent[0].Bytes[kelwire::OpcodeAt], KO_SetPorts);
+        EXPECT_EQ(SentPort(Port).Bytes[At], Value);
+    }
+    // Port's record in the last command sent.
+    TKelPortRecord SentPort(int Port)
+    {
+        TKelPortRecord R{};
+        const std::vector<uint8_t>& D = Socket->Sent.back().Bytes;
+        const size_t At = kelwire::HeaderSize + kelwire::PortsPayloadLead + Port * TKelPortRecord::Length;
+        if (D.size() >= At + TKelPortRecord::Length)
+            std::copy_n(D.begin() + static_cast<std::ptrdiff_t>(At), TKelPortRecord::Length, R.Bytes.begin());
+        return R;
+    }
+
     TCustomTarnEditLink* LastLink = nullptr;
 };
 
@@ -1284,6 +1332,139 @@ TEST_F(BInterfacesBoxTest, APortsModeEditorCoversItsCellAndShowsEveryModeRightUn
     for (const char* Mode : {"Disabled", "DMX Out", "DMX In", "Pipe other port"})
         EXPECT_EQ(Shown.Find(Mode, RowFont()).size(), 1u) << Mode;
     SendKey(Combo, VK_ESCAPE);
+}
+
+TEST_F(BInterfacesBoxTest, AProtocolChosenInAPortsListReachesTheBox)
+{
+    const struct {
+        const char* Caption;
+        const char* Name;
+        int Port;
+        uint8_t Sent;
+    } Cases[] = {
+        // Port 1 sends: the output protocols are offered.
+        {"1:Protocol", "TarnNet IPX", 0, 13},
+        {"1:Protocol", "E1.31-2009 sACN ", 0, 16},
+        // Port 2 receives: the input protocols are offered.
+        {"2:Protocol", "Hydra Network", 1, 10},
+        {"2:Protocol", "Art-Net", 1, 4},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Caption) + " " + Case.Name);
+        HearPorts();
+        ActivateCell(Case.Caption);
+        auto* Combo = dynamic_cast<TBCombo*>(LastLink->Edit());
+        ASSERT_NE(Combo, nullptr);
+        const int Index = Combo->Items()->IndexOf(Case.Name);
+        ASSERT_GE(Index, 0);
+        Combo->SetItemIndex(Index);
+        SendKey(Combo, VK_RETURN);
+        EXPECT_FALSE(Tree->IsEditing());
+        ExpectPortCommand(Case.Port, TKelPortRecord::ProtocolAt, Case.Sent);
+        Pump();
+    }
+}
+
+TEST_F(BInterfacesBoxTest, ATimeOutOrOffsetModeWrittenInAPortsListReachesTheBox)
+{
+    const struct {
+        const char* Caption;
+        const char* Typed;  // empty: the check cell is activated
+        int Port;
+        size_t At;
+        uint8_t Sent;
+    } Cases[] = {
+        {"1:Timeout", "7", 0, TKelPortRecord::TimeoutAt, 7},
+        {"2:Timeout", "12", 1, TKelPortRecord::TimeoutAt, 12},
+        {"1:O", "", 0, TKelPortRecord::OffsetModeAt, 1},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Caption);
+        HearPorts();
+        ActivateCell(Case.Caption);
+        if (*Case.Typed) {
+            auto* Edit = dynamic_cast<TBEdit*>(LastLink->Edit());
+            ASSERT_NE(Edit, nullptr);
+            Edit->SelectAll();
+            Type(Edit, Case.Typed);
+            SendKey(Edit, VK_RETURN);
+        }
+        EXPECT_FALSE(Tree->IsEditing());
+        ExpectPortCommand(Case.Port, Case.At, Case.Sent);
+        Pump();
+    }
+}
+
+TEST_F(BInterfacesBoxTest, APortsModeIsChosenInItsOpenListWithTheKeysOrTheMouse)
+{
+    // Port 1 is in "DMX Out"; its list offers "Disabled", "DMX Out", "DMX In" and
+    // "Pipe other port".
+    enum TOpen { ByEnter, ByDoubleClick };
+    enum TStep { Down, Enter, Escape, ClickItem3, ClickElsewhere, AltUp, F4 };
+    const struct {
+        const char* Name;
+        TOpen Open;
+        std::vector<TStep> Steps;
+        int Mode;  // sent; -1: nothing sent
+    } Cases[] = {
+        {"Down and Enter", ByEnter, {Down, Enter}, KPM_DmxIn},
+        {"Down twice and Enter", ByDoubleClick, {Down, Down, Enter}, KPM_PipeOtherPort},
+        {"a click on an item", ByDoubleClick, {ClickItem3}, KPM_PipeOtherPort},
+        {"Down and a click on an item", ByEnter, {Down, ClickItem3}, KPM_PipeOtherPort},
+        {"Down and Alt+Up", ByEnter, {Down, AltUp}, KPM_DmxIn},
+        {"Down twice and F4", ByDoubleClick, {Down, Down, F4}, KPM_PipeOtherPort},
+        {"Down and Escape", ByEnter, {Down, Escape}, -1},
+        {"Down and a click beside the list", ByEnter, {Down, ClickElsewhere}, -1},
+    };
+    const TColumnIndex ModeColumn = ColumnOf("1:Mode");
+    ASSERT_NE(ModeColumn, NoColumn);
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        BoxRoot->HandleReply(keltest::StatusReply(KO_Status, keltest::SampleReplyFields(2)), BoxAddress);
+        Focus(Box);
+        Tree->SetFocusedColumn(ModeColumn);
+        Tree->SetFocus();
+        Tree->Invalidate();
+        Tree->Update();
+        Socket->Sent.clear();
+        const TRect Cell = Tree->GetDisplayRect(Tree->FocusedNode(), ModeColumn, true);
+        // The list's highlight follows a pointer resting over it: the pointer waits far below.
+        const POINT Away{Cell.Left + 4, Tree->ClientHeight() - 4};
+        MoveTo(Tree->Handle(), Away);
+        if (Case.Open == ByEnter)
+            PressKey(VK_RETURN);
+        else
+            DoubleClickAt(Tree->Handle(), {(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});
+        auto* Combo = Tree->IsEditing() ? dynamic_cast<TBCombo*>(LastLink->Edit()) : nullptr;
+        ASSERT_NE(Combo, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return Combo->DroppedDown(); }, 2000));
+        const HWND List = Combo->ListHandle();
+        for (TStep Step : Case.Steps) {
+            switch (Step) {
+            case Down:
+                PressKey(VK_DOWN);
+                EXPECT_TRUE(Combo->DroppedDown()) << "moving in the list chooses nothing yet";
+                EXPECT_TRUE(Socket->Sent.empty());
+                break;
+            case Enter: PressKey(VK_RETURN); break;
+            case Escape: PressKey(VK_ESCAPE); break;
+            case AltUp: PressKey(VK_UP, {VK_MENU}); break;
+            case F4: PressKey(VK_F4); break;
+            case ClickItem3: ClickAt(List, {20, 3 * Combo->ItemHeight() + Combo->ItemHeight() / 2}); break;
+            case ClickElsewhere: ClickAt(Tree->Handle(), Away); break;
+            }
+        }
+        EXPECT_TRUE(WaitFor([&] { return !Tree->IsEditing(); }, 2000)) << "the choice ends the edit";
+        if (Case.Mode < 0) {
+            EXPECT_TRUE(Socket->Sent.empty());
+        } else {
+            ASSERT_EQ(Socket->Sent.size(), 1u);
+            EXPECT_EQ(SentPort(0).Mode(), Case.Mode);
+        }
+        EXPECT_EQ(GetFocus(), Tree->Handle());
+        Pump();
+    }
 }
 
 TEST_F(BInterfacesBoxTest, ActivatingTheIpCellOpensSetIp)

@@ -22,6 +22,7 @@
 #include "tarnobject/TarnMenus.h"
 #include "tests/browser/WatchedList.h"
 #include "tests/kelbox/KelBoxesFixture.h"
+#include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
@@ -45,6 +46,7 @@ public:
     std::string Kept;
     bool NoDrag = false;
     uint8_t FixedValue = 0;
+    uint16_t ExtraColumns = 0;
     uint16_t DropMask = 0;
     uint8_t DirectMode = 0;
     TTarnObject* DropResult = nullptr;
@@ -76,8 +78,11 @@ public:
     }
     uint16_t GetParams(TLParamDef& Arr, TParamsOpt& Opt) override
     {
-        const uint16_t Count = inherited::GetParams(Arr, Opt);
+        uint16_t Count = inherited::GetParams(Arr, Opt);
         Arr[1].Fixed = FixedValue;
+        // A wider row: objects of one class need not show the same columns.
+        for (uint16_t I = 0; I < ExtraColumns; ++I, ++Count)
+            AddParam(Arr, Count, FK_Word, 2, "Extra", 40, 0, 0, 0, nullptr);
         return Count;
     }
     TTarnObject* CanDrop(TTarnObject* Source, uint16_t& Actions, uint8_t State, TDropInfo& Info) override
@@ -176,11 +181,17 @@ protected:
         TRect R = Tree->GetDisplayRect(Browser->FindNode(Obj), -1, false);
         return {R.Left + 20, (R.Top + R.Bottom) / 2};
     }
-    // A right click on the row of Obj, as the window gets it.
-    void RightClick(TTarnObject* Obj)
+    // A right click on the row of Obj (on its cell in Column, when given), as the window
+    // gets it.
+    void RightClick(TTarnObject* Obj, TColumnIndex Column = NoColumn)
     {
         Paint();
-        TPoint Screen = Tree->ClientToScreen(RowPoint(Obj));
+        TPoint At = RowPoint(Obj);
+        if (Column != NoColumn) {
+            const TRect Cell = Tree->GetDisplayRect(Browser->FindNode(Obj), Column, false);
+            At = {(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2};
+        }
+        TPoint Screen = Tree->ClientToScreen(At);
         Tree->Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Tree->Handle()), PointToLParam(Screen));
     }
     // The middle of the text of Obj's row.
@@ -321,9 +332,8 @@ TEST_F(BrowserCommandsTest, StructureItemsFollowWhereTheRowIsShown)
         Browser->SetAsListView(Case.AsList);
         Browser->SetRootObject(Root);
         Browser->ShowObject(Row, true, nullptr, false);
-        Tree->SetFocusedColumn(Case.WithColumns ? 1 : 0);
         Choose("");
-        RightClick(Row);
+        RightClick(Row, Case.WithColumns ? 1 : NoColumn);
         EXPECT_EQ(Offers("Insert: "), Case.Inserts);
         EXPECT_EQ(Offers("Add: "), Case.Inserts);
         EXPECT_EQ(Offers("Delete "), Case.Deletes);
@@ -409,6 +419,108 @@ TEST_F(BrowserCommandsTest, ClickBesideTheRowsShowsTheRootsMenu)
     Browser->SetRootObject(nullptr);
     TBrowserTestAccess::STreeView1ContextPopup(Browser, Tree, TPoint{20, Tree->ClientHeight() - 5}, Handled);
     EXPECT_TRUE(Handled);
+}
+
+TEST_F(BrowserCommandsTest, TheMenuIsBuiltForTheClickedCellOfTheClickedRow)
+{
+    // A shows four columns, B two: the column focused on A is one B lacks, and the header
+    // still shows A's columns when B is clicked.
+    A->ExtraColumns = 2;
+    ShowList(true);
+    enum TWhere { OnFirstCell, OnSecondCell, BeyondTheRow, MenuKey };
+    const struct {
+        const char* Name;
+        TWhere Where;
+        TColumnIndex Focused;
+    } Cases[] = {
+        {"a click on the first cell", OnFirstCell, 0},
+        {"a click on the second cell", OnSecondCell, 1},
+        {"a click beyond the row's last cell", BeyondTheRow, 1},
+        {"the menu key", MenuKey, 1},
+    };
+    int Identified = 0;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Focus(A);
+        Tree->SetFocusedColumn(3);
+        Paint();
+        ASSERT_EQ(HeaderCaptions().size(), 4u);
+        PDataNode Row = Browser->FindNode(B);
+        const TRect First = Tree->GetDisplayRect(Row, 0, false);
+        const TRect Second = Tree->GetDisplayRect(Row, 1, false);
+        const int Y = (First.Top + First.Bottom) / 2;
+        const int X = Case.Where == OnFirstCell    ? First.Left + 20
+                      : Case.Where == OnSecondCell ? (Second.Left + Second.Right) / 2
+                                                   : Second.Right + 20;
+        Choose("Identify");
+        if (Case.Where == MenuKey) {
+            Browser->SelectNode(Row);
+            Tree->Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Tree->Handle()), PointToLParam({-1, -1}));
+        } else {
+            Tree->Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Tree->Handle()),
+                          PointToLParam(Tree->ClientToScreen({X, Y})));
+        }
+        EXPECT_EQ(Shown.Shows, 1);
+        EXPECT_EQ(B->Identified, ++Identified);
+        EXPECT_EQ(Browser->FocusedObject(), B);
+        EXPECT_EQ(Tree->FocusedColumn(), Case.Focused);
+    }
+}
+
+TEST_F(BrowserCommandsTest, TheMenuKeyAndShiftF10OpenTheFocusedCellsMenu)
+{
+    A->ExtraColumns = 2;
+    ShowList(true);
+    Paint();
+    ASSERT_TRUE(BringToFront(Form->Handle()));
+    const struct {
+        const char* Name;
+        WORD Key;
+        std::initializer_list<WORD> Held;
+    } Cases[] = {
+        {"the menu key", VK_APPS, {}},
+        {"Shift+F10", VK_F10, {VK_SHIFT}},
+    };
+    int Identified = 0;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Focus(A);
+        Tree->SetFocusedColumn(2);
+        Tree->SetFocus();
+        Paint();
+        // An open menu takes the keys let go while it is open, as the platform's menu
+        // does (the release of F10 would otherwise reach the form as a press of F10 alone).
+        Choose("Identify", [] {
+            MSG Taken;
+            while (PeekMessageA(&Taken, nullptr, WM_KEYUP, WM_SYSKEYUP, PM_REMOVE)) {
+            }
+        });
+        PressKey(Case.Key, Case.Held);
+        EXPECT_EQ(Shown.Shows, 1);
+        EXPECT_EQ(A->Identified, ++Identified);
+        EXPECT_EQ(Browser->FocusedObject(), A);
+        EXPECT_EQ(Tree->FocusedColumn(), 2) << "the menu key keeps the focused cell";
+    }
+}
+
+TEST_F(BrowserCommandsTest, ExpandAllFromThisBelowTheRowsExpandsFromTheRoot)
+{
+    MakeItem<TCommandItem>("A1a", A1);
+    for (bool AsList : {false, true}) {
+        SCOPED_TRACE(AsList ? "list" : "tree");
+        Browser->SetAsListView(AsList);
+        Browser->SetRootObject(Root);
+        // The focused row has nothing to expand; the menu is the root's.
+        Focus(C);
+        Choose("Expand all from this");
+        Paint();
+        Tree->Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Tree->Handle()),
+                      PointToLParam(Tree->ClientToScreen({20, Tree->ClientHeight() - 5})));
+        ASSERT_EQ(Shown.Shows, 1);
+        ASSERT_TRUE(Browser->FindNode(A1));
+        EXPECT_TRUE(Tree->Expanded(Browser->FindNode(A)));
+        EXPECT_TRUE(Tree->Expanded(Browser->FindNode(A1)));
+    }
 }
 
 TEST_F(BrowserCommandsTest, ZoomItemsSetTheZoom)
@@ -674,8 +786,8 @@ TEST_F(BrowserCommandsTest, InsertPlacesANewObjectAtTheRowAddAtTheEnd)
 {
     ShowList(false);
     Focus(B);
-    TBrowserTestAccess::Insert1Click(Browser, nullptr);
-    TBrowserTestAccess::Add1Click(Browser, nullptr);
+    Browser->Insert1Click(nullptr);
+    Browser->Add1Click(nullptr);
     const std::vector<std::string> Expected{"A", "", "B", "C", ""};
     EXPECT_EQ(Names(Root), Expected);
     Application->ProcessMessages();
@@ -688,14 +800,14 @@ TEST_F(BrowserCommandsTest, HandlersDecideWhetherInsertAddAndDeleteGoOn)
     struct {
         const char* Name;
         TOnBrowserDelete TTarnBrowser::*Event;
-        void (*Command)(TTarnBrowser*, TObject*);
+        void (TTarnBrowser::*Command)(TObject*);
         bool DoDefault;
         int Count;
     } Cases[] = {
-        {"Insert, handled", &TTarnBrowser::OnInsert, &TBrowserTestAccess::Insert1Click, false, 3},
-        {"Add, handled", &TTarnBrowser::OnAdd, &TBrowserTestAccess::Add1Click, false, 3},
-        {"Delete, handled", &TTarnBrowser::OnDelete, &TBrowserTestAccess::Delete1Click, false, 3},
-        {"Insert, default", &TTarnBrowser::OnInsert, &TBrowserTestAccess::Insert1Click, true, 4},
+        {"Insert, handled", &TTarnBrowser::OnInsert, &TTarnBrowser::Insert1Click, false, 3},
+        {"Add, handled", &TTarnBrowser::OnAdd, &TTarnBrowser::Add1Click, false, 3},
+        {"Delete, handled", &TTarnBrowser::OnDelete, &TTarnBrowser::Delete1Click, false, 3},
+        {"Insert, default", &TTarnBrowser::OnInsert, &TTarnBrowser::Insert1Click, true, 4},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -707,7 +819,7 @@ TEST_F(BrowserCommandsTest, HandlersDecideWhetherInsertAddAndDeleteGoOn)
             Index = NodeIndex;
             DoDefault = Case.DoDefault;
         };
-        Case.Command(Browser, nullptr);
+        (Browser->*Case.Command)(nullptr);
         (Browser->*Case.Event) = nullptr;
         EXPECT_EQ(Asked, B);
         EXPECT_EQ(Index, 1u);
@@ -737,7 +849,7 @@ TEST_F(BrowserCommandsTest, DeletingOneRowAsksFirst)
         Asked.clear();
         if (Case.Asks)
             Confirm(Case.Answer);
-        TBrowserTestAccess::Delete1Click(Browser, nullptr);
+        Browser->Delete1Click(nullptr);
         EXPECT_EQ(Asked, Case.Asks ? "Confirm delete\rB" : "");
         EXPECT_EQ(Names(Root), Case.Left);
     }
@@ -753,7 +865,7 @@ TEST_F(BrowserCommandsTest, DeletingSeveralRowsWhenOneIsKeptDeletesNothing)
         Asked = Dialog ? Dialog->Caption() + ": " + Dialog->Message()->Caption() : "";
         return mrOk;
     });
-    TBrowserTestAccess::Delete1Click(Browser, nullptr);
+    Browser->Delete1Click(nullptr);
     EXPECT_EQ(Asked, "Error: Some items can not be deleted!");
     EXPECT_EQ(Names(Root), (std::vector<std::string>{"A", "B", "C"}));
 }
@@ -769,7 +881,7 @@ TEST_F(BrowserCommandsTest, ObjectsDeletedWhileTheConfirmationIsOpenAreLeftAlone
             Focus(C);
         // The box went away (another program deleted it) while the user read the question.
         Confirm(mrYes, [this] { Root->DeleteChild(C, true); });
-        TBrowserTestAccess::Delete1Click(Browser, nullptr);
+        Browser->Delete1Click(nullptr);
         EXPECT_EQ(Names(Root), (std::vector<std::string>{"A", "B"}));
         C = MakeItem<TCommandItem>("C", Root);
         Browser->Rebuild(nullptr, Root, false);
@@ -882,6 +994,8 @@ TEST_F(BrowserCommandsTest, DropMenuShowsTheAllowedActionsNamingWhatGoesWhere)
     ASSERT_GE(Shown.Captions.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(Shown.Captions.begin(), Shown.Captions.begin() + 3),
               (std::vector<std::string>{"Cancel", "Move Collection of 2 Dimmers to B", "Add Reference"}));
+    EXPECT_EQ(MenuAnimationFlags(Browser->DropMenu->MenuAnimation()), UINT(TPM_NOANIMATION))
+        << "the drop menu shows at once";
 }
 
 TEST_F(BrowserCommandsTest, DirectDropDropsAtOnceInTheModeTheTargetNamed)
@@ -1118,6 +1232,35 @@ TEST_F(BrowserCommandsBoxTest, IdentifyInABoxsMenuSendsIdentify)
     EXPECT_EQ(Socket->Sent[0].Bytes, KelCommand(KO_Identify, Box->Mac(), {}));
 }
 
+TEST_F(BrowserCommandsBoxTest, AFirstRightClickOnATwoPortBoxAfterAnEightPortBoxsFarColumnOffersIdentify)
+{
+    keltest::TReplyFields F = keltest::SampleReplyFields(8);
+    F.Mac[5] = 3;
+    BoxRoot->HandleReply(keltest::StatusReply(KO_Status8, F), IpOfOctets(127, 0, 0, 3));
+    ASSERT_EQ(BoxRoot->GetSubCount(), 2);
+    Focus(BoxRoot->GetSubObject(1));
+    Tree->SetFocusedColumn(20);
+    Tree->Invalidate();
+    Tree->Update();
+    ASSERT_GT(Tree->Header()->Columns()->Count(), 20);
+    int Offered = 0;
+    SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+        for (int I = 0; I < Menu->Items()->Count(); ++I)
+            if (Menu->Items()->Items(I)->Caption() == "Identify") {
+                ++Offered;
+                return Menu->Items()->Items(I);
+            }
+        return nullptr;
+    });
+    const TRect R = Tree->GetDisplayRect(Browser->FindNode(Box), 0, false);
+    const TPoint Screen = Tree->ClientToScreen({R.Left + 20, (R.Top + R.Bottom) / 2});
+    Tree->Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Tree->Handle()), PointToLParam(Screen));
+
+    EXPECT_EQ(Offered, 1);
+    ASSERT_EQ(Socket->Sent.size(), 1u);
+    EXPECT_EQ(Socket->Sent[0].Bytes, KelCommand(KO_Identify, Box->Mac(), {}));
+}
+
 TEST_F(BrowserCommandsBoxTest, BoxesCannotBeDeletedFromTheirRoot)
 {
     for (uint8_t N = 3; N <= 6; ++N) {
@@ -1136,7 +1279,7 @@ TEST_F(BrowserCommandsBoxTest, BoxesCannotBeDeletedFromTheirRoot)
             Shown = Dialog->Message()->Caption();
         return mrOk;
     });
-    TBrowserTestAccess::Delete1Click(Browser, nullptr);
+    Browser->Delete1Click(nullptr);
     EXPECT_EQ(Shown, "Some items can not be deleted!");
     EXPECT_EQ(BoxRoot->GetSubCount(), 5);
 }

@@ -17,6 +17,27 @@ TRect Union(const TRect& A, const TRect& B)
                  std::max(A.Bottom, B.Bottom)};
 }
 
+bool Covers(const TRect& Outer, const TRect& Inner)
+{
+    return Outer.Left <= Inner.Left && Outer.Top <= Inner.Top && Outer.Right >= Inner.Right &&
+           Outer.Bottom >= Inner.Bottom;
+}
+
+// An item whose data decides its columns: grown, it shows "Extra" beside its two.
+class TGrowingItem : public TTestItem {
+    TARN_CLASS(TGrowingItem, TTestItem)
+public:
+    bool Grown = false;
+
+    uint16_t GetParams(TLParamDef& Arr, TParamsOpt& Opt) override
+    {
+        uint16_t Count = inherited::GetParams(Arr, Opt);
+        if (Grown)
+            AddParam(Arr, Count++, FK_Word, 2, "Extra", 40, 0, 0, 0, nullptr);
+        return Count;
+    }
+};
+
 class BrowserRepaintTest : public BrowserFixture {
 protected:
     // A list of real-time objects with columns, painted once.
@@ -108,8 +129,12 @@ TEST_F(BrowserRepaintTest, OnlyTheCellsAChangeConcernsAreRepainted)
     EXPECT_TRUE(Browser->RectEmpty());
     EXPECT_FALSE(Browser->Timer1->Enabled());
 
+    // Every cell of the object, up to the window's right edge: the change may have given
+    // the row more columns.
     Broadcast(OM_DataChanged, Live);
-    EXPECT_EQ(Browser->PendingRect(), Union(CellRect(Live, 0), CellRect(Live, 2)));
+    TRect Row = Union(CellRect(Live, 0), CellRect(Live, 2));
+    Row.Right = Tree->ClientWidth();
+    EXPECT_EQ(Browser->PendingRect(), Row);
 }
 
 TEST_F(BrowserRepaintTest, RowsBelowTheWindowAreNeitherListedNorSubscribed)
@@ -122,6 +147,69 @@ TEST_F(BrowserRepaintTest, RowsBelowTheWindowAreNeitherListedNorSubscribed)
     EXPECT_FALSE(Browser->InvalidateObjectCells(Hidden, 0, false, 0));
     Broadcast(OM_DataChanged, Hidden);
     EXPECT_TRUE(Browser->RectEmpty());
+}
+
+TEST_F(BrowserRepaintTest, EveryRowThatCrossesTheWindowIsListedAtAnyScrollOffset)
+{
+    BuildLive(40);
+    const int RowHeight = static_cast<int>(Tree->NodeHeight(Browser->FindNode(Lives[0])));
+    // Scroll-bar arrows, page keys and the thumb move by pixels, not by rows: the window
+    // may cut the top row and the bottom row.
+    std::vector<std::string> Missed;
+    for (int Height : {158, 168, 178, 188})
+        for (int Part = 0; Part < RowHeight; ++Part) {
+            Form->SetClientSize(500, Height);
+            Tree->SetOffsetY(-(5 * RowHeight + Part));
+            Paint();
+            for (TLiveItem* Live : Lives) {
+                const TRect R = Tree->GetDisplayRect(Browser->FindNode(Live), NoColumn, false);
+                if (R.Bottom > 0 && R.Top < Tree->ClientHeight() && ListedRects(Live).empty())
+                    Missed.push_back(Live->GetStoredName() + " at " + std::to_string(R.Top) + " in " +
+                                     std::to_string(Tree->ClientHeight()));
+            }
+        }
+    EXPECT_TRUE(Missed.empty()) << Missed.size() << " rows on the screen unlisted, the first " << Missed.front();
+}
+
+TEST_F(BrowserRepaintTest, AChangeJustBeforeAScrollIsRepaintedWhereItsRowIsNow)
+{
+    BuildLive(40);
+    TLiveItem* Live = Lives[5];
+    Deliver(Live, 0, TLiveItem::DataBit);
+    ASSERT_EQ(Browser->PendingRect(), CellRect(Live, 2));
+    const int RowHeight = static_cast<int>(Tree->NodeHeight(Browser->FindNode(Live)));
+    // The user scrolls before the repaint: the window's content moves, and the strip it
+    // uncovers is painted at once.
+    Tree->SetOffsetY(-2 * RowHeight);
+    Tree->Update();
+    EXPECT_EQ(Browser->PendingRect(), CellRect(Live, 2));
+    // A change arriving before the repaint finds the row where it is now too.
+    Deliver(Live, TLiveItem::StatusBit, 0);
+    const TRect Expected = Union(CellRect(Live, 1), CellRect(Live, 2));
+    EXPECT_EQ(Browser->PendingRect(), Expected);
+
+    ValidateRect(Tree->Handle(), nullptr);
+    TBrowserTestAccess::Timer1Timer(Browser, Browser->Timer1);
+    EXPECT_EQ(UpdateRect(), Expected);
+}
+
+TEST_F(BrowserRepaintTest, AChangeThatGivesARowMoreColumnsRepaintsThem)
+{
+    Root = MakeItem("Root");
+    auto* Growing = MakeItem<TGrowingItem>("Growing", Root);
+    TTestItem* Other = MakeItem("Other", Root);
+    ShowList(true);
+    // Another row is focused: the header does not follow the changed row.
+    Focus(Other);
+    Paint();
+    Growing->Grown = true;
+    Growing->Extra = 77;
+    Broadcast(OM_DataChanged, Growing);
+
+    ValidateRect(Tree->Handle(), nullptr);
+    TBrowserTestAccess::Timer1Timer(Browser, Browser->Timer1);
+    Browser->RefreshNodeColumnSet(Browser->FindNode(Growing));
+    EXPECT_TRUE(Covers(UpdateRect(), CellRect(Growing, 2)));
 }
 
 TEST_F(BrowserRepaintTest, APaintWithChangesWaitingKeepsTheListForTheNextPaint)

@@ -1,7 +1,7 @@
 // The browser frame's private handlers as the tree, the timer and the menus call them.
 // Tests call them through this one class, which the frame names as its friend:
 //
-//   TBrowserTestAccess::Delete1Click(Browser, nullptr);
+//   TBrowserTestAccess::Timer1Timer(Browser, Browser->Timer1);
 #pragma once
 
 #include <cstdint>
@@ -75,9 +75,6 @@ public:
     {
         B->DropOnRow(Source, Target, Shift, Pt, Mode);
     }
-    static void Insert1Click(TTarnBrowser* B, TObject* Sender) { B->Insert1Click(Sender); }
-    static void Add1Click(TTarnBrowser* B, TObject* Sender) { B->Add1Click(Sender); }
-    static void Delete1Click(TTarnBrowser* B, TObject* Sender) { B->Delete1Click(Sender); }
     static void CollapseAll1Click(TTarnBrowser* B, TObject* Sender) { B->CollapseAll1Click(Sender); }
     static void Expandallfromthis1Click(TTarnBrowser* B, TObject* Sender) { B->Expandallfromthis1Click(Sender); }
     static TTarnObject* DropTarget(TTarnBrowser* B) { return B->DropTarget(); }

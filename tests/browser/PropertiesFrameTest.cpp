@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/core/StringList.h"
 #include "tarnnet/EtherOutputs.h"
 #include "tarnobject/ObjNotify.h"
+#include "tarnobject/TarnImages.h"
 #include "tarnobject/core/SConstants.h"
 #include "tests/browser/FieldEditFixture.h"
 #include "tests/browser/FrameTestObjects.h"
@@ -158,6 +160,38 @@ TEST_F(PropertiesFrames, TheFrameLetsGoOfAGoingObject)
         EXPECT_EQ(Frame->BoundObject(), C.BoundAfter ? static_cast<TTarnObject*>(Params) : nullptr);
         Frame->Free();
         Owner->Free();
+    }
+}
+
+TEST_F(PropertiesFrames, AFrameUnbindsAsOneBeingDestroyedHoweverItIsFreed)
+{
+    const struct {
+        const char* Name;
+        bool ByItsOwner;
+        bool Bound;
+    } Cases[] = {
+        {"bound, freed by its owner", true, true},
+        {"unbound, freed by its owner", true, false},
+        {"bound, freed directly", false, true},
+        {"unbound, freed directly", false, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto* Owner = Case.ByItsOwner ? New<TComponent>(nullptr) : nullptr;
+        auto* Frame = New<TRecordingFrame>(Owner);
+        Frame->SetObject(Case.Bound ? Obj : nullptr);
+        // Registered by some other binding of the frame, as a subclass may be.
+        AddListener(Frame);
+        int ObjectChanges = 0;
+        Frame->SetOnObjectChanged([&](TObject*) { ++ObjectChanges; });
+        TObject* Gone = Frame;
+        if (Owner)
+            Owner->Free();
+        else
+            Frame->Free();
+        EXPECT_EQ(ObjectChanges, 1);
+        const std::vector<TObject*>& Listeners = Imagedata->Listeners;
+        EXPECT_EQ(std::count(Listeners.begin(), Listeners.end(), Gone), 0);
     }
 }
 
@@ -503,6 +537,16 @@ TEST_F(PropertiesFrames, AnOutputObjectsSubListFrameRootsBothBrowsers)
     EXPECT_EQ(Frame->OutputBrowser->RootObject(), Output->GetOutputArea());
     EXPECT_EQ(Frame->InputBrowser->RootObject(), Protocol->GetInputArea());
 
+    // The frame is reused for an output object without an input side, then unbound: it
+    // shows nothing of the object bound before.
+    auto* Plain = New<TEtherOutputProtocol>();
+    Plain->SetOutputBlockCount(1, 1);
+    EXPECT_EQ(ShowPropsFrame(Plain, Form, Panel), Frame);
+    EXPECT_EQ(Frame->OutputBrowser->RootObject(), Plain->GetOutputArea());
+    EXPECT_EQ(Frame->InputBrowser->RootObject(), nullptr);
     Frame->SetObject(nullptr);
+    EXPECT_EQ(Frame->OutputBrowser->RootObject(), nullptr);
+    EXPECT_EQ(Frame->InputBrowser->RootObject(), nullptr);
+    Plain->Free();
     Output->Free();
 }

@@ -1,0 +1,35 @@
+// Keys and clicks given through the system's input queue, as a person at the keyboard and
+// the mouse gives them: they reach whichever window is in front and has the focus, the
+// program's own or the test's.
+//
+//   BringToFront(Form->Handle());
+//   ClickAt(Tree->Handle(), {20, 30});
+//   PressKey(VK_F10, {VK_SHIFT});
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+// Handles this thread's messages (through the application's loop when there is one) and
+// looks again every 50 ms until Done answers true; answers Done's last answer. LimitMs
+// only bounds a test that would otherwise hang.
+bool WaitFor(const std::function<bool()>& Done, DWORD LimitMs = 15000);
+
+// Brings the top-level window of Wnd to the front, where the keyboard's input goes.
+bool BringToFront(HWND Wnd);
+// The pointer comes to rest at a point of a window's client area.
+void MoveTo(HWND Wnd, POINT ClientPoint);
+// The mouse moved to a point of a window's client area and its buttons pressed there.
+void ClickAt(HWND Wnd, POINT ClientPoint);
+void DoubleClickAt(HWND Wnd, POINT ClientPoint);
+void RightClickAt(HWND Wnd, POINT ClientPoint);
+// The left button pressed at From and the mouse moved, in a few steps, to To, where the
+// button is let go after WhileHeld has run.
+void DragAt(HWND Wnd, POINT From, POINT To, const std::function<void()>& WhileHeld);
+// A key pressed and released, with the modifier keys of Held held down around it.
+void PressKey(WORD Vk, std::initializer_list<WORD> Held = {});
+// The keys that type Text on the keyboard's layout.
+void TypeText(const std::string& Text);
