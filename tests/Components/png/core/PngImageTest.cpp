@@ -782,6 +782,19 @@ TEST(PngImage, KeyPixelsFollowWhatIsDrawnOnTheStoredPixels)
     Paint(0, 255);
     EXPECT_EQ(Image.KeyPixels(), (TBytes{1, 0, 1}));
 
+    // A drawing known to reach only some pixels has only those looked at: a look-alike
+    // outside stays one while it shows the key, even when a drawing elsewhere came first.
+    TPngImage Two;
+    Load(Two, OneRowFile(3, 8, 2, {254, 254, 254, 254, 254, 254, 1, 2, 3},
+                         {{"gAMA", Gamma100000}, {"tRNS", {0, 255, 0, 255, 0, 255}}}));
+    std::fill_n(Two.HeaderChunk()->PixelRow(0), 6, uint8_t(9));
+    Two.ForgetOverdrawnLookalikes(TRect{1, 0, 3, 1});
+    std::fill_n(Two.HeaderChunk()->PixelRow(0), 6, uint8_t(255));
+    EXPECT_EQ(Two.HeaderChunk()->LookalikeRow(0)[0], 1);
+    EXPECT_EQ(Two.HeaderChunk()->LookalikeRow(0)[1], 0);
+    Two.ForgetOverdrawnLookalikes(TRect{-5, -5, 100, 100});
+    EXPECT_EQ(Two.KeyPixels(), (TBytes{0, 1, 0}));
+
     // Grey of 16 bits: pixel 0 has the key's high byte only.
     TPngImage Grey;
     Load(Grey, OneRowFile(3, 16, 0, {0xFF, 0, 0xFF, 0xFF, 0x10, 0}, {{"tRNS", {0xFF, 0xFF}}}));
