@@ -7,6 +7,19 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 
+size_t TkNameHash::operator()(const std::string& Name) const
+{
+    size_t Hash = 14695981039346656037u;
+    for (const char C : Name)
+        Hash = (Hash ^ uint8_t(C >= 'a' && C <= 'z' ? C - 32 : C)) * 1099511628211u;
+    return Hash;
+}
+
+bool TkNameEqual::operator()(const std::string& A, const std::string& B) const
+{
+    return SameText(A, B);
+}
+
 void RaiseParentChainTooLong(const std::string& Section)
 {
     throw EIniFileException("Skin section '" + Section + "' has more than " + std::to_string(MaxParentDepth) +
@@ -31,9 +44,9 @@ void TkSkinDescription::SetText(const std::string& Text)
             continue;
         if (Line.front() == '[' && Line.back() == ']' && Line.size() >= 2) {
             const std::string Name = Trim(Line.substr(1, Line.size() - 2));
-            const auto [Found, Added] = FIndex.emplace(UpperCase(Name), FSections.size());
+            const auto [Found, Added] = FIndex.emplace(Name, FSections.size());
             if (Added)
-                FSections.push_back({Name, {}, {}});
+                FSections.push_back({Name, {}, {}, {}});
             Current = &FSections[Found->second];
             continue;
         }
@@ -44,6 +57,7 @@ void TkSkinDescription::SetText(const std::string& Text)
             Current->Keys.emplace_back(Line, std::string());
         else
             Current->Keys.emplace_back(TrimRight(Line.substr(0, Equals)), TrimLeft(Line.substr(Equals + 1)));
+        Current->KeyIndex.emplace(Current->Keys.back().first, Current->Keys.size() - 1);
     }
     try {
         ResolveChains();
@@ -62,7 +76,7 @@ void TkSkinDescription::ResolveChains()
         const std::string* Parent = ValueOf(FSections[I], "PARENTCLASS");
         if (!Parent || Parent->empty() || *Parent == "?")
             continue;
-        if (const auto Found = FIndex.find(UpperCase(*Parent)); Found != FIndex.end())
+        if (const auto Found = FIndex.find(*Parent); Found != FIndex.end())
             Parents[I] = Found->second;
     }
     // PassedBy[S] is the last section whose chain passed section S.
@@ -84,15 +98,13 @@ void TkSkinDescription::ResolveChains()
 
 const std::string* TkSkinDescription::ValueOf(const TSection& Section, const std::string& Key)
 {
-    for (const auto& [Name, Value] : Section.Keys)
-        if (SameText(Name, Key))
-            return &Value;
-    return nullptr;
+    const auto Found = Section.KeyIndex.find(Key);
+    return Found == Section.KeyIndex.end() ? nullptr : &Section.Keys[Found->second].second;
 }
 
 const TkSkinDescription::TSection* TkSkinDescription::Find(const std::string& Section) const
 {
-    const auto Found = FIndex.find(UpperCase(Section));
+    const auto Found = FIndex.find(Section);
     return Found == FIndex.end() ? nullptr : &FSections[Found->second];
 }
 
@@ -195,6 +207,7 @@ std::optional<TkImageDescriptor> ParseFileDescriptor(const std::string& Value)
     Image.ImageCount = Word(1);
     Image.MaskType = Word(2);
     Image.ImgType = Word(3);
+    // No painter knows another type: such a value gives no image, as one of no form.
     if (Image.ImgType < 0 || Image.ImgType > 3)
         return std::nullopt;
     Image.DrawMode = 4;

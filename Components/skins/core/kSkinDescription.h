@@ -18,6 +18,15 @@ constexpr size_t MaxParentDepth = 64;
 // Raises EIniFileException "Skin section '<Section>' has more than 64 parent sections".
 [[noreturn]] void RaiseParentChainTooLong(const std::string& Section);
 
+// Names hashed and compared without ASCII case, without making an upper-cased copy.
+struct TkNameHash {
+    size_t operator()(const std::string& Name) const;
+};
+struct TkNameEqual {
+    bool operator()(const std::string& A, const std::string& B) const;
+};
+using TkNameIndex = std::unordered_map<std::string, size_t, TkNameHash, TkNameEqual>;
+
 // Sections in file order, keys in the order written. Section and key names are matched
 // without ASCII case; a section written twice is one section, and of a key written twice
 // the first value counts. Lines are trimmed; empty lines, lines starting with ";" and
@@ -54,6 +63,8 @@ private:
     struct TSection {
         std::string Name;
         TKeys Keys;
+        // A key's first entry in Keys.
+        TkNameIndex KeyIndex;
         // The section itself, then its parents nearest first; a chain stops before a missing
         // parent and before a section it has passed.
         std::vector<size_t> Chain;
@@ -67,8 +78,8 @@ private:
     const std::string* ReadThroughParents(const std::string& Section, const std::string& Key, TAccept Accept) const;
 
     std::vector<TSection> FSections;
-    // Upper-cased name to section.
-    std::unordered_map<std::string, size_t> FIndex;
+    // A name's section.
+    TkNameIndex FIndex;
 };
 
 // The forms an image key's value can take.

@@ -16,6 +16,7 @@
 #include "Components/skins/engine/kStyleSimply.h"
 #include "Components/skins/engine/skDials.h"
 #include "Components/skins/engine/skPNG.h"
+#include "Components/skins/files/skPngDecoder.h"
 #include "Components/skins/files/skSkinPack.h"
 #include "platform/Application.h"
 #include "platform/Graphics.h"
@@ -50,6 +51,27 @@ int IndexOfRecord(const TRecords& Items, const std::string& Section, const std::
 HHOOK DialogHookHandle = nullptr;
 // Textures of at least this many pixels stay JPEG pictures; smaller ones become bitmaps.
 constexpr int64_t MinPatternPixels = 90000;
+
+[[noreturn]] void RaiseTooManySkinPixels()
+{
+    throw EInvalidGraphic("The skin's images hold more than " + std::to_string(MaxSkinPixels) + " pixels");
+}
+
+// The pixels a PNG file's header declares, 0 when it has no readable header; the stream
+// is left where it was.
+uint64_t DeclaredPngPixels(TStream& Stream)
+{
+    const int64_t Start = Stream.Position();
+    TSkinPngDecoder Header;
+    uint64_t Pixels = 0;
+    try {
+        if (Header.ReadHeaderInfo(&Stream))
+            Pixels = uint64_t(Header.Properties().Width) * Header.Properties().Height;
+    } catch (const Exception&) {
+    }
+    Stream.SetPosition(Start);
+    return Pixels;
+}
 
 bool ContainsText(const std::string& Value, const char* Upper)
 {
@@ -692,7 +714,7 @@ void TkSkinManager::CountSkinPixels(int Width, int Height)
 {
     FSkinPixels += uint64_t(std::max(Width, 0)) * uint64_t(std::max(Height, 0));
     if (FSkinPixels > MaxSkinPixels)
-        throw EInvalidGraphic("The skin's images hold more than " + std::to_string(MaxSkinPixels) + " pixels");
+        RaiseTooManySkinPixels();
 }
 
 void TkSkinManager::ReadSkin()
@@ -750,6 +772,9 @@ TBitmap* TkSkinManager::LoadImageFile(const std::string& Name, bool Png, bool Ke
     TStream* Stream = OpenSkinFile(Name, Owned);
     if (!Stream)
         return nullptr;
+    // A few bytes of PNG can make a huge picture: its size is counted before it is decoded.
+    if (Png && FSkinPixels + DeclaredPngPixels(*Stream) > MaxSkinPixels)
+        RaiseTooManySkinPixels();
     std::unique_ptr<TBitmap, TObjectDeleter> Bmp(Png ? New<TSkinPngGraphic>() : New<TBitmap>());
     // An image that does not decode is skipped like a missing one.
     try {
@@ -783,6 +808,7 @@ void TkSkinManager::AddImage(const std::string& Section, const std::string& Key,
         CountSkinPixels(Own->Width(), Own->Height());
         Descriptor->R = {0, 0, Own->Width(), Own->Height()};
     } else if (!FMasterBitmap || !DescriptorRectFits(Descriptor->R, FMasterBitmap->Width(), FMasterBitmap->Height())) {
+        // Painters would read beyond the master bitmap (or from none): no image, the plain look.
         return;
     }
     CompleteMargins(*Descriptor);
@@ -872,6 +898,7 @@ void TkSkinManager::LoadAllPatterns()
 
 void TkSkinManager::LoadAllGeneralData()
 {
+    FSections.clear();
     if (!FDescription) {
         if (FStoredSkin)
             LoadStoredGeneralData(*FStoredSkin);

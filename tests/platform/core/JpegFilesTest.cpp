@@ -118,8 +118,9 @@ TEST(JpegFiles, AnImageWhoseDecodingNeedsMoreThanTheMemoryCapIsRefusedBeforeItIs
         } catch (const EInvalidGraphic& E) {
             EXPECT_EQ(E.Message(), "JPEG image is too large");
         }
-        if (Peak.Counts())
+        if (Peak.Counts()) {
             EXPECT_LT(Peak.Bytes(), size_t(1) << 20);
+        }
     }
     // What fits under the cap is made from the empty scans.
     const std::vector<uint8_t> Small = testjpeg::EveryComponentInAnEmptyScan(1024);
@@ -128,8 +129,9 @@ TEST(JpegFiles, AnImageWhoseDecodingNeedsMoreThanTheMemoryCapIsRefusedBeforeItIs
     const bmpfile::TDib Dib = jpegfile::Decode(Small);
     EXPECT_EQ(Dib.Width, 1024);
     EXPECT_EQ(Dib.Height, 1024);
-    if (Peak.Counts())
+    if (Peak.Counts()) {
         EXPECT_LT(Peak.Bytes(), jpegfile::MaxMemory);
+    }
 }
 
 TEST(JpegFiles, AGrayFileGivesEqualChannels)

@@ -241,6 +241,17 @@ TEST(PngImage, TwoBitGreyShowsThreeAsWhiteAndOneAsAThird)
     EXPECT_EQ(Info.Colors[5], PngRgb(85, 85, 85));
 }
 
+TEST(PngImage, ARowOfAnUnknownFilterTypeIsTakenAsItIs)
+{
+    // Filter types 5 and 255 follow no rule: the rows are their bytes (Sub would make the
+    // first row 10, 30, 60; Up would add the first row to the second).
+    TPngImage Image;
+    Load(Image, PngFile(Ihdr(3, 2, 8, 0), {{"IDAT", Deflate({5, 10, 20, 30, 255, 40, 50, 60})}}));
+    TChunkIHDR* H = Image.HeaderChunk();
+    EXPECT_EQ((TBytes{H->PixelRow(0)[0], H->PixelRow(0)[1], H->PixelRow(0)[2]}), (TBytes{10, 20, 30}));
+    EXPECT_EQ((TBytes{H->PixelRow(1)[0], H->PixelRow(1)[1], H->PixelRow(1)[2]}), (TBytes{40, 50, 60}));
+}
+
 TEST(PngImage, DataEndingEarlyLeavesTheLaterRowsZero)
 {
     TBytes Raw = {0, 9, 9, 9};

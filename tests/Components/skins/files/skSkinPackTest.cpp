@@ -247,8 +247,9 @@ TEST_F(SkinPack, ItemsBeyondTheBoundOfTheWholeSkinAreRefusedBeforeTheyAreUnpacke
     }
     // The options and one large item fit; the next would pass the bound.
     EXPECT_EQ(Convertor->ImageCount(), 1);
-    if (Peak.Counts())
+    if (Peak.Counts()) {
         EXPECT_LT(Peak.Bytes(), size_t(skzfile::MaxTotalUnpackedSize) + Bomb.Bytes.size() + (size_t(16) << 20));
+    }
     // Cleared, the converter counts afresh.
     Convertor->Clear();
     LoadBytes(Header(2).Item("A.bmp", std::string(size_t(skzfile::MaxUnpackedSize), 'a')).Item("B.bmp", "b").Bytes);
