@@ -403,7 +403,7 @@ TBytes FlatRgbFile(uint32_t Side, bool Keyed)
 void BenchKeyedCanvas()
 {
     std::printf("\nSetting single pixels through the image canvas of a 2048 x 2048 RGB image\n");
-    std::printf("  %-28s | %14s | %8s\n", "image", "us per pixel", "ratio");
+    std::printf("  %-30s | %14s | %8s\n", "image", "us per pixel", "ratio");
     constexpr int Sets = 200;
     double Anchor = 0;
     for (const bool Keyed : {false, true}) {
@@ -417,19 +417,23 @@ void BenchKeyedCanvas()
         const double Each = MsSince(Start) * 1000 / Sets;
         if (!Keyed)
             Anchor = Each;
-        std::printf("  %-28s | %14.2f | %8.2f\n", Keyed ? "key, every pixel a look-alike" : "no key (anchor)", Each,
+        std::printf("  %-30s | %14.2f | %8.2f\n", Keyed ? "key, every pixel a look-alike" : "no key (anchor)", Each,
                     Each / Anchor);
     }
 }
 }  // namespace
 
-int main()
+// With the argument "canvas" only the image canvas figures are taken.
+int main(int argc, char** argv)
 {
-    return RunWithWic([](IWICImagingFactory* Factory) {
+    const bool CanvasOnly = argc > 1 && std::string(argv[1]) == "canvas";
+    return RunWithWic([CanvasOnly](IWICImagingFactory* Factory) {
         Wic = Factory;
-        BenchDecoding();
-        BenchEncoding();
-        BenchDrawing();
+        if (!CanvasOnly) {
+            BenchDecoding();
+            BenchEncoding();
+            BenchDrawing();
+        }
         BenchKeyedCanvas();
     });
 }
