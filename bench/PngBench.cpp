@@ -3,7 +3,8 @@
 // Adam7; one IDAT chunk and 8 KB chunks) from memory, in MB/s of image samples and peak
 // memory above the start; encoding them at level 7 with {Sub} and with all five filters
 // (MB/s, size) beside WIC's encoder; drawing 16 x 16 and 32 x 32 alpha glyphs beside
-// AlphaBlend.
+// AlphaBlend; setting pixels through the image canvas of a 2048² RGB image whose pixels
+// all look like its key colour, beside the same image without a key.
 #include <initguid.h>
 #include <psapi.h>
 #include <wincodec.h>
@@ -369,14 +370,70 @@ void BenchDrawing()
     DeleteObject(Target);
     DeleteDC(DC);
 }
+// A Side² RGB file of one level: with Keyed, gamma 1.0 and a white key, under which every
+// pixel of level 254 shows the key's colour without being the key (a look-alike).
+TBytes FlatRgbFile(uint32_t Side, bool Keyed)
+{
+    TBytes Raw;
+    Raw.reserve((size_t(Side) * 3 + 1) * Side);
+    for (uint32_t Y = 0; Y < Side; ++Y) {
+        Raw.push_back(0);
+        Raw.insert(Raw.end(), size_t(Side) * 3, 254);
+    }
+    uLongf Size = compressBound(uLong(Raw.size()));
+    TBytes Data(Size);
+    compress2(Data.data(), &Size, Raw.data(), uLong(Raw.size()), 6);
+    TBytes File = {137, 80, 78, 71, 13, 10, 26, 10};
+    TBytes Header;
+    PutBE32(Header, Side);
+    PutBE32(Header, Side);
+    Header.insert(Header.end(), {8, 2, 0, 0, 0});
+    AddChunk(File, "IHDR", Header.data(), Header.size());
+    if (Keyed) {
+        const uint8_t Gamma[] = {0, 1, 0x86, 0xA0};
+        const uint8_t Key[] = {0, 255, 0, 255, 0, 255};
+        AddChunk(File, "gAMA", Gamma, sizeof Gamma);
+        AddChunk(File, "tRNS", Key, sizeof Key);
+    }
+    AddChunk(File, "IDAT", Data.data(), Size);
+    AddChunk(File, "IEND", nullptr, 0);
+    return File;
+}
+
+void BenchKeyedCanvas()
+{
+    std::printf("\nSetting single pixels through the image canvas of a 2048 x 2048 RGB image\n");
+    std::printf("  %-30s | %14s | %8s\n", "image", "us per pixel", "ratio");
+    constexpr int Sets = 200;
+    double Anchor = 0;
+    for (const bool Keyed : {false, true}) {
+        TPngPicture Picture;
+        LoadOurs(Picture, *StreamOf(FlatRgbFile(2048, Keyed)));
+        TCanvas* Canvas = Picture.ImageCanvas();
+        const auto Start = TBenchClock::now();
+        for (int I = 0; I < Sets; ++I)
+            Canvas->SetPixels(I * 7 % 2048, I * 13 % 2048, TColor(0x102030));
+        GdiFlush();
+        const double Each = MsSince(Start) * 1000 / Sets;
+        if (!Keyed)
+            Anchor = Each;
+        std::printf("  %-30s | %14.2f | %8.2f\n", Keyed ? "key, every pixel a look-alike" : "no key (anchor)", Each,
+                    Each / Anchor);
+    }
+}
 }  // namespace
 
-int main()
+// With the argument "canvas" only the image canvas figures are taken.
+int main(int argc, char** argv)
 {
-    return RunWithWic([](IWICImagingFactory* Factory) {
+    const bool CanvasOnly = argc > 1 && std::string(argv[1]) == "canvas";
+    return RunWithWic([CanvasOnly](IWICImagingFactory* Factory) {
         Wic = Factory;
-        BenchDecoding();
-        BenchEncoding();
-        BenchDrawing();
+        if (!CanvasOnly) {
+            BenchDecoding();
+            BenchEncoding();
+            BenchDrawing();
+        }
+        BenchKeyedCanvas();
     });
 }

@@ -56,6 +56,9 @@ public:
         FDC = CreateCompatibleDC(nullptr);
         if (!FDC)
             return nullptr;
+        // The context keeps the bounds of what is drawn on it: the key colour's look-alikes
+        // are looked at only there.
+        SetBoundsRect(FDC, nullptr, DCB_ENABLE | DCB_RESET);
         std::vector<uint8_t> Header = BitmapInfoOf(Info);
         auto* Bmi = reinterpret_cast<BITMAPINFO*>(Header.data());
         void* Bits = nullptr;
@@ -141,6 +144,42 @@ TPngDibStore* DibStoreOf(const TChunkIHDR* Header)
 {
     return static_cast<TPngDibStore*>(Header->Store());
 }
+
+// The picture's image canvas. A store that goes takes it off its context; the next drawing
+// finds the context of the image's store then, so a reload, resize or copy that failed
+// (and dropped the store it had made) leaves the canvas drawing on the image kept. After
+// every drawing, the look-alikes of the key inside what it reached become plain pixels
+// again, told by their colour, before another drawing can paint one back.
+class TPngImageCanvas : public TCanvas {
+    TARN_CLASS(TPngImageCanvas, TCanvas)
+public:
+    explicit TPngImageCanvas(TPngImage& Image) : FImage(Image) {}
+
+protected:
+    void CreateHandle() override
+    {
+        if (!FImage.HasHeader())
+            return;
+        if (const TPngDibStore* Store = DibStoreOf(FImage.HeaderChunk()))
+            SetHandle(Store->DC());
+    }
+    void Changed() override
+    {
+        if (HandleAllocated()) {
+            GdiFlush();
+            RECT Drawn{};
+            const UINT Bounds = GetBoundsRect(Handle(), &Drawn, DCB_RESET);
+            if (Bounds == DCB_SET)
+                FImage.ForgetOverdrawnLookalikes(TRect{Drawn.left, Drawn.top, Drawn.right, Drawn.bottom});
+            else if (Bounds == 0)
+                FImage.ForgetOverdrawnLookalikes();
+        }
+        inherited::Changed();
+    }
+
+private:
+    TPngImage& FImage;
+};
 
 // A memory device context with a bitmap of its own selected; both go when it goes.
 // EPNGOutMemory when either cannot be made.
@@ -363,14 +402,9 @@ void DrawPartialTransparent(const TPngImage& Image, HDC DC, TRect R)
 }  // namespace
 
 TPngPicture::TPngPicture()
-    : FImageCanvas(New<TCanvas>()), FImage([this] { return std::make_unique<TPngDibStore>(FImageCanvas.get()); })
+    : FImageCanvas(New<TPngImageCanvas>(FImage)),
+      FImage([this] { return std::make_unique<TPngDibStore>(FImageCanvas.get()); })
 {
-    // What the canvas draws over look-alikes of the key makes them plain pixels again, told
-    // by their colour: done after every drawing, before another can paint one back.
-    FImageCanvas->OnChange = [this](TObject*) {
-        GdiFlush();
-        FImage.ForgetOverdrawnLookalikes();
-    };
 }
 
 TCanvas* TPngPicture::ImageCanvas()

@@ -16,8 +16,9 @@ public:
     TPngImage& Image() { return FImage; }
     // A canvas on the stored image's memory device context, with the image's bitmap and
     // palette selected; no handle without an image. Whenever the stored image is made anew
-    // it moves to the new context. What it draws counts for the key colour as what
-    // WritePixel writes: a pixel is transparent when it shows the key's colour.
+    // it moves to the new context; after a reload, resize or copy that failed it draws on
+    // the image kept. What it draws counts for the key colour as what WritePixel writes: a
+    // pixel is transparent when it shows the key's colour.
     TCanvas* ImageCanvas();
 
     bool Empty() const override { return FImage.Empty(); }

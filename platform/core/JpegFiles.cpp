@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <jerror.h>
 #include <jpeglib.h>
 
 namespace {
@@ -110,8 +111,10 @@ TJpegOutcome DecodeJpegInto(std::span<const uint8_t> File, uint64_t PixelLimit, 
     Errors.Manager.emit_message = JpegEmitMessage;
     Errors.Manager.output_message = JpegOutputMessage;
     if (setjmp(Errors.Escape)) {
+        // Without a backing store, working memory beyond the cap set below is refused so.
+        const bool OverTheCap = Errors.Manager.msg_code == JERR_NO_BACKING_STORE;
         jpeg_destroy_decompress(&Info);
-        return {true, false};
+        return {true, OverTheCap};
     }
     jpeg_create_decompress(&Info);
     jpeg_mem_src(&Info, File.data(), static_cast<unsigned long>(File.size()));
@@ -127,6 +130,15 @@ TJpegOutcome DecodeJpegInto(std::span<const uint8_t> File, uint64_t PixelLimit, 
     }
     const bool Cmyk = Info.jpeg_color_space == JCS_CMYK || Info.jpeg_color_space == JCS_YCCK;
     Info.out_color_space = Cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    jpeg_calc_output_dimensions(&Info);
+    const uint64_t BitmapBytes = bmpfile::Stride(int32_t(Info.output_width), 24) * uint64_t(Info.output_height);
+    if (BitmapBytes >= jpegfile::MaxMemory) {
+        jpeg_destroy_decompress(&Info);
+        return {true, true};
+    }
+    // What the bitmap leaves of the cap is libjpeg's; its whole-image buffers are sized
+    // before any is allocated, and beyond that it stops.
+    Info.mem->max_memory_to_use = long(jpegfile::MaxMemory - BitmapBytes);
     jpeg_start_decompress(&Info);
     Dib.Width = int32_t(Info.output_width);
     Dib.Height = int32_t(Info.output_height);

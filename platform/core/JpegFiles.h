@@ -2,7 +2,9 @@
 // errors and its warnings about corrupt data (a truncated file among them) raise
 // EInvalidGraphic with libjpeg's text; the process never ends on bad data. A Huffman-coded
 // file whose data is too short for the blocks of all its components ends early before
-// anything is allocated for its image; memory that cannot be had raises EOutOfResources.
+// anything is allocated for its image; an image whose decoding needs more than MaxMemory
+// raises EInvalidGraphic "JPEG image is too large" before that memory is taken; memory
+// that cannot be had raises EOutOfResources.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,10 @@ namespace jpegfile {
 
 // Images of more pixels are refused before their pixels are allocated.
 constexpr uint64_t MaxPixels = uint64_t(1) << 28;
+// The most one decoding holds at once: the bitmap made and libjpeg's working memory (for a
+// progressive or multi-scan file, two bytes for every sample of the whole image). An
+// arithmetic-coded file fills any image from a few bytes, so its data cannot bound it.
+constexpr uint64_t MaxMemory = uint64_t(256) << 20;
 
 // The image as B, G, R rows bottom-up; gray and CMYK images are converted to colour.
 bmpfile::TDib Decode(std::span<const uint8_t> File, uint64_t PixelLimit = MaxPixels);

@@ -73,12 +73,13 @@ inline std::vector<uint8_t> Encode(const TBlocks& Blocks, unsigned Coding = Base
     return File;
 }
 
-// The file with the size its frame header declares replaced; the coded data stays.
+// The file with the size its frame header declares replaced (Huffman or arithmetic
+// coded); the coded data stays.
 inline std::vector<uint8_t> Declaring(std::vector<uint8_t> File, uint16_t Width, uint16_t Height)
 {
     for (size_t At = 2; At + 9 < File.size();) {
         const uint8_t Marker = File[At + 1];
-        if (Marker >= 0xC0 && Marker <= 0xC2) {
+        if ((Marker >= 0xC0 && Marker <= 0xC2) || Marker == 0xC9 || Marker == 0xCA) {
             File[At + 5] = uint8_t(Height >> 8);
             File[At + 6] = uint8_t(Height);
             File[At + 7] = uint8_t(Width >> 8);
@@ -129,6 +130,20 @@ inline std::vector<uint8_t> MostComponentsNeverCoded(uint16_t Side, unsigned Cod
     File.insert(File.end(), {0xFF, 0xDA, 0, 8, 1, 4, 0x00, 0, 0, 0});
     const size_t BlocksAcross = (size_t(Side) / 4 + 7) / 8;
     File.insert(File.end(), (BlocksAcross * BlocksAcross + 7) / 8, 0);
+    File.insert(File.end(), {0xFF, 0xD9});
+    return File;
+}
+
+// A progressive arithmetic-coded file declaring Side x Side pixels in the four components
+// above, each named by a DC scan of its own that holds no data at all: every component is
+// coded, and arithmetic decoding reads the missing data as zeros, so the file is a whole
+// image of one colour in about 135 bytes.
+inline std::vector<uint8_t> EveryComponentInAnEmptyScan(uint16_t Side)
+{
+    std::vector<uint8_t> File = MostComponentsNeverCoded(Side, Progressive | Arithmetic);
+    File.resize(File.size() - 2 - (((size_t(Side) / 4 + 7) / 8) * ((size_t(Side) / 4 + 7) / 8) + 7) / 8 - 10);
+    for (uint8_t Id = 1; Id <= 4; ++Id)
+        File.insert(File.end(), {0xFF, 0xDA, 0, 8, 1, Id, 0x00, 0, 0, 0});
     File.insert(File.end(), {0xFF, 0xD9});
     return File;
 }

@@ -281,22 +281,38 @@ void TPngImage::ForgetOverdrawnLookalikes()
     if (!HasHeader() || !HeaderChunk()->HasLookalikes())
         return;
     TChunkIHDR* Header = HeaderChunk();
+    if (TransparencyMode() != ptBit || !ForgetOverdrawnIn(0, 0, Header->Width(), Header->Height()))
+        Header->ForgetLookalikes();
+}
+
+void TPngImage::ForgetOverdrawnLookalikes(const TRect& Area)
+{
+    if (!HasHeader() || !HeaderChunk()->HasLookalikes())
+        return;
+    TChunkIHDR* Header = HeaderChunk();
     if (TransparencyMode() != ptBit) {
         Header->ForgetLookalikes();
         return;
     }
+    const auto Clip = [](int Value, uint32_t Size) { return uint32_t(std::clamp<int64_t>(Value, 0, Size)); };
+    ForgetOverdrawnIn(Clip(Area.Left, Header->Width()), Clip(Area.Top, Header->Height()),
+                      Clip(Area.Right, Header->Width()), Clip(Area.Bottom, Header->Height()));
+}
+
+bool TPngImage::ForgetOverdrawnIn(uint32_t Left, uint32_t Top, uint32_t Right, uint32_t Bottom)
+{
+    TChunkIHDR* Header = HeaderChunk();
     const TKeyView Key(*this);
-    bool Left = false;
-    for (uint32_t Y = 0; Y < Header->Height(); ++Y) {
+    bool Remaining = false;
+    for (uint32_t Y = Top; Y < Bottom; ++Y) {
         uint8_t* Lookalikes = Header->LookalikeRow(Y);
-        for (uint32_t X = 0; X < Header->Width(); ++X) {
+        for (uint32_t X = Left; X < Right; ++X) {
             if (Lookalikes[X] && !Key.Shows(X, Y))
                 Lookalikes[X] = 0;
-            Left = Left || Lookalikes[X];
+            Remaining = Remaining || Lookalikes[X];
         }
     }
-    if (!Left)
-        Header->ForgetLookalikes();
+    return Remaining;
 }
 
 TPngColor TPngImage::PaletteEntry(uint32_t Index) const

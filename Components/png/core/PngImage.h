@@ -13,6 +13,7 @@
 #include "Components/png/core/PngFilters.h"
 #include "Components/png/core/PngStore.h"
 #include "platform/core/Colors.h"
+#include "platform/core/Types.h"
 
 class TStream;
 
@@ -107,6 +108,9 @@ public:
     // Forgets the look-alikes that no longer show the key's colour, as a drawing on the
     // stored pixels changed them: a pixel painted in the key's colour later is the key.
     void ForgetOverdrawnLookalikes();
+    // The same for a drawing that reached no pixel outside Area: only the pixels inside it
+    // (clipped to the image) are looked at.
+    void ForgetOverdrawnLookalikes(const TRect& Area);
     // Palette entry Index through the palette chunk; black beyond the palette.
     TPngColor PaletteEntry(uint32_t Index) const;
     // 0 outside the image.
@@ -134,6 +138,9 @@ public:
 
 private:
     void ReadChunks(TStream* Stream);
+    // Forgets the look-alikes in columns Left..Right-1 of rows Top..Bottom-1 that no longer
+    // show the key; true when any look-alike is left there.
+    bool ForgetOverdrawnIn(uint32_t Left, uint32_t Top, uint32_t Right, uint32_t Bottom);
 
     std::vector<std::unique_ptr<TChunk>> FChunks;
     TPngStoreMaker FMakeStore;

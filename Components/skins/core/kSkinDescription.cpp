@@ -1,14 +1,35 @@
 #include "Components/skins/core/kSkinDescription.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <cstdint>
+#include <string>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 
+size_t TkNameHash::operator()(const std::string& Name) const
+{
+    size_t Hash = 14695981039346656037u;
+    for (const char C : Name)
+        Hash = (Hash ^ uint8_t(C >= 'a' && C <= 'z' ? C - 32 : C)) * 1099511628211u;
+    return Hash;
+}
+
+bool TkNameEqual::operator()(const std::string& A, const std::string& B) const
+{
+    return SameText(A, B);
+}
+
+void RaiseParentChainTooLong(const std::string& Section)
+{
+    throw EIniFileException("Skin section '" + Section + "' has more than " + std::to_string(MaxParentDepth) +
+                            " parent sections");
+}
+
 void TkSkinDescription::SetText(const std::string& Text)
 {
     FSections.clear();
+    FIndex.clear();
     TSection* Current = nullptr;
     size_t Start = 0;
     while (Start <= Text.size()) {
@@ -23,11 +44,10 @@ void TkSkinDescription::SetText(const std::string& Text)
             continue;
         if (Line.front() == '[' && Line.back() == ']' && Line.size() >= 2) {
             const std::string Name = Trim(Line.substr(1, Line.size() - 2));
-            Current = const_cast<TSection*>(Find(Name));
-            if (!Current) {
-                FSections.push_back({Name, {}});
-                Current = &FSections.back();
-            }
+            const auto [Found, Added] = FIndex.emplace(Name, FSections.size());
+            if (Added)
+                FSections.push_back({Name, {}, {}, {}});
+            Current = &FSections[Found->second];
             continue;
         }
         if (!Current)
@@ -37,15 +57,55 @@ void TkSkinDescription::SetText(const std::string& Text)
             Current->Keys.emplace_back(Line, std::string());
         else
             Current->Keys.emplace_back(TrimRight(Line.substr(0, Equals)), TrimLeft(Line.substr(Equals + 1)));
+        Current->KeyIndex.emplace(Current->Keys.back().first, Current->Keys.size() - 1);
     }
+    try {
+        ResolveChains();
+    } catch (...) {
+        FSections.clear();
+        FIndex.clear();
+        throw;
+    }
+}
+
+void TkSkinDescription::ResolveChains()
+{
+    // Each section's parent is found once; a chain then follows indexes.
+    std::vector<size_t> Parents(FSections.size(), SIZE_MAX);
+    for (size_t I = 0; I < FSections.size(); ++I) {
+        const std::string* Parent = ValueOf(FSections[I], "PARENTCLASS");
+        if (!Parent || Parent->empty() || *Parent == "?")
+            continue;
+        if (const auto Found = FIndex.find(*Parent); Found != FIndex.end())
+            Parents[I] = Found->second;
+    }
+    // PassedBy[S] is the last section whose chain passed section S.
+    std::vector<size_t> PassedBy(FSections.size(), SIZE_MAX);
+    for (size_t I = 0; I < FSections.size(); ++I) {
+        std::vector<size_t>& Chain = FSections[I].Chain;
+        Chain.push_back(I);
+        PassedBy[I] = I;
+        for (size_t Next = Parents[I]; Next != SIZE_MAX; Next = Parents[Next]) {
+            if (PassedBy[Next] == I)
+                break;
+            PassedBy[Next] = I;
+            if (Chain.size() > MaxParentDepth)
+                RaiseParentChainTooLong(FSections[I].Name);
+            Chain.push_back(Next);
+        }
+    }
+}
+
+const std::string* TkSkinDescription::ValueOf(const TSection& Section, const std::string& Key)
+{
+    const auto Found = Section.KeyIndex.find(Key);
+    return Found == Section.KeyIndex.end() ? nullptr : &Section.Keys[Found->second].second;
 }
 
 const TkSkinDescription::TSection* TkSkinDescription::Find(const std::string& Section) const
 {
-    for (const TSection& Each : FSections)
-        if (SameText(Each.Name, Section))
-            return &Each;
-    return nullptr;
+    const auto Found = FIndex.find(Section);
+    return Found == FIndex.end() ? nullptr : &FSections[Found->second];
 }
 
 std::vector<std::string> TkSkinDescription::SectionNames() const
@@ -66,11 +126,9 @@ const TkSkinDescription::TKeys* TkSkinDescription::Keys(const std::string& Secti
 std::string TkSkinDescription::ReadString(const std::string& Section, const std::string& Key,
                                           const std::string& Default) const
 {
-    if (const TSection* Found = Find(Section))
-        for (const auto& [Name, Value] : Found->Keys)
-            if (SameText(Name, Key))
-                return Value;
-    return Default;
+    const TSection* Found = Find(Section);
+    const std::string* Value = Found ? ValueOf(*Found, Key) : nullptr;
+    return Value ? *Value : Default;
 }
 
 int32_t TkSkinDescription::ReadInteger(const std::string& Section, const std::string& Key, int32_t Default) const
@@ -78,42 +136,32 @@ int32_t TkSkinDescription::ReadInteger(const std::string& Section, const std::st
     return StrToIntDef(ReadString(Section, Key, std::string()), Default);
 }
 
-template <class TRead>
-bool TkSkinDescription::ReadThroughParents(const std::string& Section, TRead Read) const
+template <class TAccept>
+const std::string* TkSkinDescription::ReadThroughParents(const std::string& Section, const std::string& Key,
+                                                         TAccept Accept) const
 {
-    std::unordered_set<std::string> Seen;
-    std::string Name = Section;
-    while (Seen.insert(UpperCase(Name)).second) {
-        if (Read(Name))
-            return true;
-        const std::string Parent = ReadString(Name, "PARENTCLASS", "?");
-        if (Parent.empty() || Parent == "?" || Parent == Name)
-            return false;
-        Name = Parent;
-    }
-    return false;
+    const TSection* Found = Find(Section);
+    if (!Found)
+        return nullptr;
+    for (const size_t Index : Found->Chain)
+        if (const std::string* Value = ValueOf(FSections[Index], Key); Value && Accept(*Value))
+            return Value;
+    return nullptr;
 }
 
 std::string TkSkinDescription::ReadInheritedString(const std::string& Section, const std::string& Key,
                                                    const std::string& Default) const
 {
-    std::string Value;
-    const bool Found = ReadThroughParents(Section, [&](const std::string& Name) {
-        Value = ReadString(Name, Key, "?");
-        return Value != "?";
-    });
-    return Found ? Value : Default;
+    const std::string* Value = ReadThroughParents(Section, Key, [](const std::string& Text) { return Text != "?"; });
+    return Value ? *Value : Default;
 }
 
 int32_t TkSkinDescription::ReadInheritedInteger(const std::string& Section, const std::string& Key,
                                                 int32_t Default) const
 {
-    int32_t Value = -1;
-    const bool Found = ReadThroughParents(Section, [&](const std::string& Name) {
-        Value = ReadInteger(Name, Key, -1);
-        return Value != -1;
-    });
-    return Found ? Value : Default;
+    const std::string* Value =
+        ReadThroughParents(Section, Key, [](const std::string& Text) { return StrToIntDef(Text, -1) != -1; });
+    return Value ? StrToIntDef(*Value, -1) : Default;
 }
 
 namespace {
@@ -159,6 +207,7 @@ std::optional<TkImageDescriptor> ParseFileDescriptor(const std::string& Value)
     Image.ImageCount = Word(1);
     Image.MaskType = Word(2);
     Image.ImgType = Word(3);
+    // No painter knows another type: such a value gives no image, as one of no form.
     if (Image.ImgType < 0 || Image.ImgType > 3)
         return std::nullopt;
     Image.DrawMode = 4;
@@ -191,12 +240,14 @@ std::optional<TkImageDescriptor> ParseRectDescriptor(const std::string& Value)
                 break;
         }
     }
-    if (Lists.size() < 2)
+    if (Lists.empty())
         return std::nullopt;
+    // Cut short like a value of the other forms too short for its columns.
     const std::vector<std::string> Bounds = SplitDescriptor(Lists[0], ", ");
-    const std::vector<std::string> Counts = SplitDescriptor(Lists[1], ", ");
+    const std::vector<std::string> Counts =
+        Lists.size() < 2 ? std::vector<std::string>() : SplitDescriptor(Lists[1], ", ");
     if (Bounds.size() < 4 || Counts.size() < 3)
-        return std::nullopt;
+        throw EConvertError("'" + Value + "' is too short for an image descriptor");
     TkImageDescriptor Image;
     Image.Form = TkDescriptorForm::Rect;
     Image.R = {StrToInt(Bounds[0]), StrToInt(Bounds[1]), StrToInt(Bounds[2]), StrToInt(Bounds[3])};

@@ -6,10 +6,26 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Types.h"
+
+// The most parent sections one section's PARENTCLASS chain may pass through; a real skin's
+// chains are two or three long.
+constexpr size_t MaxParentDepth = 64;
+// Raises EIniFileException "Skin section '<Section>' has more than 64 parent sections".
+[[noreturn]] void RaiseParentChainTooLong(const std::string& Section);
+
+// Names hashed and compared without ASCII case, without making an upper-cased copy.
+struct TkNameHash {
+    size_t operator()(const std::string& Name) const;
+};
+struct TkNameEqual {
+    bool operator()(const std::string& A, const std::string& B) const;
+};
+using TkNameIndex = std::unordered_map<std::string, size_t, TkNameHash, TkNameEqual>;
 
 // Sections in file order, keys in the order written. Section and key names are matched
 // without ASCII case; a section written twice is one section, and of a key written twice
@@ -20,6 +36,8 @@ class TkSkinDescription {
 public:
     using TKeys = std::vector<std::pair<std::string, std::string>>;
 
+    // Each section's PARENTCLASS chain is followed once here; a chain longer than
+    // MaxParentDepth raises (see RaiseParentChainTooLong) and leaves no sections.
     void SetText(const std::string& Text);
 
     // The section names as first written.
@@ -45,12 +63,23 @@ private:
     struct TSection {
         std::string Name;
         TKeys Keys;
+        // A key's first entry in Keys.
+        TkNameIndex KeyIndex;
+        // The section itself, then its parents nearest first; a chain stops before a missing
+        // parent and before a section it has passed.
+        std::vector<size_t> Chain;
     };
     const TSection* Find(const std::string& Section) const;
-    template <class TRead>
-    bool ReadThroughParents(const std::string& Section, TRead Read) const;
+    // The first value of Key in Section; nil when it has none.
+    static const std::string* ValueOf(const TSection& Section, const std::string& Key);
+    void ResolveChains();
+    // The first value of Key along Section's chain that Accept takes; nil when none.
+    template <class TAccept>
+    const std::string* ReadThroughParents(const std::string& Section, const std::string& Key, TAccept Accept) const;
 
     std::vector<TSection> FSections;
+    // A name's section.
+    TkNameIndex FIndex;
 };
 
 // The forms an image key's value can take.
@@ -85,7 +114,8 @@ struct TkImageDescriptor {
 
 // The image a value describes; nothing when it has none of the forms or a MaskType other
 // than 0 or 1. An ImageCount below 1 reads as 1. A column that holds no integer, or a
-// value too short for its columns, raises EConvertError.
+// value too short for its columns (a "#" value with fewer than four bounds or three
+// counts, a "!" value without its words), raises EConvertError.
 std::optional<TkImageDescriptor> ParseImageDescriptor(const std::string& Value);
 
 // AUTHOR and DESCRIPTION are never images, nor MASTERBITMAP of GLOBALINFO.

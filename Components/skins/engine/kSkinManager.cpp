@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSkinUtils.h"
@@ -15,6 +16,7 @@
 #include "Components/skins/engine/kStyleSimply.h"
 #include "Components/skins/engine/skDials.h"
 #include "Components/skins/engine/skPNG.h"
+#include "Components/skins/files/skPngDecoder.h"
 #include "Components/skins/files/skSkinPack.h"
 #include "platform/Application.h"
 #include "platform/Graphics.h"
@@ -49,6 +51,27 @@ int IndexOfRecord(const TRecords& Items, const std::string& Section, const std::
 HHOOK DialogHookHandle = nullptr;
 // Textures of at least this many pixels stay JPEG pictures; smaller ones become bitmaps.
 constexpr int64_t MinPatternPixels = 90000;
+
+[[noreturn]] void RaiseTooManySkinPixels()
+{
+    throw EInvalidGraphic("The skin's images hold more than " + std::to_string(MaxSkinPixels) + " pixels");
+}
+
+// The pixels a PNG file's header declares, 0 when it has no readable header; the stream
+// is left where it was.
+uint64_t DeclaredPngPixels(TStream& Stream)
+{
+    const int64_t Start = Stream.Position();
+    TSkinPngDecoder Header;
+    uint64_t Pixels = 0;
+    try {
+        if (Header.ReadHeaderInfo(&Stream))
+            Pixels = uint64_t(Header.Properties().Width) * Header.Properties().Height;
+    } catch (const Exception&) {
+    }
+    Stream.SetPosition(Start);
+    return Pixels;
+}
 
 bool ContainsText(const std::string& Value, const char* Upper)
 {
@@ -276,8 +299,8 @@ int TkSkinManager::SearchParents(int SectionIndex, const std::string& Section, T
         return -1;
     int Index = SectionIndex;
     std::string Name = Section;
-    // A PARENTCLASS chain may loop; no chain is longer than the section array.
-    for (size_t Step = 0; Step <= FSections.size(); ++Step) {
+    // A PARENTCLASS chain may loop; a loaded skin has none longer than MaxParentDepth.
+    for (size_t Step = 0; Step <= MaxParentDepth; ++Step) {
         int Found = Find(Name);
         if (Found >= 0)
             return Found;
@@ -612,6 +635,7 @@ bool TkSkinManager::LoadSkinOrClear()
 
 bool TkSkinManager::LoadSkin()
 {
+    FSkinPixels = 0;
     FDescription.reset();
     FConvertor.reset();
     FreeMasks();
@@ -686,6 +710,13 @@ void TkSkinManager::LoadStoredSkin()
     }
 }
 
+void TkSkinManager::CountSkinPixels(int Width, int Height)
+{
+    FSkinPixels += uint64_t(std::max(Width, 0)) * uint64_t(std::max(Height, 0));
+    if (FSkinPixels > MaxSkinPixels)
+        RaiseTooManySkinPixels();
+}
+
 void TkSkinManager::ReadSkin()
 {
     LoadAllMasks();
@@ -741,6 +772,9 @@ TBitmap* TkSkinManager::LoadImageFile(const std::string& Name, bool Png, bool Ke
     TStream* Stream = OpenSkinFile(Name, Owned);
     if (!Stream)
         return nullptr;
+    // A few bytes of PNG can make a huge picture: its size is counted before it is decoded.
+    if (Png && FSkinPixels + DeclaredPngPixels(*Stream) > MaxSkinPixels)
+        RaiseTooManySkinPixels();
     std::unique_ptr<TBitmap, TObjectDeleter> Bmp(Png ? New<TSkinPngGraphic>() : New<TBitmap>());
     // An image that does not decode is skipped like a missing one.
     try {
@@ -765,19 +799,21 @@ void TkSkinManager::AddImage(const std::string& Section, const std::string& Key,
     std::optional<TkImageDescriptor> Descriptor = ParseImageDescriptor(Value);
     if (!Descriptor)
         return;
-    TBitmap* Own = nullptr;
+    std::unique_ptr<TBitmap, TObjectDeleter> Own;
     if (Descriptor->Form == TkDescriptorForm::File || Descriptor->Form == TkDescriptorForm::PlainBmp) {
         const bool Png = Descriptor->Form == TkDescriptorForm::File && ContainsText(Descriptor->FileName, ".PNG");
-        Own = LoadImageFile(Descriptor->FileName, Png, Descriptor->ImgType == itisaTexture);
+        Own.reset(LoadImageFile(Descriptor->FileName, Png, Descriptor->ImgType == itisaTexture));
         if (!Own)
             return;
+        CountSkinPixels(Own->Width(), Own->Height());
         Descriptor->R = {0, 0, Own->Width(), Own->Height()};
     } else if (!FMasterBitmap || !DescriptorRectFits(Descriptor->R, FMasterBitmap->Width(), FMasterBitmap->Height())) {
+        // Painters would read beyond the master bitmap (or from none): no image, the plain look.
         return;
     }
     CompleteMargins(*Descriptor);
     TkMaskData Image = ImageRecord(*Descriptor, this);
-    Image.Bmp = Own;
+    Image.Bmp = Own.release();
     Image.ClassName = Descriptor->UpperNames ? UpperCase(Section) : Section;
     Image.PropertyName = Descriptor->UpperNames ? UpperCase(Key) : Key;
     FImages.push_back(Image);
@@ -802,6 +838,7 @@ void TkSkinManager::LoadAllMasks()
             Master.reset(New<TBitmap>());
         }
     }
+    CountSkinPixels(Master->Width(), Master->Height());
     Master->SetPixelFormat(pf24bit);
     Master->SetTransparentColor(SkinKeyColor);
     Master->SetTransparent(true);
@@ -840,6 +877,7 @@ void TkSkinManager::LoadAllPatterns()
             }
             if (Jpeg->Width() <= 0)
                 continue;
+            CountSkinPixels(Jpeg->Width(), Jpeg->Height());
             if (static_cast<int64_t>(Jpeg->Width()) * Jpeg->Height() >= MinPatternPixels) {
                 FPatterns.push_back({Jpeg.release(), UpperCase(Section), UpperCase(Key)});
                 continue;
@@ -860,6 +898,7 @@ void TkSkinManager::LoadAllPatterns()
 
 void TkSkinManager::LoadAllGeneralData()
 {
+    FSections.clear();
     if (!FDescription) {
         if (FStoredSkin)
             LoadStoredGeneralData(*FStoredSkin);
@@ -943,6 +982,7 @@ void TkSkinManager::FinishSections()
 void TkSkinManager::LoadStoredMasks(const TkStoredSkin& Skin)
 {
     if (Skin.MasterBitmap->Width() > 0) {
+        CountSkinPixels(Skin.MasterBitmap->Width(), Skin.MasterBitmap->Height());
         TBitmap* Master = New<TBitmap>();
         Master->Assign(Skin.MasterBitmap.get());
         Master->SetPixelFormat(pf24bit);
@@ -968,6 +1008,7 @@ void TkSkinManager::LoadStoredMasks(const TkStoredSkin& Skin)
         Descriptor.ComputeMargins = Item.WL == 0 && Item.WT == 0 && Item.WR == 0 && Item.WB == 0;
         TBitmap* Own = nullptr;
         if (!Item.Name.empty() && Item.Image->Width() > 0) {
+            CountSkinPixels(Item.Image->Width(), Item.Image->Height());
             Own = New<TBitmap>();
             Own->Assign(Item.Image.get());
             Own->SetPixelFormat(pf24bit);
@@ -1000,6 +1041,7 @@ void TkSkinManager::LoadStoredPatterns(const TkStoredSkin& Skin)
                 }
         if (Source->Empty())
             continue;
+        CountSkinPixels(Source->Width(), Source->Height());
         TJPEGImage* Copy = New<TJPEGImage>();
         Copy->Assign(const_cast<TJPEGImage*>(Source));
         FPatterns.push_back({Copy, UpperCase(Item.SectionName), UpperCase(Item.PropertyName)});
@@ -1085,17 +1127,51 @@ void TkSkinManager::FreePatterns()
 
 void TkSkinManager::UpdateSectionImageIndexes()
 {
+    // Each section's parent and each of the five images are found by name once, not by a
+    // scan at every step of every chain.
+    const std::array<const char*, 5> Keys = {"BORDERSMASK", "IMGTOPLEFT", "IMGTOPRIGHT", "IMGBTMLEFT", "IMGBTMRIGHT"};
+    std::unordered_map<std::string, int> SectionIndex;
+    for (size_t I = 0; I < FSections.size(); ++I)
+        SectionIndex.emplace(FSections[I].ClassName, static_cast<int>(I));
+    std::unordered_map<std::string, int> ImageIndex;
+    for (size_t I = 0; I < FImages.size(); ++I)
+        if (std::find(Keys.begin(), Keys.end(), FImages[I].PropertyName) != Keys.end())
+            ImageIndex.emplace(FImages[I].ClassName + '\n' + FImages[I].PropertyName, static_cast<int>(I));
     for (size_t I = 0; I < FSections.size(); ++I) {
         TkGeneralData& Section = FSections[I];
         if (Section.ClassName == "GLOBALINFO")
             continue;
-        const int Index = static_cast<int>(I);
-        Section.BorderIndex = GetMaskIndex(Index, Section.ClassName, "BORDERSMASK");
-        Section.ImgTL = GetMaskIndex(Index, Section.ClassName, "IMGTOPLEFT");
-        Section.ImgTR = GetMaskIndex(Index, Section.ClassName, "IMGTOPRIGHT");
-        Section.ImgBL = GetMaskIndex(Index, Section.ClassName, "IMGBTMLEFT");
-        Section.ImgBR = GetMaskIndex(Index, Section.ClassName, "IMGBTMRIGHT");
+        const std::vector<int> Chain = ParentChain(static_cast<int>(I), SectionIndex);
+        std::array<int32_t*, 5> Fields = {&Section.BorderIndex, &Section.ImgTL, &Section.ImgTR, &Section.ImgBL,
+                                          &Section.ImgBR};
+        for (size_t K = 0; K < Keys.size(); ++K) {
+            *Fields[K] = -1;
+            for (const int Index : Chain) {
+                const auto Found = ImageIndex.find(FSections[static_cast<size_t>(Index)].ClassName + '\n' + Keys[K]);
+                if (Found != ImageIndex.end()) {
+                    *Fields[K] = Found->second;
+                    break;
+                }
+            }
+        }
     }
+}
+
+std::vector<int> TkSkinManager::ParentChain(int Index, const std::unordered_map<std::string, int>& SectionIndex) const
+{
+    std::vector<int> Chain = {Index};
+    for (;;) {
+        const TkGeneralData& Last = FSections[static_cast<size_t>(Chain.back())];
+        if (Last.ParentClass.empty() || Last.ParentClass == Last.ClassName)
+            break;
+        const auto Parent = SectionIndex.find(Last.ParentClass);
+        if (Parent == SectionIndex.end() || std::find(Chain.begin(), Chain.end(), Parent->second) != Chain.end())
+            break;
+        if (Chain.size() > MaxParentDepth)
+            RaiseParentChainTooLong(FSections[static_cast<size_t>(Index)].ClassName);
+        Chain.push_back(Parent->second);
+    }
+    return Chain;
 }
 
 template <class TChange>
@@ -1140,7 +1216,7 @@ void TkSkinManager::ApplyHueOffset(int Delta)
 void TkSkinManager::ApplySaturation(int Amount)
 {
     if (Amount != 0)
-        ChangeColors([Amount](TColor Color) { return ChangeSaturation(Color, (-Amount) % 101); });
+        ChangeColors([Amount](TColor Color) { return ChangeSaturation(Color, -(Amount % 101)); });
 }
 
 void TkSkinManager::SendNewSkin(bool Repaint)
@@ -1308,6 +1384,7 @@ void TkSkinManager::AddCommonImages()
                 auto Bmp = LoadCommonGraphic<TBitmap>(FSkinData->SkinPath, Value);
                 if (!Bmp || Bmp->Width() < 1)
                     continue;
+                CountSkinPixels(Bmp->Width(), Bmp->Height());
                 Bmp->SetPixelFormat(pf24bit);
                 TkImageDescriptor Descriptor;
                 Descriptor.R = {0, 0, Bmp->Width(), Bmp->Height()};
@@ -1338,8 +1415,10 @@ void TkSkinManager::AddCommonPatterns()
             if (!ContainsText(Value, ".JPG") && !ContainsText(Value, ".JPEG"))
                 continue;
             auto Jpeg = LoadCommonGraphic<TJPEGImage>(FSkinData->SkinPath, Value);
-            if (Jpeg && Jpeg->Width() > 0)
-                FPatterns.push_back({Jpeg.release(), UpperCase(Section), UpperCase(Key)});
+            if (!Jpeg || Jpeg->Width() <= 0)
+                continue;
+            CountSkinPixels(Jpeg->Width(), Jpeg->Height());
+            FPatterns.push_back({Jpeg.release(), UpperCase(Section), UpperCase(Key)});
         }
 }
 

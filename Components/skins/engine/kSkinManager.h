@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "Components/skins/core/kSkinDescription.h"
 #include "Components/skins/engine/kSkinMenus.h"
@@ -91,6 +93,10 @@ struct TkCommonIndexes {
     };
     std::array<TScrollPart, 10> ScrollParts;
 };
+
+// The most pixels the bitmaps and pictures of one skin hold together (a real skin's hold a
+// few million): a skin that would hold more is refused before the image beyond is kept.
+constexpr uint64_t MaxSkinPixels = uint64_t(1) << 26;
 
 class TkSkinManager;
 // The manager every control without an explicit manager follows; nil in this system.
@@ -300,6 +306,9 @@ private:
     TStream* OpenSkinFile(const std::string& Name, std::unique_ptr<TMemoryStream, TObjectDeleter>& Owned) const;
     TBitmap* LoadImageFile(const std::string& Name, bool Png, bool Keep32) const;
     void AddImage(const std::string& Section, const std::string& Key, const std::string& Value);
+    // Counts an image of the skin being read; beyond MaxSkinPixels raises EInvalidGraphic
+    // "The skin's images hold more than 67108864 pixels", which ends the load.
+    void CountSkinPixels(int Width, int Height);
     template <class TChange>
     void ChangeColors(TChange Change);
     // After a failed load: no description, no reader, no flags, the skin removed.
@@ -310,6 +319,10 @@ private:
 
     int SearchImage(int SectionIndex, const std::string& Section, const std::string& PropertyName,
                     bool TexturesOnly) const;
+    // The section at Index, then its parents nearest first, found in SectionIndex (the first
+    // section of each name); the chain stops at a missing parent and before a section it
+    // has passed. A longer chain than MaxParentDepth raises.
+    std::vector<int> ParentChain(int Index, const std::unordered_map<std::string, int>& SectionIndex) const;
     // Calls Find with the section's name and then each PARENTCLASS name until it answers
     // an index.
     template <class TFind>
@@ -322,6 +335,8 @@ private:
     bool FActive = true;
     int FHueOffset = 0;
     int FSaturation = 0;
+    // The pixels of the images of the skin read last.
+    uint64_t FSkinPixels = 0;
     // Present only while a skin is read.
     std::unique_ptr<TkSkinDescription> FDescription;
     std::unique_ptr<TskSkinConvertor, TObjectDeleter> FConvertor;

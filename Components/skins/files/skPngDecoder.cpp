@@ -976,6 +976,8 @@ void TSkinPngDecoder::ReadGamma()
 
 void TSkinPngDecoder::ReadBackground()
 {
+    // A gray level is spread over 0..255 and repeated in R, G and B, as the gray palette
+    // is, and an index gives its palette colour: a bare sample or index is no colour.
     ReadChunkData();
     const int Depth = FProperties.BitsPerSample;
     switch (FProperties.ColorType) {
@@ -1062,6 +1064,7 @@ void TSkinPngDecoder::InflateRow(uint8_t* Row, size_t Count)
     uint8_t* const End = Row + Count;
     while (Dest < End) {
         while (FIdatLeft == 0) {
+            // Rows left unfilled would load as a whole picture: data that stops early fails.
             if (!IsChunk("IDAT"))
                 RaiseCompressionError();
             ReadChunkData();
@@ -1073,7 +1076,8 @@ void TSkinPngDecoder::InflateRow(uint8_t* Row, size_t Count)
         FIdatLeft = FDecoder->InputLeft();
         const int Result = FDecoder->LastResult();
         if (Result == Z_STREAM_END) {
-            // The image data ends before the last row.
+            // The image data ends before the last row: that is missing data, not extra data,
+            // and fails as data that stops early does.
             if (Dest < End)
                 RaiseCompressionError();
             if (FIdatLeft > 0)

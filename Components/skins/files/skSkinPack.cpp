@@ -1,6 +1,7 @@
 #include "Components/skins/files/skSkinPack.h"
 
 #include <cstring>
+#include <string>
 
 #include "Components/skins/files/ZInflateStream.h"
 #include "platform/ServiceSlot.h"
@@ -76,6 +77,7 @@ void TskSkinConvertor::Clear()
     while (!FImages.empty())
         FImages.pop_back();
     FImageCount = 0;
+    FUnpackedSize = 0;
     FOptions.reset();
     FOwnedData.reset();
     FPackedData = nullptr;
@@ -109,6 +111,10 @@ void TskSkinConvertor::LoadItem()
     const int32_t Unpacked = ReadInt32(Packed);
     if (Unpacked < 0 || Unpacked > skzfile::MaxUnpackedSize)
         RaiseBoundBreach();
+    if (FUnpackedSize + Unpacked > skzfile::MaxTotalUnpackedSize)
+        throw EReadError("The packed skin unpacks to more than " + std::to_string(skzfile::MaxTotalUnpackedSize >> 20) +
+                         " MB");
+    FUnpackedSize += Unpacked;
     std::unique_ptr<TMemoryStream, TObjectDeleter> Data(New<TMemoryStream>());
     UnpackItem(Packed, Unpacked, *Data);
     if (!SameText(Name, skzfile::OptionsName)) {

@@ -21,6 +21,8 @@ constexpr char OptionsName[] = "Options.dat";
 // Bounds of an item, checked before anything is allocated for it.
 constexpr int32_t MaxNameLength = 260;
 constexpr int32_t MaxUnpackedSize = 64 * 1024 * 1024;
+// Bound of all items of one packed skin together (a real skin unpacks to a few megabytes).
+constexpr int64_t MaxTotalUnpackedSize = int64_t(128) * 1024 * 1024;
 }  // namespace skzfile
 
 // Where the reader's warning about data that is not a packed skin goes. Nothing shows it
@@ -48,7 +50,9 @@ public:
 
     // Reads the packed data from its start, appending to Images. Data that does not start
     // with the magic gives one warning and leaves the converter empty. A breach of the
-    // format's bounds raises EReadError "Stream read error", bad compressed data
+    // format's bounds raises EReadError "Stream read error", items that together would
+    // unpack to more than MaxTotalUnpackedSize EReadError "The packed skin unpacks to more
+    // than 128 MB" (before that item is unpacked), bad compressed data
     // EZDecompressionError; the items read before stay.
     void Load();
     // Frees the items, the options and packed data the converter read itself; a borrowed
@@ -77,6 +81,7 @@ private:
     int FImageCount = 0;
     std::vector<TskImageItem> FImages;
     std::unique_ptr<TMemoryStream, TObjectDeleter> FOptions;
+    int64_t FUnpackedSize = 0;
 };
 
 // When FileName exists: clears Convertor (or makes one), loads the file into it and, with

@@ -3,6 +3,7 @@
 // the palette, and a broken file loaded into a picture.
 #include "Components/png/PngPicture.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -297,6 +298,15 @@ TEST(PngPicture, WhatTheImageCanvasDrawsCountsForTheKeyColour)
              Canvas->SetPixels(0, 0, Colour(White));
          },
          {0, 0, 0, White}},
+        {11,
+         "a red line over the look-alike, then white again",
+         [&](TCanvas* Canvas) {
+             Canvas->Pen()->SetColor(Colour(Red));
+             Canvas->MoveTo(0, 0);
+             Canvas->LineTo(2, 0);
+             Canvas->SetPixels(0, 0, Colour(White));
+         },
+         {0, Red, 0, White}},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Drawing);
@@ -593,6 +603,36 @@ TEST(PngPicture, TheImageCanvasMovesToEveryStoredImageMadeAnew)
     }
     Png->Assign(nullptr);
     EXPECT_FALSE(Canvas->HandleAllocated());
+}
+
+TEST(PngPicture, AReloadThatFailsAfterItsHeaderLeavesTheCanvasDrawingOnTheImageKept)
+{
+    const TBytes Good = DrawCases()[0].File;
+    const std::string Type = "IDAT";
+    const auto Data = std::search(Good.begin(), Good.end(), Type.begin(), Type.end());
+    ASSERT_NE(Data, Good.end());
+    const size_t TypeAt = size_t(Data - Good.begin());
+    const size_t Length = size_t(Good[TypeAt - 4]) << 24 | size_t(Good[TypeAt - 3]) << 16 |
+                          size_t(Good[TypeAt - 2]) << 8 | Good[TypeAt - 1];
+    TBytes BadCrc = Good;
+    BadCrc[TypeAt + 4 + Length] ^= 1;
+    const struct {
+        const char* Name;
+        TBytes File;
+    } Cases[] = {
+        {"image data with a wrong CRC", BadCrc},
+        {"a file that ends after its header", TBytes(Good.begin(), Good.begin() + 8 + 25)},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto Png = LoadedPicture(Good);
+        TCanvas* Canvas = Png->ImageCanvas();
+        EXPECT_THROW(Load(*Png, C.File), Exception);
+        ASSERT_EQ(Png->Width(), 2);
+        Canvas->SetPixels(1, 1, TColor(0x0A0B0C));
+        GdiFlush();
+        EXPECT_EQ(Png->ReadPixel(1, 1), 0x0A0B0C);
+    }
 }
 
 TEST(PngPicture, ABrokenFileLoadedIntoAPictureRaisesAndThePictureKeepsItsImage)

@@ -96,6 +96,44 @@ TEST(JpegFiles, FlatImagesThatArithmeticCodingPacksInAFewBytesLoad)
     }
 }
 
+TEST(JpegFiles, AnImageWhoseDecodingNeedsMoreThanTheMemoryCapIsRefusedBeforeItIsMade)
+{
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> File;
+    } Cases[] = {
+        // Whole-image buffers of two bytes a sample for 3 x 16384^2 samples.
+        {"16384 x 16384, every component in an empty arithmetic scan", testjpeg::EveryComponentInAnEmptyScan(16384)},
+        {"6144 x 6144, every component in an empty arithmetic scan", testjpeg::EveryComponentInAnEmptyScan(6144)},
+        // The bitmap alone: 3 bytes a pixel.
+        {"10240 x 10240, arithmetic, sequential",
+         testjpeg::Declaring(testjpeg::Encode(testjpeg::FourBlocks(), testjpeg::Arithmetic), 10240, 10240)},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TPeakHeap Peak;
+        try {
+            jpegfile::Decode(C.File);
+            ADD_FAILURE() << "no exception";
+        } catch (const EInvalidGraphic& E) {
+            EXPECT_EQ(E.Message(), "JPEG image is too large");
+        }
+        if (Peak.Counts()) {
+            EXPECT_LT(Peak.Bytes(), size_t(1) << 20);
+        }
+    }
+    // What fits under the cap is made from the empty scans.
+    const std::vector<uint8_t> Small = testjpeg::EveryComponentInAnEmptyScan(1024);
+    ASSERT_LT(Small.size(), 140u);
+    const TPeakHeap Peak;
+    const bmpfile::TDib Dib = jpegfile::Decode(Small);
+    EXPECT_EQ(Dib.Width, 1024);
+    EXPECT_EQ(Dib.Height, 1024);
+    if (Peak.Counts()) {
+        EXPECT_LT(Peak.Bytes(), jpegfile::MaxMemory);
+    }
+}
+
 TEST(JpegFiles, AGrayFileGivesEqualChannels)
 {
     const bmpfile::TDib Dib = jpegfile::Decode(testjpeg::Encode({1, 1, {90, 0, 0}}, testjpeg::Gray));

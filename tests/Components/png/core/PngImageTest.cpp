@@ -241,6 +241,17 @@ TEST(PngImage, TwoBitGreyShowsThreeAsWhiteAndOneAsAThird)
     EXPECT_EQ(Info.Colors[5], PngRgb(85, 85, 85));
 }
 
+TEST(PngImage, ARowOfAnUnknownFilterTypeIsTakenAsItIs)
+{
+    // Filter types 5 and 255 follow no rule: the rows are their bytes (Sub would make the
+    // first row 10, 30, 60; Up would add the first row to the second).
+    TPngImage Image;
+    Load(Image, PngFile(Ihdr(3, 2, 8, 0), {{"IDAT", Deflate({5, 10, 20, 30, 255, 40, 50, 60})}}));
+    TChunkIHDR* H = Image.HeaderChunk();
+    EXPECT_EQ((TBytes{H->PixelRow(0)[0], H->PixelRow(0)[1], H->PixelRow(0)[2]}), (TBytes{10, 20, 30}));
+    EXPECT_EQ((TBytes{H->PixelRow(1)[0], H->PixelRow(1)[1], H->PixelRow(1)[2]}), (TBytes{40, 50, 60}));
+}
+
 TEST(PngImage, DataEndingEarlyLeavesTheLaterRowsZero)
 {
     TBytes Raw = {0, 9, 9, 9};
@@ -781,6 +792,19 @@ TEST(PngImage, KeyPixelsFollowWhatIsDrawnOnTheStoredPixels)
     Image.ForgetOverdrawnLookalikes();
     Paint(0, 255);
     EXPECT_EQ(Image.KeyPixels(), (TBytes{1, 0, 1}));
+
+    // A drawing known to reach only some pixels has only those looked at: a look-alike
+    // outside stays one while it shows the key, even when a drawing elsewhere came first.
+    TPngImage Two;
+    Load(Two, OneRowFile(3, 8, 2, {254, 254, 254, 254, 254, 254, 1, 2, 3},
+                         {{"gAMA", Gamma100000}, {"tRNS", {0, 255, 0, 255, 0, 255}}}));
+    std::fill_n(Two.HeaderChunk()->PixelRow(0), 6, uint8_t(9));
+    Two.ForgetOverdrawnLookalikes(TRect{1, 0, 3, 1});
+    std::fill_n(Two.HeaderChunk()->PixelRow(0), 6, uint8_t(255));
+    EXPECT_EQ(Two.HeaderChunk()->LookalikeRow(0)[0], 1);
+    EXPECT_EQ(Two.HeaderChunk()->LookalikeRow(0)[1], 0);
+    Two.ForgetOverdrawnLookalikes(TRect{-5, -5, 100, 100});
+    EXPECT_EQ(Two.KeyPixels(), (TBytes{0, 1, 0}));
 
     // Grey of 16 bits: pixel 0 has the key's high byte only.
     TPngImage Grey;

@@ -81,6 +81,58 @@ TEST(SkinDescription, InheritedReadsFollowParentsAndStopAtLoops)
     }
 }
 
+namespace {
+// Sections S0 .. S<Count-1>, each but the first the child of the one before; the first holds
+// COLOR, and a loop closes the chain when Loop is set.
+std::string ChainOf(size_t Count, bool Loop = false)
+{
+    std::string Text = "[S0]\nCOLOR=7\n" + std::string(Loop ? "PARENTCLASS=S" + std::to_string(Count - 1) + "\n" : "");
+    for (size_t I = 1; I < Count; ++I)
+        Text += "[S" + std::to_string(I) + "]\nPARENTCLASS=s" + std::to_string(I - 1) + "\n";
+    return Text;
+}
+}  // namespace
+
+TEST(SkinDescription, ParentChainsAreBoundedAndALongerOneIsRefused)
+{
+    const struct {
+        const char* Name;
+        size_t Count;
+        bool Loop;
+        int Color;  // of the last section; 0 when the text is refused
+    } Cases[] = {
+        {"as many parents as allowed", MaxParentDepth + 1, false, 7},
+        {"one parent more", MaxParentDepth + 2, false, 0},
+        {"1600 sections in one chain", 1600, false, 0},
+        // A loop passes each section once: it is as long as its sections, and no longer.
+        {"a loop of as many sections as allowed", MaxParentDepth + 1, true, 7},
+        {"a loop of one section more", MaxParentDepth + 2, true, 0},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TkSkinDescription Description;
+        const std::string Last = "S" + std::to_string(C.Count - 1);
+        if (C.Color == 0) {
+            try {
+                Description.SetText(ChainOf(C.Count, C.Loop));
+                ADD_FAILURE() << "no exception";
+            } catch (const EIniFileException& E) {
+                EXPECT_NE(E.Message().find("' has more than 64 parent sections"), std::string::npos) << E.Message();
+            }
+            EXPECT_TRUE(Description.SectionNames().empty());
+            continue;
+        }
+        Description.SetText(ChainOf(C.Count, C.Loop));
+        EXPECT_EQ(Description.ReadInheritedInteger(Last, "COLOR", 0), C.Color);
+        EXPECT_EQ(Description.ReadInheritedInteger(Last, "GLOW", 3), 3);
+    }
+    try {
+        DescriptionOf(ChainOf(MaxParentDepth + 2));
+    } catch (const EIniFileException& E) {
+        EXPECT_EQ(E.Message(), "Skin section 'S65' has more than 64 parent sections");
+    }
+}
+
 TEST(SkinDescription, DescriptorFormsGiveTheirFields)
 {
     using F = TkDescriptorForm;
@@ -155,15 +207,15 @@ TEST(SkinDescription, DescriptorFormsGiveTheirFields)
 
 TEST(SkinDescription, ValuesWithoutAnImageAndBadColumns)
 {
-    for (const char* Value :
-         {"", "plain text", "#", "Button#", "Button#(1,2,3,4)", "Button#(1,2,3)(3,0,0)", "Big.jpg", "!Face.gif!1!0!0",
-          "!Face.bmp!1!0!4", "@0040,0000,0064,0008,3,2", "Button#(0,0,9,9)(1,2,0)"}) {
+    for (const char* Value : {"", "plain text", "#", "Button#", "Big.jpg", "!Face.gif!1!0!0", "!Face.bmp!1!0!4",
+                              "@0040,0000,0064,0008,3,2", "Button#(0,0,9,9)(1,2,0)"}) {
         SCOPED_TRACE(Value);
         EXPECT_FALSE(ParseImageDescriptor(Value).has_value());
     }
     for (const char* Value :
          {"@0040,0000,0064,0008,3", "^0000,0000,0036,0024", "~0040,0010,0045,0014,0", "@00x0,0000,0064,0008,3,0",
-          "!Face.bmp!three!1!0", "!Face.bmp!1!0", "Button#(a,0,9,9)(1,0,0)"}) {
+          "!Face.bmp!three!1!0", "!Face.bmp!1!0", "Button#(a,0,9,9)(1,0,0)", "Button#(1,2,3,4)",
+          "Button#(1,2,3)(3,0,0)", "Button#(0,0,9,9)(1,0)", "Button# 0,0,9,9"}) {
         SCOPED_TRACE(Value);
         EXPECT_THROW(ParseImageDescriptor(Value), EConvertError);
     }

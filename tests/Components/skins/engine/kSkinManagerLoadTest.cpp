@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/StringList.h"
 #include "platform/stdctrls/Menus.h"
+#include "tests/Components/skins/TestPngFiles.h"
 #include "tests/Components/skins/TestSkinFolder.h"
 #include "tests/platform/ControlsFixture.h"
 
@@ -445,6 +447,10 @@ TEST_F(TSkinLoadFixture, SectionsInheritThroughParentsAndStopAtLoops)
     EXPECT_EQ((std::array<int, 4>{Data.BICloseGlowCount, Data.BICloseGlowMargin, Data.BIMaxGlowCount,
                                   Data.BIMinGlowMargin}),
               (std::array<int, 4>{1, 3, 0, 0}));
+
+    // Run again with no description open, the section reader still empties its array first.
+    Manager->LoadAllGeneralData();
+    EXPECT_TRUE(Manager->Sections().empty());
 }
 
 TEST_F(TSkinLoadFixture, CommonSectionsAddWhatTheSkinLacks)
@@ -585,6 +591,8 @@ TEST_F(TSkinLoadFixture, HueAndSaturationChangeColouredPixelsAndSectionColours)
              Manager->SetSaturation(40);
          },
          [](TColor C) { return ChangeSaturation(C, -40); }},
+        // The amount is taken modulo 101 before its sign changes: 2147483648 mod 101 is 34.
+        {[&] { Manager->SetSaturation(INT_MIN); }, [](TColor C) { return ChangeSaturation(C, 34); }},
     };
     for (const TCase& Case : Cases) {
         Case.Apply();
@@ -757,6 +765,100 @@ TEST_F(TSkinLoadFixture, AFailedLoadLeavesNoSkinAndRaises)
     Manager->SetSkinName("Tarn");
     EXPECT_TRUE(Manager->SkinData()->Active);
     Form->Free();
+}
+
+namespace {
+testskin::TBytes BytesOf(const std::string& Text)
+{
+    return testskin::TBytes(Text.begin(), Text.end());
+}
+
+// A one-bit grey PNG of Side x Side black pixels: a few kilobytes for millions of pixels.
+testskin::TBytes BlackPng(uint32_t Side)
+{
+    testpng::TBytes Raw;
+    for (uint32_t Y = 0; Y < Side; ++Y)
+        Raw.insert(Raw.end(), (Side + 7) / 8 + 1, 0);
+    testpng::TBytes File = testpng::Signature();
+    testpng::Append(File, testpng::Header(Side, Side, 1, 0, false));
+    testpng::Append(File, testpng::Chunk("IDAT", testpng::Deflated(Raw)));
+    testpng::Append(File, testpng::Chunk("IEND", {}));
+    return File;
+}
+
+// Sections S0 .. S<Count-1> of one PARENTCLASS chain; S0 has a colour and a border image.
+std::string ChainSkin(int Count)
+{
+    std::string Text = "[GLOBALINFO]\r\n[S0]\r\nCOLOR=255\r\nBORDERSMASK=Face.bmp\r\n";
+    for (int I = 1; I < Count; ++I)
+        Text += "[S" + std::to_string(I) + "]\r\nPARENTCLASS=S" + std::to_string(I - 1) + "\r\n";
+    return Text;
+}
+}  // namespace
+
+TEST_F(TSkinLoadFixture, ParentChainsAreFollowedOnceAndALongerOneThanTheBoundIsRefused)
+{
+    const testskin::TItems Tarn = testskin::TarnItems(Skins.Scratch());
+    const auto Face = std::find_if(Tarn.begin(), Tarn.end(), [](const auto& Item) { return Item.first == "Face.bmp"; });
+    ASSERT_NE(Face, Tarn.end());
+    Skins.AddFolder("Deep", {{"Options.dat", BytesOf(ChainSkin(int(MaxParentDepth) + 1))}, *Face});
+    Skins.AddFolder("Long", {{"Options.dat", BytesOf(ChainSkin(1600))}, *Face});
+    Manager->SetSkinName("Deep");
+    ASSERT_TRUE(Manager->SkinData()->Active);
+    const std::string Last = "S" + std::to_string(MaxParentDepth);
+    EXPECT_EQ(Section(Last).Color, 255);
+    EXPECT_EQ(Section(Last).BorderIndex, Manager->FindMaskIndex("S0", "BORDERSMASK"));
+    EXPECT_GE(Section(Last).BorderIndex, 0);
+    try {
+        Manager->SetSkinName("Long");
+        ADD_FAILURE() << "no exception";
+    } catch (const EIniFileException& E) {
+        EXPECT_EQ(E.Message(), "Skin section 'S65' has more than 64 parent sections");
+    }
+    EXPECT_FALSE(Manager->SkinData()->Active);
+    EXPECT_TRUE(Manager->Sections().empty());
+
+    // A stored skin's sections are held to the same bound.
+    TkStoredSkin* Stored = Manager->InternalSkins().Add();
+    Stored->Name = "StoredLong";
+    for (int I = 0; I <= int(MaxParentDepth) + 1; ++I) {
+        TkSkinGeneral& Each = Stored->GeneralData.emplace_back();
+        Each.SectionName = "S" + std::to_string(I);
+        Each.ParentClass = I == 0 ? "" : "S" + std::to_string(I - 1);
+    }
+    EXPECT_THROW(Manager->SetSkinName("StoredLong"), EIniFileException);
+    EXPECT_TRUE(Manager->Sections().empty());
+}
+
+TEST_F(TSkinLoadFixture, ASkinWhoseImagesHoldMoreThanTheBoundIsRefused)
+{
+    // One small file of 4096 x 4096 pixels named by Keys keys: each key holds a bitmap of
+    // its own, and four of them reach the bound exactly.
+    const testskin::TBytes Big = BlackPng(4096);
+    const auto Skin = [&Big](int Keys) {
+        std::string Text = "[GLOBALINFO]\r\n[PANEL]\r\n";
+        for (int I = 0; I < Keys; ++I)
+            Text += "IMG" + std::to_string(I) + "=!Big.png!1!0!0\r\n";
+        return testskin::TItems{{"Options.dat", BytesOf(Text)}, {"Big.png", Big}};
+    };
+    ASSERT_LT(Big.size(), size_t(64) << 10);
+    Skins.AddFolder("Four", Skin(4));
+    Skins.AddFolder("Twelve", Skin(12));
+    Manager->SetSkinName("Four");
+    ASSERT_TRUE(Manager->SkinData()->Active);
+    uint64_t Pixels = 0;
+    for (const TkMaskData& Each : Manager->Images())
+        Pixels += Each.Bmp ? uint64_t(Each.Bmp->Width()) * uint64_t(Each.Bmp->Height()) : 0;
+    EXPECT_EQ(Manager->Images().size(), 4u);
+    EXPECT_EQ(Pixels, MaxSkinPixels);
+    try {
+        Manager->SetSkinName("Twelve");
+        ADD_FAILURE() << "no exception";
+    } catch (const EInvalidGraphic& E) {
+        EXPECT_EQ(E.Message(), "The skin's images hold more than 67108864 pixels");
+    }
+    EXPECT_FALSE(Manager->SkinData()->Active);
+    EXPECT_TRUE(Manager->Images().empty());
 }
 
 TEST_F(TSkinLoadFixture, EveryFormHearsOnceAndTheManagersFormsRepaintOnce)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Components/skins/files/ZInflateStream.h"
+#include "tests/support/PeakHeap.h"
 
 namespace {
 using TConvertorPtr = std::unique_ptr<TskSkinConvertor, TObjectDeleter>;
@@ -225,6 +226,34 @@ TEST_F(SkinPack, ANameOf260BytesAndAnItemOf64MiBAreWithinTheBounds)
     EXPECT_EQ(Convertor->ImageCount(), 2);
     EXPECT_EQ(Convertor->Images()[0].Name, LongName);
     EXPECT_EQ(Convertor->Images()[1].Data->Size(), skzfile::MaxUnpackedSize);
+}
+
+TEST_F(SkinPack, ItemsBeyondTheBoundOfTheWholeSkinAreRefusedBeforeTheyAreUnpacked)
+{
+    // 48 items of 64 MiB of zeros, each within its own bound: about 3 MB packed.
+    const std::vector<uint8_t> Item = TPack().Zlib(std::string(size_t(skzfile::MaxUnpackedSize), '\0')).Bytes;
+    TPack Bomb = Header(49).Item("Options.dat", "[GLOBALINFO]");
+    for (int I = 0; I < 48; ++I) {
+        const std::string Name = "I" + std::to_string(I) + ".bmp";
+        Bomb.Int(int32_t(Name.size())).Text(Name).Int(skzfile::MaxUnpackedSize);
+        Bomb.Bytes.insert(Bomb.Bytes.end(), Item.begin(), Item.end());
+    }
+    const TPeakHeap Peak;
+    try {
+        LoadBytes(Bomb.Bytes);
+        ADD_FAILURE() << "no exception";
+    } catch (const EReadError& E) {
+        EXPECT_EQ(E.Message(), "The packed skin unpacks to more than 128 MB");
+    }
+    // The options and one large item fit; the next would pass the bound.
+    EXPECT_EQ(Convertor->ImageCount(), 1);
+    if (Peak.Counts()) {
+        EXPECT_LT(Peak.Bytes(), size_t(skzfile::MaxTotalUnpackedSize) + Bomb.Bytes.size() + (size_t(16) << 20));
+    }
+    // Cleared, the converter counts afresh.
+    Convertor->Clear();
+    LoadBytes(Header(2).Item("A.bmp", std::string(size_t(skzfile::MaxUnpackedSize), 'a')).Item("B.bmp", "b").Bytes);
+    EXPECT_EQ(Convertor->ImageCount(), 2);
 }
 
 TEST_F(SkinPack, ABreachOfAFormatBoundRaisesTheStreamReadErrorAndKeepsEarlierItems)
