@@ -240,8 +240,10 @@ void TkScrollBar::SetCurPos(int64_t Value)
         SendMessageA(Handle(), Msg, Code, reinterpret_cast<LPARAM>(Handle()));
     FNeedsRepaint = true;
     RepaintIfNeeded();
+    // As from the linked control's own bar (no bar window named): a message naming this bar
+    // would be reflected back to it and the linked control would never scroll.
     if (FSendToLinked && FLinkedControl && FLinkedControl->HandleAllocated() && HandleAllocated())
-        SendMessageA(FLinkedControl->Handle(), Msg, Code, reinterpret_cast<LPARAM>(Handle()));
+        SendMessageA(FLinkedControl->Handle(), Msg, Code, 0);
 }
 
 void TkScrollBar::Step(int Delta)
