@@ -657,6 +657,7 @@ void TkScrollBar::WndProc(TMessage& Message)
         RecreateKeepingPosition(true);
         return;
     }
+    // The bar's own manager decides, as for every other skinned step of the bar.
     if (Message.Msg == WM_PRINT && IsSkinActive()) {
         SendMessageA(Handle(), WM_PAINT, Message.WParam, Message.LParam);
         Perform(WM_NCPAINT, Message.WParam, Message.LParam);
@@ -685,6 +686,8 @@ void TkScrollBar::WndProc(TMessage& Message)
             RepaintIfNeeded();
             break;
         case WM_CAPTURECHANGED:
+            // A press whose release never comes (the capture taken elsewhere) gives the
+            // hints back all the same.
             if (TWMCaptureChanged{Message}.NewCapture() != Handle())
                 GiveHintsBack();
             break;
