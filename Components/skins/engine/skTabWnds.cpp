@@ -419,6 +419,8 @@ void TskTabControlWnd::PaintTab(int Index, int State, TPoint Offset, TBitmap* Bm
     }
     if (!Manager->IsValidSkinIndex(Section))
         Section = -1;
+    // Only a section with its border image paints the background; the section alone still
+    // gives the text its colours.
     if (Section >= 0 && Manager->IsValidImgIndex(Border)) {
         std::unique_ptr<TBitmap, TObjectDeleter> T(CreateBmp24(R.Width(), R.Height()));
         HDC Target = Bmp->Canvas()->Handle();
@@ -446,7 +448,6 @@ void TskTabControlWnd::PaintTab(int Index, int State, TPoint Offset, TBitmap* Bm
             RestoreDC(Target, Saved);
         }
     }
-    // A section without its border image still gives the text its colours.
     TRect R2 = R;
     OffsetRect(R2, Offset.X, Offset.Y);
     PaintTabText(Index, State, R2, Bmp, Section);
