@@ -883,10 +883,12 @@ protected:
     // Runs this tree's OLE drag from the client point HotSpot: BeginOLEDrag, the
     // platform's modal drag loop, then EndOLEDrag with the effect it ended with.
     void ExecuteOLEDrag(TPoint HotSpot);
-    // Answers the data object of the drag (the caller owns the reference).
-    IDataObject* BeginOLEDrag(TPoint HotSpot);
+    // Answers the data object of the drag. A start that raises ends the drag at once.
+    TOleRef<IDataObject> BeginOLEDrag(TPoint HotSpot);
     DWORD AllowedDragEffects() const;
     void EndOLEDrag(DWORD Effect);
+    // Empties the drag selection and leaves the dragging state, however the drag ended.
+    void FinishOLEDrag();
     void BuildDragImage(TPoint HotSpot, IDataObject* DataObject);
     void RedrawAroundDragImage(TBaseDataTree* SourceTree, const TRect& TreeRect, bool UpdateNCArea,
                                bool ReshowDragImage);
