@@ -67,6 +67,11 @@ public:
     // Copies another tree's settings (not its nodes).
     void Assign(TPersistent* Source) override;
     void Loaded() override;
+    // The legacy form-stream property "Options": a set of the older option names
+    // ("voMultiSelect", "voShowRoot" ...), each giving the option of the same name with
+    // the prefix "to"; afterwards the five option sets hold just those. Read, never
+    // written. A value that is no set is passed over, a name of no option ignored.
+    void ReadLegacyOptions(TStream* Stream);
 
     // --- internal states and the update lock (BaseDataTree.cpp) ---
     TDataTreeStates TreeStates() const { return TDataTreeStates::FromBits(FStates.load()); }

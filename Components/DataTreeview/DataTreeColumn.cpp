@@ -6,6 +6,7 @@
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
+#include "platform/core/FormValues.h"
 #include "platform/core/Format.h"
 
 TDataTreeColumn::TDataTreeColumn(TDataTreeColumns* Collection) : FCollection(Collection)
@@ -69,6 +70,26 @@ void TDataTreeColumn::SetText(const std::wstring& Value)
         return;
     FText = Value;
     Changed(false);
+}
+
+void TDataTreeColumn::WriteWideText(TStream* Stream) const
+{
+    WriteWideStringValue(Stream, FText);
+}
+
+void TDataTreeColumn::ReadWideText(TStream* Stream)
+{
+    SetText(ReadWideStringValue(Stream));
+}
+
+void TDataTreeColumn::WriteWideHint(TStream* Stream) const
+{
+    WriteWideStringValue(Stream, FHint);
+}
+
+void TDataTreeColumn::ReadWideHint(TStream* Stream)
+{
+    FHint = ReadWideStringValue(Stream);
 }
 
 void TDataTreeColumn::SetWidth(int Value)

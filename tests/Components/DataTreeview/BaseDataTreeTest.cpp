@@ -6,6 +6,7 @@
 
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "tests/Components/DataTreeview/DataTreeFixture.h"
+#include "tests/Components/DataTreeview/HexBytes.h"
 
 namespace {
 
@@ -272,6 +273,83 @@ TEST(DataTreeCore, AssignCopiesSettingsButNoNodes)
     EXPECT_EQ(Dest->TotalCount(), 3u);
     EXPECT_FALSE(Dest->GetFirstNoInit()->States.Contains(nsInitialUserData));
     EXPECT_TRUE(TreeIsConsistent(Dest.get()));
+}
+
+TEST(DataTreeCore, TheLegacyOptionsSetGivesTheOptionsOfTheSameNames)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<uint8_t> Stored;
+        TDTPaintOptions Paint;
+        TDTAnimationOptions Animation;
+        TDTAutoOptions Auto;
+        TDTSelectionOptions Selection;
+        TDTMiscOptions Misc;
+    };
+    const TCase Cases[] = {
+        {"multi-select and root",
+         FormSetBytes({"voMultiSelect", "voShowRoot"}),
+         {toShowRoot},
+         {},
+         {},
+         {toMultiSelect},
+         {}},
+        {"one of each set",
+         FormSetBytes({"voAnimatedToggle", "voAutoSpanColumns", "voHotTrack", "voFullRowSelect", "voEditable"}),
+         {toHotTrack},
+         {toAnimatedToggle},
+         {toAutoSpanColumns},
+         {toFullRowSelect},
+         {toEditable}},
+        {"a name of no option", FormSetBytes({"voShowButtons", "voFlatButtons"}), {toShowButtons}, {}, {}, {}, {}},
+        {"empty set", FormSetBytes({}), {}, {}, {}, {}, {}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTreePtr Tree = MakeTree();
+        TMemoryStream Stream;
+        Stream.WriteBuffer(C.Stored.data(), static_cast<int32_t>(C.Stored.size()));
+        Stream.SetPosition(0);
+        Tree->ReadLegacyOptions(&Stream);
+        TCustomDataTreeOptions* Options = Tree->TreeOptions();
+        EXPECT_EQ(Options->PaintOptions(), C.Paint);
+        EXPECT_EQ(Options->AnimationOptions(), C.Animation);
+        EXPECT_EQ(Options->AutoOptions(), C.Auto);
+        EXPECT_EQ(Options->SelectionOptions(), C.Selection);
+        EXPECT_EQ(Options->MiscOptions(), C.Misc);
+        EXPECT_EQ(Stream.Position(), Stream.Size());
+    }
+}
+
+TEST(DataTreeCore, ALegacyOptionsValueThatIsNoSetChangesNothing)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<uint8_t> Stored;
+        bool Raises;
+    };
+    const TCase Cases[] = {
+        {"an integer", BytesFromHex("04 01020304"), false},
+        {"a string", BytesFromHex("06 03 616263"), false},
+        {"a set cut off", BytesFromHex("0B 0D 76 6F"), true},
+        {"an unknown kind", BytesFromHex("7F"), true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTreePtr Tree = MakeTree();
+        TMemoryStream Stream;
+        Stream.WriteBuffer(C.Stored.data(), static_cast<int32_t>(C.Stored.size()));
+        Stream.SetPosition(0);
+        if (C.Raises) {
+            EXPECT_THROW(Tree->ReadLegacyOptions(&Stream), EReadError);
+        } else {
+            Tree->ReadLegacyOptions(&Stream);
+            EXPECT_EQ(Stream.Position(), Stream.Size());
+        }
+        EXPECT_EQ(Tree->TreeOptions()->PaintOptions(), DefaultPaintOptions);
+        EXPECT_EQ(Tree->TreeOptions()->MiscOptions(), DefaultMiscOptions);
+        EXPECT_EQ(Tree->TreeOptions()->AutoOptions(), DefaultAutoOptions);
+    }
 }
 
 TEST(DataTreeCore, AssigningFromSomethingElseFails)
