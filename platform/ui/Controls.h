@@ -46,6 +46,7 @@
 #include "platform/core/Types.h"
 #include "platform/ui/UiTypes.h"
 
+class TBasicAction;
 class TControl;
 class TWinControl;
 class TCustomForm;
@@ -198,6 +199,12 @@ public:
     // and call the old one for what it does not handle.
     std::function<void(TMessage&)> WindowProc;
     intptr_t Perform(uint32_t Msg, uintptr_t WParam, intptr_t LParam);
+
+    // An action that neither its list nor its own handler took reaches the focused
+    // control; a control that runs the action, or says whether it is enabled, answers
+    // true. The base takes none.
+    virtual bool ExecuteAction(TBasicAction*) { return false; }
+    virtual bool UpdateAction(TBasicAction*) { return false; }
     intptr_t Perform(TMessage& Message);
 
     TWinControl* Parent() const { return FParent; }
