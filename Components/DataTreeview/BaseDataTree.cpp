@@ -11,6 +11,7 @@
 #include "Components/DataTreeview/DataTreeWorker.h"
 #include "platform/core/FormValues.h"
 #include "platform/core/Numbers.h"
+#include "platform/stdctrls/StdActns.h"
 
 namespace {
 
@@ -594,6 +595,54 @@ void TBaseDataTree::ReadLegacyOptions(TStream* Stream)
     FOptions->SetAutoOptions(Auto);
     FOptions->SetSelectionOptions(Selection);
     FOptions->SetMiscOptions(Misc);
+}
+
+bool TBaseDataTree::ExecuteAction(TBasicAction* Action)
+{
+    if (inherited::ExecuteAction(Action))
+        return true;
+    const bool ReadOnly = FOptions->MiscOptions().Contains(toReadOnly);
+    if (Is<TEditSelectAll>(Action))
+        SelectAll(false);
+    else if (Is<TEditCopy>(Action))
+        CopyToClipboard();
+    else if (ReadOnly)
+        return false;
+    else if (Is<TEditCut>(Action))
+        CutToClipboard();
+    else if (Is<TEditPaste>(Action))
+        PasteFromClipboard();
+    else if (Is<TEditDelete>(Action))
+        DeleteSelectedNodes();
+    else
+        return false;
+    return true;
+}
+
+bool TBaseDataTree::UpdateAction(TBasicAction* Action)
+{
+    if (inherited::UpdateAction(Action))
+        return true;
+    auto* Edit = dynamic_cast<TEditAction*>(Action);
+    if (!Edit || !Focused())
+        return false;
+    const bool Selected = FSelectionCount > 0;
+    const bool Formats = FClipboardFormats->Count() > 0;
+    // A read-only tree takes no cut, paste or delete, so they show disabled.
+    const bool Changeable = !FOptions->MiscOptions().Contains(toReadOnly);
+    if (Is<TEditCut>(Action))
+        Edit->SetEnabled(Selected && Formats && Changeable);
+    else if (Is<TEditCopy>(Action))
+        Edit->SetEnabled(Selected && Formats);
+    else if (Is<TEditPaste>(Action))
+        Edit->SetEnabled(Changeable);
+    else if (Is<TEditDelete>(Action))
+        Edit->SetEnabled(Selected && Changeable);
+    else if (Is<TEditSelectAll>(Action))
+        Edit->SetEnabled(FOptions->SelectionOptions().Contains(toMultiSelect) && VisibleCount() > 0);
+    else
+        return false;
+    return true;
 }
 
 void TBaseDataTree::Loaded()

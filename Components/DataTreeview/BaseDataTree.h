@@ -72,6 +72,10 @@ public:
     // the prefix "to"; afterwards the five option sets hold just those. Read, never
     // written. A value that is no set is passed over, a name of no option ignored.
     void ReadLegacyOptions(TStream* Stream);
+    // The standard edit actions, while the tree has the focus: select all, copy and,
+    // unless the tree is read-only, cut, paste and delete.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
 
     // --- internal states and the update lock (BaseDataTree.cpp) ---
     TDataTreeStates TreeStates() const { return TDataTreeStates::FromBits(FStates.load()); }
