@@ -545,6 +545,8 @@ void TBaseDataTree::Assign(TPersistent* Source)
     SetHintMode(Tree->HintMode());
     SetHotCursor(Tree->HotCursor());
     SetImages(Tree->Images());
+    SetImeMode(Tree->ImeMode());
+    SetImeName(Tree->ImeName());
     SetIndent(Tree->Indent());
     SetMargin(Tree->Margin());
     SetNodeAlignment(Tree->NodeAlignment());

@@ -260,6 +260,8 @@ TEST(DataTreeCore, AssignCopiesSettingsButNoNodes)
     Source->SetDefaultNodeHeight(22);
     Source->SetChangeDelay(70);
     Source->Colors()->SetGridLineColor(clRed);
+    Source->SetImeMode(imHira);
+    Source->SetImeName("Test IME");
     AddChildren(Source.get(), nullptr, 3, 1);
     TTreePtr Dest(New<TTestTree>(nullptr));
     Dest->SetNodeDataSize(4);
@@ -269,6 +271,8 @@ TEST(DataTreeCore, AssignCopiesSettingsButNoNodes)
     EXPECT_EQ(Dest->DefaultNodeHeight(), 22u);
     EXPECT_EQ(Dest->ChangeDelay(), 70u);
     EXPECT_EQ(Dest->Colors()->GridLineColor(), clRed);
+    EXPECT_EQ(Dest->ImeMode(), imHira);
+    EXPECT_EQ(Dest->ImeName(), "Test IME");
     EXPECT_EQ(Dest->NodeDataSize(), static_cast<int>(sizeof(void*)));
     EXPECT_EQ(Dest->TotalCount(), 3u);
     EXPECT_FALSE(Dest->GetFirstNoInit()->States.Contains(nsInitialUserData));
