@@ -143,6 +143,8 @@ void TDataTreeColumn::SetMinWidth(int Value)
 
 void TDataTreeColumn::SetMaxWidth(int Value)
 {
+    // No cap at 10000: that limit was for the Windows 9x family, which the program does
+    // not run on.
     Value = std::max(Value, FMinWidth);
     if (Value == FMaxWidth)
         return;

@@ -428,6 +428,7 @@ HRESULT TBaseDataTree::DragOver(TObject* Source, DWORD KeyState, TDragState Drag
                 }
             }
         } else if (ImageTree && Scrolled) {
+            // A step that moved nothing (at a scroll end) leaves nothing to redraw.
             RedrawAroundDragImage(ImageTree, ClientRect(), Scrolled, !ImageMoves);
         }
         if (HandleAllocated())

@@ -356,6 +356,63 @@ TEST(DataTreeCore, ALegacyOptionsValueThatIsNoSetChangesNothing)
     }
 }
 
+TEST(DataTreeCore, ScalingChangesTheDefaultNodeHeightOnlyWithAutoChangeScale)
+{
+    struct TCase {
+        const char* Name;
+        bool AutoChangeScale;
+        int M;
+        int D;
+        uint32_t Expected;
+    };
+    const TCase Cases[] = {
+        {"scaled up", true, 3, 2, 27},
+        {"scaled down, rounded", true, 3, 4, 14},
+        {"same factor", true, 4, 4, 18},
+        {"without the option", false, 3, 2, 18},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTreePtr Tree = MakeTree();
+        TCustomDataTreeOptions* Options = Tree->TreeOptions();
+        if (C.AutoChangeScale)
+            Options->SetAutoOptions(Options->AutoOptions() + TDTAutoOptions{toAutoChangeScale});
+        Tree->ScaleBy(C.M, C.D);
+        EXPECT_EQ(Tree->DefaultNodeHeight(), C.Expected);
+    }
+}
+
+TEST(DataTreeCore, TheBorderStyleAndCtl3DChooseTheWindowBorder)
+{
+    struct TCase {
+        const char* Name;
+        TBorderStyle Border;
+        bool Ctl3D;
+        bool ClientEdge;
+        bool PlainBorder;
+    };
+    const TCase Cases[] = {
+        {"single, 3-D", bsSingle, true, true, false},
+        {"single, flat", bsSingle, false, false, true},
+        {"none", bsNone, true, false, false},
+    };
+    TFormPtr Form = MakeHostForm();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTestTree* Tree = PlaceTree(Form.get());
+        Tree->SetCtl3D(C.Ctl3D);
+        Tree->SetBorderStyle(C.Border);
+        Tree->HandleNeeded();
+        const LONG_PTR Style = GetWindowLongPtrA(Tree->Handle(), GWL_STYLE);
+        const LONG_PTR ExStyle = GetWindowLongPtrA(Tree->Handle(), GWL_EXSTYLE);
+        EXPECT_EQ((ExStyle & WS_EX_CLIENTEDGE) != 0, C.ClientEdge);
+        EXPECT_EQ((Style & WS_BORDER) != 0, C.PlainBorder);
+        EXPECT_NE(Style & WS_CLIPCHILDREN, 0);
+        EXPECT_NE(Style & WS_CLIPSIBLINGS, 0);
+        Tree->Free();
+    }
+}
+
 TEST(DataTreeCore, AssigningFromSomethingElseFails)
 {
     TTreePtr Tree = MakeTree();
