@@ -67,6 +67,15 @@ public:
     // Copies another tree's settings (not its nodes).
     void Assign(TPersistent* Source) override;
     void Loaded() override;
+    // The legacy form-stream property "Options": a set of the older option names
+    // ("voMultiSelect", "voShowRoot" ...), each giving the option of the same name with
+    // the prefix "to"; afterwards the five option sets hold just those. Read, never
+    // written. A value that is no set is passed over, a name of no option ignored.
+    void ReadLegacyOptions(TStream* Stream);
+    // The standard edit actions, while the tree has the focus: select all, copy and,
+    // unless the tree is read-only, cut, paste and delete.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
 
     // --- internal states and the update lock (BaseDataTree.cpp) ---
     TDataTreeStates TreeStates() const { return TDataTreeStates::FromBits(FStates.load()); }
@@ -883,10 +892,12 @@ protected:
     // Runs this tree's OLE drag from the client point HotSpot: BeginOLEDrag, the
     // platform's modal drag loop, then EndOLEDrag with the effect it ended with.
     void ExecuteOLEDrag(TPoint HotSpot);
-    // Answers the data object of the drag (the caller owns the reference).
-    IDataObject* BeginOLEDrag(TPoint HotSpot);
+    // Answers the data object of the drag. A start that raises ends the drag at once.
+    TOleRef<IDataObject> BeginOLEDrag(TPoint HotSpot);
     DWORD AllowedDragEffects() const;
     void EndOLEDrag(DWORD Effect);
+    // Empties the drag selection and leaves the dragging state, however the drag ended.
+    void FinishOLEDrag();
     void BuildDragImage(TPoint HotSpot, IDataObject* DataObject);
     void RedrawAroundDragImage(TBaseDataTree* SourceTree, const TRect& TreeRect, bool UpdateNCArea,
                                bool ReshowDragImage);

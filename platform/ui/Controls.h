@@ -46,6 +46,7 @@
 #include "platform/core/Types.h"
 #include "platform/ui/UiTypes.h"
 
+class TBasicAction;
 class TControl;
 class TWinControl;
 class TCustomForm;
@@ -88,6 +89,20 @@ enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
 enum TDragMode : uint8_t { dmManual, dmAutomatic };
 enum TDragKind : uint8_t { dkDrag, dkDock };
 enum TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
+enum TImeMode : uint8_t {
+    imDisable,
+    imClose,
+    imOpen,
+    imDontCare,
+    imSAlpha,
+    imAlpha,
+    imHira,
+    imSKata,
+    imKata,
+    imChinese,
+    imSHanguel,
+    imHanguel,
+};
 
 enum TControlStyleItem : uint8_t {
     csAcceptsControls,
@@ -198,6 +213,12 @@ public:
     // and call the old one for what it does not handle.
     std::function<void(TMessage&)> WindowProc;
     intptr_t Perform(uint32_t Msg, uintptr_t WParam, intptr_t LParam);
+
+    // An action that neither its list nor its own handler took reaches the focused
+    // control; a control that runs the action, or says whether it is enabled, answers
+    // true. The base takes none.
+    virtual bool ExecuteAction(TBasicAction*) { return false; }
+    virtual bool UpdateAction(TBasicAction*) { return false; }
     intptr_t Perform(TMessage& Message);
 
     TWinControl* Parent() const { return FParent; }
@@ -554,6 +575,15 @@ public:
     void SetBevelWidth(int Value);
     bool DockSite() const { return FDockSite; }
     void SetDockSite(bool Value) { FDockSite = Value; }
+    // The input method while the window has the focus: imDisable takes it from the window,
+    // imClose and imOpen close and open it, the others open it in their conversion mode,
+    // imDontCare leaves it alone. ImeName, when set, is the description of the IME to
+    // switch to while focused; the keyboard layout before it comes back with the focus
+    // leaving.
+    TImeMode ImeMode() const { return FImeMode; }
+    void SetImeMode(TImeMode Value);
+    const std::string& ImeName() const { return FImeName; }
+    void SetImeName(const std::string& Value);
 
     // Focus and tab order.
     virtual bool CanFocus();
@@ -683,6 +713,10 @@ private:
     void CMRecreateWnd(TMessage& Message);
     void CMParentCtl3DChanged(TMessage& Message);
     void PaintBevels(HDC DC);
+    // Applies ImeMode and ImeName to the focused window; ResetIme gives the keyboard
+    // layout back when the focus leaves.
+    void SetIme();
+    void ResetIme();
 
     HWND FParentWindow = nullptr;
     std::vector<TControl*> FControls;
@@ -695,6 +729,9 @@ private:
     bool FCtl3D = true;
     bool FParentCtl3D = true;
     bool FDockSite = false;
+    TImeMode FImeMode = imDontCare;
+    std::string FImeName;
+    HKL FLayoutBeforeIme = nullptr;
     bool FAskingChildForContext = false;
     int FAlignLevel = 0;
     int FBorderWidth = 0;
