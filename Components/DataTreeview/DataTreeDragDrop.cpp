@@ -182,7 +182,7 @@ IDataObject* TBaseDataTree::BeginOLEDrag(TPoint HotSpot)
     if (HandleAllocated())
         UpdateWindow(Handle());
     FDragSelection = GetSortedSelection(true);
-    DoStateChange({tsOLEDragging}, {tsOLEDragPending, tsClearPending});
+    DoStateChange({tsOLEDragging}, {tsOLEDragPending, tsClearPending, tsToggleFocusedSelection, tsEditPending});
     TDragObject* DragObject = nullptr;
     DoStartDrag(DragObject);
     if (DragObject)

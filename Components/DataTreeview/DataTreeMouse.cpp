@@ -388,9 +388,9 @@ void TBaseDataTree::HandleMouseUp(TMessage& Message, const THitInfo& HitInfo)
     SetMouseCapture(false);
     if (HasState(tsKitDragPending)) {
         DoStateChange({}, {tsKitDragPending});
-        // Also a release over empty space: the hook hears it with no node.
+        // A press that started no drag is a click (over empty space the hook hears it with
+        // no node), so what the press left for its release still happens below.
         Fire(OnNodeClick, this, HitInfo.Node);
-        return;
     }
     if (HasState(tsDrawSelPending) || HasState(tsDrawSelecting)) {
         DoStateChange({}, {tsToggleFocusedSelection, tsDrawSelPending, tsDrawSelecting});
@@ -556,6 +556,8 @@ void TBaseDataTree::MouseMove(TShiftState Shift, int X, int Y)
 
 void TBaseDataTree::StartKitDrag()
 {
+    // The press is no click now: its release keeps the selection as the drag found it.
+    DoStateChange({}, {tsClearPending, tsToggleFocusedSelection, tsEditPending});
     // The tree's own release ends the drag (SendMissingButtonUp); the toolkit must not
     // fake one in the middle of it.
     ExcludeControlState(csLButtonDown);
