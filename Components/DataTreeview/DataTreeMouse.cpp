@@ -256,10 +256,8 @@ void TBaseDataTree::HandleMouseDown(TMessage& Message, THitInfo& HitInfo)
         StopWheelPanning();
         return;
     }
-    if (HasState(tsEditPending)) {
-        StopTimer(dtv::EditTimer);
-        DoStateChange({}, {tsEditPending});
-    }
+    if (HasState(tsEditPending))
+        LeaveEditPending();
     if (HasState(tsEditing) && !DoEndEdit())
         return;
     if (!Focused() && CanFocus())
@@ -435,17 +433,15 @@ void TBaseDataTree::HandleMouseUp(TMessage& Message, const THitInfo& HitInfo)
             if (HandleAllocated())
                 SetTimer(Handle(), dtv::EditTimer, FEditDelay, nullptr);
         } else {
-            DoStateChange({}, {tsEditPending});
+            LeaveEditPending();
         }
     }
 }
 
 void TBaseDataTree::HandleMouseDblClick(TMessage& Message, const THitInfo& HitInfo)
 {
-    if (HasState(tsEditPending)) {
-        StopTimer(dtv::EditTimer);
-        DoStateChange({}, {tsEditPending});
-    }
+    if (HasState(tsEditPending))
+        LeaveEditPending();
     if (HasState(tsEditing) && !DoEndEdit())
         return;
     if (HitInfo.Column == FHeader->Columns()->ClickIndex())
