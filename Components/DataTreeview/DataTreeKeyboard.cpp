@@ -112,7 +112,10 @@ void TBaseDataTree::WMKeyDown(TMessage& Message)
             ShowHelpOfFocusedNode();
         break;
     default:
-        if (CharCode == KeyA && Shift.Contains(ssCtrl))
+        // Ctrl with the letter only: the numeric keypad's 1 shares the letter's lower-case
+        // code, and AltGr (Ctrl and Alt, which a key-down message does not carry) types a
+        // letter of its own on some layouts.
+        if (CharCode == KeyA && Shift.Contains(ssCtrl) && !KeyboardStateToShiftState().Contains(ssAlt))
             SelectAll(true);
         else if (CharCode >= 32 && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt))
             DoStateChange({tsIncrementalSearchPending});

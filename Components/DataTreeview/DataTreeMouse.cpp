@@ -294,6 +294,7 @@ TBaseDataTree::TMouseDownHit TBaseDataTree::ClassifyMouseDown(TMessage& Message,
     TMouseDownHit Hit;
     Hit.OnLabel = HitInfo.Positions.Contains(htOnItemLabel);
     Hit.NewColumn = FFocusedColumn;
+    // Right of the last column there is no cell to move to: the focused column stays.
     if ((Hit.OnLabel || Selection.Contains(toFullRowSelect) || Misc.Contains(toGridExtensions)) &&
         HitInfo.Column != InvalidColumn) {
         Hit.ColumnChange = HitInfo.Column != FFocusedColumn;
@@ -632,6 +633,7 @@ void TBaseDataTree::DoColumnDblClick(TColumnIndex Column, TShiftState Shift, con
 void TBaseDataTree::WMSetCursor(TMessage& Message)
 {
     const TWMSetCursor SetCursor{Message};
+    // Over the scroll bars and the border the platform's cursors stay.
     const bool Own = SetCursor.CursorWnd() == Handle() && SetCursor.HitTest() == HTCLIENT;
     if (!Own || ComponentState().Contains(csDesigning)) {
         inherited::Dispatch(Message);
@@ -766,12 +768,6 @@ bool TBaseDataTree::CollectBandNodes(TColumnIndex MainColumn, int MainColumnLeft
     if (RightToLeft && Alignment != taCenter)
         Alignment = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
 
-    int RightEdge = MaxRight;
-    if (!RightToLeft && FHeader->UseColumns() && FOptions->AutoOptions().Contains(toAutoSpanColumns))
-        for (TColumnIndex Next = Columns->GetNextVisibleColumn(MainColumn); Columns->IsValidColumn(Next);
-             Next = Columns->GetNextVisibleColumn(Next))
-            RightEdge += Columns->Items(Next)->Width();
-
     const int Top = std::min(New.Top, Old.Top);
     const int Bottom = std::max(New.Bottom, Old.Bottom);
     int NodeTop = 0;
@@ -779,10 +775,9 @@ bool TBaseDataTree::CollectBandNodes(TColumnIndex MainColumn, int MainColumnLeft
     for (PDataNode Node = GetNodeAt(0, Top, false, NodeTop); Node && NodeTop < Bottom; Node = GetNextVisible(Node)) {
         const int Height = static_cast<int>(NodeHeight(Node));
         const int TextStart = MainColumnLeft + BandTextIndent(Node);
-        int NodeRight = RightEdge;
+        int NodeRight = MaxRight;
         if (!RightToLeft && FHeader->UseColumns() && FOptions->AutoOptions().Contains(toAutoSpanColumns)) {
             // Only empty cells after the main column carry its text on.
-            NodeRight = MaxRight;
             for (TColumnIndex Next = Columns->GetNextVisibleColumn(MainColumn);
                  Columns->IsValidColumn(Next) && ColumnIsEmpty(Node, Next); Next = Columns->GetNextVisibleColumn(Next))
                 NodeRight += Columns->Items(Next)->Width();

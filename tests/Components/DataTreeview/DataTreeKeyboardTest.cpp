@@ -143,21 +143,19 @@ TEST_F(KeyboardTest, OnlyCtrlAndTheLetterASelectAll)
     struct TCase {
         const char* Name;
         WPARAM Key;
-        bool Ctrl;
+        std::vector<int> Held;
         std::vector<int> Expected;
     };
     const TCase Cases[] = {
-        {"ctrl+A", 'A', true, {1, 2, 3, 4}},
-        {"ctrl with numeric keypad 1", VK_NUMPAD1, true, {3}},
-        {"A alone", 'A', false, {3}},
+        {"ctrl+A", 'A', {VK_CONTROL}, {1, 2, 3, 4}},
+        {"ctrl with numeric keypad 1", VK_NUMPAD1, {VK_CONTROL}, {3}},
+        {"A alone", 'A', {}, {3}},
+        {"AltGr+A", 'A', {VK_CONTROL, VK_MENU}, {3}},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         FocusAndSelect(3);
-        if (C.Ctrl)
-            Press(C.Key, {VK_CONTROL});
-        else
-            Press(C.Key);
+        Press(C.Key, C.Held);
         EXPECT_EQ(SelectedIds(), C.Expected);
     }
 }
