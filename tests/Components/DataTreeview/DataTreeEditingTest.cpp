@@ -332,6 +332,29 @@ TEST_F(EditingTest, EnterStoresTheTypedTextThroughOnNewText)
     EXPECT_EQ(EditsOnTree(), 0);
 }
 
+TEST_F(EditingTest, AStoreThatFailsKeepsTheEditorForAnotherTry)
+{
+    bool Fail = true;
+    Tree->OnNewText = [&](TBaseDataTree*, PDataNode Node, TColumnIndex Column, const std::wstring& Text) {
+        if (Fail)
+            throw EInvalidOperation("Not stored");
+        NewTexts.push_back(std::to_string(IdOf(Tree, Node)) + "/" + std::to_string(Column) + ":" + WideToAnsi(Text));
+    };
+    ASSERT_TRUE(Tree->EditNode(Nodes[0], 0));
+    Type(Edit(), "Gamma");
+    EXPECT_THROW(Tree->EndEditNode(), EInvalidOperation);
+    EXPECT_TRUE(Tree->IsEditing());
+    ASSERT_NE(Edit(), nullptr);
+    EXPECT_TRUE(Edit()->Visible());
+    EXPECT_TRUE(Events.empty());
+
+    Fail = false;
+    EXPECT_TRUE(Tree->EndEditNode());
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(NewTexts, std::vector<std::string>{"1/0:Gamma"});
+    EXPECT_EQ(Events, std::vector<std::string>{"edited 1/0"});
+}
+
 TEST_F(EditingTest, EnterWithoutTypingStoresNothing)
 {
     ASSERT_TRUE(Tree->EditNode(Nodes[0], 0));
