@@ -823,9 +823,7 @@ void TBaseDataTree::Dispatch(TMessage& Message)
 void TBaseDataTree::WMTimer(TMessage& Message)
 {
     switch (Message.WParam) {
-    case dtv::EditTimer:
-        DoEdit();
-        break;
+    case dtv::EditTimer: EditTimerFired(); break;
     case dtv::ScrollTimer:
         ScrollTimerFired();
         break;

@@ -586,6 +586,8 @@ public:
     TDTKeyActionEvent OnKeyAction;
     TDTPopupEvent OnGetPopupMenu;
     TDTIncrementalSearchEvent OnIncrementalSearch;
+    // F1 asks it for the focused node and its ancestors.
+    TDTHelpContextEvent OnGetHelpContext;
     TDTHotNodeChangeEvent OnHotChange;
     TDTGetCursorEvent OnGetCursor;
     TDTColumnClickEvent OnColumnClick;
@@ -707,12 +709,13 @@ protected:
     virtual bool DoEndEdit();
     virtual bool DoCancelEdit();
     virtual bool DoCanEdit(PDataNode Node, TColumnIndex Column);
-    // The editor OnCreateEditor gives; nil without a handler.
+    // The editor OnCreateEditor gives; nil without a handler, and a handler that gives
+    // none raises.
     virtual TInterfacePtr<IDTEditLink> DoCreateEditor(PDataNode Node, TColumnIndex Column);
     // Opens the editor on the focused cell in the edit column (also the edit timer's action).
     virtual void DoEdit();
-    // Fires OnCreateEditor; nil when there is no handler or it gave no editor.
-    TInterfacePtr<IDTEditLink> AskEditor(PDataNode Node, TColumnIndex Column);
+    // A waiting second-click edit is given up, and its timer with it.
+    void LeaveEditPending();
     // The span of a hinted cell: its column, widened over the empty cells after it
     // under toAutoSpanColumns; the whole width without columns.
     void HintColumnSpan(PDataNode Node, TColumnIndex Column, int& Left, int& Right);
@@ -849,6 +852,8 @@ protected:
     void IncrementalSearchStep(uint16_t CharCode);
     // 0 when Node matches Text.
     virtual int DoIncrementalSearch(PDataNode Node, const std::wstring& Text);
+    // The help context OnGetHelpContext gives for a cell; 0 for none.
+    virtual int DoGetHelpContext(PDataNode Node, TColumnIndex Column);
 
     void HandleMouseDown(TMessage& Message, THitInfo& HitInfo);
     struct TMouseDownHit;
@@ -1164,9 +1169,12 @@ private:
     void BeginKeyCheck();
     void CancelKeyCheck();
     void PopupAtFocusedCell();
+    // F1: the help of the focused node, an ancestor, the tree or a parent control.
+    void ShowHelpOfFocusedNode();
     void SearchFor(wchar_t Typed, bool Back);
     void StartSearchTimer();
     void SearchTimerFired();
+    void EditTimerFired();
     void EndIncrementalSearch();
     // Whether Delay ms have passed on the program's clock since Started; if not, the
     // window timer ID is set for the rest.

@@ -459,7 +459,7 @@ bool TCustomDataStringTree::ReadChunk(treestream::TChunkReader& Reader, PDataNod
 
 TInterfacePtr<IDTEditLink> TCustomDataStringTree::DoCreateEditor(PDataNode Node, TColumnIndex Column)
 {
-    TInterfacePtr<IDTEditLink> Link = AskEditor(Node, Column);
+    TInterfacePtr<IDTEditLink> Link = inherited::DoCreateEditor(Node, Column);
     if (!Link)
         Link = New<TStringEditLink>();
     return Link;

@@ -182,7 +182,7 @@ TOleRef<IDataObject> TBaseDataTree::BeginOLEDrag(TPoint HotSpot)
     if (HandleAllocated())
         UpdateWindow(Handle());
     FDragSelection = GetSortedSelection(true);
-    DoStateChange({tsOLEDragging}, {tsOLEDragPending, tsClearPending});
+    DoStateChange({tsOLEDragging}, {tsOLEDragPending, tsClearPending, tsToggleFocusedSelection, tsEditPending});
     TOleRef<IDataObject> DataObject;
     try {
         TDragObject* DragObject = nullptr;

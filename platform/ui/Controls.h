@@ -300,6 +300,10 @@ public:
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu* Value);
 
+    // The topic of the application's help that belongs to the control; 0 for none.
+    int HelpContext() const { return FHelpContext; }
+    void SetHelpContext(int Value) { FHelpContext = Value; }
+
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor Value);
     TDragMode DragMode() const { return FDragMode; }
@@ -469,6 +473,7 @@ private:
     bool FShowHint = false;
     bool FParentShowHint = true;
     TPopupMenu* FPopupMenu = nullptr;
+    int FHelpContext = 0;
     TCursor FCursor = crDefault;
     int FWheelAccumulator = 0;
     TDragMode FDragMode = dmManual;
@@ -845,6 +850,9 @@ TWinControl* FindControl(HWND Handle);
 TWinControl* FindKitWindow(TPoint Pos);
 // The control under a screen point, windowless children included.
 TControl* FindDragTarget(TPoint Pos, bool AllowDisabled);
+// Whether a control is an OLE client site (it holds an OLE object): it answers the
+// platform's IOleClientSite through QueryInterface. False for nil.
+bool IsOleClientSite(TControl* Control);
 // The windowless control holding the mouse capture, else the windowed one.
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);

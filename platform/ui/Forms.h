@@ -219,6 +219,9 @@ public:
     // The control that has (or gets, when the form becomes active) the focus.
     TWinControl* ActiveControl() const { return FActiveControl; }
     void SetActiveControl(TWinControl* Control);
+    // The form has no active control any more, and the window focus stays where it is:
+    // for a control whose focus went to a window the toolkit does not own.
+    void ForgetActiveControl() { FActiveControl = nullptr; }
     void FocusControl(TWinControl* Control);
     void SetFocus() override;
     // Called by a control that receives the focus: the controls between the old and the
