@@ -502,7 +502,7 @@ void TKelBox::SetPortUnicast(int Port, uint8_t Flag, const std::string& IpText)
         Ip = E->Edited.UnicastIp();
     if (!Ip)
         return;
-    if (Flag == E->Reported.Unicast() && *Ip == E->Reported.UnicastIp())
+    if (Flag == E->Edited.Unicast() && *Ip == E->Edited.UnicastIp())
         return;
     E->Edited.SetUnicast(Flag);
     E->Edited.SetUnicastIp(*Ip);
@@ -563,9 +563,16 @@ bool TKelBox::PortEditsPending() const
     return std::any_of(FPorts.begin(), FPorts.end(), [](const TKelPortEntry& E) { return E.Edited != E.Reported; });
 }
 
+bool TKelBox::PortEditsUnsent() const
+{
+    return std::any_of(FPorts.begin(), FPorts.end(), [](const TKelPortEntry& E) {
+        return E.Edited != E.Reported || (E.Unanswered && E.Edited != *E.Unanswered);
+    });
+}
+
 void TKelBox::SendPortConfig()
 {
-    if (!FConfigReceived || FDummy || !PortEditsPending())
+    if (!FConfigReceived || FDummy || !PortEditsUnsent())
         return;
     uint16_t Opcode;
     switch (Model()) {
@@ -577,7 +584,10 @@ void TKelBox::SendPortConfig()
     std::vector<TKelPortRecord> Records;
     for (const TKelPortEntry& E : FPorts)
         Records.push_back(E.Edited);
-    SendKelCommand(this, Opcode, PortsPayload(Records));
+    if (SendKelCommand(this, Opcode, PortsPayload(Records)) <= 0)
+        return;
+    for (TKelPortEntry& E : FPorts)
+        E.Unanswered = E.Edited;
 }
 
 void TKelBox::SetChanged(bool On)
@@ -713,6 +723,7 @@ bool TKelBox::TakeReply(const TKelStatusReply& R)
                 Differs = true;
             FPorts[P].Reported = R.Ports[P];
             FPorts[P].Edited = R.Ports[P];
+            FPorts[P].Unanswered.reset();
         }
     }
     if (R.Firmware)
