@@ -274,6 +274,7 @@ void TCustomKelBox::StoreNetworkSettings(const TKelStatusReply& R, bool& Differs
     }
 }
 
+// A new firmware is a change shown: the firmware cell and the port cells it decides.
 void TCustomKelBox::SetFirmware(uint32_t Firmware, bool& Differs)
 {
     if (Firmware == FFirmware)
@@ -1039,7 +1040,7 @@ TKelBoxes::~TKelBoxes()
     FreeAndNil(FPollTimer);
     FreeAndNil(FCmdSocket);
     FreeAndNil(FAnnounceSocket);
-    Fire(OnDestroy, this);
+    Fire(DestroyHook, this);
 }
 
 TCustomKelBox* TKelBoxes::Child(int32_t Index) const
@@ -1353,6 +1354,7 @@ void TKelBoxes::PollTimer(TObject*)
         const auto Poll = KelPollDatagram();
         for (int32_t I = 0; I < GetSubCount(); ++I) {
             TCustomKelBox* Box = Child(I);
+            // A predefined box without an address has nowhere to be polled.
             if (!Box || !Box->Predefined() || Box->Ip() == 0)
                 continue;
             const sockaddr_in To = NetSocketAddress(Box->Ip(), KelCommandPort);

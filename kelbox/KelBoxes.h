@@ -307,7 +307,7 @@ class TKelBoxes : public TDmxAdapter {
 public:
     // "Ethernet Tarnboxes", without boxes.
     TKelBoxes();
-    // Frees the timer and both sockets, then fires OnDestroy.
+    // Frees the timer and both sockets, then calls DestroyHook.
     ~TKelBoxes() override;
 
     TNetSocket* CmdSocket() const { return FCmdSocket; }
@@ -321,7 +321,7 @@ public:
     // Where the DMX ranges of predefined boxes go; nothing sets it in this program.
     TKelPoolSend PoolLink;
     // Fired by the destructor once the timer and the sockets are freed.
-    std::function<void(TKelBoxes* Root)> OnDestroy;
+    std::function<void(TKelBoxes* Root)> DestroyHook;
 
     // Two test boxes that never send port settings: KEL2-10-00:00:00 and KEL8-00:00:00.
     void AddDummyBoxes();
