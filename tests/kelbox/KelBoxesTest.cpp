@@ -240,13 +240,31 @@ TEST_F(KelBoxesTest, ALaterReplyWithoutTheTailKeepsWhatTheBoxHad)
     Later.Leds = 0;
     Later.Firmware = KelFirmware(1, 5, 9, 0);
     Later.Ports[0].SetUniverse(77);
+    Box->SetPortMode(1, KPM_DmxIn);
+    ASSERT_TRUE(Box->PortEditsPending());
     Hear(Later, KO_Status, BoxAddress, 150);
     EXPECT_EQ(Box->GetPortUniverse(0), 77);
+    EXPECT_FALSE(Box->PortEditsPending()) << "the records drop the edit not yet reported";
+    EXPECT_EQ(Box->PortEntry(1)->Edited, F.Ports[1]);
     EXPECT_EQ(Box->GetFirmwareText(), "1.5.9.0");
     EXPECT_EQ(Box->GetStoredName(), "Stage Left");
     EXPECT_EQ(Box->ConfiguredIp(), F.ConfiguredIp);
     EXPECT_EQ(Box->Leds(), 1);
     EXPECT_EQ(Box->DebugValue(), 0xBEEF);
+}
+
+TEST_F(KelBoxesTest, AReplyThatChangesOnlyTheFirmwareIsAChangeShown)
+{
+    TReplyFields F = SampleReplyFields(2);
+    TKelBox* Box = Hear(F);
+    int Changes = 0;
+    Box->OnChange = [&](TObject*) { ++Changes; };
+    Notices.clear();
+    F.Firmware = KelFirmware(1, 5, 9, 0);
+    Hear(F);
+    EXPECT_EQ(Box->GetFirmwareText(), "1.5.9.0");
+    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(Count(OM_DataChanged, Box), 1);
 }
 
 TEST_F(KelBoxesTest, RepliesFromOneMacMakeOneBoxAtTheLastSendersAddress)
