@@ -609,8 +609,6 @@ void TMenuItem::AppendTo(HMENU Menu, bool Bar)
         if (FDefault)
             Info.fState |= MFS_DEFAULT;
     }
-    if (TMenu* Owner = GetParentMenu(); Owner && Owner->IsRightToLeft())
-        Info.fType |= MFT_RIGHTORDER;
     if (FBreak == mbBreak)
         Info.fType |= MFT_MENUBREAK;
     else if (FBreak == mbBarBreak)
@@ -620,6 +618,27 @@ void TMenuItem::AppendTo(HMENU Menu, bool Bar)
         Info.hSubMenu = FHandle;
     }
     InsertMenuItemA(Menu, static_cast<UINT>(GetMenuItemCount(Menu)), TRUE, &Info);
+}
+
+TSize TMenuItem::GlyphSize() const
+{
+    if (HasBitmap())
+        return {FBitmap->Width(), FBitmap->Height()};
+    TCustomImageList* Images = GetImageList();
+    if (Images && FImageIndex >= 0)
+        return {Images->Width(), Images->Height()};
+    return {0, 0};
+}
+
+int TMenuItem::GlyphColumn() const
+{
+    int Widest = MenuImageWidth;
+    if (!FParent)
+        return std::max(Widest, GlyphSize().cx);
+    for (TMenuItem* Sibling : FParent->FItems)
+        if (Sibling->FVisible)
+            Widest = std::max(Widest, Sibling->GlyphSize().cx);
+    return Widest;
 }
 
 void TMenuItem::DrawItem(TCanvas* ACanvas, TRect ARect, bool Selected)
@@ -649,7 +668,7 @@ void TMenuItem::DrawItem(TCanvas* ACanvas, TRect ARect, bool Selected)
     if (FDefault)
         ACanvas->Font()->SetStyle({fsBold});
     TRect Text = ARect;
-    Text.Left += MenuImageWidth + 2 + MenuTextGap;
+    Text.Left += GlyphColumn() + 2 + MenuTextGap;
     ACanvas->DrawText(FCaption, Text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS);
     if (FShortCut != scNone) {
         Text.Right -= MenuTextGap;
@@ -694,8 +713,8 @@ void TMenuItem::MeasureMenuItem(MEASUREITEMSTRUCT& Item)
             if (FShortCut != scNone)
                 Text += "   " + ShortCutToText(FShortCut);
             const TSize Size = On.Canvas->TextExtent(Text);
-            Width = MenuImageWidth + 2 + 2 * MenuTextGap + Size.cx;
-            Height = std::max(Height, Size.cy + 4);
+            Width = GlyphColumn() + 2 + 2 * MenuTextGap + Size.cx;
+            Height = std::max({Height, Size.cy + 4, GlyphSize().cy + 4});
         }
         MeasureItem(On.Canvas.get(), Width, Height);
         Item.itemWidth = static_cast<UINT>(std::max(Width, 0));
@@ -1003,6 +1022,8 @@ TMenuItem* TrackWithPlatform(TPopupMenu* Menu, TPoint Pos)
     case paCenter: Flags |= TPM_CENTERALIGN; break;
     }
     Flags |= MenuAnimationFlags(Menu->MenuAnimation());
+    // A right-to-left popup is mirrored as a whole. Its items carry no right-order mark:
+    // Wine takes that mark for a system-menu item's and shows nothing of the menu.
     if (Menu->IsRightToLeft())
         Flags |= TPM_LAYOUTRTL;
     SetForegroundWindow(Owner);

@@ -173,6 +173,12 @@ private:
     void InsertItem(int Index, TMenuItem* Item);
     void TurnSiblingsOff();
     bool HasOwnerDraw() const;
+    // The glyph the plain owner drawing shows: the item's bitmap, else its image; 0 x 0
+    // without either.
+    TSize GlyphSize() const;
+    // The room before the caption: the widest glyph among the visible items of the same
+    // popup, a check mark's at least, so that their captions line up.
+    int GlyphColumn() const;
     void AppendTo(HMENU Menu, bool Bar);
     void DrawMenuItem(DRAWITEMSTRUCT& Item);
     void MeasureMenuItem(MEASUREITEMSTRUCT& Item);
@@ -221,8 +227,11 @@ public:
     void SetBiDiMode(TBiDiMode Value);
     bool ParentBiDiMode() const { return FParentBiDiMode; }
     void SetParentBiDiMode(bool Value);
-    // Items are placed and read from the right.
-    bool IsRightToLeft() const { return BiDiMode() != bdLeftToRight; }
+    // Items are placed from the right (a popup opens mirrored); only bdRightToLeft does
+    // this, the other right-to-left modes change the reading order alone.
+    bool IsRightToLeft() const { return BiDiMode() == bdRightToLeft; }
+    // Item texts read from the right.
+    bool UseRightToLeftReading() const { return BiDiMode() != bdLeftToRight; }
 
     // The platform menu, made from the items on first use and after each change.
     virtual HMENU Handle();

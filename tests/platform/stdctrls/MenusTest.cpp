@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/Application.h"
 #include "platform/ImageList.h"
@@ -308,6 +311,48 @@ TEST(Menus, OwnerDrawnItemsMeasureAndDrawThemselves)
     Menu->Free();
 }
 
+TEST(Menus, PlainOwnerDrawingLeavesRoomForTheWidestGlyphOfThePopup)
+{
+    auto* Menu = New<TPopupMenu>(Application);
+    Menu->SetOwnerDraw(true);
+    TMenuItem* Wide = AddItem(Menu, Menu->Items(), "Wide");
+    TMenuItem* Plain = AddItem(Menu, Menu->Items(), "Wide");
+    Wide->Bitmap()->SetSize(32, 28);
+    Wide->Bitmap()->Canvas()->Brush()->SetColor(clLime);
+    Wide->Bitmap()->Canvas()->FillRect(Rect(0, 0, 32, 28));
+    Menu->Handle();
+    auto Measured = [&](TMenuItem* Item) {
+        MEASUREITEMSTRUCT Measure{ODT_MENU, 0, Item->Command(), 0, 0, 0};
+        EXPECT_TRUE(Menu->MeasureItem(Measure));
+        return std::pair{static_cast<int>(Measure.itemWidth), static_cast<int>(Measure.itemHeight)};
+    };
+    const auto [WideWidth, WideHeight] = Measured(Wide);
+    const auto [PlainWidth, PlainHeight] = Measured(Plain);
+    EXPECT_EQ(WideWidth, PlainWidth) << "the captions line up after the widest glyph";
+    EXPECT_GE(WideHeight, 28 + 4);
+    EXPECT_LT(PlainHeight, WideHeight);
+
+    std::unique_ptr<TBitmap, TObjectDeleter> Target(New<TBitmap>());
+    Target->SetSize(WideWidth, WideHeight);
+    DRAWITEMSTRUCT Draw{ODT_MENU,
+                        0,
+                        Wide->Command(),
+                        ODA_DRAWENTIRE,
+                        0,
+                        nullptr,
+                        Target->Canvas()->Handle(),
+                        {0, 0, WideWidth, WideHeight},
+                        0};
+    EXPECT_TRUE(Menu->DrawItem(Draw));
+    const int GlyphTop = (WideHeight - 28) / 2;
+    int Covered = 0;
+    for (int Y = GlyphTop; Y < GlyphTop + 28; ++Y)
+        for (int X = 2; X < 34; ++X)
+            Covered += Target->Canvas()->Pixels(X, Y) != clLime ? 1 : 0;
+    EXPECT_EQ(Covered, 0) << "the caption starts after the bitmap";
+    Menu->Free();
+}
+
 TEST(Menus, AnObjectMenuTreeShowsInAPopupMenu)
 {
     auto* Menu = New<TPopupMenu>(Application);
@@ -422,21 +467,123 @@ TEST(Menus, AMenuReadsRightToLeftAsItsOwnerDoesUntilItIsGivenAModeOfItsOwn)
         return (Info.fType & MFT_RIGHTORDER) != 0;
     };
     EXPECT_FALSE(Menu->IsRightToLeft());
-    EXPECT_FALSE(RightOrder());
     Form->SetBiDiMode(bdRightToLeft);
     EXPECT_TRUE(Menu->IsRightToLeft());
     Menu->SetBiDiMode(bdLeftToRight);
     EXPECT_FALSE(Menu->ParentBiDiMode());
     EXPECT_FALSE(Menu->IsRightToLeft());
-    Menu->SetBiDiMode(bdRightToLeftReadingOnly);
-    EXPECT_TRUE(RightOrder());
+    // Only bdRightToLeft places the items from the right; the other modes change the
+    // reading order alone. No mode marks the platform's items "right order" (a popup is
+    // mirrored as a whole instead).
+    const struct {
+        TBiDiMode Mode;
+        bool Placed;
+        bool Read;
+    } Cases[] = {
+        {bdLeftToRight, false, false},
+        {bdRightToLeft, true, true},
+        {bdRightToLeftNoAlign, false, true},
+        {bdRightToLeftReadingOnly, false, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Mode);
+        Menu->SetBiDiMode(Case.Mode);
+        EXPECT_EQ(Menu->IsRightToLeft(), Case.Placed);
+        EXPECT_EQ(Menu->UseRightToLeftReading(), Case.Read);
+        EXPECT_FALSE(RightOrder());
+    }
     Menu->SetParentBiDiMode(true);
     Form->SetBiDiMode(bdLeftToRight);
-    EXPECT_FALSE(RightOrder());
+    EXPECT_FALSE(Menu->UseRightToLeftReading());
     // A menu without an owning control reads left to right.
     std::unique_ptr<TPopupMenu, TObjectDeleter> Loose(New<TPopupMenu>(nullptr));
     EXPECT_EQ(Loose->BiDiMode(), bdLeftToRight);
     EXPECT_EQ(Item->GetParentMenu(), Menu);
+}
+
+namespace {
+// Shows Menu in the platform's menu loop and hands Look its window once the loop waits
+// for input; the menu then closes without a choice.
+std::function<void(HWND)> PopupLook;
+HHOOK PopupLookHook = nullptr;
+
+LRESULT CALLBACK LookAtIdlePopup(int Code, WPARAM WParam, LPARAM LParam)
+{
+    const auto* Sent = reinterpret_cast<const CWPSTRUCT*>(LParam);
+    if (Code >= 0 && Sent->message == WM_ENTERIDLE && Sent->wParam == MSGF_MENU && PopupLook) {
+        const std::function<void(HWND)> Look = std::move(PopupLook);
+        PopupLook = nullptr;
+        Look(reinterpret_cast<HWND>(Sent->lParam));
+        EndMenu();
+    }
+    return CallNextHookEx(PopupLookHook, Code, WParam, LParam);
+}
+
+void LookAtShownPopup(TPopupMenu* Menu, TPoint At, std::function<void(HWND)> Look)
+{
+    PopupLook = std::move(Look);
+    PopupLookHook = SetWindowsHookExA(WH_CALLWNDPROC, LookAtIdlePopup, nullptr, GetCurrentThreadId());
+    Menu->Popup(At.X, At.Y);
+    UnhookWindowsHookEx(PopupLookHook);
+    EXPECT_FALSE(PopupLook) << "the popup was not shown";
+    PopupLook = nullptr;
+}
+
+// The screen columns of R (screen coordinates) that hold a pixel of the menu text colour.
+std::vector<int> InkColumns(const RECT& R)
+{
+    std::vector<int> Columns;
+    HDC Screen = GetDC(nullptr);
+    const COLORREF Ink = GetSysColor(COLOR_MENUTEXT);
+    for (int X = R.left; X < R.right; ++X)
+        for (int Y = R.top; Y < R.bottom; ++Y)
+            if (GetPixel(Screen, X, Y) == Ink) {
+                Columns.push_back(X - R.left);
+                break;
+            }
+    ReleaseDC(nullptr, Screen);
+    return Columns;
+}
+}
+
+TEST(Menus, ARightToLeftPopupOpensMirroredAndShowsEveryItem)
+{
+    std::unique_ptr<TForm, TObjectDeleter> Form(MakeForm<TForm>(300, 200));
+    Form->Show();
+    auto* Menu = New<TPopupMenu>(Form.get());
+    TMenuItem* Checked = AddItem(Menu, Menu->Items(), "Checked");
+    Checked->SetChecked(true);
+    AddItem(Menu, Menu->Items(), "Open");
+    // The check mark stands at the start of its row: the left end, or the right end of a
+    // mirrored popup. Only bdRightToLeft mirrors; the other modes keep the placement.
+    const struct {
+        TBiDiMode Mode;
+        bool Mirrored;
+    } Cases[] = {
+        {bdLeftToRight, false},
+        {bdRightToLeft, true},
+        {bdRightToLeftReadingOnly, false},
+        {bdRightToLeftNoAlign, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Mode);
+        Menu->SetBiDiMode(Case.Mode);
+        bool Looked = false;
+        LookAtShownPopup(Menu, {200, 150}, [&](HWND Popup) {
+            Looked = true;
+            EXPECT_EQ((GetWindowLongA(Popup, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, Case.Mirrored);
+            RECT Row{};
+            ASSERT_TRUE(GetMenuItemRect(nullptr, Menu->Handle(), 0, &Row));
+            const int Width = Row.right - Row.left;
+            const std::vector<int> Ink = InkColumns(Row);
+            ASSERT_FALSE(Ink.empty()) << "the item shows";
+            const bool MarkAtLeft = Ink.front() < 8;
+            const bool MarkAtRight = Ink.back() >= Width - 8;
+            EXPECT_EQ(MarkAtLeft, !Case.Mirrored);
+            EXPECT_EQ(MarkAtRight, Case.Mirrored);
+        });
+        EXPECT_TRUE(Looked);
+    }
 }
 
 TEST(Menus, AnItemsBitmapShowsInThePlatformMenuAndSubMenuImagesServeItsSubItems)
