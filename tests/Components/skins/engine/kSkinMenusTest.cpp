@@ -756,6 +756,59 @@ TEST(SkinMenus, RightToLeftItemsBesideTheExtraLineKeepCaptionShortcutAndCheckMar
     }
 }
 
+TEST(SkinMenus, TheIconLineAndTheDividersKeepToTheGlyphColumnsSide)
+{
+    // Dividers from a border image of their own; the icon line from the tool-bar section.
+    TSkinnedMenus Skin("[DIVIDERV]\nCOLOR=255\nTRANSPARENCY=0\nBORDERSMASK=Border#(0,24,36,36)(3,0,4,0)\n");
+    Skin.Manager->MenuSupport().IcoLineSkin = "TOOLBAR";
+    constexpr TColor IconLineColor = 6702148;
+    constexpr int Width = 120;
+    TTestPopup Popup({"Open", "-"});
+    // The columns of R in which the marked pixels lie.
+    auto Span = [](const TRect& R, const std::function<bool(int X, int Y)>& Marked) {
+        std::pair<int, int> Found{-1, -1};
+        for (int X = R.Left; X < R.Right; ++X)
+            for (int Y = R.Top; Y < R.Bottom; ++Y)
+                if (Marked(X, Y)) {
+                    Found = {Found.first < 0 ? X : Found.first, X};
+                    break;
+                }
+        return Found;
+    };
+    for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+        const bool RightToLeft = Mode == bdRightToLeft;
+        SCOPED_TRACE(RightToLeft ? "right to left" : "left to right");
+        Popup.Menu->SetBiDiMode(Mode);
+        ClearMenuBgCache();
+        TkMenuBgInfo Info;
+        Skin.Menus()->GetPopupBackground(Popup.Item(0), Width, Info, nullptr, 60);
+        ASSERT_NE(Info.Bmp, nullptr);
+        const int GlyphSide = IconLineWidth + 2;
+        TCanvas* Background = Info.Bmp->Canvas();
+        const auto Line =
+            Span(Rect(0, 30, Width, 31), [&](int X, int Y) { return Background->Pixels(X, Y) == IconLineColor; });
+        ASSERT_GE(Line.first, 0);
+        if (RightToLeft) {
+            EXPECT_GE(Line.first, Width / 2);
+        } else {
+            EXPECT_LT(Line.second, Width / 2);
+        }
+
+        MenuTestBmp Target = CanvasBitmap(Width - 6, 2);
+        Skin.Menus()->DrawPopupItem(Popup.Item(1), Target->Canvas(), Rect(0, 0, Width - 6, 2), {});
+        // The divider's pixels are those that differ from the background at their place.
+        const auto Divider = Span(Rect(0, 0, Width - 6, 2), [&](int X, int Y) {
+            return Target->Canvas()->Pixels(X, Y) != Background->Pixels(X + 3, Y + 3);
+        });
+        ASSERT_GE(Divider.first, 0);
+        if (RightToLeft) {
+            EXPECT_LE(Divider.second, Width - 6 - GlyphSide);
+        } else {
+            EXPECT_GE(Divider.first, GlyphSide);
+        }
+    }
+}
+
 TEST(SkinMenus, AMirroredPopupShowsItsItemsAsAnUnmirroredOneDoes)
 {
     TSkinnedMenus Skin;
