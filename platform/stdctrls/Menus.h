@@ -168,6 +168,7 @@ protected:
 
 private:
     friend class TMenu;
+    friend class TMainMenu;
     friend class TMenuActionLink;
 
     void InsertItem(int Index, TMenuItem* Item);
@@ -179,7 +180,8 @@ private:
     // The room before the caption: the widest glyph among the visible items of the same
     // popup, a check mark's at least, so that their captions line up.
     int GlyphColumn() const;
-    void AppendTo(HMENU Menu, bool Bar);
+    // Adds the item (when visible) to a platform menu at Position, at the end for -1.
+    void AppendTo(HMENU Menu, bool Bar, int Position = -1);
     void DrawMenuItem(DRAWITEMSTRUCT& Item);
     void MeasureMenuItem(MEASUREITEMSTRUCT& Item);
 
@@ -235,6 +237,7 @@ public:
 
     // The platform menu, made from the items on first use and after each change.
     virtual HMENU Handle();
+    // Searches the menu's items, then those of the menu merged into it.
     TMenuItem* FindItem(uintptr_t Value, TFindItemKind Kind) const;
     // The chosen item of a platform menu id: clicked; false when the id is not the menu's.
     bool DispatchCommand(uint16_t ItemID);
@@ -256,6 +259,8 @@ protected:
     // Fills Menu with the visible items (a menu bar for the main menu).
     virtual void BuildHandle(HMENU Menu, bool Bar);
     void DestroyMenuHandle();
+    // The menu whose items show among this menu's; nil for none.
+    virtual TMenu* MergedMenu() const { return nullptr; }
 
     HMENU FHandle = nullptr;
     bool FDirty = true;
@@ -271,15 +276,36 @@ private:
 };
 
 // The menu bar of a form (the form's Menu).
+// The visible top items of Own with the visible top items of Merged merged in by group:
+// a group of Merged takes the place of Own's items of the same GroupIndex, and Merged's
+// remaining groups follow at the end, in Merged's order. Merged may be nil.
+std::vector<TMenuItem*> MergedMenuGroups(TMenuItem* Own, TMenuItem* Merged);
+
 class TMainMenu : public TMenu {
     TARN_CLASS(TMainMenu, TMenu)
 public:
     explicit TMainMenu(TComponent* AOwner);
+    ~TMainMenu() override;
 
     HMENU Handle() override;
 
+    // Another menu's groups shown in this menu's bar as MergedMenuGroups lays them out (an
+    // MDI parent shows its active child's menu so); their items are clicked, measured and
+    // drawn through this menu. A menu is merged into one menu at a time; nil takes the
+    // merged groups out.
+    void Merge(TMainMenu* Menu);
+    // Takes Menu's groups out when they are the ones merged.
+    void Unmerge(TMainMenu* Menu);
+    TMainMenu* Merged() const { return FMerged; }
+
 protected:
     void MenuChanged(TMenuItem* Source) override;
+    void BuildHandle(HMENU Menu, bool Bar) override;
+    TMenu* MergedMenu() const override { return FMerged; }
+
+private:
+    TMainMenu* FMerged = nullptr;
+    TMainMenu* FMergedInto = nullptr;
 };
 
 enum TPopupAlignment : uint8_t { paLeft, paRight, paCenter };

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -268,6 +270,12 @@ TEST(Menus, AMainMenuIsTheFormsMenuBar)
     std::vector<TShownItem> Shown = ShownItems(Sub);
     ASSERT_EQ(Shown.size(), 2u);
     EXPECT_EQ(Shown[1].Text, "Save");
+
+    // A window made anew (here as an MDI parent) has the same bar.
+    Form->SetFormStyle(fsMDIForm);
+    Form->HandleNeeded();
+    ASSERT_NE(GetMenu(Form->Handle()), nullptr);
+    EXPECT_EQ(ShownItems(GetMenu(Form->Handle())).size(), 2u);
     Form->Free();
 }
 
@@ -584,6 +592,141 @@ TEST(Menus, ARightToLeftPopupOpensMirroredAndShowsEveryItem)
         });
         EXPECT_TRUE(Looked);
     }
+}
+
+TEST(Menus, AMergedMenusGroupsReplaceTheOwnersOfTheirIndexAndTheOthersFollowLast)
+{
+    std::unique_ptr<TComponent, TObjectDeleter> Owner(New<TComponent>(nullptr));
+    const auto MakeItems = [&](const std::vector<std::pair<std::string, uint8_t>>& Items) {
+        auto* Root = New<TMenuItem>(Owner.get());
+        for (const auto& [Caption, Group] : Items) {
+            auto* Item = New<TMenuItem>(Owner.get());
+            Item->SetCaption(Caption);
+            Item->SetGroupIndex(Group);
+            Root->Add(Item);
+        }
+        return Root;
+    };
+    TMenuItem* Own = MakeItems({{"A", 0}, {"B", 1}, {"B2", 1}, {"C", 5}});
+    const struct {
+        std::vector<std::pair<std::string, uint8_t>> Merged;
+        std::string Result;
+    } Cases[] = {
+        {{}, "A B B2 C"},
+        {{{"X", 1}}, "A X C"},
+        {{{"X", 1}, {"Y", 1}}, "A X Y C"},
+        {{{"X", 3}}, "A B B2 C X"},
+        {{{"X", 9}}, "A B B2 C X"},
+        {{{"X", 0}, {"Y", 9}, {"Z", 0}}, "X Z B B2 C Y"},
+        {{{"Y", 9}, {"X", 3}, {"Z", 5}}, "A B B2 Z Y X"},
+    };
+    for (const auto& Case : Cases) {
+        std::string Result;
+        for (TMenuItem* Item : MergedMenuGroups(Own, MakeItems(Case.Merged)))
+            Result += (Result.empty() ? "" : " ") + Item->Caption();
+        EXPECT_EQ(Result, Case.Result);
+    }
+    // Hidden items stay out on either side; no child menu leaves the owner's.
+    Own->Items(0)->SetVisible(false);
+    TMenuItem* Hidden = MakeItems({{"X", 1}, {"H", 1}});
+    Hidden->Items(1)->SetVisible(false);
+    std::string Result;
+    for (TMenuItem* Item : MergedMenuGroups(Own, Hidden))
+        Result += Item->Caption();
+    EXPECT_EQ(Result, "XC");
+    EXPECT_EQ(MergedMenuGroups(Own, nullptr).size(), 3u);
+}
+
+TEST(Menus, AnMDIParentsBarShowsItsActiveChildsGroupsAndTheirClicksReachTheChild)
+{
+    TForm* Parent = MakeForm<TForm>(400, 300);
+    Parent->SetFormStyle(fsMDIForm);
+    auto* ParentMenu = New<TMainMenu>(Parent);
+    std::vector<std::string> Clicks;
+    const auto AddTop = [&](TForm* Owner, TMainMenu* Menu, const std::string& Caption, uint8_t Group) {
+        TMenuItem* Item = AddItem(Owner, Menu->Items(), Caption);
+        Item->SetGroupIndex(Group);
+        Item->OnClick = [&Clicks, Caption](TObject*) { Clicks.push_back(Caption); };
+        return Item;
+    };
+    AddTop(Parent, ParentMenu, "File", 0);
+    TMenuItem* ParentEdit = AddTop(Parent, ParentMenu, "Edit", 1);
+    AddTop(Parent, ParentMenu, "Window", 9);
+    Parent->SetMenu(ParentMenu);
+    Parent->Show();
+    const auto MakeChild = [&](bool WithMenu) {
+        auto* Child = New<TForm>(Application);
+        Child->SetFormStyle(fsMDIChild);
+        if (WithMenu) {
+            auto* Menu = New<TMainMenu>(Child);
+            AddTop(Child, Menu, "Child Edit", 1);
+            AddTop(Child, Menu, "Tools", 3);
+            Child->SetMenu(Menu);
+        }
+        Child->Show();
+        return Child;
+    };
+    const auto Bar = [&] {
+        std::string Texts;
+        for (const TShownItem& Item : ShownItems(GetMenu(Parent->Handle())))
+            if (!Item.Text.empty())
+                Texts += (Texts.empty() ? "" : " | ") + Item.Text;
+        return Texts;
+    };
+    const auto Choose = [&](TMenuItem* Item) {
+        Clicks.clear();
+        SendMessageA(Parent->Handle(), WM_COMMAND, MAKEWPARAM(Item->Command(), 0), 0);
+        return Clicks;
+    };
+    EXPECT_EQ(Bar(), "File | Edit | Window");
+
+    // The active child's groups take the places of the parent's of the same index; its
+    // other groups follow. A click on one of its items runs the child's handler.
+    TForm* Editor = MakeChild(true);
+    TMenuItem* ChildEdit = Editor->Menu()->Items()->Items(0);
+    EXPECT_EQ(ParentMenu->Merged(), Editor->Menu());
+    EXPECT_EQ(Bar(), "File | Child Edit | Window | Tools");
+    EXPECT_EQ(Choose(ChildEdit), std::vector<std::string>{"Child Edit"});
+    // So do its submenus: opening one runs its item's OnClick, and its items are chosen.
+    TMenuItem* Tools = Editor->Menu()->Items()->Items(1);
+    TMenuItem* Options = AddItem(Editor, Tools, "Options");
+    Options->OnClick = [&](TObject*) { Clicks.push_back("Options"); };
+    HMENU ToolsMenu = GetSubMenu(GetMenu(Parent->Handle()), 3);
+    ASSERT_NE(ToolsMenu, nullptr);
+    Clicks.clear();
+    SendMessageA(Parent->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(ToolsMenu), 3);
+    EXPECT_EQ(Clicks, std::vector<std::string>{"Tools"});
+    EXPECT_EQ(Choose(Options), std::vector<std::string>{"Options"});
+
+    // A change of the child's menu shows at once.
+    ChildEdit->SetCaption("Edit Text");
+    EXPECT_EQ(Bar(), "File | Edit Text | Window | Tools");
+
+    // Another child without a menu: the parent's own items come back.
+    TForm* Plain = MakeChild(false);
+    EXPECT_EQ(ParentMenu->Merged(), nullptr);
+    EXPECT_EQ(Bar(), "File | Edit | Window");
+    EXPECT_EQ(Choose(ParentEdit), std::vector<std::string>{"Edit"});
+    SendMessageA(Parent->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Editor->Handle()), 0);
+    EXPECT_EQ(Bar(), "File | Edit Text | Window | Tools");
+
+    // A maximised child: the system's items in the bar (the child's system menu first,
+    // its window buttons last) stay where they are when the bar changes.
+    SendMessageA(Editor->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    HMENU Menu = GetMenu(Parent->Handle());
+    const int Count = GetMenuItemCount(Menu);
+    ChildEdit->SetCaption("Edit");
+    EXPECT_EQ(GetMenuItemCount(Menu), Count);
+    EXPECT_NE(GetSubMenu(Menu, 0), nullptr);
+    EXPECT_EQ(Bar(), "File | Edit | Window | Tools");
+    EXPECT_EQ(Choose(ChildEdit), std::vector<std::string>{"Child Edit"});
+
+    // A child that goes takes its groups with it.
+    Editor->Free();
+    EXPECT_EQ(ParentMenu->Merged(), nullptr);
+    EXPECT_EQ(Bar(), "File | Edit | Window");
+    Plain->Free();
+    Parent->Free();
 }
 
 TEST(Menus, AnItemsBitmapShowsInThePlatformMenuAndSubMenuImagesServeItsSubItems)
