@@ -972,8 +972,10 @@ TMainMenu::~TMainMenu()
 
 void TMainMenu::Merge(TMainMenu* Menu)
 {
-    if (Menu == this)
-        Menu = nullptr;
+    // A menu that shows this one's items cannot show among them.
+    for (TMainMenu* Up = this; Up && Menu; Up = Up->FMergedInto)
+        if (Up == Menu)
+            return;
     if (Menu == FMerged)
         return;
     if (Menu && Menu->FMergedInto)

@@ -291,8 +291,8 @@ public:
 
     // Another menu's groups shown in this menu's bar as MergedMenuGroups lays them out (an
     // MDI parent shows its active child's menu so); their items are clicked, measured and
-    // drawn through this menu. A menu is merged into one menu at a time; nil takes the
-    // merged groups out.
+    // drawn through this menu. A menu is merged into one menu at a time, never into itself
+    // or a menu merged into it; nil takes the merged groups out.
     void Merge(TMainMenu* Menu);
     // Takes Menu's groups out when they are the ones merged.
     void Unmerge(TMainMenu* Menu);

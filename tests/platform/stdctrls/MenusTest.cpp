@@ -637,6 +637,28 @@ TEST(Menus, AMergedMenusGroupsReplaceTheOwnersOfTheirIndexAndTheOthersFollowLast
     EXPECT_EQ(MergedMenuGroups(Own, nullptr).size(), 3u);
 }
 
+TEST(Menus, AMenuIsMergedIntoOneMenuAtATimeAndNeverIntoItself)
+{
+    std::unique_ptr<TComponent, TObjectDeleter> Owner(New<TComponent>(nullptr));
+    auto* A = New<TMainMenu>(Owner.get());
+    auto* B = New<TMainMenu>(Owner.get());
+    auto* C = New<TMainMenu>(Owner.get());
+    A->Merge(B);
+    EXPECT_EQ(A->Merged(), B);
+    C->Merge(B);
+    EXPECT_EQ(C->Merged(), B);
+    EXPECT_EQ(A->Merged(), nullptr) << "B moved to C";
+    // Neither itself nor a menu that shows it.
+    A->Merge(A);
+    EXPECT_EQ(A->Merged(), nullptr);
+    B->Merge(C);
+    EXPECT_EQ(B->Merged(), nullptr);
+    A->Unmerge(B);
+    EXPECT_EQ(C->Merged(), B) << "only the menu B is merged into lets it go";
+    B->Free();
+    EXPECT_EQ(C->Merged(), nullptr) << "a freed menu takes itself out";
+}
+
 TEST(Menus, AnMDIParentsBarShowsItsActiveChildsGroupsAndTheirClicksReachTheChild)
 {
     TForm* Parent = MakeForm<TForm>(400, 300);

@@ -932,6 +932,41 @@ TEST(SkinMenus, AnAssignedMenuFontServesInPlaceOfTheScreensMenuFont)
     EXPECT_EQ(Again.TopWidth, Screens.TopWidth);
 }
 
+TEST(SkinMenus, ABackspaceCaptionIsSetToTheRightAndADefaultItemIsBold)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Popup({"Wide", "\bWide"});
+    auto Paint = [&](int Index) {
+        MenuTestBmp Target = CanvasBitmap(200, 24);
+        Skin.Menus()->DrawPopupItem(Popup.Item(Index), Target->Canvas(), Rect(0, 0, 200, 24),
+                                    Popup.Item(Index)->Default() ? TOwnerDrawState{odDefault} : TOwnerDrawState{});
+        return Target;
+    };
+    auto Measured = [&](int Index) {
+        MenuTestBmp Scratch = CanvasBitmap(1, 1);
+        int Width = 0;
+        int Height = 0;
+        Skin.Menus()->MeasurePopupItem(Popup.Item(Index), Scratch->Canvas(), Width, Height);
+        return Width;
+    };
+    const TRect LeftHalf = Rect(0, 0, 100, 24);
+    const TRect RightHalf = Rect(100, 0, 200, 24);
+    // Whatever the alignment, a caption that begins with a backspace ends at the right.
+    for (const TAlignment Alignment : {taLeftJustify, taCenter}) {
+        SCOPED_TRACE(Alignment);
+        Skin.Menus()->Alignment = Alignment;
+        MenuTestBmp Right = Paint(1);
+        EXPECT_EQ(CountColor(Right.get(), LeftHalf, clBlack), 0);
+        EXPECT_GT(CountColor(Right.get(), RightHalf, clBlack), 0);
+    }
+    Skin.Menus()->Alignment = taLeftJustify;
+    const int PlainInk = CountColor(Paint(0).get(), LeftHalf, clBlack);
+    const int PlainWidth = Measured(0);
+    Popup.Item(0)->SetDefault(true);
+    EXPECT_GT(CountColor(Paint(0).get(), LeftHalf, clBlack), PlainInk) << "drawn bold";
+    EXPECT_GT(Measured(0), PlainWidth) << "measured bold";
+}
+
 TEST(SkinMenus, AnItemsOwnBitmapIsItsGlyphThroughItsAlphaAndOnAPressedButtonWhenChecked)
 {
     TSkinnedMenus Skin;
