@@ -227,7 +227,28 @@ void TXcCustomListBox::SetVariableHeight(bool Value)
 
 void TXcCustomListBox::ApplyOwnerDrawStyle()
 {
-    SetStyle(FMeasureItemEvent || FVariableHeight ? lbOwnerDrawVariable : lbOwnerDrawFixed);
+    // A list without data has items of one height.
+    SetStyle((FMeasureItemEvent || FVariableHeight) && !FVirtualMode ? lbOwnerDrawVariable : lbOwnerDrawFixed);
+}
+
+void TXcCustomListBox::SetVirtualMode(bool Value)
+{
+    if (FVirtualMode == Value)
+        return;
+    FVirtualMode = Value;
+    ApplyOwnerDrawStyle();
+    if (!HasState(this, csLoading))
+        RecreateWnd();
+}
+
+void TXcCustomListBox::SetVirtualCount(int Value)
+{
+    Value = std::max(Value, 0);
+    if (FVirtualCount == Value)
+        return;
+    FVirtualCount = Value;
+    if (FVirtualMode && HandleAllocated())
+        SendMessageA(Handle(), LB_SETCOUNT, static_cast<WPARAM>(Value), 0);
 }
 
 void TXcCustomListBox::SetTextMode(TXcListTextMode Value)
@@ -311,7 +332,13 @@ int TXcCustomListBox::BorderWidth()
 
 std::string TXcCustomListBox::ItemText(int Index)
 {
-    return Index >= 0 && Index < Count() ? Items()->Strings(Index) : std::string();
+    if (Index < 0 || Index >= ItemCount())
+        return {};
+    if (!FVirtualMode)
+        return Items()->Strings(Index);
+    std::string Data;
+    Fire(OnData, this, Index, Data);
+    return Data;
 }
 
 int TXcCustomListBox::ItemWidth(int Index)
@@ -324,7 +351,7 @@ int TXcCustomListBox::ItemWidth(int Index)
 void TXcCustomListBox::MeasureWidestItem()
 {
     FWidestItem = 0;
-    for (int I = 0; I < Count(); ++I)
+    for (int I = 0; I < ItemCount(); ++I)
         FWidestItem = std::max(FWidestItem, ItemWidth(I));
     if (HandleAllocated())
         SendMessageA(Handle(), LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(FWidestItem), 0);
@@ -338,6 +365,10 @@ void TXcCustomListBox::CreateParams(TCreateParams& Params)
         Params.Style |= WS_HSCROLL;
     if (!FVerticalScrollBar)
         Params.Style &= ~static_cast<DWORD>(WS_VSCROLL);
+    if (FVirtualMode) {
+        Params.Style &= ~static_cast<DWORD>(LBS_HASSTRINGS | LBS_SORT | LBS_OWNERDRAWVARIABLE);
+        Params.Style |= LBS_NODATA | LBS_OWNERDRAWFIXED;
+    }
     if (IsThemed() && Ctl3D() && BorderStyle() == bsSingle && (Params.ExStyle & WS_EX_CLIENTEDGE)) {
         Params.ExStyle &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE);
         Params.Style |= WS_BORDER;
@@ -349,6 +380,8 @@ void TXcCustomListBox::CreateWnd()
     if (MultiSelect())
         FHideSelection = false;
     TCustomListBox::CreateWnd();
+    if (FVirtualMode)
+        SendMessageA(Handle(), LB_SETCOUNT, static_cast<WPARAM>(FVirtualCount), 0);
     OpenTheme();
     if (FTextMode == ltmHorzScroll && !FMultiLine)
         MeasureWidestItem();

@@ -343,3 +343,39 @@ TEST_F(XcCustomListBoxTest, TheAttachedLabelStandsBesideTheListAndFollowsIt)
     EXPECT_EQ(Attached.Label(), nullptr);
     List->SetBounds(10, 10, 120, 100);
 }
+
+TEST_F(XcCustomListBoxTest, AVirtualListHoldsTheCountItIsGivenAndAsksForEachText)
+{
+    std::vector<int> Asked;
+    List->OnData = [&](TWinControl* Control, int Index, std::string& Data) {
+        EXPECT_EQ(Control, List);
+        Asked.push_back(Index);
+        Data = "row " + std::to_string(Index);
+    };
+    List->SetMeasureItemEvent(true);
+    List->SetVirtualMode(true);
+    List->SetVirtualCount(1000);
+    const LONG Style = GetWindowLongA(List->Handle(), GWL_STYLE);
+    EXPECT_EQ(Style & (LBS_NODATA | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_OWNERDRAWVARIABLE),
+              LBS_NODATA | LBS_OWNERDRAWFIXED);
+    EXPECT_EQ(List->Style(), lbOwnerDrawFixed);
+    EXPECT_EQ(SendMessageA(List->Handle(), LB_GETCOUNT, 0, 0), 1000);
+    EXPECT_EQ(List->ItemText(7), "row 7");
+    EXPECT_EQ(List->ItemText(1000), "");
+    EXPECT_EQ(Asked, std::vector<int>{7});
+    EXPECT_FALSE(List->CanEdit());
+
+    // The count survives a new window; a smaller one is taken at once.
+    List->SetFlat(true);
+    EXPECT_EQ(SendMessageA(List->Handle(), LB_GETCOUNT, 0, 0), 1000);
+    List->SetVirtualCount(5);
+    EXPECT_EQ(SendMessageA(List->Handle(), LB_GETCOUNT, 0, 0), 5);
+
+    List->SetVirtualMode(false);
+    AddItems({"kept"});
+    EXPECT_EQ(GetWindowLongA(List->Handle(), GWL_STYLE) & LBS_NODATA, 0);
+    EXPECT_EQ(List->Style(), lbOwnerDrawVariable);
+    EXPECT_EQ(SendMessageA(List->Handle(), LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(List->ItemText(0), "kept");
+    EXPECT_TRUE(List->CanEdit());
+}
