@@ -94,8 +94,13 @@ bool TXcFillObject::IsEmpty() const
 
 HPALETTE TXcFillObject::GetPalette() const
 {
-    // The platform's bitmaps carry no palette of their own.
-    return FStyle == sfGradient ? Gradient()->Palette() : nullptr;
+    switch (FStyle) {
+    case sfBrushBitmap:
+    case sfBitmap: return Bitmap()->Palette();
+    case sfBitmapList: return ListBitmap()->Palette();
+    case sfGradient: return Gradient()->Palette();
+    default: return nullptr;
+    }
 }
 
 void TXcFillObject::FillBackground(TCanvas* Canvas, const TRect& R, TColor Color)

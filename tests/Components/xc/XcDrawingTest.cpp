@@ -565,6 +565,46 @@ TEST(XcImageRect, WithThePaletteFlagABitmapsPaletteIsSelectedInTheTargetWhileItI
     }
 }
 
+TEST(XcImageRect, WithThePaletteFlagTheLeftOutColourIsThePalettesEntryForIt)
+{
+    // Red above, fuchsia below; the fuchsia is an entry of the 8-bit bitmap's table.
+    auto Indexed = PaintArea(2, 2, clFuchsia);
+    Indexed->Canvas()->SetPixels(0, 0, clRed);
+    Indexed->Canvas()->SetPixels(1, 0, clRed);
+    Indexed->SetPixelFormat(pf8bit);
+    auto TrueColour = PaintArea(2, 2, clFuchsia);
+    const auto FuchsiaIndex =
+        static_cast<TColor>(0x01000000 | GetNearestPaletteIndex(Indexed->Palette(), RGB(255, 0, 255)));
+    const auto NearFuchsia = static_cast<TColor>(0x02FE01FE);
+    const struct {
+        const char* Name;
+        TBitmap* Bitmap;
+        TXcDrawFlags Flags;
+        TColor Color;
+        bool Clipped;
+        TColor Bottom;
+    } Cases[] = {
+        {"a palette-relative colour, nearest entry", Indexed.get(), xdMaskByColor | xdPalette, NearFuchsia, false,
+         clLime},
+        {"the same, clipped", Indexed.get(), xdMaskByColor | xdPalette | xdClip, NearFuchsia, true, clLime},
+        {"a plain colour, nearest entry", Indexed.get(), xdMaskByColor | xdPalette, RGB(250, 5, 250), false, clLime},
+        {"a palette index", Indexed.get(), xdMaskByColor | xdPalette, FuchsiaIndex, false, clLime},
+        {"without the palette flag the colour itself", Indexed.get(), xdMaskByColor, NearFuchsia, false, clFuchsia},
+        {"a bitmap without a palette", TrueColour.get(), xdMaskByColor | xdPalette, NearFuchsia, false, clFuchsia},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto B = PaintArea(4, 4, clLime);
+        TRect Drawn;
+        if (C.Clipped)
+            DrawBitmapClipped(B->Canvas(), Rect(1, 1, 3, 3), C.Bitmap, C.Flags, 0, C.Color);
+        else
+            DrawBitmapRect(B->Canvas(), Rect(1, 1, 3, 3), C.Bitmap, C.Flags, C.Color, Drawn);
+        EXPECT_EQ(PixelAt(B.get(), 2, 2), C.Bottom);
+        EXPECT_EQ(PixelAt(B.get(), 1, 1), C.Bitmap == Indexed.get() ? clRed : clFuchsia);
+    }
+}
+
 TEST(XcImageRect, ABitmapWhoseCanvasStandsAtXMinusOneIsNotDrawn)
 {
     auto Source = PaintArea(4, 4, clBlue);

@@ -208,4 +208,35 @@ TEST(XcFillObject, AssignCopiesEverySettingWithPlacementOnce)
     EXPECT_EQ(Target->Style(), sfGradient);
     EXPECT_EQ(Target->Alignment(), agBottomRight);
 }
+
+TEST(XcFillObject, ThePaletteIsThatOfThePictureTheStyleUses)
+{
+    TFillOwned<TXcFillObject> Fill(New<TXcFillObject>());
+    for (TBitmap* Picture : {Fill->Bitmap(), Fill->ListBitmap()}) {
+        Picture->SetPixelFormat(pf8bit);
+        Picture->SetSize(4, 4);
+    }
+    Fill->Gradient()->SetPaletteRealize(true);
+    ASSERT_NE(Fill->Bitmap()->Palette(), nullptr);
+    ASSERT_NE(Fill->Gradient()->Palette(), nullptr);
+    const struct {
+        TXcFillStyle Style;
+        HPALETTE Expected;
+    } Cases[] = {
+        {sfNone, nullptr},
+        {sfBrush, nullptr},
+        {sfBrushBitmap, Fill->Bitmap()->Palette()},
+        {sfBitmap, Fill->Bitmap()->Palette()},
+        {sfBitmapList, Fill->ListBitmap()->Palette()},
+        {sfGradient, Fill->Gradient()->Palette()},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(C.Style));
+        Fill->SetStyle(C.Style);
+        EXPECT_EQ(Fill->GetPalette(), C.Expected);
+    }
+    Fill->SetStyle(sfBitmap);
+    Fill->Bitmap()->SetPixelFormat(pf24bit);
+    EXPECT_EQ(Fill->GetPalette(), nullptr);
+}
 }
