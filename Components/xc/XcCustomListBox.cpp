@@ -916,6 +916,19 @@ void TXcCustomListBox::Dispatch(TMessage& Message)
         return;
     case CM_XcTHEMECHANGED:
     case WM_THEMECHANGED: ThemeChanged(); return;
+    case WM_MOVE:
+        TCustomListBox::Dispatch(Message);
+        // A list moved in the designer shows the background of its new place.
+        if (HasState(this, csDesigning)) {
+            FCachedTopIndex = -20;
+            SendMessageA(Handle(), LB_GETTOPINDEX, 0, 0);
+        }
+        return;
+    case WM_NCHITTEST:
+        if (!HasState(this, csDesigning))
+            break;
+        Message.Result = DefWindowProcA(Handle(), Message.Msg, Message.WParam, Message.LParam);
+        return;
     default: break;
     }
     TCustomListBox::Dispatch(Message);

@@ -16,6 +16,7 @@ class TTestListBox : public TXcCustomListBox {
 public:
     using TXcCustomListBox::TXcCustomListBox;
     using TXcCustomListBox::DrawItem;
+    void Design() { IncludeState(csDesigning); }
 };
 
 class XcCustomListBoxTest : public XcListFixture<TTestListBox> {
@@ -378,4 +379,24 @@ TEST_F(XcCustomListBoxTest, AVirtualListHoldsTheCountItIsGivenAndAsksForEachText
     EXPECT_EQ(SendMessageA(List->Handle(), LB_GETCOUNT, 0, 0), 1);
     EXPECT_EQ(List->ItemText(0), "kept");
     EXPECT_TRUE(List->CanEdit());
+}
+
+TEST_F(XcCustomListBoxTest, MovedInTheDesignerATransparentListRepaintsItsBackground)
+{
+    for (int I = 0; I < 3; ++I)
+        List->Items()->Add("item " + std::to_string(I));
+    List->SetTransparent(true);
+    Form->Show();
+    for (bool Designing : {false, true}) {
+        SCOPED_TRACE(Designing ? "designing" : "running");
+        if (Designing)
+            List->Design();
+        HWND Wnd = List->Handle();
+        Application->ProcessMessages();
+        ValidateRect(Wnd, nullptr);
+        List->SetBounds(List->Left() + 5, List->Top(), List->Width(), List->Height());
+        EXPECT_EQ(GetUpdateRect(Wnd, nullptr, FALSE) != FALSE, Designing);
+        const LPARAM Inside = MAKELPARAM(List->ClientOrigin().X + 5, List->ClientOrigin().Y + 5);
+        EXPECT_EQ(SendMessageA(Wnd, WM_NCHITTEST, 0, Inside), HTCLIENT);
+    }
 }
