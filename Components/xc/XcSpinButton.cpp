@@ -427,6 +427,7 @@ void TXcSpinButton::RepeatTick()
             if (FStates[Kind] == SpinPressed && FButtons.Contains(Kind))
                 FireButton(Kind);
     } catch (...) {
+        // Stopped, not freed: this runs inside the timer's own tick.
         FTimer->SetEnabled(false);
         throw;
     }
