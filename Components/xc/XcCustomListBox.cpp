@@ -442,7 +442,7 @@ void TXcCustomListBox::DrawListItem(TWMDrawItem Message)
         ShowSelected = false;
         State.Exclude(odSelected);
     }
-    const int Index = Count() == 0 ? -1 : static_cast<int>(Item.itemID);
+    const int Index = ItemCount() == 0 ? -1 : static_cast<int>(Item.itemID);
     TRect R{Item.rcItem.left, Item.rcItem.top, Item.rcItem.right, Item.rcItem.bottom};
     auto SelectedLook = [&] {
         C->Brush()->SetColor(FSelectedColor);
@@ -451,7 +451,7 @@ void TXcCustomListBox::DrawListItem(TWMDrawItem Message)
     };
     if (FTransparent && HasBackgroundImage() && !ShowSelected) {
         TRect Back = R;
-        if (Index == Count() - 1)
+        if (Index == ItemCount() - 1)
             Back.Bottom = ClientHeight();
         PaintParentBackground(C, Back);
     } else {
@@ -771,7 +771,7 @@ void TXcCustomListBox::WMPaint(TMessage& Message)
     if (FTransparent)
         SendMessageA(Handle(), LB_GETTOPINDEX, 0, 0);
     TCustomListBox::Dispatch(Message);
-    if (FTransparent && Count() == 0) {
+    if (FTransparent && ItemCount() == 0) {
         HDC DC = GetDC(Handle());
         TCanvasOnDC OnDC(ItemCanvas(), DC);
         PaintParentBackground(Canvas(), ClientRect());

@@ -365,6 +365,16 @@ TEST_F(XcCustomListBoxTest, AVirtualListHoldsTheCountItIsGivenAndAsksForEachText
     EXPECT_EQ(List->ItemText(1000), "");
     EXPECT_EQ(Asked, std::vector<int>{7});
     EXPECT_FALSE(List->CanEdit());
+    // Each painted item is asked for; the list itself holds none.
+    int Drawn = -1;
+    List->OnDrawItem = [&](TWinControl*, int Index, TRect, TOwnerDrawState) { Drawn = Index; };
+    PaintItem(12, 0);
+    EXPECT_EQ(Drawn, 12);
+    List->OnDrawItem = nullptr;
+    Asked.clear();
+    PaintItem(13, 0);
+    EXPECT_EQ(Asked, std::vector<int>{13});
+    EXPECT_EQ(List->Count(), 0);
 
     // The count survives a new window; a smaller one is taken at once.
     List->SetFlat(true);
