@@ -740,6 +740,8 @@ void TXcCustomListBox::TrackWidestItem(TMessage& Message)
         SendMessageA(Handle(), WM_HSCROLL, SB_TOP, 0);
     } else if (Msg == LB_DELETESTRING) {
         MeasureWidestItem();
+        // Back to the left end only when the extent shrinks: with another item as wide the
+        // view need not jump.
         if (FWidestItem < OldWidest)
             SendMessageA(Handle(), WM_HSCROLL, SB_TOP, 0);
     } else if (static_cast<intptr_t>(Message.Result) >= 0) {
