@@ -129,6 +129,24 @@ TEST_F(XcCustomImageListBoxTest, MeasuredHeightsHoldImageAndCaption)
     EXPECT_EQ(Height, 2 + 20 + 0 + 2 + 12);
 }
 
+TEST_F(XcCustomImageListBoxTest, WithoutCheckImageNrTheDelimiterAndNumberArePartOfTheText)
+{
+    AddItems({"|2"});
+    List->Layout()->SetAlignText2Glyph(taBottom);
+    struct TCase {
+        TXcImageBoxOptions Options;
+        int Height;  // an empty caption is not measured
+    };
+    const TCase Cases[] = {{{lboCheckImageNr, lboCalcHeight}, 20}, {{lboCalcHeight}, 2 + 20 + 0 + 2 + 12}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Height);
+        List->SetOptions(Case.Options);
+        int Height = 0;
+        List->MeasureItem(0, Height);
+        EXPECT_EQ(Height, Case.Height);
+    }
+}
+
 TEST_F(XcCustomImageListBoxTest, GeneratedItemsAreOneEmptyItemPerImageAndFollowTheList)
 {
     AddItems({"typed"});
