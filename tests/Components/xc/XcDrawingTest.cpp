@@ -14,6 +14,7 @@
 #include "Components/xc/XcUnits.h"
 #include "platform/Graphics.h"
 #include "platform/core/Numbers.h"
+#include "tests/Components/xc/XcMetafileRecording.h"
 
 namespace {
 using TBitmapHolder = std::unique_ptr<TBitmap, TObjectDeleter>;
@@ -508,31 +509,6 @@ TEST(XcImageRect, BitmapClippedToTheShiftedTarget)
     EXPECT_EQ(Drawn, TRect{});
 }
 
-// The record types of the enhanced metafile a drawing made, in order.
-std::vector<DWORD> RecordedTypes(const std::function<void(TCanvas*)>& Draw)
-{
-    HDC DC = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
-    {
-        std::unique_ptr<TCanvas, TObjectDeleter> Canvas(New<TCanvas>());
-        Canvas->SetHandle(DC);
-        const HGDIOBJ Before = GetCurrentObject(DC, OBJ_PAL);
-        Draw(Canvas.get());
-        EXPECT_EQ(GetCurrentObject(DC, OBJ_PAL), Before);
-        Canvas->SetHandle(nullptr);
-    }
-    HENHMETAFILE Emf = CloseEnhMetaFile(DC);
-    std::vector<DWORD> Types;
-    EnumEnhMetaFile(
-        nullptr, Emf,
-        [](HDC, HANDLETABLE*, const ENHMETARECORD* Record, int, LPARAM Data) -> int {
-            reinterpret_cast<std::vector<DWORD>*>(Data)->push_back(Record->iType);
-            return 1;
-        },
-        &Types, nullptr);
-    DeleteEnhMetaFile(Emf);
-    return Types;
-}
-
 TEST(XcImageRect, WithThePaletteFlagABitmapsPaletteIsSelectedInTheTargetWhileItIsDrawn)
 {
     auto Indexed = PaintArea(4, 4, clRed);
@@ -559,9 +535,8 @@ TEST(XcImageRect, WithThePaletteFlagABitmapsPaletteIsSelectedInTheTargetWhileItI
             else
                 DrawBitmapRect(Canvas, Rect(0, 0, 4, 4), C.Bitmap, C.Flags, clNone, Drawn);
         });
-        const auto Blit = std::find(Types.begin(), Types.end(), DWORD(EMR_BITBLT));
-        ASSERT_NE(Blit, Types.end());
-        EXPECT_EQ(std::find(Types.begin(), Blit, DWORD(EMR_SELECTPALETTE)) != Blit, C.Selected);
+        ASSERT_NE(std::find(Types.begin(), Types.end(), DWORD(EMR_BITBLT)), Types.end());
+        EXPECT_EQ(SelectsAPalette(Types), C.Selected);
     }
 }
 

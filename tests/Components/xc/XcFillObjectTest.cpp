@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/Components/xc/XcMetafileRecording.h"
+
 namespace {
 template <class T>
 using TFillOwned = std::unique_ptr<T, TObjectDeleter>;
@@ -238,5 +240,21 @@ TEST(XcFillObject, ThePaletteIsThatOfThePictureTheStyleUses)
     Fill->SetStyle(sfBitmap);
     Fill->Bitmap()->SetPixelFormat(pf24bit);
     EXPECT_EQ(Fill->GetPalette(), nullptr);
+}
+
+TEST(XcFillObject, EveryPlacementOfAPalettedBitmapSelectsItsPaletteUnlessQuick)
+{
+    for (TXcTileMode Mode : {tmNone, tmCenter, tmStretch, tmTile}) {
+        for (bool Quick : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "mode " << int(Mode) << (Quick ? ", quick" : ""));
+            auto Fill = BitmapFill(Mode);
+            Fill->Bitmap()->SetPixelFormat(pf8bit);
+            if (Quick)
+                Fill->SetOptions({foQuickDraw});
+            const auto Types =
+                RecordedTypes([&](TCanvas* Canvas) { Fill->FillRect(Canvas, Rect(0, 0, 20, 20), clWhite); });
+            EXPECT_EQ(SelectsAPalette(Types), !Quick);
+        }
+    }
 }
 }
