@@ -329,6 +329,8 @@ void TStatuslist::DeliverTo(TObject* Listener)
     const uint64_t Version = FVersion;
     for (TStatusDirty* Item : Items) {
         Item->Deliver();
+        // The listener changed the list: the entries still listed may be gone; what they
+        // hold is delivered by the next pass.
         if (FVersion != Version)
             return;
     }

@@ -382,6 +382,8 @@ void TTarnObject::SetSubObjects(TSCollection* Coll)
 {
     if (Coll == FSubObjects)
         return;
+    // A collection kept from an earlier replacement that no hub released goes now, or it
+    // would be lost.
     ReleaseOldSubObjects();
     FOldSubObjects = FSubObjects;
     FSubObjects = Coll;
