@@ -17,6 +17,10 @@ struct TFolded {
 TFolded FoldCoord(int32_t Value, int32_t Min, int32_t Max)
 {
     const int64_t Span = int64_t(Max) - Min + 1;
+    // An empty range has no value to fold to; answering one outside it would send the
+    // caller's unchecked pixel read past its clip.
+    if (Span <= 0)
+        throw EDivByZero("Division by zero");
     const int64_t From = Value < Min ? int64_t(Value) - Max : int64_t(Value) - Min;
     const int64_t Edge = Value < Min ? Max : Min;
     return {From / Span, From % Span + Edge};
@@ -64,15 +68,11 @@ int32_t ClampCoord(int32_t Value, int32_t Min, int32_t Max)
 
 int32_t WrapCoord(int32_t Value, int32_t Min, int32_t Max)
 {
-    if (Max < Min)
-        return Min;
     return static_cast<int32_t>(FoldCoord(Value, Min, Max).Position);
 }
 
 int32_t MirrorCoord(int32_t Value, int32_t Min, int32_t Max)
 {
-    if (Max < Min)
-        return Min;
     const TFolded F = FoldCoord(Value, Min, Max);
     if (F.Turns % 2 != 0)
         return static_cast<int32_t>(int64_t(Min) + Max - F.Position);

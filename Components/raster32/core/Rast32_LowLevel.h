@@ -26,7 +26,7 @@ bool ClipSpan(int32_t& A, int32_t& B, int32_t Min, int32_t Max);
 
 // Coordinates folded into Min..Max (both inclusive). WrapCoord repeats the range,
 // MirrorCoord reflects it with the edge value repeated (Min 0, Max 9: -1 -> 0, 10 -> 9).
-// With Max < Min both answer Min.
+// An empty range (Max < Min) makes both raise EDivByZero.
 int32_t ClampCoord(int32_t Value, int32_t Min, int32_t Max);
 int32_t WrapCoord(int32_t Value, int32_t Min, int32_t Max);
 int32_t MirrorCoord(int32_t Value, int32_t Min, int32_t Max);

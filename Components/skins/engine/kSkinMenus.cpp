@@ -204,37 +204,6 @@ std::string SystemMenuGlyph(intptr_t Command)
 }
 
 namespace {
-// Every run of key-coloured pixels in a corner cell of the border image as a rectangle one
-// pixel high, placed at the popup's corner.
-void AddMenuCornerRects(std::vector<TRect>& Rects, const TkMaskData& Mask, int Left, int Top, int Right, int Bottom,
-                        int Width, int Height)
-{
-    TBitmap* Src = ImageSource(Mask);
-    if (!Src || !PaintableImage(Mask))
-        return;
-    const int CellW = MaskCellWidth(Mask);
-    const int CellH = MaskCellHeight(Mask);
-    auto Scan = [&](int SrcX, int SrcY, int W, int H, int DstX, int DstY) {
-        for (int Y = 0; Y < H; ++Y) {
-            int Start = -1;
-            for (int X = 0; X <= W; ++X) {
-                const bool Key = X < W && Src->Canvas()->Pixels(Mask.R.Left + SrcX + X, Mask.R.Top + SrcY + Y) ==
-                                              TransparentColor;
-                if (Key && Start < 0)
-                    Start = X;
-                if (!Key && Start >= 0) {
-                    Rects.push_back(Rect(DstX + Start, DstY + Y, DstX + X, DstY + Y + 1));
-                    Start = -1;
-                }
-            }
-        }
-    };
-    Scan(0, 0, Left, Top, 0, 0);
-    Scan(CellW - Right, 0, Right, Top, Width - Right, 0);
-    Scan(0, CellH - Bottom, Left, Bottom, 0, Height - Bottom);
-    Scan(CellW - Right, CellH - Bottom, Right, Bottom, Width - Right, Height - Bottom);
-}
-
 // A plain divider: a frame one pixel wide, grey at the top and left, white at the bottom
 // and right.
 void PaintMenuDividerFrame(HDC DC, const TRect& R)
@@ -706,11 +675,11 @@ void TkSkinableMenus::BuildPopupBackground(TMenuItem* FirstItem, int Width, HWND
         if (ExtraWidth(Info) > 0)
             PaintExtraLine(Bmp, Height, Border);
         BorderRects.clear();
-        if (MaskIndex >= 0)
-            AddMenuCornerRects(BorderRects, FManager->Images()[static_cast<size_t>(MaskIndex)],
-                               FManager->MaskMarginLeft(MaskIndex), FManager->MaskMarginTop(MaskIndex),
-                               FManager->MaskMarginRight(MaskIndex), FManager->MaskMarginBottom(MaskIndex), Width,
-                               Height);
+        if (MaskIndex >= 0) {
+            const TkMaskData& Mask = FManager->Images()[static_cast<size_t>(MaskIndex)];
+            AddMaskRegionParts(BorderRects, Width, Mask, 0, false);
+            AddMaskRegionParts(BorderRects, Width, Mask, Height - Mask.WB, true);
+        }
         if (Wnd)
             SetPopupRegion(Wnd, Bmp);
     }

@@ -59,16 +59,34 @@ TEST(CoordinateFunctions, FoldValuesIntoTheRangeByWrapMode)
         {wmRepeat, -3, 0, 9, 7},      {wmRepeat, 10, 0, 9, 0},      {wmRepeat, 25, 0, 9, 5},
         {wmRepeat, 3, 5, 8, 7},       {wmRepeat, 4, 5, 8, 8},       {wmRepeat, 123, 4, 4, 4},
         {wmRepeat, INT_MIN, 0, 9, 2}, {wmRepeat, INT_MAX, 0, 9, 7}, {wmRepeat, 0, INT_MIN, INT_MAX, 0},
-        {wmRepeat, 5, 9, 0, 9},       {wmMirror, -1, 0, 9, 0},      {wmMirror, -2, 0, 9, 1},
+        {wmClamp, 5, 9, 0, 9},        {wmMirror, -1, 0, 9, 0},      {wmMirror, -2, 0, 9, 1},
         {wmMirror, 10, 0, 9, 9},      {wmMirror, 11, 0, 9, 8},      {wmMirror, 20, 0, 9, 0},
         {wmMirror, -11, 0, 9, 9},     {wmMirror, -21, 0, 9, 0},     {wmMirror, 9, 5, 8, 8},
         {wmMirror, 4, 5, 8, 5},       {wmMirror, INT_MIN, 0, 9, 7}, {wmMirror, INT_MAX, 0, 9, 7},
-        {wmMirror, 5, 9, 0, 9},       {wmMirror, -100, 3, 3, 3},
+        {wmMirror, -100, 3, 3, 3},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(testing::Message() << "mode " << int(C.Mode) << " value " << C.Value << " in " << C.Min << ".."
                                         << C.Max);
         EXPECT_EQ(CoordFunctions[C.Mode](C.Value, C.Min, C.Max), C.Expected);
+    }
+}
+
+// An empty range (a clip rectangle of no width) has nowhere to fold to: the fold is a
+// division by the range's width of 0 or less, so it fails as a division would.
+TEST(CoordinateFunctions, AnEmptyRangeRaisesTheDivisionError)
+{
+    const struct {
+        TWrapMode Mode;
+        int32_t Value, Min, Max;
+    } Cases[] = {
+        {wmRepeat, 0, 0, -1}, {wmRepeat, 5, 10, 9}, {wmRepeat, 5, 9, 0}, {wmRepeat, 0, INT_MAX, INT_MIN},
+        {wmMirror, 0, 0, -1}, {wmMirror, 5, 10, 9}, {wmMirror, 5, 9, 0}, {wmMirror, 0, INT_MAX, INT_MIN},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(C.Mode) << " value " << C.Value << " in " << C.Min << ".."
+                                        << C.Max);
+        EXPECT_THROW(CoordFunctions[C.Mode](C.Value, C.Min, C.Max), EDivByZero);
     }
 }
 

@@ -135,6 +135,38 @@ TEST(SkinMenus, HandlersAreInstalledWhereTheApplicationSetNoneAndOnlyTheSkinsAre
     EXPECT_FALSE(Nested->OnAdvancedDrawItem);
 }
 
+// The corner rows are the border image's own top and bottom margins: an image that has
+// none on a side leaves nothing cut there, whatever its border width.
+TEST(SkinMenus, ThePopupRegionCutsTheKeyCornersOfTheBorderImagesTopAndBottomRowsOnly)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Popup({"Open", "Close"});
+    TkSkinManager* Manager = Skin.Manager;
+    const int Border = Manager->GetMaskIndex(Manager->GetSkinIndex("MAINMENU"), "MAINMENU", "BORDERSMASK");
+    ASSERT_GE(Border, 0);
+    TkMaskData& Mask = Manager->Images()[static_cast<size_t>(Border)];
+    ASSERT_GT(Mask.BorderWidth, 0);
+    const struct {
+        int16_t Top, Bottom;
+        std::vector<TRect> Corners;
+    } Cases[] = {
+        {4, 4, {Rect(0, 0, 1, 1), Rect(59, 0, 60, 1), Rect(0, 39, 1, 40), Rect(59, 39, 60, 40)}},
+        {1, 0, {Rect(0, 0, 1, 1), Rect(59, 0, 60, 1)}},
+        {0, 4, {Rect(0, 39, 1, 40), Rect(59, 39, 60, 40)}},
+        {0, 0, {}},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "top " << C.Top << " bottom " << C.Bottom);
+        Mask.WT = C.Top;
+        Mask.WB = C.Bottom;
+        ClearMenuBgCache();
+        TkMenuBgInfo Info;
+        Skin.Menus()->GetPopupBackground(Popup.Item(1), 60, Info, nullptr, 40);
+        ASSERT_NE(Info.Bmp, nullptr);
+        EXPECT_EQ(Skin.Menus()->BorderRects, C.Corners);
+    }
+}
+
 TEST(SkinMenus, PopupBackgroundIsTheMainMenuSectionWithItsKeyCornersLeftOutOfTheRegion)
 {
     TSkinnedMenus Skin;
