@@ -479,6 +479,8 @@ std::unique_ptr<TStringList, TObjectDeleter> TDmxTarget::GetFieldStrings(TSField
 {
     if (FieldKind != FK_ByteKind || FieldId != FI_TargetSource)
         return inherited::GetFieldStrings(FieldKind, FieldId);
+    // Each block carries its place, the value SourceIndex takes; ListSubObjects would carry
+    // each block's own (FK_ByteKind, 1) field, its Id.
     std::unique_ptr<TStringList, TObjectDeleter> List(New<TStringList>());
     if (TDmxArea* Area = SourceArea()) {
         for (int32_t I = 0; I < Area->GetBlockCount(); ++I) {

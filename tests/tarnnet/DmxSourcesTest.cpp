@@ -337,6 +337,23 @@ TEST_F(DmxSourcesTest, LoadedAreasBindTheReferencesThatNameTheirBlocks)
     EXPECT_EQ(Output->GetBlock(0)->Sources()->GetRef(0)->Source(), Input->GetBlock(0)) << "an output area loaded later";
 }
 
+TEST_F(DmxSourcesTest, ACutAreaStreamIsRefusedAndLeavesNoAreaBehind)
+{
+    TOwned<TConnection> Node = Sender("Node", 2);
+    TOwned<TConnection> Desk = Receiver(2);
+    AddRef(OutBlock(Desk.get(), 1), "Node", "Node.DmxBlock.2");
+    const TBytes Whole = Written(Desk->GetOutputArea());
+    const std::vector<TDmxArea*> Areas = *DmxAreaList;
+    for (size_t Length = 0; Length < Whole.size(); ++Length) {
+        SCOPED_TRACE(Length);
+        EXPECT_THROW(ReadBack<TDmxArea>(TBytes(Whole.begin(), Whole.begin() + static_cast<ptrdiff_t>(Length))),
+                     std::exception);
+        EXPECT_EQ(*DmxAreaList, Areas);
+    }
+    ResolveDmxSources(Node->GetInputArea());
+    EXPECT_EQ(RefOf(OutBlock(Desk.get(), 1), 0)->Source(), InBlock(Node.get(), 1));
+}
+
 TEST_F(DmxSourcesTest, NewNamesLoadedIntoAReferenceAreLookedUpInItsArea)
 {
     TOwned<TConnection> Node = Sender("Node", 1);

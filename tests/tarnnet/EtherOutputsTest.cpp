@@ -403,10 +403,10 @@ TEST_F(EtherOutputsTest, TheSubListFrameShowsTheOutputAndTheProtocolsInputArea)
     EXPECT_EQ(Fake->OutputRoot, Output->GetOutputArea());
     EXPECT_EQ(Fake->InputRoot, Protocol->GetInputArea());
 
-    Fake->InputRoot = nullptr;
     Output->SetProtocol(nullptr, false);
     Fake->OnObjectChanged(Fake);
-    EXPECT_EQ(Fake->InputRoot, nullptr) << "without protocol the input sheet is left alone";
+    EXPECT_EQ(Fake->OutputRoot, Output->GetOutputArea());
+    EXPECT_EQ(Fake->InputRoot, nullptr) << "without protocol the input sheet keeps no other object's area";
 }
 
 // ---- Object stream ----
