@@ -72,7 +72,7 @@ TKelFrame::TKelFrame(TComponent* AOwner) : TFrame(AOwner)
 
     // The frame's colour shows through the IP button; a double click opens the dialog too.
     IP->OnDoubleClick = [this](TObject* Sender) { IPclick(Sender); };
-    IP->SetBackColor(Color());
+    IP->SetColor(Color());
     IP->SetParentColor(true);
 }
 
