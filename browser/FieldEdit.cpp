@@ -150,6 +150,8 @@ void TFieldEdit<TEditBase>::HandleObjectChanged(const TMessage& Message)
         if (Matches && FBinding.Kind() == FK_Text && FBinding.Id() == 0)
             ShowUnlessTyping();
         break;
+    // A status delivery may come every tick of a live object: it would leave the user no
+    // time to type, so it shows the value only over unedited text, as a change notice does.
     case OM_StatusDirty: ShowUnlessTyping(); break;
     default: break;
     }

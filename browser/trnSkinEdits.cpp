@@ -302,6 +302,8 @@ void TkaComboBox::Dispatch(TMessage& Message)
         if (Style() != csDropDownList && Style() != csOwnerDrawFixed)
             inherited::Dispatch(Message);
         break;
+    // A context-menu request is left to the usual handling: the system has no field menu
+    // to show in its place, so taking the request would only hide the parent's menu.
     default:
         if (!IsBroadcastObjMessage(Message.Msg))
             inherited::Dispatch(Message);

@@ -37,7 +37,8 @@ class TCustomLabel;
 // pressed, when the edit is left (unless a descendant cancelled the edit) and on
 // OM_StoreEdit, and only when it differs from the text last shown. Numbers must fit the
 // field after every scaling: anything else shows "Number is out of range!" and keeps the
-// typed text.
+// typed text, for every kind alike, so that no typed number is dropped unseen or cut to
+// another.
 class TkaEdit : public TFieldEdit<TkMaskEdit> {
     TARN_CLASS(TkaEdit, TFieldEdit<TkMaskEdit>)
 public:
