@@ -173,6 +173,20 @@ TEST_F(KelBoxesEditor, AddUpdateAndDeleteKeepRowsBoxesAndTheFile)
     EXPECT_EQ(ReadFileText(Folder.File()), Before);
 }
 
+TEST_F(KelBoxesEditor, AnIpAlreadyListedIsNotAddedAgain)
+{
+    Add("127.0.0.5");
+    const std::string Before = ReadFileText(Folder.File());
+    ScriptedDialogs().Reset();
+    ScriptedDialogs().AnswerMessageBox(IDOK);
+    Add("127.0.0.5");
+    ASSERT_EQ(ScriptedDialogs().Calls().size(), 1u);
+    EXPECT_EQ(ScriptedDialogs().Calls()[0].Text, "IP 127.0.0.5 is already defined");
+    EXPECT_EQ(Editor->StringGrid1->RowCount(), 2);
+    EXPECT_EQ(ListedBoxes(), "127.0.0.5");
+    EXPECT_EQ(ReadFileText(Folder.File()), Before);
+}
+
 TEST_F(KelBoxesEditor, TheRangesStayCoupled)
 {
     Editor->Spin1->SetValue(2, 100);

@@ -222,6 +222,34 @@ TEST_F(KelFrames, TheIpOpensSetIpForTheBox)
     EXPECT_TRUE(Sent().empty()) << "cancelled";
 }
 
+// The IP control's own click and its double click each open the dialog once.
+TEST_F(KelFrames, AClickOrADoubleClickOnTheIpOpensSetIp)
+{
+    TKelFrame* F = Open(HearTwoPortBox());
+    std::unique_ptr<TForm, TObjectDeleter> Form(MakeForm(300, 480));
+    F->SetParent(Form.get());
+    Form->Show();
+    Pump();
+    int Opened = 0;
+    auto Answer = [&] {
+        ScriptedDialogs().AnswerShowModal([&](TObject* Dialog) {
+            Opened += dynamic_cast<TSetIpCheck*>(Dialog) ? 1 : 0;
+            return mrCancel;
+        });
+    };
+    Answer();
+    const int X = F->IP->Left() + F->IP->Width() / 2;
+    const int Y = F->IP->Top() + F->IP->Height() / 2;
+    Click(F->Panel1->Handle(), X, Y);
+    EXPECT_EQ(Opened, 1);
+    Answer();
+    PostMessageA(F->Panel1->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(X, Y));
+    PostMessageA(F->Panel1->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(X, Y));
+    Pump();
+    EXPECT_EQ(Opened, 2);
+    F->SetParent(nullptr);
+}
+
 TEST_F(KelFrames, TheNameEditSendsATypedNameAndShowsARenameUnlessTyping)
 {
     keltest::TReplyFields Fields = keltest::SampleReplyFields(2);
