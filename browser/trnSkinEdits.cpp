@@ -283,7 +283,8 @@ void TkaComboBox::Dispatch(TMessage& Message)
     case OM_SetObject: SetObject(TOMSetObject{Message}.Obj()); break;
     case OM_StoreEdit: Commit(); break;
     case OM_DataChanged:
-        if (FBinding.Concerns(Message))
+        // While the list is open the user is choosing: closing it reloads the list anyway.
+        if (FBinding.Concerns(Message) && !FDropping)
             Reload();
         break;
     case OM_StatusDirty: Reselect(); break;

@@ -86,7 +86,8 @@ private:
 // A drop-down list bound to an enumerated field: the items are the field's value names,
 // each with its value in the item's object slot. A choice is written when the list
 // closes (not when it closes by Escape or a click elsewhere), and the list is reloaded
-// from the object after every write.
+// from the object after every write; while it is open, the object's notices leave it
+// alone.
 class TkaComboBox : public TkComboBox {
     TARN_CLASS(TkaComboBox, TkComboBox)
 public:
