@@ -147,6 +147,7 @@ void TFieldEdit<TEditBase>::HandleObjectChanged(const TMessage& Message)
         Fire(OnDataChanged, this);
         break;
     case OM_SObjNameChanged:
+        // A rename, like a change notice, leaves a name being typed alone.
         if (Matches && FBinding.Kind() == FK_Text && FBinding.Id() == 0)
             ShowUnlessTyping();
         break;
