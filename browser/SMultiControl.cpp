@@ -386,6 +386,8 @@ void TTrnControl::ParentMouseHook(TMessage& Message)
         FRightDown = false;
         // This replaces the parent's procedure, and with it the function running now.
         EndDragIncrement();
+        // The release never reaches the control itself, which would let the button up.
+        SetPushDown(false);
         break;
     case WM_MOUSEMOVE: DragIncrement(); break;
     default: break;

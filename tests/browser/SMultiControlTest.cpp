@@ -143,6 +143,20 @@ TEST_F(MultiControls, BindingFollowsTheRealTimeSideThroughTheStatusList)
     B->Free();
 }
 
+TEST_F(MultiControls, WithOnGetFFTheEventGivesTheCaptionInsteadOfTheObject)
+{
+    Control->OnGetFF = [](TTrnControl*, TSFieldKind Kind, uint8_t Id) {
+        return "field " + std::to_string(Kind) + "/" + std::to_string(Id);
+    };
+    const std::string Expected = "field " + std::to_string(FK_Byte) + "/" + std::to_string(FieldId & 0xFF);
+    Control->SetObject(Obj);
+    EXPECT_NE(Obj->GetFieldText(FK_Byte, FieldId, 0, 0), Expected);
+    EXPECT_EQ(Control->Caption(), Expected);
+    Control->SetCaption("");
+    Control->Perform(OM_StatusDirty, 0, 0);
+    EXPECT_EQ(Control->Caption(), Expected) << "a status delivery asks the event too";
+}
+
 TEST_F(MultiControls, ALeftDragBeyondFivePixelsDragsTheField)
 {
     Control->SetObject(Obj);
@@ -199,8 +213,9 @@ TEST_F(MultiControls, ARightDragStepsTheFieldThroughTheParent)
     EXPECT_FALSE(Control->RightDragging());
     EXPECT_EQ(Mouse->Capture(), nullptr);
     EXPECT_EQ(Screen->Cursor(), crDefault);
-    // The release ended the drag; the form did not see it.
+    // The release ended the drag; the form did not see it, and the control is up again.
     EXPECT_EQ(FormRightUps, 0);
+    EXPECT_FALSE(Control->PushDown());
 
     // Freed in the middle of a drag: the form's own procedure is back.
     Post(WM_RBUTTONDOWN, MK_RBUTTON, 10, 10);
