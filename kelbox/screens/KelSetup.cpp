@@ -1,5 +1,7 @@
 #include "kelbox/screens/KelSetup.h"
 
+#include <algorithm>
+
 #include "Components/serialport/SerPortCtl.h"
 #include "Components/xc/XcCheckBox.h"
 #include "browser/SMultiControl.h"
@@ -104,6 +106,14 @@ void TKelFrame::ReplacePortFrames()
     }
 }
 
+int TKelFrame::PortFrameCount() const
+{
+    int Count = 0;
+    for (int I = 0; I < ScrollBox1->ControlCount(); ++I)
+        Count += Is<TKelPortFrame>(ScrollBox1->Controls(I)) ? 1 : 0;
+    return Count;
+}
+
 TKelPortFrame* TKelFrame::AddPortFrame(const std::string& Name, int Top)
 {
     // The frame keeps the size it was built with: its width is narrowed as it is built.
@@ -131,6 +141,9 @@ void TKelFrame::Refresh()
         }
         --FUpdateCount;
     }
+    // A predefined box learns its model, and with it its number of ports, at its first reply.
+    if (FBox && PortFrameCount() != std::max<int>(1, FBox->PortCount()))
+        ReplacePortFrames();
     for (int I = 0; I < ScrollBox1->ControlCount(); ++I)
         if (auto* Frame = dynamic_cast<TKelPortFrame*>(ScrollBox1->Controls(I)))
             Frame->Refresh();

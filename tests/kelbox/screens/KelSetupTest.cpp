@@ -103,6 +103,22 @@ TEST_F(KelFrames, EveryPortFrameIsAsNarrowAsItsGroup)
         }
 }
 
+// A predefined box is entered with two ports until its first reply tells its model.
+TEST_F(KelFrames, APredefinedBoxsFirstReplyGivesTheFrameOnePortFramePerReportedPort)
+{
+    TKelBox* Predefined = Root->AddPredefinedBox();
+    Root->SetBoxIp(Predefined, "127.0.0.5");
+    TKelFrame* F = Open(Predefined);
+    ASSERT_EQ(PortCaptions(F).size(), 2u);
+
+    Hear(keltest::SampleReplyFields(8), KO_Status8, IpOfOctets(127, 0, 0, 5));
+    ASSERT_EQ(Predefined->PortCount(), 8);
+    const std::vector<std::string> Captions = PortCaptions(F);
+    ASSERT_EQ(Captions.size(), 8u);
+    EXPECT_EQ(Captions.back(), "Port 8@" + std::to_string(7 * 153));
+    EXPECT_EQ(F->KelPortFrame1->Box(), Predefined);
+}
+
 TEST_F(KelFrames, TheFramesLetGoOfABoxThatIsDeleted)
 {
     TKelBox* Box = HearTwoPortBox();
