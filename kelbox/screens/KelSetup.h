@@ -82,7 +82,9 @@ private:
     void Exchanged(TTarnObject* New, TTarnObject* Old);
     void ObjectGoing(TObject* Obj);
     void ReplacePortFrames();
-    int PortFrameCount() const;
+    // One port frame per port of the box: frames of ports it has no more go, missing ones come.
+    void MatchPortFrames();
+    void AddBoundPortFrame(int Port);
     TKelPortFrame* AddPortFrame(const std::string& Name, int Top);
 
     TKelBox* FBox = nullptr;

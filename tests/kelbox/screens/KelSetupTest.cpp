@@ -110,12 +110,14 @@ TEST_F(KelFrames, APredefinedBoxsFirstReplyGivesTheFrameOnePortFramePerReportedP
     Root->SetBoxIp(Predefined, "127.0.0.5");
     TKelFrame* F = Open(Predefined);
     ASSERT_EQ(PortCaptions(F).size(), 2u);
+    TComponent* Second = F->FindComponent("PF1");
 
     Hear(keltest::SampleReplyFields(8), KO_Status8, IpOfOctets(127, 0, 0, 5));
     ASSERT_EQ(Predefined->PortCount(), 8);
     const std::vector<std::string> Captions = PortCaptions(F);
     ASSERT_EQ(Captions.size(), 8u);
     EXPECT_EQ(Captions.back(), "Port 8@" + std::to_string(7 * 153));
+    EXPECT_EQ(F->FindComponent("PF1"), Second) << "a frame kept (it may be showing a dialog)";
     EXPECT_EQ(F->KelPortFrame1->Box(), Predefined);
 }
 
