@@ -147,9 +147,12 @@ void TFieldEdit<TEditBase>::HandleObjectChanged(const TMessage& Message)
         Fire(OnDataChanged, this);
         break;
     case OM_SObjNameChanged:
+        // A rename, like a change notice, leaves a name being typed alone.
         if (Matches && FBinding.Kind() == FK_Text && FBinding.Id() == 0)
             ShowUnlessTyping();
         break;
+    // A status delivery may come every tick of a live object: it would leave the user no
+    // time to type, so it shows the value only over unedited text, as a change notice does.
     case OM_StatusDirty: ShowUnlessTyping(); break;
     default: break;
     }

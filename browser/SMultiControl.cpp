@@ -1,7 +1,9 @@
 #include "browser/SMultiControl.h"
 
 #include <cstdlib>
+#include <optional>
 
+#include "browser/DialogHelpers.h"
 #include "browser/Drag.h"
 #include "browser/InputBox.h"
 #include "browser/trnSkinEdits.h"
@@ -17,6 +19,8 @@ namespace {
 
 // A left-button move beyond this many pixels drags the field.
 constexpr int FieldDragThreshold = 5;
+// The actions of which a field takes a drop: fetching a reference, or the bit $80.
+constexpr uint16_t FieldDropActions = DA_FetchReference | 0x80;
 
 bool IsRealTimeObject(TTarnObject* Obj)
 {
@@ -38,6 +42,34 @@ TObjMessage& AsObjMessage(const TMessage& Message)
     return static_cast<TObjMessage&>(const_cast<TMessage&>(Message));
 }
 
+// Narrows the clip of a control's canvas to a rounded rectangle over the control for its
+// own life; the previous clip comes back at the end. The canvas draws in the control's
+// coordinates (moved by the window origin when the parent paints it, by the viewport
+// origin otherwise), the clip region is in the device's: the corners are mapped through both.
+class TRoundedClip {
+public:
+    TRoundedClip(HDC DC, int Width, int Height, int Corner) : FDC(DC), FSaved(CreateRectRgn(0, 0, 0, 0))
+    {
+        FHadClip = GetClipRgn(DC, FSaved) == 1;
+        POINT Corners[2] = {{0, 0}, {Width + 1, Height + 1}};
+        LPtoDP(DC, Corners, 2);
+        HRGN Round = CreateRoundRectRgn(Corners[0].x, Corners[0].y, Corners[1].x, Corners[1].y, Corner, Corner);
+        ExtSelectClipRgn(DC, Round, RGN_AND);
+        DeleteObject(Round);
+    }
+    ~TRoundedClip()
+    {
+        SelectClipRgn(FDC, FHadClip ? FSaved : nullptr);
+        DeleteObject(FSaved);
+    }
+    TRoundedClip(const TRoundedClip&) = delete;
+    TRoundedClip& operator=(const TRoundedClip&) = delete;
+
+private:
+    HDC FDC;
+    HRGN FSaved;
+    bool FHadClip = false;
+};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -159,15 +191,9 @@ void TTrnControl::Paint()
     if (!DrawDefault)
         return;
     TCanvas* C = Canvas();
-    HRGN Clip = nullptr;
-    if (FRounding > 0) {
-        // The canvas of a windowless control has its origin on the control, in its parent's window.
-        Clip = CreateRoundRectRgn(0, 0, Width() + 1, Height() + 1, FRounding, FRounding);
-        POINT Origin{};
-        GetViewportOrgEx(C->Handle(), &Origin);
-        OffsetRgn(Clip, Origin.x, Origin.y);
-        SelectClipRgn(C->Handle(), Clip);
-    }
+    std::optional<TRoundedClip> Clip;
+    if (FRounding > 0)
+        Clip.emplace(C->Handle(), Width(), Height(), FRounding);
     C->SetFont(Font());
     TRect TextRect = FWordWrap ? TRect{FMarginHorizontal, FMarginVertical, Width() - FMarginHorizontal,
                                        Height() - FMarginVertical}
@@ -185,10 +211,6 @@ void TTrnControl::Paint()
         PaintAutoIcon(TextRect);
     }
     PaintText(TextRect);
-    if (Clip) {
-        SelectClipRgn(C->Handle(), nullptr);
-        DeleteObject(Clip);
-    }
 }
 
 void TTrnControl::PaintAutoIcon(TRect& TextRect)
@@ -290,8 +312,11 @@ void TTrnControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
             TakeKeypadEntry(Shift);
     }
     inherited::MouseUp(Button, Shift, X, Y);
-    if (Button == mbLeft)
+    if (Button == mbLeft) {
         FLeftDown = false;
+        if (FDragging)
+            EndDragIncrement();
+    }
     SetPushDown(false);
 }
 
@@ -302,14 +327,14 @@ void TTrnControl::TakeKeypadEntry(TShiftState Shift)
     switch (FFieldKind) {
     case FK_Word: {
         int64_t V = InputAsInteger(true);
-        if (FInputAsPercent) {
-            // A percentage beyond 0..100 is no level.
-            if (V < 0 || V > 100)
-                return;
-            V = ByteOfPercent[static_cast<size_t>(V)] * 257;
+        // An entry the word cannot hold is refused as the edits refuse it, not cut to 16 bits.
+        if (FInputAsPercent ? (V < 0 || V > 100) : (V < 0 || V > 0xFFFF)) {
+            ErrorBox("Number is out of range!", "Error", {mbOK});
+            return;
         }
-        int64_t Word = static_cast<uint16_t>(V);
-        WriteField(&Word);
+        if (FInputAsPercent)
+            V = ByteOfPercent[static_cast<size_t>(V)] * 257;
+        WriteField(&V);
         break;
     }
     case FK_Integer: {
@@ -361,6 +386,8 @@ void TTrnControl::ParentMouseHook(TMessage& Message)
         FRightDown = false;
         // This replaces the parent's procedure, and with it the function running now.
         EndDragIncrement();
+        // The release never reaches the control itself, which would let the button up.
+        SetPushDown(false);
         break;
     case WM_MOUSEMOVE: DragIncrement(); break;
     default: break;
@@ -432,7 +459,7 @@ void TTrnControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool
     TDropInfo Info;
     Drag->GetDragInfo(2, Info);
     uint16_t Actions = FDropMask;
-    Accept = FObj->CanDrop(Drag->Payload(), Actions, 0, Info) && (Actions & DA_FetchReference) != 0;
+    Accept = FObj->CanDrop(Drag->Payload(), Actions, 0, Info) && (Actions & FieldDropActions) != 0;
 }
 
 void TTrnControl::Dispatch(TMessage& Message)

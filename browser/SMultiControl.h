@@ -174,6 +174,7 @@ private:
     bool FPushDown = false;
     uint16_t FDropMask = 0;
 
+    // No count of the control's own display changes is kept: nothing it shows is written back.
     bool FLeftDown = false;
     TPoint FDownPoint;
     bool FDoubleClicked = false;
@@ -193,7 +194,8 @@ public:
     using TTrnControl::TTrnControl;
 
     void BeforeDestruction() override;
-    // Copies Source's settings into this control: word wrap, both masks, the real-time,
+    // Copies Source's settings into this control (the control assigned to takes them, as
+    // every Assign does; Source is left as it was): word wrap, both masks, the real-time,
     // double-click, caption and destroy events, push-down, back colour, edit permission,
     // listening, drop mask, rounding, the click events, size and alignment.
     void Assign(TPersistent* Source) override;

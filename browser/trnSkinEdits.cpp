@@ -283,7 +283,8 @@ void TkaComboBox::Dispatch(TMessage& Message)
     case OM_SetObject: SetObject(TOMSetObject{Message}.Obj()); break;
     case OM_StoreEdit: Commit(); break;
     case OM_DataChanged:
-        if (FBinding.Concerns(Message))
+        // While the list is open the user is choosing: closing it reloads the list anyway.
+        if (FBinding.Concerns(Message) && !FDropping)
             Reload();
         break;
     case OM_StatusDirty: Reselect(); break;
@@ -302,6 +303,8 @@ void TkaComboBox::Dispatch(TMessage& Message)
         if (Style() != csDropDownList && Style() != csOwnerDrawFixed)
             inherited::Dispatch(Message);
         break;
+    // A context-menu request is left to the usual handling: the system has no field menu
+    // to show in its place, so taking the request would only hide the parent's menu.
     default:
         if (!IsBroadcastObjMessage(Message.Msg))
             inherited::Dispatch(Message);

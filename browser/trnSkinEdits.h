@@ -37,7 +37,8 @@ class TCustomLabel;
 // pressed, when the edit is left (unless a descendant cancelled the edit) and on
 // OM_StoreEdit, and only when it differs from the text last shown. Numbers must fit the
 // field after every scaling: anything else shows "Number is out of range!" and keeps the
-// typed text.
+// typed text, for every kind alike, so that no typed number is dropped unseen or cut to
+// another.
 class TkaEdit : public TFieldEdit<TkMaskEdit> {
     TARN_CLASS(TkaEdit, TFieldEdit<TkMaskEdit>)
 public:
@@ -85,7 +86,8 @@ private:
 // A drop-down list bound to an enumerated field: the items are the field's value names,
 // each with its value in the item's object slot. A choice is written when the list
 // closes (not when it closes by Escape or a click elsewhere), and the list is reloaded
-// from the object after every write.
+// from the object after every write; while it is open, the object's notices leave it
+// alone.
 class TkaComboBox : public TkComboBox {
     TARN_CLASS(TkaComboBox, TkComboBox)
 public:

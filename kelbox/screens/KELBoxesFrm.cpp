@@ -138,6 +138,7 @@ void TKelBoxesFrame::SetObject(TTarnObject* Obj)
         ShowRow(Row);
     }
     FSelectedRow = std::clamp(FSelectedRow, 1, StringGrid1->RowCount() - 1);
+    SelectRow();
 }
 
 void TKelBoxesFrame::ShowRow(int Row)
@@ -158,6 +159,7 @@ bool TKelBoxesFrame::ValidateIp(std::string& Ip, int Row)
     // An unreadable text raises the calculator's error, which reaches the error handler.
     const TIpReading Reading = ReadIpAddress(Ip);
     if (Reading.Text != Ip) {
+        // Refused with a beep, not silently: Update and Add would otherwise do nothing at all.
         DialogService().Beep(MB_ICONHAND);
         return false;
     }
@@ -279,5 +281,9 @@ void TKelBoxesFrame::Button1Click(TObject*)
         StringGrid1->SetObjects(ModelColumn, 1, nullptr);
     }
     FSelectedRow = std::clamp(FSelectedRow, 1, StringGrid1->RowCount() - 1);
+    // The selected row now holds another box (or none): the edits show it, so that a click
+    // on that row, which changes no selection, is not needed to see it, and "Update" does
+    // not write the deleted box's address and ranges onto it.
+    SelectRow();
     Save();
 }

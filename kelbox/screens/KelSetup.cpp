@@ -1,5 +1,7 @@
 #include "kelbox/screens/KelSetup.h"
 
+#include <algorithm>
+
 #include "Components/serialport/SerPortCtl.h"
 #include "Components/xc/XcCheckBox.h"
 #include "browser/SMultiControl.h"
@@ -72,7 +74,7 @@ TKelFrame::TKelFrame(TComponent* AOwner) : TFrame(AOwner)
 
     // The frame's colour shows through the IP button; a double click opens the dialog too.
     IP->OnDoubleClick = [this](TObject* Sender) { IPclick(Sender); };
-    IP->SetBackColor(Color());
+    IP->SetColor(Color());
     IP->SetParentColor(true);
 }
 
@@ -96,12 +98,31 @@ void TKelFrame::ReplacePortFrames()
     KelPortFrame1->SetBox(FBox);
     KelPortFrame1->SetPort(0);
     const int Ports = FBox ? FBox->PortCount() : 0;
-    for (int Port = 1; Port < Ports; ++Port) {
-        TKelPortFrame* Frame =
-            AddPortFrame("PF" + IntToStr(Port), KelPortFrame1->Top() + Port * KelPortFrame1->Height());
-        Frame->SetBox(FBox);
-        Frame->SetPort(Port);
-    }
+    for (int Port = 1; Port < Ports; ++Port)
+        AddBoundPortFrame(Port);
+}
+
+void TKelFrame::MatchPortFrames()
+{
+    // The frames that stay are left alone: one of them may be showing a dialog right now.
+    const int Ports = std::max<int>(1, FBox->PortCount());
+    int Kept = 0;
+    for (int I = ScrollBox1->ControlCount() - 1; I >= 0; --I)
+        if (auto* Frame = dynamic_cast<TKelPortFrame*>(ScrollBox1->Controls(I))) {
+            if (Frame->Port() < Ports)
+                ++Kept;
+            else
+                Frame->Free();
+        }
+    for (int Port = Kept; Port < Ports; ++Port)
+        AddBoundPortFrame(Port);
+}
+
+void TKelFrame::AddBoundPortFrame(int Port)
+{
+    TKelPortFrame* Frame = AddPortFrame("PF" + IntToStr(Port), KelPortFrame1->Top() + Port * KelPortFrame1->Height());
+    Frame->SetBox(FBox);
+    Frame->SetPort(Port);
 }
 
 TKelPortFrame* TKelFrame::AddPortFrame(const std::string& Name, int Top)
@@ -131,6 +152,9 @@ void TKelFrame::Refresh()
         }
         --FUpdateCount;
     }
+    // A predefined box learns its model, and with it its number of ports, at its first reply.
+    if (FBox)
+        MatchPortFrames();
     for (int I = 0; I < ScrollBox1->ControlCount(); ++I)
         if (auto* Frame = dynamic_cast<TKelPortFrame*>(ScrollBox1->Controls(I)))
             Frame->Refresh();

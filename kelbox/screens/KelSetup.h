@@ -35,7 +35,8 @@ public:
     // of a box bound before are replaced), then Refresh. The frame lets go of the box
     // (binds nil) when the box or an owner of it is about to be freed.
     void SetBox(TKelBox* Box);
-    // Shows what the box reported; the port frames refresh too.
+    // Shows what the box reported; the port frames refresh too, made anew when the box's
+    // number of ports changed.
     void Refresh();
 
     TPanel* Panel1;
@@ -81,6 +82,9 @@ private:
     void Exchanged(TTarnObject* New, TTarnObject* Old);
     void ObjectGoing(TObject* Obj);
     void ReplacePortFrames();
+    // One port frame per port of the box: frames of ports it has no more go, missing ones come.
+    void MatchPortFrames();
+    void AddBoundPortFrame(int Port);
     TKelPortFrame* AddPortFrame(const std::string& Name, int Top);
 
     TKelBox* FBox = nullptr;

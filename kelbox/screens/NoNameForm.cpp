@@ -138,6 +138,8 @@ void TNoNameWindow::AddSkinMenuItems()
         StayOnTopItem = New<TMenuItem>(this);
         StayOnTopItem->SetCaption("Stay On Top");
         StayOnTopItem->SetName("StayOnTop1");
+        // A window already on top when the skin came shows it at once.
+        StayOnTopItem->SetChecked(IsStayOnTop());
         StayOnTopItem->OnClick = [this](TObject*) {
             if (FUpdateCount == 0)
                 Perform(WM_SYSCOMMAND, SC_StayOnTop, 0);

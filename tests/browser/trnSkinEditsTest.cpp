@@ -490,8 +490,10 @@ TEST_F(TrnSkinEdits, ComboBoxWritesTheChoiceOnceWhenTheListCloses)
     EXPECT_TRUE(Combo->Dropping());
     PressKey(Combo->Handle(), VK_DOWN);
     EXPECT_EQ(Obj->Writes, 0);
-    // A status delivery while the user chooses leaves the choice alone.
+    // A status delivery or a change notice while the user chooses leaves the choice alone.
     StatusUpdate();
+    EXPECT_EQ(Combo->ItemIndex(), 2);
+    Obj->NotifyFieldChanged(FK_Undefined, 0, false);
     EXPECT_EQ(Combo->ItemIndex(), 2);
     PressKey(Combo->Handle(), VK_RETURN);
     EXPECT_FALSE(Combo->DroppedDown());

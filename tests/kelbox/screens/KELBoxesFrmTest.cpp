@@ -173,6 +173,20 @@ TEST_F(KelBoxesEditor, AddUpdateAndDeleteKeepRowsBoxesAndTheFile)
     EXPECT_EQ(ReadFileText(Folder.File()), Before);
 }
 
+TEST_F(KelBoxesEditor, AnIpAlreadyListedIsNotAddedAgain)
+{
+    Add("127.0.0.5");
+    const std::string Before = ReadFileText(Folder.File());
+    ScriptedDialogs().Reset();
+    ScriptedDialogs().AnswerMessageBox(IDOK);
+    Add("127.0.0.5");
+    ASSERT_EQ(ScriptedDialogs().Calls().size(), 1u);
+    EXPECT_EQ(ScriptedDialogs().Calls()[0].Text, "IP 127.0.0.5 is already defined");
+    EXPECT_EQ(Editor->StringGrid1->RowCount(), 2);
+    EXPECT_EQ(ListedBoxes(), "127.0.0.5");
+    EXPECT_EQ(ReadFileText(Folder.File()), Before);
+}
+
 TEST_F(KelBoxesEditor, TheRangesStayCoupled)
 {
     Editor->Spin1->SetValue(2, 100);
@@ -197,4 +211,38 @@ TEST_F(KelBoxesEditor, TheRangesStayCoupled)
     EXPECT_EQ(Editor->Spin4->MinValue(), 1) << "range 2's last channel may go down to its first";
     EXPECT_EQ(Editor->Spin1->MaxValue(), 400);
     EXPECT_EQ(Editor->Spin3->MinValue(), 300);
+}
+
+TEST_F(KelBoxesEditor, AfterADeleteTheEditsShowTheBoxNowInTheSelectedRow)
+{
+    Add("127.0.0.5");
+    Editor->Spin3->SetValue(2, 200);
+    Editor->Spin1->SetValue(2, 100);
+    Add("127.0.0.6");
+    Editor->Spin3->SetValue(2, 400);
+    Editor->Spin1->SetValue(2, 300);
+    Add("127.0.0.7");
+    TKelBox* First = Editor->BoxOfRow(1);
+    TKelBox* Third = Editor->BoxOfRow(3);
+
+    Editor->StringGrid1->SetRow(2);
+    EXPECT_EQ(Editor->Edit1->Text(), "127.0.0.6");
+    Editor->Button1Click(Editor->Button1);
+    EXPECT_EQ(Editor->StringGrid1->RowCount(), 3);
+    EXPECT_EQ(Editor->BoxOfRow(1), First);
+    EXPECT_EQ(Editor->BoxOfRow(2), Third);
+    EXPECT_EQ(ListedBoxes(), "127.0.0.5,127.0.0.7");
+    EXPECT_EQ(Editor->SelectedRow(), 2);
+    EXPECT_EQ(Editor->Edit1->Text(), "127.0.0.7");
+    EXPECT_EQ(Editor->Spin1->Value(), 300);
+    EXPECT_EQ(Editor->Spin3->Value(), 400);
+
+    // Update right away keeps that box as it was, instead of giving it the deleted one's.
+    Editor->Button2Click(Editor->Button2);
+    EXPECT_EQ(Row(2), "KEL2/10|127.0.0.7|300-400|1-512");
+
+    // A new editor of the same root shows its selected row in the edits as well.
+    TEditorPtr Again(static_cast<TKelBoxesFrame*>(Root->CreateSetupFrame(nullptr)));
+    EXPECT_EQ(Again->SelectedRow(), 1);
+    EXPECT_EQ(Again->Edit1->Text(), "127.0.0.5");
 }

@@ -79,6 +79,10 @@ TEST_F(KelFrames, OnePortFramePerPortAndABoxBoundAfterReplacesThem)
     EXPECT_FALSE(F->DEBUG->Visible());
     EXPECT_FALSE(F->XcCheckBox1->Visible());
     EXPECT_EQ(F->XcCheckBox1->Caption(), "Expose to ACN");
+    // The IP button takes the frame's colour and keeps the back colour it was built with.
+    EXPECT_TRUE(F->IP->ParentColor());
+    EXPECT_EQ(F->IP->Color(), F->Color());
+    EXPECT_EQ(F->IP->BackColor(), clBlack);
 
     TKelBox* Eight = HearEightPortBox();
     F->SetBox(Eight);
@@ -97,6 +101,24 @@ TEST_F(KelFrames, EveryPortFrameIsAsNarrowAsItsGroup)
             SCOPED_TRACE(Port->GroupBox1->Caption());
             EXPECT_EQ(Port->Width(), Port->GroupBox1->Left() + Port->GroupBox1->Width() + 2);
         }
+}
+
+// A predefined box is entered with two ports until its first reply tells its model.
+TEST_F(KelFrames, APredefinedBoxsFirstReplyGivesTheFrameOnePortFramePerReportedPort)
+{
+    TKelBox* Predefined = Root->AddPredefinedBox();
+    Root->SetBoxIp(Predefined, "127.0.0.5");
+    TKelFrame* F = Open(Predefined);
+    ASSERT_EQ(PortCaptions(F).size(), 2u);
+    TComponent* Second = F->FindComponent("PF1");
+
+    Hear(keltest::SampleReplyFields(8), KO_Status8, IpOfOctets(127, 0, 0, 5));
+    ASSERT_EQ(Predefined->PortCount(), 8);
+    const std::vector<std::string> Captions = PortCaptions(F);
+    ASSERT_EQ(Captions.size(), 8u);
+    EXPECT_EQ(Captions.back(), "Port 8@" + std::to_string(7 * 153));
+    EXPECT_EQ(F->FindComponent("PF1"), Second) << "a frame kept (it may be showing a dialog)";
+    EXPECT_EQ(F->KelPortFrame1->Box(), Predefined);
 }
 
 TEST_F(KelFrames, TheFramesLetGoOfABoxThatIsDeleted)
@@ -179,6 +201,18 @@ TEST_F(KelFrames, AChangeBelowTheBoxRefreshesAndAnExchangeOfTheBoxRebinds)
     BroadcastObjMessage(OM_DataChanged, Box, 0);
     EXPECT_EQ(F->IP->Caption(), Box->GetIpText());
 
+    // An object below the box: the frame and every port frame show the box again.
+    std::unique_ptr<TTarnObject, TObjectDeleter> Below(New<TTarnObject>());
+    Below->SetOwner(Box);
+    auto* Second = dynamic_cast<TKelPortFrame*>(F->FindComponent("PF1"));
+    ASSERT_NE(Second, nullptr);
+    const int Mode = Second->PM1->ItemIndex();
+    F->IP->SetCaption("stale");
+    Second->PM1->SetItemIndex(-1);
+    BroadcastObjMessage(OM_DataChanged, Below.get(), 0);
+    EXPECT_EQ(F->IP->Caption(), Box->GetIpText());
+    EXPECT_EQ(Second->PM1->ItemIndex(), Mode);
+
     BroadcastObjMessage(OM_SObjExchanged, Other, reinterpret_cast<intptr_t>(Box));
     EXPECT_EQ(F->Box(), Box) << "another object's exchange leaves the frame";
     BroadcastObjMessage(OM_SObjExchanged, Box, reinterpret_cast<intptr_t>(Other));
@@ -204,4 +238,66 @@ TEST_F(KelFrames, TheIpOpensSetIpForTheBox)
     EXPECT_EQ(Timeout, "No DHCP");
     EXPECT_FALSE(Dhcp);
     EXPECT_TRUE(Sent().empty()) << "cancelled";
+}
+
+// The IP control's own click and its double click each open the dialog once.
+TEST_F(KelFrames, AClickOrADoubleClickOnTheIpOpensSetIp)
+{
+    TKelFrame* F = Open(HearTwoPortBox());
+    std::unique_ptr<TForm, TObjectDeleter> Form(MakeForm(300, 480));
+    F->SetParent(Form.get());
+    Form->Show();
+    Pump();
+    int Opened = 0;
+    auto Answer = [&] {
+        ScriptedDialogs().AnswerShowModal([&](TObject* Dialog) {
+            Opened += dynamic_cast<TSetIpCheck*>(Dialog) ? 1 : 0;
+            return mrCancel;
+        });
+    };
+    Answer();
+    const int X = F->IP->Left() + F->IP->Width() / 2;
+    const int Y = F->IP->Top() + F->IP->Height() / 2;
+    Click(F->Panel1->Handle(), X, Y);
+    EXPECT_EQ(Opened, 1);
+    Answer();
+    PostMessageA(F->Panel1->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(X, Y));
+    PostMessageA(F->Panel1->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(X, Y));
+    Pump();
+    EXPECT_EQ(Opened, 2);
+    F->SetParent(nullptr);
+}
+
+TEST_F(KelFrames, TheNameEditSendsATypedNameAndShowsARenameUnlessTyping)
+{
+    keltest::TReplyFields Fields = keltest::SampleReplyFields(2);
+    TKelFrame* F = Open(Hear(Fields));
+    std::unique_ptr<TForm, TObjectDeleter> Form(MakeForm(300, 480));
+    F->SetParent(Form.get());
+    Form->Show();
+    Pump();
+    TTarnEdit* Name = F->BoxName;
+    EXPECT_EQ(Name->Text(), Fields.Name);
+    auto Type = [&](const std::string& Text) {
+        Name->SetFocus();
+        Name->SelectAll();
+        TypeText(Name->Handle(), Text);
+    };
+
+    Sent().clear();
+    Type("Front");
+    PressKey(Name->Handle(), VK_RETURN);
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(LastSentHex().substr(0, 4), "0400") << "the name command";
+    EXPECT_EQ(Name->Text(), "Front");
+
+    // The box reports a name: the edit shows it, but not over a name being typed.
+    Fields.Name = "Back";
+    Hear(Fields);
+    EXPECT_EQ(Name->Text(), "Back");
+    Type("Typing");
+    Fields.Name = "Other";
+    Hear(Fields);
+    EXPECT_EQ(Name->Text(), "Typing");
+    F->SetParent(nullptr);
 }

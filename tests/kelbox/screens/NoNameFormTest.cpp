@@ -398,3 +398,19 @@ TEST_F(NoNameWindows, UnderASkinTheTitleMenuGetsBothSwitchesOnce)
     EXPECT_TRUE(Window->DockableItem->Checked());
     Look.Remove();
 }
+
+TEST_F(NoNameWindows, ATitleMenuMadeAfterTheSwitchesShowsThem)
+{
+    Window->SetStayOnTop(true);
+    Window->SetDockable(true);
+    skinlook::TSkinnedLook Look;
+    ASSERT_TRUE(Look.Active());
+    Window->UpdateSkinMenu();
+    ASSERT_NE(Window->StayOnTopItem, nullptr);
+    EXPECT_TRUE(Window->StayOnTopItem->Checked());
+    EXPECT_TRUE(Window->DockableItem->Checked());
+    Window->StayOnTopItem->Click();
+    EXPECT_FALSE(Window->IsStayOnTop());
+    EXPECT_FALSE(Window->StayOnTopItem->Checked());
+    Look.Remove();
+}
