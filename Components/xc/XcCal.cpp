@@ -1,26 +1,13 @@
 #include "Components/xc/XcCal.h"
 
-#include <cstring>
-#include <limits>
-
 #include "Components/xc/Xc3DCaption.h"
 #include "Components/xc/XcBevel.h"
 #include "Components/xc/XcFXCaption.h"
 #include "Components/xc/XcFillObject.h"
 #include "platform/Graphics.h"
-#include "platform/core/Streams.h"
+#include "platform/core/FormValues.h"
 
 namespace {
-
-// Value tags of the form stream.
-constexpr uint8_t CalendarListEnd = 0;
-constexpr uint8_t CalendarListStart = 1;
-constexpr uint8_t CalendarExtended = 5;
-constexpr uint8_t CalendarString = 6;
-constexpr uint8_t CalendarLongString = 12;
-// A float is stored as the processor's 80-bit extended value.
-constexpr int32_t CalendarExtendedSize = 10;
-static_assert(std::numeric_limits<long double>::digits == 64, "80-bit extended floats");
 
 template <class T>
 bool StoreCalendarValue(T& Field, T Value)
@@ -29,67 +16,6 @@ bool StoreCalendarValue(T& Field, T Value)
         return false;
     Field = Value;
     return true;
-}
-
-uint8_t ReadCalendarTag(TStream* Stream)
-{
-    uint8_t Tag = 0;
-    Stream->ReadBuffer(&Tag, 1);
-    return Tag;
-}
-
-void WriteCalendarTag(TStream* Stream, uint8_t Tag)
-{
-    Stream->WriteBuffer(&Tag, 1);
-}
-
-void WriteCalendarFloat(TStream* Stream, TDateTime Value)
-{
-    uint8_t Bytes[sizeof(long double)] = {};
-    const long double Extended = Value;
-    std::memcpy(Bytes, &Extended, CalendarExtendedSize);
-    WriteCalendarTag(Stream, CalendarExtended);
-    Stream->WriteBuffer(Bytes, CalendarExtendedSize);
-}
-
-TDateTime ReadCalendarFloat(TStream* Stream)
-{
-    if (ReadCalendarTag(Stream) != CalendarExtended)
-        throw EReadError("Invalid property value");
-    uint8_t Bytes[sizeof(long double)] = {};
-    Stream->ReadBuffer(Bytes, CalendarExtendedSize);
-    long double Extended = 0;
-    std::memcpy(&Extended, Bytes, CalendarExtendedSize);
-    return static_cast<TDateTime>(Extended);
-}
-
-void WriteCalendarString(TStream* Stream, const std::string& Text)
-{
-    const uint8_t Length = static_cast<uint8_t>(Text.size());
-    WriteCalendarTag(Stream, CalendarString);
-    Stream->WriteBuffer(&Length, 1);
-    Stream->WriteBuffer(Text.data(), Length);
-}
-
-// A length the stream cannot hold is refused before anything is allocated.
-std::string ReadCalendarString(TStream* Stream)
-{
-    int32_t Length = 0;
-    switch (ReadCalendarTag(Stream)) {
-    case CalendarString: {
-        uint8_t Short = 0;
-        Stream->ReadBuffer(&Short, 1);
-        Length = Short;
-        break;
-    }
-    case CalendarLongString: Stream->ReadBuffer(&Length, 4); break;
-    default: throw EReadError("Invalid property value");
-    }
-    if (Length < 0 || Length > Stream->Size() - Stream->Position())
-        throw EReadError("Stream read error");
-    std::string Text(static_cast<size_t>(Length), '\0');
-    Stream->ReadBuffer(Text.data(), Length);
-    return Text;
 }
 
 }  // namespace
@@ -440,27 +366,22 @@ void TXcSpecialDates::SetVisibleMode(TXcVisibleMode Value)
 
 void TXcSpecialDates::WriteDates(TStream* Stream) const
 {
-    WriteCalendarTag(Stream, CalendarListStart);
+    WriteListStart(Stream);
     for (int I = 0; I < FDates->Count(); ++I) {
         const TXcDateEntry* Entry = FDates->Entry(I);
-        WriteCalendarFloat(Stream, Entry->Date);
-        WriteCalendarString(Stream, Entry->Description);
+        WriteExtendedValue(Stream, Entry->Date);
+        WriteStringValue(Stream, Entry->Description);
     }
-    WriteCalendarTag(Stream, CalendarListEnd);
+    WriteListEnd(Stream);
 }
 
 void TXcSpecialDates::ReadDates(TStream* Stream)
 {
-    if (ReadCalendarTag(Stream) != CalendarListStart)
-        throw EReadError("Invalid property value");
-    for (;;) {
-        const int64_t At = Stream->Position();
-        if (ReadCalendarTag(Stream) == CalendarListEnd)
-            return;
-        Stream->SetPosition(At);
+    ReadListStart(Stream);
+    while (!ReadListEnd(Stream)) {
         TXcDateEntry Entry;
-        Entry.Date = ReadCalendarFloat(Stream);
-        Entry.Description = ReadCalendarString(Stream);
+        Entry.Date = static_cast<TDateTime>(ReadExtendedValue(Stream));
+        Entry.Description = ReadStringValue(Stream);
         AddDateEntry(FDates.get(), Entry);
     }
 }

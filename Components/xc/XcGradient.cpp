@@ -2,31 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/core/Streams.h"
+#include "platform/core/FormValues.h"
 
 namespace {
-// Value tags of the form stream's integer lists.
-constexpr uint8_t GradientListStart = 1;
-constexpr uint8_t GradientListEnd = 0;
-constexpr uint8_t GradientInt8 = 2;
-constexpr uint8_t GradientInt16 = 3;
-constexpr uint8_t GradientInt32 = 4;
-
-template <class T>
-void WriteGradientValue(TStream* Stream, uint8_t Tag, T Value)
-{
-    Stream->WriteBuffer(&Tag, 1);
-    Stream->WriteBuffer(&Value, sizeof(Value));
-}
-
-template <class T>
-int32_t ReadGradientValue(TStream* Stream)
-{
-    T Value{};
-    Stream->ReadBuffer(&Value, sizeof(Value));
-    return Value;
-}
-
 const char* const GradientStyleTexts[] = {"horizontal",    "vertical",      "square",      "elliptic",
                                           "top left",      "top right",     "bottom left", "bottom right",
                                           "top left diag", "top right diag"};
@@ -129,39 +107,18 @@ void TXcGradient::SetColorList(const std::vector<TColor>& Value)
 
 void TXcGradient::WriteColorList(TStream* Stream) const
 {
-    Stream->WriteBuffer(&GradientListStart, 1);
-    for (TColor Color : FColorList) {
-        const int32_t Value = static_cast<int32_t>(Color);
-        if (Value >= INT8_MIN && Value <= INT8_MAX)
-            WriteGradientValue(Stream, GradientInt8, static_cast<int8_t>(Value));
-        else if (Value >= INT16_MIN && Value <= INT16_MAX)
-            WriteGradientValue(Stream, GradientInt16, static_cast<int16_t>(Value));
-        else
-            WriteGradientValue(Stream, GradientInt32, Value);
-    }
-    Stream->WriteBuffer(&GradientListEnd, 1);
+    WriteListStart(Stream);
+    for (TColor Color : FColorList)
+        WriteIntegerValue(Stream, static_cast<int32_t>(Color));
+    WriteListEnd(Stream);
 }
 
 void TXcGradient::ReadColorList(TStream* Stream)
 {
-    uint8_t Tag = 0;
-    Stream->ReadBuffer(&Tag, 1);
-    if (Tag != GradientListStart)
-        throw EReadError("Invalid property value");
+    ReadListStart(Stream);
     std::vector<TColor> List;
-    for (;;) {
-        Stream->ReadBuffer(&Tag, 1);
-        if (Tag == GradientListEnd)
-            break;
-        int32_t Value = 0;
-        switch (Tag) {
-        case GradientInt8: Value = ReadGradientValue<int8_t>(Stream); break;
-        case GradientInt16: Value = ReadGradientValue<int16_t>(Stream); break;
-        case GradientInt32: Value = ReadGradientValue<int32_t>(Stream); break;
-        default: throw EReadError("Invalid property value");
-        }
-        List.push_back(static_cast<TColor>(Value));
-    }
+    while (!ReadListEnd(Stream))
+        List.push_back(static_cast<TColor>(ReadIntegerValue(Stream)));
     LockUpdate();
     FColorList = std::move(List);
     UnlockUpdate(true);

@@ -1,5 +1,8 @@
 #include "platform/core/FormValues.h"
 
+#include <cstring>
+#include <limits>
+
 #include "platform/core/AnsiText.h"
 #include "platform/core/ByteOrder.h"
 #include "platform/core/Exceptions.h"
@@ -171,6 +174,102 @@ std::wstring ReadWideStringValue(TStream* Stream)
         }
         return Text;
     }
+    default: InvalidValue();
+    }
+}
+
+void WriteListStart(TStream* Stream)
+{
+    WriteByte(Stream, vaList);
+}
+
+void WriteListEnd(TStream* Stream)
+{
+    WriteByte(Stream, vaNull);
+}
+
+void ReadListStart(TStream* Stream)
+{
+    if (ReadByte(Stream) != vaList)
+        InvalidValue();
+}
+
+bool ReadListEnd(TStream* Stream)
+{
+    if (ReadByte(Stream) == vaNull)
+        return true;
+    Stream->Seek(-1, soCurrent);
+    return false;
+}
+
+void WriteIntegerValue(TStream* Stream, int32_t Value)
+{
+    uint8_t Bytes[4];
+    WriteLE32(Bytes, 0, static_cast<uint32_t>(Value));
+    if (Value >= INT8_MIN && Value <= INT8_MAX) {
+        WriteByte(Stream, vaInt8);
+        Stream->WriteBuffer(Bytes, 1);
+    } else if (Value >= INT16_MIN && Value <= INT16_MAX) {
+        WriteByte(Stream, vaInt16);
+        Stream->WriteBuffer(Bytes, 2);
+    } else {
+        WriteByte(Stream, vaInt32);
+        Stream->WriteBuffer(Bytes, 4);
+    }
+}
+
+int32_t ReadIntegerValue(TStream* Stream)
+{
+    uint8_t Bytes[4] = {};
+    switch (ReadByte(Stream)) {
+    case vaInt8: Stream->ReadBuffer(Bytes, 1); return static_cast<int8_t>(Bytes[0]);
+    case vaInt16: Stream->ReadBuffer(Bytes, 2); return static_cast<int16_t>(ReadLE16(Bytes));
+    case vaInt32: Stream->ReadBuffer(Bytes, 4); return static_cast<int32_t>(ReadLE32(Bytes));
+    default: InvalidValue();
+    }
+}
+
+namespace {
+constexpr int32_t ExtendedSize = 10;
+static_assert(std::numeric_limits<long double>::digits == 64, "80-bit extended floats");
+}
+
+void WriteExtendedValue(TStream* Stream, long double Value)
+{
+    uint8_t Bytes[sizeof(long double)] = {};
+    std::memcpy(Bytes, &Value, ExtendedSize);
+    WriteByte(Stream, vaExtended);
+    Stream->WriteBuffer(Bytes, ExtendedSize);
+}
+
+long double ReadExtendedValue(TStream* Stream)
+{
+    if (ReadByte(Stream) != vaExtended)
+        InvalidValue();
+    uint8_t Bytes[sizeof(long double)] = {};
+    Stream->ReadBuffer(Bytes, ExtendedSize);
+    long double Value = 0;
+    std::memcpy(&Value, Bytes, ExtendedSize);
+    return Value;
+}
+
+void WriteStringValue(TStream* Stream, const std::string& Text)
+{
+    if (Text.size() <= UINT8_MAX) {
+        WriteByte(Stream, vaString);
+        WriteByte(Stream, static_cast<uint8_t>(Text.size()));
+    } else {
+        WriteByte(Stream, vaLString);
+        WriteCount(Stream, static_cast<uint32_t>(Text.size()));
+    }
+    Stream->WriteBuffer(Text.data(), static_cast<int32_t>(Text.size()));
+}
+
+std::string ReadStringValue(TStream* Stream)
+{
+    switch (ReadByte(Stream)) {
+    case vaString: return ReadShortName(Stream);
+    case vaLString: return ReadChars(Stream, ReadCount(Stream, 1));
     default: InvalidValue();
     }
 }

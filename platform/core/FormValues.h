@@ -52,6 +52,27 @@ void WriteWideStringValue(TStream* Stream, const std::wstring& Text);
 // kind raises EReadError "Invalid property value".
 std::wstring ReadWideStringValue(TStream* Stream);
 
+// Lists: vaList, the values, then vaNull. ReadListStart raises EReadError "Invalid property
+// value" for a value of another kind; ReadListEnd takes the closing vaNull and answers true,
+// or leaves the next value where it is and answers false.
+void WriteListStart(TStream* Stream);
+void WriteListEnd(TStream* Stream);
+void ReadListStart(TStream* Stream);
+bool ReadListEnd(TStream* Stream);
+
+// An integer in the smallest of vaInt8, vaInt16 and vaInt32 that holds it; any of the
+// three reads.
+void WriteIntegerValue(TStream* Stream, int32_t Value);
+int32_t ReadIntegerValue(TStream* Stream);
+
+// A float as vaExtended, the processor's 80-bit extended value.
+void WriteExtendedValue(TStream* Stream, long double Value);
+long double ReadExtendedValue(TStream* Stream);
+
+// An ANSI string: vaString when it fits a one-byte length, else vaLString; either reads.
+void WriteStringValue(TStream* Stream, const std::string& Text);
+std::string ReadStringValue(TStream* Stream);
+
 // Passes over one value of any kind; an unknown kind, or lists nested too deep to be
 // sound, raise EReadError "Invalid property value".
 void SkipFormValue(TStream* Stream);

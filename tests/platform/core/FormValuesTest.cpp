@@ -147,4 +147,65 @@ TEST(FormValues, BrokenValuesAreRefusedWhenPassedOver)
     }
 }
 
+TEST(FormValues, ListsOfIntegersFloatsAndStringsAreWrittenInTheirSmallestKind)
+{
+    TMemoryStream Out;
+    WriteListStart(&Out);
+    for (int32_t Value : {-128, 127, -129, 32767, -32769, 0x7FFFFFFF})
+        WriteIntegerValue(&Out, Value);
+    WriteExtendedValue(&Out, 2.25L);
+    WriteStringValue(&Out, "ab");
+    WriteStringValue(&Out, std::string(256, 'x'));
+    WriteListEnd(&Out);
+    const std::vector<uint8_t> Written(Out.Memory(), Out.Memory() + Out.Size());
+    const std::vector<uint8_t> Expected = Joined({
+        {vaList, vaInt8, 0x80, vaInt8, 0x7F, vaInt16, 0x7F, 0xFF, vaInt16, 0xFF, 0x7F},
+        {vaInt32, 0xFF, 0x7F, 0xFF, 0xFF, vaInt32, 0xFF, 0xFF, 0xFF, 0x7F},
+        {vaExtended, 0, 0, 0, 0, 0, 0, 0, 0x90, 0x00, 0x40},
+        {vaString, 2, 'a', 'b', vaLString, 0x00, 0x01, 0, 0},
+        Bytes(std::string(256, 'x')),
+        {vaNull},
+    });
+    EXPECT_EQ(Written, Expected);
+
+    Out.SetPosition(0);
+    ReadListStart(&Out);
+    std::vector<int32_t> Integers;
+    for (int I = 0; I < 6; ++I) {
+        ASSERT_FALSE(ReadListEnd(&Out));
+        Integers.push_back(ReadIntegerValue(&Out));
+    }
+    EXPECT_EQ(Integers, (std::vector<int32_t>{-128, 127, -129, 32767, -32769, 0x7FFFFFFF}));
+    EXPECT_EQ(ReadExtendedValue(&Out), 2.25L);
+    EXPECT_EQ(ReadStringValue(&Out), "ab");
+    EXPECT_EQ(ReadStringValue(&Out), std::string(256, 'x'));
+    EXPECT_TRUE(ReadListEnd(&Out));
+    EXPECT_EQ(Out.Position(), Out.Size());
+}
+
+TEST(FormValues, AValueOfAnotherKindIsRefused)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<uint8_t> Stored;
+        void (*Read)(TStream*);
+    };
+    const TCase Cases[] = {
+        {"list start", {vaCollection}, [](TStream* S) { ReadListStart(S); }},
+        {"integer", {vaInt64, 0, 0, 0, 0, 0, 0, 0, 0}, [](TStream* S) { ReadIntegerValue(S); }},
+        {"float", {vaSingle, 0, 0, 0, 0}, [](TStream* S) { ReadExtendedValue(S); }},
+        {"string", {vaIdent, 1, 'a'}, [](TStream* S) { ReadStringValue(S); }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TStreamOf In(C.Stored);
+        try {
+            C.Read(&In.Stream);
+            ADD_FAILURE() << "no error";
+        } catch (const EReadError& E) {
+            EXPECT_EQ(E.Message(), "Invalid property value");
+        }
+    }
+}
+
 } // namespace
