@@ -131,6 +131,7 @@ void TConnection::Dispatch(TMessage& Message)
             PostChange(OM_Activity, this, 0, 0);
         return;
     case OM_ObjCommand:
+        // The inherited handling runs once for every code: a second run would repeat the command.
         inherited::Dispatch(Message);
         if (Message.WParam == OC_Reset)
             SetOpen(false);

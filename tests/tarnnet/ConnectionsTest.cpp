@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/Application.h"
 #include "platform/Registry.h"
 #include "platform/core/StringList.h"
+#include "platform/ui/Forms.h"
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/TarnMenus.h"
 #include "tarnobject/core/TarnIcons.h"
@@ -440,6 +442,20 @@ TEST_F(ConnectionsTest, SmallAnswersOfTheBase)
     for (int I = 0; I < 7; ++I)
         Conn->DecNetUpdates();
     EXPECT_EQ(Conn->NetUpdateCount(), 0);
+}
+
+TEST_F(ConnectionsTest, ActivatingTheWindowOfAConnectionRestoresItAndShowsIt)
+{
+    TForm* Form = New<TForm>(Application);
+    Form->SetWindowState(wsMinimized);
+    Conn->SetForm(Form);
+    EXPECT_TRUE(Conn->ActivateWindow(true));
+    EXPECT_FALSE(Form->Visible()) << "asking only";
+    EXPECT_FALSE(Conn->ActivateWindow(false));
+    EXPECT_EQ(Form->WindowState(), wsNormal);
+    EXPECT_TRUE(Form->Visible());
+    Conn->SetForm(nullptr);
+    Form->Free();
 }
 
 TEST_F(ConnectionsTest, TheIconMovesOnWhileClosedOnlyWithAClosedImage)
