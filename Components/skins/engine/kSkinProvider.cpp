@@ -144,9 +144,13 @@ TkSkinProvider::~TkSkinProvider()
     // The scroll subclass sits above the provider's hook: it leaves first.
     FreeScrollSubclass();
     // A form that is being destroyed has already lost its WindowProc with its control
-    // part (its owned components go last); only a form that lives on gets it back.
-    if (!IsDestroying(FForm))
+    // part (its owned components go last); only a form that lives on gets it back, and,
+    // when the provider drew its frame, is drawn by the system again from then on.
+    if (!IsDestroying(FForm)) {
         FForm->WindowProc = FSavedWndProc;
+        if (FDrewFrameAtEnd && FForm->HandleAllocated())
+            GiveSystemFrameBack();
+    }
     // The MDI parent's menu line loses the merged menu of a child that goes.
     TkSkinProvider* Parent = MDIFormProvider;
     if (IsMDIChild() && FForm->Menu() && Parent && Parent != this && !IsDestroying(Parent) &&
@@ -159,6 +163,13 @@ TkSkinProvider::~TkSkinProvider()
         FMDIForm.reset();
         MDIFormProvider = nullptr;
     }
+}
+
+void TkSkinProvider::BeforeDestruction()
+{
+    // Asked before the provider counts as going: its skin state is no longer skinned then.
+    FDrewFrameAtEnd = FForm && FDrawNonClientArea && SkinShows();
+    inherited::BeforeDestruction();
 }
 
 void TkSkinProvider::AfterConstruction()

@@ -51,8 +51,10 @@ class TkSkinProvider : public TComponent {
     TARN_CLASS(TkSkinProvider, TComponent)
 public:
     explicit TkSkinProvider(TComponent* AOwner);
-    // Gives a form that lives on its previous WindowProc back first.
+    // Gives a form that lives on its previous WindowProc back first; a form whose frame it
+    // drew gets its system menu back and loses the skin's window region.
     ~TkSkinProvider() override;
+    void BeforeDestruction() override;
 
     // A provider made while the skin is active attaches it at once.
     void AfterConstruction() override;
@@ -494,6 +496,8 @@ private:
 
     // WS_SYSMENU was taken off the form; the provider draws the system buttons itself.
     bool FHasSysMenu = false;
+    // The provider drew the form's frame when it began to go.
+    bool FDrewFrameAtEnd = false;
     // Owned as a component of the provider.
     TkSystemMenu* FSystemMenu = nullptr;
     // An MDI parent still needs its companion when a skin arrives.

@@ -994,6 +994,21 @@ TEST(SkinProviderFrame, ThePointerOverTheFormTellsTheControlItLeftThatItLeft)
     Fixture.Manager->SetActiveControl(nullptr);
 }
 
+// A skinned form that lives on without its provider is drawn by the system again: with
+// its system menu and caption buttons, and uncut by the skin's corners.
+TEST(SkinProviderFrame, AFormThatLosesItsProviderWhileSkinnedGetsTheSystemsFrameBack)
+{
+    TFrameFixture Fixture;
+    Fixture.Show();
+    HWND Wnd = Fixture.Form->Handle();
+    ASSERT_EQ(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+    ASSERT_TRUE(Fixture.HasRegion());
+    Fixture.Form->Provider->Free();
+    Fixture.Form->Provider = nullptr;
+    EXPECT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+    EXPECT_FALSE(Fixture.HasRegion());
+}
+
 TEST(SkinProviderFrame, TheFramesActivationMakesTheAdapterWhenItIsMissing)
 {
     TFrameFixture Fixture;
