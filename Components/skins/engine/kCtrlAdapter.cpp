@@ -180,7 +180,7 @@ void TskCtrlAdapter::AdaptChild(TComponent* Child, bool FromControls)
     auto* Windowed = dynamic_cast<TWinControl*>(Control);
     if (IsAdaptable(Control)) {
         if (Windowed) {
-            AddControlAs(Windowed, "EDIT");
+            AddControlAs(Windowed, AdapterPassSection);
         } else if (auto* Label = dynamic_cast<TCustomLabel*>(Control);
                    Label && (FromControls ? Is<TLabel>(Control) : !IsSkinnedLabelClass(Control))) {
             Label->SetTransparent(true);

@@ -28,6 +28,8 @@ class TWinControl;
 
 // The Tag of a component the adapter never takes.
 constexpr intptr_t AdapterSentinelTag = -98;
+// The section a pass over the form adds each windowed control with.
+constexpr const char* AdapterPassSection = "EDIT";
 
 // One adapted control: its skin state (ControlKind 227, with a cache bitmap) and its
 // subclass, both owned.
@@ -81,7 +83,9 @@ public:
     void Purge();
     void Clear();
 
-    std::string FallbackSection;
+    // The section AddControl adds with: a pass's, so that a control taken alone looks like
+    // one taken by a pass.
+    std::string FallbackSection = AdapterPassSection;
     TkSkinProvider* OwnerProvider;
 
 private:

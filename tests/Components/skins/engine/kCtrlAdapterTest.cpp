@@ -157,6 +157,24 @@ TEST_F(TAdapterFixture, ALaterPassKeepsTheSectionOfTheListsThatHaveTheirOwn)
     }
 }
 
+// A control added alone (as the provider adds one its skinned form comes to own) takes
+// the section a pass over the form would give it.
+TEST_F(TAdapterFixture, AControlAddedAloneTakesTheSectionOfAPass)
+{
+    const TListRow Rows[] = {{0, "TskEditWnd", "EDIT"}, {4, "TskComboBoxWnd", "EDIT"}, {8, "TskPanelWnd", "PANEL"}};
+    for (const TListRow& Row : Rows) {
+        SCOPED_TRACE(Row.List);
+        NameInList(Row.List);
+        TForeignStandIn* Control = PlaceStandIn(Form);
+        Adapter->AddControl(Control);
+        ASSERT_EQ(Adapter->Count(), 1);
+        EXPECT_EQ(Adapter->GetItem(0)->HookObject->ClassName(), Row.Subclass);
+        EXPECT_EQ(Adapter->GetItem(0)->ItemSkin->SkinSection(), Row.Section);
+        Adapter->Clear();
+        Control->Free();
+    }
+}
+
 // A toolkit tool bar named in the tool-bar list: its subclass paints it through the bar's
 // custom-draw events, which are the bar's own again once the item goes.
 TEST_F(TAdapterFixture, AToolBarOfTheToolBarListLendsItsSubclassItsDrawingEvents)
