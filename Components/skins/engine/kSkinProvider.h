@@ -130,8 +130,9 @@ public:
     // refresh, freed when the skin goes; nil meanwhile.
     TskCtrlAdapter* ControlAdapter() const { return FAdapter.get(); }
     // While the skin data is skinned (active or not), the adapter is made when missing
-    // and takes every control of the form.
-    void MakeControlAdapter();
+    // and takes every control of the form. A derived provider may make it its own way;
+    // the provider asks here whenever the skinned form needs one.
+    virtual void MakeControlAdapter();
     // The adapted controls hear that the provider's skin goes, then the adapter is freed.
     void DropControlAdapter();
     // Shows the stand-in at a screen point, with the skin chooser when MakeSkinMenu is

@@ -49,6 +49,28 @@ public:
     TkSkinProvider* Provider;
 };
 
+// A provider of the caller's own that makes its adapter its own way.
+class TOwnAdapterProvider : public TkSkinProvider {
+    TARN_CLASS(TOwnAdapterProvider, TkSkinProvider)
+public:
+    using TkSkinProvider::TkSkinProvider;
+    void MakeControlAdapter() override
+    {
+        ++Made;
+        inherited::MakeControlAdapter();
+    }
+
+    int Made = 0;
+};
+
+class TOwnAdapterForm : public TForm {
+    TARN_CLASS(TOwnAdapterForm, TForm)
+public:
+    explicit TOwnAdapterForm(TComponent* AOwner) : TForm(AOwner), Provider(New<TOwnAdapterProvider>(this)) {}
+
+    TOwnAdapterProvider* Provider;
+};
+
 struct TAdapterFixture : ::testing::Test {
     TAdapterFixture()
     {
@@ -404,5 +426,25 @@ TEST_F(TAdapterFixture, TheSkinnedProviderAdaptsOnNewSkinAndDropsItsAdapterWithT
     SendSkinCommandToWnd(Form->Handle(), SMC_REMOVESKIN, Manager);
     EXPECT_EQ(Form->Provider->ControlAdapter(), nullptr);
     EXPECT_EQ(GetWndSubclass(Control->Handle()), nullptr);
+}
+
+// A provider derived by the caller is asked for the adapter whenever the skinned form
+// needs one.
+TEST_F(TAdapterFixture, ADerivedProviderMakesTheAdapterItsOwnWay)
+{
+    NameInList(0);
+    auto* Own = MakeForm<TOwnAdapterForm>(300, 200);
+    Own->Provider->SkinData()->SetSkinManager(Look.Manager);
+    Own->Provider->SkinData()->SetSkinSection("CHECKBOX");
+    Own->HandleNeeded();
+    TForeignStandIn* Control = PlaceStandIn(Own);
+    Look.Remove();
+    Look.Manager->SetActive(true);
+    ASSERT_TRUE(Look.Active());
+    SendSkinCommandToWnd(Own->Handle(), SMC_SETNEWSKIN, reinterpret_cast<intptr_t>(Look.Manager));
+    EXPECT_EQ(Own->Provider->Made, 1);
+    ASSERT_NE(Own->Provider->ControlAdapter(), nullptr);
+    EXPECT_NE(GetWndSubclass(Control->Handle()), nullptr);
+    Own->Free();
 }
 }  // namespace
