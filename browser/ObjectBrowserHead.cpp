@@ -26,6 +26,7 @@ TObjectBrowserHeader::TObjectBrowserHeader(TComponent* AOwner) : TPropsFrame(AOw
     kComboEdit1->SetName("kComboEdit1");
     kComboEdit1->SetColor(clWhite);
     kComboEdit1->SetDirectInput(false);
+    kComboEdit1->SetAutoSelect(false);
     kComboEdit1->SetBounds(2, 3, kPanel->ClientWidth() - 46, 21);
     kComboEdit1->SetAnchors({akLeft, akTop, akRight});
     kComboEdit1->SetParent(kPanel);

@@ -139,6 +139,13 @@ int TApplication::MessageBox(const std::string& Text, const std::string& Caption
     return DialogService().MessageBox(Text, Caption, Flags);
 }
 
+bool TApplication::HelpContext(int Context)
+{
+    if (FHelpFile.empty() || Context == 0)
+        return false;
+    return DialogService().ShowHelp(FHandle, FHelpFile, Context);
+}
+
 int TApplication::HookMainWindow(TWindowHook Hook)
 {
     FWindowHooks.emplace_back(++FLastHookCookie, std::move(Hook));

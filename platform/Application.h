@@ -71,6 +71,13 @@ public:
     void ShowException(const std::exception& E);
     int MessageBox(const std::string& Text, const std::string& Caption, uint32_t Flags);
 
+    // The program's help file; empty (the start) for none.
+    const std::string& HelpFile() const { return FHelpFile; }
+    void SetHelpFile(const std::string& Value) { FHelpFile = Value; }
+    // Shows the help topic of a help context; false without a help file, for context 0
+    // or when the help could not be shown.
+    bool HelpContext(int Context);
+
     // Answers a cookie for UnhookMainWindow.
     int HookMainWindow(TWindowHook Hook);
     void UnhookMainWindow(int Cookie);
@@ -155,6 +162,7 @@ private:
 
     HWND FHandle = nullptr;
     std::string FTitle;
+    std::string FHelpFile;
     bool FTerminated = false;
     std::vector<std::pair<int, TWindowHook>> FWindowHooks;
     int FLastHookCookie = 0;

@@ -19,6 +19,11 @@ public:
         return reinterpret_cast<intptr_t>(ShellExecuteA(Parent, Text(Operation), File.c_str(), Text(Parameters),
                                                         Text(Directory), ShowCmd));
     }
+
+    bool ShowHelp(HWND Parent, const std::string& HelpFile, int Context) override
+    {
+        return WinHelpA(Parent, HelpFile.c_str(), HELP_CONTEXT, static_cast<ULONG_PTR>(Context)) != FALSE;
+    }
 };
 
 TServiceSlot<TDialogService, TSystemDialogService> Dialogs;

@@ -1,5 +1,5 @@
 // The one way the system talks to the user outside its own windows: message boxes,
-// beeps and shell calls. The default service calls the platform; tests install a scripted
+// beeps, help and shell calls. The default service calls the platform; tests install a scripted
 // one so that no test ever waits in a real modal loop.
 #pragma once
 
@@ -32,6 +32,8 @@ public:
     // answers the shell's result, above 32 on success.
     virtual intptr_t ShellExecute(HWND Parent, const std::string& Operation, const std::string& File,
                                   const std::string& Parameters, const std::string& Directory, int ShowCmd) = 0;
+    // Shows the topic Context of the help file HelpFile; false when no help could be shown.
+    virtual bool ShowHelp(HWND Parent, const std::string& HelpFile, int Context) = 0;
     // Runs a modal form (Form is the TCustomForm, shown). RunModalLoop runs the form's own
     // modal loop and answers its modal result; the platform's service just calls it.
     virtual int ShowModal(TObject* /*Form*/, const std::function<int()>& RunModalLoop) { return RunModalLoop(); }

@@ -596,7 +596,8 @@ TCanvas::~TCanvas()
 
 HDC TCanvas::Handle()
 {
-    RequiredState({csHandleValid});
+    // Callers draw on the context directly: it carries the canvas's current objects.
+    RequiredState({csHandleValid, csFontValid, csPenValid, csBrushValid});
     return FHandle;
 }
 

@@ -207,7 +207,8 @@ constexpr uint32_t cmSrcPaint = SRCPAINT;
 constexpr uint32_t cmWhiteness = WHITENESS;
 
 // A drawing surface over a device context. The canvas selects its Font, Pen and Brush
-// into the context when a drawing call needs them. Setting a handle wraps a context that
+// into the context when a drawing call needs them and whenever its Handle is asked for,
+// so direct drawing on the handle uses them too. Setting a handle wraps a context that
 // the caller owns; a subclass that makes its own context on demand overrides CreateHandle
 // (which calls SetHandle) and, when it gives the context back, first calls SetHandle(0).
 class TCanvas : public TPersistent {
@@ -216,7 +217,9 @@ public:
     TCanvas();
     ~TCanvas() override;
 
-    // Raises EInvalidOperation "Canvas does not allow drawing" when there is no context.
+    // The context with the current Font, Pen and Brush selected (and their colours and
+    // modes set), ready for direct drawing. Raises EInvalidOperation "Canvas does not
+    // allow drawing" when there is no context.
     HDC Handle();
     // Wraps Value (0 detaches); the objects this canvas selected are deselected first.
     void SetHandle(HDC Value);

@@ -2,12 +2,60 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeWorker.h"
+#include "platform/core/FormValues.h"
 #include "platform/core/Numbers.h"
+#include "platform/stdctrls/StdActns.h"
 
 namespace {
+
+// The older option names: the set each option went to, and the option there.
+enum TOptionSetKind : uint8_t { osPaint, osAnimation, osAuto, osSelection, osMisc };
+struct TLegacyOption {
+    const char* Name;
+    TOptionSetKind Set;
+    uint8_t Option;
+};
+constexpr TLegacyOption LegacyOptions[] = {
+    {"voAcceptOLEDrop", osMisc, toAcceptOLEDrop},
+    {"voAnimatedToggle", osAnimation, toAnimatedToggle},
+    {"voAutoDropExpand", osAuto, toAutoDropExpand},
+    {"voAutoExpand", osAuto, toAutoExpand},
+    {"voAutoScroll", osAuto, toAutoScroll},
+    {"voAutoSort", osAuto, toAutoSort},
+    {"voAutoSpanColumns", osAuto, toAutoSpanColumns},
+    {"voAutoTristateTracking", osAuto, toAutoTristateTracking},
+    {"voCheckSupport", osMisc, toCheckSupport},
+    {"voDisableDrawSelection", osSelection, toDisableDrawSelection},
+    {"voEditable", osMisc, toEditable},
+    {"voExtendedFocus", osSelection, toExtendedFocus},
+    {"voFullRowSelect", osSelection, toFullRowSelect},
+    {"voGridExtensions", osMisc, toGridExtensions},
+    {"voHideFocusRect", osPaint, toHideFocusRect},
+    {"voHideSelection", osPaint, toHideSelection},
+    {"voHotTrack", osPaint, toHotTrack},
+    {"voInitOnSave", osMisc, toInitOnSave},
+    {"voLevelSelectConstraint", osSelection, toLevelSelectConstraint},
+    {"voMiddleClickSelect", osSelection, toMiddleClickSelect},
+    {"voMultiSelect", osSelection, toMultiSelect},
+    {"voRightClickSelect", osSelection, toRightClickSelect},
+    {"voPopupMode", osPaint, toPopupMode},
+    {"voShowBackground", osPaint, toShowBackground},
+    {"voShowButtons", osPaint, toShowButtons},
+    {"voShowDropmark", osPaint, toShowDropmark},
+    {"voShowHorzGridLines", osPaint, toShowHorzGridLines},
+    {"voShowRoot", osPaint, toShowRoot},
+    {"voShowTreeLines", osPaint, toShowTreeLines},
+    {"voShowVertGridLines", osPaint, toShowVertGridLines},
+    {"voSiblingSelectConstraint", osSelection, toSiblingSelectConstraint},
+    {"voToggleOnDblClick", osMisc, toToggleOnDblClick},
+};
 
 TDataTreeStates StatesFromBits(uint32_t Bits)
 {
@@ -497,6 +545,8 @@ void TBaseDataTree::Assign(TPersistent* Source)
     SetHintMode(Tree->HintMode());
     SetHotCursor(Tree->HotCursor());
     SetImages(Tree->Images());
+    SetImeMode(Tree->ImeMode());
+    SetImeName(Tree->ImeName());
     SetIndent(Tree->Indent());
     SetMargin(Tree->Margin());
     SetNodeAlignment(Tree->NodeAlignment());
@@ -517,6 +567,84 @@ void TBaseDataTree::Assign(TPersistent* Source)
     SetVisible(Tree->Visible());
     SetSelectionCurveRadius(Tree->SelectionCurveRadius());
     SetSelectionBlendFactor(Tree->SelectionBlendFactor());
+}
+
+void TBaseDataTree::ReadLegacyOptions(TStream* Stream)
+{
+    const std::optional<std::vector<std::string>> Names = ReadSetValue(Stream);
+    if (!Names)
+        return;
+    TDTPaintOptions Paint;
+    TDTAnimationOptions Animation;
+    TDTAutoOptions Auto;
+    TDTSelectionOptions Selection;
+    TDTMiscOptions Misc;
+    for (const std::string& Name : *Names) {
+        const auto* Found = std::find_if(std::begin(LegacyOptions), std::end(LegacyOptions),
+                                         [&](const TLegacyOption& Option) { return Name == Option.Name; });
+        if (Found == std::end(LegacyOptions))
+            continue;
+        switch (Found->Set) {
+        case osPaint: Paint.Include(static_cast<TDTPaintOption>(Found->Option)); break;
+        case osAnimation: Animation.Include(static_cast<TDTAnimationOption>(Found->Option)); break;
+        case osAuto: Auto.Include(static_cast<TDTAutoOption>(Found->Option)); break;
+        case osSelection: Selection.Include(static_cast<TDTSelectionOption>(Found->Option)); break;
+        case osMisc: Misc.Include(static_cast<TDTMiscOption>(Found->Option)); break;
+        }
+    }
+    FOptions->SetPaintOptions(Paint);
+    FOptions->SetAnimationOptions(Animation);
+    FOptions->SetAutoOptions(Auto);
+    FOptions->SetSelectionOptions(Selection);
+    FOptions->SetMiscOptions(Misc);
+}
+
+bool TBaseDataTree::ExecuteAction(TBasicAction* Action)
+{
+    if (inherited::ExecuteAction(Action))
+        return true;
+    const bool ReadOnly = FOptions->MiscOptions().Contains(toReadOnly);
+    if (Is<TEditSelectAll>(Action))
+        SelectAll(false);
+    else if (Is<TEditCopy>(Action))
+        CopyToClipboard();
+    else if (ReadOnly)
+        return false;
+    else if (Is<TEditCut>(Action))
+        CutToClipboard();
+    else if (Is<TEditPaste>(Action))
+        PasteFromClipboard();
+    else if (Is<TEditDelete>(Action))
+        DeleteSelectedNodes();
+    else
+        return false;
+    return true;
+}
+
+bool TBaseDataTree::UpdateAction(TBasicAction* Action)
+{
+    if (inherited::UpdateAction(Action))
+        return true;
+    auto* Edit = dynamic_cast<TEditAction*>(Action);
+    if (!Edit || !Focused())
+        return false;
+    const bool Selected = FSelectionCount > 0;
+    const bool Formats = FClipboardFormats->Count() > 0;
+    // A read-only tree takes no cut, paste or delete, so they show disabled.
+    const bool Changeable = !FOptions->MiscOptions().Contains(toReadOnly);
+    if (Is<TEditCut>(Action))
+        Edit->SetEnabled(Selected && Formats && Changeable);
+    else if (Is<TEditCopy>(Action))
+        Edit->SetEnabled(Selected && Formats);
+    else if (Is<TEditPaste>(Action))
+        Edit->SetEnabled(Changeable);
+    else if (Is<TEditDelete>(Action))
+        Edit->SetEnabled(Selected && Changeable);
+    else if (Is<TEditSelectAll>(Action))
+        Edit->SetEnabled(FOptions->SelectionOptions().Contains(toMultiSelect) && VisibleCount() > 0);
+    else
+        return false;
+    return true;
 }
 
 void TBaseDataTree::Loaded()
@@ -695,9 +823,7 @@ void TBaseDataTree::Dispatch(TMessage& Message)
 void TBaseDataTree::WMTimer(TMessage& Message)
 {
     switch (Message.WParam) {
-    case dtv::EditTimer:
-        DoEdit();
-        break;
+    case dtv::EditTimer: EditTimerFired(); break;
     case dtv::ScrollTimer:
         ScrollTimerFired();
         break;

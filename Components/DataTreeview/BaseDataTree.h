@@ -67,6 +67,15 @@ public:
     // Copies another tree's settings (not its nodes).
     void Assign(TPersistent* Source) override;
     void Loaded() override;
+    // The legacy form-stream property "Options": a set of the older option names
+    // ("voMultiSelect", "voShowRoot" ...), each giving the option of the same name with
+    // the prefix "to"; afterwards the five option sets hold just those. Read, never
+    // written. A value that is no set is passed over, a name of no option ignored.
+    void ReadLegacyOptions(TStream* Stream);
+    // The standard edit actions, while the tree has the focus: select all, copy and,
+    // unless the tree is read-only, cut, paste and delete.
+    bool ExecuteAction(TBasicAction* Action) override;
+    bool UpdateAction(TBasicAction* Action) override;
 
     // --- internal states and the update lock (BaseDataTree.cpp) ---
     TDataTreeStates TreeStates() const { return TDataTreeStates::FromBits(FStates.load()); }
@@ -577,6 +586,8 @@ public:
     TDTKeyActionEvent OnKeyAction;
     TDTPopupEvent OnGetPopupMenu;
     TDTIncrementalSearchEvent OnIncrementalSearch;
+    // F1 asks it for the focused node and its ancestors.
+    TDTHelpContextEvent OnGetHelpContext;
     TDTHotNodeChangeEvent OnHotChange;
     TDTGetCursorEvent OnGetCursor;
     TDTColumnClickEvent OnColumnClick;
@@ -698,12 +709,13 @@ protected:
     virtual bool DoEndEdit();
     virtual bool DoCancelEdit();
     virtual bool DoCanEdit(PDataNode Node, TColumnIndex Column);
-    // The editor OnCreateEditor gives; nil without a handler.
+    // The editor OnCreateEditor gives; nil without a handler, and a handler that gives
+    // none raises.
     virtual TInterfacePtr<IDTEditLink> DoCreateEditor(PDataNode Node, TColumnIndex Column);
     // Opens the editor on the focused cell in the edit column (also the edit timer's action).
     virtual void DoEdit();
-    // Fires OnCreateEditor; nil when there is no handler or it gave no editor.
-    TInterfacePtr<IDTEditLink> AskEditor(PDataNode Node, TColumnIndex Column);
+    // A waiting second-click edit is given up, and its timer with it.
+    void LeaveEditPending();
     // The span of a hinted cell: its column, widened over the empty cells after it
     // under toAutoSpanColumns; the whole width without columns.
     void HintColumnSpan(PDataNode Node, TColumnIndex Column, int& Left, int& Right);
@@ -840,6 +852,8 @@ protected:
     void IncrementalSearchStep(uint16_t CharCode);
     // 0 when Node matches Text.
     virtual int DoIncrementalSearch(PDataNode Node, const std::wstring& Text);
+    // The help context OnGetHelpContext gives for a cell; 0 for none.
+    virtual int DoGetHelpContext(PDataNode Node, TColumnIndex Column);
 
     void HandleMouseDown(TMessage& Message, THitInfo& HitInfo);
     struct TMouseDownHit;
@@ -883,10 +897,12 @@ protected:
     // Runs this tree's OLE drag from the client point HotSpot: BeginOLEDrag, the
     // platform's modal drag loop, then EndOLEDrag with the effect it ended with.
     void ExecuteOLEDrag(TPoint HotSpot);
-    // Answers the data object of the drag (the caller owns the reference).
-    IDataObject* BeginOLEDrag(TPoint HotSpot);
+    // Answers the data object of the drag. A start that raises ends the drag at once.
+    TOleRef<IDataObject> BeginOLEDrag(TPoint HotSpot);
     DWORD AllowedDragEffects() const;
     void EndOLEDrag(DWORD Effect);
+    // Empties the drag selection and leaves the dragging state, however the drag ended.
+    void FinishOLEDrag();
     void BuildDragImage(TPoint HotSpot, IDataObject* DataObject);
     void RedrawAroundDragImage(TBaseDataTree* SourceTree, const TRect& TreeRect, bool UpdateNCArea,
                                bool ReshowDragImage);
@@ -1153,9 +1169,12 @@ private:
     void BeginKeyCheck();
     void CancelKeyCheck();
     void PopupAtFocusedCell();
+    // F1: the help of the focused node, an ancestor, the tree or a parent control.
+    void ShowHelpOfFocusedNode();
     void SearchFor(wchar_t Typed, bool Back);
     void StartSearchTimer();
     void SearchTimerFired();
+    void EditTimerFired();
     void EndIncrementalSearch();
     // Whether Delay ms have passed on the program's clock since Started; if not, the
     // window timer ID is set for the rest.

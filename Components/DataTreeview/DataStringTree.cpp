@@ -1,10 +1,14 @@
 #include "Components/DataTreeview/DataStringTree.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Components/DataTreeview/DataTreeEditLink.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
+#include "platform/core/FormValues.h"
 
 namespace {
 
@@ -74,6 +78,32 @@ TDTStringOptions TCustomDataStringTree::StringOptions() const
     if (auto* Options = dynamic_cast<TCustomStringTreeOptions*>(TBaseDataTree::TreeOptions()))
         return Options->StringOptions();
     return DefaultStringOptions;
+}
+
+void TCustomDataStringTree::WriteWideDefaultText(TStream* Stream) const
+{
+    WriteWideStringValue(Stream, FDefaultText);
+}
+
+void TCustomDataStringTree::ReadWideDefaultText(TStream* Stream)
+{
+    SetDefaultText(ReadWideStringValue(Stream));
+}
+
+void TCustomDataStringTree::ReadLegacyStringOptions(TStream* Stream)
+{
+    const std::optional<std::vector<std::string>> Names = ReadSetValue(Stream);
+    auto* Options = dynamic_cast<TCustomStringTreeOptions*>(TBaseDataTree::TreeOptions());
+    if (!Names || !Options)
+        return;
+    TDTStringOptions Result;
+    for (const std::string& Name : *Names) {
+        if (Name == "soSaveCaptions")
+            Result.Include(toSaveCaptions);
+        else if (Name == "soShowStaticText")
+            Result.Include(toShowStaticText);
+    }
+    Options->SetStringOptions(Result);
 }
 
 TCanvas* TCustomDataStringTree::MeasuringCanvas()
@@ -429,7 +459,7 @@ bool TCustomDataStringTree::ReadChunk(treestream::TChunkReader& Reader, PDataNod
 
 TInterfacePtr<IDTEditLink> TCustomDataStringTree::DoCreateEditor(PDataNode Node, TColumnIndex Column)
 {
-    TInterfacePtr<IDTEditLink> Link = AskEditor(Node, Column);
+    TInterfacePtr<IDTEditLink> Link = inherited::DoCreateEditor(Node, Column);
     if (!Link)
         Link = New<TStringEditLink>();
     return Link;

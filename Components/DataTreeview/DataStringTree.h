@@ -45,6 +45,16 @@ public:
     void SetText(PDataNode Node, TColumnIndex Column, const std::wstring& Value);
     const std::wstring& DefaultText() const { return FDefaultText; }
     void SetDefaultText(const std::wstring& Value);
+    // The form-stream property "WideDefaultText", stored when DefaultText is not "Node":
+    // written as a wide string; read from a wide or an ANSI string.
+    bool StoresWideDefaultText() const { return FDefaultText != L"Node"; }
+    void WriteWideDefaultText(TStream* Stream) const;
+    void ReadWideDefaultText(TStream* Stream);
+    // The legacy form-stream property "StringOptions": a set whose names "soSaveCaptions"
+    // and "soShowStaticText" give toSaveCaptions and toShowStaticText; afterwards the
+    // string options hold just those. Read, never written. A value that is no set is
+    // passed over, other names are ignored.
+    void ReadLegacyStringOptions(TStream* Stream);
     // Line height and the width of "..." in the tree's font.
     int TextHeight() const { return FTextHeight; }
     int EllipsisWidth() const { return FEllipsisWidth; }

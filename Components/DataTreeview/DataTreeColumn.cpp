@@ -6,6 +6,7 @@
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
+#include "platform/core/FormValues.h"
 #include "platform/core/Format.h"
 
 TDataTreeColumn::TDataTreeColumn(TDataTreeColumns* Collection) : FCollection(Collection)
@@ -71,6 +72,26 @@ void TDataTreeColumn::SetText(const std::wstring& Value)
     Changed(false);
 }
 
+void TDataTreeColumn::WriteWideText(TStream* Stream) const
+{
+    WriteWideStringValue(Stream, FText);
+}
+
+void TDataTreeColumn::ReadWideText(TStream* Stream)
+{
+    SetText(ReadWideStringValue(Stream));
+}
+
+void TDataTreeColumn::WriteWideHint(TStream* Stream) const
+{
+    WriteWideStringValue(Stream, FHint);
+}
+
+void TDataTreeColumn::ReadWideHint(TStream* Stream)
+{
+    FHint = ReadWideStringValue(Stream);
+}
+
 void TDataTreeColumn::SetWidth(int Value)
 {
     Value = std::clamp(Value, FMinWidth, std::max(FMinWidth, FMaxWidth));
@@ -122,6 +143,8 @@ void TDataTreeColumn::SetMinWidth(int Value)
 
 void TDataTreeColumn::SetMaxWidth(int Value)
 {
+    // No cap at 10000: that limit was for the Windows 9x family, which the program does
+    // not run on.
     Value = std::max(Value, FMinWidth);
     if (Value == FMaxWidth)
         return;

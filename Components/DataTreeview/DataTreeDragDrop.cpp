@@ -146,7 +146,7 @@ bool TBaseDataTree::CanShowDragImage()
 
 void TBaseDataTree::ExecuteOLEDrag(TPoint HotSpot)
 {
-    TOleRef<IDataObject> DataObject(BeginOLEDrag(HotSpot));
+    TOleRef<IDataObject> DataObject = BeginOLEDrag(HotSpot);
     DWORD Effect = DROPEFFECT_NONE;
     try {
         IDropSource* Source = nullptr;
@@ -170,7 +170,7 @@ void TBaseDataTree::ExecuteOLEDrag(TPoint HotSpot)
     EndOLEDrag(Effect);
 }
 
-IDataObject* TBaseDataTree::BeginOLEDrag(TPoint HotSpot)
+TOleRef<IDataObject> TBaseDataTree::BeginOLEDrag(TPoint HotSpot)
 {
     DoCancelEdit();
     if (PDataNode Hot = std::exchange(FCurrentHotNode, nullptr))
@@ -182,13 +182,22 @@ IDataObject* TBaseDataTree::BeginOLEDrag(TPoint HotSpot)
     if (HandleAllocated())
         UpdateWindow(Handle());
     FDragSelection = GetSortedSelection(true);
-    DoStateChange({tsOLEDragging}, {tsOLEDragPending, tsClearPending});
-    TDragObject* DragObject = nullptr;
-    DoStartDrag(DragObject);
-    if (DragObject)
-        DragObject->Free();
-    IDataObject* DataObject = GetDragManager()->QueryDataObject();
-    BuildDragImage(HotSpot, DataObject);
+    DoStateChange({tsOLEDragging}, {tsOLEDragPending, tsClearPending, tsToggleFocusedSelection, tsEditPending});
+    TOleRef<IDataObject> DataObject;
+    try {
+        TDragObject* DragObject = nullptr;
+        DoStartDrag(DragObject);
+        if (DragObject)
+            DragObject->Free();
+        DataObject = TOleRef<IDataObject>(GetDragManager()->QueryDataObject());
+        BuildDragImage(HotSpot, DataObject.Get());
+    } catch (...) {
+        // A drag that failed to start leaves no drag behind.
+        FDragImage->EndDrag();
+        DoStateChange({}, {tsUserDragObject});
+        FinishOLEDrag();
+        throw;
+    }
     FLastDropMode = dmOnNode;
     return DataObject;
 }
@@ -209,10 +218,6 @@ DWORD TBaseDataTree::AllowedDragEffects() const
 
 void TBaseDataTree::EndOLEDrag(DWORD Effect)
 {
-    auto Done = [this] {
-        FDragSelection.clear();
-        DoStateChange({}, {tsOLEDragging});
-    };
     try {
         if (FDragManager)
             FDragManager->ForceHelperLeave();
@@ -222,10 +227,16 @@ void TBaseDataTree::EndOLEDrag(DWORD Effect)
         if (Effect == DROPEFFECT_MOVE && FOptions->AutoOptions().Contains(toAutoDeleteMovedNodes))
             DeleteMovedNodes();
     } catch (...) {
-        Done();
+        FinishOLEDrag();
         throw;
     }
-    Done();
+    FinishOLEDrag();
+}
+
+void TBaseDataTree::FinishOLEDrag()
+{
+    FDragSelection.clear();
+    DoStateChange({}, {tsOLEDragging});
 }
 
 void TBaseDataTree::DeleteMovedNodes()
@@ -417,6 +428,7 @@ HRESULT TBaseDataTree::DragOver(TObject* Source, DWORD KeyState, TDragState Drag
                 }
             }
         } else if (ImageTree && Scrolled) {
+            // A step that moved nothing (at a scroll end) leaves nothing to redraw.
             RedrawAroundDragImage(ImageTree, ClientRect(), Scrolled, !ImageMoves);
         }
         if (HandleAllocated())
@@ -647,6 +659,9 @@ void TBaseDataTree::CMDrag(TMessage& Message)
             KeyState |= MK_CONTROL;
         DWORD Effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
         DragOver(Source, KeyState, static_cast<TDragState>(Drag.DragMessage()), Rec->Pos, Effect);
+        // The toolkit takes any non-zero answer as acceptance, so the scroll flag, which
+        // only says that the tree scrolled, stays out of it.
+        Effect &= ~DROPEFFECT_SCROLL;
         Drag.SetResult(static_cast<intptr_t>(Effect));
         // The toolkit tells the target of a drop that the drag left before it drops.
         FKitDropTarget = FDropTargetNode;

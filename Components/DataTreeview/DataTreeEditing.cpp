@@ -43,20 +43,29 @@ bool TBaseDataTree::DoCanEdit(PDataNode Node, TColumnIndex Column)
     return Allowed;
 }
 
-TInterfacePtr<IDTEditLink> TBaseDataTree::AskEditor(PDataNode Node, TColumnIndex Column)
+TInterfacePtr<IDTEditLink> TBaseDataTree::DoCreateEditor(PDataNode Node, TColumnIndex Column)
 {
     TInterfacePtr<IDTEditLink> Link;
     Fire(OnCreateEditor, this, Node, Column, Link);
-    return Link;
-}
-
-TInterfacePtr<IDTEditLink> TBaseDataTree::DoCreateEditor(PDataNode Node, TColumnIndex Column)
-{
-    TInterfacePtr<IDTEditLink> Link = AskEditor(Node, Column);
-    // This tree has no editor of its own to fall back on.
     if (OnCreateEditor && !Link)
         RaiseTreeError(L"Edit link must not be nil.", hcEditLinkMissing);
     return Link;
+}
+
+void TBaseDataTree::LeaveEditPending()
+{
+    StopTimer(dtv::EditTimer);
+    DoStateChange({}, {tsEditPending});
+}
+
+void TBaseDataTree::EditTimerFired()
+{
+    // The edit a second click armed, unless it was given up meanwhile; the cell is asked
+    // again, as the tree or the handler may refuse it by now.
+    const bool Pending = HasState(tsEditPending);
+    LeaveEditPending();
+    if (Pending && FFocusedNode && CanEdit(FFocusedNode, FEditColumn))
+        DoEdit();
 }
 
 void TBaseDataTree::DoEdit()
@@ -64,8 +73,7 @@ void TBaseDataTree::DoEdit()
     if (Application)
         Application->CancelHint();
     StopTimer(dtv::ScrollTimer);
-    StopTimer(dtv::EditTimer);
-    DoStateChange({}, {tsEditPending});
+    LeaveEditPending();
     if (!FFocusedNode || FFocusedNode->States.Contains(nsDisabled) ||
         FOptions->MiscOptions().Contains(toReadOnly) || FEditLink)
         return;
@@ -151,14 +159,13 @@ bool TBaseDataTree::DoEndEdit()
         Result = true;
         Fire(OnEdited, this, FFocusedNode, FEditColumn);
     }
-    DoStateChange({}, {tsEditPending});
+    LeaveEditPending();
     return Result;
 }
 
 bool TBaseDataTree::DoCancelEdit()
 {
-    StopTimer(dtv::EditTimer);
-    DoStateChange({}, {tsEditPending});
+    LeaveEditPending();
     TInterfacePtr<IDTEditLink> Link = FEditLink;
     if (!HasState(tsEditing) || !Link || !Link->CancelEdit())
         return false;

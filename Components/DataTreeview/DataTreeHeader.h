@@ -133,6 +133,15 @@ public:
     void SetText(const std::wstring& Value);
     const std::wstring& Hint() const { return FHint; }
     void SetHint(const std::wstring& Value) { FHint = Value; }
+    // The form-stream properties "WideText" and "WideHint", in which Text and Hint are
+    // stored, each only when not empty: written as a wide string; read from a wide or an
+    // ANSI string.
+    bool StoresWideText() const { return !FText.empty(); }
+    void WriteWideText(TStream* Stream) const;
+    void ReadWideText(TStream* Stream);
+    bool StoresWideHint() const { return !FHint.empty(); }
+    void WriteWideHint(TStream* Stream) const;
+    void ReadWideHint(TStream* Stream);
     // Left edge in content coordinates: the widths of the visible columns before it.
     int Left() const { return FLeft; }
     int Width() const { return FWidth; }

@@ -28,6 +28,9 @@ using TDTKeyActionEvent =
 // Asked for a node and then its ancestors while AskParent stays true and no menu is given.
 using TDTPopupEvent = std::function<void(TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column,
                                          const TPoint& P, bool& AskParent, TPopupMenu*& PopupMenu)>;
+// HelpContext starts as 0; a handler that leaves it 0 gives none for the node.
+using TDTHelpContextEvent =
+    std::function<void(TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column, int& HelpContext)>;
 // Result 0 means the node matches the search text.
 using TDTIncrementalSearchEvent =
     std::function<void(TBaseDataTree* Sender, PDataNode Node, const std::wstring& SearchText, int& Result)>;

@@ -1,13 +1,14 @@
 // The tree from the keyboard: keys that move the focus (and with Shift extend the
 // selection), Ctrl with them scrolls instead; Left and Right walk the hierarchy, Tab the
 // cells, Space toggles check boxes, Ctrl+A selects all, the context-menu key opens the
-// node's popup; every other printable key types into an incremental search. Also the
-// focus messages and the node popup menus.
+// node's popup, F1 the node's help; every other printable key types into an incremental
+// search. Also the focus messages and the node popup menus.
 #include <algorithm>
 
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
+#include "platform/Application.h"
 #include "platform/DialogService.h"
 #include "platform/core/Clock.h"
 #include "platform/stdctrls/Menus.h"
@@ -29,6 +30,8 @@ bool IsNavigationKey(uint16_t Key)
     case VK_UP:
     case VK_RIGHT:
     case VK_DOWN:
+    // Backspace in place of key code 255, which no keyboard sends: it shortens a search,
+    // and the character 255 is searched for like any other.
     case VK_BACK:
         return true;
     default:
@@ -72,6 +75,9 @@ void TBaseDataTree::WMKeyDown(TMessage& Message)
     if (CharCode == 0)
         return;
     TShiftState Shift = KeyDataToShiftState(Key.KeyData());
+    // A search waits only for the character of the key just pressed: a key that types
+    // none (Delete, the F-keys) leaves nothing for the next one.
+    DoStateChange({}, {tsIncrementalSearchPending});
     if (!DoKeyAction(CharCode, Shift))
         return;
 
@@ -87,8 +93,8 @@ void TBaseDataTree::WMKeyDown(TMessage& Message)
         if (HasState(tsDrawSelPending) || HasState(tsDrawSelecting)) {
             DoStateChange({}, {tsDrawSelPending, tsDrawSelecting});
             Invalidate();
-        } else if (IsEditing()) {
-            DoCancelEdit();
+        } else {
+            CancelEditNode();
         }
         break;
     case VK_SPACE:
@@ -101,8 +107,15 @@ void TBaseDataTree::WMKeyDown(TMessage& Message)
         if (FFocusedNode)
             PopupAtFocusedCell();
         break;
+    case VK_F1:
+        if (OnGetHelpContext)
+            ShowHelpOfFocusedNode();
+        break;
     default:
-        if (CharCode == KeyA && Shift.Contains(ssCtrl))
+        // Ctrl with the letter only: the numeric keypad's 1 shares the letter's lower-case
+        // code, and AltGr (Ctrl and Alt, which a key-down message does not carry) types a
+        // letter of its own on some layouts.
+        if (CharCode == KeyA && Shift.Contains(ssCtrl) && !KeyboardStateToShiftState().Contains(ssAlt))
             SelectAll(true);
         else if (CharCode >= 32 && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt))
             DoStateChange({tsIncrementalSearchPending});
@@ -594,13 +607,19 @@ void TBaseDataTree::WMKillFocus(TMessage& Message)
         InvalidateNode(FFocusedNode);
     else
         Invalidate();
+    // A click into an OLE object: its form must not hand the focus back to the tree when
+    // it is activated again, and the object keeps the focus it took.
+    if (TCustomForm* Form = GetParentForm(this); Form && Form->ActiveControl() == this)
+        if (IsOleClientSite(FindKitWindow(LParamToPoint(static_cast<intptr_t>(GetMessagePos())))))
+            Form->ForgetActiveControl();
 }
 
 // --- popup menus ---
 
 void TBaseDataTree::WMContextMenu(TMessage& Message)
 {
-    DoStateChange({}, {tsClearPending, tsEditPending, tsOLEDragPending, tsKitDragPending});
+    LeaveEditPending();
+    DoStateChange({}, {tsClearPending, tsOLEDragPending, tsKitDragPending});
     if (HasState(tsPopupMenuShown)) {
         Message.Result = 1;
         return;
@@ -636,6 +655,24 @@ void TBaseDataTree::DoPopupMenu(PDataNode Node, TColumnIndex Column, TPoint P)
     Menu->SetPopupComponent(this);
     const TPoint Screen = ClientToScreen(P);
     Menu->Popup(Screen.X, Screen.Y);
+}
+
+int TBaseDataTree::DoGetHelpContext(PDataNode Node, TColumnIndex Column)
+{
+    int Context = 0;
+    Fire(OnGetHelpContext, this, Node, Column, Context);
+    return Context;
+}
+
+void TBaseDataTree::ShowHelpOfFocusedNode()
+{
+    int Context = 0;
+    for (PDataNode Run = FFocusedNode; Run && Run != FRoot && Context == 0; Run = Run->Parent)
+        Context = DoGetHelpContext(Run, 0);
+    for (TControl* Control = this; Control && Context == 0; Control = Control->Parent())
+        Context = Control->HelpContext();
+    if (Context != 0 && Application)
+        Application->HelpContext(Context);
 }
 
 void TBaseDataTree::PopupAtFocusedCell()

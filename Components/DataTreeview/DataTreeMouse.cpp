@@ -256,10 +256,8 @@ void TBaseDataTree::HandleMouseDown(TMessage& Message, THitInfo& HitInfo)
         StopWheelPanning();
         return;
     }
-    if (HasState(tsEditPending)) {
-        StopTimer(dtv::EditTimer);
-        DoStateChange({}, {tsEditPending});
-    }
+    if (HasState(tsEditPending))
+        LeaveEditPending();
     if (HasState(tsEditing) && !DoEndEdit())
         return;
     if (!Focused() && CanFocus())
@@ -296,6 +294,7 @@ TBaseDataTree::TMouseDownHit TBaseDataTree::ClassifyMouseDown(TMessage& Message,
     TMouseDownHit Hit;
     Hit.OnLabel = HitInfo.Positions.Contains(htOnItemLabel);
     Hit.NewColumn = FFocusedColumn;
+    // Right of the last column there is no cell to move to: the focused column stays.
     if ((Hit.OnLabel || Selection.Contains(toFullRowSelect) || Misc.Contains(toGridExtensions)) &&
         HitInfo.Column != InvalidColumn) {
         Hit.ColumnChange = HitInfo.Column != FFocusedColumn;
@@ -388,9 +387,9 @@ void TBaseDataTree::HandleMouseUp(TMessage& Message, const THitInfo& HitInfo)
     SetMouseCapture(false);
     if (HasState(tsKitDragPending)) {
         DoStateChange({}, {tsKitDragPending});
-        // Also a release over empty space: the hook hears it with no node.
+        // A press that started no drag is a click (over empty space the hook hears it with
+        // no node), so what the press left for its release still happens below.
         Fire(OnNodeClick, this, HitInfo.Node);
-        return;
     }
     if (HasState(tsDrawSelPending) || HasState(tsDrawSelecting)) {
         DoStateChange({}, {tsToggleFocusedSelection, tsDrawSelPending, tsDrawSelecting});
@@ -435,17 +434,15 @@ void TBaseDataTree::HandleMouseUp(TMessage& Message, const THitInfo& HitInfo)
             if (HandleAllocated())
                 SetTimer(Handle(), dtv::EditTimer, FEditDelay, nullptr);
         } else {
-            DoStateChange({}, {tsEditPending});
+            LeaveEditPending();
         }
     }
 }
 
 void TBaseDataTree::HandleMouseDblClick(TMessage& Message, const THitInfo& HitInfo)
 {
-    if (HasState(tsEditPending)) {
-        StopTimer(dtv::EditTimer);
-        DoStateChange({}, {tsEditPending});
-    }
+    if (HasState(tsEditPending))
+        LeaveEditPending();
     if (HasState(tsEditing) && !DoEndEdit())
         return;
     if (HitInfo.Column == FHeader->Columns()->ClickIndex())
@@ -556,6 +553,8 @@ void TBaseDataTree::MouseMove(TShiftState Shift, int X, int Y)
 
 void TBaseDataTree::StartKitDrag()
 {
+    // The press is no click now: its release keeps the selection as the drag found it.
+    DoStateChange({}, {tsClearPending, tsToggleFocusedSelection, tsEditPending});
     // The tree's own release ends the drag (SendMissingButtonUp); the toolkit must not
     // fake one in the middle of it.
     ExcludeControlState(csLButtonDown);
@@ -634,6 +633,7 @@ void TBaseDataTree::DoColumnDblClick(TColumnIndex Column, TShiftState Shift, con
 void TBaseDataTree::WMSetCursor(TMessage& Message)
 {
     const TWMSetCursor SetCursor{Message};
+    // Over the scroll bars and the border the platform's cursors stay.
     const bool Own = SetCursor.CursorWnd() == Handle() && SetCursor.HitTest() == HTCLIENT;
     if (!Own || ComponentState().Contains(csDesigning)) {
         inherited::Dispatch(Message);
@@ -768,12 +768,6 @@ bool TBaseDataTree::CollectBandNodes(TColumnIndex MainColumn, int MainColumnLeft
     if (RightToLeft && Alignment != taCenter)
         Alignment = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
 
-    int RightEdge = MaxRight;
-    if (!RightToLeft && FHeader->UseColumns() && FOptions->AutoOptions().Contains(toAutoSpanColumns))
-        for (TColumnIndex Next = Columns->GetNextVisibleColumn(MainColumn); Columns->IsValidColumn(Next);
-             Next = Columns->GetNextVisibleColumn(Next))
-            RightEdge += Columns->Items(Next)->Width();
-
     const int Top = std::min(New.Top, Old.Top);
     const int Bottom = std::max(New.Bottom, Old.Bottom);
     int NodeTop = 0;
@@ -781,10 +775,9 @@ bool TBaseDataTree::CollectBandNodes(TColumnIndex MainColumn, int MainColumnLeft
     for (PDataNode Node = GetNodeAt(0, Top, false, NodeTop); Node && NodeTop < Bottom; Node = GetNextVisible(Node)) {
         const int Height = static_cast<int>(NodeHeight(Node));
         const int TextStart = MainColumnLeft + BandTextIndent(Node);
-        int NodeRight = RightEdge;
+        int NodeRight = MaxRight;
         if (!RightToLeft && FHeader->UseColumns() && FOptions->AutoOptions().Contains(toAutoSpanColumns)) {
             // Only empty cells after the main column carry its text on.
-            NodeRight = MaxRight;
             for (TColumnIndex Next = Columns->GetNextVisibleColumn(MainColumn);
                  Columns->IsValidColumn(Next) && ColumnIsEmpty(Node, Next); Next = Columns->GetNextVisibleColumn(Next))
                 NodeRight += Columns->Items(Next)->Width();

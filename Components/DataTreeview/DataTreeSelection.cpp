@@ -368,7 +368,12 @@ void TBaseDataTree::DoFocusNode(PDataNode Node, bool Ask)
     if (Node != FFocusedNode && Ask && !DoFocusChanging(FFocusedNode, Node, FFocusedColumn, FFocusedColumn))
         return;
     const TDTAutoOptions Auto = FOptions->AutoOptions();
+    const bool ButtonDown = HasState(tsLeftButtonDown) || HasState(tsMiddleButtonDown) || HasState(tsRightButtonDown);
     if (Node != FFocusedNode) {
+        // An edit waiting for its timer belongs to the node the second click was on; a
+        // press moves the focus itself and decides at its release.
+        if (HasState(tsEditPending) && !ButtonDown)
+            LeaveEditPending();
         if (PDataNode Old = FFocusedNode) {
             if (Auto.Contains(toAutoExpand) && Node && Node->Parent == Old->Parent &&
                 Old->States.Contains(nsExpanded))
@@ -385,8 +390,6 @@ void TBaseDataTree::DoFocusNode(PDataNode Node, bool Ask)
             ToggleNode(FFocusedNode);
         InvalidateNode(FFocusedNode);
         if (FUpdateCount == 0) {
-            const bool ButtonDown = HasState(tsLeftButtonDown) || HasState(tsMiddleButtonDown) ||
-                                    HasState(tsRightButtonDown);
             ScrollIntoView(FFocusedNode,
                            FOptions->SelectionOptions().Contains(toCenterScrollIntoView) && !ButtonDown,
                            !Auto.Contains(toDisableAutoscrollOnFocus));

@@ -373,7 +373,7 @@ using TDTEditChangeEvent = std::function<void(TBaseDataTree* Sender, PDataNode N
 using TDTEditCancelEvent = std::function<void(TBaseDataTree* Sender, TColumnIndex Column)>;
 using TDTEditChangingEvent =
     std::function<void(TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column, bool& Allowed)>;
-// EditLink starts as nil; a handler that leaves it nil gives no editor of its own.
+// EditLink starts as nil; a handler that leaves it nil raises "Edit link must not be nil.".
 using TDTCreateEditorEvent = std::function<void(TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column,
                                                 TInterfacePtr<IDTEditLink>& EditLink)>;
 

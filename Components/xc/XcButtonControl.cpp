@@ -20,6 +20,7 @@ TXcButtonControl::TXcButtonControl(TComponent* AOwner)
     Style.Include(csOpaque);
     SetControlStyle(Style);
     SetParentColor(true);
+    SetImeMode(imDisable);
     SetBounds(Left(), Top(), 105, 17);
     FAlignment->SetSpacing(4);
     FAlignment->OnChange = [this](TObject* Sender) { SubObjectChanged(Sender); };

@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/ImageList.h"
 #include "platform/core/SysUtils.h"
+#include "platform/ui/Forms.h"
 
 namespace {
 std::vector<TCustomActionList*>& ActionLists()
@@ -138,12 +139,38 @@ TBasicAction::~TBasicAction()
 
 bool TBasicAction::Execute()
 {
-    return TryFire(OnExecute, this);
+    return TryFire(OnExecute, this) || ExecuteOnFocusedControl();
 }
 
 bool TBasicAction::Update()
 {
-    return TryFire(OnUpdate, this);
+    return TryFire(OnUpdate, this) || UpdateOnFocusedControl();
+}
+
+bool TBasicAction::ExecuteOnFocusedControl()
+{
+    TWinControl* Control = Screen ? Screen->ActiveControl() : nullptr;
+    if (!Control)
+        return false;
+    if (Control->ExecuteAction(this))
+        return true;
+    if (!HandlesTarget(Control))
+        return false;
+    ExecuteTarget(Control);
+    return true;
+}
+
+bool TBasicAction::UpdateOnFocusedControl()
+{
+    TWinControl* Control = Screen ? Screen->ActiveControl() : nullptr;
+    if (!Control)
+        return false;
+    if (Control->UpdateAction(this))
+        return true;
+    if (!HandlesTarget(Control))
+        return false;
+    UpdateTarget(Control);
+    return true;
 }
 
 void TBasicAction::RegisterChanges(TActionLink* Link)

@@ -14,6 +14,10 @@
 //   SaveItem->SetAction(Save);
 //   SaveButton->SetAction(Save);
 //
+// An action without an OnExecute (or OnUpdate) handler goes to the focused control, which
+// may take it (TControl::ExecuteAction, UpdateAction) or be a control the action works on
+// by itself (HandlesTarget); the standard edit actions (StdActns.h) work that way.
+//
 // The actions of every list are updated when the application is idle; Update does it at once.
 #pragma once
 
@@ -87,10 +91,17 @@ public:
     explicit TBasicAction(TComponent* AOwner);
     ~TBasicAction() override;
 
-    // Fires OnExecute; false when nothing handled the action.
+    // Fires OnExecute; without a handler the focused control may run the action.
+    // False when nothing handled it.
     virtual bool Execute();
-    // Fires OnUpdate; false when nobody answered.
+    // Fires OnUpdate; without a handler the focused control may answer for the action.
+    // False when nobody answered.
     virtual bool Update();
+    // A standard action works on a kind of control by itself: Target is one it works on,
+    // runs it on Target, sets its state from Target. The base works on none.
+    virtual bool HandlesTarget(TObject*) { return false; }
+    virtual void ExecuteTarget(TObject*) {}
+    virtual void UpdateTarget(TObject*) {}
     // The component whose click started the running Execute.
     TComponent* ActionComponent() const { return FActionComponent; }
     void SetActionComponent(TComponent* Value) { FActionComponent = Value; }
@@ -110,6 +121,11 @@ protected:
     std::vector<TActionLink*> FClients;
 
 private:
+    // The focused control runs the action (its own ExecuteAction, else the action's
+    // ExecuteTarget when it handles the control); false when nothing did.
+    bool ExecuteOnFocusedControl();
+    bool UpdateOnFocusedControl();
+
     TComponent* FActionComponent = nullptr;
 };
 

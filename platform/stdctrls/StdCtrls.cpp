@@ -411,6 +411,8 @@ void TCustomEdit::CreateParams(TCreateParams& Params)
         Params.Style |= ES_READONLY;
     if (!FHideSelection)
         Params.Style |= ES_NOHIDESEL;
+    if (FOEMConvert)
+        Params.Style |= ES_OEMCONVERT;
     switch (FCharCase) {
     case ecNormal: break;
     case ecUpperCase: Params.Style |= ES_UPPERCASE; break;
@@ -497,6 +499,14 @@ void TCustomEdit::SetHideSelection(bool Value)
     if (FHideSelection == Value)
         return;
     FHideSelection = Value;
+    RecreateWnd();
+}
+
+void TCustomEdit::SetOEMConvert(bool Value)
+{
+    if (FOEMConvert == Value)
+        return;
+    FOEMConvert = Value;
     RecreateWnd();
 }
 

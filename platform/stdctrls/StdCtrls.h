@@ -155,6 +155,10 @@ public:
     void SetAutoSelect(bool Value) { FAutoSelect = Value; }
     bool HideSelection() const { return FHideSelection; }
     void SetHideSelection(bool Value);
+    // Typed text goes through the OEM code page and back (ES_OEMCONVERT), so that it
+    // keeps only characters that file names of the OEM set can hold.
+    bool OEMConvert() const { return FOEMConvert; }
+    void SetOEMConvert(bool Value);
     // True once the user changed the text.
     bool Modified();
     void SetModified(bool Value);
@@ -197,6 +201,7 @@ private:
     TEditCharCase FCharCase = ecNormal;
     bool FAutoSelect = true;
     bool FHideSelection = true;
+    bool FOEMConvert = false;
     bool FModified = false;
     int FSelStart = 0;
     int FSelLength = 0;

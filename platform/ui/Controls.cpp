@@ -1,11 +1,15 @@
 #include "platform/ui/Controls.h"
 
+#include <ole2.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "platform/Application.h"
 #include "platform/UtilWindow.h"
+#include "platform/core/Interfaces.h"
 #include "platform/ui/ControlsShared.h"
 #include "platform/ui/DragDrop.h"
 #include "platform/ui/Forms.h"
@@ -236,6 +240,21 @@ TWinControl* FindKitWindow(TPoint Pos)
         if (TWinControl* Control = FindControl(Wnd))
             return Control;
     return nullptr;
+}
+
+bool IsOleClientSite(TControl* Control)
+{
+    auto* Object = dynamic_cast<IInterface*>(Control);
+    if (!Object)
+        return false;
+    TGUID Site;
+    std::memcpy(&Site, &IID_IOleClientSite, sizeof(Site));
+    void* Answer = nullptr;
+    if (Object->QueryInterface(Site, &Answer) != S_Ok || !Answer)
+        return false;
+    // OLE's interfaces are the platform's own: the reference goes back through IUnknown.
+    static_cast<IUnknown*>(Answer)->Release();
+    return true;
 }
 
 TControl* FindDragTarget(TPoint Pos, bool AllowDisabled)

@@ -46,6 +46,7 @@
 #include "platform/core/Types.h"
 #include "platform/ui/UiTypes.h"
 
+class TBasicAction;
 class TControl;
 class TWinControl;
 class TCustomForm;
@@ -88,6 +89,20 @@ enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
 enum TDragMode : uint8_t { dmManual, dmAutomatic };
 enum TDragKind : uint8_t { dkDrag, dkDock };
 enum TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
+enum TImeMode : uint8_t {
+    imDisable,
+    imClose,
+    imOpen,
+    imDontCare,
+    imSAlpha,
+    imAlpha,
+    imHira,
+    imSKata,
+    imKata,
+    imChinese,
+    imSHanguel,
+    imHanguel,
+};
 
 enum TControlStyleItem : uint8_t {
     csAcceptsControls,
@@ -198,6 +213,12 @@ public:
     // and call the old one for what it does not handle.
     std::function<void(TMessage&)> WindowProc;
     intptr_t Perform(uint32_t Msg, uintptr_t WParam, intptr_t LParam);
+
+    // An action that neither its list nor its own handler took reaches the focused
+    // control; a control that runs the action, or says whether it is enabled, answers
+    // true. The base takes none.
+    virtual bool ExecuteAction(TBasicAction*) { return false; }
+    virtual bool UpdateAction(TBasicAction*) { return false; }
     intptr_t Perform(TMessage& Message);
 
     TWinControl* Parent() const { return FParent; }
@@ -278,6 +299,10 @@ public:
 
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu* Value);
+
+    // The topic of the application's help that belongs to the control; 0 for none.
+    int HelpContext() const { return FHelpContext; }
+    void SetHelpContext(int Value) { FHelpContext = Value; }
 
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor Value);
@@ -448,6 +473,7 @@ private:
     bool FShowHint = false;
     bool FParentShowHint = true;
     TPopupMenu* FPopupMenu = nullptr;
+    int FHelpContext = 0;
     TCursor FCursor = crDefault;
     int FWheelAccumulator = 0;
     TDragMode FDragMode = dmManual;
@@ -554,6 +580,15 @@ public:
     void SetBevelWidth(int Value);
     bool DockSite() const { return FDockSite; }
     void SetDockSite(bool Value) { FDockSite = Value; }
+    // The input method while the window has the focus: imDisable takes it from the window,
+    // imClose and imOpen close and open it, the others open it in their conversion mode,
+    // imDontCare leaves it alone. ImeName, when set, is the description of the IME to
+    // switch to while focused; the keyboard layout before it comes back with the focus
+    // leaving.
+    TImeMode ImeMode() const { return FImeMode; }
+    void SetImeMode(TImeMode Value);
+    const std::string& ImeName() const { return FImeName; }
+    void SetImeName(const std::string& Value);
 
     // Focus and tab order.
     virtual bool CanFocus();
@@ -683,6 +718,10 @@ private:
     void CMRecreateWnd(TMessage& Message);
     void CMParentCtl3DChanged(TMessage& Message);
     void PaintBevels(HDC DC);
+    // Applies ImeMode and ImeName to the focused window; ResetIme gives the keyboard
+    // layout back when the focus leaves.
+    void SetIme();
+    void ResetIme();
 
     HWND FParentWindow = nullptr;
     std::vector<TControl*> FControls;
@@ -695,6 +734,9 @@ private:
     bool FCtl3D = true;
     bool FParentCtl3D = true;
     bool FDockSite = false;
+    TImeMode FImeMode = imDontCare;
+    std::string FImeName;
+    HKL FLayoutBeforeIme = nullptr;
     bool FAskingChildForContext = false;
     int FAlignLevel = 0;
     int FBorderWidth = 0;
@@ -808,6 +850,9 @@ TWinControl* FindControl(HWND Handle);
 TWinControl* FindKitWindow(TPoint Pos);
 // The control under a screen point, windowless children included.
 TControl* FindDragTarget(TPoint Pos, bool AllowDisabled);
+// Whether a control is an OLE client site (it holds an OLE object): it answers the
+// platform's IOleClientSite through QueryInterface. False for nil.
+bool IsOleClientSite(TControl* Control);
 // The windowless control holding the mouse capture, else the windowed one.
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);

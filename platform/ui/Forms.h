@@ -53,6 +53,10 @@ struct TMainMenuSupport {
     // is one of the menu's.
     bool (*MeasureItem)(TMainMenu* Menu, MEASUREITEMSTRUCT& Item) = nullptr;
     bool (*DrawItem)(TMainMenu* Menu, DRAWITEMSTRUCT& Item) = nullptr;
+    // An MDI parent's menu shows its active child's groups (Merged nil: none), and takes
+    // a child's out again when it is the one shown.
+    void (*Merge)(TMainMenu* Menu, TMainMenu* Merged) = nullptr;
+    void (*Unmerge)(TMainMenu* Menu, TMainMenu* Merged) = nullptr;
 };
 TMainMenuSupport& MainMenuSupport();
 
@@ -219,6 +223,9 @@ public:
     // The control that has (or gets, when the form becomes active) the focus.
     TWinControl* ActiveControl() const { return FActiveControl; }
     void SetActiveControl(TWinControl* Control);
+    // The form has no active control any more, and the window focus stays where it is:
+    // for a control whose focus went to a window the toolkit does not own.
+    void ForgetActiveControl() { FActiveControl = nullptr; }
     void FocusControl(TWinControl* Control);
     void SetFocus() override;
     // Called by a control that receives the focus: the controls between the old and the
@@ -273,6 +280,8 @@ private:
     void WMSize(TMessage& Message);
     void CreateMDIClient();
     std::vector<TForm*> MDIChildList() const;
+    // An MDI child's menu shows in its MDI parent's bar while the child is active.
+    void MergeMenuIntoParent(bool Active);
 
     TFormBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};

@@ -2,9 +2,15 @@
 // property changes that reach the window.
 #include "platform/ui/Controls.h"
 
+#include <imm.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Application.h"
 #include "platform/UtilWindow.h"
@@ -199,9 +205,14 @@ void TWinControl::WndProc(TMessage& Message)
 {
     switch (Message.Msg) {
     case WM_SETFOCUS:
+        if (!FocusMessagePasses(Message))
+            return;
+        SetIme();
+        break;
     case WM_KILLFOCUS:
         if (!FocusMessagePasses(Message))
             return;
+        ResetIme();
         break;
     case WM_CANCELMODE:
         if (FHandle && GetCapture() == FHandle && CaptureControl && CaptureControl->Parent() == this)
@@ -532,6 +543,38 @@ bool TWinControl::IsMenuKey(TWMKey Message)
 }
 
 namespace {
+
+// The conversion mode each IME mode asks for; nothing for those that only open, close or
+// leave it.
+std::optional<DWORD> ImeConversionMode(TImeMode Mode)
+{
+    switch (Mode) {
+    case imSAlpha: return IME_CMODE_ALPHANUMERIC;
+    case imAlpha: return IME_CMODE_ALPHANUMERIC | IME_CMODE_FULLSHAPE;
+    case imHira: return IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE;
+    case imSKata: return IME_CMODE_NATIVE | IME_CMODE_KATAKANA;
+    case imKata: return IME_CMODE_NATIVE | IME_CMODE_KATAKANA | IME_CMODE_FULLSHAPE;
+    case imChinese: return IME_CMODE_NATIVE | IME_CMODE_FULLSHAPE;
+    case imSHanguel: return IME_CMODE_HANGEUL;
+    case imHanguel: return IME_CMODE_HANGEUL | IME_CMODE_FULLSHAPE;
+    default: return std::nullopt;
+    }
+}
+
+// The installed keyboard layout of the IME with this description; nil for none.
+HKL InstalledImeLayout(const std::string& Description)
+{
+    const int Count = GetKeyboardLayoutList(0, nullptr);
+    std::vector<HKL> Layouts(static_cast<size_t>(std::max(Count, 0)));
+    GetKeyboardLayoutList(Count, Layouts.data());
+    for (HKL Layout : Layouts) {
+        char Name[256] = {};
+        if (ImmIsIME(Layout) && ImmGetDescriptionA(Layout, Name, sizeof(Name) - 1) > 0 && Description == Name)
+            return Layout;
+    }
+    return nullptr;
+}
+
 // The form that sees the control's keys before the control does (KeyPreview); nil when
 // there is none.
 TCustomForm* KeyPreviewForm(TWinControl* Control)
@@ -766,6 +809,69 @@ void TWinControl::CMVisibleChangedWin(TMessage& Message)
         RemoveFocus(false);
     inherited::Dispatch(Message);
     UpdateControlState();
+}
+
+void TWinControl::SetImeMode(TImeMode Value)
+{
+    if (FImeMode == Value)
+        return;
+    FImeMode = Value;
+    if (FHandle && Focused())
+        SetIme();
+}
+
+void TWinControl::SetImeName(const std::string& Value)
+{
+    if (FImeName == Value)
+        return;
+    FImeName = Value;
+    if (FHandle && Focused()) {
+        ResetIme();
+        SetIme();
+    }
+}
+
+void TWinControl::SetIme()
+{
+    if (!FHandle)
+        return;
+    if (!FImeName.empty()) {
+        HKL Layout = InstalledImeLayout(FImeName);
+        if (Layout && Layout != GetKeyboardLayout(0)) {
+            if (!FLayoutBeforeIme)
+                FLayoutBeforeIme = GetKeyboardLayout(0);
+            ActivateKeyboardLayout(Layout, 0);
+        }
+    }
+    if (FImeMode == imDisable) {
+        ImmAssociateContextEx(FHandle, nullptr, 0);
+        return;
+    }
+    HIMC Context = ImmGetContext(FHandle);
+    if (!Context) {
+        // The window lost its input context to imDisable; it gets the default one back.
+        ImmAssociateContextEx(FHandle, nullptr, IACE_DEFAULT);
+        Context = ImmGetContext(FHandle);
+    }
+    if (!Context)
+        return;
+    if (FImeMode == imClose) {
+        ImmSetOpenStatus(Context, FALSE);
+    } else if (FImeMode != imDontCare) {
+        ImmSetOpenStatus(Context, TRUE);
+        DWORD Conversion = 0;
+        DWORD Sentence = 0;
+        const std::optional<DWORD> Wanted = ImeConversionMode(FImeMode);
+        if (Wanted && ImmGetConversionStatus(Context, &Conversion, &Sentence))
+            ImmSetConversionStatus(Context, *Wanted, Sentence);
+    }
+    ImmReleaseContext(FHandle, Context);
+}
+
+void TWinControl::ResetIme()
+{
+    if (HKL Layout = std::exchange(FLayoutBeforeIme, nullptr))
+        ActivateKeyboardLayout(Layout, 0);
 }
 
 void TWinControl::SetCtl3D(bool Value)

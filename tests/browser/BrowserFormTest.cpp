@@ -8,6 +8,7 @@
 #include "Components/DataTreeview/DataTreeOptions.h"
 #include "Components/skins/engine/kCommonData.h"
 #include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/tools/kCustomComboEdit.h"
 #include "Components/skins/tools/kPanel.h"
 #include "Components/skins/tools/kToolBar.h"
 #include "Components/xc/XcSplt.h"
@@ -116,6 +117,9 @@ TEST_F(BrowserWindows, ExploreOpensAModelessWindowUnlessAModalFormIsUp)
     EXPECT_EQ(Window->Caption(), Root->GetDisplayName());
     EXPECT_EQ(Window->Root(), Root);
     EXPECT_EQ(Window->ObjectBrowserHeader->BoundObject(), Root);
+    // The path field is shown, not typed in, and entering it selects nothing.
+    EXPECT_FALSE(Window->ObjectBrowserHeader->kComboEdit1->DirectInput());
+    EXPECT_FALSE(Window->ObjectBrowserHeader->kComboEdit1->AutoSelect());
     EXPECT_TRUE(Window->TarnBrowser1->WithColumns());
     EXPECT_FALSE(Window->ObjectPanel->Visible());
     EXPECT_EQ(Window->XcSplitterPanel1->Bars()->Items(0)->PosPercent(), 52);

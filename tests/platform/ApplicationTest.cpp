@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "platform/Application.h"
 #include "platform/UtilWindow.h"
@@ -97,6 +98,31 @@ TEST(Application, MessageBoxGoesThroughTheDialogService)
     ScriptedDialogs().AnswerMessageBox(IDYES);
     EXPECT_EQ(Application->MessageBox("Confirm delete\r\nBox 1", "Confirm", MB_YESNO), IDYES);
     EXPECT_EQ(ScriptedDialogs().Calls()[0].Flags, uint32_t(MB_YESNO));
+}
+
+TEST(Application, HelpIsShownThroughTheDialogServiceForAContextOfItsHelpFile)
+{
+    struct TCase {
+        const char* HelpFile;
+        int Context;
+        bool Shown;
+    };
+    const TCase Cases[] = {{"Tarn.hlp", 120, true}, {"", 120, false}, {"Tarn.hlp", 0, false}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(std::string(C.HelpFile) + " " + std::to_string(C.Context));
+        ScriptedDialogs().Reset();
+        Application->SetHelpFile(C.HelpFile);
+        EXPECT_EQ(Application->HelpContext(C.Context), C.Shown);
+        const auto Calls = ScriptedDialogs().Calls();
+        ASSERT_EQ(Calls.size(), C.Shown ? 1u : 0u);
+        if (C.Shown) {
+            EXPECT_EQ(Calls[0].Kind, dkHelp);
+            EXPECT_EQ(Calls[0].Text, C.HelpFile);
+            EXPECT_EQ(Calls[0].Flags, uint32_t(C.Context));
+            EXPECT_EQ(Calls[0].Parent, Application->Handle());
+        }
+    }
+    Application->SetHelpFile("");
 }
 
 TEST(Application, ProcessMessagesHandlesWhatWaitsAndTheHooksMayKeepMessages)

@@ -1,5 +1,9 @@
 // Focus, tab order and the keyboard: keys go to the focused control, the form sees them
 // first with KeyPreview, and Tab and the arrows move the focus unless the control wants them.
+#include <imm.h>
+
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "platform/ui/Controls.h"
@@ -182,4 +186,76 @@ TEST_F(FocusTest, FreeingTheFocusedControlLeavesNoTraceOfIt)
     EXPECT_EQ(Screen->ActiveControl(), Form);
     PressKey(VK_TAB);
     EXPECT_NE(Form->ActiveControl(), nullptr);
+}
+
+namespace {
+// What the input method of a window is: whether it has one, open, and in which conversion.
+struct TImeState {
+    bool HasContext = false;
+    bool Open = false;
+    DWORD Conversion = 0;
+    bool operator==(const TImeState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TImeState& State)
+{
+    return Out << "{context " << State.HasContext << ", open " << State.Open << ", conversion " << State.Conversion
+               << "}";
+}
+
+TImeState ImeOf(TWinControl* Control)
+{
+    TImeState State;
+    HIMC Context = ImmGetContext(Control->Handle());
+    if (!Context)
+        return State;
+    State.HasContext = true;
+    State.Open = ImmGetOpenStatus(Context);
+    DWORD Sentence = 0;
+    ImmGetConversionStatus(Context, &State.Conversion, &Sentence);
+    ImmReleaseContext(Control->Handle(), Context);
+    return State;
+}
+}
+
+TEST_F(FocusTest, TheImeModeTakesEffectWhenTheControlIsFocused)
+{
+    struct TCase {
+        TImeMode Mode;
+        TImeState Expected;
+    };
+    // imOpen keeps the conversion the window had.
+    const DWORD Untouched = ImeOf(B).Conversion;
+    const DWORD Katakana = IME_CMODE_NATIVE | IME_CMODE_KATAKANA | IME_CMODE_FULLSHAPE;
+    const TCase Cases[] = {
+        {imDisable, {false, false, 0}},
+        {imOpen, {true, true, Untouched}},
+        {imKata, {true, true, Katakana}},
+        {imClose, {true, false, Katakana}},
+        {imSAlpha, {true, true, IME_CMODE_ALPHANUMERIC}},
+        {imDontCare, {true, true, IME_CMODE_ALPHANUMERIC}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(C.Mode));
+        B->SetFocus();
+        A->SetImeMode(C.Mode);
+        EXPECT_EQ(A->ImeMode(), C.Mode);
+        A->SetFocus();
+        EXPECT_EQ(ImeOf(A), C.Expected);
+    }
+    // A change while focused takes effect at once.
+    A->SetImeMode(imDisable);
+    EXPECT_FALSE(ImeOf(A).HasContext);
+    EXPECT_TRUE(ImeOf(B).HasContext);
+}
+
+TEST_F(FocusTest, AnImeNameOfNoInstalledImeKeepsTheKeyboardLayout)
+{
+    const HKL Layout = GetKeyboardLayout(0);
+    A->SetImeName("No Such IME");
+    EXPECT_EQ(A->ImeName(), "No Such IME");
+    A->SetFocus();
+    EXPECT_EQ(GetKeyboardLayout(0), Layout);
+    B->SetFocus();
+    EXPECT_EQ(GetKeyboardLayout(0), Layout);
 }

@@ -253,6 +253,39 @@ TEST(Canvas, ChangingTheFontWhilePaintingTakesEffect)
     EXPECT_EQ(Lf.lfHeight, -30);
 }
 
+TEST(Canvas, ItsHandleCarriesTheCurrentFontPenAndBrush)
+{
+    Owned<TBitmap> B = NewBitmap(10, 10);
+    TCanvas* C = B->Canvas();
+    C->Font()->SetHeight(-30);
+    C->Font()->SetColor(clRed);
+    C->Pen()->SetColor(clBlue);
+    C->Pen()->SetWidth(3);
+    C->Brush()->SetColor(clLime);
+    HDC DC = C->Handle();
+    LOGFONTA Font{};
+    GetObjectA(GetCurrentObject(DC, OBJ_FONT), sizeof Font, &Font);
+    EXPECT_EQ(Font.lfHeight, -30);
+    EXPECT_EQ(GetTextColor(DC), static_cast<COLORREF>(clRed));
+    LOGPEN Pen{};
+    GetObjectA(GetCurrentObject(DC, OBJ_PEN), sizeof Pen, &Pen);
+    EXPECT_EQ(Pen.lopnColor, static_cast<COLORREF>(clBlue));
+    EXPECT_EQ(Pen.lopnWidth.x, 3);
+    LOGBRUSH Brush{};
+    GetObjectA(GetCurrentObject(DC, OBJ_BRUSH), sizeof Brush, &Brush);
+    EXPECT_EQ(Brush.lbColor, static_cast<COLORREF>(clLime));
+    EXPECT_EQ(GetBkColor(DC), static_cast<COLORREF>(clLime));
+
+    // A font changed after the handle was taken is in it at the next request, so text
+    // measured directly on the handle uses it.
+    C->Font()->SetHeight(-12);
+    SIZE Extent{};
+    GetTextExtentPoint32A(C->Handle(), "X", 1, &Extent);
+    EXPECT_EQ(Extent.cy, C->TextHeight("X"));
+    GetObjectA(GetCurrentObject(C->Handle(), OBJ_FONT), sizeof Font, &Font);
+    EXPECT_EQ(Font.lfHeight, -12);
+}
+
 TEST(Canvas, WrapsAContextOfTheCaller)
 {
     Owned<TBitmap> B = NewBitmap(8, 8);

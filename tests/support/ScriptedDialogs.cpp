@@ -68,6 +68,13 @@ void TScriptedDialogs::Beep(uint32_t Type)
     FCalls.push_back({dkBeep, {}, {}, Type, {}, {}, nullptr});
 }
 
+bool TScriptedDialogs::ShowHelp(HWND Parent, const std::string& HelpFile, int Context)
+{
+    std::lock_guard<std::mutex> Guard(FLock);
+    FCalls.push_back({dkHelp, HelpFile, {}, static_cast<uint32_t>(Context), {}, {}, Parent});
+    return true;
+}
+
 intptr_t TScriptedDialogs::ShellExecute(HWND Parent, const std::string& Operation, const std::string& File,
                                         const std::string& Parameters, const std::string& Directory, int ShowCmd)
 {

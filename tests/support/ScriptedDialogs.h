@@ -1,8 +1,8 @@
 // The dialog service of the tests. The test main installs one instance for every test
 // and clears it before each. A test queues the answers of the message boxes, shell calls
 // and modal forms it expects; every call is recorded; a call with no answer queued fails
-// the test, and so does an answer left unused at its end. Beeps need no answer and are
-// only recorded.
+// the test, and so does an answer left unused at its end. Beeps and help need no answer
+// and are only recorded (help answers that it was shown).
 #pragma once
 
 #include <cstdint>
@@ -14,13 +14,13 @@
 
 #include "platform/DialogService.h"
 
-enum TDialogKind : uint8_t { dkMessageBox, dkBeep, dkShellExecute, dkShowModal };
+enum TDialogKind : uint8_t { dkMessageBox, dkBeep, dkShellExecute, dkShowModal, dkHelp };
 
 struct TDialogCall {
     TDialogKind Kind = dkMessageBox;
-    std::string Text;      // message box: the text; shell: the file
+    std::string Text;      // message box: the text; shell and help: the file
     std::string Caption;   // message box: the caption; shell: the operation; modal form: its class
-    uint32_t Flags = 0;    // message box: the MB_ flags; beep: the sound; shell: the show command
+    uint32_t Flags = 0;    // message box: the MB_ flags; beep: the sound; shell: the show command; help: the context
     std::string Parameters;
     std::string Directory;
     HWND Parent = nullptr;
@@ -45,6 +45,7 @@ public:
     intptr_t ShellExecute(HWND Parent, const std::string& Operation, const std::string& File,
                           const std::string& Parameters, const std::string& Directory, int ShowCmd) override;
     int ShowModal(TObject* Form, const std::function<int()>& RunModalLoop) override;
+    bool ShowHelp(HWND Parent, const std::string& HelpFile, int Context) override;
 
 private:
     mutable std::mutex FLock;

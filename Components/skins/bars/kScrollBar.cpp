@@ -240,8 +240,10 @@ void TkScrollBar::SetCurPos(int64_t Value)
         SendMessageA(Handle(), Msg, Code, reinterpret_cast<LPARAM>(Handle()));
     FNeedsRepaint = true;
     RepaintIfNeeded();
+    // As from the linked control's own bar (no bar window named): a message naming this bar
+    // would be reflected back to it and the linked control would never scroll.
     if (FSendToLinked && FLinkedControl && FLinkedControl->HandleAllocated() && HandleAllocated())
-        SendMessageA(FLinkedControl->Handle(), Msg, Code, reinterpret_cast<LPARAM>(Handle()));
+        SendMessageA(FLinkedControl->Handle(), Msg, Code, 0);
 }
 
 void TkScrollBar::Step(int Delta)
@@ -655,6 +657,7 @@ void TkScrollBar::WndProc(TMessage& Message)
         RecreateKeepingPosition(true);
         return;
     }
+    // The bar's own manager decides, as for every other skinned step of the bar.
     if (Message.Msg == WM_PRINT && IsSkinActive()) {
         SendMessageA(Handle(), WM_PAINT, Message.WParam, Message.LParam);
         Perform(WM_NCPAINT, Message.WParam, Message.LParam);
@@ -683,6 +686,8 @@ void TkScrollBar::WndProc(TMessage& Message)
             RepaintIfNeeded();
             break;
         case WM_CAPTURECHANGED:
+            // A press whose release never comes (the capture taken elsewhere) gives the
+            // hints back all the same.
             if (TWMCaptureChanged{Message}.NewCapture() != Handle())
                 GiveHintsBack();
             break;

@@ -1,8 +1,11 @@
 #include "Components/skins/controls/kMaskEdit.h"
 
+#include <optional>
+
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "platform/ControlMessages.h"
@@ -76,6 +79,12 @@ void TkMaskEdit::SkinnedWndProc(TMessage& Message)
     TkCommonData* Data = SkinData();
     switch (Message.Msg) {
     case WM_PAINT:
+        // While a form animation runs, only its own DC is painted into; the window's
+        // update is taken without a picture.
+        if (!PaintsInto(TWMPaint{Message}.DC())) {
+            TPaintSession Nothing(Handle());
+            return;
+        }
         if (Data->ControlIsActive()) {
             inherited::WndProc(Message);
             PaintBorderFromCache(nullptr);
@@ -143,19 +152,25 @@ int TkMaskEdit::ActiveState()
     return SkinData()->ControlIsActive() ? 1 : 0;
 }
 
+bool TkMaskEdit::PaintsInto(HDC DC) const
+{
+    return !FormAnimationRunning || (DC && DC == FormAnimationDC);
+}
+
 void TkMaskEdit::PaintSkinned(HDC DC)
 {
+    if (!PaintsInto(DC))
+        return;
     TkCommonData* Data = SkinData();
-    PAINTSTRUCT PS{};
-    const bool Painting = !FormAnimationRunning;
-    if (Painting)
-        BeginPaint(Handle(), &PS);
-    HDC Own = nullptr;
-    int Saved = 0;
+    // Each scope ends with the painting, also when a step fails.
+    std::optional<TPaintSession> Painting;
+    if (!FormAnimationRunning)
+        Painting.emplace(Handle());
+    const TOwnDC Own(Handle(), !DC, TOwnDCKind::Window);
+    std::optional<TSavedDC> OwnState;
     if (!DC) {
-        Own = GetWindowDC(Handle());
-        Saved = SaveDC(Own);
-        DC = Own;
+        DC = Own.DC();
+        OwnState.emplace(DC);
     }
     Data->Updating = Data->IsUpdating();
     if (!Data->Updating) {
@@ -170,12 +185,6 @@ void TkMaskEdit::PaintSkinned(HDC DC)
         FillAllCorners(Data, ActiveState());
         BitBlt(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, SRCCOPY);
     }
-    if (Own) {
-        RestoreDC(Own, Saved);
-        ReleaseDC(Handle(), Own);
-    }
-    if (Painting)
-        EndPaint(Handle(), &PS);
 }
 
 void TkMaskEdit::PaintBorderFromCache(HDC DC)
@@ -187,23 +196,19 @@ void TkMaskEdit::PaintBorderFromCache(HDC DC)
 void TkMaskEdit::CopyBorderFromCache(HDC DC)
 {
     TkCommonData* Data = SkinData();
-    if (!Parent() || !Visible() || !Parent()->Visible() || ControlState().Contains(csCreating) || Data->IsUpdating())
+    if (!Parent() || !Visible() || !Parent()->Visible() || ControlState().Contains(csCreating) || Data->IsUpdating() ||
+        !PaintsInto(DC))
         return;
-    HDC Own = nullptr;
-    int Saved = 0;
+    const TOwnDC Own(Handle(), !DC, TOwnDCKind::Window);
+    std::optional<TSavedDC> OwnState;
     if (!DC) {
-        Own = GetWindowDC(Handle());
-        Saved = SaveDC(Own);
-        DC = Own;
+        DC = Own.DC();
+        OwnState.emplace(DC);
     }
     if (Data->BGChanged)
         PrepareCache();
     FillAllCorners(Data, ActiveState());
     BitBltBorderStrips(DC, 0, 0, Width(), Height(), Data->CacheBmp->Canvas()->Handle(), 0, 0, 2);
-    if (Own) {
-        RestoreDC(Own, Saved);
-        ReleaseDC(Handle(), Own);
-    }
 }
 
 void TkMaskEdit::PrepareCache()

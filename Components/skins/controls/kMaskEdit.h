@@ -52,6 +52,8 @@ protected:
     // 1 while focused or hot.
     virtual int ActiveState();
     virtual void PrepareCache();
+    // A form animation that runs lets the edit paint into the animation's DC only.
+    bool PaintsInto(HDC DC) const;
 
 private:
     bool HandleOwnSkinCommand(TMessage& Message);

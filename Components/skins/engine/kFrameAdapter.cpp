@@ -2,6 +2,7 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -11,52 +12,6 @@
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/stdctrls/Menus.h"
-
-namespace {
-// The DC's state as it was, back when the painting ends, also on an exception.
-class TSavedDC {
-public:
-    explicit TSavedDC(HDC DC) : FDC(DC), FSaved(SaveDC(DC)) {}
-    ~TSavedDC() { RestoreDC(FDC, FSaved); }
-    TSavedDC(const TSavedDC&) = delete;
-    TSavedDC& operator=(const TSavedDC&) = delete;
-
-private:
-    HDC FDC;
-    int FSaved;
-};
-
-// BeginPaint, and EndPaint when the painting ends, also on an exception.
-class TPaintSession {
-public:
-    explicit TPaintSession(HWND Wnd) : FWnd(Wnd) { BeginPaint(Wnd, &FPaint); }
-    ~TPaintSession() { EndPaint(FWnd, &FPaint); }
-    TPaintSession(const TPaintSession&) = delete;
-    TPaintSession& operator=(const TPaintSession&) = delete;
-
-private:
-    HWND FWnd;
-    PAINTSTRUCT FPaint{};
-};
-
-// A DC of the window's own, released when the painting ends; none when Own is false.
-class TOwnDC {
-public:
-    TOwnDC(HWND Wnd, bool Own) : FWnd(Wnd), FDC(Own ? GetDC(Wnd) : nullptr) {}
-    ~TOwnDC()
-    {
-        if (FDC)
-            ReleaseDC(FWnd, FDC);
-    }
-    TOwnDC(const TOwnDC&) = delete;
-    TOwnDC& operator=(const TOwnDC&) = delete;
-    HDC DC() const { return FDC; }
-
-private:
-    HWND FWnd;
-    HDC FDC;
-};
-}  // namespace
 
 TkFrameAdapter::TkFrameAdapter(TComponent* AOwner) : TComponent(AOwner), FSkinData(New<TkCommonData>(this, true))
 {

@@ -1497,6 +1497,8 @@ void WriteControlTextEx(TCanvas* Canvas, const std::string& Text, bool Enabled, 
         }
     }
     RestoreDC(Canvas->Handle(), Saved);
+    // The context is back to its objects of before; the canvas selects its own again at its next use.
+    Canvas->Refresh();
 }
 
 void WriteControlText(TCanvas* Canvas, const std::string& Text, bool Enabled, TRect R, uint32_t Flags,

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
@@ -42,18 +41,13 @@ POINT HeaderClientPoint(HWND Header, TControl* Owner, POINT Screen)
     return {InOwner.X - HeaderInOwner.X, InOwner.Y - HeaderInOwner.Y};
 }
 
+// The rectangle of the item with this index. The header places reordered columns itself,
+// so an item is never looked up by its place in the order: its text, its press and its
+// hot state all belong to its index.
 TRect ItemRect(HWND Header, int Item)
 {
     RECT R{};
-    int Index = Item;
-    if (GetWindowLongPtrA(Header, GWL_STYLE) & HDS_DRAGDROP) {
-        const int Count = static_cast<int>(SendMessageA(Header, HDM_GETITEMCOUNT, 0, 0));
-        std::vector<int> Order(static_cast<size_t>(std::max(Count, 0)));
-        if (Count > 0 && SendMessageA(Header, HDM_GETORDERARRAY, static_cast<WPARAM>(Count),
-                                      reinterpret_cast<LPARAM>(Order.data())))
-            Index = Order[static_cast<size_t>(Item)];
-    }
-    SendMessageA(Header, HDM_GETITEMRECT, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&R));
+    SendMessageA(Header, HDM_GETITEMRECT, static_cast<WPARAM>(Item), reinterpret_cast<LPARAM>(&R));
     return Rect(R.left, R.top, R.right, R.bottom);
 }
 
@@ -407,6 +401,79 @@ bool TskComboBoxWnd::IsSimple() const
     return (GetWindowLongPtrA(WndHandle, GWL_STYLE) & 3) == CBS_SIMPLE;
 }
 
+bool TskComboBoxWnd::IsDropDownList() const
+{
+    return (GetWindowLongPtrA(WndHandle, GWL_STYLE) & 3) == CBS_DROPDOWNLIST;
+}
+
+int TskComboBoxWnd::ButtonState() const
+{
+    if (ListWnd && IsWindowVisible(ListWnd))
+        return 2;
+    const bool Active =
+        SkinData->OwnerControl ? SkinData->ControlIsActive() : SkinData->Focused || SkinData->MouseAbove;
+    const bool Hot = DefaultSkinManager && DefaultSkinManager->ActiveControl() == WndHandle;
+    return Active || Hot ? 1 : 0;
+}
+
+void TskComboBoxWnd::PrepareComboCache()
+{
+    SkinData->BGChanged = true;
+    if (!IsSimple()) {
+        SendMessageA(WndHandle, SM_SKINCMD, SkinCommandWParam(SMC_PREPARECACHE), 0);
+        return;
+    }
+    // A simple combo box frames only its edit; the list below it has a frame of its own.
+    const int Edit = static_cast<int>(SendMessageA(WndHandle, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    PaintEditCache(SkinData, WndHandle, InDialog, Edit + 8);
+}
+
+void TskComboBoxWnd::PaintText()
+{
+    TBitmap* Cache = SkinData->CacheBmp.get();
+    if (!Cache || Cache->Width() <= 0)
+        return;
+    TCanvas* Canvas = Cache->Canvas();
+    if (SkinData->OwnerControl) {
+        Canvas->Font()->Assign(SkinData->OwnerControl->Font());
+    } else {
+        if (auto Font = reinterpret_cast<HFONT>(SendMessageA(WndHandle, WM_GETFONT, 0, 0)))
+            Canvas->Font()->SetHandle(Font);
+        const TkGeneralData* Section = SectionOfList(SkinData);
+        Canvas->Font()->SetColor(Section && Section->FontColor[0] >= 0 ? Section->FontColor[0] : clWindowText);
+    }
+    TRect Button;
+    GetButtonRect(Button);
+    const bool RightToLeft = (GetWindowLongPtrA(WndHandle, GWL_EXSTYLE) & WS_EX_RTLREADING) != 0;
+    const TRect R = RightToLeft ? Rect(Button.Right, 3, Cache->Width() - 3, Cache->Height() - 3)
+                                : Rect(3, 3, Button.Left, Cache->Height() - 3);
+    std::string Text;
+    const auto Selected = static_cast<int>(SendMessageA(WndHandle, CB_GETCURSEL, 0, 0));
+    if (Selected >= 0) {
+        const auto Length =
+            static_cast<int>(SendMessageA(WndHandle, CB_GETLBTEXTLEN, static_cast<WPARAM>(Selected), 0));
+        if (Length > 0) {
+            std::string Read(static_cast<size_t>(Length) + 1, '\0');
+            SendMessageA(WndHandle, CB_GETLBTEXT, static_cast<WPARAM>(Selected), reinterpret_cast<LPARAM>(Read.data()));
+            Text = Read.c_str();
+        }
+    } else {
+        ReadWndText();
+        Text = WndText;
+    }
+    const bool List = IsDropDownList();
+    const bool Focused = List && GetFocus() == WndHandle;
+    if (Focused) {
+        FillDC(Canvas->Handle(), R, clHighlight);
+        Canvas->Font()->SetColor(clHighlightText);
+    }
+    Canvas->Brush()->SetStyle(bsClear);
+    const int Shift = List ? 1 : 0;
+    Canvas->TextRect(R, R.Left + Shift, R.Top + Shift, Text);
+    if (Focused)
+        Canvas->DrawFocusRect(R);
+}
+
 void TskComboBoxWnd::GetButtonRect(TRect& R) const
 {
     RECT W{};
@@ -429,7 +496,7 @@ void TskComboBoxWnd::PaintButton(HDC DC)
     GetButtonRect(R);
     if (R.Width() <= 0)
         return;
-    const int State = ListWnd && IsWindowVisible(ListWnd) ? 2 : SkinData->Focused || SkinData->MouseAbove ? 1 : 0;
+    const int State = ButtonState();
     TListBmp Copy(CreateBmpLike(Cache));
     BitBlt(Copy->Canvas()->Handle(), 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
     const TkCommonIndexes& C = Manager->CommonIndexes();
@@ -454,8 +521,7 @@ void TskComboBoxWnd::PaintToDC(HDC DC)
     SkinData->Updating = SkinData->IsUpdating();
     if (SkinData->Updating)
         return;
-    SkinData->BGChanged = true;
-    SendMessageA(WndHandle, SM_SKINCMD, SkinCommandWParam(SMC_PREPARECACHE), 0);
+    PrepareComboCache();
     if (TBitmap* Cache = SkinData->CacheBmp.get())
         BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, 3);
     if (!IsSimple())
@@ -540,10 +606,10 @@ void TskComboBoxWnd::WndProc(TMessage& Message)
         HDC DC = TWMPrint{Message}.DC();
         UpdateWndGeometry(WndHandle, ParentHandle, WindowRect, PosInParent, WindowSize, ParentWindowRect);
         SkinData->Updating = false;
-        SkinData->BGChanged = true;
         if (!ParamsApplied)
             ApplySkinParams();
-        PaintEditCache(SkinData, WndHandle, InDialog);
+        PrepareComboCache();
+        PaintText();
         FillTransparentCorners(SkinData, 0, this);
         if (TBitmap* Cache = SkinData->CacheBmp.get())
             BitBlt(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
@@ -584,6 +650,30 @@ void TskComboListWnd::PrepareListCache()
     SkinData->BGChanged = false;
 }
 
+void TskComboListWnd::RefillStripBelow()
+{
+    HWND Combo = GetParent(WndHandle);
+    TskCacheInfo CI;
+    GetParentCacheInfoOfWnd(Combo, CI);
+    if (!Combo || !CI.Ready || !CI.Bmp)
+        return;
+    HWND ComboParent = nullptr;
+    TRect ComboRect;
+    TRect ParentRect;
+    TPoint ComboPos;
+    TPoint ComboSize;
+    UpdateWndGeometry(Combo, ComboParent, ComboRect, ComboPos, ComboSize, ParentRect);
+    RECT List{};
+    GetWindowRect(WndHandle, &List);
+    const int Top = List.bottom - ComboRect.Top;
+    if (Top >= ComboSize.Y)
+        return;
+    HDC DC = GetWindowDC(Combo);
+    BitBlt(DC, 0, Top, ComboSize.X, ComboSize.Y - Top, CI.Bmp->Canvas()->Handle(), CI.X + ComboPos.X,
+           CI.Y + ComboPos.Y + Top, SRCCOPY);
+    ReleaseDC(Combo, DC);
+}
+
 void TskComboListWnd::WndProc(TMessage& Message)
 {
     if (!IsSkinnedNow()) {
@@ -607,6 +697,10 @@ void TskComboListWnd::WndProc(TMessage& Message)
             BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0, 2);
         PaintScrollBars(WndHandle, DC);
         ReleaseDC(WndHandle, DC);
+        // A simple combo box's list may end above the box's bottom edge; what lies below
+        // it shows the parent's picture.
+        if (SimpleStyle)
+            RefillStripBelow();
         return;
     }
     case WM_NCLBUTTONDOWN:

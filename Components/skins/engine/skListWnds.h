@@ -60,6 +60,13 @@ private:
     void TakeList(TMessage& Message);
     void PaintToDC(HDC DC);
     bool IsSimple() const;
+    bool IsDropDownList() const;
+    // 2 while the list shows, 1 for an active control or the manager's hot window, else 0.
+    int ButtonState() const;
+    // The cache made anew: a simple combo box's as high as its edit with the frame.
+    void PrepareComboCache();
+    // The shown text into the cache, as a print shows it.
+    void PaintText();
     // The list's background: one brush for the subclass's life.
     HBRUSH FListBrush = nullptr;
 };
@@ -78,4 +85,6 @@ protected:
 
 private:
     void PrepareListCache();
+    // The strip of the combo box below the list, from the combo box's parent picture.
+    void RefillStripBelow();
 };

@@ -123,14 +123,19 @@ void TskGroupBoxWnd::PaintGroupBox(HDC DC)
 
 void TskGroupBoxWnd::WndProc(TMessage& Message)
 {
-    if (!SkinnedNow()) {
+    // The removal comes after the manager has marked its skin inactive.
+    if (!SkinData) {
+        inherited::WndProc(Message);
+        return;
+    }
+    if (Message.Msg == SM_SKINCMD && TSMSkinCmd{Message}.Command() == SMC_REMOVESKIN)
+        WithoutStyle(SkinData->OwnerControl, csOpaque);
+    if (!SkinData->Skinned()) {
         inherited::WndProc(Message);
         return;
     }
     switch (Message.Msg) {
     case SM_SKINCMD:
-        if (TSMSkinCmd{Message}.Command() == SMC_REMOVESKIN)
-            WithoutStyle(SkinData->OwnerControl, csOpaque);
         if (TSMSkinCmd{Message}.Command() == SMC_GETSKINMANAGER) {
             Message.Result = CaptionRect().Height();
             return;
@@ -206,7 +211,7 @@ int TskPanelWnd::BorderSize() const
 
 void TskPanelWnd::PrepareCache()
 {
-    auto* Panel = dynamic_cast<TCustomPanel*>(SkinData->OwnerControl);
+    TControl* Panel = SkinData->OwnerControl;
     if (!Panel)
         return;
     SkinData->InitCacheBmp();
@@ -216,10 +221,14 @@ void TskPanelWnd::PrepareCache()
     SkinData->GetParentCacheInfo(CI);
     PaintControlItem(SkinData, CI, true, 0, Rect(0, 0, Panel->Width(), Panel->Height()),
                      Point(Panel->Left(), Panel->Top()), Cache, true);
-    const int Bevels = (Panel->BevelOuter() != bvNone ? 1 : 0) + (Panel->BevelInner() != bvNone ? 1 : 0);
+    // A listed class that is not a toolkit panel has no bevels: its caption takes the
+    // whole client area.
     TRect Caption = Panel->ClientRect();
-    const int Inset = Panel->BevelWidth() * Bevels + Panel->BorderWidth();
-    InflateRect(Caption, -Inset, -Inset);
+    if (auto* Bevelled = dynamic_cast<TCustomPanel*>(Panel)) {
+        const int Bevels = (Bevelled->BevelOuter() != bvNone ? 1 : 0) + (Bevelled->BevelInner() != bvNone ? 1 : 0);
+        const int Inset = Bevelled->BevelWidth() * Bevels + Bevelled->BorderWidth();
+        InflateRect(Caption, -Inset, -Inset);
+    }
     TCanvas* Canvas = Cache->Canvas();
     Canvas->Font()->Assign(Panel->Font());
     Canvas->Brush()->SetStyle(bsClear);
@@ -279,12 +288,13 @@ void TskPanelWnd::PaintBorder(HDC DC)
 void TskPanelWnd::WndProc(TMessage& Message)
 {
     TControl* Owner = SkinData ? SkinData->OwnerControl : nullptr;
-    if (!Owner || !Owner->ControlStyle().Contains(csAcceptsControls) || !SkinnedNow()) {
+    if (!Owner || !Owner->ControlStyle().Contains(csAcceptsControls)) {
         inherited::WndProc(Message);
         return;
     }
-    switch (Message.Msg) {
-    case SM_SKINCMD:
+    // The commands are taken whatever the skin's state: the removal comes after the
+    // manager has marked its skin inactive.
+    if (Message.Msg == SM_SKINCMD) {
         switch (TSMSkinCmd{Message}.Command()) {
         case SMC_SETNEWSKIN: BroadcastToChildren(Owner, WndHandle, Message); break;
         case SMC_REMOVESKIN:
@@ -301,7 +311,14 @@ void TskPanelWnd::WndProc(TMessage& Message)
         case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return;
         default: break;
         }
-        break;
+        inherited::WndProc(Message);
+        return;
+    }
+    if (!SkinData->Skinned()) {
+        inherited::WndProc(Message);
+        return;
+    }
+    switch (Message.Msg) {
     case WM_SETTEXT:
         if (!IsWindowVisible(WndHandle))
             break;

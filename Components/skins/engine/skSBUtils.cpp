@@ -392,13 +392,13 @@ void UpdateWndGeometry(HWND Handle, HWND& ParentHandle, TRect& WindowRect, TPoin
     }
 }
 
-void PaintEditCache(TkCommonData* Data, HWND Handle, bool BorderOnly)
+void PaintEditCache(TkCommonData* Data, HWND Handle, bool BorderOnly, int Height)
 {
     if (!Data || !Data->BGChanged || !Handle)
         return;
     RECT W{};
     GetWindowRect(Handle, &W);
-    const TRect R = Rect(0, 0, W.right - W.left, W.bottom - W.top);
+    const TRect R = Rect(0, 0, W.right - W.left, Height > 0 ? Height : W.bottom - W.top);
     TskCacheInfo CI;
     GetParentCacheInfoOfWnd(Handle, CI);
     Data->InitCacheBmp();

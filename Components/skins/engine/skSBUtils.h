@@ -133,8 +133,8 @@ void UpdateWndGeometry(HWND Handle, HWND& ParentHandle, TRect& WindowRect, TPoin
                        TRect& ParentWindowRect);
 // Rebuilds a subclassed window's cached image when it is stale: the skin item over the
 // parent's background, or (BorderOnly with a skin border colour) a window-coloured fill
-// framed in it.
-void PaintEditCache(TkCommonData* Data, HWND Handle, bool BorderOnly);
+// framed in it. The image is as high as the window, or Height when that is above 0.
+void PaintEditCache(TkCommonData* Data, HWND Handle, bool BorderOnly, int Height = 0);
 // The parent's background in the key-coloured corner pixels of the border in the cache.
 void FillTransparentCorners(TkCommonData* Data, int State, TskMainWnd* Subclass);
 // The message to the owner control's child controls, or to the window's child windows.

@@ -142,6 +142,17 @@ void PaintSideTabText(TCanvas* Canvas, const TTabLabel& Label, TRect R, TTabPosi
     DeleteObject(Rotated);
 }
 
+// The manager marks its skin inactive before it announces the removal, and a manager being
+// freed skins nothing any more: its removal is still taken and passed on, so that the pages
+// and their controls hear it and a page forgets the manager.
+bool RemovesOwnSkin(TMessage& Message, TkCommonData* Data)
+{
+    if (Message.Msg != SM_SKINCMD)
+        return false;
+    const TSMSkinCmd Cmd{Message};
+    return Cmd.Command() == SMC_REMOVESKIN && Cmd.Names(Data->GetSkinManager());
+}
+
 // The page subclasses, freed once when the program ends.
 struct TPageSubclassList {
     ~TPageSubclassList()
@@ -336,7 +347,7 @@ int TskTabControlWnd::TabRow(int Index)
 
 void TskTabControlWnd::UpdateSpinSubclass()
 {
-    if (!SkinnedNow())
+    if (!SkinData->Skinned())
         return;
     HWND Arrows = FindWindowExA(WndHandle, nullptr, UPDOWN_CLASSA, nullptr);
     // The arrows keep their subclass while they are the same window.
@@ -406,7 +417,11 @@ void TskTabControlWnd::PaintTab(int Index, int State, TPoint Offset, TBitmap* Bm
             Border = Manager->FindMaskIndex(SectionName, "BORDERSMASK");
         }
     }
-    if (Manager->IsValidSkinIndex(Section) && Manager->IsValidImgIndex(Border)) {
+    if (!Manager->IsValidSkinIndex(Section))
+        Section = -1;
+    // Only a section with its border image paints the background; the section alone still
+    // gives the text its colours.
+    if (Section >= 0 && Manager->IsValidImgIndex(Border)) {
         std::unique_ptr<TBitmap, TObjectDeleter> T(CreateBmp24(R.Width(), R.Height()));
         HDC Target = Bmp->Canvas()->Handle();
         const TRect Whole = Rect(0, 0, R.Width(), R.Height());
@@ -432,8 +447,6 @@ void TskTabControlWnd::PaintTab(int Index, int State, TPoint Offset, TBitmap* Bm
                    SRCCOPY);
             RestoreDC(Target, Saved);
         }
-    } else {
-        Section = -1;
     }
     TRect R2 = R;
     OffsetRect(R2, Offset.X, Offset.Y);
@@ -445,6 +458,8 @@ void TskTabControlWnd::PaintTabText(int Index, int State, TRect R2, TBitmap* Bmp
     TkSkinManager* Manager = SkinData->GetSkinManager();
     const TTabLabel Label = ReadTabLabel(WndHandle, Index, SkinData->OwnerControl);
     TCanvas* Canvas = Bmp->Canvas();
+    std::unique_ptr<TFont, TObjectDeleter> Previous(New<TFont>());
+    Previous->Assign(Canvas->Font());
     if (auto Font = reinterpret_cast<HFONT>(SendMessageA(WndHandle, WM_GETFONT, 0, 0)))
         Canvas->Font()->SetHandle(Font);
     SetBkMode(Canvas->Handle(), TRANSPARENT);
@@ -453,16 +468,16 @@ void TskTabControlWnd::PaintTabText(int Index, int State, TRect R2, TBitmap* Bmp
     // Without a tab section the text keeps the font's own colour.
     const TColor Plain = ColorToRGB(Canvas->Font()->Color());
     if (Position == tpTop || Position == tpBottom) {
-        const int Look = State != 0 ? 1 : 0;
-        PaintLevelTabText(Canvas, Label, R2, Section, Look, Manager, Plain);
-        return;
+        PaintLevelTabText(Canvas, Label, R2, Section, State != 0 ? 1 : 0, Manager, Plain);
+    } else {
+        TColor Color = Plain;
+        if (Section >= 0) {
+            const TkGeneralData& Data = Manager->Sections()[static_cast<size_t>(Section)];
+            Color = State != 0 ? Data.HotFontColor[0] : Data.FontColor[0];
+        }
+        PaintSideTabText(Canvas, Label, R2, Position, IsCurrent, Color);
     }
-    TColor Color = Plain;
-    if (Section >= 0) {
-        const TkGeneralData& Data = Manager->Sections()[static_cast<size_t>(Section)];
-        Color = State != 0 ? Data.HotFontColor[0] : Data.FontColor[0];
-    }
-    PaintSideTabText(Canvas, Label, R2, Position, IsCurrent, Color);
+    Canvas->Font()->Assign(Previous.get());
 }
 
 void TskTabControlWnd::PaintTabToDC(int Index, int State, HDC DC)
@@ -471,6 +486,9 @@ void TskTabControlWnd::PaintTabToDC(int Index, int State, HDC DC)
     if (R.Width() <= 0 || R.Height() <= 0)
         return;
     std::unique_ptr<TBitmap, TObjectDeleter> Bmp(CreateBmp24(R.Width(), R.Height()));
+    // A tab without a section of its own shows the strip under it.
+    BitBlt(Bmp->Canvas()->Handle(), 0, 0, R.Width(), R.Height(), SkinData->CacheBmp->Canvas()->Handle(), R.Left, R.Top,
+           SRCCOPY);
     PaintTab(Index, State, Point(-R.Left, -R.Top), Bmp.get());
     BitBlt(DC, R.Left, R.Top, R.Width(), R.Height(), Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
 }
@@ -481,9 +499,10 @@ void TskTabControlWnd::PaintTabControl(TMessage& Message)
     SkinData->Updating = SkinData->IsUpdating();
     if (SkinData->Updating)
         return;
-    // WM_PRINT carries its DC where WM_ERASEBKGND does.
+    // WM_PRINT carries its DC where WM_ERASEBKGND does. A print always goes to the DC it
+    // names, whatever its flags: the screen is not the caller's picture.
     HDC Offered = TWMEraseBkgnd{Message}.DC();
-    const bool Given = Offered && (Message.LParam == 1 || FormAnimationRunning);
+    const bool Given = Offered && (Message.Msg == WM_PRINT || Message.LParam == 1 || FormAnimationRunning);
     HDC DC = Given ? Offered : GetDC(WndHandle);
     const int Saved = SaveDC(DC);
     SkinData->BGChanged = true;
@@ -498,6 +517,12 @@ void TskTabControlWnd::PaintTabControl(TMessage& Message)
         PaintSection = Names[PositionOfWnd(WndHandle)];
     }
     SkinData->SkinIndex = Manager->GetSkinIndex(PaintSection);
+    // A skin without the section chosen here (that of the tabs' side, or CHECKBOX) paints
+    // with the control's own section, and the control stays skinned.
+    if (!Manager->IsValidSkinIndex(SkinData->SkinIndex)) {
+        PaintSection = SkinData->SkinSection();
+        SkinData->SkinIndex = Manager->GetSkinIndex(PaintSection);
+    }
     TskCacheInfo Background;
     SkinData->GetParentCacheInfo(Background);
     SkinData->InitCacheBmp();
@@ -572,7 +597,7 @@ void TskTabControlWnd::HandleTabCommand(TMessage& Message)
 
 void TskTabControlWnd::WndProc(TMessage& Message)
 {
-    if (!SkinData || !SkinnedNow()) {
+    if (!SkinData || !(SkinData->Skinned() || RemovesOwnSkin(Message, SkinData))) {
         inherited::WndProc(Message);
         return;
     }
@@ -604,7 +629,7 @@ void TskTabControlWnd::WndProc(TMessage& Message)
     const uint32_t Msg = Message.Msg;
     const TPoint Painted = WindowSize;
     inherited::WndProc(Message);
-    if (Detached || !SkinnedNow())
+    if (Detached || !SkinData->Skinned())
         return;
     switch (Msg) {
     case WM_SIZE: {
@@ -641,7 +666,7 @@ void TskPageControlWnd::SubclassPages()
 
 void TskPageControlWnd::WndProc(TMessage& Message)
 {
-    if (!SkinData || !SkinnedNow()) {
+    if (!SkinData || !SkinData->Skinned()) {
         inherited::WndProc(Message);
         return;
     }
@@ -694,7 +719,7 @@ void TskPageWnd::PaintPage(HDC DC)
 
 void TskPageWnd::WndProc(TMessage& Message)
 {
-    if (!SkinData || !SkinnedNow()) {
+    if (!SkinData || !(SkinData->Skinned() || RemovesOwnSkin(Message, SkinData))) {
         inherited::WndProc(Message);
         return;
     }

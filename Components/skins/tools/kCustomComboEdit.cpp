@@ -5,6 +5,7 @@
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
 #include "Components/skins/engine/kBlendGraph.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
@@ -256,6 +257,12 @@ TkCustomComboEdit::TkCustomComboEdit(TComponent* AOwner)
     SetHeight(21);
     FButton->SetParent(this);
     FButton->OnClick = [this](TObject*) { ButtonClick(); };
+    FButton->OnMouseDown = [this](TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+        ButtonMouseDown(Button, Shift, X, Y);
+    };
+    FButton->OnMouseUp = [this](TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+        ButtonMouseUp(Button, Shift, X, Y);
+    };
     FGlyphMode.reset(New<TkGlyphMode>(this, FButton));
 }
 
@@ -264,7 +271,13 @@ TkCustomComboEdit::~TkCustomComboEdit()
     OnKeyDown = nullptr;
     FGlyphMode.reset();
     FButton->OnClick = nullptr;
+    FButton->OnMouseDown = nullptr;
+    FButton->OnMouseUp = nullptr;
 }
+
+void TkCustomComboEdit::ButtonMouseDown(TMouseButton, TShiftState, int, int) {}
+
+void TkCustomComboEdit::ButtonMouseUp(TMouseButton, TShiftState, int, int) {}
 
 void TkCustomComboEdit::Loaded()
 {
@@ -432,7 +445,10 @@ void TkCustomComboEdit::DropDown()
         return;
     FDropDownControl->SetVisible(false);
     FDropDownControl->SetWidth(FDropDownWidth);
-    const TPoint Origin = ClientToScreen(TPoint{0, 0});
+    // The edit's outer corner: its client origin lies inside the border.
+    RECT Edit{};
+    GetWindowRect(Handle(), &Edit);
+    const TPoint Origin{Edit.left, Edit.top};
     const TPoint At = DropDownPlace(Origin, TSize{Width(), Height()},
                                     TSize{FDropDownControl->Width(), FDropDownControl->Height()}, FDropDownAlignment,
                                     DesktopRect());
@@ -483,13 +499,25 @@ void TkCustomComboEdit::PaintButtonInto(HDC DC)
 
 void TkCustomComboEdit::PaintSkinned(HDC DC)
 {
-    inherited::PaintSkinned(DC);
-    if (SkinData()->Updating || (SkinData()->ControlIsActive() && DC != FormAnimationDC))
+    if (!SkinData()->Skinned()) {
+        PaintPlain(DC);
         return;
-    HDC Target = DC ? DC : GetWindowDC(Handle());
-    PaintButtonInto(Target);
-    if (!DC)
-        ReleaseDC(Handle(), Target);
+    }
+    inherited::PaintSkinned(DC);
+    if (!PaintsInto(DC) || SkinData()->Updating || (SkinData()->ControlIsActive() && DC != FormAnimationDC))
+        return;
+    const TOwnDC Own(Handle(), !DC, TOwnDCKind::Window);
+    PaintButtonInto(DC ? DC : Own.DC());
+}
+
+void TkCustomComboEdit::PaintPlain(HDC DC)
+{
+    PrepareCache();
+    const TOwnDC Own(Handle(), !DC, TOwnDCKind::Window);
+    BitBlt(DC ? DC : Own.DC(), 3, 3, Width() - 6, Height() - 6, SkinData()->CacheBmp->Canvas()->Handle(), 3, 3,
+           SRCCOPY);
+    if (FShowButton && FButton->Visible())
+        FButton->Invalidate();
 }
 
 // Copied for every border style: a borderless combo edit still takes its edges from its
@@ -499,10 +527,8 @@ void TkCustomComboEdit::PaintBorderFromCache(HDC DC)
     CopyBorderFromCache(DC);
     if (!SkinData()->ControlIsActive() || SkinData()->IsUpdating())
         return;
-    HDC Target = DC ? DC : GetWindowDC(Handle());
-    PaintButtonInto(Target);
-    if (!DC)
-        ReleaseDC(Handle(), Target);
+    const TOwnDC Own(Handle(), !DC, TOwnDCKind::Window);
+    PaintButtonInto(DC ? DC : Own.DC());
 }
 
 void TkCustomComboEdit::PaintTextToCache()

@@ -147,6 +147,9 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void Change() override;
     virtual void DoButtonClick();
+    // The button's presses, for a descendant: the edit itself does nothing with them.
+    virtual void ButtonMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void ButtonMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
 
     void UpdateEditRect() override;
     void PaintSkinned(HDC DC) override;
@@ -160,6 +163,8 @@ private:
     // The button's image at its place in a DC of the edit's window.
     void PaintButtonInto(HDC DC);
     void PrintSkinned(HDC DC);
+    // Without a skin: the inside of the cached image, and the button paints itself.
+    void PaintPlain(HDC DC);
 
     TkEditButton* FButton;
     std::unique_ptr<TkGlyphMode, TObjectDeleter> FGlyphMode;

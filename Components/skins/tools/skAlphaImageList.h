@@ -37,6 +37,12 @@ public:
     TPixelFormat PixelFormat = pf32bit;
     TMemoryStream* ItemData() const { return FItemData.get(); }
 
+    // The stored form of the file (the property "ImgData"): its bytes as they are. Reading
+    // replaces the file with the whole of Stream; writing puts the file at Stream's
+    // position.
+    void ReadImgData(TStream* Stream) { FItemData->LoadFromStream(Stream); }
+    void WriteImgData(TStream* Stream) const { FItemData->SaveToStream(Stream); }
+
 private:
     std::unique_ptr<TMemoryStream, TObjectDeleter> FItemData;
 };

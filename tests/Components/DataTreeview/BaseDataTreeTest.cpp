@@ -6,6 +6,7 @@
 
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "tests/Components/DataTreeview/DataTreeFixture.h"
+#include "tests/Components/DataTreeview/HexBytes.h"
 
 namespace {
 
@@ -259,6 +260,8 @@ TEST(DataTreeCore, AssignCopiesSettingsButNoNodes)
     Source->SetDefaultNodeHeight(22);
     Source->SetChangeDelay(70);
     Source->Colors()->SetGridLineColor(clRed);
+    Source->SetImeMode(imHira);
+    Source->SetImeName("Test IME");
     AddChildren(Source.get(), nullptr, 3, 1);
     TTreePtr Dest(New<TTestTree>(nullptr));
     Dest->SetNodeDataSize(4);
@@ -268,10 +271,146 @@ TEST(DataTreeCore, AssignCopiesSettingsButNoNodes)
     EXPECT_EQ(Dest->DefaultNodeHeight(), 22u);
     EXPECT_EQ(Dest->ChangeDelay(), 70u);
     EXPECT_EQ(Dest->Colors()->GridLineColor(), clRed);
+    EXPECT_EQ(Dest->ImeMode(), imHira);
+    EXPECT_EQ(Dest->ImeName(), "Test IME");
     EXPECT_EQ(Dest->NodeDataSize(), static_cast<int>(sizeof(void*)));
     EXPECT_EQ(Dest->TotalCount(), 3u);
     EXPECT_FALSE(Dest->GetFirstNoInit()->States.Contains(nsInitialUserData));
     EXPECT_TRUE(TreeIsConsistent(Dest.get()));
+}
+
+TEST(DataTreeCore, TheLegacyOptionsSetGivesTheOptionsOfTheSameNames)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<uint8_t> Stored;
+        TDTPaintOptions Paint;
+        TDTAnimationOptions Animation;
+        TDTAutoOptions Auto;
+        TDTSelectionOptions Selection;
+        TDTMiscOptions Misc;
+    };
+    const TCase Cases[] = {
+        {"multi-select and root",
+         FormSetBytes({"voMultiSelect", "voShowRoot"}),
+         {toShowRoot},
+         {},
+         {},
+         {toMultiSelect},
+         {}},
+        {"one of each set",
+         FormSetBytes({"voAnimatedToggle", "voAutoSpanColumns", "voHotTrack", "voFullRowSelect", "voEditable"}),
+         {toHotTrack},
+         {toAnimatedToggle},
+         {toAutoSpanColumns},
+         {toFullRowSelect},
+         {toEditable}},
+        {"a name of no option", FormSetBytes({"voShowButtons", "voFlatButtons"}), {toShowButtons}, {}, {}, {}, {}},
+        {"empty set", FormSetBytes({}), {}, {}, {}, {}, {}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTreePtr Tree = MakeTree();
+        TMemoryStream Stream;
+        Stream.WriteBuffer(C.Stored.data(), static_cast<int32_t>(C.Stored.size()));
+        Stream.SetPosition(0);
+        Tree->ReadLegacyOptions(&Stream);
+        TCustomDataTreeOptions* Options = Tree->TreeOptions();
+        EXPECT_EQ(Options->PaintOptions(), C.Paint);
+        EXPECT_EQ(Options->AnimationOptions(), C.Animation);
+        EXPECT_EQ(Options->AutoOptions(), C.Auto);
+        EXPECT_EQ(Options->SelectionOptions(), C.Selection);
+        EXPECT_EQ(Options->MiscOptions(), C.Misc);
+        EXPECT_EQ(Stream.Position(), Stream.Size());
+    }
+}
+
+TEST(DataTreeCore, ALegacyOptionsValueThatIsNoSetChangesNothing)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<uint8_t> Stored;
+        bool Raises;
+    };
+    const TCase Cases[] = {
+        {"an integer", BytesFromHex("04 01020304"), false},
+        {"a string", BytesFromHex("06 03 616263"), false},
+        {"a set cut off", BytesFromHex("0B 0D 76 6F"), true},
+        {"an unknown kind", BytesFromHex("7F"), true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTreePtr Tree = MakeTree();
+        TMemoryStream Stream;
+        Stream.WriteBuffer(C.Stored.data(), static_cast<int32_t>(C.Stored.size()));
+        Stream.SetPosition(0);
+        if (C.Raises) {
+            EXPECT_THROW(Tree->ReadLegacyOptions(&Stream), EReadError);
+        } else {
+            Tree->ReadLegacyOptions(&Stream);
+            EXPECT_EQ(Stream.Position(), Stream.Size());
+        }
+        EXPECT_EQ(Tree->TreeOptions()->PaintOptions(), DefaultPaintOptions);
+        EXPECT_EQ(Tree->TreeOptions()->MiscOptions(), DefaultMiscOptions);
+        EXPECT_EQ(Tree->TreeOptions()->AutoOptions(), DefaultAutoOptions);
+    }
+}
+
+TEST(DataTreeCore, ScalingChangesTheDefaultNodeHeightOnlyWithAutoChangeScale)
+{
+    struct TCase {
+        const char* Name;
+        bool AutoChangeScale;
+        int M;
+        int D;
+        uint32_t Expected;
+    };
+    const TCase Cases[] = {
+        {"scaled up", true, 3, 2, 27},
+        {"scaled down, rounded", true, 3, 4, 14},
+        {"same factor", true, 4, 4, 18},
+        {"without the option", false, 3, 2, 18},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTreePtr Tree = MakeTree();
+        TCustomDataTreeOptions* Options = Tree->TreeOptions();
+        if (C.AutoChangeScale)
+            Options->SetAutoOptions(Options->AutoOptions() + TDTAutoOptions{toAutoChangeScale});
+        Tree->ScaleBy(C.M, C.D);
+        EXPECT_EQ(Tree->DefaultNodeHeight(), C.Expected);
+    }
+}
+
+TEST(DataTreeCore, TheBorderStyleAndCtl3DChooseTheWindowBorder)
+{
+    struct TCase {
+        const char* Name;
+        TBorderStyle Border;
+        bool Ctl3D;
+        bool ClientEdge;
+        bool PlainBorder;
+    };
+    const TCase Cases[] = {
+        {"single, 3-D", bsSingle, true, true, false},
+        {"single, flat", bsSingle, false, false, true},
+        {"none", bsNone, true, false, false},
+    };
+    TFormPtr Form = MakeHostForm();
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TTestTree* Tree = PlaceTree(Form.get());
+        Tree->SetCtl3D(C.Ctl3D);
+        Tree->SetBorderStyle(C.Border);
+        Tree->HandleNeeded();
+        const LONG_PTR Style = GetWindowLongPtrA(Tree->Handle(), GWL_STYLE);
+        const LONG_PTR ExStyle = GetWindowLongPtrA(Tree->Handle(), GWL_EXSTYLE);
+        EXPECT_EQ((ExStyle & WS_EX_CLIENTEDGE) != 0, C.ClientEdge);
+        EXPECT_EQ((Style & WS_BORDER) != 0, C.PlainBorder);
+        EXPECT_NE(Style & WS_CLIPCHILDREN, 0);
+        EXPECT_NE(Style & WS_CLIPSIBLINGS, 0);
+        Tree->Free();
+    }
 }
 
 TEST(DataTreeCore, AssigningFromSomethingElseFails)

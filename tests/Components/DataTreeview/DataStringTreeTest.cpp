@@ -12,6 +12,7 @@
 #include "platform/core/Streams.h"
 
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
+#include "tests/Components/DataTreeview/TreeStreamFixture.h"
 
 namespace {
 
@@ -344,6 +345,58 @@ TEST(DataStringTree, ThePublishedTreeHasStringOptionsWithTheirDefaults)
     Tree->SetTreeOptions(Other.get());
     EXPECT_EQ(Tree->TreeOptions()->StringOptions(), TDTStringOptions{toShowStaticText});
     EXPECT_EQ(Tree->TreeOptions()->MiscOptions(), TDTMiscOptions{toEditable});
+}
+
+TEST(DataStringTree, TheDefaultTextIsStoredAsAWideStringUnlessItIsNode)
+{
+    std::unique_ptr<TDataStringTree, TTreeFree> Tree(New<TDataStringTree>(nullptr));
+    EXPECT_FALSE(Tree->StoresWideDefaultText());
+    Tree->SetDefaultText(L"\x0416");
+    ASSERT_TRUE(Tree->StoresWideDefaultText());
+    TStreamPtr Stream = NewStream();
+    Tree->WriteWideDefaultText(Stream.get());
+    EXPECT_EQ(BytesOf(Stream.get()), BytesFromHex("12 01000000 1604"));
+
+    struct TCase {
+        const char* Name;
+        TBytes Stored;
+        std::wstring Expected;
+    };
+    const TCase Cases[] = {
+        {"wide string", BytesFromHex("12 01000000 1604"), L"\x0416"},
+        {"ANSI string", BytesFromHex("06 03 4E6FE9"), L"No\x00E9"},
+        {"long ANSI string", BytesFromHex("0C 04000000 4E6F6465"), L"Node"},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::unique_ptr<TDataStringTree, TTreeFree> Other(New<TDataStringTree>(nullptr));
+        TStreamPtr In = NewStream(C.Stored);
+        Other->ReadWideDefaultText(In.get());
+        EXPECT_EQ(Other->DefaultText(), C.Expected);
+    }
+}
+
+TEST(DataStringTree, TheLegacyStringOptionsSetGivesTheStringOptions)
+{
+    struct TCase {
+        const char* Name;
+        TBytes Stored;
+        TDTStringOptions Expected;
+    };
+    const TCase Cases[] = {
+        {"both names", FormSetBytes({"soSaveCaptions", "soShowStaticText"}), {toSaveCaptions, toShowStaticText}},
+        {"static text only", FormSetBytes({"soShowStaticText"}), {toShowStaticText}},
+        {"other names", FormSetBytes({"soAutoAcceptEditChange", "soOther"}), {}},
+        {"no set", BytesFromHex("08"), {toSaveCaptions, toAutoAcceptEditChange}},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::unique_ptr<TDataStringTree, TTreeFree> Tree(New<TDataStringTree>(nullptr));
+        TStreamPtr In = NewStream(C.Stored);
+        Tree->ReadLegacyStringOptions(In.get());
+        EXPECT_EQ(Tree->TreeOptions()->StringOptions(), C.Expected);
+        EXPECT_EQ(In->Position(), In->Size());
+    }
 }
 
 TEST(DataDrawTree, NodeWidthsComeFromTheApplication)

@@ -14,6 +14,7 @@
 #include "Components/DataTreeview/DataTreeClipboard.h"
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "Components/DataTreeview/core/DataTreeChunks.h"
+#include "platform/stdctrls/StdActns.h"
 #include "tests/Components/DataTreeview/TreeStreamFixture.h"
 
 namespace {
@@ -274,6 +275,123 @@ TEST_F(ClipboardTest, ReadOnlyTreeNeitherCutsNorPastes)
     EXPECT_FALSE(Tree->HasState(tsCutPending));
     EXPECT_FALSE(Tree->PasteFromClipboard());
     EXPECT_EQ(Tree->RootNodeCount(), 1u);
+}
+
+// --- the standard edit actions ---
+
+// A focused tree of the nodes 1 to 3 on a shown form, with the five edit actions.
+class EditActionsTest : public ClipboardTest {
+protected:
+    void SetUp() override
+    {
+        ClipboardTest::SetUp();
+        Form = MakeHostForm();
+        Tree = PlaceTree(Form.get());
+        Tree->ClipboardFormats()->Add("Data Tree Data");
+        Tree->TreeOptions()->SetSelectionOptions({toMultiSelect});
+        StreamIds(Tree);
+        Nodes = AddChildren(Tree, nullptr, 3, 1);
+        Cut = New<TEditCut>(Form.get());
+        Copy = New<TEditCopy>(Form.get());
+        Paste = New<TEditPaste>(Form.get());
+        SelectAll = New<TEditSelectAll>(Form.get());
+        Delete = New<TEditDelete>(Form.get());
+        Form->Show();
+        Tree->SetFocus();
+        Application->ProcessMessages();
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        ClipboardTest::TearDown();
+    }
+    std::vector<TEditAction*> Actions() { return {Cut, Copy, Paste, SelectAll, Delete}; }
+    void SetReadOnly(bool ReadOnly)
+    {
+        TDTMiscOptions Misc = Tree->TreeOptions()->MiscOptions();
+        if (ReadOnly)
+            Misc.Include(toReadOnly);
+        else
+            Misc.Exclude(toReadOnly);
+        Tree->TreeOptions()->SetMiscOptions(Misc);
+    }
+
+    TFormPtr Form;
+    TTestTree* Tree = nullptr;
+    std::vector<PDataNode> Nodes;
+    TEditAction* Cut = nullptr;
+    TEditAction* Copy = nullptr;
+    TEditAction* Paste = nullptr;
+    TEditAction* SelectAll = nullptr;
+    TEditAction* Delete = nullptr;
+};
+
+TEST_F(EditActionsTest, TheFocusedTreeDecidesWhichEditActionsAreEnabled)
+{
+    struct TCase {
+        const char* Name;
+        bool Selected;
+        bool Formats;
+        bool MultiSelect;
+        bool ReadOnly;
+        std::vector<bool> Expected;  // cut, copy, paste, select all, delete
+    };
+    const TCase Cases[] = {
+        {"a selection", true, true, true, false, {true, true, true, true, true}},
+        {"no selection", false, true, true, false, {false, false, true, true, false}},
+        {"no clipboard format", true, false, true, false, {false, false, true, true, true}},
+        {"single selection", true, true, false, false, {true, true, true, false, true}},
+        {"read-only", true, true, true, true, {false, true, false, true, false}},
+    };
+    ASSERT_TRUE(Tree->Focused());
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Tree->ClipboardFormats()->Clear();
+        if (C.Formats)
+            Tree->ClipboardFormats()->Add("Data Tree Data");
+        Tree->TreeOptions()->SetSelectionOptions(C.MultiSelect ? TDTSelectionOptions{toMultiSelect}
+                                                               : TDTSelectionOptions{});
+        SetReadOnly(C.ReadOnly);
+        Tree->ClearSelection();
+        if (C.Selected)
+            Tree->SetSelected(Nodes[1], true);
+        std::vector<bool> States;
+        for (TEditAction* Action : Actions()) {
+            Action->Update();
+            States.push_back(Action->Enabled());
+        }
+        EXPECT_EQ(States, C.Expected);
+    }
+}
+
+TEST_F(EditActionsTest, TheEditActionsWorkOnTheFocusedTree)
+{
+    EXPECT_TRUE(SelectAll->Execute());
+    EXPECT_EQ(Tree->SelectedCount(), 3u);
+    Tree->ClearSelection();
+    Tree->SetSelected(Nodes[0], true);
+    EXPECT_TRUE(Copy->Execute());
+    EXPECT_TRUE(Tree->HasState(tsCopyPending));
+    EXPECT_TRUE(Cut->Execute());
+    EXPECT_TRUE(Tree->HasState(tsCutPending));
+    Tree->SetFocusedNode(Nodes[2]);
+    EXPECT_TRUE(Paste->Execute());
+    EXPECT_EQ(Nodes[2]->FirstChild, Nodes[0]);
+    Tree->ClearSelection();
+    Tree->SetSelected(Nodes[1], true);
+    EXPECT_TRUE(Delete->Execute());
+    EXPECT_EQ(ChildIds(Tree, nullptr), std::vector<int>{3});
+}
+
+TEST_F(EditActionsTest, AReadOnlyTreeTakesNoCutPasteOrDelete)
+{
+    Tree->SetSelected(Nodes[0], true);
+    EXPECT_TRUE(Copy->Execute());
+    SetReadOnly(true);
+    for (TEditAction* Action : {Cut, Paste, Delete})
+        EXPECT_FALSE(Action->Execute());
+    EXPECT_FALSE(Tree->HasState(tsCutPending));
+    EXPECT_EQ(ChildIds(Tree, nullptr), (std::vector<int>{1, 2, 3}));
 }
 
 TEST_F(ClipboardTest, DeletingTheSelectionDeletesAParentWithItsSelectedChildOnce)

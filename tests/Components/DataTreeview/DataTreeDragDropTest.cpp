@@ -16,8 +16,10 @@ namespace {
 class TDragTree : public TTestStringTree {
     TARN_CLASS(TDragTree, TTestStringTree)
 public:
-    using TTestStringTree::TTestStringTree;
+    using TTestStringTree::AllowedDragEffects;
+    using TTestStringTree::ExecuteOLEDrag;
     using TTestStringTree::FDragSelection;
+    using TTestStringTree::TTestStringTree;
 };
 
 // Two string trees side by side on a shown form: A on the left with the nodes 1 to 4,
@@ -76,6 +78,20 @@ protected:
     {
         Tree->OnDragOver = [](TBaseDataTree*, TObject*, TShiftState, TDragState, const TPoint&, TDropMode, DWORD&,
                               bool& Accepted) { Accepted = true; };
+    }
+    static void Refuse(TBaseDataTree* Tree)
+    {
+        Tree->OnDragOver = [](TBaseDataTree*, TObject*, TShiftState, TDragState, const TPoint&, TDropMode, DWORD&,
+                              bool& Accepted) { Accepted = false; };
+    }
+    // B gets rows enough to scroll and auto scroll; answers a screen point in its bottom
+    // zone, where the pointer is to rest.
+    TPoint ReadyToScroll()
+    {
+        AddChildren(B, nullptr, 20, 21);
+        TCustomDataTreeOptions* Options = B->TreeOptions();
+        Options->SetAutoOptions(Options->AutoOptions() + TDTAutoOptions{toAutoScroll});
+        return B->ClientToScreen({100, B->ClientHeight() - 4});
     }
     static std::vector<int> ChildIds(TBaseDataTree* Tree, PDataNode Parent)
     {
@@ -137,6 +153,152 @@ TEST_F(DragTest, AToolkitDragDropsOnTheNodeUnderThePointerInTheOtherTree)
     EXPECT_FALSE(A->HasState(tsLeftButtonDown));
     EXPECT_FALSE(A->HasState(tsKitDragging));
     EXPECT_FALSE(A->HasState(tsKitDragPending));
+}
+
+TEST_F(DragTest, AToolkitDragThatScrollsATreeShowsWhetherTheTreeTakesTheDrop)
+{
+    TFakeClock Clock{1000};
+    SetClock(&Clock);
+    const TPoint Over = ReadyToScroll();
+    A->SetDragType(dtKit);
+    A->SetDragMode(dmAutomatic);
+    for (bool Accepting : {true, false}) {
+        SCOPED_TRACE(Accepting ? "accepting" : "refusing");
+        if (Accepting)
+            Accept(B);
+        else
+            Refuse(B);
+        B->SetOffsetY(0);
+        const TPoint Press = OnLabel(A, NodesA[1]);
+        Mouse->SetCursorPos(A->ClientToScreen(Press));
+        A->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(Press));
+        A->Perform(WM_MOUSEMOVE, MK_LBUTTON, PointToLParam({Press.X + 20, Press.Y}));
+        ASSERT_NE(ActiveDragObject(), nullptr);
+        Mouse->SetCursorPos(Over);
+        DragTo(Over);
+        Clock.Advance(B->AutoScrollDelay());
+        DragTo(Over);
+        EXPECT_LT(B->OffsetY(), 0);
+        EXPECT_EQ(GetCursor(), CursorHandle(Accepting ? crDrag : crNoDrop));
+        DragDone(false);
+    }
+    SetClock(nullptr);
+}
+
+TEST_F(DragTest, AnOLEDragOverThatScrollsReportsTheScrollFlag)
+{
+    TFakeClock Clock{1000};
+    SetClock(&Clock);
+    const TPoint Over = ReadyToScroll();
+    Mouse->SetCursorPos(Over);
+    TOleRef<IDataObject> Data = DataOf(A);
+    for (bool Accepting : {true, false}) {
+        SCOPED_TRACE(Accepting ? "accepting" : "refusing");
+        if (Accepting)
+            Accept(B);
+        else
+            Refuse(B);
+        B->SetOffsetY(0);
+        TOleRef<IDropTarget> Target = TargetOf(B);
+        DWORD Effect = DROPEFFECT_COPY;
+        ASSERT_EQ(Target->DragEnter(Data.Get(), 0, {Over.X, Over.Y}, &Effect), S_OK);
+        Effect = DROPEFFECT_COPY;
+        ASSERT_EQ(Target->DragOver(0, {Over.X, Over.Y}, &Effect), S_OK);
+        EXPECT_EQ(Effect, Accepting ? static_cast<DWORD>(DROPEFFECT_COPY) : DROPEFFECT_NONE);
+        Clock.Advance(B->AutoScrollDelay());
+        Effect = DROPEFFECT_COPY;
+        ASSERT_EQ(Target->DragOver(0, {Over.X, Over.Y}, &Effect), S_OK);
+        EXPECT_LT(B->OffsetY(), 0);
+        EXPECT_EQ(Effect, (Accepting ? DROPEFFECT_COPY : DROPEFFECT_NONE) | DROPEFFECT_SCROLL);
+        Target->DragLeave();
+    }
+    SetClock(nullptr);
+}
+
+TEST_F(DragTest, TheDragOperationsGiveTheEffectsAnOLEDragOffers)
+{
+    struct TCase {
+        TDTDragOperations Operations;
+        DWORD Expected;
+    };
+    const TCase Cases[] = {
+        {{}, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK},
+        {{doCopy}, DROPEFFECT_COPY},
+        {{doMove}, DROPEFFECT_MOVE},
+        {{doLink}, DROPEFFECT_LINK},
+        {{doCopy, doMove}, DROPEFFECT_COPY | DROPEFFECT_MOVE},
+        {{doMove, doLink}, DROPEFFECT_MOVE | DROPEFFECT_LINK},
+    };
+    EXPECT_EQ(A->DragOperations(), (TDTDragOperations{doCopy, doMove}));
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Operations.Bits());
+        A->SetDragOperations(C.Operations);
+        EXPECT_EQ(A->AllowedDragEffects(), C.Expected);
+    }
+}
+
+TEST_F(DragTest, AnOLEDragWhoseStartRaisesLeavesNoDragBehind)
+{
+    struct TCase {
+        const char* Name;
+        bool InStartDrag;
+    };
+    const TCase Cases[] = {{"OnStartDrag raises", true}, {"OnCreateDataObject raises", false}};
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        A->OnStartDrag = nullptr;
+        A->OnCreateDataObject = nullptr;
+        if (C.InStartDrag)
+            A->OnStartDrag = [](TObject*, TDragObject*&) { throw Exception("no drag"); };
+        else
+            A->OnCreateDataObject = [](TBaseDataTree*, IDataObject*&) { throw Exception("no data"); };
+        A->SetFocusedNode(NodesA[2]);
+        EXPECT_THROW(A->ExecuteOLEDrag(OnLabel(A, NodesA[2])), Exception);
+        EXPECT_FALSE(A->HasState(tsOLEDragging));
+        EXPECT_TRUE(A->FDragSelection.empty());
+    }
+}
+
+TEST_F(DragTest, InReportModeOnlyTheMainColumnsLabelTakesADrop)
+{
+    struct TCase {
+        const char* Name;
+        bool ReportMode;
+        int X;
+        int Target;
+    };
+    // Two columns of 100 pixels; the main column is the first. Row 1 holds node 12.
+    const TCase Cases[] = {
+        {"report mode, main column's label", true, -1, 12},
+        {"report mode, main column right of the label", true, 95, 0},
+        {"report mode, second column", true, 150, 0},
+        {"no report mode, second column", false, 150, 12},
+    };
+    for (int I = 0; I < 2; ++I)
+        B->Header()->Columns()->Add()->SetWidth(100);
+    B->Header()->SetOptions(B->Header()->Options() + TDTHeaderOptions{hoVisible});
+    Accept(B);
+    TOleRef<IDataObject> Data = DataOf(A);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TCustomDataTreeOptions* Options = B->TreeOptions();
+        TDTMiscOptions Misc = Options->MiscOptions();
+        if (C.ReportMode)
+            Misc.Include(toReportMode);
+        else
+            Misc.Exclude(toReportMode);
+        Options->SetMiscOptions(Misc);
+        const TRect Row = B->GetDisplayRect(NodesB[1], NoColumn, false);
+        const int X = C.X < 0 ? OnLabel(B, NodesB[1]).X : C.X;
+        const POINTL Over = Screen(B, {X, (Row.Top + Row.Bottom) / 2});
+        TOleRef<IDropTarget> Target = TargetOf(B);
+        DWORD Effect = DROPEFFECT_COPY;
+        ASSERT_EQ(Target->DragEnter(Data.Get(), 0, Over, &Effect), S_OK);
+        Effect = DROPEFFECT_COPY;
+        ASSERT_EQ(Target->DragOver(0, Over, &Effect), S_OK);
+        EXPECT_EQ(IdOf(B, B->DropTargetNode()), C.Target);
+        Target->DragLeave();
+    }
 }
 
 TEST_F(DragTest, AnOLEDropOnAnotherTreeNamesTheSourceTreeAndItsFormats)
@@ -326,6 +488,15 @@ struct TMoveCase {
     std::vector<int> TopLevel;
 };
 
+std::string MoveCaseName(const testing::TestParamInfo<TMoveCase>& Info)
+{
+    std::string Name = Info.param.Name;
+    for (char& C : Name)
+        if (!std::isalnum(static_cast<unsigned char>(C)))
+            C = '_';
+    return Name;
+}
+
 class OLEMoveTest : public DragTest, public testing::WithParamInterface<TMoveCase> {};
 
 TEST_P(OLEMoveTest, OnlyNodesTheDropLeftInPlaceAreDeletedAfterAMove)
@@ -391,12 +562,62 @@ INSTANTIATE_TEST_SUITE_P(Effects, OLEMoveTest,
                          testing::Values(TMoveCase{"move", DROPEFFECT_MOVE, true, {4}},
                                          TMoveCase{"move without auto delete", DROPEFFECT_MOVE, false, {3, 4}},
                                          TMoveCase{"copy", DROPEFFECT_COPY, true, {3, 4}}),
-                         [](const testing::TestParamInfo<TMoveCase>& Info) {
-                             std::string Name = Info.param.Name;
-                             for (char& C : Name)
-                                 if (!std::isalnum(static_cast<unsigned char>(C)))
-                                     C = '_';
-                             return Name;
-                         });
+                         MoveCaseName);
 
+// An OLE drag of the nodes 1 and 2 of A, dropped on node 12 of B, which copies them after
+// it; the drag loop answers Effect.
+class OLEMoveIntoAnotherTreeTest : public DragTest, public testing::WithParamInterface<TMoveCase> {};
+
+TEST_P(OLEMoveIntoAnotherTreeTest, TheSourceLosesTheNodesOnlyAfterAMoveWithAutoDelete)
+{
+    const TMoveCase& Case = GetParam();
+    TCustomDataTreeOptions* Options = A->TreeOptions();
+    TDTAutoOptions Auto = Options->AutoOptions();
+    if (Case.AutoDelete)
+        Auto.Include(toAutoDeleteMovedNodes);
+    else
+        Auto.Exclude(toAutoDeleteMovedNodes);
+    Options->SetAutoOptions(Auto);
+    Options->SetSelectionOptions(Options->SelectionOptions() + TDTSelectionOptions{toMultiSelect});
+    A->SetDragMode(dmAutomatic);
+    A->SetSelected(NodesA[0], true);
+    A->SetSelected(NodesA[1], true);
+    A->SetFocusedNode(NodesA[0]);
+    Accept(B);
+    B->OnDragDrop = [&](TBaseDataTree* Sender, TObject* Source, IDataObject* DataObject, const TFormatArray&,
+                        TShiftState, const TPoint&, DWORD& Effect, TDropMode) {
+        EXPECT_EQ(Source, A);
+        Sender->ProcessOLEData(static_cast<TBaseDataTree*>(Source), DataObject, Sender->DropTargetNode(), amInsertAfter,
+                               false);
+        Effect = Case.Effect;
+    };
+
+    ScriptedDialogs().AnswerShowModal([&](TObject*) {
+        TOleRef<IDataObject> Data = DataOf(A);
+        TOleRef<IDropTarget> Target = TargetOf(B);
+        const POINTL Over = Screen(B, OnLabel(B, NodesB[1]));
+        DWORD Effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        Target->DragEnter(Data.Get(), MK_LBUTTON, Over, &Effect);
+        Effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        Target->DragOver(MK_LBUTTON | MK_SHIFT, Over, &Effect);
+        Effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        EXPECT_EQ(Target->Drop(Data.Get(), MK_SHIFT, Over, &Effect), S_OK);
+        return static_cast<int>(Case.Effect);
+    });
+    const TPoint Press = OnLabel(A, NodesA[0]);
+    A->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(Press));
+    A->Perform(WM_MOUSEMOVE, MK_LBUTTON, PointToLParam({Press.X, Press.Y + 30}));
+
+    EXPECT_EQ(ScriptedDialogs().PendingAnswers(), 0u);
+    EXPECT_EQ(ChildIds(B, nullptr), (std::vector<int>{11, 12, 1, 2, 13, 14}));
+    EXPECT_EQ(ChildIds(A, nullptr), Case.TopLevel);
+    EXPECT_TRUE(TreeIsConsistent(A));
+    EXPECT_FALSE(A->HasState(tsOLEDragging));
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, OLEMoveIntoAnotherTreeTest,
+                         testing::Values(TMoveCase{"move", DROPEFFECT_MOVE, true, {3, 4}},
+                                         TMoveCase{"move without auto delete", DROPEFFECT_MOVE, false, {1, 2, 3, 4}},
+                                         TMoveCase{"copy", DROPEFFECT_COPY, true, {1, 2, 3, 4}}),
+                         MoveCaseName);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Components/DataTreeview/DataTreeEditLink.h"
+#include "tests/Components/DataTreeview/InputFixture.h"
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
 
 namespace {
@@ -252,16 +253,26 @@ TEST_F(EditingTest, EditNodeChecksItsArguments)
                           "Column must be a valid column index (-1 if no header is shown).");
 }
 
-TEST_F(EditingTest, WithoutAnEditorFromTheHandlerTheStringTreeUsesItsOwn)
+TEST_F(EditingTest, WithoutAHandlerTheStringTreeUsesItsOwnEditorAndAHandlerMustGiveOne)
 {
-    int Asked = 0;
-    Tree->OnCreateEditor = [&](TBaseDataTree*, PDataNode, TColumnIndex, TInterfacePtr<IDTEditLink>&) { ++Asked; };
     ASSERT_TRUE(Tree->EditNode(Nodes[0], 0));
-    EXPECT_EQ(Asked, 1);
     ASSERT_NE(Edit(), nullptr);
     EXPECT_TRUE(Edit()->Visible());
     EXPECT_EQ(Edit()->Text(), "Alpha");
     EXPECT_TRUE(Tree->CancelEditNode());
+
+    int Asked = 0;
+    Tree->OnCreateEditor = [&](TBaseDataTree*, PDataNode, TColumnIndex, TInterfacePtr<IDTEditLink>&) { ++Asked; };
+    try {
+        Tree->EditNode(Nodes[0], 0);
+        ADD_FAILURE() << "no error";
+    } catch (const EDataTreeError& E) {
+        EXPECT_EQ(E.Message(), "Edit link must not be nil.");
+        EXPECT_EQ(E.HelpContext(), 2000);
+    }
+    EXPECT_EQ(Asked, 1);
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(Tree->FEditLink.Get(), nullptr);
 }
 
 TEST(DataTreeEditing, AnotherTreeRaisesWhenTheHandlerGivesNoEditor)
@@ -319,6 +330,29 @@ TEST_F(EditingTest, EnterStoresTheTypedTextThroughOnNewText)
     EXPECT_FALSE(Target->Visible());
     Application->ProcessMessages();
     EXPECT_EQ(EditsOnTree(), 0);
+}
+
+TEST_F(EditingTest, AStoreThatFailsKeepsTheEditorForAnotherTry)
+{
+    bool Fail = true;
+    Tree->OnNewText = [&](TBaseDataTree*, PDataNode Node, TColumnIndex Column, const std::wstring& Text) {
+        if (Fail)
+            throw EInvalidOperation("Not stored");
+        NewTexts.push_back(std::to_string(IdOf(Tree, Node)) + "/" + std::to_string(Column) + ":" + WideToAnsi(Text));
+    };
+    ASSERT_TRUE(Tree->EditNode(Nodes[0], 0));
+    Type(Edit(), "Gamma");
+    EXPECT_THROW(Tree->EndEditNode(), EInvalidOperation);
+    EXPECT_TRUE(Tree->IsEditing());
+    ASSERT_NE(Edit(), nullptr);
+    EXPECT_TRUE(Edit()->Visible());
+    EXPECT_TRUE(Events.empty());
+
+    Fail = false;
+    EXPECT_TRUE(Tree->EndEditNode());
+    EXPECT_FALSE(Tree->IsEditing());
+    EXPECT_EQ(NewTexts, std::vector<std::string>{"1/0:Gamma"});
+    EXPECT_EQ(Events, std::vector<std::string>{"edited 1/0"});
 }
 
 TEST_F(EditingTest, EnterWithoutTypingStoresNothing)
@@ -488,4 +522,160 @@ TEST_F(EditingTest, TheDefaultEditorGoesWithItsTree)
     EXPECT_TRUE(NewTexts.empty());
 }
 
+TEST_F(EditingTest, TheTreesOwnKeysAndANewFocusedColumnEndOrCancelTheEdit)
+{
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    Options->SetSelectionOptions(Options->SelectionOptions() + TDTSelectionOptions{toExtendedFocus});
+    const TDTMiscOptions Misc = Options->MiscOptions();
+    auto Key = [this](WPARAM K) { return [this, K] { PressKey(Tree->Handle(), K); }; };
+    struct TCase {
+        const char* Name;
+        int Edited;  // index of the edited node
+        std::function<void()> Act;
+        std::vector<std::string> Log;
+        std::vector<std::string> Events;
+        int FocusedId;
+        TColumnIndex FocusedColumn;
+    };
+    const std::vector<std::string> Ended{"EndEdit", "freed"};
+    const std::vector<std::string> Cancelled{"CancelEdit", "freed"};
+    const TCase Cases[] = {
+        {"escape in the tree", 0, Key(VK_ESCAPE), Cancelled, {"cancelled 0"}, 1, 0},
+        {"down", 0, Key(VK_DOWN), Ended, {"edited 1/0"}, 2, 0},
+        {"up", 1, Key(VK_UP), Ended, {"edited 2/0"}, 1, 0},
+        // The focus writer ends the edit before the cell moves.
+        {"tab to the next cell", 0, Key(VK_TAB), Ended, {"edited 1/0"}, 1, 1},
+        {"right to the next column of a grid",
+         0,
+         [&] {
+             Options->SetMiscOptions(Misc + TDTMiscOptions{toGridExtensions});
+             PressKey(Tree->Handle(), VK_RIGHT);
+         },
+         Cancelled,
+         {"cancelled 0"},
+         1,
+         1},
+        {"a new focused column from code", 0, [&] { Tree->SetFocusedColumn(1); }, Cancelled, {"cancelled 0"}, 1, 1},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Options->SetMiscOptions(Misc);
+        UseRecordingLink();
+        ASSERT_TRUE(Tree->EditNode(Nodes[C.Edited], 0));
+        Log.clear();
+        Events.clear();
+        C.Act();
+        EXPECT_FALSE(Tree->IsEditing());
+        EXPECT_EQ(Log, C.Log);
+        EXPECT_EQ(Events, C.Events);
+        EXPECT_EQ(IdOf(Tree, Tree->FocusedNode()), C.FocusedId);
+        EXPECT_EQ(Tree->FocusedColumn(), C.FocusedColumn);
+        Tree->SetFocusedColumn(0);
+    }
+}
+
+TEST_F(EditingTest, AClickIntoTheTreeThatTheEditorRefusesToLeaveDoesNothingElse)
+{
+    Tree->TreeOptions()->SetSelectionOptions(Tree->TreeOptions()->SelectionOptions() +
+                                             TDTSelectionOptions{toMultiSelect});
+    auto Label = [this](int Index) {
+        const TRect R = Tree->GetDisplayRect(Nodes[Index], 0, true);
+        return PointToLParam({(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2});
+    };
+    auto Press = [&](UINT Msg, int Index, WPARAM Keys) {
+        SendMessageA(Tree->Handle(), Msg, Keys | MK_LBUTTON, Label(Index));
+        SendMessageA(Tree->Handle(), WM_LBUTTONUP, Keys, Label(Index));
+    };
+    struct TCase {
+        const char* Name;
+        UINT Msg;
+        int Node;
+        WPARAM Keys;
+    };
+    const TCase Cases[] = {
+        {"click on another row", WM_LBUTTONDOWN, 2, 0},
+        {"ctrl-click on another row", WM_LBUTTONDOWN, 2, MK_CONTROL},
+        {"shift-click on another row", WM_LBUTTONDOWN, 2, MK_SHIFT},
+        {"click on the edited row", WM_LBUTTONDOWN, 0, 0},
+        {"double click on another row", WM_LBUTTONDBLCLK, 1, 0},
+    };
+    TRecordingLink* Link = UseRecordingLink();
+    Link->EndAnswer = false;
+    ASSERT_TRUE(Tree->EditNode(Nodes[0], 0));
+    Tree->SetSelected(Nodes[0], true);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Log.clear();
+        Press(C.Msg, C.Node, C.Keys);
+        EXPECT_EQ(Log, std::vector<std::string>{"EndEdit"});
+        EXPECT_TRUE(Tree->IsEditing());
+        EXPECT_TRUE(Events.empty());
+        EXPECT_EQ(Tree->FocusedNode(), Nodes[0]);
+        EXPECT_EQ(Tree->GetSortedSelection(false), TNodeArray{Nodes[0]});
+        EXPECT_FALSE(Tree->HasState(tsEditPending));
+    }
+    EXPECT_TRUE(Tree->CancelEditNode());
+}
+
+// Alpha, Beta (with Delta and Echo), Bravo, Charlie on a shown, editable tree: a second
+// click on the selected node waits for the edit timer.
+class PendingEditTest : public InputTest {
+protected:
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        AddNamedNodes();
+        Tree->TreeOptions()->SetMiscOptions(Tree->TreeOptions()->MiscOptions() + TDTMiscOptions{toEditable});
+        // The tests fire the timer themselves.
+        Tree->SetEditDelay(600000);
+        ShowForm();
+    }
+
+    void ArmEditOn(PDataNode Node)
+    {
+        Click(OnLabel(Node));
+        Click(OnLabel(Node));
+    }
+    void EditTimer() { SendMessageA(Tree->Handle(), WM_TIMER, dtv::EditTimer, 0); }
+    // Stops the edit timer; true when it was running.
+    bool EditTimerRan() { return KillTimer(Tree->Handle(), dtv::EditTimer) != FALSE; }
+};
+
+TEST_F(PendingEditTest, TheEditTimerOpensTheEditOnlyWhileItWaitsOnTheClickedCell)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void()> Act;
+        bool TimerRuns;
+        bool Edits;
+        int Focused;
+    };
+    const TCase Cases[] = {
+        {"nothing meanwhile", [] {}, true, true, 1},
+        {"down", [&] { Press(VK_DOWN); }, false, false, 2},
+        {"end", [&] { Press(VK_END); }, false, false, 4},
+        {"page down", [&] { Press(VK_NEXT); }, false, false, 4},
+        {"the focus set from code", [&] { Tree->SetFocusedNode(Top[2]); }, false, false, 3},
+        {"escape", [&] { Press(VK_ESCAPE); }, false, false, 1},
+        {"the context menu", [&] { Tree->Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(Tree->Handle()), -1); },
+         false, false, 1},
+        {"the cell refused by then",
+         [&] { Tree->OnEditing = [](TBaseDataTree*, PDataNode, TColumnIndex, bool& Allowed) { Allowed = false; }; },
+         true, false, 1},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Tree->OnEditing = nullptr;
+        ArmEditOn(Top[0]);
+        ASSERT_TRUE(Tree->HasState(tsEditPending));
+        C.Act();
+        EXPECT_EQ(EditTimerRan(), C.TimerRuns);
+        EditTimer();
+        EXPECT_EQ(Tree->IsEditing(), C.Edits);
+        EXPECT_FALSE(Tree->HasState(tsEditPending));
+        EXPECT_EQ(FocusedId(), C.Focused);
+        Tree->CancelEditNode();
+        Application->ProcessMessages();
+    }
+}
 }

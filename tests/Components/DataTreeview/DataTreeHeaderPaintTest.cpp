@@ -141,6 +141,35 @@ TEST_F(HeaderPaintTest, CaptionsStandAfterTheMarginAndMoveWhenPressed)
     EXPECT_EQ(Moved.Top, Caption.Top + 1);
 }
 
+TEST_F(HeaderPaintTest, AGlyphGivesWayToTheSortGlyphAndBothMoveWhenPressed)
+{
+    TImageListPtr Images = MakeImages();
+    Header->SetImages(Images.get());
+    Header->SetOptions(Header->Options() + TDTHeaderOptions{hoShowImages, hoShowSortGlyphs});
+    Header->SetSortColumn(0);
+    Name->SetImageIndex(1);
+
+    // 30 pixels leave no room for both: the sort glyph is kept.
+    Name->SetWidth(30);
+    TBitmapPtr Narrow = PaintStrip();
+    EXPECT_EQ(InkBounds(Narrow.get(), 0, 30, NormalImageColor).Right, 0);
+    EXPECT_GT(InkBounds(Narrow.get(), 3, 27, clBtnShadow).Right, 0);
+
+    Name->SetWidth(100);
+    TBitmapPtr Normal = PaintStrip();
+    const TRect Glyph = InkBounds(Normal.get(), 3, 97, NormalImageColor);
+    const TRect Sort = InkBounds(Normal.get(), 30, 96, clBtnShadow);
+    ASSERT_LT(Glyph.Left, Glyph.Right);
+    ASSERT_LT(Sort.Left, Sort.Right);
+    Header->Columns()->AdjustDownColumn(TPoint{10, -8});
+    ASSERT_EQ(Header->Columns()->DownIndex(), 0);
+    TBitmapPtr Pressed = PaintStrip();
+    const TRect MovedGlyph = InkBounds(Pressed.get(), 3, 97, NormalImageColor);
+    const TRect MovedSort = InkBounds(Pressed.get(), 30, 96, clBtnShadow);
+    EXPECT_EQ((TPoint{MovedGlyph.Left, MovedGlyph.Top}), (TPoint{Glyph.Left + 1, Glyph.Top + 1}));
+    EXPECT_EQ((TPoint{MovedSort.Left, MovedSort.Top}), (TPoint{Sort.Left + 1, Sort.Top + 1}));
+}
+
 TEST_F(HeaderPaintTest, DisabledCaptionsAreEmbossedAndIgnoreHotTracking)
 {
     Name->SetOptions(Name->Options() - TDTColumnOptions{coEnabled});

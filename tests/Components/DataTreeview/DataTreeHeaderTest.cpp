@@ -9,6 +9,7 @@
 
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "tests/Components/DataTreeview/HeaderFixture.h"
+#include "tests/Components/DataTreeview/HexBytes.h"
 #include "tests/Components/DataTreeview/ReversingColumns.h"
 
 namespace {
@@ -269,6 +270,64 @@ TEST_F(HeaderTest, DisplayNameFallsBackToTheIndex)
     Columns->Items(1)->SetText(L"\x0416uk");
     EXPECT_EQ(Columns->Items(0)->GetDisplayName(), "Caf\xE9");
     EXPECT_EQ(Columns->Items(1)->GetDisplayName(), "Column 1");
+}
+
+// A stream holding Bytes, read from the start.
+void Fill(TMemoryStream& Stream, const std::vector<uint8_t>& Bytes)
+{
+    Stream.WriteBuffer(Bytes.data(), static_cast<int32_t>(Bytes.size()));
+    Stream.SetPosition(0);
+}
+
+std::vector<uint8_t> Written(TMemoryStream& Stream)
+{
+    return std::vector<uint8_t>(Stream.Memory(), Stream.Memory() + Stream.Size());
+}
+
+TEST_F(HeaderTest, TheWideTextAndHintAreStoredAsWideStrings)
+{
+    AddColumns({10});
+    TDataTreeColumn* Column = Columns->Items(0);
+    Column->SetText(L"");
+    EXPECT_FALSE(Column->StoresWideText());
+    EXPECT_FALSE(Column->StoresWideHint());
+    Column->SetText(L"Caf\x00E9");
+    Column->SetHint(L"\x0416");
+    ASSERT_TRUE(Column->StoresWideText());
+    ASSERT_TRUE(Column->StoresWideHint());
+    TMemoryStream Text;
+    Column->WriteWideText(&Text);
+    EXPECT_EQ(Written(Text), BytesFromHex("12 04000000 4300 6100 6600 E900"));
+    TMemoryStream Hint;
+    Column->WriteWideHint(&Hint);
+    EXPECT_EQ(Written(Hint), BytesFromHex("12 01000000 1604"));
+
+    TDataTreeColumn* Other = Columns->Add();
+    Text.SetPosition(0);
+    Hint.SetPosition(0);
+    Other->ReadWideText(&Text);
+    Other->ReadWideHint(&Hint);
+    EXPECT_EQ(Other->Text(), L"Caf\x00E9");
+    EXPECT_EQ(Other->Hint(), L"\x0416");
+}
+
+TEST_F(HeaderTest, TheWideTextAndHintAreReadFromAnsiStringsToo)
+{
+    AddColumns({10});
+    TDataTreeColumn* Column = Columns->Items(0);
+    TMemoryStream Text;
+    Fill(Text, BytesFromHex("06 04 436166E9"));
+    Column->ReadWideText(&Text);
+    EXPECT_EQ(Column->Text(), L"Caf\x00E9");
+    TMemoryStream Hint;
+    Fill(Hint, BytesFromHex("0C 02000000 8061"));
+    Column->ReadWideHint(&Hint);
+    EXPECT_EQ(Column->Hint(), L"\x20AC"
+                              L"a");
+    TMemoryStream Other;
+    Fill(Other, BytesFromHex("02 05"));
+    EXPECT_THROW(Column->ReadWideText(&Other), EReadError);
+    EXPECT_EQ(Column->Text(), L"Caf\x00E9");
 }
 
 TEST_F(HeaderTest, PositionsStoredWhileLoadingTakeEffectAtTheEnd)

@@ -1,8 +1,13 @@
+#include <ole2.h>
+
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/Application.h"
 #include "platform/core/Clock.h"
 #include "tests/Components/DataTreeview/InputFixture.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -138,21 +143,19 @@ TEST_F(KeyboardTest, OnlyCtrlAndTheLetterASelectAll)
     struct TCase {
         const char* Name;
         WPARAM Key;
-        bool Ctrl;
+        std::vector<int> Held;
         std::vector<int> Expected;
     };
     const TCase Cases[] = {
-        {"ctrl+A", 'A', true, {1, 2, 3, 4}},
-        {"ctrl with numeric keypad 1", VK_NUMPAD1, true, {3}},
-        {"A alone", 'A', false, {3}},
+        {"ctrl+A", 'A', {VK_CONTROL}, {1, 2, 3, 4}},
+        {"ctrl with numeric keypad 1", VK_NUMPAD1, {VK_CONTROL}, {3}},
+        {"A alone", 'A', {}, {3}},
+        {"AltGr+A", 'A', {VK_CONTROL, VK_MENU}, {3}},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         FocusAndSelect(3);
-        if (C.Ctrl)
-            Press(C.Key, {VK_CONTROL});
-        else
-            Press(C.Key);
+        Press(C.Key, C.Held);
         EXPECT_EQ(SelectedIds(), C.Expected);
     }
 }
@@ -196,6 +199,130 @@ TEST_F(KeyboardTest, AKeyActionHandlerThatSaysNoStopsEveryKey)
     Type('B');
     EXPECT_EQ(FocusedId(), 1);
     EXPECT_TRUE(Tree->SearchText().empty());
+}
+
+TEST_F(KeyboardTest, F1ShowsTheHelpOfTheFocusedNodeItsAncestorsTheTreeOrItsParents)
+{
+    struct TCase {
+        const char* Name;
+        bool Handler;
+        int Focused;
+        std::map<int, int> NodeContexts;
+        int TreeContext;
+        int FormContext;
+        std::vector<int> Asked;
+        int Shown;  // 0: no help
+    };
+    const TCase Cases[] = {
+        {"the focused node's", true, 5, {{5, 50}, {2, 20}}, 30, 40, {5}, 50},
+        {"an ancestor's", true, 6, {{2, 20}}, 30, 40, {6, 2}, 20},
+        {"the tree's", true, 6, {}, 30, 40, {6, 2}, 30},
+        {"a parent control's", true, 6, {}, 0, 40, {6, 2}, 40},
+        {"none anywhere", true, 1, {}, 0, 0, {1}, 0},
+        {"only with a handler", false, 5, {}, 30, 40, {}, 0},
+    };
+    Application->SetHelpFile("Tarn.hlp");
+    Tree->SetExpanded(Top[1], true);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        std::vector<int> Asked;
+        Tree->OnGetHelpContext = nullptr;
+        if (C.Handler)
+            Tree->OnGetHelpContext = [&](TBaseDataTree* Sender, PDataNode Node, TColumnIndex Column, int& Context) {
+                EXPECT_EQ(Column, 0);
+                Asked.push_back(IdOf(Sender, Node));
+                auto Found = C.NodeContexts.find(IdOf(Sender, Node));
+                if (Found != C.NodeContexts.end())
+                    Context = Found->second;
+            };
+        Tree->SetHelpContext(C.TreeContext);
+        Form->SetHelpContext(C.FormContext);
+        FocusAndSelect(C.Focused);
+        ScriptedDialogs().Reset();
+        Press(VK_F1);
+        EXPECT_EQ(Asked, C.Asked);
+        std::vector<uint32_t> Shown;
+        for (const TDialogCall& Call : ScriptedDialogs().Calls())
+            if (Call.Kind == dkHelp)
+                Shown.push_back(Call.Flags);
+        EXPECT_EQ(Shown, C.Shown ? std::vector<uint32_t>{uint32_t(C.Shown)} : std::vector<uint32_t>{});
+        EXPECT_FALSE(Tree->HasState(tsIncrementalSearchPending));
+        EXPECT_EQ(FocusedId(), C.Focused);
+    }
+    Application->SetHelpFile("");
+}
+
+// A control that holds an OLE object: the object's window inside it, of a class of its
+// own, takes the focus when the user clicks into the object.
+class TObjectHolder : public TWinControl, public virtual IInterface {
+    TARN_CLASS(TObjectHolder, TWinControl)
+public:
+    explicit TObjectHolder(TComponent* AOwner) : TWinControl(AOwner) {}
+
+    // The holder's site of the object; it answers nothing it is asked.
+    class TSite : public IOleClientSite {
+    public:
+        HRESULT STDMETHODCALLTYPE QueryInterface(const ::IID&, void** Obj) override
+        {
+            *Obj = nullptr;
+            return E_NOINTERFACE;
+        }
+        ULONG STDMETHODCALLTYPE AddRef() override { return ++Refs; }
+        ULONG STDMETHODCALLTYPE Release() override { return --Refs; }
+        HRESULT STDMETHODCALLTYPE SaveObject() override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE GetContainer(IOleContainer**) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE ShowObject() override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE OnShowWindow(BOOL) override { return E_NOTIMPL; }
+        HRESULT STDMETHODCALLTYPE RequestNewObjectLayout() override { return E_NOTIMPL; }
+
+        ULONG Refs = 0;
+    };
+
+    int32_t QueryInterface(const TGUID& IID, void** Obj) override
+    {
+        TGUID SiteID;
+        std::memcpy(&SiteID, &IID_IOleClientSite, sizeof(SiteID));
+        if (IsSite && SameGUID(IID, SiteID)) {
+            Site.AddRef();
+            *Obj = static_cast<IOleClientSite*>(&Site);
+            return S_Ok;
+        }
+        return QueryInterfaces<>(this, IID, Obj);
+    }
+    int32_t AddRef() override { return -1; }
+    int32_t Release() override { return -1; }
+
+    bool IsSite = true;
+    TSite Site;
+};
+
+TEST_F(KeyboardTest, AClickIntoAnOLEObjectLeavesTheFormWithoutAnActiveControl)
+{
+    Tree->SetBounds(0, 0, 150, Form->ClientHeight());
+    auto* Holder = New<TObjectHolder>(Form.get());
+    Holder->SetBounds(160, 10, 100, 60);
+    Holder->SetParent(Form.get());
+    Holder->HandleNeeded();
+    HWND Object = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 60, Holder->Handle(), nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(Object, nullptr);
+    ShowForm();
+    for (bool Site : {true, false}) {
+        SCOPED_TRACE(Site ? "a client site" : "no client site");
+        Holder->IsSite = Site;
+        Tree->SetFocus();
+        ASSERT_EQ(Form->ActiveControl(), Tree);
+        // The pointer is over the object when the click's messages are taken.
+        ::Mouse->SetCursorPos(Holder->ClientToScreen({50, 30}));
+        PostMessageA(Form->Handle(), WM_NULL, 0, 0);
+        Application->ProcessMessages();
+        ::SetFocus(Object);
+        EXPECT_EQ(GetFocus(), Object) << "the object keeps the focus";
+        EXPECT_EQ(Form->ActiveControl(), Site ? nullptr : static_cast<TWinControl*>(Tree));
+        EXPECT_EQ(Holder->Site.Refs, 0u) << "the site's reference is given back";
+    }
+    ::Mouse->SetCursorPos({0, 0});
 }
 
 class SearchTest : public KeyboardTest {
@@ -282,6 +409,20 @@ TEST_F(SearchTest, TheSearchStartsOverOnlyAfterTheTimeout)
     EXPECT_FALSE(Tree->HasState(tsIncrementalSearching));
     Type('C');
     EXPECT_EQ(FocusedId(), 4);
+}
+
+TEST_F(SearchTest, AKeyThatTypesNoCharacterLeavesNothingToSearchFor)
+{
+    for (WPARAM Key : {WPARAM(VK_DELETE), WPARAM(VK_INSERT), WPARAM(VK_F1), WPARAM(VK_F2)}) {
+        SCOPED_TRACE(Key);
+        KeyDown(Key);
+        Type('\r', VK_RETURN);
+        EXPECT_EQ(Beeps(), 0);
+        EXPECT_TRUE(Tree->SearchText().empty());
+        EXPECT_FALSE(Tree->HasState(tsIncrementalSearchPending));
+    }
+    Type('B');
+    EXPECT_EQ(FocusedId(), 2);
 }
 
 TEST_F(SearchTest, LosingTheFocusEndsTheSearch)

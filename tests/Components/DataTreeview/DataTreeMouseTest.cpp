@@ -6,6 +6,7 @@
 
 #include "platform/ui/DragDrop.h"
 #include "tests/Components/DataTreeview/InputFixture.h"
+#include "tests/support/ScriptedDialogs.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ TEST_F(MouseTest, ClicksSelectShiftClicksExtendAndCtrlClicksToggle)
     struct TClick {
         int Id;
         WPARAM Keys;
+        TDTHitPart Part = htOnItemLabel;
     };
     struct TCase {
         const char* Name;
@@ -50,17 +52,82 @@ TEST_F(MouseTest, ClicksSelectShiftClicksExtendAndCtrlClicksToggle)
         {"ctrl-click again", {{1, 0}, {3, MK_CONTROL}, {1, MK_CONTROL}}, {3}, 1},
         {"click after ctrl-click", {{1, 0}, {3, MK_CONTROL}, {2, 0}}, {2}, 2},
         {"click on a selected node of several", {{1, 0}, {4, MK_SHIFT}, {2, 0}}, {2}, 2},
+        {"two ctrl-clicks, then an expand button",
+         {{1, 0}, {3, MK_CONTROL}, {3, MK_CONTROL}, {2, 0, htOnItemButton}},
+         {1},
+         3},
+    };
+    // A press that may start a drag leaves the selection to its release; a release that
+    // started no drag is a click all the same.
+    struct TDrag {
+        const char* Name;
+        TDragMode Mode;
+        TDTDragType Type;
+    };
+    const TDrag Drags[] = {
+        {"no drag", dmManual, dtOLE},
+        {"OLE drag", dmAutomatic, dtOLE},
+        {"toolkit drag", dmAutomatic, dtKit},
+    };
+    for (const TDrag& D : Drags) {
+        SCOPED_TRACE(D.Name);
+        Tree->SetDragMode(D.Mode);
+        Tree->SetDragType(D.Type);
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(C.Name);
+            Tree->SetExpanded(Top[1], false);
+            Tree->ClearSelection();
+            Tree->SetFocusedNode(nullptr);
+            for (const TClick& K : C.Clicks)
+                Click(K.Part == htOnItemLabel ? OnLabel(NodeOf(K.Id)) : OnPart(NodeOf(K.Id), K.Part), K.Keys);
+            EXPECT_EQ(SelectedIds(), C.Selected);
+            EXPECT_EQ(FocusedId(), C.Focused);
+            EXPECT_FALSE(Tree->HasState(tsLeftButtonDown));
+            EXPECT_FALSE(Tree->HasState(tsToggleFocusedSelection));
+            EXPECT_FALSE(Tree->HasState(tsClearPending));
+        }
+    }
+}
+
+TEST_F(MouseTest, APressThatStartsADragChangesNoSelectionAtItsRelease)
+{
+    AddOptions({toEditable});
+    Tree->SetDragMode(dmAutomatic);
+    struct TCase {
+        const char* Name;
+        TDTDragType Type;
+        WPARAM Keys;
+    };
+    const TCase Cases[] = {
+        {"toolkit drag after a ctrl-press", dtKit, MK_CONTROL},
+        {"toolkit drag from one of several", dtKit, 0},
+        {"OLE drag after a ctrl-press", dtOLE, MK_CONTROL},
+        {"OLE drag from one of several", dtOLE, 0},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
+        Tree->SetDragType(C.Type);
         Tree->ClearSelection();
-        Tree->SetFocusedNode(nullptr);
-        for (const TClick& K : C.Clicks)
-            Click(OnLabel(NodeOf(K.Id)), K.Keys);
-        EXPECT_EQ(SelectedIds(), C.Selected);
-        EXPECT_EQ(FocusedId(), C.Focused);
-        EXPECT_FALSE(Tree->HasState(tsLeftButtonDown));
+        Tree->SetFocusedNode(Top[2]);
+        Tree->SetSelected(Top[0], true);
+        Tree->SetSelected(Top[2], true);
+        // The release ending the drag lands where the pointer is: on the pressed row.
+        const TPoint Press = OnLabel(Top[2]);
+        ::Mouse->SetCursorPos(Tree->ClientToScreen(Press));
+        if (C.Type == dtOLE)
+            ScriptedDialogs().AnswerShowModal(DROPEFFECT_NONE);
+        Mouse(WM_LBUTTONDOWN, Press, MK_LBUTTON | C.Keys);
+        Move({Press.X, Press.Y + 20}, MK_LBUTTON | C.Keys);
+        if (C.Type == dtKit) {
+            ASSERT_NE(ActiveDragObject(), nullptr);
+            DragDone(false);
+        }
+        EXPECT_EQ(ScriptedDialogs().PendingAnswers(), 0u);
+        EXPECT_EQ(SelectedIds(), (std::vector<int>{1, 3}));
+        EXPECT_FALSE(Tree->HasState(tsEditPending));
+        EXPECT_FALSE(Tree->HasState(tsToggleFocusedSelection));
     }
+    ::Mouse->SetCursorPos({0, 0});
 }
 
 TEST_F(MouseTest, TheExpandButtonTogglesWithoutMovingFocusOrSelection)

@@ -33,3 +33,17 @@ inline TBytes U32(uint32_t V)
 {
     return {uint8_t(V), uint8_t(V >> 8), uint8_t(V >> 16), uint8_t(V >> 24)};
 }
+
+// A set value of a form stream: kind 11, each element name after its length byte, then an
+// empty name.
+inline TBytes FormSetBytes(std::initializer_list<const char*> Names)
+{
+    TBytes Bytes{11};
+    for (const char* Name : Names) {
+        const std::string Text(Name);
+        Bytes.push_back(static_cast<uint8_t>(Text.size()));
+        Bytes.insert(Bytes.end(), Text.begin(), Text.end());
+    }
+    Bytes.push_back(0);
+    return Bytes;
+}

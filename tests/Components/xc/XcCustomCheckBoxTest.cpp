@@ -1,5 +1,7 @@
 #include "Components/xc/XcCustomCheckBox.h"
 
+#include <imm.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -380,6 +382,14 @@ TEST_F(XcCustomCheckBoxTest, DefaultsOfTheBox)
     EXPECT_FALSE(Fresh->ReadOnly());
     EXPECT_FALSE(Fresh->AllowGrayed());
     EXPECT_EQ(Fresh->State(), cbUnchecked);
+    EXPECT_EQ(Fresh->ImeMode(), imDisable);
 }
 
+TEST_F(XcCustomCheckBoxTest, AFocusedBoxHasNoInputMethod)
+{
+    Form->Show();
+    Box->SetFocus();
+    ASSERT_TRUE(Box->Focused());
+    EXPECT_EQ(ImmGetContext(Box->Handle()), nullptr);
+}
 }

@@ -104,6 +104,11 @@ TEST(StdCtrls, AnEditKeepsItsStateWhenItsWindowIsMadeAgain)
     EXPECT_EQ(Edit->Text().back(), 'D');
     Edit->SetPasswordChar('*');
     EXPECT_EQ(SendMessageA(Edit->Handle(), EM_GETPASSWORDCHAR, 0, 0), '*');
+    EXPECT_FALSE(GetWindowLongA(Edit->Handle(), GWL_STYLE) & ES_OEMCONVERT);
+    const std::string Typed = Edit->Text();
+    Edit->SetOEMConvert(true);
+    EXPECT_TRUE(GetWindowLongA(Edit->Handle(), GWL_STYLE) & ES_OEMCONVERT);
+    EXPECT_EQ(Edit->Text(), Typed);
     Form->Free();
 }
 

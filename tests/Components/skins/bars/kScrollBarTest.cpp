@@ -344,7 +344,7 @@ TEST(kScrollBar, ALinkedControlTakesTheScrollMessagesInTheBarsPlace)
         Fixture.Mouse(WM_LBUTTONUP, 10, Bottom);
         ASSERT_GE(Linked.Heard.size(), 2u);
         EXPECT_EQ(LOWORD(Linked.Heard.front().WParam), SB_LINEDOWN);
-        EXPECT_EQ(Linked.Heard.front().LParam, reinterpret_cast<LPARAM>(Bar->Handle()));
+        EXPECT_EQ(Linked.Heard.front().LParam, 0) << "as from the linked control's own bar";
         EXPECT_EQ(LOWORD(Linked.Heard.back().WParam), SB_ENDSCROLL);
         EXPECT_EQ(Bar->Position(), 1);
         EXPECT_TRUE(Fixture.Scrolls.empty());
@@ -362,4 +362,28 @@ TEST(kScrollBar, ALinkedControlTakesTheScrollMessagesInTheBarsPlace)
     EXPECT_EQ(Bar->LinkedControl(), nullptr);
     ScrollFromForm();
     EXPECT_EQ(Bar->Position(), 2);
+}
+
+TEST(kScrollBar, ALinkedScrollBoxScrollsWithTheSkinnedBar)
+{
+    TScrollBarOnForm Fixture;
+    TkScrollBar* Bar = Fixture.Bar;
+    auto* Box = New<TScrollBox>(Fixture.Form);
+    Box->SetBounds(40, 10, 60, 132);
+    Box->SetParent(Fixture.Form);
+    auto* Tall = New<TPanel>(Box);
+    Tall->SetBounds(0, 0, 40, 600);
+    Tall->SetParent(Box);
+    Bar->SetLinkedControl(Box);
+    Bar->SetSendToLinked(true);
+    TScrollSkin Skin;
+    Bar->Perform(SM_SKINCMD, SkinCommandWParam(SMC_REFRESH), Skin.Param());
+    ASSERT_TRUE(Bar->IsSkinActive());
+    ASSERT_EQ(Box->VertScrollBar()->Position(), 0);
+    const int Bottom = 132 - GetSystemMetrics(SM_CYVSCROLL) / 2;
+    Fixture.Mouse(WM_LBUTTONDOWN, 10, Bottom);
+    Fixture.Mouse(WM_LBUTTONUP, 10, Bottom);
+    EXPECT_GT(Box->VertScrollBar()->Position(), 0) << "the bar's step scrolls the linked box";
+    EXPECT_EQ(Bar->Position(), 0) << "the bar's own position stays";
+    Bar->Perform(SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), Skin.Param());
 }

@@ -2,15 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "platform/stdctrls/Mask.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 
 namespace {
+// An edit whose cached image cannot be made, and whose painting can be asked for.
+class TBrokenCacheEdit : public TkMaskEdit {
+    TARN_CLASS(TBrokenCacheEdit, TkMaskEdit)
+public:
+    using TkMaskEdit::PaintSkinned;
+    using TkMaskEdit::TkMaskEdit;
+
+protected:
+    void PrepareCache() override { throw Exception("No image"); }
+};
+
+std::unique_ptr<TBitmap, TObjectDeleter> FilledBitmap(int Width, int Height, TColor Color)
+{
+    std::unique_ptr<TBitmap, TObjectDeleter> Bmp(New<TBitmap>());
+    Bmp->SetSize(Width, Height);
+    Bmp->Canvas()->Brush()->SetColor(Color);
+    Bmp->Canvas()->FillRect(Rect(0, 0, Width, Height));
+    return Bmp;
+}
+
 // An IP octet edit as the Set IP dialog places it.
 TkMaskEdit* PlaceOctet(TWinControl* Parent, int Left)
 {
@@ -208,5 +230,47 @@ TEST(kMaskEdit, TheTestSkinShowsItsSectionAndItsActiveFrame)
     Skin.Remove();
     EXPECT_FALSE(Edit->SkinData()->Skinned());
     EXPECT_EQ(skinlook::WindowPixel(Edit, 60, Middle), ColorToRGB(clWindow));
+    Form->Free();
+}
+
+TEST(kMaskEdit, WhileAFormAnimationRunsItPaintsOnlyIntoTheAnimationsPicture)
+{
+    skinlook::TSkinnedLook Skin;
+    TForm* Form = MakeForm(200, 80);
+    auto* Edit = Place<TkMaskEdit>(Form, 8, 8, 120, 24);
+    auto* Other = Place<TButton>(Form, 8, 40, 60, 25);
+    Edit->SkinData()->SetSkinSection("LOOKEDIT");
+    Form->Show();
+    Other->SetFocus();
+    Pump();
+    ASSERT_TRUE(Edit->SkinData()->Skinned());
+    auto Animation = FilledBitmap(Edit->Width(), Edit->Height(), clRed);
+    auto Elsewhere = FilledBitmap(Edit->Width(), Edit->Height(), clRed);
+    FormAnimationRunning = true;
+    FormAnimationDC = Animation->Canvas()->Handle();
+    Edit->Perform(WM_PAINT, reinterpret_cast<WPARAM>(Elsewhere->Canvas()->Handle()), 0);
+    Edit->Perform(WM_PAINT, reinterpret_cast<WPARAM>(Animation->Canvas()->Handle()), 0);
+    FormAnimationRunning = false;
+    FormAnimationDC = nullptr;
+    const int Middle = Edit->Height() / 2;
+    EXPECT_EQ(Elsewhere->Canvas()->Pixels(60, Middle), clRed);
+    EXPECT_EQ(Animation->Canvas()->Pixels(60, Middle), TColor(0x111111));
+    Form->Free();
+}
+
+TEST(kMaskEdit, APaintThatFailsGivesTheWindowsDCBack)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Edit = Place<TBrokenCacheEdit>(Form, 8, 8, 120, 24);
+    Form->Show();
+    Pump();
+    HDC Before = GetWindowDC(Edit->Handle());
+    ReleaseDC(Edit->Handle(), Before);
+    Edit->SkinData()->BGChanged = true;
+    EXPECT_THROW(Edit->PaintSkinned(nullptr), Exception);
+    // The platform hands out the same DC again only when the failed paint released it.
+    HDC After = GetWindowDC(Edit->Handle());
+    EXPECT_EQ(After, Before);
+    ReleaseDC(Edit->Handle(), After);
     Form->Free();
 }

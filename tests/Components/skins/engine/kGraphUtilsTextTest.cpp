@@ -75,6 +75,29 @@ TEST_F(TSkinTextTest, ACustomFontKeepsTheControlsColourWithoutContour)
     Form->Free();
 }
 
+TEST_F(TSkinTextTest, AfterAControlTextTheCanvasDrawsAsItsObjectsSay)
+{
+    TForm* Form = MakeForm(100, 60);
+    auto* Box = Place<TSkinBox>(Form, 0, 0, 80, 30);
+    TkCommonData* Data = Box->SkinData();
+    Data->SkinIndex = 0;
+    TBmpHolder Bmp(FilledBmp(80, 60, Paper));
+    TCanvas* Canvas = Bmp->Canvas();
+    Canvas->Brush()->SetColor(RGB(0, 0, 255));
+    Canvas->Handle();
+    WriteControlTextEx(Canvas, "Mill", true, Rect(5, 5, 75, 25), DT_SINGLELINE, Data, 0);
+    // The control text leaves the canvas with a clear brush: its next text has no background.
+    ASSERT_EQ(Canvas->Brush()->Style(), bsClear);
+    Canvas->Font()->SetColor(RGB(0, 128, 0));
+    Canvas->TextOut(5, 35, "Mill");
+    std::set<TColor> Below;
+    for (int Y = 30; Y < 60; ++Y)
+        for (int X = 0; X < 80; ++X)
+            Below.insert(At(Bmp.get(), X, Y));
+    EXPECT_EQ(Below, (std::set<TColor>{Paper, RGB(0, 128, 0)}));
+    Form->Free();
+}
+
 TEST(SkinText, CutTextKeepsTheLongestBeginningThatFitsWithAnEllipsis)
 {
     auto Fixed = [](const std::string& S) { return 7 * static_cast<int>(S.size()); };

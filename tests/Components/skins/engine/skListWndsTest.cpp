@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "Components/skins/engine/kCommonData.h"
@@ -17,17 +18,25 @@ namespace {
 constexpr TColor ListColor = RGB(230, 240, 250);
 constexpr TColor HeaderColor = RGB(90, 100, 110);
 constexpr TColor HeaderHot = RGB(150, 160, 170);
+constexpr TColor ListFontColor = RGB(10, 10, 60);
+constexpr TColor ComboButton = RGB(30, 120, 30);
+constexpr TColor ComboButtonHot = RGB(60, 200, 60);
 
 struct TListSkin : TActiveSkin {
     TListSkin() : TActiveSkin("EDIT")
     {
         Section().Color = ListColor;
-        Section().FontColor[0] = RGB(10, 10, 60);
+        Section().FontColor[0] = ListFontColor;
         TkGeneralData Header;
         Header.ClassName = "COLHEADER";
         Header.Color = HeaderColor;
         Header.HotColor = HeaderHot;
         Manager->Sections().push_back(Header);
+        TkGeneralData Button;
+        Button.ClassName = "COMBOBTN";
+        Button.Color = ComboButton;
+        Button.HotColor = ComboButtonHot;
+        Manager->Sections().push_back(Button);
         Manager->UpdateCommonIndexes();
     }
 };
@@ -134,6 +143,41 @@ TEST(ListViewSubclass, TheHeaderShowsThePressedItemButNeverADivider)
         ReleaseCapture();
         EXPECT_EQ(Sub->PressedColumn, -1);
     }
+}
+
+TEST(ListViewSubclass, AReorderedHeaderShowsEachColumnsPressAndHotStateAtItsOwnPlace)
+{
+    TListSkin Skin;
+    TSystemWindow List(WC_LISTVIEWA, LVS_REPORT, 200, 150);
+    FillReport(List.Handle);
+    SendMessageA(List.Handle, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_HEADERDRAGDROP, LVS_EX_HEADERDRAGDROP);
+    int Order[] = {1, 0};
+    SendMessageA(List.Handle, LVM_SETCOLUMNORDERARRAY, 2, reinterpret_cast<LPARAM>(Order));
+    auto* Sub = New<TskListViewWnd>(List.Handle, true, "EDIT", Skin.Manager, nullptr);
+    List.Subclass = Sub;
+    HWND Header = Sub->HeaderWnd;
+    ASSERT_NE(Header, nullptr);
+    ASSERT_TRUE(GetWindowLongPtrA(Header, GWL_STYLE) & HDS_DRAGDROP);
+    // Column 1 now comes first, at the left; column 0 follows it.
+    RECT Second{};
+    SendMessageA(Header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&Second));
+    ASSERT_EQ(Second.left, 0);
+    const int Middle = (Second.top + Second.bottom) / 2;
+
+    POINT Screen{20, Middle};
+    ClientToScreen(Header, &Screen);
+    EXPECT_EQ(Sub->HeaderItemAt(Screen), 1);
+
+    SendMessageA(Header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, Middle));
+    EXPECT_EQ(Sub->PressedColumn, 1);
+    RECT Client{};
+    GetClientRect(Header, &Client);
+    std::unique_ptr<TBitmap, TObjectDeleter> Bmp(CreateBmp24(Client.right, Client.bottom));
+    Sub->PaintHeader(Bmp->Canvas()->Handle());
+    EXPECT_EQ(Bmp->Canvas()->Pixels(2, 2), HeaderHot) << "the pressed column where it is shown";
+    EXPECT_EQ(Bmp->Canvas()->Pixels(82, 2), HeaderColor);
+    SendMessageA(Header, WM_LBUTTONUP, 0, MAKELPARAM(20, Middle));
+    ReleaseCapture();
 }
 
 TEST(ListViewSubclass, AToolkitListViewsStyleDecidesWhetherItsHeaderIsPainted)
@@ -316,4 +360,113 @@ TEST(ComboBoxSubclass, TheButtonSitsRightOrLeftByReadingOrder)
         EXPECT_EQ(R.Top, 2);
         EXPECT_EQ(R.Bottom, W.bottom - W.top - 2);
     }
+}
+
+TEST(ComboBoxSubclass, APrintedComboShowsItsTextBesideTheButton)
+{
+    TListSkin Skin;
+    for (bool RightToLeft : {false, true}) {
+        SCOPED_TRACE(RightToLeft ? "right to left" : "left to right");
+        TSystemWindow Combo(WC_COMBOBOXA, CBS_DROPDOWNLIST, 150, 200, RightToLeft ? WS_EX_RTLREADING : 0);
+        SendMessageA(Combo.Handle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("WWWWWWWW"));
+        SendMessageA(Combo.Handle, CB_SETCURSEL, 0, 0);
+        auto* Sub = New<TskComboBoxWnd>(Combo.Handle, false, "EDIT", Skin.Manager, nullptr);
+        Combo.Subclass = Sub;
+        RECT W{};
+        GetWindowRect(Combo.Handle, &W);
+        std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(W.right - W.left, W.bottom - W.top));
+        SendMessageA(Combo.Handle, WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CLIENT);
+        TRect Button;
+        Sub->GetButtonRect(Button);
+        const int Height = W.bottom - W.top;
+        const TRect Text =
+            RightToLeft ? Rect(Button.Right, 3, W.right - W.left - 3, Height - 3) : Rect(3, 3, Button.Left, Height - 3);
+        int Written = 0;
+        for (int Y = Text.Top; Y < Text.Bottom; ++Y)
+            for (int X = Text.Left; X < Text.Right; ++X)
+                Written += Look->Canvas()->Pixels(X, Y) == ListFontColor ? 1 : 0;
+        EXPECT_GT(Written, 40) << "the selected item's text in the section's font colour";
+    }
+}
+
+TEST(ComboBoxSubclass, ASimpleComboFramesItsEditOnly)
+{
+    TListSkin Skin;
+    TSystemWindow Combo(WC_COMBOBOXA, CBS_SIMPLE, 150, 200);
+    auto* Sub = New<TskComboBoxWnd>(Combo.Handle, false, "EDIT", Skin.Manager, nullptr);
+    Combo.Subclass = Sub;
+    std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(150, 200));
+    SendMessageA(Combo.Handle, WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CLIENT);
+    const auto Edit = static_cast<int>(SendMessageA(Combo.Handle, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    EXPECT_EQ(Sub->SkinData->CacheBmp->Height(), Edit + 8);
+    EXPECT_EQ(Sub->SkinData->CacheBmp->Width(), 150);
+}
+
+TEST(ComboBoxSubclass, TheButtonIsHotWhileTheComboIsTheManagersHotWindow)
+{
+    TListSkin Skin;
+    ASSERT_EQ(DefaultSkinManager, Skin.Manager);
+    TSystemWindow Combo(WC_COMBOBOXA, CBS_DROPDOWNLIST, 150, 200);
+    auto* Sub = New<TskComboBoxWnd>(Combo.Handle, false, "EDIT", Skin.Manager, nullptr);
+    Combo.Subclass = Sub;
+    TRect Button;
+    Sub->GetButtonRect(Button);
+    const struct {
+        const char* Name;
+        HWND Hot;
+        TColor Shown;
+    } Cases[] = {{"another window hot", Combo.Form->Handle(), ComboButton},
+                 {"the combo hot", Combo.Handle, ComboButtonHot}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Skin.Manager->SetActiveControl(Case.Hot);
+        // The manager's mark alone decides, whatever the pointer last told the combo.
+        Sub->SkinData->MouseAbove = false;
+        std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(150, 30));
+        SendMessageA(Combo.Handle, WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CLIENT);
+        EXPECT_EQ(Look->Canvas()->Pixels(Button.Left + 3, Button.Top + 3), Case.Shown);
+    }
+    Skin.Manager->SetActiveControl(nullptr);
+}
+
+TEST(ComboBoxSubclass, BelowASimpleCombosListThePictureOfItsParentShows)
+{
+    constexpr TColor Behind = RGB(200, 30, 160);
+    TListSkin Skin;
+    std::unique_ptr<TBitmap, TObjectDeleter> Picture(CreateBmp24(300, 300));
+    FillDC(Picture->Canvas()->Handle(), Rect(0, 0, 300, 300), Behind);
+    TProbeWindow Parent(nullptr, WS_POPUP, 300, 300);
+    Parent.Background = Picture.get();
+    ShowWindow(Parent.Handle, SW_SHOWNOACTIVATE);
+    HWND Combo = CreateWindowExA(0, WC_COMBOBOXA, "", WS_CHILD | WS_VISIBLE | CBS_SIMPLE, 10, 10, 150, 100,
+                                 Parent.Handle, nullptr, GetModuleHandleA(nullptr), nullptr);
+    for (int I = 0; I < 3; ++I)
+        SendMessageA(Combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Item"));
+    COMBOBOXINFO Info{};
+    Info.cbSize = sizeof(Info);
+    ASSERT_TRUE(GetComboBoxInfo(Combo, &Info));
+    // A list of whole items ends above the box's edge unless its height happens to fit.
+    RECT Box{};
+    RECT List{};
+    for (int Grow = 0; Grow < 40; ++Grow) {
+        SetWindowPos(Combo, nullptr, 0, 0, 150, 100 + Grow, SWP_NOMOVE | SWP_NOZORDER);
+        GetWindowRect(Combo, &Box);
+        GetWindowRect(Info.hwndList, &List);
+        if (Box.bottom - List.bottom >= 3)
+            break;
+    }
+    ASSERT_GE(Box.bottom - List.bottom, 3);
+    auto* Sub = New<TskComboBoxWnd>(Combo, false, "EDIT", Skin.Manager, nullptr);
+    HDC ListDC = GetDC(Info.hwndList);
+    SendMessageA(Combo, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(ListDC), reinterpret_cast<LPARAM>(Info.hwndList));
+    ReleaseDC(Info.hwndList, ListDC);
+    ASSERT_NE(Sub->ListSubclass, nullptr);
+    ASSERT_TRUE(Sub->ListSubclass->SimpleStyle);
+    SendMessageA(Info.hwndList, WM_NCPAINT, 1, 0);
+    HDC DC = GetWindowDC(Combo);
+    const COLORREF Shown = GetPixel(DC, 20, Box.bottom - Box.top - 2);
+    ReleaseDC(Combo, DC);
+    EXPECT_EQ(Shown, static_cast<COLORREF>(Behind));
+    Sub->Free();
+    DestroyWindow(Combo);
 }

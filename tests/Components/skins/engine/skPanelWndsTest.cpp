@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 
 #include "Components/skins/engine/kCommonData.h"
@@ -29,6 +30,22 @@ struct TPanelSkin : TActiveSkin {
         Manager->UpdateCommonIndexes();
     }
 };
+
+// A container of a class of its own, listed as a panel though it is no toolkit panel.
+class TForeignPanel : public TCustomControl {
+    TARN_CLASS(TForeignPanel, TCustomControl)
+public:
+    explicit TForeignPanel(TComponent* AOwner) : TCustomControl(AOwner) { IncludeControlStyle(csAcceptsControls); }
+};
+
+// Skin state for a toolkit control, in the manager's hands.
+TkCommonData* DataOf(TControl* Control, TkSkinManager* Manager)
+{
+    auto* Data = New<TkCommonData>(nullptr, true);
+    Data->OwnerControl = Control;
+    Data->SetSkinManager(Manager);
+    return Data;
+}
 
 // A foreign edit class with a drop-down part.
 class TLookupEdit : public TCustomControl {
@@ -314,5 +331,83 @@ TEST(DialogPanelSubclass, TheReplacedProcedurePaintsInsideTheBorderAndChildDialo
     EXPECT_EQ(Child.Heard(WM_NCPAINT), 0);
     EXPECT_EQ(Child.Heard(WM_ERASEBKGND), 0);
     Trans->Free();
+    Form->Free();
+}
+
+TEST(PanelSubclass, TheRemovalOfTheSkinIsTakenAfterTheManagerMarkedItInactive)
+{
+    TPanelSkin Skin;
+    TForm* Form = MakeForm(200, 160);
+    auto* Panel = Place<TPanel>(Form, 5, 5, 100, 60);
+    auto* Group = Place<TGroupBox>(Form, 5, 80, 100, 60);
+    for (TControl* Control : std::initializer_list<TControl*>{Panel, Group}) {
+        TControlStyle Style = Control->ControlStyle();
+        Control->SetControlStyle(Style.Include(csOpaque));
+    }
+    TkCommonData* PanelData = DataOf(Panel, Skin.Manager);
+    TkCommonData* GroupData = DataOf(Group, Skin.Manager);
+    GroupData->SetSkinSection("GROUPBOX");
+    auto* PanelSub = New<TskPanelWnd>(Panel->Handle(), false, "", Skin.Manager, PanelData);
+    auto* GroupSub = New<TskGroupBoxWnd>(Group->Handle(), false, "GROUPBOX", Skin.Manager, GroupData);
+    PanelData->UpdateIndexes();
+    GroupData->UpdateIndexes();
+    ASSERT_GE(PanelData->SkinIndex, 0);
+    Skin.Manager->SkinData()->Active = false;
+    for (TControl* Control : std::initializer_list<TControl*>{Panel, Group})
+        SendMessageA(static_cast<TWinControl*>(Control)->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN),
+                     Skin.Param());
+    EXPECT_EQ(PanelData->SkinIndex, -1);
+    EXPECT_FALSE(Panel->ControlStyle().Contains(csOpaque)) << "the panel paints itself no more";
+    EXPECT_FALSE(Group->ControlStyle().Contains(csOpaque));
+    PanelSub->Free();
+    GroupSub->Free();
+    Form->Free();
+    PanelData->Free();
+    GroupData->Free();
+}
+
+TEST(PanelSubclass, AListedContainerThatIsNoToolkitPanelTakesTheSkin)
+{
+    TPanelSkin Skin;
+    TForm* Form = MakeForm(200, 120);
+    auto* Panel = Place<TForeignPanel>(Form, 5, 5, 100, 60);
+    Form->Show();
+    TkCommonData* Data = DataOf(Panel, Skin.Manager);
+    Data->SetSkinSection("GROUPBOX");
+    auto* Sub = New<TskPanelWnd>(Panel->Handle(), false, "GROUPBOX", Skin.Manager, Data);
+    Data->UpdateIndexes();
+    Data->BGChanged = true;
+    std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(100, 60));
+    SendMessageA(Panel->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CLIENT);
+    EXPECT_EQ(Look->Canvas()->Pixels(50, 30), GroupColor);
+    Sub->Free();
+    Form->Free();
+    Data->Free();
+}
+
+TEST(GroupBoxSubclass, TheCaptionStripIsAsHighAsTheCaptionInTheBoxsFont)
+{
+    TPanelSkin Skin;
+    TForm* Form = MakeForm(300, 160);
+    Form->HandleNeeded();
+    HWND Box = CreateWindowExA(0, "BUTTON", "Caption text", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 10, 10, 260, 120,
+                               Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+    HFONT Font = CreateFontA(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    SendMessageA(Box, WM_SETFONT, reinterpret_cast<WPARAM>(Font), FALSE);
+    auto* Sub = New<TskGroupBoxWnd>(Box, false, "GROUPBOX", Skin.Manager, nullptr);
+    HDC Screen = GetDC(nullptr);
+    HGDIOBJ Old = SelectObject(Screen, Font);
+    RECT Text{0, 0, 0, 0};
+    DrawTextA(Screen, "Caption text", -1, &Text, DT_CALCRECT | DT_CENTER);
+    SelectObject(Screen, Old);
+    ReleaseDC(nullptr, Screen);
+    const TRect Caption = Sub->CaptionRect();
+    EXPECT_EQ(Caption.Bottom, Text.bottom + 2);
+    EXPECT_EQ(Caption.Right, Text.right + 14) << "the whole caption fits";
+    EXPECT_EQ(SendMessageA(Box, SM_SKINCMD, SkinCommandWParam(SMC_GETSKINMANAGER), 0), Text.bottom + 2)
+        << "children place themselves below it";
+    Sub->Free();
+    DestroyWindow(Box);
+    DeleteObject(Font);
     Form->Free();
 }

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -24,22 +25,15 @@ constexpr TColor TabFontColor = RGB(150, 0, 150);
 constexpr TColor PageColor = RGB(220, 210, 120);
 
 // Sections PAGECONTROL and, when asked, CHECKBOX and TABTOP as the skin's first section with a border
-// image of its own colour, so that every pixel of a skinned tab shows it.
+// image of its own colour (unless left without it), so that every pixel of a skinned tab shows it.
 struct TTabSkin : TActiveSkin {
-    explicit TTabSkin(bool WithTabSection) : TActiveSkin(WithTabSection ? "TABTOP" : "PAGECONTROL")
+    explicit TTabSkin(bool WithTabSection, bool WithTabBorder = true)
+        : TActiveSkin(WithTabSection ? "TABTOP" : "PAGECONTROL")
     {
         if (WithTabSection) {
             Section().Color = TabColor;
             Section().FontColor[0] = TabFontColor;
-            TkMaskData Mask;
-            Mask.Bmp = CreateBmp24(12, 8);
-            FillDC(Mask.Bmp->Canvas()->Handle(), Rect(0, 0, 12, 8), TabColor);
-            Mask.ClassName = "TABTOP";
-            Mask.PropertyName = "BORDERSMASK";
-            Mask.R = Rect(0, 0, 12, 4);
-            Mask.ImageCount = 3;
-            Mask.Manager = Manager;
-            Manager->Images().push_back(Mask);
+            AddTabBorder(WithTabBorder);
             TkGeneralData Page;
             Page.ClassName = "PAGECONTROL";
             Page.Color = PageColor;
@@ -52,6 +46,20 @@ struct TTabSkin : TActiveSkin {
             Section().Color = PageColor;
         }
         Manager->UpdateCommonIndexes();
+    }
+    void AddTabBorder(bool Wanted)
+    {
+        if (!Wanted)
+            return;
+        TkMaskData Mask;
+        Mask.Bmp = CreateBmp24(12, 8);
+        FillDC(Mask.Bmp->Canvas()->Handle(), Rect(0, 0, 12, 8), TabColor);
+        Mask.ClassName = "TABTOP";
+        Mask.PropertyName = "BORDERSMASK";
+        Mask.R = Rect(0, 0, 12, 4);
+        Mask.ImageCount = 3;
+        Mask.Manager = Manager;
+        Manager->Images().push_back(Mask);
     }
 };
 
@@ -104,6 +112,37 @@ bool HoldsColor(TBitmap* Bmp, const TRect& R, TColor Color)
                 return true;
     return false;
 }
+
+// The smallest rectangle that holds every pixel of Color inside R; empty when none.
+TRect ExtentOf(TBitmap* Bmp, const TRect& R, TColor Color)
+{
+    TRect Found = Rect(R.Right, R.Bottom, R.Left, R.Top);
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+        for (int X = R.Left; X < R.Right; ++X)
+            if (Bmp->Canvas()->Pixels(X, Y) == Color)
+                Found = Rect(std::min<int>(Found.Left, X), std::min<int>(Found.Top, Y),
+                             std::max<int>(Found.Right, X + 1), std::max<int>(Found.Bottom, Y + 1));
+    return Found.Left < Found.Right ? Found : Rect(0, 0, 0, 0);
+}
+
+// A font far larger than the stock one, given to a window while it lives.
+struct TBigFont {
+    explicit TBigFont(HWND Wnd)
+        : Handle(CreateFontA(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial"))
+    {
+        SendMessageA(Wnd, WM_SETFONT, reinterpret_cast<WPARAM>(Handle), FALSE);
+    }
+    ~TBigFont() { DeleteObject(Handle); }
+    HFONT Handle;
+};
+
+// A manager that can be told it is being freed, as its owner's destruction tells it.
+class TGoingManager : public TkSkinManager {
+    TARN_CLASS(TGoingManager, TkSkinManager)
+public:
+    using TkSkinManager::TkSkinManager;
+    void StartGoing() { Destroying(); }
+};
 
 HWND MakeArrows(HWND Parent)
 {
@@ -370,4 +409,122 @@ TEST(TabControlSubclass, AToolkitTabControlsImagesDrawThemselves)
     Sub->Free();
     Data->Free();
     Form->Free();
+}
+
+TEST(TabControlSubclass, TabCaptionsAreWrittenInTheControlsFont)
+{
+    struct TCase {
+        const char* Name;
+        bool TabSection;
+        DWORD Style;
+    };
+    const TCase Cases[] = {{"top tabs with a tab section", true, 0},
+                           {"top tabs without tab sections", false, 0},
+                           {"left tabs", true, TCS_VERTICAL | TCS_MULTILINE}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TTabSkin Skin(Case.TabSection);
+        TTabs Tabs(Case.Style);
+        TBigFont Font(Tabs.Handle);
+        auto* Sub = New<TskTabControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
+        const auto Look = Tabs.Print();
+        const bool Side = Case.Style & TCS_VERTICAL;
+        const TColor Text = Case.TabSection && !Side ? TabFontColor : ColorToRGB(clWindowText);
+        const TRect Caption = ExtentOf(Look.get(), Sub->TabRect(1, false), Text);
+        // The stock font's letters are about 10 pixels high; the control's about 20.
+        EXPECT_GE(Side ? Caption.Width() : Caption.Height(), 18) << "the caption's letters";
+        Sub->Free();
+    }
+}
+
+TEST(TabControlSubclass, WithoutATabSectionTheSelectedTabShowsTheStripUnderItsCaption)
+{
+    TTabSkin Skin(false);
+    TTabs Tabs;
+    auto* Sub = New<TskTabControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
+    const auto Look = Tabs.Print();
+    const TColor Strip = Look->Canvas()->Pixels(236, 3);
+    const TRect First = Sub->TabRect(0, true);
+    EXPECT_EQ(Look->Canvas()->Pixels(First.Left + 2, First.Top + 2), Strip);
+    EXPECT_TRUE(HoldsColor(Look.get(), First, ColorToRGB(clWindowText))) << "the caption over the strip";
+    Sub->Free();
+}
+
+TEST(TabControlSubclass, ATabSectionWithoutItsBorderImageStillColoursTheCaptions)
+{
+    TTabSkin Skin(true, false);
+    TTabs Tabs;
+    auto* Sub = New<TskTabControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
+    const auto Look = Tabs.Print();
+    EXPECT_TRUE(HoldsColor(Look.get(), Sub->TabRect(1, false), TabFontColor));
+    EXPECT_FALSE(HoldsColor(Look.get(), Sub->TabRect(1, false), TabColor)) << "no background without the image";
+    Sub->Free();
+}
+
+TEST(TabControlSubclass, APrintWithTheUsualFlagsDrawsIntoTheCallersPicture)
+{
+    TTabSkin Skin(true);
+    TTabs Tabs;
+    auto* Sub = New<TskTabControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
+    std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(240, 140));
+    SendMessageA(Tabs.Handle, WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()),
+                 PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
+    TRect Frame;
+    Sub->PageFrameRect(Frame);
+    EXPECT_EQ(Look->Canvas()->Pixels(Frame.Left + 20, Frame.Bottom - 20), PageColor);
+    Sub->Free();
+}
+
+TEST(TabControlSubclass, ASkinWithoutThePageSectionOfTheTabsSideFramesThePagesWithTheControlsOwn)
+{
+    TTabSkin Skin(true);
+    TTabs Tabs(TCS_VERTICAL | TCS_MULTILINE);
+    auto* Sub = New<TskTabControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
+    const auto Look = Tabs.Print();
+    TRect Frame;
+    Sub->PageFrameRect(Frame);
+    EXPECT_EQ(Look->Canvas()->Pixels(Frame.Right - 20, Frame.Bottom - 20), PageColor);
+    EXPECT_TRUE(Sub->SkinData->Skinned()) << "the control stays skinned";
+    Sub->Free();
+}
+
+TEST(PageControlSubclass, TheRemovalOfTheSkinReachesThePagesAndTheirControls)
+{
+    TTabSkin Skin(true);
+    TTabs Tabs;
+    auto* Sub = New<TskPageControlWnd>(Tabs.Handle, false, "PAGECONTROL", Skin.Manager, nullptr);
+    TProbeWindow Page(Tabs.Handle, 0, 200, 90);
+    SendMessageA(Tabs.Handle, WM_NCPAINT, 1, 0);
+    ASSERT_NE(GetWndSubclass(Page.Handle), nullptr);
+    TProbeWindow OnPage(Page.Handle, 0, 40, 20);
+    // The manager marks its skin inactive before it announces the removal.
+    Skin.Manager->SkinData()->Active = false;
+    SendMessageA(Tabs.Handle, SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), Skin.Param());
+    EXPECT_EQ(Page.Heard(SM_SKINCMD, SMC_REMOVESKIN), 1);
+    EXPECT_EQ(OnPage.Heard(SM_SKINCMD, SMC_REMOVESKIN), 1);
+    EXPECT_FALSE(Sub->SkinData->Skinned());
+    Sub->Free();
+}
+
+TEST(PageControlSubclass, APageForgetsAManagerThatIsBeingFreed)
+{
+    TTabSkin Default(true);
+    auto* Going = New<TGoingManager>(nullptr);
+    Going->Sections() = Default.Manager->Sections();
+    Going->UpdateCommonIndexes();
+    Going->SkinData()->Active = true;
+    ASSERT_NE(DefaultSkinManager, Going);
+    TTabs Tabs;
+    auto* Sub = New<TskPageControlWnd>(Tabs.Handle, false, "PAGECONTROL", Going, nullptr);
+    TProbeWindow Page(Tabs.Handle, 0, 200, 90);
+    SendMessageA(Tabs.Handle, WM_NCPAINT, 1, 0);
+    TskMainWnd* PageSub = GetWndSubclass(Page.Handle);
+    ASSERT_NE(PageSub, nullptr);
+    ASSERT_EQ(PageSub->SkinData->GetSkinManager(), Going);
+    Going->StartGoing();
+    Going->SkinData()->Active = false;
+    SendMessageA(Tabs.Handle, SM_SKINCMD, SkinCommandWParam(SMC_REMOVESKIN), reinterpret_cast<LPARAM>(Going));
+    EXPECT_NE(PageSub->SkinData->GetSkinManager(), Going);
+    Sub->Free();
+    Going->Free();
 }

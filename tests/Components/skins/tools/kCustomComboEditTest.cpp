@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kSectionRules.h"
@@ -41,6 +43,19 @@ struct TComboOnForm {
     int ButtonClicks = 0;
     int OkClicks = 0;
     int CancelClicks = 0;
+};
+
+// A combo edit that logs its button's presses and lends out its painting.
+class TProbeComboEdit : public TkComboEdit {
+    TARN_CLASS(TProbeComboEdit, TkComboEdit)
+public:
+    using TkComboEdit::TkComboEdit;
+    using TkCustomComboEdit::PaintSkinned;
+    std::vector<std::string> Presses;
+
+protected:
+    void ButtonMouseDown(TMouseButton, TShiftState, int, int) override { Presses.push_back("down"); }
+    void ButtonMouseUp(TMouseButton, TShiftState, int, int) override { Presses.push_back("up"); }
 };
 
 void PutOnClipboard(HWND Owner, const std::string& Text)
@@ -191,6 +206,68 @@ TEST(kCustomComboEdit, TheDropDownStaysInsideTheDesktop)
         EXPECT_EQ(P.X, C.Place.X);
         EXPECT_EQ(P.Y, C.Place.Y);
     }
+}
+
+TEST(kCustomComboEdit, TheDropDownOpensRightBelowTheEditsEdge)
+{
+    TComboOnForm Fixture;
+    TkComboEdit* Combo = Fixture.Combo;
+    TForm* Drop = MakeForm(100, 60);
+    Drop->SetBorderStyle(bsNone);
+    Combo->SetDropDownControl(Drop);
+    for (uint8_t Alignment : {0, 1}) {
+        SCOPED_TRACE(int(Alignment));
+        Combo->SetDropDownAlignment(Alignment);
+        Combo->ButtonClick();
+        ASSERT_TRUE(Combo->IsDroppedDown());
+        RECT Edit{};
+        RECT Shown{};
+        GetWindowRect(Combo->Handle(), &Edit);
+        GetWindowRect(Drop->Handle(), &Shown);
+        EXPECT_EQ(Shown.top, Edit.bottom);
+        if (Alignment == 0)
+            EXPECT_EQ(Shown.right, Edit.right) << "right edges aligned";
+        else
+            EXPECT_EQ(Shown.left, Edit.left) << "left edges aligned";
+        Combo->CloseUp();
+        Pump();
+    }
+    Drop->Free();
+}
+
+TEST(kCustomComboEdit, TheButtonsPressesReachTheEdit)
+{
+    CreateDefaultEditGlyphs();
+    TForm* Form = MakeForm(300, 120);
+    auto* Combo = Place<TProbeComboEdit>(Form, 10, 10, 150, 21);
+    Form->Show();
+    Pump();
+    Click(Combo->Handle(), Combo->ClientWidth() - 6, 8);
+    EXPECT_EQ(Combo->Presses, (std::vector<std::string>{"down", "up"}));
+    Click(Combo->Handle(), 6, 8);
+    EXPECT_EQ(Combo->Presses.size(), 2u) << "a press on the text is not the button's";
+    Form->Free();
+    FreeDefaultEditGlyphs();
+}
+
+TEST(kCustomComboEdit, WithoutASkinItsPaintingCopiesTheInsideOfItsImage)
+{
+    CreateDefaultEditGlyphs();
+    TForm* Form = MakeForm(300, 120);
+    auto* Combo = Place<TProbeComboEdit>(Form, 10, 10, 150, 21);
+    Combo->SetColor(clYellow);
+    Form->Show();
+    Pump();
+    ASSERT_FALSE(Combo->SkinData()->Skinned());
+    std::unique_ptr<TBitmap, TObjectDeleter> Target(New<TBitmap>());
+    Target->SetSize(Combo->Width(), Combo->Height());
+    Target->Canvas()->Brush()->SetColor(clRed);
+    Target->Canvas()->FillRect(Rect(0, 0, Combo->Width(), Combo->Height()));
+    Combo->PaintSkinned(Target->Canvas()->Handle());
+    EXPECT_EQ(Target->Canvas()->Pixels(1, 1), clRed) << "the frame is left to the platform";
+    EXPECT_EQ(Target->Canvas()->Pixels(4, Combo->Height() / 2), clYellow);
+    Form->Free();
+    FreeDefaultEditGlyphs();
 }
 
 TEST(kCustomComboEdit, ItsDisabledKindIsTheSkinnedLooksOne)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -408,4 +409,27 @@ TEST(skAlphaImageList, EveryImageThatArrivesOpaqueAfterGenerationGetsAlpha)
         }
         List->Free();
     }
+}
+
+TEST(skAlphaImageList, AnItemStoresItsFileAsItsBytes)
+{
+    const std::vector<uint8_t> File{0x89, 'P', 'N', 'G', 0, 7};
+    std::unique_ptr<TkImgListItem, TObjectDeleter> Item(New<TkImgListItem>());
+    Item->ItemData()->WriteBuffer(File.data(), int32_t(File.size()));
+    std::unique_ptr<TMemoryStream, TObjectDeleter> Stored(New<TMemoryStream>());
+    const uint8_t Before = 0xAB;
+    Stored->WriteBuffer(&Before, 1);
+    Item->WriteImgData(Stored.get());
+    const std::vector<uint8_t> Written(Stored->Memory(), Stored->Memory() + Stored->Size());
+    EXPECT_EQ(Written, (std::vector<uint8_t>{0xAB, 0x89, 'P', 'N', 'G', 0, 7})) << "written at the position";
+
+    // Reading replaces a longer file whole.
+    std::unique_ptr<TkImgListItem, TObjectDeleter> Read(New<TkImgListItem>());
+    const std::vector<uint8_t> Old(40, 0x55);
+    Read->ItemData()->WriteBuffer(Old.data(), int32_t(Old.size()));
+    std::unique_ptr<TMemoryStream, TObjectDeleter> Data(New<TMemoryStream>());
+    Data->WriteBuffer(File.data(), int32_t(File.size()));
+    Read->ReadImgData(Data.get());
+    TMemoryStream* Now = Read->ItemData();
+    EXPECT_EQ(std::vector<uint8_t>(Now->Memory(), Now->Memory() + Now->Size()), File);
 }

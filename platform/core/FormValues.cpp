@@ -1,0 +1,181 @@
+#include "platform/core/FormValues.h"
+
+#include "platform/core/AnsiText.h"
+#include "platform/core/ByteOrder.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Streams.h"
+
+namespace {
+
+[[noreturn]] void InvalidValue()
+{
+    throw EReadError("Invalid property value");
+}
+
+uint8_t ReadByte(TStream* Stream)
+{
+    uint8_t Value = 0;
+    Stream->ReadBuffer(&Value, 1);
+    return Value;
+}
+
+void WriteByte(TStream* Stream, uint8_t Value)
+{
+    Stream->WriteBuffer(&Value, 1);
+}
+
+void WriteCount(TStream* Stream, uint32_t Value)
+{
+    uint8_t Bytes[4];
+    WriteLE32(Bytes, 0, Value);
+    Stream->WriteBuffer(Bytes, 4);
+}
+
+// A 32-bit count of units of UnitSize bytes that the stream still holds.
+uint32_t ReadCount(TStream* Stream, int64_t UnitSize)
+{
+    uint8_t Bytes[4];
+    Stream->ReadBuffer(Bytes, 4);
+    const uint32_t Count = ReadLE32(Bytes);
+    if (static_cast<int64_t>(Count) * UnitSize > Stream->Size() - Stream->Position())
+        throw EReadError("Stream read error");
+    return Count;
+}
+
+void SkipBytes(TStream* Stream, int64_t Count)
+{
+    if (Count > Stream->Size() - Stream->Position())
+        throw EReadError("Stream read error");
+    Stream->Seek(Count, soCurrent);
+}
+
+std::string ReadChars(TStream* Stream, uint32_t Count)
+{
+    std::string Text(Count, '\0');
+    Stream->ReadBuffer(Text.data(), static_cast<int32_t>(Count));
+    return Text;
+}
+
+std::string ReadShortName(TStream* Stream)
+{
+    return ReadChars(Stream, ReadByte(Stream));
+}
+
+// The names of a set up to its empty name; the kind byte is already read.
+std::vector<std::string> ReadSetNames(TStream* Stream)
+{
+    std::vector<std::string> Names;
+    for (std::string Name = ReadShortName(Stream); !Name.empty(); Name = ReadShortName(Stream))
+        Names.push_back(std::move(Name));
+    return Names;
+}
+
+// Lists and collections nest; a stream nesting deeper than this is taken as broken rather
+// than followed down.
+constexpr int MaxNesting = 64;
+
+void SkipValueOfKind(TStream* Stream, uint8_t Kind, int Depth);
+
+// A collection: items, each a property list, optionally led by its order number, up to
+// vaNull.
+void SkipCollection(TStream* Stream, int Depth)
+{
+    for (uint8_t Kind = ReadByte(Stream); Kind != vaNull; Kind = ReadByte(Stream)) {
+        if (Kind == vaInt8 || Kind == vaInt16 || Kind == vaInt32) {
+            SkipValueOfKind(Stream, Kind, Depth);
+            Kind = ReadByte(Stream);
+        }
+        if (Kind != vaList)
+            InvalidValue();
+        while (!ReadShortName(Stream).empty())
+            SkipValueOfKind(Stream, ReadByte(Stream), Depth);
+    }
+}
+
+void SkipValueOfKind(TStream* Stream, uint8_t Kind, int Depth)
+{
+    if (Depth > MaxNesting)
+        InvalidValue();
+    switch (Kind) {
+    case vaNull:
+    case vaFalse:
+    case vaTrue:
+    case vaNil: return;
+    case vaInt8: SkipBytes(Stream, 1); return;
+    case vaInt16: SkipBytes(Stream, 2); return;
+    case vaInt32:
+    case vaSingle: SkipBytes(Stream, 4); return;
+    case vaCurrency:
+    case vaDate:
+    case vaInt64: SkipBytes(Stream, 8); return;
+    case vaExtended: SkipBytes(Stream, 10); return;
+    case vaString:
+    case vaIdent: SkipBytes(Stream, ReadByte(Stream)); return;
+    case vaBinary:
+    case vaLString:
+    case vaUTF8String: SkipBytes(Stream, ReadCount(Stream, 1)); return;
+    case vaWString: SkipBytes(Stream, 2 * static_cast<int64_t>(ReadCount(Stream, 2))); return;
+    case vaSet: ReadSetNames(Stream); return;
+    case vaList:
+        for (uint8_t Next = ReadByte(Stream); Next != vaNull; Next = ReadByte(Stream))
+            SkipValueOfKind(Stream, Next, Depth + 1);
+        return;
+    case vaCollection: SkipCollection(Stream, Depth + 1); return;
+    default: InvalidValue();
+    }
+}
+
+std::wstring Widened(const std::string& Text)
+{
+    std::wstring Wide;
+    Wide.reserve(Text.size());
+    for (char C : Text)
+        Wide.push_back(static_cast<wchar_t>(AnsiCharToUnicode(C)));
+    return Wide;
+}
+
+}
+
+std::optional<std::vector<std::string>> ReadSetValue(TStream* Stream)
+{
+    const uint8_t Kind = ReadByte(Stream);
+    if (Kind != vaSet) {
+        SkipValueOfKind(Stream, Kind, 0);
+        return std::nullopt;
+    }
+    return ReadSetNames(Stream);
+}
+
+void WriteWideStringValue(TStream* Stream, const std::wstring& Text)
+{
+    WriteByte(Stream, vaWString);
+    WriteCount(Stream, static_cast<uint32_t>(Text.size()));
+    for (wchar_t C : Text) {
+        uint8_t Bytes[2];
+        WriteLE16(Bytes, 0, static_cast<uint16_t>(C));
+        Stream->WriteBuffer(Bytes, 2);
+    }
+}
+
+std::wstring ReadWideStringValue(TStream* Stream)
+{
+    switch (ReadByte(Stream)) {
+    case vaString: return Widened(ReadShortName(Stream));
+    case vaLString: return Widened(ReadChars(Stream, ReadCount(Stream, 1)));
+    case vaWString: {
+        std::wstring Text(ReadCount(Stream, 2), L'\0');
+        for (wchar_t& C : Text) {
+            uint8_t Bytes[2];
+            Stream->ReadBuffer(Bytes, 2);
+            C = static_cast<wchar_t>(ReadLE16(Bytes));
+        }
+        return Text;
+    }
+    default: InvalidValue();
+    }
+}
+
+void SkipFormValue(TStream* Stream)
+{
+    SkipValueOfKind(Stream, ReadByte(Stream), 0);
+}
