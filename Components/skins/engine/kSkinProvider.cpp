@@ -287,8 +287,9 @@ void TkSkinProvider::GiveSystemFrameBack()
     // The flag stays: the provider still owes the form its system menu when the skin goes.
     if (FHasSysMenu)
         SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | WS_SYSMENU);
-    if (FForm->Showing())
-        SetWindowRgn(Wnd, nullptr, TRUE);
+    // A hidden form loses the region as well: nothing cuts it again while the system draws
+    // the frame, and it would be shown with the skin's corners cut off.
+    SetWindowRgn(Wnd, nullptr, FForm->Showing() ? TRUE : FALSE);
 }
 
 void TkSkinProvider::SetUseGlobalColor(bool Value)

@@ -994,19 +994,39 @@ TEST(SkinProviderFrame, ThePointerOverTheFormTellsTheControlItLeftThatItLeft)
     Fixture.Manager->SetActiveControl(nullptr);
 }
 
-// A skinned form that lives on without its provider is drawn by the system again: with
-// its system menu and caption buttons, and uncut by the skin's corners.
-TEST(SkinProviderFrame, AFormThatLosesItsProviderWhileSkinnedGetsTheSystemsFrameBack)
+// A skinned form that lives on without its provider, or whose provider stops drawing its
+// frame, is drawn by the system again: with its system menu and caption buttons, and uncut
+// by the skin's corners, also when it is hidden at that moment and shown later.
+TEST(SkinProviderFrame, AFormWhoseFrameGoesBackToTheSystemGetsItsSystemMenuAndLosesTheRegion)
 {
-    TFrameFixture Fixture;
-    Fixture.Show();
-    HWND Wnd = Fixture.Form->Handle();
-    ASSERT_EQ(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
-    ASSERT_TRUE(Fixture.HasRegion());
-    Fixture.Form->Provider->Free();
-    Fixture.Form->Provider = nullptr;
-    EXPECT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
-    EXPECT_FALSE(Fixture.HasRegion());
+    struct TCase {
+        const char* Name;
+        bool FreeProvider;
+        bool Hidden;
+    } Cases[] = {
+        {"provider freed", true, false},
+        {"provider freed while hidden", true, true},
+        {"frame drawing off", false, false},
+        {"frame drawing off while hidden", false, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        HWND Wnd = Fixture.Form->Handle();
+        ASSERT_EQ(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+        ASSERT_TRUE(Fixture.HasRegion());
+        if (Case.Hidden)
+            Fixture.Form->Hide();
+        if (Case.FreeProvider) {
+            Fixture.Form->Provider->Free();
+            Fixture.Form->Provider = nullptr;
+        } else {
+            Fixture.Form->Provider->SetDrawNonClientArea(false);
+        }
+        EXPECT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+        EXPECT_FALSE(Fixture.HasRegion());
+    }
 }
 
 TEST(SkinProviderFrame, TheFramesActivationMakesTheAdapterWhenItIsMissing)
