@@ -380,8 +380,11 @@ void TkSkinProvider::RebuildWindowImage()
         FSkinData->BGChanged = false;
         PaintGripImage(Cache->Canvas()->Handle());
     }
-    if (SingleStateBorder() && (!FTitleCache || FTitleCache->Width() != Width)) {
-        FTitleCache.reset(CreateBmp24(Width, TitleBottom));
+    // Saved at every rebuild: a new skin or section leaves the width as it was, and the
+    // caption alone is drawn again over what is saved here.
+    if (SingleStateBorder()) {
+        if (!FTitleCache || FTitleCache->Width() != Width || FTitleCache->Height() != TitleBottom)
+            FTitleCache.reset(CreateBmp24(Width, TitleBottom));
         BitBlt(FTitleCache->Canvas()->Handle(), 0, 0, Width, TitleBottom, Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
     }
     if (!Iconic && FMenuLine && HasMenuBar() && MenuBarHeight() > 0)

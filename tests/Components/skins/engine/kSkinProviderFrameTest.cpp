@@ -222,6 +222,43 @@ TEST(SkinProviderFrame, ACaptionChangeRepaintsTheTitleOverTheSavedTitleArea)
     EXPECT_NE(Provider->SkinData()->CacheBmp->Canvas()->Pixels(Fixture.Form->Width() / 2, MarkY), clLime);
 }
 
+// A new skin, whose border has one state too, is drawn whole; the title area saved behind
+// the caption is then the new skin's, as a caption change shows through a see-through
+// title.
+TEST(SkinProviderFrame, ANewSkinIsDrawnWholeAndItsTitleAreaIsTheOneACaptionChangeReuses)
+{
+    const auto SeeThroughTitle = [](std::string Text) {
+        const std::string Title = "[FORMTITLE]\n";
+        return Text.replace(Text.find(Title), Title.size(), Title + "TRANSPARENCY=100\nHOTTRANSPARENCY=100\n");
+    };
+    TFrameFixture Fixture(1);
+    skinfixture::TBmpHolder Master(skinfixture::MakeMaster());
+    std::string Plain = SeeThroughTitle(skinframe::FrameSkinText(1, ""));
+    const std::string Masked = "BORDERSMASK=^0000,0000,0036,0024,0004,0004,0004,0004,1,1,1,0\n";
+    Plain.replace(Plain.find(Masked), Masked.size(), "BORDERSMASK=^0000,0024,0036,0036,0004,0004,0004,0004,1,0,1,0\n");
+    Fixture.Skins.AddFolder("Plain", {{"Options.dat", testskin::TBytes(Plain.begin(), Plain.end())},
+                                      {"Master.bmp", testskin::BitmapFile(Master.get(), Fixture.Skins.Scratch())}});
+    Fixture.Show();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    const auto Image = [&] { return Provider->SkinData()->CacheBmp->Canvas(); };
+    const TPoint Mark{Fixture.Form->Width() / 2, Fixture.Form->Height() - 2};
+    Image()->SetPixels(Mark.X, Mark.Y, clLime);
+
+    Fixture.Manager->SetSkinName("Plain");
+    Application->ProcessMessages();
+    Provider->RenderNonClient();
+    EXPECT_NE(Image()->Pixels(Mark.X, Mark.Y), clLime) << "the frame is the new skin's";
+
+    const TPoint TopFrame{Fixture.Form->Width() / 2, 1};
+    Fixture.Form->SetCaption("Another caption");
+    Provider->SkinData()->BGChanged = true;
+    Provider->RenderNonClient();
+    const TColor FromSavedTitle = Image()->Pixels(TopFrame.X, TopFrame.Y);
+    Provider->InvalidateNonClient();
+    Provider->RenderNonClient();
+    EXPECT_EQ(FromSavedTitle, Image()->Pixels(TopFrame.X, TopFrame.Y));
+}
+
 TEST(SkinProviderFrame, RecreatingTheWindowReachesTheFormAndTheProviderRefreshes)
 {
     TFrameFixture Fixture;
