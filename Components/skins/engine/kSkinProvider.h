@@ -275,8 +275,9 @@ public:
     int MDIButtonWidth() const;
     int MDIButtonHeight() const;
     // The menu line places the three buttons at its right end, minimise, restore, close,
-    // and draws them into the window image: faded unless the form is active and the
-    // child's rules allow the button's command. Nothing while they are not shown.
+    // and draws them into the window image: faded when the child's rules forbid the
+    // button's command, or in the normal look of an inactive form. Nothing while they are
+    // not shown.
     void PaintMDIButtons(TBitmap* Cache);
     // The form's redrawing stops (with WithMDI, an MDI child's parent's too) and starts
     // again.
@@ -411,6 +412,7 @@ private:
     void PaintTitleGlyph(TBitmap* Cache, TkTitleButton& Button, bool Pressed);
     void UpdateButtonGlow(int HT, TkCaptionBtnInfo& Info);
     void PaintCaptionButtons(TBitmap* Cache);
+    bool ButtonFaded(int Look, bool Enabled) const;
     void PaintCaptionText(TBitmap* Cache);
     bool SingleStateBorder() const;
     void AnswerBackground(TMessage& Message);

@@ -509,7 +509,14 @@ TkSkinProvider::TCaptionIcon TkSkinProvider::CaptionIconSource() const
     return {LoadIconA(nullptr, IDI_APPLICATION), Width, Height};
 }
 
-// Each placed button in its look; faded while the form is inactive or the button disabled.
+// A disabled button is faded; an enabled one only in its normal look on an inactive form,
+// where a hot or pressed button shows its state in full.
+bool TkSkinProvider::ButtonFaded(int Look, bool Enabled) const
+{
+    return !Enabled || (Look == 0 && !FFormActive);
+}
+
+// Each placed button in its look.
 void TkSkinProvider::PaintCaptionButtons(TBitmap* Cache)
 {
     TkSkinManager* Manager = FSkinData->GetSkinManager();
@@ -518,9 +525,8 @@ void TkSkinProvider::PaintCaptionButtons(TBitmap* Cache)
     const auto Paint = [&](const TkCaptionBtnInfo& Info, int Image, bool Enabled) {
         if (Info.Look < 0 || !Manager->IsValidImgIndex(Image))
             return;
-        const int Mode = FFormActive && Enabled ? 1 : 0;
-        PaintGlyphMask(Cache, TPoint{Info.Bounds.Left, Info.Bounds.Top}, Info.Look, Mode,
-                       Manager->Images()[static_cast<size_t>(Image)], Behind);
+        PaintGlyphMask(Cache, TPoint{Info.Bounds.Left, Info.Bounds.Top}, Info.Look,
+                       ButtonFaded(Info.Look, Enabled) ? 0 : 1, Manager->Images()[static_cast<size_t>(Image)], Behind);
     };
     if (FSystemMenu && FSystemMenu->ShowsClose()) {
         Paint(FButtons[sbClose], FButtons[sbClose].ImageIdx, true);
@@ -680,8 +686,9 @@ void TkSkinProvider::RedrawCaptionButton(int HT)
         BitBlt(Cache->Canvas()->Handle(), B.Left, B.Top, B.Width(), B.Height(), FButtonStrip->Canvas()->Handle(),
                B.Left - StripLeft(), B.Top, SRCCOPY);
     }
+    TkTitleButton* Title = HT >= TitleButtonHitBase ? FTitleButtons.Items(HT - TitleButtonHitBase) : nullptr;
     int Image = MDIButton ? MDIButtonImage(HT) : Info->ImageIdx;
-    bool Enabled = MDIButton ? MDIButtonEnabled(HT) : true;
+    bool Enabled = MDIButton ? MDIButtonEnabled(HT) : !Title || Title->Enabled();
     const bool Iconic = FormIsIconic();
     if (HT == HTMAXBUTTON && FForm->WindowState() == wsMaximized && !Iconic)
         Image = RestoreImage();
@@ -690,11 +697,8 @@ void TkSkinProvider::RedrawCaptionButton(int HT)
             FForm->WindowState() == wsMaximized && !Iconic ? FSystemMenu->CanRestore() : FSystemMenu->CanMaximize();
     if (HT == HTMINBUTTON && Iconic)
         Image = RestoreImage();
-    TkTitleButton* Title = HT >= TitleButtonHitBase ? FTitleButtons.Items(HT - TitleButtonHitBase) : nullptr;
     if (Manager->IsValidImgIndex(Image)) {
-        // A title button is faded only in the normal look of an inactive form.
-        const bool Faded = (!Title && !Enabled) || (Info->Look == 0 && !FFormActive);
-        PaintGlyphMask(Cache, TPoint{B.Left, B.Top}, Info->Look, Faded ? 0 : 1,
+        PaintGlyphMask(Cache, TPoint{B.Left, B.Top}, Info->Look, ButtonFaded(Info->Look, Enabled) ? 0 : 1,
                        Manager->Images()[static_cast<size_t>(Image)], MakeCacheInfo(Cache, 0, 0));
     }
     if (Title)

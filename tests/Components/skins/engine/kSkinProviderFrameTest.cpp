@@ -873,6 +873,68 @@ TEST(SkinProviderFrame, ATitleButtonSendsItsOwnPressAndReleaseAndItsGlyphSinksWh
     EXPECT_EQ(Heard, Expected);
 }
 
+// A button repainted alone over the saved title shows what the whole window image shows
+// for it in the same state: the same image, faded alike.
+TEST(SkinProviderFrame, AButtonRedrawnAloneLooksAsTheWholeImageDrawsIt)
+{
+    const std::string Images = "BICONMAX=@0000,0000,0054,0018,3,0\nBICONNORM=@0020,0000,0071,0018,3,0\n"
+                               "BICONMIN=@0000,0000,0048,0018,3,0\nTITLEBUTTON=@0000,0000,0033,0010,3,0\n";
+    const struct {
+        const char* Name;
+        int HT;
+        bool Inactive;
+        bool Maximised;
+        std::function<void(TkSkinProvider*)> Act;
+    } Cases[] = {
+        {"hot close", HTCLOSE, false, false, [](TkSkinProvider* P) { P->SetHotButton(HTCLOSE, true); }},
+        {"hot close of an inactive form", HTCLOSE, true, false,
+         [](TkSkinProvider* P) { P->SetHotButton(HTCLOSE, true); }},
+        {"pressed close of an inactive form", HTCLOSE, true, false,
+         [](TkSkinProvider* P) { P->SetPressedButton(HTCLOSE); }},
+        {"close no longer hot on an inactive form", HTCLOSE, true, false,
+         [](TkSkinProvider* P) {
+             P->SetHotButton(HTCLOSE, true);
+             P->SetHotButton(0, true);
+         }},
+        {"hot restore of a maximised form", HTMAXBUTTON, false, true,
+         [](TkSkinProvider* P) { P->SetHotButton(HTMAXBUTTON, true); }},
+        {"title button disabled while hot", TitleButtonHitBase, false, false,
+         [](TkSkinProvider* P) {
+             P->SetHotButton(TitleButtonHitBase, true);
+             P->TitleButtons()->Items(0)->SetEnabled(false);
+             P->SetHotButton(0, true);
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture(3, "", Images);
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        Provider->TitleButtons()->Add();
+        Fixture.Show();
+        if (Case.Maximised)
+            Fixture.Form->SetWindowState(wsMaximized);
+        if (Case.Inactive)
+            SendMessageA(Fixture.Form->Handle(), WM_NCACTIVATE, 0, 0);
+        Application->ProcessMessages();
+        Provider->InvalidateNonClient();
+        Case.Act(Provider);
+        const TRect B = Provider->CaptionButton(Case.HT)->Bounds;
+        ASSERT_GT(B.Width(), 0);
+        const auto Pixels = [&] {
+            std::vector<TColor> Seen;
+            TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+            for (int Y = B.Top; Y < B.Bottom; ++Y)
+                for (int X = B.Left; X < B.Right; ++X)
+                    Seen.push_back(Image->Pixels(X, Y));
+            return Seen;
+        };
+        const std::vector<TColor> Alone = Pixels();
+        Provider->InvalidateNonClient();
+        Provider->RenderNonClient();
+        EXPECT_EQ(Alone, Pixels());
+    }
+}
+
 TEST(SkinProviderFrame, ReleasesOfMinimiseAndHelpActOnlyAsTheirPressesMeant)
 {
     const struct {
