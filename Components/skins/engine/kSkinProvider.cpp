@@ -297,9 +297,10 @@ void TkSkinProvider::SetUseGlobalColor(bool Value)
     if (Value == FUseGlobalColor)
         return;
     FUseGlobalColor = Value;
-    if (!FForm)
+    // A form whose skin data keeps its own colour keeps it, as it does when the skin goes.
+    if (!FForm || FSkinData->CustomColor())
         return;
-    if (Value && FSkinData->Skinned() && !FSkinData->CustomColor())
+    if (Value && FSkinData->Skinned())
         FForm->SetColor(FSkinData->GetSkinManager()->GetGlobalColor());
     else
         FForm->SetColor(clBtnFace);

@@ -95,7 +95,7 @@ public:
     int SnapBuffer() const { return FSnapBuffer; }
     void SetSnapBuffer(int Value) { FSnapBuffer = Value; }
     // The form takes the skin's global colour while skinned, clBtnFace otherwise; a form
-    // whose SkinData keeps its custom colour is told clBtnFace all the same.
+    // whose SkinData keeps its custom colour keeps it.
     bool UseGlobalColor() const { return FUseGlobalColor; }
     void SetUseGlobalColor(bool Value);
 
