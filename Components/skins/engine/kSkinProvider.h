@@ -144,6 +144,7 @@ public:
 
     // The user's own caption buttons and the caption icon's override.
     TkTitleButtons* TitleButtons() { return &FTitleButtons; }
+    void SetTitleButtons(const TkTitleButtons& Value) { FTitleButtons.Assign(Value); }
     TkTitleIcon* TitleIcon() { return &FTitleIcon; }
 
     // Caption buttons. The record of a hit-test code (HTMINBUTTON, HTMAXBUTTON, HTCLOSE,
