@@ -414,6 +414,7 @@ private:
     void UpdateButtonGlow(int HT, TkCaptionBtnInfo& Info);
     void PaintCaptionButtons(TBitmap* Cache);
     bool ButtonFaded(int Look, bool Enabled) const;
+    bool SysButtonEnabled(int HT) const;
     void PaintCaptionText(TBitmap* Cache);
     bool SingleStateBorder() const;
     void AnswerBackground(TMessage& Message);

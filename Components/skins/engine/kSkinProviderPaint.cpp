@@ -516,6 +516,21 @@ bool TkSkinProvider::ButtonFaded(int Look, bool Enabled) const
     return !Enabled || (Look == 0 && !FFormActive);
 }
 
+// Whether the system menu's rules allow a system button's command now: maximise of a
+// maximised form and minimise of a minimised one restore it.
+bool TkSkinProvider::SysButtonEnabled(int HT) const
+{
+    if (!FSystemMenu)
+        return true;
+    switch (HT) {
+    case HTMAXBUTTON:
+        return FForm->WindowState() == wsMaximized && !FormIsIconic() ? FSystemMenu->CanRestore()
+                                                                      : FSystemMenu->CanMaximize();
+    case HTMINBUTTON: return FormIsIconic() ? FSystemMenu->CanRestore() : FSystemMenu->CanMinimize();
+    default: return true;
+    }
+}
+
 // Each placed button in its look.
 void TkSkinProvider::PaintCaptionButtons(TBitmap* Cache)
 {
@@ -532,13 +547,11 @@ void TkSkinProvider::PaintCaptionButtons(TBitmap* Cache)
         Paint(FButtons[sbClose], FButtons[sbClose].ImageIdx, true);
         const bool Zoomed = FForm->WindowState() == wsMaximized;
         if (FSystemMenu->ShowsMaximize())
-            Paint(FButtons[sbMax], Zoomed ? RestoreImage() : FButtons[sbMax].ImageIdx,
-                  Zoomed ? FSystemMenu->CanRestore() : FSystemMenu->CanMaximize());
+            Paint(FButtons[sbMax], Zoomed ? RestoreImage() : FButtons[sbMax].ImageIdx, SysButtonEnabled(HTMAXBUTTON));
         // A minimised form's minimise button restores it.
-        const bool Iconic = FormIsIconic();
         if (FSystemMenu->ShowsMinimize())
-            Paint(FButtons[sbMin], Iconic ? RestoreImage() : FButtons[sbMin].ImageIdx,
-                  Iconic ? FSystemMenu->CanRestore() : FSystemMenu->CanMinimize());
+            Paint(FButtons[sbMin], FormIsIconic() ? RestoreImage() : FButtons[sbMin].ImageIdx,
+                  SysButtonEnabled(HTMINBUTTON));
         if (FForm->BorderIcons().Contains(biHelp))
             Paint(FButtons[sbHelp], FButtons[sbHelp].ImageIdx, true);
     }
@@ -614,6 +627,8 @@ void TkSkinProvider::SaveButtonStrip(bool Full)
            0, SRCCOPY);
 }
 
+// The menu bar's hot item needs no reset here: the system tracks it and has it drawn normal
+// again as the pointer leaves it.
 void TkSkinProvider::SetHotButton(int HT, bool Repaint)
 {
     if (!FDrawNonClientArea || HT == FHotButtonHT)
@@ -676,7 +691,8 @@ void TkSkinProvider::RedrawCaptionButton(int HT)
     if (CaptionIconRect().Right >= B.Left)
         return;
     if (MDIButton) {
-        // The MDI buttons stand on the menu line: its bare band lies behind them.
+        // The MDI buttons stand on the menu line: its bare band lies behind them. A minimise
+        // the child forbids keeps its faded look in the image as on the window.
         if (!FMenuLine || (HT == HTMDIMINIMIZE && !MDIButtonEnabled(HT)))
             return;
         const int BandTop = TitleBarHeight() + FrameThicknessY();
@@ -688,13 +704,10 @@ void TkSkinProvider::RedrawCaptionButton(int HT)
     }
     TkTitleButton* Title = HT >= TitleButtonHitBase ? FTitleButtons.Items(HT - TitleButtonHitBase) : nullptr;
     int Image = MDIButton ? MDIButtonImage(HT) : Info->ImageIdx;
-    bool Enabled = MDIButton ? MDIButtonEnabled(HT) : !Title || Title->Enabled();
+    const bool Enabled = MDIButton ? MDIButtonEnabled(HT) : Title ? Title->Enabled() : SysButtonEnabled(HT);
     const bool Iconic = FormIsIconic();
     if (HT == HTMAXBUTTON && FForm->WindowState() == wsMaximized && !Iconic)
         Image = RestoreImage();
-    if (HT == HTMAXBUTTON && FSystemMenu)
-        Enabled =
-            FForm->WindowState() == wsMaximized && !Iconic ? FSystemMenu->CanRestore() : FSystemMenu->CanMaximize();
     if (HT == HTMINBUTTON && Iconic)
         Image = RestoreImage();
     if (Manager->IsValidImgIndex(Image)) {
@@ -712,7 +725,8 @@ void TkSkinProvider::RedrawCaptionButton(int HT)
 }
 
 // A hot minimise, maximise or close button glows when the skin gives it a glow; a child
-// form or an MDI child never does.
+// form or an MDI child never does. The glow is named by the button's kind, as its size
+// and margin are, whichever image (small, restore) the button shows.
 void TkSkinProvider::UpdateButtonGlow(int HT, TkCaptionBtnInfo& Info)
 {
     TkSkinManager* Manager = FSkinData->GetSkinManager();
