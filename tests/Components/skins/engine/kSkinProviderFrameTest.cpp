@@ -1128,6 +1128,47 @@ TEST(SkinProviderFrame, AFormWhoseFrameGoesBackToTheSystemGetsItsSystemMenuAndLo
     }
 }
 
+// A skinned form that can be marked as going while it still stands.
+class TGoingForm : public TFrameForm {
+    TARN_CLASS(TGoingForm, TFrameForm)
+public:
+    using TComponent::Destroying;
+    using TFrameForm::TFrameForm;
+};
+
+// A form that is being destroyed handles every window message itself, though its provider
+// drew it skinned a moment before.
+TEST(SkinProviderFrame, AFormBeingDestroyedHandlesEveryWindowMessageItself)
+{
+    TFrameFixture Fixture;
+    auto* Form = MakeForm<TGoingForm>(320, 200);
+    Form->HandleNeeded();
+    Form->Provider->AttachSkin();
+    Form->Show();
+    Application->ProcessMessages();
+    ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
+    std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(8, 8));
+    const auto DC = reinterpret_cast<WPARAM>(Target->Canvas()->Handle());
+    const std::vector<std::pair<UINT, WPARAM>> Messages = {{WM_NCPAINT, 1}, {WM_PRINTCLIENT, DC}, {0x0093, 0}};
+    std::vector<UINT> Own;
+    Form->OnOwnMessage = [&](const TMessage& Message) { Own.push_back(Message.Msg); };
+    const auto HeardOwn = [&] {
+        Own.clear();
+        for (const auto& [Msg, WParam] : Messages)
+            SendMessageA(Form->Handle(), Msg, WParam, 0);
+        std::vector<UINT> Heard;
+        for (const auto& Entry : Messages)
+            if (std::find(Own.begin(), Own.end(), Entry.first) != Own.end())
+                Heard.push_back(Entry.first);
+        return Heard;
+    };
+    EXPECT_EQ(HeardOwn(), std::vector<UINT>{}) << "skinned, the provider answers them";
+    Form->Destroying();
+    EXPECT_EQ(HeardOwn(), (std::vector<UINT>{WM_NCPAINT, WM_PRINTCLIENT, 0x0093}));
+    Form->OnOwnMessage = nullptr;
+    Form->Free();
+}
+
 TEST(SkinProviderFrame, TheFramesActivationMakesTheAdapterWhenItIsMissing)
 {
     TFrameFixture Fixture;
