@@ -627,8 +627,8 @@ void TkSkinProvider::SaveButtonStrip(bool Full)
            0, SRCCOPY);
 }
 
-// The menu bar's hot item needs no reset here: the system tracks it and has it drawn normal
-// again as the pointer leaves it.
+// A menu-bar item is drawn hot only when the system asks for that look; the provider keeps
+// no hot item of its own to draw normal again here.
 void TkSkinProvider::SetHotButton(int HT, bool Repaint)
 {
     if (!FDrawNonClientArea || HT == FHotButtonHT)
