@@ -8,6 +8,23 @@ TkTitleButton* TkTitleButtons::Add()
     return FItems.back().get();
 }
 
+void TkTitleButtons::Assign(const TkTitleButtons& Source)
+{
+    if (&Source == this)
+        return;
+    FItems.clear();
+    for (int I = 0; I < Source.Count(); ++I) {
+        const TkTitleButton& From = *Source.Items(I);
+        TkTitleButton& To = *Add();
+        To.SetName(From.Name());
+        To.SetGlyph(From.Glyph());
+        To.SetEnabled(From.Enabled());
+        To.SetUseSkinData(From.UseSkinData());
+        To.OnMouseDown = From.OnMouseDown;
+        To.OnMouseUp = From.OnMouseUp;
+    }
+}
+
 TkTitleIcon::TkTitleIcon() : FGlyph(New<TBitmap>()) {}
 
 int IconSideFor(int H)

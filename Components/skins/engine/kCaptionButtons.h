@@ -65,6 +65,9 @@ public:
     int Count() const { return static_cast<int>(FItems.size()); }
     TkTitleButton* Items(int Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
     TkTitleButton* Add();
+    // The buttons become copies of Source's: name, glyph, Enabled, UseSkinData and the
+    // mouse handlers; their place and look are laid out anew.
+    void Assign(const TkTitleButtons& Source);
 
 private:
     std::vector<std::unique_ptr<TkTitleButton, TObjectDeleter>> FItems;

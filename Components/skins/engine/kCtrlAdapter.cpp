@@ -54,30 +54,50 @@ bool AnswersSkinned(TControl* Control)
     return QuerySkinCommand(Control, SMC_ISSKINNED) != 0;
 }
 
-// The subclass of a list, on the control's window; Section is the item's section, which
-// rows with a section of their own replace first. Nil for the lists whose subclass this
-// library does not hold.
+// The section a list's subclass takes for itself; nil for the lists whose subclass keeps
+// the section the control was added with.
+const char* OwnSectionOfList(int List)
+{
+    switch (List) {
+    case 1:
+    case 2: return "BUTTON";
+    case 3: return "CHECKBOX";
+    case 6: return "GROUPBOX";
+    case 8: return "PANEL";
+    case 13:
+    case 14: return "PAGECONTROL";
+    case 15: return "TOOLBAR";
+    case 16: return "STATUSBAR";
+    default: return nullptr;
+    }
+}
+
+// The subclass of a list, on the control's window; Skin is the item's state, which takes
+// the list's own section first. Nil for the lists whose subclass this library does not
+// hold.
 TskMainWnd* MakeListSubclass(int List, TWinControl* Control, TkSkinManager* Manager, TkCommonData* Skin)
 {
+    if (const char* Own = OwnSectionOfList(List))
+        Skin->SetSkinSection(Own);
     HWND Wnd = Control->Handle();
     switch (List) {
     case 0: return New<TskEditWnd>(Wnd, false, "EDIT", Manager, Skin);
-    case 1: Skin->SetSkinSection("BUTTON"); return New<TskBtnWnd>(Wnd, false, "BUTTON", Manager, Skin);
-    case 2: Skin->SetSkinSection("BUTTON"); return New<TskBitBtnWnd>(Wnd, false, "BUTTON", Manager, Skin);
-    case 3: Skin->SetSkinSection("CHECKBOX"); return New<TskCheckBoxWnd>(Wnd, false, "", Manager, Skin);
+    case 1: return New<TskBtnWnd>(Wnd, false, "BUTTON", Manager, Skin);
+    case 2: return New<TskBitBtnWnd>(Wnd, false, "BUTTON", Manager, Skin);
+    case 3: return New<TskCheckBoxWnd>(Wnd, false, "", Manager, Skin);
     case 4: return New<TskComboBoxWnd>(Wnd, false, "EDIT", Manager, Skin);
     case 5: return New<TskGridWnd>(Wnd, false, "EDIT", Manager, Skin);
-    case 6: Skin->SetSkinSection("GROUPBOX"); return New<TskGroupBoxWnd>(Wnd, false, "", Manager, Skin);
+    case 6: return New<TskGroupBoxWnd>(Wnd, false, "", Manager, Skin);
     case 7: return New<TskListViewWnd>(Wnd, false, "EDIT", Manager, Skin);
-    case 8: Skin->SetSkinSection("PANEL"); return New<TskPanelWnd>(Wnd, false, "PANEL", Manager, Skin);
+    case 8: return New<TskPanelWnd>(Wnd, false, "PANEL", Manager, Skin);
     case 9: return New<TskTreeViewWnd>(Wnd, false, "EDIT", Manager, Skin);
     case 10: return New<TskWWComboBoxWnd>(Control, false, "EDIT", Manager, Skin);
     case 11: return New<TskGridEhWnd>(Wnd, false, "EDIT", Manager, Skin);
     case 12: return New<TskDataTreeViewWnd>(Wnd, false, "EDIT", Manager, Skin);
-    case 13: Skin->SetSkinSection("PAGECONTROL"); return New<TskPageControlWnd>(Wnd, false, "PAGECONTROL", Manager, Skin);
-    case 14: Skin->SetSkinSection("PAGECONTROL"); return New<TskTabControlWnd>(Wnd, false, "PAGECONTROL", Manager, Skin);
-    case 15: Skin->SetSkinSection("TOOLBAR"); return New<TskToolBarKitWnd>(Wnd, false, "TOOLBAR", Manager, Skin);
-    case 16: Skin->SetSkinSection("STATUSBAR"); return New<TskStatusBarWnd>(Wnd, false, "STATUSBAR", Manager, Skin);
+    case 13: return New<TskPageControlWnd>(Wnd, false, "PAGECONTROL", Manager, Skin);
+    case 14: return New<TskTabControlWnd>(Wnd, false, "PAGECONTROL", Manager, Skin);
+    case 15: return New<TskToolBarKitWnd>(Wnd, false, "TOOLBAR", Manager, Skin);
+    case 16: return New<TskStatusBarWnd>(Wnd, false, "STATUSBAR", Manager, Skin);
     default: return nullptr;
     }
 }
@@ -112,8 +132,11 @@ void TskAdapterItem::DoHook(TWinControl* Control)
     if (!Manager)
         return;
     const int List = ListOfClass(Manager, Control->ClassName());
-    if (List >= 0)
-        HookObject.reset(MakeListSubclass(List, Control, Manager, ItemSkin.get()));
+    if (List < 0)
+        return;
+    HookObject.reset(MakeListSubclass(List, Control, Manager, ItemSkin.get()));
+    if (HookObject)
+        ThirdPartyList = List;
 }
 
 TskCtrlAdapter::TskCtrlAdapter(TkSkinProvider* Provider) : OwnerProvider(Provider) {}
@@ -157,7 +180,7 @@ void TskCtrlAdapter::AdaptChild(TComponent* Child, bool FromControls)
     auto* Windowed = dynamic_cast<TWinControl*>(Control);
     if (IsAdaptable(Control)) {
         if (Windowed) {
-            AddControlAs(Windowed, "EDIT");
+            AddControlAs(Windowed, AdapterPassSection);
         } else if (auto* Label = dynamic_cast<TCustomLabel*>(Control);
                    Label && (FromControls ? Is<TLabel>(Control) : !IsSkinnedLabelClass(Control))) {
             Label->SetTransparent(true);
@@ -212,7 +235,10 @@ void TskCtrlAdapter::AddControlAs(TComponent* Control, const std::string& Sectio
     for (auto& Item : FEntries) {
         if (Item->WinCtrl != Windowed)
             continue;
-        Item->ItemSkin->SetSkinSection(ItemSection);
+        // A subclass that took its list's section keeps it on every later pass; only the
+        // others follow the section the control is added with now.
+        const char* Own = OwnSectionOfList(Item->ThirdPartyList);
+        Item->ItemSkin->SetSkinSection(Own ? Own : ItemSection);
         if (Item->HookObject && Item->HookObject->Detached) {
             Item->HookObject.reset();
             if (Windowed->Parent())
@@ -243,12 +269,27 @@ void TskCtrlAdapter::Remove(int Index)
     FEntries.pop_back();
 }
 
+TskAdapterItem* TskCtrlAdapter::LiveItemOf(const TWinControl* Control) const
+{
+    for (const auto& Item : FEntries)
+        if (Item->WinCtrl == Control && Item->HookLive())
+            return Item.get();
+    return nullptr;
+}
+
 void TskCtrlAdapter::Broadcast(TMessage& Message)
 {
+    // A control that hears the message may have the form's controls taken again (a skinned
+    // page control does on a refresh), which purges and adds items meanwhile: the
+    // controls are listed first, and each hears it only while its subclass still stands.
+    std::vector<TWinControl*> Hearers;
+    for (const auto& Item : FEntries)
+        if (Item->HookLive() && Item->WinCtrl->Parent())
+            Hearers.push_back(Item->WinCtrl);
     try {
-        for (auto& Item : FEntries)
-            if (Item->HookLive() && Item->WinCtrl->Parent())
-                SendMessageA(Item->WinCtrl->Handle(), Message.Msg, Message.WParam, Message.LParam);
+        for (TWinControl* Control : Hearers)
+            if (LiveItemOf(Control) && Control->Parent())
+                SendMessageA(Control->Handle(), Message.Msg, Message.WParam, Message.LParam);
     } catch (...) {
         // A control that fails to hear a broadcast ends it; the skin change goes on.
     }
@@ -256,9 +297,7 @@ void TskCtrlAdapter::Broadcast(TMessage& Message)
 
 void TskCtrlAdapter::Purge()
 {
-    for (size_t I = 0; I < FEntries.size(); ++I)
-        if (!FEntries[I]->HookLive())
-            FEntries.erase(FEntries.begin() + static_cast<std::ptrdiff_t>(I));
+    std::erase_if(FEntries, [](const auto& Item) { return !Item->HookLive(); });
 }
 
 void TskCtrlAdapter::Clear()

@@ -28,6 +28,8 @@ class TWinControl;
 
 // The Tag of a component the adapter never takes.
 constexpr intptr_t AdapterSentinelTag = -98;
+// The section a pass over the form adds each windowed control with.
+constexpr const char* AdapterPassSection = "EDIT";
 
 // One adapted control: its skin state (ControlKind 227, with a cache bitmap) and its
 // subclass, both owned.
@@ -47,6 +49,8 @@ public:
     std::unique_ptr<TkCommonData, TObjectDeleter> ItemSkin;
     TskCtrlAdapter* OwnerAdapter = nullptr;
     std::unique_ptr<TskMainWnd, TObjectDeleter> HookObject;
+    // The class-name list whose subclass HookObject is; -1 before the first hook.
+    int ThirdPartyList = -1;
 };
 
 class TskCtrlAdapter : public TPersistent {
@@ -70,19 +74,22 @@ public:
     // The last item takes the removed one's place; an index outside the items changes
     // nothing.
     virtual void Remove(int Index);
-    // Sends the message to every control with a live subclass; answers and faults are
-    // dropped.
+    // Sends the message to every control with a live subclass, once each, also when a
+    // control has the items changed while it hears it; answers and faults are dropped.
     virtual void Broadcast(TMessage& Message);
 
     int Count() const { return static_cast<int>(FEntries.size()); }
-    // Frees the items whose subclass is gone or removed.
+    // Frees every item whose subclass is gone or removed; the others keep their order.
     void Purge();
     void Clear();
 
-    std::string FallbackSection;
+    // The section AddControl adds with: a pass's, so that a control taken alone looks like
+    // one taken by a pass.
+    std::string FallbackSection = AdapterPassSection;
     TkSkinProvider* OwnerProvider;
 
 private:
     void AdaptChild(TComponent* Child, bool FromControls);
+    TskAdapterItem* LiveItemOf(const TWinControl* Control) const;
     std::vector<std::unique_ptr<TskAdapterItem, TObjectDeleter>> FEntries;
 };

@@ -7,10 +7,10 @@
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinMenus.h"
+#include "Components/skins/engine/kSkinSystem.h"
 #include "Components/skins/engine/skScrollBars.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
-#include "platform/DialogService.h"
 #include "platform/stdctrls/Menus.h"
 
 TkFrameAdapter::TkFrameAdapter(TComponent* AOwner) : TComponent(AOwner), FSkinData(New<TkCommonData>(this, true))
@@ -20,8 +20,7 @@ TkFrameAdapter::TkFrameAdapter(TComponent* AOwner) : TComponent(AOwner), FSkinDa
     FSkinData->ControlKind = ckFrameAdapter;
     FHandledFrame = dynamic_cast<TFrame*>(AOwner);
     if (!FHandledFrame) {
-        DialogService().MessageBox("TkFrameAdapter adapter must be placed on the handled frame", "Error",
-                                   MB_OK | MB_ICONERROR);
+        ShowErrorBox("TkFrameAdapter adapter must be placed on the handled frame");
         return;
     }
     FSkinData->OwnerControl = FHandledFrame;

@@ -144,9 +144,13 @@ TkSkinProvider::~TkSkinProvider()
     // The scroll subclass sits above the provider's hook: it leaves first.
     FreeScrollSubclass();
     // A form that is being destroyed has already lost its WindowProc with its control
-    // part (its owned components go last); only a form that lives on gets it back.
-    if (!IsDestroying(FForm))
+    // part (its owned components go last); only a form that lives on gets it back, and,
+    // when the provider drew its frame, is drawn by the system again from then on.
+    if (!IsDestroying(FForm)) {
         FForm->WindowProc = FSavedWndProc;
+        if (FDrewFrameAtEnd && FForm->HandleAllocated())
+            GiveSystemFrameBack();
+    }
     // The MDI parent's menu line loses the merged menu of a child that goes.
     TkSkinProvider* Parent = MDIFormProvider;
     if (IsMDIChild() && FForm->Menu() && Parent && Parent != this && !IsDestroying(Parent) &&
@@ -159,6 +163,13 @@ TkSkinProvider::~TkSkinProvider()
         FMDIForm.reset();
         MDIFormProvider = nullptr;
     }
+}
+
+void TkSkinProvider::BeforeDestruction()
+{
+    // Asked before the provider counts as going: its skin state is no longer skinned then.
+    FDrewFrameAtEnd = FForm && FDrawNonClientArea && SkinShows();
+    inherited::BeforeDestruction();
 }
 
 void TkSkinProvider::AfterConstruction()
@@ -276,8 +287,9 @@ void TkSkinProvider::GiveSystemFrameBack()
     // The flag stays: the provider still owes the form its system menu when the skin goes.
     if (FHasSysMenu)
         SetWindowLongA(Wnd, GWL_STYLE, GetWindowLongA(Wnd, GWL_STYLE) | WS_SYSMENU);
-    if (FForm->Showing())
-        SetWindowRgn(Wnd, nullptr, TRUE);
+    // A hidden form loses the region as well: nothing cuts it again while the system draws
+    // the frame, and it would be shown with the skin's corners cut off.
+    SetWindowRgn(Wnd, nullptr, FForm->Showing() ? TRUE : FALSE);
 }
 
 void TkSkinProvider::SetUseGlobalColor(bool Value)
@@ -285,9 +297,10 @@ void TkSkinProvider::SetUseGlobalColor(bool Value)
     if (Value == FUseGlobalColor)
         return;
     FUseGlobalColor = Value;
-    if (!FForm)
+    // A form whose skin data keeps its own colour keeps it, as it does when the skin goes.
+    if (!FForm || FSkinData->CustomColor())
         return;
-    if (Value && FSkinData->Skinned() && !FSkinData->CustomColor())
+    if (Value && FSkinData->Skinned())
         FForm->SetColor(FSkinData->GetSkinManager()->GetGlobalColor());
     else
         FForm->SetColor(clBtnFace);

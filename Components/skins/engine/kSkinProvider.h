@@ -51,8 +51,10 @@ class TkSkinProvider : public TComponent {
     TARN_CLASS(TkSkinProvider, TComponent)
 public:
     explicit TkSkinProvider(TComponent* AOwner);
-    // Gives a form that lives on its previous WindowProc back first.
+    // Gives a form that lives on its previous WindowProc back first; a form whose frame it
+    // drew gets its system menu back and loses the skin's window region.
     ~TkSkinProvider() override;
+    void BeforeDestruction() override;
 
     // A provider made while the skin is active attaches it at once.
     void AfterConstruction() override;
@@ -93,7 +95,7 @@ public:
     int SnapBuffer() const { return FSnapBuffer; }
     void SetSnapBuffer(int Value) { FSnapBuffer = Value; }
     // The form takes the skin's global colour while skinned, clBtnFace otherwise; a form
-    // whose SkinData keeps its custom colour is told clBtnFace all the same.
+    // whose SkinData keeps its custom colour keeps it.
     bool UseGlobalColor() const { return FUseGlobalColor; }
     void SetUseGlobalColor(bool Value);
 
@@ -128,8 +130,9 @@ public:
     // refresh, freed when the skin goes; nil meanwhile.
     TskCtrlAdapter* ControlAdapter() const { return FAdapter.get(); }
     // While the skin data is skinned (active or not), the adapter is made when missing
-    // and takes every control of the form.
-    void MakeControlAdapter();
+    // and takes every control of the form. A derived provider may make it its own way;
+    // the provider asks here whenever the skinned form needs one.
+    virtual void MakeControlAdapter();
     // The adapted controls hear that the provider's skin goes, then the adapter is freed.
     void DropControlAdapter();
     // Shows the stand-in at a screen point, with the skin chooser when MakeSkinMenu is
@@ -141,6 +144,7 @@ public:
 
     // The user's own caption buttons and the caption icon's override.
     TkTitleButtons* TitleButtons() { return &FTitleButtons; }
+    void SetTitleButtons(const TkTitleButtons& Value) { FTitleButtons.Assign(Value); }
     TkTitleIcon* TitleIcon() { return &FTitleIcon; }
 
     // Caption buttons. The record of a hit-test code (HTMINBUTTON, HTMAXBUTTON, HTCLOSE,
@@ -272,8 +276,9 @@ public:
     int MDIButtonWidth() const;
     int MDIButtonHeight() const;
     // The menu line places the three buttons at its right end, minimise, restore, close,
-    // and draws them into the window image: faded unless the form is active and the
-    // child's rules allow the button's command. Nothing while they are not shown.
+    // and draws them into the window image: faded when the child's rules forbid the
+    // button's command, or in the normal look of an inactive form. Nothing while they are
+    // not shown.
     void PaintMDIButtons(TBitmap* Cache);
     // The form's redrawing stops (with WithMDI, an MDI child's parent's too) and starts
     // again.
@@ -408,6 +413,8 @@ private:
     void PaintTitleGlyph(TBitmap* Cache, TkTitleButton& Button, bool Pressed);
     void UpdateButtonGlow(int HT, TkCaptionBtnInfo& Info);
     void PaintCaptionButtons(TBitmap* Cache);
+    bool ButtonFaded(int Look, bool Enabled) const;
+    bool SysButtonEnabled(int HT) const;
     void PaintCaptionText(TBitmap* Cache);
     bool SingleStateBorder() const;
     void AnswerBackground(TMessage& Message);
@@ -494,6 +501,8 @@ private:
 
     // WS_SYSMENU was taken off the form; the provider draws the system buttons itself.
     bool FHasSysMenu = false;
+    // The provider drew the form's frame when it began to go.
+    bool FDrewFrameAtEnd = false;
     // Owned as a component of the provider.
     TkSystemMenu* FSystemMenu = nullptr;
     // An MDI parent still needs its companion when a skin arrives.

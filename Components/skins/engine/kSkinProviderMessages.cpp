@@ -1452,7 +1452,7 @@ void TkSkinProvider::PaintMDIButtons(TBitmap* Cache)
         const int Image = MDIButtonImage(Button.HT);
         if (Info->Look < 0 || !Manager->IsValidImgIndex(Image))
             continue;
-        const int Mode = FFormActive && MDIButtonEnabled(Button.HT) ? 1 : 0;
+        const int Mode = ButtonFaded(Info->Look, MDIButtonEnabled(Button.HT)) ? 0 : 1;
         PaintGlyphMask(Cache, TPoint{Info->Bounds.Left, Info->Bounds.Top}, Info->Look, Mode,
                        Manager->Images()[static_cast<size_t>(Image)], Behind);
     }

@@ -380,8 +380,11 @@ void TkSkinProvider::RebuildWindowImage()
         FSkinData->BGChanged = false;
         PaintGripImage(Cache->Canvas()->Handle());
     }
-    if (SingleStateBorder() && (!FTitleCache || FTitleCache->Width() != Width)) {
-        FTitleCache.reset(CreateBmp24(Width, TitleBottom));
+    // Saved at every rebuild: a new skin or section leaves the width as it was, and the
+    // caption alone is drawn again over what is saved here.
+    if (SingleStateBorder()) {
+        if (!FTitleCache || FTitleCache->Width() != Width || FTitleCache->Height() != TitleBottom)
+            FTitleCache.reset(CreateBmp24(Width, TitleBottom));
         BitBlt(FTitleCache->Canvas()->Handle(), 0, 0, Width, TitleBottom, Cache->Canvas()->Handle(), 0, 0, SRCCOPY);
     }
     if (!Iconic && FMenuLine && HasMenuBar() && MenuBarHeight() > 0)
@@ -506,7 +509,29 @@ TkSkinProvider::TCaptionIcon TkSkinProvider::CaptionIconSource() const
     return {LoadIconA(nullptr, IDI_APPLICATION), Width, Height};
 }
 
-// Each placed button in its look; faded while the form is inactive or the button disabled.
+// A disabled button is faded; an enabled one only in its normal look on an inactive form,
+// where a hot or pressed button shows its state in full.
+bool TkSkinProvider::ButtonFaded(int Look, bool Enabled) const
+{
+    return !Enabled || (Look == 0 && !FFormActive);
+}
+
+// Whether the system menu's rules allow a system button's command now: maximise of a
+// maximised form and minimise of a minimised one restore it.
+bool TkSkinProvider::SysButtonEnabled(int HT) const
+{
+    if (!FSystemMenu)
+        return true;
+    switch (HT) {
+    case HTMAXBUTTON:
+        return FForm->WindowState() == wsMaximized && !FormIsIconic() ? FSystemMenu->CanRestore()
+                                                                      : FSystemMenu->CanMaximize();
+    case HTMINBUTTON: return FormIsIconic() ? FSystemMenu->CanRestore() : FSystemMenu->CanMinimize();
+    default: return true;
+    }
+}
+
+// Each placed button in its look.
 void TkSkinProvider::PaintCaptionButtons(TBitmap* Cache)
 {
     TkSkinManager* Manager = FSkinData->GetSkinManager();
@@ -515,21 +540,18 @@ void TkSkinProvider::PaintCaptionButtons(TBitmap* Cache)
     const auto Paint = [&](const TkCaptionBtnInfo& Info, int Image, bool Enabled) {
         if (Info.Look < 0 || !Manager->IsValidImgIndex(Image))
             return;
-        const int Mode = FFormActive && Enabled ? 1 : 0;
-        PaintGlyphMask(Cache, TPoint{Info.Bounds.Left, Info.Bounds.Top}, Info.Look, Mode,
-                       Manager->Images()[static_cast<size_t>(Image)], Behind);
+        PaintGlyphMask(Cache, TPoint{Info.Bounds.Left, Info.Bounds.Top}, Info.Look,
+                       ButtonFaded(Info.Look, Enabled) ? 0 : 1, Manager->Images()[static_cast<size_t>(Image)], Behind);
     };
     if (FSystemMenu && FSystemMenu->ShowsClose()) {
         Paint(FButtons[sbClose], FButtons[sbClose].ImageIdx, true);
         const bool Zoomed = FForm->WindowState() == wsMaximized;
         if (FSystemMenu->ShowsMaximize())
-            Paint(FButtons[sbMax], Zoomed ? RestoreImage() : FButtons[sbMax].ImageIdx,
-                  Zoomed ? FSystemMenu->CanRestore() : FSystemMenu->CanMaximize());
+            Paint(FButtons[sbMax], Zoomed ? RestoreImage() : FButtons[sbMax].ImageIdx, SysButtonEnabled(HTMAXBUTTON));
         // A minimised form's minimise button restores it.
-        const bool Iconic = FormIsIconic();
         if (FSystemMenu->ShowsMinimize())
-            Paint(FButtons[sbMin], Iconic ? RestoreImage() : FButtons[sbMin].ImageIdx,
-                  Iconic ? FSystemMenu->CanRestore() : FSystemMenu->CanMinimize());
+            Paint(FButtons[sbMin], FormIsIconic() ? RestoreImage() : FButtons[sbMin].ImageIdx,
+                  SysButtonEnabled(HTMINBUTTON));
         if (FForm->BorderIcons().Contains(biHelp))
             Paint(FButtons[sbHelp], FButtons[sbHelp].ImageIdx, true);
     }
@@ -605,6 +627,8 @@ void TkSkinProvider::SaveButtonStrip(bool Full)
            0, SRCCOPY);
 }
 
+// A menu-bar item is drawn hot only when the system asks for that look; the provider keeps
+// no hot item of its own to draw normal again here.
 void TkSkinProvider::SetHotButton(int HT, bool Repaint)
 {
     if (!FDrawNonClientArea || HT == FHotButtonHT)
@@ -667,7 +691,8 @@ void TkSkinProvider::RedrawCaptionButton(int HT)
     if (CaptionIconRect().Right >= B.Left)
         return;
     if (MDIButton) {
-        // The MDI buttons stand on the menu line: its bare band lies behind them.
+        // The MDI buttons stand on the menu line: its bare band lies behind them. A minimise
+        // the child forbids keeps its faded look in the image as on the window.
         if (!FMenuLine || (HT == HTMDIMINIMIZE && !MDIButtonEnabled(HT)))
             return;
         const int BandTop = TitleBarHeight() + FrameThicknessY();
@@ -677,21 +702,16 @@ void TkSkinProvider::RedrawCaptionButton(int HT)
         BitBlt(Cache->Canvas()->Handle(), B.Left, B.Top, B.Width(), B.Height(), FButtonStrip->Canvas()->Handle(),
                B.Left - StripLeft(), B.Top, SRCCOPY);
     }
+    TkTitleButton* Title = HT >= TitleButtonHitBase ? FTitleButtons.Items(HT - TitleButtonHitBase) : nullptr;
     int Image = MDIButton ? MDIButtonImage(HT) : Info->ImageIdx;
-    bool Enabled = MDIButton ? MDIButtonEnabled(HT) : true;
+    const bool Enabled = MDIButton ? MDIButtonEnabled(HT) : Title ? Title->Enabled() : SysButtonEnabled(HT);
     const bool Iconic = FormIsIconic();
     if (HT == HTMAXBUTTON && FForm->WindowState() == wsMaximized && !Iconic)
         Image = RestoreImage();
-    if (HT == HTMAXBUTTON && FSystemMenu)
-        Enabled =
-            FForm->WindowState() == wsMaximized && !Iconic ? FSystemMenu->CanRestore() : FSystemMenu->CanMaximize();
     if (HT == HTMINBUTTON && Iconic)
         Image = RestoreImage();
-    TkTitleButton* Title = HT >= TitleButtonHitBase ? FTitleButtons.Items(HT - TitleButtonHitBase) : nullptr;
     if (Manager->IsValidImgIndex(Image)) {
-        // A title button is faded only in the normal look of an inactive form.
-        const bool Faded = (!Title && !Enabled) || (Info->Look == 0 && !FFormActive);
-        PaintGlyphMask(Cache, TPoint{B.Left, B.Top}, Info->Look, Faded ? 0 : 1,
+        PaintGlyphMask(Cache, TPoint{B.Left, B.Top}, Info->Look, ButtonFaded(Info->Look, Enabled) ? 0 : 1,
                        Manager->Images()[static_cast<size_t>(Image)], MakeCacheInfo(Cache, 0, 0));
     }
     if (Title)
@@ -705,7 +725,8 @@ void TkSkinProvider::RedrawCaptionButton(int HT)
 }
 
 // A hot minimise, maximise or close button glows when the skin gives it a glow; a child
-// form or an MDI child never does.
+// form or an MDI child never does. The glow is named by the button's kind, as its size
+// and margin are, whichever image (small, restore) the button shows.
 void TkSkinProvider::UpdateButtonGlow(int HT, TkCaptionBtnInfo& Info)
 {
     TkSkinManager* Manager = FSkinData->GetSkinManager();

@@ -244,4 +244,40 @@ TEST(CaptionButtons, TheCaptionIconSitsAfterTheLeftFrameAndMargin)
     EXPECT_FALSE(Provider->CaptionIconShown());
     EXPECT_EQ(Provider->CaptionIconRect().Width(), 0);
 }
+
+// Setting a provider's title buttons gives it copies of the given ones, in their order.
+TEST(CaptionButtons, SettingTheTitleButtonsCopiesEachButton)
+{
+    TButtonForm* Form = MakeForm<TButtonForm>(100, 80);
+    TkSkinProvider* Provider = Form->Provider;
+    Provider->TitleButtons()->Add()->SetName("Old");
+    int Released = 0;
+    TkTitleButtons Source;
+    TkTitleButton* Pin = Source.Add();
+    Pin->SetName("Pin");
+    Pin->Glyph()->SetSize(12, 10);
+    Pin->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++Released; };
+    TkTitleButton* Help = Source.Add();
+    Help->SetName("Help");
+    Help->SetEnabled(false);
+    Help->SetUseSkinData(false);
+
+    Provider->SetTitleButtons(Source);
+    TkTitleButtons& Buttons = *Provider->TitleButtons();
+    ASSERT_EQ(Buttons.Count(), 2);
+    EXPECT_EQ(Buttons.Items(0)->Name(), "Pin");
+    EXPECT_NE(Buttons.Items(0), Pin);
+    EXPECT_EQ(Buttons.Items(0)->Glyph()->Width(), 12);
+    EXPECT_TRUE(Buttons.Items(0)->Enabled());
+    EXPECT_TRUE(Buttons.Items(0)->UseSkinData());
+    Buttons.Items(0)->OnMouseUp(nullptr, mbLeft, {}, 0, 0);
+    EXPECT_EQ(Released, 1);
+    EXPECT_EQ(Buttons.Items(1)->Name(), "Help");
+    EXPECT_FALSE(Buttons.Items(1)->Enabled());
+    EXPECT_FALSE(Buttons.Items(1)->UseSkinData());
+
+    Provider->SetTitleButtons(Buttons);
+    EXPECT_EQ(Buttons.Count(), 2) << "its own buttons given again stay";
+    Form->Free();
+}
 }  // namespace

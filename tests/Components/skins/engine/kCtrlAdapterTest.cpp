@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,17 @@ class TForeignStandIn : public TPlainBox {
     TARN_CLASS(TForeignStandIn, TPlainBox)
 public:
     using TPlainBox::TPlainBox;
+
+    // Runs as the control hears a message, before it handles it.
+    std::function<void(const TMessage&)> OnHear;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (OnHear)
+            OnHear(Message);
+        inherited::WndProc(Message);
+    }
 };
 
 class TAdaptedForm : public TForm {
@@ -35,6 +47,28 @@ public:
     explicit TAdaptedForm(TComponent* AOwner) : TForm(AOwner), Provider(New<TkSkinProvider>(this)) {}
 
     TkSkinProvider* Provider;
+};
+
+// A provider of the caller's own that makes its adapter its own way.
+class TOwnAdapterProvider : public TkSkinProvider {
+    TARN_CLASS(TOwnAdapterProvider, TkSkinProvider)
+public:
+    using TkSkinProvider::TkSkinProvider;
+    void MakeControlAdapter() override
+    {
+        ++Made;
+        inherited::MakeControlAdapter();
+    }
+
+    int Made = 0;
+};
+
+class TOwnAdapterForm : public TForm {
+    TARN_CLASS(TOwnAdapterForm, TForm)
+public:
+    explicit TOwnAdapterForm(TComponent* AOwner) : TForm(AOwner), Provider(New<TOwnAdapterProvider>(this)) {}
+
+    TOwnAdapterProvider* Provider;
 };
 
 struct TAdapterFixture : ::testing::Test {
@@ -110,6 +144,54 @@ TEST_F(TAdapterFixture, EachListGivesItsSubclassAndSection)
         EXPECT_EQ(Item->ItemSkin->ControlKind, 227);
         EXPECT_EQ(Item->WinCtrl, Control);
         EXPECT_EQ(Told, Item->ItemSkin.get());
+        Adapter->Clear();
+        Control->Free();
+    }
+}
+
+// While the skin is not active a subclass does not answer that it is skinned, so every
+// pass (each new skin announced, each refresh) adds its control again: a subclass that took
+// its list's own section keeps it, the others follow the section they are added with now.
+TEST_F(TAdapterFixture, ALaterPassKeepsTheSectionOfTheListsThatHaveTheirOwn)
+{
+    Look.Remove();
+    const TListRow Rows[] = {
+        {0, "TskEditWnd", "MEMO"},   {1, "TskBtnWnd", "BUTTON"},          {3, "TskCheckBoxWnd", "CHECKBOX"},
+        {8, "TskPanelWnd", "PANEL"}, {15, "TskToolBarKitWnd", "TOOLBAR"},
+    };
+    for (const TListRow& Row : Rows) {
+        SCOPED_TRACE(Row.List);
+        NameInList(Row.List);
+        TForeignStandIn* Control = PlaceStandIn(Form);
+        Adapter->AdaptAll(nullptr);
+        ASSERT_EQ(Adapter->Count(), 1);
+        TskAdapterItem* Item = Adapter->GetItem(0);
+        ASSERT_TRUE(Item->HookObject);
+        EXPECT_EQ(Item->HookObject->ClassName(), Row.Subclass);
+        Form->Provider->OnSkinItem = [](TComponent*, bool&, std::string& Section) { Section = "memo"; };
+        Adapter->AdaptAll(nullptr);
+        Form->Provider->OnSkinItem = nullptr;
+        ASSERT_EQ(Adapter->Count(), 1);
+        EXPECT_EQ(Item->ItemSkin->SkinSection(), Row.Section);
+        EXPECT_EQ(Item->HookObject->SkinData->SkinSection(), Row.Section);
+        Adapter->Clear();
+        Control->Free();
+    }
+}
+
+// A control added alone (as the provider adds one its skinned form comes to own) takes
+// the section a pass over the form would give it.
+TEST_F(TAdapterFixture, AControlAddedAloneTakesTheSectionOfAPass)
+{
+    const TListRow Rows[] = {{0, "TskEditWnd", "EDIT"}, {4, "TskComboBoxWnd", "EDIT"}, {8, "TskPanelWnd", "PANEL"}};
+    for (const TListRow& Row : Rows) {
+        SCOPED_TRACE(Row.List);
+        NameInList(Row.List);
+        TForeignStandIn* Control = PlaceStandIn(Form);
+        Adapter->AddControl(Control);
+        ASSERT_EQ(Adapter->Count(), 1);
+        EXPECT_EQ(Adapter->GetItem(0)->HookObject->ClassName(), Row.Subclass);
+        EXPECT_EQ(Adapter->GetItem(0)->ItemSkin->SkinSection(), Row.Section);
         Adapter->Clear();
         Control->Free();
     }
@@ -247,6 +329,24 @@ TEST_F(TAdapterFixture, RemovedSubclassesArePurgedOrPutBack)
     EXPECT_EQ(Adapter->GetItem(0)->WinCtrl, First);
 }
 
+// Items whose subclasses went one after another all go at once; the others keep their
+// order.
+TEST_F(TAdapterFixture, PurgeFreesEveryRemovedSubclassAtOnce)
+{
+    NameInList(0);
+    TForeignStandIn* Controls[] = {PlaceStandIn(Form), PlaceStandIn(Form), PlaceStandIn(Form), PlaceStandIn(Form),
+                                   PlaceStandIn(Form)};
+    for (TForeignStandIn* Control : Controls)
+        Adapter->AddControlAs(Control, "EDIT");
+    ASSERT_EQ(Adapter->Count(), 5);
+    for (int Gone : {0, 1, 3})
+        Controls[Gone]->DestroyHandle();
+    Adapter->Purge();
+    ASSERT_EQ(Adapter->Count(), 2);
+    EXPECT_EQ(Adapter->GetItem(0)->WinCtrl, Controls[2]);
+    EXPECT_EQ(Adapter->GetItem(1)->WinCtrl, Controls[4]);
+}
+
 TEST_F(TAdapterFixture, RemoveMovesTheLastItemAndIgnoresOtherIndexes)
 {
     NameInList(0);
@@ -282,6 +382,31 @@ TEST_F(TAdapterFixture, BroadcastReachesLiveSubclassesOnly)
     EXPECT_EQ(std::count(Live->Messages.begin(), Live->Messages.end(), WM_APP + 7), 1);
     EXPECT_EQ(std::count(Gone->Messages.begin(), Gone->Messages.end(), WM_APP + 7), 0);
 }
+
+// A control that has the form's controls taken again while it hears the broadcast (as a
+// skinned page control does on a refresh) purges a removed item from under it: every
+// control with a live subclass still hears it once.
+TEST_F(TAdapterFixture, BroadcastReachesEachLiveSubclassOnceWhileAHearerHasTheItemsPurged)
+{
+    NameInList(0);
+    TForeignStandIn* Gone = PlaceStandIn(Form);
+    TForeignStandIn* Asking = PlaceStandIn(Form);
+    TForeignStandIn* Last = PlaceStandIn(Form);
+    for (TForeignStandIn* Control : {Gone, Asking, Last})
+        Adapter->AddControlAs(Control, "EDIT");
+    Gone->DestroyHandle();
+    Asking->OnHear = [this](const TMessage& Message) {
+        if (Message.Msg == WM_APP + 7)
+            Adapter->AdaptAll(nullptr);
+    };
+    Asking->Messages.clear();
+    Last->Messages.clear();
+    TMessage Message{WM_APP + 7, 1, 2, 0};
+    Adapter->Broadcast(Message);
+    EXPECT_EQ(std::count(Asking->Messages.begin(), Asking->Messages.end(), WM_APP + 7), 1);
+    EXPECT_EQ(std::count(Last->Messages.begin(), Last->Messages.end(), WM_APP + 7), 1);
+    EXPECT_EQ(Adapter->Count(), 2);
+}
 TEST_F(TAdapterFixture, TheSkinnedProviderAdaptsOnNewSkinAndDropsItsAdapterWithTheSkin)
 {
     NameInList(0);
@@ -301,5 +426,25 @@ TEST_F(TAdapterFixture, TheSkinnedProviderAdaptsOnNewSkinAndDropsItsAdapterWithT
     SendSkinCommandToWnd(Form->Handle(), SMC_REMOVESKIN, Manager);
     EXPECT_EQ(Form->Provider->ControlAdapter(), nullptr);
     EXPECT_EQ(GetWndSubclass(Control->Handle()), nullptr);
+}
+
+// A provider derived by the caller is asked for the adapter whenever the skinned form
+// needs one.
+TEST_F(TAdapterFixture, ADerivedProviderMakesTheAdapterItsOwnWay)
+{
+    NameInList(0);
+    auto* Own = MakeForm<TOwnAdapterForm>(300, 200);
+    Own->Provider->SkinData()->SetSkinManager(Look.Manager);
+    Own->Provider->SkinData()->SetSkinSection("CHECKBOX");
+    Own->HandleNeeded();
+    TForeignStandIn* Control = PlaceStandIn(Own);
+    Look.Remove();
+    Look.Manager->SetActive(true);
+    ASSERT_TRUE(Look.Active());
+    SendSkinCommandToWnd(Own->Handle(), SMC_SETNEWSKIN, reinterpret_cast<intptr_t>(Look.Manager));
+    EXPECT_EQ(Own->Provider->Made, 1);
+    ASSERT_NE(Own->Provider->ControlAdapter(), nullptr);
+    EXPECT_NE(GetWndSubclass(Control->Handle()), nullptr);
+    Own->Free();
 }
 }  // namespace

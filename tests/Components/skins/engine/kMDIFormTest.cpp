@@ -13,6 +13,7 @@
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinMenuLine.h"
 #include "Components/skins/engine/kSkinProvider.h"
+#include "Components/skins/engine/kSystemMenu.h"
 #include "Components/skins/engine/skMDIWnd.h"
 #include "Components/skins/engine/skSBUtils.h"
 #include "platform/stdctrls/Menus.h"
@@ -25,7 +26,8 @@ using skinframe::TFrameForm;
 
 // An MDI parent and its children, skinned by the frame fixture's manager.
 struct TMDIFixture {
-    TMDIFixture()
+    // GlobalExtra: more of the skin's GLOBALINFO section, such as caption button images.
+    explicit TMDIFixture(const std::string& GlobalExtra = {}) : Skin(3, "", GlobalExtra)
     {
         Parent = MakeForm<TFrameForm>(400, 300, 60, 60);
         Parent->SetFormStyle(fsMDIForm);
@@ -519,6 +521,75 @@ TEST(MDIForm, AnMDIButtonIsRedrawnOverTheBareLineUnlessTheChildForbidsItsCommand
             EXPECT_EQ(Redrawn, Rendered);
         else
             EXPECT_EQ(Redrawn, std::vector<TColor>(Redrawn.size(), clBlack));
+    }
+}
+
+// The maximised child's close button on an inactive parent's line looks alike whether the
+// whole image is drawn or the button alone: faded when normal, in full when hot.
+TEST(MDIForm, AnMDIButtonOfAnInactiveParentLooksAsTheWholeImageDrawsIt)
+{
+    for (const int Look : {0, 1}) {
+        SCOPED_TRACE(Look ? "hot" : "normal");
+        TMDIFixture Fixture;
+        Fixture.GiveMenu(Fixture.Parent, {{"File", 0}});
+        TFrameForm* Child = Fixture.AddChild("Child");
+        SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        Application->ProcessMessages();
+        TkSkinProvider* Provider = Fixture.Parent->Provider;
+        Fixture.AttachSkin(Child);
+        ASSERT_TRUE(Provider->MDIButtonsShown());
+        SendMessageA(Child->Handle(), WM_NCACTIVATE, 0, 0);
+        SendMessageA(Fixture.Parent->Handle(), WM_NCACTIVATE, 0, 0);
+        Provider->CaptionButton(HTMDICLOSE)->Look = Look;
+        Fixture.RenderParent();
+        TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+        const TRect B = Provider->CaptionButton(HTMDICLOSE)->Bounds;
+        const auto Pixels = [&] {
+            std::vector<TColor> Seen;
+            for (int Y = B.Top; Y < B.Bottom; ++Y)
+                for (int X = B.Left; X < B.Right; ++X)
+                    Seen.push_back(Image->Pixels(X, Y));
+            return Seen;
+        };
+        const std::vector<TColor> Whole = Pixels();
+        FillDC(Image->Handle(), B, clBlack);
+        Provider->RedrawCaptionButton(HTMDICLOSE);
+        EXPECT_EQ(Pixels(), Whole);
+    }
+}
+
+// An MDI child shows the minimise button it may not use faded, whether its whole caption is
+// drawn or the button alone, normal or hot.
+TEST(MDIForm, AChildsMinimiseButtonItMayNotUseLooksAsTheWholeImageDrawsIt)
+{
+    for (const int Look : {0, 1}) {
+        SCOPED_TRACE(Look ? "hot" : "normal");
+        TMDIFixture Fixture("BICONMIN=@0000,0000,0048,0018,3,0\n");
+        TFrameForm* Child = Fixture.AddChild("Child");
+        Child->SetBorderIcons(TBorderIcons{biSystemMenu, biMaximize});
+        Fixture.AttachSkin(Child);
+        TkSkinProvider* Provider = Child->Provider;
+        ASSERT_TRUE(Provider->SystemMenu()->ShowsMinimize());
+        ASSERT_FALSE(Provider->SystemMenu()->CanMinimize());
+        ASSERT_TRUE(Fixture.Skin.Manager->IsValidImgIndex(Provider->CaptionButton(HTMINBUTTON)->ImageIdx));
+        Provider->CaptionButton(HTMINBUTTON)->Look = Look;
+        Provider->InvalidateNonClient();
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+        const TRect B = Provider->CaptionButton(HTMINBUTTON)->Bounds;
+        ASSERT_GT(B.Width(), 0);
+        const auto Pixels = [&] {
+            std::vector<TColor> Seen;
+            for (int Y = B.Top; Y < B.Bottom; ++Y)
+                for (int X = B.Left; X < B.Right; ++X)
+                    Seen.push_back(Image->Pixels(X, Y));
+            return Seen;
+        };
+        const std::vector<TColor> Whole = Pixels();
+        FillDC(Image->Handle(), B, clBlack);
+        Provider->RedrawCaptionButton(HTMINBUTTON);
+        EXPECT_EQ(Pixels(), Whole);
     }
 }
 

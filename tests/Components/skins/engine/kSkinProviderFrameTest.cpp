@@ -222,6 +222,43 @@ TEST(SkinProviderFrame, ACaptionChangeRepaintsTheTitleOverTheSavedTitleArea)
     EXPECT_NE(Provider->SkinData()->CacheBmp->Canvas()->Pixels(Fixture.Form->Width() / 2, MarkY), clLime);
 }
 
+// A new skin, whose border has one state too, is drawn whole; the title area saved behind
+// the caption is then the new skin's, as a caption change shows through a see-through
+// title.
+TEST(SkinProviderFrame, ANewSkinIsDrawnWholeAndItsTitleAreaIsTheOneACaptionChangeReuses)
+{
+    const auto SeeThroughTitle = [](std::string Text) {
+        const std::string Title = "[FORMTITLE]\n";
+        return Text.replace(Text.find(Title), Title.size(), Title + "TRANSPARENCY=100\nHOTTRANSPARENCY=100\n");
+    };
+    TFrameFixture Fixture(1);
+    skinfixture::TBmpHolder Master(skinfixture::MakeMaster());
+    std::string Plain = SeeThroughTitle(skinframe::FrameSkinText(1, ""));
+    const std::string Masked = "BORDERSMASK=^0000,0000,0036,0024,0004,0004,0004,0004,1,1,1,0\n";
+    Plain.replace(Plain.find(Masked), Masked.size(), "BORDERSMASK=^0000,0024,0036,0036,0004,0004,0004,0004,1,0,1,0\n");
+    Fixture.Skins.AddFolder("Plain", {{"Options.dat", testskin::TBytes(Plain.begin(), Plain.end())},
+                                      {"Master.bmp", testskin::BitmapFile(Master.get(), Fixture.Skins.Scratch())}});
+    Fixture.Show();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    const auto Image = [&] { return Provider->SkinData()->CacheBmp->Canvas(); };
+    const TPoint Mark{Fixture.Form->Width() / 2, Fixture.Form->Height() - 2};
+    Image()->SetPixels(Mark.X, Mark.Y, clLime);
+
+    Fixture.Manager->SetSkinName("Plain");
+    Application->ProcessMessages();
+    Provider->RenderNonClient();
+    EXPECT_NE(Image()->Pixels(Mark.X, Mark.Y), clLime) << "the frame is the new skin's";
+
+    const TPoint TopFrame{Fixture.Form->Width() / 2, 1};
+    Fixture.Form->SetCaption("Another caption");
+    Provider->SkinData()->BGChanged = true;
+    Provider->RenderNonClient();
+    const TColor FromSavedTitle = Image()->Pixels(TopFrame.X, TopFrame.Y);
+    Provider->InvalidateNonClient();
+    Provider->RenderNonClient();
+    EXPECT_EQ(FromSavedTitle, Image()->Pixels(TopFrame.X, TopFrame.Y));
+}
+
 TEST(SkinProviderFrame, RecreatingTheWindowReachesTheFormAndTheProviderRefreshes)
 {
     TFrameFixture Fixture;
@@ -836,6 +873,68 @@ TEST(SkinProviderFrame, ATitleButtonSendsItsOwnPressAndReleaseAndItsGlyphSinksWh
     EXPECT_EQ(Heard, Expected);
 }
 
+// A button repainted alone over the saved title shows what the whole window image shows
+// for it in the same state: the same image, faded alike.
+TEST(SkinProviderFrame, AButtonRedrawnAloneLooksAsTheWholeImageDrawsIt)
+{
+    const std::string Images = "BICONMAX=@0000,0000,0054,0018,3,0\nBICONNORM=@0020,0000,0071,0018,3,0\n"
+                               "BICONMIN=@0000,0000,0048,0018,3,0\nTITLEBUTTON=@0000,0000,0033,0010,3,0\n";
+    const struct {
+        const char* Name;
+        int HT;
+        bool Inactive;
+        bool Maximised;
+        std::function<void(TkSkinProvider*)> Act;
+    } Cases[] = {
+        {"hot close", HTCLOSE, false, false, [](TkSkinProvider* P) { P->SetHotButton(HTCLOSE, true); }},
+        {"hot close of an inactive form", HTCLOSE, true, false,
+         [](TkSkinProvider* P) { P->SetHotButton(HTCLOSE, true); }},
+        {"pressed close of an inactive form", HTCLOSE, true, false,
+         [](TkSkinProvider* P) { P->SetPressedButton(HTCLOSE); }},
+        {"close no longer hot on an inactive form", HTCLOSE, true, false,
+         [](TkSkinProvider* P) {
+             P->SetHotButton(HTCLOSE, true);
+             P->SetHotButton(0, true);
+         }},
+        {"hot restore of a maximised form", HTMAXBUTTON, false, true,
+         [](TkSkinProvider* P) { P->SetHotButton(HTMAXBUTTON, true); }},
+        {"title button disabled while hot", TitleButtonHitBase, false, false,
+         [](TkSkinProvider* P) {
+             P->SetHotButton(TitleButtonHitBase, true);
+             P->TitleButtons()->Items(0)->SetEnabled(false);
+             P->SetHotButton(0, true);
+         }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture(3, "", Images);
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        Provider->TitleButtons()->Add();
+        Fixture.Show();
+        if (Case.Maximised)
+            Fixture.Form->SetWindowState(wsMaximized);
+        if (Case.Inactive)
+            SendMessageA(Fixture.Form->Handle(), WM_NCACTIVATE, 0, 0);
+        Application->ProcessMessages();
+        Provider->InvalidateNonClient();
+        Case.Act(Provider);
+        const TRect B = Provider->CaptionButton(Case.HT)->Bounds;
+        ASSERT_GT(B.Width(), 0);
+        const auto Pixels = [&] {
+            std::vector<TColor> Seen;
+            TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
+            for (int Y = B.Top; Y < B.Bottom; ++Y)
+                for (int X = B.Left; X < B.Right; ++X)
+                    Seen.push_back(Image->Pixels(X, Y));
+            return Seen;
+        };
+        const std::vector<TColor> Alone = Pixels();
+        Provider->InvalidateNonClient();
+        Provider->RenderNonClient();
+        EXPECT_EQ(Alone, Pixels());
+    }
+}
+
 TEST(SkinProviderFrame, ReleasesOfMinimiseAndHelpActOnlyAsTheirPressesMeant)
 {
     const struct {
@@ -992,6 +1091,82 @@ TEST(SkinProviderFrame, ThePointerOverTheFormTellsTheControlItLeftThatItLeft)
     SendMessageA(Fixture.Form->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(150, 100));
     EXPECT_EQ(Heard(Child, SMC_MOUSELEAVE), 1);
     Fixture.Manager->SetActiveControl(nullptr);
+}
+
+// A skinned form that lives on without its provider, or whose provider stops drawing its
+// frame, is drawn by the system again: with its system menu and caption buttons, and uncut
+// by the skin's corners, also when it is hidden at that moment and shown later.
+TEST(SkinProviderFrame, AFormWhoseFrameGoesBackToTheSystemGetsItsSystemMenuAndLosesTheRegion)
+{
+    struct TCase {
+        const char* Name;
+        bool FreeProvider;
+        bool Hidden;
+    } Cases[] = {
+        {"provider freed", true, false},
+        {"provider freed while hidden", true, true},
+        {"frame drawing off", false, false},
+        {"frame drawing off while hidden", false, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        HWND Wnd = Fixture.Form->Handle();
+        ASSERT_EQ(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+        ASSERT_TRUE(Fixture.HasRegion());
+        if (Case.Hidden)
+            Fixture.Form->Hide();
+        if (Case.FreeProvider) {
+            Fixture.Form->Provider->Free();
+            Fixture.Form->Provider = nullptr;
+        } else {
+            Fixture.Form->Provider->SetDrawNonClientArea(false);
+        }
+        EXPECT_NE(GetWindowLongA(Wnd, GWL_STYLE) & WS_SYSMENU, 0);
+        EXPECT_FALSE(Fixture.HasRegion());
+    }
+}
+
+// A skinned form that can be marked as going while it still stands.
+class TGoingForm : public TFrameForm {
+    TARN_CLASS(TGoingForm, TFrameForm)
+public:
+    using TComponent::Destroying;
+    using TFrameForm::TFrameForm;
+};
+
+// A form that is being destroyed handles every window message itself, though its provider
+// drew it skinned a moment before.
+TEST(SkinProviderFrame, AFormBeingDestroyedHandlesEveryWindowMessageItself)
+{
+    TFrameFixture Fixture;
+    auto* Form = MakeForm<TGoingForm>(320, 200);
+    Form->HandleNeeded();
+    Form->Provider->AttachSkin();
+    Form->Show();
+    Application->ProcessMessages();
+    ASSERT_TRUE(Form->Provider->SkinData()->Skinned(true));
+    std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(8, 8));
+    const auto DC = reinterpret_cast<WPARAM>(Target->Canvas()->Handle());
+    const std::vector<std::pair<UINT, WPARAM>> Messages = {{WM_NCPAINT, 1}, {WM_PRINTCLIENT, DC}, {0x0093, 0}};
+    std::vector<UINT> Own;
+    Form->OnOwnMessage = [&](const TMessage& Message) { Own.push_back(Message.Msg); };
+    const auto HeardOwn = [&] {
+        Own.clear();
+        for (const auto& [Msg, WParam] : Messages)
+            SendMessageA(Form->Handle(), Msg, WParam, 0);
+        std::vector<UINT> Heard;
+        for (const auto& Entry : Messages)
+            if (std::find(Own.begin(), Own.end(), Entry.first) != Own.end())
+                Heard.push_back(Entry.first);
+        return Heard;
+    };
+    EXPECT_EQ(HeardOwn(), std::vector<UINT>{}) << "skinned, the provider answers them";
+    Form->Destroying();
+    EXPECT_EQ(HeardOwn(), (std::vector<UINT>{WM_NCPAINT, WM_PRINTCLIENT, 0x0093}));
+    Form->OnOwnMessage = nullptr;
+    Form->Free();
 }
 
 TEST(SkinProviderFrame, TheFramesActivationMakesTheAdapterWhenItIsMissing)

@@ -454,6 +454,19 @@ TEST(SkinProvider, UseGlobalColorFalseGivesTheFormTheButtonFace)
     EXPECT_EQ(Fixture.Form->Color(), clBtnFace) << "without a skin there is no global colour to take";
 }
 
+// A form whose skin data keeps its own colour keeps it whichever way the switch goes.
+TEST(SkinProvider, AFormWithItsOwnColourKeepsItWhenUseGlobalColorChanges)
+{
+    TFormFixture<TProvidedForm> Fixture;
+    TkSkinProvider* Provider = Fixture.Form->kSkinProvider1;
+    Provider->SkinData()->SetCustomColor(true);
+    Fixture.Form->SetColor(clRed);
+    for (const bool Value : {false, true}) {
+        Provider->SetUseGlobalColor(Value);
+        EXPECT_EQ(Fixture.Form->Color(), clRed) << Value;
+    }
+}
+
 TEST(SkinProvider, TheProviderStartsWithItsStoredDefaults)
 {
     TFormFixture<TProvidedForm> Fixture;
