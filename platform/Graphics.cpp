@@ -1013,6 +1013,30 @@ TBitmap::~TBitmap()
     FCanvas.reset();
     if (FHandle)
         DeleteObject(FHandle);
+    if (FPaletteHandle)
+        DeleteObject(FPaletteHandle);
+}
+
+HPALETTE TBitmap::Palette()
+{
+    if (Empty() || BitCountOf(FPixelFormat) > 8 || FPalette.empty())
+        return nullptr;
+    if (FPaletteHandle && FPaletteHandleTable == FPalette)
+        return FPaletteHandle;
+    if (FPaletteHandle)
+        DeleteObject(FPaletteHandle);
+    const size_t Count = std::min<size_t>(FPalette.size(), 256);
+    std::vector<uint8_t> Storage(sizeof(LOGPALETTE) + Count * sizeof(PALETTEENTRY));
+    auto* Log = reinterpret_cast<LOGPALETTE*>(Storage.data());
+    Log->palVersion = 0x0300;
+    Log->palNumEntries = static_cast<WORD>(Count);
+    PALETTEENTRY* Entries = Log->palPalEntry;
+    for (size_t I = 0; I < Count; ++I)
+        Entries[I] = {static_cast<BYTE>(FPalette[I] >> 16), static_cast<BYTE>(FPalette[I] >> 8),
+                      static_cast<BYTE>(FPalette[I]), 0};
+    FPaletteHandle = CreatePalette(Log);
+    FPaletteHandleTable = FPalette;
+    return FPaletteHandle;
 }
 
 TCanvas* TBitmap::Canvas()

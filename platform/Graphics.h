@@ -411,6 +411,11 @@ public:
     // Turns the bitmap into a monochrome mask: white where it had Color, black elsewhere.
     void Mask(TColor Color);
 
+    // The logical palette of the colour table of a 1-, 4- or 8-bit bitmap; nullptr for
+    // other formats and for an empty bitmap. The bitmap owns it and makes it anew when
+    // its colour table changes, so a caller does not keep it across such changes.
+    HPALETTE Palette();
+
     // A bitmap resource (RT_BITMAP); EResNotFound when there is none.
     void LoadFromResourceName(HINSTANCE Instance, const std::string& Name);
     void LoadFromResourceID(HINSTANCE Instance, int Id);
@@ -444,6 +449,8 @@ private:
     TColor FTransparentColor = clDefault;
     TTransparentMode FTransparentMode = tmAuto;
     std::vector<uint32_t> FPalette;      // the colour table of 1-, 4- and 8-bit bitmaps
+    HPALETTE FPaletteHandle = nullptr;   // made from FPaletteHandleTable
+    std::vector<uint32_t> FPaletteHandleTable;
     std::unique_ptr<TCanvas, TObjectDeleter> FCanvas;
 };
 

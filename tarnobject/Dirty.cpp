@@ -15,12 +15,6 @@ std::atomic<bool> TimerDelivery{false};
 std::atomic<bool> StatusPending{false};
 
 namespace {
-bool IsBeingDestroyed(TObject* Listener)
-{
-    auto* Component = dynamic_cast<TComponent*>(Listener);
-    return Component && Component->ComponentState().Contains(csDestroying);
-}
-
 // Holds the list's lock for its lifetime.
 class TListLock {
 public:
@@ -79,7 +73,7 @@ void TStatusDirty::Deliver()
         Message.Obj = Obj;
     }
     TObject* Target = Listener;
-    if (IsBeingDestroyed(Target))
+    if (IsDestroying(dynamic_cast<TComponent*>(Target)))
         return;
     try {
         Target->Dispatch(Message);
@@ -92,6 +86,7 @@ void TStatusDirty::Deliver()
 
 struct TStatuslist::TSignals {
     TCriticalSection Lock;
+    // Unnamed: a named event would be shared with every running copy of the program.
     TEvent Wake{false, true};
 };
 
@@ -334,6 +329,8 @@ void TStatuslist::DeliverTo(TObject* Listener)
     const uint64_t Version = FVersion;
     for (TStatusDirty* Item : Items) {
         Item->Deliver();
+        // The listener changed the list: the entries still listed may be gone; what they
+        // hold is delivered by the next pass.
         if (FVersion != Version)
             return;
     }
@@ -356,6 +353,7 @@ void TRealTime::SetStatus(uint32_t Mask, bool On)
 
 void TRealTime::SetStatusBit(uint8_t Bit, bool On)
 {
+    // There are 32 status bits; a higher number names none (it is not taken modulo 32).
     if (Bit < 32)
         SetStatus(uint32_t(1) << Bit, On);
 }

@@ -202,7 +202,7 @@ void BroadcastObjMessage(uint32_t Msg, TTarnObject* Obj, intptr_t WParam)
             return;
         if (Data->ListChanges != Changes) {
             // The list changed under the pass: walk it again from the first listener,
-            // passing over those already served.
+            // passing over those already served, so that no view acts on one change twice.
             Changes = Data->ListChanges;
             Restarted = true;
             I = static_cast<size_t>(-1);

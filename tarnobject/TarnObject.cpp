@@ -341,6 +341,7 @@ void TTarnObject::DeleteChild(TTarnObject* Child, bool Notify)
     RemovingSubObject(Child);
     if (Notify)
         Child->NotifyToBeDeleted();
+    const bool Owned = !FSubObjects->KeepItems();
     {
         TGateGuard Gate;
         FSubObjects->Delete(Child);
@@ -348,7 +349,9 @@ void TTarnObject::DeleteChild(TTarnObject* Child, bool Notify)
     SubObjectRemoved(Child);
     MarkStructureChanged();
     BubbleEvent(this, EV_Deleted, ChildId, FK_Undefined, OldIndex, &Child, 1);
-    Child->Free();
+    // A list that keeps its items (a drag list) only names them: their owner frees them.
+    if (Owned)
+        Child->Free();
     if (Notify)
         NotifyDeleted();
 }
@@ -366,7 +369,10 @@ void TTarnObject::ClearSubObjects()
         return;
     {
         TGateGuard Gate;
-        FSubObjects->FreeAll();
+        if (FSubObjects->KeepItems())
+            FSubObjects->DeleteAll();
+        else
+            FSubObjects->FreeAll();
     }
     if (FOwner)
         SubObjectsChanged(false, true, false);
@@ -376,6 +382,8 @@ void TTarnObject::SetSubObjects(TSCollection* Coll)
 {
     if (Coll == FSubObjects)
         return;
+    // A collection kept from an earlier replacement that no hub released goes now, or it
+    // would be lost.
     ReleaseOldSubObjects();
     FOldSubObjects = FSubObjects;
     FSubObjects = Coll;
@@ -393,6 +401,7 @@ void TTarnObject::ReleaseOldSubObjects()
     if (Old->HoldsObjects()) {
         for (int32_t I = 0; I < Old->Count(); ++I) {
             TTarnObject* Item = AsTarnObject(Old->At(I));
+            // A child the new collection holds as well stays this object's child.
             if (Item && Item->FOwner == this && IndexOfSub(Item) < 0)
                 Item->FOwner = nullptr;
         }

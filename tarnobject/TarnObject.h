@@ -186,9 +186,12 @@ public:
     // and Child stays the caller's.
     TTarnObject* InsertSubObject(TTarnObject* Child, int32_t Index, bool Notify);
     TTarnObject* AddSubObject(TTarnObject* Child, bool Notify);
-    // Removes and frees a sub-object unless the owner chain vetoes it.
+    // Removes and frees a sub-object unless the owner chain vetoes it; a collection that
+    // keeps its items only lets it go.
     void DeleteChild(TTarnObject* Child, bool Notify);
     void DeleteChildAt(int32_t Index, bool Notify);
+    // Frees every sub-object (a collection that keeps its items is only emptied); an object
+    // with an owner then reports OM_SobjSubsdirty.
     virtual void ClearSubObjects();
     // Replaces the collection; the previous one is kept until ReleaseOldSubObjects.
     virtual void SetSubObjects(TSCollection* Coll);

@@ -69,9 +69,12 @@ void MapControlToBackground(TControl* Control, TPoint P, TPoint& Q)
     }
 }
 
-HPALETTE GetParentBackgroundPalette(TControl*)
+HPALETTE GetParentBackgroundPalette(TControl* Control)
 {
-    return nullptr;
+    if (!HasParentBackgroundImage(Control))
+        return nullptr;
+    TBitmap* Image = GetParentBackgroundImage(Control);
+    return Image ? Image->Palette() : nullptr;
 }
 
 void NotifyBackgroundChildren(TControl* Control, TControl* Source)

@@ -74,7 +74,7 @@ TBitmap* GetParentBackgroundImage(TControl* Control);
 bool HasParentBackgroundImage(TControl* Control);
 // P in the background image: nested containers add up their offsets.
 void MapControlToBackground(TControl* Control, TPoint P, TPoint& Q);
-// The platform's bitmaps carry no palette handle of their own, so this answers 0.
+// The palette of the parent's background image when the control shows it, else 0.
 HPALETTE GetParentBackgroundPalette(TControl* Control);
 // RefreshBackground for every child of Source (or of Control) that offers a background,
 // Control itself excepted.

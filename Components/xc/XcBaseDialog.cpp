@@ -6,6 +6,18 @@
 #include "platform/core/StringList.h"
 #include "platform/ui/Forms.h"
 
+namespace {
+// A child control's bounds are its parent's client coordinates; the form is placed on the screen.
+TRect ScreenBounds(TControl* Control)
+{
+    const TRect Bounds = Control->BoundsRect();
+    if (!Control->Parent())
+        return Bounds;
+    const TPoint TopLeft = Control->Parent()->ClientToScreen(TPoint{Bounds.Left, Bounds.Top});
+    return TRect{TopLeft.X, TopLeft.Y, TopLeft.X + Bounds.Width(), TopLeft.Y + Bounds.Height()};
+}
+}
+
 TXcBaseDialog::TXcBaseDialog(TComponent* AOwner) : TXcContainerComponent(AOwner), FHints(New<TStringList>()) {}
 
 TXcBaseDialog::~TXcBaseDialog() = default;
@@ -52,7 +64,7 @@ TRect TXcBaseDialog::ReferenceRect(TControl* RelativeControl) const
     if (HasState(this, csDesigning))
         return XcSystemService().WorkArea();
     if (RelativeControl)
-        return RelativeControl->BoundsRect();
+        return ScreenBounds(RelativeControl);
     return GetPositionBase(FRelatePos);
 }
 

@@ -139,6 +139,16 @@ void TXcBaseEdit::PasteFromClipboard()
     FEditText->PasteFromClipboard();
 }
 
+void TXcBaseEdit::SetHideSelection(bool Value)
+{
+    FHideSelection = Value;
+    if (Focused() || FSelectionHidden == Value)
+        return;
+    FSelectionHidden = Value;
+    if (SelLength() > 0)
+        RepaintText(-1);
+}
+
 void TXcBaseEdit::SetAlignment(TAlignment Value)
 {
     if (Value == FAlignment)
@@ -246,12 +256,13 @@ void TXcBaseEdit::ComputeRects()
 
 void TXcBaseEdit::UpdatePaintBuffer()
 {
-    if (!FBufferedPaint)
-        return;
-    if (!FPaintBuffer)
-        FPaintBuffer.reset(New<TBitmap>());
-    FPaintBuffer->SetSize(Width(), Height());
-    PaintTextBackground(ClientRect());
+    if (FBufferedPaint) {
+        if (!FPaintBuffer)
+            FPaintBuffer.reset(New<TBitmap>());
+        FPaintBuffer->SetSize(Width(), Height());
+        PaintTextBackground(ClientRect());
+    }
+    // Also without a buffer: a focused edit that is resized takes its rectangles from here.
     ComputeRects();
 }
 
@@ -479,9 +490,11 @@ void TXcBaseEdit::WMSetFocus(TMessage& Message)
 
 void TXcBaseEdit::WMKillFocus(TMessage& Message)
 {
-    if (FHideSelection && SelLength() > 0) {
+    // Hidden also without a selection now, so that one made in code later stays unseen.
+    if (FHideSelection) {
         FSelectionHidden = true;
-        RepaintText(-1);
+        if (SelLength() > 0)
+            RepaintText(-1);
     }
     TXcCustomBevelPanel::Dispatch(Message);
     if (RepaintOnExit())

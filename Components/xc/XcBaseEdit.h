@@ -83,7 +83,8 @@ public:
     TColor HighlightBack() const { return FHighlightBack; }
     void SetHighlightBack(TColor Value) { FHighlightBack = Value; }
     bool HideSelection() const { return FHideSelection; }
-    void SetHideSelection(bool Value) { FHideSelection = Value; }
+    // An edit without the focus shows its selection exactly when it does not hide it.
+    void SetHideSelection(bool Value);
     // The whole text is selected when the focus arrives other than by a left click.
     bool AutoSelect() const { return FAutoSelect; }
     void SetAutoSelect(bool Value) { FAutoSelect = Value; }

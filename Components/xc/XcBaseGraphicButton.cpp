@@ -257,6 +257,11 @@ TBitmap* TXcBaseGraphicButton::Glyph() const
     return FButtonGlyph->Glyph();
 }
 
+HPALETTE TXcBaseGraphicButton::GetPalette()
+{
+    return Glyph()->Palette();
+}
+
 void TXcBaseGraphicButton::SetGlyph(TBitmap* Value)
 {
     if (!HasState(this, csLoading))

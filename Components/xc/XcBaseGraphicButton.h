@@ -110,6 +110,8 @@ public:
     void SetFontFX(TXcFxCaption* Value);
     TXcGlyph* ButtonGlyph() const { return FButtonGlyph.get(); }
     TBitmap* Glyph() const;
+    // The glyph's palette.
+    HPALETTE GetPalette() override;
     // Outside loading the image list goes: the bitmap is the glyph now.
     void SetGlyph(TBitmap* Value);
     int NumGlyphs() const;

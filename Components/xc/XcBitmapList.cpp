@@ -199,6 +199,12 @@ void TXcBitmapList::GetBitmap(int ListIndex, int, TBitmap* Bitmap)
         Bitmap->Assign(GetListItem(ListIndex)->GetBitmap());
 }
 
+HPALETTE TXcBitmapList::GetPalette(int ListIndex)
+{
+    TBitmap* Bitmap = BitmapAt(ListIndex);
+    return Bitmap ? Bitmap->Palette() : nullptr;
+}
+
 TColor TXcBitmapList::GetTransparentColor(int ListIndex, int)
 {
     TBitmap* Bitmap = BitmapAt(ListIndex);

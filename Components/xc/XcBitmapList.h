@@ -59,8 +59,8 @@ public:
     bool IsValidIndex(int ListIndex, int ImageIndex) override;
     void GetBitmap(int ListIndex, int ImageIndex, TBitmap* Bitmap) override;
     bool IsMasked(int) override { return false; }
-    // The platform's bitmaps carry no palette of their own.
-    HPALETTE GetPalette(int) override { return nullptr; }
+    // The item bitmap's palette; none for a bitmap without a colour table or beyond the list.
+    HPALETTE GetPalette(int ListIndex) override;
     TColor GetTransparentColor(int ListIndex, int ImageIndex) override;
     TColor GetPixel(TPoint P, int ListIndex, int ImageIndex) override;
     void Draw(TCanvas* Canvas, int X, int Y, int ListIndex, int ImageIndex) override;

@@ -1,6 +1,7 @@
 #include "Components/xc/XcButtonControl.h"
 
 #include "Components/xc/Xc3DCaption.h"
+#include "Components/xc/XcCustomImageList.h"
 #include "platform/ControlMessages.h"
 #include "platform/Graphics.h"
 #include "platform/stdctrls/ActnList.h"
@@ -183,6 +184,11 @@ void TXcButtonControl::RebuildGlyphs()
 {
     ReleaseGlyphs();
     CreateGlyphs();
+}
+
+HPALETTE TXcButtonControl::GetPalette()
+{
+    return ImageMissing() ? nullptr : ImageList()->GetPalette(ListIndex());
 }
 
 bool TXcButtonControl::CanAutoSize(int& NewWidth, int& NewHeight)

@@ -71,6 +71,8 @@ public:
     const TRect& GlyphRect() const { return FGlyphRect; }
 
     bool ThemeSupported() override { return true; }
+    // The image list's palette when the control has its picture.
+    HPALETTE GetPalette() override;
 
     // IXcPressedState, IXcEditState.
     bool GetPressedState() override { return FPressed; }

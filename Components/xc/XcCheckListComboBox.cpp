@@ -51,6 +51,9 @@ TXcCheckListComboBox::TXcCheckListComboBox(TComponent* AOwner) : TXcCustomExtCom
     Edit().SetDragText(false);
     SetMaskType(FreeTextKind);
     CreateDropDown();
+    // In the designer the hidden list takes no room.
+    if (HasState(AOwner, csDesigning))
+        GetListBox()->SetWidth(0);
 }
 
 TListBoxHack* TXcCheckListComboBox::GetListBox() const

@@ -52,6 +52,10 @@ public:
     TControl* GetChildAt(int) override { return nullptr; }
     int GetChildCount() override { return 0; }
 
+    // The palette the control's picture needs on a screen of 256 colours or fewer; none
+    // by default.
+    virtual HPALETTE GetPalette() { return nullptr; }
+
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseExit;
     TXcBoundsChangeEvent OnBoundsChange;

@@ -232,6 +232,11 @@ TBitmap* TXcCustomButton::Glyph() const
     return FButtonGlyph->Glyph();
 }
 
+HPALETTE TXcCustomButton::GetPalette()
+{
+    return Glyph()->Palette();
+}
+
 void TXcCustomButton::SetGlyph(TBitmap* Value)
 {
     if (!HasState(this, csLoading))

@@ -89,6 +89,8 @@ public:
     HTHEME ThemeHandle() const { return FThemeHandle; }
 
     TBitmap* Glyph() const;
+    // The palette the glyph needs on a screen of 256 colours or fewer.
+    virtual HPALETTE GetPalette();
     // Outside loading, the image list goes first.
     void SetGlyph(TBitmap* Value);
     int NumGlyphs() const;

@@ -169,6 +169,10 @@ public:
 
     TNotifyEvent OnAfterEnter;
     TNotifyEvent OnAfterExit;
+    // The palette the control's picture needs on a screen of 256 colours or fewer; none
+    // by default.
+    virtual HPALETTE GetPalette() { return nullptr; }
+
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseExit;
     TNotifyEvent OnMoved;

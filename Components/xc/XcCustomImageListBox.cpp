@@ -94,6 +94,54 @@ void TXcCustomImageListBox::SetDelimiter(char Value)
     Invalidate();
 }
 
+void TXcCustomImageListBox::SetGeneratedItems(bool Value)
+{
+    if (FGeneratedItems == Value)
+        return;
+    FGeneratedItems = Value;
+    GenerateItems();
+}
+
+void TXcCustomImageListBox::SetSubImageCount(uint8_t Value)
+{
+    if (FSubImageCount == Value)
+        return;
+    FSubImageCount = Value;
+    // The item widths and heights follow the part's width.
+    if (HandleAllocated())
+        RecreateWnd();
+}
+
+void TXcCustomImageListBox::SetSubImageIndex(uint8_t Value)
+{
+    if (FSubImageIndex == Value)
+        return;
+    FSubImageIndex = Value;
+    Invalidate();
+}
+
+void TXcCustomImageListBox::Loaded()
+{
+    TXcCustomListBox::Loaded();
+    GenerateItems();
+}
+
+void TXcCustomImageListBox::GenerateItems()
+{
+    if (!FGeneratedItems || HasState(this, csLoading))
+        return;
+    Items()->BeginUpdate();
+    try {
+        Items()->Clear();
+        for (int I = 0; I < ImageCount(); ++I)
+            Items()->Add("");
+    } catch (...) {
+        Items()->EndUpdate();
+        throw;
+    }
+    Items()->EndUpdate();
+}
+
 void TXcCustomImageListBox::FontChanged3D()
 {
     ImageListChanged(Font3D());
@@ -109,6 +157,7 @@ void TXcCustomImageListBox::ImageListChanged(TObject* Sender)
         return;
     }
     RecreateWnd();
+    GenerateItems();
 }
 
 int TXcCustomImageListBox::ImageCount()
@@ -124,10 +173,10 @@ int TXcCustomImageListBox::ImageIndex(int Index)
     if (Images <= 0)
         return -1;
     if (FOptions.Contains(lboImageListOrder))
-        return Index >= 0 && Index < Count() && Index < Images ? Index : -1;
-    if (Index < 0 || Index >= Count())
+        return Index >= 0 && Index < ItemCount() && Index < Images ? Index : -1;
+    if (Index < 0 || Index >= ItemCount())
         return -1;
-    const std::string Text = Items()->Strings(Index);
+    const std::string Text = WholeText(Index);
     int32_t Number = FDefaultItem;
     if (Text.find(FDelimiter) != std::string::npos &&
         !TryStrToInt(xcstr::TextAfter(Text, FDelimiter).substr(0, 255), Number))
@@ -154,22 +203,34 @@ int TXcCustomImageListBox::ImageHeight(int Index)
 
 int TXcCustomImageListBox::ImageWidth(int Index)
 {
-    return ImageSize(Index, 0);
+    const int Width = ImageSize(Index, 0);
+    return FSubImageCount >= 2 ? Width / FSubImageCount : Width;
 }
 
 std::string TXcCustomImageListBox::ItemText(int Index)
 {
-    if (Index < 0 || Index >= Count())
-        return {};
-    const std::string Text = Items()->Strings(Index);
+    const std::string Text = WholeText(Index);
     return Text.find(FDelimiter) == std::string::npos ? Text : xcstr::TextBefore(Text, FDelimiter);
 }
 
 std::string TXcCustomImageListBox::DrawnText(int Index)
 {
-    if (FOptions.Contains(lboCheckImageNr))
-        return ItemText(Index);
-    return Index >= 0 && Index < Count() ? Items()->Strings(Index) : std::string();
+    return FOptions.Contains(lboCheckImageNr) ? ItemText(Index) : WholeText(Index);
+}
+
+bool TXcCustomImageListBox::CanEdit()
+{
+    return !FGeneratedItems && TXcCustomListBox::CanEdit();
+}
+
+TRect TXcCustomImageListBox::SubImageRect(const TRect& Image) const
+{
+    if (FSubImageCount < 2)
+        return Image;
+    const int Part = Image.Width() / FSubImageCount;
+    const TRect Sub{Image.Left + FSubImageIndex * Part, Image.Top, Image.Left + (FSubImageIndex + 1) * Part,
+                    Image.Bottom};
+    return Sub.Right > Image.Right ? Image : Sub;
 }
 
 int TXcCustomImageListBox::ItemWidth(int Index)
@@ -235,6 +296,7 @@ void TXcCustomImageListBox::DrawItem(int Index, TRect Rect, TOwnerDrawState)
     const int List = Bitmaps ? Image : FListIndex;
     TRect Source;
     FImageList->GetImageRect(List, Bitmaps ? 0 : Image, Source);
+    Source = SubImageRect(Source);
     DrawGlyphTextLayout(Canvas(), Caption, Font3D(), Rect, FImageList->GetImageCanvas(List), Source, nullptr,
                         FImageList->GetTransparentColor(List, Bitmaps ? 0 : Image), FLayout.get(), MultiLine(), false,
                         FOptions.Contains(lboTransparentImages), Flags, Format, Parts);

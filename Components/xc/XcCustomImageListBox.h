@@ -42,6 +42,15 @@ public:
     void SetLayout(TXcGlyphTextLayout* Value);
     char Delimiter() const { return FDelimiter; }
     void SetDelimiter(char Value);
+    // One empty item per image, made again whenever the image list changes.
+    bool GeneratedItems() const { return FGeneratedItems; }
+    void SetGeneratedItems(bool Value);
+    // Above 1, each image is cut into this many parts side by side, and part SubImageIndex
+    // is drawn.
+    uint8_t SubImageCount() const { return FSubImageCount; }
+    void SetSubImageCount(uint8_t Value);
+    uint8_t SubImageIndex() const { return FSubImageIndex; }
+    void SetSubImageIndex(uint8_t Value);
 
     // -1 for none: an item beyond the images, an unreadable number, or no image list.
     int ImageIndex(int Index);
@@ -50,12 +59,16 @@ public:
     // The caption before the delimiter.
     std::string ItemText(int Index) override;
     int ItemWidth(int Index) override;
+    // Generated items and those of a virtual list are not the user's to edit.
+    bool CanEdit() override;
 
     // The form-stream property "Internal": which shared list of the global container the
     // image list is; stored only for those.
     bool StoresInternal() const;
     void WriteInternal(TStream* Stream) const;
     void ReadInternal(TStream* Stream);
+
+    void Loaded() override;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -71,6 +84,11 @@ protected:
     // Which: 0 width, 1 height. A bitmap list: the item's own image (0 without one); a
     // list of strips: the strip's image size, whatever the item shows.
     int ImageSize(int Index, int Which);
+    // The whole text of the item, delimiter and number included.
+    std::string WholeText(int Index) { return TXcCustomListBox::ItemText(Index); }
+    void GenerateItems();
+    // The part of the image's rectangle that is drawn.
+    TRect SubImageRect(const TRect& Image) const;
 
 private:
     TXcCustomImageList* FImageList = nullptr;
@@ -80,4 +98,7 @@ private:
     TXcImageBoxOptions FOptions{lboImageListOrder, lboCheckImageNr};
     std::unique_ptr<TXcGlyphTextLayout, TObjectDeleter> FLayout;
     char FDelimiter = '|';
+    bool FGeneratedItems = false;
+    uint8_t FSubImageCount = 1;
+    uint8_t FSubImageIndex = 0;
 };

@@ -227,7 +227,28 @@ void TXcCustomListBox::SetVariableHeight(bool Value)
 
 void TXcCustomListBox::ApplyOwnerDrawStyle()
 {
-    SetStyle(FMeasureItemEvent || FVariableHeight ? lbOwnerDrawVariable : lbOwnerDrawFixed);
+    // A list without data has items of one height.
+    SetStyle((FMeasureItemEvent || FVariableHeight) && !FVirtualMode ? lbOwnerDrawVariable : lbOwnerDrawFixed);
+}
+
+void TXcCustomListBox::SetVirtualMode(bool Value)
+{
+    if (FVirtualMode == Value)
+        return;
+    FVirtualMode = Value;
+    ApplyOwnerDrawStyle();
+    if (!HasState(this, csLoading))
+        RecreateWnd();
+}
+
+void TXcCustomListBox::SetVirtualCount(int Value)
+{
+    Value = std::max(Value, 0);
+    if (FVirtualCount == Value)
+        return;
+    FVirtualCount = Value;
+    if (FVirtualMode && HandleAllocated())
+        SendMessageA(Handle(), LB_SETCOUNT, static_cast<WPARAM>(Value), 0);
 }
 
 void TXcCustomListBox::SetTextMode(TXcListTextMode Value)
@@ -311,7 +332,13 @@ int TXcCustomListBox::BorderWidth()
 
 std::string TXcCustomListBox::ItemText(int Index)
 {
-    return Index >= 0 && Index < Count() ? Items()->Strings(Index) : std::string();
+    if (Index < 0 || Index >= ItemCount())
+        return {};
+    if (!FVirtualMode)
+        return Items()->Strings(Index);
+    std::string Data;
+    Fire(OnData, this, Index, Data);
+    return Data;
 }
 
 int TXcCustomListBox::ItemWidth(int Index)
@@ -324,7 +351,7 @@ int TXcCustomListBox::ItemWidth(int Index)
 void TXcCustomListBox::MeasureWidestItem()
 {
     FWidestItem = 0;
-    for (int I = 0; I < Count(); ++I)
+    for (int I = 0; I < ItemCount(); ++I)
         FWidestItem = std::max(FWidestItem, ItemWidth(I));
     if (HandleAllocated())
         SendMessageA(Handle(), LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(FWidestItem), 0);
@@ -338,6 +365,10 @@ void TXcCustomListBox::CreateParams(TCreateParams& Params)
         Params.Style |= WS_HSCROLL;
     if (!FVerticalScrollBar)
         Params.Style &= ~static_cast<DWORD>(WS_VSCROLL);
+    if (FVirtualMode) {
+        Params.Style &= ~static_cast<DWORD>(LBS_HASSTRINGS | LBS_SORT | LBS_OWNERDRAWVARIABLE);
+        Params.Style |= LBS_NODATA | LBS_OWNERDRAWFIXED;
+    }
     if (IsThemed() && Ctl3D() && BorderStyle() == bsSingle && (Params.ExStyle & WS_EX_CLIENTEDGE)) {
         Params.ExStyle &= ~static_cast<DWORD>(WS_EX_CLIENTEDGE);
         Params.Style |= WS_BORDER;
@@ -349,6 +380,8 @@ void TXcCustomListBox::CreateWnd()
     if (MultiSelect())
         FHideSelection = false;
     TCustomListBox::CreateWnd();
+    if (FVirtualMode)
+        SendMessageA(Handle(), LB_SETCOUNT, static_cast<WPARAM>(FVirtualCount), 0);
     OpenTheme();
     if (FTextMode == ltmHorzScroll && !FMultiLine)
         MeasureWidestItem();
@@ -409,7 +442,7 @@ void TXcCustomListBox::DrawListItem(TWMDrawItem Message)
         ShowSelected = false;
         State.Exclude(odSelected);
     }
-    const int Index = Count() == 0 ? -1 : static_cast<int>(Item.itemID);
+    const int Index = ItemCount() == 0 ? -1 : static_cast<int>(Item.itemID);
     TRect R{Item.rcItem.left, Item.rcItem.top, Item.rcItem.right, Item.rcItem.bottom};
     auto SelectedLook = [&] {
         C->Brush()->SetColor(FSelectedColor);
@@ -418,7 +451,7 @@ void TXcCustomListBox::DrawListItem(TWMDrawItem Message)
     };
     if (FTransparent && HasBackgroundImage() && !ShowSelected) {
         TRect Back = R;
-        if (Index == Count() - 1)
+        if (Index == ItemCount() - 1)
             Back.Bottom = ClientHeight();
         PaintParentBackground(C, Back);
     } else {
@@ -707,6 +740,8 @@ void TXcCustomListBox::TrackWidestItem(TMessage& Message)
         SendMessageA(Handle(), WM_HSCROLL, SB_TOP, 0);
     } else if (Msg == LB_DELETESTRING) {
         MeasureWidestItem();
+        // Back to the left end only when the extent shrinks: with another item as wide the
+        // view need not jump.
         if (FWidestItem < OldWidest)
             SendMessageA(Handle(), WM_HSCROLL, SB_TOP, 0);
     } else if (static_cast<intptr_t>(Message.Result) >= 0) {
@@ -738,7 +773,7 @@ void TXcCustomListBox::WMPaint(TMessage& Message)
     if (FTransparent)
         SendMessageA(Handle(), LB_GETTOPINDEX, 0, 0);
     TCustomListBox::Dispatch(Message);
-    if (FTransparent && Count() == 0) {
+    if (FTransparent && ItemCount() == 0) {
         HDC DC = GetDC(Handle());
         TCanvasOnDC OnDC(ItemCanvas(), DC);
         PaintParentBackground(Canvas(), ClientRect());
@@ -883,6 +918,19 @@ void TXcCustomListBox::Dispatch(TMessage& Message)
         return;
     case CM_XcTHEMECHANGED:
     case WM_THEMECHANGED: ThemeChanged(); return;
+    case WM_MOVE:
+        TCustomListBox::Dispatch(Message);
+        // A list moved in the designer shows the background of its new place.
+        if (HasState(this, csDesigning)) {
+            FCachedTopIndex = -20;
+            SendMessageA(Handle(), LB_GETTOPINDEX, 0, 0);
+        }
+        return;
+    case WM_NCHITTEST:
+        if (!HasState(this, csDesigning))
+            break;
+        Message.Result = DefWindowProcA(Handle(), Message.Msg, Message.WParam, Message.LParam);
+        return;
     default: break;
     }
     TCustomListBox::Dispatch(Message);

@@ -48,6 +48,8 @@ constexpr uint8_t leoSelectAll = 0x10;   // the editor starts with all its text 
 using TXcListBeforeEditEvent = std::function<void(TObject* Sender, int Index, bool& Cancel)>;
 using TXcListEditHeightEvent = std::function<void(TObject* Sender, int Index, int& Height)>;
 using TXcListEditAcceptedEvent = std::function<void(TObject* Sender, int Index)>;
+// The text of item Index of a list in virtual mode.
+using TXcListDataEvent = std::function<void(TWinControl* Control, int Index, std::string& Data)>;
 
 class TXcCustomListBox : public TCustomListBox,
                          public TXcUncountedInterfaces,
@@ -111,6 +113,12 @@ public:
     void SetTextMode(TXcListTextMode Value);
     uint8_t EditOptions() const { return FEditOptions; }
     void SetEditOptions(uint8_t Value) { FEditOptions = Value; }
+    // The list keeps no items: the window holds VirtualCount of them and OnData gives each
+    // one's text. Changing the mode makes a new window.
+    bool VirtualMode() const { return FVirtualMode; }
+    void SetVirtualMode(bool Value);
+    int VirtualCount() const { return FVirtualCount; }
+    void SetVirtualCount(int Value);
     bool MouseInside() const { return FMouseInside; }
     int WidestItem() const { return FWidestItem; }
     HTHEME ThemeHandle() const { return FThemeHandle; }
@@ -138,7 +146,8 @@ public:
     virtual std::string ItemText(int Index);
     // Single-line width of the item's text in Font3D, plus 4.
     virtual int ItemWidth(int Index);
-    virtual bool CanEdit() { return true; }
+    // Items that the list does not keep cannot be edited in place.
+    virtual bool CanEdit() { return !FVirtualMode; }
     virtual TRect EditRect(int Index) { return ItemRect(Index); }
     // Index below 0 or beyond the items (or a sorted list) appends the inserted item.
     virtual void StartEdit(bool Insert, int Index);
@@ -155,6 +164,7 @@ public:
     TXcListEditHeightEvent OnEditHeight;
     TXcListEditAcceptedEvent OnEditAccepted;
     TNotifyEvent OnEditEnded;
+    TXcListDataEvent OnData;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -176,6 +186,8 @@ protected:
     // Variable heights measured by the list itself.
     bool VariableHeight() const { return FVariableHeight; }
     void SetVariableHeight(bool Value);
+    // The items shown: the virtual count in virtual mode, else the items kept.
+    int ItemCount() const { return FVirtualMode ? FVirtualCount : Count(); }
     // Sets the horizontal extent to the widest item.
     void MeasureWidestItem();
     void HideHint();
@@ -241,5 +253,7 @@ private:
     int FEditedIndex = -1;
     TXcListTextMode FTextMode = ltmClip;
     uint8_t FEditOptions = 0;
+    bool FVirtualMode = false;
+    int FVirtualCount = 0;
     TXcAttachedLabel FAttachedLabel{this};
 };

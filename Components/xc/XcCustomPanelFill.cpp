@@ -49,6 +49,11 @@ TXcFillObject* TXcCustomPanelFill::GetFaceFill()
     return Face ? Face : FFillObject.get();
 }
 
+HPALETTE TXcCustomPanelFill::GetPalette()
+{
+    return GetFaceFill()->GetPalette();
+}
+
 void TXcCustomPanelFill::UpdateBackBitmap(bool Force)
 {
     if (LoadingOrDestroying())

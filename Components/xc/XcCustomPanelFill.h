@@ -26,6 +26,8 @@ public:
     // The face controller's object when it gives one, else the panel's own.
     TXc3DCaption* GetFaceCaption3D() override;
     TXcFillObject* GetFaceFill() override;
+    // The palette of the fill in effect.
+    HPALETTE GetPalette() override;
 
 protected:
     void Dispatch(TMessage& Message) override;

@@ -4,6 +4,7 @@
 #include "Components/xc/XcBitmapEffectObject.h"
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcCustomImageList.h"
+#include "Components/xc/XcDrawing.h"
 #include "platform/ControlMessages.h"
 #include "platform/Graphics.h"
 
@@ -99,13 +100,15 @@ bool TXcCustomParentPanel::DrawBackgroundPart(TCanvas* Target, const TRect& R, u
         Destination = TRect{Clip.left, Clip.top, Clip.right, Clip.bottom};
         From = TPoint{Clip.left, Clip.top};
     }
-    if (HPALETTE Palette = GetBackgroundPalette()) {
-        SelectPalette(Target->Handle(), Palette, TRUE);
-        RealizePalette(Target->Handle());
-    }
+    const TXcPaletteScope Selected(Target->Handle(), GetBackgroundPalette(), true);
     Target->CopyRect(Destination, GetBackgroundImage()->Canvas(),
                      TRect{From.X, From.Y, From.X + Destination.Width(), From.Y + Destination.Height()});
     return true;
+}
+
+HPALETTE TXcCustomParentPanel::GetPalette()
+{
+    return FBackBitmap ? ImageList()->GetPalette(ListIndex()) : nullptr;
 }
 
 bool TXcCustomParentPanel::ShowsParentBackground()

@@ -24,6 +24,8 @@ public:
     // Copies from the cached background when there is one.
     bool DrawBackgroundPart(TCanvas* Canvas, const TRect& R, uint16_t Flags, TPoint Origin) override;
     bool ShowsParentBackground() override;
+    // The image list's palette while the picture is shown.
+    HPALETTE GetPalette() override;
 
 protected:
     void Dispatch(TMessage& Message) override;

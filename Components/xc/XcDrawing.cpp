@@ -95,8 +95,25 @@ void BlitMasked(HDC Dest, const TRect& D, HDC Image, HDC Mask, const TRect& S)
     SetBkColor(Dest, OldBack);
 }
 
+// With a palette the working bitmap takes it before the mask is built, so the colour that
+// is left out is the palette's: the entry a palette index names, or the nearest entry to
+// any other colour.
+TColor ColorThroughPalette(TColor Color, HPALETTE Palette)
+{
+    if (!Palette)
+        return Color;
+    const auto Value = static_cast<uint32_t>(Color);
+    const UINT Index = (Value >> 24) == 0x01
+                           ? (Value & 0xFFFF)
+                           : GetNearestPaletteIndex(Palette, static_cast<COLORREF>(ColorToRGB(Color)) & 0xFFFFFF);
+    PALETTEENTRY Entry{};
+    if (Index == CLR_INVALID || GetPaletteEntries(Palette, Index, 1, &Entry) != 1)
+        return Color;
+    return static_cast<TColor>(RGB(Entry.peRed, Entry.peGreen, Entry.peBlue));
+}
+
 void PaintPlaced(TCanvas* Canvas, const TRect& D, TCanvas* Source, const TRect& S, TXcDrawFlags Flags, TColor Color,
-                 TBitmap* Mask)
+                 HPALETTE Palette, TBitmap* Mask)
 {
     HDC DC = Canvas->Handle();
     if (Flags & xdStretch)
@@ -121,7 +138,7 @@ void PaintPlaced(TCanvas* Canvas, const TRect& D, TCanvas* Source, const TRect& 
     if (Flags & xdMaskByColor) {
         auto MaskBits = NewDrawingBitmap();
         auto Image = NewDrawingBitmap();
-        BuildMaskPair(Source, S, MaskBits.get(), Image.get(), Color);
+        BuildMaskPair(Source, S, MaskBits.get(), Image.get(), ColorThroughPalette(Color, Palette));
         const TRect Whole = Rect(0, 0, S.Width(), S.Height());
         BlitMasked(Canvas->Handle(), D, Image->Canvas()->Handle(), MaskBits->Canvas()->Handle(), Whole);
         return;
@@ -133,28 +150,6 @@ bool SelectsPalette(TXcDrawFlags Flags, HPALETTE Palette)
 {
     return (Flags & xdPalette) && Palette && !PaletteRealizeSuppressed();
 }
-
-// Selects and realises a palette into a context for its own life (nothing for none), then
-// gives the context its palette back: one left selected could not be deleted by its owner.
-class TPaletteScope {
-public:
-    TPaletteScope(HDC DC, HPALETTE Palette) : FDC(DC), FPrevious(Palette ? SelectPalette(DC, Palette, FALSE) : nullptr)
-    {
-        if (Palette)
-            RealizePalette(DC);
-    }
-    ~TPaletteScope()
-    {
-        if (FPrevious)
-            SelectPalette(FDC, FPrevious, FALSE);
-    }
-    TPaletteScope(const TPaletteScope&) = delete;
-    TPaletteScope& operator=(const TPaletteScope&) = delete;
-
-private:
-    HDC FDC;
-    HPALETTE FPrevious;
-};
 
 struct TPaletteDeleter {
     void operator()(HPALETTE Palette) const { DeleteObject(Palette); }
@@ -175,15 +170,22 @@ HPALETTE NewPalette(const std::vector<PALETTEENTRY>& Entries)
     return CreatePalette(Palette);
 }
 
-// The palette of a bitmap's colour table, for xdPalette; none for a bitmap without one.
-TPalettePtr BitmapPalette(TBitmap* Bitmap, TXcDrawFlags Flags)
+// The bitmap's own palette, for xdPalette; none for a bitmap without one.
+HPALETTE BitmapPalette(TBitmap* Bitmap, TXcDrawFlags Flags)
 {
-    RGBQUAD Table[256];
-    const UINT Count = (Flags & xdPalette) ? GetDIBColorTable(Bitmap->Canvas()->Handle(), 0, 256, Table) : 0;
-    std::vector<PALETTEENTRY> Entries;
-    for (UINT I = 0; I < Count; ++I)
-        Entries.push_back({Table[I].rgbRed, Table[I].rgbGreen, Table[I].rgbBlue, 0});
-    return TPalettePtr(NewPalette(Entries));
+    return (Flags & xdPalette) ? Bitmap->Palette() : nullptr;
+}
+
+void DrawImageClipped(TCanvas* Canvas, const TRect& TargetRect, TCanvas* Source, const TRect& SourceRect,
+                      TXcDrawFlags Flags, uint32_t ClipShift, TColor Color, HPALETTE Palette, TBitmap* Mask)
+{
+    TRect Drawn;
+    if (!(Flags & xdClip)) {
+        DrawImageRect(Canvas, TargetRect, Source, SourceRect, Flags, Color, Palette, Mask, Drawn);
+        return;
+    }
+    TXcClipScope Clip(Canvas->Handle(), ShiftedClip(TargetRect, ClipShift));
+    DrawImageRect(Canvas, TargetRect, Source, SourceRect, Flags, Color, Palette, Mask, Drawn);
 }
 
 // Makes the bitmap's canvas ready; a canvas that then reports a current x position of -1
@@ -198,6 +200,19 @@ TXcClipScope::TXcClipScope(HDC DC, const TRect& R) : FDC(DC), FSaved(CreateRectR
 {
     FHadClip = GetClipRgn(DC, FSaved) == 1;
     IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
+}
+
+TXcPaletteScope::TXcPaletteScope(HDC DC, HPALETTE Palette, bool ForceBackground)
+    : FDC(DC), FPrevious(Palette ? SelectPalette(DC, Palette, ForceBackground) : nullptr)
+{
+    if (Palette)
+        RealizePalette(DC);
+}
+
+TXcPaletteScope::~TXcPaletteScope()
+{
+    if (FPrevious)
+        SelectPalette(FDC, FPrevious, FALSE);
 }
 
 TXcClipScope::~TXcClipScope()
@@ -498,10 +513,11 @@ void DrawImageRect(TCanvas* Canvas, const TRect& TargetRect, TCanvas* Source, co
         Places.push_back(Placed);
     }
     Drawn = IsRectEmpty(Placed) ? TargetRect : Placed;
-    const TPaletteScope Selected(Canvas->Handle(), SelectsPalette(Flags, Palette) ? Palette : nullptr);
+    HPALETTE Used = SelectsPalette(Flags, Palette) ? Palette : nullptr;
+    const TXcPaletteScope Selected(Canvas->Handle(), Used);
     for (const TRect& D : Places)
         if (!IsRectEmpty(D))
-            PaintPlaced(Canvas, D, Source, SourceRect, Flags, Color, Mask);
+            PaintPlaced(Canvas, D, Source, SourceRect, Flags, Color, Used, Mask);
 }
 
 void DrawBitmapRect(TCanvas* Canvas, const TRect& TargetRect, TBitmap* Bitmap, TXcDrawFlags Flags, TColor Color,
@@ -510,21 +526,14 @@ void DrawBitmapRect(TCanvas* Canvas, const TRect& TargetRect, TBitmap* Bitmap, T
     Drawn = TRect{};
     if (!BitmapDrawable(Bitmap))
         return;
-    const TPalettePtr Palette = BitmapPalette(Bitmap, Flags);
     DrawImageRect(Canvas, TargetRect, Bitmap->Canvas(), Rect(0, 0, Bitmap->Width(), Bitmap->Height()), Flags, Color,
-                  Palette.get(), nullptr, Drawn);
+                  BitmapPalette(Bitmap, Flags), nullptr, Drawn);
 }
 
 void DrawCanvasImageClipped(TCanvas* Canvas, const TRect& TargetRect, TCanvas* Source, const TRect& SourceRect,
                             TXcDrawFlags Flags, uint32_t ClipShift, TColor Color, TBitmap* Mask)
 {
-    TRect Drawn;
-    if (!(Flags & xdClip)) {
-        DrawImageRect(Canvas, TargetRect, Source, SourceRect, Flags, Color, nullptr, Mask, Drawn);
-        return;
-    }
-    TXcClipScope Clip(Canvas->Handle(), ShiftedClip(TargetRect, ClipShift));
-    DrawImageRect(Canvas, TargetRect, Source, SourceRect, Flags, Color, nullptr, Mask, Drawn);
+    DrawImageClipped(Canvas, TargetRect, Source, SourceRect, Flags, ClipShift, Color, nullptr, Mask);
 }
 
 void DrawBitmapClipped(TCanvas* Canvas, const TRect& TargetRect, TBitmap* Bitmap, TXcDrawFlags Flags,
@@ -532,10 +541,8 @@ void DrawBitmapClipped(TCanvas* Canvas, const TRect& TargetRect, TBitmap* Bitmap
 {
     if (!BitmapDrawable(Bitmap))
         return;
-    const TPalettePtr Palette = BitmapPalette(Bitmap, Flags);
-    const TPaletteScope Selected(Canvas->Handle(), SelectsPalette(Flags, Palette.get()) ? Palette.get() : nullptr);
-    DrawCanvasImageClipped(Canvas, TargetRect, Bitmap->Canvas(), Rect(0, 0, Bitmap->Width(), Bitmap->Height()), Flags,
-                           ClipShift, Color, nullptr);
+    DrawImageClipped(Canvas, TargetRect, Bitmap->Canvas(), Rect(0, 0, Bitmap->Width(), Bitmap->Height()), Flags,
+                     ClipShift, Color, BitmapPalette(Bitmap, Flags), nullptr);
 }
 
 TColor BlendColorStep(TColor ColorA, TColor ColorB, int Step, int Steps)
@@ -602,7 +609,7 @@ void FillGradient(TCanvas* Canvas, const TRect& R, TXcGradientStyle Style, const
     } else if (Flags & xdClip) {
         Clip = std::make_unique<TXcClipScope>(Canvas->Handle(), ShiftedClip(R, ClipShift));
     }
-    const TPaletteScope Selected(Target->Handle(), UsePalette ? Palette : nullptr);
+    const TXcPaletteScope Selected(Target->Handle(), UsePalette ? Palette : nullptr);
     Target->Brush()->SetStyle(bsSolid);
     Target->Pen()->SetStyle(psClear);
     auto Paint = [&](int K) {
@@ -658,7 +665,7 @@ void FillGradient(TCanvas* Canvas, const TRect& R, TXcGradientStyle Style, const
     if (Offscreen) {
         if (Flags & xdClip)
             Clip = std::make_unique<TXcClipScope>(Canvas->Handle(), ShiftedClip(R, ClipShift));
-        const TPaletteScope CopiedWith(Canvas->Handle(), UsePalette ? Palette : nullptr);
+        const TXcPaletteScope CopiedWith(Canvas->Handle(), UsePalette ? Palette : nullptr);
         BitBlt(Canvas->Handle(), R.Left, R.Top, W, H, Target->Handle(), 0, 0, SRCCOPY);
     }
 }

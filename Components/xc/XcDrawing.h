@@ -108,6 +108,20 @@ private:
     bool FHadClip = false;
 };
 
+// Selects and realises a palette into a context for its own life (nothing for none), then
+// gives the context its palette back: one left selected could not be deleted by its owner.
+class TXcPaletteScope {
+public:
+    TXcPaletteScope(HDC DC, HPALETTE Palette, bool ForceBackground = false);
+    ~TXcPaletteScope();
+    TXcPaletteScope(const TXcPaletteScope&) = delete;
+    TXcPaletteScope& operator=(const TXcPaletteScope&) = delete;
+
+private:
+    HDC FDC;
+    HPALETTE FPrevious;
+};
+
 bool DrawBevelFrame(TCanvas* Canvas, TRect& R, TXcBevelStyle Style, TColor LightColor, TColor ShadowColor, int Width);
 bool DrawShadowFrame(TCanvas* Canvas, TRect& R, TColor FrameColor, TColor ShadowColor, TColor CornerColor, int Depth,
                      int FrameWidth, bool Transparent);

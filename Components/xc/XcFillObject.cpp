@@ -31,6 +31,7 @@ void TXcFillObject::Assign(TPersistent* Source)
     SetGradient(Other->Gradient());
     SetStyle(Other->Style());
     SetTileMode(Other->TileMode());
+    // The placement too, so that the copy paints its bitmap where the source does.
     FAlignment = Other->FAlignment;
     FOffsetX = Other->FOffsetX;
     FOffsetY = Other->FOffsetY;
@@ -94,8 +95,13 @@ bool TXcFillObject::IsEmpty() const
 
 HPALETTE TXcFillObject::GetPalette() const
 {
-    // The platform's bitmaps carry no palette of their own.
-    return FStyle == sfGradient ? Gradient()->Palette() : nullptr;
+    switch (FStyle) {
+    case sfBrushBitmap:
+    case sfBitmap: return Bitmap()->Palette();
+    case sfBitmapList: return ListBitmap()->Palette();
+    case sfGradient: return Gradient()->Palette();
+    default: return nullptr;
+    }
 }
 
 void TXcFillObject::FillBackground(TCanvas* Canvas, const TRect& R, TColor Color)
@@ -147,7 +153,8 @@ bool TXcFillObject::FillBitmap(TCanvas* Canvas, const TRect& R, TColor Color)
         const TRect Source = Rect(0, 0, B->Width(), B->Height());
         TRect Target = AlignRectIn(FAlignment, Source, R);
         OffsetRect(Target, FOffsetX, FOffsetY);
-        DrawImageRect(Canvas, Target, B->Canvas(), Source, Flags, Color, nullptr, nullptr, Drawn);
+        DrawImageRect(Canvas, Target, B->Canvas(), Source, Flags, Color, (Flags & xdPalette) ? B->Palette() : nullptr,
+                      nullptr, Drawn);
         break;
     }
     case tmCenter:

@@ -60,6 +60,9 @@ TXcFormStyler::~TXcFormStyler()
 {
     FFont->OnChange = nullptr;
     FFont3D->OnChange = nullptr;
+    // A styler freed while it holds the title gives it back; a form that is going (no
+    // control any more) needs none.
+    ReleaseTitle();
 }
 
 void TXcFormStyler::SetAlignment(TAlignment Value)
@@ -105,7 +108,14 @@ void TXcFormStyler::SetOptions(TXcFormStyleOptions Value)
 {
     if (FOptions == Value)
         return;
+    // While hooked, the title moves between the form and the styler with the option: it is
+    // taken before the hook answers for it, and given back once the hook passes it on.
+    const bool Hides = !Value.Contains(fsUseFormCaption);
+    if (IsHooked() && Hides)
+        HoldTitle();
     FOptions = Value;
+    if (!Hides)
+        ReleaseTitle();
     if (FPaintMode != pcNone)
         PaintCaption(true);
     else
@@ -130,37 +140,58 @@ void TXcFormStyler::RefreshCaption()
         PaintCaption(false);
 }
 
+void TXcFormStyler::HoldTitle()
+{
+    if (FTitleHeld || !OwnerForm())
+        return;
+    FCaptionText = OwnerForm()->Caption();
+    OwnerForm()->SetCaption(" ");
+    FTitleHeld = true;
+}
+
+void TXcFormStyler::ReleaseTitle()
+{
+    if (!FTitleHeld)
+        return;
+    FTitleHeld = false;
+    if (OwnerForm())
+        OwnerForm()->SetCaption(FCaptionText);
+}
+
 void TXcFormStyler::InstallIfEnabled()
 {
     if (!Enabled())
         return;
-    const bool Hooking = !IsHooked();
     // The form's own caption is read and blanked before the hook answers for it.
-    const bool Blanks = Hooking && CaptionHidden() && OwnerForm();
-    if (Blanks) {
-        FCaptionText = OwnerForm()->Caption();
-        OwnerForm()->SetCaption(" ");
-    }
+    if (!IsHooked() && CaptionHidden())
+        HoldTitle();
     TXcWndProcComponent::InstallIfEnabled();
-    if (Blanks && !IsHooked())
-        OwnerForm()->SetCaption(FCaptionText);
+    if (!IsHooked())
+        ReleaseTitle();
     if (!HasState(this, csLoading))
         PaintCaption(true);
 }
 
 void TXcFormStyler::RemoveHookState()
 {
-    const bool WasHooked = IsHooked();
     TXcWndProcComponent::RemoveHookState();
     FIconBitmap->SetSize(0, 0);
-    if (WasHooked && CaptionHidden() && OwnerForm())
-        OwnerForm()->SetCaption(FCaptionText);
+    // Only a title the styler took is written back, never one it did not blank.
+    ReleaseTitle();
     if (!Destroying())
         RefreshFrame();
 }
 
 void TXcFormStyler::HookedWindowProc(TMessage& Message)
 {
+    if (Message.Msg == WM_SETTEXT && FTitleHeld && !Destroying()) {
+        // A new title while the styler holds it: kept and drawn, the system still sees the blank.
+        const TWMSetText SetText{Message};
+        FCaptionText = SetText.Text() ? SetText.Text() : "";
+        Message.Result = 1;
+        RefreshCaption();
+        return;
+    }
     if (!Enabled() || FPaintMode == pcNone || Destroying()) {
         TXcWndProcComponent::HookedWindowProc(Message);
         return;

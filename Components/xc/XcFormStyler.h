@@ -74,6 +74,9 @@ protected:
 
 private:
     bool CaptionHidden() const { return !FOptions.Contains(fsUseFormCaption); }
+    // The form's title goes into CaptionText and the form shows one blank; and back.
+    void HoldTitle();
+    void ReleaseTitle();
     TControl* OwnerForm() const { return GetOwnerControl(); }
     bool CaptionPaintAllowed(HWND Window) const;
     void PaintCaptionOn(HWND Window, bool Full);
@@ -92,4 +95,6 @@ private:
     std::string FCaptionText;
     std::unique_ptr<TBitmap, TObjectDeleter> FIconBitmap;
     bool FPainting = false;
+    // The form's caption is the styler's blank and its title is in FCaptionText.
+    bool FTitleHeld = false;
 };

@@ -67,6 +67,32 @@ void CheckLoadedStrip(TBitmap* Strip, int Width, int Height)
     if (Strip->Width() < Width || Strip->Height() < Height)
         throw EReadError("Stream read error");
 }
+
+void CheckStoredSizes(int32_t Height, int32_t Width, int32_t Count)
+{
+    if (Height <= 0 || Width <= 0 || Width > MaxStripWidth || Count < 0 || int64_t(Count) * Width > MaxStripWidth)
+        throw EReadError("Stream read error");
+}
+
+struct TReadStrips {
+    TStripBitmap Images = NewStripBitmap();
+    TStripBitmap Masks = NewStripBitmap();
+};
+
+// The stored strips of Count images (and their masks), checked before the item changes.
+TReadStrips ReadStrips(TStream* Stream, int32_t Count, int Width, int Height, bool Masked, bool Packed)
+{
+    TReadStrips Strips;
+    if (Count == 0)
+        return Strips;
+    LoadBitmapFromStream(Stream, Strips.Images.get(), Packed);
+    CheckLoadedStrip(Strips.Images.get(), Count * Width, Height);
+    if (Masked) {
+        LoadBitmapFromStream(Stream, Strips.Masks.get(), Packed);
+        CheckLoadedStrip(Strips.Masks.get(), Count * Width, Height);
+    }
+    return Strips;
+}
 }
 
 TXcImageListItem::TXcImageListItem(TComponent* AOwner)
@@ -345,33 +371,36 @@ void TXcImageListItem::LoadFromStream(TStream* Stream)
     const int32_t Alloc = ReadInt32(Stream);
     const bool IsMasked = ReadByteValue(Stream) != 0;
     const int32_t N = ReadInt32(Stream);
-    if (H <= 0 || W <= 0 || W > MaxStripWidth || N < 0 || int64_t(N) * W > MaxStripWidth)
-        throw EReadError("Stream read error");
-    TStripBitmap Images = NewStripBitmap();
-    TStripBitmap Masks = NewStripBitmap();
-    if (N > 0) {
-        LoadBitmapFromStream(Stream, Images.get(), Flags & ihCompressed);
-        CheckLoadedStrip(Images.get(), N * W, H);
-        if (IsMasked) {
-            LoadBitmapFromStream(Stream, Masks.get(), Flags & ihCompressed);
-            CheckLoadedStrip(Masks.get(), N * W, H);
-        }
-    }
+    CheckStoredSizes(H, W, N);
+    const TReadStrips Strips = ReadStrips(Stream, N, W, H, IsMasked, Flags & ihCompressed);
     FPixelFormat = PixelFormatOfFlags(Flags);
     FHeight = H;
     FWidth = W;
     FAllocBy = Alloc;
     FMasked = IsMasked;
+    TakeStrips(Strips.Images.get(), Strips.Masks.get(), N);
+}
+
+void TXcImageListItem::ReadLegacyBitmap(TStream* Stream)
+{
+    const int32_t N = ReadInt32(Stream);
+    CheckStoredSizes(FHeight, FWidth, N);
+    const TReadStrips Strips = ReadStrips(Stream, N, FWidth, FHeight, FMasked, Compressed());
+    TakeStrips(Strips.Images.get(), Strips.Masks.get(), N);
+}
+
+void TXcImageListItem::TakeStrips(TBitmap* Images, TBitmap* Masks, int32_t Count)
+{
     Clear();
-    if (N == 0)
+    if (Count == 0)
         return;
-    ResizeStrips(N * W);
-    CopyCells(FStrip.get(), 0, Images.get(), 0, N * W, H);
-    if (IsMasked)
-        CopyCells(FMask.get(), 0, Masks.get(), 0, N * W, H);
-    for (int32_t I = 0; I < N; ++I)
-        FImages.push_back({static_cast<uint16_t>(I * W), uint8_t(IsMasked), 0});
-    FUsedWidth = N * W;
+    ResizeStrips(Count * FWidth);
+    CopyCells(FStrip.get(), 0, Images, 0, Count * FWidth, FHeight);
+    if (FMasked)
+        CopyCells(FMask.get(), 0, Masks, 0, Count * FWidth, FHeight);
+    for (int32_t I = 0; I < Count; ++I)
+        FImages.push_back({static_cast<uint16_t>(I * FWidth), uint8_t(FMasked), 0});
+    FUsedWidth = Count * FWidth;
 }
 
 TXcImageList::TXcImageList(TComponent* AOwner) : TXcCustomImageList(AOwner)

@@ -33,6 +33,10 @@ public:
     // less, or more images than a strip may hold, raise EReadError before anything changes.
     void LoadFromStream(TStream* Stream) override;
     void SaveToStream(TStream* Stream) override;
+    // The form-stream property "Bitmap" of older files: the image count and the strips
+    // at the item's size, packed when Compressed, the mask strip when Masked. Checked as
+    // LoadFromStream is. Only read: an item is stored as "Internal".
+    void ReadLegacyBitmap(TStream* Stream);
 
     // Values of 0 or less, and the current value, are ignored; a new size clears the item.
     int Width() const { return FWidth; }
@@ -92,6 +96,8 @@ private:
     };
 
     bool FitsImage(TBitmap* Image) const;
+    // The images become the first Count cells of the strips read.
+    void TakeStrips(TBitmap* Images, TBitmap* Masks, int32_t Count);
     int AllocateSlot();
     void ResizeStrips(int NewWidth);
     void DrawMaskedAt(HDC DC, int X, int Y, int Index);

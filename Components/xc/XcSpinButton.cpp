@@ -17,9 +17,23 @@ int ButtonCount(TXcSpinButtons Buttons)
     return std::popcount(Buttons.Bits());
 }
 
-int HalfHeight(int Height)
+// The upper half of a pair takes the odd row; each half is drawn at its own height, so
+// that both keep their outer edges.
+int UpperHalfHeight(int Height)
 {
     return (Height + 1) / 2;
+}
+
+int HalfCellHeight(TXcSpinButtonKind Kind, int Height)
+{
+    return Kind == sbUp ? UpperHalfHeight(Height) : Height - UpperHalfHeight(Height);
+}
+
+// DrawArrowGlyph takes the arrow's left/top corner; this puts the arrow's middle at (X, Y).
+void DrawArrowAround(TCanvas* Canvas, int X, int Y, int Size, TColor Color, bool PointsDown, bool Enabled)
+{
+    const int Left = PointsDown ? X - (Size - 1) : X - Size / 2;
+    DrawArrowGlyph(Canvas, Left, Y - (Size - 1) / 2, Size, Color, PointsDown, Enabled);
 }
 
 HRGN TriangleRegion(TPoint A, TPoint B, TPoint C)
@@ -141,6 +155,13 @@ void TXcSpinButton::CloseThemes()
     }
 }
 
+void TXcSpinButton::SetParent(TWinControl* AParent)
+{
+    TXcGraphicControl::SetParent(AParent);
+    CloseThemes();
+    OpenThemes();
+}
+
 void TXcSpinButton::ThemeChanged()
 {
     TXcGraphicControl::ThemeChanged();
@@ -169,8 +190,8 @@ void TXcSpinButton::BuildRegions()
                 FRegions[Kind] = CreateRectRgn(0, 0, W, H);
     } else if (FButtons == TXcSpinButtons{sbUp, sbDown}) {
         if (HalfMode()) {
-            FRegions[sbUp] = CreateRectRgn(0, 0, W, HalfHeight(H));
-            FRegions[sbDown] = CreateRectRgn(0, HalfHeight(H), W, H);
+            FRegions[sbUp] = CreateRectRgn(0, 0, W, UpperHalfHeight(H));
+            FRegions[sbDown] = CreateRectRgn(0, UpperHalfHeight(H), W, H);
         } else {
             FRegions[sbUp] = TriangleRegion({0, H}, {W, 0}, {0, 0});
             FRegions[sbDown] = TriangleRegion({0, H}, {W, H}, {W, 0});
@@ -214,16 +235,18 @@ void TXcSpinButton::DrawFullFace(TCanvas* C, TXcSpinButtonKind Kind, uint8_t Sta
     const TColor Arrow = State == SpinDisabled ? clGray : State == SpinHot ? FHotColor : clBlack;
     const bool Enabled = State != SpinDisabled;
     const bool Pair = ButtonCount(FButtons) == 2;
+    const int MiddleX = Frame.Left + (Frame.Width() - 1) / 2;
+    const int MiddleY = Frame.Top + (Frame.Height() - 1) / 2;
     if (Kind == sbUp || Kind == sbDown) {
-        int X = Cell.Left + W / 2;
-        int Y = Cell.Top + H / 2;
+        int X = MiddleX;
+        int Y = MiddleY;
         if (Pair) {
             X = Cell.Left + (Kind == sbUp ? W / 4 : 3 * W / 4);
             Y = Cell.Top + (Kind == sbUp ? H / 4 : 3 * H / 4);
         }
-        DrawArrowGlyph(C, X, Y, 3, Arrow, Kind == sbDown, Enabled);
+        DrawArrowAround(C, X, Y, 3, Arrow, Kind == sbDown, Enabled);
     } else {
-        DrawSideTriangle(C, Cell.Left + W / 2, Cell.Top + H / 2, 2, Arrow, Kind == sbLeft);
+        DrawSideTriangle(C, MiddleX, MiddleY, 2, Arrow, Kind == sbLeft);
     }
     if (!Pair)
         return;
@@ -246,30 +269,33 @@ void TXcSpinButton::DrawHalfFace(TCanvas* C, TXcSpinButtonKind Kind, uint8_t Sta
     RECT Edge{Cell.Left, Cell.Top, Cell.Right, Cell.Bottom};
     DrawEdge(C->Handle(), &Edge, State == SpinPressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
     const TColor Arrow = State == SpinDisabled ? clGray : State == SpinHot ? FHotColor : clBlack;
-    int X = Cell.Left + Width() / 2 - 1;
-    if (Kind == sbDown)
-        --X;
-    DrawArrowGlyph(C, X, Cell.Top + (Cell.Bottom - Cell.Top) / 2 - 2, 3, Arrow, Kind == sbDown, State != SpinDisabled);
+    // The middle row of the half, also for the odd heights that halves of odd controls have.
+    DrawArrowAround(C, Cell.Left + Width() / 2, Cell.Top + (Cell.Height() - 1) / 2, 3, Arrow, Kind == sbDown,
+                    State != SpinDisabled);
 }
 
 void TXcSpinButton::BuildFaces()
 {
     const int W = Width();
     const bool Half = HalfMode();
-    const int H = Half ? HalfHeight(Height()) : Height();
+    const int H = Half ? UpperHalfHeight(Height()) : Height();
     FFaces->SetPixelFormat(pf24bit);
     FFaces->SetSize(ButtonCount(FButtons) * W * 4, H);
     TCanvas* C = FFaces->Canvas();
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(Color());
     C->FillRect(TRect{0, 0, FFaces->Width(), H});
+    // The handles may not be open yet: the parent got its window after it took this control.
+    if (IsThemedPainting() && !FSpinTheme && !FScrollTheme)
+        OpenThemes();
     const bool Themed = IsThemedPainting() && (FSpinTheme || FScrollTheme);
     for (TXcSpinButtonKind Kind : SpinKinds) {
         if (!FButtons.Contains(Kind))
             continue;
+        const int CellHeight = Half ? HalfCellHeight(Kind, Height()) : H;
         for (uint8_t State = 0; State < 4; ++State) {
             const int Left = (ColumnOf(Kind) * 4 + State) * W;
-            const TRect Cell{Left, 0, Left + W, H};
+            const TRect Cell{Left, 0, Left + W, CellHeight};
             if (Themed && FSpinStyle == 1 && FScrollTheme)
                 ThemeService().DrawThemeBackground(FScrollTheme, C->Handle(), SBP_ARROWBTN, ScrollArrowState(Kind, State),
                                                    Cell, nullptr);
@@ -401,6 +427,7 @@ void TXcSpinButton::RepeatTick()
             if (FStates[Kind] == SpinPressed && FButtons.Contains(Kind))
                 FireButton(Kind);
     } catch (...) {
+        // Stopped, not freed: this runs inside the timer's own tick.
         FTimer->SetEnabled(false);
         throw;
     }

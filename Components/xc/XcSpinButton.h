@@ -51,6 +51,8 @@ public:
     TColor HotColor() const { return FHotColor; }
     void SetHotColor(TColor Value);
 
+    // The theme handles are opened for the new parent's window.
+    void SetParent(TWinControl* AParent) override;
     bool ThemeSupported() override { return true; }
     // An up/down pair cut in two halves: themed, or the spin look without the diagonal.
     bool HalfMode();

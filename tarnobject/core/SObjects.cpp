@@ -514,6 +514,8 @@ void TSBits::SetSize(int32_t Value)
         std::copy_n(FBits.begin(), std::min(Words.size(), FBits.size()), Words.begin());
         FBits.swap(Words);
     }
+    if (Value % 32 != 0)
+        FBits.back() &= (uint32_t(1) << (Value % 32)) - 1;
     FSize = Value;
 }
 

@@ -86,6 +86,8 @@ public:
     void AtFree(int32_t Index);
     // Answers whether the item was stored.
     bool AtInsert(int32_t Index, void* Item);
+    // Replaces an item; past Count there is no slot to store into (the stream reader
+    // appends its items instead), so such an index only goes to Error.
     void AtPut(int32_t Index, void* Item);
     void Delete(void* Item);
     void DeleteAndFree(void* Item);
@@ -158,7 +160,8 @@ public:
     // Base: the item pointer itself.
     virtual TSortKey KeyOf(void* Item);
     // True when the key is held; Index is then its position (with Duplicates the first
-    // equal one), else the place where the key belongs.
+    // equal one), else the place where the key belongs. A key of 0 is an ordinary key: a
+    // list sorted by a number may hold items whose number is 0.
     virtual bool Search(TSortKey Key, int32_t& Index);
 
     // The position of this very item; -1 when it is not held, even when an item of an
@@ -257,7 +260,8 @@ public:
     int32_t Size() const { return FSize; }
     const uint32_t* Bits() const { return FBits.empty() ? nullptr : FBits.data(); }
 
-    // A negative size fails the assertion "BitIndex out of range".
+    // A negative size fails the assertion "BitIndex out of range". Bits cut off by a smaller
+    // size are gone: growing again brings them back cleared.
     void SetSize(int32_t Value);
     // An index at or above Size grows the array to Index + 1 bits first.
     void SetBit(int32_t Index, bool Value);

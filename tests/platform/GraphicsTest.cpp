@@ -733,6 +733,79 @@ TEST(Bitmap, BrokenDataRaisesAndKeepsTheImage)
     EXPECT_EQ(At(B.get(), 1, 1), clBlue);
 }
 
+// A 2 x 1 bitmap file of 8 bits per pixel whose colour table holds Colors (0x00RRGGBB).
+Owned<TMemoryStream> EightBitFile(const std::vector<uint32_t>& Colors)
+{
+    std::vector<uint8_t> Bytes;
+    auto Put = [&Bytes](uint32_t Value, int Size) {
+        for (int I = 0; I < Size; ++I)
+            Bytes.push_back(static_cast<uint8_t>(Value >> (8 * I)));
+    };
+    const uint32_t BitsAt = 14 + 40 + 4 * static_cast<uint32_t>(Colors.size());
+    Put(0x4D42, 2);
+    Put(BitsAt + 4, 4);
+    Put(0, 4);
+    Put(BitsAt, 4);
+    for (uint32_t Value : {40u, 2u, 1u})
+        Put(Value, 4);
+    Put(1, 2);
+    Put(8, 2);
+    for (uint32_t Value : {0u, 4u, 0u, 0u, static_cast<uint32_t>(Colors.size()), 0u})
+        Put(Value, 4);
+    for (uint32_t Color : Colors)
+        Put(Color, 4);
+    Put(0x0100, 4);  // pixels 0 and 1, padded to four bytes
+    Owned<TMemoryStream> S(New<TMemoryStream>());
+    S->WriteBuffer(Bytes.data(), static_cast<int>(Bytes.size()));
+    S->SetPosition(0);
+    return S;
+}
+
+std::vector<uint32_t> PaletteColors(HPALETTE Palette)
+{
+    std::vector<uint32_t> Colors;
+    PALETTEENTRY Entries[256];
+    const UINT Count = GetPaletteEntries(Palette, 0, 256, Entries);
+    for (UINT I = 0; I < Count; ++I)
+        Colors.push_back((uint32_t(Entries[I].peRed) << 16) | (uint32_t(Entries[I].peGreen) << 8) | Entries[I].peBlue);
+    return Colors;
+}
+
+TEST(Bitmap, AColourTableIsAnsweredAsALogicalPalette)
+{
+    Owned<TBitmap> B(New<TBitmap>());
+    EXPECT_EQ(B->Palette(), nullptr) << "empty";
+    const std::vector<uint32_t> Loaded{0xFA00FA, 0x010203, 0x00FF00};
+    B->LoadFromStream(EightBitFile(Loaded).get());
+    ASSERT_EQ(B->PixelFormat(), pf8bit);
+    HPALETTE First = B->Palette();
+    ASSERT_NE(First, nullptr);
+    EXPECT_EQ(B->Palette(), First) << "kept while the table stays";
+    // The table the file gives, filled up to the format's 256 entries.
+    const std::vector<uint32_t> Colors = PaletteColors(First);
+    ASSERT_EQ(Colors.size(), 256u);
+    EXPECT_EQ(std::vector<uint32_t>(Colors.begin(), Colors.begin() + 3), Loaded);
+
+    struct TCase {
+        TPixelFormat Format;
+        size_t Entries;
+    };
+    for (const TCase& Case : {TCase{pf1bit, 2}, TCase{pf4bit, 16}, TCase{pf24bit, 0}, TCase{pf32bit, 0}}) {
+        SCOPED_TRACE(static_cast<int>(Case.Format));
+        B->SetPixelFormat(Case.Format);
+        HPALETTE Palette = B->Palette();
+        if (Case.Entries == 0) {
+            EXPECT_EQ(Palette, nullptr);
+            continue;
+        }
+        ASSERT_NE(Palette, nullptr);
+        const std::vector<uint32_t> Colors = PaletteColors(Palette);
+        EXPECT_EQ(Colors.size(), Case.Entries);
+        EXPECT_EQ(Colors.front(), 0x000000u);
+        EXPECT_EQ(Colors.back(), 0xFFFFFFu);
+    }
+}
+
 TEST(Icon, LoadsDrawsAndKeepsItsSize)
 {
     Owned<TIcon> I(New<TIcon>());

@@ -4,6 +4,7 @@
 
 #include "platform/SyncObjects.h"
 #include "platform/Thread.h"
+#include "platform/core/Component.h"
 #include "platform/core/Streams.h"
 #include "tarnobject/StatusThread.h"
 #include "tests/tarnobject/NotifyTestSupport.h"
@@ -258,6 +259,31 @@ TEST_F(StatusList, AListenerThatRaisesLosesOnlyItsOwnDelivery)
     Obj->Free();
 }
 
+TEST_F(StatusList, AListenerBeingDestroyedGetsNothingAndKeepsItsSubscription)
+{
+    struct TStatusComponent : TComponent {
+        using TComponent::Destroying;
+        using TComponent::TComponent;
+        int Deliveries = 0;
+        void Dispatch(TMessage& Message) override
+        {
+            if (Message.Msg == OM_StatusDirty)
+                ++Deliveries;
+            TComponent::Dispatch(Message);
+        }
+    };
+    TStatusComponent Going(nullptr);
+    TRealTime* Obj = NewRealTime();
+    TheStatusList->Subscribe(Obj, &Going, 1, 0);
+    Going.Destroying();
+    Obj->SetStatus(1, true);
+    TheStatusList->Deliver();
+    EXPECT_EQ(Going.Deliveries, 0);
+    EXPECT_NE(TheStatusList->FindListener(&Going), nullptr) << "until it unsubscribes";
+    TheStatusList->Unsubscribe(&Going, false);
+    Obj->Free();
+}
+
 TEST_F(StatusList, RetargetMovesTheSubscriptionsOfAListener)
 {
     TStatusListener L;
@@ -409,6 +435,42 @@ TEST_F(StatusList, FlushChangesWritesTheChangeRecordOfAModifiedObject)
     EXPECT_EQ(Obj->DataChanges, 0u);
     Stream->Free();
     Obj->Free();
+}
+
+TEST_F(StatusList, FlushingARootWritesTheRecordsOfItsModifiedDescendants)
+{
+    auto* Root = New<TTarnObject>();
+    Root->SetFreeStanding(true);
+    Root->EnsureSubObjects();
+    TTarnObject* Mid = Root->AddSubObject(New<TTarnObject>(), false);
+    Mid->EnsureSubObjects();
+    TRealTime* Quiet = NewRealTime();
+    Quiet->SetUniqueId(8);
+    TRealTime* Changed = NewRealTime();
+    Changed->SetUniqueId(9);
+    Mid->AddSubObject(Quiet, false);
+    Mid->AddSubObject(Changed, false);
+    Changed->SetStatus(0x02, true);
+    EXPECT_TRUE(Root->Flags() & OF_DescendantModified);
+
+    auto Flushed = [Root] {
+        auto* Stream = New<TMemoryStream>();
+        {
+            TSWriter Writer(Stream, FilerBufSize, 4, StreamVersion);
+            Writer.SetKeepStream(true);
+            Root->FlushChanges(Writer);
+            Writer.Flush();
+        }
+        std::vector<uint8_t> Bytes(Stream->Memory(), Stream->Memory() + Stream->Size());
+        Stream->Free();
+        return Bytes;
+    };
+    EXPECT_EQ(Flushed(), (std::vector<uint8_t>{16, 0, 0, 0, 9, 0, 0, 0, 0x02, 0, 0, 0, 0, 0, 0, 0}));
+    for (TTarnObject* Obj : {Root, Mid})
+        EXPECT_FALSE(Obj->Flags() & OF_DescendantModified);
+    EXPECT_FALSE(Changed->Flags() & OF_Modified);
+    EXPECT_TRUE(Flushed().empty()) << "nothing is modified any more";
+    Root->Free();
 }
 
 TEST_F(StatusList, TheStateTravelsWithTheFieldsOfAStreamWithoutNetworkFlag)

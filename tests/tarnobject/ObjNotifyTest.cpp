@@ -232,6 +232,20 @@ TEST_F(ObjNotify, ADeferredCallThatRaisesIsDroppedAndOneForAFreedObjectIsNotMade
     Failing->Free();
 }
 
+TEST_F(ObjNotify, ADataChangeHandlesThePendingWindowMessagesWhenAsked)
+{
+    auto* Obj = New<TDeferredObject>();
+    for (const bool Process : {false, true}) {
+        SCOPED_TRACE(Process);
+        Obj->Calls.clear();
+        Obj->PostDeferredCall(1, 2);
+        Obj->NotifyDataChanged(Process, FK_Undefined, 0);
+        EXPECT_EQ(Obj->Calls.size(), Process ? 1u : 0u);
+        Application->ProcessMessages();
+    }
+    Obj->Free();
+}
+
 TEST_F(ObjNotify, AChangeMadeOnAnotherThreadReachesTheListenersOnTheMainThread)
 {
     TRecordingListener A;

@@ -137,6 +137,30 @@ public:
     }
 };
 
+// A root that keeps the network identities of the objects below it: it hands out id 77
+// and records what reaches it.
+class TIdRoot : public TTestRoot {
+    TARN_CLASS(TIdRoot, TTestRoot)
+public:
+    std::vector<std::string> Calls;
+
+    void AssignUniqueId(TTarnObject* Obj) override
+    {
+        Calls.push_back("assign " + Obj->GetStoredName());
+        Obj->SetUniqueId(77);
+    }
+    // A loading object registers before its name is read, so these name the id alone (0 when
+    // the object does not carry it).
+    void RegisterUniqueId(TTarnObject* Obj, uint32_t Id) override
+    {
+        Calls.push_back("register " + std::to_string(Obj->UniqueId() == Id ? Id : 0));
+    }
+    void UnregisterUniqueId(TTarnObject* Obj, uint32_t Id, uint8_t Flag) override
+    {
+        Calls.push_back("unregister " + std::to_string(Obj->UniqueId() == Id ? Id : 0) + " " + std::to_string(Flag));
+    }
+};
+
 // A part of a larger object: its changes are told as changes of the whole, and its field 1
 // of kind FK_UniqueId refers to another object.
 class TTestPart : public TTestNode {
@@ -425,6 +449,37 @@ TEST_F(TarnObjectTest, VetoedDeleteKeepsTheChild)
     EXPECT_EQ(R->Events, (std::vector<uint16_t>{EV_BeforeAdd, EV_Inserted, EV_BeforeDelete, EV_BeforeDelete, EV_Deleted}));
 }
 
+TEST_F(TarnObjectTest, AListThatKeepsItsItemsLetsThemGoWithoutFreeingThem)
+{
+    struct TFreedNode : TTestNode {
+        bool* Freed = nullptr;
+        ~TFreedNode() override { *Freed = true; }
+    };
+    struct {
+        const char* Name;
+        std::function<void(TTarnObject& List, TTarnObject* Item)> Remove;
+    } Cases[] = {
+        {"cleared", [](TTarnObject& List, TTarnObject*) { List.ClearSubObjects(); }},
+        {"deleted", [](TTarnObject& List, TTarnObject* Item) { List.DeleteChild(Item, false); }},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        bool Freed = false;
+        auto Owner = Root();
+        auto* Item = New<TFreedNode>();
+        Item->Freed = &Freed;
+        Owner->AddSubObject(Item, false);
+        TOwned<TSDdragCollection> List(New<TSDdragCollection>(std::vector<TTarnObject*>{Item}));
+
+        Case.Remove(*List, Item);
+        EXPECT_EQ(List->GetSubCount(), 0);
+        EXPECT_FALSE(Freed);
+        EXPECT_EQ(Owner->GetSubObject(0), Item);
+        Owner.reset();
+        EXPECT_TRUE(Freed) << "its owner frees it";
+    }
+}
+
 TEST_F(TarnObjectTest, WordIdCollectionKeepsChildrenSortedAndRefusesEqualIds)
 {
     auto R = Root(New<TWordIdColl>(16, 16));
@@ -589,6 +644,33 @@ INSTANTIATE_TEST_SUITE_P(Versions, TarnObjectRecordTest,
                                          TRecordCase{"Version2", 2, false, NodeRecord(2, false)},
                                          TRecordCase{"Version1", 1, false, NodeRecord(1, false)}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(TarnObjectTest, UniqueIdsReachTheRootUpTheOwnerChain)
+{
+    TOwned<TIdRoot> R(New<TIdRoot>());
+    R->SetFreeStanding(true);
+    R->EnsureSubObjects();
+    TTarnObject* Mid = R->AddSubObject(Node("mid"), false);
+    Mid->SetUniqueId(5);
+    TTarnObject* Leaf = Node("leaf");
+    Leaf->SetUniqueId(6);
+    auto* Coll = New<TSCollection>(4, 4);
+    Coll->Insert(Leaf);
+    Mid->SetSubObjects(Coll);
+    Mid->AddSubObject(Node("fresh"), false);
+
+    const TBytes Bytes = Written(5, true, Mid);
+    auto Reader = ReaderOn(Bytes, 5, true);
+    Reader->IdOwner = R.get();
+    TOwned<TTestNode> Copy(Reader->GetAs<TTestNode>());
+    ASSERT_TRUE(Copy);
+    Copy->SetFreeStanding(true);
+    EXPECT_EQ(Copy->GetSubObject(1)->UniqueId(), 77u);
+    Mid->DeleteChild(Leaf, false);
+
+    EXPECT_EQ(R->Calls, (std::vector<std::string>{"register 6", "register 5", "assign fresh", "register 5",
+                                                  "register 6", "register 77", "unregister 6 0"}));
+}
 
 TEST_F(TarnObjectTest, PlainObjectRecordIsExact)
 {

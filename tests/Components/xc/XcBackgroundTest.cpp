@@ -102,6 +102,19 @@ TEST_F(XcBackgroundTest, AChildSeesTheParentImageOnlyWhenSeeThrough)
     EXPECT_FALSE(HasParentBackgroundImage(nullptr));
 }
 
+TEST_F(XcBackgroundTest, AChildTakesThePaletteOfTheParentImageItShows)
+{
+    Image.SetPixelFormat(pf8bit);
+    Image.SetSize(4, 4);
+    ASSERT_NE(Image.Palette(), nullptr);
+    EXPECT_EQ(GetParentBackgroundPalette(Child), Image.Palette());
+    Child->SeeThrough = false;
+    EXPECT_EQ(GetParentBackgroundPalette(Child), nullptr);
+    Child->SeeThrough = true;
+    Image.SetPixelFormat(pf24bit);
+    EXPECT_EQ(GetParentBackgroundPalette(Child), nullptr);
+}
+
 TEST_F(XcBackgroundTest, ChildrenHearTheBackgroundMovedExceptTheSender)
 {
     auto* Second = New<TBackgroundBox>(Outer.get());

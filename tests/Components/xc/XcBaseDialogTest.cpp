@@ -72,28 +72,41 @@ TEST_F(XcBaseDialogTest, TheFormIsPlacedByPositionInTheRelativeControl)
         int Left;
         int Top;
     };
-    // A 200 x 100 form in the 400 x 300 rectangle at (100, 100).
+    // A 200 x 100 form in a 400 x 300 rectangle at (0, 0).
     const TCase Cases[] = {
-        {bpCustom, 100, 100},      {bpTopLeft, 100, 100},     {bpTopCenter, 200, 100},
-        {bpTopRight, 300, 100},    {bpCenterLeft, 100, 200},  {bpCenter, 200, 200},
-        {bpCenterRight, 300, 200}, {bpBottomLeft, 100, 300},  {bpBottomCenter, 200, 300},
-        {bpBottomRight, 300, 300},
+        {bpCustom, 0, 0},           {bpTopLeft, 0, 0},         {bpTopCenter, 100, 0},     {bpTopRight, 200, 0},
+        {bpCenterLeft, 0, 100},     {bpCenter, 100, 100},      {bpCenterRight, 200, 100}, {bpBottomLeft, 0, 200},
+        {bpBottomCenter, 100, 200}, {bpBottomRight, 200, 200},
     };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(static_cast<int>(Case.Position));
-        Dialog->SetPosition(Case.Position);
-        RECT Placed{};
-        ScriptedDialogs().AnswerShowModal([&](TObject* Shown) {
-            EXPECT_EQ(Shown, Form.get());
-            EXPECT_EQ(Dialog->Form(), Form.get());
-            GetWindowRect(Form->Handle(), &Placed);
-            return mrOk;
-        });
-        EXPECT_EQ(Show(Anchor.get()), mrOk);
-        EXPECT_EQ(Placed.left, Case.Left);
-        EXPECT_EQ(Placed.top, Case.Top);
-        EXPECT_EQ(Form->Position(), poDesigned);
-        EXPECT_EQ(Dialog->Form(), nullptr);
+    // The same rectangle as a form on the screen, and as a child control whose bounds are
+    // its parent's client coordinates.
+    auto* Child = New<TButton>(Anchor.get());
+    Child->SetParent(Anchor.get());
+    Child->SetBounds(10, 20, 400, 300);
+    const TPoint ChildOnScreen = Anchor->ClientToScreen(TPoint{10, 20});
+    const struct {
+        const char* Name;
+        TControl* Relative;
+        TPoint Origin;
+    } Relatives[] = {{"a form", Anchor.get(), {100, 100}}, {"a child control", Child, ChildOnScreen}};
+    for (const auto& Relative : Relatives) {
+        SCOPED_TRACE(Relative.Name);
+        for (const TCase& Case : Cases) {
+            SCOPED_TRACE(static_cast<int>(Case.Position));
+            Dialog->SetPosition(Case.Position);
+            RECT Placed{};
+            ScriptedDialogs().AnswerShowModal([&](TObject* Shown) {
+                EXPECT_EQ(Shown, Form.get());
+                EXPECT_EQ(Dialog->Form(), Form.get());
+                GetWindowRect(Form->Handle(), &Placed);
+                return mrOk;
+            });
+            EXPECT_EQ(Show(Relative.Relative), mrOk);
+            EXPECT_EQ(Placed.left, Relative.Origin.X + Case.Left);
+            EXPECT_EQ(Placed.top, Relative.Origin.Y + Case.Top);
+            EXPECT_EQ(Form->Position(), poDesigned);
+            EXPECT_EQ(Dialog->Form(), nullptr);
+        }
     }
 }
 
@@ -190,14 +203,26 @@ TEST_F(XcBaseDialogTest, ThePictureGoesToTheFormsFill)
 
 TEST_F(XcBaseDialogTest, ChangingTheTitleWhileShownRetitlesTheForm)
 {
-    ScriptedDialogs().AnswerShowModal([&](TObject*) {
-        Dialog->SetCaptionTitle("Renamed");
+    for (bool StylerDrawsTheTitle : {false, true}) {
+        SCOPED_TRACE(StylerDrawsTheTitle ? "the styler draws the title" : "the system draws the title");
+        Form.reset(New<TDialogForm>(Application));
+        Dialog->SetCaptionTitle("");
+        Dialog->SetCaptionFill(StylerDrawsTheTitle);
+        if (StylerDrawsTheTitle)
+            Form->Styler->SetOptions(Form->Styler->Options() - TXcFormStyleOptions{fsUseFormCaption});
+        ScriptedDialogs().AnswerShowModal([&](TObject*) {
+            Dialog->SetCaptionTitle("Renamed");
+            EXPECT_EQ(Form->Caption(), StylerDrawsTheTitle ? " " : "Renamed");
+            if (StylerDrawsTheTitle) {
+                EXPECT_EQ(Form->Styler->CaptionText(), "Renamed");
+            }
+            return mrOk;
+        });
+        Show();
+        Dialog->SetCaptionTitle("Later");
+        Form->Styler->SetEnabled(false);
         EXPECT_EQ(Form->Caption(), "Renamed");
-        return mrOk;
-    });
-    Show();
-    Dialog->SetCaptionTitle("Later");
-    EXPECT_EQ(Form->Caption(), "Renamed");
+    }
 }
 
 TEST_F(XcBaseDialogTest, Defaults)

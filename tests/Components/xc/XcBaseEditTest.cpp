@@ -213,6 +213,63 @@ TEST_F(XcBaseEdit, AHiddenSelectionReturnsWithTheFocus)
     EXPECT_FALSE(Second->SelectionHidden());
 }
 
+TEST_F(XcBaseEdit, AResizedEditTakesItsNewRectanglesFocusedOrNotWithOrWithoutABuffer)
+{
+    struct TCase {
+        bool Buffered;
+        bool Focused;
+    };
+    const TCase Cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Buffered ? "buffered" : "unbuffered") + (Case.Focused ? ", focused" : ""));
+        Second->SetBounds(10, 40, 120, 21);
+        Second->SetBufferedPaint(Case.Buffered);
+        (Case.Focused ? Second : First)->SetFocus();
+        const TRect Before = Second->TextRect();
+        Second->SetBounds(10, 40, 220, 31);
+        EXPECT_EQ(Second->TextRect().Right, Before.Right + 100);
+        EXPECT_EQ(Second->TextRect().Bottom, Before.Bottom + 10);
+    }
+}
+
+TEST_F(XcBaseEdit, WithoutTheFocusASelectionShowsExactlyWhenItIsNotHidden)
+{
+    struct TCase {
+        const char* Name;
+        bool HideSelection;
+        bool HadTheFocus;  // focused and left while nothing was selected
+        bool Hidden;
+    };
+    const TCase Cases[] = {
+        {"hidden, never focused", true, false, true},
+        {"hidden, selected in code after the focus left", true, true, true},
+        {"shown, never focused", false, false, false},
+        {"shown, after the focus left", false, true, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Form->Free();
+        Form = MakeForm(300, 100);
+        First = Place<TPlainEdit>(Form, 10, 10, 120, 21, "First");
+        Second = Place<TPlainEdit>(Form, 10, 40, 120, 21, "Second");
+        Second->SetText("abcdef");
+        Second->SetHideSelection(Case.HideSelection);
+        Form->Show();
+        First->SetFocus();
+        if (Case.HadTheFocus) {
+            Second->SetFocus();
+            First->SetFocus();
+        }
+        Send(Second, EM_SETSEL, 1, 3);
+        EXPECT_EQ(Second->SelectionHidden(), Case.Hidden);
+        // Turning the option over turns the unfocused edit's selection over with it.
+        Second->SetHideSelection(!Case.HideSelection);
+        EXPECT_EQ(Second->SelectionHidden(), !Case.Hidden);
+        Second->SetFocus();
+        EXPECT_FALSE(Second->SelectionHidden());
+    }
+}
+
 TEST_F(XcBaseEdit, AutoSelectSelectsOnTabButNotOnAClick)
 {
     Second->SetText("abcdef");

@@ -96,6 +96,8 @@ TEST(XcBitmapList, AnswersTheImageListOperationsWithOnePicturePerItem)
     EXPECT_EQ(List.GetPixel(Point(1, 1), 5, 0), TColor(0xFFFFFF));
     EXPECT_EQ(List.GetTransparentColor(0, 0), clRed);
     EXPECT_EQ(List.GetTransparentColor(5, 0), TColor(0xFFFFFF));
+    EXPECT_EQ(List.GetPalette(1), nullptr) << "24 bits, no colour table";
+    EXPECT_EQ(List.GetPalette(5), nullptr);
     TRect R;
     List.GetImageRect(1, 0, R);
     EXPECT_EQ(R, Rect(0, 0, 7, 2));
@@ -105,6 +107,11 @@ TEST(XcBitmapList, AnswersTheImageListOperationsWithOnePicturePerItem)
     List.GetBitmap(1, 0, &Copy);
     EXPECT_EQ(Copy.Width(), 7);
     List.GetBitmap(5, 0, nullptr);
+
+    TBitmap* Indexed = List.GetListItem(0)->GetBitmap();
+    Indexed->SetPixelFormat(pf8bit);
+    ASSERT_NE(Indexed->Palette(), nullptr);
+    EXPECT_EQ(List.GetPalette(0), Indexed->Palette());
 
     TBitmap Target;
     PaintBitmap(&Target, 20, 10, clWhite);

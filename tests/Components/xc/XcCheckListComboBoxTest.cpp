@@ -2,6 +2,7 @@
 // them, the list is sized to its rows, and the ticks answer while the list has no window.
 #include "Components/xc/XcCheckListComboBox.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,18 @@ TEST_F(XcCheckListComboBox, StartsAsAFreeTextThatCannotBeTyped)
     EXPECT_EQ(Combo->GetListBox()->PendingValue(), -1);
     Combo->Loaded();
     EXPECT_EQ(Combo->MaskType(), 9);
+}
+
+TEST_F(XcCheckListComboBox, InTheDesignerTheHiddenListTakesNoRoom)
+{
+    class TDesignedOwner : public TComponent {
+    public:
+        explicit TDesignedOwner(TComponent* AOwner) : TComponent(AOwner) { IncludeState(csDesigning); }
+    };
+    std::unique_ptr<TDesignedOwner, TObjectDeleter> Owner(New<TDesignedOwner>(nullptr));
+    auto* Designed = New<TXcCheckListComboBox>(Owner.get());
+    EXPECT_EQ(Designed->GetListBox()->Width(), 0);
+    EXPECT_GT(Combo->GetListBox()->Width(), 0);
 }
 
 TEST_F(XcCheckListComboBox, TheTextJoinsTheTickedItems)

@@ -320,4 +320,20 @@ TEST_F(XcCustomButtonTest, Defaults)
     EXPECT_EQ(Fresh->GetCaptionText(), "");
 }
 
+TEST_F(XcCustomButtonTest, TheButtonsPaletteIsItsGlyphs)
+{
+    EXPECT_EQ(Button->GetPalette(), nullptr) << "no glyph";
+    for (TPixelFormat Format : {pf8bit, pf4bit, pf24bit}) {
+        SCOPED_TRACE(static_cast<int>(Format));
+        std::unique_ptr<TBitmap, TObjectDeleter> Glyph(New<TBitmap>());
+        Glyph->SetPixelFormat(Format);
+        Glyph->SetSize(16, 16);
+        Button->SetGlyph(Glyph.get());
+        if (Format == pf24bit)
+            EXPECT_EQ(Button->GetPalette(), nullptr);
+        else
+            EXPECT_NE(Button->GetPalette(), nullptr);
+        EXPECT_EQ(Button->GetPalette(), Button->Glyph()->Palette());
+    }
+}
 }

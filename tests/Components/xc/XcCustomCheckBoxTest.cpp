@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/xc/XcBitmapList.h"
 #include "Components/xc/XcCaptionText.h"
 #include "Components/xc/XcCheckBox.h"
 #include "Components/xc/XcImageList.h"
@@ -391,5 +392,22 @@ TEST_F(XcCustomCheckBoxTest, AFocusedBoxHasNoInputMethod)
     Box->SetFocus();
     ASSERT_TRUE(Box->Focused());
     EXPECT_EQ(ImmGetContext(Box->Handle()), nullptr);
+}
+
+TEST_F(XcCustomCheckBoxTest, ThePaletteIsTheImageListsWhileTheBoxHasItsPicture)
+{
+    EXPECT_EQ(Box->GetPalette(), nullptr) << "no image list";
+    std::unique_ptr<TXcBitmapList, TObjectDeleter> Pictures(New<TXcBitmapList>(nullptr));
+    TBitmap* Picture = Pictures->GetListItem(Pictures->AddItem(nullptr))->GetBitmap();
+    Picture->SetPixelFormat(pf8bit);
+    Picture->SetSize(80, 10);
+    Box->SetImageList(Pictures.get());
+    ASSERT_FALSE(Box->ImageMissing());
+    ASSERT_NE(Picture->Palette(), nullptr);
+    EXPECT_EQ(Box->GetPalette(), Picture->Palette());
+    Box->SetListIndex(3);
+    EXPECT_TRUE(Box->ImageMissing());
+    EXPECT_EQ(Box->GetPalette(), nullptr);
+    Box->SetImageList(nullptr);
 }
 }

@@ -129,4 +129,93 @@ TEST_F(XcCustomImageListBoxTest, MeasuredHeightsHoldImageAndCaption)
     EXPECT_EQ(Height, 2 + 20 + 0 + 2 + 12);
 }
 
+TEST_F(XcCustomImageListBoxTest, WithoutCheckImageNrTheDelimiterAndNumberArePartOfTheText)
+{
+    AddItems({"|2"});
+    List->Layout()->SetAlignText2Glyph(taBottom);
+    struct TCase {
+        TXcImageBoxOptions Options;
+        int Height;  // an empty caption is not measured
+    };
+    const TCase Cases[] = {{{lboCheckImageNr, lboCalcHeight}, 20}, {{lboCalcHeight}, 2 + 20 + 0 + 2 + 12}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Height);
+        List->SetOptions(Case.Options);
+        int Height = 0;
+        List->MeasureItem(0, Height);
+        EXPECT_EQ(Height, Case.Height);
+    }
+}
+
+TEST_F(XcCustomImageListBoxTest, GeneratedItemsAreOneEmptyItemPerImageAndFollowTheList)
+{
+    AddItems({"typed"});
+    List->SetGeneratedItems(true);
+    ASSERT_EQ(List->Count(), 3);
+    for (int Index = 0; Index < 3; ++Index) {
+        SCOPED_TRACE(Index);
+        EXPECT_EQ(List->Items()->Strings(Index), "");
+        EXPECT_EQ(List->ImageIndex(Index), Index);
+    }
+    EXPECT_FALSE(List->CanEdit());
+    Images->GetListItem(Images->AddItem(nullptr))->GetBitmap()->SetSize(8, 20);
+    EXPECT_EQ(List->Count(), 4);
+    List->SetGeneratedItems(false);
+    EXPECT_TRUE(List->CanEdit());
+}
+
+TEST_F(XcCustomImageListBoxTest, ASubImageIsItsShareOfTheImagesWidth)
+{
+    // Image 0: 8 pixels, the left half red and the right half blue.
+    TBitmap* Image = Images->GetListItem(0)->GetBitmap();
+    Image->SetPixelFormat(pf24bit);
+    Image->Canvas()->Brush()->SetColor(clRed);
+    Image->Canvas()->FillRect(TRect{0, 0, 4, 20});
+    Image->Canvas()->Brush()->SetColor(clBlue);
+    Image->Canvas()->FillRect(TRect{4, 0, 8, 20});
+    AddItems({"|0"});
+    List->SetOptions({lboCheckImageNr});
+    struct TCase {
+        const char* Name;
+        uint8_t Count;
+        uint8_t Index;
+        int Width;
+        bool Red;
+        bool Blue;
+    };
+    const TCase Cases[] = {
+        {"whole image", 1, 0, 8, true, true},
+        {"first of two", 2, 0, 4, true, false},
+        {"second of two", 2, 1, 4, false, true},
+        {"a part beyond the image draws it whole", 2, 2, 4, true, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        List->SetSubImageCount(Case.Count);
+        List->SetSubImageIndex(Case.Index);
+        EXPECT_EQ(List->ImageWidth(0), Case.Width);
+        auto Painted = PaintItem(0, 0);
+        bool Red = false;
+        bool Blue = false;
+        for (int Y = 0; Y < 16; ++Y)
+            for (int X = 0; X < 120; ++X) {
+                Red = Red || PixelAt(Painted.get(), X, Y) == clRed;
+                Blue = Blue || PixelAt(Painted.get(), X, Y) == clBlue;
+            }
+        EXPECT_EQ(Red, Case.Red);
+        EXPECT_EQ(Blue, Case.Blue);
+    }
+}
+
+TEST_F(XcCustomImageListBoxTest, AVirtualListReadsCaptionAndImageNumberFromTheAskedText)
+{
+    List->OnData = [](TWinControl*, int Index, std::string& Data) { Data = "row " + std::to_string(Index) + "|1"; };
+    List->SetOptions({lboCheckImageNr});
+    List->SetVirtualMode(true);
+    List->SetVirtualCount(10);
+    EXPECT_EQ(List->ItemText(4), "row 4");
+    EXPECT_EQ(List->ImageIndex(4), 1);
+    EXPECT_EQ(List->ImageIndex(10), -1);
+    EXPECT_FALSE(List->CanEdit());
+}
 }

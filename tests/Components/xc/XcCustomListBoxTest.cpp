@@ -16,6 +16,7 @@ class TTestListBox : public TXcCustomListBox {
 public:
     using TXcCustomListBox::TXcCustomListBox;
     using TXcCustomListBox::DrawItem;
+    void Design() { IncludeState(csDesigning); }
 };
 
 class XcCustomListBoxTest : public XcListFixture<TTestListBox> {
@@ -342,4 +343,70 @@ TEST_F(XcCustomListBoxTest, TheAttachedLabelStandsBesideTheListAndFollowsIt)
     Label->Free();
     EXPECT_EQ(Attached.Label(), nullptr);
     List->SetBounds(10, 10, 120, 100);
+}
+
+TEST_F(XcCustomListBoxTest, AVirtualListHoldsTheCountItIsGivenAndAsksForEachText)
+{
+    std::vector<int> Asked;
+    List->OnData = [&](TWinControl* Control, int Index, std::string& Data) {
+        EXPECT_EQ(Control, List);
+        Asked.push_back(Index);
+        Data = "row " + std::to_string(Index);
+    };
+    List->SetMeasureItemEvent(true);
+    List->SetVirtualMode(true);
+    List->SetVirtualCount(1000);
+    const LONG Style = GetWindowLongA(List->Handle(), GWL_STYLE);
+    EXPECT_EQ(Style & (LBS_NODATA | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_OWNERDRAWVARIABLE),
+              LBS_NODATA | LBS_OWNERDRAWFIXED);
+    EXPECT_EQ(List->Style(), lbOwnerDrawFixed);
+    EXPECT_EQ(SendMessageA(List->Handle(), LB_GETCOUNT, 0, 0), 1000);
+    EXPECT_EQ(List->ItemText(7), "row 7");
+    EXPECT_EQ(List->ItemText(1000), "");
+    EXPECT_EQ(Asked, std::vector<int>{7});
+    EXPECT_FALSE(List->CanEdit());
+    // Each painted item is asked for; the list itself holds none.
+    int Drawn = -1;
+    List->OnDrawItem = [&](TWinControl*, int Index, TRect, TOwnerDrawState) { Drawn = Index; };
+    PaintItem(12, 0);
+    EXPECT_EQ(Drawn, 12);
+    List->OnDrawItem = nullptr;
+    Asked.clear();
+    PaintItem(13, 0);
+    EXPECT_EQ(Asked, std::vector<int>{13});
+    EXPECT_EQ(List->Count(), 0);
+
+    // The count survives a new window; a smaller one is taken at once.
+    List->SetFlat(true);
+    EXPECT_EQ(SendMessageA(List->Handle(), LB_GETCOUNT, 0, 0), 1000);
+    List->SetVirtualCount(5);
+    EXPECT_EQ(SendMessageA(List->Handle(), LB_GETCOUNT, 0, 0), 5);
+
+    List->SetVirtualMode(false);
+    AddItems({"kept"});
+    EXPECT_EQ(GetWindowLongA(List->Handle(), GWL_STYLE) & LBS_NODATA, 0);
+    EXPECT_EQ(List->Style(), lbOwnerDrawVariable);
+    EXPECT_EQ(SendMessageA(List->Handle(), LB_GETCOUNT, 0, 0), 1);
+    EXPECT_EQ(List->ItemText(0), "kept");
+    EXPECT_TRUE(List->CanEdit());
+}
+
+TEST_F(XcCustomListBoxTest, MovedInTheDesignerATransparentListRepaintsItsBackground)
+{
+    for (int I = 0; I < 3; ++I)
+        List->Items()->Add("item " + std::to_string(I));
+    List->SetTransparent(true);
+    Form->Show();
+    for (bool Designing : {false, true}) {
+        SCOPED_TRACE(Designing ? "designing" : "running");
+        if (Designing)
+            List->Design();
+        HWND Wnd = List->Handle();
+        Application->ProcessMessages();
+        ValidateRect(Wnd, nullptr);
+        List->SetBounds(List->Left() + 5, List->Top(), List->Width(), List->Height());
+        EXPECT_EQ(GetUpdateRect(Wnd, nullptr, FALSE) != FALSE, Designing);
+        const LPARAM Inside = MAKELPARAM(List->ClientOrigin().X + 5, List->ClientOrigin().Y + 5);
+        EXPECT_EQ(SendMessageA(Wnd, WM_NCHITTEST, 0, Inside), HTCLIENT);
+    }
 }

@@ -169,4 +169,30 @@ TEST_F(XcCustomPanelFillTest, ARotatedCaptionSwitchesARasterFontToArial)
     EXPECT_EQ(Panel->Font()->Name(), RasterFace);
 }
 
+TEST_F(XcCustomPanelFillTest, ThePaletteIsThatOfThePictureThePanelShows)
+{
+    EXPECT_EQ(Panel->GetPalette(), nullptr) << "a brush";
+    TBitmap* FillPicture = Panel->FillObject()->Bitmap();
+    FillPicture->SetPixelFormat(pf8bit);
+    FillPicture->SetSize(4, 4);
+    Panel->FillObject()->SetStyle(sfBitmap);
+    ASSERT_NE(FillPicture->Palette(), nullptr);
+    EXPECT_EQ(Panel->GetPalette(), FillPicture->Palette());
+
+    auto* Pictures = New<TXcBitmapList>(Form.get());
+    TBitmap* Picture = Pictures->GetListItem(Pictures->AddItem(nullptr))->GetBitmap();
+    Picture->SetPixelFormat(pf8bit);
+    Picture->SetSize(8, 8);
+    auto* Pictured = New<TTestParentPanel>(Form.get());
+    Pictured->SetParent(Form.get());
+    Pictured->SetBounds(150, 10, 50, 40);
+    Pictured->HandleNeeded();
+    EXPECT_EQ(Pictured->GetPalette(), nullptr) << "no picture";
+    Pictured->SetImageList(Pictures);
+    ASSERT_NE(Pictured->BackBitmap(), nullptr);
+    EXPECT_EQ(Pictured->GetPalette(), Picture->Palette());
+    Pictured->SetImageList(nullptr);
+    EXPECT_EQ(Pictured->GetPalette(), nullptr);
+}
+
 }  // namespace

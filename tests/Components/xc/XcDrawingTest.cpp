@@ -14,6 +14,7 @@
 #include "Components/xc/XcUnits.h"
 #include "platform/Graphics.h"
 #include "platform/core/Numbers.h"
+#include "tests/Components/xc/XcMetafileRecording.h"
 
 namespace {
 using TBitmapHolder = std::unique_ptr<TBitmap, TObjectDeleter>;
@@ -508,31 +509,6 @@ TEST(XcImageRect, BitmapClippedToTheShiftedTarget)
     EXPECT_EQ(Drawn, TRect{});
 }
 
-// The record types of the enhanced metafile a drawing made, in order.
-std::vector<DWORD> RecordedTypes(const std::function<void(TCanvas*)>& Draw)
-{
-    HDC DC = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
-    {
-        std::unique_ptr<TCanvas, TObjectDeleter> Canvas(New<TCanvas>());
-        Canvas->SetHandle(DC);
-        const HGDIOBJ Before = GetCurrentObject(DC, OBJ_PAL);
-        Draw(Canvas.get());
-        EXPECT_EQ(GetCurrentObject(DC, OBJ_PAL), Before);
-        Canvas->SetHandle(nullptr);
-    }
-    HENHMETAFILE Emf = CloseEnhMetaFile(DC);
-    std::vector<DWORD> Types;
-    EnumEnhMetaFile(
-        nullptr, Emf,
-        [](HDC, HANDLETABLE*, const ENHMETARECORD* Record, int, LPARAM Data) -> int {
-            reinterpret_cast<std::vector<DWORD>*>(Data)->push_back(Record->iType);
-            return 1;
-        },
-        &Types, nullptr);
-    DeleteEnhMetaFile(Emf);
-    return Types;
-}
-
 TEST(XcImageRect, WithThePaletteFlagABitmapsPaletteIsSelectedInTheTargetWhileItIsDrawn)
 {
     auto Indexed = PaintArea(4, 4, clRed);
@@ -559,9 +535,48 @@ TEST(XcImageRect, WithThePaletteFlagABitmapsPaletteIsSelectedInTheTargetWhileItI
             else
                 DrawBitmapRect(Canvas, Rect(0, 0, 4, 4), C.Bitmap, C.Flags, clNone, Drawn);
         });
-        const auto Blit = std::find(Types.begin(), Types.end(), DWORD(EMR_BITBLT));
-        ASSERT_NE(Blit, Types.end());
-        EXPECT_EQ(std::find(Types.begin(), Blit, DWORD(EMR_SELECTPALETTE)) != Blit, C.Selected);
+        ASSERT_NE(std::find(Types.begin(), Types.end(), DWORD(EMR_BITBLT)), Types.end());
+        EXPECT_EQ(SelectsAPalette(Types), C.Selected);
+    }
+}
+
+TEST(XcImageRect, WithThePaletteFlagTheLeftOutColourIsThePalettesEntryForIt)
+{
+    // Red above, fuchsia below; the fuchsia is an entry of the 8-bit bitmap's table.
+    auto Indexed = PaintArea(2, 2, clFuchsia);
+    Indexed->Canvas()->SetPixels(0, 0, clRed);
+    Indexed->Canvas()->SetPixels(1, 0, clRed);
+    Indexed->SetPixelFormat(pf8bit);
+    auto TrueColour = PaintArea(2, 2, clFuchsia);
+    const auto FuchsiaIndex =
+        static_cast<TColor>(0x01000000 | GetNearestPaletteIndex(Indexed->Palette(), RGB(255, 0, 255)));
+    const auto NearFuchsia = static_cast<TColor>(0x02FE01FE);
+    const struct {
+        const char* Name;
+        TBitmap* Bitmap;
+        TXcDrawFlags Flags;
+        TColor Color;
+        bool Clipped;
+        TColor Bottom;
+    } Cases[] = {
+        {"a palette-relative colour, nearest entry", Indexed.get(), xdMaskByColor | xdPalette, NearFuchsia, false,
+         clLime},
+        {"the same, clipped", Indexed.get(), xdMaskByColor | xdPalette | xdClip, NearFuchsia, true, clLime},
+        {"a plain colour, nearest entry", Indexed.get(), xdMaskByColor | xdPalette, RGB(250, 5, 250), false, clLime},
+        {"a palette index", Indexed.get(), xdMaskByColor | xdPalette, FuchsiaIndex, false, clLime},
+        {"without the palette flag the colour itself", Indexed.get(), xdMaskByColor, NearFuchsia, false, clFuchsia},
+        {"a bitmap without a palette", TrueColour.get(), xdMaskByColor | xdPalette, NearFuchsia, false, clFuchsia},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        auto B = PaintArea(4, 4, clLime);
+        TRect Drawn;
+        if (C.Clipped)
+            DrawBitmapClipped(B->Canvas(), Rect(1, 1, 3, 3), C.Bitmap, C.Flags, 0, C.Color);
+        else
+            DrawBitmapRect(B->Canvas(), Rect(1, 1, 3, 3), C.Bitmap, C.Flags, C.Color, Drawn);
+        EXPECT_EQ(PixelAt(B.get(), 2, 2), C.Bottom);
+        EXPECT_EQ(PixelAt(B.get(), 1, 1), C.Bitmap == Indexed.get() ? clRed : clFuchsia);
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/Components/xc/XcMetafileRecording.h"
+
 namespace {
 template <class T>
 using TFillOwned = std::unique_ptr<T, TObjectDeleter>;
@@ -207,5 +209,52 @@ TEST(XcFillObject, AssignCopiesEverySettingWithPlacementOnce)
     Target->Assign(Shape.get());
     EXPECT_EQ(Target->Style(), sfGradient);
     EXPECT_EQ(Target->Alignment(), agBottomRight);
+}
+
+TEST(XcFillObject, ThePaletteIsThatOfThePictureTheStyleUses)
+{
+    TFillOwned<TXcFillObject> Fill(New<TXcFillObject>());
+    for (TBitmap* Picture : {Fill->Bitmap(), Fill->ListBitmap()}) {
+        Picture->SetPixelFormat(pf8bit);
+        Picture->SetSize(4, 4);
+    }
+    Fill->Gradient()->SetPaletteRealize(true);
+    ASSERT_NE(Fill->Bitmap()->Palette(), nullptr);
+    ASSERT_NE(Fill->Gradient()->Palette(), nullptr);
+    const struct {
+        TXcFillStyle Style;
+        HPALETTE Expected;
+    } Cases[] = {
+        {sfNone, nullptr},
+        {sfBrush, nullptr},
+        {sfBrushBitmap, Fill->Bitmap()->Palette()},
+        {sfBitmap, Fill->Bitmap()->Palette()},
+        {sfBitmapList, Fill->ListBitmap()->Palette()},
+        {sfGradient, Fill->Gradient()->Palette()},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(static_cast<int>(C.Style));
+        Fill->SetStyle(C.Style);
+        EXPECT_EQ(Fill->GetPalette(), C.Expected);
+    }
+    Fill->SetStyle(sfBitmap);
+    Fill->Bitmap()->SetPixelFormat(pf24bit);
+    EXPECT_EQ(Fill->GetPalette(), nullptr);
+}
+
+TEST(XcFillObject, EveryPlacementOfAPalettedBitmapSelectsItsPaletteUnlessQuick)
+{
+    for (TXcTileMode Mode : {tmNone, tmCenter, tmStretch, tmTile}) {
+        for (bool Quick : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "mode " << int(Mode) << (Quick ? ", quick" : ""));
+            auto Fill = BitmapFill(Mode);
+            Fill->Bitmap()->SetPixelFormat(pf8bit);
+            if (Quick)
+                Fill->SetOptions({foQuickDraw});
+            const auto Types =
+                RecordedTypes([&](TCanvas* Canvas) { Fill->FillRect(Canvas, Rect(0, 0, 20, 20), clWhite); });
+            EXPECT_EQ(SelectsAPalette(Types), !Quick);
+        }
+    }
 }
 }

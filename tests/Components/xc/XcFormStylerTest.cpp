@@ -1,6 +1,7 @@
 #include "Components/xc/XcFormStyler.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,4 +143,39 @@ TEST_F(XcFormStylerTest, NoPaintModeLeavesTheCaptionToTheSystem)
     EXPECT_STREQ(Buffer, " ");
 }
 
+TEST_F(XcFormStylerTest, WhateverHappensWhileTheStylerDrawsTheTitleTheFormKeepsItsLatestTitle)
+{
+    struct TCase {
+        const char* Name;
+        TXcFormStyleOptions Start;
+        std::function<void(TStyledForm&)> Act;
+        const char* Drawn;  // the title the styler draws afterwards; nullptr when it is gone
+        const char* Title;  // the form's caption once the styler is off or freed
+    };
+    const TCase Cases[] = {
+        {"the form's caption option turned off while active", OwnTitle + TXcFormStyleOptions{fsUseFormCaption},
+         [](TStyledForm& F) { F.Styler->SetOptions(OwnTitle); }, "Calendar", "Calendar"},
+        {"the form's caption option turned on while active", OwnTitle,
+         [](TStyledForm& F) { F.Styler->SetOptions(OwnTitle + TXcFormStyleOptions{fsUseFormCaption}); }, "Calendar",
+         "Calendar"},
+        {"renamed while active", OwnTitle, [](TStyledForm& F) { F.SetCaption("Renamed"); }, "Renamed", "Renamed"},
+        {"freed while active", OwnTitle, [](TStyledForm& F) { F.Styler->Free(); }, nullptr, "Calendar"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TStyledOwned Form(New<TStyledForm>(Application, Case.Start));
+        ASSERT_TRUE(Form->Styler->IsHooked());
+        Case.Act(*Form);
+        if (Case.Drawn) {
+            EXPECT_EQ(Form->Styler->CaptionText(), Case.Drawn);
+            const bool Hides = !Form->Styler->Options().Contains(fsUseFormCaption);
+            EXPECT_EQ(Form->Caption(), Hides ? std::string(" ") : std::string(Case.Drawn));
+            Form->Styler->SetEnabled(false);
+        }
+        EXPECT_EQ(Form->Caption(), Case.Title);
+        char Buffer[80] = {};
+        GetWindowTextA(Form->Handle(), Buffer, sizeof(Buffer));
+        EXPECT_STREQ(Buffer, Case.Title);
+    }
+}
 }

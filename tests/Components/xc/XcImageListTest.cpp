@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Components/xc/XcDib.h"
 #include "Components/xc/core/XcStreams.h"
 #include "platform/core/Streams.h"
 
@@ -263,6 +264,73 @@ TEST(XcImageListItem, LoaderRefusesImpossibleSizesAndKeepsTheItem)
         EXPECT_THROW(Item->LoadFromStream(&S), EReadError);
         EXPECT_EQ(Item->Count(), 1);
         EXPECT_EQ(Item->Width(), 8);
+    }
+}
+
+TEST(XcImageListItem, TheOlderBitmapPropertyGivesCountAndStripsAtTheItemsSize)
+{
+    const struct {
+        const char* Name;
+        bool Masked;
+        bool Compressed;
+    } Cases[] = {{"plain", false, false}, {"masked", true, false}, {"packed and masked", true, true}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        // Two 4 x 3 images: red, then blue; the mask is white over the blue one.
+        auto Images = ImageOf(8, 3, clRed);
+        Images->Canvas()->Brush()->SetColor(clBlue);
+        Images->Canvas()->FillRect(Rect(4, 0, 8, 3));
+        auto Masks = ImageOf(8, 3, clBlack);
+        Masks->Canvas()->Brush()->SetColor(clWhite);
+        Masks->Canvas()->FillRect(Rect(4, 0, 8, 3));
+        TMemoryStream S;
+        WriteInt32(&S, 2);
+        SaveBitmapToStream(&S, Images.get(), C.Compressed, -1);
+        if (C.Masked)
+            SaveBitmapToStream(&S, Masks.get(), C.Compressed, 2);
+
+        auto Item = NewItem(4, 3);
+        Item->SetMasked(C.Masked);
+        Item->SetCompressed(C.Compressed);
+        S.SetPosition(0);
+        Item->ReadLegacyBitmap(&S);
+        EXPECT_EQ(S.Position(), S.Size());
+        ASSERT_EQ(Item->Count(), 2);
+        EXPECT_EQ(Item->PixelOf({1, 1}, 0), clRed);
+        EXPECT_EQ(Item->PixelOf({1, 1}, 1), clBlue);
+        EXPECT_EQ(Item->ImageMasked(1), C.Masked);
+        if (C.Masked) {
+            EXPECT_EQ(Item->MaskStrip()->Canvas()->Pixels(5, 1), clWhite);
+            EXPECT_EQ(Item->MaskStrip()->Canvas()->Pixels(1, 1), clBlack);
+        }
+    }
+}
+
+TEST(XcImageListItem, AnOlderBitmapPropertyThatDoesNotFitKeepsTheItem)
+{
+    const struct {
+        const char* Name;
+        int32_t Count;
+        int StripWidth;  // 0: no strip follows
+    } Cases[] = {{"a negative count", -1, 0},
+                 {"more images than a strip holds", 8193, 0},
+                 {"a strip narrower than the images", 3, 8},
+                 {"the strip missing", 1, 0}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TMemoryStream S;
+        WriteInt32(&S, C.Count);
+        if (C.StripWidth > 0) {
+            auto Strip = ImageOf(C.StripWidth, 3, clBlue);
+            SaveBitmapToStream(&S, Strip.get(), false, -1);
+        }
+        auto Item = NewItem(4, 3);
+        auto Image = ImageOf(4, 3, clRed);
+        Item->AddImage(Image.get(), nullptr);
+        S.SetPosition(0);
+        EXPECT_THROW(Item->ReadLegacyBitmap(&S), EReadError);
+        EXPECT_EQ(Item->Count(), 1);
+        EXPECT_EQ(Item->PixelOf({1, 1}, 0), clRed);
     }
 }
 

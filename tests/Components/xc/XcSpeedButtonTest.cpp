@@ -492,4 +492,21 @@ TEST_F(XcSpeedButtonTest, AButtonOfAnMdiChildKeepsItsStateWhileTheProgramIsInact
     EXPECT_EQ(Button->State(), gbHot);
 }
 
+TEST_F(XcSpeedButtonTest, TheButtonsPaletteIsItsGlyphs)
+{
+    EXPECT_EQ(Buttons['A']->GetPalette(), nullptr) << "no glyph";
+    for (TPixelFormat Format : {pf8bit, pf4bit, pf24bit}) {
+        SCOPED_TRACE(static_cast<int>(Format));
+        std::unique_ptr<TBitmap, TObjectDeleter> Glyph(New<TBitmap>());
+        Glyph->SetPixelFormat(Format);
+        Glyph->SetSize(16, 16);
+        Buttons['A']->SetGlyph(Glyph.get());
+        if (Format == pf24bit)
+            EXPECT_EQ(Buttons['A']->GetPalette(), nullptr);
+        else
+            EXPECT_NE(Buttons['A']->GetPalette(), nullptr);
+        EXPECT_EQ(Buttons['A']->GetPalette(), Buttons['A']->Glyph()->Palette());
+    }
+}
+
 }  // namespace

@@ -1,11 +1,15 @@
 #include "Components/xc/XcSpinButton.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include <vssym32.h>
+
 #include "platform/Graphics.h"
+#include "platform/Themes.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
@@ -43,6 +47,19 @@ protected:
     void Press(int X, int Y) { Spin->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(X, Y)); }
     void Release(int X, int Y) { Spin->Perform(WM_LBUTTONUP, 0, MAKELPARAM(X, Y)); }
     void Drag(int X, int Y) { Spin->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(X, Y)); }
+    void Hover(int X, int Y) { Spin->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(X, Y)); }
+
+    // The control painted at (0, 0) of a bitmap of its size.
+    static std::unique_ptr<TBitmap, TObjectDeleter> Capture(TPaintedSpin* Control)
+    {
+        std::unique_ptr<TBitmap, TObjectDeleter> Bitmap(New<TBitmap>());
+        Bitmap->SetPixelFormat(pf24bit);
+        Bitmap->SetSize(Control->Width(), Control->Height());
+        TCanvasOnDC OnDC(static_cast<TControlCanvas*>(Control->Canvas()), Bitmap->Canvas()->Handle());
+        Control->Paint();
+        return Bitmap;
+    }
+    static COLORREF Pixel(TBitmap* Bitmap, int X, int Y) { return GetPixel(Bitmap->Canvas()->Handle(), X, Y); }
 
     std::unique_ptr<TForm, TObjectDeleter> Form;
     TPaintedSpin* Spin = nullptr;
@@ -176,19 +193,10 @@ TEST_F(XcSpinButtonTest, PaintingShowsTheFaceOfEachState)
     Spin->SetBounds(0, 0, 17, 17);
     Spin->SetColor(clBtnFace);
     Form->Show();
-    auto Capture = [&] {
-        std::unique_ptr<TBitmap, TObjectDeleter> Bitmap(New<TBitmap>());
-        Bitmap->SetPixelFormat(pf24bit);
-        Bitmap->SetSize(17, 17);
-        TCanvasOnDC OnDC(static_cast<TControlCanvas*>(Spin->Canvas()), Bitmap->Canvas()->Handle());
-        Spin->Paint();
-        return Bitmap;
-    };
-    auto Normal = Capture();
+    auto Normal = Capture(Spin);
     Press(8, 3);
-    auto Pressed = Capture();
+    auto Pressed = Capture(Spin);
     Release(8, 3);
-    auto Pixel = [](TBitmap* Bitmap, int X, int Y) { return GetPixel(Bitmap->Canvas()->Handle(), X, Y); };
     bool UpDiffers = false;
     for (int Y = 0; Y < 9; ++Y)
         for (int X = 0; X < 17; ++X)
@@ -199,4 +207,106 @@ TEST_F(XcSpinButtonTest, PaintingShowsTheFaceOfEachState)
             ASSERT_EQ(Pixel(Normal.get(), X, Y), Pixel(Pressed.get(), X, Y)) << X << "," << Y;
 }
 
+TEST_F(XcSpinButtonTest, EachHalfKeepsItsOuterEdgesAtEveryHeight)
+{
+    Spin->SetButtons({sbUp, sbDown});
+    Spin->SetDiagonal(false);
+    Spin->SetColor(clBtnFace);
+    Form->Show();
+    const COLORREF OuterEdge = GetSysColor(COLOR_3DDKSHADOW);
+    const COLORREF OuterLight = GetSysColor(COLOR_3DLIGHT);
+    for (int Height : {17, 19, 20, 21}) {
+        SCOPED_TRACE(Height);
+        Spin->SetBounds(0, 0, 17, Height);
+        auto Painted = Capture(Spin);
+        const int UpperHeight = (Height + 1) / 2;
+        // The first and the last row of each half, beside the arrow.
+        EXPECT_EQ(Pixel(Painted.get(), 3, 0), OuterLight);
+        EXPECT_EQ(Pixel(Painted.get(), 3, UpperHeight - 1), OuterEdge);
+        EXPECT_EQ(Pixel(Painted.get(), 3, UpperHeight), OuterLight);
+        EXPECT_EQ(Pixel(Painted.get(), 3, Height - 1), OuterEdge);
+    }
+}
+
+TEST_F(XcSpinButtonTest, ArrowsStandInTheMiddleOfTheirFaces)
+{
+    struct TCase {
+        const char* Name;
+        TXcSpinButtons Buttons;
+        bool Diagonal;
+        int Size;
+        TPoint HoverAt;
+        TRect Arrow;  // the hot arrow's pixels, right and bottom inclusive
+    };
+    const TCase Cases[] = {
+        {"single up 17, frame 0..15", {sbUp}, true, 17, {8, 8}, {5, 6, 9, 8}},
+        {"single down 20, frame 0..18", {sbDown}, true, 20, {8, 8}, {7, 8, 11, 10}},
+        {"diagonal 19, up at a quarter", {sbUp, sbDown}, true, 19, {3, 3}, {2, 3, 6, 5}},
+        {"diagonal 19, down at three quarters", {sbUp, sbDown}, true, 19, {15, 15}, {12, 13, 16, 15}},
+        {"diagonal 17, down inside its frame", {sbUp, sbDown}, true, 17, {14, 14}, {10, 11, 14, 13}},
+        {"half 19, the lower half's middle row", {sbUp, sbDown}, false, 19, {8, 15}, {7, 13, 11, 15}},
+        {"half 17, the upper half's middle row", {sbUp, sbDown}, false, 17, {8, 2}, {6, 3, 10, 5}},
+    };
+    const COLORREF Hot = RGB(255, 0, 0);
+    Spin->SetHotColor(static_cast<TColor>(Hot));
+    Spin->SetColor(clBtnFace);
+    Form->Show();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Spin->SetButtons(Case.Buttons);
+        Spin->SetDiagonal(Case.Diagonal);
+        Spin->SetBounds(0, 0, Case.Size, Case.Size);
+        Hover(Case.HoverAt.X, Case.HoverAt.Y);
+        auto Painted = Capture(Spin);
+        TRect Found{Case.Size, Case.Size, -1, -1};
+        for (int Y = 0; Y < Case.Size; ++Y)
+            for (int X = 0; X < Case.Size; ++X)
+                if (Pixel(Painted.get(), X, Y) == Hot)
+                    Found = TRect{std::min(Found.Left, X), std::min(Found.Top, Y), std::max(Found.Right, X),
+                                  std::max(Found.Bottom, Y)};
+        EXPECT_EQ(Found, Case.Arrow);
+        Spin->ClearHover();
+    }
+}
+
+TEST_F(XcSpinButtonTest, UnderAVisualStyleThePairIsDrawnWithTheThemesParts)
+{
+    if (!xc::LibraryApplication->UseThemes())
+        GTEST_SKIP() << "no visual style";
+    struct TCase {
+        const char* Name;
+        bool ParentHasAWindowFirst;
+    };
+    const TCase Cases[] = {{"placed before the form has a window", false}, {"placed on a shown form", true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::unique_ptr<TForm, TObjectDeleter> Host(New<TForm>(nullptr));
+        Host->SetBounds(0, 0, 200, 200);
+        if (Case.ParentHasAWindowFirst)
+            Host->Show();
+        auto* Themed = New<TPaintedSpin>(Host.get());
+        Themed->SetParent(Host.get());
+        Themed->SetButtons({sbUp, sbDown});
+        Themed->SetBounds(0, 0, 17, 19);
+        Themed->SetColor(clBtnFace);
+        Host->Show();
+        ASSERT_TRUE(Themed->HalfMode());
+        auto Painted = Capture(Themed);
+
+        HTHEME Spin = ThemeService().OpenThemeData(Host->Handle(), "SPIN");
+        ASSERT_NE(Spin, nullptr);
+        std::unique_ptr<TBitmap, TObjectDeleter> Expected(New<TBitmap>());
+        Expected->SetPixelFormat(pf24bit);
+        Expected->SetSize(17, 19);
+        Expected->Canvas()->Brush()->SetColor(clBtnFace);
+        Expected->Canvas()->FillRect(TRect{0, 0, 17, 19});
+        HDC DC = Expected->Canvas()->Handle();
+        ThemeService().DrawThemeBackground(Spin, DC, SPNP_UP, UPS_NORMAL, TRect{0, 0, 17, 10}, nullptr);
+        ThemeService().DrawThemeBackground(Spin, DC, SPNP_DOWN, DNS_NORMAL, TRect{0, 10, 17, 19}, nullptr);
+        ThemeService().CloseThemeData(Spin);
+        for (int Y = 0; Y < 19; ++Y)
+            for (int X = 0; X < 17; ++X)
+                ASSERT_EQ(Pixel(Painted.get(), X, Y), Pixel(Expected.get(), X, Y)) << X << "," << Y;
+    }
+}
 }

@@ -366,6 +366,26 @@ TEST_F(SObjectsTest, BitsGrowAndCheckTheirRange)
     EXPECT_EQ(Bits->Bits(), nullptr);
 }
 
+TEST_F(SObjectsTest, BitsCutOffBySizeComeBackCleared)
+{
+    struct {
+        int32_t Bit;
+        int32_t Smaller;
+    } Cases[] = {{40, 33}, {25, 20}, {31, 0}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Bit);
+        TOwned<TSBits> Bits(New<TSBits>());
+        Bits->SetBit(Case.Bit, true);
+        Bits->SetSize(Case.Smaller);
+        Bits->SetSize(Case.Bit + 1);
+        EXPECT_FALSE(Bits->GetBit(Case.Bit));
+        Bits->SetBit(Case.Bit, true);
+        Bits->SetSize(Case.Smaller);
+        Bits->SetBit(Case.Bit + 1, true);
+        EXPECT_FALSE(Bits->GetBit(Case.Bit)) << "grown by a write";
+    }
+}
+
 // ---- Stream records ----
 
 struct TGoldenCase {
