@@ -437,6 +437,7 @@ std::string TTarnObject::GetMenuCaption()
 {
     const std::string Name = GetDisplayName();
     const std::string ClassName = SobjDisplayName(static_cast<uint16_t>(ClassId()));
+    // A class without display name adds no prefix: a bare ": " would lead the caption.
     if (ClassName.empty() || Name.compare(0, SameBeginning, ClassName, 0, SameBeginning) == 0)
         return Name;
     return ClassName + ": " + Name;
@@ -645,15 +646,16 @@ TTarnObject* TTarnObject::DropOne(TTarnObject* Dropped, TTarnObject* Taker, TTar
 TTarnObject* TTarnObject::DropObjects(TTarnObject* Source, TTarnObject* DropTarget, uint8_t Mode, const TDropInfo& Info)
 {
     auto* Dragged = dynamic_cast<TSDdragCollection*>(Source);
-    TTarnObject* Asked = Dragged ? Dragged->First() : Source;
-    if (!Asked)
-        return nullptr;
-    // The outermost drop frees the drag collection, whoever placed its objects.
+    // The drag collection is handed over with the drop: the outermost drop frees it, whoever
+    // placed its objects and also when nothing took them.
     auto Finish = [Dragged](TTarnObject* Result) {
         if (Dragged && DropNesting == 0)
             Dragged->Free();
         return Result;
     };
+    TTarnObject* Asked = Dragged ? Dragged->First() : Source;
+    if (!Asked)
+        return Finish(nullptr);
     uint16_t Actions = 0;
     TDropInfo Question = Info;
     TTarnObject* Taker = CanDrop(Asked, Actions, 0, Question);
@@ -667,7 +669,7 @@ TTarnObject* TTarnObject::DropObjects(TTarnObject* Source, TTarnObject* DropTarg
             return Finish(Done);
     }
     if (Mode > DM_Move || !Taker)
-        return nullptr;
+        return Finish(nullptr);
     if (!Dragged)
         return DropOne(Source, Taker, DropTarget, Mode, true);
     std::vector<TTarnObject*> Objects;

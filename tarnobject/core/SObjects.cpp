@@ -810,11 +810,10 @@ int64_t TSWriter::GetPos() const
 
 void TSWriter::Seek(int64_t Pos)
 {
-    int64_t StreamPos = FStream->Position();
-    if (Pos >= StreamPos && Pos <= StreamPos + FBufPos) {
-        FBufPos = static_cast<int32_t>(Pos - StreamPos);
+    // Moving only the buffer position back would drop the buffered bytes after it, so every
+    // real move writes the buffer out first.
+    if (Pos == GetPos())
         return;
-    }
     FlushBuffer();
     FStream->SetPosition(Pos);
 }

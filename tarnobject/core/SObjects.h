@@ -400,6 +400,7 @@ public:
     void Flush() override { FlushBuffer(); }
     // The logical write position: the stream's position plus the buffered bytes.
     int64_t GetPos() const;
+    // Writes out the buffer, then moves the stream; the bytes written so far all stay.
     void Seek(int64_t Pos);
 };
 

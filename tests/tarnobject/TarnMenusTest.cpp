@@ -36,9 +36,30 @@ public:
     {
         if (Code == QC_NoDelete && NoDelete)
             return 1;
+        if (Code == QC_NoAdd && NoAdd)
+            return 1;
         return TTarnObject::Query(Code, Obj, W1, W2);
     }
     bool NoDelete = false;
+    bool NoAdd = false;
+};
+
+// Names for its children the object they refer to; a broken reference raises.
+class TReferringFolder : public TFolder {
+    TARN_CLASS(TReferringFolder, TFolder)
+public:
+    TTarnObject* Referenced = nullptr;
+    bool Broken = false;
+    bool GetFieldPtr(TSFieldKind FieldKind, uint32_t FieldId, void*& P) override
+    {
+        if (FieldKind == FK_Special && FieldId == FI_Reference) {
+            if (Broken)
+                throw Exception("reference lost");
+            P = Referenced;
+            return true;
+        }
+        return TFolder::GetFieldPtr(FieldKind, FieldId, P);
+    }
 };
 
 class TLeafFolder : public TFolder {
@@ -135,6 +156,7 @@ protected:
         RegisterSobjClass<TLeaf>(9002);
         RegisterSobjClass<TLeafFolder>(9003, "Leaf folder");
         RegisterSobjClass<TRedirectFolder>(9004, "Redirect");
+        RegisterSobjClass<TReferringFolder>(9005, "Referring");
         Root = New<TFolder>();
         Root->SetName("Root");
         Menu = New<TMenuEntry>(nullptr);
@@ -232,6 +254,60 @@ TEST_F(ObjectMenus, EachObjectOffersTheCommandsItsClassesOwnerAndContextAllow)
     };
     for (const Case& C : Cases)
         EXPECT_EQ(MenuOf(C.Obj, C.Mode, C.Flags), C.Expected) << C.Name;
+}
+
+TEST_F(ObjectMenus, TheOwnerTextColumnOffersToEditTheObjectReferredTo)
+{
+    auto* Lamp = Child<TLeaf>(Root, "Lamp");
+    auto* Refs = Child<TReferringFolder>(Root, "Refs");
+    auto* L = Child<TLeaf>(Refs, "L1");
+    TMenuContext Context;
+    InitMenuContext(Context, MCF_NoStructure, 0);
+    auto MenuOfColumn = [&](uint8_t Mode, uint32_t FieldId) {
+        Menu->Clear();
+        L->BuildPopupMenu(Menu, Mode, Menu, FK_Special, FieldId, L, 0, Context, 0);
+        return Render(Menu);
+    };
+    struct Case {
+        const char* Name;
+        TTarnObject* Referenced;
+        bool Broken;
+        uint8_t Mode;
+        uint32_t FieldId;
+        const char* Expected;
+    };
+    const Case Cases[] = {
+        {"full menu", Lamp, false, 1, FI_OwnerText, "Edit Lamp|Edit L1"},
+        {"reference item only", Lamp, false, 5, FI_OwnerText, "Edit Lamp"},
+        {"another column", Lamp, false, 1, FI_DisplayName, "Edit L1"},
+        {"nothing referred to", nullptr, false, 1, FI_OwnerText, "Edit L1"},
+        {"a reference that raises", Lamp, true, 1, FI_OwnerText, "Edit L1"},
+    };
+    for (const Case& C : Cases) {
+        Refs->Referenced = C.Referenced;
+        Refs->Broken = C.Broken;
+        EXPECT_EQ(MenuOfColumn(C.Mode, C.FieldId), C.Expected) << C.Name;
+    }
+    Refs->Referenced = Lamp;
+    Refs->Broken = false;
+    MenuOfColumn(5, FI_OwnerText);
+    TTarnMenuItem* Edit = FindItem(Menu, "Edit Lamp");
+    ASSERT_NE(Edit, nullptr);
+    EXPECT_EQ(Edit->Command, MC_Edit);
+    EXPECT_EQ(Edit->Target, Lamp);
+    EXPECT_EQ(Edit->ImageIndex(), Lamp->GetImageIndex(0, 0));
+    Edit->Click();
+    const std::vector<std::pair<TTarnObject*, uint8_t>> Expected = {{Lamp, 2}};
+    EXPECT_EQ(Opened, Expected);
+}
+
+TEST_F(ObjectMenus, AnObjectThatRefusesNewChildrenGetsNone)
+{
+    Root->NoAdd = true;
+    EXPECT_EQ(Root->AddNewOfClass(NewObjectWindow, -1, TLeaf::StaticClass()), nullptr);
+    EXPECT_EQ(Root->GetSubCount(), 0);
+    Application->ProcessMessages();
+    EXPECT_TRUE(NewObjects.empty());
 }
 
 TEST_F(ObjectMenus, ItemsCarryTheirObjectCommandAndClass)
@@ -627,6 +703,37 @@ TEST_F(ObjectMenus, ADraggedCollectionIsDroppedObjectByObjectAndFreedOnce)
     EXPECT_EQ(From->GetSubCount(), 0);
     EXPECT_EQ(Names(To), (std::vector<std::string>{"Parent", "Single"}));
     EXPECT_EQ(Names(To->GetSubObject(0)), std::vector<std::string>{"Kid"});
+}
+
+TEST_F(ObjectMenus, ADraggedCollectionThatNothingTakesIsFreedAllTheSame)
+{
+    auto* Folder = Child<TFolder>(Root, "Folder");
+    auto* Source = Child<TLeaf>(Root, "S");
+    auto* Stray = New<TLeaf>();
+    struct Case {
+        const char* Name;
+        TTarnObject* Receiver;
+        bool WithObject;
+        uint8_t Mode;
+    };
+    const Case Cases[] = {
+        {"a reference action the base leaves to others", Folder, true, 2},
+        {"no object takes the drop", Stray, true, DM_Copy},
+        {"an empty collection", Folder, false, DM_Move},
+    };
+    for (const Case& C : Cases) {
+        bool Freed = false;
+        auto* Dragged = New<TWatchedCollection>();
+        Dragged->Freed = &Freed;
+        if (C.WithObject)
+            Dragged->Add(Source);
+        TDropInfo Info;
+        EXPECT_EQ(C.Receiver->DropObjects(Dragged, C.Receiver, C.Mode, Info), nullptr) << C.Name;
+        EXPECT_TRUE(Freed) << C.Name;
+        EXPECT_EQ(Names(Root), (std::vector<std::string>{"Folder", "S"})) << C.Name;
+        EXPECT_EQ(Folder->GetSubCount(), 0) << C.Name;
+    }
+    Stray->Free();
 }
 
 TEST_F(ObjectMenus, ATakerElsewhereReceivesTheDropItself)

@@ -160,3 +160,25 @@ TEST_F(TarnMess, NothingIsReportedOnceTheObjectSystemClosed)
     ObjSystemClosed = false;
     EXPECT_TRUE(Log.Lines.empty());
 }
+
+TEST_F(TarnMess, ChangedSubObjectsReachTheHookOnlyWhileAnObjectIsWatched)
+{
+    struct TCountingMess : TTarnMess {
+        using TTarnMess::TTarnMess;
+        int Changes = 0;
+        void SubObjectsChanged() override { ++Changes; }
+    };
+    auto* Watched = New<TTarnObject>();
+    auto* Other = New<TTarnObject>();
+    TCountingMess M(nullptr);
+    TEventLog Log;
+    Log.Attach(M);
+    BroadcastObjMessage(OM_SobjSubsdirty, Other, 0);
+    EXPECT_EQ(M.Changes, 0) << "nothing watched";
+    M.SetWatchedObject(Watched);
+    BroadcastObjMessage(OM_SobjSubsdirty, Other, 0);
+    EXPECT_EQ(M.Changes, 1) << "about any object once one is watched";
+    EXPECT_EQ(Log.Lines, (std::vector<std::string>(2, Line("SobjSubsdirty", OM_SobjSubsdirty))));
+    Watched->Free();
+    Other->Free();
+}

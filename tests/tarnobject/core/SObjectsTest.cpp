@@ -413,6 +413,16 @@ std::vector<TGoldenCase> GoldenCases()
          TBytes{255} + Repeated(255, 'y')},
         {"ShortStrInOemCodePage", 5, [](TSWriter& W) { W.WriteStr("\xE9t\xE9"); }, {3, 0x82, 't', 0x82}},
         {"WordBigEndian", 5, [](TSWriter& W) { W.WriteWordBE(0x1234); }, {0x12, 0x34}},
+        {"SeekBackInsideTheBufferKeepsTheBytesAfterIt",
+         5,
+         [](TSWriter& W) {
+             W.WriteLongWord(0x04030201);
+             W.Seek(1);
+             W.WriteByte(9);
+             W.Seek(4);
+             W.WriteByte(5);
+         },
+         {1, 9, 3, 4, 5}},
         {"Collection", 5,
          [](TSWriter& W) {
              auto C = CollectionOf({7, -1}, 16, 16);
