@@ -671,6 +671,9 @@ protected:
     void ClearTempCache();
     void HandleClickSelection(PDataNode LastFocused, PDataNode NewNode, TShiftState Shift, bool DragPending);
     void ToggleSelection(PDataNode StartNode, PDataNode EndNode);
+    // The shown row that stands for Node at an end of a range: Node, the row before it when
+    // it is not shown, or the first top-level node.
+    PDataNode RangeRow(PDataNode Node) const;
     void Change(PDataNode Node);
     void StructureChange(PDataNode Node, TChangeReason Reason);
     virtual void DoChange(PDataNode Node);
@@ -926,6 +929,8 @@ private:
     void InitRootNode(uint32_t OldSize);
     static void ReleaseNode(PDataNode Node);
     uint32_t UserDataOffset() const;
+    // Asks OnGetNodeDataSize for the size while it is still unset (-1).
+    void AskNodeDataSize();
     // Raises the user-data error when UserData is given and the nodes have no room for
     // it, before any node is made.
     void CheckUserDataSpace(void* UserData);

@@ -81,7 +81,26 @@ INSTANTIATE_TEST_SUITE_P(
         TStructureCase{"InsertLastChildOfLeaf",
                        [](TSampleTree& S) { S.Tree->InsertNode(S.N3, amAddChildLast, IdData(9)); }, 10, 7, 7 * 18},
         TStructureCase{"DeleteSubtree", [](TSampleTree& S) { S.Tree->DeleteNode(S.N12); }, 6, 4, 4 * 18},
+        TStructureCase{"DeleteHiddenChildren",
+                       [](TSampleTree& S) {
+                           S.Tree->SetVisible(S.N21, false);
+                           S.Tree->SetVisible(S.N22, false);
+                           S.Tree->DeleteChildren(S.N2);
+                       },
+                       7, 7, 7 * 18},
         TStructureCase{"DeleteOnlyChildren", [](TSampleTree& S) { S.Tree->DeleteChildren(S.N1); }, 5, 3, 3 * 18},
+        TStructureCase{"DeleteHiddenChildOfExpanded",
+                       [](TSampleTree& S) {
+                           S.Tree->SetVisible(S.N11, false);
+                           S.Tree->DeleteNode(S.N11);
+                       },
+                       8, 6, 6 * 18},
+        TStructureCase{"MoveHiddenNodeUnderExpanded",
+                       [](TSampleTree& S) {
+                           S.Tree->SetVisible(S.N21, false);
+                           S.Tree->MoveTo(S.N21, S.N12, amAddChildLast, false);
+                       },
+                       9, 7, 7 * 18},
         TStructureCase{"DeleteLastChildCollapsesParent",
                        [](TSampleTree& S) {
                            S.Tree->DeleteNode(S.N121);
@@ -250,10 +269,16 @@ TEST(DataTreeNodes, StructureChangesNameTheParent)
         Reports.emplace_back(Node, Reason);
     };
     S.Tree->DeleteNode(S.N3);
+    S.Tree->DeleteChildren(S.N2);
+    S.Tree->DeleteChildren(nullptr);
+    S.Tree->AddChild(nullptr);
     S.Tree->DeleteChildren(S.Tree->RootNode());
-    ASSERT_EQ(Reports.size(), 2u);
-    EXPECT_EQ(Reports[0], std::make_pair(PDataNode(nullptr), crChildDeleted));
-    EXPECT_EQ(Reports[1], std::make_pair(S.Tree->RootNode(), crChildDeleted));
+    using TReport = std::pair<PDataNode, TChangeReason>;
+    EXPECT_EQ(Reports, (std::vector<TReport>{{nullptr, crChildDeleted},
+                                             {S.N2, crChildDeleted},
+                                             {nullptr, crChildDeleted},
+                                             {nullptr, crChildAdded},
+                                             {S.Tree->RootNode(), crChildDeleted}}));
 }
 
 TEST(DataTreeNodes, ShrinkingTheChildCountIsReportedAsADeletion)
@@ -311,6 +336,36 @@ TEST(DataTreeNodes, NodeDataSizeIsAskedOnceWhenUnset)
     AddChildren(Tree.get(), nullptr, 3, 1);
     EXPECT_EQ(Asked, 1);
     EXPECT_EQ(Tree->NodeDataSize(), static_cast<int>(sizeof(void*)));
+}
+
+TEST(DataTreeNodes, ANewDataSizeRemakesTheNodesAfterTheOldOnesAreFreed)
+{
+    TTreePtr Tree = MakeTree();
+    AddChildren(Tree.get(), nullptr, 3, 1);
+    std::vector<int> Freed;
+    // The handler reads the user data of every node that goes, as a handler that
+    // releases an object reference does.
+    Tree->OnFreeNode = [&](TBaseDataTree* T, PDataNode Node) { Freed.push_back(IdOf(T, Node)); };
+    Tree->SetNodeDataSize(0);
+    EXPECT_EQ(Freed, (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(Tree->NodeDataSize(), 0);
+    EXPECT_EQ(Tree->RootNodeCount(), 3u);
+    EXPECT_TRUE(TreeIsConsistent(Tree.get()));
+}
+
+TEST(DataTreeNodes, AReadOnlyTreeKeepsTheDataSizeOfTheNodesItKeeps)
+{
+    TTreePtr Tree = MakeTree();
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    Tree->TreeOptions()->SetMiscOptions(Tree->TreeOptions()->MiscOptions() + TDTMiscOptions{toReadOnly});
+    Tree->SetNodeDataSize(64);
+    EXPECT_EQ(Tree->NodeDataSize(), static_cast<int>(sizeof(void*)));
+    EXPECT_EQ(Tree->GetFirst(), Node);
+    EXPECT_EQ(IdOf(Tree.get(), Node), 1);
+    Tree->TreeOptions()->SetMiscOptions(Tree->TreeOptions()->MiscOptions() - TDTMiscOptions{toReadOnly});
+    Tree->SetNodeDataSize(64);
+    EXPECT_EQ(Tree->NodeDataSize(), 64);
+    EXPECT_EQ(Tree->RootNodeCount(), 1u);
 }
 
 TEST(DataTreeNodes, RootNodeCountMakesUninitialisedNodes)

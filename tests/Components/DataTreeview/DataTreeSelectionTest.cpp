@@ -182,10 +182,29 @@ TEST(DataTreeSelection, ToggleSelectionTwiceRestoresTheSelection)
 {
     TSelectTree S;
     S.Tree->HandleClickSelection(nullptr, S.N11, {}, false);
+    S.Changes.clear();
     S.Tree->ToggleSelection(S.N11, S.N121);
     EXPECT_EQ(S.SelectedIds(), (std::vector<int>{11, 12, 121}));
+    EXPECT_EQ(S.Changes.size(), 1u);
     S.Tree->ToggleSelection(S.N11, S.N121);
     EXPECT_EQ(S.SelectedIds(), std::vector<int>{11});
+    EXPECT_EQ(S.Tree->SelectedCount(), 1u);
+    // Taking rows out of the selection is a change too.
+    EXPECT_EQ(S.Changes.size(), 2u);
+}
+
+TEST(DataTreeSelection, ARangeToARowInsideACollapsedNodeEndsAtThatNode)
+{
+    TSelectTree S;
+    S.Tree->SetExpanded(S.N12, false);
+    S.Tree->SelectNodes(S.N11, S.N121, false);
+    EXPECT_EQ(S.SelectedIds(), (std::vector<int>{11, 12}));
+    S.Tree->SelectNodes(S.N122, S.N13, false);
+    EXPECT_EQ(S.SelectedIds(), (std::vector<int>{12, 13}));
+    S.Tree->ClearSelection();
+    S.Tree->HandleClickSelection(nullptr, S.N11, {}, false);
+    S.Tree->ToggleSelection(S.N11, S.N121);
+    EXPECT_EQ(S.SelectedIds(), (std::vector<int>{11, 12}));
 }
 
 TEST(DataTreeSelection, CtrlClicksToggleSingleNodes)
