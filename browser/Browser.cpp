@@ -272,7 +272,7 @@ bool TTarnBrowser::AskSelectObject(TTarnObject* Obj, bool& Visible, uint8_t& Che
 {
     Visible = true;
     CheckType = 0;
-    return FireOr(OnSelectObject, true, Obj, Visible, CheckType);
+    return FireOr(FSelectHook, true, Obj, Visible, CheckType);
 }
 
 PDataNode TTarnBrowser::AddObjectNode(PDataNode ParentNode, TTarnObject* Obj, bool Visible, uint8_t CheckType)
@@ -293,36 +293,33 @@ void TTarnBrowser::FillChildren(PDataNode Node, TTarnObject* Obj)
 
 void TTarnBrowser::Rebuild(PDataNode ParentNode, TTarnObject* Obj, bool AddChildrenNow)
 {
-    {
-        TUpdateBracket Bracket(STreeView1);
-        if (!ParentNode) {
-            STreeView1->Clear();
-            // The objects of the old tree may go without a message to this frame.
-            FColumnSets->Forget();
-            FRootObject = Obj;
-            if (Obj && !ComponentState().Contains(csDestroying))
-                Obj->AttachBrowser(this);
-        }
-        bool Visible;
-        uint8_t CheckType;
-        if (!AskSelectObject(Obj, Visible, CheckType) || !Obj)
-            return;
-        const bool OwnRow = !FAsListView || ParentNode;
-        PDataNode Node = OwnRow ? AddObjectNode(ParentNode, Obj, Visible, CheckType) : STreeView1->RootNode();
-        if (AddProc)
-            AddProc(this, Node, Obj, AddChildrenNow);
-        else if (Obj->GetSubCount() < 1)
-            STreeView1->SetHasChildren(OwnRow ? Node : nullptr, false);
-        else if (AddChildrenNow || !OwnRow)
-            FillChildren(Node, Obj);
-        else
-            STreeView1->SetHasChildren(Node, true);
-        if (OnChange && STreeView1->FocusedNode())
-            STreeView1FocusChanged(STreeView1, STreeView1->FocusedNode(), 0);
+    TUpdateBracket Bracket(STreeView1);
+    if (!ParentNode) {
+        STreeView1->Clear();
+        // The objects of the old tree may go without a message to this frame.
+        FColumnSets->Forget();
+        FRootObject = Obj;
+        if (Obj && !ComponentState().Contains(csDestroying))
+            Obj->AttachBrowser(this);
     }
+    bool Visible;
+    uint8_t CheckType;
+    if (!AskSelectObject(Obj, Visible, CheckType) || !Obj)
+        return;
+    const bool OwnRow = !FAsListView || ParentNode;
+    PDataNode Node = OwnRow ? AddObjectNode(ParentNode, Obj, Visible, CheckType) : STreeView1->RootNode();
+    if (AddProc)
+        AddProc(this, Node, Obj, AddChildrenNow);
+    else if (Obj->GetSubCount() < 1)
+        STreeView1->SetHasChildren(OwnRow ? Node : nullptr, false);
+    else if (AddChildrenNow || !OwnRow)
+        FillChildren(Node, Obj);
+    else
+        STreeView1->SetHasChildren(Node, true);
+    if (OnChange && STreeView1->FocusedNode())
+        STreeView1FocusChanged(STreeView1, STreeView1->FocusedNode(), 0);
     if (!FAsListView && !ParentNode)
-        if (PDataNode Top = STreeView1->GetFirstNoInit())
-            STreeView1->SetExpanded(Top, true);
+        STreeView1->SetExpanded(Node, true);
 }
 
 void TTarnBrowser::FillNode(PDataNode Node, TTarnObject* Obj, bool AddChildrenNow)
@@ -451,11 +448,11 @@ void TTarnBrowser::RefreshVisibility()
     for (PDataNode Node = STreeView1->GetFirstNoInit(); Node; Node = STreeView1->GetNextNoInit(Node)) {
         bool Visible;
         uint8_t CheckType;
-        if (OnSelectObject) {
+        if (FSelectHook) {
             AskSelectObject(NodeObject(Node), Visible, CheckType);
             STreeView1->SetCheckType(Node, static_cast<TCheckType>(CheckType));
         }
-        STreeView1->SetVisible(Node, Visible || !OnSelectObject);
+        STreeView1->SetVisible(Node, Visible || !FSelectHook);
     }
 }
 
@@ -477,16 +474,12 @@ void TTarnBrowser::InitReadOut(TParamsOpt& Opt)
 
 int TTarnBrowser::ZoomValue(int N) const
 {
-    if (FZoom == 100)
-        return N;
-    return static_cast<int>(Round(static_cast<double>(static_cast<int64_t>(N) * FZoom) / 100));
+    return FZoom == 100 ? N : MulDiv(N, FZoom, 100);
 }
 
 int TTarnBrowser::UnzoomValue(int N) const
 {
-    if (FZoom == 100 || FZoom == 0)
-        return N;
-    return static_cast<int>(Round(static_cast<double>(static_cast<int64_t>(N) * 100) / FZoom));
+    return FZoom == 100 || FZoom == 0 ? N : MulDiv(N, 100, FZoom);
 }
 
 int TTarnBrowser::NodeIndent(PDataNode Node)

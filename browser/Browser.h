@@ -166,9 +166,6 @@ public:
     TOnBrowserDelete OnInsert;
     TOnBrowserDelete OnDelete;
     TOnCompare OnCompare;
-    // Asked for every object the frame adds: False keeps it out of the tree; Visible and
-    // CheckType (which start as True and 0) become the node's visibility and check type.
-    TBrowserSelectEvent OnSelectObject;
     // After each paint that rebuilt the list of visible cells.
     TNotifyEvent OnVisibleChanged;
     TNotifyEvent OnFilterChanged;
@@ -193,7 +190,11 @@ public:
     void ShowObject(TTarnObject* Obj, bool ExpandPath, TTarnObject* StartFrom, bool ExpandTarget);
     // The objects of the selected rows in tree order.
     void GetSelectedObjects(TTarnObjPArray& Arr);
-    // Asks OnSelectObject again for every node (without a handler every node is shown).
+    // The select hook, asked for every object the frame adds: False keeps it out of the
+    // tree; Visible and CheckType (which start as True and 0) become the node's visibility
+    // and check type. Nil removes it.
+    void SetSelectHook(TBrowserSelectEvent Hook) { FSelectHook = std::move(Hook); }
+    // Asks the select hook again for every node (without one every node is shown).
     void RefreshVisibility();
     // The filter bar changed: OnFilterChanged, visibility asked again, repaint.
     void FilterChanged(TObject* Sender);
@@ -456,6 +457,7 @@ private:
     bool FDoNotSkinFont = false;
     bool FDoNotSkinColor = false;
     TGetPdef FOnGetPDef;
+    TBrowserSelectEvent FSelectHook;
     bool FInsertEnabled = false;
 
     std::unique_ptr<TColumnColl, TObjectDeleter> FColumnSets;

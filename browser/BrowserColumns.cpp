@@ -22,8 +22,12 @@ std::string ParamCellText(TTarnObject* S, const TLParam& P, const TParamsOpt& Op
     if (!R || (!P.ZeroAsOne && P.FieldKind == FK_Parameter))
         return S->GetParamText(P, Opt);
     std::string Text = R->GetParamText(P, Opt);
-    if (P.ZeroAsOne && IsPlusOneKind(P.FieldKind) && !Text.empty())
-        Text = IntToStr(int64_t(R->GetFieldValue(P.FieldKind, P.FieldId, static_cast<uint16_t>(P.Index), 0)) + 1);
+    if (P.ZeroAsOne && IsPlusOneKind(P.FieldKind) && !Text.empty()) {
+        const int32_t Value = R->GetFieldValue(P.FieldKind, P.FieldId, static_cast<uint16_t>(P.Index), 0);
+        // A long word is unsigned: its largest value plus one is 4294967296, not 0.
+        const int64_t Shown = P.FieldKind == FK_LongWord ? int64_t{static_cast<uint32_t>(Value)} : int64_t{Value};
+        Text = IntToStr(Shown + 1);
+    }
     return Text;
 }
 

@@ -72,7 +72,7 @@ TGeneralBrowser::TGeneralBrowser(TComponent* AOwner) : TForm(AOwner)
     HandleNeeded();
     EnsureStayOnTopItem();
     TarnBrowser1->OnChange = [this](TTarnObject* S, int32_t, TColumnDef* C, PDataNode) { BrowserChanged(S, C); };
-    TarnBrowser1->OnSelectObject = [this](TTarnObject* Obj, bool&, uint8_t&) { return SelectObject(Obj); };
+    TarnBrowser1->SetSelectHook([this](TTarnObject* Obj, bool&, uint8_t&) { return SelectObject(Obj); });
     AddListener(this);
 }
 
@@ -90,7 +90,7 @@ void TGeneralBrowser::BeforeDestruction()
 {
     RemoveListener(this);
     FRootToFree = FOwnsRoot ? Root() : nullptr;
-    TarnBrowser1->OnSelectObject = nullptr;
+    TarnBrowser1->SetSelectHook(nullptr);
     TarnBrowser1->SetRootObject(nullptr);
     ObjectBrowserHeader->SetOnObjectChanged(nullptr);
     ObjectBrowserHeader->SetObject(nullptr);

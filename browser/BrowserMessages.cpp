@@ -134,7 +134,7 @@ void TTarnBrowser::ObjectInserted(TTarnObject* X)
 }
 
 // The node X goes after: the node of the nearest sub-object before X that has one (objects
-// OnSelectObject keeps out have none), else the first place under Parent.
+// the select hook keeps out have none), else the first place under Parent.
 PDataNode TTarnBrowser::InsertPlace(PDataNode Parent, TTarnObject* Owner, TTarnObject* X, TDTNodeAttachMode& Mode)
 {
     for (int32_t I = Owner->IndexOfSub(X) - 1; I >= 0; --I)

@@ -1,6 +1,7 @@
 #include "browser/STrack.h"
 
 #include "Components/DataTreeview/DataStringTree.h"
+#include "browser/BrowserColumns.h"
 #include "browser/BrowserForm.h"
 #include "browser/SkinnedTree.h"
 
@@ -8,8 +9,6 @@ namespace {
 
 constexpr int32_t OwnedByWidth = 200;
 constexpr int32_t FirstColumnExtra = 16;
-// The first column of a referring object shows its own image when it has none of its own.
-constexpr int32_t LP_OwnImage = 0x2000;
 constexpr uint8_t ReadOutTracking = 0x01;
 
 bool Listed(TReferrerList* List, TTarnObject* S)
@@ -33,7 +32,8 @@ uint16_t TrackingParams(TReferrerList* List, TTarnObject* S, TLParamDef& Arr, TP
     Arr[0].Alignment = 0;
     Arr.insert(Arr.end(), Own.begin(), Own.end());
     if (Count > 0) {
-        Arr[1].Options |= LP_OwnImage;
+        // The first column of a referring object shows its own image when it refers to none.
+        Arr[1].Options |= LP_RefOrOwnImage;
         Arr[1].Width += FirstColumnExtra;
     }
     DoDefault = false;

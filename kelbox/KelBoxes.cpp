@@ -274,6 +274,7 @@ void TCustomKelBox::StoreNetworkSettings(const TKelStatusReply& R, bool& Differs
     }
 }
 
+// A new firmware is a change shown: the firmware cell and the port cells it decides.
 void TCustomKelBox::SetFirmware(uint32_t Firmware, bool& Differs)
 {
     if (Firmware == FFirmware)
@@ -502,7 +503,7 @@ void TKelBox::SetPortUnicast(int Port, uint8_t Flag, const std::string& IpText)
         Ip = E->Edited.UnicastIp();
     if (!Ip)
         return;
-    if (Flag == E->Reported.Unicast() && *Ip == E->Reported.UnicastIp())
+    if (Flag == E->Edited.Unicast() && *Ip == E->Edited.UnicastIp())
         return;
     E->Edited.SetUnicast(Flag);
     E->Edited.SetUnicastIp(*Ip);
@@ -563,9 +564,16 @@ bool TKelBox::PortEditsPending() const
     return std::any_of(FPorts.begin(), FPorts.end(), [](const TKelPortEntry& E) { return E.Edited != E.Reported; });
 }
 
+bool TKelBox::PortEditsUnsent() const
+{
+    return std::any_of(FPorts.begin(), FPorts.end(), [](const TKelPortEntry& E) {
+        return E.Edited != E.Reported || (E.Unanswered && E.Edited != *E.Unanswered);
+    });
+}
+
 void TKelBox::SendPortConfig()
 {
-    if (!FConfigReceived || FDummy || !PortEditsPending())
+    if (!FConfigReceived || FDummy || !PortEditsUnsent())
         return;
     uint16_t Opcode;
     switch (Model()) {
@@ -577,7 +585,10 @@ void TKelBox::SendPortConfig()
     std::vector<TKelPortRecord> Records;
     for (const TKelPortEntry& E : FPorts)
         Records.push_back(E.Edited);
-    SendKelCommand(this, Opcode, PortsPayload(Records));
+    if (SendKelCommand(this, Opcode, PortsPayload(Records)) <= 0)
+        return;
+    for (TKelPortEntry& E : FPorts)
+        E.Unanswered = E.Edited;
 }
 
 void TKelBox::SetChanged(bool On)
@@ -713,6 +724,7 @@ bool TKelBox::TakeReply(const TKelStatusReply& R)
                 Differs = true;
             FPorts[P].Reported = R.Ports[P];
             FPorts[P].Edited = R.Ports[P];
+            FPorts[P].Unanswered.reset();
         }
     }
     if (R.Firmware)
@@ -1028,7 +1040,7 @@ TKelBoxes::~TKelBoxes()
     FreeAndNil(FPollTimer);
     FreeAndNil(FCmdSocket);
     FreeAndNil(FAnnounceSocket);
-    Fire(OnDestroy, this);
+    Fire(DestroyHook, this);
 }
 
 TCustomKelBox* TKelBoxes::Child(int32_t Index) const
@@ -1342,6 +1354,7 @@ void TKelBoxes::PollTimer(TObject*)
         const auto Poll = KelPollDatagram();
         for (int32_t I = 0; I < GetSubCount(); ++I) {
             TCustomKelBox* Box = Child(I);
+            // A predefined box without an address has nowhere to be polled.
             if (!Box || !Box->Predefined() || Box->Ip() == 0)
                 continue;
             const sockaddr_in To = NetSocketAddress(Box->Ip(), KelCommandPort);

@@ -143,6 +143,8 @@ private:
 struct TKelPortEntry {
     TKelPortRecord Reported;
     TKelPortRecord Edited;
+    // The record last sent in a port command, until the box's next reply answers it.
+    std::optional<TKelPortRecord> Unanswered;
     std::array<uint8_t, DmxBlockSize> LastSent{};
     uint64_t SendTime = 0;   // monotonic milliseconds
 };
@@ -201,7 +203,7 @@ public:
     virtual void SetPortTermination(int Port, uint8_t Value);
     void SetPortTimeout(int Port, uint8_t Value);
     // A text that is no dotted address drops a switch to unicast; a switch to multicast
-    // keeps the port's address.
+    // keeps the port's address. Nothing happens when flag and address are as edited.
     virtual void SetPortUnicast(int Port, uint8_t Flag, const std::string& IpText);
 
     virtual uint16_t GetSubnetMax(int Port, int Protocol) const;
@@ -219,7 +221,8 @@ public:
     void ApplyPortEdits();
     bool PortEditsPending() const;
     // KO_SetPorts or KO_SetPorts8 with every port's edited record, once the configuration
-    // arrived and when some record differs from the reported one.
+    // arrived and when some record differs from the reported one or from the one last sent
+    // while the box has not answered it (so that an edit taken back is sent too).
     void SendPortConfig();
 
     // Fires OnChange when set.
@@ -275,6 +278,8 @@ private:
     void AllocatePorts(uint8_t N);
     void AppendPortColumns(TLParamDef& Arr, uint16_t& Index, int Port);
     uint8_t EditedProtocol(int Port) const;
+    // Some edited record differs from what the box reported or was last told.
+    bool PortEditsUnsent() const;
     void Refuse();
 
     uint16_t FDebugValue = 0;
@@ -302,7 +307,7 @@ class TKelBoxes : public TDmxAdapter {
 public:
     // "Ethernet Tarnboxes", without boxes.
     TKelBoxes();
-    // Frees the timer and both sockets, then fires OnDestroy.
+    // Frees the timer and both sockets, then calls DestroyHook.
     ~TKelBoxes() override;
 
     TNetSocket* CmdSocket() const { return FCmdSocket; }
@@ -316,7 +321,7 @@ public:
     // Where the DMX ranges of predefined boxes go; nothing sets it in this program.
     TKelPoolSend PoolLink;
     // Fired by the destructor once the timer and the sockets are freed.
-    std::function<void(TKelBoxes* Root)> OnDestroy;
+    std::function<void(TKelBoxes* Root)> DestroyHook;
 
     // Two test boxes that never send port settings: KEL2-10-00:00:00 and KEL8-00:00:00.
     void AddDummyBoxes();

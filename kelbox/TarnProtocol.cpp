@@ -37,14 +37,14 @@ void TTarnPoolProtocol::LinkBoxRoot(TKelBoxes* Root)
 {
     if (FBoxRoot) {
         FBoxRoot->PoolLink = nullptr;
-        FBoxRoot->OnDestroy = nullptr;
+        FBoxRoot->DestroyHook = nullptr;
     }
     FBoxRoot = Root;
     if (!Root)
         return;
     Root->PoolLink = [this](uint8_t Group, uint16_t Universe, uint16_t Start, TCustomKelBox* Box,
                             std::span<const uint8_t> Levels) { Send(Group, Universe, Start, Box, Levels); };
-    Root->OnDestroy = [this](TKelBoxes*) { FBoxRoot = nullptr; };
+    Root->DestroyHook = [this](TKelBoxes*) { FBoxRoot = nullptr; };
 }
 
 void TTarnPoolProtocol::Open()

@@ -47,7 +47,7 @@ public:
     bool OutputEnabled() const { return FOutputEnabled; }
     TKelBoxes* BoxRoot() const { return FBoxRoot; }
     // Links Root (nil unlinks): the root's PoolLink sends through this protocol, and the
-    // root tells when it goes. The root's own PoolLink and OnDestroy are taken over.
+    // root tells when it goes. The root's own PoolLink and DestroyHook are taken over.
     void LinkBoxRoot(TKelBoxes* Root);
 
     // Opens the 16 pool sockets.

@@ -28,6 +28,32 @@ int64_t RoundedLevelQuotient(int32_t V, int64_t Mul, int32_t Div)
     return static_cast<int64_t>(std::nearbyint(static_cast<double>(V) * static_cast<double>(Mul) / Div));
 }
 
+// A keypad number as a channel, level or percentage: 16 bits at most. One beyond them
+// names nothing; its low bits would name another channel.
+bool IsWordNumber(int32_t N)
+{
+    return N >= 0 && N <= UINT16_MAX;
+}
+
+// The commands that read their argument as such a number.
+bool TakesWordNumber(uint16_t Code)
+{
+    switch (Code) {
+    case CMD_Channel:
+    case CMD_Plus:
+    case CMD_Minus:
+    case CMD_Thru:
+    case CMD_ThruIfLevel:
+    case CMD_AtPercent:
+    case CMD_AtLevel:
+    case CMD_LevelMinusPercent:
+    case CMD_LevelPlusPercent:
+    case CMD_LevelScaleUp:
+    case CMD_LevelScaleDown: return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 uint8_t TActiveColl::GetLevel(uint16_t Channel)
@@ -368,8 +394,7 @@ void TActiveColl::Dispatch(TMessage& Message)
 
 void TActiveColl::HandleCommand(TCmdMessage& Msg)
 {
-    const int32_t Arg = Msg.Code == CMD_WheelLevel ? Msg.Arg : static_cast<uint16_t>(Msg.Arg);
-    if (!RunCommand(Msg.Code, Arg))
+    if (!RunCommand(Msg.Code, Msg.Arg))
         return;
     FLastCommand = Msg.Code;
     CommandHandled(this, Msg);
@@ -377,14 +402,17 @@ void TActiveColl::HandleCommand(TCmdMessage& Msg)
 
 bool TActiveColl::RunCommand(uint16_t Code, int32_t Arg)
 {
+    // Taken, but nothing changes: see IsWordNumber.
+    if (TakesWordNumber(Code) && !IsWordNumber(Arg))
+        return true;
+    // Every argument but the wheel's signed step is that 16-bit number.
     const uint16_t N = static_cast<uint16_t>(Arg);
     switch (Code) {
     case CMD_WheelLevel:
         if (LevelEditing()) {
             if (InputHasEntry(true)) {
-                // A number beyond 16 bits names no channel (its low bits would name another).
                 const int32_t Typed = InputAsInteger(false);
-                if (Typed >= 0 && Typed <= UINT16_MAX && IsValidChannel(static_cast<uint16_t>(Typed)))
+                if (IsWordNumber(Typed) && IsValidChannel(static_cast<uint16_t>(Typed)))
                     SelectChannel(static_cast<uint16_t>(Typed), true);
             }
             // Summed in 64 bits: a huge step must end at the limit, not wrap past it.
@@ -407,11 +435,11 @@ bool TActiveColl::RunCommand(uint16_t Code, int32_t Arg)
         return true;
     case CMD_LevelMinusPercent:
         if (LevelEditing())
-            StepLevels(-Arg, false);
+            StepLevels(-N, false);
         return true;
     case CMD_LevelPlusPercent:
         if (LevelEditing())
-            StepLevels(Arg, false);
+            StepLevels(N, false);
         return true;
     case CMD_Release:
     case CMD_ReleaseAll:
@@ -432,11 +460,11 @@ bool TActiveColl::RunCommand(uint16_t Code, int32_t Arg)
         return true;
     case CMD_LevelScaleUp:
         if (LevelEditing())
-            StepLevels(Arg, true);
+            StepLevels(N, true);
         return true;
     case CMD_LevelScaleDown:
         if (LevelEditing())
-            StepLevels(-Arg, true);
+            StepLevels(-N, true);
         return true;
     default: return false;
     }

@@ -564,7 +564,7 @@ bool TMenuItem::HasOwnerDraw() const
     return Menu && Menu->OwnerDraw();
 }
 
-void TMenuItem::AppendTo(HMENU Menu, bool Bar)
+void TMenuItem::AppendTo(HMENU Menu, bool Bar, int Position)
 {
     if (!FVisible)
         return;
@@ -609,8 +609,6 @@ void TMenuItem::AppendTo(HMENU Menu, bool Bar)
         if (FDefault)
             Info.fState |= MFS_DEFAULT;
     }
-    if (TMenu* Owner = GetParentMenu(); Owner && Owner->IsRightToLeft())
-        Info.fType |= MFT_RIGHTORDER;
     if (FBreak == mbBreak)
         Info.fType |= MFT_MENUBREAK;
     else if (FBreak == mbBarBreak)
@@ -619,7 +617,28 @@ void TMenuItem::AppendTo(HMENU Menu, bool Bar)
         Info.fMask |= MIIM_SUBMENU;
         Info.hSubMenu = FHandle;
     }
-    InsertMenuItemA(Menu, static_cast<UINT>(GetMenuItemCount(Menu)), TRUE, &Info);
+    InsertMenuItemA(Menu, static_cast<UINT>(Position < 0 ? GetMenuItemCount(Menu) : Position), TRUE, &Info);
+}
+
+TSize TMenuItem::GlyphSize() const
+{
+    if (HasBitmap())
+        return {FBitmap->Width(), FBitmap->Height()};
+    TCustomImageList* Images = GetImageList();
+    if (Images && FImageIndex >= 0)
+        return {Images->Width(), Images->Height()};
+    return {0, 0};
+}
+
+int TMenuItem::GlyphColumn() const
+{
+    int Widest = MenuImageWidth;
+    if (!FParent)
+        return std::max(Widest, GlyphSize().cx);
+    for (TMenuItem* Sibling : FParent->FItems)
+        if (Sibling->FVisible)
+            Widest = std::max(Widest, Sibling->GlyphSize().cx);
+    return Widest;
 }
 
 void TMenuItem::DrawItem(TCanvas* ACanvas, TRect ARect, bool Selected)
@@ -649,7 +668,7 @@ void TMenuItem::DrawItem(TCanvas* ACanvas, TRect ARect, bool Selected)
     if (FDefault)
         ACanvas->Font()->SetStyle({fsBold});
     TRect Text = ARect;
-    Text.Left += MenuImageWidth + 2 + MenuTextGap;
+    Text.Left += GlyphColumn() + 2 + MenuTextGap;
     ACanvas->DrawText(FCaption, Text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS);
     if (FShortCut != scNone) {
         Text.Right -= MenuTextGap;
@@ -694,8 +713,8 @@ void TMenuItem::MeasureMenuItem(MEASUREITEMSTRUCT& Item)
             if (FShortCut != scNone)
                 Text += "   " + ShortCutToText(FShortCut);
             const TSize Size = On.Canvas->TextExtent(Text);
-            Width = MenuImageWidth + 2 + 2 * MenuTextGap + Size.cx;
-            Height = std::max(Height, Size.cy + 4);
+            Width = GlyphColumn() + 2 + 2 * MenuTextGap + Size.cx;
+            Height = std::max({Height, Size.cy + 4, GlyphSize().cy + 4});
         }
         MeasureItem(On.Canvas.get(), Width, Height);
         Item.itemWidth = static_cast<UINT>(std::max(Width, 0));
@@ -829,7 +848,10 @@ TMenuItem* TMenu::FindItem(uintptr_t Value, TFindItemKind Kind) const
         }
         return nullptr;
     };
-    return FItems ? Search(FItems) : nullptr;
+    if (TMenuItem* Found = FItems ? Search(FItems) : nullptr)
+        return Found;
+    TMenu* Merged = MergedMenu();
+    return Merged ? Merged->FindItem(Value, Kind) : nullptr;
 }
 
 bool TMenu::DispatchCommand(uint16_t ItemID)
@@ -908,7 +930,96 @@ bool TMenu::MeasureItem(MEASUREITEMSTRUCT& Item)
 // ---------------------------------------------------------------------------------------
 // TMainMenu
 
+std::vector<TMenuItem*> MergedMenuGroups(TMenuItem* Own, TMenuItem* Merged)
+{
+    const auto VisibleItems = [](TMenuItem* Parent) {
+        std::vector<TMenuItem*> Items;
+        for (int I = 0; Parent && I < Parent->Count(); ++I)
+            if (Parent->Items(I)->Visible())
+                Items.push_back(Parent->Items(I));
+        return Items;
+    };
+    std::vector<TMenuItem*> Result = VisibleItems(Own);
+    const std::vector<TMenuItem*> Theirs = VisibleItems(Merged);
+    std::vector<uint8_t> Done;
+    for (TMenuItem* First : Theirs) {
+        const uint8_t Group = First->GroupIndex();
+        if (std::find(Done.begin(), Done.end(), Group) != Done.end())
+            continue;
+        Done.push_back(Group);
+        std::vector<TMenuItem*> Taken;
+        for (TMenuItem* Item : Theirs)
+            if (Item->GroupIndex() == Group)
+                Taken.push_back(Item);
+        const auto IsOwnOfGroup = [&](TMenuItem* Item) { return Item->Parent() == Own && Item->GroupIndex() == Group; };
+        auto At = std::find_if(Result.begin(), Result.end(), IsOwnOfGroup);
+        const auto Index = At - Result.begin();
+        Result.erase(std::remove_if(Result.begin(), Result.end(), IsOwnOfGroup), Result.end());
+        Result.insert(Result.begin() + Index, Taken.begin(), Taken.end());
+    }
+    return Result;
+}
+
 TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
+
+TMainMenu::~TMainMenu()
+{
+    if (FMergedInto)
+        FMergedInto->Unmerge(this);
+    if (FMerged)
+        FMerged->FMergedInto = nullptr;
+}
+
+void TMainMenu::Merge(TMainMenu* Menu)
+{
+    // A menu that shows this one's items cannot show among them.
+    for (TMainMenu* Up = this; Up && Menu; Up = Up->FMergedInto)
+        if (Up == Menu)
+            return;
+    if (Menu == FMerged)
+        return;
+    if (Menu && Menu->FMergedInto)
+        Menu->FMergedInto->Unmerge(Menu);
+    if (FMerged)
+        FMerged->FMergedInto = nullptr;
+    FMerged = Menu;
+    if (FMerged)
+        FMerged->FMergedInto = this;
+    MenuChanged(nullptr);
+}
+
+void TMainMenu::Unmerge(TMainMenu* Menu)
+{
+    if (Menu && Menu == FMerged)
+        Merge(nullptr);
+}
+
+namespace {
+// The items of a menu bar that are not a menu's own: a maximised MDI child's system menu
+// and window buttons, which the system puts into its frame's bar.
+bool IsForeignBarItem(HMENU Bar, int Position)
+{
+    MENUITEMINFOA Info{};
+    Info.cbSize = sizeof(Info);
+    Info.fMask = MIIM_DATA;
+    return GetMenuItemInfoA(Bar, static_cast<UINT>(Position), TRUE, &Info) && Info.dwItemData == 0;
+}
+}
+
+void TMainMenu::BuildHandle(HMENU Menu, bool Bar)
+{
+    // The system's items stay where they are: the child's system menu (the one with a
+    // submenu) before the items, its buttons after them.
+    int Leading = 0;
+    while (Leading < GetMenuItemCount(Menu) && IsForeignBarItem(Menu, Leading) && GetSubMenu(Menu, Leading))
+        ++Leading;
+    for (int Position = GetMenuItemCount(Menu) - 1; Position >= Leading; --Position)
+        if (!IsForeignBarItem(Menu, Position))
+            RemoveMenu(Menu, static_cast<UINT>(Position), MF_BYPOSITION);
+    const std::vector<TMenuItem*> Shown = MergedMenuGroups(Items(), FMerged ? FMerged->Items() : nullptr);
+    for (size_t I = 0; I < Shown.size(); ++I)
+        Shown[I]->AppendTo(Menu, Bar, Leading + static_cast<int>(I));
+}
 
 HMENU TMainMenu::Handle()
 {
@@ -926,6 +1037,9 @@ HMENU TMainMenu::Handle()
 void TMainMenu::MenuChanged(TMenuItem* Source)
 {
     inherited::MenuChanged(Source);
+    // The bar that shows this menu's groups shows the change too.
+    if (FMergedInto)
+        FMergedInto->MenuChanged(Source);
     if (!FHandle || ComponentState().Contains(csDestroying))
         return;
     // A menu bar in use shows the change at once.
@@ -1003,6 +1117,8 @@ TMenuItem* TrackWithPlatform(TPopupMenu* Menu, TPoint Pos)
     case paCenter: Flags |= TPM_CENTERALIGN; break;
     }
     Flags |= MenuAnimationFlags(Menu->MenuAnimation());
+    // A right-to-left popup is mirrored as a whole. Its items carry no right-order mark:
+    // Wine takes that mark for a system-menu item's and shows nothing of the menu.
     if (Menu->IsRightToLeft())
         Flags |= TPM_LAYOUTRTL;
     SetForegroundWindow(Owner);
@@ -1059,6 +1175,8 @@ void InstallMenuSupport()
     Mains.IsShortCut = [](TMainMenu* Menu, TWMKey Message) { return Menu->IsShortCut(Message); };
     Mains.MeasureItem = [](TMainMenu* Menu, MEASUREITEMSTRUCT& Item) { return Menu->MeasureItem(Item); };
     Mains.DrawItem = [](TMainMenu* Menu, DRAWITEMSTRUCT& Item) { return Menu->DrawItem(Item); };
+    Mains.Merge = [](TMainMenu* Menu, TMainMenu* Merged) { Menu->Merge(Merged); };
+    Mains.Unmerge = [](TMainMenu* Menu, TMainMenu* Merged) { Menu->Unmerge(Merged); };
 }
 
 // ---------------------------------------------------------------------------------------

@@ -168,12 +168,20 @@ protected:
 
 private:
     friend class TMenu;
+    friend class TMainMenu;
     friend class TMenuActionLink;
 
     void InsertItem(int Index, TMenuItem* Item);
     void TurnSiblingsOff();
     bool HasOwnerDraw() const;
-    void AppendTo(HMENU Menu, bool Bar);
+    // The glyph the plain owner drawing shows: the item's bitmap, else its image; 0 x 0
+    // without either.
+    TSize GlyphSize() const;
+    // The room before the caption: the widest glyph among the visible items of the same
+    // popup, a check mark's at least, so that their captions line up.
+    int GlyphColumn() const;
+    // Adds the item (when visible) to a platform menu at Position, at the end for -1.
+    void AppendTo(HMENU Menu, bool Bar, int Position = -1);
     void DrawMenuItem(DRAWITEMSTRUCT& Item);
     void MeasureMenuItem(MEASUREITEMSTRUCT& Item);
 
@@ -221,11 +229,15 @@ public:
     void SetBiDiMode(TBiDiMode Value);
     bool ParentBiDiMode() const { return FParentBiDiMode; }
     void SetParentBiDiMode(bool Value);
-    // Items are placed and read from the right.
-    bool IsRightToLeft() const { return BiDiMode() != bdLeftToRight; }
+    // Items are placed from the right (a popup opens mirrored); only bdRightToLeft does
+    // this, the other right-to-left modes change the reading order alone.
+    bool IsRightToLeft() const { return BiDiMode() == bdRightToLeft; }
+    // Item texts read from the right.
+    bool UseRightToLeftReading() const { return BiDiMode() != bdLeftToRight; }
 
     // The platform menu, made from the items on first use and after each change.
     virtual HMENU Handle();
+    // Searches the menu's items, then those of the menu merged into it.
     TMenuItem* FindItem(uintptr_t Value, TFindItemKind Kind) const;
     // The chosen item of a platform menu id: clicked; false when the id is not the menu's.
     bool DispatchCommand(uint16_t ItemID);
@@ -247,6 +259,8 @@ protected:
     // Fills Menu with the visible items (a menu bar for the main menu).
     virtual void BuildHandle(HMENU Menu, bool Bar);
     void DestroyMenuHandle();
+    // The menu whose items show among this menu's; nil for none.
+    virtual TMenu* MergedMenu() const { return nullptr; }
 
     HMENU FHandle = nullptr;
     bool FDirty = true;
@@ -262,15 +276,36 @@ private:
 };
 
 // The menu bar of a form (the form's Menu).
+// The visible top items of Own with the visible top items of Merged merged in by group:
+// a group of Merged takes the place of Own's items of the same GroupIndex, and Merged's
+// remaining groups follow at the end, in Merged's order. Merged may be nil.
+std::vector<TMenuItem*> MergedMenuGroups(TMenuItem* Own, TMenuItem* Merged);
+
 class TMainMenu : public TMenu {
     TARN_CLASS(TMainMenu, TMenu)
 public:
     explicit TMainMenu(TComponent* AOwner);
+    ~TMainMenu() override;
 
     HMENU Handle() override;
 
+    // Another menu's groups shown in this menu's bar as MergedMenuGroups lays them out (an
+    // MDI parent shows its active child's menu so); their items are clicked, measured and
+    // drawn through this menu. A menu is merged into one menu at a time, never into itself
+    // or a menu merged into it; nil takes the merged groups out.
+    void Merge(TMainMenu* Menu);
+    // Takes Menu's groups out when they are the ones merged.
+    void Unmerge(TMainMenu* Menu);
+    TMainMenu* Merged() const { return FMerged; }
+
 protected:
     void MenuChanged(TMenuItem* Source) override;
+    void BuildHandle(HMENU Menu, bool Bar) override;
+    TMenu* MergedMenu() const override { return FMerged; }
+
+private:
+    TMainMenu* FMerged = nullptr;
+    TMainMenu* FMergedInto = nullptr;
 };
 
 enum TPopupAlignment : uint8_t { paLeft, paRight, paCenter };

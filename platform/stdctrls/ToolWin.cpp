@@ -9,6 +9,11 @@
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/Menus.h"
 
+namespace {
+// Posted by a tool bar to itself: the user changed the order of its platform buttons.
+constexpr UINT CM_TAKEUSERSORDER = CN_DROPDOWNCLOSED + 1;
+}
+
 // ---------------------------------------------------------------------------------------
 // TToolWindow
 
@@ -719,7 +724,9 @@ void TToolBar::CNNotify(TMessage& Message)
     // Without a yes to both questions the platform bar lets no button move.
     case static_cast<UINT>(TBN_QUERYINSERT):
     case static_cast<UINT>(TBN_QUERYDELETE): Message.Result = FCustomizable ? TRUE : FALSE; break;
-    case static_cast<UINT>(TBN_TOOLBARCHANGE): TakeUsersOrder(); break;
+    // The platform bar sends this from inside its own drag and customisation handling, and
+    // may still use its buttons when the notice returns: they are made anew only after it.
+    case static_cast<UINT>(TBN_TOOLBARCHANGE): PostMessageA(Handle(), CM_TAKEUSERSORDER, 0, 0); break;
     default: break;
     }
 }
@@ -779,6 +786,7 @@ void TToolBar::Dispatch(TMessage& Message)
             ButtonClicked(Button);
         break;
     case CN_NOTIFY: CNNotify(Message); break;
+    case CM_TAKEUSERSORDER: TakeUsersOrder(); break;
     case CM_CONTROLCHANGE: {
         TCMControlChange Change{Message};
         if (auto* Button = dynamic_cast<TToolButton*>(Change.Control())) {

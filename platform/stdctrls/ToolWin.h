@@ -210,7 +210,8 @@ private:
     void UpdateButtonBounds();
     void ButtonClicked(TToolButton* Button);
     void CNNotify(TMessage& Message);
-    // The platform bar's buttons were moved by the user: the controls take its order.
+    // The platform bar's buttons were moved by the user: the controls take its order (a
+    // second call finds nothing to do).
     void TakeUsersOrder();
     void CustomDraw(TMessage& Message);
     void ApplyImageLists();

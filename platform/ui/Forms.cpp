@@ -19,6 +19,11 @@ struct TScreenHolder {
     ~TScreenHolder() { FreeAndNil(Screen); }
 } ScreenHolder;
 
+bool IsMDIChildWindow(HWND Wnd)
+{
+    return (GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_MDICHILD) != 0;
+}
+
 // The client window MDI children are made in: the main form's when it is an MDI form,
 // else the most recently active MDI form's; none without an MDI form.
 HWND MDIClientForChildren()
@@ -418,7 +423,7 @@ void TCustomForm::Show()
     SetVisible(true);
     if (!HandleAllocated())
         return;
-    if (GetWindowLongA(Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD)
+    if (IsMDIChildWindow(Handle()))
         SendMessageA(::GetParent(Handle()), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Handle()), 0);
     else
         BringWindowToTop(Handle());
@@ -635,8 +640,29 @@ void TCustomForm::SetMenu(TMainMenu* Value)
     FMenu = Value;
     if (FMenu && Support.AsComponent)
         FreeNotification(Support.AsComponent(FMenu));
-    if (HandleAllocated())
-        ::SetMenu(Handle(), FMenu && Support.Handle ? Support.Handle(FMenu) : nullptr);
+    if (!HandleAllocated())
+        return;
+    if (IsMDIChildWindow(Handle())) {
+        MergeMenuIntoParent(SendMessageA(GetParent(Handle()), WM_MDIGETACTIVE, 0, 0) ==
+                            reinterpret_cast<LRESULT>(Handle()));
+        return;
+    }
+    ::SetMenu(Handle(), FMenu && Support.Handle ? Support.Handle(FMenu) : nullptr);
+    if (TForm* Child = ActiveMDIChild(); Child && FMenu && Support.Merge)
+        Support.Merge(FMenu, Child->FMenu);
+}
+
+void TCustomForm::MergeMenuIntoParent(bool Active)
+{
+    const TMainMenuSupport& Support = MainMenuSupport();
+    HWND Client = HandleAllocated() && IsMDIChildWindow(Handle()) ? GetParent(Handle()) : nullptr;
+    auto* Parent = Client ? dynamic_cast<TCustomForm*>(FindControl(GetParent(Client))) : nullptr;
+    if (!Parent || !Parent->FMenu || !Support.Merge || !Support.Unmerge)
+        return;
+    if (Active)
+        Support.Merge(Parent->FMenu, FMenu);
+    else if (FMenu)
+        Support.Unmerge(Parent->FMenu, FMenu);
 }
 
 void TCustomForm::CreateParams(TCreateParams& Params)
@@ -701,7 +727,7 @@ void TCustomForm::CreateWnd()
     inherited::CreateWnd();
     if (FFormStyle == fsMDIForm)
         CreateMDIClient();
-    if (FFormStyle == fsMDIChild && (GetWindowLongA(Handle(), GWL_EXSTYLE) & WS_EX_MDICHILD))
+    if (FFormStyle == fsMDIChild && IsMDIChildWindow(Handle()))
         FFormState.Include(fsCreatedMDIChild);
     const TMainMenuSupport& Support = MainMenuSupport();
     if (FMenu && Support.Handle)
@@ -727,6 +753,13 @@ void TCustomForm::CreateMDIClient()
 
 void TCustomForm::DestroyWindowHandle()
 {
+    if (HandleAllocated()) {
+        MergeMenuIntoParent(false);
+        // The system destroys the menu of a window that goes; the main menu keeps its
+        // bar for the window made anew.
+        if (FMenu)
+            ::SetMenu(Handle(), nullptr);
+    }
     // The MDI client goes with the form's window.
     inherited::DestroyWindowHandle();
     FClientHandle = nullptr;
@@ -1055,6 +1088,10 @@ void TCustomForm::Dispatch(TMessage& Message)
         if (FMenu && MainMenuSupport().DispatchPopup &&
             MainMenuSupport().DispatchPopup(FMenu, TWMInitMenuPopup{Message}.MenuPopup()))
             break;
+        inherited::Dispatch(Message);
+        break;
+    case WM_MDIACTIVATE:
+        MergeMenuIntoParent(reinterpret_cast<HWND>(Message.LParam) == FHandle);
         inherited::Dispatch(Message);
         break;
     case CM_ACTIVATE: Activate(); break;

@@ -53,6 +53,10 @@ struct TMainMenuSupport {
     // is one of the menu's.
     bool (*MeasureItem)(TMainMenu* Menu, MEASUREITEMSTRUCT& Item) = nullptr;
     bool (*DrawItem)(TMainMenu* Menu, DRAWITEMSTRUCT& Item) = nullptr;
+    // An MDI parent's menu shows its active child's groups (Merged nil: none), and takes
+    // a child's out again when it is the one shown.
+    void (*Merge)(TMainMenu* Menu, TMainMenu* Merged) = nullptr;
+    void (*Unmerge)(TMainMenu* Menu, TMainMenu* Merged) = nullptr;
 };
 TMainMenuSupport& MainMenuSupport();
 
@@ -276,6 +280,8 @@ private:
     void WMSize(TMessage& Message);
     void CreateMDIClient();
     std::vector<TForm*> MDIChildList() const;
+    // An MDI child's menu shows in its MDI parent's bar while the child is active.
+    void MergeMenuIntoParent(bool Active);
 
     TFormBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};

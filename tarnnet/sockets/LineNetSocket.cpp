@@ -70,6 +70,7 @@ int TCustomLineNetSocket::RecvRaw(void* Buffer, int Len, int Flags)
     return Count;
 }
 
+// Read past Receive: ReadCount counts a byte once, when the handler takes it.
 int TCustomLineNetSocket::ReceiveIntoBuffer()
 {
     int Count = inherited::RcvdCount();

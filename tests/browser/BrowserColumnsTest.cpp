@@ -102,6 +102,7 @@ TEST_F(BrowserColumnsTest, AValuePlusOneShowsOnlyWhereTheObjectHasAText)
     Row->Value = 7;
     Own->Value = 4;
     Own->Extra = 9;
+    Own->Long = 0xFFFFFFFF;
     struct TCase {
         const char* Name;
         TSFieldKind Kind;
@@ -116,6 +117,7 @@ TEST_F(BrowserColumnsTest, AValuePlusOneShowsOnlyWhereTheObjectHasAText)
         {"an empty cell plus one stays empty", FK_Word, 2, true, 1, ""},
         {"an empty cell stays empty", FK_Word, 2, true, 0, ""},
         {"a text is not counted", FK_Text, 0, true, 1, "Own"},
+        {"the largest long word plus one", FK_LongWord, 4, true, 1, "4294967296"},
         {"without an object of its own the row's object answers", FK_Word, 1, false, 1, "7"},
     };
     for (const TCase& C : Cases) {

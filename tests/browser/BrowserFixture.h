@@ -32,6 +32,8 @@ public:
 
     uint16_t Value = 0;
     uint16_t Extra = 0;
+    // A field no column shows; a test's own definitions may name it.
+    uint32_t Long = 0;
     uint8_t Flag = 0;
     uint8_t ZeroAsOne = 0;
     // The read-out's option word: lists that differ in it get column sets of their own.
@@ -46,6 +48,8 @@ public:
             P = &Extra;
         else if (FieldKind == FK_Bool && FieldId == 3)
             P = &Flag;
+        else if (FieldKind == FK_LongWord && FieldId == 4)
+            P = &Long;
         else
             return inherited::GetFieldPtr(FieldKind, FieldId, P);
         return true;

@@ -48,7 +48,7 @@ TEST_F(BrowserMessagesTest, ANewRowTakesItsPlaceAmongTheRowsThatAreShown)
                               TCase{2, true, {"A", "X", "C"}}, TCase{3, true, {"A", "C", "X"}},
                               TCase{2, false, {"A", "B", "X", "C"}}}) {
         BuildTree();
-        Browser->OnSelectObject = [this, &Case](TTarnObject* Obj, bool&, uint8_t&) { return !Case.HideB || Obj != B; };
+        Browser->SetSelectHook([this, &Case](TTarnObject* Obj, bool&, uint8_t&) { return !Case.HideB || Obj != B; });
         ShowList(false);
         Insert(Root, Case.Index, "X");
         std::vector<std::string> Names;

@@ -33,6 +33,31 @@ TEST_F(BrowserTest, TreeModeShowsTheRootExpandedWithItsChildren)
     EXPECT_EQ(Rows(RootRow), (std::vector<TTarnObject*>{A, B, C}));
 }
 
+// Records how deep in the tree's update brackets its row opened or closed.
+class TBracketWatchItem : public TTestItem {
+    TARN_CLASS(TBracketWatchItem, TTestItem)
+public:
+    TBaseDataTree* Tree = nullptr;
+    std::vector<int> UpdateCounts;
+    void ExpandChanged(bool Expanded) override
+    {
+        inherited::ExpandChanged(Expanded);
+        UpdateCounts.push_back(Tree->UpdateCount());
+    }
+};
+
+TEST_F(BrowserTest, ATreesRootRowOpensInsideTheRebuildsOneUpdate)
+{
+    auto* Watched = MakeItem<TBracketWatchItem>("Root");
+    Watched->Tree = Tree;
+    Root = Watched;
+    MakeItem("A", Root);
+    ShowTree(false);
+    EXPECT_EQ(Watched->UpdateCounts, std::vector<int>{1});
+    EXPECT_EQ(Tree->UpdateCount(), 0);
+    EXPECT_TRUE(Tree->Expanded(Browser->FindNode(Root)));
+}
+
 TEST_F(BrowserTest, FillingWithoutANodeListsTheObjectsSubObjectsAsTopRows)
 {
     BuildTree();
@@ -138,22 +163,22 @@ TEST_F(BrowserTest, TheRootIsAnnouncedAndAttached)
     EXPECT_EQ(Browser->RootObject(), nullptr);
 }
 
-TEST_F(BrowserTest, OnSelectObjectKeepsObjectsOutOrHidesThem)
+TEST_F(BrowserTest, TheSelectHookKeepsObjectsOutOrHidesThem)
 {
     BuildTree();
-    Browser->OnSelectObject = [this](TTarnObject* Obj, bool& Visible, uint8_t& CheckType) {
+    Browser->SetSelectHook([this](TTarnObject* Obj, bool& Visible, uint8_t& CheckType) {
         if (Obj == B)
             return false;
         Visible = Obj != C;
         CheckType = Obj == A ? ctCheckBox : ctNone;
         return true;
-    };
+    });
     ShowList(false);
     EXPECT_EQ(Rows(), (std::vector<TTarnObject*>{A, C}));
     EXPECT_FALSE(Tree->IsVisible(Browser->FindNode(C)));
     EXPECT_EQ(Tree->CheckType(Browser->FindNode(A)), ctCheckBox);
 
-    Browser->OnSelectObject = nullptr;
+    Browser->SetSelectHook(nullptr);
     Browser->RefreshVisibility();
     EXPECT_TRUE(Tree->IsVisible(Browser->FindNode(C)));
 }
@@ -249,6 +274,10 @@ TEST_F(BrowserTest, ZoomedValuesAreRoundedBothWays)
     EXPECT_EQ(Browser->ZoomValue(33), 50);
     EXPECT_EQ(Browser->UnzoomValue(300), 200);
     EXPECT_EQ(Browser->UnzoomValue(100), 67);
+    // A half is rounded away from zero, both ways.
+    EXPECT_EQ(Browser->ZoomValue(3), 5);
+    Browser->SetZoom(200);
+    EXPECT_EQ(Browser->UnzoomValue(5), 3);
 }
 
 TEST_F(BrowserTest, NodeDataHoldsAPointerSizedObjectReference)
@@ -286,6 +315,34 @@ TEST_F(BrowserTest, TheTreeTakesNoNodesFromTheClipboard)
     EXPECT_FALSE(Tree->PasteFromClipboard());
     EXPECT_EQ(Rows(), (std::vector<TTarnObject*>{A, B, C}));
     EXPECT_EQ(Tree->TotalCount(), 3u);
+}
+
+TEST_F(BrowserTest, TheTreeStartsWithTheFramesOwnLook)
+{
+    EXPECT_EQ(Tree->Color(), clWhite);
+    EXPECT_EQ(Tree->Font()->Name(), "Arial");
+    EXPECT_EQ(Tree->Font()->Size(), 10);
+    EXPECT_EQ(Tree->Header()->Font()->Name(), "MS Sans Serif");
+    EXPECT_EQ(Tree->Header()->Font()->Size(), 8);
+    EXPECT_EQ(Tree->Header()->Height(), 22);
+    EXPECT_EQ(Tree->Header()->Style(), hsPlates);
+    EXPECT_EQ(Tree->HintMode(), hmTooltip);
+    EXPECT_EQ(Tree->DragType(), dtKit);
+    EXPECT_EQ(Tree->SelectionCurveRadius(), 5u);
+    const TDTSelectionOptions Selection{toExtendedFocus, toMultiSelect, toSiblingSelectConstraint};
+    EXPECT_EQ(Tree->TreeOptions()->SelectionOptions(), Selection);
+    struct TCase {
+        TDTColorIndex Index;
+        TColor Color;
+    };
+    for (const TCase& Case :
+         {TCase{ciFocusedSelectionColor, clSilver}, TCase{ciUnfocusedSelectionColor, clSilver},
+          TCase{ciFocusedSelectionBorderColor, clSilver}, TCase{ciUnfocusedSelectionBorderColor, clSilver},
+          TCase{ciSelectionRectangleBlendColor, clSilver}, TCase{ciSelectionRectangleBorderColor, clSilver},
+          TCase{ciDropMarkColor, clSilver}, TCase{ciDropTargetColor, clSilver},
+          TCase{ciDropTargetBorderColor, clSilver}, TCase{ciGridLineColor, clSilver}, TCase{ciBorderColor, clSilver},
+          TCase{ciDisabledColor, clGray}, TCase{ciTreeLineColor, clGray}, TCase{ciHotColor, clBlack}})
+        EXPECT_EQ(Tree->Colors()->GetColor(Case.Index), Case.Color) << int(Case.Index);
 }
 
 TEST_F(BrowserTest, TheTreeIsTheProgramsSubclassWithTheFramesHeader)

@@ -25,7 +25,8 @@ TEST(FrameFix, AScrollBarRangeAndPageChangeWithoutAnyStepOutOfRange)
              TCase{100, 50, 5, 0, 20, 10, 0, 20, 10, 5},
              // A page beyond the maximum is the maximum.
              TCase{10, 5, 0, 0, 100, 150, 0, 100, 100, 0},
-             // A maximum below the minimum is the minimum.
+             // A maximum below the minimum is the minimum; a one-position range holds a
+             // page of one, however large the page asked for.
              TCase{10, 5, 0, 10, 5, 20, 10, 10, 1, 10},
          }) {
         Bar->SetParams(0, 0, Case.OldMax);

@@ -240,13 +240,31 @@ TEST_F(KelBoxesTest, ALaterReplyWithoutTheTailKeepsWhatTheBoxHad)
     Later.Leds = 0;
     Later.Firmware = KelFirmware(1, 5, 9, 0);
     Later.Ports[0].SetUniverse(77);
+    Box->SetPortMode(1, KPM_DmxIn);
+    ASSERT_TRUE(Box->PortEditsPending());
     Hear(Later, KO_Status, BoxAddress, 150);
     EXPECT_EQ(Box->GetPortUniverse(0), 77);
+    EXPECT_FALSE(Box->PortEditsPending()) << "the records drop the edit not yet reported";
+    EXPECT_EQ(Box->PortEntry(1)->Edited, F.Ports[1]);
     EXPECT_EQ(Box->GetFirmwareText(), "1.5.9.0");
     EXPECT_EQ(Box->GetStoredName(), "Stage Left");
     EXPECT_EQ(Box->ConfiguredIp(), F.ConfiguredIp);
     EXPECT_EQ(Box->Leds(), 1);
     EXPECT_EQ(Box->DebugValue(), 0xBEEF);
+}
+
+TEST_F(KelBoxesTest, AReplyThatChangesOnlyTheFirmwareIsAChangeShown)
+{
+    TReplyFields F = SampleReplyFields(2);
+    TKelBox* Box = Hear(F);
+    int Changes = 0;
+    Box->OnChange = [&](TObject*) { ++Changes; };
+    Notices.clear();
+    F.Firmware = KelFirmware(1, 5, 9, 0);
+    Hear(F);
+    EXPECT_EQ(Box->GetFirmwareText(), "1.5.9.0");
+    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(Count(OM_DataChanged, Box), 1);
 }
 
 TEST_F(KelBoxesTest, RepliesFromOneMacMakeOneBoxAtTheLastSendersAddress)
@@ -759,6 +777,106 @@ TEST_F(KelBoxesTest, AnEditThatLeavesEveryRecordAsReportedSendsNothing)
         EXPECT_EQ(Refusals, 0);
         EXPECT_FALSE(Box->PortEditsPending());
         EXPECT_TRUE(Sent().empty());
+    }
+}
+
+// Edits of port 0 before the box answers: how many port commands leave, and what the last
+// one carries for port 0 (the reported record, changed by Last when given).
+TEST_F(KelBoxesTest, AnEditTakenBackBeforeTheBoxRepliesIsSent)
+{
+    const TReplyFields F = SampleReplyFields(2);
+    const TKelPortRecord& R = F.Ports[0];
+    const auto Write = [](TKelBox* B, TSFieldKind Kind, uint32_t Id, uint8_t Value) {
+        B->SetFieldChecked(true, Kind, Id, &Value, 0, 0);
+    };
+    struct {
+        const char* What;
+        std::function<void(TKelBox*, TKelBoxes*)> Edits;
+        size_t Sends;
+        std::function<void(TKelPortRecord&)> Last;
+    } Cases[] = {
+        {"mode changed and taken back",
+         [&](TKelBox* B, TKelBoxes*) {
+             B->SetPortMode(0, KPM_DmxIn);
+             B->SetPortMode(0, R.Mode());
+         },
+         2, nullptr},
+        {"termination box clicked twice",
+         [&](TKelBox* B, TKelBoxes*) {
+             B->SetPortTermination(0, 0);
+             B->SetPortTermination(0, R.Termination());
+         },
+         2, nullptr},
+        {"offset mode cell written on and off",
+         [&](TKelBox* B, TKelBoxes*) {
+             Write(B, FK_Bool, KF_PortOffsetMode, 1);
+             Write(B, FK_Bool, KF_PortOffsetMode, 0);
+         },
+         2, nullptr},
+        {"time-out cell changed and taken back",
+         [&](TKelBox* B, TKelBoxes*) {
+             Write(B, FK_Byte, KF_PortTimeout, 9);
+             Write(B, FK_Byte, KF_PortTimeout, R.Timeout());
+         },
+         2, nullptr},
+        {"unicast and back to multicast",
+         [&](TKelBox* B, TKelBoxes*) {
+             B->SetPortUnicast(0, 1, "127.0.0.9");
+             B->SetPortUnicast(0, R.Unicast(), IpText(R.UnicastIp()));
+         },
+         2, nullptr},
+        {"taken back, then the same again",
+         [&](TKelBox* B, TKelBoxes*) {
+             B->SetPortUniverse(0, 5);
+             B->SetPortUniverse(0, R.Universe());
+             B->SetPortUniverse(0, R.Universe());
+         },
+         2, nullptr},
+        {"an edit repeated before the reply is sent again",
+         [&](TKelBox* B, TKelBoxes*) {
+             B->SetPortUniverse(0, 5);
+             B->SetPortUniverse(0, 5);
+         },
+         2, [](TKelPortRecord& Last) { Last.SetUniverse(5); }},
+        {"a reply answers the command: what it reports sends nothing",
+         [&](TKelBox* B, TKelBoxes* Root) {
+             B->SetPortUniverse(0, 5);
+             Root->HandleReply(StatusReply(KO_Status, F), BoxAddress);
+             B->SetPortUniverse(0, R.Universe());
+         },
+         1, [](TKelPortRecord& Last) { Last.SetUniverse(5); }},
+        {"a cell toggled twice asks twice for the opposite of what the box reports",
+         [&](TKelBox* B, TKelBoxes*) {
+             B->ToggleBoolField(true, KF_PortOffsetMode);
+             B->ToggleBoolField(true, KF_PortOffsetMode);
+         },
+         2,
+         [](TKelPortRecord& Last) {
+             Last.SetOffsetMode(1);
+             Last.SetUniverse(static_cast<uint16_t>(Last.Universe() * 512));
+         }},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.What);
+        TKelBoxes* Fresh = CreateKelBoxes(false);
+        auto* Sending = New<TCaptureSocket>();
+        Fresh->OpenSockets(std::unique_ptr<TNetSocket, TObjectDeleter>(Sending));
+        Fresh->PollTimerObject()->SetEnabled(false);
+        Fresh->HandleReply(StatusReply(KO_Status, F), BoxAddress);
+        auto* Box = dynamic_cast<TKelBox*>(Fresh->GetSubObject(0));
+        ASSERT_TRUE(Box);
+        C.Edits(Box, Fresh);
+        EXPECT_EQ(Sending->Sent.size(), C.Sends);
+        TKelPortRecord Last = R;
+        if (C.Last)
+            C.Last(Last);
+        if (!Sending->Sent.empty()) {
+            const auto& D = Sending->Sent.back().Bytes;
+            ASSERT_EQ(D.size(), 130u);
+            EXPECT_EQ(HexText(std::span(D).subspan(12, 59)), HexText(Last.Bytes));
+            EXPECT_EQ(HexText(std::span(D).subspan(12 + 59)), HexText(F.Ports[1].Bytes));
+        }
+        FreeObject(Fresh);
     }
 }
 

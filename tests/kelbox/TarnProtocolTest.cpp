@@ -427,7 +427,7 @@ TEST_F(TarnProtocolWithRoot, EitherSideGoingEndsTheLink)
     EXPECT_TRUE(Root->PoolLink);
     Pool.reset();
     EXPECT_FALSE(Root->PoolLink);
-    EXPECT_FALSE(Root->OnDestroy);
+    EXPECT_FALSE(Root->DestroyHook);
 }
 
 // ---- Registry ----

@@ -36,22 +36,6 @@ int MenuLineBarPosition(HMENU Menu, const TMenuItem* Item)
     return -1;
 }
 
-int MenuLineMeasuredWidth(TMenuItem* Item, TCanvas* Canvas)
-{
-    int Width = 0;
-    int Height = 0;
-    Item->OnMeasureItem(Item, Canvas, Width, Height);
-    return Width;
-}
-
-std::vector<TMenuItem*> MenuLineVisibleItems(TMenuItem* Parent)
-{
-    std::vector<TMenuItem*> Items;
-    for (int I = 0; Parent && I < Parent->Count(); ++I)
-        if (Parent->Items(I)->Visible())
-            Items.push_back(Parent->Items(I));
-    return Items;
-}
 }  // namespace
 
 int MenuBarLinesFor(const std::vector<int>& ItemWidths, int StartX, int Limit, int FirstIndent)
@@ -68,29 +52,6 @@ int MenuBarLinesFor(const std::vector<int>& ItemWidths, int StartX, int Limit, i
     return Lines;
 }
 
-std::vector<TMenuItem*> MergedMenuGroups(TMenuItem* Own, TMenuItem* Merged)
-{
-    std::vector<TMenuItem*> Result = MenuLineVisibleItems(Own);
-    const std::vector<TMenuItem*> Theirs = MenuLineVisibleItems(Merged);
-    std::vector<uint8_t> Done;
-    for (TMenuItem* First : Theirs) {
-        const uint8_t Group = First->GroupIndex();
-        if (std::find(Done.begin(), Done.end(), Group) != Done.end())
-            continue;
-        Done.push_back(Group);
-        std::vector<TMenuItem*> Taken;
-        for (TMenuItem* Item : Theirs)
-            if (Item->GroupIndex() == Group)
-                Taken.push_back(Item);
-        const auto IsOwnOfGroup = [&](TMenuItem* Item) { return Item->Parent() == Own && Item->GroupIndex() == Group; };
-        auto At = std::find_if(Result.begin(), Result.end(), IsOwnOfGroup);
-        const auto Index = At - Result.begin();
-        Result.erase(std::remove_if(Result.begin(), Result.end(), IsOwnOfGroup), Result.end());
-        Result.insert(Result.begin() + Index, Taken.begin(), Taken.end());
-    }
-    return Result;
-}
-
 TkSkinMenuLine::TkSkinMenuLine(TkSkinProvider* Provider) : FProvider(Provider), FImage(CreateBmp24(0, 0)) {}
 
 TForm* TkSkinMenuLine::MaximizedChild() const
@@ -105,7 +66,7 @@ TForm* TkSkinMenuLine::MaximizedChild() const
 bool TkSkinMenuLine::ChildIconShown() const
 {
     TForm* Child = MaximizedChild();
-    return Child && Child->BorderIcons().Contains(biSystemMenu);
+    return Child && Child->BorderIcons().Contains(biSystemMenu) && ChildIconRoom() > 0;
 }
 
 HICON TkSkinMenuLine::ChildIcon() const
@@ -120,22 +81,20 @@ HICON TkSkinMenuLine::ChildIcon() const
 
 int TkSkinMenuLine::ChildIconRoom() const
 {
-    if (!ChildIconShown())
-        return 0;
-    // The system puts the child's icon item first in the bar when it shows the child's
-    // system menu there; without it the icon gets a square of the line's height.
+    // The icon stands on the item the system puts first into the bar for the maximised
+    // child's system menu; without that item it would cover the first of the items.
     TCustomForm* Form = FProvider->Form();
+    if (!MaximizedChild() || !Form->Menu() || !Form->HandleAllocated())
+        return 0;
+    HMENU Bar = Form->Menu()->Handle();
+    MENUITEMINFOA Info{};
+    Info.cbSize = sizeof(Info);
+    Info.fMask = MIIM_DATA | MIIM_SUBMENU;
     RECT R{};
-    if (Form->Menu() && Form->HandleAllocated()) {
-        HMENU Bar = Form->Menu()->Handle();
-        MENUITEMINFOA Info{};
-        Info.cbSize = sizeof(Info);
-        Info.fMask = MIIM_DATA;
-        const bool SystemItem = GetMenuItemInfoA(Bar, 0, TRUE, &Info) && Info.dwItemData == 0;
-        if (SystemItem && GetMenuItemRect(Form->Handle(), Bar, 0, &R) && R.right > R.left)
-            return R.right - R.left;
-    }
-    return FProvider->MenuBarHeight();
+    if (GetMenuItemInfoA(Bar, 0, TRUE, &Info) && Info.dwItemData == 0 && Info.hSubMenu &&
+        GetMenuItemRect(Form->Handle(), Bar, 0, &R))
+        return std::max(static_cast<int>(R.right - R.left), 0);
+    return 0;
 }
 
 int TkSkinMenuLine::LineLimit() const
@@ -150,48 +109,15 @@ std::vector<TkSkinMenuLine::TDrawnItem> TkSkinMenuLine::DrawnItems() const
     TCustomForm* Form = FProvider->Form();
     if (!Form || !Form->Menu())
         return {};
-    TForm* Child = MaximizedChild();
-    // The platform's bar holds the parent's items only: a merged line is laid out here.
-    if (Child && Child->Menu())
-        return LaidOutItems(MergedMenuGroups(Form->Menu()->Items(), Child->Menu()->Items()));
-    return BarItems();
-}
-
-std::vector<TkSkinMenuLine::TDrawnItem> TkSkinMenuLine::LaidOutItems(const std::vector<TMenuItem*>& Items) const
-{
     std::vector<TDrawnItem> Drawn;
-    std::unique_ptr<TBitmap, TObjectDeleter> Scratch(CreateBmp24(1, 1));
-    const int Start = FProvider->FrameThicknessX();
-    const int Top = FProvider->TitleBarHeight() + FProvider->FrameThicknessY();
-    const int Height = FProvider->MenuBarHeight();
-    const int Limit = LineLimit();
-    int X = Start + ChildIconRoom();
-    int Line = 0;
-    for (TMenuItem* Item : Items) {
-        if (!Item->OnAdvancedDrawItem || !Item->OnMeasureItem)
-            continue;
-        const int Width = MenuLineMeasuredWidth(Item, Scratch->Canvas());
-        if (X + Width > Limit && X > Start) {
-            ++Line;
-            X = Start;
-        }
-        Drawn.push_back({Item, Rect(X, Top + Line * Height, X + Width, Top + (Line + 1) * Height)});
-        X += Width;
-    }
-    return Drawn;
-}
-
-std::vector<TkSkinMenuLine::TDrawnItem> TkSkinMenuLine::BarItems() const
-{
-    std::vector<TDrawnItem> Drawn;
-    TCustomForm* Form = FProvider->Form();
-    TMenuItem* Items = Form->Menu()->Items();
+    TMainMenu* Menu = Form->Menu();
     RECT Window{};
     const bool Placed = Form->HandleAllocated() && GetWindowRect(Form->Handle(), &Window);
-    HMENU Bar = Placed ? Form->Menu()->Handle() : nullptr;
-    for (int I = 0; I < Items->Count(); ++I) {
-        TMenuItem* Item = Items->Items(I);
-        if (!Item->Visible() || !Item->OnAdvancedDrawItem || !Item->OnMeasureItem)
+    HMENU Bar = Placed ? Menu->Handle() : nullptr;
+    // The items stand where the bar has them, so that a click on one reaches it.
+    TMainMenu* Merged = Menu->Merged();
+    for (TMenuItem* Item : MergedMenuGroups(Menu->Items(), Merged ? Merged->Items() : nullptr)) {
+        if (!Item->OnAdvancedDrawItem || !Item->OnMeasureItem)
             continue;
         const int Position = Bar ? MenuLineBarPosition(Bar, Item) : -1;
         RECT R{};
@@ -252,9 +178,8 @@ bool TkSkinMenuLine::RedrawItem(TMenuItem* Item, const TRect& R, TOwnerDrawState
     TBitmap* Cache = FProvider->SkinData()->CacheBmp.get();
     if (!Item || !Form || !Cache || !FProvider->HasMenuBar())
         return false;
-    TForm* Child = MaximizedChild();
-    const bool Merged = Child && Child->Menu() && Item->Parent() == Child->Menu()->Items();
-    if (Item->Parent() != Form->Menu()->Items() && !Merged)
+    TMainMenu* Merged = Form->Menu()->Merged();
+    if (Item->Parent() != Form->Menu()->Items() && !(Merged && Item->Parent() == Merged->Items()))
         return false;
     Item->AdvancedDrawItem(Cache->Canvas(), R, State);
     if (Form->HandleAllocated()) {

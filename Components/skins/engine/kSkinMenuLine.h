@@ -4,9 +4,10 @@
 // painter's) at the place the form's menu bar gives it. The provider owns one line and
 // counts the lines through it; the count is cached by the provider.
 //
-// On an MDI parent whose active child is maximised the line also shows the child: its
-// icon at the left, its menu's groups merged into the parent's items, and its minimise,
-// restore and close buttons at the right end.
+// On an MDI parent the line shows what the form's menu bar holds: the active child's menu
+// groups merged into the parent's items (MergedMenuGroups). While that child is maximised
+// the line also shows its icon at the left and its minimise, restore and close buttons at
+// the right end.
 #pragma once
 
 #include <windows.h>
@@ -27,11 +28,6 @@ class TMenuItem;
 // leaves FirstIndent pixels free before its first item. One at least.
 int MenuBarLinesFor(const std::vector<int>& ItemWidths, int StartX, int Limit, int FirstIndent = 0);
 
-// The visible top items of Own with the visible top items of Merged merged in by group:
-// a group of Merged takes the place of Own's items of the same GroupIndex, and Merged's
-// remaining groups follow at the end, in Merged's order. Merged may be nil.
-std::vector<TMenuItem*> MergedMenuGroups(TMenuItem* Own, TMenuItem* Merged);
-
 class TkSkinMenuLine {
 public:
     explicit TkSkinMenuLine(TkSkinProvider* Provider);
@@ -49,26 +45,25 @@ public:
 
     // The MDI parent's active child while it is maximised; nil otherwise.
     TForm* MaximizedChild() const;
-    // The maximised child's icon shows at the line's left end (it has a system menu).
+    // The maximised child's icon shows at the line's left end: it has a system menu, which
+    // the system shows as the bar's first item.
     bool ChildIconShown() const;
     // The icon drawn there: the child's, else the program's small icon, else the
     // system's application icon.
     HICON ChildIcon() const;
-    // The room the icon takes at the start of the first line; 0 while it is not shown.
+    // The room the icon takes at the start of the first line: the width of the bar's item
+    // for the child's system menu; 0 without that item.
     int ChildIconRoom() const;
 
 private:
-    // The visible top items that have owner drawing of their own, with their rectangles in
-    // window coordinates (empty while the menu bar is not laid out).
+    // The visible top items of the form's menu bar, merged groups included, that have
+    // owner drawing of their own, with their rectangles in window coordinates (empty
+    // while the menu bar is not laid out).
     struct TDrawnItem {
         TMenuItem* Item;
         TRect Bounds;
     };
     std::vector<TDrawnItem> DrawnItems() const;
-    // The items at their places in the form's menu bar.
-    std::vector<TDrawnItem> BarItems() const;
-    // The items laid out from their measured widths, line by line, as the bar would.
-    std::vector<TDrawnItem> LaidOutItems(const std::vector<TMenuItem*>& Items) const;
     int LineLimit() const;
 
     TkSkinProvider* FProvider;

@@ -102,13 +102,29 @@ constexpr int PopupFrame = 3;
 
 std::vector<TkMenuBgInfo> MenuBgCache;
 
+std::unique_ptr<TFont, TObjectDeleter> AssignedMenuFont;
+
 // The menu font with the charset of the form that owns the menu.
-void SetSkinMenuFont(TCanvas* Canvas, TMenuItem* Item)
+void UseMenuFont(TCanvas* Canvas, TMenuItem* Item)
 {
-    if (Screen)
+    if (AssignedMenuFont)
+        Canvas->SetFont(AssignedMenuFont.get());
+    else if (Screen)
         Canvas->SetFont(Screen->MenuFont());
     if (TCustomForm* Form = GetOwnerForm(Item))
         Canvas->Font()->SetCharset(Form->Font()->Charset());
+}
+
+// The width about which a context is mirrored: its window's client area (or the whole
+// window for a window context), else the bitmap selected into it.
+int MirrorWidthOf(HDC DC, HWND Wnd, bool WholeWindow)
+{
+    RECT R{};
+    if (Wnd && (WholeWindow ? GetWindowRect(Wnd, &R) : GetClientRect(Wnd, &R)))
+        return R.right - R.left;
+    BITMAP Selected{};
+    HGDIOBJ Bitmap = GetCurrentObject(DC, OBJ_BITMAP);
+    return Bitmap && GetObjectA(Bitmap, sizeof Selected, &Selected) ? Selected.bmWidth : 0;
 }
 
 TMenuItem* FirstItemOf(const TMenuItem* Item)
@@ -139,6 +155,12 @@ bool IsRightToLeftMenu(const TMenuItem* Item)
 {
     TMenu* Menu = Item->GetParentMenu();
     return Menu && Menu->IsRightToLeft();
+}
+
+uint32_t ReadingFlag(const TMenuItem* Item)
+{
+    TMenu* Menu = Item->GetParentMenu();
+    return Menu && Menu->UseRightToLeftReading() ? DT_RTLREADING : 0;
 }
 
 // The image that ImageIndex picks, when there is one to draw.
@@ -249,6 +271,42 @@ LRESULT CALLBACK MenuWndHookProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LPara
     return DefSubclassProc(Wnd, Msg, WParam, LParam);
 }
 }  // namespace
+
+TFont* SkinMenuFont()
+{
+    return AssignedMenuFont.get();
+}
+
+void SetSkinMenuFont(TFont* Value)
+{
+    if (!Value) {
+        AssignedMenuFont.reset();
+        return;
+    }
+    if (!AssignedMenuFont)
+        AssignedMenuFont.reset(New<TFont>());
+    AssignedMenuFont->Assign(Value);
+}
+
+TUnmirroredDC::TUnmirroredDC(HDC DC, HWND Wnd, bool WindowContext)
+    : FDC(DC), FLayout(GetLayout(DC)), FWidth(MirrorWidthOf(DC, Wnd, WindowContext))
+{
+    if (FLayout == GDI_ERROR || !(FLayout & LAYOUT_RTL))
+        FLayout = 0;
+    if (FLayout)
+        SetLayout(FDC, 0);
+}
+
+TUnmirroredDC::~TUnmirroredDC()
+{
+    if (FLayout)
+        SetLayout(FDC, FLayout);
+}
+
+TRect TUnmirroredDC::Mirror(const TRect& R) const
+{
+    return Mirrored() ? TRect{FWidth - R.Right, R.Top, FWidth - R.Left, R.Bottom} : R;
+}
 
 void ReleaseMenuDropDownButton()
 {
@@ -574,7 +632,7 @@ void TkSkinableMenus::MeasurePopupItem(TObject* Sender, TCanvas* ACanvas, int& W
     GetPopupBackground(Item, 0, Info, nullptr, 0);
     Info.ExtraLineVisible = Info.FirstItem ? Info.ExtraLineVisible : FetchExtraLineData(FirstItemOf(Item));
     CurrentItemType = MenuItemTypeOf(Item->Caption());
-    SetSkinMenuFont(ACanvas, Item);
+    UseMenuFont(ACanvas, Item);
     if (Item->Default())
         ACanvas->Font()->SetStyle(ACanvas->Font()->Style() + TFontStyles{fsBold});
     std::string Text;
@@ -636,8 +694,10 @@ void TkSkinableMenus::BuildPopupBackground(TMenuItem* FirstItem, int Width, HWND
             MenuBmpPtr Line(CreateBmp24(IconLineWidth, Height - 2 * Border));
             PaintSkinItem(IcoIndex, IcoLine, EmptyCacheInfo, true, 0, Rect(0, 0, Line->Width(), Line->Height()),
                           TPoint{0, 0}, Line.get(), FManager, -1, -1);
-            BitBlt(Bmp->Canvas()->Handle(), ExtraWidth(Info) + Border, Border, Line->Width(), Line->Height(),
-                   Line->Canvas()->Handle(), 0, 0, SRCCOPY);
+            // Behind the glyph column: the right end of right-to-left popups.
+            const int Left = IsRightToLeftMenu(FirstItem) ? Width - Border - IconLineWidth : ExtraWidth(Info) + Border;
+            BitBlt(Bmp->Canvas()->Handle(), Left, Border, Line->Width(), Line->Height(), Line->Canvas()->Handle(), 0, 0,
+                   SRCCOPY);
         }
         const int MaskIndex = FManager->GetMaskIndex(SkinIndex, "MAINMENU", "BORDERSMASK");
         if (MaskIndex >= 0)
@@ -738,11 +798,22 @@ void TkSkinableMenus::SetPopupRegion(HWND Wnd, TBitmap* Bmp)
     if (Bmp && SendMessageA(Wnd, SM_SKINCMD, SkinCommandWParam(SMC_SETUPDATING), 0) == 0) {
         SendMessageA(Wnd, SM_SKINCMD, SkinCommandWParam(SMC_MENUBORDER), 0);
         SettingRegion = true;
-        HRGN Region = CreateRectRgn(0, 0, Bmp->Width(), Bmp->Height());
+        // The system mirrors the region of a mirrored window: it is given mirrored, so
+        // that it cuts the corners where the background has them.
+        RECT Window{};
+        GetWindowRect(Wnd, &Window);
+        const bool Mirrored = (GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+        const auto Placed = [&](const TRect& R) {
+            const int Width = Window.right - Window.left;
+            return Mirrored ? TRect{Width - R.Right, R.Top, Width - R.Left, R.Bottom} : R;
+        };
+        const TRect Whole = Placed(Rect(0, 0, Bmp->Width(), Bmp->Height()));
+        HRGN Region = CreateRectRgn(Whole.Left, Whole.Top, Whole.Right, Whole.Bottom);
         std::vector<TRect> Cut = BorderRects;
         if (Cut.empty())
             Cut.push_back(Rect(0, 0, 1, 1));
-        for (const TRect& R : Cut) {
+        for (const TRect& Corner : Cut) {
+            const TRect R = Placed(Corner);
             HRGN Part = CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom);
             CombineRgn(Region, Region, Part, RGN_DIFF);
             DeleteObject(Part);
@@ -770,6 +841,15 @@ void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARe
     auto* Item = dynamic_cast<TMenuItem*>(Sender);
     if (!Item || !FManager || !FManager->SkinData()->Active)
         return;
+    // A right-to-left popup may open mirrored; the painter places its items itself, as it
+    // does in a drop-down menu that is not mirrored, so the context is unmirrored for it.
+    HDC DC = ACanvas->Handle();
+    const TUnmirroredDC Target(DC, WindowFromDC(DC), false);
+    PaintPopupItem(Item, ACanvas, Target.Mirror(ARect), State);
+}
+
+void TkSkinableMenus::PaintPopupItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State)
+{
     // The item's face and check mark light up when it is selected, its texts also when
     // the system shows it hot-lit.
     const bool Hot = Item->Enabled() && State.Contains(odSelected);
@@ -789,7 +869,7 @@ void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARe
     ShowPopupBorder(Item, Wnd, B, ARect, Extra);
     CurrentItemType = MenuItemTypeOf(Item->Caption());
     if (CurrentItemType == smDivider) {
-        PaintDivider(ACanvas, ARect, B, Extra);
+        PaintDivider(Item, ACanvas, ARect, B, Extra);
         return;
     }
     if (CurrentItemType == smCaption) {
@@ -807,9 +887,9 @@ void TkSkinableMenus::DrawPopupItem(TObject* Sender, TCanvas* ACanvas, TRect ARe
         PaintSkinItem(ItemSection, "MENUITEM", MakeCacheInfo(B, PopupFrame, PopupFrame), true, Hot ? 1 : 0,
                       Rect(0, 0, I->Width(), I->Height()), TPoint{Extra + ARect.Left, ARect.Top}, I.get(), FManager,
                       -1, -1);
-    PaintItemCheck(Item, State, I.get(), ARect.Height(), Hot);
+    PaintItemCheck(Item, State, I.get(), Hot);
     PaintItemGlyph(Item, State, I.get(), HotText);
-    PaintItemTexts(Item, State, I->Canvas(), ARect, Extra, ItemSection, HotText);
+    PaintItemTexts(Item, State, I.get(), ItemSection, HotText);
     if (OnDrawItem)
         OnDrawItem(Item, I->Canvas(), Rect(0, 0, I->Width(), I->Height()), State, CurrentItemType);
     if (!Item->Enabled()) {
@@ -848,21 +928,26 @@ void TkSkinableMenus::ShowPopupBorder(TMenuItem* Item, HWND Wnd, TBitmap* B, con
     }
     HDC BDC = B->Canvas()->Handle();
     HDC WndDC = GetWindowDC(Wnd);
-    if (IsFirstVisibleItem(Item))
-        BitBlt(WndDC, 0, 0, B->Width(), BorderWidth, BDC, 0, 0, SRCCOPY);
-    if (IsLastVisibleItem(Item))
-        BitBlt(WndDC, 0, B->Height() - BorderWidth, B->Width(), BorderWidth, BDC, 0, B->Height() - BorderWidth,
+    {
+        // The background is laid out as the screen shows it.
+        const TUnmirroredDC Frame(WndDC, Wnd, true);
+        if (IsFirstVisibleItem(Item))
+            BitBlt(WndDC, 0, 0, B->Width(), BorderWidth, BDC, 0, 0, SRCCOPY);
+        if (IsLastVisibleItem(Item))
+            BitBlt(WndDC, 0, B->Height() - BorderWidth, B->Width(), BorderWidth, BDC, 0, B->Height() - BorderWidth,
+                   SRCCOPY);
+        const int Top = BorderWidth + ARect.Top;
+        const int LeftWidth = Extra + std::max(BorderWidth, SkinBorderWidth());
+        BitBlt(WndDC, 0, Top, LeftWidth, ARect.Height(), BDC, 0, Top, SRCCOPY);
+        BitBlt(WndDC, B->Width() - BorderWidth, Top, BorderWidth, ARect.Height(), BDC, B->Width() - BorderWidth, Top,
                SRCCOPY);
-    const int Top = BorderWidth + ARect.Top;
-    const int LeftWidth = Extra + std::max(BorderWidth, SkinBorderWidth());
-    BitBlt(WndDC, 0, Top, LeftWidth, ARect.Height(), BDC, 0, Top, SRCCOPY);
-    BitBlt(WndDC, B->Width() - BorderWidth, Top, BorderWidth, ARect.Height(), BDC, B->Width() - BorderWidth, Top,
-           SRCCOPY);
+    }
     ReleaseDC(Wnd, WndDC);
 }
 
-// A checked item without a glyph of its own shows the skin's check or radio mark.
-void TkSkinableMenus::PaintItemCheck(TMenuItem* Item, TOwnerDrawState State, TBitmap* ItemBmp, int ItemHeight, bool Hot)
+// A checked item without a glyph of its own shows the skin's check or radio mark in the
+// glyph column: at the item's start, its right end in right-to-left menus.
+void TkSkinableMenus::PaintItemCheck(TMenuItem* Item, TOwnerDrawState State, TBitmap* ItemBmp, bool Hot)
 {
     if (!State.Contains(odChecked) || Item->HasBitmap() || ItemImages(Item))
         return;
@@ -872,22 +957,25 @@ void TkSkinableMenus::PaintItemCheck(TMenuItem* Item, TOwnerDrawState State, TBi
     if (Check < 0)
         return;
     const TkMaskData& Mask = FManager->Images()[static_cast<size_t>(Check)];
-    PaintGlyphMask(ItemBmp, TPoint{Margin, (ItemHeight - MaskCellHeight(Mask)) / 2}, Hot ? 1 : 0, 1, Mask,
+    const int Left = IsRightToLeftMenu(Item) ? ItemBmp->Width() - Margin - MaskCellWidth(Mask) : Margin;
+    PaintGlyphMask(ItemBmp, TPoint{Left, (ItemBmp->Height() - MaskCellHeight(Mask)) / 2}, Hot ? 1 : 0, 1, Mask,
                    MakeCacheInfo(ItemBmp, 0, 0));
 }
 
-// The caption after the glyph column and the shortcut at the far end, in the item
-// section's font colours. A caption that begins with a backspace is set to the right.
-// Accelerator marks stay hidden while the system hides keyboard cues.
-void TkSkinableMenus::PaintItemTexts(TMenuItem* Item, TOwnerDrawState State, TCanvas* C, const TRect& ARect, int Extra,
-                                     int ItemSection, bool Hot)
+// The caption after the glyph column and the shortcut at the far end of the item's bitmap,
+// in the item section's font colours. A caption that begins with a backspace is set to
+// the right. Accelerator marks stay hidden while the system hides keyboard cues.
+void TkSkinableMenus::PaintItemTexts(TMenuItem* Item, TOwnerDrawState State, TBitmap* ItemBmp, int ItemSection,
+                                     bool Hot)
 {
-    SetSkinMenuFont(C, Item);
+    TCanvas* C = ItemBmp->Canvas();
+    UseMenuFont(C, Item);
     if (State.Contains(odDefault))
         C->Font()->SetStyle(TFontStyles{fsBold});
     const bool RightToLeft = IsRightToLeftMenu(Item);
     const int GlyphColumn = static_cast<int>(GetMenuGlyphSize(Item, false).cx) + 2 * Margin + Spacing;
-    TRect Caption = Rect(0, 0, ARect.Width(), ARect.Height());
+    const TRect Whole = Rect(0, 0, ItemBmp->Width(), ItemBmp->Height());
+    TRect Caption = Whole;
     if (RightToLeft)
         Caption.Right -= GlyphColumn;
     else
@@ -902,16 +990,16 @@ void TkSkinableMenus::PaintItemTexts(TMenuItem* Item, TOwnerDrawState State, TCa
     }
     if (RightToLeft)
         Flags |= DT_RIGHT;
+    Flags |= ReadingFlag(Item);
     Text = CaptionForState(Text, State, Flags);
     WriteSectionText(C, Text, Item->Enabled(), Caption, Flags, ItemSection, Hot ? 1 : 0, FManager);
     const std::string Keys = ShortCutToText(Item->ShortCut());
     if (Keys.empty())
         return;
-    TRect R = Rect(0, 0, ARect.Width(), ARect.Height());
+    // The bitmap leaves out the extra line already: the shortcut is placed within it.
+    TRect R = Whole;
     R.Left = RightToLeft ? 6 : R.Right - C->TextWidth(Keys) - 8;
     R.Right -= 8;
-    R.Left -= Extra;
-    R.Right -= Extra;
     WriteSectionText(C, Keys, Item->Enabled(), R, DT_VCENTER | DT_SINGLELINE, ItemSection, Hot ? 1 : 0, FManager);
 }
 
@@ -920,12 +1008,12 @@ void TkSkinableMenus::MeasureTopLineItem(TObject* Sender, TCanvas* ACanvas, int&
     auto* Item = dynamic_cast<TMenuItem*>(Sender);
     if (!Item)
         return;
-    SetSkinMenuFont(ACanvas, Item);
+    UseMenuFont(ACanvas, Item);
     Height = GetSystemMetrics(SM_CYMENU) - 1;
     Width = ACanvas->TextWidth(StripHotkey(Item->Caption()));
-    TMenu* Menu = Item->GetParentMenu();
-    if (Menu && Menu->Images() && Item->ImageIndex() >= 0)
-        Width += Menu->Images()->Width() + 6;
+    // Room for the glyph the item is drawn with: its own bitmap, else its image.
+    if (Item->HasBitmap() || ItemImages(Item))
+        Width += static_cast<int>(GetMenuGlyphSize(Item, false).cx) + 6;
 }
 
 void TkSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)
@@ -951,7 +1039,7 @@ void TkSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, TRect A
                       Rect(0, 0, I->Width(), I->Height()), TPoint{ARect.Left, ARect.Top}, I.get(), FManager, -1, -1);
     const int GlyphWidth = PaintTopLineGlyph(Item, I.get());
     TCanvas* C = I->Canvas();
-    SetSkinMenuFont(C, Item);
+    UseMenuFont(C, Item);
     C->Font()->SetStyle(State.Contains(odDefault) ? TFontStyles{fsBold} : TFontStyles{});
     TRect Text = Rect(Margin, 0, I->Width() - Margin, I->Height());
     if (IsRightToLeftMenu(Item))
@@ -959,7 +1047,7 @@ void TkSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, TRect A
     else
         Text.Left += GlyphWidth;
     uint32_t Flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP;
-    Flags |= AlignmentFlag(Alignment);
+    Flags |= AlignmentFlag(Alignment) | ReadingFlag(Item);
     const std::string Caption = CaptionForState(Item->Caption(), State, Flags);
     WriteSectionTextEx(C, Caption, Item->Enabled(), Text, Flags, FManager->GetSkinIndex("MENULINE"), Hot ? 1 : 0,
                        FManager);
@@ -1054,7 +1142,7 @@ void TkSkinableMenus::PaintColumnBackground(TMenuItem* Item, TCanvas* ACanvas, c
                SRCCOPY);
 }
 
-void TkSkinableMenus::PaintDivider(TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, int Extra)
+void TkSkinableMenus::PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, int Extra)
 {
     const int Section = FManager->GetSkinIndex("DIVIDERV");
     const int Mask = Section >= 0 ? FManager->GetMaskIndex(Section, "DIVIDERV", "BORDERSMASK") : -1;
@@ -1065,8 +1153,11 @@ void TkSkinableMenus::PaintDivider(TCanvas* ACanvas, const TRect& ARect, TBitmap
     MenuBmpPtr D(CreateBmp24(std::max(ARect.Width(), 1), std::max(ARect.Height(), 1)));
     BitBlt(D->Canvas()->Handle(), 0, 0, D->Width(), D->Height(), Bg->Canvas()->Handle(), ARect.Left + PopupFrame,
            ARect.Top + PopupFrame, SRCCOPY);
-    const int Left = std::max(Extra + Margin + Spacing, Extra + IconLineWidth + 2);
-    const int Right = ARect.Width() - (Extra + 2 * Margin + Spacing);
+    // The line starts right of the icon line, or ends left of it in right-to-left menus.
+    const int GlyphSide = std::max(Margin + Spacing, IconLineWidth + 2);
+    const bool RightToLeft = IsRightToLeftMenu(Item);
+    const int Left = Extra + (RightToLeft ? 2 * Margin + Spacing : GlyphSide);
+    const int Right = ARect.Width() - (RightToLeft ? GlyphSide : Extra + 2 * Margin + Spacing);
     if (Right > Left)
         PaintSkinMask(D.get(), Rect(Left, 0, Right, D->Height()), true, MakeCacheInfo(Bg, ARect.Left + PopupFrame,
                       ARect.Top + PopupFrame), FManager->Images()[static_cast<size_t>(Mask)], 0, false);

@@ -67,6 +67,32 @@ extern bool PopupMenuOpen;
 // dividers start right of it.
 extern int IconLineWidth;
 
+// The font of skinned menu items in place of the screen's menu font, once a caller gives
+// one; the painter keeps a copy. Nil gives the screen's menu font back.
+TFont* SkinMenuFont();
+void SetSkinMenuFont(TFont* Value);
+
+// A device context that a mirrored (right-to-left) window hands over, turned unmirrored
+// while the menu painter places everything itself, and mirrored again when it goes.
+// Mirror maps a rectangle of the mirrored context to the unmirrored one.
+class TUnmirroredDC {
+public:
+    // The context paints Wnd's client area, or the whole window for a window context;
+    // without Wnd it is a memory context mirrored about its selected bitmap.
+    TUnmirroredDC(HDC DC, HWND Wnd, bool WindowContext);
+    ~TUnmirroredDC();
+    TUnmirroredDC(const TUnmirroredDC&) = delete;
+    TUnmirroredDC& operator=(const TUnmirroredDC&) = delete;
+
+    bool Mirrored() const { return FLayout != 0; }
+    TRect Mirror(const TRect& R) const;
+
+private:
+    HDC FDC;
+    DWORD FLayout;
+    int FWidth;
+};
+
 // "-" is a divider; a longer caption that begins and ends with "-" is a caption item
 // drawn as a title bar; anything else a normal item.
 TkMenuItemType MenuItemTypeOf(const std::string& Caption);
@@ -212,15 +238,15 @@ private:
     void PaintColumnBackground(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg);
     // Extra is the width of the extra line beside the item: 0 in later columns and when
     // the popup does not show the line.
-    void PaintDivider(TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, int Extra);
+    void PaintDivider(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, int Extra);
     void PaintCaptionItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TBitmap* Bg, int Extra);
     void PaintItemGlyph(TMenuItem* Item, TOwnerDrawState State, TBitmap* ItemBmp, bool Hot);
     int PaintTopLineGlyph(TMenuItem* Item, TBitmap* ItemBmp);
     RECT PopupWindowRect(HWND Wnd, TCanvas* ACanvas, TMenuItem* Item);
     void ShowPopupBorder(TMenuItem* Item, HWND Wnd, TBitmap* B, const TRect& ARect, int Extra);
-    void PaintItemCheck(TMenuItem* Item, TOwnerDrawState State, TBitmap* ItemBmp, int ItemHeight, bool Hot);
-    void PaintItemTexts(TMenuItem* Item, TOwnerDrawState State, TCanvas* C, const TRect& ARect, int Extra,
-                        int ItemSection, bool Hot);
+    void PaintItemCheck(TMenuItem* Item, TOwnerDrawState State, TBitmap* ItemBmp, bool Hot);
+    void PaintItemTexts(TMenuItem* Item, TOwnerDrawState State, TBitmap* ItemBmp, int ItemSection, bool Hot);
+    void PaintPopupItem(TMenuItem* Item, TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State);
     void SetHandlers(TMenuItem* Item, bool Value);
 
     TkSkinManager* FManager;

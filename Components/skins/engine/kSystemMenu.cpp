@@ -184,6 +184,10 @@ void TkSystemMenu::RemoveSkinChooser()
     TMenuItem* Chooser = Items()->Items(0);
     Chooser->Clear();
     Chooser->Free();
+    // The line after it goes too: the platform's menus show doubled lines, and the next
+    // chooser brings its own.
+    if (Items()->Count() > 0 && Items()->Items(0)->IsLine())
+        Items()->Items(0)->Free();
 }
 
 // ---------------------------------------------------------------------------------------

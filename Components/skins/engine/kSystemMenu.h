@@ -42,7 +42,7 @@ public:
     // The submenu "Available skins" at the top, one radio item per skin of the manager,
     // the current skin checked.
     void AddSkinChooser();
-    // Takes the chooser out again; the line after it stays.
+    // Takes the chooser and the line after it out again.
     void RemoveSkinChooser();
     // Told after the items changed; the items draw no glyphs of their own to update.
     void UpdateGlyphsNoOp() {}

@@ -43,6 +43,7 @@ HWND MDIClientWindow(TCustomForm* Form)
     return FindWindowExA(Form->Handle(), nullptr, "MDIClient", nullptr);
 }
 
+// The client shows the form's image, so its own state takes the form's section.
 TskMDIWnd::TskMDIWnd(TkSkinProvider* AProvider)
     : TskBaseWnd(MDIClientWindow(AProvider->Form()), false, AProvider->SkinData()->SkinSection(),
                  AProvider->SkinData()->GetSkinManager(), nullptr),

@@ -75,8 +75,12 @@ void TskMnuWnd::PaintBackground(HDC DC)
 {
     PrepareCache();
     HDC Target = DC ? DC : GetWindowDC(WndHandle);
-    BitBlt(Target, 0, 0, WindowSize.X, WindowSize.Y, SkinData->CacheBmp->Canvas()->Handle(), MenuWndFrame,
-           MenuWndFrame, SRCCOPY);
+    {
+        // A right-to-left popup is mirrored; its background is copied as the screen shows it.
+        const TUnmirroredDC Unmirrored(Target, WndHandle, !DC);
+        BitBlt(Target, 0, 0, WindowSize.X, WindowSize.Y, SkinData->CacheBmp->Canvas()->Handle(), MenuWndFrame,
+               MenuWndFrame, SRCCOPY);
+    }
     if (!DC)
         ReleaseDC(WndHandle, Target);
     BorderPainted = false;
@@ -96,7 +100,10 @@ void TskMnuWnd::PaintBorderStrips()
         Source = SkinData->CacheBmp->Canvas()->Handle();
     }
     HDC DC = GetWindowDC(WndHandle);
-    BitBltBorderStrips(DC, 0, 0, WindowSize.X, WindowSize.Y, Source, 0, 0, MenuWndFrame);
+    {
+        const TUnmirroredDC Unmirrored(DC, WndHandle, true);
+        BitBltBorderStrips(DC, 0, 0, WindowSize.X, WindowSize.Y, Source, 0, 0, MenuWndFrame);
+    }
     ReleaseDC(WndHandle, DC);
 }
 

@@ -91,6 +91,12 @@ const std::vector<TCommandCase> CommandCases = {
     {"ChannelReplacesSelection", {}, {1, 2, 3}, {}, CMD_Channel, 5, {5}, 5, 5, {}, {OM_ChanLevel}},
     {"ChannelAlreadyCurrentStillAnnounces", {}, {5}, {}, CMD_Channel, 5, {5}, 5, 5, {}, {OM_ChanLevel}},
     {"ChannelAboveCapacityIgnored", {}, {2}, {}, CMD_Channel, 17, {2}, 2, 2, {}, {}},
+    // 65536 + 5: beyond 16 bits no channel is named, though the low 16 bits are 5.
+    {"ChannelBeyond16BitsIgnored", {}, {2}, {}, CMD_Channel, 65541, {2}, 2, 2, {}, {}},
+    {"PlusBeyond16BitsIgnored", {}, {2}, {}, CMD_Plus, 65541, {2}, 2, 2, {}, {}},
+    {"ThruBeyond16BitsIgnored", {}, {2}, {}, CMD_Thru, 65541, {2}, 2, 2, {}, {}},
+    {"NegativeChannelIgnored", {}, {2}, {}, CMD_Channel, -65531, {2}, 2, 2, {}, {}},
+    {"AtLevelBeyond16BitsIgnored", {{1, 9}}, {1}, {}, CMD_AtLevel, 65736, {1}, 1, 1, {}, {}},
     {"PlusAdds", {}, {3}, {}, CMD_Plus, 7, {3, 7}, 7, 7, {}, {OM_ChanLevel}},
     {"MinusRemovesAndAnchors", {}, {3, 5}, {}, CMD_Minus, 3, {5}, 5, 3, {}, {OM_ChanLevel}},
     {"ThruDownFromSelectedAnchor", {}, {10}, {}, CMD_Thru, 5, {5, 6, 7, 8, 9, 10}, 5, 5, {}, {OM_ChanLevel}},

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Application.h"
 #include "platform/ImageList.h"
@@ -265,6 +270,12 @@ TEST(Menus, AMainMenuIsTheFormsMenuBar)
     std::vector<TShownItem> Shown = ShownItems(Sub);
     ASSERT_EQ(Shown.size(), 2u);
     EXPECT_EQ(Shown[1].Text, "Save");
+
+    // A window made anew (here as an MDI parent) has the same bar.
+    Form->SetFormStyle(fsMDIForm);
+    Form->HandleNeeded();
+    ASSERT_NE(GetMenu(Form->Handle()), nullptr);
+    EXPECT_EQ(ShownItems(GetMenu(Form->Handle())).size(), 2u);
     Form->Free();
 }
 
@@ -305,6 +316,48 @@ TEST(Menus, OwnerDrawnItemsMeasureAndDrawThemselves)
     // An id the menu does not know is not its to draw.
     Draw.itemID = 0xEFFF;
     EXPECT_FALSE(Menu->DrawItem(Draw));
+    Menu->Free();
+}
+
+TEST(Menus, PlainOwnerDrawingLeavesRoomForTheWidestGlyphOfThePopup)
+{
+    auto* Menu = New<TPopupMenu>(Application);
+    Menu->SetOwnerDraw(true);
+    TMenuItem* Wide = AddItem(Menu, Menu->Items(), "Wide");
+    TMenuItem* Plain = AddItem(Menu, Menu->Items(), "Wide");
+    Wide->Bitmap()->SetSize(32, 28);
+    Wide->Bitmap()->Canvas()->Brush()->SetColor(clLime);
+    Wide->Bitmap()->Canvas()->FillRect(Rect(0, 0, 32, 28));
+    Menu->Handle();
+    auto Measured = [&](TMenuItem* Item) {
+        MEASUREITEMSTRUCT Measure{ODT_MENU, 0, Item->Command(), 0, 0, 0};
+        EXPECT_TRUE(Menu->MeasureItem(Measure));
+        return std::pair{static_cast<int>(Measure.itemWidth), static_cast<int>(Measure.itemHeight)};
+    };
+    const auto [WideWidth, WideHeight] = Measured(Wide);
+    const auto [PlainWidth, PlainHeight] = Measured(Plain);
+    EXPECT_EQ(WideWidth, PlainWidth) << "the captions line up after the widest glyph";
+    EXPECT_GE(WideHeight, 28 + 4);
+    EXPECT_LT(PlainHeight, WideHeight);
+
+    std::unique_ptr<TBitmap, TObjectDeleter> Target(New<TBitmap>());
+    Target->SetSize(WideWidth, WideHeight);
+    DRAWITEMSTRUCT Draw{ODT_MENU,
+                        0,
+                        Wide->Command(),
+                        ODA_DRAWENTIRE,
+                        0,
+                        nullptr,
+                        Target->Canvas()->Handle(),
+                        {0, 0, WideWidth, WideHeight},
+                        0};
+    EXPECT_TRUE(Menu->DrawItem(Draw));
+    const int GlyphTop = (WideHeight - 28) / 2;
+    int Covered = 0;
+    for (int Y = GlyphTop; Y < GlyphTop + 28; ++Y)
+        for (int X = 2; X < 34; ++X)
+            Covered += Target->Canvas()->Pixels(X, Y) != clLime ? 1 : 0;
+    EXPECT_EQ(Covered, 0) << "the caption starts after the bitmap";
     Menu->Free();
 }
 
@@ -422,21 +475,280 @@ TEST(Menus, AMenuReadsRightToLeftAsItsOwnerDoesUntilItIsGivenAModeOfItsOwn)
         return (Info.fType & MFT_RIGHTORDER) != 0;
     };
     EXPECT_FALSE(Menu->IsRightToLeft());
-    EXPECT_FALSE(RightOrder());
     Form->SetBiDiMode(bdRightToLeft);
     EXPECT_TRUE(Menu->IsRightToLeft());
     Menu->SetBiDiMode(bdLeftToRight);
     EXPECT_FALSE(Menu->ParentBiDiMode());
     EXPECT_FALSE(Menu->IsRightToLeft());
-    Menu->SetBiDiMode(bdRightToLeftReadingOnly);
-    EXPECT_TRUE(RightOrder());
+    // Only bdRightToLeft places the items from the right; the other modes change the
+    // reading order alone. No mode marks the platform's items "right order" (a popup is
+    // mirrored as a whole instead).
+    const struct {
+        TBiDiMode Mode;
+        bool Placed;
+        bool Read;
+    } Cases[] = {
+        {bdLeftToRight, false, false},
+        {bdRightToLeft, true, true},
+        {bdRightToLeftNoAlign, false, true},
+        {bdRightToLeftReadingOnly, false, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Mode);
+        Menu->SetBiDiMode(Case.Mode);
+        EXPECT_EQ(Menu->IsRightToLeft(), Case.Placed);
+        EXPECT_EQ(Menu->UseRightToLeftReading(), Case.Read);
+        EXPECT_FALSE(RightOrder());
+    }
     Menu->SetParentBiDiMode(true);
     Form->SetBiDiMode(bdLeftToRight);
-    EXPECT_FALSE(RightOrder());
+    EXPECT_FALSE(Menu->UseRightToLeftReading());
     // A menu without an owning control reads left to right.
     std::unique_ptr<TPopupMenu, TObjectDeleter> Loose(New<TPopupMenu>(nullptr));
     EXPECT_EQ(Loose->BiDiMode(), bdLeftToRight);
     EXPECT_EQ(Item->GetParentMenu(), Menu);
+}
+
+namespace {
+// Shows Menu in the platform's menu loop and hands Look its window once the loop waits
+// for input; the menu then closes without a choice.
+std::function<void(HWND)> PopupLook;
+HHOOK PopupLookHook = nullptr;
+
+LRESULT CALLBACK LookAtIdlePopup(int Code, WPARAM WParam, LPARAM LParam)
+{
+    const auto* Sent = reinterpret_cast<const CWPSTRUCT*>(LParam);
+    if (Code >= 0 && Sent->message == WM_ENTERIDLE && Sent->wParam == MSGF_MENU && PopupLook) {
+        const std::function<void(HWND)> Look = std::move(PopupLook);
+        PopupLook = nullptr;
+        Look(reinterpret_cast<HWND>(Sent->lParam));
+        EndMenu();
+    }
+    return CallNextHookEx(PopupLookHook, Code, WParam, LParam);
+}
+
+void LookAtShownPopup(TPopupMenu* Menu, TPoint At, std::function<void(HWND)> Look)
+{
+    PopupLook = std::move(Look);
+    PopupLookHook = SetWindowsHookExA(WH_CALLWNDPROC, LookAtIdlePopup, nullptr, GetCurrentThreadId());
+    Menu->Popup(At.X, At.Y);
+    UnhookWindowsHookEx(PopupLookHook);
+    EXPECT_FALSE(PopupLook) << "the popup was not shown";
+    PopupLook = nullptr;
+}
+
+// The screen columns of R (screen coordinates) that hold a pixel of the menu text colour.
+std::vector<int> InkColumns(const RECT& R)
+{
+    std::vector<int> Columns;
+    HDC Screen = GetDC(nullptr);
+    const COLORREF Ink = GetSysColor(COLOR_MENUTEXT);
+    for (int X = R.left; X < R.right; ++X)
+        for (int Y = R.top; Y < R.bottom; ++Y)
+            if (GetPixel(Screen, X, Y) == Ink) {
+                Columns.push_back(X - R.left);
+                break;
+            }
+    ReleaseDC(nullptr, Screen);
+    return Columns;
+}
+}
+
+TEST(Menus, ARightToLeftPopupOpensMirroredAndShowsEveryItem)
+{
+    std::unique_ptr<TForm, TObjectDeleter> Form(MakeForm<TForm>(300, 200));
+    Form->Show();
+    auto* Menu = New<TPopupMenu>(Form.get());
+    TMenuItem* Checked = AddItem(Menu, Menu->Items(), "Checked");
+    Checked->SetChecked(true);
+    AddItem(Menu, Menu->Items(), "Open");
+    // The check mark stands at the start of its row: the left end, or the right end of a
+    // mirrored popup. Only bdRightToLeft mirrors; the other modes keep the placement.
+    const struct {
+        TBiDiMode Mode;
+        bool Mirrored;
+    } Cases[] = {
+        {bdLeftToRight, false},
+        {bdRightToLeft, true},
+        {bdRightToLeftReadingOnly, false},
+        {bdRightToLeftNoAlign, false},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Mode);
+        Menu->SetBiDiMode(Case.Mode);
+        bool Looked = false;
+        LookAtShownPopup(Menu, {200, 150}, [&](HWND Popup) {
+            Looked = true;
+            EXPECT_EQ((GetWindowLongA(Popup, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, Case.Mirrored);
+            RECT Row{};
+            ASSERT_TRUE(GetMenuItemRect(nullptr, Menu->Handle(), 0, &Row));
+            const int Width = Row.right - Row.left;
+            const std::vector<int> Ink = InkColumns(Row);
+            ASSERT_FALSE(Ink.empty()) << "the item shows";
+            const bool MarkAtLeft = Ink.front() < 8;
+            const bool MarkAtRight = Ink.back() >= Width - 8;
+            EXPECT_EQ(MarkAtLeft, !Case.Mirrored);
+            EXPECT_EQ(MarkAtRight, Case.Mirrored);
+        });
+        EXPECT_TRUE(Looked);
+    }
+}
+
+TEST(Menus, AMergedMenusGroupsReplaceTheOwnersOfTheirIndexAndTheOthersFollowLast)
+{
+    std::unique_ptr<TComponent, TObjectDeleter> Owner(New<TComponent>(nullptr));
+    const auto MakeItems = [&](const std::vector<std::pair<std::string, uint8_t>>& Items) {
+        auto* Root = New<TMenuItem>(Owner.get());
+        for (const auto& [Caption, Group] : Items) {
+            auto* Item = New<TMenuItem>(Owner.get());
+            Item->SetCaption(Caption);
+            Item->SetGroupIndex(Group);
+            Root->Add(Item);
+        }
+        return Root;
+    };
+    TMenuItem* Own = MakeItems({{"A", 0}, {"B", 1}, {"B2", 1}, {"C", 5}});
+    const struct {
+        std::vector<std::pair<std::string, uint8_t>> Merged;
+        std::string Result;
+    } Cases[] = {
+        {{}, "A B B2 C"},
+        {{{"X", 1}}, "A X C"},
+        {{{"X", 1}, {"Y", 1}}, "A X Y C"},
+        {{{"X", 3}}, "A B B2 C X"},
+        {{{"X", 9}}, "A B B2 C X"},
+        {{{"X", 0}, {"Y", 9}, {"Z", 0}}, "X Z B B2 C Y"},
+        {{{"Y", 9}, {"X", 3}, {"Z", 5}}, "A B B2 Z Y X"},
+    };
+    for (const auto& Case : Cases) {
+        std::string Result;
+        for (TMenuItem* Item : MergedMenuGroups(Own, MakeItems(Case.Merged)))
+            Result += (Result.empty() ? "" : " ") + Item->Caption();
+        EXPECT_EQ(Result, Case.Result);
+    }
+    // Hidden items stay out on either side; no child menu leaves the owner's.
+    Own->Items(0)->SetVisible(false);
+    TMenuItem* Hidden = MakeItems({{"X", 1}, {"H", 1}});
+    Hidden->Items(1)->SetVisible(false);
+    std::string Result;
+    for (TMenuItem* Item : MergedMenuGroups(Own, Hidden))
+        Result += Item->Caption();
+    EXPECT_EQ(Result, "XC");
+    EXPECT_EQ(MergedMenuGroups(Own, nullptr).size(), 3u);
+}
+
+TEST(Menus, AMenuIsMergedIntoOneMenuAtATimeAndNeverIntoItself)
+{
+    std::unique_ptr<TComponent, TObjectDeleter> Owner(New<TComponent>(nullptr));
+    auto* A = New<TMainMenu>(Owner.get());
+    auto* B = New<TMainMenu>(Owner.get());
+    auto* C = New<TMainMenu>(Owner.get());
+    A->Merge(B);
+    EXPECT_EQ(A->Merged(), B);
+    C->Merge(B);
+    EXPECT_EQ(C->Merged(), B);
+    EXPECT_EQ(A->Merged(), nullptr) << "B moved to C";
+    // Neither itself nor a menu that shows it.
+    A->Merge(A);
+    EXPECT_EQ(A->Merged(), nullptr);
+    B->Merge(C);
+    EXPECT_EQ(B->Merged(), nullptr);
+    A->Unmerge(B);
+    EXPECT_EQ(C->Merged(), B) << "only the menu B is merged into lets it go";
+    B->Free();
+    EXPECT_EQ(C->Merged(), nullptr) << "a freed menu takes itself out";
+}
+
+TEST(Menus, AnMDIParentsBarShowsItsActiveChildsGroupsAndTheirClicksReachTheChild)
+{
+    TForm* Parent = MakeForm<TForm>(400, 300);
+    Parent->SetFormStyle(fsMDIForm);
+    auto* ParentMenu = New<TMainMenu>(Parent);
+    std::vector<std::string> Clicks;
+    const auto AddTop = [&](TForm* Owner, TMainMenu* Menu, const std::string& Caption, uint8_t Group) {
+        TMenuItem* Item = AddItem(Owner, Menu->Items(), Caption);
+        Item->SetGroupIndex(Group);
+        Item->OnClick = [&Clicks, Caption](TObject*) { Clicks.push_back(Caption); };
+        return Item;
+    };
+    AddTop(Parent, ParentMenu, "File", 0);
+    TMenuItem* ParentEdit = AddTop(Parent, ParentMenu, "Edit", 1);
+    AddTop(Parent, ParentMenu, "Window", 9);
+    Parent->SetMenu(ParentMenu);
+    Parent->Show();
+    const auto MakeChild = [&](bool WithMenu) {
+        auto* Child = New<TForm>(Application);
+        Child->SetFormStyle(fsMDIChild);
+        if (WithMenu) {
+            auto* Menu = New<TMainMenu>(Child);
+            AddTop(Child, Menu, "Child Edit", 1);
+            AddTop(Child, Menu, "Tools", 3);
+            Child->SetMenu(Menu);
+        }
+        Child->Show();
+        return Child;
+    };
+    const auto Bar = [&] {
+        std::string Texts;
+        for (const TShownItem& Item : ShownItems(GetMenu(Parent->Handle())))
+            if (!Item.Text.empty())
+                Texts += (Texts.empty() ? "" : " | ") + Item.Text;
+        return Texts;
+    };
+    const auto Choose = [&](TMenuItem* Item) {
+        Clicks.clear();
+        SendMessageA(Parent->Handle(), WM_COMMAND, MAKEWPARAM(Item->Command(), 0), 0);
+        return Clicks;
+    };
+    EXPECT_EQ(Bar(), "File | Edit | Window");
+
+    // The active child's groups take the places of the parent's of the same index; its
+    // other groups follow. A click on one of its items runs the child's handler.
+    TForm* Editor = MakeChild(true);
+    TMenuItem* ChildEdit = Editor->Menu()->Items()->Items(0);
+    EXPECT_EQ(ParentMenu->Merged(), Editor->Menu());
+    EXPECT_EQ(Bar(), "File | Child Edit | Window | Tools");
+    EXPECT_EQ(Choose(ChildEdit), std::vector<std::string>{"Child Edit"});
+    // So do its submenus: opening one runs its item's OnClick, and its items are chosen.
+    TMenuItem* Tools = Editor->Menu()->Items()->Items(1);
+    TMenuItem* Options = AddItem(Editor, Tools, "Options");
+    Options->OnClick = [&](TObject*) { Clicks.push_back("Options"); };
+    HMENU ToolsMenu = GetSubMenu(GetMenu(Parent->Handle()), 3);
+    ASSERT_NE(ToolsMenu, nullptr);
+    Clicks.clear();
+    SendMessageA(Parent->Handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(ToolsMenu), 3);
+    EXPECT_EQ(Clicks, std::vector<std::string>{"Tools"});
+    EXPECT_EQ(Choose(Options), std::vector<std::string>{"Options"});
+
+    // A change of the child's menu shows at once.
+    ChildEdit->SetCaption("Edit Text");
+    EXPECT_EQ(Bar(), "File | Edit Text | Window | Tools");
+
+    // Another child without a menu: the parent's own items come back.
+    TForm* Plain = MakeChild(false);
+    EXPECT_EQ(ParentMenu->Merged(), nullptr);
+    EXPECT_EQ(Bar(), "File | Edit | Window");
+    EXPECT_EQ(Choose(ParentEdit), std::vector<std::string>{"Edit"});
+    SendMessageA(Parent->ClientHandle(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Editor->Handle()), 0);
+    EXPECT_EQ(Bar(), "File | Edit Text | Window | Tools");
+
+    // A maximised child: the system's items in the bar (the child's system menu first,
+    // its window buttons last) stay where they are when the bar changes.
+    SendMessageA(Editor->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    HMENU Menu = GetMenu(Parent->Handle());
+    const int Count = GetMenuItemCount(Menu);
+    ChildEdit->SetCaption("Edit");
+    EXPECT_EQ(GetMenuItemCount(Menu), Count);
+    EXPECT_NE(GetSubMenu(Menu, 0), nullptr);
+    EXPECT_EQ(Bar(), "File | Edit | Window | Tools");
+    EXPECT_EQ(Choose(ChildEdit), std::vector<std::string>{"Child Edit"});
+
+    // A child that goes takes its groups with it.
+    Editor->Free();
+    EXPECT_EQ(ParentMenu->Merged(), nullptr);
+    EXPECT_EQ(Bar(), "File | Edit | Window");
+    Plain->Free();
+    Parent->Free();
 }
 
 TEST(Menus, AnItemsBitmapShowsInThePlatformMenuAndSubMenuImagesServeItsSubItems)

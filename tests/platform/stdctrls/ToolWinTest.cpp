@@ -209,9 +209,21 @@ TEST(ToolWin, ACustomizableBarTakesTheOrderTheUserLeaves)
     EXPECT_EQ(Notice(TBN_QUERYDELETE), TRUE);
     EXPECT_EQ(SendMessageA(Bar->Handle(), TB_BUTTONCOUNT, 0, 0), 3);
 
-    // The user moves the first button to the end; the bar reports the change.
+    // The user moves the first button to the end; the bar reports the change. The
+    // platform bar may still use its buttons when its notice returns: they stay as they
+    // are until then, and the bar takes the order afterwards.
     SendMessageA(Bar->Handle(), TB_MOVEBUTTON, 0, 2);
+    auto CommandAt = [&](int Index) {
+        TBBUTTON Info{};
+        SendMessageA(Bar->Handle(), TB_GETBUTTON, static_cast<WPARAM>(Index), reinterpret_cast<LPARAM>(&Info));
+        return Info.idCommand;
+    };
+    const int MovedCommand = CommandAt(2);
     Notice(TBN_TOOLBARCHANGE);
+    Notice(TBN_TOOLBARCHANGE);
+    EXPECT_EQ(Bar->Buttons(0), First);
+    EXPECT_EQ(CommandAt(2), MovedCommand);
+    Application->ProcessMessages();
     EXPECT_EQ(Bar->Buttons(0), Second);
     EXPECT_EQ(Bar->Buttons(1), Third);
     EXPECT_EQ(Bar->Buttons(2), First);
@@ -226,6 +238,7 @@ TEST(ToolWin, ACustomizableBarTakesTheOrderTheUserLeaves)
     // A button dragged off the bar is still its control and comes back at the end.
     SendMessageA(Bar->Handle(), TB_DELETEBUTTON, 0, 0);
     Notice(TBN_TOOLBARCHANGE);
+    Application->ProcessMessages();
     EXPECT_EQ(SendMessageA(Bar->Handle(), TB_BUTTONCOUNT, 0, 0), 3);
     EXPECT_EQ(Bar->Buttons(2), Second);
     Form->Free();

@@ -182,6 +182,27 @@ TEST(NetSocketAddress, ResolveHostRejectsEmptyAndOverlongTexts)
     }
 }
 
+// A text of four numbers is taken as an address only when it is one: with a value beyond
+// 255 it goes to the name lookup, which finds no such host.
+TEST(NetSocketAddress, ResolveHostLooksUpWhatIsNoDottedAddress)
+{
+    struct {
+        const char* Text;
+        std::string Message;
+    } Cases[] = {
+        {"1.2.3.09", "NetSocketResolveHost: '1.2.3.09' Invalid IP address."},
+        {"1.2.3.256", "NetSocketResolveHost: Cannot convert host address '1.2.3.256', Error #"},
+    };
+    for (const auto& C : Cases) {
+        try {
+            NetSocketResolveHost(C.Text);
+            ADD_FAILURE() << "no exception for " << C.Text;
+        } catch (const ESocketException& E) {
+            EXPECT_EQ(E.Message().rfind(C.Message, 0), 0u) << E.Message();
+        }
+    }
+}
+
 TEST(NetSocketAddress, ResolvePortTakesNumbersAndServiceNames)
 {
     EXPECT_EQ(NetSocketResolvePort("37895", "udp"), 37895);

@@ -14,9 +14,11 @@
 #include "tests/Components/skins/TestSkinFolder.h"
 
 namespace skinmenus {
-// The test skin with the menu sections added to the controls' common sections.
+// The test skin with the menu sections added to the controls' common sections, and
+// further sections a test names.
 struct TSkinnedMenus {
-    TSkinnedMenus() : Owned(New<TkSkinManager>(nullptr)), Manager(Owned.get())
+    explicit TSkinnedMenus(const std::string& MoreSections = {})
+        : Owned(New<TkSkinManager>(nullptr)), Manager(Owned.get())
     {
         Skins.AddFolder("Tarn", testskin::TarnItems(Skins.Scratch()));
         Manager->SetSkinDirectory(Skins.Root);
@@ -26,7 +28,7 @@ struct TSkinnedMenus {
             Text += std::string(Bytes.begin(), Bytes.end()) + "\n";
         }
         std::unique_ptr<TStringList, TObjectDeleter> Sections(New<TStringList>());
-        Sections->SetText(Text);
+        Sections->SetText(Text + MoreSections);
         Manager->SetCommonSections(Sections.get());
         Manager->SetSkinName("Tarn");
         Menus()->SetSkinBorderWidth(-1);

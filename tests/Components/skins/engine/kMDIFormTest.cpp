@@ -92,6 +92,24 @@ struct TMDIFixture {
                      reinterpret_cast<LPARAM>(Skin.Manager));
         ASSERT_NE(Child->Provider->SystemMenu(), nullptr);
     }
+    // Where the parent's menu bar has Item, in window coordinates: where a click reaches it.
+    TRect BarPlace(const std::string& Caption) const
+    {
+        HMENU Bar = GetMenu(Parent->Handle());
+        RECT Window{};
+        GetWindowRect(Parent->Handle(), &Window);
+        for (int Position = 0; Position < GetMenuItemCount(Bar); ++Position) {
+            MENUITEMINFOA Info{};
+            Info.cbSize = sizeof(Info);
+            Info.fMask = MIIM_DATA;
+            GetMenuItemInfoA(Bar, static_cast<UINT>(Position), TRUE, &Info);
+            const auto* Item = reinterpret_cast<const TMenuItem*>(Info.dwItemData);
+            RECT R{};
+            if (Item && Item->Caption() == Caption && GetMenuItemRect(Parent->Handle(), Bar, Position, &R))
+                return Rect(R.left - Window.left, R.top - Window.top, R.right - Window.left, R.bottom - Window.top);
+        }
+        return {};
+    }
     std::vector<std::string> LineCaptions() const
     {
         std::vector<std::string> Captions;
@@ -372,24 +390,33 @@ TEST(MDIForm, AMaximisedChildShowsItsIconAndItsMergedGroupsOnTheParentsLine)
     Child->SetIcon(Green.get());
     TkSkinProvider* Provider = Fixture.Parent->Provider;
 
-    // A child that is not maximised leaves the line to the parent's own items.
+    // The active child's groups are merged into the parent's bar whatever its state: its
+    // group 0 covers the parent's, its group 1 follows the parent's items. Each stands on
+    // the line where the bar has it, so that a click on it reaches it.
+    const std::vector<std::string> Merged{"Document", "Window", "Edit"};
     Fixture.RenderParent();
-    EXPECT_EQ(Fixture.LineCaptions(), (std::vector<std::string>{"File", "Window"}));
+    EXPECT_EQ(Fixture.LineCaptions(), Merged);
+    for (const auto& [Caption, R] : Fixture.LineDrawn) {
+        SCOPED_TRACE(Caption);
+        EXPECT_EQ(R, Fixture.BarPlace(Caption));
+    }
     EXPECT_FALSE(Provider->MenuLine()->ChildIconShown());
 
     SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     Application->ProcessMessages();
     ASSERT_EQ(Provider->MenuLine()->MaximizedChild(), Child);
     Fixture.RenderParent();
-    // The child's group 0 covers the parent's; its group 1 follows the parent's items.
-    EXPECT_EQ(Fixture.LineCaptions(), (std::vector<std::string>{"Document", "Window", "Edit"}));
+    // The items follow the child's icon, which the system's first item of the bar makes
+    // room for.
+    EXPECT_EQ(Fixture.LineCaptions(), Merged);
     const int Top = Provider->TitleBarHeight() + Provider->FrameThicknessY();
     const int Room = Provider->MenuLine()->ChildIconRoom();
     EXPECT_GE(Room, Provider->MenuBarHeight() - 2);
     int X = Provider->FrameThicknessX() + Room;
     for (const auto& [Caption, R] : Fixture.LineDrawn) {
         SCOPED_TRACE(Caption);
-        EXPECT_EQ(R, Rect(X, Top, X + TMDIFixture::MenuItemWidth, Top + Provider->MenuBarHeight()));
+        EXPECT_EQ(R, Fixture.BarPlace(Caption));
+        EXPECT_EQ(R.Left, X);
         X = R.Right;
     }
     // The child's icon fills a square one pixel inside the line's left end.
@@ -400,12 +427,12 @@ TEST(MDIForm, AMaximisedChildShowsItsIconAndItsMergedGroupsOnTheParentsLine)
     EXPECT_EQ(Image->Pixels(Left + Side - 1, Top + Side), clLime);
     EXPECT_NE(Image->Pixels(Left + Side + 1, Top + Side / 2), clLime);
 
-    // Without a system menu the child shows no icon and the line starts at the frame.
+    // Without a system menu the child shows no icon; its items stay where the bar has them.
     Child->SetBorderIcons(TBorderIcons{biMinimize, biMaximize});
     Fixture.RenderParent();
     EXPECT_FALSE(Provider->MenuLine()->ChildIconShown());
     ASSERT_FALSE(Fixture.LineDrawn.empty());
-    EXPECT_EQ(Fixture.LineDrawn.front().second.Left, Provider->FrameThicknessX());
+    EXPECT_EQ(Fixture.LineDrawn.front().second, Fixture.BarPlace(Fixture.LineDrawn.front().first));
 }
 
 TEST(MDIForm, TheMaximisedChildsButtonsSitAtTheLinesRightEndAndAnswerTheHitTest)

@@ -174,49 +174,6 @@ TEST(SkinMenuLine, AnIndentedFirstLineWrapsSooner)
     EXPECT_EQ(MenuBarLinesFor({60, 60, 60, 60, 60, 60, 60}, 4, 244, 18), 2);
 }
 
-TEST(SkinMenuLine, AChildsGroupsReplaceTheOwnersOfTheirIndexAndTheOthersFollowLast)
-{
-    std::unique_ptr<TComponent, TObjectDeleter> Owner(New<TComponent>(nullptr));
-    const auto MakeItems = [&](const std::vector<std::pair<std::string, uint8_t>>& Items) {
-        auto* Root = New<TMenuItem>(Owner.get());
-        for (const auto& [Caption, Group] : Items) {
-            auto* Item = New<TMenuItem>(Owner.get());
-            Item->SetCaption(Caption);
-            Item->SetGroupIndex(Group);
-            Root->Add(Item);
-        }
-        return Root;
-    };
-    TMenuItem* Own = MakeItems({{"A", 0}, {"B", 1}, {"B2", 1}, {"C", 5}});
-    const struct {
-        std::vector<std::pair<std::string, uint8_t>> Merged;
-        std::string Result;
-    } Cases[] = {
-        {{}, "A B B2 C"},
-        {{{"X", 1}}, "A X C"},
-        {{{"X", 1}, {"Y", 1}}, "A X Y C"},
-        {{{"X", 3}}, "A B B2 C X"},
-        {{{"X", 9}}, "A B B2 C X"},
-        {{{"X", 0}, {"Y", 9}, {"Z", 0}}, "X Z B B2 C Y"},
-        {{{"Y", 9}, {"X", 3}, {"Z", 5}}, "A B B2 Z Y X"},
-    };
-    for (const auto& Case : Cases) {
-        std::string Result;
-        for (TMenuItem* Item : MergedMenuGroups(Own, MakeItems(Case.Merged)))
-            Result += (Result.empty() ? "" : " ") + Item->Caption();
-        EXPECT_EQ(Result, Case.Result);
-    }
-    // Hidden items stay out on either side; no child menu leaves the owner's.
-    Own->Items(0)->SetVisible(false);
-    TMenuItem* Hidden = MakeItems({{"X", 1}, {"H", 1}});
-    Hidden->Items(1)->SetVisible(false);
-    std::string Result;
-    for (TMenuItem* Item : MergedMenuGroups(Own, Hidden))
-        Result += Item->Caption();
-    EXPECT_EQ(Result, "XC");
-    EXPECT_EQ(MergedMenuGroups(Own, nullptr).size(), 3u);
-}
-
 TEST(SkinMenuLine, TheWindowImageShowsTheLineSectionWithEachItemAtItsPlace)
 {
     TMenuLineFixture Fixture(2);
@@ -396,13 +353,16 @@ TEST(SkinMenuLine, AMaximisedChildsItemsAreDrawnOverTheMDIParentsLine)
     ASSERT_EQ(Provider->MenuLine()->MaximizedChild(), Child);
     Fixture.Refresh();
 
-    // The child's item follows the parent's after the child's icon, blended with the
-    // parent's line: (item x 102 + line x 153 + 127) div 256.
-    std::unique_ptr<TBitmap, TObjectDeleter> Scratch(CreateBmp24(1, 1));
-    int Width = 0;
-    int Height = 0;
-    Menus->MeasureTopLineItem(Fixture.Menu->Items()->Items(0), Scratch->Canvas(), Width, Height);
-    const int Left = Provider->FrameThicknessX() + Provider->MenuLine()->ChildIconRoom() + Width;
+    // The parent's bar holds the child's system menu, the parent's item and the child's
+    // merged item, in this order. The child's item is drawn where the bar has it (where a
+    // click reaches it), blended with the parent's line: (item x 102 + line x 153 + 127)
+    // div 256.
+    ASSERT_EQ(Fixture.Menu->Merged(), ChildMenu);
+    const TRect Place = Fixture.ItemPlace(2);
+    const TRect Before = Fixture.ItemPlace(1);
+    EXPECT_EQ(Place.Left, Before.Right);
+    EXPECT_EQ(Before.Left, Provider->FrameThicknessX() + Provider->MenuLine()->ChildIconRoom());
+    const int Left = Place.Left;
     const int Top = Fixture.LineTop();
     const auto Mix = [](int A, int B) { return (A * 102 + B * 153 + 127) / 256; };
     const TColor Blended =

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/skins/engine/SkinnedMenusFixture.h"
 
 using skinmenus::TSkinnedMenus;
@@ -659,19 +661,24 @@ TEST(SkinMenus, RightToLeftMenusPlaceGlyphCaptionAndShortcutFromTheRight)
     GiveGlyph(Popup.Item(2), clLime);
     const struct {
         const char* Name;
-        bool RightToLeft;
+        TBiDiMode Mode;
         int Index;
         int Left;   // of the item in the popup's client area
         int Glyph;  // a point of the glyph, -1 for none
         bool TextLeft;
     } Cases[] = {
-        {"caption", false, 0, 0, 10, true},         {"caption right to left", true, 0, 0, 190, false},
-        {"shortcut", false, 1, 0, -1, false},       {"shortcut right to left", true, 1, 0, -1, true},
-        {"later column", false, 2, 200, 210, true}, {"later column right to left", true, 2, 200, 390, false},
+        {"caption", bdLeftToRight, 0, 0, 10, true},
+        {"caption right to left", bdRightToLeft, 0, 0, 190, false},
+        {"caption read right to left, placed as left to right", bdRightToLeftReadingOnly, 0, 0, 10, true},
+        {"caption not aligned, placed as left to right", bdRightToLeftNoAlign, 0, 0, 10, true},
+        {"shortcut", bdLeftToRight, 1, 0, -1, false},
+        {"shortcut right to left", bdRightToLeft, 1, 0, -1, true},
+        {"later column", bdLeftToRight, 2, 200, 210, true},
+        {"later column right to left", bdRightToLeft, 2, 200, 390, false},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        Popup.Menu->SetBiDiMode(Case.RightToLeft ? bdRightToLeft : bdLeftToRight);
+        Popup.Menu->SetBiDiMode(Case.Mode);
         MenuTestBmp Target = CanvasBitmap(400, 24);
         const TRect Item = Rect(Case.Left, 0, Case.Left + 200, 24);
         Skin.Menus()->DrawPopupItem(Popup.Item(Case.Index), Target->Canvas(), Item, {});
@@ -684,6 +691,280 @@ TEST(SkinMenus, RightToLeftMenusPlaceGlyphCaptionAndShortcutFromTheRight)
             EXPECT_EQ(Target->Canvas()->Pixels(Case.Glyph, 12), clLime);
         }
     }
+}
+
+TEST(SkinMenus, RightToLeftItemsBesideTheExtraLineKeepCaptionShortcutAndCheckMarkInsideTheItem)
+{
+    TSkinnedMenus Skin;
+    Skin.Manager->MenuSupport().UseExtraLine = true;
+    TTestPopup Popup({"Open", "", "Checked"});
+    GiveGlyph(Popup.Item(0), clLime);
+    Popup.Item(1)->SetShortCut(ShortCut('W', TShiftState{ssCtrl}));
+    constexpr int Extra = 32;
+    constexpr int Width = 200;
+    auto Paint = [&](int Index, TOwnerDrawState State) {
+        MenuTestBmp Target = CanvasBitmap(Width, 24);
+        Skin.Menus()->DrawPopupItem(Popup.Item(Index), Target->Canvas(), Rect(0, 0, Width, 24), State);
+        return Target;
+    };
+    // The columns of the item beside the extra line (which the first item paints) that
+    // hold a marked pixel.
+    auto Columns = [](TBitmap* Bmp, const std::function<bool(int X, int Y)>& Marked) {
+        std::vector<int> Found;
+        for (int X = Extra; X < Bmp->Width(); ++X)
+            for (int Y = 0; Y < Bmp->Height(); ++Y)
+                if (Marked(X, Y)) {
+                    Found.push_back(X);
+                    break;
+                }
+        return Found;
+    };
+    for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+        const bool RightToLeft = Mode == bdRightToLeft;
+        SCOPED_TRACE(RightToLeft ? "right to left" : "left to right");
+        Popup.Menu->SetBiDiMode(Mode);
+
+        // The caption ends before the glyph column: it covers nothing of the glyph.
+        MenuTestBmp Caption = Paint(0, {});
+        EXPECT_EQ(CountColor(Caption.get(), Rect(Extra, 0, Width, 24), clLime), 16 * 16);
+        const TRect GlyphColumn = RightToLeft ? Rect(Width - 26, 0, Width, 24) : Rect(Extra, 0, Extra + 26, 24);
+        EXPECT_EQ(CountColor(Caption.get(), GlyphColumn, clBlack), 0);
+
+        // The shortcut is whole, 6 pixels in from the item's start right to left, 8
+        // pixels before its end left to right.
+        MenuTestBmp Keys = Paint(1, {});
+        const std::vector<int> Text =
+            Columns(Keys.get(), [&](int X, int Y) { return Keys->Canvas()->Pixels(X, Y) == clBlack; });
+        ASSERT_FALSE(Text.empty());
+        if (RightToLeft) {
+            EXPECT_GE(Text.front(), Extra + 6);
+            EXPECT_LE(Text.front(), Extra + 8);
+        } else {
+            EXPECT_LE(Text.back(), Width - 8);
+            EXPECT_GE(Text.back(), Width - 14);
+        }
+
+        // The check mark stands in the glyph column.
+        MenuTestBmp Plain = Paint(2, {});
+        MenuTestBmp Checked = Paint(2, {odChecked});
+        const std::vector<int> Mark = Columns(Checked.get(), [&](int X, int Y) {
+            return Checked->Canvas()->Pixels(X, Y) != Plain->Canvas()->Pixels(X, Y);
+        });
+        ASSERT_FALSE(Mark.empty());
+        EXPECT_GE(Mark.front(), RightToLeft ? Width - 26 : Extra);
+        EXPECT_LE(Mark.back(), RightToLeft ? Width - 1 : Extra + 26);
+    }
+}
+
+TEST(SkinMenus, TheIconLineAndTheDividersKeepToTheGlyphColumnsSide)
+{
+    // Dividers from a border image of their own; the icon line from the tool-bar section.
+    TSkinnedMenus Skin("[DIVIDERV]\nCOLOR=255\nTRANSPARENCY=0\nBORDERSMASK=Border#(0,24,36,36)(3,0,4,0)\n");
+    Skin.Manager->MenuSupport().IcoLineSkin = "TOOLBAR";
+    constexpr TColor IconLineColor = 6702148;
+    constexpr int Width = 120;
+    TTestPopup Popup({"Open", "-"});
+    // The columns of R in which the marked pixels lie.
+    auto Span = [](const TRect& R, const std::function<bool(int X, int Y)>& Marked) {
+        std::pair<int, int> Found{-1, -1};
+        for (int X = R.Left; X < R.Right; ++X)
+            for (int Y = R.Top; Y < R.Bottom; ++Y)
+                if (Marked(X, Y)) {
+                    Found = {Found.first < 0 ? X : Found.first, X};
+                    break;
+                }
+        return Found;
+    };
+    for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+        const bool RightToLeft = Mode == bdRightToLeft;
+        SCOPED_TRACE(RightToLeft ? "right to left" : "left to right");
+        Popup.Menu->SetBiDiMode(Mode);
+        ClearMenuBgCache();
+        TkMenuBgInfo Info;
+        Skin.Menus()->GetPopupBackground(Popup.Item(0), Width, Info, nullptr, 60);
+        ASSERT_NE(Info.Bmp, nullptr);
+        const int GlyphSide = IconLineWidth + 2;
+        TCanvas* Background = Info.Bmp->Canvas();
+        const auto Line =
+            Span(Rect(0, 30, Width, 31), [&](int X, int Y) { return Background->Pixels(X, Y) == IconLineColor; });
+        ASSERT_GE(Line.first, 0);
+        if (RightToLeft) {
+            EXPECT_GE(Line.first, Width / 2);
+        } else {
+            EXPECT_LT(Line.second, Width / 2);
+        }
+
+        MenuTestBmp Target = CanvasBitmap(Width - 6, 2);
+        Skin.Menus()->DrawPopupItem(Popup.Item(1), Target->Canvas(), Rect(0, 0, Width - 6, 2), {});
+        // The divider's pixels are those that differ from the background at their place.
+        const auto Divider = Span(Rect(0, 0, Width - 6, 2), [&](int X, int Y) {
+            return Target->Canvas()->Pixels(X, Y) != Background->Pixels(X + 3, Y + 3);
+        });
+        ASSERT_GE(Divider.first, 0);
+        if (RightToLeft) {
+            EXPECT_LE(Divider.second, Width - 6 - GlyphSide);
+        } else {
+            EXPECT_GE(Divider.first, GlyphSide);
+        }
+    }
+}
+
+TEST(SkinMenus, AMirroredPopupShowsItsItemsAsAnUnmirroredOneDoes)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Popup({"Open", "Later"});
+    GiveGlyph(Popup.Item(0), clLime);
+    Popup.Item(0)->SetShortCut(ShortCut('W', TShiftState{ssCtrl}));
+    Popup.Item(1)->SetBreak(mbBreak);
+    // A right-to-left popup opens mirrored: its items are handed a mirrored context, in
+    // which the item of the first column lies at the right.
+    const struct {
+        const char* Name;
+        TBiDiMode Mode;
+        int Index;
+        TRect Logical;
+        TRect OnScreen;
+    } Cases[] = {
+        {"first column", bdRightToLeft, 0, Rect(0, 0, 200, 24), Rect(200, 0, 400, 24)},
+        {"second column", bdRightToLeft, 1, Rect(200, 0, 400, 24), Rect(0, 0, 200, 24)},
+        {"left to right in a mirrored context", bdLeftToRight, 0, Rect(0, 0, 200, 24), Rect(200, 0, 400, 24)},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Popup.Menu->SetBiDiMode(Case.Mode);
+        MenuTestBmp Expected = CanvasBitmap(400, 24);
+        Skin.Menus()->DrawPopupItem(Popup.Item(Case.Index), Expected->Canvas(), Case.OnScreen, {});
+        MenuTestBmp Mirrored = CanvasBitmap(400, 24);
+        HDC DC = Mirrored->Canvas()->Handle();
+        SetLayout(DC, LAYOUT_RTL);
+        Skin.Menus()->DrawPopupItem(Popup.Item(Case.Index), Mirrored->Canvas(), Case.Logical, {});
+        EXPECT_EQ(GetLayout(DC), static_cast<DWORD>(LAYOUT_RTL)) << "the context is handed back as it came";
+        SetLayout(DC, 0);
+        EXPECT_TRUE(SamePixels(Mirrored.get(), Expected.get()));
+    }
+}
+
+TEST(SkinMenus, ATopItemIsMeasuredWithTheGlyphItIsDrawnWith)
+{
+    TSkinnedMenus Skin;
+    std::unique_ptr<TMainMenu, TObjectDeleter> Main(New<TMainMenu>(nullptr));
+    auto* File = New<TMenuItem>(Main.get());
+    File->SetCaption("&File");
+    Main->Items()->Add(File);
+    auto* Images = New<TImageList>(Main.get());
+    Images->SetSize(24, 24);
+    MenuTestBmp Scratch = CanvasBitmap(1, 1);
+    auto Measured = [&] {
+        int Width = 0;
+        int Height = 0;
+        Skin.Menus()->MeasureTopLineItem(File, Scratch->Canvas(), Width, Height);
+        return Width;
+    };
+    const int Bare = Measured();
+    ASSERT_GT(Bare, 0);
+    const struct {
+        const char* Name;
+        int BitmapWidth;  // 0: none
+        bool WithImages;
+        int ImageIndex;
+        int Added;
+    } Cases[] = {
+        {"no glyph", 0, false, -1, 0},
+        {"images, but no image chosen", 0, true, -1, 0},
+        {"an image of the menu's images", 0, true, 0, 24 + 6},
+        {"its own bitmap", 20, false, -1, 20 + 6},
+        {"its own bitmap before the menu's images", 20, true, 0, 20 + 6},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        File->SetBitmap(nullptr);
+        if (Case.BitmapWidth > 0)
+            File->Bitmap()->SetSize(Case.BitmapWidth, 16);
+        Main->SetImages(Case.WithImages ? Images : nullptr);
+        File->SetImageIndex(Case.ImageIndex);
+        EXPECT_EQ(Measured(), Bare + Case.Added);
+    }
+}
+
+TEST(SkinMenus, AnAssignedMenuFontServesInPlaceOfTheScreensMenuFont)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Popup({"Wide"});
+    std::unique_ptr<TMainMenu, TObjectDeleter> Main(New<TMainMenu>(nullptr));
+    auto* File = New<TMenuItem>(Main.get());
+    File->SetCaption("Wide");
+    Main->Items()->Add(File);
+    struct TSizes {
+        int PopupWidth = 0;
+        int PopupHeight = 0;
+        int TopWidth = 0;
+        int Ink = 0;
+    };
+    auto Sizes = [&] {
+        TSizes Result;
+        MenuTestBmp Scratch = CanvasBitmap(1, 1);
+        Skin.Menus()->MeasurePopupItem(Popup.Item(0), Scratch->Canvas(), Result.PopupWidth, Result.PopupHeight);
+        int Height = 0;
+        Skin.Menus()->MeasureTopLineItem(File, Scratch->Canvas(), Result.TopWidth, Height);
+        MenuTestBmp Target = CanvasBitmap(300, 60);
+        Skin.Menus()->DrawPopupItem(Popup.Item(0), Target->Canvas(), Rect(0, 0, 300, 60), {});
+        Result.Ink = CountColor(Target.get(), Rect(0, 0, 300, 60), clBlack);
+        return Result;
+    };
+    EXPECT_EQ(SkinMenuFont(), nullptr);
+    const TSizes Screens = Sizes();
+    std::unique_ptr<TFont, TObjectDeleter> Large(New<TFont>());
+    Large->Assign(Screen->MenuFont());
+    Large->SetSize(Large->Size() * 3);
+    SetSkinMenuFont(Large.get());
+    Large->SetSize(4);
+    ASSERT_NE(SkinMenuFont(), nullptr);
+    EXPECT_NE(SkinMenuFont(), Large.get()) << "the painter keeps a copy";
+    const TSizes Assigned = Sizes();
+    EXPECT_GT(Assigned.PopupWidth, Screens.PopupWidth);
+    EXPECT_GT(Assigned.PopupHeight, Screens.PopupHeight);
+    EXPECT_GT(Assigned.TopWidth, Screens.TopWidth);
+    EXPECT_GT(Assigned.Ink, Screens.Ink);
+    SetSkinMenuFont(nullptr);
+    EXPECT_EQ(SkinMenuFont(), nullptr);
+    const TSizes Again = Sizes();
+    EXPECT_EQ(Again.PopupWidth, Screens.PopupWidth);
+    EXPECT_EQ(Again.TopWidth, Screens.TopWidth);
+}
+
+TEST(SkinMenus, ABackspaceCaptionIsSetToTheRightAndADefaultItemIsBold)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Popup({"Wide", "\bWide"});
+    auto Paint = [&](int Index) {
+        MenuTestBmp Target = CanvasBitmap(200, 24);
+        Skin.Menus()->DrawPopupItem(Popup.Item(Index), Target->Canvas(), Rect(0, 0, 200, 24),
+                                    Popup.Item(Index)->Default() ? TOwnerDrawState{odDefault} : TOwnerDrawState{});
+        return Target;
+    };
+    auto Measured = [&](int Index) {
+        MenuTestBmp Scratch = CanvasBitmap(1, 1);
+        int Width = 0;
+        int Height = 0;
+        Skin.Menus()->MeasurePopupItem(Popup.Item(Index), Scratch->Canvas(), Width, Height);
+        return Width;
+    };
+    const TRect LeftHalf = Rect(0, 0, 100, 24);
+    const TRect RightHalf = Rect(100, 0, 200, 24);
+    // Whatever the alignment, a caption that begins with a backspace ends at the right.
+    for (const TAlignment Alignment : {taLeftJustify, taCenter}) {
+        SCOPED_TRACE(Alignment);
+        Skin.Menus()->Alignment = Alignment;
+        MenuTestBmp Right = Paint(1);
+        EXPECT_EQ(CountColor(Right.get(), LeftHalf, clBlack), 0);
+        EXPECT_GT(CountColor(Right.get(), RightHalf, clBlack), 0);
+    }
+    Skin.Menus()->Alignment = taLeftJustify;
+    const int PlainInk = CountColor(Paint(0).get(), LeftHalf, clBlack);
+    const int PlainWidth = Measured(0);
+    Popup.Item(0)->SetDefault(true);
+    EXPECT_GT(CountColor(Paint(0).get(), LeftHalf, clBlack), PlainInk) << "drawn bold";
+    EXPECT_GT(Measured(0), PlainWidth) << "measured bold";
 }
 
 TEST(SkinMenus, AnItemsOwnBitmapIsItsGlyphThroughItsAlphaAndOnAPressedButtonWhenChecked)

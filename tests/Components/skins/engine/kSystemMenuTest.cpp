@@ -252,6 +252,7 @@ TEST(SystemMenu, TheChooserListsTheSkinsChecksTheCurrentOneAndChoosesWithoutMark
         EXPECT_EQ(Chooser->Name(), "SkinSelectItem");
         EXPECT_EQ(Chooser->Caption(), SkinChooserText);
         EXPECT_TRUE(Menu->Items()->Items(1)->IsLine());
+        EXPECT_EQ(Menu->Items()->Items(2)->Name(), "skIR") << "one line after the chooser, however often shown";
         std::vector<std::string> Captions;
         for (int I = 0; I < Chooser->Count(); ++I) {
             TMenuItem* Skin = Chooser->Items(I);

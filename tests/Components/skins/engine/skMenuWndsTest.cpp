@@ -4,6 +4,7 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/skDials.h"
 #include "platform/Application.h"
@@ -15,8 +16,8 @@ using skinmenus::TTestPopup;
 namespace {
 // A popup window of the size of a small menu, with the subclass the dialog hook would give it.
 struct TMenuWindow {
-    explicit TMenuWindow(TkSkinManager* Manager)
-        : Wnd(CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 10, 10, 60, 40, nullptr, nullptr,
+    explicit TMenuWindow(TkSkinManager* Manager, DWORD ExStyle = 0)
+        : Wnd(CreateWindowExA(WS_EX_TOOLWINDOW | ExStyle, "STATIC", "", WS_POPUP, 10, 10, 60, 40, nullptr, nullptr,
                               GetModuleHandleA(nullptr), nullptr))
     {
         Subclass = New<TskMnuWnd>(Wnd, false, "MAINMENU", Manager, nullptr);
@@ -87,6 +88,30 @@ TEST(MenuWindows, TheRegionIsSetAgainOnlyAfterTheNextBackgroundErase)
     EXPECT_TRUE(HasRegion(Popup.Wnd));
     DestroyWindow(Popup.Wnd);
     EXPECT_TRUE(MenuBgCacheEntries().empty());
+}
+
+TEST(MenuWindows, AMirroredPopupWindowGetsItsBorderStripsAsTheScreenShowsThem)
+{
+    TSkinnedMenus Skin;
+    TTestPopup Items({"Open"});
+    TMenuWindow Popup(Skin.Manager, WS_EX_LAYOUTRTL);
+    ShowWindow(Popup.Wnd, SW_SHOWNOACTIVATE);
+    PopupMenuOpen = true;
+    // The popup's background, 6 pixels narrower than the window as the strips expect it,
+    // red along its left border.
+    Skin.Menus()->BuildPopupBackground(Items.Item(0), 54, Popup.Wnd, 40);
+    TkMenuBgInfo Info;
+    Skin.Menus()->GetPopupBackground(nullptr, 0, Info, Popup.Wnd, 0);
+    ASSERT_NE(Info.Bmp, nullptr);
+    FillDC(Info.Bmp->Canvas()->Handle(), Rect(0, 0, 3, 40), clRed);
+    TMessage Paint{WM_NCPAINT, 1, 0, 0};
+    Popup.Subclass->WndProc(Paint);
+    HDC DC = GetWindowDC(Popup.Wnd);
+    SetLayout(DC, 0);
+    EXPECT_EQ(GetPixel(DC, 1, 20), RGB(255, 0, 0)) << "the left border stays at the left";
+    EXPECT_NE(GetPixel(DC, 58, 20), RGB(255, 0, 0));
+    ReleaseDC(Popup.Wnd, DC);
+    DestroyWindow(Popup.Wnd);
 }
 
 TEST(MenuWindows, ClosingOnePopupRedrawsTheOtherAndClosingTheLastEmptiesTheArray)
