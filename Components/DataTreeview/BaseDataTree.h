@@ -937,6 +937,8 @@ private:
     void StoreInitialUserData(PDataNode Node, void* UserData);
     // Clears every field of the tree that points at Node, which is about to be freed.
     void ForgetNode(PDataNode Node);
+    // The focused node is about to go: its edit ends, cancelled or not, and nothing has the focus.
+    void DropFocusedNode();
     void SetStateQuietly(TDataTreeState State, bool Value);
     void PackSelection();
     void DestroyTree();

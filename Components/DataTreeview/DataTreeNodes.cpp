@@ -312,15 +312,16 @@ void TBaseDataTree::InternalDisconnectNode(PDataNode Node, bool KeepFocus, bool 
     Assert(Node && Node != FRoot, "Node must neither be nil nor the root node.", DataTreesPath, __LINE__);
     if (Node == FFocusedNode && !KeepFocus) {
         DoFocusNode(nullptr, false);
+        // An editor that refuses to end keeps the focus where it is; the node goes anyway.
+        if (FFocusedNode == Node)
+            DropFocusedNode();
         DoFocusChange(FFocusedNode, FFocusedColumn);
     }
     if (Node == FRangeAnchor)
         ResetRangeAnchor();
     PDataNode Parent = Node->Parent;
-    if (Parent != FRoot && !Parent->States.Contains(nsClearing))
-        DetermineHiddenChildrenFlag(Parent);
-    // A node deleted with all its siblings is not unlinked; the deletion stopped the
-    // cache build already.
+    // A node deleted with all its siblings is not unlinked (its parent is clearing); the
+    // deletion stopped the cache build already.
     if (Node->States.Contains(nsDeleting))
         return;
     InterruptValidation();
@@ -355,6 +356,10 @@ void TBaseDataTree::InternalDisconnectNode(PDataNode Node, bool KeepFocus, bool 
     }
     Node->PrevSibling = nullptr;
     Node->NextSibling = nullptr;
+    // Asked of the children that stay: a parent whose only shown child moved away has
+    // all its children hidden.
+    if (Parent != FRoot && !Parent->States.Contains(nsClearing))
+        DetermineHiddenChildrenFlag(Parent);
 }
 
 // --- creation ---
@@ -617,16 +622,20 @@ void TBaseDataTree::DoFreeNode(PDataNode Node)
     ReleaseNode(Node);
 }
 
+void TBaseDataTree::DropFocusedNode()
+{
+    if (HasState(tsEditing) && !DoCancelEdit()) {
+        // The editor refused to let go, but its node goes: the edit ends regardless.
+        DoStateChange({}, {tsEditing});
+        FEditLink.Reset();
+    }
+    FFocusedNode = nullptr;
+}
+
 void TBaseDataTree::ForgetNode(PDataNode Node)
 {
-    if (Node == FFocusedNode) {
-        if (HasState(tsEditing) && !DoCancelEdit()) {
-            // The editor refused to let go, but its node goes: the edit ends regardless.
-            DoStateChange({}, {tsEditing});
-            FEditLink.Reset();
-        }
-        FFocusedNode = nullptr;
-    }
+    if (Node == FFocusedNode)
+        DropFocusedNode();
     for (PDataNode* Field : {&FCurrentHotNode, &FRangeAnchor, &FLastChangedNode, &FLastStructureChangeNode,
                              &FDropTargetNode, &FLastSearchNode, &FCheckNode, &FKitDropTarget})
         if (*Field == Node)

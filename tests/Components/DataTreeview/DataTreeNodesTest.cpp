@@ -101,6 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
                            S.Tree->MoveTo(S.N21, S.N12, amAddChildLast, false);
                        },
                        9, 7, 7 * 18},
+        TStructureCase{"MoveTheOnlyShownChildAway",
+                       [](TSampleTree& S) {
+                           S.Tree->SetVisible(S.N22, false);
+                           S.Tree->MoveTo(S.N21, S.N3, amAddChildLast, false);
+                       },
+                       9, 7, 7 * 18},
         TStructureCase{"DeleteLastChildCollapsesParent",
                        [](TSampleTree& S) {
                            S.Tree->DeleteNode(S.N121);
@@ -588,6 +594,20 @@ INSTANTIATE_TEST_SUITE_P(
                           EXPECT_EQ(T->FocusedNode(), nullptr);
                       }}),
     [](const testing::TestParamInfo<TDanglingCase>& Info) { return std::string(Info.param.Name); });
+
+TEST(DataTreeNodes, DeletingAFocusedNodeWhoseEditorHoldsOnReportsTheFocusGone)
+{
+    TSampleTree S;
+    S.Tree->SetFocusedNode(S.N121);
+    S.Tree->FEditLink = TInterfacePtr<IDTEditLink>(New<TStubbornLink>());
+    S.Tree->EnterEditing();
+    std::vector<PDataNode> Reported;
+    S.Tree->OnFocusChanged = [&](TBaseDataTree*, PDataNode Node, TColumnIndex) { Reported.push_back(Node); };
+    S.Tree->DeleteNode(S.N12);
+    EXPECT_EQ(Reported, std::vector<PDataNode>{nullptr});
+    EXPECT_EQ(S.Tree->FocusedNode(), nullptr);
+    EXPECT_FALSE(S.Tree->IsEditing());
+}
 
 // --- initialisation ---
 

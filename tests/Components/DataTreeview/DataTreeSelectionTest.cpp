@@ -345,6 +345,31 @@ TEST(DataTreeChangeNotification, ADelayedChangeWaitsForItsTimer)
     EXPECT_FALSE(Tree->HasState(tsChangePending));
 }
 
+TEST(DataTreeChangeNotification, ADelayedNotificationOutlivesANewWindow)
+{
+    TFormPtr Form = MakeHostForm();
+    TTestTree* Tree = PlaceTree(Form.get());
+    std::vector<PDataNode> Nodes = AddChildren(Tree, nullptr, 2, 1);
+    std::vector<int> Changes;
+    int StructureChanges = 0;
+    Tree->OnChange = [&](TBaseDataTree* T, PDataNode Node) { Changes.push_back(IdOf(T, Node)); };
+    Tree->OnStructureChange = [&](TBaseDataTree*, PDataNode, TChangeReason) { ++StructureChanges; };
+    Tree->SetChangeDelay(200);
+    Tree->SetSelected(Nodes[1], true);
+    Tree->AddChild(nullptr);
+    // A new border style gives the tree a new window; the timers of the old one went with it.
+    Tree->SetBorderStyle(bsSingle);
+    Tree->HandleNeeded();
+    EXPECT_TRUE(Changes.empty());
+    EXPECT_EQ(StructureChanges, 0);
+    EXPECT_TRUE(KillTimer(Tree->Handle(), dtv::ChangeTimer));
+    EXPECT_TRUE(KillTimer(Tree->Handle(), dtv::StructureChangeTimer));
+    Tree->Perform(WM_TIMER, dtv::ChangeTimer, 0);
+    Tree->Perform(WM_TIMER, dtv::StructureChangeTimer, 0);
+    EXPECT_EQ(Changes, std::vector<int>{2});
+    EXPECT_EQ(StructureChanges, 1);
+}
+
 TEST(DataTreeChangeNotification, WithoutAWindowADelayedChangeIsReportedAtOnce)
 {
     TSelectTree S;
