@@ -416,6 +416,54 @@ INSTANTIATE_TEST_SUITE_P(
         TToggleAnimationCase{"FullExpand", [](TToggleTree& T) { T.Tree->FullExpand(); }, false}),
     [](const testing::TestParamInfo<TToggleAnimationCase>& Info) { return std::string(Info.param.Name); });
 
+// --- scrolling after an expansion ---
+
+// Twenty top-level rows of 18 pixels in a client area 200 pixels high (eleven rows).
+struct TAutoScrollCase {
+    const char* Name;
+    int Row;          // the top-level row that is expanded
+    int Children;     // the children it gets
+    bool AutoScroll;  // toAutoScrollOnExpand
+    int TopRow;       // the top-level row shown at the top afterwards, -1: none is
+};
+
+class AutoScrollOnExpandTest : public testing::TestWithParam<TAutoScrollCase> {};
+
+TEST_P(AutoScrollOnExpandTest, TheExpandedRowsComeIntoView)
+{
+    TFormPtr Form = MakeHostForm();
+    TTestTree* Tree = PlaceTree(Form.get());
+    Tree->SetAnimationDuration(0);
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    Options->SetAutoOptions(GetParam().AutoScroll ? Options->AutoOptions() + TDTAutoOptions{toAutoScrollOnExpand}
+                                                  : Options->AutoOptions() - TDTAutoOptions{toAutoScrollOnExpand});
+    std::vector<PDataNode> Rows = AddChildren(Tree, nullptr, 20, 1);
+    PDataNode Node = Rows[GetParam().Row];
+    std::vector<PDataNode> Children = AddChildren(Tree, Node, GetParam().Children, 100);
+    Tree->SetExpanded(Node, true);
+    if (GetParam().TopRow >= 0) {
+        EXPECT_EQ(Tree->GetTopNode(), Rows[GetParam().TopRow]);
+        EXPECT_EQ(Tree->GetDisplayRect(Rows[GetParam().TopRow], NoColumn, false).Top, 0);
+    }
+    const TRect Last = Tree->GetDisplayRect(Children.back(), NoColumn, false);
+    if (GetParam().AutoScroll && GetParam().TopRow < 0) {
+        EXPECT_GE(Last.Top, 0);
+        EXPECT_LE(Last.Bottom, Tree->ClientHeight());
+    }
+    if (!GetParam().AutoScroll) {
+        EXPECT_EQ(Tree->OffsetY(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Expansions, AutoScrollOnExpandTest,
+                         testing::Values(TAutoScrollCase{"ATallSubtreeBringsItsRowToTheTop", 2, 20, true, 2},
+                                         TAutoScrollCase{"ASmallSubtreeShowsItsLastChild", 9, 3, true, -1},
+                                         TAutoScrollCase{"ASubtreeThatFitsStaysWhereItIs", 1, 3, true, 0},
+                                         TAutoScrollCase{"WithoutTheOptionNothingScrolls", 9, 3, false, 0}),
+                         [](const testing::TestParamInfo<TAutoScrollCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
 // --- the animation loop ---
 
 class AnimateTest : public testing::Test {
