@@ -296,6 +296,56 @@ TEST(DataTreeFocus, DeletingTheFocusedNodeMovesTheFocusAway)
     EXPECT_EQ(Reported, std::vector<PDataNode>{nullptr});
 }
 
+TEST(DataTreeFocus, AFocusedColumnChangeIsAskedAndReported)
+{
+    TSelectTree S;
+    S.Tree->SetFocusedNode(S.N11);
+    bool Allow = true;
+    std::vector<std::string> Events;
+    S.Tree->OnFocusChanging = [&](TBaseDataTree* T, PDataNode Old, PDataNode New, TColumnIndex OldColumn,
+                                  TColumnIndex NewColumn, bool& Allowed) {
+        Events.push_back("changing " + std::to_string(IdOf(T, Old)) + ">" + std::to_string(IdOf(T, New)) + " " +
+                         std::to_string(OldColumn) + ">" + std::to_string(NewColumn));
+        Allowed = Allow;
+    };
+    S.Tree->OnFocusChanged = [&](TBaseDataTree* T, PDataNode Node, TColumnIndex Column) {
+        Events.push_back("changed " + std::to_string(IdOf(T, Node)) + " " + std::to_string(Column));
+    };
+    S.Tree->SetFocusedColumn(2);
+    S.Tree->SetFocusedColumn(2);
+    EXPECT_EQ(Events, (std::vector<std::string>{"changing 11>11 -1>2", "changed 11 2"}));
+    Events.clear();
+    Allow = false;
+    S.Tree->SetFocusedColumn(1);
+    // A refused node keeps its column too.
+    S.Tree->SetFocusedNodeAndColumn(S.N3, 1);
+    EXPECT_EQ(Events, (std::vector<std::string>{"changing 11>11 2>1", "changing 11>3 1>1"}));
+    EXPECT_EQ(S.Tree->FocusedNode(), S.N11);
+    EXPECT_EQ(S.Tree->FocusedColumn(), 2);
+}
+
+TEST(DataTreeFocus, AutoExpandOpensTheFocusedNodeAndClosesTheSiblingItLeaves)
+{
+    TSelectTree S;
+    S.Tree->SetExpanded(S.N12, false);
+    S.Tree->SetExpanded(S.N2, false);
+    S.Tree->SetFocusedNode(S.N12);
+    EXPECT_FALSE(S.Tree->Expanded(S.N12));
+    TCustomDataTreeOptions* Options = S.Tree->TreeOptions();
+    Options->SetAutoOptions(Options->AutoOptions() + TDTAutoOptions{toAutoExpand});
+    S.Tree->SetFocusedNode(S.N2);
+    EXPECT_TRUE(S.Tree->Expanded(S.N2));
+    // Another parent: the node left stays as it is.
+    EXPECT_FALSE(S.Tree->Expanded(S.N12));
+    S.Tree->SetFocusedNode(S.N12);
+    EXPECT_TRUE(S.Tree->Expanded(S.N12));
+    EXPECT_TRUE(S.Tree->Expanded(S.N2));
+    S.Tree->SetFocusedNode(S.N11);
+    EXPECT_FALSE(S.Tree->Expanded(S.N12));
+    EXPECT_TRUE(S.Tree->Expanded(S.N1));
+    EXPECT_TRUE(TreeIsConsistent(S.Tree.get()));
+}
+
 // --- change notification ---
 
 TEST(DataTreeChangeNotification, NestedUpdatesReportOnceAtTheOutermostEnd)
