@@ -193,6 +193,29 @@ TEST(DataTreeSelection, ToggleSelectionTwiceRestoresTheSelection)
     EXPECT_EQ(S.Changes.size(), 2u);
 }
 
+TEST(DataTreeSelection, WithoutAnAnchorRowsAreToggledFromTheStart)
+{
+    TSelectTree S;
+    ASSERT_EQ(S.Tree->RangeAnchor(), nullptr);
+    S.Tree->ToggleSelection(S.N11, S.N13);
+    EXPECT_EQ(S.SelectedIds(), (std::vector<int>{11, 12, 121, 122, 13}));
+    EXPECT_EQ(S.Changes.size(), 1u);
+}
+
+TEST(DataTreeSelection, SelectingANodeMovesAFocusedColumnThatIsNoneOrHiddenToTheMainColumn)
+{
+    TSelectTree S;
+    TDataTreeColumns* Columns = S.Tree->Header()->Columns();
+    for (int I = 0; I < 3; ++I)
+        Columns->Add();
+    S.Tree->Header()->SetMainColumn(1);
+    S.Tree->SetSelected(S.N11, true);
+    EXPECT_EQ(S.Tree->FocusedColumn(), 1);
+    Columns->Items(1)->SetOptions(Columns->Items(1)->Options() - TDTColumnOptions{coVisible});
+    S.Tree->SetSelected(S.N12, true);
+    EXPECT_EQ(S.Tree->FocusedColumn(), 0);
+}
+
 TEST(DataTreeSelection, ARangeToARowInsideACollapsedNodeEndsAtThatNode)
 {
     TSelectTree S;
