@@ -629,6 +629,41 @@ TEST(DataTreeInit, CollapsedNodesKeepTheirChildrenUnasked)
     EXPECT_EQ(Tree->TotalCount(), 2u);
 }
 
+struct TInitialStateCase {
+    const char* Name;
+    TDataNodeInitState Asked;
+    TDataNodeState Given;
+};
+
+class InitialStateTest : public testing::TestWithParam<TInitialStateCase> {};
+
+TEST_P(InitialStateTest, TheAnswerSetsTheNodesState)
+{
+    TTreePtr Tree = MakeTree();
+    Tree->TreeOptions()->SetSelectionOptions({toMultiSelect});
+    Tree->OnInitNode = [](TBaseDataTree*, PDataNode, PDataNode, TDataNodeInitStates& States) {
+        States.Include(GetParam().Asked);
+    };
+    int Changes = 0;
+    Tree->OnChange = [&](TBaseDataTree*, PDataNode) { ++Changes; };
+    Tree->SetRootNodeCount(2);
+    PDataNode Node = Tree->GetFirst();
+    EXPECT_TRUE(Node->States.Contains(GetParam().Given));
+    EXPECT_FALSE(Tree->GetNextNoInit(Node)->States.Contains(GetParam().Given));
+    // A node selected by its initialisation is in the selection, without a notification.
+    EXPECT_EQ(Tree->SelectedCount(), GetParam().Given == nsSelected ? 1u : 0u);
+    EXPECT_EQ(Changes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, InitialStateTest,
+                         testing::Values(TInitialStateCase{"Disabled", ivsDisabled, nsDisabled},
+                                         TInitialStateCase{"HasChildren", ivsHasChildren, nsHasChildren},
+                                         TInitialStateCase{"Multiline", ivsMultiline, nsMultiline},
+                                         TInitialStateCase{"Selected", ivsSelected, nsSelected}),
+                         [](const testing::TestParamInfo<TInitialStateCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
 TEST(DataTreeInit, ExpandedInitialStateExpandsThroughToggle)
 {
     TTreePtr Tree = MakeTree();
