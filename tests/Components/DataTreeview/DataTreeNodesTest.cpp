@@ -664,6 +664,21 @@ INSTANTIATE_TEST_SUITE_P(States, InitialStateTest,
                              return std::string(Info.param.Name);
                          });
 
+TEST(DataTreeInit, ValidatingChildrenInitialisesThemAndWithRecursionTheirSubtrees)
+{
+    TTreePtr Tree = MakeTree();
+    std::vector<uint32_t> Levels;
+    Tree->OnInitNode = [&](TBaseDataTree* T, PDataNode, PDataNode Node, TDataNodeInitStates&) {
+        Levels.push_back(T->GetNodeLevel(Node));
+    };
+    Tree->SetRootNodeCount(2);
+    Tree->SetChildCount(Tree->GetFirstNoInit(), 2);
+    Tree->ValidateChildren(nullptr, false);
+    EXPECT_EQ(Levels, (std::vector<uint32_t>{0, 0}));
+    Tree->ValidateChildren(nullptr, true);
+    EXPECT_EQ(Levels, (std::vector<uint32_t>{0, 0, 1, 1}));
+}
+
 TEST(DataTreeInit, ExpandedInitialStateExpandsThroughToggle)
 {
     TTreePtr Tree = MakeTree();
