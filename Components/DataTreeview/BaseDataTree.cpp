@@ -746,6 +746,13 @@ void TBaseDataTree::CreateWnd()
     UpdateOLEDropTarget();
     UpdateScrollBars(true);
     ComputeHeaderRect();
+    // A delayed notification whose timer went with the old window is still owed.
+    if (FUpdateCount == 0) {
+        if (HasState(tsChangePending))
+            StartChangeTimer(dtv::ChangeTimer);
+        if (HasState(tsStructureChangePending))
+            StartChangeTimer(dtv::StructureChangeTimer);
+    }
 }
 
 void TBaseDataTree::DestroyWnd()

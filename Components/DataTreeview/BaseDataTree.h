@@ -671,6 +671,9 @@ protected:
     void ClearTempCache();
     void HandleClickSelection(PDataNode LastFocused, PDataNode NewNode, TShiftState Shift, bool DragPending);
     void ToggleSelection(PDataNode StartNode, PDataNode EndNode);
+    // The shown row that stands for Node at an end of a range: Node, the row before it when
+    // it is not shown, or the first top-level node.
+    PDataNode RangeRow(PDataNode Node) const;
     void Change(PDataNode Node);
     void StructureChange(PDataNode Node, TChangeReason Reason);
     virtual void DoChange(PDataNode Node);
@@ -926,12 +929,16 @@ private:
     void InitRootNode(uint32_t OldSize);
     static void ReleaseNode(PDataNode Node);
     uint32_t UserDataOffset() const;
+    // Asks OnGetNodeDataSize for the size while it is still unset (-1).
+    void AskNodeDataSize();
     // Raises the user-data error when UserData is given and the nodes have no room for
     // it, before any node is made.
     void CheckUserDataSpace(void* UserData);
     void StoreInitialUserData(PDataNode Node, void* UserData);
     // Clears every field of the tree that points at Node, which is about to be freed.
     void ForgetNode(PDataNode Node);
+    // The focused node is about to go: its edit ends, cancelled or not, and nothing has the focus.
+    void DropFocusedNode();
     void SetStateQuietly(TDataTreeState State, bool Value);
     void PackSelection();
     void DestroyTree();

@@ -67,8 +67,12 @@ bool TBaseDataTree::DoChecking(PDataNode Node, TCheckState& NewState)
 
 void TBaseDataTree::DoCheckClick(PDataNode Node, TCheckState NewState)
 {
-    if (ChangeCheckState(Node, NewState))
-        DoChecked(Node);
+    // A node already changing is left alone; any other has changed, even when a parent
+    // refused to follow, and is reported.
+    if (Node->States.Contains(nsChecking))
+        return;
+    ChangeCheckState(Node, NewState);
+    DoChecked(Node);
 }
 
 void TBaseDataTree::DoChecked(PDataNode Node)
@@ -160,10 +164,10 @@ bool TBaseDataTree::CheckParentCheckState(PDataNode Node, TCheckState NewState)
     if (!DoChecking(Parent, ParentState))
         return false;
     // The parent's own change carries the propagation on to the grandparent, so the
-    // grandparent is asked once per click.
+    // grandparent is asked once per click; a refusal there stops the climb, while the
+    // parent has changed and is reported.
     const bool Result = ChangeCheckState(Parent, ParentState);
-    if (Result)
-        DoChecked(Parent);
+    DoChecked(Parent);
     return Result;
 }
 

@@ -661,7 +661,8 @@ bool TBaseDataTree::CollapseNode(PDataNode Node, bool Animated)
 {
     if (!DoCollapsing(Node))
         return false;
-    if (Animated && !HasState(tsCollapsing)) {
+    // Rows of a node that is not shown are on no screen: nothing slides.
+    if (Animated && !HasState(tsCollapsing) && FullyVisible(Node)) {
         const TRect Row = GetDisplayRect(Node, NoColumn, false);
         const int Steps =
             std::min<int64_t>(ClientHeight() - Row.Bottom + 1, int64_t(Node->TotalHeight) - Node->NodeHeight);
@@ -687,6 +688,10 @@ bool TBaseDataTree::ExpandNode(PDataNode Node, bool Animated)
     if (!DoExpanding(Node))
         return false;
     Initialized(Node);
+    // The handler, or the node's own initialisation, may have expanded it already (adding
+    // its first child initialises it); it is counted once.
+    if (IsExpandedNode(Node))
+        return true;
     if (Node->FirstChild) {
         int64_t Added = 0;
         for (PDataNode Child = Node->FirstChild; Child; Child = Child->NextSibling)

@@ -142,6 +142,7 @@ uint32_t TBaseDataTree::AllocateInternalDataArea(uint32_t Size)
 
 void* TBaseDataTree::GetNodeData(PDataNode Node)
 {
+    // Nil has no data however the size stands, so a caller may ask before any node exists.
     if (!Node || Node == FRoot)
         return nullptr;
     Assert(FNodeDataSize > 0, "NodeDataSize not initialized.", DataTreesPath, __LINE__);
@@ -153,22 +154,34 @@ void TBaseDataTree::SetNodeDataSize(int Value)
     Value = std::max(Value, -1);
     if (Value == FNodeDataSize)
         return;
-    FNodeDataSize = Value;
-    if (IsLoading() || ComponentState().Contains(csDesigning))
+    if (IsLoading() || ComponentState().Contains(csDesigning)) {
+        FNodeDataSize = Value;
         return;
+    }
+    // The nodes go with the size they were made with, which their OnFreeNode reads; nodes
+    // a read-only tree keeps keep their size, or their data would be read past its end.
     const uint32_t Count = FRoot->ChildCount;
     Clear();
+    if (FRoot->FirstChild)
+        return;
+    FNodeDataSize = Value;
     SetRootNodeCount(Count);
+}
+
+void TBaseDataTree::AskNodeDataSize()
+{
+    if (FNodeDataSize != -1 || ComponentState().Contains(csDesigning))
+        return;
+    int Size = 0;
+    DoGetNodeDataSize(Size);
+    // A negative answer sizes no record; kept as -1 it would be asked for every node.
+    FNodeDataSize = std::max(Size, 0);
 }
 
 PDataNode TBaseDataTree::MakeNewNode()
 {
     const bool Designing = ComponentState().Contains(csDesigning);
-    if (FNodeDataSize == -1 && !Designing) {
-        int Size = 0;
-        DoGetNodeDataSize(Size);
-        FNodeDataSize = std::max(Size, 0);
-    }
+    AskNodeDataSize();
     const size_t DataSize = Designing ? 0 : static_cast<size_t>(std::max(FNodeDataSize, 0));
     auto* Node = static_cast<PDataNode>(std::calloc(1, UserDataOffset() + DataSize));
     if (!Node)
@@ -185,11 +198,7 @@ void TBaseDataTree::CheckUserDataSpace(void* UserData)
 {
     if (!UserData)
         return;
-    if (FNodeDataSize == -1 && !ComponentState().Contains(csDesigning)) {
-        int Size = 0;
-        DoGetNodeDataSize(Size);
-        FNodeDataSize = std::max(Size, 0);
-    }
+    AskNodeDataSize();
     if (FNodeDataSize < static_cast<int>(sizeof(void*)))
         throw EDataTreeError("Cannot set initial user data because there is not enough user data space allocated.",
                              dtv::hcInternalError);
@@ -253,12 +262,15 @@ uint32_t TBaseDataTree::CountVisibleChildren(PDataNode Node) const
 
 void TBaseDataTree::DetermineHiddenChildrenFlag(PDataNode Node)
 {
-    for (PDataNode Child = Node->FirstChild; Child; Child = Child->NextSibling)
-        if (Child->States.Contains(nsVisible)) {
-            Node->States.Exclude(nsAllChildrenHidden);
-            return;
-        }
-    Node->States.Include(nsAllChildrenHidden);
+    // A node without children has none hidden: flagged, a node whose children are made
+    // when it expands would lose its expand button under toAutoHideButtons.
+    bool AllHidden = Node->FirstChild != nullptr;
+    for (PDataNode Child = Node->FirstChild; Child && AllHidden; Child = Child->NextSibling)
+        AllHidden = !Child->States.Contains(nsVisible);
+    if (AllHidden)
+        Node->States.Include(nsAllChildrenHidden);
+    else
+        Node->States.Exclude(nsAllChildrenHidden);
 }
 
 void TBaseDataTree::DetermineHiddenChildrenFlagAllNodes()
@@ -280,7 +292,8 @@ void TBaseDataTree::InternalConnectNode(PDataNode Node, PDataNode Destination, T
         ++Parent->ChildCount;
         Parent->States.Include(nsHasChildren);
         AdjustTotalCount(Parent, Node->TotalCount, true);
-        if (Parent->States.Contains(nsExpanded))
+        // A hidden node's rows are no part of its parent's height.
+        if (Parent->States.Contains(nsExpanded) && Node->States.Contains(nsVisible))
             AdjustTotalHeight(Parent, Node->TotalHeight, true);
         if (FullyVisible(Node))
             FVisibleCount.fetch_add(1 + CountVisibleChildren(Node));
@@ -299,15 +312,16 @@ void TBaseDataTree::InternalDisconnectNode(PDataNode Node, bool KeepFocus, bool 
     Assert(Node && Node != FRoot, "Node must neither be nil nor the root node.", DataTreesPath, __LINE__);
     if (Node == FFocusedNode && !KeepFocus) {
         DoFocusNode(nullptr, false);
+        // An editor that refuses to end keeps the focus where it is; the node goes anyway.
+        if (FFocusedNode == Node)
+            DropFocusedNode();
         DoFocusChange(FFocusedNode, FFocusedColumn);
     }
     if (Node == FRangeAnchor)
         ResetRangeAnchor();
     PDataNode Parent = Node->Parent;
-    if (Parent != FRoot && !Parent->States.Contains(nsClearing))
-        DetermineHiddenChildrenFlag(Parent);
-    // A node deleted with all its siblings is not unlinked; the deletion stopped the
-    // cache build already.
+    // A node deleted with all its siblings is not unlinked (its parent is clearing); the
+    // deletion stopped the cache build already.
     if (Node->States.Contains(nsDeleting))
         return;
     InterruptValidation();
@@ -322,7 +336,7 @@ void TBaseDataTree::InternalDisconnectNode(PDataNode Node, bool KeepFocus, bool 
             Parent->States.Exclude(nsExpanded);
     }
     AdjustTotalCount(Parent, -int64_t(Node->TotalCount), true);
-    if (ParentExpanded)
+    if (ParentExpanded && Node->States.Contains(nsVisible))
         AdjustTotalHeight(Parent, -int64_t(Node->TotalHeight), true);
     if (WasFullyVisible)
         FVisibleCount.fetch_sub(1 + CountVisibleChildren(Node));
@@ -342,6 +356,10 @@ void TBaseDataTree::InternalDisconnectNode(PDataNode Node, bool KeepFocus, bool 
     }
     Node->PrevSibling = nullptr;
     Node->NextSibling = nullptr;
+    // Asked of the children that stay: a parent whose only shown child moved away has
+    // all its children hidden.
+    if (Parent != FRoot && !Parent->States.Contains(nsClearing))
+        DetermineHiddenChildrenFlag(Parent);
 }
 
 // --- creation ---
@@ -407,6 +425,7 @@ void TBaseDataTree::SetChildCount(PDataNode Node, uint32_t NewCount)
         UpdateScrollBars(true);
         Invalidate();
     }
+    // Fewer children are reported as a deletion, as each deleted child was.
     StructureChange(Node == FRoot ? nullptr : Node, NewCount > OldCount ? crChildAdded : crChildDeleted);
 }
 
@@ -530,6 +549,7 @@ void TBaseDataTree::DeleteNode(PDataNode Node, bool Reindex)
 
 void TBaseDataTree::DeleteChildren(PDataNode Node, bool ResetHasChildren)
 {
+    PDataNode Reported = Node;
     if (!Node)
         Node = FRoot;
     if (!Node->FirstChild || FOptions->MiscOptions().Contains(toReadOnly))
@@ -559,7 +579,7 @@ void TBaseDataTree::DeleteChildren(PDataNode Node, bool ResetHasChildren)
             Node->States.Exclude(nsClearing);
             throw;
         }
-        Node->States.Exclude(nsClearing);
+        Node->States.Exclude({nsClearing, nsAllChildrenHidden});
         if (ResetHasChildren)
             Node->States.Exclude(nsHasChildren);
         if (Node != FRoot)
@@ -589,7 +609,7 @@ void TBaseDataTree::DeleteChildren(PDataNode Node, bool ResetHasChildren)
         else
             Invalidate();
     }
-    StructureChange(Node, crChildDeleted);
+    StructureChange(Reported, crChildDeleted);
 }
 
 void TBaseDataTree::DoFreeNode(PDataNode Node)
@@ -602,16 +622,20 @@ void TBaseDataTree::DoFreeNode(PDataNode Node)
     ReleaseNode(Node);
 }
 
+void TBaseDataTree::DropFocusedNode()
+{
+    if (HasState(tsEditing) && !DoCancelEdit()) {
+        // The editor refused to let go, but its node goes: the edit ends regardless.
+        DoStateChange({}, {tsEditing});
+        FEditLink.Reset();
+    }
+    FFocusedNode = nullptr;
+}
+
 void TBaseDataTree::ForgetNode(PDataNode Node)
 {
-    if (Node == FFocusedNode) {
-        if (HasState(tsEditing) && !DoCancelEdit()) {
-            // The editor refused to let go, but its node goes: the edit ends regardless.
-            DoStateChange({}, {tsEditing});
-            FEditLink.Reset();
-        }
-        FFocusedNode = nullptr;
-    }
+    if (Node == FFocusedNode)
+        DropFocusedNode();
     for (PDataNode* Field : {&FCurrentHotNode, &FRangeAnchor, &FLastChangedNode, &FLastStructureChangeNode,
                              &FDropTargetNode, &FLastSearchNode, &FCheckNode, &FKitDropTarget})
         if (*Field == Node)
@@ -725,6 +749,7 @@ void TBaseDataTree::SetDefaultNodeHeight(uint32_t Value)
 {
     if (Value == 0)
         Value = 18;
+    // New rows take this height, and a row's height has 16 bits.
     Value = ClampHeight(Value);
     if (Value == FDefaultNodeHeight)
         return;

@@ -290,14 +290,20 @@ void TBaseDataTree::HandleClickSelection(PDataNode, PDataNode NewNode, TShiftSta
     }
 }
 
+PDataNode TBaseDataTree::RangeRow(PDataNode Node) const
+{
+    if (Node && !FullyVisible(Node))
+        Node = GetPreviousVisibleNoInit(Node);
+    return Node ? Node : GetFirstNoInit();
+}
+
 void TBaseDataTree::SelectNodes(PDataNode StartNode, PDataNode EndNode, bool AddOnly)
 {
     Assert(EndNode != nullptr, "EndNode must not be nil!", DataTreesPath, __LINE__);
     ClearTempCache();
-    if (StartNode && !FullyVisible(StartNode))
-        StartNode = GetPreviousVisibleNoInit(StartNode);
-    if (!StartNode)
-        StartNode = GetFirstNoInit();
+    StartNode = RangeRow(StartNode);
+    // The walk goes through shown rows only; an end that is not shown would never be met.
+    EndNode = RangeRow(EndNode);
     const bool StartFirst = CompareNodePositions(StartNode, EndNode) <= 0;
     PDataNode From = StartFirst ? StartNode : EndNode;
     PDataNode To = StartFirst ? EndNode : StartNode;
@@ -318,23 +324,25 @@ void TBaseDataTree::SelectNodes(PDataNode StartNode, PDataNode EndNode, bool Add
 void TBaseDataTree::ToggleSelection(PDataNode StartNode, PDataNode EndNode)
 {
     Assert(EndNode != nullptr, "EndNode must not be nil!", DataTreesPath, __LINE__);
-    if (StartNode && !FullyVisible(StartNode))
-        StartNode = GetPreviousVisibleNoInit(StartNode);
-    if (!StartNode)
-        StartNode = GetFirstNoInit();
+    StartNode = RangeRow(StartNode);
+    EndNode = RangeRow(EndNode);
     if (StartNode == EndNode)
         return;
+    // Without an anchor the rows are toggled relative to the start.
     if (!FRangeAnchor)
         FRangeAnchor = StartNode;
     ClearTempCache();
     const bool StartFirst = CompareNodePositions(StartNode, EndNode) <= 0;
     PDataNode From = StartFirst ? StartNode : EndNode;
     PDataNode To = StartFirst ? EndNode : StartNode;
-    auto Toggle = [this](PDataNode Node) {
-        if (Node->States.Contains(nsSelected))
+    bool Removed = false;
+    auto Toggle = [&](PDataNode Node) {
+        if (Node->States.Contains(nsSelected)) {
             InternalRemoveFromSelection(Node);
-        else
+            Removed = true;
+        } else {
             InternalCacheNode(Node);
+        }
     };
     if (CompareNodePositions(From, FRangeAnchor) < 0)
         Toggle(From);
@@ -345,7 +353,10 @@ void TBaseDataTree::ToggleSelection(PDataNode StartNode, PDataNode EndNode)
     PackSelection();
     if (!FRangeAnchor->States.Contains(nsSelected))
         InternalCacheNode(FRangeAnchor);
-    AddToSelection(FTempNodeCache.data(), static_cast<int>(FTempNodeCount), false);
+    const bool Added = InternalAddToSelection(FTempNodeCache.data(), static_cast<int>(FTempNodeCount), false);
+    // Rows taken out of the selection are a change too.
+    if (Added || Removed)
+        Change(Added && !Removed && FTempNodeCount == 1 ? FTempNodeCache[0] : nullptr);
     ClearTempCache();
 }
 

@@ -41,10 +41,8 @@ void MergeSort(std::vector<PDataNode>& Nodes, std::vector<PDataNode>& Buffer, si
 void TBaseDataTree::Sort(PDataNode Node, TColumnIndex Column, TSortDirection Direction, bool DoInit)
 {
     InterruptValidation();
-    if (HasState(tsEditPending)) {
-        StopTimer(dtv::EditTimer);
-        DoStateChange({}, {tsEditPending});
-    }
+    if (HasState(tsEditPending))
+        LeaveEditPending();
     if (HasState(tsEditing) && !DoEndEdit())
         return;
     if (!Node)

@@ -68,51 +68,69 @@ TEST_P(TriStatePropagationTest, ParentsAndChildrenFollow)
         EXPECT_FALSE(N->States.Contains(nsChecking));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clicks, TriStatePropagationTest,
-    testing::Values(
-        TPropagationCase{"CheckParent", [](TCheckTree& T) { T.Tree->SetCheckState(T.N10, C); }, {M, C, C, C, C, U},
-                         {11, 12, 13, 1, 10}},
-        TPropagationCase{"CheckThenUncheckParent",
-                         [](TCheckTree& T) {
-                             T.Tree->SetCheckState(T.N10, C);
-                             T.Checked.clear();
-                             T.Tree->SetCheckState(T.N10, U);
-                         },
-                         {U, U, U, U, U, U}, {11, 12, 13, 1, 10}},
-        TPropagationCase{"OneChildRefuses",
-                         [](TCheckTree& T) {
-                             T.Refuse[12] = true;
-                             T.Tree->SetCheckState(T.N10, C);
-                         },
-                         {M, M, C, U, C, U}, {11, 13, 1, 10}},
-        TPropagationCase{"AllChildrenRefuse",
-                         [](TCheckTree& T) {
-                             T.Refuse[11] = T.Refuse[12] = T.Refuse[13] = true;
-                             T.Tree->SetCheckState(T.N10, C);
-                         },
-                         {U, U, U, U, U, U}, {1, 10}},
-        TPropagationCase{"TwoOfThreeChildren",
-                         [](TCheckTree& T) {
-                             T.Tree->SetCheckState(T.N11, C);
-                             T.Tree->SetCheckState(T.N12, C);
-                         },
-                         {M, M, C, C, U, U}, {1, 10, 11, 1, 10, 12}},
-        TPropagationCase{"AllChildrenAndTheSibling",
-                         [](TCheckTree& T) {
-                             for (PDataNode N : {T.N11, T.N12, T.N13, T.N20})
-                                 T.Tree->SetCheckState(N, C);
-                         },
-                         {C, C, C, C, C, C}, {1, 10, 11, 1, 10, 12, 1, 10, 13, 1, 20}},
-        TPropagationCase{"GrandparentCheckedChecksAll", [](TCheckTree& T) { T.Tree->SetCheckState(T.N1, C); },
-                         {C, C, C, C, C, C}, {11, 12, 13, 10, 20, 1}},
-        TPropagationCase{"RefusedParentStopsTheClimb",
-                         [](TCheckTree& T) {
-                             T.Refuse[10] = true;
-                             T.Tree->SetCheckState(T.N11, C);
-                         },
-                         {U, U, C, U, U, U}, {}}),
-    [](const testing::TestParamInfo<TPropagationCase>& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Clicks, TriStatePropagationTest,
+                         testing::Values(TPropagationCase{"CheckParent",
+                                                          [](TCheckTree& T) { T.Tree->SetCheckState(T.N10, C); },
+                                                          {M, C, C, C, C, U},
+                                                          {11, 12, 13, 1, 10}},
+                                         TPropagationCase{"CheckThenUncheckParent",
+                                                          [](TCheckTree& T) {
+                                                              T.Tree->SetCheckState(T.N10, C);
+                                                              T.Checked.clear();
+                                                              T.Tree->SetCheckState(T.N10, U);
+                                                          },
+                                                          {U, U, U, U, U, U},
+                                                          {11, 12, 13, 1, 10}},
+                                         TPropagationCase{"OneChildRefuses",
+                                                          [](TCheckTree& T) {
+                                                              T.Refuse[12] = true;
+                                                              T.Tree->SetCheckState(T.N10, C);
+                                                          },
+                                                          {M, M, C, U, C, U},
+                                                          {11, 13, 1, 10}},
+                                         TPropagationCase{"AllChildrenRefuse",
+                                                          [](TCheckTree& T) {
+                                                              T.Refuse[11] = T.Refuse[12] = T.Refuse[13] = true;
+                                                              T.Tree->SetCheckState(T.N10, C);
+                                                          },
+                                                          {U, U, U, U, U, U},
+                                                          {1, 10}},
+                                         TPropagationCase{"TwoOfThreeChildren",
+                                                          [](TCheckTree& T) {
+                                                              T.Tree->SetCheckState(T.N11, C);
+                                                              T.Tree->SetCheckState(T.N12, C);
+                                                          },
+                                                          {M, M, C, C, U, U},
+                                                          {1, 10, 11, 1, 10, 12}},
+                                         TPropagationCase{"AllChildrenAndTheSibling",
+                                                          [](TCheckTree& T) {
+                                                              for (PDataNode N : {T.N11, T.N12, T.N13, T.N20})
+                                                                  T.Tree->SetCheckState(N, C);
+                                                          },
+                                                          {C, C, C, C, C, C},
+                                                          {1, 10, 11, 1, 10, 12, 1, 10, 13, 1, 20}},
+                                         TPropagationCase{"GrandparentCheckedChecksAll",
+                                                          [](TCheckTree& T) { T.Tree->SetCheckState(T.N1, C); },
+                                                          {C, C, C, C, C, C},
+                                                          {11, 12, 13, 10, 20, 1}},
+                                         TPropagationCase{"RefusedParentStopsTheClimb",
+                                                          [](TCheckTree& T) {
+                                                              T.Refuse[10] = true;
+                                                              T.Tree->SetCheckState(T.N11, C);
+                                                          },
+                                                          {U, U, C, U, U, U},
+                                                          {11}},
+                                         TPropagationCase{"RefusedGrandparentStopsTheClimb",
+                                                          [](TCheckTree& T) {
+                                                              T.Refuse[1] = true;
+                                                              for (PDataNode N : {T.N11, T.N12, T.N13})
+                                                                  T.Tree->SetCheckState(N, C);
+                                                          },
+                                                          {U, C, C, C, C, U},
+                                                          {10, 11, 10, 12, 10, 13}}),
+                         [](const testing::TestParamInfo<TPropagationCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 TEST(DataTreeChecks, ARaisingHandlerLeavesNoNodeMarkedAsChanging)
 {

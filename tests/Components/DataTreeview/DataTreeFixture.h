@@ -136,14 +136,15 @@ inline TSubtreeTotals CheckSubtree(TBaseDataTree* Tree, PDataNode Node, bool OnV
     if (Node->TotalHeight != Totals.Height)
         Errors += "total height " + std::to_string(Node->TotalHeight) + " of " + Name + ", expected " +
                   std::to_string(Totals.Height) + "\n";
-    if (Node != Tree->RootNode() && Index > 0 && Node->States.Contains(nsAllChildrenHidden) == AnyVisible)
+    if (Node != Tree->RootNode() && Node->States.Contains(nsAllChildrenHidden) != (Index > 0 && !AnyVisible))
         Errors += "all-children-hidden flag of " + Name + "\n";
     return Totals;
 }
 }
 
 // The invariants of the node store: counters, heights, links, sibling numbers (unless a
-// deletion left gaps on purpose) and the count of visible rows.
+// deletion left gaps on purpose), the all-children-hidden flag (never on a node without
+// children) and the count of visible rows.
 inline testing::AssertionResult TreeIsConsistent(TBaseDataTree* Tree, bool Reindexed = true)
 {
     std::string Errors;

@@ -273,6 +273,43 @@ TEST(DataTreeIteration, HidingTheOnlyChildMarksTheParent)
     EXPECT_TRUE(Parent->States.Contains(nsAllChildrenHidden));
 }
 
+TEST(DataTreeIteration, AHideInsideAnUpdateLeavesNodesWithoutChildrenUnmarked)
+{
+    TWalkTree W;
+    // Children made only when the node expands, as the browser makes them.
+    W.Tree->SetHasChildren(W.N2, true);
+    W.Tree->BeginUpdate();
+    W.Tree->SetVisible(W.N32, false);
+    W.Tree->EndUpdate();
+    EXPECT_FALSE(W.N2->States.Contains(nsAllChildrenHidden));
+    EXPECT_FALSE(W.N3->States.Contains(nsAllChildrenHidden));
+    W.Tree->SetVisible(W.N31, false);
+    EXPECT_TRUE(W.N3->States.Contains(nsAllChildrenHidden));
+    EXPECT_TRUE(TreeIsConsistent(W.Tree.get()));
+}
+
+TEST(DataTreeIteration, ANodeThatExpandsWhileItIsInitialisedIsCountedOnce)
+{
+    TTreePtr Tree = MakeTree();
+    Tree->OnInitNode = [](TBaseDataTree*, PDataNode Parent, PDataNode, TDataNodeInitStates& States) {
+        if (!Parent)
+            States.Include({ivsHasChildren, ivsExpanded});
+    };
+    int Expanded = 0;
+    Tree->OnExpanding = [](TBaseDataTree* T, PDataNode Node, bool&) {
+        if (T->ChildCount(Node) == 0)
+            AddChildren(T, Node, 2, 10);
+    };
+    Tree->OnExpanded = [&](TBaseDataTree*, PDataNode) { ++Expanded; };
+    Tree->SetRootNodeCount(1);
+    PDataNode Node = Tree->GetFirstNoInit();
+    Tree->SetExpanded(Node, true);
+    EXPECT_TRUE(Tree->Expanded(Node));
+    EXPECT_EQ(Expanded, 1);
+    EXPECT_EQ(Tree->VisibleCount(), 1u + Tree->ChildCount(Node));
+    EXPECT_TRUE(TreeIsConsistent(Tree.get()));
+}
+
 TEST(DataTreeIteration, FullyVisibleOpensTheWayToTheNode)
 {
     TWalkTree W;
@@ -297,6 +334,135 @@ TEST(DataTreeIteration, LevelsAndAncestors)
     EXPECT_EQ(W.Tree->GetVisibleParent(W.N31), W.Tree->RootNode());
     EXPECT_EQ(W.Tree->GetVisibleParent(W.N1), W.Tree->RootNode());
 }
+
+// --- the toggle animation ---
+
+// A clock that moves on 50 ms at every reading, so an animation never waits.
+class TSteppingClock : public TClock {
+public:
+    uint64_t MonotonicMs() override { return FMs += 50; }
+    TDateTime WallNow() override { return 45658.5; }
+
+private:
+    uint64_t FMs = 0;
+};
+
+// 1 (expanded): 11, 12
+// 2 (collapsed): 21 (expanded): 211
+// 3: 31
+struct TToggleTree {
+    TFormPtr Form = MakeHostForm();
+    TTestTree* Tree = PlaceTree(Form.get());
+    PDataNode N1, N2, N21, N3;
+
+    TToggleTree()
+    {
+        N1 = Tree->AddChild(nullptr, IdData(1));
+        AddChildren(Tree, N1, 2, 11);
+        N2 = Tree->AddChild(nullptr, IdData(2));
+        N21 = Tree->AddChild(N2, IdData(21));
+        Tree->AddChild(N21, IdData(211));
+        N3 = Tree->AddChild(nullptr, IdData(3));
+        Tree->AddChild(N3, IdData(31));
+        for (PDataNode Node : {N1, N2, N21})
+            Tree->SetExpanded(Node, true);
+        Tree->SetExpanded(N2, false);
+        Tree->SetAnimationDuration(100);
+    }
+};
+
+struct TToggleAnimationCase {
+    const char* Name;
+    std::function<void(TToggleTree&)> Toggle;
+    bool Animated;
+};
+
+class ToggleAnimationTest : public testing::TestWithParam<TToggleAnimationCase> {
+protected:
+    void SetUp() override { SetClock(&FClock); }
+    void TearDown() override { SetClock(nullptr); }
+    TSteppingClock FClock;
+};
+
+TEST_P(ToggleAnimationTest, OnlyRowsOnScreenSlide)
+{
+    TToggleTree T;
+    bool Animated = false;
+    T.Tree->OnStateChange = [&](TBaseDataTree*, TDataTreeStates Enter, TDataTreeStates) {
+        Animated = Animated || Enter.Contains(tsInAnimation);
+    };
+    GetParam().Toggle(T);
+    EXPECT_EQ(Animated, GetParam().Animated);
+    EXPECT_FALSE(T.Tree->HasState(tsInAnimation));
+    EXPECT_TRUE(TreeIsConsistent(T.Tree));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Toggles, ToggleAnimationTest,
+    testing::Values(
+        TToggleAnimationCase{"CollapseARowOnScreen", [](TToggleTree& T) { T.Tree->SetExpanded(T.N1, false); }, true},
+        TToggleAnimationCase{"ExpandARowWithRowsBelow", [](TToggleTree& T) { T.Tree->SetExpanded(T.N2, true); }, true},
+        TToggleAnimationCase{"ExpandTheLastRow", [](TToggleTree& T) { T.Tree->SetExpanded(T.N3, true); }, false},
+        TToggleAnimationCase{"CollapseANodeInsideACollapsedOne",
+                             [](TToggleTree& T) { T.Tree->SetExpanded(T.N21, false); }, false},
+        TToggleAnimationCase{"CollapseInsideAnUpdate",
+                             [](TToggleTree& T) {
+                                 T.Tree->BeginUpdate();
+                                 T.Tree->SetExpanded(T.N1, false);
+                                 T.Tree->EndUpdate();
+                             },
+                             false},
+        TToggleAnimationCase{"FullCollapse", [](TToggleTree& T) { T.Tree->FullCollapse(); }, false},
+        TToggleAnimationCase{"FullExpand", [](TToggleTree& T) { T.Tree->FullExpand(); }, false}),
+    [](const testing::TestParamInfo<TToggleAnimationCase>& Info) { return std::string(Info.param.Name); });
+
+// --- scrolling after an expansion ---
+
+// Twenty top-level rows of 18 pixels in a client area 200 pixels high (eleven rows).
+struct TAutoScrollCase {
+    const char* Name;
+    int Row;          // the top-level row that is expanded
+    int Children;     // the children it gets
+    bool AutoScroll;  // toAutoScrollOnExpand
+    int TopRow;       // the top-level row shown at the top afterwards, -1: none is
+};
+
+class AutoScrollOnExpandTest : public testing::TestWithParam<TAutoScrollCase> {};
+
+TEST_P(AutoScrollOnExpandTest, TheExpandedRowsComeIntoView)
+{
+    TFormPtr Form = MakeHostForm();
+    TTestTree* Tree = PlaceTree(Form.get());
+    Tree->SetAnimationDuration(0);
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    Options->SetAutoOptions(GetParam().AutoScroll ? Options->AutoOptions() + TDTAutoOptions{toAutoScrollOnExpand}
+                                                  : Options->AutoOptions() - TDTAutoOptions{toAutoScrollOnExpand});
+    std::vector<PDataNode> Rows = AddChildren(Tree, nullptr, 20, 1);
+    PDataNode Node = Rows[GetParam().Row];
+    std::vector<PDataNode> Children = AddChildren(Tree, Node, GetParam().Children, 100);
+    Tree->SetExpanded(Node, true);
+    if (GetParam().TopRow >= 0) {
+        EXPECT_EQ(Tree->GetTopNode(), Rows[GetParam().TopRow]);
+        EXPECT_EQ(Tree->GetDisplayRect(Rows[GetParam().TopRow], NoColumn, false).Top, 0);
+    }
+    const TRect Last = Tree->GetDisplayRect(Children.back(), NoColumn, false);
+    if (GetParam().AutoScroll && GetParam().TopRow < 0) {
+        EXPECT_GE(Last.Top, 0);
+        EXPECT_LE(Last.Bottom, Tree->ClientHeight());
+    }
+    if (!GetParam().AutoScroll) {
+        EXPECT_EQ(Tree->OffsetY(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Expansions, AutoScrollOnExpandTest,
+                         testing::Values(TAutoScrollCase{"ATallSubtreeBringsItsRowToTheTop", 2, 20, true, 2},
+                                         TAutoScrollCase{"ASmallSubtreeShowsItsLastChild", 9, 3, true, -1},
+                                         TAutoScrollCase{"ASubtreeThatFitsStaysWhereItIs", 1, 3, true, 0},
+                                         TAutoScrollCase{"WithoutTheOptionNothingScrolls", 9, 3, false, 0}),
+                         [](const testing::TestParamInfo<TAutoScrollCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 // --- the animation loop ---
 

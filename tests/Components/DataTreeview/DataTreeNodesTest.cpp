@@ -81,7 +81,32 @@ INSTANTIATE_TEST_SUITE_P(
         TStructureCase{"InsertLastChildOfLeaf",
                        [](TSampleTree& S) { S.Tree->InsertNode(S.N3, amAddChildLast, IdData(9)); }, 10, 7, 7 * 18},
         TStructureCase{"DeleteSubtree", [](TSampleTree& S) { S.Tree->DeleteNode(S.N12); }, 6, 4, 4 * 18},
+        TStructureCase{"DeleteHiddenChildren",
+                       [](TSampleTree& S) {
+                           S.Tree->SetVisible(S.N21, false);
+                           S.Tree->SetVisible(S.N22, false);
+                           S.Tree->DeleteChildren(S.N2);
+                       },
+                       7, 7, 7 * 18},
         TStructureCase{"DeleteOnlyChildren", [](TSampleTree& S) { S.Tree->DeleteChildren(S.N1); }, 5, 3, 3 * 18},
+        TStructureCase{"DeleteHiddenChildOfExpanded",
+                       [](TSampleTree& S) {
+                           S.Tree->SetVisible(S.N11, false);
+                           S.Tree->DeleteNode(S.N11);
+                       },
+                       8, 6, 6 * 18},
+        TStructureCase{"MoveHiddenNodeUnderExpanded",
+                       [](TSampleTree& S) {
+                           S.Tree->SetVisible(S.N21, false);
+                           S.Tree->MoveTo(S.N21, S.N12, amAddChildLast, false);
+                       },
+                       9, 7, 7 * 18},
+        TStructureCase{"MoveTheOnlyShownChildAway",
+                       [](TSampleTree& S) {
+                           S.Tree->SetVisible(S.N22, false);
+                           S.Tree->MoveTo(S.N21, S.N3, amAddChildLast, false);
+                       },
+                       9, 7, 7 * 18},
         TStructureCase{"DeleteLastChildCollapsesParent",
                        [](TSampleTree& S) {
                            S.Tree->DeleteNode(S.N121);
@@ -250,10 +275,16 @@ TEST(DataTreeNodes, StructureChangesNameTheParent)
         Reports.emplace_back(Node, Reason);
     };
     S.Tree->DeleteNode(S.N3);
+    S.Tree->DeleteChildren(S.N2);
+    S.Tree->DeleteChildren(nullptr);
+    S.Tree->AddChild(nullptr);
     S.Tree->DeleteChildren(S.Tree->RootNode());
-    ASSERT_EQ(Reports.size(), 2u);
-    EXPECT_EQ(Reports[0], std::make_pair(PDataNode(nullptr), crChildDeleted));
-    EXPECT_EQ(Reports[1], std::make_pair(S.Tree->RootNode(), crChildDeleted));
+    using TReport = std::pair<PDataNode, TChangeReason>;
+    EXPECT_EQ(Reports, (std::vector<TReport>{{nullptr, crChildDeleted},
+                                             {S.N2, crChildDeleted},
+                                             {nullptr, crChildDeleted},
+                                             {nullptr, crChildAdded},
+                                             {S.Tree->RootNode(), crChildDeleted}}));
 }
 
 TEST(DataTreeNodes, ShrinkingTheChildCountIsReportedAsADeletion)
@@ -311,6 +342,36 @@ TEST(DataTreeNodes, NodeDataSizeIsAskedOnceWhenUnset)
     AddChildren(Tree.get(), nullptr, 3, 1);
     EXPECT_EQ(Asked, 1);
     EXPECT_EQ(Tree->NodeDataSize(), static_cast<int>(sizeof(void*)));
+}
+
+TEST(DataTreeNodes, ANewDataSizeRemakesTheNodesAfterTheOldOnesAreFreed)
+{
+    TTreePtr Tree = MakeTree();
+    AddChildren(Tree.get(), nullptr, 3, 1);
+    std::vector<int> Freed;
+    // The handler reads the user data of every node that goes, as a handler that
+    // releases an object reference does.
+    Tree->OnFreeNode = [&](TBaseDataTree* T, PDataNode Node) { Freed.push_back(IdOf(T, Node)); };
+    Tree->SetNodeDataSize(0);
+    EXPECT_EQ(Freed, (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(Tree->NodeDataSize(), 0);
+    EXPECT_EQ(Tree->RootNodeCount(), 3u);
+    EXPECT_TRUE(TreeIsConsistent(Tree.get()));
+}
+
+TEST(DataTreeNodes, AReadOnlyTreeKeepsTheDataSizeOfTheNodesItKeeps)
+{
+    TTreePtr Tree = MakeTree();
+    PDataNode Node = Tree->AddChild(nullptr, IdData(1));
+    Tree->TreeOptions()->SetMiscOptions(Tree->TreeOptions()->MiscOptions() + TDTMiscOptions{toReadOnly});
+    Tree->SetNodeDataSize(64);
+    EXPECT_EQ(Tree->NodeDataSize(), static_cast<int>(sizeof(void*)));
+    EXPECT_EQ(Tree->GetFirst(), Node);
+    EXPECT_EQ(IdOf(Tree.get(), Node), 1);
+    Tree->TreeOptions()->SetMiscOptions(Tree->TreeOptions()->MiscOptions() - TDTMiscOptions{toReadOnly});
+    Tree->SetNodeDataSize(64);
+    EXPECT_EQ(Tree->NodeDataSize(), 64);
+    EXPECT_EQ(Tree->RootNodeCount(), 1u);
 }
 
 TEST(DataTreeNodes, RootNodeCountMakesUninitialisedNodes)
@@ -534,6 +595,20 @@ INSTANTIATE_TEST_SUITE_P(
                       }}),
     [](const testing::TestParamInfo<TDanglingCase>& Info) { return std::string(Info.param.Name); });
 
+TEST(DataTreeNodes, DeletingAFocusedNodeWhoseEditorHoldsOnReportsTheFocusGone)
+{
+    TSampleTree S;
+    S.Tree->SetFocusedNode(S.N121);
+    S.Tree->FEditLink = TInterfacePtr<IDTEditLink>(New<TStubbornLink>());
+    S.Tree->EnterEditing();
+    std::vector<PDataNode> Reported;
+    S.Tree->OnFocusChanged = [&](TBaseDataTree*, PDataNode Node, TColumnIndex) { Reported.push_back(Node); };
+    S.Tree->DeleteNode(S.N12);
+    EXPECT_EQ(Reported, std::vector<PDataNode>{nullptr});
+    EXPECT_EQ(S.Tree->FocusedNode(), nullptr);
+    EXPECT_FALSE(S.Tree->IsEditing());
+}
+
 // --- initialisation ---
 
 TEST(DataTreeInit, CollapsedNodesKeepTheirChildrenUnasked)
@@ -552,6 +627,56 @@ TEST(DataTreeInit, CollapsedNodesKeepTheirChildrenUnasked)
     EXPECT_EQ(ChildrenAsked, 0);
     EXPECT_TRUE(Tree->HasChildren(Tree->GetFirst()));
     EXPECT_EQ(Tree->TotalCount(), 2u);
+}
+
+struct TInitialStateCase {
+    const char* Name;
+    TDataNodeInitState Asked;
+    TDataNodeState Given;
+};
+
+class InitialStateTest : public testing::TestWithParam<TInitialStateCase> {};
+
+TEST_P(InitialStateTest, TheAnswerSetsTheNodesState)
+{
+    TTreePtr Tree = MakeTree();
+    Tree->TreeOptions()->SetSelectionOptions({toMultiSelect});
+    Tree->OnInitNode = [](TBaseDataTree*, PDataNode, PDataNode, TDataNodeInitStates& States) {
+        States.Include(GetParam().Asked);
+    };
+    int Changes = 0;
+    Tree->OnChange = [&](TBaseDataTree*, PDataNode) { ++Changes; };
+    Tree->SetRootNodeCount(2);
+    PDataNode Node = Tree->GetFirst();
+    EXPECT_TRUE(Node->States.Contains(GetParam().Given));
+    EXPECT_FALSE(Tree->GetNextNoInit(Node)->States.Contains(GetParam().Given));
+    // A node selected by its initialisation is in the selection, without a notification.
+    EXPECT_EQ(Tree->SelectedCount(), GetParam().Given == nsSelected ? 1u : 0u);
+    EXPECT_EQ(Changes, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, InitialStateTest,
+                         testing::Values(TInitialStateCase{"Disabled", ivsDisabled, nsDisabled},
+                                         TInitialStateCase{"HasChildren", ivsHasChildren, nsHasChildren},
+                                         TInitialStateCase{"Multiline", ivsMultiline, nsMultiline},
+                                         TInitialStateCase{"Selected", ivsSelected, nsSelected}),
+                         [](const testing::TestParamInfo<TInitialStateCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
+TEST(DataTreeInit, ValidatingChildrenInitialisesThemAndWithRecursionTheirSubtrees)
+{
+    TTreePtr Tree = MakeTree();
+    std::vector<uint32_t> Levels;
+    Tree->OnInitNode = [&](TBaseDataTree* T, PDataNode, PDataNode Node, TDataNodeInitStates&) {
+        Levels.push_back(T->GetNodeLevel(Node));
+    };
+    Tree->SetRootNodeCount(2);
+    Tree->SetChildCount(Tree->GetFirstNoInit(), 2);
+    Tree->ValidateChildren(nullptr, false);
+    EXPECT_EQ(Levels, (std::vector<uint32_t>{0, 0}));
+    Tree->ValidateChildren(nullptr, true);
+    EXPECT_EQ(Levels, (std::vector<uint32_t>{0, 0, 1, 1}));
 }
 
 TEST(DataTreeInit, ExpandedInitialStateExpandsThroughToggle)

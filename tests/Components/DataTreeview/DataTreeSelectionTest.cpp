@@ -182,10 +182,52 @@ TEST(DataTreeSelection, ToggleSelectionTwiceRestoresTheSelection)
 {
     TSelectTree S;
     S.Tree->HandleClickSelection(nullptr, S.N11, {}, false);
+    S.Changes.clear();
     S.Tree->ToggleSelection(S.N11, S.N121);
     EXPECT_EQ(S.SelectedIds(), (std::vector<int>{11, 12, 121}));
+    EXPECT_EQ(S.Changes.size(), 1u);
     S.Tree->ToggleSelection(S.N11, S.N121);
     EXPECT_EQ(S.SelectedIds(), std::vector<int>{11});
+    EXPECT_EQ(S.Tree->SelectedCount(), 1u);
+    // Taking rows out of the selection is a change too.
+    EXPECT_EQ(S.Changes.size(), 2u);
+}
+
+TEST(DataTreeSelection, WithoutAnAnchorRowsAreToggledFromTheStart)
+{
+    TSelectTree S;
+    ASSERT_EQ(S.Tree->RangeAnchor(), nullptr);
+    S.Tree->ToggleSelection(S.N11, S.N13);
+    EXPECT_EQ(S.SelectedIds(), (std::vector<int>{11, 12, 121, 122, 13}));
+    EXPECT_EQ(S.Changes.size(), 1u);
+}
+
+TEST(DataTreeSelection, SelectingANodeMovesAFocusedColumnThatIsNoneOrHiddenToTheMainColumn)
+{
+    TSelectTree S;
+    TDataTreeColumns* Columns = S.Tree->Header()->Columns();
+    for (int I = 0; I < 3; ++I)
+        Columns->Add();
+    S.Tree->Header()->SetMainColumn(1);
+    S.Tree->SetSelected(S.N11, true);
+    EXPECT_EQ(S.Tree->FocusedColumn(), 1);
+    Columns->Items(1)->SetOptions(Columns->Items(1)->Options() - TDTColumnOptions{coVisible});
+    S.Tree->SetSelected(S.N12, true);
+    EXPECT_EQ(S.Tree->FocusedColumn(), 0);
+}
+
+TEST(DataTreeSelection, ARangeToARowInsideACollapsedNodeEndsAtThatNode)
+{
+    TSelectTree S;
+    S.Tree->SetExpanded(S.N12, false);
+    S.Tree->SelectNodes(S.N11, S.N121, false);
+    EXPECT_EQ(S.SelectedIds(), (std::vector<int>{11, 12}));
+    S.Tree->SelectNodes(S.N122, S.N13, false);
+    EXPECT_EQ(S.SelectedIds(), (std::vector<int>{12, 13}));
+    S.Tree->ClearSelection();
+    S.Tree->HandleClickSelection(nullptr, S.N11, {}, false);
+    S.Tree->ToggleSelection(S.N11, S.N121);
+    EXPECT_EQ(S.SelectedIds(), (std::vector<int>{11, 12}));
 }
 
 TEST(DataTreeSelection, CtrlClicksToggleSingleNodes)
@@ -277,6 +319,56 @@ TEST(DataTreeFocus, DeletingTheFocusedNodeMovesTheFocusAway)
     EXPECT_EQ(Reported, std::vector<PDataNode>{nullptr});
 }
 
+TEST(DataTreeFocus, AFocusedColumnChangeIsAskedAndReported)
+{
+    TSelectTree S;
+    S.Tree->SetFocusedNode(S.N11);
+    bool Allow = true;
+    std::vector<std::string> Events;
+    S.Tree->OnFocusChanging = [&](TBaseDataTree* T, PDataNode Old, PDataNode New, TColumnIndex OldColumn,
+                                  TColumnIndex NewColumn, bool& Allowed) {
+        Events.push_back("changing " + std::to_string(IdOf(T, Old)) + ">" + std::to_string(IdOf(T, New)) + " " +
+                         std::to_string(OldColumn) + ">" + std::to_string(NewColumn));
+        Allowed = Allow;
+    };
+    S.Tree->OnFocusChanged = [&](TBaseDataTree* T, PDataNode Node, TColumnIndex Column) {
+        Events.push_back("changed " + std::to_string(IdOf(T, Node)) + " " + std::to_string(Column));
+    };
+    S.Tree->SetFocusedColumn(2);
+    S.Tree->SetFocusedColumn(2);
+    EXPECT_EQ(Events, (std::vector<std::string>{"changing 11>11 -1>2", "changed 11 2"}));
+    Events.clear();
+    Allow = false;
+    S.Tree->SetFocusedColumn(1);
+    // A refused node keeps its column too.
+    S.Tree->SetFocusedNodeAndColumn(S.N3, 1);
+    EXPECT_EQ(Events, (std::vector<std::string>{"changing 11>11 2>1", "changing 11>3 1>1"}));
+    EXPECT_EQ(S.Tree->FocusedNode(), S.N11);
+    EXPECT_EQ(S.Tree->FocusedColumn(), 2);
+}
+
+TEST(DataTreeFocus, AutoExpandOpensTheFocusedNodeAndClosesTheSiblingItLeaves)
+{
+    TSelectTree S;
+    S.Tree->SetExpanded(S.N12, false);
+    S.Tree->SetExpanded(S.N2, false);
+    S.Tree->SetFocusedNode(S.N12);
+    EXPECT_FALSE(S.Tree->Expanded(S.N12));
+    TCustomDataTreeOptions* Options = S.Tree->TreeOptions();
+    Options->SetAutoOptions(Options->AutoOptions() + TDTAutoOptions{toAutoExpand});
+    S.Tree->SetFocusedNode(S.N2);
+    EXPECT_TRUE(S.Tree->Expanded(S.N2));
+    // Another parent: the node left stays as it is.
+    EXPECT_FALSE(S.Tree->Expanded(S.N12));
+    S.Tree->SetFocusedNode(S.N12);
+    EXPECT_TRUE(S.Tree->Expanded(S.N12));
+    EXPECT_TRUE(S.Tree->Expanded(S.N2));
+    S.Tree->SetFocusedNode(S.N11);
+    EXPECT_FALSE(S.Tree->Expanded(S.N12));
+    EXPECT_TRUE(S.Tree->Expanded(S.N1));
+    EXPECT_TRUE(TreeIsConsistent(S.Tree.get()));
+}
+
 // --- change notification ---
 
 TEST(DataTreeChangeNotification, NestedUpdatesReportOnceAtTheOutermostEnd)
@@ -324,6 +416,31 @@ TEST(DataTreeChangeNotification, ADelayedChangeWaitsForItsTimer)
     Tree->Perform(WM_TIMER, dtv::ChangeTimer, 0);
     EXPECT_EQ(Changes, std::vector<int>{3});
     EXPECT_FALSE(Tree->HasState(tsChangePending));
+}
+
+TEST(DataTreeChangeNotification, ADelayedNotificationOutlivesANewWindow)
+{
+    TFormPtr Form = MakeHostForm();
+    TTestTree* Tree = PlaceTree(Form.get());
+    std::vector<PDataNode> Nodes = AddChildren(Tree, nullptr, 2, 1);
+    std::vector<int> Changes;
+    int StructureChanges = 0;
+    Tree->OnChange = [&](TBaseDataTree* T, PDataNode Node) { Changes.push_back(IdOf(T, Node)); };
+    Tree->OnStructureChange = [&](TBaseDataTree*, PDataNode, TChangeReason) { ++StructureChanges; };
+    Tree->SetChangeDelay(200);
+    Tree->SetSelected(Nodes[1], true);
+    Tree->AddChild(nullptr);
+    // A new border style gives the tree a new window; the timers of the old one went with it.
+    Tree->SetBorderStyle(bsSingle);
+    Tree->HandleNeeded();
+    EXPECT_TRUE(Changes.empty());
+    EXPECT_EQ(StructureChanges, 0);
+    EXPECT_TRUE(KillTimer(Tree->Handle(), dtv::ChangeTimer));
+    EXPECT_TRUE(KillTimer(Tree->Handle(), dtv::StructureChangeTimer));
+    Tree->Perform(WM_TIMER, dtv::ChangeTimer, 0);
+    Tree->Perform(WM_TIMER, dtv::StructureChangeTimer, 0);
+    EXPECT_EQ(Changes, std::vector<int>{2});
+    EXPECT_EQ(StructureChanges, 1);
 }
 
 TEST(DataTreeChangeNotification, WithoutAWindowADelayedChangeIsReportedAtOnce)

@@ -88,6 +88,22 @@ TEST(DataTreeSort, ARaisingComparisonLeavesTheSiblingsAsTheyWere)
     EXPECT_EQ(ChildIds(Tree.get(), nullptr), (std::vector<int>{6, 5, 4, 3, 2, 1}));
 }
 
+TEST(DataTreeSort, ASortDropsAnEditWaitingForItsTimer)
+{
+    TFormPtr Form = MakeHostForm();
+    TTestTree* Tree = PlaceTree(Form.get());
+    TKeyCompare Compare;
+    Compare.Keys = {{1, 2}, {2, 1}};
+    Compare.Attach(Tree);
+    AddChildren(Tree, nullptr, 2, 1);
+    Tree->DoStateChange({tsEditPending});
+    SetTimer(Tree->Handle(), dtv::EditTimer, 1000, nullptr);
+    Tree->Sort(nullptr, NoColumn, sdAscending);
+    EXPECT_EQ(ChildIds(Tree, nullptr), (std::vector<int>{2, 1}));
+    EXPECT_FALSE(Tree->HasState(tsEditPending));
+    EXPECT_FALSE(KillTimer(Tree->Handle(), dtv::EditTimer));
+}
+
 TEST(DataTreeSort, ANodeWithoutChildrenIsNotSorted)
 {
     TTreePtr Tree = MakeTree();
