@@ -209,6 +209,51 @@ TEST_F(PlainTreePaint, RowEventsFireInOrderAndACustomDrawnRowIsLeftToTheHandler)
     EXPECT_FALSE(Tree->HasState(tsPainting));
 }
 
+// The tree keeps its row buffer between paints: what one paint leaves in it (pixels,
+// canvas objects, context modes) must not reach the first row of the next.
+TEST_F(PlainTreePaint, EveryPaintStartsFromAFreshRowBuffer)
+{
+    struct TSeen {
+        TColor Brush;
+        TColor Pen;
+        TFontStyles FontStyle;
+        int BkMode;
+        COLORREF TextColor;
+        bool operator==(const TSeen&) const = default;
+    };
+    std::vector<TSeen> FirstRow;
+    Tree->OnBeforeItemPaint = [&](TBaseDataTree*, TCanvas* Canvas, PDataNode Node, const TRect& R, bool& Custom) {
+        if (Node == One) {
+            HDC DC = Canvas->Handle();
+            FirstRow.push_back({Canvas->Brush()->Color(), Canvas->Pen()->Color(), Canvas->Font()->Style(),
+                                GetBkMode(DC), GetTextColor(DC)});
+        }
+        // The last row is drawn here and leaves everything changed behind.
+        Custom = Node == Three;
+        if (Node == Three) {
+            Canvas->Brush()->SetColor(clAqua);
+            Canvas->Pen()->SetColor(clRed);
+            Canvas->Font()->SetStyle(TFontStyles{fsBold});
+            Canvas->FillRect(R);
+            SetBkMode(Canvas->Handle(), TRANSPARENT);
+            SetTextColor(Canvas->Handle(), RGB(0, 0, 255));
+        }
+    };
+    // The first row is not erased: it shows what the buffer holds before it.
+    Tree->OnBeforeItemErase = [&](TBaseDataTree*, TCanvas*, PDataNode Node, const TRect&, TColor&,
+                                  TItemEraseAction& Action) {
+        if (Node == One)
+            Action = eaNone;
+    };
+    TBitmapPtr First = PaintClient(Tree);
+    TBitmapPtr Second = PaintClient(Tree);
+    ASSERT_EQ(FirstRow.size(), 2u);
+    EXPECT_EQ(FirstRow[1], FirstRow[0]);
+    EXPECT_EQ(PixelAt(First.get(), 200, 80), clAqua);
+    EXPECT_EQ(PixelAt(Second.get(), 200, 9), PixelAt(First.get(), 200, 9));
+    EXPECT_NE(PixelAt(Second.get(), 200, 9), clAqua);
+}
+
 TEST_F(PlainTreePaint, ScrolledContentIsPaintedAtItsOffset)
 {
     for (int I = 0; I < 20; ++I)
