@@ -116,10 +116,8 @@ TBitmap* TBaseDataTree::FreshRowBuffer(TPixelFormat Format)
     if (!FRowBuffer)
         FRowBuffer.reset(New<TBitmap>());
     TBitmap* Buffer = FRowBuffer.get();
-    if (Buffer->PixelFormat() != Format) {
-        Buffer->SetSize(0, 0);
-        Buffer->SetPixelFormat(Format);
-    }
+    // The area below the last row leaves it at 32 bits, which the device format shares.
+    Buffer->SetPixelFormat(Format);
     // Asking for the bitmap's handle gives its context back: the next drawing makes a new one.
     Buffer->Handle();
     const std::unique_ptr<TCanvas, TObjectDeleter> Fresh(New<TCanvas>());
