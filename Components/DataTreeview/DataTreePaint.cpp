@@ -312,6 +312,8 @@ TDTRowPaintOptions TBaseDataTree::CellPaintOptions(const TDTPaintInfo& PaintInfo
         Options.Exclude(rpColumnColor);
         return Options;
     }
+    // On every row, not only the focused one: a row laid out by its own columns would
+    // otherwise cover its full-row selection or a parent-coloured cell with the column colour.
     const bool FullRowSelected = PaintInfo.Node->States.Contains(nsSelected) &&
                                  FOptions->SelectionOptions().Contains(toFullRowSelect) &&
                                  Options.Contains(rpSelection);
