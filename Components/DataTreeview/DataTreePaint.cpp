@@ -48,6 +48,8 @@ void DrawFocusOutline(HDC DC, const TRect& R)
     SetBkColor(DC, OldBack);
 }
 
+constexpr int KeptRowBufferHeight = 64;
+
 TRect Intersection(const TRect& A, const TRect& B)
 {
     TRect R{std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom)};
@@ -98,6 +100,10 @@ void TBaseDataTree::PaintTree(TCanvas* TargetCanvas, const TRect& Window, TPoint
             throw;
         }
         Buffer->Canvas()->Unlock();
+        // The area below the last row can grow the buffer to the client's size: only a
+        // buffer of a few rows is worth keeping.
+        if (!Nested && Buffer->Height() > KeptRowBufferHeight)
+            FRowBuffer.reset();
         DoAfterPaint(TargetCanvas);
     } catch (...) {
         if (!Nested)

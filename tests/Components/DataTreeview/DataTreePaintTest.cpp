@@ -213,6 +213,9 @@ TEST_F(PlainTreePaint, RowEventsFireInOrderAndACustomDrawnRowIsLeftToTheHandler)
 // canvas objects, context modes) must not reach the first row of the next.
 TEST_F(PlainTreePaint, EveryPaintStartsFromAFreshRowBuffer)
 {
+    // Rows down to the bottom: the buffer is kept at a row's size.
+    for (int I = 0; I < 20; ++I)
+        Tree->AddChild(nullptr, IdData(40 + I));
     struct TSeen {
         TColor Brush;
         TColor Pen;
@@ -228,7 +231,7 @@ TEST_F(PlainTreePaint, EveryPaintStartsFromAFreshRowBuffer)
             FirstRow.push_back({Canvas->Brush()->Color(), Canvas->Pen()->Color(), Canvas->Font()->Style(),
                                 GetBkMode(DC), GetTextColor(DC)});
         }
-        // The last row is drawn here and leaves everything changed behind.
+        // Node 3's row is drawn here and leaves everything changed behind.
         Custom = Node == Three;
         if (Node == Three) {
             Canvas->Brush()->SetColor(clAqua);
