@@ -23,7 +23,7 @@ constexpr int ImageItemHeight = 32;
 // The value of an item's object slot.
 int32_t SlotValue(TObject* Slot)
 {
-    return static_cast<int32_t>(reinterpret_cast<intptr_t>(Slot));
+    return static_cast<int32_t>(ObjectAsValue(Slot));
 }
 
 }
@@ -246,7 +246,7 @@ void TkaComboBox::DrawImageItem(int Index, TRect Rect, TOwnerDrawState State)
 {
     const bool Exists = Index >= 0 && Index < Items()->Count();
     const std::string Text = Exists ? Items()->Strings(Index) : std::string();
-    const intptr_t Other = Exists ? reinterpret_cast<intptr_t>(Items()->Objects(Index)) : 0;
+    const intptr_t Other = Exists ? ObjectAsValue(Items()->Objects(Index)) : 0;
     // The slots hold values, not objects: without a bound object nothing paints a swatch.
     DrawFieldItem(Canvas(), Rect, FBinding.Object(), Other, true, State, Text, Index, FBinding.Id(), FBinding.Kind());
 }

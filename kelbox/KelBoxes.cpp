@@ -62,12 +62,6 @@ T DataAs(const void* Data)
     return Value;
 }
 
-// A pick-list entry carries its value in the object slot.
-TObject* ValueObject(intptr_t Value)
-{
-    return reinterpret_cast<TObject*>(Value);
-}
-
 // The model a datagram of this kind gives a box: 2-port replies by the MAC rule, 8-port
 // replies "KEL8", announcements "Uninitialized"; any other kind names the model itself.
 uint8_t ModelOfKind(uint8_t Kind, const TKelMac& Mac)
@@ -1008,7 +1002,7 @@ std::unique_ptr<TStringList, TObjectDeleter> TKelBox::GetFieldStrings(TSFieldKin
             if (Name.empty())
                 break;
             if (IsOfferedName(Name))
-                List->AddObject(Name, ValueObject(Mode));
+                List->AddObject(Name, ValueAsObject(Mode));
         }
         return List;
     }
@@ -1020,7 +1014,7 @@ std::unique_ptr<TStringList, TObjectDeleter> TKelBox::GetFieldStrings(TSFieldKin
             if (Name.empty())
                 break;
             if (IsOfferedName(Name))
-                List->AddObject(Name, ValueObject(Protocol));
+                List->AddObject(Name, ValueAsObject(Protocol));
         }
         return List;
     }

@@ -81,23 +81,6 @@ int32_t ReadRanged(TAppStorage* Storage, const std::string& Key, int32_t Default
     return Value >= 0 && Value <= Max ? Value : Default;
 }
 
-// Sets the storage's current path for one block and restores it when it goes.
-class TBlockPath {
-public:
-    TBlockPath(TAppStorage* Storage, const std::string& Base, const std::string& AreaName, int32_t Number)
-        : FStorage(Storage), FSaved(Storage->GetCurrentPath())
-    {
-        FStorage->SetCurrentPath(Base + "\\" + AreaName + std::to_string(Number));
-    }
-    ~TBlockPath() { FStorage->SetCurrentPath(FSaved); }
-    TBlockPath(const TBlockPath&) = delete;
-    TBlockPath& operator=(const TBlockPath&) = delete;
-
-private:
-    TAppStorage* FStorage;
-    std::string FSaved;
-};
-
 } // namespace
 
 // ---- TConnection ----
@@ -658,7 +641,7 @@ void TConnection::SaveArea(TAppStorage* Storage, TDmxArea* Area, const std::stri
         TDmxBlock* Block = Area->GetBlock(I);
         if (!Block)
             continue;
-        TBlockPath Path(Storage, Base, Name, I + 1);
+        TStoragePath Path(Storage, Base + "\\" + Name + std::to_string(I + 1));
         if (Block->HasName())
             Storage->WriteString("Name", Block->GetStoredName());
         else if (Storage->ValueStored("Name"))
@@ -694,7 +677,7 @@ void TConnection::LoadAreaBlocks(TAppStorage* Storage, TDmxArea* Area, const std
         TDmxBlock* Block = Area->GetBlock(I);
         if (!Block)
             continue;
-        TBlockPath Path(Storage, Base, Name, I + 1);
+        TStoragePath Path(Storage, Base + "\\" + Name + std::to_string(I + 1));
         Block->SetName(Storage->ReadString("Name", ""));
         Block->SetEnabled(Storage->ReadBoolean("Enabled", false));
         Block->SetGroup(static_cast<uint16_t>(ReadRanged(Storage, "G", 0, 0xFFFF)));

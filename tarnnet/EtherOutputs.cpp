@@ -36,27 +36,6 @@ constexpr TProtocolKind ProtocolKinds[] = {
     {610, "Ethernet DMX"},
 };
 
-TObject* ValueObject(intptr_t Value)
-{
-    return reinterpret_cast<TObject*>(Value);
-}
-
-// Sets the storage's current path and restores the previous one when it goes.
-class TStoragePath {
-public:
-    TStoragePath(TAppStorage* Storage, const std::string& Path) : FStorage(Storage), FSaved(Storage->GetCurrentPath())
-    {
-        FStorage->SetCurrentPath(Path);
-    }
-    ~TStoragePath() { FStorage->SetCurrentPath(FSaved); }
-    TStoragePath(const TStoragePath&) = delete;
-    TStoragePath& operator=(const TStoragePath&) = delete;
-
-private:
-    TAppStorage* FStorage;
-    std::string FSaved;
-};
-
 } // namespace
 
 // ---- TDmxEtherOutputs ----
@@ -485,7 +464,7 @@ std::unique_ptr<TStringList, TObjectDeleter> TDmxTarget::GetFieldStrings(TSField
     if (TDmxArea* Area = SourceArea()) {
         for (int32_t I = 0; I < Area->GetBlockCount(); ++I) {
             if (TDmxBlock* Block = Area->GetBlock(I))
-                List->AddObject(Block->GetFieldText(FK_Text, 0, 0, 0), ValueObject(I));
+                List->AddObject(Block->GetFieldText(FK_Text, 0, 0, 0), ValueAsObject(I));
         }
     }
     return List;

@@ -35,11 +35,6 @@ TTarnObject* AsTarnObject(void* Item)
     return dynamic_cast<TTarnObject*>(static_cast<TObject*>(Item));
 }
 
-TObject* IntegerAsObject(intptr_t Value)
-{
-    return reinterpret_cast<TObject*>(Value);
-}
-
 bool IsIntegerKind(TSFieldKind Kind)
 {
     switch (Kind) {
@@ -1012,7 +1007,7 @@ std::unique_ptr<TStringList, TObjectDeleter> TTarnObject::GetFieldStrings(TSFiel
         std::string S = GetEnumText(FieldKind, FieldId, I, Value);
         if (S.empty())
             break;
-        List->AddObject(S, IntegerAsObject(Value));
+        List->AddObject(S, ValueAsObject(Value));
     }
     return List;
 }
@@ -1025,7 +1020,7 @@ TTarnObject::ListFromTextFunc(const std::function<std::string(int32_t)>& Func, i
         std::string S = Func(I);
         if (S.empty() || S[0] == '?')
             break;
-        List->AddObject(S, IntegerAsObject(I));
+        List->AddObject(S, ValueAsObject(I));
     }
     return List;
 }
@@ -1044,8 +1039,8 @@ std::unique_ptr<TStringList, TObjectDeleter> TTarnObject::ListSubObjects(TSField
         std::string S = Child->GetFieldText(FK_Text, 0, 0, 0);
         if (Extended)
             S += " " + Child->GetFieldText(FieldKind, FieldId, 0, 0);
-        TObject* Data = AsObjects ? Child
-                                  : IntegerAsObject(Child->GetFieldValue(FieldKind, FieldId, 0, 0) + (OneBased ? 1 : 0));
+        TObject* Data =
+            AsObjects ? Child : ValueAsObject(Child->GetFieldValue(FieldKind, FieldId, 0, 0) + (OneBased ? 1 : 0));
         List->AddObject(S, Data);
     }
     return List;

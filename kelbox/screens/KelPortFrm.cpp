@@ -86,7 +86,7 @@ void ShowOnUpDown(TUpDown* UpDown, TEdit* Edit, int Min, int Max, int Value)
 
 intptr_t ProtocolOfItem(TComboBox* List, int Index)
 {
-    return reinterpret_cast<intptr_t>(List->Items()->Objects(Index));
+    return ObjectAsValue(List->Items()->Objects(Index));
 }
 
 // The item of the protocol, else the item of protocol 0; a list the user has open is left
@@ -230,14 +230,14 @@ void TKelPortFrame::FillProtocolLists()
         const std::string Name = FBox->GetProtocolName(true, static_cast<int>(I));
         if (Name.empty())
             break;
-        ComboBox1->AddItem(Name, reinterpret_cast<TObject*>(I));
+        ComboBox1->AddItem(Name, ValueAsObject(I));
     }
     for (intptr_t J = 0;; ++J) {
         const std::string Name = FBox->GetProtocolName(false, static_cast<int>(J));
         if (Name.empty())
             break;
         if (Name != "*")
-            OutProto1->AddItem(Name, reinterpret_cast<TObject*>(J));
+            OutProto1->AddItem(Name, ValueAsObject(J));
     }
 }
 

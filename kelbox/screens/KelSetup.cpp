@@ -251,7 +251,7 @@ void TKelFrame::ComboBox1Change(TObject* Sender)
     auto* List = dynamic_cast<TComboBox*>(Sender);
     if (!Idle() || !List || List->ItemIndex() < 0)
         return;
-    const auto Protocol = reinterpret_cast<intptr_t>(List->Items()->Objects(List->ItemIndex()));
+    const auto Protocol = ObjectAsValue(List->Items()->Objects(List->ItemIndex()));
     FBox->SetPortProtocol(PortOfSender(Sender), static_cast<uint8_t>(Protocol));
     Refresh();
 }

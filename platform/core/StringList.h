@@ -22,6 +22,18 @@
 // built on them. A bad index raises EStringListError "List index out of bounds (<i>)".
 class TStream;
 
+// A number kept in a list's object slot, as the lists of enumerated values keep each name's
+// value.
+inline TObject* ValueAsObject(intptr_t Value)
+{
+    return reinterpret_cast<TObject*>(Value);
+}
+
+inline intptr_t ObjectAsValue(const TObject* Slot)
+{
+    return reinterpret_cast<intptr_t>(Slot);
+}
+
 class TStrings : public TPersistent {
     TARN_CLASS(TStrings, TPersistent)
 public:

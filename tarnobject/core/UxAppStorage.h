@@ -81,6 +81,22 @@ private:
     bool FReadOnly = false;
 };
 
+// Sets a storage's current path and restores the previous one when it goes.
+class TStoragePath {
+public:
+    TStoragePath(TAppStorage* Storage, const std::string& Path) : FStorage(Storage), FSaved(Storage->GetCurrentPath())
+    {
+        FStorage->SetCurrentPath(Path);
+    }
+    ~TStoragePath() { FStorage->SetCurrentPath(FSaved); }
+    TStoragePath(const TStoragePath&) = delete;
+    TStoragePath& operator=(const TStoragePath&) = delete;
+
+private:
+    TAppStorage* FStorage;
+    std::string FSaved;
+};
+
 // The property engines that storages may consult. The list owns them: an engine that
 // leaves the list, or is still in it when the list goes, is freed.
 class TUxAppStoragePropertyEngineList : public TList {
