@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -409,6 +411,61 @@ TEST_F(HintsTest, KeysAndNonClientMovesLeaveTheHintShowing)
     MSG Click{};
     Click.message = WM_LBUTTONDOWN;
     EXPECT_FALSE(Hint->IsHintMsg(Click));
+}
+
+TEST_F(HintsTest, PrintingAHintDrawsItsFramedTextIntoTheGivenContext)
+{
+    Tree->SetHintMode(hmHintAndDefault);
+    TDataTreeHintWindow* Hint = ShowBottomHint();
+    ASSERT_NE(Hint, nullptr);
+    RECT Client{};
+    GetClientRect(Hint->Handle(), &Client);
+    const int W = Client.right;
+    const int H = Client.bottom;
+    ASSERT_GT(W, 10);
+
+    // A top-down 32-bit picture, first filled with a colour the hint never uses.
+    BITMAPINFO Info{};
+    Info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    Info.bmiHeader.biWidth = W;
+    Info.bmiHeader.biHeight = -H;
+    Info.bmiHeader.biPlanes = 1;
+    Info.bmiHeader.biBitCount = 32;
+    Info.bmiHeader.biCompression = BI_RGB;
+    void* Bits = nullptr;
+    HDC DC = CreateCompatibleDC(nullptr);
+    HBITMAP Picture = CreateDIBSection(DC, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+    HGDIOBJ Old = SelectObject(DC, Picture);
+    const auto Pixels = static_cast<uint32_t*>(Bits);
+    std::fill(Pixels, Pixels + W * H, 0x00FF00FFu);
+    SendMessageA(Hint->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), PRF_CLIENT);
+    GdiFlush();
+    const auto At = [&](int X, int Y) { return Pixels[Y * W + X] & 0x00FFFFFFu; };
+    const auto Rgb = [](TColor Color) {
+        const uint32_t C = static_cast<uint32_t>(ColorToRGB(Color));
+        return ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
+    };
+
+    EXPECT_EQ(At(0, 0), 0u);  // the black frame
+    EXPECT_EQ(At(W - 1, H - 1), 0u);
+    EXPECT_EQ(At(1, 1), Rgb(clInfoBk));
+    // The text is inked inside the frame, from the margin on and from its top.
+    int FirstX = W;
+    int FirstY = H;
+    for (int Y = 1; Y < H - 1; ++Y)
+        for (int X = 1; X < W - 1; ++X)
+            if (At(X, Y) != Rgb(clInfoBk)) {
+                FirstX = std::min(FirstX, X);
+                FirstY = std::min(FirstY, Y);
+            }
+    EXPECT_GE(FirstX, Tree->TextMargin() + 1);
+    EXPECT_LT(FirstX, W / 2);
+    EXPECT_GE(FirstY, 2);
+    EXPECT_LT(FirstY, H - 1);
+
+    SelectObject(DC, Old);
+    DeleteObject(Picture);
+    DeleteDC(DC);
 }
 
 TEST_F(HintsTest, AnimationsStepWithTheWindowTimerAndTheProgramsClock)
