@@ -146,6 +146,32 @@ TEST_F(HintsTest, ATooltipTextFromTheApplicationIsShownAndSizedInFull)
     EXPECT_EQ(R.Height(), Text.Height() + 2);
 }
 
+TEST_F(HintsTest, TheHintSizeHandlerAndHorizontalGridLinesShapeATooltip)
+{
+    struct TCase {
+        int Widen;  // what the size handler adds on the right; 0 without a handler
+        bool GridLines;
+        int ExtraWidth;
+        int ExtraHeight;
+    };
+    const TCase Cases[] = {{0, false, 0, 0}, {20, false, 20, 0}, {0, true, 0, -1}, {7, true, 7, -1}};
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    const TDTPaintOptions Plain = Options->PaintOptions() - TDTPaintOptions{toShowHorzGridLines};
+    for (const TCase& C : Cases) {
+        Options->SetPaintOptions(C.GridLines ? Plain + TDTPaintOptions{toShowHorzGridLines} : Plain);
+        Tree->OnGetHintSize = nullptr;
+        if (C.Widen)
+            Tree->OnGetHintSize = [&](TBaseDataTree*, PDataNode, TColumnIndex, TRect& R) { R.Right += C.Widen; };
+        Tree->ClearLastHintRect();
+        const TRect Text = Tree->GetDisplayRect(Nodes[0], 0, true, true);
+        THintInfo Info;
+        ASSERT_EQ(AskHint({Text.Left + 10, Text.Top + 2}, Info), 0);
+        const auto [Hint, R] = MeasureHint(Info);
+        EXPECT_EQ(R, (TRect{-1, -1, Text.Width() + C.ExtraWidth + 1, Text.Height() + C.ExtraHeight + 1}))
+            << C.Widen << " " << C.GridLines;
+    }
+}
+
 TEST_F(HintsTest, AFullyVisibleTextGetsNoTooltipUnlessTheTreeForcesOne)
 {
     const TRect Text = Tree->GetDisplayRect(Nodes[1], 0, true, true);
