@@ -172,6 +172,34 @@ TEST_F(HintsTest, TheHintSizeHandlerAndHorizontalGridLinesShapeATooltip)
     }
 }
 
+TEST_F(HintsTest, AMultilineNodeGetsATooltipOnlyWhenItsWrappedTextIsTallerThanTheRow)
+{
+    Nodes[1]->States.Include(nsMultiline);
+    struct TCase {
+        std::wstring Text;
+        bool Shown;
+    };
+    const TCase Cases[] = {{L"Short", false}, {L"one two three four five six seven eight nine ten", true}};
+    for (const TCase& C : Cases) {
+        Texts[{2, 0}] = C.Text;
+        Tree->ClearLastHintRect();
+        const TRect Cell = Tree->GetDisplayRect(Nodes[1], 0, false, true);
+        THintInfo Info;
+        ASSERT_EQ(AskHint(Inside(Cell), Info), 0);
+        const auto [Hint, R] = MeasureHint(Info);
+        if (!C.Shown) {
+            EXPECT_EQ(R, TRect{});
+            continue;
+        }
+        // The whole cell, one pixel wider, as tall as the wrapped text, with the frame around.
+        EXPECT_EQ(R.Left, -1);
+        EXPECT_EQ(R.Top, -1);
+        EXPECT_EQ(R.Width(), Cell.Width() + 1 + 2);
+        EXPECT_GT(R.Height(), int(Nodes[1]->NodeHeight) + 2);
+        EXPECT_EQ(Hint->HintData().HintText, C.Text);
+    }
+}
+
 TEST_F(HintsTest, AFullyVisibleTextGetsNoTooltipUnlessTheTreeForcesOne)
 {
     const TRect Text = Tree->GetDisplayRect(Nodes[1], 0, true, true);
