@@ -350,9 +350,11 @@ void TDataTreeHintWindow::SlideStep(int Rows)
 
 void TDataTreeHintWindow::Paint()
 {
-    // While an animation runs its next step paints; otherwise the finished hint shows.
+    // While an animation runs its next step paints; otherwise the finished hint shows,
+    // on the context being painted so that printing the window gets it too.
     if (FAnimation == hatNone)
-        CopyToWindow(FDrawBuffer.get());
+        BitBlt(Canvas()->Handle(), 0, 0, FDrawBuffer->Width(), FDrawBuffer->Height(), FDrawBuffer->Canvas()->Handle(),
+               0, 0, SRCCOPY);
 }
 
 // --- animation ---

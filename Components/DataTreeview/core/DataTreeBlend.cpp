@@ -4,19 +4,17 @@
 
 namespace {
 
-// The arithmetic runs in 16-bit lanes as the vector code does: products keep their low
-// 16 bits, the division by 256 is a logical shift, and the bias is a saturated signed
-// add around the midpoint 128.
-uint8_t BlendByte(uint8_t S, uint8_t D, uint16_t Alpha, int16_t Bias)
+// The blend runs in 16-bit lanes as the vector code does: products keep their low 16
+// bits and the division by 256 is a logical shift. The bias is added unwrapped and the
+// sum clamped, which is the vector code's saturated add for every bias it can hold and
+// keeps a larger one lightening or darkening instead of wrapping round.
+uint8_t BlendByte(uint8_t S, uint8_t D, uint16_t Alpha, int32_t Bias)
 {
     const uint16_t Difference = static_cast<uint16_t>(S - D);
     const uint16_t Product = static_cast<uint16_t>(Difference * Alpha);
     const uint16_t Sum = static_cast<uint16_t>(Product + (D << 8));
-    const uint16_t Blended = Sum >> 8;
-    const int32_t Centred = static_cast<int16_t>(static_cast<uint16_t>(Blended - 128));
-    const int32_t Biased = std::clamp(Centred + Bias, -32768, 32767);
-    const int16_t Word = static_cast<int16_t>(static_cast<uint16_t>(Biased + 128));
-    return static_cast<uint8_t>(std::clamp<int32_t>(Word, 0, 255));
+    const int64_t Blended = Sum >> 8;
+    return static_cast<uint8_t>(std::clamp<int64_t>(Blended + Bias, 0, 255));
 }
 
 uint8_t WashByte(uint8_t C, uint8_t D, uint16_t Alpha)
@@ -69,11 +67,10 @@ void BlendLine(const uint8_t* Source, uint8_t* Destination, int32_t Count, TTree
                int32_t ConstantAlpha, int32_t Bias)
 {
     const uint16_t Constant = static_cast<uint16_t>(ConstantAlpha);
-    const int16_t LaneBias = static_cast<int16_t>(static_cast<uint16_t>(Bias));
     for (int32_t I = 0; I < Count; ++I, Source += 4, Destination += 4) {
         const uint16_t Alpha = PixelAlpha(Source, Mode, Constant);
         for (int B = 0; B < 4; ++B)
-            Destination[B] = BlendByte(Source[B], Destination[B], Alpha, LaneBias);
+            Destination[B] = BlendByte(Source[B], Destination[B], Alpha, Bias);
     }
 }
 

@@ -30,8 +30,8 @@ uint8_t* ScanlineAddress(void* Bits, int32_t Width, int32_t Height, int32_t Row)
 
 // Blends Count pixels of Source into Destination with the first three modes. Every
 // byte, alpha included, becomes D + Alpha x (S - D) / 256 with the division a shift of
-// the 16-bit intermediate; Bias is then added with signed 16-bit saturation around 128
-// and the result packed to 0..255.
+// the 16-bit intermediate; Bias is then added and the result clamped to 0..255, so a
+// negative bias darkens and a positive one lightens whatever its size.
 void BlendLine(const uint8_t* Source, uint8_t* Destination, int32_t Count, TTreeBlendMode Mode,
                int32_t ConstantAlpha, int32_t Bias);
 

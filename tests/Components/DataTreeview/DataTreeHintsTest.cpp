@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -142,6 +144,60 @@ TEST_F(HintsTest, ATooltipTextFromTheApplicationIsShownAndSizedInFull)
     EXPECT_EQ(Hint->HintData().HintText, Replaced);
     EXPECT_EQ(R.Width(), TextWidthIn(Tree->Font(), Replaced) + 2 * Tree->TextMargin() + 2);
     EXPECT_EQ(R.Height(), Text.Height() + 2);
+}
+
+TEST_F(HintsTest, TheHintSizeHandlerAndHorizontalGridLinesShapeATooltip)
+{
+    struct TCase {
+        int Widen;  // what the size handler adds on the right; 0 without a handler
+        bool GridLines;
+        int ExtraWidth;
+        int ExtraHeight;
+    };
+    const TCase Cases[] = {{0, false, 0, 0}, {20, false, 20, 0}, {0, true, 0, -1}, {7, true, 7, -1}};
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    const TDTPaintOptions Plain = Options->PaintOptions() - TDTPaintOptions{toShowHorzGridLines};
+    for (const TCase& C : Cases) {
+        Options->SetPaintOptions(C.GridLines ? Plain + TDTPaintOptions{toShowHorzGridLines} : Plain);
+        Tree->OnGetHintSize = nullptr;
+        if (C.Widen)
+            Tree->OnGetHintSize = [&](TBaseDataTree*, PDataNode, TColumnIndex, TRect& R) { R.Right += C.Widen; };
+        Tree->ClearLastHintRect();
+        const TRect Text = Tree->GetDisplayRect(Nodes[0], 0, true, true);
+        THintInfo Info;
+        ASSERT_EQ(AskHint({Text.Left + 10, Text.Top + 2}, Info), 0);
+        const auto [Hint, R] = MeasureHint(Info);
+        EXPECT_EQ(R, (TRect{-1, -1, Text.Width() + C.ExtraWidth + 1, Text.Height() + C.ExtraHeight + 1}))
+            << C.Widen << " " << C.GridLines;
+    }
+}
+
+TEST_F(HintsTest, AMultilineNodeGetsATooltipOnlyWhenItsWrappedTextIsTallerThanTheRow)
+{
+    Nodes[1]->States.Include(nsMultiline);
+    struct TCase {
+        std::wstring Text;
+        bool Shown;
+    };
+    const TCase Cases[] = {{L"Short", false}, {L"one two three four five six seven eight nine ten", true}};
+    for (const TCase& C : Cases) {
+        Texts[{2, 0}] = C.Text;
+        Tree->ClearLastHintRect();
+        const TRect Cell = Tree->GetDisplayRect(Nodes[1], 0, false, true);
+        THintInfo Info;
+        ASSERT_EQ(AskHint(Inside(Cell), Info), 0);
+        const auto [Hint, R] = MeasureHint(Info);
+        if (!C.Shown) {
+            EXPECT_EQ(R, TRect{});
+            continue;
+        }
+        // The whole cell, one pixel wider, as tall as the wrapped text, with the frame around.
+        EXPECT_EQ(R.Left, -1);
+        EXPECT_EQ(R.Top, -1);
+        EXPECT_EQ(R.Width(), Cell.Width() + 1 + 2);
+        EXPECT_GT(R.Height(), int(Nodes[1]->NodeHeight) + 2);
+        EXPECT_EQ(Hint->HintData().HintText, C.Text);
+    }
 }
 
 TEST_F(HintsTest, AFullyVisibleTextGetsNoTooltipUnlessTheTreeForcesOne)
@@ -409,6 +465,61 @@ TEST_F(HintsTest, KeysAndNonClientMovesLeaveTheHintShowing)
     MSG Click{};
     Click.message = WM_LBUTTONDOWN;
     EXPECT_FALSE(Hint->IsHintMsg(Click));
+}
+
+TEST_F(HintsTest, PrintingAHintDrawsItsFramedTextIntoTheGivenContext)
+{
+    Tree->SetHintMode(hmHintAndDefault);
+    TDataTreeHintWindow* Hint = ShowBottomHint();
+    ASSERT_NE(Hint, nullptr);
+    RECT Client{};
+    GetClientRect(Hint->Handle(), &Client);
+    const int W = Client.right;
+    const int H = Client.bottom;
+    ASSERT_GT(W, 10);
+
+    // A top-down 32-bit picture, first filled with a colour the hint never uses.
+    BITMAPINFO Info{};
+    Info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    Info.bmiHeader.biWidth = W;
+    Info.bmiHeader.biHeight = -H;
+    Info.bmiHeader.biPlanes = 1;
+    Info.bmiHeader.biBitCount = 32;
+    Info.bmiHeader.biCompression = BI_RGB;
+    void* Bits = nullptr;
+    HDC DC = CreateCompatibleDC(nullptr);
+    HBITMAP Picture = CreateDIBSection(DC, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+    HGDIOBJ Old = SelectObject(DC, Picture);
+    const auto Pixels = static_cast<uint32_t*>(Bits);
+    std::fill(Pixels, Pixels + W * H, 0x00FF00FFu);
+    SendMessageA(Hint->Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC), PRF_CLIENT);
+    GdiFlush();
+    const auto At = [&](int X, int Y) { return Pixels[Y * W + X] & 0x00FFFFFFu; };
+    const auto Rgb = [](TColor Color) {
+        const uint32_t C = static_cast<uint32_t>(ColorToRGB(Color));
+        return ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF);
+    };
+
+    EXPECT_EQ(At(0, 0), 0u);  // the black frame
+    EXPECT_EQ(At(W - 1, H - 1), 0u);
+    EXPECT_EQ(At(1, 1), Rgb(clInfoBk));
+    // The text is inked inside the frame, from the margin on and from its top.
+    int FirstX = W;
+    int FirstY = H;
+    for (int Y = 1; Y < H - 1; ++Y)
+        for (int X = 1; X < W - 1; ++X)
+            if (At(X, Y) != Rgb(clInfoBk)) {
+                FirstX = std::min(FirstX, X);
+                FirstY = std::min(FirstY, Y);
+            }
+    EXPECT_GE(FirstX, Tree->TextMargin() + 1);
+    EXPECT_LT(FirstX, W / 2);
+    EXPECT_GE(FirstY, 2);
+    EXPECT_LT(FirstY, H - 1);
+
+    SelectObject(DC, Old);
+    DeleteObject(Picture);
+    DeleteDC(DC);
 }
 
 TEST_F(HintsTest, AnimationsStepWithTheWindowTimerAndTheProgramsClock)

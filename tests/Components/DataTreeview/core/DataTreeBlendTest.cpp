@@ -36,21 +36,23 @@ TEST_P(BlendLineTest, GivesTheVectorResult)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BlendLineTest,
-    testing::Values(
-        TBlendCase{"AlphaZeroKeepsDestination", tbmConstantAlpha, 200, 0, 100, 0, 0, 100},
-        TBlendCase{"FullAlphaStopsOneShortAbove", tbmConstantAlpha, 200, 0, 100, 255, 0, 199},
-        TBlendCase{"FullAlphaReachesSourceBelow", tbmConstantAlpha, 100, 0, 200, 255, 0, 100},
-        TBlendCase{"HalfAlphaRoundsDown", tbmConstantAlpha, 255, 0, 0, 128, 0, 127},
-        TBlendCase{"HalfAlphaDownwards", tbmConstantAlpha, 0, 0, 255, 128, 0, 127},
-        TBlendCase{"NegativeBiasDarkens", tbmConstantAlpha, 100, 0, 100, 0, -50, 50},
-        TBlendCase{"PositiveBiasLightens", tbmConstantAlpha, 100, 0, 100, 0, 27, 127},
-        TBlendCase{"BiasClampsAtWhite", tbmConstantAlpha, 100, 0, 100, 0, 200, 255},
-        TBlendCase{"BiasClampsAtBlack", tbmConstantAlpha, 100, 0, 100, 0, -300, 0},
-        TBlendCase{"PerPixelTakesSourceAlpha", tbmPerPixelAlpha, 255, 128, 0, 0, 0, 127},
-        TBlendCase{"PerPixelIgnoresConstant", tbmPerPixelAlpha, 255, 0, 40, 255, 0, 40},
-        TBlendCase{"MasterMultipliesAlphas", tbmMasterAlpha, 255, 255, 0, 128, 0, 126},
-        TBlendCase{"MasterWithOpaqueConstant", tbmMasterAlpha, 255, 128, 0, 255, 0, 126},
-        TBlendCase{"MasterWithBias", tbmMasterAlpha, 255, 255, 0, 128, -26, 100}),
+    testing::Values(TBlendCase{"AlphaZeroKeepsDestination", tbmConstantAlpha, 200, 0, 100, 0, 0, 100},
+                    TBlendCase{"FullAlphaStopsOneShortAbove", tbmConstantAlpha, 200, 0, 100, 255, 0, 199},
+                    TBlendCase{"FullAlphaReachesSourceBelow", tbmConstantAlpha, 100, 0, 200, 255, 0, 100},
+                    TBlendCase{"HalfAlphaRoundsDown", tbmConstantAlpha, 255, 0, 0, 128, 0, 127},
+                    TBlendCase{"HalfAlphaDownwards", tbmConstantAlpha, 0, 0, 255, 128, 0, 127},
+                    TBlendCase{"NegativeBiasDarkens", tbmConstantAlpha, 100, 0, 100, 0, -50, 50},
+                    TBlendCase{"PositiveBiasLightens", tbmConstantAlpha, 100, 0, 100, 0, 27, 127},
+                    TBlendCase{"BiasClampsAtWhite", tbmConstantAlpha, 100, 0, 100, 0, 200, 255},
+                    TBlendCase{"BiasClampsAtBlack", tbmConstantAlpha, 100, 0, 100, 0, -300, 0},
+                    TBlendCase{"LargestWordBiasClampsAtWhite", tbmConstantAlpha, 100, 0, 100, 0, 32767, 255},
+                    TBlendCase{"BiasPastAWordStillLightens", tbmConstantAlpha, 100, 0, 100, 0, 40000, 255},
+                    TBlendCase{"BiasPastAWordStillDarkens", tbmConstantAlpha, 100, 0, 100, 0, -40000, 0},
+                    TBlendCase{"PerPixelTakesSourceAlpha", tbmPerPixelAlpha, 255, 128, 0, 0, 0, 127},
+                    TBlendCase{"PerPixelIgnoresConstant", tbmPerPixelAlpha, 255, 0, 40, 255, 0, 40},
+                    TBlendCase{"MasterMultipliesAlphas", tbmMasterAlpha, 255, 255, 0, 128, 0, 126},
+                    TBlendCase{"MasterWithOpaqueConstant", tbmMasterAlpha, 255, 128, 0, 255, 0, 126},
+                    TBlendCase{"MasterWithBias", tbmMasterAlpha, 255, 255, 0, 128, -26, 100}),
     [](const testing::TestParamInfo<TBlendCase>& Info) { return Info.param.Name; });
 
 TEST(BlendLine, BlendsTheAlphaByteLikeTheOthers)
