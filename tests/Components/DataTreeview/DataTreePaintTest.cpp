@@ -260,6 +260,26 @@ TEST_F(PlainTreePaint, RightToLeftMirrorsLinesAndButtons)
     ExpectPixels(Picture.get(), Cases);
 }
 
+TEST_F(PlainTreePaint, BandsRunDownEveryLevelAndCloseWhereALevelEnds)
+{
+    Tree->SetLineMode(lmBands);
+    TBitmapPtr Picture = PaintClient(Tree);
+    const TColor Band = 0x00C000;
+    const TPixelCase Cases[] = {
+        // Node 1 (0..17) is expanded: a band at the left of its level.
+        {"band of an expanded node", 0, 9, Band},
+        // Node 11 (18..35): both levels go on below it; its own level closes.
+        {"band of the parent level", 0, 27, Band},
+        {"band of the own level", 18, 27, Band},
+        {"own level closed at the bottom", 25, 35, Band},
+        {"parent level runs on", 5, 35, clWhite},
+        {"no tree line", 9, 27, clWhite},
+        // Node 12 (36..53), the last child: both levels close.
+        {"parent level closed under the last child", 5, 53, Band},
+    };
+    ExpectPixels(Picture.get(), Cases);
+}
+
 TEST_F(PlainTreePaint, AnOverlayShowsOnEnabledAndDisabledImages)
 {
     // Normal images: 0 fills the left half, 1 (the overlay) the right half.
