@@ -1110,10 +1110,14 @@ private:
     };
     TButtonSettings CurrentButtonSettings();
     void EnsureBitmaps();
+    // The row buffer in Format, as a new bitmap would start a paint.
+    TBitmap* FreshRowBuffer(TPixelFormat Format);
     // The x of the expand button within a row's main cell with Levels indent steps.
     int ButtonOffset(int Levels) const;
 
     TRect FUpdateRect;
+    // The one-row buffer every outermost paint goes through.
+    std::unique_ptr<TBitmap, TObjectDeleter> FRowBuffer;
     TNotifyEvent FOldFontChange;
     // The expand buttons (plus for a collapsed node, minus for an expanded one), drawn
     // transparent through their key colour, and the brush tree lines are filled with.

@@ -93,6 +93,7 @@ void TBaseDataTree::WndProc(TMessage& Message)
         Dispatch(Message);
         return;
     }
+    // Asked once per message: asking again would repeat what it did while declining.
     if (!HeaderAsked && FHeader && FHeader->HandleMessage(Message))
         return;
     const bool NonClientPress =

@@ -48,6 +48,8 @@ void DrawFocusOutline(HDC DC, const TRect& R)
     SetBkColor(DC, OldBack);
 }
 
+constexpr int KeptRowBufferHeight = 64;
+
 TRect Intersection(const TRect& A, const TRect& B)
 {
     TRect R{std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom)};
@@ -74,6 +76,8 @@ void TBaseDataTree::PaintTree(TCanvas* TargetCanvas, const TRect& Window, TPoint
 {
     if (Window.Left >= Window.Right || Window.Top >= Window.Bottom)
         return;
+    // A handler that paints the tree elsewhere while it paints gets a buffer of its own.
+    const bool Nested = HasState(tsPainting);
     DoStateChange({tsPainting});
     try {
         DoBeforePaint(TargetCanvas);
@@ -81,22 +85,56 @@ void TBaseDataTree::PaintTree(TCanvas* TargetCanvas, const TRect& Window, TPoint
         const TDTPaintOptions Options = FOptions->PaintOptions();
         const bool Blending = FDrawSelectionMode == smBlendedRectangle || HasState(tsUseThemes) ||
                               Options.Contains(toUseBlendedSelection);
-        std::unique_ptr<TBitmap, TObjectDeleter> Buffer(New<TBitmap>());
-        Buffer->SetPixelFormat(dtv::CpuHasMMX() && Blending ? pf32bit : PixelFormat);
+        const TPixelFormat Format = dtv::CpuHasMMX() && Blending ? pf32bit : PixelFormat;
+        std::unique_ptr<TBitmap, TObjectDeleter> Own;
+        if (Nested) {
+            Own.reset(New<TBitmap>());
+            Own->SetPixelFormat(Format);
+        }
+        TBitmap* Buffer = Nested ? Own.get() : FreshRowBuffer(Format);
         Buffer->Canvas()->Lock();
         try {
-            PaintRows(TargetCanvas, Buffer.get(), Window, Target, PaintOptions);
+            PaintRows(TargetCanvas, Buffer, Window, Target, PaintOptions);
         } catch (...) {
             Buffer->Canvas()->Unlock();
             throw;
         }
         Buffer->Canvas()->Unlock();
+        // The area below the last row can grow the buffer to the client's size: only a
+        // buffer of a few rows is worth keeping.
+        if (!Nested && Buffer->Height() > KeptRowBufferHeight)
+            FRowBuffer.reset();
         DoAfterPaint(TargetCanvas);
     } catch (...) {
-        DoStateChange({}, {tsPainting});
+        if (!Nested)
+            DoStateChange({}, {tsPainting});
         throw;
     }
-    DoStateChange({}, {tsPainting});
+    if (!Nested)
+        DoStateChange({}, {tsPainting});
+}
+
+TBitmap* TBaseDataTree::FreshRowBuffer(TPixelFormat Format)
+{
+    // Making and freeing a bitmap costs more than painting the strip a wheel notch
+    // uncovers, so the buffer lives as long as the tree; each paint still starts as on a
+    // new one: black pixels, a new context and the canvas's objects as a new canvas has them.
+    if (!FRowBuffer)
+        FRowBuffer.reset(New<TBitmap>());
+    TBitmap* Buffer = FRowBuffer.get();
+    // The area below the last row leaves it at 32 bits, which the device format shares.
+    Buffer->SetPixelFormat(Format);
+    // Asking for the bitmap's handle gives its context back: the next drawing makes a new one.
+    Buffer->Handle();
+    const std::unique_ptr<TCanvas, TObjectDeleter> Fresh(New<TCanvas>());
+    TCanvas* Canvas = Buffer->Canvas();
+    Canvas->SetFont(Fresh->Font());
+    Canvas->SetPen(Fresh->Pen());
+    Canvas->SetBrush(Fresh->Brush());
+    Canvas->SetCopyMode(Fresh->CopyMode());
+    if (!Buffer->Empty())
+        PatBlt(Canvas->Handle(), 0, 0, Buffer->Width(), Buffer->Height(), BLACKNESS);
+    return Buffer;
 }
 
 void TBaseDataTree::PaintRows(TCanvas* TargetCanvas, TBitmap* Buffer, const TRect& Window, TPoint Target,
@@ -280,6 +318,8 @@ TDTRowPaintOptions TBaseDataTree::CellPaintOptions(const TDTPaintInfo& PaintInfo
         Options.Exclude(rpColumnColor);
         return Options;
     }
+    // On every row, not only the focused one: a row laid out by its own columns would
+    // otherwise cover its full-row selection or a parent-coloured cell with the column colour.
     const bool FullRowSelected = PaintInfo.Node->States.Contains(nsSelected) &&
                                  FOptions->SelectionOptions().Contains(toFullRowSelect) &&
                                  Options.Contains(rpSelection);

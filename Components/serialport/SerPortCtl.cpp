@@ -51,6 +51,8 @@ void TSerLed::Detach()
 {
     if (!FSerPort)
         return;
+    // A ring seen on the old port must not end in a state that no longer follows it.
+    FRingTimer->SetEnabled(false);
     // A port that is being freed has let go of its links already.
     if (!IsDestroying(FSerPort))
         FSerPort->DetachLink(FLink.get());
@@ -68,9 +70,11 @@ void TSerLed::SetSerPort(TCustomSerPort* Value)
     }
     SetReference(FSerPort, Value);
     FSerPort->AttachLink(FLink.get());
-    if (!FSerPort->Connected() || HasState(this, csDesigning) || HasState(this, csLoading))
+    if (HasState(this, csDesigning) || HasState(this, csLoading))
         return;
-    ApplyState(SignalActive());
+    // A closed port has no signal: a lit LED would stay lit until the port opens, and the
+    // application can no longer turn it off.
+    ApplyState(FSerPort->Connected() ? SignalActive() : lsOff);
 }
 
 void TSerLed::SetLedSignal(TSerLedSignal Value)
@@ -123,7 +127,9 @@ void TSerLed::SetGlyph(TBitmap* Glyph, TBitmap* Value)
 {
     if (FKind != lkCustom)
         return;
-    MakeTransparent(Value);
+    // Nil empties the glyph.
+    if (Value)
+        MakeTransparent(Value);
     Glyph->Assign(Value);
     MakeTransparent(Glyph);
     Repaint();

@@ -71,10 +71,10 @@ TUnitVersioning* TUnitVersionModuleState::Registry()
         return nullptr;
     if (!FMutex)
         FMutex = std::make_unique<TUclMutex>(nullptr, false, RegistryObjectName("MutexUCL_UnitVersions_"));
+    if (FRegistry && FBlock)
+        ReadPublishedRegistry();
     if (!FRegistry)
         FindOrCreateRegistry();
-    else if (FBlock)
-        ReadPublishedRegistry();
     return FRegistry;
 }
 
@@ -106,10 +106,10 @@ void TUnitVersionModuleState::FindOrCreateRegistry()
 void TUnitVersionModuleState::ReadPublishedRegistry()
 {
     TRegistryMutexHold Hold(*FMutex);
-    if (!Hold.Held())
-        return;
-    if (TUnitVersioning* Published = ReadBlock(FBlock))
-        FRegistry = Published;
+    // Only the creator ever clears the block, and frees the registry as it does: a module
+    // that shares it must not keep the address then.
+    if (Hold.Held() && !FOwnsRegistry)
+        FRegistry = ReadBlock(FBlock);
 }
 
 void TUnitVersionModuleState::UseLocalRegistry()
@@ -122,7 +122,8 @@ void TUnitVersionModuleState::Close()
 {
     FFinalized = true;
     try {
-        if (FBlock && FMutex) {
+        // A module that shares the registry leaves it published for the others.
+        if (FBlock && FMutex && FOwnsRegistry) {
             TRegistryMutexHold Hold(*FMutex);
             if (Hold.Held())
                 WriteBlock(FBlock, nullptr);

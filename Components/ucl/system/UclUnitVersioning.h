@@ -23,8 +23,9 @@ public:
     // block only when this process created the block; a block that existed before, a
     // block that cannot be mapped, or a mutex not free within 5 s gives a local registry.
     TUnitVersioning* Registry();
-    // Unpublishes the registry, frees it when this module created it, and answers nullptr
-    // from then on. Failures on the way are swallowed.
+    // When this module created the registry, unpublishes and frees it; a module that shares
+    // it moves to a new one at its next use. Answers nullptr from then on. Failures on the
+    // way are swallowed.
     void Close();
 
 private:

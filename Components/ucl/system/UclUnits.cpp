@@ -139,6 +139,7 @@ const std::array<TUclUnit, 27> UclUnits = {{
       nullptr},
      nullptr,
      nullptr},
+    // Loads no library module in this program, so it has none to free at its end.
     {"UclShell",
      {"$URL: svn://tarn/ucl/trunk/source/windows/UclShell $", UnitRevision, UnitDate, "UCL\\source\\windows", "",
       nullptr},

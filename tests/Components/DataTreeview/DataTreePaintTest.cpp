@@ -428,6 +428,111 @@ TEST_F(PlainTreePaint, RowEventsFireInOrderAndACustomDrawnRowIsLeftToTheHandler)
     EXPECT_FALSE(Tree->HasState(tsPainting));
 }
 
+// The tree keeps its row buffer between paints: what one paint leaves in it (pixels,
+// canvas objects, context modes) must not reach the first row of the next.
+TEST_F(PlainTreePaint, EveryPaintStartsFromAFreshRowBuffer)
+{
+    // Rows down to the bottom: the buffer is kept at a row's size.
+    for (int I = 0; I < 20; ++I)
+        Tree->AddChild(nullptr, IdData(40 + I));
+    struct TSeen {
+        TColor Brush;
+        TColor Pen;
+        TFontStyles FontStyle;
+        int BkMode;
+        COLORREF TextColor;
+        bool operator==(const TSeen&) const = default;
+    };
+    std::vector<TSeen> FirstRow;
+    Tree->OnBeforeItemPaint = [&](TBaseDataTree*, TCanvas* Canvas, PDataNode Node, const TRect& R, bool& Custom) {
+        if (Node == One) {
+            HDC DC = Canvas->Handle();
+            FirstRow.push_back({Canvas->Brush()->Color(), Canvas->Pen()->Color(), Canvas->Font()->Style(),
+                                GetBkMode(DC), GetTextColor(DC)});
+        }
+        // Node 3's row is drawn here and leaves everything changed behind.
+        Custom = Node == Three;
+        if (Node == Three) {
+            Canvas->Brush()->SetColor(clAqua);
+            Canvas->Pen()->SetColor(clRed);
+            Canvas->Font()->SetStyle(TFontStyles{fsBold});
+            Canvas->FillRect(R);
+            SetBkMode(Canvas->Handle(), TRANSPARENT);
+            SetTextColor(Canvas->Handle(), RGB(0, 0, 255));
+        }
+    };
+    // The first row is not erased: it shows what the buffer holds before it.
+    Tree->OnBeforeItemErase = [&](TBaseDataTree*, TCanvas*, PDataNode Node, const TRect&, TColor&,
+                                  TItemEraseAction& Action) {
+        if (Node == One)
+            Action = eaNone;
+    };
+    TBitmapPtr First = PaintClient(Tree);
+    TBitmapPtr Second = PaintClient(Tree);
+    ASSERT_EQ(FirstRow.size(), 2u);
+    EXPECT_EQ(FirstRow[1], FirstRow[0]);
+    EXPECT_EQ(PixelAt(First.get(), 200, 80), clAqua);
+    EXPECT_EQ(PixelAt(Second.get(), 200, 9), PixelAt(First.get(), 200, 9));
+    EXPECT_NE(PixelAt(Second.get(), 200, 9), clAqua);
+}
+
+TEST_F(PlainTreePaint, TheBackgroundPictureStaysInPlaceWhenTheContentScrolls)
+{
+    for (int I = 0; I < 20; ++I)
+        Tree->AddChild(nullptr, IdData(40 + I));
+    // An 8 x 8 picture of four 4 x 4 squares.
+    const TColor Squares[2][2] = {{0x0000C0, 0x00C000}, {0xC00000, 0x00C0C0}};
+    TBitmapPtr Picture(New<TBitmap>());
+    Picture->SetPixelFormat(pf24bit);
+    Picture->SetSize(8, 8);
+    for (int Y = 0; Y < 2; ++Y)
+        for (int X = 0; X < 2; ++X) {
+            Picture->Canvas()->Brush()->SetColor(Squares[Y][X]);
+            Picture->Canvas()->FillRect(TRect{X * 4, Y * 4, X * 4 + 4, Y * 4 + 4});
+        }
+    Tree->Background()->SetGraphic(Picture.get());
+    Tree->SetBackgroundOffsetX(2);
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    Options->SetPaintOptions(Options->PaintOptions() + TDTPaintOptions{toShowBackground});
+    // Client points right of every row's content; the picture counts from the client's
+    // top left moved by the background offset, whatever the scroll offset.
+    const TPoint Points[] = {{200, 30}, {203, 30}, {200, 34}, {206, 37}, {251, 101}, {270, 190}};
+    for (const int Offset : {0, -18, -45}) {
+        Tree->SetOffsetY(Offset);
+        ASSERT_EQ(Tree->OffsetY(), Offset);
+        TBitmapPtr Painted = PaintClient(Tree);
+        for (const TPoint& P : Points)
+            EXPECT_EQ(PixelAt(Painted.get(), P.X, P.Y), Squares[(P.Y % 8) / 4][((P.X + 2) % 8) / 4])
+                << "offset " << Offset << " at " << P.X << "," << P.Y;
+    }
+}
+
+TEST_F(PlainTreePaint, ADropTargetShowsAMarkAboveOrBelowAndAFillOnlyWhenDroppedOn)
+{
+    Tree->Colors()->SetDropMarkColor(0xC000C0);
+    Tree->Colors()->SetDropTargetColor(0x00C000);
+    Tree->FDropTargetNode = Three;
+    // Node 3's row is 72..89; its content starts at 40.
+    struct TCase {
+        TDropMode Mode;
+        TColor AtTop;
+        TColor AtBottom;
+        TColor Content;
+    } const Cases[] = {
+        {dmAbove, 0xC000C0, clWhite, clWhite},
+        {dmBelow, clWhite, 0xC000C0, clWhite},
+        {dmOnNode, clWhite, clWhite, 0x00C000},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(int(Case.Mode));
+        Tree->FLastDropMode = Case.Mode;
+        TBitmapPtr Picture = PaintClient(Tree);
+        EXPECT_EQ(PixelAt(Picture.get(), 150, 73), Case.AtTop);
+        EXPECT_EQ(PixelAt(Picture.get(), 150, 88), Case.AtBottom);
+        EXPECT_EQ(PixelAt(Picture.get(), 60, 76), Case.Content);
+    }
+}
+
 TEST_F(PlainTreePaint, ScrolledContentIsPaintedAtItsOffset)
 {
     for (int I = 0; I < 20; ++I)

@@ -90,6 +90,39 @@ TEST_F(ScrollTest, HorizontalScrollingStaysInsideTheColumns)
     }
 }
 
+TEST_F(ScrollTest, CentringPutsARowAboveAtTheMiddleByItsTopAndAnyOtherByItsBottom)
+{
+    // Rows are 18 high; from an offset of -360 row 20 is the first one shown.
+    const struct {
+        int Row;
+        int Top;
+    } Cases[] = {{10, 100}, {22, 100 - 18}, {40, 100 - 18}};
+    for (const auto& Case : Cases) {
+        Tree->SetOffsetY(-360);
+        EXPECT_TRUE(Tree->ScrollIntoView(Rows[Case.Row], true, false));
+        EXPECT_EQ(Tree->GetDisplayRect(Rows[Case.Row], NoColumn, false).Top, Case.Top) << "row " << Case.Row;
+    }
+}
+
+TEST_F(ScrollTest, AnAlwaysVisibleBarWithNothingToScrollStaysShownButDisabled)
+{
+    while (Tree->RootNodeCount() > 5)
+        Tree->DeleteNode(Tree->GetLast());
+    for (const bool Always : {false, true}) {
+        Tree->ScrollBarOptions()->SetAlwaysVisible(Always);
+        Tree->UpdateScrollBars(true);
+        SCROLLBARINFO Info{};
+        Info.cbSize = sizeof(Info);
+        const bool Shown = (GetWindowLongPtrA(Tree->Handle(), GWL_STYLE) & WS_VSCROLL) != 0;
+        EXPECT_EQ(Shown, Always) << "always visible " << Always;
+        if (Always) {
+            ASSERT_TRUE(GetScrollBarInfo(Tree->Handle(), OBJID_VSCROLL, &Info));
+            EXPECT_TRUE(Info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE);
+        }
+        EXPECT_EQ(Tree->OffsetY(), 0);
+    }
+}
+
 TEST_F(ScrollTest, OffsetsAreClampedToTheContent)
 {
     Tree->SetOffsetY(10);

@@ -55,6 +55,7 @@ public:
 
     using TBaseDataTree::BuildLineImages;
     using TBaseDataTree::DetermineHitPositionLTR;
+    using TBaseDataTree::FDropTargetNode;
     using TBaseDataTree::FLastClickPos;
     using TBaseDataTree::FLastDropMode;
     using TBaseDataTree::FNewSelRect;

@@ -145,6 +145,40 @@ TEST_F(SerLedTest, ARingLightsTheLedUntilItsTimerTicks)
     EXPECT_FALSE(Led->RingTimer()->Enabled());
 }
 
+TEST_F(SerLedTest, ALedLeftByItsPortMidRingKeepsTheStateItIsGiven)
+{
+    Led->SetLedSignal(lsRing);
+    Port->OpenPort();
+    Led->SetSerPort(Port);
+    Fake->RaiseEvents(commbits::EvRing);
+    ASSERT_TRUE(Fake->WaitUntil([&] { return Led->State() == lsOn; }));
+    Led->SetSerPort(nullptr);
+    EXPECT_FALSE(Led->RingTimer()->Enabled());
+    Led->SetState(lsOn);
+    EXPECT_EQ(Led->State(), lsOn);
+}
+
+TEST_F(SerLedTest, AClosedPortTurnsALitLedOff)
+{
+    Led->SetState(lsOn);
+    Led->SetSerPort(Port);
+    EXPECT_EQ(Led->State(), lsOff);
+    EXPECT_EQ(Changes, (std::vector<TLedState>{lsOn, lsOff}));
+    EXPECT_EQ(Shown(12, 12), DarkRed);
+}
+
+TEST_F(SerLedTest, ANilCustomGlyphEmptiesIt)
+{
+    std::unique_ptr<TBitmap, TObjectDeleter> Mine(New<TBitmap>());
+    Mine->SetSize(15, 15);
+    Led->SetKind(lkCustom);
+    Led->SetGlyphOn(Mine.get());
+    Led->SetState(lsOn);
+    Led->SetGlyphOn(nullptr);
+    EXPECT_TRUE(Led->GlyphOn()->Empty());
+    EXPECT_EQ(Shown(12, 12), Shown(0, 0));
+}
+
 TEST_F(SerLedTest, ALineSignalFollowsThePort)
 {
     Led->SetLedSignal(lsCTS);

@@ -161,6 +161,51 @@ TEST_F(SerPortIniTest, MissingValuesKeepTheSettingsAndSoftwareFlowClearsHandshak
     EXPECT_EQ(Port->Port(), "COM1");
 }
 
+TEST_F(SerPortIniTest, EveryGroupIsWrittenInTheOrderOfItsTable)
+{
+    Port->SetStoredGroups(EveryGroup);
+    Port->SaveToIniFile(Ini.get());
+    EXPECT_EQ(Section(), (std::vector<std::string>{"Port",
+                                                   "BaudRate",
+                                                   "StopBits",
+                                                   "DataBits",
+                                                   "Parity",
+                                                   "FlowControl",
+                                                   "EventChar",
+                                                   "DiscardNull",
+                                                   "Parity.Check",
+                                                   "Parity.Replace",
+                                                   "Parity.ReplaceChar",
+                                                   "Buffer.OutputSize",
+                                                   "Buffer.InputSize",
+                                                   "Timeouts.ReadInterval",
+                                                   "Timeouts.ReadTotalConstant",
+                                                   "Timeouts.ReadTotalMultiplier",
+                                                   "Timeouts.WriteTotalConstant",
+                                                   "Timeouts.WriteTotalMultiplier",
+                                                   "FlowControl.ControlRTS",
+                                                   "FlowControl.ControlDTR",
+                                                   "FlowControl.DSRSensitivity",
+                                                   "FlowControl.OutCTSFlow",
+                                                   "FlowControl.OutDSRFlow",
+                                                   "FlowControl.TxContinueOnXoff",
+                                                   "FlowControl.XonXoffIn",
+                                                   "FlowControl.XonXoffOut",
+                                                   "FlowControl.XoffChar",
+                                                   "FlowControl.XonChar"}));
+}
+
+TEST_F(SerPortIniTest, ACustomRateWithoutItsNumberLoadsAs9600)
+{
+    Port->SetBaudRate(brCustom);
+    Port->SetCustomBaudRate(31250);
+    Port->SetBaudRate(br300);
+    Ini->WriteString("Line", "BaudRate", "custom");
+    Port->LoadFromIniFile(Ini.get());
+    EXPECT_EQ(Port->BaudRate(), brCustom);
+    EXPECT_EQ(Port->CustomBaudRate(), 9600);
+}
+
 class SerPortRegistryTest : public RegistryKeyFixture<testing::Test> {
 protected:
     SerPortRegistryTest() : RegistryKeyFixture("\\Software\\TarnTestSerPort") {}

@@ -47,3 +47,18 @@ TEST(LastWin32Error, CarriesTheCodeAndTheSystemText)
     EXPECT_FALSE(E.LastErrorMsg().empty());
     EXPECT_EQ(E.Message(), "Could not open\r\nWin32: " + E.LastErrorMsg() + " (2)");
 }
+
+TEST(TUclMutex, ANameHeldByAnotherKindOfObjectRaises)
+{
+    const std::string Name = "TarnTestTaken_" + std::to_string(GetCurrentProcessId());
+    HANDLE Event = CreateEventA(nullptr, TRUE, FALSE, Name.c_str());
+    ASSERT_NE(Event, nullptr);
+    try {
+        TUclMutex Mutex(nullptr, false, Name);
+        ADD_FAILURE() << "no exception";
+    } catch (const EUclMutexError& E) {
+        EXPECT_NE(E.LastError(), 0u);
+        EXPECT_EQ(E.Message().rfind("Failed to create mutex\r\nWin32: ", 0), 0u) << E.Message();
+    }
+    CloseHandle(Event);
+}

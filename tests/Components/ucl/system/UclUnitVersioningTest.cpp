@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,33 @@ TEST(TUnitVersionModuleState, TwoModulesShareOneRegistryThatOnlyTheCreatorFrees)
     ASSERT_EQ(First.Registry(), Registry);
     ASSERT_EQ(Registry->ModuleCount(), 1);
     EXPECT_EQ(Registry->Modules(0).Items(0), &InfoA);
+}
+
+TEST(TUnitVersionModuleState, AModuleThatSharesTheRegistryLeavesItPublishedAtItsClose)
+{
+    TUnitVersionModuleState First;
+    TUnitVersioning* Registry = First.Registry();
+    {
+        TUnitVersionModuleState Second;
+        ASSERT_EQ(Second.Registry(), Registry);
+        Second.Close();
+    }
+    TUnitVersionModuleState Third;
+    EXPECT_EQ(Third.Registry(), Registry);
+}
+
+TEST(TUnitVersionModuleState, AfterItsCreatorClosesAModuleMovesToANewSharedRegistry)
+{
+    auto First = std::make_unique<TUnitVersionModuleState>();
+    First->Registry()->AddInfo(ModuleA, &InfoA);
+    TUnitVersionModuleState Second;
+    ASSERT_EQ(Second.Registry(), First->Registry());
+    First.reset();
+    TUnitVersioning* Registry = Second.Registry();
+    ASSERT_NE(Registry, nullptr);
+    EXPECT_EQ(Registry->ModuleCount(), 0);
+    TUnitVersionModuleState Third;
+    EXPECT_EQ(Third.Registry(), Registry);
 }
 
 TEST(TUnitVersionModuleState, AfterCloseTheRegistryIsNil)
