@@ -244,7 +244,7 @@ TEST_F(PlainTreePaint, ACustomLineStyleTakesTheHandlersPatternAndIsDottedWithout
     }
 }
 
-TEST_F(PlainTreePaint, RightToLeftMirrorsLinesAndButtons)
+TEST_F(PlainTreePaint, RightToLeftMirrorsLinesButtonsAndImages)
 {
     Tree->SetBiDiMode(bdRightToLeft);
     TBitmapPtr Picture = PaintClient(Tree);
@@ -256,6 +256,10 @@ TEST_F(PlainTreePaint, RightToLeftMirrorsLinesAndButtons)
         {"line to the node", 299 - 15, 9, clRed},
         {"line down to the next sibling", 291, 16, clRed},
         {"nothing at the left edge", 4, 9, clWhite},
+        // Node 11's images from the right edge: state image first, then the normal image.
+        {"state image", 299 - 48, 27, StateImageColor},
+        {"normal image", 299 - 66, 27, NormalImageColor},
+        {"no image at the left", 48, 27, clWhite},
     };
     ExpectPixels(Picture.get(), Cases);
 }
