@@ -421,6 +421,34 @@ TEST_F(HintsTest, TooltipsComeWithoutDelay)
     }
 }
 
+TEST_F(HintsTest, HeaderHintsComeWithoutDelayUnlessATreeHintIsShowing)
+{
+    Tree->SetHintMode(hmHint);
+    Tree->Header()->SetOptions(Tree->Header()->Options() + TDTHeaderOptions{hoVisible, hoShowHint});
+    const TPoint Header = Tree->ClientToScreen(InHeader(1));
+    const TPoint Client = Tree->ClientToScreen({30, 30});
+    struct TCase {
+        const char* What;
+        TPoint Cursor;
+        bool TreeHintWindow;
+        int32_t Expected;
+    } const Cases[] = {
+        {"over the header", Header, false, 0},
+        {"over the header while a tree hint window exists", Header, true, 500},
+        {"over the rows", Client, false, 500},
+    };
+    for (const TCase& C : Cases) {
+        if (C.TreeHintWindow)
+            MakeWindow();
+        else
+            Window.reset();
+        SetCursorPos(C.Cursor.X, C.Cursor.Y);
+        int32_t Pause = 500;
+        Tree->Perform(CM_HINTSHOWPAUSE, 0, reinterpret_cast<intptr_t>(&Pause));
+        EXPECT_EQ(Pause, C.Expected) << C.What;
+    }
+}
+
 TEST_F(HintsTest, TheApplicationShowsTheTooltipOfAShortenedCellInTheTreesWindow)
 {
     const TRect Text = Tree->GetDisplayRect(Nodes[0], 0, true, true);
