@@ -465,8 +465,11 @@ void TBaseDataTree::SetLineStyle(TDTLineStyle Value)
     if (Value == FLineStyle)
         return;
     FLineStyle = Value;
-    if (!IsLoading() && HandleAllocated())
+    if (!IsLoading() && HandleAllocated()) {
+        // A custom pattern is asked for at every change of the style, not only at the next paint.
+        PrepareBitmaps(false, true);
         Invalidate();
+    }
 }
 
 void TBaseDataTree::SetMargin(int Value)

@@ -292,6 +292,8 @@ void TBaseDataTree::WMThemeChanged(TMessage& Message)
         DoStateChange({tsUseThemes});
     else
         DoStateChange({}, {tsUseThemes});
+    // The buttons take the new theme's glyphs and colours.
+    PrepareBitmaps(true, false);
     RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
 }
 
@@ -310,6 +312,9 @@ void TBaseDataTree::WMSysColorChange(TMessage& Message)
             dtv::LoadTreeImages(Images, List.Name, true);
     if (TCustomImageList* Utilities = dtv::UtilityImages())
         dtv::LoadTreeImages(Utilities, "DTV_UTILITIES", true);
+    // Button fills and strokes may be system colours.
+    if (!IsLoading())
+        PrepareBitmaps(true, false);
     inherited::Dispatch(Message);
 }
 

@@ -241,6 +241,80 @@ TEST_F(HintsTest, ATextRunningOnOverEmptyCellsNeedsNoTooltip)
     EXPECT_EQ(AskHint(P, Info), 1);
 }
 
+TEST_F(HintsTest, AMultilineNodeOffersItsTooltipWhetherOrNotItsTextFits)
+{
+    // Node 2's text fits its column; the hint window decides for a multiline node.
+    const TRect Cell = Tree->GetDisplayRect(Nodes[1], 0, false);
+    const TPoint P{Cell.Left + 5, (Cell.Top + Cell.Bottom) / 2};
+    struct TCase {
+        const char* What;
+        bool Multiline;
+        intptr_t Answer;
+    } const Cases[] = {{"multiline", true, 0}, {"single line", false, 1}};
+    for (const TCase& Case : Cases) {
+        if (Case.Multiline)
+            Nodes[1]->States.Include(nsMultiline);
+        else
+            Nodes[1]->States.Exclude(nsMultiline);
+        Tree->ClearLastHintRect();
+        THintInfo Info;
+        EXPECT_EQ(AskHint(P, Info), Case.Answer) << Case.What;
+        if (Case.Answer == 0) {
+            const TRect Text = Tree->GetDisplayRect(Nodes[1], 0, true, false);
+            EXPECT_EQ(Info.CursorRect, Text) << Case.What;
+            EXPECT_EQ(Info.HintPos, Tree->ClientToScreen({Text.Left, Text.Top})) << Case.What;
+            EXPECT_EQ(Tree->FHintData.Node, Nodes[1]) << Case.What;
+        }
+    }
+    Nodes[1]->States.Exclude(nsMultiline);
+}
+
+TEST(DrawTreeHints, ANodeHintShowsOnlyWhenTheApplicationGivesItASize)
+{
+    TFormPtr Form = MakeHostForm();
+    auto* Tree = New<TDataDrawTree>(Form.get());
+    Tree->SetNodeDataSize(sizeof(void*));
+    Tree->SetBorderStyle(bsNone);
+    Tree->SetBounds(0, 0, 300, 200);
+    Tree->SetParent(Form.get());
+    AddChildren(Tree, nullptr, 2, 1);
+    Tree->SetShowHint(true);
+    Tree->SetHintMode(hmHint);
+    Form->Show();
+    SetForegroundWindow(Form->Handle());
+    Application->ProcessMessages();
+    ASSERT_TRUE(Form->Active());
+
+    TRect Size;
+    Tree->OnGetHintSize = [&](TBaseDataTree*, PDataNode, TColumnIndex, TRect& R) { R = Size; };
+    struct TCase {
+        const char* What;
+        TRect Size;
+        intptr_t Answer;
+    } const Cases[] = {
+        {"no size", TRect{}, 1},
+        {"no height", TRect{0, 0, 80, 0}, 1},
+        {"a size", TRect{0, 0, 80, 20}, 0},
+    };
+    const TPoint P{20, 5};
+    for (const TCase& Case : Cases) {
+        Size = Case.Size;
+        Tree->ClearLastHintRect();
+        THintInfo Info;
+        Info.HintControl = Tree;
+        Info.CursorPos = P;
+        Info.CursorRect = Tree->ClientRect();
+        Info.HintPos = Tree->ClientToScreen(P);
+        EXPECT_EQ(Tree->Perform(CM_HINTSHOW, 0, reinterpret_cast<intptr_t>(&Info)), Case.Answer) << Case.What;
+        EXPECT_EQ(Tree->HasState(tsHint), Case.Answer == 0) << Case.What;
+        if (Case.Answer == 0) {
+            EXPECT_EQ(Info.HintWindowClass, TDataTreeHintWindow::StaticClass()) << Case.What;
+            EXPECT_EQ(Tree->HintData().HintRect, Case.Size) << Case.What;
+            EXPECT_EQ(Tree->HintData().Node, Tree->GetFirst()) << Case.What;
+        }
+    }
+}
+
 TEST_F(HintsTest, MovingInsideTheCurrentHintDoesNotAskAgain)
 {
     const TRect Text = Tree->GetDisplayRect(Nodes[0], 0, true, true);
@@ -400,6 +474,34 @@ TEST_F(HintsTest, TooltipsComeWithoutDelay)
         int32_t Pause = 500;
         Tree->Perform(CM_HINTSHOWPAUSE, 0, reinterpret_cast<intptr_t>(&Pause));
         EXPECT_EQ(Pause, C.Expected) << int(C.Mode);
+    }
+}
+
+TEST_F(HintsTest, HeaderHintsComeWithoutDelayUnlessATreeHintIsShowing)
+{
+    Tree->SetHintMode(hmHint);
+    Tree->Header()->SetOptions(Tree->Header()->Options() + TDTHeaderOptions{hoVisible, hoShowHint});
+    const TPoint Header = Tree->ClientToScreen(InHeader(1));
+    const TPoint Client = Tree->ClientToScreen({30, 30});
+    struct TCase {
+        const char* What;
+        TPoint Cursor;
+        bool TreeHintWindow;
+        int32_t Expected;
+    } const Cases[] = {
+        {"over the header", Header, false, 0},
+        {"over the header while a tree hint window exists", Header, true, 500},
+        {"over the rows", Client, false, 500},
+    };
+    for (const TCase& C : Cases) {
+        if (C.TreeHintWindow)
+            MakeWindow();
+        else
+            Window.reset();
+        SetCursorPos(C.Cursor.X, C.Cursor.Y);
+        int32_t Pause = 500;
+        Tree->Perform(CM_HINTSHOWPAUSE, 0, reinterpret_cast<intptr_t>(&Pause));
+        EXPECT_EQ(Pause, C.Expected) << C.What;
     }
 }
 

@@ -143,6 +143,229 @@ TEST_F(PlainTreePaint, DottedLinesLeaveEveryOtherPixel)
     EXPECT_NE(PixelAt(Picture.get(), 9, 36), PixelAt(Picture.get(), 9, 35));
 }
 
+TEST_F(PlainTreePaint, EachLevelOfARowGetsTheLineShapeOfItsPlaceInTheTree)
+{
+    PDataNode Eleven = One->FirstChild;
+    PDataNode Twelve = Eleven->NextSibling;
+    PDataNode ThirtyOne = Three->FirstChild;
+    const TDTPaintOptions Default = Tree->TreeOptions()->PaintOptions();
+    struct TCase {
+        const char* What;
+        PDataNode Node;
+        TDTPaintOptions Options;
+        TLineImage Expected;
+    } const Cases[] = {
+        {"first top-level node", One, Default, {ltBottomRight}},
+        {"middle top-level node", Two, Default, {ltTopDownRight}},
+        {"last top-level node", Three, Default, {ltTopRight}},
+        {"child with a later sibling", Eleven, Default, {ltTopDown, ltTopDownRight}},
+        {"last child", Twelve, Default, {ltTopDown, ltTopRight}},
+        {"child of the last top-level node", ThirtyOne, Default, {ltNone, ltTopRight}},
+        {"without tree lines", Eleven, Default - TDTPaintOptions{toShowTreeLines}, {ltNone, ltNone}},
+        {"without the root level", Eleven, Default - TDTPaintOptions{toShowRoot}, {ltTopDownRight}},
+        {"top-level node without the root level", One, Default - TDTPaintOptions{toShowRoot}, {}},
+    };
+    for (const TCase& Case : Cases) {
+        Tree->TreeOptions()->SetPaintOptions(Case.Options);
+        TLineImage LineImage;
+        Tree->BuildLineImages(Case.Node, LineImage);
+        EXPECT_EQ(LineImage, Case.Expected) << Case.What;
+    }
+    Tree->TreeOptions()->SetPaintOptions(Default);
+
+    // The selection level counts the selected ancestors below the root.
+    Tree->SetSelected(One, true);
+    TLineImage LineImage;
+    EXPECT_EQ(Tree->BuildLineImages(Eleven, LineImage), 1);
+    EXPECT_EQ(Tree->BuildLineImages(One, LineImage), 0);
+
+    // A single visible top-level node shows only a stub to its right.
+    Tree->SetVisible(Two, false);
+    Tree->SetVisible(Three, false);
+    Tree->BuildLineImages(One, LineImage);
+    EXPECT_EQ(LineImage, TLineImage{ltRight});
+}
+
+TEST_F(PlainTreePaint, TheRowsMiddleFollowsTheNodeAlignment)
+{
+    // Rows are 18 high; the test images 16 and the buttons 9.
+    struct TCase {
+        const char* What;
+        TDTNodeAlignment Alignment;
+        uint8_t Align;
+        bool Images;
+        bool Buttons;
+        int Expected;
+    } const Cases[] = {
+        {"from the top", naFromTop, 5, true, true, 5},
+        {"from the bottom", naFromBottom, 5, true, true, 13},
+        {"proportional to the room the images leave", naProportional, 100, true, true, 2 + 8},
+        {"proportional, at the top", naProportional, 0, true, true, 8},
+        {"proportional to the room the button leaves", naProportional, 100, false, true, 9 + 4},
+        {"proportional to the row", naProportional, 100, false, false, 18},
+        {"half of the row", naProportional, 50, false, false, 9},
+    };
+    const TDTPaintOptions Default = Tree->TreeOptions()->PaintOptions();
+    for (const TCase& Case : Cases) {
+        Tree->SetNodeAlignment(Case.Alignment);
+        Tree->SetImages(Case.Images ? Images.get() : nullptr);
+        Tree->SetStateImages(Case.Images ? Images.get() : nullptr);
+        Tree->TreeOptions()->SetPaintOptions(Case.Buttons ? Default : Default - TDTPaintOptions{toShowButtons});
+        Two->Align = Case.Align;
+        EXPECT_EQ(Tree->RowVAlign(Two), Case.Expected) << Case.What;
+    }
+}
+
+TEST_F(PlainTreePaint, ACustomLineStyleTakesTheHandlersPatternAndIsDottedWithoutOne)
+{
+    // All bits clear: every pixel takes the line colour.
+    static const uint16_t Solid[8] = {};
+    struct TCase {
+        const char* What;
+        bool Handler;
+        bool Continuous;
+    } const Cases[] = {{"the handler's pattern", true, true}, {"no handler", false, false}};
+    for (const TCase& Case : Cases) {
+        Tree->OnGetLineStyle = nullptr;
+        if (Case.Handler)
+            Tree->OnGetLineStyle = [](TBaseDataTree*, const void*& Bits) { Bits = Solid; };
+        Tree->SetLineStyle(lsDotted);
+        Tree->SetLineStyle(lsCustomStyle);
+        TBitmapPtr Picture = PaintClient(Tree);
+        // The vertical line of the parent level in node 11's row, x 9.
+        const TColor Upper = PixelAt(Picture.get(), 9, 26);
+        const TColor Lower = PixelAt(Picture.get(), 9, 27);
+        if (Case.Continuous) {
+            EXPECT_EQ(Upper, clRed) << Case.What;
+            EXPECT_EQ(Lower, clRed) << Case.What;
+        } else {
+            EXPECT_NE(Upper, Lower) << Case.What;
+        }
+    }
+}
+
+TEST_F(PlainTreePaint, RightToLeftMirrorsLinesButtonsAndImages)
+{
+    Tree->SetBiDiMode(bdRightToLeft);
+    TBitmapPtr Picture = PaintClient(Tree);
+    // The left-to-right places of the first row, counted from the right edge (x 299).
+    const TPixelCase Cases[] = {
+        {"button frame", 299 - 4, 9, clRed},
+        {"inside of the button", 299 - 5, 6, clWhite},
+        {"minus stroke", 299 - 8, 9, clWindowText},
+        {"line to the node", 299 - 15, 9, clRed},
+        {"line down to the next sibling", 291, 16, clRed},
+        {"nothing at the left edge", 4, 9, clWhite},
+        // Node 11's images from the right edge: state image first, then the normal image.
+        {"state image", 299 - 48, 27, StateImageColor},
+        {"normal image", 299 - 66, 27, NormalImageColor},
+        {"no image at the left", 48, 27, clWhite},
+    };
+    ExpectPixels(Picture.get(), Cases);
+}
+
+TEST_F(PlainTreePaint, BandsRunDownEveryLevelAndCloseWhereALevelEnds)
+{
+    Tree->SetLineMode(lmBands);
+    TBitmapPtr Picture = PaintClient(Tree);
+    const TColor Band = 0x00C000;
+    const TPixelCase Cases[] = {
+        // Node 1 (0..17) is expanded: a band at the left of its level.
+        {"band of an expanded node", 0, 9, Band},
+        // Node 11 (18..35): both levels go on below it; its own level closes.
+        {"band of the parent level", 0, 27, Band},
+        {"band of the own level", 18, 27, Band},
+        {"own level closed at the bottom", 25, 35, Band},
+        {"parent level runs on", 5, 35, clWhite},
+        {"no tree line", 9, 27, clWhite},
+        // Node 12 (36..53), the last child: both levels close.
+        {"parent level closed under the last child", 5, 53, Band},
+    };
+    ExpectPixels(Picture.get(), Cases);
+}
+
+TEST_F(PlainTreePaint, AnOverlayShowsOnEnabledAndDisabledImages)
+{
+    // Normal images: 0 fills the left half, 1 (the overlay) the right half.
+    TImageListPtr Halves(New<TImageList>(nullptr));
+    Halves->SetSize(16, 16);
+    TBitmapPtr Strip(New<TBitmap>());
+    Strip->SetPixelFormat(pf24bit);
+    Strip->SetSize(32, 16);
+    Strip->Canvas()->Brush()->SetColor(clFuchsia);
+    Strip->Canvas()->FillRect(TRect{0, 0, 32, 16});
+    Strip->Canvas()->Brush()->SetColor(NormalImageColor);
+    Strip->Canvas()->FillRect(TRect{1, 1, 8, 15});
+    Strip->Canvas()->FillRect(TRect{16 + 8, 1, 31, 15});
+    Halves->AddMasked(Strip.get(), clFuchsia);
+    Tree->SetImages(Halves.get());
+
+    PDataNode Eleven = One->FirstChild;
+    bool WithOverlay = false;
+    Tree->OnGetImageIndex = [&](TBaseDataTree*, PDataNode Node, TDTImageKind Kind, TColumnIndex, bool&, int& Index) {
+        if (Node != Eleven)
+            return;
+        if (Kind == ikState || Kind == ikNormal || Kind == ikSelected)
+            Index = 0;
+        else if (Kind == ikOverlay && WithOverlay)
+            Index = 1;
+    };
+    // Node 11's normal image stands at x 58 of its row.
+    const TPoint Left{62, 27};
+    const TPoint Right{70, 27};
+    struct TCase {
+        const char* What;
+        bool Disabled;
+        bool Overlay;
+        bool LeftShown;
+        bool RightShown;
+    } const Cases[] = {
+        {"enabled", false, false, true, false},
+        {"enabled with overlay", false, true, true, true},
+        {"disabled", true, false, true, false},
+        {"disabled with overlay", true, true, true, true},
+    };
+    for (const TCase& Case : Cases) {
+        WithOverlay = Case.Overlay;
+        if (Case.Disabled)
+            Eleven->States.Include(nsDisabled);
+        else
+            Eleven->States.Exclude(nsDisabled);
+        TBitmapPtr Picture = PaintClient(Tree);
+        const TColor LeftPixel = PixelAt(Picture.get(), Left.X, Left.Y);
+        const TColor RightPixel = PixelAt(Picture.get(), Right.X, Right.Y);
+        EXPECT_EQ(LeftPixel != clWhite, Case.LeftShown) << Case.What;
+        EXPECT_EQ(RightPixel != clWhite, Case.RightShown) << Case.What;
+        // A disabled image is drawn greyed, not in its own colour.
+        EXPECT_EQ(LeftPixel == NormalImageColor, !Case.Disabled) << Case.What;
+        if (Case.RightShown) {
+            EXPECT_EQ(RightPixel == NormalImageColor, !Case.Disabled) << Case.What;
+        }
+    }
+    Tree->SetImages(Images.get());
+}
+
+TEST_F(PlainTreePaint, ButtonsTakeNewSystemColoursAndThemes)
+{
+    Tree->SetButtonFillMode(fmWindowColor);
+    const int Element = COLOR_WINDOW;
+    const COLORREF Old = GetSysColor(Element);
+    const COLORREF Changed = Old == 0x00FFFF ? 0xFFFF00 : 0x00FFFF;
+    for (const UINT Message : {WM_SYSCOLORCHANGE, WM_THEMECHANGED}) {
+        SCOPED_TRACE(Message);
+        SetSysColors(1, &Element, &Old);
+        Tree->Perform(WM_SYSCOLORCHANGE, 0, 0);
+        PaintClient(Tree);
+        SetSysColors(1, &Element, &Changed);
+        Tree->Perform(Message, 0, 0);
+        TBitmapPtr Picture = PaintClient(Tree);
+        // Inside of node 1's button.
+        EXPECT_EQ(PixelAt(Picture.get(), 5, 6), TColor(Changed));
+    }
+    SetSysColors(1, &Element, &Old);
+    Tree->Perform(WM_SYSCOLORCHANGE, 0, 0);
+}
+
 TEST_F(PlainTreePaint, HiddenSelectionIsNotPainted)
 {
     TCustomDataTreeOptions* Options = Tree->TreeOptions();
