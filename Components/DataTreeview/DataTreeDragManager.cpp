@@ -152,6 +152,8 @@ HRESULT STDMETHODCALLTYPE TDTDragManager::Drop(IDataObject* DataObject, DWORD Ke
     HRESULT Result = E_UNEXPECTED;
     if (TBaseDataTree* Tree = Owner())
         Result = Tree->DragDrop(DataObject, KeyState, TPoint{Pt.x, Pt.y}, *Effect);
+    else
+        *Effect = DROPEFFECT_NONE;  // a moving source must not delete what nobody took
     FIsDropTarget = false;
     FDataObject.Reset();
     return Result;

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,9 +65,30 @@ TEST(DragManager, ADropTargetHeldAfterItsTreeWentAnswersWithoutTouchingIt)
     Tree->GetDragManager()->QueryInterface(IID_IDropTarget, reinterpret_cast<void**>(&Target));
     TOleRef<IDropTarget> Held(Target);
     Tree.reset();
-    DWORD Effect = DROPEFFECT_COPY;
-    EXPECT_EQ(Held->DragOver(0, POINTL{0, 0}, &Effect), E_UNEXPECTED);
-    EXPECT_EQ(Effect, static_cast<DWORD>(DROPEFFECT_NONE));
+    struct TCase {
+        const char* Name;
+        std::function<HRESULT(DWORD*)> Call;
+    };
+    const TCase Cases[] = {
+        {"enter",
+         [&](DWORD* Effect) {
+             return Held->DragEnter(nullptr, 0, POINTL{0, 0}, Effect);
+         }},
+        {"over",
+         [&](DWORD* Effect) {
+             return Held->DragOver(0, POINTL{0, 0}, Effect);
+         }},
+        {"drop",
+         [&](DWORD* Effect) {
+             return Held->Drop(nullptr, MK_SHIFT, POINTL{0, 0}, Effect);
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        DWORD Effect = DROPEFFECT_MOVE;
+        EXPECT_EQ(C.Call(&Effect), E_UNEXPECTED);
+        EXPECT_EQ(Effect, static_cast<DWORD>(DROPEFFECT_NONE)) << "nothing was taken";
+    }
     EXPECT_EQ(Held->DragLeave(), S_OK);
 }
 
@@ -184,6 +207,76 @@ TEST_F(DragImageTest, HidingTheImageGivesTheScreenBackItsPixels)
     ReleaseDC(nullptr, Screen);
     EXPECT_NE(Shown, Before);
     EXPECT_EQ(After, Before);
+}
+
+// The screen pixels of Area, top row first.
+std::vector<uint32_t> ScreenPixels(const TRect& Area)
+{
+    std::unique_ptr<TBitmap, TObjectDeleter> Copy(New<TBitmap>());
+    Copy->SetPixelFormat(pf32bit);
+    Copy->SetSize(Area.Width(), Area.Height());
+    HDC Screen = GetDC(nullptr);
+    BitBlt(Copy->Canvas()->Handle(), 0, 0, Area.Width(), Area.Height(), Screen, Area.Left, Area.Top, SRCCOPY);
+    ReleaseDC(nullptr, Screen);
+    std::vector<uint32_t> Pixels;
+    for (int Y = 0; Y < Area.Height(); ++Y) {
+        const auto* Row = static_cast<const uint32_t*>(Copy->ScanLine(Y));
+        for (int X = 0; X < Area.Width(); ++X)
+            Pixels.push_back(Row[X] & 0xFFFFFF);
+    }
+    return Pixels;
+}
+
+int DifferingPixels(const std::vector<uint32_t>& A, const std::vector<uint32_t>& B)
+{
+    int Count = 0;
+    for (size_t I = 0; I < std::min(A.size(), B.size()); ++I)
+        Count += A[I] != B[I];
+    return Count;
+}
+
+TEST_F(DragImageTest, MovingTheImageLeavesNoTraceOfItBehind)
+{
+    struct TCase {
+        const char* Name;
+        TPoint Move;
+        bool ForceRepaint;
+    };
+    const TCase Cases[] = {
+        {"right", {7, 0}, false},
+        {"left", {-6, 0}, false},
+        {"down", {0, 5}, false},
+        {"up", {0, -4}, false},
+        {"right and down", {9, 6}, false},
+        {"left and up", {-8, -7}, false},
+        {"right and up", {5, -3}, false},
+        {"beyond its width", {45, 10}, false},
+        {"in place, repainted", {0, 0}, true},
+    };
+    const TPoint At = Tree->ClientToScreen({80, 60});
+    const TPoint Hot{At.X + 20, At.Y + 15};
+    const TRect Area{At.X - 20, At.Y - 20, At.X + 110, At.Y + 70};
+    // A pattern on the screen, so that a strip taken from the wrong place shows.
+    HDC Screen = GetDC(nullptr);
+    for (int Y = Area.Top; Y < Area.Bottom; Y += 3)
+        for (int X = Area.Left; X < Area.Right; X += 5) {
+            const RECT Cell{X, Y, X + 5, Y + 3};
+            HBRUSH Brush = CreateSolidBrush(RGB((X * 7) & 0xFF, (Y * 11) & 0xFF, ((X + Y) * 3) & 0xFF));
+            FillRect(Screen, &Cell, Brush);
+            DeleteObject(Brush);
+        }
+    ReleaseDC(nullptr, Screen);
+    const std::vector<uint32_t> Before = ScreenPixels(Area);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Image->PrepareDrag(Bitmap.get(), At, Hot, nullptr);
+        Image->ShowDragImage();
+        ASSERT_GT(DifferingPixels(ScreenPixels(Area), Before), 0) << "the image shows";
+        EXPECT_TRUE(Image->DragTo({Hot.X + C.Move.X, Hot.Y + C.Move.Y}, C.ForceRepaint));
+        EXPECT_EQ(Image->ImagePosition(), (TPoint{At.X + C.Move.X, At.Y + C.Move.Y}));
+        Image->EndDrag();
+        EXPECT_EQ(DifferingPixels(ScreenPixels(Area), Before), 0) << "pixels left changed";
+    }
 }
 
 }
