@@ -121,10 +121,11 @@ class DragImageTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!dtv::CpuHasMMX())
-            GTEST_SKIP() << "without MMX the library draws no drag image";
         Form = MakeHostForm(300, 200);
         Tree = PlaceTree(Form.get());
+        // Asked only now: the first tree finds out what the processor has.
+        if (!dtv::CpuHasMMX())
+            GTEST_SKIP() << "without MMX the library draws no drag image";
         Form->Show();
         Form->Update();
         Image.reset(New<TDTDragImage>(Tree));
@@ -279,4 +280,50 @@ TEST_F(DragImageTest, MovingTheImageLeavesNoTraceOfItBehind)
     }
 }
 
+TEST_F(DragImageTest, ABiasBeforePreparingChangesTheImagesBrightness)
+{
+    struct TCase {
+        int8_t Bias;
+        int Compared;  // sign of the result against the plain grey
+    };
+    const TCase Cases[] = {{0, 0}, {-50, -1}, {50, 1}};
+    Bitmap->Canvas()->Brush()->SetColor(TColor(RGB(128, 128, 128)));
+    Bitmap->Canvas()->FillRect(TRect{0, 0, 40, 30});
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Bias);
+        Image->SetPreBlendBias(C.Bias);
+        Image->PrepareDrag(Bitmap.get(), {0, 0}, {20, 15}, nullptr);
+        const int Red = static_cast<uint8_t*>(Image->Image()->ScanLine(15))[4 * 20 + 2];
+        EXPECT_EQ((Red > 128) - (Red < 128), C.Compared) << Red;
+        Image->EndDrag();
+    }
+}
+
+TEST_F(DragImageTest, TheTreeRepaintsTheBackgroundUnderTheImageWithinTheVisibleRegion)
+{
+    struct TCase {
+        const char* Name;
+        TPoint At;  // client coordinates; each case has a place the others leave alone
+        int VisibleWidth;
+    };
+    const TCase Cases[] = {{"whole image", {30, 40}, 40}, {"left half", {150, 40}, 20}};
+    // The tree changes under the images without repainting the screen.
+    Tree->SetColor(clYellow);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const TPoint At = Tree->ClientToScreen(C.At);
+        Image->PrepareDrag(Bitmap.get(), At, {At.X + 20, At.Y + 15}, nullptr);
+        Image->ShowDragImage();
+        HRGN Visible = CreateRectRgn(At.X, At.Y, At.X + C.VisibleWidth, At.Y + 30);
+        Image->RecaptureBackground(Tree, Tree->ClientRect(), Visible, false, true);
+        DeleteObject(Visible);
+        Image->EndDrag();
+        HDC Screen = GetDC(nullptr);
+        const COLORREF Left = GetPixel(Screen, At.X + 10, At.Y + 15);
+        const COLORREF Right = GetPixel(Screen, At.X + 30, At.Y + 15);
+        ReleaseDC(nullptr, Screen);
+        EXPECT_EQ(Left, RGB(255, 255, 0));
+        EXPECT_EQ(Right, C.VisibleWidth == 40 ? RGB(255, 255, 0) : RGB(255, 255, 255));
+    }
+}
 }
