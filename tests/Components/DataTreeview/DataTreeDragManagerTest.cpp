@@ -92,6 +92,56 @@ TEST(DragManager, ADropTargetHeldAfterItsTreeWentAnswersWithoutTouchingIt)
     EXPECT_EQ(Held->DragLeave(), S_OK);
 }
 
+TEST(DragManager, ADragOverTheTreeIsKeptFromEnterToLeaveOrDrop)
+{
+    TTreePtr Source = MakeTree();
+    TFormPtr Form = MakeHostForm();
+    TTestTree* Tree = PlaceTree(Form.get());
+    IDTDragManager* Manager = Tree->GetDragManager();
+    IDropTarget* Target = nullptr;
+    Manager->QueryInterface(IID_IDropTarget, reinterpret_cast<void**>(&Target));
+    TOleRef<IDropTarget> Held(Target);
+    TOleRef<IDataObject> Data(Source->GetDragManager()->QueryDataObject());
+    ASSERT_TRUE(Data);
+    const TPoint Over = Tree->ClientToScreen({20, 20});
+    struct TCase {
+        const char* Name;
+        bool Drop;
+    };
+    for (const TCase& C : {TCase{"leave", false}, TCase{"drop", true}}) {
+        SCOPED_TRACE(C.Name);
+        DWORD Effect = DROPEFFECT_COPY;
+        Held->DragEnter(Data.Get(), 0, POINTL{Over.X, Over.Y}, &Effect);
+        EXPECT_TRUE(Manager->IsDropTargetNow());
+        EXPECT_EQ(Manager->SourceTree(), Source.get());
+        EXPECT_EQ(TOleRef<IDataObject>(Manager->QueryDataObject()).Get(), Data.Get()) << "the drag's own data";
+        Effect = DROPEFFECT_COPY;
+        if (C.Drop)
+            Held->Drop(Data.Get(), 0, POINTL{Over.X, Over.Y}, &Effect);
+        else
+            Held->DragLeave();
+        EXPECT_FALSE(Manager->IsDropTargetNow());
+        TOleRef<IDataObject> Own(Manager->QueryDataObject());
+        EXPECT_NE(Own.Get(), Data.Get());
+        EXPECT_EQ(TBaseDataTree::GetTreeFromDataObject(Own.Get()), Tree) << "a new object of the tree";
+    }
+}
+
+TEST(DragManager, AnApplicationMaySupplyTheManager)
+{
+    TTreePtr Tree = MakeTree();
+    TDTDragManager* Supplied = nullptr;
+    Tree->OnCreateDragManager = [&](TBaseDataTree* Sender, IDTDragManager*& Manager) {
+        Supplied = New<TDTDragManager>(Sender);
+        Supplied->AddRef();
+        Manager = Supplied;
+    };
+    IDTDragManager* Manager = Tree->GetDragManager();
+    ASSERT_NE(Supplied, nullptr);
+    EXPECT_EQ(Manager, static_cast<IDTDragManager*>(Supplied));
+    EXPECT_EQ(Supplied->Owner(), Tree.get());
+}
+
 TEST(DragStrips, AMoveRestoresTheStripsTheImageLeavesAndSamplesTheOnesItEnters)
 {
     struct TCase {
