@@ -12,7 +12,6 @@
 #include "Components/DataTreeview/DataTreeClipboard.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/core/DataTreeExport.h"
-#include "platform/core/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
 
@@ -116,11 +115,7 @@ protected:
         };
     }
 
-    void TearDown() override
-    {
-        FormatSettings().ListSeparator = ',';
-        OleUninitialize();
-    }
+    void TearDown() override { OleUninitialize(); }
 
     void SetRow(int Id, const std::wstring& Name, const std::wstring& Note, const std::wstring& Value)
     {
@@ -311,6 +306,22 @@ TEST_F(StringTreeExportTest, RTFWithoutColumnsSpansTheClientWidth)
 
 // --- rendering for the clipboard and drag and drop ---
 
+// The user's locale gives Separator as its list separator while the object lives.
+class UserListSeparator {
+public:
+    explicit UserListSeparator(const char* Separator)
+    {
+        GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SLIST, FSaved, sizeof(FSaved));
+        EXPECT_TRUE(SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SLIST, Separator));
+    }
+    ~UserListSeparator() { SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SLIST, FSaved); }
+    UserListSeparator(const UserListSeparator&) = delete;
+    UserListSeparator& operator=(const UserListSeparator&) = delete;
+
+private:
+    char FSaved[4] = ",";
+};
+
 struct TFormatCase {
     const char* Name;
     CLIPFORMAT (*Format)();
@@ -336,7 +347,7 @@ protected:
 // Drag data holds the selection, clipboard data the nodes marked by the copy.
 TEST_P(RenderFormatTest, GetDataHandsOutTheExport)
 {
-    FormatSettings().ListSeparator = ';';
+    const UserListSeparator Semicolon(";");
     Tree->SetSelected(Box, true);
     Tree->CopyToClipboard();
     Tree->ClearSelection();
