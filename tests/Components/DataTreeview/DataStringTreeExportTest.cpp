@@ -270,23 +270,46 @@ TEST_F(StringTreeExportTest, RTFOfAllNodes)
     EXPECT_EQ(Tree->ExportRTF(esAll),
               "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1043{\\fonttbl{\\f0 Tahoma;}{\\f1 Arial;}}"
               "{\\colortbl;\\red0\\green0\\blue128;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
-              "\\uc1\\trowd\\trgaph70" + Boundaries +
-              "\\pard\\intbl\\b\\f0\\cf1\\fs16 " + RtfUnits(L"Name") + "\\b0\\cell"
-              "\\qc\\b " + RtfUnits(L"Note") + "\\b0\\cell"
-              "\\qr\\b " + RtfUnits(L"Value") + "\\b0\\cell\\row"
-              "\\pard\\intbl\\cf2 " + RtfUnits(L"Box & <1>") + "\\cell"
-              "\\pard\\intbl\\qc " + RtfUnits(L"tab\there") + "\\cell"
-              "\\pard\\intbl\\qr " + RtfUnits(L"a,b") + "\\cell\\row"
-              "\\pard\\intbl\\tab  " + RtfUnits(L"Port \"A\"") + "\\cell"
-              "\\pard\\intbl\\qc " + RtfUnits(L"line1\r\nline2") + "\\cell"
-              "\\pard\\intbl\\qr\\cell\\row"
-              "\\pard\\intbl\\tab\\tab \\i\\b\\f1\\cf3\\fs20 " + RtfUnits(L"Deep") + "\\i0\\b0\\cell"
-              "\\pard\\intbl\\qc\\f0\\cf2\\fs16 \\u8364\\'3f\\cell"
-              "\\pard\\intbl\\qr " + RtfUnits(L"42") + "\\cell\\row"
-              "\\pard\\intbl " + RtfUnits(L"Caf") + "\\u233\\'3f\\cell"
-              "\\pard\\intbl\\qc \\u321\\'3f\\cell"
-              "\\pard\\intbl\\qr " + RtfUnits(L"x") + "\\cell\\row"
-              "\\pard\\par}");
+              "\\uc1\\trowd\\trgaph70" +
+                  Boundaries + "\\pard\\intbl\\b\\f0\\cf1\\fs16 " + RtfUnits(L"Name") +
+                  "\\b0\\cell"
+                  "\\pard\\intbl\\qc\\b " +
+                  RtfUnits(L"Note") +
+                  "\\b0\\cell"
+                  "\\pard\\intbl\\qr\\b " +
+                  RtfUnits(L"Value") +
+                  "\\b0\\cell\\row"
+                  "\\pard\\intbl\\cf2 " +
+                  RtfUnits(L"Box & <1>") +
+                  "\\cell"
+                  "\\pard\\intbl\\qc " +
+                  RtfUnits(L"tab\there") +
+                  "\\cell"
+                  "\\pard\\intbl\\qr " +
+                  RtfUnits(L"a,b") +
+                  "\\cell\\row"
+                  "\\pard\\intbl\\tab  " +
+                  RtfUnits(L"Port \"A\"") +
+                  "\\cell"
+                  "\\pard\\intbl\\qc " +
+                  RtfUnits(L"line1\r\nline2") +
+                  "\\cell"
+                  "\\pard\\intbl\\qr\\cell\\row"
+                  "\\pard\\intbl\\tab\\tab \\i\\b\\f1\\cf3\\fs20 " +
+                  RtfUnits(L"Deep") +
+                  "\\i0\\b0\\cell"
+                  "\\pard\\intbl\\qc\\f0\\cf2\\fs16 \\u8364\\'3f\\cell"
+                  "\\pard\\intbl\\qr " +
+                  RtfUnits(L"42") +
+                  "\\cell\\row"
+                  "\\pard\\intbl " +
+                  RtfUnits(L"Caf") +
+                  "\\u233\\'3f\\cell"
+                  "\\pard\\intbl\\qc \\u321\\'3f\\cell"
+                  "\\pard\\intbl\\qr " +
+                  RtfUnits(L"x") +
+                  "\\cell\\row"
+                  "\\pard\\par}");
 }
 
 TEST_F(StringTreeExportTest, RTFWithoutColumnsSpansTheClientWidth)
