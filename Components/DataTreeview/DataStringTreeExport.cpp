@@ -10,7 +10,6 @@
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/core/DataTreeCore.h"
 #include "Components/DataTreeview/core/DataTreeExport.h"
-#include "platform/core/SysUtils.h"
 #include "platform/ui/Forms.h"
 
 namespace {
@@ -155,11 +154,14 @@ std::basic_string<CharT> SeparatedText(TCustomDataStringTree* Tree, TDTExportSou
     return Writer.Text();
 }
 
-// The list separator of the user's settings.
+// The list separator of the user's locale, so that a spreadsheet of that locale splits
+// the cells; "," when the locale gives none.
 char CSVSeparator()
 {
-    const char Separator = FormatSettings().ListSeparator;
-    return Separator != '\0' ? Separator : ',';
+    char Separator[4] = {};
+    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SLIST, Separator, sizeof(Separator)) > 1 && Separator[0] != '\0')
+        return Separator[0];
+    return ',';
 }
 
 // Movable, shareable global memory with Text and its terminator; 0 for an empty text.

@@ -475,8 +475,10 @@ void TRTFExport::BeginCell(const TExportColumn& Column)
 
 void TRTFExport::WriteCaptions(std::span<const TExportColumn> Columns, const TExportFont& HeaderFont)
 {
-    FBuffer.Append("\\pard\\intbl");
     for (const TExportColumn& Column : Columns) {
+        // Each caption its own paragraph, as in the node rows: a left caption after a
+        // centred or right one would otherwise keep that alignment.
+        FBuffer.Append("\\pard\\intbl");
         BeginCell(Column);
         WriteText(Column.Caption, HeaderFont);
         FBuffer.Append("\\cell");

@@ -78,8 +78,8 @@ private:
 // --- separated text ---
 
 // Which cell texts a separated-text export encloses in double quotes (every double quote
-// inside is then doubled). A text with a line break is always quoted, or it would split
-// its row.
+// inside is then doubled, in both forms, or a reader could not tell where the cell ends).
+// A text with a line break is always quoted, or it would split its row.
 enum TCellQuoting : uint8_t {
     cqSeparatorOrQuote,  // the ANSI forms: texts with the separator or a double quote
     cqSeparator,         // the Unicode form: texts with the separator
@@ -154,7 +154,7 @@ TExportAlignment ShownAlignment(const TExportColumn& Column);
 // its partner is dropped.
 std::string EncodeUTF8(std::wstring_view Text);
 // UTF-8 text with &, <, > and " as character references, for element content and
-// attribute values alike.
+// attribute values alike: cell texts are data (a name a device reports), never markup.
 std::string EscapeHTML(std::string_view Text);
 
 // The tree's settings that the HTML table shows.

@@ -12,7 +12,6 @@
 #include "Components/DataTreeview/DataTreeClipboard.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/core/DataTreeExport.h"
-#include "platform/core/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
 
@@ -116,11 +115,7 @@ protected:
         };
     }
 
-    void TearDown() override
-    {
-        FormatSettings().ListSeparator = ',';
-        OleUninitialize();
-    }
+    void TearDown() override { OleUninitialize(); }
 
     void SetRow(int Id, const std::wstring& Name, const std::wstring& Note, const std::wstring& Value)
     {
@@ -275,23 +270,46 @@ TEST_F(StringTreeExportTest, RTFOfAllNodes)
     EXPECT_EQ(Tree->ExportRTF(esAll),
               "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1043{\\fonttbl{\\f0 Tahoma;}{\\f1 Arial;}}"
               "{\\colortbl;\\red0\\green0\\blue128;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
-              "\\uc1\\trowd\\trgaph70" + Boundaries +
-              "\\pard\\intbl\\b\\f0\\cf1\\fs16 " + RtfUnits(L"Name") + "\\b0\\cell"
-              "\\qc\\b " + RtfUnits(L"Note") + "\\b0\\cell"
-              "\\qr\\b " + RtfUnits(L"Value") + "\\b0\\cell\\row"
-              "\\pard\\intbl\\cf2 " + RtfUnits(L"Box & <1>") + "\\cell"
-              "\\pard\\intbl\\qc " + RtfUnits(L"tab\there") + "\\cell"
-              "\\pard\\intbl\\qr " + RtfUnits(L"a,b") + "\\cell\\row"
-              "\\pard\\intbl\\tab  " + RtfUnits(L"Port \"A\"") + "\\cell"
-              "\\pard\\intbl\\qc " + RtfUnits(L"line1\r\nline2") + "\\cell"
-              "\\pard\\intbl\\qr\\cell\\row"
-              "\\pard\\intbl\\tab\\tab \\i\\b\\f1\\cf3\\fs20 " + RtfUnits(L"Deep") + "\\i0\\b0\\cell"
-              "\\pard\\intbl\\qc\\f0\\cf2\\fs16 \\u8364\\'3f\\cell"
-              "\\pard\\intbl\\qr " + RtfUnits(L"42") + "\\cell\\row"
-              "\\pard\\intbl " + RtfUnits(L"Caf") + "\\u233\\'3f\\cell"
-              "\\pard\\intbl\\qc \\u321\\'3f\\cell"
-              "\\pard\\intbl\\qr " + RtfUnits(L"x") + "\\cell\\row"
-              "\\pard\\par}");
+              "\\uc1\\trowd\\trgaph70" +
+                  Boundaries + "\\pard\\intbl\\b\\f0\\cf1\\fs16 " + RtfUnits(L"Name") +
+                  "\\b0\\cell"
+                  "\\pard\\intbl\\qc\\b " +
+                  RtfUnits(L"Note") +
+                  "\\b0\\cell"
+                  "\\pard\\intbl\\qr\\b " +
+                  RtfUnits(L"Value") +
+                  "\\b0\\cell\\row"
+                  "\\pard\\intbl\\cf2 " +
+                  RtfUnits(L"Box & <1>") +
+                  "\\cell"
+                  "\\pard\\intbl\\qc " +
+                  RtfUnits(L"tab\there") +
+                  "\\cell"
+                  "\\pard\\intbl\\qr " +
+                  RtfUnits(L"a,b") +
+                  "\\cell\\row"
+                  "\\pard\\intbl\\tab  " +
+                  RtfUnits(L"Port \"A\"") +
+                  "\\cell"
+                  "\\pard\\intbl\\qc " +
+                  RtfUnits(L"line1\r\nline2") +
+                  "\\cell"
+                  "\\pard\\intbl\\qr\\cell\\row"
+                  "\\pard\\intbl\\tab\\tab \\i\\b\\f1\\cf3\\fs20 " +
+                  RtfUnits(L"Deep") +
+                  "\\i0\\b0\\cell"
+                  "\\pard\\intbl\\qc\\f0\\cf2\\fs16 \\u8364\\'3f\\cell"
+                  "\\pard\\intbl\\qr " +
+                  RtfUnits(L"42") +
+                  "\\cell\\row"
+                  "\\pard\\intbl " +
+                  RtfUnits(L"Caf") +
+                  "\\u233\\'3f\\cell"
+                  "\\pard\\intbl\\qc \\u321\\'3f\\cell"
+                  "\\pard\\intbl\\qr " +
+                  RtfUnits(L"x") +
+                  "\\cell\\row"
+                  "\\pard\\par}");
 }
 
 TEST_F(StringTreeExportTest, RTFWithoutColumnsSpansTheClientWidth)
@@ -310,6 +328,22 @@ TEST_F(StringTreeExportTest, RTFWithoutColumnsSpansTheClientWidth)
 }
 
 // --- rendering for the clipboard and drag and drop ---
+
+// The user's locale gives Separator as its list separator while the object lives.
+class UserListSeparator {
+public:
+    explicit UserListSeparator(const char* Separator)
+    {
+        GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SLIST, FSaved, sizeof(FSaved));
+        EXPECT_TRUE(SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SLIST, Separator));
+    }
+    ~UserListSeparator() { SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SLIST, FSaved); }
+    UserListSeparator(const UserListSeparator&) = delete;
+    UserListSeparator& operator=(const UserListSeparator&) = delete;
+
+private:
+    char FSaved[4] = ",";
+};
 
 struct TFormatCase {
     const char* Name;
@@ -336,7 +370,7 @@ protected:
 // Drag data holds the selection, clipboard data the nodes marked by the copy.
 TEST_P(RenderFormatTest, GetDataHandsOutTheExport)
 {
-    FormatSettings().ListSeparator = ';';
+    const UserListSeparator Semicolon(";");
     Tree->SetSelected(Box, true);
     Tree->CopyToClipboard();
     Tree->ClearSelection();

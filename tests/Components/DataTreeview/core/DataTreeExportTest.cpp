@@ -376,7 +376,7 @@ TEST(RTFExport, TableWithFontAndColourTables)
               "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
               "\\uc1\\trowd\\trgaph70\\cellx1800\\cellx3000"
               "\\pard\\intbl\\b\\f0\\cf1\\fs16 \\u78\\'3f\\u97\\'3f\\u109\\'3f\\u101\\'3f\\b0\\cell"
-              "\\qr\\b \\u86\\'3f\\u97\\'3f\\u108\\'3f\\u117\\'3f\\u101\\'3f\\b0\\cell\\row"
+              "\\pard\\intbl\\qr\\b \\u86\\'3f\\u97\\'3f\\u108\\'3f\\u117\\'3f\\u101\\'3f\\b0\\cell\\row"
               "\\pard\\intbl \\u66\\'3f\\u111\\'3f\\u120\\'3f\\cell"
               "\\pard\\intbl\\qr\\cell\\row"
               "\\pard\\intbl\\tab \\i\\f1\\cf2\\fs20 \\u80\\'3f\\u111\\'3f\\u114\\'3f\\u116\\'3f\\i0\\cell"
@@ -384,6 +384,20 @@ TEST(RTFExport, TableWithFontAndColourTables)
               "\\pard\\intbl\\tab  \\u120\\'3f\\cell"
               "\\pard\\intbl\\qr\\cell\\row"
               "\\pard\\par}");
+}
+
+TEST(RTFExport, EachCaptionStartsItsOwnParagraph)
+{
+    const std::vector<TExportColumn> Columns = {Column(L"R", 50, eaRight, false, false, 0, false),
+                                                Column(L"L", 50, eaLeft, false, false, 0, true)};
+    TRTFExport Export;
+    Export.WriteCaptions(Columns, Font("Tahoma", 8, 0));
+    EXPECT_EQ(Export.Finish(), "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1043{\\fonttbl{\\f0 Tahoma;}}"
+                               "{\\colortbl;\\red0\\green0\\blue0;}"
+                               "\\uc1\\trowd\\trgaph70"
+                               "\\pard\\intbl\\qr\\f0\\cf1\\fs16 \\u82\\'3f\\cell"
+                               "\\pard\\intbl \\u76\\'3f\\cell\\row"
+                               "\\pard\\par}");
 }
 
 TEST(RTFExport, SingleCellRowsIndentByLevel)
