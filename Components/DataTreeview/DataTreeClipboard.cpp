@@ -713,37 +713,22 @@ HRESULT STDMETHODCALLTYPE TDTDataObject::SetData(FORMATETC* FormatEtc, STGMEDIUM
 {
     if (!FormatEtc || !Medium)
         return E_INVALIDARG;
-    const int Index = FFormats.IndexOf(*FormatEtc);
-    CLIPFORMAT Format = FormatEtc->cfFormat;
-    if (Index < 0) {
-        // The record keeps its own copy of the caller's device record.
-        if (!FFormats.Add(*FormatEtc))
-            return DV_E_DVTARGETDEVICE;
-    } else {
-        Format = FFormats[static_cast<size_t>(Index)].cfFormat;
-    }
-    TStoredMedium* Stored = FindStored(Format);
-    if (Stored) {
-        ReleaseStgMedium(&Stored->Medium);
-        Stored->Medium = STGMEDIUM{};
-    } else {
-        FStoredMedia.push_back({Format, STGMEDIUM{}});
-        Stored = &FStoredMedia.back();
-    }
-    HRESULT Result = S_OK;
-    if (ReleaseMedium) {
-        Stored->Medium = *Medium;
-    } else {
-        Result = CopyStorageMedium(*Medium, Stored->Medium, this, true);
+    // The new medium is had before anything is changed: a copy that fails leaves the object
+    // as it was, still offering what it stored or what its tree renders.
+    STGMEDIUM Taken = *Medium;
+    if (!ReleaseMedium) {
+        const HRESULT Result = CopyStorageMedium(*Medium, Taken, this, true);
+        if (FAILED(Result))
+            return Result;
         // A copy that would hold this object itself would keep it alive for ever.
-        if (SUCCEEDED(Result) && Stored->Medium.pUnkForRelease) {
+        if (Taken.pUnkForRelease) {
             IUnknown* Self = nullptr;
             IUnknown* Other = nullptr;
             QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&Self));
-            Stored->Medium.pUnkForRelease->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&Other));
+            Taken.pUnkForRelease->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&Other));
             if (Self && Self == Other) {
-                Stored->Medium.pUnkForRelease->Release();
-                Stored->Medium.pUnkForRelease = nullptr;
+                Taken.pUnkForRelease->Release();
+                Taken.pUnkForRelease = nullptr;
             }
             if (Other)
                 Other->Release();
@@ -751,9 +736,27 @@ HRESULT STDMETHODCALLTYPE TDTDataObject::SetData(FORMATETC* FormatEtc, STGMEDIUM
                 Self->Release();
         }
     }
+    const int Index = FFormats.IndexOf(*FormatEtc);
+    CLIPFORMAT Format = FormatEtc->cfFormat;
+    if (Index < 0) {
+        // The record keeps its own copy of the caller's device record.
+        if (!FFormats.Add(*FormatEtc)) {
+            if (!ReleaseMedium)
+                ReleaseStgMedium(&Taken);
+            return DV_E_DVTARGETDEVICE;
+        }
+    } else {
+        Format = FFormats[static_cast<size_t>(Index)].cfFormat;
+    }
+    if (TStoredMedium* Stored = FindStored(Format)) {
+        ReleaseStgMedium(&Stored->Medium);
+        Stored->Medium = Taken;
+    } else {
+        FStoredMedia.push_back({Format, Taken});
+    }
     if (FAdviseHolder)
         FAdviseHolder->SendOnDataChange(this, 0, 0);
-    return Result;
+    return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE TDTDataObject::EnumFormatEtc(DWORD Direction, IEnumFORMATETC** Enum)

@@ -868,6 +868,94 @@ TEST_F(ClipboardTest, SetDataAgainReleasesTheFirstMedium)
     EXPECT_EQ(First->Release(), 0u);
 }
 
+// A medium that cannot be copied is refused, and what the object offered stays offered.
+TEST_F(ClipboardTest, AFailedSetDataLeavesTheObjectAsItWas)
+{
+    TTreePtr Tree = NewTree();
+    Tree->SetSelected(Tree->AddChild(nullptr, IdData(1)), true);
+    TComPtr<IDataObject> Object = NewDataObject(Tree.get());
+    const auto Custom = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Tree Test Kept Format"));
+    FORMATETC Stored{Custom, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM Medium{};
+    Medium.tymed = TYMED_HGLOBAL;
+    Medium.hGlobal = GlobalOf(BytesFromHex("6B6570"));
+    ASSERT_EQ(Object->SetData(&Stored, &Medium, TRUE), S_OK);
+
+    STGMEDIUM Bitmap{};
+    Bitmap.tymed = TYMED_GDI;
+    Bitmap.hBitmap = CreateBitmap(1, 1, 1, 1, nullptr);
+    FORMATETC Native = TreeData();
+    EXPECT_EQ(Object->SetData(&Native, &Bitmap, FALSE), DV_E_TYMED);
+    EXPECT_EQ(Object->SetData(&Stored, &Bitmap, FALSE), DV_E_TYMED);
+    FORMATETC NewOne{static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Tree Test Refused Format")), nullptr,
+                     DVASPECT_CONTENT, -1, TYMED_GDI};
+    EXPECT_EQ(Object->SetData(&NewOne, &Bitmap, FALSE), DV_E_TYMED);
+    DeleteObject(Bitmap.hBitmap);
+
+    STGMEDIUM Got{};
+    ASSERT_EQ(Object->GetData(&Native, &Got), S_OK) << "the tree still renders its own format";
+    EXPECT_EQ(Got.pUnkForRelease, nullptr);
+    ReleaseStgMedium(&Got);
+    ASSERT_EQ(Object->GetData(&Stored, &Got), S_OK) << "the stored medium is kept";
+    EXPECT_EQ(GlobalBytes(Got.hGlobal, 3), BytesFromHex("6B6570"));
+    ReleaseStgMedium(&Got);
+    EXPECT_EQ(Object->QueryGetData(&NewOne), DV_E_FORMATETC) << "a refused format is not offered";
+}
+
+// An advise sink that counts the changes it is told of.
+class TCountingSink : public IAdviseSink {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID Riid, void** Object) override
+    {
+        const bool Known = IsEqualIID(Riid, IID_IUnknown) || IsEqualIID(Riid, IID_IAdviseSink);
+        *Object = Known ? this : nullptr;
+        if (!Known)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++References; }
+    ULONG STDMETHODCALLTYPE Release() override { return --References; }
+    void STDMETHODCALLTYPE OnDataChange(FORMATETC*, STGMEDIUM*) override { ++Changes; }
+    void STDMETHODCALLTYPE OnViewChange(DWORD, LONG) override {}
+    void STDMETHODCALLTYPE OnRename(IMoniker*) override {}
+    void STDMETHODCALLTYPE OnSave() override {}
+    void STDMETHODCALLTYPE OnClose() override {}
+    ULONG References = 1;
+    int Changes = 0;
+};
+
+TEST_F(ClipboardTest, AdviseSinksHearOfStoredData)
+{
+    TTreePtr Tree = NewTree();
+    TComPtr<IDataObject> Object = NewDataObject(Tree.get());
+    EXPECT_EQ(Object->DUnadvise(1), E_NOTIMPL);
+    IEnumSTATDATA* Advises = reinterpret_cast<IEnumSTATDATA*>(1);
+    EXPECT_EQ(Object->EnumDAdvise(&Advises), OLE_E_ADVISENOTSUPPORTED);
+    EXPECT_EQ(Advises, nullptr);
+    STGMEDIUM Medium{};
+    FORMATETC Native = TreeData();
+    EXPECT_EQ(Object->GetDataHere(&Native, &Medium), E_NOTIMPL);
+    FORMATETC Canonical{};
+    EXPECT_EQ(Object->GetCanonicalFormatEtc(&Native, &Canonical), DATA_S_SAMEFORMATETC);
+
+    TCountingSink Sink;
+    DWORD Connection = 0;
+    ASSERT_EQ(Object->DAdvise(&Native, ADVF_NODATA, &Sink, &Connection), S_OK);
+    Medium.tymed = TYMED_HGLOBAL;
+    Medium.hGlobal = GlobalOf(BytesFromHex("00000000"));
+    ASSERT_EQ(Object->SetData(&Native, &Medium, TRUE), S_OK);
+    EXPECT_EQ(Sink.Changes, 1);
+    ASSERT_EQ(Object->EnumDAdvise(&Advises), S_OK);
+    ASSERT_NE(Advises, nullptr);
+    Advises->Release();
+    EXPECT_EQ(Object->DUnadvise(Connection), S_OK);
+    Medium.hGlobal = GlobalOf(BytesFromHex("00000000"));
+    ASSERT_EQ(Object->SetData(&Native, &Medium, TRUE), S_OK);
+    EXPECT_EQ(Sink.Changes, 1);
+    EXPECT_EQ(Sink.References, 1u);
+}
+
 TEST_F(ClipboardTest, ReleasedClipboardObjectCancelsTheCut)
 {
     TTreePtr Tree = NewTree();
