@@ -536,6 +536,9 @@ HRESULT CopyStorageMedium(const STGMEDIUM& Source, STGMEDIUM& Target, IDataObjec
         Target.lpszFileName = DuplicateFileName(Source.lpszFileName);
         if (Source.lpszFileName && !Target.lpszFileName)
             Result = E_OUTOFMEMORY;
+        else if (!CopyInMedium)
+            // Released without an owner the medium would take the file with it.
+            Target.pUnkForRelease = DataObject;
         break;
     case TYMED_ISTREAM:
         if (Target.pstm)
@@ -584,7 +587,7 @@ TDTDataObject::~TDTDataObject()
         if (TBaseDataTree* Tree = Owner(); Tree && !Tree->HasState(tsClipboardFlushing))
             Tree->CancelCutOrCopy();
     for (TStoredMedium& Stored : FStoredMedia)
-        ReleaseStgMedium(&Stored.Medium);
+        ReleaseStored(Stored);
     if (FAdviseHolder)
         FAdviseHolder->Release();
 }
@@ -617,6 +620,19 @@ ULONG STDMETHODCALLTYPE TDTDataObject::Release()
     if (Count == 0)
         Free();
     return Count;
+}
+
+void TDTDataObject::ReleaseStored(TStoredMedium& Stored)
+{
+    if (!Stored.CallersFile) {
+        ReleaseStgMedium(&Stored.Medium);
+    } else {
+        // Only the name is this object's: the file stays with whoever stored it.
+        CoTaskMemFree(Stored.Medium.lpszFileName);
+        if (Stored.Medium.pUnkForRelease)
+            Stored.Medium.pUnkForRelease->Release();
+    }
+    Stored.Medium = STGMEDIUM{};
 }
 
 TDTDataObject::TStoredMedium* TDTDataObject::FindStored(CLIPFORMAT Format)
@@ -748,11 +764,13 @@ HRESULT STDMETHODCALLTYPE TDTDataObject::SetData(FORMATETC* FormatEtc, STGMEDIUM
     } else {
         Format = FFormats[static_cast<size_t>(Index)].cfFormat;
     }
+    const bool CallersFile = !ReleaseMedium && Taken.tymed == TYMED_FILE;
     if (TStoredMedium* Stored = FindStored(Format)) {
-        ReleaseStgMedium(&Stored->Medium);
+        ReleaseStored(*Stored);
         Stored->Medium = Taken;
+        Stored->CallersFile = CallersFile;
     } else {
-        FStoredMedia.push_back({Format, Taken});
+        FStoredMedia.push_back({Format, Taken, CallersFile});
     }
     if (FAdviseHolder)
         FAdviseHolder->SendOnDataChange(this, 0, 0);

@@ -236,8 +236,11 @@ private:
     struct TStoredMedium {
         CLIPFORMAT Format;
         STGMEDIUM Medium;
+        // A copied file medium names the storer's file, which this object must not delete.
+        bool CallersFile = false;
     };
     TStoredMedium* FindStored(CLIPFORMAT Format);
+    static void ReleaseStored(TStoredMedium& Stored);
 
     uint64_t FOwnerSerial;
     bool FForClipboard;

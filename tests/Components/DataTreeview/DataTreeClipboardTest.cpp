@@ -956,6 +956,75 @@ TEST_F(ClipboardTest, AdviseSinksHearOfStoredData)
     EXPECT_EQ(Sink.References, 1u);
 }
 
+TEST_F(ClipboardTest, ACopyOwnedByTheObjectItselfDoesNotKeepItAlive)
+{
+    TTreePtr Tree = NewTree();
+    TComPtr<IDataObject> Object = NewDataObject(Tree.get());
+    const auto Custom = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Tree Test Self Format"));
+    FORMATETC Format{Custom, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM};
+    IStream* Stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &Stream), S_OK);
+    STGMEDIUM Medium{};
+    Medium.tymed = TYMED_ISTREAM;
+    Medium.pstm = Stream;
+    Medium.pUnkForRelease = Object.Ptr;
+    Object->AddRef();
+    const ULONG Before = Object->Release();
+    ASSERT_EQ(Object->SetData(&Format, &Medium, FALSE), S_OK);
+    Object->AddRef();
+    EXPECT_EQ(Object->Release(), Before);
+    Stream->Release();
+}
+
+struct TFileCase {
+    const char* Name;
+    BOOL Release;     // whether the object takes the file over
+    bool LeftAtFree;  // whether the file is still there once the object is gone
+};
+
+void PrintTo(const TFileCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+class StoredFileTest : public ClipboardTest, public testing::WithParamInterface<TFileCase> {};
+
+// Receivers never delete a file the object stores; the object deletes it only when it was given.
+TEST_P(StoredFileTest, IsDeletedOnlyByItsOwner)
+{
+    wchar_t Dir[MAX_PATH];
+    wchar_t Name[MAX_PATH];
+    ASSERT_NE(GetTempPathW(MAX_PATH, Dir), 0u);
+    ASSERT_NE(GetTempFileNameW(Dir, L"dtf", 0, Name), 0u);
+    const auto Custom = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Tree Test File Format"));
+    FORMATETC Format{Custom, nullptr, DVASPECT_CONTENT, -1, TYMED_FILE};
+    STGMEDIUM Medium{};
+    Medium.tymed = TYMED_FILE;
+    const size_t Bytes = (wcslen(Name) + 1) * sizeof(wchar_t);
+    Medium.lpszFileName = static_cast<LPOLESTR>(CoTaskMemAlloc(Bytes));
+    std::memcpy(Medium.lpszFileName, Name, Bytes);
+    TTreePtr Tree = NewTree();
+    {
+        TComPtr<IDataObject> Object = NewDataObject(Tree.get());
+        ASSERT_EQ(Object->SetData(&Format, &Medium, GetParam().Release), S_OK);
+        for (int Receiver = 0; Receiver < 2; ++Receiver) {
+            STGMEDIUM Got{};
+            ASSERT_EQ(Object->GetData(&Format, &Got), S_OK);
+            EXPECT_EQ(std::wstring(Got.lpszFileName), std::wstring(Name));
+            ReleaseStgMedium(&Got);
+            EXPECT_NE(GetFileAttributesW(Name), INVALID_FILE_ATTRIBUTES) << "a receiver deleted the file";
+        }
+    }
+    EXPECT_EQ(GetFileAttributesW(Name) != INVALID_FILE_ATTRIBUTES, GetParam().LeftAtFree);
+    if (!GetParam().Release)
+        CoTaskMemFree(Medium.lpszFileName);
+    DeleteFileW(Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredFileTest,
+                         testing::Values(TFileCase{"Given", TRUE, false}, TFileCase{"Copied", FALSE, true}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
 TEST_F(ClipboardTest, ReleasedClipboardObjectCancelsTheCut)
 {
     TTreePtr Tree = NewTree();
