@@ -752,19 +752,21 @@ HRESULT STDMETHODCALLTYPE TDTDataObject::SetData(FORMATETC* FormatEtc, STGMEDIUM
                 Self->Release();
         }
     }
+    const bool CallersFile = !ReleaseMedium && Taken.tymed == TYMED_FILE;
     const int Index = FFormats.IndexOf(*FormatEtc);
     CLIPFORMAT Format = FormatEtc->cfFormat;
     if (Index < 0) {
         // The record keeps its own copy of the caller's device record.
         if (!FFormats.Add(*FormatEtc)) {
-            if (!ReleaseMedium)
-                ReleaseStgMedium(&Taken);
+            if (!ReleaseMedium) {
+                TStoredMedium Refused{Format, Taken, CallersFile};
+                ReleaseStored(Refused);
+            }
             return DV_E_DVTARGETDEVICE;
         }
     } else {
         Format = FFormats[static_cast<size_t>(Index)].cfFormat;
     }
-    const bool CallersFile = !ReleaseMedium && Taken.tymed == TYMED_FILE;
     if (TStoredMedium* Stored = FindStored(Format)) {
         ReleaseStored(*Stored);
         Stored->Medium = Taken;

@@ -1006,6 +1006,11 @@ TEST_P(StoredFileTest, IsDeletedOnlyByItsOwner)
     TTreePtr Tree = NewTree();
     {
         TComPtr<IDataObject> Object = NewDataObject(Tree.get());
+        TBytes BadDevice(20, 0);
+        FORMATETC Refused = Format;
+        Refused.ptd = reinterpret_cast<DVTARGETDEVICE*>(BadDevice.data());
+        EXPECT_EQ(Object->SetData(&Refused, &Medium, GetParam().Release), DV_E_DVTARGETDEVICE);
+        EXPECT_NE(GetFileAttributesW(Name), INVALID_FILE_ATTRIBUTES) << "a refused medium took the file";
         ASSERT_EQ(Object->SetData(&Format, &Medium, GetParam().Release), S_OK);
         for (int Receiver = 0; Receiver < 2; ++Receiver) {
             STGMEDIUM Got{};
