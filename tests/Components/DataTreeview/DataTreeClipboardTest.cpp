@@ -666,6 +666,28 @@ TEST_F(ClipboardTest, GetDataOfATreeThatIsGoneFails)
     EXPECT_EQ(TBaseDataTree::GetTreeFromDataObject(Object.Ptr), nullptr);
 }
 
+TEST_F(ClipboardTest, ARenderingThatRaisesFailsWithAnEmptyMedium)
+{
+    TTreePtr Tree = NewTree();
+    const auto Custom = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Tree Test Raising Format"));
+    HGLOBAL Partial = GlobalAlloc(GMEM_MOVEABLE, 4);
+    Tree->OnGetUserClipboardFormats = [Custom](TBaseDataTree*, TFormatEtcArray& Formats) {
+        Formats.push_back(FORMATETC{Custom, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL});
+    };
+    Tree->OnRenderOLEData = [Partial](TBaseDataTree*, const FORMATETC&, STGMEDIUM& Medium, bool, HRESULT&) {
+        Medium.tymed = TYMED_HGLOBAL;
+        Medium.hGlobal = Partial;
+        throw Exception("rendering failed");
+    };
+    TComPtr<IDataObject> Object = NewDataObject(Tree.get());
+    FORMATETC Format{Custom, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM Medium{};
+    EXPECT_EQ(Object->GetData(&Format, &Medium), E_FAIL);
+    EXPECT_EQ(Medium.tymed, DWORD(TYMED_NULL));
+    EXPECT_EQ(Medium.hGlobal, nullptr);
+    GlobalFree(Partial);
+}
+
 TEST_F(ClipboardTest, ReferenceNamesTheLiveTreeOfThisProcess)
 {
     TTreePtr Tree = NewTree();
