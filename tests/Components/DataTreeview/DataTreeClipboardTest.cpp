@@ -6,6 +6,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -543,6 +544,28 @@ TEST_F(ClipboardTest, RegistryFindsTheLatestFormatOfAName)
     TFormatEtcArray Formats;
     Tree->GetNativeClipboardFormats(Formats);
     EXPECT_EQ(Ids(Formats), (std::vector<CLIPFORMAT>{dtv::TreeDataFormat(), Id}));
+}
+
+TEST_F(ClipboardTest, StandardFormatsAreNamedByThePlatformOrTheTable)
+{
+    const auto Custom = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Tree Test Named Format"));
+    RegisterStandardClipboardFormat(Custom, TBaseDataTree::StaticClass(), 60);
+    RegisterStandardClipboardFormat(CF_DIB, TBaseDataTree::StaticClass(), 61);
+    for (const auto& [Name, Id] : {std::pair<const char*, CLIPFORMAT>{"Tree Test Named Format", Custom},
+                                   std::pair<const char*, CLIPFORMAT>{"DIB image", CF_DIB}}) {
+        CLIPFORMAT Found = 0;
+        EXPECT_EQ(ClipboardFormatRegistry()->FindFormat(Name, Found), TBaseDataTree::StaticClass()) << Name;
+        EXPECT_EQ(Found, Id) << Name;
+    }
+    TTreePtr Tree = MakeTree();
+    Tree->ClipboardFormats()->Add("DIB image");
+    TFormatEtcArray Formats;
+    Tree->GetNativeClipboardFormats(Formats);
+    ASSERT_EQ(Formats.size(), 1u);
+    EXPECT_EQ(Formats[0].cfFormat, CF_DIB);
+    EXPECT_EQ(Formats[0].tymed, DWORD(TYMED_HGLOBAL));
+    EXPECT_EQ(Formats[0].dwAspect, DWORD(DVASPECT_CONTENT));
+    EXPECT_EQ(Formats[0].lindex, -1);
 }
 
 // --- the data object through its COM interfaces ---
