@@ -536,6 +536,9 @@ HRESULT CopyStorageMedium(const STGMEDIUM& Source, STGMEDIUM& Target, IDataObjec
         Target.lpszFileName = DuplicateFileName(Source.lpszFileName);
         if (Source.lpszFileName && !Target.lpszFileName)
             Result = E_OUTOFMEMORY;
+        else if (!CopyInMedium)
+            // Released without an owner the medium would take the file with it.
+            Target.pUnkForRelease = DataObject;
         break;
     case TYMED_ISTREAM:
         if (Target.pstm)
@@ -584,7 +587,7 @@ TDTDataObject::~TDTDataObject()
         if (TBaseDataTree* Tree = Owner(); Tree && !Tree->HasState(tsClipboardFlushing))
             Tree->CancelCutOrCopy();
     for (TStoredMedium& Stored : FStoredMedia)
-        ReleaseStgMedium(&Stored.Medium);
+        ReleaseStored(Stored);
     if (FAdviseHolder)
         FAdviseHolder->Release();
 }
@@ -617,6 +620,19 @@ ULONG STDMETHODCALLTYPE TDTDataObject::Release()
     if (Count == 0)
         Free();
     return Count;
+}
+
+void TDTDataObject::ReleaseStored(TStoredMedium& Stored)
+{
+    if (!Stored.CallersFile) {
+        ReleaseStgMedium(&Stored.Medium);
+    } else {
+        // Only the name is this object's: the file stays with whoever stored it.
+        CoTaskMemFree(Stored.Medium.lpszFileName);
+        if (Stored.Medium.pUnkForRelease)
+            Stored.Medium.pUnkForRelease->Release();
+    }
+    Stored.Medium = STGMEDIUM{};
 }
 
 TDTDataObject::TStoredMedium* TDTDataObject::FindStored(CLIPFORMAT Format)
@@ -713,37 +729,22 @@ HRESULT STDMETHODCALLTYPE TDTDataObject::SetData(FORMATETC* FormatEtc, STGMEDIUM
 {
     if (!FormatEtc || !Medium)
         return E_INVALIDARG;
-    const int Index = FFormats.IndexOf(*FormatEtc);
-    CLIPFORMAT Format = FormatEtc->cfFormat;
-    if (Index < 0) {
-        // The record keeps its own copy of the caller's device record.
-        if (!FFormats.Add(*FormatEtc))
-            return DV_E_DVTARGETDEVICE;
-    } else {
-        Format = FFormats[static_cast<size_t>(Index)].cfFormat;
-    }
-    TStoredMedium* Stored = FindStored(Format);
-    if (Stored) {
-        ReleaseStgMedium(&Stored->Medium);
-        Stored->Medium = STGMEDIUM{};
-    } else {
-        FStoredMedia.push_back({Format, STGMEDIUM{}});
-        Stored = &FStoredMedia.back();
-    }
-    HRESULT Result = S_OK;
-    if (ReleaseMedium) {
-        Stored->Medium = *Medium;
-    } else {
-        Result = CopyStorageMedium(*Medium, Stored->Medium, this, true);
+    // The new medium is had before anything is changed: a copy that fails leaves the object
+    // as it was, still offering what it stored or what its tree renders.
+    STGMEDIUM Taken = *Medium;
+    if (!ReleaseMedium) {
+        const HRESULT Result = CopyStorageMedium(*Medium, Taken, this, true);
+        if (FAILED(Result))
+            return Result;
         // A copy that would hold this object itself would keep it alive for ever.
-        if (SUCCEEDED(Result) && Stored->Medium.pUnkForRelease) {
+        if (Taken.pUnkForRelease) {
             IUnknown* Self = nullptr;
             IUnknown* Other = nullptr;
             QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&Self));
-            Stored->Medium.pUnkForRelease->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&Other));
+            Taken.pUnkForRelease->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&Other));
             if (Self && Self == Other) {
-                Stored->Medium.pUnkForRelease->Release();
-                Stored->Medium.pUnkForRelease = nullptr;
+                Taken.pUnkForRelease->Release();
+                Taken.pUnkForRelease = nullptr;
             }
             if (Other)
                 Other->Release();
@@ -751,9 +752,31 @@ HRESULT STDMETHODCALLTYPE TDTDataObject::SetData(FORMATETC* FormatEtc, STGMEDIUM
                 Self->Release();
         }
     }
+    const bool CallersFile = !ReleaseMedium && Taken.tymed == TYMED_FILE;
+    const int Index = FFormats.IndexOf(*FormatEtc);
+    CLIPFORMAT Format = FormatEtc->cfFormat;
+    if (Index < 0) {
+        // The record keeps its own copy of the caller's device record.
+        if (!FFormats.Add(*FormatEtc)) {
+            if (!ReleaseMedium) {
+                TStoredMedium Refused{Format, Taken, CallersFile};
+                ReleaseStored(Refused);
+            }
+            return DV_E_DVTARGETDEVICE;
+        }
+    } else {
+        Format = FFormats[static_cast<size_t>(Index)].cfFormat;
+    }
+    if (TStoredMedium* Stored = FindStored(Format)) {
+        ReleaseStored(*Stored);
+        Stored->Medium = Taken;
+        Stored->CallersFile = CallersFile;
+    } else {
+        FStoredMedia.push_back({Format, Taken, CallersFile});
+    }
     if (FAdviseHolder)
         FAdviseHolder->SendOnDataChange(this, 0, 0);
-    return Result;
+    return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE TDTDataObject::EnumFormatEtc(DWORD Direction, IEnumFORMATETC** Enum)

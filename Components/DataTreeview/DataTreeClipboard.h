@@ -53,8 +53,8 @@ public:
     // The formats, in priority order, that TreeClass or one of its ancestors renders and,
     // when AllowedFormats is given, whose names it lists.
     void EnumerateFormats(TClass TreeClass, TFormatEtcArray& Formats, const TStrings* AllowedFormats = nullptr) const;
-    // The class of the latest format of that name (ignoring case), with its id in Format;
-    // nil when none is registered (Format untouched).
+    // The class of the last format of that name (ignoring case) in priority order, with its
+    // id in Format; nil when none is registered (Format untouched).
     TClass FindFormat(const std::string& Description, CLIPFORMAT& Format) const;
 
 private:
@@ -236,8 +236,11 @@ private:
     struct TStoredMedium {
         CLIPFORMAT Format;
         STGMEDIUM Medium;
+        // A copied file medium names the storer's file, which this object must not delete.
+        bool CallersFile = false;
     };
     TStoredMedium* FindStored(CLIPFORMAT Format);
+    static void ReleaseStored(TStoredMedium& Stored);
 
     uint64_t FOwnerSerial;
     bool FForClipboard;

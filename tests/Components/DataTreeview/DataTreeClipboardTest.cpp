@@ -6,6 +6,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -545,6 +546,28 @@ TEST_F(ClipboardTest, RegistryFindsTheLatestFormatOfAName)
     EXPECT_EQ(Ids(Formats), (std::vector<CLIPFORMAT>{dtv::TreeDataFormat(), Id}));
 }
 
+TEST_F(ClipboardTest, StandardFormatsAreNamedByThePlatformOrTheTable)
+{
+    const auto Custom = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Tree Test Named Format"));
+    RegisterStandardClipboardFormat(Custom, TBaseDataTree::StaticClass(), 60);
+    RegisterStandardClipboardFormat(CF_DIB, TBaseDataTree::StaticClass(), 61);
+    for (const auto& [Name, Id] : {std::pair<const char*, CLIPFORMAT>{"Tree Test Named Format", Custom},
+                                   std::pair<const char*, CLIPFORMAT>{"DIB image", CF_DIB}}) {
+        CLIPFORMAT Found = 0;
+        EXPECT_EQ(ClipboardFormatRegistry()->FindFormat(Name, Found), TBaseDataTree::StaticClass()) << Name;
+        EXPECT_EQ(Found, Id) << Name;
+    }
+    TTreePtr Tree = MakeTree();
+    Tree->ClipboardFormats()->Add("DIB image");
+    TFormatEtcArray Formats;
+    Tree->GetNativeClipboardFormats(Formats);
+    ASSERT_EQ(Formats.size(), 1u);
+    EXPECT_EQ(Formats[0].cfFormat, CF_DIB);
+    EXPECT_EQ(Formats[0].tymed, DWORD(TYMED_HGLOBAL));
+    EXPECT_EQ(Formats[0].dwAspect, DWORD(DVASPECT_CONTENT));
+    EXPECT_EQ(Formats[0].lindex, -1);
+}
+
 // --- the data object through its COM interfaces ---
 
 TEST_F(ClipboardTest, EnumeratorCopiesCountsAndClones)
@@ -664,6 +687,28 @@ TEST_F(ClipboardTest, GetDataOfATreeThatIsGoneFails)
     EXPECT_EQ(Object->GetData(&Format, &Medium), E_FAIL);
     EXPECT_EQ(Medium.tymed, DWORD(TYMED_NULL));
     EXPECT_EQ(TBaseDataTree::GetTreeFromDataObject(Object.Ptr), nullptr);
+}
+
+TEST_F(ClipboardTest, ARenderingThatRaisesFailsWithAnEmptyMedium)
+{
+    TTreePtr Tree = NewTree();
+    const auto Custom = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Tree Test Raising Format"));
+    HGLOBAL Partial = GlobalAlloc(GMEM_MOVEABLE, 4);
+    Tree->OnGetUserClipboardFormats = [Custom](TBaseDataTree*, TFormatEtcArray& Formats) {
+        Formats.push_back(FORMATETC{Custom, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL});
+    };
+    Tree->OnRenderOLEData = [Partial](TBaseDataTree*, const FORMATETC&, STGMEDIUM& Medium, bool, HRESULT&) {
+        Medium.tymed = TYMED_HGLOBAL;
+        Medium.hGlobal = Partial;
+        throw Exception("rendering failed");
+    };
+    TComPtr<IDataObject> Object = NewDataObject(Tree.get());
+    FORMATETC Format{Custom, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM Medium{};
+    EXPECT_EQ(Object->GetData(&Format, &Medium), E_FAIL);
+    EXPECT_EQ(Medium.tymed, DWORD(TYMED_NULL));
+    EXPECT_EQ(Medium.hGlobal, nullptr);
+    GlobalFree(Partial);
 }
 
 TEST_F(ClipboardTest, ReferenceNamesTheLiveTreeOfThisProcess)
@@ -867,6 +912,168 @@ TEST_F(ClipboardTest, SetDataAgainReleasesTheFirstMedium)
     ASSERT_EQ(Object->SetData(&Format, &Medium, TRUE), S_OK);
     EXPECT_EQ(First->Release(), 0u);
 }
+
+// A medium that cannot be copied is refused, and what the object offered stays offered.
+TEST_F(ClipboardTest, AFailedSetDataLeavesTheObjectAsItWas)
+{
+    TTreePtr Tree = NewTree();
+    Tree->SetSelected(Tree->AddChild(nullptr, IdData(1)), true);
+    TComPtr<IDataObject> Object = NewDataObject(Tree.get());
+    const auto Custom = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Tree Test Kept Format"));
+    FORMATETC Stored{Custom, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM Medium{};
+    Medium.tymed = TYMED_HGLOBAL;
+    Medium.hGlobal = GlobalOf(BytesFromHex("6B6570"));
+    ASSERT_EQ(Object->SetData(&Stored, &Medium, TRUE), S_OK);
+
+    STGMEDIUM Bitmap{};
+    Bitmap.tymed = TYMED_GDI;
+    Bitmap.hBitmap = CreateBitmap(1, 1, 1, 1, nullptr);
+    FORMATETC Native = TreeData();
+    EXPECT_EQ(Object->SetData(&Native, &Bitmap, FALSE), DV_E_TYMED);
+    EXPECT_EQ(Object->SetData(&Stored, &Bitmap, FALSE), DV_E_TYMED);
+    FORMATETC NewOne{static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Tree Test Refused Format")), nullptr,
+                     DVASPECT_CONTENT, -1, TYMED_GDI};
+    EXPECT_EQ(Object->SetData(&NewOne, &Bitmap, FALSE), DV_E_TYMED);
+    DeleteObject(Bitmap.hBitmap);
+
+    STGMEDIUM Got{};
+    ASSERT_EQ(Object->GetData(&Native, &Got), S_OK) << "the tree still renders its own format";
+    EXPECT_EQ(Got.pUnkForRelease, nullptr);
+    ReleaseStgMedium(&Got);
+    ASSERT_EQ(Object->GetData(&Stored, &Got), S_OK) << "the stored medium is kept";
+    EXPECT_EQ(GlobalBytes(Got.hGlobal, 3), BytesFromHex("6B6570"));
+    ReleaseStgMedium(&Got);
+    EXPECT_EQ(Object->QueryGetData(&NewOne), DV_E_FORMATETC) << "a refused format is not offered";
+}
+
+// An advise sink that counts the changes it is told of.
+class TCountingSink : public IAdviseSink {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID Riid, void** Object) override
+    {
+        const bool Known = IsEqualIID(Riid, IID_IUnknown) || IsEqualIID(Riid, IID_IAdviseSink);
+        *Object = Known ? this : nullptr;
+        if (!Known)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++References; }
+    ULONG STDMETHODCALLTYPE Release() override { return --References; }
+    void STDMETHODCALLTYPE OnDataChange(FORMATETC*, STGMEDIUM*) override { ++Changes; }
+    void STDMETHODCALLTYPE OnViewChange(DWORD, LONG) override {}
+    void STDMETHODCALLTYPE OnRename(IMoniker*) override {}
+    void STDMETHODCALLTYPE OnSave() override {}
+    void STDMETHODCALLTYPE OnClose() override {}
+    ULONG References = 1;
+    int Changes = 0;
+};
+
+TEST_F(ClipboardTest, AdviseSinksHearOfStoredData)
+{
+    TTreePtr Tree = NewTree();
+    TComPtr<IDataObject> Object = NewDataObject(Tree.get());
+    EXPECT_EQ(Object->DUnadvise(1), E_NOTIMPL);
+    IEnumSTATDATA* Advises = reinterpret_cast<IEnumSTATDATA*>(1);
+    EXPECT_EQ(Object->EnumDAdvise(&Advises), OLE_E_ADVISENOTSUPPORTED);
+    EXPECT_EQ(Advises, nullptr);
+    STGMEDIUM Medium{};
+    FORMATETC Native = TreeData();
+    EXPECT_EQ(Object->GetDataHere(&Native, &Medium), E_NOTIMPL);
+    FORMATETC Canonical{};
+    EXPECT_EQ(Object->GetCanonicalFormatEtc(&Native, &Canonical), DATA_S_SAMEFORMATETC);
+
+    TCountingSink Sink;
+    DWORD Connection = 0;
+    ASSERT_EQ(Object->DAdvise(&Native, ADVF_NODATA, &Sink, &Connection), S_OK);
+    Medium.tymed = TYMED_HGLOBAL;
+    Medium.hGlobal = GlobalOf(BytesFromHex("00000000"));
+    ASSERT_EQ(Object->SetData(&Native, &Medium, TRUE), S_OK);
+    EXPECT_EQ(Sink.Changes, 1);
+    ASSERT_EQ(Object->EnumDAdvise(&Advises), S_OK);
+    ASSERT_NE(Advises, nullptr);
+    Advises->Release();
+    EXPECT_EQ(Object->DUnadvise(Connection), S_OK);
+    Medium.hGlobal = GlobalOf(BytesFromHex("00000000"));
+    ASSERT_EQ(Object->SetData(&Native, &Medium, TRUE), S_OK);
+    EXPECT_EQ(Sink.Changes, 1);
+    EXPECT_EQ(Sink.References, 1u);
+}
+
+TEST_F(ClipboardTest, ACopyOwnedByTheObjectItselfDoesNotKeepItAlive)
+{
+    TTreePtr Tree = NewTree();
+    TComPtr<IDataObject> Object = NewDataObject(Tree.get());
+    const auto Custom = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Tree Test Self Format"));
+    FORMATETC Format{Custom, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM};
+    IStream* Stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &Stream), S_OK);
+    STGMEDIUM Medium{};
+    Medium.tymed = TYMED_ISTREAM;
+    Medium.pstm = Stream;
+    Medium.pUnkForRelease = Object.Ptr;
+    Object->AddRef();
+    const ULONG Before = Object->Release();
+    ASSERT_EQ(Object->SetData(&Format, &Medium, FALSE), S_OK);
+    Object->AddRef();
+    EXPECT_EQ(Object->Release(), Before);
+    Stream->Release();
+}
+
+struct TFileCase {
+    const char* Name;
+    BOOL Release;     // whether the object takes the file over
+    bool LeftAtFree;  // whether the file is still there once the object is gone
+};
+
+void PrintTo(const TFileCase& Case, std::ostream* Out)
+{
+    *Out << Case.Name;
+}
+
+class StoredFileTest : public ClipboardTest, public testing::WithParamInterface<TFileCase> {};
+
+// Receivers never delete a file the object stores; the object deletes it only when it was given.
+TEST_P(StoredFileTest, IsDeletedOnlyByItsOwner)
+{
+    wchar_t Dir[MAX_PATH];
+    wchar_t Name[MAX_PATH];
+    ASSERT_NE(GetTempPathW(MAX_PATH, Dir), 0u);
+    ASSERT_NE(GetTempFileNameW(Dir, L"dtf", 0, Name), 0u);
+    const auto Custom = static_cast<CLIPFORMAT>(RegisterClipboardFormatA("Tree Test File Format"));
+    FORMATETC Format{Custom, nullptr, DVASPECT_CONTENT, -1, TYMED_FILE};
+    STGMEDIUM Medium{};
+    Medium.tymed = TYMED_FILE;
+    const size_t Bytes = (wcslen(Name) + 1) * sizeof(wchar_t);
+    Medium.lpszFileName = static_cast<LPOLESTR>(CoTaskMemAlloc(Bytes));
+    std::memcpy(Medium.lpszFileName, Name, Bytes);
+    TTreePtr Tree = NewTree();
+    {
+        TComPtr<IDataObject> Object = NewDataObject(Tree.get());
+        TBytes BadDevice(20, 0);
+        FORMATETC Refused = Format;
+        Refused.ptd = reinterpret_cast<DVTARGETDEVICE*>(BadDevice.data());
+        EXPECT_EQ(Object->SetData(&Refused, &Medium, GetParam().Release), DV_E_DVTARGETDEVICE);
+        EXPECT_NE(GetFileAttributesW(Name), INVALID_FILE_ATTRIBUTES) << "a refused medium took the file";
+        ASSERT_EQ(Object->SetData(&Format, &Medium, GetParam().Release), S_OK);
+        for (int Receiver = 0; Receiver < 2; ++Receiver) {
+            STGMEDIUM Got{};
+            ASSERT_EQ(Object->GetData(&Format, &Got), S_OK);
+            EXPECT_EQ(std::wstring(Got.lpszFileName), std::wstring(Name));
+            ReleaseStgMedium(&Got);
+            EXPECT_NE(GetFileAttributesW(Name), INVALID_FILE_ATTRIBUTES) << "a receiver deleted the file";
+        }
+    }
+    EXPECT_EQ(GetFileAttributesW(Name) != INVALID_FILE_ATTRIBUTES, GetParam().LeftAtFree);
+    if (!GetParam().Release)
+        CoTaskMemFree(Medium.lpszFileName);
+    DeleteFileW(Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredFileTest,
+                         testing::Values(TFileCase{"Given", TRUE, false}, TFileCase{"Copied", FALSE, true}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(ClipboardTest, ReleasedClipboardObjectCancelsTheCut)
 {
