@@ -405,11 +405,19 @@ void TCustomSerPort::ApplyBufferSizes()
         throw ESerPort(spSetupComm, LastSystemError());
 }
 
+void TCustomSerPort::RequireDevice(TSerPortError Code) const
+{
+    // Before the first open there is no device: fail as the call would on a closed handle.
+    if (!FDevice)
+        throw ESerPort(Code, ERROR_INVALID_HANDLE);
+}
+
 int TCustomSerPort::BytesWaiting()
 {
     DWORD Errors = 0;
     DWORD InQueue = 0;
-    if (!FDevice || !FDevice->ClearCommError(&Errors, &InQueue))
+    RequireDevice(spClearComm);
+    if (!FDevice->ClearCommError(&Errors, &InQueue))
         throw ESerPort(spClearComm, LastSystemError());
     return static_cast<int>(InQueue);
 }
@@ -417,7 +425,8 @@ int TCustomSerPort::BytesWaiting()
 TSerSignals TCustomSerPort::ReadSignals()
 {
     DWORD Status = 0;
-    if (!FDevice || !FDevice->GetCommModemStatus(&Status))
+    RequireDevice(spModemStatus);
+    if (!FDevice->GetCommModemStatus(&Status))
         throw ESerPort(spModemStatus, LastSystemError());
     return ModemStatusToSignals(Status);
 }
@@ -426,7 +435,8 @@ TSerErrors TCustomSerPort::ReadErrors()
 {
     DWORD Errors = 0;
     DWORD InQueue = 0;
-    if (!FDevice || !FDevice->ClearCommError(&Errors, &InQueue))
+    RequireDevice(spClearComm);
+    if (!FDevice->ClearCommError(&Errors, &InQueue))
         throw ESerPort(spClearComm, LastSystemError());
     return CommErrorsToSet(Errors, FParity->Check());
 }
@@ -436,6 +446,7 @@ int TCustomSerPort::StartRead(void* Buffer, int Count, TAsyncRequest* Request)
     if (!Request)
         throw ESerPort(spAsyncParam);
     Request->Kind = akRead;
+    RequireDevice(spRead);
     DWORD Read = 0;
     if (!FDevice->ReadFile(Buffer, static_cast<uint32_t>(Count), &Read, &Request->Overlapped) &&
         GetLastError() != ERROR_IO_PENDING)
@@ -447,10 +458,12 @@ int TCustomSerPort::WaitAsync(TAsyncRequest* Request)
 {
     if (!Request)
         throw ESerPort(spAsyncParam);
+    const TSerPortError Failure = Request->Kind == akWrite ? spWrite : spRead;
+    RequireDevice(Failure);
     WaitForSingleObject(Request->Overlapped.hEvent, INFINITE);
     DWORD Transferred = 0;
     if (!FDevice->GetOverlappedResult(&Request->Overlapped, &Transferred, false))
-        throw ESerPort(Request->Kind == akWrite ? spWrite : spRead, LastSystemError());
+        throw ESerPort(Failure, LastSystemError());
     if (Request->Kind == akRead && BytesWaiting() == 0)
         SignalLinks(lcRx, false);
     else if (!Request->Data.empty())
@@ -468,7 +481,8 @@ int TCustomSerPort::ReadBytes(void* Buffer, int Count)
 
 void TCustomSerPort::PurgeAll()
 {
-    if (!FDevice || !FDevice->PurgeComm(PURGE_TXABORT | PURGE_RXABORT))
+    RequireDevice(spPurge);
+    if (!FDevice->PurgeComm(PURGE_TXABORT | PURGE_RXABORT))
         throw ESerPort(spPurge, LastSystemError());
 }
 

@@ -354,6 +354,7 @@ private:
     void SignalLinks(TSerLinkCode Code, bool OnOff);
     void EventLinks(TSerLinkCode Code);
     bool MaySettle() const;
+    void RequireDevice(TSerPortError Code) const;
     TLineSettings LineSettings() const;
     void NotifyWindowProc(TMessage& Message);
     void UpdateRxBufLinks();

@@ -347,4 +347,40 @@ TEST_F(SerPortFixture, ReadingTheLinesAndErrorsReportsFailures)
     EXPECT_EQ(Port->ReadErrors(), (TSerErrors{ceRxParity}));
 }
 
+TEST_F(SerPortFixture, APortNeverOpenedRaisesAsAClosedHandleWould)
+{
+    uint8_t Byte = 0;
+    TAsyncRequest Request;
+    TAsyncRequest WriteRequest;
+    WriteRequest.Kind = akWrite;
+    struct Case {
+        const char* Name;
+        std::function<void()> Call;
+        TSerPortError Code;
+        int32_t OsError;
+    };
+    const Case Cases[] = {
+        {"StartRead without a request", [&] { Port->StartRead(&Byte, 1, nullptr); }, spAsyncParam, -1},
+        {"WaitAsync without a request", [&] { Port->WaitAsync(nullptr); }, spAsyncParam, -1},
+        {"StartRead", [&] { Port->StartRead(&Byte, 1, &Request); }, spRead, ERROR_INVALID_HANDLE},
+        {"WaitAsync of a read", [&] { Port->WaitAsync(&Request); }, spRead, ERROR_INVALID_HANDLE},
+        {"WaitAsync of a write", [&] { Port->WaitAsync(&WriteRequest); }, spWrite, ERROR_INVALID_HANDLE},
+        {"ReadBytes", [&] { Port->ReadBytes(&Byte, 1); }, spRead, ERROR_INVALID_HANDLE},
+        {"BytesWaiting", [&] { Port->BytesWaiting(); }, spClearComm, ERROR_INVALID_HANDLE},
+        {"ReadErrors", [&] { Port->ReadErrors(); }, spClearComm, ERROR_INVALID_HANDLE},
+        {"ReadSignals", [&] { Port->ReadSignals(); }, spModemStatus, ERROR_INVALID_HANDLE},
+        {"PurgeAll", [&] { Port->PurgeAll(); }, spPurge, ERROR_INVALID_HANDLE},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        SetLastError(ERROR_SUCCESS);
+        try {
+            C.Call();
+            ADD_FAILURE() << "no exception";
+        } catch (const ESerPort& E) {
+            EXPECT_EQ(E.PortError(), C.Code);
+            EXPECT_EQ(E.OsError(), C.OsError);
+        }
+    }
+}
 }
