@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Application.h"
 #include "tests/Components/serialport/SerPortTestSupport.h"
 
 namespace {
@@ -345,6 +346,31 @@ TEST_F(SerPortFixture, ReadingTheLinesAndErrorsReportsFailures)
     Port->Parity()->SetCheck(true);
     Fake->SetCommErrors(CeRxParity);
     EXPECT_EQ(Port->ReadErrors(), (TSerErrors{ceRxParity}));
+}
+
+TEST_F(SerPortFixture, AConnectionStoredWhileLoadingOpensOnceLoaded)
+{
+    Port->BeginLoading();
+    Port->SetConnected(true);
+    Port->SetBaudRate(br57600);
+    EXPECT_TRUE(Port->Connected());
+    EXPECT_EQ(Fake->Calls(), Calls{}) << "while loading only the flag is stored";
+    Port->Loaded();
+    EXPECT_TRUE(Port->Connected());
+    EXPECT_TRUE(Noted("Open COM1"));
+    EXPECT_EQ(Fake->State.BaudRate, 57600u);
+    Port->ClosePort();
+
+    // A port that cannot open reports to the application instead of failing the loading.
+    std::vector<std::string> Reported;
+    Application->OnException = [&](TObject*, const std::exception& E) { Reported.push_back(E.what()); };
+    Fake->Failures["Open"] = ERROR_FILE_NOT_FOUND;
+    Port->BeginLoading();
+    Port->SetConnected(true);
+    EXPECT_NO_THROW(Port->Loaded());
+    Application->OnException = nullptr;
+    EXPECT_FALSE(Port->Connected());
+    EXPECT_EQ(Reported, Calls{"Unable to open com port (win error code: 2)"});
 }
 
 TEST_F(SerPortFixture, APortNeverOpenedRaisesAsAClosedHandleWould)
