@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -818,9 +819,29 @@ void TChunktRNS::MakeColorTransparent(TColor Colour)
     const uint8_t Blue = uint8_t(C >> 16);
     std::fill(std::begin(FAlphaValues), std::end(FAlphaValues), 0);
     FSingleTransparent = true;
+    // A key sample is in the image's own range: the byte repeated at 16 bits, the nearest
+    // level below 8, so that the pixels showing Colour are the transparent ones.
+    const unsigned Depth = Header->BitDepth();
+    const auto Sample = [Depth](uint8_t Level) -> std::array<uint8_t, 2> {
+        if (Depth == 16)
+            return {Level, Level};
+        if (Depth < 8)
+            return {0, uint8_t((Level * ((1u << Depth) - 1) + 127) / 255)};
+        return {0, Level};
+    };
     switch (Header->ColorType()) {
-    case 0: FBody = {0, Red}; break;
-    case 2: FBody = {0, Red, 0, Green, 0, Blue}; break;
+    case 0: {
+        const std::array<uint8_t, 2> Grey = Sample(Red);
+        FBody.assign(Grey.begin(), Grey.end());
+        break;
+    }
+    case 2:
+        FBody.clear();
+        for (uint8_t Level : {Red, Green, Blue}) {
+            const std::array<uint8_t, 2> Key = Sample(Level);
+            FBody.insert(FBody.end(), Key.begin(), Key.end());
+        }
+        break;
     case 3: {
         const TPngDibInfo& Info = Header->DibInfo();
         const TPngColor* End = Info.Colors + std::min<uint32_t>(Info.ColorsUsed, 256);

@@ -198,7 +198,8 @@ public:
     // 2-bit grey).
     uint16_t KeySample(size_t I) const;
     uint8_t StoredKeySample(size_t I) const;
-    // Makes Colour the one transparent colour. A palette without that colour stays opaque.
+    // Makes Colour the one transparent colour (grey: its red, as the nearest level of the
+    // image's depth). A palette without that colour stays opaque.
     void MakeColorTransparent(TColor Colour);
     // Every one of the first Entries palette entries opaque, none single-colour transparent.
     void MakeOpaque(uint32_t Entries);

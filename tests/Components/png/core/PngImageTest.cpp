@@ -702,7 +702,12 @@ TEST(PngImage, MakeColorTransparentKeepsTheKeyInTheChunk)
         TColor Key;
     } Cases[] = {
         {"grey", OneRowFile(1, 8, 0, {0}), 0x4D4D4D, {0, 0x4D}, ptBit, 0x4D4D4D},
+        {"grey 16", OneRowFile(1, 16, 0, {0, 0}), 0x4D4D4D, {0x4D, 0x4D}, ptBit, 0x4D4D4D},
+        {"grey 1", OneRowFile(1, 1, 0, {0}), 0xFFFFFF, {0, 1}, ptBit, 0xFFFFFF},
+        {"grey 2", OneRowFile(1, 2, 0, {0}), 0xAAAAAA, {0, 2}, ptBit, 0xAAAAAA},
+        {"grey 4 takes the nearest level", OneRowFile(1, 4, 0, {0}), 0x464646, {0, 4}, ptBit, 0x444444},
         {"RGB", OneRowFile(1, 8, 2, {0, 0, 0}), 0x1E140A, {0, 10, 0, 20, 0, 30}, ptBit, 0x1E140A},
+        {"RGB 16", OneRowFile(1, 16, 2, TBytes(6)), 0x1E140A, {10, 10, 20, 20, 30, 30}, ptBit, 0x1E140A},
         {"palette entry 2", OneRowFile(1, 8, 3, {0}, {{"PLTE", Plte}}), 0x0EFD06, {255, 255, 0}, ptBit, 0x0EFD06},
         {"palette without the colour", OneRowFile(1, 8, 3, {0}, {{"PLTE", Plte}}), 0x123456, {}, ptPartial, 0},
     };
