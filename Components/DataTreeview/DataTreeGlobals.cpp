@@ -192,6 +192,7 @@ void InitializeTreeGlobals()
         G.Lists[R.List] = NewList(16, 16, G.IsNT);
         LoadTreeImages(G.Lists[R.List].get(), R.ResourceName, R.MapColors);
     }
+    // No white background colour: like the resource lists they draw transparently on the row.
     const int Width = GetSystemMetrics(SM_CXMENUCHECK) + 3;
     const int Height = GetSystemMetrics(SM_CYMENUCHECK) + 3;
     G.Lists[slSystem] = NewList(Width, Height, G.IsNT);

@@ -467,6 +467,22 @@ TEST(DataTreeLibrary, CheckImagesAreDistinct)
     EXPECT_NE(ImagePixels(dtv::CheckImageList(ckLightCheck), 13), ImagePixels(dtv::CheckImageList(ckLightTick), 13));
 }
 
+TEST(DataTreeLibrary, SystemCheckImagesLeaveTheRowsColourAroundTheBox)
+{
+    TTreePtr Tree = MakeTree();
+    for (TCheckImageKind Kind : {ckSystem, ckSystemFlat}) {
+        TCustomImageList* List = dtv::CheckImageList(Kind);
+        TBitmap Bitmap;
+        Bitmap.SetPixelFormat(pf24bit);
+        Bitmap.SetSize(List->Width(), List->Height());
+        Bitmap.Canvas()->Brush()->SetColor(clNavy);
+        Bitmap.Canvas()->FillRect(TRect{0, 0, List->Width(), List->Height()});
+        List->Draw(Bitmap.Canvas(), 0, 0, 5);
+        EXPECT_EQ(Bitmap.Canvas()->Pixels(0, 0), clNavy) << int(Kind);
+        EXPECT_EQ(Bitmap.Canvas()->Pixels(List->Width() - 1, List->Height() - 1), clNavy) << int(Kind);
+    }
+}
+
 TEST(DataTreeLibrary, AnUnknownImageStripFailsTheAssertion)
 {
     TImageList List(nullptr);

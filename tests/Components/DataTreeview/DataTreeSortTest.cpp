@@ -384,4 +384,20 @@ TEST(DataTreeWorker, ATreeIsQueuedOnceAndLeavesTheQueueWhenFreed)
     EXPECT_EQ(Worker->QueuedCount(), 0u);
 }
 
+TEST(DataTreeWorker, ATreeWithoutAWindowIsWorkedOnButToldNothing)
+{
+    TTreePtr Windowless = MakeTree();
+    FillMixedTree(Windowless.get());
+    WorkerThread()->AddTree(Windowless.get());
+    WorkerThread()->Signal();
+    // The worker takes trees in turn: once the windowed tree queued later uses its cache,
+    // the pass over the windowless one is over.
+    TFormPtr Form = MakeHostForm();
+    TTestTree* Windowed = PlaceTree(Form.get());
+    FillMixedTree(Windowed);
+    ASSERT_TRUE(PumpUntil([&] { return CacheInUse(Windowed); }));
+    EXPECT_EQ(Windowless->FPositionCache.size(), Windowless->GetCacheSize());
+    EXPECT_FALSE(Windowless->HasState(tsUseCache));
+    EXPECT_FALSE(Windowless->HasState(tsValidating));
+}
 }
