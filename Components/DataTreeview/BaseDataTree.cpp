@@ -671,6 +671,8 @@ void TBaseDataTree::Loaded()
             FOptions->SetMiscOptions(FOptions->MiscOptions() + TDTMiscOptions{toReadOnly});
     }
     FHeader->Loaded();
+    // A window made while loading registered the drop target with the option as it was then.
+    UpdateOLEDropTarget();
 }
 
 void TBaseDataTree::Notification(TComponent* AComponent, TOperation Operation)

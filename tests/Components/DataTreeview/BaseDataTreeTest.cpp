@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <ole2.h>
 
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "tests/Components/DataTreeview/DataTreeFixture.h"
@@ -219,6 +220,156 @@ TEST(DataTreeCore, NodesCountedWhileLoadingAreMadeByLoaded)
     EXPECT_EQ(Tree->TotalCount(), 5u);
     EXPECT_TRUE(Tree->TreeOptions()->MiscOptions().Contains(toReadOnly));
     EXPECT_TRUE(TreeIsConsistent(Tree.get()));
+}
+
+// A string tree that counts the times it is told to repaint.
+class TWatchedTree : public TStringOptionsTree {
+    TARN_CLASS(TWatchedTree, TStringOptionsTree)
+public:
+    using TStringOptionsTree::TStringOptionsTree;
+    void Invalidate() override
+    {
+        ++Invalidations;
+        inherited::Invalidate();
+    }
+    TStringTreeOptions* Options() { return As<TStringTreeOptions>(TreeOptions()); }
+    int Invalidations = 0;
+};
+
+struct TRepaintCase {
+    const char* What;
+    std::function<void(TWatchedTree*)> Change;
+    bool Repaints;
+};
+
+TEST(DataTreeSettings, OnlyAChangeThatShowsRepaintsTheTree)
+{
+    TFormPtr Form = MakeHostForm();
+    auto* Tree = New<TWatchedTree>(Form.get());
+    Tree->SetBounds(0, 0, Form->ClientWidth(), Form->ClientHeight());
+    Tree->SetParent(Form.get());
+    Form->Show();
+    Application->ProcessMessages();
+    const std::vector<TRepaintCase> Cases{
+        {"an equal paint option set",
+         [](TWatchedTree* T) { T->Options()->SetPaintOptions(T->Options()->PaintOptions()); }, false},
+        {"hot tracking",
+         [](TWatchedTree* T) {
+             T->Options()->SetPaintOptions(T->Options()->PaintOptions() + TDTPaintOptions{toHotTrack});
+         },
+         true},
+        {"theme awareness off",
+         [](TWatchedTree* T) {
+             T->Options()->SetPaintOptions(T->Options()->PaintOptions() - TDTPaintOptions{toThemeAware});
+         },
+         true},
+        {"theme awareness on",
+         [](TWatchedTree* T) {
+             T->Options()->SetPaintOptions(T->Options()->PaintOptions() + TDTPaintOptions{toThemeAware});
+         },
+         true},
+        {"animation", [](TWatchedTree* T) { T->Options()->SetAnimationOptions({toAnimatedToggle}); }, false},
+        {"an equal auto option set", [](TWatchedTree* T) { T->Options()->SetAutoOptions(T->Options()->AutoOptions()); },
+         false},
+        {"auto expanding",
+         [](TWatchedTree* T) {
+             T->Options()->SetAutoOptions(T->Options()->AutoOptions() + TDTAutoOptions{toAutoExpand});
+         },
+         false},
+        {"column spanning",
+         [](TWatchedTree* T) {
+             T->Options()->SetAutoOptions(T->Options()->AutoOptions() + TDTAutoOptions{toAutoSpanColumns});
+         },
+         true},
+        {"read only",
+         [](TWatchedTree* T) {
+             T->Options()->SetMiscOptions(T->Options()->MiscOptions() + TDTMiscOptions{toReadOnly});
+         },
+         false},
+        {"check support",
+         [](TWatchedTree* T) {
+             T->Options()->SetMiscOptions(T->Options()->MiscOptions() + TDTMiscOptions{toCheckSupport});
+         },
+         true},
+        {"saving captions",
+         [](TWatchedTree* T) {
+             T->Options()->SetStringOptions(T->Options()->StringOptions() - TDTStringOptions{toSaveCaptions});
+         },
+         false},
+        {"static text",
+         [](TWatchedTree* T) {
+             T->Options()->SetStringOptions(T->Options()->StringOptions() + TDTStringOptions{toShowStaticText});
+         },
+         true},
+        {"an equal colour", [](TWatchedTree* T) { T->Colors()->SetHotColor(T->Colors()->HotColor()); }, false},
+        {"the hot colour", [](TWatchedTree* T) { T->Colors()->SetHotColor(clRed); }, true},
+        {"the tree line colour", [](TWatchedTree* T) { T->Colors()->SetTreeLineColor(clRed); }, true},
+        {"the border colour", [](TWatchedTree* T) { T->Colors()->SetBorderColor(clRed); }, true},
+    };
+    for (const TRepaintCase& Case : Cases) {
+        UpdateWindow(Tree->Handle());
+        ValidateRect(Tree->Handle(), nullptr);
+        Tree->Invalidations = 0;
+        Case.Change(Tree);
+        const bool Repainted = Tree->Invalidations > 0 || GetUpdateRect(Tree->Handle(), nullptr, FALSE);
+        EXPECT_EQ(Repainted, Case.Repaints) << Case.What;
+    }
+}
+
+TEST(DataTreeSettings, AssignedColoursRepaintTheTreeUnlessItIsUpdating)
+{
+    std::unique_ptr<TWatchedTree, TTreeFree> Source(New<TWatchedTree>(nullptr));
+    std::unique_ptr<TWatchedTree, TTreeFree> Tree(New<TWatchedTree>(nullptr));
+    Source->Colors()->SetGridLineColor(clRed);
+    Tree->BeginUpdate();
+    Tree->Colors()->Assign(Source->Colors());
+    EXPECT_EQ(Tree->Colors()->GridLineColor(), clRed);
+    EXPECT_EQ(Tree->Invalidations, 0);
+    Tree->EndUpdate();
+    Source->Colors()->SetGridLineColor(clBlue);
+    Tree->Invalidations = 0;
+    Tree->Colors()->Assign(Source->Colors());
+    EXPECT_EQ(Tree->Colors()->GridLineColor(), clBlue);
+    EXPECT_EQ(Tree->Invalidations, 1);
+}
+
+// True when Window takes OLE drops; leaves the registration as it was.
+bool IsDropTarget(HWND Window, IDropTarget* Probe)
+{
+    const HRESULT Result = RegisterDragDrop(Window, Probe);
+    if (SUCCEEDED(Result))
+        RevokeDragDrop(Window);
+    return Result == DRAGDROP_E_ALREADYREGISTERED;
+}
+
+TEST(DataTreeSettings, TheTreeTakesOleDropsExactlyWhileTheOptionIsSet)
+{
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    {
+        TFormPtr Form = MakeHostForm();
+        TTreePtr Other = MakeTree();
+        IDropTarget* Probe = nullptr;
+        ASSERT_TRUE(
+            SUCCEEDED(Other->GetDragManager()->QueryInterface(IID_IDropTarget, reinterpret_cast<void**>(&Probe))));
+        TTestTree* Tree = PlaceTree(Form.get());
+        TCustomDataTreeOptions* Options = Tree->TreeOptions();
+        EXPECT_TRUE(IsDropTarget(Tree->Handle(), Probe)) << "set before the window was made";
+        Options->SetMiscOptions(Options->MiscOptions() - TDTMiscOptions{toAcceptOLEDrop});
+        EXPECT_FALSE(IsDropTarget(Tree->Handle(), Probe)) << "cleared";
+        Options->SetMiscOptions(Options->MiscOptions() + TDTMiscOptions{toAcceptOLEDrop});
+        EXPECT_TRUE(IsDropTarget(Tree->Handle(), Probe)) << "set again";
+        Tree->BeginLoading();
+        Options->SetMiscOptions(Options->MiscOptions() - TDTMiscOptions{toAcceptOLEDrop});
+        EXPECT_TRUE(IsDropTarget(Tree->Handle(), Probe)) << "cleared while loading";
+        Tree->Loaded();
+        EXPECT_FALSE(IsDropTarget(Tree->Handle(), Probe)) << "cleared while loading, loaded";
+        Tree->BeginLoading();
+        Options->SetMiscOptions(Options->MiscOptions() + TDTMiscOptions{toAcceptOLEDrop});
+        Tree->Loaded();
+        EXPECT_TRUE(IsDropTarget(Tree->Handle(), Probe)) << "set while loading, loaded";
+        Probe->Release();
+    }
+    OleUninitialize();
 }
 
 class THeaderOfMyOwn : public TDTHeader {

@@ -129,6 +129,15 @@ TEST_F(PlainTreePaint, TriangleButtonsAreBlackWhateverTheColours)
     EXPECT_EQ(PixelAt(Picture.get(), 7, 72 + 9), clBlack);
 }
 
+TEST_F(PlainTreePaint, ButtonsTakeANewTreeLineColour)
+{
+    PaintClient(Tree);
+    Tree->Colors()->SetTreeLineColor(clBlue);
+    TBitmapPtr Picture = PaintClient(Tree);
+    // The left edge of node 1's button.
+    EXPECT_EQ(PixelAt(Picture.get(), 4, 9), clBlue);
+}
+
 TEST_F(PlainTreePaint, DottedLinesLeaveEveryOtherPixel)
 {
     Tree->SetLineStyle(lsDotted);
