@@ -178,6 +178,21 @@ void LoadTreeImages(TCustomImageList* List, const std::string& ResourceName, boo
     List->AddMasked(Strip.get(), Strip->Canvas()->Pixels(0, 0));
 }
 
+void ReloadSystemColouredImages()
+{
+    TGlobals& G = Globals();
+    if (!G.Ready)
+        return;
+    for (const TResourceList& R : ResourceLists)
+        if (R.MapColors)
+            LoadTreeImages(G.Lists[R.List].get(), R.ResourceName, true);
+    // The system lists are drawn in the system colours and copy images of the lists above.
+    G.Lists[slSystem]->Clear();
+    BuildSystemCheckList(G.Lists[slSystem].get(), false, G.Lists[slDarkCheck].get());
+    G.Lists[slSystemFlat]->Clear();
+    BuildSystemCheckList(G.Lists[slSystemFlat].get(), true, G.Lists[slFlat].get());
+}
+
 void InitializeTreeGlobals()
 {
     TGlobals& G = Globals();

@@ -299,19 +299,7 @@ void TBaseDataTree::WMThemeChanged(TMessage& Message)
 
 void TBaseDataTree::WMSysColorChange(TMessage& Message)
 {
-    const struct {
-        TCheckImageKind Kind;
-        const char* Name;
-    } Lists[] = {{ckLightCheck, "DTV_CHECK_LIGHT"},
-                 {ckDarkCheck, "DTV_CHECK_DARK"},
-                 {ckLightTick, "DTV_TICK_LIGHT"},
-                 {ckDarkTick, "DTV_TICK_DARK"},
-                 {ckFlat, "DTV_FLAT"}};
-    for (const auto& List : Lists)
-        if (TCustomImageList* Images = dtv::CheckImageList(List.Kind))
-            dtv::LoadTreeImages(Images, List.Name, true);
-    if (TCustomImageList* Utilities = dtv::UtilityImages())
-        dtv::LoadTreeImages(Utilities, "DTV_UTILITIES", true);
+    dtv::ReloadSystemColouredImages();
     // Button fills and strokes may be system colours.
     if (!IsLoading())
         PrepareBitmaps(true, false);

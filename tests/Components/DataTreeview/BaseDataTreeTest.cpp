@@ -634,6 +634,44 @@ TEST(DataTreeLibrary, SystemCheckImagesLeaveTheRowsColourAroundTheBox)
     }
 }
 
+// Every image of a list, side by side, as the list draws them.
+std::vector<TColor> ListPixels(TCustomImageList* List)
+{
+    TBitmap Bitmap;
+    Bitmap.SetPixelFormat(pf24bit);
+    Bitmap.SetSize(List->Width() * List->Count(), List->Height());
+    Bitmap.Canvas()->Brush()->SetColor(clNavy);
+    Bitmap.Canvas()->FillRect(TRect{0, 0, Bitmap.Width(), Bitmap.Height()});
+    for (int I = 0; I < List->Count(); ++I)
+        List->Draw(Bitmap.Canvas(), I * List->Width(), 0, I);
+    std::vector<TColor> Pixels;
+    for (int Y = 0; Y < Bitmap.Height(); ++Y)
+        for (int X = 0; X < Bitmap.Width(); ++X)
+            Pixels.push_back(Bitmap.Canvas()->Pixels(X, Y));
+    return Pixels;
+}
+
+TEST(DataTreeLibrary, TheSystemCheckImagesAreDrawnAnewInNewSystemColours)
+{
+    TTreePtr Tree = MakeTree();
+    const int Element = COLOR_WINDOW;
+    const COLORREF Old = GetSysColor(Element);
+    const COLORREF Changed = Old == 0x00FFFF ? 0xFFFF00 : 0x00FFFF;
+    for (TCheckImageKind Kind : {ckSystem, ckSystemFlat}) {
+        SCOPED_TRACE(int(Kind));
+        TCustomImageList* List = dtv::CheckImageList(Kind);
+        const int Count = List->Count();
+        const std::vector<TColor> Before = ListPixels(List);
+        SetSysColors(1, &Element, &Changed);
+        Tree->Perform(WM_SYSCOLORCHANGE, 0, 0);
+        EXPECT_EQ(List->Count(), Count);
+        EXPECT_NE(ListPixels(List), Before);
+        SetSysColors(1, &Element, &Old);
+        Tree->Perform(WM_SYSCOLORCHANGE, 0, 0);
+        EXPECT_EQ(ListPixels(List), Before);
+    }
+}
+
 TEST(DataTreeLibrary, AnUnknownImageStripFailsTheAssertion)
 {
     TImageList List(nullptr);
