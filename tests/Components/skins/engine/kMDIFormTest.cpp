@@ -127,6 +127,15 @@ struct TMDIFixture {
     std::vector<std::pair<std::string, TRect>> LineDrawn;
 };
 
+std::vector<TColor> PixelsIn(TCanvas* Image, const TRect& B)
+{
+    std::vector<TColor> Seen;
+    for (int Y = B.Top; Y < B.Bottom; ++Y)
+        for (int X = B.Left; X < B.Right; ++X)
+            Seen.push_back(Image->Pixels(X, Y));
+    return Seen;
+}
+
 }  // namespace
 
 TEST(MDIForm, ASkinnedMDIParentSubclassesItsClientOnceHoweverOftenItConnects)
@@ -544,17 +553,10 @@ TEST(MDIForm, AnMDIButtonOfAnInactiveParentLooksAsTheWholeImageDrawsIt)
         Fixture.RenderParent();
         TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
         const TRect B = Provider->CaptionButton(HTMDICLOSE)->Bounds;
-        const auto Pixels = [&] {
-            std::vector<TColor> Seen;
-            for (int Y = B.Top; Y < B.Bottom; ++Y)
-                for (int X = B.Left; X < B.Right; ++X)
-                    Seen.push_back(Image->Pixels(X, Y));
-            return Seen;
-        };
-        const std::vector<TColor> Whole = Pixels();
+        const std::vector<TColor> Whole = PixelsIn(Image, B);
         FillDC(Image->Handle(), B, clBlack);
         Provider->RedrawCaptionButton(HTMDICLOSE);
-        EXPECT_EQ(Pixels(), Whole);
+        EXPECT_EQ(PixelsIn(Image, B), Whole);
     }
 }
 
@@ -579,17 +581,10 @@ TEST(MDIForm, AChildsMinimiseButtonItMayNotUseLooksAsTheWholeImageDrawsIt)
         TCanvas* Image = Provider->SkinData()->CacheBmp->Canvas();
         const TRect B = Provider->CaptionButton(HTMINBUTTON)->Bounds;
         ASSERT_GT(B.Width(), 0);
-        const auto Pixels = [&] {
-            std::vector<TColor> Seen;
-            for (int Y = B.Top; Y < B.Bottom; ++Y)
-                for (int X = B.Left; X < B.Right; ++X)
-                    Seen.push_back(Image->Pixels(X, Y));
-            return Seen;
-        };
-        const std::vector<TColor> Whole = Pixels();
+        const std::vector<TColor> Whole = PixelsIn(Image, B);
         FillDC(Image->Handle(), B, clBlack);
         Provider->RedrawCaptionButton(HTMINBUTTON);
-        EXPECT_EQ(Pixels(), Whole);
+        EXPECT_EQ(PixelsIn(Image, B), Whole);
     }
 }
 

@@ -39,6 +39,19 @@ TOwnerDrawState SelectedIf(bool Selected)
 {
     return Selected ? TOwnerDrawState{odSelected} : TOwnerDrawState{};
 }
+
+// The columns of R, left to right, that hold a marked pixel.
+std::vector<int> MarkedColumns(const TRect& R, const std::function<bool(int X, int Y)>& Marked)
+{
+    std::vector<int> Found;
+    for (int X = R.Left; X < R.Right; ++X)
+        for (int Y = R.Top; Y < R.Bottom; ++Y)
+            if (Marked(X, Y)) {
+                Found.push_back(X);
+                break;
+            }
+    return Found;
+}
 }  // namespace
 
 TEST(SkinMenus, ItemsAreClassifiedByCaptionAndCaptionItemsShowTheirTitle)
@@ -742,14 +755,7 @@ TEST(SkinMenus, RightToLeftItemsBesideTheExtraLineKeepCaptionShortcutAndCheckMar
     // The columns of the item beside the extra line (which the first item paints) that
     // hold a marked pixel.
     auto Columns = [](TBitmap* Bmp, const std::function<bool(int X, int Y)>& Marked) {
-        std::vector<int> Found;
-        for (int X = Extra; X < Bmp->Width(); ++X)
-            for (int Y = 0; Y < Bmp->Height(); ++Y)
-                if (Marked(X, Y)) {
-                    Found.push_back(X);
-                    break;
-                }
-        return Found;
+        return MarkedColumns({Extra, 0, Bmp->Width(), Bmp->Height()}, Marked);
     };
     for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
         const bool RightToLeft = Mode == bdRightToLeft;
@@ -798,14 +804,8 @@ TEST(SkinMenus, TheIconLineAndTheDividersKeepToTheGlyphColumnsSide)
     TTestPopup Popup({"Open", "-"});
     // The columns of R in which the marked pixels lie.
     auto Span = [](const TRect& R, const std::function<bool(int X, int Y)>& Marked) {
-        std::pair<int, int> Found{-1, -1};
-        for (int X = R.Left; X < R.Right; ++X)
-            for (int Y = R.Top; Y < R.Bottom; ++Y)
-                if (Marked(X, Y)) {
-                    Found = {Found.first < 0 ? X : Found.first, X};
-                    break;
-                }
-        return Found;
+        const std::vector<int> Found = MarkedColumns(R, Marked);
+        return Found.empty() ? std::pair<int, int>{-1, -1} : std::pair<int, int>{Found.front(), Found.back()};
     };
     for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
         const bool RightToLeft = Mode == bdRightToLeft;
