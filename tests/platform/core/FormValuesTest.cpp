@@ -208,4 +208,4 @@ TEST(FormValues, AValueOfAnotherKindIsRefused)
     }
 }
 
-} // namespace
+}  // namespace

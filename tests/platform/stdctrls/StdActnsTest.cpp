@@ -177,4 +177,4 @@ TEST_F(StdActnsTest, TheFocusedControlTakesActionsThatHaveNoHandler)
                                                        "update Handled"}));
 }
 
-} // namespace
+}  // namespace
