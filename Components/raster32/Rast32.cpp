@@ -342,6 +342,9 @@ TColor32 TRaster32::PixelAtClipped(int X, int Y) const
 
 TColor32 TRaster32::PixelWrapped(int X, int Y) const
 {
+    // An empty clip has no pixel to fold into; clamping would read outside it.
+    if (IsRectEmpty(FClipRect))
+        return FOuterColor;
     const TCoordFunction Fold = CoordFunctions[FWrapMode];
     return PixelAt(Fold(X, FClipRect.Left, FClipRect.Right - 1), Fold(Y, FClipRect.Top, FClipRect.Bottom - 1));
 }
@@ -385,6 +388,8 @@ TColor32 TRaster32::SampleFixed16Safe(TFixed X, TFixed Y) const
 
 TColor32 TRaster32::SampleFixed16Wrapped(TFixed X, TFixed Y) const
 {
+    if (IsRectEmpty(FClipRect))
+        return FOuterColor;
     const TCoordFunction Fold = CoordFunctions[FWrapMode];
     const int32_t X0 = Fold(X >> 16, FClipRect.Left, FClipRect.Right - 1);
     const int32_t X1 = Fold((X >> 16) + 1, FClipRect.Left, FClipRect.Right - 1);

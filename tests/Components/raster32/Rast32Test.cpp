@@ -392,6 +392,45 @@ TEST_F(Raster32, SafeSamplingAnswersTheEdgePixelsAndOuterColorBeyond)
     EXPECT_EQ(B->SampleFixed8(128, 0) & 0xFF, (255u * GammaTable[127]) >> 8);
 }
 
+TEST_F(Raster32, WrappedReadsFoldIntoTheClipRectangleAndAnswerOuterColorWhenItIsEmpty)
+{
+    TRasterPtr B(New<TRaster32>());
+    B->SetSize(4, 3);
+    for (int Y = 0; Y < 3; ++Y)
+        for (int X = 0; X < 4; ++X)
+            B->SetPixelAt(X, Y, 0xFF000000 | static_cast<TColor32>(Y * 16 + X));
+    B->SetOuterColor(0x12345678);
+    const TColor32 Outer = 0x12345678;
+    const struct {
+        TWrapMode Mode;
+        TRect Clip;
+        int X, Y;
+        TColor32 Expected;
+    } Cases[] = {
+        {wmClamp, {1, 0, 3, 3}, -5, 1, 0xFF000011},
+        {wmRepeat, {1, 0, 3, 3}, 3, 1, 0xFF000011},
+        {wmMirror, {1, 0, 3, 3}, 3, 1, 0xFF000012},
+        {wmMirror, {1, 0, 3, 3}, 0, 4, 0xFF000011},
+        // A clip of no width, no height or nothing at all holds no pixel to fold into.
+        {wmClamp, {2, 1, 2, 3}, 2, 1, Outer},
+        {wmRepeat, {2, 1, 2, 3}, 5, 2, Outer},
+        {wmMirror, {2, 1, 2, 3}, -1, 0, Outer},
+        {wmClamp, {0, 2, 4, 2}, 1, 2, Outer},
+        {wmRepeat, {0, 2, 4, 2}, 1, 2, Outer},
+        {wmClamp, {0, 0, 0, 0}, 1, 1, Outer},
+        {wmMirror, {0, 0, 0, 0}, 0, 0, Outer},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Mode) + " in " + AreaText(C.Clip) + " at " + std::to_string(C.X) + "," +
+                     std::to_string(C.Y));
+        B->SetWrapMode(C.Mode);
+        B->SetClipRect(C.Clip);
+        EXPECT_EQ(B->PixelWrapped(C.X, C.Y), C.Expected);
+        // On whole coordinates the sampler takes the folded pixel unmixed.
+        EXPECT_EQ(B->SampleFixed16Wrapped(C.X * 65536, C.Y * 65536), C.Expected);
+    }
+}
+
 TEST_F(Raster32, TextIsMeasuredWithTheFontAndDrawnInsideTheClipRectangle)
 {
     TRasterPtr B(New<TRaster32>());
