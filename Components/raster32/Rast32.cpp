@@ -235,6 +235,8 @@ void TRaster32::ChangeSize(int& AWidth, int& AHeight, int NewWidth, int NewHeigh
     ReleaseSection();
     AWidth = 0;
     AHeight = 0;
+    // A failure below leaves the bitmap empty; its clip must not keep the old pixels' area.
+    ResetClipRect();
     if (NewWidth > 0 && NewHeight > 0) {
         // A section's size is a 32-bit value: larger ones cannot exist.
         if (static_cast<int64_t>(NewWidth) * NewHeight * 4 > INT32_MAX)

@@ -270,6 +270,13 @@ TEST_F(Raster32, ASizeThatCannotBeAllocatedRaisesAndLeavesTheBitmapEmpty)
     EXPECT_EQ(L.Bitmap->Handle(), nullptr);
     EXPECT_EQ(L.Bitmap->Bits(), nullptr);
     EXPECT_EQ(L.Events, std::vector<std::string>{"handle"});
+    // Nothing is left to draw on: the clipped operations must find no pixel.
+    ASSERT_EQ(L.Bitmap->ClipRect(), (TRect{0, 0, 0, 0}));
+    EXPECT_FALSE(L.Bitmap->Clipping());
+    L.Bitmap->FillRectClipped(0, 0, 5, 5, 0xFFFFFFFF);
+    L.Bitmap->HorzLineClipped(0, 1, 5, 0xFFFFFFFF);
+    L.Bitmap->FrameRectClipped(0, 0, 5, 5, 0xFFFFFFFF);
+    EXPECT_EQ(L.Bitmap->PixelAtClipped(1, 1), L.Bitmap->OuterColor());
 }
 
 TEST_F(Raster32, StippledFrameRunsClockwiseAndKeepsItsPhaseWhenClipped)
