@@ -854,12 +854,13 @@ void TRaster32::ReadPixelData(TStream* Stream)
     Stream->ReadBuffer(Header, sizeof(Header));
     const int32_t W = static_cast<int32_t>(ReadLE32(Header, 0));
     const int32_t H = static_cast<int32_t>(ReadLE32(Header, 4));
-    const int64_t Bytes = static_cast<int64_t>(W) * H * 4;
-    if (W < 0 || H < 0 || Bytes > Stream->Size() - Stream->Position())
+    // Counted in pixels, so that no announced size can overflow the comparison.
+    const int64_t Pixels = static_cast<int64_t>(W) * H;
+    if (W < 0 || H < 0 || Pixels > (Stream->Size() - Stream->Position()) / 4)
         throw EReadError("Stream read error");
     SetSize(W, H);
     if (!Empty())
-        Stream->ReadBuffer(FBits, static_cast<int32_t>(Bytes));
+        Stream->ReadBuffer(FBits, static_cast<int32_t>(Pixels * 4));
 }
 
 void TRaster32::WritePixelData(TStream* Stream) const

@@ -516,6 +516,7 @@ TEST_F(Raster32, BrokenDataRaisesAndLeavesTheBitmap)
         {"negative height", {1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}},
         {"fewer pixels than announced", {2, 0, 0, 0, 1, 0, 0, 0, 1, 2, 3, 4}},
         {"size beyond 32 bits", {0, 0, 1, 0, 0, 0, 1, 0}},
+        {"size beyond 64 bits in bytes", {0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F}},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
