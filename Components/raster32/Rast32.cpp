@@ -73,6 +73,16 @@ void DrawGraphicOn(TRaster32* Target, TGraphic* Graphic)
     Canvas->SetHandle(nullptr);
 }
 
+// The stipple counter folded into 0..L (L exclusive) in one step, so that a counter too
+// large for repeated subtraction to move (or not a number) cannot stall or index outside.
+float FoldStipple(double Counter, double L)
+{
+    Counter -= std::floor(Counter / L) * L;
+    const float Folded = static_cast<float>(Counter);
+    // A tiny negative counter can round up to L itself.
+    return Folded >= 0 && Folded < L ? Folded : 0.0f;
+}
+
 }  // namespace
 
 std::array<uint8_t, 256> GammaTable{};
@@ -504,9 +514,7 @@ void TRaster32::AdvanceStipple(float Length)
     const double Delta = static_cast<double>(Length) * FStippleStep;
     if (L == 0 || Delta == 0)
         return;
-    double Counter = FStippleCounter + Delta;
-    Counter -= std::floor(Counter / L) * L;
-    FStippleCounter = static_cast<float>(Counter);
+    FStippleCounter = FoldStipple(FStippleCounter + Delta, L);
 }
 
 TColor32 TRaster32::NextStippleColor()
@@ -514,13 +522,7 @@ TColor32 TRaster32::NextStippleColor()
     const int L = static_cast<int>(FStipplePattern.size());
     if (L == 0)
         return 0xFF000000;
-    while (FStippleCounter >= L)
-        FStippleCounter -= static_cast<float>(L);
-    while (FStippleCounter < 0)
-        FStippleCounter += static_cast<float>(L);
-    // Adding L to a tiny negative counter can land on L itself.
-    if (FStippleCounter >= L)
-        FStippleCounter = 0;
+    FStippleCounter = FoldStipple(FStippleCounter, L);
     const int I = static_cast<int>(std::nearbyint(FStippleCounter - 0.5));
     const int PrevWeight = 255 - static_cast<int>(std::nearbyint((FStippleCounter - I) * 255.0));
     const int J = I + 1 >= L ? 0 : I + 1;

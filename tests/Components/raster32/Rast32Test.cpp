@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -363,6 +364,23 @@ TEST_F(Raster32, NextStippleColorStaysInsideThePattern)
     EXPECT_EQ(B->NextStippleColor(), Bc);
     B->AdvanceStipple(3);  // 1.5 + 3 x 0.5, wrapped
     EXPECT_EQ(B->StippleCounter(), 1.0f);
+
+    // Counters too large for single steps to fold, or not numbers at all, start the pattern over
+    // or land inside it; none may stall the drawing or pick a colour outside the pattern.
+    for (float Counter :
+         {3e9f, -3e9f, 1e30f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(Counter);
+        B->SetStippleStep(1.0f);
+        B->SetStippleCounter(Counter);
+        const TColor32 C = B->NextStippleColor();
+        EXPECT_TRUE(C == A || C == Bc);
+        EXPECT_GE(B->StippleCounter(), 1.0f);
+        EXPECT_LT(B->StippleCounter(), 3.0f);
+    }
+    B->SetStippleCounter(0);
+    B->SetStippleStep(1e9f);
+    for (int I = 0; I < 3; ++I)
+        EXPECT_EQ(B->NextStippleColor(), A);  // every step a whole number of patterns
 }
 
 TEST_F(Raster32, SafeSamplingAnswersTheEdgePixelsAndOuterColorBeyond)
