@@ -199,6 +199,8 @@ TRaster32::~TRaster32()
 {
     BeginUpdate();
     Lock();
+    // Released directly, not through SetSize: no resize or handle event reaches a handler
+    // while the bitmap goes.
     ReleaseSection();
     FontChanged();
     FreeAndNil(FResampler);
@@ -729,19 +731,19 @@ void TRaster32::CopyPropertiesTo(TRaster32* Dst) const
 void TRaster32::AssignFromBitmap(TBitmap* Source)
 {
     SetSize(Source->Width(), Source->Height());
-    if (Empty())
-        return;
     TCanvas* Canvas = Source->Canvas();
-    Canvas->Lock();
-    BitBlt(FHandle, 0, 0, Width(), Height(), Canvas->Handle(), 0, 0, SRCCOPY);
-    Canvas->Unlock();
-    if (Source->PixelFormat() != pf32bit)
-        SetAlphaAll(255);
-    if (Source->Transparent()) {
-        const TColor32 Key = ColorToColor32(Source->TransparentColor()) & 0x00FFFFFF;
-        for (TColor32 *P = FBits, *End = FBits + static_cast<ptrdiff_t>(Width()) * Height(); P < End; ++P)
-            if ((*P & 0x00FFFFFF) == Key)
-                *P &= 0x00FFFFFF;
+    if (!Empty()) {
+        Canvas->Lock();
+        BitBlt(FHandle, 0, 0, Width(), Height(), Canvas->Handle(), 0, 0, SRCCOPY);
+        Canvas->Unlock();
+        if (Source->PixelFormat() != pf32bit)
+            SetAlphaAll(255);
+        if (Source->Transparent()) {
+            const TColor32 Key = ColorToColor32(Source->TransparentColor()) & 0x00FFFFFF;
+            for (TColor32 *P = FBits, *End = FBits + static_cast<ptrdiff_t>(Width()) * Height(); P < End; ++P)
+                if ((*P & 0x00FFFFFF) == Key)
+                    *P &= 0x00FFFFFF;
+        }
     }
     FFont->Assign(Canvas->Font());
 }

@@ -584,6 +584,13 @@ TEST_F(Raster32, AssignTakesBitmapsWithOpaqueOrTransparentPixels)
 
     L.Bitmap->Assign(nullptr);
     EXPECT_TRUE(L.Bitmap->Empty());
+
+    // An empty bitmap still hands over its canvas font.
+    std::unique_ptr<TBitmap, TObjectDeleter> EmptyBmp(New<TBitmap>());
+    EmptyBmp->Canvas()->Font()->SetName("Courier New");
+    L.Bitmap->Assign(EmptyBmp.get());
+    EXPECT_TRUE(L.Bitmap->Empty());
+    EXPECT_EQ(L.Bitmap->Font()->Name(), "Courier New");
 }
 
 HICON HalfTransparentIcon()
