@@ -267,6 +267,26 @@ TEST_F(HeaderMouseTest, DoubleClickOnAnEdgeFitsTheColumn)
     EXPECT_TRUE(Clicks.empty());
 }
 
+TEST_F(HeaderMouseTest, DoubleClickOnAnEdgeIsNoDoubleClickOfTheButtonClickedBefore)
+{
+    Header->SetOptions(Header->Options() + TDTHeaderOptions{hoDblClickResize});
+    std::vector<TColumnIndex> Doubles;
+    Tree->OnHeaderDblClick = [&](TDTHeader*, TColumnIndex Column, TMouseButton, TShiftState, int, int) {
+        Doubles.push_back(Column);
+    };
+    PressAndMove(150, {151});
+    EXPECT_TRUE(Send(MouseMessage(WM_LBUTTONUP, HeaderPoint(151))));
+    ASSERT_EQ(Clicks.size(), 1u);
+    const TPoint Edge = Tree->ClientToScreen(HeaderPoint(99));
+    SetCursorPos(Edge.X, Edge.Y);
+    TMessage SetCursorMessage{WM_SETCURSOR, 0, 0, 0};
+    Send(SetCursorMessage);
+    EXPECT_FALSE(Send(MouseMessage(WM_NCLBUTTONDBLCLK, HeaderPoint(99))));
+    EXPECT_EQ(Columns->Items(1)->Width(), std::max(Columns->Items(1)->MinWidth(), Tree->MeasureColumnWidth(1)));
+    EXPECT_TRUE(Doubles.empty());
+    EXPECT_EQ(Clicks.size(), 1u);
+}
+
 TEST_F(HeaderMouseTest, DoubleClickOnAButtonIsADoubleClick)
 {
     std::vector<std::pair<TColumnIndex, TShiftState>> Doubles;

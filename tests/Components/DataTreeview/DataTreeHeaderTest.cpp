@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Components/DataTreeview/BaseDataTree.h"
+#include "platform/stdctrls/Menus.h"
 #include "tests/Components/DataTreeview/HeaderFixture.h"
 #include "tests/Components/DataTreeview/HexBytes.h"
 #include "tests/Components/DataTreeview/ReversingColumns.h"
@@ -657,6 +658,19 @@ TEST_F(HeaderTest, AssignCarriesTheSettingsIntoANewHeader)
     EXPECT_EQ(Copy->AutoSizeIndex(), 1) << "not lost when the columns are taken over";
     EXPECT_EQ(Copy->Font()->Name(), "Arial");
     EXPECT_TRUE(Copy->Columns()->Equals(Columns));
+}
+
+TEST_F(HeaderTest, AHeaderTakenOverByAnotherTreeLetsGoOfAFreedMenu)
+{
+    auto* Menu = New<TPopupMenu>(nullptr);
+    Header->SetPopupMenu(Menu);
+    auto Other = std::unique_ptr<TBaseDataTree, TObjectDeleter>(New<TBaseDataTree>(nullptr));
+    TDTHeader* Copy = Other->Header();
+    Copy->Assign(Header);
+    EXPECT_EQ(Copy->PopupMenu(), Menu);
+    Menu->Free();
+    EXPECT_EQ(Header->PopupMenu(), nullptr);
+    EXPECT_EQ(Copy->PopupMenu(), nullptr);
 }
 
 TEST_F(HeaderTest, ReplacedHeaderKeepsTheSettings)
