@@ -797,6 +797,7 @@ void TBaseDataTree::Dispatch(TMessage& Message)
     case WM_SYSCOLORCHANGE: WMSysColorChange(Message); break;
     case CM_COLORCHANGED:
     case CM_FONTCHANGED: CMColorOrFontChanged(Message); break;
+    case CM_PARENTFONTCHANGED: CMParentFontChanged(Message); break;
     case TVM_GETNEXTITEM: TVMGetNextItem(Message); break;
     case TVM_GETITEMRECT: TVMGetItemRect(Message); break;
     case TVM_GETITEMA: TVMGetItem(Message); break;

@@ -1065,6 +1065,7 @@ private:
     void WMThemeChanged(TMessage& Message);
     void WMSysColorChange(TMessage& Message);
     void CMColorOrFontChanged(TMessage& Message);
+    void CMParentFontChanged(TMessage& Message);
     void TVMGetNextItem(TMessage& Message);
     void TVMGetItemRect(TMessage& Message);
     void TVMGetItem(TMessage& Message);

@@ -349,6 +349,12 @@ void TDTHeader::Loaded()
         FMainColumn = FColumns->Count() - 1;
 }
 
+void TDTHeader::ParentFontChanged()
+{
+    if (FParentFont)
+        FFont->Assign(FTree->Font());
+}
+
 void TDTHeader::Notification(TComponent* AComponent, TOperation Operation)
 {
     if (Operation != opRemove || !AComponent)
@@ -509,13 +515,7 @@ bool TDTHeader::HandleMessage(TMessage& Message)
         return false;
     case WM_NCRBUTTONUP:
         return NCRButtonUp(Message);
-    case WM_NCMBUTTONUP:
-        NCMButtonUp(Message);
-        return false;
-    case CM_PARENTFONTCHANGED:
-        if (FParentFont)
-            FFont->Assign(FTree->Font());
-        return false;
+    case WM_NCMBUTTONUP: NCMButtonUp(Message); return false;
     case CM_BIDIMODECHANGED:
         for (TDataTreeColumn* Column : FColumns->FItems)
             if (Column->FOptions.Contains(coParentBidiMode))

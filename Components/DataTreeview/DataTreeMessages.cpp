@@ -315,6 +315,12 @@ void TBaseDataTree::CMColorOrFontChanged(TMessage& Message)
     Invalidate();
 }
 
+void TBaseDataTree::CMParentFontChanged(TMessage& Message)
+{
+    inherited::Dispatch(Message);
+    FHeader->ParentFontChanged();
+}
+
 // --- tree-view queries ---
 
 bool TBaseDataTree::OwnsNode(PDataNode Node) const

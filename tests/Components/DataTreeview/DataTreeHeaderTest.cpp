@@ -684,6 +684,19 @@ TEST_F(HeaderTest, ReplacedHeaderKeepsTheSettings)
     EXPECT_EQ(Replacement->MainColumn(), 1);
 }
 
+TEST_F(HeaderTest, TheHeaderFollowsTheFormsFontAndBidiModeWhereItTakesTheTrees)
+{
+    AddColumns({40, 60});
+    Columns->Items(1)->SetOptions(Columns->Items(1)->Options() - TDTColumnOptions{coParentBidiMode});
+    Header->SetParentFont(true);
+    Form->Font()->SetSize(15);
+    Form->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(Tree->Font()->Size(), 15);
+    EXPECT_EQ(Header->Font()->Size(), 15);
+    EXPECT_EQ(Columns->Items(0)->BiDiMode(), bdRightToLeft);
+    EXPECT_EQ(Columns->Items(1)->BiDiMode(), bdLeftToRight);
+}
+
 TEST_F(HeaderTest, ScalingScalesTheFont)
 {
     Header->Font()->SetSize(8);
