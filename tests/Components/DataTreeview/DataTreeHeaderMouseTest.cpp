@@ -4,12 +4,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Components/DataTreeview/DataTreeDragManager.h"
 #include "Components/DataTreeview/DataTreeGlobals.h"
+#include "platform/stdctrls/Menus.h"
 #include "tests/Components/DataTreeview/HeaderFixture.h"
 
 namespace {
@@ -311,6 +313,35 @@ TEST_F(HeaderMouseTest, RightAndMiddleReleasesClickTheButton)
     EXPECT_EQ(Clicks[1].Column, 1);
     EXPECT_EQ(Clicks[1].Button, mbMiddle);
     EXPECT_EQ(MouseUps.size(), 2u);
+}
+
+// What the menu support was asked to show.
+struct TShownMenu {
+    TPopupMenu* Menu = nullptr;
+    TControl* For = nullptr;
+    TPoint At;
+};
+TShownMenu ShownMenu;
+
+TEST_F(HeaderMouseTest, ARightReleaseOverTheStripShowsTheHeadersMenuForTheTree)
+{
+    std::unique_ptr<TPopupMenu, TObjectDeleter> Menu(New<TPopupMenu>(nullptr));
+    Header->SetPopupMenu(Menu.get());
+    TPopupMenuSupport& Support = PopupMenuSupport();
+    const auto Popup = Support.Popup;
+    ShownMenu = {};
+    Support.Popup = [](TPopupMenu* Shown, TControl* For, TPoint At) { ShownMenu = {Shown, For, At}; };
+    Send(MouseMessage(WM_NCMOUSEMOVE, HeaderPoint(20)));
+    EXPECT_EQ(Columns->HoverIndex(), 0);
+    const bool Consumed = Send(MouseMessage(WM_NCRBUTTONUP, HeaderPoint(20)));
+    Support.Popup = Popup;
+    EXPECT_TRUE(Consumed);
+    EXPECT_EQ(ShownMenu.Menu, Menu.get());
+    EXPECT_EQ(ShownMenu.For, Tree);
+    EXPECT_EQ(ShownMenu.At, Tree->ClientToScreen(HeaderPoint(20)));
+    EXPECT_EQ(Columns->HoverIndex(), NoColumn);
+    ASSERT_EQ(Clicks.size(), 1u);
+    EXPECT_EQ(Clicks[0].Button, mbRight);
 }
 
 TEST_F(HeaderMouseTest, ADraggedButtonIsCarriedAsAnImageUntilTheDrop)
