@@ -794,9 +794,11 @@ void TBaseDataTree::Dispatch(TMessage& Message)
     case CM_MOUSEWHEEL: CMMouseWheel(Message); break;
     case WM_ENABLE: WMEnable(Message); break;
     case WM_THEMECHANGED: WMThemeChanged(Message); break;
-    case WM_SYSCOLORCHANGE: WMSysColorChange(Message); break;
+    case WM_SYSCOLORCHANGE:
+    case CM_SYSCOLORCHANGE: SysColorChanged(Message); break;
     case CM_COLORCHANGED:
     case CM_FONTCHANGED: CMColorOrFontChanged(Message); break;
+    case CM_PARENTFONTCHANGED: CMParentFontChanged(Message); break;
     case TVM_GETNEXTITEM: TVMGetNextItem(Message); break;
     case TVM_GETITEMRECT: TVMGetItemRect(Message); break;
     case TVM_GETITEMA: TVMGetItem(Message); break;

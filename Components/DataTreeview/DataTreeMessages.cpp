@@ -297,13 +297,16 @@ void TBaseDataTree::WMThemeChanged(TMessage& Message)
     RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
 }
 
-void TBaseDataTree::WMSysColorChange(TMessage& Message)
+void TBaseDataTree::SysColorChanged(TMessage& Message)
 {
     dtv::ReloadSystemColouredImages();
-    // Button fills and strokes may be system colours.
-    if (!IsLoading())
-        PrepareBitmaps(true, false);
     inherited::Dispatch(Message);
+    if (IsLoading())
+        return;
+    // Button fills and strokes may be system colours, and so may the header's.
+    PrepareBitmaps(true, false);
+    Invalidate();
+    FHeader->Invalidate(nullptr);
 }
 
 void TBaseDataTree::CMColorOrFontChanged(TMessage& Message)
@@ -313,6 +316,12 @@ void TBaseDataTree::CMColorOrFontChanged(TMessage& Message)
         return;
     PrepareBitmaps(true, false);
     Invalidate();
+}
+
+void TBaseDataTree::CMParentFontChanged(TMessage& Message)
+{
+    inherited::Dispatch(Message);
+    FHeader->ParentFontChanged();
 }
 
 // --- tree-view queries ---
