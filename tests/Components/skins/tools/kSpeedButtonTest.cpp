@@ -719,3 +719,51 @@ TEST(kSpeedButton, SkinnedItShowsANewGlyphAndANewLayoutAtOnce)
     EXPECT_EQ(ShownAt(Button, 5, Middle), TColor(0x555555));
     EXPECT_EQ(ShownAt(Button, 25, Middle), clRed);
 }
+
+TEST(kSpeedButton, TheClassicFaceShowsEachStateAndADisabledCaptionEngraved)
+{
+    TRecordingThemes NoStyles;
+    NoStyles.Active = false;
+    TThemesInPlace Themes(&NoStyles);
+    struct TCase {
+        const char* Name;
+        bool Down;  // in a group of one, pressed for good
+        bool Hot;
+        bool Enabled;
+        TColor Corner;  // the top-left pixel of the face
+    };
+    const TCase Cases[] = {
+        {"normal", false, false, true, clYellow},
+        {"hot", false, true, true, ColorToRGB(clBtnHighlight)},
+        {"down", true, false, true, ColorToRGB(clBtnShadow)},
+        {"down and hot", true, true, true, ColorToRGB(clBtnShadow)},
+        {"disabled", false, false, false, clYellow},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TButtonOnForm Fixture;
+        TkSpeedButton* Button = Fixture.Button;
+        Button->SetFlat(true);
+        Button->SetTransparent(false);
+        Button->SetColor(clYellow);
+        Button->SetCaption("WWW");
+        if (C.Down) {
+            Button->SetGroupIndex(1);
+            Button->SetAllowAllUp(true);
+            Button->SetDown(true);
+        }
+        if (C.Hot)
+            Button->Perform(CM_MOUSEENTER, 0, 0);
+        Button->SetEnabled(C.Enabled);
+        TBitmapPtr Picture(New<TBitmap>());
+        Picture->SetPixelFormat(pf24bit);
+        Picture->SetSize(Button->Width(), Button->Height());
+        Button->PaintTo(Picture->Canvas()->Handle(), 0, 0);
+        EXPECT_EQ(Picture->Canvas()->Pixels(0, 0), C.Corner);
+        const TRect Face{2, 2, Button->Width() - 2, Button->Height() - 2};
+        const bool Pattern = C.Down && !C.Hot;
+        EXPECT_EQ(CountColor(Picture.get(), Face, ColorToRGB(clBtnHighlight)) > 10, Pattern || !C.Enabled);
+        // Disabled, the caption is engraved: highlight one pixel down and right, shadow in place.
+        EXPECT_EQ(CountColor(Picture.get(), Face, ColorToRGB(clBtnShadow)) > 10, !C.Enabled);
+    }
+}
