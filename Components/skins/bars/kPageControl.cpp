@@ -986,8 +986,12 @@ void TkPageControl::PaintSkinned(HDC Given, bool Print)
     PaintGraphicChildren(DC, this, TPoint{0, 0});
     RestoreDC(DC, Saved);
     PaintTab(ActivePage(), 2, DC);
-    if (ActivePage() && ActivePage()->HandleAllocated() && !Print)
+    if (ActivePage() && ActivePage()->HandleAllocated() && !Print) {
         RedrawWindow(ActivePage()->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+        // The page's border comes from this image too.
+        if (ActivePage()->BorderWidth() > 0)
+            SendMessageA(ActivePage()->Handle(), WM_NCPAINT, 1, 0);
+    }
     FPaintedTabCount = VisibleTabCount();
     if (!Given)
         ReleaseDC(Handle(), DC);
