@@ -326,6 +326,7 @@ void TkTabSheet::WndProc(TMessage& Message)
         }
         break;
     case WM_NCPAINT:
+        // Unskinned, the platform paints the border; held back, it would never be painted.
         if (!Skinned)
             break;
         if (!IsDestroying(this) && BorderWidth() > 0 && Showing())

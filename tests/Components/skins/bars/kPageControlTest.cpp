@@ -557,6 +557,24 @@ TEST(kPageControl, WithVisualStylesACloseButtonIsTheSmallWindowCloseButton)
     EXPECT_EQ(Styles.Classes.back(), "WINDOW");
 }
 
+TEST(kPageControl, WithoutVisualStylesACloseButtonReadsABoldRedX)
+{
+    TPagesOnForm Fixture;
+    Fixture.Pages->SetShowCloseBtns(true);
+    TkTabBtn* Button = Fixture.Sheets[0]->CloseBtn;
+    ASSERT_NE(Button, nullptr);
+    struct TNoStyles : TStyleRecorder {
+        bool Available() override { return false; }
+    } NoStyles;
+    TStylesInPlace InPlace(&NoStyles);
+    TBitmapPtr Picture(New<TBitmap>());
+    Picture->SetPixelFormat(pf24bit);
+    Picture->SetSize(Button->Width(), Button->Height());
+    Button->PaintTo(Picture->Canvas()->Handle(), 0, 0);
+    EXPECT_GT(CountColor(Picture.get(), {0, 0, Button->Width(), Button->Height()}, clRed), 5);
+    EXPECT_TRUE(NoStyles.Drawn.empty());
+}
+
 TEST(kPageControl, ASheetIsNotRepaintedWholeWhenItIsResized)
 {
     TPagesOnForm Fixture;
