@@ -767,3 +767,67 @@ TEST(kSpeedButton, TheClassicFaceShowsEachStateAndADisabledCaptionEngraved)
         EXPECT_EQ(CountColor(Picture.get(), Face, ColorToRGB(clBtnShadow)) > 10, !C.Enabled);
     }
 }
+
+TEST(kSpeedButton, SkinnedAPlainListsImageIsGreyedBlendedOrCopiedByItsState)
+{
+    TSkinnedButton F;
+    TkSpeedButton* Button = F.Button;
+    Button->SetAnimatEvents({});
+    // Only the glyph's own look is looked at.
+    Button->SetDisabledKind({});
+    auto* Images = New<TImageList>(F.Fixture.Form);
+    Images->SetSize(16, 16);
+    // Orange: its grey differs from the face's.
+    const TColor Orange = TColor(RGB(240, 120, 0));
+    TBitmapPtr Image(New<TBitmap>());
+    Image->SetPixelFormat(pf24bit);
+    Image->SetSize(16, 16);
+    Image->Canvas()->Brush()->SetColor(Orange);
+    Image->Canvas()->FillRect({0, 0, 16, 16});
+    Image->Canvas()->SetPixels(0, 0, clFuchsia);
+    Images->AddMasked(Image.get(), clFuchsia);
+    Button->SetImages(Images);
+    Button->SetImageIndex(0);
+    enum TLook { lkOwn, lkGrey, lkBetween };
+    struct TCase {
+        const char* Name;
+        bool Enabled;
+        bool Grayed;
+        int Blend;
+        TkDisabledGlyphKind Kind;
+        TLook Look;
+    };
+    const TCase Cases[] = {
+        {"plain", true, false, 0, {dgBlended}, lkOwn},
+        {"greyed while not hot", true, true, 0, {dgBlended}, lkGrey},
+        {"blended while not hot", true, false, 50, {dgBlended}, lkBetween},
+        {"disabled, blended", false, false, 0, {dgBlended}, lkBetween},
+        {"disabled, greyed", false, false, 0, {dgGrayed}, lkGrey},
+        {"disabled, neither", false, false, 0, {}, lkOwn},
+    };
+    const TColor Face = TColor(0x555555);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Button->SetEnabled(C.Enabled);
+        Button->SetGrayed(C.Grayed);
+        Button->SetBlend(C.Blend);
+        Button->SetDisabledGlyphKind(C.Kind);
+        Button->SkinData()->BGChanged = true;
+        const TRect G = Button->GlyphRect();
+        const TColor Shown = ShownAt(Button, G.Left + 8, G.Top + 8);
+        const int R = Shown & 0xFF;
+        const int Gr = (Shown >> 8) & 0xFF;
+        const int B = (Shown >> 16) & 0xFF;
+        switch (C.Look) {
+        case lkOwn: EXPECT_EQ(Shown, Orange); break;
+        case lkGrey:
+            EXPECT_TRUE(R == Gr && Gr == B) << std::hex << Shown;
+            EXPECT_NE(Shown, Face);
+            break;
+        case lkBetween:
+            // Half of each: between the orange and the face in every channel.
+            EXPECT_TRUE(R > 0x55 && R < 240 && Gr > 0x55 && Gr < 120 && B > 0 && B < 0x55) << std::hex << Shown;
+            break;
+        }
+    }
+}
