@@ -573,6 +573,9 @@ void TkSpeedButton::PrepareCache()
     Cache->Canvas()->SetFont(Font());
     TskCacheInfo CI;
     Data->GetParentCacheInfo(CI);
+    // The parent has no picture yet: the image stays stale for the next paint to make.
+    if (CI.Ready && CI.Bmp && CI.Bmp->Width() == 0)
+        return;
     const TPoint Offset{Left(), Top()};
     if (FButtonStyle == tbsSeparator || FButtonStyle == tbsDivider) {
         PaintDividerCache(CI);

@@ -831,3 +831,58 @@ TEST(kSpeedButton, SkinnedAPlainListsImageIsGreyedBlendedOrCopiedByItsState)
         }
     }
 }
+
+namespace {
+// A parent that lends Picture as its children's background (an empty one: none made yet).
+class TLendingBox : public TPlainBox {
+    TARN_CLASS(TLendingBox, TPlainBox)
+public:
+    using TPlainBox::TPlainBox;
+    TBitmap* Picture = nullptr;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == SMC_GETBG) {
+            if (auto* Info = TSMSkinCmd{Message}.Lent<TskBackgroundInfo>()) {
+                Info->BgType = bgCachedImage;
+                Info->Bmp = Picture;
+                Info->OffsetX = 0;
+                Info->OffsetY = 0;
+            }
+            return;
+        }
+        inherited::WndProc(Message);
+    }
+};
+}
+
+TEST(kSpeedButton, ASeeThroughButtonWaitsForItsParentsPicture)
+{
+    skinlook::TSkinnedLook Skin;
+    Skin.SetSections("[SEETHROUGH]\nPARENTCLASS=CONTROLLOOK\nCOLOR=5592405\nTRANSPARENCY=100\n");
+    TForm* Form = MakeForm(200, 100);
+    auto* Box = Place<TLendingBox>(Form, 0, 0, 120, 60);
+    auto* Button = Place<TkSpeedButton>(Box, 20, 10, 60, 24);
+    Button->SkinData()->SetSkinSection("SEETHROUGH");
+    Button->SetCaption("");
+    Button->SetAnimatEvents({});
+    Form->Show();
+    Pump();
+    ASSERT_TRUE(Button->SkinData()->Skinned());
+    TBitmapPtr Empty(New<TBitmap>());
+    Box->Picture = Empty.get();
+    Button->SkinData()->BGChanged = true;
+    ShownAt(Button, 0, 0);
+    EXPECT_TRUE(Button->SkinData()->BGChanged) << "no image is made over a picture of width 0";
+    // The parent's picture comes: the next paint shows it through the button.
+    TBitmapPtr Green(New<TBitmap>());
+    Green->SetPixelFormat(pf24bit);
+    Green->SetSize(120, 60);
+    Green->Canvas()->Brush()->SetColor(clLime);
+    Green->Canvas()->FillRect({0, 0, 120, 60});
+    Box->Picture = Green.get();
+    EXPECT_EQ(ShownAt(Button, 30, 12), clLime);
+    Box->Picture = nullptr;
+    Form->Free();
+}
