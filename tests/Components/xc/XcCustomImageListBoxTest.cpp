@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -209,7 +210,11 @@ TEST_F(XcCustomImageListBoxTest, ASubImageIsItsShareOfTheImagesWidth)
 
 TEST_F(XcCustomImageListBoxTest, AVirtualListReadsCaptionAndImageNumberFromTheAskedText)
 {
-    List->OnData = [](TWinControl*, int Index, std::string& Data) { Data = "row " + std::to_string(Index) + "|1"; };
+    std::vector<int> Asked;
+    List->OnData = [&](TWinControl*, int Index, std::string& Data) {
+        Asked.push_back(Index);
+        Data = "row " + std::to_string(Index) + "|1";
+    };
     List->SetOptions({lboCheckImageNr});
     List->SetVirtualMode(true);
     List->SetVirtualCount(10);
@@ -217,5 +222,14 @@ TEST_F(XcCustomImageListBoxTest, AVirtualListReadsCaptionAndImageNumberFromTheAs
     EXPECT_EQ(List->ImageIndex(4), 1);
     EXPECT_EQ(List->ImageIndex(10), -1);
     EXPECT_FALSE(List->CanEdit());
+
+    // A painted item is asked for once, whether its image comes from the text or the position.
+    for (const TXcImageBoxOptions Options :
+         {TXcImageBoxOptions{lboCheckImageNr}, TXcImageBoxOptions{lboCheckImageNr, lboImageListOrder}}) {
+        List->SetOptions(Options);
+        Asked.clear();
+        PaintItem(2, 0);
+        EXPECT_EQ(Asked, std::vector<int>{2});
+    }
 }
 }
