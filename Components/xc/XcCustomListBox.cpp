@@ -236,8 +236,10 @@ void TXcCustomListBox::SetVirtualMode(bool Value)
     if (FVirtualMode == Value)
         return;
     FVirtualMode = Value;
+    const TListBoxStyle Before = Style();
     ApplyOwnerDrawStyle();
-    if (!HasState(this, csLoading))
+    // A changed style has made the window anew already.
+    if (Style() == Before && !HasState(this, csLoading))
         RecreateWnd();
 }
 
