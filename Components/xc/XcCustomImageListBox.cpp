@@ -76,9 +76,9 @@ void TXcCustomImageListBox::SetOptions(TXcImageBoxOptions Value)
     if (FOptions == Value)
         return;
     FOptions = Value;
+    const TListBoxStyle Before = Style();
     SetVariableHeight(Value.Contains(lboCalcHeight));
-    if (!HasState(this, csLoading))
-        RecreateWnd();
+    RecreateUnlessRestyled(Before);
 }
 
 void TXcCustomImageListBox::SetLayout(TXcGlyphTextLayout* Value)

@@ -238,7 +238,11 @@ void TXcCustomListBox::SetVirtualMode(bool Value)
     FVirtualMode = Value;
     const TListBoxStyle Before = Style();
     ApplyOwnerDrawStyle();
-    // A changed style has made the window anew already.
+    RecreateUnlessRestyled(Before);
+}
+
+void TXcCustomListBox::RecreateUnlessRestyled(TListBoxStyle Before)
+{
     if (Style() == Before && !HasState(this, csLoading))
         RecreateWnd();
 }

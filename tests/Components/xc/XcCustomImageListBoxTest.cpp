@@ -17,6 +17,14 @@ class TTestImageListBox : public TXcCustomImageListBox {
 public:
     using TXcCustomImageListBox::MeasureItem;
     using TXcCustomImageListBox::TXcCustomImageListBox;
+    int Creations = 0;
+
+protected:
+    void CreateWnd() override
+    {
+        ++Creations;
+        TXcCustomImageListBox::CreateWnd();
+    }
 };
 
 class XcCustomImageListBoxTest : public XcListFixture<TTestImageListBox> {
@@ -205,6 +213,22 @@ TEST_F(XcCustomImageListBoxTest, ASubImageIsItsShareOfTheImagesWidth)
             }
         EXPECT_EQ(Red, Case.Red);
         EXPECT_EQ(Blue, Case.Blue);
+    }
+}
+
+TEST_F(XcCustomImageListBoxTest, ChangingTheOptionsMakesTheWindowOnce)
+{
+    // On a shown form the window is made anew at once; measured heights change the owner-draw
+    // style as well.
+    Form->Show();
+    const TXcImageBoxOptions Cases[] = {{lboImageListOrder, lboCheckImageNr, lboCalcHeight},
+                                        {lboImageListOrder, lboCheckImageNr},
+                                        {lboImageListOrder, lboTransparentImages}};
+    for (const TXcImageBoxOptions Options : Cases) {
+        List->HandleNeeded();
+        List->Creations = 0;
+        List->SetOptions(Options);
+        EXPECT_EQ(List->Creations, 1);
     }
 }
 
