@@ -187,32 +187,6 @@ TBitmap* BgImage(int Width, int Height)
     return Bmp;
 }
 
-// A parent that answers the background query with its image.
-class TImageParent : public TPlainBox {
-    TARN_CLASS(TImageParent, TPlainBox)
-public:
-    explicit TImageParent(TComponent* AOwner) : TPlainBox(AOwner) {}
-    TBitmap* Image = nullptr;
-    TColor AnswerColor = clRed;
-
-protected:
-    void WndProc(TMessage& Message) override
-    {
-        if (Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == SMC_GETBG &&
-            IsLentRecord(SMC_GETBG, Message.LParam)) {
-            auto* Info = reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
-            Info->BgType = bgCachedImage;
-            Info->Bmp = Image;
-            Info->Color = AnswerColor;
-            Info->OffsetX = 0;
-            Info->OffsetY = 0;
-            Message.Result = 1;
-            return;
-        }
-        inherited::WndProc(Message);
-    }
-};
-
 struct TMaskPainterTest : TSkinPaintFixture {};
 }
 
