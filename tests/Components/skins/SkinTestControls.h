@@ -58,6 +58,31 @@ protected:
     }
 };
 
+// A parent that answers the background query with its image (and a colour beside it).
+class TImageParent : public TPlainBox {
+    TARN_CLASS(TImageParent, TPlainBox)
+public:
+    explicit TImageParent(TComponent* AOwner) : TPlainBox(AOwner) {}
+    TBitmap* Image = nullptr;
+    TColor AnswerColor = clRed;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        TskBackgroundInfo* Info = Message.Msg == SM_SKINCMD ? TSMSkinCmd{Message}.Lent<TskBackgroundInfo>() : nullptr;
+        if (Info && SkinCommandOf(Message.WParam) == SMC_GETBG) {
+            Info->BgType = bgCachedImage;
+            Info->Bmp = Image;
+            Info->Color = AnswerColor;
+            Info->OffsetX = 0;
+            Info->OffsetY = 0;
+            Message.Result = 1;
+            return;
+        }
+        inherited::WndProc(Message);
+    }
+};
+
 // The same box as a skinned control: its skin state sees every message first.
 class TSkinBox : public TPlainBox {
     TARN_CLASS(TSkinBox, TPlainBox)

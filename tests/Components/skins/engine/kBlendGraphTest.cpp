@@ -187,32 +187,6 @@ TBitmap* BgImage(int Width, int Height)
     return Bmp;
 }
 
-// A parent that answers the background query with its image.
-class TImageParent : public TPlainBox {
-    TARN_CLASS(TImageParent, TPlainBox)
-public:
-    explicit TImageParent(TComponent* AOwner) : TPlainBox(AOwner) {}
-    TBitmap* Image = nullptr;
-    TColor AnswerColor = clRed;
-
-protected:
-    void WndProc(TMessage& Message) override
-    {
-        if (Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == SMC_GETBG &&
-            IsLentRecord(SMC_GETBG, Message.LParam)) {
-            auto* Info = reinterpret_cast<TskBackgroundInfo*>(Message.LParam);
-            Info->BgType = bgCachedImage;
-            Info->Bmp = Image;
-            Info->Color = AnswerColor;
-            Info->OffsetX = 0;
-            Info->OffsetY = 0;
-            Message.Result = 1;
-            return;
-        }
-        inherited::WndProc(Message);
-    }
-};
-
 struct TMaskPainterTest : TSkinPaintFixture {};
 }
 
@@ -442,12 +416,19 @@ TEST_F(TMaskPainterTest, CornersTakeTheParentsColourOrItsImage)
         for (int X = 0; X < 80; ++X)
             SharedFast32().Attach(Wide.get()), SharedFast32().SetPixel(X, Y, BgAt(X, Y) | 0xFF000000);
     ImageParent->Image = Wide.get();
+    auto* NarrowParent = Place<TImageParent>(Form, 90, 60, 80, 60);
+    TBmpHolder Narrow(BgImage(80, 60));
+    NarrowParent->Image = Narrow.get();
     struct TCase {
         TWinControl* Parent;
         bool FromImage;
+        const char* Name;
     };
-    for (TCase Case : {TCase{ColourParent, false}, TCase{ImageParent, true}}) {
-        SCOPED_TRACE(Case.FromImage ? "image" : "colour");
+    const TCase Cases[] = {{ColourParent, false, "colour"},
+                           {ImageParent, true, "32-bit image"},
+                           {NarrowParent, true, "24-bit image"}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
         auto* Box = New<TSkinBox>(Case.Parent);
         Box->SetParent(Case.Parent);
         Box->SetBounds(5, 6, 30, 20);

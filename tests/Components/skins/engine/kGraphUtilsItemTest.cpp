@@ -205,6 +205,39 @@ TEST_F(TSectionPainterTest, ABorderKeepsABandOfTheBackgroundColourAndAnswersTheC
     Form->Free();
 }
 
+TEST_F(TSectionPainterTest, AMaskedBorderLiesOverTheParentsImageOrLeavesTheInsideToTheControl)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* ColourParent = Place<TPlainBox>(Form, 0, 0, 60, 60);
+    ColourParent->SetColor(RGB(10, 200, 30));
+    auto* ImageParent = Place<TImageParent>(Form, 70, 0, 60, 60);
+    TBmpHolder Parent(ParentImage());
+    ImageParent->Image = Parent.get();
+    for (bool FromImage : {false, true}) {
+        SCOPED_TRACE(FromImage ? "image" : "colour");
+        TWinControl* Under = FromImage ? static_cast<TWinControl*>(ImageParent) : ColourParent;
+        auto* Box = New<TSkinBox>(Under);
+        Box->SetParent(Under);
+        Box->SetBounds(3, 4, 20, 16);
+        TkCommonData* Data = Box->SkinData();
+        Data->SkinIndex = 0;
+        Data->BorderIndex = fiMaskedBorder;
+        Data->InitCacheBmp();
+        FillPixels(Data->CacheBmp.get(), Rect(0, 0, 20, 16), Blank);
+        TRect Inner;
+        PaintControlBorder(Data->CacheBmp->Canvas()->Handle(), Rect(0, 0, 20, 16), 0, Data, 0, Inner);
+        TBitmap* Cache = Data->CacheBmp.get();
+        EXPECT_EQ(Inner, Rect(4, 4, 16, 12));
+        EXPECT_EQ(At(Cache, 1, 1), BorderPixel(0, 1, 1));
+        // The key corner shows what lies under it; the inside the parent's image or nothing.
+        EXPECT_EQ(At(Cache, 0, 0), FromImage ? ParentAt(3, 4) : RGB(10, 200, 30));
+        EXPECT_EQ(At(Cache, 19, 15), FromImage ? ParentAt(3 + 19, 4 + 15) : RGB(10, 200, 30));
+        EXPECT_EQ(At(Cache, 10, 8), FromImage ? ParentAt(3 + 10, 4 + 8) : Blank);
+        Box->Free();
+    }
+    Form->Free();
+}
+
 TEST_F(TSectionPainterTest, WithoutABorderImageOnlyTheBandIsFilledOnTheDc)
 {
     TForm* Form = MakeForm(200, 120);
