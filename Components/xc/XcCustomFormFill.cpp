@@ -6,6 +6,7 @@
 #include "platform/Graphics.h"
 
 namespace {
+
 // The palette a control of the library needs for its picture; other controls need none.
 HPALETTE ControlPalette(TControl* Control)
 {
@@ -36,7 +37,8 @@ bool RealizeIn(HWND Wnd, HPALETTE Palette, bool Foreground)
     ReleaseDC(Wnd, DC);
     return Changed != GDI_ERROR && Changed > 0;
 }
-}
+
+}  // namespace
 
 TXcCustomFormFill::TXcCustomFormFill(TComponent* AOwner)
     : TXcWndProcComponent(AOwner), FImage(this, [this](TObject*) { ImageListChanged(this); })

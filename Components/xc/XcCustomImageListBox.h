@@ -81,6 +81,7 @@ protected:
     int ImageCount();
     // The text drawn for the item: the caption, or with the number when it is shown.
     std::string DrawnText(int Index);
+    // The same for an item whose whole text is Text.
     std::string DrawnTextOf(const std::string& Text) const;
     // The caption of an item whose whole text is Text.
     std::string CaptionOf(const std::string& Text) const;
