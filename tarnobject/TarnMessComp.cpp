@@ -64,6 +64,10 @@ void TCustomTarnMess::Dispatch(TMessage& Message)
         break;
     case OM_SobjToBeDeleted:
         Fire(FOnSobjToBeDeleted, Obj.Msg, Obj.Obj);
+        // A later object may be given the freed one's address: its messages are not the
+        // watched object's.
+        if (Obj.Obj && Obj.Obj == FWatchedObject)
+            FWatchedObject = nullptr;
         break;
     case OM_SObjNameChanged:
         Fire(FOnSObjNameChanged, Obj.Msg, Obj.Obj);

@@ -1,6 +1,6 @@
 // A test object with one field of every kind the field-bound controls edit, for their
-// tests: the stored values in the open, a switch that refuses writes, a count of writes
-// and a swatch painter.
+// tests: the stored values in the open, a switch that refuses writes, one that holds them
+// back for a later report, a count of writes and a swatch painter.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,8 @@ public:
     uint32_t Bits = 0;
     double Date = 0;
     bool Refuse = false;
+    // Writes are sent on, as to a box: the value comes with a later report (Change).
+    bool ReportsLater = false;
     int Writes = 0;
     TColor SwatchColor = clNone;
 
@@ -92,6 +94,8 @@ public:
     void SetFieldValue(TSFieldKind FieldKind, uint32_t Id, const void* Data, bool Notify) override
     {
         ++Writes;
+        if (ReportsLater)
+            return;
         // The framework leaves calibrations to the objects that keep them.
         if (FieldKind == FK_CalibrateValue)
             std::memcpy(&Calibrate, Data, sizeof Calibrate);

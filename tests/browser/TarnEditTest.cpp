@@ -157,6 +157,46 @@ TEST_F(TarnEdits, TheUpDownIsRefusedDuringAReloadAndCommitsOtherwise)
     EXPECT_EQ(Edit->Text(), "8");
 }
 
+TEST_F(TarnEdits, TheUpDownShowsWhatTheEditShowsAfterItsStep)
+{
+    struct {
+        const char* Name;
+        bool ReportsLater;
+        bool Refuse;
+        int Shown[2];  // after the first and the second click
+        int Writes;
+    } Cases[] = {
+        {"an object that reports later", true, false, {6, 7}, 2},
+        {"an object that refuses", false, true, {5, 5}, 0},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TTarnEdit* Edit = PlaceEdit(FK_Byte);
+        auto* UpDown = Place<TUpDown>(Form, 130, 8, 17, 21);
+        UpDown->SetMax(255);
+        UpDown->SetAssociate(Edit);
+        Obj->Change(5);
+        Edit->SetObject(Obj);
+        Obj->ReportsLater = Case.ReportsLater;
+        Obj->Refuse = Case.Refuse;
+        Obj->Writes = 0;
+        for (int Shown : Case.Shown) {
+            Click(UpDown->Handle(), UpDown->Width() / 2, 3);
+            EXPECT_EQ(UpDown->Position(), Shown);
+            EXPECT_EQ(Edit->Text(), std::to_string(Shown));
+        }
+        EXPECT_EQ(Obj->Writes, Case.Writes);
+        EXPECT_EQ(Obj->Byte, 5) << "nothing stored yet";
+        Obj->Refuse = false;
+        Obj->Change(6);
+        EXPECT_EQ(UpDown->Position(), 6) << "a report shows what the object took";
+        EXPECT_EQ(Edit->Text(), "6");
+        Obj->ReportsLater = false;
+        UpDown->Free();
+        Edit->Free();
+    }
+}
+
 TEST_F(TarnEdits, LeavingTheEditCommitsAndTheWheelSteps)
 {
     TTarnEdit* Edit = PlaceEdit(FK_Byte);

@@ -133,6 +133,36 @@ TEST_F(TarnMess, AnExchangedWatchedObjectIsFollowed)
     B->Free();
 }
 
+TEST_F(TarnMess, TheWatchedObjectIsDroppedWhenItIsToBeDeleted)
+{
+    auto* Watched = New<TTarnObject>();
+    auto* Other = New<TTarnObject>();
+    struct {
+        const char* Name;
+        TTarnObject* Going;
+        TTarnObject* WatchedAfter;
+        bool LaterMessageReported;
+    } Cases[] = {
+        {"the watched object goes", Watched, nullptr, false},
+        {"another object goes", Other, Watched, true},
+    };
+    for (const auto& Case : Cases) {
+        TTarnMess M(nullptr);
+        TEventLog Log;
+        Log.Attach(M);
+        M.SetWatchedObject(Watched);
+        BroadcastObjMessage(OM_SobjToBeDeleted, Case.Going, reinterpret_cast<intptr_t>(Case.Going));
+        EXPECT_EQ(Log.Lines, std::vector<std::string>{Line("SobjToBeDeleted", OM_SobjToBeDeleted)}) << Case.Name;
+        EXPECT_EQ(M.WatchedObject(), Case.WatchedAfter) << Case.Name;
+        // A later object may be given the same address: its messages are not the watched one's.
+        Log.Lines.clear();
+        BroadcastObjMessage(OM_BeginUpdate, Watched, 0);
+        EXPECT_EQ(!Log.Lines.empty(), Case.LaterMessageReported) << Case.Name;
+    }
+    Watched->Free();
+    Other->Free();
+}
+
 TEST_F(TarnMess, WithNothingWatchedAMessageWithoutObjectIsAboutTheWatchedObject)
 {
     auto* B = New<TTarnObject>();
