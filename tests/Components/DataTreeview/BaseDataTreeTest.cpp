@@ -7,7 +7,7 @@
 
 #include "Components/DataTreeview/DataTreeGlobals.h"
 #include "tests/Components/DataTreeview/DataTreeFixture.h"
-#include "tests/Components/DataTreeview/HexBytes.h"
+#include "tests/support/HexBytes.h"
 
 namespace {
 

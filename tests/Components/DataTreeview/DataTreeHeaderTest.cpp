@@ -9,8 +9,8 @@
 
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "tests/Components/DataTreeview/HeaderFixture.h"
-#include "tests/Components/DataTreeview/HexBytes.h"
 #include "tests/Components/DataTreeview/ReversingColumns.h"
+#include "tests/support/HexBytes.h"
 
 namespace {
 
