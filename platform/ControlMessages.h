@@ -111,6 +111,8 @@ constexpr uint32_t CN_SYSCHAR = CN_BASE + WM_SYSCHAR;
 constexpr uint32_t CN_NOTIFY = CN_BASE + WM_NOTIFY;
 // Sent by a combo box or a tool bar to itself when its drop-down list or menu closed.
 constexpr uint32_t CN_DROPDOWNCLOSED = WM_USER + 0x1000;
+// Posted by a tool bar to itself: the user changed the order of its platform buttons.
+constexpr uint32_t CM_TAKEUSERSORDER = CN_DROPDOWNCLOSED + 1;
 
 // Keyboard and mouse-button state of an input message.
 enum TShiftStateItem : uint8_t { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };

@@ -1,6 +1,7 @@
 #include "kelbox/screens/KelSetup.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "Components/serialport/SerPortCtl.h"
 #include "Components/xc/XcCheckBox.h"
@@ -9,6 +10,7 @@
 #include "kelbox/KelBoxes.h"
 #include "kelbox/core/KelModel.h"
 #include "kelbox/screens/KelPortFrm.h"
+#include "platform/core/CounterGuard.h"
 #include "platform/core/SysUtils.h"
 #include "tarnobject/TarnMessComp.h"
 #include "tarnobject/core/SConstants.h"
@@ -85,8 +87,9 @@ void TKelFrame::SetBox(TKelBox* Box)
     TarnMess1->SetWatchedObject(Box);
     TarnMess1->SetOnGeneralMessage([this](uint32_t Msg, TObject* Obj) { GeneralMessage(Msg, Obj); });
     DEBUG->SetVisible(false);
+    // The port frames show their port as they are bound.
     ReplacePortFrames();
-    Refresh();
+    ShowBox();
 }
 
 void TKelFrame::ReplacePortFrames()
@@ -99,22 +102,6 @@ void TKelFrame::ReplacePortFrames()
     KelPortFrame1->SetPort(0);
     const int Ports = FBox ? FBox->PortCount() : 0;
     for (int Port = 1; Port < Ports; ++Port)
-        AddBoundPortFrame(Port);
-}
-
-void TKelFrame::MatchPortFrames()
-{
-    // The frames that stay are left alone: one of them may be showing a dialog right now.
-    const int Ports = std::max<int>(1, FBox->PortCount());
-    int Kept = 0;
-    for (int I = ScrollBox1->ControlCount() - 1; I >= 0; --I)
-        if (auto* Frame = dynamic_cast<TKelPortFrame*>(ScrollBox1->Controls(I))) {
-            if (Frame->Port() < Ports)
-                ++Kept;
-            else
-                Frame->Free();
-        }
-    for (int Port = Kept; Port < Ports; ++Port)
         AddBoundPortFrame(Port);
 }
 
@@ -135,29 +122,44 @@ TKelPortFrame* TKelFrame::AddPortFrame(const std::string& Name, int Top)
     return Frame;
 }
 
+void TKelFrame::ShowBox()
+{
+    if (!FBox)
+        return;
+    const TCounterGuard Guard(FUpdateCount);
+    try {
+        IP->SetCaption(FBox->GetIpText());
+        Label4->SetCaption("Firmware " + FBox->GetFirmwareText());
+        DEBUG->SetCaption(IntToStr(FBox->DebugValue()));
+        LedsOn->SetChecked(FBox->Leds() != 0);
+        CheckBox1->SetChecked(FBox->WebAdminDisabled() != 0);
+        Predefined->SetVisible(FBox->Predefined());
+        XcCheckBox1->SetVisible(false);
+    } catch (...) {
+        // A box that cannot be read keeps the controls as they were.
+    }
+}
+
 void TKelFrame::Refresh()
 {
-    if (FBox) {
-        ++FUpdateCount;
-        try {
-            IP->SetCaption(FBox->GetIpText());
-            Label4->SetCaption("Firmware " + FBox->GetFirmwareText());
-            DEBUG->SetCaption(IntToStr(FBox->DebugValue()));
-            LedsOn->SetChecked(FBox->Leds() != 0);
-            CheckBox1->SetChecked(FBox->WebAdminDisabled() != 0);
-            Predefined->SetVisible(FBox->Predefined());
-            XcCheckBox1->SetVisible(false);
-        } catch (...) {
-            // A box that cannot be read keeps the controls as they were.
+    ShowBox();
+    // A predefined box learns its model, and with it its number of ports, at its first reply:
+    // frames of ports it has no more go, missing ones come. The frames that stay are left in
+    // place, as one of them may be showing a dialog right now.
+    const int Ports = FBox ? std::max<int>(1, FBox->PortCount()) : std::numeric_limits<int>::max();
+    int Kept = 0;
+    for (int I = ScrollBox1->ControlCount() - 1; I >= 0; --I)
+        if (auto* Frame = dynamic_cast<TKelPortFrame*>(ScrollBox1->Controls(I))) {
+            if (Frame->Port() < Ports) {
+                Frame->Refresh();
+                ++Kept;
+            } else {
+                Frame->Free();
+            }
         }
-        --FUpdateCount;
-    }
-    // A predefined box learns its model, and with it its number of ports, at its first reply.
     if (FBox)
-        MatchPortFrames();
-    for (int I = 0; I < ScrollBox1->ControlCount(); ++I)
-        if (auto* Frame = dynamic_cast<TKelPortFrame*>(ScrollBox1->Controls(I)))
-            Frame->Refresh();
+        for (int Port = Kept; Port < Ports; ++Port)
+            AddBoundPortFrame(Port);
 }
 
 void TKelFrame::DataChanged(TObject* Obj)

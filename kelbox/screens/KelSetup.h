@@ -82,8 +82,8 @@ private:
     void Exchanged(TTarnObject* New, TTarnObject* Old);
     void ObjectGoing(TObject* Obj);
     void ReplacePortFrames();
-    // One port frame per port of the box: frames of ports it has no more go, missing ones come.
-    void MatchPortFrames();
+    // The frame's own controls from the box; the port frames are left to themselves.
+    void ShowBox();
     void AddBoundPortFrame(int Port);
     TKelPortFrame* AddPortFrame(const std::string& Name, int Top);
 

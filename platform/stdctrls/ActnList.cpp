@@ -139,37 +139,25 @@ TBasicAction::~TBasicAction()
 
 bool TBasicAction::Execute()
 {
-    return TryFire(OnExecute, this) || ExecuteOnFocusedControl();
+    return TryFire(OnExecute, this) || OnFocusedControl(&TControl::ExecuteAction, &TBasicAction::ExecuteTarget);
 }
 
 bool TBasicAction::Update()
 {
-    return TryFire(OnUpdate, this) || UpdateOnFocusedControl();
+    return TryFire(OnUpdate, this) || OnFocusedControl(&TControl::UpdateAction, &TBasicAction::UpdateTarget);
 }
 
-bool TBasicAction::ExecuteOnFocusedControl()
+bool TBasicAction::OnFocusedControl(bool (TControl::*ByControl)(TBasicAction*),
+                                    void (TBasicAction::*ByAction)(TObject*))
 {
     TWinControl* Control = Screen ? Screen->ActiveControl() : nullptr;
     if (!Control)
         return false;
-    if (Control->ExecuteAction(this))
+    if ((Control->*ByControl)(this))
         return true;
     if (!HandlesTarget(Control))
         return false;
-    ExecuteTarget(Control);
-    return true;
-}
-
-bool TBasicAction::UpdateOnFocusedControl()
-{
-    TWinControl* Control = Screen ? Screen->ActiveControl() : nullptr;
-    if (!Control)
-        return false;
-    if (Control->UpdateAction(this))
-        return true;
-    if (!HandlesTarget(Control))
-        return false;
-    UpdateTarget(Control);
+    (this->*ByAction)(Control);
     return true;
 }
 

@@ -121,10 +121,10 @@ protected:
     std::vector<TActionLink*> FClients;
 
 private:
-    // The focused control runs the action (its own ExecuteAction, else the action's
-    // ExecuteTarget when it handles the control); false when nothing did.
-    bool ExecuteOnFocusedControl();
-    bool UpdateOnFocusedControl();
+    // The focused control executes or updates the action (its own ExecuteAction or
+    // UpdateAction, else the action's ExecuteTarget or UpdateTarget when it handles the
+    // control); false when nothing did.
+    bool OnFocusedControl(bool (TControl::*ByControl)(TBasicAction*), void (TBasicAction::*ByAction)(TObject*));
 
     TComponent* FActionComponent = nullptr;
 };

@@ -9,11 +9,6 @@
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/Menus.h"
 
-namespace {
-// Posted by a tool bar to itself: the user changed the order of its platform buttons.
-constexpr UINT CM_TAKEUSERSORDER = CN_DROPDOWNCLOSED + 1;
-}
-
 // ---------------------------------------------------------------------------------------
 // TToolWindow
 

@@ -737,6 +737,7 @@ private:
     TImeMode FImeMode = imDontCare;
     std::string FImeName;
     HKL FLayoutBeforeIme = nullptr;
+    bool FImeContextRemoved = false;
     bool FAskingChildForContext = false;
     int FAlignLevel = 0;
     int FBorderWidth = 0;

@@ -846,19 +846,20 @@ void TWinControl::SetIme()
     }
     if (FImeMode == imDisable) {
         ImmAssociateContextEx(FHandle, nullptr, 0);
+        FImeContextRemoved = true;
         return;
     }
-    HIMC Context = ImmGetContext(FHandle);
-    if (!Context) {
-        // The window lost its input context to imDisable; it gets the default one back.
+    // Only a context this control took away is given back: one the application removed stays removed.
+    if (std::exchange(FImeContextRemoved, false))
         ImmAssociateContextEx(FHandle, nullptr, IACE_DEFAULT);
-        Context = ImmGetContext(FHandle);
-    }
+    if (FImeMode == imDontCare)
+        return;
+    HIMC Context = ImmGetContext(FHandle);
     if (!Context)
         return;
     if (FImeMode == imClose) {
         ImmSetOpenStatus(Context, FALSE);
-    } else if (FImeMode != imDontCare) {
+    } else {
         ImmSetOpenStatus(Context, TRUE);
         DWORD Conversion = 0;
         DWORD Sentence = 0;

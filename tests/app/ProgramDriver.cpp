@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "tests/support/MessagePump.h"
+
 namespace {
 
 // The build passes the program file's path on the build machine; the Wine drive Z: is
@@ -63,7 +65,7 @@ bool TProgram::Start()
     if (!CreateProcessA(File.c_str(), CommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, Folder.c_str(),
                         &Startup, &FProcess))
         return false;
-    const bool Shown = WaitFor([this] {
+    const bool Shown = PumpUntil([this] {
         FMain = TopLevelWindow(FProcess.dwProcessId,
                                [](HWND Wnd) { return WindowText(Wnd).rfind("Tarn Device Browser", 0) == 0; });
         return FMain != nullptr;
@@ -95,7 +97,7 @@ HWND TProgram::VisibleWindowOfClass(const std::string& ClassName) const
 bool TProgram::Close(DWORD& ExitCode)
 {
     PostMessageA(FMain, WM_CLOSE, 0, 0);
-    const bool Ended = WaitFor([this] { return !Running(); }, 20000);
+    const bool Ended = PumpUntil([this] { return !Running(); }, 20000);
     if (!Ended)
         TerminateProcess(FProcess.hProcess, 1);
     WaitForSingleObject(FProcess.hProcess, 5000);

@@ -16,6 +16,7 @@
 #include "tests/app/ProgramDriver.h"
 #include "tests/app/ScreenText.h"
 #include "tests/kelbox/BoxSimControl.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ protected:
     bool PlaceInList(const std::string& Text, POINT& At)
     {
         std::vector<POINT> Places;
-        WaitFor([&] { return (Places = List().Find(Text, RowFont())).size() == 1; });
+        PumpUntil([&] { return (Places = List().Find(Text, RowFont())).size() == 1; });
         if (Places.size() != 1)
             return false;
         At = Places[0];
@@ -149,7 +150,7 @@ protected:
         ClientToScreen(Program.Tree(), &Client);
         const RECT Header{Window.left - Client.x, Window.top - Client.y, Window.right - Client.x, 0};
         std::vector<POINT> Places;
-        WaitFor([&] {
+        PumpUntil([&] {
             Places = TScreenImage::Of(Program.Tree(), Header).Find(Caption, HeaderFont());
             return Places.size() == 1;
         });
@@ -196,20 +197,20 @@ protected:
         RightClickAt(Program.Tree(), {Row.x + 4, Row.y + 4});
         HWND Menu = nullptr;
         std::vector<POINT> Places;
-        WaitFor([&] {
+        PumpUntil([&] {
             Menu = Program.OpenPopupMenu();
             return Menu && (Places = TScreenImage::OfClient(Menu).Find(Item, MenuFont())).size() == 1;
         });
         if (Places.size() != 1)
             return false;
         ClickAt(Menu, {Places[0].x + 4, Places[0].y + 4});
-        return WaitFor([&] { return !Program.OpenPopupMenu(); });
+        return PumpUntil([&] { return !Program.OpenPopupMenu(); });
     }
 
     // Waits until every name shows in a row of its own.
     bool ListShows(const std::vector<std::string>& Names)
     {
-        return WaitFor([&] {
+        return PumpUntil([&] {
             const TScreenImage Now = List();
             for (const std::string& Name : Names)
                 if (RowsShowing(Now, Name).size() != 1)
@@ -222,7 +223,7 @@ protected:
     HWND Shown(const std::string& Caption)
     {
         HWND Wnd = nullptr;
-        WaitFor([&] { return (Wnd = Program.VisibleWindow(Caption)) != nullptr; });
+        PumpUntil([&] { return (Wnd = Program.VisibleWindow(Caption)) != nullptr; });
         return Wnd;
     }
 
@@ -270,7 +271,7 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, AboutInTheMenuBarShowsTheAboutBoxUntilO
     // "About" is the menu bar's only item, just above the client area's left corner.
     ClickAt(Program.MainWindow(), {12, -GetSystemMetrics(SM_CYMENU) / 2});
     HWND About = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (About = Program.VisibleWindow("Tarn Device Browser")) != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return (About = Program.VisibleWindow("Tarn Device Browser")) != nullptr; }));
 
     std::vector<HWND> Ok;
     for (HWND Button : ChildWindows(About, "TButton"))
@@ -278,7 +279,7 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, AboutInTheMenuBarShowsTheAboutBoxUntilO
             Ok.push_back(Button);
     ASSERT_EQ(Ok.size(), 1u);
     ClickAt(Ok[0], ClientCentre(Ok[0]));
-    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(About); }));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(About); }));
     EXPECT_TRUE(Program.Running());
 }
 
@@ -316,7 +317,7 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, ABoxsRowDraggedOntoAnotherIsTakenByNeit
     EXPECT_NE(Dragging, Resting);
     // A box takes no drop, nor does the list's root: no drop menu opens and the list
     // keeps its two boxes, with no copy.
-    EXPECT_FALSE(WaitFor([&] { return Program.OpenPopupMenu() != nullptr; }, 1500));
+    EXPECT_FALSE(PumpUntil([&] { return Program.OpenPopupMenu() != nullptr; }, 1500));
     EXPECT_TRUE(ListShows({"Stage Left", "Dimmer Rack"}));
     EXPECT_EQ(ShownRows(List()), 2);
     EXPECT_TRUE(List().Find("Copy of Stage Left", RowFont()).empty());
@@ -337,14 +338,14 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, NameTypedIntoItsCellReachesTheBoxAsKoSe
 
     // Escape leaves the name as it was.
     PressKey(VK_RETURN);
-    ASSERT_TRUE(WaitFor([&] { return OpenEditor("TBEdit") != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return OpenEditor("TBEdit") != nullptr; }));
     TypeText("Nothing");
     PressKey(VK_ESCAPE);
-    ASSERT_TRUE(WaitFor([&] { return !OpenEditor("TBEdit"); }));
+    ASSERT_TRUE(PumpUntil([&] { return !OpenEditor("TBEdit"); }));
 
     // The editor opens with the whole name selected, so typing replaces it.
     PressKey(VK_RETURN);
-    ASSERT_TRUE(WaitFor([&] { return OpenEditor("TBEdit") != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return OpenEditor("TBEdit") != nullptr; }));
     TypeText("Front Truss");
     PressKey(VK_RETURN);
     // Opcode 4, the MAC, the length and the characters, the rest of the 32 bytes zero.
@@ -372,7 +373,7 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, PortModeChosenInItsCellReachesTheBoxAsK
     // The cell's editor drops its list down; the user clicks the mode wanted.
     HWND Choices = nullptr;
     std::vector<POINT> DmxIn;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         Choices = Program.VisibleWindowOfClass("ComboLBox");
         return Choices && (DmxIn = TScreenImage::OfClient(Choices).Find("DMX In", RowFont())).size() == 1;
     }));
@@ -404,7 +405,7 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, PortModeChosenInItsCellReachesTheBoxAsK
                                         "0202010000" "0000" "00" "00000000" "00" "0002" "03" + Rest +
                                         "0201010000" "0100" "00" "00000000" "00" "0002" "03" + Rest}));
     // The box takes the records and reports them: the first port shows its new mode.
-    EXPECT_TRUE(WaitFor([&] { return List().Find("DMX In", RowFont()).size() == 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return List().Find("DMX In", RowFont()).size() == 1; }));
     EXPECT_EQ(List().Find("DMX Out", RowFont()).size(), 1u);
 }
 
@@ -437,7 +438,7 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, IpCellOpensSetIpWhoseOkSendsKoSetIpAndT
     HWND Ok = ControlCaptioned(SetIp, "TButton", "Ok");
     ASSERT_NE(Ok, nullptr);
     ClickAt(Ok, ClientCentre(Ok));
-    EXPECT_TRUE(WaitFor([&] { return !Program.VisibleWindow("Set IP"); }));
+    EXPECT_TRUE(PumpUntil([&] { return !Program.VisibleWindow("Set IP"); }));
 
     // Opcode 6, the MAC, the address, the netmask 255.255.0.0 (a little-endian word whose
     // top byte is the first octet) and DHCP index 2, the time-out that checking "Use
@@ -480,7 +481,7 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, InvalidSetIpEntryKeepsTheDialogOpenAndS
         const std::vector<std::string> Before = OctetTexts(Octets);
         TypeInto(Octets[Entry.Octet], Entry.Typed);
         ClickAt(Ok, ClientCentre(Ok));
-        EXPECT_FALSE(WaitFor([&] { return !IsWindowVisible(SetIp); }, 1000)) << Entry.Typed;
+        EXPECT_FALSE(PumpUntil([&] { return !IsWindowVisible(SetIp); }, 1000)) << Entry.Typed;
         std::vector<std::string> Expected = Before;
         Expected[Entry.Octet] = Entry.Typed == " " ? "" : Entry.Typed;
         EXPECT_EQ(OctetTexts(Octets), Expected) << Entry.Typed;
@@ -502,14 +503,14 @@ TEST_F(TarnBrowserBesideTheBoxSimulator, InvalidSetIpEntryKeepsTheDialogOpenAndS
             if (Before[I] != Entry[I])
                 TypeInto(Octets[I], Entry[I]);
         ClickAt(Ok, ClientCentre(Ok));
-        EXPECT_FALSE(WaitFor([&] { return !IsWindowVisible(SetIp); }, 1000)) << Entry[3] << "/" << Entry[7];
+        EXPECT_FALSE(PumpUntil([&] { return !IsWindowVisible(SetIp); }, 1000)) << Entry[3] << "/" << Entry[7];
         EXPECT_EQ(OctetTexts(Octets), Entry);
     }
 
     // Leaving the dialog through its close box (Alt+F4) sends nothing either.
     BringToFront(SetIp);
     PressKey(VK_F4, {VK_MENU});
-    EXPECT_TRUE(WaitFor([&] { return !Program.VisibleWindow("Set IP"); }));
+    EXPECT_TRUE(PumpUntil([&] { return !Program.VisibleWindow("Set IP"); }));
     EXPECT_TRUE(Control.LoggedDestinations("KO_SetIp", Since).empty());
     EXPECT_TRUE(ListShows({"127.0.0.61", "Alive"}));
     EXPECT_TRUE(List().Find("Not Alive", RowFont()).empty());

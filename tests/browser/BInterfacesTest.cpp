@@ -21,6 +21,7 @@
 #include "tests/browser/BrowserFixture.h"
 #include "tests/browser/BrowserTestAccess.h"
 #include "tests/kelbox/KelBoxesFixture.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/ScriptedDialogs.h"
 
@@ -1438,7 +1439,7 @@ TEST_F(BInterfacesBoxTest, APortsModeIsChosenInItsOpenListWithTheKeysOrTheMouse)
             DoubleClickAt(Tree->Handle(), {(Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2});
         auto* Combo = Tree->IsEditing() ? dynamic_cast<TBCombo*>(LastLink->Edit()) : nullptr;
         ASSERT_NE(Combo, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return Combo->DroppedDown(); }, 2000));
+        ASSERT_TRUE(PumpUntil([&] { return Combo->DroppedDown(); }, 2000));
         const HWND List = Combo->ListHandle();
         for (TStep Step : Case.Steps) {
             switch (Step) {
@@ -1455,7 +1456,7 @@ TEST_F(BInterfacesBoxTest, APortsModeIsChosenInItsOpenListWithTheKeysOrTheMouse)
             case ClickElsewhere: ClickAt(Tree->Handle(), Away); break;
             }
         }
-        EXPECT_TRUE(WaitFor([&] { return !Tree->IsEditing(); }, 2000)) << "the choice ends the edit";
+        EXPECT_TRUE(PumpUntil([&] { return !Tree->IsEditing(); }, 2000)) << "the choice ends the edit";
         if (Case.Mode < 0) {
             EXPECT_TRUE(Socket->Sent.empty());
         } else {

@@ -249,6 +249,20 @@ TEST_F(FocusTest, TheImeModeTakesEffectWhenTheControlIsFocused)
     EXPECT_TRUE(ImeOf(B).HasContext);
 }
 
+TEST_F(FocusTest, AControlThatLeavesTheImeAloneKeepsTheInputContextItsWindowHas)
+{
+    B->SetFocus();
+    ImmAssociateContextEx(A->Handle(), nullptr, 0);
+    A->SetFocus();
+    EXPECT_FALSE(ImeOf(A).HasContext);
+    // A context the control took away itself comes back once it no longer disables the editor.
+    A->SetImeMode(imDisable);
+    A->SetImeMode(imDontCare);
+    B->SetFocus();
+    A->SetFocus();
+    EXPECT_TRUE(ImeOf(A).HasContext);
+}
+
 TEST_F(FocusTest, AnImeNameOfNoInstalledImeKeepsTheKeyboardLayout)
 {
     const HKL Layout = GetKeyboardLayout(0);

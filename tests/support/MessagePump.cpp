@@ -2,18 +2,31 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/Application.h"
 
 bool PumpUntil(const std::function<bool()>& Done, uint32_t LimitMs)
 {
     const ULONGLONG Deadline = GetTickCount64() + LimitMs;
     for (;;) {
-        Application->ProcessMessages();
+        // The application's loop gives the test's own windows their keys as the program's
+        // loop gives them (the controls' key previews included).
+        if (Application) {
+            Application->ProcessMessages();
+        } else {
+            MSG Msg;
+            while (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&Msg);
+                DispatchMessageA(&Msg);
+            }
+        }
         if (Done())
             return true;
-        ULONGLONG Now = GetTickCount64();
+        const ULONGLONG Now = GetTickCount64();
         if (Now >= Deadline)
             return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(Deadline - Now), QS_ALLINPUT);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(50, Deadline - Now)),
+                                  QS_ALLINPUT);
     }
 }

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <functional>
 
-// Handles messages as they arrive (sleeping in between, never spinning) until Done
-// answers true; answers Done's last answer. LimitMs only bounds a test that would
-// otherwise hang; a passing test never reaches it.
-bool PumpUntil(const std::function<bool()>& Done, uint32_t LimitMs = 10000);
+// Handles this thread's messages as they arrive (through the application's loop when there
+// is one) and looks again at least every 50 ms, for what changes without a message (another
+// process's windows, the pointer), until Done answers true; answers Done's last answer.
+// LimitMs only bounds a test that would otherwise hang; a passing test never reaches it.
+bool PumpUntil(const std::function<bool()>& Done, uint32_t LimitMs = 15000);

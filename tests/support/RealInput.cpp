@@ -4,7 +4,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/Application.h"
+#include "tests/support/MessagePump.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ INPUT MouseInput(DWORD Flags, POINT Screen = {})
 // follows once what came before was handled.
 void LetTheProgramTakeIt()
 {
-    WaitFor([] { return false; }, 150);
+    PumpUntil([] { return false; }, 150);
 }
 
 void MoveAndPress(HWND Wnd, POINT ClientPoint, DWORD Down, DWORD Up, int Times)
@@ -70,37 +70,12 @@ void MoveAndPress(HWND Wnd, POINT ClientPoint, DWORD Down, DWORD Up, int Times)
 
 }  // namespace
 
-bool WaitFor(const std::function<bool()>& Done, DWORD LimitMs)
-{
-    const ULONGLONG Deadline = GetTickCount64() + LimitMs;
-    for (;;) {
-        // The application's loop gives the test's own windows their keys as the program's
-        // loop gives them (the controls' key previews included).
-        if (Application) {
-            Application->ProcessMessages();
-        } else {
-            MSG Msg;
-            while (PeekMessageA(&Msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&Msg);
-                DispatchMessageA(&Msg);
-            }
-        }
-        if (Done())
-            return true;
-        const ULONGLONG Now = GetTickCount64();
-        if (Now >= Deadline)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(50, Deadline - Now)),
-                                  QS_ALLINPUT);
-    }
-}
-
 void MoveTo(HWND Wnd, POINT ClientPoint)
 {
     POINT Screen = ClientPoint;
     ClientToScreen(Wnd, &Screen);
     Send({MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, Screen)});
-    WaitFor(
+    PumpUntil(
         [&] {
             POINT At{};
             GetCursorPos(&At);
@@ -114,7 +89,7 @@ bool BringToFront(HWND Wnd)
 {
     HWND Top = GetAncestor(Wnd, GA_ROOT);
     SetForegroundWindow(Top);
-    return WaitFor([Top] { return GetForegroundWindow() == Top; }, 5000);
+    return PumpUntil([Top] { return GetForegroundWindow() == Top; }, 5000);
 }
 
 void ClickAt(HWND Wnd, POINT ClientPoint)

@@ -13,11 +13,6 @@
 #include <initializer_list>
 #include <string>
 
-// Handles this thread's messages (through the application's loop when there is one) and
-// looks again every 50 ms until Done answers true; answers Done's last answer. LimitMs
-// only bounds a test that would otherwise hang.
-bool WaitFor(const std::function<bool()>& Done, DWORD LimitMs = 15000);
-
 // Brings the top-level window of Wnd to the front, where the keyboard's input goes.
 bool BringToFront(HWND Wnd);
 // The pointer comes to rest at a point of a window's client area.

@@ -104,13 +104,8 @@ void TkMaskEdit::SkinnedWndProc(TMessage& Message)
         if (FormAnimationRunning)
             return;
         Data->Updating = Data->IsUpdating();
-        if (!Data->Updating) {
-            HDC DC = GetWindowDC(Handle());
-            const int Saved = SaveDC(DC);
-            PaintBorderFromCache(DC);
-            RestoreDC(DC, Saved);
-            ReleaseDC(Handle(), DC);
-        }
+        if (!Data->Updating)
+            PaintBorderFromCache(nullptr);
         return;
     case WM_PRINT: {
         Data->Updating = false;
@@ -166,12 +161,8 @@ void TkMaskEdit::PaintSkinned(HDC DC)
     std::optional<TPaintSession> Painting;
     if (!FormAnimationRunning)
         Painting.emplace(Handle());
-    const TOwnDC Own(Handle(), !DC, TOwnDCKind::Window);
-    std::optional<TSavedDC> OwnState;
-    if (!DC) {
-        DC = Own.DC();
-        OwnState.emplace(DC);
-    }
+    const TGivenOrOwnDC Target(Handle(), DC, TOwnDCKind::Window);
+    DC = Target.DC();
     Data->Updating = Data->IsUpdating();
     if (!Data->Updating) {
         if (Data->PartlyPainted || (Parent() && QuerySkinCommand(Parent(), SMC_GETPARTLYPAINTED) != 0))
@@ -199,12 +190,8 @@ void TkMaskEdit::CopyBorderFromCache(HDC DC)
     if (!Parent() || !Visible() || !Parent()->Visible() || ControlState().Contains(csCreating) || Data->IsUpdating() ||
         !PaintsInto(DC))
         return;
-    const TOwnDC Own(Handle(), !DC, TOwnDCKind::Window);
-    std::optional<TSavedDC> OwnState;
-    if (!DC) {
-        DC = Own.DC();
-        OwnState.emplace(DC);
-    }
+    const TGivenOrOwnDC Target(Handle(), DC, TOwnDCKind::Window);
+    DC = Target.DC();
     if (Data->BGChanged)
         PrepareCache();
     FillAllCorners(Data, ActiveState());

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 // The DC's state as it was, back when the painting ends.
 class TSavedDC {
 public:
@@ -52,4 +54,24 @@ public:
 private:
     HWND FWnd;
     HDC FDC;
+};
+
+// The DC a painting is given, else a DC of the window's own whose state is put back and
+// which is released when the painting ends.
+class TGivenOrOwnDC {
+public:
+    TGivenOrOwnDC(HWND Wnd, HDC Given, TOwnDCKind Kind = TOwnDCKind::Client)
+        : FOwn(Wnd, !Given, Kind), FDC(Given ? Given : FOwn.DC())
+    {
+        if (!Given && FDC)
+            FSaved.emplace(FDC);
+    }
+    TGivenOrOwnDC(const TGivenOrOwnDC&) = delete;
+    TGivenOrOwnDC& operator=(const TGivenOrOwnDC&) = delete;
+    HDC DC() const { return FDC; }
+
+private:
+    TOwnDC FOwn;
+    HDC FDC;
+    std::optional<TSavedDC> FSaved;
 };

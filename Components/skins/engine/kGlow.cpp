@@ -31,6 +31,9 @@ TskGlowEffect::~TskGlowEffect()
 {
     if (Wnd && Wnd->HandleAllocated())
         ShowWindow(Wnd->Handle(), SW_HIDE);
+    // The window goes while the procedure it was given away from still exists: its last
+    // messages pass through WndProc to that procedure.
+    Wnd.reset();
 }
 
 void TskGlowEffect::WndProc(TMessage& Message)

@@ -115,6 +115,12 @@ void UseMenuFont(TCanvas* Canvas, TMenuItem* Item)
         Canvas->Font()->SetCharset(Form->Font()->Charset());
 }
 
+// R as a context mirrored about Width shows it.
+TRect MirroredIn(const TRect& R, int Width)
+{
+    return TRect{Width - R.Right, R.Top, Width - R.Left, R.Bottom};
+}
+
 // The width about which a context is mirrored: its window's client area (or the whole
 // window for a window context), else the bitmap selected into it.
 int MirrorWidthOf(HDC DC, HWND Wnd, bool WholeWindow)
@@ -274,7 +280,7 @@ TUnmirroredDC::~TUnmirroredDC()
 
 TRect TUnmirroredDC::Mirror(const TRect& R) const
 {
-    return Mirrored() ? TRect{FWidth - R.Right, R.Top, FWidth - R.Left, R.Bottom} : R;
+    return Mirrored() ? MirroredIn(R, FWidth) : R;
 }
 
 void ReleaseMenuDropDownButton()
@@ -772,10 +778,7 @@ void TkSkinableMenus::SetPopupRegion(HWND Wnd, TBitmap* Bmp)
         RECT Window{};
         GetWindowRect(Wnd, &Window);
         const bool Mirrored = (GetWindowLongA(Wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
-        const auto Placed = [&](const TRect& R) {
-            const int Width = Window.right - Window.left;
-            return Mirrored ? TRect{Width - R.Right, R.Top, Width - R.Left, R.Bottom} : R;
-        };
+        const auto Placed = [&](const TRect& R) { return Mirrored ? MirroredIn(R, Window.right - Window.left) : R; };
         const TRect Whole = Placed(Rect(0, 0, Bmp->Width(), Bmp->Height()));
         HRGN Region = CreateRectRgn(Whole.Left, Whole.Top, Whole.Right, Whole.Bottom);
         std::vector<TRect> Cut = BorderRects;

@@ -506,16 +506,14 @@ void TkCustomComboEdit::PaintSkinned(HDC DC)
     inherited::PaintSkinned(DC);
     if (!PaintsInto(DC) || SkinData()->Updating || (SkinData()->ControlIsActive() && DC != FormAnimationDC))
         return;
-    const TOwnDC Own(Handle(), !DC, TOwnDCKind::Window);
-    PaintButtonInto(DC ? DC : Own.DC());
+    PaintButtonInto(TGivenOrOwnDC(Handle(), DC, TOwnDCKind::Window).DC());
 }
 
 void TkCustomComboEdit::PaintPlain(HDC DC)
 {
     PrepareCache();
-    const TOwnDC Own(Handle(), !DC, TOwnDCKind::Window);
-    BitBlt(DC ? DC : Own.DC(), 3, 3, Width() - 6, Height() - 6, SkinData()->CacheBmp->Canvas()->Handle(), 3, 3,
-           SRCCOPY);
+    const TGivenOrOwnDC Target(Handle(), DC, TOwnDCKind::Window);
+    BitBlt(Target.DC(), 3, 3, Width() - 6, Height() - 6, SkinData()->CacheBmp->Canvas()->Handle(), 3, 3, SRCCOPY);
     if (FShowButton && FButton->Visible())
         FButton->Invalidate();
 }
@@ -527,8 +525,7 @@ void TkCustomComboEdit::PaintBorderFromCache(HDC DC)
     CopyBorderFromCache(DC);
     if (!SkinData()->ControlIsActive() || SkinData()->IsUpdating())
         return;
-    const TOwnDC Own(Handle(), !DC, TOwnDCKind::Window);
-    PaintButtonInto(DC ? DC : Own.DC());
+    PaintButtonInto(TGivenOrOwnDC(Handle(), DC, TOwnDCKind::Window).DC());
 }
 
 void TkCustomComboEdit::PaintTextToCache()

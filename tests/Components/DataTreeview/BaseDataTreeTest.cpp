@@ -10,7 +10,7 @@
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/DataTreeview/DataTreeFixture.h"
-#include "tests/Components/DataTreeview/HexBytes.h"
+#include "tests/support/HexBytes.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "Components/DataTreeview/BaseDataTree.h"
 #include "platform/stdctrls/Menus.h"
 #include "tests/Components/DataTreeview/HeaderFixture.h"
-#include "tests/Components/DataTreeview/HexBytes.h"
 #include "tests/Components/DataTreeview/ReversingColumns.h"
+#include "tests/support/HexBytes.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/core/Streams.h"
 #include "tests/Components/DataTreeview/DataTreeFixture.h"
-#include "tests/Components/DataTreeview/HexBytes.h"
+#include "tests/support/HexBytes.h"
 
 // User data travels as the node's id, four bytes.
 inline void StreamIds(TBaseDataTree* Tree)

@@ -11,12 +11,12 @@
 #include "platform/core/Streams.h"
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/core/SConstants.h"
+#include "tests/browser/channels/core/ChanMembersGolden.h"
 
 namespace {
 
 template <class T>
 using TOwned = std::unique_ptr<T, TObjectDeleter>;
-using TBytes = std::vector<uint8_t>;
 
 constexpr uint16_t Capacity = 16;
 
@@ -552,18 +552,6 @@ TOwned<TChanColl> Loaded(const TBytes& Bytes, bool Net)
     return C;
 }
 
-// The member block (channels 7, 3, 5 with levels $11, $22, $33, capacity 16).
-const TBytes ThreeMembers = {0x00, 0x00, 0x10, 0x00, 0x03, 0x00, 0x00, 0x00, 0x03, 0x00, 0x22, 0x05,
-                             0x00, 0x33, 0x07, 0x00, 0x11, 0x07, 0x00, 0x03, 0x00, 0x05, 0x00};
-
-TBytes Joined(std::initializer_list<TBytes> Parts)
-{
-    TBytes B;
-    for (const TBytes& P : Parts)
-        B.insert(B.end(), P.begin(), P.end());
-    return B;
-}
-
 // The object envelope: no name, the member block, (on the network side the unique id
 // before it and the status state after it), then "no sub-objects".
 TEST(ChanCollStoredForm, TheMemberBlockTravelsInTheObjectEnvelope)
@@ -574,9 +562,9 @@ TEST(ChanCollStoredForm, TheMemberBlockTravelsInTheObjectEnvelope)
         bool Net;
         TBytes Bytes;
     } Cases[] = {
-        {"Stored", false, Joined({ThreeMembers, NoSubObjects})},
+        {"Stored", false, Join({ThreeMembers, NoSubObjects})},
         {"Network", true,
-         Joined(
+         Join(
              {{0x00, 0x00, 0x00, 0x00}, ThreeMembers, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, NoSubObjects})},
     };
     for (const auto& C : Cases) {
@@ -597,7 +585,7 @@ TEST(ChanCollStoredForm, TheMemberBlockTravelsInTheObjectEnvelope)
 
 TEST(ChanCollStoredForm, ABrokenBlockInTheEnvelopeRaisesTheReadError)
 {
-    TBytes Broken = Joined({ThreeMembers, {0x00, 0x00, 0x00, 0x00}});
+    TBytes Broken = Join({ThreeMembers, {0x00, 0x00, 0x00, 0x00}});
     Broken[8] = 0;  // channel 0
     EXPECT_THROW(Loaded(Broken, false), EReadError);
 }

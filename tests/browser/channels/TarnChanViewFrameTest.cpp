@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "platform/stdctrls/Menus.h"
 #include "platform/stdctrls/ToolWin.h"
 #include "tests/browser/channels/DmxAreaFixture.h"
+#include "tests/tarnobject/NoticeRecorder.h"
 
 namespace {
 
@@ -181,21 +181,19 @@ TEST_F(TarnChanViewFrameTest, TheNetworkViewOwnsAnEmptyCollectionAndFreesItWithT
     Coll->SetLevelWriter([Token](uint16_t, uint8_t) {});
     Token.reset();
     ASSERT_FALSE(Alive.expired());
-    struct TDeletionNotices : TObjectNotifyService {
-        std::vector<TTarnObject*> About;
-        void Notify(uint32_t Msg, TTarnObject* Obj, intptr_t, intptr_t) override
-        {
-            if (Msg == OM_SobjToBeDeleted)
-                About.push_back(Obj);
-        }
-    } Notices;
-    TObjectNotifyService* Saved = &ObjectNotifyService();
-    SetObjectNotifyService(&Notices);
-    Own->Free();
-    SetObjectNotifyService(Saved);
+    struct TRecording : TNoticeRecorder {
+        TRecording() { InstallNoticeRecorder(); }
+        ~TRecording() { RestoreNotifyService(); }
+        using TNoticeRecorder::Count;
+    };
+    int DeletionNotices = 0;
+    {
+        TRecording Recording;
+        Own->Free();
+        DeletionNotices = Recording.Count(OM_SobjToBeDeleted, Coll);
+    }
     EXPECT_TRUE(Alive.expired());
-    EXPECT_EQ(std::count(Notices.About.begin(), Notices.About.end(), Coll), 0)
-        << "the view's own collection belongs to no tree";
+    EXPECT_EQ(DeletionNotices, 0) << "the view's own collection belongs to no tree";
 }
 
 TEST_F(TarnChanViewFrameTest, TheBarsAreDraggedWholeAndTheChannelBarIsTheUsersToArrange)

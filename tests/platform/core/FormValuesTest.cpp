@@ -8,6 +8,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Streams.h"
+#include "tests/support/HexBytes.h"
 
 namespace {
 
@@ -25,14 +26,6 @@ std::vector<uint8_t> Bytes(const std::string& Text)
     return std::vector<uint8_t>(Text.begin(), Text.end());
 }
 
-std::vector<uint8_t> Joined(std::vector<std::vector<uint8_t>> Parts)
-{
-    std::vector<uint8_t> All;
-    for (const auto& Part : Parts)
-        All.insert(All.end(), Part.begin(), Part.end());
-    return All;
-}
-
 TEST(FormValues, StringsOfEachKindReadAsWideText)
 {
     struct TCase {
@@ -41,8 +34,8 @@ TEST(FormValues, StringsOfEachKindReadAsWideText)
         std::wstring Expected;
     };
     const TCase Cases[] = {
-        {"short ANSI string", Joined({{vaString, 4}, Bytes("Caf\xE9")}), L"Caf\u00E9"},
-        {"long ANSI string", Joined({{vaLString, 3, 0, 0, 0}, Bytes("\x80up")}), L"\u20ACup"},
+        {"short ANSI string", Join({{vaString, 4}, Bytes("Caf\xE9")}), L"Caf\u00E9"},
+        {"long ANSI string", Join({{vaLString, 3, 0, 0, 0}, Bytes("\x80up")}), L"\u20ACup"},
         {"wide string", {vaWString, 2, 0, 0, 0, 0x41, 0x00, 0x3A, 0x04}, L"A\u043A"},
         {"empty wide string", {vaWString, 0, 0, 0, 0}, L""},
     };
@@ -73,10 +66,10 @@ TEST(FormValues, BrokenStringsAreRefused)
     };
     const TCase Cases[] = {
         {"another kind", {vaInt8, 5}, "Invalid property value"},
-        {"identifier", Joined({{vaIdent, 2}, Bytes("ab")}), "Invalid property value"},
+        {"identifier", Join({{vaIdent, 2}, Bytes("ab")}), "Invalid property value"},
         {"wide count beyond the end", {vaWString, 3, 0, 0, 0, 0x41, 0}, "Stream read error"},
         {"huge long count", {vaLString, 0xFF, 0xFF, 0xFF, 0x7F, 0x41}, "Stream read error"},
-        {"short string cut off", Joined({{vaString, 5}, Bytes("ab")}), "Stream read error"},
+        {"short string cut off", Join({{vaString, 5}, Bytes("ab")}), "Stream read error"},
         {"nothing", {}, "Stream read error"},
     };
     for (const TCase& C : Cases) {
@@ -98,23 +91,23 @@ TEST(FormValues, ASetAnswersItsNamesAndAnyOtherValueIsPassedOver)
         std::vector<uint8_t> Stored;
         std::optional<std::vector<std::string>> Expected;
     };
-    const std::vector<uint8_t> Item = Joined({{vaList, 4}, Bytes("Text"), {vaString, 1}, Bytes("x"), {vaNull}});
+    const std::vector<uint8_t> Item = Join({{vaList, 4}, Bytes("Text"), {vaString, 1}, Bytes("x"), {vaNull}});
     const TCase Cases[] = {
-        {"set", Joined({{vaSet, 2}, Bytes("ab"), {3}, Bytes("cde"), {0}}), std::vector<std::string>{"ab", "cde"}},
+        {"set", Join({{vaSet, 2}, Bytes("ab"), {3}, Bytes("cde"), {0}}), std::vector<std::string>{"ab", "cde"}},
         {"empty set", {vaSet, 0}, std::vector<std::string>{}},
         {"integer", {vaInt32, 1, 2, 3, 4}, std::nullopt},
         {"true", {vaTrue}, std::nullopt},
         {"extended", {vaExtended, 0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F}, std::nullopt},
         {"binary", {vaBinary, 2, 0, 0, 0, 9, 9}, std::nullopt},
         {"wide string", {vaWString, 1, 0, 0, 0, 0x41, 0}, std::nullopt},
-        {"list of values", Joined({{vaList, vaInt8, 1}, {vaString, 1}, Bytes("a"), {vaList, vaNull, vaNull}}),
+        {"list of values", Join({{vaList, vaInt8, 1}, {vaString, 1}, Bytes("a"), {vaList, vaNull, vaNull}}),
          std::nullopt},
-        {"collection", Joined({{vaCollection}, Item, {vaInt8, 3}, Item, {vaNull}}), std::nullopt},
+        {"collection", Join({{vaCollection}, Item, {vaInt8, 3}, Item, {vaNull}}), std::nullopt},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
         // A marker after the value shows where the reader stopped.
-        TStreamOf In(Joined({C.Stored, {0xAB}}));
+        TStreamOf In(Join({C.Stored, {0xAB}}));
         EXPECT_EQ(ReadSetValue(&In.Stream), C.Expected);
         EXPECT_EQ(In.Stream.Position(), In.Stream.Size() - 1);
     }
@@ -129,7 +122,7 @@ TEST(FormValues, BrokenValuesAreRefusedWhenPassedOver)
     };
     const TCase Cases[] = {
         {"unknown kind", {0x7F}, "Invalid property value"},
-        {"set without its end", Joined({{vaSet, 2}, Bytes("ab")}), "Stream read error"},
+        {"set without its end", Join({{vaSet, 2}, Bytes("ab")}), "Stream read error"},
         {"list without its end", {vaList, vaInt8, 1}, "Stream read error"},
         {"collection item that is no list", {vaCollection, vaTrue}, "Invalid property value"},
         {"binary beyond the end", {vaBinary, 9, 0, 0, 0, 1}, "Stream read error"},
@@ -158,7 +151,7 @@ TEST(FormValues, ListsOfIntegersFloatsAndStringsAreWrittenInTheirSmallestKind)
     WriteStringValue(&Out, std::string(256, 'x'));
     WriteListEnd(&Out);
     const std::vector<uint8_t> Written(Out.Memory(), Out.Memory() + Out.Size());
-    const std::vector<uint8_t> Expected = Joined({
+    const std::vector<uint8_t> Expected = Join({
         {vaList, vaInt8, 0x80, vaInt8, 0x7F, vaInt16, 0x7F, 0xFF, vaInt16, 0xFF, 0x7F},
         {vaInt32, 0xFF, 0x7F, 0xFF, 0xFF, vaInt32, 0xFF, 0xFF, 0xFF, 0x7F},
         {vaExtended, 0, 0, 0, 0, 0, 0, 0, 0x90, 0x00, 0x40},

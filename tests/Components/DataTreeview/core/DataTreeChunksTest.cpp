@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Components/DataTreeview/core/DataTreeCore.h"
-#include "tests/Components/DataTreeview/HexBytes.h"
+#include "tests/support/HexBytes.h"
 
 namespace {
 

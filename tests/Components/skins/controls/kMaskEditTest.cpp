@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "platform/stdctrls/Mask.h"
+#include "tests/Components/skins/SkinPaintFixture.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -23,15 +23,6 @@ public:
 protected:
     void PrepareCache() override { throw Exception("No image"); }
 };
-
-std::unique_ptr<TBitmap, TObjectDeleter> FilledBitmap(int Width, int Height, TColor Color)
-{
-    std::unique_ptr<TBitmap, TObjectDeleter> Bmp(New<TBitmap>());
-    Bmp->SetSize(Width, Height);
-    Bmp->Canvas()->Brush()->SetColor(Color);
-    Bmp->Canvas()->FillRect(Rect(0, 0, Width, Height));
-    return Bmp;
-}
 
 // An IP octet edit as the Set IP dialog places it.
 TkMaskEdit* PlaceOctet(TWinControl* Parent, int Left)
@@ -244,8 +235,8 @@ TEST(kMaskEdit, WhileAFormAnimationRunsItPaintsOnlyIntoTheAnimationsPicture)
     Other->SetFocus();
     Pump();
     ASSERT_TRUE(Edit->SkinData()->Skinned());
-    auto Animation = FilledBitmap(Edit->Width(), Edit->Height(), clRed);
-    auto Elsewhere = FilledBitmap(Edit->Width(), Edit->Height(), clRed);
+    skinfixture::TBmpHolder Animation(skinfixture::FilledBmp(Edit->Width(), Edit->Height(), clRed));
+    skinfixture::TBmpHolder Elsewhere(skinfixture::FilledBmp(Edit->Width(), Edit->Height(), clRed));
     FormAnimationRunning = true;
     FormAnimationDC = Animation->Canvas()->Handle();
     Edit->Perform(WM_PAINT, reinterpret_cast<WPARAM>(Elsewhere->Canvas()->Handle()), 0);

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "platform/core/Streams.h"
+#include "tests/browser/channels/core/ChanMembersGolden.h"
 
 namespace {
 
 template <class T>
 using TOwned = std::unique_ptr<T, TObjectDeleter>;
-using TBytes = std::vector<uint8_t>;
 
 std::vector<uint16_t> Channels(const TChanMembers& M)
 {
@@ -76,9 +76,6 @@ void LoadInto(TChanMembers& M, const TBytes& Bytes)
     TOwned<TSReader> Reader(New<TSReader>(Stream, FilerBufSize, 0, StreamVersion));
     M.LoadBlock(*Reader);
 }
-
-const TBytes ThreeMembers = {0x00, 0x00, 0x10, 0x00, 0x03, 0x00, 0x00, 0x00, 0x03, 0x00, 0x22, 0x05,
-                             0x00, 0x33, 0x07, 0x00, 0x11, 0x07, 0x00, 0x03, 0x00, 0x05, 0x00};
 
 TEST(ChanMembersStoredBlock, GoldenBytes)
 {
