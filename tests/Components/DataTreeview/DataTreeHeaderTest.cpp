@@ -12,6 +12,7 @@
 #include "tests/Components/DataTreeview/HeaderFixture.h"
 #include "tests/Components/DataTreeview/ReversingColumns.h"
 #include "tests/support/HexBytes.h"
+#include "tests/support/StreamBytes.h"
 
 namespace {
 
@@ -273,18 +274,6 @@ TEST_F(HeaderTest, DisplayNameFallsBackToTheIndex)
     EXPECT_EQ(Columns->Items(1)->GetDisplayName(), "Column 1");
 }
 
-// A stream holding Bytes, read from the start.
-void Fill(TMemoryStream& Stream, const std::vector<uint8_t>& Bytes)
-{
-    Stream.WriteBuffer(Bytes.data(), static_cast<int32_t>(Bytes.size()));
-    Stream.SetPosition(0);
-}
-
-std::vector<uint8_t> Written(TMemoryStream& Stream)
-{
-    return std::vector<uint8_t>(Stream.Memory(), Stream.Memory() + Stream.Size());
-}
-
 TEST_F(HeaderTest, TheWideTextAndHintAreStoredAsWideStrings)
 {
     AddColumns({10});
@@ -296,18 +285,18 @@ TEST_F(HeaderTest, TheWideTextAndHintAreStoredAsWideStrings)
     Column->SetHint(L"\x0416");
     ASSERT_TRUE(Column->StoresWideText());
     ASSERT_TRUE(Column->StoresWideHint());
-    TMemoryStream Text;
-    Column->WriteWideText(&Text);
-    EXPECT_EQ(Written(Text), BytesFromHex("12 04000000 4300 6100 6600 E900"));
-    TMemoryStream Hint;
-    Column->WriteWideHint(&Hint);
-    EXPECT_EQ(Written(Hint), BytesFromHex("12 01000000 1604"));
+    TStreamPtr Text = NewStream();
+    Column->WriteWideText(Text.get());
+    EXPECT_EQ(BytesOf(Text.get()), BytesFromHex("12 04000000 4300 6100 6600 E900"));
+    TStreamPtr Hint = NewStream();
+    Column->WriteWideHint(Hint.get());
+    EXPECT_EQ(BytesOf(Hint.get()), BytesFromHex("12 01000000 1604"));
 
     TDataTreeColumn* Other = Columns->Add();
-    Text.SetPosition(0);
-    Hint.SetPosition(0);
-    Other->ReadWideText(&Text);
-    Other->ReadWideHint(&Hint);
+    Text->SetPosition(0);
+    Hint->SetPosition(0);
+    Other->ReadWideText(Text.get());
+    Other->ReadWideHint(Hint.get());
     EXPECT_EQ(Other->Text(), L"Caf\x00E9");
     EXPECT_EQ(Other->Hint(), L"\x0416");
 }
@@ -316,18 +305,12 @@ TEST_F(HeaderTest, TheWideTextAndHintAreReadFromAnsiStringsToo)
 {
     AddColumns({10});
     TDataTreeColumn* Column = Columns->Items(0);
-    TMemoryStream Text;
-    Fill(Text, BytesFromHex("06 04 436166E9"));
-    Column->ReadWideText(&Text);
+    Column->ReadWideText(NewStream(BytesFromHex("06 04 436166E9")).get());
     EXPECT_EQ(Column->Text(), L"Caf\x00E9");
-    TMemoryStream Hint;
-    Fill(Hint, BytesFromHex("0C 02000000 8061"));
-    Column->ReadWideHint(&Hint);
+    Column->ReadWideHint(NewStream(BytesFromHex("0C 02000000 8061")).get());
     EXPECT_EQ(Column->Hint(), L"\x20AC"
                               L"a");
-    TMemoryStream Other;
-    Fill(Other, BytesFromHex("02 05"));
-    EXPECT_THROW(Column->ReadWideText(&Other), EReadError);
+    EXPECT_THROW(Column->ReadWideText(NewStream(BytesFromHex("02 05")).get()), EReadError);
     EXPECT_EQ(Column->Text(), L"Caf\x00E9");
 }
 

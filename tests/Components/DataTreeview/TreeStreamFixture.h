@@ -10,6 +10,7 @@
 #include "platform/core/Streams.h"
 #include "tests/Components/DataTreeview/DataTreeFixture.h"
 #include "tests/support/HexBytes.h"
+#include "tests/support/StreamBytes.h"
 
 // User data travels as the node's id, four bytes.
 inline void StreamIds(TBaseDataTree* Tree)
@@ -24,22 +25,6 @@ inline void StreamIds(TBaseDataTree* Tree)
         void* Value = IdData(Id);
         std::memcpy(Sender->GetNodeData(Node), &Value, sizeof(Value));
     };
-}
-
-using TStreamPtr = std::unique_ptr<TMemoryStream, TObjectDeleter>;
-
-inline TStreamPtr NewStream(const TBytes& Bytes = {})
-{
-    TStreamPtr Stream(New<TMemoryStream>());
-    if (!Bytes.empty())
-        Stream->WriteBuffer(Bytes.data(), static_cast<int32_t>(Bytes.size()));
-    Stream->SetPosition(0);
-    return Stream;
-}
-
-inline TBytes BytesOf(TMemoryStream* Stream)
-{
-    return TBytes(Stream->Memory(), Stream->Memory() + Stream->Size());
 }
 
 // The ids of Parent's children (nil: the top-level nodes).
