@@ -671,8 +671,23 @@ void TBaseDataTree::Loaded()
             FOptions->SetMiscOptions(FOptions->MiscOptions() + TDTMiscOptions{toReadOnly});
     }
     FHeader->Loaded();
-    // A window made while loading registered the drop target with the option as it was then.
+    // A window made while loading registered the drop target and took the themed state with
+    // the options as they were then.
     UpdateOLEDropTarget();
+    if (HandleAllocated() && UpdateThemedState())
+        RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_VALIDATE | RDW_FRAME);
+}
+
+bool TBaseDataTree::UpdateThemedState()
+{
+    const bool Themed = dtv::ThemeServicesEnabled() && FOptions->PaintOptions().Contains(toThemeAware);
+    if (Themed == HasState(tsUseThemes))
+        return false;
+    if (Themed)
+        DoStateChange({tsUseThemes});
+    else
+        DoStateChange({}, {tsUseThemes});
+    return true;
 }
 
 void TBaseDataTree::Notification(TComponent* AComponent, TOperation Operation)
@@ -742,10 +757,7 @@ void TBaseDataTree::CreateWnd()
     inherited::CreateWnd();
     DoStateChange({}, {tsWindowCreating});
     FStateWindow.store(Handle());
-    if (dtv::ThemeServicesEnabled() && FOptions->PaintOptions().Contains(toThemeAware))
-        DoStateChange({tsUseThemes});
-    else
-        DoStateChange({}, {tsUseThemes});
+    UpdateThemedState();
     if (FHeader->Options().Contains(hoAutoResize))
         FHeader->Columns()->AdjustAutoSize(InvalidColumn, true);
     UpdateOLEDropTarget();

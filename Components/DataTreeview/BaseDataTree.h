@@ -1234,6 +1234,8 @@ private:
     void WMDestroy(TMessage& Message);
     // Registers the window as OLE drop target or revokes it, as toAcceptOLEDrop says.
     void UpdateOLEDropTarget();
+    // Themed painting follows toThemeAware and the theme services; answers whether it changed.
+    bool UpdateThemedState();
     bool IsOLEDropTarget() const;
     TBaseDataTree* DragSourceTree();
     bool DropTargetHelperUsed();

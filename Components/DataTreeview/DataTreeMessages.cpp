@@ -288,10 +288,7 @@ void TBaseDataTree::WMEnable(TMessage& Message)
 void TBaseDataTree::WMThemeChanged(TMessage& Message)
 {
     inherited::Dispatch(Message);
-    if (dtv::ThemeServicesEnabled() && FOptions->PaintOptions().Contains(toThemeAware))
-        DoStateChange({tsUseThemes});
-    else
-        DoStateChange({}, {tsUseThemes});
+    UpdateThemedState();
     // The buttons take the new theme's glyphs and colours.
     PrepareBitmaps(true, false);
     RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);

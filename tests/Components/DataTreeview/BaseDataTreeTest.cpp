@@ -375,6 +375,28 @@ TEST(DataTreeSettings, TheTreeTakesOleDropsExactlyWhileTheOptionIsSet)
     OleUninitialize();
 }
 
+TEST(DataTreeSettings, ThemeAwarenessChangedWhileLoadingTakesEffectOnceLoaded)
+{
+    if (!dtv::ThemeServicesEnabled())
+        GTEST_SKIP() << "no active theme";
+    TFormPtr Form = MakeHostForm();
+    TTestTree* Tree = PlaceTree(Form.get());
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    ASSERT_TRUE(Tree->HasState(tsUseThemes)) << "theme aware by default";
+    struct {
+        const char* Name;
+        bool Aware;
+    } Cases[] = {{"cleared while loading", false}, {"set again while loading", true}};
+    for (const auto& Case : Cases) {
+        Tree->BeginLoading();
+        const TDTPaintOptions Aware{toThemeAware};
+        Options->SetPaintOptions(Case.Aware ? Options->PaintOptions() + Aware : Options->PaintOptions() - Aware);
+        EXPECT_NE(Tree->HasState(tsUseThemes), Case.Aware) << Case.Name << ": not yet";
+        Tree->Loaded();
+        EXPECT_EQ(Tree->HasState(tsUseThemes), Case.Aware) << Case.Name << ", loaded";
+    }
+}
+
 class THeaderOfMyOwn : public TDTHeader {
     TARN_CLASS(THeaderOfMyOwn, TDTHeader)
 public:
