@@ -1113,14 +1113,25 @@ private:
     };
     TButtonSettings CurrentButtonSettings();
     void EnsureBitmaps();
-    // The row buffer in Format, as a new bitmap would start a paint.
+    // The row buffer of the paint now starting, in Format, as a new bitmap and canvas would
+    // start it.
     TBitmap* FreshRowBuffer(TPixelFormat Format);
+    // Sizes the current paint's row buffer; its first sizing in a paint blackens the area,
+    // as on a new bitmap.
+    void SizeRowBuffer(TBitmap* Buffer, int Width, int Height);
     // The x of the expand button within a row's main cell with Levels indent steps.
     int ButtonOffset(int Levels) const;
 
     TRect FUpdateRect;
-    // The one-row buffer every outermost paint goes through.
-    std::unique_ptr<TBitmap, TObjectDeleter> FRowBuffer;
+    // A one-row buffer per paint depth (a handler may paint the tree while it paints),
+    // kept between paints with a canvas in the state a new one has.
+    struct TRowBuffer {
+        std::unique_ptr<TBitmap, TObjectDeleter> Bitmap;
+        std::unique_ptr<TCanvas, TObjectDeleter> Defaults;
+        bool Blank = false;
+    };
+    std::vector<TRowBuffer> FRowBuffers;
+    size_t FPaintDepth = 0;
     TNotifyEvent FOldFontChange;
     // The expand buttons (plus for a collapsed node, minus for an expanded one), drawn
     // transparent through their key colour, and the brush tree lines are filled with.

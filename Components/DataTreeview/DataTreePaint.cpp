@@ -50,6 +50,46 @@ void DrawFocusOutline(HDC DC, const TRect& R)
 
 constexpr int KeptRowBufferHeight = 64;
 
+bool SameFont(const TFont* A, const TFont* B)
+{
+    return A->Name() == B->Name() && A->Height() == B->Height() && A->Style() == B->Style() &&
+           A->Color() == B->Color() && A->Charset() == B->Charset() && A->Pitch() == B->Pitch() &&
+           A->Quality() == B->Quality();
+}
+
+bool SamePen(const TPen* A, const TPen* B)
+{
+    return A->Color() == B->Color() && A->Width() == B->Width() && A->Style() == B->Style() && A->Mode() == B->Mode();
+}
+
+bool SameBrush(const TBrush* A, const TBrush* B)
+{
+    return A->Color() == B->Color() && A->Style() == B->Style() && A->Bitmap() == B->Bitmap();
+}
+
+// The modes of a context that neither the canvas's objects nor the rows set, back to those
+// of a new context.
+void ResetContextModes(HDC DC)
+{
+    SelectClipRgn(DC, nullptr);
+    SetMapMode(DC, MM_TEXT);
+    SetWindowOrgEx(DC, 0, 0, nullptr);
+    SetViewportOrgEx(DC, 0, 0, nullptr);
+    if (GetGraphicsMode(DC) == GM_ADVANCED) {
+        ModifyWorldTransform(DC, nullptr, MWT_IDENTITY);
+        SetGraphicsMode(DC, GM_COMPATIBLE);
+    }
+    SetLayout(DC, 0);
+    SetTextAlign(DC, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    SetTextCharacterExtra(DC, 0);
+    SetTextJustification(DC, 0, 0);
+    SetStretchBltMode(DC, BLACKONWHITE);
+    SetPolyFillMode(DC, ALTERNATE);
+    SetArcDirection(DC, AD_COUNTERCLOCKWISE);
+    SetBrushOrgEx(DC, 0, 0, nullptr);
+    MoveToEx(DC, 0, 0, nullptr);
+}
+
 TRect Intersection(const TRect& A, const TRect& B)
 {
     TRect R{std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom)};
@@ -79,6 +119,7 @@ void TBaseDataTree::PaintTree(TCanvas* TargetCanvas, const TRect& Window, TPoint
     // A handler that paints the tree elsewhere while it paints gets a buffer of its own.
     const bool Nested = HasState(tsPainting);
     DoStateChange({tsPainting});
+    const size_t Depth = FPaintDepth++;
     try {
         DoBeforePaint(TargetCanvas);
         EnsureBitmaps();
@@ -86,12 +127,7 @@ void TBaseDataTree::PaintTree(TCanvas* TargetCanvas, const TRect& Window, TPoint
         const bool Blending = FDrawSelectionMode == smBlendedRectangle || HasState(tsUseThemes) ||
                               Options.Contains(toUseBlendedSelection);
         const TPixelFormat Format = dtv::CpuHasMMX() && Blending ? pf32bit : PixelFormat;
-        std::unique_ptr<TBitmap, TObjectDeleter> Own;
-        if (Nested) {
-            Own.reset(New<TBitmap>());
-            Own->SetPixelFormat(Format);
-        }
-        TBitmap* Buffer = Nested ? Own.get() : FreshRowBuffer(Format);
+        TBitmap* Buffer = FreshRowBuffer(Format);
         Buffer->Canvas()->Lock();
         try {
             PaintRows(TargetCanvas, Buffer, Window, Target, PaintOptions);
@@ -102,39 +138,64 @@ void TBaseDataTree::PaintTree(TCanvas* TargetCanvas, const TRect& Window, TPoint
         Buffer->Canvas()->Unlock();
         // The area below the last row can grow the buffer to the client's size: only a
         // buffer of a few rows is worth keeping.
-        if (!Nested && Buffer->Height() > KeptRowBufferHeight)
-            FRowBuffer.reset();
+        if (Buffer->Height() > KeptRowBufferHeight)
+            FRowBuffers[Depth] = {};
         DoAfterPaint(TargetCanvas);
     } catch (...) {
+        FPaintDepth = Depth;
         if (!Nested)
             DoStateChange({}, {tsPainting});
         throw;
     }
+    FPaintDepth = Depth;
     if (!Nested)
         DoStateChange({}, {tsPainting});
 }
 
 TBitmap* TBaseDataTree::FreshRowBuffer(TPixelFormat Format)
 {
-    // Making and freeing a bitmap costs more than painting the strip a wheel notch
-    // uncovers, so the buffer lives as long as the tree; each paint still starts as on a
-    // new one: black pixels, a new context and the canvas's objects as a new canvas has them.
-    if (!FRowBuffer)
-        FRowBuffer.reset(New<TBitmap>());
-    TBitmap* Buffer = FRowBuffer.get();
+    // Making a bitmap, a canvas or a context costs more than painting the strip a wheel
+    // notch uncovers, so all three live on between paints; each paint still starts as on
+    // new ones. The rows set the mapping, origins and clipping themselves.
+    if (FRowBuffers.size() < FPaintDepth)
+        FRowBuffers.resize(FPaintDepth);
+    TRowBuffer& Row = FRowBuffers[FPaintDepth - 1];
+    if (!Row.Bitmap) {
+        Row.Bitmap.reset(New<TBitmap>());
+        Row.Defaults.reset(New<TCanvas>());
+    }
+    TBitmap* Buffer = Row.Bitmap.get();
     // The area below the last row leaves it at 32 bits, which the device format shares.
     Buffer->SetPixelFormat(Format);
-    // Asking for the bitmap's handle gives its context back: the next drawing makes a new one.
-    Buffer->Handle();
-    const std::unique_ptr<TCanvas, TObjectDeleter> Fresh(New<TCanvas>());
     TCanvas* Canvas = Buffer->Canvas();
-    Canvas->SetFont(Fresh->Font());
-    Canvas->SetPen(Fresh->Pen());
-    Canvas->SetBrush(Fresh->Brush());
-    Canvas->SetCopyMode(Fresh->CopyMode());
-    if (!Buffer->Empty())
-        PatBlt(Canvas->Handle(), 0, 0, Buffer->Width(), Buffer->Height(), BLACKNESS);
+    const TCanvas* Defaults = Row.Defaults.get();
+    if (!SameFont(Canvas->Font(), Defaults->Font()))
+        Canvas->SetFont(Defaults->Font());
+    if (!SamePen(Canvas->Pen(), Defaults->Pen()))
+        Canvas->SetPen(Defaults->Pen());
+    if (!SameBrush(Canvas->Brush(), Defaults->Brush()))
+        Canvas->SetBrush(Defaults->Brush());
+    Canvas->SetCopyMode(Defaults->CopyMode());
+    if (Canvas->HandleAllocated()) {
+        // Selected again, the objects set their colours and modes anew, whatever a handler
+        // selected or set directly.
+        Canvas->Refresh();
+        ResetContextModes(Canvas->Handle());
+    }
+    Row.Blank = true;
     return Buffer;
+}
+
+void TBaseDataTree::SizeRowBuffer(TBitmap* Buffer, int Width, int Height)
+{
+    if (Buffer->Width() != Width || Buffer->Height() != Height)
+        Buffer->SetSize(Width, Height);
+    TRowBuffer& Row = FRowBuffers[FPaintDepth - 1];
+    if (!Row.Blank)
+        return;
+    // Within a paint a row not erased shows the row before it; the first shows black.
+    Row.Blank = false;
+    PatBlt(Buffer->Canvas()->Handle(), 0, 0, Width, Height, BLACKNESS);
 }
 
 void TBaseDataTree::PaintRows(TCanvas* TargetCanvas, TBitmap* Buffer, const TRect& Window, TPoint Target,
@@ -165,8 +226,7 @@ void TBaseDataTree::PaintRows(TCanvas* TargetCanvas, TBitmap* Buffer, const TRec
         const int Height = static_cast<int>(NodeHeight(Node));
         TargetRect.Bottom = TargetRect.Top + Height;
         if (Height > 0 && (!PaintOptions.Contains(rpSelectedOnly) || SelectionLevel > 0)) {
-            if (Buffer->Width() != Window.Width() || Buffer->Height() != Height)
-                Buffer->SetSize(Window.Width(), Height);
+            SizeRowBuffer(Buffer, Window.Width(), Height);
             HDC DC = Buffer->Canvas()->Handle();
             SetMapMode(DC, GetMapMode(TargetDC));
             SetWindowOrgEx(DC, Window.Left, 0, nullptr);
@@ -536,7 +596,7 @@ void TBaseDataTree::PaintBelowLastRow(TCanvas* TargetCanvas, TBitmap* Buffer, co
     const int Width = TargetRect.Width();
     const int Height = TargetRect.Height();
     Buffer->SetPixelFormat(pf32bit);
-    Buffer->SetSize(Width + 1, Height + 1);
+    SizeRowBuffer(Buffer, Width + 1, Height + 1);
     TCanvas* Canvas = Buffer->Canvas();
     HDC DC = Canvas->Handle();
     SetWindowOrgEx(DC, 0, 0, nullptr);

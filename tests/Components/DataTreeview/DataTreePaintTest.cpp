@@ -506,6 +506,52 @@ TEST_F(PlainTreePaint, EveryPaintStartsFromAFreshRowBuffer)
     EXPECT_NE(PixelAt(Second.get(), 200, 9), clAqua);
 }
 
+// Starting fresh needs no new context or objects: a paint that finds the buffer as the
+// last one left it draws with the same ones.
+TEST_F(PlainTreePaint, TheRowBufferKeepsItsContextAndObjectsBetweenPaints)
+{
+    for (int I = 0; I < 20; ++I)
+        Tree->AddChild(nullptr, IdData(40 + I));
+    std::vector<std::pair<HDC, HGDIOBJ>> FirstRow;
+    Tree->OnBeforeItemPaint = [&](TBaseDataTree*, TCanvas* Canvas, PDataNode Node, const TRect&, bool&) {
+        if (Node == One) {
+            HDC DC = Canvas->Handle();
+            FirstRow.push_back({DC, GetCurrentObject(DC, OBJ_FONT)});
+        }
+    };
+    PaintClient(Tree);
+    PaintClient(Tree);
+    ASSERT_EQ(FirstRow.size(), 2u);
+    EXPECT_EQ(FirstRow[1], FirstRow[0]);
+}
+
+// A handler may paint the tree elsewhere while it paints: both pictures come out as a
+// paint of their own gives them.
+TEST_F(PlainTreePaint, APaintInsideAPaintDrawsAsAnyOther)
+{
+    const auto Pixels = [](TBitmap* Picture) {
+        std::vector<TColor> Result;
+        for (int Y = 0; Y < Picture->Height(); Y += 2)
+            for (int X = 0; X < Picture->Width(); X += 2)
+                Result.push_back(PixelAt(Picture, X, Y));
+        return Result;
+    };
+    const std::vector<TColor> Alone = Pixels(PaintClient(Tree).get());
+    TBitmapPtr Inner;
+    bool Asked = false;
+    Tree->OnBeforeItemPaint = [&](TBaseDataTree*, TCanvas*, PDataNode Node, const TRect&, bool&) {
+        if (Node == Two && !Asked) {
+            Asked = true;
+            Inner = PaintClient(Tree);
+        }
+    };
+    TBitmapPtr Outer = PaintClient(Tree);
+    ASSERT_TRUE(Inner);
+    EXPECT_TRUE(Pixels(Inner.get()) == Alone);
+    EXPECT_TRUE(Pixels(Outer.get()) == Alone);
+    EXPECT_FALSE(Tree->HasState(tsPainting));
+}
+
 TEST_F(PlainTreePaint, TheBackgroundPictureStaysInPlaceWhenTheContentScrolls)
 {
     for (int I = 0; I < 20; ++I)
