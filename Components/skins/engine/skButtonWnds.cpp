@@ -423,14 +423,20 @@ int TskBtnWnd::MaxCaptionWidth() const
     return WindowSize.X - 2 - (Glyph.cx > 0 ? Glyph.cx + 2 : 0);
 }
 
+// Only a multi-line button breaks its caption into lines, as the system draws it.
+uint32_t TskBtnWnd::CaptionFlags() const
+{
+    const bool Multi = (GetWindowLongPtrA(WndHandle, GWL_STYLE) & BS_MULTILINE) != 0;
+    return DT_CENTER | DT_EXPANDTABS | (Multi ? DT_WORDBREAK : 0);
+}
+
 TSize TskBtnWnd::TextSize()
 {
     SkinData->InitCacheBmp();
     TCanvas* Canvas = SkinData->CacheBmp->Canvas();
-    const bool Multi = (GetWindowLongPtrA(WndHandle, GWL_STYLE) & BS_MULTILINE) != 0;
     RECT R{0, 0, MaxCaptionWidth(), 0};
     DrawTextA(Canvas->Handle(), WndText.c_str(), static_cast<int>(WndText.size()), &R,
-              DT_CALCRECT | DT_NOPREFIX | DT_CENTER | DT_EXPANDTABS | (Multi ? 0 : DT_WORDBREAK));
+              DT_CALCRECT | DT_NOPREFIX | CaptionFlags());
     return {R.right - R.left, R.bottom - R.top};
 }
 
@@ -450,10 +456,9 @@ void TskBtnWnd::DrawCaption()
     TCanvas* Canvas = SkinData->CacheBmp->Canvas();
     TakeWindowFont(this, Canvas);
     const TRect R = CaptionRect();
-    const bool Multi = (GetWindowLongPtrA(WndHandle, GWL_STYLE) & BS_MULTILINE) != 0;
     Canvas->Brush()->SetStyle(bsClear);
-    WriteControlText(Canvas, WndText, IsWindowEnabled(WndHandle) != FALSE, R,
-                     DT_CENTER | DT_EXPANDTABS | (Multi ? 0 : DT_WORDBREAK), SkinData, ButtonState() != 0 ? 1 : 0);
+    WriteControlText(Canvas, WndText, IsWindowEnabled(WndHandle) != FALSE, R, CaptionFlags(), SkinData,
+                     ButtonState() != 0 ? 1 : 0);
     TkSkinManager* Manager = SkinData->GetSkinManager();
     const bool ShowFocus = Manager && Manager->IsValidSkinIndex(SkinData->SkinIndex) &&
                            Manager->Sections()[static_cast<size_t>(SkinData->SkinIndex)].ShowFocus;

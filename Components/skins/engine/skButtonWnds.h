@@ -73,6 +73,8 @@ protected:
     void PaintButton(HDC DC);
     void DrawCaption();
     TSize TextSize();
+    // The caption's DrawText flags.
+    uint32_t CaptionFlags() const;
 
 private:
     // The message handled with the window's redraw off, then one repaint.

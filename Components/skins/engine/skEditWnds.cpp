@@ -169,7 +169,8 @@ void TskEditWnd::PrintClient(HDC DC, const std::function<void()>& Print)
     const int Horz = HorzBar && HorzBar->Visible ? GetScrollBarMetric(HorzBar.get(), 1, false) : 0;
     const int Saved = SaveDC(DC);
     POINT Old{};
-    OffsetViewportOrgEx(DC, LeftEdge, LeftEdge, &Old);
+    // A left scroll bar lies between the frame and the client.
+    OffsetViewportOrgEx(DC, LeftEdge + (LeftScrollBar ? Vert : 0), LeftEdge, &Old);
     IntersectClipRect(DC, 0, 0, Cache->Width() - 2 * LeftEdge - Vert, Cache->Height() - 2 * LeftEdge - Horz);
     Print();
     RestoreDC(DC, Saved);
@@ -196,7 +197,7 @@ bool TskEditWnd::HandleBefore(TMessage& Message)
     case WM_NCPAINT: return NcPaint();
     case WM_ERASEBKGND: return EraseBackground(Message);
     case WM_PAINT: return PaintMessage(Message);
-    case WM_PRINT: PrintEdit(Message); return false;
+    case WM_PRINT: PrintEdit(Message); return true;
     case CM_FONTCHANGED:
         RedrawWindow(WndHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
         return false;
@@ -310,6 +311,12 @@ void TskEditWnd::PrintEdit(TMessage& Message)
         SendMessageA(WndHandle, WM_PAINT, Message.WParam, 0);
         SendMessageA(WndHandle, WM_PRINTCLIENT, Message.WParam, PRF_CLIENT | PRF_OWNED);
     });
+    // The window's own procedure prints only what is left (children, owned windows): its
+    // erase and client print know nothing of the frame and would cover the picture.
+    TMessage Rest = Message;
+    Rest.LParam &= ~static_cast<LPARAM>(PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+    PassOn(Rest);
+    Message.Result = Rest.Result;
 }
 
 void TskEditWnd::HandleAfter(const TMessage& Message)

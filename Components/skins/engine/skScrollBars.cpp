@@ -163,6 +163,8 @@ int ThumbDragPosition(const SCROLLINFO& Info, int Offset, int TrackLength, int T
     // A thumb that fills the track has nowhere to go: it stays at the start.
     if (Span <= 0)
         return Info.nMin;
+    // Counted from nMin and held to the last page on both bars: a position past the last
+    // page, or one that ignores nMin, would scroll the window where its own bar never goes.
     return std::clamp(Info.nMin + MulDiv(Offset, Info.nMax - Info.nMin - Page + 1, Span), Info.nMin, Last);
 }
 
@@ -226,8 +228,30 @@ void TskScrollWnd::Install(bool RepaintFrame)
         RefreshWndFrame(WndHandle, true);
 }
 
+void TskScrollWnd::BeforeDestruction()
+{
+    if (!Detached)
+        ForgetTracking();
+    inherited::BeforeDestruction();
+}
+
+// The hover and the press are held for the whole program: a window that leaves takes its
+// own with it, or no other window's hover would start and its mouse moves would be taken
+// for the press.
+void TskScrollWnd::ForgetTracking()
+{
+    if (ScrollTracking.MouseWnd != WndHandle)
+        return;
+    for (UINT_PTR Id : {sbHoverTimer, sbRepeatDelayTimer, sbRepeatTimer})
+        KillTimer(WndHandle, Id);
+    const int LastTrackPos = ScrollTracking.LastTrackPos;
+    ScrollTracking = TskScrollTracking();
+    ScrollTracking.LastTrackPos = LastTrackPos;
+}
+
 void TskScrollWnd::TakeOff(bool FrameChanged)
 {
+    ForgetTracking();
     for (TskScrollBar* Bar : {HorzBar.get(), VertBar.get()})
         if (Bar)
             Bar->Owner = nullptr;
@@ -479,6 +503,13 @@ void TskScrollWnd::HandleMessage(TMessage& Message)
         return;
     case WM_MOUSEMOVE: WMMouseMove(Message); return;
     case WM_LBUTTONUP: WMLButtonUp(Message); return;
+    case WM_CAPTURECHANGED:
+        // A press whose capture went elsewhere (a message box, another program) gets no
+        // button-up: it ends here, or its repeat would run on and mouse moves stay taken.
+        if (ScrollTracking.MouseWnd == WndHandle && reinterpret_cast<HWND>(Message.LParam) != WndHandle)
+            EndPress();
+        PassOn(Message);
+        return;
     case WM_TIMER:
         WMTimer(Message);
         if (!PaintLocked && !ThumbTracking)
@@ -716,6 +747,18 @@ void TskScrollWnd::WMLButtonUp(TMessage& Message)
     const bool KeepCapture = KeepsCaptureAtRelease();
     if (!KeepCapture)
         ReleaseCapture();
+    EndPress();
+    if (KeepCapture)
+        Message.Result = 0;
+    else
+        PassOn(Message);
+}
+
+void TskScrollWnd::EndPress()
+{
+    TskScrollTracking& T = ScrollTracking;
+    if (T.PressedPart == sbpNone)
+        return;
     if (T.PressedPart == sbpThumb) {
         if (ThumbTracking) {
             SendLocked(T.ScrollMsg, SB_THUMBPOSITION, T.LastTrackPos);
@@ -734,10 +777,6 @@ void TskScrollWnd::WMLButtonUp(TMessage& Message)
     T.ScrollMsg = 0;
     T.PressedBar = -1;
     RepaintBar(Released, sbpNone);
-    if (KeepCapture)
-        Message.Result = 0;
-    else
-        PassOn(Message);
 }
 
 void TskScrollWnd::WMTimer(TMessage& Message)

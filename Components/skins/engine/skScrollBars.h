@@ -98,6 +98,7 @@ class TskScrollWnd : public TskMainWnd {
 public:
     using TskMainWnd::TskMainWnd;
     ~TskScrollWnd() override;
+    void BeforeDestruction() override;
 
     void WndProc(TMessage& Message) override;
     // Both bars and the corner box; DC 0 takes the window DC.
@@ -140,6 +141,7 @@ protected:
     virtual bool KeepsCaptureAtRelease() const { return false; }
 
 private:
+    void ForgetTracking();
     void HandleSkinCommand(TMessage& Message);
     void HandleMessage(TMessage& Message);
     void WMNCMouseMove(TMessage& Message);
@@ -148,6 +150,8 @@ private:
     void HoverTick();
     void TrackPressedPart();
     void TrackThumb(TPoint Pointer);
+    // The end requests of the press, its state cleared and its bar drawn unpressed.
+    void EndPress();
     void RepaintBar(int Kind, int PressedPart);
     void SendLocked(UINT Msg, int Code, int Pos);
 };

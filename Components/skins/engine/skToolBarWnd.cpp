@@ -479,7 +479,11 @@ void TskToolBarKitWnd::SkinnedPostPass(const TMessage& Message)
         break;
     case CN_DROPDOWNCLOSED:
         if (DroppedButton) {
-            const int Index = DroppedButton->Index();
+            // The menu's choice may have freed the button: it is asked nothing, only looked for.
+            int Index = -1;
+            for (int I = 0; I < ToolBar->ButtonCount() && Index < 0; ++I)
+                if (ToolBar->Buttons(I) == DroppedButton)
+                    Index = I;
             HotButtonIndex = -1;
             DroppedButton = nullptr;
             RepaintToolButton(Index);

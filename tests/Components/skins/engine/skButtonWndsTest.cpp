@@ -147,6 +147,32 @@ TEST(ButtonSubclass, APushButtonShowsItsStateAndADisabledOneNeverTakesTheFocusLo
     Form->Free();
 }
 
+TEST(ButtonSubclass, OnlyAMultiLineButtonWrapsItsCaption)
+{
+    TButtonSkin Skin;
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    for (bool Multi : {false, true}) {
+        SCOPED_TRACE(Multi ? "multi-line" : "single line");
+        HWND Button = CreateWindowExA(0, "BUTTON", "Apply all of these changes",
+                                      WS_CHILD | WS_VISIBLE | (Multi ? BS_MULTILINE : 0), 5, 5, 70, 60, Form->Handle(),
+                                      nullptr, GetModuleHandleA(nullptr), nullptr);
+        auto* Sub = New<TskBtnWnd>(Button, false, "BUTTON", Skin.Manager, nullptr);
+        Printed(Button);
+        TEXTMETRICA Metrics{};
+        GetTextMetricsA(Sub->SkinData->CacheBmp->Canvas()->Handle(), &Metrics);
+        const TRect Caption = Sub->CaptionRect();
+        if (Multi) {
+            EXPECT_GE(Caption.Height(), 2 * Metrics.tmHeight) << "the words go on to further lines";
+        } else {
+            EXPECT_LT(Caption.Height(), 2 * Metrics.tmHeight) << "one line";
+        }
+        Sub->Free();
+        DestroyWindow(Button);
+    }
+    Form->Free();
+}
+
 TEST(StaticSubclass, LinkTagsAreTakenOutOfTheText)
 {
     struct TCase {

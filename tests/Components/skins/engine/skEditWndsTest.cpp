@@ -318,3 +318,55 @@ TEST(EditSubclass, WithoutAnActiveSkinTheControlKeepsItsLookAndMessages)
     EXPECT_EQ(Edit.Control->Color(), clAqua);
     EXPECT_EQ(SendMessageA(Edit.Control->Handle(), SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED), 0), 0);
 }
+
+TEST(EditSubclass, APrintShowsTheSkinnedFrameAndBarsAroundTheClient)
+{
+    // A window without owner control: frame and background in the EDIT colour of the
+    // scroll skin, its own erase in the window colour.
+    struct TCase {
+        const char* Name;
+        bool LeftBar;
+        LPARAM Flags;
+    };
+    const TCase Cases[] = {
+        {"bar on the right", false, PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND},
+        {"bar on the left", true, PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND},
+        {"bar on the left, no erase asked", true, PRF_CLIENT | PRF_NONCLIENT},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const bool LeftBar = Case.LeftBar;
+        subclasstest::TScrollSkin Skin;
+        TForm* Form = MakeForm(220, 160);
+        Form->HandleNeeded();
+        TProbeWindow Probe(Form->Handle(), WS_VSCROLL | WS_BORDER, 150, 110);
+        if (LeftBar)
+            SetWindowLongPtrA(Probe.Handle, GWL_EXSTYLE,
+                              GetWindowLongPtrA(Probe.Handle, GWL_EXSTYLE) | WS_EX_LEFTSCROLLBAR);
+        SCROLLINFO SI = Info(0, 99, 10, 0);
+        SetScrollInfo(Probe.Handle, SB_VERT, &SI, FALSE);
+        auto* Edit = New<TskEditWnd>(Probe.Handle, true, "EDIT", Skin.Manager, nullptr);
+        ASSERT_EQ(Edit->LeftScrollBar, LeftBar);
+        RECT W{};
+        GetWindowRect(Probe.Handle, &W);
+        std::unique_ptr<TBitmap, TObjectDeleter> Picture(CreateBmp24(W.right - W.left, W.bottom - W.top));
+        FillDC(Picture->Canvas()->Handle(), Rect(0, 0, Picture->Width(), Picture->Height()), clLime);
+        SendMessageA(Probe.Handle, WM_PRINT, reinterpret_cast<WPARAM>(Picture->Canvas()->Handle()), Case.Flags);
+
+        TRect Bar;
+        Edit->GetVertBarRect(Probe.Handle, Bar);
+        OffsetRect(Bar, -W.left, -W.top);
+        POINT Client{0, 0};
+        ClientToScreen(Probe.Handle, &Client);
+        const int Left = Client.x - W.left;
+        const int Y = Bar.Top + Bar.Height() / 2;
+        TCanvas* C = Picture->Canvas();
+        EXPECT_EQ(C->Pixels(0, Y), subclasstest::TScrollSkin::EditColor) << "the skinned frame";
+        EXPECT_EQ(C->Pixels(Bar.Left + Bar.Width() / 2, Y), subclasstest::ScrollSection("SCROLLBAR2V").Normal)
+            << "the skinned bar";
+        EXPECT_EQ(C->Pixels(Left, Y), ColorToRGB(clWindow)) << "the client's first column";
+        EXPECT_EQ(C->Pixels(Left + 130, Y), ColorToRGB(clWindow)) << "the client's last column";
+        FreeAndNil(Edit);
+        Form->Free();
+    }
+}

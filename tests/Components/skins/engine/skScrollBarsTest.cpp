@@ -365,6 +365,63 @@ TEST(ScrollWnd, ThumbDragsSendTheirPositionsAndEndWhereTheyWereLeft)
     }
 }
 
+TEST(ScrollWnd, APressWhoseCaptureGoesElsewhereEndsThere)
+{
+    struct TCase {
+        const char* Name;
+        bool OnThumb;
+        TRequests Expected;
+    };
+    const TCase Cases[] = {
+        {"arrow press", false, {{SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0}}},
+        {"thumb drag", true, {{SB_THUMBPOSITION, 0}, {SB_ENDSCROLL, 0}}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TScrolledProbe Fixture;
+        const TRect V = Fixture.BarRect(SB_VERT);
+        const int X = V.Left + 3;
+        int Size = 0;
+        int Start = 0;
+        CalcThumb(Fixture.Scroll->VertBar.get(), V, Size, Start);
+        const int Y = Case.OnThumb ? Start + Size / 2 : V.Bottom - 3;
+        Fixture.Press(SB_VERT, X, Y);
+        ASSERT_EQ(GetCapture(), Fixture.Probe->Handle);
+        SetCapture(Fixture.Form->Handle());
+        EXPECT_EQ(Fixture.Probe->Heard(WM_CAPTURECHANGED), 1);
+        EXPECT_EQ(ScrollTracking.PressedPart, sbpNone);
+        EXPECT_FALSE(Fixture.Scroll->ThumbTracking);
+        Fixture.Tick(sbRepeatTimer);
+        Fixture.MoveTo(X - 30, Y);
+        EXPECT_EQ(Fixture.Requests(WM_VSCROLL), Case.Expected) << "no repeat and no second end";
+        EXPECT_EQ(Fixture.Probe->Heard(WM_MOUSEMOVE), 1) << "mouse moves reach the window again";
+        ReleaseCapture();
+    }
+}
+
+TEST(ScrollWnd, AWindowThatLeavesTakesTheHoverWithIt)
+{
+    for (bool Destroyed : {true, false}) {
+        SCOPED_TRACE(Destroyed ? "window destroyed" : "subclass taken off");
+        TScrolledProbe First;
+        const TRect V = First.BarRect(SB_VERT);
+        First.Probe->Send(WM_NCMOUSEMOVE, HTVSCROLL, MAKELPARAM(V.Left + 2, V.Top + 30));
+        ASSERT_EQ(ScrollTracking.HoverBar, SB_VERT);
+        if (Destroyed)
+            DestroyWindow(First.Probe->Handle);
+        else
+            FreeAndNil(First.Scroll);
+        EXPECT_EQ(ScrollTracking.HoverBar, -1);
+        EXPECT_EQ(ScrollTracking.MouseWnd, nullptr);
+
+        TScrolledProbe Second(true, true);
+        const TRect Other = Second.BarRect(SB_VERT);
+        Second.Probe->Send(WM_NCMOUSEMOVE, HTVSCROLL, MAKELPARAM(Other.Left + 2, Other.Top + 30));
+        EXPECT_EQ(ScrollTracking.HoverRect, Other) << "the next window's hover starts on its own bar";
+        DestroyWindow(Second.Probe->Handle);
+    }
+}
+
 TEST(ScrollWnd, OnlyAWindowThatAsksForItGetsThePositionInLParam)
 {
     for (intptr_t Answer : {0, 1}) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "Components/skins/engine/kSkinManager.h"
 #include "platform/ControlMessages.h"
 #include "platform/ImageList.h"
+#include "platform/stdctrls/Menus.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
@@ -37,6 +39,15 @@ struct TToolBarSkin : TActiveSkin {
         Manager->Sections().push_back(Button);
         Manager->UpdateCommonIndexes();
     }
+};
+
+// A tool button whose memory is spoiled instead of given back when it is freed, so that
+// any later use of it reads nonsense instead of its old fields.
+class TSpoiledButton : public TToolButton {
+    TARN_CLASS(TSpoiledButton, TToolButton)
+public:
+    using TToolButton::TToolButton;
+    static void operator delete(void* Memory, size_t Size) { std::memset(Memory, 0xA5, Size); }
 };
 
 // A plain toolkit tool bar on a form: a button, a separator, a button and a drop-down
@@ -266,6 +277,31 @@ TEST(ToolBarKitSubclass, ADropDownsButtonIsFoundByItsIndex)
     Kit.Bar->Perform(CN_DROPDOWNCLOSED, 0, 0);
     EXPECT_EQ(Sub->DroppedButton, nullptr);
     EXPECT_EQ(Sub->HotButtonIndex, -1);
+}
+
+TEST(ToolBarKitSubclass, ADropDownMenuThatFreesItsOwnButtonLeavesNoDroppedButtonBehind)
+{
+    TToolBarSkin Skin;
+    TKitBar Kit(Skin);
+    auto* Doomed = New<TSpoiledButton>(Kit.Form);
+    Doomed->SetStyle(tbsDropDown);
+    Doomed->SetParent(Kit.Bar);
+    auto* Menu = New<TPopupMenu>(Kit.Form);
+    auto* Remove = New<TMenuItem>(Kit.Form);
+    Menu->Items()->Add(Remove);
+    Doomed->SetDropdownMenu(Menu);
+    Remove->OnClick = [&](TObject*) { Doomed->Free(); };
+    TskToolBarKitWnd* Sub = Kit.Attach();
+    SetPopupMenuTracker([&](TPopupMenu*, TPoint) { return Remove; });
+    NMTOOLBARA Info{};
+    Info.hdr.hwndFrom = Kit.Bar->Handle();
+    Info.hdr.code = UINT(TBN_DROPDOWN);
+    Info.iItem = Kit.Command(Doomed->Index());
+    Kit.Bar->Perform(CN_NOTIFY, 0, reinterpret_cast<LPARAM>(&Info));
+    SetPopupMenuTracker({});
+    EXPECT_EQ(Sub->DroppedButton, nullptr);
+    EXPECT_EQ(Sub->HotButtonIndex, -1);
+    EXPECT_EQ(Kit.Bar->ButtonCount(), 4);
 }
 
 TEST(ToolBarKitSubclass, AButtonsTextIsReadWholeWhateverItsLength)
