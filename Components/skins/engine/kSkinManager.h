@@ -353,7 +353,7 @@ private:
     TkPatternArray FPatterns;
     TBitmap* FMasterBitmap = nullptr;
     bool FAllowGlowing = true;
-    TskBtnEvents FButtonAnimEvents;
+    TskBtnEvents FButtonAnimEvents{beMouseEnter, beMouseLeave, beMouseDown, beMouseUp};
     HWND FActiveControl = nullptr;
     bool FSkinnedPopups = true;
     TskMenuSupport FMenuSupport;

@@ -343,11 +343,11 @@ void TskMainWnd::HandleSkinCommand(TMessage& Message)
         }
         break;
     case SMC_REMOVESKIN:
-        if (FromOwnManager) {
+        if (FromOwnManager)
             RestoreDefaults();
-            // A subclassed container says it is skinned, so the broadcast stops at it.
-            BroadcastToChildren(SkinData->OwnerControl, WndHandle, Message);
-        }
+        // A subclassed container says it is skinned, so the broadcast stops at it: the
+        // controls inside, of whichever manager, hear the removal from it.
+        BroadcastToChildren(SkinData->OwnerControl, WndHandle, Message);
         break;
     case SMC_REFRESH:
         if (!FromOwnManager)

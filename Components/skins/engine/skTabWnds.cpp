@@ -727,10 +727,8 @@ void TskPageWnd::WndProc(TMessage& Message)
                 CommonWndProc(Message, SkinData);
             return;
         case SMC_REMOVESKIN:
-            if (!Own) {
-                BroadcastToChildren(SkinData->OwnerControl, WndHandle, Message);
+            if (!Own)
                 break;
-            }
             // The base tells the page's controls before the page forgets its manager.
             inherited::WndProc(Message);
             CommonWndProc(Message, SkinData);

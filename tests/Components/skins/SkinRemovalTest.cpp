@@ -144,3 +144,41 @@ TEST(SkinRemoval, AToolkitToolBarGetsTheFormsDrawingBackAndNoLongerSaysItIsSkinn
     Form->Free();
     Data->Free();
 }
+
+TEST(SkinRemoval, AContainerOfAnotherManagerPassesTheRemovalOnToTheControlsInside)
+{
+    const TRemovalCase Cases[] = {
+        {"panel", "PANEL", &MakeSubclass<TskPanelWnd>},
+        {"page", "CHECKBOX", &MakeSubclass<TskPageWnd>},
+    };
+    for (const TRemovalCase& Case : Cases) {
+        for (bool OtherActive : {true, false}) {
+            SCOPED_TRACE(std::string(Case.Kind) + (OtherActive ? ", other manager active" : ", other manager off"));
+            TRemovedSkin Other;
+            TRemovedSkin Skin;
+            TForm* Form = MakeForm(200, 120);
+            auto* Box = Place<TContainerBox>(Form, 10, 10, 120, 80);
+            auto* Inner = Place<TPlainBox>(Box, 10, 10, 40, 30);
+            Form->Show();
+            TkCommonData* InnerData = DataFor(Inner, Skin.Manager, "BUTTON");
+            TskMainWnd* InnerSub = MakeSubclass<TskBtnWnd>(Inner->Handle(), Skin.Manager, InnerData);
+            TkCommonData* Data = DataFor(Box, Other.Manager, Case.Section);
+            TskMainWnd* Sub = Case.Make(Box->Handle(), Other.Manager, Data);
+            Data->UpdateIndexes();
+            InnerData->UpdateIndexes();
+            if (!OtherActive)
+                Other.Manager->SetActive(false);
+            Inner->Commands.clear();
+
+            Skin.Manager->SetActive(false);
+            EXPECT_EQ(Heard(Inner, SMC_REMOVESKIN), 1);
+            EXPECT_EQ(SendCommand(Inner, SMC_ISSKINNED), 0);
+
+            Sub->Free();
+            InnerSub->Free();
+            Form->Free();
+            Data->Free();
+            InnerData->Free();
+        }
+    }
+}

@@ -682,6 +682,8 @@ TEST_F(TSkinLoadFixture, AnimationsClassNameListsAndStoredSkinDefaults)
         EXPECT_EQ((std::pair<bool, int>{Each.Active, Each.Time}), (std::pair<bool, int>{true, 0}));
     EXPECT_EQ((std::pair<bool, int>{Effects.SkinChanging.Active, Effects.SkinChanging.Time}),
               (std::pair<bool, int>{true, 100}));
+    for (TskBtnEvent Event : {beMouseEnter, beMouseLeave, beMouseDown, beMouseUp})
+        EXPECT_TRUE(Manager->ButtonAnimEvents().Contains(Event)) << "buttons animate every event by default";
 
     ThirdPartyList& Texts = Manager->ThirdParty();
     for (int I = 0; I < ThirdPartyCategoryCount; ++I) {
