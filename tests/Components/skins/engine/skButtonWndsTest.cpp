@@ -305,6 +305,36 @@ TEST(SpinAndGripSubclasses, ASpinWithoutItsSectionTurnsToButtonsAndTheGripSizesT
     Form->Free();
 }
 
+TEST(SpinAndGripSubclasses, AGripIsDrawnWhereItIsPaintedOrPrinted)
+{
+    constexpr TColor GripColor = RGB(10, 200, 90);
+    TButtonSkin Skin;
+    TkMaskData Grip;
+    Grip.Bmp = CreateBmp24(18, 6);
+    FillDC(Grip.Bmp->Canvas()->Handle(), Rect(0, 0, 18, 6), GripColor);
+    Grip.ClassName = "GLOBALINFO";
+    Grip.PropertyName = "GRIPIMAGE";
+    Grip.R = Rect(0, 0, 18, 6);
+    Grip.ImageCount = 3;
+    Grip.ImgType = itisaGlyph;
+    Grip.Manager = Skin.Manager;
+    Skin.Manager->Images().push_back(Grip);
+    Skin.Manager->UpdateCommonIndexes();
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    TProbeWindow Window(Form->Handle(), 0, 16, 16);
+    auto* Sub = New<TskSizerWnd>(Window.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
+    for (UINT Msg : {UINT(WM_PAINT), UINT(WM_PRINT)}) {
+        SCOPED_TRACE(Msg == WM_PAINT ? "painted into a DC" : "printed");
+        TBmp Target(CreateBmp24(16, 16));
+        FillDC(Target->Canvas()->Handle(), Rect(0, 0, 16, 16), clBlack);
+        Window.Send(Msg, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), PRF_CLIENT);
+        EXPECT_EQ(Target->Canvas()->Pixels(14, 14), GripColor) << "the grip's cell at the bottom-right";
+    }
+    Sub->Free();
+    Form->Free();
+}
+
 // The scroll-button glyphs: 4 x 4 cells, normal and hot, each arrow its own colours.
 struct TArrowImage {
     const char* Section;
