@@ -189,6 +189,8 @@ void TskStaticWnd::WndProc(TMessage& Message)
         EndPaint(WndHandle, &Paint);
         return;
     }
+    // A print asks for no erase of its own: the static is drawn into its DC at once.
+    case WM_PRINT: PaintStatic(TWMPrint{Message}.DC()); return;
     case WM_SETTEXT:
         PassOn(Message);
         ReadWndText();
