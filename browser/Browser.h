@@ -340,6 +340,8 @@ private:
     void Expandallfromthis1Click(TObject* Sender);
     void Z50Click(TObject* Sender);
     void ExploreClick(TObject* Sender);
+    // Runs the pending messages, then shows Result if it is still there.
+    void ShowDropped(TTarnObject* Result);
     void Copy1Click(TObject* Sender);
     void Move1Click(TObject* Sender);
     void SetReference1Click(TObject* Sender);

@@ -576,12 +576,11 @@ TTarnObject* TTarnBrowser::DropWithMode(uint8_t Mode)
     return FDropTarget->DropObjects(FDropSource, FDropNodeObject, Mode, FDropInfo);
 }
 
-void TTarnBrowser::Copy1Click(TObject*)
+void TTarnBrowser::ShowDropped(TTarnObject* Result)
 {
-    TTarnObject* Result = DropWithMode(DM_Copy);
     if (!Result)
         return;
-    // The copy may go again while pending messages run.
+    // The placed object may go again while pending messages run.
     FDeleteWatch = {Result};
     FDeleteWatchLost = false;
     if (Application)
@@ -591,10 +590,14 @@ void TTarnBrowser::Copy1Click(TObject*)
         ShowObject(Result, false, nullptr, false);
 }
 
+void TTarnBrowser::Copy1Click(TObject*)
+{
+    ShowDropped(DropWithMode(DM_Copy));
+}
+
 void TTarnBrowser::Move1Click(TObject*)
 {
-    if (TTarnObject* Result = DropWithMode(DM_Move))
-        ShowObject(Result, false, nullptr, false);
+    ShowDropped(DropWithMode(DM_Move));
 }
 
 void TTarnBrowser::SetReference1Click(TObject*)
@@ -631,4 +634,6 @@ void TTarnBrowser::ObjectGoing(TTarnObject* O)
     }
     if (!FDeleteWatchLost)
         FDeleteWatchLost = std::any_of(FDeleteWatch.begin(), FDeleteWatch.end(), Goes);
+    ForgetGoneObjects(FPopupEntries, Goes);
+    ForgetGoneObjects(FDropEntries, Goes);
 }

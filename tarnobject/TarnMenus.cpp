@@ -43,25 +43,6 @@ bool InSubtreeOf(TTarnObject* Candidate, TTarnObject* Root)
     return Candidate && IsAncestorOrSelf(Candidate, Root);
 }
 
-// A sorted collection without duplicates refuses a second item of an equal key.
-bool KeyTakenByAnother(TTarnObject* Taker, TTarnObject* Copy, TTarnObject* Original)
-{
-    auto* Sorted = dynamic_cast<TSortedCollection*>(Taker->SubObjects());
-    if (!Sorted || Sorted->Duplicates())
-        return false;
-    int32_t Index = 0;
-    if (!Sorted->Search(Sorted->KeyOf(Copy), Index))
-        return false;
-    for (; Index < Sorted->Count(); ++Index) {
-        void* Item = Sorted->At(Index);
-        if (Sorted->Compare(Sorted->KeyOf(Item), Sorted->KeyOf(Copy)) != 0)
-            return false;
-        if (Item != Original)
-            return true;
-    }
-    return false;
-}
-
 // A click handler is its code bound to an object, as a method is: the default click is
 // Obj's MenuItemClick; a handler of its own compares by the type of its callable, which
 // names the code that made it.
@@ -234,6 +215,31 @@ void TMenuEntry::Click()
 // ---- TTarnMenuItem ----
 
 TTarnMenuItem::TTarnMenuItem(TComponent* AOwner) : TMenuEntry(AOwner) {}
+
+void TTarnMenuItem::Click()
+{
+    // A popup's modal loop runs pending messages: the object may be gone when the item is chosen.
+    if (!FObjectGone)
+        TMenuEntry::Click();
+}
+
+void TTarnMenuItem::ForgetObject()
+{
+    Obj = nullptr;
+    Target = nullptr;
+    FObjectGone = true;
+}
+
+void ForgetGoneObjects(TMenuEntry* Menu, const std::function<bool(TTarnObject*)>& Goes)
+{
+    for (int I = 0; I < Menu->Count(); ++I) {
+        TMenuEntry* Entry = Menu->Items(I);
+        auto* Item = dynamic_cast<TTarnMenuItem*>(Entry);
+        if (Item && (Goes(Item->Obj) || Goes(Item->Target)))
+            Item->ForgetObject();
+        ForgetGoneObjects(Entry, Goes);
+    }
+}
 
 TTarnMenuItem::~TTarnMenuItem()
 {
@@ -614,20 +620,9 @@ TTarnObject* TTarnObject::DropOne(TTarnObject* Dropped, TTarnObject* Taker, TTar
         return nullptr;
     if (Mode == DM_Copy && Single && Dropped->HasName())
         Copy->SetName("Copy of " + Dropped->GetStoredName());
-    if (Mode == DM_Move) {
-        if (Dropped->Owner() != Taker && KeyTakenByAnother(Taker, Copy, Dropped)) {
-            // The copy could not be placed: the original stays where it is.
-            Copy->Free();
-            return nullptr;
-        }
-        if (TTarnObject* From = Dropped->Owner()) {
-            From->DeleteChild(Dropped, true);
-            if (Application)
-                Application->ProcessMessages();
-        } else {
-            Dropped->Free();
-        }
-    }
+    const int32_t Id = Copy->GetFieldValue(FK_Word, 0, 0, 0);
+    // A move places the copy before it removes the original: a taker that refuses the copy
+    // (a veto, a full collection, a key already there) leaves the original where it was.
     TTarnObject* Placed = nullptr;
     if (Taker->SubObjects()->Sorted()) {
         int32_t Index = IndexOfSub(DropTarget);
@@ -638,8 +633,22 @@ TTarnObject* TTarnObject::DropOne(TTarnObject* Dropped, TTarnObject* Taker, TTar
         const int32_t Index = DropTarget == Taker ? -1 : Taker->IndexOfSub(DropTarget);
         Placed = Index < 0 ? Taker->AddSubObject(Copy, true) : Taker->InsertSubObject(Copy, Index, true);
     }
-    if (!Placed)
+    if (!Placed) {
         Copy->Free();
+        return nullptr;
+    }
+    if (Mode == DM_Move) {
+        if (TTarnObject* From = Dropped->Owner())
+            From->DeleteChild(Dropped, true);
+        else
+            Dropped->Free();
+        // Placed beside the original, the copy had to take another free ID; the moved
+        // object keeps its own.
+        if (Placed->GetFieldValue(FK_Word, 0, 0, 0) != Id && Taker->Query(QC_UniqueIds, Placed, 0, 0) > 0) {
+            const auto OwnId = static_cast<uint16_t>(Id);
+            Placed->SetFieldValue(FK_Word, 0, &OwnId, true);
+        }
+    }
     return Placed;
 }
 

@@ -133,7 +133,18 @@ public:
     bool DefaultClick = false;
 
     TClass ParamClass() const { return reinterpret_cast<TClass>(Param); }
+
+    // Fires OnClick unless the item's object went while its menu was open.
+    void Click() override;
+    // Its object (or Target) goes: the item forgets both and its click does nothing.
+    void ForgetObject();
+
+private:
+    bool FObjectGone = false;
 };
+
+// Makes every TTarnMenuItem of Menu, at any depth, whose object or target Goes names forget it.
+void ForgetGoneObjects(TMenuEntry* Menu, const std::function<bool(TTarnObject*)>& Goes);
 
 // Frees every TTarnMenuItem among the top-level entries of Menu.
 void RemoveObjectMenuItems(TMenuEntry* Menu);

@@ -671,8 +671,23 @@ void TBaseDataTree::Loaded()
             FOptions->SetMiscOptions(FOptions->MiscOptions() + TDTMiscOptions{toReadOnly});
     }
     FHeader->Loaded();
-    // A window made while loading registered the drop target with the option as it was then.
+    // A window made while loading registered the drop target and took the themed state with
+    // the options as they were then.
     UpdateOLEDropTarget();
+    if (HandleAllocated() && UpdateThemedState())
+        RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_VALIDATE | RDW_FRAME);
+}
+
+bool TBaseDataTree::UpdateThemedState()
+{
+    const bool Themed = dtv::ThemeServicesEnabled() && FOptions->PaintOptions().Contains(toThemeAware);
+    if (Themed == HasState(tsUseThemes))
+        return false;
+    if (Themed)
+        DoStateChange({tsUseThemes});
+    else
+        DoStateChange({}, {tsUseThemes});
+    return true;
 }
 
 void TBaseDataTree::Notification(TComponent* AComponent, TOperation Operation)
@@ -742,10 +757,7 @@ void TBaseDataTree::CreateWnd()
     inherited::CreateWnd();
     DoStateChange({}, {tsWindowCreating});
     FStateWindow.store(Handle());
-    if (dtv::ThemeServicesEnabled() && FOptions->PaintOptions().Contains(toThemeAware))
-        DoStateChange({tsUseThemes});
-    else
-        DoStateChange({}, {tsUseThemes});
+    UpdateThemedState();
     if (FHeader->Options().Contains(hoAutoResize))
         FHeader->Columns()->AdjustAutoSize(InvalidColumn, true);
     UpdateOLEDropTarget();
@@ -794,9 +806,11 @@ void TBaseDataTree::Dispatch(TMessage& Message)
     case CM_MOUSEWHEEL: CMMouseWheel(Message); break;
     case WM_ENABLE: WMEnable(Message); break;
     case WM_THEMECHANGED: WMThemeChanged(Message); break;
-    case WM_SYSCOLORCHANGE: WMSysColorChange(Message); break;
+    case WM_SYSCOLORCHANGE:
+    case CM_SYSCOLORCHANGE: SysColorChanged(Message); break;
     case CM_COLORCHANGED:
     case CM_FONTCHANGED: CMColorOrFontChanged(Message); break;
+    case CM_PARENTFONTCHANGED: CMParentFontChanged(Message); break;
     case TVM_GETNEXTITEM: TVMGetNextItem(Message); break;
     case TVM_GETITEMRECT: TVMGetItemRect(Message); break;
     case TVM_GETITEMA: TVMGetItem(Message); break;

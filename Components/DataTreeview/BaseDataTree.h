@@ -1063,8 +1063,11 @@ private:
     void CMMouseWheel(TMessage& Message);
     void WMEnable(TMessage& Message);
     void WMThemeChanged(TMessage& Message);
-    void WMSysColorChange(TMessage& Message);
+    // A child window hears of a change of the system colours from its form, a top-level tree
+    // from the system.
+    void SysColorChanged(TMessage& Message);
     void CMColorOrFontChanged(TMessage& Message);
+    void CMParentFontChanged(TMessage& Message);
     void TVMGetNextItem(TMessage& Message);
     void TVMGetItemRect(TMessage& Message);
     void TVMGetItem(TMessage& Message);
@@ -1220,6 +1223,8 @@ private:
     void WMDestroy(TMessage& Message);
     // Registers the window as OLE drop target or revokes it, as toAcceptOLEDrop says.
     void UpdateOLEDropTarget();
+    // Themed painting follows toThemeAware and the theme services; answers whether it changed.
+    bool UpdateThemedState();
     bool IsOLEDropTarget() const;
     TBaseDataTree* DragSourceTree();
     bool DropTargetHelperUsed();

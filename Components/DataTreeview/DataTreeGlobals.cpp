@@ -58,6 +58,8 @@ struct TGlobals {
     UINT ReferenceFormat = 0;
     std::mutex ResourceLock;
     std::array<std::unique_ptr<TCustomImageList, TObjectDeleter>, slCount> Lists;
+    // The system colours the shared lists were last drawn in.
+    std::array<COLORREF, COLOR_MENUBAR + 1> DrawnIn{};
 
     ~TGlobals()
     {
@@ -178,11 +180,25 @@ void LoadTreeImages(TCustomImageList* List, const std::string& ResourceName, boo
     List->AddMasked(Strip.get(), Strip->Canvas()->Pixels(0, 0));
 }
 
+namespace {
+
+std::array<COLORREF, COLOR_MENUBAR + 1> CurrentSystemColours()
+{
+    std::array<COLORREF, COLOR_MENUBAR + 1> Colours{};
+    for (int Index = 0; Index <= COLOR_MENUBAR; ++Index)
+        Colours[Index] = GetSysColor(Index);
+    return Colours;
+}
+
+}
+
 void ReloadSystemColouredImages()
 {
     TGlobals& G = Globals();
-    if (!G.Ready)
+    // Every tree hears of a change; the first one redraws, the others find the lists current.
+    if (!G.Ready || G.DrawnIn == CurrentSystemColours())
         return;
+    G.DrawnIn = CurrentSystemColours();
     for (const TResourceList& R : ResourceLists)
         if (R.MapColors)
             LoadTreeImages(G.Lists[R.List].get(), R.ResourceName, true);
@@ -214,6 +230,7 @@ void InitializeTreeGlobals()
     BuildSystemCheckList(G.Lists[slSystem].get(), false, G.Lists[slDarkCheck].get());
     G.Lists[slSystemFlat] = NewList(Width, Height, G.IsNT);
     BuildSystemCheckList(G.Lists[slSystemFlat].get(), true, G.Lists[slFlat].get());
+    G.DrawnIn = CurrentSystemColours();
     timeBeginPeriod(1);
     SetCursorHandle(crHeaderSplit, CreateHeaderSplitCursor());
     // The registry registers the library's own formats when it is first asked.

@@ -41,7 +41,8 @@ TCustomImageList* UtilityImages();
 // button face, button shadow and button text. An unknown name fails the assertion
 // "Internal image "<name>" is missing or corrupt.".
 void LoadTreeImages(TCustomImageList* List, const std::string& ResourceName, bool MapColors);
-// Draws every shared image list that shows system colours anew, after the system colours
-// changed; nothing before the start-up.
+// Draws every shared image list that shows system colours anew when the system colours
+// differ from those they were drawn in, so once per change however many trees hear of it;
+// nothing before the start-up.
 void ReloadSystemColouredImages();
 }

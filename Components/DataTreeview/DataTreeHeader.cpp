@@ -82,7 +82,8 @@ void TDTHeader::Assign(TPersistent* Source)
     SetMainColumn(Other->MainColumn());
     SetOptions(Other->FOptions);
     SetParentFont(Other->FParentFont);
-    FPopupMenu = Other->FPopupMenu;
+    // Through the setter, so that a header taken over from another tree hears of the menu's end too.
+    SetPopupMenu(Other->FPopupMenu);
     SetSortColumn(Other->FSortColumn);
     SetSortDirection(Other->FSortDirection);
     SetStyle(Other->FStyle);
@@ -348,6 +349,12 @@ void TDTHeader::Loaded()
         FMainColumn = FColumns->Count() - 1;
 }
 
+void TDTHeader::ParentFontChanged()
+{
+    if (FParentFont)
+        FFont->Assign(FTree->Font());
+}
+
 void TDTHeader::Notification(TComponent* AComponent, TOperation Operation)
 {
     if (Operation != opRemove || !AComponent)
@@ -508,13 +515,7 @@ bool TDTHeader::HandleMessage(TMessage& Message)
         return false;
     case WM_NCRBUTTONUP:
         return NCRButtonUp(Message);
-    case WM_NCMBUTTONUP:
-        NCMButtonUp(Message);
-        return false;
-    case CM_PARENTFONTCHANGED:
-        if (FParentFont)
-            FFont->Assign(FTree->Font());
-        return false;
+    case WM_NCMBUTTONUP: NCMButtonUp(Message); return false;
     case CM_BIDIMODECHANGED:
         for (TDataTreeColumn* Column : FColumns->FItems)
             if (Column->FOptions.Contains(coParentBidiMode))
@@ -704,6 +705,7 @@ void TDTHeader::DropColumn(TPoint ScreenPoint)
     const bool Inside = PtInRect(TRect{Window.left, Window.top, Window.right, Window.bottom}, ScreenPoint);
     const TColumnIndex Dragged = FColumns->FDragIndex;
     const TColumnIndex Target = FColumns->FDropTarget;
+    // A release inside the tree beside every button, or on the dragged one, is no drag out.
     if (!Inside) {
         if (FColumns->IsValidColumn(Dragged))
             FTree->DoHeaderDraggedOut(Dragged, ScreenPoint);
@@ -765,6 +767,8 @@ void TDTHeader::NCDoubleClick(TMessage& Message, TMouseButton Button)
         const TColumnIndex Column = FColumns->FTrackIndex;
         TDataTreeColumn* Item = FColumns->FItems[Column];
         FColumns->AnimatedResize(Column, std::max(Item->FMinWidth, FTree->MeasureColumnWidth(Column)));
+        // An edge is no button: a column clicked before must not be reported as double-clicked.
+        FColumns->FClickIndex = NoColumn;
     } else {
         FColumns->HandleClick(P, Button, true, true);
     }

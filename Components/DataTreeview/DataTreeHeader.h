@@ -410,6 +410,9 @@ public:
     // End of loading: positions stored while loading take effect, the main column is
     // brought into range.
     void Loaded();
+    // The tree took its parent's font (it tells the header after the font changed, not
+    // before, as it would through HandleMessage): with ParentFont the header takes it too.
+    void ParentFontChanged();
     // The tree passes on the removal of components: the header drops its Images or
     // PopupMenu when they are freed.
     void Notification(TComponent* AComponent, TOperation Operation);

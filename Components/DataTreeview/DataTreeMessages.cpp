@@ -288,22 +288,22 @@ void TBaseDataTree::WMEnable(TMessage& Message)
 void TBaseDataTree::WMThemeChanged(TMessage& Message)
 {
     inherited::Dispatch(Message);
-    if (dtv::ThemeServicesEnabled() && FOptions->PaintOptions().Contains(toThemeAware))
-        DoStateChange({tsUseThemes});
-    else
-        DoStateChange({}, {tsUseThemes});
+    UpdateThemedState();
     // The buttons take the new theme's glyphs and colours.
     PrepareBitmaps(true, false);
     RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
 }
 
-void TBaseDataTree::WMSysColorChange(TMessage& Message)
+void TBaseDataTree::SysColorChanged(TMessage& Message)
 {
     dtv::ReloadSystemColouredImages();
-    // Button fills and strokes may be system colours.
-    if (!IsLoading())
-        PrepareBitmaps(true, false);
     inherited::Dispatch(Message);
+    if (IsLoading())
+        return;
+    // Button fills and strokes may be system colours, and so may the header's.
+    PrepareBitmaps(true, false);
+    Invalidate();
+    FHeader->Invalidate(nullptr);
 }
 
 void TBaseDataTree::CMColorOrFontChanged(TMessage& Message)
@@ -313,6 +313,12 @@ void TBaseDataTree::CMColorOrFontChanged(TMessage& Message)
         return;
     PrepareBitmaps(true, false);
     Invalidate();
+}
+
+void TBaseDataTree::CMParentFontChanged(TMessage& Message)
+{
+    inherited::Dispatch(Message);
+    FHeader->ParentFontChanged();
 }
 
 // --- tree-view queries ---

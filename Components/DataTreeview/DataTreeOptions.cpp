@@ -79,10 +79,7 @@ void TCustomDataTreeOptions::SetPaintOptions(TDTPaintOptions Value)
         FOwner->Invalidate();
         return;
     }
-    if (ToBeSet.Contains(toThemeAware) && dtv::ThemeServicesEnabled())
-        FOwner->DoStateChange({tsUseThemes});
-    else
-        FOwner->DoStateChange({}, {tsUseThemes});
+    FOwner->UpdateThemedState();
     RedrawWindow(FOwner->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_VALIDATE | RDW_FRAME);
 }
 

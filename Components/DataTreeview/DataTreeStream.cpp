@@ -617,9 +617,11 @@ bool TBaseDataTree::PasteFromClipboard()
                                        Source && Source->HasState(tsCutPending));
     // The source may have gone while the nodes were inserted.
     Source = Source ? dtv::LiveTree(SourceSerial) : nullptr;
-    if (Source == this)
-        DoStateChange({}, {tsCutPending});
-    else if (Source)
+    // The cut is used up: nodes that travelled inside a moved parent, or stayed because the
+    // target lies below them, lose their mark too, or a later copy would carry them along.
+    if (Source == this && HasState(tsCutPending))
+        CancelCutOrCopy();
+    else if (Source && Source != this)
         Source->DeleteCutNodes();
     return Result;
 }

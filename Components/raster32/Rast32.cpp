@@ -73,6 +73,16 @@ void DrawGraphicOn(TRaster32* Target, TGraphic* Graphic)
     Canvas->SetHandle(nullptr);
 }
 
+// The stipple counter folded into 0..L (L exclusive) in one step, so that a counter too
+// large for repeated subtraction to move (or not a number) cannot stall or index outside.
+float FoldStipple(double Counter, double L)
+{
+    Counter -= std::floor(Counter / L) * L;
+    const float Folded = static_cast<float>(Counter);
+    // A tiny negative counter can round up to L itself.
+    return Folded >= 0 && Folded < L ? Folded : 0.0f;
+}
+
 }  // namespace
 
 std::array<uint8_t, 256> GammaTable{};
@@ -189,6 +199,8 @@ TRaster32::~TRaster32()
 {
     BeginUpdate();
     Lock();
+    // Released directly, not through SetSize: no resize or handle event reaches a handler
+    // while the bitmap goes.
     ReleaseSection();
     FontChanged();
     FreeAndNil(FResampler);
@@ -235,6 +247,8 @@ void TRaster32::ChangeSize(int& AWidth, int& AHeight, int NewWidth, int NewHeigh
     ReleaseSection();
     AWidth = 0;
     AHeight = 0;
+    // A failure below leaves the bitmap empty; its clip must not keep the old pixels' area.
+    ResetClipRect();
     if (NewWidth > 0 && NewHeight > 0) {
         // A section's size is a 32-bit value: larger ones cannot exist.
         if (static_cast<int64_t>(NewWidth) * NewHeight * 4 > INT32_MAX)
@@ -342,6 +356,9 @@ TColor32 TRaster32::PixelAtClipped(int X, int Y) const
 
 TColor32 TRaster32::PixelWrapped(int X, int Y) const
 {
+    // An empty clip has no pixel to fold into; clamping would read outside it.
+    if (IsRectEmpty(FClipRect))
+        return FOuterColor;
     const TCoordFunction Fold = CoordFunctions[FWrapMode];
     return PixelAt(Fold(X, FClipRect.Left, FClipRect.Right - 1), Fold(Y, FClipRect.Top, FClipRect.Bottom - 1));
 }
@@ -385,6 +402,8 @@ TColor32 TRaster32::SampleFixed16Safe(TFixed X, TFixed Y) const
 
 TColor32 TRaster32::SampleFixed16Wrapped(TFixed X, TFixed Y) const
 {
+    if (IsRectEmpty(FClipRect))
+        return FOuterColor;
     const TCoordFunction Fold = CoordFunctions[FWrapMode];
     const int32_t X0 = Fold(X >> 16, FClipRect.Left, FClipRect.Right - 1);
     const int32_t X1 = Fold((X >> 16) + 1, FClipRect.Left, FClipRect.Right - 1);
@@ -497,9 +516,7 @@ void TRaster32::AdvanceStipple(float Length)
     const double Delta = static_cast<double>(Length) * FStippleStep;
     if (L == 0 || Delta == 0)
         return;
-    double Counter = FStippleCounter + Delta;
-    Counter -= std::floor(Counter / L) * L;
-    FStippleCounter = static_cast<float>(Counter);
+    FStippleCounter = FoldStipple(FStippleCounter + Delta, L);
 }
 
 TColor32 TRaster32::NextStippleColor()
@@ -507,13 +524,7 @@ TColor32 TRaster32::NextStippleColor()
     const int L = static_cast<int>(FStipplePattern.size());
     if (L == 0)
         return 0xFF000000;
-    while (FStippleCounter >= L)
-        FStippleCounter -= static_cast<float>(L);
-    while (FStippleCounter < 0)
-        FStippleCounter += static_cast<float>(L);
-    // Adding L to a tiny negative counter can land on L itself.
-    if (FStippleCounter >= L)
-        FStippleCounter = 0;
+    FStippleCounter = FoldStipple(FStippleCounter, L);
     const int I = static_cast<int>(std::nearbyint(FStippleCounter - 0.5));
     const int PrevWeight = 255 - static_cast<int>(std::nearbyint((FStippleCounter - I) * 255.0));
     const int J = I + 1 >= L ? 0 : I + 1;
@@ -720,19 +731,19 @@ void TRaster32::CopyPropertiesTo(TRaster32* Dst) const
 void TRaster32::AssignFromBitmap(TBitmap* Source)
 {
     SetSize(Source->Width(), Source->Height());
-    if (Empty())
-        return;
     TCanvas* Canvas = Source->Canvas();
-    Canvas->Lock();
-    BitBlt(FHandle, 0, 0, Width(), Height(), Canvas->Handle(), 0, 0, SRCCOPY);
-    Canvas->Unlock();
-    if (Source->PixelFormat() != pf32bit)
-        SetAlphaAll(255);
-    if (Source->Transparent()) {
-        const TColor32 Key = ColorToColor32(Source->TransparentColor()) & 0x00FFFFFF;
-        for (TColor32 *P = FBits, *End = FBits + static_cast<ptrdiff_t>(Width()) * Height(); P < End; ++P)
-            if ((*P & 0x00FFFFFF) == Key)
-                *P &= 0x00FFFFFF;
+    if (!Empty()) {
+        Canvas->Lock();
+        BitBlt(FHandle, 0, 0, Width(), Height(), Canvas->Handle(), 0, 0, SRCCOPY);
+        Canvas->Unlock();
+        if (Source->PixelFormat() != pf32bit)
+            SetAlphaAll(255);
+        if (Source->Transparent()) {
+            const TColor32 Key = ColorToColor32(Source->TransparentColor()) & 0x00FFFFFF;
+            for (TColor32 *P = FBits, *End = FBits + static_cast<ptrdiff_t>(Width()) * Height(); P < End; ++P)
+                if ((*P & 0x00FFFFFF) == Key)
+                    *P &= 0x00FFFFFF;
+        }
     }
     FFont->Assign(Canvas->Font());
 }
@@ -847,12 +858,13 @@ void TRaster32::ReadPixelData(TStream* Stream)
     Stream->ReadBuffer(Header, sizeof(Header));
     const int32_t W = static_cast<int32_t>(ReadLE32(Header, 0));
     const int32_t H = static_cast<int32_t>(ReadLE32(Header, 4));
-    const int64_t Bytes = static_cast<int64_t>(W) * H * 4;
-    if (W < 0 || H < 0 || Bytes > Stream->Size() - Stream->Position())
+    // Counted in pixels, so that no announced size can overflow the comparison.
+    const int64_t Pixels = static_cast<int64_t>(W) * H;
+    if (W < 0 || H < 0 || Pixels > (Stream->Size() - Stream->Position()) / 4)
         throw EReadError("Stream read error");
     SetSize(W, H);
     if (!Empty())
-        Stream->ReadBuffer(FBits, static_cast<int32_t>(Bytes));
+        Stream->ReadBuffer(FBits, static_cast<int32_t>(Pixels * 4));
 }
 
 void TRaster32::WritePixelData(TStream* Stream) const

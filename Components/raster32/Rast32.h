@@ -216,6 +216,7 @@ public:
     // Blends or merges by CombineMode; unchecked.
     void BlendPixelAt(int X, int Y, TColor32 Value);
     // From the first end towards the second; clipped pixels still use up their colours.
+    // The reported area holds every pixel drawn, whichever way the line runs.
     void HorzLineStippled(int X1, int Y, int X2);
     void VertLineStippled(int X, int Y1, int Y2);
     // Clockwise from the top-left corner, the pattern running on around the corners.

@@ -623,6 +623,9 @@ TColor32 TKernelResampler::SampleAtFloat(float X, float Y)
     int Right = R;
     int Top = -R;
     int Bottom = R;
+    // An empty clip has no pixel to fold into, as for the bitmap's own wrapped reads.
+    if (PixelAccessMode() == pamWrap && IsRectEmpty(FClipRect))
+        return FOuterColor;
     if (PixelAccessMode() == pamSafe) {
         const TRect& C = FClipRect;
         if (CX - R < C.Left) {

@@ -166,6 +166,30 @@ void TSerThread::Stop()
     Sleep(0);
 }
 
+bool TSerThread::DeliversOnCallingThread() const
+{
+    return FDeliveringOn == GetCurrentThreadId();
+}
+
+void TSerThread::Release()
+{
+    FReleased = true;
+    SetFreeOnTerminate(true);
+    Stop();
+}
+
+void TSerThread::RunHandlers(const std::function<void()>& Handlers)
+{
+    FDeliveringOn = GetCurrentThreadId();
+    try {
+        Handlers();
+    } catch (...) {
+        FDeliveringOn = 0;
+        throw;
+    }
+    FDeliveringOn = 0;
+}
+
 void TSerThread::Execute()
 {
     TCommDevice* Device = FPort->Device();
@@ -174,14 +198,18 @@ void TSerThread::Execute()
     DWORD Mask = 0;
     bool Pending = false;
     auto Finish = [&] {
-        Device->SetCommMask(0);
-        // Clearing the mask completes a pending wait; it writes Mask and Overlapped, which
-        // must outlive it.
-        if (Pending) {
-            DWORD Done = 0;
-            Device->GetOverlappedResult(&Overlapped, &Done, true);
+        // A released thread is let go inside a delivery, with no wait pending; its port has
+        // closed the device already and may have opened it again for another thread.
+        if (!FReleased) {
+            Device->SetCommMask(0);
+            // Clearing the mask completes a pending wait; it writes Mask and Overlapped,
+            // which must outlive it.
+            if (Pending) {
+                DWORD Done = 0;
+                Device->GetOverlappedResult(&Overlapped, &Done, true);
+            }
+            Device->PurgeComm(PURGE_TXCLEAR | PURGE_RXCLEAR);
         }
-        Device->PurgeComm(PURGE_TXCLEAR | PURGE_RXCLEAR);
         CloseHandle(Overlapped.hEvent);
     };
     const HANDLE Waits[2] = {FStopEvent, Overlapped.hEvent};
@@ -199,6 +227,8 @@ void TSerThread::Execute()
             if (Device->GetOverlappedResult(&Overlapped, &Transferred, false)) {
                 FEvents = MaskToEvents(Mask);
                 Deliver();
+                if (FReleased)
+                    break;
             }
         }
     } catch (...) {
@@ -210,18 +240,21 @@ void TSerThread::Execute()
 
 void TSerThread::Deliver()
 {
+    // Once released the port may be gone: it is not touched again.
     TCustomSerPort* Port = FPort;
     const TSerEvents Events = FEvents;
-    auto HandleAll = [Port, Events] {
-        for (uint32_t Flag : SerEventOrder)
-            if (Events.ContainsAny(MaskToEvents(Flag)))
-                Port->HandleEvent(Flag);
+    auto HandleAll = [this, Port, Events] {
+        RunHandlers([this, Port, Events] {
+            for (uint32_t Flag : SerEventOrder)
+                if (!FReleased && Events.ContainsAny(MaskToEvents(Flag)))
+                    Port->HandleEvent(Flag);
+        });
     };
     switch (Port->SyncMethod()) {
     case smThreadSync: Synchronize(HandleAll); break;
     case smWindowSync:
         for (uint32_t Flag : SerEventOrder)
-            if (Events.ContainsAny(MaskToEvents(Flag)))
+            if (!FReleased && Events.ContainsAny(MaskToEvents(Flag)))
                 SendMessageA(Port->NotifyWindow(), CM_SERPORTEVENT, Flag, 0);
         break;
     case smNone: HandleAll(); break;
@@ -306,7 +339,12 @@ void TCustomSerPort::ClosePort()
         // The port closes all the same; a device that cannot purge is usually gone.
     }
     if (FThreadCreated) {
-        FreeAndNil(FEventThread);
+        // Closed from a handler, the thread waits for that handler (or is this very thread):
+        // waiting for it would never end.
+        if (FEventThread && FEventThread->DeliversOnCallingThread())
+            std::exchange(FEventThread, nullptr)->Release();
+        else
+            FreeAndNil(FEventThread);
         FThreadCreated = false;
         if (FNotifyWindow) {
             DeallocateHWnd(FNotifyWindow);
@@ -619,9 +657,13 @@ void TCustomSerPort::HandleSignal(TSerSignal Signal)
 
 void TCustomSerPort::NotifyWindowProc(TMessage& Message)
 {
-    if (Message.Msg == CM_SERPORTEVENT)
-        HandleEvent(TCMSerPortEvent{Message}.Event());
-    else
+    if (Message.Msg == CM_SERPORTEVENT) {
+        const uint32_t Flag = TCMSerPortEvent{Message}.Event();
+        if (FEventThread)
+            FEventThread->RunHandlers([this, Flag] { HandleEvent(Flag); });
+        else
+            HandleEvent(Flag);
+    } else
         DefaultUtilWindowProc(FNotifyWindow, Message);
 }
 

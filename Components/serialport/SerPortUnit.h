@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -220,6 +221,14 @@ public:
     // Stops the loop before the toolkit thread is waited for.
     void BeforeDestruction() override;
     void Stop();
+    // Answers whether the calling thread is running this thread's handlers.
+    bool DeliversOnCallingThread() const;
+    // Lets go of a thread whose handler closed the port: it delivers nothing more, leaves
+    // the device alone and frees itself once the handler has returned.
+    void Release();
+    // Runs the port's handlers of one delivery, noting the calling thread as the one that
+    // delivers.
+    void RunHandlers(const std::function<void()>& Handlers);
 
 protected:
     void Execute() override;
@@ -230,6 +239,8 @@ private:
     HANDLE FStopEvent;
     TCustomSerPort* FPort;
     TSerEvents FEvents;
+    std::atomic<uint32_t> FDeliveringOn{0};
+    std::atomic<bool> FReleased{false};
 };
 
 class TCustomSerPort : public TComponent {

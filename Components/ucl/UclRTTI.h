@@ -1,7 +1,8 @@
 // The run-time type-information list: records of type-information blocks made while the
 // program runs, each with its reference count. The unit creates the list at start-up and
 // releases every record with it at shut-down; between the two it may be used from any
-// thread.
+// thread. The blocks are not the list's: their maker frees one once no holder is left
+// (nothing in this program makes one at run time).
 #pragma once
 
 #include <cstddef>

@@ -705,6 +705,8 @@ void TXcBaseEdit::EMGetRect(TEMGetRect Message)
         *R = RECT{FTextRect.Left, FTextRect.Top, FTextRect.Right, FTextRect.Bottom};
 }
 
+// The one-line edit's form of the message: the index in wParam and the point packed in the
+// answer; wParam is never written through, so a standard caller's index is not taken for an address.
 void TXcBaseEdit::EMPosFromChar(TEMPosFromChar Message)
 {
     const TXcEditText& E = *FEditText;

@@ -1,6 +1,42 @@
 #include "Components/xc/XcCustomFormFill.h"
 
+#include "Components/xc/XcControl.h"
+#include "Components/xc/XcCustomButton.h"
+#include "Components/xc/XcCustomControl.h"
 #include "platform/Graphics.h"
+
+namespace {
+// The palette a control of the library needs for its picture; other controls need none.
+HPALETTE ControlPalette(TControl* Control)
+{
+    if (auto* Windowed = dynamic_cast<TXcCustomControl*>(Control))
+        return Windowed->GetPalette();
+    if (auto* Graphic = dynamic_cast<TXcControl*>(Control))
+        return Graphic->GetPalette();
+    if (auto* Button = dynamic_cast<TXcCustomButton*>(Control))
+        return Button->GetPalette();
+    return nullptr;
+}
+
+// The window a control paints in; nullptr while it has none.
+HWND PaintWindow(TControl* Control)
+{
+    if (auto* Windowed = dynamic_cast<TWinControl*>(Control))
+        return Windowed->HandleAllocated() ? Windowed->Handle() : nullptr;
+    return Control->Parent() && Control->Parent()->HandleAllocated() ? Control->Parent()->Handle() : nullptr;
+}
+
+// True when realizing Palette for the window changed colours the window shows.
+bool RealizeIn(HWND Wnd, HPALETTE Palette, bool Foreground)
+{
+    HDC DC = GetDC(Wnd);
+    HPALETTE Old = SelectPalette(DC, Palette, Foreground ? FALSE : TRUE);
+    const UINT Changed = RealizePalette(DC);
+    SelectPalette(DC, Old, TRUE);
+    ReleaseDC(Wnd, DC);
+    return Changed != GDI_ERROR && Changed > 0;
+}
+}
 
 TXcCustomFormFill::TXcCustomFormFill(TComponent* AOwner)
     : TXcWndProcComponent(AOwner), FImage(this, [this](TObject*) { ImageListChanged(this); })
@@ -37,6 +73,31 @@ void TXcCustomFormFill::NotifyChildren()
 {
     if (TControl* Control = GetOwnerControl())
         NotifyBackgroundChildren(Control);
+}
+
+bool TXcCustomFormFill::RealizeControlPalettes(TWinControl* Parent, bool Foreground)
+{
+    bool Realized = false;
+    for (int I = 0; I < Parent->ControlCount(); ++I) {
+        TControl* Control = Parent->Controls(I);
+        if (!Control->Visible())
+            continue;
+        const HWND Wnd = PaintWindow(Control);
+        if (HPALETTE Palette = Wnd ? ControlPalette(Control) : nullptr) {
+            if (RealizeIn(Wnd, Palette, Foreground))
+                Control->Invalidate();
+            if (Foreground)
+                return true;
+            Realized = true;
+        }
+        if (auto* Children = dynamic_cast<TWinControl*>(Control);
+            Children && RealizeControlPalettes(Children, Foreground)) {
+            if (Foreground)
+                return true;
+            Realized = true;
+        }
+    }
+    return Realized;
 }
 
 void TXcCustomFormFill::ImageListChanged(TObject*)
@@ -134,10 +195,22 @@ void TXcCustomFormFill::HookedWindowProc(TMessage& Message)
                 NotifyChildren();
             }
             break;
-        case WM_PALETTECHANGED:
+        case WM_QUERYNEWPALETTE:
+            if (TWinControl* Form = OwnerWinControl(); Form && RealizeControlPalettes(Form, true)) {
+                Message.Result = 1;
+                return;
+            }
+            break;
+        case WM_PALETTECHANGED: {
             InvalidateOwner();
             NotifyChildren();
+            // A change this form's own realization caused asks for no second one.
+            const HWND Changer = reinterpret_cast<HWND>(Message.WParam);
+            const HWND Own = HookTargetHandle();
+            if (TWinControl* Form = OwnerWinControl(); Form && Own && Changer != Own && !IsChild(Own, Changer))
+                RealizeControlPalettes(Form, false);
             break;
+        }
         default: break;
         }
     }

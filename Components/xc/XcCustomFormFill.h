@@ -54,6 +54,9 @@ protected:
 
 private:
     void NotifyChildren();
+    // Every visible control under Parent whose picture needs a palette realizes it; in the
+    // foreground only the first does, as a window has one foreground palette. True when any did.
+    bool RealizeControlPalettes(TWinControl* Parent, bool Foreground);
 
     TXcImageRef FImage;
     bool FDefaultFill = true;

@@ -76,9 +76,9 @@ void TXcCustomImageListBox::SetOptions(TXcImageBoxOptions Value)
     if (FOptions == Value)
         return;
     FOptions = Value;
+    const TListBoxStyle Before = Style();
     SetVariableHeight(Value.Contains(lboCalcHeight));
-    if (!HasState(this, csLoading))
-        RecreateWnd();
+    RecreateUnlessRestyled(Before);
 }
 
 void TXcCustomImageListBox::SetLayout(TXcGlyphTextLayout* Value)
@@ -169,6 +169,14 @@ int TXcCustomImageListBox::ImageCount()
 
 int TXcCustomImageListBox::ImageIndex(int Index)
 {
+    // Only a number in the text names the image; a virtual list answers each fetch through OnData.
+    const bool ReadsText =
+        ImageCount() > 0 && !FOptions.Contains(lboImageListOrder) && Index >= 0 && Index < ItemCount();
+    return ImageIndexOf(Index, ReadsText ? WholeText(Index) : std::string{});
+}
+
+int TXcCustomImageListBox::ImageIndexOf(int Index, const std::string& Text)
+{
     const int Images = ImageCount();
     if (Images <= 0)
         return -1;
@@ -176,7 +184,6 @@ int TXcCustomImageListBox::ImageIndex(int Index)
         return Index >= 0 && Index < ItemCount() && Index < Images ? Index : -1;
     if (Index < 0 || Index >= ItemCount())
         return -1;
-    const std::string Text = WholeText(Index);
     int32_t Number = FDefaultItem;
     if (Text.find(FDelimiter) != std::string::npos &&
         !TryStrToInt(xcstr::TextAfter(Text, FDelimiter).substr(0, 255), Number))
@@ -209,13 +216,22 @@ int TXcCustomImageListBox::ImageWidth(int Index)
 
 std::string TXcCustomImageListBox::ItemText(int Index)
 {
-    const std::string Text = WholeText(Index);
+    return CaptionOf(WholeText(Index));
+}
+
+std::string TXcCustomImageListBox::CaptionOf(const std::string& Text) const
+{
     return Text.find(FDelimiter) == std::string::npos ? Text : xcstr::TextBefore(Text, FDelimiter);
 }
 
 std::string TXcCustomImageListBox::DrawnText(int Index)
 {
-    return FOptions.Contains(lboCheckImageNr) ? ItemText(Index) : WholeText(Index);
+    return DrawnTextOf(WholeText(Index));
+}
+
+std::string TXcCustomImageListBox::DrawnTextOf(const std::string& Text) const
+{
+    return FOptions.Contains(lboCheckImageNr) ? CaptionOf(Text) : Text;
 }
 
 bool TXcCustomImageListBox::CanEdit()
@@ -282,10 +298,12 @@ void TXcCustomImageListBox::DrawItem(int Index, TRect Rect, TOwnerDrawState)
     if (MultiLine())
         Format |= DT_WORDBREAK;
     const TXcGlyphTextFlags Flags = Enabled() ? gtEnabled : 0;
-    const std::string Caption = DrawnText(Index);
+    // One fetch per painted item.
+    const std::string Text = WholeText(Index);
+    const std::string Caption = DrawnTextOf(Text);
     TXcGlyphTextParts Parts;
     Canvas()->Brush()->SetStyle(bsClear);
-    const int Image = ImageIndex(Index);
+    const int Image = ImageIndexOf(Index, Text);
     if (Image < 0) {
         TRect None{0, 0, 0, 0};
         DrawGlyphTextLayout(Canvas(), Caption, Font3D(), Rect, nullptr, None, nullptr, clNone, FLayout.get(),

@@ -81,6 +81,11 @@ protected:
     int ImageCount();
     // The text drawn for the item: the caption, or with the number when it is shown.
     std::string DrawnText(int Index);
+    std::string DrawnTextOf(const std::string& Text) const;
+    // The caption of an item whose whole text is Text.
+    std::string CaptionOf(const std::string& Text) const;
+    // The image for item Index whose whole text is Text (unread when the position names the image).
+    int ImageIndexOf(int Index, const std::string& Text);
     // Which: 0 width, 1 height. A bitmap list: the item's own image (0 without one); a
     // list of strips: the strip's image size, whatever the item shows.
     int ImageSize(int Index, int Which);

@@ -236,8 +236,14 @@ void TXcCustomListBox::SetVirtualMode(bool Value)
     if (FVirtualMode == Value)
         return;
     FVirtualMode = Value;
+    const TListBoxStyle Before = Style();
     ApplyOwnerDrawStyle();
-    if (!HasState(this, csLoading))
+    RecreateUnlessRestyled(Before);
+}
+
+void TXcCustomListBox::RecreateUnlessRestyled(TListBoxStyle Before)
+{
+    if (Style() == Before && !HasState(this, csLoading))
         RecreateWnd();
 }
 

@@ -186,6 +186,9 @@ protected:
     // Variable heights measured by the list itself.
     bool VariableHeight() const { return FVariableHeight; }
     void SetVariableHeight(bool Value);
+    // After a setting that the window is made with changed: the window anew (not while
+    // loading), unless the owner-draw style changed from Before, which made it anew already.
+    void RecreateUnlessRestyled(TListBoxStyle Before);
     // The items shown: the virtual count in virtual mode, else the items kept.
     int ItemCount() const { return FVirtualMode ? FVirtualCount : Count(); }
     // Sets the horizontal extent to the widest item.

@@ -144,6 +144,8 @@ void TXcSpinButton::OpenThemes()
         return;
     FScrollTheme = ThemeService().OpenThemeData(Parent()->Handle(), "SCROLLBAR");
     FSpinTheme = ThemeService().OpenThemeData(Parent()->Handle(), "SPIN");
+    // A theme without these classes stays without them until the theme or the parent changes.
+    FThemesOpened = true;
 }
 
 void TXcSpinButton::CloseThemes()
@@ -153,6 +155,7 @@ void TXcSpinButton::CloseThemes()
             ThemeService().CloseThemeData(*Theme);
         *Theme = nullptr;
     }
+    FThemesOpened = false;
 }
 
 void TXcSpinButton::SetParent(TWinControl* AParent)
@@ -286,7 +289,7 @@ void TXcSpinButton::BuildFaces()
     C->Brush()->SetColor(Color());
     C->FillRect(TRect{0, 0, FFaces->Width(), H});
     // The handles may not be open yet: the parent got its window after it took this control.
-    if (IsThemedPainting() && !FSpinTheme && !FScrollTheme)
+    if (!FThemesOpened)
         OpenThemes();
     const bool Themed = IsThemedPainting() && (FSpinTheme || FScrollTheme);
     for (TXcSpinButtonKind Kind : SpinKinds) {

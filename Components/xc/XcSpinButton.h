@@ -105,4 +105,6 @@ private:
     std::unique_ptr<TXcTimer, TObjectDeleter> FTimer;
     HTHEME FScrollTheme = nullptr;
     HTHEME FSpinTheme = nullptr;
+    // The handles were asked for this parent's window and theme (either may have been refused).
+    bool FThemesOpened = false;
 };

@@ -1046,6 +1046,11 @@ void TCustomForm::Dispatch(TMessage& Message)
     case WM_CLOSE: Close(); break;
     case WM_ACTIVATE: SetActive(TWMActivate{Message}.Active() != WA_INACTIVE); break;
     case WM_SIZE: WMSize(Message); break;
+    case WM_SYSCOLORCHANGE:
+        // Only top-level windows hear of it; the controls learn it from their form, once.
+        inherited::Dispatch(Message);
+        NotifyControls(CM_SYSCOLORCHANGE);
+        break;
     case WM_PAINT: {
         // A form paints through Paint (its OnPaint) even without child controls; the
         // plain window procedure would only validate the window.

@@ -304,6 +304,7 @@ void TWinControl::Dispatch(TMessage& Message)
     case CM_CTL3DCHANGED: RecreateAndNotify(CM_PARENTCTL3DCHANGED); break;
     case CM_PARENTCTL3DCHANGED: CMParentCtl3DChanged(Message); break;
     case CM_SHOWHINTCHANGED: NotifyControls(CM_PARENTSHOWHINTCHANGED); break;
+    case CM_SYSCOLORCHANGE: NotifyControls(CM_SYSCOLORCHANGE); break;
     case CM_BIDIMODECHANGED: RecreateAndNotify(CM_PARENTBIDIMODECHANGED); break;
     case CM_TEXTCHANGED: break;
     default: inherited::Dispatch(Message);

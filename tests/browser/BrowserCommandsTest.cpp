@@ -43,6 +43,8 @@ class TCommandItem : public TTestItem {
     TARN_CLASS(TCommandItem, TTestItem)
 public:
     int Identified = 0;
+    // Counts the Identify clicks instead of Identified, where the object may be gone by then.
+    int* Identifications = nullptr;
     std::string Kept;
     bool NoDrag = false;
     uint8_t FixedValue = 0;
@@ -61,7 +63,12 @@ public:
         inherited::BuildPopupMenu(Browser, Mode, Items, FieldKind, FieldId, Target, Depth, Context, X);
         if (Mode == 1 && Depth == 0 && Items)
             AddMenuItem(Browser, dynamic_cast<TComponent*>(Browser), 1, "Identify", Items, 0,
-                        [this](TObject*) { ++Identified; });
+                        [this, Noted = Identifications](TObject*) {
+                            if (Noted)
+                                ++*Noted;
+                            else
+                                ++Identified;
+                        });
     }
     uint16_t GetSubClasses(TClassArr& Classes) override
     {
@@ -303,6 +310,35 @@ TEST_F(BrowserCommandsTest, ContextMenuOffersTheFixedItemsThenTheObjectsOwn)
               (std::vector<std::string>{"Collapse All", "Zoom (Shift MouseWheel)", "-"}));
     EXPECT_EQ(std::count(Shown.Captions.begin(), Shown.Captions.end(), "Identify"), 1);
     EXPECT_EQ(Browser->FocusedObject(), B);
+}
+
+TEST_F(BrowserCommandsTest, AnObjectsMenuItemDoesNothingOnceTheObjectWentWhileTheMenuWasOpen)
+{
+    struct {
+        const char* Name;
+        bool ClickedRowGoes;
+        int Identified;
+        std::vector<std::string> Left;
+    } Cases[] = {
+        {"the clicked row goes", true, 0, {"A", "C"}},
+        {"another row goes", false, 1, {"A", "B"}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        while (Root->GetSubCount() > 1)
+            Root->DeleteChildAt(1, true);
+        B = MakeItem<TCommandItem>("B", Root);
+        C = MakeItem<TCommandItem>("C", Root);
+        ShowList(false);
+        int Identified = 0;
+        B->Identifications = &Identified;
+        TTarnObject* Gone = Case.ClickedRowGoes ? B : C;
+        Choose("Identify", [this, Gone] { Root->DeleteChild(Gone, true); });
+        RightClick(B);
+        EXPECT_EQ(Shown.Shows, 1);
+        EXPECT_EQ(Identified, Case.Identified);
+        EXPECT_EQ(Names(Root), Case.Left);
+    }
 }
 
 TEST_F(BrowserCommandsTest, StructureItemsFollowWhereTheRowIsShown)

@@ -1,5 +1,6 @@
 #include "tarnobject/TarnMenus.h"
 
+#include <map>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -84,6 +85,55 @@ public:
     }
 };
 
+// Refuses new objects once told to, as an insert veto or a full collection would.
+class TRefusingFolder : public TFolder {
+    TARN_CLASS(TRefusingFolder, TFolder)
+public:
+    bool Refuse = false;
+    bool BubbleEvent(TTarnObject* Sender, uint16_t Code, uint32_t Uid, TSFieldKind FieldKind, int32_t Index, void* Data,
+                     uint8_t Flag) override
+    {
+        if (Refuse && (Code == EV_BeforeAdd || Code == EV_BeforeInsert))
+            return true;
+        return TFolder::BubbleEvent(Sender, Code, Uid, FieldKind, Index, Data, Flag);
+    }
+};
+
+// Its children need unique IDs.
+class TNumberingFolder : public TFolder {
+    TARN_CLASS(TNumberingFolder, TFolder)
+public:
+    int32_t Query(uint8_t Code, TTarnObject* Obj, uint16_t W1, uint16_t W2) override
+    {
+        return Code == QC_UniqueIds ? 1 : TFolder::Query(Code, Obj, W1, W2);
+    }
+};
+
+// A leaf with an "ID", copied with it.
+class TNumbered : public TLeaf {
+    TARN_CLASS(TNumbered, TLeaf)
+public:
+    uint16_t Number = 0;
+    bool GetFieldPtr(TSFieldKind FieldKind, uint32_t FieldId, void*& P) override
+    {
+        if (FieldKind == FK_Word && FieldId == 0) {
+            P = &Number;
+            return true;
+        }
+        return TLeaf::GetFieldPtr(FieldKind, FieldId, P);
+    }
+    void StoreFields(TSWriter& Writer) override
+    {
+        TLeaf::StoreFields(Writer);
+        Writer.WriteWord(Number);
+    }
+    void LoadFields(TSReader& Reader) override
+    {
+        TLeaf::LoadFields(Reader);
+        Number = Reader.ReadWord();
+    }
+};
+
 // Not registered: it is no class the objects offer.
 class TUnregistered : public TTarnObject {
     TARN_CLASS(TUnregistered, TTarnObject)
@@ -157,6 +207,7 @@ protected:
         RegisterSobjClass<TLeafFolder>(9003, "Leaf folder");
         RegisterSobjClass<TRedirectFolder>(9004, "Redirect");
         RegisterSobjClass<TReferringFolder>(9005, "Referring");
+        RegisterSobjClass<TNumbered>(9006);
         Root = New<TFolder>();
         Root->SetName("Root");
         Menu = New<TMenuEntry>(nullptr);
@@ -660,6 +711,9 @@ TEST_F(ObjectMenus, MovesThatCannotBeDoneLeaveEverythingAsItWas)
     auto* Lone = Child<TLeaf>(Root, "Lone");
     Lone->SetClassId(9999);
     auto* Stray = New<TFolder>();
+    auto* Refusing = Child<TRefusingFolder>(Root, "Refusing");
+    auto* Inside = Child<TLeaf>(Refusing, "Inside");
+    Refusing->Refuse = true;
     TDropInfo Info;
     struct Case {
         const char* Name;
@@ -674,14 +728,59 @@ TEST_F(ObjectMenus, MovesThatCannotBeDoneLeaveEverythingAsItWas)
         {"an object that cannot be cloned", Moved, Lone, DM_Move},
         {"onto an object without owner", Stray, Moved, DM_Move},
         {"a reference action", Moved, Lone, 2},
+        {"into a folder that refuses new objects", Refusing, Moved, DM_Move},
+        {"next to an object of a folder that refuses new objects", Inside, Moved, DM_Move},
     };
     for (const Case& C : Cases) {
         EXPECT_EQ(C.Receiver->DropObjects(C.Source, C.Receiver, C.Mode, Info), nullptr) << C.Name;
-        EXPECT_EQ(Names(Root), (std::vector<std::string>{"Moved", "Lone"})) << C.Name;
+        EXPECT_EQ(Names(Root), (std::vector<std::string>{"Moved", "Lone", "Refusing"})) << C.Name;
         EXPECT_EQ(Names(Moved), std::vector<std::string>{"Inner"}) << C.Name;
         EXPECT_EQ(Names(Inner), std::vector<std::string>{"Deep"}) << C.Name;
+        EXPECT_EQ(Names(Refusing), std::vector<std::string>{"Inside"}) << C.Name;
     }
     Stray->Free();
+}
+
+TEST_F(ObjectMenus, MovingWithinItsOwnerPutsTheObjectBeforeTheDropTarget)
+{
+    struct Case {
+        const char* Moved;
+        const char* Onto;  // empty: the folder itself
+        std::vector<std::string> Expected;
+    };
+    const Case Cases[] = {
+        {"C", "A", {"C", "A", "B"}},
+        {"A", "C", {"B", "A", "C"}},
+        {"A", "", {"B", "C", "A"}},
+    };
+    for (const Case& C : Cases) {
+        auto* Folder = Child<TFolder>(Root, "F");
+        std::map<std::string, TTarnObject*> Objects{{"", Folder}};
+        for (const char* Name : {"A", "B", "C"})
+            Objects[Name] = Child<TLeaf>(Folder, Name);
+        TTarnObject* Receiver = Objects[C.Onto];
+        TDropInfo Info;
+        TTarnObject* Placed = Receiver->DropObjects(Objects[C.Moved], Receiver, DM_Move, Info);
+        ASSERT_NE(Placed, nullptr) << C.Moved << " onto " << C.Onto;
+        EXPECT_EQ(Placed->GetStoredName(), C.Moved);
+        EXPECT_EQ(Names(Folder), C.Expected) << C.Moved << " onto " << C.Onto;
+        Root->ClearSubObjects();
+    }
+}
+
+TEST_F(ObjectMenus, AMovedObjectKeepsItsIdBesideItsOldPlace)
+{
+    auto* Folder = Child<TNumberingFolder>(Root, "F");
+    auto* First = Child<TNumbered>(Folder, "one");
+    auto* Second = Child<TNumbered>(Folder, "two");
+    First->Number = 1;
+    Second->Number = 2;
+    TDropInfo Info;
+    auto* Placed = dynamic_cast<TNumbered*>(Second->DropObjects(First, Second, DM_Move, Info));
+    ASSERT_NE(Placed, nullptr);
+    EXPECT_EQ(Names(Folder), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(Placed->Number, 1);
+    EXPECT_EQ(Second->Number, 2);
 }
 
 TEST_F(ObjectMenus, ADraggedCollectionIsDroppedObjectByObjectAndFreedOnce)

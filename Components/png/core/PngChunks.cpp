@@ -80,6 +80,8 @@ TChunkRegistry& ChunkRegistry()
     return Registry;
 }
 
+// A new or misshapen gAMA chunk holds the usual 1/2.2, not 1: a gamma of 1/100000 would
+// turn every image it is written with, or read through, black.
 constexpr uint32_t DefaultGamma = 45455;
 
 }  // namespace
@@ -267,6 +269,8 @@ bool TChunkIHDR::ReadBody(TStream* Stream, const TChunkType& Type, uint32_t Leng
     FCompressionMethod = FBody[10];
     FFilterMethod = FBody[11];
     FInterlaceMethod = FBody[12];
+    // An empty image or a depth its colour type does not have gives rows the decoder cannot
+    // fill or read: such a header is refused as broken.
     if (FWidth == 0 || FHeight == 0)
         throw EPngInvalidIHDR();
     if (FWidth > 65535 || FHeight > 65535)

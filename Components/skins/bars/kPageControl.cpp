@@ -326,6 +326,7 @@ void TkTabSheet::WndProc(TMessage& Message)
         }
         break;
     case WM_NCPAINT:
+        // Unskinned, the platform paints the border; held back, it would never be painted.
         if (!Skinned)
             break;
         if (!IsDestroying(this) && BorderWidth() > 0 && Showing())
@@ -986,8 +987,12 @@ void TkPageControl::PaintSkinned(HDC Given, bool Print)
     PaintGraphicChildren(DC, this, TPoint{0, 0});
     RestoreDC(DC, Saved);
     PaintTab(ActivePage(), 2, DC);
-    if (ActivePage() && ActivePage()->HandleAllocated() && !Print)
+    if (ActivePage() && ActivePage()->HandleAllocated() && !Print) {
         RedrawWindow(ActivePage()->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+        // The page's border comes from this image too.
+        if (ActivePage()->BorderWidth() > 0)
+            SendMessageA(ActivePage()->Handle(), WM_NCPAINT, 1, 0);
+    }
     FPaintedTabCount = VisibleTabCount();
     if (!Given)
         ReleaseDC(Handle(), DC);

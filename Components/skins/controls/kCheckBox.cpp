@@ -507,6 +507,7 @@ void TkCheckBox::HideSystemLook()
             SetWindowTheme(Handle(), L" ", L" ");
 }
 
+// The print ends with the skinned picture: the button's own print would draw its plain box over it.
 void TkCheckBox::PrintBox(TMessage& Message)
 {
     SkinData()->Updating = false;

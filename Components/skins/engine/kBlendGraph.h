@@ -135,6 +135,8 @@ void FillCorners(TkCommonData* SkinData, int State, uint8_t Corners);
 void FillAllCorners(TkCommonData* SkinData, int State);
 
 // Each pixel of R (cut to the bitmap) keeps Percent of itself and takes the rest from Color.
+// R's right column and bottom row lie outside it, so a section's background never bleeds
+// one pixel past its own rectangle.
 void BlendRectWithColor(TBitmap* Bmp, const TRect& R, uint8_t Percent, TColor Color);
 // A disabled control's look: grey (dkGrayed), then 60 % of the background under it from
 // CI at Offset, or half the background colour without a ready CI (dkBlended).

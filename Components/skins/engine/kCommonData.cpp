@@ -890,6 +890,10 @@ bool CommonWndProc(TMessage& Message, TkCommonData* Data)
             Data->CacheBmp->SetSize(0, 0);
         }
         return false;
+    case CM_BIDIMODECHANGED:
+        // The image was laid out for the other reading order (sides of buttons, text).
+        Data->BGChanged = true;
+        return false;
     case CM_MOUSEENTER:
         if (!HasState(Data->OwnerControl, csDesigning))
             MouseEntered(Data, TCMMouseEnter{Message}.Control());

@@ -1180,6 +1180,7 @@ void PaintSectionBg(int SkinIndex, const std::string& SectionName, const TskCach
     } else {
         PaintBlendedOverParent(Bmp, R, Look, CI, Offset, Manager, true);
     }
+    // A custom colour is a plain fill: no mode-10 texture is laid over it either.
     if (State != 0 || CustomColor != TransparentColor)
         return;
     const int Overlay = MaskedTenAt(Manager, TextureIndex) ? TextureIndex

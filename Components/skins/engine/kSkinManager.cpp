@@ -508,6 +508,7 @@ void TkSkinManager::GetSkinNames(TStringList* List, int SkinTypes, std::string& 
             if (IsFolder && SkinTypes != 1 && FileExists(Folder + Search.Name + "\\" + skzfile::OptionsName))
                 Names.push_back(Search.Name);
             else if (!IsFolder && SkinTypes != 0 && ExtractFileExt(Search.Name) == ".skz")
+                // Only the extension goes: a listed name with dots in it loads its own file.
                 Names.push_back(ChangeFileExt(Search.Name, ""));
             else
                 continue;
@@ -643,6 +644,7 @@ bool TkSkinManager::LoadSkin()
     FSections.clear();
     FStoredSkin = nullptr;
     const std::string Folder = AddSlash(GetFullSkinDirectory());
+    // Packed skins are ".skz" files everywhere: loaded, listed and reloaded by that name.
     const std::string Packed = Folder + FSkinName + ".skz";
     const std::string Options = Folder + FSkinName + "\\" + skzfile::OptionsName;
     if (FileExists(Packed))

@@ -24,13 +24,6 @@ const TkGeneralData* SectionOf(const TkCommonData* Data)
     return &Manager->Sections()[static_cast<size_t>(Data->SkinIndex)];
 }
 
-// The copy of an SM_SKINCMD that the window handled: its own manager's skin went.
-bool RemovesOwnSkin(TMessage Sent, const TkCommonData* Data)
-{
-    const TSMSkinCmd Cmd{Sent};
-    return Cmd.Command() == SMC_REMOVESKIN && Cmd.Names(Data->GetSkinManager());
-}
-
 bool RefreshesBarsAfter(uint32_t Msg)
 {
     switch (Msg) {
@@ -432,7 +425,7 @@ void TskGridWnd::ApplySkinParams()
 
 void TskGridWnd::WndProc(TMessage& Message)
 {
-    if (!IsSkinnedNow()) {
+    if (!IsSkinnedNow() && !RemovesOwnSkin(Message)) {
         inherited::WndProc(Message);
         return;
     }
@@ -462,7 +455,7 @@ void TskGridWnd::WndProc(TMessage& Message)
     inherited::WndProc(Message);
     if (Detached)
         return;
-    if (Sent.Msg == SM_SKINCMD && RemovesOwnSkin(Sent, SkinData)) {
+    if (Sent.Msg == SM_SKINCMD && RemovesOwnSkin(Sent)) {
         // The grid builds its bars anew.
         if (auto* Grid = dynamic_cast<TCustomGrid*>(Owner)) {
             const TScrollStyle Bars = Grid->ScrollBars();

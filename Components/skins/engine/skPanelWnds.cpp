@@ -121,16 +121,14 @@ void TskGroupBoxWnd::PaintGroupBox(HDC DC)
     EndPaint(WndHandle, &Paint);
 }
 
+void TskGroupBoxWnd::RestoreDefaults()
+{
+    WithoutStyle(SkinData->OwnerControl, csOpaque);
+}
+
 void TskGroupBoxWnd::WndProc(TMessage& Message)
 {
-    // The removal comes after the manager has marked its skin inactive.
-    if (!SkinData) {
-        inherited::WndProc(Message);
-        return;
-    }
-    if (Message.Msg == SM_SKINCMD && TSMSkinCmd{Message}.Command() == SMC_REMOVESKIN)
-        WithoutStyle(SkinData->OwnerControl, csOpaque);
-    if (!SkinData->Skinned()) {
+    if (!SkinData || !SkinData->Skinned()) {
         inherited::WndProc(Message);
         return;
     }
@@ -285,6 +283,11 @@ void TskPanelWnd::PaintBorder(HDC DC)
         ReleaseDC(WndHandle, Target);
 }
 
+void TskPanelWnd::RestoreDefaults()
+{
+    WithoutStyle(SkinData->OwnerControl, csOpaque);
+}
+
 void TskPanelWnd::WndProc(TMessage& Message)
 {
     TControl* Owner = SkinData ? SkinData->OwnerControl : nullptr;
@@ -292,14 +295,12 @@ void TskPanelWnd::WndProc(TMessage& Message)
         inherited::WndProc(Message);
         return;
     }
-    // The commands are taken whatever the skin's state: the removal comes after the
-    // manager has marked its skin inactive.
-    if (Message.Msg == SM_SKINCMD) {
+    if (Message.Msg == SM_SKINCMD && TakesSkinCommand(Message)) {
         switch (TSMSkinCmd{Message}.Command()) {
         case SMC_SETNEWSKIN: BroadcastToChildren(Owner, WndHandle, Message); break;
         case SMC_REMOVESKIN:
-            SkinData->SkinIndex = -1;
-            WithoutStyle(Owner, csOpaque);
+            if (RemovesOwnSkin(Message))
+                SkinData->SkinIndex = -1;
             inherited::WndProc(Message);
             return;
         case SMC_PARENTPAINTED:
@@ -588,6 +589,8 @@ TskDlgPanelWnd::TskDlgPanelWnd(HWND Handle, bool RepaintFrame, const std::string
 {
     PanelControl = dynamic_cast<TControl*>(FindControlByHandle(Handle, Application));
     const bool PlainPanel = PanelControl && PanelControl->ClassName() == "TPanel";
+    if (PanelControl)
+        SavedColor = PanelControl->Color();
     if (PlainPanel)
         TakeGlobalColor();
     SkinData->SetSkinSection(PlainPanel ? "CHECKBOX" : "GROUPBOX");
@@ -598,6 +601,12 @@ void TskDlgPanelWnd::TakeGlobalColor()
     TkSkinManager* Manager = SkinData ? SkinData->GetSkinManager() : nullptr;
     if (PanelControl && Manager && PanelControl->Color() != Manager->GetGlobalColor())
         PanelControl->SetColor(Manager->GetGlobalColor());
+}
+
+void TskDlgPanelWnd::RestoreDefaults()
+{
+    if (PanelControl && !IsDestroying(PanelControl))
+        PanelControl->SetColor(SavedColor);
 }
 
 void TskDlgPanelWnd::ApplySkinParams()

@@ -21,6 +21,8 @@ class TskGroupBoxWnd : public TskMainWnd {
     TARN_CLASS(TskGroupBoxWnd, TskMainWnd)
 public:
     using TskMainWnd::TskMainWnd;
+    // The box paints its own background again.
+    void RestoreDefaults() override;
     void WndProc(TMessage& Message) override;
     // The caption strip: from x 6 to the text's width + 14, never wider than the box.
     TRect CaptionRect();
@@ -40,6 +42,8 @@ class TskPanelWnd : public TskMainWnd {
 public:
     TskPanelWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
                 TkCommonData* Data);
+    // The panel paints its own background again.
+    void RestoreDefaults() override;
     void WndProc(TMessage& Message) override;
     void PrepareCache();
 
@@ -56,6 +60,8 @@ class TskDlgPanelWnd : public TskMainWnd {
 public:
     TskDlgPanelWnd(HWND Handle, bool RepaintFrame, const std::string& Section, TkSkinManager* Manager,
                    TkCommonData* Data);
+    // The panel's own colour, kept before it took the skin's.
+    void RestoreDefaults() override;
     void ApplySkinParams() override;
     void WndProc(TMessage& Message) override;
     void PrepareCache();

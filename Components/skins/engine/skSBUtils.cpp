@@ -241,6 +241,25 @@ bool TskMainWnd::ManagerActive() const
     return Manager && Manager->Active();
 }
 
+bool TskMainWnd::DuringSkinRemoval(const TMessage& Message) const
+{
+    return SkinData && Message.Msg == SM_SKINCMD && SkinRemovalInProgress;
+}
+
+bool TskMainWnd::TakesSkinCommand(const TMessage& Message) const
+{
+    return ManagerActive() || DuringSkinRemoval(Message);
+}
+
+bool TskMainWnd::RemovesOwnSkin(const TMessage& Message) const
+{
+    if (!SkinData || Message.Msg != SM_SKINCMD)
+        return false;
+    TMessage Copy = Message;
+    const TSMSkinCmd Cmd{Copy};
+    return Cmd.Command() == SMC_REMOVESKIN && Cmd.Names(SkinData->GetSkinManager());
+}
+
 bool TskMainWnd::SkinnedNow() const
 {
     return SkinIsActive() && SkinData->Skinned();
@@ -301,7 +320,7 @@ void TskMainWnd::WndProc(TMessage& Message)
     case WM_PRINT: Message.Result = SendMessageA(WndHandle, WM_PAINT, Message.WParam, Message.LParam); return;
     default: break;
     }
-    if (!ManagerActive()) {
+    if (!TakesSkinCommand(Message)) {
         PassOn(Message);
         return;
     }
@@ -324,8 +343,11 @@ void TskMainWnd::HandleSkinCommand(TMessage& Message)
         }
         break;
     case SMC_REMOVESKIN:
-        if (FromOwnManager)
+        if (FromOwnManager) {
             RestoreDefaults();
+            // A subclassed container says it is skinned, so the broadcast stops at it.
+            BroadcastToChildren(SkinData->OwnerControl, WndHandle, Message);
+        }
         break;
     case SMC_REFRESH:
         if (!FromOwnManager)

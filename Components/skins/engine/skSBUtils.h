@@ -105,6 +105,14 @@ protected:
     // The manager wants a skin (its Active): the base answers skin commands, also while a
     // new skin is announced and not yet marked loaded.
     bool ManagerActive() const;
+    // A skin command while a manager announces the removal of its skin: the manager marks
+    // the skin inactive before it broadcasts, and the subclass must still say that it is
+    // skinned for the broadcast to reach it, and take the removal.
+    bool DuringSkinRemoval(const TMessage& Message) const;
+    // Skin commands are answered: the manager is Active, or a removal is announced.
+    bool TakesSkinCommand(const TMessage& Message) const;
+    // The message is the subclass's own manager announcing that its skin goes.
+    bool RemovesOwnSkin(const TMessage& Message) const;
     // The window's text, wide text converted to the ANSI code page.
     void ReadWndText();
 

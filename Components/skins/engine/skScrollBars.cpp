@@ -407,7 +407,7 @@ void TskScrollWnd::WndProc(TMessage& Message)
     }
     if (Detached)
         return;
-    if (!SkinData || !SkinData->Skinned(true)) {
+    if (!SkinData || !(SkinData->Skinned(true) || DuringSkinRemoval(Message))) {
         if (SkinData && Message.Msg == SM_SKINCMD && TSMSkinCmd{Message}.Command() == SMC_SETNEWSKIN &&
             TSMSkinCmd{Message}.Names(SkinData->GetSkinManager()))
             SkinData->UpdateIndexes();

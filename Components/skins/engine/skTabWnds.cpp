@@ -142,17 +142,6 @@ void PaintSideTabText(TCanvas* Canvas, const TTabLabel& Label, TRect R, TTabPosi
     DeleteObject(Rotated);
 }
 
-// The manager marks its skin inactive before it announces the removal, and a manager being
-// freed skins nothing any more: its removal is still taken and passed on, so that the pages
-// and their controls hear it and a page forgets the manager.
-bool RemovesOwnSkin(TMessage& Message, TkCommonData* Data)
-{
-    if (Message.Msg != SM_SKINCMD)
-        return false;
-    const TSMSkinCmd Cmd{Message};
-    return Cmd.Command() == SMC_REMOVESKIN && Cmd.Names(Data->GetSkinManager());
-}
-
 // The page subclasses, freed once when the program ends.
 struct TPageSubclassList {
     ~TPageSubclassList()
@@ -565,14 +554,16 @@ void TskTabControlWnd::HandleTabCommand(TMessage& Message)
         BroadcastToChildren(SkinData->OwnerControl, WndHandle, Message);
         return;
     case SMC_REMOVESKIN:
-        if (Own) {
-            CommonWndProc(Message, SkinData);
-            UpdateSpinSubclass();
+        if (!Own) {
+            BroadcastToChildren(SkinData->OwnerControl, WndHandle, Message);
+            return;
         }
-        BroadcastToChildren(SkinData->OwnerControl, WndHandle, Message);
-        if (Own)
-            RedrawWindow(WndHandle, nullptr, nullptr,
-                         RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
+        // The base tells the tabs' controls before the tabs forget their manager.
+        inherited::WndProc(Message);
+        CommonWndProc(Message, SkinData);
+        UpdateSpinSubclass();
+        RedrawWindow(WndHandle, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
         return;
     case SMC_REFRESH:
         if (Own) {
@@ -597,7 +588,9 @@ void TskTabControlWnd::HandleTabCommand(TMessage& Message)
 
 void TskTabControlWnd::WndProc(TMessage& Message)
 {
-    if (!SkinData || !(SkinData->Skinned() || RemovesOwnSkin(Message, SkinData))) {
+    // A manager being freed skins nothing any more; its removal still comes in, so that
+    // the tabs, the pages and their controls forget it.
+    if (!SkinData || !(SkinData->Skinned() || RemovesOwnSkin(Message))) {
         inherited::WndProc(Message);
         return;
     }
@@ -719,7 +712,7 @@ void TskPageWnd::PaintPage(HDC DC)
 
 void TskPageWnd::WndProc(TMessage& Message)
 {
-    if (!SkinData || !(SkinData->Skinned() || RemovesOwnSkin(Message, SkinData))) {
+    if (!SkinData || !(SkinData->Skinned() || RemovesOwnSkin(Message))) {
         inherited::WndProc(Message);
         return;
     }
@@ -734,15 +727,22 @@ void TskPageWnd::WndProc(TMessage& Message)
                 CommonWndProc(Message, SkinData);
             return;
         case SMC_REMOVESKIN:
+            if (!Own) {
+                BroadcastToChildren(SkinData->OwnerControl, WndHandle, Message);
+                break;
+            }
+            // The base tells the page's controls before the page forgets its manager.
+            inherited::WndProc(Message);
+            CommonWndProc(Message, SkinData);
+            InvalidateRect(WndHandle, nullptr, TRUE);
+            return;
         case SMC_REFRESH:
             if (Own) {
                 CommonWndProc(Message, SkinData);
                 InvalidateRect(WndHandle, nullptr, TRUE);
             }
             BroadcastToChildren(SkinData->OwnerControl, WndHandle, Message);
-            if (Cmd.Command() == SMC_REFRESH)
-                return;
-            break;
+            return;
         case SMC_PARENTPAINTED:
             if (SkinData->IsUpdating()) {
                 SkinData->Updating = false;

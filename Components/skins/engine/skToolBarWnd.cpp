@@ -503,7 +503,7 @@ void TskToolBarKitWnd::WndProc(TMessage& Message)
         return;
     if (SkinnedNow() && SkinnedPrePass(Message))
         return;
-    if (CommonWndProc(Message, SkinData))
+    if ((Message.Msg != SM_SKINCMD || TakesSkinCommand(Message)) && CommonWndProc(Message, SkinData))
         return;
     const TMessage Asked = Message;
     inherited::WndProc(Message);

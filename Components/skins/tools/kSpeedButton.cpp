@@ -573,6 +573,9 @@ void TkSpeedButton::PrepareCache()
     Cache->Canvas()->SetFont(Font());
     TskCacheInfo CI;
     Data->GetParentCacheInfo(CI);
+    // The parent has no picture yet: the image stays stale for the next paint to make.
+    if (CI.Ready && CI.Bmp && CI.Bmp->Width() == 0)
+        return;
     const TPoint Offset{Left(), Top()};
     if (FButtonStyle == tbsSeparator || FButtonStyle == tbsDivider) {
         PaintDividerCache(CI);
@@ -666,8 +669,9 @@ void TkSpeedButton::PaintFace(const TRect& Body)
     RECT R{Body.Left, Body.Top, Body.Right, Body.Bottom};
     if (Flat()) {
         if ((Pressed || MouseInControl()) && FState != bsDisabled) {
+            // The checked pattern below fills inside the edge, as inside the pushed frame.
             DrawEdge(C->Handle(), &R, Pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER,
-                     BF_RECT | (Transparent() ? 0 : BF_MIDDLE));
+                     BF_RECT | BF_ADJUST | (Transparent() ? 0 : BF_MIDDLE));
         } else if (!Transparent()) {
             C->Brush()->SetStyle(bsSolid);
             C->Brush()->SetColor(Color());

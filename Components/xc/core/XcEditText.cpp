@@ -359,7 +359,7 @@ void TXcEditText::CutToClipboard()
     if (!FHost.CanCopy())
         return;
     FHost.SetClipboardText(GetSelText());
-    ReplaceSelection("");
+    ClearSelection();
 }
 
 void TXcEditText::PasteFromClipboard()
@@ -537,7 +537,7 @@ void TXcEditText::DropDraggedText()
         --FSelLength;
     const std::string Moved = GetSelText();
     const int From = FSelStart;
-    ReplaceSelection("");
+    ClearSelection();
     if (From < N)
         N -= static_cast<int>(Moved.size());
     if (Holds(N) && At(N) == EditLF)

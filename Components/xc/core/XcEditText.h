@@ -166,7 +166,8 @@ public:
     void SelectWord();
     void SelectAll();
     void Clear();
-    void ClearSelection() { ReplaceSelection(""); }
+    // Removes only what is selected: in overwrite mode too, nothing without a selection.
+    void ClearSelection() { InsertReplacingSelection(""); }
     void CopyToClipboard();
     void CutToClipboard();
     void PasteFromClipboard();

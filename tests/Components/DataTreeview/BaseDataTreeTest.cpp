@@ -1,4 +1,5 @@
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,8 @@
 #include <ole2.h>
 
 #include "Components/DataTreeview/DataTreeGlobals.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/ui/Forms.h"
 #include "tests/Components/DataTreeview/DataTreeFixture.h"
 #include "tests/Components/DataTreeview/HexBytes.h"
 
@@ -372,6 +375,28 @@ TEST(DataTreeSettings, TheTreeTakesOleDropsExactlyWhileTheOptionIsSet)
     OleUninitialize();
 }
 
+TEST(DataTreeSettings, ThemeAwarenessChangedWhileLoadingTakesEffectOnceLoaded)
+{
+    if (!dtv::ThemeServicesEnabled())
+        GTEST_SKIP() << "no active theme";
+    TFormPtr Form = MakeHostForm();
+    TTestTree* Tree = PlaceTree(Form.get());
+    TCustomDataTreeOptions* Options = Tree->TreeOptions();
+    ASSERT_TRUE(Tree->HasState(tsUseThemes)) << "theme aware by default";
+    struct {
+        const char* Name;
+        bool Aware;
+    } Cases[] = {{"cleared while loading", false}, {"set again while loading", true}};
+    for (const auto& Case : Cases) {
+        Tree->BeginLoading();
+        const TDTPaintOptions Aware{toThemeAware};
+        Options->SetPaintOptions(Case.Aware ? Options->PaintOptions() + Aware : Options->PaintOptions() - Aware);
+        EXPECT_NE(Tree->HasState(tsUseThemes), Case.Aware) << Case.Name << ": not yet";
+        Tree->Loaded();
+        EXPECT_EQ(Tree->HasState(tsUseThemes), Case.Aware) << Case.Name << ", loaded";
+    }
+}
+
 class THeaderOfMyOwn : public TDTHeader {
     TARN_CLASS(THeaderOfMyOwn, TDTHeader)
 public:
@@ -670,6 +695,48 @@ TEST(DataTreeLibrary, TheSystemCheckImagesAreDrawnAnewInNewSystemColours)
         Tree->Perform(WM_SYSCOLORCHANGE, 0, 0);
         EXPECT_EQ(ListPixels(List), Before);
     }
+}
+
+// Two trees, one of them inside a panel: the shared images are drawn anew once per change
+// of the system colours, however many trees hear of it, and not at all without a change.
+TEST(DataTreeLibrary, TheSharedImagesAreDrawnOncePerSystemColourChange)
+{
+    std::unique_ptr<TForm, TObjectDeleter> Form(New<TForm>(nullptr));
+    Form->SetBounds(0, 0, 400, 300);
+    auto* Panel = New<TPanel>(Form.get());
+    Panel->SetParent(Form.get());
+    Panel->SetBounds(200, 0, 200, 300);
+    TBaseDataTree* Trees[] = {New<TBaseDataTree>(Form.get()), New<TBaseDataTree>(Form.get())};
+    Trees[0]->SetParent(Form.get());
+    Trees[1]->SetParent(Panel);
+    for (TBaseDataTree* Tree : Trees) {
+        Tree->SetBounds(0, 0, 150, 150);
+        Tree->HandleNeeded();
+    }
+    int Redrawn = 0;
+    TChangeLink Link;
+    Link.OnChange = [&](TObject*) { ++Redrawn; };
+    TCustomImageList* List = dtv::CheckImageList(ckSystem);
+    List->RegisterChanges(&Link);
+
+    const int Element = COLOR_WINDOW;
+    const COLORREF Old = GetSysColor(Element);
+    const COLORREF Changed = Old == 0x00FFFF ? 0xFFFF00 : 0x00FFFF;
+    SetSysColors(1, &Element, &Changed);
+    dtv::ReloadSystemColouredImages();
+    const int Once = Redrawn;
+    Redrawn = 0;
+    SetSysColors(1, &Element, &Old);
+    SendMessage(Form->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+    const int ThroughTheForm = Redrawn;
+    Redrawn = 0;
+    SendMessage(Form->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+    const int Unchanged = Redrawn;
+    List->UnRegisterChanges(&Link);
+
+    EXPECT_GT(Once, 0);
+    EXPECT_EQ(ThroughTheForm, Once);
+    EXPECT_EQ(Unchanged, 0);
 }
 
 TEST(DataTreeLibrary, AnUnknownImageStripFailsTheAssertion)

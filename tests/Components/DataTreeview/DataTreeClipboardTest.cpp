@@ -205,6 +205,33 @@ TEST_F(ClipboardTest, CutAndPasteWithinTheTreeMovesTheSameRecords)
     EXPECT_EQ(Tree->TotalCount(), 3u);
 }
 
+// Node 2 is cut with its parent 1 and travels inside it; once pasted it is no longer cut,
+// so a later copy of node 4 carries node 4 alone.
+TEST_F(ClipboardTest, NodesCutWithTheirParentAreNoLongerCutOnceItIsPasted)
+{
+    TTreePtr Tree = NewTree();
+    PDataNode Parent = Tree->AddChild(nullptr, IdData(1));
+    PDataNode Child = Tree->AddChild(Parent, IdData(2));
+    PDataNode Other = Tree->AddChild(nullptr, IdData(3));
+    PDataNode Copied = Tree->AddChild(nullptr, IdData(4));
+    Tree->SetSelected(Parent, true);
+    Tree->SetSelected(Child, true);
+    Tree->CutToClipboard();
+    Tree->SetFocusedNode(Other);
+    ASSERT_TRUE(Tree->PasteFromClipboard());
+    EXPECT_EQ(Other->FirstChild, Parent);
+    EXPECT_FALSE(Child->States.Contains(nsCutOrCopy));
+
+    Tree->ClearSelection();
+    Tree->SetSelected(Copied, true);
+    Tree->CopyToClipboard();
+    Tree->SetFocusedNode(nullptr);
+    Tree->SetDefaultPasteMode(amInsertAfter);
+    ASSERT_TRUE(Tree->PasteFromClipboard());
+    EXPECT_EQ(ChildIds(Tree.get(), nullptr), (std::vector<int>{3, 4, 4}));
+    EXPECT_TRUE(TreeIsConsistent(Tree.get()));
+}
+
 TEST_F(ClipboardTest, TheClipboardMessagesCopyCutAndPaste)
 {
     TTreePtr Tree = NewTree();

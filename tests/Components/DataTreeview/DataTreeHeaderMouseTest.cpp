@@ -4,12 +4,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Components/DataTreeview/DataTreeDragManager.h"
 #include "Components/DataTreeview/DataTreeGlobals.h"
+#include "platform/stdctrls/Menus.h"
 #include "tests/Components/DataTreeview/HeaderFixture.h"
 
 namespace {
@@ -267,6 +269,26 @@ TEST_F(HeaderMouseTest, DoubleClickOnAnEdgeFitsTheColumn)
     EXPECT_TRUE(Clicks.empty());
 }
 
+TEST_F(HeaderMouseTest, DoubleClickOnAnEdgeIsNoDoubleClickOfTheButtonClickedBefore)
+{
+    Header->SetOptions(Header->Options() + TDTHeaderOptions{hoDblClickResize});
+    std::vector<TColumnIndex> Doubles;
+    Tree->OnHeaderDblClick = [&](TDTHeader*, TColumnIndex Column, TMouseButton, TShiftState, int, int) {
+        Doubles.push_back(Column);
+    };
+    PressAndMove(150, {151});
+    EXPECT_TRUE(Send(MouseMessage(WM_LBUTTONUP, HeaderPoint(151))));
+    ASSERT_EQ(Clicks.size(), 1u);
+    const TPoint Edge = Tree->ClientToScreen(HeaderPoint(99));
+    SetCursorPos(Edge.X, Edge.Y);
+    TMessage SetCursorMessage{WM_SETCURSOR, 0, 0, 0};
+    Send(SetCursorMessage);
+    EXPECT_FALSE(Send(MouseMessage(WM_NCLBUTTONDBLCLK, HeaderPoint(99))));
+    EXPECT_EQ(Columns->Items(1)->Width(), std::max(Columns->Items(1)->MinWidth(), Tree->MeasureColumnWidth(1)));
+    EXPECT_TRUE(Doubles.empty());
+    EXPECT_EQ(Clicks.size(), 1u);
+}
+
 TEST_F(HeaderMouseTest, DoubleClickOnAButtonIsADoubleClick)
 {
     std::vector<std::pair<TColumnIndex, TShiftState>> Doubles;
@@ -291,6 +313,35 @@ TEST_F(HeaderMouseTest, RightAndMiddleReleasesClickTheButton)
     EXPECT_EQ(Clicks[1].Column, 1);
     EXPECT_EQ(Clicks[1].Button, mbMiddle);
     EXPECT_EQ(MouseUps.size(), 2u);
+}
+
+// What the menu support was asked to show.
+struct TShownMenu {
+    TPopupMenu* Menu = nullptr;
+    TControl* For = nullptr;
+    TPoint At;
+};
+TShownMenu ShownMenu;
+
+TEST_F(HeaderMouseTest, ARightReleaseOverTheStripShowsTheHeadersMenuForTheTree)
+{
+    std::unique_ptr<TPopupMenu, TObjectDeleter> Menu(New<TPopupMenu>(nullptr));
+    Header->SetPopupMenu(Menu.get());
+    TPopupMenuSupport& Support = PopupMenuSupport();
+    const auto Popup = Support.Popup;
+    ShownMenu = {};
+    Support.Popup = [](TPopupMenu* Shown, TControl* For, TPoint At) { ShownMenu = {Shown, For, At}; };
+    Send(MouseMessage(WM_NCMOUSEMOVE, HeaderPoint(20)));
+    EXPECT_EQ(Columns->HoverIndex(), 0);
+    const bool Consumed = Send(MouseMessage(WM_NCRBUTTONUP, HeaderPoint(20)));
+    Support.Popup = Popup;
+    EXPECT_TRUE(Consumed);
+    EXPECT_EQ(ShownMenu.Menu, Menu.get());
+    EXPECT_EQ(ShownMenu.For, Tree);
+    EXPECT_EQ(ShownMenu.At, Tree->ClientToScreen(HeaderPoint(20)));
+    EXPECT_EQ(Columns->HoverIndex(), NoColumn);
+    ASSERT_EQ(Clicks.size(), 1u);
+    EXPECT_EQ(Clicks[0].Button, mbRight);
 }
 
 TEST_F(HeaderMouseTest, ADraggedButtonIsCarriedAsAnImageUntilTheDrop)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Components/DataTreeview/BaseDataTree.h"
+#include "platform/stdctrls/Menus.h"
 #include "tests/Components/DataTreeview/HeaderFixture.h"
 #include "tests/Components/DataTreeview/HexBytes.h"
 #include "tests/Components/DataTreeview/ReversingColumns.h"
@@ -659,6 +660,19 @@ TEST_F(HeaderTest, AssignCarriesTheSettingsIntoANewHeader)
     EXPECT_TRUE(Copy->Columns()->Equals(Columns));
 }
 
+TEST_F(HeaderTest, AHeaderTakenOverByAnotherTreeLetsGoOfAFreedMenu)
+{
+    auto* Menu = New<TPopupMenu>(nullptr);
+    Header->SetPopupMenu(Menu);
+    auto Other = std::unique_ptr<TBaseDataTree, TObjectDeleter>(New<TBaseDataTree>(nullptr));
+    TDTHeader* Copy = Other->Header();
+    Copy->Assign(Header);
+    EXPECT_EQ(Copy->PopupMenu(), Menu);
+    Menu->Free();
+    EXPECT_EQ(Header->PopupMenu(), nullptr);
+    EXPECT_EQ(Copy->PopupMenu(), nullptr);
+}
+
 TEST_F(HeaderTest, ReplacedHeaderKeepsTheSettings)
 {
     AddColumns({40, 60});
@@ -668,6 +682,19 @@ TEST_F(HeaderTest, ReplacedHeaderKeepsTheSettings)
     EXPECT_EQ(Tree->Header(), Replacement);
     EXPECT_EQ(Replacement->Columns()->Count(), 2);
     EXPECT_EQ(Replacement->MainColumn(), 1);
+}
+
+TEST_F(HeaderTest, TheHeaderFollowsTheFormsFontAndBidiModeWhereItTakesTheTrees)
+{
+    AddColumns({40, 60});
+    Columns->Items(1)->SetOptions(Columns->Items(1)->Options() - TDTColumnOptions{coParentBidiMode});
+    Header->SetParentFont(true);
+    Form->Font()->SetSize(15);
+    Form->SetBiDiMode(bdRightToLeft);
+    EXPECT_EQ(Tree->Font()->Size(), 15);
+    EXPECT_EQ(Header->Font()->Size(), 15);
+    EXPECT_EQ(Columns->Items(0)->BiDiMode(), bdRightToLeft);
+    EXPECT_EQ(Columns->Items(1)->BiDiMode(), bdLeftToRight);
 }
 
 TEST_F(HeaderTest, ScalingScalesTheFont)

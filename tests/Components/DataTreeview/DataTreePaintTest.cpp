@@ -375,6 +375,23 @@ TEST_F(PlainTreePaint, ButtonsTakeNewSystemColoursAndThemes)
     Tree->Perform(WM_SYSCOLORCHANGE, 0, 0);
 }
 
+// Only top-level windows hear of a change of the system colours; the form passes it on.
+TEST_F(PlainTreePaint, ASystemColourChangeSentToTheFormReachesItsTree)
+{
+    Tree->SetButtonFillMode(fmWindowColor);
+    const int Element = COLOR_WINDOW;
+    const COLORREF Old = GetSysColor(Element);
+    const COLORREF Changed = Old == 0x00FFFF ? 0xFFFF00 : 0x00FFFF;
+    PaintClient(Tree);
+    SetSysColors(1, &Element, &Changed);
+    SendMessage(Form->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+    TBitmapPtr Picture = PaintClient(Tree);
+    SetSysColors(1, &Element, &Old);
+    SendMessage(Form->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+    // Inside of node 1's button.
+    EXPECT_EQ(PixelAt(Picture.get(), 5, 6), TColor(Changed));
+}
+
 TEST_F(PlainTreePaint, HiddenSelectionIsNotPainted)
 {
     TCustomDataTreeOptions* Options = Tree->TreeOptions();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -270,6 +271,13 @@ TEST_F(Raster32, ASizeThatCannotBeAllocatedRaisesAndLeavesTheBitmapEmpty)
     EXPECT_EQ(L.Bitmap->Handle(), nullptr);
     EXPECT_EQ(L.Bitmap->Bits(), nullptr);
     EXPECT_EQ(L.Events, std::vector<std::string>{"handle"});
+    // Nothing is left to draw on: the clipped operations must find no pixel.
+    ASSERT_EQ(L.Bitmap->ClipRect(), (TRect{0, 0, 0, 0}));
+    EXPECT_FALSE(L.Bitmap->Clipping());
+    L.Bitmap->FillRectClipped(0, 0, 5, 5, 0xFFFFFFFF);
+    L.Bitmap->HorzLineClipped(0, 1, 5, 0xFFFFFFFF);
+    L.Bitmap->FrameRectClipped(0, 0, 5, 5, 0xFFFFFFFF);
+    EXPECT_EQ(L.Bitmap->PixelAtClipped(1, 1), L.Bitmap->OuterColor());
 }
 
 TEST_F(Raster32, StippledFrameRunsClockwiseAndKeepsItsPhaseWhenClipped)
@@ -356,6 +364,23 @@ TEST_F(Raster32, NextStippleColorStaysInsideThePattern)
     EXPECT_EQ(B->NextStippleColor(), Bc);
     B->AdvanceStipple(3);  // 1.5 + 3 x 0.5, wrapped
     EXPECT_EQ(B->StippleCounter(), 1.0f);
+
+    // Counters too large for single steps to fold, or not numbers at all, start the pattern over
+    // or land inside it; none may stall the drawing or pick a colour outside the pattern.
+    for (float Counter :
+         {3e9f, -3e9f, 1e30f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(Counter);
+        B->SetStippleStep(1.0f);
+        B->SetStippleCounter(Counter);
+        const TColor32 C = B->NextStippleColor();
+        EXPECT_TRUE(C == A || C == Bc);
+        EXPECT_GE(B->StippleCounter(), 1.0f);
+        EXPECT_LT(B->StippleCounter(), 3.0f);
+    }
+    B->SetStippleCounter(0);
+    B->SetStippleStep(1e9f);
+    for (int I = 0; I < 3; ++I)
+        EXPECT_EQ(B->NextStippleColor(), A);  // every step a whole number of patterns
 }
 
 TEST_F(Raster32, SafeSamplingAnswersTheEdgePixelsAndOuterColorBeyond)
@@ -390,6 +415,45 @@ TEST_F(Raster32, SafeSamplingAnswersTheEdgePixelsAndOuterColorBeyond)
     B->SetPixelAt(0, 1, 0xFF0000FF);
     B->SetPixelAt(1, 1, 0xFF000000);
     EXPECT_EQ(B->SampleFixed8(128, 0) & 0xFF, (255u * GammaTable[127]) >> 8);
+}
+
+TEST_F(Raster32, WrappedReadsFoldIntoTheClipRectangleAndAnswerOuterColorWhenItIsEmpty)
+{
+    TRasterPtr B(New<TRaster32>());
+    B->SetSize(4, 3);
+    for (int Y = 0; Y < 3; ++Y)
+        for (int X = 0; X < 4; ++X)
+            B->SetPixelAt(X, Y, 0xFF000000 | static_cast<TColor32>(Y * 16 + X));
+    B->SetOuterColor(0x12345678);
+    const TColor32 Outer = 0x12345678;
+    const struct {
+        TWrapMode Mode;
+        TRect Clip;
+        int X, Y;
+        TColor32 Expected;
+    } Cases[] = {
+        {wmClamp, {1, 0, 3, 3}, -5, 1, 0xFF000011},
+        {wmRepeat, {1, 0, 3, 3}, 3, 1, 0xFF000011},
+        {wmMirror, {1, 0, 3, 3}, 3, 1, 0xFF000012},
+        {wmMirror, {1, 0, 3, 3}, 0, 4, 0xFF000011},
+        // A clip of no width, no height or nothing at all holds no pixel to fold into.
+        {wmClamp, {2, 1, 2, 3}, 2, 1, Outer},
+        {wmRepeat, {2, 1, 2, 3}, 5, 2, Outer},
+        {wmMirror, {2, 1, 2, 3}, -1, 0, Outer},
+        {wmClamp, {0, 2, 4, 2}, 1, 2, Outer},
+        {wmRepeat, {0, 2, 4, 2}, 1, 2, Outer},
+        {wmClamp, {0, 0, 0, 0}, 1, 1, Outer},
+        {wmMirror, {0, 0, 0, 0}, 0, 0, Outer},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Mode) + " in " + AreaText(C.Clip) + " at " + std::to_string(C.X) + "," +
+                     std::to_string(C.Y));
+        B->SetWrapMode(C.Mode);
+        B->SetClipRect(C.Clip);
+        EXPECT_EQ(B->PixelWrapped(C.X, C.Y), C.Expected);
+        // On whole coordinates the sampler takes the folded pixel unmixed.
+        EXPECT_EQ(B->SampleFixed16Wrapped(C.X * 65536, C.Y * 65536), C.Expected);
+    }
 }
 
 TEST_F(Raster32, TextIsMeasuredWithTheFontAndDrawnInsideTheClipRectangle)
@@ -470,6 +534,7 @@ TEST_F(Raster32, BrokenDataRaisesAndLeavesTheBitmap)
         {"negative height", {1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}},
         {"fewer pixels than announced", {2, 0, 0, 0, 1, 0, 0, 0, 1, 2, 3, 4}},
         {"size beyond 32 bits", {0, 0, 1, 0, 0, 0, 1, 0}},
+        {"size beyond 64 bits in bytes", {0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F}},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -519,6 +584,13 @@ TEST_F(Raster32, AssignTakesBitmapsWithOpaqueOrTransparentPixels)
 
     L.Bitmap->Assign(nullptr);
     EXPECT_TRUE(L.Bitmap->Empty());
+
+    // An empty bitmap still hands over its canvas font.
+    std::unique_ptr<TBitmap, TObjectDeleter> EmptyBmp(New<TBitmap>());
+    EmptyBmp->Canvas()->Font()->SetName("Courier New");
+    L.Bitmap->Assign(EmptyBmp.get());
+    EXPECT_TRUE(L.Bitmap->Empty());
+    EXPECT_EQ(L.Bitmap->Font()->Name(), "Courier New");
 }
 
 HICON HalfTransparentIcon()

@@ -780,6 +780,25 @@ TEST_F(Resamplers, DraftBlocksOfAnyWidthAverageTheirPixels)
     }
 }
 
+TEST_F(Resamplers, WrappedSamplingThroughAnEmptyClipRectangleAnswersTheOuterColor)
+{
+    for (const char* Class : {"TNearestResampler", "TLinearResampler", "TKernelResampler"})
+        for (TWrapMode Mode : {wmClamp, wmRepeat, wmMirror}) {
+            SCOPED_TRACE(std::string(Class) + " in wrap mode " + std::to_string(Mode));
+            TRasterPtr B = Row(4);
+            B->SetOuterColor(0x0BADBEEF);
+            B->SetWrapMode(Mode);
+            B->SetResamplerClassName(Class);
+            B->SetClipRect(TRect{2, 0, 2, 1});
+            auto* R = static_cast<TRaster32Resampler*>(B->Resampler());
+            R->SetPixelAccessMode(pamWrap);
+            R->BeginSampling();
+            EXPECT_EQ(R->SampleAtFloat(2.25f, 0), 0x0BADBEEFu);
+            EXPECT_EQ(R->SampleAtInt(1, 0), 0x0BADBEEFu);
+            R->EndSampling();
+        }
+}
+
 TEST_F(Resamplers, LinearSamplingReadsThroughTheBitmapsSixteenDotSixteenSamplers)
 {
     TRasterPtr B(New<TRaster32>());

@@ -293,6 +293,47 @@ TEST_P(SerPortCloseTest, ClosingWhileTheThreadDeliversDoesNotDeadlock)
 
 INSTANTIATE_TEST_SUITE_P(BlockingSyncMethods, SerPortCloseTest, testing::Values(smThreadSync, smWindowSync));
 
+class SerPortHandlerCloseTest : public SerPortFixture, public testing::WithParamInterface<TSyncMethod> {};
+
+// The handler runs while the thread that delivers it waits for it (or on that very thread):
+// the close must neither wait for that thread nor let it go on with the closed port.
+TEST_P(SerPortHandlerCloseTest, AHandlerMayCloseAndReopenItsOwnPort)
+{
+    Port->SetSyncMethod(GetParam());
+    NoteEvents();
+    bool Reopen = true;
+    Port->OnBreak = [&](TObject*) {
+        Fake->Note("Break");
+        if (!std::exchange(Reopen, false))
+            return;
+        Port->ClosePort();
+        Fake->Note(Port->Connected() ? "still open" : "closed");
+        Port->OpenPort();
+        Fake->Note("reopened");
+    };
+    Port->OpenPort();
+    const size_t Before = Fake->Calls().size();
+    Fake->RaiseEvents(EvBreak | EvRing);
+    ASSERT_TRUE(WaitForNote("reopened"));
+    EXPECT_EQ(CallsFrom(Before), (Calls{"Break",        "CTS off",         "DSR off",
+                                        "RLSD off",     "BeforeClose",     "PurgeComm abort",
+                                        "Close",        "AfterClose",      "closed",
+                                        "BeforeOpen",   "Open COM1",       "SetupComm 1024 1024",
+                                        "SetCommState", "SetCommTimeouts", "SetCommMask 1535",
+                                        "AfterOpen",    "CTS off",         "DSR off",
+                                        "RLSD off",     "reopened"}));
+    const size_t Reopened = Fake->Calls().size();
+    Fake->RaiseEvents(EvBreak);
+    ASSERT_TRUE(Fake->WaitUntil([&] { return !CallsFrom(Reopened).empty(); }));
+    EXPECT_EQ(CallsFrom(Reopened), Calls{"Break"}) << "the new thread delivers";
+    Port->ClosePort();
+    const Calls All = Fake->Calls();
+    EXPECT_FALSE(Noted("Ring")) << "the closed port's thread delivered no more of its events";
+    EXPECT_EQ(std::count(All.begin(), All.end(), "SetCommMask 0"), 1) << "only the new thread cleared the mask";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSyncMethod, SerPortHandlerCloseTest, testing::Values(smThreadSync, smWindowSync, smNone));
+
 TEST_F(SerPortFixture, PurgeFailuresNeitherStopClosingNorFreeing)
 {
     Port->OpenPort();

@@ -111,6 +111,10 @@ TEST_F(XcCustomControlTest, ANewControlHasItsDefaults)
     EXPECT_TRUE(SupportsInterface<IXcBackground>(&Fresh));
     EXPECT_TRUE(SupportsInterface<IXcFaceClient>(&Fresh));
     EXPECT_TRUE(SupportsInterface<IXcCtlXPControl>(&Fresh));
+    EXPECT_TRUE(SupportsInterface<IXcMoveSizeControl>(&Fresh));
+    EXPECT_FALSE(Fresh.GetMovable());
+    EXPECT_FALSE(Fresh.GetSizable());
+    EXPECT_FALSE(Fresh.GetMoveSizeLocked());
 }
 
 TEST(XcCustomControlGeometry, TheSizingBorderAnswersItsHitCodes)

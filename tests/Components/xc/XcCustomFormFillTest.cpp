@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "Components/xc/XcBack.h"
+#include "Components/xc/XcControl.h"
+#include "Components/xc/XcCustomControl.h"
 #include "Components/xc/XcImageList.h"
 #include "platform/Application.h"
 #include "platform/Graphics.h"
@@ -43,6 +45,21 @@ public:
 
     std::unique_ptr<TBitmap, TObjectDeleter> Bitmap;
     LRESULT Result = 0;
+};
+
+// A control of the library showing a picture that needs Palette (none when nullptr); counts
+// how often it is asked for it.
+template <class Base>
+class TPaletted : public Base {
+public:
+    using Base::Base;
+    HPALETTE GetPalette() override
+    {
+        ++Asked;
+        return Palette;
+    }
+    HPALETTE Palette = nullptr;
+    int Asked = 0;
 };
 
 class XcCustomFormFillTest : public XcApplicationFixture {};
@@ -141,4 +158,47 @@ TEST_F(XcCustomFormFillTest, ABackWithoutThePictureLeavesTheFormToErase)
     EXPECT_EQ(Back->Image().List(), nullptr);
 }
 
+TEST_F(XcCustomFormFillTest, TheFormsControlsRealizeTheirPalettesWhenThePalettesChange)
+{
+    LOGPALETTE Log{0x300, 1, {{0x20, 0x40, 0x60, 0}}};
+    HPALETTE Palette = CreatePalette(&Log);
+    enum TFrom { fromElsewhere, fromTheForm, fromAControl };
+    struct TCase {
+        const char* Name;
+        UINT Msg;
+        TFrom From;
+        bool PanelHasPalette;
+        bool LabelHasPalette;
+        LRESULT Result;
+        int PanelAsked;
+        int LabelAsked;
+    };
+    const TCase Cases[] = {
+        {"focus: the first palette takes the foreground", WM_QUERYNEWPALETTE, fromElsewhere, true, true, 1, 1, 0},
+        {"focus: a nested control's palette", WM_QUERYNEWPALETTE, fromElsewhere, false, true, 1, 1, 1},
+        {"focus: no palette to realize", WM_QUERYNEWPALETTE, fromElsewhere, false, false, 0, 1, 1},
+        {"another window changed the palette", WM_PALETTECHANGED, fromElsewhere, true, true, 0, 1, 1},
+        {"the form changed it itself", WM_PALETTECHANGED, fromTheForm, true, true, 0, 0, 0},
+        {"one of its controls changed it", WM_PALETTECHANGED, fromAControl, true, true, 0, 0, 0},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        std::unique_ptr<TFilledForm<TXcCustomFormFill>, TObjectDeleter> Form(
+            New<TFilledForm<TXcCustomFormFill>>(Application));
+        auto* Panel = New<TPaletted<TXcCustomControl>>(Form.get());
+        Panel->SetParent(Form.get());
+        auto* Label = New<TPaletted<TXcControl>>(Form.get());
+        Label->SetParent(Panel);
+        Panel->HandleNeeded();
+        Panel->Palette = Case.PanelHasPalette ? Palette : nullptr;
+        Label->Palette = Case.LabelHasPalette ? Palette : nullptr;
+        const HWND From = Case.From == fromTheForm    ? Form->Handle()
+                          : Case.From == fromAControl ? Panel->Handle()
+                                                      : GetDesktopWindow();
+        EXPECT_EQ(SendMessageA(Form->Handle(), Case.Msg, reinterpret_cast<WPARAM>(From), 0), Case.Result);
+        EXPECT_EQ(Panel->Asked, Case.PanelAsked);
+        EXPECT_EQ(Label->Asked, Case.LabelAsked);
+    }
+    DeleteObject(Palette);
+}
 }

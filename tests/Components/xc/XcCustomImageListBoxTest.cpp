@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,14 @@ class TTestImageListBox : public TXcCustomImageListBox {
 public:
     using TXcCustomImageListBox::MeasureItem;
     using TXcCustomImageListBox::TXcCustomImageListBox;
+    int Creations = 0;
+
+protected:
+    void CreateWnd() override
+    {
+        ++Creations;
+        TXcCustomImageListBox::CreateWnd();
+    }
 };
 
 class XcCustomImageListBoxTest : public XcListFixture<TTestImageListBox> {
@@ -207,9 +216,29 @@ TEST_F(XcCustomImageListBoxTest, ASubImageIsItsShareOfTheImagesWidth)
     }
 }
 
+TEST_F(XcCustomImageListBoxTest, ChangingTheOptionsMakesTheWindowOnce)
+{
+    // On a shown form the window is made anew at once; measured heights change the owner-draw
+    // style as well.
+    Form->Show();
+    const TXcImageBoxOptions Cases[] = {{lboImageListOrder, lboCheckImageNr, lboCalcHeight},
+                                        {lboImageListOrder, lboCheckImageNr},
+                                        {lboImageListOrder, lboTransparentImages}};
+    for (const TXcImageBoxOptions Options : Cases) {
+        List->HandleNeeded();
+        List->Creations = 0;
+        List->SetOptions(Options);
+        EXPECT_EQ(List->Creations, 1);
+    }
+}
+
 TEST_F(XcCustomImageListBoxTest, AVirtualListReadsCaptionAndImageNumberFromTheAskedText)
 {
-    List->OnData = [](TWinControl*, int Index, std::string& Data) { Data = "row " + std::to_string(Index) + "|1"; };
+    std::vector<int> Asked;
+    List->OnData = [&](TWinControl*, int Index, std::string& Data) {
+        Asked.push_back(Index);
+        Data = "row " + std::to_string(Index) + "|1";
+    };
     List->SetOptions({lboCheckImageNr});
     List->SetVirtualMode(true);
     List->SetVirtualCount(10);
@@ -217,5 +246,14 @@ TEST_F(XcCustomImageListBoxTest, AVirtualListReadsCaptionAndImageNumberFromTheAs
     EXPECT_EQ(List->ImageIndex(4), 1);
     EXPECT_EQ(List->ImageIndex(10), -1);
     EXPECT_FALSE(List->CanEdit());
+
+    // A painted item is asked for once, whether its image comes from the text or the position.
+    for (const TXcImageBoxOptions Options :
+         {TXcImageBoxOptions{lboCheckImageNr}, TXcImageBoxOptions{lboCheckImageNr, lboImageListOrder}}) {
+        List->SetOptions(Options);
+        Asked.clear();
+        PaintItem(2, 0);
+        EXPECT_EQ(Asked, std::vector<int>{2});
+    }
 }
 }

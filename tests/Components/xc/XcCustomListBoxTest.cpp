@@ -14,9 +14,18 @@ namespace {
 
 class TTestListBox : public TXcCustomListBox {
 public:
-    using TXcCustomListBox::TXcCustomListBox;
     using TXcCustomListBox::DrawItem;
+    using TXcCustomListBox::SetVariableHeight;
+    using TXcCustomListBox::TXcCustomListBox;
     void Design() { IncludeState(csDesigning); }
+    int Creations = 0;
+
+protected:
+    void CreateWnd() override
+    {
+        ++Creations;
+        TXcCustomListBox::CreateWnd();
+    }
 };
 
 class XcCustomListBoxTest : public XcListFixture<TTestListBox> {
@@ -389,6 +398,23 @@ TEST_F(XcCustomListBoxTest, AVirtualListHoldsTheCountItIsGivenAndAsksForEachText
     EXPECT_EQ(SendMessageA(List->Handle(), LB_GETCOUNT, 0, 0), 1);
     EXPECT_EQ(List->ItemText(0), "kept");
     EXPECT_TRUE(List->CanEdit());
+}
+
+TEST_F(XcCustomListBoxTest, SwitchingVirtualModeMakesTheWindowOnce)
+{
+    // On a shown form the window is made anew at once. With a variable height the switch changes
+    // the owner-draw style as well.
+    Form->Show();
+    for (const bool VariableHeight : {false, true}) {
+        List->SetVariableHeight(VariableHeight);
+        for (const bool Virtual : {true, false}) {
+            List->HandleNeeded();
+            List->Creations = 0;
+            List->SetVirtualMode(Virtual);
+            EXPECT_EQ(List->Creations, 1) << VariableHeight << Virtual;
+            EXPECT_EQ(GetWindowLongA(List->Handle(), GWL_STYLE) & LBS_NODATA, Virtual ? LBS_NODATA : 0);
+        }
+    }
 }
 
 TEST_F(XcCustomListBoxTest, MovedInTheDesignerATransparentListRepaintsItsBackground)

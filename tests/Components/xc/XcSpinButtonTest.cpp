@@ -309,4 +309,82 @@ TEST_F(XcSpinButtonTest, UnderAVisualStyleThePairIsDrawnWithTheThemesParts)
                 ASSERT_EQ(Pixel(Painted.get(), X, Y), Pixel(Expected.get(), X, Y)) << X << "," << Y;
     }
 }
+
+// A visual style whose theme data is counted as it is asked for, and may be refused.
+class TCountedThemes : public TThemeService {
+public:
+    bool Available() override { return true; }
+    bool IsThemeActive() override { return true; }
+    bool IsAppThemed() override { return true; }
+    HTHEME OpenThemeData(HWND, const std::string& ClassList) override
+    {
+        Opened += ClassList + ";";
+        return Refused ? nullptr : reinterpret_cast<HTHEME>(++Handles);
+    }
+    void CloseThemeData(HTHEME) override {}
+    bool DrawThemeBackground(HTHEME, HDC, int, int, const TRect&, const TRect*) override { return true; }
+    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return true; }
+    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
+    TSize ThemePartSize(HTHEME, HDC, int, int) override { return {}; }
+    void SetThemeAppProperties(uint32_t) override {}
+
+    bool Refused = false;
+    std::string Opened;
+    intptr_t Handles = 0;
+};
+
+class XcThemedSpinButtonTest : public XcSpinButtonTest {
+protected:
+    void SetUp() override
+    {
+        SetThemeService(&Themes);
+        XcSpinButtonTest::SetUp();
+    }
+    void TearDown() override
+    {
+        XcSpinButtonTest::TearDown();
+        SetThemeService(nullptr);
+    }
+
+    TCountedThemes Themes;
+};
+
+TEST_F(XcThemedSpinButtonTest, TheThemeIsAskedForOncePerParentAndThemeNotAtEveryPaint)
+{
+    struct TCase {
+        const char* Name;
+        bool ParentHasAWindowFirst;
+        bool Refused;
+    };
+    const TCase Cases[] = {
+        {"opened on being placed", true, false},
+        {"opened at the first paint", false, false},
+        {"refused on being placed", true, true},
+        {"refused at the first paint", false, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Themes.Refused = Case.Refused;
+        std::unique_ptr<TForm, TObjectDeleter> Host(New<TForm>(nullptr));
+        Host->SetBounds(0, 0, 200, 200);
+        if (Case.ParentHasAWindowFirst)
+            Host->HandleNeeded();
+        auto* Themed = New<TPaintedSpin>(Host.get());
+        Themes.Opened.clear();
+        Themed->SetParent(Host.get());
+        Themed->SetButtons({sbUp, sbDown});
+        Themed->SetBounds(0, 0, 17, 19);
+        Host->Show();
+        for (int I = 0; I < 3; ++I)
+            Capture(Themed);
+        EXPECT_EQ(Themes.Opened, "SCROLLBAR;SPIN;");
+
+        // A theme change asks again, once.
+        Themed->SetCtlXP(false);
+        Themed->SetCtlXP(true);
+        for (int I = 0; I < 3; ++I)
+            Capture(Themed);
+        EXPECT_EQ(Themes.Opened, "SCROLLBAR;SPIN;SCROLLBAR;SPIN;");
+    }
+}
 }

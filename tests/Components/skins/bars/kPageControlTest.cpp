@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -556,9 +557,85 @@ TEST(kPageControl, WithVisualStylesACloseButtonIsTheSmallWindowCloseButton)
     EXPECT_EQ(Styles.Classes.back(), "WINDOW");
 }
 
+TEST(kPageControl, WithoutVisualStylesACloseButtonReadsABoldRedX)
+{
+    TPagesOnForm Fixture;
+    Fixture.Pages->SetShowCloseBtns(true);
+    TkTabBtn* Button = Fixture.Sheets[0]->CloseBtn;
+    ASSERT_NE(Button, nullptr);
+    struct TNoStyles : TStyleRecorder {
+        bool Available() override { return false; }
+    } NoStyles;
+    TStylesInPlace InPlace(&NoStyles);
+    TBitmapPtr Picture(New<TBitmap>());
+    Picture->SetPixelFormat(pf24bit);
+    Picture->SetSize(Button->Width(), Button->Height());
+    Button->PaintTo(Picture->Canvas()->Handle(), 0, 0);
+    EXPECT_GT(CountColor(Picture.get(), {0, 0, Button->Width(), Button->Height()}, clRed), 5);
+    EXPECT_TRUE(NoStyles.Drawn.empty());
+}
+
 TEST(kPageControl, ASheetIsNotRepaintedWholeWhenItIsResized)
 {
     TPagesOnForm Fixture;
     const auto Style = GetClassLongPtrA(Fixture.Sheets[0]->Handle(), GCL_STYLE);
     EXPECT_EQ(Style & (CS_VREDRAW | CS_HREDRAW), 0);
+}
+
+TEST(kPageControl, ASkinnedPaintGivesTheActiveSheetsBorderItsImageToo)
+{
+    auto Skin = std::make_unique<TPageSkin>();
+    for (const int Border : {0, 4}) {
+        SCOPED_TRACE(Border);
+        TPagesOnForm Fixture;
+        TkPageControl* Pages = Fixture.Pages;
+        TNotingSheet* Sheet = Fixture.Sheets[0];
+        Sheet->SetBorderWidth(Border);
+        Command(Pages, SMC_REFRESH, Skin->Param());
+        Pump();
+        ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+        int FramePaints = 0;
+        const std::function<void(TMessage&)> Own = Sheet->WindowProc;
+        Sheet->WindowProc = [&](TMessage& Message) {
+            FramePaints += Message.Msg == WM_NCPAINT;
+            Own(Message);
+        };
+        // The control alone paints; the system does not ask the sheet for its frame.
+        RedrawWindow(Pages->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        Pump();
+        Sheet->WindowProc = Own;
+        EXPECT_EQ(FramePaints > 0, Border > 0);
+        if (Border > 0) {
+            TBitmapPtr Shown = ScreenImage(Sheet->Handle());
+            EXPECT_EQ(Shown->Canvas()->Pixels(1, Sheet->Height() / 2), TPageSkin::Body);
+        }
+        Command(Pages, SMC_REMOVESKIN, Skin->Param());
+    }
+}
+
+TEST(kPageControl, SkinnedTabsFollowTheActivePageSetInCodeAndPrintAsShown)
+{
+    auto Skin = std::make_unique<TPageSkin>();
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    Command(Pages, SMC_REFRESH, Skin->Param());
+    Pump();
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+    auto Tab = [Pages](int Index) {
+        const TRect R = Pages->TabRect(Index);
+        return TPoint{R.Left + 3, R.Top + 3};
+    };
+    for (const int Active : {1, 2, 0}) {
+        SCOPED_TRACE(Active);
+        Pages->SetActivePageIndex(Active);
+        Pump();
+        TBitmapPtr Shown = ScreenImage(Pages->Handle());
+        TBitmapPtr Printed = PrintImage(Pages->Handle());
+        for (int Index = 0; Index < 3; ++Index) {
+            const TPoint P = Tab(Index);
+            EXPECT_EQ(Shown->Canvas()->Pixels(P.X, P.Y), Index == Active ? TPageSkin::HotTab : TPageSkin::Tab) << Index;
+            EXPECT_EQ(Printed->Canvas()->Pixels(P.X, P.Y), Shown->Canvas()->Pixels(P.X, P.Y)) << Index;
+        }
+    }
+    Command(Pages, SMC_REMOVESKIN, Skin->Param());
 }

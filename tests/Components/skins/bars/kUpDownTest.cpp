@@ -222,3 +222,52 @@ TEST(kUpDown, AsksItsParentForThePageControlsManager)
     }
     Own->Free();
 }
+
+TEST(kUpDown, ASkinShowsAButtonThatCannotStepAsDisabled)
+{
+    // The default manager while it lives, active, with the four button sections.
+    auto* Manager = New<TkSkinManager>(nullptr);
+    const TColor Normal = RGB(10, 90, 200);
+    for (const char* Name : {"SCROLLBTNTOP", "SCROLLBTNBOTTOM", "SCROLLBTNLEFT", "SCROLLBTNRIGHT"}) {
+        TkGeneralData Data;
+        Data.ClassName = Name;
+        Data.Color = Normal;
+        Data.HotColor = Normal;
+        Manager->Sections().push_back(Data);
+    }
+    Manager->UpdateCommonIndexes();
+    Manager->SkinData()->Active = true;
+    struct TCase {
+        const char* Name;
+        TUDOrientation Orientation;
+        int Position;
+        bool Enabled;
+        bool FirstDisabled, SecondDisabled;
+    };
+    const TCase Cases[] = {
+        {"vertical in the middle", udVertical, 50, true, false, false},
+        {"vertical at Max: the top one", udVertical, 100, true, true, false},
+        {"vertical at Min: the bottom one", udVertical, 0, true, false, true},
+        {"horizontal at Min: the left one", udHorizontal, 0, true, true, false},
+        {"horizontal at Max: the right one", udHorizontal, 100, true, false, true},
+        {"a disabled control: both", udVertical, 50, false, true, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TUpDownOnForm Fixture(C.Orientation);
+        TkUpDown* U = Fixture.UpDown;
+        U->SetPosition(C.Position);
+        U->SetEnabled(C.Enabled);
+        TBitmapPtr Printed = PrintImage(U->Handle());
+        const TPoint First = Fixture.On(true);
+        const TPoint Second = Fixture.On(false);
+        // Disabled, the parent's colour is blended into the button.
+        EXPECT_EQ(Printed->Canvas()->Pixels(First.X, First.Y) != Normal, C.FirstDisabled);
+        EXPECT_EQ(Printed->Canvas()->Pixels(Second.X, Second.Y) != Normal, C.SecondDisabled);
+        // The screen shows what the print shows.
+        TBitmapPtr Shown = ScreenImage(U->Handle());
+        EXPECT_EQ(Shown->Canvas()->Pixels(First.X, First.Y), Printed->Canvas()->Pixels(First.X, First.Y));
+        EXPECT_EQ(Shown->Canvas()->Pixels(Second.X, Second.Y), Printed->Canvas()->Pixels(Second.X, Second.Y));
+    }
+    Manager->Free();
+}

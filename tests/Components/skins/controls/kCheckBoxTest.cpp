@@ -351,3 +351,51 @@ TEST(kCheckBox, AnImageListGlyphShowsTheCellOfItsState)
     Box->Perform(CM_MOUSEENTER, 0, 0);
     EXPECT_EQ(skinlook::WindowPixel(Box, 5, 10), Cells[1]);
 }
+
+TEST(kCheckBox, TheSkinnedGlyphTakesItsSideFromAlignmentAndReadingOrderAndPrintsAsShown)
+{
+    skinlook::TSkinnedLook Skin;
+    struct TCase {
+        const char* Name;
+        TAlignment Alignment;
+        bool RightToLeft;
+        bool Enabled;
+        bool GlyphAtLeft;
+    };
+    const TCase Cases[] = {
+        {"glyph left", taRightJustify, false, true, true},
+        {"glyph right", taLeftJustify, false, true, false},
+        {"right to left turns it right", taRightJustify, true, true, false},
+        {"right to left turns it left", taLeftJustify, true, true, true},
+        {"disabled", taRightJustify, false, false, true},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TBoxOnForm Fixture;
+        TkCheckBox* Box = Fixture.Box;
+        Box->SetCaption("");
+        Box->SetAutoSize(false);
+        Box->SetBounds(8, 8, 60, 20);
+        Box->SetChecked(true);
+        Box->SetAlignment(C.Alignment);
+        if (C.RightToLeft)
+            Box->SetBiDiMode(bdRightToLeft);
+        Box->SetEnabled(C.Enabled);
+        Pump();
+        ASSERT_TRUE(Box->SkinData()->Skinned());
+        const TRect Glyph = Box->GlyphRect();
+        EXPECT_EQ(Glyph.Left, C.GlyphAtLeft ? 2 : Box->Width() - 8 - 2);
+        TBitmapPtr Shown = ScreenImage(Box->Handle());
+        const TColor AtGlyph = Shown->Canvas()->Pixels(Glyph.Left + 3, Glyph.Top + 4);
+        if (C.Enabled) {
+            EXPECT_EQ(AtGlyph, skinfixture::GlyphPixel(0, 3, 4));
+        } else {
+            // Blended into the white form.
+            EXPECT_NE(AtGlyph, skinfixture::GlyphPixel(0, 3, 4));
+            EXPECT_GT(Shown->Canvas()->Pixels(30, 10) & 0xFF, TColor(0x777777) & 0xFF);
+        }
+        TBitmapPtr Printed = PrintImage(Box->Handle());
+        EXPECT_EQ(Printed->Canvas()->Pixels(Glyph.Left + 3, Glyph.Top + 4), AtGlyph);
+        EXPECT_EQ(Printed->Canvas()->Pixels(30, 10), Shown->Canvas()->Pixels(30, 10));
+    }
+}

@@ -493,3 +493,59 @@ TEST(kComboBox, SkinnedAndOwnerDrawnItsEditPartShowsTheImageWithTheItemOverIt)
     EXPECT_EQ(skinlook::WindowPixel(Combo, 20, Middle), clRed);
     EXPECT_EQ(skinlook::WindowPixel(Combo, 1, Middle), skinlook::BorderOfState(0));
 }
+
+TEST(kComboBox, TheTestSkinShowsFocusDisabledAndRightToLeftAndPrintsAsItShows)
+{
+    skinlook::TSkinnedLook Skin;
+    struct TCase {
+        const char* Name;
+        TComboBoxStyle Style;
+        bool Focus;
+        bool Enabled;
+        bool RightToLeft;
+        TColor Inside;  // left of the button, in the text rectangle
+    };
+    const TColor Section = TColor(0x999999);
+    const TColor Highlight = ColorToRGB(clHighlight);
+    const TCase Cases[] = {
+        {"list style focused", csDropDownList, true, true, false, Highlight},
+        {"list style disabled", csDropDownList, false, false, false, TColor(0)},
+        {"list style right to left", csDropDownList, false, true, true, Section},
+        {"list style right to left focused", csDropDownList, true, true, true, Highlight},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TComboOnForm Fixture(C.Style);
+        TkComboBox* Combo = Fixture.Combo;
+        Combo->SetItemIndex(-1);
+        if (C.RightToLeft)
+            Combo->SetBiDiMode(bdRightToLeft);
+        Combo->SetEnabled(C.Enabled);
+        if (C.Focus)
+            Combo->SetFocus();
+        Pump();
+        ASSERT_TRUE(Combo->SkinData()->Skinned());
+        const int Middle = Combo->Height() / 2;
+        const TRect Button = Combo->ButtonRect();
+        EXPECT_EQ(Button.Left, C.RightToLeft ? 2 : Combo->Width() - GetSystemMetrics(SM_CXVSCROLL) - 3);
+        const TPoint Arrow{Button.Left + (Button.Right - Button.Left - 8) / 2, (Combo->Height() - 8) / 2};
+        const int TextX = C.RightToLeft ? Combo->Width() - 12 : 12;
+        TBitmapPtr Shown = ScreenImage(Combo->Handle());
+        if (C.Enabled) {
+            EXPECT_EQ(Shown->Canvas()->Pixels(TextX, Middle), C.Inside);
+            EXPECT_EQ(Shown->Canvas()->Pixels(Arrow.X + 3, Arrow.Y + 4),
+                      skinfixture::GlyphPixel(C.Focus ? 1 : 0, 3, 4));
+        } else {
+            // Blended into the white form: lighter than the section, and no longer the arrow.
+            const TColor Faded = Shown->Canvas()->Pixels(TextX, Middle);
+            EXPECT_GT(Faded & 0xFF, Section & 0xFF);
+            EXPECT_NE(Shown->Canvas()->Pixels(Arrow.X + 3, Arrow.Y + 4), skinfixture::GlyphPixel(0, 3, 4));
+        }
+        // A print gives what the screen shows.
+        TBitmapPtr Printed = PrintImage(Combo->Handle());
+        EXPECT_EQ(Printed->Canvas()->Pixels(TextX, Middle), Shown->Canvas()->Pixels(TextX, Middle));
+        EXPECT_EQ(Printed->Canvas()->Pixels(Arrow.X + 3, Arrow.Y + 4),
+                  Shown->Canvas()->Pixels(Arrow.X + 3, Arrow.Y + 4));
+        EXPECT_EQ(Printed->Canvas()->Pixels(1, Middle), Shown->Canvas()->Pixels(1, Middle));
+    }
+}

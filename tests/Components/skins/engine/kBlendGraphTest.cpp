@@ -373,6 +373,39 @@ TEST_F(TMaskPainterTest, GlyphsDrawTheirStateCellOpaqueOrHalfTransparent)
     EXPECT_EQ(At(Half.get(), 5, 0), RGB(0, 0, 0));   // the key pixel at the cell's top-right
 }
 
+TEST_F(TMaskPainterTest, MaskedGlyphsMixThroughTheirMaskLightenedOutsideModeOne)
+{
+    struct TCase {
+        bool OwnBitmap;
+        int Mode;
+    };
+    const TCase Cases[] = {{false, 1}, {false, 0}, {true, 1}, {true, 2}};
+    const TColor Under = RGB(250, 130, 10);
+    TBmpHolder Own(FilledBmp(Master()->Width(), Master()->Height(), clBlack));
+    BitBlt(Own->Canvas()->Handle(), 0, 0, Own->Width(), Own->Height(), Master()->Canvas()->Handle(), 0, 0, SRCCOPY);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << (Case.OwnBitmap ? "own bitmap" : "master") << " mode " << Case.Mode);
+        TkMaskData Mask = Image(fiMaskedBorder);
+        if (Case.OwnBitmap) {
+            Mask.Bmp = Own.get();
+            Mask.Manager = nullptr;
+        }
+        TBmpHolder Bmp(FilledBmp(20, 20, Under));
+        PaintGlyphMask(Bmp.get(), Point(2, 3), 1, Case.Mode, Mask, EmptyCacheInfo);
+        auto Mixed = [&](int X, int Y, int M) {
+            const int Level = Case.Mode == 1 ? M : std::min(M + 100, 255);
+            const TColor S = BorderPixel(1, X, Y);
+            auto Channel = [&](int D, int Src) { return ((D - Src) * Level + Src * 256) >> 8; };
+            return RGB(Channel(GetRValue(Under), GetRValue(S)), Channel(GetGValue(Under), GetGValue(S)),
+                       Channel(GetBValue(Under), GetBValue(S)));
+        };
+        EXPECT_EQ(At(Bmp.get(), 2 + 1, 3 + 1), Mixed(1, 1, 0));           // border: mask 0
+        EXPECT_EQ(At(Bmp.get(), 2 + 5, 3 + 6), Mixed(5, 6, CentreMask));  // centre
+        EXPECT_EQ(At(Bmp.get(), 2, 3), Under);                            // key pixels are skipped
+        EXPECT_EQ(At(Bmp.get(), 2 + Cell, 3 + 1), Under);                 // one cell only
+    }
+}
+
 TEST_F(TMaskPainterTest, BlendRectWithColorBlendsExactlyTheRectangleInsideTheBitmap)
 {
     TBmpHolder Bmp(FilledBmp(6, 6, RGB(200, 100, 0)));

@@ -153,6 +153,37 @@ TEST(SkinText, TheGlyphOfAStateComesFromItsPlaceInTheStrip)
     }
 }
 
+TEST(SkinText, ASingleGlyphIsBlendedGreyedOrCopiedByItsStateAndDisabledKind)
+{
+    struct TCase {
+        bool Enabled;
+        TkDisabledGlyphKind Kind;
+        int State, Blend;
+        TColor Expected;
+    };
+    // The glyph RGB(30, 60, 90) over RGB(9, 9, 9); each channel Round(S - F x (S - D)) when blended.
+    const TCase Cases[] = {
+        {true, {}, 0, 0, RGB(30, 60, 90)},
+        {true, {}, 0, 40, RGB(22, 40, 58)},
+        {true, {}, 1, 40, RGB(30, 60, 90)},
+        {false, {}, 0, 40, RGB(30, 60, 90)},
+        {false, {dgGrayed}, 0, 0, RGB(60, 60, 60)},
+        {false, {dgBlended}, 0, 0, RGB(20, 34, 50)},
+        {false, {dgGrayed, dgBlended}, 0, 0, RGB(34, 34, 34)},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << (Case.Enabled ? "enabled" : "disabled") << " state " << Case.State
+                                        << " blend " << Case.Blend);
+        TBmpHolder Glyph(FilledBmp(4, 4, Paper));
+        FillPixels(Glyph.get(), Rect(0, 0, 4, 3), RGB(30, 60, 90));
+        TBmpHolder Dst(FilledBmp(10, 10, RGB(9, 9, 9)));
+        PaintGlyphBitmap(Glyph.get(), Dst.get(), Rect(3, 2, 7, 6), 1, Case.Enabled, Case.Kind, Case.State, Case.Blend,
+                         false);
+        EXPECT_EQ(At(Dst.get(), 4, 3), Case.Expected);
+        EXPECT_EQ(At(Dst.get(), 4, 5), RGB(9, 9, 9));  // the bottom row is the transparent colour
+    }
+}
+
 TEST(SkinText, ButtonLayoutPlacesGlyphAndCaption)
 {
     struct TCase {

@@ -1206,3 +1206,22 @@ TEST_F(TSkinLoadFixture, LoadedFillsEmptySettingsAndAnnouncesTheSkinWithoutRepai
     Skinned->Free();
 }
 }  // namespace
+
+TEST_F(TSkinLoadFixture, WhileTheApplicationIsMinimisedLockingAndUnlockingChangeNothing)
+{
+    AddTarnFolder();
+    auto* Skinned = MakeForm<TProviderForm>(100, 60, 200);
+    Skinned->Provider->SkinData()->SetSkinManager(Manager);
+    Skinned->Show();
+    Manager->SetSkinName("Tarn");
+    ASSERT_TRUE(Application->Handle());
+    ShowWindow(Application->Handle(), SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(Application->Handle()));
+    TMessageSpy Spy;
+    LockFormsRedraw(Manager);
+    EXPECT_FALSE(FormAnimationRunning);
+    UnlockFormsRedraw(Manager, true);
+    EXPECT_EQ(Spy.Count(Skinned, WM_SETREDRAW, 0) + Spy.Count(Skinned, WM_SETREDRAW, 1), 0);
+    ShowWindow(Application->Handle(), SW_RESTORE);
+    Skinned->Free();
+}

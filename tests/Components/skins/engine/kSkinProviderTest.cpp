@@ -671,3 +671,33 @@ TEST(SkinProvider, TheSystemsOwnCompositionEntryIsLookedUpByName)
     if (Library)
         FreeLibrary(Library);
 }
+
+TEST(SkinProvider, ItsStateAnswersWithTheFormsColourUnskinnedAndAPlainSectionLetsTheControlsFill)
+{
+    TFormFixture<TProvidedForm> Fixture;
+    TkCommonData* Data = Fixture.Form->kSkinProvider1->SkinData();
+    EXPECT_EQ(Data->GetBgColor(0, nullptr), clYellow);
+    TskBackgroundInfo Info;
+    Data->FillBgInfo(Info, 0, nullptr);
+    EXPECT_EQ(Info.BgType, bgColor);
+    EXPECT_EQ(Info.Color, clYellow);
+
+    struct TCase {
+        const char* Name;
+        int Transparency;
+        int GradientPercent;
+        bool Simple;
+    };
+    const TCase Cases[] = {{"plain", 0, 0, true}, {"transparent", 40, 0, false}, {"gradient", 0, 30, false}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TOneSectionSkin Skin("PLAINFORM");
+        Skin.Section().Transparency = Case.Transparency;
+        Skin.Section().GradientPercent = Case.GradientPercent;
+        Data->SetSkinSection("PLAINFORM");
+        Data->UpdateIndexes();
+        ASSERT_EQ(Data->SkinIndex, 0);
+        EXPECT_EQ((Data->SkinStateFlags & ssSimpleBg) != 0, Case.Simple);
+        Data->SetSkinSection("NONE");
+    }
+}

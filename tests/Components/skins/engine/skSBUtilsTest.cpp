@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "Components/skins/engine/kCommonData.h"
@@ -272,4 +273,84 @@ TEST(SubclassFramework, SharedHelpersFindControlsAndAnswerForNilWindows)
     UninstallWndSubclass(Inner->Handle(), true, false, None);
     EXPECT_EQ(None, nullptr);
     Form->Free();
+}
+
+TEST(SubclassFramework, OnlyADialogSectionKeepsTheWindowsVisualStyleAndFreeingGivesItBack)
+{
+    struct TCase {
+        const char* Section;
+        int SwitchedOnJoining;
+    };
+    for (const TCase& Case : {TCase{"EDIT", 1}, TCase{"DIALOG", 0}}) {
+        SCOPED_TRACE(Case.Section);
+        TProbeWindow Probe;
+        TskMainWnd* Sub = Subclass(Probe.Handle, nullptr, Case.Section);
+        EXPECT_EQ(Probe.Heard(WM_THEMECHANGED), Case.SwitchedOnJoining);
+        Probe.Log.clear();
+        Sub->Free();
+        EXPECT_EQ(Probe.Heard(WM_THEMECHANGED), 1) << "the window's own style again";
+    }
+}
+
+TEST(SubclassFramework, TheCacheIsRebuiltOnlyWhenStaleAndABorderColourFramesAWindowColouredFill)
+{
+    TActiveSkin Skin("EDIT");
+    constexpr TColor Border = RGB(9, 99, 199);
+    Skin.Manager->SkinData()->BorderColor = Border;
+    TProbeWindow Parent;
+    TProbeWindow Child(Parent.Handle, 0, 30, 20);
+    std::unique_ptr<TkCommonData, TObjectDeleter> Data(New<TkCommonData>(nullptr, true));
+    Data->SetSkinManager(Skin.Manager);
+
+    Data->BGChanged = false;
+    PaintEditCache(Data.get(), Child.Handle, true);
+    EXPECT_TRUE(!Data->CacheBmp || Data->CacheBmp->Width() == 0) << "a fresh cache is kept";
+    Data->BGChanged = true;
+    PaintEditCache(Data.get(), nullptr, true);
+    EXPECT_TRUE(Data->BGChanged) << "no window, nothing painted";
+    PaintEditCache(Data.get(), Parent.Handle, false);
+    EXPECT_TRUE(Data->BGChanged) << "a window without a parent has no background to take";
+
+    PaintEditCache(Data.get(), Child.Handle, true, 12);
+    EXPECT_FALSE(Data->BGChanged);
+    TBitmap* Cache = Data->CacheBmp.get();
+    ASSERT_EQ(Cache->Width(), 30);
+    EXPECT_EQ(Cache->Height(), 12) << "the height asked for";
+    EXPECT_EQ(Cache->Canvas()->Pixels(0, 0), Border);
+    EXPECT_EQ(Cache->Canvas()->Pixels(29, 11), Border);
+    EXPECT_EQ(Cache->Canvas()->Pixels(5, 5), ColorToRGB(clWindow));
+}
+
+TEST(SubclassFramework, ABorderOfNoStatedCountIsThreeStatesWithAMaskHalfAndItsKeyedCornersShowTheParent)
+{
+    TActiveSkin Skin("EDIT");
+    // Three cells of 4 x 4 over their mask half; the third cell's bottom-left corner pixel
+    // is keyed, at the foot of the image half.
+    TkMaskData Mask;
+    Mask.Bmp = CreateBmp24(12, 8);
+    FillDC(Mask.Bmp->Canvas()->Handle(), Rect(0, 0, 12, 8), clBlack);
+    Mask.Bmp->Canvas()->SetPixels(8, 3, TransparentColor);
+    Mask.ImageCount = 0;
+    Mask.WL = Mask.WT = Mask.WR = Mask.WB = 1;
+    Mask.Manager = Skin.Manager;
+    Skin.Manager->Images().push_back(Mask);
+    TProbeWindow Parent;
+    TProbeWindow Child(Parent.Handle, 0, 10, 10);
+    auto* Sub = Subclass(Child.Handle, Skin.Manager);
+    TkCommonData* Data = Sub->SkinData;
+    Data->BorderIndex = static_cast<int>(Skin.Manager->Images().size()) - 1;
+    Data->InitCacheBmp();
+    constexpr TColor Untouched = RGB(1, 2, 3);
+    const TColor ParentFill = ColorToRGB(Skin.Manager->GetGlobalColor());
+    for (bool InDialog : {false, true}) {
+        SCOPED_TRACE(InDialog ? "in a dialog" : "on a form");
+        Data->CacheBmp->SetSize(10, 10);
+        FillDC(Data->CacheBmp->Canvas()->Handle(), Rect(0, 0, 10, 10), Untouched);
+        Sub->InDialog = InDialog;
+        FillTransparentCorners(Data, 2, Sub);
+        EXPECT_EQ(Data->CacheBmp->Canvas()->Pixels(0, 9), InDialog ? Untouched : ParentFill);
+        EXPECT_EQ(Data->CacheBmp->Canvas()->Pixels(0, 0), Untouched);
+        EXPECT_EQ(Data->CacheBmp->Canvas()->Pixels(9, 9), Untouched);
+    }
+    Sub->Free();
 }

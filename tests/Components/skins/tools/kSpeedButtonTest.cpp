@@ -719,3 +719,170 @@ TEST(kSpeedButton, SkinnedItShowsANewGlyphAndANewLayoutAtOnce)
     EXPECT_EQ(ShownAt(Button, 5, Middle), TColor(0x555555));
     EXPECT_EQ(ShownAt(Button, 25, Middle), clRed);
 }
+
+TEST(kSpeedButton, TheClassicFaceShowsEachStateAndADisabledCaptionEngraved)
+{
+    TRecordingThemes NoStyles;
+    NoStyles.Active = false;
+    TThemesInPlace Themes(&NoStyles);
+    struct TCase {
+        const char* Name;
+        bool Down;  // in a group of one, pressed for good
+        bool Hot;
+        bool Enabled;
+        TColor Corner;  // the top-left pixel of the face
+    };
+    const TCase Cases[] = {
+        {"normal", false, false, true, clYellow},
+        {"hot", false, true, true, ColorToRGB(clBtnHighlight)},
+        {"down", true, false, true, ColorToRGB(clBtnShadow)},
+        {"down and hot", true, true, true, ColorToRGB(clBtnShadow)},
+        {"disabled", false, false, false, clYellow},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TButtonOnForm Fixture;
+        TkSpeedButton* Button = Fixture.Button;
+        Button->SetFlat(true);
+        Button->SetTransparent(false);
+        Button->SetColor(clYellow);
+        Button->SetCaption("WWW");
+        if (C.Down) {
+            Button->SetGroupIndex(1);
+            Button->SetAllowAllUp(true);
+            Button->SetDown(true);
+        }
+        if (C.Hot)
+            Button->Perform(CM_MOUSEENTER, 0, 0);
+        Button->SetEnabled(C.Enabled);
+        TBitmapPtr Picture(New<TBitmap>());
+        Picture->SetPixelFormat(pf24bit);
+        Picture->SetSize(Button->Width(), Button->Height());
+        Button->PaintTo(Picture->Canvas()->Handle(), 0, 0);
+        EXPECT_EQ(Picture->Canvas()->Pixels(0, 0), C.Corner);
+        const TRect Face{2, 2, Button->Width() - 2, Button->Height() - 2};
+        const bool Pattern = C.Down && !C.Hot;
+        EXPECT_EQ(CountColor(Picture.get(), Face, ColorToRGB(clBtnHighlight)) > 10, Pattern || !C.Enabled);
+        // Disabled, the caption is engraved: highlight one pixel down and right, shadow in place.
+        EXPECT_EQ(CountColor(Picture.get(), Face, ColorToRGB(clBtnShadow)) > 10, !C.Enabled);
+    }
+}
+
+TEST(kSpeedButton, SkinnedAPlainListsImageIsGreyedBlendedOrCopiedByItsState)
+{
+    TSkinnedButton F;
+    TkSpeedButton* Button = F.Button;
+    Button->SetAnimatEvents({});
+    // Only the glyph's own look is looked at.
+    Button->SetDisabledKind({});
+    auto* Images = New<TImageList>(F.Fixture.Form);
+    Images->SetSize(16, 16);
+    // Orange: its grey differs from the face's.
+    const TColor Orange = TColor(RGB(240, 120, 0));
+    TBitmapPtr Image(New<TBitmap>());
+    Image->SetPixelFormat(pf24bit);
+    Image->SetSize(16, 16);
+    Image->Canvas()->Brush()->SetColor(Orange);
+    Image->Canvas()->FillRect({0, 0, 16, 16});
+    Image->Canvas()->SetPixels(0, 0, clFuchsia);
+    Images->AddMasked(Image.get(), clFuchsia);
+    Button->SetImages(Images);
+    Button->SetImageIndex(0);
+    enum TLook { lkOwn, lkGrey, lkBetween };
+    struct TCase {
+        const char* Name;
+        bool Enabled;
+        bool Grayed;
+        int Blend;
+        TkDisabledGlyphKind Kind;
+        TLook Look;
+    };
+    const TCase Cases[] = {
+        {"plain", true, false, 0, {dgBlended}, lkOwn},
+        {"greyed while not hot", true, true, 0, {dgBlended}, lkGrey},
+        {"blended while not hot", true, false, 50, {dgBlended}, lkBetween},
+        {"disabled, blended", false, false, 0, {dgBlended}, lkBetween},
+        {"disabled, greyed", false, false, 0, {dgGrayed}, lkGrey},
+        {"disabled, neither", false, false, 0, {}, lkOwn},
+    };
+    const TColor Face = TColor(0x555555);
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Button->SetEnabled(C.Enabled);
+        Button->SetGrayed(C.Grayed);
+        Button->SetBlend(C.Blend);
+        Button->SetDisabledGlyphKind(C.Kind);
+        Button->SkinData()->BGChanged = true;
+        const TRect G = Button->GlyphRect();
+        const TColor Shown = ShownAt(Button, G.Left + 8, G.Top + 8);
+        const int R = Shown & 0xFF;
+        const int Gr = (Shown >> 8) & 0xFF;
+        const int B = (Shown >> 16) & 0xFF;
+        switch (C.Look) {
+        case lkOwn: EXPECT_EQ(Shown, Orange); break;
+        case lkGrey:
+            EXPECT_TRUE(R == Gr && Gr == B) << std::hex << Shown;
+            EXPECT_NE(Shown, Face);
+            break;
+        case lkBetween:
+            // Half of each: between the orange and the face in every channel.
+            EXPECT_TRUE(R > 0x55 && R < 240 && Gr > 0x55 && Gr < 120 && B > 0 && B < 0x55) << std::hex << Shown;
+            break;
+        }
+    }
+}
+
+namespace {
+// A parent that lends Picture as its children's background (an empty one: none made yet).
+class TLendingBox : public TPlainBox {
+    TARN_CLASS(TLendingBox, TPlainBox)
+public:
+    using TPlainBox::TPlainBox;
+    TBitmap* Picture = nullptr;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == SMC_GETBG) {
+            if (auto* Info = TSMSkinCmd{Message}.Lent<TskBackgroundInfo>()) {
+                Info->BgType = bgCachedImage;
+                Info->Bmp = Picture;
+                Info->OffsetX = 0;
+                Info->OffsetY = 0;
+            }
+            return;
+        }
+        inherited::WndProc(Message);
+    }
+};
+}
+
+TEST(kSpeedButton, ASeeThroughButtonWaitsForItsParentsPicture)
+{
+    skinlook::TSkinnedLook Skin;
+    Skin.SetSections("[SEETHROUGH]\nPARENTCLASS=CONTROLLOOK\nCOLOR=5592405\nTRANSPARENCY=100\n");
+    TForm* Form = MakeForm(200, 100);
+    auto* Box = Place<TLendingBox>(Form, 0, 0, 120, 60);
+    auto* Button = Place<TkSpeedButton>(Box, 20, 10, 60, 24);
+    Button->SkinData()->SetSkinSection("SEETHROUGH");
+    Button->SetCaption("");
+    Button->SetAnimatEvents({});
+    Form->Show();
+    Pump();
+    ASSERT_TRUE(Button->SkinData()->Skinned());
+    TBitmapPtr Empty(New<TBitmap>());
+    Box->Picture = Empty.get();
+    Button->SkinData()->BGChanged = true;
+    ShownAt(Button, 0, 0);
+    EXPECT_TRUE(Button->SkinData()->BGChanged) << "no image is made over a picture of width 0";
+    // The parent's picture comes: the next paint shows it through the button.
+    TBitmapPtr Green(New<TBitmap>());
+    Green->SetPixelFormat(pf24bit);
+    Green->SetSize(120, 60);
+    Green->Canvas()->Brush()->SetColor(clLime);
+    Green->Canvas()->FillRect({0, 0, 120, 60});
+    Box->Picture = Green.get();
+    EXPECT_EQ(ShownAt(Button, 30, 12), clLime);
+    Box->Picture = nullptr;
+    Form->Free();
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -482,4 +483,58 @@ TEST(kToolBar, ASkinnedBarHandsADropDownMenuToTheSkinsPainterAsItDropsDown)
     Bar->Perform(CN_NOTIFY, 0, reinterpret_cast<LPARAM>(&Info));
     SetPopupMenuTracker({});
     EXPECT_TRUE(OwnerDrawnWhenShown);
+}
+
+TEST(kToolBar, TheTestSkinShowsDisabledIndeterminateAndDownButtonsAndPrintsThemAsShown)
+{
+    skinlook::TSkinnedLook Skin;
+    const TColor Bar = TColor(0x664444);
+    struct TCase {
+        const char* Name;
+        std::function<void(TToolButton*)> Enter;
+        int State;
+        TColor Section;  // the button section's colour in that state
+        bool Blended;    // 0.4 of it over 0.6 of the bar's own image
+    };
+    const TCase Cases[] = {
+        {"normal", [](TToolButton*) {}, 0, TColor(0x334455), false},
+        {"down", [](TToolButton* B) { B->SetDown(true); }, 2, TColor(0x556677), false},
+        {"disabled", [](TToolButton* B) { B->SetEnabled(false); }, 0, TColor(0x334455), true},
+        {"indeterminate", [](TToolButton* B) { B->SetIndeterminate(true); }, 2, TColor(0x556677), true},
+    };
+    auto Mixed = [Bar](TColor Own) {
+        TColor Result = 0;
+        for (int Shift = 0; Shift < 24; Shift += 8)
+            Result |= TColor((4 * ((Own >> Shift) & 0xFF) + 6 * ((Bar >> Shift) & 0xFF) + 5) / 10) << Shift;
+        return Result;
+    };
+    auto Near = [](TColor A, TColor B) {
+        for (int Shift = 0; Shift < 24; Shift += 8)
+            if (std::abs(int((A >> Shift) & 0xFF) - int((B >> Shift) & 0xFF)) > 1)
+                return false;
+        return true;
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TBarOnForm Fixture;
+        TkToolBar* ToolBar = Fixture.Bar;
+        ASSERT_TRUE(ToolBar->SkinData()->Skinned());
+        C.Enter(ToolBar->Buttons(0));
+        Pump();
+        const TRect Client = GetClientRectInWindow(ToolBar->Handle());
+        const TRect First = ToolBar->GetButtonRect(0);
+        const int Y = (First.Top + First.Bottom) / 2;
+        const TPoint Border{First.Left + 1, Y};
+        const TPoint Inside{(First.Left + First.Right) / 2, Y};
+        TBitmapPtr Shown = ScreenImage(ToolBar->Handle());
+        auto ShownAt = [&](TPoint P) { return Shown->Canvas()->Pixels(Client.Left + P.X, Client.Top + P.Y); };
+        const TColor Expected = C.Blended ? Mixed(C.Section) : C.Section;
+        EXPECT_TRUE(Near(ShownAt(Inside), Expected)) << std::hex << ShownAt(Inside) << " " << Expected;
+        if (!C.Blended) {
+            EXPECT_EQ(ShownAt(Border), skinlook::BorderOfState(C.State));
+        }
+        TBitmapPtr Printed = PrintImage(ToolBar->Handle());
+        EXPECT_EQ(Printed->Canvas()->Pixels(Border.X, Border.Y), ShownAt(Border));
+        EXPECT_EQ(Printed->Canvas()->Pixels(Inside.X, Inside.Y), ShownAt(Inside));
+    }
 }

@@ -402,6 +402,26 @@ TEST_F(XcEditText, ClipboardCommandsCopyCutAndPasteWithoutOverwriting)
     EXPECT_EQ(Model.Text(), "abcdef");
 }
 
+TEST_F(XcEditText, WithoutASelectionCutAndDeleteRemoveNothingAlsoInOverwriteMode)
+{
+    const std::pair<const char*, std::function<void()>> Commands[] = {
+        {"Ctrl+X", [this] { Play("{C+X}"); }},
+        {"Shift+Del", [this] { Play("{S+Del}"); }},
+        {"the Delete command", [this] { Model.ClearSelection(); }},
+    };
+    for (const uint8_t State : {uint8_t{esInsert}, uint8_t{0}})
+        for (const auto& [Name, Run] : Commands) {
+            SCOPED_TRACE(std::string(Name) + (State ? " inserting" : " overwriting"));
+            Start("abcdef", 3);
+            Host.State = State;
+            Host.Clipboard = "zz";
+            Run();
+            EXPECT_EQ(Model.Text(), "abcdef");
+            EXPECT_EQ(Model.CursorPos(), 3);
+            EXPECT_EQ(Host.Clipboard, Name[0] == 't' ? "zz" : "");
+        }
+}
+
 TEST_F(XcEditText, EnterWithTabOnEnterMovesOnUnlessCtrlIsHeld)
 {
     Model.SetTabOnEnter(true);
