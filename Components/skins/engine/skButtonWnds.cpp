@@ -189,6 +189,8 @@ void TskStaticWnd::WndProc(TMessage& Message)
         EndPaint(WndHandle, &Paint);
         return;
     }
+    // A print asks for no erase of its own: the static is drawn into its DC at once.
+    case WM_PRINT: PaintStatic(TWMPrint{Message}.DC()); return;
     case WM_SETTEXT:
         PassOn(Message);
         ReadWndText();
@@ -785,7 +787,8 @@ void TskSpinWnd::WndProc(TMessage& Message)
 // ---------------------------------------------------------------------------------------
 // TskSizerWnd
 
-void TskSizerWnd::PaintGrip()
+// A DC handed in (a print, or a paint into a given DC) gets the grip; else the window.
+void TskSizerWnd::PaintGrip(HDC Given)
 {
     UpdateGeometry();
     PAINTSTRUCT Paint;
@@ -807,9 +810,10 @@ void TskSizerWnd::PaintGrip()
         const int CellHeight = Mask.R.Height() / (Mask.MaskType + 1);
         PaintGlyphMask(Bmp.get(), Point(std::max(WindowSize.X - CellWidth, 0), std::max(WindowSize.Y - CellHeight, 0)),
                        0, 1, Mask, MakeCacheInfo(Bmp.get(), 0, 0));
-        HDC DC = GetWindowDC(WndHandle);
+        HDC DC = Given ? Given : GetWindowDC(WndHandle);
         BitBlt(DC, 0, 0, WindowSize.X, WindowSize.Y, Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
-        ReleaseDC(WndHandle, DC);
+        if (!Given)
+            ReleaseDC(WndHandle, DC);
     }
     EndPaint(WndHandle, &Paint);
 }
@@ -821,7 +825,7 @@ void TskSizerWnd::WndProc(TMessage& Message)
         return;
     }
     switch (Message.Msg) {
-    case WM_PAINT: PaintGrip(); return;
+    case WM_PAINT: PaintGrip(TWMPaint{Message}.DC()); return;
     case WM_ERASEBKGND:
     case WM_NCPAINT: return;
     default: break;

@@ -156,5 +156,5 @@ public:
     void WndProc(TMessage& Message) override;
 
 private:
-    void PaintGrip();
+    void PaintGrip(HDC Given);
 };

@@ -185,7 +185,7 @@ TEST(StaticSubclass, LinkTagsAreTakenOutOfTheText)
         EXPECT_EQ(StripLinkTags(Case.Text), Case.Shown) << Case.Text;
 }
 
-TEST(StaticSubclass, AStaticIsPaintedOnItsEraseUnlessItTakesTheFocusOrHasAnEdge)
+TEST(StaticSubclass, AStaticIsPaintedOnItsEraseAndItsPrintUnlessItTakesTheFocusOrHasAnEdge)
 {
     TButtonSkin Skin;
     TForm* Form = MakeForm(200, 100);
@@ -200,19 +200,20 @@ TEST(StaticSubclass, AStaticIsPaintedOnItsEraseUnlessItTakesTheFocusOrHasAnEdge)
         {"plain static", 0, 0, true}, {"tab stop", WS_TABSTOP, 0, false}, {"static edge", 0, WS_EX_STATICEDGE, false}};
     // Statics paint only while they can be seen.
     ShowWindow(Form->Handle(), SW_SHOWNOACTIVATE);
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        TProbeWindow Static(Form->Handle(), Case.Style, 80, 20);
-        SetWindowLongPtrA(Static.Handle, GWL_EXSTYLE, Case.ExStyle);
-        auto* Sub = New<TskStaticWnd>(Static.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
-        Static.Log.clear();
-        TBmp Target(CreateBmp24(80, 20));
-        FillDC(Target->Canvas()->Handle(), Rect(0, 0, 80, 20), clBlack);
-        Static.Send(WM_ERASEBKGND, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), 0);
-        EXPECT_EQ(Static.Heard(WM_ERASEBKGND), Case.Painted ? 0 : 1);
-        EXPECT_EQ(Target->Canvas()->Pixels(78, 18) == CheckBoxColor, Case.Painted);
-        Sub->Free();
-    }
+    for (const TCase& Case : Cases)
+        for (UINT Msg : {UINT(WM_ERASEBKGND), UINT(WM_PRINT)}) {
+            SCOPED_TRACE(std::string(Case.Name) + (Msg == WM_PRINT ? ", printed" : ", erased"));
+            TProbeWindow Static(Form->Handle(), Case.Style, 80, 20);
+            SetWindowLongPtrA(Static.Handle, GWL_EXSTYLE, Case.ExStyle);
+            auto* Sub = New<TskStaticWnd>(Static.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
+            Static.Log.clear();
+            TBmp Target(CreateBmp24(80, 20));
+            FillDC(Target->Canvas()->Handle(), Rect(0, 0, 80, 20), clBlack);
+            Static.Send(Msg, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), Msg == WM_PRINT ? PRF_CLIENT : 0);
+            EXPECT_EQ(Static.Heard(Msg), Case.Painted ? 0 : 1);
+            EXPECT_EQ(Target->Canvas()->Pixels(78, 18) == CheckBoxColor, Case.Painted);
+            Sub->Free();
+        }
     Form->Free();
 }
 
@@ -302,6 +303,36 @@ TEST(SpinAndGripSubclasses, ASpinWithoutItsSectionTurnsToButtonsAndTheGripSizesT
     auto* GripSub = New<TskSizerWnd>(Grip.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
     EXPECT_EQ(Grip.Send(WM_NCHITTEST, 0, 0), HTBOTTOMRIGHT);
     GripSub->Free();
+    Form->Free();
+}
+
+TEST(SpinAndGripSubclasses, AGripIsDrawnWhereItIsPaintedOrPrinted)
+{
+    constexpr TColor GripColor = RGB(10, 200, 90);
+    TButtonSkin Skin;
+    TkMaskData Grip;
+    Grip.Bmp = CreateBmp24(18, 6);
+    FillDC(Grip.Bmp->Canvas()->Handle(), Rect(0, 0, 18, 6), GripColor);
+    Grip.ClassName = "GLOBALINFO";
+    Grip.PropertyName = "GRIPIMAGE";
+    Grip.R = Rect(0, 0, 18, 6);
+    Grip.ImageCount = 3;
+    Grip.ImgType = itisaGlyph;
+    Grip.Manager = Skin.Manager;
+    Skin.Manager->Images().push_back(Grip);
+    Skin.Manager->UpdateCommonIndexes();
+    TForm* Form = MakeForm(200, 100);
+    Form->HandleNeeded();
+    TProbeWindow Window(Form->Handle(), 0, 16, 16);
+    auto* Sub = New<TskSizerWnd>(Window.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
+    for (UINT Msg : {UINT(WM_PAINT), UINT(WM_PRINT)}) {
+        SCOPED_TRACE(Msg == WM_PAINT ? "painted into a DC" : "printed");
+        TBmp Target(CreateBmp24(16, 16));
+        FillDC(Target->Canvas()->Handle(), Rect(0, 0, 16, 16), clBlack);
+        Window.Send(Msg, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), PRF_CLIENT);
+        EXPECT_EQ(Target->Canvas()->Pixels(14, 14), GripColor) << "the grip's cell at the bottom-right";
+    }
+    Sub->Free();
     Form->Free();
 }
 
