@@ -35,6 +35,7 @@ void TXc3DCaption::CopyCaption(const TXc3DCaption& Other)
     FShadowColor = Other.FShadowColor;
     FStyle = Other.FStyle;
     FTracing = Other.FTracing;
+    // Copied too: a control's caption set from another one must extrude the same way.
     FOrientation = Other.FOrientation;
 }
 

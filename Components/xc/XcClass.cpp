@@ -265,6 +265,8 @@ void TXcTimer::SetInterval(uint16_t Value)
     FInterval = Value;
     if (FTimer)
         FTimer->SetInterval(Value);
+    // Rounded up as at the start: the pool item would ignore a value off its step and keep
+    // running at the old interval while this timer reports the new one.
     else if (TXcTimerItem* Item = FPoolIdent ? xc::LibraryApplication->FindTimerItem(FPoolIdent) : nullptr)
         Item->SetItemInterval(PoolInterval(Value));
 }

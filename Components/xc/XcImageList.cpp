@@ -128,7 +128,12 @@ void TXcImageListItem::Assign(TPersistent* Source)
     FShareImages = Other->FShareImages;
     FWidth = Other->FWidth;
     Clear();
-    AddImagesFrom(Other);
+    // Taking the images announces the change; an item without images is announced here,
+    // or its owner would not hear that this item's images are gone.
+    if (Other->IsEmpty())
+        Changed();
+    else
+        AddImagesFrom(Other);
 }
 
 void TXcImageListItem::Clear()

@@ -29,6 +29,8 @@ public:
     virtual TPoint CursorPos();
     // An XOR focus rectangle on the screen; drawn twice it is gone.
     virtual void DrawFocusFrame(const TRect& R);
+    // An animation step waits the effect delay in milliseconds: a counted busy loop would
+    // last as long as the processor makes it and hold the processor meanwhile.
     virtual void Wait(int Milliseconds);
 };
 

@@ -118,6 +118,7 @@ void TXcListItem::CopyHeader(const TXcListItem* Source)
 void TXcListItem::Changed()
 {
     inherited::Changed();
+    // A locked item gathers its steps into the one announcement its unlock makes.
     if (UpdateLocked())
         return;
     if (auto* Container = dynamic_cast<TXcCustomContainer*>(Owner()))

@@ -379,6 +379,26 @@ TEST(XcImageList, DrawInRectLeavesTheMaskedBackground)
     EXPECT_EQ(Canvas->Canvas()->Pixels(25, 25), clRed);
 }
 
+TEST(XcImageListItem, AssigningAnotherItemAnnouncesOnceEvenWhenItHasNoImages)
+{
+    for (int SourceImages : {0, 2}) {
+        SCOPED_TRACE(SourceImages);
+        auto Source = NewItem();
+        auto Image = ImageOf(16, 16, clRed);
+        for (int I = 0; I < SourceImages; ++I)
+            Source->AddImage(Image.get(), nullptr);
+        auto Target = NewItem();
+        Target->AddImage(Image.get(), nullptr);
+        Target->AddImage(Image.get(), nullptr);
+        Target->AddImage(Image.get(), nullptr);
+        int Changes = 0;
+        Target->OnChange = [&](TObject*) { ++Changes; };
+        Target->Assign(Source.get());
+        EXPECT_EQ(Target->Count(), SourceImages);
+        EXPECT_EQ(Changes, 1);
+    }
+}
+
 TEST(XcImageList, AssignCopiesStripsAndDefaults)
 {
     TImageOwned<TXcImageList> Source(New<TXcImageList>(nullptr));
