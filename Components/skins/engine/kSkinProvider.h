@@ -240,6 +240,7 @@ public:
     // WM_NCPAINT: the window region when it is stale, then the frame from the image.
     void HandleNCPaint();
     void CopyFrameToDC(HDC DC);
+    void CopySizingBorderToDC(HDC DC);
     // The frame at once from a fresh image: a maximised MDI child's into its MDI parent.
     void PaintNonClientNow();
     // The frame caches go stale, the menu lines are counted again and the frame repaints.

@@ -778,14 +778,10 @@ void TkSkinProvider::HandleNCPaint()
     FSkinData->Updating = false;
     HDC DC = GetWindowDC(Wnd);
     const int Saved = SaveDC(DC);
-    if (HasFrame() || !ThickFrame || FormIsIconic()) {
+    if (HasFrame() || !ThickFrame || FormIsIconic())
         CopyFrameToDC(DC);
-    } else {
-        RenderNonClient();
-        TBitmap* Cache = FSkinData->CacheBmp.get();
-        BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0,
-                           FForm->BorderWidth() + 3);
-    }
+    else
+        CopySizingBorderToDC(DC);
     RestoreDC(DC, Saved);
     ReleaseDC(Wnd, DC);
 }
@@ -809,6 +805,16 @@ void TkSkinProvider::CopyFrameToDC(HDC DC)
            Height - FrameThicknessY() - BW, SRCCOPY);
     BitBlt(DC, Cache->Width() - FrameThicknessX() - BW, Top + BW, FrameThicknessX() + BW, Cache->Height(), Src,
            Cache->Width() - FrameThicknessX() - BW, Top + BW, SRCCOPY);
+}
+
+// A frameless form's sizing border shows the image's outer strips instead of a skinned
+// frame.
+void TkSkinProvider::CopySizingBorderToDC(HDC DC)
+{
+    RenderNonClient();
+    if (TBitmap* Cache = FSkinData->CacheBmp.get())
+        BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0,
+                           FForm->BorderWidth() + 3);
 }
 
 void TkSkinProvider::PaintNonClientNow()
@@ -955,6 +961,7 @@ void TkSkinProvider::PaintClientTo(HDC DC, bool Repaint)
         PaintRepaintedChild(DC, Child);
         return;
     }
+    // With a plain background the window image holds the frame alone, so the fill stays.
     if (!(FSkinData->SkinStateFlags & ssSimpleBg)) {
         if (!FSkinData->KeepCache)
             RenderNonClient();
@@ -1123,10 +1130,7 @@ void TkSkinProvider::PrintForm(TMessage& Message)
     if (FDrawNonClientArea) {
         CopyFrameToDC(DC);
     } else if (!HasFrame() && (FormStyleBits() & WS_THICKFRAME)) {
-        RenderNonClient();
-        TBitmap* Cache = FSkinData->CacheBmp.get();
-        BitBltBorderStrips(DC, 0, 0, Cache->Width(), Cache->Height(), Cache->Canvas()->Handle(), 0, 0,
-                           FForm->BorderWidth() + 3);
+        CopySizingBorderToDC(DC);
     }
     const int Saved = SaveDC(DC);
     OffsetViewportOrgEx(DC, ClientOffsetX(), ClientOffsetY(), nullptr);

@@ -109,6 +109,36 @@ TEST(SkinProviderFrame, TheRegionLeavesOutTheSkinsCornerPixels)
         EXPECT_TRUE(Fixture.InRegion(In.X, In.Y)) << In.X << "," << In.Y;
 }
 
+// A maximised form hides its frame beyond the screen's edge; one kept smaller by its
+// constraints still shows the skin's corners.
+TEST(SkinProviderFrame, AMaximisedFormsRegionIsItsWindowInsetByTheFrameUnlessItsSizeIsLimited)
+{
+    for (const bool Limited : {false, true}) {
+        SCOPED_TRACE(Limited ? "size limited" : "free");
+        TFrameFixture Fixture;
+        if (Limited)
+            Fixture.Form->Constraints()->SetMaxWidth(400);
+        Fixture.Show();
+        ShowWindow(Fixture.Form->Handle(), SW_MAXIMIZE);
+        Application->ProcessMessages();
+        SendMessageA(Fixture.Form->Handle(), WM_NCPAINT, 1, 0);
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        ASSERT_TRUE(IsZoomed(Fixture.Form->Handle()));
+        ASSERT_TRUE(Fixture.HasRegion());
+        const int X = Provider->FrameThicknessX();
+        const int Y = Provider->FrameThicknessY();
+        const int Right = Fixture.Form->Width() - 1;
+        const int Bottom = Fixture.Form->Height() - 1;
+        EXPECT_EQ(Fixture.InRegion(Right / 2, 0), Limited);
+        EXPECT_EQ(Fixture.InRegion(0, Bottom / 2), Limited);
+        EXPECT_EQ(Fixture.InRegion(Right / 2, Bottom), Limited);
+        EXPECT_TRUE(Fixture.InRegion(Right / 2, Y));
+        EXPECT_TRUE(Fixture.InRegion(X, Y));
+        EXPECT_TRUE(Fixture.InRegion(Right - X, Bottom - Y));
+        EXPECT_FALSE(Fixture.InRegion(0, 0));
+    }
+}
+
 // The corners of the fade-in's output window as its region leaves them when it goes.
 struct TOutputRegionSpy {
     TOutputRegionSpy() { Hook = SetWindowsHookExA(WH_CALLWNDPROC, &Record, nullptr, GetCurrentThreadId()); }
@@ -679,6 +709,18 @@ TEST(SkinProviderFrame, AFormWithoutFrameOrDockedIntoAnotherHasNoWindowRegion)
         Fixture.Form->SetBounds(Fixture.Form->Left(), Fixture.Form->Top(), 330, 210);
         SendMessageA(Wnd, WM_NCPAINT, 1, 0);
         EXPECT_FALSE(Fixture.HasRegion());
+        // The sizing border shows the window image's outer strips.
+        Application->ProcessMessages();
+        TBitmap* Image = Fixture.Form->Provider->SkinData()->CacheBmp.get();
+        ASSERT_NE(Image, nullptr);
+        RECT Window;
+        GetWindowRect(Wnd, &Window);
+        HDC Screen = GetDC(nullptr);
+        for (TPoint At : {TPoint{1, 100}, TPoint{160, 1}, TPoint{328, 100}, TPoint{160, 208}})
+            EXPECT_EQ(static_cast<TColor>(GetPixel(Screen, Window.left + At.X, Window.top + At.Y)),
+                      Image->Canvas()->Pixels(At.X, At.Y))
+                << At.X << "," << At.Y;
+        ReleaseDC(nullptr, Screen);
     }
     {
         SCOPED_TRACE("docked into another form");
