@@ -205,7 +205,16 @@ void TXcCustomCalendar::SetDate(TDateTime Value)
 {
     if (!DateInRange(Value))
         return;
-    DecodeDate(Value, FYear, FMonth, FDay);
+    uint16_t Y = 0;
+    uint16_t M = 0;
+    uint16_t D = 0;
+    DecodeDate(Value, Y, M, D);
+    // A value no year 1..9999 holds decodes to zeros, which no month name or cell could show.
+    if (Y == 0)
+        return;
+    FYear = Y;
+    FMonth = M;
+    FDay = D;
     DrawDays(true);
     Fire(OnYearChange, this, int(FYear));
     Fire(OnMonthChange, this, int(FMonth));

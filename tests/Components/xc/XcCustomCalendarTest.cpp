@@ -146,6 +146,14 @@ TEST_F(XcCustomCalendarTest, DateSetterFiresAllThreeInRangeAndNothingOutside)
     EXPECT_EQ(Shown(), "2010-05-20");
 }
 
+TEST_F(XcCustomCalendarTest, ADateBeyondTheLastYearIsDroppedLikeOneOutOfRange)
+{
+    Start(2010, 5, 10);
+    Calendar->SetDate(EncodeDate(9999, 12, 31) + 1);
+    EXPECT_EQ(Shown(), "2010-05-10");
+    EXPECT_TRUE(Calendar->Log.empty());
+}
+
 TEST_F(XcCustomCalendarTest, AYearTheDateCannotHoldRaisesTheEncodingErrorAndChangesNothing)
 {
     for (int Year : {0, 10000}) {
