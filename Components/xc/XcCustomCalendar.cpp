@@ -584,16 +584,17 @@ void TXcCustomCalendar::MouseMove(TShiftState Shift, int X, int Y)
     const int D = DayAt(X, Y);
     if (D == 0) {
         HideHint();
+        FLastHintDate.reset();
         return;
     }
-    if (D == FLastHintDay)
+    const TDateTime On = EncodeDate(FYear, FMonth, D);
+    if (FLastHintDate == On)
         return;
     HideHint();
-    FLastHintDay = D;
+    FLastHintDate = On;
     TPoint P = Mouse->CursorPos();
     P.X += 20;
     P.Y += 20;
-    const TDateTime On = EncodeDate(FYear, FMonth, D);
     if (FindSpecialDate(On, {vmDefault, vmHintOnly}).first >= 0 && FShowSpecialDayHint) {
         const std::string Text = SpecialDatesHint(FYear, FMonth, D);
         if (Text.empty())
@@ -630,6 +631,7 @@ void TXcCustomCalendar::HideHint()
 void TXcCustomCalendar::DoMouseExit()
 {
     HideHint();
+    FLastHintDate.reset();
     TXcCustomPanelFill::DoMouseExit();
 }
 

@@ -504,6 +504,22 @@ TEST_F(XcCalendarHintTest, HoverShowsSpecialDatesOrThePlainDay)
     EXPECT_EQ(Calendar->HintText(), "");
 }
 
+TEST_F(XcCalendarHintTest, AHintComesBackAfterTheMouseLeftTheDaysAndFollowsTheShownMonth)
+{
+    Calendar->SetShowDayHint(true);
+    Start(2015, 2, 1);
+    Hover(10);
+    EXPECT_EQ(Calendar->HintText(), "Tue, 10.2.");
+    Calendar->MouseMove({}, 1, 1);
+    EXPECT_EQ(Calendar->HintText(), "");
+    Hover(10);
+    EXPECT_EQ(Calendar->HintText(), "Tue, 10.2.");
+    Calendar->SetMonth(3);
+    Calendar->Log.clear();
+    Hover(10);
+    EXPECT_EQ(Calendar->HintText(), "Tue, 10.3.");
+}
+
 TEST_F(XcCustomCalendarTest, PaintsTheSelectedDayInItsStyle)
 {
     Form->Show();
