@@ -132,6 +132,8 @@ void TXcCheckListComboBox::SizeDropDown()
         const TRect R = List->ItemRect(I);
         H += R.Bottom - R.Top;
     }
+    // The list opens below the box on the screen, so the box's bottom is taken in screen
+    // coordinates: its position in its parent says nothing about the room left there.
     POINT Bottom{0, Height()};
     if (HandleAllocated())
         ::ClientToScreen(Handle(), &Bottom);

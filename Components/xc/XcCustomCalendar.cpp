@@ -205,7 +205,16 @@ void TXcCustomCalendar::SetDate(TDateTime Value)
 {
     if (!DateInRange(Value))
         return;
-    DecodeDate(Value, FYear, FMonth, FDay);
+    uint16_t Y = 0;
+    uint16_t M = 0;
+    uint16_t D = 0;
+    DecodeDate(Value, Y, M, D);
+    // A value no year 1..9999 holds decodes to zeros, which no month name or cell could show.
+    if (Y == 0)
+        return;
+    FYear = Y;
+    FMonth = M;
+    FDay = D;
     DrawDays(true);
     Fire(OnYearChange, this, int(FYear));
     Fire(OnMonthChange, this, int(FMonth));
@@ -575,16 +584,17 @@ void TXcCustomCalendar::MouseMove(TShiftState Shift, int X, int Y)
     const int D = DayAt(X, Y);
     if (D == 0) {
         HideHint();
+        FLastHintDate.reset();
         return;
     }
-    if (D == FLastHintDay)
+    const TDateTime On = EncodeDate(FYear, FMonth, D);
+    if (FLastHintDate == On)
         return;
     HideHint();
-    FLastHintDay = D;
+    FLastHintDate = On;
     TPoint P = Mouse->CursorPos();
     P.X += 20;
     P.Y += 20;
-    const TDateTime On = EncodeDate(FYear, FMonth, D);
     if (FindSpecialDate(On, {vmDefault, vmHintOnly}).first >= 0 && FShowSpecialDayHint) {
         const std::string Text = SpecialDatesHint(FYear, FMonth, D);
         if (Text.empty())
@@ -621,6 +631,7 @@ void TXcCustomCalendar::HideHint()
 void TXcCustomCalendar::DoMouseExit()
 {
     HideHint();
+    FLastHintDate.reset();
     TXcCustomPanelFill::DoMouseExit();
 }
 

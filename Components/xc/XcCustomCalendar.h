@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Components/xc/XcCal.h"
@@ -228,7 +229,9 @@ private:
     TRect FDayArea{};
     int FSelectedColumn = 0;
     int FSelectedRow = 0;
-    int FLastHintDay = 0;
+    // The date hinted last: a day of another month, or one the mouse comes back to after
+    // leaving the days, is hinted anew.
+    std::optional<TDateTime> FLastHintDate;
     bool FPainting = false;
     bool FAligning = false;
     THintWindow* FHintWindow = nullptr;

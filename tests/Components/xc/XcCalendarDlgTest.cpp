@@ -145,6 +145,38 @@ TEST_F(XcCalendarDlgTest, ButtonsStandBesideTheCalendarInTabOrder)
     }
 }
 
+TEST_F(XcCalendarDlgTest, HintLinesGoToOkCancelAndTheFourthButtonInTurn)
+{
+    const struct {
+        bool ShowHints;
+        std::vector<std::string> Lines;
+        bool FormShows;
+        const char *Ok, *Cancel, *Custom;
+    } Cases[]{
+        {true, {}, false, "", "", ""},
+        {true, {"ok"}, true, "ok", "", ""},
+        {true, {"ok", "cancel"}, true, "ok", "cancel", ""},
+        {true, {"ok", "cancel", "more"}, true, "ok", "cancel", "more"},
+        {false, {"ok", "cancel", "more"}, false, "", "", ""},
+    };
+    Dialog->SetCustomButton("More");
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Lines.size());
+        Dialog->SetShowHints(C.ShowHints);
+        Dialog->Hints()->Clear();
+        for (const std::string& Line : C.Lines)
+            Dialog->Hints()->Add(Line);
+        ScriptedDialogs().AnswerShowModal([&](TObject* Form) {
+            EXPECT_EQ(As<TForm>(Form)->ShowHint(), C.FormShows);
+            EXPECT_EQ(ButtonOf(Form, "OK")->Hint(), C.Ok);
+            EXPECT_EQ(ButtonOf(Form, "Cancel")->Hint(), C.Cancel);
+            EXPECT_EQ(ButtonOf(Form, "More")->Hint(), C.Custom);
+            return mrCancel;
+        });
+        Dialog->Execute();
+    }
+}
+
 TEST_F(XcCalendarDlgTest, DoubleClickOnTheCalendarAccepts)
 {
     ScriptedDialogs().AnswerShowModal([&](TObject* Form) {

@@ -146,6 +146,14 @@ TEST_F(XcCustomCalendarTest, DateSetterFiresAllThreeInRangeAndNothingOutside)
     EXPECT_EQ(Shown(), "2010-05-20");
 }
 
+TEST_F(XcCustomCalendarTest, ADateBeyondTheLastYearIsDroppedLikeOneOutOfRange)
+{
+    Start(2010, 5, 10);
+    Calendar->SetDate(EncodeDate(9999, 12, 31) + 1);
+    EXPECT_EQ(Shown(), "2010-05-10");
+    EXPECT_TRUE(Calendar->Log.empty());
+}
+
 TEST_F(XcCustomCalendarTest, AYearTheDateCannotHoldRaisesTheEncodingErrorAndChangesNothing)
 {
     for (int Year : {0, 10000}) {
@@ -494,6 +502,22 @@ TEST_F(XcCalendarHintTest, HoverShowsSpecialDatesOrThePlainDay)
     Calendar->SetShowDayHint(false);
     Hover(12);
     EXPECT_EQ(Calendar->HintText(), "");
+}
+
+TEST_F(XcCalendarHintTest, AHintComesBackAfterTheMouseLeftTheDaysAndFollowsTheShownMonth)
+{
+    Calendar->SetShowDayHint(true);
+    Start(2015, 2, 1);
+    Hover(10);
+    EXPECT_EQ(Calendar->HintText(), "Tue, 10.2.");
+    Calendar->MouseMove({}, 1, 1);
+    EXPECT_EQ(Calendar->HintText(), "");
+    Hover(10);
+    EXPECT_EQ(Calendar->HintText(), "Tue, 10.2.");
+    Calendar->SetMonth(3);
+    Calendar->Log.clear();
+    Hover(10);
+    EXPECT_EQ(Calendar->HintText(), "Tue, 10.3.");
 }
 
 TEST_F(XcCustomCalendarTest, PaintsTheSelectedDayInItsStyle)

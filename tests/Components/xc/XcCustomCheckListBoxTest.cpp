@@ -196,6 +196,33 @@ TEST_F(XcCustomCheckListBoxTest, ClicksBesideTheButtonToggleOnlyWithSelectByClic
     EXPECT_TRUE(List->GetChecked(0));
 }
 
+TEST_F(XcCustomCheckListBoxTest, TheButtonZoneLiesAtTheReadingStartOfTheItem)
+{
+    Fill(1);
+    const int Width = List->ButtonWidth();
+    const int Right = List->ItemRect(0).Width();
+    const struct {
+        TBiDiMode Mode;
+        int X;
+        bool Toggles;
+    } Cases[]{
+        {bdLeftToRight, 0, true},
+        {bdLeftToRight, Width - 1, true},
+        {bdLeftToRight, Width, false},
+        {bdRightToLeft, Right - 1, true},
+        {bdRightToLeft, Right - Width + 1, true},
+        {bdRightToLeft, Right - Width, false},
+        {bdRightToLeft, 2, false},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Mode) + " at " + std::to_string(C.X));
+        List->SetBiDiMode(C.Mode);
+        List->SetChecked(0, false);
+        Click(0, C.X);
+        EXPECT_EQ(List->GetChecked(0), C.Toggles);
+    }
+}
+
 TEST_F(XcCustomCheckListBoxTest, SpaceTogglesTheCurrentItemUnlessReadOnly)
 {
     Fill(2);
