@@ -136,6 +136,47 @@ TEST_F(XcCustomButtonTest, AComboButtonDrawsNoCaptionTheOthersDo)
     EXPECT_EQ(Button->Captions, 1);
 }
 
+TEST_F(XcCustomButtonTest, AComboButtonsArrowIsHighlightedOnlyWhileHot)
+{
+    auto HighlightPixels = [this] {
+        Bitmap->Canvas()->Brush()->SetColor(clWhite);
+        Bitmap->Canvas()->FillRect(TRect{0, 0, 75, 25});
+        DrawAs(0);
+        int Count = 0;
+        for (int Y = 0; Y < 25; ++Y)
+            for (int X = 0; X < 75; ++X)
+                Count += ColorToRGB(Bitmap->Canvas()->Pixels(X, Y)) == ColorToRGB(clHighlight);
+        return Count;
+    };
+    Button->SetButtonStyle(ubsCombo);
+    EXPECT_EQ(HighlightPixels(), 0);
+    Button->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_GT(HighlightPixels(), 0);
+    Button->SetEnabled(false);
+    EXPECT_EQ(HighlightPixels(), 0) << "disabled";
+    Button->SetEnabled(true);
+    Button->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(HighlightPixels(), 0);
+}
+
+TEST_F(XcCustomButtonTest, ASeeThroughStyleWithoutABackgroundFillsWithItsColour)
+{
+    struct TCase {
+        TXcUserButtonStyle Style;
+        bool Filled;
+    };
+    const TCase Cases[] = {{ubsExplorer, true}, {ubsExplorerColored, true}, {ubsOfficeTransp, true}, {ubsWin40, false}};
+    Button->SetColor(clLime);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(int(Case.Style));
+        Button->SetButtonStyle(Case.Style);
+        Bitmap->Canvas()->Brush()->SetColor(clWhite);
+        Bitmap->Canvas()->FillRect(TRect{0, 0, 75, 25});
+        DrawAs(0);
+        EXPECT_EQ(Bitmap->Canvas()->Pixels(2, 2) == clLime, Case.Filled);
+    }
+}
+
 TEST_F(XcCustomButtonTest, TheThemeClassFollowsTheStyle)
 {
     struct TCase {
