@@ -410,7 +410,11 @@ void TXcBaseGraphicButton::MouseMove(TShiftState Shift, int X, int Y)
     SetButtonState(N);
     if (!In || FState == gbHot)
         return;
-    TXcBaseControl::DoMouseEnter();
+    // A move inside catches up on a missed enter; it is not a new one.
+    if (!FMouseEntered) {
+        FMouseEntered = true;
+        TXcBaseControl::DoMouseEnter();
+    }
     if (FState == gbUp && FHotTrack)
         SetButtonState(gbHot);
 }
@@ -476,6 +480,7 @@ void TXcBaseGraphicButton::DoMouseEnter()
 {
     if (FUseHitTest)
         return;
+    FMouseEntered = true;
     TXcBaseControl::DoMouseEnter();
     if (HasState(this, csDesigning))
         return;
@@ -486,6 +491,7 @@ void TXcBaseGraphicButton::DoMouseEnter()
 
 void TXcBaseGraphicButton::DoMouseExit()
 {
+    FMouseEntered = false;
     TXcBaseControl::DoMouseExit();
     if (!HasState(this, csDesigning)) {
         const bool HotChecked = FState == gbDown && HasHotCheckedLook();

@@ -154,7 +154,7 @@ protected:
     virtual bool UsesActionImage() { return true; }
     virtual void RepeatClick();
     virtual void DrawCaptionAndGlyph(TCanvas* Canvas, const TRect& R);
-    // 0 <= X < Width and 0 <= Y < Height.
+    // 0 <= X < Width and 0 <= Y < Height: the column at Width is the neighbour's.
     virtual bool PointInButton(int X, int Y);
     // While hot: leaves the hot state once the pointer is outside.
     virtual void HotTimerCheck();
@@ -196,6 +196,8 @@ private:
     bool FMultiLine = false;
     bool FPressed = false;
     bool FMouseTracking = false;
+    // OnMouseEnter fired and no OnMouseExit since.
+    bool FMouseEntered = false;
     std::array<std::unique_ptr<TXcTimer, TObjectDeleter>, 2> FTimers;
     // Timers freed from inside a tick stay, stopped, until no tick runs.
     std::vector<std::unique_ptr<TXcTimer, TObjectDeleter>> FStoppedTimers;

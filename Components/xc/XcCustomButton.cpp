@@ -301,9 +301,8 @@ void TXcCustomButton::ActionChange(TObject* Sender, bool CheckDefaults)
         return;
     TCustomActionList* List = A->ActionList();
     TCustomImageList* Images = List ? List->Images() : nullptr;
-    TBitmap* Current = FButtonGlyph->Glyph();
-    const bool Empty = !Current || Current->Width() == 0 || Current->Height() == 0;
-    if (Empty && Images && A->ImageIndex() >= 0 && Images->Count() > A->ImageIndex()) {
+    // Every pictured action lends its picture, also when another one's is showing.
+    if (Images && A->ImageIndex() >= 0 && Images->Count() > A->ImageIndex()) {
         std::unique_ptr<TBitmap, TObjectDeleter> Image(New<TBitmap>());
         Image->SetSize(Images->Width(), Images->Height());
         Image->Canvas()->Brush()->SetColor(ActionGlyphBackground);

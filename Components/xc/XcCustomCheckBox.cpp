@@ -282,6 +282,7 @@ void TXcCustomCheckBox::KeyDownMessage(TMessage& Message)
 void TXcCustomCheckBox::DialogChar(TMessage& Message)
 {
     TWMKey Key{Message};
+    // A read-only box keeps its state whichever way the user reaches it.
     if (CanToggle() && IsAccel(Key.CharCode(), Caption()) && CanFocus()) {
         SetFocus();
         if (Focused())

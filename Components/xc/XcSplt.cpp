@@ -913,6 +913,7 @@ void TXcSplitterPanel::FinishDrag(TPoint P)
                 Bar->ToggleJump();
         }
         Bar->FMoved = false;
+        // A grip jump changes the split as much as a drag does: listeners hear of both.
         Fire(OnSplitChange, this, I);
     }
     Realign();

@@ -11,6 +11,8 @@
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
 #include "platform/Graphics.h"
+#include "platform/ImageList.h"
+#include "platform/stdctrls/ActnList.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
@@ -134,6 +136,47 @@ TEST_F(XcCustomButtonTest, AComboButtonDrawsNoCaptionTheOthersDo)
     Button->SetButtonStyle(ubsOffice);
     DrawAs(0);
     EXPECT_EQ(Button->Captions, 1);
+}
+
+TEST_F(XcCustomButtonTest, AComboButtonsArrowIsHighlightedOnlyWhileHot)
+{
+    auto HighlightPixels = [this] {
+        Bitmap->Canvas()->Brush()->SetColor(clWhite);
+        Bitmap->Canvas()->FillRect(TRect{0, 0, 75, 25});
+        DrawAs(0);
+        int Count = 0;
+        for (int Y = 0; Y < 25; ++Y)
+            for (int X = 0; X < 75; ++X)
+                Count += ColorToRGB(Bitmap->Canvas()->Pixels(X, Y)) == ColorToRGB(clHighlight);
+        return Count;
+    };
+    Button->SetButtonStyle(ubsCombo);
+    EXPECT_EQ(HighlightPixels(), 0);
+    Button->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_GT(HighlightPixels(), 0);
+    Button->SetEnabled(false);
+    EXPECT_EQ(HighlightPixels(), 0) << "disabled";
+    Button->SetEnabled(true);
+    Button->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(HighlightPixels(), 0);
+}
+
+TEST_F(XcCustomButtonTest, ASeeThroughStyleWithoutABackgroundFillsWithItsColour)
+{
+    struct TCase {
+        TXcUserButtonStyle Style;
+        bool Filled;
+    };
+    const TCase Cases[] = {{ubsExplorer, true}, {ubsExplorerColored, true}, {ubsOfficeTransp, true}, {ubsWin40, false}};
+    Button->SetColor(clLime);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(int(Case.Style));
+        Button->SetButtonStyle(Case.Style);
+        Bitmap->Canvas()->Brush()->SetColor(clWhite);
+        Bitmap->Canvas()->FillRect(TRect{0, 0, 75, 25});
+        DrawAs(0);
+        EXPECT_EQ(Bitmap->Canvas()->Pixels(2, 2) == clLime, Case.Filled);
+    }
 }
 
 TEST_F(XcCustomButtonTest, TheThemeClassFollowsTheStyle)
@@ -290,6 +333,47 @@ TEST_F(XcCustomButtonTest, AButtonWithAMenuClicksThenDropsItDownWithoutClosingTh
     Button->Click();
     EXPECT_EQ(Log, std::vector<std::string>{"click"});
     EXPECT_EQ(Form->ModalResult(), mrOk);
+}
+
+TEST_F(XcCustomButtonTest, EachLinkedActionLendsItsOwnPicture)
+{
+    auto* Images = New<TImageList>(Form.get());
+    Images->SetSize(16, 16);
+    for (TColor Ink : {clLime, clRed}) {
+        TBitmap Picture;
+        Picture.SetPixelFormat(pf24bit);
+        Picture.SetSize(16, 16);
+        Picture.Canvas()->Brush()->SetColor(clWhite);
+        Picture.Canvas()->FillRect(TRect{0, 0, 16, 16});
+        Picture.Canvas()->Brush()->SetColor(Ink);
+        Picture.Canvas()->FillRect(TRect{0, 0, 8, 16});
+        Images->AddMasked(&Picture, clWhite);
+    }
+    auto* List = New<TActionList>(Form.get());
+    List->SetImages(Images);
+    auto ActionOf = [&](int ImageIndex) {
+        auto* Action = New<TAction>(Form.get());
+        Action->SetActionList(List);
+        Action->SetImageIndex(ImageIndex);
+        return Action;
+    };
+    struct TCase {
+        int ImageIndex;
+        TColor Ink;  // clNone: no glyph
+    };
+    // A second pictured action after the first must not leave the button bare.
+    const TCase Cases[] = {{0, clLime}, {1, clRed}, {0, clLime}, {5, clNone}, {1, clRed}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.ImageIndex);
+        Button->SetAction(ActionOf(Case.ImageIndex));
+        if (Case.Ink == clNone) {
+            EXPECT_EQ(Button->Glyph()->Width(), 0);
+            continue;
+        }
+        ASSERT_EQ(Button->Glyph()->Width(), 16);
+        EXPECT_EQ(Button->Glyph()->Canvas()->Pixels(2, 2), Case.Ink);
+        EXPECT_EQ(Button->Glyph()->Canvas()->Pixels(13, 2), TColor(0xFF00FF));
+    }
 }
 
 TEST_F(XcCustomButtonTest, TheWindowIsOwnerDrawnAndMeasuredAtItsSize)

@@ -297,6 +297,56 @@ TEST_F(XcCustomCheckBoxTest, PaintedGlyphIsTheCellOfTheState)
     }
 }
 
+TEST_F(XcCustomCheckBoxTest, TheFocusFrameFollowsTheFocusStyleAndColour)
+{
+    struct TCase {
+        const char* Name;
+        TXcGlyphTextFocusStyle Style;
+        bool UseFocusColor;
+        bool UseBitmap;
+        bool Focused;
+        bool Red;            // any pixel in the focus colour
+        bool RedLeftColumn;  // the frame runs along the control's left edge
+    };
+    using enum TXcGlyphTextFocusStyle;
+    const TCase Cases[] = {
+        {"text", fcText, true, false, true, true, false},
+        {"text, off-screen", fcText, true, true, true, true, false},
+        {"glyph", fcGlyph, true, false, true, true, false},
+        {"control", fcControl, true, false, true, true, true},
+        {"control, off-screen", fcControl, true, true, true, true, true},
+        {"none", fcNone, true, false, true, false, false},
+        {"system rectangle", fcText, false, false, true, false, false},
+        {"not focused", fcControl, true, false, false, false, false},
+    };
+    Form->Show();
+    Box->SetFocusColor(clRed);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Box->SetFocusStyle(Case.Style);
+        Box->SetUseFocusColor(Case.UseFocusColor);
+        Box->SetUseBitmap(Case.UseBitmap);
+        if (Case.Focused)
+            Box->SetFocus();
+        else
+            Other->SetFocus();
+        ASSERT_EQ(Box->Focused(), Case.Focused);
+        Box->Repaint();
+        bool Red = false;
+        bool RedLeftColumn = false;
+        HDC DC = GetDC(Box->Handle());
+        for (int Y = 0; Y < Box->Height(); ++Y)
+            for (int X = 0; X < Box->Width(); ++X)
+                if (GetPixel(DC, X, Y) == RGB(255, 0, 0)) {
+                    Red = true;
+                    RedLeftColumn = RedLeftColumn || X == 0;
+                }
+        ReleaseDC(Box->Handle(), DC);
+        EXPECT_EQ(Red, Case.Red);
+        EXPECT_EQ(RedLeftColumn, Case.RedLeftColumn);
+    }
+}
+
 TEST_F(XcCustomCheckBoxTest, CheckedAndStateChangesNotifyOnlyWhenTheyChange)
 {
     Box->SetChecked(false);

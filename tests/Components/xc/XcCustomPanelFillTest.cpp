@@ -1,5 +1,6 @@
 #include "Components/xc/XcCustomPanelFill.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -156,6 +157,51 @@ TEST_F(XcCustomPanelFillTest, AParentPanelTilesItsPictureIntoTheCachedBackground
 
     Pictured->SetImageList(nullptr);
     EXPECT_EQ(Pictured->BackBitmap(), nullptr);
+}
+
+// The panel printed into a bitmap (WM_PRINTCLIENT) and the bounds of its black pixels.
+TRect PrintedInk(TWinControl* Panel)
+{
+    TBitmap Bitmap;
+    Bitmap.SetPixelFormat(pf24bit);
+    Bitmap.SetSize(Panel->Width(), Panel->Height());
+    Panel->Perform(WM_PRINTCLIENT, reinterpret_cast<uintptr_t>(Bitmap.Canvas()->Handle()), PRF_CLIENT);
+    TRect Box{Bitmap.Width(), Bitmap.Height(), 0, 0};
+    for (int Y = 0; Y < Bitmap.Height(); ++Y)
+        for (int X = 0; X < Bitmap.Width(); ++X)
+            if (Bitmap.Canvas()->Pixels(X, Y) == clBlack)
+                Box = TRect{std::min(Box.Left, X), std::min(Box.Top, Y), std::max(Box.Right, X + 1),
+                            std::max(Box.Bottom, Y + 1)};
+    return Box;
+}
+
+TEST_F(XcCustomPanelFillTest, APrintedPanelPlacesItsCaptionByItsAlignment)
+{
+    FillWith(sfBrush);
+    Panel->SetCaption("WW");
+    Panel->Font()->SetColor(clBlack);
+    struct TCase {
+        TXcAlignment Alignment;
+        bool Left;
+        bool Top;
+    };
+    const TCase Cases[] = {{agTopLeft, true, true}, {agBottomRight, false, false}, {agCenterLeft, true, false}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(int(Case.Alignment));
+        Panel->SetAlignment(Case.Alignment);
+        const TRect Ink = PrintedInk(Panel);
+        ASSERT_GT(Ink.Width(), 0);
+        EXPECT_EQ(Ink.Left < 25, Case.Left);
+        EXPECT_EQ(Ink.Top < 15, Case.Top);
+    }
+    Panel->SetAlignment(agCenter);
+    const TRect Centred = PrintedInk(Panel);
+    EXPECT_NEAR((Centred.Left + Centred.Right) / 2, 50, 3);
+    EXPECT_NEAR((Centred.Top + Centred.Bottom) / 2, 30, 4);
+
+    // A disabled panel draws its caption in the disabled look, not in the font's colour.
+    Panel->SetEnabled(false);
+    EXPECT_LE(PrintedInk(Panel).Width(), 0);
 }
 
 TEST_F(XcCustomPanelFillTest, ARotatedCaptionSwitchesARasterFontToArial)

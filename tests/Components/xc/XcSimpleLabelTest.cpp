@@ -1,5 +1,6 @@
 #include "Components/xc/XcSimpleLabel.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -229,6 +230,58 @@ TEST_F(XcSimpleLabelTest, TheHiddenPhaseDrawsInTheTwinkleColourOrNothing)
     auto Coloured = Label->PaintToBitmap();
     EXPECT_TRUE(HasPixelOf(Coloured.get(), clRed));
     EXPECT_FALSE(HasPixelOf(Coloured.get(), clBlack));
+}
+
+// The bounds of the black pixels of a painted label.
+TRect InkOf(TTestLabel* Label)
+{
+    auto Bitmap = Label->PaintToBitmap();
+    TRect Box{Bitmap->Width(), Bitmap->Height(), 0, 0};
+    for (int Y = 0; Y < Bitmap->Height(); ++Y)
+        for (int X = 0; X < Bitmap->Width(); ++X)
+            if (Bitmap->Canvas()->Pixels(X, Y) == clBlack)
+                Box = TRect{std::min(Box.Left, X), std::min(Box.Top, Y), std::max(Box.Right, X + 1),
+                            std::max(Box.Bottom, Y + 1)};
+    return Box;
+}
+
+TEST_F(XcSimpleLabelTest, TheAlignmentPlacesTheCaptionInTheLabel)
+{
+    Label->SetBounds(10, 10, 120, 40);
+    Label->SetCaption("Wm");
+    Label->Font()->SetColor(clBlack);
+    // Where the ink lies: -1 at the start, 0 in the middle, 1 at the end of each axis.
+    struct TCase {
+        TXcAlignment Alignment;
+        int Horizontal;
+        int Vertical;
+    };
+    const TCase Cases[] = {
+        {agTopLeft, -1, -1},   {agTopCenter, 0, -1},  {agTopRight, 1, -1},    {agCenterLeft, -1, 0}, {agCenter, 0, 0},
+        {agCenterRight, 1, 0}, {agBottomLeft, -1, 1}, {agBottomCenter, 0, 1}, {agBottomRight, 1, 1},
+    };
+    auto Side = [](int Low, int High, int Size) {
+        if (Low < Size / 4)
+            return -1;
+        return High > Size * 3 / 4 ? 1 : 0;
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(int(Case.Alignment));
+        Label->SetAlignment(Case.Alignment);
+        const TRect Ink = InkOf(Label);
+        ASSERT_GT(Ink.Width(), 0);
+        EXPECT_EQ(Side(Ink.Left, Ink.Right, 120), Case.Horizontal);
+        EXPECT_EQ(Side(Ink.Top, Ink.Bottom, 40), Case.Vertical);
+    }
+}
+
+TEST_F(XcSimpleLabelTest, WithoutAcceleratorsTheAmpersandPrintsAsText)
+{
+    Label->SetCaption("&W");
+    Label->Font()->SetColor(clBlack);
+    const int WithAccelerator = InkOf(Label).Width();
+    Label->SetShowAccelChar(false);
+    EXPECT_GT(InkOf(Label).Width(), WithAccelerator);
 }
 
 TEST_F(XcSimpleLabelTest, TheAcceleratorFocusesTheFocusControl)

@@ -195,6 +195,96 @@ TEST_F(XcSpeedButtonTest, AllowAllUpIsSharedWithTheGroup)
     EXPECT_FALSE(Buttons['C']->AllowAllUp());
 }
 
+TEST_F(XcSpeedButtonTest, TheMouseMakesTheButtonHotUntilItLeaves)
+{
+    TXcSpeedButton* Button = Buttons['C'];
+    Button->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_EQ(Button->State(), gbHot);
+    ASSERT_NE(Button->HotTimer(), nullptr);
+    EXPECT_EQ(Button->HotTimer()->Interval(), 100);
+
+    // The hot check leaves the hot state once the pointer is elsewhere.
+    Mouse->SetCursorPos(Button->ClientToScreen({5, 5}));
+    TickTimer(Button->HotTimer());
+    EXPECT_EQ(Button->State(), gbHot);
+    Mouse->SetCursorPos(Button->ClientToScreen({30, 5}));
+    TickTimer(Button->HotTimer());
+    EXPECT_EQ(Button->State(), gbUp);
+    EXPECT_EQ(Button->HotTimer(), nullptr);
+
+    Button->Perform(CM_MOUSEENTER, 0, 0);
+    Button->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(Button->State(), gbUp);
+    EXPECT_EQ(Button->HotTimer(), nullptr);
+
+    // A latched button goes back to its latched look on leaving.
+    TXcSpeedButton* Latched = Buttons['A'];
+    ClickAt(Latched, 5);
+    ASSERT_EQ(Latched->State(), gbDown);
+    Latched->SetButtonState(gbHot);
+    Latched->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(Latched->State(), gbDown);
+}
+
+TEST_F(XcSpeedButtonTest, MovesInsideTheButtonAnnounceOneEnterPerVisit)
+{
+    TXcSpeedButton* Button = Buttons['C'];
+    Button->SetHotTrack(false);
+    int Enters = 0;
+    Button->OnMouseEnter = [&Enters](TObject*) { ++Enters; };
+    for (int X : {3, 5, 7})
+        Button->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(X, 5));
+    EXPECT_EQ(Enters, 1);
+    Button->Perform(CM_MOUSELEAVE, 0, 0);
+    Button->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(Enters, 2);
+    Button->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_EQ(Enters, 3);
+    Button->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(6, 5));
+    EXPECT_EQ(Enters, 3);
+}
+
+TEST_F(XcSpeedButtonTest, TheMenuShowsBelowOrBesideTheButtonMovedByTheIndent)
+{
+    TXcSpeedButton* Button = Buttons['C'];
+    auto* Menu = New<TRecordingMenu>(Form.get());
+    Button->SetDropDownMenu(Menu);
+    Button->SetDropDownIndent(4);
+    Button->DropDown();
+    Button->SetDropDownRight(true);
+    Button->DropDown();
+    const TPoint Below = Button->ClientToScreen(TPoint{0, Button->Height()});
+    const TPoint Beside = Button->ClientToScreen(TPoint{Button->Width(), 0});
+    EXPECT_EQ(Menu->Shown, (std::vector<TPoint>{TPoint{Below.X + 4, Below.Y}, TPoint{Beside.X, Beside.Y + 4}}));
+    EXPECT_EQ(Button->State(), gbHot);
+}
+
+TEST_F(XcSpeedButtonTest, TheLegacyStyleNameSetsTheStyleWithoutItsSideEffects)
+{
+    struct TCase {
+        const char* Name;
+        bool CtlXPBefore;
+        TXcUserButtonStyle Style;
+        bool CtlXPAfter;
+    };
+    const TCase Cases[] = {
+        {"ubsWinXPTool", false, ubsExplorer, true},
+        {"ubsExplorer", false, ubsExplorer, false},
+        {"ubsNoSuchStyle", true, ubsWin40, true},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TTestButton Button(nullptr);
+        Button.SetCtlXP(Case.CtlXPBefore);
+        Button.ReadLegacyStyle(Case.Name);
+        EXPECT_EQ(Button.ButtonStyle(), Case.Style);
+        EXPECT_EQ(Button.GetCtlXP(), Case.CtlXPAfter);
+        // The setter would make an explorer button see-through and grey its glyph.
+        EXPECT_FALSE(Button.SeeThrough());
+        EXPECT_EQ(Button.ButtonGlyph()->Style(), 0);
+    }
+}
+
 TEST_F(XcSpeedButtonTest, TheArrowPartOpensTheMenuAndTheRestClicks)
 {
     TXcSpeedButton* Button = Buttons['C'];
@@ -428,6 +518,68 @@ TEST_F(XcSpeedButtonTest, AComboStyleButtonShowsOnlyACentredArrow)
     EXPECT_LE(Arrow.Height(), 5);
     EXPECT_NEAR((Arrow.Left + Arrow.Right) / 2, 30, 2);
     EXPECT_NEAR((Arrow.Top + Arrow.Bottom) / 2, 11, 2);
+}
+
+// The bounds of the pixels of one colour inside a painted button's border.
+TRect InkOf(TTestButton* Button, TColor Ink)
+{
+    auto Bitmap = Button->PaintToBitmap();
+    TRect Box{Bitmap->Width(), Bitmap->Height(), 0, 0};
+    for (int Y = 3; Y < Bitmap->Height() - 3; ++Y)
+        for (int X = 3; X < Bitmap->Width() - 3; ++X)
+            if (Bitmap->Canvas()->Pixels(X, Y) == Ink)
+                Box = TRect{std::min(Box.Left, X), std::min(Box.Top, Y), std::max(Box.Right, X + 1),
+                            std::max(Box.Bottom, Y + 1)};
+    return Box;
+}
+
+TEST_F(XcSpeedButtonTest, TheContentSinksByOnePixelWhileTheButtonIsDown)
+{
+    auto* Button = static_cast<TTestButton*>(Buttons['C']);
+    Button->SetBounds(10, 40, 60, 22);
+    Button->SetCaption("WW");
+    Button->Font()->SetColor(clBlack);
+    auto* Menu = New<TRecordingMenu>(Form.get());
+    struct TCase {
+        uint8_t State;
+        bool Combo;
+        int Shift;
+    };
+    // With an arrow part the showing menu presses the arrow, not the caption.
+    const TCase Cases[] = {{gbHot, false, 0},       {gbDown, false, 1},     {gbPressed, false, 1},
+                           {gbMenuShown, false, 1}, {gbMenuShown, true, 0}, {gbPressed, true, 1}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << int(Case.State) << (Case.Combo ? " combo" : ""));
+        Button->SetDropDownMenu(Case.Combo ? Menu : nullptr);
+        Button->SetDropDownCombo(Case.Combo);
+        Button->SetButtonState(gbUp);
+        const TRect Up = InkOf(Button, clBlack);
+        ASSERT_GT(Up.Width(), 0);
+        Button->SetButtonState(Case.State);
+        const TRect Now = InkOf(Button, clBlack);
+        EXPECT_EQ(Now.Left - Up.Left, Case.Shift);
+        EXPECT_EQ(Now.Top - Up.Top, Case.Shift);
+    }
+}
+
+TEST_F(XcSpeedButtonTest, TheEnterColourShowsOnlyInTheHotToPressedStates)
+{
+    auto* Button = static_cast<TTestButton*>(Buttons['C']);
+    Button->SetBounds(10, 40, 60, 22);
+    Button->SetCaption("WW");
+    Button->SetEnterColor(clRed);
+    Button->SetEnterColorChange(true);
+    const uint8_t Coloured[] = {gbHot, gbDown, gbPressed, gbMenuShown};
+    for (uint8_t State : Coloured) {
+        SCOPED_TRACE(int(State));
+        Button->SetButtonState(State);
+        EXPECT_GT(InkOf(Button, clRed).Width(), 0);
+    }
+    Button->SetButtonState(gbUp);
+    EXPECT_LE(InkOf(Button, clRed).Width(), 0);
+    Button->SetEnterColorChange(false);
+    Button->SetButtonState(gbHot);
+    EXPECT_LE(InkOf(Button, clRed).Width(), 0);
 }
 
 class XcThemedSpeedButtonTest : public XcSpeedButtonTest {
