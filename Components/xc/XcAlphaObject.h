@@ -34,6 +34,7 @@ public:
     void SetListIndex(int Value);
     // The picture's share in the blend, 0..1 (1: the picture unchanged).
     double Strength() const { return FStrength; }
+    // Kept within 0..1: a share outside it would wrap the blended colour bytes.
     void SetStrength(double Value);
     // Strength is stored unless it is the default 0.6.
     bool StoresStrength() const;

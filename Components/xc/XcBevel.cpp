@@ -158,7 +158,8 @@ void TXcBevel::PaintEdges(TCanvas* Canvas, TRect& R, bool NoFill)
 void TXcBevel::PaintBevel(TCanvas* Canvas, const TRect& R, TRect& Inner, bool NoFill)
 {
     Inner = R;
-    if (FInsetLeftTop == 0)
+    // A drop shadow without a frame takes the right and bottom sides only.
+    if (FInsetLeftTop == 0 && FInsetRightBottom == 0)
         return;
     TRect Work = R;
     switch (FMode) {

@@ -29,10 +29,10 @@ void TXcBitmapEffectObject::Assign(TPersistent* Source)
     UnlockUpdate(true);
 }
 
-void TXcBitmapEffectObject::SubObjectChanged(TObject* Sender)
+void TXcBitmapEffectObject::Changed()
 {
-    inherited::SubObjectChanged(Sender);
     InvalidateBuffer();
+    inherited::Changed();
 }
 
 std::string TXcBitmapEffectObject::GetSummaryText() const

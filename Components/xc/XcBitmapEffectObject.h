@@ -20,8 +20,9 @@ public:
 
     // Copies the effects, Buffered and the alpha blend; Monochrome stays.
     void Assign(TPersistent* Source) override;
-    // Also invalidates the buffer.
-    void SubObjectChanged(TObject* Sender) override;
+    // Every change, its own or its alpha blend's, invalidates the buffer, even while
+    // updates are locked, so that a stale result is never drawn again.
+    void Changed() override;
     // The effects that apply ("alpha", "FV", "FH", "GS", "INV", "B") or "Disabled", in braces.
     std::string GetSummaryText() const override;
 

@@ -212,6 +212,7 @@ void BlendBitmaps(TBitmap* Source1, TBitmap* Source2, const TRect& R, TPoint Sou
     if (A.Empty())
         return;
     GdiFlush();
+    // Each bitmap steps by its own pixel size, so 24- and 32-bit bitmaps blend together.
     const int Bytes1 = GetBytesPerPixel(Source1);
     const int Bytes2 = GetBytesPerPixel(Source2);
     const int BytesT = GetBytesPerPixel(Target);

@@ -162,7 +162,8 @@ void DrawFaceBorder(TCanvas* Canvas, TRect R, TXcUserButtonStyle Style, TFaceFam
             FrameInColor(Canvas, R, clBlack);
             FaceLine(Canvas, clBtnFace,
                      {{R.Right - 2, R.Top + 1}, {R.Left + 1, R.Top + 1}, {R.Left + 1, R.Bottom - 1}});
-            FrameInColor(Canvas, TRect{R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1}, clWhite);
+            // Inside the light top and left lines, so that they stay visible.
+            FrameInColor(Canvas, Deflated(R, 2), clWhite);
             FaceLine(Canvas, FaceGrey, {{R.Right - 2, R.Top + 1}, {R.Right - 2, R.Bottom - 2}, {R.Left, R.Bottom - 2}});
         }
         break;

@@ -271,6 +271,8 @@ void TXcCustomScrollBox::ReleaseHiddenHandles()
         const TRect B = Child->BoundsRect();
         const bool Shown =
             B.Left < Client.Right && B.Right > Client.Left && B.Top < Client.Bottom && B.Bottom > Client.Top;
+        // The box keeps its window: a child's new handle shows at once, and remaking the
+        // box here would destroy the window whose WM_PAINT or scroll is being handled.
         if (Shown && !Child->HandleAllocated())
             Child->HandleNeeded();
         else if (!Shown && Child->HandleAllocated())

@@ -283,6 +283,16 @@ TEST(XcBevel, WindowsShadowAndStandardFrames)
          {1, 1, 17, 17},
          {19, 10},
          clNavy},
+        {"shadow without a frame",
+         [](TXcBevel* B) {
+             B->SetShadowColor(clNavy);
+             B->SetStyleOuter(TXcBevelStyle::bvShadow);
+             B->SetWidthInner(0);
+             B->SetWidthOuter(2);
+         },
+         {0, 0, 18, 18},
+         {19, 10},
+         clNavy},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);

@@ -1,6 +1,7 @@
 // The effect object: its flags, activity, summary, buffer and the effects it applies.
 #include "Components/xc/XcBitmapEffectObject.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -92,6 +93,37 @@ TEST(XcBitmapEffectObject, BufferLivesWhileBufferedAndChangesInvalidateIt)
     EXPECT_EQ(Changes, 3);
     Effect->SetBuffered(false);
     EXPECT_EQ(Effect->Buffer(), nullptr);
+}
+
+TEST(XcBitmapEffectObject, AnyChangeOfTheEffectsInvalidatesTheBuffer)
+{
+    TEffectOwned<TXcBitmapEffectObject> Other(New<TXcBitmapEffectObject>());
+    Other->SetBuffered(true);
+    Other->SetGrayScale(true);
+    struct TCase {
+        const char* Name;
+        std::function<void(TXcBitmapEffectObject*)> Change;
+    };
+    const TCase Cases[] = {
+        {"flip vertical", [](TXcBitmapEffectObject* E) { E->SetFlipVertical(true); }},
+        {"flip horizontal", [](TXcBitmapEffectObject* E) { E->SetFlipHorizontal(true); }},
+        {"grey scale", [](TXcBitmapEffectObject* E) { E->SetGrayScale(true); }},
+        {"invert", [](TXcBitmapEffectObject* E) { E->SetInvert(false); }},
+        {"monochrome", [](TXcBitmapEffectObject* E) { E->SetMonochrome(true); }},
+        {"brightness", [](TXcBitmapEffectObject* E) { E->SetBrightness(40); }},
+        {"assign", [&](TXcBitmapEffectObject* E) { E->Assign(Other.get()); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TEffectOwned<TXcBitmapEffectObject> Effect(New<TXcBitmapEffectObject>());
+        Effect->SetBuffered(true);
+        Effect->SetInvert(true);
+        auto B = EffectArea(2, 2, clBlack);
+        ApplyEffects(Effect.get(), B.get());
+        ASSERT_TRUE(Effect->BufferValid());
+        Case.Change(Effect.get());
+        EXPECT_FALSE(Effect->BufferValid());
+    }
 }
 
 TEST(XcBitmapEffectObject, AssignCopiesAllButMonochrome)

@@ -124,6 +124,32 @@ TEST_F(XcButtonFaceTest, ComboFacesArePaintedLikeIntegratedOnes)
     }
 }
 
+TEST_F(XcButtonFaceTest, AnIntegratedFaceShowsLightTopLeftLinesInsideItsFrame)
+{
+    auto Bitmap = FaceBitmap(clLime);
+    TRect R{0, 0, 24, 20};
+    DrawButtonFace(Bitmap->Canvas(), false, R, ubsIntegrated, 0, 0, clYellow);
+    struct TCase {
+        TPoint At;
+        TColor Color;
+    };
+    const TCase Cases[] = {
+        {{0, 10}, clBlack},
+        {{1, 10}, ColorToRGB(clBtnFace)},
+        {{12, 1}, ColorToRGB(clBtnFace)},
+        {{2, 10}, clWhite},
+        {{12, 2}, clWhite},
+        {{21, 10}, clWhite},
+        {{22, 10}, 0x808080},
+        {{12, 18}, 0x808080},
+        {{12, 10}, clYellow},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(std::to_string(Case.At.X) + "," + std::to_string(Case.At.Y));
+        EXPECT_EQ(Bitmap->Canvas()->Pixels(Case.At.X, Case.At.Y), Case.Color);
+    }
+}
+
 TEST_F(XcButtonFaceTest, FacesLeaveTheirContentRectangle)
 {
     struct TCase {
