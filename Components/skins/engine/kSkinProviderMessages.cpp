@@ -1023,9 +1023,14 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
 {
     const TWMNCHitMessage Click{Message};
     // A client release carries key flags where a hit code would be (Shift with the middle
-    // button reads as close): it is a button's release only while one is pressed.
-    const bool KeyFlags = Message.Msg == WM_LBUTTONUP && !PressedFlag;
-    const int Code = KeyFlags ? HTNOWHERE : static_cast<int>(Click.HitTest());
+    // button reads as close): its code is that of its point, and it ends a press only.
+    int Code = static_cast<int>(Click.HitTest());
+    if (Message.Msg == WM_LBUTTONUP) {
+        POINT At{TWMMouse{Message}.Pos().X, TWMMouse{Message}.Pos().Y};
+        ClientToScreen(FForm->Handle(), &At);
+        Code = PressedFlag ? static_cast<int>(SendMessageA(FForm->Handle(), WM_NCHITTEST, 0, MAKELPARAM(At.x, At.y)))
+                           : HTNOWHERE;
+    }
     if (!FDrawNonClientArea) {
         FSavedWndProc(Message);
         return;

@@ -1017,21 +1017,29 @@ TEST(SkinProviderFrame, ReleasesOfMinimiseAndHelpActOnlyAsTheirPressesMeant)
     }
 }
 
-TEST(SkinProviderFrame, AClientReleaseWithoutAPressedButtonReachesTheFormWhateverKeysAreHeld)
+TEST(SkinProviderFrame, AClientReleaseReachesTheFormWhateverKeysAreHeldAndWhateverButtonWasPressed)
 {
-    // Key flags that read as the close and the MDI restore hit codes.
-    for (const WPARAM Keys :
-         {WPARAM(MK_MBUTTON | MK_SHIFT), WPARAM(MK_XBUTTON2 | MK_XBUTTON1 | MK_SHIFT | MK_RBUTTON)}) {
-        SCOPED_TRACE(Keys);
-        TFrameFixture Fixture;
-        Fixture.Show();
-        int Releases = 0;
-        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) { Releases += Message.Msg == WM_LBUTTONUP; };
-        SendMessageA(Fixture.Form->Handle(), WM_LBUTTONUP, Keys, MAKELPARAM(20, 20));
-        Fixture.Form->OnOwnMessage = nullptr;
-        EXPECT_EQ(Releases, 1);
-        EXPECT_TRUE(Fixture.Form->SysCommands.empty());
-    }
+    // Key flags that read as the close and the MDI restore hit codes; a caption button
+    // pressed before, or none.
+    for (const int Pressed : {HTNOWHERE, HTMINBUTTON})
+        for (const WPARAM Keys :
+             {WPARAM(MK_MBUTTON | MK_SHIFT), WPARAM(MK_XBUTTON2 | MK_XBUTTON1 | MK_SHIFT | MK_RBUTTON)}) {
+            SCOPED_TRACE(testing::Message() << "pressed " << Pressed << ", keys " << Keys);
+            TFrameFixture Fixture;
+            Fixture.Form->SetBorderIcons({biSystemMenu, biMinimize, biMaximize});
+            Fixture.Show();
+            if (Pressed != HTNOWHERE) {
+                const TRect B = Fixture.Form->Provider->CaptionButton(Pressed)->Bounds;
+                SendMessageA(Fixture.Form->Handle(), WM_NCLBUTTONDOWN, static_cast<WPARAM>(Pressed),
+                             Fixture.ScreenAt(B.Left + 2, B.Top + 2));
+            }
+            int Releases = 0;
+            Fixture.Form->OnOwnMessage = [&](const TMessage& Message) { Releases += Message.Msg == WM_LBUTTONUP; };
+            SendMessageA(Fixture.Form->Handle(), WM_LBUTTONUP, Keys, MAKELPARAM(20, 20));
+            Fixture.Form->OnOwnMessage = nullptr;
+            EXPECT_EQ(Releases, 1);
+            EXPECT_TRUE(Fixture.Form->SysCommands.empty());
+        }
 }
 
 TEST(SkinProviderFrame, AFrameTheSystemDrawsKeepsItsOwnRightClicksAndDoubleClicks)
