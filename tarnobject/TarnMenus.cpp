@@ -643,9 +643,10 @@ TTarnObject* TTarnObject::DropOne(TTarnObject* Dropped, TTarnObject* Taker, TTar
         else
             Dropped->Free();
         // Placed beside the original, the copy had to take another free ID; the moved
-        // object keeps its own.
-        if (Placed->GetFieldValue(FK_Word, 0, 0, 0) != Id && Taker->Query(QC_UniqueIds, Placed, 0, 0) > 0) {
-            const auto OwnId = static_cast<uint16_t>(Id);
+        // object keeps its own unless another object under the taker holds it.
+        const auto OwnId = static_cast<uint16_t>(Id);
+        if (Placed->GetFieldValue(FK_Word, 0, 0, 0) != Id && Taker->Query(QC_UniqueIds, Placed, 0, 0) > 0 &&
+            !Taker->IdTakenUnder(Placed, OwnId)) {
             Placed->SetFieldValue(FK_Word, 0, &OwnId, true);
         }
     }

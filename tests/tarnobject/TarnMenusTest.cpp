@@ -783,6 +783,21 @@ TEST_F(ObjectMenus, AMovedObjectKeepsItsIdBesideItsOldPlace)
     EXPECT_EQ(Second->Number, 2);
 }
 
+TEST_F(ObjectMenus, AMovedObjectTakesAnotherIdWhereItsOwnIsHeldAlready)
+{
+    auto* From = Child<TNumberingFolder>(Root, "From");
+    auto* To = Child<TNumberingFolder>(Root, "To");
+    auto* Moved = Child<TNumbered>(From, "moved");
+    auto* There = Child<TNumbered>(To, "there");
+    Moved->Number = 1;
+    There->Number = 1;
+    TDropInfo Info;
+    auto* Placed = dynamic_cast<TNumbered*>(There->DropObjects(Moved, To, DM_Move, Info));
+    ASSERT_NE(Placed, nullptr);
+    EXPECT_NE(Placed->Number, 1);
+    EXPECT_EQ(There->Number, 1);
+}
+
 TEST_F(ObjectMenus, ADraggedCollectionIsDroppedObjectByObjectAndFreedOnce)
 {
     auto* From = Child<TFolder>(Root, "From");
