@@ -3,11 +3,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kGlow.h"
 #include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kKitUtils.h"
@@ -787,12 +789,14 @@ void TskSpinWnd::WndProc(TMessage& Message)
 // ---------------------------------------------------------------------------------------
 // TskSizerWnd
 
-// A DC handed in (a print, or a paint into a given DC) gets the grip; else the window.
+// A DC handed in (a print, or a paint into a given DC) gets the grip and leaves the
+// window's own update region alone; else the window is painted.
 void TskSizerWnd::PaintGrip(HDC Given)
 {
     UpdateGeometry();
-    PAINTSTRUCT Paint;
-    BeginPaint(WndHandle, &Paint);
+    std::optional<TPaintSession> Painting;
+    if (!Given)
+        Painting.emplace(WndHandle);
     TkSkinManager* Manager = SkinData->GetSkinManager();
     const int Grip =
         Manager ? Manager->GetMaskIndex(Manager->CommonIndexes().GlobalInfo, "GLOBALINFO", "GRIPIMAGE") : -1;
@@ -810,12 +814,9 @@ void TskSizerWnd::PaintGrip(HDC Given)
         const int CellHeight = Mask.R.Height() / (Mask.MaskType + 1);
         PaintGlyphMask(Bmp.get(), Point(std::max(WindowSize.X - CellWidth, 0), std::max(WindowSize.Y - CellHeight, 0)),
                        0, 1, Mask, MakeCacheInfo(Bmp.get(), 0, 0));
-        HDC DC = Given ? Given : GetWindowDC(WndHandle);
-        BitBlt(DC, 0, 0, WindowSize.X, WindowSize.Y, Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
-        if (!Given)
-            ReleaseDC(WndHandle, DC);
+        const TGivenOrOwnDC Target(WndHandle, Given, TOwnDCKind::Window);
+        BitBlt(Target.DC(), 0, 0, WindowSize.X, WindowSize.Y, Bmp->Canvas()->Handle(), 0, 0, SRCCOPY);
     }
-    EndPaint(WndHandle, &Paint);
 }
 
 void TskSizerWnd::WndProc(TMessage& Message)

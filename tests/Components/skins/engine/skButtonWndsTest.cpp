@@ -322,15 +322,18 @@ TEST(SpinAndGripSubclasses, AGripIsDrawnWhereItIsPaintedOrPrinted)
     Skin.Manager->Images().push_back(Grip);
     Skin.Manager->UpdateCommonIndexes();
     TForm* Form = MakeForm(200, 100);
-    Form->HandleNeeded();
+    Form->Show();
     TProbeWindow Window(Form->Handle(), 0, 16, 16);
     auto* Sub = New<TskSizerWnd>(Window.Handle, false, "CHECKBOX", Skin.Manager, nullptr);
     for (UINT Msg : {UINT(WM_PAINT), UINT(WM_PRINT)}) {
         SCOPED_TRACE(Msg == WM_PAINT ? "painted into a DC" : "printed");
         TBmp Target(CreateBmp24(16, 16));
         FillDC(Target->Canvas()->Handle(), Rect(0, 0, 16, 16), clBlack);
+        InvalidateRect(Window.Handle, nullptr, FALSE);
         Window.Send(Msg, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), PRF_CLIENT);
         EXPECT_EQ(Target->Canvas()->Pixels(14, 14), GripColor) << "the grip's cell at the bottom-right";
+        EXPECT_TRUE(GetUpdateRect(Window.Handle, nullptr, FALSE)) << "the window still waits for its own paint";
+        ValidateRect(Window.Handle, nullptr);
     }
     Sub->Free();
     Form->Free();
