@@ -39,6 +39,18 @@ struct TDropCall {
 // An object whose menu, structure and drops the tests watch: its menu adds "Identify",
 // it creates objects of its own class, may keep a child from deletion or itself from a
 // drag, and takes drops with the actions it is told.
+// Counts the lists of its kind that are not freed yet.
+class TCountedList : public TTarnObject {
+    TARN_CLASS(TCountedList, TTarnObject)
+public:
+    int* Alive = nullptr;
+    ~TCountedList() override
+    {
+        if (Alive)
+            --*Alive;
+    }
+};
+
 class TCommandItem : public TTestItem {
     TARN_CLASS(TCommandItem, TTestItem)
 public:
@@ -56,6 +68,8 @@ public:
     bool ModelDrops = false;
     std::vector<TDropCall>* Drops = nullptr;
     int* DropQuestions = nullptr;
+    // Set: the object has referrers; counts their lists that are not freed yet.
+    int* ReferrerLists = nullptr;
 
     void BuildPopupMenu(TObject* Browser, uint8_t Mode, TMenuEntry* Items, TSFieldKind FieldKind, uint32_t FieldId,
                         TTarnObject* Target, int32_t Depth, const TMenuContext& Context, intptr_t X) override
@@ -91,6 +105,15 @@ public:
         for (uint16_t I = 0; I < ExtraColumns; ++I, ++Count)
             AddParam(Arr, Count, FK_Word, 2, "Extra", 40, 0, 0, 0, nullptr);
         return Count;
+    }
+    TTarnObject* FindReferrers(intptr_t A, intptr_t B) override
+    {
+        if (!ReferrerLists)
+            return inherited::FindReferrers(A, B);
+        auto* List = New<TCountedList>();
+        List->Alive = ReferrerLists;
+        ++*ReferrerLists;
+        return List;
     }
     TTarnObject* CanDrop(TTarnObject* Source, uint16_t& Actions, uint8_t State, TDropInfo& Info) override
     {
@@ -338,6 +361,36 @@ TEST_F(BrowserCommandsTest, AnObjectsMenuItemDoesNothingOnceTheObjectWentWhileTh
         EXPECT_EQ(Shown.Shows, 1);
         EXPECT_EQ(Identified, Case.Identified);
         EXPECT_EQ(Names(Root), Case.Left);
+    }
+}
+
+TEST_F(BrowserCommandsTest, TheContextMenuLetsGoOfItsObjectsItemsOnceItIsOver)
+{
+    struct {
+        const char* Choice;
+        int Identified;
+    } Cases[] = {
+        {"", 0},
+        {"Identify", 1},
+    };
+    ShowList(false);
+    // Outlives the browser: a list the menu kept would count down when the browser goes.
+    static int ReferrerLists;
+    ReferrerLists = 0;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(std::string("chosen: ") + Case.Choice);
+        B->ReferrerLists = &ReferrerLists;
+        B->Identified = 0;
+        Choose(Case.Choice);
+        RightClick(B);
+        B->ReferrerLists = nullptr;
+        ASSERT_EQ(Shown.Shows, 1);
+        EXPECT_EQ(std::count_if(Shown.Captions.begin(), Shown.Captions.end(),
+                                [](const std::string& Caption) { return Caption.rfind("Track ", 0) == 0; }),
+                  1);
+        // The chosen item ran before its list went with the rest of the menu's items.
+        EXPECT_EQ(B->Identified, Case.Identified);
+        EXPECT_EQ(ReferrerLists, 0);
     }
 }
 
