@@ -596,6 +596,8 @@ void TTarnBrowser::EndDrop()
     // the drop was accepted).
     if (!FDropActed && FDropCollection)
         FDropCollection->Free();
+    // The menu's object items name objects, which may be freed once the drop is over.
+    ClearMenuEntries(DropMenu, FDropEntries);
     FDropCollection = nullptr;
     FDropTarget = nullptr;
     FDropSource = nullptr;
