@@ -460,7 +460,8 @@ int TskDialogWnd::HitTest(TPoint P)
     const int Height = ButtonCellHeight(BtnClose.ImageIndex);
     const int Top = (BorderHeight() + CaptionHeight() - Height) / 2;
     const TSize Size = WindowSizeOf(WndHandle);
-    if (P.Y >= Top && P.Y < Top + Height) {
+    // Without a caption nothing shows an icon or buttons: the top edge is the dialog's own.
+    if (CaptionHeight() > 0 && P.Y >= Top && P.Y < Top + Height) {
         const int IconLeft = BorderWidth();
         if (P.X >= IconLeft && P.X < IconLeft + GetSystemMetrics(SM_CXSMICON))
             return HTSYSMENU;

@@ -16,7 +16,10 @@ namespace {
 // A template dialog skinned through the hook's entry point.
 struct TSkinnedDialog {
     explicit TSkinnedDialog(DWORD Style, bool SmallImages = true)
-        : Skin(SmallImages), Window(dialogtest::CaptionedDialog(Style))
+        : TSkinnedDialog(dialogtest::CaptionedDialog, Style, SmallImages)
+    {
+    }
+    TSkinnedDialog(HWND (*Make)(DWORD), DWORD Style, bool SmallImages = true) : Skin(SmallImages), Window(Make(Style))
     {
         SkinActivatedWindow(Window.Handle);
         TskProvider* Provider = FindHookedProvider(Window.Handle);
@@ -146,6 +149,32 @@ TEST(DialogWindow, CaptionButtonsAreLaidOutRightToLeftAndHitTested)
     EXPECT_EQ(D->HitTest(Point(D->BtnMin.Bounds.Left - 10, Row)), HTCAPTION);
     EXPECT_EQ(D->HitTest(Point(W.right - W.left - 30, W.bottom - W.top - 30)), 0);
     EXPECT_EQ(Skinned.Send(SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED)), 1);
+}
+
+TEST(DialogWindow, OnlyACaptionedDialogAnswersItsIconAndButtonsAtItsTopEdge)
+{
+    // Points just inside the border at the top left (the icon's place) and the top right
+    // (the close button's place).
+    const struct {
+        HWND (*Make)(DWORD);
+        DWORD Style;
+        LRESULT Left;
+        LRESULT Right;
+    } Cases[] = {{dialogtest::CaptionlessDialog, 0, HTCLIENT, HTCLIENT},
+                 {dialogtest::CaptionlessDialog, Sizeable, HTCLIENT, HTCLIENT},
+                 {dialogtest::CaptionedDialog, Sizeable, HTSYSMENU, HTCLOSE}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(&Case - Cases);
+        TSkinnedDialog Skinned(Case.Make, Case.Style);
+        TskDialogWnd* D = Skinned.Dialog;
+        ASSERT_TRUE(D);
+        RECT W{};
+        GetWindowRect(Skinned.Window.Handle, &W);
+        const int Top = D->BorderHeight() + 2;
+        EXPECT_EQ(Skinned.Send(WM_NCHITTEST, 0, Skinned.ScreenPoint(D->BorderWidth() + 2, Top)), Case.Left);
+        const int Right = W.right - W.left - D->BorderWidth() - 5;
+        EXPECT_EQ(Skinned.Send(WM_NCHITTEST, 0, Skinned.ScreenPoint(Right, Top)), Case.Right);
+    }
 }
 
 TEST(DialogWindow, ADialogWithoutSystemMenuHasNoCaptionButtons)
