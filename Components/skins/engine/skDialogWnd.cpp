@@ -14,6 +14,7 @@
 #include "Components/skins/engine/skDials.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/core/CounterGuard.h"
 
 namespace {
 // A caption button was pressed with the left button and not yet released.
@@ -668,6 +669,7 @@ void TskDialogWnd::ShowSystemMenu(int X, int Y)
 {
     SetHotButton(0, true);
     SystemMenu->UpdateItems();
+    TFlagGuard Shown(SystemMenuShown);
     SystemMenu->Popup(X, Y);
 }
 

@@ -466,3 +466,34 @@ TEST(DialogWindow, ItsIconIsKeptOverTheKeyColourAndABorderedDialogKeepsItsCaptio
             DestroyIcon(Icon);
     }
 }
+
+namespace {
+// Makes and destroys a window of the thread, as the closing of a popup menu's own window
+// does: every such destroy lets the hook release the dialogs that were closed before.
+void DestroyAnotherWindow()
+{
+    DestroyWindow(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
+}
+}  // namespace
+
+TEST(DialogWindow, ADialogDestroyedWhileItsSystemMenuShowsIsReleasedOnlyAfterTheMenuClosed)
+{
+    TSkinnedDialog Skinned(Sizeable);
+    ASSERT_TRUE(Skinned.Dialog);
+    HWND Wnd = Skinned.Window.Handle;
+    const LPARAM Icon = Skinned.ScreenPoint(8, 8);
+    bool KeptWhileShown = false;
+    SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+        DestroyWindow(Wnd);
+        DestroyAnotherWindow();
+        KeptWhileShown = FindHookedProvider(Wnd) != nullptr;
+        // Maximize reads the dialog again once its command is sent.
+        return KeptWhileShown ? dynamic_cast<TMenuItem*>(Menu->FindComponent("miMaximize")) : nullptr;
+    });
+    SendMessageA(Wnd, WM_NCLBUTTONDOWN, HTSYSMENU, Icon);
+    SetPopupMenuTracker(nullptr);
+    EXPECT_TRUE(KeptWhileShown);
+    EXPECT_TRUE(dialogtest::SysCommands().empty());
+    DestroyAnotherWindow();
+    EXPECT_EQ(FindHookedProvider(Wnd), nullptr);
+}
