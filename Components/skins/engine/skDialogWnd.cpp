@@ -559,7 +559,7 @@ void TskDialogWnd::PaintTitle(TBitmap* Cache)
     if (R.Width() <= 0 || WndText.empty())
         return;
     std::string Text;
-    CutTextToWidth(Canvas, WndText, Width - IconW - BorderWidth() - ButtonsWidth() - 6, Text);
+    CutTextToWidth(Canvas, WndText, R.Width(), Text);
     WriteSectionText(Canvas, Text, true, R, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
                      Manager->GetSkinIndex(DialogTitleSection), State, Manager);
 }

@@ -4,7 +4,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
@@ -496,4 +499,60 @@ TEST(DialogWindow, ADialogDestroyedWhileItsSystemMenuShowsIsReleasedOnlyAfterThe
     EXPECT_TRUE(dialogtest::SysCommands().empty());
     DestroyAnotherWindow();
     EXPECT_EQ(FindHookedProvider(Wnd), nullptr);
+}
+
+namespace {
+// The runs of columns of the caption strip (Left to Right, Top to Bottom) that hold text,
+// each as the height of its ink; the strip's own colour is no ink.
+std::vector<int> InkRunHeights(HDC DC, int Left, int Right, int Top, int Bottom)
+{
+    std::vector<int> Heights;
+    int RunTop = Bottom, RunBottom = Top;
+    const auto EndRun = [&] {
+        if (RunTop < RunBottom)
+            Heights.push_back(RunBottom - RunTop);
+        RunTop = Bottom;
+        RunBottom = Top;
+    };
+    for (int X = Left; X < Right; ++X) {
+        bool Ink = false;
+        for (int Y = Top; Y < Bottom; ++Y)
+            if (GetPixel(DC, X, Y) != dialogtest::TitleColor) {
+                Ink = true;
+                RunTop = std::min(RunTop, Y);
+                RunBottom = std::max(RunBottom, Y + 1);
+            }
+        if (!Ink)
+            EndRun();
+    }
+    EndRun();
+    return Heights;
+}
+}  // namespace
+
+TEST(DialogWindow, ALongTitleEndsInAWholeEllipsisBeforeTheButtons)
+{
+    TSkinnedDialog Skinned(Sizeable);
+    TskDialogWnd* D = Skinned.Dialog;
+    ASSERT_TRUE(D);
+    ASSERT_TRUE(D->CaptionFont);
+    // A raster face draws its text exactly as wide as it measures it; some outline faces
+    // draw narrower, which would hide a text cut to a width it cannot take.
+    D->CaptionFont->SetName("MS Sans Serif");
+    D->CaptionFont->SetStyle(TFontStyles{});
+    SetWindowTextA(Skinned.Window.Handle, std::string(120, 'l').c_str());
+    ShowWindow(Skinned.Window.Handle, SW_SHOWNA);
+    SendMessageA(Skinned.Window.Handle, WM_NCPAINT, 1, 0);
+    TBitmap* Cache = D->SkinData->CacheBmp.get();
+    ASSERT_TRUE(Cache);
+    const int IconRight =
+        D->BorderWidth() + D->SkinData->GetSkinManager()->SkinData()->BILeftMargin + GetSystemMetrics(SM_CXSMICON);
+    const std::vector<int> Runs = InkRunHeights(Cache->Canvas()->Handle(), IconRight, D->BtnMin.Bounds.Left,
+                                                D->BorderHeight(), D->BorderHeight() + D->CaptionHeight());
+    ASSERT_GE(Runs.size(), 4U);
+    // Three low dots after the tall strokes of the letters.
+    const int Tall = Runs.front();
+    for (size_t I = Runs.size() - 3; I < Runs.size(); ++I)
+        EXPECT_LT(Runs[I] * 2, Tall) << I;
+    EXPECT_EQ(Runs[Runs.size() - 4], Tall);
 }
