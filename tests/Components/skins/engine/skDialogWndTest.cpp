@@ -109,11 +109,17 @@ TEST(DialogWindow, TheSystemMenuReadsItsTextsAndFollowsBorderKindAndState)
 TEST(DialogWindow, StartTakesTheSystemMenuStyleOffAndTheBorderKindFromTheStyle)
 {
     const struct {
+        HWND (*Make)(DWORD);
         DWORD Style;
         TskDialogBorder Kind;
-    } Cases[] = {{DS_MODALFRAME, dbModalFrame}, {Sizeable, dbSizeable}, {0, dbSizeable}};
+    } Cases[] = {{dialogtest::CaptionedDialog, DS_MODALFRAME, dbModalFrame},
+                 {dialogtest::CaptionedDialog, Sizeable, dbSizeable},
+                 {dialogtest::CaptionedDialog, 0, dbSizeable},
+                 {dialogtest::CaptionlessDialog, 0, dbPopup},
+                 {dialogtest::CaptionlessDialog, WS_THICKFRAME, dbSizeable}};
     for (const auto& Case : Cases) {
-        TSkinnedDialog Dialog(Case.Style);
+        SCOPED_TRACE(&Case - Cases);
+        TSkinnedDialog Dialog(Case.Make, Case.Style);
         ASSERT_TRUE(Dialog.Dialog);
         EXPECT_EQ(Dialog.Dialog->BorderKind, Case.Kind);
         EXPECT_TRUE(Dialog.Dialog->HasSysMenu());
