@@ -11,6 +11,7 @@
 #include "platform/Themes.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/StubThemes.h"
 
 namespace {
 TEST(XcScrollBoxBevel, WindowsFrameDrawnByTheBox)
@@ -66,18 +67,12 @@ public:
 };
 
 // A theme library that is there, or not, as the test says.
-class TThemedLibrary : public TThemeService {
+class TThemedLibrary : public TStubThemes {
 public:
     bool Available() override { return Themed; }
     bool IsThemeActive() override { return Themed; }
     bool IsAppThemed() override { return Themed; }
     HTHEME OpenThemeData(HWND, const std::string&) override { return reinterpret_cast<HTHEME>(1); }
-    void CloseThemeData(HTHEME) override {}
-    bool DrawThemeBackground(HTHEME, HDC, int, int, const TRect&, const TRect*) override { return true; }
-    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return true; }
-    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
-    TSize ThemePartSize(HTHEME, HDC, int, int) override { return {}; }
-    void SetThemeAppProperties(uint32_t) override {}
 
     bool Themed = false;
 };
