@@ -11,6 +11,7 @@
 #include "platform/Themes.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/Components/xc/XcImageParent.h"
 #include "tests/support/StubThemes.h"
 
 namespace {
@@ -31,27 +32,6 @@ TEST(XcScrollBoxBevel, WindowsFrameDrawnByTheBox)
     Bevel->SetMode(bmWindows);
     EXPECT_EQ(Bevel->InsetLeftTop(), 5);
 }
-
-// A window that offers its children a background image (as a form-fill would).
-class TBackdrop : public TWinControl, public TXcUncountedInterfaces, public IXcBackground {
-public:
-    explicit TBackdrop(TComponent* AOwner) : TWinControl(AOwner) {}
-    int32_t QueryInterface(const TGUID& IID, void** Obj) override
-    {
-        return QueryInterfaces<IXcBackground>(this, IID, Obj);
-    }
-    TBitmap* GetBackgroundImage() override { return &Image; }
-    bool HasBackgroundImage() override { return true; }
-    bool DrawBackgroundPart(TCanvas*, const TRect&, uint16_t, TPoint) override { return false; }
-    bool IsSeeThrough() override { return false; }
-    void MapToBackground(TPoint P, TPoint& Q) override { Q = P; }
-    HPALETTE GetBackgroundPalette() override { return nullptr; }
-    void RefreshBackground() override {}
-    TControl* GetChildAt(int Index) override { return Controls(Index); }
-    int GetChildCount() override { return ControlCount(); }
-
-    TBitmap Image;
-};
 
 // A child that counts the scroll notices of its parent.
 class TScrollListener : public TWinControl {
@@ -85,7 +65,7 @@ protected:
         SetThemeService(&Themes);
         XcApplicationFixture::SetUp();
         Form.reset(New<TForm>(nullptr));
-        Backdrop = New<TBackdrop>(Form.get());
+        Backdrop = New<TImageParent>(Form.get());
         Backdrop->SetParent(Form.get());
         Backdrop->SetBounds(0, 0, 400, 400);
         Backdrop->Image.SetPixelFormat(pf24bit);
@@ -104,7 +84,7 @@ protected:
 
     TThemedLibrary Themes;
     std::unique_ptr<TForm, TObjectDeleter> Form;
-    TBackdrop* Backdrop = nullptr;
+    TImageParent* Backdrop = nullptr;
     TXcScrollBox* Box = nullptr;
 };
 
