@@ -231,7 +231,7 @@ public:
 TEST_F(XcButtonFaceTest, ThemedFacesPickPartAndStateAndInflateOnlyPushButtons)
 {
     TFaceThemes Themes;
-    SetThemeService(&Themes);
+    const TThemesInPlace InPlace(&Themes);
     struct TCase {
         TXcUserButtonStyle Style;
         int State;
@@ -263,7 +263,6 @@ TEST_F(XcButtonFaceTest, ThemedFacesPickPartAndStateAndInflateOnlyPushButtons)
     EXPECT_FALSE(DrawThemedButtonFace(nullptr, Bitmap->Canvas(), false, R, ubsWin40, 0, 0, clSilver,
                                       reinterpret_cast<HTHEME>(1)));
     EXPECT_EQ(Themes.Log, "");
-    SetThemeService(nullptr);
 }
 
 }  // namespace

@@ -341,18 +341,8 @@ TEST_F(XcCustomControlTest, TransparencyDropsOpaquenessAndRecreatesAShownWindow)
 
 class XcThemedControlTest : public XcCustomControlTest {
 protected:
-    void SetUp() override
-    {
-        SetThemeService(&Themes);
-        XcCustomControlTest::SetUp();
-    }
-    void TearDown() override
-    {
-        XcCustomControlTest::TearDown();
-        SetThemeService(nullptr);
-    }
-
     TFakeThemes Themes;
+    const TThemesInPlace InPlace{&Themes};
 };
 
 TEST_F(XcThemedControlTest, AThemedControlOpensItsClassAndDrawsTheFrameByState)

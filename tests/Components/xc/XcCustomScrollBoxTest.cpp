@@ -61,8 +61,6 @@ class XcScrollBoxTest : public XcApplicationFixture {
 protected:
     void SetUp() override
     {
-        // The classic look unless the test's theme library answers.
-        SetThemeService(&Themes);
         XcApplicationFixture::SetUp();
         Form.reset(New<TForm>(nullptr));
         Backdrop = New<TImageParent>(Form.get());
@@ -78,11 +76,12 @@ protected:
     {
         Form.reset();
         XcApplicationFixture::TearDown();
-        SetThemeService(nullptr);
     }
     int Frame() { return Box->Width() - Box->ClientWidth(); }
 
+    // The classic look unless the test's theme library answers.
     TThemedLibrary Themes;
+    const TThemesInPlace InPlace{&Themes};
     std::unique_ptr<TForm, TObjectDeleter> Form;
     TImageParent* Backdrop = nullptr;
     TXcScrollBox* Box = nullptr;

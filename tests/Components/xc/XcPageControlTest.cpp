@@ -42,7 +42,6 @@ class XcTabSheet : public XcApplicationFixture {
 protected:
     void SetUp() override
     {
-        SetThemeService(&Themes);
         XcApplicationFixture::SetUp();
         Form.reset(New<TForm>(nullptr));
         Form->SetBounds(0, 0, 300, 200);
@@ -61,7 +60,6 @@ protected:
     {
         Form.reset();
         XcApplicationFixture::TearDown();
-        SetThemeService(nullptr);
     }
 
     // The colour an erase leaves in a white memory bitmap, and the message's answer.
@@ -83,6 +81,7 @@ protected:
     }
 
     TParentBackgroundThemes Themes;
+    const TThemesInPlace InPlace{&Themes};
     std::unique_ptr<TForm, TObjectDeleter> Form;
     TPageControl* Pages = nullptr;
     TXcTabSheet* Sheet = nullptr;

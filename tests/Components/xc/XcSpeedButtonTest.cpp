@@ -578,18 +578,8 @@ TEST_F(XcSpeedButtonTest, TheEnterColourShowsOnlyInTheHotToPressedStates)
 
 class XcThemedSpeedButtonTest : public XcSpeedButtonTest {
 protected:
-    void SetUp() override
-    {
-        SetThemeService(&Themes);
-        XcSpeedButtonTest::SetUp();
-    }
-    void TearDown() override
-    {
-        XcSpeedButtonTest::TearDown();
-        SetThemeService(nullptr);
-    }
-
     TRecordingThemes Themes;
+    const TThemesInPlace InPlace{&Themes};
 };
 
 TEST_F(XcThemedSpeedButtonTest, AThemedButtonOpensItsStylesClassOnItsParentAndStaysSeeThrough)

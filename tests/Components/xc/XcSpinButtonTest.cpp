@@ -327,18 +327,8 @@ public:
 
 class XcThemedSpinButtonTest : public XcSpinButtonTest {
 protected:
-    void SetUp() override
-    {
-        SetThemeService(&Themes);
-        XcSpinButtonTest::SetUp();
-    }
-    void TearDown() override
-    {
-        XcSpinButtonTest::TearDown();
-        SetThemeService(nullptr);
-    }
-
     TCountedThemes Themes;
+    const TThemesInPlace InPlace{&Themes};
 };
 
 TEST_F(XcThemedSpinButtonTest, TheThemeIsAskedForOncePerParentAndThemeNotAtEveryPaint)
