@@ -9,6 +9,7 @@
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/DataTreeUtils.h"
 #include "platform/core/FormValues.h"
+#include "platform/stdctrls/StdCtrls.h"
 
 namespace {
 
@@ -21,16 +22,6 @@ SIZE WideTextExtent(TCanvas* Canvas, std::wstring_view Text)
     GetTextExtentPoint32W(DC, Text.data(), static_cast<int>(Text.size()), &Size);
     SelectObject(DC, Old);
     return Size;
-}
-
-UINT AlignmentFlag(TAlignment Alignment)
-{
-    switch (Alignment) {
-    case taLeftJustify: break;
-    case taRightJustify: return DT_RIGHT;
-    case taCenter: return DT_CENTER;
-    }
-    return DT_LEFT;
 }
 
 // The canvas's text flags of this toolkit are its brush: a handler of OnPaintText that
@@ -358,7 +349,7 @@ void TCustomDataStringTree::PaintNormalText(TDTPaintInfo& PaintInfo, std::wstrin
     if (Node->States.Contains(nsMultiline)) {
         DoPaintText(Node, Canvas, Column, ttNormal);
         DisabledTextColor(Node, Canvas);
-        Format |= AlignmentFlag(PaintInfo.Alignment) | DT_WORDBREAK | DT_END_ELLIPSIS | DT_EDITCONTROL;
+        Format |= DrawTextAlignment(PaintInfo.Alignment, false) | DT_WORDBREAK | DT_END_ELLIPSIS | DT_EDITCONTROL;
     } else {
         FFontChanged = false;
         int Ellipsis = FEllipsisWidth;
@@ -371,14 +362,14 @@ void TCustomDataStringTree::PaintNormalText(TDTPaintInfo& PaintInfo, std::wstrin
         DisabledTextColor(Node, Canvas);
         Format |= DT_VCENTER | DT_SINGLELINE;
         if (!Header()->UseColumns()) {
-            Format |= AlignmentFlag(PaintInfo.Alignment);
+            Format |= DrawTextAlignment(PaintInfo.Alignment, false);
         } else if (PaintInfo.NodeWidth - 2 * TextMargin() > R.Width()) {
             Text = DoShortenString(Canvas, Node, Column, Text, R.Width(), RightToLeft, Ellipsis);
             // A shortened centred text starts at the left.
             if (PaintInfo.Alignment == taRightJustify)
                 Format |= DT_RIGHT;
         } else {
-            Format |= AlignmentFlag(PaintInfo.Alignment);
+            Format |= DrawTextAlignment(PaintInfo.Alignment, false);
         }
     }
     DrawCellText(Canvas, Text, R, Format);

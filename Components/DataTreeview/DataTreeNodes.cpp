@@ -331,7 +331,7 @@ void TBaseDataTree::InternalDisconnectNode(PDataNode Node, bool KeepFocus, bool 
     Node->States.Exclude(nsChecking);
     --Parent->ChildCount;
     if (Parent->ChildCount == 0) {
-        Parent->States.Exclude({nsAllChildrenHidden, nsHasChildren});
+        Parent->States.Exclude(nsHasChildren);
         if (Parent != FRoot)
             Parent->States.Exclude(nsExpanded);
     }
@@ -357,8 +357,8 @@ void TBaseDataTree::InternalDisconnectNode(PDataNode Node, bool KeepFocus, bool 
     Node->PrevSibling = nullptr;
     Node->NextSibling = nullptr;
     // Asked of the children that stay: a parent whose only shown child moved away has
-    // all its children hidden.
-    if (Parent != FRoot && !Parent->States.Contains(nsClearing))
+    // all its children hidden, one left without children has none.
+    if (!Parent->States.Contains(nsClearing))
         DetermineHiddenChildrenFlag(Parent);
 }
 

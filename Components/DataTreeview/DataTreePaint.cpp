@@ -117,9 +117,14 @@ void TBaseDataTree::PaintTree(TCanvas* TargetCanvas, const TRect& Window, TPoint
     if (Window.Left >= Window.Right || Window.Top >= Window.Bottom)
         return;
     // A handler that paints the tree elsewhere while it paints gets a buffer of its own.
-    const bool Nested = HasState(tsPainting);
     DoStateChange({tsPainting});
     const size_t Depth = FPaintDepth++;
+    // Only the outermost paint ends the painting state, also when a step fails.
+    const auto EndPaint = [this, Depth] {
+        FPaintDepth = Depth;
+        if (Depth == 0)
+            DoStateChange({}, {tsPainting});
+    };
     try {
         DoBeforePaint(TargetCanvas);
         EnsureBitmaps();
@@ -142,14 +147,10 @@ void TBaseDataTree::PaintTree(TCanvas* TargetCanvas, const TRect& Window, TPoint
             FRowBuffers[Depth] = {};
         DoAfterPaint(TargetCanvas);
     } catch (...) {
-        FPaintDepth = Depth;
-        if (!Nested)
-            DoStateChange({}, {tsPainting});
+        EndPaint();
         throw;
     }
-    FPaintDepth = Depth;
-    if (!Nested)
-        DoStateChange({}, {tsPainting});
+    EndPaint();
 }
 
 TBitmap* TBaseDataTree::FreshRowBuffer(TPixelFormat Format)

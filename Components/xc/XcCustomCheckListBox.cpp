@@ -298,14 +298,14 @@ int TXcCustomCheckListBox::ItemWidth(int Index)
     return TXcCustomImageListBox::ItemWidth(Index) + ButtonWidth();
 }
 
-int TXcCustomCheckListBox::ImageHeight(int Index)
+int TXcCustomCheckListBox::ImageHeightOf(int Index, const std::string* Text)
 {
-    return std::max(TXcCustomImageListBox::ImageHeight(Index), ButtonHeight() + 2);
+    return std::max(TXcCustomImageListBox::ImageHeightOf(Index, Text), ButtonHeight() + 2);
 }
 
-int TXcCustomCheckListBox::ImageWidth(int Index)
+int TXcCustomCheckListBox::ImageWidthOf(int Index, const std::string* Text)
 {
-    return TXcCustomImageListBox::ImageWidth(Index) + ButtonWidth();
+    return TXcCustomImageListBox::ImageWidthOf(Index, Text) + ButtonWidth();
 }
 
 void TXcCustomCheckListBox::OpenTheme()

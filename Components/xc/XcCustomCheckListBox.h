@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <windows.h>
@@ -74,8 +75,6 @@ public:
     int ButtonWidth();
     int ButtonHeight();
     int ItemWidth(int Index) override;
-    int ImageHeight(int Index) override;
-    int ImageWidth(int Index) override;
 
     TNotifyEvent OnClickCheck;
 
@@ -89,6 +88,8 @@ protected:
     void OpenTheme() override;
     void CloseTheme() override;
     virtual void ClickCheck() { Fire(OnClickCheck, this); }
+    int ImageHeightOf(int Index, const std::string* Text) override;
+    int ImageWidthOf(int Index, const std::string* Text) override;
 
 private:
     // The state object of the item, nil without one.

@@ -3,6 +3,7 @@
 #include "Components/xc/XcControl.h"
 #include "Components/xc/XcCustomButton.h"
 #include "Components/xc/XcCustomControl.h"
+#include "Components/xc/XcDrawing.h"
 #include "platform/Graphics.h"
 
 namespace {
@@ -31,11 +32,10 @@ HWND PaintWindow(TControl* Control)
 bool RealizeIn(HWND Wnd, HPALETTE Palette, bool Foreground)
 {
     HDC DC = GetDC(Wnd);
-    HPALETTE Old = SelectPalette(DC, Palette, Foreground ? FALSE : TRUE);
-    const UINT Changed = RealizePalette(DC);
-    SelectPalette(DC, Old, TRUE);
+    // The window's DC gets its own palette back before it is released.
+    const bool Changed = TXcPaletteScope(DC, Palette, !Foreground).ChangedColours();
     ReleaseDC(Wnd, DC);
-    return Changed != GDI_ERROR && Changed > 0;
+    return Changed;
 }
 
 }  // namespace

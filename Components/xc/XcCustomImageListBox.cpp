@@ -167,15 +167,7 @@ int TXcCustomImageListBox::ImageCount()
     return IsBitmapList(FImageList) ? FImageList->Count() : FImageList->GetImageCount(FListIndex);
 }
 
-int TXcCustomImageListBox::ImageIndex(int Index)
-{
-    // Only a number in the text names the image; a virtual list answers each fetch through OnData.
-    const bool ReadsText =
-        ImageCount() > 0 && !FOptions.Contains(lboImageListOrder) && Index >= 0 && Index < ItemCount();
-    return ImageIndexOf(Index, ReadsText ? WholeText(Index) : std::string{});
-}
-
-int TXcCustomImageListBox::ImageIndexOf(int Index, const std::string& Text)
+int TXcCustomImageListBox::ImageIndexOf(int Index, const std::string* Text)
 {
     const int Images = ImageCount();
     if (Images <= 0)
@@ -184,33 +176,35 @@ int TXcCustomImageListBox::ImageIndexOf(int Index, const std::string& Text)
         return Index >= 0 && Index < ItemCount() && Index < Images ? Index : -1;
     if (Index < 0 || Index >= ItemCount())
         return -1;
+    // Only a number in the text names the image; a virtual list answers each fetch through OnData.
+    const std::string Whole = Text ? *Text : WholeText(Index);
     int32_t Number = FDefaultItem;
-    if (Text.find(FDelimiter) != std::string::npos &&
-        !TryStrToInt(xcstr::TextAfter(Text, FDelimiter).substr(0, 255), Number))
+    if (Whole.find(FDelimiter) != std::string::npos &&
+        !TryStrToInt(xcstr::TextAfter(Whole, FDelimiter).substr(0, 255), Number))
         return -1;
     // A number the list has no image for names no image.
     return Number >= 0 && Number < Images ? Number : -1;
 }
 
-int TXcCustomImageListBox::ImageSize(int Index, int Which)
+int TXcCustomImageListBox::ImageSize(int Index, const std::string* Text, int Which)
 {
     if (ImageCount() <= 0)
         return 0;
     // The images of a strip share one size, so every item of the list reserves it.
     if (!IsBitmapList(FImageList))
         return FImageList->GetImageSize(FListIndex, Which);
-    const int Image = ImageIndex(Index);
+    const int Image = ImageIndexOf(Index, Text);
     return Image < 0 ? 0 : FImageList->GetImageSize(Image, Which);
 }
 
-int TXcCustomImageListBox::ImageHeight(int Index)
+int TXcCustomImageListBox::ImageHeightOf(int Index, const std::string* Text)
 {
-    return ImageSize(Index, 1);
+    return ImageSize(Index, Text, 1);
 }
 
-int TXcCustomImageListBox::ImageWidth(int Index)
+int TXcCustomImageListBox::ImageWidthOf(int Index, const std::string* Text)
 {
-    const int Width = ImageSize(Index, 0);
+    const int Width = ImageSize(Index, Text, 0);
     return FSubImageCount >= 2 ? Width / FSubImageCount : Width;
 }
 
@@ -222,11 +216,6 @@ std::string TXcCustomImageListBox::ItemText(int Index)
 std::string TXcCustomImageListBox::CaptionOf(const std::string& Text) const
 {
     return Text.find(FDelimiter) == std::string::npos ? Text : xcstr::TextBefore(Text, FDelimiter);
-}
-
-std::string TXcCustomImageListBox::DrawnText(int Index)
-{
-    return DrawnTextOf(WholeText(Index));
 }
 
 std::string TXcCustomImageListBox::DrawnTextOf(const std::string& Text) const
@@ -251,11 +240,13 @@ TRect TXcCustomImageListBox::SubImageRect(const TRect& Image) const
 
 int TXcCustomImageListBox::ItemWidth(int Index)
 {
+    // One fetch serves the caption and the image's number.
+    const std::string Text = WholeText(Index);
     TRect R{0, 0, 0, 0};
-    MeasureCaptionText(ItemText(Index), Font3D(), R, Font(), false, false, 0, DT_SINGLELINE | DT_NOPREFIX);
+    MeasureCaptionText(CaptionOf(Text), Font3D(), R, Font(), false, false, 0, DT_SINGLELINE | DT_NOPREFIX);
     int Width = R.Right - R.Left + 2 + FLayout->OffsetX();
     if (ImageCount() > 0 && TextBesideGlyph(FLayout->AlignText2Glyph()))
-        Width += ImageWidth(Index) + FLayout->Spacing();
+        Width += ImageWidthOf(Index, &Text) + FLayout->Spacing();
     return Width;
 }
 
@@ -265,15 +256,17 @@ void TXcCustomImageListBox::MeasureItem(int Index, int& Height)
         TXcCustomListBox::MeasureItem(Index, Height);
         return;
     }
+    // One fetch serves the caption and the image's number.
+    const std::string Text = WholeText(Index);
     int H = -1;
     int Extra = 0;
-    if (const int Image = ImageHeight(Index); Image > 0) {
+    if (const int Image = ImageHeightOf(Index, &Text); Image > 0) {
         H = Image;
         Extra = FLayout->Spacing() + H + FLayout->OffsetY() + 2;
     }
-    const std::string Caption = DrawnText(Index);
+    const std::string Caption = DrawnTextOf(Text);
     if (!Caption.empty()) {
-        TRect R{0, 0, MultiLine() ? ClientWidth() - ImageWidth(Index) - 4 : 0, 0};
+        TRect R{0, 0, MultiLine() ? ClientWidth() - ImageWidthOf(Index, &Text) - 4 : 0, 0};
         MeasureCaptionText(Caption, Font3D(), R, Font(), MultiLine(), false, 0,
                            (MultiLine() ? DT_WORDBREAK : DT_SINGLELINE) | DT_NOPREFIX);
         const int TextHeight = R.Bottom - R.Top;
@@ -303,7 +296,7 @@ void TXcCustomImageListBox::DrawItem(int Index, TRect Rect, TOwnerDrawState)
     const std::string Caption = DrawnTextOf(Text);
     TXcGlyphTextParts Parts;
     Canvas()->Brush()->SetStyle(bsClear);
-    const int Image = ImageIndexOf(Index, Text);
+    const int Image = ImageIndexOf(Index, &Text);
     if (Image < 0) {
         TRect None{0, 0, 0, 0};
         DrawGlyphTextLayout(Canvas(), Caption, Font3D(), Rect, nullptr, None, nullptr, clNone, FLayout.get(),

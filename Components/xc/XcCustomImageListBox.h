@@ -53,9 +53,9 @@ public:
     void SetSubImageIndex(uint8_t Value);
 
     // -1 for none: an item beyond the images, an unreadable number, or no image list.
-    int ImageIndex(int Index);
-    virtual int ImageHeight(int Index);
-    virtual int ImageWidth(int Index);
+    int ImageIndex(int Index) { return ImageIndexOf(Index, nullptr); }
+    int ImageHeight(int Index) { return ImageHeightOf(Index, nullptr); }
+    int ImageWidth(int Index) { return ImageWidthOf(Index, nullptr); }
     // The caption before the delimiter.
     std::string ItemText(int Index) override;
     int ItemWidth(int Index) override;
@@ -79,17 +79,19 @@ protected:
     virtual void ImageListChanged(TObject* Sender);
     // The number of images usable for items.
     int ImageCount();
-    // The text drawn for the item: the caption, or with the number when it is shown.
-    std::string DrawnText(int Index);
-    // The same for an item whose whole text is Text.
+    // The text drawn for an item whose whole text is Text: the caption, or with the number
+    // when it is shown.
     std::string DrawnTextOf(const std::string& Text) const;
     // The caption of an item whose whole text is Text.
     std::string CaptionOf(const std::string& Text) const;
-    // The image for item Index whose whole text is Text (unread when the position names the image).
-    int ImageIndexOf(int Index, const std::string& Text);
+    // The same for item Index whose whole text, when already fetched, is *Text; with none
+    // the text is fetched only when the number in it names the image.
+    int ImageIndexOf(int Index, const std::string* Text);
+    virtual int ImageHeightOf(int Index, const std::string* Text);
+    virtual int ImageWidthOf(int Index, const std::string* Text);
     // Which: 0 width, 1 height. A bitmap list: the item's own image (0 without one); a
     // list of strips: the strip's image size, whatever the item shows.
-    int ImageSize(int Index, int Which);
+    int ImageSize(int Index, const std::string* Text, int Which);
     // The whole text of the item, delimiter and number included.
     std::string WholeText(int Index) { return TXcCustomListBox::ItemText(Index); }
     void GenerateItems();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Components/xc/XcDrawing.h"
 #include "Components/xc/core/XcPack.h"
 #include "Components/xc/core/XcStreams.h"
 #include "platform/Graphics.h"
@@ -35,14 +36,10 @@ void ReadDibBits(HBITMAP Bitmap, HPALETTE Palette, BITMAPINFO* Info, void* Bits)
 {
     HWND Focus = GetFocus();
     HDC DC = GetDC(Focus);
-    HPALETTE OldPalette = nullptr;
-    if (Palette) {
-        OldPalette = SelectPalette(DC, Palette, FALSE);
-        RealizePalette(DC);
+    {
+        const TXcPaletteScope Realized(DC, Palette);
+        GetDIBits(DC, Bitmap, 0, static_cast<UINT>(Info->bmiHeader.biHeight), Bits, Info, DIB_RGB_COLORS);
     }
-    GetDIBits(DC, Bitmap, 0, static_cast<UINT>(Info->bmiHeader.biHeight), Bits, Info, DIB_RGB_COLORS);
-    if (OldPalette)
-        SelectPalette(DC, OldPalette, FALSE);
     ReleaseDC(Focus, DC);
 }
 

@@ -206,7 +206,7 @@ TXcPaletteScope::TXcPaletteScope(HDC DC, HPALETTE Palette, bool ForceBackground)
     : FDC(DC), FPrevious(Palette ? SelectPalette(DC, Palette, ForceBackground) : nullptr)
 {
     if (Palette)
-        RealizePalette(DC);
+        FRealized = RealizePalette(DC);
 }
 
 TXcPaletteScope::~TXcPaletteScope()

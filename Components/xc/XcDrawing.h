@@ -116,10 +116,13 @@ public:
     ~TXcPaletteScope();
     TXcPaletteScope(const TXcPaletteScope&) = delete;
     TXcPaletteScope& operator=(const TXcPaletteScope&) = delete;
+    // The realization changed colours of the system palette, so what the device shows.
+    bool ChangedColours() const { return FRealized != GDI_ERROR && FRealized > 0; }
 
 private:
     HDC FDC;
     HPALETTE FPrevious;
+    UINT FRealized = 0;
 };
 
 bool DrawBevelFrame(TCanvas* Canvas, TRect& R, TXcBevelStyle Style, TColor LightColor, TColor ShadowColor, int Width);

@@ -10,6 +10,7 @@
 #include "Components/xc/XcSysIn.h"
 #include "platform/Graphics.h"
 #include "platform/Themes.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
 
 namespace {
@@ -19,15 +20,6 @@ bool SystemDrawsGradientCaptions()
 {
     const TXcVersionFlags& Flags = XcVersionFlags();
     return Flags.IsWin98Up || Flags.IsWin2000 || (ThemeService().Available() && ThemeService().IsAppThemed());
-}
-
-uint32_t StylerAlignmentFormat(TAlignment Alignment)
-{
-    switch (Alignment) {
-    case taRightJustify: return DT_RIGHT;
-    case taCenter: return DT_CENTER;
-    default: return DT_LEFT;
-    }
 }
 
 // Takes the font of a LOGFONT; the platform font keeps its own handle.
@@ -342,7 +334,7 @@ void TXcFormStyler::DrawTitle(const TRect& TextRect)
     }
     if (!FActive && !CaptionHidden() && !FOptions.Contains(fsInactiveGradient))
         return;
-    const uint32_t Format = StylerAlignmentFormat(FAlignment) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+    const uint32_t Format = DrawTextAlignment(FAlignment, false) | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
     if (FOptions.Contains(fsUseDefaultFont)) {
         TRect R = TextRect;
         FCanvas->DrawText(FCaptionText, R, Format);

@@ -2,24 +2,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/Themes.h"
+#include "tests/support/StubThemes.h"
 
 namespace {
-class TFakeThemes : public TThemeService {
+class TFakeThemes : public TStubThemes {
 public:
-    bool Available() override { return true; }
-    bool IsThemeActive() override { return true; }
-    bool IsAppThemed() override { return true; }
     HTHEME OpenThemeData(HWND, const std::string& ClassList) override
     {
         Opened = ClassList;
         return reinterpret_cast<HTHEME>(intptr_t{7});
     }
-    void CloseThemeData(HTHEME) override {}
-    bool DrawThemeBackground(HTHEME, HDC, int, int, const TRect&, const TRect*) override { return true; }
-    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return true; }
-    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
     TSize ThemePartSize(HTHEME, HDC, int, int) override { return {13, 13}; }
-    void SetThemeAppProperties(uint32_t) override {}
 
     std::string Opened;
 };

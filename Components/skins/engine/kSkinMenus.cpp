@@ -18,6 +18,7 @@
 #include "platform/ImageList.h"
 #include "platform/core/CounterGuard.h"
 #include "platform/stdctrls/Menus.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
 
 TkMenuItemType CurrentItemType = smNormal;
@@ -173,11 +174,6 @@ uint32_t ReadingFlag(const TMenuItem* Item)
 TCustomImageList* ItemImages(const TMenuItem* Item)
 {
     return Item->ImageIndex() >= 0 ? Item->GetImageList() : nullptr;
-}
-
-uint32_t AlignmentFlag(TAlignment Alignment)
-{
-    return Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
 }
 
 // While the system hides keyboard cues the caption shows no accelerator underline. The
@@ -958,7 +954,7 @@ void TkSkinableMenus::PaintItemTexts(TMenuItem* Item, TOwnerDrawState State, TBi
         Text = Text.substr(1) + "      ";
         Flags |= DT_RIGHT;
     } else {
-        Flags |= AlignmentFlag(Alignment);
+        Flags |= DrawTextAlignment(Alignment, false);
     }
     if (RightToLeft)
         Flags |= DT_RIGHT;
@@ -1019,7 +1015,7 @@ void TkSkinableMenus::DrawTopLineItem(TObject* Sender, TCanvas* ACanvas, TRect A
     else
         Text.Left += GlyphWidth;
     uint32_t Flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP;
-    Flags |= AlignmentFlag(Alignment) | ReadingFlag(Item);
+    Flags |= DrawTextAlignment(Alignment, false) | ReadingFlag(Item);
     const std::string Caption = CaptionForState(Item->Caption(), State, Flags);
     WriteSectionTextEx(C, Caption, Item->Enabled(), Text, Flags, FManager->GetSkinIndex("MENULINE"), Hot ? 1 : 0,
                        FManager);

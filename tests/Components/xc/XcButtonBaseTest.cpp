@@ -8,6 +8,7 @@
 #include "platform/Graphics.h"
 #include "platform/Themes.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/StubThemes.h"
 
 namespace {
 
@@ -214,13 +215,8 @@ TEST_F(XcButtonFaceTest, OfficeFacesFillByStateAndTheTransparentOneDrawsNothingP
 }
 
 // Records the part, state and rectangle the face asks the theme to paint.
-class TFaceThemes : public TThemeService {
+class TFaceThemes : public TStubThemes {
 public:
-    bool Available() override { return true; }
-    bool IsThemeActive() override { return true; }
-    bool IsAppThemed() override { return true; }
-    HTHEME OpenThemeData(HWND, const std::string&) override { return nullptr; }
-    void CloseThemeData(HTHEME) override {}
     bool DrawThemeBackground(HTHEME, HDC, int Part, int State, const TRect& R, const TRect*) override
     {
         Log = std::to_string(Part) + "/" + std::to_string(State) + " " + std::to_string(R.Left) + "," +
@@ -228,9 +224,6 @@ public:
         return true;
     }
     bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return false; }
-    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
-    TSize ThemePartSize(HTHEME, HDC, int, int) override { return {}; }
-    void SetThemeAppProperties(uint32_t) override {}
 
     std::string Log;
 };
@@ -238,7 +231,7 @@ public:
 TEST_F(XcButtonFaceTest, ThemedFacesPickPartAndStateAndInflateOnlyPushButtons)
 {
     TFaceThemes Themes;
-    SetThemeService(&Themes);
+    const TThemesInPlace InPlace(&Themes);
     struct TCase {
         TXcUserButtonStyle Style;
         int State;
@@ -270,7 +263,6 @@ TEST_F(XcButtonFaceTest, ThemedFacesPickPartAndStateAndInflateOnlyPushButtons)
     EXPECT_FALSE(DrawThemedButtonFace(nullptr, Bitmap->Canvas(), false, R, ubsWin40, 0, 0, clSilver,
                                       reinterpret_cast<HTHEME>(1)));
     EXPECT_EQ(Themes.Log, "");
-    SetThemeService(nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/StubThemes.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_F(XcClassTest, LogFilesLieInThePrefixDirectoryWithLogAsTheirDefaultExtensio
 }
 
 // A theme library whose answers the test sets, recording the program's theme properties.
-class TFakeThemes : public TThemeService {
+class TFakeThemes : public TStubThemes {
 public:
     bool Loaded = true;
     bool Themed = true;
@@ -145,12 +146,8 @@ public:
     bool Available() override { return Loaded; }
     bool IsThemeActive() override { return Themed; }
     bool IsAppThemed() override { return Themed; }
-    HTHEME OpenThemeData(HWND, const std::string&) override { return nullptr; }
-    void CloseThemeData(HTHEME) override {}
     bool DrawThemeBackground(HTHEME, HDC, int, int, const TRect&, const TRect*) override { return false; }
     bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return false; }
-    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
-    TSize ThemePartSize(HTHEME, HDC, int, int) override { return {}; }
     void SetThemeAppProperties(uint32_t Flags) override { Properties.push_back(Flags); }
 };
 

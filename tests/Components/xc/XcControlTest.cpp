@@ -10,6 +10,7 @@
 #include "platform/Graphics.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/Components/xc/XcImageParent.h"
 
 namespace {
 
@@ -30,27 +31,6 @@ public:
     bool Themeable = false;
     bool SeeThrough = false;
     int Repaints = 0;
-};
-
-// A windowed parent that offers its children an image.
-class TImageParent : public TWinControl, public TXcUncountedInterfaces, public IXcBackground {
-public:
-    explicit TImageParent(TComponent* AOwner) : TWinControl(AOwner) {}
-    int32_t QueryInterface(const TGUID& IID, void** Obj) override
-    {
-        return QueryInterfaces<IXcBackground>(this, IID, Obj);
-    }
-    TBitmap* GetBackgroundImage() override { return &Image; }
-    bool HasBackgroundImage() override { return true; }
-    bool DrawBackgroundPart(TCanvas*, const TRect&, uint16_t, TPoint) override { return false; }
-    bool IsSeeThrough() override { return false; }
-    void MapToBackground(TPoint P, TPoint& Q) override { Q = TPoint{P.X + 100, P.Y + 100}; }
-    HPALETTE GetBackgroundPalette() override { return nullptr; }
-    void RefreshBackground() override {}
-    TControl* GetChildAt(int Index) override { return Controls(Index); }
-    int GetChildCount() override { return ControlCount(); }
-
-    TBitmap Image;
 };
 
 class XcControlTest : public XcApplicationFixture {
@@ -157,6 +137,7 @@ TEST_F(XcControlTest, WithoutAnImageTheMappingIsTheIdentityAndNothingIsDrawn)
 TEST_F(XcControlTest, OnAParentWithAnImageThePartUnderTheControlIsCopied)
 {
     auto* Parent = New<TImageParent>(Form.get());
+    Parent->Offset = TPoint{100, 100};
     Parent->SetParent(Form.get());
     Parent->Image.SetPixelFormat(pf24bit);
     Parent->Image.SetSize(200, 200);

@@ -17,6 +17,7 @@
 #include "platform/core/StringList.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/support/StubThemes.h"
 
 namespace {
 
@@ -45,11 +46,8 @@ public:
 };
 
 // A theme library that paints its frames in one colour and counts the theme data.
-class TFakeThemes : public TThemeService {
+class TFakeThemes : public TStubThemes {
 public:
-    bool Available() override { return true; }
-    bool IsThemeActive() override { return true; }
-    bool IsAppThemed() override { return true; }
     HTHEME OpenThemeData(HWND, const std::string& ClassList) override
     {
         Opened += ClassList + ";";
@@ -61,10 +59,6 @@ public:
         Drawn += std::to_string(Part) + "/" + std::to_string(State) + ";";
         return true;
     }
-    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return true; }
-    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
-    TSize ThemePartSize(HTHEME, HDC, int, int) override { return {}; }
-    void SetThemeAppProperties(uint32_t) override {}
 
     std::string Opened;
     std::string Drawn;
@@ -347,18 +341,8 @@ TEST_F(XcCustomControlTest, TransparencyDropsOpaquenessAndRecreatesAShownWindow)
 
 class XcThemedControlTest : public XcCustomControlTest {
 protected:
-    void SetUp() override
-    {
-        SetThemeService(&Themes);
-        XcCustomControlTest::SetUp();
-    }
-    void TearDown() override
-    {
-        XcCustomControlTest::TearDown();
-        SetThemeService(nullptr);
-    }
-
     TFakeThemes Themes;
+    const TThemesInPlace InPlace{&Themes};
 };
 
 TEST_F(XcThemedControlTest, AThemedControlOpensItsClassAndDrawsTheFrameByState)

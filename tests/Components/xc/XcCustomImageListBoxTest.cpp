@@ -256,4 +256,39 @@ TEST_F(XcCustomImageListBoxTest, AVirtualListReadsCaptionAndImageNumberFromTheAs
         EXPECT_EQ(Asked, std::vector<int>{2});
     }
 }
+
+TEST_F(XcCustomImageListBoxTest, AVirtualListIsAskedOnceForEachItemItMeasures)
+{
+    std::vector<int> Asked;
+    List->OnData = [&](TWinControl*, int Index, std::string& Data) {
+        Asked.push_back(Index);
+        Data = "row " + std::to_string(Index) + "|1";
+    };
+    List->SetOptions({lboCheckImageNr, lboCalcHeight});
+    List->SetVirtualMode(true);
+    List->SetVirtualCount(10);
+    struct TCase {
+        const char* Name;
+        bool Width;
+        bool MultiLine;
+        int Measured;
+    };
+    // The caption, 2 of measuring margin and 2 more, then image 1 and the spacing; the
+    // image's height for the height.
+    const TCase Cases[] = {{"width", true, false, 30 + 4 + 9 + 2},
+                           {"height", false, false, 20},
+                           {"wrapped height", false, true, 20}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        List->SetMultiLine(Case.MultiLine);
+        Asked.clear();
+        int Measured = 0;
+        if (Case.Width)
+            Measured = List->ItemWidth(2);
+        else
+            List->MeasureItem(2, Measured);
+        EXPECT_EQ(Measured, Case.Measured);
+        EXPECT_EQ(Asked, std::vector<int>{2});
+    }
+}
 }

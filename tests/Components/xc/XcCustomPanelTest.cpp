@@ -9,6 +9,7 @@
 #include "platform/Graphics.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/Components/xc/XcImageParent.h"
 
 namespace {
 
@@ -178,30 +179,9 @@ TEST_F(XcCustomPanelTest, APanelIsAContainerOfTheLibrary)
     EXPECT_EQ(Panel->Color(), clBtnFace);
 }
 
-// A parent that offers its children an image.
-class TPictureParent : public TWinControl, public TXcUncountedInterfaces, public IXcBackground {
-public:
-    explicit TPictureParent(TComponent* AOwner) : TWinControl(AOwner) {}
-    int32_t QueryInterface(const TGUID& IID, void** Obj) override
-    {
-        return QueryInterfaces<IXcBackground>(this, IID, Obj);
-    }
-    TBitmap* GetBackgroundImage() override { return &Image; }
-    bool HasBackgroundImage() override { return true; }
-    bool DrawBackgroundPart(TCanvas*, const TRect&, uint16_t, TPoint) override { return false; }
-    bool IsSeeThrough() override { return false; }
-    void MapToBackground(TPoint P, TPoint& Q) override { Q = P; }
-    HPALETTE GetBackgroundPalette() override { return nullptr; }
-    void RefreshBackground() override {}
-    TControl* GetChildAt(int Index) override { return Controls(Index); }
-    int GetChildCount() override { return ControlCount(); }
-
-    TBitmap Image;
-};
-
 TEST_F(XcCustomPanelTest, ATransparentPanelCopiesTheImageUnderItsClientArea)
 {
-    auto* Parent = New<TPictureParent>(Form.get());
+    auto* Parent = New<TImageParent>(Form.get());
     Parent->SetParent(Form.get());
     Parent->SetBounds(0, 0, 200, 200);
     Parent->Image.SetPixelFormat(pf24bit);

@@ -11,6 +11,8 @@
 #include "platform/Themes.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
+#include "tests/Components/xc/XcImageParent.h"
+#include "tests/support/StubThemes.h"
 
 namespace {
 TEST(XcScrollBoxBevel, WindowsFrameDrawnByTheBox)
@@ -31,27 +33,6 @@ TEST(XcScrollBoxBevel, WindowsFrameDrawnByTheBox)
     EXPECT_EQ(Bevel->InsetLeftTop(), 5);
 }
 
-// A window that offers its children a background image (as a form-fill would).
-class TBackdrop : public TWinControl, public TXcUncountedInterfaces, public IXcBackground {
-public:
-    explicit TBackdrop(TComponent* AOwner) : TWinControl(AOwner) {}
-    int32_t QueryInterface(const TGUID& IID, void** Obj) override
-    {
-        return QueryInterfaces<IXcBackground>(this, IID, Obj);
-    }
-    TBitmap* GetBackgroundImage() override { return &Image; }
-    bool HasBackgroundImage() override { return true; }
-    bool DrawBackgroundPart(TCanvas*, const TRect&, uint16_t, TPoint) override { return false; }
-    bool IsSeeThrough() override { return false; }
-    void MapToBackground(TPoint P, TPoint& Q) override { Q = P; }
-    HPALETTE GetBackgroundPalette() override { return nullptr; }
-    void RefreshBackground() override {}
-    TControl* GetChildAt(int Index) override { return Controls(Index); }
-    int GetChildCount() override { return ControlCount(); }
-
-    TBitmap Image;
-};
-
 // A child that counts the scroll notices of its parent.
 class TScrollListener : public TWinControl {
 public:
@@ -66,18 +47,12 @@ public:
 };
 
 // A theme library that is there, or not, as the test says.
-class TThemedLibrary : public TThemeService {
+class TThemedLibrary : public TStubThemes {
 public:
     bool Available() override { return Themed; }
     bool IsThemeActive() override { return Themed; }
     bool IsAppThemed() override { return Themed; }
     HTHEME OpenThemeData(HWND, const std::string&) override { return reinterpret_cast<HTHEME>(1); }
-    void CloseThemeData(HTHEME) override {}
-    bool DrawThemeBackground(HTHEME, HDC, int, int, const TRect&, const TRect*) override { return true; }
-    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return true; }
-    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
-    TSize ThemePartSize(HTHEME, HDC, int, int) override { return {}; }
-    void SetThemeAppProperties(uint32_t) override {}
 
     bool Themed = false;
 };
@@ -86,11 +61,9 @@ class XcScrollBoxTest : public XcApplicationFixture {
 protected:
     void SetUp() override
     {
-        // The classic look unless the test's theme library answers.
-        SetThemeService(&Themes);
         XcApplicationFixture::SetUp();
         Form.reset(New<TForm>(nullptr));
-        Backdrop = New<TBackdrop>(Form.get());
+        Backdrop = New<TImageParent>(Form.get());
         Backdrop->SetParent(Form.get());
         Backdrop->SetBounds(0, 0, 400, 400);
         Backdrop->Image.SetPixelFormat(pf24bit);
@@ -103,13 +76,14 @@ protected:
     {
         Form.reset();
         XcApplicationFixture::TearDown();
-        SetThemeService(nullptr);
     }
     int Frame() { return Box->Width() - Box->ClientWidth(); }
 
+    // The classic look unless the test's theme library answers.
     TThemedLibrary Themes;
+    const TThemesInPlace InPlace{&Themes};
     std::unique_ptr<TForm, TObjectDeleter> Form;
-    TBackdrop* Backdrop = nullptr;
+    TImageParent* Backdrop = nullptr;
     TXcScrollBox* Box = nullptr;
 };
 

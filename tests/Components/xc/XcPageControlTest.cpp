@@ -13,11 +13,12 @@
 #include "platform/Themes.h"
 #include "platform/core/ObjectModel.h"
 #include "platform/ui/Forms.h"
+#include "tests/support/StubThemes.h"
 
 namespace {
 
 // A theme library that records the parent backgrounds it is asked to paint.
-class TParentBackgroundThemes : public TThemeService {
+class TParentBackgroundThemes : public TStubThemes {
 public:
     struct TCall {
         HWND Wnd;
@@ -27,27 +28,20 @@ public:
     bool Themed = true;
     std::vector<TCall> Calls;
 
-    bool Available() override { return true; }
     bool IsThemeActive() override { return Themed; }
     bool IsAppThemed() override { return Themed; }
-    HTHEME OpenThemeData(HWND, const std::string&) override { return nullptr; }
-    void CloseThemeData(HTHEME) override {}
     bool DrawThemeBackground(HTHEME, HDC, int, int, const TRect&, const TRect*) override { return false; }
     bool DrawThemeParentBackground(HWND Wnd, HDC DC, const TRect* R) override
     {
         Calls.push_back({Wnd, DC, R == nullptr});
         return true;
     }
-    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
-    TSize ThemePartSize(HTHEME, HDC, int, int) override { return {}; }
-    void SetThemeAppProperties(uint32_t) override {}
 };
 
 class XcTabSheet : public XcApplicationFixture {
 protected:
     void SetUp() override
     {
-        SetThemeService(&Themes);
         XcApplicationFixture::SetUp();
         Form.reset(New<TForm>(nullptr));
         Form->SetBounds(0, 0, 300, 200);
@@ -66,7 +60,6 @@ protected:
     {
         Form.reset();
         XcApplicationFixture::TearDown();
-        SetThemeService(nullptr);
     }
 
     // The colour an erase leaves in a white memory bitmap, and the message's answer.
@@ -88,6 +81,7 @@ protected:
     }
 
     TParentBackgroundThemes Themes;
+    const TThemesInPlace InPlace{&Themes};
     std::unique_ptr<TForm, TObjectDeleter> Form;
     TPageControl* Pages = nullptr;
     TXcTabSheet* Sheet = nullptr;

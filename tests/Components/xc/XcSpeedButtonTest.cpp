@@ -20,6 +20,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
+#include "tests/support/StubThemes.h"
 
 namespace {
 
@@ -51,11 +52,8 @@ public:
 };
 
 // A theme library that paints nothing and records the classes opened and closed.
-class TRecordingThemes : public TThemeService {
+class TRecordingThemes : public TStubThemes {
 public:
-    bool Available() override { return true; }
-    bool IsThemeActive() override { return true; }
-    bool IsAppThemed() override { return true; }
     HTHEME OpenThemeData(HWND, const std::string& ClassList) override
     {
         Opened += ClassList + ";";
@@ -67,10 +65,6 @@ public:
         ++Drawn;
         return true;
     }
-    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return true; }
-    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
-    TSize ThemePartSize(HTHEME, HDC, int, int) override { return {}; }
-    void SetThemeAppProperties(uint32_t) override {}
 
     std::string Opened;
     intptr_t Handles = 0;
@@ -584,18 +578,8 @@ TEST_F(XcSpeedButtonTest, TheEnterColourShowsOnlyInTheHotToPressedStates)
 
 class XcThemedSpeedButtonTest : public XcSpeedButtonTest {
 protected:
-    void SetUp() override
-    {
-        SetThemeService(&Themes);
-        XcSpeedButtonTest::SetUp();
-    }
-    void TearDown() override
-    {
-        XcSpeedButtonTest::TearDown();
-        SetThemeService(nullptr);
-    }
-
     TRecordingThemes Themes;
+    const TThemesInPlace InPlace{&Themes};
 };
 
 TEST_F(XcThemedSpeedButtonTest, AThemedButtonOpensItsStylesClassOnItsParentAndStaysSeeThrough)

@@ -14,6 +14,7 @@
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
 #include "tests/Components/xc/XcControlTestSupport.h"
+#include "tests/support/StubThemes.h"
 
 namespace {
 
@@ -311,22 +312,13 @@ TEST_F(XcSpinButtonTest, UnderAVisualStyleThePairIsDrawnWithTheThemesParts)
 }
 
 // A visual style whose theme data is counted as it is asked for, and may be refused.
-class TCountedThemes : public TThemeService {
+class TCountedThemes : public TStubThemes {
 public:
-    bool Available() override { return true; }
-    bool IsThemeActive() override { return true; }
-    bool IsAppThemed() override { return true; }
     HTHEME OpenThemeData(HWND, const std::string& ClassList) override
     {
         Opened += ClassList + ";";
         return Refused ? nullptr : reinterpret_cast<HTHEME>(++Handles);
     }
-    void CloseThemeData(HTHEME) override {}
-    bool DrawThemeBackground(HTHEME, HDC, int, int, const TRect&, const TRect*) override { return true; }
-    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return true; }
-    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
-    TSize ThemePartSize(HTHEME, HDC, int, int) override { return {}; }
-    void SetThemeAppProperties(uint32_t) override {}
 
     bool Refused = false;
     std::string Opened;
@@ -335,18 +327,8 @@ public:
 
 class XcThemedSpinButtonTest : public XcSpinButtonTest {
 protected:
-    void SetUp() override
-    {
-        SetThemeService(&Themes);
-        XcSpinButtonTest::SetUp();
-    }
-    void TearDown() override
-    {
-        XcSpinButtonTest::TearDown();
-        SetThemeService(nullptr);
-    }
-
     TCountedThemes Themes;
+    const TThemesInPlace InPlace{&Themes};
 };
 
 TEST_F(XcThemedSpinButtonTest, TheThemeIsAskedForOncePerParentAndThemeNotAtEveryPaint)

@@ -17,6 +17,7 @@
 #include "platform/Themes.h"
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
+#include "tests/support/StubThemes.h"
 
 namespace {
 // A sheet that notes the border paints that reach the platform.
@@ -496,34 +497,21 @@ TEST(kPageControl, NoTabScrollerWhileEveryTabFits)
 
 namespace {
 // Visual styles in use, painting nothing: records the parts asked for.
-class TStyleRecorder : public TThemeService {
+class TStyleRecorder : public TStubThemes {
 public:
-    bool Available() override { return true; }
-    bool IsThemeActive() override { return true; }
-    bool IsAppThemed() override { return true; }
     HTHEME OpenThemeData(HWND, const std::string& ClassList) override
     {
         Classes.push_back(ClassList);
         return reinterpret_cast<HTHEME>(1);
     }
-    void CloseThemeData(HTHEME) override {}
     bool DrawThemeBackground(HTHEME, HDC, int Part, int State, const TRect&, const TRect*) override
     {
         Drawn.push_back({Part, State});
         return true;
     }
-    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return true; }
-    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
-    TSize ThemePartSize(HTHEME, HDC, int, int) override { return TSize{0, 0}; }
-    void SetThemeAppProperties(uint32_t) override {}
 
     std::vector<std::string> Classes;
     std::vector<std::pair<int, int>> Drawn;
-};
-
-struct TStylesInPlace {
-    explicit TStylesInPlace(TThemeService* Service) { SetThemeService(Service); }
-    ~TStylesInPlace() { SetThemeService(nullptr); }
 };
 }
 
@@ -534,7 +522,7 @@ TEST(kPageControl, WithVisualStylesACloseButtonIsTheSmallWindowCloseButton)
     TkTabBtn* Button = Fixture.Sheets[0]->CloseBtn;
     ASSERT_NE(Button, nullptr);
     TStyleRecorder Styles;
-    TStylesInPlace InPlace(&Styles);
+    TThemesInPlace InPlace(&Styles);
     struct TCase {
         bool Down;
         bool Above;
@@ -566,7 +554,7 @@ TEST(kPageControl, WithoutVisualStylesACloseButtonReadsABoldRedX)
     struct TNoStyles : TStyleRecorder {
         bool Available() override { return false; }
     } NoStyles;
-    TStylesInPlace InPlace(&NoStyles);
+    TThemesInPlace InPlace(&NoStyles);
     TBitmapPtr Picture(New<TBitmap>());
     Picture->SetPixelFormat(pf24bit);
     Picture->SetSize(Button->Width(), Button->Height());

@@ -18,6 +18,7 @@
 #include "tests/Components/skins/SkinCommandSenders.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/support/StubThemes.h"
 
 namespace {
 // An 80 x 40 button with a 16 x 16 glyph, a 30 x 13 caption and spacing 4.
@@ -70,27 +71,20 @@ public:
 
 // A theme service that paints nothing and records the parts asked for; visual styles are
 // in use while Active.
-class TRecordingThemes : public TThemeService {
+class TRecordingThemes : public TStubThemes {
 public:
     bool Active = true;
     bool Available() override { return Active; }
-    bool IsThemeActive() override { return true; }
-    bool IsAppThemed() override { return true; }
     HTHEME OpenThemeData(HWND, const std::string& ClassList) override
     {
         Classes.push_back(ClassList);
         return reinterpret_cast<HTHEME>(1);
     }
-    void CloseThemeData(HTHEME) override {}
     bool DrawThemeBackground(HTHEME, HDC, int Part, int State, const TRect& R, const TRect*) override
     {
         Drawn.push_back({Part, State, R});
         return true;
     }
-    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return true; }
-    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
-    TSize ThemePartSize(HTHEME, HDC, int, int) override { return TSize{0, 0}; }
-    void SetThemeAppProperties(uint32_t) override {}
 
     struct TDrawn {
         int Part;
@@ -99,12 +93,6 @@ public:
     };
     std::vector<std::string> Classes;
     std::vector<TDrawn> Drawn;
-};
-
-// Puts a theme service in place for one test and the platform's back after it.
-struct TThemesInPlace {
-    explicit TThemesInPlace(TThemeService* Service) { SetThemeService(Service); }
-    ~TThemesInPlace() { SetThemeService(nullptr); }
 };
 
 // A point of the button painted into a bitmap.
