@@ -302,13 +302,18 @@ void PrintInto(HDC DC, TControl* Control)
         RestoreDC(DC, Saved);
         return;
     }
-    if (auto* Sheet = dynamic_cast<TTabSheet*>(Windowed))
-        OffsetViewportOrgEx(DC, Sheet->BorderWidth(), Sheet->BorderWidth(), nullptr);
-    if (Windowed->HandleAllocated() && WndAnswersSkinCommand(Windowed->Handle(), SMC_ISSKINNED))
+    if (Windowed->HandleAllocated() && WndAnswersSkinCommand(Windowed->Handle(), SMC_ISSKINNED)) {
+        // A skinned tab sheet prints its page from its client's origin, inside its border;
+        // PaintTo finds the client itself, and the children are placed by their windows.
+        const int Border = dynamic_cast<TTabSheet*>(Windowed) ? Windowed->BorderWidth() : 0;
+        int OwnSaved = SaveDC(DC);
+        OffsetViewportOrgEx(DC, Border, Border, nullptr);
         SendMessageA(Windowed->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(DC),
                      PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-    else
+        RestoreDC(DC, OwnSaved);
+    } else {
         Windowed->PaintTo(DC, 0, 0);
+    }
     for (TWinControl* Child : Windowed->WinControls())
         if (Child->Visible())
             PrintChildAt(DC, Windowed, Child);

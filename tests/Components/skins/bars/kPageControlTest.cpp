@@ -639,3 +639,60 @@ TEST(kPageControl, SkinnedTabsFollowTheActivePageSetInCodeAndPrintAsShown)
     }
     Command(Pages, SMC_REMOVESKIN, Skin->Param());
 }
+
+namespace {
+// A windowless control that fills itself with its colour.
+class TColourShape : public TGraphicControl {
+    TARN_CLASS(TColourShape, TGraphicControl)
+public:
+    using TGraphicControl::TGraphicControl;
+
+protected:
+    void Paint() override
+    {
+        Canvas()->Brush()->SetColor(Color());
+        Canvas()->FillRect(TRect{0, 0, Width(), Height()});
+    }
+};
+
+// The control printed as a fade prints it: into an image of its own, the animation
+// painting into that image meanwhile.
+TBitmapPtr PrintedForAFade(TWinControl* Control)
+{
+    TBitmapPtr Picture(New<TBitmap>());
+    Picture->SetPixelFormat(pf24bit);
+    Picture->SetSize(Control->Width(), Control->Height());
+    Picture->Canvas()->Brush()->SetColor(clWhite);
+    Picture->Canvas()->FillRect({0, 0, Control->Width(), Control->Height()});
+    FormAnimationRunning = true;
+    FormAnimationDC = Picture->Canvas()->Handle();
+    PrintControlTree(Picture.get(), Control);
+    FormAnimationRunning = false;
+    FormAnimationDC = nullptr;
+    return Picture;
+}
+}
+
+TEST(kPageControl, ABorderedPageIsPrintedForAPageChangeAsTheScreenShowsIt)
+{
+    TPageSkin Skin;
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    TkTabSheet* Sheet = Fixture.Sheets[0];
+    Sheet->SetBorderWidth(4);
+    Place<TPlainBox>(Sheet, 0, 0, 10, 10)->SetColor(clRed);
+    Place<TColourShape>(Sheet, 20, 0, 10, 10)->SetColor(clRed);
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+
+    TBitmapPtr Shown = ScreenImage(Pages->Handle());
+    TBitmapPtr Printed = PrintedForAFade(Pages);
+    EXPECT_TRUE(SamePixels(Printed.get(), Shown.get()));
+    RECT Own, Page;
+    GetWindowRect(Pages->Handle(), &Own);
+    GetWindowRect(Sheet->Handle(), &Page);
+    const TPoint Inside{Page.left - Own.left + 4, Page.top - Own.top + 4};
+    EXPECT_EQ(Printed->Canvas()->Pixels(Inside.X, Inside.Y), clRed);
+    EXPECT_EQ(Printed->Canvas()->Pixels(Inside.X + 20, Inside.Y), clRed);
+    EXPECT_EQ(Printed->Canvas()->Pixels(Inside.X + 10, Inside.Y + 10), TPageSkin::Body);
+}

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Components/skins/engine/kConst.h"
+#include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/ToolWin.h"
 #include "tests/Components/skins/SkinTestControls.h"
@@ -441,6 +442,37 @@ TEST(KitUtils, AControlTreeIsPrintedWithEachChildAtItsPlaceInItsParentsWindow)
     PrintControlTree(Untouched, Framed);
     EXPECT_EQ(Untouched->Canvas()->Pixels(FrameX, FrameY), clWhite);
     Untouched->Free();
+    Image->Free();
+    Form->Free();
+}
+
+TEST(KitUtils, ATabSheetIsPrintedWithItsChildrenWhereItsWindowShowsThem)
+{
+    TForm* Form = MakeForm(200, 150);
+    auto* Pages = Place<TPageControl>(Form, 0, 0, 160, 120);
+    auto* Sheet = New<TTabSheet>(Form);
+    Sheet->SetPageControl(Pages);
+    Sheet->SetBorderWidth(4);
+    Sheet->SetColor(clBlue);
+    auto* Child = Place<TPlainBox>(Sheet, 0, 0, 10, 10);
+    Child->SetColor(clRed);
+    Form->Show();
+
+    RECT Window;
+    GetWindowRect(Sheet->Handle(), &Window);
+    POINT Origin{0, 0};
+    ClientToScreen(Sheet->Handle(), &Origin);
+    const int FrameX = Origin.x - Window.left;
+    const int FrameY = Origin.y - Window.top;
+    ASSERT_EQ(FrameX, 4);
+
+    TBitmap* Image = WhiteBitmap(Sheet->Width(), Sheet->Height());
+    PrintControlTree(Image, Sheet);
+    TCanvas* Canvas = Image->Canvas();
+    EXPECT_EQ(Canvas->Pixels(FrameX, FrameY), clRed);
+    EXPECT_EQ(Canvas->Pixels(FrameX + 9, FrameY + 9), clRed);
+    EXPECT_EQ(Canvas->Pixels(FrameX + 10, FrameY + 10), clBlue);
+    EXPECT_EQ(Canvas->Pixels(Sheet->Width() - FrameX - 1, Sheet->Height() - FrameY - 1), clBlue);
     Image->Free();
     Form->Free();
 }
