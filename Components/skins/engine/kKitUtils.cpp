@@ -153,6 +153,13 @@ bool ThemesInUse()
     return IsAppThemed && IsAppThemed();
 }
 
+int WindowsMajorVersion()
+{
+    OSVERSIONINFOA Info{};
+    Info.dwOSVersionInfoSize = sizeof(Info);
+    return GetVersionExA(&Info) ? static_cast<int>(Info.dwMajorVersion) : 0;
+}
+
 namespace {
 bool IsDesigning(const TComponent* Component)
 {
@@ -325,13 +332,6 @@ void PrintInto(HDC DC, TControl* Control)
             if (TForm* Child = Form->MDIChildren(I); Child->Visible())
                 PrintChildAt(DC, Windowed, Child);
     RestoreDC(DC, Saved);
-}
-
-int WindowsMajorVersion()
-{
-    OSVERSIONINFOA Info{};
-    Info.dwOSVersionInfoSize = sizeof(Info);
-    return GetVersionExA(&Info) ? static_cast<int>(Info.dwMajorVersion) : 0;
 }
 
 bool IsLayeredForm(TWinControl* Form)
