@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 #include "Components/skins/engine/kConst.h"
 #include "platform/stdctrls/ComCtrls.h"
@@ -155,6 +156,9 @@ public:
     int Painted = 0;
     // A hollow shape paints nothing: its place keeps what was put there for it.
     bool Hollow = false;
+    // A failing shape throws from its painting.
+    bool Fails = false;
+    bool PaintedAsCopy = false;
     void StartGoing() { Destroying(); }
 
 protected:
@@ -167,6 +171,9 @@ protected:
     void Paint() override
     {
         ++Painted;
+        PaintedAsCopy = ControlState().Contains(csPaintCopy);
+        if (Fails)
+            throw std::runtime_error("paint failed");
         if (Hollow)
             return;
         Canvas()->Brush()->SetColor(Color());
@@ -484,6 +491,34 @@ TEST(KitUtils, AGraphicChildOverAnImageKeepsTheImageAtItsPlaceWhereItPaintsNothi
     Form->Free();
 }
 
+TEST(KitUtils, AGraphicChildPaintsAsACopyWhileItsContainerDoesAndGetsItsStateBackEvenWhenItFails)
+{
+    struct TCase {
+        bool ContainerCopies;
+        bool Fails;
+    };
+    const TCase Cases[] = {{false, false}, {true, false}, {true, true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(::testing::Message() << Case.ContainerCopies << " " << Case.Fails);
+        TForm* Form = MakeForm(200, 100);
+        auto* Container = Place<TPlainBox>(Form, 0, 0, 60, 30);
+        auto* Child = Shape(Container, 10, 10, clRed);
+        Child->Fails = Case.Fails;
+        if (Case.ContainerCopies)
+            Container->SetControlState(Container->ControlState() + TControlState{csPaintCopy});
+        TBitmap* Target = WhiteBitmap(60, 30);
+        if (Case.Fails)
+            EXPECT_THROW(PaintGraphicChildren(Target->Canvas()->Handle(), Container, Point(0, 0)), std::runtime_error);
+        else
+            PaintGraphicChildren(Target->Canvas()->Handle(), Container, Point(0, 0));
+        EXPECT_EQ(Child->Painted, 1);
+        EXPECT_EQ(Child->PaintedAsCopy, Case.ContainerCopies);
+        EXPECT_FALSE(Child->ControlState().Contains(csPaintCopy));
+        Target->Free();
+        Form->Free();
+    }
+}
+
 TEST(KitUtils, InsideAnMDIFormAnAlignedGraphicChildIsAskedToRepaintFirst)
 {
     struct TCase {
@@ -668,9 +703,14 @@ TEST(KitUtils, OverAFormTheAnimationWindowIsAPopupOnTheFormsWindowShownWithoutAc
 {
     TForm* Form = MakeForm(160, 90);
     Form->SetBounds(40, 30, 160, 90);
+    Form->SetColor(clTeal);
     Form->Show();
     Pump();
     const HWND Active = GetActiveWindow();
+    RECT FormWindow;
+    GetWindowRect(Form->Handle(), &FormWindow);
+    POINT Inside{10, 10};
+    ClientToScreen(Form->Handle(), &Inside);
 
     ShowAnimationWindow(Form);
     ASSERT_NE(AnimationWindow, nullptr);
@@ -685,6 +725,8 @@ TEST(KitUtils, OverAFormTheAnimationWindowIsAPopupOnTheFormsWindowShownWithoutAc
     EXPECT_EQ(GetActiveWindow(), Active);
     EXPECT_EQ(AnimationSnapshot->Width(), Form->Width());
     EXPECT_EQ(AnimationSnapshot->Height(), Form->Height());
+    // The snapshot holds what the screen showed there: the form's client, at its place.
+    EXPECT_EQ(AnimationSnapshot->Canvas()->Pixels(Inside.x - FormWindow.left, Inside.y - FormWindow.top), clTeal);
     AnimationWindow->Free();
     AnimationSnapshot.reset();
     Form->Free();
