@@ -696,3 +696,46 @@ TEST(kPageControl, ABorderedPageIsPrintedForAPageChangeAsTheScreenShowsIt)
     EXPECT_EQ(Printed->Canvas()->Pixels(Inside.X + 20, Inside.Y), clRed);
     EXPECT_EQ(Printed->Canvas()->Pixels(Inside.X + 10, Inside.Y + 10), TPageSkin::Body);
 }
+
+namespace {
+// A box that notes where its top-left lands in the image a running animation paints it into.
+class TPlacedBox : public TPlainBox {
+    TARN_CLASS(TPlacedBox, TPlainBox)
+public:
+    using TPlainBox::TPlainBox;
+    std::vector<TPoint> AnimationPlaces;
+
+protected:
+    void Paint() override
+    {
+        if (FormAnimationRunning && Canvas()->Handle() == FormAnimationDC) {
+            POINT Corner{0, 0};
+            LPtoDP(Canvas()->Handle(), &Corner, 1);
+            AnimationPlaces.push_back({Corner.x, Corner.y});
+        }
+        inherited::Paint();
+    }
+};
+}
+
+TEST(kPageControl, APageChangeFadesTheNewPageInWhereItWillStand)
+{
+    TPageSkin Skin;
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    TkTabSheet* Next = Fixture.Sheets[2];
+    Next->SetBorderWidth(4);
+    auto* Box = Place<TPlacedBox>(Next, 0, 0, 10, 10);
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+
+    const TRect Tab = Pages->TabRect(2);
+    Click(Pages->Handle(), Tab.Left + 5, Tab.Top + 5);
+    ASSERT_EQ(Pages->ActivePage(), Next);
+    RECT Own, Placed;
+    GetWindowRect(Pages->Handle(), &Own);
+    GetWindowRect(Box->Handle(), &Placed);
+    ASSERT_FALSE(Box->AnimationPlaces.empty());
+    for (const TPoint& Place : Box->AnimationPlaces)
+        EXPECT_EQ(Place, (TPoint{Placed.left - Own.left, Placed.top - Own.top}));
+}
