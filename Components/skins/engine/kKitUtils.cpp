@@ -8,6 +8,7 @@
 #include "Components/skins/engine/kSkinProvider.h"
 #include "platform/Application.h"
 #include "platform/stdctrls/ComCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "platform/stdctrls/ToolWin.h"
 #include "platform/ui/Forms.h"
 
@@ -445,13 +446,7 @@ HWND GetTopParentWnd(HWND Wnd)
 
 uint32_t DrawTextFlagsFor(TControl* Control, TAlignment Alignment)
 {
-    uint32_t Flags = Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
-    if (Control && Control->UseRightToLeftAlignment()) {
-        if (Flags & DT_RIGHT)
-            Flags &= ~DT_RIGHT;
-        else if (!(Flags & DT_CENTER))
-            Flags |= DT_RIGHT;
-    }
+    uint32_t Flags = DrawTextAlignment(Alignment, Control && Control->UseRightToLeftAlignment());
     if (Control && Control->UseRightToLeftReading())
         Flags |= DT_RTLREADING;
     return Flags | DT_EXPANDTABS | DT_VCENTER;
