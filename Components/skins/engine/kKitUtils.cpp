@@ -8,6 +8,7 @@
 #include "Components/skins/engine/kSkinProvider.h"
 #include "platform/Application.h"
 #include "platform/stdctrls/ComCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "platform/stdctrls/ToolWin.h"
 #include "platform/ui/Forms.h"
 
@@ -151,6 +152,13 @@ bool ThemesInUse()
 {
     auto IsAppThemed = ThemeLibrary().IsAppThemed;
     return IsAppThemed && IsAppThemed();
+}
+
+int WindowsMajorVersion()
+{
+    OSVERSIONINFOA Info{};
+    Info.dwOSVersionInfoSize = sizeof(Info);
+    return GetVersionExA(&Info) ? static_cast<int>(Info.dwMajorVersion) : 0;
 }
 
 namespace {
@@ -302,13 +310,18 @@ void PrintInto(HDC DC, TControl* Control)
         RestoreDC(DC, Saved);
         return;
     }
-    if (auto* Sheet = dynamic_cast<TTabSheet*>(Windowed))
-        OffsetViewportOrgEx(DC, Sheet->BorderWidth(), Sheet->BorderWidth(), nullptr);
-    if (Windowed->HandleAllocated() && WndAnswersSkinCommand(Windowed->Handle(), SMC_ISSKINNED))
+    if (Windowed->HandleAllocated() && WndAnswersSkinCommand(Windowed->Handle(), SMC_ISSKINNED)) {
+        // A skinned tab sheet prints its page from its client's origin, inside its border;
+        // PaintTo finds the client itself, and the children are placed by their windows.
+        const int Border = dynamic_cast<TTabSheet*>(Windowed) ? Windowed->BorderWidth() : 0;
+        int OwnSaved = SaveDC(DC);
+        OffsetViewportOrgEx(DC, Border, Border, nullptr);
         SendMessageA(Windowed->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(DC),
                      PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-    else
+        RestoreDC(DC, OwnSaved);
+    } else {
         Windowed->PaintTo(DC, 0, 0);
+    }
     for (TWinControl* Child : Windowed->WinControls())
         if (Child->Visible())
             PrintChildAt(DC, Windowed, Child);
@@ -320,13 +333,6 @@ void PrintInto(HDC DC, TControl* Control)
             if (TForm* Child = Form->MDIChildren(I); Child->Visible())
                 PrintChildAt(DC, Windowed, Child);
     RestoreDC(DC, Saved);
-}
-
-int WindowsMajorVersion()
-{
-    OSVERSIONINFOA Info{};
-    Info.dwOSVersionInfoSize = sizeof(Info);
-    return GetVersionExA(&Info) ? static_cast<int>(Info.dwMajorVersion) : 0;
 }
 
 bool IsLayeredForm(TWinControl* Form)
@@ -440,13 +446,7 @@ HWND GetTopParentWnd(HWND Wnd)
 
 uint32_t DrawTextFlagsFor(TControl* Control, TAlignment Alignment)
 {
-    uint32_t Flags = Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
-    if (Control && Control->UseRightToLeftAlignment()) {
-        if (Flags & DT_RIGHT)
-            Flags &= ~DT_RIGHT;
-        else if (!(Flags & DT_CENTER))
-            Flags |= DT_RIGHT;
-    }
+    uint32_t Flags = DrawTextAlignment(Alignment, Control && Control->UseRightToLeftAlignment());
     if (Control && Control->UseRightToLeftReading())
         Flags |= DT_RTLREADING;
     return Flags | DT_EXPANDTABS | DT_VCENTER;

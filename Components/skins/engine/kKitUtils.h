@@ -56,6 +56,8 @@ using TSetWindowThemeProc = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
 TSetWindowThemeProc SetWindowThemeProc();
 // The application draws with visual styles.
 bool ThemesInUse();
+// The major version of the running Windows; 0 when the system does not tell it.
+int WindowsMajorVersion();
 
 // Sends Message to every direct child window of Wnd; grandchildren are not told. Message
 // keeps its fields; its Result is the last child's answer.

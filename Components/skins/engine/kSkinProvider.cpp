@@ -29,19 +29,12 @@ const char* const ProviderOnFrameWarning =
 
 TSystemMetricProc ProviderMetricProc = nullptr;
 
-int SystemMajorVersion()
-{
-    OSVERSIONINFOA Info{};
-    Info.dwOSVersionInfoSize = sizeof(Info);
-    return GetVersionExA(&Info) ? static_cast<int>(Info.dwMajorVersion) : 0;
-}
-
 // The composition library, loaded on first need and released at the end of the program.
 class TDwmLibrary {
 public:
     TDwmLibrary() : FModule(LoadLibraryA("DWMAPI.DLL"))
     {
-        Support.MajorVersion = SystemMajorVersion();
+        Support.MajorVersion = WindowsMajorVersion();
         if (FModule)
             Support.IsCompositionEnabled = reinterpret_cast<TDwmIsCompositionEnabledProc>(
                 reinterpret_cast<void*>(GetProcAddress(FModule, "DwmIsCompositionEnabled")));

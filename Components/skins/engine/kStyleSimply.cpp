@@ -141,16 +141,9 @@ bool ApplicationMinimized()
     return Application && Application->Handle() && IsIconic(Application->Handle());
 }
 
-int RedrawSystemMajorVersion()
-{
-    OSVERSIONINFOA Info{};
-    Info.dwOSVersionInfoSize = sizeof(Info);
-    return GetVersionExA(&Info) ? static_cast<int>(Info.dwMajorVersion) : 0;
-}
-
 TkFormRedrawSupport SystemRedrawSupport()
 {
-    return {RedrawSystemMajorVersion(), &FadeInForm};
+    return {WindowsMajorVersion(), &FadeInForm};
 }
 
 TkFormRedrawSupport& RedrawSupport()

@@ -65,6 +65,8 @@ public:
     explicit TImageParent(TComponent* AOwner) : TPlainBox(AOwner) {}
     TBitmap* Image = nullptr;
     TColor AnswerColor = clRed;
+    // Where the parent lies in its image.
+    TPoint ImageOffset{0, 0};
 
 protected:
     void WndProc(TMessage& Message) override
@@ -74,8 +76,8 @@ protected:
             Info->BgType = bgCachedImage;
             Info->Bmp = Image;
             Info->Color = AnswerColor;
-            Info->OffsetX = 0;
-            Info->OffsetY = 0;
+            Info->OffsetX = ImageOffset.X;
+            Info->OffsetY = ImageOffset.Y;
             Message.Result = 1;
             return;
         }

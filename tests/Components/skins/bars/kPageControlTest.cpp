@@ -627,3 +627,103 @@ TEST(kPageControl, SkinnedTabsFollowTheActivePageSetInCodeAndPrintAsShown)
     }
     Command(Pages, SMC_REMOVESKIN, Skin->Param());
 }
+
+namespace {
+// A windowless control that fills itself with its colour.
+class TColourShape : public TGraphicControl {
+    TARN_CLASS(TColourShape, TGraphicControl)
+public:
+    using TGraphicControl::TGraphicControl;
+
+protected:
+    void Paint() override
+    {
+        Canvas()->Brush()->SetColor(Color());
+        Canvas()->FillRect(TRect{0, 0, Width(), Height()});
+    }
+};
+
+// The control printed as a fade prints it: into an image of its own, the animation
+// painting into that image meanwhile.
+TBitmapPtr PrintedForAFade(TWinControl* Control)
+{
+    TBitmapPtr Picture(New<TBitmap>());
+    Picture->SetPixelFormat(pf24bit);
+    Picture->SetSize(Control->Width(), Control->Height());
+    Picture->Canvas()->Brush()->SetColor(clWhite);
+    Picture->Canvas()->FillRect({0, 0, Control->Width(), Control->Height()});
+    FormAnimationRunning = true;
+    FormAnimationDC = Picture->Canvas()->Handle();
+    PrintControlTree(Picture.get(), Control);
+    FormAnimationRunning = false;
+    FormAnimationDC = nullptr;
+    return Picture;
+}
+}
+
+TEST(kPageControl, ABorderedPageIsPrintedForAPageChangeAsTheScreenShowsIt)
+{
+    TPageSkin Skin;
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    TkTabSheet* Sheet = Fixture.Sheets[0];
+    Sheet->SetBorderWidth(4);
+    Place<TPlainBox>(Sheet, 0, 0, 10, 10)->SetColor(clRed);
+    Place<TColourShape>(Sheet, 20, 0, 10, 10)->SetColor(clRed);
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+
+    TBitmapPtr Shown = ScreenImage(Pages->Handle());
+    TBitmapPtr Printed = PrintedForAFade(Pages);
+    EXPECT_TRUE(SamePixels(Printed.get(), Shown.get()));
+    RECT Own, Page;
+    GetWindowRect(Pages->Handle(), &Own);
+    GetWindowRect(Sheet->Handle(), &Page);
+    const TPoint Inside{Page.left - Own.left + 4, Page.top - Own.top + 4};
+    EXPECT_EQ(Printed->Canvas()->Pixels(Inside.X, Inside.Y), clRed);
+    EXPECT_EQ(Printed->Canvas()->Pixels(Inside.X + 20, Inside.Y), clRed);
+    EXPECT_EQ(Printed->Canvas()->Pixels(Inside.X + 10, Inside.Y + 10), TPageSkin::Body);
+}
+
+namespace {
+// A box that notes where its top-left lands in the image a running animation paints it into.
+class TPlacedBox : public TPlainBox {
+    TARN_CLASS(TPlacedBox, TPlainBox)
+public:
+    using TPlainBox::TPlainBox;
+    std::vector<TPoint> AnimationPlaces;
+
+protected:
+    void Paint() override
+    {
+        if (FormAnimationRunning && Canvas()->Handle() == FormAnimationDC) {
+            POINT Corner{0, 0};
+            LPtoDP(Canvas()->Handle(), &Corner, 1);
+            AnimationPlaces.push_back({Corner.x, Corner.y});
+        }
+        inherited::Paint();
+    }
+};
+}
+
+TEST(kPageControl, APageChangeFadesTheNewPageInWhereItWillStand)
+{
+    TPageSkin Skin;
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    TkTabSheet* Next = Fixture.Sheets[2];
+    Next->SetBorderWidth(4);
+    auto* Box = Place<TPlacedBox>(Next, 0, 0, 10, 10);
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+
+    const TRect Tab = Pages->TabRect(2);
+    Click(Pages->Handle(), Tab.Left + 5, Tab.Top + 5);
+    ASSERT_EQ(Pages->ActivePage(), Next);
+    RECT Own, Placed;
+    GetWindowRect(Pages->Handle(), &Own);
+    GetWindowRect(Box->Handle(), &Placed);
+    ASSERT_FALSE(Box->AnimationPlaces.empty());
+    for (const TPoint& Place : Box->AnimationPlaces)
+        EXPECT_EQ(Place, (TPoint{Placed.left - Own.left, Placed.top - Own.top}));
+}

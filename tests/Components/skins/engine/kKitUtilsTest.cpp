@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 
 #include "Components/skins/engine/kConst.h"
+#include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/ToolWin.h"
 #include "tests/Components/skins/SkinTestControls.h"
+#include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 
 namespace {
 // A form that notes whether the control it is asked to adapt was lent by the sender.
@@ -33,6 +37,7 @@ class TPlainShape : public TGraphicControl {
 public:
     using TGraphicControl::TGraphicControl;
     int Heard = 0;
+    void StartGoing() { Destroying(); }
 
 protected:
     void WndProc(TMessage& Message) override
@@ -95,6 +100,22 @@ TEST(KitUtils, ABroadcastReachesGrandchildrenOnlyThroughPlainWindowedChildren)
     Form->Free();
 }
 
+TEST(KitUtils, ABroadcastEndsAtAChildBeingDestroyed)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Before = Place<TPlainShape>(Form, 0, 0, 5, 5);
+    auto* Going = Place<TPlainShape>(Form, 10, 0, 5, 5);
+    auto* After = Place<TPlainShape>(Form, 20, 0, 5, 5);
+    Going->StartGoing();
+
+    TMessage Message{SM_SKINCMD, SkinCommandWParam(SMC_STOPFADING), 0, 0};
+    BroadcastToChildControls(Form, Message);
+    EXPECT_EQ(Before->Heard, 1);
+    EXPECT_EQ(Going->Heard, 0);
+    EXPECT_EQ(After->Heard, 0);
+    Form->Free();
+}
+
 TEST(KitUtils, TheNearestFormIsAskedToAdaptTheControlWhichIsLentForTheSend)
 {
     auto* Form = MakeForm<TAdaptingForm>(200, 100);
@@ -133,6 +154,12 @@ public:
     using TGraphicControl::TGraphicControl;
     std::vector<uint16_t> Commands;
     int Painted = 0;
+    // A hollow shape paints nothing: its place keeps what was put there for it.
+    bool Hollow = false;
+    // A failing shape throws from its painting.
+    bool Fails = false;
+    bool PaintedAsCopy = false;
+    void StartGoing() { Destroying(); }
 
 protected:
     void WndProc(TMessage& Message) override
@@ -144,6 +171,11 @@ protected:
     void Paint() override
     {
         ++Painted;
+        PaintedAsCopy = ControlState().Contains(csPaintCopy);
+        if (Fails)
+            throw std::runtime_error("paint failed");
+        if (Hollow)
+            return;
         Canvas()->Brush()->SetColor(Color());
         Canvas()->FillRect(TRect{0, 0, Width(), Height()});
     }
@@ -403,6 +435,118 @@ TEST(KitUtils, AChildOrContainerOutsideTheClipIsMarkedPartlyPainted)
     Form->Free();
 }
 
+TEST(KitUtils, AGraphicChildIsLeftOutWhenItCannotBeSeen)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TColourShape*)> Prepare;
+        bool Painted;
+    };
+    const TCase Cases[] = {
+        {"as it is", [](TColourShape*) {}, true},
+        {"no width", [](TColourShape* Shape) { Shape->SetWidth(0); }, false},
+        {"being destroyed", [](TColourShape* Shape) { Shape->StartGoing(); }, false},
+        {"shown only at run time",
+         [](TColourShape* Shape) { Shape->SetControlStyle(Shape->ControlStyle() + TControlStyle{csNoDesignVisible}); },
+         false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TForm* Form = MakeForm(200, 100);
+        auto* Container = Place<TPlainBox>(Form, 0, 0, 60, 30);
+        auto* Child = Shape(Container, 10, 10, clRed);
+        Case.Prepare(Child);
+        TBitmap* Target = WhiteBitmap(60, 30);
+        PaintGraphicChildren(Target->Canvas()->Handle(), Container, Point(0, 0));
+        EXPECT_EQ(Child->Painted, Case.Painted ? 1 : 0);
+        EXPECT_EQ(Target->Canvas()->Pixels(10, 10), Case.Painted ? clRed : clWhite);
+        Target->Free();
+        Form->Free();
+    }
+}
+
+TEST(KitUtils, AGraphicChildOverAnImageKeepsTheImageAtItsPlaceWhereItPaintsNothing)
+{
+    TForm* Form = MakeForm(200, 100);
+    auto* Container = Place<TImageParent>(Form, 0, 0, 60, 30);
+    // The container lies at (15, 7) of its image; only the child's place there is lime.
+    TBitmap* Image = WhiteBitmap(100, 60);
+    Image->Canvas()->Brush()->SetColor(clBlue);
+    Image->Canvas()->FillRect(TRect{0, 0, 100, 60});
+    Image->Canvas()->Brush()->SetColor(clLime);
+    Image->Canvas()->FillRect(Bounds(15 + 10, 7 + 5, 10, 10));
+    Container->Image = Image;
+    Container->ImageOffset = Point(15, 7);
+    auto* Child = Shape(Container, 10, 5, clRed);
+    Child->Hollow = true;
+
+    TBitmap* Target = WhiteBitmap(60, 30);
+    PaintGraphicChildren(Target->Canvas()->Handle(), Container, Point(0, 0));
+    EXPECT_EQ(Child->Painted, 1);
+    EXPECT_EQ(Target->Canvas()->Pixels(10, 5), clLime);
+    EXPECT_EQ(Target->Canvas()->Pixels(19, 14), clLime);
+    EXPECT_EQ(Target->Canvas()->Pixels(20, 5), clWhite);
+    Target->Free();
+    Image->Free();
+    Form->Free();
+}
+
+TEST(KitUtils, AGraphicChildPaintsAsACopyWhileItsContainerDoesAndGetsItsStateBackEvenWhenItFails)
+{
+    struct TCase {
+        bool ContainerCopies;
+        bool Fails;
+    };
+    const TCase Cases[] = {{false, false}, {true, false}, {true, true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(::testing::Message() << Case.ContainerCopies << " " << Case.Fails);
+        TForm* Form = MakeForm(200, 100);
+        auto* Container = Place<TPlainBox>(Form, 0, 0, 60, 30);
+        auto* Child = Shape(Container, 10, 10, clRed);
+        Child->Fails = Case.Fails;
+        if (Case.ContainerCopies)
+            Container->SetControlState(Container->ControlState() + TControlState{csPaintCopy});
+        TBitmap* Target = WhiteBitmap(60, 30);
+        if (Case.Fails)
+            EXPECT_THROW(PaintGraphicChildren(Target->Canvas()->Handle(), Container, Point(0, 0)), std::runtime_error);
+        else
+            PaintGraphicChildren(Target->Canvas()->Handle(), Container, Point(0, 0));
+        EXPECT_EQ(Child->Painted, 1);
+        EXPECT_EQ(Child->PaintedAsCopy, Case.ContainerCopies);
+        EXPECT_FALSE(Child->ControlState().Contains(csPaintCopy));
+        Target->Free();
+        Form->Free();
+    }
+}
+
+TEST(KitUtils, InsideAnMDIFormAnAlignedGraphicChildIsAskedToRepaintFirst)
+{
+    struct TCase {
+        TFormStyle Style;
+        TAlign Align;
+        int Asked;
+    };
+    const TCase Cases[] = {
+        {fsMDIForm, alTop, 1},
+        {fsMDIForm, alNone, 0},
+        {fsNormal, alTop, 0},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(::testing::Message() << int(Case.Style) << " " << int(Case.Align));
+        TForm* Form = MakeForm(200, 100);
+        Form->SetFormStyle(Case.Style);
+        auto* Child = Shape(Form, 0, 0, clRed);
+        Child->SetAlign(Case.Align);
+        Form->Show();
+        TBitmap* Target = WhiteBitmap(200, 100);
+        PaintGraphicChildren(Target->Canvas()->Handle(), Form, Point(0, 0));
+        EXPECT_EQ(HeardOf(Child->Commands, SMC_REPAINTNOW), Case.Asked);
+        EXPECT_EQ(Child->Painted, 1);
+        Target->Free();
+        Form->Free();
+    }
+}
+
 TEST(KitUtils, AControlTreeIsPrintedWithEachChildAtItsPlaceInItsParentsWindow)
 {
     TForm* Form = MakeForm(200, 100);
@@ -441,6 +585,37 @@ TEST(KitUtils, AControlTreeIsPrintedWithEachChildAtItsPlaceInItsParentsWindow)
     PrintControlTree(Untouched, Framed);
     EXPECT_EQ(Untouched->Canvas()->Pixels(FrameX, FrameY), clWhite);
     Untouched->Free();
+    Image->Free();
+    Form->Free();
+}
+
+TEST(KitUtils, ATabSheetIsPrintedWithItsChildrenWhereItsWindowShowsThem)
+{
+    TForm* Form = MakeForm(200, 150);
+    auto* Pages = Place<TPageControl>(Form, 0, 0, 160, 120);
+    auto* Sheet = New<TTabSheet>(Form);
+    Sheet->SetPageControl(Pages);
+    Sheet->SetBorderWidth(4);
+    Sheet->SetColor(clBlue);
+    auto* Child = Place<TPlainBox>(Sheet, 0, 0, 10, 10);
+    Child->SetColor(clRed);
+    Form->Show();
+
+    RECT Window;
+    GetWindowRect(Sheet->Handle(), &Window);
+    POINT Origin{0, 0};
+    ClientToScreen(Sheet->Handle(), &Origin);
+    const int FrameX = Origin.x - Window.left;
+    const int FrameY = Origin.y - Window.top;
+    ASSERT_EQ(FrameX, 4);
+
+    TBitmap* Image = WhiteBitmap(Sheet->Width(), Sheet->Height());
+    PrintControlTree(Image, Sheet);
+    TCanvas* Canvas = Image->Canvas();
+    EXPECT_EQ(Canvas->Pixels(FrameX, FrameY), clRed);
+    EXPECT_EQ(Canvas->Pixels(FrameX + 9, FrameY + 9), clRed);
+    EXPECT_EQ(Canvas->Pixels(FrameX + 10, FrameY + 10), clBlue);
+    EXPECT_EQ(Canvas->Pixels(Sheet->Width() - FrameX - 1, Sheet->Height() - FrameY - 1), clBlue);
     Image->Free();
     Form->Free();
 }
@@ -522,6 +697,160 @@ TEST(KitUtils, TheAnimationWindowTakesTheControlsPlaceJustAboveIt)
     EXPECT_EQ(AnimationWindow, nullptr);
     AnimationSnapshot.reset();
     Form->Free();
+}
+
+TEST(KitUtils, OverAFormTheAnimationWindowIsAPopupOnTheFormsWindowShownWithoutActivation)
+{
+    TForm* Form = MakeForm(160, 90);
+    Form->SetBounds(40, 30, 160, 90);
+    Form->SetColor(clTeal);
+    Form->Show();
+    Pump();
+    const HWND Active = GetActiveWindow();
+    RECT FormWindow;
+    GetWindowRect(Form->Handle(), &FormWindow);
+    POINT Inside{10, 10};
+    ClientToScreen(Form->Handle(), &Inside);
+
+    ShowAnimationWindow(Form);
+    ASSERT_NE(AnimationWindow, nullptr);
+    const HWND Output = AnimationWindow->Handle();
+    EXPECT_EQ(AnimationWindow->Parent(), nullptr);
+    EXPECT_EQ(GetParent(Output), Application->Handle());
+    RECT Shown, Under;
+    GetWindowRect(Output, &Shown);
+    GetWindowRect(Form->Handle(), &Under);
+    EXPECT_TRUE(EqualRect(&Shown, &Under));
+    EXPECT_TRUE(IsWindowVisible(Output));
+    EXPECT_EQ(GetActiveWindow(), Active);
+    EXPECT_EQ(AnimationSnapshot->Width(), Form->Width());
+    EXPECT_EQ(AnimationSnapshot->Height(), Form->Height());
+    // The snapshot holds what the screen showed there: the form's client, at its place.
+    EXPECT_EQ(AnimationSnapshot->Canvas()->Pixels(Inside.x - FormWindow.left, Inside.y - FormWindow.top), clTeal);
+    AnimationWindow->Free();
+    AnimationSnapshot.reset();
+    Form->Free();
+}
+
+namespace {
+// Notes, through a hook on the messages sent on this thread, how the output window of an
+// animation ends: the flags it is first hidden with (0: never hidden) and its region as it goes.
+class TOutputWindowWatch {
+public:
+    TOutputWindowWatch() : FHook(SetWindowsHookExA(WH_CALLWNDPROC, Note, nullptr, GetCurrentThreadId()))
+    {
+        Current = this;
+    }
+    ~TOutputWindowWatch()
+    {
+        UnhookWindowsHookEx(FHook);
+        Current = nullptr;
+        if (Region)
+            DeleteObject(Region);
+    }
+    TOutputWindowWatch(const TOutputWindowWatch&) = delete;
+    TOutputWindowWatch& operator=(const TOutputWindowWatch&) = delete;
+
+    UINT HideFlags = 0;
+    bool Destroyed = false;
+    HRGN Region = nullptr;
+
+private:
+    static LRESULT CALLBACK Note(int Code, WPARAM WParam, LPARAM LParam)
+    {
+        const auto* Sent = reinterpret_cast<const CWPSTRUCT*>(LParam);
+        if (TOutputWindowWatch* Watch = Current; Code == HC_ACTION && Watch) {
+            if (AnimationWindow && AnimationWindow->HandleAllocated() && Sent->hwnd == AnimationWindow->Handle())
+                Watch->FWnd = Sent->hwnd;
+            if (Watch->FWnd && Sent->hwnd == Watch->FWnd)
+                Watch->Heard(*Sent);
+        }
+        return CallNextHookEx(nullptr, Code, WParam, LParam);
+    }
+    void Heard(const CWPSTRUCT& Sent)
+    {
+        if (Sent.message == WM_WINDOWPOSCHANGING) {
+            const auto* Pos = reinterpret_cast<const WINDOWPOS*>(Sent.lParam);
+            if ((Pos->flags & SWP_HIDEWINDOW) && !HideFlags)
+                HideFlags = Pos->flags;
+        } else if (Sent.message == WM_DESTROY) {
+            Destroyed = true;
+            HRGN Cut = CreateRectRgn(0, 0, 0, 0);
+            if (GetWindowRgn(Sent.hwnd, Cut) != ERROR)
+                Region = Cut;
+            else
+                DeleteObject(Cut);
+        }
+    }
+
+    static inline TOutputWindowWatch* Current = nullptr;
+    HHOOK FHook;
+    HWND FWnd = nullptr;
+};
+
+// A form that notes the messages reaching it.
+class TNotingForm : public TForm {
+    TARN_CLASS(TNotingForm, TForm)
+public:
+    using TForm::TForm;
+    std::vector<UINT> Messages;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        Messages.push_back(Message.Msg);
+        inherited::WndProc(Message);
+    }
+};
+}
+
+TEST(KitUtils, AFadeEndsWithTheFormRedrawnAndItsWindowHiddenUnlessTheFormIsLayered)
+{
+    for (const bool Layered : {false, true}) {
+        SCOPED_TRACE(Layered);
+        auto* Form = MakeForm<TNotingForm>(160, 90);
+        Form->Show();
+        if (Layered)
+            SetWindowLongA(Form->Handle(), GWL_EXSTYLE, GetWindowLongA(Form->Handle(), GWL_EXSTYLE) | WS_EX_LAYERED);
+        Pump();
+        Form->Messages.clear();
+        {
+            TOutputWindowWatch Watch;
+            FadeInForm(Form, 0);
+            EXPECT_TRUE(Watch.Destroyed);
+            // Over a layered form the window goes only with its destruction, which redraws.
+            const UINT Quiet = SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOCOPYBITS | SWP_HIDEWINDOW;
+            EXPECT_EQ((Watch.HideFlags & Quiet) == Quiet, !Layered) << Watch.HideFlags;
+        }
+        // The form paints itself again once it may redraw.
+        const auto Redraw = std::find(Form->Messages.begin(), Form->Messages.end(), UINT(WM_SETREDRAW));
+        ASSERT_NE(Redraw, Form->Messages.end());
+        EXPECT_NE(std::find(Redraw, Form->Messages.end(), UINT(WM_PAINT)), Form->Messages.end());
+        Form->Free();
+    }
+}
+
+TEST(KitUtils, TheOutputWindowOfAFadeIsCutAsTheSkinnedFormIs)
+{
+    {
+        TForm* Plain = MakeForm(160, 90);
+        Plain->Show();
+        TOutputWindowWatch Watch;
+        FadeInForm(Plain, 0);
+        EXPECT_TRUE(Watch.Destroyed);
+        EXPECT_EQ(Watch.Region, nullptr);
+        Plain->Free();
+    }
+    // While a skin manager lives every form has its provider.
+    skinframe::TFrameFixture Fixture;
+    Fixture.Show();
+    ASSERT_TRUE(Fixture.HasRegion());
+    TOutputWindowWatch Watch;
+    FadeInForm(Fixture.Form, 0);
+    ASSERT_NE(Watch.Region, nullptr);
+    HRGN Expected = Fixture.Form->Provider->MakeWindowRegion(0, 0);
+    EXPECT_TRUE(EqualRgn(Watch.Region, Expected));
+    DeleteObject(Expected);
 }
 
 TEST(KitUtils, AFadeInPrintsTheFormIntoItsOwnImageAndCleansUp)
