@@ -1,7 +1,5 @@
 #include "Components/skins/bars/kCoolBar.h"
 
-#include <shlwapi.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -64,19 +62,6 @@ int CoolBandGripWidth(bool BandFixedSize, bool FixedOrder, int ID, uint32_t ComC
     if (BandFixedSize || (FixedOrder && (ID & 0x7FFFFFFF) == 0))
         return 0;
     return 4 + (ComCtlVersion >= GripSince ? 5 : 8);
-}
-
-uint32_t ComCtlPackedVersion()
-{
-    HMODULE Module = GetModuleHandleA("comctl32.dll");
-    auto* Proc = Module ? reinterpret_cast<DLLGETVERSIONPROC>(
-                              reinterpret_cast<void*>(GetProcAddress(Module, "DllGetVersion")))
-                        : nullptr;
-    DLLVERSIONINFO Info{};
-    Info.cbSize = sizeof(Info);
-    if (!Proc || FAILED(Proc(&Info)))
-        return 4u << 16;
-    return (uint32_t(Info.dwMajorVersion) << 16) | (uint32_t(Info.dwMinorVersion) & 0xFFFF);
 }
 
 TkCoolBar::TkCoolBar(TComponent* AOwner) : TCoolBar(AOwner), FSkin(this, {.Kind = ckCoolBar, .CacheBmp = true})

@@ -26,8 +26,6 @@ int CoolBandHeaderWidth(const TkBandHeaderInput& In);
 // fixed order; otherwise 9 from common controls 4.71 on (Version: major in the high word,
 // minor in the low word), 12 before.
 int CoolBandGripWidth(bool BandFixedSize, bool FixedOrder, int ID, uint32_t ComCtlVersion);
-// The version of the common controls the program runs with, packed as above.
-uint32_t ComCtlPackedVersion();
 
 class TkCoolBar : public TCoolBar {
     TARN_CLASS(TkCoolBar, TCoolBar)

@@ -1,5 +1,7 @@
 #include "Components/skins/engine/kKitUtils.h"
 
+#include <shlwapi.h>
+
 #include <algorithm>
 
 #include "Components/skins/engine/kCommonData.h"
@@ -159,6 +161,19 @@ int WindowsMajorVersion()
     OSVERSIONINFOA Info{};
     Info.dwOSVersionInfoSize = sizeof(Info);
     return GetVersionExA(&Info) ? static_cast<int>(Info.dwMajorVersion) : 0;
+}
+
+uint32_t ComCtlPackedVersion()
+{
+    HMODULE Module = GetModuleHandleA("comctl32.dll");
+    auto* Proc =
+        Module ? reinterpret_cast<DLLGETVERSIONPROC>(reinterpret_cast<void*>(GetProcAddress(Module, "DllGetVersion")))
+               : nullptr;
+    DLLVERSIONINFO Info{};
+    Info.cbSize = sizeof(Info);
+    if (!Proc || FAILED(Proc(&Info)))
+        return 4u << 16;
+    return (uint32_t(Info.dwMajorVersion) << 16) | (uint32_t(Info.dwMinorVersion) & 0xFFFF);
 }
 
 namespace {

@@ -58,6 +58,9 @@ TSetWindowThemeProc SetWindowThemeProc();
 bool ThemesInUse();
 // The major version of the running Windows; 0 when the system does not tell it.
 int WindowsMajorVersion();
+// The common controls' version, major in the high word and minor in the low; 4.0 when the
+// library does not tell it.
+uint32_t ComCtlPackedVersion();
 
 // Sends Message to every direct child window of Wnd; grandchildren are not told. Message
 // keeps its fields; its Result is the last child's answer.

@@ -1,7 +1,5 @@
 #include "Components/skins/tools/skAlphaImageList.h"
 
-#include <shlwapi.h>
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -9,6 +7,7 @@
 #include "Components/skins/engine/kBlendGraph.h"
 #include "Components/skins/engine/kConst.h"
 #include "Components/skins/engine/kGraphUtils.h"
+#include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/skPNG.h"
 #include "platform/core/Exceptions.h"
 
@@ -16,19 +15,6 @@ namespace {
 using TBitmapPtr = std::unique_ptr<TBitmap, TObjectDeleter>;
 
 std::optional<TkDisplayFacts> InjectedFacts;
-
-int ComCtlMajorOfSystem()
-{
-    HMODULE Module = GetModuleHandleA("comctl32.dll");
-    auto* Proc = Module ? reinterpret_cast<DLLGETVERSIONPROC>(
-                              reinterpret_cast<void*>(GetProcAddress(Module, "DllGetVersion")))
-                        : nullptr;
-    DLLVERSIONINFO Info{};
-    Info.cbSize = sizeof(Info);
-    if (!Proc || FAILED(Proc(&Info)))
-        return 4;
-    return int(Info.dwMajorVersion);
-}
 
 int ScreenDepthOfSystem()
 {
@@ -245,7 +231,7 @@ TkDisplayFacts DisplayFacts()
 {
     if (InjectedFacts)
         return *InjectedFacts;
-    return TkDisplayFacts{ComCtlMajorOfSystem(), ScreenDepthOfSystem()};
+    return TkDisplayFacts{int(ComCtlPackedVersion() >> 16), ScreenDepthOfSystem()};
 }
 
 void SetDisplayFacts(const TkDisplayFacts& Facts)
