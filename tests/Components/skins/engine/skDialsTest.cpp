@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kSkinSystem.h"
 #include "Components/skins/engine/skButtonWnds.h"
@@ -15,7 +17,9 @@
 #include "platform/CommandLine.h"
 #include "platform/stdctrls/Dialogs.h"
 #include "tests/Components/skins/SkinTestControls.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/engine/SkinnedDialogFixture.h"
+#include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 
 namespace {
 // Window classes of other libraries that the dialog skinning knows by name only.
@@ -59,6 +63,7 @@ struct TClassRow {
     DWORD Style;
     const char* Subclass;  // empty: no subclass
     const char* Section;
+    const char* Inner = nullptr;  // the window checked is the child of this class inside the item
 };
 }  // namespace
 
@@ -66,11 +71,13 @@ TEST(DialogHook, EachChildOfTheTemplateGetsTheSubclassAndSectionOfItsClassRow)
 {
     INITCOMMONCONTROLSEX Init{sizeof Init, ICC_WIN95_CLASSES | ICC_USEREX_CLASSES};
     InitCommonControlsEx(&Init);
-    for (const char* Name : {"Link Window", "TPanel", "SHBrowseForFolder ShellNameSpace Control"})
+    for (const char* Name : {"Link Window", "TPanel", "TSilentPaintPanel", "SHBrowseForFolder ShellNameSpace Control"})
         RegisterStandIn(Name);
     const TClassRow Rows[] = {
         {L"STATIC", nullptr, SS_LEFT, "TskStaticWnd", "CHECKBOX"},
         {L"STATIC", nullptr, SS_ICON, "TskIconWnd", "CHECKBOX"},
+        {L"STATIC", nullptr, SS_BITMAP, "TskIconWnd", "CHECKBOX"},
+        {L"STATIC", nullptr, SS_SIMPLE, "", ""},
         {L"STATIC", nullptr, SS_WHITERECT, "", ""},
         {L"BUTTON", nullptr, BS_GROUPBOX, "TskGroupBoxWnd", "GROUPBOX"},
         {L"BUTTON", nullptr, BS_AUTOCHECKBOX, "TskCheckBoxWnd", "CHECKBOX"},
@@ -79,6 +86,8 @@ TEST(DialogHook, EachChildOfTheTemplateGetsTheSubclassAndSectionOfItsClassRow)
         {L"EDIT", nullptr, WS_BORDER, "TskEditWnd", "EDIT"},
         {L"LISTBOX", nullptr, WS_BORDER, "TskEditWnd", "EDIT"},
         {L"COMBOBOX", nullptr, CBS_DROPDOWNLIST, "TskComboBoxWnd", "COMBOBOX"},
+        // Only a simple combo box keeps its list as a child, where the dialog finds it.
+        {L"COMBOBOX", nullptr, CBS_SIMPLE, "TskEditWnd", "COMBOBOX", "ComboLBox"},
         {L"SCROLLBAR", nullptr, SBS_SIZEGRIP, "TskSizerWnd", "CHECKBOX"},
         {nullptr, "SysTabControl32", 0, "TskTabControlWnd", "PAGECONTROL"},
         {nullptr, "SysTabControl32", TCS_OWNERDRAWFIXED, "", ""},
@@ -94,6 +103,7 @@ TEST(DialogHook, EachChildOfTheTemplateGetsTheSubclassAndSectionOfItsClassRow)
         {nullptr, "SHBrowseForFolder ShellNameSpace Control", 0, "TskTransPanelWnd", "CHECKBOX"},
         // The panel subclass picks its own section: a frame for a panel of no toolkit form.
         {nullptr, "TPanel", 0, "TskDlgPanelWnd", "GROUPBOX"},
+        {nullptr, "TSilentPaintPanel", 0, "TskDlgPanelWnd", "GROUPBOX"},
     };
     dialogtest::TDialogSkin Skin;
     for (const TClassRow& Row : Rows) {
@@ -105,6 +115,8 @@ TEST(DialogHook, EachChildOfTheTemplateGetsTheSubclassAndSectionOfItsClassRow)
         dialogtest::TDialogWindow Dialog(Template.Create());
         ASSERT_NE(Dialog.Handle, nullptr);
         HWND Child = Row.TemplateClass ? GetDlgItem(Dialog.Handle, 100) : AddChild(Dialog.Handle, Row.Class, Row.Style);
+        if (Row.Inner)
+            Child = FindWindowExA(Child, nullptr, Row.Inner, nullptr);
         ASSERT_NE(Child, nullptr);
         ASSERT_TRUE(SkinActivatedWindow(Dialog.Handle));
         TskProvider* Provider = FindHookedProvider(Dialog.Handle);
@@ -414,4 +426,69 @@ TEST(DialogHook, ThePicturedDialogShowsTitleBackgroundAndButtonInTheirSections)
     const std::filesystem::path Out = std::filesystem::path(ParamStr(0)).parent_path() / "skinned-dialog.bmp";
     Picture->SaveToFile(Out.string());
     EXPECT_TRUE(std::filesystem::exists(Out));
+}
+
+namespace {
+using TGdiHolder = std::unique_ptr<void, decltype(&DeleteObject)>;
+
+// A square image of one colour, for the picture statics.
+HBITMAP SolidBitmap(TColor Color, int Size)
+{
+    HDC Screen = GetDC(nullptr);
+    HBITMAP Bitmap = CreateCompatibleBitmap(Screen, Size, Size);
+    HDC DC = CreateCompatibleDC(Screen);
+    HGDIOBJ Old = SelectObject(DC, Bitmap);
+    FillDC(DC, TRect{0, 0, Size, Size}, Color);
+    SelectObject(DC, Old);
+    DeleteDC(DC);
+    ReleaseDC(nullptr, Screen);
+    return Bitmap;
+}
+
+// The child's rectangle in its dialog's screen image.
+TRect RectInWindow(HWND Child, HWND Window)
+{
+    RECT C{};
+    RECT W{};
+    GetWindowRect(Child, &C);
+    GetWindowRect(Window, &W);
+    return Rect(C.left - W.left, C.top - W.top, C.right - W.left, C.bottom - W.top);
+}
+}  // namespace
+
+TEST(DialogHook, LabelsAndPicturesOfASkinnedDialogStillShowOnTheScreen)
+{
+    constexpr TColor IconColor = RGB(220, 20, 30);
+    constexpr TColor BitmapColor = RGB(20, 200, 40);
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU, L"Pictures", 200, 120);
+    Template.Add(L"STATIC", SS_LEFT, 4, 4, 80, 10, 100);
+    Template.Add(L"STATIC", SS_SIMPLE, 4, 20, 80, 10, 101);
+    Template.Add(L"STATIC", SS_ICON, 4, 40, 20, 20, 102);
+    Template.Add(L"STATIC", SS_BITMAP, 40, 40, 20, 20, 103);
+    // The pictures outlive the dialog that shows them.
+    const std::unique_ptr<TIcon, TObjectDeleter> Icon(skinframe::SolidIcon(IconColor));
+    const TGdiHolder Bitmap(SolidBitmap(BitmapColor, 16), &DeleteObject);
+    dialogtest::TDialogWindow Dialog(Template.Create());
+    for (int Id : {100, 101})
+        SetDlgItemTextA(Dialog.Handle, Id, "WWWWWW");
+    SendDlgItemMessageA(Dialog.Handle, 102, STM_SETICON, reinterpret_cast<WPARAM>(Icon->Handle()), 0);
+    SendDlgItemMessageA(Dialog.Handle, 103, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(Bitmap.get()));
+    ASSERT_TRUE(SkinActivatedWindow(Dialog.Handle));
+    SetWindowPos(Dialog.Handle, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(Dialog.Handle, SW_SHOWNA);
+    TBitmapPtr Image = ScreenImage(Dialog.Handle);
+
+    // A label shows its ink over its ground, whichever of them paints it.
+    for (int Id : {100, 101}) {
+        SCOPED_TRACE(Id);
+        const TRect R = RectInWindow(GetDlgItem(Dialog.Handle, Id), Dialog.Handle);
+        const TColor Ground = Image->Canvas()->Pixels(R.Right - 1, R.Bottom - 1);
+        EXPECT_GT(CountPixels(Image.get(), R, [Ground](TColor C) { return C != Ground; }), 0);
+    }
+    for (const auto& [Id, Color] : {std::pair{102, IconColor}}) {
+        SCOPED_TRACE(Id);
+        const TRect R = RectInWindow(GetDlgItem(Dialog.Handle, Id), Dialog.Handle);
+        EXPECT_EQ(CountColor(Image.get(), Rect(R.Left, R.Top, R.Left + 16, R.Top + 16), Color), 16 * 16);
+    }
 }
