@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "Components/skins/core/kMessages.h"
@@ -430,6 +431,7 @@ TEST(DialogHook, ThePicturedDialogShowsTitleBackgroundAndButtonInTheirSections)
 
 namespace {
 using TGdiHolder = std::unique_ptr<void, decltype(&DeleteObject)>;
+using TMetafileHolder = std::unique_ptr<std::remove_pointer_t<HENHMETAFILE>, decltype(&DeleteEnhMetaFile)>;
 
 // A square image of one colour, for the picture statics.
 HBITMAP SolidBitmap(TColor Color, int Size)
@@ -443,6 +445,14 @@ HBITMAP SolidBitmap(TColor Color, int Size)
     DeleteDC(DC);
     ReleaseDC(nullptr, Screen);
     return Bitmap;
+}
+
+// A metafile that fills a square with one colour.
+HENHMETAFILE SolidMetafile(TColor Color, int Size)
+{
+    HDC Recording = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    FillDC(Recording, TRect{0, 0, Size, Size}, Color);
+    return CloseEnhMetaFile(Recording);
 }
 
 // The child's rectangle in its dialog's screen image.
@@ -460,20 +470,24 @@ TEST(DialogHook, LabelsAndPicturesOfASkinnedDialogStillShowOnTheScreen)
 {
     constexpr TColor IconColor = RGB(220, 20, 30);
     constexpr TColor BitmapColor = RGB(20, 200, 40);
+    constexpr TColor MetafileColor = RGB(240, 150, 10);
     dialogtest::TDialogSkin Skin;
     dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU, L"Pictures", 200, 120);
     Template.Add(L"STATIC", SS_LEFT, 4, 4, 80, 10, 100);
     Template.Add(L"STATIC", SS_SIMPLE, 4, 20, 80, 10, 101);
     Template.Add(L"STATIC", SS_ICON, 4, 40, 20, 20, 102);
     Template.Add(L"STATIC", SS_BITMAP, 40, 40, 20, 20, 103);
+    Template.Add(L"STATIC", SS_ENHMETAFILE, 80, 40, 20, 20, 104);
     // The pictures outlive the dialog that shows them.
     const std::unique_ptr<TIcon, TObjectDeleter> Icon(skinframe::SolidIcon(IconColor));
     const TGdiHolder Bitmap(SolidBitmap(BitmapColor, 16), &DeleteObject);
+    const TMetafileHolder Metafile(SolidMetafile(MetafileColor, 16), &DeleteEnhMetaFile);
     dialogtest::TDialogWindow Dialog(Template.Create());
     for (int Id : {100, 101})
         SetDlgItemTextA(Dialog.Handle, Id, "WWWWWW");
     SendDlgItemMessageA(Dialog.Handle, 102, STM_SETICON, reinterpret_cast<WPARAM>(Icon->Handle()), 0);
     SendDlgItemMessageA(Dialog.Handle, 103, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(Bitmap.get()));
+    SendDlgItemMessageA(Dialog.Handle, 104, STM_SETIMAGE, IMAGE_ENHMETAFILE, reinterpret_cast<LPARAM>(Metafile.get()));
     ASSERT_TRUE(SkinActivatedWindow(Dialog.Handle));
     SetWindowPos(Dialog.Handle, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     ShowWindow(Dialog.Handle, SW_SHOWNA);
@@ -486,9 +500,13 @@ TEST(DialogHook, LabelsAndPicturesOfASkinnedDialogStillShowOnTheScreen)
         const TColor Ground = Image->Canvas()->Pixels(R.Right - 1, R.Bottom - 1);
         EXPECT_GT(CountPixels(Image.get(), R, [Ground](TColor C) { return C != Ground; }), 0);
     }
-    for (const auto& [Id, Color] : {std::pair{102, IconColor}}) {
+    // An icon and a bitmap show in their own size at the corner.
+    for (const auto& [Id, Color] : {std::pair{102, IconColor}, std::pair{103, BitmapColor}}) {
         SCOPED_TRACE(Id);
         const TRect R = RectInWindow(GetDlgItem(Dialog.Handle, Id), Dialog.Handle);
         EXPECT_EQ(CountColor(Image.get(), Rect(R.Left, R.Top, R.Left + 16, R.Top + 16), Color), 16 * 16);
     }
+    // A metafile fills the window.
+    const TRect R = RectInWindow(GetDlgItem(Dialog.Handle, 104), Dialog.Handle);
+    EXPECT_EQ(CountColor(Image.get(), R, MetafileColor), R.Width() * R.Height());
 }
