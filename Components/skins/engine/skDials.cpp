@@ -73,6 +73,9 @@ TskMainWnd* MakeChildSubclass(HWND Wnd, const std::string& Class, LONG_PTR Style
     if (Class == "button") {
         if ((Style & 7) == 7)
             return New<TskGroupBoxWnd>(Wnd, false, "GROUPBOX", M, nullptr);
+        // An owner-drawn button shows what its owner draws; the check-box painting would replace it.
+        if ((Style & BS_TYPEMASK) == BS_OWNERDRAW)
+            return nullptr;
         if ((Style & 2) || (Style & 4) || (Style & 9) == 9)
             return New<TskCheckBoxWnd>(Wnd, false, "CHECKBOX", M, nullptr);
         return New<TskBtnWnd>(Wnd, false, "BUTTON", M, nullptr);

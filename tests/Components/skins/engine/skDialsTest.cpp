@@ -84,6 +84,7 @@ TEST(DialogHook, EachChildOfTheTemplateGetsTheSubclassAndSectionOfItsClassRow)
         {L"BUTTON", nullptr, BS_AUTOCHECKBOX, "TskCheckBoxWnd", "CHECKBOX"},
         {L"BUTTON", nullptr, BS_AUTORADIOBUTTON, "TskCheckBoxWnd", "CHECKBOX"},
         {L"BUTTON", nullptr, BS_PUSHBUTTON, "TskBtnWnd", "BUTTON"},
+        {L"BUTTON", nullptr, BS_OWNERDRAW, "", ""},
         {L"EDIT", nullptr, WS_BORDER, "TskEditWnd", "EDIT"},
         {L"LISTBOX", nullptr, WS_BORDER, "TskEditWnd", "EDIT"},
         {L"COMBOBOX", nullptr, CBS_DROPDOWNLIST, "TskComboBoxWnd", "COMBOBOX"},
@@ -509,4 +510,32 @@ TEST(DialogHook, LabelsAndPicturesOfASkinnedDialogStillShowOnTheScreen)
     // A metafile fills the window.
     const TRect R = RectInWindow(GetDlgItem(Dialog.Handle, 104), Dialog.Handle);
     EXPECT_EQ(CountColor(Image.get(), R, MetafileColor), R.Width() * R.Height());
+}
+
+namespace {
+constexpr TColor OwnerColor = RGB(30, 40, 210);
+
+// The owner of the dialog's owner-drawn button fills it with its colour.
+INT_PTR CALLBACK OwnerDrawingDialogProc(HWND, UINT Msg, WPARAM, LPARAM LParam)
+{
+    if (Msg != WM_DRAWITEM)
+        return FALSE;
+    const RECT& R = reinterpret_cast<const DRAWITEMSTRUCT*>(LParam)->rcItem;
+    FillDC(reinterpret_cast<const DRAWITEMSTRUCT*>(LParam)->hDC, Rect(R.left, R.top, R.right, R.bottom), OwnerColor);
+    return TRUE;
+}
+}  // namespace
+
+TEST(DialogHook, AnOwnerDrawnButtonOfASkinnedDialogShowsWhatItsOwnerDraws)
+{
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU, L"Owner", 200, 120);
+    Template.Add(L"BUTTON", BS_OWNERDRAW, 4, 4, 80, 14, 100);
+    dialogtest::TDialogWindow Dialog(Template.Create(&OwnerDrawingDialogProc));
+    ASSERT_TRUE(SkinActivatedWindow(Dialog.Handle));
+    SetWindowPos(Dialog.Handle, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(Dialog.Handle, SW_SHOWNA);
+    TBitmapPtr Image = ScreenImage(Dialog.Handle);
+    const TRect R = RectInWindow(GetDlgItem(Dialog.Handle, 100), Dialog.Handle);
+    EXPECT_EQ(CountColor(Image.get(), R, OwnerColor), R.Width() * R.Height());
 }
