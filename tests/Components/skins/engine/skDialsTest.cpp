@@ -15,6 +15,7 @@
 #include "Components/skins/engine/kSkinSystem.h"
 #include "Components/skins/engine/skButtonWnds.h"
 #include "Components/skins/engine/skDialogWnd.h"
+#include "Components/skins/engine/skPanelWnds.h"
 #include "platform/CommandLine.h"
 #include "platform/stdctrls/Dialogs.h"
 #include "tests/Components/skins/SkinTestControls.h"
@@ -135,6 +136,15 @@ TEST(DialogHook, EachChildOfTheTemplateGetsTheSubclassAndSectionOfItsClassRow)
         EXPECT_EQ(Subclass->SkinData->SkinSection(), Row.Section);
         EXPECT_TRUE(Subclass->InDialog);
         EXPECT_NE(std::find(Provider->Controls.begin(), Provider->Controls.end(), Subclass), Provider->Controls.end());
+        // The geometry is recorded where the skin draws the window: its place in the parent's client area.
+        if (!dynamic_cast<TskDlgPanelWnd*>(Subclass)) {
+            RECT W{};
+            GetWindowRect(Child, &W);
+            POINT At{W.left, W.top};
+            ScreenToClient(GetParent(Child), &At);
+            EXPECT_EQ(Subclass->PosInParent, Point(At.x, At.y));
+            EXPECT_EQ(Subclass->WindowSize, Point(W.right - W.left, W.bottom - W.top));
+        }
         if (auto* Spin = dynamic_cast<TskSpinWnd*>(Subclass)) {
             EXPECT_EQ(Spin->ArrowOffset, 2);
         }
@@ -538,4 +548,42 @@ TEST(DialogHook, AnOwnerDrawnButtonOfASkinnedDialogShowsWhatItsOwnerDraws)
     TBitmapPtr Image = ScreenImage(Dialog.Handle);
     const TRect R = RectInWindow(GetDlgItem(Dialog.Handle, 100), Dialog.Handle);
     EXPECT_EQ(CountColor(Image.get(), R, OwnerColor), R.Width() * R.Height());
+}
+
+TEST(DialogHook, OnlyDialogClassesAreSkinnedAndTheProviderNotesALeftScrollBar)
+{
+    for (const char* Name : {"TMessageForm", "TPlainTopWindow"})
+        RegisterStandIn(Name);
+    struct TCase {
+        const char* Class;  // nil: a dialog of the system's dialog class
+        DWORD ExStyle;
+        bool Skinned;
+    };
+    const TCase Cases[] = {
+        {nullptr, 0, true},
+        {nullptr, WS_EX_LEFTSCROLLBAR, true},
+        {"TMessageForm", 0, true},
+        {"TPlainTopWindow", 0, false},
+    };
+    dialogtest::TDialogSkin Skin;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Class ? Case.Class : "#32770");
+        SCOPED_TRACE(Case.ExStyle);
+        dialogtest::TDialogWindow Window(Case.Class
+                                             ? CreateWindowExA(0, Case.Class, "", WS_POPUP | WS_CAPTION, 0, 0, 200, 120,
+                                                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr)
+                                             : PlainDialog());
+        ASSERT_NE(Window.Handle, nullptr);
+        SetWindowLongPtrA(Window.Handle, GWL_EXSTYLE, GetWindowLongPtrA(Window.Handle, GWL_EXSTYLE) | Case.ExStyle);
+        EXPECT_EQ(SkinActivatedWindow(Window.Handle), Case.Skinned);
+        TskProvider* Provider = FindHookedProvider(Window.Handle);
+        if (!Case.Skinned) {
+            EXPECT_EQ(Provider, nullptr);
+            EXPECT_TRUE(HasNoSubclassAnywhere(Window.Handle));
+            continue;
+        }
+        ASSERT_TRUE(Provider);
+        EXPECT_TRUE(Provider->DialogWnd);
+        EXPECT_EQ(Provider->RightToLeftScroll, Case.ExStyle == WS_EX_LEFTSCROLLBAR);
+    }
 }
