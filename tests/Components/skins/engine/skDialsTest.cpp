@@ -587,3 +587,29 @@ TEST(DialogHook, OnlyDialogClassesAreSkinnedAndTheProviderNotesALeftScrollBar)
         EXPECT_EQ(Provider->RightToLeftScroll, Case.ExStyle == WS_EX_LEFTSCROLLBAR);
     }
 }
+
+TEST(DialogHook, TheDialogSubclassIsMadeReplacedWhenItLeftAndTakenOffWithoutAnActiveSkin)
+{
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogWindow Dialog(PlainDialog());
+    TskDialogWnd* Subclass = nullptr;
+    UpdateDialogWnd(Dialog.Handle, Subclass);
+    ASSERT_TRUE(Subclass);
+    EXPECT_EQ(GetWndSubclass(Dialog.Handle), Subclass);
+    EXPECT_EQ(Subclass->SkinData->SkinSection(), "DIALOG");
+
+    // A subclass that left its window is freed and a new one put in its place.
+    TskMainWnd* Left = Subclass;
+    UninstallWndSubclass(Dialog.Handle, false, false, Left);
+    ASSERT_TRUE(Subclass->Detached);
+    EXPECT_EQ(GetWndSubclass(Dialog.Handle), nullptr);
+    UpdateDialogWnd(Dialog.Handle, Subclass);
+    ASSERT_TRUE(Subclass);
+    EXPECT_FALSE(Subclass->Detached);
+    EXPECT_EQ(GetWndSubclass(Dialog.Handle), Subclass);
+
+    Skin.Manager->SetActive(false);
+    UpdateDialogWnd(Dialog.Handle, Subclass);
+    EXPECT_EQ(Subclass, nullptr);
+    EXPECT_EQ(GetWndSubclass(Dialog.Handle), nullptr);
+}
