@@ -530,8 +530,9 @@ INT_PTR CALLBACK OwnerDrawingDialogProc(HWND, UINT Msg, WPARAM, LPARAM LParam)
 {
     if (Msg != WM_DRAWITEM)
         return FALSE;
-    const RECT& R = reinterpret_cast<const DRAWITEMSTRUCT*>(LParam)->rcItem;
-    FillDC(reinterpret_cast<const DRAWITEMSTRUCT*>(LParam)->hDC, Rect(R.left, R.top, R.right, R.bottom), OwnerColor);
+    const auto* Item = reinterpret_cast<const DRAWITEMSTRUCT*>(LParam);
+    const RECT& R = Item->rcItem;
+    FillDC(Item->hDC, Rect(R.left, R.top, R.right, R.bottom), OwnerColor);
     return TRUE;
 }
 }  // namespace
