@@ -6,6 +6,7 @@
 #include "browser/Browser.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "browser/BrowserColumns.h"
 #include "browser/BrowserGuards.h"
@@ -45,6 +46,40 @@ void AddSeparator(TComponent* Owner, TMenuEntry* Items)
     Items->Add(Line);
 }
 
+// Frees the items a menu was given from an entry list, and the entries.
+void ClearMenuEntries(TPopupMenu* Menu, TMenuEntry* Entries)
+{
+    RemoveEntryItems(Menu->Items());
+    Entries->Clear();
+}
+
+// The context menu, which runs OnDone once the popup is over: its OnClose comes before
+// the chosen item is clicked.
+class TObjectMenu : public TPopupMenu {
+    TARN_CLASS(TObjectMenu, TPopupMenu)
+public:
+    using TPopupMenu::TPopupMenu;
+    std::function<void()> OnDone;
+
+    void Popup(int X, int Y) override
+    {
+        try {
+            inherited::Popup(X, Y);
+        } catch (...) {
+            Done();
+            throw;
+        }
+        Done();
+    }
+
+private:
+    void Done()
+    {
+        if (OnDone)
+            OnDone();
+    }
+};
+
 }  // namespace
 
 // ---- the menus ----
@@ -58,7 +93,10 @@ void TTarnBrowser::CreateMenus()
         Parent->Add(Item);
         return Item;
     };
-    PopupMenu2 = New<TPopupMenu>(this);
+    auto* ObjectMenu = New<TObjectMenu>(this);
+    // The items name objects, which may be freed once the menu is over.
+    ObjectMenu->OnDone = [this] { ClearMenuEntries(PopupMenu2, FPopupEntries); };
+    PopupMenu2 = ObjectMenu;
     PopupMenu2->SetOwnerDraw(true);
     Explore = AddItem(PopupMenu2->Items(), "Explore", {});
     Explore1->OnExecute = [this](TObject* Sender) { ExploreClick(Sender); };
@@ -182,8 +220,7 @@ void TTarnBrowser::STreeView1ContextPopup(TObject* Sender, TPoint MousePos, bool
     }
     if (!O)
         return;
-    RemoveEntryItems(PopupMenu2->Items());
-    FPopupEntries->Clear();
+    ClearMenuEntries(PopupMenu2, FPopupEntries);
     Expandallfromthis1->SetVisible(O->GetSubCount() > 0);
     AddSeparator(this, FPopupEntries);
     FMenuAtRoot = AtRoot;
@@ -533,8 +570,7 @@ void TTarnBrowser::ShowDropMenu(TColumnDef* D, const TMenuContext& Context, cons
     AddReference1->SetVisible(FDropMask & DA_AddReference);
     DeleteRef1->SetVisible(FDropMask & DA_DeleteReference);
     ReplaceRef1->SetVisible(FDropMask & DA_ReplaceReference);
-    RemoveEntryItems(DropMenu->Items());
-    FDropEntries->Clear();
+    ClearMenuEntries(DropMenu, FDropEntries);
     const intptr_t Dropped = reinterpret_cast<intptr_t>(FDropSource);
     if (D)
         FDropTarget->BuildPopupMenu(this, DropMenuMode, FDropEntries, D->Param.FieldKind, D->Param.FieldId,
@@ -560,6 +596,8 @@ void TTarnBrowser::EndDrop()
     // the drop was accepted).
     if (!FDropActed && FDropCollection)
         FDropCollection->Free();
+    // The menu's object items name objects, which may be freed once the drop is over.
+    ClearMenuEntries(DropMenu, FDropEntries);
     FDropCollection = nullptr;
     FDropTarget = nullptr;
     FDropSource = nullptr;

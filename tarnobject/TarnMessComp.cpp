@@ -4,6 +4,20 @@
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/TarnObject.h"
 
+namespace {
+// Whether Watched is Going or an object freed along with it (its owned descendants get no
+// notice of their own). Watched is only compared, never followed: it may be gone already.
+bool GoesWith(const TTarnObject* Watched, TTarnObject* Going)
+{
+    if (!Watched || !Going)
+        return false;
+    if (Watched == Going)
+        return true;
+    const auto Owned = [Watched, Going](TTarnObject* Obj) { return Obj == Watched && IsAncestorOrSelf(Obj, Going); };
+    return Going->Iterate(Owned, 0x06, true) != nullptr;
+}
+}
+
 TCustomTarnMess::TCustomTarnMess(TComponent* AOwner) : TComponent(AOwner) {}
 
 TCustomTarnMess::~TCustomTarnMess()
@@ -66,7 +80,7 @@ void TCustomTarnMess::Dispatch(TMessage& Message)
         Fire(FOnSobjToBeDeleted, Obj.Msg, Obj.Obj);
         // A later object may be given the freed one's address: its messages are not the
         // watched object's.
-        if (Obj.Obj && Obj.Obj == FWatchedObject)
+        if (GoesWith(FWatchedObject, Obj.Obj))
             FWatchedObject = nullptr;
         break;
     case OM_SObjNameChanged:

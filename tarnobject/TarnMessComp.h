@@ -1,8 +1,8 @@
 // A non-visual component that turns object messages into events, for forms and frames
 // that would rather not write message methods. It registers with the notification hub as
 // soon as an event handler is assigned (or SetActive(true)), watches one object, follows
-// it when it is exchanged for another, lets go of it when it is to be deleted, and reports
-// the remaining messages about it through OnGeneralMessage.
+// it when it is exchanged for another, lets go of it when it or an owner of it is to be
+// deleted, and reports the remaining messages about it through OnGeneralMessage.
 #pragma once
 
 #include <cstdint>

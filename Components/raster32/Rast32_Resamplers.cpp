@@ -18,6 +18,13 @@ TClassList* KernelRegistry = nullptr;
 
 constexpr float Pi = 3.1415926535897932385f;
 
+// A kernel reaches no less than 0 pixels from its centre: the sampling window is built
+// 2 * Ceil(width) + 1 pixels wide.
+float KernelReach(float Width)
+{
+    return Width > 0 ? Width : 0;
+}
+
 float SinC(float Value)
 {
     if (Value == 0)
@@ -277,11 +284,12 @@ void LinearStretch(TRaster32* Dst, const TRect& DstRect, const TRect& Clip, TRas
     }
 }
 
-// Each channel summed over the block in 32 bits, then scaled by $1000000 div the pixel
-// count and cut to bits 24-31, so blocks of any width average alike.
+// Each channel summed over the block, then scaled by $1000000 div the pixel count and cut
+// to bits 24-31, so blocks of any width average alike. A block of more than $1000000
+// pixels would be scaled by 0 and turn black: its sums are divided by the count instead.
 TColor32 AverageBlock(const TRaster32* Src, int X0, int Y0, int W, int H)
 {
-    uint32_t Sums[4] = {};
+    uint64_t Sums[4] = {};
     for (int Y = Y0; Y < Y0 + H; ++Y) {
         const TColor32* Line = Src->RowPointer(Y);
         for (int X = X0; X < X0 + W; ++X) {
@@ -291,9 +299,13 @@ TColor32 AverageBlock(const TRaster32* Src, int X0, int Y0, int W, int H)
             Sums[3] += Line[X] & 0xFF;
         }
     }
-    const uint32_t Scale = 0x1000000u / static_cast<uint32_t>(W * H);
-    return ((Sums[0] * Scale) >> 24) << 24 | ((Sums[1] * Scale) >> 24) << 16 | ((Sums[2] * Scale) >> 24) << 8 |
-           ((Sums[3] * Scale) >> 24);
+    const uint64_t Count = static_cast<uint64_t>(W) * static_cast<uint64_t>(H);
+    const auto Average = [Count](uint64_t Sum) {
+        if (Count > 0x1000000)
+            return static_cast<TColor32>(Sum / Count);
+        return static_cast<TColor32>((Sum * (0x1000000 / Count)) >> 24);
+    };
+    return Average(Sums[0]) << 24 | Average(Sums[1]) << 16 | Average(Sums[2]) << 8 | Average(Sums[3]);
 }
 
 // The source block under destination I, stepped in 16.16 from the scale truncated.
@@ -351,12 +363,19 @@ void TRaster32Resampler::Changed()
 
 void TRaster32Resampler::BeginSampling()
 {
-    FClipRect = FBitmap->ClipRect();
+    FClipRect = SampledBitmap()->ClipRect();
 }
 
 TRect TRaster32Resampler::SampleBounds() const
 {
-    return FBitmap->ClipRect();
+    return SampledBitmap()->ClipRect();
+}
+
+TRaster32* TRaster32Resampler::SampledBitmap() const
+{
+    if (!FBitmap)
+        throw Exception("Resampler has no bitmap");
+    return FBitmap;
 }
 
 void TRaster32Resampler::SetPixelAccessMode(TPixelAccessMode Value)
@@ -958,6 +977,7 @@ float TWindowedSincKernel::Evaluate(float Value)
 
 void TWindowedSincKernel::SetWidth(float Value)
 {
+    Value = KernelReach(Value);
     if (Value == FWidth)
         return;
     FWidth = Value;
@@ -1006,6 +1026,7 @@ float TSinshKernel::Evaluate(float Value)
 
 void TSinshKernel::SetWidth(float Value)
 {
+    Value = KernelReach(Value);
     if (Value == FWidth)
         return;
     FWidth = Value;

@@ -39,6 +39,8 @@ public:
 protected:
     // Copies the published properties onto another resampler of the bitmap family.
     void AssignTo(TPersistent* Dest) override;
+    // The bitmap served; sampling one that was made without a bitmap raises.
+    TRaster32* SampledBitmap() const;
 
     TRect FClipRect;
     TClass FTransformerClass;
@@ -163,6 +165,7 @@ public:
     virtual float WindowAt(float Value) = 0;
 
     float Width() const { return FWidth; }
+    // A negative width (or NaN) becomes 0.
     void SetWidth(float Value);
 
 private:
@@ -214,6 +217,7 @@ public:
     float KernelWidth() const override { return FWidth; }
 
     float Width() const { return FWidth; }
+    // A negative width (or NaN) becomes 0.
     void SetWidth(float Value);
     float Coeff() const { return FCoeff; }
     // 0 is ignored: the kernel divides by it.

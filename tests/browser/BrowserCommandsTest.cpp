@@ -39,6 +39,18 @@ struct TDropCall {
 // An object whose menu, structure and drops the tests watch: its menu adds "Identify",
 // it creates objects of its own class, may keep a child from deletion or itself from a
 // drag, and takes drops with the actions it is told.
+// Counts the lists of its kind that are not freed yet.
+class TCountedList : public TTarnObject {
+    TARN_CLASS(TCountedList, TTarnObject)
+public:
+    int* Alive = nullptr;
+    ~TCountedList() override
+    {
+        if (Alive)
+            --*Alive;
+    }
+};
+
 class TCommandItem : public TTestItem {
     TARN_CLASS(TCommandItem, TTestItem)
 public:
@@ -56,6 +68,9 @@ public:
     bool ModelDrops = false;
     std::vector<TDropCall>* Drops = nullptr;
     int* DropQuestions = nullptr;
+    // Set: the object has referrers, and its drop menu an item that holds a list; counts
+    // those lists that are not freed yet.
+    int* MenuLists = nullptr;
 
     void BuildPopupMenu(TObject* Browser, uint8_t Mode, TMenuEntry* Items, TSFieldKind FieldKind, uint32_t FieldId,
                         TTarnObject* Target, int32_t Depth, const TMenuContext& Context, intptr_t X) override
@@ -69,6 +84,16 @@ public:
                             else
                                 ++Identified;
                         });
+        if (Mode == 0 && Depth == 0 && Items && MenuLists)
+            AddMenuItem(Browser, dynamic_cast<TComponent*>(Browser), 2, "Sort in", Items, 0, [](TObject*) {})->Owned =
+                CountedList();
+    }
+    TCountedList* CountedList()
+    {
+        auto* List = New<TCountedList>();
+        List->Alive = MenuLists;
+        ++*MenuLists;
+        return List;
     }
     uint16_t GetSubClasses(TClassArr& Classes) override
     {
@@ -91,6 +116,10 @@ public:
         for (uint16_t I = 0; I < ExtraColumns; ++I, ++Count)
             AddParam(Arr, Count, FK_Word, 2, "Extra", 40, 0, 0, 0, nullptr);
         return Count;
+    }
+    TTarnObject* FindReferrers(intptr_t A, intptr_t B) override
+    {
+        return MenuLists ? CountedList() : inherited::FindReferrers(A, B);
     }
     TTarnObject* CanDrop(TTarnObject* Source, uint16_t& Actions, uint8_t State, TDropInfo& Info) override
     {
@@ -338,6 +367,48 @@ TEST_F(BrowserCommandsTest, AnObjectsMenuItemDoesNothingOnceTheObjectWentWhileTh
         EXPECT_EQ(Shown.Shows, 1);
         EXPECT_EQ(Identified, Case.Identified);
         EXPECT_EQ(Names(Root), Case.Left);
+    }
+}
+
+TEST_F(BrowserCommandsTest, ObjectMenusLetGoOfTheirObjectsItemsOnceTheyAreOver)
+{
+    struct {
+        const char* Name;
+        bool ByDrop;
+        const char* Choice;
+        const char* Held;  // the caption of the item that holds a list
+        int Identified;
+    } Cases[] = {
+        {"context menu, nothing chosen", false, "", "Track ", 0},
+        {"context menu, Identify chosen", false, "Identify", "Track ", 1},
+        {"drop menu, nothing chosen", true, "", "Sort in", 0},
+        {"drop menu, Copy chosen", true, "Copy", "Sort in", 0},
+    };
+    ShowList(false);
+    B->DropMask = DA_Copy;
+    // Outlives the browser: a list a menu kept would count down when the browser goes.
+    static int MenuLists;
+    MenuLists = 0;
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        B->MenuLists = &MenuLists;
+        B->Identified = 0;
+        Choose(Case.Choice);
+        if (Case.ByDrop) {
+            std::unique_ptr<TSDrag, TObjectDeleter> Drag(New<TSDrag>(A, 0, FK_Text));
+            Drop(Drag.get(), B);
+        } else {
+            RightClick(B);
+        }
+        B->MenuLists = nullptr;
+        ASSERT_EQ(Shown.Shows, 1);
+        const std::string Held = Case.Held;
+        EXPECT_EQ(std::count_if(Shown.Captions.begin(), Shown.Captions.end(),
+                                [&Held](const std::string& Caption) { return Caption.rfind(Held, 0) == 0; }),
+                  1);
+        // The chosen item ran before its list went with the rest of the menu's items.
+        EXPECT_EQ(B->Identified, Case.Identified);
+        EXPECT_EQ(MenuLists, 0);
     }
 }
 

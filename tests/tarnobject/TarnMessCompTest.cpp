@@ -163,6 +163,54 @@ TEST_F(TarnMess, TheWatchedObjectIsDroppedWhenItIsToBeDeleted)
     Other->Free();
 }
 
+TEST_F(TarnMess, AWatchedObjectFreedWithItsOwnerIsDropped)
+{
+    // Root owns Parent and Sibling; Parent owns Child, which owns Grandchild.
+    struct TTree {
+        TTarnObject* Root = New<TTarnObject>();
+        TTarnObject* Parent = New<TTarnObject>();
+        TTarnObject* Sibling = New<TTarnObject>();
+        TTarnObject* Child = New<TTarnObject>();
+        TTarnObject* Grandchild = New<TTarnObject>();
+        TTree()
+        {
+            Root->EnsureSubObjects();
+            Parent->EnsureSubObjects();
+            Child->EnsureSubObjects();
+            Root->AddSubObject(Parent, false);
+            Root->AddSubObject(Sibling, false);
+            Parent->AddSubObject(Child, false);
+            Child->AddSubObject(Grandchild, false);
+        }
+    };
+    struct {
+        const char* Name;
+        TTarnObject* TTree::*Watched;
+        bool RootFreed;  // else Parent is deleted from Root
+        bool Dropped;
+    } Cases[] = {
+        {"a child of the deleted object", &TTree::Child, false, true},
+        {"a grandchild of the deleted object", &TTree::Grandchild, false, true},
+        {"a grandchild of a freed root", &TTree::Grandchild, true, true},
+        {"a sibling of the deleted object", &TTree::Sibling, false, false},
+        {"the owner of the deleted object", &TTree::Root, false, false},
+    };
+    for (const auto& Case : Cases) {
+        TTree Tree;
+        TTarnObject* Watched = Tree.*Case.Watched;
+        TTarnMess M(nullptr);
+        M.SetOnSobjToBeDeleted([](uint32_t, TObject*) {});
+        M.SetWatchedObject(Watched);
+        if (!Case.RootFreed)
+            Tree.Root->DeleteChild(Tree.Parent, true);
+        else
+            Tree.Root->Free();
+        EXPECT_EQ(M.WatchedObject(), Case.Dropped ? nullptr : Watched) << Case.Name;
+        if (!Case.RootFreed)
+            Tree.Root->Free();
+    }
+}
+
 TEST_F(TarnMess, WithNothingWatchedAMessageWithoutObjectIsAboutTheWatchedObject)
 {
     auto* B = New<TTarnObject>();

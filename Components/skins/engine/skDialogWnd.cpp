@@ -14,6 +14,7 @@
 #include "Components/skins/engine/skDials.h"
 #include "platform/Application.h"
 #include "platform/ControlMessages.h"
+#include "platform/core/CounterGuard.h"
 
 namespace {
 // A caption button was pressed with the left button and not yet released.
@@ -460,7 +461,8 @@ int TskDialogWnd::HitTest(TPoint P)
     const int Height = ButtonCellHeight(BtnClose.ImageIndex);
     const int Top = (BorderHeight() + CaptionHeight() - Height) / 2;
     const TSize Size = WindowSizeOf(WndHandle);
-    if (P.Y >= Top && P.Y < Top + Height) {
+    // Without a caption nothing shows an icon or buttons: the top edge is the dialog's own.
+    if (CaptionHeight() > 0 && P.Y >= Top && P.Y < Top + Height) {
         const int IconLeft = BorderWidth();
         if (P.X >= IconLeft && P.X < IconLeft + GetSystemMetrics(SM_CXSMICON))
             return HTSYSMENU;
@@ -557,7 +559,7 @@ void TskDialogWnd::PaintTitle(TBitmap* Cache)
     if (R.Width() <= 0 || WndText.empty())
         return;
     std::string Text;
-    CutTextToWidth(Canvas, WndText, Width - IconW - BorderWidth() - ButtonsWidth() - 6, Text);
+    CutTextToWidth(Canvas, WndText, R.Width(), Text);
     WriteSectionText(Canvas, Text, true, R, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
                      Manager->GetSkinIndex(DialogTitleSection), State, Manager);
 }
@@ -667,6 +669,7 @@ void TskDialogWnd::ShowSystemMenu(int X, int Y)
 {
     SetHotButton(0, true);
     SystemMenu->UpdateItems();
+    TFlagGuard Shown(SystemMenuShown);
     SystemMenu->Popup(X, Y);
 }
 

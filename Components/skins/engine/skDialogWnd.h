@@ -116,6 +116,9 @@ public:
     bool RegionChanged = true;
     TAOR CornerRects;
     std::unique_ptr<TskSystemMenu, TObjectDeleter> SystemMenu;
+    // The system menu is being tracked: the subclass and its menu must outlive the
+    // tracking, even when the dialog is destroyed meanwhile.
+    bool SystemMenuShown = false;
     TskProvider* Provider = nullptr;
     // The one brush of WM_CTLCOLORDLG, deleted with the subclass.
     HBRUSH DialogBrush = nullptr;

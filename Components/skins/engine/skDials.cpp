@@ -299,9 +299,12 @@ TskProvider* FindHookedProvider(HWND Wnd)
 
 void ReleaseClosedDialogs()
 {
+    // A dialog destroyed while its system menu shows is released at a destroy after the
+    // menu closed: the menu's own window closes while the menu code still runs.
     std::vector<TskProvider*> Closed;
     for (TskProvider* Provider : HookedDialogs())
-        if (Provider && Provider->DialogWnd && Provider->DialogWnd->Detached && Provider->DialogWnd->Started())
+        if (Provider && Provider->DialogWnd && Provider->DialogWnd->Detached && Provider->DialogWnd->Started() &&
+            !Provider->DialogWnd->SystemMenuShown)
             Closed.push_back(Provider);
     for (TskProvider* Provider : Closed)
         Provider->Free();

@@ -76,7 +76,7 @@ TskHookedDialogs& HookedDialogs();
 std::vector<HWND> VisibleHookedDialogs();
 // The provider of the window in the list; nil when none.
 TskProvider* FindHookedProvider(HWND Wnd);
-// Frees the providers whose dialog window is gone.
+// Frees the providers whose dialog window is gone, except one whose system menu is still open.
 void ReleaseClosedDialogs();
 // Makes a provider for an activated window when the skinning rules ask for one; answers
 // whether one was made and kept.

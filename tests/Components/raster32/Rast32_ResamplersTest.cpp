@@ -1,6 +1,7 @@
 #include "Components/raster32/Rast32_Resamplers.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -763,6 +764,8 @@ TEST_F(Resamplers, DraftBlocksOfAnyWidthAverageTheirPixels)
         {258, 1, 0xFE00007F},  // wider blocks than those lanes held
         {300, 2, 0xFE00007F},
         {1000, 1, 0xFE00007F},
+        // More pixels than $1000000 div the pixel count can scale: divided by the count.
+        {4097, 4096, 0xFF00007F},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(std::to_string(C.W) + "x" + std::to_string(C.H));
@@ -875,6 +878,56 @@ TEST_F(Resamplers, KernelSamplingWeighsByModeAndAccess)
     EXPECT_EQ(S->SampleAtFloat(3.25f, 0), 0xFF0000FFu);
     EXPECT_EQ(S->SampleAtFloat(1.75f, 0), 0xFF000000u);
     S->EndSampling();
+}
+
+TEST_F(Resamplers, ANegativeKernelWidthBecomesZeroAndSamplesThePixelUnderTheSample)
+{
+    const struct {
+        const char* Kernel;
+        float Width;
+    } Cases[] = {
+        {"TLanczosKernel", -2},
+        {"TSinshKernel", -0.5f},
+        {"TGaussianKernel", std::numeric_limits<float>::quiet_NaN()},
+    };
+    for (const auto& C : Cases)
+        for (TKernelMode Mode : {kmDynamic, kmTableNearest, kmTableLinear}) {
+            SCOPED_TRACE(std::string(C.Kernel) + " width " + std::to_string(C.Width) + " mode " + std::to_string(Mode));
+            TRasterPtr B = Row(4);
+            B->SetResamplerClassName("TKernelResampler");
+            auto* R = static_cast<TKernelResampler*>(B->Resampler());
+            R->SetKernelClassName(C.Kernel);
+            R->SetKernelMode(Mode);
+            if (auto* Sinc = dynamic_cast<TWindowedSincKernel*>(R->Kernel()))
+                Sinc->SetWidth(C.Width);
+            else
+                static_cast<TSinshKernel*>(R->Kernel())->SetWidth(C.Width);
+            EXPECT_EQ(R->KernelWidth(), 0);
+            R->BeginSampling();
+            EXPECT_EQ(R->SampleAtFloat(1.5f, 0), 0xFF000003u);
+            R->EndSampling();
+        }
+}
+
+TEST_F(Resamplers, AResamplerMadeWithoutABitmapRefusesToSample)
+{
+    for (const char* Class : {"TNearestResampler", "TLinearResampler", "TDraftResampler", "TKernelResampler"}) {
+        SCOPED_TRACE(Class);
+        std::unique_ptr<TRaster32Resampler, TObjectDeleter> R(CreateResampler(Class, nullptr));
+        ASSERT_TRUE(R);
+        const std::function<void()> Calls[] = {
+            [&] { R->BeginSampling(); },
+            [&] { R->SampleBounds(); },
+        };
+        for (const auto& Call : Calls) {
+            try {
+                Call();
+                ADD_FAILURE() << "no exception";
+            } catch (const Exception& E) {
+                EXPECT_STREQ(E.what(), "Resampler has no bitmap");
+            }
+        }
+    }
 }
 
 // Records which of its forms was asked, answering the coordinates it got.

@@ -160,11 +160,23 @@ struct TDialogWindow {
     HWND Handle;
 };
 
+// A dialog of the given style with one push button.
+inline HWND DialogWithButton(DWORD Style)
+{
+    TDialogTemplate Template(Style, L"Settings", 200, 120);
+    Template.Add(L"BUTTON", BS_PUSHBUTTON, 10, 90, 50, 14, IDOK);
+    return Template.Create();
+}
+
 // A captioned dialog with a system menu and the given extra styles.
 inline HWND CaptionedDialog(DWORD Style)
 {
-    TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU | Style, L"Settings", 200, 120);
-    Template.Add(L"BUTTON", BS_PUSHBUTTON, 10, 90, 50, 14, IDOK);
-    return Template.Create();
+    return DialogWithButton(WS_POPUP | WS_CAPTION | WS_SYSMENU | Style);
+}
+
+// A dialog with a system menu but no caption, and the given extra styles.
+inline HWND CaptionlessDialog(DWORD Style)
+{
+    return DialogWithButton(WS_POPUP | WS_SYSMENU | Style);
 }
 }  // namespace dialogtest

@@ -4,7 +4,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
@@ -16,7 +19,10 @@ namespace {
 // A template dialog skinned through the hook's entry point.
 struct TSkinnedDialog {
     explicit TSkinnedDialog(DWORD Style, bool SmallImages = true)
-        : Skin(SmallImages), Window(dialogtest::CaptionedDialog(Style))
+        : TSkinnedDialog(dialogtest::CaptionedDialog, Style, SmallImages)
+    {
+    }
+    TSkinnedDialog(HWND (*Make)(DWORD), DWORD Style, bool SmallImages = true) : Skin(SmallImages), Window(Make(Style))
     {
         SkinActivatedWindow(Window.Handle);
         TskProvider* Provider = FindHookedProvider(Window.Handle);
@@ -103,11 +109,17 @@ TEST(DialogWindow, TheSystemMenuReadsItsTextsAndFollowsBorderKindAndState)
 TEST(DialogWindow, StartTakesTheSystemMenuStyleOffAndTheBorderKindFromTheStyle)
 {
     const struct {
+        HWND (*Make)(DWORD);
         DWORD Style;
         TskDialogBorder Kind;
-    } Cases[] = {{DS_MODALFRAME, dbModalFrame}, {Sizeable, dbSizeable}, {0, dbSizeable}};
+    } Cases[] = {{dialogtest::CaptionedDialog, DS_MODALFRAME, dbModalFrame},
+                 {dialogtest::CaptionedDialog, Sizeable, dbSizeable},
+                 {dialogtest::CaptionedDialog, 0, dbSizeable},
+                 {dialogtest::CaptionlessDialog, 0, dbPopup},
+                 {dialogtest::CaptionlessDialog, WS_THICKFRAME, dbSizeable}};
     for (const auto& Case : Cases) {
-        TSkinnedDialog Dialog(Case.Style);
+        SCOPED_TRACE(&Case - Cases);
+        TSkinnedDialog Dialog(Case.Make, Case.Style);
         ASSERT_TRUE(Dialog.Dialog);
         EXPECT_EQ(Dialog.Dialog->BorderKind, Case.Kind);
         EXPECT_TRUE(Dialog.Dialog->HasSysMenu());
@@ -146,6 +158,32 @@ TEST(DialogWindow, CaptionButtonsAreLaidOutRightToLeftAndHitTested)
     EXPECT_EQ(D->HitTest(Point(D->BtnMin.Bounds.Left - 10, Row)), HTCAPTION);
     EXPECT_EQ(D->HitTest(Point(W.right - W.left - 30, W.bottom - W.top - 30)), 0);
     EXPECT_EQ(Skinned.Send(SM_SKINCMD, SkinCommandWParam(SMC_ISSKINNED)), 1);
+}
+
+TEST(DialogWindow, OnlyACaptionedDialogAnswersItsIconAndButtonsAtItsTopEdge)
+{
+    // Points just inside the border at the top left (the icon's place) and the top right
+    // (the close button's place).
+    const struct {
+        HWND (*Make)(DWORD);
+        DWORD Style;
+        LRESULT Left;
+        LRESULT Right;
+    } Cases[] = {{dialogtest::CaptionlessDialog, 0, HTCLIENT, HTCLIENT},
+                 {dialogtest::CaptionlessDialog, Sizeable, HTCLIENT, HTCLIENT},
+                 {dialogtest::CaptionedDialog, Sizeable, HTSYSMENU, HTCLOSE}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(&Case - Cases);
+        TSkinnedDialog Skinned(Case.Make, Case.Style);
+        TskDialogWnd* D = Skinned.Dialog;
+        ASSERT_TRUE(D);
+        RECT W{};
+        GetWindowRect(Skinned.Window.Handle, &W);
+        const int Top = D->BorderHeight() + 2;
+        EXPECT_EQ(Skinned.Send(WM_NCHITTEST, 0, Skinned.ScreenPoint(D->BorderWidth() + 2, Top)), Case.Left);
+        const int Right = W.right - W.left - D->BorderWidth() - 5;
+        EXPECT_EQ(Skinned.Send(WM_NCHITTEST, 0, Skinned.ScreenPoint(Right, Top)), Case.Right);
+    }
 }
 
 TEST(DialogWindow, ADialogWithoutSystemMenuHasNoCaptionButtons)
@@ -436,4 +474,91 @@ TEST(DialogWindow, ItsIconIsKeptOverTheKeyColourAndABorderedDialogKeepsItsCaptio
         if (Icon)
             DestroyIcon(Icon);
     }
+}
+
+namespace {
+// Makes and destroys a window of the thread, as the closing of a popup menu's own window
+// does: every such destroy lets the hook release the dialogs that were closed before.
+void DestroyAnotherWindow()
+{
+    DestroyWindow(CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
+}
+}  // namespace
+
+TEST(DialogWindow, ADialogDestroyedWhileItsSystemMenuShowsIsReleasedOnlyAfterTheMenuClosed)
+{
+    TSkinnedDialog Skinned(Sizeable);
+    ASSERT_TRUE(Skinned.Dialog);
+    HWND Wnd = Skinned.Window.Handle;
+    const LPARAM Icon = Skinned.ScreenPoint(8, 8);
+    bool KeptWhileShown = false;
+    SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint) -> TMenuItem* {
+        DestroyWindow(Wnd);
+        DestroyAnotherWindow();
+        KeptWhileShown = FindHookedProvider(Wnd) != nullptr;
+        // Maximize reads the dialog again once its command is sent.
+        return KeptWhileShown ? dynamic_cast<TMenuItem*>(Menu->FindComponent("miMaximize")) : nullptr;
+    });
+    SendMessageA(Wnd, WM_NCLBUTTONDOWN, HTSYSMENU, Icon);
+    SetPopupMenuTracker(nullptr);
+    EXPECT_TRUE(KeptWhileShown);
+    EXPECT_TRUE(dialogtest::SysCommands().empty());
+    DestroyAnotherWindow();
+    EXPECT_EQ(FindHookedProvider(Wnd), nullptr);
+}
+
+namespace {
+// The runs of columns of the caption strip (Left to Right, Top to Bottom) that hold text,
+// each as the height of its ink; the strip's own colour is no ink.
+std::vector<int> InkRunHeights(HDC DC, int Left, int Right, int Top, int Bottom)
+{
+    std::vector<int> Heights;
+    int RunTop = Bottom, RunBottom = Top;
+    const auto EndRun = [&] {
+        if (RunTop < RunBottom)
+            Heights.push_back(RunBottom - RunTop);
+        RunTop = Bottom;
+        RunBottom = Top;
+    };
+    for (int X = Left; X < Right; ++X) {
+        bool Ink = false;
+        for (int Y = Top; Y < Bottom; ++Y)
+            if (GetPixel(DC, X, Y) != dialogtest::TitleColor) {
+                Ink = true;
+                RunTop = std::min(RunTop, Y);
+                RunBottom = std::max(RunBottom, Y + 1);
+            }
+        if (!Ink)
+            EndRun();
+    }
+    EndRun();
+    return Heights;
+}
+}  // namespace
+
+TEST(DialogWindow, ALongTitleEndsInAWholeEllipsisBeforeTheButtons)
+{
+    TSkinnedDialog Skinned(Sizeable);
+    TskDialogWnd* D = Skinned.Dialog;
+    ASSERT_TRUE(D);
+    ASSERT_TRUE(D->CaptionFont);
+    // A raster face draws its text exactly as wide as it measures it; some outline faces
+    // draw narrower, which would hide a text cut to a width it cannot take.
+    D->CaptionFont->SetName("MS Sans Serif");
+    D->CaptionFont->SetStyle(TFontStyles{});
+    SetWindowTextA(Skinned.Window.Handle, std::string(120, 'l').c_str());
+    ShowWindow(Skinned.Window.Handle, SW_SHOWNA);
+    SendMessageA(Skinned.Window.Handle, WM_NCPAINT, 1, 0);
+    TBitmap* Cache = D->SkinData->CacheBmp.get();
+    ASSERT_TRUE(Cache);
+    const int IconRight =
+        D->BorderWidth() + D->SkinData->GetSkinManager()->SkinData()->BILeftMargin + GetSystemMetrics(SM_CXSMICON);
+    const std::vector<int> Runs = InkRunHeights(Cache->Canvas()->Handle(), IconRight, D->BtnMin.Bounds.Left,
+                                                D->BorderHeight(), D->BorderHeight() + D->CaptionHeight());
+    ASSERT_GE(Runs.size(), 4U);
+    // Three low dots after the tall strokes of the letters.
+    const int Tall = Runs.front();
+    for (size_t I = Runs.size() - 3; I < Runs.size(); ++I)
+        EXPECT_LT(Runs[I] * 2, Tall) << I;
+    EXPECT_EQ(Runs[Runs.size() - 4], Tall);
 }
