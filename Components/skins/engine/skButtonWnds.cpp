@@ -247,8 +247,24 @@ void TskLinkWnd::PaintContent()
 
 void TskIconWnd::PaintContent()
 {
-    if (auto Icon = reinterpret_cast<HICON>(SendMessageA(WndHandle, STM_GETICON, 0, 0)))
-        DrawIconEx(SkinData->CacheBmp->Canvas()->Handle(), 0, 0, Icon, 0, 0, 0, nullptr, DI_NORMAL);
+    HDC DC = SkinData->CacheBmp->Canvas()->Handle();
+    // A bitmap or metafile static has no icon to give: its own picture is drawn, as the window would.
+    switch (GetWindowLongPtrA(WndHandle, GWL_STYLE) & SS_TYPEMASK) {
+    case SS_BITMAP:
+        if (auto Bitmap = SendMessageA(WndHandle, STM_GETIMAGE, IMAGE_BITMAP, 0))
+            DrawStateA(DC, nullptr, nullptr, Bitmap, 0, 0, 0, 0, 0, DST_BITMAP | DSS_NORMAL);
+        return;
+    case SS_ENHMETAFILE:
+        if (auto Picture =
+                reinterpret_cast<HENHMETAFILE>(SendMessageA(WndHandle, STM_GETIMAGE, IMAGE_ENHMETAFILE, 0))) {
+            const RECT Bounds{0, 0, WindowSize.X, WindowSize.Y};
+            PlayEnhMetaFile(DC, Picture, &Bounds);
+        }
+        return;
+    default:
+        if (auto Icon = reinterpret_cast<HICON>(SendMessageA(WndHandle, STM_GETICON, 0, 0)))
+            DrawIconEx(DC, 0, 0, Icon, 0, 0, 0, nullptr, DI_NORMAL);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -44,6 +44,7 @@ public:
     void PaintContent() override;
 };
 
+// The picture of an icon, bitmap or metafile static.
 class TskIconWnd : public TskStaticWnd {
     TARN_CLASS(TskIconWnd, TskStaticWnd)
 public:

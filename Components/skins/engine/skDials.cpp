@@ -56,10 +56,11 @@ TskMainWnd* MakeChildSubclass(HWND Wnd, const std::string& Class, LONG_PTR Style
 {
     Panel = false;
     if (Class == "static") {
-        if ((Style & 3) == 3 || (Style & 0x0E) == 0x0E)
+        const LONG_PTR Type = Style & SS_TYPEMASK;
+        // SS_SIMPLE passes the picture bit test too, but it is a label: the picture painting would hide its text.
+        if (Type != SS_SIMPLE && ((Style & 3) == 3 || (Style & 0x0E) == 0x0E))
             return New<TskIconWnd>(Wnd, false, "CHECKBOX", M, nullptr);
-        const LONG_PTR Type = Style & 0x1F;
-        if ((Style & 0x0D) == 0x0D || Type == 5 || Type == 6 || Type == 11)
+        if ((Style & 0x0D) == 0x0D || Type == SS_GRAYRECT || Type == SS_WHITERECT || Type == SS_SIMPLE)
             return nullptr;
         return New<TskStaticWnd>(Wnd, false, "CHECKBOX", M, nullptr);
     }
@@ -72,6 +73,9 @@ TskMainWnd* MakeChildSubclass(HWND Wnd, const std::string& Class, LONG_PTR Style
     if (Class == "button") {
         if ((Style & 7) == 7)
             return New<TskGroupBoxWnd>(Wnd, false, "GROUPBOX", M, nullptr);
+        // An owner-drawn button shows what its owner draws; the check-box painting would replace it.
+        if ((Style & BS_TYPEMASK) == BS_OWNERDRAW)
+            return nullptr;
         if ((Style & 2) || (Style & 4) || (Style & 9) == 9)
             return New<TskCheckBoxWnd>(Wnd, false, "CHECKBOX", M, nullptr);
         return New<TskBtnWnd>(Wnd, false, "BUTTON", M, nullptr);

@@ -123,10 +123,10 @@ public:
     }
 
     // A modeless dialog; nothing is shown or activated.
-    HWND Create() const
+    HWND Create(DLGPROC Proc = &TemplateDialogProc) const
     {
         return CreateDialogIndirectParamA(GetModuleHandleA(nullptr), reinterpret_cast<LPCDLGTEMPLATEA>(FWords.data()),
-                                          nullptr, &TemplateDialogProc, 0);
+                                          nullptr, Proc, 0);
     }
 
 private:

@@ -5,17 +5,23 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kGraphUtils.h"
 #include "Components/skins/engine/kSkinProvider.h"
 #include "Components/skins/engine/kSkinSystem.h"
 #include "Components/skins/engine/skButtonWnds.h"
 #include "Components/skins/engine/skDialogWnd.h"
+#include "Components/skins/engine/skPanelWnds.h"
 #include "platform/CommandLine.h"
 #include "platform/stdctrls/Dialogs.h"
 #include "tests/Components/skins/SkinTestControls.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/engine/SkinnedDialogFixture.h"
+#include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 
 namespace {
 // Window classes of other libraries that the dialog skinning knows by name only.
@@ -59,6 +65,7 @@ struct TClassRow {
     DWORD Style;
     const char* Subclass;  // empty: no subclass
     const char* Section;
+    const char* Inner = nullptr;  // the window checked is the child of this class inside the item
 };
 }  // namespace
 
@@ -66,19 +73,24 @@ TEST(DialogHook, EachChildOfTheTemplateGetsTheSubclassAndSectionOfItsClassRow)
 {
     INITCOMMONCONTROLSEX Init{sizeof Init, ICC_WIN95_CLASSES | ICC_USEREX_CLASSES};
     InitCommonControlsEx(&Init);
-    for (const char* Name : {"Link Window", "TPanel", "SHBrowseForFolder ShellNameSpace Control"})
+    for (const char* Name : {"Link Window", "TPanel", "TSilentPaintPanel", "SHBrowseForFolder ShellNameSpace Control"})
         RegisterStandIn(Name);
     const TClassRow Rows[] = {
         {L"STATIC", nullptr, SS_LEFT, "TskStaticWnd", "CHECKBOX"},
         {L"STATIC", nullptr, SS_ICON, "TskIconWnd", "CHECKBOX"},
+        {L"STATIC", nullptr, SS_BITMAP, "TskIconWnd", "CHECKBOX"},
+        {L"STATIC", nullptr, SS_SIMPLE, "", ""},
         {L"STATIC", nullptr, SS_WHITERECT, "", ""},
         {L"BUTTON", nullptr, BS_GROUPBOX, "TskGroupBoxWnd", "GROUPBOX"},
         {L"BUTTON", nullptr, BS_AUTOCHECKBOX, "TskCheckBoxWnd", "CHECKBOX"},
         {L"BUTTON", nullptr, BS_AUTORADIOBUTTON, "TskCheckBoxWnd", "CHECKBOX"},
         {L"BUTTON", nullptr, BS_PUSHBUTTON, "TskBtnWnd", "BUTTON"},
+        {L"BUTTON", nullptr, BS_OWNERDRAW, "", ""},
         {L"EDIT", nullptr, WS_BORDER, "TskEditWnd", "EDIT"},
         {L"LISTBOX", nullptr, WS_BORDER, "TskEditWnd", "EDIT"},
         {L"COMBOBOX", nullptr, CBS_DROPDOWNLIST, "TskComboBoxWnd", "COMBOBOX"},
+        // Only a simple combo box keeps its list as a child, where the dialog finds it.
+        {L"COMBOBOX", nullptr, CBS_SIMPLE, "TskEditWnd", "COMBOBOX", "ComboLBox"},
         {L"SCROLLBAR", nullptr, SBS_SIZEGRIP, "TskSizerWnd", "CHECKBOX"},
         {nullptr, "SysTabControl32", 0, "TskTabControlWnd", "PAGECONTROL"},
         {nullptr, "SysTabControl32", TCS_OWNERDRAWFIXED, "", ""},
@@ -94,6 +106,7 @@ TEST(DialogHook, EachChildOfTheTemplateGetsTheSubclassAndSectionOfItsClassRow)
         {nullptr, "SHBrowseForFolder ShellNameSpace Control", 0, "TskTransPanelWnd", "CHECKBOX"},
         // The panel subclass picks its own section: a frame for a panel of no toolkit form.
         {nullptr, "TPanel", 0, "TskDlgPanelWnd", "GROUPBOX"},
+        {nullptr, "TSilentPaintPanel", 0, "TskDlgPanelWnd", "GROUPBOX"},
     };
     dialogtest::TDialogSkin Skin;
     for (const TClassRow& Row : Rows) {
@@ -105,6 +118,8 @@ TEST(DialogHook, EachChildOfTheTemplateGetsTheSubclassAndSectionOfItsClassRow)
         dialogtest::TDialogWindow Dialog(Template.Create());
         ASSERT_NE(Dialog.Handle, nullptr);
         HWND Child = Row.TemplateClass ? GetDlgItem(Dialog.Handle, 100) : AddChild(Dialog.Handle, Row.Class, Row.Style);
+        if (Row.Inner)
+            Child = FindWindowExA(Child, nullptr, Row.Inner, nullptr);
         ASSERT_NE(Child, nullptr);
         ASSERT_TRUE(SkinActivatedWindow(Dialog.Handle));
         TskProvider* Provider = FindHookedProvider(Dialog.Handle);
@@ -121,6 +136,15 @@ TEST(DialogHook, EachChildOfTheTemplateGetsTheSubclassAndSectionOfItsClassRow)
         EXPECT_EQ(Subclass->SkinData->SkinSection(), Row.Section);
         EXPECT_TRUE(Subclass->InDialog);
         EXPECT_NE(std::find(Provider->Controls.begin(), Provider->Controls.end(), Subclass), Provider->Controls.end());
+        // The geometry is recorded where the skin draws the window: its place in the parent's client area.
+        if (!dynamic_cast<TskDlgPanelWnd*>(Subclass)) {
+            RECT W{};
+            GetWindowRect(Child, &W);
+            POINT At{W.left, W.top};
+            ScreenToClient(GetParent(Child), &At);
+            EXPECT_EQ(Subclass->PosInParent, Point(At.x, At.y));
+            EXPECT_EQ(Subclass->WindowSize, Point(W.right - W.left, W.bottom - W.top));
+        }
         if (auto* Spin = dynamic_cast<TskSpinWnd*>(Subclass)) {
             EXPECT_EQ(Spin->ArrowOffset, 2);
         }
@@ -414,4 +438,179 @@ TEST(DialogHook, ThePicturedDialogShowsTitleBackgroundAndButtonInTheirSections)
     const std::filesystem::path Out = std::filesystem::path(ParamStr(0)).parent_path() / "skinned-dialog.bmp";
     Picture->SaveToFile(Out.string());
     EXPECT_TRUE(std::filesystem::exists(Out));
+}
+
+namespace {
+using TGdiHolder = std::unique_ptr<void, decltype(&DeleteObject)>;
+using TMetafileHolder = std::unique_ptr<std::remove_pointer_t<HENHMETAFILE>, decltype(&DeleteEnhMetaFile)>;
+
+// A square image of one colour, for the picture statics.
+HBITMAP SolidBitmap(TColor Color, int Size)
+{
+    HDC Screen = GetDC(nullptr);
+    HBITMAP Bitmap = CreateCompatibleBitmap(Screen, Size, Size);
+    HDC DC = CreateCompatibleDC(Screen);
+    HGDIOBJ Old = SelectObject(DC, Bitmap);
+    FillDC(DC, TRect{0, 0, Size, Size}, Color);
+    SelectObject(DC, Old);
+    DeleteDC(DC);
+    ReleaseDC(nullptr, Screen);
+    return Bitmap;
+}
+
+// A metafile that fills a square with one colour.
+HENHMETAFILE SolidMetafile(TColor Color, int Size)
+{
+    HDC Recording = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+    FillDC(Recording, TRect{0, 0, Size, Size}, Color);
+    return CloseEnhMetaFile(Recording);
+}
+
+// The child's rectangle in its dialog's screen image.
+TRect RectInWindow(HWND Child, HWND Window)
+{
+    RECT C{};
+    RECT W{};
+    GetWindowRect(Child, &C);
+    GetWindowRect(Window, &W);
+    return Rect(C.left - W.left, C.top - W.top, C.right - W.left, C.bottom - W.top);
+}
+}  // namespace
+
+TEST(DialogHook, LabelsAndPicturesOfASkinnedDialogStillShowOnTheScreen)
+{
+    constexpr TColor IconColor = RGB(220, 20, 30);
+    constexpr TColor BitmapColor = RGB(20, 200, 40);
+    constexpr TColor MetafileColor = RGB(240, 150, 10);
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU, L"Pictures", 200, 120);
+    Template.Add(L"STATIC", SS_LEFT, 4, 4, 80, 10, 100);
+    Template.Add(L"STATIC", SS_SIMPLE, 4, 20, 80, 10, 101);
+    Template.Add(L"STATIC", SS_ICON, 4, 40, 20, 20, 102);
+    Template.Add(L"STATIC", SS_BITMAP, 40, 40, 20, 20, 103);
+    Template.Add(L"STATIC", SS_ENHMETAFILE, 80, 40, 20, 20, 104);
+    // The pictures outlive the dialog that shows them.
+    const std::unique_ptr<TIcon, TObjectDeleter> Icon(skinframe::SolidIcon(IconColor));
+    const TGdiHolder Bitmap(SolidBitmap(BitmapColor, 16), &DeleteObject);
+    const TMetafileHolder Metafile(SolidMetafile(MetafileColor, 16), &DeleteEnhMetaFile);
+    dialogtest::TDialogWindow Dialog(Template.Create());
+    for (int Id : {100, 101})
+        SetDlgItemTextA(Dialog.Handle, Id, "WWWWWW");
+    SendDlgItemMessageA(Dialog.Handle, 102, STM_SETICON, reinterpret_cast<WPARAM>(Icon->Handle()), 0);
+    SendDlgItemMessageA(Dialog.Handle, 103, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(Bitmap.get()));
+    SendDlgItemMessageA(Dialog.Handle, 104, STM_SETIMAGE, IMAGE_ENHMETAFILE, reinterpret_cast<LPARAM>(Metafile.get()));
+    ASSERT_TRUE(SkinActivatedWindow(Dialog.Handle));
+    SetWindowPos(Dialog.Handle, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(Dialog.Handle, SW_SHOWNA);
+    TBitmapPtr Image = ScreenImage(Dialog.Handle);
+
+    // A label shows its ink over its ground, whichever of them paints it.
+    for (int Id : {100, 101}) {
+        SCOPED_TRACE(Id);
+        const TRect R = RectInWindow(GetDlgItem(Dialog.Handle, Id), Dialog.Handle);
+        const TColor Ground = Image->Canvas()->Pixels(R.Right - 1, R.Bottom - 1);
+        EXPECT_GT(CountPixels(Image.get(), R, [Ground](TColor C) { return C != Ground; }), 0);
+    }
+    // An icon and a bitmap show in their own size at the corner.
+    for (const auto& [Id, Color] : {std::pair{102, IconColor}, std::pair{103, BitmapColor}}) {
+        SCOPED_TRACE(Id);
+        const TRect R = RectInWindow(GetDlgItem(Dialog.Handle, Id), Dialog.Handle);
+        EXPECT_EQ(CountColor(Image.get(), Rect(R.Left, R.Top, R.Left + 16, R.Top + 16), Color), 16 * 16);
+    }
+    // A metafile fills the window.
+    const TRect R = RectInWindow(GetDlgItem(Dialog.Handle, 104), Dialog.Handle);
+    EXPECT_EQ(CountColor(Image.get(), R, MetafileColor), R.Width() * R.Height());
+}
+
+namespace {
+constexpr TColor OwnerColor = RGB(30, 40, 210);
+
+// The owner of the dialog's owner-drawn button fills it with its colour.
+INT_PTR CALLBACK OwnerDrawingDialogProc(HWND, UINT Msg, WPARAM, LPARAM LParam)
+{
+    if (Msg != WM_DRAWITEM)
+        return FALSE;
+    const auto* Item = reinterpret_cast<const DRAWITEMSTRUCT*>(LParam);
+    const RECT& R = Item->rcItem;
+    FillDC(Item->hDC, Rect(R.left, R.top, R.right, R.bottom), OwnerColor);
+    return TRUE;
+}
+}  // namespace
+
+TEST(DialogHook, AnOwnerDrawnButtonOfASkinnedDialogShowsWhatItsOwnerDraws)
+{
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogTemplate Template(WS_POPUP | WS_CAPTION | WS_SYSMENU, L"Owner", 200, 120);
+    Template.Add(L"BUTTON", BS_OWNERDRAW, 4, 4, 80, 14, 100);
+    dialogtest::TDialogWindow Dialog(Template.Create(&OwnerDrawingDialogProc));
+    ASSERT_TRUE(SkinActivatedWindow(Dialog.Handle));
+    SetWindowPos(Dialog.Handle, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    ShowWindow(Dialog.Handle, SW_SHOWNA);
+    TBitmapPtr Image = ScreenImage(Dialog.Handle);
+    const TRect R = RectInWindow(GetDlgItem(Dialog.Handle, 100), Dialog.Handle);
+    EXPECT_EQ(CountColor(Image.get(), R, OwnerColor), R.Width() * R.Height());
+}
+
+TEST(DialogHook, OnlyDialogClassesAreSkinnedAndTheProviderNotesALeftScrollBar)
+{
+    for (const char* Name : {"TMessageForm", "TPlainTopWindow"})
+        RegisterStandIn(Name);
+    struct TCase {
+        const char* Class;  // nil: a dialog of the system's dialog class
+        DWORD ExStyle;
+        bool Skinned;
+    };
+    const TCase Cases[] = {
+        {nullptr, 0, true},
+        {nullptr, WS_EX_LEFTSCROLLBAR, true},
+        {"TMessageForm", 0, true},
+        {"TPlainTopWindow", 0, false},
+    };
+    dialogtest::TDialogSkin Skin;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Class ? Case.Class : "#32770");
+        SCOPED_TRACE(Case.ExStyle);
+        dialogtest::TDialogWindow Window(Case.Class
+                                             ? CreateWindowExA(0, Case.Class, "", WS_POPUP | WS_CAPTION, 0, 0, 200, 120,
+                                                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr)
+                                             : PlainDialog());
+        ASSERT_NE(Window.Handle, nullptr);
+        SetWindowLongPtrA(Window.Handle, GWL_EXSTYLE, GetWindowLongPtrA(Window.Handle, GWL_EXSTYLE) | Case.ExStyle);
+        EXPECT_EQ(SkinActivatedWindow(Window.Handle), Case.Skinned);
+        TskProvider* Provider = FindHookedProvider(Window.Handle);
+        if (!Case.Skinned) {
+            EXPECT_EQ(Provider, nullptr);
+            EXPECT_TRUE(HasNoSubclassAnywhere(Window.Handle));
+            continue;
+        }
+        ASSERT_TRUE(Provider);
+        EXPECT_TRUE(Provider->DialogWnd);
+        EXPECT_EQ(Provider->RightToLeftScroll, Case.ExStyle == WS_EX_LEFTSCROLLBAR);
+    }
+}
+
+TEST(DialogHook, TheDialogSubclassIsMadeReplacedWhenItLeftAndTakenOffWithoutAnActiveSkin)
+{
+    dialogtest::TDialogSkin Skin;
+    dialogtest::TDialogWindow Dialog(PlainDialog());
+    TskDialogWnd* Subclass = nullptr;
+    UpdateDialogWnd(Dialog.Handle, Subclass);
+    ASSERT_TRUE(Subclass);
+    EXPECT_EQ(GetWndSubclass(Dialog.Handle), Subclass);
+    EXPECT_EQ(Subclass->SkinData->SkinSection(), "DIALOG");
+
+    // A subclass that left its window is freed and a new one put in its place.
+    TskMainWnd* Left = Subclass;
+    UninstallWndSubclass(Dialog.Handle, false, false, Left);
+    ASSERT_TRUE(Subclass->Detached);
+    EXPECT_EQ(GetWndSubclass(Dialog.Handle), nullptr);
+    UpdateDialogWnd(Dialog.Handle, Subclass);
+    ASSERT_TRUE(Subclass);
+    EXPECT_FALSE(Subclass->Detached);
+    EXPECT_EQ(GetWndSubclass(Dialog.Handle), Subclass);
+
+    Skin.Manager->SetActive(false);
+    UpdateDialogWnd(Dialog.Handle, Subclass);
+    EXPECT_EQ(Subclass, nullptr);
+    EXPECT_EQ(GetWndSubclass(Dialog.Handle), nullptr);
 }
