@@ -962,7 +962,8 @@ void TkSkinProvider::NcButtonDown(TMessage& Message)
 {
     const TWMNCHitMessage Click{Message};
     const int Code = static_cast<int>(Click.HitTest());
-    if (!FDrawNonClientArea) {
+    // The icon of a frame the system draws opens the skinned menu too, as Alt+Space does.
+    if (!FDrawNonClientArea && Code != HTSYSMENU) {
         FSavedWndProc(Message);
         return;
     }

@@ -477,6 +477,50 @@ TEST(SkinProviderFrame, TheSkinnedSystemMenuOpensFromTheCaptionTheIconAndTheSyst
     EXPECT_EQ(ShownAt, Expected);
 }
 
+// With the system drawing the frame, a press on its icon still opens the skinned system
+// menu below the icon, as Alt+Space does, and never the system's own; every other press is
+// the system's.
+TEST(SkinProviderFrame, APressOnTheIconOfAFrameTheSystemDrawsOpensTheSkinnedSystemMenu)
+{
+    const struct {
+        WPARAM HT;
+        bool MenuShown;
+        bool ReachesForm;
+    } Cases[] = {{HTSYSMENU, true, false}, {HTCAPTION, false, true}, {HTCLOSE, false, true}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.HT);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        Provider->SetDrawNonClientArea(false);
+        HWND Wnd = Fixture.Form->Handle();
+        std::vector<TPoint> ShownAt;
+        SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint At) -> TMenuItem* {
+            EXPECT_EQ(Menu, Provider->SystemMenu());
+            ShownAt.push_back(At);
+            return nullptr;
+        });
+        bool Reached = false;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) {
+            Reached = Reached || Message.Msg == WM_NCLBUTTONDOWN;
+        };
+        // The system's own handling of a press would start its modal loops.
+        Fixture.Form->Dropped = {WM_NCLBUTTONDOWN};
+        SendMessageA(Wnd, WM_NCLBUTTONDOWN, Case.HT, Fixture.ScreenAt(8, 8));
+        SendMessageA(Wnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+        Fixture.Form->OnOwnMessage = nullptr;
+        SetPopupMenuTracker({});
+        EXPECT_EQ(Reached, Case.ReachesForm);
+        EXPECT_TRUE(Fixture.Form->SysCommands.empty()) << "the system's own menu is never asked for";
+        RECT Window;
+        GetWindowRect(Wnd, &Window);
+        const TPoint BelowIcon{Window.left + Provider->FrameThicknessX(),
+                               Window.top + Provider->FullFrameY() + Provider->CaptionIconRect().Height()};
+        std::vector<TPoint> Expected(Case.MenuShown ? 2 : 1, BelowIcon);
+        EXPECT_EQ(ShownAt, Expected);
+    }
+}
+
 TEST(SkinProviderFrame, MinimisingLetsTheWindowImageGo)
 {
     TFrameFixture Fixture;
