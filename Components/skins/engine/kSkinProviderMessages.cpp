@@ -1036,17 +1036,19 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
         FSavedWndProc(Message);
         return;
     }
+    // A press recorded on another button came to nothing when the pointer left it.
+    const bool Pressed = PressedFlag && FHotButtonHT == Code;
     HWND Wnd = FForm->Handle();
     const TkSystemMenu* Rules = FSystemMenu;
     switch (Code) {
     case HTCLOSE:
-        if (PressedFlag) {
+        if (Pressed) {
             FButtons[sbClose].Look = 0;
             SendMessageA(Wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         return;
     case HTMINBUTTON: {
-        if (!PressedFlag) {
+        if (!Pressed) {
             SetHotButton(0, true);
             FSavedWndProc(Message);
             return;
@@ -1066,7 +1068,6 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
         const bool Zoomed = FForm->WindowState() == wsMaximized;
         if (!Rules || !(Rules->CanMaximize() || (Zoomed && Rules->CanRestore())))
             return;
-        const bool Pressed = PressedFlag;
         if (Pressed && IsMDIChild() && MDIFormProvider) {
             // The MDI parent's frame waits until the child has its new size.
             MDIFormProvider->FSkinData->BeginUpdate();
@@ -1089,7 +1090,7 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
         return;
     }
     case HTHELP:
-        if (!PressedFlag) {
+        if (!Pressed) {
             SetHotButton(0, true);
             return;
         }
@@ -1103,7 +1104,7 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
     case HTMDIRESTORE:
     case HTMDIMINIMIZE: {
         TForm* Child = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
-        if (!PressedFlag || !Child) {
+        if (!Pressed || !Child) {
             if (Code != HTMDICLOSE)
                 SetHotButton(0, true);
             return;
@@ -1124,7 +1125,7 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
     const int Index = Code - TitleButtonHitBase;
     if (Index >= 0 && Index < FTitleButtons.Count()) {
         TkTitleButton* Button = FTitleButtons.Items(Index);
-        if (PressedFlag && Button->OnMouseUp)
+        if (Pressed && Button->OnMouseUp)
             Button->OnMouseUp(Button, mbLeft, TShiftState{}, Click.Pos().X, Click.Pos().Y);
         SetHotButton(0, true);
         return;

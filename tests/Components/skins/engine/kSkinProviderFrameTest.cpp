@@ -1061,6 +1061,44 @@ TEST(SkinProviderFrame, ReleasesOfMinimiseAndHelpActOnlyAsTheirPressesMeant)
     }
 }
 
+// A release acts only on the button its press was on. On the way from one button to another
+// the system asks the hit test, which takes the press off the button left; a release that
+// comes without that question acts no more.
+TEST(SkinProviderFrame, AReleaseActsOnlyOnTheButtonItsPressWasOn)
+{
+    const struct {
+        const char* Name;
+        int Pressed;
+        int Released;
+        bool HitTestedOnTheWay;
+        std::vector<uintptr_t> Commands;
+    } Cases[] = {
+        {"close pressed and released", HTCLOSE, HTCLOSE, true, {SC_CLOSE}},
+        {"minimise slid over close", HTMINBUTTON, HTCLOSE, true, {}},
+        {"minimise, released over close unasked", HTMINBUTTON, HTCLOSE, false, {}},
+        {"help, released over minimise unasked", HTHELP, HTMINBUTTON, false, {}},
+        {"close, released over help unasked", HTCLOSE, HTHELP, false, {}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Form->SetBorderIcons({biSystemMenu, biMinimize, biMaximize, biHelp});
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        HWND Wnd = Fixture.Form->Handle();
+        const TPoint From = Fixture.Centre(Provider->CaptionButton(Case.Pressed)->Bounds);
+        const TPoint To = Fixture.Centre(Provider->CaptionButton(Case.Released)->Bounds);
+        SendMessageA(Wnd, WM_NCLBUTTONDOWN, static_cast<WPARAM>(Case.Pressed), Fixture.ScreenAt(From.X, From.Y));
+        if (Case.HitTestedOnTheWay) {
+            EXPECT_EQ(Fixture.HitTest(To.X, To.Y), Case.Released);
+        }
+        SendMessageA(Wnd, WM_NCLBUTTONUP, static_cast<WPARAM>(Case.Released), Fixture.ScreenAt(To.X, To.Y));
+        EXPECT_EQ(Fixture.Form->SysCommands, Case.Commands);
+    }
+}
+
 TEST(SkinProviderFrame, AClientReleaseReachesTheFormWhateverKeysAreHeldAndWhateverButtonWasPressed)
 {
     // Key flags that read as the close and the MDI restore hit codes; a caption button
