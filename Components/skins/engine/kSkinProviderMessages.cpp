@@ -85,6 +85,19 @@ bool IsCoolBarClass(const TObject* Object)
     return false;
 }
 
+// Lets the MDI parent's frame paint again when the scope ends, whichever way it ends; the
+// parent is looked up then, as what ran meanwhile may have freed it.
+struct TMDIParentLetGo {
+    TMDIParentLetGo() = default;
+    TMDIParentLetGo(const TMDIParentLetGo&) = delete;
+    TMDIParentLetGo& operator=(const TMDIParentLetGo&) = delete;
+    ~TMDIParentLetGo()
+    {
+        if (MDIFormProvider)
+            MDIFormProvider->SkinData()->EndUpdate();
+    }
+};
+
 // The visible MDI children of an MDI parent.
 std::vector<TForm*> VisibleMDIChildren(TCustomForm* Parent)
 {
@@ -1670,20 +1683,16 @@ void TkSkinProvider::MDIChildSysCommand(TMessage& Message)
     const bool Maximised = FForm->WindowState() == wsMaximized && Command != SC_MAXIMIZE;
     if (Maximised && Parent)
         Parent->FSkinData->BeginUpdate();
+    // Not every command repaints the parent (a restore is dropped while a new child waits
+    // to maximise itself, a close leaves a parent without MDI area alone).
+    const TMDIParentLetGo LetGo;
     switch (Command) {
     case SC_CLOSE: MDIChildClose(Message, Parent, Maximised); return;
     case SC_MINIMIZE: MDIChildMinimize(Message, Maximised); return;
     case SC_MAXIMIZE: MDIChildMaximize(Message, Parent); return;
     case SC_RESTORE: MDIChildRestore(Message, Parent, Maximised); return;
-    case SC_KEYMENU:
-        if (Parent)
-            Parent->FSkinData->EndUpdate();
-        return;
-    default:
-        FSavedWndProc(Message);
-        if (Parent)
-            Parent->FSkinData->EndUpdate();
-        return;
+    case SC_KEYMENU: return;
+    default: FSavedWndProc(Message); return;
     }
 }
 

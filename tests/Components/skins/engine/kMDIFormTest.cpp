@@ -315,6 +315,39 @@ TEST(MDIForm, ChildrenTellTheParentAndEachOtherWhenTheyChange)
     EXPECT_EQ(MDIChildProvider, First->Provider);
 }
 
+// A command to a maximised child holds the parent's frame while the child changes and lets
+// it go however the command ends: also a restore dropped while a new child waits for its
+// first paint to maximise itself, and a close while the parent has no MDI area of its own.
+TEST(MDIForm, AMaximisedChildsCommandLetsTheParentsFrameGoHoweverItEnds)
+{
+    const struct {
+        const char* Name;
+        uintptr_t Command;
+        bool NewChildWaits;
+        bool ParentHasMDIArea;
+    } Cases[] = {
+        {"restore", SC_RESTORE, false, true}, {"restore while a new child waits", SC_RESTORE, true, true},
+        {"close", SC_CLOSE, false, true},     {"close, the parent without MDI area", SC_CLOSE, false, false},
+        {"move", SC_MOVE, false, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TMDIFixture Fixture;
+        TFrameForm* Child = Fixture.AddChild("Child");
+        SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        Application->ProcessMessages();
+        TkSkinProvider* Parent = Fixture.Parent->Provider;
+        ASSERT_EQ(MDIFormProvider, Parent);
+        ASSERT_FALSE(Parent->SkinData()->IsUpdating());
+        if (!Case.ParentHasMDIArea)
+            Parent->ManageMDIClient(false);
+        MDIChildMaxPending = Case.NewChildWaits;
+        SendMessageA(Child->Handle(), WM_SYSCOMMAND, Case.Command, 0);
+        MDIChildMaxPending = false;
+        EXPECT_FALSE(Parent->SkinData()->IsUpdating());
+    }
+}
+
 TEST(MDIForm, TheParentsButtonsForAMaximisedChildActOnThatChildOnlyAfterAPress)
 {
     struct TCase {
