@@ -898,7 +898,8 @@ int TkSkinProvider::HitTestAt(TPoint Screen)
             else if (Help)
                 Code = HTHELP;
         } else if (N == 3) {
-            if (MinShown)
+            // Without maximise the third button is help, the minimise button being second.
+            if (MinShown && Rules.ShowsMaximize())
                 Code = FormIsIconic() || Rules.CanMinimize() ? HTMINBUTTON : HTCAPTION;
             else if (Help)
                 Code = HTHELP;

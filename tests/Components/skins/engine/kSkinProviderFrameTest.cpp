@@ -342,6 +342,41 @@ TEST(SkinProviderFrame, HitTestsFindTheDrawnButtonsTheIconAndTheCaption)
     EXPECT_EQ(Provider->HotButton(), 0);
 }
 
+// Whichever caption buttons the border icons show, each drawn button answers the hit test
+// with its own code.
+TEST(SkinProviderFrame, EachDrawnCaptionButtonAnswersTheHitTestWithItsOwnCode)
+{
+    const struct {
+        TBorderIcons Icons;
+        std::vector<int> Drawn;
+    } Cases[] = {
+        {{biSystemMenu}, {HTCLOSE}},
+        {{biSystemMenu, biMaximize}, {HTCLOSE, HTMAXBUTTON}},
+        {{biSystemMenu, biMinimize}, {HTCLOSE, HTMINBUTTON}},
+        {{biSystemMenu, biMinimize, biMaximize}, {HTCLOSE, HTMAXBUTTON, HTMINBUTTON}},
+        {{biSystemMenu, biHelp}, {HTCLOSE, HTHELP}},
+        {{biSystemMenu, biMaximize, biHelp}, {HTCLOSE, HTMAXBUTTON, HTHELP}},
+        {{biSystemMenu, biMinimize, biHelp}, {HTCLOSE, HTMINBUTTON, HTHELP}},
+        {{biSystemMenu, biMinimize, biMaximize, biHelp}, {HTCLOSE, HTMAXBUTTON, HTMINBUTTON, HTHELP}},
+    };
+    for (const auto& Case : Cases) {
+        testing::Message Drawn;
+        for (const int HT : Case.Drawn)
+            Drawn << HT << " ";
+        SCOPED_TRACE(Drawn);
+        TFrameFixture Fixture;
+        Fixture.Form->SetBorderIcons(Case.Icons);
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        for (const int HT : Case.Drawn) {
+            const TPoint At = Fixture.Centre(Provider->CaptionButton(HT)->Bounds);
+            EXPECT_EQ(Fixture.HitTest(At.X, At.Y), HT);
+        }
+    }
+}
+
 TEST(SkinProviderFrame, APressOnCloseActsOnlyWhenItsReleaseFollows)
 {
     TFrameFixture Fixture;
