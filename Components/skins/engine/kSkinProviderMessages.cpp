@@ -253,6 +253,7 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     case WM_SYSCOLORCHANGE: SysColorChanged(Message); return;
     case WM_SETTINGCHANGE: SettingChanged(Message); return;
     case CM_RECREATEWND:
+        // Passed on: the form's own handling makes the new window, which the provider then takes.
         FSavedWndProc(Message);
         Recreated();
         return;
@@ -1310,6 +1311,7 @@ void TkSkinProvider::DragOutlineTo(int X, int Y)
     const int DY = Y - Outline.Start.Y;
     const int HT = Outline.DragHT;
     TRect& R = Outline.R;
+    // An edge moves only its own side: the top and bottom keep the width, the sides the height.
     if (SizesLeft(HT))
         R.Left = std::min<int>(Window.left + DX, R.Right - Outline.MinWidth);
     else if (HT != HTTOP && HT != HTBOTTOM)

@@ -635,6 +635,8 @@ TEST(SkinProviderFrame, ASizingOutlineKeepsTheFormsMinimumSize)
         {HTBOTTOMRIGHT, {25, 15}, {B.left, B.top, B.right + 25, B.bottom + 15}},
         {HTTOP, {0, 500}, {B.left, B.bottom - 150, B.right, B.bottom}},
         {HTBOTTOM, {0, -500}, {B.left, B.top, B.right, B.top + 150}},
+        {HTRIGHT, {30, 40}, {B.left, B.top, B.right + 30, B.bottom}},
+        {HTTOP, {30, -20}, {B.left, B.top - 20, B.right, B.bottom}},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(testing::Message() << Case.HT << " by " << Case.Move.X << "," << Case.Move.Y);
