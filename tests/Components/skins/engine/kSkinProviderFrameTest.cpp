@@ -579,6 +579,41 @@ TEST(SkinProviderFrame, ADoubleClickOnTheCaptionMaximisesAndRestores)
     EXPECT_FALSE(IsZoomed(Wnd));
 }
 
+// A double click on the skinned frame never reaches the form: on the icon it closes the
+// form, elsewhere off the caption it does nothing; an outline still being dragged ends first.
+TEST(SkinProviderFrame, ADoubleClickOnTheIconClosesTheFormAndAnywhereEndsTheOutline)
+{
+    const struct {
+        WPARAM HT;
+        bool Closes;
+    } Cases[] = {{HTSYSMENU, true}, {HTLEFT, false}, {HTCLOSE, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.HT);
+        TFrameFixture Fixture;
+        Fixture.Form->Provider->SetResizeMode(rmBorder);
+        Fixture.Show();
+        HWND Wnd = Fixture.Form->Handle();
+        int Closes = 0;
+        Fixture.Form->OnClose = [&](TObject*, TCloseAction& Action) {
+            ++Closes;
+            Action = caNone;
+        };
+        bool Reached = false;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) {
+            Reached = Reached || Message.Msg == WM_NCLBUTTONDBLCLK;
+        };
+        const LPARAM At = Fixture.ScreenAt(40, 40);
+        Fixture.Form->Provider->BeginOutlineDrag(LOWORD(At), HIWORD(At), true, HTCAPTION);
+        SendMessageA(Wnd, WM_NCLBUTTONDBLCLK, Case.HT, At);
+        Fixture.Form->OnOwnMessage = nullptr;
+        EXPECT_EQ(Closes, Case.Closes ? 1 : 0);
+        EXPECT_FALSE(Reached);
+        EXPECT_FALSE(Fixture.Form->Provider->OutlineActive());
+        EXPECT_FALSE(IsZoomed(Wnd));
+        Fixture.Form->OnClose = nullptr;
+    }
+}
+
 TEST(SkinProviderFrame, AnOutlineDragMovesTheWindowOnlyAtItsEnd)
 {
     TFrameFixture Fixture;
