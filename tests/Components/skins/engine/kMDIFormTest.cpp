@@ -348,6 +348,34 @@ TEST(MDIForm, AMaximisedChildsCommandLetsTheParentsFrameGoHoweverItEnds)
     }
 }
 
+// A child's skinned system menu opens under its caption's left end from its icon, and
+// where a minimised child is clicked.
+TEST(MDIForm, AChildsIconAndItsMinimisedCaptionOpenItsSkinnedSystemMenu)
+{
+    TMDIFixture Fixture;
+    TFrameForm* Child = Fixture.AddChild("Child");
+    Fixture.AttachSkin(Child);
+    HWND Wnd = Child->Handle();
+    std::vector<TPoint> ShownAt;
+    SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint At) -> TMenuItem* {
+        EXPECT_EQ(Menu, Child->Provider->SystemMenu());
+        ShownAt.push_back(At);
+        return nullptr;
+    });
+    RECT Window;
+    GetWindowRect(Wnd, &Window);
+    SendMessageA(Wnd, WM_NCLBUTTONDOWN, HTSYSMENU, MAKELPARAM(Window.left + 5, Window.top + 5));
+    const TPoint BelowCaption{Window.left, Window.top + Child->Provider->TitleBarHeight()};
+
+    ShowWindow(Wnd, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(Wnd));
+    GetWindowRect(Wnd, &Window);
+    const TPoint Clicked{Window.left + 12, Window.top + 4};
+    SendMessageA(Wnd, WM_NCLBUTTONUP, HTCAPTION, MAKELPARAM(Clicked.X, Clicked.Y));
+    SetPopupMenuTracker({});
+    EXPECT_EQ(ShownAt, (std::vector<TPoint>{BelowCaption, Clicked}));
+}
+
 TEST(MDIForm, TheParentsButtonsForAMaximisedChildActOnThatChildOnlyAfterAPress)
 {
     struct TCase {
