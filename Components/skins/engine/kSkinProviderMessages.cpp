@@ -511,14 +511,19 @@ void TkSkinProvider::CallHeldBack(TMessage& Message)
         SendMessageA(Wnd, WM_SETREDRAW, 1, 0);
 }
 
-// An MDI child takes the skin when it is first shown in its MDI client; its MDI parent's
-// caption and menu line follow it.
 void TkSkinProvider::ActivateNewMDIChild()
 {
+    if (FForm->FormState().Contains(fsShowing))
+        TakeSkinInMDIClient();
+}
+
+// An MDI child takes the skin when it is first shown in its MDI client; its MDI parent's
+// caption and menu line follow it.
+void TkSkinProvider::TakeSkinInMDIClient()
+{
     TkSkinProvider* Parent = MDIFormProvider;
-    const TFormState State = FForm->FormState();
-    if (!IsMDIChild() || !FForm->Visible() || !State.Contains(fsCreatedMDIChild) || !State.Contains(fsShowing) ||
-        !Parent || Parent == this || !Parent->FMDIForm)
+    if (!IsMDIChild() || !FForm->Visible() || !FForm->FormState().Contains(fsCreatedMDIChild) || !Parent ||
+        Parent == this || !Parent->FMDIForm)
         return;
     if (!FSystemMenu)
         AttachSkin();
@@ -1878,8 +1883,15 @@ void TkSkinProvider::ShowWindowMessage(TMessage& Message)
 // until it is there.
 void TkSkinProvider::ShowingChanged(TMessage& Message)
 {
+    // A new MDI child is activated while its window is made, before it is shown: it takes
+    // the skin once shown instead.
+    const auto TakeSkinOnceShown = [this] {
+        if (IsMDIChild() && !FSystemMenu && FForm->Showing())
+            TakeSkinInMDIClient();
+    };
     if (!(FSkinData->BGChanged && FForm->Showing() && FDrawNonClientArea)) {
         FSavedWndProc(Message);
+        TakeSkinOnceShown();
         return;
     }
     SetupMenus(FSkinData->Skinned());
@@ -1914,6 +1926,7 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
         RedrawChildren(false, false);
     }
     FSavedWndProc(Message);
+    TakeSkinOnceShown();
     SyncScrollSubclass();
     if (FShowAnimating) {
         if (Layered)

@@ -376,6 +376,21 @@ TEST(MDIForm, AChildsIconAndItsMinimisedCaptionOpenItsSkinnedSystemMenu)
     EXPECT_EQ(ShownAt, (std::vector<TPoint>{BelowCaption, Clicked}));
 }
 
+// A child shown in the skinned parent's client takes the skin then: its caption is the
+// skin's and its system menu the skinned one.
+TEST(MDIForm, AChildShownInTheParentsClientTakesTheSkin)
+{
+    TMDIFixture Fixture;
+    TFrameForm* Child = Fixture.AddChild("Child");
+    EXPECT_NE(Child->Provider->SystemMenu(), nullptr);
+    Application->ProcessMessages();
+    HDC DC = GetWindowDC(Child->Handle());
+    const TColor Caption =
+        static_cast<TColor>(GetPixel(DC, Child->Width() / 2, Child->Provider->FrameThicknessY() + 2));
+    ReleaseDC(Child->Handle(), DC);
+    EXPECT_EQ(Caption, skinframe::TitleColor);
+}
+
 TEST(MDIForm, TheParentsButtonsForAMaximisedChildActOnThatChildOnlyAfterAPress)
 {
     struct TCase {
