@@ -511,6 +511,7 @@ void TkSkinProvider::CallHeldBack(TMessage& Message)
         SendMessageA(Wnd, WM_SETREDRAW, 1, 0);
 }
 
+// An activation takes the skin to a child only while the child is being shown.
 void TkSkinProvider::ActivateNewMDIChild()
 {
     if (FForm->FormState().Contains(fsShowing))
