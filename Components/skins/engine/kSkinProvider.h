@@ -397,6 +397,7 @@ private:
     bool ShowingMaximisedChild() const;
     void CallHeldBack(TMessage& Message);
     void ActivateNewMDIChild();
+    void TakeSkinInMDIClient();
     void Recreated();
     void SnapToWorkArea(WINDOWPOS& Pos) const;
     bool TitleFromCache();

@@ -85,6 +85,19 @@ bool IsCoolBarClass(const TObject* Object)
     return false;
 }
 
+// Lets the MDI parent's frame paint again when the scope ends, whichever way it ends; the
+// parent is looked up then, as what ran meanwhile may have freed it.
+struct TMDIParentLetGo {
+    TMDIParentLetGo() = default;
+    TMDIParentLetGo(const TMDIParentLetGo&) = delete;
+    TMDIParentLetGo& operator=(const TMDIParentLetGo&) = delete;
+    ~TMDIParentLetGo()
+    {
+        if (MDIFormProvider)
+            MDIFormProvider->SkinData()->EndUpdate();
+    }
+};
+
 // The visible MDI children of an MDI parent.
 std::vector<TForm*> VisibleMDIChildren(TCustomForm* Parent)
 {
@@ -240,6 +253,7 @@ void TkSkinProvider::DispatchSkinned(TMessage& Message)
     case WM_SYSCOLORCHANGE: SysColorChanged(Message); return;
     case WM_SETTINGCHANGE: SettingChanged(Message); return;
     case CM_RECREATEWND:
+        // Passed on: the form's own handling makes the new window, which the provider then takes.
         FSavedWndProc(Message);
         Recreated();
         return;
@@ -497,14 +511,20 @@ void TkSkinProvider::CallHeldBack(TMessage& Message)
         SendMessageA(Wnd, WM_SETREDRAW, 1, 0);
 }
 
-// An MDI child takes the skin when it is first shown in its MDI client; its MDI parent's
-// caption and menu line follow it.
+// An activation takes the skin to a child only while the child is being shown.
 void TkSkinProvider::ActivateNewMDIChild()
 {
+    if (FForm->FormState().Contains(fsShowing))
+        TakeSkinInMDIClient();
+}
+
+// An MDI child takes the skin when it is first shown in its MDI client; its MDI parent's
+// caption and menu line follow it.
+void TkSkinProvider::TakeSkinInMDIClient()
+{
     TkSkinProvider* Parent = MDIFormProvider;
-    const TFormState State = FForm->FormState();
-    if (!IsMDIChild() || !FForm->Visible() || !State.Contains(fsCreatedMDIChild) || !State.Contains(fsShowing) ||
-        !Parent || Parent == this || !Parent->FMDIForm)
+    if (!IsMDIChild() || !FForm->Visible() || !FForm->FormState().Contains(fsCreatedMDIChild) || !Parent ||
+        Parent == this || !Parent->FMDIForm)
         return;
     if (!FSystemMenu)
         AttachSkin();
@@ -885,7 +905,8 @@ int TkSkinProvider::HitTestAt(TPoint Screen)
             else if (Help)
                 Code = HTHELP;
         } else if (N == 3) {
-            if (MinShown)
+            // Without maximise the third button is help, the minimise button being second.
+            if (MinShown && Rules.ShowsMaximize())
                 Code = FormIsIconic() || Rules.CanMinimize() ? HTMINBUTTON : HTCAPTION;
             else if (Help)
                 Code = HTHELP;
@@ -962,7 +983,8 @@ void TkSkinProvider::NcButtonDown(TMessage& Message)
 {
     const TWMNCHitMessage Click{Message};
     const int Code = static_cast<int>(Click.HitTest());
-    if (!FDrawNonClientArea) {
+    // The icon of a frame the system draws opens the skinned menu too, as Alt+Space does.
+    if (!FDrawNonClientArea && Code != HTSYSMENU) {
         FSavedWndProc(Message);
         return;
     }
@@ -1035,17 +1057,19 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
         FSavedWndProc(Message);
         return;
     }
+    // A press recorded on another button came to nothing when the pointer left it.
+    const bool Pressed = PressedFlag && FHotButtonHT == Code;
     HWND Wnd = FForm->Handle();
     const TkSystemMenu* Rules = FSystemMenu;
     switch (Code) {
     case HTCLOSE:
-        if (PressedFlag) {
+        if (Pressed) {
             FButtons[sbClose].Look = 0;
             SendMessageA(Wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         return;
     case HTMINBUTTON: {
-        if (!PressedFlag) {
+        if (!Pressed) {
             SetHotButton(0, true);
             FSavedWndProc(Message);
             return;
@@ -1065,7 +1089,6 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
         const bool Zoomed = FForm->WindowState() == wsMaximized;
         if (!Rules || !(Rules->CanMaximize() || (Zoomed && Rules->CanRestore())))
             return;
-        const bool Pressed = PressedFlag;
         if (Pressed && IsMDIChild() && MDIFormProvider) {
             // The MDI parent's frame waits until the child has its new size.
             MDIFormProvider->FSkinData->BeginUpdate();
@@ -1088,7 +1111,7 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
         return;
     }
     case HTHELP:
-        if (!PressedFlag) {
+        if (!Pressed) {
             SetHotButton(0, true);
             return;
         }
@@ -1102,7 +1125,7 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
     case HTMDIRESTORE:
     case HTMDIMINIMIZE: {
         TForm* Child = IsMDIParent() ? FForm->ActiveMDIChild() : nullptr;
-        if (!PressedFlag || !Child) {
+        if (!Pressed || !Child) {
             if (Code != HTMDICLOSE)
                 SetHotButton(0, true);
             return;
@@ -1123,7 +1146,7 @@ void TkSkinProvider::NcButtonUp(TMessage& Message)
     const int Index = Code - TitleButtonHitBase;
     if (Index >= 0 && Index < FTitleButtons.Count()) {
         TkTitleButton* Button = FTitleButtons.Items(Index);
-        if (PressedFlag && Button->OnMouseUp)
+        if (Pressed && Button->OnMouseUp)
             Button->OnMouseUp(Button, mbLeft, TShiftState{}, Click.Pos().X, Click.Pos().Y);
         SetHotButton(0, true);
         return;
@@ -1294,6 +1317,7 @@ void TkSkinProvider::DragOutlineTo(int X, int Y)
     const int DY = Y - Outline.Start.Y;
     const int HT = Outline.DragHT;
     TRect& R = Outline.R;
+    // An edge moves only its own side: the top and bottom keep the width, the sides the height.
     if (SizesLeft(HT))
         R.Left = std::min<int>(Window.left + DX, R.Right - Outline.MinWidth);
     else if (HT != HTTOP && HT != HTBOTTOM)
@@ -1668,20 +1692,16 @@ void TkSkinProvider::MDIChildSysCommand(TMessage& Message)
     const bool Maximised = FForm->WindowState() == wsMaximized && Command != SC_MAXIMIZE;
     if (Maximised && Parent)
         Parent->FSkinData->BeginUpdate();
+    // Not every command repaints the parent (a restore is dropped while a new child waits
+    // to maximise itself, a close leaves a parent without MDI area alone).
+    const TMDIParentLetGo LetGo;
     switch (Command) {
     case SC_CLOSE: MDIChildClose(Message, Parent, Maximised); return;
     case SC_MINIMIZE: MDIChildMinimize(Message, Maximised); return;
     case SC_MAXIMIZE: MDIChildMaximize(Message, Parent); return;
     case SC_RESTORE: MDIChildRestore(Message, Parent, Maximised); return;
-    case SC_KEYMENU:
-        if (Parent)
-            Parent->FSkinData->EndUpdate();
-        return;
-    default:
-        FSavedWndProc(Message);
-        if (Parent)
-            Parent->FSkinData->EndUpdate();
-        return;
+    case SC_KEYMENU: return;
+    default: FSavedWndProc(Message); return;
     }
 }
 
@@ -1864,8 +1884,15 @@ void TkSkinProvider::ShowWindowMessage(TMessage& Message)
 // until it is there.
 void TkSkinProvider::ShowingChanged(TMessage& Message)
 {
+    // A new MDI child is activated while its window is made, before it is shown: it takes
+    // the skin once shown instead.
+    const auto TakeSkinOnceShown = [this] {
+        if (IsMDIChild() && !FSystemMenu && FForm->Showing())
+            TakeSkinInMDIClient();
+    };
     if (!(FSkinData->BGChanged && FForm->Showing() && FDrawNonClientArea)) {
         FSavedWndProc(Message);
+        TakeSkinOnceShown();
         return;
     }
     SetupMenus(FSkinData->Skinned());
@@ -1900,6 +1927,7 @@ void TkSkinProvider::ShowingChanged(TMessage& Message)
         RedrawChildren(false, false);
     }
     FSavedWndProc(Message);
+    TakeSkinOnceShown();
     SyncScrollSubclass();
     if (FShowAnimating) {
         if (Layered)

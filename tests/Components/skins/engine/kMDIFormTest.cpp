@@ -315,6 +315,82 @@ TEST(MDIForm, ChildrenTellTheParentAndEachOtherWhenTheyChange)
     EXPECT_EQ(MDIChildProvider, First->Provider);
 }
 
+// A command to a maximised child holds the parent's frame while the child changes and lets
+// it go however the command ends: also a restore dropped while a new child waits for its
+// first paint to maximise itself, and a close while the parent has no MDI area of its own.
+TEST(MDIForm, AMaximisedChildsCommandLetsTheParentsFrameGoHoweverItEnds)
+{
+    const struct {
+        const char* Name;
+        uintptr_t Command;
+        bool NewChildWaits;
+        bool ParentHasMDIArea;
+    } Cases[] = {
+        {"restore", SC_RESTORE, false, true}, {"restore while a new child waits", SC_RESTORE, true, true},
+        {"close", SC_CLOSE, false, true},     {"close, the parent without MDI area", SC_CLOSE, false, false},
+        {"move", SC_MOVE, false, true},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TMDIFixture Fixture;
+        TFrameForm* Child = Fixture.AddChild("Child");
+        SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        Application->ProcessMessages();
+        TkSkinProvider* Parent = Fixture.Parent->Provider;
+        ASSERT_EQ(MDIFormProvider, Parent);
+        ASSERT_FALSE(Parent->SkinData()->IsUpdating());
+        if (!Case.ParentHasMDIArea)
+            Parent->ManageMDIClient(false);
+        MDIChildMaxPending = Case.NewChildWaits;
+        SendMessageA(Child->Handle(), WM_SYSCOMMAND, Case.Command, 0);
+        MDIChildMaxPending = false;
+        EXPECT_FALSE(Parent->SkinData()->IsUpdating());
+    }
+}
+
+// A child's skinned system menu opens under its caption's left end from its icon, and
+// where a minimised child is clicked.
+TEST(MDIForm, AChildsIconAndItsMinimisedCaptionOpenItsSkinnedSystemMenu)
+{
+    TMDIFixture Fixture;
+    TFrameForm* Child = Fixture.AddChild("Child");
+    Fixture.AttachSkin(Child);
+    HWND Wnd = Child->Handle();
+    std::vector<TPoint> ShownAt;
+    SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint At) -> TMenuItem* {
+        EXPECT_EQ(Menu, Child->Provider->SystemMenu());
+        ShownAt.push_back(At);
+        return nullptr;
+    });
+    RECT Window;
+    GetWindowRect(Wnd, &Window);
+    SendMessageA(Wnd, WM_NCLBUTTONDOWN, HTSYSMENU, MAKELPARAM(Window.left + 5, Window.top + 5));
+    const TPoint BelowCaption{Window.left, Window.top + Child->Provider->TitleBarHeight()};
+
+    ShowWindow(Wnd, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(Wnd));
+    GetWindowRect(Wnd, &Window);
+    const TPoint Clicked{Window.left + 12, Window.top + 4};
+    SendMessageA(Wnd, WM_NCLBUTTONUP, HTCAPTION, MAKELPARAM(Clicked.X, Clicked.Y));
+    SetPopupMenuTracker({});
+    EXPECT_EQ(ShownAt, (std::vector<TPoint>{BelowCaption, Clicked}));
+}
+
+// A child shown in the skinned parent's client takes the skin then: its caption is the
+// skin's and its system menu the skinned one.
+TEST(MDIForm, AChildShownInTheParentsClientTakesTheSkin)
+{
+    TMDIFixture Fixture;
+    TFrameForm* Child = Fixture.AddChild("Child");
+    EXPECT_NE(Child->Provider->SystemMenu(), nullptr);
+    Application->ProcessMessages();
+    HDC DC = GetWindowDC(Child->Handle());
+    const TColor Caption =
+        static_cast<TColor>(GetPixel(DC, Child->Width() / 2, Child->Provider->FrameThicknessY() + 2));
+    ReleaseDC(Child->Handle(), DC);
+    EXPECT_EQ(Caption, skinframe::TitleColor);
+}
+
 TEST(MDIForm, TheParentsButtonsForAMaximisedChildActOnThatChildOnlyAfterAPress)
 {
     struct TCase {

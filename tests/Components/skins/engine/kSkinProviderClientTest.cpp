@@ -285,6 +285,35 @@ TEST(SkinProviderClient, APrintedFormShowsWhatItsPaintDrawsUnlessItsProviderIsSt
     EXPECT_EQ(Target->Canvas()->Pixels(X + 7, Y + 7), clBlack);
 }
 
+// A print of a form on a plain background shows its graphic children over the background,
+// at the client origin.
+TEST(SkinProviderClient, APrintedFormShowsItsGraphicChildrenOverItsBackground)
+{
+    for (const bool Opaque : {false, true}) {
+        SCOPED_TRACE(Opaque ? "opaque" : "not opaque");
+        TFrameFixture Fixture;
+        auto* Child = New<TCornerPainter>(Fixture.Form, Opaque);
+        Child->SetBounds(20, 30, 16, 16);
+        Child->SetParent(Fixture.Form);
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        ASSERT_TRUE(Provider->SkinData()->SkinStateFlags & ssSimpleBg);
+        std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(Fixture.Form->Width(), Fixture.Form->Height()));
+        FillDC(Target->Canvas()->Handle(), TRect{0, 0, Target->Width(), Target->Height()}, clBlack);
+        SendMessageA(Fixture.Form->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()),
+                     PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+        const int X = Provider->ClientOffsetX();
+        const int Y = Provider->ClientOffsetY();
+        TCanvas* Printed = Target->Canvas();
+        EXPECT_EQ(Printed->Pixels(X + 21, Y + 31), CornerColor);
+        EXPECT_EQ(Printed->Pixels(X + 10, Y + 10), skinframe::FormColor);
+        // An opaque child paints all it shows itself; under another one lies the background.
+        if (!Opaque) {
+            EXPECT_EQ(Printed->Pixels(X + 26, Y + 36), skinframe::FormColor);
+        }
+    }
+}
+
 TEST(SkinProviderClient, ASkinnedFormAnswersItsColourOrItsWindowImageWithTheClientOrigin)
 {
     struct TCase {

@@ -342,6 +342,41 @@ TEST(SkinProviderFrame, HitTestsFindTheDrawnButtonsTheIconAndTheCaption)
     EXPECT_EQ(Provider->HotButton(), 0);
 }
 
+// Whichever caption buttons the border icons show, each drawn button answers the hit test
+// with its own code.
+TEST(SkinProviderFrame, EachDrawnCaptionButtonAnswersTheHitTestWithItsOwnCode)
+{
+    const struct {
+        TBorderIcons Icons;
+        std::vector<int> Drawn;
+    } Cases[] = {
+        {{biSystemMenu}, {HTCLOSE}},
+        {{biSystemMenu, biMaximize}, {HTCLOSE, HTMAXBUTTON}},
+        {{biSystemMenu, biMinimize}, {HTCLOSE, HTMINBUTTON}},
+        {{biSystemMenu, biMinimize, biMaximize}, {HTCLOSE, HTMAXBUTTON, HTMINBUTTON}},
+        {{biSystemMenu, biHelp}, {HTCLOSE, HTHELP}},
+        {{biSystemMenu, biMaximize, biHelp}, {HTCLOSE, HTMAXBUTTON, HTHELP}},
+        {{biSystemMenu, biMinimize, biHelp}, {HTCLOSE, HTMINBUTTON, HTHELP}},
+        {{biSystemMenu, biMinimize, biMaximize, biHelp}, {HTCLOSE, HTMAXBUTTON, HTMINBUTTON, HTHELP}},
+    };
+    for (const auto& Case : Cases) {
+        testing::Message Drawn;
+        for (const int HT : Case.Drawn)
+            Drawn << HT << " ";
+        SCOPED_TRACE(Drawn);
+        TFrameFixture Fixture;
+        Fixture.Form->SetBorderIcons(Case.Icons);
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        for (const int HT : Case.Drawn) {
+            const TPoint At = Fixture.Centre(Provider->CaptionButton(HT)->Bounds);
+            EXPECT_EQ(Fixture.HitTest(At.X, At.Y), HT);
+        }
+    }
+}
+
 TEST(SkinProviderFrame, APressOnCloseActsOnlyWhenItsReleaseFollows)
 {
     TFrameFixture Fixture;
@@ -477,6 +512,50 @@ TEST(SkinProviderFrame, TheSkinnedSystemMenuOpensFromTheCaptionTheIconAndTheSyst
     EXPECT_EQ(ShownAt, Expected);
 }
 
+// With the system drawing the frame, a press on its icon still opens the skinned system
+// menu below the icon, as Alt+Space does, and never the system's own; every other press is
+// the system's.
+TEST(SkinProviderFrame, APressOnTheIconOfAFrameTheSystemDrawsOpensTheSkinnedSystemMenu)
+{
+    const struct {
+        WPARAM HT;
+        bool MenuShown;
+        bool ReachesForm;
+    } Cases[] = {{HTSYSMENU, true, false}, {HTCAPTION, false, true}, {HTCLOSE, false, true}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.HT);
+        TFrameFixture Fixture;
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        Provider->SetDrawNonClientArea(false);
+        HWND Wnd = Fixture.Form->Handle();
+        std::vector<TPoint> ShownAt;
+        SetPopupMenuTracker([&](TPopupMenu* Menu, TPoint At) -> TMenuItem* {
+            EXPECT_EQ(Menu, Provider->SystemMenu());
+            ShownAt.push_back(At);
+            return nullptr;
+        });
+        bool Reached = false;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) {
+            Reached = Reached || Message.Msg == WM_NCLBUTTONDOWN;
+        };
+        // The system's own handling of a press would start its modal loops.
+        Fixture.Form->Dropped = {WM_NCLBUTTONDOWN};
+        SendMessageA(Wnd, WM_NCLBUTTONDOWN, Case.HT, Fixture.ScreenAt(8, 8));
+        SendMessageA(Wnd, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+        Fixture.Form->OnOwnMessage = nullptr;
+        SetPopupMenuTracker({});
+        EXPECT_EQ(Reached, Case.ReachesForm);
+        EXPECT_TRUE(Fixture.Form->SysCommands.empty()) << "the system's own menu is never asked for";
+        RECT Window;
+        GetWindowRect(Wnd, &Window);
+        const TPoint BelowIcon{Window.left + Provider->FrameThicknessX(),
+                               Window.top + Provider->FullFrameY() + Provider->CaptionIconRect().Height()};
+        std::vector<TPoint> Expected(Case.MenuShown ? 2 : 1, BelowIcon);
+        EXPECT_EQ(ShownAt, Expected);
+    }
+}
+
 TEST(SkinProviderFrame, MinimisingLetsTheWindowImageGo)
 {
     TFrameFixture Fixture;
@@ -498,6 +577,41 @@ TEST(SkinProviderFrame, ADoubleClickOnTheCaptionMaximisesAndRestores)
     EXPECT_TRUE(IsZoomed(Wnd));
     SendMessageA(Wnd, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
     EXPECT_FALSE(IsZoomed(Wnd));
+}
+
+// A double click on the skinned frame never reaches the form: on the icon it closes the
+// form, elsewhere off the caption it does nothing; an outline still being dragged ends first.
+TEST(SkinProviderFrame, ADoubleClickOnTheIconClosesTheFormAndAnywhereEndsTheOutline)
+{
+    const struct {
+        WPARAM HT;
+        bool Closes;
+    } Cases[] = {{HTSYSMENU, true}, {HTLEFT, false}, {HTCLOSE, false}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.HT);
+        TFrameFixture Fixture;
+        Fixture.Form->Provider->SetResizeMode(rmBorder);
+        Fixture.Show();
+        HWND Wnd = Fixture.Form->Handle();
+        int Closes = 0;
+        Fixture.Form->OnClose = [&](TObject*, TCloseAction& Action) {
+            ++Closes;
+            Action = caNone;
+        };
+        bool Reached = false;
+        Fixture.Form->OnOwnMessage = [&](const TMessage& Message) {
+            Reached = Reached || Message.Msg == WM_NCLBUTTONDBLCLK;
+        };
+        const LPARAM At = Fixture.ScreenAt(40, 40);
+        Fixture.Form->Provider->BeginOutlineDrag(LOWORD(At), HIWORD(At), true, HTCAPTION);
+        SendMessageA(Wnd, WM_NCLBUTTONDBLCLK, Case.HT, At);
+        Fixture.Form->OnOwnMessage = nullptr;
+        EXPECT_EQ(Closes, Case.Closes ? 1 : 0);
+        EXPECT_FALSE(Reached);
+        EXPECT_FALSE(Fixture.Form->Provider->OutlineActive());
+        EXPECT_FALSE(IsZoomed(Wnd));
+        Fixture.Form->OnClose = nullptr;
+    }
 }
 
 TEST(SkinProviderFrame, AnOutlineDragMovesTheWindowOnlyAtItsEnd)
@@ -556,6 +670,8 @@ TEST(SkinProviderFrame, ASizingOutlineKeepsTheFormsMinimumSize)
         {HTBOTTOMRIGHT, {25, 15}, {B.left, B.top, B.right + 25, B.bottom + 15}},
         {HTTOP, {0, 500}, {B.left, B.bottom - 150, B.right, B.bottom}},
         {HTBOTTOM, {0, -500}, {B.left, B.top, B.right, B.top + 150}},
+        {HTRIGHT, {30, 40}, {B.left, B.top, B.right + 30, B.bottom}},
+        {HTTOP, {30, -20}, {B.left, B.top - 20, B.right, B.bottom}},
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(testing::Message() << Case.HT << " by " << Case.Move.X << "," << Case.Move.Y);
@@ -1014,6 +1130,44 @@ TEST(SkinProviderFrame, ReleasesOfMinimiseAndHelpActOnlyAsTheirPressesMeant)
         EXPECT_EQ(Fixture.Form->SysCommands, Case.Commands);
         EXPECT_EQ(Reached, Case.ReachesForm);
         EXPECT_EQ(Fixture.Form->NcPaints > 0, Case.FramePainted);
+    }
+}
+
+// A release acts only on the button its press was on. On the way from one button to another
+// the system asks the hit test, which takes the press off the button left; a release that
+// comes without that question acts no more.
+TEST(SkinProviderFrame, AReleaseActsOnlyOnTheButtonItsPressWasOn)
+{
+    const struct {
+        const char* Name;
+        int Pressed;
+        int Released;
+        bool HitTestedOnTheWay;
+        std::vector<uintptr_t> Commands;
+    } Cases[] = {
+        {"close pressed and released", HTCLOSE, HTCLOSE, true, {SC_CLOSE}},
+        {"minimise slid over close", HTMINBUTTON, HTCLOSE, true, {}},
+        {"minimise, released over close unasked", HTMINBUTTON, HTCLOSE, false, {}},
+        {"help, released over minimise unasked", HTHELP, HTMINBUTTON, false, {}},
+        {"close, released over help unasked", HTCLOSE, HTHELP, false, {}},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFrameFixture Fixture;
+        Fixture.Form->SetBorderIcons({biSystemMenu, biMinimize, biMaximize, biHelp});
+        Fixture.Show();
+        TkSkinProvider* Provider = Fixture.Form->Provider;
+        Provider->SkinData()->BGChanged = true;
+        Provider->RenderNonClient();
+        HWND Wnd = Fixture.Form->Handle();
+        const TPoint From = Fixture.Centre(Provider->CaptionButton(Case.Pressed)->Bounds);
+        const TPoint To = Fixture.Centre(Provider->CaptionButton(Case.Released)->Bounds);
+        SendMessageA(Wnd, WM_NCLBUTTONDOWN, static_cast<WPARAM>(Case.Pressed), Fixture.ScreenAt(From.X, From.Y));
+        if (Case.HitTestedOnTheWay) {
+            EXPECT_EQ(Fixture.HitTest(To.X, To.Y), Case.Released);
+        }
+        SendMessageA(Wnd, WM_NCLBUTTONUP, static_cast<WPARAM>(Case.Released), Fixture.ScreenAt(To.X, To.Y));
+        EXPECT_EQ(Fixture.Form->SysCommands, Case.Commands);
     }
 }
 
