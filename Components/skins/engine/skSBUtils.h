@@ -34,6 +34,9 @@ class TkSkinManager;
 // Raised by the system-dialog skinner while it subclasses one child of a dialog; read by
 // the constructors.
 extern bool SubclassingDialogChild;
+// Raised by a form's control adapter while it tells its controls that the skin goes: each
+// adapted control hears it from the adapter, so a container passes it on to nobody.
+extern bool AdapterTellingRemoval;
 
 class TskMainWnd : public TObject {
     TARN_CLASS(TskMainWnd, TObject)
@@ -145,7 +148,8 @@ void UpdateWndGeometry(HWND Handle, HWND& ParentHandle, TRect& WindowRect, TPoin
 void PaintEditCache(TkCommonData* Data, HWND Handle, bool BorderOnly, int Height = 0);
 // The parent's background in the key-coloured corner pixels of the border in the cache.
 void FillTransparentCorners(TkCommonData* Data, int State, TskMainWnd* Subclass);
-// The message to the owner control's child controls, or to the window's child windows.
+// The message to the owner control's child controls, or to the window's child windows;
+// a removal told by the form's adapter stays with the container (see AdapterTellingRemoval).
 void BroadcastToChildren(TControl* OwnerControl, HWND Handle, TMessage& Message);
 // Asks the window's top-level window to adapt its controls (SMC_ADAPTCONTROL), so that a
 // child made after skinning gets its subclass too.
