@@ -114,7 +114,9 @@ protected:
     bool DuringSkinRemoval(const TMessage& Message) const;
     // Skin commands are answered: the manager is Active, or a removal is announced.
     bool TakesSkinCommand(const TMessage& Message) const;
-    // The message is the subclass's own manager announcing that its skin goes.
+    // The message is the subclass's own manager announcing that its skin goes. Unlike
+    // DuringSkinRemoval it also holds for a removal performed outside a broadcast (a new
+    // manager or section), and never for another manager's or for the broadcaster's query.
     bool RemovesOwnSkin(const TMessage& Message) const;
     // The window's text, wide text converted to the ANSI code page.
     void ReadWndText();
