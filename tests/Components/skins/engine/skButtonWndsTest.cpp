@@ -289,10 +289,7 @@ TEST(BitButtonSubclass, AToolkitBitButtonPlacesAndDrawsItsGlyphCellByItsLayout)
         Button->SetLayout(Case.Layout);
         Button->SetSpacing(4);
         Button->HandleNeeded();
-        auto* Data = New<TkCommonData>(nullptr, true);
-        Data->OwnerControl = Button;
-        Data->SetSkinManager(Skin.Manager);
-        Data->SetSkinSection("BUTTON");
+        auto* Data = subclasstest::ControlSkinData(Button, Skin.Manager, "BUTTON");
         auto* Bit = New<TskBitBtnWnd>(Button->Handle(), false, "BUTTON", nullptr, Data);
         ASSERT_EQ(Bit->BitBtn(), Button);
         EXPECT_EQ(Bit->GlyphSize(), (TSize{10, 8}));
