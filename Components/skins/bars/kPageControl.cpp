@@ -988,10 +988,9 @@ void TkPageControl::PaintSkinned(HDC Given, bool Print)
     RestoreDC(DC, Saved);
     PaintTab(ActivePage(), 2, DC);
     if (ActivePage() && ActivePage()->HandleAllocated() && !Print) {
-        RedrawWindow(ActivePage()->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
         // The page's border comes from this image too.
-        if (ActivePage()->BorderWidth() > 0)
-            SendMessageA(ActivePage()->Handle(), WM_NCPAINT, 1, 0);
+        const UINT Frame = ActivePage()->BorderWidth() > 0 ? RDW_FRAME : 0;
+        RedrawWindow(ActivePage()->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | Frame);
     }
     FPaintedTabCount = VisibleTabCount();
     if (!Given)

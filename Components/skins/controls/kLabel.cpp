@@ -39,11 +39,6 @@ TColor MixColors(TColor A, TColor B, double Factor)
     return Result;
 }
 
-bool IsCommand(const TMessage& Message, uint16_t Command)
-{
-    return Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == Command;
-}
-
 // The skin was removed: the text goes back to the window text colour.
 void TakeWindowTextColor(TFont* Font)
 {
@@ -146,7 +141,7 @@ void TkCustomLabel::WndProc(TMessage& Message)
     default: break;
     }
     inherited::WndProc(Message);
-    if (IsCommand(Message, SMC_REMOVESKIN) && TSMSkinCmd{Message}.Names(DefaultSkinManager) && !IsDestroying(this))
+    if (IsSkinCommand(Message, SMC_REMOVESKIN) && TSMSkinCmd{Message}.Names(DefaultSkinManager) && !IsDestroying(this))
         TakeWindowTextColor(Font());
     else if (Message.Msg == CM_MOUSELEAVE)
         Fire(OnMouseLeave, this);
@@ -166,7 +161,7 @@ TFont* TkLabel::SkinFont()
 
 void TkLabel::WndProc(TMessage& Message)
 {
-    if (!IsCommand(Message, SMC_REMOVESKIN)) {
+    if (!IsSkinCommand(Message, SMC_REMOVESKIN)) {
         inherited::WndProc(Message);
         return;
     }

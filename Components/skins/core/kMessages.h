@@ -102,3 +102,9 @@ struct TSMSkinCmd {
     }
     void SetResult(intptr_t Value) { Message.Result = Value; }
 };
+
+// The message is SM_SKINCMD with that command.
+inline bool IsSkinCommand(const TMessage& Message, uint16_t Command)
+{
+    return Message.Msg == SM_SKINCMD && SkinCommandOf(Message.WParam) == Command;
+}

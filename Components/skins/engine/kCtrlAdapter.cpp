@@ -1,6 +1,7 @@
 #include "Components/skins/engine/kCtrlAdapter.h"
 
 #include <cstring>
+#include <optional>
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/core/kThirdParty.h"
@@ -17,6 +18,7 @@
 #include "Components/skins/engine/skStatusBarWnd.h"
 #include "Components/skins/engine/skTabWnds.h"
 #include "Components/skins/engine/skToolBarWnd.h"
+#include "platform/core/CounterGuard.h"
 #include "platform/core/StringList.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
@@ -286,6 +288,9 @@ void TskCtrlAdapter::Broadcast(TMessage& Message)
     for (const auto& Item : FEntries)
         if (Item->HookLive() && Item->WinCtrl->Parent())
             Hearers.push_back(Item->WinCtrl);
+    std::optional<TFlagGuard> TellingRemoval;
+    if (IsSkinCommand(Message, SMC_REMOVESKIN))
+        TellingRemoval.emplace(AdapterTellingRemoval);
     try {
         for (TWinControl* Control : Hearers)
             if (LiveItemOf(Control) && Control->Parent())

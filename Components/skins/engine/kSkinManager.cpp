@@ -1243,7 +1243,9 @@ void TkSkinManager::SendNewSkin(bool Repaint)
 
 void TkSkinManager::SendRemoveSkin()
 {
-    SkinRemovalInProgress = true;
+    // Lowered also when a control fails while it hears the removal: the subclasses take
+    // skin commands while it is up.
+    TFlagGuard Removing(SkinRemovalInProgress);
     HideAllGlows();
     RemoveDialogHook();
     FSkinData->Active = false;
@@ -1251,7 +1253,6 @@ void TkSkinManager::SendRemoveSkin()
     FreeMasks();
     FreePatterns();
     FSections.clear();
-    SkinRemovalInProgress = false;
 }
 
 void TkSkinManager::RepaintForms()

@@ -73,15 +73,17 @@ HWND MdiClientWindow(TCustomForm* Form)
     return Form->FormStyle() == fsMDIForm ? Form->ClientHandle() : nullptr;
 }
 
-// The form hears the message, then its controls do, then an MDI main form's client.
-void DeliverToForm(TCustomForm* Form, TMessage& Message)
+// The form hears the message, then its controls do (unless the form told them itself),
+// then an MDI main form's client.
+void DeliverToForm(TCustomForm* Form, TMessage& Message, bool FormTellsControls = false)
 {
     TMessage Copy{Message.Msg, Message.WParam, Message.LParam, 0};
     if (Form->HandleAllocated())
         Message.Result = SendMessageA(Form->Handle(), Copy.Msg, Copy.WParam, Copy.LParam);
     else
         Message.Result = Form->Perform(Copy);
-    BroadcastToChildControls(Form, Message);
+    if (!FormTellsControls)
+        BroadcastToChildControls(Form, Message);
     if (HWND Client = MdiClientWindow(Form))
         Message.Result = SendMessageA(Client, Message.Msg, Message.WParam, Message.LParam);
 }
@@ -235,13 +237,15 @@ void BroadcastToSkinnedForms(TMessage& Message)
     // entries that left meanwhile. A form registered twice hears the message once.
     const std::vector<TComponent*> Forms = Registry().Forms;
     std::vector<TComponent*> Reached;
+    // A registered form's provider hands every removal on to the form's controls itself.
+    const bool ProviderTellsControls = IsSkinCommand(Message, SMC_REMOVESKIN);
     for (TComponent* Entry : Forms) {
         if (!Registry().Holds(Entry) || std::find(Reached.begin(), Reached.end(), Entry) != Reached.end())
             continue;
         Reached.push_back(Entry);
         auto* Form = dynamic_cast<TCustomForm*>(Entry);
         if (Form && !IsDestroying(Form))
-            DeliverToForm(Form, Message);
+            DeliverToForm(Form, Message, ProviderTellsControls);
     }
     for (HWND Dialog : VisibleHookedDialogs())
         Message.Result = SendMessageA(Dialog, Message.Msg, Message.WParam, Message.LParam);

@@ -227,22 +227,31 @@ void TskStaticWnd::PaintStatic(HDC DC)
 
 void TskStaticWnd::PaintContent()
 {
-    WriteText(WndText);
+    // A static's text keeps its own alignment (a link's style bits mean other things).
+    switch (GetWindowLongPtrA(WndHandle, GWL_STYLE) & SS_TYPEMASK) {
+    case SS_CENTER: WriteText(WndText, DT_CENTER); return;
+    case SS_RIGHT: WriteText(WndText, DT_RIGHT); return;
+    default: WriteText(WndText, DT_LEFT); return;
+    }
 }
 
-void TskStaticWnd::WriteText(const std::string& Text)
+void TskStaticWnd::WriteText(const std::string& Text, UINT Align)
 {
     TCanvas* Canvas = SkinData->CacheBmp->Canvas();
     Canvas->Font()->Assign(FFont.get());
     Canvas->Brush()->SetStyle(bsClear);
     SetBkMode(Canvas->Handle(), TRANSPARENT);
-    WriteControlText(Canvas, Text, IsWindowEnabled(WndHandle) != FALSE, Rect(0, 0, WindowSize.X + 4, WindowSize.Y),
-                     DT_WORDBREAK | DT_EXPANDTABS | DT_NOCLIP, SkinData, 0);
+    // The text may run 4 pixels past the window on the side it does not lean on (half on
+    // each side when centred), so that it wraps alike in every alignment.
+    const int Left = Align == DT_RIGHT ? -4 : Align == DT_CENTER ? -2 : 0;
+    WriteControlText(Canvas, Text, IsWindowEnabled(WndHandle) != FALSE,
+                     Rect(Left, 0, Left + WindowSize.X + 4, WindowSize.Y),
+                     DT_WORDBREAK | DT_EXPANDTABS | DT_NOCLIP | Align, SkinData, 0);
 }
 
 void TskLinkWnd::PaintContent()
 {
-    WriteText(StripLinkTags(WndText));
+    WriteText(StripLinkTags(WndText), DT_LEFT);
 }
 
 void TskIconWnd::PaintContent()

@@ -27,8 +27,9 @@ public:
 
 protected:
     bool IsLeftAlone() const;
-    // Text in the subclass's font, in the section's colours.
-    void WriteText(const std::string& Text);
+    // Text in the subclass's font, in the section's colours; Align is DT_LEFT, DT_CENTER or
+    // DT_RIGHT.
+    void WriteText(const std::string& Text, UINT Align);
     void PaintStatic(HDC DC);
     // The one font of the subclass: the system's message font.
     std::unique_ptr<TFont, TObjectDeleter> FFont;

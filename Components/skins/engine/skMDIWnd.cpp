@@ -4,6 +4,7 @@
 
 #include "Components/skins/core/kMessages.h"
 #include "Components/skins/engine/kCommonData.h"
+#include "Components/skins/engine/kDCScopes.h"
 #include "Components/skins/engine/kKitUtils.h"
 #include "Components/skins/engine/kSkinManager.h"
 #include "Components/skins/engine/kSkinProvider.h"
@@ -99,9 +100,8 @@ void TskMDIWnd::PaintClientBackground(HDC DC)
            Place.Y + Edge + Scrolled.Y, SRCCOPY);
 }
 
-void TskMDIWnd::PaintBorder()
+void TskMDIWnd::PaintFrame(HDC DC)
 {
-    HDC DC = GetWindowDC(WndHandle);
     RECT Window{};
     GetWindowRect(WndHandle, &Window);
     const int Width = Window.right - Window.left;
@@ -116,7 +116,6 @@ void TskMDIWnd::PaintBorder()
         DrawEdge(DC, &Frame, EDGE_SUNKEN, BF_RECT);
     }
     PaintScrollBars(WndHandle, DC);
-    ReleaseDC(WndHandle, DC);
 }
 
 void TskMDIWnd::PaintMaximizedSplitters()
@@ -182,7 +181,7 @@ bool TskMDIWnd::HandleBefore(TMessage& Message)
     }
     case WM_NCPAINT:
         if (!ActiveChildMaximized() && !FormAnimationRunning)
-            PaintBorder();
+            PaintFrame(TOwnDC(WndHandle, true, TOwnDCKind::Window).DC());
         Message.Result = 1;
         return true;
     case WM_PRINT: {
@@ -192,7 +191,11 @@ bool TskMDIWnd::HandleBefore(TMessage& Message)
         Message.Result = 0;
         if (ActiveChildMaximized())
             return true;
-        PaintScrollBars(WndHandle, DC);
+        // A print is of the whole window: the client area lies inside the edge.
+        PaintFrame(DC);
+        const int Edge = MDIClientEdge(WndHandle);
+        const TSavedDC Saved(DC);
+        OffsetViewportOrgEx(DC, Edge, Edge, nullptr);
         PaintClientBackground(DC);
         return true;
     }

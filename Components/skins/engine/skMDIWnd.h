@@ -46,7 +46,8 @@ public:
 private:
     bool HandleBefore(TMessage& Message);
     void HandleAfter(const TMessage& Message);
-    void PaintBorder();
+    // The edge and the bars into a DC of the whole window.
+    void PaintFrame(HDC DC);
     void ArrangedChildren();
     void FrameMenuChanged();
     void PaintMaximizedSplitters();

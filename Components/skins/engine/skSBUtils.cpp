@@ -20,6 +20,7 @@
 #include "platform/ui/Forms.h"
 
 bool SubclassingDialogChild = false;
+bool AdapterTellingRemoval = false;
 
 namespace {
 constexpr char SubclassProp[] = "SKSBSC";
@@ -531,6 +532,10 @@ void AdaptTopLevelWindow(HWND Handle)
 
 void BroadcastToChildren(TControl* OwnerControl, HWND Handle, TMessage& Message)
 {
+    // The controls inside that are adapted hear the removal from the adapter, the others
+    // from the form once the adapter and its subclasses are gone.
+    if (AdapterTellingRemoval && IsSkinCommand(Message, SMC_REMOVESKIN))
+        return;
     if (auto* Container = dynamic_cast<TWinControl*>(OwnerControl))
         BroadcastToChildControls(Container, Message);
     else

@@ -34,6 +34,9 @@ class TkSkinManager;
 // Raised by the system-dialog skinner while it subclasses one child of a dialog; read by
 // the constructors.
 extern bool SubclassingDialogChild;
+// Raised by a form's control adapter while it tells its controls that the skin goes: each
+// adapted control hears it from the adapter, so a container passes it on to nobody.
+extern bool AdapterTellingRemoval;
 
 class TskMainWnd : public TObject {
     TARN_CLASS(TskMainWnd, TObject)
@@ -111,7 +114,9 @@ protected:
     bool DuringSkinRemoval(const TMessage& Message) const;
     // Skin commands are answered: the manager is Active, or a removal is announced.
     bool TakesSkinCommand(const TMessage& Message) const;
-    // The message is the subclass's own manager announcing that its skin goes.
+    // The message is the subclass's own manager announcing that its skin goes. Unlike
+    // DuringSkinRemoval it also holds for a removal performed outside a broadcast (a new
+    // manager or section), and never for another manager's or for the broadcaster's query.
     bool RemovesOwnSkin(const TMessage& Message) const;
     // The window's text, wide text converted to the ANSI code page.
     void ReadWndText();
@@ -145,7 +150,8 @@ void UpdateWndGeometry(HWND Handle, HWND& ParentHandle, TRect& WindowRect, TPoin
 void PaintEditCache(TkCommonData* Data, HWND Handle, bool BorderOnly, int Height = 0);
 // The parent's background in the key-coloured corner pixels of the border in the cache.
 void FillTransparentCorners(TkCommonData* Data, int State, TskMainWnd* Subclass);
-// The message to the owner control's child controls, or to the window's child windows.
+// The message to the owner control's child controls, or to the window's child windows;
+// a removal told by the form's adapter stays with the container (see AdapterTellingRemoval).
 void BroadcastToChildren(TControl* OwnerControl, HWND Handle, TMessage& Message);
 // Asks the window's top-level window to adapt its controls (SMC_ADAPTCONTROL), so that a
 // child made after skinning gets its subclass too.

@@ -522,10 +522,11 @@ void TkCustomComboEdit::PaintPlain(HDC DC)
 // image while the platform paints its text.
 void TkCustomComboEdit::PaintBorderFromCache(HDC DC)
 {
-    CopyBorderFromCache(DC);
+    const TGivenOrOwnDC Target(Handle(), DC, TOwnDCKind::Window);
+    CopyBorderFromCache(Target.DC());
     if (!SkinData()->ControlIsActive() || SkinData()->IsUpdating())
         return;
-    PaintButtonInto(TGivenOrOwnDC(Handle(), DC, TOwnDCKind::Window).DC());
+    PaintButtonInto(Target.DC());
 }
 
 void TkCustomComboEdit::PaintTextToCache()

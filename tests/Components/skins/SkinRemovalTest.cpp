@@ -16,6 +16,7 @@
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
+using subclasstest::ControlSkinData;
 using subclasstest::TActiveSkin;
 
 namespace {
@@ -37,22 +38,6 @@ struct TRemovedSkin : TActiveSkin {
         Manager->UpdateCommonIndexes();
     }
 };
-
-// A box that holds controls, as a listed container of a foreign class does.
-class TContainerBox : public TPlainBox {
-    TARN_CLASS(TContainerBox, TPlainBox)
-public:
-    explicit TContainerBox(TComponent* AOwner) : TPlainBox(AOwner) { IncludeControlStyle(csAcceptsControls); }
-};
-
-TkCommonData* DataFor(TControl* Control, TkSkinManager* Manager, const std::string& Section)
-{
-    auto* Data = New<TkCommonData>(nullptr, true);
-    Data->OwnerControl = Control;
-    Data->SetSkinManager(Manager);
-    Data->SetSkinSection(Section);
-    return Data;
-}
 
 template <class TSubclass>
 TskMainWnd* MakeSubclass(HWND Handle, TkSkinManager* Manager, TkCommonData* Data)
@@ -95,9 +80,9 @@ TEST(SkinRemoval, EverySubclassKindHearsItTellsItsControlsAndGivesTheControlItsO
         Form->Show();
         const TBitmapPtr OwnLook = ScreenImage(Box->Handle());
 
-        TkCommonData* InnerData = DataFor(Inner, Skin.Manager, "BUTTON");
+        TkCommonData* InnerData = ControlSkinData(Inner, Skin.Manager, "BUTTON");
         TskMainWnd* InnerSub = MakeSubclass<TskBtnWnd>(Inner->Handle(), Skin.Manager, InnerData);
-        TkCommonData* Data = DataFor(Box, Skin.Manager, Case.Section);
+        TkCommonData* Data = ControlSkinData(Box, Skin.Manager, Case.Section);
         TskMainWnd* Sub = Case.Make(Box->Handle(), Skin.Manager, Data);
         Data->UpdateIndexes();
         InnerData->UpdateIndexes();
@@ -130,7 +115,7 @@ TEST(SkinRemoval, AToolkitToolBarGetsTheFormsDrawingBackAndNoLongerSaysItIsSkinn
     TForm* Form = MakeForm(200, 80);
     auto* Bar = Place<TToolBar>(Form, 0, 0, 200, 30);
     Form->Show();
-    TkCommonData* Data = DataFor(Bar, Skin.Manager, "TOOLBAR");
+    TkCommonData* Data = ControlSkinData(Bar, Skin.Manager, "TOOLBAR");
     TskMainWnd* Sub = MakeSubclass<TskToolBarKitWnd>(Bar->Handle(), Skin.Manager, Data);
     Data->UpdateIndexes();
     ASSERT_TRUE(static_cast<bool>(Bar->OnAdvancedCustomDraw)) << "the subclass draws the bar";
@@ -160,9 +145,9 @@ TEST(SkinRemoval, AContainerOfAnotherManagerPassesTheRemovalOnToTheControlsInsid
             auto* Box = Place<TContainerBox>(Form, 10, 10, 120, 80);
             auto* Inner = Place<TPlainBox>(Box, 10, 10, 40, 30);
             Form->Show();
-            TkCommonData* InnerData = DataFor(Inner, Skin.Manager, "BUTTON");
+            TkCommonData* InnerData = ControlSkinData(Inner, Skin.Manager, "BUTTON");
             TskMainWnd* InnerSub = MakeSubclass<TskBtnWnd>(Inner->Handle(), Skin.Manager, InnerData);
-            TkCommonData* Data = DataFor(Box, Other.Manager, Case.Section);
+            TkCommonData* Data = ControlSkinData(Box, Other.Manager, Case.Section);
             TskMainWnd* Sub = Case.Make(Box->Handle(), Other.Manager, Data);
             Data->UpdateIndexes();
             InnerData->UpdateIndexes();

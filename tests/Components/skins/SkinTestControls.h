@@ -58,6 +58,13 @@ protected:
     }
 };
 
+// A box that holds controls, as a listed container of a foreign class does.
+class TContainerBox : public TPlainBox {
+    TARN_CLASS(TContainerBox, TPlainBox)
+public:
+    explicit TContainerBox(TComponent* AOwner) : TPlainBox(AOwner) { IncludeControlStyle(csAcceptsControls); }
+};
+
 // A parent that answers the background query with its image (and a colour beside it).
 class TImageParent : public TPlainBox {
     TARN_CLASS(TImageParent, TPlainBox)

@@ -17,6 +17,18 @@
 #include "tests/Components/skins/SkinTestControls.h"
 
 namespace subclasstest {
+// Skin state for a toolkit control, in the manager's hands; a section is set when given
+// (without one the subclass made over it sets its own).
+inline TkCommonData* ControlSkinData(TControl* Control, TkSkinManager* Manager, const std::string& Section = {})
+{
+    auto* Data = New<TkCommonData>(nullptr, true);
+    Data->OwnerControl = Control;
+    Data->SetSkinManager(Manager);
+    if (!Section.empty())
+        Data->SetSkinSection(Section);
+    return Data;
+}
+
 // A top-level or child window of a class of its own, not made by the toolkit. Its
 // procedure logs every message and answers SMC_GETBGCOLOR with BgColorAnswer.
 class TProbeWindow {

@@ -41,6 +41,13 @@ protected:
     }
 };
 
+// A foreign container: the panel list names its class.
+class TForeignBox : public TForeignStandIn {
+    TARN_CLASS(TForeignBox, TForeignStandIn)
+public:
+    explicit TForeignBox(TComponent* AOwner) : TForeignStandIn(AOwner) { IncludeControlStyle(csAcceptsControls); }
+};
+
 class TAdaptedForm : public TForm {
     TARN_CLASS(TAdaptedForm, TForm)
 public:
@@ -426,6 +433,40 @@ TEST_F(TAdapterFixture, TheSkinnedProviderAdaptsOnNewSkinAndDropsItsAdapterWithT
     SendSkinCommandToWnd(Form->Handle(), SMC_REMOVESKIN, Manager);
     EXPECT_EQ(Form->Provider->ControlAdapter(), nullptr);
     EXPECT_EQ(GetWndSubclass(Control->Handle()), nullptr);
+}
+
+// A container of a foreign class holding an adapted control and a skinned one, beside an
+// adapted and a skinned control on the form: as the form's skin goes, every control hears
+// it once (an adapted one restores its defaults once, a grid rebuilds its bars once).
+TEST_F(TAdapterFixture, EveryControlHearsTheFormsSkinGoOnceAlsoInsideAnAdaptedContainer)
+{
+    NameInList(0);
+    Look.Manager->ThirdPartyNames(8)->Add("TForeignBox");
+    auto* Box = Place<TForeignBox>(Form, 10, 40, 200, 150);
+    Box->HandleNeeded();
+    TForeignStandIn* Outer = PlaceStandIn(Form);
+    TForeignStandIn* Inner = PlaceStandIn(Box);
+    auto* Skinned = Place<TSkinBox>(Box, 10, 60, 60, 24);
+    auto* SkinnedOnForm = Place<TSkinBox>(Form, 220, 10, 60, 24);
+    Skinned->HandleNeeded();
+    SkinnedOnForm->HandleNeeded();
+    Form->Provider->SkinData()->SetSkinSection("CHECKBOX");
+    Look.Remove();
+    Look.Manager->SetActive(true);
+    ASSERT_TRUE(Look.Active());
+    SendSkinCommandToWnd(Form->Handle(), SMC_SETNEWSKIN, reinterpret_cast<intptr_t>(Look.Manager));
+    ASSERT_NE(Form->Provider->ControlAdapter(), nullptr);
+    ASSERT_EQ(Form->Provider->ControlAdapter()->Count(), 3);
+    TPlainBox* Hearers[] = {Box, Outer, Inner, Skinned, SkinnedOnForm};
+    for (TPlainBox* Hearer : Hearers)
+        Hearer->Commands.clear();
+
+    Look.Remove();
+
+    for (TPlainBox* Hearer : Hearers)
+        EXPECT_EQ(Heard(Hearer, SMC_REMOVESKIN), 1)
+            << Hearer->ClassName() << " at " << Hearer->Left() << ", " << Hearer->Top();
+    EXPECT_EQ(Form->Provider->ControlAdapter(), nullptr);
 }
 
 // A provider derived by the caller is asked for the adapter whenever the skinned form

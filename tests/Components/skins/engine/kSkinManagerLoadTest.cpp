@@ -1154,6 +1154,35 @@ protected:
     }
 };
 
+// A control that fails as it hears that the skin goes.
+class TFailingMark : public TGraphicControl {
+    TARN_CLASS(TFailingMark, TGraphicControl)
+public:
+    using TGraphicControl::TGraphicControl;
+
+protected:
+    void WndProc(TMessage& Message) override
+    {
+        if (IsSkinCommand(Message, SMC_REMOVESKIN))
+            throw Exception("the mark cannot let the skin go");
+        inherited::WndProc(Message);
+    }
+};
+
+// The failure ends the removal and reaches the caller; no removal is then under way, so
+// the subclasses of an inactive manager no longer take its skin commands.
+TEST_F(TSkinLoadFixture, ARemovalThatAControlFailsToHearIsOverWhenTheFailureReachesTheCaller)
+{
+    AddTarnFolder();
+    Manager->SetSkinName("Tarn");
+    ASSERT_TRUE(Manager->SkinData()->Active);
+    auto* Form = MakeForm(100, 60);
+    Place<TFailingMark>(Form, 5, 5, 20, 20);
+    EXPECT_THROW(Manager->SetActive(false), Exception);
+    EXPECT_FALSE(SkinRemovalInProgress);
+    Form->Free();
+}
+
 TEST_F(TSkinLoadFixture, ALoadLastsUntilItsSkinIsAnnouncedAndAManagerBeingBuiltAnnouncesOnlyWhenLoaded)
 {
     AddTarnFolder();

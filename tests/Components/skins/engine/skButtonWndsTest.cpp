@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -217,6 +219,46 @@ TEST(StaticSubclass, AStaticIsPaintedOnItsEraseAndItsPrintUnlessItTakesTheFocusO
     Form->Free();
 }
 
+// The text sits where the static's own style puts it: left, centred or against the right.
+TEST(StaticSubclass, TheTextKeepsTheAlignmentOfTheStaticsStyle)
+{
+    TButtonSkin Skin;
+    TForm* Form = MakeForm(300, 100);
+    Form->HandleNeeded();
+    ShowWindow(Form->Handle(), SW_SHOWNOACTIVATE);
+    constexpr int Width = 200;
+    constexpr int Height = 20;
+    struct TCase {
+        const char* Name;
+        DWORD Style;
+    };
+    const TCase Cases[] = {{"left", SS_LEFT}, {"centred", SS_CENTER}, {"right", SS_RIGHT}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        HWND Static = CreateWindowExA(0, "STATIC", "Mm", WS_CHILD | WS_VISIBLE | Case.Style, 5, 5, Width, Height,
+                                      Form->Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
+        auto* Sub = New<TskStaticWnd>(Static, false, "CHECKBOX", Skin.Manager, nullptr);
+        const TBmp Target = Printed(Static);
+        int First = Width;
+        int Last = -1;
+        for (int X = 0; X < Width; ++X)
+            for (int Y = 0; Y < Height; ++Y)
+                if (Target->Canvas()->Pixels(X, Y) != CheckBoxColor) {
+                    First = std::min(First, X);
+                    Last = std::max(Last, X);
+                }
+        ASSERT_GE(Last, First) << "the text is drawn";
+        switch (Case.Style) {
+        case SS_LEFT: EXPECT_LE(First, 3); break;
+        case SS_CENTER: EXPECT_LE(std::abs((First + Last + 1) - Width), 4) << First << ".." << Last; break;
+        default: EXPECT_GE(Last, Width - 4) << First << ".." << Last; break;
+        }
+        Sub->Free();
+        DestroyWindow(Static);
+    }
+    Form->Free();
+}
+
 TEST(BitButtonSubclass, AToolkitBitButtonPlacesAndDrawsItsGlyphCellByItsLayout)
 {
     constexpr TColor Up = RGB(250, 120, 0);
@@ -247,10 +289,7 @@ TEST(BitButtonSubclass, AToolkitBitButtonPlacesAndDrawsItsGlyphCellByItsLayout)
         Button->SetLayout(Case.Layout);
         Button->SetSpacing(4);
         Button->HandleNeeded();
-        auto* Data = New<TkCommonData>(nullptr, true);
-        Data->OwnerControl = Button;
-        Data->SetSkinManager(Skin.Manager);
-        Data->SetSkinSection("BUTTON");
+        auto* Data = subclasstest::ControlSkinData(Button, Skin.Manager, "BUTTON");
         auto* Bit = New<TskBitBtnWnd>(Button->Handle(), false, "BUTTON", nullptr, Data);
         ASSERT_EQ(Bit->BitBtn(), Button);
         EXPECT_EQ(Bit->GlyphSize(), (TSize{10, 8}));

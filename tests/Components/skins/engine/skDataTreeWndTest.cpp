@@ -107,10 +107,7 @@ struct TSkinnedTree {
         Header->SetOptions(Header->Options() + TDTHeaderOptions{hoVisible, hoShowSortGlyphs});
         Header->SetSortColumn(0);
         Tree->HandleNeeded();
-        Data = New<TkCommonData>(nullptr, true);
-        Data->OwnerControl = Tree;
-        Data->SetSkinManager(Skin.Manager);
-        Data->SetSkinSection("EDIT");
+        Data = subclasstest::ControlSkinData(Tree, Skin.Manager, "EDIT");
     }
     ~TSkinnedTree()
     {

@@ -108,10 +108,7 @@ struct TSkinnedControl {
         Form = MakeForm(220, 160);
         Control = Place<T>(Form, 10, 10, 150, 100);
         Control->HandleNeeded();
-        Data = New<TkCommonData>(nullptr, true);
-        Data->OwnerControl = Control;
-        Data->SetSkinManager(Skin.Manager);
-        Data->SetSkinSection("EDIT");
+        Data = subclasstest::ControlSkinData(Control, Skin.Manager, "EDIT");
     }
     ~TSkinnedControl()
     {

@@ -191,10 +191,7 @@ TEST(ListViewSubclass, AToolkitListViewsStyleDecidesWhetherItsHeaderIsPainted)
         List->AddColumn("Name", 80);
         List->AddColumn("Value", 80);
         List->AddItem("Row 0");
-        auto* Data = New<TkCommonData>(nullptr, true);
-        Data->OwnerControl = List;
-        Data->SetSkinManager(Skin.Manager);
-        Data->SetSkinSection("EDIT");
+        auto* Data = subclasstest::ControlSkinData(List, Skin.Manager, "EDIT");
         auto* Sub = New<TskListViewWnd>(List->Handle(), true, "EDIT", nullptr, Data);
         EXPECT_EQ(Sub->IsReportView(), Style == vsReport);
         Sub->ApplySkinParams();
@@ -227,10 +224,7 @@ TEST(ListViewSubclass, AToolkitColumnWithAnImageShowsItLeftOfItsText)
     List->SetSmallImages(Images.get());
     List->AddColumn("Name", 80, 0);
     List->AddColumn("Value", 80);
-    auto* Data = New<TkCommonData>(nullptr, true);
-    Data->OwnerControl = List;
-    Data->SetSkinManager(Skin.Manager);
-    Data->SetSkinSection("EDIT");
+    auto* Data = subclasstest::ControlSkinData(List, Skin.Manager, "EDIT");
     auto* Sub = New<TskListViewWnd>(List->Handle(), true, "EDIT", nullptr, Data);
     ASSERT_NE(Sub->HeaderWnd, nullptr);
     RECT Client{};
@@ -277,10 +271,7 @@ TEST(ListViewSubclass, ThePointerOverTheHeaderMakesTheItemUnderItHot)
             List->AddColumn("Name", ColumnWidth);
             List->AddColumn("Value", ColumnWidth);
             List->AddItem("Row 0");
-            Data = New<TkCommonData>(nullptr, true);
-            Data->OwnerControl = List;
-            Data->SetSkinManager(Skin.Manager);
-            Data->SetSkinSection("EDIT");
+            Data = subclasstest::ControlSkinData(List, Skin.Manager, "EDIT");
             Wnd = List->Handle();
         } else {
             Wnd = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 5, 5, 200, 150,

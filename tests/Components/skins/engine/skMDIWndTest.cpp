@@ -104,11 +104,41 @@ TEST(MDIClientSubclass, TheClientErasesToTheFormsImageOnlyWhileTheFormIsSkinned)
         EXPECT_EQ(FromImage, Active);
         if (Active) {
             EXPECT_EQ(Answer, 1);
-            // A print shows the same part of the form's image.
+            // A print shows the same image, from the window's corner.
             FillDC(Target->Canvas()->Handle(), Rect(0, 0, 40, 30), clBlack);
             SendMessageA(ClientWnd, WM_PRINT, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()), PRF_CLIENT);
-            EXPECT_EQ(Target->Canvas()->Pixels(17, 9), PlaceColor(Place.X + 17, Place.Y + 9));
+            const TPoint Window = Fixture.Client->PlaceInForm();
+            EXPECT_EQ(Target->Canvas()->Pixels(17, 9), PlaceColor(Window.X + 17, Window.Y + 9));
         }
+    }
+}
+
+// A print is of the whole window: the form's image behind the client's window, its edge
+// included, with the client area at its place inside the edge.
+TEST(MDIClientSubclass, APrintShowsTheFormsImageBehindTheWholeClientWindow)
+{
+    for (bool Edge : {true, false}) {
+        SCOPED_TRACE(Edge ? "sunken edge" : "no edge");
+        TMDIFixture Fixture(true);
+        HWND ClientWnd = Fixture.Form->ClientHandle();
+        const LONG_PTR ExStyle = GetWindowLongPtrA(ClientWnd, GWL_EXSTYLE);
+        SetWindowLongPtrA(ClientWnd, GWL_EXSTYLE, Edge ? ExStyle | WS_EX_CLIENTEDGE : ExStyle & ~WS_EX_CLIENTEDGE);
+        SetWindowPos(ClientWnd, nullptr, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        RECT Window{};
+        GetWindowRect(ClientWnd, &Window);
+        const TPoint Place = Fixture.Client->PlaceInForm();
+        ASSERT_EQ(Fixture.ClientInImage().X - Place.X, Edge ? 2 : 0);
+        std::unique_ptr<TBitmap, TObjectDeleter> Target(
+            CreateBmp24(Window.right - Window.left, Window.bottom - Window.top));
+        FillDC(Target->Canvas()->Handle(), Rect(0, 0, Target->Width(), Target->Height()), clBlack);
+
+        SendMessageA(ClientWnd, WM_PRINT, reinterpret_cast<WPARAM>(Target->Canvas()->Handle()),
+                     PRF_NONCLIENT | PRF_CLIENT);
+
+        for (const TPoint P : {Point(0, 0), Point(1, 12), Point(17, 9), Point(40, 30)})
+            EXPECT_EQ(Target->Canvas()->Pixels(P.X, P.Y), PlaceColor(Place.X + P.X, Place.Y + P.Y))
+                << P.X << ", " << P.Y;
     }
 }
 

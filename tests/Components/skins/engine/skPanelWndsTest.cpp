@@ -12,6 +12,7 @@
 #include "platform/stdctrls/StdCtrls.h"
 #include "tests/Components/skins/SubclassTestWindows.h"
 
+using subclasstest::ControlSkinData;
 using subclasstest::TActiveSkin;
 using subclasstest::TProbeWindow;
 
@@ -30,22 +31,6 @@ struct TPanelSkin : TActiveSkin {
         Manager->UpdateCommonIndexes();
     }
 };
-
-// A container of a class of its own, listed as a panel though it is no toolkit panel.
-class TForeignPanel : public TCustomControl {
-    TARN_CLASS(TForeignPanel, TCustomControl)
-public:
-    explicit TForeignPanel(TComponent* AOwner) : TCustomControl(AOwner) { IncludeControlStyle(csAcceptsControls); }
-};
-
-// Skin state for a toolkit control, in the manager's hands.
-TkCommonData* DataOf(TControl* Control, TkSkinManager* Manager)
-{
-    auto* Data = New<TkCommonData>(nullptr, true);
-    Data->OwnerControl = Control;
-    Data->SetSkinManager(Manager);
-    return Data;
-}
 
 // A foreign edit class with a drop-down part.
 class TLookupEdit : public TCustomControl {
@@ -79,9 +64,7 @@ TEST(PanelSubclass, ThePanelSectionFollowsItsBevelsAndBorder)
     Panel->SetBevelOuter(bvRaised);
     Panel->SetBevelInner(bvLowered);
     Panel->HandleNeeded();
-    auto* Data = New<TkCommonData>(nullptr, true);
-    Data->OwnerControl = Panel;
-    Data->SetSkinManager(Skin.Manager);
+    auto* Data = ControlSkinData(Panel, Skin.Manager);
     auto* Sub = New<TskPanelWnd>(Panel->Handle(), false, "", Skin.Manager, Data);
     EXPECT_EQ(Data->SkinSection(), "GROUPBOX");
     Sub->Free();
@@ -95,9 +78,7 @@ TEST(PanelSubclass, APanelThatShowsItsParentNotesWhetherItsLastPaintCoveredItWho
     TForm* Form = MakeForm(200, 120);
     auto* Panel = Place<TPanel>(Form, 5, 5, 100, 60);
     Panel->HandleNeeded();
-    auto* Data = New<TkCommonData>(nullptr, true);
-    Data->OwnerControl = Panel;
-    Data->SetSkinManager(Skin.Manager);
+    auto* Data = ControlSkinData(Panel, Skin.Manager);
     auto* Sub = New<TskPanelWnd>(Panel->Handle(), false, "", Skin.Manager, Data);
     Data->UpdateIndexes();
     std::unique_ptr<TBitmap, TObjectDeleter> Target(CreateBmp24(100, 60));
@@ -344,8 +325,8 @@ TEST(PanelSubclass, TheRemovalOfTheSkinIsTakenAfterTheManagerMarkedItInactive)
         TControlStyle Style = Control->ControlStyle();
         Control->SetControlStyle(Style.Include(csOpaque));
     }
-    TkCommonData* PanelData = DataOf(Panel, Skin.Manager);
-    TkCommonData* GroupData = DataOf(Group, Skin.Manager);
+    TkCommonData* PanelData = ControlSkinData(Panel, Skin.Manager);
+    TkCommonData* GroupData = ControlSkinData(Group, Skin.Manager);
     GroupData->SetSkinSection("GROUPBOX");
     auto* PanelSub = New<TskPanelWnd>(Panel->Handle(), false, "", Skin.Manager, PanelData);
     auto* GroupSub = New<TskGroupBoxWnd>(Group->Handle(), false, "GROUPBOX", Skin.Manager, GroupData);
@@ -370,10 +351,10 @@ TEST(PanelSubclass, AListedContainerThatIsNoToolkitPanelTakesTheSkin)
 {
     TPanelSkin Skin;
     TForm* Form = MakeForm(200, 120);
-    auto* Panel = Place<TForeignPanel>(Form, 5, 5, 100, 60);
+    // A container of a class of its own, listed as a panel though it is no toolkit panel.
+    auto* Panel = Place<TContainerBox>(Form, 5, 5, 100, 60);
     Form->Show();
-    TkCommonData* Data = DataOf(Panel, Skin.Manager);
-    Data->SetSkinSection("GROUPBOX");
+    TkCommonData* Data = ControlSkinData(Panel, Skin.Manager, "GROUPBOX");
     auto* Sub = New<TskPanelWnd>(Panel->Handle(), false, "GROUPBOX", Skin.Manager, Data);
     Data->UpdateIndexes();
     Data->BGChanged = true;

@@ -130,10 +130,9 @@ TEST(StatusBarSubclass, AToolkitBarShowsItsPanelTextsInItsFont)
         }
         Bar->Font()->SetColor(clBlack);
         Bar->HandleNeeded();
-        auto* Data = New<TkCommonData>(nullptr, true);
-        Data->OwnerControl = Case.Toolkit ? static_cast<TControl*>(Bar) : static_cast<TControl*>(Form);
-        Data->SetSkinManager(Skin.Manager);
-        Data->SetSkinSection("STATUSBAR");
+        auto* Data =
+            subclasstest::ControlSkinData(Case.Toolkit ? static_cast<TControl*>(Bar) : static_cast<TControl*>(Form),
+                                          Skin.Manager, "STATUSBAR");
         auto* Sub = New<TskStatusBarWnd>(Bar->Handle(), false, "STATUSBAR", nullptr, Data);
         EXPECT_EQ(Sub->StatusBar, Case.Toolkit ? Bar : nullptr);
         EXPECT_EQ(Sub->StatusPanelText(0), Case.FirstText);

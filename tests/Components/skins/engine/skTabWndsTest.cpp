@@ -396,10 +396,7 @@ TEST(TabControlSubclass, AToolkitTabControlsImagesDrawThemselves)
     Tabs->Tabs()->Add("Two");
     Tabs->SetTabIndex(0);
     Form->Show();
-    auto* Data = New<TkCommonData>(nullptr, true);
-    Data->OwnerControl = Tabs;
-    Data->SetSkinManager(Skin.Manager);
-    Data->SetSkinSection("PAGECONTROL");
+    auto* Data = subclasstest::ControlSkinData(Tabs, Skin.Manager, "PAGECONTROL");
     auto* Sub = New<TskTabControlWnd>(Tabs->Handle(), false, "PAGECONTROL", nullptr, Data);
     std::unique_ptr<TBitmap, TObjectDeleter> Look(CreateBmp24(240, 140));
     SendMessageA(Tabs->Handle(), WM_PRINT, reinterpret_cast<WPARAM>(Look->Canvas()->Handle()), PRF_CHECKVISIBLE);

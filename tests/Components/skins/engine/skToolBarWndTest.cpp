@@ -64,10 +64,7 @@ struct TKitBar {
         }
         Form->Show();
         Pump();
-        Data = New<TkCommonData>(nullptr, true);
-        Data->OwnerControl = Bar;
-        Data->SetSkinManager(Skin.Manager);
-        Data->SetSkinSection("TOOLBAR");
+        Data = subclasstest::ControlSkinData(Bar, Skin.Manager, "TOOLBAR");
     }
     ~TKitBar()
     {
