@@ -306,10 +306,16 @@ void TTrnControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     if (Button == mbLeft && FDoubleClicked) {
         FDoubleClicked = false;
-        if (OnDoubleClickUp)
+        if (OnDoubleClickUp) {
             OnDoubleClickUp(this);
-        else
-            TakeKeypadEntry(Shift);
+        } else {
+            // An entry beyond any number has been refused with its error box; it stops the
+            // taking only, the button-up below still runs.
+            try {
+                TakeKeypadEntry(Shift);
+            } catch (const EAbort&) {
+            }
+        }
     }
     inherited::MouseUp(Button, Shift, X, Y);
     if (Button == mbLeft) {
@@ -326,12 +332,14 @@ void TTrnControl::TakeKeypadEntry(TShiftState Shift)
         return;
     switch (FFieldKind) {
     case FK_Word: {
-        int64_t V = InputAsInteger(true);
-        // An entry the word cannot hold is refused as the edits refuse it, not cut to 16 bits.
+        // An entry the word cannot hold is refused as the edits refuse it, not cut to 16 bits,
+        // and stays in the keypad: only a number the field takes is used up.
+        int64_t V = InputAsInteger(false);
         if (FInputAsPercent ? (V < 0 || V > 100) : (V < 0 || V > 0xFFFF)) {
             ErrorBox("Number is out of range!", "Error", {mbOK});
             return;
         }
+        InputConsume();
         if (FInputAsPercent)
             V = ByteOfPercent[static_cast<size_t>(V)] * 257;
         WriteField(&V);
