@@ -10,12 +10,9 @@ namespace {
 class DateTimeSettings : public testing::Test {
 protected:
     void SetUp() override { SetClock(&Fake); }
-    void TearDown() override
-    {
-        SetClock(nullptr);
-        FormatSettings() = Saved;
-    }
-    TFormatSettings Saved = FormatSettings();
+    void TearDown() override { SetClock(nullptr); }
+    // The fixed start values, whatever the user's locale; put back after the test.
+    TFormatSettingsScope Pinned;
     TFakeClock Fake{0, 45658.5}; // 2025-01-01 12:00
 };
 

@@ -11,8 +11,8 @@ namespace {
 // Puts the settings back after a test that changes them.
 class SysUtilsSettings : public testing::Test {
 protected:
-    void TearDown() override { FormatSettings() = Saved; }
-    TFormatSettings Saved = FormatSettings();
+    // The fixed start values, whatever the user's locale; put back after the test.
+    TFormatSettingsScope Pinned;
 };
 }
 
