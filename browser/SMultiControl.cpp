@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "Components/xc/XcDrawing.h"
 #include "browser/DialogHelpers.h"
 #include "browser/Drag.h"
 #include "browser/InputBox.h"
@@ -42,34 +43,15 @@ TObjMessage& AsObjMessage(const TMessage& Message)
     return static_cast<TObjMessage&>(const_cast<TMessage&>(Message));
 }
 
-// Narrows the clip of a control's canvas to a rounded rectangle over the control for its
-// own life; the previous clip comes back at the end. The canvas draws in the control's
-// coordinates (moved by the window origin when the parent paints it, by the viewport
-// origin otherwise), the clip region is in the device's: the corners are mapped through both.
-class TRoundedClip {
-public:
-    TRoundedClip(HDC DC, int Width, int Height, int Corner) : FDC(DC), FSaved(CreateRectRgn(0, 0, 0, 0))
-    {
-        FHadClip = GetClipRgn(DC, FSaved) == 1;
-        POINT Corners[2] = {{0, 0}, {Width + 1, Height + 1}};
-        LPtoDP(DC, Corners, 2);
-        HRGN Round = CreateRoundRectRgn(Corners[0].x, Corners[0].y, Corners[1].x, Corners[1].y, Corner, Corner);
-        ExtSelectClipRgn(DC, Round, RGN_AND);
-        DeleteObject(Round);
-    }
-    ~TRoundedClip()
-    {
-        SelectClipRgn(FDC, FHadClip ? FSaved : nullptr);
-        DeleteObject(FSaved);
-    }
-    TRoundedClip(const TRoundedClip&) = delete;
-    TRoundedClip& operator=(const TRoundedClip&) = delete;
-
-private:
-    HDC FDC;
-    HRGN FSaved;
-    bool FHadClip = false;
-};
+// A rounded rectangle over the control, in device units for its canvas's clip. The canvas
+// draws in the control's coordinates (moved by the window origin when the parent paints
+// it, by the viewport origin otherwise): the corners are mapped through both.
+HRGN RoundedControlRegion(HDC DC, int Width, int Height, int Corner)
+{
+    POINT Corners[2] = {{0, 0}, {Width + 1, Height + 1}};
+    LPtoDP(DC, Corners, 2);
+    return CreateRoundRectRgn(Corners[0].x, Corners[0].y, Corners[1].x, Corners[1].y, Corner, Corner);
+}
 }
 
 // ---------------------------------------------------------------------------------------
@@ -191,9 +173,12 @@ void TTrnControl::Paint()
     if (!DrawDefault)
         return;
     TCanvas* C = Canvas();
-    std::optional<TRoundedClip> Clip;
-    if (FRounding > 0)
-        Clip.emplace(C->Handle(), Width(), Height(), FRounding);
+    std::optional<TXcClipScope> Clip;
+    if (FRounding > 0) {
+        HRGN Round = RoundedControlRegion(C->Handle(), Width(), Height(), FRounding);
+        Clip.emplace(C->Handle(), Round);
+        DeleteObject(Round);
+    }
     C->SetFont(Font());
     TRect TextRect = FWordWrap ? TRect{FMarginHorizontal, FMarginVertical, Width() - FMarginHorizontal,
                                        Height() - FMarginVertical}
@@ -306,10 +291,16 @@ void TTrnControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     if (Button == mbLeft && FDoubleClicked) {
         FDoubleClicked = false;
-        if (OnDoubleClickUp)
+        if (OnDoubleClickUp) {
             OnDoubleClickUp(this);
-        else
-            TakeKeypadEntry(Shift);
+        } else {
+            // An entry beyond any number has been refused with its error box; it stops the
+            // taking only, the button-up below still runs.
+            try {
+                TakeKeypadEntry(Shift);
+            } catch (const EAbort&) {
+            }
+        }
     }
     inherited::MouseUp(Button, Shift, X, Y);
     if (Button == mbLeft) {
@@ -326,12 +317,14 @@ void TTrnControl::TakeKeypadEntry(TShiftState Shift)
         return;
     switch (FFieldKind) {
     case FK_Word: {
-        int64_t V = InputAsInteger(true);
-        // An entry the word cannot hold is refused as the edits refuse it, not cut to 16 bits.
+        // An entry the word cannot hold is refused as the edits refuse it, not cut to 16 bits,
+        // and stays in the keypad: only a number the field takes is used up.
+        int64_t V = InputAsInteger(false);
         if (FInputAsPercent ? (V < 0 || V > 100) : (V < 0 || V > 0xFFFF)) {
             ErrorBox("Number is out of range!", "Error", {mbOK});
             return;
         }
+        InputConsume();
         if (FInputAsPercent)
             V = ByteOfPercent[static_cast<size_t>(V)] * 257;
         WriteField(&V);

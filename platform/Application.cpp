@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/CommandLine.h"
+#include "platform/LocaleSettings.h"
 #include "platform/Thread.h"
 #include "platform/UtilWindow.h"
 
@@ -173,6 +174,8 @@ void TApplication::WndProc(TMessage& Message)
 
 void CreateApplication()
 {
+    // Shown numbers and dates follow the user's conventions from the start.
+    LoadLocaleFormatSettings();
     Application = New<TApplication>(nullptr);
     SetSynchronizeWindow(Application->Handle());
 }

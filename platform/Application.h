@@ -200,8 +200,9 @@ private:
 
 extern TApplication* Application;
 
-// Creates the global application and makes its window the one that wakes the main
-// thread for synchronised calls; called once at start-up, on the main thread.
+// Fills the format settings from the user's locale, creates the global application and
+// makes its window the one that wakes the main thread for synchronised calls; called once
+// at start-up, on the main thread.
 void CreateApplication();
 // Frees the global application and everything it owns.
 void DestroyApplication();

@@ -10,6 +10,7 @@
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/core/DataTreeCore.h"
 #include "Components/DataTreeview/core/DataTreeExport.h"
+#include "platform/core/SysUtils.h"
 #include "platform/ui/Forms.h"
 
 namespace {
@@ -154,16 +155,6 @@ std::basic_string<CharT> SeparatedText(TCustomDataStringTree* Tree, TDTExportSou
     return Writer.Text();
 }
 
-// The list separator of the user's locale, so that a spreadsheet of that locale splits
-// the cells; "," when the locale gives none.
-char CSVSeparator()
-{
-    char Separator[4] = {};
-    if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SLIST, Separator, sizeof(Separator)) > 1 && Separator[0] != '\0')
-        return Separator[0];
-    return ',';
-}
-
 // Movable, shareable global memory with Text and its terminator; 0 for an empty text.
 template <class CharT>
 HGLOBAL GlobalText(const std::basic_string<CharT>& Text)
@@ -290,7 +281,8 @@ HGLOBAL TCustomDataStringTree::RenderTextFormat(CLIPFORMAT Format, TDTExportSour
     if (Format == CF_UNICODETEXT)
         return GlobalText(ExportUnicode(Source, L'\t'));
     if (Format == dtv::CSVFormat())
-        return GlobalText(ExportText(Source, CSVSeparator()));
+        // The user's list separator, so that a spreadsheet of that locale splits the cells.
+        return GlobalText(ExportText(Source, FormatSettings().ListSeparator));
     if (Format == dtv::RTFFormat() || Format == dtv::RTFNoObjectsFormat())
         return GlobalText(ExportRTF(Source));
     if (Format == dtv::HTMLFormat())

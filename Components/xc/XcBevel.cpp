@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Components/xc/XcDrawing.h"
 #include "platform/Graphics.h"
 
 namespace {
@@ -139,18 +140,15 @@ void TXcBevel::PaintEdges(TCanvas* Canvas, TRect& R, bool NoFill)
         TRect Kept = R;
         AddToRectSides(Kept, FBorderSides.Contains(fsLeft) ? 0 : 2, FBorderSides.Contains(fsTop) ? 0 : 2,
                        FBorderSides.Contains(fsRight) ? 0 : -2, FBorderSides.Contains(fsBottom) ? 0 : -2);
-        HDC DC = Canvas->Handle();
-        HRGN Saved = CreateRectRgn(0, 0, 0, 0);
-        const bool HadClip = GetClipRgn(DC, Saved) == 1;
         HRGN Strips = CreateRectRgn(R.Left, R.Top, R.Right, R.Bottom);
         HRGN Inside = CreateRectRgn(Kept.Left, Kept.Top, Kept.Right, Kept.Bottom);
         CombineRgn(Strips, Strips, Inside, RGN_DIFF);
-        ExtSelectClipRgn(DC, Strips, RGN_AND);
-        Canvas->FillRect(R);
-        SelectClipRgn(DC, HadClip ? Saved : nullptr);
+        {
+            TXcClipScope Clip(Canvas->Handle(), Strips);
+            Canvas->FillRect(R);
+        }
         DeleteObject(Inside);
         DeleteObject(Strips);
-        DeleteObject(Saved);
     }
     InflateRect(R, -2, -2);
 }

@@ -1,31 +1,14 @@
 #include "Components/xc/XcCurrencySettings.h"
 
-#include "Components/xc/XcSysIn.h"
 #include "platform/core/SysUtils.h"
 
 namespace {
 
-// The monetary digit-group separator of the locale.
-constexpr LCTYPE MonetaryGroupSeparator = 23;
-
-bool ReadLocaleNumber(const std::string& Text, int32_t& Value)
+// A pattern number outside its table leaves the pattern as it was.
+void TakePattern(std::string& Pattern, int Number, const char* (*PatternByNumber)(int))
 {
-    return TryStrToInt(Text, Value);
-}
-
-void TakeLocalePattern(std::string& Pattern, const std::string& Text, const char* (*PatternByNumber)(int))
-{
-    int32_t Index = 0;
-    if (!ReadLocaleNumber(Text, Index))
-        return;
-    if (const char* Found = PatternByNumber(Index))
+    if (const char* Found = PatternByNumber(Number))
         Pattern = Found;
-}
-
-void TakeFirstCharacter(char& Field, const std::string& Text)
-{
-    if (!Text.empty())
-        Field = Text[0];
 }
 
 }  // namespace
@@ -56,20 +39,15 @@ void TXcCurrencySettings::Assign(TPersistent* Source)
 
 void TXcCurrencySettings::LoadSystemDefaults()
 {
-    TXcSystemService& System = XcSystemService();
-    FFormat.Symbol = System.LocaleText(LOCALE_SCURRENCY);
-    TakeLocalePattern(FFormat.NegativePattern, System.LocaleText(LOCALE_INEGCURR), NegativeAmountPattern);
-    TakeLocalePattern(FFormat.PositivePattern, System.LocaleText(LOCALE_ICURRENCY), PositiveAmountPattern);
-    const std::string Grouping = System.LocaleText(LOCALE_SMONGROUPING);
-    int32_t Number = 0;
-    FFormat.GroupSize = ReadLocaleNumber(Grouping.substr(0, Grouping.find(';')), Number) && Number >= 0 && Number <= 255
-                            ? static_cast<uint8_t>(Number)
-                            : 3;
-    FFormat.Decimals = ReadLocaleNumber(System.LocaleText(LOCALE_ICURRDIGITS), Number) && Number >= 0 && Number <= 255
-                           ? static_cast<uint8_t>(Number)
-                           : 2;
-    TakeFirstCharacter(FFormat.DecimalSeparator, System.LocaleText(LOCALE_SDECIMAL));
-    TakeFirstCharacter(FFormat.GroupSeparator, System.LocaleText(MonetaryGroupSeparator));
+    // The program's settings hold the user's locale (filled at start-up).
+    const TFormatSettings& Locale = FormatSettings();
+    FFormat.Symbol = Locale.CurrencyString;
+    TakePattern(FFormat.NegativePattern, Locale.NegCurrFormat, NegativeAmountPattern);
+    TakePattern(FFormat.PositivePattern, Locale.CurrencyFormat, PositiveAmountPattern);
+    FFormat.GroupSize = Locale.CurrencyGrouping;
+    FFormat.Decimals = Locale.CurrencyDecimals;
+    FFormat.DecimalSeparator = Locale.DecimalSeparator;
+    FFormat.GroupSeparator = Locale.CurrencyThousandSeparator;
 }
 
 void TXcCurrencySettings::SetSystemDefaults(TXcCurrencyMode Value)

@@ -1,5 +1,5 @@
-// TXcCurrencySettings: a currency format taken from the thread's locale (read through the
-// library's system service) or set by the user, and amounts held as integers scaled by
+// TXcCurrencySettings: a currency format taken from the user's locale (as the program's
+// format settings hold it) or set by the user, and amounts held as integers scaled by
 // 10000 turned into text by it and back (XcAmountText.h). In a pattern "1,1" stands for
 // the number and the byte 0xA4 for the currency symbol.
 #pragma once
@@ -21,9 +21,8 @@ public:
     // and both patterns (not the group size).
     void Assign(TPersistent* Source) override;
 
-    // Symbol, patterns, group size (3 when unreadable), decimals (2 when unreadable) and
-    // both separators from the locale. A pattern number outside its table leaves that
-    // pattern as it was.
+    // Symbol, patterns, group size, decimals and both separators from the program's format
+    // settings. A pattern number outside its table leaves that pattern as it was.
     void LoadSystemDefaults();
     // The amount Value / 10000 with the pattern for its sign: decimals beyond Decimals cut
     // off, missing ones filled with zeros, digits grouped, the sign left to the pattern.

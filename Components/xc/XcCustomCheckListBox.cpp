@@ -80,14 +80,12 @@ void DrawCheckButton(TCanvas* Canvas, const TRect& R, HTHEME Theme, bool BtnDefa
         return;
     }
     // The flat check box: the platform's box without its 3D edge, then a thin frame.
-    HRGN Previous = CreateRectRgn(0, 0, 0, 0);
-    const bool HadClip = GetClipRgn(DC, Previous) == 1;
-    HRGN Inner = CreateRectRgn(Button.Left + 2, Button.Top + 2, Button.Right - 2, Button.Bottom - 2);
-    ExtSelectClipRgn(DC, Inner, RGN_AND);
-    DrawFrameControl(DC, &Frame, DFC_BUTTON, Flags);
-    SelectClipRgn(DC, HadClip ? Previous : nullptr);
-    DeleteObject(Inner);
-    DeleteObject(Previous);
+    // The inner rectangle is given in the canvas's own units, so that a print into a
+    // context with a moved origin clips the same part of the box.
+    {
+        TXcClipScope Clip(DC, TRect{Button.Left + 2, Button.Top + 2, Button.Right - 2, Button.Bottom - 2});
+        DrawFrameControl(DC, &Frame, DFC_BUTTON, Flags);
+    }
     const TBrushStyle OldBrush = Canvas->Brush()->Style();
     const TColor OldPen = Canvas->Pen()->Color();
     Canvas->Brush()->SetStyle(bsClear);

@@ -202,6 +202,12 @@ TXcClipScope::TXcClipScope(HDC DC, const TRect& R) : FDC(DC), FSaved(CreateRectR
     IntersectClipRect(DC, R.Left, R.Top, R.Right, R.Bottom);
 }
 
+TXcClipScope::TXcClipScope(HDC DC, HRGN Region) : FDC(DC), FSaved(CreateRectRgn(0, 0, 0, 0))
+{
+    FHadClip = GetClipRgn(DC, FSaved) == 1;
+    ExtSelectClipRgn(DC, Region, RGN_AND);
+}
+
 TXcPaletteScope::TXcPaletteScope(HDC DC, HPALETTE Palette, bool ForceBackground)
     : FDC(DC), FPrevious(Palette ? SelectPalette(DC, Palette, ForceBackground) : nullptr)
 {

@@ -93,11 +93,13 @@ constexpr TXcDrawFlags xdPalette = 0x1000;        // select and realise the pale
 // Frame sides of the edge mode.
 enum TXcFrameSide : uint8_t { fsBottom, fsLeft, fsRight, fsTop };
 
-// Narrows the clip of a device context to R for its own life; the previous clip region
-// comes back at the end.
+// Narrows the clip of a device context to R (logical units), or to a region (device
+// units; the caller keeps the region), for its own life; the previous clip region comes
+// back at the end.
 class TXcClipScope {
 public:
     TXcClipScope(HDC DC, const TRect& R);
+    TXcClipScope(HDC DC, HRGN Region);
     ~TXcClipScope();
     TXcClipScope(const TXcClipScope&) = delete;
     TXcClipScope& operator=(const TXcClipScope&) = delete;

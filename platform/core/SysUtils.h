@@ -22,6 +22,8 @@ struct TFormatSettings {
     uint8_t NegCurrFormat = 0;    // 0..15: "($1)", "-$1", "$-1", "$1-", "(1$)", "-1$", "1-$", "1$-",
                                   // "-1 $", "-$ 1", "1 $-", "$ 1-", "$ -1", "1- $", "($ 1)", "(1 $)"
     uint8_t CurrencyDecimals = 2;
+    uint8_t CurrencyGrouping = 3;          // digits per group of an amount
+    char CurrencyThousandSeparator = ',';  // between the groups of an amount
     char DateSeparator = '/';
     char TimeSeparator = ':';
     std::string ShortDateFormat = "M/d/yyyy";
@@ -41,8 +43,25 @@ struct TFormatSettings {
 };
 
 // The program's settings. They start with the fixed values above, so that texts are the
-// same on every machine until start-up code sets them.
+// same on every machine until start-up code sets them; the application's start fills them
+// from the user's locale. Texts written to files or the wire never use them.
 TFormatSettings& FormatSettings();
+
+// Gives the program Settings for the scope's life (the fixed start values by default), then
+// the settings it had before: for code, and tests, that need one known format.
+class TFormatSettingsScope {
+public:
+    explicit TFormatSettingsScope(const TFormatSettings& Settings = {}) : FSaved(FormatSettings())
+    {
+        FormatSettings() = Settings;
+    }
+    ~TFormatSettingsScope() { FormatSettings() = FSaved; }
+    TFormatSettingsScope(const TFormatSettingsScope&) = delete;
+    TFormatSettingsScope& operator=(const TFormatSettingsScope&) = delete;
+
+private:
+    TFormatSettings FSaved;
+};
 char DecimalSeparator();
 void SetDecimalSeparator(char Value);
 

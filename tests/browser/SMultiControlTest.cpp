@@ -412,6 +412,7 @@ TEST_F(MultiControls, ADoubleClickTakesTheKeypadEntryAsAWordOrAPercentage)
     Box->SetParent(Form);
     Box->SetTop(120);
     ActiveInputBox = Box;
+    // A refused entry is not used up: it stays live in the keypad.
     struct TEntryCase {
         const char* Entry;
         bool Percent;
@@ -419,8 +420,8 @@ TEST_F(MultiControls, ADoubleClickTakesTheKeypadEntryAsAWordOrAPercentage)
         uint16_t Word;
     };
     const TEntryCase Cases[] = {
-        {"50", true, 1, 32896},     {"100", true, 1, 65535}, {"101", true, 0, 5},
-        {"65535", false, 1, 65535}, {"65536", false, 0, 5},  {"70000", false, 0, 5},
+        {"50", true, 1, 32896},     {"100", true, 1, 65535}, {"101", true, 0, 5},    {"-1", true, 0, 5},
+        {"65535", false, 1, 65535}, {"65536", false, 0, 5},  {"70000", false, 0, 5}, {"3000000000", false, 0, 5},
     };
     for (const TEntryCase& C : Cases) {
         SCOPED_TRACE(C.Entry);
@@ -439,7 +440,8 @@ TEST_F(MultiControls, ADoubleClickTakesTheKeypadEntryAsAWordOrAPercentage)
         DoubleClick(Form->Handle(), Control->Left() + 10, Control->Top() + 10);
         EXPECT_EQ(Obj->Writes, C.Writes);
         EXPECT_EQ(Obj->Word, C.Word);
-        EXPECT_TRUE(Box->IsConsumed());
+        EXPECT_EQ(Box->IsConsumed(), C.Writes != 0);
+        EXPECT_FALSE(Control->PushDown()) << "the button-up ran to its end";
         EXPECT_EQ(Refusal, C.Writes ? "" : "Number is out of range!");
     }
 }

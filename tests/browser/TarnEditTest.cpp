@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/SysUtils.h"
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/core/SConstants.h"
 #include "tests/browser/FieldEditFixture.h"
@@ -33,6 +34,8 @@ struct TMaskCase {
 
 TEST_F(TarnEdits, TypedTextIsConvertedLikeTheSkinnedEditsAndMustFitTheField)
 {
+    // Texts in the fixed start format, whatever the user's locale.
+    const TFormatSettingsScope Pinned;
     const TMaskCase Cases[] = {
         {"word 65535", FK_Word, false, false, "65535", TMaskOutcome::Writes, 65535},
         {"word 70000", FK_Word, false, false, "70000", TMaskOutcome::OutOfRange},

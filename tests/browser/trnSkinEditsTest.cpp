@@ -251,6 +251,8 @@ constexpr double Second = 1.0 / 86400;
 
 TEST_F(TrnSkinEdits, TypedTextIsConvertedByTheFieldKindAndMustFitTheField)
 {
+    // Texts in the fixed start format, whatever the user's locale.
+    const TFormatSettingsScope Pinned;
     const TConversionCase Cases[] = {
         {"byte", FK_Byte, Plain, "200", Writes, 200},
         {"byte in hexadecimal", FK_Byte, Plain, "$FF", Writes, 255},

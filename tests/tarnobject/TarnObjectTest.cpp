@@ -12,6 +12,7 @@
 #include "platform/core/List.h"
 #include "platform/core/Streams.h"
 #include "platform/core/StringList.h"
+#include "platform/core/SysUtils.h"
 #include "tarnobject/TarnHooks.h"
 #include "tarnobject/core/SConstants.h"
 #include "tests/tarnobject/MapStorage.h"
@@ -784,7 +785,11 @@ std::vector<TStepCase> StepCases()
     };
 }
 
-class FieldStepTest : public TarnObjectTest, public testing::WithParamInterface<TStepCase> {};
+class FieldStepTest : public TarnObjectTest, public testing::WithParamInterface<TStepCase> {
+protected:
+    // Texts in the fixed start format, whatever the user's locale.
+    TFormatSettingsScope Pinned;
+};
 
 TEST_P(FieldStepTest, StepsByTheKindsRule)
 {

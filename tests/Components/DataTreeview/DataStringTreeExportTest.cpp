@@ -12,6 +12,7 @@
 #include "Components/DataTreeview/DataTreeClipboard.h"
 #include "Components/DataTreeview/DataTreeHeader.h"
 #include "Components/DataTreeview/core/DataTreeExport.h"
+#include "platform/core/SysUtils.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/DataTreeview/StringTreeFixture.h"
 
@@ -329,20 +330,16 @@ TEST_F(StringTreeExportTest, RTFWithoutColumnsSpansTheClientWidth)
 
 // --- rendering for the clipboard and drag and drop ---
 
-// The user's locale gives Separator as its list separator while the object lives.
+// The program's settings hold Separator as the user's list separator while the object lives.
 class UserListSeparator {
 public:
-    explicit UserListSeparator(const char* Separator)
+    explicit UserListSeparator(char Separator) : FPinned(FormatSettings())
     {
-        GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SLIST, FSaved, sizeof(FSaved));
-        EXPECT_TRUE(SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SLIST, Separator));
+        FormatSettings().ListSeparator = Separator;
     }
-    ~UserListSeparator() { SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SLIST, FSaved); }
-    UserListSeparator(const UserListSeparator&) = delete;
-    UserListSeparator& operator=(const UserListSeparator&) = delete;
 
 private:
-    char FSaved[4] = ",";
+    TFormatSettingsScope FPinned;
 };
 
 struct TFormatCase {
@@ -370,7 +367,7 @@ protected:
 // Drag data holds the selection, clipboard data the nodes marked by the copy.
 TEST_P(RenderFormatTest, GetDataHandsOutTheExport)
 {
-    const UserListSeparator Semicolon(";");
+    const UserListSeparator Semicolon(';');
     Tree->SetSelected(Box, true);
     Tree->CopyToClipboard();
     Tree->ClearSelection();

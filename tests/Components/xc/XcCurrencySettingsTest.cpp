@@ -1,61 +1,38 @@
 // Currency formats from a pinned locale or the user, amounts to text and back.
 #include "Components/xc/XcCurrencySettings.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Components/xc/XcSysIn.h"
 #include "platform/core/SysUtils.h"
 #include "tests/Components/xc/AmountPatternTexts.h"
 
 namespace {
 
-using TLocale = std::map<LCTYPE, std::string>;
-
-const TLocale UnitedStates = {
-    {LOCALE_SCURRENCY, "$"},  {LOCALE_INEGCURR, "0"}, {LOCALE_ICURRENCY, "0"}, {LOCALE_SMONGROUPING, "3;0"},
-    {LOCALE_ICURRDIGITS, "2"}, {LOCALE_SDECIMAL, "."}, {23, ","},
-};
 // A decimal comma, the symbol after the number, and the euro sign of code page 1252.
-const TLocale Germany = {
-    {LOCALE_SCURRENCY, "\x80"}, {LOCALE_INEGCURR, "8"}, {LOCALE_ICURRENCY, "3"}, {LOCALE_SMONGROUPING, "3;0"},
-    {LOCALE_ICURRDIGITS, "2"},  {LOCALE_SDECIMAL, ","}, {23, "."},
-};
-
-// A locale of fixed answers; an item it does not hold reads as empty.
-class TPinnedLocale : public TXcSystemService {
-public:
-    TLocale Values;
-    std::string LocaleText(LCTYPE Item) override
-    {
-        auto Found = Values.find(Item);
-        return Found == Values.end() ? std::string() : Found->second;
-    }
-};
+void TakeGermany(TFormatSettings& Settings)
+{
+    Settings.CurrencyString = "\x80";
+    Settings.NegCurrFormat = 8;
+    Settings.CurrencyFormat = 3;
+    Settings.CurrencyGrouping = 3;
+    Settings.CurrencyDecimals = 2;
+    Settings.DecimalSeparator = ',';
+    Settings.CurrencyThousandSeparator = '.';
+}
 
 class XcCurrencySettings : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Locale.Values = UnitedStates;
-        SetXcSystemService(&Locale);
-    }
-    void TearDown() override
-    {
-        SetXcSystemService(nullptr);
-        FormatSettings() = Saved;
-    }
-
-    TFormatSettings Saved = FormatSettings();
-    TPinnedLocale Locale;
+    // The United States: the settings' start values.
+    TFormatSettingsScope Pinned;
+    TFormatSettings& Locale = FormatSettings();
 };
 
 TEST_F(XcCurrencySettings, TheLocaleGivesSymbolPatternsGroupsDecimalsAndSeparators)
 {
-    Locale.Values = Germany;
+    TakeGermany(Locale);
     TXcCurrencySettings Money;
     EXPECT_EQ(Money.SystemDefaults(), cmSystem);
     EXPECT_EQ(Money.Symbol(), "\x80");
@@ -66,8 +43,11 @@ TEST_F(XcCurrencySettings, TheLocaleGivesSymbolPatternsGroupsDecimalsAndSeparato
     EXPECT_EQ(Money.DecimalSeparator(), ',');
     EXPECT_EQ(Money.GroupSeparator(), '.');
 
-    Locale.Values = {{LOCALE_SMONGROUPING, "4;0"}, {LOCALE_ICURRDIGITS, "3"}, {LOCALE_INEGCURR, "16"},
-                     {LOCALE_ICURRENCY, "x"}};
+    Locale.CurrencyString = "";
+    Locale.CurrencyGrouping = 4;
+    Locale.CurrencyDecimals = 3;
+    Locale.NegCurrFormat = 16;
+    Locale.CurrencyFormat = 4;
     Money.LoadSystemDefaults();
     EXPECT_EQ(Money.Symbol(), "");
     EXPECT_EQ(Money.NegativeFormatStr(), "-1,1 \xA4");
@@ -76,11 +56,6 @@ TEST_F(XcCurrencySettings, TheLocaleGivesSymbolPatternsGroupsDecimalsAndSeparato
     EXPECT_EQ(Money.Decimals(), 3);
     EXPECT_EQ(Money.DecimalSeparator(), ',');
     EXPECT_EQ(Money.GroupSeparator(), '.');
-
-    Locale.Values = {{LOCALE_SMONGROUPING, ";"}, {LOCALE_ICURRDIGITS, "two"}};
-    Money.LoadSystemDefaults();
-    EXPECT_EQ(Money.GroupSize(), 3);
-    EXPECT_EQ(Money.Decimals(), 2);
 }
 
 TEST_F(XcCurrencySettings, AmountsFormatWithTheSignsPatternAndReadBack)
@@ -98,14 +73,14 @@ TEST_F(XcCurrencySettings, AllTwentyPatternsRoundTrip)
     using amounttest::PositiveDollars;
     for (int I = 0; I < 16; ++I) {
         SCOPED_TRACE(I);
-        Locale.Values[LOCALE_INEGCURR] = std::to_string(I);
+        Locale.NegCurrFormat = static_cast<uint8_t>(I);
         TXcCurrencySettings Money;
         EXPECT_EQ(Money.FormatAmount(-98765432), NegativeDollars[I]);
         EXPECT_EQ(Money.ParseAmount(NegativeDollars[I]), -98765400);
     }
     for (int I = 0; I < 4; ++I) {
         SCOPED_TRACE(I);
-        Locale.Values[LOCALE_ICURRENCY] = std::to_string(I);
+        Locale.CurrencyFormat = static_cast<uint8_t>(I);
         TXcCurrencySettings Money;
         EXPECT_EQ(Money.FormatAmount(98765432), PositiveDollars[I]);
         EXPECT_EQ(Money.ParseAmount(PositiveDollars[I]), 98765400);
@@ -115,26 +90,26 @@ TEST_F(XcCurrencySettings, AllTwentyPatternsRoundTrip)
 TEST_F(XcCurrencySettings, TheNumberIsCutFilledAndGrouped)
 {
     const struct {
-        const char* Grouping;
-        const char* Decimals;
+        uint8_t Grouping;
+        uint8_t Decimals;
         int64_t Value;
         const char* Text;
     } Cases[] = {
-        {"3;0", "2", 98765499, "$9,876.54"},
-        {"3;0", "2", 10000, "$1.00"},
-        {"3;0", "2", 5, "$0.00"},
-        {"3;0", "4", 12345678901234, "$1,234,567,890.1234"},
-        {"3;0", "0", 125000, "$12"},
-        {"3;0", "0", 120000, "$12"},
-        {"4;0", "1", 12345678900, "$123,4567.8"},
-        {"0;0", "2", 12345678900, "$1234567.89"},
-        {"3;2;0", "2", 1000000000000, "$100,000,000.00"},
-        {"3;0", "2", 0, "$0.00"},
+        {3, 2, 98765499, "$9,876.54"},
+        {3, 2, 10000, "$1.00"},
+        {3, 2, 5, "$0.00"},
+        {3, 4, 12345678901234, "$1,234,567,890.1234"},
+        {3, 0, 125000, "$12"},
+        {3, 0, 120000, "$12"},
+        {4, 1, 12345678900, "$123,4567.8"},
+        {0, 2, 12345678900, "$1234567.89"},
+        {3, 2, 1000000000000, "$100,000,000.00"},
+        {3, 2, 0, "$0.00"},
     };
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.Text);
-        Locale.Values[LOCALE_SMONGROUPING] = C.Grouping;
-        Locale.Values[LOCALE_ICURRDIGITS] = C.Decimals;
+        Locale.CurrencyGrouping = C.Grouping;
+        Locale.CurrencyDecimals = C.Decimals;
         TXcCurrencySettings Money;
         EXPECT_EQ(Money.FormatAmount(C.Value), C.Text);
     }
@@ -142,11 +117,12 @@ TEST_F(XcCurrencySettings, TheNumberIsCutFilledAndGrouped)
 
 TEST_F(XcCurrencySettings, ADecimalCommaLocaleBesideEitherProgramSeparator)
 {
-    Locale.Values = Germany;
+    TakeGermany(Locale);
     for (char ProgramSeparator : {'.', ','}) {
         SCOPED_TRACE(ProgramSeparator);
-        FormatSettings().DecimalSeparator = ProgramSeparator;
+        Locale.DecimalSeparator = ',';
         TXcCurrencySettings Money;
+        Locale.DecimalSeparator = ProgramSeparator;
         EXPECT_EQ(Money.FormatAmount(-12345678900), "-1.234.567,89 \x80");
         EXPECT_EQ(Money.FormatAmount(12345678900), "1.234.567,89 \x80");
         EXPECT_EQ(Money.ParseAmount("-1.234.567,89 \x80"), -12345678900);
@@ -203,7 +179,7 @@ TEST_F(XcCurrencySettings, SwitchingBackToTheSystemReloadsTheLocale)
     TXcCurrencySettings Money;
     Money.SetSystemDefaults(cmUser);
     Money.SetSymbol("EUR");
-    Locale.Values = Germany;
+    TakeGermany(Locale);
     Money.SetSystemDefaults(cmUser);
     EXPECT_EQ(Money.Symbol(), "EUR");
     Money.SetSystemDefaults(cmSystem);
@@ -220,8 +196,8 @@ TEST_F(XcCurrencySettings, AssignCopiesTheUsersFormatButNotTheGroupSize)
     User.SetNegativeFormatStr("-1,1 \xA4");
     User.SetDecimals(3);
 
-    Locale.Values = Germany;
-    Locale.Values[LOCALE_SMONGROUPING] = "4;0";
+    TakeGermany(Locale);
+    Locale.CurrencyGrouping = 4;
     TXcCurrencySettings Copy;
     Copy.Assign(&User);
     EXPECT_EQ(Copy.SystemDefaults(), cmUser);

@@ -17,6 +17,7 @@
 #include "platform/Graphics.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/SysUtils.h"
 #include "platform/stdctrls/Menus.h"
 #include "platform/ui/Forms.h"
 #include "tests/Components/xc/XcApplicationFixture.h"
@@ -77,6 +78,8 @@ protected:
     }
     void Click(TPoint P) { SendMessageA(Calendar->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(P.X, P.Y)); }
 
+    // Day and month names of the fixed start settings, whatever the user's locale.
+    TFormatSettingsScope Pinned;
     std::unique_ptr<TForm, TObjectDeleter> Form;
     TTestCalendar* Calendar = nullptr;
 };

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vssym32.h>
+
 #include "Components/xc/XcCheckListBox.h"
 #include "platform/Application.h"
+#include "platform/Themes.h"
 #include "platform/core/Exceptions.h"
 #include "tests/Components/xc/XcListTestSupport.h"
 
@@ -38,6 +41,51 @@ protected:
         char Key = ' ';
         List->Perform(WM_CHAR, static_cast<uintptr_t>(Key), 1);
     }
+    // Item Index as the list paints it with nothing around it but the list's colour.
+    std::unique_ptr<TBitmap, TObjectDeleter> PaintClean(int Index)
+    {
+        List->SetColor(clWhite);
+        return PaintItem(Index, 0);
+    }
+};
+
+// A theme library that paints nothing and records the part and state it is asked for.
+class TCheckThemes : public TThemeService {
+public:
+    bool Available() override { return true; }
+    bool IsThemeActive() override { return true; }
+    bool IsAppThemed() override { return true; }
+    HTHEME OpenThemeData(HWND, const std::string&) override { return nullptr; }
+    void CloseThemeData(HTHEME) override {}
+    bool DrawThemeBackground(HTHEME, HDC, int APart, int AState, const TRect& R, const TRect*) override
+    {
+        Part = APart;
+        State = AState;
+        Drawn = R;
+        ++Calls;
+        return true;
+    }
+    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return true; }
+    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
+    TSize ThemePartSize(HTHEME, HDC, int, int) override { return {}; }
+    void SetThemeAppProperties(uint32_t) override {}
+
+    int Part = 0;
+    int State = 0;
+    TRect Drawn;
+    int Calls = 0;
+};
+
+// A stand-in for a theme handle: the recorder never reads it.
+const HTHEME SomeTheme = reinterpret_cast<HTHEME>(intptr_t{1});
+
+// Themes paints for the scope's life, also when a test stops early.
+class TThemesInstalled {
+public:
+    explicit TThemesInstalled(TThemeService* Themes) { SetThemeService(Themes); }
+    ~TThemesInstalled() { SetThemeService(nullptr); }
+    TThemesInstalled(const TThemesInstalled&) = delete;
+    TThemesInstalled& operator=(const TThemesInstalled&) = delete;
 };
 
 TEST_F(XcCustomCheckListBoxTest, ValueIsOneBitPerItemOrTheChosenIndex)
@@ -268,4 +316,200 @@ TEST_F(XcCustomCheckListBoxTest, TheButtonIsDrawnBeforeTheText)
             ASSERT_EQ(PixelAt(Checked.get(), X, Y), PixelAt(Unchecked.get(), X, Y)) << X << "," << Y;
 }
 
+// Without the default look the button is one cell of the library's strip: the cell of the
+// state, its disabled twin when the item cannot be used, the strip's key colour left out.
+TEST_F(XcCustomCheckListBoxTest, WithoutTheDefaultLookTheButtonIsTheStripsCellForTheState)
+{
+    const TColor Cells[6] = {clRed, clMaroon, clLime, clGreen, clBlue, clNavy};
+    std::unique_ptr<TBitmap, TObjectDeleter> Strip(New<TBitmap>());
+    Strip->SetPixelFormat(pf24bit);
+    Strip->SetSize(48, 8);
+    for (int Cell = 0; Cell < 6; ++Cell) {
+        Strip->Canvas()->Brush()->SetColor(Cells[Cell]);
+        Strip->Canvas()->FillRect(TRect{Cell * 8, 0, Cell * 8 + 8, 8});
+        Strip->Canvas()->SetPixels(Cell * 8, 0, clFuchsia);
+    }
+    Strip->SetTransparentColor(clFuchsia);
+    xc::LibraryApplication->SetCheckBitmap(std::move(Strip));
+    Fill(1);
+    List->SetBtnDefault(false);
+    ASSERT_EQ(List->ButtonWidth(), 8 + 2);
+    struct TCellCase {
+        TXcButtonListMode Mode;
+        uint8_t State;
+        bool Enabled;
+        int Cell;
+    };
+    const TCellCase Cases[] = {
+        {blCheckBox, 0, true, 0},    {blCheckBox, 1, true, 2},  {blCheckBox3State, 2, true, 4},
+        {blCheckBox, 0, false, 1},   {blCheckBox, 1, false, 3}, {blCheckBox3State, 2, false, 5},
+        {blRadioButton, 1, true, 2},
+    };
+    for (const TCellCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << C.Mode << ", state " << int(C.State) << ", enabled "
+                                        << C.Enabled);
+        List->SetBtnMode(C.Mode);
+        List->SetState(0, C.State);
+        List->SetEnabled(C.Enabled);
+        auto Painted = PaintClean(0);
+        // The 8 x 8 cell centred in the 10 x 16 button column: from (1, 4).
+        EXPECT_EQ(PixelAt(Painted.get(), 1, 4), clWhite) << "the key colour shows the item";
+        EXPECT_EQ(PixelAt(Painted.get(), 2, 4), Cells[C.Cell]);
+        EXPECT_EQ(PixelAt(Painted.get(), 8, 11), Cells[C.Cell]);
+        EXPECT_EQ(PixelAt(Painted.get(), 1, 3), clWhite);
+        EXPECT_EQ(PixelAt(Painted.get(), 9, 11), clWhite);
+        EXPECT_EQ(PixelAt(Painted.get(), 1, 12), clWhite);
+    }
+    TCheckThemes Themes;
+    const TThemesInstalled Installed(&Themes);
+    std::unique_ptr<TBitmap, TObjectDeleter> Target(New<TBitmap>());
+    Target->SetSize(20, 20);
+    DrawCheckButton(Target->Canvas(), TRect{0, 0, 20, 20}, SomeTheme, false, true, true, blCheckBox, 1);
+    EXPECT_EQ(Themes.Calls, 0) << "the strip comes before a theme";
+}
+
+// With a theme the button is the theme's part in its normal state for the item's state;
+// the theme shows no disabled look.
+TEST_F(XcCustomCheckListBoxTest, AThemedButtonIsTheThemesPartInItsNormalState)
+{
+    TCheckThemes Themes;
+    const TThemesInstalled Installed(&Themes);
+    struct TThemeCase {
+        TXcButtonListMode Mode;
+        uint8_t State;
+        bool Enabled;
+        int Part;
+        int ThemeState;
+    };
+    const TThemeCase Cases[] = {
+        {blCheckBox, 0, true, BP_CHECKBOX, CBS_UNCHECKEDNORMAL},
+        {blCheckBox, 1, true, BP_CHECKBOX, CBS_CHECKEDNORMAL},
+        {blCheckBox3State, 2, true, BP_CHECKBOX, CBS_MIXEDNORMAL},
+        {blCheckBox, 1, false, BP_CHECKBOX, CBS_CHECKEDNORMAL},
+        {blRadioButton, 0, true, BP_RADIOBUTTON, RBS_UNCHECKEDNORMAL},
+        {blRadioButton, 1, false, BP_RADIOBUTTON, RBS_CHECKEDNORMAL},
+    };
+    std::unique_ptr<TBitmap, TObjectDeleter> Target(New<TBitmap>());
+    Target->SetSize(40, 40);
+    const int Check = xc::LibraryApplication->CheckWidth();
+    const int High = xc::LibraryApplication->CheckHeight();
+    for (const TThemeCase& C : Cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << C.Mode << ", state " << int(C.State) << ", enabled "
+                                        << C.Enabled);
+        Themes.Calls = 0;
+        DrawCheckButton(Target->Canvas(), TRect{10, 10, 40, 40}, SomeTheme, true, true, C.Enabled, C.Mode, C.State);
+        EXPECT_EQ(Themes.Calls, 1);
+        EXPECT_EQ(Themes.Part, C.Part);
+        EXPECT_EQ(Themes.State, C.ThemeState);
+        const int Left = 10 + (30 - Check) / 2;
+        const int Top = 10 + (30 - High) / 2;
+        EXPECT_EQ(Themes.Drawn, (TRect{Left, Top, Left + Check, Top + High}));
+    }
+}
+
+// Without a theme the button is the platform's check box or radio button for the state,
+// inactive for an item that cannot be used; flat radio buttons get the flat look, a flat
+// check box loses its 3D edge for a thin shadow-coloured frame.
+TEST_F(XcCustomCheckListBoxTest, AnUnthemedButtonIsThePlatformsButtonForStateAndLook)
+{
+    Fill(1);
+    List->SetCtlXP(false);
+    ASSERT_EQ(List->ButtonTheme(), nullptr);
+    const int Check = xc::LibraryApplication->CheckWidth();
+    const int High = xc::LibraryApplication->CheckHeight();
+    struct TFrameCase {
+        const char* Name;
+        TXcButtonListMode Mode;
+        uint8_t State;
+        bool Enabled;
+        bool Flat;
+        UINT Flags;
+    };
+    const TFrameCase Cases[] = {
+        {"unchecked", blCheckBox, 0, true, false, DFCS_BUTTONCHECK},
+        {"checked", blCheckBox, 1, true, false, DFCS_BUTTONCHECK | DFCS_CHECKED},
+        {"grayed", blCheckBox3State, 2, true, false, DFCS_BUTTON3STATE | DFCS_CHECKED},
+        {"checked, disabled", blCheckBox, 1, false, false, DFCS_BUTTONCHECK | DFCS_CHECKED | DFCS_INACTIVE},
+        {"radio", blRadioButton, 0, true, false, DFCS_BUTTONRADIO},
+        {"flat radio, chosen", blRadioButton, 1, true, true, DFCS_BUTTONRADIO | DFCS_CHECKED | DFCS_FLAT},
+        {"flat check box", blCheckBox, 1, true, true, DFCS_BUTTONCHECK | DFCS_CHECKED},
+        {"flat grayed, disabled", blCheckBox3State, 2, false, true, DFCS_BUTTON3STATE | DFCS_CHECKED | DFCS_INACTIVE},
+    };
+    for (const TFrameCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        List->SetBtnMode(C.Mode);
+        List->SetState(0, C.State);
+        List->SetEnabled(C.Enabled);
+        List->SetBtnFlat(C.Flat);
+        auto Painted = PaintClean(0);
+
+        std::unique_ptr<TBitmap, TObjectDeleter> Expected(New<TBitmap>());
+        Expected->SetPixelFormat(pf24bit);
+        Expected->SetSize(List->ButtonWidth(), 16);
+        TCanvas* E = Expected->Canvas();
+        E->Brush()->SetColor(clWhite);
+        E->FillRect(TRect{0, 0, List->ButtonWidth(), 16});
+        const int Left = (List->ButtonWidth() - Check) / 2;
+        const int Top = (16 - High) / 2;
+        RECT Box{Left, Top, Left + Check, Top + High};
+        if (C.Flat && C.Mode != blRadioButton) {
+            HRGN Inner = CreateRectRgn(Left + 2, Top + 2, Left + Check - 2, Top + High - 2);
+            SelectClipRgn(E->Handle(), Inner);
+            DrawFrameControl(E->Handle(), &Box, DFC_BUTTON, C.Flags);
+            SelectClipRgn(E->Handle(), nullptr);
+            DeleteObject(Inner);
+            E->Brush()->SetStyle(bsClear);
+            E->Pen()->SetColor(clBtnShadow);
+            E->Rectangle(Left + 1, Top + 1, Left + Check - 1, Top + High - 1);
+        } else {
+            DrawFrameControl(E->Handle(), &Box, DFC_BUTTON, C.Flags);
+        }
+        for (int X = 0; X < List->ButtonWidth(); ++X)
+            for (int Y = 0; Y < 16; ++Y)
+                ASSERT_EQ(PixelAt(Painted.get(), X, Y), PixelAt(Expected.get(), X, Y)) << X << "," << Y;
+    }
+}
+
+// A print into a context whose origin is moved (a parent printing its children) shows the
+// buttons as the screen does.
+TEST_F(XcCustomCheckListBoxTest, APrintAtAnOffsetShowsTheSameButtons)
+{
+    Fill(1);
+    List->SetColor(clWhite);
+    const struct {
+        const char* Name;
+        TXcButtonListMode Mode;
+        bool Flat;
+        bool Themed;
+    } Cases[] = {
+        {"flat check box", blCheckBox, true, false},
+        {"check box", blCheckBox, false, false},
+        {"flat radio", blRadioButton, true, false},
+        {"themed check box", blCheckBox, true, true},
+    };
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        List->SetCtlXP(C.Themed);
+        List->SetBtnMode(C.Mode);
+        List->SetState(0, 1);
+        List->SetBtnFlat(C.Flat);
+        auto OnScreen = PaintItem(0, 0);
+        std::unique_ptr<TBitmap, TObjectDeleter> Print(New<TBitmap>());
+        Print->SetPixelFormat(pf24bit);
+        Print->SetSize(140, 40);
+        HDC DC = Print->Canvas()->Handle();
+        SetViewportOrgEx(DC, 20, 24, nullptr);
+        DRAWITEMSTRUCT Item{};
+        Item.CtlType = ODT_LISTBOX;
+        Item.itemAction = ODA_DRAWENTIRE;
+        Item.hwndItem = List->Handle();
+        Item.hDC = DC;
+        Item.rcItem = {0, 0, 120, 16};
+        List->Perform(CN_DRAWITEM, 0, reinterpret_cast<intptr_t>(&Item));
+        SetViewportOrgEx(DC, 0, 0, nullptr);
+        for (int X = 0; X < List->ButtonWidth(); ++X)
+            for (int Y = 0; Y < 16; ++Y)
+                ASSERT_EQ(PixelAt(Print.get(), X + 20, Y + 24), PixelAt(OnScreen.get(), X, Y)) << X << "," << Y;
+    }
+}
 }

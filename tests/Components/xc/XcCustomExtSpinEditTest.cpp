@@ -33,7 +33,6 @@ protected:
     void TearDown() override
     {
         Form->Free();
-        FormatSettings() = Saved;
         XcApplicationFixture::TearDown();
     }
 
@@ -47,7 +46,8 @@ protected:
         Pump();
     }
 
-    TFormatSettings Saved = FormatSettings();
+    // The fixed start values, whatever the user's locale; put back after the test.
+    TFormatSettingsScope Pinned;
     TForm* Form = nullptr;
     TXcExtSpinEdit* Spin = nullptr;
     TXcExtSpinEdit* Other = nullptr;

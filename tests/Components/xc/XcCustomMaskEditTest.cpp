@@ -2,7 +2,6 @@
 // re-formatting, range checks, and the template mask.
 #include "Components/xc/XcCustomMaskEdit.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -10,7 +9,6 @@
 
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcCurrencySettings.h"
-#include "Components/xc/XcSysIn.h"
 #include "Components/xc/core/XcDateFormat.h"
 #include "XcApplicationFixture.h"
 #include "platform/core/SysUtils.h"
@@ -18,26 +16,20 @@
 
 namespace {
 
-// The currency texts of the United States, fixed.
-class TMaskLocale : public TXcSystemService {
-public:
-    std::map<LCTYPE, std::string> Values{
-        {LOCALE_SCURRENCY, "$"},   {LOCALE_INEGCURR, "1"}, {LOCALE_ICURRENCY, "0"}, {LOCALE_SMONGROUPING, "3;0"},
-        {LOCALE_ICURRDIGITS, "2"}, {LOCALE_SDECIMAL, "."}, {23, ","},
-    };
-    std::string LocaleText(LCTYPE Item) override
-    {
-        auto Found = Values.find(Item);
-        return Found == Values.end() ? std::string() : Found->second;
-    }
-};
+// The number and currency texts of the United States, fixed, with the minus before the
+// symbol.
+TFormatSettings UnitedStates()
+{
+    TFormatSettings Settings;
+    Settings.NegCurrFormat = 1;
+    return Settings;
+}
 
 class XcCustomMaskEdit : public XcApplicationFixture {
 protected:
     void SetUp() override
     {
         XcApplicationFixture::SetUp();
-        SetXcSystemService(&Locale);
         Form = MakeForm(300, 100);
         Edit = ::Place<TXcCustomMaskEdit>(Form, 10, 10, 160, 21, "Edit");
         Other = ::Place<TXcCustomMaskEdit>(Form, 10, 40, 160, 21, "Other");
@@ -48,8 +40,6 @@ protected:
     void TearDown() override
     {
         Form->Free();
-        SetXcSystemService(nullptr);
-        FormatSettings() = Saved;
         XcApplicationFixture::TearDown();
     }
 
@@ -65,8 +55,7 @@ protected:
         Edit->SetSelLength(SelLength);
     }
 
-    TFormatSettings Saved = FormatSettings();
-    TMaskLocale Locale;
+    TFormatSettingsScope Pinned{UnitedStates()};
     TForm* Form = nullptr;
     TXcCustomMaskEdit* Edit = nullptr;
     TXcCustomMaskEdit* Other = nullptr;
@@ -297,7 +286,10 @@ TEST_F(XcCustomMaskEdit, AllTwentyAmountPatternsRoundTripThroughTheEdit)
     for (int Pattern = 0; Pattern < 20; ++Pattern) {
         SCOPED_TRACE(Pattern);
         const bool Negative = Pattern < 16;
-        Locale.Values[Negative ? LOCALE_INEGCURR : LOCALE_ICURRENCY] = std::to_string(Negative ? Pattern : Pattern - 16);
+        if (Negative)
+            FormatSettings().NegCurrFormat = static_cast<uint8_t>(Pattern);
+        else
+            FormatSettings().CurrencyFormat = static_cast<uint8_t>(Pattern - 16);
         Edit->CurrencySettings()->LoadSystemDefaults();
         Edit->SetMaskType(5);
         const double Value = Negative ? -9876.54 : 9876.54;
@@ -312,8 +304,7 @@ TEST_F(XcCustomMaskEdit, NumbersFollowAPinnedDecimalComma)
 {
     FormatSettings().DecimalSeparator = ',';
     FormatSettings().ThousandSeparator = '.';
-    Locale.Values[LOCALE_SDECIMAL] = ",";
-    Locale.Values[23] = ".";
+    FormatSettings().CurrencyThousandSeparator = '.';
     TXcCustomMaskEdit* Comma = ::Place<TXcCustomMaskEdit>(Form, 10, 70, 160, 21);
     const struct {
         uint8_t Kind;

@@ -10,12 +10,9 @@ namespace {
 class DateTimeSettings : public testing::Test {
 protected:
     void SetUp() override { SetClock(&Fake); }
-    void TearDown() override
-    {
-        SetClock(nullptr);
-        FormatSettings() = Saved;
-    }
-    TFormatSettings Saved = FormatSettings();
+    void TearDown() override { SetClock(nullptr); }
+    // The fixed start values, whatever the user's locale; put back after the test.
+    TFormatSettingsScope Pinned;
     TFakeClock Fake{0, 45658.5}; // 2025-01-01 12:00
 };
 
@@ -102,6 +99,8 @@ TEST(DateTime, DayOfWeekStartsOnSunday)
 
 TEST(DateTime, FormatDateTimeSpecifiers)
 {
+    // Texts in the fixed start format, whatever the user's locale.
+    const TFormatSettingsScope Pinned;
     const std::vector<std::pair<std::string, std::string>> Cases = {
         {"yyyy-mm-dd hh:nn:ss.zzz", "2024-05-07 13:04:05.067"},
         {"d/m/yy", "7/5/24"},
@@ -132,6 +131,8 @@ TEST(DateTime, FormatDateTimeSpecifiers)
 
 TEST(DateTime, ShortTimesAndMidnight)
 {
+    // Texts in the fixed start format, whatever the user's locale.
+    const TFormatSettingsScope Pinned;
     EXPECT_EQ(FormatDateTime("h am/pm", 45419), "12 am");
     EXPECT_EQ(FormatDateTime("c", 45419), "5/7/2024");
     EXPECT_EQ(FormatDateTime("hh:nn:ss", 2.0 / 24), "02:00:00");
@@ -185,6 +186,8 @@ TEST_F(DateTimeSettings, StrToDateReadsTheShortDateOrder)
 
 TEST(DateTime, StrToTimeReadsHoursMinutesSecondsAndAmPm)
 {
+    // Texts in the fixed start format, whatever the user's locale.
+    const TFormatSettingsScope Pinned;
     const std::vector<std::pair<std::string, TDateTime>> Cases = {
         {"13:04:05", EncodeTime(13, 4, 5, 0)}, {"1:04 PM", EncodeTime(13, 4, 0, 0)},
         {"12:00 AM", 0},                       {"12:30 pm", EncodeTime(12, 30, 0, 0)},

@@ -28,6 +28,8 @@ void ExpectError(const std::string& Fmt, std::initializer_list<TVarRec> Args, co
 
 TEST(Format, SpecifiersTable)
 {
+    // Texts in the fixed start format, whatever the user's locale.
+    const TFormatSettingsScope Pinned;
     const std::string Name = "Kel8";
     int Local = 0;
     const std::vector<TCase> Cases = {
@@ -112,6 +114,8 @@ TEST(Format, BadFormatsAndArgumentsRaise)
 
 TEST(Format, DecimalSeparatorComesFromTheSettings)
 {
+    // Texts in the fixed start format, whatever the user's locale.
+    const TFormatSettingsScope Pinned;
     const char Saved = DecimalSeparator();
     SetDecimalSeparator(',');
     EXPECT_EQ(Format("%.1f", {1.25}), "1,3");

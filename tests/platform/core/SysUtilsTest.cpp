@@ -11,8 +11,8 @@ namespace {
 // Puts the settings back after a test that changes them.
 class SysUtilsSettings : public testing::Test {
 protected:
-    void TearDown() override { FormatSettings() = Saved; }
-    TFormatSettings Saved = FormatSettings();
+    // The fixed start values, whatever the user's locale; put back after the test.
+    TFormatSettingsScope Pinned;
 };
 }
 
@@ -192,6 +192,8 @@ TEST(SysUtils, AnsiCompareStrIsZeroOnlyForEqualTexts)
 
 TEST(SysUtils, FloatToStrGivesTheShortestGeneralForm)
 {
+    // Texts in the fixed start format, whatever the user's locale.
+    const TFormatSettingsScope Pinned;
     const std::vector<std::pair<double, std::string>> Cases = {
         {0.0, "0"},          {1.5, "1.5"},       {-2.25, "-2.25"},           {0.1, "0.1"},
         {1.0 / 3, "0.333333333333333"},          {1e15, "1E15"},             {999999999999999.0, "999999999999999"},
@@ -207,6 +209,8 @@ TEST(SysUtils, FloatToStrGivesTheShortestGeneralForm)
 
 TEST(SysUtils, FloatToStrFFormats)
 {
+    // Texts in the fixed start format, whatever the user's locale.
+    const TFormatSettingsScope Pinned;
     struct TCase {
         double Value;
         TFloatFormat Format;
@@ -251,6 +255,8 @@ TEST_F(SysUtilsSettings, FloatTextsFollowTheSettings)
 
 TEST(SysUtils, StrToFloatReadsPlainAndExponentForms)
 {
+    // Texts in the fixed start format, whatever the user's locale.
+    const TFormatSettingsScope Pinned;
     const std::vector<std::pair<std::string, double>> Cases = {
         {" 1.5 ", 1.5}, {"-2", -2}, {"+.5", 0.5}, {"5.", 5}, {"1e3", 1000}, {"1E-2", 0.01},
         {"-0", 0},      {"1e-400", 0}, {"0.1", 0.1}, {"00012.50", 12.5},

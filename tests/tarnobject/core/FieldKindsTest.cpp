@@ -77,7 +77,11 @@ std::vector<TKindCase> KindCases()
     };
 }
 
-class FieldKindTest : public testing::TestWithParam<TKindCase> {};
+class FieldKindTest : public testing::TestWithParam<TKindCase> {
+protected:
+    // Texts in the fixed start format, whatever the user's locale.
+    TFormatSettingsScope Pinned;
+};
 
 TEST_P(FieldKindTest, StoredValueAsTextAndInteger)
 {

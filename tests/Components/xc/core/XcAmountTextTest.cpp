@@ -13,9 +13,8 @@ namespace {
 
 class XcAmountText : public ::testing::Test {
 protected:
-    void TearDown() override { FormatSettings() = Saved; }
-
-    TFormatSettings Saved = FormatSettings();
+    // The fixed start values, whatever the user's locale; put back after the test.
+    TFormatSettingsScope Pinned;
     TXcAmountFormat Dollars = [] {
         TXcAmountFormat F;
         F.Symbol = "$";

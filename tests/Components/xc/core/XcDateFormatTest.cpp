@@ -17,11 +17,7 @@ namespace {
 class XcDateFormat : public ::testing::Test {
 protected:
     void SetUp() override { SetClock(&Wall); }
-    void TearDown() override
-    {
-        SetClock(nullptr);
-        FormatSettings() = Saved;
-    }
+    void TearDown() override { SetClock(nullptr); }
 
     static std::unique_ptr<TXcDateFormat> Custom(const std::string& Format)
     {
@@ -31,7 +27,8 @@ protected:
         return F;
     }
 
-    TFormatSettings Saved = FormatSettings();
+    // The fixed start values, whatever the user's locale; put back after the test.
+    TFormatSettingsScope Pinned;
     TFakeClock Wall{0, EncodeDate(2026, 6, 1)};
     TXcDateFormat Dates;
 };

@@ -10,6 +10,8 @@
 
 TEST(XcRadix, FloatTextsReadWithTheirFractionInTheBase)
 {
+    // Texts in the fixed start format, whatever the user's locale.
+    const TFormatSettingsScope Pinned;
     const struct {
         int Radix;
         const char* Text;
@@ -26,6 +28,8 @@ TEST(XcRadix, FloatTextsReadWithTheirFractionInTheBase)
 
 TEST(XcRadix, FloatsWriteTheirFractionDigitsAsOneNumberInTheBase)
 {
+    // Texts in the fixed start format, whatever the user's locale.
+    const TFormatSettingsScope Pinned;
     const struct {
         int Radix;
         int Digits;
@@ -43,6 +47,8 @@ TEST(XcRadix, FloatsWriteTheirFractionDigitsAsOneNumberInTheBase)
 
 TEST(XcRadix, FixedAndGroupedForms)
 {
+    // Texts in the fixed start format, whatever the user's locale.
+    const TFormatSettingsScope Pinned;
     EXPECT_EQ(FormatRadixNumber(rnFixed, 10, 1, 2), "2.0");
     EXPECT_EQ(FormatRadixNumber(rnFixed, 10, 1, 2.5), "2.5");
     EXPECT_EQ(FormatRadixNumber(rnGrouped, 10, 0, 1234567), "1,234,567");
@@ -53,6 +59,8 @@ TEST(XcRadix, FixedAndGroupedForms)
 
 TEST(XcRadix, GroupSeparatorsAreRemovedAndCounted)
 {
+    // Texts in the fixed start format, whatever the user's locale.
+    const TFormatSettingsScope Pinned;
     EXPECT_EQ(RemoveGroupSeparators("1,234,567"), "1234567");
     EXPECT_EQ(CountGroupSeparators("1,234,567", 5), 1);
     EXPECT_EQ(CountGroupSeparators("1,234,567", 99), 2);
