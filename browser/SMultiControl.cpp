@@ -10,6 +10,7 @@
 #include "browser/trnSkinEdits.h"
 #include "platform/Application.h"
 #include "platform/core/Events.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/TarnMenus.h"
@@ -219,12 +220,7 @@ void TTrnControl::PaintText(TRect R)
 {
     TCanvas* C = Canvas();
     C->Brush()->SetStyle(bsClear);
-    uint32_t Flags = 0;
-    switch (FAlignment) {
-    case taLeftJustify: Flags = DT_LEFT; break;
-    case taRightJustify: Flags = DT_RIGHT; break;
-    case taCenter: Flags = DT_CENTER; break;
-    }
+    uint32_t Flags = DrawTextAlignment(FAlignment, false);
     const std::string Text = Caption();
     if (!FWordWrap) {
         C->DrawText(Text, R, Flags | DT_SINGLELINE | DT_VCENTER);
