@@ -162,25 +162,31 @@ void TWinControl::PaintTo(HDC DC, int X, int Y)
 {
     if (!FHandle)
         return;
-    int Saved = SaveDC(DC);
+    const TRect Frame = PaintWindowTo(DC, X, Y);
+    for (TWinControl* Child : FWinControls)
+        if (Child->Visible())
+            Child->PaintTo(DC, X + Frame.Left + Child->Left(), Y + Frame.Top + Child->Top());
+}
+
+TRect TWinControl::PaintWindowTo(HDC DC, int X, int Y)
+{
     TRect Frame = NonClientFrame();
-    if (FHandle) {
-        RECT W;
-        GetWindowRect(FHandle, &W);
-        POINT Origin{0, 0};
-        ::ClientToScreen(FHandle, &Origin);
-        Frame.Left = Origin.x - W.left;
-        Frame.Top = Origin.y - W.top;
-    }
+    if (!FHandle)
+        return Frame;
+    int Saved = SaveDC(DC);
+    RECT W;
+    GetWindowRect(FHandle, &W);
+    POINT Origin{0, 0};
+    ::ClientToScreen(FHandle, &Origin);
+    Frame.Left = Origin.x - W.left;
+    Frame.Top = Origin.y - W.top;
     OffsetWindowOrgEx(DC, -(X + Frame.Left), -(Y + Frame.Top), nullptr);
     TRect Client = ClientRect();
     IntersectClipRect(DC, 0, 0, Client.Width(), Client.Height());
     Perform(WM_ERASEBKGND, reinterpret_cast<uintptr_t>(DC), reinterpret_cast<intptr_t>(DC));
     Perform(WM_PAINT, reinterpret_cast<uintptr_t>(DC), 0);
     RestoreDC(DC, Saved);
-    for (TWinControl* Child : FWinControls)
-        if (Child->Visible())
-            Child->PaintTo(DC, X + Frame.Left + Child->Left(), Y + Frame.Top + Child->Top());
+    return Frame;
 }
 
 HDC TWinControl::GetDeviceContext(HWND& WindowHandle)

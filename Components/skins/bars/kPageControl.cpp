@@ -283,9 +283,12 @@ void TkTabSheet::EraseFromCache(TMessage& Message, TkPageControl* Control)
     Message.Result = 1;
     if (!DC || (FormAnimationRunning && DC != FormAnimationDC) || Data->Updating)
         return;
-    const TRect Whole = Rect(0, 0, Width(), Height());
-    CopyCacheExcludingChildren(this, Data, Rect(Left(), Top(), Left() + Width(), Top() + Height()), 0, 0, false, DC,
-                               Whole);
+    // The client lies inside the border: its picture is the part of the control's image
+    // behind the client, not behind the window's top-left.
+    TRect Behind = GetClientRectInWindow(Handle());
+    const TRect Client = Rect(0, 0, Behind.Width(), Behind.Height());
+    OffsetRect(Behind, Left(), Top());
+    CopyCacheExcludingChildren(this, Data, Behind, 0, 0, false, DC, Client);
     PaintGraphicChildren(DC, this, TPoint{0, 0});
 }
 

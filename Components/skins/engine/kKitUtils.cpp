@@ -327,7 +327,8 @@ void PrintInto(HDC DC, TControl* Control)
     }
     if (Windowed->HandleAllocated() && WndAnswersSkinCommand(Windowed->Handle(), SMC_ISSKINNED)) {
         // A skinned tab sheet prints its page from its client's origin, inside its border;
-        // PaintTo finds the client itself, and the children are placed by their windows.
+        // a plain window's painting finds the client itself, and the children are placed by
+        // their windows.
         const int Border = dynamic_cast<TTabSheet*>(Windowed) ? Windowed->BorderWidth() : 0;
         int OwnSaved = SaveDC(DC);
         OffsetViewportOrgEx(DC, Border, Border, nullptr);
@@ -335,7 +336,8 @@ void PrintInto(HDC DC, TControl* Control)
                      PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
         RestoreDC(DC, OwnSaved);
     } else {
-        Windowed->PaintTo(DC, 0, 0);
+        // Only its own window: each windowed child is printed once, below.
+        Windowed->PaintWindowTo(DC, 0, 0);
     }
     for (TWinControl* Child : Windowed->WinControls())
         if (Child->Visible())

@@ -685,6 +685,30 @@ TEST(kPageControl, ABorderedPageIsPrintedForAPageChangeAsTheScreenShowsIt)
     EXPECT_EQ(Printed->Canvas()->Pixels(Inside.X + 10, Inside.Y + 10), TPageSkin::Body);
 }
 
+TEST(kPageControl, ABorderedPageShowsTheControlsPatternBehindEachOfItsPixels)
+{
+    TPageSkin Skin;
+    TPagesOnForm Fixture;
+    TkPageControl* Pages = Fixture.Pages;
+    TkTabSheet* Sheet = Fixture.Sheets[0];
+    Sheet->SetBorderWidth(4);
+    Command(Pages, SMC_REFRESH, Skin.Param());
+    ASSERT_TRUE(Pages->SkinData()->Skinned(true));
+    ScreenImage(Pages->Handle());
+    ASSERT_EQ(GetClientRectInWindow(Pages->Handle()).TopLeft(), (TPoint{0, 0}));
+
+    // A patterned background: no pixel of the control's image repeats a near neighbour.
+    TCanvas* Image = Pages->SkinData()->CacheBmp->Canvas();
+    for (int Y = 0; Y < Pages->Height(); ++Y)
+        for (int X = 0; X < Pages->Width(); ++X)
+            Image->SetPixels(X, Y, RGB(X * 7 % 256, Y * 11 % 256, (X + Y) * 3 % 256));
+    TBitmapPtr Shown = ScreenImage(Sheet->Handle());
+    for (int Y = 0; Y < Sheet->Height(); Y += 3)
+        for (int X = 0; X < Sheet->Width(); X += 3)
+            ASSERT_EQ(Shown->Canvas()->Pixels(X, Y), Image->Pixels(Sheet->Left() + X, Sheet->Top() + Y))
+                << X << "," << Y;
+}
+
 namespace {
 // A box that notes where its top-left lands in the image a running animation paints it into.
 class TPlacedBox : public TPlainBox {

@@ -11,6 +11,7 @@
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/ToolWin.h"
 #include "tests/Components/skins/SkinTestControls.h"
+#include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/engine/SkinnedFrameFixture.h"
 
 namespace {
@@ -586,6 +587,33 @@ TEST(KitUtils, AControlTreeIsPrintedWithEachChildAtItsPlaceInItsParentsWindow)
     EXPECT_EQ(Untouched->Canvas()->Pixels(FrameX, FrameY), clWhite);
     Untouched->Free();
     Image->Free();
+    Form->Free();
+}
+
+TEST(KitUtils, EachControlOfANestedLayoutIsPrintedOnceAsTheScreenShowsIt)
+{
+    TForm* Form = MakeForm(200, 120);
+    auto* Outer = Place<TPlainBox>(Form, 10, 10, 120, 80);
+    Outer->SetColor(clBlue);
+    auto* Middle = Place<TPlainBox>(Outer, 10, 10, 80, 50);
+    Middle->SetColor(clRed);
+    auto* Inner = Place<TPlainBox>(Middle, 10, 10, 40, 20);
+    Inner->SetColor(clLime);
+    auto* Beside = Place<TPlainBox>(Outer, 95, 5, 20, 20);
+    Beside->SetColor(clYellow);
+    Form->Show();
+    TBitmapPtr Shown = ScreenImage(Outer->Handle());
+
+    const std::vector<TPlainBox*> Boxes{Outer, Middle, Inner, Beside};
+    for (TPlainBox* Box : Boxes)
+        Box->Messages.clear();
+    TBitmap* Printed = WhiteBitmap(Outer->Width(), Outer->Height());
+    PrintControlTree(Printed, Outer);
+    EXPECT_TRUE(SamePixels(Printed, Shown.get()));
+    for (TPlainBox* Box : Boxes)
+        EXPECT_EQ(std::count(Box->Messages.begin(), Box->Messages.end(), WM_PAINT), 1)
+            << "box of colour " << Box->Color();
+    Printed->Free();
     Form->Free();
 }
 
