@@ -531,7 +531,8 @@ public:
     void Repaint() override;
     void PaintTo(HDC DC, int X, int Y) override;
     // Paints only this control's own window, not its windowed children, with its top left
-    // at (X, Y); answers where its client lies inside the window. Paints nothing without its window.
+    // at (X, Y); answers its frame, whose Left and Top are where its client starts inside the
+    // window. Paints nothing without its window.
     TRect PaintWindowTo(HDC DC, int X, int Y);
 
     // Children: all of them (windowless first, then windowed, each in insertion order),
