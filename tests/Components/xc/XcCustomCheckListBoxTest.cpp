@@ -12,6 +12,7 @@
 #include "platform/Themes.h"
 #include "platform/core/Exceptions.h"
 #include "tests/Components/xc/XcListTestSupport.h"
+#include "tests/support/StubThemes.h"
 
 namespace {
 
@@ -50,13 +51,8 @@ protected:
 };
 
 // A theme library that paints nothing and records the part and state it is asked for.
-class TCheckThemes : public TThemeService {
+class TCheckThemes : public TStubThemes {
 public:
-    bool Available() override { return true; }
-    bool IsThemeActive() override { return true; }
-    bool IsAppThemed() override { return true; }
-    HTHEME OpenThemeData(HWND, const std::string&) override { return nullptr; }
-    void CloseThemeData(HTHEME) override {}
     bool DrawThemeBackground(HTHEME, HDC, int APart, int AState, const TRect& R, const TRect*) override
     {
         Part = APart;
@@ -65,10 +61,6 @@ public:
         ++Calls;
         return true;
     }
-    bool DrawThemeParentBackground(HWND, HDC, const TRect*) override { return true; }
-    TRect ThemeBackgroundContentRect(HTHEME, HDC, int, int, const TRect& R) override { return R; }
-    TSize ThemePartSize(HTHEME, HDC, int, int) override { return {}; }
-    void SetThemeAppProperties(uint32_t) override {}
 
     int Part = 0;
     int State = 0;
@@ -78,15 +70,6 @@ public:
 
 // A stand-in for a theme handle: the recorder never reads it.
 const HTHEME SomeTheme = reinterpret_cast<HTHEME>(intptr_t{1});
-
-// Themes paints for the scope's life, also when a test stops early.
-class TThemesInstalled {
-public:
-    explicit TThemesInstalled(TThemeService* Themes) { SetThemeService(Themes); }
-    ~TThemesInstalled() { SetThemeService(nullptr); }
-    TThemesInstalled(const TThemesInstalled&) = delete;
-    TThemesInstalled& operator=(const TThemesInstalled&) = delete;
-};
 
 TEST_F(XcCustomCheckListBoxTest, ValueIsOneBitPerItemOrTheChosenIndex)
 {
@@ -361,7 +344,7 @@ TEST_F(XcCustomCheckListBoxTest, WithoutTheDefaultLookTheButtonIsTheStripsCellFo
         EXPECT_EQ(PixelAt(Painted.get(), 1, 12), clWhite);
     }
     TCheckThemes Themes;
-    const TThemesInstalled Installed(&Themes);
+    const TThemesInPlace Installed(&Themes);
     std::unique_ptr<TBitmap, TObjectDeleter> Target(New<TBitmap>());
     Target->SetSize(20, 20);
     DrawCheckButton(Target->Canvas(), TRect{0, 0, 20, 20}, SomeTheme, false, true, true, blCheckBox, 1);
@@ -373,7 +356,7 @@ TEST_F(XcCustomCheckListBoxTest, WithoutTheDefaultLookTheButtonIsTheStripsCellFo
 TEST_F(XcCustomCheckListBoxTest, AThemedButtonIsTheThemesPartInItsNormalState)
 {
     TCheckThemes Themes;
-    const TThemesInstalled Installed(&Themes);
+    const TThemesInPlace Installed(&Themes);
     struct TThemeCase {
         TXcButtonListMode Mode;
         uint8_t State;

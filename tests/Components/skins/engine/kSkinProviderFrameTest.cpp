@@ -1093,6 +1093,17 @@ TEST(SkinProviderFrame, AButtonRedrawnAloneLooksAsTheWholeImageDrawsIt)
     }
 }
 
+// Shows the fixture's form with every caption button and its frame drawn once.
+TkSkinProvider* ShowWithEveryCaptionButton(TFrameFixture& Fixture)
+{
+    Fixture.Form->SetBorderIcons({biSystemMenu, biMinimize, biMaximize, biHelp});
+    Fixture.Show();
+    TkSkinProvider* Provider = Fixture.Form->Provider;
+    Provider->SkinData()->BGChanged = true;
+    Provider->RenderNonClient();
+    return Provider;
+}
+
 TEST(SkinProviderFrame, ReleasesOfMinimiseAndHelpActOnlyAsTheirPressesMeant)
 {
     const struct {
@@ -1110,11 +1121,7 @@ TEST(SkinProviderFrame, ReleasesOfMinimiseAndHelpActOnlyAsTheirPressesMeant)
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TFrameFixture Fixture;
-        Fixture.Form->SetBorderIcons({biSystemMenu, biMinimize, biMaximize, biHelp});
-        Fixture.Show();
-        TkSkinProvider* Provider = Fixture.Form->Provider;
-        Provider->SkinData()->BGChanged = true;
-        Provider->RenderNonClient();
+        TkSkinProvider* Provider = ShowWithEveryCaptionButton(Fixture);
         HWND Wnd = Fixture.Form->Handle();
         const TRect B = Provider->CaptionButton(Case.HT)->Bounds;
         const LPARAM On = Fixture.ScreenAt(B.Left + 2, B.Top + 2);
@@ -1154,11 +1161,7 @@ TEST(SkinProviderFrame, AReleaseActsOnlyOnTheButtonItsPressWasOn)
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         TFrameFixture Fixture;
-        Fixture.Form->SetBorderIcons({biSystemMenu, biMinimize, biMaximize, biHelp});
-        Fixture.Show();
-        TkSkinProvider* Provider = Fixture.Form->Provider;
-        Provider->SkinData()->BGChanged = true;
-        Provider->RenderNonClient();
+        TkSkinProvider* Provider = ShowWithEveryCaptionButton(Fixture);
         HWND Wnd = Fixture.Form->Handle();
         const TPoint From = Fixture.Centre(Provider->CaptionButton(Case.Pressed)->Bounds);
         const TPoint To = Fixture.Centre(Provider->CaptionButton(Case.Released)->Bounds);
