@@ -565,12 +565,9 @@ TEST(KitUtils, AControlTreeIsPrintedWithEachChildAtItsPlaceInItsParentsWindow)
     Hidden->SetVisible(false);
     Grandchild->HandleNeeded();
 
-    RECT Window;
-    GetWindowRect(Framed->Handle(), &Window);
-    POINT Origin{0, 0};
-    ClientToScreen(Framed->Handle(), &Origin);
-    const int FrameX = Origin.x - Window.left;
-    const int FrameY = Origin.y - Window.top;
+    const TRect ClientInWindow = GetClientRectInWindow(Framed->Handle());
+    const int FrameX = ClientInWindow.Left;
+    const int FrameY = ClientInWindow.Top;
     ASSERT_GT(FrameX, 0);
 
     TBitmap* Image = WhiteBitmap(60, 40);
@@ -629,12 +626,9 @@ TEST(KitUtils, ATabSheetIsPrintedWithItsChildrenWhereItsWindowShowsThem)
     Child->SetColor(clRed);
     Form->Show();
 
-    RECT Window;
-    GetWindowRect(Sheet->Handle(), &Window);
-    POINT Origin{0, 0};
-    ClientToScreen(Sheet->Handle(), &Origin);
-    const int FrameX = Origin.x - Window.left;
-    const int FrameY = Origin.y - Window.top;
+    const TRect ClientInWindow = GetClientRectInWindow(Sheet->Handle());
+    const int FrameX = ClientInWindow.Left;
+    const int FrameY = ClientInWindow.Top;
     ASSERT_EQ(FrameX, 4);
 
     TBitmap* Image = WhiteBitmap(Sheet->Width(), Sheet->Height());
