@@ -85,17 +85,26 @@ bool IsCoolBarClass(const TObject* Object)
     return false;
 }
 
-// Lets the MDI parent's frame paint again when the scope ends, whichever way it ends; the
-// parent is looked up then, as what ran meanwhile may have freed it.
-struct TMDIParentLetGo {
-    TMDIParentLetGo() = default;
-    TMDIParentLetGo(const TMDIParentLetGo&) = delete;
-    TMDIParentLetGo& operator=(const TMDIParentLetGo&) = delete;
-    ~TMDIParentLetGo()
+// Holds the MDI parent's frame back for a scope and lets it paint again when the scope ends,
+// whichever way it ends; the parent is looked up then, as what ran meanwhile may have freed it.
+// Without a parent to hold it leaves the parent's updating alone.
+class TMDIParentHeld {
+public:
+    explicit TMDIParentHeld(TkSkinProvider* Parent) : FHeld(Parent != nullptr)
     {
-        if (MDIFormProvider)
+        if (Parent)
+            Parent->SkinData()->BeginUpdate();
+    }
+    TMDIParentHeld(const TMDIParentHeld&) = delete;
+    TMDIParentHeld& operator=(const TMDIParentHeld&) = delete;
+    ~TMDIParentHeld()
+    {
+        if (FHeld && MDIFormProvider)
             MDIFormProvider->SkinData()->EndUpdate();
     }
+
+private:
+    bool FHeld;
 };
 
 // The visible MDI children of an MDI parent.
@@ -1690,11 +1699,9 @@ void TkSkinProvider::MDIChildSysCommand(TMessage& Message)
     const uintptr_t Command = TWMSysCommand{Message}.CmdType() & 0xFFF0;
     TkSkinProvider* Parent = MDIFormProvider;
     const bool Maximised = FForm->WindowState() == wsMaximized && Command != SC_MAXIMIZE;
-    if (Maximised && Parent)
-        Parent->FSkinData->BeginUpdate();
     // Not every command repaints the parent (a restore is dropped while a new child waits
     // to maximise itself, a close leaves a parent without MDI area alone).
-    const TMDIParentLetGo LetGo;
+    const TMDIParentHeld Held(Maximised ? Parent : nullptr);
     switch (Command) {
     case SC_CLOSE: MDIChildClose(Message, Parent, Maximised); return;
     case SC_MINIMIZE: MDIChildMinimize(Message, Maximised); return;

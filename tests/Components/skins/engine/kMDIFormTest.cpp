@@ -348,6 +348,18 @@ TEST(MDIForm, AMaximisedChildsCommandLetsTheParentsFrameGoHoweverItEnds)
     }
 }
 
+TEST(MDIForm, ACommandOfAChildNotMaximisedLeavesTheParentsUpdatingAlone)
+{
+    TMDIFixture Fixture;
+    TFrameForm* Child = Fixture.AddChild("Child");
+    TkSkinProvider* Parent = Fixture.Parent->Provider;
+    ASSERT_EQ(MDIFormProvider, Parent);
+    Parent->SkinData()->BeginUpdate();
+    SendMessageA(Child->Handle(), WM_SYSCOMMAND, SC_MOVE, 0);
+    EXPECT_TRUE(Parent->SkinData()->IsUpdating());
+    Parent->SkinData()->EndUpdate();
+}
+
 // A child's skinned system menu opens under its caption's left end from its icon, and
 // where a minimised child is clicked.
 TEST(MDIForm, AChildsIconAndItsMinimisedCaptionOpenItsSkinnedSystemMenu)
