@@ -97,6 +97,10 @@ function(tarn_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   # A hung test program fails instead of stalling the whole run.
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  if(ARG_WINDOW_FREE AND NOT TARN_NATIVE)
+    # Under Wine it may share a session with the other window-free programs (tools/wine-exec).
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT TARN_WINE_WINDOW_FREE=1)
+  endif()
 endfunction()
 
 # Runs a test's command in a loopback-only network of its own, shared with the peers the

@@ -8,8 +8,9 @@ TARN_JOBS=${TARN_JOBS:-$(nproc)}
 export WINEPREFIX=${WINEPREFIX:-$TARN_BUILD/wineprefix}
 export WINEARCH=win64
 export WINEDEBUG=${WINEDEBUG:--all}
-# No Mono or Gecko download is ever attempted.
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No Mono or Gecko download is ever attempted, and no session writes menu entries for
+# the desktop (a process each session would start for nothing).
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 # Pins the code pages of the Windows side: ANSI 1252, OEM 437.
 export LC_ALL=C.UTF-8
 export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tarn-ccache}
@@ -101,20 +102,30 @@ tarn_wine_fonts() {
   done
 }
 
+# Gives this mount namespace a /run/user/<uid> of its own, where Wine looks for its server,
+# so the Wine session started here is private to it.
+tarn_private_runtime() {
+  local runtime="/run/user/$(id -u)"
+  mkdir -p "$runtime"
+  mount -t tmpfs -o mode=700 tmpfs "$runtime"
+  export XDG_RUNTIME_DIR="$runtime"
+}
+
 # Starts a persistent wineserver for this session with Wine's background services.
 # The services start with the first program of a session and keep its output open;
-# started here, they never hold a test's pipe (ctest would wait for them).
+# started here, they never hold a test's pipe (ctest would wait for them). The session
+# reads the project's settings from the prefix, which tarn_wineprefix has made sure of
+# before any session starts.
 tarn_wine_session() {
   wineserver -p </dev/null >/dev/null 2>&1
   "$(tarn_wine)" wineboot </dev/null >/dev/null 2>&1
-  tarn_wine_settings
 }
 
 # The project's Wine settings. Without a window manager (the virtual display of the tests)
 # Wine waits two seconds whenever a managed window is hidden, so test windows are left
-# unmanaged; the program itself stays managed and behaves as usual on a desktop. Applied
-# at every test run as well, because a wineserver that started before writes its own copy
-# of the registry back when it ends.
+# unmanaged; the program itself stays managed and behaves as usual on a desktop. Checked at
+# every run, because a wineserver that started before writes its own copy of the registry
+# back when it ends.
 tarn_wine_settings() {
   "$(tarn_wine)" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   "$(tarn_wine)" reg add 'HKCU\Software\Wine\AppDefaults\TarnBrowser.exe\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1
