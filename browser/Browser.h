@@ -471,6 +471,8 @@ private:
     std::unique_ptr<TVisibleColl, TObjectDeleter> FVisibleCells;
     TRect FPendingRect;
     bool FRectEmpty = true;
+    // The tree scrolled since the list was last rebuilt.
+    bool FScrolled = false;
     // Keeps the list of visible cells from being rebuilt inside its own rebuild, the
     // timer's repaint, or a change of a node's expand button.
     int FBusy = 0;
