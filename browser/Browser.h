@@ -246,7 +246,7 @@ public:
     // field's command, stores the keypad's entry or opens the cell's editor, by the
     // field kind. Nothing unless StartChar is 0 and OnEdit allows it.
     void EditCell(char StartChar, TShiftState Shift);
-    // The combo editor's write with several rows selected: to all of them; else to Obj.
+    // The combo editor's write: to the selection when EditReachesSelection, else to Obj.
     bool SetFieldForSelection(TObject* Sender, TTarnObject* Obj, TSFieldKind Kind, uint32_t Id, void* Data);
 
     // ---- commands a host may bind to its own buttons and menus (BrowserCommands.cpp) ----
@@ -274,6 +274,10 @@ private:
     // A checked write of Kind and Id to every selected row whose cell in the focused
     // column edits that field (rows below a selected row are left out).
     void SetFieldOnSelection(TSFieldKind Kind, uint32_t Id, void* Data);
+    // Whether an edit of the focused row goes to the selection (SetFieldOnSelection): only
+    // when the row is one of two or more selected rows that write reaches; else the edit
+    // goes to the focused row alone.
+    bool EditReachesSelection();
     // A value from the keypad: through OnSetField, to the selection, or to Target.
     void StoreEditValue(TTarnObject* Target, TSFieldKind Kind, uint32_t Id, void* Data);
     // The keypad's entry as a percentage (0..100) becomes a level 0..255.
@@ -403,7 +407,8 @@ private:
     void StoreKeypadNumber(const TLParam& P);
     // The keypad's text into a time or decimal cell, read as the cell's kind reads it.
     void StoreKeypadText(const TLParam& P);
-    // Flips a check cell: on every selected row when several are selected.
+    // Flips a check cell: on the selection when EditReachesSelection, else on the
+    // focused row.
     void ToggleBoolCell(const TLParam& P);
     void TakeQueuedMouseMessages();
 
