@@ -237,6 +237,8 @@ public:
     TRect PendingRect() const { return FPendingRect; }
     bool RectEmpty() const { return FRectEmpty; }
     void RegisterNodeCells(PDataNode Node);
+    // Timer1's event: repaints the collected area once.
+    void Timer1Timer(TObject* Sender);
     // The tree scrolled by (DeltaX, DeltaY) pixels.
     void TreeScrolled(int DeltaX, int DeltaY);
     void ForEachVisibleNode(const std::function<void(PDataNode Node)>& Proc);
@@ -315,7 +317,6 @@ private:
     void STreeView1AfterPaint(TBaseDataTree* Sender, TCanvas* TargetCanvas);
     // A click on a row that started no drag: OnSelectClick when the row has an object.
     void STreeView1NodeClick(TBaseDataTree* Sender, PDataNode Node);
-    void Timer1Timer(TObject* Sender);
 
     // ---- commands, menus and drop (BrowserCommands.cpp) ----
     // The object of a context click at Pos (client; X <= 0: the menu key, the focused

@@ -7,7 +7,6 @@
 #include "browser/VisibleCells.h"
 #include "platform/Timer.h"
 #include "tests/browser/BrowserFixture.h"
-#include "tests/browser/BrowserTestAccess.h"
 
 namespace {
 
@@ -115,7 +114,7 @@ TEST_F(BrowserRepaintTest, ChangesWithin50msAreRepaintedOnceAsTheirUnion)
     EXPECT_EQ(Browser->PendingRect(), Expected);
 
     ValidateRect(Tree->Handle(), nullptr);
-    TBrowserTestAccess::Timer1Timer(Browser, Browser->Timer1);
+    Browser->Timer1Timer(Browser->Timer1);
     EXPECT_FALSE(Browser->Timer1->Enabled());
     EXPECT_TRUE(Browser->RectEmpty());
     EXPECT_EQ(UpdateRect(), Expected);
@@ -189,7 +188,7 @@ TEST_F(BrowserRepaintTest, AChangeJustBeforeAScrollIsRepaintedWhereItsRowIsNow)
     EXPECT_EQ(Browser->PendingRect(), Expected);
 
     ValidateRect(Tree->Handle(), nullptr);
-    TBrowserTestAccess::Timer1Timer(Browser, Browser->Timer1);
+    Browser->Timer1Timer(Browser->Timer1);
     EXPECT_EQ(UpdateRect(), Expected);
 }
 
@@ -237,14 +236,14 @@ TEST_F(BrowserRepaintTest, AfterAScrollWithAChangeWaitingEveryRowOnTheScreenIsLi
                                     << Missed.front();
 
         ValidateRect(Tree->Handle(), nullptr);
-        TBrowserTestAccess::Timer1Timer(Browser, Browser->Timer1);
+        Browser->Timer1Timer(Browser->Timer1);
         EXPECT_EQ(UpdateRect(), Shown);
         Tree->Update();
         // The bottom row, which the scroll brought in, is repainted when it changes.
         ASSERT_NE(BroughtIn, nullptr);
         Deliver(BroughtIn, TLiveItem::StatusBit, 0);
         EXPECT_EQ(Browser->PendingRect(), CellRect(BroughtIn, 1));
-        TBrowserTestAccess::Timer1Timer(Browser, Browser->Timer1);
+        Browser->Timer1Timer(Browser->Timer1);
         Tree->Update();
     }
 }
@@ -263,7 +262,7 @@ TEST_F(BrowserRepaintTest, AChangeThatGivesARowMoreColumnsRepaintsThem)
     Broadcast(OM_DataChanged, Growing);
 
     ValidateRect(Tree->Handle(), nullptr);
-    TBrowserTestAccess::Timer1Timer(Browser, Browser->Timer1);
+    Browser->Timer1Timer(Browser->Timer1);
     Browser->RefreshNodeColumnSet(Browser->FindNode(Growing));
     EXPECT_TRUE(Covers(UpdateRect(), CellRect(Growing, 2)));
 }
@@ -277,7 +276,7 @@ TEST_F(BrowserRepaintTest, APaintWithChangesWaitingKeepsTheListForTheNextPaint)
     Paint();
     EXPECT_EQ(Rebuilds, 0);
     EXPECT_EQ(Browser->PendingRect(), CellRect(Lives[0], 1));
-    TBrowserTestAccess::Timer1Timer(Browser, Browser->Timer1);
+    Browser->Timer1Timer(Browser->Timer1);
     Paint();
     EXPECT_EQ(Rebuilds, 1);
 }
