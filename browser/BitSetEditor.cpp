@@ -75,6 +75,9 @@ void TXcTarnCheckListCombo::WriteBit()
     const int Index = GetListBox()->ItemIndex();
     if (FBinding.IsShowing() || !Obj || Index < 0 || Bits == 0)
         return;
+    // The record goes by address to the object's write and no further: no stream, file or
+    // datagram carries it, so its fields are read by name and its layout is the compiler's
+    // (Mask aligned after Set), not a packed byte layout.
     TBitsChange Change;
     Change.Set = GetListBox()->GetChecked(Index) ? 1 : 0;
     Change.Mask = uint32_t{1} << (Index % Bits);

@@ -237,6 +237,8 @@ public:
     TRect PendingRect() const { return FPendingRect; }
     bool RectEmpty() const { return FRectEmpty; }
     void RegisterNodeCells(PDataNode Node);
+    // Timer1's event: repaints the collected area once.
+    void Timer1Timer(TObject* Sender);
     // The tree scrolled by (DeltaX, DeltaY) pixels.
     void TreeScrolled(int DeltaX, int DeltaY);
     void ForEachVisibleNode(const std::function<void(PDataNode Node)>& Proc);
@@ -246,7 +248,7 @@ public:
     // field's command, stores the keypad's entry or opens the cell's editor, by the
     // field kind. Nothing unless StartChar is 0 and OnEdit allows it.
     void EditCell(char StartChar, TShiftState Shift);
-    // The combo editor's write with several rows selected: to all of them; else to Obj.
+    // The combo editor's write: to the selection when EditReachesSelection, else to Obj.
     bool SetFieldForSelection(TObject* Sender, TTarnObject* Obj, TSFieldKind Kind, uint32_t Id, void* Data);
 
     // ---- commands a host may bind to its own buttons and menus (BrowserCommands.cpp) ----
@@ -274,6 +276,10 @@ private:
     // A checked write of Kind and Id to every selected row whose cell in the focused
     // column edits that field (rows below a selected row are left out).
     void SetFieldOnSelection(TSFieldKind Kind, uint32_t Id, void* Data);
+    // Whether an edit of the focused row goes to the selection (SetFieldOnSelection): only
+    // when the row is one of two or more selected rows that write reaches; else the edit
+    // goes to the focused row alone.
+    bool EditReachesSelection();
     // A value from the keypad: through OnSetField, to the selection, or to Target.
     void StoreEditValue(TTarnObject* Target, TSFieldKind Kind, uint32_t Id, void* Data);
     // The keypad's entry as a percentage (0..100) becomes a level 0..255.
@@ -311,7 +317,6 @@ private:
     void STreeView1AfterPaint(TBaseDataTree* Sender, TCanvas* TargetCanvas);
     // A click on a row that started no drag: OnSelectClick when the row has an object.
     void STreeView1NodeClick(TBaseDataTree* Sender, PDataNode Node);
-    void Timer1Timer(TObject* Sender);
 
     // ---- commands, menus and drop (BrowserCommands.cpp) ----
     // The object of a context click at Pos (client; X <= 0: the menu key, the focused
@@ -403,7 +408,8 @@ private:
     void StoreKeypadNumber(const TLParam& P);
     // The keypad's text into a time or decimal cell, read as the cell's kind reads it.
     void StoreKeypadText(const TLParam& P);
-    // Flips a check cell: on every selected row when several are selected.
+    // Flips a check cell: on the selection when EditReachesSelection, else on the
+    // focused row.
     void ToggleBoolCell(const TLParam& P);
     void TakeQueuedMouseMessages();
 
@@ -471,6 +477,8 @@ private:
     std::unique_ptr<TVisibleColl, TObjectDeleter> FVisibleCells;
     TRect FPendingRect;
     bool FRectEmpty = true;
+    // The tree scrolled since the list was last rebuilt.
+    bool FScrolled = false;
     // Keeps the list of visible cells from being rebuilt inside its own rebuild, the
     // timer's repaint, or a change of a node's expand button.
     int FBusy = 0;

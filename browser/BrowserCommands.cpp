@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "browser/BrowserColumns.h"
 #include "browser/BrowserGuards.h"
@@ -59,25 +60,31 @@ class TObjectMenu : public TPopupMenu {
     TARN_CLASS(TObjectMenu, TPopupMenu)
 public:
     using TPopupMenu::TPopupMenu;
+    ~TObjectMenu() override { *FAlive = false; }
+
     std::function<void()> OnDone;
 
     void Popup(int X, int Y) override
     {
+        // The chosen item's click may free this menu, or the browser that owns it: what
+        // the clean-up needs is taken before, and it runs only while the menu lives.
+        const std::shared_ptr<bool> Alive = FAlive;
+        const std::function<void()> Done = OnDone;
+        const auto Finish = [&Alive, &Done] {
+            if (*Alive && Done)
+                Done();
+        };
         try {
             inherited::Popup(X, Y);
         } catch (...) {
-            Done();
+            Finish();
             throw;
         }
-        Done();
+        Finish();
     }
 
 private:
-    void Done()
-    {
-        if (OnDone)
-            OnDone();
-    }
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 }  // namespace

@@ -170,7 +170,7 @@ void TTarnBrowser::ToggleBoolCell(const TLParam& P)
     if (!Target)
         return;
     int64_t NewValue = Target->GetFieldValue(FK_Bool, P.FieldId, 0, 0) == 0 ? 1 : 0;
-    if (STreeView1->SelectedCount() >= 2)
+    if (EditReachesSelection())
         SetFieldOnSelection(FK_Bool, P.FieldId, &NewValue);
     else if (!TryFire(OnSetField, this, Target, FK_Bool, P.FieldId, &NewValue))
         Target->ToggleBoolField(true, P.FieldId);
@@ -216,7 +216,7 @@ void TTarnBrowser::StoreEditValue(TTarnObject* Target, TSFieldKind Kind, uint32_
 {
     if (TryFire(OnSetField, this, Target, Kind, Id, Data))
         return;
-    if (STreeView1->SelectedCount() >= 2)
+    if (EditReachesSelection())
         SetFieldOnSelection(Kind, Id, Data);
     else if (Target)
         Target->SetFieldChecked(true, Kind, Id, Data, 0, 0);
@@ -230,7 +230,7 @@ void TTarnBrowser::StoreKeypadLevel(TTarnObject* Obj, TSFieldKind Kind, uint32_t
     if (Percent < 0 || Percent > 100)
         return;
     int64_t Level = ByteOfPercent[static_cast<size_t>(Percent)];
-    if (STreeView1->SelectedCount() < 2) {
+    if (!EditReachesSelection()) {
         if (Obj)
             Obj->SetFieldChecked(false, Kind, Id, &Level, 0, 0);
         return;
@@ -268,9 +268,17 @@ void TTarnBrowser::SetFieldOnSelection(TSFieldKind Kind, uint32_t Id, void* Data
         Target->SetFieldChecked(true, Kind, Id, Value, 0, 0);
 }
 
+bool TTarnBrowser::EditReachesSelection()
+{
+    // A Ctrl+click takes a selected row out of the selection and leaves it focused: an edit
+    // of that row is its own, and the rows still selected keep their values.
+    PDataNode Edited = STreeView1->FocusedNode();
+    return STreeView1->SelectedCount() >= 2 && Edited && STreeView1->Selected(Edited) && !SelectedAbove(Edited);
+}
+
 bool TTarnBrowser::SetFieldForSelection(TObject*, TTarnObject* Obj, TSFieldKind Kind, uint32_t Id, void* Data)
 {
-    if (STreeView1->SelectedCount() < 2) {
+    if (!EditReachesSelection()) {
         if (Obj)
             Obj->SetFieldChecked(true, Kind, Id, Data, 0, 0);
     } else {

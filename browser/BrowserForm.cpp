@@ -167,6 +167,16 @@ bool TGeneralBrowser::ShowPropertyPanel(bool Visible)
     return ShowPropsFor(Visible ? FFocusedObject : nullptr);
 }
 
+void TGeneralBrowser::TarnBrowser1Timer1Timer(TObject* Sender)
+{
+    TarnBrowser1->Timer1Timer(Sender);
+}
+
+void TGeneralBrowser::kSkinProvider1TitleButtons0MouseDown(TObject*, TMouseButton, TShiftState, int, int)
+{
+    ShowPropertyPanel(!ObjectPanel->Visible());
+}
+
 void TGeneralBrowser::SetStayOnTop(bool Value)
 {
     SetFormStyle(Value ? fsStayOnTop : fsNormal);

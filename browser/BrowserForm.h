@@ -71,6 +71,13 @@ public:
     // Consulted for every object the browser adds; nothing in the program sets it.
     TBrowserSelectFilter SelectFilter;
 
+    // Handlers for a host to bind; nothing in the program does (the window has no title
+    // button, and the browser's timer has its own handler).
+    // Forwards to the browser's repaint timer.
+    void TarnBrowser1Timer1Timer(TObject* Sender);
+    // Shows the property panel when it is hidden, hides it when it is shown.
+    void kSkinProvider1TitleButtons0MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
 protected:
     void CreateParams(TCreateParams& Params) override;
     void Dispatch(TMessage& Message) override;

@@ -155,6 +155,9 @@ void TTarnBrowser::DeleteNodeKeepingFocus(PDataNode Node)
         Successor = Node->Parent;
     const bool WasFocused = Node == STreeView1->FocusedNode() ||
                             (STreeView1->FocusedNode() && STreeView1->HasAsParent(STreeView1->FocusedNode(), Node));
+    // As every structural change: the tree reports the focus moved once, when the row is
+    // gone and its successor focused.
+    TUpdateBracket Bracket(STreeView1);
     STreeView1->DeleteNode(Node);
     if (WasFocused)
         SelectNode(Successor);

@@ -68,8 +68,12 @@ void TTarnBrowser::STreeView1AfterPaint(TBaseDataTree*, TCanvas*)
     DeliverToListener(this);
     // Changes are waiting for the timer's repaint; the list is rebuilt after that paint.
     // (The area collected before this paint is kept: this paint need not have covered it.)
-    if (!FRectEmpty)
+    // After a scroll it is rebuilt now all the same: the rows the scroll brought in are
+    // followed from their first paint on, or a change of theirs before the timer's
+    // repaint would be lost.
+    if (!FRectEmpty && !FScrolled)
         return;
+    FScrolled = false;
     try {
         if (TheStatusList)
             TheStatusList->Unsubscribe(this, true);
@@ -85,10 +89,16 @@ void TTarnBrowser::TreeScrolled(int DeltaX, int DeltaY)
 {
     // The window's content moved with the scroll, the collected cells with it: the
     // timer's repaint, and changes until the list is rebuilt, find them where they are now.
-    if (!FRectEmpty)
+    // Of the collected area only what is still on the screen waits for the repaint: the
+    // rest is gone from the window, and outside it a repaint paints nothing.
+    if (!FRectEmpty) {
         OffsetRect(FPendingRect, DeltaX, DeltaY);
+        if (!IntersectRect(FPendingRect, FPendingRect, STreeView1->ClientRect()))
+            ResetPendingRect();
+    }
     for (int32_t I = 0; I < FVisibleCells->Count(); ++I)
         OffsetRect(FVisibleCells->Item(I)->Rect, DeltaX, DeltaY);
+    FScrolled = true;
 }
 
 void TTarnBrowser::ForEachVisibleNode(const std::function<void(PDataNode Node)>& Proc)

@@ -10,6 +10,7 @@
 #include "browser/trnSkinEdits.h"
 #include "platform/Application.h"
 #include "platform/core/Events.h"
+#include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Forms.h"
 #include "tarnobject/ObjNotify.h"
@@ -23,6 +24,8 @@ namespace {
 constexpr int FieldDragThreshold = 5;
 // The actions of which a field takes a drop: fetching a reference, or the bit $80.
 constexpr uint16_t FieldDropActions = DA_FetchReference | 0x80;
+// The bottom and right edges of the design look's frame.
+constexpr TColor DesignFrameShadow = static_cast<TColor>(0x808080);
 
 bool IsRealTimeObject(TTarnObject* Obj)
 {
@@ -169,8 +172,12 @@ void TTrnControl::Execute(TMessage& Message)
 
 void TTrnControl::Paint()
 {
+    // In a designer the control shows its background, a 3D frame and the text: no custom
+    // drawing and no icon.
+    const bool Designing = HasState(this, csDesigning);
     bool DrawDefault = true;
-    Fire(OnCustomDraw, this, DrawDefault);
+    if (!Designing)
+        Fire(OnCustomDraw, this, DrawDefault);
     if (!DrawDefault)
         return;
     TCanvas* C = Canvas();
@@ -189,7 +196,10 @@ void TTrnControl::Paint()
         C->Brush()->SetStyle(bsSolid);
         C->FillRect(ClientRect());
     }
-    if (OnPaintIcon) {
+    if (Designing) {
+        TRect Frame = ClientRect();
+        Frame3D(C, Frame, clWhite, DesignFrameShadow, 1);
+    } else if (OnPaintIcon) {
         TRect R{1, 1, Height() - 2, Height() - 2};
         if (OnPaintIcon(this, R))
             TextRect.Left = R.Right + 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -661,6 +662,104 @@ TEST_F(BInterfacesKeypadTest, AKeypadLevelForSeveralRowsIsACheckedWrite)
     // The refusing object was asked and kept its level.
     EXPECT_GT(Second->Checks, ChecksBefore);
     EXPECT_TRUE(Second->ChanLevels.empty());
+}
+
+TEST_F(BInterfacesKeypadTest, AnEditGoesToTheEditedRowAndToTheOtherSelectedRowsOnlyWhenItIsOneOfThem)
+{
+    struct TPath {
+        const char* Name;
+        TCell Cell;
+        std::function<void()> Edit;
+        std::function<int(TEditItem*)> Value;
+        int Written;
+    };
+    const TPath Paths[] = {
+        {"a drop-down choice", cMode,
+         [this] {
+             Browser->EditCell(0, {});
+             auto* Combo = dynamic_cast<TBCombo*>(Editor());
+             ASSERT_NE(Combo, nullptr);
+             Combo->SetItemIndex(2);
+             SendKey(Combo, VK_RETURN);
+         },
+         [](TEditItem* Item) { return int{Item->Mode}; }, 2},
+        {"a check cell", cFlag, [this] { Browser->EditCell(0, {}); }, [](TEditItem* Item) { return int{Item->Flag}; },
+         1},
+        {"a keypad number", cKeypad,
+         [this] {
+             Keypad("12");
+             Browser->EditCell(0, {});
+         },
+         [](TEditItem* Item) { return int{Item->Keypad}; }, 12},
+        {"a keypad level", cChanLevel,
+         [this] {
+             Keypad("100");
+             Browser->EditCell(0, {});
+         },
+         [](TEditItem* Item) { return Item->ChanLevels.empty() ? 0 : Item->ChanLevels.back(); }, 255},
+    };
+    // A click on a row's name, as the window gets it; Keys are MK_ flags.
+    auto Click = [this](TTarnObject* Obj, WPARAM Keys) {
+        const TRect R = Tree->GetDisplayRect(Browser->FindNode(Obj), 0, true);
+        const LPARAM At = MAKELPARAM((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+        SendMessageA(Tree->Handle(), WM_LBUTTONDOWN, Keys | MK_LBUTTON, At);
+        SendMessageA(Tree->Handle(), WM_LBUTTONUP, Keys, At);
+    };
+    struct TState {
+        const char* Name;
+        std::function<void()> Select;
+        bool EditedSelected;
+    };
+    const TState States[] = {
+        {"the edited row is one of three selected",
+         [this] {
+             Focus(First);
+             SelectAlso(Second);
+             SelectAlso(Third);
+         },
+         true},
+        {"the edited row is focused but left out of the selection",
+         [this] {
+             Focus(First);
+             SelectAlso(Second);
+             SelectAlso(Third);
+             Tree->SetSelected(Browser->FindNode(First), false);
+         },
+         false},
+        // A Ctrl+click on a selected row takes it out of the selection and leaves it focused.
+        {"the edited row is left out by Ctrl+clicks",
+         [&] {
+             Click(Second, 0);
+             Click(Third, MK_CONTROL);
+             Click(First, MK_CONTROL);
+             Click(First, MK_CONTROL);
+         },
+         false},
+    };
+    for (const TPath& Path : Paths)
+        for (const TState& State : States) {
+            SCOPED_TRACE(std::string(Path.Name) + ", " + State.Name);
+            ActiveInputBox = nullptr;
+            for (TEditItem* Item : {First, Second, Third}) {
+                Item->Mode = Item->Flag = 0;
+                Item->Keypad = 0;
+                Item->ChanLevels.clear();
+            }
+            Tree->ClearSelection();
+            // The edit of a far cell scrolled the names out of the window.
+            Tree->SetOffsetX(0);
+            State.Select();
+            ASSERT_EQ(Tree->FocusedNode(), Browser->FindNode(First));
+            ASSERT_EQ(Tree->Selected(Tree->FocusedNode()), State.EditedSelected);
+            ASSERT_EQ(Tree->SelectedCount(), State.EditedSelected ? 3u : 2u);
+            Tree->SetFocusedColumn(Path.Cell);
+            Browser->ApplyColumnSetToHeader(Tree->FocusedNode(), First);
+            Path.Edit();
+            EXPECT_EQ(Path.Value(First), Path.Written);
+            EXPECT_EQ(Path.Value(Second), State.EditedSelected ? Path.Written : 0);
+            EXPECT_EQ(Path.Value(Third), State.EditedSelected ? Path.Written : 0);
+            EXPECT_FALSE(Tree->IsEditing());
+        }
 }
 
 // ---- editing through the browser ----

@@ -3,6 +3,7 @@
 #include "tests/browser/BrowserTestAccess.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -137,6 +138,15 @@ public:
             Drops->push_back({Source, DropTarget, Mode, Info});
         return ModelDrops ? inherited::DropObjects(Source, DropTarget, Mode, Info) : DropResult;
     }
+};
+
+// A browser whose memory is spoiled, and never handed back, when it is freed: a use of it
+// after that reads nonsense instead of its old fields.
+class TSpoiledBrowser : public TTarnBrowser {
+    TARN_CLASS(TSpoiledBrowser, TTarnBrowser)
+public:
+    using TTarnBrowser::TTarnBrowser;
+    static void operator delete(void* Memory, size_t Size) { std::memset(Memory, 0xA5, Size); }
 };
 
 // What a popup menu offered when it was shown.
@@ -409,6 +419,44 @@ TEST_F(BrowserCommandsTest, ObjectMenusLetGoOfTheirObjectsItemsOnceTheyAreOver)
         // The chosen item ran before its list went with the rest of the menu's items.
         EXPECT_EQ(B->Identified, Case.Identified);
         EXPECT_EQ(MenuLists, 0);
+    }
+}
+
+TEST_F(BrowserCommandsTest, AnItemWhoseClickFreesTheBrowserEndsTheMenuWithoutIt)
+{
+    for (bool FreesBrowser : {true, false}) {
+        SCOPED_TRACE(FreesBrowser ? "the click frees the browser" : "the browser lives on");
+        auto* Host = New<TForm>(Application);
+        Host->SetBounds(60, 60, 400, 300);
+        auto* Frame = New<TSpoiledBrowser>(Host);
+        Frame->SetParent(Host);
+        Frame->SetAlign(alClient);
+        Frame->SetAsListView(true);
+        Frame->SetRootObject(Root);
+        Host->Show();
+        Host->Update();
+        TPopupMenu* Menu = Frame->PopupMenu2;
+        const int FixedItems = Menu->Items()->Count();
+        bool Clicked = false;
+        // Everything the click needs is read before the window goes.
+        Frame->CollapseAll1->OnClick = [&Clicked, Host, FreesBrowser](TObject*) {
+            Clicked = true;
+            if (FreesBrowser)
+                Host->Free();
+        };
+        const TRect Row = Frame->STreeView1->GetDisplayRect(Frame->FindNode(B), NoColumn, false);
+        bool Handled = true;
+        TBrowserTestAccess::STreeView1ContextPopup(Frame, Frame->STreeView1, {Row.Left + 20, Row.Top + 2}, Handled);
+        ASSERT_FALSE(Handled);
+        ASSERT_GT(Menu->Items()->Count(), FixedItems);
+        Choose("Collapse All");
+        Menu->Popup(100, 100);
+        EXPECT_TRUE(Clicked);
+        if (FreesBrowser)
+            continue;
+        // The objects' own items went once the menu was over.
+        EXPECT_EQ(Menu->Items()->Count(), FixedItems);
+        Host->Free();
     }
 }
 

@@ -20,6 +20,7 @@
 #include "browser/SkinnedTree.h"
 #include "browser/trnSkinEdits.h"
 #include "platform/Application.h"
+#include "platform/Timer.h"
 #include "tarnobject/ObjNotify.h"
 #include "tarnobject/TarnHooks.h"
 #include "tests/browser/FieldEditFixture.h"
@@ -234,6 +235,40 @@ TEST_F(BrowserWindows, ThePanelFollowsTheFocusUnlessTheFrameRefuses)
     EXPECT_TRUE(Window->ShowPropertyPanel(false));
     EXPECT_FALSE(Window->ObjectPanel->Visible());
     EXPECT_EQ(Window->PropsFrame(), nullptr);
+}
+
+TEST_F(BrowserWindows, ATitleButtonsPressTogglesThePropertyPanel)
+{
+    Window = OpenGeneralBrowser(Root, BW_Modeless, nullptr, nullptr);
+    Window->TarnBrowser1->STreeView1->SetExpanded(Window->TarnBrowser1->FindNode(Root), true);
+    Focus(Child(0));
+    ASSERT_FALSE(Window->ObjectPanel->Visible());
+    Window->kSkinProvider1TitleButtons0MouseDown(nullptr, mbLeft, {}, 0, 0);
+    EXPECT_TRUE(Window->ObjectPanel->Visible());
+    auto* Frame = dynamic_cast<TRecordingFrame*>(Window->PropsFrame());
+    ASSERT_NE(Frame, nullptr);
+    EXPECT_EQ(Frame->BoundObject(), Child(0));
+    Window->kSkinProvider1TitleButtons0MouseDown(nullptr, mbLeft, {}, 0, 0);
+    EXPECT_FALSE(Window->ObjectPanel->Visible());
+    EXPECT_EQ(Window->PropsFrame(), nullptr);
+}
+
+TEST_F(BrowserWindows, TheWindowsTimerHandlerRepaintsTheBrowsersChangedCells)
+{
+    Window = OpenGeneralBrowser(Root, BW_Modeless, nullptr, nullptr);
+    TTarnBrowser* Browser = Window->TarnBrowser1;
+    Browser->STreeView1->SetExpanded(Browser->FindNode(Root), true);
+    Browser->STreeView1->Invalidate();
+    Browser->STreeView1->Update();
+    ASSERT_TRUE(Browser->InvalidateObjectCells(Child(1), 0, false, 0));
+    const TRect Pending = Browser->PendingRect();
+    ValidateRect(Browser->STreeView1->Handle(), nullptr);
+    Window->TarnBrowser1Timer1Timer(nullptr);
+    EXPECT_TRUE(Browser->RectEmpty());
+    EXPECT_FALSE(Browser->Timer1->Enabled());
+    RECT Update{};
+    GetUpdateRect(Browser->STreeView1->Handle(), &Update, FALSE);
+    EXPECT_EQ((TRect{Update.left, Update.top, Update.right, Update.bottom}), Pending);
 }
 
 TEST_F(BrowserWindows, GoingObjectsNeverReachAFrame)

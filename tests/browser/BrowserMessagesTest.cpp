@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/core/List.h"
 #include "tarnobject/core/SConstants.h"
 #include "tests/browser/BrowserFixture.h"
@@ -106,6 +109,56 @@ TEST_F(BrowserMessagesTest, DeletingTheFocusedRowFocusesItsNeighbourOrItsParent)
         ASSERT_NE(Browser->FocusedObject(), nullptr) << Case.Deleted;
         EXPECT_EQ(Browser->FocusedObject()->GetDisplayName(), Case.Focused) << Case.Deleted;
         EXPECT_TRUE(Tree->Selected(Tree->FocusedNode()));
+        DropRoot();
+    }
+}
+
+TEST_F(BrowserMessagesTest, ARowIsDeletedInsideTheTreesUpdateBracket)
+{
+    struct TCase {
+        const char* Name;
+        bool Announced;  // the object announces its deletion; else its owner reports it gone
+        bool Focused;
+        std::vector<std::string> Events;
+    };
+    // The tree reports the focus moved once, when the row is gone and its neighbour focused.
+    const TCase Cases[] = {
+        {"announced, another row focused", true, false, {"begin", "free B", "end"}},
+        {"announced, the row focused", true, true, {"begin", "free B", "change, C focused", "end"}},
+        {"reported by the owner, another row focused", false, false, {"begin", "free B", "end"}},
+        {"reported by the owner, the row focused", false, true, {"begin", "free B", "change, C focused", "end"}},
+    };
+    auto Name = [this](PDataNode Node) {
+        TTarnObject* Obj = Node ? Browser->NodeObject(Node) : nullptr;
+        return Obj ? Obj->GetStoredName() : std::string("-");
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        BuildTree();
+        ShowList(false);
+        Paint();
+        Focus(Case.Focused ? B : A);
+        std::vector<std::string> Events;
+        Tree->OnUpdating = [&Events](TBaseDataTree*, TDTUpdateState State) {
+            if (State == usBegin || State == usEnd)
+                Events.push_back(State == usBegin ? "begin" : "end");
+        };
+        Tree->OnFreeNode = [&](TBaseDataTree*, PDataNode Node) { Events.push_back("free " + Name(Node)); };
+        Tree->OnChange = [&](TBaseDataTree*, PDataNode) {
+            Events.push_back("change, " + Name(Tree->FocusedNode()) + " focused");
+        };
+        if (Case.Announced) {
+            Root->DeleteChild(B, true);
+        } else {
+            Root->SubObjects()->Delete(B);
+            Broadcast(OM_SobjDeleted, Root);
+            FreeObject(B);
+        }
+        Tree->OnUpdating = nullptr;
+        Tree->OnFreeNode = nullptr;
+        Tree->OnChange = nullptr;
+        EXPECT_EQ(Events, Case.Events);
+        EXPECT_EQ(Rows(), (std::vector<TTarnObject*>{A, C}));
         DropRoot();
     }
 }

@@ -7,7 +7,6 @@
 #include "browser/VisibleCells.h"
 #include "platform/Timer.h"
 #include "tests/browser/BrowserFixture.h"
-#include "tests/browser/BrowserTestAccess.h"
 
 namespace {
 
@@ -115,7 +114,7 @@ TEST_F(BrowserRepaintTest, ChangesWithin50msAreRepaintedOnceAsTheirUnion)
     EXPECT_EQ(Browser->PendingRect(), Expected);
 
     ValidateRect(Tree->Handle(), nullptr);
-    TBrowserTestAccess::Timer1Timer(Browser, Browser->Timer1);
+    Browser->Timer1Timer(Browser->Timer1);
     EXPECT_FALSE(Browser->Timer1->Enabled());
     EXPECT_TRUE(Browser->RectEmpty());
     EXPECT_EQ(UpdateRect(), Expected);
@@ -189,8 +188,64 @@ TEST_F(BrowserRepaintTest, AChangeJustBeforeAScrollIsRepaintedWhereItsRowIsNow)
     EXPECT_EQ(Browser->PendingRect(), Expected);
 
     ValidateRect(Tree->Handle(), nullptr);
-    TBrowserTestAccess::Timer1Timer(Browser, Browser->Timer1);
+    Browser->Timer1Timer(Browser->Timer1);
     EXPECT_EQ(UpdateRect(), Expected);
+}
+
+TEST_F(BrowserRepaintTest, AfterAScrollWithAChangeWaitingEveryRowOnTheScreenIsListedAndFollowed)
+{
+    BuildLive(60);
+    const int RowHeight = static_cast<int>(Tree->NodeHeight(Browser->FindNode(Lives[0])));
+    struct TCase {
+        const char* Name;
+        int Changed;   // the row whose change waits for the repaint
+        int Scrolled;  // pixels
+    };
+    const TCase Cases[] = {
+        {"the scroll carries the changed row out of the window", 1, 30 * RowHeight},
+        {"the changed row stays in the window", 12, 5 * RowHeight},
+        {"the window's top edge cuts the changed row", 6, 6 * RowHeight + RowHeight / 2},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Tree->SetOffsetY(0);
+        Paint();
+        ASSERT_TRUE(Browser->RectEmpty());
+        TLiveItem* Changed = Lives[C.Changed];
+        Deliver(Changed, 0, TLiveItem::DataBit);
+        // The user scrolls before the repaint; the strip the scroll uncovers is painted at once.
+        Tree->SetOffsetY(-C.Scrolled);
+        Tree->Update();
+
+        // Of the collected area only what is still on the screen waits for the repaint.
+        TRect Shown;
+        IntersectRect(Shown, CellRect(Changed, 2), Tree->ClientRect());
+        EXPECT_EQ(Browser->PendingRect(), Shown);
+        TLiveItem* BroughtIn = nullptr;
+        std::vector<std::string> Missed;
+        for (TLiveItem* Live : Lives) {
+            const TRect R = Tree->GetDisplayRect(Browser->FindNode(Live), NoColumn, false);
+            if (R.Bottom <= 0 || R.Top >= Tree->ClientHeight())
+                continue;
+            if (ListedRects(Live).empty() || !TheStatusList->Find(Browser, Live))
+                Missed.push_back(Live->GetStoredName());
+            if (R.Bottom <= Tree->ClientHeight())
+                BroughtIn = Live;
+        }
+        EXPECT_TRUE(Missed.empty()) << Missed.size() << " rows on the screen not followed, the first "
+                                    << Missed.front();
+
+        ValidateRect(Tree->Handle(), nullptr);
+        Browser->Timer1Timer(Browser->Timer1);
+        EXPECT_EQ(UpdateRect(), Shown);
+        Tree->Update();
+        // The bottom row, which the scroll brought in, is repainted when it changes.
+        ASSERT_NE(BroughtIn, nullptr);
+        Deliver(BroughtIn, TLiveItem::StatusBit, 0);
+        EXPECT_EQ(Browser->PendingRect(), CellRect(BroughtIn, 1));
+        Browser->Timer1Timer(Browser->Timer1);
+        Tree->Update();
+    }
 }
 
 TEST_F(BrowserRepaintTest, AChangeThatGivesARowMoreColumnsRepaintsThem)
@@ -207,7 +262,7 @@ TEST_F(BrowserRepaintTest, AChangeThatGivesARowMoreColumnsRepaintsThem)
     Broadcast(OM_DataChanged, Growing);
 
     ValidateRect(Tree->Handle(), nullptr);
-    TBrowserTestAccess::Timer1Timer(Browser, Browser->Timer1);
+    Browser->Timer1Timer(Browser->Timer1);
     Browser->RefreshNodeColumnSet(Browser->FindNode(Growing));
     EXPECT_TRUE(Covers(UpdateRect(), CellRect(Growing, 2)));
 }
@@ -221,7 +276,7 @@ TEST_F(BrowserRepaintTest, APaintWithChangesWaitingKeepsTheListForTheNextPaint)
     Paint();
     EXPECT_EQ(Rebuilds, 0);
     EXPECT_EQ(Browser->PendingRect(), CellRect(Lives[0], 1));
-    TBrowserTestAccess::Timer1Timer(Browser, Browser->Timer1);
+    Browser->Timer1Timer(Browser->Timer1);
     Paint();
     EXPECT_EQ(Rebuilds, 1);
 }

@@ -1,7 +1,7 @@
-// The browser frame's private handlers as the tree, the timer and the menus call them.
-// Tests call them through this one class, which the frame names as its friend:
+// The browser frame's private handlers as the tree and the menus call them. Tests call
+// them through this one class, which the frame names as its friend:
 //
-//   TBrowserTestAccess::Timer1Timer(Browser, Browser->Timer1);
+//   TBrowserTestAccess::CollapseAll1Click(Browser, nullptr);
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@ public:
     static void StartEdit(TTarnBrowser* B, char StartChar) { B->StartEdit(StartChar); }
     static void DoubleClickCell(TTarnBrowser* B, TShiftState Shift) { B->DoubleClickCell(Shift); }
 
-    // The tree's and the timer's events.
+    // The tree's events.
     static void STreeView1PaintText(TTarnBrowser* B, TBaseDataTree* Sender, TCanvas* TargetCanvas, PDataNode Node,
                                     TColumnIndex Column, TDSTTextType TextType)
     {
@@ -40,7 +40,6 @@ public:
     {
         B->STreeView1HeaderClick(Sender, Column, Button, Shift, X, Y);
     }
-    static void Timer1Timer(TTarnBrowser* B, TObject* Sender) { B->Timer1Timer(Sender); }
 
     // Commands, menus and drop.
     static void STreeView1KeyDown(TTarnBrowser* B, TObject* Sender, uint16_t& Key, TShiftState Shift)

@@ -55,6 +55,14 @@ public:
     using TTarnControl::DragOver;
 };
 
+// A control in a designer.
+class TDesignedControl : public TTarnControl {
+    TARN_CLASS(TDesignedControl, TTarnControl)
+public:
+    using TTarnControl::TTarnControl;
+    void Design() { IncludeState(csDesigning); }
+};
+
 class MultiControls : public StatusListFixture {
 protected:
     void SetUp() override
@@ -703,4 +711,37 @@ TEST_F(MultiControls, PaintingFillsClipsPlacesTheTextAndTheIcon)
         Control->SetCaption("WWW");
         Control->SetBounds(40, 40, W, H);
     }
+}
+
+TEST_F(MultiControls, WhileDesignedTheControlPaintsItsBackgroundA3DFrameAndTheText)
+{
+    Form->SetColor(clBlue);
+    const int W = 120, H = 24;
+    auto* Designed = Place<TDesignedControl>(Form, 40, 100, W, H);
+    Designed->Design();
+    Designed->SetColor(clRed);
+    Designed->SetCaption("WWW");
+    // Neither the custom drawing nor the icon takes part while designing.
+    Designed->OnCustomDraw = [](TObject*, bool& DrawDefault) { DrawDefault = false; };
+    Designed->OnPaintIcon = [Designed](TObject*, TRect& R) {
+        Designed->Canvas()->Brush()->SetColor(clLime);
+        Designed->Canvas()->FillRect(R);
+        return true;
+    };
+    TBitmapPtr Picture = PrintImage(Form->Handle());
+    const TRect R = Designed->BoundsRect();
+    auto At = [&](int X, int Y) { return Picture->Canvas()->Pixels(R.Left + X, R.Top + Y); };
+    const TColor Grey = static_cast<TColor>(0x808080);
+    EXPECT_EQ(At(0, 0), clWhite);
+    EXPECT_EQ(At(W / 2, 0), clWhite);
+    EXPECT_EQ(At(0, H / 2), clWhite);
+    EXPECT_EQ(At(W - 1, H - 1), Grey);
+    EXPECT_EQ(At(W / 2, H - 1), Grey);
+    EXPECT_EQ(At(W - 1, H / 2), Grey);
+    EXPECT_EQ(At(2, 2), clRed);
+    EXPECT_EQ(At(W - 2, H - 2), clRed);
+    EXPECT_EQ(CountColor(Picture.get(), R, clLime), 0);
+    const TInk Ink = DarkPixels(Picture.get(), {R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1});
+    EXPECT_GT(Ink.Count, 0) << "the text";
+    EXPECT_LT(Ink.Right, W / 2) << "left-aligned, no icon before it";
 }
