@@ -456,6 +456,8 @@ void TkSkinProvider::PaintTitle(const TRect& TitleRect)
                   Cache, Manager, -1, -1);
     PaintCaptionIcon(Cache);
     PaintTitleBarImage(Cache);
+    // The whole strip, also when only the caption is drawn again: the rows below the title
+    // still hold what the last rebuild drew there, and a button reads back only its own.
     SaveButtonStrip(true);
     PaintCaptionButtons(Cache);
     PaintCaptionText(Cache);
@@ -629,6 +631,8 @@ int TkSkinProvider::StripLeft() const
     return FormWidth() - FButtonStrip->Width() - 1;
 }
 
+// Nothing copies the whole strip back: a button drawn alone takes its own part back
+// (RedrawCaptionButton), and all buttons are drawn into the image only after a fresh save.
 void TkSkinProvider::SaveButtonStrip(bool Full)
 {
     TBitmap* Cache = FSkinData->CacheBmp.get();
@@ -979,6 +983,8 @@ void TkSkinProvider::PaintClientTo(HDC DC, bool Repaint)
         if (!FSkinData->KeepCache)
             RenderNonClient();
         if (!IsMDIParent()) {
+            // The client's place as every other mapping into the image measures it; for the
+            // system's symmetric frames that is FrameThicknessX + BorderWidth.
             TRect Source = R;
             OffsetRect(Source, ClientOffsetX(), ClientOffsetY());
             CopyCacheExcludingChildren(FForm, FSkinData.get(), Source, 0, 0, false, DC, R);
