@@ -211,7 +211,10 @@ void TkCustomComboBox::PaintText(TBitmap* Cache, TRect R, TOwnerDrawState State)
             OffsetRect(TextR, 1, 0);
         else
             --TextR.Bottom;
-        C->DrawText(Shown, TextR, DrawTextFlagsFor(this, FAlignment) | DT_SINGLELINE | DT_NOPREFIX);
+        // At the rectangle's top, where the platform's edit part shows the text while it has
+        // the focus.
+        const uint32_t Flags = DrawTextFlagsFor(this, FAlignment) & ~uint32_t(DT_VCENTER | DT_EXPANDTABS);
+        C->DrawText(Shown, TextR, Flags | DT_SINGLELINE | DT_NOPREFIX);
     }
     if (Selected)
         C->DrawFocusRect(R);
@@ -279,8 +282,9 @@ void TkCustomComboBox::PaintSkinned(HDC DC)
     const bool OwnerDrawn = Style() == csOwnerDrawFixed || Style() == csOwnerDrawVariable;
     if (OwnerDrawn && (Enabled() || OwnerDrawWithEvent()))
         PaintOwnerDrawnEdit();
-    if (Enabled() && (Style() == csSimple || (Style() == csDropDown && FocusedLook()))) {
+    if (Enabled() && (Style() == csSimple || (Style() == csDropDown && FocusedLook() && !FReadOnly))) {
         // The platform's edit shows the text: only the frame and the button come from the image.
+        // A read-only box's edit only validates (ComboWndProc), so the image shows it whole.
         BitBltBorderStrips(DC, 0, 0, Width(), Data->CacheBmp->Height(), CacheDC, 0, 0, 3);
         if (Style() == csDropDown)
             BitBlt(DC, Button.Left, Button.Top, Button.Right - Button.Left, Button.Bottom - Button.Top, CacheDC,

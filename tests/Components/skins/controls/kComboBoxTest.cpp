@@ -549,3 +549,74 @@ TEST(kComboBox, TheTestSkinShowsFocusDisabledAndRightToLeftAndPrintsAsItShows)
         EXPECT_EQ(Printed->Canvas()->Pixels(1, Middle), Shown->Canvas()->Pixels(1, Middle));
     }
 }
+
+namespace {
+// Where the dark pixels of a rectangle lie: their first row and column; -1 when none.
+struct TInk {
+    int Count = 0;
+    int Top = -1;
+    int Left = -1;
+    int Right = -1;
+};
+TInk InkOf(TBitmap* Picture, const TRect& R)
+{
+    TInk Ink;
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+        for (int X = R.Left; X < R.Right; ++X) {
+            const TColor C = Picture->Canvas()->Pixels(X, Y);
+            if ((C & 0xFF) >= 0x30 || ((C >> 8) & 0xFF) >= 0x30 || ((C >> 16) & 0xFF) >= 0x30)
+                continue;
+            ++Ink.Count;
+            if (Ink.Top < 0)
+                Ink.Top = Y;
+            if (Ink.Left < 0 || X < Ink.Left)
+                Ink.Left = X;
+            Ink.Right = std::max(Ink.Right, X);
+        }
+    return Ink;
+}
+}
+
+// The text of a drop-down box stays where it is while the focus comes and goes, also in a
+// read-only box, whose edit part the user cannot type into; a list-style box shows it in
+// the same place.
+TEST(kComboBox, TheTextStaysInItsPlaceWhileTheFocusComesAndGoes)
+{
+    skinlook::TSkinnedLook Skin;
+    // Where the platform's edit part of an editable box shows the text while it has the
+    // focus (the caret, at the text's start, is left out).
+    TInk Edited;
+    {
+        TComboOnForm Fixture(csDropDown);
+        TkComboBox* Combo = Fixture.Combo;
+        Combo->SetFocus();
+        Combo->SetSelLength(0);
+        Edited = InkOf(ScreenImage(Combo->Handle()).get(), {8, 3, Combo->ButtonRect().Left - 1, Combo->Height() - 3});
+        ASSERT_GT(Edited.Count, 10);
+    }
+    struct TCase {
+        TComboBoxStyle Style;
+        bool ReadOnly;
+    };
+    for (const TCase& C : {TCase{csDropDown, false}, TCase{csDropDown, true}, TCase{csDropDownList, false},
+                           TCase{csDropDownList, true}}) {
+        SCOPED_TRACE(StyleName(C.Style) + (C.ReadOnly ? " read-only" : ""));
+        TComboOnForm Fixture(C.Style, C.ReadOnly);
+        TkComboBox* Combo = Fixture.Combo;
+        const TRect Inside{8, 3, Combo->ButtonRect().Left - 1, Combo->Height() - 3};
+        const auto Shown = [&] { return InkOf(ScreenImage(Combo->Handle()).get(), Inside); };
+        const TInk Before = Shown();
+        Combo->SetFocus();
+        if (C.Style == csDropDown)
+            Combo->SetSelLength(0);
+        // A focused list-style box shows its text highlighted: light on dark.
+        const TInk Focused = C.Style == csDropDown ? Shown() : Before;
+        Fixture.Other->SetFocus();
+        const TInk After = Shown();
+        for (const TInk& Ink : {Before, Focused, After}) {
+            EXPECT_GT(Ink.Count, 10);
+            EXPECT_EQ(Ink.Top, Edited.Top);
+        }
+        EXPECT_EQ(Before.Count, After.Count);
+    }
+}
