@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Components/skins/engine/skListWnds.h"
 #include "tests/Components/skins/SkinnedControlsFixture.h"
 #include "tests/Components/skins/SkinnedLookFixture.h"
+#include "tests/support/ScriptedDialogs.h"
 
 namespace {
 const char* const Timeouts[] = {"No DHCP", "2 seconds", "6 seconds (2+4)", "14 seconds (6+8)", "30 seconds (14+16)"};
@@ -619,4 +621,95 @@ TEST(kComboBox, TheTextStaysInItsPlaceWhileTheFocusComesAndGoes)
         }
         EXPECT_EQ(Before.Count, After.Count);
     }
+}
+
+// A skinned owner-drawn box whose OnDrawItem fails while it prints is printed by the
+// platform instead: its edit part from the image, and no error reaches the user.
+TEST(kComboBox, APrintThatFailsIsLeftToThePlatform)
+{
+    skinlook::TSkinnedLook Skin;
+    TComboOnForm Fixture(csOwnerDrawFixed);
+    TkComboBox* Combo = Fixture.Combo;
+    bool Fails = false;
+    Combo->OnDrawItem = [&Fails](TWinControl*, int, TRect, TOwnerDrawState) {
+        if (Fails)
+            throw Exception("No item");
+    };
+    Pump();
+    Combo->SkinData()->BGChanged = true;
+    Fails = true;
+    TBitmapPtr Printed = PrintImage(Combo->Handle());
+    Fails = false;
+    EXPECT_TRUE(ScriptedDialogs().Calls().empty());
+    EXPECT_EQ(Printed->Canvas()->Pixels(20, Combo->Height() / 2), TColor(0x999999));
+}
+
+// An owner-drawn box's items are written in its reading order.
+TEST(kComboBox, OwnerDrawnItemsOfARightToLeftBoxAreWrittenRightToLeft)
+{
+    TForm* Form = MakeForm(200, 80);
+    auto* Combo = Place<TkComboBox>(Form, 8, 8, 160, 21);
+    Combo->SetStyle(csOwnerDrawFixed);
+    Combo->SetColor(clWhite);
+    Combo->Font()->SetColor(clBlack);
+    // A neutral run before a left-to-right letter: right to left, the letter comes first.
+    const std::string Item = "----I";
+    Combo->Items()->Add(Item);
+    Form->Show();
+    Combo->SetItemIndex(0);
+    const TRect All{0, 0, 160, 16};
+    const auto Picture = [] {
+        TBitmapPtr P(New<TBitmap>());
+        P->SetPixelFormat(pf24bit);
+        P->SetSize(160, 16);
+        return P;
+    };
+    // The text as the platform writes it in either reading order.
+    const auto Written = [&](UINT Order) {
+        TBitmapPtr P = Picture();
+        HDC DC = P->Canvas()->Handle();
+        SelectObject(DC, Combo->Font()->Handle());
+        SetTextColor(DC, RGB(0, 0, 0));
+        SetBkColor(DC, RGB(255, 255, 255));
+        const RECT R{0, 0, 160, 16};
+        ExtTextOutA(DC, 1, 1, ETO_CLIPPED | ETO_OPAQUE | Order, &R, Item.data(), UINT(Item.size()), nullptr);
+        return P;
+    };
+    TBitmapPtr LeftToRight = Written(0);
+    TBitmapPtr RightToLeft = Written(ETO_RTLREADING);
+    ASSERT_FALSE(SamePixels(LeftToRight.get(), RightToLeft.get()));
+    for (const bool Mirrored : {false, true}) {
+        SCOPED_TRACE(Mirrored ? "right to left" : "left to right");
+        Combo->SetBiDiMode(Mirrored ? bdRightToLeft : bdLeftToRight);
+        TBitmapPtr Drawn = Picture();
+        DRAWITEMSTRUCT Draw{};
+        Draw.CtlType = ODT_COMBOBOX;
+        Draw.itemID = 0;
+        Draw.itemAction = ODA_DRAWENTIRE;
+        Draw.hwndItem = Combo->Handle();
+        Draw.hDC = Drawn->Canvas()->Handle();
+        Draw.rcItem = {All.Left, All.Top, All.Right, All.Bottom};
+        Combo->Perform(CN_DRAWITEM, 0, reinterpret_cast<intptr_t>(&Draw));
+        EXPECT_TRUE(SamePixels(Drawn.get(), Mirrored ? RightToLeft.get() : LeftToRight.get()));
+    }
+    Form->Free();
+}
+
+// Skinned, the box counts as focused while its skin state says so; without the skin only
+// the focus counts.
+TEST(kComboBox, FocusedAnswersWithTheSkinsFocusWhileSkinned)
+{
+    std::optional<skinlook::TSkinnedLook> Skin;
+    Skin.emplace();
+    TComboOnForm Fixture(csDropDownList);
+    TkComboBox* Combo = Fixture.Combo;
+    ASSERT_TRUE(Combo->SkinData()->Skinned());
+    EXPECT_FALSE(Combo->Focused());
+    Combo->SkinData()->Focused = true;
+    EXPECT_TRUE(Combo->Focused());
+    Skin->Remove();
+    Combo->SkinData()->Focused = true;
+    EXPECT_FALSE(Combo->Focused());
+    Combo->SetFocus();
+    EXPECT_TRUE(Combo->Focused());
 }
