@@ -277,9 +277,8 @@ void TkCustomComboBox::PaintSkinned(HDC DC)
     const bool OwnerDrawn = Style() == csOwnerDrawFixed || Style() == csOwnerDrawVariable;
     if (OwnerDrawn && (Enabled() || OwnerDrawWithEvent()))
         PaintOwnerDrawnEdit();
-    if (Enabled() && (Style() == csSimple || (Style() == csDropDown && Focused() && !FReadOnly))) {
+    if (Enabled() && EditPaintsItself()) {
         // The platform's edit shows the text: only the frame and the button come from the image.
-        // A read-only box's edit only validates (ComboWndProc), so the image shows it whole.
         BitBltBorderStrips(DC, 0, 0, Width(), Data->CacheBmp->Height(), CacheDC, 0, 0, 3);
         if (Style() == csDropDown)
             BitBlt(DC, Button.Left, Button.Top, Button.Right - Button.Left, Button.Bottom - Button.Top, CacheDC,
@@ -400,13 +399,40 @@ void TkCustomComboBox::PaintMessage(TMessage& Message)
 // A print that fails is left to the platform's own printing; true when printed here.
 bool TkCustomComboBox::PrintSkinned(TMessage& Message)
 {
+    const TWMPrint Print{Message};
     SkinData()->Updating = false;
     try {
-        PaintSkinned(TWMPrint{Message}.DC());
+        PaintSkinned(Print.DC());
     } catch (...) {
         return false;
     }
+    if (Print.Has(PRF_CHILDREN))
+        PrintParts(Print.DC(), Print.Flags());
     return true;
+}
+
+bool TkCustomComboBox::EditPaintsItself()
+{
+    // A read-only box's edit part only validates, so the image shows its text.
+    return EditHandle() && (Style() == csSimple || (Focused() && Enabled() && !FReadOnly));
+}
+
+// The windows that show themselves in place of the image (the edit part while it paints
+// itself, a simple box's list) print over it at their places.
+void TkCustomComboBox::PrintParts(HDC DC, intptr_t Flags)
+{
+    RECT Own;
+    GetWindowRect(Handle(), &Own);
+    for (HWND Part : {EditPaintsItself() ? EditHandle() : nullptr, Style() == csSimple ? ListHandle() : nullptr}) {
+        if (!Part || !IsWindowVisible(Part))
+            continue;
+        RECT R;
+        GetWindowRect(Part, &R);
+        const TSavedDC Saved(DC);
+        OffsetWindowOrgEx(DC, Own.left - R.left, Own.top - R.top, nullptr);
+        IntersectClipRect(DC, 0, 0, R.right - R.left, R.bottom - R.top);
+        SendMessageA(Part, WM_PRINT, reinterpret_cast<WPARAM>(DC), Flags & ~PRF_CHECKVISIBLE);
+    }
 }
 
 // A read-only box swallows the list's commands; true when swallowed.
@@ -496,8 +522,7 @@ void TkCustomComboBox::Dispatch(TMessage& Message)
 void TkCustomComboBox::ComboWndProc(TMessage& Message, HWND ComboWnd, WNDPROC ComboProc)
 {
     // A skinned edit part shows the cached image unless the user edits in it.
-    if (SkinData()->Skinned() && ComboWnd == EditHandle() &&
-        !(Style() == csSimple || (Focused() && Enabled() && !FReadOnly))) {
+    if (SkinData()->Skinned() && ComboWnd == EditHandle() && !EditPaintsItself()) {
         switch (Message.Msg) {
         case WM_PAINT: {
             PAINTSTRUCT PS{};

@@ -70,6 +70,10 @@ private:
     void FocusLeft(TMessage& Message);
     void PaintMessage(TMessage& Message);
     bool PrintSkinned(TMessage& Message);
+    // The edit part shows the text itself, not the image: in a simple box, and while the
+    // box is focused, enabled and not read-only.
+    bool EditPaintsItself();
+    void PrintParts(HDC DC, intptr_t Flags);
     bool ListCommand();
     bool PointerCrossed(TMessage& Message);
     void ListNotified(TMessage& Message);

@@ -713,3 +713,24 @@ TEST(kComboBox, FocusedAnswersWithTheSkinsFocusWhileSkinned)
     Combo->SetFocus();
     EXPECT_TRUE(Combo->Focused());
 }
+
+// Where the platform's edit part shows the text in place of the image (a focused editable
+// drop-down box, a simple box) a print that asks for the children shows it there too.
+TEST(kComboBox, APrintShowsTheTextTheEditPartShows)
+{
+    skinlook::TSkinnedLook Skin;
+    for (TComboBoxStyle Style : {csDropDown, csSimple}) {
+        SCOPED_TRACE(StyleName(Style));
+        TComboOnForm Fixture(Style);
+        TkComboBox* Combo = Fixture.Combo;
+        Combo->SetFocus();
+        Combo->SetSelLength(0);
+        Pump();
+        const TRect Inside{8, 3, Combo->ButtonRect().Left - 1, 21 - 3};
+        const TInk Shown = InkOf(ScreenImage(Combo->Handle()).get(), Inside);
+        const TInk Printed = InkOf(PrintImage(Combo->Handle()).get(), Inside);
+        ASSERT_GT(Shown.Count, 10);
+        EXPECT_EQ(Printed.Count, Shown.Count);
+        EXPECT_EQ(Printed.Top, Shown.Top);
+    }
+}
