@@ -283,6 +283,7 @@ void TkSkinProvider::GiveSystemFrameBack()
     // A hidden form loses the region as well: nothing cuts it again while the system draws
     // the frame, and it would be shown with the skin's corners cut off.
     SetWindowRgn(Wnd, nullptr, FForm->Showing() ? TRUE : FALSE);
+    FRegionStale = true;
 }
 
 void TkSkinProvider::SetUseGlobalColor(bool Value)
