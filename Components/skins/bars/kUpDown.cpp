@@ -78,6 +78,10 @@ TRect TkUpDown::FirstButtonRect() const
 
 bool TkUpDown::Inaccessible(bool First)
 {
+    // A wrapping control steps on from a limit to the other one, so none of its buttons is
+    // ever stuck.
+    if (Wrap())
+        return false;
     // Top and right step toward Max, bottom and left toward Min.
     const bool TowardMax = (Orientation() == udVertical) == First;
     return Position() == (TowardMax ? Max() : Min());
@@ -135,11 +139,14 @@ void TkUpDown::PaintUpDownButton(TBitmap* Bmp, TkUpDownButton Button)
                   Manager->GetTextureIndex(SectionIndex, Section, "PATTERN"),
                   Manager->GetTextureIndex(SectionIndex, Section, "HOTPATTERN"));
     if (Manager->IsValidImgIndex(Glyph)) {
+        const TkMaskData& Image = Manager->Images()[size_t(Glyph)];
         const TPoint Cell = Manager->GetMaskCellSize(Glyph);
         const TPoint At{(R.Width() - Cell.X) / 2, (R.Height() - Cell.Y) / 2};
-        if (At.X < 0 || At.Y < 0)
-            return;
-        PaintGlyphMask(Bmp, At, State, 1, Manager->Images()[size_t(Glyph)], MakeCacheInfo(Bmp, 0, 0));
+        // A glyph that does not fit is left out, but the button goes on to its disabled look:
+        // ending here would show a button that cannot step as an enabled one.
+        const bool Fits = At.X >= 0 && At.Y >= 0 && !(Image.Bmp && Cell.Y >= R.Height());
+        if (Fits)
+            PaintGlyphMask(Bmp, At, State, 1, Image, MakeCacheInfo(Bmp, 0, 0));
     }
     if (Enabled() && !(FShowInaccessibility && Inaccessible(First)))
         return;
@@ -201,6 +208,8 @@ void TkUpDown::Pressed()
 void TkUpDown::Released()
 {
     FUpDownPressed = false;
+    // Only a pressed button changes: a press refused at a limit leaves the first button hot
+    // (or none), and lighting the second one then would light a button the mouse is not on.
     if (FHotButton == uhFirstPressed)
         SetHotButton(FShowInaccessibility && Inaccessible(true) ? uhNone : uhFirst);
     else if (FHotButton == uhSecondPressed)
