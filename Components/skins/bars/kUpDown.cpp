@@ -231,7 +231,9 @@ void TkUpDown::WndProc(TMessage& Message)
         if (SkinActive())
             return;
         break;
-    case WM_PRINT: Perform(WM_PAINT, Message.WParam, Message.LParam); return;
+    // Asked for its client alone, it gives the same picture: it has no frame.
+    case WM_PRINT:
+    case WM_PRINTCLIENT: Perform(WM_PAINT, Message.WParam, Message.LParam); return;
     }
     if (Message.Msg == SM_SKINCMD) {
         const TSMSkinCmd Cmd{Message};
@@ -245,8 +247,15 @@ void TkUpDown::WndProc(TMessage& Message)
         case SMC_GETAPPLICATION: Message.Result = reinterpret_cast<intptr_t>(Application); return;
         }
     }
+    const bool WasPressed = FUpDownPressed;
     inherited::WndProc(Message);
     switch (Message.Msg) {
+    case WM_CAPTURECHANGED:
+        // The platform's control lets the mouse go when the press ends, and also when it is
+        // cancelled or the capture is taken from it: a press that gets no release ends here.
+        if (FUpDownPressed)
+            Released();
+        break;
     case WM_NCHITTEST:
         if (!Designing)
             HitTest(TWMNCHitTest{Message}.Pos());
@@ -263,8 +272,10 @@ void TkUpDown::WndProc(TMessage& Message)
         Message.Result = 1;
         break;
     case WM_LBUTTONUP:
-        if (!Designing && FUpDownPressed) {
-            Released();
+        // The release may have ended the press already, as the platform let the mouse go.
+        if (!Designing && WasPressed) {
+            if (FUpDownPressed)
+                Released();
             Message.Result = 1;
         }
         break;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "Components/skins/core/kMessages.h"
@@ -123,6 +124,38 @@ TEST(kUpDown, LeavingClearsHotAndPressed)
     Fixture.Hover(Fixture.On(false));
     EXPECT_EQ(U->HotButton(), uhFirstPressed);
     Fixture.Mouse(WM_LBUTTONUP, Fixture.On(true));
+}
+
+TEST(kUpDown, APressThatNeverGetsItsReleaseEnds)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(TUpDownOnForm&)> End;
+    };
+    const TCase Cases[] = {
+        {"cancelled", [](TUpDownOnForm& F) { SendMessageA(F.UpDown->Handle(), WM_CANCELMODE, 0, 0); }},
+        {"the mouse taken by another window",
+         [](TUpDownOnForm& F) {
+             SetCapture(F.Form->Handle());
+             ReleaseCapture();
+         }},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TUpDownOnForm Fixture(udVertical);
+        TkUpDown* U = Fixture.UpDown;
+        U->SetPosition(50);
+        U->OnChanging = [](TObject*, bool& Allow) { Allow = false; };
+        Fixture.Hover(Fixture.On(true));
+        Fixture.Mouse(WM_LBUTTONDOWN, Fixture.On(true));
+        ASSERT_EQ(U->HotButton(), uhFirstPressed);
+        C.End(Fixture);
+        EXPECT_FALSE(U->UpDownPressed());
+        EXPECT_EQ(U->HotButton(), uhFirst);
+        // The mouse follows again.
+        Fixture.Hover(Fixture.On(false));
+        EXPECT_EQ(U->HotButton(), uhSecond);
+    }
 }
 
 TEST(kUpDown, AnswersTheSkinCommandsOnItsPlainPath)
@@ -276,10 +309,13 @@ TEST(kUpDown, ASkinShowsAButtonThatCannotStepAsDisabled)
         // Disabled, the parent's colour is blended into the button.
         EXPECT_EQ(Printed->Canvas()->Pixels(First.X, First.Y) != Normal, C.FirstDisabled);
         EXPECT_EQ(Printed->Canvas()->Pixels(Second.X, Second.Y) != Normal, C.SecondDisabled);
-        // The screen shows what the print shows.
+        // The screen shows what the print shows, and so does a print of the client alone.
         TBitmapPtr Shown = ScreenImage(U->Handle());
         EXPECT_EQ(Shown->Canvas()->Pixels(First.X, First.Y), Printed->Canvas()->Pixels(First.X, First.Y));
         EXPECT_EQ(Shown->Canvas()->Pixels(Second.X, Second.Y), Printed->Canvas()->Pixels(Second.X, Second.Y));
+        TBitmapPtr Client = PrintClientImage(U->Handle());
+        EXPECT_EQ(Client->Canvas()->Pixels(First.X, First.Y), Printed->Canvas()->Pixels(First.X, First.Y));
+        EXPECT_EQ(Client->Canvas()->Pixels(Second.X, Second.Y), Printed->Canvas()->Pixels(Second.X, Second.Y));
     }
     Manager->Free();
 }
