@@ -413,6 +413,8 @@ void TkSkinProvider::ShowSkinSystemMenu(int X, int Y)
     if (Manager && Manager->SkinableMenus())
         Manager->SkinableMenus()->InitMenu(FSystemMenu, true);
     if (Manager && Manager->SkinnedPopups()) {
+        // Prepared once: the platform's popup tracks with a window of its own, so there is no
+        // window handle to hand it, and a second preparation would change nothing.
         FSystemMenu->Popup(X, Y);
         return;
     }
