@@ -719,6 +719,9 @@ protected:
     virtual void DoEdit();
     // A waiting second-click edit is given up, and its timer with it.
     void LeaveEditPending();
+    // Every change of the focused column goes through here: an edit a second click armed
+    // belongs to the cell it was armed on, so it is given up when the column moves.
+    void MoveFocusedColumn(TColumnIndex Column);
     // The span of a hinted cell: its column, widened over the empty cells after it
     // under toAutoSpanColumns; the whole width without columns.
     void HintColumnSpan(PDataNode Node, TColumnIndex Column, int& Left, int& Right);

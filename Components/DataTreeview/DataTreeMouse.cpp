@@ -363,7 +363,7 @@ void TBaseDataTree::FocusClickedNode(const TMouseDownHit& Hit)
     if (Hit.ColumnChange) {
         InvalidateColumn(FFocusedColumn);
         InvalidateColumn(Hit.NewColumn);
-        FFocusedColumn = Hit.NewColumn;
+        MoveFocusedColumn(Hit.NewColumn);
     }
     if (DragKind() == dkDock) {
         StopTimer(dtv::ScrollTimer);
@@ -509,7 +509,7 @@ void TBaseDataTree::MouseMove(TShiftState Shift, int X, int Y)
                 ClearSelection();
             }
             DoStateChange({tsDrawSelecting}, {tsDrawSelPending});
-            FFocusedColumn = FHeader->MainColumn();
+            MoveFocusedColumn(FHeader->MainColumn());
             if (ApplyBandSelection(X, Y))
                 Invalidate();
         }
