@@ -705,6 +705,12 @@ protected:
     virtual void HorizontalScrollBarUpdated(bool DoRepaint);
     // The width of a cell's content; 0 here, the string tree measures its text.
     virtual int DoGetNodeWidth(PDataNode Node, TColumnIndex Column, TCanvas* Canvas = nullptr);
+    // The canvas cell contents are measured on: the window's, or the off-screen one while
+    // the tree has no window.
+    TCanvas* MeasuringCanvas();
+    // A canvas on a memory context of the screen, made on first use: it measures whether
+    // or not the tree has a window.
+    TCanvas* OffScreenCanvas();
     virtual void DoGetImageIndex(PDataNode Node, TDTImageKind Kind, TColumnIndex Column, bool& Ghosted, int& Index);
     int QueryImageIndex(PDataNode Node, TDTImageKind Kind, bool& Ghosted, TColumnIndex Column);
 
@@ -966,6 +972,8 @@ private:
     bool FTornDown = false;
 
     std::unique_ptr<TCustomDataTreeOptions, TObjectDeleter> FOptions;
+    HDC FOffScreenDC = nullptr;
+    std::unique_ptr<TCanvas, TObjectDeleter> FOffScreenCanvas;
     std::unique_ptr<TDTHeader, TObjectDeleter> FHeader;
     std::unique_ptr<TDTColors, TObjectDeleter> FColors;
     std::unique_ptr<TScrollBarOptions, TObjectDeleter> FScrollBarOptions;

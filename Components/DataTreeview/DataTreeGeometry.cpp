@@ -370,6 +370,21 @@ int TBaseDataTree::DoGetNodeWidth(PDataNode, TColumnIndex, TCanvas*)
     return 0;
 }
 
+TCanvas* TBaseDataTree::MeasuringCanvas()
+{
+    return HandleAllocated() ? Canvas() : OffScreenCanvas();
+}
+
+TCanvas* TBaseDataTree::OffScreenCanvas()
+{
+    if (!FOffScreenCanvas) {
+        FOffScreenDC = CreateCompatibleDC(nullptr);
+        FOffScreenCanvas.reset(New<TCanvas>());
+        FOffScreenCanvas->SetHandle(FOffScreenDC);
+    }
+    return FOffScreenCanvas.get();
+}
+
 int TBaseDataTree::QueryImageIndex(PDataNode Node, TDTImageKind Kind, bool& Ghosted, TColumnIndex Column)
 {
     Ghosted = false;
