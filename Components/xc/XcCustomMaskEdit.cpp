@@ -8,6 +8,7 @@
 
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcCurrencySettings.h"
+#include "Components/xc/core/XcAmountText.h"
 #include "Components/xc/core/XcDateFormat.h"
 #include "Components/xc/core/XcRadix.h"
 #include "platform/core/AnsiText.h"
@@ -267,16 +268,20 @@ double TXcCustomMaskEdit::GetCurrencyValue()
 
 void TXcCustomMaskEdit::SetFloatValue(double Value)
 {
-    const int64_t Whole = Trunc(std::clamp(Value, -9.2e18, 9.2e18));
+    // Not a number, or an infinite one, has no text in any kind: the text stays.
+    if (!std::isfinite(Value))
+        return;
     switch (FMaskType) {
-    case MaskInteger: SetTextWithSuffix(IntToStrRadix(static_cast<int32_t>(Whole), FRadix)); break;
+    case MaskInteger: SetTextWithSuffix(IntToStrRadix(IntegerTextValue(Value), FRadix)); break;
     // The magnitude of the whole value: cut to 32 bits first, 2^31 would turn into -2^31,
     // whose magnitude no 32-bit integer holds.
-    case MaskUnsigned: SetTextWithSuffix(IntToStrRadix(std::abs(Whole), FRadix)); break;
+    case MaskUnsigned:
+        SetTextWithSuffix(IntToStrRadix(std::abs(Trunc(std::clamp(Value, -9.2e18, 9.2e18))), FRadix));
+        break;
     case MaskFloat: SetTextWithSuffix(FloatToStrRadix(FRadix, 1, Value)); break;
     case MaskFixed: SetTextWithSuffix(FormatRadixNumber(rnFixed, FRadix, FDecimals, Value)); break;
     case MaskGrouped: SetTextWithSuffix(FormatRadixNumber(rnGrouped, FRadix, FDecimals, Value)); break;
-    case MaskAmount: SetTextWithSuffix(FCurrencySettings->FormatAmount(Round(Value * 10000))); break;
+    case MaskAmount: SetTextWithSuffix(FCurrencySettings->FormatAmount(AmountOf(Value))); break;
     case MaskDate: SetTextWithSuffix(FDateSettings->FormatEditDate(Value)); break;
     case MaskTime: SetTextWithSuffix(LongTimeText(Value)); break;
     default: break;
@@ -344,7 +349,7 @@ void TXcCustomMaskEdit::RestoreDateTime(double Value)
     case MaskFloat:
     case MaskFixed:
     case MaskGrouped: SetText(FloatToStr(Value)); break;
-    case MaskAmount: SetText(FCurrencySettings->FormatAmount(Round(Value * 10000))); break;
+    case MaskAmount: SetText(FCurrencySettings->FormatAmount(AmountOf(Value))); break;
     case MaskDate: SetText(FDateSettings->FormatDate(Value)); break;
     case MaskTime: SetText(LongTimeText(Value)); break;
     default: break;
@@ -566,23 +571,21 @@ void TXcCustomMaskEdit::BeforeInsert(int Pos, std::string& S)
 {
     if (S.empty())
         return;
-    const int From = SelStart();
-    const int To = SelStart() + SelLength() - 1;
-    auto HeldOutside = [&](char C) {
-        for (int P = 1; P <= static_cast<int>(Text().size()); ++P)
-            if (Text()[static_cast<size_t>(P - 1)] == C && (P < From || P > To))
-                return true;
-        return false;
-    };
     auto AllDigits = [&](const std::string& Part) {
         return std::all_of(Part.begin(), Part.end(), [&](char C) { return IsRadixDigit(C); });
     };
+    // The selection is already removed: Text is what S goes into. Nothing goes after the
+    // number, nor in front of its minus, whichever path inserts it (a paste, a drop, a
+    // message).
+    if (!GetSuffix().empty() && Pos > NumberLength() + 1) {
+        S.clear();
+        return;
+    }
+    const bool BeforeMinus = Pos == 1 && !Text().empty() && Text()[0] == '-';
     switch (FMaskType) {
     case MaskInteger: {
         const bool Minus = S[0] == '-';
-        if (Minus && !Text().empty() && Text()[0] == '-' && !(From == 1 && SelLength() > 0))
-            S.clear();
-        else if (!AllDigits(Minus ? S.substr(1) : S))
+        if ((Minus && Pos > 1) || BeforeMinus || !AllDigits(Minus ? S.substr(1) : S))
             S.clear();
         break;
     }
@@ -593,9 +596,9 @@ void TXcCustomMaskEdit::BeforeInsert(int Pos, std::string& S)
     case MaskFloat: {
         const bool Bad = std::any_of(S.begin(), S.end(), [&](char C) { return C != '-' && C != FDecimalChar && !IsRadixDigit(C); });
         const size_t Minus = S.find('-');
-        if (Bad || (Minus != std::string::npos && (Minus != 0 || Pos > 1)) ||
-            (S.find(FDecimalChar) != std::string::npos && HeldOutside(FDecimalChar)) ||
-            (Minus != std::string::npos && HeldOutside('-')))
+        if (Bad || BeforeMinus || (Minus != std::string::npos && (Minus != 0 || Pos > 1)) ||
+            (S.find(FDecimalChar) != std::string::npos && Holds(FDecimalChar)) ||
+            (Minus != std::string::npos && Holds('-')))
             S.clear();
         break;
     }
@@ -858,7 +861,8 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
 
 void TXcCustomMaskEdit::ReformatDate()
 {
-    if (HasState(this, csLoading) && Text().empty())
+    // An empty text is no date: it would read as 1 January 1900, the decoding's start.
+    if (Text().empty())
         return;
     const int Kind = FieldKind();
     if (Kind >= 21 && Kind <= 24 && FDateKeystrokes < 4)
@@ -884,7 +888,9 @@ void TXcCustomMaskEdit::HandleEditKey(uint16_t& Key, TShiftState Shift)
         const int NumberEnd = NumberLength();
         if (SelStart() + SelLength() - 1 > NumberEnd)
             SetSelLength(std::max(NumberEnd - SelStart() + 1, 0));
-        if (Key == VK_DELETE && SelLength() == 0 && CursorPos() > NumberEnd)
+        // Without a selection neither key takes a character of the suffix: the value
+        // would no longer read.
+        if (SelLength() == 0 && CursorPos() > NumberEnd + (Key == VK_BACK ? 1 : 0))
             return;
     }
     if (FMaskType == MaskDate) {

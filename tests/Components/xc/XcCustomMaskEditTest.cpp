@@ -2,6 +2,7 @@
 // re-formatting, range checks, and the template mask.
 #include "Components/xc/XcCustomMaskEdit.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -130,8 +131,9 @@ TEST_F(XcCustomMaskEdit, PastesAreFilteredByKind)
         int Caret;
         const char* Pasted;
         const char* Result;
-    } Cases[]{{2, "1.5", 4, ".7", "1.5"}, {2, "15", 3, ".7", "15.7"}, {2, "15", 2, "-1", "15"}, {0, "-5", 3, "-1", "-5"},
-              {0, "5", 2, "1x", "5"},     {1, "5", 2, "12", "512"}};
+    } Cases[]{{2, "1.5", 4, ".7", "1.5"}, {2, "15", 3, ".7", "15.7"}, {2, "15", 2, "-1", "15"},
+              {0, "-5", 3, "-1", "-5"},   {0, "5", 2, "1x", "5"},     {1, "5", 2, "12", "512"},
+              {0, "12", 3, "-5", "12"},   {0, "12", 2, "-5", "12"},   {0, "12", 1, "-5", "-512"}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(std::string(C.Text) + " + " + C.Pasted);
         Edit->SetMaskType(C.Kind);
@@ -258,6 +260,67 @@ TEST_F(XcCustomMaskEdit, ASuffixFollowsTheNumber)
     Put("", 1);
     Type("4");
     EXPECT_EQ(Edit->Text(), "4");
+}
+
+TEST_F(XcCustomMaskEdit, DeletingKeysLeaveTheSuffixWhole)
+{
+    Edit->SetMaskType(0);
+    Edit->SetSuffix(" px");
+    const struct {
+        int Caret;
+        int SelLength;
+        uint16_t Key;
+        const char* Result;
+    } Cases[]{{6, 0, VK_BACK, "12 px"},   {4, 0, VK_BACK, "12 px"},  {3, 0, VK_BACK, "1 px"},
+              {3, 0, VK_DELETE, "12 px"}, {2, 0, VK_DELETE, "1 px"}, {4, 2, VK_BACK, "12 px"},
+              {4, 2, VK_DELETE, "12 px"}, {1, 5, VK_BACK, " px"},    {2, 4, VK_DELETE, "1 px"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Caret) + "+" + std::to_string(C.SelLength) + " key " + std::to_string(C.Key));
+        Put("12 px", C.Caret);
+        Edit->SetSelStart(C.Caret);
+        Edit->SetSelLength(C.SelLength);
+        Edit->Perform(WM_KEYDOWN, C.Key, 0);
+        EXPECT_EQ(Edit->Text(), C.Result);
+    }
+    EXPECT_EQ(Errors, 0);
+}
+
+TEST_F(XcCustomMaskEdit, AnIntegerEditShowsTheNearestValueItCanRead)
+{
+    Edit->SetMaskType(0);
+    const struct {
+        int Radix;
+        double Value;
+        const char* Text;
+        int32_t Read;
+    } Cases[]{{10, 3e9, "2147483647", 2147483647},        {10, -3e9, "-2147483648", -2147483647 - 1},
+              {10, 1e300, "2147483647", 2147483647},      {10, -1e300, "-2147483648", -2147483647 - 1},
+              {16, 4294967296.0, "7FFFFFFF", 2147483647}, {10, -7.9, "-7", -7}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Edit->SetRadix(C.Radix);
+        Edit->SetFloatValue(C.Value);
+        EXPECT_EQ(Edit->Text(), C.Text);
+        EXPECT_EQ(Edit->GetIntegerValue(), C.Read);
+    }
+    EXPECT_EQ(Errors, 0);
+}
+
+TEST_F(XcCustomMaskEdit, AValueThatIsNoNumberLeavesTheText)
+{
+    const double NoNumbers[]{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    for (uint8_t Kind = 0; Kind <= 7; ++Kind) {
+        Edit->SetMaskType(Kind);
+        Edit->SetFloatValue(1);
+        const std::string Shown = Edit->Text();
+        for (const double Value : NoNumbers) {
+            SCOPED_TRACE(std::to_string(Kind) + " " + std::to_string(Value));
+            EXPECT_NO_THROW(Edit->SetFloatValue(Value));
+            EXPECT_EQ(Edit->Text(), Shown);
+        }
+        Edit->SetMaskType(9);
+    }
 }
 
 TEST_F(XcCustomMaskEdit, LeavingOutOfRangeFiresOnRangeErrorAndClamps)
@@ -606,6 +669,21 @@ TEST_F(XcDateEntry, TheDateSeparatorMovesOnFromDayAndMonthButNotFromTheYear)
     Type("/");
     EXPECT_EQ(Edit->SelStart(), 7);
     EXPECT_EQ(Edit->Text(), "15/01/2024");
+}
+
+TEST_F(XcDateEntry, AnEmptiedDateStaysEmpty)
+{
+    Start("dd/MM/yyyy", 2024, 1, 15);
+    Errors = 0;
+    Edit->SetText("");
+    EXPECT_EQ(Edit->Text(), "");
+    EXPECT_EQ(Edit->GetDateValue(), 0);
+    Edit->SetFocus();
+    Pump();
+    Other->SetFocus();
+    Pump();
+    EXPECT_EQ(Edit->Text(), "");
+    EXPECT_EQ(Errors, 0);
 }
 
 TEST_F(XcDateEntry, AnUnreadableDateOnFocusGoesToValidationError)
