@@ -57,6 +57,23 @@ bool IsDigitChar(char C)
     return C >= '0' && C <= '9';
 }
 
+// Date entry's field kinds: D runs 1..4 (3 and 4 name the weekday), M runs 11..14, Y
+// runs 21..24.
+bool IsDayField(int Kind)
+{
+    return Kind == 1 || Kind == 2;
+}
+
+bool IsMonthField(int Kind)
+{
+    return Kind >= 11 && Kind <= 14;
+}
+
+bool IsYearField(int Kind)
+{
+    return Kind >= 21 && Kind <= 24;
+}
+
 std::string LongTimeText(TDateTime Value)
 {
     return FormatDateTime(FormatSettings().LongTimeFormat, Value);
@@ -176,6 +193,8 @@ std::string TXcCustomMaskEdit::GetSuffix() const
     return FMaskType >= MaskAmount && FMaskType <= MaskTemplate ? std::string() : FSuffix;
 }
 
+// Only a suffix the text ends in is taken off: a text that has lost its suffix keeps its
+// last digits.
 std::string TXcCustomMaskEdit::TextWithoutSuffix() const
 {
     const std::string Ending = GetSuffix();
@@ -195,6 +214,9 @@ void TXcCustomMaskEdit::SetTextWithSuffix(const std::string& S)
     SetText(S + GetSuffix());
 }
 
+// A character that is no digit of the base, or a number beyond 64 bits, does not read
+// (EConvertError) rather than count as a 0 digit or wrap: either would show one number
+// and give another.
 int64_t TXcCustomMaskEdit::ReadInteger() const
 {
     const std::string S = TextWithoutSuffix();
@@ -212,6 +234,7 @@ int32_t TXcCustomMaskEdit::GetIntegerValue()
     if (FMaskType != MaskInteger)
         throw EXcWrongDataType("No integer entered");
     try {
+        // A value beyond 32 bits does not read either: its low 32 bits are another number.
         const int64_t Value = ReadInteger();
         if (Value < std::numeric_limits<int32_t>::min() || Value > std::numeric_limits<int32_t>::max())
             throw EConvertError("'" + Text() + "' is not a valid integer value");
@@ -294,6 +317,9 @@ void TXcCustomMaskEdit::CheckValueRange()
         SetTextWithSuffix("");
     if (!FRangeCheck)
         return;
+    // The whole 64 bits are read, so that a number beyond 32 bits is held at MaxValue rather
+    // than taken as 0; a text that does not read at all is left to the user to mend (after
+    // OnValidationError) rather than replaced by a bound.
     double V;
     try {
         switch (FMaskType) {
@@ -360,6 +386,7 @@ void TXcCustomMaskEdit::RestoreDateTime(double Value)
 
 std::vector<TXcCustomMaskEdit::TTemplateEntry> TXcCustomMaskEdit::TemplateEntries() const
 {
+    // A "!" or a backslash with nothing after it makes no position.
     std::vector<TTemplateEntry> Entries;
     int Class = -1;
     for (size_t I = 0; I < FMask.size(); ++I) {
@@ -561,7 +588,8 @@ void TXcCustomMaskEdit::TypeChar(char C)
     }
     if (!AcceptsChar(C))
         return;
-    // A template is typed over; the insert mode the edits share stays as it is.
+    // A template is typed over by selecting the position, not by clearing the insert mode:
+    // every edit of the application shares that mode, and would be left overwriting.
     if (FMaskType == MaskTemplate && SelLength() == 0 && SelStart() <= static_cast<int>(Text().size()))
         Edit().SetSelLength(1);
     TXcCustomEdit::TypeChar(C);
@@ -644,6 +672,9 @@ void TXcCustomMaskEdit::EndChange()
 
 // ---- live re-formatting ----
 
+// The re-formatted number keeps the suffix, as every number text of the edit does. One
+// that would pass MaxLength refuses the keystroke: cut to MaxLength it would be another
+// number.
 void TXcCustomMaskEdit::ShowReformatted(const std::string& S)
 {
     const std::string Full = S + GetSuffix();
@@ -707,6 +738,8 @@ void TXcCustomMaskEdit::TextChangedAt(int At)
         }
         FReformatting = false;
     }
+    // Also for an empty date while loading: the shown text must follow the text, and
+    // nothing is announced while loading.
     TXcCustomEdit::TextChangedAt(At);
 }
 
@@ -759,24 +792,31 @@ void TXcCustomMaskEdit::StepDateField(int Delta)
 {
     const int Kind = FieldKind();
     const int Caret = CursorPos();
-    const TDateTime D = GetDateValue();
+    if (!IsDayField(Kind) && !IsMonthField(Kind) && !IsYearField(Kind))
+        return;
+    // A text that is no date has nothing to step from: the date 0 would replace it.
+    if (Text().empty())
+        return;
+    TDateTime D;
+    try {
+        D = FDateSettings->ParseDate(Text());
+    } catch (const EConvertError&) {
+        ValidationError();
+        return;
+    }
     uint16_t Year, Month, Day;
     DecodeDate(D, Year, Month, Day);
     TDateTime Stepped = D;
-    if (Kind == 1 || Kind == 2) {
+    if (IsDayField(Kind)) {
         Stepped = D + Delta;
-    } else if (Kind >= 11 && Kind <= 14) {
+    } else if (IsMonthField(Kind)) {
         const int NewMonth = (Month + Delta + 11) % 12 + 1;
         if (!TryEncodeDate(Year, NewMonth, Day, Stepped)) {
             ValidationError();
             return;
         }
-    } else if (Kind >= 21 && Kind <= 24) {
-        if (!TryEncodeDate(Year + Delta, Month, Day, Stepped)) {
-            ValidationError();
-            return;
-        }
-    } else {
+    } else if (!TryEncodeDate(Year + Delta, Month, Day, Stepped)) {
+        ValidationError();
         return;
     }
     Edit().ReformatText(FDateSettings->FormatEditDate(Stepped));
@@ -795,7 +835,7 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
     std::string T = FieldText();
     ++FDateKeystrokes;
     const int Kind = FieldKind();
-    const bool Day = Kind == 1 || Kind == 2;
+    const bool Day = IsDayField(Kind);
     const bool MonthNumber = Kind == 11 || Kind == 12;
     if ((Day || MonthNumber || Kind == 13 || Kind == 14) && C == Separator) {
         MoveToField(FDateSettings->NextFieldStart(CursorPos(), Text()));
@@ -824,6 +864,7 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
         if (FDateKeystrokes == 1)
             FTypedMonth = 0;
         FTypedMonth = FTypedMonth == 1 ? 10 + (C - '0') : C - '0';
+        // A number that names no month leaves the field as it is.
         if (FTypedMonth < 1 || FTypedMonth > 12)
             return;
         const auto& Names = Kind == 13 ? FormatSettings().ShortMonthNames : FormatSettings().LongMonthNames;
@@ -832,7 +873,7 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
             Field.resize(static_cast<size_t>(L0), ' ');
         Edit().InsertReplacingSelection(Field);
         SetCursorPos(S0);
-    } else if (Kind >= 21 && Kind <= 24) {
+    } else if (IsYearField(Kind)) {
         if (C == Separator)
             return;
         if (T.size() > 3) {
@@ -865,14 +906,15 @@ void TXcCustomMaskEdit::ReformatDate()
     if (Text().empty())
         return;
     const int Kind = FieldKind();
-    if (Kind >= 21 && Kind <= 24 && FDateKeystrokes < 4)
+    if (IsYearField(Kind) && FDateKeystrokes < 4)
         return;
     const int Caret = CursorPos();
     uint16_t Year, Day, Month;
     if (!FDateSettings->DecodeDateText(Text(), Year, Day, Month) || Month < 1 || Month > 12 || Day < 1 || Day > 31 ||
         Year <= 1898)
         return;
-    // A day past its month's end is taken as the month's last day.
+    // A day past its month's end is taken as the month's last day, not as the date 0 that
+    // such a text reads as.
     const TDateTime Value = EncodeDate(Year, Month, std::min<int>(Day, DaysInAMonth(Year, Month)));
     Edit().ReformatText(FDateSettings->FormatEditDate(Value));
     SetCursorPos(Caret);
@@ -959,6 +1001,8 @@ void TXcCustomMaskEdit::CheckOnExit()
 {
     try {
         switch (FMaskType) {
+        // An empty date is no entry rather than a wrong one: it reads as 0 and lets the
+        // focus go.
         case MaskDate:
             if (!Text().empty())
                 SetText(FDateSettings->FormatDate(FDateSettings->ParseDate(Text())));
@@ -981,6 +1025,8 @@ void TXcCustomMaskEdit::CheckOnExit()
     }
 }
 
+// A date that does not read goes to OnValidationError, as every bad input of the edit
+// does, rather than out of the focus message into the application's error box.
 void TXcCustomMaskEdit::CheckOnEnter()
 {
     if (FMaskType != MaskDate || Text().empty())

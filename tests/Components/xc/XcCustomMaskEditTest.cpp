@@ -686,6 +686,24 @@ TEST_F(XcDateEntry, AnEmptiedDateStaysEmpty)
     EXPECT_EQ(Errors, 0);
 }
 
+TEST_F(XcDateEntry, ADateThatIsNotThereIsNotStepped)
+{
+    const struct {
+        const char* Text;
+        int Errors;
+    } Cases[]{{"", 0}, {"99/99/x", 1}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Start("dd/MM/yyyy", 2024, 1, 15);
+        Edit->SetText(C.Text);
+        Edit->SetCursorPos(1);
+        Errors = 0;
+        Key(VK_UP);
+        EXPECT_EQ(Edit->Text(), C.Text);
+        EXPECT_EQ(Errors, C.Errors);
+    }
+}
+
 TEST_F(XcDateEntry, AnUnreadableDateOnFocusGoesToValidationError)
 {
     Start("dd/MM/yyyy", 2024, 1, 15);
