@@ -74,6 +74,14 @@ bool IsYearField(int Kind)
     return Kind >= 21 && Kind <= 24;
 }
 
+// A date of the years 1..9999, the dates a text shows.
+bool IsShownDate(TDateTime Value)
+{
+    uint16_t Year, Month, Day;
+    DecodeDate(Value, Year, Month, Day);
+    return Year != 0;
+}
+
 std::string LongTimeText(TDateTime Value)
 {
     return FormatDateTime(FormatSettings().LongTimeFormat, Value);
@@ -291,7 +299,8 @@ double TXcCustomMaskEdit::GetCurrencyValue()
 
 void TXcCustomMaskEdit::SetFloatValue(double Value)
 {
-    // Not a number, or an infinite one, has no text in any kind: the text stays.
+    // Not a number, or an infinite one, has no text in any kind, nor a day outside the years
+    // 1..9999 in a date: the text stays.
     if (!std::isfinite(Value))
         return;
     switch (FMaskType) {
@@ -305,7 +314,10 @@ void TXcCustomMaskEdit::SetFloatValue(double Value)
     case MaskFixed: SetTextWithSuffix(FormatRadixNumber(rnFixed, FRadix, FDecimals, Value)); break;
     case MaskGrouped: SetTextWithSuffix(FormatRadixNumber(rnGrouped, FRadix, FDecimals, Value)); break;
     case MaskAmount: SetTextWithSuffix(FCurrencySettings->FormatAmount(AmountOf(Value))); break;
-    case MaskDate: SetTextWithSuffix(FDateSettings->FormatEditDate(Value)); break;
+    case MaskDate:
+        if (IsShownDate(Value))
+            SetTextWithSuffix(FDateSettings->FormatEditDate(Value));
+        break;
     case MaskTime: SetTextWithSuffix(LongTimeText(Value)); break;
     default: break;
     }
@@ -376,7 +388,10 @@ void TXcCustomMaskEdit::RestoreDateTime(double Value)
     case MaskFixed:
     case MaskGrouped: SetText(FloatToStr(Value)); break;
     case MaskAmount: SetText(FCurrencySettings->FormatAmount(AmountOf(Value))); break;
-    case MaskDate: SetText(FDateSettings->FormatDate(Value)); break;
+    case MaskDate:
+        if (IsShownDate(Value))
+            SetText(FDateSettings->FormatDate(Value));
+        break;
     case MaskTime: SetText(LongTimeText(Value)); break;
     default: break;
     }
@@ -588,6 +603,16 @@ void TXcCustomMaskEdit::TypeChar(char C)
     }
     if (!AcceptsChar(C))
         return;
+    // In overwrite mode the character after the number is the suffix's first: the typed
+    // one goes in front of it instead.
+    if (!GetSuffix().empty() && SelLength() == 0 && CursorPos() == NumberLength() + 1 && xc::LibraryApplication &&
+        (xc::LibraryApplication->SharedEditState() & esInsert) == 0) {
+        if (static_cast<uint8_t>(C) >= 32)
+            Edit().InsertReplacingSelection(std::string(1, Edit().CharCase() == ecUpperCase   ? AnsiUpperChar(C)
+                                                           : Edit().CharCase() == ecLowerCase ? AnsiLowerChar(C)
+                                                                                              : C));
+        return;
+    }
     // A template is typed over by selecting the position, not by clearing the insert mode:
     // every edit of the application shares that mode, and would be left overwriting.
     if (FMaskType == MaskTemplate && SelLength() == 0 && SelStart() <= static_cast<int>(Text().size()))
@@ -599,6 +624,13 @@ void TXcCustomMaskEdit::BeforeInsert(int Pos, std::string& S)
 {
     if (S.empty())
         return;
+    FilterInsertion(Pos, S);
+    if (S.empty() && Edit().DraggingText())
+        FDropRefused = true;
+}
+
+void TXcCustomMaskEdit::FilterInsertion(int Pos, std::string& S)
+{
     auto AllDigits = [&](const std::string& Part) {
         return std::all_of(Part.begin(), Part.end(), [&](char C) { return IsRadixDigit(C); });
     };
@@ -641,9 +673,15 @@ void TXcCustomMaskEdit::BeforeInsert(int Pos, std::string& S)
     }
 }
 
-void TXcCustomMaskEdit::AfterDelete(int, const std::string&)
+void TXcCustomMaskEdit::AfterDelete(int, const std::string& Deleted)
 {
     FPrevText = Text();
+    // A drop first takes the dragged text away; when the edit refuses it where it is
+    // dropped, what was there comes back (EndChange) rather than being lost.
+    if (Edit().DraggingText() && !Deleted.empty()) {
+        FTextBeforeDrop = Text();
+        FRecordsBeforeDrop = Edit().UndoCount();
+    }
 }
 
 void TXcCustomMaskEdit::BeginChange()
@@ -654,6 +692,13 @@ void TXcCustomMaskEdit::BeginChange()
 void TXcCustomMaskEdit::EndChange()
 {
     TXcCustomEdit::EndChange();
+    if (FDropRefused) {
+        FDropRefused = false;
+        while (Edit().UndoCount() > FRecordsBeforeDrop)
+            Edit().DropLastRecord();
+        Edit().ReformatText(FTextBeforeDrop);
+        return;
+    }
     if (FMaskType == MaskAmount) {
         const int P = FCurrencySettings->NumberPosition(FCurrencySettings->ParseAmount(Text()));
         if (P >= CursorPos()) {
@@ -809,6 +854,10 @@ void TXcCustomMaskEdit::StepDateField(int Delta)
     TDateTime Stepped = D;
     if (IsDayField(Kind)) {
         Stepped = D + Delta;
+        if (!IsShownDate(Stepped)) {
+            ValidationError();
+            return;
+        }
     } else if (IsMonthField(Kind)) {
         const int NewMonth = (Month + Delta + 11) % 12 + 1;
         if (!TryEncodeDate(Year, NewMonth, Day, Stepped)) {
@@ -928,8 +977,7 @@ void TXcCustomMaskEdit::HandleEditKey(uint16_t& Key, TShiftState Shift)
 {
     if ((Key == VK_BACK || Key == VK_DELETE) && !GetSuffix().empty()) {
         const int NumberEnd = NumberLength();
-        if (SelStart() + SelLength() - 1 > NumberEnd)
-            SetSelLength(std::max(NumberEnd - SelStart() + 1, 0));
+        KeepSelectionBeforeSuffix();
         // Without a selection neither key takes a character of the suffix: the value
         // would no longer read.
         if (SelLength() == 0 && CursorPos() > NumberEnd + (Key == VK_BACK ? 1 : 0))
@@ -977,6 +1025,13 @@ void TXcCustomMaskEdit::HandleEditKey(uint16_t& Key, TShiftState Shift)
         return;
     }
     TXcCustomEdit::HandleEditKey(Key, Shift);
+}
+
+void TXcCustomMaskEdit::KeepSelectionBeforeSuffix()
+{
+    const int NumberEnd = NumberLength();
+    if (SelStart() + SelLength() - 1 > NumberEnd)
+        SetSelLength(std::max(NumberEnd - SelStart() + 1, 0));
 }
 
 void TXcCustomMaskEdit::CutToClipboard()
@@ -1048,6 +1103,12 @@ void TXcCustomMaskEdit::Dispatch(TMessage& Message)
     case WM_KILLFOCUS:
         TXcCustomEdit::Dispatch(Message);
         CheckOnExit();
+        return;
+    // The Delete command deletes as the Delete key does: up to the suffix.
+    case WM_CLEAR:
+        if (!GetSuffix().empty())
+            KeepSelectionBeforeSuffix();
+        TXcCustomEdit::Dispatch(Message);
         return;
     default: TXcCustomEdit::Dispatch(Message);
     }

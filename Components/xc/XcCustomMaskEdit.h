@@ -139,6 +139,10 @@ private:
     double ReadFloat() const;
     int64_t ReadInteger() const;
     bool AcceptsChar(char C);
+    // Empties S when the kind refuses it at Pos.
+    void FilterInsertion(int Pos, std::string& S);
+    // A selection that reaches into the suffix ends before it.
+    void KeepSelectionBeforeSuffix();
     void TypeDecimalIntoAmount(char C);
     void ReformatNumber(bool Grouped);
     void ReformatAmount();
@@ -170,6 +174,10 @@ private:
     double FMaxValue = -1.0;
     uint8_t FMaskType = 8;
     bool FReformatting = false;
+    // A drop of dragged text: the text before its deletion, and whether the edit refused it.
+    std::string FTextBeforeDrop;
+    int FRecordsBeforeDrop = 0;
+    bool FDropRefused = false;
     // Date entry: digits typed into the current field, and the month number being typed.
     int FDateKeystrokes = 0;
     int FTypedMonth = 0;

@@ -211,6 +211,9 @@ int32_t IntegerTextValue(double Value)
 std::string FormatRadixNumber(TXcRadixNumberMode Mode, int Radix, int Decimals, double X)
 {
     std::string S = FloatToStrRadix(Radix, Decimals, X);
+    // The platform's text of a number beyond 64 bits keeps its exponent form.
+    if (ClampRadix(Radix) == 10 && S.find('E') != std::string::npos)
+        return S;
     const char Separator = DecimalSeparator();
     if (Mode == rnFixed) {
         if (S.find(Separator) == std::string::npos)

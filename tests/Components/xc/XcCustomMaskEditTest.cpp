@@ -262,27 +262,78 @@ TEST_F(XcCustomMaskEdit, ASuffixFollowsTheNumber)
     EXPECT_EQ(Edit->Text(), "4");
 }
 
-TEST_F(XcCustomMaskEdit, DeletingKeysLeaveTheSuffixWhole)
+TEST_F(XcCustomMaskEdit, DeletingLeavesTheSuffixWhole)
 {
     Edit->SetMaskType(0);
     Edit->SetSuffix(" px");
+    // Msg WM_KEYDOWN with the key, or WM_CLEAR (the Delete command).
     const struct {
         int Caret;
         int SelLength;
+        uint32_t Msg;
         uint16_t Key;
         const char* Result;
-    } Cases[]{{6, 0, VK_BACK, "12 px"},   {4, 0, VK_BACK, "12 px"},  {3, 0, VK_BACK, "1 px"},
-              {3, 0, VK_DELETE, "12 px"}, {2, 0, VK_DELETE, "1 px"}, {4, 2, VK_BACK, "12 px"},
-              {4, 2, VK_DELETE, "12 px"}, {1, 5, VK_BACK, " px"},    {2, 4, VK_DELETE, "1 px"}};
+    } Cases[]{{6, 0, WM_KEYDOWN, VK_BACK, "12 px"},   {4, 0, WM_KEYDOWN, VK_BACK, "12 px"},
+              {3, 0, WM_KEYDOWN, VK_BACK, "1 px"},    {3, 0, WM_KEYDOWN, VK_DELETE, "12 px"},
+              {2, 0, WM_KEYDOWN, VK_DELETE, "1 px"},  {4, 2, WM_KEYDOWN, VK_BACK, "12 px"},
+              {4, 2, WM_KEYDOWN, VK_DELETE, "12 px"}, {1, 5, WM_KEYDOWN, VK_BACK, " px"},
+              {2, 4, WM_KEYDOWN, VK_DELETE, "1 px"},  {1, 5, WM_CLEAR, 0, " px"},
+              {3, 3, WM_CLEAR, 0, "12 px"},           {2, 2, WM_CLEAR, 0, "1 px"}};
     for (const auto& C : Cases) {
-        SCOPED_TRACE(std::to_string(C.Caret) + "+" + std::to_string(C.SelLength) + " key " + std::to_string(C.Key));
+        SCOPED_TRACE(std::to_string(C.Caret) + "+" + std::to_string(C.SelLength) + " message " + std::to_string(C.Msg) +
+                     " key " + std::to_string(C.Key));
         Put("12 px", C.Caret);
         Edit->SetSelStart(C.Caret);
         Edit->SetSelLength(C.SelLength);
-        Edit->Perform(WM_KEYDOWN, C.Key, 0);
+        Edit->Perform(C.Msg, C.Key, 0);
         EXPECT_EQ(Edit->Text(), C.Result);
     }
     EXPECT_EQ(Errors, 0);
+}
+
+TEST_F(XcCustomMaskEdit, TypingOverTheNumberStopsAtTheSuffix)
+{
+    Edit->SetMaskType(0);
+    Edit->SetSuffix(" px");
+    xc::LibraryApplication->SetSharedEditState(xc::LibraryApplication->SharedEditState() & ~esInsert);
+    const struct {
+        int Caret;
+        const char* Result;
+    } Cases[]{{3, "125 px"}, {2, "15 px"}, {1, "52 px"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Caret);
+        Put("12 px", C.Caret);
+        Type("5");
+        EXPECT_EQ(Edit->Text(), C.Result);
+    }
+    xc::LibraryApplication->SetSharedEditState(xc::LibraryApplication->SharedEditState() | esInsert);
+}
+
+TEST_F(XcCustomMaskEdit, ADropTheEditRefusesLeavesTheText)
+{
+    // The selection From..From+Length-1 is dragged from a point inside it to To.
+    const struct {
+        const char* Suffix;
+        const char* Text;
+        int From;
+        int Length;
+        int To;
+        const char* Result;
+    } Cases[]{{"", "-12", 2, 2, 1, "-12"}, {" px", "12 px", 1, 2, 5, "12 px"}, {"", "-123", 3, 2, 2, "-231"}};
+    Edit->SetMaskType(0);
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text + std::string(" to ") + std::to_string(C.To));
+        Edit->SetSuffix(C.Suffix);
+        Put(C.Text, C.From);
+        Edit->SetSelStart(C.From);
+        Edit->SetSelLength(C.Length);
+        Edit->Edit().MouseSelectTo(C.From + 1);
+        ASSERT_TRUE(Edit->Edit().DraggingText());
+        Edit->Edit().MouseSelectTo(C.To);
+        Edit->Edit().MouseReleased();
+        EXPECT_FALSE(Edit->Edit().DraggingText());
+        EXPECT_EQ(Edit->Text(), C.Result);
+    }
 }
 
 TEST_F(XcCustomMaskEdit, AnIntegerEditShowsTheNearestValueItCanRead)
@@ -321,6 +372,24 @@ TEST_F(XcCustomMaskEdit, AValueThatIsNoNumberLeavesTheText)
         }
         Edit->SetMaskType(9);
     }
+}
+
+TEST_F(XcCustomMaskEdit, FloatKindsKeepTheExponentOfNumbersBeyond64Bits)
+{
+    const struct {
+        uint8_t Kind;
+        double Value;
+        const char* Text;
+    } Cases[]{{2, 1e20, "1E20"}, {3, 1e20, "1E20"}, {3, -1e300, "-1E300"}, {4, 1e20, "1E20"}, {4, -1e300, "-1E300"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Kind) + " " + C.Text);
+        Edit->SetMaskType(C.Kind);
+        Edit->SetFloatValue(C.Value);
+        EXPECT_EQ(Edit->Text(), C.Text);
+        EXPECT_EQ(Edit->GetFloatValue(), C.Value);
+        Edit->SetMaskType(9);
+    }
+    EXPECT_EQ(Errors, 0);
 }
 
 TEST_F(XcCustomMaskEdit, LeavingOutOfRangeFiresOnRangeErrorAndClamps)
@@ -702,6 +771,23 @@ TEST_F(XcDateEntry, ADateThatIsNotThereIsNotStepped)
         EXPECT_EQ(Edit->Text(), C.Text);
         EXPECT_EQ(Errors, C.Errors);
     }
+}
+
+TEST_F(XcDateEntry, NoDateOutsideTheYears1To9999IsShown)
+{
+    Start("dd/MM/yyyy", 9999, 12, 31);
+    for (const double Value : {2958466.0, -693594.0, 1e20}) {
+        SCOPED_TRACE(Value);
+        Edit->SetFloatValue(Value);
+        EXPECT_EQ(Edit->Text(), "31/12/9999");
+        Edit->RestoreDateTime(Value);
+        EXPECT_EQ(Edit->Text(), "31/12/9999");
+    }
+    Errors = 0;
+    Edit->SetCursorPos(1);
+    Key(VK_UP);
+    EXPECT_EQ(Edit->Text(), "31/12/9999");
+    EXPECT_EQ(Errors, 1);
 }
 
 TEST_F(XcDateEntry, AnUnreadableDateOnFocusGoesToValidationError)
