@@ -83,9 +83,13 @@ void TXcCustomExtSpinEdit::SetValue(int Index, double Value)
 
 std::string TXcCustomExtSpinEdit::FormatValue(double Value)
 {
+    // An integer or float text is written in the edit's base, the one it is read in:
+    // written in base 10 it would read as another number at every commit.
     switch (FEditType) {
-    case ntInteger: return IntToStr(IntegerTextValue(Value)) + Suffix();
-    case ntFloat: return FloatToStrF(Value, ffGeneral, 15, Decimals()) + Suffix();
+    case ntInteger: return IntToStrRadix(IntegerTextValue(Value), Radix()) + Suffix();
+    case ntFloat:
+        return (Radix() == 10 ? FloatToStrF(Value, ffGeneral, 15, Decimals()) : FloatToStrRadix(Radix(), 1, Value)) +
+               Suffix();
     case ntFloatFixed: return FloatToStrF(Value, ffFixed, 15, Decimals()) + Suffix();
     case ntFloatNumber: return FloatToStrF(Value, ffNumber, 15, Decimals()) + Suffix();
     case ntCurrency: break;

@@ -331,3 +331,25 @@ TEST_F(XcCustomExtSpinEdit, ShiftWithTheSteppingKeysMovesOnlyTheCaret)
         EXPECT_EQ(Spin->SelLength(), 0);
     }
 }
+
+TEST_F(XcCustomExtSpinEdit, TextsFollowTheEditsBaseAcrossCommits)
+{
+    const struct {
+        TXcNumberType Type;
+        int Radix;
+        double Value;
+        const char* Text;
+    } Cases[]{{ntInteger, 16, 26, "1A"}, {ntFloat, 2, 2.5, "10.1"}, {ntInteger, 10, 26, "26"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Text);
+        Spin->SetEditType(C.Type);
+        Spin->SetRadix(C.Radix);
+        Spin->SetValue(2, C.Value);
+        EXPECT_EQ(Spin->Text(), C.Text);
+        LeaveEdit();
+        LeaveEdit();
+        EXPECT_EQ(Spin->Value(), C.Value);
+        EXPECT_EQ(Spin->Text(), C.Text);
+        Spin->SetValue(2, 0);
+    }
+}
