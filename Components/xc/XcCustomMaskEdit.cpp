@@ -952,7 +952,7 @@ void TXcCustomMaskEdit::TypeIntoDate(char C)
 void TXcCustomMaskEdit::ReformatDate()
 {
     // An empty text is no date: it would read as 1 January 1900, the decoding's start.
-    if (Text().empty())
+    if (Trim(Text()).empty())
         return;
     const int Kind = FieldKind();
     if (IsYearField(Kind) && FDateKeystrokes < 4)

@@ -158,7 +158,7 @@ TEST_F(DateFieldEditor, AClearedTextWritesNoDate)
 {
     // An empty text is no date: the field keeps its date, and the edit stays empty.
     Edit->SetObject(Obj);
-    for (const char* Cleared : {""}) {
+    for (const char* Cleared : {"", "   "}) {
         SCOPED_TRACE(std::string("'") + Cleared + "'");
         Enter(Cleared);
         EXPECT_TRUE(Obj->Writes.empty());

@@ -753,6 +753,8 @@ TEST_F(XcDateEntry, AnEmptiedDateStaysEmpty)
     Pump();
     EXPECT_EQ(Edit->Text(), "");
     EXPECT_EQ(Errors, 0);
+    Edit->SetText("   ");
+    EXPECT_EQ(Edit->Text(), "   ");
 }
 
 TEST_F(XcDateEntry, ADateThatIsNotThereIsNotStepped)
