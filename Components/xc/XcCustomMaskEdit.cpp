@@ -497,12 +497,17 @@ int TXcCustomMaskEdit::MaskFirstError(const std::string& S)
     return 0;
 }
 
-void TXcCustomMaskEdit::ClearTemplateRange()
+std::string TXcCustomMaskEdit::TemplateBlanks(int From, int Count) const
 {
     std::string Cleared;
-    for (int P = SelStart(); P < SelStart() + SelLength(); ++P)
+    for (int P = From; P < From + Count; ++P)
         Cleared += PositionClass(P) == 0 ? LiteralAt(P) : FMaskBlank;
-    Edit().InsertReplacingSelection(Cleared);
+    return Cleared;
+}
+
+void TXcCustomMaskEdit::ClearTemplateRange()
+{
+    Edit().InsertReplacingSelection(TemplateBlanks(SelStart(), SelLength()));
 }
 
 // ---- typing ----
@@ -622,11 +627,29 @@ void TXcCustomMaskEdit::TypeChar(char C)
 
 void TXcCustomMaskEdit::BeforeInsert(int Pos, std::string& S)
 {
-    if (S.empty())
-        return;
-    FilterInsertion(Pos, S);
-    if (S.empty() && Edit().DraggingText())
+    const bool Inserting = !S.empty();
+    if (FMaskType == MaskTemplate)
+        FitTemplate(Pos, S);
+    else if (Inserting)
+        FilterInsertion(Pos, S);
+    if (Inserting && S.empty() && Edit().DraggingText())
         FDropRefused = true;
+}
+
+// A template keeps its positions, whichever path replaces a selection (a cut, the Delete
+// command, a paste, a drop, a message): what is inserted is filled up with the cleared
+// positions, and what does not fit leaves them cleared, as Delete clears them.
+void TXcCustomMaskEdit::FitTemplate(int Pos, std::string& S)
+{
+    const std::string Cleared = TemplateBlanks(Pos, FDeletedLength);
+    if (S.size() < Cleared.size())
+        S += Cleared.substr(S.size());
+    std::string T = Text();
+    T.insert(static_cast<size_t>(std::clamp(Pos - 1, 0, static_cast<int>(T.size()))), S);
+    if (!TextFits(T)) {
+        FTemplateRefused = !S.empty();
+        S = Cleared;
+    }
 }
 
 void TXcCustomMaskEdit::FilterInsertion(int Pos, std::string& S)
@@ -662,13 +685,6 @@ void TXcCustomMaskEdit::FilterInsertion(int Pos, std::string& S)
             S.clear();
         break;
     }
-    case MaskTemplate: {
-        std::string T = Text();
-        T.insert(static_cast<size_t>(std::clamp(Pos - 1, 0, static_cast<int>(T.size()))), S);
-        if (!TextFits(T))
-            S.clear();
-        break;
-    }
     default: break;
     }
 }
@@ -676,6 +692,7 @@ void TXcCustomMaskEdit::FilterInsertion(int Pos, std::string& S)
 void TXcCustomMaskEdit::AfterDelete(int, const std::string& Deleted)
 {
     FPrevText = Text();
+    FDeletedLength = static_cast<int>(Deleted.size());
     // A drop first takes the dragged text away; when the edit refuses it where it is
     // dropped, what was there comes back (EndChange) rather than being lost.
     if (Edit().DraggingText() && !Deleted.empty()) {
@@ -777,6 +794,9 @@ void TXcCustomMaskEdit::TextChangedAt(int At)
         case MaskTemplate:
             if (!TextFits(Text()))
                 RefuseKeystroke();
+            else if (FTemplateRefused && Text() == FPrevText)
+                Edit().DropLastRecord();  // a refused paste that changed nothing leaves no record
+            FTemplateRefused = false;
             break;
         case MaskDate: ReformatDate(); break;
         default: break;

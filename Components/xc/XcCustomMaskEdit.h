@@ -148,7 +148,10 @@ private:
     void ReformatAmount();
     void RefuseKeystroke();
     void ShowReformatted(const std::string& S);
+    // What Count template positions from From show empty: blanks, and their literals.
+    std::string TemplateBlanks(int From, int Count) const;
     void ClearTemplateRange();
+    void FitTemplate(int Pos, std::string& S);
     void CheckOnExit();
     void CheckOnEnter();
     void TakeFocusBack();
@@ -160,6 +163,10 @@ private:
 
     std::string FSuffix;
     std::string FPrevText;
+    // The length of the text the current edit took away.
+    int FDeletedLength = 0;
+    // What was inserted into the template did not fit.
+    bool FTemplateRefused = false;
     std::string FMask;
     uint8_t FRadix = 10;
     bool FValidateOnEnter = false;

@@ -2,6 +2,7 @@
 // re-formatting, range checks, and the template mask.
 #include "Components/xc/XcCustomMaskEdit.h"
 
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -570,6 +571,35 @@ TEST_F(XcCustomMaskEdit, APasteThatBreaksTheTemplateInsertsNothingAndLeavesNoRec
     Edit->SetCursorPos(5);
     Edit->Perform(EM_REPLACESEL, 1, reinterpret_cast<LPARAM>("12"));
     EXPECT_EQ(Edit->Text(), "__:__");
+}
+
+TEST_F(XcCustomMaskEdit, CuttingDeletingAndPastingKeepTheTemplatesPositions)
+{
+    Edit->SetMaskTemplate("00\\:!0!0");
+    Edit->SetMaskType(9);
+    Edit->SetMaskType(8);
+    // The selection 2..4 ("2:3") of "12:34" is cut, cleared or pasted over.
+    const struct {
+        uint32_t Msg;
+        const char* Pasted;
+        const char* Result;
+    } Cases[]{{WM_CUT, "", "1_:_4"},        {WM_CLEAR, "", "1_:_4"},       {WM_PASTE, "9", "19:_4"},
+              {WM_PASTE, "12345", "1_:_4"}, {EM_REPLACESEL, "x", "1_:_4"}, {EM_REPLACESEL, "5:6", "15:64"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Msg) + " " + C.Pasted);
+        Edit->SetText("12:34");
+        Edit->SetSelStart(2);
+        Edit->SetSelLength(3);
+        ASSERT_TRUE(OpenClipboard(Edit->Handle()));
+        EmptyClipboard();
+        HGLOBAL Data = GlobalAlloc(GMEM_MOVEABLE, std::strlen(C.Pasted) + 1);
+        std::memcpy(GlobalLock(Data), C.Pasted, std::strlen(C.Pasted) + 1);
+        GlobalUnlock(Data);
+        SetClipboardData(CF_TEXT, Data);
+        CloseClipboard();
+        Edit->Perform(C.Msg, 1, C.Msg == EM_REPLACESEL ? reinterpret_cast<LPARAM>(C.Pasted) : 0);
+        EXPECT_EQ(Edit->Text(), C.Result);
+    }
 }
 
 TEST_F(XcCustomMaskEdit, LeavingWithARequiredBlankKeepsTheFocus)
