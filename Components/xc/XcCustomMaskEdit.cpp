@@ -888,10 +888,18 @@ void TXcCustomMaskEdit::StepDateField(int Delta)
         ValidationError();
         return;
     }
-    Edit().ReformatText(FDateSettings->FormatEditDate(Stepped));
+    ShowEditDate(Stepped);
     SetCursorPos(Caret);
     SetSelStart(CursorPos());
     Edit().SetSelLength(FDateSettings->FieldLengthAt(CursorPos(), Text()));
+}
+
+// A date shown anew starts an empty undo history: the earlier records hold the places of
+// the text as it was typed, and undone over the new one they would make another date.
+void TXcCustomMaskEdit::ShowEditDate(TDateTime Value)
+{
+    Edit().ReformatText(FDateSettings->FormatEditDate(Value));
+    Edit().ClearUndo();
 }
 
 void TXcCustomMaskEdit::TypeIntoDate(char C)
@@ -985,7 +993,7 @@ void TXcCustomMaskEdit::ReformatDate()
     // A day past its month's end is taken as the month's last day, not as the date 0 that
     // such a text reads as.
     const TDateTime Value = EncodeDate(Year, Month, std::min<int>(Day, DaysInAMonth(Year, Month)));
-    Edit().ReformatText(FDateSettings->FormatEditDate(Value));
+    ShowEditDate(Value);
     SetCursorPos(Caret);
     SetSelStart(FDateSettings->FieldStartAt(CursorPos(), Text()));
     Edit().SetSelLength(FDateSettings->FieldLengthAt(CursorPos(), Text()));

@@ -157,6 +157,7 @@ private:
     void TakeFocusBack();
     void TypeIntoDate(char C);
     void ReformatDate();
+    void ShowEditDate(TDateTime Value);
     void MoveToField(int Pos);
     int FieldKind() const;
     std::string FieldText() const;

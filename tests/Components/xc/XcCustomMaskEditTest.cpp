@@ -134,7 +134,8 @@ TEST_F(XcCustomMaskEdit, PastesAreFilteredByKind)
         const char* Result;
     } Cases[]{{2, "1.5", 4, ".7", "1.5"}, {2, "15", 3, ".7", "15.7"}, {2, "15", 2, "-1", "15"},
               {0, "-5", 3, "-1", "-5"},   {0, "5", 2, "1x", "5"},     {1, "5", 2, "12", "512"},
-              {0, "12", 3, "-5", "12"},   {0, "12", 2, "-5", "12"},   {0, "12", 1, "-5", "-512"}};
+              {0, "12", 3, "-5", "12"},   {0, "12", 2, "-5", "12"},   {0, "12", 1, "-5", "-512"},
+              {0, "-5", 1, "3", "-5"},    {2, "-5", 1, "3", "-5"}};
     for (const auto& C : Cases) {
         SCOPED_TRACE(std::string(C.Text) + " + " + C.Pasted);
         Edit->SetMaskType(C.Kind);
@@ -290,6 +291,39 @@ TEST_F(XcCustomMaskEdit, DeletingLeavesTheSuffixWhole)
         EXPECT_EQ(Edit->Text(), C.Result);
     }
     EXPECT_EQ(Errors, 0);
+}
+
+TEST_F(XcCustomMaskEdit, CutAndPasteTakeNothingPastTheNumber)
+{
+    Edit->SetMaskType(0);
+    Edit->SetSuffix(" px");
+    const struct {
+        uint32_t Msg;
+        int Caret;
+        int SelLength;
+        const char* Result;
+    } Cases[]{{WM_CUT, 1, 5, "12 px"},   {WM_CUT, 1, 2, " px"},       {WM_CUT, 2, 2, "12 px"},
+              {WM_PASTE, 4, 0, "12 px"}, {WM_PASTE, 3, 0, "1234 px"}, {WM_PASTE, 1, 5, "12 px"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(std::to_string(C.Msg) + " " + std::to_string(C.Caret) + "+" + std::to_string(C.SelLength));
+        Put("12 px", C.Caret);
+        Edit->SetSelStart(C.Caret);
+        Edit->SetSelLength(C.SelLength);
+        ASSERT_TRUE(OpenClipboard(Edit->Handle()));
+        EmptyClipboard();
+        HGLOBAL Data = GlobalAlloc(GMEM_MOVEABLE, 3);
+        std::memcpy(GlobalLock(Data), "34", 3);
+        GlobalUnlock(Data);
+        SetClipboardData(CF_TEXT, Data);
+        CloseClipboard();
+        Edit->Perform(C.Msg, 0, 0);
+        EXPECT_EQ(Edit->Text(), C.Result);
+    }
+    Put("12 px", 1, 5);
+    Edit->SetSelStart(1);
+    Edit->SetSelLength(5);
+    Edit->CutToClipboard();
+    EXPECT_EQ(Edit->Text(), "12 px");
 }
 
 TEST_F(XcCustomMaskEdit, TypingOverTheNumberStopsAtTheSuffix)
@@ -754,6 +788,34 @@ TEST_F(XcDateEntry, AYearIsTypedWholeBeforeItIsReformatted)
     EXPECT_EQ(Edit->Text(), "15/01/1998");
     EXPECT_EQ(Edit->SelStart(), 7);
     EXPECT_EQ(Edit->SelLength(), 4);
+}
+
+TEST_F(XcDateEntry, UndoReplaysNoTypingOverADateShownAnew)
+{
+    // Keys pressed after the caret was put into the day field; the date shown after them
+    // stays through Undo.
+    const struct {
+        const char* Name;
+        int Rights;
+        const char* Keys;
+        uint16_t Step;
+        const char* Shown;
+    } Cases[]{{"day typed, then stepped", 0, "12", VK_UP, "13/01/2024"},
+              {"year typed whole", 2, "1998", 0, "15/01/1998"}};
+    for (const auto& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        Start("dd/MM/yyyy", 2024, 1, 15);
+        Key(VK_RIGHT);
+        Key(VK_LEFT);
+        for (int I = 0; I < C.Rights; ++I)
+            Key(VK_RIGHT);
+        Type(C.Keys);
+        if (C.Step)
+            Key(C.Step);
+        ASSERT_EQ(Edit->Text(), C.Shown);
+        Edit->Undo();
+        EXPECT_EQ(Edit->Text(), C.Shown);
+    }
 }
 
 TEST_F(XcDateEntry, TheDateSeparatorMovesOnFromDayAndMonthButNotFromTheYear)
