@@ -10,9 +10,10 @@ enum TXcRadixNumberMode : uint8_t { rnFixed, rnGrouped };
 
 // Radix outside 2..36 is taken as the nearest end.
 int ClampRadix(int Radix);
-// "-" and an empty text read as 0; the fraction's digits count in the base. A character
-// that is no digit of the base raises EConvertError rather than count as 0 (the text
-// would read as another number), as does a number beyond the largest double.
+// "-" and an empty text read as 0; the fraction's digits count in the base, and whole
+// digits beyond 64 bits are read too, as FloatToStrRadix writes them. A character that is
+// no digit of the base raises EConvertError rather than count as 0 (the text would read
+// as another number), as does a number beyond the largest double.
 double StrToFloatRadix(int Radix, const std::string& S);
 // X in Radix: its whole digits and, when Digits > 0 and X has a fraction, the fraction's
 // digits in the base, as many as it takes to read back as X. Base 10 gives the
