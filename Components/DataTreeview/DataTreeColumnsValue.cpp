@@ -32,61 +32,6 @@ namespace {
     throw EReadError("Invalid property value");
 }
 
-uint8_t ReadByte(TStream* Stream)
-{
-    uint8_t Value = 0;
-    Stream->ReadBuffer(&Value, 1);
-    return Value;
-}
-
-void WriteByte(TStream* Stream, uint8_t Value)
-{
-    Stream->WriteBuffer(&Value, 1);
-}
-
-uint8_t PeekByte(TStream* Stream)
-{
-    const uint8_t Value = ReadByte(Stream);
-    Stream->Seek(-1, soCurrent);
-    return Value;
-}
-
-// --- the kinds of value the form values have no writer or reader for ---
-
-void WriteName(TStream* Stream, const std::string& Name)
-{
-    WriteByte(Stream, static_cast<uint8_t>(Name.size()));
-    Stream->WriteBuffer(Name.data(), static_cast<int32_t>(Name.size()));
-}
-
-std::string ReadName(TStream* Stream)
-{
-    std::string Name(ReadByte(Stream), '\0');
-    Stream->ReadBuffer(Name.data(), static_cast<int32_t>(Name.size()));
-    return Name;
-}
-
-void WriteIdent(TStream* Stream, const std::string& Name)
-{
-    WriteByte(Stream, vaIdent);
-    WriteName(Stream, Name);
-}
-
-std::string ReadIdent(TStream* Stream)
-{
-    if (ReadByte(Stream) != vaIdent)
-        InvalidValue();
-    return ReadName(Stream);
-}
-
-void WriteSet(TStream* Stream, const std::vector<std::string>& Names)
-{
-    WriteByte(Stream, vaSet);
-    for (const std::string& Name : Names)
-        WriteName(Stream, Name);
-    WriteName(Stream, {});
-}
-
 // --- the table of the published properties ---
 
 using TValue = std::variant<int32_t, std::wstring>;
@@ -223,18 +168,18 @@ void WriteValue(TStream* Stream, const TColumnProperty& Property, const TValue& 
 {
     switch (Property.Kind) {
     case TKind::Integer: WriteIntegerValue(Stream, Int(Value)); return;
-    case TKind::Ident: WriteIdent(Stream, Property.Names[static_cast<size_t>(Int(Value))]); return;
+    case TKind::Ident: WriteIdentValue(Stream, Property.Names[static_cast<size_t>(Int(Value))]); return;
     case TKind::Set: {
         std::vector<std::string> Names;
         for (size_t Bit = 0; Bit < Property.Names.size(); ++Bit)
             if (static_cast<uint32_t>(Int(Value)) & (1u << Bit))
                 Names.push_back(Property.Names[Bit]);
-        WriteSet(Stream, Names);
+        WriteSetValue(Stream, Names);
         return;
     }
     case TKind::Colour:
         if (const std::optional<std::string> Name = ColorToIdent(Int(Value)))
-            WriteIdent(Stream, *Name);
+            WriteIdentValue(Stream, *Name);
         else
             WriteIntegerValue(Stream, Int(Value));
         return;
@@ -253,7 +198,7 @@ TValue ReadValue(TStream* Stream, const TColumnProperty& Property)
     switch (Property.Kind) {
     case TKind::Integer: return ReadIntegerValue(Stream);
     case TKind::Ident: {
-        const int32_t Ordinal = OrdinalOf(Property, ReadIdent(Stream));
+        const int32_t Ordinal = OrdinalOf(Property, ReadIdentValue(Stream));
         if (static_cast<size_t>(Ordinal) == Property.Names.size())
             InvalidValue();
         return Ordinal;
@@ -270,9 +215,9 @@ TValue ReadValue(TStream* Stream, const TColumnProperty& Property)
         return static_cast<int32_t>(Bits);
     }
     case TKind::Colour: {
-        if (PeekByte(Stream) != vaIdent)
+        if (PeekFormValueKind(Stream) != vaIdent)
             return ReadIntegerValue(Stream);
-        const std::optional<TColor> Color = IdentToColor(ReadIdent(Stream));
+        const std::optional<TColor> Color = IdentToColor(ReadIdentValue(Stream));
         if (!Color)
             InvalidValue();
         return *Color;
@@ -288,7 +233,7 @@ using TColumnValues = std::array<std::optional<TValue>, PropertyCount>;
 TColumnValues ReadColumnValues(TStream* Stream)
 {
     TColumnValues Values;
-    for (std::string Name = ReadName(Stream); !Name.empty(); Name = ReadName(Stream)) {
+    for (std::string Name = ReadShortName(Stream); !Name.empty(); Name = ReadShortName(Stream)) {
         // A property the column has not is passed over, as a set's unknown element is.
         const size_t Index = PropertyIndex(Name);
         if (Index == PropertyCount)
@@ -301,16 +246,14 @@ TColumnValues ReadColumnValues(TStream* Stream)
 
 std::vector<TColumnValues> ReadCollection(TStream* Stream)
 {
-    if (ReadByte(Stream) != vaCollection)
-        InvalidValue();
+    ReadCollectionStart(Stream);
     std::vector<TColumnValues> Columns;
-    for (uint8_t Next = PeekByte(Stream); Next != vaNull; Next = PeekByte(Stream)) {
-        if (Next == vaInt8 || Next == vaInt16 || Next == vaInt32)
+    while (!ReadListEnd(Stream)) {
+        if (const TFormValueKind Next = PeekFormValueKind(Stream); Next == vaInt8 || Next == vaInt16 || Next == vaInt32)
             ReadIntegerValue(Stream);
         ReadListStart(Stream);
         Columns.push_back(ReadColumnValues(Stream));
     }
-    ReadByte(Stream);
     return Columns;
 }
 
@@ -318,14 +261,14 @@ std::vector<TColumnValues> ReadCollection(TStream* Stream)
 
 void TDTHeader::WriteColumns(TStream* Stream)
 {
-    WriteByte(Stream, vaCollection);
+    WriteCollectionStart(Stream);
     for (int Index = 0; Index < FColumns->Count(); ++Index) {
         const TDataTreeColumn& Column = *FColumns->Items(Index);
         WriteListStart(Stream);
         for (const TColumnProperty& Property : Properties) {
             if (!Property.Stored(Column))
                 continue;
-            WriteName(Stream, Property.Name);
+            WriteShortName(Stream, Property.Name);
             WriteValue(Stream, Property, Property.Get(Column));
         }
         WriteListEnd(Stream);

@@ -59,11 +59,6 @@ std::string ReadChars(TStream* Stream, uint32_t Count)
     return Text;
 }
 
-std::string ReadShortName(TStream* Stream)
-{
-    return ReadChars(Stream, ReadByte(Stream));
-}
-
 // The names of a set up to its empty name; the kind byte is already read.
 std::vector<std::string> ReadSetNames(TStream* Stream)
 {
@@ -139,6 +134,47 @@ std::wstring Widened(const std::string& Text)
 
 }
 
+TFormValueKind PeekFormValueKind(TStream* Stream)
+{
+    const uint8_t Kind = ReadByte(Stream);
+    Stream->Seek(-1, soCurrent);
+    return static_cast<TFormValueKind>(Kind);
+}
+
+void WriteShortName(TStream* Stream, const std::string& Name)
+{
+    if (Name.size() > 255)
+        throw EWriteError("Stream write error");
+    WriteByte(Stream, static_cast<uint8_t>(Name.size()));
+    Stream->WriteBuffer(Name.data(), static_cast<int32_t>(Name.size()));
+}
+
+std::string ReadShortName(TStream* Stream)
+{
+    return ReadChars(Stream, ReadByte(Stream));
+}
+
+void WriteIdentValue(TStream* Stream, const std::string& Name)
+{
+    WriteByte(Stream, vaIdent);
+    WriteShortName(Stream, Name);
+}
+
+std::string ReadIdentValue(TStream* Stream)
+{
+    if (ReadByte(Stream) != vaIdent)
+        InvalidValue();
+    return ReadShortName(Stream);
+}
+
+void WriteSetValue(TStream* Stream, const std::vector<std::string>& Names)
+{
+    WriteByte(Stream, vaSet);
+    for (const std::string& Name : Names)
+        WriteShortName(Stream, Name);
+    WriteShortName(Stream, {});
+}
+
 std::optional<std::vector<std::string>> ReadSetValue(TStream* Stream)
 {
     const uint8_t Kind = ReadByte(Stream);
@@ -200,6 +236,17 @@ bool ReadListEnd(TStream* Stream)
         return true;
     Stream->Seek(-1, soCurrent);
     return false;
+}
+
+void WriteCollectionStart(TStream* Stream)
+{
+    WriteByte(Stream, vaCollection);
+}
+
+void ReadCollectionStart(TStream* Stream)
+{
+    if (ReadByte(Stream) != vaCollection)
+        InvalidValue();
 }
 
 void WriteIntegerValue(TStream* Stream, int32_t Value)

@@ -43,6 +43,20 @@ enum TFormValueKind : uint8_t {
     vaUTF8String,
 };
 
+// The kind of the next value, left where it is.
+TFormValueKind PeekFormValueKind(TStream* Stream);
+
+// Names of properties and of set elements: one length byte, then the characters.
+void WriteShortName(TStream* Stream, const std::string& Name);
+std::string ReadShortName(TStream* Stream);
+
+// An identifier (an enumeration's value, a colour's name): vaIdent and a short name. The
+// reader raises EReadError "Invalid property value" for a value of another kind.
+void WriteIdentValue(TStream* Stream, const std::string& Name);
+std::string ReadIdentValue(TStream* Stream);
+
+// A set: vaSet, the element names, an empty name.
+void WriteSetValue(TStream* Stream, const std::vector<std::string>& Names);
 // The element names of a set; nothing for a value of another kind, which is passed over
 // whole.
 std::optional<std::vector<std::string>> ReadSetValue(TStream* Stream);
@@ -59,6 +73,13 @@ void WriteListStart(TStream* Stream);
 void WriteListEnd(TStream* Stream);
 void ReadListStart(TStream* Stream);
 bool ReadListEnd(TStream* Stream);
+
+// Collections: vaCollection, then each item as a list of property names and values
+// (WriteListStart ... WriteListEnd), an item perhaps led by its order number as an integer,
+// then vaNull (WriteListEnd). ReadCollectionStart raises EReadError "Invalid property
+// value" for a value of another kind.
+void WriteCollectionStart(TStream* Stream);
+void ReadCollectionStart(TStream* Stream);
 
 // An integer in the smallest of vaInt8, vaInt16 and vaInt32 that holds it; any of the
 // three reads.

@@ -176,6 +176,53 @@ TEST(FormValues, ListsOfIntegersFloatsAndStringsAreWrittenInTheirSmallestKind)
     EXPECT_EQ(Out.Position(), Out.Size());
 }
 
+TEST(FormValues, ACollectionOfNamedIdentifiersAndSetsIsWrittenAndReadBack)
+{
+    TMemoryStream Out;
+    WriteCollectionStart(&Out);
+    WriteListStart(&Out);
+    WriteShortName(&Out, "Style");
+    WriteIdentValue(&Out, "nsText");
+    WriteShortName(&Out, "Options");
+    WriteSetValue(&Out, {"coVisible", "coEnabled"});
+    WriteShortName(&Out, {});
+    WriteListEnd(&Out);
+    const std::vector<uint8_t> Written(Out.Memory(), Out.Memory() + Out.Size());
+    const std::vector<uint8_t> Expected = Join({
+        {vaCollection, vaList, 5},
+        Bytes("Style"),
+        {vaIdent, 6},
+        Bytes("nsText"),
+        {7},
+        Bytes("Options"),
+        {vaSet, 9},
+        Bytes("coVisible"),
+        {9},
+        Bytes("coEnabled"),
+        {0, 0, vaNull},
+    });
+    EXPECT_EQ(Written, Expected);
+
+    Out.SetPosition(0);
+    ReadCollectionStart(&Out);
+    EXPECT_EQ(PeekFormValueKind(&Out), vaList);
+    ReadListStart(&Out);
+    EXPECT_EQ(ReadShortName(&Out), "Style");
+    EXPECT_EQ(ReadIdentValue(&Out), "nsText");
+    EXPECT_EQ(ReadShortName(&Out), "Options");
+    EXPECT_EQ(ReadSetValue(&Out), (std::vector<std::string>{"coVisible", "coEnabled"}));
+    EXPECT_EQ(ReadShortName(&Out), "");
+    EXPECT_TRUE(ReadListEnd(&Out));
+    EXPECT_EQ(Out.Position(), Out.Size());
+}
+
+TEST(FormValues, ANameLongerThanItsLengthByteIsNotWritten)
+{
+    TMemoryStream Out;
+    EXPECT_THROW(WriteShortName(&Out, std::string(256, 'n')), EWriteError);
+    EXPECT_EQ(Out.Size(), 0);
+}
+
 TEST(FormValues, AValueOfAnotherKindIsRefused)
 {
     struct TCase {
@@ -188,6 +235,8 @@ TEST(FormValues, AValueOfAnotherKindIsRefused)
         {"integer", {vaInt64, 0, 0, 0, 0, 0, 0, 0, 0}, [](TStream* S) { ReadIntegerValue(S); }},
         {"float", {vaSingle, 0, 0, 0, 0}, [](TStream* S) { ReadExtendedValue(S); }},
         {"string", {vaIdent, 1, 'a'}, [](TStream* S) { ReadStringValue(S); }},
+        {"identifier", {vaString, 1, 'a'}, [](TStream* S) { ReadIdentValue(S); }},
+        {"collection start", {vaList}, [](TStream* S) { ReadCollectionStart(S); }},
     };
     for (const TCase& C : Cases) {
         SCOPED_TRACE(C.Name);
