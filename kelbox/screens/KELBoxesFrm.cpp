@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Components/xc/XcBevel.h"
+#include "Components/xc/XcCaret.h"
 #include "Components/xc/XcExtSpinEdit.h"
 #include "kelbox/KelBoxes.h"
 #include "platform/DialogService.h"
@@ -99,6 +101,10 @@ TKelBoxesFrame::TKelBoxesFrame(TComponent* AOwner) : TPropsFrame(AOwner)
 TXcExtSpinEdit* TKelBoxesFrame::PlaceSpin(const char* Name, int Left, int Top, int Value)
 {
     auto* Spin = PlaceControl<TXcExtSpinEdit>(this, GroupBox1, Name, Left, Top, 68, 21);
+    Spin->SetFractionStep(0.1);
+    Spin->Caret()->SetBlinkRate(530);
+    Spin->SetAlignment(taCenter);
+    Spin->Bevel()->SetMode(bmWindows);
     Spin->SetMinMaxValue(1, FirstChannel);
     Spin->SetMinMaxValue(2, LastChannel);
     Spin->SetValue(2, Value);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "Components/xc/XcBevel.h"
+#include "Components/xc/XcCaret.h"
 #include "Components/xc/XcExtSpinEdit.h"
 #include "kelbox/screens/BoxScreens.h"
 #include "platform/IniFile.h"
@@ -68,6 +70,22 @@ TEST_F(KelBoxesEditor, StartsWithTheHeaderAndOneEmptyRow)
     EXPECT_EQ(Editor->BoxOfRow(1), nullptr);
     EXPECT_EQ(Editor->StringGrid1->ColWidths(0), 60);
     EXPECT_EQ(Editor->StringGrid1->ColWidths(1), 100);
+}
+
+TEST_F(KelBoxesEditor, TheRangeEditsAreCentredWindowsEditsThatStepByTenthsWithinTheChannels)
+{
+    ASSERT_NE(Editor, nullptr);
+    for (TXcExtSpinEdit* Spin : {Editor->Spin1, Editor->Spin2, Editor->Spin3, Editor->Spin4}) {
+        SCOPED_TRACE(Spin->Name());
+        EXPECT_EQ(Spin->MinValue(), 1);
+        EXPECT_EQ(Spin->MaxValue(), 512);
+        EXPECT_DOUBLE_EQ(Spin->FractionStep(), 0.1);
+        EXPECT_EQ(Spin->Caret()->BlinkRate(), 530);
+        EXPECT_EQ(Spin->Alignment(), taCenter);
+        EXPECT_EQ(Spin->Bevel()->Mode(), bmWindows);
+    }
+    EXPECT_EQ(Editor->Spin1->Value(), 1);
+    EXPECT_EQ(Editor->Spin3->Value(), 512);
 }
 
 TEST_F(KelBoxesEditor, IpTextsAreCheckedByTheCalculator)
