@@ -553,6 +553,10 @@ void TXcCustomControl::Dispatch(TMessage& Message)
         return;
     case CM_MOUSELEAVE:
         TCustomControl::Dispatch(Message);
+        // The hit test marks a move when the mouse is only over the move rectangle; the
+        // press that drags belongs to the platform. A mouse that left without dragging
+        // moved nothing, so a later move by code is no user move.
+        FMoving = false;
         DoMouseExit();
         return;
     case CM_SYSCOLORCHANGE:

@@ -167,6 +167,21 @@ TEST_F(XcCustomControlTest, TheUserSizesAnyControlButMovesOnlyAnUnalignedOne)
     EXPECT_EQ(HitAt(2, 20), HTCLIENT);
 }
 
+TEST_F(XcCustomControlTest, AMouseThatLeftWithoutDraggingMovesNothing)
+{
+    Control->HandleNeeded();
+    auto MoveSize = SupportsInterface<IXcMoveSizeControl>(Control);
+    MoveSize->SetMovable(true);
+    int Moves = 0;
+    MoveSize->SetOnMoved([&](TObject*) { ++Moves; });
+    TPoint Screen = Control->ClientToScreen(TPoint{30, 20});
+    EXPECT_EQ(Control->Perform(WM_NCHITTEST, 0, MAKELPARAM(Screen.X, Screen.Y)), HTCAPTION);
+    Control->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(Control->Moving());
+    Control->SetBounds(Control->Left() + 5, Control->Top(), Control->Width(), Control->Height());
+    EXPECT_EQ(Moves, 0);
+}
+
 TEST_F(XcCustomControlTest, EndUpdateStopsAtZeroAndRepaintsAtTheOutermostCall)
 {
     Control->BeginUpdate();
