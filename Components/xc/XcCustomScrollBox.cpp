@@ -313,6 +313,18 @@ void TXcCustomScrollBox::PaintNonClient(TMessage& Message)
     ReleaseDC(Handle(), DC);
 }
 
+void TXcCustomScrollBox::PrintNonClient(TMessage& Message)
+{
+    TScrollBox::Dispatch(Message);
+    // The platform prints only a standard frame; the bevel is this box's own painting of
+    // its non-client area, so a printed box paints it too.
+    const TWMPrint Print{Message};
+    if (!Print.Has(PRF_NONCLIENT) || (Print.Has(PRF_CHECKVISIBLE) && !Visible()))
+        return;
+    TCanvasOnDC OnDC(FPaintCanvas.get(), Print.DC());
+    PaintFrame(FPaintCanvas.get());
+}
+
 void TXcCustomScrollBox::Scroll(TMessage& Message)
 {
     TControlScrollBar* Bar = Message.Msg == WM_HSCROLL ? HorzScrollBar() : VertScrollBar();
@@ -337,6 +349,7 @@ void TXcCustomScrollBox::Dispatch(TMessage& Message)
     switch (Message.Msg) {
     case WM_NCCALCSIZE: CalcNonClient(Message); return;
     case WM_NCPAINT: PaintNonClient(Message); return;
+    case WM_PRINT: PrintNonClient(Message); return;
     case CM_CTL3DCHANGED:
         if (FBevel->Mode() == bmWindows && HandleAllocated())
             RecreateWnd();

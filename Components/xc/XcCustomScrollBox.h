@@ -100,6 +100,7 @@ private:
     void PaintContents();
     void CalcNonClient(TMessage& Message);
     void PaintNonClient(TMessage& Message);
+    void PrintNonClient(TMessage& Message);
     void Scroll(TMessage& Message);
 
     TXcAboutVar FAbout;

@@ -144,6 +144,25 @@ TEST_F(XcScrollBoxTest, ABevelOfItsOwnTakesTheNonClientArea)
     }
 }
 
+TEST_F(XcScrollBoxTest, APrintedBoxShowsItsBevel)
+{
+    Box->Bevel()->SetMode(bmCustom);
+    Box->Bevel()->SetStyleOuter(TXcBevelStyle::bvRaised);
+    Box->Bevel()->SetWidthOuter(2);
+    Box->SetColor(clTeal);
+    Box->HandleNeeded();
+    TBitmap Bitmap;
+    Bitmap.SetPixelFormat(pf24bit);
+    Bitmap.SetSize(Box->Width(), Box->Height());
+    Bitmap.Canvas()->Brush()->SetColor(clFuchsia);
+    Bitmap.Canvas()->FillRect(TRect{0, 0, Box->Width(), Box->Height()});
+    Box->Perform(WM_PRINT, reinterpret_cast<WPARAM>(Bitmap.Canvas()->Handle()),
+                 PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
+    EXPECT_EQ(Bitmap.Canvas()->Pixels(0, 0), ColorToRGB(clBtnHighlight));
+    EXPECT_EQ(Bitmap.Canvas()->Pixels(Box->Width() - 1, Box->Height() - 1), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(Bitmap.Canvas()->Pixels(Box->Width() / 2, Box->Height() / 2), clTeal);
+}
+
 TEST_F(XcScrollBoxTest, AnAssignedBevelLeavesTheWindowBorderTheOnlyFrame)
 {
     TXcScrollBoxBevel Source;
