@@ -150,6 +150,8 @@ void TXcBevel::PaintEdges(TCanvas* Canvas, TRect& R, bool NoFill)
         DeleteObject(Inside);
         DeleteObject(Strips);
     }
+    // All four sides move in, those without an edge too: the inset counts 2 on every side,
+    // and the panels align their children by it.
     InflateRect(R, -2, -2);
 }
 

@@ -118,6 +118,8 @@ void TXcBitmapListItem::LoadFromStream(TStream* Stream)
 {
     const uint8_t Flags = ReadHeader(Stream);
     FPixelFormat = BitmapItemFormatOf(Flags);
+    // An item stored without a picture reads back empty, as the string and wave items do,
+    // not with the picture it held before.
     if (Flags & ihHasData)
         LoadBitmapFromStream(Stream, FBitmap.get(), Compressed());
     else
