@@ -493,6 +493,10 @@ void TXcCustomControl::EraseBackground(TMessage& Message)
     if (FTransparent && UsesThemeParentBackground() && CanUseThemeParentBackground()) {
         HDC DC = TWMEraseBkgnd{Message}.DC();
         FThemeBackgroundDrawn = HandleAllocated() && ThemeService().DrawThemeParentBackground(Handle(), DC, nullptr);
+        // The painting leaves the background to this erase; a parent background that could
+        // not be drawn is replaced by the plain erase, not left as the pixels there were.
+        if (!FThemeBackgroundDrawn)
+            TCustomControl::Dispatch(Message);
         Message.Result = 1;
         return;
     }
