@@ -71,9 +71,10 @@ TBitmap* TXcBitmapListItem::GetBitmap()
         LockUpdate();
         try {
             LoadFromSource(Container);
-        } catch (...) {
-            UnlockUpdate(false);
-            throw;
+        } catch (const Exception&) {
+            // A file or resource that cannot be read is a missing picture: the painting
+            // that asks for it shows none rather than failing on every paint.
+            Clear();
         }
         UnlockUpdate(false);
     }
