@@ -179,13 +179,28 @@ void TXcCustomScrollBox::MapToBackground(TPoint P, TPoint& Q)
         return;
     }
     MapControlToBackground(this, P, Q);
+    const TPoint Border = ClientOffset();
+    Q.X += Border.X;
+    Q.Y += Border.Y;
+}
+
+TPoint TXcCustomScrollBox::ClientOffset()
+{
+    // The window knows where its client area starts: past the frame, and past a vertical
+    // scroll bar that stands on the left in a right-to-left box.
+    if (HandleAllocated()) {
+        RECT Window;
+        GetWindowRect(Handle(), &Window);
+        POINT Origin{0, 0};
+        ::ClientToScreen(Handle(), &Origin);
+        return TPoint{int(Origin.x - Window.left), int(Origin.y - Window.top)};
+    }
     int Border = 0;
     if (FBevel->InsetLeftTop() > 0)
         Border = FBevel->InsetLeftTop();
     else if (FBevel->Mode() == bmWindows)
         Border = IsThemed() || !Ctl3D() ? 1 : 2;
-    Q.X += Border;
-    Q.Y += Border;
+    return TPoint{Border, Border};
 }
 
 bool TXcCustomScrollBox::DrawBackgroundPart(TCanvas* Target, const TRect& R, uint16_t, TPoint Origin)

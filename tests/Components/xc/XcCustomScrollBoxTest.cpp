@@ -203,6 +203,25 @@ TEST_F(XcScrollBoxTest, ATransparentBoxMapsItsChildrenPastItsBorder)
     EXPECT_EQ(Target.Canvas()->Pixels(0, 0), clRed);
 }
 
+TEST_F(XcScrollBoxTest, ATransparentBoxMapsItsChildrenPastAScrollBarOnTheLeft)
+{
+    auto* Tall = New<TWinControl>(Form.get());
+    Tall->SetParent(Box);
+    Tall->SetBounds(0, 0, 50, 400);
+    Box->SetTransparent(true);
+    Box->SetBiDiMode(bdRightToLeft);
+    Box->HandleNeeded();
+    ASSERT_TRUE(Box->VertScrollBar()->IsScrollBarVisible());
+    RECT Window;
+    GetWindowRect(Box->Handle(), &Window);
+    POINT Origin{0, 0};
+    ClientToScreen(Box->Handle(), &Origin);
+    ASSERT_GT(Origin.x - Window.left, 2);
+    TPoint Q;
+    Box->MapToBackground(TPoint{1, 1}, Q);
+    EXPECT_EQ(Q, (TPoint{20 + 1 + int(Origin.x - Window.left), 30 + 1 + int(Origin.y - Window.top)}));
+}
+
 TEST_F(XcScrollBoxTest, WithoutInstantUpdateATransparentBoxRepaintsWhenTheDragEnds)
 {
     auto* Child = New<TScrollListener>(Form.get());
