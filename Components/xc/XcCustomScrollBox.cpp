@@ -6,6 +6,7 @@
 #include "Components/xc/XcBase.h"
 #include "Components/xc/XcClass.h"
 #include "Components/xc/XcCustomControl.h"
+#include "Components/xc/XcDrawing.h"
 #include "platform/ControlMessages.h"
 #include "platform/Graphics.h"
 #include "platform/Themes.h"
@@ -244,19 +245,16 @@ void TXcCustomScrollBox::PaintFrame(TCanvas* Target)
 void TXcCustomScrollBox::DrawThemedBorder(TCanvas* Target, const TRect& R)
 {
     HDC DC = Target->Handle();
-    HRGN Ring = CreateRectRgn(0, 0, Width(), Height());
-    HRGN Inside = CreateRectRgn(1, 1, Width() - 1, Height() - 1);
-    CombineRgn(Ring, Ring, Inside, RGN_DIFF);
-    SelectClipRgn(DC, Ring);
+    // The one-pixel ring, clipped in the canvas's own coordinates and within the clip the
+    // canvas has (a print by the parent moves the origin and clips to the box).
+    TXcClipScope Clip(DC, TRect{0, 0, Width(), Height()});
+    ExcludeClipRect(DC, 1, 1, Width() - 1, Height() - 1);
     std::string ClassName;
     int Part = 0;
     int State = 0;
     GetThemePartState(ClassName, Part, State);
     ThemeService().DrawThemeBackground(FThemeHandle, DC, Part, State, R, nullptr);
     ThemeService().ThemeBackgroundContentRect(FThemeHandle, DC, Part, State, R);
-    SelectClipRgn(DC, nullptr);
-    DeleteObject(Inside);
-    DeleteObject(Ring);
 }
 
 void TXcCustomScrollBox::PaintContents()

@@ -53,8 +53,18 @@ public:
     bool IsThemeActive() override { return Themed; }
     bool IsAppThemed() override { return Themed; }
     HTHEME OpenThemeData(HWND, const std::string&) override { return reinterpret_cast<HTHEME>(1); }
+    // Paints the whole rectangle red; the clip makes it a frame.
+    bool DrawThemeBackground(HTHEME, HDC DC, int, int, const TRect& R, const TRect*) override
+    {
+        ++Frames;
+        HBRUSH Red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(DC, reinterpret_cast<const RECT*>(&R), Red);
+        DeleteObject(Red);
+        return true;
+    }
 
     bool Themed = false;
+    int Frames = 0;
 };
 
 class XcScrollBoxTest : public XcApplicationFixture {
@@ -280,6 +290,31 @@ protected:
         XcScrollBoxTest::SetUp();
     }
 };
+
+TEST_F(XcThemedScrollBoxTest, APrintedThemedBorderIsTheRingOfTheBoxWhereverItIsPrinted)
+{
+    Box->SetBounds(20, 30, 40, 30);
+    Box->HandleNeeded();
+    ASSERT_TRUE(Box->IsThemed());
+    TBitmap Bitmap;
+    Bitmap.SetPixelFormat(pf24bit);
+    Bitmap.SetSize(60, 50);
+    Bitmap.Canvas()->Brush()->SetColor(clWhite);
+    Bitmap.Canvas()->FillRect(TRect{0, 0, 60, 50});
+    HDC DC = Bitmap.Canvas()->Handle();
+    // As its parent prints it: moved to its place, with the parent's clip left in place.
+    SetWindowOrgEx(DC, -10, -10, nullptr);
+    IntersectClipRect(DC, 0, 0, 40, 30);
+    const int Before = Themes.Frames;
+    Box->Perform(WM_PRINT, reinterpret_cast<WPARAM>(DC), PRF_NONCLIENT);
+    SelectClipRgn(DC, nullptr);
+    SetWindowOrgEx(DC, 0, 0, nullptr);
+    EXPECT_EQ(Themes.Frames, Before + 1);
+    for (TPoint P : {TPoint{10, 20}, TPoint{49, 20}, TPoint{30, 10}, TPoint{30, 39}})
+        EXPECT_EQ(Bitmap.Canvas()->Pixels(P.X, P.Y), clRed) << P.X << "," << P.Y;
+    for (TPoint P : {TPoint{11, 20}, TPoint{9, 20}, TPoint{50, 20}, TPoint{30, 40}, TPoint{30, 20}})
+        EXPECT_EQ(Bitmap.Canvas()->Pixels(P.X, P.Y), clWhite) << P.X << "," << P.Y;
+}
 
 TEST_F(XcThemedScrollBoxTest, AThemedBorderIsOnePixelWide)
 {
