@@ -94,6 +94,9 @@ void TXcCustomControl::SetFlat(bool Value)
         return;
     FFlat = Value;
     FlatChanged();
+    // Without a window there is nothing to draw on yet: its first painting shows the look.
+    if (!HandleAllocated())
+        return;
     if (FFlat)
         DrawFlatFrame();
     else
@@ -446,10 +449,11 @@ void TXcCustomControl::DoMouseEnter()
 void TXcCustomControl::DoMouseExit()
 {
     FMouseInside = false;
-    if (!FHasFocus && FFlat && !FFaceHot)
+    // Without a window nothing is drawn, and the mouse cannot be over the control.
+    if (!FHasFocus && FFlat && !FFaceHot && HandleAllocated())
         DrawFlatFrame();
     if (FFaceController) {
-        TPoint P = ScreenToClient(Mouse->CursorPos());
+        const TPoint P = HandleAllocated() ? ScreenToClient(Mouse->CursorPos()) : TPoint{-1, -1};
         const TRect Client = ClientRect();
         bool Outside = P.X < Client.Left || P.X >= Client.Right || P.Y < Client.Top || P.Y >= Client.Bottom;
         if (Outside)

@@ -214,7 +214,7 @@ bool TXcCustomBevelPanel::ShowDesignFrame()
 void TXcCustomBevelPanel::DoMouseEnter()
 {
     MarkMouseInside();
-    if (!Focused() && Flat() && !HasFocus())
+    if (!Focused() && Flat() && !HasFocus() && HandleAllocated())
         DrawFocusFrame();
     TXcCustomPanel::DoMouseEnter();
 }
