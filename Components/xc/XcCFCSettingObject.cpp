@@ -210,9 +210,10 @@ const TSettingProperties& CaptionProperties()
 }
 
 // The stored properties of each class, nested objects by their path ("Brush.Color",
-// "AlphaBlend.FillObject.Style"). Pictures (a fill's bitmaps) and a gradient's colour list
-// are no settings of one short text: a setting of the pool keeps them only while the
-// program runs, and takes its defaults when read.
+// "AlphaBlend.FillObject.Style"). Pictures (a fill's bitmaps), a gradient's colour list and
+// the alpha blend's image list (a reference to another component) are no settings of one
+// short text: a setting of the pool keeps them only while the program runs, and takes its
+// defaults when read.
 const TSettingProperties& StoredProperties(TClass Class)
 {
     static const TSettingProperties None;
